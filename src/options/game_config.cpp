@@ -1,0 +1,5 @@
+#include "options/game_config.h"
+
+#include "options/modern_input_options.h"
+
+void Config_ApplyModernInputOptions(const QorModernInputOptions *) {}

@@ -1,0 +1,130 @@
+#include "platform/kelvo.h"
+
+#include <SDL3/SDL_error.h>
+#include <SDL3/SDL_events.h>
+#include <SDL3/SDL_init.h>
+#include <SDL3/SDL_keyboard.h>
+#include <stdio.h>
+#include <string.h>
+
+#include "platform/audio.h"
+#include "platform/dialog.h"
+#include "platform/log.h"
+#include "platform/paths.h"
+#include "platform/time.h"
+#include "platform/window.h"
+
+KelvoPlatform g_kelvo;
+
+static const float default_clear_color[4] = {0.035f, 0.047f, 0.071f, 1.0f};
+
+void Kelvo_CopyString(char *dest, size_t size, const char *src)
+{
+    if (!dest || size == 0) return;
+    snprintf(dest, size, "%s", src ? src : "");
+}
+
+static int resolve_application_folder(const char *what, const char *relative, char *out, size_t size)
+{
+    if (Kelvo_ApplicationPath(relative, out, size)) return 1;
+    Kelvo_LogError("kelvo", "could not resolve application-relative %s path: %s", what, SDL_GetError());
+    return 0;
+}
+
+int Kelvo_Init(const KelvoInitDesc *desc)
+{
+    if (g_kelvo.initialised) return 1;
+
+    memset(&g_kelvo, 0, sizeof g_kelvo);
+    memcpy(g_kelvo.clear_color, default_clear_color, sizeof g_kelvo.clear_color);
+    if (desc && desc->has_clear_color) memcpy(g_kelvo.clear_color, desc->clear_color, sizeof g_kelvo.clear_color);
+
+    Kelvo_CopyString(g_kelvo.application_name, sizeof g_kelvo.application_name,
+                     desc && desc->application_name ? desc->application_name : "kelvo");
+    SDL_SetAppMetadata(g_kelvo.application_name, nullptr, nullptr);
+
+    // Audio is started on its own later, so a machine without sound still starts.
+    if (!SDL_Init(SDL_INIT_VIDEO | SDL_INIT_JOYSTICK | SDL_INIT_GAMEPAD)) {
+        Kelvo_LogError("kelvo", "SDL_Init failed: %s", SDL_GetError());
+        return 0;
+    }
+    if (!desc || !desc->shader_folder || !desc->shader_folder[0]) {
+        Kelvo_LogError("kelvo", "application-relative %s path is not configured", "shader");
+        SDL_Quit();
+        return 0;
+    }
+    if (!resolve_application_folder("shader", desc->shader_folder, g_kelvo.shader_folder,
+                                    sizeof g_kelvo.shader_folder)) {
+        SDL_Quit();
+        return 0;
+    }
+
+    KelvoInitDesc copy = *desc;
+    char resource_folder[1024];
+    if ((!copy.resource_root_override || !copy.resource_root_override[0]) && copy.resource_folder &&
+        copy.resource_folder[0]) {
+        if (!resolve_application_folder("resource", copy.resource_folder, resource_folder, sizeof resource_folder)) {
+            SDL_Quit();
+            return 0;
+        }
+        copy.resource_root_override = resource_folder;
+    }
+
+    if (!Kelvo_WindowInit(&copy)) {
+        SDL_Quit();
+        return 0;
+    }
+    SDL_PumpEvents();
+    if (!Kelvo_RenderBackendInit()) {
+        Kelvo_WindowShutdown();
+        SDL_Quit();
+        return 0;
+    }
+    SDL_PumpEvents();
+    if (!Kelvo_AudioInit()) Kelvo_LogWarn("kelvo", "audio subsystem unavailable; continuing without sound");
+    SDL_PumpEvents();
+    Kelvo_ControllersInit();
+    SDL_PumpEvents();
+    SDL_StartTextInput(g_kelvo.window);
+    Kelvo_InitVfs(&copy);
+    g_kelvo.input.focused = 1;
+    g_kelvo.frame_start_us = Kelvo_NowUs();
+    g_kelvo.initialised = 1;
+    Kelvo_SetPresentationVsyncDivisor(1);
+    return 1;
+}
+
+void Kelvo_Shutdown(void)
+{
+    if (!g_kelvo.initialised) return;
+    Kelvo_AudioShutdown();
+    SDL_StopTextInput(g_kelvo.window);
+    Kelvo_ControllersShutdown();
+    Kelvo_RenderBackendShutdown();
+    Kelvo_WindowShutdown();
+    KelvoVfs_Release(&g_kelvo.vfs);
+    SDL_Quit();
+    memset(&g_kelvo, 0, sizeof g_kelvo);
+}
+
+void Kelvo_RequestQuit(void) { g_kelvo.quit_requested = 1; }
+int Kelvo_QuitRequested(void) { return g_kelvo.quit_requested; }
+int Kelvo_FatalErrorRequested(void) { return g_kelvo.fatal_error; }
+KelvoVfs *Kelvo_GetVfs(void) { return &g_kelvo.vfs; }
+
+int Kelvo_FatalError(const char *title, const char *text)
+{
+    static const KelvoMessageBoxButton ok_button = {0, "OK", 1, 1};
+    KelvoMessageBoxDesc box = {KELVO_MESSAGEBOX_ERROR, title ? title : "Kelvo", text ? text : "Fatal error",
+                               &ok_button, 1};
+    return Kelvo_ShowMessageBox(&box, nullptr);
+}
+
+int Kelvo_RequestFatalError(const char *title, const char *text)
+{
+    if (g_kelvo.fatal_error) return 1;
+    g_kelvo.quit_requested = 1;
+    g_kelvo.fatal_error = 1;
+    Kelvo_LogCritical("kelvo", "fatal: %s", text ? text : "Fatal error");
+    return Kelvo_FatalError(title, text);
+}

@@ -1,0 +1,69 @@
+// The program's entry end to end: start-up, the frame loop, shutdown and exit codes.
+#include <SDL3/SDL_events.h>
+#include <SDL3/SDL_init.h>
+#include <SDL3/SDL_timer.h>
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+
+#include "host/main.h"
+#include "platform/kelvo.h"
+#include "support/test_support.h"
+
+namespace {
+
+using velmora_test::LogCapture;
+using velmora_test::RunCommand;
+using velmora_test::TempDir;
+
+int run_main(std::vector<std::string> args)
+{
+    args.insert(args.begin(), velmora_test::BinaryDir() + "/velmora");
+    std::vector<char *> argv;
+    for (std::string &a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    return SDL_main((int)args.size(), argv.data());
+}
+
+TEST(Entry, BadOptionEndsWithExitCode2BeforeAnyWindow)
+{
+    LogCapture log;
+    EXPECT_EQ(run_main({"--game-data="}), 2);
+    EXPECT_EQ(log.Count("qor.config: --game-data requires a non-empty path", SDL_LOG_PRIORITY_ERROR), 1);
+    EXPECT_EQ(SDL_WasInit(SDL_INIT_VIDEO), 0u) << "the platform must not have started";
+    EXPECT_EQ(log.Count("kelvo:"), 0);
+}
+
+TEST(Entry, ProgramBinaryExitsWith2OnBadOption)
+{
+    std::string output;
+    EXPECT_EQ(RunCommand({velmora_test::BinaryDir() + "/velmora", "--resource-root"}, &output), 2);
+    EXPECT_NE(output.find("--resource-root requires a path"), std::string::npos) << output;
+}
+
+// A quit event (the window's close button) ends the loop, and the program exits with 0 after
+// shutting everything down.
+TEST(Entry, QuitEventEndsWithExitCode0)
+{
+    TempDir data;
+    ASSERT_TRUE(velmora_test::WriteDemoData(data.path()));
+    std::atomic<bool> done{false};
+    std::thread closer([&] {
+        while (!done && !__atomic_load_n(&g_kelvo.initialised, __ATOMIC_ACQUIRE)) SDL_Delay(5);
+        SDL_Delay(50);  // let a few frames run
+        SDL_Event quit = {};
+        quit.type = SDL_EVENT_QUIT;
+        SDL_PushEvent(&quit);
+    });
+    LogCapture log;
+    int code = run_main({"--game-data", data.path(), "skipintro"});
+    done = true;
+    closer.join();
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(log.Count(("qor.config: game data: " + data.path()).c_str()), 1);
+    EXPECT_EQ(g_kelvo.initialised, 0);
+    EXPECT_EQ(g_kelvo.quit_requested, 0);
+}
+
+}  // namespace

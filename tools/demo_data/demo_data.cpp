@@ -1,0 +1,42 @@
+// Writes a small, valid game-data folder in the game's own formats: the program's demo data
+// and the fixture of the end-to-end tests. Every file here is generated, never copied.
+//
+//   velmora_demo_data <folder>
+#include <math.h>
+#include <stdio.h>
+
+#include <string>
+#include <vector>
+
+#include "formats/file_tree.h"
+#include "formats/wav_writer.h"
+
+static std::vector<uint8_t> short_tone(void)
+{
+    const int rate = 22050;
+    std::vector<int16_t> samples(rate / 4);
+    for (size_t i = 0; i < samples.size(); ++i)
+        samples[i] = (int16_t)(6000.0 * sin(2.0 * M_PI * 440.0 * (double)i / rate));
+    return formats::WavPcm16(samples.data(), samples.size(), 1, rate);
+}
+
+int main(int argc, char **argv)
+{
+    if (argc != 2) {
+        fprintf(stderr, "usage: %s <folder>\n", argv[0]);
+        return 2;
+    }
+    const std::string root = argv[1];
+    int ok = 1;
+    ok &= formats::WriteText(root, "RESDATA.TXT", "");
+    ok &= formats::WriteText(root, "FLIGHTMODELS/SPACECRAFT0.LST", "");
+    ok &= formats::WriteText(root, "MISSIONS/MISSION.LST", "");
+    ok &= formats::WriteFile(root, "MOVIES/PROLOGUE.SNM", {});
+    ok &= formats::WriteFile(root, "MOVIES/BATTLE1.SNM", {});
+    ok &= formats::WriteFile(root, "WAVE/FRONTEND/B1M1/N010101.WAV", short_tone());
+    if (!ok) {
+        fprintf(stderr, "could not write the demo data into %s\n", root.c_str());
+        return 1;
+    }
+    return 0;
+}
