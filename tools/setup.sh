@@ -22,7 +22,7 @@ packages=(
     libavformat-dev libavcodec-dev libavutil-dev libswscale-dev libswresample-dev
     libzstd-dev libyaml-dev libcjson-dev libstb-dev
     glslang-tools mesa-vulkan-drivers libvulkan-dev
-    xvfb xauth
+    xvfb xauth xorriso
     # what SDL3's build needs for X11, ALSA, PulseAudio, udev and D-Bus
     libx11-dev libxext-dev libxrandr-dev libxcursor-dev libxfixes-dev libxi-dev
     libxss-dev libxtst-dev libxkbcommon-dev libasound2-dev libpulse-dev
