@@ -4,6 +4,10 @@
 #include <SDL3/SDL_timer.h>
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <atomic>
 #include <thread>
 
@@ -64,6 +68,42 @@ TEST(Entry, QuitEventEndsWithExitCode0)
     EXPECT_EQ(log.Count(("qor.config: game data: " + data.path()).c_str()), 1);
     EXPECT_EQ(g_kelvo.initialised, 0);
     EXPECT_EQ(g_kelvo.quit_requested, 0);
+}
+
+// The real program on the demo data: SDL turns SIGTERM into a quit event, which must end the
+// frame loop and the process with exit code 0.
+TEST(Entry, ProgramBinaryQuitsCleanlyOnQuitEvent)
+{
+    TempDir data;
+    ASSERT_TRUE(velmora_test::WriteDemoData(data.path()));
+    std::string binary = velmora_test::BinaryDir() + "/velmora";
+    int out[2];
+    ASSERT_EQ(pipe(out), 0);
+    pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        dup2(out[1], 1);
+        dup2(out[1], 2);
+        close(out[0]);
+        execl(binary.c_str(), binary.c_str(), "--game-data", data.path().c_str(), (char *)nullptr);
+        _exit(127);
+    }
+    close(out[1]);
+    // The last start-up line comes just before the frame loop; quit once it is there.
+    std::string output;
+    char buf[1024];
+    ssize_t n;
+    while (output.find("mouse flight control") == std::string::npos && (n = read(out[0], buf, sizeof buf)) > 0)
+        output.append(buf, (size_t)n);
+    ASSERT_NE(output.find("mouse flight control"), std::string::npos) << output;
+    SDL_Delay(200);
+    kill(pid, SIGTERM);
+    int status = 0;
+    while ((n = read(out[0], buf, sizeof buf)) > 0) output.append(buf, (size_t)n);
+    close(out[0]);
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status)) << "the program died from a signal: " << output;
+    EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
 }  // namespace
