@@ -47,7 +47,7 @@ protected:
         KelvoVfs_Release(&vfs);
     }
     TempDir dir;
-    KelvoVfs vfs;
+    KelvoVfs vfs = {};
 };
 
 TEST(FileMode, TextsMapToFileSystemModes)
