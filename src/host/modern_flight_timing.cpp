@@ -1,10 +1,96 @@
 #include "host/modern_flight_timing.h"
 
-static int32_t step_ticks = 1;
+#include "platform/log.h"
+
+int32_t g_requestedStepTicks = 1;
+int32_t g_effectiveStepTicks = 8;
+int32_t g_timingReason;
+int32_t g_legacyCadenceDue;
+uint16_t g_pendingLegacyCadenceTicks;
+uint16_t g_pendingAiTicks;
+uint16_t g_pendingTransientAnimationTicks;
+uint16_t g_pendingGlowMarkAnimationTicks;
 
 void QorModernFlightTiming_Configure(int32_t simulation_step_ticks)
 {
-    step_ticks = simulation_step_ticks == 4 || simulation_step_ticks == 8 ? simulation_step_ticks : 1;
+    g_requestedStepTicks =
+        simulation_step_ticks == 4 || simulation_step_ticks == 8 ? simulation_step_ticks : 1;
 }
 
-int32_t QorModernFlightTiming_StepTicks(void) { return step_ticks; }
+static void clear_gates(void)
+{
+    g_legacyCadenceDue = 0;
+    g_pendingLegacyCadenceTicks = 0;
+    g_pendingAiTicks = 0;
+    g_pendingTransientAnimationTicks = 0;
+    g_pendingGlowMarkAnimationTicks = 0;
+}
+
+void QorModernFlightTiming_BeginSession(int32_t player_count)
+{
+    clear_gates();
+    if (player_count == 1) {
+        g_effectiveStepTicks = g_requestedStepTicks;
+        g_timingReason = QOR_FLIGHT_TIMING_CONFIGURED;
+    } else {
+        g_effectiveStepTicks = 8;
+        g_timingReason = QOR_FLIGHT_TIMING_MULTIPLAYER;
+    }
+    Kelvo_LogInfo("qor.flight.timing", "session requested=%d effective=%d reason=%s", g_requestedStepTicks,
+                  g_effectiveStepTicks, g_timingReason == QOR_FLIGHT_TIMING_CONFIGURED ? "configured" : "multiplayer");
+}
+
+void QorModernFlightTiming_EndSession(void)
+{
+    clear_gates();
+    g_timingReason = QOR_FLIGHT_TIMING_CONFIGURED;
+    g_effectiveStepTicks = 8;
+}
+
+int32_t QorModernFlightTiming_StepTicks(void) { return g_effectiveStepTicks; }
+int32_t QorModernFlightTiming_IsHighRate(void) { return g_effectiveStepTicks < 8; }
+int32_t QorModernFlightTiming_HangarStepTicks(void) { return QorModernFlightTiming_IsHighRate() ? 4 : g_effectiveStepTicks; }
+
+// One 8-tick chunk at most per call; the rest waits for the next. Only for high-rate sessions.
+static int gate_due(uint16_t *counter, uint16_t ticks)
+{
+    uint32_t sum = (uint32_t)*counter + ticks;
+    if (sum > 0xFFFF) {
+        *counter = 0xFFFF - 8;
+        return 1;
+    }
+    if (sum >= 8) {
+        *counter = (uint16_t)(sum - 8);
+        return 1;
+    }
+    *counter = (uint16_t)sum;
+    return 0;
+}
+
+void QorModernFlightTiming_BeginAdvance(uint16_t ticks)
+{
+    if (!QorModernFlightTiming_IsHighRate()) {
+        g_pendingLegacyCadenceTicks = 0;
+        g_legacyCadenceDue = 1;
+        return;
+    }
+    g_legacyCadenceDue = gate_due(&g_pendingLegacyCadenceTicks, ticks);
+}
+
+int32_t QorModernFlightTiming_IsLegacyCadenceDue(void) { return g_legacyCadenceDue; }
+
+uint32_t QorModernFlightTiming_BeginAiAdvance(uint16_t ticks)
+{
+    if (!QorModernFlightTiming_IsHighRate()) return QOR_FLIGHT_TIMING_AI_DUE + ticks;
+    return gate_due(&g_pendingAiTicks, ticks) ? QOR_FLIGHT_TIMING_AI_DUE + 8 : 0;
+}
+
+int32_t QorModernFlightTiming_AdvanceTransientAnimation(uint16_t ticks)
+{
+    return !QorModernFlightTiming_IsHighRate() || gate_due(&g_pendingTransientAnimationTicks, ticks);
+}
+
+int32_t QorModernFlightTiming_AdvanceGlowMarkAnimation(uint16_t ticks)
+{
+    return !QorModernFlightTiming_IsHighRate() || gate_due(&g_pendingGlowMarkAnimationTicks, ticks);
+}

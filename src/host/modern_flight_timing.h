@@ -1,7 +1,32 @@
-// How many game ticks one flight simulation step takes.
+// How many game ticks one flight simulation step takes (1, 4 or 8; always 8 in multiplayer),
+// and the gates through which logic written for the classic 8-tick step asks whether it is due.
 #pragma once
 
 #include <stdint.h>
 
+enum QorFlightTimingReason { QOR_FLIGHT_TIMING_CONFIGURED = 0, QOR_FLIGHT_TIMING_MULTIPLAYER = 1 };
+
+// Bit of QorModernFlightTiming_BeginAiAdvance's result that says the AI is due.
+#define QOR_FLIGHT_TIMING_AI_DUE 0x10000u
+
+extern int32_t g_requestedStepTicks;
+extern int32_t g_effectiveStepTicks;
+extern int32_t g_timingReason;
+extern int32_t g_legacyCadenceDue;
+extern uint16_t g_pendingLegacyCadenceTicks;
+extern uint16_t g_pendingAiTicks;
+extern uint16_t g_pendingTransientAnimationTicks;
+extern uint16_t g_pendingGlowMarkAnimationTicks;
+
 void QorModernFlightTiming_Configure(int32_t simulation_step_ticks);
+void QorModernFlightTiming_BeginSession(int32_t player_count);
+void QorModernFlightTiming_EndSession(void);
 int32_t QorModernFlightTiming_StepTicks(void);
+int32_t QorModernFlightTiming_HangarStepTicks(void);
+int32_t QorModernFlightTiming_IsHighRate(void);
+void QorModernFlightTiming_BeginAdvance(uint16_t ticks);
+int32_t QorModernFlightTiming_IsLegacyCadenceDue(void);
+// Bit 16 when the AI is due, the ticks it is to advance in the low 16 bits.
+uint32_t QorModernFlightTiming_BeginAiAdvance(uint16_t ticks);
+int32_t QorModernFlightTiming_AdvanceTransientAnimation(uint16_t ticks);
+int32_t QorModernFlightTiming_AdvanceGlowMarkAnimation(uint16_t ticks);

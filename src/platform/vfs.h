@@ -43,3 +43,43 @@ const char *KelvoVfs_GetRoot(const KelvoVfs *vfs, int root);
 struct KelvoInitDesc;
 // Settles the process-wide file system from the start-up descriptor.
 int Kelvo_InitVfs(const KelvoInitDesc *desc);
+
+// Open files, paths and listings.
+enum KelvoVfsOpenMode {
+    KELVO_VFS_MODE_READ = 0,          // "rb"
+    KELVO_VFS_MODE_WRITE = 1,         // "wb"
+    KELVO_VFS_MODE_READ_UPDATE = 2,   // "r+b"
+    KELVO_VFS_MODE_WRITE_UPDATE = 3,  // "w+b"
+    KELVO_VFS_MODE_APPEND = 4,        // "ab"
+};
+
+enum KelvoVfsGlobFlag {
+    KELVO_VFS_GLOB_FILES = 1,
+    KELVO_VFS_GLOB_FOLDERS = 2,
+    KELVO_VFS_GLOB_IGNORE_CASE = 4,
+};
+
+struct KelvoVfsFile;
+
+struct KelvoVfsGlobEntry {
+    const char *name;  // relative to the listed folder; valid only during the callback
+    uint64_t size;
+    int32_t is_folder;
+};
+
+// Returns 0 to stop the walk.
+typedef int (*KelvoVfsGlobFn)(void *user_data, const KelvoVfsGlobEntry *entry);
+
+int KelvoVfs_Open(KelvoVfs *vfs, int root, const char *path, int mode, KelvoVfsFile **out_file);
+int KelvoVfs_Read(KelvoVfsFile *file, void *buffer, uint64_t size, uint64_t *out_count);
+int KelvoVfs_Write(KelvoVfsFile *file, const void *data, uint64_t size, uint64_t *out_count);
+int KelvoVfs_Seek(KelvoVfsFile *file, int64_t offset, int whence);
+int64_t KelvoVfs_Tell(KelvoVfsFile *file);
+int64_t KelvoVfs_GetSize(KelvoVfsFile *file);
+int KelvoVfs_ReadLine(KelvoVfsFile *file, char *buffer, uint64_t capacity);
+int KelvoVfs_Flush(KelvoVfsFile *file);
+int KelvoVfs_Close(KelvoVfsFile *file);
+int KelvoVfs_Remove(KelvoVfs *vfs, int root, const char *path);
+int KelvoVfs_Rename(KelvoVfs *vfs, int root, const char *from, const char *to);
+int KelvoVfs_Glob(KelvoVfs *vfs, int root, const char *folder, const char *pattern, uint32_t flags,
+                  KelvoVfsGlobFn callback, void *user_data);

@@ -1,0 +1,3 @@
+#include "flight/flight.h"
+
+uint32_t g_gameTime;

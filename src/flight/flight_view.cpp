@@ -1,0 +1,3 @@
+#include "flight/flight_view.h"
+
+int32_t perspShift = 9;

@@ -1,0 +1,23 @@
+#include "host/string.h"
+
+static inline int lower(unsigned char c) { return c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c; }
+
+int Qor_Stricmp(const char *a, const char *b)
+{
+    const unsigned char *p = (const unsigned char *)a, *q = (const unsigned char *)b;
+    for (;; ++p, ++q) {
+        int d = lower(*p) - lower(*q);
+        if (d != 0 || *p == 0) return d;
+    }
+}
+
+int StrCmpI(const char *a, const char *b)
+{
+    const unsigned char *p = (const unsigned char *)a, *q = (const unsigned char *)b;
+    for (; *p; ++p, ++q) {
+        if (*q == 0) return 1;
+        int x = lower(*p), y = lower(*q);
+        if (x != y) return x > y ? 1 : -1;
+    }
+    return *q ? -1 : 0;
+}

@@ -1,0 +1,16 @@
+// The game's own millisecond clock and its 4-millisecond tick deltas, all read from the host
+// clock. timeGetTime and GetTickCount keep the names the game's code calls them by.
+#pragma once
+
+#include <stdint.h>
+
+extern uint32_t g_lastTickTime;
+extern uint32_t g_simStepLastTickTime;
+
+uint32_t timeGetTime(void);
+uint32_t GetTickCount(void);
+// Ticks since anybody last asked (0 the first time), the remainder below a tick carried on.
+uint32_t Time_GetFrameDelta(void);
+// The same on the flight step's own mark.
+uint32_t Time_GetSimStepDelta(void);
+void Time_ResetFrameDeltaClocks(void);

@@ -1,0 +1,3 @@
+#include "hud/hud.h"
+
+uint16_t g_radarEllipseClampRadius;
