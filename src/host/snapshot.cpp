@@ -110,18 +110,24 @@ const QorSnapshot *QorSnapshot_Previous(void)
     return g_previous_slot < 0 ? nullptr : &g_slots[g_previous_slot];
 }
 
-// The commit gathers the file list here first, with a hash per id, then writes it sorted.
+// The commit gathers the file list here first, then writes it sorted. An open-addressing
+// index by id hash (entry + 1, 0 free) keeps each lookup short however many files there are.
+enum { FILE_INDEX_SLOTS = 2048 };  // a power of two, twice the list's capacity
 static QorSnapshotFrontendFile gathered_files[QOR_SNAPSHOT_MAX_FRONTEND_FILES];
 static uint32_t gathered_hash[QOR_SNAPSHOT_MAX_FRONTEND_FILES];
 static uint16_t gathered_order[QOR_SNAPSHOT_MAX_FRONTEND_FILES];
+static uint16_t gathered_index[FILE_INDEX_SLOTS];
 static uint32_t gathered_count;
 
 static void gather_file(const char *id, const char *path, uint32_t frames)
 {
-    uint32_t hash = text_hash(id, sizeof gathered_files[0].resource_id);
-    for (uint32_t i = 0; i < gathered_count; i++) {
+    const size_t id_size = sizeof gathered_files[0].resource_id;
+    uint32_t hash = text_hash(id, id_size);
+    uint32_t slot = hash & (FILE_INDEX_SLOTS - 1);
+    for (; gathered_index[slot]; slot = (slot + 1) & (FILE_INDEX_SLOTS - 1)) {
+        uint32_t i = gathered_index[slot] - 1u;
         QorSnapshotFrontendFile *f = &gathered_files[i];
-        if (gathered_hash[i] != hash || strncmp(f->resource_id, id, sizeof f->resource_id) != 0) continue;
+        if (gathered_hash[i] != hash || strncmp(f->resource_id, id, id_size) != 0) continue;
         if (!f->source_path[0]) copy_text(f->source_path, sizeof f->source_path, path);
         if (frames > f->frame_count) f->frame_count = (uint16_t)frames;
         return;
@@ -129,16 +135,18 @@ static void gather_file(const char *id, const char *path, uint32_t frames)
     // A full list leaves the file out; it is not a dropped record.
     if (gathered_count >= QOR_SNAPSHOT_MAX_FRONTEND_FILES) return;
     QorSnapshotFrontendFile *f = &gathered_files[gathered_count];
-    copy_text(f->resource_id, sizeof f->resource_id, id);
+    copy_text(f->resource_id, id_size, id);
     copy_text(f->source_path, sizeof f->source_path, path);
     f->frame_count = (uint16_t)frames;
     gathered_hash[gathered_count] = hash;
+    gathered_index[slot] = (uint16_t)(gathered_count + 1);
     gathered_count++;
 }
 
 static void commit_frontend_files(QorSnapshot *s)
 {
     gathered_count = 0;
+    memset(gathered_index, 0, sizeof gathered_index);
     for (int32_t i = 0; i < g_binding_count; i++) {
         const QorResourceBinding *b = &g_bindings[i];
         if (b->active) gather_file(b->resource_id, b->path, b->frame_count);
@@ -300,7 +308,7 @@ static const QorResourceBinding *find_active_binding(const char *name)
     uint32_t hash = text_hash(name, BINDING_NAME_CHARS);
     for (int32_t i = 0; i < g_binding_count; i++) {
         const QorResourceBinding *b = &g_bindings[i];
-        if (b->active && binding_name_hash[i] == hash && names_equal(b->name, name)) return b;
+        if (binding_name_hash[i] == hash && b->active && names_equal(b->name, name)) return b;
     }
     return nullptr;
 }
@@ -511,7 +519,7 @@ void QorSnapshot_NoteResourceFree(const char *name)
     uint32_t hash = text_hash(name, BINDING_NAME_CHARS);
     for (int32_t i = 0; i < g_binding_count; i++) {
         QorResourceBinding *b = &g_bindings[i];
-        if (b->active && binding_name_hash[i] == hash && names_equal(b->name, name)) {
+        if (binding_name_hash[i] == hash && b->active && names_equal(b->name, name)) {
             b->active = 0;
             return;
         }
