@@ -612,6 +612,7 @@ struct QorSnapshot {
 static_assert(sizeof(QorSnapshot) == 4005272, "snapshot record layout");
 
 // Which sprite name comes from which resource file; entries are reused, never removed.
+// Written only through the notes below (they keep a name index beside the table).
 struct QorResourceBinding {
     char name[64];         // the key: the sprite name as the front end calls it
     char resource_id[40];  // normalised source path

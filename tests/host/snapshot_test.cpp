@@ -550,6 +550,31 @@ TEST_F(Snapshot, FileListIsSortedDeduplicatedAndItsGenerationMovesOnlyOnChange)
     EXPECT_STREQ(s->frontend_files[1].source_path, "frontres/zeta.dat");
 }
 
+TEST_F(Snapshot, DrawOrderDoesNotChangeTheListOfFilesKnownOnlyFromDraws)
+{
+    // Loaded, drawn and freed within the tick: the files come from the draws alone.
+    auto tick = [](const std::vector<const char *> &order) {
+        return run_tick(QOR_SCENE_FRONTEND, [&] {
+            QorSnapshot_NoteResourceBinding("frontres/zeta.dat", "z", 2);
+            QorSnapshot_NoteResourceBinding("frontres/alpha.dat", "a", 1);
+            QorSnapshot_NoteResourceBinding("frontres/mid.dat", "m", 4);
+            for (const char *name : order) sprite(name);
+            QorSnapshot_NoteResourceFree("z");
+            QorSnapshot_NoteResourceFree("a");
+            QorSnapshot_NoteResourceFree("m");
+        });
+    };
+    const QorSnapshot *s = tick({"z", "m", "a"});
+    EXPECT_EQ(file_ids(s), (std::vector<std::string>{"alpha", "mid", "zeta"}));
+    const uint64_t generation = s->frontend_generation;
+    s = tick({"a", "z", "m", "a"});
+    EXPECT_EQ(file_ids(s), (std::vector<std::string>{"alpha", "mid", "zeta"}));
+    EXPECT_EQ(s->frontend_generation, generation);
+    s = tick({"a", "z"});
+    EXPECT_EQ(file_ids(s), (std::vector<std::string>{"alpha", "zeta"}));
+    EXPECT_EQ(s->frontend_generation, generation + 1);
+}
+
 TEST_F(Snapshot, OneResourceUnderTwoNamesIsListedOnceWithItsLargestFrameCount)
 {
     QorSnapshot_NoteResourceBinding("FRONTRES\\Icons.DAT", "icon_small", 3);
