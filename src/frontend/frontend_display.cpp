@@ -17,10 +17,7 @@ void FrontendDisplay_ResetScreenClipRect(void)
     screen_clip[3] = 479;
 }
 
-static int32_t clamp_coordinate(int32_t value, int32_t high)
-{
-    return value < 0 ? 0 : (value > high ? high : value);
-}
+static int32_t clamp_coordinate(int32_t value, int32_t high) { return value < 0 ? 0 : (value > high ? high : value); }
 
 void FrontendDisplay_SetScreenClipRect640x480(const int32_t rect[4])
 {

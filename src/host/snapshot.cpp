@@ -105,10 +105,7 @@ void QorSnapshot_SetDumpHook(QorSnapshotDumpFn dump) { g_dump_hook = dump; }
 
 const QorSnapshot *QorSnapshot_Current(void) { return g_current_slot < 0 ? nullptr : &g_slots[g_current_slot]; }
 
-const QorSnapshot *QorSnapshot_Previous(void)
-{
-    return g_previous_slot < 0 ? nullptr : &g_slots[g_previous_slot];
-}
+const QorSnapshot *QorSnapshot_Previous(void) { return g_previous_slot < 0 ? nullptr : &g_slots[g_previous_slot]; }
 
 // The commit gathers the file list here first, then writes it sorted. An open-addressing
 // index by id hash (entry + 1, 0 free) keeps each lookup short however many files there are.
@@ -160,7 +157,8 @@ static void commit_frontend_files(QorSnapshot *s)
     for (uint32_t i = 0; i < gathered_count; i++) {
         uint16_t item = (uint16_t)i;
         uint32_t j = i;
-        while (j > 0 && strcmp(gathered_files[gathered_order[j - 1]].resource_id, gathered_files[item].resource_id) > 0) {
+        while (j > 0 &&
+               strcmp(gathered_files[gathered_order[j - 1]].resource_id, gathered_files[item].resource_id) > 0) {
             gathered_order[j] = gathered_order[j - 1];
             j--;
         }
@@ -298,10 +296,7 @@ void QorSnapshot_Commit(void)
 
 void QorSnapshot_SetEmitTarget(int32_t target) { g_emit_target = target; }
 
-static int names_equal(const char *stored, const char *name)
-{
-    return strncmp(stored, name, BINDING_NAME_CHARS) == 0;
-}
+static int names_equal(const char *stored, const char *name) { return strncmp(stored, name, BINDING_NAME_CHARS) == 0; }
 
 static const QorResourceBinding *find_active_binding(const char *name)
 {
@@ -339,9 +334,9 @@ static QorSnapshotDraw *append_draw(int32_t kind)
     return d;
 }
 
-void QorSnapshot_EmitSprite(int32_t kind, const char *name, int32_t frame, const int16_t *source_rect,
-                            int32_t dest_x, int32_t dest_y, int32_t frame_width, int32_t frame_height,
-                            uint32_t tint, uint32_t opaque_fill, int32_t orientation)
+void QorSnapshot_EmitSprite(int32_t kind, const char *name, int32_t frame, const int16_t *source_rect, int32_t dest_x,
+                            int32_t dest_y, int32_t frame_width, int32_t frame_height, uint32_t tint,
+                            uint32_t opaque_fill, int32_t orientation)
 {
     QorSnapshotDraw *d = append_draw(kind);
     if (!d) return;
@@ -430,8 +425,8 @@ void QorSnapshot_EmitModelPreview(const QorSnapshotModelPreview *view)
     p->target = (uint8_t)g_emit_target;
 }
 
-void QorSnapshot_EmitSurfaceEventAux(int32_t kind, int32_t x0, int32_t y0, int32_t x1, int32_t y1,
-                                     uint32_t colour, uint32_t extra)
+void QorSnapshot_EmitSurfaceEventAux(int32_t kind, int32_t x0, int32_t y0, int32_t x1, int32_t y1, uint32_t colour,
+                                     uint32_t extra)
 {
     QorSnapshot *s = write_copy();
     QorSnapshotSurfaceEvent *e = append_record(s->surface_events, &s->surface_event_count);
@@ -460,8 +455,10 @@ static void resource_id_from_path(const char *path, char out_id[40])
     size_t n = strnlen(path, sizeof text - 1);
     for (size_t i = 0; i < n; i++) {
         char c = path[i];
-        if (c == '\\') c = '/';
-        else if (c >= 'A' && c <= 'Z') c = (char)(c - 'A' + 'a');
+        if (c == '\\')
+            c = '/';
+        else if (c >= 'A' && c <= 'Z')
+            c = (char)(c - 'A' + 'a');
         text[i] = c;
     }
     text[n] = 0;

@@ -97,13 +97,13 @@ struct QorSnapshotDraw {
     uint8_t kind;
     uint8_t target;
     uint8_t has_source_rect;
-    char name[24];           // empty for atlas sprites
-    char resource_id[40];    // from the sprite's binding, empty when unbound
+    char name[24];         // empty for atlas sprites
+    char resource_id[40];  // from the sprite's binding, empty when unbound
     char resource_path[256];
-    int16_t frame_width;     // atlas sprites: destination width
-    int16_t frame_height;    // atlas sprites: destination height
+    int16_t frame_width;   // atlas sprites: destination width
+    int16_t frame_height;  // atlas sprites: destination height
     int16_t frame;
-    uint16_t frame_count;    // from the binding, 0 when unbound
+    uint16_t frame_count;  // from the binding, 0 when unbound
     int16_t atlas_group;
     int16_t atlas_index;
     int16_t source_x, source_y, source_w, source_h;
@@ -360,7 +360,7 @@ struct QorSnapshotParticle {
     float tail_frac[3];
     uint32_t colour;  // ARGB
     float size;
-    uint16_t frame;   // 1-based
+    uint16_t frame;  // 1-based
 };
 
 struct QorSnapshotMapEntry {
@@ -646,9 +646,9 @@ void QorSnapshot_SetDumpHook(QorSnapshotDumpFn dump);
 
 void QorSnapshot_SetEmitTarget(int32_t target);
 // kind 0-6; name may be null; source_rect is x, y, w, h or null.
-void QorSnapshot_EmitSprite(int32_t kind, const char *name, int32_t frame, const int16_t *source_rect,
-                            int32_t dest_x, int32_t dest_y, int32_t frame_width, int32_t frame_height,
-                            uint32_t tint, uint32_t opaque_fill, int32_t orientation);
+void QorSnapshot_EmitSprite(int32_t kind, const char *name, int32_t frame, const int16_t *source_rect, int32_t dest_x,
+                            int32_t dest_y, int32_t frame_width, int32_t frame_height, uint32_t tint,
+                            uint32_t opaque_fill, int32_t orientation);
 void QorSnapshot_EmitAtlasSprite(int32_t group, int32_t index, int32_t dest_x, int32_t dest_y, int32_t width,
                                  int32_t height);
 void QorSnapshot_EmitPaint(int32_t kind, int32_t x0, int32_t y0, int32_t x1, int32_t y1, int32_t extra_a,
@@ -657,12 +657,11 @@ void QorSnapshot_EmitGlyph(int32_t font, int32_t character, int32_t x, int32_t y
 // Copies the viewer's record whole and stamps the order and target into it; null is ignored.
 void QorSnapshot_EmitModelPreview(const QorSnapshotModelPreview *view);
 void QorSnapshot_EmitSurfaceEvent(int32_t kind, int32_t x0, int32_t y0, int32_t x1, int32_t y1);
-void QorSnapshot_EmitSurfaceEventAux(int32_t kind, int32_t x0, int32_t y0, int32_t x1, int32_t y1,
-                                     uint32_t colour, uint32_t extra);
+void QorSnapshot_EmitSurfaceEventAux(int32_t kind, int32_t x0, int32_t y0, int32_t x1, int32_t y1, uint32_t colour,
+                                     uint32_t extra);
 
 void QorSnapshot_NoteResourceBinding(const char *path, const char *name, int32_t frames);
 void QorSnapshot_NoteResourceFree(const char *name);
 void QorSnapshot_NoteSpriteGroupLoad(int32_t group);
 void QorSnapshot_NoteSpriteGroupFree(int32_t group);
 void QorSnapshot_NoteSpriteGroupsReset(void);
-

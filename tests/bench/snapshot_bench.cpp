@@ -37,7 +37,8 @@ void front_end_frame(int sprites, int paints, int glyphs)
                                0x80FFFFFFu, 0, 0);
     }
     for (int i = 0; i < sprites / 8; i++) QorSnapshot_EmitAtlasSprite((i * 13) % 97, i, i, i, 16, 16);
-    for (int i = 0; i < paints; i++) QorSnapshot_EmitPaint(i & 7, i % 640, i % 480, (i + 40) % 640, (i + 9) % 480, 0, 0, 0x7BEF);
+    for (int i = 0; i < paints; i++)
+        QorSnapshot_EmitPaint(i & 7, i % 640, i % 480, (i + 40) % 640, (i + 9) % 480, 0, 0, 0x7BEF);
     for (int i = 0; i < glyphs; i++) QorSnapshot_EmitGlyph(12, 'A' + i % 26, (i * 8) % 640, (i / 80) * 12, 0xFFFF);
     QorSnapshotModelPreview view = {};
     QorSnapshot_EmitModelPreview(&view);

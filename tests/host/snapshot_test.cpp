@@ -31,7 +31,10 @@ const QorSnapshot *run_tick(int32_t scene_kind, Fn emits)
     return QorSnapshot_Current();
 }
 
-const QorSnapshot *empty_tick() { return run_tick(QOR_SCENE_FRONTEND, [] {}); }
+const QorSnapshot *empty_tick()
+{
+    return run_tick(QOR_SCENE_FRONTEND, [] {});
+}
 
 void sprite(const char *name, int32_t frame = 0)
 {
@@ -53,7 +56,7 @@ std::vector<int> group_ids(const QorSnapshot *s)
 // The bindings and groups live for the whole run; each test starts with empty ones, even
 // when the tests share one process.
 class Snapshot : public ::testing::Test {
-protected:
+   protected:
     void SetUp() override
     {
         g_binding_count = 0;
@@ -212,10 +215,10 @@ TEST_F(Snapshot, TwoDRecordsShareOneOrderAndCarryTargetAndClip)
     const int32_t clip[4] = {-5, 10, 700, 300};
     const QorSnapshot *s = run_tick(QOR_SCENE_FRONTEND, [&] {
         FrontendDisplay_SetScreenClipRect640x480(clip);
-        sprite("a");                                                   // z 0
+        sprite("a");                                                      // z 0
         QorSnapshot_EmitPaint(QOR_PAINT_FILL, 1, 2, 3, 4, 5, 6, 0x1234);  // z 1
         QorSnapshot_SetEmitTarget(QOR_EMIT_OFFSCREEN);
-        QorSnapshot_EmitGlyph(3, 'x', 7, 8, 0xF800);  // z 2
+        QorSnapshot_EmitGlyph(3, 'x', 7, 8, 0xF800);                                           // z 2
         QorSnapshot_EmitSurfaceEventAux(QOR_SURFACE_BACK_CLEARED, 0, 0, 639, 479, 0x00FF, 9);  // z 3
         QorSnapshotModelPreview view = {};
         view.z = 999;
@@ -224,7 +227,7 @@ TEST_F(Snapshot, TwoDRecordsShareOneOrderAndCarryTargetAndClip)
         QorSnapshot_EmitModelPreview(&view);  // z 4
         QorSnapshot_EmitModelPreview(nullptr);
         QorSnapshot_SetEmitTarget(QOR_EMIT_EXTERNAL_BUFFER);
-        QorSnapshot_EmitAtlasSprite(12, 3, 40, 50, 64, 32);  // z 5
+        QorSnapshot_EmitAtlasSprite(12, 3, 40, 50, 64, 32);                   // z 5
         QorSnapshot_EmitSurfaceEvent(QOR_SURFACE_PRESENTED, 0, 0, 639, 479);  // z 6
     });
     ASSERT_EQ(s->draw_count, 2u);
@@ -376,10 +379,13 @@ TEST_F(Snapshot, DropWarningNamesTheKeptCountsPerKind)
         // 4,097 draws, kinds 0-7 in turn: the 4,097th (kind 0) is refused.
         for (int i = 0; i <= QOR_SNAPSHOT_MAX_DRAWS; i++) {
             int kind = i % 8;
-            if (kind == QOR_DRAW_ATLAS) QorSnapshot_EmitAtlasSprite(1, 0, 0, 0, 1, 1);
-            else QorSnapshot_EmitSprite(kind, "s", 0, nullptr, 0, 0, 1, 1, 0, 0, 0);
+            if (kind == QOR_DRAW_ATLAS)
+                QorSnapshot_EmitAtlasSprite(1, 0, 0, 0, 1, 1);
+            else
+                QorSnapshot_EmitSprite(kind, "s", 0, nullptr, 0, 0, 1, 1, 0, 0, 0);
         }
-        for (int i = 0; i < 10; i++) QorSnapshot_EmitPaint(i < 3 ? QOR_PAINT_AA_LINE : QOR_PAINT_PIXEL, 0, 0, 0, 0, 0, 0, 1);
+        for (int i = 0; i < 10; i++)
+            QorSnapshot_EmitPaint(i < 3 ? QOR_PAINT_AA_LINE : QOR_PAINT_PIXEL, 0, 0, 0, 0, 0, 0, 1);
         for (int i = 0; i < 4; i++) QorSnapshot_EmitGlyph(0, 'g', 0, 0, 1);
     });
     EXPECT_EQ(s->draw_count, 4096u);
