@@ -1,0 +1,17 @@
+// The front end's display state that other subsystems read: the screen clip rectangle that
+// every front-end draw call honours, and the off-screen restore switch.
+#pragma once
+
+#include <stdint.h>
+
+// 1 while presenting a frame restores the back buffer from the off-screen copy.
+extern uint8_t g_offscreenRestoreEnabled;
+
+// x0, y0, x1, y1, inclusive, in 640x480 coordinates.
+void FrontendDisplay_GetScreenClipRect(int32_t out_rect[4]);
+// The whole screen: 0, 0 to 639, 479.
+void FrontendDisplay_ResetScreenClipRect(void);
+// Clamped to the screen; a rectangle that is empty after clamping is ignored.
+void FrontendDisplay_SetScreenClipRect640x480(const int32_t rect[4]);
+void FrontendDisplay_DisableOffscreenRestore(void);
+void FrontendDisplay_EnableOffscreenRestore(void);

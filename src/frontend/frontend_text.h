@@ -1,0 +1,10 @@
+// Front-end text state that other subsystems read.
+#pragma once
+
+#include <stdint.h>
+
+// Lifetime counter of the glyph fade's scratch; 0 when no glyph fade runs.
+extern int32_t g_glyphScratchTtl;
+
+// Ends the glyph fade.
+void FrontendText_ResetGlyphScratch(void);

@@ -1,0 +1,4 @@
+#include "mission/player.h"
+
+PlayerRecord g_players[MISSION_MAX_PLAYERS];
+int32_t g_localPlayer;
