@@ -267,8 +267,8 @@ static HRESULT buffer_lock(DSoundBuffer *self, DWORD offset, DWORD bytes, void *
     DWORD second_size = 0;
     if (self->streaming && first < bytes) {
         // The wrapped part ends where the first began: a Lock never spans more than the buffer.
-        second = self->data;
         second_size = bytes - first < offset ? bytes - first : offset;
+        if (second_size) second = self->data;
     }
     if (part2) *part2 = second;
     if (size2) *size2 = second_size;
