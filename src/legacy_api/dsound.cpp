@@ -338,7 +338,7 @@ static int write_part(DSoundBuffer *self, const void *part, DWORD size)
 {
     if (!part || size == 0) return 1;
     const uint8_t *at = (const uint8_t *)part;
-    if (at < self->data || at > self->data + self->size) return 0;
+    if (!self->data || at < self->data || at > self->data + self->size) return 0;
     uint64_t offset = (uint64_t)(at - self->data);
     return Kelvo_AudioRingWrite(self->ring, offset, part, size);
 }
@@ -346,13 +346,16 @@ static int write_part(DSoundBuffer *self, const void *part, DWORD size)
 static HRESULT buffer_unlock(DSoundBuffer *self, void *part1, DWORD size1, void *part2, DWORD size2)
 {
     if (self->streaming) {
-        if (!self->data || !write_part(self, part1, size1) || !write_part(self, part2, size2)) return DS_FAILED;
+        if (!write_part(self, part1, size1) || !write_part(self, part2, size2)) return DS_FAILED;
         return DS_OK;
     }
     if (self->primary || !self->data || self->size == 0 || self->channels <= 0 || self->bits <= 0) return DS_OK;
     destroy_owned_clip(self);
-    uint32_t frame_bytes = (uint32_t)(self->channels * (self->bits / 8));
+    uint32_t frame_bytes = (uint32_t)(self->channels * self->bits / 8);
     uint64_t frames = frame_bytes ? self->size / frame_bytes : 0;
+    // The clip reads 8- or 16-bit samples: an odd sample width must not make it read past the data.
+    uint64_t readable = self->size / (uint32_t)(self->channels * (self->bits == 8 ? 1 : 2));
+    if (frames > readable) frames = readable;
     self->clip = Kelvo_AudioClipCreate(self->data, frames, self->rate, self->channels, self->bits != 8);
     self->owns_clip = self->clip != 0;
     return DS_OK;

@@ -150,6 +150,20 @@ TEST_F(DSoundTest, StaticBufferBecomesAClip)
     EXPECT_EQ(g_audio.clips[first & 0xFFFF].in_use, 0);
 }
 
+TEST_F(DSoundTest, OddSampleWidthsNeverReadPastTheData)
+{
+    // 12-bit mono has 1.5 bytes a frame; the clip reads two, so it may hold only 50 frames.
+    DSoundBuffer *buffer = create(100, 22050, 1, 12);
+    fill(buffer, 0x10);
+    ASSERT_NE(buffer->clip, 0u);
+    EXPECT_EQ(g_audio.clips[buffer->clip & 0xFFFF].frame_count, 50u);
+    buffer->vtbl->Release(buffer);
+    DSoundBuffer *narrow = create(100, 22050, 1, 4);
+    fill(narrow, 0x10);
+    EXPECT_EQ(narrow->clip, 0u);
+    narrow->vtbl->Release(narrow);
+}
+
 TEST_F(DSoundTest, PlayVolumePanFrequencyAndStatus)
 {
     DSoundBuffer *buffer = create(4000, 22050, 1, 16);
