@@ -42,6 +42,16 @@ struct Device {
     RumbleSink *rumble = nullptr;
 };
 
+Device raw_stick(int axes, int buttons)
+{
+    Device d;
+    d.name = "Stick";
+    d.gamepad = false;
+    d.axes = axes;
+    d.buttons = buttons;
+    return d;
+}
+
 class ControllerTest : public platform_test::PlatformSession {
 protected:
     // SDL drops controller input while none of the program's windows has the keyboard focus,
@@ -125,11 +135,8 @@ TEST_F(ControllerTest, GamepadAndJoystickAreDescribed)
     LogCapture log;
     Device pad;
     pad.rumble = &sink;
-    Device stick;
+    Device stick = raw_stick(3, 8);
     stick.name = "Test Stick";
-    stick.gamepad = false;
-    stick.axes = 3;
-    stick.buttons = 8;
     stick.hats = 1;
     SDL_JoystickID pad_id = Attach(pad), stick_id = Attach(stick);
     Kelvo_BeginFrame();
@@ -251,10 +258,7 @@ TEST_F(ControllerTest, RemovedMidFrameOrBeforeItWasOpened)
 TEST_F(ControllerTest, TooManyControlsAreTruncated)
 {
     LogCapture log;
-    Device d;
-    d.gamepad = false;
-    d.axes = 20;
-    d.buttons = 70;
+    Device d = raw_stick(20, 70);
     d.hats = 5;
     SDL_JoystickID id = Attach(d);
     SDL_SetJoystickVirtualButton(Handle(id), 63, true);
@@ -278,9 +282,8 @@ TEST_F(ControllerTest, TooManyControlsAreTruncated)
 
 TEST_F(ControllerTest, SelectionByGuidPathAndOrdinal)
 {
-    Device twin, other;
+    Device twin, other = raw_stick(6, 15);
     other.name = "Other Stick";
-    other.gamepad = false;
     other.vendor = 0x4321;
     SDL_JoystickID first = Attach(twin), stick = Attach(other), second = Attach(twin);
     Kelvo_BeginFrame();
@@ -349,11 +352,7 @@ TEST_F(ControllerTest, SelectionByGuidPathAndOrdinal)
 
 TEST_F(ControllerTest, ButtonEdgesFollowThePreviousRead)
 {
-    Device pad, stick;
-    stick.gamepad = false;
-    stick.name = "Stick";
-    stick.buttons = 4;
-    SDL_JoystickID p = Attach(pad), s = Attach(stick);
+    SDL_JoystickID p = Attach(Device()), s = Attach(raw_stick(6, 4));
     Kelvo_BeginFrame();
     const KelvoControllerState &gp = in->controllers[0];
     const KelvoControllerState &js = in->controllers[1];
@@ -389,11 +388,7 @@ TEST_F(ControllerTest, ButtonEdgesFollowThePreviousRead)
 // An axis bound as a button engages at its threshold and, once down, releases 0.1 lower.
 TEST_F(ControllerTest, AxisSourcesEngageAtTheThresholdAndReleaseLower)
 {
-    Device pad, stick;
-    stick.gamepad = false;
-    stick.name = "Stick";
-    stick.axes = 2;
-    SDL_JoystickID p = Attach(pad), s = Attach(stick);
+    SDL_JoystickID p = Attach(Device()), s = Attach(raw_stick(2, 15));
     Kelvo_BeginFrame();
     struct Step {
         int16_t value;
