@@ -90,25 +90,25 @@ static void handle_mouse_button(KelvoInputState *in, const SDL_MouseButtonEvent 
 static void handle_window_event(const SDL_Event *event)
 {
     switch (event->type) {
-    case SDL_EVENT_WINDOW_RESTORED:
-    case SDL_EVENT_WINDOW_LEAVE_FULLSCREEN:
-        Kelvo_ApplyPendingWindowAspectRatio();
-        break;
-    case SDL_EVENT_WINDOW_FOCUS_GAINED:
-        g_kelvo.input.focused = 1;
-        break;
-    case SDL_EVENT_WINDOW_FOCUS_LOST:
-        handle_focus_lost(&g_kelvo.input);
-        break;
-    case SDL_EVENT_WINDOW_DISPLAY_CHANGED:
-        Kelvo_RefreshPresentationTiming();
-        Kelvo_OnOutputHdrStateChanged();
-        break;
-    case SDL_EVENT_WINDOW_HDR_STATE_CHANGED:
-        Kelvo_OnOutputHdrStateChanged();
-        break;
-    default:
-        break;
+        case SDL_EVENT_WINDOW_RESTORED:
+        case SDL_EVENT_WINDOW_LEAVE_FULLSCREEN:
+            Kelvo_ApplyPendingWindowAspectRatio();
+            break;
+        case SDL_EVENT_WINDOW_FOCUS_GAINED:
+            g_kelvo.input.focused = 1;
+            break;
+        case SDL_EVENT_WINDOW_FOCUS_LOST:
+            handle_focus_lost(&g_kelvo.input);
+            break;
+        case SDL_EVENT_WINDOW_DISPLAY_CHANGED:
+            Kelvo_RefreshPresentationTiming();
+            Kelvo_OnOutputHdrStateChanged();
+            break;
+        case SDL_EVENT_WINDOW_HDR_STATE_CHANGED:
+            Kelvo_OnOutputHdrStateChanged();
+            break;
+        default:
+            break;
     }
 }
 
@@ -117,51 +117,51 @@ void Kelvo_HandleEvent(const SDL_Event *event)
     if (!event) return;
     KelvoInputState *in = &g_kelvo.input;
     switch (event->type) {
-    case SDL_EVENT_QUIT:
-        g_kelvo.quit_requested = 1;
-        break;
-    case SDL_EVENT_DISPLAY_DESKTOP_MODE_CHANGED:
-    case SDL_EVENT_DISPLAY_CURRENT_MODE_CHANGED:
-        if (event->display.displayID == g_kelvo.display_id) Kelvo_RefreshPresentationTiming();
-        break;
-    case SDL_EVENT_WINDOW_RESTORED:
-    case SDL_EVENT_WINDOW_LEAVE_FULLSCREEN:
-    case SDL_EVENT_WINDOW_FOCUS_GAINED:
-    case SDL_EVENT_WINDOW_FOCUS_LOST:
-    case SDL_EVENT_WINDOW_DISPLAY_CHANGED:
-    case SDL_EVENT_WINDOW_HDR_STATE_CHANGED:
-        handle_window_event(event);
-        break;
-    case SDL_EVENT_KEY_DOWN:
-        handle_key_down(in, &event->key);
-        break;
-    case SDL_EVENT_KEY_UP:
-        handle_key_up(in, &event->key);
-        break;
-    case SDL_EVENT_TEXT_INPUT:
-        handle_text(in, event->text.text);
-        break;
-    case SDL_EVENT_MOUSE_MOTION:
-        in->window_mouse_x = (int32_t)event->motion.x;
-        in->window_mouse_y = (int32_t)event->motion.y;
-        in->motion_x += event->motion.xrel;
-        in->motion_y += event->motion.yrel;
-        in->buttons_held = event->motion.state & 0x1F;
-        break;
-    case SDL_EVENT_MOUSE_BUTTON_DOWN:
-    case SDL_EVENT_MOUSE_BUTTON_UP:
-        handle_mouse_button(in, &event->button, event->type == SDL_EVENT_MOUSE_BUTTON_DOWN);
-        break;
-    case SDL_EVENT_MOUSE_WHEEL:
-        in->wheel_x += (int32_t)event->wheel.x;
-        in->wheel_y += (int32_t)event->wheel.y;
-        break;
-    case SDL_EVENT_JOYSTICK_ADDED:
-    case SDL_EVENT_JOYSTICK_REMOVED:
-        Kelvo_HandleControllerEvent(event);
-        break;
-    default:
-        break;
+        case SDL_EVENT_QUIT:
+            g_kelvo.quit_requested = 1;
+            break;
+        case SDL_EVENT_DISPLAY_DESKTOP_MODE_CHANGED:
+        case SDL_EVENT_DISPLAY_CURRENT_MODE_CHANGED:
+            if (event->display.displayID == g_kelvo.display_id) Kelvo_RefreshPresentationTiming();
+            break;
+        case SDL_EVENT_WINDOW_RESTORED:
+        case SDL_EVENT_WINDOW_LEAVE_FULLSCREEN:
+        case SDL_EVENT_WINDOW_FOCUS_GAINED:
+        case SDL_EVENT_WINDOW_FOCUS_LOST:
+        case SDL_EVENT_WINDOW_DISPLAY_CHANGED:
+        case SDL_EVENT_WINDOW_HDR_STATE_CHANGED:
+            handle_window_event(event);
+            break;
+        case SDL_EVENT_KEY_DOWN:
+            handle_key_down(in, &event->key);
+            break;
+        case SDL_EVENT_KEY_UP:
+            handle_key_up(in, &event->key);
+            break;
+        case SDL_EVENT_TEXT_INPUT:
+            handle_text(in, event->text.text);
+            break;
+        case SDL_EVENT_MOUSE_MOTION:
+            in->window_mouse_x = (int32_t)event->motion.x;
+            in->window_mouse_y = (int32_t)event->motion.y;
+            in->motion_x += event->motion.xrel;
+            in->motion_y += event->motion.yrel;
+            in->buttons_held = event->motion.state & 0x1F;
+            break;
+        case SDL_EVENT_MOUSE_BUTTON_DOWN:
+        case SDL_EVENT_MOUSE_BUTTON_UP:
+            handle_mouse_button(in, &event->button, event->type == SDL_EVENT_MOUSE_BUTTON_DOWN);
+            break;
+        case SDL_EVENT_MOUSE_WHEEL:
+            in->wheel_x += (int32_t)event->wheel.x;
+            in->wheel_y += (int32_t)event->wheel.y;
+            break;
+        case SDL_EVENT_JOYSTICK_ADDED:
+        case SDL_EVENT_JOYSTICK_REMOVED:
+            Kelvo_HandleControllerEvent(event);
+            break;
+        default:
+            break;
     }
 }
 

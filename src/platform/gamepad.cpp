@@ -15,10 +15,10 @@
 const char *const g_kelvoGamepadAxisNames[KELVO_GAMEPAD_AXIS_COUNT] = {"leftx",  "lefty",       "rightx",
                                                                        "righty", "lefttrigger", "righttrigger"};
 const char *const g_kelvoGamepadButtonNames[KELVO_GAMEPAD_BUTTON_COUNT] = {
-    "south",        "east",         "west",        "north",        "back",        "guide",    "start",
-    "leftstick",    "rightstick",   "leftshoulder", "rightshoulder", "dpadup",     "dpaddown", "dpadleft",
-    "dpadright",    "misc1",        "rightpaddle1", "leftpaddle1",  "rightpaddle2", "leftpaddle2", "touchpad",
-    "misc2",        "misc3",        "misc4",        "misc5",        "misc6"};
+    "south",     "east",       "west",         "north",         "back",         "guide",       "start",
+    "leftstick", "rightstick", "leftshoulder", "rightshoulder", "dpadup",       "dpaddown",    "dpadleft",
+    "dpadright", "misc1",      "rightpaddle1", "leftpaddle1",   "rightpaddle2", "leftpaddle2", "touchpad",
+    "misc2",     "misc3",      "misc4",        "misc5",         "misc6"};
 
 static KelvoControllerSlot *slot_for_instance(uint32_t instance_id)
 {
@@ -107,8 +107,9 @@ void Kelvo_OpenController(uint32_t instance_id)
 
     KelvoControllerState *state = &g_kelvo.input.controllers[index];
     describe_controller(slot, state);
-    Kelvo_LogInfo("kelvo.input", "Opened controller slot %d id=%u kind=%s name='%s' axes=%d buttons=%d hats=%d rumble=%s",
-                  index, instance_id, slot->gamepad ? "gamepad" : "joystick", state->name, slot->axis_count,
+    Kelvo_LogInfo("kelvo.input",
+                  "Opened controller slot %d id=%u kind=%s name='%s' axes=%d buttons=%d hats=%d rumble=%s", index,
+                  instance_id, slot->gamepad ? "gamepad" : "joystick", state->name, slot->axis_count,
                   slot->button_count, slot->hat_count, slot->rumble ? "yes" : "no");
     if (state->truncated)
         Kelvo_LogWarn("kelvo.input", "Controller id=%u controls truncated to %d axes, %d buttons, and %d hats",
@@ -221,32 +222,32 @@ int Kelvo_ControllerDigitalSourceDown(const KelvoControllerState *state, const K
     int gamepad = state->kind == KELVO_CONTROLLER_GAMEPAD;
     unsigned index = source->control_index;
     switch (source->kind) {
-    case KELVO_DIGITAL_BUTTON:
-        if (gamepad)
-            return index < KELVO_GAMEPAD_BUTTON_COUNT && (state->gamepad_buttons_present >> index & 1) &&
-                   (state->gamepad_buttons_held >> index & 1);
-        return index < state->button_count && index < KELVO_CONTROLLER_MAX_BUTTONS &&
-               (state->raw_buttons_held >> index & 1);
-    case KELVO_DIGITAL_AXIS_POSITIVE:
-    case KELVO_DIGITAL_AXIS_NEGATIVE: {
-        int32_t value;
-        if (gamepad) {
-            if (index >= KELVO_GAMEPAD_AXIS_COUNT || !(state->gamepad_axes_present >> index & 1)) return 0;
-            value = state->gamepad_axes[index];
-        } else {
-            if (index >= state->axis_count || index >= KELVO_CONTROLLER_MAX_AXES) return 0;
-            value = state->raw_axes[index];
+        case KELVO_DIGITAL_BUTTON:
+            if (gamepad)
+                return index < KELVO_GAMEPAD_BUTTON_COUNT && (state->gamepad_buttons_present >> index & 1) &&
+                       (state->gamepad_buttons_held >> index & 1);
+            return index < state->button_count && index < KELVO_CONTROLLER_MAX_BUTTONS &&
+                   (state->raw_buttons_held >> index & 1);
+        case KELVO_DIGITAL_AXIS_POSITIVE:
+        case KELVO_DIGITAL_AXIS_NEGATIVE: {
+            int32_t value;
+            if (gamepad) {
+                if (index >= KELVO_GAMEPAD_AXIS_COUNT || !(state->gamepad_axes_present >> index & 1)) return 0;
+                value = state->gamepad_axes[index];
+            } else {
+                if (index >= state->axis_count || index >= KELVO_CONTROLLER_MAX_AXES) return 0;
+                value = state->raw_axes[index];
+            }
+            return axis_source_down(value, source->kind == KELVO_DIGITAL_AXIS_NEGATIVE, source->threshold, held);
         }
-        return axis_source_down(value, source->kind == KELVO_DIGITAL_AXIS_NEGATIVE, source->threshold, held);
-    }
-    case KELVO_DIGITAL_HAT: {
-        uint8_t d = source->hat_direction;
-        if (gamepad || index >= state->hat_count || index >= KELVO_CONTROLLER_MAX_HATS) return 0;
-        if (d != 1 && d != 2 && d != 4 && d != 8) return 0;
-        return (state->hats[index] & d) != 0;
-    }
-    default:
-        return 0;
+        case KELVO_DIGITAL_HAT: {
+            uint8_t d = source->hat_direction;
+            if (gamepad || index >= state->hat_count || index >= KELVO_CONTROLLER_MAX_HATS) return 0;
+            if (d != 1 && d != 2 && d != 4 && d != 8) return 0;
+            return (state->hats[index] & d) != 0;
+        }
+        default:
+            return 0;
     }
 }
 

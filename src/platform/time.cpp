@@ -56,7 +56,8 @@ void Kelvo_RefreshPresentationTiming(void)
     if (!g_kelvo.window) return;
     SDL_DisplayID display = SDL_GetDisplayForWindow(g_kelvo.window);
     double rate = 0;
-    if (display) rate = Kelvo_RefreshRateFromModes(SDL_GetCurrentDisplayMode(display), SDL_GetDesktopDisplayMode(display));
+    if (display)
+        rate = Kelvo_RefreshRateFromModes(SDL_GetCurrentDisplayMode(display), SDL_GetDesktopDisplayMode(display));
     if (rate == 0) {
         Kelvo_LogWarn("kelvo", "display refresh unavailable; using 60 Hz for presentation pacing");
         rate = 60.0;

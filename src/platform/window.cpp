@@ -45,7 +45,8 @@ static void set_window_icon(const KelvoInitDesc *desc)
         Kelvo_LogWarn("kelvo", "window icon decode failed: %s", SDL_GetError());
         return;
     }
-    if (!SDL_SetWindowIcon(g_kelvo.window, icon)) Kelvo_LogWarn("kelvo", "SDL_SetWindowIcon failed: %s", SDL_GetError());
+    if (!SDL_SetWindowIcon(g_kelvo.window, icon))
+        Kelvo_LogWarn("kelvo", "SDL_SetWindowIcon failed: %s", SDL_GetError());
     SDL_DestroySurface(icon);
 }
 

@@ -53,7 +53,7 @@ Device raw_stick(int axes, int buttons)
 }
 
 class ControllerTest : public platform_test::PlatformSession {
-protected:
+   protected:
     // SDL drops controller input while none of the program's windows has the keyboard focus,
     // and other test processes take it from ours.
     void SetUp() override
@@ -166,8 +166,10 @@ TEST_F(ControllerTest, GamepadAndJoystickAreDescribed)
              "rumble=yes",
              pad_id);
     EXPECT_EQ(log.Count(line, SDL_LOG_PRIORITY_INFO), 1);
-    snprintf(line, sizeof line, "Opened controller slot 1 id=%u kind=joystick name='Test Stick' axes=3 buttons=8 hats=1 "
-                                "rumble=no", stick_id);
+    snprintf(line, sizeof line,
+             "Opened controller slot 1 id=%u kind=joystick name='Test Stick' axes=3 buttons=8 hats=1 "
+             "rumble=no",
+             stick_id);
     EXPECT_EQ(log.Count(line), 1);
     ExpectConsistent();
 }
@@ -273,8 +275,8 @@ TEST_F(ControllerTest, TooManyControlsAreTruncated)
     EXPECT_EQ(c.raw_buttons_held, 1ull << 63);
     EXPECT_EQ(c.raw_axes[15], -1234);
     char line[160];
-    snprintf(line, sizeof line,
-             "kelvo.input: Controller id=%u controls truncated to 16 axes, 64 buttons, and 4 hats", id);
+    snprintf(line, sizeof line, "kelvo.input: Controller id=%u controls truncated to 16 axes, 64 buttons, and 4 hats",
+             id);
     EXPECT_EQ(log.Count(line, SDL_LOG_PRIORITY_WARN), 1);
     snprintf(line, sizeof line, "axes=20 buttons=70 hats=5");
     EXPECT_EQ(log.Count(line), 1);
@@ -394,9 +396,9 @@ TEST_F(ControllerTest, AxisSourcesEngageAtTheThresholdAndReleaseLower)
         int16_t value;
         int expected;  // down after this step
     } steps[] = {
-        {0, 0},     {13107, 0}, {16383, 0}, {16384, 1},  // 16,384 / 32,767 = 0.50002
-        {16383, 1}, {13107, 1},                          // held: down until below 0.4
-        {13106, 0}, {13107, 0},                          // released: 0.5 again to engage
+        {0, 0},     {13107, 0},  {16383, 0}, {16384, 1},  // 16,384 / 32,767 = 0.50002
+        {16383, 1}, {13107, 1},                           // held: down until below 0.4
+        {13106, 0}, {13107, 0},                           // released: 0.5 again to engage
         {32767, 1}, {-32768, 0},
     };
     for (int device = 0; device < 2; ++device) {
@@ -486,18 +488,12 @@ TEST(GamepadNames, TablesAndLooseComparison)
         const char *text;
         int axis, button;
     } cases[] = {
-        {"leftx", 0, 26},
-        {"Right Trigger", 5, 26},
-        {"right_trigger", 5, 26},
-        {"Left Shoulder", 6, 9},
-        {"left_shoulder", 6, 9},
-        {"LEFT-SHOULDER", 6, 9},
-        {"  dpad up ", 6, 11},
-        {"misc6", 6, 25},
-        {"south", 6, 0},
-        {"", 6, 26},
-        {"---", 6, 26},
-        {"leftshoulderx", 6, 26},
+        {"leftx", 0, 26},         {"Right Trigger", 5, 26},
+        {"right_trigger", 5, 26}, {"Left Shoulder", 6, 9},
+        {"left_shoulder", 6, 9},  {"LEFT-SHOULDER", 6, 9},
+        {"  dpad up ", 6, 11},    {"misc6", 6, 25},
+        {"south", 6, 0},          {"", 6, 26},
+        {"---", 6, 26},           {"leftshoulderx", 6, 26},
         {nullptr, 6, 26},
     };
     for (const Case &c : cases) {

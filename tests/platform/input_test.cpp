@@ -18,7 +18,7 @@ using platform_test::push_key;
 using platform_test::push_window;
 
 class InputTest : public platform_test::PlatformSession {
-protected:
+   protected:
     KelvoInputState *in = Kelvo_InputSnapshot();
 };
 

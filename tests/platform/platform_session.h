@@ -9,6 +9,7 @@
 
 #include <vector>
 
+#include "platform/events.h"
 #include "platform/kelvo.h"
 #include "platform/time.h"
 
@@ -18,10 +19,10 @@ inline KelvoInitDesc session_desc()
 {
     KelvoInitDesc desc = {};
     desc.organisation = "Ostrevan";
-    desc.application_name = "VelmoraPlatformTest";
+    desc.application_name = "VelmoraTest";
     desc.resource_folder = "resources";
     desc.shader_folder = "shaders";
-    desc.window_title = "platform test";
+    desc.window_title = "test";
     desc.logical_width = 1920;
     desc.logical_height = 1080;
     desc.presentation_mode = 1;
@@ -89,7 +90,7 @@ struct FakeClock {
 
 // A started platform for one test, with the real window on the test display.
 class PlatformSession : public ::testing::Test {
-protected:
+   protected:
     void SetUp() override { Start(session_desc()); }
     void TearDown() override
     {

@@ -48,8 +48,8 @@ TEST(RefreshRate, FromCurrentThenDesktopMode)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        double rate = Kelvo_RefreshRateFromModes(c.has_current ? &c.current : nullptr,
-                                                 c.has_desktop ? &c.desktop : nullptr);
+        double rate =
+            Kelvo_RefreshRateFromModes(c.has_current ? &c.current : nullptr, c.has_desktop ? &c.desktop : nullptr);
         EXPECT_NEAR(rate, c.expected, 1e-9);
     }
     EXPECT_NEAR(Kelvo_RefreshRateFromModes(&cases[0].current, nullptr), 59.94, 0.0001);
@@ -69,7 +69,7 @@ TEST(FramePacing, NothingBeforeStartUp)
 }
 
 class FramePacingTest : public platform_test::PlatformSession {
-protected:
+   protected:
     void SetUp() override
     {
         PlatformSession::SetUp();
@@ -202,14 +202,15 @@ TEST_F(FramePacingTest, BadDivisorChangesNothingAndDivisorOneDisarms)
 TEST_F(FramePacingTest, RefreshRateIsReadFromTheWindowsDisplay)
 {
     SDL_DisplayID display = SDL_GetDisplayForWindow(g_kelvo.window);
-    double expected = Kelvo_RefreshRateFromModes(SDL_GetCurrentDisplayMode(display), SDL_GetDesktopDisplayMode(display));
+    double expected =
+        Kelvo_RefreshRateFromModes(SDL_GetCurrentDisplayMode(display), SDL_GetDesktopDisplayMode(display));
     LogCapture log;
     Kelvo_RefreshPresentationTiming();
     EXPECT_EQ(g_kelvo.display_id, display);
     EXPECT_DOUBLE_EQ(Kelvo_DisplayRefreshRate(), expected > 0 ? expected : 60.0);
-    EXPECT_EQ(log.Count("kelvo: display refresh unavailable; using 60 Hz for presentation pacing",
-                        SDL_LOG_PRIORITY_WARN),
-              expected > 0 ? 0 : 1);
+    EXPECT_EQ(
+        log.Count("kelvo: display refresh unavailable; using 60 Hz for presentation pacing", SDL_LOG_PRIORITY_WARN),
+        expected > 0 ? 0 : 1);
 
     // A mode change on the window's display re-reads it; one on another display does not.
     SDL_Event e = {};

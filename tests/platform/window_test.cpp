@@ -90,7 +90,7 @@ TEST(PresentationRect, NothingWithoutAWindow)
 }
 
 class WindowTest : public ::testing::Test {
-protected:
+   protected:
     void TearDown() override { Kelvo_Shutdown(); }
 };
 
@@ -111,8 +111,7 @@ TEST_F(WindowTest, SizeChosenForTheDisplay)
         {"given window, no canvas", 800, 600, 0, 0, 800, 600, 800, 600},
         {"one side given only", 800, 0, 1920, 1080, 1920 * max_h / 1080 & ~1, max_h & ~1, 1920, 1080},
         {"wide canvas", 0, 0, 1920, 1080, 1920 * max_h / 1080 & ~1, max_h & ~1, 1920, 1080},
-        {"no canvas: 640 x 480", 0, 0, 0, 0, 640 * max_h / 480 & ~1, max_h & ~1, 640 * max_h / 480 & ~1,
-         max_h & ~1},
+        {"no canvas: 640 x 480", 0, 0, 0, 0, 640 * max_h / 480 & ~1, max_h & ~1, 640 * max_h / 480 & ~1, max_h & ~1},
         {"very wide canvas", 0, 0, 4000, 1000, max_w & ~1, 1000 * max_w / 4000 & ~1, 4000, 1000},
     };
     for (const Case &c : cases) {
@@ -195,7 +194,7 @@ TEST_F(WindowTest, IconIsSetOrABadOneOnlyWarns)
 }
 
 class WindowSession : public platform_test::PlatformSession {
-protected:
+   protected:
     void Resize(int w, int h)
     {
         ASSERT_TRUE(SDL_SetWindowSize(g_kelvo.window, w, h));
@@ -236,6 +235,11 @@ TEST_F(WindowSession, FullscreenInTheSameStateTouchesNothing)
     g_kelvo.refresh_rate_hz = 12.5;  // would be re-read by a real switch
     EXPECT_EQ(Kelvo_SetFullscreen(0), 1);
     EXPECT_EQ(g_kelvo.refresh_rate_hz, 12.5);
+
+    // A real request re-reads the display timing (whether the switch takes effect is up to
+    // the window manager, and the test display has none).
+    EXPECT_EQ(Kelvo_SetFullscreen(1), 1);
+    EXPECT_NE(g_kelvo.refresh_rate_hz, 12.5);
 }
 
 TEST_F(WindowSession, AspectLockWaitsWhileFullscreenAndResizeKeepsTheHeight)
@@ -254,6 +258,27 @@ TEST_F(WindowSession, AspectLockWaitsWhileFullscreenAndResizeKeepsTheHeight)
     EXPECT_EQ(h, 600);
     EXPECT_EQ(w, 1067);  // 16 x 600 / 9, rounded
     EXPECT_EQ(g_kelvo.input.window_width, 1067);
+}
+
+TEST_F(WindowSession, PendingAspectLockIsAppliedOnRestoreAndLeavingFullscreen)
+{
+    for (SDL_EventType type : {SDL_EVENT_WINDOW_RESTORED, SDL_EVENT_WINDOW_LEAVE_FULLSCREEN}) {
+        SCOPED_TRACE(type);
+        // As left by a lock asked for while the window was full screen.
+        g_kelvo.pending_aspect_num = 4;
+        g_kelvo.pending_aspect_den = 3;
+        g_kelvo.aspect_pending = 1;
+        Kelvo_BeginFrame();
+        EXPECT_EQ(g_kelvo.aspect_pending, 1) << "nothing applies it before the event";
+        platform_test::push_window(type);
+        Kelvo_BeginFrame();
+        EXPECT_EQ(g_kelvo.aspect_pending, 0);
+    }
+    // A pending mark with unusable values stays as it is.
+    g_kelvo.pending_aspect_num = 0;
+    g_kelvo.aspect_pending = 1;
+    Kelvo_ApplyPendingWindowAspectRatio();
+    EXPECT_EQ(g_kelvo.aspect_pending, 1);
 }
 
 // The mouse read from the real pointer: mapped into the canvas at the rectangle's edges, and
@@ -277,11 +302,10 @@ TEST_F(WindowSession, MouseMapsOntoTheCanvasAtTheRectangleEdges)
         int in_canvas;
         int32_t logical_x, logical_y;
     } cases[] = {
-        {56, 0, 1, 0, 0},           // top-left corner of the rectangle
-        {943, 499, 1, 1917, 1077},  // bottom-right corner: 1920 x 887 / 888, 1080 x 499 / 500
-        {500, 250, 1, 960, 540},
-        {55, 250, 0, 960, 540},  // on the left bar: the position stays where it was
-        {944, 10, 0, 960, 540},  // on the right bar
+        {56, 0, 1, 0, 0},                                   // top-left corner of the rectangle
+        {943, 499, 1, 1917, 1077},                          // bottom-right corner: 1920 x 887 / 888, 1080 x 499 / 500
+        {500, 250, 1, 960, 540},   {55, 250, 0, 960, 540},  // on the left bar: the position stays where it was
+        {944, 10, 0, 960, 540},                             // on the right bar
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(testing::Message() << "window point " << c.x << "," << c.y);
