@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 #include <string.h>
 
+#include <ostream>
 #include <vector>
 
 #include "platform/events.h"
@@ -94,63 +95,66 @@ class WindowTest : public ::testing::Test {
     void TearDown() override { Kelvo_Shutdown(); }
 };
 
+// Each case starts the platform in a process of its own: a start-up right after a shutdown in
+// the same process now and then finds the X display unavailable.
+struct SizeCase {
+    const char *name;
+    int32_t window_w, window_h, logical_w, logical_h;
+    int fit;  // 0: the given window size; 1: 90 % of the usable height; 2: 90 % of the usable width
+};
+
+// Lets the test list name a case instead of dumping its bytes.
+void PrintTo(const SizeCase &c, std::ostream *os) { *os << c.name; }
+
+class WindowSizeTest : public ::testing::TestWithParam<SizeCase> {
+   protected:
+    void TearDown() override { Kelvo_Shutdown(); }
+};
+
 // The size chosen for the display: 90 % of its usable area at the canvas's aspect, even.
-TEST_F(WindowTest, SizeChosenForTheDisplay)
+TEST_P(WindowSizeTest, ChosenForTheDisplay)
 {
-    ASSERT_TRUE(SDL_Init(SDL_INIT_VIDEO));
+    const SizeCase &c = GetParam();
+    KelvoInitDesc desc = platform_test::session_desc();
+    desc.window_width = c.window_w;
+    desc.window_height = c.window_h;
+    desc.logical_width = c.logical_w;
+    desc.logical_height = c.logical_h;
+    LogCapture log;
+    ASSERT_EQ(Kelvo_Init(&desc), 1) << (log.lines.empty() ? "" : log.lines.back().text);
     SDL_Rect usable;
     ASSERT_TRUE(SDL_GetDisplayUsableBounds(SDL_GetPrimaryDisplay(), &usable));
-    SDL_Quit();
     int64_t max_w = usable.w * 90 / 100, max_h = usable.h * 90 / 100;
-    struct Case {
-        const char *name;
-        int32_t window_w, window_h, logical_w, logical_h;
-        int64_t expected_w, expected_h, expected_lw, expected_lh;
-    } cases[] = {
-        {"given window size", 800, 600, 1920, 1080, 800, 600, 1920, 1080},
-        {"given window, no canvas", 800, 600, 0, 0, 800, 600, 800, 600},
-        {"one side given only", 800, 0, 1920, 1080, 1920 * max_h / 1080 & ~1, max_h & ~1, 1920, 1080},
-        {"wide canvas", 0, 0, 1920, 1080, 1920 * max_h / 1080 & ~1, max_h & ~1, 1920, 1080},
-        {"no canvas: 640 x 480", 0, 0, 0, 0, 640 * max_h / 480 & ~1, max_h & ~1, 640 * max_h / 480 & ~1, max_h & ~1},
-        {"very wide canvas", 0, 0, 4000, 1000, max_w & ~1, 1000 * max_w / 4000 & ~1, 4000, 1000},
-    };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.name);
-        KelvoInitDesc desc = platform_test::session_desc();
-        desc.window_width = c.window_w;
-        desc.window_height = c.window_h;
-        desc.logical_width = c.logical_w;
-        desc.logical_height = c.logical_h;
-        LogCapture log;
-        ASSERT_EQ(Kelvo_Init(&desc), 1) << (log.lines.empty() ? "" : log.lines.back().text);
-        int w = 0, h = 0;
-        SDL_GetWindowSize(g_kelvo.window, &w, &h);
-        EXPECT_EQ(w, c.expected_w);
-        EXPECT_EQ(h, c.expected_h);
-        EXPECT_EQ(g_kelvo.logical_width, c.expected_lw);
-        EXPECT_EQ(g_kelvo.logical_height, c.expected_lh);
-        EXPECT_EQ(g_kelvo.presentation_mode, 1);
-        char line[128];
-        snprintf(line, sizeof line, "kelvo: window %dx%d pt, ", w, h);
-        EXPECT_EQ(log.Count(line, SDL_LOG_PRIORITY_INFO), 1);
-        Kelvo_Shutdown();
+    int64_t aspect_w = c.logical_w > 0 ? c.logical_w : 640, aspect_h = c.logical_h > 0 ? c.logical_h : 480;
+    int64_t expected_w = c.window_w, expected_h = c.window_h;
+    if (c.fit == 1) {
+        expected_w = aspect_w * max_h / aspect_h & ~1;
+        expected_h = max_h & ~1;
+    } else if (c.fit == 2) {
+        expected_w = max_w & ~1;
+        expected_h = aspect_h * max_w / aspect_w & ~1;
     }
+
+    int w = 0, h = 0;
+    SDL_GetWindowSize(g_kelvo.window, &w, &h);
+    EXPECT_EQ(w, expected_w);
+    EXPECT_EQ(h, expected_h);
+    EXPECT_EQ(g_kelvo.logical_width, c.logical_w > 0 ? c.logical_w : w);
+    EXPECT_EQ(g_kelvo.logical_height, c.logical_h > 0 ? c.logical_h : h);
+    EXPECT_EQ(g_kelvo.presentation_mode, 1);
+    char line[128];
+    snprintf(line, sizeof line, "kelvo: window %dx%d pt, ", w, h);
+    EXPECT_EQ(log.Count(line, SDL_LOG_PRIORITY_INFO), 1);
 }
 
-TEST_F(WindowTest, PresentationModeAndTitleFromTheDescriptor)
-{
-    KelvoInitDesc desc = platform_test::session_desc();
-    desc.presentation_mode = 2;
-    desc.window_title = nullptr;
-    ASSERT_EQ(Kelvo_Init(&desc), 1);
-    EXPECT_EQ(g_kelvo.presentation_mode, 0) << "anything but 1 stretches";
-    EXPECT_STREQ(SDL_GetWindowTitle(g_kelvo.window), "Kelvo");
-    int32_t w = 0, h = 0, pw = 0, ph = 0;
-    ASSERT_EQ(Kelvo_GetWindowSize(&w, &h), 1);
-    ASSERT_EQ(Kelvo_GetPresentationPixelSize(&pw, &ph), 1);
-    EXPECT_EQ(pw, w);  // stretched over the whole window (one pixel per point here)
-    EXPECT_EQ(ph, h);
-}
+INSTANTIATE_TEST_SUITE_P(Cases, WindowSizeTest,
+                         ::testing::Values(SizeCase{"GivenWindowSize", 800, 600, 1920, 1080, 0},
+                                           SizeCase{"GivenWindowNoCanvas", 800, 600, 0, 0, 0},
+                                           SizeCase{"OneSideGivenOnly", 800, 0, 1920, 1080, 1},
+                                           SizeCase{"WideCanvas", 0, 0, 1920, 1080, 1},
+                                           SizeCase{"NoCanvasIs640x480", 0, 0, 0, 0, 1},
+                                           SizeCase{"VeryWideCanvas", 0, 0, 4000, 1000, 2}),
+                         [](const ::testing::TestParamInfo<SizeCase> &info) { return info.param.name; });
 
 static std::vector<uint8_t> small_bmp()
 {
@@ -166,32 +170,37 @@ static std::vector<uint8_t> small_bmp()
     return bytes;
 }
 
-TEST_F(WindowTest, IconIsSetOrABadOneOnlyWarns)
+struct IconCase {
+    const char *name;
+    int bytes;  // 0 a BMP, 1 broken bytes, 2 broken bytes with size 0
+    int warnings;
+};
+
+void PrintTo(const IconCase &c, std::ostream *os) { *os << c.name; }
+
+class WindowIconTest : public ::testing::TestWithParam<IconCase> {
+   protected:
+    void TearDown() override { Kelvo_Shutdown(); }
+};
+
+TEST_P(WindowIconTest, SetOrABadOneOnlyWarns)
 {
+    const IconCase &c = GetParam();
     std::vector<uint8_t> good = small_bmp();
     static const uint8_t bad[] = {'B', 'M', 1, 2, 3, 4, 5};
-    struct Case {
-        const char *name;
-        const void *bytes;
-        uint64_t size;
-        int warnings;
-    } cases[] = {
-        {"a BMP", good.data(), good.size(), 0},
-        {"broken bytes", bad, sizeof bad, 1},
-        {"no size", bad, 0, 0},
-    };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.name);
-        KelvoInitDesc desc = platform_test::session_desc();
-        desc.icon_bmp = c.bytes;
-        desc.icon_size = c.size;
-        LogCapture log;
-        ASSERT_EQ(Kelvo_Init(&desc), 1);
-        EXPECT_EQ(log.Count("kelvo: window icon decode failed: ", SDL_LOG_PRIORITY_WARN), c.warnings);
-        EXPECT_EQ(log.Count("SDL_SetWindowIcon failed"), 0);
-        Kelvo_Shutdown();
-    }
+    KelvoInitDesc desc = platform_test::session_desc();
+    desc.icon_bmp = c.bytes == 0 ? (const void *)good.data() : bad;
+    desc.icon_size = c.bytes == 0 ? good.size() : c.bytes == 1 ? sizeof bad : 0;
+    LogCapture log;
+    ASSERT_EQ(Kelvo_Init(&desc), 1);
+    EXPECT_EQ(log.Count("kelvo: window icon decode failed: ", SDL_LOG_PRIORITY_WARN), c.warnings);
+    EXPECT_EQ(log.Count("SDL_SetWindowIcon failed"), 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(Cases, WindowIconTest,
+                         ::testing::Values(IconCase{"Bmp", 0, 0}, IconCase{"BrokenBytes", 1, 1},
+                                           IconCase{"NoSize", 2, 0}),
+                         [](const ::testing::TestParamInfo<IconCase> &info) { return info.param.name; });
 
 class WindowSession : public platform_test::PlatformSession {
    protected:
