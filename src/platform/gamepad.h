@@ -73,10 +73,34 @@ struct KelvoDigitalSource {
     float threshold;        // in (0, 1]
 };
 
+// The configuration file's names of SDL's gamepad axes (0 ... 5) and buttons (0 ... 25).
+extern const char *const g_kelvoGamepadAxisNames[KELVO_GAMEPAD_AXIS_COUNT];
+extern const char *const g_kelvoGamepadButtonNames[KELVO_GAMEPAD_BUTTON_COUNT];
+
 struct KelvoInputState;
 union SDL_Event;
 
+// Opens every joystick already connected, in SDL's order.
 void Kelvo_ControllersInit(void);
 void Kelvo_ControllersShutdown(void);
+// Joystick added: opens it in the lowest free slot; removed: closes its slot.
 void Kelvo_HandleControllerEvent(const SDL_Event *event);
+void Kelvo_OpenController(uint32_t instance_id);
+// Copies every open slot into the state's controller records; edges are against the previous
+// frame's read. Free slots read as zero.
 void Kelvo_UpdateControllers(KelvoInputState *state);
+// The ordinal-th connected controller (from 0) whose GUID and path match where the selector
+// gives them; null when there are fewer.
+KelvoControllerState *Kelvo_SelectController(KelvoInputState *state, const KelvoControllerSelector *selector);
+// `held` says the binding was down at the previous test: axis bindings then release 0.1 lower
+// than they engage.
+int Kelvo_ControllerDigitalSourceDown(const KelvoControllerState *state, const KelvoDigitalSource *source, int held);
+// Equal ignoring ASCII case and every space, "-" and "_"; a null name equals nothing.
+int Kelvo_GamepadNamesEqual(const char *a, const char *b);
+int Kelvo_GamepadAxisFromName(const char *name);    // 0 ... 5, or 6 for any other name
+int Kelvo_GamepadButtonFromName(const char *name);  // 0 ... 25, or 26 for any other name
+const char *Kelvo_GamepadAxisName(int index);       // null beyond the table
+const char *Kelvo_GamepadButtonName(int index);
+// Both strengths 0 or a duration of 0 stops the rumble.
+int Kelvo_RumbleController(uint32_t instance_id, uint16_t low_frequency, uint16_t high_frequency, uint32_t duration_ms);
+int Kelvo_ControllerHasRumble(uint32_t instance_id);

@@ -1,5 +1,6 @@
 #include "platform/input.h"
 
+#include <SDL3/SDL_keyboard.h>
 #include <string.h>
 
 #include "platform/kelvo.h"
@@ -19,4 +20,13 @@ void Kelvo_BeginInputFrame(KelvoInputState *state)
     state->buttons_pressed = state->buttons_released = state->buttons_double_clicked = 0;
     state->text[0] = 0;
     state->text_length = 0;
+}
+
+int KelvoKey_FromName(const char *name, int32_t *out_scancode)
+{
+    if (!name || !name[0]) return 0;
+    SDL_Scancode code = SDL_GetScancodeFromName(name);
+    if (code < 1 || code >= KELVO_SCANCODE_COUNT) return 0;
+    if (out_scancode) *out_scancode = (int32_t)code;
+    return 1;
 }

@@ -10,6 +10,7 @@
 #include "platform/audio.h"
 #include "platform/kelvo.h"
 #include "platform/paths.h"
+#include "platform_session.h"
 #include "support/test_support.h"
 
 namespace {
@@ -17,19 +18,7 @@ namespace {
 using velmora_test::LogCapture;
 using velmora_test::ScriptedDialogs;
 
-KelvoInitDesc basic_desc()
-{
-    KelvoInitDesc desc = {};
-    desc.organisation = "Ostrevan";
-    desc.application_name = "VelmoraTest";
-    desc.resource_folder = "resources";
-    desc.shader_folder = "shaders";
-    desc.window_title = "test";
-    desc.logical_width = 1920;
-    desc.logical_height = 1080;
-    desc.presentation_mode = 1;
-    return desc;
-}
+KelvoInitDesc basic_desc() { return platform_test::session_desc(); }
 
 class KelvoInitTest : public ::testing::Test {
 protected:
