@@ -1,6 +1,7 @@
 #include "platform/events.h"
 
 #include <SDL3/SDL_events.h>
+#include <string.h>
 
 #include "platform/gamepad.h"
 #include "platform/input.h"
@@ -30,6 +31,10 @@ void Kelvo_HandleEvent(const SDL_Event *event)
             in->key_released[event->key.scancode] = 1;
         }
         break;
+    case SDL_EVENT_WINDOW_DISPLAY_CHANGED:
+    case SDL_EVENT_WINDOW_HDR_STATE_CHANGED:
+        Kelvo_OnOutputHdrStateChanged();
+        break;
     case SDL_EVENT_JOYSTICK_ADDED:
     case SDL_EVENT_JOYSTICK_REMOVED:
         Kelvo_HandleControllerEvent(event);
@@ -49,10 +54,16 @@ void Kelvo_PumpEvents(void)
 uint64_t Kelvo_BeginFrame(void)
 {
     if (!g_kelvo.initialised) return 0;
-    if (!Kelvo_RenderWaitForFrameSlot()) return 0;
+    if (!Kelvo_WaitForPresentationSlot()) {
+        Kelvo_RequestFatalRendererError("waiting for the next presentation slot");
+        return 0;
+    }
+    Kelvo_ClearRenderSubmissions();
+    memset(&g_kelvo.render_stats, 0, sizeof g_kelvo.render_stats);
     KelvoInputState *in = &g_kelvo.input;
     Kelvo_BeginInputFrame(in);
     Kelvo_PumpEvents();
+    Kelvo_ApplyPendingOutputHdr();
     Kelvo_UpdateControllers(in);
     Kelvo_UpdatePresentationPixelSize();
     Kelvo_GetWindowSize(&in->window_width, &in->window_height);
