@@ -99,13 +99,14 @@ TEST_P(RenderComposition, LayersComposeInOrderPixelExactly)
     paletted.destination = logical(2, 2, 8, 8);
     paletted.filter = 1;
 
-    // A colour-keyed RGB565 frame overlapping it: blue is the key.
+    // A colour-keyed RGB565 frame overlapping it: blue is the key. (Five-bit channels only: SDL
+    // widens a full six-bit green to 254.)
     uint16_t keyed[6 * 6];
     std::vector<Rgba> keyed_rgba;
     for (int i = 0; i < 36; ++i) {
-        uint16_t v = (i % 3 == 0) ? 0x001F : (i % 3 == 1) ? 0xF800 : 0xFFFF;
+        uint16_t v = (i % 3 == 0) ? 0x001F : (i % 3 == 1) ? 0xF800 : 0xF81F;
         keyed[i] = v;
-        keyed_rgba.push_back(v == 0x001F ? Rgba{0, 0, 0, 0} : v == 0xF800 ? Rgba{255, 0, 0, 255} : Rgba{255, 255, 255, 255});
+        keyed_rgba.push_back(v == 0x001F ? Rgba{0, 0, 0, 0} : v == 0xF800 ? Rgba{255, 0, 0, 255} : Rgba{255, 0, 255, 255});
     }
     KelvoPixelLayerDesc keyed_layer = {};
     keyed_layer.pixels = keyed;
