@@ -4,6 +4,7 @@
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
+#include <filesystem>
 #include <vector>
 
 #include "platform/kelvo.h"
@@ -17,8 +18,15 @@ KelvoTexture *g_target;
 int StartPlatform()
 {
     if (g_kelvo.initialised) return 1;
+    // A private settings folder, removed when the program ends.
     static char home[] = "/tmp/velmora-bench-XXXXXX";
-    if (mkdtemp(home)) setenv("XDG_DATA_HOME", home, 1);
+    if (mkdtemp(home)) {
+        setenv("XDG_DATA_HOME", home, 1);
+        atexit([] {
+            std::error_code ec;
+            std::filesystem::remove_all(home, ec);
+        });
+    }
     setenv("SDL_AUDIO_DRIVER", "dummy", 0);
     KelvoInitDesc desc = {};
     desc.organisation = "Ostrevan";

@@ -337,6 +337,12 @@ TEST_F(RenderLayers, UploadSkippedWhileGenerationAndPointerStay)
     pixels[0] = 0xFF0000FFu;
     d.generation = 2;
     EXPECT_EQ(frame(), 255);
+    // A new size makes a new slot texture, which must be filled even though the view's
+    // generation and pointer are the ones the slot last received.
+    pixels[0] = 0xFF00FF00u;
+    d.width = 1;
+    d.pitch = 4;
+    EXPECT_EQ(frame(), 0);
     Kelvo_DestroyRenderTarget(target);
 }
 
