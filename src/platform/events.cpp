@@ -14,15 +14,6 @@
 
 #define KELVO_MAX_FRAME_TIME_US 250000u
 
-// Presentation-layer and HDR hooks of the GPU backend. These do-nothing versions stand in until
-// the backend defines them; its own definitions take precedence at link time.
-void Kelvo_ClearRenderSubmissions(void);
-void Kelvo_ApplyPendingOutputHdr(void);
-void Kelvo_OnOutputHdrStateChanged(void);
-__attribute__((weak)) void Kelvo_ClearRenderSubmissions(void) {}
-__attribute__((weak)) void Kelvo_ApplyPendingOutputHdr(void) {}
-__attribute__((weak)) void Kelvo_OnOutputHdrStateChanged(void) {}
-
 static void saturating_increment(uint8_t *count)
 {
     if (*count < 255) (*count)++;
@@ -222,7 +213,7 @@ static void update_mouse(KelvoInputState *in, const KelvoRect *rect)
 uint64_t Kelvo_BeginFrame(void)
 {
     if (!g_kelvo.initialised) return 0;
-    if (!Kelvo_RenderWaitForFrameSlot()) {
+    if (!Kelvo_WaitForPresentationSlot()) {
         Kelvo_RequestFatalRendererError("waiting for the next presentation slot");
         return 0;
     }
