@@ -43,3 +43,29 @@ const char *KelvoVfs_GetRoot(const KelvoVfs *vfs, int root);
 struct KelvoInitDesc;
 // Settles the process-wide file system from the start-up descriptor.
 int Kelvo_InitVfs(const KelvoInitDesc *desc);
+
+struct KelvoVfsStat {
+    uint64_t size;
+    int32_t exists;
+    int32_t is_folder;
+};
+
+// One listed name, handed to a glob callback; the name is valid only during the call.
+struct KelvoVfsGlobEntry {
+    const char *name;
+    uint64_t size;
+    int32_t is_folder;
+};
+
+// Glob flags: bit 0 files, bit 1 folders (neither: both), bit 2 the pattern ignores case.
+enum {
+    KELVO_VFS_GLOB_FILES = 0x1,
+    KELVO_VFS_GLOB_FOLDERS = 0x2,
+    KELVO_VFS_GLOB_IGNORE_CASE = 0x4,
+};
+
+// A result of 0 stops the listing.
+typedef int (*KelvoVfsGlobCallback)(void *userdata, const KelvoVfsGlobEntry *entry);
+
+// Mounts a read-only disc image (or cue sheet) as root 0 or 3; on failure nothing changes.
+int KelvoVfs_SetDiscRoot(KelvoVfs *vfs, int root, const char *image_path);
