@@ -56,6 +56,37 @@ static int apply_palette(FlcState *s, const uint8_t *d, size_t len)
     return 1;
 }
 
+// The packets of one delta line: a skip byte, then a signed count of units (1 byte for the
+// byte delta, 2 for the word delta): positive copies that many units, negative repeats one.
+static int apply_line_packets(FlcState *s, uint8_t *row, const uint8_t *d, size_t len, size_t *at, uint32_t packets,
+                              size_t unit)
+{
+    size_t pos = *at;
+    int64_t column = 0;
+    for (uint32_t p = 0; p < packets; ++p) {
+        if (len - pos < 2) return 0;
+        column += d[pos];
+        int32_t count = (int8_t)d[pos + 1];
+        pos += 2;
+        if (column > s->width) return 0;
+        if (count > 0) {
+            size_t bytes = (size_t)count * unit;
+            if (len - pos < bytes || column + (int64_t)bytes > s->width) return 0;
+            memcpy(row + column, d + pos, bytes);
+            pos += bytes;
+            column += (int64_t)bytes;
+        } else if (count < 0) {
+            size_t repeats = (size_t)-count;
+            if (len - pos < unit || column + (int64_t)(repeats * unit) > s->width) return 0;
+            for (size_t i = 0; i < repeats; ++i) memcpy(row + column + (int64_t)(i * unit), d + pos, unit);
+            pos += unit;
+            column += (int64_t)(repeats * unit);
+        }
+    }
+    *at = pos;
+    return 1;
+}
+
 static int apply_delta_flc(FlcState *s, const uint8_t *d, size_t len)
 {
     if (len < 2) return 0;
@@ -83,30 +114,7 @@ static int apply_delta_flc(FlcState *s, const uint8_t *d, size_t len)
         }
         if (line < 0 || line >= s->height) return 0;
         uint8_t *row = s->image + (size_t)line * (size_t)s->width;
-        int64_t column = 0;
-        for (uint32_t p = 0; p < packets; ++p) {
-            if (len - pos < 2) return 0;
-            column += d[pos];
-            int32_t count = (int8_t)d[pos + 1];
-            pos += 2;
-            if (column > s->width) return 0;
-            if (count > 0) {
-                size_t bytes = (size_t)count * 2;
-                if (len - pos < bytes || column + (int64_t)bytes > s->width) return 0;
-                memcpy(row + column, d + pos, bytes);
-                pos += bytes;
-                column += (int64_t)bytes;
-            } else if (count < 0) {
-                size_t pairs = (size_t)-count;
-                if (len - pos < 2 || column + (int64_t)pairs * 2 > s->width) return 0;
-                for (size_t i = 0; i < pairs; ++i) {
-                    row[column + (int64_t)i * 2] = d[pos];
-                    row[column + (int64_t)i * 2 + 1] = d[pos + 1];
-                }
-                pos += 2;
-                column += (int64_t)pairs * 2;
-            }
-        }
+        if (!apply_line_packets(s, row, d, len, &pos, packets, 2)) return 0;
         if (has_last) row[s->width - 1] = last;
         ++line;
     }
@@ -124,26 +132,7 @@ static int apply_delta_fli(FlcState *s, const uint8_t *d, size_t len)
     for (int32_t line = first; line < first + count; ++line) {
         if (pos >= len) return 0;
         uint32_t packets = d[pos++];
-        uint8_t *row = s->image + (size_t)line * (size_t)s->width;
-        int32_t column = 0;
-        for (uint32_t p = 0; p < packets; ++p) {
-            if (len - pos < 2) return 0;
-            column += d[pos];
-            int32_t n = (int8_t)d[pos + 1];
-            pos += 2;
-            if (column > s->width) return 0;
-            if (n > 0) {
-                if (len - pos < (size_t)n || column + n > s->width) return 0;
-                memcpy(row + column, d + pos, (size_t)n);
-                pos += (size_t)n;
-                column += n;
-            } else if (n < 0) {
-                if (len - pos < 1 || column - n > s->width) return 0;
-                memset(row + column, d[pos], (size_t)-n);
-                pos += 1;
-                column -= n;
-            }
-        }
+        if (!apply_line_packets(s, s->image + (size_t)line * (size_t)s->width, d, len, &pos, packets, 1)) return 0;
     }
     return 1;
 }

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "decoder_cases.h"
 #include "formats/flc_writer.h"
 #include "gamedata/qor_flc.h"
 
@@ -57,19 +58,6 @@ std::vector<std::vector<uint8_t>> test_frames(int width, int height, int count)
         frames.push_back(image);
     }
     return frames;
-}
-
-std::string decode_error(const std::vector<uint8_t> &file, size_t size_override = 0)
-{
-    Qor2dFrameSet set = {};
-    char err[128] = "";
-    int ok = Qor2d_DecodeFlc(file.data(), size_override ? size_override : file.size(), &set, err, sizeof err);
-    if (!ok) {
-        EXPECT_EQ(set.count, 0);
-        EXPECT_EQ(set.frames, nullptr);
-    }
-    Qor2dFrameSet_Free(&set);
-    return ok ? "ok" : err;
 }
 
 TEST(Qor2dFlc, RoundTripThroughTheWriterInBothFlavours)
@@ -202,12 +190,7 @@ TEST(Qor2dFlc, FailureMessages)
     std::vector<uint8_t> past_end = {1, 0, 250, 10};
     past_end.resize(4 + 30);
 
-    const struct {
-        const char *name;
-        std::vector<uint8_t> file;
-        size_t size;
-        const char *message;
-    } cases[] = {
+    velmora_test::ExpectDecoderCases(Qor2d_DecodeFlc, {
         {"good", good, 0, "ok"},
         {"127 bytes", good, 127, "invalid FLC input"},
         {"bad magic", bad_magic, 0, "unsupported FLC header"},
@@ -230,8 +213,7 @@ TEST(Qor2dFlc, FailureMessages)
         {"word delta packet past the width", frame({{formats::FLC_SUB_DELTA_FLC, {1, 0, 1, 0, 2, 2, 1, 1, 1, 1}}}), 0,
          "malformed FLC animation"},
         {"word delta runs out", frame({{formats::FLC_SUB_DELTA_FLC, {2, 0, 0, 0}}}), 0, "malformed FLC animation"},
-    };
-    for (const auto &c : cases) EXPECT_EQ(decode_error(c.file, c.size), c.message) << c.name;
+    });
 
     Qor2dFrameSet set = {};
     char err[8] = "";

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "decoder_cases.h"
 #include "formats/abp_writer.h"
 #include "formats/run_length_rows.h"
 #include "gamedata/qor_font.h"
@@ -103,12 +104,7 @@ TEST(Qor2dAbp, FailureMessages)
     std::vector<uint8_t> good = raw_font(1, 1, {6, 0, 0, 0, 0x01, 5});
     std::vector<uint8_t> truncated = good;
     formats::SetU32(&truncated, 0, 100);
-    const struct {
-        const char *name;
-        std::vector<uint8_t> file;
-        size_t size;
-        const char *message;
-    } cases[] = {
+    const velmora_test::DecoderCase cases[] = {
         {"good", good, 0, "ok"},
         {"1546 bytes", good, 1546, "invalid ABP input"},
         {"glyph data shorter than stated", truncated, 0, "truncated ABP glyph data"},

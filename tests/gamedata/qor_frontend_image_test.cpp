@@ -10,6 +10,7 @@
 #include <stb_image_write.h>
 #pragma GCC diagnostic pop
 
+#include "decoder_cases.h"
 #include "formats/cbm_writer.h"
 #include "formats/run_length_rows.h"
 #include "gamedata/qor_frontend_image.h"
@@ -40,20 +41,6 @@ void expect_pixels(const Qor2dFrame &frame, const std::vector<uint8_t> &indices,
         }
         ASSERT_EQ(memcmp(p, expected, 4), 0) << what << ": pixel " << i << " index " << (int)index;
     }
-}
-
-std::string error_of(int (*decode)(const uint8_t *, size_t, Qor2dFrameSet *, char *, size_t),
-                     const std::vector<uint8_t> &file, size_t size = 0)
-{
-    Qor2dFrameSet set = {};
-    char err[128] = "";
-    int ok = decode(file.data(), size ? size : file.size(), &set, err, sizeof err);
-    if (!ok) {
-        EXPECT_EQ(set.count, 0);
-        EXPECT_EQ(set.frames, nullptr);
-    }
-    Qor2dFrameSet_Free(&set);
-    return ok ? "ok" : err;
 }
 
 formats::CbmFrame cbm_frame(int w, int h, bool rle, int seed)
@@ -107,12 +94,7 @@ TEST(Qor2dCbm, FailuresAndTransparentRunLengthFrames)
     formats::SetU32(&many_frames, 0, 4097);
     formats::SetU32(&wide, 36, 16385);
     formats::SetU32(&bad_rle, 36 + 8, 1);  // plain pixels read as run-length rows
-    const struct {
-        const char *name;
-        std::vector<uint8_t> file;
-        size_t size;
-        const char *message;
-    } cases[] = {
+    velmora_test::ExpectDecoderCases(Qor2d_DecodeCbm, {
         {"good", two, 0, "ok"},
         {"35 bytes", two, 35, "invalid CBM input"},
         {"no frames", zero_frames, 0, "invalid CBM frame count"},
@@ -121,8 +103,7 @@ TEST(Qor2dCbm, FailuresAndTransparentRunLengthFrames)
         {"descriptor cut short", two, 36 + 2000, "malformed CBM resource"},
         {"side above 16384", wide, 0, "malformed CBM resource"},
         {"undecodable pixels", bad_rle, 0, "malformed CBM resource"},
-    };
-    for (const auto &c : cases) EXPECT_EQ(error_of(Qor2d_DecodeCbm, c.file, c.size), c.message) << c.name;
+    });
 }
 
 // A BMP built byte by byte: the 14-byte file header, a 40-byte information header, a colour
@@ -215,7 +196,9 @@ TEST(Qor2dBmp, Rle8)
         {"delta past the width", {0, 2, 3, 0}},
     };
     for (const auto &c : bad)
-        EXPECT_EQ(error_of(Qor2d_DecodeBmp, bmp(2, 2, 8, 1, 0, 256, rgb, c.data)), "malformed BMP RLE8 pixels") << c.name;
+        EXPECT_EQ(velmora_test::FrameSetDecodeResult(Qor2d_DecodeBmp, bmp(2, 2, 8, 1, 0, 256, rgb, c.data)),
+                  "malformed BMP RLE8 pixels")
+            << c.name;
 }
 
 void append_bytes(void *context, void *data, int size)
@@ -240,12 +223,7 @@ TEST(Qor2dBmp, FailureMessages)
     planes[26] = 2;
     formats::SetU32(&zero_height, 22, 0);
     formats::SetU32(&offset_past, 10, 100000);
-    const struct {
-        const char *name;
-        std::vector<uint8_t> file;
-        size_t size;
-        const char *message;
-    } cases[] = {
+    velmora_test::ExpectDecoderCases(Qor2d_DecodeBmp, {
         {"good", good, 0, "ok"},
         {"53 bytes", good, 53, "invalid BMP input"},
         {"not BM", not_bm, 0, "invalid BMP input"},
@@ -260,8 +238,7 @@ TEST(Qor2dBmp, FailureMessages)
         {"colour table cut short", bmp(2, 2, 8, 0, 0, 10, rgb, {}), 0, "malformed BMP palette"},
         {"pixel offset past the end", offset_past, 0, "malformed BMP palette"},
         {"rows missing", bmp(2, 2, 8, 0, 0, 256, rgb, {1, 2, 0, 0}), 0, "truncated BMP pixels"},
-    };
-    for (const auto &c : cases) EXPECT_EQ(error_of(Qor2d_DecodeBmp, c.file, c.size), c.message) << c.name;
+    });
 }
 
 }  // namespace
