@@ -5,12 +5,36 @@
 
 static int64_t padded_side(int32_t side, int32_t padding) { return (int64_t)side + 2 * (int64_t)padding; }
 
+// The lowest floor for a rectangle `span` columns wide, leftmost on ties: one pass over the
+// columns with a running window maximum (`window` holds column indices, page width entries).
+static int32_t lowest_floor(const int32_t *columns, int32_t page_width, int32_t span, int32_t *window,
+                            int32_t *out_floor)
+{
+    int32_t head = 0, tail = 0, best_x = 0;
+    int32_t best_floor = INT32_MAX;
+    for (int32_t k = 0; k < page_width; ++k) {
+        while (tail > head && columns[window[tail - 1]] <= columns[k]) --tail;
+        window[tail++] = k;
+        int32_t x = k - span + 1;
+        if (x < 0) continue;
+        while (window[head] < x) ++head;
+        int32_t floor = columns[window[head]];
+        if (floor < best_floor) {
+            best_floor = floor;
+            best_x = x;
+        }
+    }
+    *out_floor = best_floor;
+    return best_x;
+}
+
 int32_t Kelvo_AtlasPackRects(KelvoAtlasRect *rects, int32_t count, int32_t page_width, int32_t padding)
 {
     if (count < 0 || padding < 0 || !rects || page_width <= 0) return -1;
     if (count == 0) return 0;
-    int32_t *columns = (int32_t *)calloc((size_t)page_width, sizeof(int32_t));
+    int32_t *columns = (int32_t *)calloc((size_t)page_width * 2, sizeof(int32_t));
     if (!columns) return -1;
+    int32_t *window = columns + page_width;
     int32_t used = 0;
     for (int32_t i = 0; i < count; ++i) {
         KelvoAtlasRect *r = &rects[i];
@@ -19,25 +43,16 @@ int32_t Kelvo_AtlasPackRects(KelvoAtlasRect *rects, int32_t count, int32_t page_
             free(columns);
             return -1;
         }
-        int32_t best_x = 0;
-        int64_t best_floor = INT64_MAX;
-        for (int32_t x = 0; x + pw <= page_width; ++x) {
-            int32_t floor = 0;
-            for (int32_t k = x; k < x + pw; ++k)
-                if (columns[k] > floor) floor = columns[k];
-            if (floor < best_floor) {
-                best_floor = floor;
-                best_x = x;
-            }
-        }
-        int64_t top = best_floor + ph;
+        int32_t floor = 0;
+        int32_t x = lowest_floor(columns, page_width, (int32_t)pw, window, &floor);
+        int64_t top = (int64_t)floor + ph;
         if (top > INT32_MAX) {
             free(columns);
             return -1;
         }
-        r->x = best_x + padding;
-        r->y = (int32_t)best_floor + padding;
-        for (int32_t k = best_x; k < best_x + pw; ++k) columns[k] = (int32_t)top;
+        r->x = x + padding;
+        r->y = floor + padding;
+        for (int32_t k = x; k < x + pw; ++k) columns[k] = (int32_t)top;
         if (top > used) used = (int32_t)top;
     }
     free(columns);

@@ -158,11 +158,11 @@ static int iso_parse_descriptor(const char *path, KelvoIso9660 *image)
         SDL_CloseIO(io);
         return iso_error("disc descriptor has an invalid size");
     }
-    char *text = (char *)malloc((size_t)size + 1);
+    char *text = (char *)SDL_malloc((size_t)size + 1);
     int ok = text && SDL_ReadIO(io, text, (size_t)size) == (size_t)size;
     SDL_CloseIO(io);
     if (!ok) {
-        free(text);
+        SDL_free(text);
         return iso_error("disc descriptor has an invalid size");
     }
     text[size] = 0;
@@ -179,7 +179,7 @@ static int iso_parse_descriptor(const char *path, KelvoIso9660 *image)
         if (length > 4) ok = parse_cue_line(&cue, line, length);
         line = next;
     }
-    free(text);
+    SDL_free(text);
     if (!ok) return 0;
 
     if (cue.files != 1 || cue.tracks != 1 || !cue.index1_seen || cue.seconds >= 60 || cue.frames > 74)
@@ -230,7 +230,7 @@ static int grow(void **array, int64_t *capacity, int64_t count, int64_t first_ca
 {
     if (count < *capacity) return 1;
     int64_t next = *capacity ? *capacity * 2 : first_capacity;
-    void *grown = realloc(*array, (size_t)next * item);
+    void *grown = SDL_realloc(*array, (size_t)next * item);
     if (!grown) return iso_error("out of memory");
     *array = grown;
     *capacity = next;
@@ -313,12 +313,12 @@ static int iso_parse_directory(KelvoIso9660 *image, const IsoDisc *disc, const c
     if (!grow((void **)&image->visited, &image->visited_capacity, image->visited_count, 64, sizeof(uint32_t)))
         return 0;
     image->visited[image->visited_count++] = extent;
-    uint8_t *bytes = (uint8_t *)malloc(length);
+    uint8_t *bytes = (uint8_t *)SDL_malloc(length);
     if (!bytes) return iso_error("out of memory");
     int ok = iso_read_logical(disc, (uint64_t)extent * ISO_LOGICAL_SECTOR, bytes, length);
     if (!ok) iso_error("ISO9660 directory contains an invalid record");
     ok = ok && parse_records(image, disc, parent, bytes, length, depth);
-    free(bytes);
+    SDL_free(bytes);
     return ok;
 }
 
@@ -415,7 +415,7 @@ static int open_image(const char *path, KelvoIso9660 *image)
         ok = detect_layout(image, &disc) && iso_parse_volume(image, &disc);
     }
     SDL_CloseIO(disc.io);
-    free(image->visited);
+    SDL_free(image->visited);
     image->visited = nullptr;
     image->visited_count = image->visited_capacity = 0;
     return ok;
@@ -423,7 +423,7 @@ static int open_image(const char *path, KelvoIso9660 *image)
 
 KelvoIso9660 *KelvoIso9660_Open(const char *path)
 {
-    KelvoIso9660 *image = (KelvoIso9660 *)calloc(1, sizeof *image);
+    KelvoIso9660 *image = (KelvoIso9660 *)SDL_calloc(1, sizeof *image);
     if (!image) {
         iso_error("out of memory");
         return nullptr;
@@ -439,9 +439,9 @@ void KelvoIso9660_Destroy(KelvoIso9660 *image)
 {
     if (!image) return;
     for (int64_t i = 0; i < image->entry_count; ++i) SDL_free(image->entries[i].path);
-    free(image->entries);
-    free(image->visited);
-    free(image);
+    SDL_free(image->entries);
+    SDL_free(image->visited);
+    SDL_free(image);
 }
 
 /* ---- lookups ---- */
@@ -625,8 +625,8 @@ static bool SDLCALL iso_file_close(void *userdata)
 {
     KelvoIso9660File *f = (KelvoIso9660File *)userdata;
     bool ok = SDL_CloseIO(f->disc.io);
-    free(f->cache);
-    free(f);
+    SDL_free(f->cache);
+    SDL_free(f);
     return ok;
 }
 
@@ -637,13 +637,13 @@ SDL_IOStream *KelvoIso9660_OpenFile(const KelvoIso9660 *image, const char *path,
         iso_error(e ? "path is a folder in the disc image" : "path not found in disc image");
         return nullptr;
     }
-    KelvoIso9660File *f = (KelvoIso9660File *)calloc(1, sizeof *f);
+    KelvoIso9660File *f = (KelvoIso9660File *)SDL_calloc(1, sizeof *f);
     if (!f) return nullptr;
     Kelvo_CopyString(f->image_path, sizeof f->image_path, image->image_path);
     f->disc = IsoDisc{nullptr, image->image_size, image->track_start, image->sector_size, image->sector_data_offset};
     f->first_byte = (uint64_t)e->first_sector * ISO_LOGICAL_SECTOR;
     f->size = e->size;
-    if (image->sector_size == ISO_RAW_SECTOR) f->cache = (uint8_t *)malloc(ISO_RAW_SECTOR * ISO_CACHE_SECTORS);
+    if (image->sector_size == ISO_RAW_SECTOR) f->cache = (uint8_t *)SDL_malloc(ISO_RAW_SECTOR * ISO_CACHE_SECTORS);
     f->disc.io = SDL_IOFromFile(f->image_path, "rb");
     SDL_IOStreamInterface iface;
     SDL_INIT_INTERFACE(&iface);
@@ -655,8 +655,8 @@ SDL_IOStream *KelvoIso9660_OpenFile(const KelvoIso9660 *image, const char *path,
                                                                                            : nullptr;
     if (!io) {
         if (f->disc.io) SDL_CloseIO(f->disc.io);
-        free(f->cache);
-        free(f);
+        SDL_free(f->cache);
+        SDL_free(f);
     }
     return io;
 }

@@ -25,6 +25,30 @@ TEST(KelvoAtlasPack, SkylinePlacement)
     EXPECT_EQ(Kelvo_AtlasPackRects(&empty, 1, 24, 0), -1);
 }
 
+TEST(KelvoAtlasPack, ManyRectanglesNeverOverlap)
+{
+    std::vector<KelvoAtlasRect> rects;
+    uint32_t seed = 7;
+    for (int i = 0; i < 300; ++i) {
+        seed = seed * 1103515245u + 12345u;
+        rects.push_back({1 + (int32_t)(seed >> 16) % 40, 1 + (int32_t)(seed >> 8) % 30, 0, 0, i});
+    }
+    const int32_t width = 256, padding = 2;
+    int32_t used = Kelvo_AtlasPackRects(rects.data(), (int32_t)rects.size(), width, padding);
+    ASSERT_GT(used, 0);
+    std::vector<int> owner((size_t)width * used, -1);
+    for (const KelvoAtlasRect &r : rects) {
+        ASSERT_GE(r.x - padding, 0);
+        ASSERT_LE(r.x + r.width + padding, width);
+        ASSERT_LE(r.y + r.height + padding, used);
+        for (int y = r.y - padding; y < r.y + r.height + padding; ++y)
+            for (int x = r.x - padding; x < r.x + r.width + padding; ++x) {
+                ASSERT_EQ(owner[(size_t)y * width + x], -1) << "rectangles " << r.index << " and " << owner[(size_t)y * width + x];
+                owner[(size_t)y * width + x] = r.index;
+            }
+    }
+}
+
 TEST(KelvoAtlasPack, BlitPaddingModes)
 {
     const uint8_t a[4] = {1, 1, 1, 1}, b[4] = {2, 2, 2, 2};
