@@ -339,6 +339,27 @@ TEST_F(Iso9660, RefusedImages)
     EXPECT_EQ(open_error(dir.path() + "/" + std::string(1100, 'a') + ".cue").empty(), false);
 }
 
+TEST_F(Iso9660, DeepPaths)
+{
+    // 28 nested folders of 37-letter names (the longest the tool writes) pass 1,023 characters.
+    std::string relative;
+    for (int i = 1; i <= 28; ++i) {
+        char name[40];
+        snprintf(name, sizeof name, "D%036d", i);
+        relative += std::string(relative.empty() ? "" : "/") + name;
+    }
+    std::string deep = dir.Join("deep");
+    ASSERT_TRUE(formats::WriteText(deep, relative + "/F", "x"));
+    std::string output;
+    ASSERT_EQ(velmora_test::RunCommand({"/usr/bin/xorriso", "-as", "mkisofs", "-quiet", "-D", "-iso-level", "2",
+                                        "-max-iso9660-filenames", "-o",
+                                        dir.Join("deep.iso"), deep},
+                                       &output),
+              0)
+        << output;
+    EXPECT_EQ(open_error(dir.Join("deep.iso")), "ISO9660 entry path is too long");
+}
+
 TEST_F(Iso9660, TooManyEntries)
 {
     std::string many = dir.Join("many");
