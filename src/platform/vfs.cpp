@@ -6,6 +6,7 @@
 
 #include "platform/kelvo.h"
 #include "platform/log.h"
+#include "platform/vfs_iso9660.h"
 
 static char *root_field(KelvoVfs *vfs, int root)
 {
@@ -25,6 +26,8 @@ int KelvoVfs_SetRoot(KelvoVfs *vfs, int root, const char *folder)
     Kelvo_CopyString(field, 1024, folder);
     for (char *p = field; *p; ++p)
         if (*p == '\\') *p = '/';
+    KelvoIso9660_Destroy(vfs->disc_image[root]);
+    vfs->disc_image[root] = nullptr;
     return 1;
 }
 
@@ -75,6 +78,7 @@ void KelvoVfs_Release(KelvoVfs *vfs)
     if (!vfs) return;
     for (int i = 0; i < KELVO_VFS_ROOT_COUNT; ++i) {
         vfs->dir_cache[i] = nullptr;
+        KelvoIso9660_Destroy(vfs->disc_image[i]);
         vfs->disc_image[i] = nullptr;
     }
 }
@@ -89,4 +93,15 @@ int Kelvo_InitVfs(const KelvoInitDesc *desc)
         d.resource_root = desc->resource_root_override;
     }
     return KelvoVfs_Init(Kelvo_GetVfs(), &d);
+}
+
+int KelvoVfs_SetDiscRoot(KelvoVfs *vfs, int root, const char *image_path)
+{
+    if (!vfs || (root != KELVO_VFS_ROOT_GAME_DATA && root != KELVO_VFS_ROOT_RESOURCES)) return 0;
+    if (!image_path || !image_path[0] || strlen(image_path) > 1023) return 0;
+    KelvoIso9660 *image = KelvoIso9660_Open(image_path);
+    if (!image) return 0;
+    KelvoVfs_SetRoot(vfs, root, image_path);  // also unmounts the previous image
+    vfs->disc_image[root] = image;
+    return 1;
 }

@@ -53,6 +53,7 @@ enum KelvoVfsOpenMode {
     KELVO_VFS_MODE_APPEND = 4,        // "ab"
 };
 
+// Glob flags: bit 0 files, bit 1 folders (neither: both), bit 2 the pattern ignores case.
 enum KelvoVfsGlobFlag {
     KELVO_VFS_GLOB_FILES = 1,
     KELVO_VFS_GLOB_FOLDERS = 2,
@@ -61,14 +62,22 @@ enum KelvoVfsGlobFlag {
 
 struct KelvoVfsFile;
 
+struct KelvoVfsStat {
+    uint64_t size;
+    int32_t exists;
+    int32_t is_folder;
+};
+
+// One listed name, handed to a glob callback; the name is valid only during the call.
 struct KelvoVfsGlobEntry {
-    const char *name;  // relative to the listed folder; valid only during the callback
+    const char *name;
     uint64_t size;
     int32_t is_folder;
 };
 
-// Returns 0 to stop the walk.
+// A result of 0 stops the listing.
 typedef int (*KelvoVfsGlobFn)(void *user_data, const KelvoVfsGlobEntry *entry);
+typedef KelvoVfsGlobFn KelvoVfsGlobCallback;
 
 int KelvoVfs_Open(KelvoVfs *vfs, int root, const char *path, int mode, KelvoVfsFile **out_file);
 int KelvoVfs_Read(KelvoVfsFile *file, void *buffer, uint64_t size, uint64_t *out_count);
@@ -83,3 +92,6 @@ int KelvoVfs_Remove(KelvoVfs *vfs, int root, const char *path);
 int KelvoVfs_Rename(KelvoVfs *vfs, int root, const char *from, const char *to);
 int KelvoVfs_Glob(KelvoVfs *vfs, int root, const char *folder, const char *pattern, uint32_t flags,
                   KelvoVfsGlobFn callback, void *user_data);
+
+// Mounts a read-only disc image (or cue sheet) as root 0 or 3; on failure nothing changes.
+int KelvoVfs_SetDiscRoot(KelvoVfs *vfs, int root, const char *image_path);

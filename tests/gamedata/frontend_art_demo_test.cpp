@@ -1,0 +1,48 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "gamedata/qor_flc.h"
+#include "gamedata/qor_font.h"
+#include "gamedata/qor_frontend_image.h"
+#include "support/test_support.h"
+
+namespace {
+
+std::vector<uint8_t> read_file(const std::string &path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+TEST(FrontendArtDemo, DemoDataDecodes)
+{
+    velmora_test::TempDir dir;
+    ASSERT_TRUE(velmora_test::WriteDemoData(dir.path()));
+    char err[128] = "";
+
+    std::vector<uint8_t> font = read_file(dir.Join("TIMES1.ABP"));
+    Qor2dFontAtlas atlas = {};
+    ASSERT_EQ(Qor2d_DecodeAbpFont(font.data(), font.size(), &atlas, err, sizeof err), 1) << err;
+    EXPECT_EQ(atlas.glyphs['A'].height, 9);
+    EXPECT_EQ(atlas.glyphs[' '].advance, 5);
+    Qor2dFontAtlas_Free(&atlas);
+
+    std::vector<uint8_t> doors = read_file(dir.Join("FRONTRES/COMBAT/DOORS.FLC"));
+    Qor2dFrameSet set = {};
+    ASSERT_EQ(Qor2d_DecodeFlc(doors.data(), doors.size(), &set, err, sizeof err), 1) << err;
+    EXPECT_EQ(set.count, 8);
+    Qor2dFrameSet_Free(&set);
+
+    std::vector<uint8_t> monitor = read_file(dir.Join("FRONTRES/FAMILY/MONITOR.CBM"));
+    ASSERT_EQ(Qor2d_DecodeCbm(monitor.data(), monitor.size(), &set, err, sizeof err), 1) << err;
+    ASSERT_EQ(set.count, 1);
+    EXPECT_EQ(set.frames[0].pixels[3], 0) << "the border is transparent";
+    EXPECT_EQ(set.frames[0].pixels[(2 * 40 + 2) * 4 + 3], 255);
+    Qor2dFrameSet_Free(&set);
+}
+
+}  // namespace
