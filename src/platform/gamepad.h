@@ -80,3 +80,15 @@ void Kelvo_ControllersInit(void);
 void Kelvo_ControllersShutdown(void);
 void Kelvo_HandleControllerEvent(const SDL_Event *event);
 void Kelvo_UpdateControllers(KelvoInputState *state);
+
+// The names of the gamepad's axes and buttons in the settings files, indexed by SDL's numbers.
+extern const char *const g_kelvoGamepadAxisNames[KELVO_GAMEPAD_AXIS_COUNT];
+extern const char *const g_kelvoGamepadButtonNames[KELVO_GAMEPAD_BUTTON_COUNT];
+// Equal ignoring ASCII case, spaces, "-" and "_"; a null name equals nothing.
+int Kelvo_GamepadNamesEqual(const char *a, const char *b);
+// The index, or the table's size for an unknown name.
+int Kelvo_GamepadAxisFromName(const char *name);
+int Kelvo_GamepadButtonFromName(const char *name);
+// The table text, or null beyond the table.
+const char *Kelvo_GamepadAxisName(int index);
+const char *Kelvo_GamepadButtonName(int index);
