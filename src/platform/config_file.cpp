@@ -822,37 +822,23 @@ static void map_remove_at(KelvoConfigNode *map, uint64_t index)
     map->count--;
 }
 
-static int KelvoConfigNode_Remove(KelvoConfigNode *root, const char *key_path, KelvoConfigError *error)
+// Removes the entry at the key path below `map`; every map on the way that is left empty goes too.
+static int KelvoConfigNode_Remove(KelvoConfigNode *map, const char *cursor, KelvoConfigError *error)
 {
-    // The maps walked from the root, so emptied ones can be dropped on the way back up.
-    KelvoConfigNode *maps[CONFIG_MAX_DEPTH + 2];
-    int depth = 0;
-    maps[0] = root;
-    const char *cursor = key_path, *key;
-    for (;;) {
-        size_t length = next_key(&cursor, &key);
-        KelvoConfigNode *map = maps[depth];
-        KelvoConfigMapEntry *entry = map_find(map, key, length);
-        if (!*cursor) {
-            if (entry) map_remove_at(map, (uint64_t)(entry - map->value.map));
-            break;
-        }
-        if (!entry) break;
-        if (entry->value->type != KELVO_CONFIG_MAP)
-            return KelvoConfig_Fail(error, KELVO_CONFIG_ERR_NOT_A_MAP, entry->value->line, entry->value->column,
-                                    "configuration path crosses a non-map value");
-        if (depth + 1 > CONFIG_MAX_DEPTH) break;
-        maps[++depth] = entry->value;
+    const char *key;
+    size_t length = next_key(&cursor, &key);
+    KelvoConfigMapEntry *entry = map_find(map, key, length);
+    if (!entry) return 1;
+    if (!*cursor) {
+        map_remove_at(map, (uint64_t)(entry - map->value.map));
+        return 1;
     }
-    for (; depth > 0 && maps[depth]->count == 0; --depth) {
-        KelvoConfigNode *parent = maps[depth - 1];
-        for (uint64_t i = 0; i < parent->count; ++i) {
-            if (parent->value.map[i].value == maps[depth]) {
-                map_remove_at(parent, i);
-                break;
-            }
-        }
-    }
+    if (entry->value->type != KELVO_CONFIG_MAP)
+        return KelvoConfig_Fail(error, KELVO_CONFIG_ERR_NOT_A_MAP, entry->value->line, entry->value->column,
+                                "configuration path crosses a non-map value");
+    KelvoConfigNode *child = entry->value;
+    if (!KelvoConfigNode_Remove(child, cursor, error)) return 0;
+    if (child->count == 0) map_remove_at(map, (uint64_t)(entry - map->value.map));
     return 1;
 }
 
