@@ -12,9 +12,9 @@ void File_SetVfs(KelvoVfs *vfs) { g_fileState.vfs = vfs; }
 int File_ModeFromText(const char *mode)
 {
     int update = strchr(mode, '+') != nullptr;
-    if (mode[0] == 'w') return update ? KELVO_VFS_MODE_WRITE_UPDATE : KELVO_VFS_MODE_WRITE;
-    if (mode[0] == 'a') return KELVO_VFS_MODE_APPEND;
-    return update ? KELVO_VFS_MODE_READ_UPDATE : KELVO_VFS_MODE_READ;
+    if (mode[0] == 'w') return update ? KELVO_VFS_WRITE_UPDATE : KELVO_VFS_WRITE;
+    if (mode[0] == 'a') return KELVO_VFS_APPEND;
+    return update ? KELVO_VFS_READ_UPDATE : KELVO_VFS_READ;
 }
 
 KelvoVfsFile *File_Open(int32_t root, const char *path, const char *mode)

@@ -102,7 +102,7 @@ void Kelvo_Shutdown(void)
     Kelvo_ControllersShutdown();
     Kelvo_RenderBackendShutdown();
     Kelvo_WindowShutdown();
-    KelvoVfs_Release(&g_kelvo.vfs);
+    KelvoVfs_DeinitInternal(&g_kelvo.vfs);
     SDL_Quit();
     memset(&g_kelvo, 0, sizeof g_kelvo);
 }

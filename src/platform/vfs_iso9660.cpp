@@ -660,3 +660,23 @@ SDL_IOStream *KelvoIso9660_OpenFile(const KelvoIso9660 *image, const char *path,
     }
     return io;
 }
+
+// ---- The file system's disc-image table ---------------------------------------------------
+
+static KelvoDiscImage *disc_open(const char *image_path) { return KelvoIso9660_Open(image_path); }
+static void disc_destroy(KelvoDiscImage *image) { KelvoIso9660_Destroy(image); }
+static SDL_IOStream *disc_open_file(KelvoDiscImage *image, const char *path, int case_insensitive)
+{
+    return KelvoIso9660_OpenFile(image, path, case_insensitive);
+}
+static int disc_stat(KelvoDiscImage *image, const char *path, int case_insensitive, KelvoVfsStat *out_stat)
+{
+    return KelvoIso9660_Stat(image, path, case_insensitive, out_stat);
+}
+static int disc_glob(KelvoDiscImage *image, const char *folder, const char *pattern, uint32_t flags,
+                     int case_insensitive, KelvoVfsGlobFn callback, void *userdata)
+{
+    return KelvoIso9660_Glob(image, folder, pattern, flags, case_insensitive, callback, userdata);
+}
+
+const KelvoVfsDiscOps g_kelvoIso9660DiscOps = {disc_open, disc_destroy, disc_open_file, disc_stat, disc_glob};

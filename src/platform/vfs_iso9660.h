@@ -34,6 +34,9 @@ enum {
     KELVO_ISO9660_MAX_ENTRIES = 8192,
 };
 
+// The table through which the file system mounts these images (its default).
+extern const KelvoVfsDiscOps g_kelvoIso9660DiscOps;
+
 // Reads a cue sheet (".cue" or ".ins") or an image; null with the reason in SDL_GetError().
 KelvoIso9660 *KelvoIso9660_Open(const char *path);
 void KelvoIso9660_Destroy(KelvoIso9660 *image);

@@ -44,7 +44,7 @@ protected:
     void TearDown() override
     {
         File_SetVfs(nullptr);
-        KelvoVfs_Release(&vfs);
+        KelvoVfs_DeinitInternal(&vfs);
     }
     TempDir dir;
     KelvoVfs vfs = {};

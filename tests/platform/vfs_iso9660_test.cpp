@@ -386,7 +386,7 @@ TEST_F(Iso9660, MountedAsAVfsRoot)
     ASSERT_EQ(KelvoVfs_SetRoot(&vfs, KELVO_VFS_ROOT_GAME_DATA, src.c_str()), 1);
     EXPECT_EQ(vfs.disc_image[KELVO_VFS_ROOT_GAME_DATA], nullptr) << "setting a folder unmounts";
     ASSERT_EQ(KelvoVfs_SetDiscRoot(&vfs, KELVO_VFS_ROOT_RESOURCES, iso.c_str()), 1);
-    KelvoVfs_Release(&vfs);
+    KelvoVfs_DeinitInternal(&vfs);
     EXPECT_EQ(vfs.disc_image[KELVO_VFS_ROOT_RESOURCES], nullptr);
 }
 
