@@ -59,13 +59,15 @@ static int build_dict(char *block, size_t size)
         const char *value = "";  // a line without a tab has no text
         int cut = 0;
         for (; i < size && !is_break(text[i]); ++i) {
-            if (text[i] == '\t' && !cut) {
+            if (cut) continue;
+            if (text[i] == '\t') {
                 text[i] = 0;
                 value = text + i + 1;
                 cut = 1;
+            } else {
+                text[i] = (char)toupper((unsigned char)text[i]);
             }
         }
-        for (char *k = key; *k; ++k) *k = (char)toupper((unsigned char)*k);
         g_linezDict[g_linezDictCount++] = {key, value};
     }
     qsort(g_linezDict, (size_t)g_linezDictCount, sizeof(LinezEntry), Linez_CompareCachedEntries);
