@@ -5,6 +5,9 @@
 
 const int32_t g_colorKeyAlphaThreshold = 75;
 
+// Level images put their texels right after the 18-byte header, so 32-bit texels are unaligned.
+static void store32(void *at, uint32_t v) { memcpy(at, &v, 4); }
+
 static uint16_t rgb565(const uint8_t *c) { return (uint16_t)((c[0] >> 3) << 11 | (c[1] >> 2) << 5 | (c[2] >> 3)); }
 static uint16_t rgb555(const uint8_t *c) { return (uint16_t)((c[0] >> 3) << 10 | (c[1] >> 3) << 5 | (c[2] >> 3)); }
 
@@ -64,8 +67,8 @@ void SpriteTexture_DownsampleMip24(const uint8_t *rows, int width, int height, c
         }
         for (int x = 0; x < ow; ++x) {
             const uint64_t *s = sums + 4 * x;
-            out[(size_t)y * (size_t)ow + (size_t)x] = (uint32_t)((s[0] >> shift) << 24 | (s[1] >> shift) << 16 |
-                                                                 (s[2] >> shift) << 8 | (s[3] >> shift));
+            store32(out + (size_t)y * (size_t)ow + (size_t)x, (uint32_t)((s[0] >> shift) << 24 | (s[1] >> shift) << 16 |
+                                                                          (s[2] >> shift) << 8 | (s[3] >> shift)));
         }
     }
     free(sums);
@@ -121,11 +124,11 @@ static uint32_t pair_texel(const uint8_t *pair, const uint8_t *palette)
     return (uint32_t)pair[1] << 24 | (uint32_t)c[0] << 16 | (uint32_t)c[1] << 8 | c[2];
 }
 
-static void clear_border32(uint32_t *t, int w, int h)
+static void clear_border32(uint8_t *t, int w, int h)
 {
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x)
-            if (y == 0 || y == h - 1 || x == 0 || x == w - 1) t[(size_t)y * w + x] &= 0x00FFFFFF;
+            if (y == 0 || y == h - 1 || x == 0 || x == w - 1) t[((size_t)y * w + x) * 4 + 3] = 0;
 }
 
 static void clear_border16(uint16_t *t, int w, int h, int format, uint16_t key)
@@ -162,13 +165,12 @@ static void encode_direct(const SpriteRecord *sprite, const uint8_t *palette, co
         uint8_t *out = r->image + sizeof(QorDatImageHeader);
         int w = sprite_width(sprite), h = sprite_height(sprite);
         if (base == 1) {
-            uint32_t *t = (uint32_t *)out;
             if (r->level == 0) {
-                for (size_t p = 0; p < texels; ++p) t[p] = pair_texel(rows + 2 * p, palette);
+                for (size_t p = 0; p < texels; ++p) store32(out + 4 * p, pair_texel(rows + 2 * p, palette));
             } else {
-                SpriteTexture_DownsampleMip24(rows, w, h, palette, r->level, t);
+                SpriteTexture_DownsampleMip24(rows, w, h, palette, r->level, (uint32_t *)out);
             }
-            if (border) clear_border32(t, r->width, r->height);
+            if (border) clear_border32(out, r->width, r->height);
             continue;
         }
         uint16_t *t = (uint16_t *)out;

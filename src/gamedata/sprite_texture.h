@@ -44,7 +44,8 @@ void SpriteTexture_EncodePaletted(const SpriteRecord *sprite, const uint8_t *pal
 // Fills a 256-entry table (5-5-5 for formats 9 and 12, 5-6-5 for 10 and 13); entries from the
 // colour count on repeat entry 0; all 0 without colours.
 void SpriteTexture_BuildPalette16FromRGB24(const uint8_t *palette, int color_count, uint16_t *out, int format);
-// Box-filters the pairs into (width >> level) x (height >> level) texels A<<24|R<<16|G<<8|B.
+// Box-filters the pairs into (width >> level) x (height >> level) texels A<<24|R<<16|G<<8|B
+// (stored byte by byte: `out` need not be aligned).
 void SpriteTexture_DownsampleMip24(const uint8_t *rows, int width, int height, const uint8_t *palette, int level,
                                    uint32_t *out);
 // The colour key of formats 3 and 10: the first 5-6-5 candidate that no palette colour takes.

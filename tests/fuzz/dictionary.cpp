@@ -11,7 +11,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     Linez_LoadDictFromMemory(data, size);
     char reference[300] = "!";
     size_t n = size < sizeof reference - 2 ? size : sizeof reference - 2;
-    memcpy(reference + 1, data, n);
+    if (n) memcpy(reference + 1, data, n);
     reference[n + 1] = 0;
     Linez_ResolveString(reference);
     Linez_ResolveString("!A!fallback");

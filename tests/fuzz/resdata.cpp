@@ -35,9 +35,9 @@ static const std::string &fuzz_folder(void)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     const std::string &folder = fuzz_folder();
-    const uint8_t *split = (const uint8_t *)memchr(data, 0, size);
+    const uint8_t *split = size ? (const uint8_t *)memchr(data, 0, size) : nullptr;
     size_t text_size = split ? (size_t)(split - data) : size;
-    std::vector<uint8_t> catalog(data, data + text_size);
+    std::vector<uint8_t> catalog(size ? data : nullptr, size ? data + text_size : nullptr);
     std::vector<uint8_t> dat;
     if (split) dat.assign(split + 1, data + size);
     if (!formats::WriteFile(folder, "Resdata.txt", catalog) || !formats::WriteFile(folder, "A.DAT", dat)) return 0;

@@ -45,7 +45,13 @@ struct Levels {
     ~Levels() { SpriteTexture_FreeTexLevelImages(records, 6); }
     const QorDatImageHeader &header(int i) const { return *(const QorDatImageHeader *)records[i].image; }
     const uint16_t *texels16(int i) const { return (const uint16_t *)(records[i].image + 18); }
-    const uint32_t *texels32(int i) const { return (const uint32_t *)(records[i].image + 18); }
+    // Texels follow the 18-byte header, so 32-bit ones are read byte by byte.
+    std::vector<uint32_t> texels32(int i) const
+    {
+        std::vector<uint32_t> out((size_t)records[i].width * records[i].height);
+        memcpy(out.data(), records[i].image + 18, out.size() * 4);
+        return out;
+    }
     const uint8_t *pairs(int i) const { return records[i].image + 18 + 512; }
 };
 
@@ -132,7 +138,8 @@ TEST(SpriteTexture, Format3KeyWithBlackInThePalette)
     EXPECT_EQ(other.header(1).color_key, 0x20);
     EXPECT_EQ(other.header(1).group_id, 3);
     EXPECT_EQ(other.header(1).image_id, 9);
-    EXPECT_EQ(other.header(1).payload_size, SpriteResource_GetSpritePixelDataSize(s.record()) / 4);
+    uint32_t payload_size = other.header(1).payload_size;  // a packed field: copied before comparing
+    EXPECT_EQ(payload_size, SpriteResource_GetSpritePixelDataSize(s.record()) / 4);
 }
 
 TEST(SpriteTexture, Format6BlackAtReducedLevels)
@@ -250,7 +257,7 @@ TEST(SpriteTexture, OneBitSpritesConvertLikeTheirPairs)
     SpriteTexture_ConvertSprite(pairs.record(), 1, a.records, 0, 1);
     SpriteTexture_ConvertSprite(runs.record(), 1, b.records, 0, 1);
     ASSERT_NE(b.records[0].image, nullptr);
-    EXPECT_EQ(memcmp(a.texels32(0), b.texels32(0), 16 * 8 * 4), 0);
+    EXPECT_EQ(a.texels32(0), b.texels32(0));
     EXPECT_EQ(b.header(0).kind, 1);
 
     // A row running past the width is clipped; a short row is padded with transparency.
