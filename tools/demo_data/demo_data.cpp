@@ -11,6 +11,7 @@
 #include "formats/file_tree.h"
 #include "formats/wav_writer.h"
 #include "frontend_art_demo.h"
+#include "game_text_demo.h"
 
 static std::vector<uint8_t> short_tone(void)
 {
@@ -36,6 +37,7 @@ int main(int argc, char **argv)
     ok &= formats::WriteFile(root, "MOVIES/BATTLE1.SNM", {});
     ok &= formats::WriteFile(root, "WAVE/FRONTEND/B1M1/N010101.WAV", short_tone());
     ok &= WriteFrontendArtDemo(root);
+    ok &= WriteGameTextDemo(root);
     if (!ok) {
         fprintf(stderr, "could not write the demo data into %s\n", root.c_str());
         return 1;

@@ -1,0 +1,72 @@
+#include "game_text_demo.h"
+
+#include <stdint.h>
+
+#include <vector>
+
+#include "formats/dat_writer.h"
+#include "formats/file_tree.h"
+#include "formats/game_text_writer.h"
+
+static std::vector<uint8_t> demo_palette(void)
+{
+    std::vector<uint8_t> palette;
+    for (int i = 0; i < 16; ++i) palette.insert(palette.end(), {(uint8_t)(i * 16), (uint8_t)(64 + i * 8), (uint8_t)(255 - i * 12)});
+    return palette;
+}
+
+// A ringed disc: opaque inside, soft at the edge, transparent outside.
+static formats::DatImage demo_disc(uint16_t kind, int16_t group, uint16_t id, int size)
+{
+    formats::DatImage image;
+    image.kind = kind;
+    image.width = image.height = (uint16_t)size;
+    image.group_id = group;
+    image.image_id = id;
+    image.anchor_x = -size / 2;
+    image.anchor_y = -size / 2;
+    image.palette = demo_palette();
+    int r = size / 2;
+    for (int y = 0; y < size; ++y) {
+        for (int x = 0; x < size; ++x) {
+            int dx = x - r, dy = y - r, d2 = dx * dx + dy * dy;
+            uint8_t alpha = d2 < (r - 2) * (r - 2) ? 255 : d2 < r * r ? 160 : 0;
+            image.pixels.push_back({(uint8_t)((x / 2 + y / 2) % 16), alpha});
+        }
+    }
+    return image;
+}
+
+int WriteGameTextDemo(const std::string &root)
+{
+    std::string dict = formats::DictText({
+        {"TITLE", "Drakmoor"},
+        {"PRESSSPACE", "Press the space bar to continue"},
+        {"WELCOME", "Welcome aboard, pilot."},
+        {"ENGINES", "Engines"},
+    });
+    int ok = formats::WriteFile(root, "qor.tab", formats::DictScrambled(dict));
+
+    std::string genders(221, 'm');
+    genders[4] = 'f';
+    genders[9] = 'n';
+    std::vector<std::string> lines = formats::GameStringsLines(genders);
+    lines[0] = "!ENGINES!Engines";
+    lines[12 + 5 + 43] = "!PRESSSPACE!Press space";
+    lines.insert(lines.begin(), "// Demo game strings, generated");
+    ok &= formats::WriteText(root, "strings.txt", formats::JoinLines(lines));
+
+    std::vector<std::string> front = {"// Demo front-end texts", "!TITLE!Untitled", "!WELCOME!Welcome."};
+    for (int i = 2; i < 70; ++i) front.push_back("Front-end text " + std::to_string(i));
+    ok &= formats::WriteText(root, "fronttxt.txt", formats::JoinLines(front));
+
+    std::vector<formats::DatGroup> sprites = {
+        {1, {demo_disc(24, 1, 0, 16), demo_disc(24, 1, 1, 32)}},
+        {2, {demo_disc(7, 2, 0, 24)}},
+        {3, {demo_disc(9, 3, 0, 20), demo_disc(9, 3, 4, 12)}},
+    };
+    ok &= formats::WriteFile(root, "SPRITES.DAT", formats::DatFile(sprites, 1));
+    ok &= formats::WriteFile(root, "FONT.DAT", formats::DatFile({{10, {demo_disc(25, 10, 65, 8)}}}, 0));
+    ok &= formats::WriteText(root, "RESDATA.TXT", "SPRITES.DAT\r\nFONT.DAT\r\n");
+    return ok;
+}
