@@ -1,50 +1,36 @@
 #include "gamedata/data_file.h"
 
-#include <SDL3/SDL_iostream.h>
-#include <stdio.h>
 #include <stdlib.h>
 
-#include "platform/kelvo.h"
-
-static int join_game_data_path(const char *path, char *out, size_t size)
-{
-    const char *root = KelvoVfs_GetRoot(Kelvo_GetVfs(), KELVO_VFS_ROOT_GAME_DATA);
-    if (!path || !path[0] || !root) return 0;
-    int n = snprintf(out, size, "%s/%s", root[0] ? root : ".", path);
-    if (n < 0 || (size_t)n >= size) return 0;
-    for (char *p = out; *p; ++p)
-        if (*p == '\\') *p = '/';
-    return 1;
-}
+#include "host/file_io.h"
 
 DataFile *DataFile_Open(const char *path)
 {
-    char full[2048];
-    if (!join_game_data_path(path, full, sizeof full)) return nullptr;
-    return SDL_IOFromFile(full, "rb");
+    if (!path || !path[0]) return nullptr;
+    return File_Open(0, path, "rb");
 }
 
 int DataFile_Read(DataFile *file, void *buffer, size_t size)
 {
-    if (!file) return 0;
+    if (!file || size > UINT32_MAX) return 0;
     if (size == 0) return 1;
-    return SDL_ReadIO(file, buffer, size) == size;
+    return File_ReadCount(file, buffer, (uint32_t)size);
 }
 
 int DataFile_Skip(DataFile *file, uint64_t count)
 {
-    if (!file || count > (uint64_t)INT64_MAX) return 0;
-    return SDL_SeekIO(file, (Sint64)count, SDL_IO_SEEK_CUR) >= 0;
+    if (!file || count > (uint64_t)INT32_MAX) return 0;
+    return File_Seek(file, (int32_t)count, 1) == 0;
 }
 
 int64_t DataFile_Size(DataFile *file)
 {
-    return file ? SDL_GetIOSize(file) : -1;
+    return file ? File_GetSize(file) : -1;
 }
 
 void DataFile_Close(DataFile *file)
 {
-    if (file) SDL_CloseIO(file);
+    if (file) File_Close(file);
 }
 
 uint8_t *DataFile_Load(const char *path, size_t limit, size_t *out_size)

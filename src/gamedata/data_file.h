@@ -1,14 +1,15 @@
 // Reading the game-data folder (root 0 of the virtual file system) for the readers of this
 // folder: whole files for the text readers, and open/read/skip for the sprite loader, which
 // reads only what it needs. Paths are relative to the game-data folder; "\" separators are
-// accepted. Opening tries the path exactly as given.
+// accepted. Everything goes through the game's file interface, so names are matched as that
+// root's case rule says.
 #pragma once
 
 #include <stddef.h>
 #include <stdint.h>
 
-struct SDL_IOStream;
-typedef SDL_IOStream DataFile;
+struct KelvoVfsFile;
+typedef KelvoVfsFile DataFile;
 
 DataFile *DataFile_Open(const char *path);
 // 1 only when all `size` bytes were read.

@@ -5,7 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "gamedata/linez.h"
+#include "host/file_io.h"
+#include "gamedata//linez.h"
 #include "gamedata/qor_dat.h"
 #include "gamedata/sprite_resource.h"
 #include "gamedata/sprite_texture.h"
@@ -20,6 +21,7 @@ TEST(DemoData, TextsAndSpritesLoad)
     velmora_test::TempDir dir;
     ASSERT_EQ(velmora_test::WriteDemoData(dir.path()), 1);
     ASSERT_TRUE(KelvoVfs_SetRoot(Kelvo_GetVfs(), KELVO_VFS_ROOT_GAME_DATA, dir.path().c_str()));
+    File_SetVfs(Kelvo_GetVfs());
 
     ASSERT_EQ(Linez_LoadDict("qor.tab"), 1);
     ASSERT_EQ(StringTable_LoadGameStrings(), 0);

@@ -6,7 +6,8 @@
 
 #include "formats/file_tree.h"
 #include "formats/game_text_writer.h"
-#include "gamedata/linez.h"
+#include "host/file_io.h"
+#include "gamedata//linez.h"
 #include "platform/kelvo.h"
 #include "support/test_support.h"
 
@@ -101,6 +102,7 @@ TEST(Linez, LoadsTheScrambledFileFromTheGameData)
     DictGuard guard;
     velmora_test::TempDir dir;
     ASSERT_TRUE(KelvoVfs_SetRoot(Kelvo_GetVfs(), KELVO_VFS_ROOT_GAME_DATA, dir.path().c_str()));
+    File_SetVfs(Kelvo_GetVfs());
     ASSERT_TRUE(formats::WriteFile(dir.path(), "qor.tab", formats::DictScrambled(formats::DictText({{"K", "v"}}))));
     EXPECT_EQ(Linez_LoadDict("qor.tab"), 1);
     EXPECT_STREQ(Linez_ResolveString("!k!x"), "v");

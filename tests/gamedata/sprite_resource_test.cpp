@@ -6,7 +6,8 @@
 
 #include "formats/dat_writer.h"
 #include "formats/file_tree.h"
-#include "gamedata/sprite_resource.h"
+#include "host/file_io.h"
+#include "gamedata//sprite_resource.h"
 #include "platform/kelvo.h"
 #include "support/test_support.h"
 
@@ -41,6 +42,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(KelvoVfs_SetRoot(Kelvo_GetVfs(), KELVO_VFS_ROOT_GAME_DATA, dir_.path().c_str()));
+        File_SetVfs(Kelvo_GetVfs());
         notes = Notes{};
         static const SpriteResourceSnapshotHooks hooks = {
             [] { ++notes.resets; }, [](int16_t g) { notes.loads.push_back(g); },

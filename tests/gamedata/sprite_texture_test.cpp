@@ -7,7 +7,8 @@
 
 #include "formats/dat_writer.h"
 #include "formats/file_tree.h"
-#include "gamedata/sprite_texture.h"
+#include "host/file_io.h"
+#include "gamedata//sprite_texture.h"
 #include "platform/kelvo.h"
 #include "support/test_support.h"
 
@@ -307,6 +308,7 @@ TEST(SpriteTexture, ConvertsLoadedSpritesById)
 {
     velmora_test::TempDir dir;
     ASSERT_TRUE(KelvoVfs_SetRoot(Kelvo_GetVfs(), KELVO_VFS_ROOT_GAME_DATA, dir.path().c_str()));
+    File_SetVfs(Kelvo_GetVfs());
     DatImage image;
     image.kind = 24;
     image.width = 8;

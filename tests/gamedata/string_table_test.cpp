@@ -7,7 +7,8 @@
 
 #include "formats/file_tree.h"
 #include "formats/game_text_writer.h"
-#include "gamedata/linez.h"
+#include "host/file_io.h"
+#include "gamedata//linez.h"
 #include "gamedata/string_table.h"
 #include "platform/kelvo.h"
 #include "support/test_support.h"
@@ -171,12 +172,14 @@ TEST(GameStrings, DictionaryReferencesAndLoadingFromTheGameData)
     replace_line(&lines, "DamageSystemNames 0", "!unknown!Engines");
     velmora_test::TempDir dir;
     ASSERT_TRUE(KelvoVfs_SetRoot(Kelvo_GetVfs(), KELVO_VFS_ROOT_GAME_DATA, dir.path().c_str()));
+    File_SetVfs(Kelvo_GetVfs());
     ASSERT_TRUE(formats::WriteText(dir.path(), "strings.txt", formats::JoinLines(lines, "\n")));
     ASSERT_EQ(StringTable_LoadGameStrings(), 0);
     EXPECT_STREQ(g_strPressSpaceBar, "Press the space bar");
     EXPECT_STREQ(g_strDamageSystemNames[0], "Engines");
     StringTable_FreeGameStrings();
     ASSERT_TRUE(KelvoVfs_SetRoot(Kelvo_GetVfs(), KELVO_VFS_ROOT_GAME_DATA, (dir.path() + "/none").c_str()));
+    File_SetVfs(Kelvo_GetVfs());
     EXPECT_EQ(StringTable_LoadGameStrings(), 2);
 }
 
@@ -235,6 +238,7 @@ TEST(FrontendStrings, MissingFileLeavesNoTable)
     velmora_test::LogCapture log;
     velmora_test::TempDir dir;
     ASSERT_TRUE(KelvoVfs_SetRoot(Kelvo_GetVfs(), KELVO_VFS_ROOT_GAME_DATA, dir.path().c_str()));
+    File_SetVfs(Kelvo_GetVfs());
     parse_frontend("Old\n");
     EXPECT_EQ(FrontendString_LoadTable("fronttxt.txt"), 0);
     EXPECT_EQ(log.Count("Failed to open frontend string table 'fronttxt.txt'"), 1);
