@@ -1,0 +1,3 @@
+#include "gamedata/string_table.h"
+
+const char *g_strPanelStrings[32];
