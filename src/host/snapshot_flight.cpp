@@ -571,7 +571,7 @@ static void capture_backdrops(QorSnapshot *s, const PlayerRecord *player)
         if (b->needs_backdrops_option && !g_backdropsEnabled)
             out->hidden = 1;
         else
-            out->hidden = laser->backdrop == i && laser->words[1] == 0;
+            out->hidden = laser->words[0] && laser->backdrop == i && laser->words[1] == 0;
         ints_to_floats(out->direction, b->direction, 3);
         out->scale = b->scale;
         memcpy(out->colour, b->colour, sizeof out->colour);

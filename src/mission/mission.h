@@ -49,7 +49,7 @@ struct MissionFgStats {
 struct TarnholdLaserRegion {
     int16_t words[4];  // the second word shows its backdrop
     uint16_t target_slot;
-    int16_t backdrop;  // index of the region's backdrop it uses, -1 none
+    int16_t backdrop;  // index of the region's backdrop it uses while the first word is set
     int32_t origin[3];
     float progress;
 };

@@ -524,6 +524,7 @@ TEST_F(World, BackdropsOfTheRegionAreCappedAndTheirPolylinesCut)
     g_backdropRecordsByRegion[0] = records.data();
     g_backdropCountByRegion[0] = 40;
     g_backdropsEnabled = 0;
+    g_tarnholdTunnelLaserRegions[0].words[0] = 1;
     g_tarnholdTunnelLaserRegions[0].backdrop = 2;  // its second word is 0: hidden
 
     const QorSnapshot *s = capture_tick();
