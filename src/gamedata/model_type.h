@@ -10,11 +10,11 @@ struct ModelTypeEntry {
     uint8_t kind_flags;
     uint8_t reserved;
     uint8_t type_class;
-    int32_t value;         // the type's size value
-    void *resource;        // the locked model, or a texture type's current frame
-    void *frames;          // a texture type's frames
+    int32_t value;   // the type's size value
+    void *resource;  // the locked model, or a texture type's current frame
+    void *frames;    // a texture type's frames
     uint16_t type_flags;
-    uint16_t model_def;    // row of g_modelDefs, 0xFFFF none
+    uint16_t model_def;  // row of g_modelDefs, 0xFFFF none
     uint16_t list;
     uint16_t line;
 };

@@ -6,8 +6,8 @@
 #include "platform/kelvo.h"
 #include "platform/vfs.h"
 
-int QorSetup_ValidateGameData(KelvoVfs *vfs, const char *candidate, char *accepted, size_t accepted_size,
-                              char *reason, size_t reason_size)
+int QorSetup_ValidateGameData(KelvoVfs *vfs, const char *candidate, char *accepted, size_t accepted_size, char *reason,
+                              size_t reason_size)
 {
     if (!vfs || !candidate || !candidate[0] || !accepted || strlen(candidate) >= accepted_size) {
         snprintf(reason, reason_size, "invalid game-data directory: %s", candidate ? candidate : "");
@@ -21,8 +21,8 @@ int QorSetup_ValidateGameData(KelvoVfs *vfs, const char *candidate, char *accept
     return 1;
 }
 
-int QorSetup_SettleGameData(KelvoVfs *vfs, const char *launch_folder, const char *configured_folder,
-                            char *accepted, size_t accepted_size, int *out_quit, char *reason, size_t reason_size)
+int QorSetup_SettleGameData(KelvoVfs *vfs, const char *launch_folder, const char *configured_folder, char *accepted,
+                            size_t accepted_size, int *out_quit, char *reason, size_t reason_size)
 {
     if (out_quit) *out_quit = 0;
     const char *candidate = launch_folder && launch_folder[0] ? launch_folder : configured_folder;

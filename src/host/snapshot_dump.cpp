@@ -55,8 +55,7 @@ static char printable(uint8_t c) { return c >= 0x20 && c <= 0x7E ? (char)c : '?'
 
 static void dump_frontend(FILE *f, const QorSnapshot *s)
 {
-    fprintf(f, "cursor vis %u pos %d,%d sprite '%s'\n", s->cursor_visible, s->cursor_x, s->cursor_y,
-            s->cursor_sprite);
+    fprintf(f, "cursor vis %u pos %d,%d sprite '%s'\n", s->cursor_visible, s->cursor_x, s->cursor_y, s->cursor_sprite);
     fprintf(f, "restore_enabled %u events %u\n", s->restore_enabled, s->surface_event_count);
     for (uint32_t i = 0; i < s->surface_event_count && i < QOR_SNAPSHOT_MAX_SURFACE_EVENTS; i++) {
         const QorSnapshotSurfaceEvent *e = &s->surface_events[i];
@@ -101,8 +100,7 @@ static void dump_world(FILE *f, const QorSnapshot *s)
     }
     for (uint32_t i = 0; i < s->trail_count && i < QOR_SNAPSHOT_MAX_TRAILS; i++) {
         const QorSnapshotTrail *t = &s->trails[i];
-        fprintf(f,
-                "trail owner %u:%u kind %u tex %u:%u points %u+%u width %.2f bias %.3f fade %.3f,%.3f color %08x\n",
+        fprintf(f, "trail owner %u:%u kind %u tex %u:%u points %u+%u width %.2f bias %.3f fade %.3f,%.3f color %08x\n",
                 t->owner_slot, t->owner_signature, t->kind, (unsigned)(uint16_t)t->texture, t->texture_frame,
                 t->first_point, t->point_count, t->width, t->bias, t->fade_start, t->fade_end, t->colour);
         for (uint32_t k = 0; k < t->point_count && t->first_point + k < QOR_SNAPSHOT_MAX_TRAIL_POINTS; k++) {
@@ -185,8 +183,7 @@ static void dump_hud(FILE *f, const QorSnapshotHud *h)
             h->target_valid, h->target_slot, h->target_signature, h->target_component, h->distance_whole,
             h->distance_fraction, h->target_shield, h->target_system, (unsigned)(uint16_t)h->target_hull,
             (int)sizeof h->target_name, h->target_name, (int)sizeof h->target_status, h->target_status, h->mfd,
-            h->mfd_pages[0], h->mfd_pages[1], h->mfd_pages[2], h->mfd_enabled[0], h->mfd_enabled[1],
-            h->mfd_enabled[2]);
+            h->mfd_pages[0], h->mfd_pages[1], h->mfd_pages[2], h->mfd_enabled[0], h->mfd_enabled[1], h->mfd_enabled[2]);
     const QorSnapshotHudCrt *c = &h->crt;
     fprintf(f,
             "hud crt visible %u self %u map %u target %u:%u component %u marker %u exclude %u,%u viewport %ux%u "
@@ -228,11 +225,11 @@ static void write_dump(FILE *f, const QorSnapshot *s)
     fprintf(f,
             "tick %llu scene %d draws %u paints %u glyphs %u previews %u frontend %u+%u/%llu opts %u/%llu textures "
             "%u/%llu flights %u trails %u/%u particles %u/%u dropped %u\n",
-            (unsigned long long)s->tick, s->scene_kind, s->draw_count, s->paint_count, s->glyph_count,
-            s->preview_count, s->frontend_file_count, s->sprite_group_count,
-            (unsigned long long)s->frontend_generation, s->opt_asset_count, (unsigned long long)s->opt_generation,
-            s->texture_slot_count, (unsigned long long)s->texture_generation, s->flight_object_count, s->trail_count,
-            s->trail_point_count, s->particle_effect_count, s->particle_count, s->dropped);
+            (unsigned long long)s->tick, s->scene_kind, s->draw_count, s->paint_count, s->glyph_count, s->preview_count,
+            s->frontend_file_count, s->sprite_group_count, (unsigned long long)s->frontend_generation,
+            s->opt_asset_count, (unsigned long long)s->opt_generation, s->texture_slot_count,
+            (unsigned long long)s->texture_generation, s->flight_object_count, s->trail_count, s->trail_point_count,
+            s->particle_effect_count, s->particle_count, s->dropped);
     dump_frontend(f, s);
     dump_world(f, s);
     dump_view(f, s);

@@ -33,7 +33,8 @@ enum { TRAIL_POINTS_PER_TRAIL = 256, BACKDROP_MAX_SEGMENTS = 255, LASER_TARGET_T
 void QorSnapshot_NoteHyperspaceVisibleStreakCount(int32_t count)
 {
     if (count < 0) count = 0;
-    g_hyperspace_visible_streak_count = (uint32_t)(count > QOR_SNAPSHOT_MAX_STREAKS ? (int32_t)QOR_SNAPSHOT_MAX_STREAKS : count);
+    g_hyperspace_visible_streak_count =
+        (uint32_t)(count > QOR_SNAPSHOT_MAX_STREAKS ? (int32_t)QOR_SNAPSHOT_MAX_STREAKS : count);
     g_hyperspace_visible_streak_valid = 1;
 }
 
@@ -616,13 +617,14 @@ static void capture_map(QorSnapshot *s)
 {
     QorSnapshotFlightMap_Begin(s);
     if (s->flight_map.active) {
-        int32_t end = g_regionStaticObjectSlotEnd < g_objectTableSlotCount ? g_regionStaticObjectSlotEnd
-                                                                          : g_objectTableSlotCount;
+        int32_t end =
+            g_regionStaticObjectSlotEnd < g_objectTableSlotCount ? g_regionStaticObjectSlotEnd : g_objectTableSlotCount;
         // The object list is in slot order, so one cursor walks it beside the slots.
         uint32_t cursor = 0;
         for (int32_t slot = g_regionMainObjectSlotStart < 0 ? 0 : g_regionMainObjectSlotStart; slot < end; slot++) {
             while (cursor < s->flight_object_count && s->flight_objects[cursor].slot < slot) cursor++;
-            uint32_t index = cursor < s->flight_object_count && s->flight_objects[cursor].slot == slot ? cursor : 0xFFFF;
+            uint32_t index =
+                cursor < s->flight_object_count && s->flight_objects[cursor].slot == slot ? cursor : 0xFFFF;
             QorSnapshotFlightMap_CaptureObject(s, slot, index);
         }
     }

@@ -3,9 +3,9 @@
 #include <stdio.h>
 #include <string.h>
 
+#include "flight/flight.h"
 #include "gamedata/model_type.h"
 #include "gamedata/string_table.h"
-#include "flight/flight.h"
 #include "host/snapshot.h"
 #include "host/trig2.h"
 #include "mission/mission.h"
@@ -14,25 +14,20 @@
 #include "mission/targeting.h"
 
 const uint16_t g_flightMapIconByObjectType[FLIGHT_MAP_ICON_TYPES] = {
-    0, 100, 200, 300, 400, 1200, 1300, 900, 500, 1100, 4500, 16400,
-    5600, 16800, 17200, 14000, 9200, 15200, 700, 600, 1400, 800, 1000, 9000,
-    14100, 7200, 16100, 6900, 9900, 7900, 0, 15300, 15400, 0, 0, 0,
-    0, 0, 0, 0, 0, 0, 0, 16500, 11000, 3800, 6300, 1800,
-    1900, 0, 15100, 2100, 2300, 9400, 2200, 16300, 14800, 6400, 5200, 5200,
-    6700, 4000, 9300, 4900, 2600, 8000, 0, 0, 0, 0, 0, 11300,
-    12000, 12600, 12200, 11900, 12300, 12100, 11500, 12700, 10500, 13600, 11600, 11200,
-    12400, 11800, 0, 0, 0, 0, 0, 2900, 10700, 6200, 12500, 16700,
-    15800, 8200, 8300, 17100, 2800, 3000, 2700, 0, 0, 0, 0, 0,
-    0, 0, 0, 0, 0, 0, 0, 16200, 0, 0, 0, 0,
-    0, 0, 0, 0, 0, 0, 1500, 5900, 3100, 6000, 6800, 10800,
-    16000, 2000, 1700, 13300, 4800, 13000, 13200, 12900, 13100, 16700, 4600, 10000,
-    9100, 8600, 8700, 4200, 10400, 13200, 12900, 0, 0, 7300, 7400, 7500,
-    7600, 7700, 7800, 9500, 2400, 15000, 14300, 3200, 3300, 3400, 1600, 14900,
-    11100, 15500, 15600, 15700, 10900, 10600, 8800, 9700, 13500, 14200, 4100, 8900,
-    2500, 7100, 4300, 7100, 0, 0, 0, 0, 0, 0, 0, 0,
-    4700, 4400, 4700, 9800, 3700, 3500, 3600, 3900, 3900, 5300, 5400, 7000,
-    7000, 7000, 17300, 17400, 5100, 13900, 14700, 14400, 14500, 12800, 13400, 10100,
-    10200, 10300, 10300, 5300, 5400, 5500, 0,
+    0,     100,   200,   300,   400,   1200,  1300,  900,   500,   1100,  4500,  16400, 5600,  16800, 17200, 14000,
+    9200,  15200, 700,   600,   1400,  800,   1000,  9000,  14100, 7200,  16100, 6900,  9900,  7900,  0,     15300,
+    15400, 0,     0,     0,     0,     0,     0,     0,     0,     0,     0,     16500, 11000, 3800,  6300,  1800,
+    1900,  0,     15100, 2100,  2300,  9400,  2200,  16300, 14800, 6400,  5200,  5200,  6700,  4000,  9300,  4900,
+    2600,  8000,  0,     0,     0,     0,     0,     11300, 12000, 12600, 12200, 11900, 12300, 12100, 11500, 12700,
+    10500, 13600, 11600, 11200, 12400, 11800, 0,     0,     0,     0,     0,     2900,  10700, 6200,  12500, 16700,
+    15800, 8200,  8300,  17100, 2800,  3000,  2700,  0,     0,     0,     0,     0,     0,     0,     0,     0,
+    0,     0,     0,     16200, 0,     0,     0,     0,     0,     0,     0,     0,     0,     0,     1500,  5900,
+    3100,  6000,  6800,  10800, 16000, 2000,  1700,  13300, 4800,  13000, 13200, 12900, 13100, 16700, 4600,  10000,
+    9100,  8600,  8700,  4200,  10400, 13200, 12900, 0,     0,     7300,  7400,  7500,  7600,  7700,  7800,  9500,
+    2400,  15000, 14300, 3200,  3300,  3400,  1600,  14900, 11100, 15500, 15600, 15700, 10900, 10600, 8800,  9700,
+    13500, 14200, 4100,  8900,  2500,  7100,  4300,  7100,  0,     0,     0,     0,     0,     0,     0,     0,
+    4700,  4400,  4700,  9800,  3700,  3500,  3600,  3900,  3900,  5300,  5400,  7000,  7000,  7000,  17300, 17400,
+    5100,  13900, 14700, 14400, 14500, 12800, 13400, 10100, 10200, 10300, 10300, 5300,  5400,  5500,  0,
 };
 
 enum {
@@ -122,14 +117,25 @@ static int map_category(int32_t slot, uint8_t genus, uint8_t *out_category, uint
     if (slot >= g_activeRegionObjectSlotStart && slot < g_explosionObjectSlotEnd) {
         if (genus > 19) return 0;
         switch (genus) {
-            case 0: case 1: case 2: case 3: case 4: case 5: case 9: case 17: case 18: case 19:
+            case 0:
+            case 1:
+            case 2:
+            case 3:
+            case 4:
+            case 5:
+            case 9:
+            case 17:
+            case 18:
+            case 19:
                 *out_category = 0;
                 return 1;
-            case 11: case 13:
+            case 11:
+            case 13:
                 *out_category = 2;
                 *out_marker = 1;
                 return 1;
-            case 6: case 7:
+            case 6:
+            case 7:
                 *out_category = 1;
                 *out_marker = 1;
                 return 1;
@@ -164,8 +170,7 @@ static void label_number(LabelText *label, uint32_t number)
 
 static int group_unnumbered(const MissionFlightGroup *group)
 {
-    return group->unnumbered == 1 ||
-           (group->numbering[0] == 0 && group->single_craft == 1 && group->numbering[1] == 0);
+    return group->unnumbered == 1 || (group->numbering[0] == 0 && group->single_craft == 1 && group->numbering[1] == 0);
 }
 
 static void build_label(LabelText *label, const ObjectSlot *o, uint8_t iff, int32_t team)
@@ -175,11 +180,22 @@ static void build_label(LabelText *label, const ObjectSlot *o, uint8_t iff, int3
     const MobileObject *m = o->mobile;
     char first, second;
     switch (iff) {
-        case 0: first = 'Q', second = 'R'; break;
-        case 1: case 4: first = 'I', second = 'J'; break;
-        case 2: first = 'E', second = 'F'; break;
-        case 5: first = m ? 'U' : 'V', second = 'V'; break;
-        default: first = 'M', second = 'N'; break;
+        case 0:
+            first = 'Q', second = 'R';
+            break;
+        case 1:
+        case 4:
+            first = 'I', second = 'J';
+            break;
+        case 2:
+            first = 'E', second = 'F';
+            break;
+        case 5:
+            first = m ? 'U' : 'V', second = 'V';
+            break;
+        default:
+            first = 'M', second = 'N';
+            break;
     }
     const char pair[5] = {(char)0xFE, first, (char)0xFE, second, 0};
     const MissionFlightGroup *group = flight_group(o->flight_group);
@@ -220,10 +236,15 @@ static void store_label(QorSnapshotFlightMap *map, QorSnapshotMapEntry *entry, c
 static uint8_t iff_highlight_colour(int8_t iff)
 {
     switch (iff) {
-        case 2: return 51;
-        case 0: return 63;
-        case 1: case 4: return 55;
-        default: return 59;
+        case 2:
+            return 51;
+        case 0:
+            return 63;
+        case 1:
+        case 4:
+            return 55;
+        default:
+            return 59;
     }
 }
 
@@ -243,8 +264,7 @@ static void highlight(QorSnapshotMapEntry *entry, int32_t slot, const ObjectSlot
     }
     const CraftRecord *craft = o->mobile ? o->mobile->craft : nullptr;
     if (entry->category != 0 || o->owning_player == -1 || !craft || Object_HasActiveDecoyBeam(slot)) return;
-    if (!g_flightLocatePlayersEnabled && identification(craft, team) <= 0 && Object_IsHostileToTeam(slot, team))
-        return;
+    if (!g_flightLocatePlayersEnabled && identification(craft, team) <= 0 && Object_IsHostileToTeam(slot, team)) return;
     entry->highlighted = 1;
     entry->highlight_colour = iff_highlight_colour(o->mobile->iff);
 }

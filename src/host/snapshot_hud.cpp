@@ -57,7 +57,8 @@ static void copy_used(QorSnapshotHud *dest, const QorSnapshotHud *src)
 {
     memcpy(dest, src, offsetof(QorSnapshotHud, glyphs));
     memcpy(dest->glyphs, src->glyphs, src->glyph_count * sizeof src->glyphs[0]);
-    memcpy(&dest->glyph_count, &src->glyph_count, offsetof(QorSnapshotHud, blips) - offsetof(QorSnapshotHud, glyph_count));
+    memcpy(&dest->glyph_count, &src->glyph_count,
+           offsetof(QorSnapshotHud, blips) - offsetof(QorSnapshotHud, glyph_count));
     memcpy(dest->blips, src->blips, src->blip_count * sizeof src->blips[0]);
     dest->blip_count = src->blip_count;
     memcpy(dest->boxes, src->boxes, src->box_count * sizeof src->boxes[0]);
@@ -211,8 +212,8 @@ void QorSnapshotHud_NoteRadarBlip(int32_t slot, int32_t colour, int32_t scope, i
     b->kind = (int16_t)kind;
 }
 
-void QorSnapshotHud_NoteTargetBox(int32_t slot, int32_t signature, int32_t component, int32_t colour,
-                                  int32_t selected, int32_t extent)
+void QorSnapshotHud_NoteTargetBox(int32_t slot, int32_t signature, int32_t component, int32_t colour, int32_t selected,
+                                  int32_t extent)
 {
     QorSnapshotHud *work = &g_hud_capture.work;
     if (!g_hud_capture.frame_open || work->box_count >= QOR_SNAPSHOT_HUD_MAX_BOXES) return;
@@ -244,11 +245,21 @@ static uint32_t hud_mode(const PlayerRecord *p)
 {
     const int film = g_filmPlaybackMode != 0;
     const uint32_t bits[16] = {
-        p->exterior_view != 0,         p->map_mode != 0,           g_inHangarReady != 0,
-        g_hangarAutoCam != 0,          p->hyperspace_phase != 0,   p->status_flag_a != 0,
-        g_flightMissionEndPending != 0, (uint32_t)film,           film && g_filmOverlayActive,
-        g_replayViewMode != 0,         g_obstacleCourseModeActive != 0, g_flightPlayerCount > 1,
-        g_flightConfPowerVr != 0,      p->cockpit_view != 0,       p->status_flag_b != 0,
+        p->exterior_view != 0,
+        p->map_mode != 0,
+        g_inHangarReady != 0,
+        g_hangarAutoCam != 0,
+        p->hyperspace_phase != 0,
+        p->status_flag_a != 0,
+        g_flightMissionEndPending != 0,
+        (uint32_t)film,
+        film && g_filmOverlayActive,
+        g_replayViewMode != 0,
+        g_obstacleCourseModeActive != 0,
+        g_flightPlayerCount > 1,
+        g_flightConfPowerVr != 0,
+        p->cockpit_view != 0,
+        p->status_flag_b != 0,
         g_filmRecording != 0,
     };
     uint32_t mode = 0;

@@ -42,8 +42,8 @@ void QorSnapshotHud_BeginRadar(int32_t radius);
 void QorSnapshotHud_NoteRadarTargetMarker(int32_t scope, int32_t x, int32_t y);
 void QorSnapshotHud_NoteRadarBlip(int32_t slot, int32_t colour, int32_t scope, int32_t flag, int32_t x, int32_t y,
                                   int32_t kind);
-void QorSnapshotHud_NoteTargetBox(int32_t slot, int32_t signature, int32_t component, int32_t colour,
-                                  int32_t selected, int32_t extent);
+void QorSnapshotHud_NoteTargetBox(int32_t slot, int32_t signature, int32_t component, int32_t colour, int32_t selected,
+                                  int32_t extent);
 // Sets the layer when it is 0 or 1; returns the previous layer.
 int32_t QorSnapshotHud_SetTargetBoxLayer(int32_t layer);
 // The targeting computer's record has the snapshot's layout; null is ignored.

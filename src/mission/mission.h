@@ -17,8 +17,8 @@ struct BackdropRecord {
     float intensity;
     int32_t hh;
     uint8_t spf;
-    uint16_t segment_count;          // polyline segments; points holds one more point
-    const int32_t (*points)[3];      // null when the backdrop has no polyline
+    uint16_t segment_count;      // polyline segments; points holds one more point
+    const int32_t (*points)[3];  // null when the backdrop has no polyline
 };
 
 // Allocated at mission start; null and 0 outside a mission.
@@ -34,8 +34,8 @@ struct MissionHeader {
 struct MissionFlightGroup {
     char name[20];
     int8_t iff;
-    uint8_t unnumbered;        // 1: its craft carry no number in labels
-    uint8_t numbering[2];      // both 0 with the single-craft byte 1: unnumbered too
+    uint8_t unnumbered;    // 1: its craft carry no number in labels
+    uint8_t numbering[2];  // both 0 with the single-craft byte 1: unnumbered too
     uint8_t single_craft;
     int16_t start_points[4][3];
     int16_t waypoints[MISSION_MAX_REGIONS][MISSION_MAX_WAYPOINTS][3];

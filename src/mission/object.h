@@ -93,8 +93,8 @@ struct CraftRecord {
     uint32_t value2_a;
     uint16_t value2_b;
     uint16_t word3;
-    uint8_t position_byte;  // place of the craft shown in unidentified map labels
-    int8_t identified_by_team[CRAFT_TEAMS];  // negative: that team has not identified the craft
+    uint8_t position_byte;                     // place of the craft shown in unidentified map labels
+    int8_t identified_by_team[CRAFT_TEAMS];    // negative: that team has not identified the craft
     uint8_t mesh_states[3][CRAFT_MESH_SLOTS];  // the first is the per-mesh component status
     uint8_t block1[11];
     uint8_t block2[44];

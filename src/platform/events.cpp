@@ -13,29 +13,29 @@ void Kelvo_HandleEvent(const SDL_Event *event)
 {
     KelvoInputState *in = &g_kelvo.input;
     switch (event->type) {
-    case SDL_EVENT_QUIT:
-    case SDL_EVENT_WINDOW_CLOSE_REQUESTED:
-        g_kelvo.quit_requested = 1;
-        break;
-    case SDL_EVENT_KEY_DOWN:
-        if (event->key.scancode < KELVO_SCANCODE_COUNT) {
-            if (!event->key.repeat) in->key_pressed[event->key.scancode] = 1;
-            in->key_held[event->key.scancode] = 1;
-            if (in->press_count[event->key.scancode] < 255) in->press_count[event->key.scancode]++;
-        }
-        break;
-    case SDL_EVENT_KEY_UP:
-        if (event->key.scancode < KELVO_SCANCODE_COUNT) {
-            in->key_held[event->key.scancode] = 0;
-            in->key_released[event->key.scancode] = 1;
-        }
-        break;
-    case SDL_EVENT_JOYSTICK_ADDED:
-    case SDL_EVENT_JOYSTICK_REMOVED:
-        Kelvo_HandleControllerEvent(event);
-        break;
-    default:
-        break;
+        case SDL_EVENT_QUIT:
+        case SDL_EVENT_WINDOW_CLOSE_REQUESTED:
+            g_kelvo.quit_requested = 1;
+            break;
+        case SDL_EVENT_KEY_DOWN:
+            if (event->key.scancode < KELVO_SCANCODE_COUNT) {
+                if (!event->key.repeat) in->key_pressed[event->key.scancode] = 1;
+                in->key_held[event->key.scancode] = 1;
+                if (in->press_count[event->key.scancode] < 255) in->press_count[event->key.scancode]++;
+            }
+            break;
+        case SDL_EVENT_KEY_UP:
+            if (event->key.scancode < KELVO_SCANCODE_COUNT) {
+                in->key_held[event->key.scancode] = 0;
+                in->key_released[event->key.scancode] = 1;
+            }
+            break;
+        case SDL_EVENT_JOYSTICK_ADDED:
+        case SDL_EVENT_JOYSTICK_REMOVED:
+            Kelvo_HandleControllerEvent(event);
+            break;
+        default:
+            break;
     }
 }
 

@@ -102,8 +102,8 @@ int Kelvo_Present(void)
 int Kelvo_RequestFatalRendererError(const char *operation)
 {
     char text[1024];
-    const char *error = g_kelvo.last_render_error[0] ? g_kelvo.last_render_error
-                                                     : "No renderer diagnostic was recorded.";
+    const char *error =
+        g_kelvo.last_render_error[0] ? g_kelvo.last_render_error : "No renderer diagnostic was recorded.";
     snprintf(text, sizeof text,
              "An unexpected rendering error occurred during %s.\n\nGPU backend: %s\nError: %s\n\n"
              "The application cannot continue safely. See the log for additional context.",

@@ -10,11 +10,16 @@
 static char *root_field(KelvoVfs *vfs, int root)
 {
     switch (root) {
-    case KELVO_VFS_ROOT_GAME_DATA: return vfs->asset_root;
-    case KELVO_VFS_ROOT_USER: return vfs->user_root;
-    case KELVO_VFS_ROOT_SPARE: return vfs->spare_root;
-    case KELVO_VFS_ROOT_RESOURCES: return vfs->resource_root;
-    default: return nullptr;
+        case KELVO_VFS_ROOT_GAME_DATA:
+            return vfs->asset_root;
+        case KELVO_VFS_ROOT_USER:
+            return vfs->user_root;
+        case KELVO_VFS_ROOT_SPARE:
+            return vfs->spare_root;
+        case KELVO_VFS_ROOT_RESOURCES:
+            return vfs->resource_root;
+        default:
+            return nullptr;
     }
 }
 

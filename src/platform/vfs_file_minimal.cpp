@@ -137,8 +137,8 @@ int KelvoVfs_Glob(KelvoVfs *vfs, int root, const char *folder, const char *patte
     char dir[1024];
     if (!join_path(vfs, root, folder, dir, sizeof dir)) return 0;
     int count = 0;
-    char **names = SDL_GlobDirectory(dir, pattern, (flags & KELVO_VFS_GLOB_IGNORE_CASE) ? SDL_GLOB_CASEINSENSITIVE : 0,
-                                     &count);
+    char **names =
+        SDL_GlobDirectory(dir, pattern, (flags & KELVO_VFS_GLOB_IGNORE_CASE) ? SDL_GLOB_CASEINSENSITIVE : 0, &count);
     if (!names) return 0;
     uint32_t kinds = flags & (KELVO_VFS_GLOB_FILES | KELVO_VFS_GLOB_FOLDERS);
     if (kinds == 0) kinds = KELVO_VFS_GLOB_FILES | KELVO_VFS_GLOB_FOLDERS;

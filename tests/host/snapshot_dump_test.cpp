@@ -150,11 +150,11 @@ TEST_F(Dump, AChosenFlightTickIsWrittenWithTheLineForms)
     const QorSnapshot *s = capture_tick();
     ASSERT_EQ(s->tick, tick);
     ASSERT_TRUE(exists(tick));
-    EXPECT_EQ(log.Count("dumped tick " + std::to_string(tick) + " to qor_snapshot_" + std::to_string(tick) + ".txt"), 1);
+    EXPECT_EQ(log.Count("dumped tick " + std::to_string(tick) + " to qor_snapshot_" + std::to_string(tick) + ".txt"),
+              1);
     std::vector<std::string> lines = read_lines(file(tick));
     ASSERT_FALSE(lines.empty());
-    EXPECT_EQ(lines[0], "tick " + std::to_string(tick) +
-                            " scene 2 draws 0 paints 0 glyphs 0 previews 0 frontend " +
+    EXPECT_EQ(lines[0], "tick " + std::to_string(tick) + " scene 2 draws 0 paints 0 glyphs 0 previews 0 frontend " +
                             std::to_string(s->frontend_file_count) + "+" + std::to_string(s->sprite_group_count) + "/" +
                             std::to_string(s->frontend_generation) +
                             " opts 0/0 textures 0/0 flights 1 trails 1/2 particles 1/1 dropped 0");

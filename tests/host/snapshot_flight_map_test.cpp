@@ -92,7 +92,10 @@ TEST_F(Map, LabelsNameGroupsNumbersAndUnidentifiedCraft)
     g_objScanStart = 50;
 
     const QorSnapshot *s = capture_tick();
-    EXPECT_EQ(label_of(s, 2), "\xFE" "E\xFE" "FUnknown 3-5");
+    EXPECT_EQ(label_of(s, 2),
+              "\xFE"
+              "E\xFE"
+              "FUnknown 3-5");
     EXPECT_EQ(label_of(s, 3), "\xFEQ\xFERAlpha");
     EXPECT_EQ(label_of(s, 4), "\xFEQ\xFERAlpha 7");
     EXPECT_EQ(label_of(s, 5), "\xFEQ\xFERUnknown 150-1");
@@ -114,9 +117,8 @@ TEST_F(Map, CategoriesFollowGenusAndSlotRange)
         int mapped;
         uint8_t category, marker;
     } cases[] = {
-        {1, 0, 1, 0, 0},  {2, 19, 1, 0, 0}, {3, 11, 1, 2, 1}, {4, 13, 1, 2, 1}, {5, 6, 1, 1, 1},
-        {6, 7, 1, 1, 1},  {7, 8, 0, 0, 0},  {8, 20, 0, 0, 0}, {9, 10, 0, 0, 0}, {50, 8, 1, 2, 0},
-        {51, 15, 1, 2, 0}, {52, 2, 0, 0, 0},
+        {1, 0, 1, 0, 0}, {2, 19, 1, 0, 0}, {3, 11, 1, 2, 1}, {4, 13, 1, 2, 1}, {5, 6, 1, 1, 1},   {6, 7, 1, 1, 1},
+        {7, 8, 0, 0, 0}, {8, 20, 0, 0, 0}, {9, 10, 0, 0, 0}, {50, 8, 1, 2, 0}, {51, 15, 1, 2, 0}, {52, 2, 0, 0, 0},
     };
     g_modelTypeTable[4].value = 321;
     for (const Case &c : cases) place(c.slot, 4, c.genus, 0, 0, 0);
@@ -142,10 +144,10 @@ TEST_F(Map, NearAndTheMapDistance)
 
     g_players[0].camera_focus_slot = 1;
     place(1, 4, 2, 0, 0, 0);
-    place(2, 4, 2, 100000, 0, 0);     // 100,000 x 161 >> 16 = 245
-    place(3, 4, 2, 4100000, 0, 0);    // product above 655,359,999
+    place(2, 4, 2, 100000, 0, 0);                // 100,000 x 161 >> 16 = 245
+    place(3, 4, 2, 4100000, 0, 0);               // product above 655,359,999
     place(4, 4, 2, -2000000000, 2000000000, 0);  // far enough to wrap a 32-bit product
-    place(5, 4, 6, 100000, 0, 0);     // genus 6: no distance
+    place(5, 4, 6, 100000, 0, 0);                // genus 6: no distance
     const QorSnapshot *s = capture_tick();
     EXPECT_EQ(entry_for(s, 1)->distance, 0);
     EXPECT_EQ(entry_for(s, 2)->distance, 245);

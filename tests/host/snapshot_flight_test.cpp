@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "flight/flight_view.h"
-#include "host/snapshot_export.h"
 #include "host/flight_world.h"
+#include "host/snapshot_export.h"
 
 namespace {
 
@@ -144,10 +144,10 @@ TEST_F(World, SlotRegionAndClassFollowTheSlotRanges)
         int32_t regions, per_region, main, end, transient_start, transient_end, player_region, slot;
         uint8_t region, slot_class;
     } cases[] = {
-        {3, 16, 12, 48, 0, 0, 0, 17, 1, 1},   {3, 16, 12, 48, 0, 0, 0, 29, 1, 3},
-        {3, 16, 12, 48, 0, 0, 0, 47, 2, 3},   {3, 16, 12, 48, 0, 0, 0, 48, 255, 0},
-        {2, 16, 12, 48, 0, 0, 0, 40, 255, 0}, {3, 16, 17, 48, 0, 0, 0, 1, 255, 0},
-        {3, 0, 0, 48, 0, 0, 0, 1, 255, 0},    {3, 16, 12, 48, 60, 64, 1, 61, 1, 2},
+        {3, 16, 12, 48, 0, 0, 0, 17, 1, 1},     {3, 16, 12, 48, 0, 0, 0, 29, 1, 3},
+        {3, 16, 12, 48, 0, 0, 0, 47, 2, 3},     {3, 16, 12, 48, 0, 0, 0, 48, 255, 0},
+        {2, 16, 12, 48, 0, 0, 0, 40, 255, 0},   {3, 16, 17, 48, 0, 0, 0, 1, 255, 0},
+        {3, 0, 0, 48, 0, 0, 0, 1, 255, 0},      {3, 16, 12, 48, 60, 64, 1, 61, 1, 2},
         {3, 16, 12, 48, 60, 64, 3, 61, 255, 0}, {0, 16, 12, 48, 0, 0, 0, 3, 255, 0},
     };
     for (const Case &c : cases) {
@@ -309,7 +309,7 @@ TEST_F(Particles, AnAttachedEffectIsCarriedIntoTheWorldByItsOwnersTransform)
     EXPECT_EQ(p->tail_int[0], 5000);
     EXPECT_FLOAT_EQ(p->size, 4.0f);
     EXPECT_EQ(p->colour, 0x80FF0000u);
-    EXPECT_EQ(p->frame, 2);  // 3 x 2 x 1.5 = 9 frames on, of 4
+    EXPECT_EQ(p->frame, 2);               // 3 x 2 x 1.5 = 9 frames on, of 4
     EXPECT_EQ(s->particles[1].frame, 4);  // -9 wraps to 3
 }
 

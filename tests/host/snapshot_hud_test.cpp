@@ -31,10 +31,10 @@ TEST_F(Hud, PanesScopeTheirGlyphs)
     QorSnapshotHud_EmitFlightGlyph('D', 0, 301 + 40000, 302, 8, 6, 1);  // outside i16: dropped
     QorSnapshotHud_PopPane();
     QorSnapshotHud_PopPane();
-    QorSnapshotHud_PopPane();                         // nothing open: a scope error
+    QorSnapshotHud_PopPane();  // nothing open: a scope error
     QorSnapshotHud_PushRelativePane(7, 30, 40, 5, 5);
-    QorSnapshotHud_PushPane(22, 0, 0, 5, 5);          // bad id
-    QorSnapshotHud_PushPane(8, 0, 0, 0, 5);           // no width
+    QorSnapshotHud_PushPane(22, 0, 0, 5, 5);  // bad id
+    QorSnapshotHud_PushPane(8, 0, 0, 0, 5);   // no width
     QorSnapshotHud_PopPane();
     QorSnapshotHud_EndClassicFrame();
 
