@@ -19,3 +19,41 @@ extern int32_t g_dirLightCount;
 extern FlightDirectionalLight g_directionalLights[FLIGHT_MAX_DIRECTIONAL_LIGHTS];
 // Index of the backdrop record that made each light, -1 when none did.
 extern int16_t g_directionalLightBackdropIndices[FLIGHT_MAX_DIRECTIONAL_LIGHTS];
+
+// One light pulse of the local player: dark outside its period's ramps.
+struct FlightLightPulse {
+    int16_t active;
+    int32_t start_time;  // game ticks
+    float period, rate, ramp_width;
+    float colour[4];  // the last three are the light's colour
+    float intensity, range;
+};
+
+enum { FLIGHT_LIGHT_PULSES = 6 };
+
+extern FlightLightPulse g_localPlayerLightPulses[FLIGHT_LIGHT_PULSES];
+extern uint8_t g_localPlayerLightPulseActive;
+
+// Models of the local player's cockpit and exterior (public handles, 0 none).
+extern uint16_t g_cockpitModel;
+extern uint16_t g_exteriorModel;
+extern uint8_t g_exteriorModelLoaded;
+extern uint8_t g_cockpitViewActive;
+
+// Hangar, film and mode state of the flight.
+extern uint8_t g_inHangarReady;
+extern uint8_t g_hangarAutoCam;
+extern int32_t g_hangarSavedMissionRegionIdx;
+extern int32_t g_launchBaseZ;
+extern int32_t g_launchRefObjIdx;
+extern int32_t g_filmPlaybackMode;  // 0 no film playing
+extern uint8_t g_filmOverlayActive;
+extern uint8_t g_filmRecording;
+extern uint8_t g_replayViewMode;
+extern uint8_t g_obstacleCourseModeActive;
+extern int32_t g_flightPlayerCount;
+extern uint8_t g_flightConfPowerVr;
+extern uint8_t g_flightMissionEndPending;
+extern uint8_t g_backdropsEnabled;
+extern uint8_t g_flightLocatePlayersEnabled;
+extern uint8_t g_padlockMouseLookEnabled;

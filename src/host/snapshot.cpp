@@ -7,6 +7,7 @@
 #include "frontend/frontend_cursor.h"
 #include "frontend/frontend_display.h"
 #include "frontend/frontend_text.h"
+#include "host/snapshot_dump.h"
 #include "mission/mission.h"
 #include "mission/player.h"
 #include "platform/log.h"
@@ -22,7 +23,7 @@ static uint64_t g_tick_index;
 static int32_t g_scene_kind;
 static int32_t g_emit_target;
 static int32_t g_z_counter;
-static QorSnapshotDumpFn g_dump_hook;
+static QorSnapshotDumpFn g_dump_hook = QorSnapshotDump_Write;
 
 QorResourceBinding g_bindings[QOR_SNAPSHOT_MAX_BINDINGS];
 int32_t g_binding_count;
@@ -102,6 +103,8 @@ void QorSnapshot_BeginTick(void)
 void QorSnapshot_SetSceneKind(int32_t scene_kind) { g_scene_kind = scene_kind; }
 
 void QorSnapshot_SetDumpHook(QorSnapshotDumpFn dump) { g_dump_hook = dump; }
+
+QorSnapshot *QorSnapshot_WriteCopy(void) { return write_copy(); }
 
 const QorSnapshot *QorSnapshot_Current(void) { return g_current_slot < 0 ? nullptr : &g_slots[g_current_slot]; }
 

@@ -631,6 +631,8 @@ extern int32_t g_frontend_active_group_count;
 void QorSnapshot_BeginTick(void);
 void QorSnapshot_SetSceneKind(int32_t scene_kind);
 void QorSnapshot_Commit(void);
+// The copy being written during this tick, for the capture modules.
+QorSnapshot *QorSnapshot_WriteCopy(void);
 // The last committed copy; null before the first commit.
 const QorSnapshot *QorSnapshot_Current(void);
 // The copy committed before it; null before the second commit.

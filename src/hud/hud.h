@@ -5,3 +5,22 @@
 
 // Radius in radar pixels of the cockpit radar's disc; set when the HUD starts a flight.
 extern uint16_t g_radarEllipseClampRadius;
+
+// HUD state the snapshot's HUD capture reads.
+extern uint32_t g_hudColors[7];
+extern int32_t g_hudElementEnabled[12];
+extern float g_flightHudScaleFactor;
+extern uint8_t g_filmOverlayMfdVisible;
+extern char g_hudTargetNameText[30];    // at most 29 characters
+extern char g_hudTargetStatusText[30];  // at most 29 characters
+extern uint16_t g_hudTargetDistanceWhole, g_hudTargetDistanceFrac;
+extern int32_t g_hudTargetShieldDisplayPct, g_hudTargetSystemDisplayPct, g_hudTargetHullDisplayPct;
+extern int32_t g_reticleLaserHardpointCount, g_reticleWarheadHardpointCount;
+extern int32_t g_reticleLaserHardpointIndices[16];
+extern int32_t g_reticleWarheadHardpointIndices[16];
+extern int32_t g_reticleLaserAimPoints[16][2];
+extern int32_t g_reticleCenterX, g_reticleCenterY;
+extern uint8_t g_hudEnergyBankLaserSelector, g_hudEnergyBankIonSelector;
+extern uint8_t g_lastShieldDamageSide;
+extern uint8_t g_incomingMissileWarningFlashFrame;
+extern uint16_t g_shieldSilhouetteSpriteIdByObjectType[72];

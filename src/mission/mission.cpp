@@ -2,3 +2,8 @@
 
 BackdropRecord *g_backdropRecordsByRegion[MISSION_MAX_REGIONS];
 int32_t g_backdropCountByRegion[MISSION_MAX_REGIONS];
+
+MissionHeader g_missionHeader;
+MissionFlightGroup g_missionFlightGroups[MISSION_MAX_FLIGHT_GROUPS];
+MissionFgStats g_missionFgStats[MISSION_MAX_FLIGHT_GROUPS];
+TarnholdLaserRegion g_tarnholdTunnelLaserRegions[MISSION_MAX_REGIONS];

@@ -14,3 +14,11 @@ void QorMouseFlight_SetOptions(const QorModernInputOptions *options)
     mouse_flight.sensitivity = options->mouse_sensitivity;
     mouse_flight.invert_y = options->mouse_invert_y;
 }
+
+// The virtual stick is not sampled yet, so there is no marker to show.
+int32_t QorMouseFlight_GetHudMarker(int32_t *out_x, int32_t *out_y)
+{
+    if (out_x) *out_x = 0;
+    if (out_y) *out_y = 0;
+    return 0;
+}

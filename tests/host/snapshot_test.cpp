@@ -663,7 +663,10 @@ TEST_F(Snapshot, SpriteGroupsStopAtTwoHundred)
 
 TEST_F(Snapshot, DirectionalLightsAreCappedAndCarryTheirBackdropType)
 {
-    BackdropRecord region2[3] = {{11}, {22}, {33}};
+    BackdropRecord region2[3] = {};
+    region2[0].type = 11;
+    region2[1].type = 22;
+    region2[2].type = 33;
     g_backdropRecordsByRegion[2] = region2;
     g_backdropCountByRegion[2] = 3;
     g_localPlayer = 1;

@@ -1,0 +1,20 @@
+// Glow and blast marks: patches painted onto object meshes.
+#pragma once
+
+#include <stdint.h>
+
+enum { GLOW_MARK_PATCHES = 24, BLAST_MARK_PATCHES = 32 };
+
+struct GlowMarkPatch {
+    int16_t active;
+    uint16_t owner_slot;
+    uint16_t type;
+    uint32_t age;  // frame counter
+    int16_t persistent;
+    float centre[3];
+    float vectors[3][3];
+    float layer;  // offset off the surface
+};
+
+extern GlowMarkPatch g_glowMarkPatchPool[GLOW_MARK_PATCHES];
+extern GlowMarkPatch g_blastMarkPatchPool[BLAST_MARK_PATCHES];

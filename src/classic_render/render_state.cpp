@@ -1,0 +1,3 @@
+#include "classic_render/render_state.h"
+
+ObjRenderState *g_objRenderState;

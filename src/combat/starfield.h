@@ -1,0 +1,16 @@
+// The star field and the hyperspace streaks.
+#pragma once
+
+#include <stdint.h>
+
+enum { HYPERSPACE_STREAK_CAPACITY = 2048 };
+
+// A projected hyperspace streak.
+struct HyperspaceStreak {
+    int32_t offset[3];
+    int32_t half_length;
+    uint16_t roll;
+};
+
+extern HyperspaceStreak g_hyperspaceStarStreaks[HYPERSPACE_STREAK_CAPACITY];
+extern int32_t g_hyperspaceStarStreakCount;

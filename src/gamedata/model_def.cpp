@@ -1,0 +1,3 @@
+#include "gamedata/model_def.h"
+
+ModelDef g_modelDefs[MODEL_DEF_COUNT];

@@ -1,0 +1,384 @@
+#include "host/snapshot_flight_map.h"
+
+#include <stdio.h>
+#include <string.h>
+
+#include "flight/flight.h"
+#include "gamedata/model_type.h"
+#include "gamedata/string_table.h"
+#include "host/snapshot.h"
+#include "host/trig2.h"
+#include "mission/mission.h"
+#include "mission/object.h"
+#include "mission/player.h"
+#include "mission/targeting.h"
+
+const uint16_t g_flightMapIconByObjectType[FLIGHT_MAP_ICON_TYPES] = {
+    0,     100,   200,   300,   400,   1200,  1300,  900,   500,   1100,  4500,  16400, 5600,  16800, 17200, 14000,
+    9200,  15200, 700,   600,   1400,  800,   1000,  9000,  14100, 7200,  16100, 6900,  9900,  7900,  0,     15300,
+    15400, 0,     0,     0,     0,     0,     0,     0,     0,     0,     0,     16500, 11000, 3800,  6300,  1800,
+    1900,  0,     15100, 2100,  2300,  9400,  2200,  16300, 14800, 6400,  5200,  5200,  6700,  4000,  9300,  4900,
+    2600,  8000,  0,     0,     0,     0,     0,     11300, 12000, 12600, 12200, 11900, 12300, 12100, 11500, 12700,
+    10500, 13600, 11600, 11200, 12400, 11800, 0,     0,     0,     0,     0,     2900,  10700, 6200,  12500, 16700,
+    15800, 8200,  8300,  17100, 2800,  3000,  2700,  0,     0,     0,     0,     0,     0,     0,     0,     0,
+    0,     0,     0,     16200, 0,     0,     0,     0,     0,     0,     0,     0,     0,     0,     1500,  5900,
+    3100,  6000,  6800,  10800, 16000, 2000,  1700,  13300, 4800,  13000, 13200, 12900, 13100, 16700, 4600,  10000,
+    9100,  8600,  8700,  4200,  10400, 13200, 12900, 0,     0,     7300,  7400,  7500,  7600,  7700,  7800,  9500,
+    2400,  15000, 14300, 3200,  3300,  3400,  1600,  14900, 11100, 15500, 15600, 15700, 10900, 10600, 8800,  9700,
+    13500, 14200, 4100,  8900,  2500,  7100,  4300,  7100,  0,     0,     0,     0,     0,     0,     0,     0,
+    4700,  4400,  4700,  9800,  3700,  3500,  3600,  3900,  3900,  5300,  5400,  7000,  7000,  7000,  17300, 17400,
+    5100,  13900, 14700, 14400, 14500, 12800, 13400, 10100, 10200, 10300, 10300, 5300,  5400,  5500,  0,
+};
+
+enum {
+    LABEL_MAX_CHARS = 255,
+    UNIDENTIFIED_CRAFT_TEXT = 28,
+    MAP_DISTANCE_MAX = 9999,
+    HIGHLIGHT_FOCUS = 47,
+    HIGHLIGHT_TARGET = 59,
+    CONTROLLER_CHAIN_DEPTH = 16,
+};
+
+static const PlayerRecord *map_player(void)
+{
+    return g_localPlayer >= 0 && g_localPlayer < MISSION_MAX_PLAYERS ? &g_players[g_localPlayer] : nullptr;
+}
+
+static const MissionFlightGroup *flight_group(uint8_t index)
+{
+    return index < MISSION_MAX_FLIGHT_GROUPS ? &g_missionFlightGroups[index] : nullptr;
+}
+
+// The team the local player flies for: that of its craft, 0 without one.
+static int32_t local_team(const PlayerRecord *player)
+{
+    const ObjectSlot *o = player ? Object_LiveSlot(player->craft_slot) : nullptr;
+    return o && o->mobile ? o->mobile->team : 0;
+}
+
+// How far the team has identified the craft; out-of-range teams count as identified.
+static int32_t identification(const CraftRecord *craft, int32_t team)
+{
+    return team >= 0 && team < CRAFT_TEAMS ? craft->identified_by_team[team] : 1;
+}
+
+uint32_t QorSnapshotFlightMap_Near(uint32_t a, uint32_t b)
+{
+    uint64_t m = a > b ? a : b, s = a > b ? b : a;
+    uint32_t i;
+    if (m == s) {
+        i = 256;
+    } else {
+        uint64_t ms = m, ss = s;
+        if (ms < (1u << 24)) {
+            int shift = (ms << 8) < (1u << 24) ? 16 : 8;
+            ms <<= shift;
+            ss <<= shift;
+        }
+        i = (uint32_t)((ss / (ms >> 16)) >> 8) & 0xFF;
+    }
+    uint64_t t = g_squarerootable[i];
+    uint64_t d = m + (((m & 0xFFFF) * t + 32768) >> 16) + t * (m >> 16);
+    return d > 0xFFFFFFFFu ? 0xFFFFFFFFu : (uint32_t)d;
+}
+
+static uint32_t axis_gap(int32_t a, int32_t b)
+{
+    int64_t d = (int64_t)a - (int64_t)b;
+    return (uint32_t)(d < 0 ? -d : d);
+}
+
+// Map units from the focus object; the product is taken in 64 bits, so that a far object
+// reads the largest distance instead of a wrapped small one.
+static uint16_t map_distance(const ObjectSlot *o, const ObjectSlot *focus)
+{
+    uint32_t dx = axis_gap(o->position[0], focus->position[0]);
+    uint32_t dy = axis_gap(o->position[1], focus->position[1]);
+    uint32_t dz = axis_gap(o->position[2], focus->position[2]);
+    uint64_t product = (uint64_t)QorSnapshotFlightMap_Near(QorSnapshotFlightMap_Near(dx, dy), dz) * 161u;
+    if (product > 655359999u) return MAP_DISTANCE_MAX;
+    return (uint16_t)(product >> 16);
+}
+
+void QorSnapshotFlightMap_Begin(QorSnapshot *snapshot)
+{
+    QorSnapshotFlightMap *map = &snapshot->flight_map;
+    // The tick start cleared the whole section; entries and labels are trusted only below
+    // their counts, so the header is all that needs clearing again.
+    memset(map, 0, offsetof(QorSnapshotFlightMap, entries));
+    const PlayerRecord *player = map_player();
+    map->active = player && player->map_mode != 0;
+}
+
+// Category and active-range marker of a slot; 0 when the map does not show it.
+static int map_category(int32_t slot, uint8_t genus, uint8_t *out_category, uint8_t *out_marker)
+{
+    *out_marker = 0;
+    if (slot >= g_activeRegionObjectSlotStart && slot < g_explosionObjectSlotEnd) {
+        if (genus > 19) return 0;
+        switch (genus) {
+            case 0:
+            case 1:
+            case 2:
+            case 3:
+            case 4:
+            case 5:
+            case 9:
+            case 17:
+            case 18:
+            case 19:
+                *out_category = 0;
+                return 1;
+            case 11:
+            case 13:
+                *out_category = 2;
+                *out_marker = 1;
+                return 1;
+            case 6:
+            case 7:
+                *out_category = 1;
+                *out_marker = 1;
+                return 1;
+            default:
+                return 0;
+        }
+    }
+    if (slot >= g_objScanStart && slot < g_regionStaticObjectSlotEnd && (genus == 8 || genus == 15)) {
+        *out_category = 2;
+        return 1;
+    }
+    return 0;
+}
+
+struct LabelText {
+    char text[LABEL_MAX_CHARS + 1];
+    size_t length;
+};
+
+static void label_append(LabelText *label, const char *text)
+{
+    for (; text && *text && label->length < LABEL_MAX_CHARS; text++) label->text[label->length++] = *text;
+    label->text[label->length] = 0;
+}
+
+static void label_number(LabelText *label, uint32_t number)
+{
+    char digits[12];
+    snprintf(digits, sizeof digits, "%u", number);
+    label_append(label, digits);
+}
+
+static int group_unnumbered(const MissionFlightGroup *group)
+{
+    return group->unnumbered == 1 || (group->numbering[0] == 0 && group->single_craft == 1 && group->numbering[1] == 0);
+}
+
+static void build_label(LabelText *label, const ObjectSlot *o, uint8_t iff, int32_t team)
+{
+    label->length = 0;
+    label->text[0] = 0;
+    const MobileObject *m = o->mobile;
+    char first, second;
+    switch (iff) {
+        case 0:
+            first = 'Q', second = 'R';
+            break;
+        case 1:
+        case 4:
+            first = 'I', second = 'J';
+            break;
+        case 2:
+            first = 'E', second = 'F';
+            break;
+        case 5:
+            first = m ? 'U' : 'V', second = 'V';
+            break;
+        default:
+            first = 'M', second = 'N';
+            break;
+    }
+    const char pair[5] = {(char)0xFE, first, (char)0xFE, second, 0};
+    const MissionFlightGroup *group = flight_group(o->flight_group);
+    if (m && !m->craft) {
+        const char lead[3] = {(char)0xFE, first, 0};
+        label_append(label, lead);
+        return;
+    }
+    label_append(label, pair);
+    if (!m) {
+        if (group) label_append(label, group->name);
+        return;
+    }
+    const CraftRecord *craft = m->craft;
+    if (identification(craft, team) < 0) {
+        label_append(label, g_strPanelStrings[UNIDENTIFIED_CRAFT_TEXT]);
+        label_number(label, (uint32_t)o->flight_group + 1);
+        label_append(label, "-");
+        uint32_t place = (uint32_t)craft->position_byte + 1;
+        label_number(label, place > 999 ? 999 : place);
+        return;
+    }
+    if (group) label_append(label, group->name);
+    if (craft->number != 0 && !(group && group_unnumbered(group))) {
+        label_append(label, " ");
+        label_number(label, craft->number > 999 ? 999 : craft->number);
+    }
+}
+
+static void store_label(QorSnapshotFlightMap *map, QorSnapshotMapEntry *entry, const LabelText *label)
+{
+    if ((size_t)map->label_bytes_used + label->length + 1 >= QOR_SNAPSHOT_MAP_LABEL_BYTES) return;
+    memcpy(&map->labels[map->label_bytes_used], label->text, label->length + 1);
+    entry->label_offset = map->label_bytes_used;
+    map->label_bytes_used = (uint16_t)(map->label_bytes_used + label->length + 1);
+}
+
+static uint8_t iff_highlight_colour(int8_t iff)
+{
+    switch (iff) {
+        case 2:
+            return 51;
+        case 0:
+            return 63;
+        case 1:
+        case 4:
+            return 55;
+        default:
+            return 59;
+    }
+}
+
+static void highlight(QorSnapshotMapEntry *entry, int32_t slot, const ObjectSlot *o, const PlayerRecord *player,
+                      int32_t team)
+{
+    if (g_replayViewMode || !player->map_highlight) return;
+    if (slot == player->camera_focus_slot) {
+        entry->highlighted = 1;
+        entry->highlight_colour = HIGHLIGHT_FOCUS;
+        return;
+    }
+    if (slot == player->target_slot) {
+        entry->highlighted = 1;
+        entry->highlight_colour = HIGHLIGHT_TARGET;
+        return;
+    }
+    const CraftRecord *craft = o->mobile ? o->mobile->craft : nullptr;
+    if (entry->category != 0 || o->owning_player == -1 || !craft || Object_HasActiveDecoyBeam(slot)) return;
+    if (!g_flightLocatePlayersEnabled && identification(craft, team) <= 0 && Object_IsHostileToTeam(slot, team)) return;
+    entry->highlighted = 1;
+    entry->highlight_colour = iff_highlight_colour(o->mobile->iff);
+}
+
+void QorSnapshotFlightMap_CaptureObject(QorSnapshot *snapshot, int32_t slot, uint32_t object_index)
+{
+    QorSnapshotFlightMap *map = &snapshot->flight_map;
+    if (!map->active || slot < 0 || slot >= g_objectTableSlotCount || slot >= 65536) return;
+    if (object_index == 0xFFFF || object_index >= snapshot->flight_object_count) return;
+    const ObjectSlot *o = Object_LiveSlot(slot);
+    if (!o) return;
+    uint8_t category, marker;
+    if (!map_category(slot, o->genus, &category, &marker)) return;
+    if (map->entry_count >= QOR_SNAPSHOT_MAX_MAP_ENTRIES) {
+        snapshot->dropped++;
+        return;
+    }
+    QorSnapshotMapEntry *entry = &map->entries[map->entry_count++];
+    memset(entry, 0, sizeof *entry);
+    entry->object_index = (uint16_t)object_index;
+    entry->label_offset = 0xFFFF;
+    entry->size = o->type < MODEL_TYPE_COUNT ? (uint32_t)g_modelTypeTable[o->type].value : 0;
+    entry->box_extent = Targeting_GetObjectBoxExtent(slot);
+    entry->category = category;
+    entry->active_range_marker = marker;
+    entry->icon = o->type < FLIGHT_MAP_ICON_TYPES ? g_flightMapIconByObjectType[o->type] : 0;
+
+    const PlayerRecord *player = map_player();
+    const int32_t team = local_team(player);
+    const MobileObject *m = o->mobile;
+    int build = 0;
+    if (!m) {
+        const MissionFlightGroup *group = flight_group(o->flight_group);
+        entry->iff = group ? (uint8_t)group->iff : 0;
+        entry->labelled = 1;
+        build = o->genus != 8;
+    } else {
+        entry->iff = (uint8_t)m->iff;
+        entry->mobile_value = m->map_value;
+        entry->motion_state_zero = m->motion_state[0] == 0;
+        entry->labelled = slot < g_activeRegionCraftObjectSlotEnd || m->craft;
+        build = entry->labelled;
+    }
+    if (build) {
+        LabelText label;
+        build_label(&label, o, entry->iff, team);
+        store_label(map, entry, &label);
+    }
+    highlight(entry, slot, o, player, team);
+    const ObjectSlot *focus = Object_LiveSlot(player->camera_focus_slot);
+    if (focus && o->genus != 6 && o->genus != 7) entry->distance = map_distance(o, focus);
+}
+
+// The AI controller that decides where a craft flies: that of the object controlling it
+// while the link still holds, else its own.
+static const AiController *effective_controller(const CraftRecord *craft)
+{
+    const CraftRecord *visited[CONTROLLER_CHAIN_DEPTH];
+    int32_t depth = 0;
+    for (;;) {
+        visited[depth++] = craft;
+        const ObjectSlot *link = Object_LiveSlot(craft->controller_slot);
+        if (!link || link->signature != craft->controller_signature || !link->mobile) return &craft->ai;
+        if (link->mobile->character) return &link->mobile->character->ai;
+        const CraftRecord *next = link->mobile->craft;
+        if (!next || next->controlled != 0 || depth >= CONTROLLER_CHAIN_DEPTH) return &craft->ai;
+        for (int32_t i = 0; i < depth; i++)
+            if (visited[i] == next) return &craft->ai;
+        craft = next;
+    }
+}
+
+static int navigation_point(const ObjectSlot *target, uint16_t code, int32_t out[3])
+{
+    if (target->flight_group >= MISSION_MAX_FLIGHT_GROUPS) return 0;
+    const MissionFlightGroup *group = &g_missionFlightGroups[target->flight_group];
+    if (code == 0x8000) code = g_missionFgStats[target->flight_group].current_nav_point;
+    const int16_t *point;
+    if (code >= 0x8000 && code <= 0x8003) {
+        point = group->start_points[code - 0x8000];
+    } else if (code > 0x8003 && code != 0xFFFF) {
+        uint32_t index = code - 0x8002u;
+        if (target->region >= MISSION_MAX_REGIONS || index >= MISSION_MAX_WAYPOINTS) return 0;
+        point = group->waypoints[target->region][index];
+    } else {
+        return 0;
+    }
+    out[0] = point[0] * 256;
+    out[1] = -(point[1] * 256);
+    out[2] = point[2] * 256;
+    return 1;
+}
+
+void QorSnapshotFlightMap_End(QorSnapshot *snapshot)
+{
+    QorSnapshotFlightMap *map = &snapshot->flight_map;
+    const PlayerRecord *player = map_player();
+    if (!map->active || !player) return;
+    map->target_slot = player->target_slot;
+    const ObjectSlot *target = player->target_slot == 0xFFFF ? nullptr : Object_LiveSlot(player->target_slot);
+    if (!target) return;
+    map->target_signature = target->signature;
+    const CraftRecord *craft = target->mobile ? target->mobile->craft : nullptr;
+    if (!craft) return;
+    const int32_t slot = player->target_slot;
+    const int in_craft_range = slot >= g_activeRegionObjectSlotStart && slot < g_activeRegionCraftObjectSlotEnd;
+    const uint16_t code = in_craft_range ? effective_controller(craft)->target_code : craft->target_code;
+    if (code == 0xFFFF) return;
+    if (code & 0x8000) {
+        map->destination_valid = (uint8_t)navigation_point(target, code, map->destination);
+        return;
+    }
+    const ObjectSlot *destination = Object_LiveSlot(code);
+    if (!destination) return;
+    memcpy(map->destination, destination->position, sizeof map->destination);
+    map->destination_valid = 1;
+}

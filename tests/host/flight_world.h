@@ -1,0 +1,143 @@
+// A small flight world for the capture tests: an object table with mobile and craft records
+// that each test fills, per-slot render states, and every global the captures read reset.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <string.h>
+
+#include "classic_render/glow_mark.h"
+#include "classic_render/render_state.h"
+#include "combat/effects.h"
+#include "combat/starfield.h"
+#include "flight/flight.h"
+#include "gamedata/model_def.h"
+#include "gamedata/model_type.h"
+#include "host/snapshot.h"
+#include "host/snapshot_flight.h"
+#include "host/snapshot_hud.h"
+#include "mission/mission.h"
+#include "mission/object.h"
+#include "mission/player.h"
+
+namespace flight_world {
+
+enum { SLOTS = 2048 };
+
+inline ObjectSlot table[SLOTS];
+inline MobileObject mobiles[SLOTS];
+inline CraftRecord crafts[SLOTS];
+inline ObjRenderState states[SLOTS];
+
+inline void reset_globals()
+{
+    g_objectTable = nullptr;
+    g_objectTableSlotCount = 0;
+    g_objRenderState = nullptr;
+    g_worldParticleEffects = nullptr;
+    memset(g_players, 0, sizeof g_players);
+    g_localPlayer = 0;
+    memset(g_backdropRecordsByRegion, 0, sizeof g_backdropRecordsByRegion);
+    memset(g_backdropCountByRegion, 0, sizeof g_backdropCountByRegion);
+    memset(g_glowMarkPatchPool, 0, sizeof g_glowMarkPatchPool);
+    memset(g_blastMarkPatchPool, 0, sizeof g_blastMarkPatchPool);
+    memset(g_tarnholdTunnelLaserRegions, 0, sizeof g_tarnholdTunnelLaserRegions);
+    memset(g_missionFlightGroups, 0, sizeof g_missionFlightGroups);
+    memset(g_missionFgStats, 0, sizeof g_missionFgStats);
+    memset(g_modelTypeTable, 0, sizeof g_modelTypeTable);
+    memset(g_modelDefs, 0, sizeof g_modelDefs);
+    g_missionHeader.mission_kind = 0;
+    g_hyperspaceStarStreakCount = 0;
+    g_hyperspace_visible_streak_valid = 0;
+    g_inHangarReady = 0;
+    g_replayViewMode = 0;
+    g_flightLocatePlayersEnabled = 0;
+    g_backdropsEnabled = 1;
+    QorSnapshotHud_Reset();
+}
+
+// One region of all slots: 0-47 main slots, 48-63 the others; craft range 0-31, active range
+// 0-47, explosions below 48.
+inline void open_world(int32_t slots = 64)
+{
+    reset_globals();
+    memset(table, 0, sizeof table);
+    memset(mobiles, 0, sizeof mobiles);
+    memset(crafts, 0, sizeof crafts);
+    memset(states, 0, sizeof states);
+    g_objectTable = table;
+    g_objectTableSlotCount = slots;
+    g_objRenderState = states;
+    g_missionRegionCount = 1;
+    g_objectSlotsPerRegion = slots;
+    g_mainObjectSlotsPerRegion = slots * 3 / 4;
+    g_regionMainObjectSlotStart = 0;
+    g_regionObjectSlotEnd = slots;
+    g_regionStaticObjectSlotEnd = slots;
+    g_activeRegionObjectSlotStart = 0;
+    g_activeRegionCraftObjectSlotEnd = slots / 2;
+    g_explosionObjectSlotEnd = slots * 3 / 4;
+    g_objScanStart = 0;
+    g_localTransientSlotStart = 0;
+    g_localTransientSlotEnd = 0;
+    PlayerRecord *p = &g_players[0];
+    p->craft_slot = -1;
+    p->target_slot = 0xFFFF;
+    p->camera_focus_slot = -1;
+}
+
+inline ObjectSlot *place(int32_t slot, uint16_t type, uint8_t genus, int32_t x, int32_t y, int32_t z)
+{
+    ObjectSlot *o = &table[slot];
+    o->signature = (uint16_t)(0x100 + slot);
+    o->type = type;
+    o->genus = genus;
+    o->position[0] = x;
+    o->position[1] = y;
+    o->position[2] = z;
+    o->owning_player = -1;
+    return o;
+}
+
+inline MobileObject *give_mobile(int32_t slot)
+{
+    MobileObject *m = &mobiles[slot];
+    memcpy(m->position, table[slot].position, sizeof m->position);
+    m->axes[OBJECT_AXIS_A][0] = 32767;
+    m->axes[OBJECT_AXIS_B][1] = 32767;
+    m->axes[OBJECT_AXIS_C][2] = 32767;
+    table[slot].mobile = m;
+    return m;
+}
+
+inline CraftRecord *give_craft(int32_t slot)
+{
+    MobileObject *m = table[slot].mobile ? table[slot].mobile : give_mobile(slot);
+    CraftRecord *c = &crafts[slot];
+    c->target_slot = 0xFFFF;
+    c->controller_slot = 0xFFFF;
+    c->ai.target_code = 0xFFFF;
+    m->craft = c;
+    return c;
+}
+
+// One flight tick: start, capture, commit; the committed copy.
+inline const QorSnapshot *capture_tick()
+{
+    QorSnapshot_BeginTick();
+    QorSnapshot_SetSceneKind(QOR_SCENE_FLIGHT);
+    QorSnapshot_CaptureFlight();
+    QorSnapshot_Commit();
+    return QorSnapshot_Current();
+}
+
+class World : public ::testing::Test {
+   protected:
+    void SetUp() override
+    {
+        QorSnapshot_SetDumpHook(nullptr);
+        open_world();
+    }
+    void TearDown() override { reset_globals(); }
+};
+
+}  // namespace flight_world

@@ -1,0 +1,644 @@
+#include "host/snapshot_flight.h"
+
+#include <gtest/gtest.h>
+#include <math.h>
+#include <string.h>
+
+#include <vector>
+
+#include "flight/flight_view.h"
+#include "host/flight_world.h"
+#include "host/snapshot_export.h"
+
+namespace {
+
+using namespace flight_world;
+
+TEST_F(World, WithoutAnObjectTableEveryFlightCountStaysZeroAndTheCameraInvalid)
+{
+    place(1, 4, 2, 0, 0, 0);
+    g_objectTable = nullptr;
+    const QorSnapshot *s = capture_tick();
+    EXPECT_EQ(s->flight_object_count, 0u);
+    EXPECT_EQ(s->trail_count, 0u);
+    EXPECT_EQ(s->particle_effect_count, 0u);
+    EXPECT_EQ(s->glow_mark_count, 0u);
+    EXPECT_EQ(s->streak_count, 0u);
+    EXPECT_EQ(s->camera.valid, 0);
+    EXPECT_EQ(s->cockpit.valid, 0);
+}
+
+TEST_F(World, ObjectRecordsCarryTheSlotMobileAndCraftFields)
+{
+    ObjectSlot *o = place(5, 4, 2, 1000, 2000, 3000);
+    o->flight_group = 3;
+    o->region = 0;
+    uint16_t values[6] = {0x1000, 0x4000, 0x2000, 9, 0x55, 0x1207};
+    memcpy(o->values, values, sizeof values);
+    MobileObject *m = give_mobile(5);
+    m->iff = 1;
+    m->team = 2;
+    m->motion_state[0] = 3;
+    m->motion_state[1] = 4;
+    m->flag = 9;
+    m->orientation_stale = 1;
+    m->parent_slot = 7;
+    m->parent_word = 8;
+    m->speed = 150;
+    m->counter = 77;
+    m->position[0] = 1001;
+    m->spin_pivot[0] = 1, m->spin_pivot[1] = 2, m->spin_pivot[2] = 3;
+    m->spin_angle = 0x100;
+    m->spin_axis[2] = 1.0f;
+    CraftRecord *c = give_craft(5);
+    c->state = 6;
+    c->target_slot = 9;
+    c->systems[0] = 0x11;
+    c->systems[1] = 0x4;
+    c->status_word = 0x22;
+    c->mesh_states[0][3] = 5;
+    c->mesh_states[2][49] = 6;
+    c->flag_bytes_a_d[0] = 1, c->flag_bytes_a_d[1] = 2, c->flag_bytes_a_d[2] = 3, c->flag_bytes_a_d[3] = 4;
+    c->throttle = 80;
+    c->engine_output = 70;
+    c->word = 0x3333;
+    EngineKnockoutMark far = {40, nullptr}, near = {2, &far};
+    states[5].knockouts = &near;
+    place(9, 60, 13, 0, 0, 0);
+    place(6, 20, 4, 0, 0, 0);
+    give_mobile(6);
+    EngineKnockoutMark lone = {1, nullptr};
+    states[6].knockouts = &lone;
+    place(50, 3, 8, 7, 8, 9);
+
+    const QorSnapshot *s = capture_tick();
+    ASSERT_EQ(s->flight_object_count, 4u);
+    const QorSnapshotFlightObject *r = &s->flight_objects[0];
+    EXPECT_EQ(r->slot, 5);
+    EXPECT_EQ(r->signature, 0x105);
+    EXPECT_EQ(r->type, 4);
+    EXPECT_EQ(r->genus, 2);
+    EXPECT_EQ(r->flight_group, 3);
+    EXPECT_EQ(r->render_region, 0);
+    EXPECT_EQ(r->slot_class, 1);
+    EXPECT_EQ(r->iff, 1);
+    EXPECT_EQ(r->team, 2);
+    EXPECT_EQ(r->motion_state_a, 3);
+    EXPECT_EQ(r->motion_state_b, 4);
+    EXPECT_EQ(r->mobile_flag, 9);
+    EXPECT_EQ(r->has_mobile, 1);
+    EXPECT_EQ(r->orientation_stale, 1);
+    EXPECT_EQ(r->parent_slot, 7);
+    EXPECT_EQ(r->mobile_word, 8);
+    EXPECT_EQ(r->speed, 150);
+    EXPECT_EQ(r->mobile_counter, 77u);
+    EXPECT_EQ(r->slot_value, 0x55);
+    EXPECT_EQ(r->slot_subtype, 0x07);
+    EXPECT_EQ(r->yaw, 0x1000);
+    EXPECT_EQ(r->pitch, 0x4000);
+    EXPECT_EQ(r->roll, 0x2000);
+    EXPECT_EQ(r->fourth_word, 9);
+    EXPECT_EQ(r->position[1], 2000);
+    EXPECT_EQ(r->motion_position[0], 1001);
+    EXPECT_EQ(r->axis_a[0], 32767);
+    EXPECT_EQ(r->axis_b[1], 32767);
+    EXPECT_EQ(r->axis_c[2], 32767);
+    EXPECT_FLOAT_EQ(r->spin_pivot[2], 3.0f);
+    EXPECT_EQ(r->spin_angle, 0x100);
+    EXPECT_FLOAT_EQ(r->spin_axis[2], 1.0f);
+    EXPECT_EQ(r->owning_player, -1);
+    EXPECT_EQ(r->has_craft, 1);
+    EXPECT_EQ(r->craft_state, 6);
+    EXPECT_EQ(r->craft_target_slot, 9);
+    EXPECT_EQ(r->craft_target_signature, 0x109);
+    EXPECT_EQ(r->craft_systems, 0x11);
+    EXPECT_EQ(r->craft_secondary_systems_set, 1);
+    EXPECT_EQ(r->craft_status_word, 0x22);
+    EXPECT_EQ(r->mesh_states[0][3], 5);
+    EXPECT_EQ(r->mesh_states[2][49], 6);
+    EXPECT_EQ(r->craft_flags_a, 1);
+    EXPECT_EQ(r->craft_flags_d, 4);
+    EXPECT_EQ(r->throttle, 80);
+    EXPECT_EQ(r->engine_output, 70);
+    EXPECT_EQ(r->craft_word, 0x3333);
+    EXPECT_EQ(r->knocked_out_engines, 1u << 2);
+
+    const QorSnapshotFlightObject *no_craft = &s->flight_objects[1];
+    EXPECT_EQ(no_craft->slot, 6);
+    EXPECT_EQ(no_craft->has_mobile, 1);
+    EXPECT_EQ(no_craft->has_craft, 0);
+    EXPECT_EQ(no_craft->craft_target_slot, 0);
+    EXPECT_EQ(no_craft->knocked_out_engines, 0u);
+
+    const QorSnapshotFlightObject *fixed = &s->flight_objects[3];
+    EXPECT_EQ(fixed->slot, 50);
+    EXPECT_EQ(fixed->slot_class, 3);
+    EXPECT_EQ(fixed->has_mobile, 0);
+    EXPECT_EQ(fixed->motion_position[2], 9);
+    EXPECT_EQ(s->dropped, 0u);
+}
+
+TEST_F(World, SlotRegionAndClassFollowTheSlotRanges)
+{
+    struct Case {
+        int32_t regions, per_region, main, end, transient_start, transient_end, player_region, slot;
+        uint8_t region, slot_class;
+    } cases[] = {
+        {3, 16, 12, 48, 0, 0, 0, 17, 1, 1},     {3, 16, 12, 48, 0, 0, 0, 29, 1, 3},
+        {3, 16, 12, 48, 0, 0, 0, 47, 2, 3},     {3, 16, 12, 48, 0, 0, 0, 48, 255, 0},
+        {2, 16, 12, 48, 0, 0, 0, 40, 255, 0},   {3, 16, 17, 48, 0, 0, 0, 1, 255, 0},
+        {3, 0, 0, 48, 0, 0, 0, 1, 255, 0},      {3, 16, 12, 48, 60, 64, 1, 61, 1, 2},
+        {3, 16, 12, 48, 60, 64, 3, 61, 255, 0}, {0, 16, 12, 48, 0, 0, 0, 3, 255, 0},
+    };
+    for (const Case &c : cases) {
+        g_missionRegionCount = c.regions;
+        g_objectSlotsPerRegion = c.per_region;
+        g_mainObjectSlotsPerRegion = c.main;
+        g_regionObjectSlotEnd = c.end;
+        g_localTransientSlotStart = c.transient_start;
+        g_localTransientSlotEnd = c.transient_end;
+        g_players[0].region = (uint8_t)c.player_region;
+        uint8_t region = 0, slot_class = 9;
+        QorSnapshotFlight_SlotRegion(c.slot, &region, &slot_class);
+        EXPECT_EQ(region, c.region) << "slot " << c.slot;
+        EXPECT_EQ(slot_class, c.slot_class) << "slot " << c.slot;
+    }
+}
+
+TEST_F(World, TheObjectBeyondTheCapacityIsDropped)
+{
+    open_world(SLOTS);
+    for (int32_t i = 0; i < QOR_SNAPSHOT_MAX_FLIGHT_OBJECTS + 1; i++) place(i, 2, 8, i, 0, 0);
+    const QorSnapshot *s = capture_tick();
+    EXPECT_EQ(s->flight_object_count, (uint32_t)QOR_SNAPSHOT_MAX_FLIGHT_OBJECTS);
+    EXPECT_EQ(s->dropped, 1u);
+    EXPECT_EQ(s->flight_objects[QOR_SNAPSHOT_MAX_FLIGHT_OBJECTS - 1].slot, QOR_SNAPSHOT_MAX_FLIGHT_OBJECTS - 1);
+}
+
+TEST_F(World, ALongTrailKeepsItsFirst256Points)
+{
+    std::vector<ObjectTrailPoint> long_points(300), short_points(10);
+    for (int i = 0; i < 300; i++) long_points[i] = {{i, 2 * i, 3 * i}, 100 + i, 0.5f * (float)i, 0.25f};
+    ObjectTrailEmitter engine = {};
+    engine.kind = 2;
+    engine.texture = 14;
+    engine.colour = 0xFF8040C0u;
+    engine.width = 3.5f;
+    engine.bias = 0.125f;
+    engine.fade_start = 0.5f;
+    engine.fade_end = 0.75f;
+    engine.value = 99;
+    engine.points = long_points.data();
+    engine.point_count = 300;
+    ObjectTrailEmitter second = engine;
+    second.points = short_points.data();
+    second.point_count = 10;
+    second.next = nullptr;
+    place(3, 4, 2, 0, 0, 0);
+    states[3].trails = &engine;
+    place(4, 4, 2, 0, 0, 0);
+    states[4].trails = &second;
+
+    const QorSnapshot *s = capture_tick();
+    ASSERT_EQ(s->trail_count, 2u);
+    const QorSnapshotTrail *t = &s->trails[0];
+    EXPECT_EQ(t->owner_slot, 3);
+    EXPECT_EQ(t->owner_signature, 0x103);
+    EXPECT_EQ(t->kind, 2);
+    EXPECT_EQ(t->texture, 14);
+    EXPECT_EQ(t->texture_frame, 1);
+    EXPECT_EQ(t->colour, 0xFF8040C0u);
+    EXPECT_FLOAT_EQ(t->width, 3.5f);
+    EXPECT_EQ(t->emitter_value, 99u);
+    EXPECT_EQ(t->first_point, 0u);
+    EXPECT_EQ(t->point_count, 256);
+    EXPECT_EQ(s->trail_points[255].position[1], 510);
+    EXPECT_EQ(s->trail_points[255].spawn_time, 355);
+    EXPECT_EQ(s->trails[1].first_point, 256u);
+    EXPECT_EQ(s->trails[1].point_count, 10);
+    EXPECT_EQ(s->trail_point_count, 266u);
+    EXPECT_EQ(s->dropped, 1u);
+}
+
+// Effects of the tests: pool members, so that they have snapshot ids.
+ParticleEffect *pool_effect(int index, const ParticleTemplate *tmpl, int type)
+{
+    ParticleEffect *e = &g_particleEffectPool[index];
+    memset(e, 0, sizeof *e);
+    e->tmpl = tmpl;
+    e->type = type;
+    e->rate = 1.0f;
+    return e;
+}
+
+ParticleRecord *pool_record(int index, float x, float y, float z)
+{
+    ParticleRecord *r = &g_particleRecordPool[index];
+    memset(r, 0, sizeof *r);
+    r->position[0] = x, r->position[1] = y, r->position[2] = z;
+    r->scale = 1.0f;
+    return r;
+}
+
+class Particles : public World {
+   protected:
+    void TearDown() override
+    {
+        memset(g_particleEffectPool, 0, sizeof g_particleEffectPool);
+        memset(g_particleRecordPool, 0, sizeof g_particleRecordPool);
+        memset(g_particleEffectMirrors, 0, sizeof g_particleEffectMirrors);
+        memset(g_particleRecordMirrors, 0, sizeof g_particleRecordMirrors);
+        World::TearDown();
+    }
+};
+
+TEST_F(Particles, AnAttachedEffectIsCarriedIntoTheWorldByItsOwnersTransform)
+{
+    ObjectSlot *owner = place(10, 4, 2, 5000, 6000, 7000);
+    MobileObject *m = give_mobile(10);
+    memset(m->axes, 0, sizeof m->axes);
+    m->axes[OBJECT_AXIS_A][1] = 32767;  // local x points along world y
+    m->axes[OBJECT_AXIS_B][2] = 32767;
+    m->axes[OBJECT_AXIS_C][0] = 32767;
+    (void)owner;
+    static const ParticleTemplate tmpl = {8, 2.0f, 77, 0x10};
+    ParticleEffect *e = pool_effect(2, &tmpl, 3);
+    e->local_offset[0] = 10.0f;
+    e->animation_frames = 4;
+    e->rate = 1.5f;
+    ParticleRecord *a = pool_record(7, 1, 2, 3);
+    a->velocity[0] = 10.0f;
+    a->scale = 0.5f;
+    a->age = 3;
+    a->colour = 0x80FF0000u;
+    ParticleRecord *b = pool_record(8, 0, 0, 0);
+    b->age = -3;
+    a->next = b;
+    e->particles = a;
+    e->record_count = 2;
+    states[10].effects = e;
+
+    const QorSnapshot *s = capture_tick();
+    ASSERT_EQ(s->particle_effect_count, 1u);
+    const QorSnapshotParticleEffect *r = &s->particle_effects[0];
+    EXPECT_EQ(r->id, 3u);
+    EXPECT_EQ(r->owner_slot, 10);
+    EXPECT_EQ(r->owner_signature, 0x10A);
+    EXPECT_EQ(r->source, 1);
+    EXPECT_EQ(r->render_region, 0);
+    EXPECT_EQ(r->type, 3);
+    EXPECT_EQ(r->mode, 0);
+    EXPECT_EQ(r->top_level_a, 1);
+    EXPECT_EQ(r->top_level_b, 1);
+    EXPECT_EQ(r->light, 1);
+    EXPECT_EQ(r->texture, 77);
+    EXPECT_EQ(r->flags, 0x10u);
+    EXPECT_EQ(r->emitter_int[0], 5000);
+    EXPECT_EQ(r->emitter_int[2], 7000);
+    EXPECT_NEAR(r->emitter_frac[0], 0.0f, 1e-4);
+    EXPECT_NEAR(r->emitter_frac[1], 10.0f, 1e-4);
+    ASSERT_EQ(r->particle_count, 2);
+    const QorSnapshotParticle *p = &s->particles[0];
+    EXPECT_EQ(p->id, 8u);
+    EXPECT_EQ(p->position_int[1], 6000);
+    // (1, 2, 3) in the owner's frame is (-2, 1, 3) in the world's, beside the offset (0, 10, 0).
+    EXPECT_NEAR(p->position_frac[0], -2.0f, 1e-4);
+    EXPECT_NEAR(p->position_frac[1], 11.0f, 1e-4);
+    EXPECT_NEAR(p->position_frac[2], 3.0f, 1e-4);
+    EXPECT_NEAR(p->tail_frac[1], 10.0f, 1e-4);  // a tenth of the velocity behind
+    EXPECT_EQ(p->tail_int[0], 5000);
+    EXPECT_FLOAT_EQ(p->size, 4.0f);
+    EXPECT_EQ(p->colour, 0x80FF0000u);
+    EXPECT_EQ(p->frame, 2);               // 3 x 2 x 1.5 = 9 frames on, of 4
+    EXPECT_EQ(s->particles[1].frame, 4);  // -9 wraps to 3
+}
+
+TEST_F(Particles, AnOwnerSpinTurnsTheOffsetAboutItsPivotAndTheParticles)
+{
+    place(10, 4, 2, 0, 0, 0);
+    MobileObject *m = give_mobile(10);
+    memset(m->axes, 0, sizeof m->axes);
+    m->axes[OBJECT_AXIS_A][0] = 32767;
+    m->axes[OBJECT_AXIS_C][1] = -32767;
+    m->axes[OBJECT_AXIS_B][2] = 32767;
+    m->spin_angle = 0x8000;
+    m->spin_axis[2] = 1.0f;
+    m->spin_pivot[0] = 10;
+    static const ParticleTemplate tmpl = {1, 0.0f, 1, 0};
+    ParticleEffect *e = pool_effect(0, &tmpl, 2);
+    e->local_offset[0] = 20.0f;
+    e->particles = pool_record(0, 1, 0, 0);
+    e->record_count = 1;
+    states[10].effects = e;
+    const QorSnapshot *s = capture_tick();
+    ASSERT_EQ(s->particle_count, 1u);
+    EXPECT_NEAR(s->particle_effects[0].emitter_frac[0], 0.0f, 1e-3);
+    EXPECT_NEAR(s->particles[0].position_frac[0], -1.0f, 1e-3);
+    EXPECT_NEAR(s->particles[0].position_frac[1], 0.0f, 1e-3);
+}
+
+TEST_F(Particles, WorldMirroredAndChildEffects)
+{
+    g_players[0].region = 0;
+    static const ParticleTemplate stretched = {2, 0.0f, 5, PARTICLE_TEMPLATE_STRETCHED};
+    // A world effect without a mirror: its particles sit around its world position.
+    ParticleEffect *world = pool_effect(1, &stretched, 1);
+    world->world_position[0] = 100, world->world_position[1] = 200, world->world_position[2] = 300;
+    world->particles = pool_record(1, 1, 1, 1);
+    world->record_count = 1;
+    // A mirrored world effect: positions come from the mirrors.
+    ParticleEffect *mirrored = pool_effect(5, &stretched, 4);
+    mirrored->has_mirror = 1;
+    g_particleEffectMirrors[5] = {1, {1000, 0, 0}, {0.5f, 0, 0}};
+    ParticleRecord *r = pool_record(20, 9, 9, 9);
+    r->velocity[0] = 2.0f;
+    g_particleRecordMirrors[20] = {1, {2000, 0, 0}, {0.25f, 0, 0}};
+    mirrored->particles = r;
+    mirrored->record_count = 1;
+    world->next = mirrored;
+    g_worldParticleEffects = world;
+    // An owned effect whose particle carries a child effect: the child comes first.
+    place(12, 4, 2, 0, 0, 0);
+    give_mobile(12);
+    ParticleEffect *parent = pool_effect(7, &stretched, 6);
+    ParticleEffect *child = pool_effect(8, &stretched, 6);
+    child->particles = pool_record(30, 0, 0, 0);
+    child->record_count = 1;
+    parent->has_children = 1;
+    parent->particles = pool_record(31, 0, 0, 0);
+    parent->particles->child = child;
+    parent->record_count = 1;
+    states[12].effects = parent;
+
+    const QorSnapshot *s = capture_tick();
+    ASSERT_EQ(s->particle_effect_count, 4u);
+    const QorSnapshotParticleEffect *w = &s->particle_effects[0];
+    EXPECT_EQ(w->owner_slot, 0xFFFF);
+    EXPECT_EQ(w->owner_signature, 0);
+    EXPECT_EQ(w->source, 0);
+    EXPECT_EQ(w->light, 0);
+    EXPECT_EQ(w->mode, 2);
+    EXPECT_FLOAT_EQ(s->particles[0].position_frac[0], 101.0f);
+    EXPECT_FLOAT_EQ(s->particles[0].position_frac[2], 301.0f);
+
+    const QorSnapshotParticleEffect *mr = &s->particle_effects[1];
+    EXPECT_EQ(mr->id, 6u);
+    EXPECT_EQ(mr->mode, 1);
+    EXPECT_EQ(mr->top_level_a, 0);
+    EXPECT_EQ(mr->emitter_int[0], 1000);
+    EXPECT_FLOAT_EQ(mr->emitter_frac[0], 0.5f);
+    const QorSnapshotParticle *mp = &s->particles[1];
+    EXPECT_EQ(mp->id, 21u);
+    EXPECT_EQ(mp->position_int[0], 2000);
+    EXPECT_FLOAT_EQ(mp->position_frac[0], 0.25f);
+    EXPECT_FLOAT_EQ(mp->tail_frac[0], -0.75f);
+
+    EXPECT_EQ(s->particle_effects[2].id, 9u);  // the child
+    EXPECT_EQ(s->particle_effects[2].light, 0);
+    EXPECT_EQ(s->particle_effects[2].top_level_a, 0);
+    EXPECT_EQ(s->particle_effects[3].id, 8u);  // then its parent
+    EXPECT_EQ(s->particle_effects[3].light, 1);
+    EXPECT_EQ(s->particle_effects[3].first_particle, 3u);
+}
+
+TEST_F(Particles, TheEffectBeyondTheTableEndsTheParticleStep)
+{
+    static const ParticleTemplate tmpl = {1, 0.0f, 1, 0};
+    ParticleEffect *previous = nullptr;
+    for (int i = 0; i < QOR_SNAPSHOT_MAX_PARTICLE_EFFECTS; i++) {
+        ParticleEffect *e = pool_effect(i, &tmpl, 2);
+        e->particles = pool_record(i, 0, 0, 0);
+        e->record_count = 1;
+        if (previous)
+            previous->next = e;
+        else
+            g_worldParticleEffects = e;
+        previous = e;
+    }
+    place(3, 4, 2, 0, 0, 0);
+    give_mobile(3);
+    ParticleEffect *a = pool_effect(40, &tmpl, 2), *b = pool_effect(41, &tmpl, 2);
+    a->next = b;
+    states[3].effects = a;
+    // An overlong particle list of an earlier effect costs one more drop.
+    ParticleRecord *extra = pool_record(100, 0, 0, 0);
+    g_particleEffectPool[0].particles->next = extra;
+
+    const QorSnapshot *s = capture_tick();
+    EXPECT_EQ(s->particle_effect_count, (uint32_t)QOR_SNAPSHOT_MAX_PARTICLE_EFFECTS);
+    EXPECT_EQ(s->particle_count, (uint32_t)QOR_SNAPSHOT_MAX_PARTICLE_EFFECTS);
+    EXPECT_EQ(s->dropped, 2u);
+}
+
+TEST_F(World, GlowMarksCarryTheirNotesAndSkipDeadOwners)
+{
+    place(5, 4, 2, 0, 0, 0);
+    GlowMarkPatch *glow = &g_glowMarkPatchPool[3];
+    glow->active = 1;
+    glow->owner_slot = 5;
+    glow->type = 9;
+    glow->age = 0x12345;
+    glow->persistent = 2;
+    glow->centre[1] = 4.5f;
+    glow->vectors[2][0] = 7.0f;
+    glow->layer = 0.5f;
+    GlowMarkPatch *blast = &g_blastMarkPatchPool[0];
+    blast->active = 1;
+    blast->owner_slot = 5;
+    blast->type = 3;
+    GlowMarkPatch *orphan = &g_glowMarkPatchPool[4];
+    orphan->active = 1;
+    orphan->owner_slot = 60;  // a free slot
+
+    const uint32_t generation = g_glow_mark_generation;
+    QorSnapshot_NoteGlowMarkAllocation(glow, 9);
+    QorSnapshot_NoteGlowMarkProjector(glow, 0.5f, 0.25f, 7);
+    QorSnapshot_NoteGlowMarkMesh(glow, 2);
+    QorSnapshot_NoteGlowMarkMesh(glow, 70);
+    QorSnapshot_NoteGlowMarkAllocation(blast, 44);
+    int outside = 0;
+    QorSnapshot_NoteGlowMarkAllocation(&outside, 1);  // neither pool: ignored
+    EXPECT_EQ(g_glow_mark_generation, generation + 2);
+
+    const QorSnapshot *s = capture_tick();
+    ASSERT_EQ(s->glow_mark_count, 2u);
+    const QorSnapshotGlowMark *g = &s->glow_marks[0];
+    EXPECT_EQ(g->owner_slot, 5);
+    EXPECT_EQ(g->owner_signature, 0x105);
+    EXPECT_EQ(g->pool, 0);
+    EXPECT_EQ(g->index, 3);
+    EXPECT_EQ(g->projected, 1);
+    EXPECT_EQ(g->persistent, 1);
+    EXPECT_EQ(g->generation, generation + 1);
+    EXPECT_EQ(g->type, 9);
+    EXPECT_EQ(g->frame, 0x2345);
+    EXPECT_EQ(g->age, 0x12345u);
+    EXPECT_FLOAT_EQ(g->centre[1], 4.5f);
+    EXPECT_FLOAT_EQ(g->vector3[0], 7.0f);
+    EXPECT_FLOAT_EQ(g->inverse_scale[0], 0.5f);
+    EXPECT_FLOAT_EQ(g->inverse_scale[1], 0.25f);
+    EXPECT_FLOAT_EQ(g->layer, 0.5f);
+    EXPECT_EQ(g->meshes, 1ull << 2);
+    const QorSnapshotGlowMark *b = &s->glow_marks[1];
+    EXPECT_EQ(b->pool, 1);
+    EXPECT_EQ(b->index, 0);
+    EXPECT_EQ(b->frame, 44);
+    EXPECT_EQ(b->generation, generation + 2);
+}
+
+TEST_F(World, HyperspaceStreaksFollowTheNotedVisibleCount)
+{
+    g_players[0].hyperspace_phase = 2;
+    g_players[0].hyperspace_ticks = 31;
+    g_hyperspaceStarStreakCount = 1500;
+    g_hyperspaceStarStreaks[699] = {{1, 2, 3}, 40, 0x1234};
+    QorSnapshot_NoteHyperspaceVisibleStreakCount(700);
+    const QorSnapshot *s = capture_tick();
+    EXPECT_EQ(s->hyperspace_phase, 2);
+    EXPECT_EQ(s->hyperspace_ticks, 31u);
+    ASSERT_EQ(s->streak_count, 700u);
+    EXPECT_EQ(s->streaks[699].offset[2], 3);
+    EXPECT_EQ(s->streaks[699].half_length, 40);
+    EXPECT_EQ(s->streaks[699].roll, 0x1234);
+
+    g_players[0].hyperspace_phase = 0;  // leaving hyperspace forgets the note
+    EXPECT_EQ(capture_tick()->streak_count, 0u);
+    g_players[0].hyperspace_phase = 3;
+    EXPECT_EQ(capture_tick()->streak_count, 1024u);
+}
+
+TEST_F(World, BackdropsOfTheRegionAreCappedAndTheirPolylinesCut)
+{
+    std::vector<BackdropRecord> records(40);
+    std::vector<int32_t> points(301 * 3);
+    for (int i = 0; i < 301 * 3; i++) points[i] = i;
+    for (int i = 0; i < 40; i++) records[i].type = (uint16_t)(500 + i);
+    records[0].direction[0] = 32768;
+    records[0].colour[1] = 0.5f;
+    records[0].scale = 7;
+    records[0].hh = -4;
+    records[1].points = (const int32_t(*)[3])points.data();
+    records[1].segment_count = 300;
+    records[3].needs_backdrops_option = 1;
+    records[2].frame = 2;
+    g_backdropRecordsByRegion[0] = records.data();
+    g_backdropCountByRegion[0] = 40;
+    g_backdropsEnabled = 0;
+    g_tarnholdTunnelLaserRegions[0].words[0] = 1;
+    g_tarnholdTunnelLaserRegions[0].backdrop = 2;  // its second word is 0: hidden
+
+    const QorSnapshot *s = capture_tick();
+    ASSERT_EQ(s->backdrop_count, 32u);
+    EXPECT_EQ(s->dropped, 1u);
+    EXPECT_EQ(s->backdrops[31].type, 531);
+    EXPECT_FLOAT_EQ(s->backdrops[0].direction[0], 32768.0f);
+    EXPECT_FLOAT_EQ(s->backdrops[0].colour[1], 0.5f);
+    EXPECT_EQ(s->backdrops[0].scale, 7);
+    EXPECT_EQ(s->backdrops[0].hh, -4);
+    EXPECT_EQ(s->backdrops[1].segments, 255);
+    EXPECT_FLOAT_EQ(s->backdrops[1].points[255][2], 255.0f * 3 + 2);
+    EXPECT_EQ(s->backdrops[0].hidden, 0);
+    EXPECT_EQ(s->backdrops[2].hidden, 1);
+    EXPECT_EQ(s->backdrops[3].hidden, 1);
+
+    g_missionHeader.mission_kind = MISSION_KIND_BATTLE_STATION;
+    EXPECT_EQ(capture_tick()->backdrop_count, 0u);
+}
+
+TEST_F(World, CameraLaserTargetCockpitAndLightPulses)
+{
+    PlayerRecord *p = &g_players[0];
+    p->craft_slot = 5;
+    p->camera_position[0] = 11, p->camera_position[1] = 12, p->camera_position[2] = 13;
+    p->camera_angles[0] = 100, p->camera_angles[1] = 200, p->camera_angles[2] = 300, p->camera_angles[3] = 400;
+    p->camera_focus_slot = 5;
+    p->exterior_view = 3;
+    p->cockpit_view = 1;
+    p->map_mode = 1;
+    p->look = 2;
+    p->toggle = 1;
+    p->head_position[1] = 1.5f;
+    p->view_pan[2] = -9;
+    p->head_extra[0] = 0.25f;
+    place(5, 4, 2, 0, 0, 0);
+    CraftRecord *c = give_craft(5);
+    c->model_def = 3;
+    c->seat_values[0][0] = 7, c->seat_values[0][1] = 8;
+    place(12, 306, 8, 0, 0, 0);
+    g_modelTypeTable[306].value = 200;
+    TarnholdLaserRegion *laser = &g_tarnholdTunnelLaserRegions[0];
+    laser->words[0] = 1, laser->words[3] = 1;
+    laser->origin[0] = 77;
+    laser->target_slot = 12;
+    laser->progress = 50.0f;
+    g_missionHeader.mission_kind = MISSION_KIND_BATTLE_STATION;
+    g_launchBaseZ = -300;
+    g_projScale = 256;
+    g_flightVpWidth = 640;
+    g_screenHeight = 480;
+    g_fviewRenderCameraRows[4] = 0.5f;
+    g_cockpitModel = 0x8003;
+    QorSnapshot_NoteOptLoad(0x8003, "FlightModels\\XwingCockpit.opt");
+    g_exteriorModel = 0x8004;
+    g_exteriorModelLoaded = 1;
+    QorSnapshot_NoteOptLoad(0x8004, "FlightModels/Xwing.opt");
+    g_localPlayerLightPulses[2] = {1, 40, 2.0f, 0.5f, 0.1f, {9, 1, 2, 3}, 5.0f, 600.0f};
+    g_localPlayerLightPulseActive = 1;
+
+    const QorSnapshot *s = capture_tick();
+    const QorSnapshotCamera *cam = &s->camera;
+    EXPECT_EQ(cam->valid, 1);
+    EXPECT_EQ(cam->position[2], 13);
+    EXPECT_EQ(cam->yaw, 100);
+    EXPECT_EQ(cam->fourth_word, 400);
+    EXPECT_EQ(cam->focus_slot, 5);
+    EXPECT_EQ(cam->craft_slot, 5);
+    EXPECT_EQ(cam->exterior_view, 1);
+    EXPECT_EQ(cam->cockpit_view, 1);
+    EXPECT_EQ(cam->map_mode, 1);
+    EXPECT_EQ(cam->floor, -300);
+    EXPECT_EQ(cam->battle_station_mission, 1);
+    EXPECT_EQ(cam->battle_station_laser, 1);
+    EXPECT_EQ(cam->laser_origin[0], 77);
+    EXPECT_EQ(cam->projection_scale, 256u);
+    EXPECT_EQ(cam->viewport_width, 640);
+    EXPECT_EQ(cam->screen_height, 480);
+    EXPECT_FLOAT_EQ(cam->rows[4], 0.5f);
+    EXPECT_EQ(cam->laser_target_valid, 1);
+    EXPECT_EQ(cam->laser_target, 12u | 0x10Cu << 16);
+    EXPECT_FLOAT_EQ(cam->laser_target_ratio, -0.25f);
+
+    EXPECT_EQ(s->cockpit.valid, 1);
+    EXPECT_STREQ(s->cockpit.model_name, "XwingCockpit");
+    EXPECT_STREQ(s->cockpit.exterior_model_name, "Xwing");
+    EXPECT_EQ(s->cockpit.look, 2);
+    EXPECT_FLOAT_EQ(s->cockpit.head_position[1], 1.5f);
+    EXPECT_FLOAT_EQ(s->cockpit.view_pan[2], -9.0f);
+    EXPECT_FLOAT_EQ(s->cockpit.head_extra[0], 0.25f);
+
+    const QorSnapshotLightPulse *pulse = &s->light_pulses[2];
+    EXPECT_EQ(pulse->active, 1);
+    EXPECT_EQ(pulse->start_time, 40);
+    EXPECT_FLOAT_EQ(pulse->period, 2.0f);
+    EXPECT_FLOAT_EQ(pulse->intensity, 5.0f);
+    EXPECT_FLOAT_EQ(pulse->range, 600.0f);
+    EXPECT_FLOAT_EQ(pulse->colour[0], 1.0f);
+    EXPECT_FLOAT_EQ(pulse->colour[2], 3.0f);
+    EXPECT_EQ(s->light_pulses_active, 1);
+
+    // A gunner seat takes its cockpit from the craft's model definition.
+    p->seat = 1;
+    g_modelDefs[3].seat_cockpit_types[0] = 40;
+    g_loadedModels[40] = 0x8005;
+    QorSnapshot_NoteOptLoad(0x8005, "FlightModels\\Gunner.opt");
+    s = capture_tick();
+    EXPECT_EQ(s->cockpit.seat, 1);
+    EXPECT_STREQ(s->cockpit.model_name, "Gunner");
+    EXPECT_EQ(s->cockpit.seat_values[0], 7);
+    EXPECT_EQ(s->cockpit.seat_values[1], 8);
+    g_loadedModels[40] = 0;
+    g_cockpitModel = 0;
+    g_exteriorModelLoaded = 0;
+}
+
+}  // namespace
