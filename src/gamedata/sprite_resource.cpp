@@ -5,6 +5,7 @@
 #include <string.h>
 
 #include "gamedata/data_file.h"
+#include "host/snapshot.h"
 #include "platform/kelvo.h"
 #include "platform/log.h"
 
@@ -14,14 +15,21 @@ SpriteCatalogEntry g_spriteCatalog[SPRITE_CATALOG_CAPACITY];
 SpriteGroupSlot g_spriteGroups[SPRITE_GROUP_SLOTS];
 int32_t g_spriteResourceUsePixelFormat555;
 
-static SpriteResourceSnapshotHooks snapshot_hooks;
+static void snapshot_groups_reset(void) { QorSnapshot_NoteSpriteGroupsReset(); }
+static void snapshot_group_load(int16_t group) { QorSnapshot_NoteSpriteGroupLoad(group); }
+static void snapshot_group_free(int16_t group) { QorSnapshot_NoteSpriteGroupFree(group); }
+
+// The frame snapshot hears of every group load, free and reset unless a test replaces it.
+static const SpriteResourceSnapshotHooks frame_snapshot_hooks = {snapshot_groups_reset, snapshot_group_load,
+                                                                 snapshot_group_free};
+static SpriteResourceSnapshotHooks snapshot_hooks = frame_snapshot_hooks;
 
 #define INDEX_ENTRY_SIZE 8
 #define RESOLVE_PROBES 17
 
 void SpriteResource_SetSnapshotHooks(const SpriteResourceSnapshotHooks *hooks)
 {
-    snapshot_hooks = hooks ? *hooks : SpriteResourceSnapshotHooks{};
+    snapshot_hooks = hooks ? *hooks : frame_snapshot_hooks;
 }
 
 static void note_reset(void)

@@ -43,8 +43,8 @@ struct SpriteRecord {
     QorDatImageHeader header;
 };
 
-// Where the loader reports group loads, frees and resets (the frame snapshot); null hooks are
-// not called.
+// Where the loader reports group loads, frees and resets: the frame snapshot by default; null
+// hooks are not called.
 struct SpriteResourceSnapshotHooks {
     void (*groups_reset)(void);
     void (*group_load)(int16_t group);
@@ -57,6 +57,7 @@ extern SpriteCatalogEntry g_spriteCatalog[SPRITE_CATALOG_CAPACITY];
 extern SpriteGroupSlot g_spriteGroups[SPRITE_GROUP_SLOTS];
 extern int32_t g_spriteResourceUsePixelFormat555;
 
+// Null restores the frame snapshot.
 void SpriteResource_SetSnapshotHooks(const SpriteResourceSnapshotHooks *hooks);
 int SpriteResource_LoadCatalog(const char *path);
 int SpriteResource_LoadGroup(int group);
