@@ -101,12 +101,13 @@ int OptAddTexture(OptWriter &w, const std::string &name, uint32_t texture_id, in
                   int with_mips, int with_alpha, const std::vector<uint16_t> &palette)
 {
     std::vector<uint8_t> pixels;
-    int level = 0;
-    for (int32_t lw = width, lh = height; lw >= 1 && lh >= 1; lw >>= 1, lh >>= 1, ++level) {
+    // The game's chains: the smaller side gives the level count (256 or more six, ... less than 16 one).
+    int32_t side = width < height ? width : height;
+    int levels = side >= 256 ? 6 : side >= 128 ? 5 : side >= 64 ? 4 : side >= 32 ? 3 : side >= 16 ? 2 : 1;
+    if (!with_mips) levels = 1;
+    for (int level = 0, lw = width, lh = height; level < levels; ++level, lw >>= 1, lh >>= 1)
         for (int32_t y = 0; y < lh; ++y)
             for (int32_t x = 0; x < lw; ++x) pixels.push_back((uint8_t)(x + y + level));
-        if (!with_mips) break;
-    }
     OptTextureHeader h = {0, 0, width * height, (int32_t)pixels.size(), width, height};
     std::vector<uint8_t> data = bytes_of(&h, 1);
     data.insert(data.end(), pixels.begin(), pixels.end());
