@@ -3,38 +3,19 @@
 #include <stdint.h>
 #include <stdio.h>
 #include <stdlib.h>
-#include <unistd.h>
 #include <string.h>
 
-#include <filesystem>
 #include <string>
 
 #include "classic_render/sw3d.h"
+#include "formats/scratch_game_data.h"
 #include "gamedata/model_texture.h"
 #include "gamedata/opt_model.h"
-#include "host/file_io.h"
 #include "host/memory.h"
-
-static KelvoVfs *fuzz_vfs(std::string *out_path)
-{
-    static KelvoVfs vfs;
-    static std::string folder;
-    if (folder.empty()) {
-        folder = (std::filesystem::temp_directory_path() / ("velmora_opt_fuzz_" + std::to_string(getpid()))).string();
-        std::filesystem::create_directories(folder);
-        KelvoVfsDesc desc = {};
-        desc.asset_root = desc.resource_root = desc.user_root = desc.spare_root = folder.c_str();
-        KelvoVfs_Init(&vfs, &desc);
-        File_SetVfs(&vfs);
-    }
-    *out_path = folder + "/fuzz.opt";
-    return &vfs;
-}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    std::string path;
-    fuzz_vfs(&path);
+    std::string path = formats::ScratchGameDataFolder("velmora_opt_fuzz_") + "/fuzz.opt";
     FILE *f = fopen(path.c_str(), "wb");
     if (!f) return 0;
     // The first byte picks the path: hardware or software, and the texture detail.
