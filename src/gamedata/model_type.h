@@ -3,7 +3,10 @@
 
 #include <stdint.h>
 
-enum { MODEL_TYPE_COUNT = 557 };
+#include "classic_render/std3d.h"
+
+#define MODEL_TYPE_COUNT 557
+#define MODEL_TYPE_HYPERSPACE_TUNNEL 238
 
 struct ModelTypeEntry {
     uint8_t list_flags;
@@ -11,12 +14,17 @@ struct ModelTypeEntry {
     uint8_t reserved;
     uint8_t type_class;
     int32_t value;   // the type's size value
-    void *resource;  // the locked model, or a texture type's current frame
-    void *frames;    // a texture type's frames
+    void *resource;  // locked OptModel, or a texture type's current ModelTextureFrame
+    void *frames;    // a texture type's ModelTextureFrame array
     uint16_t type_flags;
     uint16_t model_def;  // row of g_modelDefs, 0xFFFF none
     uint16_t list;
-    uint16_t line;
+    uint16_t line;  // a texture type's frame count
+};
+
+// One loaded texture frame of a texture type.
+struct ModelTextureFrame {
+    Std3DTextureSurface *surface;
 };
 
 extern ModelTypeEntry g_modelTypeTable[MODEL_TYPE_COUNT];

@@ -3,3 +3,5 @@
 #include "options/modern_input_options.h"
 
 void Config_ApplyModernInputOptions(const QorModernInputOptions *) {}
+
+GameConfig g_gameConfig;

@@ -13,6 +13,8 @@
 #include "frontend_art_demo.h"
 #include "game_text_demo.h"
 
+int OptDemo_Write(const std::string &root);
+
 static std::vector<uint8_t> short_tone(void)
 {
     const int rate = 22050;
@@ -38,6 +40,7 @@ int main(int argc, char **argv)
     ok &= formats::WriteFile(root, "WAVE/FRONTEND/B1M1/N010101.WAV", short_tone());
     ok &= WriteFrontendArtDemo(root);
     ok &= WriteGameTextDemo(root);
+    ok &= OptDemo_Write(root);
     if (!ok) {
         fprintf(stderr, "could not write the demo data into %s\n", root.c_str());
         return 1;

@@ -1,0 +1,16 @@
+#include "flight/fe_disk_io.h"
+
+#include "gamedata/model_type.h"
+
+// Until frames load with their scale shifts, frames are ModelTextureFrame records at full size.
+int32_t FeDiskIo_SelectTextureFrame(int32_t object_type, int32_t frame, int32_t size)
+{
+    if (object_type < 0 || object_type >= MODEL_TYPE_COUNT) return size;
+    ModelTypeEntry *e = &g_modelTypeTable[object_type];
+    if (frame < 1 || frame > e->line || !e->frames) {
+        e->resource = nullptr;
+        return size;
+    }
+    e->resource = &((ModelTextureFrame *)e->frames)[frame - 1];
+    return size;
+}
