@@ -209,3 +209,8 @@ int D3DCompat_FlushSceneSegment(D3DDevice *device);
 void D3DCompat_Shutdown(void);
 // Frees the GPU buffers and arrays of a device's scene.
 void D3DCompat_DestroySceneBuffers(D3DSceneBuffers *scene);
+
+// Shared by every device: the shaders and the white texture drawn for untextured runs.
+extern KelvoShader *g_d3dVertexShader;
+extern KelvoShader *g_d3dFragmentShader;
+extern KelvoTexture *g_d3dWhiteTexture;
