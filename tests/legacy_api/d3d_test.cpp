@@ -9,6 +9,7 @@
 #include "legacy_api/d3d.h"
 #include "legacy_api/ddraw.h"
 #include "platform/render_test_util.h"
+#include "support/test_support.h"
 
 namespace {
 
@@ -284,6 +285,83 @@ TEST_F(D3DTest, MipLevelsUploadAndPaletteConversion)
     EXPECT_EQ(unformatted->vtbl->Load(unformatted, unformatted), DDERR_INVALIDPARAMS);
     unformatted->vtbl->Release(unformatted);
     plain->vtbl->Release(plain);
+}
+
+// Each failure is the once-per-run fatal renderer error naming its step; the flag is reset after
+// each so that the next one shows its own box.
+TEST_F(D3DTest, SceneBracketMisuseIsFatal)
+{
+    velmora_test::ScriptedDialogs dialogs;
+    auto expect_fatal = [&](const char *step) {
+        ASSERT_FALSE(dialogs.boxes.empty()) << step;
+        EXPECT_NE(dialogs.boxes.back().message.find(step), std::string::npos) << dialogs.boxes.back().message;
+        dialogs.boxes.clear();
+        g_kelvo.fatal_error = 0;
+        g_kelvo.quit_requested = 0;
+    };
+    EXPECT_EQ(device->vtbl->EndScene(device), DDERR_GENERIC);
+    expect_fatal("Direct3D scene end");
+    ASSERT_EQ(device->vtbl->BeginScene(device), D3D_OK);
+    EXPECT_EQ(device->vtbl->BeginScene(device), DDERR_GENERIC);
+    expect_fatal("Direct3D scene begin");
+
+    Stream s;
+    s.vertices.resize(65537);
+    s.Exit();
+    D3DExecBuf *big = Buffer(s);
+    EXPECT_EQ(device->vtbl->Execute(device, big, viewport, 0), DDERR_GENERIC);
+    expect_fatal("Direct3D execute-buffer recording");
+    ASSERT_EQ(device->vtbl->EndScene(device), D3D_OK);
+    Stream small;
+    small.Quad(0, 0, 4, 4, 0xFFFFFFFFu);
+    EXPECT_EQ(device->vtbl->Execute(device, Buffer(small), viewport, 0), DDERR_GENERIC);  // outside the bracket
+    expect_fatal("Direct3D execute-buffer recording");
+}
+
+int g_hook_calls;
+int CountPresent(void *, int32_t, int32_t) { return ++g_hook_calls; }
+
+TEST_F(D3DTest, SuppressedFlipCompletesAtTheFirstFrameEndAfter)
+{
+    g_hook_calls = 0;
+    KelvoDx5Config config = {nullptr, nullptr, CountPresent};
+    KelvoDx5_Configure(&config);
+    KelvoTexture *drawn = target->draw_target;
+    KelvoDx5_SetClassicFlightRenderingSuppressed(1);
+    DDShim_Present(target, DD_PRESENT_FLIP);
+    EXPECT_EQ(g_hook_calls, 1);
+    EXPECT_EQ(KelvoDx5_GetClassicFlightFrameSerial(), 0u);
+    KelvoDx5_EndFrame();
+    EXPECT_EQ(g_kelvo.render.layer_count, 0);
+    EXPECT_EQ(target->draw_target, drawn);
+
+    KelvoDx5_SetClassicFlightRenderingSuppressed(0);
+    KelvoDx5_EndFrame();
+    EXPECT_EQ(KelvoDx5_GetClassicFlightFrameSerial(), 1u);
+    EXPECT_EQ(g_hook_calls, 1);  // already told when it was noted
+    EXPECT_EQ(target->front_target, drawn);  // the frame drawn is now shown
+    ASSERT_EQ(g_kelvo.render.layer_count, 1);
+    EXPECT_EQ(g_kelvo.render.layers[0].kind, KELVO_LAYER_TEXTURE);
+    EXPECT_EQ(g_kelvo.render.layers[0].desc.texture.texture, drawn);
+    Kelvo_ClearRenderSubmissions();
+}
+
+TEST_F(D3DTest, GpuClearExpandsByPixelKind)
+{
+    struct Case {
+        KelvoPixelFormat format;
+        uint8_t rgba[4];
+    } cases[] = {
+        {KELVO_PIXEL_FORMAT_XRGB1555, {255, 0, 0, 255}},
+        {KELVO_PIXEL_FORMAT_RGB565, {(uint8_t)(15 * 255 / 31 + 1), (uint8_t)(32 * 255 / 63 + 1), 0, 255}},
+    };
+    for (const Case &c : cases) {
+        target->pixel_format = c.format;
+        ASSERT_EQ(DDShim_ClearGpuTargetColor(target, target->draw_target, 0x7C00), 1);
+        std::vector<uint8_t> px = render_test::ReadBytes(target->draw_target);
+        for (int k = 0; k < 4; k++) EXPECT_NEAR(px[(size_t)k], c.rgba[k], 1) << c.format << " channel " << k;
+    }
+    target->pixel_format = KELVO_PIXEL_FORMAT_RGB565;
 }
 
 }  // namespace
