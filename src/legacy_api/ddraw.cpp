@@ -392,11 +392,11 @@ static HRESULT surface_blt(DDSurface *self, const RECT *dest_rect, DDSurface *sr
         target->depth_clear_value = fx && fx->dwFillColor ? 1.0f : 0.0f;
         return DD_OK;
     }
-    if (!src) return DDERR_INVALIDPARAMS;
     if (self->role == DD_SURFACE_PRIMARY) {
         DDShim_Present(src, DD_PRESENT_BLIT);
         return DD_OK;
     }
+    if (!src) return DDERR_INVALIDPARAMS;
     if (self->role == DD_SURFACE_RENDER_TARGET && !D3DCompat_FlushRenderTargetPass(self)) return DDERR_GENERIC;
     int keyed = (flags & DDBLT_KEYSRC) != 0;
     if (self->draw_target && src->pixels && DDShim_ComposeOntoRenderTarget(self, src, x, y, src_rect, keyed))
@@ -412,7 +412,10 @@ static int rect_fits(const KelvoRect *rect, const DDSurface *surface)
 
 static HRESULT surface_blt_fast(DDSurface *self, DWORD x, DWORD y, DDSurface *src, const RECT *source_rect, DWORD trans)
 {
-    if (!src) return DDERR_INVALIDPARAMS;
+    if (!src) {
+        if (self->role == DD_SURFACE_PRIMARY) return DD_OK;
+        return DDERR_INVALIDPARAMS;
+    }
     int keyed = (trans & DDBLTFAST_SRCCOLORKEY) && src->has_color_key;
     KelvoRect src_rect_value;
     const KelvoRect *src_rect = nullptr;

@@ -308,6 +308,43 @@ TEST_F(DDrawTest, EnumerationRecordsAndConversions)
     EXPECT_EQ(keyed[3], 0);
 }
 
+TEST_F(DDrawTest, SoftwarePresentsRetainTheLatestFrame)
+{
+    DDSurface *primary = Primary();
+    DDSurface *a = Plain(640, 480), *b = Plain(640, 480);
+    EXPECT_EQ(primary->vtbl->BltFast(primary, 0, 0, a, nullptr, 0), DD_OK);
+    EXPECT_EQ(primary->vtbl->Blt(primary, nullptr, b, nullptr, 0, nullptr), DD_OK);
+    EXPECT_EQ(KelvoDx5_GetClassicFlightFrameSerial(), 2u);  // two presents in one tick
+    EXPECT_EQ(g_ddLastPresented, b);
+    KelvoSurface *retained = g_ddRetainedCpuPresentation;
+    ASSERT_NE(retained, nullptr);
+    EXPECT_EQ(KelvoSurface_GetFormat(retained), KELVO_PIXEL_FORMAT_RGB565);
+
+    // An 8-bit frame of the same size shows through the primary's palette in a new retained surface.
+    primary->vtbl->Release(primary);
+    dd->vtbl->SetDisplayMode(dd, 640, 480, 8, 0, 0);
+    primary = Primary();
+    PALETTEENTRY entries[256] = {};
+    entries[5] = {10, 20, 30, 0};
+    DDPalette *palette = nullptr;
+    dd->vtbl->CreatePalette(dd, 0, entries, &palette, nullptr);
+    primary->vtbl->SetPalette(primary, palette);
+    DDSurface *indexed = Plain(640, 480);
+    EXPECT_EQ(primary->vtbl->BltFast(primary, 0, 0, indexed, nullptr, 0), DD_OK);
+    ASSERT_NE(g_ddRetainedCpuPresentation, nullptr);
+    EXPECT_EQ(KelvoSurface_GetFormat(g_ddRetainedCpuPresentation), KELVO_PIXEL_FORMAT_INDEX8);
+    EXPECT_EQ(g_ddRetainedCpuPresentation->palette[5][2], 30);
+    EXPECT_EQ(indexed->applied_palette, palette);
+    EXPECT_EQ(KelvoDx5_GetClassicFlightFrameSerial(), 3u);
+
+    indexed->vtbl->Release(indexed);
+    EXPECT_EQ(g_ddLastPresented, nullptr);  // forgotten with the surface
+    palette->vtbl->Release(palette);
+    primary->vtbl->Release(primary);
+    a->vtbl->Release(a);
+    b->vtbl->Release(b);
+}
+
 TEST(Dx5Hooks, ConfigureAndClear)
 {
     KelvoRect rect = KelvoDx5_PresentationRect(640, 480);
