@@ -12,22 +12,29 @@ static int fatal(const char *text)
     return 0;
 }
 
-template <typename T> static HRESULT no_interface(T *, REFIID, void **out)
+template <typename T>
+static HRESULT no_interface(T *, REFIID, void **out)
 {
     if (out) *out = nullptr;
     return E_NOTIMPL;
 }
 
-template <typename T> static uint32_t add_ref(T *self) { return ++self->ref_count; }
+template <typename T>
+static uint32_t add_ref(T *self)
+{
+    return ++self->ref_count;
+}
 
-template <typename T> static uint32_t release_record(T *self)
+template <typename T>
+static uint32_t release_record(T *self)
 {
     uint32_t count = --self->ref_count;
     if (count == 0) free(self);
     return count;
 }
 
-template <typename T> static T *new_record(const decltype(T::vtbl) vtbl)
+template <typename T>
+static T *new_record(const decltype(T::vtbl) vtbl)
 {
     T *record = (T *)calloc(1, sizeof(T));
     if (!record) return nullptr;
@@ -70,8 +77,8 @@ static HRESULT d3d_create_viewport(D3D *, D3DViewport **out, void *)
 }
 
 const D3DVtbl g_d3dVtbl = {
-    no_interface<D3D>, add_ref<D3D>, release_record<D3D>, nullptr, d3d_enum_devices, nullptr, nullptr,
-    d3d_create_viewport, nullptr,
+    no_interface<D3D>, add_ref<D3D>, release_record<D3D>, nullptr, d3d_enum_devices,
+    nullptr,           nullptr,      d3d_create_viewport, nullptr,
 };
 
 D3D *D3DCompat_CreateD3D(DDDevice *ddraw)
@@ -95,10 +102,10 @@ void D3DCompat_DefaultState(D3DRenderState *state)
 
 static int create_targets(DDSurface *surface)
 {
-    KelvoRenderTargetDesc color = {surface->width, surface->height, KELVO_TEXTURE_FORMAT_RGBA8, 1, 0x18,
-                                   "DX5 Direct3D colour target"};
-    KelvoRenderTargetDesc depth = {surface->width, surface->height, KELVO_TEXTURE_FORMAT_D16, 1, 0,
-                                   "DX5 Direct3D depth target"};
+    KelvoRenderTargetDesc color = {
+        surface->width, surface->height, KELVO_TEXTURE_FORMAT_RGBA8, 1, 0x18, "DX5 Direct3D colour target"};
+    KelvoRenderTargetDesc depth = {
+        surface->width, surface->height, KELVO_TEXTURE_FORMAT_D16, 1, 0, "DX5 Direct3D depth target"};
     KelvoTexture *draw = Kelvo_CreateRenderTarget(&color);
     KelvoTexture *front = draw ? Kelvo_CreateRenderTarget(&color) : nullptr;
     KelvoTexture *depth_target = front ? Kelvo_CreateDepthTarget(&depth) : nullptr;
@@ -260,10 +267,28 @@ static HRESULT device_end_scene(D3DDevice *self)
 }
 
 const D3DDeviceVtbl g_d3dDeviceVtbl = {
-    no_interface<D3DDevice>, add_ref<D3DDevice>, device_release, nullptr, device_get_caps, nullptr,
-    device_create_execute_buffer, nullptr, device_execute, device_add_viewport, device_delete_viewport, nullptr,
-    nullptr, nullptr, device_enum_texture_formats, nullptr, nullptr, nullptr, nullptr, device_begin_scene,
-    device_end_scene, nullptr,
+    no_interface<D3DDevice>,
+    add_ref<D3DDevice>,
+    device_release,
+    nullptr,
+    device_get_caps,
+    nullptr,
+    device_create_execute_buffer,
+    nullptr,
+    device_execute,
+    device_add_viewport,
+    device_delete_viewport,
+    nullptr,
+    nullptr,
+    nullptr,
+    device_enum_texture_formats,
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+    device_begin_scene,
+    device_end_scene,
+    nullptr,
 };
 
 int D3DCompat_FlushRenderTargetPass(DDSurface *surface)
@@ -298,9 +323,27 @@ static HRESULT viewport_clear2(D3DViewport *self, DWORD, const D3DRECT *, DWORD 
 }
 
 const D3DViewportVtbl g_d3dViewportVtbl = {
-    no_interface<D3DViewport>, add_ref<D3DViewport>, release_record<D3DViewport>, nullptr, nullptr, viewport_set,
-    nullptr, nullptr, viewport_set_background, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-    nullptr, nullptr, nullptr, nullptr, viewport_clear2,
+    no_interface<D3DViewport>,
+    add_ref<D3DViewport>,
+    release_record<D3DViewport>,
+    nullptr,
+    nullptr,
+    viewport_set,
+    nullptr,
+    nullptr,
+    viewport_set_background,
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+    viewport_clear2,
 };
 
 // ---- Execute buffer -------------------------------------------------------------------------
@@ -336,8 +379,16 @@ static HRESULT exec_set_data(D3DExecBuf *self, const D3DEXECUTEDATA *data)
 }
 
 const D3DExecBufVtbl g_d3dExecBufVtbl = {
-    no_interface<D3DExecBuf>, add_ref<D3DExecBuf>, exec_release, nullptr, exec_lock, exec_unlock, exec_set_data,
-    nullptr, nullptr, nullptr,
+    no_interface<D3DExecBuf>,
+    add_ref<D3DExecBuf>,
+    exec_release,
+    nullptr,
+    exec_lock,
+    exec_unlock,
+    exec_set_data,
+    nullptr,
+    nullptr,
+    nullptr,
 };
 
 // ---- Texture --------------------------------------------------------------------------------
@@ -428,8 +479,13 @@ static HRESULT texture_load(D3DTexture *self, D3DTexture *source)
     int levels = 0;
     for (DDSurface *level = top; level; level = level->next) levels++;
     if (!self->texture) {
-        KelvoTextureDesc desc = {top->width, top->height, levels, KELVO_TEXTURE_FORMAT_RGBA8,
-                                 KELVO_TEXTURE_USAGE_SAMPLED | KELVO_TEXTURE_USAGE_UPLOAD, 0, "DX5 Direct3D texture"};
+        KelvoTextureDesc desc = {top->width,
+                                 top->height,
+                                 levels,
+                                 KELVO_TEXTURE_FORMAT_RGBA8,
+                                 KELVO_TEXTURE_USAGE_SAMPLED | KELVO_TEXTURE_USAGE_UPLOAD,
+                                 0,
+                                 "DX5 Direct3D texture"};
         self->texture = Kelvo_CreateTexture(&desc);
         if (!self->texture) return DDERR_GENERIC;
     }
@@ -472,6 +528,12 @@ static HRESULT texture_load(D3DTexture *self, D3DTexture *source)
 }
 
 const D3DTextureVtbl g_d3dTextureVtbl = {
-    no_interface<D3DTexture>, add_ref<D3DTexture>, release_record<D3DTexture>, nullptr, texture_get_handle, nullptr,
-    texture_load, nullptr,
+    no_interface<D3DTexture>,
+    add_ref<D3DTexture>,
+    release_record<D3DTexture>,
+    nullptr,
+    texture_get_handle,
+    nullptr,
+    texture_load,
+    nullptr,
 };

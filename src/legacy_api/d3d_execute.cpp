@@ -47,33 +47,50 @@ static void apply_state(D3DRenderState *state, uint32_t type, uint32_t value)
 {
     uint32_t *w = state->words;
     switch (type) {
-    case D3DRENDERSTATE_TEXTUREHANDLE: state->texture_handle = value; break;
-    case D3DRENDERSTATE_TEXTUREADDRESS: w[D3D_STATE_WRAP] = value == D3DTADDRESS_CLAMP ? 0 : 1; break;
-    case D3DRENDERSTATE_ZWRITEENABLE: w[D3D_STATE_DEPTH_WRITE] = value != 0; break;
-    case D3DRENDERSTATE_ALPHATESTENABLE: w[D3D_STATE_ALPHA_TEST] = value != 0; break;
-    case D3DRENDERSTATE_TEXTUREMAG: w[D3D_STATE_MAG_FILTER] = value; break;
-    case D3DRENDERSTATE_TEXTUREMIN: w[D3D_STATE_MIN_FILTER] = value >= 1 && value <= 6 ? value : 1; break;
-    case D3DRENDERSTATE_TEXTUREMAPBLEND: w[D3D_STATE_TEXTURE_BLEND] = value; break;
-    case D3DRENDERSTATE_ZFUNC: {
-        static const uint32_t compare[8] = {0, 0, 1, 3, 2, 4, 0, 5};  // by D3DCMP value
-        w[D3D_STATE_DEPTH_COMPARE] = value < 8 ? compare[value] : 0;
-        break;
-    }
-    case D3DRENDERSTATE_ALPHABLENDENABLE: w[D3D_STATE_ALPHA_BLEND] = value != 0; break;
-    case D3DRENDERSTATE_FOGENABLE:
-        if (value) Kelvo_LogWarn("kelvo.dx5", "std3D fog is not implemented yet");
-        break;
-    case D3DRENDERSTATE_MONOENABLE:
-    case D3DRENDERSTATE_SRCBLEND:
-    case D3DRENDERSTATE_DESTBLEND:
-    case D3DRENDERSTATE_ALPHAFUNC:
-    case D3DRENDERSTATE_FOGCOLOR:
-    case D3DRENDERSTATE_FOGTABLEMODE:
-    case D3DRENDERSTATE_FOGTABLESTART:
-    case D3DRENDERSTATE_FOGTABLEEND: break;
-    default:
-        Kelvo_LogWarn("kelvo.dx5", "Unexpected D3DRENDERSTATE token %u in execute buffer", type);
-        break;
+        case D3DRENDERSTATE_TEXTUREHANDLE:
+            state->texture_handle = value;
+            break;
+        case D3DRENDERSTATE_TEXTUREADDRESS:
+            w[D3D_STATE_WRAP] = value == D3DTADDRESS_CLAMP ? 0 : 1;
+            break;
+        case D3DRENDERSTATE_ZWRITEENABLE:
+            w[D3D_STATE_DEPTH_WRITE] = value != 0;
+            break;
+        case D3DRENDERSTATE_ALPHATESTENABLE:
+            w[D3D_STATE_ALPHA_TEST] = value != 0;
+            break;
+        case D3DRENDERSTATE_TEXTUREMAG:
+            w[D3D_STATE_MAG_FILTER] = value;
+            break;
+        case D3DRENDERSTATE_TEXTUREMIN:
+            w[D3D_STATE_MIN_FILTER] = value >= 1 && value <= 6 ? value : 1;
+            break;
+        case D3DRENDERSTATE_TEXTUREMAPBLEND:
+            w[D3D_STATE_TEXTURE_BLEND] = value;
+            break;
+        case D3DRENDERSTATE_ZFUNC: {
+            static const uint32_t compare[8] = {0, 0, 1, 3, 2, 4, 0, 5};  // by D3DCMP value
+            w[D3D_STATE_DEPTH_COMPARE] = value < 8 ? compare[value] : 0;
+            break;
+        }
+        case D3DRENDERSTATE_ALPHABLENDENABLE:
+            w[D3D_STATE_ALPHA_BLEND] = value != 0;
+            break;
+        case D3DRENDERSTATE_FOGENABLE:
+            if (value) Kelvo_LogWarn("kelvo.dx5", "std3D fog is not implemented yet");
+            break;
+        case D3DRENDERSTATE_MONOENABLE:
+        case D3DRENDERSTATE_SRCBLEND:
+        case D3DRENDERSTATE_DESTBLEND:
+        case D3DRENDERSTATE_ALPHAFUNC:
+        case D3DRENDERSTATE_FOGCOLOR:
+        case D3DRENDERSTATE_FOGTABLEMODE:
+        case D3DRENDERSTATE_FOGTABLESTART:
+        case D3DRENDERSTATE_FOGTABLEEND:
+            break;
+        default:
+            Kelvo_LogWarn("kelvo.dx5", "Unexpected D3DRENDERSTATE token %u in execute buffer", type);
+            break;
     }
 }
 
@@ -91,42 +108,44 @@ static void walk(const D3DExecBuf *buffer, D3DRenderState *state, D3DRun *runs, 
         const uint8_t *record = at + sizeof instruction;
         at = record + body;
         switch (instruction.bOpcode) {
-        case D3DOP_TRIANGLE:
-            if (!runs || instruction.bSize < sizeof(D3DTRIANGLE)) break;
-            for (uint32_t i = 0; i < instruction.wCount; i++, record += instruction.bSize) {
-                D3DTRIANGLE triangle;
-                memcpy(&triangle, record, sizeof triangle);
-                if (triangle.wV1 >= buffer->vertex_count || triangle.wV2 >= buffer->vertex_count ||
-                    triangle.wV3 >= buffer->vertex_count)
-                    continue;
-                D3DRun *last = *run_count ? &runs[*run_count - 1] : nullptr;
-                if (!last || last->texture_handle != state->texture_handle ||
-                    memcmp(last->state, state->words, sizeof last->state) != 0) {
-                    last = &runs[(*run_count)++];
-                    last->texture_handle = state->texture_handle;
-                    memcpy(last->state, state->words, sizeof last->state);
-                    last->first_index = *index_count;
-                    last->index_count = 0;
+            case D3DOP_TRIANGLE:
+                if (!runs || instruction.bSize < sizeof(D3DTRIANGLE)) break;
+                for (uint32_t i = 0; i < instruction.wCount; i++, record += instruction.bSize) {
+                    D3DTRIANGLE triangle;
+                    memcpy(&triangle, record, sizeof triangle);
+                    if (triangle.wV1 >= buffer->vertex_count || triangle.wV2 >= buffer->vertex_count ||
+                        triangle.wV3 >= buffer->vertex_count)
+                        continue;
+                    D3DRun *last = *run_count ? &runs[*run_count - 1] : nullptr;
+                    if (!last || last->texture_handle != state->texture_handle ||
+                        memcmp(last->state, state->words, sizeof last->state) != 0) {
+                        last = &runs[(*run_count)++];
+                        last->texture_handle = state->texture_handle;
+                        memcpy(last->state, state->words, sizeof last->state);
+                        last->first_index = *index_count;
+                        last->index_count = 0;
+                    }
+                    g_d3dIndexScratch[(*index_count)++] = triangle.wV1;
+                    g_d3dIndexScratch[(*index_count)++] = triangle.wV2;
+                    g_d3dIndexScratch[(*index_count)++] = triangle.wV3;
+                    last->index_count += 3;
                 }
-                g_d3dIndexScratch[(*index_count)++] = triangle.wV1;
-                g_d3dIndexScratch[(*index_count)++] = triangle.wV2;
-                g_d3dIndexScratch[(*index_count)++] = triangle.wV3;
-                last->index_count += 3;
-            }
-            break;
-        case D3DOP_STATERENDER:
-            if (instruction.bSize < sizeof(D3DSTATE)) break;
-            for (uint32_t i = 0; i < instruction.wCount; i++, record += instruction.bSize) {
-                D3DSTATE change;
-                memcpy(&change, record, sizeof change);
-                apply_state(state, change.dtstTransformStateType, change.dwArg[0]);
-            }
-            break;
-        case D3DOP_PROCESSVERTICES: break;
-        case D3DOP_EXIT: return;
-        default:
-            Kelvo_LogWarn("kelvo.dx5", "Unexpected execute-buffer opcode %u", instruction.bOpcode);
-            break;
+                break;
+            case D3DOP_STATERENDER:
+                if (instruction.bSize < sizeof(D3DSTATE)) break;
+                for (uint32_t i = 0; i < instruction.wCount; i++, record += instruction.bSize) {
+                    D3DSTATE change;
+                    memcpy(&change, record, sizeof change);
+                    apply_state(state, change.dtstTransformStateType, change.dwArg[0]);
+                }
+                break;
+            case D3DOP_PROCESSVERTICES:
+                break;
+            case D3DOP_EXIT:
+                return;
+            default:
+                Kelvo_LogWarn("kelvo.dx5", "Unexpected execute-buffer opcode %u", instruction.bOpcode);
+                break;
         }
     }
 }
@@ -154,8 +173,13 @@ static int grow_doubling(void **array, uint32_t *capacity, uint32_t need, size_t
 static int ensure_white_texture(void)
 {
     if (g_d3dWhiteTexture) return 1;
-    KelvoTextureDesc desc = {1, 1, 1, KELVO_TEXTURE_FORMAT_RGBA8, KELVO_TEXTURE_USAGE_SAMPLED | KELVO_TEXTURE_USAGE_UPLOAD,
-                             0, "classic white fallback"};
+    KelvoTextureDesc desc = {1,
+                             1,
+                             1,
+                             KELVO_TEXTURE_FORMAT_RGBA8,
+                             KELVO_TEXTURE_USAGE_SAMPLED | KELVO_TEXTURE_USAGE_UPLOAD,
+                             0,
+                             "classic white fallback"};
     KelvoTexture *texture = Kelvo_CreateTexture(&desc);
     if (!texture) return fatal("classic white fallback texture creation");
     static const uint8_t white[4] = {255, 255, 255, 255};
@@ -290,8 +314,8 @@ static void convert_vertex(const D3DTLVERTEX *in, D3DGpuVertex *out)
 int D3DCompat_ExecuteBuffer(D3DDevice *device, D3DExecBuf *buffer)
 {
     if (!device || !buffer || !buffer->data || buffer->vertex_count > 65536 ||
-        buffer->instruction_offset > buffer->size || buffer->instruction_length > buffer->size - buffer->instruction_offset ||
-        !device->in_scene)
+        buffer->instruction_offset > buffer->size ||
+        buffer->instruction_length > buffer->size - buffer->instruction_offset || !device->in_scene)
         return 0;
     if (buffer->vertex_count == 0 || g_ddClassicFlightRenderingSuppressed || !device->target ||
         !device->target->draw_target) {
@@ -312,7 +336,8 @@ int D3DCompat_ExecuteBuffer(D3DDevice *device, D3DExecBuf *buffer)
 
     D3DSceneBuffers *scene = device->scene;
     if ((uint64_t)scene->vertex_count + buffer->vertex_count > D3D_MAX_SCENE_VERTICES ||
-        (uint64_t)scene->index_count + index_count > 0xFFFFFFFFu || (uint64_t)scene->draw_count + run_count > 0xFFFFFFFFu)
+        (uint64_t)scene->index_count + index_count > 0xFFFFFFFFu ||
+        (uint64_t)scene->draw_count + run_count > 0xFFFFFFFFu)
         return 0;
     uint32_t vertex_need = scene->vertex_count + buffer->vertex_count;
     uint32_t index_need = scene->index_count + index_count;
@@ -338,8 +363,14 @@ int D3DCompat_ExecuteBuffer(D3DDevice *device, D3DExecBuf *buffer)
         if (run->texture_handle && run->texture_handle < device->handle_count)
             texture = device->handles[run->texture_handle];
         draw->texture = texture ? texture : g_d3dWhiteTexture;
-        const float uniforms[8] = {(float)device->segment_rect.x, (float)device->segment_rect.y,
-                                   (float)device->segment_rect.w, (float)device->segment_rect.h, 1.0f, 0, 0, 0};
+        const float uniforms[8] = {(float)device->segment_rect.x,
+                                   (float)device->segment_rect.y,
+                                   (float)device->segment_rect.w,
+                                   (float)device->segment_rect.h,
+                                   1.0f,
+                                   0,
+                                   0,
+                                   0};
         memcpy(draw->vertex_uniforms, uniforms, sizeof uniforms);
         draw->first_index = scene->index_count + run->first_index;
         draw->index_count = run->index_count;

@@ -91,8 +91,8 @@ static HRESULT device_create_surface(DDDevice *self, const DDSURFACEDESC *desc, 
     int32_t height = (desc->dwFlags & DDSD_HEIGHT) ? (int32_t)desc->dwHeight : self->display_height;
     uint32_t caps = desc->ddsCaps.dwCaps;
     if (caps & DDSCAPS_PRIMARYSURFACE) {
-        DDSurface *primary = new_surface(self, DD_SURFACE_PRIMARY, self->display_width, self->display_height,
-                                         self->pixel_format, caps);
+        DDSurface *primary =
+            new_surface(self, DD_SURFACE_PRIMARY, self->display_width, self->display_height, self->pixel_format, caps);
         if (!primary) return DDERR_GENERIC;
         if ((caps & DDSCAPS_FLIP) || (desc->dwFlags & DDSD_BACKBUFFERCOUNT)) {
             DDSurface *back = new_surface(self, DD_SURFACE_PLAIN, self->display_width, self->display_height,
@@ -109,7 +109,8 @@ static HRESULT device_create_surface(DDDevice *self, const DDSURFACEDESC *desc, 
     }
     int stored = (desc->dwFlags & DDSD_PIXELFORMAT) != 0;
     KelvoPixelFormat format = self->pixel_format;
-    if (stored) format = desc->ddpfPixelFormat.dwRGBBitCount == 8 ? KELVO_PIXEL_FORMAT_INDEX8 : KELVO_PIXEL_FORMAT_RGB565;
+    if (stored)
+        format = desc->ddpfPixelFormat.dwRGBBitCount == 8 ? KELVO_PIXEL_FORMAT_INDEX8 : KELVO_PIXEL_FORMAT_RGB565;
     int levels = (desc->dwFlags & DDSD_MIPMAPCOUNT) && desc->dwMipMapCount >= 2 ? (int)desc->dwMipMapCount : 1;
     DDSurface *first = nullptr, *last = nullptr;
     for (int level = 0; level < levels; level++) {
@@ -183,10 +184,29 @@ static HRESULT device_get_available_vid_mem(DDDevice *, DDSCAPS *, DWORD *total,
 }
 
 const DDDeviceVtbl g_ddDeviceVtbl = {
-    device_query_interface, device_add_ref, device_release, nullptr, nullptr, device_create_palette,
-    device_create_surface, device_duplicate_surface, nullptr, nullptr, device_ok, device_get_caps, nullptr,
-    nullptr, nullptr, device_get_monitor_frequency, device_get_scan_line, device_get_vertical_blank_status,
-    nullptr, device_ok, device_set_cooperative_level, device_set_display_mode, nullptr,
+    device_query_interface,
+    device_add_ref,
+    device_release,
+    nullptr,
+    nullptr,
+    device_create_palette,
+    device_create_surface,
+    device_duplicate_surface,
+    nullptr,
+    nullptr,
+    device_ok,
+    device_get_caps,
+    nullptr,
+    nullptr,
+    nullptr,
+    device_get_monitor_frequency,
+    device_get_scan_line,
+    device_get_vertical_blank_status,
+    nullptr,
+    device_ok,
+    device_set_cooperative_level,
+    device_set_display_mode,
+    nullptr,
     device_get_available_vid_mem,
 };
 
@@ -257,8 +277,8 @@ static HRESULT palette_set_entries(DDPalette *self, DWORD, DWORD start, DWORD co
 }
 
 const DDPaletteVtbl g_ddPaletteVtbl = {
-    palette_query_interface, palette_add_ref, palette_release, nullptr, palette_get_entries, nullptr,
-    palette_set_entries,
+    palette_query_interface, palette_add_ref, palette_release,     nullptr,
+    palette_get_entries,     nullptr,         palette_set_entries,
 };
 
 // ---- Surface --------------------------------------------------------------------------------
@@ -479,8 +499,7 @@ static void describe(const DDSurface *self, DDSURFACEDESC *desc)
     desc->dwFlags |= DDSD_CAPS | DDSD_HEIGHT | DDSD_WIDTH | DDSD_PITCH | DDSD_PIXELFORMAT;
     desc->dwHeight = (DWORD)self->height;
     desc->dwWidth = (DWORD)self->width;
-    desc->lPitch = self->pixels ? KelvoSurface_GetPitch(self->pixels)
-                                : self->width * (int32_t)self->bits_per_pixel / 8;
+    desc->lPitch = self->pixels ? KelvoSurface_GetPitch(self->pixels) : self->width * (int32_t)self->bits_per_pixel / 8;
     desc->ddsCaps.dwCaps = self->caps;
     if (self->has_stored_format) {
         desc->ddpfPixelFormat = self->stored_format;
@@ -560,9 +579,40 @@ static HRESULT surface_unlock(DDSurface *self, void *)
 }
 
 const DDSurfaceVtbl g_ddSurfaceVtbl = {
-    surface_query_interface, surface_add_ref, surface_release, surface_add_attached, nullptr, surface_blt, nullptr,
-    surface_blt_fast, surface_delete_attached, nullptr, nullptr, surface_flip, surface_get_attached, nullptr, nullptr,
-    nullptr, surface_get_color_key, nullptr, surface_get_flip_status, nullptr, nullptr, nullptr, surface_get_desc,
-    nullptr, surface_ok, surface_lock, nullptr, surface_ok, nullptr, surface_set_color_key, nullptr,
-    surface_set_palette, surface_unlock, nullptr, nullptr, nullptr,
+    surface_query_interface,
+    surface_add_ref,
+    surface_release,
+    surface_add_attached,
+    nullptr,
+    surface_blt,
+    nullptr,
+    surface_blt_fast,
+    surface_delete_attached,
+    nullptr,
+    nullptr,
+    surface_flip,
+    surface_get_attached,
+    nullptr,
+    nullptr,
+    nullptr,
+    surface_get_color_key,
+    nullptr,
+    surface_get_flip_status,
+    nullptr,
+    nullptr,
+    nullptr,
+    surface_get_desc,
+    nullptr,
+    surface_ok,
+    surface_lock,
+    nullptr,
+    surface_ok,
+    nullptr,
+    surface_set_color_key,
+    nullptr,
+    surface_set_palette,
+    surface_unlock,
+    nullptr,
+    nullptr,
+    nullptr,
 };

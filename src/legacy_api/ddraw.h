@@ -59,8 +59,9 @@ struct DDSurfaceVtbl {
     uint32_t (*Release)(DDSurface *self);
     HRESULT (*AddAttachedSurface)(DDSurface *self, DDSurface *surface);
     void *AddOverlayDirtyRect;
-    HRESULT (*Blt)(DDSurface *self, const RECT *dest_rect, DDSurface *source, const RECT *source_rect, DWORD flags,
-                   const DDBLTFX *fx);
+    HRESULT (*Blt)
+    (DDSurface *self, const RECT *dest_rect, DDSurface *source, const RECT *source_rect, DWORD flags,
+     const DDBLTFX *fx);
     void *BltBatch;
     HRESULT (*BltFast)(DDSurface *self, DWORD x, DWORD y, DDSurface *source, const RECT *source_rect, DWORD trans);
     HRESULT (*DeleteAttachedSurface)(DDSurface *self, DWORD flags, DDSurface *surface);
@@ -123,12 +124,12 @@ struct DDSurface {
     uint32_t depth_upload_capacity;
     KelvoRect depth_upload_rect;
     uint32_t depth_upload_pending;
-    DDSurface *parent;         // no reference
-    D3DDevice *bound_device;   // no reference
+    DDSurface *parent;        // no reference
+    D3DDevice *bound_device;  // no reference
     uint32_t has_color_key;
     uint32_t color_key;
-    DDPalette *palette;              // owned
-    DDPalette *applied_palette;      // no reference
+    DDPalette *palette;          // owned
+    DDPalette *applied_palette;  // no reference
     uint64_t applied_palette_revision;
 };
 

@@ -198,7 +198,8 @@ int DDShim_ReadbackRenderTarget(DDSurface *surface)
 
 void DDShim_WritebackRenderTarget(DDSurface *surface)
 {
-    if (g_ddClassicFlightRenderingSuppressed || !surface->draw_target || !surface->pixels || !surface->cpu_dirty) return;
+    if (g_ddClassicFlightRenderingSuppressed || !surface->draw_target || !surface->pixels || !surface->cpu_dirty)
+        return;
     DDShim_ComposeOntoRenderTarget(surface, surface, 0, 0, nullptr, 0);
 }
 
@@ -226,8 +227,7 @@ int DDShim_ComposeOntoRenderTarget(DDSurface *dst, DDSurface *src, int32_t x, in
     if (!dst->draw_target || !src->pixels) return 0;
     int use_key = keyed && src->has_color_key;
     if (g_ddClassicFlightRenderingSuppressed) {
-        if (!DDShim_EnsurePixels(dst) ||
-            !KelvoSurface_Blit(dst->pixels, x, y, src->pixels, src_rect, use_key ? 1 : 0))
+        if (!DDShim_EnsurePixels(dst) || !KelvoSurface_Blit(dst->pixels, x, y, src->pixels, src_rect, use_key ? 1 : 0))
             return 0;
         dst->cpu_dirty = 1;
         return 1;
@@ -304,9 +304,9 @@ int KelvoDx5_ComposeSurfaceOverRenderTarget(DDSurface *target, int32_t x, int32_
 int KelvoDx5_CommitDepthSurfaceRect(DDSurface *depth_surface, const KelvoRect *rect)
 {
     DDSurface *parent = depth_surface ? depth_surface->parent : nullptr;
-    if (!parent || !parent->depth_target || !depth_surface->pixels || KelvoSurface_GetBpp(depth_surface->pixels) != 16 ||
-        !rect || rect->x < 0 || rect->y < 0 || rect->w <= 0 || rect->h <= 0 ||
-        rect->x + rect->w > depth_surface->width || rect->y + rect->h > depth_surface->height ||
+    if (!parent || !parent->depth_target || !depth_surface->pixels ||
+        KelvoSurface_GetBpp(depth_surface->pixels) != 16 || !rect || rect->x < 0 || rect->y < 0 || rect->w <= 0 ||
+        rect->h <= 0 || rect->x + rect->w > depth_surface->width || rect->y + rect->h > depth_surface->height ||
         (int64_t)rect->w * rect->h > 0x7FFFFFFF)
         return fatal("DirectDraw depth-surface rectangle commit");
     if (!D3DCompat_FlushRenderTargetPass(parent)) return 0;

@@ -29,7 +29,10 @@ struct Stream {
     {
         Op(D3DOP_TRIANGLE, sizeof(D3DTRIANGLE), (uint16_t)triangles.size(), triangles.data());
     }
-    void States(std::vector<D3DSTATE> states) { Op(D3DOP_STATERENDER, sizeof(D3DSTATE), (uint16_t)states.size(), states.data()); }
+    void States(std::vector<D3DSTATE> states)
+    {
+        Op(D3DOP_STATERENDER, sizeof(D3DSTATE), (uint16_t)states.size(), states.data());
+    }
     void Exit() { Op(D3DOP_EXIT, 0, 0, nullptr); }
     void Quad(float x0, float y0, float x1, float y1, D3DCOLOR color)
     {
@@ -38,12 +41,13 @@ struct Stream {
         vertices.push_back({x1, y0, 0.5f, 1.0f, color, 0, 1.0f, 0.0f});
         vertices.push_back({x1, y1, 0.5f, 1.0f, color, 0, 1.0f, 1.0f});
         vertices.push_back({x0, y1, 0.5f, 1.0f, color, 0, 0.0f, 1.0f});
-        Triangles({{base, (uint16_t)(base + 1), (uint16_t)(base + 2), 0}, {base, (uint16_t)(base + 2), (uint16_t)(base + 3), 0}});
+        Triangles({{base, (uint16_t)(base + 1), (uint16_t)(base + 2), 0},
+                   {base, (uint16_t)(base + 2), (uint16_t)(base + 3), 0}});
     }
 };
 
 class D3DTest : public render_test::Platform {
-protected:
+   protected:
     void SetUp() override
     {
         render_test::Platform::SetUp();
@@ -211,7 +215,7 @@ TEST_F(D3DTest, DrawRecordsSplitOnStateChanges)
             EXPECT_EQ(draw.index_count, c.counts[i % c.counts.size()]);
             EXPECT_EQ(draw.first_index, first);
             EXPECT_EQ(draw.vertex_offset, i < c.counts.size() ? 0 : 4);  // the second Execute follows the first
-            EXPECT_EQ(draw.texture, g_d3dWhiteTexture);  // handle 5 is beyond the table
+            EXPECT_EQ(draw.texture, g_d3dWhiteTexture);                  // handle 5 is beyond the table
             first += draw.index_count;
         }
         EXPECT_EQ(scene->vertex_count, 8u);
@@ -338,7 +342,7 @@ TEST_F(D3DTest, SuppressedFlipCompletesAtTheFirstFrameEndAfter)
     KelvoDx5_SetClassicFlightRenderingSuppressed(0);
     KelvoDx5_EndFrame();
     EXPECT_EQ(KelvoDx5_GetClassicFlightFrameSerial(), 1u);
-    EXPECT_EQ(g_hook_calls, 1);  // already told when it was noted
+    EXPECT_EQ(g_hook_calls, 1);              // already told when it was noted
     EXPECT_EQ(target->front_target, drawn);  // the frame drawn is now shown
     ASSERT_EQ(g_kelvo.render.layer_count, 1);
     EXPECT_EQ(g_kelvo.render.layers[0].kind, KELVO_LAYER_TEXTURE);

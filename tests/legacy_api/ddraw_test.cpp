@@ -5,6 +5,7 @@
 
 #include <vector>
 
+#include <SDL3/SDL_video.h>
 #include "host/presentation.h"
 #include "legacy_api/config.h"
 #include "legacy_api/d3d.h"
@@ -14,7 +15,6 @@
 #include "platform/render_backend_internal.h"
 #include "platform/render_test_util.h"
 #include "platform/time.h"
-#include <SDL3/SDL_video.h>
 
 namespace {
 
@@ -34,7 +34,7 @@ int HookPresent(void *context, int32_t width, int32_t height)
 }
 
 class DDrawTest : public ::testing::Test {
-protected:
+   protected:
     void SetUp() override
     {
         ASSERT_EQ(DirectDrawCreate(nullptr, &dd, nullptr), DD_OK);
@@ -259,7 +259,8 @@ TEST_F(DDrawTest, EnumerationRecordsAndConversions)
         EXPECT_EQ(formats[(size_t)i].dwFlags, 0x1001u);
         EXPECT_EQ(formats[(size_t)i].ddsCaps.dwCaps, 0x1000u);
         EXPECT_EQ(f.dwSize, 32u);
-        const DWORD got[6] = {f.dwFlags, f.dwRGBBitCount, f.dwRBitMask, f.dwGBitMask, f.dwBBitMask, f.dwRGBAlphaBitMask};
+        const DWORD got[6] = {f.dwFlags,    f.dwRGBBitCount, f.dwRBitMask,
+                              f.dwGBitMask, f.dwBBitMask,    f.dwRGBAlphaBitMask};
         for (int k = 0; k < 6; k++) EXPECT_EQ(got[k], expect[i][k]) << "format " << i << " field " << k;
     }
     int calls = 0;
@@ -300,8 +301,8 @@ TEST_F(DDrawTest, EnumerationRecordsAndConversions)
     for (const Conversion &c : conversions) {
         uint8_t out[4];
         D3DCompat_Convert16(c.pixel, &c.format, 0, 0, out);
-        EXPECT_EQ(memcmp(out, c.rgba, 4), 0) << std::hex << c.pixel << ": " << (int)out[0] << " " << (int)out[1]
-                                             << " " << (int)out[2] << " " << (int)out[3];
+        EXPECT_EQ(memcmp(out, c.rgba, 4), 0) << std::hex << c.pixel << ": " << (int)out[0] << " " << (int)out[1] << " "
+                                             << (int)out[2] << " " << (int)out[3];
     }
     uint8_t keyed[4];
     D3DCompat_Convert16(0xFFFF, &conversions[0].format, 1, 0xFFFF, keyed);
