@@ -36,3 +36,30 @@ extern int32_t g_rumble_provider_set;
 void KelvoCompat_SetJoystickSource(KelvoCompatJoystickSourceFn callback, void *context);
 // 1 when a provider was stored, 0 when cleared (null).
 int KelvoCompat_SetRumbleProvider(const KelvoCompatRumbleProvider *provider);
+
+// ---- Graphics emulation hooks ----------------------------------------------------------------
+
+#include "platform/window.h"
+
+// Where a classic frame of the given size lands in the presentation, in output pixels.
+typedef KelvoRect (*KelvoDx5PresentationRectFn)(void *context, int32_t width, int32_t height);
+// Told of every presented classic frame; its result is passed through.
+typedef int (*KelvoDx5PresentFn)(void *context, int32_t width, int32_t height);
+
+struct KelvoDx5Config {
+    void *context;
+    KelvoDx5PresentationRectFn presentation_rect;  // may be null
+    KelvoDx5PresentFn present;                     // may be null
+};
+
+extern KelvoDx5Config g_dx5Config;
+
+// Copies the hooks; null clears them. Called once before the first DirectDraw object exists.
+void KelvoDx5_Configure(const KelvoDx5Config *config);
+// The hook's rectangle, or (0, 0, width, height) without one.
+KelvoRect KelvoDx5_PresentationRect(int32_t width, int32_t height);
+// The hook's result, or 0 without one.
+int KelvoDx5_NotifyPresent(int32_t width, int32_t height);
+// Drops the Direct3D caches, the presentation state and the retained frame, and clears the hooks.
+// Objects the game still holds are left alone.
+void KelvoDx5_Shutdown(void);

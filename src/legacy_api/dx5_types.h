@@ -232,3 +232,306 @@ struct JOYINFOEX {
     DWORD dwReserved2;
 };
 static_assert(sizeof(JOYINFOEX) == 52, "JOYINFOEX is 52 bytes");
+
+// ---- DirectDraw and Direct3D 5 --------------------------------------------------------------
+
+#define DD_OK S_OK
+#define D3D_OK S_OK
+#define DDERR_INVALIDPARAMS E_INVALIDARG
+#define DDERR_GENERIC E_FAIL
+#define DDERR_UNSUPPORTED E_NOTIMPL
+
+#define DDSD_CAPS 0x00000001u
+#define DDSD_HEIGHT 0x00000002u
+#define DDSD_WIDTH 0x00000004u
+#define DDSD_PITCH 0x00000008u
+#define DDSD_BACKBUFFERCOUNT 0x00000020u
+#define DDSD_PIXELFORMAT 0x00001000u
+#define DDSD_MIPMAPCOUNT 0x00020000u
+
+#define DDSCAPS_BACKBUFFER 0x00000004u
+#define DDSCAPS_COMPLEX 0x00000008u
+#define DDSCAPS_FLIP 0x00000010u
+#define DDSCAPS_PRIMARYSURFACE 0x00000200u
+#define DDSCAPS_TEXTURE 0x00001000u
+
+#define DDPF_ALPHAPIXELS 0x00000001u
+#define DDPF_PALETTEINDEXED8 0x00000020u
+#define DDPF_RGB 0x00000040u
+
+#define DDBLT_COLORFILL 0x00000400u
+#define DDBLT_KEYSRC 0x00008000u
+#define DDBLT_ROP 0x00020000u
+#define DDBLT_DEPTHFILL 0x02000000u
+#define DDBLTFAST_SRCCOLORKEY 0x00000001u
+#define SRCCOPY 0x00CC0020u
+
+#define D3DCLEAR_TARGET 0x00000001u
+#define D3DCLEAR_ZBUFFER 0x00000002u
+#define D3DCOLOR_RGB 2u
+
+// Execute-buffer opcodes.
+#define D3DOP_TRIANGLE 3u
+#define D3DOP_STATERENDER 8u
+#define D3DOP_PROCESSVERTICES 9u
+#define D3DOP_EXIT 11u
+
+// Render-state types.
+#define D3DRENDERSTATE_TEXTUREHANDLE 1u
+#define D3DRENDERSTATE_TEXTUREADDRESS 3u
+#define D3DRENDERSTATE_MONOENABLE 11u
+#define D3DRENDERSTATE_ZWRITEENABLE 14u
+#define D3DRENDERSTATE_ALPHATESTENABLE 15u
+#define D3DRENDERSTATE_TEXTUREMAG 17u
+#define D3DRENDERSTATE_TEXTUREMIN 18u
+#define D3DRENDERSTATE_SRCBLEND 19u
+#define D3DRENDERSTATE_DESTBLEND 20u
+#define D3DRENDERSTATE_TEXTUREMAPBLEND 21u
+#define D3DRENDERSTATE_ZFUNC 23u
+#define D3DRENDERSTATE_ALPHAFUNC 25u
+#define D3DRENDERSTATE_ALPHABLENDENABLE 27u
+#define D3DRENDERSTATE_FOGENABLE 28u
+#define D3DRENDERSTATE_FOGCOLOR 34u
+#define D3DRENDERSTATE_FOGTABLEMODE 35u
+#define D3DRENDERSTATE_FOGTABLESTART 36u
+#define D3DRENDERSTATE_FOGTABLEEND 37u
+
+#define D3DTADDRESS_WRAP 1u
+#define D3DTADDRESS_CLAMP 3u
+#define D3DFILTER_NEAREST 1u
+#define D3DFILTER_LINEAR 2u
+#define D3DTBLEND_DECAL 1u
+#define D3DTBLEND_MODULATE 2u
+#define D3DCMP_NEVER 1u
+#define D3DCMP_LESS 2u
+#define D3DCMP_EQUAL 3u
+#define D3DCMP_LESSEQUAL 4u
+#define D3DCMP_GREATER 5u
+#define D3DCMP_NOTEQUAL 6u
+#define D3DCMP_GREATEREQUAL 7u
+#define D3DCMP_ALWAYS 8u
+
+typedef uint32_t D3DCOLOR;  // 0xAARRGGBB
+
+// The interface identifiers the emulated objects answer to.
+inline const GUID IID_IDirect3D = {0x3BBA0080, 0x2421, 0x11CF, {0xA3, 0x1A, 0x00, 0xAA, 0x00, 0xB9, 0x33, 0x56}};
+inline const GUID IID_IDirect3DHALDevice = {0x84E63DE0, 0x46AA, 0x11CF,
+                                            {0x81, 0x6F, 0x00, 0x00, 0xC0, 0x20, 0x15, 0x6E}};
+inline const GUID IID_IDirect3DRGBDevice = {0xA4665C60, 0x2673, 0x11CF,
+                                            {0xA3, 0x1A, 0x00, 0xAA, 0x00, 0xB9, 0x33, 0x56}};
+inline const GUID IID_IDirect3DTexture = {0x2CDCD9E0, 0x25A0, 0x11CF, {0xA3, 0x1A, 0x00, 0xAA, 0x00, 0xB9, 0x33, 0x56}};
+
+struct RECT {
+    LONG left, top, right, bottom;
+};
+
+struct PALETTEENTRY {
+    BYTE peRed, peGreen, peBlue, peFlags;
+};
+
+struct DDCOLORKEY {
+    DWORD dwColorSpaceLowValue;
+    DWORD dwColorSpaceHighValue;
+};
+
+struct DDPIXELFORMAT {
+    DWORD dwSize;
+    DWORD dwFlags;
+    DWORD dwFourCC;
+    DWORD dwRGBBitCount;
+    DWORD dwRBitMask;
+    DWORD dwGBitMask;
+    DWORD dwBBitMask;
+    DWORD dwRGBAlphaBitMask;
+};
+static_assert(sizeof(DDPIXELFORMAT) == 32, "DDPIXELFORMAT is 32 bytes");
+
+struct DDSCAPS {
+    DWORD dwCaps;
+};
+
+struct DDSURFACEDESC {
+    DWORD dwSize;
+    DWORD dwFlags;
+    DWORD dwHeight;
+    DWORD dwWidth;
+    LONG lPitch;
+    DWORD dwBackBufferCount;
+    DWORD dwMipMapCount;
+    DWORD dwAlphaBitDepth;
+    DWORD dwReserved;
+    void *lpSurface;
+    DDCOLORKEY ddckCKDestOverlay;
+    DDCOLORKEY ddckCKDestBlt;
+    DDCOLORKEY ddckCKSrcOverlay;
+    DDCOLORKEY ddckCKSrcBlt;
+    DDPIXELFORMAT ddpfPixelFormat;
+    DDSCAPS ddsCaps;
+};
+// The game writes 108, the 32-bit length.
+#define KELVO_DDSURFACEDESC_SIZE 108u
+
+// Every union is one 32-bit field: dwROP is the 3rd field, dwFillColor (dwFillDepth) the 21st.
+struct DDBLTFX {
+    DWORD dwSize;
+    DWORD dwDDFX;
+    DWORD dwROP;
+    DWORD dwDDROP;
+    DWORD dwRotationAngle;
+    DWORD dwZBufferOpCode;
+    DWORD dwZBufferLow;
+    DWORD dwZBufferHigh;
+    DWORD dwZBufferBaseDest;
+    DWORD dwZDestConstBitDepth;
+    DWORD dwZDestConst;
+    DWORD dwZSrcConstBitDepth;
+    DWORD dwZSrcConst;
+    DWORD dwAlphaEdgeBlendBitDepth;
+    DWORD dwAlphaEdgeBlend;
+    DWORD dwReserved;
+    DWORD dwAlphaDestConstBitDepth;
+    DWORD dwAlphaDestConst;
+    DWORD dwAlphaSrcConstBitDepth;
+    DWORD dwAlphaSrcConst;
+    DWORD dwFillColor;  // also dwFillDepth
+    DDCOLORKEY ddckDestColorkey;
+    DDCOLORKEY ddckSrcColorkey;
+};
+static_assert(sizeof(DDBLTFX) == 100 && offsetof(DDBLTFX, dwFillColor) == 80, "DDBLTFX is 100 bytes");
+
+struct D3DPRIMCAPS {
+    DWORD dwSize;
+    DWORD dwMiscCaps;
+    DWORD dwRasterCaps;
+    DWORD dwZCmpCaps;
+    DWORD dwSrcBlendCaps;
+    DWORD dwDestBlendCaps;
+    DWORD dwAlphaCmpCaps;
+    DWORD dwShadeCaps;
+    DWORD dwTextureCaps;
+    DWORD dwTextureFilterCaps;
+    DWORD dwTextureBlendCaps;
+    DWORD dwTextureAddressCaps;
+    DWORD dwStippleWidth;
+    DWORD dwStippleHeight;
+};
+static_assert(sizeof(D3DPRIMCAPS) == 56, "D3DPRIMCAPS is 56 bytes");
+
+struct D3DTRANSFORMCAPS {
+    DWORD dwSize;
+    DWORD dwCaps;
+};
+
+struct D3DLIGHTINGCAPS {
+    DWORD dwSize;
+    DWORD dwCaps;
+    DWORD dwLightingModel;
+    DWORD dwNumLights;
+};
+
+// The 252-byte (DirectX 6 length) device description.
+struct D3DDEVICEDESC {
+    DWORD dwSize;
+    DWORD dwFlags;
+    DWORD dcmColorModel;
+    DWORD dwDevCaps;
+    D3DTRANSFORMCAPS dtcTransformCaps;
+    BOOL bClipping;
+    D3DLIGHTINGCAPS dlcLightingCaps;
+    D3DPRIMCAPS dpcLineCaps;
+    D3DPRIMCAPS dpcTriCaps;
+    DWORD dwDeviceRenderBitDepth;
+    DWORD dwDeviceZBufferBitDepth;
+    DWORD dwMaxBufferSize;
+    DWORD dwMaxVertexCount;
+    DWORD dwMinTextureWidth, dwMinTextureHeight;
+    DWORD dwMaxTextureWidth, dwMaxTextureHeight;
+    DWORD dwMinStippleWidth, dwMaxStippleWidth;
+    DWORD dwMinStippleHeight, dwMaxStippleHeight;
+    DWORD dwMaxTextureRepeat;
+    DWORD dwMaxTextureAspectRatio;
+    DWORD dwMaxAnisotropy;
+    float dvGuardBandLeft, dvGuardBandTop, dvGuardBandRight, dvGuardBandBottom;
+    float dvExtentsAdjust;
+    DWORD dwStencilCaps;
+    DWORD dwFVFCaps;
+    DWORD dwTextureOpCaps;
+    WORD wMaxTextureBlendStages;
+    WORD wMaxSimultaneousTextures;
+};
+static_assert(sizeof(D3DDEVICEDESC) == 252, "D3DDEVICEDESC is 252 bytes");
+
+struct D3DVIEWPORT {
+    DWORD dwSize;
+    DWORD dwX;
+    DWORD dwY;
+    DWORD dwWidth;
+    DWORD dwHeight;
+    float dvScaleX;
+    float dvScaleY;
+    float dvMaxX;
+    float dvMaxY;
+    float dvMinZ;
+    float dvMaxZ;
+};
+static_assert(sizeof(D3DVIEWPORT) == 44, "D3DVIEWPORT is 44 bytes");
+
+struct D3DEXECUTEBUFFERDESC {
+    DWORD dwSize;
+    DWORD dwFlags;
+    DWORD dwCaps;
+    DWORD dwBufferSize;
+    void *lpData;
+};
+
+struct D3DRECT {
+    LONG x1, y1, x2, y2;
+};
+
+struct D3DSTATUS {
+    DWORD dwFlags;
+    DWORD dwStatus;
+    D3DRECT drExtent;
+};
+
+struct D3DEXECUTEDATA {
+    DWORD dwSize;
+    DWORD dwVertexOffset;
+    DWORD dwVertexCount;
+    DWORD dwInstructionOffset;
+    DWORD dwInstructionLength;
+    DWORD dwHVertexOffset;
+    D3DSTATUS dsStatus;
+};
+static_assert(sizeof(D3DEXECUTEDATA) == 48, "D3DEXECUTEDATA is 48 bytes");
+
+struct D3DTLVERTEX {
+    float sx, sy, sz, rhw;
+    D3DCOLOR color;
+    D3DCOLOR specular;
+    float tu, tv;
+};
+static_assert(sizeof(D3DTLVERTEX) == 32, "D3DTLVERTEX is 32 bytes");
+
+struct D3DINSTRUCTION {
+    BYTE bOpcode;
+    BYTE bSize;
+    WORD wCount;
+};
+static_assert(sizeof(D3DINSTRUCTION) == 4, "D3DINSTRUCTION is 4 bytes");
+
+struct D3DTRIANGLE {
+    WORD wV1, wV2, wV3;
+    WORD wFlags;
+};
+static_assert(sizeof(D3DTRIANGLE) == 8, "D3DTRIANGLE is 8 bytes");
+
+struct D3DSTATE {
+    DWORD dtstTransformStateType;  // also the light- and render-state type
+    DWORD dwArg[1];
+};
+static_assert(sizeof(D3DSTATE) == 8, "D3DSTATE is 8 bytes");
+
+typedef HRESULT (*LPD3DENUMDEVICESCALLBACK)(GUID *guid, char *description, char *name, D3DDEVICEDESC *hardware,
+                                            D3DDEVICEDESC *software, void *context);
+typedef HRESULT (*LPD3DENUMTEXTUREFORMATSCALLBACK)(DDSURFACEDESC *desc, void *context);

@@ -1,0 +1,188 @@
+// The emulated DirectDraw 2: the device, surfaces (primary with one back buffer, off-screen
+// surfaces, textures with mip chains, Z-buffers) and palettes, each a heap record whose first
+// field is its table of operations and whose second its reference count (starting at 1). Pixels
+// live in CPU surfaces; a surface a Direct3D device draws into also owns GPU targets, and the
+// presentation functions below keep the two copies coherent and carry the classic frame to the
+// screen at the end of each tick. Game thread only.
+#pragma once
+
+#include "legacy_api/dx5_types.h"
+#include "platform/render_backend.h"
+#include "platform/surface.h"
+
+struct DDDevice;
+struct DDSurface;
+struct DDPalette;
+struct D3DDevice;
+
+// IDirectDraw2 order; the game calls only the filled slots.
+struct DDDeviceVtbl {
+    HRESULT (*QueryInterface)(DDDevice *self, REFIID iid, void **out);
+    uint32_t (*AddRef)(DDDevice *self);
+    uint32_t (*Release)(DDDevice *self);
+    void *Compact, *CreateClipper;
+    HRESULT (*CreatePalette)(DDDevice *self, DWORD flags, const PALETTEENTRY *entries, DDPalette **out, void *outer);
+    HRESULT (*CreateSurface)(DDDevice *self, const DDSURFACEDESC *desc, DDSurface **out, void *outer);
+    HRESULT (*DuplicateSurface)(DDDevice *self, DDSurface *source, DDSurface **out);
+    void *EnumDisplayModes, *EnumSurfaces;
+    HRESULT (*FlipToGDISurface)(DDDevice *self);
+    HRESULT (*GetCaps)(DDDevice *self, void *driver_caps, void *hel_caps);
+    void *GetDisplayMode, *GetFourCCCodes, *GetGDISurface;
+    HRESULT (*GetMonitorFrequency)(DDDevice *self, DWORD *out);
+    HRESULT (*GetScanLine)(DDDevice *self, DWORD *out);
+    HRESULT (*GetVerticalBlankStatus)(DDDevice *self, BOOL *out);
+    void *Initialize;
+    HRESULT (*RestoreDisplayMode)(DDDevice *self);
+    HRESULT (*SetCooperativeLevel)(DDDevice *self, void *window, DWORD flags);
+    HRESULT (*SetDisplayMode)(DDDevice *self, DWORD width, DWORD height, DWORD bits, DWORD refresh, DWORD flags);
+    void *WaitForVerticalBlank;
+    HRESULT (*GetAvailableVidMem)(DDDevice *self, DDSCAPS *caps, DWORD *total, DWORD *free_bytes);
+};
+static_assert(sizeof(DDDeviceVtbl) == 24 * sizeof(void *), "IDirectDraw2 has 24 slots");
+
+// IDirectDrawPalette order.
+struct DDPaletteVtbl {
+    HRESULT (*QueryInterface)(DDPalette *self, REFIID iid, void **out);
+    uint32_t (*AddRef)(DDPalette *self);
+    uint32_t (*Release)(DDPalette *self);
+    void *GetCaps;
+    HRESULT (*GetEntries)(DDPalette *self, DWORD flags, DWORD start, DWORD count, PALETTEENTRY *out);
+    void *Initialize;
+    HRESULT (*SetEntries)(DDPalette *self, DWORD flags, DWORD start, DWORD count, const PALETTEENTRY *entries);
+};
+static_assert(sizeof(DDPaletteVtbl) == 7 * sizeof(void *), "IDirectDrawPalette has 7 slots");
+
+// IDirectDrawSurface order.
+struct DDSurfaceVtbl {
+    HRESULT (*QueryInterface)(DDSurface *self, REFIID iid, void **out);
+    uint32_t (*AddRef)(DDSurface *self);
+    uint32_t (*Release)(DDSurface *self);
+    HRESULT (*AddAttachedSurface)(DDSurface *self, DDSurface *surface);
+    void *AddOverlayDirtyRect;
+    HRESULT (*Blt)
+    (DDSurface *self, const RECT *dest_rect, DDSurface *source, const RECT *source_rect, DWORD flags,
+     const DDBLTFX *fx);
+    void *BltBatch;
+    HRESULT (*BltFast)(DDSurface *self, DWORD x, DWORD y, DDSurface *source, const RECT *source_rect, DWORD trans);
+    HRESULT (*DeleteAttachedSurface)(DDSurface *self, DWORD flags, DDSurface *surface);
+    void *EnumAttachedSurfaces, *EnumOverlayZOrders;
+    HRESULT (*Flip)(DDSurface *self, DDSurface *target, DWORD flags);
+    HRESULT (*GetAttachedSurface)(DDSurface *self, const DDSCAPS *caps, DDSurface **out);
+    void *GetBltStatus, *GetCaps, *GetClipper;
+    HRESULT (*GetColorKey)(DDSurface *self, DWORD flags, DDCOLORKEY *out);
+    void *GetDC;
+    HRESULT (*GetFlipStatus)(DDSurface *self, DWORD flags);
+    void *GetOverlayPosition, *GetPalette, *GetPixelFormat;
+    HRESULT (*GetSurfaceDesc)(DDSurface *self, DDSURFACEDESC *desc);
+    void *Initialize;
+    HRESULT (*IsLost)(DDSurface *self);
+    HRESULT (*Lock)(DDSurface *self, const RECT *rect, DDSURFACEDESC *desc, DWORD flags, void *event);
+    void *ReleaseDC;
+    HRESULT (*Restore)(DDSurface *self);
+    void *SetClipper;
+    HRESULT (*SetColorKey)(DDSurface *self, DWORD flags, const DDCOLORKEY *key);
+    void *SetOverlayPosition;
+    HRESULT (*SetPalette)(DDSurface *self, DDPalette *palette);
+    HRESULT (*Unlock)(DDSurface *self, void *pixels);
+    void *UpdateOverlay, *UpdateOverlayDisplay, *UpdateOverlayZOrder;
+};
+static_assert(sizeof(DDSurfaceVtbl) == 36 * sizeof(void *), "IDirectDrawSurface has 36 slots");
+
+struct DDDevice {
+    const DDDeviceVtbl *vtbl;
+    uint32_t ref_count;
+    int32_t display_width, display_height, display_bpp;
+    KelvoPixelFormat pixel_format;
+    DDSurface *primary;  // no reference
+};
+
+enum {
+    DD_SURFACE_PLAIN = 0,
+    DD_SURFACE_PRIMARY = 1,
+    DD_SURFACE_RENDER_TARGET = 2,
+};
+
+struct DDSurface {
+    const DDSurfaceVtbl *vtbl;
+    uint32_t ref_count;
+    uint32_t role;
+    DDDevice *device;
+    int32_t width, height;
+    uint32_t bits_per_pixel;
+    KelvoPixelFormat pixel_format;
+    uint32_t caps;
+    uint32_t has_stored_format;
+    DDPIXELFORMAT stored_format;
+    KelvoSurface *pixels;  // owned
+    DDSurface *next;       // owned: the back buffer of a primary, or the next mip level
+    DDSurface *attached;   // owned: the Z-buffer of a render target
+    KelvoTexture *draw_target, *front_target, *depth_target;
+    uint32_t cpu_dirty, gpu_newer;
+    uint32_t depth_clear_pending;
+    float depth_clear_value;
+    uint8_t *depth_upload;  // owned
+    uint32_t depth_upload_capacity;
+    KelvoRect depth_upload_rect;
+    uint32_t depth_upload_pending;
+    DDSurface *parent;        // no reference
+    D3DDevice *bound_device;  // no reference
+    uint32_t has_color_key;
+    uint32_t color_key;
+    DDPalette *palette;          // owned
+    DDPalette *applied_palette;  // no reference
+    uint64_t applied_palette_revision;
+};
+
+struct DDPalette {
+    const DDPaletteVtbl *vtbl;
+    uint32_t ref_count;
+    uint8_t entries[256][4];  // red, green, blue, 255
+    uint64_t revision;
+};
+
+extern const DDDeviceVtbl g_ddDeviceVtbl;
+extern const DDSurfaceVtbl g_ddSurfaceVtbl;
+extern const DDPaletteVtbl g_ddPaletteVtbl;
+extern uint64_t g_ddPaletteRevision;
+
+extern "C" {
+HRESULT DirectDrawCreate(const GUID *driver, DDDevice **out, void *outer);
+HRESULT DirectDrawCreate_Compat(const GUID *driver, DDDevice **out);
+}
+
+// ---- Classic frame presentation and surface coherence ---------------------------------------
+
+enum {
+    DD_PRESENT_BLIT = 0,
+    DD_PRESENT_FLIP = 1,
+};
+
+extern DDSurface *g_ddLastPresented;
+extern uint32_t g_ddSuppressedPresentPending;
+extern uint32_t g_ddSuppressedPresentKind;
+extern uint32_t g_ddClassicFlightRenderingSuppressed;
+extern uint64_t g_ddClassicFlightFrameSerial;
+extern KelvoSurface *g_ddRetainedCpuPresentation;
+
+void KelvoDx5_SetClassicFlightRenderingSuppressed(int on);
+int KelvoDx5_IsClassicFlightRenderingSuppressed(void);
+// Completes a pending present and submits the last presented frame as a layer (not while suppressed).
+void KelvoDx5_EndFrame(void);
+void KelvoDx5_ForceSubmitRetainedFrame(void);
+uint64_t KelvoDx5_GetClassicFlightFrameSerial(void);
+void KelvoDx5_ResetPresentationState(void);
+void DDShim_ReleasePresentationResources(void);
+int KelvoDx5_ComposeSurfaceOverRenderTarget(DDSurface *target, int32_t x, int32_t y, DDSurface *source,
+                                            const uint8_t *plane, int32_t value);
+int KelvoDx5_CommitDepthSurfaceRect(DDSurface *depth_surface, const KelvoRect *rect);
+
+void DDShim_Present(DDSurface *surface, uint32_t kind);
+int DDShim_ReadbackRenderTarget(DDSurface *surface);
+void DDShim_WritebackRenderTarget(DDSurface *surface);
+int DDShim_ComposeOntoRenderTarget(DDSurface *dst, DDSurface *src, int32_t x, int32_t y, const KelvoRect *src_rect,
+                                   int keyed);
+int DDShim_ClearGpuTargetColor(DDSurface *surface, KelvoTexture *target, uint32_t color);
+void DDShim_CommitRenderTargetPresent(DDSurface *surface, int notify, uint32_t kind);
+void DDShim_SubmitLastPresented(DDSurface *surface);
+// Creates the CPU pixels of a surface when missing (its size and kind, its colour key applied).
+int DDShim_EnsurePixels(DDSurface *surface);
