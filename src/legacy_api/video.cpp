@@ -16,6 +16,22 @@ static void lock(KelvoVideoPlayer *p) { SDL_LockMutex(p->mutex); }
 static void unlock(KelvoVideoPlayer *p) { SDL_UnlockMutex(p->mutex); }
 static void wake(KelvoVideoPlayer *p) { SDL_BroadcastCondition(p->cond); }
 
+// The decode thread opens the stream, so the handle is read under the lock.
+static KelvoAudioHandle stream_of(KelvoVideoPlayer *p)
+{
+    lock(p);
+    KelvoAudioHandle audio = p->audio;
+    unlock(p);
+    return audio;
+}
+
+static void pause_stream(KelvoAudioHandle audio, int flush)
+{
+    if (!audio) return;
+    Kelvo_AudioStreamPause(audio);
+    if (flush) Kelvo_AudioStreamFlush(audio);
+}
+
 void KelvoVideo_SetError(KelvoVideoPlayer *p, const char *format, ...)
 {
     char text[512];
@@ -109,7 +125,7 @@ void Kelvo_VideoClose(KelvoVideoPlayer *p)
     p->quit = 1;
     wake(p);
     unlock(p);
-    if (p->audio) Kelvo_AudioStreamPause(p->audio);
+    pause_stream(stream_of(p), 0);
     Kelvo_ThreadJoin(p->thread);
     if (p->audio) Kelvo_AudioStreamClose(p->audio);
     if (p->file) KelvoVfs_Close(p->file);
@@ -141,10 +157,7 @@ int Kelvo_VideoSeek(KelvoVideoPlayer *p, int64_t target)
 {
     if (!p) return 0;
     cancel_layer(p);
-    if (p->audio) {
-        Kelvo_AudioStreamPause(p->audio);
-        Kelvo_AudioStreamFlush(p->audio);
-    }
+    pause_stream(stream_of(p), 1);
     lock(p);
     if (p->failed || p->quit) {
         unlock(p);
@@ -175,7 +188,7 @@ void Kelvo_VideoPlay(KelvoVideoPlayer *p)
 void Kelvo_VideoPause(KelvoVideoPlayer *p)
 {
     if (!p) return;
-    if (p->audio) Kelvo_AudioStreamPause(p->audio);
+    pause_stream(stream_of(p), 0);
     lock(p);
     p->play_requested = 0;
     p->clock_running = 0;
@@ -188,10 +201,7 @@ void Kelvo_VideoStop(KelvoVideoPlayer *p)
 {
     if (!p) return;
     cancel_layer(p);
-    if (p->audio) {
-        Kelvo_AudioStreamPause(p->audio);
-        Kelvo_AudioStreamFlush(p->audio);
-    }
+    pause_stream(stream_of(p), 1);
     lock(p);
     p->play_requested = 0;
     p->stopped = 1;
@@ -226,9 +236,7 @@ void Kelvo_VideoUpdate(KelvoVideoPlayer *p)
 {
     if (!p) return;
     uint64_t now = Kelvo_NowUs();
-    lock(p);
-    KelvoAudioHandle audio = p->audio;
-    unlock(p);
+    KelvoAudioHandle audio = stream_of(p);
     uint64_t queued = audio ? Kelvo_AudioStreamQueuedFrames(audio) : 0;
     uint64_t underruns = audio ? Kelvo_AudioStreamUnderrunCount(audio) : 0;
     uint64_t audible = audio ? Kelvo_AudioStreamAudibleFrames(audio) : 0;
@@ -464,9 +472,7 @@ int Kelvo_VideoGetInfo(KelvoVideoPlayer *p, KelvoVideoInfo *out)
 int Kelvo_VideoGetStats(KelvoVideoPlayer *p, KelvoVideoStats *out)
 {
     if (!p || !out) return 0;
-    lock(p);
-    KelvoAudioHandle audio = p->audio;
-    unlock(p);
+    KelvoAudioHandle audio = stream_of(p);
     uint64_t underruns = audio ? Kelvo_AudioStreamUnderrunCount(audio) : 0;
     uint64_t in_stream = audio ? Kelvo_AudioStreamQueuedFrames(audio) : 0;
     lock(p);

@@ -13,6 +13,12 @@
 static KelvoVfs fuzz_vfs;
 static std::string fuzz_folder;
 
+static void remove_folder(void)
+{
+    std::string command = "rm -rf '" + fuzz_folder + "'";
+    if (system(command.c_str()) != 0) return;
+}
+
 static void prepare(void)
 {
     if (!fuzz_folder.empty()) return;
@@ -20,6 +26,7 @@ static void prepare(void)
     fuzz_folder = std::string(tmp && tmp[0] ? tmp : "/tmp") + "/velmora_fuzz_sub_" + std::to_string(getpid());
     std::string command = "mkdir -p '" + fuzz_folder + "'";
     if (system(command.c_str()) != 0) abort();
+    atexit(remove_folder);
     KelvoVfs_SetRoot(&fuzz_vfs, KELVO_VFS_ROOT_GAME_DATA, fuzz_folder.c_str());
     File_SetVfs(&fuzz_vfs);
 }
