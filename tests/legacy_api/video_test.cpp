@@ -263,6 +263,18 @@ TEST_F(VideoTest, OpenRefusals)
     EXPECT_STREQ(Kelvo_VideoGetError(nullptr), "invalid video player");
 }
 
+TEST_F(VideoTest, DemoDataIntroHasPicturesAndSound)
+{
+    ASSERT_EQ(velmora_test::WriteDemoData(dir.path()), 1);
+    ASSERT_NE(Open("MOVIES/PROLOGUE.SNM"), nullptr);
+    ASSERT_TRUE(RunUntil([&] { return Kelvo_VideoGetState(player) == KELVO_VIDEO_PLAYING; }));
+    KelvoVideoInfo info;
+    Kelvo_VideoGetInfo(player, &info);
+    EXPECT_EQ(info.has_video, 1);
+    EXPECT_EQ(info.has_audio, 1);
+    EXPECT_EQ(info.audio_channels, 2);
+}
+
 TEST(VideoPlacement, FitFillAndStretch)
 {
     struct Case {

@@ -10,6 +10,7 @@
 
 #include "formats/file_tree.h"
 #include "formats/wav_writer.h"
+#include "movie_demo.h"
 
 static std::vector<uint8_t> short_tone(void)
 {
@@ -34,6 +35,7 @@ int main(int argc, char **argv)
     ok &= formats::WriteFile(root, "MOVIES/PROLOGUE.SNM", {});
     ok &= formats::WriteFile(root, "MOVIES/BATTLE1.SNM", {});
     ok &= formats::WriteFile(root, "WAVE/FRONTEND/B1M1/N010101.WAV", short_tone());
+    ok &= DemoData_WriteMovies(root);
     if (!ok) {
         fprintf(stderr, "could not write the demo data into %s\n", root.c_str());
         return 1;
