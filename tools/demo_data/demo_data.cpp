@@ -14,6 +14,7 @@
 #include "game_text_demo.h"
 
 int OptDemo_Write(const std::string &root);
+#include "movie_demo.h"
 
 static std::vector<uint8_t> short_tone(void)
 {
@@ -41,6 +42,7 @@ int main(int argc, char **argv)
     ok &= WriteFrontendArtDemo(root);
     ok &= WriteGameTextDemo(root);
     ok &= OptDemo_Write(root);
+    ok &= DemoData_WriteMovies(root);
     if (!ok) {
         fprintf(stderr, "could not write the demo data into %s\n", root.c_str());
         return 1;

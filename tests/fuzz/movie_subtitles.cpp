@@ -1,0 +1,50 @@
+// The subtitle reader and the per-frame drawing on arbitrary file contents: no read outside the
+// table or a record, whatever the numbers and line lengths.
+#include <stdint.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string>
+#include <unistd.h>
+
+#include "host/file_io.h"
+#include "host/movie.h"
+#include "platform/vfs.h"
+
+static KelvoVfs fuzz_vfs;
+static std::string fuzz_folder;
+
+static void remove_folder(void)
+{
+    std::string command = "rm -rf '" + fuzz_folder + "'";
+    if (system(command.c_str()) != 0) return;
+}
+
+static void prepare(void)
+{
+    if (!fuzz_folder.empty()) return;
+    const char *tmp = getenv("TMPDIR");
+    fuzz_folder = std::string(tmp && tmp[0] ? tmp : "/tmp") + "/velmora_fuzz_sub_" + std::to_string(getpid());
+    std::string command = "mkdir -p '" + fuzz_folder + "'";
+    if (system(command.c_str()) != 0) abort();
+    atexit(remove_folder);
+    KelvoVfs_SetRoot(&fuzz_vfs, KELVO_VFS_ROOT_GAME_DATA, fuzz_folder.c_str());
+    File_SetVfs(&fuzz_vfs);
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    prepare();
+    FILE *f = fopen((fuzz_folder + "/m.sub").c_str(), "wb");
+    if (!f) return 0;
+    fwrite(data, 1, size, f);
+    fclose(f);
+    if (Movie_LoadSubtitles("m.snm")) {
+        static const uint32_t frames[] = {0, 1, 9, 10, 100, 0x7FFFFFFFu, 0xFFFFFFF0u, 0xFFFFFFFFu};
+        for (uint32_t frame : frames) {
+            g_movieFrameNumber = frame;
+            Movie_DrawSubtitlesForCurrentFrame();
+        }
+    }
+    Movie_FreeSubtitles();
+    return 0;
+}

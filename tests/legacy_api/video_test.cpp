@@ -1,0 +1,299 @@
+// The movie player on tiny movies written into a folder: first picture, the audible clock, wall
+// time without sound, rotation, seek, loop and stop, limits, and placement in fit and fill.
+#include <SDL3/SDL_filesystem.h>
+#include <SDL3/SDL_timer.h>
+#include <gtest/gtest.h>
+
+#include <stdio.h>
+#include <string.h>
+#include <string>
+
+#include "formats/tiny_movie_writer.h"
+#include "legacy_api/video.h"
+#include "platform/audio.h"
+#include "platform/time.h"
+#include "platform/vfs.h"
+#include "support/test_support.h"
+
+namespace {
+
+class VideoTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        memset(&vfs, 0, sizeof vfs);
+        ASSERT_EQ(KelvoVfs_SetRoot(&vfs, KELVO_VFS_ROOT_GAME_DATA, dir.path().c_str()), 1);
+        ASSERT_EQ(Kelvo_AudioInitWithoutDevice(1024), 1);
+    }
+    void TearDown() override
+    {
+        if (player) Kelvo_VideoClose(player);
+        Kelvo_AudioShutdown();
+        KelvoVfs_DeinitInternal(&vfs);
+    }
+
+    void Write(const char *name, const formats::TinyMovieDesc &desc)
+    {
+        SDL_CreateDirectory(dir.Join("MOVIES").c_str());
+        ASSERT_EQ(formats::WriteTinyMovie(dir.Join(name).c_str(), desc), 1);
+    }
+
+    KelvoVideoPlayer *Open(const char *name, int loop = 0, int max_width = 0)
+    {
+        KelvoVideoOpenInfo info = {};
+        info.vfs = &vfs;
+        info.root = KELVO_VFS_ROOT_GAME_DATA;
+        info.path = name;
+        info.autoplay = 1;
+        info.loop = loop;
+        info.gain = 1.0f;
+        info.max_width = max_width;
+        player = Kelvo_VideoOpen(&info);
+        return player;
+    }
+
+    // One host frame: the mixer plays what real time says it should have, then the update.
+    void Frame()
+    {
+        uint64_t now = SDL_GetTicksNS();
+        if (!mix_start) mix_start = now;
+        uint64_t due = (now - mix_start) * 48 / 1000000;
+        while (mixed + 1024 <= due) {
+            Kelvo_AudioMixChunk(out, 1024);
+            mixed += 1024;
+        }
+        Kelvo_VideoUpdate(player);
+        SDL_DelayNS(2000000);
+    }
+
+    // Runs frames until the predicate holds or the time is up; 1 when it held.
+    template <typename F> int RunUntil(F done, int limit_ms = 3000)
+    {
+        uint64_t end = SDL_GetTicks() + (uint64_t)limit_ms;
+        while (SDL_GetTicks() < end) {
+            Frame();
+            if (done()) return 1;
+        }
+        return 0;
+    }
+
+    velmora_test::TempDir dir;
+    KelvoVfs vfs;
+    KelvoVideoPlayer *player = nullptr;
+    uint64_t mix_start = 0, mixed = 0;
+    int16_t out[2048];
+};
+
+TEST_F(VideoTest, SilentMovieShowsFirstPictureAndRunsOnWallTime)
+{
+    formats::TinyMovieDesc desc;
+    desc.frames = 12;
+    Write("MOVIES/quiet.snm", desc);
+    ASSERT_NE(Open("MOVIES/quiet.snm"), nullptr);
+    ASSERT_TRUE(RunUntil([&] { return Kelvo_VideoGetPresentedFrameIndex(player) != 0; }));
+    EXPECT_EQ(Kelvo_VideoGetPresentedFrameIndex(player), 1u);
+    EXPECT_EQ(Kelvo_VideoGetState(player), KELVO_VIDEO_PLAYING);
+    KelvoVideoInfo info;
+    ASSERT_EQ(Kelvo_VideoGetInfo(player, &info), 1);
+    EXPECT_EQ(info.has_audio, 0);
+    EXPECT_EQ(info.width, 32);
+    EXPECT_EQ(info.height, 16);
+    EXPECT_NEAR((double)info.duration_us, 480000.0, 1000.0);
+    uint64_t start = Kelvo_NowUs();
+    int64_t start_pos = Kelvo_VideoGetPositionUs(player);
+    RunUntil([&] { return Kelvo_NowUs() - start >= 200000; });
+    int64_t advanced = Kelvo_VideoGetPositionUs(player) - start_pos;
+    EXPECT_NEAR((double)advanced, (double)(Kelvo_NowUs() - start), 30000.0);
+    EXPECT_GE(Kelvo_VideoGetPresentedFrameIndex(player), 5u);
+
+    KelvoVideoPlacement placement = {};
+    placement.rect = {0, 0, 1920, 1080};
+    EXPECT_EQ(Kelvo_VideoSubmit(player, &placement), 1);
+    ASSERT_TRUE(RunUntil([&] { return Kelvo_VideoGetState(player) == KELVO_VIDEO_ENDED; }));
+    EXPECT_EQ(Kelvo_VideoGetPresentedFrameIndex(player), 12u);
+    uint64_t delay = 0;
+    EXPECT_EQ(Kelvo_VideoGetNextWakeDelayUs(player, &delay), 0);
+}
+
+TEST_F(VideoTest, SoundDrivesTheClock)
+{
+    formats::TinyMovieDesc desc;
+    desc.frames = 20;
+    desc.audio_rate = 22050;
+    desc.audio_channels = 1;
+    Write("MOVIES/loud.snm", desc);
+    ASSERT_NE(Open("MOVIES/loud.snm"), nullptr);
+    ASSERT_TRUE(RunUntil([&] { return Kelvo_VideoGetState(player) == KELVO_VIDEO_PLAYING; }));
+    KelvoVideoInfo info;
+    Kelvo_VideoGetInfo(player, &info);
+    EXPECT_EQ(info.has_audio, 1);
+    EXPECT_EQ(info.audio_rate, 22050);
+    EXPECT_EQ(info.audio_channels, 1);
+    EXPECT_EQ(Kelvo_VideoGetPresentedFrameIndex(player), 1u);
+    RunUntil([&] { return Kelvo_VideoGetPositionUs(player) >= 300000; });
+    // The position is the audible frame count of the stream (plus the first sample's time, 0).
+    uint64_t audible = Kelvo_AudioStreamAudibleFrames(player->audio);
+    Kelvo_VideoUpdate(player);
+    int64_t expected = (int64_t)(Kelvo_AudioStreamAudibleFrames(player->audio) * 1000000 / 48000);
+    EXPECT_GE(Kelvo_AudioStreamAudibleFrames(player->audio), audible);
+    EXPECT_NEAR((double)Kelvo_VideoGetPositionUs(player), (double)expected, 1000.0);
+    // The picture shown is the one due at that position.
+    uint64_t index = Kelvo_VideoGetPresentedFrameIndex(player);
+    EXPECT_NEAR((double)index, (double)(expected / 40000 + 1), 1.0);
+    ASSERT_TRUE(RunUntil([&] { return Kelvo_VideoGetState(player) == KELVO_VIDEO_ENDED; }));
+}
+
+TEST_F(VideoTest, DisplayMatrixRotatesThePicture)
+{
+    formats::TinyMovieDesc desc;
+    desc.frames = 3;
+    desc.rotation = 90;  // the mov writer stores it so that the reader sees -90
+    Write("turned.mov", desc);
+    ASSERT_NE(Open("turned.mov"), nullptr);
+    ASSERT_TRUE(RunUntil([&] { return Kelvo_VideoGetPresentedFrameIndex(player) != 0; }));
+    KelvoVideoInfo info;
+    Kelvo_VideoGetInfo(player, &info);
+    EXPECT_EQ(info.rotation, 90);
+    EXPECT_EQ(info.width, 16);
+    EXPECT_EQ(info.height, 32);
+    EXPECT_EQ(info.display_width, 16);
+    EXPECT_EQ(info.display_height, 32);
+    // The white top-left quadrant of the 32x16 source turns to the top right.
+    const uint8_t *pixels = player->current_pixels;
+    auto red = [&](int x, int y) { return pixels[(y * 16 + x) * 4]; };
+    EXPECT_GT(red(12, 4), 200);
+    EXPECT_LT(red(3, 4), 60);
+    EXPECT_LT(red(12, 28), 60);
+    EXPECT_EQ(pixels[(4 * 16 + 12) * 4 + 3], 255);
+}
+
+TEST_F(VideoTest, SeekStopPlayAndLoop)
+{
+    formats::TinyMovieDesc desc;
+    desc.frames = 10;
+    Write("clip.mov", desc);
+    ASSERT_NE(Open("clip.mov", 1), nullptr);
+    ASSERT_TRUE(RunUntil([&] { return Kelvo_VideoGetPresentedFrameIndex(player) != 0; }));
+
+    ASSERT_EQ(Kelvo_VideoSeek(player, 200000), 1);
+    EXPECT_EQ(Kelvo_VideoGetPresentedFrameIndex(player), 0u);
+    ASSERT_TRUE(RunUntil([&] { return Kelvo_VideoGetPresentedFrameIndex(player) != 0; }));
+    EXPECT_GE(Kelvo_VideoGetPresentedFrameIndex(player), 5u);
+    EXPECT_GE(player->current_pts_us, 160000);
+
+    // Looping: the movie goes back to its start instead of ending.
+    uint64_t lowest_after_end = 100;
+    uint64_t until = SDL_GetTicks() + 700;
+    int saw_end = 0;
+    while (SDL_GetTicks() < until) {
+        Frame();
+        EXPECT_NE(Kelvo_VideoGetState(player), KELVO_VIDEO_ENDED);
+        uint64_t index = Kelvo_VideoGetPresentedFrameIndex(player);
+        if (index == 10) saw_end = 1;
+        if (saw_end && index && index < lowest_after_end) lowest_after_end = index;
+    }
+    EXPECT_EQ(saw_end, 1);
+    EXPECT_LE(lowest_after_end, 2u);
+
+    Kelvo_VideoStop(player);
+    EXPECT_EQ(Kelvo_VideoGetState(player), KELVO_VIDEO_ENDED);
+    EXPECT_EQ(Kelvo_VideoGetPresentedFrameIndex(player), 0u);
+    EXPECT_EQ(Kelvo_VideoGetPositionUs(player), 0);
+    Kelvo_VideoPlay(player);
+    ASSERT_TRUE(RunUntil([&] { return Kelvo_VideoGetPresentedFrameIndex(player) != 0; }));
+    EXPECT_LE(Kelvo_VideoGetPresentedFrameIndex(player), 2u);
+
+    // Pause holds the position; play resumes from it.
+    Kelvo_VideoPause(player);
+    int64_t held = Kelvo_VideoGetPositionUs(player);
+    RunUntil([] { return 0; }, 100);
+    EXPECT_EQ(Kelvo_VideoGetPositionUs(player), held);
+    EXPECT_EQ(Kelvo_VideoGetState(player), KELVO_VIDEO_PAUSED);
+    Kelvo_VideoPlay(player);
+    Frame();
+    EXPECT_LT(Kelvo_VideoGetPositionUs(player) - held, 30000);
+}
+
+TEST_F(VideoTest, OversizedWidthIsRefused)
+{
+    formats::TinyMovieDesc desc;
+    desc.frames = 2;
+    Write("wide.mov", desc);
+    velmora_test::LogCapture log;
+    ASSERT_NE(Open("wide.mov", 0, 16), nullptr);
+    ASSERT_TRUE(RunUntil([&] { return Kelvo_VideoGetState(player) == KELVO_VIDEO_FAILED; }));
+    EXPECT_STREQ(Kelvo_VideoGetError(player), "could not initialize decoder: Invalid argument");
+}
+
+TEST_F(VideoTest, GarbageEndsInFailureNotAHang)
+{
+    std::string junk(5000, '\0');
+    for (size_t i = 0; i < junk.size(); ++i) junk[i] = (char)(i * 7919 % 251);
+    FILE *f = fopen(dir.Join("junk.snm").c_str(), "wb");
+    fwrite(junk.data(), 1, junk.size(), f);
+    fclose(f);
+    velmora_test::LogCapture log;
+    ASSERT_NE(Open("junk.snm"), nullptr);
+    ASSERT_TRUE(RunUntil([&] {
+        int s = Kelvo_VideoGetState(player);
+        return s == KELVO_VIDEO_FAILED || s == KELVO_VIDEO_ENDED;
+    }));
+}
+
+TEST_F(VideoTest, OpenRefusals)
+{
+    formats::TinyMovieDesc desc;
+    desc.frames = 2;
+    Write("ok.mov", desc);
+    KelvoVideoOpenInfo info = {};
+    info.vfs = &vfs;
+    info.path = "ok.mov";
+    struct Case {
+        int depth, audio_ms;
+        const char *path;
+    } cases[] = {{65, 0, "ok.mov"}, {1, 0, "ok.mov"}, {0, 60001, "ok.mov"}, {0, 0, "missing.mov"}, {0, 0, ""}};
+    for (const Case &c : cases) {
+        info.queue_depth = c.depth;
+        info.audio_buffer_ms = c.audio_ms;
+        info.path = c.path;
+        EXPECT_EQ(Kelvo_VideoOpen(&info), nullptr) << c.depth << " " << c.audio_ms << " " << c.path;
+    }
+    EXPECT_EQ(Kelvo_VideoOpen(nullptr), nullptr);
+    EXPECT_EQ(Kelvo_VideoGetState(nullptr), KELVO_VIDEO_FAILED);
+    EXPECT_STREQ(Kelvo_VideoGetError(nullptr), "invalid video player");
+}
+
+TEST_F(VideoTest, DemoDataIntroHasPicturesAndSound)
+{
+    ASSERT_EQ(velmora_test::WriteDemoData(dir.path()), 1);
+    ASSERT_NE(Open("MOVIES/PROLOGUE.SNM"), nullptr);
+    ASSERT_TRUE(RunUntil([&] { return Kelvo_VideoGetState(player) == KELVO_VIDEO_PLAYING; }));
+    KelvoVideoInfo info;
+    Kelvo_VideoGetInfo(player, &info);
+    EXPECT_EQ(info.has_video, 1);
+    EXPECT_EQ(info.has_audio, 1);
+    EXPECT_EQ(info.audio_channels, 2);
+}
+
+TEST(VideoPlacement, FitFillAndStretch)
+{
+    struct Case {
+        int mode, dw, dh;
+        KelvoRect expect;
+    } cases[] = {
+        {KELVO_VIDEO_FIT, 640, 480, {240, 0, 1440, 1080}},
+        {KELVO_VIDEO_FILL, 640, 480, {0, -180, 1920, 1440}},
+        {KELVO_VIDEO_STRETCH, 640, 480, {0, 0, 1920, 1080}},
+        {KELVO_VIDEO_FIT, 0, 480, {0, 0, 1920, 1080}},
+        {KELVO_VIDEO_FIT, 1920, 540, {0, 270, 1920, 540}},
+    };
+    for (const Case &c : cases) {
+        KelvoRect r = KelvoVideo_PlaceRect(KelvoRect{0, 0, 1920, 1080}, c.mode, c.dw, c.dh);
+        EXPECT_EQ(r.x, c.expect.x) << c.mode << " " << c.dw;
+        EXPECT_EQ(r.y, c.expect.y) << c.mode << " " << c.dw;
+        EXPECT_EQ(r.w, c.expect.w) << c.mode << " " << c.dw;
+        EXPECT_EQ(r.h, c.expect.h) << c.mode << " " << c.dw;
+    }
+}
+
+}  // namespace
