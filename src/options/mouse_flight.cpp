@@ -14,3 +14,5 @@ void QorMouseFlight_SetOptions(const QorModernInputOptions *options)
     mouse_flight.sensitivity = options->mouse_sensitivity;
     mouse_flight.invert_y = options->mouse_invert_y;
 }
+
+void QorMouseFlight_Pump(void) {}

@@ -5,3 +5,4 @@ struct QorModernInputOptions;
 
 // Takes the mouse-flight part of the options; null keeps the current ones.
 void QorMouseFlight_SetOptions(const QorModernInputOptions *options);
+void QorMouseFlight_Pump(void);
