@@ -1,0 +1,228 @@
+// The port's choice of task per frame, the scene kinds it reports and its focus bookkeeping.
+#include <gtest/gtest.h>
+
+#include <string.h>
+
+#include "flight/flight_display.h"
+#include "frontend/frontend_screen.h"
+#include "host/frontend_task.h"
+#include "host/host_clock.h"
+#include "host/port.h"
+#include "host/snapshot.h"
+#include "platform/input.h"
+#include "platform/kelvo.h"
+#include "support/test_support.h"
+
+namespace {
+
+struct FakeTasks {
+    int movie_active, movie_ends_in_tick, movie_starts_in_tick;
+    int flight_active, flight_complete, flight_result, modal, modal_keeps_frame, loading;
+    int movie_ticks, flight_ticks, end_frames, flight_shutdowns;
+    int last_suppressed;
+};
+FakeTasks fake;
+
+QorPortTaskOps fake_ops = {
+    [] {},
+    [] { return fake.movie_active; },
+    [] {
+        fake.movie_ticks++;
+        if (fake.movie_ends_in_tick) fake.movie_active = 0;
+    },
+    [] {},
+    []() -> uint64_t { return 1111; },
+    [] {},
+    [] { return fake.flight_active; },
+    [] { fake.flight_ticks++; },
+    [] { return fake.flight_complete; },
+    [] {
+        fake.flight_shutdowns++;
+        fake.flight_active = 0;
+        return fake.flight_result;
+    },
+    []() -> uint64_t { return 2222; },
+    [] { return fake.modal; },
+    [] { return fake.modal_keeps_frame ? 0 : 1; },
+    []() -> uint64_t { return 3333; },
+    [] { return fake.loading; },
+    [](int suppressed) { fake.last_suppressed = suppressed; },
+    [] { fake.end_frames++; },
+};
+
+class Port : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        memset(&fake, 0, sizeof fake);
+        QorPort_SetTaskOps(&fake_ops);
+        QorPort_SetCommandLine("skipintro");
+        ASSERT_EQ(QorPort_Init(), 1);
+        g_kelvo.input.focused = 1;
+    }
+    void TearDown() override
+    {
+        QorPort_Shutdown();
+        QorPort_SetTaskOps(nullptr);
+        memset(&g_kelvo.input, 0, sizeof g_kelvo.input);
+    }
+    velmora_test::LogCapture log;
+};
+
+TEST_F(Port, OneTaskPerFrameWithItsSceneKind)
+{
+    struct Case {
+        const char *what;
+        int movie, flight, modal, modal_keeps, loading;
+        int scene, movie_ticks, flight_ticks, frontend_ran;
+    } cases[] = {
+        {"front end", 0, 0, 0, 0, 0, QOR_SCENE_FRONTEND, 0, 0, 1},
+        {"movie over the front end", 1, 0, 0, 0, 0, QOR_SCENE_MOVIE, 1, 0, 0},
+        {"movie over a flight", 1, 1, 0, 0, 0, QOR_SCENE_MOVIE, 1, 0, 0},
+        {"flight", 0, 1, 0, 0, 0, QOR_SCENE_FLIGHT, 0, 1, 0},
+        {"flight loading screen", 0, 1, 0, 0, 1, QOR_SCENE_FLIGHT_LOADING, 0, 1, 0},
+        {"modal that keeps the frame", 0, 1, 1, 1, 0, QOR_SCENE_FLIGHT_MODAL, 0, 0, 0},
+        {"modal that lets the flight tick", 0, 1, 1, 0, 0, QOR_SCENE_FLIGHT_MODAL, 0, 1, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        memset(&fake, 0, sizeof fake);
+        fake.movie_active = c.movie;
+        fake.flight_active = c.flight;
+        fake.modal = c.modal;
+        fake.modal_keeps_frame = c.modal_keeps;
+        fake.loading = c.loading;
+        g_qorFrontendNextFrameElapsedUs = 0;
+        int32_t frames_before = g_frameCounter;
+        QorPort_Tick(50000);
+        EXPECT_EQ(QorSnapshot_Current()->scene_kind, c.scene);
+        EXPECT_EQ(fake.movie_ticks, c.movie_ticks);
+        EXPECT_EQ(fake.flight_ticks, c.flight_ticks);
+        EXPECT_EQ(g_frameCounter - frames_before, c.frontend_ran);
+        EXPECT_EQ(fake.end_frames, c.movie ? 0 : 1) << "a movie frame closes no classic frame";
+    }
+}
+
+TEST_F(Port, MovieChangesDuringTheFrameSuppressEndFrame)
+{
+    fake.movie_active = 1;
+    fake.movie_ends_in_tick = 1;
+    QorPort_Tick(16000);
+    EXPECT_EQ(fake.end_frames, 0);
+    QorPort_Tick(16000);
+    EXPECT_EQ(fake.end_frames, 1);
+}
+
+TEST_F(Port, FlightResultTwoEndsTheGameWithExitCode0)
+{
+    fake.flight_active = 1;
+    fake.flight_complete = 1;
+    fake.flight_result = 2;
+    EXPECT_EQ(QorPort_ShouldQuit(), 0);
+    QorPort_Tick(16000);
+    EXPECT_EQ(fake.flight_shutdowns, 1);
+    EXPECT_EQ(QorPort_ShouldQuit(), 1);
+    EXPECT_EQ(QorPort_GetExitCode(), 0);
+}
+
+TEST_F(Port, WakeDelayFollowsTheActiveTask)
+{
+    fake.movie_active = 1;
+    EXPECT_EQ(QorPort_NextWakeDelayUs(), 1111u);
+    fake.movie_active = 0;
+    fake.flight_active = 1;
+    EXPECT_EQ(QorPort_NextWakeDelayUs(), 2222u);
+    fake.modal = 1;
+    EXPECT_EQ(QorPort_NextWakeDelayUs(), 3333u);
+}
+
+TEST_F(Port, LosingFocusStopsTheFrontEndAndTheClock)
+{
+    QorPort_Tick(50000);
+    uint64_t clock = QorTime_GetElapsedUs();
+    int32_t frames = g_frameCounter;
+    g_kelvo.input.focused = 0;
+    QorPort_Tick(50000);
+    QorPort_Tick(50000);
+    EXPECT_EQ(QorTime_GetElapsedUs(), clock);
+    EXPECT_EQ(g_frameCounter, frames);
+    g_kelvo.input.focused = 1;
+    QorPort_Tick(50000);
+    EXPECT_EQ(g_frameCounter, frames + 1) << "the first frame after focus returns runs at once";
+}
+
+TEST_F(Port, FocusLostBeforeTheWindowEverHadItDoesNotPause)
+{
+    QorPort_Shutdown();
+    ASSERT_EQ(QorPort_Init(), 1);
+    g_kelvo.input.focused = 0;
+    int32_t frames = g_frameCounter;
+    QorPort_Tick(50000);
+    EXPECT_EQ(QorPort_EverHadFocus(), 0);
+    EXPECT_EQ(g_frameCounter, frames + 1);
+}
+
+TEST_F(Port, ClassicFlightFrameSuppressedOnlyWhileTheHdViewShowsTheFlight)
+{
+    fake.flight_active = 1;
+    QorPort_SetClassicFlightRenderingEnabled(0);
+    QorPort_PausedFrame();
+    EXPECT_EQ(fake.last_suppressed, 1);
+    fake.modal = 1;
+    QorPort_PausedFrame();
+    EXPECT_EQ(fake.last_suppressed, 0);
+    fake.modal = 0;
+    QorPort_SetClassicFlightRenderingEnabled(1);
+    QorPort_PausedFrame();
+    EXPECT_EQ(fake.last_suppressed, 0);
+}
+
+TEST_F(Port, MouseLookToggleQueuesKey175UntilTheStackIsFull)
+{
+    EXPECT_EQ(QorPort_QueueMouseLookToggle(), 0) << "no flight";
+    fake.flight_active = 1;
+    g_injectedKeyCount = 0;
+    EXPECT_EQ(QorPort_QueueMouseLookToggle(), 1);
+    EXPECT_EQ(g_injectedKeyStack[0], 175);
+    g_injectedKeyCount = FLIGHT_INJECTED_KEY_STACK;
+    EXPECT_EQ(QorPort_QueueMouseLookToggle(), 1);
+    EXPECT_EQ(g_injectedKeyCount, FLIGHT_INJECTED_KEY_STACK);
+    EXPECT_EQ(log.Count("could not queue cockpit mouse-look toggle: flight key stack is full"), 1);
+    g_injectedKeyCount = 0;
+}
+
+TEST_F(Port, ClickInsideThePictureRecapturesTheMouse)
+{
+    fake.flight_active = 1;
+    QorPort_ToggleMouseCapture();
+    EXPECT_EQ(log.Count("mouse released to OS"), 1);
+    g_kelvo.input.buttons_pressed = 1;
+    g_kelvo.input.mouse_in_canvas = 0;
+    QorPort_Tick(16000);
+    EXPECT_EQ(QorPort_IsMouseCaptureSuspended(), 1);
+    g_kelvo.input.mouse_in_canvas = 1;
+    QorPort_Tick(16000);
+    EXPECT_EQ(QorPort_IsMouseCaptureSuspended(), 0);
+    EXPECT_EQ(log.Count("mouse captured"), 1);
+}
+
+TEST(PortCommandLine, CopiedAndCutToFit)
+{
+    std::string long_line(2000, 'x');
+    QorPort_SetCommandLine(long_line.c_str());
+    EXPECT_EQ(strlen(g_cmdLine), 1023u);
+    QorPort_SetCommandLine(nullptr);
+    EXPECT_STREQ(g_cmdLine, "");
+}
+
+TEST(PortUninitialised, TickRunsNoTaskButClosesTheClassicFrame)
+{
+    memset(&fake, 0, sizeof fake);
+    QorPort_SetTaskOps(&fake_ops);
+    QorPort_Tick(16000);
+    EXPECT_EQ(fake.end_frames, 1);
+    EXPECT_EQ(fake.movie_ticks + fake.flight_ticks, 0);
+    QorPort_SetTaskOps(nullptr);
+}
+
+}  // namespace
