@@ -206,6 +206,16 @@ TEST_F(Port, ClickInsideThePictureRecapturesTheMouse)
     EXPECT_EQ(log.Count("mouse captured"), 1);
 }
 
+TEST_F(Port, MissingSpriteCatalogueOnlyWarns)
+{
+    // The test's game-data folder holds no "Resdata.txt"; start-up still succeeded in SetUp.
+    int before = log.Count("Failed to load required sprite catalog 'Resdata.txt'");
+    EXPECT_EQ(before, 1);
+    QorPort_Shutdown();
+    ASSERT_EQ(QorPort_Init(), 1);
+    EXPECT_EQ(log.Count("Failed to load required sprite catalog 'Resdata.txt'"), before + 1);
+}
+
 TEST(PortCommandLine, CopiedAndCutToFit)
 {
     std::string long_line(2000, 'x');

@@ -11,6 +11,8 @@
 #include "formats/file_tree.h"
 #include "formats/wav_writer.h"
 
+int WriteShipListDemo(const std::string &root);
+
 static std::vector<uint8_t> short_tone(void)
 {
     const int rate = 22050;
@@ -34,6 +36,7 @@ int main(int argc, char **argv)
     ok &= formats::WriteFile(root, "MOVIES/PROLOGUE.SNM", {});
     ok &= formats::WriteFile(root, "MOVIES/BATTLE1.SNM", {});
     ok &= formats::WriteFile(root, "WAVE/FRONTEND/B1M1/N010101.WAV", short_tone());
+    ok &= WriteShipListDemo(root);
     if (!ok) {
         fprintf(stderr, "could not write the demo data into %s\n", root.c_str());
         return 1;
