@@ -47,9 +47,10 @@ int FrontendScreen_RunFrame(void)
     FrontendScreenState *screen = top_screen();
     if (!screen || !screen->update) return 0;
     FrontendScreenUpdateFn update = screen->update;
+    FrontendScreenExitFn exit = screen->exit;  // the leaving screen's, even when it replaced itself
     g_screenCallbacksDirty = 0;
     int result = update(g_frameCounter);
-    if ((result == 1 || g_screenCallbacksDirty) && screen->exit) screen->exit();
+    if ((result == 1 || g_screenCallbacksDirty) && exit) exit();
     if (g_pendingScreenUpdateFn && g_screenStackTop + 1 < FRONTEND_SCREEN_SLOTS) {
         FrontendScreenState *next = &g_screenStates[++g_screenStackTop];
         next->update = g_pendingScreenUpdateFn;

@@ -1,16 +1,25 @@
 // The port's choice of task per frame, the scene kinds it reports and its focus bookkeeping.
+#include <SDL3/SDL_events.h>
+#include <SDL3/SDL_timer.h>
 #include <gtest/gtest.h>
 
 #include <string.h>
+
+#include <atomic>
+#include <string>
+#include <thread>
+#include <vector>
 
 #include "flight/flight_display.h"
 #include "frontend/frontend_screen.h"
 #include "host/frontend_task.h"
 #include "host/host_clock.h"
+#include "host/main.h"
 #include "host/port.h"
 #include "host/snapshot.h"
 #include "platform/input.h"
 #include "platform/kelvo.h"
+#include "rooms/rooms.h"
 #include "support/test_support.h"
 
 namespace {
@@ -233,6 +242,36 @@ TEST(PortUninitialised, TickRunsNoTaskButClosesTheClassicFrame)
     EXPECT_EQ(fake.end_frames, 1);
     EXPECT_EQ(fake.movie_ticks + fake.flight_ticks, 0);
     QorPort_SetTaskOps(nullptr);
+}
+
+}  // namespace
+
+// The program on the demo data reaches the front end and runs its frames until the window closes.
+namespace {
+
+TEST(PortOnDemoData, FrontEndRunsUntilTheWindowCloses)
+{
+    velmora_test::TempDir data;
+    ASSERT_TRUE(velmora_test::WriteDemoData(data.path()));
+    std::atomic<bool> done{false};
+    std::thread closer([&] {
+        while (!done && g_frameCounter < 3) SDL_Delay(5);
+        SDL_Event quit = {};
+        quit.type = SDL_EVENT_QUIT;
+        SDL_PushEvent(&quit);
+    });
+    g_frameCounter = 0;
+    std::string binary = velmora_test::BinaryDir() + "/velmora";
+    std::vector<std::string> args = {binary, "--game-data", data.path()};
+    std::vector<char *> argv;
+    for (std::string &a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    int code = SDL_main((int)args.size(), argv.data());
+    done = true;
+    closer.join();
+    EXPECT_EQ(code, 0);
+    EXPECT_GE(g_frameCounter, 3) << "front-end frames ran";
+    EXPECT_EQ(g_screenStates[0].update, Concourse_Update) << "the intro boot handed over to the concourse";
 }
 
 }  // namespace
