@@ -1,4 +1,5 @@
 #include "frontend/frontend_cursor.h"
+#include "platform/window.h"
 
 char g_cursorSpriteName[64];
 int32_t g_cursorShown;
@@ -19,3 +20,5 @@ void FrontendCursor_GetPos(int32_t *out_x, int32_t *out_y)
     if (out_x) *out_x = g_cursorMouseX + 5;
     if (out_y) *out_y = g_cursorMouseY + 5;
 }
+
+void FrontendCursor_HideOsCursor(void) { Kelvo_SetHostCursorVisible(0); }

@@ -12,3 +12,4 @@ void FrontendCursor_Init(void);
 int FrontendCursor_IsVisible(void);
 // The hot spot: the stored mouse position plus 5 in x and y.
 void FrontendCursor_GetPos(int32_t *out_x, int32_t *out_y);
+void FrontendCursor_HideOsCursor(void);

@@ -1,5 +1,8 @@
 #include "frontend/frontend_display.h"
 
+DDDevice *g_directDrawPrimary;
+DDDevice *g_directDraw;
+
 uint8_t g_offscreenRestoreEnabled = 1;
 
 static int32_t screen_clip[4] = {0, 0, 639, 479};
@@ -33,3 +36,21 @@ void FrontendDisplay_SetScreenClipRect640x480(const int32_t rect[4])
 
 void FrontendDisplay_DisableOffscreenRestore(void) { g_offscreenRestoreEnabled = 0; }
 void FrontendDisplay_EnableOffscreenRestore(void) { g_offscreenRestoreEnabled = 1; }
+
+int32_t g_displayBpp = 16;
+int32_t g_frameIntervalMs = 41;
+int32_t g_presentFrameReady;
+int32_t g_windowReactivated;
+
+// Surfaces come with the emulated DirectDraw device; until then the front end draws nowhere.
+int FrontendDisplay_InitSurfaces(void) { return 1; }
+void FrontendDisplay_FreeSurfaces(void) {}
+void FrontendDisplay_PresentFrame(void) {}
+void FrontendDisplay_ClearPresentFrameReady(void) { g_presentFrameReady = 0; }
+
+void FrontendDisplay_SetFrameRate(int32_t frames_per_second)
+{
+    if (frames_per_second > 0) g_frameIntervalMs = 1000 / frames_per_second;
+}
+
+void FrontendDisplay_SetReactivatedFlag(int32_t flag) { g_windowReactivated = flag; }

@@ -4,6 +4,11 @@
 
 #include <stdint.h>
 
+struct DDDevice;
+// The emulated DirectDraw object the front end draws with, and the one it was created as.
+extern DDDevice *g_directDrawPrimary;
+extern DDDevice *g_directDraw;
+
 // 1 while presenting a frame restores the back buffer from the off-screen copy.
 extern uint8_t g_offscreenRestoreEnabled;
 
@@ -15,3 +20,15 @@ void FrontendDisplay_ResetScreenClipRect(void);
 void FrontendDisplay_SetScreenClipRect640x480(const int32_t rect[4]);
 void FrontendDisplay_DisableOffscreenRestore(void);
 void FrontendDisplay_EnableOffscreenRestore(void);
+
+extern int32_t g_displayBpp;
+extern int32_t g_frameIntervalMs;
+extern int32_t g_presentFrameReady;
+extern int32_t g_windowReactivated;
+int FrontendDisplay_InitSurfaces(void);
+void FrontendDisplay_FreeSurfaces(void);
+void FrontendDisplay_PresentFrame(void);
+void FrontendDisplay_ClearPresentFrameReady(void);
+// Frame interval = 1000 / rate milliseconds (integer division).
+void FrontendDisplay_SetFrameRate(int32_t frames_per_second);
+void FrontendDisplay_SetReactivatedFlag(int32_t flag);

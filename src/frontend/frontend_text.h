@@ -8,3 +8,5 @@ extern int32_t g_glyphScratchTtl;
 
 // Ends the glyph fade.
 void FrontendText_ResetGlyphScratch(void);
+// 1 when the bitmap font of that size is loaded (or already was).
+int FrontendText_LoadFont(int32_t size);

@@ -2,38 +2,346 @@
 
 #include <string.h>
 
+#include "flight/flight_display.h"
+#include "frontend/frontend_display.h"
+#include "gamedata/linez.h"
+#include "gamedata/model_mesh.h"
+#include "gamedata/model_texture.h"
+#include "gamedata/pilot.h"
+#include "gamedata/sprite_resource.h"
+#include "gamedata/string_table.h"
+#include "classic_render/renderer.h"
+#include "host/file_io.h"
+#include "host/flight_task.h"
+#include "host/frontend_task.h"
+#include "host/host_clock.h"
+#include "host/memory.h"
+#include "host/movie_task.h"
+#include "host/presentation.h"
+#include "host/qor_options.h"
+#include "host/snapshot.h"
+#include "host/snapshot_flight.h"
+#include "legacy_api/config.h"
+#include "legacy_api/ddraw.h"
+#include "legacy_api/dinput.h"
+#include "options/controller_mapping.h"
+#include "options/game_config.h"
+#include "options/input_bridge.h"
+#include "options/joystick.h"
+#include "options/modern_input_options.h"
+#include "options/modern_video_options.h"
+#include "options/mouse_flight.h"
+#include "platform/input.h"
 #include "platform/kelvo.h"
+#include "platform/log.h"
+#include "rooms/rooms.h"
+
+enum {
+    PORT_COMMAND_LINE_BYTES = 1024,
+    STRING_DATA_BYTES = 42000,
+    MOUSE_LOOK_TOGGLE_KEY = 175,
+};
 
 static struct {
-    char command_line[1024];
+    char command_line[PORT_COMMAND_LINE_BYTES];
     int32_t initialised;
-    int32_t quit;
-    int32_t exit_code;
-} port_state;
+    int32_t should_quit;
+    int32_t had_focus;
+    int32_t ever_had_focus;
+    int32_t capture_suspended;
+    int32_t host_cursor_visible;
+    int32_t classic_flight_enabled;
+    MemHandle string_data;
+} port = {{0}, 0, 0, 0, 0, 0, -1, 1, 0};
+
+char *g_cmdLine = port.command_line;
+
+static const QorPortTaskOps game_tasks = {
+    QorMovieTask_ReapFinished,
+    QorMovieTask_IsActive,
+    QorMovieTask_Tick,
+    QorMovieTask_PausedFrame,
+    QorMovieTask_NextWakeDelayUs,
+    QorMovieTask_Shutdown,
+    QorFlightTask_IsActive,
+    QorFlightTask_Tick,
+    QorFlightTask_IsComplete,
+    QorFlightTask_Shutdown,
+    QorFlightTask_NextWakeDelayUs,
+    FlightDisplay_IsFrontendModalActive,
+    FlightDisplay_PumpFrontendModal,
+    FlightDisplay_GetFrontendModalWakeDelayUs,
+    FlightLoading_AreFrontendSurfacesAttached,
+    KelvoDx5_SetClassicFlightRenderingSuppressed,
+    KelvoDx5_EndFrame,
+};
+static const QorPortTaskOps *tasks = &game_tasks;
+
+void QorPort_SetTaskOps(const QorPortTaskOps *ops) { tasks = ops ? ops : &game_tasks; }
 
 void QorPort_SetCommandLine(const char *command_line)
 {
-    Kelvo_CopyString(port_state.command_line, sizeof port_state.command_line, command_line);
+    Kelvo_CopyString(port.command_line, sizeof port.command_line, command_line ? command_line : "");
+    g_cmdLine = port.command_line;
+}
+
+KelvoRect QorPort_Dx5PresentationRect(void *, int32_t, int32_t) { return QorPresentation_ClassicSafeFrame(); }
+
+int QorPort_Dx5Presented(void *, int32_t width, int32_t height)
+{
+    QorSnapshot_EmitSurfaceEvent(QOR_SURFACE_PRESENTED, 0, 0, width - 1, height - 1);
+    return 0;
+}
+
+static void free_loaded_data(void)
+{
+    Linez_FreeDict();
+    SpriteResource_FreeGroups();
 }
 
 int QorPort_Init(void)
 {
-    port_state.initialised = 1;
-    port_state.quit = 0;
-    port_state.exit_code = 0;
+    KelvoDx5Config config = {nullptr, QorPort_Dx5PresentationRect, QorPort_Dx5Presented};
+    KelvoDx5_Configure(&config);
+    QorWinmmJoystick_RegisterSource();
+    QorRumble_RegisterProvider();
+    QorTime_Reset();
+    File_SetVfs(Kelvo_GetVfs());
+    if (SpriteResource_LoadCatalog("Resdata.txt") != 0)
+        Kelvo_LogWarn("qor.assets", "Failed to load required sprite catalog 'Resdata.txt'");
+    Linez_LoadDict("qor.tab");
+    port.string_data = Memory_AllocHandle("STRINGDATA", STRING_DATA_BYTES);
+    if (!port.string_data) {
+        Kelvo_LogError("qor.assets", "Failed to allocate initial game string data buffer");
+        free_loaded_data();
+        return 0;
+    }
+    if (StringTable_LoadGameStrings() != 0) {
+        Kelvo_LogError("qor.assets", "Failed to load game string table 'strings.txt'");
+        Memory_FreeHandle("STRINGDATA", port.string_data);
+        port.string_data = 0;
+        free_loaded_data();
+        return 0;
+    }
+    sw3d_InitSceneBuffers();
+    D3DInfo_InitPool();
+    Renderer_InitFrontendHardwareSettings();
+    g_flightRenderToFrontend = 1;
+    QorOptions_ParseCommandLine(g_cmdLine);
+    if (!QorFrontendTask_Init()) return 0;
+    port.initialised = 1;
+    port.should_quit = 0;
+    port.had_focus = 1;
+    port.ever_had_focus = 0;
+    port.classic_flight_enabled = 1;
     return 1;
 }
 
-void QorPort_Tick(uint64_t) {}
-void QorPort_PausedFrame(void) {}
-int QorPort_ShouldQuit(void) { return port_state.quit; }
-int QorPort_GetExitCode(void) { return port_state.exit_code; }
-// One frame at 60 Hz until the tasks say otherwise.
-uint64_t QorPort_NextWakeDelayUs(void) { return 16667; }
-int QorPort_QueueMouseLookToggle(void) { return 0; }
-void QorPort_ToggleMouseCapture(void) {}
+static void apply_classic_flight_suppression(void)
+{
+    int suppress = tasks->flight_is_active() && !tasks->flight_modal_active() && !port.classic_flight_enabled;
+    tasks->set_classic_flight_suppressed(suppress);
+}
+
+static void set_host_cursor(int visible)
+{
+    if (port.host_cursor_visible == visible) return;
+    port.host_cursor_visible = visible;
+    Kelvo_SetHostCursorVisible(visible);
+}
+
+static void release_mouse(int cursor_visible)
+{
+    Kelvo_SetRelativeMouseMode(0);
+    set_host_cursor(cursor_visible);
+}
+
+static void advance_clock(uint64_t frame_time_us)
+{
+    QorTime_AdvanceHostClock(frame_time_us > 0x7FFFFFFF ? 0x7FFFFFFF : (int32_t)frame_time_us);
+}
+
+static void reconfigure_controller(void)
+{
+    QorModernControllerOptionsScreen_ResetCapture();
+    Joystick_ReinitializeDevices();
+    if (tasks->flight_is_active()) {
+        g_joystickDetectResultWord = Input_DetectActiveJoystick();
+        g_joystickEnabled = g_joystickDetectResultWord != 0;
+    }
+    QorControllerMapping_CopySelectedActions(g_gameConfig.action_table);
+    ForceFeedback_Reconfigure();
+}
+
+static void decide_mouse_capture(const KelvoInputState *in)
+{
+    if (port.capture_suspended && in && in->focused && in->mouse_in_canvas && in->buttons_pressed) {
+        port.capture_suspended = 0;
+        Kelvo_LogInfo("qor", "mouse captured");
+    }
+    if (in && in->focused && !port.capture_suspended) {
+        Kelvo_SetRelativeMouseMode(1);
+        set_host_cursor(0);
+    } else {
+        release_mouse(1);
+    }
+}
+
+// 1 when the frame is finished here (a modal screen kept it and committed the snapshot).
+static int flight_frame(const KelvoInputState *in, uint64_t frame_time_us)
+{
+    QorSnapshot_SetSceneKind(QOR_SCENE_FLIGHT);
+    KelvoCompat_Update(0);
+    QorMouseFlight_Pump();
+    if (tasks->flight_modal_active()) {
+        release_mouse(0);
+        QorInputBridge_UpdateFrontend();
+        advance_clock(frame_time_us);
+        QorFrontendTask_ServiceFrameSystems();
+        if (tasks->flight_pump_modal() == 0) {
+            QorSnapshot_SetSceneKind(QOR_SCENE_FLIGHT_MODAL);
+            FrontendDisplay_ClearPresentFrameReady();
+            QorSnapshot_Commit();
+            return 1;
+        }
+    } else {
+        decide_mouse_capture(in);
+        advance_clock(frame_time_us);
+    }
+    tasks->flight_tick();
+    if (tasks->flight_is_complete()) {
+        int result = tasks->flight_shutdown();
+        apply_classic_flight_suppression();
+        FrontendFlight_CompleteLaunchSession(result);
+        if (result == 2) port.should_quit = 1;
+    } else if (tasks->flight_modal_active()) {
+        QorSnapshot_SetSceneKind(QOR_SCENE_FLIGHT_MODAL);
+        FrontendDisplay_ClearPresentFrameReady();
+    } else if (tasks->flight_loading_attached()) {
+        QorSnapshot_SetSceneKind(QOR_SCENE_FLIGHT_LOADING);
+        FrontendDisplay_ClearPresentFrameReady();
+    } else {
+        QorSnapshot_CaptureFlight();
+    }
+    return 0;
+}
+
+static void frontend_frame(const KelvoInputState *in, uint64_t frame_time_us)
+{
+    release_mouse(0);
+    port.capture_suspended = 0;
+    QorInputBridge_UpdateFrontend();
+    if (in && !in->focused && port.ever_had_focus) {
+        if (port.had_focus) QorFrontendTask_Pause();
+        port.had_focus = 0;
+        return;
+    }
+    if (!port.had_focus) FrontendDisplay_SetReactivatedFlag(1);
+    port.had_focus = 1;
+    advance_clock(frame_time_us);
+    QorSnapshot_SetSceneKind(QOR_SCENE_FRONTEND);
+    QorFrontendTask_Tick();
+    if (FrontendFlight_HasPendingLaunch()) FrontendFlight_BeginPendingLaunch();
+}
+
+void QorPort_Tick(uint64_t frame_time_us)
+{
+    tasks->movie_reap_finished();
+    int movie_at_entry = tasks->movie_is_active();
+    if (port.initialised) {
+        if (QorControllerMapping_ConsumeSelectionChange()) reconfigure_controller();
+        apply_classic_flight_suppression();
+        const KelvoInputState *in = Kelvo_InputSnapshot();
+        if (in && in->focused) port.ever_had_focus = 1;
+        QorSnapshot_BeginTick();
+        int committed = 0;
+        if (movie_at_entry) {
+            release_mouse(0);
+            QorInputBridge_UpdateFrontend();
+            advance_clock(frame_time_us);
+            QorSnapshot_SetSceneKind(QOR_SCENE_MOVIE);
+            tasks->movie_tick();
+        } else if (tasks->flight_is_active()) {
+            committed = flight_frame(in, frame_time_us);
+        } else {
+            frontend_frame(in, frame_time_us);
+        }
+        if (!committed) QorSnapshot_Commit();
+    }
+    if (!movie_at_entry && !tasks->movie_is_active()) tasks->end_classic_frame();
+}
+
+void QorPort_PausedFrame(void)
+{
+    apply_classic_flight_suppression();
+    if (tasks->flight_is_active()) KelvoCompat_Update(1);
+    tasks->movie_reap_finished();
+    if (tasks->movie_is_active()) {
+        tasks->movie_paused_frame();
+        return;
+    }
+    tasks->end_classic_frame();
+}
+
+int QorPort_ShouldQuit(void)
+{
+    return port.should_quit || File_HasFatalError() || QorFrontendTask_ShouldQuit() ? 1 : 0;
+}
+
+int QorPort_GetExitCode(void) { return File_HasFatalError() ? File_GetFatalExitCode() : 0; }
+
+uint64_t QorPort_NextWakeDelayUs(void)
+{
+    if (tasks->movie_is_active()) return tasks->movie_next_wake_delay_us();
+    if (tasks->flight_is_active())
+        return tasks->flight_modal_active() ? tasks->flight_modal_wake_delay_us()
+                                            : tasks->flight_next_wake_delay_us();
+    if (FrontendFlight_HasPendingLaunch()) return 0;
+    return QorFrontendTask_NextWakeDelayUs();
+}
+
+int QorPort_QueueMouseLookToggle(void)
+{
+    if (!tasks->flight_is_active() || tasks->flight_modal_active()) return 0;
+    if (g_injectedKeyCount >= FLIGHT_INJECTED_KEY_STACK) {
+        Kelvo_LogWarn("qor", "could not queue cockpit mouse-look toggle: flight key stack is full");
+        return 1;
+    }
+    g_injectedKeyStack[g_injectedKeyCount++] = MOUSE_LOOK_TOGGLE_KEY;
+    return 1;
+}
+
+void QorPort_ToggleMouseCapture(void)
+{
+    port.capture_suspended = !port.capture_suspended;
+    Kelvo_LogInfo("qor", "%s", port.capture_suspended ? "mouse released to OS" : "mouse captured");
+}
+
+int QorPort_IsMouseCaptureSuspended(void) { return port.capture_suspended; }
+int QorPort_EverHadFocus(void) { return port.ever_had_focus; }
+void QorPort_SetClassicFlightRenderingEnabled(int enabled) { port.classic_flight_enabled = enabled != 0; }
+void QorPort_SubmitRetainedClassicFrame(void) { KelvoDx5_ForceSubmitRetainedFrame(); }
+uint64_t QorPort_GetClassicFlightFrameSerial(void) { return KelvoDx5_GetClassicFlightFrameSerial(); }
 
 void QorPort_Shutdown(void)
 {
-    port_state.initialised = 0;
+    Kelvo_SetRelativeMouseMode(0);
+    set_host_cursor(1);
+    QorModernVideoOptions_Flush();
+    QorModernInputOptions_Flush();
+    if (tasks->flight_is_active()) tasks->flight_shutdown();
+    tasks->movie_shutdown();
+    Pilot_Save(0);
+    QorFrontendTask_Shutdown();
+    FlightDisplay_FreeSurfaces();
+    FrontendDisplay_FreeSurfaces();
+    KelvoDx5_Shutdown();
+    if (port.string_data) Memory_FreeHandle("STRINGDATA", port.string_data);
+    port.string_data = 0;
+    free_loaded_data();
+    port.initialised = 0;
+    port.should_quit = 0;
+    port.had_focus = 0;
+    port.ever_had_focus = 0;
+    port.classic_flight_enabled = 1;
 }

@@ -3,6 +3,34 @@
 
 #include <stdint.h>
 
+#include "platform/window.h"
+
+extern char *g_cmdLine;
+
+// The tasks and frame calls the port makes; tests put their own in place.
+struct QorPortTaskOps {
+    void (*movie_reap_finished)(void);
+    int (*movie_is_active)(void);
+    void (*movie_tick)(void);
+    void (*movie_paused_frame)(void);
+    uint64_t (*movie_next_wake_delay_us)(void);
+    void (*movie_shutdown)(void);
+    int (*flight_is_active)(void);
+    void (*flight_tick)(void);
+    int (*flight_is_complete)(void);
+    int (*flight_shutdown)(void);
+    uint64_t (*flight_next_wake_delay_us)(void);
+    int (*flight_modal_active)(void);
+    int (*flight_pump_modal)(void);
+    uint64_t (*flight_modal_wake_delay_us)(void);
+    int (*flight_loading_attached)(void);
+    void (*set_classic_flight_suppressed)(int suppressed);
+    void (*end_classic_frame)(void);
+};
+
+// Null puts the game's own tasks back.
+void QorPort_SetTaskOps(const QorPortTaskOps *ops);
+
 void QorPort_SetCommandLine(const char *command_line);
 int QorPort_Init(void);
 void QorPort_Tick(uint64_t frame_time_us);
@@ -13,4 +41,11 @@ uint64_t QorPort_NextWakeDelayUs(void);
 // 1 when the request was accepted (a flight without a modal screen).
 int QorPort_QueueMouseLookToggle(void);
 void QorPort_ToggleMouseCapture(void);
+int QorPort_IsMouseCaptureSuspended(void);
+int QorPort_EverHadFocus(void);
+void QorPort_SetClassicFlightRenderingEnabled(int enabled);
+void QorPort_SubmitRetainedClassicFrame(void);
+uint64_t QorPort_GetClassicFlightFrameSerial(void);
+KelvoRect QorPort_Dx5PresentationRect(void *context, int32_t width, int32_t height);
+int QorPort_Dx5Presented(void *context, int32_t width, int32_t height);
 void QorPort_Shutdown(void);

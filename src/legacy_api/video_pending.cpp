@@ -15,8 +15,6 @@ void FrontendDisplay_ClearBackBuffer(void) {}
 // Replaced by frontend/frontend_display.
 void FrontendDisplay_ClearOffscreenSurface(void) {}
 // Replaced by frontend/frontend_display.
-void FrontendDisplay_PresentFrame(void) {}
-// Replaced by frontend/frontend_display.
 uint8_t *FrontendDisplay_LockBackBuffer(void) { return nullptr; }
 // Replaced by frontend/frontend_display.
 void FrontendDisplay_UnlockBackBuffer(void) {}
@@ -52,12 +50,6 @@ void FrontendMouse_ClearClicks(void) {}
 int FrontendMouse_GetLeftClick(void) { return 0; }
 // Replaced by frontend/frontend_input.
 int FrontendMouse_GetRightClick(void) { return 0; }
-// Replaced by audio/ (front-end file streamer).
-void FrontendFileStream_ServiceSlots(void) {}
-// Replaced by host/frontend_task.
-void QorFrontendTask_ServiceFrameSystems(void) {}
-// Replaced by host/port.
-int QorPort_EverHadFocus(void) { return 1; }
 // Replaced by options/game_config.
 int32_t GameConfig_GetSfxDatapadVolume(void) { return 10; }
 // Replaced by audio/ (interactive music).

@@ -5,3 +5,5 @@
 void Config_ApplyModernInputOptions(const QorModernInputOptions *) {}
 
 GameConfig g_gameConfig;
+
+void Config_Load(void) { g_gameConfig = GameConfig{}; }

@@ -22,3 +22,4 @@ int32_t QorMouseFlight_GetHudMarker(int32_t *out_x, int32_t *out_y)
     if (out_y) *out_y = 0;
     return 0;
 }
+void QorMouseFlight_Pump(void) {}

@@ -10,3 +10,4 @@ void QorMouseFlight_SetOptions(const QorModernInputOptions *options);
 
 // Nonzero when mouse flight shows its virtual-stick marker; x and y are its rounded position.
 int32_t QorMouseFlight_GetHudMarker(int32_t *out_x, int32_t *out_y);
+void QorMouseFlight_Pump(void);

@@ -16,6 +16,8 @@
 int OptDemo_Write(const std::string &root);
 #include "movie_demo.h"
 
+int WriteShipListDemo(const std::string &root);
+
 static std::vector<uint8_t> short_tone(void)
 {
     const int rate = 22050;
@@ -43,6 +45,7 @@ int main(int argc, char **argv)
     ok &= WriteGameTextDemo(root);
     ok &= OptDemo_Write(root);
     ok &= DemoData_WriteMovies(root);
+    ok &= WriteShipListDemo(root);
     if (!ok) {
         fprintf(stderr, "could not write the demo data into %s\n", root.c_str());
         return 1;

@@ -1,0 +1,15 @@
+// The flight display's surfaces and the front-end modal screens opened inside a flight.
+#pragma once
+
+#include <stdint.h>
+
+enum { FLIGHT_INJECTED_KEY_STACK = 64 };
+
+extern uint16_t g_injectedKeyStack[FLIGHT_INJECTED_KEY_STACK];
+extern int32_t g_injectedKeyCount;
+
+int FlightDisplay_IsFrontendModalActive(void);
+// 0 while the modal keeps the frame.
+int FlightDisplay_PumpFrontendModal(void);
+uint64_t FlightDisplay_GetFrontendModalWakeDelayUs(void);
+void FlightDisplay_FreeSurfaces(void);

@@ -1,0 +1,3 @@
+#include "gamedata/model_mesh.h"
+
+int32_t g_flightRenderToFrontend;

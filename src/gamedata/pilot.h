@@ -1,0 +1,46 @@
+// Pilot files: the player's career, one fixed-size record saved byte for byte as "<name><n>.plt".
+#pragma once
+
+#include <stdint.h>
+
+enum {
+    PILOT_RECORD_BYTES = 152076,
+    PILOT_NAME_BYTES = 14,
+    PILOT_TITLE_BYTES = 32,
+    PILOT_OFFSET_MELEE_MISSION = 46,
+    PILOT_OFFSET_CAMPAIGN_MISSION = 62,
+    PILOT_OFFSET_TITLE = 74,
+    PILOT_OFFSET_TITLE_COPY = 106,
+    PILOT_OFFSET_MISSION_RECORDS = 44286,
+    PILOT_MISSION_RECORD_BYTES = 48,
+    PILOT_OFFSET_KNOWN_CRAFT = 68762,
+    PILOT_OFFSET_RANKS = 69278,
+    PILOT_OFFSET_STATUS_TEXT = 69394,
+    PILOT_OFFSET_CAMPAIGN_LIST_KIND = 70534,
+    PILOT_OFFSET_MELEE_FIRST = 70542,
+    PILOT_OFFSET_CAMPAIGN_FIRST = 70554,
+    PILOT_OFFSET_MELEE_LIST_KIND = 111118,
+    PILOT_OFFSET_MELEE_FIRST_COPY = 111126,
+    PILOT_OFFSET_MELEE_ZERO = 111134,
+    PILOT_OFFSET_FINAL_WORD = 151799,
+};
+
+struct PilotRecord {
+    uint8_t bytes[PILOT_RECORD_BYTES];
+};
+static_assert(sizeof(PilotRecord) == PILOT_RECORD_BYTES, "a pilot file is the record byte for byte");
+
+extern PilotRecord g_pilotData;
+
+int32_t Pilot_GetInt(const PilotRecord *record, int32_t offset);
+void Pilot_SetInt(PilotRecord *record, int32_t offset, int32_t value);
+
+// 1 when the pilot with that name (ignoring case) was loaded.
+int Pilot_FindAndLoadByName(const char *name);
+// 1 on success; refuses an empty name and a short file loaded from the same place.
+int Pilot_Save(int use_temporary_name);
+// 1 on success; on failure g_pilotData is unchanged.
+int Pilot_CreateNew(const char *name);
+// Reads the quoted pilot and join-address tokens; always 1.
+int Pilot_ParseCommandLine(const char *command_line);
+int Pilot_LoadFile(const char *file_name);

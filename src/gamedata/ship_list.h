@@ -1,0 +1,29 @@
+// The craft catalogue from "shiplist.txt": every craft type the front end shows.
+#pragma once
+
+#include <stdint.h>
+
+enum { SHIP_LIST_CAPACITY = 256, SHIP_LIST_MAX_LINES = 254 };
+
+struct ShipListEntry {
+    char name[256];
+    int32_t type;      // line number that defined it, 0 for the fixed first entry
+    int32_t category;  // 1 Fighter ... 11 Robot, 0 for the fixed first entry
+    int32_t unused;
+    int32_t flyable;   // 1 Flyable, 2 GunnerFlyable
+    int32_t known;
+    int32_t skirmish;
+    int32_t numbers[3];
+    int32_t object_type;
+};
+static_assert(sizeof(ShipListEntry) == 296, "name and ten 32-bit words");
+
+extern ShipListEntry *g_shipList;
+extern int32_t g_shipCount;
+extern int32_t g_shipTypeToShipListIndex[SHIP_LIST_CAPACITY];
+
+// 1 when built; 0 when already loaded, the file cannot be opened or memory runs out.
+int ShipList_Load(void);
+int ShipList_CompareEntriesByCategory(const void *a, const void *b);
+// Frees the catalogue so that it can be loaded again.
+void ShipList_Free(void);

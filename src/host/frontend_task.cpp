@@ -1,0 +1,110 @@
+#include "host/frontend_task.h"
+
+#include <string.h>
+
+#include "audio/frontend_sound.h"
+#include "frontend/frontend_cursor.h"
+#include "frontend/frontend_display.h"
+#include "frontend/frontend_resources.h"
+#include "frontend/frontend_screen.h"
+#include "frontend/frontend_text.h"
+#include "host/host_clock.h"
+#include "host/memory.h"
+#include "host/qor_options.h"
+#include "legacy_api/ddraw.h"
+#include "net/net.h"
+#include "options/game_config.h"
+#include "options/joystick.h"
+#include "rooms/rooms.h"
+
+int32_t g_qorFrontendShouldQuit;
+uint64_t g_qorFrontendNextFrameElapsedUs;
+
+static int fail_init(int free_surfaces)
+{
+    if (free_surfaces) FrontendDisplay_FreeSurfaces();
+    FrontendSound_ShutdownDirectSound();
+    return 0;
+}
+
+int QorFrontendTask_Init(void)
+{
+    // The blocks are kept across start-ups; without them the front end is only silent.
+    if (!g_frontendSoundBuffers) g_frontendSoundBuffers = Mem_Alloc(FRONTEND_SOUND_BUFFER_BYTES);
+    if (!g_frontendSoundVoices) g_frontendSoundVoices = Mem_Alloc(FRONTEND_SOUND_VOICE_BYTES);
+    if (g_frontendSoundBuffers && g_frontendSoundVoices) FrontendSound_InitDirectSound(nullptr);
+
+    Config_Load();
+    int direct = g_optSkipIntro || g_optIsHost || g_optIsClient;
+    g_displayBpp = 16;
+    FrontendDisplay_SetFrameRate(24);
+
+    if (DirectDrawCreate_Compat(nullptr, &g_directDrawPrimary) != 0) return fail_init(0);
+    g_directDraw = g_directDrawPrimary;
+    Joystick_InitDevices();
+    if (!FrontendDisplay_InitSurfaces()) return fail_init(0);
+    if (FrontendText_LoadFont(20) != 1) return fail_init(1);
+    FrontendCursor_Init();
+    FrontendCursor_HideOsCursor();
+
+    memset(g_screenStates, 0, sizeof g_screenStates);
+    g_screenStates[0].update = direct ? Concourse_Update : FrontendBootstrap_RunIntroAndEnterConcourse;
+    g_screenStates[0].exit = direct ? Concourse_Exit : nullptr;
+    g_screenStackTop = 0;
+    g_screenCallbacksDirty = 0;
+    g_pendingScreenUpdateFn = nullptr;
+    g_modalScreenActive = 0;
+    g_modalScreenDepth = 0;
+    g_modalScreenStatus = -1;
+    g_frameCounter = 0;
+
+    int loaded = direct ? Frontend_LoadResources() : FrontendBootstrap_InitMode();
+    if (loaded != 0) return fail_init(1);
+
+    g_qorFrontendShouldQuit = 0;
+    g_qorFrontendNextFrameElapsedUs = QorTime_GetElapsedUs();
+    return 1;
+}
+
+void QorFrontendTask_ServiceFrameSystems(void)
+{
+    Joystick_UpdateState(0);
+    Joystick_UpdateState(1);
+    Net_PumpIncomingPackets();
+    Music_Update();
+}
+
+void QorFrontendTask_Tick(void)
+{
+    if (g_qorFrontendShouldQuit) return;
+    FrontendFileStream_ServiceSlots();
+    uint64_t now = QorTime_GetElapsedUs();
+    if (now < g_qorFrontendNextFrameElapsedUs) return;
+    // From now, not from the old deadline: a late frame is never made up.
+    g_qorFrontendNextFrameElapsedUs = now + QorTime_GetLegacyTimerIntervalUs((uint32_t)g_frameIntervalMs);
+    QorFrontendTask_ServiceFrameSystems();
+    if (FrontendScreen_IsModalActive()) {
+        int result = FrontendScreen_TickModal();
+        if (result == 1)
+            FrontendScreen_EndModal();
+        else if (result == 2 || result == 3)
+            g_qorFrontendShouldQuit = 1;
+    } else {
+        int result = FrontendScreen_RunFrame();
+        if (result == 1 || result == 2) g_qorFrontendShouldQuit = 1;
+    }
+    FrontendFileStream_ServiceSlots();
+    FrontendDisplay_PresentFrame();
+    FrontendDisplay_ClearPresentFrameReady();
+}
+
+void QorFrontendTask_Pause(void) { g_qorFrontendNextFrameElapsedUs = QorTime_GetElapsedUs(); }
+int QorFrontendTask_ShouldQuit(void) { return g_qorFrontendShouldQuit; }
+
+uint64_t QorFrontendTask_NextWakeDelayUs(void)
+{
+    uint64_t now = QorTime_GetElapsedUs();
+    return now < g_qorFrontendNextFrameElapsedUs ? g_qorFrontendNextFrameElapsedUs - now : 0;
+}
+
+void QorFrontendTask_Shutdown(void) { FrontendSound_ShutdownDirectSound(); }

@@ -1,0 +1,3 @@
+#include "net/net.h"
+
+int Net_PumpIncomingPackets(void) { return 0; }

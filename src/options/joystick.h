@@ -1,0 +1,15 @@
+// The game's joysticks, force feedback and the providers handed to the input emulation.
+#pragma once
+
+#include <stdint.h>
+
+extern int32_t g_joystickDetectResultWord;
+extern int32_t g_joystickEnabled;
+
+void Joystick_InitDevices(void);
+void Joystick_ReinitializeDevices(void);
+void Joystick_UpdateState(int32_t index);
+int Input_DetectActiveJoystick(void);
+void ForceFeedback_Reconfigure(void);
+void QorWinmmJoystick_RegisterSource(void);
+int QorRumble_RegisterProvider(void);

@@ -1,0 +1,21 @@
+#include "rooms/rooms.h"
+
+#include "frontend/frontend_screen.h"
+
+// Until the rooms exist the intro goes straight to a concourse that waits for the window to close.
+int FrontendBootstrap_RunIntroAndEnterConcourse(int32_t)
+{
+    FrontendScreenState *screen = &g_screenStates[g_screenStackTop];
+    screen->update = Concourse_Update;
+    screen->exit = Concourse_Exit;
+    g_screenCallbacksDirty = 1;
+    return 0;
+}
+
+int FrontendBootstrap_InitMode(void) { return 0; }
+int Concourse_Update(int32_t) { return 0; }
+void Concourse_Exit(void) {}
+int FrontendFlight_HasPendingLaunch(void) { return 0; }
+void FrontendFlight_BeginPendingLaunch(void) {}
+void FrontendFlight_CompleteLaunchSession(int32_t) {}
+int FlightLoading_AreFrontendSurfacesAttached(void) { return 0; }

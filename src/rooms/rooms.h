@@ -1,0 +1,14 @@
+// The concourse, the intro boot and the front end's flight hand-over.
+#pragma once
+
+#include <stdint.h>
+
+int FrontendBootstrap_RunIntroAndEnterConcourse(int32_t frame_counter);
+// 0 on success.
+int FrontendBootstrap_InitMode(void);
+int Concourse_Update(int32_t frame_counter);
+void Concourse_Exit(void);
+int FrontendFlight_HasPendingLaunch(void);
+void FrontendFlight_BeginPendingLaunch(void);
+void FrontendFlight_CompleteLaunchSession(int32_t flight_result);
+int FlightLoading_AreFrontendSurfacesAttached(void);

@@ -1,0 +1,108 @@
+// The front-end task's cadence, boot choice and quit handling.
+#include <gtest/gtest.h>
+
+#include "audio/frontend_sound.h"
+#include "frontend/frontend_display.h"
+#include "frontend/frontend_screen.h"
+#include "host/frontend_task.h"
+#include "host/host_clock.h"
+#include "host/qor_options.h"
+#include "rooms/rooms.h"
+
+namespace {
+
+int screen_result;
+int screen_frames;
+int counting_screen(int32_t)
+{
+    screen_frames++;
+    return screen_result;
+}
+
+class FrontendTask : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        QorTime_Reset();
+        QorOptions_ParseCommandLine("skipintro");
+        ASSERT_EQ(QorFrontendTask_Init(), 1);
+        g_screenStates[0].update = counting_screen;
+        g_screenStates[0].exit = nullptr;
+        screen_result = 0;
+        screen_frames = 0;
+    }
+    void TearDown() override { QorFrontendTask_Shutdown(); }
+};
+
+TEST_F(FrontendTask, FramesAre46875MicrosecondsApartAndNeverMadeUp)
+{
+    QorFrontendTask_Tick();
+    EXPECT_EQ(screen_frames, 1);
+    EXPECT_EQ(QorFrontendTask_NextWakeDelayUs(), 46875u);
+    QorTime_AdvanceHostClock(46874);
+    QorFrontendTask_Tick();
+    EXPECT_EQ(screen_frames, 1);
+    EXPECT_EQ(QorFrontendTask_NextWakeDelayUs(), 1u);
+    QorTime_AdvanceHostClock(250000);
+    EXPECT_EQ(QorFrontendTask_NextWakeDelayUs(), 0u);
+    QorFrontendTask_Tick();
+    QorFrontendTask_Tick();
+    EXPECT_EQ(screen_frames, 2) << "a long host frame runs one front-end frame";
+    EXPECT_EQ(QorFrontendTask_NextWakeDelayUs(), 46875u);
+}
+
+TEST_F(FrontendTask, SixtyFramesASecondGive31250Microseconds)
+{
+    FrontendDisplay_SetFrameRate(60);
+    EXPECT_EQ(g_frameIntervalMs, 16);
+    QorFrontendTask_Tick();
+    EXPECT_EQ(QorFrontendTask_NextWakeDelayUs(), 31250u);
+}
+
+TEST_F(FrontendTask, ScreenQuitStopsEveryLaterTick)
+{
+    screen_result = 2;
+    QorFrontendTask_Tick();
+    EXPECT_EQ(QorFrontendTask_ShouldQuit(), 1);
+    QorTime_AdvanceHostClock(100000);
+    QorFrontendTask_Tick();
+    EXPECT_EQ(screen_frames, 1);
+    EXPECT_EQ(QorFrontendTask_ShouldQuit(), 1);
+}
+
+TEST_F(FrontendTask, ModalResultOneClosesTheModalAndKeepsRunning)
+{
+    g_screenStates[1].update = [](int32_t) { return 1; };
+    g_screenStackTop = 1;
+    g_modalScreenActive = 1;
+    g_modalScreenDepth = 1;
+    QorFrontendTask_Tick();
+    EXPECT_EQ(FrontendScreen_IsModalActive(), 0);
+    EXPECT_EQ(g_screenStackTop, 0);
+    EXPECT_EQ(QorFrontendTask_ShouldQuit(), 0);
+}
+
+TEST(FrontendTaskBoot, SwitchesChooseTheFirstScreen)
+{
+    struct Case {
+        const char *command_line;
+        FrontendScreenUpdateFn first;
+    } cases[] = {
+        {"", FrontendBootstrap_RunIntroAndEnterConcourse},
+        {"skipintro", Concourse_Update},
+        {"ishost", Concourse_Update},
+        {"isclient", Concourse_Update},
+        {"\"p=skipintro\"", FrontendBootstrap_RunIntroAndEnterConcourse},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.command_line);
+        QorOptions_ParseCommandLine(c.command_line);
+        ASSERT_EQ(QorFrontendTask_Init(), 1);
+        EXPECT_EQ(g_screenStates[0].update, c.first);
+        EXPECT_EQ(FrontendSound_IsRunning(), 1);
+        QorFrontendTask_Shutdown();
+        EXPECT_EQ(FrontendSound_IsRunning(), 0);
+    }
+}
+
+}  // namespace

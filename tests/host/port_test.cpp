@@ -1,0 +1,299 @@
+// The port's choice of task per frame, the scene kinds it reports and its focus bookkeeping.
+#include <SDL3/SDL_events.h>
+#include <SDL3/SDL_timer.h>
+#include <gtest/gtest.h>
+
+#include <string.h>
+
+#include <atomic>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "flight/flight_display.h"
+#include "formats/file_tree.h"
+#include "formats/game_text_writer.h"
+#include "frontend/frontend_screen.h"
+#include "host/frontend_task.h"
+#include "host/host_clock.h"
+#include "host/main.h"
+#include "host/port.h"
+#include "host/snapshot.h"
+#include "platform/input.h"
+#include "platform/kelvo.h"
+#include "rooms/rooms.h"
+#include "support/test_support.h"
+
+namespace {
+
+struct FakeTasks {
+    int movie_active, movie_ends_in_tick, movie_starts_in_tick;
+    int flight_active, flight_complete, flight_result, modal, modal_keeps_frame, loading;
+    int movie_ticks, flight_ticks, end_frames, flight_shutdowns;
+    int last_suppressed;
+};
+FakeTasks fake;
+
+QorPortTaskOps fake_ops = {
+    [] {},
+    [] { return fake.movie_active; },
+    [] {
+        fake.movie_ticks++;
+        if (fake.movie_ends_in_tick) fake.movie_active = 0;
+    },
+    [] {},
+    []() -> uint64_t { return 1111; },
+    [] {},
+    [] { return fake.flight_active; },
+    [] { fake.flight_ticks++; },
+    [] { return fake.flight_complete; },
+    [] {
+        fake.flight_shutdowns++;
+        fake.flight_active = 0;
+        return fake.flight_result;
+    },
+    []() -> uint64_t { return 2222; },
+    [] { return fake.modal; },
+    [] { return fake.modal_keeps_frame ? 0 : 1; },
+    []() -> uint64_t { return 3333; },
+    [] { return fake.loading; },
+    [](int suppressed) { fake.last_suppressed = suppressed; },
+    [] { fake.end_frames++; },
+};
+
+class Port : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        memset(&fake, 0, sizeof fake);
+        // A game-data folder with the string table the port needs, and no sprite catalogue.
+        ASSERT_TRUE(formats::WriteText(data.path(), "strings.txt",
+                                       formats::JoinLines(formats::GameStringsLines(std::string(221, 'm')))));
+        ASSERT_TRUE(KelvoVfs_SetRoot(Kelvo_GetVfs(), KELVO_VFS_ROOT_GAME_DATA, data.path().c_str()));
+        QorPort_SetTaskOps(&fake_ops);
+        QorPort_SetCommandLine("skipintro");
+        ASSERT_EQ(QorPort_Init(), 1);
+        g_kelvo.input.focused = 1;
+    }
+    void TearDown() override
+    {
+        QorPort_Shutdown();
+        QorPort_SetTaskOps(nullptr);
+        memset(&g_kelvo.input, 0, sizeof g_kelvo.input);
+    }
+    velmora_test::LogCapture log;
+    velmora_test::TempDir data;
+};
+
+TEST_F(Port, OneTaskPerFrameWithItsSceneKind)
+{
+    struct Case {
+        const char *what;
+        int movie, flight, modal, modal_keeps, loading;
+        int scene, movie_ticks, flight_ticks, frontend_ran;
+    } cases[] = {
+        {"front end", 0, 0, 0, 0, 0, QOR_SCENE_FRONTEND, 0, 0, 1},
+        {"movie over the front end", 1, 0, 0, 0, 0, QOR_SCENE_MOVIE, 1, 0, 0},
+        {"movie over a flight", 1, 1, 0, 0, 0, QOR_SCENE_MOVIE, 1, 0, 0},
+        {"flight", 0, 1, 0, 0, 0, QOR_SCENE_FLIGHT, 0, 1, 0},
+        {"flight loading screen", 0, 1, 0, 0, 1, QOR_SCENE_FLIGHT_LOADING, 0, 1, 0},
+        {"modal that keeps the frame", 0, 1, 1, 1, 0, QOR_SCENE_FLIGHT_MODAL, 0, 0, 0},
+        {"modal that lets the flight tick", 0, 1, 1, 0, 0, QOR_SCENE_FLIGHT_MODAL, 0, 1, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        memset(&fake, 0, sizeof fake);
+        fake.movie_active = c.movie;
+        fake.flight_active = c.flight;
+        fake.modal = c.modal;
+        fake.modal_keeps_frame = c.modal_keeps;
+        fake.loading = c.loading;
+        g_qorFrontendNextFrameElapsedUs = 0;
+        int32_t frames_before = g_frameCounter;
+        QorPort_Tick(50000);
+        EXPECT_EQ(QorSnapshot_Current()->scene_kind, c.scene);
+        EXPECT_EQ(fake.movie_ticks, c.movie_ticks);
+        EXPECT_EQ(fake.flight_ticks, c.flight_ticks);
+        EXPECT_EQ(g_frameCounter - frames_before, c.frontend_ran);
+        EXPECT_EQ(fake.end_frames, c.movie ? 0 : 1) << "a movie frame closes no classic frame";
+    }
+}
+
+TEST_F(Port, MovieChangesDuringTheFrameSuppressEndFrame)
+{
+    fake.movie_active = 1;
+    fake.movie_ends_in_tick = 1;
+    QorPort_Tick(16000);
+    EXPECT_EQ(fake.end_frames, 0);
+    QorPort_Tick(16000);
+    EXPECT_EQ(fake.end_frames, 1);
+}
+
+TEST_F(Port, FlightResultTwoEndsTheGameWithExitCode0)
+{
+    fake.flight_active = 1;
+    fake.flight_complete = 1;
+    fake.flight_result = 2;
+    EXPECT_EQ(QorPort_ShouldQuit(), 0);
+    QorPort_Tick(16000);
+    EXPECT_EQ(fake.flight_shutdowns, 1);
+    EXPECT_EQ(QorPort_ShouldQuit(), 1);
+    EXPECT_EQ(QorPort_GetExitCode(), 0);
+}
+
+TEST_F(Port, WakeDelayFollowsTheActiveTask)
+{
+    fake.movie_active = 1;
+    EXPECT_EQ(QorPort_NextWakeDelayUs(), 1111u);
+    fake.movie_active = 0;
+    fake.flight_active = 1;
+    EXPECT_EQ(QorPort_NextWakeDelayUs(), 2222u);
+    fake.modal = 1;
+    EXPECT_EQ(QorPort_NextWakeDelayUs(), 3333u);
+}
+
+TEST_F(Port, LosingFocusStopsTheFrontEndAndTheClock)
+{
+    QorPort_Tick(50000);
+    uint64_t clock = QorTime_GetElapsedUs();
+    int32_t frames = g_frameCounter;
+    g_kelvo.input.focused = 0;
+    QorPort_Tick(50000);
+    QorPort_Tick(50000);
+    EXPECT_EQ(QorTime_GetElapsedUs(), clock);
+    EXPECT_EQ(g_frameCounter, frames);
+    g_kelvo.input.focused = 1;
+    QorPort_Tick(50000);
+    EXPECT_EQ(g_frameCounter, frames + 1) << "the first frame after focus returns runs at once";
+}
+
+TEST_F(Port, FocusLostBeforeTheWindowEverHadItDoesNotPause)
+{
+    QorPort_Shutdown();
+    ASSERT_EQ(QorPort_Init(), 1);
+    g_kelvo.input.focused = 0;
+    int32_t frames = g_frameCounter;
+    QorPort_Tick(50000);
+    EXPECT_EQ(QorPort_EverHadFocus(), 0);
+    EXPECT_EQ(g_frameCounter, frames + 1);
+}
+
+TEST_F(Port, ClassicFlightFrameSuppressedOnlyWhileTheHdViewShowsTheFlight)
+{
+    fake.flight_active = 1;
+    QorPort_SetClassicFlightRenderingEnabled(0);
+    QorPort_PausedFrame();
+    EXPECT_EQ(fake.last_suppressed, 1);
+    fake.modal = 1;
+    QorPort_PausedFrame();
+    EXPECT_EQ(fake.last_suppressed, 0);
+    fake.modal = 0;
+    QorPort_SetClassicFlightRenderingEnabled(1);
+    QorPort_PausedFrame();
+    EXPECT_EQ(fake.last_suppressed, 0);
+}
+
+TEST_F(Port, MouseLookToggleQueuesKey175UntilTheStackIsFull)
+{
+    EXPECT_EQ(QorPort_QueueMouseLookToggle(), 0) << "no flight";
+    fake.flight_active = 1;
+    g_injectedKeyCount = 0;
+    EXPECT_EQ(QorPort_QueueMouseLookToggle(), 1);
+    EXPECT_EQ(g_injectedKeyStack[0], 175);
+    g_injectedKeyCount = FLIGHT_INJECTED_KEY_STACK;
+    EXPECT_EQ(QorPort_QueueMouseLookToggle(), 1);
+    EXPECT_EQ(g_injectedKeyCount, FLIGHT_INJECTED_KEY_STACK);
+    EXPECT_EQ(log.Count("could not queue cockpit mouse-look toggle: flight key stack is full"), 1);
+    g_injectedKeyCount = 0;
+}
+
+TEST_F(Port, ClickInsideThePictureRecapturesTheMouse)
+{
+    fake.flight_active = 1;
+    QorPort_ToggleMouseCapture();
+    EXPECT_EQ(log.Count("mouse released to OS"), 1);
+    g_kelvo.input.buttons_pressed = 1;
+    g_kelvo.input.mouse_in_canvas = 0;
+    QorPort_Tick(16000);
+    EXPECT_EQ(QorPort_IsMouseCaptureSuspended(), 1);
+    g_kelvo.input.mouse_in_canvas = 1;
+    QorPort_Tick(16000);
+    EXPECT_EQ(QorPort_IsMouseCaptureSuspended(), 0);
+    EXPECT_EQ(log.Count("mouse captured"), 1);
+}
+
+TEST_F(Port, MissingSpriteCatalogueOnlyWarns)
+{
+    // The test's game-data folder holds no "Resdata.txt"; start-up still succeeded in SetUp.
+    int before = log.Count("Failed to load required sprite catalog 'Resdata.txt'");
+    EXPECT_EQ(before, 1);
+    QorPort_Shutdown();
+    ASSERT_EQ(QorPort_Init(), 1);
+    EXPECT_EQ(log.Count("Failed to load required sprite catalog 'Resdata.txt'"), before + 1);
+}
+
+// A string table the game cannot read stops start-up with its message (the entry then exits 1).
+TEST(PortStrings, BrokenStringTableFailsStartUp)
+{
+    velmora_test::TempDir data;
+    velmora_test::LogCapture log;
+    std::vector<std::string> lines = formats::GameStringsLines(std::string(221, 'm'));
+    lines.resize(lines.size() / 2);
+    ASSERT_TRUE(formats::WriteText(data.path(), "strings.txt", formats::JoinLines(lines)));
+    ASSERT_TRUE(KelvoVfs_SetRoot(Kelvo_GetVfs(), KELVO_VFS_ROOT_GAME_DATA, data.path().c_str()));
+    QorPort_SetTaskOps(&fake_ops);
+    EXPECT_EQ(QorPort_Init(), 0);
+    EXPECT_EQ(log.Count("qor.assets: Failed to load game string table 'strings.txt'", SDL_LOG_PRIORITY_ERROR), 1);
+    QorPort_SetTaskOps(nullptr);
+}
+
+TEST(PortCommandLine, CopiedAndCutToFit)
+{
+    std::string long_line(2000, 'x');
+    QorPort_SetCommandLine(long_line.c_str());
+    EXPECT_EQ(strlen(g_cmdLine), 1023u);
+    QorPort_SetCommandLine(nullptr);
+    EXPECT_STREQ(g_cmdLine, "");
+}
+
+TEST(PortUninitialised, TickRunsNoTaskButClosesTheClassicFrame)
+{
+    memset(&fake, 0, sizeof fake);
+    QorPort_SetTaskOps(&fake_ops);
+    QorPort_Tick(16000);
+    EXPECT_EQ(fake.end_frames, 1);
+    EXPECT_EQ(fake.movie_ticks + fake.flight_ticks, 0);
+    QorPort_SetTaskOps(nullptr);
+}
+
+}  // namespace
+
+// The program on the demo data reaches the front end and runs its frames until the window closes.
+namespace {
+
+TEST(PortOnDemoData, FrontEndRunsUntilTheWindowCloses)
+{
+    velmora_test::TempDir data;
+    ASSERT_TRUE(velmora_test::WriteDemoData(data.path()));
+    std::atomic<bool> done{false};
+    std::thread closer([&] {
+        while (!done && g_frameCounter < 3) SDL_Delay(5);
+        SDL_Event quit = {};
+        quit.type = SDL_EVENT_QUIT;
+        SDL_PushEvent(&quit);
+    });
+    g_frameCounter = 0;
+    std::string binary = velmora_test::BinaryDir() + "/velmora";
+    std::vector<std::string> args = {binary, "--game-data", data.path()};
+    std::vector<char *> argv;
+    for (std::string &a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    int code = SDL_main((int)args.size(), argv.data());
+    done = true;
+    closer.join();
+    EXPECT_EQ(code, 0);
+    EXPECT_GE(g_frameCounter, 3) << "front-end frames ran";
+    EXPECT_EQ(g_screenStates[0].update, Concourse_Update) << "the intro boot handed over to the concourse";
+}
+
+}  // namespace
