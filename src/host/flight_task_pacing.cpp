@@ -22,6 +22,8 @@ void QorFlightTask_ResetPacing(void)
 {
     memset(&g_flightPacing, 0, sizeof g_flightPacing);
     g_sfxSideEffectGateOpen = 0;
+    // A wait left over from an earlier flight must not end this one at its first step.
+    g_hostTimeoutTicks = 0;
 }
 
 static int multiplayer(void) { return NetSession_GetPlayerCount() > 1; }

@@ -172,6 +172,28 @@ TEST_F(FlightTask, FilmPlaysWithItsOwnPilotAndEndsWithZero)
     EXPECT_EQ(g_flightTask.film_collisions, 0);
 }
 
+void ReplayAFilmThatNoLongerReads(int frame)
+{
+    if (frame == 5) {
+        g_filmPlaybackMode = 2;  // the player asked to watch it again
+        g_filmFile = nullptr;    // and the film can no longer be read
+        g_flightMissionEndPending = 1;
+    }
+}
+
+TEST_F(FlightTask, FilmThatFailsToReadEndsInsteadOfReplaying)
+{
+    WriteHostFile(dir.Join("user/old.flm"), FilmBytes(4, 0));
+    ASSERT_EQ(QorFlightTask_Init(kCommand, "old.flm"), 1);
+    EXPECT_EQ(QorFlightTask_NextWakeDelayUs(), 0u);
+    QorTime_AdvanceHostClock(16667);
+    QorFlightTask_Tick();
+    EXPECT_EQ(g_flightTask.phase, QOR_FLIGHT_PHASE_LOADING);
+    EXPECT_EQ(QorFlightTask_NextWakeDelayUs(), (uint64_t)QOR_FLIGHT_TICK_US);
+    EXPECT_EQ(Fly(ReplayAFilmThatNoLongerReads), 0);
+    EXPECT_TRUE(phases.count(QOR_FLIGHT_PHASE_CLEANUP));
+}
+
 TEST_F(FlightTask, StartFailuresLeaveNothingRunning)
 {
     LogCapture log;
