@@ -3,6 +3,8 @@
 
 #include <stdint.h>
 
+#include "flight/flight_view.h"
+
 // The flight's game clock in game ticks.
 extern uint32_t g_gameTime;
 
@@ -57,3 +59,14 @@ extern uint8_t g_flightMissionEndPending;
 extern uint8_t g_backdropsEnabled;
 extern uint8_t g_flightLocatePlayersEnabled;
 extern uint8_t g_padlockMouseLookEnabled;
+// Flight state that the flight task reads and writes around the flight loop.
+extern int32_t g_flightExitRequest;  // 0 none, 2 fly the mission again
+extern int32_t g_flightReturnToFrontendRequested;
+extern int32_t g_flightReturnToMissionSetupRequested;
+extern int32_t g_flightSimSideEffectsSuppressed;
+extern uint16_t g_elapsedTicks;  // the current step's length
+extern uint32_t g_inputTimestamp;
+extern uint32_t g_serverTickTime;
+extern int32_t dtMs;
+extern int32_t g_filmPlaybackMode;  // 0 none, 1 playing, 2 replay ended, 3 read error
+extern int32_t g_launchAnimDone;

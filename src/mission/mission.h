@@ -27,9 +27,15 @@ extern int32_t g_backdropCountByRegion[MISSION_MAX_REGIONS];
 
 enum { MISSION_KIND_BATTLE_STATION = 5, MISSION_MAX_FLIGHT_GROUPS = 192, MISSION_MAX_WAYPOINTS = 8 };
 
+// The loaded mission's header as the mission file holds it; its mission kind (5 the
+// battle-station tunnel, 6 and 7 start in the hangar) stands at byte 9,130.
+enum { MISSION_HEADER_KIND_OFFSET = 9130, MISSION_HEADER_SIZE = 9216 };
 struct MissionHeader {
+    uint8_t leading[MISSION_HEADER_KIND_OFFSET];
     uint8_t mission_kind;
+    uint8_t trailing[MISSION_HEADER_SIZE - MISSION_HEADER_KIND_OFFSET - 1];
 };
+static_assert(sizeof(MissionHeader) == MISSION_HEADER_SIZE, "the mission header's size");
 
 struct MissionFlightGroup {
     char name[20];

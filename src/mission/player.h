@@ -24,8 +24,8 @@ struct PlayerRecord {
     uint8_t mfd_selected;
     uint8_t mfd_extra[2];
     uint8_t status_flag_a, status_flag_b;
-    uint8_t cockpit_model_flag;
-    uint8_t cockpit_view;
+    uint8_t cockpit_model_flag;  // the player flies with a cockpit model
+    uint8_t cockpit_view;        // the cockpit view is shown
     uint8_t look, toggle;
     int16_t look_offsets[2];
     float head_position[3];
@@ -47,3 +47,4 @@ struct PlayerRecord {
 
 extern PlayerRecord g_players[MISSION_MAX_PLAYERS];
 extern int32_t g_localPlayer;  // index of the local player's record
+

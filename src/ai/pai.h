@@ -1,0 +1,13 @@
+// Craft AI plans: what the flight task asks of them when a flight starts.
+#pragma once
+
+#include <stdint.h>
+
+// Plans loaded for this flight (0 before the first load).
+extern int32_t g_paiPlanCount;
+extern int32_t g_paiBuiltinPlansCached;
+
+// Loads the plans of the named plan file; without plan data the flight flies with none.
+void pai_loadplans(const char *plan_file_name);
+// Looks up the index of every built-in plan name among the loaded plans.
+void pai_cacheBuiltinPlanIds(void);

@@ -1,0 +1,871 @@
+#include "host/flight_task.h"
+
+#include <math.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+
+#include "ai/pai.h"
+#include "flight/flight.h"
+#include "flight/flight_view.h"
+#include "host/console.h"
+#include "host/file_io.h"
+#include "host/flight_task_pending.h"
+#include "host/host_clock.h"
+#include "host/math3d.h"
+#include "host/memory.h"
+#include "host/modern_flight_timing.h"
+#include "host/random.h"
+#include "host/time.h"
+#include "mission/mission.h"
+#include "mission/player.h"
+#include "options/game_config.h"
+#include "platform/kelvo.h"
+#include "platform/log.h"
+
+QorFlightTaskState g_flightTask;
+QorFlightCommand g_flightCommand;
+QorFlightSettings g_flightSettings;
+QorFlightProjection g_flightProjection;
+uint8_t g_filmPilotScratch[PILOT_RECORD_SIZE];
+uint8_t g_flightPalette[256 * 3];
+
+static const char *const LOG = "qor.flight";
+
+static const QorFlightProjection k_projections[6] = {
+    {640, 480, 512, 256, 512.0f, 1.0f, 1.0f, 1.0f},
+    {800, 600, 640, 320, 640.0f, 1.25f, 1.0f, 1.25f},
+    {1024, 768, 819, 409, 819.0f, 1.599609375f, 1.28f, 1.6f},
+    {1152, 864, 922, 461, 922.0f, 1.80078125f, 1.44f, 2.0f},
+    {1280, 1024, 960, 480, 960.0f, 1.875f, 1.8f, 2.0f},
+    {1600, 1200, 1280, 640, 1280.0f, 2.5f, 2.0f, 2.5f},
+};
+
+const QorFlightProjection *QorFlightTask_ProjectionForMode(int32_t mode)
+{
+    return &k_projections[mode >= 0 && mode <= 5 ? mode : 0];
+}
+
+int32_t QorFlightTask_ExitCodeForFatal(int32_t code)
+{
+    // The system keeps only the low byte of an exit status; -256 or 512 would read as success.
+    return (code & 0xFF) != 0 ? code : 1;
+}
+
+// --- pilot record fields ---------------------------------------------------------------------
+
+// The pilot this flight flies: a film's own record while one plays, else the live pilot.
+static uint8_t *flight_pilot(void)
+{
+    return g_flightTask.film_given ? g_filmPilotScratch : (uint8_t *)&g_pilotData;
+}
+
+static int32_t pilot_i32(int32_t offset)
+{
+    int32_t value;
+    memcpy(&value, flight_pilot() + offset, 4);
+    return value;
+}
+
+// --- command line ----------------------------------------------------------------------------
+
+static int copy_word(char *dest, size_t size, const char *start, size_t length)
+{
+    if (length >= size) return 0;
+    memcpy(dest, start, length);
+    dest[length] = 0;
+    return 1;
+}
+
+int QorFlightTask_ParseCommandLine(const char *command_line, QorFlightCommand *out, char *error, int error_size)
+{
+    memset(out, 0, sizeof *out);
+    out->fullscreen = -1;
+    out->page_flip = -1;
+    if (!command_line) {
+        snprintf(error, (size_t)error_size, "no flight command line");
+        return 0;
+    }
+    char *words[7] = {out->mission_path, out->session_name, out->pilot_name, out->local_player,
+                      out->game_name,    out->unused,       out->player_count};
+    const size_t sizes[7] = {sizeof out->mission_path, sizeof out->session_name, sizeof out->pilot_name,
+                             sizeof out->local_player, sizeof out->game_name,    sizeof out->unused,
+                             sizeof out->player_count};
+    const char *p = command_line;
+    for (int i = 0; i < 7; ++i) {
+        if (i > 0) {
+            if (*p != ' ') {
+                snprintf(error, (size_t)error_size, "flight command line has fewer than seven words");
+                return 0;
+            }
+            ++p;
+        }
+        const char *start = p, *end;
+        if (*p == '~') {
+            start = p + 1;
+            end = strchr(start, '~');
+            if (!end) end = start + strlen(start);
+            p = *end ? end + 1 : end;
+            while (*p && *p != ' ') ++p;  // text glued to a closing "~" belongs to no word
+        } else {
+            end = p;
+            while (*end && *end != ' ') ++end;
+            p = end;
+        }
+        if (!copy_word(words[i], sizes[i], start, (size_t)(end - start))) {
+            snprintf(error, (size_t)error_size, "flight command line word %d is too long", i + 1);
+            return 0;
+        }
+    }
+    // Switches come only after the positional words, so no name can turn one on.
+    const char *rest = p;
+    out->no_pilot = strstr(rest, "nopilot") != nullptr;
+    out->no_dinput = strstr(rest, "nodinput") != nullptr;
+    out->no_sfx = strstr(rest, "nosfx") != nullptr;
+    out->no_music = strstr(rest, "nomusic") != nullptr;
+    out->no_voice = strstr(rest, "novoice") != nullptr;
+    out->in_progress = strstr(rest, "inprogress") != nullptr;
+    out->new_net = strstr(rest, "newnet") != nullptr;
+    if (strstr(rest, "nofullscreen")) out->fullscreen = 0;
+    else if (strstr(rest, "fullscreen")) out->fullscreen = 1;
+    if (strstr(rest, "nopageflip")) out->page_flip = 0;
+    else if (strstr(rest, "pageflip")) out->page_flip = 1;
+    return 1;
+}
+
+// --- settings --------------------------------------------------------------------------------
+
+static int32_t level3(int32_t value) { return value == 0 ? 0 : value == 1 ? 1 : 2; }
+
+void QorFlightTask_ApplySettings(int32_t copy)
+{
+    const GameConfig *c = &g_gameConfig;
+    QorFlightSettings *s = &g_flightSettings;
+    s->copy = copy;
+    int32_t brightness = (c->brightness[copy] + 4) * 64;
+    s->brightness_q8 = brightness > 704 ? 704 : brightness;
+    g_flightBrightnessScaleQ8 = s->brightness_q8;
+    s->backdrops = c->backdrop[copy] != 0;
+    g_backdropsEnabled = s->backdrops;
+    s->debris = c->debris[copy] != 0;
+    switch (c->stardensity[copy]) {
+    case 0: s->star_divisor = 4; break;
+    case 1: s->star_divisor = 2; break;
+    case 2: s->star_divisor = 1; break;
+    default: break;
+    }
+    s->bilinear = c->bilinear[copy] != 0;
+    s->palettized = c->palettized_textures[copy] != 0;
+    s->mipmap_filter = c->hardware_mipmap[copy];
+    std3D_SetMipmapFilter(s->mipmap_filter);
+    s->hit_effects = c->hit_effects[copy];
+    s->particle_effects = c->particle_effects[copy];
+    s->trails = c->trails[copy];
+    if (c->lod[copy] > 15) {
+        s->lod_scale = 0.4f;
+    } else {
+        float x = (float)(c->lod[copy] + 5) * 0.039999999f * 2.0f;
+        s->lod_scale = x > 1.0f ? 2.0f - x : 1.0f / x;
+    }
+    float y = (float)c->mipmap[copy] * 0.052631579f * 2.0f;
+    s->mip_lod_scale = y > 1.0f ? 2.0f - y : y == 0.0f ? HUGE_VALF : 1.0f / y;
+    s->texture_res = level3(c->textureres[copy]);
+    g_keepFullResTextures = s->texture_res;
+    s->explosion_res = level3(c->explosion_res[copy]);
+    s->local_lights = level3(c->locallights[copy]);
+    s->specular = c->specular[copy] != 0;
+    s->diffuse = c->diffuse[copy] != 0;
+    int32_t mode = c->screenres[copy];
+    s->resolution_mode = mode >= 0 && mode <= 5 ? mode : 0;
+}
+
+static int marker_present(const char *name)
+{
+    KelvoVfsFile *file = File_Open(0, name, "rb");
+    if (!file) return 0;
+    File_Close(file);
+    return 1;
+}
+
+// --- start -----------------------------------------------------------------------------------
+
+enum StartStage { STARTED_NONE, STARTED_SESSION, STARTED_DISPLAY, STARTED_DINPUT, STARTED_SOUND };
+
+// Undoes, newest first, what a failed start had started.
+static void undo_start(int stage)
+{
+    if (g_flightTask.film) {
+        File_Close(g_flightTask.film);
+        g_flightTask.film = nullptr;
+        g_filmFile = nullptr;
+    }
+    g_filmPlaybackMode = 0;
+    if (stage >= STARTED_SOUND) Sound_Shutdown_Sound_Engine();
+    if (stage >= STARTED_DINPUT && g_flightTask.dinput_on) DInput_Shutdown();
+    g_flightTask.dinput_on = 0;
+    if (stage >= STARTED_DISPLAY) FlightDisplay_FreeSurfaces();
+    if (stage >= STARTED_SESSION) {
+        g_useHardware3D = 0;
+        NetSession_Shutdown();
+    }
+    g_flightRenderToFrontend = 1;
+}
+
+static int fail_start(int stage, const char *reason)
+{
+    Kelvo_LogError(LOG, "flight start failed: %s", reason);
+    undo_start(stage);
+    g_flightTask.active = 0;
+    return 0;
+}
+
+static int read_film_header(void)
+{
+    uint16_t words[3];
+    if (!Film_ReadBytes(words, 6) || g_filmPlaybackMode == 3) return 0;
+    g_flightTask.film_version = words[2];
+    if (!Film_ReadBytes(g_flightTask.film_mission, 128) || g_filmPlaybackMode == 3) return 0;
+    g_flightTask.film_mission[127] = 0;
+    Film_SeekPastHeaderAndMissionName();
+    if (!Film_ReadBytes(g_filmPilotScratch, PILOT_RECORD_SIZE) || g_filmPlaybackMode == 3) return 0;
+    g_flightTask.film_difficulty = 1;
+    g_flightTask.film_collisions = 1;
+    if (g_flightTask.film_version > 4) {
+        uint8_t bytes[2];
+        if (!Film_ReadBytes(bytes, 2) || g_filmPlaybackMode == 3) return 0;
+        g_flightTask.film_difficulty = bytes[0];
+        g_flightTask.film_collisions = bytes[1];
+    }
+    int32_t cockpit;
+    memcpy(&cockpit, g_filmPilotScratch + QOR_FLIGHT_FILM_PILOT_COCKPIT_OFFSET, 4);
+    g_flightTask.film_cockpit_type = cockpit;
+    return 1;
+}
+
+int QorFlightTask_Init(const char *command_line, const char *film_path)
+{
+    memset(&g_flightTask, 0, sizeof g_flightTask);
+    g_flightTask.film_given = film_path && film_path[0];
+    Hangar_TakeReadyLoopRequest();
+    g_flightRenderToFrontend = 0;
+    if (!command_line) return fail_start(STARTED_NONE, "no flight command line");
+
+    g_filmPlaybackMode = 0;
+    g_filmRecording = 0;
+    Config_Load();
+    int32_t star_divisor = g_flightSettings.star_divisor ? g_flightSettings.star_divisor : 1;
+    memset(&g_flightSettings, 0, sizeof g_flightSettings);
+    g_flightSettings.star_divisor = star_divisor;
+    g_flightSettings.flicker = !marker_present("flicker.txt");
+    g_flightSettings.riva = marker_present("riva.txt");
+    g_flightSettings.powervr = marker_present("powervr.txt");
+    g_flightConfPowerVr = g_flightSettings.powervr;
+    g_flightSettings.async_flag = g_gameConfig.async_flag;
+
+    char reason[128];
+    if (!QorFlightTask_ParseCommandLine(command_line, &g_flightCommand, reason, sizeof reason))
+        return fail_start(STARTED_NONE, reason);
+
+    int32_t local_player = (int32_t)strtol(g_flightCommand.local_player, nullptr, 10);
+    int32_t player_count = (int32_t)strtol(g_flightCommand.player_count, nullptr, 10);
+    if (!NetSession_InitGameSession(g_flightCommand.session_name, g_flightCommand.pilot_name, local_player,
+                                    g_flightCommand.game_name, g_gameConfig.networktype, player_count,
+                                    g_flightCommand.in_progress))
+        return fail_start(STARTED_SESSION, "the network session did not start");
+
+    int32_t copy = NetSession_GetPlayerCount() > 1 ? 1 : 0;
+    QorFlightTask_ApplySettings(copy);
+    g_useHardware3D = 1;
+    const QorFlightProjection *projection = QorFlightTask_ProjectionForMode(g_flightSettings.resolution_mode);
+    g_screenWidth = projection->width;
+    g_screenHeight = projection->height;
+
+    if (!FlightDisplay_Init()) return fail_start(STARTED_DISPLAY, "the flight display did not start");
+    g_gameConfig.screenres[copy] = g_flightSettings.resolution_mode;
+    g_gameConfig.hardware_3d[copy] = 1;
+    g_gameConfig.hit_effects[copy] = g_flightSettings.hit_effects;
+
+    FlightText_SetHardwareGlyphDepth(g_flightSettings.powervr ? 0.000001f : 1.0f);
+    if (g_flightSettings.bilinear && Renderer_CanUseBilinearFiltering()) {
+        g_flightSettings.bilinear = 1;
+    } else {
+        g_flightSettings.bilinear = 0;
+        if (g_flightSettings.explosion_res == 0) g_flightSettings.explosion_res = 1;
+    }
+    Renderer_InitD3DRenderStatePresets();
+
+    if (!g_flightCommand.no_dinput) g_flightTask.dinput_on = DInput_Init() != 0;
+
+    g_flightTask.sound_start_ms = QorTime_GetElapsedTicks();
+    Sound_Init_Sound_Engine();
+
+    if (g_flightTask.film_given) {
+        g_flightTask.film = File_Open(1, film_path, "rb");
+        if (!g_flightTask.film) return fail_start(STARTED_SOUND, "the film does not open");
+        g_filmFile = g_flightTask.film;
+        g_filmPlaybackMode = 1;
+        if (!read_film_header()) return fail_start(STARTED_SOUND, "the film header does not read");
+    }
+
+    g_flightTask.active = 1;
+    g_flightTask.phase = QOR_FLIGHT_PHASE_SETUP;
+    g_flightTask.result = 1;
+    g_flightTask.next_wake_us = QorTime_GetElapsedUs();
+    Kelvo_LogInfo(LOG, "flight started: mission %s, %d player(s)%s", g_flightCommand.mission_path,
+                  NetSession_GetPlayerCount(), g_flightTask.film_given ? ", film playback" : "");
+    return 1;
+}
+
+// --- projection and palette ------------------------------------------------------------------
+
+void QorFlightTask_InitProjectionAndPalette(void)
+{
+    g_flightProjection = *QorFlightTask_ProjectionForMode(g_flightSettings.resolution_mode);
+    g_screenWidth = g_flightProjection.width;
+    g_screenHeight = g_flightProjection.height;
+    (void)FlightDisplay_GetPrimarySurfacePitch();
+    perspShift = 9;
+    FlightSurface_Lock();
+    FlightSw_InitLineBuffer();
+    FlightSurface_Unlock();
+    FlightDisplay_Flip();
+    FlightRender_InstallCallbacks(3);
+    uint8_t raw[256 * 3];
+    memset(raw, 0, sizeof raw);
+    FeDiskIo_ReadAllBytesOrFatal("newpal.act", raw, (int32_t)sizeof raw);
+    // The file lists its colours last to first, in 8-bit components; the display takes 6 bits.
+    for (int i = 0; i < 256; ++i)
+        for (int c = 0; c < 3; ++c) g_flightPalette[i * 3 + c] = (uint8_t)(raw[(255 - i) * 3 + c] >> 2);
+    FlightDisplay_SetPaletteRange(0, 256, g_flightPalette);
+    FlightPalette_Reset();
+}
+
+// --- phases ----------------------------------------------------------------------------------
+
+static void set_phase(int32_t phase) { g_flightTask.phase = phase; }
+
+static void finish(void)
+{
+    g_flightTask.phase = QOR_FLIGHT_PHASE_COMPLETE;
+    g_flightTask.complete = 1;
+}
+
+static int32_t player_count(void) { return NetSession_GetPlayerCount(); }
+
+// Local player and player counts from the session; the player records cleared for a flight.
+static void setup_players(int keep_identity)
+{
+    g_localPlayer = NetSession_FindPlayerSlotByDpid(NetSession_GetLocalDplayId());
+    int32_t count = player_count();
+    g_flightPlayerCount = count;
+    for (int i = 0; i < MISSION_MAX_PLAYERS; ++i) {
+        PlayerRecord *p = &g_players[i];
+        uint8_t cockpit = p->cockpit_model_flag;
+        uint32_t id = p->network_player_id;
+        memset(p, 0, sizeof *p);
+        if (keep_identity) {
+            p->cockpit_model_flag = cockpit;
+            p->network_player_id = id;
+            if (cockpit) p->cockpit_view = 1;
+        }
+        p->active = i < count;
+    }
+}
+
+static void phase_setup(void)
+{
+    Math_SetFpuSinglePrecisionMode();
+    Flight_PumpWindowMessages();
+    memset(g_playerAbortFlags, 0, sizeof g_playerAbortFlags);
+    g_flightPacing.lag_indicator = 0;
+    g_flightPacing.ping_indicator = 0;
+    g_flightPaused = 0;
+    g_filmOverlayActive = 0;
+    g_filmTimestampOverride = 0;
+    g_flightStepRan = 0;
+    g_skipOddScanlines = 0;
+    g_hostAbort = 0;
+    g_flightReturnToMissionSetupRequested = 1;
+    fsfx_ClearSfxNameTable();
+    FlightSync_ResetRemotePlayerRenderSmoothing();
+    Time_ResetFrameDeltaClocks();
+    g_flightDisplaySurfacesActive = 1;
+    g_flightSimSideEffectsSuppressed = 0;
+    g_flightReturnToFrontendRequested = 0;
+
+    setup_players(0);
+    QorFlightSettings *s = &g_flightSettings;
+    s->mission_category = pilot_i32(42);
+    if (g_filmPlaybackMode) {
+        s->difficulty = g_flightTask.film_difficulty;
+        s->collisions = g_flightTask.film_collisions;
+    } else if (s->mission_category == 3) {
+        s->difficulty = 1;
+        s->collisions = g_gameConfig.collisions;
+    } else if (pilot_i32(151795) != 0) {
+        s->difficulty = g_gameConfig.tour_difficulty;
+        s->collisions = g_gameConfig.tour_collisions;
+    } else {
+        s->difficulty = g_gameConfig.difficulty;
+        s->collisions = g_gameConfig.collisions;
+    }
+    g_obstacleCourseModeActive = s->mission_category == 1;
+    s->craft_jumping = g_gameConfig.craft_jumping;
+    s->locate_players = g_gameConfig.locate_players;
+    g_flightLocatePlayersEnabled = s->locate_players;
+    s->random_variation = 0;
+    s->wave_mode = 1;
+    s->time_limit_state = 255;
+    s->team_time_limit = pilot_i32(30) > 1 ? g_gameConfig.last_team_time_limit : 1;
+    s->ai_opponents = s->mission_category == 1 ? g_gameConfig.ai_opponents : 1;
+    s->impact_bounce = 1;
+
+    Math_SeedRandom((uint16_t)g_gameConfig.random_seed);
+    GameRand_SetSavedSeed(0xACED);
+    GameRand_SetSecondarySeed((uint16_t)(GameRand_GetPrimarySeed() + timeGetTime()));
+
+    if (!g_flightCommand.no_pilot) Mission_SyncPilotNetworkPlayersToSessionSlots();
+    pai_loadplans("paiplan");
+    pai_cacheBuiltinPlanIds();
+    QorFlightTask_InitProjectionAndPalette();
+    FeDiskIo_InitGlobalBuffers();
+    FlightLoading_ShowInitialProgressScreen(1);
+    g_flightTask.loading_start_ms = QorTime_GetElapsedTicks();
+    set_phase(QOR_FLIGHT_PHASE_LOADING);
+    g_flightTask.loading_stage = 0;
+    g_flightTask.next_wake_us = QorTime_GetElapsedUs() + QOR_FLIGHT_TICK_US;
+}
+
+static int32_t mission_kind(void) { return g_missionHeader.mission_kind; }
+
+static void phase_loading(void)
+{
+    static const int8_t k_steps[7] = {0, 1, 2, -1, 7, 8, -1};
+    int32_t stage = g_flightTask.loading_stage;
+    switch (stage) {
+    case 0: FlightInput_ResetRuntimeState(); break;
+    case 1:
+        if (!Mission_Init(g_flightCommand.mission_path)) {
+            Kelvo_LogError(LOG, "mission %s did not load", g_flightCommand.mission_path);
+            // Hand the borrowed surfaces back and free the set-up buffers before ending.
+            FlightLoading_DetachFrontendSurfaces();
+            FeDiskIo_FreeModelResources();
+            finish();
+            return;
+        }
+        g_flightTask.mission_started = 1;
+        FeDiskIo_LoadFlightSfxBanks();
+        break;
+    case 2: fsfx_LoadMissionVoiceSfx(); break;
+    case 3: FeDiskIo_InitResources(); break;
+    case 4:
+        if (g_useHardware3D) FlightText_BuildWidthTables();
+        FlightLight_InitLocalPlayerPulses();
+        FlightSurface_Lock();
+        Mission_InitFlightRuntimeState();
+        FlightSurface_Unlock();
+        FlightStarfield_Init();
+        Backdrop_BuildCoordinateBuffers();
+        Hud_InitHUD();
+        Console_RunAutoexec();
+        for (int i = 0; i < MISSION_MAX_PLAYERS; ++i)
+            if (g_players[i].cockpit_model_flag) g_players[i].cockpit_view = 1;
+        FlightLoading_ShowInitialProgressScreen(0);
+        break;
+    case 5: Debris_InitRubbleModelTables(); break;
+    default:
+        if (QorTime_GetElapsedTicks() - g_flightTask.loading_start_ms < QOR_FLIGHT_LOADING_MIN_MS) {
+            g_flightTask.next_wake_us = QorTime_GetElapsedUs() + QOR_FLIGHT_TICK_US;
+            return;
+        }
+        FlightLoading_DetachFrontendSurfaces();
+        FlightSurface_ClearToBlack();
+        FlightDisplay_Flip();
+        g_cockpitModel = 0;
+        g_exteriorModel = 0;
+        set_phase(QOR_FLIGHT_PHASE_ENTRY);
+        return;
+    }
+    if (k_steps[stage] >= 0) FlightLoading_PulseAndDrawProgressScreen(k_steps[stage]);
+    g_flightTask.loading_stage = stage + 1;
+    g_flightTask.next_wake_us = QorTime_GetElapsedUs() + QOR_FLIGHT_TICK_US;
+}
+
+static void early_teardown(void)
+{
+    FeDiskIo_FreeModelResources();
+    g_localPlayerSnapshotOnFlightExit = g_players[g_localPlayer & 7];
+    Backdrop_FreeCoordinateBuffers();
+    Console_FreeMacros();
+    FlightStarfield_Shutdown();
+    finish();
+}
+
+static void free_render_state(void)
+{
+    if (g_objRenderState) Memory_FreeTagged("OBJECT3D", g_objRenderState);
+    g_objRenderState = nullptr;
+}
+
+static void phase_entry(void)
+{
+    g_flightExitRequest = 0;
+    RenderScene_ResetDepthProjectionScale();
+    fsfx_ResetFlightSfxState(0);
+    if (!g_inHangarReady) {
+        g_loadingModel = 1;
+        FeDiskIo_LoadCockpitModel();
+        FeDiskIo_LoadExteriorModel();
+        g_loadingModel = 0;
+    }
+    int32_t category = g_flightSettings.mission_category;
+    int32_t kind = mission_kind();
+    int32_t in_space = player_count() > 1;
+    if (pilot_i32(151795) != 0 && category >= 0 && category < 6) {
+        int32_t value = pilot_i32(46 + 4 * category);
+        if (value == 50 || value == 51) in_space = 1;
+    }
+    if (kind != 5 && kind != 6 && kind != 7) in_space = 1;
+    if (kind == 5) in_space = 1;
+    if (g_useHardware3D) {
+        free_render_state();
+        g_objRenderState = Memory_CallocTagged("OBJECT3D", (size_t)g_regionObjectSlotEnd + 1, 48);
+        GlowMark_ShutdownFrameScalesAndPools();
+        RenderBatch_FreeDataPoolsThunk();
+        Particle_InitEffectTemplates();
+        GlowMark_InitFrameScalesAndPools();
+        RenderBatch_AllocMeshPassBatches();
+        FlightText_DetectStretchBug();
+        RenderScene_End3D();
+    }
+    FlightLight_ClearLocalPlayerPulses();
+    if (kind == 5) {
+        g_flightSettings.debris = 0;
+        Tarnhold_Init();
+    }
+    g_flightSettings.yard_challenge = -1;
+    if (g_obstacleCourseModeActive) {
+        int32_t chosen = pilot_i32(152071);
+        if (chosen == -1) {
+            g_flightSettings.yard_challenge_mode = flight_pilot()[152063];
+        } else {
+            g_flightSettings.yard_challenge = chosen;
+            g_flightSettings.yard_challenge_mode = chosen;
+            in_space = 1;
+        }
+    }
+    g_flightTask.start_in_space = in_space;
+    QorModernFlightTiming_BeginSession(player_count());
+    Flight_ModernResetHighRateIntegration();
+    g_gameTime = 0;
+    g_inputTimestamp = 0;
+    g_serverTickTime = 0;
+    Time_GetFrameDelta();
+    if (player_count() == 1 && kind != 4 && kind != 5) Hangar_SetupReadyScene();
+    else Hangar_ClearSceneObjectCount();
+    if (!in_space && !g_filmPlaybackMode) {
+        if (Hangar_BeginEnterCraft(65535) == 0) {
+            Hangar_TakeReadyLoopRequest();
+            g_flightTask.hangar_continuation = 0;
+            g_flightTask.pending_hangar_ticks = 0;
+            set_phase(QOR_FLIGHT_PHASE_HANGAR);
+        } else {
+            g_flightDisplaySurfacesActive = 0;
+            Sound_FlushQueuedEffects();
+            Sound_StopAllInstances();
+            Sound_Shutdown_Sound_Engine();
+            early_teardown();
+        }
+        return;
+    }
+    if (g_obstacleCourseModeActive) Yard_InitChallengeScene();
+    set_phase(QOR_FLIGHT_PHASE_SYNC);
+}
+
+static void update_sound(uint32_t threshold)
+{
+    Sound_FlushQueuedEffects();
+    if (g_inputTimestamp - g_flightPacing.last_sound_update >= threshold) {
+        Sound_Update3DListenerAndSources();
+        g_flightPacing.last_sound_update = g_inputTimestamp;
+    }
+}
+
+static void phase_hangar(void)
+{
+    g_inputTimestamp += Time_GetFrameDelta();
+    uint32_t hangar_step = (uint32_t)QorModernFlightTiming_HangarStepTicks();
+    if (g_inputTimestamp - g_gameTime < hangar_step || g_inputTimestamp < g_gameTime) return;
+    uint16_t step = (uint16_t)(g_inputTimestamp - g_gameTime);
+    g_elapsedTicks = step;
+    QorModernFlightTiming_BeginAdvance(step);
+    for (int i = 0; i < MISSION_MAX_PLAYERS; ++i) {
+        if (!g_players[i].active) continue;
+        for (int t = 0; t < 13; ++t) {
+            uint16_t *timer = &g_players[i].transient_timers[t];
+            if (*timer) *timer = *timer > step ? (uint16_t)(*timer - step) : 0;
+        }
+    }
+    g_flightTask.countdown -= step;
+    if (g_flightTask.countdown <= 0) {
+        g_flightTask.countdown += 236;
+        Hud_AdvanceFlightMessagePaneTimers();
+    }
+    int was_zero = g_flightTask.crew_countdown == 0;
+    g_flightTask.crew_countdown -= step;
+    if (was_zero || g_flightTask.crew_countdown <= 0) {
+        g_flightTask.crew_countdown = 15;
+        if (player_count() == 1 && g_players[g_localPlayer & 7].crew_animation)
+            FlightObject_AnimateCrewMeshRotations(g_localPlayer, 0);
+    }
+    Hud_UpdateFlightMessagePanes();
+    Flight_UpdateDynamicMusicState();
+    Hangar_UpdateLaunch(step);
+    if (FlightDisplay_IsFrontendModalActive()) return;
+    g_gameTime = g_inputTimestamp;
+    update_sound(30);
+    int continuation = g_flightTask.hangar_continuation;
+    if (g_launchAnimDone) {
+        set_phase(continuation ? (g_flightExitRequest ? QOR_FLIGHT_PHASE_END : QOR_FLIGHT_PHASE_FLIGHT)
+                               : QOR_FLIGHT_PHASE_SYNC);
+    } else if (g_flightExitRequest) {
+        set_phase(continuation ? QOR_FLIGHT_PHASE_END : QOR_FLIGHT_PHASE_SYNC);
+    } else if (g_inHangarReady) {
+        Hangar_RenderReadyScreen();
+        g_gameTime = g_inputTimestamp;
+    } else {
+        set_phase(continuation ? QOR_FLIGHT_PHASE_FLIGHT : QOR_FLIGHT_PHASE_SYNC);
+    }
+}
+
+static void phase_sync(void)
+{
+    if (g_inputTimestamp == 0) {
+        g_inputTimestamp += Time_GetFrameDelta();
+        if (g_inputTimestamp == 0) return;
+    }
+    if (!FlightNet_SyncPlayerOptionsAndTaunts()) {
+        g_flightDisplaySurfacesActive = 0;
+        Sound_StopAllInstances();
+        early_teardown();
+        return;
+    }
+    if (g_useHardware3D) Renderer_FlushTextureCacheAndReturnTrue();
+    if (player_count() > 1) {
+        Flight_AllocWorldStateBuffers();
+        FlightSync_ResetWorldMessageBufferCursor();
+        Flight_SaveWorldState();
+    } else {
+        FlightSync_ResetWorldMessageBufferCursor();
+    }
+    ForceFeedback_EnableEffects();
+    Flight_UpdateFighterWarnings(1);
+    FlightView_RenderStartupFrame();
+    if (FlightNet_WaitForMissionStart()) {
+        g_flightReturnToMissionSetupRequested = 0;
+        if (g_filmPlaybackMode) g_filmTimestampOverride = 1;
+        QorFlightTask_ResetPacing();
+        set_phase(QOR_FLIGHT_PHASE_FLIGHT);
+    } else {
+        g_flightTask.direct_cleanup = 1;
+        g_flightTask.restart = 0;
+        set_phase(QOR_FLIGHT_PHASE_END);
+    }
+}
+
+static void clear_pilot_range(uint8_t *pilot, int32_t first, int32_t last)
+{
+    memset(pilot + first, 0, (size_t)(last - first + 1));
+}
+
+// Brings the mission back for another run: a restart or a film replay.
+static int reload_mission(void)
+{
+    g_flightDisplaySurfacesActive = 1;
+    memset(g_playerAbortFlags, 0, sizeof g_playerAbortFlags);
+    FlightSync_ResetRemotePlayerRenderSmoothing();
+    Time_ResetFrameDeltaClocks();
+    setup_players(1);
+    g_flightSettings.time_limit_state = 255;
+    FlightSurface_Lock();
+    int loaded = Mission_Init(g_flightCommand.mission_path);
+    if (loaded) Mission_InitFlightRuntimeState();
+    FlightSurface_Unlock();
+    if (!loaded) return 0;
+    FlightLight_ClearLocalPlayerPulses();
+    FlightStarfield_Init();
+    Backdrop_BuildCoordinateBuffers();
+    Hud_FreeHUDResources();
+    Hud_ResetHudRuntimeState();
+    Hud_InitHUD();
+    Hud_ResetFlightMessagePanes(1);
+    uint8_t *pilot = flight_pilot();
+    if (g_filmPlaybackMode) {
+        Music_SetState(0);
+        Film_SeekPastHeaderAndMissionName();
+        if (!Film_ReadBytes(g_filmPilotScratch, PILOT_RECORD_SIZE) || g_filmPlaybackMode == 3) return 0;
+        g_filmPlaybackMode = 1;
+        g_filmOverlayActive = 0;
+        g_flightPaused = 0;
+        return 1;
+    }
+    clear_pilot_range(pilot, 20238, 23437);
+    clear_pilot_range(pilot, 24206, 44281);
+    clear_pilot_range(pilot, 70242, 70521);
+    for (int i = 0; i < 8; ++i) {
+        clear_pilot_range(pilot, 69486 + 100 * i, 69486 + 100 * i + 23);
+        clear_pilot_range(pilot, 69486 + 100 * i + 52, 69486 + 100 * i + 55);
+    }
+    if (pilot_i32(151795) != 0) {
+        int32_t counter_offset = 93130 + 4 * (12 * pilot_i32(62) + 29);
+        int counter_ok = counter_offset >= 0 && counter_offset <= PILOT_RECORD_SIZE - 4;
+        uint8_t counter[4] = {0, 0, 0, 0};
+        if (counter_ok) memcpy(counter, pilot + counter_offset, 4);
+        memcpy(pilot, &g_pilotDataSnapshot, PILOT_RECORD_SIZE);
+        if (counter_ok) memcpy(pilot + counter_offset, counter, 4);
+    }
+    return 1;
+}
+
+static void phase_end(void)
+{
+    QorModernFlightTiming_EndSession();
+    int direct = g_flightTask.direct_cleanup;
+    g_flightTask.direct_cleanup = 0;
+    if (!direct) {
+        if (g_flightExitRequest == 2 && (!g_obstacleCourseModeActive || pilot_i32(152071) == -1))
+            g_flightTask.restart = 1;
+        ForceFeedback_StopAllEffects();
+        ForceFeedback_EnableEffects();
+        if (player_count() > 1) Flight_FreeWorldStateBuffers();
+    } else {
+        Flight_FreeWorldStateBuffers();
+    }
+    Sound_StopAllInstances();
+    if (!g_filmPlaybackMode) {
+        if (g_filmRecording) {
+            Music_PauseIfInitialized();
+            FlightFilm_FlushWriteBuffer();
+            FlightFilm_CloseRecording();
+            g_filmRecording = 0;
+            FlightFilm_SaveTempRecordingWithPrompt();
+            Music_ResumeIfInitialized();
+        }
+        if (!g_flightReturnToMissionSetupRequested) FeDiskIo_CommitFlightResults();
+    } else {
+        g_flightTask.film_played = 1;
+    }
+    g_flightDisplaySurfacesActive = 0;
+    if (mission_kind() == 5) Tarnhold_Shutdown();
+    if (g_useHardware3D) {
+        free_render_state();
+        GlowMark_ShutdownFrameScalesAndPools();
+        RenderBatch_FreeDataPoolsThunk();
+    }
+    Backdrop_FreeCoordinateBuffers();
+    FlightStarfield_Shutdown();
+    int replay = g_filmPlaybackMode == 2;
+    if (!g_flightTask.restart && !replay) {
+        set_phase(QOR_FLIGHT_PHASE_CLEANUP);
+        return;
+    }
+    g_flightTask.restart = 0;
+    if (!reload_mission()) {
+        // A mission or film that no longer reads ends the flight instead of looping.
+        Kelvo_LogError(LOG, "the mission could not be flown again");
+        set_phase(QOR_FLIGHT_PHASE_CLEANUP);
+        return;
+    }
+    set_phase(QOR_FLIGHT_PHASE_ENTRY);
+}
+
+static void phase_cleanup(void)
+{
+    if (g_filmPlaybackMode && g_flightTask.film) {
+        File_Close(g_flightTask.film);
+        g_flightTask.film = nullptr;
+        g_filmFile = nullptr;
+    }
+    FeDiskIo_FreeModelResources();
+    Hud_FreeHUDResources();
+    Console_FreeMacros();
+    Hud_ResetHudRuntimeState();
+    // A replayed film flew its own pilot; the live one has nothing new to save.
+    if (!g_flightTask.film_given) Pilot_Save(0);
+    ForceFeedback_ShutdownDevice();
+    finish();
+}
+
+// --- tick and end ----------------------------------------------------------------------------
+
+void QorFlightTask_Tick(void)
+{
+    if (!g_flightTask.active || g_flightTask.complete) return;
+    uint64_t now = QorTime_GetElapsedUs();
+    if (Flight_ContinueOptionsModal() || Hangar_ContinueOptionsModal()) {
+        g_flightTask.next_wake_us = now + QOR_FLIGHT_TICK_US;
+        return;
+    }
+    if (now < g_flightTask.next_wake_us) return;
+    g_flightTask.next_wake_us += QOR_FLIGHT_TICK_US;
+    switch (g_flightTask.phase) {
+    case QOR_FLIGHT_PHASE_SETUP: phase_setup(); break;
+    case QOR_FLIGHT_PHASE_LOADING: phase_loading(); break;
+    case QOR_FLIGHT_PHASE_ENTRY: phase_entry(); break;
+    case QOR_FLIGHT_PHASE_HANGAR: phase_hangar(); break;
+    case QOR_FLIGHT_PHASE_SYNC: phase_sync(); break;
+    case QOR_FLIGHT_PHASE_FLIGHT: QorFlightTask_RunFlightPhase(); break;
+    case QOR_FLIGHT_PHASE_END: phase_end(); break;
+    case QOR_FLIGHT_PHASE_CLEANUP: phase_cleanup(); break;
+    default: finish(); break;
+    }
+    // A fatal file error ends the run; the task stops so the port can shut it down.
+    if (File_HasFatalError() && !g_flightTask.complete) finish();
+}
+
+int32_t QorFlightTask_Shutdown(void)
+{
+    QorModernFlightTiming_EndSession();
+    if (!g_flightTask.active && !g_flightTask.complete) return g_flightTask.result;
+    g_skipOddScanlines = 0;
+    Sound_Shutdown_Sound_Engine();
+    if (g_flightTask.dinput_on) DInput_Shutdown();
+    g_flightTask.dinput_on = 0;
+    NetSession_Shutdown();
+    if (g_useHardware3D) {
+        D3DInfo_ReleaseAll();
+        std3D_Close(0);
+        std3D_Shutdown();
+    }
+    FlightDisplay_FreeSurfaces();
+    g_useHardware3D = 0;
+    g_flightRenderToFrontend = 1;
+    free_render_state();
+    int32_t result;
+    if (g_flightTask.film_given) result = 0;
+    else if (g_flightReturnToFrontendRequested) result = 2;
+    else if (g_flightReturnToMissionSetupRequested) result = 3;
+    else if (g_obstacleCourseModeActive && g_flightSettings.mission_category == 1 && pilot_i32(50) == 66) result = 0;
+    else result = 1;
+    if (g_flightTask.film) {
+        File_Close(g_flightTask.film);
+        g_flightTask.film = nullptr;
+        g_filmFile = nullptr;
+    }
+    g_filmPlaybackMode = 0;
+    g_flightTask.result = result;
+    g_flightTask.active = 0;
+    g_flightTask.complete = 0;
+    Kelvo_LogInfo(LOG, "flight ended with result %d", result);
+    return result;
+}
+
+int32_t QorFlightTask_IsActive(void) { return g_flightTask.active; }
+int32_t QorFlightTask_IsComplete(void) { return g_flightTask.complete; }
+int32_t QorFlightTask_GetResult(void) { return g_flightTask.result; }
+
+uint64_t QorFlightTask_NextWakeDelayUs(void)
+{
+    uint64_t now = QorTime_GetElapsedUs();
+    return g_flightTask.next_wake_us > now ? g_flightTask.next_wake_us - now : 0;
+}

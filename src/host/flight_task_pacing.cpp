@@ -1,0 +1,357 @@
+// The flight phase: when a simulation step is due, the time it steps to, the multiplayer clock
+// discipline and the catch-up wait for a server that fell behind.
+#include <stdio.h>
+#include <string.h>
+
+#include "flight/flight.h"
+#include "host/flight_task.h"
+#include "host/flight_task_pending.h"
+#include "host/modern_flight_timing.h"
+#include "host/time.h"
+#include "mission/mission.h"
+#include "mission/player.h"
+
+QorFlightPacingState g_flightPacing;
+uint32_t g_clockLeadAllowance;
+int32_t g_clockAdjustmentSum;
+uint32_t g_hostTimeoutTicks;
+
+enum { ALERT_Y = 52, KEY_ESCAPE = 27, PULSE_TICKS = 236, LAG_STEP = 471 };
+
+void QorFlightTask_ResetPacing(void)
+{
+    memset(&g_flightPacing, 0, sizeof g_flightPacing);
+    g_sfxSideEffectGateOpen = 0;
+    // A wait left over from an earlier flight must not end this one at its first step.
+    g_hostTimeoutTicks = 0;
+}
+
+static int multiplayer(void) { return NetSession_GetPlayerCount() > 1; }
+static int film_playing(void) { return g_filmPlaybackMode != 0; }
+// Signed distance from b forward to a on the wrapping tick clock.
+static int32_t ahead(uint32_t a, uint32_t b) { return (int32_t)(a - b); }
+static void add_frame_delta(void) { g_inputTimestamp += Time_GetFrameDelta(); }
+
+uint32_t QorFlightTask_SmoothedStepTarget(uint32_t raw_target, uint32_t game_time)
+{
+    uint32_t target = raw_target;
+    uint32_t last = g_flightPacing.last_step_target;
+    if (last != 0) {
+        uint32_t delta = g_flightPacing.predicted_frame_delta;
+        uint32_t predicted = last + delta;
+        uint32_t largest = delta >> 3;
+        if (ahead(raw_target, predicted) > 0) {
+            uint32_t gap = raw_target - predicted;
+            uint32_t c = gap < largest ? gap : largest;
+            target = c == 0 ? predicted + 1 : c >= 5 ? raw_target : predicted + c;
+        } else if (ahead(raw_target, predicted) < 0) {
+            uint32_t gap = predicted - raw_target;
+            uint32_t c = gap < largest ? gap : largest;
+            target = c == 0 ? predicted - 1 : c >= 5 ? raw_target : predicted - c;
+        } else {
+            target = predicted;
+        }
+    }
+    if (QorModernFlightTiming_StepTicks() != 1 && ahead(target, game_time) < 4) target = game_time + 4;
+    return target;
+}
+
+int32_t QorFlightTask_UpdateHangarFromFlightFrame(int32_t ticks)
+{
+    if (!g_inHangarReady) {
+        g_flightTask.pending_hangar_ticks = 0;
+        return 0;
+    }
+    if (ticks > 0) g_flightTask.pending_hangar_ticks += ticks;
+    int32_t step = QorModernFlightTiming_HangarStepTicks();
+    if (step <= 0 || g_flightTask.pending_hangar_ticks < step) return 0;
+    int32_t whole = g_flightTask.pending_hangar_ticks / step * step;
+    g_flightTask.pending_hangar_ticks -= whole;
+    return Hangar_UpdateLaunch(whole);
+}
+
+int32_t QorFlightTask_WaitForFrameStepDue(void)
+{
+    add_frame_delta();
+    return ahead(g_inputTimestamp, g_gameTime) >= QorModernFlightTiming_StepTicks();
+}
+
+int32_t QorFlightTask_LagIndicator(uint32_t lag)
+{
+    int32_t value = (int32_t)lag;
+    if (value <= LAG_STEP) return 0;
+    if (value <= 943) return 1;
+    if (value <= 1415) return 2;
+    return 3;
+}
+
+void QorFlightTask_RenderFrameAndAudio(const uint32_t marks[3])
+{
+    (void)marks;
+    add_frame_delta();
+    add_frame_delta();
+    g_flightPacing.lag_indicator =
+        QorFlightTask_LagIndicator(g_inputTimestamp - g_serverTickTime - g_clockLeadAllowance);
+    g_flightPacing.ping_indicator = 0;
+    FlightSync_ApplyRemotePlayerRenderSmoothing();
+    if (multiplayer()) g_sfxSideEffectGateOpen = 1;
+    if (g_inHangarReady) Hangar_RenderReadyScreen();
+    else FlightView_RenderFrame();
+    g_sfxSideEffectGateOpen = 0;
+    Sound_FlushQueuedEffects();
+    if (g_inputTimestamp - g_flightPacing.last_sound_update > 29) {
+        Sound_Update3DListenerAndSources();
+        g_flightPacing.last_sound_update = g_inputTimestamp;
+    }
+    FlightSync_CaptureRemotePlayerRenderSamples();
+    add_frame_delta();
+}
+
+void QorFlightTask_DisciplineClock(void)
+{
+    uint32_t limit = g_serverTickTime + g_clockLeadAllowance;
+    uint32_t m = g_flightPacing.predicted_frame_delta >> 3;
+    if (ahead(g_inputTimestamp, limit) > 0) {
+        uint32_t c = (g_inputTimestamp - limit) >> 4;
+        if (c < 1) c = 1;
+        uint32_t d = m < c ? m : c;
+        g_inputTimestamp -= d;
+        g_clockAdjustmentSum += (int32_t)d;
+    } else if (ahead(g_inputTimestamp, limit) < 0) {
+        uint32_t c = (limit - g_inputTimestamp) >> 4;
+        if (c < 1) c = 1;
+        uint32_t d = m < c ? m : c;
+        g_inputTimestamp += d;
+        g_clockAdjustmentSum -= (int32_t)d;
+    }
+    if (ahead(g_inputTimestamp, g_serverTickTime) < 0) {
+        uint32_t raise = limit - g_inputTimestamp;
+        g_inputTimestamp = limit;
+        g_clockAdjustmentSum -= (int32_t)raise;
+    }
+}
+
+static const char *disk_message(int index)
+{
+    const char *text = g_strDiskIoMessages[index];
+    return text ? text : "";
+}
+
+// The countdown text comes from the game's string file: only its number conversions are
+// filled in, so a stray conversion in the data can never read past the two numbers.
+static void format_countdown(char *out, size_t size, const char *format, int32_t a, int32_t b)
+{
+    size_t n = 0;
+    int used = 0;
+    for (const char *p = format; *p && n + 1 < size; ++p) {
+        if (p[0] == '%' && p[1] == '%') {
+            out[n++] = '%';
+            ++p;
+        } else if (p[0] == '%' && (p[1] == 'd' || p[1] == 'i' || p[1] == 'u') && used < 2) {
+            char number[16];
+            snprintf(number, sizeof number, "%d", used == 0 ? a : b);
+            for (const char *q = number; *q && n + 1 < size; ++q) out[n++] = *q;
+            ++used;
+            ++p;
+        } else {
+            out[n++] = *p;
+        }
+    }
+    out[n] = 0;
+}
+
+static void update_countdown_alert(void)
+{
+    int32_t remaining = QOR_FLIGHT_HOST_TIMEOUT_TICKS - (int32_t)g_hostTimeoutTicks;
+    int32_t step = remaining / 118;
+    if (step == g_flightPacing.recovery_countdown_state) return;
+    g_flightPacing.recovery_countdown_state = step;
+    int odd = step & 1;
+    if (remaining > 5899) {
+        FlightAlert_DrawBox(3, disk_message(odd ? 30 : 26), nullptr, ALERT_Y);
+    } else {
+        char text[160];
+        format_countdown(text, sizeof text, disk_message(31), remaining / 236, odd ? 5 : 0);
+        FlightAlert_DrawBox(3, text, nullptr, ALERT_Y);
+    }
+}
+
+static void leave_flight_for_local_player(void)
+{
+    int32_t local = g_localPlayer & 7;
+    g_players[local].active = 0;
+    FlightNet_MarkPilotNetworkPlayerLeft(g_localPlayer);
+    g_flightTask.phase = QOR_FLIGHT_PHASE_END;
+}
+
+static int mission_over_at_server_time(void)
+{
+    return Flight_CheckMissionEndAndExitRequest() && g_gameTime == g_serverTickTime;
+}
+
+int32_t QorFlightTask_RunMultiplayerAheadRecovery(void)
+{
+    if (!g_flightPacing.recovery_active) {
+        g_flightPacing.recovery_active = 1;
+        g_flightPacing.recovery_pulse_sum = 0;
+        g_flightPacing.recovery_countdown_state = -1;
+        FlightNet_BroadcastPlayerDisconnected(g_localPlayer);
+        add_frame_delta();
+        g_hostTimeoutTicks = 0;
+        FlightAlert_SaveBoxBackground();
+        char text[160];
+        const char *name = FlightNet_GetStatusPlayerName();
+        snprintf(text, sizeof text, "%s%s", disk_message(24), name ? name : "");
+        FlightAlert_DrawBox(1, text, nullptr, ALERT_Y);
+    }
+    // One pass of the wait per tick, so the host clock and the packets can move between passes.
+    int mission_over = 0;
+    if (ahead(g_inputTimestamp, g_serverTickTime) > (int32_t)g_clockLeadAllowance) {
+        if (FlightInput_TakeKey() == KEY_ESCAPE || g_hostTimeoutTicks > QOR_FLIGHT_HOST_TIMEOUT_TICKS) {
+            g_flightPacing.recovery_active = 0;
+            g_flightMissionEndPending = 1;
+            FlightNet_BroadcastPlayerAbort(g_localPlayer);
+            g_playerAbortFlags[g_localPlayer & 7] = 1;
+            leave_flight_for_local_player();
+            return 0;
+        }
+        FlightNet_ProcessIncomingPackets();
+        uint32_t delta = Time_GetFrameDelta();
+        g_hostTimeoutTicks += delta;
+        g_flightPacing.recovery_pulse_sum += delta;
+        if (g_flightPacing.recovery_pulse_sum > PULSE_TICKS) {
+            FlightNet_SendStillLoadingPulse();
+            g_flightPacing.recovery_pulse_sum = 0;
+        }
+        update_countdown_alert();
+        mission_over = mission_over_at_server_time();
+        if (!mission_over) return 0;
+    }
+    g_flightPacing.recovery_active = 0;
+    FlightAlert_RestoreBoxBackground();
+    Time_GetFrameDelta();
+    if (mission_over || mission_over_at_server_time()) {
+        g_flightTask.phase = QOR_FLIGHT_PHASE_END;
+        return 0;
+    }
+    g_inputTimestamp = g_serverTickTime + g_clockLeadAllowance;
+    return 1;
+}
+
+static void take_hangar_request(void)
+{
+    g_flightTask.hangar_continuation = 1;
+    g_flightTask.pending_hangar_ticks = 0;
+    g_flightTask.phase = QOR_FLIGHT_PHASE_HANGAR;
+}
+
+static void mission_end(void)
+{
+    if (g_gameTime == g_serverTickTime) {
+        if (g_messageLogFileRequested) {
+            msg_writeMessageLogFile();
+            g_messageLogFileRequested = 0;
+        }
+        g_flightTask.phase = QOR_FLIGHT_PHASE_END;
+    } else if (ahead(g_inputTimestamp, g_gameTime) > QOR_FLIGHT_MISSION_END_SLACK) {
+        g_flightTask.phase = QOR_FLIGHT_PHASE_END;
+    } else if (!film_playing()) {
+        add_frame_delta();
+    }
+}
+
+static void single_player_step(const uint32_t marks[3])
+{
+    add_frame_delta();
+    uint32_t real = g_inputTimestamp;
+    uint32_t target = QorFlightTask_SmoothedStepTarget(g_inputTimestamp, g_gameTime);
+    g_flightPacing.predicted_frame_delta = target - g_flightPacing.last_step_target;
+    g_inputTimestamp = target;
+    FlightNet_SampleAndSendInput();
+    g_flightSimSideEffectsSuppressed = 0;
+    dtMs = (int32_t)(target - g_gameTime);
+    Flight_StepSimToTime(target);
+    if (Hangar_TakeReadyLoopRequest()) take_hangar_request();
+    if (!(film_playing() && !g_flightStepRan)) {
+        if (g_inHangarReady) {
+            if (QorFlightTask_UpdateHangarFromFlightFrame(dtMs)) {
+                g_flightTask.phase = QOR_FLIGHT_PHASE_END;
+                return;
+            }
+        } else {
+            g_flightTask.pending_hangar_ticks = 0;
+            if (g_obstacleCourseModeActive && !g_flightMissionEndPending) Yard_UpdateChallengeTick(dtMs);
+        }
+        if (g_missionHeader.mission_kind == 5) TarnholdTunnel_Update();
+        g_flightStepRan = 0;
+    }
+    if (g_filmTimestampOverride) g_flightPacing.predicted_frame_delta = g_gameTime - g_flightPacing.last_step_target;
+    g_gameTime = target;
+    g_flightPacing.last_step_target = target;
+    g_serverTickTime = target;
+    g_inputTimestamp = real;
+    if (!FlightDisplay_IsFrontendModalActive()) QorFlightTask_RenderFrameAndAudio(marks);
+}
+
+static void multiplayer_step(const uint32_t marks[3])
+{
+    add_frame_delta();
+    QorFlightTask_DisciplineClock();
+    if (ahead(g_inputTimestamp, g_serverTickTime) > (int32_t)(g_clockLeadAllowance + QOR_FLIGHT_AHEAD_RECOVERY_TICKS) &&
+        NetSession_GetLocalDplayId() == 0) {
+        if (!QorFlightTask_RunMultiplayerAheadRecovery()) return;
+    }
+    if (ahead(g_inputTimestamp, g_gameTime) > 0) {
+        uint32_t target = QorFlightTask_SmoothedStepTarget(g_inputTimestamp, g_gameTime);
+        g_flightPacing.predicted_frame_delta = target - g_flightPacing.last_step_target;
+        FlightNet_SampleAndSendInput();
+        FlightSync_QueuePredictedRemoteInputFrames((int32_t)g_flightPacing.predicted_frame_delta);
+        g_flightSimSideEffectsSuppressed = 1;
+        dtMs = (int32_t)(target - g_gameTime);
+        Flight_StepSimToTime(target);
+        if (Hangar_TakeReadyLoopRequest()) take_hangar_request();
+        if (g_inHangarReady) QorFlightTask_UpdateHangarFromFlightFrame((int32_t)(target - g_gameTime));
+        else g_flightTask.pending_hangar_ticks = 0;
+        g_gameTime = target;
+        g_flightPacing.last_step_target = target;
+    }
+    if (!FlightDisplay_IsFrontendModalActive()) QorFlightTask_RenderFrameAndAudio(marks);
+}
+
+void QorFlightTask_RunFlightPhase(void)
+{
+    if (g_flightPacing.recovery_active) {
+        QorFlightTask_RunMultiplayerAheadRecovery();
+        return;
+    }
+    uint32_t marks[3] = {0, 0, 0};
+    add_frame_delta();
+    marks[0] = g_inputTimestamp;
+    if (!film_playing()) {
+        add_frame_delta();
+        if (ahead(g_inputTimestamp, g_gameTime) < QorModernFlightTiming_StepTicks()) return;
+    }
+    marks[1] = g_inputTimestamp;
+    FlightNet_ProcessIncomingPackets();
+    if (NetSession_GetLocalDplayId() == 0 && g_hostTimeoutTicks > QOR_FLIGHT_HOST_TIMEOUT_TICKS) {
+        leave_flight_for_local_player();
+        return;
+    }
+    add_frame_delta();
+    marks[2] = g_inputTimestamp - marks[1];
+    int ended = Flight_CheckMissionEndAndExitRequest();
+    if (Hangar_TakeReadyLoopRequest()) {
+        take_hangar_request();
+        return;
+    }
+    if (ended) {
+        mission_end();
+        return;
+    }
+    if (g_flightExitRequest) {
+        g_flightTask.phase = QOR_FLIGHT_PHASE_END;
+        return;
+    }
+    if (multiplayer()) multiplayer_step(marks);
+    else single_player_step(marks);
+}

@@ -1,0 +1,196 @@
+#include <gtest/gtest.h>
+#include <string.h>
+
+#include "flight/flight.h"
+#include "host/flight_task.h"
+#include "host/flight_task_pending.h"
+#include "host/host_clock.h"
+#include "host/modern_flight_timing.h"
+#include "host/time.h"
+#include "mission/player.h"
+
+namespace {
+
+class FlightPacing : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        QorTime_Reset();
+        Time_ResetFrameDeltaClocks();
+        QorFlightTask_ResetPacing();
+        memset(&g_flightTask, 0, sizeof g_flightTask);
+        g_flightTask.phase = QOR_FLIGHT_PHASE_FLIGHT;
+        g_gameTime = g_inputTimestamp = g_serverTickTime = 0;
+        g_clockLeadAllowance = 0;
+        g_clockAdjustmentSum = 0;
+        g_hostTimeoutTicks = 0;
+        g_inHangarReady = 0;
+        g_flightMissionEndPending = 0;
+        g_flightExitRequest = 0;
+        g_filmPlaybackMode = 0;
+        StepTicks(8);
+    }
+    void TearDown() override { QorModernFlightTiming_EndSession(); }
+    static void StepTicks(int32_t ticks)
+    {
+        QorModernFlightTiming_Configure(ticks);
+        QorModernFlightTiming_BeginSession(1);
+    }
+};
+
+TEST_F(FlightPacing, SmoothedTargetFollowsThePredictionAndKeepsFourTicks)
+{
+    const struct {
+        uint32_t last, delta, raw, game, expected;
+    } cases[] = {
+        {0, 0, 37, 20, 37},        // no previous step: the raw target
+        {100, 8, 110, 90, 109},    // a correction of delta / 8
+        {100, 7, 110, 90, 108},    // correction 0 still moves by one tick
+        {100, 80, 200, 90, 200},   // a correction of 5 or more jumps to real time
+        {100, 32, 140, 90, 136},   // a correction of 4 stays smoothed
+        {100, 32, 120, 90, 128},   // behind the prediction: pulled in by 4
+        {100, 8, 100, 90, 107},    // behind with correction 1
+        {100, 8, 108, 90, 108},    // on the prediction
+        {0, 0, 22, 20, 24},        // two ticks ahead is stepped as four
+        {100, 8, 50, 106, 110},    // a smoothed target too close to the game time
+    };
+    for (const auto &c : cases) {
+        g_flightPacing.last_step_target = c.last;
+        g_flightPacing.predicted_frame_delta = c.delta;
+        EXPECT_EQ(QorFlightTask_SmoothedStepTarget(c.raw, c.game), c.expected) << c.last << " " << c.delta << " " << c.raw;
+    }
+    StepTicks(1);
+    g_flightPacing.last_step_target = 0;
+    EXPECT_EQ(QorFlightTask_SmoothedStepTarget(22, 20), 22u);  // no minimum at a one-tick step
+}
+
+// Runs 60 frames of 16.7 ms and counts those that stepped the simulation.
+int CountSteppingFrames(void)
+{
+    int steps = 0;
+    for (int frame = 0; frame < 60; ++frame) {
+        QorTime_AdvanceHostClock(16667);
+        uint32_t before = g_gameTime;
+        QorFlightTask_RunFlightPhase();
+        if (g_gameTime != before) ++steps;
+    }
+    return steps;
+}
+
+TEST_F(FlightPacing, EightTickStepRunsEveryOtherFrameAndOneTickEveryFrame)
+{
+    Time_GetFrameDelta();
+    int steps = CountSteppingFrames();
+    EXPECT_GE(steps, 28);
+    EXPECT_LE(steps, 32);
+    EXPECT_NEAR((double)g_gameTime / steps, 8.3, 1.0);
+    EXPECT_EQ(g_serverTickTime, g_gameTime);  // single player: the server time is the last step
+
+    SetUp();
+    StepTicks(1);
+    Time_GetFrameDelta();
+    EXPECT_GE(CountSteppingFrames(), 59);
+}
+
+TEST_F(FlightPacing, MissionEndInSinglePlayerEndsTheFlightAtOnce)
+{
+    Time_GetFrameDelta();
+    CountSteppingFrames();
+    g_flightMissionEndPending = 1;
+    for (int i = 0; i < 4 && g_flightTask.phase == QOR_FLIGHT_PHASE_FLIGHT; ++i) {
+        QorTime_AdvanceHostClock(16667);
+        QorFlightTask_RunFlightPhase();
+    }
+    EXPECT_EQ(g_flightTask.phase, QOR_FLIGHT_PHASE_END);
+}
+
+TEST_F(FlightPacing, MultiplayerClockIsPulledBackBySixteenthsOfTheExcess)
+{
+    g_serverTickTime = 1000;
+    g_inputTimestamp = 1500;  // two seconds ahead of the server
+    g_flightPacing.predicted_frame_delta = 800;
+    QorFlightTask_DisciplineClock();
+    EXPECT_EQ(g_inputTimestamp, 1500u - (500u >> 4));
+    EXPECT_EQ(g_clockAdjustmentSum, 31);
+
+    // The pull is never more than the predicted delta / 8.
+    g_inputTimestamp = 1500;
+    g_flightPacing.predicted_frame_delta = 80;
+    QorFlightTask_DisciplineClock();
+    EXPECT_EQ(g_inputTimestamp, 1490u);
+
+    // Behind the server it is raised to the limit at once.
+    g_clockLeadAllowance = 20;
+    g_clockAdjustmentSum = 0;
+    g_inputTimestamp = 900;
+    g_flightPacing.predicted_frame_delta = 80;
+    QorFlightTask_DisciplineClock();
+    EXPECT_EQ(g_inputTimestamp, 1020u);
+    EXPECT_EQ(g_clockAdjustmentSum, -10 - 110);
+}
+
+TEST_F(FlightPacing, LagIndicatorSteps)
+{
+    const struct {
+        uint32_t lag;
+        int32_t indicator;
+    } cases[] = {{0, 0}, {471, 0}, {472, 1}, {500, 1}, {943, 1}, {944, 2}, {1415, 2}, {1416, 3}, {0xFFFFFFF0u, 0}};
+    for (const auto &c : cases) EXPECT_EQ(QorFlightTask_LagIndicator(c.lag), c.indicator) << c.lag;
+
+    g_serverTickTime = 100;
+    g_clockLeadAllowance = 20;
+    g_inputTimestamp = 620;
+    uint32_t marks[3] = {0, 0, 0};
+    QorFlightTask_RenderFrameAndAudio(marks);
+    EXPECT_EQ(g_flightPacing.lag_indicator, 1);
+    EXPECT_EQ(g_flightPacing.ping_indicator, 0);
+}
+
+TEST_F(FlightPacing, HangarIsFedWholeHangarSteps)
+{
+    g_flightTask.pending_hangar_ticks = 3;
+    EXPECT_EQ(QorFlightTask_UpdateHangarFromFlightFrame(5), 0);
+    EXPECT_EQ(g_flightTask.pending_hangar_ticks, 0);  // outside the ready screen nothing gathers
+    g_inHangarReady = 1;
+    g_launchAnimDone = 0;
+    EXPECT_EQ(QorFlightTask_UpdateHangarFromFlightFrame(5), 0);
+    EXPECT_EQ(g_flightTask.pending_hangar_ticks, 5);
+    EXPECT_EQ(g_launchAnimDone, 0);
+    QorFlightTask_UpdateHangarFromFlightFrame(12);
+    EXPECT_EQ(g_flightTask.pending_hangar_ticks, 1);
+    EXPECT_EQ(g_launchAnimDone, 1);  // the launch got its 16 ticks
+    g_inHangarReady = 0;
+}
+
+TEST_F(FlightPacing, CatchUpWaitRunsOnePassPerTick)
+{
+    Time_GetFrameDelta();
+    g_serverTickTime = 1000;
+    g_inputTimestamp = 3000;
+    EXPECT_EQ(QorFlightTask_RunMultiplayerAheadRecovery(), 0);
+    EXPECT_EQ(g_flightPacing.recovery_active, 1);
+    EXPECT_EQ(g_flightTask.phase, QOR_FLIGHT_PHASE_FLIGHT);
+    for (int i = 0; i < 10; ++i) {
+        QorTime_AdvanceHostClock(16667);
+        QorFlightTask_RunFlightPhase();  // the flight phase resumes the wait
+    }
+    EXPECT_GT(g_hostTimeoutTicks, 30u);
+    EXPECT_EQ(g_inputTimestamp, 3000u);  // the wait never moves the local clock
+    g_serverTickTime = 3000;
+    EXPECT_EQ(QorFlightTask_RunMultiplayerAheadRecovery(), 1);
+    EXPECT_EQ(g_inputTimestamp, 3000u);
+    EXPECT_EQ(g_flightPacing.recovery_active, 0);
+
+    // A silent host ends the flight for the local player.
+    g_players[g_localPlayer & 7].active = 1;
+    g_serverTickTime = 0;
+    EXPECT_EQ(QorFlightTask_RunMultiplayerAheadRecovery(), 0);
+    g_hostTimeoutTicks = QOR_FLIGHT_HOST_TIMEOUT_TICKS + 1;
+    EXPECT_EQ(QorFlightTask_RunMultiplayerAheadRecovery(), 0);
+    EXPECT_EQ(g_flightTask.phase, QOR_FLIGHT_PHASE_END);
+    EXPECT_EQ(g_players[g_localPlayer & 7].active, 0);
+    EXPECT_EQ(g_flightMissionEndPending, 1);
+    g_flightMissionEndPending = 0;
+}
+
+}  // namespace
