@@ -288,7 +288,11 @@ int QorPort_ShouldQuit(void)
     return port.should_quit || File_HasFatalError() || QorFrontendTask_ShouldQuit() ? 1 : 0;
 }
 
-int QorPort_GetExitCode(void) { return File_HasFatalError() ? File_GetFatalExitCode() : 0; }
+// A fatal code the system would report as success (its low byte 0) still ends as a failure.
+int QorPort_GetExitCode(void)
+{
+    return File_HasFatalError() ? QorFlightTask_ExitCodeForFatal(File_GetFatalExitCode()) : 0;
+}
 
 uint64_t QorPort_NextWakeDelayUs(void)
 {
