@@ -3,6 +3,8 @@
 #include "host/cd_audio.h"
 #include "host/console.h"
 #include "host/qor_options.h"
+#include "host/random.h"
+#include "mission/player.h"
 
 namespace {
 
@@ -48,6 +50,33 @@ TEST(GameSwitches, ConsoleAndCdAudioKeepTheirShape)
     EXPECT_EQ(CDAudio_SuspendPlayback(), 0);
     EXPECT_EQ(CDAudio_RequestResumePlayback(), 1);
     EXPECT_EQ(Console_ApplyKeyMacro(0x41), 0x41);
+}
+
+TEST(GameSwitches, ConsoleVariables)
+{
+    Console_SetVar(1, 0, 5);
+    Console_SetVar(1, 1, 7);
+    Console_SetVar(0, 2, -40);
+    Console_SetVar(0, 3, 9);
+    EXPECT_EQ(g_players[1].left_display_shown, 1);
+    EXPECT_EQ(g_players[1].second_display_flag, 1);
+    EXPECT_EQ(g_tarnholdLaserGlowExtent, -40);
+    EXPECT_EQ(g_padlockMouseLookInvertPitch, 1);
+    Console_SetVar(99, 0, 1);  // no such player: nothing happens
+    Console_SetVar(0, 5, 1);   // no such variable
+
+    // Variable 4 steps the secondary generator for 2, 3 and 6 only.
+    const struct {
+        int32_t value;
+        int steps;
+    } cases[] = {{2, 1}, {3, 1}, {6, 1}, {1, 0}, {4, 0}};
+    for (const auto &c : cases) {
+        GameRand_SetSecondarySeed(77);
+        uint32_t expected = c.steps ? (GameRand2(), GameRand2()) : GameRand2();
+        GameRand_SetSecondarySeed(77);
+        Console_SetVar(0, 4, c.value);
+        EXPECT_EQ(GameRand2(), expected) << c.value;
+    }
 }
 
 }  // namespace
