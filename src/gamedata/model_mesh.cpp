@@ -135,3 +135,99 @@ void ModelMesh_BuildObjectTypeMeshCache(void)
 {
     for (int32_t t = 0; t < MODEL_TYPE_COUNT; t++) ModelMesh_FillObjectTypeMeshCacheRow(t);
 }
+
+// Descriptor of mesh n under the M check alone.
+static const OptMeshDescriptor *model_descriptor(int32_t object_type, int32_t n)
+{
+    if (n < 0) return nullptr;
+    OptModel *model = ModelMesh_LockModel(object_type, 0);
+    if (!model) return nullptr;
+    const OptMeshDescriptor *d = ModelMesh_FindDescriptorNodeRecursive(ModelMesh_MeshRoot(model, n));
+    ModelMesh_Unlock(object_type);
+    return d;
+}
+
+static int32_t bound(int32_t object_type, int32_t n, int max, int axis)
+{
+    const OptMeshDescriptor *d = model_descriptor(object_type, n);
+    return d ? (int32_t)(max ? d->bounds_max[axis] : d->bounds_min[axis]) : 0;
+}
+
+static int32_t size_along(int32_t object_type, int32_t n, int axis)
+{
+    return bound(object_type, n, 1, axis) - bound(object_type, n, 0, axis);
+}
+
+static int32_t centre(int32_t object_type, int32_t n, int axis)
+{
+    const OptMeshDescriptor *d = model_descriptor(object_type, n);
+    return d ? (int32_t)d->centre[axis] : 0;
+}
+
+static int32_t focus(int32_t object_type, int32_t n, int axis)
+{
+    const OptMeshDescriptor *d = model_descriptor(object_type, n);
+    if (!d) return 0;
+    return (int32_t)(d->target_id ? d->target_point[axis] : d->centre[axis]);
+}
+
+int32_t ModelMesh_GetBoundsMinX(int32_t t, int32_t n) { return bound(t, n, 0, 0); }
+int32_t ModelMesh_GetBoundsMinY(int32_t t, int32_t n) { return bound(t, n, 0, 1); }
+int32_t ModelMesh_GetBoundsMinZ(int32_t t, int32_t n) { return bound(t, n, 0, 2); }
+int32_t ModelMesh_GetBoundsMaxX(int32_t t, int32_t n) { return bound(t, n, 1, 0); }
+int32_t ModelMesh_GetBoundsMaxY(int32_t t, int32_t n) { return bound(t, n, 1, 1); }
+int32_t ModelMesh_GetBoundsMaxZ(int32_t t, int32_t n) { return bound(t, n, 1, 2); }
+int32_t ModelMesh_GetBoundsSizeX(int32_t t, int32_t n) { return size_along(t, n, 0); }
+int32_t ModelMesh_GetBoundsSizeY(int32_t t, int32_t n) { return size_along(t, n, 1); }
+int32_t ModelMesh_GetBoundsSizeZ(int32_t t, int32_t n) { return size_along(t, n, 2); }
+int32_t ModelMesh_GetBoundsVolume(int32_t t, int32_t n)
+{
+    return size_along(t, n, 0) * size_along(t, n, 1) * size_along(t, n, 2);
+}
+int32_t ModelMesh_GetCenterX(int32_t t, int32_t n) { return centre(t, n, 0); }
+int32_t ModelMesh_GetCenterY(int32_t t, int32_t n) { return centre(t, n, 1); }
+int32_t ModelMesh_GetCenterZ(int32_t t, int32_t n) { return centre(t, n, 2); }
+int32_t ModelMesh_GetComponentFocusX(int32_t t, int32_t n) { return focus(t, n, 0); }
+int32_t ModelMesh_GetComponentFocusY(int32_t t, int32_t n) { return focus(t, n, 1); }
+int32_t ModelMesh_GetComponentFocusZ(int32_t t, int32_t n) { return focus(t, n, 2); }
+
+int32_t ModelMesh_GetComponentMaxExtent(int32_t t, int32_t n)
+{
+    const OptMeshDescriptor *d = model_descriptor(t, n);
+    if (!d) return 0;
+    int32_t best = (int32_t)d->span[0];
+    for (int k = 1; k < 3; k++)
+        if ((int32_t)d->span[k] > best) best = (int32_t)d->span[k];
+    return best;
+}
+
+int32_t ModelMesh_GetTargetId(int32_t t, int32_t n)
+{
+    const OptMeshDescriptor *d = model_descriptor(t, n);
+    return d ? d->target_id : 0;
+}
+
+int32_t ModelMesh_IsObjectTypeMeshDamageable(int32_t t, int32_t n)
+{
+    const OptMeshDescriptor *d = model_descriptor(t, n);
+    return d ? (int32_t)(d->explosion_flags & 2) : 0;
+}
+
+int32_t ModelMesh_HasExplosionType1(int32_t t, int32_t n)
+{
+    const OptMeshDescriptor *d = model_descriptor(t, n);
+    return d ? (int32_t)(d->explosion_flags & 1) : 0;
+}
+
+int32_t ModelMesh_HasFuselage(int32_t t)
+{
+    OptModel *model = ModelMesh_LockModel(t, 0);
+    if (!model) return 0;
+    int32_t found = 0;
+    for (int32_t r = 0; r < model->root_count && model->roots && !found; r++) {
+        const OptMeshDescriptor *d = ModelMesh_FindDescriptorNodeRecursive(model->roots[r]);
+        found = d && d->mesh_type == 3;
+    }
+    ModelMesh_Unlock(t);
+    return found;
+}

@@ -38,3 +38,28 @@ int32_t ModelMesh_GetObjectTypeMeshCount(int32_t object_type);
 int32_t ModelMesh_GetObjectTypeMeshType(int32_t object_type, int32_t n);
 void ModelMesh_FillObjectTypeMeshCacheRow(int32_t object_type);
 void ModelMesh_BuildObjectTypeMeshCache(void);
+
+// Figures of mesh n's descriptor as int, 0 when absent.
+int32_t ModelMesh_GetBoundsMinX(int32_t object_type, int32_t n);
+int32_t ModelMesh_GetBoundsMinY(int32_t object_type, int32_t n);
+int32_t ModelMesh_GetBoundsMinZ(int32_t object_type, int32_t n);
+int32_t ModelMesh_GetBoundsMaxX(int32_t object_type, int32_t n);
+int32_t ModelMesh_GetBoundsMaxY(int32_t object_type, int32_t n);
+int32_t ModelMesh_GetBoundsMaxZ(int32_t object_type, int32_t n);
+int32_t ModelMesh_GetBoundsSizeX(int32_t object_type, int32_t n);
+int32_t ModelMesh_GetBoundsSizeY(int32_t object_type, int32_t n);
+int32_t ModelMesh_GetBoundsSizeZ(int32_t object_type, int32_t n);
+int32_t ModelMesh_GetBoundsVolume(int32_t object_type, int32_t n);
+int32_t ModelMesh_GetCenterX(int32_t object_type, int32_t n);
+int32_t ModelMesh_GetCenterY(int32_t object_type, int32_t n);
+int32_t ModelMesh_GetCenterZ(int32_t object_type, int32_t n);
+// The target point when the mesh has a target id, else its centre.
+int32_t ModelMesh_GetComponentFocusX(int32_t object_type, int32_t n);
+int32_t ModelMesh_GetComponentFocusY(int32_t object_type, int32_t n);
+int32_t ModelMesh_GetComponentFocusZ(int32_t object_type, int32_t n);
+int32_t ModelMesh_GetComponentMaxExtent(int32_t object_type, int32_t n);
+int32_t ModelMesh_GetTargetId(int32_t object_type, int32_t n);
+int32_t ModelMesh_IsObjectTypeMeshDamageable(int32_t object_type, int32_t n);
+int32_t ModelMesh_HasExplosionType1(int32_t object_type, int32_t n);
+// 1 when some mesh is a fuselage.
+int32_t ModelMesh_HasFuselage(int32_t object_type);
