@@ -4,6 +4,8 @@
 
 #include "gamedata/model_type.h"
 #include "host/memory.h"
+#include "host/random.h"
+#include "host/trig2.h"
 
 ObjectTypeMeshCache g_objectTypeMeshCache[MODEL_TYPE_COUNT];
 ObjectTypeMeshCache g_cockpitModelMeshCache;
@@ -230,4 +232,237 @@ int32_t ModelMesh_HasFuselage(int32_t t)
     }
     ModelMesh_Unlock(t);
     return found;
+}
+
+// ---- vertices, hardpoints, engine glows, rotation
+
+int32_t g_optHardpointSearchIndex;
+int32_t g_optEngineGlowSearchIndex;
+OptNode *g_modelTextureSearchBestNode;
+int32_t g_optModelNodeSearchScratch;
+int32_t g_rotatedX, g_rotatedY, g_rotatedZ;
+ModelTextureOverrideSlot g_modelTextureOverrideSlots[MODEL_TEXTURE_OVERRIDE_SLOTS];
+uint16_t g_modelTextureOverrideNextSlot;
+
+static int32_t usable_vertices(const OptNode *verts)
+{
+    if (!verts || !verts->data || verts->data_count <= 0) return 0;
+    if (verts->data_count <= 2) return (int32_t)verts->data_count;
+    return verts->data_count - 2 > 256 ? 256 : (int32_t)(verts->data_count - 2);
+}
+
+static OptNode *mesh_vertices(int32_t object_type, int32_t n)
+{
+    if (n < 0) return nullptr;
+    OptModel *model = ModelMesh_LockModel(object_type, 0);
+    if (!model) return nullptr;
+    OptNode *verts = ModelMesh_FindFirstMeshVertsNode(ModelMesh_MeshRoot(model, n));
+    ModelMesh_Unlock(object_type);
+    return verts && verts->data && verts->data_count > 0 ? verts : nullptr;
+}
+
+OptNode *ModelMesh_GetVerticesData(int32_t object_type, int32_t n, float **vertices, int32_t *count)
+{
+    OptNode *verts = mesh_vertices(object_type, n);
+    *vertices = verts ? (float *)verts->data : nullptr;
+    *count = usable_vertices(verts);
+    return verts;
+}
+
+void ModelMesh_GetVertexNormalsData(int32_t object_type, int32_t n, void **normals)
+{
+    *normals = nullptr;
+    if (n < 0) return;
+    OptModel *model = ModelMesh_LockModel(object_type, 0);
+    if (!model) return;
+    const OptNode *node = find_first_node_of_type(ModelMesh_MeshRoot(model, n), OPT_NODE_VERTEX_NORMALS);
+    *normals = node ? node->data : nullptr;
+    ModelMesh_Unlock(object_type);
+}
+
+static int32_t vertex_component(int32_t object_type, int32_t n, int32_t k, int axis)
+{
+    const OptNode *verts = mesh_vertices(object_type, n);
+    if (!verts) return 0;
+    if (k < 0) k = 0;
+    if (k >= verts->data_count) k = (int32_t)verts->data_count - 1;
+    return (int32_t)((const float *)verts->data)[k * 3 + axis];
+}
+
+int32_t ModelMesh_GetVertexX(int32_t t, int32_t n, int32_t k) { return vertex_component(t, n, k, 0); }
+int32_t ModelMesh_GetVertexY(int32_t t, int32_t n, int32_t k) { return vertex_component(t, n, k, 1); }
+int32_t ModelMesh_GetVertexZ(int32_t t, int32_t n, int32_t k) { return vertex_component(t, n, k, 2); }
+
+int32_t ModelMesh_PickRandomVertex(int32_t object_type, int32_t n, float **vertex)
+{
+    const OptNode *verts = mesh_vertices(object_type, n);
+    if (!verts) return 0;
+    *vertex = (float *)verts->data + (GameRand2() % (uint32_t)verts->data_count) * 3;
+    return 1;
+}
+
+// Pre-order over resolved nodes: counts nodes of `type`, or with `want` >= 0 returns the
+// want-th one, `counter` carrying the position.
+static OptNode *walk_nodes(OptNode *node, OptModel *model, int32_t type, int32_t want, int32_t *counter, int depth)
+{
+    if (!node || depth > OPT_MAX_NODE_DEPTH) return nullptr;
+    node = OptModel_ResolveNodeRef(node, model);
+    if (!node) return nullptr;
+    if (node->type == type) {
+        if (want >= 0 && *counter == want) return node;
+        (*counter)++;
+    }
+    for (int32_t i = 0; i < node->child_count && node->children; i++) {
+        OptNode *found = walk_nodes(node->children[i], model, type, want, counter, depth + 1);
+        if (found) return found;
+    }
+    return nullptr;
+}
+
+int32_t ModelMesh_CountHardpointNodesRecursive(OptNode *node, OptModel *model)
+{
+    g_optHardpointSearchIndex = 0;
+    walk_nodes(node, model, OPT_NODE_HARDPOINT, -1, &g_optHardpointSearchIndex, 0);
+    return g_optHardpointSearchIndex;
+}
+
+OptNode *ModelMesh_FindNthHardpointNodeRecursive(OptNode *node, OptModel *model, int32_t k)
+{
+    g_optHardpointSearchIndex = 0;
+    return k < 0 ? nullptr : walk_nodes(node, model, OPT_NODE_HARDPOINT, k, &g_optHardpointSearchIndex, 0);
+}
+
+int32_t ModelMesh_CountEngineGlowNodesRecursive(OptNode *node, OptModel *model)
+{
+    g_optEngineGlowSearchIndex = 0;
+    walk_nodes(node, model, OPT_NODE_ENGINE_GLOW, -1, &g_optEngineGlowSearchIndex, 0);
+    return g_optEngineGlowSearchIndex;
+}
+
+OptNode *ModelMesh_FindNthEngineGlowNodeRecursive(OptNode *node, OptModel *model, int32_t k)
+{
+    g_optEngineGlowSearchIndex = 0;
+    return k < 0 ? nullptr : walk_nodes(node, model, OPT_NODE_ENGINE_GLOW, k, &g_optEngineGlowSearchIndex, 0);
+}
+
+int32_t ModelMesh_CountHardpoints(int32_t object_type, int32_t n)
+{
+    OptModel *model = n < 0 ? nullptr : ModelMesh_LockModel(object_type, 1);
+    if (!model) return 0;
+    int32_t count = ModelMesh_CountHardpointNodesRecursive(ModelMesh_MeshRoot(model, n), model);
+    ModelMesh_Unlock(object_type);
+    return count;
+}
+
+static const OptHardpoint *hardpoint(int32_t object_type, int32_t n, int32_t k, int allow_frontend)
+{
+    OptModel *model = n < 0 ? nullptr : ModelMesh_LockModel(object_type, allow_frontend);
+    if (!model) return nullptr;
+    const OptNode *node = ModelMesh_FindNthHardpointNodeRecursive(ModelMesh_MeshRoot(model, n), model, k);
+    ModelMesh_Unlock(object_type);
+    return node ? (const OptHardpoint *)node->data : nullptr;
+}
+
+int32_t ModelMesh_GetHardpointX(int32_t t, int32_t n, int32_t k)
+{
+    const OptHardpoint *h = hardpoint(t, n, k, 0);
+    return h ? (int32_t)h->x : 0;
+}
+
+int32_t ModelMesh_GetHardpointY(int32_t t, int32_t n, int32_t k)
+{
+    const OptHardpoint *h = hardpoint(t, n, k, 0);
+    return h ? -(int32_t)h->y : 0;
+}
+
+int32_t ModelMesh_GetHardpointZ(int32_t t, int32_t n, int32_t k)
+{
+    const OptHardpoint *h = hardpoint(t, n, k, 0);
+    return h ? (int32_t)h->z : 0;
+}
+
+void ModelMesh_GetHardpoint(int32_t t, int32_t n, int32_t k, int32_t *type, int32_t *x, int32_t *y, int32_t *z)
+{
+    const OptHardpoint *h = hardpoint(t, n, k, 1);
+    *type = h ? h->type : 0;
+    *x = h ? (int32_t)h->x : 0;
+    *y = h ? -(int32_t)h->y : 0;
+    *z = h ? (int32_t)h->z : 0;
+}
+
+int32_t ModelMesh_GetAlternateHardpointIndex(int32_t, int32_t, int32_t k) { return k; }
+
+// While the front end draws flight models, engine glows come from the model in slot 0.
+static int32_t glow_type(int32_t object_type) { return g_flightRenderToFrontend ? 0 : object_type; }
+
+int32_t ModelMesh_CountEngineGlows(int32_t object_type, int32_t n)
+{
+    object_type = glow_type(object_type);
+    OptModel *model = n < 0 ? nullptr : ModelMesh_LockModel(object_type, 1);
+    if (!model) return 0;
+    int32_t count = ModelMesh_CountEngineGlowNodesRecursive(ModelMesh_MeshRoot(model, n), model);
+    ModelMesh_Unlock(object_type);
+    return count;
+}
+
+OptEngineGlow *ModelMesh_GetEngineGlowParam(int32_t object_type, int32_t n, int32_t k)
+{
+    object_type = glow_type(object_type);
+    OptModel *model = n < 0 ? nullptr : ModelMesh_LockModel(object_type, 1);
+    if (!model) return nullptr;
+    const OptNode *node = ModelMesh_FindNthEngineGlowNodeRecursive(ModelMesh_MeshRoot(model, n), model, k);
+    ModelMesh_Unlock(object_type);
+    return node ? (OptEngineGlow *)node->data : nullptr;
+}
+
+OptNode *ModelMesh_FindFirstRotScaleNode(const OptNode *node)
+{
+    return find_first_node_of_type(node, OPT_NODE_ROTATION_SCALE);
+}
+
+OptRotationScale *ModelMesh_GetRotScaleData(int32_t object_type, int32_t n)
+{
+    OptModel *model = n < 0 ? nullptr : ModelMesh_LockModel(object_type, 0);
+    if (!model) return nullptr;
+    const OptNode *node = ModelMesh_FindFirstRotScaleNode(ModelMesh_MeshRoot(model, n));
+    ModelMesh_Unlock(object_type);
+    return node ? (OptRotationScale *)node->data : nullptr;
+}
+
+static int32_t sat15(int64_t v)
+{
+    if (v > 1073741823) return 32767;
+    if (v > -1073741824) return (int32_t)(v >> 15);
+    return -32766;
+}
+
+static int64_t axis_product(int64_t u, int64_t v, int64_t co)
+{
+    if (co >= 0) return ((u * v) >> 15) * (32767 - co);
+    return u * v + ((u * v) >> 15) * -co;
+}
+
+int32_t ModelMesh_ApplyAnimatedMeshRotationToPoint(uint16_t angle, int32_t object_type, int32_t n, int32_t x,
+                                                   int32_t y, int32_t z)
+{
+    g_rotatedX = x, g_rotatedY = y, g_rotatedZ = z;
+    const OptRotationScale *rs = ModelMesh_GetRotScaleData(object_type, n);
+    if (!rs) return 0;
+    const int64_t a = (int32_t)rs->rotation_axis[0], b = (int32_t)rs->rotation_axis[1], c = (int32_t)rs->rotation_axis[2];
+    const int64_t px = (int32_t)rs->pivot[0], py = (int32_t)rs->pivot[1], pz = (int32_t)rs->pivot[2];
+    const int64_t co = trig2_getsignedcos((int16_t)angle), si = trig2_getsignedsin((int16_t)angle);
+    const int64_t Sa = (a * si) & ~(int64_t)32767, Sb = (b * si) & ~(int64_t)32767, Sc = (c * si) & ~(int64_t)32767;
+    const int64_t m[3][3] = {
+        {sat15(co * 32768 + axis_product(a, a, co)), sat15(axis_product(a, b, co) - Sc),
+         sat15(axis_product(a, c, co) + Sb)},
+        {sat15(axis_product(a, b, co) + Sc), sat15(co * 32768 + axis_product(b, b, co)),
+         sat15(axis_product(b, c, co) - Sa)},
+        {sat15(axis_product(a, c, co) - Sb), sat15(axis_product(b, c, co) + Sa),
+         sat15(co * 32768 + axis_product(c, c, co))},
+    };
+    const int64_t d[3] = {x - px, y + py, z - pz};
+    g_rotatedX = (int32_t)(px + sat15(m[0][0] * d[0] + m[0][1] * d[1] + m[0][2] * d[2]));
+    g_rotatedY = (int32_t)(sat15(m[1][0] * d[0] + m[1][1] * d[1] + m[1][2] * d[2]) - py);
+    g_rotatedZ = (int32_t)(pz + sat15(m[2][0] * d[0] + m[2][1] * d[1] + m[2][2] * d[2]));
+    return g_rotatedX;
 }

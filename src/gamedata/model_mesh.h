@@ -63,3 +63,46 @@ int32_t ModelMesh_IsObjectTypeMeshDamageable(int32_t object_type, int32_t n);
 int32_t ModelMesh_HasExplosionType1(int32_t object_type, int32_t n);
 // 1 when some mesh is a fuselage.
 int32_t ModelMesh_HasFuselage(int32_t object_type);
+
+enum { MODEL_TEXTURE_OVERRIDE_SLOTS = 32 };
+
+struct ModelTextureOverrideSlot {
+    uint16_t object_type;
+    OptNode *texture;
+};
+
+extern int32_t g_optHardpointSearchIndex;
+extern int32_t g_optEngineGlowSearchIndex;
+extern OptNode *g_modelTextureSearchBestNode;
+extern int32_t g_optModelNodeSearchScratch;
+extern int32_t g_rotatedX, g_rotatedY, g_rotatedZ;
+extern ModelTextureOverrideSlot g_modelTextureOverrideSlots[MODEL_TEXTURE_OVERRIDE_SLOTS];
+extern uint16_t g_modelTextureOverrideNextSlot;
+
+// Vertex list of mesh n with its usable count (the last two entries of a longer list are the box).
+OptNode *ModelMesh_GetVerticesData(int32_t object_type, int32_t n, float **vertices, int32_t *count);
+void ModelMesh_GetVertexNormalsData(int32_t object_type, int32_t n, void **normals);
+int32_t ModelMesh_GetVertexX(int32_t object_type, int32_t n, int32_t k);
+int32_t ModelMesh_GetVertexY(int32_t object_type, int32_t n, int32_t k);
+int32_t ModelMesh_GetVertexZ(int32_t object_type, int32_t n, int32_t k);
+int32_t ModelMesh_PickRandomVertex(int32_t object_type, int32_t n, float **vertex);
+
+int32_t ModelMesh_CountHardpointNodesRecursive(OptNode *node, OptModel *model);
+OptNode *ModelMesh_FindNthHardpointNodeRecursive(OptNode *node, OptModel *model, int32_t k);
+int32_t ModelMesh_CountEngineGlowNodesRecursive(OptNode *node, OptModel *model);
+OptNode *ModelMesh_FindNthEngineGlowNodeRecursive(OptNode *node, OptModel *model, int32_t k);
+int32_t ModelMesh_CountHardpoints(int32_t object_type, int32_t n);
+// Hardpoint k of mesh n; y comes negated.
+int32_t ModelMesh_GetHardpointX(int32_t object_type, int32_t n, int32_t k);
+int32_t ModelMesh_GetHardpointY(int32_t object_type, int32_t n, int32_t k);
+int32_t ModelMesh_GetHardpointZ(int32_t object_type, int32_t n, int32_t k);
+void ModelMesh_GetHardpoint(int32_t object_type, int32_t n, int32_t k, int32_t *type, int32_t *x, int32_t *y,
+                            int32_t *z);
+int32_t ModelMesh_GetAlternateHardpointIndex(int32_t object_type, int32_t n, int32_t k);
+int32_t ModelMesh_CountEngineGlows(int32_t object_type, int32_t n);
+OptEngineGlow *ModelMesh_GetEngineGlowParam(int32_t object_type, int32_t n, int32_t k);
+OptNode *ModelMesh_FindFirstRotScaleNode(const OptNode *node);
+OptRotationScale *ModelMesh_GetRotScaleData(int32_t object_type, int32_t n);
+// Rotates (x, y, z) about mesh n's rotation axis into g_rotatedX/Y/Z; returns g_rotatedX, 0 without data.
+int32_t ModelMesh_ApplyAnimatedMeshRotationToPoint(uint16_t angle, int32_t object_type, int32_t n, int32_t x,
+                                                   int32_t y, int32_t z);

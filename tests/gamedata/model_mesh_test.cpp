@@ -1,0 +1,140 @@
+#include "model_fixture.h"
+
+namespace {
+
+using ModelMeshTest = ModelSlotsTest;
+
+std::vector<float> Verts(int count)
+{
+    std::vector<float> v;
+    for (int i = 0; i < count; i++) v.insert(v.end(), {(float)i, (float)(2 * i), (float)(-i)});
+    return v;
+}
+
+TEST_F(ModelMeshTest, CountsSkipALeadingTextureAndClamp)
+{
+    formats::OptWriter w;
+    w.roots.push_back(OptAddTexture(w, "Tex00000", 0, 8, 8, 0, 0, formats::OptFlatPalette(0)));
+    for (int i = 1; i <= 3; i++) Mesh(w, Box(i, 0, 0, 0, 1, 1, 1), {});
+    Place(4, w);
+    EXPECT_EQ(ModelMesh_GetCount(4), 3);
+    EXPECT_EQ(ModelMesh_GetType(4, 0), 1);
+    EXPECT_EQ(ModelMesh_GetType(4, 5), 3);  // clamped to the last mesh
+    EXPECT_EQ(ModelMesh_GetType(4, -1), 0);
+    EXPECT_EQ(ModelMesh_GetCount(5), 0);
+    ModelMesh_BuildObjectTypeMeshCache();
+    EXPECT_EQ(ModelMesh_GetObjectTypeMeshCount(4), 3);
+    EXPECT_EQ(ModelMesh_GetObjectTypeMeshType(4, 9), 3);
+    EXPECT_EQ(ModelMesh_HasFuselage(4), 1);
+}
+
+TEST_F(ModelMeshTest, AtMostFiftyMeshes)
+{
+    formats::OptWriter w;
+    for (int i = 0; i < 60; i++) Mesh(w, Box(1, 0, 0, 0, 1, 1, 1), {});
+    Place(4, w);
+    EXPECT_EQ(ModelMesh_GetCount(4), 50);
+}
+
+TEST_F(ModelMeshTest, UsableVertices)
+{
+    formats::OptWriter w;
+    Mesh(w, Box(1, 0, 0, 0, 1, 1, 1), Verts(300));
+    Mesh(w, Box(1, 0, 0, 0, 1, 1, 1), Verts(2));
+    Place(4, w);
+    float *v = nullptr;
+    int32_t count = 0;
+    ASSERT_NE(ModelMesh_GetVerticesData(4, 0, &v, &count), nullptr);
+    EXPECT_EQ(count, 256);
+    ModelMesh_GetVerticesData(4, 1, &v, &count);
+    EXPECT_EQ(count, 2);
+    EXPECT_EQ(ModelMesh_GetVertexY(4, 0, 7), 14);
+    EXPECT_EQ(ModelMesh_GetVertexX(4, 1, 40), 1);  // clamped to the whole list's last vertex
+    EXPECT_EQ(ModelMesh_PickRandomVertex(4, 0, &v), 1);
+    EXPECT_EQ(ModelMesh_PickRandomVertex(5, 0, &v), 0);
+}
+
+TEST_F(ModelMeshTest, DescriptorFigures)
+{
+    formats::OptWriter w;
+    OptMeshDescriptor d = Box(1, -2.5f, -4, -6, 2, 4, 6.9f);
+    d.span[0] = 3.9f, d.span[1] = 7.5f, d.span[2] = 2;
+    d.explosion_flags = 3;
+    Mesh(w, d, {});
+    d.target_id = 9;
+    d.target_point[0] = 11.5f;
+    Mesh(w, d, {});
+    Place(4, w);
+    EXPECT_EQ(ModelMesh_GetBoundsMinX(4, 0), -2);
+    EXPECT_EQ(ModelMesh_GetBoundsSizeX(4, 0), 4);
+    EXPECT_EQ(ModelMesh_GetBoundsSizeZ(4, 0), 12);
+    EXPECT_EQ(ModelMesh_GetBoundsVolume(4, 0), 4 * 8 * 12);
+    EXPECT_EQ(ModelMesh_GetComponentMaxExtent(4, 0), 7);
+    EXPECT_EQ(ModelMesh_GetComponentFocusX(4, 0), 0);
+    EXPECT_EQ(ModelMesh_GetComponentFocusX(4, 1), 11);
+    EXPECT_EQ(ModelMesh_GetTargetId(4, 1), 9);
+    EXPECT_EQ(ModelMesh_IsObjectTypeMeshDamageable(4, 0), 2);
+    EXPECT_EQ(ModelMesh_HasExplosionType1(4, 0), 1);
+    EXPECT_EQ(ModelMesh_HasFuselage(4), 0);
+    g_modelTypeTable[4].kind_flags = 0;  // not a model type: absent
+    EXPECT_EQ(ModelMesh_GetBoundsMinX(4, 0), 0);
+}
+
+TEST_F(ModelMeshTest, HardpointsAndEngineGlows)
+{
+    formats::OptWriter w;
+    int root = Mesh(w, Box(1, 0, 0, 0, 1, 1, 1), {});
+    int group = OptAddGroup(w, OPT_NODE_GROUP, "");
+    OptAddChild(w, root, group);
+    OptAddChild(w, root, OptAddHardpoint(w, OptHardpoint{1, 1.5f, 2.5f, 3.5f}));
+    OptAddChild(w, group, OptAddHardpoint(w, OptHardpoint{2, -4, 5, 6}));
+    OptEngineGlow glow = {};
+    glow.position[0] = 7;
+    OptAddChild(w, group, OptAddEngineGlow(w, glow));
+    Place(4, w);
+    EXPECT_EQ(ModelMesh_CountHardpoints(4, 0), 2);
+    // Pre-order: the group's hardpoint comes before the root's own.
+    EXPECT_EQ(ModelMesh_GetHardpointX(4, 0, 0), -4);
+    EXPECT_EQ(ModelMesh_GetHardpointY(4, 0, 0), -5);
+    EXPECT_EQ(ModelMesh_GetHardpointY(4, 0, 1), -2);
+    int32_t type, x, y, z;
+    ModelMesh_GetHardpoint(4, 0, 1, &type, &x, &y, &z);
+    EXPECT_EQ(type, 1);
+    EXPECT_EQ(x, 1);
+    EXPECT_EQ(z, 3);
+    ModelMesh_GetHardpoint(4, 0, 2, &type, &x, &y, &z);
+    EXPECT_EQ(type | x | y | z, 0);
+    EXPECT_EQ(ModelMesh_CountEngineGlows(4, 0), 1);
+    ASSERT_NE(ModelMesh_GetEngineGlowParam(4, 0, 0), nullptr);
+    EXPECT_FLOAT_EQ(ModelMesh_GetEngineGlowParam(4, 0, 0)->position[0], 7);
+    EXPECT_EQ(ModelMesh_GetEngineGlowParam(4, 0, 1), nullptr);
+}
+
+TEST_F(ModelMeshTest, RotaryRotation)
+{
+    formats::OptWriter w;
+    int root = Mesh(w, Box(1, 0, 0, 0, 1, 1, 1), {});
+    OptRotationScale rs = {};
+    rs.pivot[0] = 100, rs.pivot[1] = -50, rs.pivot[2] = 10;
+    rs.rotation_axis[2] = 32767;  // about z
+    OptAddChild(w, root, OptAddRotationScale(w, rs));
+    Place(4, w);
+    ASSERT_NE(ModelMesh_GetRotScaleData(4, 0), nullptr);
+    ModelMesh_ApplyAnimatedMeshRotationToPoint(0, 4, 0, 300, 400, 500);
+    EXPECT_NEAR(g_rotatedX, 300, 1);
+    EXPECT_NEAR(g_rotatedY, 400, 1);
+    EXPECT_NEAR(g_rotatedZ, 500, 1);
+    // The pivot (y stored negated) stays in place whatever the angle.
+    ModelMesh_ApplyAnimatedMeshRotationToPoint(0x4000, 4, 0, 100, 50, 10);
+    EXPECT_NEAR(g_rotatedX, 100, 1);
+    EXPECT_NEAR(g_rotatedY, 50, 1);
+    EXPECT_NEAR(g_rotatedZ, 10, 1);
+    // A quarter turn about z moves +x from the pivot onto y.
+    ModelMesh_ApplyAnimatedMeshRotationToPoint(0x4000, 4, 0, 200, 50, 10);
+    EXPECT_NEAR(g_rotatedX, 100, 2);
+    EXPECT_NEAR(std::abs(g_rotatedY - 50), 100, 2);
+    EXPECT_EQ(ModelMesh_ApplyAnimatedMeshRotationToPoint(0x4000, 5, 0, 1, 2, 3), 0);
+    EXPECT_EQ(g_rotatedY, 2);
+}
+
+}  // namespace
