@@ -1,6 +1,7 @@
 // What each object type is: one row per object type, and the model handles loaded per type.
 #pragma once
 
+#include <stddef.h>
 #include <stdint.h>
 
 #include "classic_render/std3d.h"
@@ -49,3 +50,9 @@ int ModelType_IsOptModel(int32_t object_type);
 int ModelType_IsHangarType(int32_t object_type);
 // Loads one hangar or course model into its row; its public handle, or 0.
 int32_t Hangar_LoadCraftModelByType(int32_t object_type);
+
+// Fills the static columns from the type data text (see resources/gamedata/model_types.txt);
+// on failure the tables are left empty and `error` names the file and line.
+int ModelType_LoadTypeDataText(const char *path, char *text, char *error, size_t cap);
+// Reads the file from the resource folder.
+int ModelType_LoadTypeData(const char *path, char *error, size_t cap);

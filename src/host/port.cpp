@@ -2,7 +2,9 @@
 
 #include <string.h>
 
+#include "gamedata/model_type.h"
 #include "platform/kelvo.h"
+#include "platform/log.h"
 
 static struct {
     char command_line[1024];
@@ -18,6 +20,12 @@ void QorPort_SetCommandLine(const char *command_line)
 
 int QorPort_Init(void)
 {
+    char error[512];
+    if (!ModelType_LoadTypeData("gamedata/model_types.txt", error, sizeof error)) {
+        Kelvo_LogError("qor.port", "%s", error);
+        Kelvo_FatalError("Velmora", error);
+        return 0;
+    }
     port_state.initialised = 1;
     port_state.quit = 0;
     port_state.exit_code = 0;
