@@ -2,10 +2,15 @@
 
 #include <string.h>
 
+#include "classic_render/sw3d.h"
+#include "flight/flight.h"
+#include "gamedata/model_texture.h"
 #include "gamedata/model_type.h"
 #include "host/memory.h"
 #include "host/random.h"
 #include "host/trig2.h"
+#include "mission/object.h"
+#include "mission/player.h"
 
 ObjectTypeMeshCache g_objectTypeMeshCache[MODEL_TYPE_COUNT];
 ObjectTypeMeshCache g_cockpitModelMeshCache;
@@ -465,4 +470,211 @@ int32_t ModelMesh_ApplyAnimatedMeshRotationToPoint(uint16_t angle, int32_t objec
     g_rotatedY = (int32_t)(sat15(m[1][0] * d[0] + m[1][1] * d[1] + m[1][2] * d[2]) - py);
     g_rotatedZ = (int32_t)(pz + sat15(m[2][0] * d[0] + m[2][1] * d[1] + m[2][2] * d[2]));
     return g_rotatedX;
+}
+
+// ---- cached descriptors, nearest searches, debris textures
+
+uint8_t g_drawingOwnCraft;
+
+static OptMeshDescriptor *cached_descriptor(const ObjectTypeMeshCache *cache, int32_t n)
+{
+    return cache->mesh_count ? cache->descriptors[cache_clamp(cache, n)] : nullptr;
+}
+
+static int32_t local_craft_type(void)
+{
+    if (g_localPlayer < 0 || g_localPlayer >= MISSION_MAX_PLAYERS || !g_objectTable) return -1;
+    const int32_t slot = g_players[g_localPlayer].craft_slot;
+    return slot < 0 ? -1 : g_objectTable[slot].type;
+}
+
+OptMeshDescriptor *ModelMesh_GetObjectTypeMeshDescriptor(int32_t object_type, int32_t n)
+{
+    if (n < 0) return nullptr;
+    if ((g_cockpitViewActive && g_cockpitModel) || (g_drawingOwnCraft && g_exteriorModel && g_exteriorModelLoaded)) {
+        if (object_type == local_craft_type())
+            return cached_descriptor(g_cockpitViewActive && g_cockpitModel ? &g_cockpitModelMeshCache
+                                                                           : &g_exteriorModelMeshCache,
+                                     n);
+    }
+    if (object_type >= MODEL_TYPE_COUNT) return ModelMesh_GetDescriptor(object_type, n);
+    return object_type < 0 ? nullptr : cached_descriptor(&g_objectTypeMeshCache[object_type], n);
+}
+
+static float axis_distance(float p, float lo, float hi)
+{
+    if (p > hi) return p - hi;
+    if (p < lo) return lo - p;
+    return 0.0f;
+}
+
+// Box searches: a root's distance, or a negative value when the root does not take part.
+typedef double (*BoxDistanceFn)(const OptMeshDescriptor *d, const float p[3], int32_t mesh, const void *context);
+
+static double largest_axis_distance(const OptMeshDescriptor *d, const float p[3])
+{
+    double best = 0;
+    for (int k = 0; k < 3; k++) {
+        const double a = axis_distance(p[k], d->bounds_min[k], d->bounds_max[k]);
+        if (a > best) best = a;
+    }
+    return best;
+}
+
+static double squared_axis_distance(const OptMeshDescriptor *d, const float p[3])
+{
+    double sum = 0;
+    for (int k = 0; k < 3; k++) {
+        const double a = axis_distance(p[k], d->bounds_min[k], d->bounds_max[k]);
+        sum += a * a;
+    }
+    return sum;
+}
+
+// Walks the roots; returns the leader's mesh index, or `none` when nothing was measured and
+// `none_counts` is set. `leader` starts as given.
+static int32_t box_search(OptModel *model, const float p[3], double best, int32_t leader, BoxDistanceFn fn,
+                          const void *context, int none_counts, int32_t none)
+{
+    const int32_t offset = root_offset(model);
+    int measured = 0;
+    for (int32_t r = 0; r < model->root_count && model->roots; r++) {
+        const OptNode *root = model->roots[r];
+        if (!root || ModelMesh_RootIsTexture(root)) continue;
+        const OptMeshDescriptor *d = ModelMesh_FindDescriptorNodeRecursive(root);
+        if (!d) continue;
+        const double distance = fn(d, p, r - offset, context);
+        if (distance < 0) continue;
+        measured = 1;
+        if (distance < best) {
+            best = distance;
+            leader = r;
+            if (distance == 0) break;
+        }
+    }
+    if (!measured && none_counts) return none;
+    return leader - offset;
+}
+
+static double any_mesh_box(const OptMeshDescriptor *d, const float p[3], int32_t, const void *)
+{
+    return largest_axis_distance(d, p);
+}
+
+int32_t ModelMesh_FindNearestByBounds(int32_t object_type, int32_t x, int32_t y, int32_t z)
+{
+    OptModel *model = ModelMesh_LockModel(object_type, 0);
+    if (!model) return 0;
+    const float p[3] = {(float)x, (float)y, (float)z};
+    int32_t mesh = box_search(model, p, 2147483648.0, 0, any_mesh_box, nullptr, 0, 0);
+    ModelMesh_Unlock(object_type);
+    return mesh;
+}
+
+static double weapon_system_box(const OptMeshDescriptor *d, const float p[3], int32_t, const void *)
+{
+    return d->mesh_type == 28 || d->mesh_type == 29 ? squared_axis_distance(d, p) : -1.0;
+}
+
+int32_t ModelMesh_FindFloatHardpointComponent(int32_t object_type, int32_t x, int32_t y, int32_t z)
+{
+    OptModel *model = ModelMesh_LockModel(object_type, 0);
+    if (!model) return 0;
+    int32_t leader = 0;
+    for (int32_t r = 0; r < model->root_count && model->roots; r++) {
+        const OptMeshDescriptor *d = ModelMesh_FindDescriptorNodeRecursive(model->roots[r]);
+        if (model->roots[r] && !ModelMesh_RootIsTexture(model->roots[r]) && d && d->mesh_type == 1) {
+            leader = r;
+            break;
+        }
+    }
+    const float p[3] = {(float)x, (float)y, (float)z};
+    int32_t mesh = box_search(model, p, 2147483648.0, leader, weapon_system_box, nullptr, 0, 0);
+    ModelMesh_Unlock(object_type);
+    return mesh;
+}
+
+static int component_live(const CraftRecord *craft, int32_t index)
+{
+    // Component numbers beyond the status array count as destroyed.
+    return craft && index >= 0 && index < CRAFT_MESH_SLOTS && craft->mesh_states[0][index];
+}
+
+struct LiveSearch {
+    int32_t object_type;
+    int32_t mesh_type;
+    const CraftRecord *craft;
+};
+
+static double live_component_box(const OptMeshDescriptor *d, const float p[3], int32_t mesh, const void *context)
+{
+    const LiveSearch *s = (const LiveSearch *)context;
+    if ((s->mesh_type && d->mesh_type != s->mesh_type) || !component_live(s->craft, mesh)) return -1.0;
+    return squared_axis_distance(d, p);
+}
+
+int32_t ModelMesh_FindNearestLiveComponentByType(int32_t object_type, int32_t mesh_type, int32_t x, int32_t y,
+                                                 int32_t z, const CraftRecord *craft)
+{
+    OptModel *model = ModelMesh_LockModel(object_type, 0);
+    if (!model) return 0;
+    const float p[3] = {(float)x, (float)y, (float)z};
+    const LiveSearch search = {object_type, mesh_type, craft};
+    int32_t mesh = box_search(model, p, 4611686018427387904.0, 0, live_component_box, &search, 1, -1);
+    ModelMesh_Unlock(object_type);
+    return mesh;
+}
+
+
+static void hull_texture_search(const OptNode *node, int depth)
+{
+    if (!node || depth > OPT_MAX_NODE_DEPTH) return;
+    int32_t area = -1;
+    if (g_useHardware3D && node->type == OPT_NODE_HARDWARE_TEXTURE_REF && node->data) {
+        const D3DINFO *info = (const D3DINFO *)node->data;
+        area = info->header.width * info->header.height;
+    } else if (!g_useHardware3D && node->type == OPT_NODE_TEXTURE && node->data) {
+        const OptTextureHeader *h = (const OptTextureHeader *)node->data;
+        area = h->width * h->height;
+    }
+    if (area > g_optModelNodeSearchScratch) {
+        g_optModelNodeSearchScratch = area;
+        g_modelTextureSearchBestNode = (OptNode *)node;
+    }
+    for (int32_t i = 0; i < node->child_count && node->children; i++) hull_texture_search(node->children[i], depth + 1);
+}
+
+OptNode *ModelMesh_FindHullTexNode(int32_t object_type)
+{
+    g_optModelNodeSearchScratch = 0;
+    g_modelTextureSearchBestNode = nullptr;
+    if (object_type < 0 || object_type >= MODEL_TYPE_COUNT || !g_loadedModels[object_type]) return nullptr;
+    OptModel *model = ModelMesh_LockModel(object_type, 0);
+    if (!model) return nullptr;
+    for (int32_t r = 0; r < model->root_count && model->roots; r++) {
+        const OptNode *root = model->roots[r];
+        if (!root || root->type == OPT_NODE_HARDWARE_TEXTURE_REF) continue;
+        const OptMeshDescriptor *d = ModelMesh_FindDescriptorNodeRecursive(root);
+        if (d && d->mesh_type == 1) hull_texture_search(root, 0);
+    }
+    ModelMesh_Unlock(object_type);
+    return g_modelTextureSearchBestNode;
+}
+
+int32_t ModelMesh_AssignDebrisTexSlot(int32_t object_type, int32_t slot)
+{
+    if (slot < 0 || slot >= MODEL_TEXTURE_OVERRIDE_SLOTS) return -1;
+    OptNode *texture = ModelMesh_FindHullTexNode(object_type);
+    if (!texture) return -1;
+    g_modelTextureOverrideSlots[slot].object_type = (uint16_t)object_type;
+    g_modelTextureOverrideSlots[slot].texture = texture;
+    return slot;
+}
+
+int32_t ModelMesh_AllocDebrisTexSlot(int32_t object_type)
+{
+    if (!ModelMesh_FindHullTexNode(object_type)) return -1;
+    if (g_modelTextureOverrideNextSlot >= MODEL_TEXTURE_OVERRIDE_SLOTS) g_modelTextureOverrideNextSlot = 0;
+    const int32_t slot = g_modelTextureOverrideNextSlot++;
+    return ModelMesh_AssignDebrisTexSlot(object_type, slot);
 }

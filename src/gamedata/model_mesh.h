@@ -106,3 +106,21 @@ OptRotationScale *ModelMesh_GetRotScaleData(int32_t object_type, int32_t n);
 // Rotates (x, y, z) about mesh n's rotation axis into g_rotatedX/Y/Z; returns g_rotatedX, 0 without data.
 int32_t ModelMesh_ApplyAnimatedMeshRotationToPoint(uint16_t angle, int32_t object_type, int32_t n, int32_t x,
                                                    int32_t y, int32_t z);
+
+struct CraftRecord;
+
+// Set while the flight view or the hangar draws the local player's own craft from outside.
+extern uint8_t g_drawingOwnCraft;
+
+OptMeshDescriptor *ModelMesh_GetObjectTypeMeshDescriptor(int32_t object_type, int32_t n);
+// Mesh whose box lies nearest the point (largest axis distance); a point inside a box ends the search.
+int32_t ModelMesh_FindNearestByBounds(int32_t object_type, int32_t x, int32_t y, int32_t z);
+// The weapon-system mesh nearest the point, else the first main hull.
+int32_t ModelMesh_FindFloatHardpointComponent(int32_t object_type, int32_t x, int32_t y, int32_t z);
+// Nearest mesh of the type (0 any) whose component still lives; -1 when none.
+int32_t ModelMesh_FindNearestLiveComponentByType(int32_t object_type, int32_t mesh_type, int32_t x, int32_t y,
+                                                 int32_t z, const CraftRecord *craft);
+// The largest hull texture, for debris to wear; stored in override slots 0 to 31.
+OptNode *ModelMesh_FindHullTexNode(int32_t object_type);
+int32_t ModelMesh_AssignDebrisTexSlot(int32_t object_type, int32_t slot);
+int32_t ModelMesh_AllocDebrisTexSlot(int32_t object_type);

@@ -1,4 +1,5 @@
 #include "model_fixture.h"
+#include "mission/object.h"
 
 namespace {
 
@@ -135,6 +136,47 @@ TEST_F(ModelMeshTest, RotaryRotation)
     EXPECT_NEAR(std::abs(g_rotatedY - 50), 100, 2);
     EXPECT_EQ(ModelMesh_ApplyAnimatedMeshRotationToPoint(0x4000, 5, 0, 1, 2, 3), 0);
     EXPECT_EQ(g_rotatedY, 2);
+}
+
+TEST_F(ModelMeshTest, NearestByBounds)
+{
+    formats::OptWriter w;
+    w.roots.push_back(OptAddTexture(w, "Tex00000", 0, 8, 8, 0, 0, formats::OptFlatPalette(0)));
+    Mesh(w, Box(1, 0, 0, 0, 10, 10, 10), {});
+    Mesh(w, Box(28, -10, -10, -10, 20, 20, 20), {});
+    Mesh(w, Box(29, 100, 0, 0, 110, 10, 10), {});
+    Place(4, w);
+    // Inside the first box: it wins although the second holds the point too.
+    EXPECT_EQ(ModelMesh_FindNearestByBounds(4, 5, 5, 5), 0);
+    EXPECT_EQ(ModelMesh_FindNearestByBounds(4, 104, 50, 5), 2);
+    EXPECT_EQ(ModelMesh_FindFloatHardpointComponent(4, 104, 5, 5), 2);
+    EXPECT_EQ(ModelMesh_FindFloatHardpointComponent(4, 0, 0, 0), 1);
+    CraftRecord craft = {};
+    EXPECT_EQ(ModelMesh_FindNearestLiveComponentByType(4, 0, 104, 5, 5, &craft), -1);
+    craft.mesh_states[0][0] = 1;
+    craft.mesh_states[0][2] = 1;
+    EXPECT_EQ(ModelMesh_FindNearestLiveComponentByType(4, 0, 104, 5, 5, &craft), 2);
+    EXPECT_EQ(ModelMesh_FindNearestLiveComponentByType(4, 1, 104, 5, 5, &craft), 0);
+    EXPECT_EQ(ModelMesh_FindNearestByBounds(5, 0, 0, 0), 0);
+}
+
+TEST_F(ModelMeshTest, DebrisSlotsWearTheLargestHullTexture)
+{
+    formats::OptWriter w;
+    int hull = Mesh(w, Box(1, 0, 0, 0, 1, 1, 1), {});
+    OptAddChild(w, hull, OptAddTexture(w, "Tex00001", 1, 8, 8, 0, 0, formats::OptFlatPalette(0)));
+    int big = OptAddTexture(w, "Tex00002", 2, 32, 16, 0, 0, formats::OptFlatPalette(0));
+    OptAddChild(w, hull, big);
+    int other = Mesh(w, Box(2, 0, 0, 0, 1, 1, 1), {});
+    OptAddChild(w, other, OptAddTexture(w, "Tex00003", 3, 64, 64, 0, 0, formats::OptFlatPalette(0)));
+    Place(4, w);
+    g_modelTextureOverrideNextSlot = 0;
+    for (int32_t i = 0; i < 33; i++) ASSERT_EQ(ModelMesh_AllocDebrisTexSlot(4), i % 32);
+    ASSERT_NE(g_modelTextureOverrideSlots[0].texture, nullptr);
+    EXPECT_EQ(((const OptTextureHeader *)g_modelTextureOverrideSlots[0].texture->data)->width, 32);
+    EXPECT_EQ(g_modelTextureOverrideSlots[0].object_type, 4);
+    EXPECT_EQ(ModelMesh_AssignDebrisTexSlot(4, 7), 7);
+    EXPECT_EQ(ModelMesh_AssignDebrisTexSlot(5, 7), -1);
 }
 
 }  // namespace
