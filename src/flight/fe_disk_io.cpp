@@ -19,3 +19,5 @@ int32_t FeDiskIo_BuildModelDef(int32_t row, int32_t object_type)
 {
     return row >= 0 && row < 265 && object_type >= 0 && object_type < MODEL_TYPE_COUNT;
 }
+
+const uint8_t *FeDiskIo_GetMeshVertexComponentMap(int32_t, int32_t) { return nullptr; }

@@ -3,7 +3,9 @@
 #include <string.h>
 
 #include "classic_render/sw3d.h"
+#include "flight/fe_disk_io.h"
 #include "flight/flight.h"
+#include "gamedata/model_def.h"
 #include "gamedata/model_texture.h"
 #include "gamedata/model_type.h"
 #include "host/memory.h"
@@ -677,4 +679,101 @@ int32_t ModelMesh_AllocDebrisTexSlot(int32_t object_type)
     if (g_modelTextureOverrideNextSlot >= MODEL_TEXTURE_OVERRIDE_SLOTS) g_modelTextureOverrideNextSlot = 0;
     const int32_t slot = g_modelTextureOverrideNextSlot++;
     return ModelMesh_AssignDebrisTexSlot(object_type, slot);
+}
+
+static int map_vertex_live(const uint8_t *map, int32_t i, const CraftRecord *craft)
+{
+    return map[i] && component_live(craft, map[i] & 127);
+}
+
+static double live_main_hull_box(const OptMeshDescriptor *d, const float p[3], int32_t mesh, const void *context)
+{
+    const LiveSearch *s = (const LiveSearch *)context;
+    if (d->mesh_type != 1) return -1.0;
+    float *verts;
+    int32_t count;
+    const uint8_t *map = FeDiskIo_GetMeshVertexComponentMap(s->object_type, mesh);
+    if (!ModelMesh_GetVerticesData(s->object_type, mesh, &verts, &count) || !map) return -1.0;
+    for (int32_t i = 0; i < count; i++)
+        if (map_vertex_live(map, i, s->craft)) return largest_axis_distance(d, p);
+    return -1.0;
+}
+
+int32_t ModelMesh_FindNearestLiveMainHullByBounds(int32_t object_type, int32_t x, int32_t y, int32_t z,
+                                                  const CraftRecord *craft)
+{
+    OptModel *model = ModelMesh_LockModel(object_type, 0);
+    if (!model) return 0;
+    const float p[3] = {(float)x, (float)y, (float)z};
+    const LiveSearch search = {object_type, 1, craft};
+    int32_t mesh = box_search(model, p, 2147483648.0, 0, live_main_hull_box, &search, 0, 0);
+    ModelMesh_Unlock(object_type);
+    return mesh;
+}
+
+enum { NEAREST_MAX_EXCLUDED = 256 };
+
+static void mark_excluded(uint8_t *excluded, int32_t limit, int32_t count, const int32_t *list)
+{
+    memset(excluded, 0, NEAREST_MAX_EXCLUDED);
+    for (int32_t i = 0; list && i < count && i < limit - 1; i++)
+        if (list[i] >= 0 && list[i] < NEAREST_MAX_EXCLUDED) excluded[list[i]] = 1;
+}
+
+int32_t ModelMesh_FindNearestVertexForPoint(int32_t object_type, int32_t x, int32_t y, int32_t z, int32_t n,
+                                            int32_t exclusion_count, const int32_t *exclusions,
+                                            const uint8_t *component_map, const CraftRecord *craft)
+{
+    if (!ModelType_IsOptModel(object_type) || !g_loadedModels[object_type]) return 0;
+    float *v;
+    int32_t u;
+    if (!ModelMesh_GetVerticesData(object_type, n, &v, &u) || !u) return -1;
+    uint8_t excluded[NEAREST_MAX_EXCLUDED];
+    mark_excluded(excluded, u, exclusion_count, exclusions);
+    int32_t start = 0;
+    if (component_map) {
+        while (start < u && (!map_vertex_live(component_map, start, craft) || excluded[start])) start++;
+        if (start == u) return -1;
+    }
+    const float p[3] = {(float)x, (float)y, (float)z};
+    int32_t leader = -1;
+    float best = 0;
+    for (int32_t i = start; i < u; i++) {
+        const int candidate = i == start || !component_map || !component_map[i] ||
+                              (map_vertex_live(component_map, i, craft) && !excluded[i]);
+        if (!candidate) continue;
+        const float dx = v[i * 3] - p[0], dy = v[i * 3 + 1] - p[1], dz = v[i * 3 + 2] - p[2];
+        const float d = dx * dx + dy * dy + dz * dz;
+        if (leader < 0 || d < best) leader = i, best = d;
+    }
+    return leader;
+}
+
+struct FloatingHardpoint {
+    int32_t p[3];
+    uint8_t component;
+} __attribute__((packed));
+static_assert(sizeof(FloatingHardpoint) == 13, "floating hardpoint record");
+
+int32_t ModelMesh_FindNearestLiveFloatHardpoint(int32_t object_type, int32_t x, int32_t y, int32_t z,
+                                                int32_t exclusion_count, const int32_t *exclusions,
+                                                const void *floating_hardpoints, const CraftRecord *craft)
+{
+    const int32_t row = GetModelIndexFromType(object_type);
+    if (row < 0 || row >= MODEL_DEF_COUNT || !floating_hardpoints) return -1;
+    int32_t h = g_modelDefs[row].floating_hardpoint_count;
+    uint8_t excluded[NEAREST_MAX_EXCLUDED];
+    mark_excluded(excluded, h, exclusion_count, exclusions);
+    const FloatingHardpoint *points = (const FloatingHardpoint *)floating_hardpoints;
+    int32_t leader = -1;
+    float best = 0;
+    for (int32_t i = 0; i < h; i++) {
+        FloatingHardpoint fp;
+        memcpy(&fp, &points[i], sizeof fp);
+        if (excluded[i] || !component_live(craft, fp.component)) continue;
+        const float a = (float)fp.p[0] - (float)x, b = (float)fp.p[2] - (float)y, c = (float)fp.p[1] - (float)z;
+        const float d = a * a + b * b + c * c;
+        if (leader < 0 || d < best) leader = i, best = d;
+    }
+    return leader;
 }

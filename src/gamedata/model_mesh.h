@@ -124,3 +124,14 @@ int32_t ModelMesh_FindNearestLiveComponentByType(int32_t object_type, int32_t me
 OptNode *ModelMesh_FindHullTexNode(int32_t object_type);
 int32_t ModelMesh_AssignDebrisTexSlot(int32_t object_type, int32_t slot);
 int32_t ModelMesh_AllocDebrisTexSlot(int32_t object_type);
+// The main-hull mesh nearest the point that still has a live vertex.
+int32_t ModelMesh_FindNearestLiveMainHullByBounds(int32_t object_type, int32_t x, int32_t y, int32_t z,
+                                                  const CraftRecord *craft);
+// The usable vertex of mesh n nearest the point, skipping listed and dead ones; -1 when none.
+int32_t ModelMesh_FindNearestVertexForPoint(int32_t object_type, int32_t x, int32_t y, int32_t z, int32_t n,
+                                            int32_t exclusion_count, const int32_t *exclusions,
+                                            const uint8_t *component_map, const CraftRecord *craft);
+// The live floating hardpoint nearest the point (records of three int32 and a component byte).
+int32_t ModelMesh_FindNearestLiveFloatHardpoint(int32_t object_type, int32_t x, int32_t y, int32_t z,
+                                                int32_t exclusion_count, const int32_t *exclusions,
+                                                const void *floating_hardpoints, const CraftRecord *craft);

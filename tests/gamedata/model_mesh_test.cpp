@@ -1,4 +1,5 @@
 #include "model_fixture.h"
+#include "gamedata/model_def.h"
 #include "mission/object.h"
 
 namespace {
@@ -177,6 +178,44 @@ TEST_F(ModelMeshTest, DebrisSlotsWearTheLargestHullTexture)
     EXPECT_EQ(g_modelTextureOverrideSlots[0].object_type, 4);
     EXPECT_EQ(ModelMesh_AssignDebrisTexSlot(4, 7), 7);
     EXPECT_EQ(ModelMesh_AssignDebrisTexSlot(5, 7), -1);
+}
+
+TEST_F(ModelMeshTest, NearestVertexAndFloatingHardpoint)
+{
+    formats::OptWriter w;
+    Mesh(w, Box(1, 0, 0, 0, 1, 1, 1), Verts(6));  // vertices 0..3 usable: (i, 2i, -i)
+    Place(4, w);
+    EXPECT_EQ(ModelMesh_FindNearestVertexForPoint(4, 2, 4, -2, 0, 0, nullptr, nullptr, nullptr), 2);
+    const int32_t skip[] = {2, 3};
+    // At most u - 1 listed entries count; both fit here.
+    EXPECT_EQ(ModelMesh_FindNearestVertexForPoint(4, 2, 4, -2, 0, 2, skip, nullptr, nullptr), 2);
+    const uint8_t map[6] = {1, 1, 2, 2, 0, 0};
+    CraftRecord craft = {};
+    craft.mesh_states[0][1] = 1;
+    EXPECT_EQ(ModelMesh_FindNearestVertexForPoint(4, 3, 6, -3, 0, 0, nullptr, map, &craft), 1);
+    craft.mesh_states[0][2] = 1;
+    EXPECT_EQ(ModelMesh_FindNearestVertexForPoint(4, 3, 6, -3, 0, 2, skip, map, &craft), 1);
+    EXPECT_EQ(ModelMesh_FindNearestVertexForPoint(4, 3, 6, -3, 0, 0, nullptr, map, &craft), 3);
+    craft.mesh_states[0][1] = craft.mesh_states[0][2] = 0;
+    EXPECT_EQ(ModelMesh_FindNearestVertexForPoint(4, 3, 6, -3, 0, 0, nullptr, map, &craft), -1);
+    EXPECT_EQ(ModelMesh_FindNearestVertexForPoint(5, 3, 6, -3, 0, 0, nullptr, nullptr, nullptr), 0);
+
+    uint8_t records[3 * 13] = {};
+    const int32_t points[3][3] = {{0, 0, 0}, {10, 0, 20}, {11, 0, 21}};
+    for (int i = 0; i < 3; i++) {
+        memcpy(records + i * 13, points[i], 12);
+        records[i * 13 + 12] = (uint8_t)(i + 1);
+    }
+    g_modelTypeTable[4].model_def = 3;
+    g_modelDefs[3].floating_hardpoint_count = 3;
+    craft.mesh_states[0][1] = craft.mesh_states[0][2] = craft.mesh_states[0][3] = 1;
+    // Distance (p0 - x)^2 + (p2 - y)^2 + (p1 - z)^2.
+    EXPECT_EQ(ModelMesh_FindNearestLiveFloatHardpoint(4, 11, 21, 0, 0, nullptr, records, &craft), 2);
+    const int32_t two[] = {2};
+    EXPECT_EQ(ModelMesh_FindNearestLiveFloatHardpoint(4, 11, 21, 0, 1, two, records, &craft), 1);
+    craft.mesh_states[0][1] = craft.mesh_states[0][2] = 0;
+    EXPECT_EQ(ModelMesh_FindNearestLiveFloatHardpoint(4, 11, 21, 0, 1, two, records, &craft), -1);
+    memset(&g_modelDefs[3], 0, sizeof g_modelDefs[3]);
 }
 
 }  // namespace
