@@ -109,6 +109,20 @@ TEST_F(SnapshotExportTest, ModelNameAndTextureQueries)
     EXPECT_EQ(a, 31);
     EXPECT_EQ(QorSnapshotExport_ModelFrameCount(237), 2);
     EXPECT_EQ(QorSnapshotExport_ModelFrameCount(900), 0);
+
+    int32_t id = 0, flag = 0, count = 0;
+    e->list = 3051;
+    e->kind_flags = 5;
+    ASSERT_EQ(QorSnapshotExport_ModelTextureBinding(237, &id, &flag, &count), 1);
+    EXPECT_EQ(id, 3051);
+    EXPECT_EQ(flag, 1);
+    EXPECT_EQ(count, 2);
+    e->list = 0xFFFF;
+    EXPECT_EQ(QorSnapshotExport_ModelTextureBinding(237, &id, &flag, &count), 0);
+    uint8_t mesh_types[50];
+    EXPECT_EQ(QorSnapshotExport_ModelMeshTypes(237, mesh_types), 0);
+    float centre[3];
+    EXPECT_EQ(QorSnapshotExport_ComponentTargetGeometry(237, 50, centre, &count), 0);
 }
 
 TEST_F(SnapshotExportTest, Colours)
