@@ -14,3 +14,10 @@ int32_t FeDiskIo_SelectTextureFrame(int32_t object_type, int32_t frame, int32_t 
     e->resource = &((ModelTextureFrame *)e->frames)[frame - 1];
     return size;
 }
+
+int32_t FeDiskIo_BuildModelDef(int32_t row, int32_t object_type)
+{
+    return row >= 0 && row < 265 && object_type >= 0 && object_type < MODEL_TYPE_COUNT;
+}
+
+const uint8_t *FeDiskIo_GetMeshVertexComponentMap(int32_t, int32_t) { return nullptr; }

@@ -9,6 +9,10 @@ int16_t g_directionalLightBackdropIndices[FLIGHT_MAX_DIRECTIONAL_LIGHTS] = {-1, 
 FlightLightPulse g_localPlayerLightPulses[FLIGHT_LIGHT_PULSES];
 uint8_t g_localPlayerLightPulseActive;
 
+int32_t g_flightLightExplosionIntensityOffsetBySubtype[FLIGHT_LIGHT_SUBTYPES];
+int32_t g_explosionPointLightIntensityOffsetBySubtype[FLIGHT_LIGHT_SUBTYPES];
+int32_t g_flightLightSparkIntensityBySubtype[FLIGHT_LIGHT_SUBTYPES];
+
 uint16_t g_cockpitModel;
 uint16_t g_exteriorModel;
 uint8_t g_exteriorModelLoaded;

@@ -36,6 +36,12 @@ enum { FLIGHT_LIGHT_PULSES = 6 };
 extern FlightLightPulse g_localPlayerLightPulses[FLIGHT_LIGHT_PULSES];
 extern uint8_t g_localPlayerLightPulseActive;
 
+// Per-subtype light of explosions and sparks (the lighting fills them later; zero until then).
+enum { FLIGHT_LIGHT_SUBTYPES = 16 };
+extern int32_t g_flightLightExplosionIntensityOffsetBySubtype[FLIGHT_LIGHT_SUBTYPES];
+extern int32_t g_explosionPointLightIntensityOffsetBySubtype[FLIGHT_LIGHT_SUBTYPES];
+extern int32_t g_flightLightSparkIntensityBySubtype[FLIGHT_LIGHT_SUBTYPES];
+
 // Models of the local player's cockpit and exterior (public handles, 0 none).
 extern uint16_t g_cockpitModel;
 extern uint16_t g_exteriorModel;

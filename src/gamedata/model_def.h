@@ -17,11 +17,27 @@ struct ModelDef {
     int32_t shield_strength;
     int32_t hull_strength;
     uint16_t speed;
+    uint8_t agility_a;
     uint16_t seat_cockpit_types[2];  // object types of the gunner seats' cockpits, 0 none
     uint16_t hud_value_a;
+    uint8_t agility_b;
     uint8_t hud_value_b;
+    uint8_t agility_c;
+    uint16_t warhead_types[3];  // weapon object types 280 to 298 of warhead slots 1 to 3
+    uint8_t warhead_counts[3];
+    uint8_t warhead_modes[3];   // mode 4 doubles the slot's rating value
+    int32_t warhead_loads[3];   // 16.16 fixed point
     uint16_t hud_values_c[3];
     ModelReticleHardpoint reticle_hardpoints[8];
+    uint8_t floating_hardpoint_count;
+    void *floating_hardpoints;  // records of three int32 and a component byte, packed
 };
 
 extern ModelDef g_modelDefs[MODEL_DEF_COUNT];
+
+// Combat weight of a weapon object type, 0 outside the weapon types.
+int32_t ModelDef_WeaponValue(int32_t weapon_type);
+// Bit 11 of the type flags: weapons sit at the model's floating hardpoints.
+int ModelDef_IsFloatingHardpointModel(int32_t object_type);
+// The tech library's rating, rounded to fives (fifties for large ships).
+int32_t ComputeCraftCombatRating(int32_t object_type);

@@ -1,12 +1,21 @@
 // What each object type is: one row per object type, and the model handles loaded per type.
 #pragma once
 
+#include <stddef.h>
 #include <stdint.h>
 
 #include "classic_render/std3d.h"
 
 #define MODEL_TYPE_COUNT 557
 #define MODEL_TYPE_HYPERSPACE_TUNNEL 238
+#define MODEL_FILE_NAME_SIZE 40
+
+enum {
+    MODEL_LIST_NAMED = 0x02,  // list flags: the file name is in a craft list
+    MODEL_KIND_OPT = 0x01,
+    MODEL_KIND_TEXTURE = 0x04,
+    MODEL_TYPE_FLOATING_HARDPOINTS = 0x0800,
+};
 
 struct ModelTypeEntry {
     uint8_t list_flags;
@@ -30,3 +39,20 @@ struct ModelTextureFrame {
 extern ModelTypeEntry g_modelTypeTable[MODEL_TYPE_COUNT];
 // Public model handles by object type, 0 when the type has no model loaded.
 extern uint16_t g_loadedModels[MODEL_TYPE_COUNT];
+// File names of the models the hangar and obstacle course load singly, by object type; empty
+// for the others. Filled from the type data.
+extern char g_hangarModelFiles[MODEL_TYPE_COUNT][MODEL_FILE_NAME_SIZE];
+
+// The row's model definition (0xFFFF none); -1 outside the table.
+int32_t GetModelIndexFromType(int32_t object_type);
+int ModelType_IsOptModel(int32_t object_type);
+// The 56 types the hangar and the obstacle course load one by one.
+int ModelType_IsHangarType(int32_t object_type);
+// Loads one hangar or course model into its row; its public handle, or 0.
+int32_t Hangar_LoadCraftModelByType(int32_t object_type);
+
+// Fills the static columns from the type data text (see resources/gamedata/model_types.txt);
+// on failure the tables are left empty and `error` names the file and line.
+int ModelType_LoadTypeDataText(const char *path, char *text, char *error, size_t cap);
+// Reads the file from the resource folder.
+int ModelType_LoadTypeData(const char *path, char *error, size_t cap);

@@ -25,7 +25,6 @@ void FlightLoading_DetachFrontendSurfaces(void) { s_loadingAttached = 0; }      
 // gamedata/string_table
 
 // gamedata/model_texture, gamedata/opt_model
-int32_t g_flightRenderToFrontend = 1;       // gamedata/opt_model
 
 // options (game settings, input, force feedback)
 int32_t DInput_Init(void) { return 1; }                            // options/input

@@ -4,6 +4,7 @@
 #include <stdio.h>
 #include <string.h>
 
+#include "gamedata/model_type.h"
 #include "host/host_config.h"
 #include "host/modern_flight_timing.h"
 #include "host/port.h"
@@ -352,6 +353,13 @@ extern "C" int SDL_main(int argc, char *argv[])
         return 1;
     }
     configure_modern_options();
+    // The object-type tables ship with the program; a broken file names its line.
+    if (!ModelType_LoadTypeData("gamedata/model_types.txt", error, sizeof error)) {
+        report_startup_failure(error);
+        QorRemaster_Shutdown();
+        Kelvo_Shutdown();
+        return 1;
+    }
     QorPort_SetCommandLine(options.command_line);
     QorModernFlightTiming_Configure(host_config.flight_simulation_step_ticks);
     if (!QorPort_Init()) {

@@ -8,6 +8,7 @@
 #include "frontend/frontend_display.h"
 #include "frontend/frontend_text.h"
 #include "host/snapshot_dump.h"
+#include "host/snapshot_export.h"
 #include "mission/mission.h"
 #include "mission/player.h"
 #include "platform/log.h"
@@ -278,7 +279,8 @@ void QorSnapshot_Commit(void)
     commit_frontend_files(s);
     commit_sprite_groups(s);
     commit_frontend_generation(s);
-    // The OPT and texture registries are copied here once they exist.
+    QorSnapshotExport_CaptureOptAssets(s);
+    QorSnapshotExport_CaptureTextureAssets(s);
     commit_lights(s);
     commit_cursor(s);
     if (s->dropped) warn_dropped(s);

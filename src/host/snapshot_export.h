@@ -1,9 +1,46 @@
-// The processed-OPT registry: which OPT models are loaded, under which base names.
+// The asset registries the snapshot copies at every commit (loaded OPT models by base name, loaded
+// classic texture slots), and the small read-only questions the remastered renderers ask of the
+// game's tables.
 #pragma once
 
 #include <stdint.h>
+
+struct QorSnapshot;
+
+enum { QOR_OPT_REGISTRY_SIZE = 1024, QOR_TEXTURE_SLOT_COUNT = 600 };
+
+struct QorOptAssetEntry {
+    int16_t handle;
+    char name[40];
+    uint8_t active;
+};
+
+extern QorOptAssetEntry g_optHandles[QOR_OPT_REGISTRY_SIZE];
+extern uint64_t g_optAssetGeneration;
+extern uint8_t g_textureAssets[QOR_TEXTURE_SLOT_COUNT];
+extern uint64_t g_textureAssetGeneration;
 
 void QorSnapshot_NoteOptLoad(int32_t handle, const char *path);
 void QorSnapshot_NoteOptFree(int32_t handle);
 // The active entry's base name when not empty, else null.
 const char *QorSnapshotExport_OptHandleName(int32_t handle);
+void QorSnapshotExport_CaptureOptAssets(QorSnapshot *snapshot);
+void QorSnapshot_NoteTextureLoad(int32_t slot);
+void QorSnapshot_NoteTextureFree(int32_t slot);
+void QorSnapshotExport_CaptureTextureAssets(QorSnapshot *snapshot);
+
+// Object types 1 to 556; any other makes these return 0 or null.
+const char *QorSnapshotExport_ModelName(int32_t object_type);
+int QorSnapshotExport_ModelTextureBinding(int32_t object_type, int32_t *texture_id, int32_t *flag,
+                                          int32_t *frame_count);
+int QorSnapshotExport_ModelTexFrame(int32_t object_type, int32_t frame, int32_t *a, int32_t *b, int32_t *size);
+int32_t QorSnapshotExport_ModelFrameCount(int32_t object_type);
+int32_t QorSnapshotExport_ModelMeshTypes(int32_t object_type, uint8_t out[50]);
+int QorSnapshotExport_ComponentTargetGeometry(int32_t object_type, int32_t mesh, float centre[3], int32_t *extent);
+
+void QorSnapshotExport_ColorToRgba(uint16_t pixel, uint8_t out[4]);
+uint32_t QorSnapshotExport_FlightPaletteColor(uint8_t index);
+int32_t QorSnapshotExport_FlightColorCodePaletteIndex(int32_t character);
+int QorSnapshotExport_PointLightForObject(int32_t object_type, int32_t genus, int32_t subtype, int32_t value,
+                                          int32_t counter, int32_t brightness, float colour[3], float *intensity,
+                                          int32_t *radius);

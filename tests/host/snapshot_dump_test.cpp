@@ -156,8 +156,8 @@ TEST_F(Dump, AChosenFlightTickIsWrittenWithTheLineForms)
     ASSERT_FALSE(lines.empty());
     EXPECT_EQ(lines[0], "tick " + std::to_string(tick) + " scene 2 draws 0 paints 0 glyphs 0 previews 0 frontend " +
                             std::to_string(s->frontend_file_count) + "+" + std::to_string(s->sprite_group_count) + "/" +
-                            std::to_string(s->frontend_generation) +
-                            " opts 0/0 textures 0/0 flights 1 trails 1/2 particles 1/1 dropped 0");
+                            std::to_string(s->frontend_generation) + " opts 1/" + std::to_string(s->opt_generation) +
+                            " textures 0/0 flights 1 trails 1/2 particles 1/1 dropped 0");
     EXPECT_EQ(lines[2], "restore_enabled " + std::to_string(s->restore_enabled) + " events 0");
     EXPECT_EQ(first_with(lines, "fobj"),
               "fobj sig 261 slot 5 type 4 genus 2 fg 1 region 0 render_region 0 class 1 iff -1 pos 100,200,300 "

@@ -1,0 +1,18 @@
+#include "gamedata/object_type.h"
+
+uint16_t g_objectTypeTables[CRAFT_TYPE_COUNT];
+
+int32_t Craft_FindCraftTypeForObjectType(int32_t object_type)
+{
+    for (int32_t i = 0; i < CRAFT_TYPE_COUNT; i++)
+        if (g_objectTypeTables[i] == object_type) return i;
+    return 0;
+}
+
+int32_t ObjectType_GetWarheadKindIndex(int32_t object_type)
+{
+    if (object_type == 286) return 0;
+    if (object_type == 287) return 1;
+    if (object_type >= 291 && object_type <= 296) return object_type - 289;
+    return object_type;
+}

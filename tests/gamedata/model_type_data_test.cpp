@@ -1,0 +1,89 @@
+#include <gtest/gtest.h>
+#include <string.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "gamedata/model_def.h"
+#include "gamedata/model_type.h"
+#include "gamedata/object_type.h"
+
+namespace {
+
+int Load(std::string text, char *error)
+{
+    return ModelType_LoadTypeDataText("model_types.txt", text.data(), error, 256);
+}
+
+TEST(ModelTypeData, ShippedFileHoldsTheTellingRows)
+{
+    // The source tree, from this file's own path.
+    std::string source = __FILE__;
+    source = source.substr(0, source.rfind("/tests/"));
+    std::ifstream in(source + "/resources/gamedata/model_types.txt");
+    ASSERT_TRUE(in.good());
+    std::stringstream text;
+    text << in.rdbuf();
+    char error[256] = "";
+    ASSERT_EQ(Load(text.str(), error), 1) << error;
+    EXPECT_EQ(g_modelTypeTable[1].kind_flags & MODEL_KIND_OPT, MODEL_KIND_OPT);
+    EXPECT_EQ(g_modelTypeTable[1].list_flags, MODEL_LIST_NAMED);
+    EXPECT_EQ(GetModelIndexFromType(1), 0);
+    EXPECT_EQ(g_modelTypeTable[238].list, 3051);
+    EXPECT_EQ(g_modelTypeTable[537].kind_flags, MODEL_KIND_TEXTURE);
+    EXPECT_EQ(g_modelTypeTable[308].list, 1);
+    EXPECT_EQ(g_modelTypeTable[308].line, 30);
+    EXPECT_EQ(GetModelIndexFromType(308), 249);
+    EXPECT_EQ(GetModelIndexFromType(2), 0xFFFF);
+    EXPECT_EQ(GetModelIndexFromType(0), 0);
+    EXPECT_EQ(g_objectTypeTables[16], 16);
+    EXPECT_EQ(Craft_FindCraftTypeForObjectType(7), 7);
+}
+
+TEST(ModelTypeData, DefinitionsCraftAndHangarRecords)
+{
+    char error[256] = "";
+    ASSERT_EQ(Load("# lead\nvelmora-model-types 1\n"
+                   "def 3 name=Wing shield_flag=1 shield=400 hull=0x100 speed=90 agility2=7 warhead_type2=286 "
+                   "warhead_load3=-65536\n"
+                   "craft 40 9\nhangar 308 Hangar.opt\n",
+                   error),
+              1)
+        << error;
+    EXPECT_STREQ(g_modelDefs[3].model_name, "Wing");
+    EXPECT_EQ(g_modelDefs[3].hull_strength, 256);
+    EXPECT_EQ(g_modelDefs[3].agility_b, 7);
+    EXPECT_EQ(g_modelDefs[3].warhead_types[1], 286);
+    EXPECT_EQ(g_modelDefs[3].warhead_loads[2], -65536);
+    EXPECT_EQ(g_objectTypeTables[40], 9);
+    EXPECT_STREQ(g_hangarModelFiles[308], "Hangar.opt");
+}
+
+TEST(ModelTypeData, MalformedLinesNameFileAndLine)
+{
+    struct Case {
+        const char *text;
+        const char *message;
+    } cases[] = {
+        {"velmora-model-types 2\n", "model_types.txt:1: expected the header \"velmora-model-types 1\""},
+        {"", "model_types.txt:0: expected the header \"velmora-model-types 1\""},
+        {"velmora-model-types 1\n\ntype 557 kind=1\n", "model_types.txt:3: bad row number after type"},
+        {"velmora-model-types 1\ntype 4 kind=256\n", "model_types.txt:2: bad number for kind=256"},
+        {"velmora-model-types 1\ntype 4 colour=1\n", "model_types.txt:2: unknown key in colour=1"},
+        {"velmora-model-types 1\ntype 4 kind\n", "model_types.txt:2: expected key=value, got kind"},
+        {"velmora-model-types 1\ndef 1 warhead_type4=3\n", "model_types.txt:2: unknown key in warhead_type4=3"},
+        {"velmora-model-types 1\ncraft 232 1\n", "model_types.txt:2: bad craft or object type after craft"},
+        {"velmora-model-types 1\nhangar 5 A.opt\n", "model_types.txt:2: not a hangar or course type after hangar"},
+        {"velmora-model-types 1\nhangar 308 ..\\x.opt\n", "model_types.txt:2: bad model file name after hangar"},
+        {"velmora-model-types 1\nship 1 2\n", "model_types.txt:2: unknown record ship"},
+    };
+    for (const Case &c : cases) {
+        char error[256] = "";
+        EXPECT_EQ(Load(c.text, error), 0);
+        EXPECT_STREQ(error, c.message);
+        EXPECT_EQ(g_modelTypeTable[5].kind_flags, 0);
+    }
+}
+
+}  // namespace
