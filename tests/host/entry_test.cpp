@@ -9,10 +9,12 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <filesystem>
 #include <thread>
 
 #include "host/main.h"
 #include "platform/kelvo.h"
+#include "formats/file_tree.h"
 #include "support/test_support.h"
 
 namespace {
@@ -68,6 +70,25 @@ TEST(Entry, QuitEventEndsWithExitCode0)
     EXPECT_EQ(log.Count(("qor.config: game data: " + data.path()).c_str()), 1);
     EXPECT_EQ(g_kelvo.initialised, 0);
     EXPECT_EQ(g_kelvo.quit_requested, 0);
+}
+
+// A broken object-type data file in the resource folder stops start-up with exit code 1, and the
+// message names the file and the line.
+TEST(Entry, BrokenTypeDataStopsStartUp)
+{
+    TempDir data, resources;
+    ASSERT_TRUE(velmora_test::WriteDemoData(data.path()));
+    std::filesystem::copy(velmora_test::BinaryDir() + "/resources", resources.path(),
+                          std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
+    ASSERT_TRUE(formats::WriteText(resources.path(), "gamedata/model_types.txt", "not the type data\n"));
+    velmora_test::ScriptedDialogs dialogs;
+    LogCapture log;
+    EXPECT_EQ(run_main({"--game-data", data.path(), "--resource-root", resources.path()}), 1);
+    ASSERT_EQ(dialogs.boxes.size(), 1u);
+    EXPECT_EQ(dialogs.boxes[0].title, "Velmora");
+    EXPECT_NE(dialogs.boxes[0].message.find("gamedata/model_types.txt:1:"), std::string::npos)
+        << dialogs.boxes[0].message;
+    EXPECT_EQ(log.Count("qor.config: gamedata/model_types.txt:1:", SDL_LOG_PRIORITY_ERROR), 1);
 }
 
 // The real program on the demo data: SDL turns SIGTERM into a quit event, which must end the
