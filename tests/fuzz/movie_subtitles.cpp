@@ -4,29 +4,19 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string>
-#include <unistd.h>
 
 #include "host/file_io.h"
 #include "host/movie.h"
 #include "platform/vfs.h"
+#include "fuzz/fuzz_temp.h"
 
 static KelvoVfs fuzz_vfs;
 static std::string fuzz_folder;
 
-static void remove_folder(void)
-{
-    std::string command = "rm -rf '" + fuzz_folder + "'";
-    if (system(command.c_str()) != 0) return;
-}
-
 static void prepare(void)
 {
     if (!fuzz_folder.empty()) return;
-    const char *tmp = getenv("TMPDIR");
-    fuzz_folder = std::string(tmp && tmp[0] ? tmp : "/tmp") + "/velmora_fuzz_sub_" + std::to_string(getpid());
-    std::string command = "mkdir -p '" + fuzz_folder + "'";
-    if (system(command.c_str()) != 0) abort();
-    atexit(remove_folder);
+    fuzz_folder = fuzz_temp_folder("sub");
     KelvoVfs_SetRoot(&fuzz_vfs, KELVO_VFS_ROOT_GAME_DATA, fuzz_folder.c_str());
     File_SetVfs(&fuzz_vfs);
 }

@@ -25,14 +25,7 @@ class OptModelTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        KelvoVfsDesc desc = {};
-        std::string game = dir.path();
-        desc.asset_root = game.c_str();
-        desc.resource_root = game.c_str();
-        desc.user_root = game.c_str();
-        desc.spare_root = game.c_str();
-        ASSERT_TRUE(KelvoVfs_Init(&vfs, &desc));
-        File_SetVfs(&vfs);
+        ASSERT_TRUE(velmora_test::InitVfsAt(&vfs, dir.path()));
         D3DInfo_InitPool();
         g_useHardware3D = 0;
         g_keepFullResTextures = 1;

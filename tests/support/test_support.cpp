@@ -8,6 +8,8 @@
 
 #include <filesystem>
 
+#include "host/file_io.h"
+
 namespace velmora_test {
 
 static void capture_output(void *userdata, int, SDL_LogPriority priority, const char *message)
@@ -159,6 +161,15 @@ int RunCommand(const std::vector<std::string> &argv, std::string *output)
     int status = 0;
     if (waitpid(pid, &status, 0) < 0) return -1;
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+int InitVfsAt(KelvoVfs *vfs, const std::string &folder)
+{
+    KelvoVfsDesc desc = {};
+    desc.asset_root = desc.resource_root = desc.user_root = desc.spare_root = folder.c_str();
+    if (!KelvoVfs_Init(vfs, &desc)) return 0;
+    File_SetVfs(vfs);
+    return 1;
 }
 
 int WriteDemoData(const std::string &folder)

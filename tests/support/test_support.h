@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/dialog.h"
+#include "platform/vfs.h"
 
 namespace velmora_test {
 
@@ -80,6 +81,9 @@ public:
 private:
     std::string path_;
 };
+
+// Sets up `vfs` with all four roots on one folder and hands it to the game's file interface.
+int InitVfsAt(KelvoVfs *vfs, const std::string &folder);
 
 // The program's build folder (where velmora and the test binaries live).
 std::string BinaryDir();
