@@ -12,11 +12,15 @@ int32_t g_frontendMissionSessionMode;
 static const char *list_path(int32_t kind)
 {
     switch (kind) {
-    case 0:
-    case 4: return "missions/mission.lst";
-    case 1: return "melee/mission.lst";
-    case 2: return "combat/mission.lst";
-    default: return nullptr;
+        case 0:
+        case 4:
+            return "missions/mission.lst";
+        case 1:
+            return "melee/mission.lst";
+        case 2:
+            return "combat/mission.lst";
+        default:
+            return nullptr;
     }
 }
 

@@ -23,10 +23,7 @@ int DataFile_Skip(DataFile *file, uint64_t count)
     return File_Seek(file, (int32_t)count, 1) == 0;
 }
 
-int64_t DataFile_Size(DataFile *file)
-{
-    return file ? File_GetSize(file) : -1;
-}
+int64_t DataFile_Size(DataFile *file) { return file ? File_GetSize(file) : -1; }
 
 void DataFile_Close(DataFile *file)
 {

@@ -35,8 +35,10 @@ int32_t ComputeCraftCombatRating(int32_t object_type)
 
     int64_t s = def->shield_flag ? def->shield_strength / 100 : 10;
     int64_t e = (s + def->hull_strength / 100) / 2;
-    if (large) e *= 16;
-    else if (medium) e *= 4;
+    if (large)
+        e *= 16;
+    else if (medium)
+        e *= 4;
     int64_t a = ((int64_t)def->agility_a + def->agility_b + def->agility_c) / 3;
     int64_t v = def->speed / 2;
     int64_t w = 0;

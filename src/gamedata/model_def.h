@@ -25,8 +25,8 @@ struct ModelDef {
     uint8_t agility_c;
     uint16_t warhead_types[3];  // weapon object types 280 to 298 of warhead slots 1 to 3
     uint8_t warhead_counts[3];
-    uint8_t warhead_modes[3];   // mode 4 doubles the slot's rating value
-    int32_t warhead_loads[3];   // 16.16 fixed point
+    uint8_t warhead_modes[3];  // mode 4 doubles the slot's rating value
+    int32_t warhead_loads[3];  // 16.16 fixed point
     uint16_t hud_values_c[3];
     ModelReticleHardpoint reticle_hardpoints[8];
     uint8_t floating_hardpoint_count;

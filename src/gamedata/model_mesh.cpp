@@ -26,10 +26,7 @@ OptModel *ModelMesh_LockModel(int32_t object_type, int allow_frontend)
     return (OptModel *)Memory_LockHandle((MemHandle)g_loadedModels[object_type]);
 }
 
-void ModelMesh_Unlock(int32_t object_type)
-{
-    Memory_UnlockHandle((MemHandle)g_loadedModels[object_type]);
-}
+void ModelMesh_Unlock(int32_t object_type) { Memory_UnlockHandle((MemHandle)g_loadedModels[object_type]); }
 
 int ModelMesh_RootIsTexture(const OptNode *node)
 {
@@ -449,13 +446,14 @@ static int64_t axis_product(int64_t u, int64_t v, int64_t co)
     return u * v + ((u * v) >> 15) * -co;
 }
 
-int32_t ModelMesh_ApplyAnimatedMeshRotationToPoint(uint16_t angle, int32_t object_type, int32_t n, int32_t x,
-                                                   int32_t y, int32_t z)
+int32_t ModelMesh_ApplyAnimatedMeshRotationToPoint(uint16_t angle, int32_t object_type, int32_t n, int32_t x, int32_t y,
+                                                   int32_t z)
 {
     g_rotatedX = x, g_rotatedY = y, g_rotatedZ = z;
     const OptRotationScale *rs = ModelMesh_GetRotScaleData(object_type, n);
     if (!rs) return 0;
-    const int64_t a = (int32_t)rs->rotation_axis[0], b = (int32_t)rs->rotation_axis[1], c = (int32_t)rs->rotation_axis[2];
+    const int64_t a = (int32_t)rs->rotation_axis[0], b = (int32_t)rs->rotation_axis[1],
+                  c = (int32_t)rs->rotation_axis[2];
     const int64_t px = (int32_t)rs->pivot[0], py = (int32_t)rs->pivot[1], pz = (int32_t)rs->pivot[2];
     const int64_t co = trig2_getsignedcos((int16_t)angle), si = trig2_getsignedsin((int16_t)angle);
     const int64_t Sa = (a * si) & ~(int64_t)32767, Sb = (b * si) & ~(int64_t)32767, Sc = (c * si) & ~(int64_t)32767;
@@ -495,9 +493,8 @@ OptMeshDescriptor *ModelMesh_GetObjectTypeMeshDescriptor(int32_t object_type, in
     if (n < 0) return nullptr;
     if ((g_cockpitViewActive && g_cockpitModel) || (g_drawingOwnCraft && g_exteriorModel && g_exteriorModelLoaded)) {
         if (object_type == local_craft_type())
-            return cached_descriptor(g_cockpitViewActive && g_cockpitModel ? &g_cockpitModelMeshCache
-                                                                           : &g_exteriorModelMeshCache,
-                                     n);
+            return cached_descriptor(
+                g_cockpitViewActive && g_cockpitModel ? &g_cockpitModelMeshCache : &g_exteriorModelMeshCache, n);
     }
     if (object_type >= MODEL_TYPE_COUNT) return ModelMesh_GetDescriptor(object_type, n);
     return object_type < 0 ? nullptr : cached_descriptor(&g_objectTypeMeshCache[object_type], n);
@@ -626,7 +623,6 @@ int32_t ModelMesh_FindNearestLiveComponentByType(int32_t object_type, int32_t me
     ModelMesh_Unlock(object_type);
     return mesh;
 }
-
 
 static void hull_texture_search(const OptNode *node, int depth)
 {

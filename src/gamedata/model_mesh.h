@@ -104,8 +104,8 @@ OptEngineGlow *ModelMesh_GetEngineGlowParam(int32_t object_type, int32_t n, int3
 OptNode *ModelMesh_FindFirstRotScaleNode(const OptNode *node);
 OptRotationScale *ModelMesh_GetRotScaleData(int32_t object_type, int32_t n);
 // Rotates (x, y, z) about mesh n's rotation axis into g_rotatedX/Y/Z; returns g_rotatedX, 0 without data.
-int32_t ModelMesh_ApplyAnimatedMeshRotationToPoint(uint16_t angle, int32_t object_type, int32_t n, int32_t x,
-                                                   int32_t y, int32_t z);
+int32_t ModelMesh_ApplyAnimatedMeshRotationToPoint(uint16_t angle, int32_t object_type, int32_t n, int32_t x, int32_t y,
+                                                   int32_t z);
 
 struct CraftRecord;
 

@@ -81,8 +81,7 @@ static D3DINFO *acquire(uint32_t texture_id)
 }
 
 D3DINFO *D3DInfo_CreateFromOptTexture(const char *name, uint32_t texture_id, const OptTextureHeader *header,
-                                      uint8_t *pixels, uint8_t *alpha, uint16_t *colour_table,
-                                      uint16_t *illumination)
+                                      uint8_t *pixels, uint8_t *alpha, uint16_t *colour_table, uint16_t *illumination)
 {
     D3DINFO *r = acquire(texture_id);
     if (!r || header->width == 0 || header->height == 0 || r->level_count) return r;
@@ -140,8 +139,10 @@ D3DINFO *D3DInfo_CreateFromOptTexture(const char *name, uint32_t texture_id, con
         uint16_t key = g_flightTextPalette[g_flightColorEscapeBypassChar];
         illumination[256] = illumination[0];
         illumination[0] = key;
-        if (g_std3DDeviceTextureAlpha) std3D_ConvertTexTo1555(illumination, key, 256);
-        else std3D_CopyPaletteToScratch16(illumination, 256);
+        if (g_std3DDeviceTextureAlpha)
+            std3D_ConvertTexTo1555(illumination, key, 256);
+        else
+            std3D_CopyPaletteToScratch16(illumination, 256);
         illumination[0] = illumination[256];
         illumination[256] = 0;
         std3D_CreateMipSurface(r->light_maps, light_levels, STD3D_FORMAT_1555, nullptr, light_count, g_hwMipmapFilter);
@@ -165,8 +166,10 @@ void D3DInfo_Release(D3DINFO *r)
         if (r->levels[l]) std3D_DeleteTextureSurface(r->levels[l]);
         if (r->light_maps[l]) std3D_DeleteTextureSurface(r->light_maps[l]);
     }
-    if (r->previous) r->previous->next = r->next;
-    else g_d3dInfoListHead = r->next;
+    if (r->previous)
+        r->previous->next = r->next;
+    else
+        g_d3dInfoListHead = r->next;
     if (r->next) r->next->previous = r->previous;
     --g_d3dInfoActiveCount;
     memset(r, 0, sizeof *r);

@@ -18,15 +18,26 @@ struct TypeDataField {
     uint8_t count;  // consecutive elements set by key1, key2, ...
 };
 
-#define TYPE_FIELD(name, record, member, width) {name, (uint32_t)offsetof(record, member), width, 1}
-#define TYPE_FIELDS(name, record, member, width) {name, (uint32_t)offsetof(record, member), width, 3}
+#define TYPE_FIELD(name, record, member, width)            \
+    {                                                      \
+        name, (uint32_t)offsetof(record, member), width, 1 \
+    }
+#define TYPE_FIELDS(name, record, member, width)           \
+    {                                                      \
+        name, (uint32_t)offsetof(record, member), width, 3 \
+    }
 
 static const TypeDataField g_typeRowFields[] = {
-    TYPE_FIELD("list_flags", ModelTypeEntry, list_flags, 1), TYPE_FIELD("kind", ModelTypeEntry, kind_flags, 1),
-    TYPE_FIELD("reserved", ModelTypeEntry, reserved, 1),     TYPE_FIELD("class", ModelTypeEntry, type_class, 1),
-    TYPE_FIELD("value", ModelTypeEntry, value, 4),           TYPE_FIELD("flags", ModelTypeEntry, type_flags, 2),
-    TYPE_FIELD("def", ModelTypeEntry, model_def, 2),         TYPE_FIELD("list", ModelTypeEntry, list, 2),
-    TYPE_FIELD("line", ModelTypeEntry, line, 2),             {nullptr, 0, 0, 0},
+    TYPE_FIELD("list_flags", ModelTypeEntry, list_flags, 1),
+    TYPE_FIELD("kind", ModelTypeEntry, kind_flags, 1),
+    TYPE_FIELD("reserved", ModelTypeEntry, reserved, 1),
+    TYPE_FIELD("class", ModelTypeEntry, type_class, 1),
+    TYPE_FIELD("value", ModelTypeEntry, value, 4),
+    TYPE_FIELD("flags", ModelTypeEntry, type_flags, 2),
+    TYPE_FIELD("def", ModelTypeEntry, model_def, 2),
+    TYPE_FIELD("list", ModelTypeEntry, list, 2),
+    TYPE_FIELD("line", ModelTypeEntry, line, 2),
+    {nullptr, 0, 0, 0},
 };
 
 static const TypeDataField g_defRowFields[] = {
@@ -88,9 +99,15 @@ static int set_field(const TypeDataField *fields, uint8_t *record, char *pair, c
         int64_t v;
         if (!parse_number(value, low, high, &v)) return *why = "bad number for", *eq = '=', 0;
         at += index * f->width;
-        if (f->width == 1) *at = (uint8_t)v;
-        else if (f->width == 2) { uint16_t w = (uint16_t)v; memcpy(at, &w, 2); }
-        else { int32_t w = (int32_t)v; memcpy(at, &w, 4); }
+        if (f->width == 1)
+            *at = (uint8_t)v;
+        else if (f->width == 2) {
+            uint16_t w = (uint16_t)v;
+            memcpy(at, &w, 2);
+        } else {
+            int32_t w = (int32_t)v;
+            memcpy(at, &w, 4);
+        }
         return 1;
     }
     *eq = '=';

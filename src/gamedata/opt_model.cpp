@@ -26,22 +26,36 @@ int32_t g_keepFullResTextures = 1;
 int32_t g_loadingModel;
 
 static const char *const node_type_names[29] = {
-    "NodeGroup", "FaceData", nullptr, "MeshVertices", nullptr, nullptr, nullptr, "NodeReference",
-    nullptr, nullptr, nullptr, "VertexNormals", nullptr, "TextureCoordinates", nullptr, nullptr,
-    nullptr, nullptr, nullptr, nullptr, "Texture", "FaceGrouping", "Hardpoint", "RotationScale",
-    "NodeSwitch", "MeshDescriptor", "TextureAlpha", "HardwareTextureRef", "EngineGlow",
+    "NodeGroup",    "FaceData",
+    nullptr,        "MeshVertices",
+    nullptr,        nullptr,
+    nullptr,        "NodeReference",
+    nullptr,        nullptr,
+    nullptr,        "VertexNormals",
+    nullptr,        "TextureCoordinates",
+    nullptr,        nullptr,
+    nullptr,        nullptr,
+    nullptr,        nullptr,
+    "Texture",      "FaceGrouping",
+    "Hardpoint",    "RotationScale",
+    "NodeSwitch",   "MeshDescriptor",
+    "TextureAlpha", "HardwareTextureRef",
+    "EngineGlow",
 };
 static const char *const mesh_type_names[32] = {
-    "Default", "MainHull", "Wing", "Fuselage", "GunTurret", "SmallGun", "Engine", "Bridge",
-    "ShieldGen", "EnergyGen", "Launcher", "CommSys", "BeamSys", "CommandBeam", "DockingPlat",
-    "LandingPlat", "Hangar", "CargoPod", "MiscHull", "Antenna", "RotaryWing", "RotaryGunTurret",
-    "RotaryLauncher", "RotaryCommSys", "RotaryBeamSys", "RotaryCommandBeam", "Hatch", "Custom",
-    "WeaponSys1", "WeaponSys2", "PowerRegenerator", "Reactor",
+    "Default",           "MainHull",        "Wing",           "Fuselage",      "GunTurret",
+    "SmallGun",          "Engine",          "Bridge",         "ShieldGen",     "EnergyGen",
+    "Launcher",          "CommSys",         "BeamSys",        "CommandBeam",   "DockingPlat",
+    "LandingPlat",       "Hangar",          "CargoPod",       "MiscHull",      "Antenna",
+    "RotaryWing",        "RotaryGunTurret", "RotaryLauncher", "RotaryCommSys", "RotaryBeamSys",
+    "RotaryCommandBeam", "Hatch",           "Custom",         "WeaponSys1",    "WeaponSys2",
+    "PowerRegenerator",  "Reactor",
 };
 static const char *const hardpoint_type_names[16] = {
-    "None", "LaserCannon", "IonCannon", "Lancebolt", "IonLancebolt", "ClusterMissile",
-    "TorpedoStunwave", "JoltMissile", "FluxTorpedo", "AdvJolt", "AdvFluxTorpedo",
-    "AdvTorpedoStunwave", "Bomb", "BeamWeapon", "DumbBomb", "FireRocket",
+    "None",         "LaserCannon",    "IonCannon",       "Lancebolt",
+    "IonLancebolt", "ClusterMissile", "TorpedoStunwave", "JoltMissile",
+    "FluxTorpedo",  "AdvJolt",        "AdvFluxTorpedo",  "AdvTorpedoStunwave",
+    "Bomb",         "BeamWeapon",     "DumbBomb",        "FireRocket",
 };
 
 const char *OptModel_NodeTypeName(int32_t type)
@@ -171,29 +185,50 @@ void OptModel_FreeRecordContents(OptModel *m)
 static int64_t data_extent(int32_t type, int64_t n, const uint8_t *data, int64_t room)
 {
     switch (type) {
-    case 1: case 15: case 16: case 17: return n < 0 ? -1 : 4 + 100 * n;
-    case 3: case 11: return n < 0 ? -1 : 12 * n;
-    case 13: return n < 0 ? -1 : 8 * n;
-    case 21: return n < 0 ? -1 : 4 * n;
-    case 9: return n < 0 ? -1 : 56 * n;
-    case 26: return n < 0 ? -1 : n;
-    case 7: {
-        const void *end = memchr(data, 0, (size_t)room);
-        return end ? (const uint8_t *)end - data + 1 : -1;
-    }
-    case 20: {
-        if (room < OPT_TEXTURE_HEADER_SIZE) return -1;
-        OptTextureHeader h;
-        memcpy(&h, data, sizeof h);
-        if (h.width < 0 || h.height < 0 || h.pixel_count < 0 || h.byte_count < 0) return -1;
-        return OPT_TEXTURE_HEADER_SIZE + OptModel_TexturePixelBytes(&h) + (h.palette_follows ? OPT_PALETTE_SIZE : 0);
-    }
-    case 22: return 16;
-    case 2: case 23: return 48;
-    case 25: case 28: return 72;
-    case 4: case 6: case 19: return 12;
-    case 5: return 36;
-    default: return 0;
+        case 1:
+        case 15:
+        case 16:
+        case 17:
+            return n < 0 ? -1 : 4 + 100 * n;
+        case 3:
+        case 11:
+            return n < 0 ? -1 : 12 * n;
+        case 13:
+            return n < 0 ? -1 : 8 * n;
+        case 21:
+            return n < 0 ? -1 : 4 * n;
+        case 9:
+            return n < 0 ? -1 : 56 * n;
+        case 26:
+            return n < 0 ? -1 : n;
+        case 7: {
+            const void *end = memchr(data, 0, (size_t)room);
+            return end ? (const uint8_t *)end - data + 1 : -1;
+        }
+        case 20: {
+            if (room < OPT_TEXTURE_HEADER_SIZE) return -1;
+            OptTextureHeader h;
+            memcpy(&h, data, sizeof h);
+            if (h.width < 0 || h.height < 0 || h.pixel_count < 0 || h.byte_count < 0) return -1;
+            return OPT_TEXTURE_HEADER_SIZE + OptModel_TexturePixelBytes(&h) +
+                   (h.palette_follows ? OPT_PALETTE_SIZE : 0);
+        }
+        case 22:
+            return 16;
+        case 2:
+        case 23:
+            return 48;
+        case 25:
+        case 28:
+            return 72;
+        case 4:
+        case 6:
+        case 19:
+            return 12;
+        case 5:
+            return 36;
+        default:
+            return 0;
     }
 }
 
@@ -407,46 +442,74 @@ static int64_t node_size(const OptNode *node, int32_t *context, int32_t k)
     if (d && type != OPT_NODE_HARDWARE_TEXTURE_REF) {
         int64_t n = node->data_count;
         switch (type) {
-        case 1: case 15: case 16: case 17: {
-            int32_t edges = read32(d);
-            if (edges > g_modelEdgeCapacity) g_modelEdgeCapacity = edges;
-            size += 4 + 100 * n;
-            if (!*context) size += 12 * (int64_t)g_curVertexCount;
-            break;
-        }
-        case 3:
-            g_curVertexCount = (int32_t)n;
-            if (n > g_modelVertCapacity) g_modelVertCapacity = (int32_t)n;
-            size += 12 * n;
-            break;
-        case 11:
-            *context = 1;
-            g_curVertNormals = (const float *)d;
-            size += 12 * n;
-            break;
-        case 9:
-            g_curMeshFlags = d;
-            size += 56 * n;
-            break;
-        case 7: size += (int64_t)strlen((const char *)d) + 1; break;
-        case 13: size += 8 * n; break;
-        case 21: size += 4 * n; break;
-        case 26: size += n; break;
-        case 20: {
-            OptTextureHeader h;
-            memcpy(&h, d, sizeof h);
-            int64_t pixels = OptModel_TexturePixelBytes(&h);
-            size += OPT_TEXTURE_HEADER_SIZE + pixels;
-            if (h.palette_follows || (int64_t)h.palette_address == (int64_t)(int32_t)node->data_address + 24 + pixels)
-                size += 4096 * (int64_t)k;
-            break;
-        }
-        case 22: size += 16; break;
-        case 2: case 23: size += 48; break;
-        case 25: case 28: size += 72; break;
-        case 4: case 6: case 19: size += 12; break;
-        case 5: size += 36; break;
-        default: DebugPrintf("Bad nodetype (with fieldPtr) in IVGetNodeSize(): %d", type); break;
+            case 1:
+            case 15:
+            case 16:
+            case 17: {
+                int32_t edges = read32(d);
+                if (edges > g_modelEdgeCapacity) g_modelEdgeCapacity = edges;
+                size += 4 + 100 * n;
+                if (!*context) size += 12 * (int64_t)g_curVertexCount;
+                break;
+            }
+            case 3:
+                g_curVertexCount = (int32_t)n;
+                if (n > g_modelVertCapacity) g_modelVertCapacity = (int32_t)n;
+                size += 12 * n;
+                break;
+            case 11:
+                *context = 1;
+                g_curVertNormals = (const float *)d;
+                size += 12 * n;
+                break;
+            case 9:
+                g_curMeshFlags = d;
+                size += 56 * n;
+                break;
+            case 7:
+                size += (int64_t)strlen((const char *)d) + 1;
+                break;
+            case 13:
+                size += 8 * n;
+                break;
+            case 21:
+                size += 4 * n;
+                break;
+            case 26:
+                size += n;
+                break;
+            case 20: {
+                OptTextureHeader h;
+                memcpy(&h, d, sizeof h);
+                int64_t pixels = OptModel_TexturePixelBytes(&h);
+                size += OPT_TEXTURE_HEADER_SIZE + pixels;
+                if (h.palette_follows ||
+                    (int64_t)h.palette_address == (int64_t)(int32_t)node->data_address + 24 + pixels)
+                    size += 4096 * (int64_t)k;
+                break;
+            }
+            case 22:
+                size += 16;
+                break;
+            case 2:
+            case 23:
+                size += 48;
+                break;
+            case 25:
+            case 28:
+                size += 72;
+                break;
+            case 4:
+            case 6:
+            case 19:
+                size += 12;
+                break;
+            case 5:
+                size += 36;
+                break;
+            default:
+                DebugPrintf("Bad nodetype (with fieldPtr) in IVGetNodeSize(): %d", type);
+                break;
         }
     } else if (!d && type != -1 && type != 0 && type != 10 && type != 12 && type != 14 && type != 24) {
         DebugPrintf("Bad nodetype (no fieldPtr) in IVGetNodeSize(): %d", type);
@@ -675,8 +738,8 @@ int32_t OptModel_LoadHandle(const char *name)
         Memory_UnlockHandle((MemHandle)buffer);
         return 0;
     }
-    uint8_t *payload = (src->payload && size > 0 && src->payload_size > 0) ? (uint8_t *)malloc((size_t)src->payload_size)
-                                                                          : nullptr;
+    uint8_t *payload =
+        (src->payload && size > 0 && src->payload_size > 0) ? (uint8_t *)malloc((size_t)src->payload_size) : nullptr;
     if (!payload) {
         Memory_UnlockHandle(h);
         Memory_FreeHandle("OPTMODEL", h);

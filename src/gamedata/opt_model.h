@@ -178,8 +178,8 @@ struct OptVisitedList {
 int OptModel_PatchRawNodeRecursive(OptModel *model, uint32_t address, int32_t threshold, int32_t delta,
                                    OptVisitedList *visited);
 int32_t OptModel_UploadTextureNodesRecursive(OptNode *node, D3DINFO **records, int32_t index, int32_t capacity);
-int32_t OptModel_ReplaceTextureNodesWithRefsRecursive(OptNode *node, OptModel *model, D3DINFO **records,
-                                                       int32_t index, int32_t *size);
+int32_t OptModel_ReplaceTextureNodesWithRefsRecursive(OptNode *node, OptModel *model, D3DINFO **records, int32_t index,
+                                                      int32_t *size);
 void OptModel_ResolveTextureRefsRecursive(OptNode *node, OptModel *model, int32_t *size);
 void OptModel_WriteNodeTextureRef(OptModel *model, OptNode *node, int64_t count, D3DINFO *record);
 // Every parsed node is visited once, so a node shared by several parents holds one reference.

@@ -98,8 +98,7 @@ static int visited_add(OptVisitedList *v, uint32_t a)
     return 1;
 }
 
-static int patch_node(OptModel *m, uint32_t a, int32_t threshold, int32_t delta, OptVisitedList *visited,
-                      int32_t depth)
+static int patch_node(OptModel *m, uint32_t a, int32_t threshold, int32_t delta, OptVisitedList *visited, int32_t depth)
 {
     if (a == 0) return 1;
     int added = visited_add(visited, a);
@@ -295,14 +294,14 @@ int32_t OptModel_UploadTextureNodesRecursive(OptNode *node, D3DINFO **records, i
                          : nullptr;
     static uint16_t tables[MODEL_PALETTE_ENTRIES];
     memcpy(tables, palette, sizeof tables);
-    records[index] = D3DInfo_CreateFromOptTexture(node->name, (uint32_t)node->data_count, &h,
-                                                  (uint8_t *)node->data + OPT_TEXTURE_HEADER_SIZE, alpha,
-                                                  tables + 2048, tables);
+    records[index] =
+        D3DInfo_CreateFromOptTexture(node->name, (uint32_t)node->data_count, &h,
+                                     (uint8_t *)node->data + OPT_TEXTURE_HEADER_SIZE, alpha, tables + 2048, tables);
     return index + 1;
 }
 
 int32_t OptModel_ReplaceTextureNodesWithRefsRecursive(OptNode *node, OptModel *m, D3DINFO **records, int32_t index,
-                                                       int32_t *size)
+                                                      int32_t *size)
 {
     if (!node) return index;
     if (node->type == OPT_NODE_TEXTURE) {

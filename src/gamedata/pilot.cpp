@@ -128,8 +128,8 @@ static int load_file(const char *path)
     File_Close(file);
     g_pilotData = scratch;
     if (count < PILOT_RECORD_BYTES) {
-        Kelvo_LogWarn("qor.pilot", "pilot file '%s' is short (%u of %d bytes); it will not be saved over", path,
-                      count, (int)PILOT_RECORD_BYTES);
+        Kelvo_LogWarn("qor.pilot", "pilot file '%s' is short (%u of %d bytes); it will not be saved over", path, count,
+                      (int)PILOT_RECORD_BYTES);
         Kelvo_CopyString(short_file, sizeof short_file, path);
     } else {
         short_file[0] = 0;

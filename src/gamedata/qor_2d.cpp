@@ -81,7 +81,8 @@ static int decode_rle_row(const uint8_t *row_data, size_t length, uint8_t *pixel
         } else if (c >= 0x81) {
             int32_t n = c & 0x7F;
             if (at + (size_t)n > length) return 0;
-            for (int32_t i = 0; i < n; ++i) put_index(pixels, width, row, column + i, row_data[at + (size_t)i], palette);
+            for (int32_t i = 0; i < n; ++i)
+                put_index(pixels, width, row, column + i, row_data[at + (size_t)i], palette);
             at += (size_t)n;
             column += n;
         } else if (c >= 0x01) {
@@ -145,9 +146,8 @@ int Qor2d_DecodeIndexedFrame(const uint8_t *data, size_t size, int run_length, i
 {
     if (!out_frame) return qor2d_fail(err, errsize, "invalid indexed frame output");
     memset(out_frame, 0, sizeof *out_frame);
-    uint8_t *pixels = palette ? qor2d_decode_indexed(data, size, run_length, width, height, last_column, last_row,
-                                                     palette)
-                              : nullptr;
+    uint8_t *pixels =
+        palette ? qor2d_decode_indexed(data, size, run_length, width, height, last_column, last_row, palette) : nullptr;
     if (!pixels) return qor2d_fail(err, errsize, "malformed indexed frame");
     out_frame->pixels = pixels;
     out_frame->width = width;

@@ -26,14 +26,14 @@ struct QorDatImageHeader {
 // The 44 bytes at the start of the payload of the kinds that have one.
 struct QorDatPayloadHeader {
     uint32_t total_size;
-    uint32_t palette_offset;     // from the payload start; 3 bytes (R, G, B) per colour
+    uint32_t palette_offset;  // from the payload start; 3 bytes (R, G, B) per colour
     uint32_t row_data_offset;
     uint32_t palette16_offset;
     uint8_t unused16[8];
     int32_t anchor_x;
     int32_t anchor_y;
     uint8_t unused32[8];
-    uint32_t color_count;        // 1 to 256
+    uint32_t color_count;  // 1 to 256
 };
 #pragma pack(pop)
 static_assert(sizeof(QorDatImageHeader) == 18, "image header is 18 bytes");

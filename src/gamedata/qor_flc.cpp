@@ -167,17 +167,24 @@ static int apply_sub_chunk(FlcState *s, uint16_t type, const uint8_t *d, size_t 
 {
     size_t pixels = (size_t)s->width * (size_t)s->height;
     switch (type) {
-    case FLC_COLOR_256:
-    case FLC_COLOR_64: return apply_palette(s, d, len);
-    case FLC_DELTA_FLC: return apply_delta_flc(s, d, len);
-    case FLC_DELTA_FLI: return apply_delta_fli(s, d, len);
-    case FLC_BLACK: memset(s->image, 0, pixels); return 1;
-    case FLC_BYTE_RUN: return apply_byte_run(s, d, len);
-    case FLC_COPY:
-        if (len < pixels) return 0;
-        memcpy(s->image, d, pixels);
-        return 1;
-    default: return 1;
+        case FLC_COLOR_256:
+        case FLC_COLOR_64:
+            return apply_palette(s, d, len);
+        case FLC_DELTA_FLC:
+            return apply_delta_flc(s, d, len);
+        case FLC_DELTA_FLI:
+            return apply_delta_fli(s, d, len);
+        case FLC_BLACK:
+            memset(s->image, 0, pixels);
+            return 1;
+        case FLC_BYTE_RUN:
+            return apply_byte_run(s, d, len);
+        case FLC_COPY:
+            if (len < pixels) return 0;
+            memcpy(s->image, d, pixels);
+            return 1;
+        default:
+            return 1;
     }
 }
 

@@ -138,15 +138,15 @@ static int32_t cell_advance(const Qor2dFrame *src, int32_t cell_x, int32_t cell_
 {
     for (int32_t column = c - 1; column >= 0; --column) {
         for (int32_t row = 0; row < c; ++row) {
-            const uint8_t *p = src->pixels + ((size_t)(cell_y + row) * (size_t)src->width + (size_t)(cell_x + column)) * 4;
+            const uint8_t *p =
+                src->pixels + ((size_t)(cell_y + row) * (size_t)src->width + (size_t)(cell_x + column)) * 4;
             if (p[3] != 0) return column + 1 + padding;
         }
     }
     return c / 4 + padding;
 }
 
-int Qor2d_BuildFlightFontTier(const Qor2dFrameSet *set, int tier, Qor2dFontAtlas *out_atlas, char *err,
-                              size_t errsize)
+int Qor2d_BuildFlightFontTier(const Qor2dFrameSet *set, int tier, Qor2dFontAtlas *out_atlas, char *err, size_t errsize)
 {
     if (!set || !out_atlas || tier < 0 || tier > 2 || set->count <= 2 || !set->frames)
         return qor2d_fail(err, errsize, "invalid flight font tier input");

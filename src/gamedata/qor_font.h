@@ -22,5 +22,4 @@ uint8_t qor2d_abp_coverage(uint8_t intensity);
 // Decodes an ABP file into a 16x16 grid atlas of white glyphs with coverage as alpha.
 int Qor2d_DecodeAbpFont(const uint8_t *data, size_t size, Qor2dFontAtlas *out_atlas, char *err, size_t errsize);
 // Cuts tier 0, 1 or 2 (characters 32 to 255) out of the decoded flight-font frames.
-int Qor2d_BuildFlightFontTier(const Qor2dFrameSet *set, int tier, Qor2dFontAtlas *out_atlas, char *err,
-                              size_t errsize);
+int Qor2d_BuildFlightFontTier(const Qor2dFrameSet *set, int tier, Qor2dFontAtlas *out_atlas, char *err, size_t errsize);

@@ -18,9 +18,17 @@ int32_t g_shipTypeToShipListIndex[SHIP_LIST_CAPACITY];
 enum { SHIP_LIST_FIELDS = 13 };
 
 static const char *const category_names[] = {
-    "Fighter",   "Shuttle/Light Transport", "Utility Craft",        "Container",
-    "Freighter/Heavy Transport", "Starship", "Station", "Weapon emplacement",
-    "Mine",      "Satellite/Buoy",          "Robot",
+    "Fighter",
+    "Shuttle/Light Transport",
+    "Utility Craft",
+    "Container",
+    "Freighter/Heavy Transport",
+    "Starship",
+    "Station",
+    "Weapon emplacement",
+    "Mine",
+    "Satellite/Buoy",
+    "Robot",
 };
 
 static int32_t category_from_keyword(const char *keyword)

@@ -10,7 +10,7 @@ struct ShipListEntry {
     int32_t type;      // line number that defined it, 0 for the fixed first entry
     int32_t category;  // 1 Fighter ... 11 Robot, 0 for the fixed first entry
     int32_t unused;
-    int32_t flyable;   // 1 Flyable, 2 GunnerFlyable
+    int32_t flyable;  // 1 Flyable, 2 GunnerFlyable
     int32_t known;
     int32_t skirmish;
     int32_t numbers[3];

@@ -15,13 +15,13 @@
 struct SpriteCatalogEntry {
     int16_t group_id;  // -1: a file boundary or an unused entry
     uint16_t image_count;
-    int32_t room;      // group length, plus 4 x its colour count in the 24-byte layout
+    int32_t room;  // group length, plus 4 x its colour count in the 24-byte layout
 };
 static_assert(sizeof(SpriteCatalogEntry) == 8, "catalogue entries are 8 bytes");
 
 enum SpriteGroupState {
     SPRITE_GROUP_FREE = 0,
-    SPRITE_GROUP_RESOLVED = 1,   // being filled, or resolved into
+    SPRITE_GROUP_RESOLVED = 1,  // being filled, or resolved into
     SPRITE_GROUP_LOADED = 2,
     SPRITE_GROUP_ALLOCATING = 3,
 };
@@ -29,9 +29,9 @@ enum SpriteGroupState {
 struct SpriteGroupSlot {
     int16_t group_id;  // -1: free
     int16_t sprite_count;
-    int32_t index_size;   // 8 x the image counts of the group's catalogue entries
+    int32_t index_size;  // 8 x the image counts of the group's catalogue entries
     int32_t buffer_size;
-    uint8_t *buffer;      // the index, then the sprite records
+    uint8_t *buffer;  // the index, then the sprite records
     uint16_t state;
     uint8_t *index;
     uint8_t *sprite_data;

@@ -67,8 +67,8 @@ void SpriteTexture_DownsampleMip24(const uint8_t *rows, int width, int height, c
         }
         for (int x = 0; x < ow; ++x) {
             const uint64_t *s = sums + 4 * x;
-            store32(out + (size_t)y * (size_t)ow + (size_t)x, (uint32_t)((s[0] >> shift) << 24 | (s[1] >> shift) << 16 |
-                                                                          (s[2] >> shift) << 8 | (s[3] >> shift)));
+            store32(out + (size_t)y * (size_t)ow + (size_t)x,
+                    (uint32_t)((s[0] >> shift) << 24 | (s[1] >> shift) << 16 | (s[2] >> shift) << 8 | (s[3] >> shift)));
         }
     }
     free(sums);
@@ -100,21 +100,21 @@ static uint16_t texel16(int format, uint32_t c, uint16_t key, int reduced)
 {
     uint32_t a = c >> 24;
     switch (format) {
-    case 2:
-    case 5: {
-        uint16_t v = (uint16_t)(((c >> 9) & 0x7C00) | ((c >> 6) & 0x03E0) | ((c >> 3) & 0x001F));
-        return (format == 5 || opaque(a)) ? (uint16_t)(v | 0x8000) : v;
-    }
-    case 3:
-    case 6: {
-        if (format == 3 && !opaque(a)) return key;
-        uint16_t v = (uint16_t)(((c >> 8) & 0xF800) | ((c >> 5) & 0x07E0) | ((c & 0xFF) >> 3));
-        if (reduced && format == 3 && v == key) v = (uint16_t)(key ^ 0x0020);
-        if (reduced && format == 6 && v == 0) v = 0x0020;
-        return v;
-    }
-    default:
-        return (uint16_t)(((c >> 16) & 0xF000) | ((c >> 12) & 0x0F00) | ((c >> 8) & 0x00F0) | ((c >> 4) & 0x000F));
+        case 2:
+        case 5: {
+            uint16_t v = (uint16_t)(((c >> 9) & 0x7C00) | ((c >> 6) & 0x03E0) | ((c >> 3) & 0x001F));
+            return (format == 5 || opaque(a)) ? (uint16_t)(v | 0x8000) : v;
+        }
+        case 3:
+        case 6: {
+            if (format == 3 && !opaque(a)) return key;
+            uint16_t v = (uint16_t)(((c >> 8) & 0xF800) | ((c >> 5) & 0x07E0) | ((c & 0xFF) >> 3));
+            if (reduced && format == 3 && v == key) v = (uint16_t)(key ^ 0x0020);
+            if (reduced && format == 6 && v == 0) v = 0x0020;
+            return v;
+        }
+        default:
+            return (uint16_t)(((c >> 16) & 0xF000) | ((c >> 12) & 0x0F00) | ((c >> 8) & 0x00F0) | ((c >> 4) & 0x000F));
     }
 }
 
@@ -368,17 +368,28 @@ void SpriteTexture_ConvertSprite(const SpriteRecord *sprite, int format, SpriteT
         const uint8_t *rows = payload + ph->row_data_offset;
         int cc = (int)ph->color_count;
         switch (format & ~SPRITE_TEX_BORDER_FLAG) {
-        case 1: SpriteTexture_EncodeARGB8888(sprite, palette, rows, format, levels, count); break;
-        case 2:
-        case 5: SpriteTexture_EncodeRGB555(sprite, palette, cc, rows, format, levels, count); break;
-        case 3:
-        case 6: SpriteTexture_EncodeRGB565(sprite, palette, cc, rows, format, levels, count); break;
-        case 4: SpriteTexture_EncodeARGB4444(sprite, palette, cc, rows, format, levels, count); break;
-        case 9:
-        case 10:
-        case 12:
-        case 13: SpriteTexture_EncodePaletted(sprite, palette, cc, rows, format, levels, count); break;
-        default: break;
+            case 1:
+                SpriteTexture_EncodeARGB8888(sprite, palette, rows, format, levels, count);
+                break;
+            case 2:
+            case 5:
+                SpriteTexture_EncodeRGB555(sprite, palette, cc, rows, format, levels, count);
+                break;
+            case 3:
+            case 6:
+                SpriteTexture_EncodeRGB565(sprite, palette, cc, rows, format, levels, count);
+                break;
+            case 4:
+                SpriteTexture_EncodeARGB4444(sprite, palette, cc, rows, format, levels, count);
+                break;
+            case 9:
+            case 10:
+            case 12:
+            case 13:
+                SpriteTexture_EncodePaletted(sprite, palette, cc, rows, format, levels, count);
+                break;
+            default:
+                break;
         }
     }
     free(expanded);

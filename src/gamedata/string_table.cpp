@@ -14,7 +14,7 @@ int32_t g_gameStringCount;
 int32_t g_stringLoadFailed;
 
 const uint8_t g_goalConditionTextVariantCount[47] = {
-    1, 14, 14, 14, 14, 14, 14, 14, 14, 1, 1, 1, 14, 1, 1, 1, 1, 1, 1, 14, 1, 1, 1, 1,
+    1, 14, 14, 14, 14, 14, 14, 14, 14, 1, 1, 1, 14, 1, 1, 1, 1, 1, 1, 14, 1,  1,  1,  1,
     1, 1,  1,  1,  1,  1,  1,  1,  1,  1, 1, 1, 1,  1, 1, 1, 1, 1, 1, 14, 14, 14, 14,
 };
 
@@ -72,13 +72,13 @@ int32_t g_uiStringCount;
 int32_t g_uiStringCapacity;
 
 enum StringBlockKind {
-    BLOCK_LINES,           // one line per entry
-    BLOCK_GOAL_CONDITIONS, // 916 lines over 188 conditions
-    BLOCK_IN_FLIGHT,       // escapes decoded
-    BLOCK_WARHEADS,        // lines 13 and 14 go to their own texts
-    BLOCK_WARHEADS_PLURAL, // lines 13 and 14 are read and ignored
-    BLOCK_CRAFT_LONG,      // gender letter, one more character, the long name
-    BLOCK_CRAFT_NAMES,     // 221 names and one ignored line
+    BLOCK_LINES,            // one line per entry
+    BLOCK_GOAL_CONDITIONS,  // 916 lines over 188 conditions
+    BLOCK_IN_FLIGHT,        // escapes decoded
+    BLOCK_WARHEADS,         // lines 13 and 14 go to their own texts
+    BLOCK_WARHEADS_PLURAL,  // lines 13 and 14 are read and ignored
+    BLOCK_CRAFT_LONG,       // gender letter, one more character, the long name
+    BLOCK_CRAFT_NAMES,      // 221 names and one ignored line
 };
 
 struct StringBlock {
@@ -87,7 +87,10 @@ struct StringBlock {
     int32_t lines;
 };
 
-#define LINES(table) {BLOCK_LINES, table, (int32_t)(sizeof table / sizeof table[0])}
+#define LINES(table)                                                  \
+    {                                                                 \
+        BLOCK_LINES, table, (int32_t)(sizeof table / sizeof table[0]) \
+    }
 
 static const StringBlock string_blocks[] = {
     LINES(g_strDamageSystemNames),
@@ -225,39 +228,52 @@ int StringTable_StoreInFlightMessages(StringTableFile *file)
 static int read_block(StringTableFile *file, const StringBlock *block)
 {
     switch (block->kind) {
-    case BLOCK_GOAL_CONDITIONS: return StringTable_StoreGoalConditionTable(file, block->table);
-    case BLOCK_IN_FLIGHT: return StringTable_StoreInFlightMessages(file);
-    default: break;
+        case BLOCK_GOAL_CONDITIONS:
+            return StringTable_StoreGoalConditionTable(file, block->table);
+        case BLOCK_IN_FLIGHT:
+            return StringTable_StoreInFlightMessages(file);
+        default:
+            break;
     }
     for (int32_t i = 0; i < block->lines; ++i) {
         const char *text = StringTable_ReadResolvedString(file);
         if (!text) return 0;
         switch (block->kind) {
-        case BLOCK_WARHEADS:
-            if (i == 13)
-                g_strWarheadUnknown = text;
-            else if (i == 14)
-                g_strWarheadSurvivors = text;
-            else
+            case BLOCK_WARHEADS:
+                if (i == 13)
+                    g_strWarheadUnknown = text;
+                else if (i == 14)
+                    g_strWarheadSurvivors = text;
+                else
+                    block->table[i] = text;
+                break;
+            case BLOCK_WARHEADS_PLURAL:
+                if (i != 13 && i != 14) block->table[i] = text;
+                break;
+            case BLOCK_CRAFT_LONG:
+                if (i >= CRAFT_NAME_COUNT) break;
+                switch (text[0]) {
+                    case 'm':
+                        g_craftGender[i] = 0;
+                        break;
+                    case 'f':
+                        g_craftGender[i] = 1;
+                        break;
+                    case 'n':
+                        g_craftGender[i] = 2;
+                        break;
+                    default:
+                        g_stringLoadFailed = 1;
+                        return 0;
+                }
+                block->table[i] = text[1] ? text + 2 : text + 1;
+                break;
+            case BLOCK_CRAFT_NAMES:
+                if (i < CRAFT_NAME_COUNT) block->table[i] = text;
+                break;
+            default:
                 block->table[i] = text;
-            break;
-        case BLOCK_WARHEADS_PLURAL:
-            if (i != 13 && i != 14) block->table[i] = text;
-            break;
-        case BLOCK_CRAFT_LONG:
-            if (i >= CRAFT_NAME_COUNT) break;
-            switch (text[0]) {
-            case 'm': g_craftGender[i] = 0; break;
-            case 'f': g_craftGender[i] = 1; break;
-            case 'n': g_craftGender[i] = 2; break;
-            default: g_stringLoadFailed = 1; return 0;
-            }
-            block->table[i] = text[1] ? text + 2 : text + 1;
-            break;
-        case BLOCK_CRAFT_NAMES:
-            if (i < CRAFT_NAME_COUNT) block->table[i] = text;
-            break;
-        default: block->table[i] = text; break;
+                break;
         }
     }
     return 1;

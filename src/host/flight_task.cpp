@@ -33,12 +33,9 @@ uint8_t g_flightPalette[256 * 3];
 static const char *const LOG = "qor.flight";
 
 static const QorFlightProjection k_projections[6] = {
-    {640, 480, 512, 256, 512.0f, 1.0f, 1.0f, 1.0f},
-    {800, 600, 640, 320, 640.0f, 1.25f, 1.0f, 1.25f},
-    {1024, 768, 819, 409, 819.0f, 1.599609375f, 1.28f, 1.6f},
-    {1152, 864, 922, 461, 922.0f, 1.80078125f, 1.44f, 2.0f},
-    {1280, 1024, 960, 480, 960.0f, 1.875f, 1.8f, 2.0f},
-    {1600, 1200, 1280, 640, 1280.0f, 2.5f, 2.0f, 2.5f},
+    {640, 480, 512, 256, 512.0f, 1.0f, 1.0f, 1.0f},           {800, 600, 640, 320, 640.0f, 1.25f, 1.0f, 1.25f},
+    {1024, 768, 819, 409, 819.0f, 1.599609375f, 1.28f, 1.6f}, {1152, 864, 922, 461, 922.0f, 1.80078125f, 1.44f, 2.0f},
+    {1280, 1024, 960, 480, 960.0f, 1.875f, 1.8f, 2.0f},       {1600, 1200, 1280, 640, 1280.0f, 2.5f, 2.0f, 2.5f},
 };
 
 const QorFlightProjection *QorFlightTask_ProjectionForMode(int32_t mode)
@@ -55,10 +52,7 @@ int32_t QorFlightTask_ExitCodeForFatal(int32_t code)
 // --- pilot record fields ---------------------------------------------------------------------
 
 // The pilot this flight flies: a film's own record while one plays, else the live pilot.
-static uint8_t *flight_pilot(void)
-{
-    return g_flightTask.film_given ? g_filmPilotScratch : (uint8_t *)&g_pilotData;
-}
+static uint8_t *flight_pilot(void) { return g_flightTask.film_given ? g_filmPilotScratch : (uint8_t *)&g_pilotData; }
 
 static int32_t pilot_i32(int32_t offset)
 {
@@ -86,7 +80,7 @@ int QorFlightTask_ParseCommandLine(const char *command_line, QorFlightCommand *o
         snprintf(error, (size_t)error_size, "no flight command line");
         return 0;
     }
-    char *words[7] = {out->mission_path, out->session_name, out->pilot_name, out->local_player,
+    char *words[7] = {out->mission_path, out->session_name, out->pilot_name,  out->local_player,
                       out->game_name,    out->unused,       out->player_count};
     const size_t sizes[7] = {sizeof out->mission_path, sizeof out->session_name, sizeof out->pilot_name,
                              sizeof out->local_player, sizeof out->game_name,    sizeof out->unused,
@@ -126,10 +120,14 @@ int QorFlightTask_ParseCommandLine(const char *command_line, QorFlightCommand *o
     out->no_voice = strstr(rest, "novoice") != nullptr;
     out->in_progress = strstr(rest, "inprogress") != nullptr;
     out->new_net = strstr(rest, "newnet") != nullptr;
-    if (strstr(rest, "nofullscreen")) out->fullscreen = 0;
-    else if (strstr(rest, "fullscreen")) out->fullscreen = 1;
-    if (strstr(rest, "nopageflip")) out->page_flip = 0;
-    else if (strstr(rest, "pageflip")) out->page_flip = 1;
+    if (strstr(rest, "nofullscreen"))
+        out->fullscreen = 0;
+    else if (strstr(rest, "fullscreen"))
+        out->fullscreen = 1;
+    if (strstr(rest, "nopageflip"))
+        out->page_flip = 0;
+    else if (strstr(rest, "pageflip"))
+        out->page_flip = 1;
     return 1;
 }
 
@@ -149,10 +147,17 @@ void QorFlightTask_ApplySettings(int32_t copy)
     g_backdropsEnabled = s->backdrops;
     s->debris = c->debris[copy] != 0;
     switch (c->stardensity[copy]) {
-    case 0: s->star_divisor = 4; break;
-    case 1: s->star_divisor = 2; break;
-    case 2: s->star_divisor = 1; break;
-    default: break;
+        case 0:
+            s->star_divisor = 4;
+            break;
+        case 1:
+            s->star_divisor = 2;
+            break;
+        case 2:
+            s->star_divisor = 1;
+            break;
+        default:
+            break;
     }
     s->bilinear = c->bilinear[copy] != 0;
     s->palettized = c->palettized_textures[copy] != 0;
@@ -443,48 +448,56 @@ static void phase_loading(void)
     static const int8_t k_steps[7] = {0, 1, 2, -1, 7, 8, -1};
     int32_t stage = g_flightTask.loading_stage;
     switch (stage) {
-    case 0: FlightInput_ResetRuntimeState(); break;
-    case 1:
-        if (!Mission_Init(g_flightCommand.mission_path)) {
-            Kelvo_LogError(LOG, "mission %s did not load", g_flightCommand.mission_path);
-            // Hand the borrowed surfaces back and free the set-up buffers before ending.
+        case 0:
+            FlightInput_ResetRuntimeState();
+            break;
+        case 1:
+            if (!Mission_Init(g_flightCommand.mission_path)) {
+                Kelvo_LogError(LOG, "mission %s did not load", g_flightCommand.mission_path);
+                // Hand the borrowed surfaces back and free the set-up buffers before ending.
+                FlightLoading_DetachFrontendSurfaces();
+                FeDiskIo_FreeModelResources();
+                finish();
+                return;
+            }
+            g_flightTask.mission_started = 1;
+            FeDiskIo_LoadFlightSfxBanks();
+            break;
+        case 2:
+            fsfx_LoadMissionVoiceSfx();
+            break;
+        case 3:
+            FeDiskIo_InitResources();
+            break;
+        case 4:
+            if (g_useHardware3D) FlightText_BuildWidthTables();
+            FlightLight_InitLocalPlayerPulses();
+            FlightSurface_Lock();
+            Mission_InitFlightRuntimeState();
+            FlightSurface_Unlock();
+            FlightStarfield_Init();
+            Backdrop_BuildCoordinateBuffers();
+            Hud_InitHUD();
+            Console_RunAutoexec();
+            for (int i = 0; i < MISSION_MAX_PLAYERS; ++i)
+                if (g_players[i].cockpit_model_flag) g_players[i].cockpit_view = 1;
+            FlightLoading_ShowInitialProgressScreen(0);
+            break;
+        case 5:
+            Debris_InitRubbleModelTables();
+            break;
+        default:
+            if (QorTime_GetElapsedTicks() - g_flightTask.loading_start_ms < QOR_FLIGHT_LOADING_MIN_MS) {
+                g_flightTask.next_wake_us = QorTime_GetElapsedUs() + QOR_FLIGHT_TICK_US;
+                return;
+            }
             FlightLoading_DetachFrontendSurfaces();
-            FeDiskIo_FreeModelResources();
-            finish();
+            FlightSurface_ClearToBlack();
+            FlightDisplay_Flip();
+            g_cockpitModel = 0;
+            g_exteriorModel = 0;
+            set_phase(QOR_FLIGHT_PHASE_ENTRY);
             return;
-        }
-        g_flightTask.mission_started = 1;
-        FeDiskIo_LoadFlightSfxBanks();
-        break;
-    case 2: fsfx_LoadMissionVoiceSfx(); break;
-    case 3: FeDiskIo_InitResources(); break;
-    case 4:
-        if (g_useHardware3D) FlightText_BuildWidthTables();
-        FlightLight_InitLocalPlayerPulses();
-        FlightSurface_Lock();
-        Mission_InitFlightRuntimeState();
-        FlightSurface_Unlock();
-        FlightStarfield_Init();
-        Backdrop_BuildCoordinateBuffers();
-        Hud_InitHUD();
-        Console_RunAutoexec();
-        for (int i = 0; i < MISSION_MAX_PLAYERS; ++i)
-            if (g_players[i].cockpit_model_flag) g_players[i].cockpit_view = 1;
-        FlightLoading_ShowInitialProgressScreen(0);
-        break;
-    case 5: Debris_InitRubbleModelTables(); break;
-    default:
-        if (QorTime_GetElapsedTicks() - g_flightTask.loading_start_ms < QOR_FLIGHT_LOADING_MIN_MS) {
-            g_flightTask.next_wake_us = QorTime_GetElapsedUs() + QOR_FLIGHT_TICK_US;
-            return;
-        }
-        FlightLoading_DetachFrontendSurfaces();
-        FlightSurface_ClearToBlack();
-        FlightDisplay_Flip();
-        g_cockpitModel = 0;
-        g_exteriorModel = 0;
-        set_phase(QOR_FLIGHT_PHASE_ENTRY);
-        return;
     }
     if (k_steps[stage] >= 0) FlightLoading_PulseAndDrawProgressScreen(k_steps[stage]);
     g_flightTask.loading_stage = stage + 1;
@@ -561,8 +574,10 @@ static void phase_entry(void)
     g_inputTimestamp = 0;
     g_serverTickTime = 0;
     Time_GetFrameDelta();
-    if (player_count() == 1 && kind != 4 && kind != 5) Hangar_SetupReadyScene();
-    else Hangar_ClearSceneObjectCount();
+    if (player_count() == 1 && kind != 4 && kind != 5)
+        Hangar_SetupReadyScene();
+    else
+        Hangar_ClearSceneObjectCount();
     if (!in_space && !g_filmPlaybackMode) {
         if (Hangar_BeginEnterCraft(65535) == 0) {
             Hangar_TakeReadyLoopRequest();
@@ -809,15 +824,33 @@ void QorFlightTask_Tick(void)
     if (now < g_flightTask.next_wake_us) return;
     g_flightTask.next_wake_us += QOR_FLIGHT_TICK_US;
     switch (g_flightTask.phase) {
-    case QOR_FLIGHT_PHASE_SETUP: phase_setup(); break;
-    case QOR_FLIGHT_PHASE_LOADING: phase_loading(); break;
-    case QOR_FLIGHT_PHASE_ENTRY: phase_entry(); break;
-    case QOR_FLIGHT_PHASE_HANGAR: phase_hangar(); break;
-    case QOR_FLIGHT_PHASE_SYNC: phase_sync(); break;
-    case QOR_FLIGHT_PHASE_FLIGHT: QorFlightTask_RunFlightPhase(); break;
-    case QOR_FLIGHT_PHASE_END: phase_end(); break;
-    case QOR_FLIGHT_PHASE_CLEANUP: phase_cleanup(); break;
-    default: finish(); break;
+        case QOR_FLIGHT_PHASE_SETUP:
+            phase_setup();
+            break;
+        case QOR_FLIGHT_PHASE_LOADING:
+            phase_loading();
+            break;
+        case QOR_FLIGHT_PHASE_ENTRY:
+            phase_entry();
+            break;
+        case QOR_FLIGHT_PHASE_HANGAR:
+            phase_hangar();
+            break;
+        case QOR_FLIGHT_PHASE_SYNC:
+            phase_sync();
+            break;
+        case QOR_FLIGHT_PHASE_FLIGHT:
+            QorFlightTask_RunFlightPhase();
+            break;
+        case QOR_FLIGHT_PHASE_END:
+            phase_end();
+            break;
+        case QOR_FLIGHT_PHASE_CLEANUP:
+            phase_cleanup();
+            break;
+        default:
+            finish();
+            break;
     }
     // A fatal file error ends the run; the task stops so the port can shut it down.
     if (File_HasFatalError() && !g_flightTask.complete) finish();
@@ -842,11 +875,16 @@ int32_t QorFlightTask_Shutdown(void)
     g_flightRenderToFrontend = 1;
     free_render_state();
     int32_t result;
-    if (g_flightTask.film_given) result = 0;
-    else if (g_flightReturnToFrontendRequested) result = 2;
-    else if (g_flightReturnToMissionSetupRequested) result = 3;
-    else if (g_obstacleCourseModeActive && g_flightSettings.mission_category == 1 && pilot_i32(50) == 66) result = 0;
-    else result = 1;
+    if (g_flightTask.film_given)
+        result = 0;
+    else if (g_flightReturnToFrontendRequested)
+        result = 2;
+    else if (g_flightReturnToMissionSetupRequested)
+        result = 3;
+    else if (g_obstacleCourseModeActive && g_flightSettings.mission_category == 1 && pilot_i32(50) == 66)
+        result = 0;
+    else
+        result = 1;
     if (g_flightTask.film) {
         File_Close(g_flightTask.film);
         g_flightTask.film = nullptr;

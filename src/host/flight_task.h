@@ -110,7 +110,11 @@ uint64_t QorFlightTask_NextWakeDelayUs(void);
 void QorFlightTask_InitProjectionAndPalette(void);
 
 // Flight phase pacing.
-enum { QOR_FLIGHT_HOST_TIMEOUT_TICKS = 7080, QOR_FLIGHT_AHEAD_RECOVERY_TICKS = 1652, QOR_FLIGHT_MISSION_END_SLACK = 1180 };
+enum {
+    QOR_FLIGHT_HOST_TIMEOUT_TICKS = 7080,
+    QOR_FLIGHT_AHEAD_RECOVERY_TICKS = 1652,
+    QOR_FLIGHT_MISSION_END_SLACK = 1180
+};
 
 struct QorFlightPacingState {
     uint32_t last_step_target;

@@ -95,8 +95,10 @@ void QorFlightTask_RenderFrameAndAudio(const uint32_t marks[3])
     g_flightPacing.ping_indicator = 0;
     FlightSync_ApplyRemotePlayerRenderSmoothing();
     if (multiplayer()) g_sfxSideEffectGateOpen = 1;
-    if (g_inHangarReady) Hangar_RenderReadyScreen();
-    else FlightView_RenderFrame();
+    if (g_inHangarReady)
+        Hangar_RenderReadyScreen();
+    else
+        FlightView_RenderFrame();
     g_sfxSideEffectGateOpen = 0;
     Sound_FlushQueuedEffects();
     if (g_inputTimestamp - g_flightPacing.last_sound_update > 29) {
@@ -310,8 +312,10 @@ static void multiplayer_step(const uint32_t marks[3])
         dtMs = (int32_t)(target - g_gameTime);
         Flight_StepSimToTime(target);
         if (Hangar_TakeReadyLoopRequest()) take_hangar_request();
-        if (g_inHangarReady) QorFlightTask_UpdateHangarFromFlightFrame((int32_t)(target - g_gameTime));
-        else g_flightTask.pending_hangar_ticks = 0;
+        if (g_inHangarReady)
+            QorFlightTask_UpdateHangarFromFlightFrame((int32_t)(target - g_gameTime));
+        else
+            g_flightTask.pending_hangar_ticks = 0;
         g_gameTime = target;
         g_flightPacing.last_step_target = target;
     }
@@ -352,6 +356,8 @@ void QorFlightTask_RunFlightPhase(void)
         g_flightTask.phase = QOR_FLIGHT_PHASE_END;
         return;
     }
-    if (multiplayer()) multiplayer_step(marks);
-    else single_player_step(marks);
+    if (multiplayer())
+        multiplayer_step(marks);
+    else
+        single_player_step(marks);
 }

@@ -159,7 +159,8 @@ static int read_models_and_assets(Reader *r, QorRemasterInitOptions *o)
 static const WordValue window_words[] = {{"windowed", 0}, {"fullscreen", 1}};
 static const WordValue quality_words[] = {{"off", 0}, {"low", 1}, {"high", 2}};
 static const WordValue shadow_words[] = {{"standard", 0}, {"high", 1}};
-static const WordValue fsr_words[] = {{"off", 0}, {"performance", 1}, {"balanced", 2}, {"quality", 3}, {"native_aa", 4}};
+static const WordValue fsr_words[] = {
+    {"off", 0}, {"performance", 1}, {"balanced", 2}, {"quality", 3}, {"native_aa", 4}};
 static const WordValue msaa_words[] = {{"off", 0}, {"2x", 1}, {"4x", 2}, {"8x", 3}};
 static const WordValue gamma_words[] = {{"2.2", 0}, {"2.4", 1}, {"srgb", 2}};
 static const char *const paper_white_texts[] = {"auto", "100", "150", "200", "250", "300", "400"};
@@ -222,8 +223,7 @@ static int read_video(Reader *r, QorRemasterInitOptions *o)
     }
     const KelvoConfigNode *node = KelvoConfigFile_GetNode(r->document, "video.motion_blur_amount");
     if (node) {
-        if (!read_number(r, "video.motion_blur_amount", 0.0, 1.0, "from 0 through 1", &v->motion_blur_amount))
-            return 0;
+        if (!read_number(r, "video.motion_blur_amount", 0.0, 1.0, "from 0 through 1", &v->motion_blur_amount)) return 0;
         o->video_presence_mask |= QOR_VIDEO_PRESENT_MOTION_BLUR_AMOUNT;
     }
     if ((node = KelvoConfigFile_GetNode(r->document, "video.hdr_output")) != nullptr) {
@@ -331,8 +331,7 @@ static int read_axis_source(Reader *r, const char *key, int gamepad, int32_t *fi
 {
     const KelvoConfigNode *node;
     if (!fetch(r, key, &node)) return 0;
-    if (node &&
-        !control_index(node, gamepad, Kelvo_GamepadAxisFromName, KELVO_GAMEPAD_AXIS_COUNT, 15, 1, field))
+    if (node && !control_index(node, gamepad, Kelvo_GamepadAxisFromName, KELVO_GAMEPAD_AXIS_COUNT, 15, 1, field))
         return reader_invalid(r, node, key);
     return 1;
 }
@@ -424,7 +423,8 @@ static int read_input(Reader *r, QorModernInputOptions *in)
         if (!word_value(node, mouse_modes, 2, 0, &in->mouse_mode))
             return reader_fail(r, node, "invalid 'input.mouse_mode': expected %s", "'position' or 'rate'");
     }
-    if (!QorModernInputOptions_Validate(in)) return reader_fail(r, nullptr, "invalid input configuration in %s", r->file);
+    if (!QorModernInputOptions_Validate(in))
+        return reader_fail(r, nullptr, "invalid input configuration in %s", r->file);
     return 1;
 }
 
@@ -463,7 +463,8 @@ static int read_user_layer(Reader *r, QorHostConfig *config)
         Kelvo_LogWarn("qor.config", "deprecated setting 'paths.resources' is ignored; resources are application-owned");
 
     if ((node = KelvoConfigFile_GetNode(r->document, "paths.game_data")) != nullptr) {
-        if (!node_is(node, KELVO_CONFIG_STRING)) return reader_fail(r, node, "invalid path setting '%s'", "paths.game_data");
+        if (!node_is(node, KELVO_CONFIG_STRING))
+            return reader_fail(r, node, "invalid path setting '%s'", "paths.game_data");
         if (strlen(KelvoConfigNode_String(node, "")) >= sizeof config->game_data)
             return reader_fail(r, node, "configured path is too long: '%s'", "paths.game_data");
         Kelvo_CopyString(config->game_data, sizeof config->game_data, KelvoConfigNode_String(node, ""));
@@ -689,8 +690,7 @@ static void put_profile(Writer *w, int p, const QorControllerProfile *profile)
     put_value(w, key, &actions);
 }
 
-int QorHostConfig_SaveInputOptions(KelvoVfs *vfs, const QorModernInputOptions *options, char *error,
-                                   size_t error_size)
+int QorHostConfig_SaveInputOptions(KelvoVfs *vfs, const QorModernInputOptions *options, char *error, size_t error_size)
 {
     if (!check_save_arguments(vfs, options, "input settings", error, error_size)) return 0;
     if (!QorModernInputOptions_Validate(options)) {
@@ -717,8 +717,7 @@ int QorHostConfig_SaveInputOptions(KelvoVfs *vfs, const QorModernInputOptions *o
 
 static const char *word_of(const WordValue *words, uint32_t value) { return words[value].word; }
 
-int QorHostConfig_SaveVideoOptions(KelvoVfs *vfs, const QorModernVideoOptions *options, char *error,
-                                   size_t error_size)
+int QorHostConfig_SaveVideoOptions(KelvoVfs *vfs, const QorModernVideoOptions *options, char *error, size_t error_size)
 {
     if (!check_save_arguments(vfs, options, "video settings", error, error_size)) return 0;
     if (!QorModernVideoOptions_IsValid(options)) {

@@ -33,7 +33,5 @@ struct QorHostConfig {
 
 int QorHostConfig_Load(KelvoVfs *vfs, QorHostConfig *config, char *error, size_t error_size);
 int QorHostConfig_SaveGameDataPath(KelvoVfs *vfs, const char *folder, char *error, size_t error_size);
-int QorHostConfig_SaveInputOptions(KelvoVfs *vfs, const QorModernInputOptions *options, char *error,
-                                   size_t error_size);
-int QorHostConfig_SaveVideoOptions(KelvoVfs *vfs, const QorModernVideoOptions *options, char *error,
-                                   size_t error_size);
+int QorHostConfig_SaveInputOptions(KelvoVfs *vfs, const QorModernInputOptions *options, char *error, size_t error_size);
+int QorHostConfig_SaveVideoOptions(KelvoVfs *vfs, const QorModernVideoOptions *options, char *error, size_t error_size);

@@ -212,8 +212,8 @@ static void configure_modern_options(void)
     QorControllerMapping_SetOptions(&input->controller);
     Config_ApplyModernInputOptions(input);
     Kelvo_LogInfo("qor.config", "mouse flight control: %s (%s mode, sensitivity %d, invert Y: %s)",
-                  input->mouse_flight ? "on" : "off", input->mouse_mode ? "rate" : "position",
-                  input->mouse_sensitivity, yes_no(input->mouse_invert_y));
+                  input->mouse_flight ? "on" : "off", input->mouse_mode ? "rate" : "position", input->mouse_sensitivity,
+                  yes_no(input->mouse_invert_y));
 }
 
 // ---- Frame loop -----------------------------------------------------------------------------
@@ -328,8 +328,8 @@ extern "C" int SDL_main(int argc, char *argv[])
 
     static char accepted[1024];
     int quit = 0;
-    if (!QorSetup_SettleGameData(vfs, options.game_data, host_config.game_data, accepted, sizeof accepted, &quit,
-                                 error, sizeof error)) {
+    if (!QorSetup_SettleGameData(vfs, options.game_data, host_config.game_data, accepted, sizeof accepted, &quit, error,
+                                 sizeof error)) {
         if (!quit) report_startup_failure(error);
         Kelvo_Shutdown();
         return quit ? 0 : 1;

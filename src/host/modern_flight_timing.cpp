@@ -13,8 +13,7 @@ uint16_t g_pendingGlowMarkAnimationTicks;
 
 void QorModernFlightTiming_Configure(int32_t simulation_step_ticks)
 {
-    g_requestedStepTicks =
-        simulation_step_ticks == 4 || simulation_step_ticks == 8 ? simulation_step_ticks : 1;
+    g_requestedStepTicks = simulation_step_ticks == 4 || simulation_step_ticks == 8 ? simulation_step_ticks : 1;
 }
 
 static void clear_gates(void)
@@ -49,7 +48,10 @@ void QorModernFlightTiming_EndSession(void)
 
 int32_t QorModernFlightTiming_StepTicks(void) { return g_effectiveStepTicks; }
 int32_t QorModernFlightTiming_IsHighRate(void) { return g_effectiveStepTicks < 8; }
-int32_t QorModernFlightTiming_HangarStepTicks(void) { return QorModernFlightTiming_IsHighRate() ? 4 : g_effectiveStepTicks; }
+int32_t QorModernFlightTiming_HangarStepTicks(void)
+{
+    return QorModernFlightTiming_IsHighRate() ? 4 : g_effectiveStepTicks;
+}
 
 // One 8-tick chunk at most per call; the rest waits for the next. Only for high-rate sessions.
 static int gate_due(uint16_t *counter, uint16_t ticks)

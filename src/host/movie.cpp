@@ -82,8 +82,8 @@ int Movie_LoadSubtitles(const char *movie_path)
         int red = 0, green = 0, blue = 0;
         sscanf(line, "%d,%d,%d", &red, &green, &blue);
         for (uint32_t i = 0; i < 10; ++i)
-            record->colors[i] = FrontendDisplay_PackRGB((i * (uint32_t)red / 9) & 0xFF, (i * (uint32_t)green / 9) & 0xFF,
-                                                        (i * (uint32_t)blue / 9) & 0xFF);
+            record->colors[i] = FrontendDisplay_PackRGB(
+                (i * (uint32_t)red / 9) & 0xFF, (i * (uint32_t)green / 9) & 0xFF, (i * (uint32_t)blue / 9) & 0xFF);
         if (!read_line(file, raw, line)) break;
         sscanf(line, "%u,%u", &record->first_frame, &record->last_frame);
         if (!read_line(file, raw, line)) break;

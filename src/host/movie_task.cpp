@@ -5,13 +5,13 @@
 #include <string.h>
 #include <yaml.h>
 
+#include "frontend/frontend_display.h"
+#include "frontend/frontend_text.h"
 #include "host/file_io.h"
 #include "host/memory.h"
 #include "host/movie.h"
 #include "host/movie_pending.h"
 #include "host/presentation.h"
-#include "frontend/frontend_display.h"
-#include "frontend/frontend_text.h"
 #include "legacy_api/video.h"
 #include "legacy_api/video_pending.h"
 #include "platform/input.h"
@@ -73,8 +73,7 @@ static yaml_node_t *manifest_entry(const char *name)
     size_t n = 0;
     for (; name[n] && n < 127; ++n) key[n] = (char)tolower((unsigned char)name[n]);
     key[n] = 0;
-    yaml_node_t *entry =
-        mapping_value(mapping_value(yaml_document_get_root_node(&manifest_document), "videos"), key);
+    yaml_node_t *entry = mapping_value(mapping_value(yaml_document_get_root_node(&manifest_document), "videos"), key);
     return entry && entry->type == YAML_MAPPING_NODE ? entry : nullptr;
 }
 

@@ -2,6 +2,7 @@
 
 #include <string.h>
 
+#include "classic_render/renderer.h"
 #include "flight/flight_display.h"
 #include "frontend/frontend_display.h"
 #include "gamedata/linez.h"
@@ -10,7 +11,6 @@
 #include "gamedata/pilot.h"
 #include "gamedata/sprite_resource.h"
 #include "gamedata/string_table.h"
-#include "classic_render/renderer.h"
 #include "host/file_io.h"
 #include "host/flight_task.h"
 #include "host/frontend_task.h"
@@ -298,8 +298,7 @@ uint64_t QorPort_NextWakeDelayUs(void)
 {
     if (tasks->movie_is_active()) return tasks->movie_next_wake_delay_us();
     if (tasks->flight_is_active())
-        return tasks->flight_modal_active() ? tasks->flight_modal_wake_delay_us()
-                                            : tasks->flight_next_wake_delay_us();
+        return tasks->flight_modal_active() ? tasks->flight_modal_wake_delay_us() : tasks->flight_next_wake_delay_us();
     if (FrontendFlight_HasPendingLaunch()) return 0;
     return QorFrontendTask_NextWakeDelayUs();
 }

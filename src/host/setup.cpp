@@ -47,8 +47,8 @@ static const char first_launch_text[] =
     "\n"
     "The selected location will be validated and remembered.";
 
-int QorSetup_ValidateGameData(KelvoVfs *vfs, const char *candidate, char *accepted, size_t accepted_size,
-                              char *reason, size_t reason_size)
+int QorSetup_ValidateGameData(KelvoVfs *vfs, const char *candidate, char *accepted, size_t accepted_size, char *reason,
+                              size_t reason_size)
 {
     if (!vfs || !candidate || !candidate[0] || !accepted || strlen(candidate) >= accepted_size) {
         snprintf(reason, reason_size, "invalid game-data directory: %s", candidate ? candidate : "");
@@ -75,8 +75,8 @@ int QorSetup_ValidateGameData(KelvoVfs *vfs, const char *candidate, char *accept
 }
 
 // Shows a box; 1 with the chosen id (-1 when closed without a choice), 0 when it could not be shown.
-static int ask(uint32_t kind, const char *title, const char *text, const KelvoMessageBoxButton *buttons,
-               uint64_t count, int *out_id)
+static int ask(uint32_t kind, const char *title, const char *text, const KelvoMessageBoxButton *buttons, uint64_t count,
+               int *out_id)
 {
     KelvoMessageBoxDesc box = {kind, title, text, buttons, count};
     *out_id = -1;
@@ -141,8 +141,8 @@ int select_game_data(KelvoVfs *vfs, char *accepted, size_t accepted_size, int *o
     }
 }
 
-static int settle_remembered(KelvoVfs *vfs, const char *remembered, char *accepted, size_t accepted_size,
-                             int *out_quit, char *reason, size_t reason_size)
+static int settle_remembered(KelvoVfs *vfs, const char *remembered, char *accepted, size_t accepted_size, int *out_quit,
+                             char *reason, size_t reason_size)
 {
     char why[1024];
     if (QorSetup_ValidateGameData(vfs, remembered, accepted, accepted_size, why, sizeof why)) return 1;
@@ -169,8 +169,8 @@ static int settle_remembered(KelvoVfs *vfs, const char *remembered, char *accept
     }
 }
 
-int QorSetup_SettleGameData(KelvoVfs *vfs, const char *launch_folder, const char *remembered_folder,
-                            char *accepted, size_t accepted_size, int *out_quit, char *reason, size_t reason_size)
+int QorSetup_SettleGameData(KelvoVfs *vfs, const char *launch_folder, const char *remembered_folder, char *accepted,
+                            size_t accepted_size, int *out_quit, char *reason, size_t reason_size)
 {
     int quit_local = 0;
     if (!out_quit) out_quit = &quit_local;

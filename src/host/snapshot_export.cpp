@@ -109,8 +109,7 @@ const char *QorSnapshotExport_ModelName(int32_t object_type)
 }
 
 // A texture type's texture id is its sprite group (the list column).
-int QorSnapshotExport_ModelTextureBinding(int32_t object_type, int32_t *texture_id, int32_t *flag,
-                                          int32_t *frame_count)
+int QorSnapshotExport_ModelTextureBinding(int32_t object_type, int32_t *texture_id, int32_t *flag, int32_t *frame_count)
 {
     const ModelTypeEntry *e = type_row(object_type);
     if (!e || e->list == 0xFFFF) return 0;
@@ -235,39 +234,39 @@ static int explosion_light(int32_t type, int32_t s, int32_t value, int32_t c, in
     const int32_t *B = g_explosionPointLightIntensityOffsetBySubtype;
     const int32_t *S = g_flightLightSparkIntensityBySubtype;
     switch (type) {
-    case 264:
-    case 267:
-        return in12 && set_light(colour, intensity, radius, 1.0f, 0.4f, 0.0f, (grow + A[s]) * 4, c * 2 + 4096);
-    case 265:
-        return in12 && set_light(colour, intensity, radius, 1.0f, 0.4f, 0.1f, (grow + A[s]) * 4, c * 2 + 4096);
-    case 266:
-        return in12 && set_light(colour, intensity, radius, 0.9f, 0.4f, 0.2f, (grow + A[s]) * 4, c * 2 + 4096);
-    case 268:
-        return s >= 1 && s <= 11 &&
-               set_light(colour, intensity, radius, 0.8f, 0.3f, 0.0f, (grow + B[s]) * 4, c * 2 + 4096);
-    case 269:
-        return s >= 1 && s <= 14 &&
-               set_light(colour, intensity, radius, 0.8f, 0.35f, 0.2f, (grow + B[s]) * 4, c * 2 + 8192);
-    case 270: {
-        if (s < 1 || s > 42) return 0;
-        const int32_t k = s < 6 ? 50 * s : s <= 38 ? 400 : 50 * (43 - s);
-        return set_light(colour, intensity, radius, 0.9f, 0.4f, 0.0f, (grow + k) * 4, c * 2 + 16384);
-    }
-    case 271:
-        return in12 && set_light(colour, intensity, radius, 1.0f, 0.4f, 0.1f, S[s] * 4, 2048);
-    case 272:
-    case 273:
-        return in12 && set_light(colour, intensity, radius, 1.0f, 0.4f, 0.0f, S[s] * 4, 2048);
-    case 274:
-        if (s >= 1 && s <= 11) return set_light(colour, intensity, radius, 1.0f, 0.4f, 0.0f, S[s] * 4, 2048);
-        return s >= 12 && s <= 13 && set_light(colour, intensity, radius, 1.0f, 0.4f, 0.0f, 40, 2048);
-    case 300:
-        return set_light(colour, intensity, radius, 0.2f, 0.2f, 1.0f, 20, 1024);
-    case 321:
-        return set_light(colour, intensity, radius, 0.6f, (float)((value % 6 + 2) * 0.05), 0.0f, value * 4.0,
-                         1048576);
-    default:
-        return set_light(colour, intensity, radius, 1.0f, 1.0f, 1.0f, (brightness - 256) * 4.0, 1024);
+        case 264:
+        case 267:
+            return in12 && set_light(colour, intensity, radius, 1.0f, 0.4f, 0.0f, (grow + A[s]) * 4, c * 2 + 4096);
+        case 265:
+            return in12 && set_light(colour, intensity, radius, 1.0f, 0.4f, 0.1f, (grow + A[s]) * 4, c * 2 + 4096);
+        case 266:
+            return in12 && set_light(colour, intensity, radius, 0.9f, 0.4f, 0.2f, (grow + A[s]) * 4, c * 2 + 4096);
+        case 268:
+            return s >= 1 && s <= 11 &&
+                   set_light(colour, intensity, radius, 0.8f, 0.3f, 0.0f, (grow + B[s]) * 4, c * 2 + 4096);
+        case 269:
+            return s >= 1 && s <= 14 &&
+                   set_light(colour, intensity, radius, 0.8f, 0.35f, 0.2f, (grow + B[s]) * 4, c * 2 + 8192);
+        case 270: {
+            if (s < 1 || s > 42) return 0;
+            const int32_t k = s < 6 ? 50 * s : s <= 38 ? 400 : 50 * (43 - s);
+            return set_light(colour, intensity, radius, 0.9f, 0.4f, 0.0f, (grow + k) * 4, c * 2 + 16384);
+        }
+        case 271:
+            return in12 && set_light(colour, intensity, radius, 1.0f, 0.4f, 0.1f, S[s] * 4, 2048);
+        case 272:
+        case 273:
+            return in12 && set_light(colour, intensity, radius, 1.0f, 0.4f, 0.0f, S[s] * 4, 2048);
+        case 274:
+            if (s >= 1 && s <= 11) return set_light(colour, intensity, radius, 1.0f, 0.4f, 0.0f, S[s] * 4, 2048);
+            return s >= 12 && s <= 13 && set_light(colour, intensity, radius, 1.0f, 0.4f, 0.0f, 40, 2048);
+        case 300:
+            return set_light(colour, intensity, radius, 0.2f, 0.2f, 1.0f, 20, 1024);
+        case 321:
+            return set_light(colour, intensity, radius, 0.6f, (float)((value % 6 + 2) * 0.05), 0.0f, value * 4.0,
+                             1048576);
+        default:
+            return set_light(colour, intensity, radius, 1.0f, 1.0f, 1.0f, (brightness - 256) * 4.0, 1024);
     }
 }
 

@@ -20,7 +20,8 @@ constexpr uint32_t icon_pixel(int x, int y)
     if (r2 > (kSize - 2) * (kSize - 2)) return 0x00000000u;
     int top = y;  // y counts downward here
     int half_width = (top - 10) / 2;
-    bool arrow = top >= 10 && top <= 50 && (dx < 0 ? -dx : dx) <= half_width * 2 && !(top > 40 && (dx < 0 ? -dx : dx) < (top - 40) * 2);
+    bool arrow = top >= 10 && top <= 50 && (dx < 0 ? -dx : dx) <= half_width * 2 &&
+                 !(top > 40 && (dx < 0 ? -dx : dx) < (top - 40) * 2);
     if (arrow) return 0xFFE8F0FFu;
     if (r2 > (kSize - 8) * (kSize - 8)) return 0xFF7FA8D8u;
     return 0xFF12264Au;
@@ -33,12 +34,12 @@ constexpr std::array<uint8_t, QOR_WINDOW_ICON_BMP_SIZE> make_icon()
     b[1] = 'M';
     put32(b, 2, QOR_WINDOW_ICON_BMP_SIZE);
     put32(b, 10, kHeaderSize);
-    put32(b, 14, 108);      // BITMAPV4HEADER
-    put32(b, 18, kSize);    // width
-    put32(b, 22, kSize);    // height, bottom-up
-    b[26] = 1;              // planes
-    b[28] = 32;             // bits per pixel
-    put32(b, 30, 3);        // BI_BITFIELDS
+    put32(b, 14, 108);    // BITMAPV4HEADER
+    put32(b, 18, kSize);  // width
+    put32(b, 22, kSize);  // height, bottom-up
+    b[26] = 1;            // planes
+    b[28] = 32;           // bits per pixel
+    put32(b, 30, 3);      // BI_BITFIELDS
     put32(b, 34, kSize * kSize * 4);
     put32(b, 38, 2835);
     put32(b, 42, 2835);

@@ -57,7 +57,7 @@ struct D3DViewportVtbl {
     HRESULT (*SetBackground)(D3DViewport *self, DWORD material);
     void *GetBackground, *SetBackgroundDepth, *GetBackgroundDepth, *Clear, *AddLight, *DeleteLight, *NextLight,
         *GetViewport2, *SetViewport2, *SetBackgroundDepth2, *GetBackgroundDepth2;
-    HRESULT (*Clear2)
+    HRESULT(*Clear2)
     (D3DViewport *self, DWORD count, const D3DRECT *rects, DWORD flags, D3DCOLOR color, float z, DWORD stencil);
 };
 static_assert(sizeof(D3DViewportVtbl) == 21 * sizeof(void *), "IDirect3DViewport3 has 21 slots");

@@ -59,7 +59,7 @@ struct DDSurfaceVtbl {
     uint32_t (*Release)(DDSurface *self);
     HRESULT (*AddAttachedSurface)(DDSurface *self, DDSurface *surface);
     void *AddOverlayDirtyRect;
-    HRESULT (*Blt)
+    HRESULT(*Blt)
     (DDSurface *self, const RECT *dest_rect, DDSurface *source, const RECT *source_rect, DWORD flags,
      const DDBLTFX *fx);
     void *BltBatch;

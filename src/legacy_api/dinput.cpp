@@ -29,33 +29,40 @@ static const struct {
     uint16_t scancode;
     uint8_t dik;
 } key_codes[] = {
-    {SDL_SCANCODE_ESCAPE, 0x01}, {SDL_SCANCODE_1, 0x02}, {SDL_SCANCODE_2, 0x03}, {SDL_SCANCODE_3, 0x04},
-    {SDL_SCANCODE_4, 0x05}, {SDL_SCANCODE_5, 0x06}, {SDL_SCANCODE_6, 0x07}, {SDL_SCANCODE_7, 0x08},
-    {SDL_SCANCODE_8, 0x09}, {SDL_SCANCODE_9, 0x0A}, {SDL_SCANCODE_0, 0x0B}, {SDL_SCANCODE_MINUS, 0x0C},
-    {SDL_SCANCODE_EQUALS, 0x0D}, {SDL_SCANCODE_BACKSPACE, 0x0E}, {SDL_SCANCODE_TAB, 0x0F}, {SDL_SCANCODE_Q, 0x10},
-    {SDL_SCANCODE_W, 0x11}, {SDL_SCANCODE_E, 0x12}, {SDL_SCANCODE_R, 0x13}, {SDL_SCANCODE_T, 0x14},
-    {SDL_SCANCODE_Y, 0x15}, {SDL_SCANCODE_U, 0x16}, {SDL_SCANCODE_I, 0x17}, {SDL_SCANCODE_O, 0x18},
-    {SDL_SCANCODE_P, 0x19}, {SDL_SCANCODE_LEFTBRACKET, 0x1A}, {SDL_SCANCODE_RIGHTBRACKET, 0x1B},
-    {SDL_SCANCODE_RETURN, 0x1C}, {SDL_SCANCODE_LCTRL, 0x1D}, {SDL_SCANCODE_A, 0x1E}, {SDL_SCANCODE_S, 0x1F},
-    {SDL_SCANCODE_D, 0x20}, {SDL_SCANCODE_F, 0x21}, {SDL_SCANCODE_G, 0x22}, {SDL_SCANCODE_H, 0x23},
-    {SDL_SCANCODE_J, 0x24}, {SDL_SCANCODE_K, 0x25}, {SDL_SCANCODE_L, 0x26}, {SDL_SCANCODE_SEMICOLON, 0x27},
-    {SDL_SCANCODE_APOSTROPHE, 0x28}, {SDL_SCANCODE_GRAVE, 0x29}, {SDL_SCANCODE_LSHIFT, 0x2A},
-    {SDL_SCANCODE_BACKSLASH, 0x2B}, {SDL_SCANCODE_Z, 0x2C}, {SDL_SCANCODE_X, 0x2D}, {SDL_SCANCODE_C, 0x2E},
-    {SDL_SCANCODE_V, 0x2F}, {SDL_SCANCODE_B, 0x30}, {SDL_SCANCODE_N, 0x31}, {SDL_SCANCODE_M, 0x32},
-    {SDL_SCANCODE_COMMA, 0x33}, {SDL_SCANCODE_PERIOD, 0x34}, {SDL_SCANCODE_SLASH, 0x35}, {SDL_SCANCODE_RSHIFT, 0x36},
-    {SDL_SCANCODE_KP_MULTIPLY, 0x37}, {SDL_SCANCODE_LALT, 0x38}, {SDL_SCANCODE_SPACE, 0x39},
-    {SDL_SCANCODE_CAPSLOCK, 0x3A}, {SDL_SCANCODE_F1, 0x3B}, {SDL_SCANCODE_F2, 0x3C}, {SDL_SCANCODE_F3, 0x3D},
-    {SDL_SCANCODE_F4, 0x3E}, {SDL_SCANCODE_F5, 0x3F}, {SDL_SCANCODE_F6, 0x40}, {SDL_SCANCODE_F7, 0x41},
-    {SDL_SCANCODE_F8, 0x42}, {SDL_SCANCODE_F9, 0x43}, {SDL_SCANCODE_F10, 0x44}, {SDL_SCANCODE_SCROLLLOCK, 0x46},
-    {SDL_SCANCODE_KP_7, 0x47}, {SDL_SCANCODE_KP_8, 0x48}, {SDL_SCANCODE_KP_9, 0x49}, {SDL_SCANCODE_KP_MINUS, 0x4A},
-    {SDL_SCANCODE_KP_4, 0x4B}, {SDL_SCANCODE_KP_5, 0x4C}, {SDL_SCANCODE_KP_6, 0x4D}, {SDL_SCANCODE_KP_PLUS, 0x4E},
-    {SDL_SCANCODE_KP_1, 0x4F}, {SDL_SCANCODE_KP_2, 0x50}, {SDL_SCANCODE_KP_3, 0x51}, {SDL_SCANCODE_KP_0, 0x52},
-    {SDL_SCANCODE_KP_PERIOD, 0x53}, {SDL_SCANCODE_F11, 0x57}, {SDL_SCANCODE_F12, 0x58},
-    {SDL_SCANCODE_KP_ENTER, 0x9C}, {SDL_SCANCODE_RCTRL, 0x9D}, {SDL_SCANCODE_KP_DIVIDE, 0xB5},
-    {SDL_SCANCODE_PRINTSCREEN, 0xB7}, {SDL_SCANCODE_RALT, 0xB8}, {SDL_SCANCODE_PAUSE, 0xC5},
-    {SDL_SCANCODE_HOME, 0xC7}, {SDL_SCANCODE_UP, 0xC8}, {SDL_SCANCODE_PAGEUP, 0xC9}, {SDL_SCANCODE_LEFT, 0xCB},
-    {SDL_SCANCODE_RIGHT, 0xCD}, {SDL_SCANCODE_END, 0xCF}, {SDL_SCANCODE_DOWN, 0xD0}, {SDL_SCANCODE_PAGEDOWN, 0xD1},
-    {SDL_SCANCODE_INSERT, 0xD2}, {SDL_SCANCODE_DELETE, 0xD3},
+    {SDL_SCANCODE_ESCAPE, 0x01},      {SDL_SCANCODE_1, 0x02},           {SDL_SCANCODE_2, 0x03},
+    {SDL_SCANCODE_3, 0x04},           {SDL_SCANCODE_4, 0x05},           {SDL_SCANCODE_5, 0x06},
+    {SDL_SCANCODE_6, 0x07},           {SDL_SCANCODE_7, 0x08},           {SDL_SCANCODE_8, 0x09},
+    {SDL_SCANCODE_9, 0x0A},           {SDL_SCANCODE_0, 0x0B},           {SDL_SCANCODE_MINUS, 0x0C},
+    {SDL_SCANCODE_EQUALS, 0x0D},      {SDL_SCANCODE_BACKSPACE, 0x0E},   {SDL_SCANCODE_TAB, 0x0F},
+    {SDL_SCANCODE_Q, 0x10},           {SDL_SCANCODE_W, 0x11},           {SDL_SCANCODE_E, 0x12},
+    {SDL_SCANCODE_R, 0x13},           {SDL_SCANCODE_T, 0x14},           {SDL_SCANCODE_Y, 0x15},
+    {SDL_SCANCODE_U, 0x16},           {SDL_SCANCODE_I, 0x17},           {SDL_SCANCODE_O, 0x18},
+    {SDL_SCANCODE_P, 0x19},           {SDL_SCANCODE_LEFTBRACKET, 0x1A}, {SDL_SCANCODE_RIGHTBRACKET, 0x1B},
+    {SDL_SCANCODE_RETURN, 0x1C},      {SDL_SCANCODE_LCTRL, 0x1D},       {SDL_SCANCODE_A, 0x1E},
+    {SDL_SCANCODE_S, 0x1F},           {SDL_SCANCODE_D, 0x20},           {SDL_SCANCODE_F, 0x21},
+    {SDL_SCANCODE_G, 0x22},           {SDL_SCANCODE_H, 0x23},           {SDL_SCANCODE_J, 0x24},
+    {SDL_SCANCODE_K, 0x25},           {SDL_SCANCODE_L, 0x26},           {SDL_SCANCODE_SEMICOLON, 0x27},
+    {SDL_SCANCODE_APOSTROPHE, 0x28},  {SDL_SCANCODE_GRAVE, 0x29},       {SDL_SCANCODE_LSHIFT, 0x2A},
+    {SDL_SCANCODE_BACKSLASH, 0x2B},   {SDL_SCANCODE_Z, 0x2C},           {SDL_SCANCODE_X, 0x2D},
+    {SDL_SCANCODE_C, 0x2E},           {SDL_SCANCODE_V, 0x2F},           {SDL_SCANCODE_B, 0x30},
+    {SDL_SCANCODE_N, 0x31},           {SDL_SCANCODE_M, 0x32},           {SDL_SCANCODE_COMMA, 0x33},
+    {SDL_SCANCODE_PERIOD, 0x34},      {SDL_SCANCODE_SLASH, 0x35},       {SDL_SCANCODE_RSHIFT, 0x36},
+    {SDL_SCANCODE_KP_MULTIPLY, 0x37}, {SDL_SCANCODE_LALT, 0x38},        {SDL_SCANCODE_SPACE, 0x39},
+    {SDL_SCANCODE_CAPSLOCK, 0x3A},    {SDL_SCANCODE_F1, 0x3B},          {SDL_SCANCODE_F2, 0x3C},
+    {SDL_SCANCODE_F3, 0x3D},          {SDL_SCANCODE_F4, 0x3E},          {SDL_SCANCODE_F5, 0x3F},
+    {SDL_SCANCODE_F6, 0x40},          {SDL_SCANCODE_F7, 0x41},          {SDL_SCANCODE_F8, 0x42},
+    {SDL_SCANCODE_F9, 0x43},          {SDL_SCANCODE_F10, 0x44},         {SDL_SCANCODE_SCROLLLOCK, 0x46},
+    {SDL_SCANCODE_KP_7, 0x47},        {SDL_SCANCODE_KP_8, 0x48},        {SDL_SCANCODE_KP_9, 0x49},
+    {SDL_SCANCODE_KP_MINUS, 0x4A},    {SDL_SCANCODE_KP_4, 0x4B},        {SDL_SCANCODE_KP_5, 0x4C},
+    {SDL_SCANCODE_KP_6, 0x4D},        {SDL_SCANCODE_KP_PLUS, 0x4E},     {SDL_SCANCODE_KP_1, 0x4F},
+    {SDL_SCANCODE_KP_2, 0x50},        {SDL_SCANCODE_KP_3, 0x51},        {SDL_SCANCODE_KP_0, 0x52},
+    {SDL_SCANCODE_KP_PERIOD, 0x53},   {SDL_SCANCODE_F11, 0x57},         {SDL_SCANCODE_F12, 0x58},
+    {SDL_SCANCODE_KP_ENTER, 0x9C},    {SDL_SCANCODE_RCTRL, 0x9D},       {SDL_SCANCODE_KP_DIVIDE, 0xB5},
+    {SDL_SCANCODE_PRINTSCREEN, 0xB7}, {SDL_SCANCODE_RALT, 0xB8},        {SDL_SCANCODE_PAUSE, 0xC5},
+    {SDL_SCANCODE_HOME, 0xC7},        {SDL_SCANCODE_UP, 0xC8},          {SDL_SCANCODE_PAGEUP, 0xC9},
+    {SDL_SCANCODE_LEFT, 0xCB},        {SDL_SCANCODE_RIGHT, 0xCD},       {SDL_SCANCODE_END, 0xCF},
+    {SDL_SCANCODE_DOWN, 0xD0},        {SDL_SCANCODE_PAGEDOWN, 0xD1},    {SDL_SCANCODE_INSERT, 0xD2},
+    {SDL_SCANCODE_DELETE, 0xD3},
 };
 static_assert(sizeof key_codes / sizeof key_codes[0] == 100, "DirectInput sees 100 keys");
 
@@ -232,11 +239,24 @@ static HRESULT device_run_control_panel(DInputDevice *, void *, DWORD) { return 
 static HRESULT device_initialize(DInputDevice *, void *, DWORD, REFGUID) { return DI_OK; }
 
 const DInputDeviceVtbl g_dinputDeviceVtbl = {
-    device_query_interface, device_add_ref,         device_release,          device_get_capabilities,
-    device_enum_objects,    device_get_property,    device_set_property,     device_acquire,
-    device_unacquire,       device_get_device_state, device_get_device_data, device_set_data_format,
-    device_set_event_notification, device_set_cooperative_level, device_get_object_info, device_get_device_info,
-    device_run_control_panel, device_initialize,
+    device_query_interface,
+    device_add_ref,
+    device_release,
+    device_get_capabilities,
+    device_enum_objects,
+    device_get_property,
+    device_set_property,
+    device_acquire,
+    device_unacquire,
+    device_get_device_state,
+    device_get_device_data,
+    device_set_data_format,
+    device_set_event_notification,
+    device_set_cooperative_level,
+    device_get_object_info,
+    device_get_device_info,
+    device_run_control_panel,
+    device_initialize,
 };
 
 // ---- Force feedback -----------------------------------------------------------------------
@@ -340,9 +360,9 @@ static HRESULT effect_ok(DInputEffect *) { return DI_OK; }
 static HRESULT effect_escape(DInputEffect *, void *) { return E_NOTIMPL; }
 
 const DInputEffectVtbl g_dinputEffectVtbl = {
-    effect_query_interface, effect_add_ref, effect_release,    effect_initialize, effect_get_guid,
-    effect_get_parameters,  effect_set_parameters, effect_start, effect_stop,     effect_get_status,
-    effect_ok,              effect_ok,      effect_escape,
+    effect_query_interface, effect_add_ref, effect_release, effect_initialize, effect_get_guid, effect_get_parameters,
+    effect_set_parameters,  effect_start,   effect_stop,    effect_get_status, effect_ok,       effect_ok,
+    effect_escape,
 };
 
 static HRESULT ff_query_interface(DInputFFDevice *self, REFIID iid, void **out)
@@ -429,8 +449,7 @@ static HRESULT ff_get_effect_info(DInputFFDevice *, DIEFFECTINFOA *info, REFGUID
     memset(info, 0, sizeof *info);
     info->dwSize = size;
     if (guid) info->guid = *guid;
-    info->dwStaticParams = info->dwDynamicParams =
-        DIEP_DURATION | DIEP_GAIN | DIEP_DIRECTION | DIEP_TYPESPECIFICPARAMS;
+    info->dwStaticParams = info->dwDynamicParams = DIEP_DURATION | DIEP_GAIN | DIEP_DIRECTION | DIEP_TYPESPECIFICPARAMS;
     return DI_OK;
 }
 
@@ -457,13 +476,33 @@ static HRESULT ff_send_device_data(DInputFFDevice *, DWORD, const DIDEVICEOBJECT
 }
 
 const DInputFFDeviceVtbl g_dinputFFDeviceVtbl = {
-    ff_query_interface,   ff_add_ref,          ff_release,          ff_get_capabilities,
-    ff_enum_objects,      ff_get_property,     ff_set_property,     ff_acquire,
-    ff_unacquire,         ff_get_device_state, ff_get_device_data,  ff_set_data_format,
-    ff_set_event_notification, ff_set_cooperative_level, ff_get_object_info, ff_get_device_info,
-    ff_run_control_panel, ff_initialize,       ff_create_effect,    ff_enum_effects,
-    ff_get_effect_info,   ff_get_force_feedback_state, ff_send_force_feedback_command,
-    ff_enum_created_effect_objects, ff_escape, ff_poll,             ff_send_device_data,
+    ff_query_interface,
+    ff_add_ref,
+    ff_release,
+    ff_get_capabilities,
+    ff_enum_objects,
+    ff_get_property,
+    ff_set_property,
+    ff_acquire,
+    ff_unacquire,
+    ff_get_device_state,
+    ff_get_device_data,
+    ff_set_data_format,
+    ff_set_event_notification,
+    ff_set_cooperative_level,
+    ff_get_object_info,
+    ff_get_device_info,
+    ff_run_control_panel,
+    ff_initialize,
+    ff_create_effect,
+    ff_enum_effects,
+    ff_get_effect_info,
+    ff_get_force_feedback_state,
+    ff_send_force_feedback_command,
+    ff_enum_created_effect_objects,
+    ff_escape,
+    ff_poll,
+    ff_send_device_data,
 };
 
 // ---- DirectInput object -------------------------------------------------------------------
@@ -540,8 +579,8 @@ static HRESULT dinput_run_control_panel(DInput *, void *, DWORD) { return E_NOTI
 static HRESULT dinput_initialize(DInput *, void *, DWORD) { return DI_OK; }
 
 const DInputVtbl g_dinputVtbl = {
-    dinput_query_interface,   dinput_add_ref,           dinput_release,    dinput_create_device,
-    dinput_enum_devices,      dinput_get_device_status, dinput_run_control_panel, dinput_initialize,
+    dinput_query_interface, dinput_add_ref,           dinput_release,           dinput_create_device,
+    dinput_enum_devices,    dinput_get_device_status, dinput_run_control_panel, dinput_initialize,
 };
 
 HRESULT DirectInputCreateA(void *, DWORD, DInput **out, void *)

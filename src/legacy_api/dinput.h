@@ -35,8 +35,8 @@ struct DInputDeviceVtbl {
     HRESULT (*Acquire)(DInputDevice *self);
     HRESULT (*Unacquire)(DInputDevice *self);
     HRESULT (*GetDeviceState)(DInputDevice *self, DWORD size, void *data);
-    HRESULT (*GetDeviceData)(DInputDevice *self, DWORD record_size, DIDEVICEOBJECTDATA *data, DWORD *inout_count,
-                             DWORD flags);
+    HRESULT(*GetDeviceData)
+    (DInputDevice *self, DWORD record_size, DIDEVICEOBJECTDATA *data, DWORD *inout_count, DWORD flags);
     HRESULT (*SetDataFormat)(DInputDevice *self, const void *format);
     HRESULT (*SetEventNotification)(DInputDevice *self, void *event);
     HRESULT (*SetCooperativeLevel)(DInputDevice *self, void *window, DWORD flags);
@@ -59,8 +59,8 @@ struct DInputFFDeviceVtbl {
     HRESULT (*Acquire)(DInputFFDevice *self);
     HRESULT (*Unacquire)(DInputFFDevice *self);
     HRESULT (*GetDeviceState)(DInputFFDevice *self, DWORD size, void *data);
-    HRESULT (*GetDeviceData)(DInputFFDevice *self, DWORD record_size, DIDEVICEOBJECTDATA *data, DWORD *inout_count,
-                             DWORD flags);
+    HRESULT(*GetDeviceData)
+    (DInputFFDevice *self, DWORD record_size, DIDEVICEOBJECTDATA *data, DWORD *inout_count, DWORD flags);
     HRESULT (*SetDataFormat)(DInputFFDevice *self, const void *format);
     HRESULT (*SetEventNotification)(DInputFFDevice *self, void *event);
     HRESULT (*SetCooperativeLevel)(DInputFFDevice *self, void *window, DWORD flags);
@@ -68,8 +68,8 @@ struct DInputFFDeviceVtbl {
     HRESULT (*GetDeviceInfo)(DInputFFDevice *self, DIDEVICEINSTANCEA *info);
     HRESULT (*RunControlPanel)(DInputFFDevice *self, void *owner, DWORD flags);
     HRESULT (*Initialize)(DInputFFDevice *self, void *instance, DWORD version, REFGUID guid);
-    HRESULT (*CreateEffect)(DInputFFDevice *self, REFGUID guid, const DIEFFECT *params, DInputEffect **out,
-                            void *outer);
+    HRESULT(*CreateEffect)
+    (DInputFFDevice *self, REFGUID guid, const DIEFFECT *params, DInputEffect **out, void *outer);
     HRESULT (*EnumEffects)(DInputFFDevice *self, void *callback, void *context, DWORD type);
     HRESULT (*GetEffectInfo)(DInputFFDevice *self, DIEFFECTINFOA *info, REFGUID guid);
     HRESULT (*GetForceFeedbackState)(DInputFFDevice *self, DWORD *out);
@@ -77,8 +77,8 @@ struct DInputFFDeviceVtbl {
     HRESULT (*EnumCreatedEffectObjects)(DInputFFDevice *self, void *callback, void *context, DWORD flags);
     HRESULT (*Escape)(DInputFFDevice *self, void *escape);
     HRESULT (*Poll)(DInputFFDevice *self);
-    HRESULT (*SendDeviceData)(DInputFFDevice *self, DWORD record_size, const DIDEVICEOBJECTDATA *data,
-                              DWORD *inout_count, DWORD flags);
+    HRESULT(*SendDeviceData)
+    (DInputFFDevice *self, DWORD record_size, const DIDEVICEOBJECTDATA *data, DWORD *inout_count, DWORD flags);
 };
 static_assert(sizeof(DInputFFDeviceVtbl) == 27 * sizeof(void *), "IDirectInputDevice2A has 27 slots");
 
@@ -127,13 +127,17 @@ struct DInputFFDevice {
     const DInputFFDeviceVtbl *vtbl;
     uint32_t refs;
     int32_t acquired;
-    uint32_t instance_id;  // the provider's selected controller at creation; 0 without one
-    uint32_t gain;         // 0 ... 10,000
+    uint32_t instance_id;   // the provider's selected controller at creation; 0 without one
+    uint32_t gain;          // 0 ... 10,000
     DInputEffect *playing;  // no reference
 };
 
-enum DInputEffectKind { DINPUT_EFFECT_CONSTANT = 0, DINPUT_EFFECT_SINE = 1, DINPUT_EFFECT_SPRING = 2,
-                        DINPUT_EFFECT_OTHER = 3 };
+enum DInputEffectKind {
+    DINPUT_EFFECT_CONSTANT = 0,
+    DINPUT_EFFECT_SINE = 1,
+    DINPUT_EFFECT_SPRING = 2,
+    DINPUT_EFFECT_OTHER = 3
+};
 
 struct DInputEffect {
     const DInputEffectVtbl *vtbl;

@@ -127,9 +127,10 @@ static HRESULT device_set_speaker_config(DSoundDevice *, DWORD) { return DS_OK; 
 static HRESULT device_initialize(DSoundDevice *, const GUID *) { return DS_OK; }
 
 const DSoundDeviceVtbl g_ds_device_vtbl = {
-    device_query_interface, device_add_ref,           device_release,           device_create_sound_buffer,
-    device_get_caps,        device_duplicate_sound_buffer, device_set_cooperative_level, device_compact,
-    device_get_speaker_config, device_set_speaker_config, device_initialize,
+    device_query_interface,       device_add_ref,    device_release,
+    device_create_sound_buffer,   device_get_caps,   device_duplicate_sound_buffer,
+    device_set_cooperative_level, device_compact,    device_get_speaker_config,
+    device_set_speaker_config,    device_initialize,
 };
 
 HRESULT DirectSoundCreate(const GUID *, DSoundDevice **out, void *)
@@ -243,8 +244,8 @@ static HRESULT buffer_get_frequency(DSoundBuffer *self, DWORD *out)
 
 static HRESULT buffer_get_status(DSoundBuffer *self, DWORD *out)
 {
-    int playing = self->streaming ? Kelvo_AudioRingIsPlaying(self->ring)
-                                  : self->voice && Kelvo_AudioVoiceIsPlaying(self->voice);
+    int playing =
+        self->streaming ? Kelvo_AudioRingIsPlaying(self->ring) : self->voice && Kelvo_AudioVoiceIsPlaying(self->voice);
     if (out) *out = !playing ? 0u : self->looping ? DSBSTATUS_PLAYING | DSBSTATUS_LOOPING : DSBSTATUS_PLAYING;
     return DS_OK;
 }
@@ -364,11 +365,26 @@ static HRESULT buffer_unlock(DSoundBuffer *self, void *part1, DWORD size1, void 
 static HRESULT buffer_restore(DSoundBuffer *) { return DS_OK; }
 
 const DSoundBufferVtbl g_ds_buffer_vtbl = {
-    buffer_query_interface, buffer_add_ref,       buffer_release,      buffer_get_caps,
-    buffer_get_current_position, buffer_get_format, buffer_get_volume, buffer_get_pan,
-    buffer_get_frequency,   buffer_get_status,    buffer_initialize,   buffer_lock,
-    buffer_play,            buffer_set_current_position, buffer_set_format, buffer_set_volume,
-    buffer_set_pan,         buffer_set_frequency, buffer_stop,         buffer_unlock,
+    buffer_query_interface,
+    buffer_add_ref,
+    buffer_release,
+    buffer_get_caps,
+    buffer_get_current_position,
+    buffer_get_format,
+    buffer_get_volume,
+    buffer_get_pan,
+    buffer_get_frequency,
+    buffer_get_status,
+    buffer_initialize,
+    buffer_lock,
+    buffer_play,
+    buffer_set_current_position,
+    buffer_set_format,
+    buffer_set_volume,
+    buffer_set_pan,
+    buffer_set_frequency,
+    buffer_stop,
+    buffer_unlock,
     buffer_restore,
 };
 
@@ -423,9 +439,26 @@ static HRESULT buffer3d_set_velocity(DS3DBuffer *self, float x, float y, float z
 }
 
 const DS3DBufferVtbl g_ds3d_buffer_vtbl = {
-    nullptr, buffer3d_add_ref, buffer3d_release,
-    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-    buffer3d_set_max_distance, buffer3d_set_min_distance, buffer3d_set_mode, buffer3d_set_position,
+    nullptr,
+    buffer3d_add_ref,
+    buffer3d_release,
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+    buffer3d_set_max_distance,
+    buffer3d_set_min_distance,
+    buffer3d_set_mode,
+    buffer3d_set_position,
     buffer3d_set_velocity,
 };
 
@@ -457,8 +490,8 @@ static HRESULT listener_set_doppler_factor(DS3DListener *self, float factor, DWO
     return DS_OK;
 }
 
-static HRESULT listener_set_orientation(DS3DListener *self, float fx, float fy, float fz, float tx, float ty,
-                                        float tz, DWORD)
+static HRESULT listener_set_orientation(DS3DListener *self, float fx, float fy, float fz, float tx, float ty, float tz,
+                                        DWORD)
 {
     store3(self->front, fx, fy, fz);
     store3(self->top, tx, ty, tz);
@@ -485,10 +518,24 @@ static HRESULT listener_commit(DS3DListener *self)
 }
 
 const DS3DListenerVtbl g_ds3d_listener_vtbl = {
-    nullptr, listener_add_ref, listener_release,
-    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-    listener_set_distance_factor, listener_set_doppler_factor, listener_set_orientation, listener_set_position,
-    nullptr, listener_set_velocity, listener_commit,
+    nullptr,
+    listener_add_ref,
+    listener_release,
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+    listener_set_distance_factor,
+    listener_set_doppler_factor,
+    listener_set_orientation,
+    listener_set_position,
+    nullptr,
+    listener_set_velocity,
+    listener_commit,
 };
 
 DS3DListener g_ds3d_listener = {&g_ds3d_listener_vtbl, 0, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}, 1.0f, 1.0f, 1.0f};

@@ -40,8 +40,9 @@ struct DSoundBufferVtbl {
     HRESULT (*GetFrequency)(DSoundBuffer *self, DWORD *out);
     HRESULT (*GetStatus)(DSoundBuffer *self, DWORD *out);
     HRESULT (*Initialize)(DSoundBuffer *self, DSoundDevice *device, const DSBUFFERDESC *desc);
-    HRESULT (*Lock)(DSoundBuffer *self, DWORD offset, DWORD bytes, void **part1, DWORD *size1, void **part2,
-                    DWORD *size2, DWORD flags);
+    HRESULT(*Lock)
+    (DSoundBuffer *self, DWORD offset, DWORD bytes, void **part1, DWORD *size1, void **part2, DWORD *size2,
+     DWORD flags);
     HRESULT (*Play)(DSoundBuffer *self, DWORD reserved, DWORD priority, DWORD flags);
     HRESULT (*SetCurrentPosition)(DSoundBuffer *self, DWORD position);
     HRESULT (*SetFormat)(DSoundBuffer *self, const WAVEFORMATEX *format);
@@ -60,8 +61,8 @@ struct DS3DBufferVtbl {
     uint32_t (*AddRef)(DS3DBuffer *self);
     uint32_t (*Release)(DS3DBuffer *self);
     void *GetAllParameters, *GetConeAngles, *GetConeOrientation, *GetConeOutsideVolume, *GetMaxDistance,
-        *GetMinDistance, *GetMode, *GetPosition, *GetVelocity, *SetAllParameters, *SetConeAngles,
-        *SetConeOrientation, *SetConeOutsideVolume;
+        *GetMinDistance, *GetMode, *GetPosition, *GetVelocity, *SetAllParameters, *SetConeAngles, *SetConeOrientation,
+        *SetConeOutsideVolume;
     HRESULT (*SetMaxDistance)(DS3DBuffer *self, float distance, DWORD apply);
     HRESULT (*SetMinDistance)(DS3DBuffer *self, float distance, DWORD apply);
     HRESULT (*SetMode)(DS3DBuffer *self, DWORD mode, DWORD apply);
@@ -75,12 +76,12 @@ struct DS3DListenerVtbl {
     void *QueryInterface;
     uint32_t (*AddRef)(DS3DListener *self);
     uint32_t (*Release)(DS3DListener *self);
-    void *GetAllParameters, *GetDistanceFactor, *GetDopplerFactor, *GetOrientation, *GetPosition,
-        *GetRolloffFactor, *GetVelocity, *SetAllParameters;
+    void *GetAllParameters, *GetDistanceFactor, *GetDopplerFactor, *GetOrientation, *GetPosition, *GetRolloffFactor,
+        *GetVelocity, *SetAllParameters;
     HRESULT (*SetDistanceFactor)(DS3DListener *self, float factor, DWORD apply);
     HRESULT (*SetDopplerFactor)(DS3DListener *self, float factor, DWORD apply);
-    HRESULT (*SetOrientation)(DS3DListener *self, float fx, float fy, float fz, float tx, float ty, float tz,
-                              DWORD apply);
+    HRESULT(*SetOrientation)
+    (DS3DListener *self, float fx, float fy, float fz, float tx, float ty, float tz, DWORD apply);
     HRESULT (*SetPosition)(DS3DListener *self, float x, float y, float z, DWORD apply);
     void *SetRolloffFactor;
     HRESULT (*SetVelocity)(DS3DListener *self, float x, float y, float z, DWORD apply);
@@ -102,8 +103,8 @@ struct DSoundBuffer {
     uint8_t *data;  // created zeroed at the first Lock
     KelvoAudioHandle clip;
     int32_t owns_clip;
-    int32_t volume;     // hundredths of a decibel, 0 ... -10,000
-    int32_t pan;        // -10,000 ... 10,000
+    int32_t volume;      // hundredths of a decibel, 0 ... -10,000
+    int32_t pan;         // -10,000 ... 10,000
     uint32_t frequency;  // Hz; 0 is the format's rate
     KelvoAudioHandle voice;
     int32_t looping;

@@ -40,8 +40,8 @@ AVIOContext *KelvoFfmpegVfs_CreateIo(KelvoVfsFile *file)
     if (!file) return nullptr;
     uint8_t *buffer = (uint8_t *)av_malloc(KELVO_FFMPEG_IO_BUFFER);
     if (!buffer) return nullptr;
-    AVIOContext *io = avio_alloc_context(buffer, KELVO_FFMPEG_IO_BUFFER, 0, file, KelvoFfmpegVfs_Read, nullptr,
-                                         KelvoFfmpegVfs_Seek);
+    AVIOContext *io =
+        avio_alloc_context(buffer, KELVO_FFMPEG_IO_BUFFER, 0, file, KelvoFfmpegVfs_Read, nullptr, KelvoFfmpegVfs_Seek);
     if (!io) av_free(buffer);
     return io;
 }

@@ -334,8 +334,10 @@ void Kelvo_VideoUpdate(KelvoVideoPlayer *p)
                     p->drain_wait = 1;
                     p->drain_wait_start_us = now;
                 }
-                if (now - p->drain_wait_start_us >= KELVO_VIDEO_DRAIN_GRACE_US) ends = 1;
-                else next = now + KELVO_VIDEO_START_RECHECK_US;
+                if (now - p->drain_wait_start_us >= KELVO_VIDEO_DRAIN_GRACE_US)
+                    ends = 1;
+                else
+                    next = now + KELVO_VIDEO_START_RECHECK_US;
             }
         }
         if (ends) {
@@ -397,8 +399,8 @@ int Kelvo_VideoSubmit(KelvoVideoPlayer *p, const KelvoVideoPlacement *placement)
     desc.bits_per_pixel = 32;
     desc.format = KELVO_PIXEL_FORMAT_ABGR8888;
     desc.generation = p->current_serial;
-    desc.destination = KelvoVideo_PlaceRect(placement->rect, placement->fit_mode, p->info.display_width,
-                                            p->info.display_height);
+    desc.destination =
+        KelvoVideo_PlaceRect(placement->rect, placement->fit_mode, p->info.display_width, p->info.display_height);
     desc.blend_mode = placement->blend_mode;
     desc.filter = placement->filter == 1 ? 1 : 0;
     desc.tint_enabled = placement->tint_enabled;

@@ -42,11 +42,11 @@ struct KelvoVideoOpenInfo {
     int32_t autoplay;
     int32_t loop;
     float gain;
-    int32_t queue_depth;       // 0: 8
-    int32_t audio_buffer_ms;   // 0: 1,000
-    int32_t max_width;         // below 1: 8,192
+    int32_t queue_depth;      // 0: 8
+    int32_t audio_buffer_ms;  // 0: 1,000
+    int32_t max_width;        // below 1: 8,192
     int32_t max_height;
-    uint64_t max_frame_memory; // 0: 256 MiB
+    uint64_t max_frame_memory;  // 0: 256 MiB
 };
 
 struct KelvoVideoRational {
@@ -59,7 +59,7 @@ struct KelvoVideoInfo {
     int32_t rotation;                       // 0, 90, 180, 270
     int32_t has_video, has_audio;
     int32_t audio_rate, audio_channels;
-    int64_t duration_us;                    // -1 unknown
+    int64_t duration_us;  // -1 unknown
     KelvoVideoRational frame_rate;
     char format_name[64];
     char video_codec[64];

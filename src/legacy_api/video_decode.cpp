@@ -64,10 +64,7 @@ static int interrupt_cb(void *opaque)
     return quit;
 }
 
-static int64_t to_us(int64_t ts, AVRational base)
-{
-    return av_rescale_q(ts, base, AVRational{1, 1000000});
-}
+static int64_t to_us(int64_t ts, AVRational base) { return av_rescale_q(ts, base, AVRational{1, 1000000}); }
 
 int KelvoVideo_RotationFromMatrix(const uint8_t *data, size_t size)
 {
@@ -107,7 +104,8 @@ static int setup_resampler(KelvoVideoDecoder *d)
     AVChannelLayout stereo = AV_CHANNEL_LAYOUT_STEREO;
     AVChannelLayout in_layout;
     if (d->audio->ch_layout.order == AV_CHANNEL_ORDER_UNSPEC || d->audio->ch_layout.nb_channels <= 0) {
-        av_channel_layout_default(&in_layout, d->audio->ch_layout.nb_channels > 0 ? d->audio->ch_layout.nb_channels : 2);
+        av_channel_layout_default(&in_layout,
+                                  d->audio->ch_layout.nb_channels > 0 ? d->audio->ch_layout.nb_channels : 2);
     } else if (av_channel_layout_copy(&in_layout, &d->audio->ch_layout) < 0) {
         return AVERROR(ENOMEM);
     }
@@ -176,10 +174,7 @@ static int open_video(KelvoVideoDecoder *d)
     return 0;
 }
 
-static uint64_t audio_capacity_frames(int32_t ms)
-{
-    return ms < 86 ? 4096 : (uint64_t)ms * 48;
-}
+static uint64_t audio_capacity_frames(int32_t ms) { return ms < 86 ? 4096 : (uint64_t)ms * 48; }
 
 static int open_audio(KelvoVideoDecoder *d)
 {
@@ -351,7 +346,8 @@ static int handle_picture(KelvoVideoDecoder *d, AVFrame *f)
     int64_t t = frame_time_us(d, f, d->video_stream->time_base);
     if (t == AV_NOPTS_VALUE) t = d->next_pts_us;
     if (t < 0) t = 0;
-    int64_t duration = f->pkt_duration > 0 ? to_us(f->pkt_duration, d->video_stream->time_base) : d->default_duration_us;
+    int64_t duration =
+        f->pkt_duration > 0 ? to_us(f->pkt_duration, d->video_stream->time_base) : d->default_duration_us;
     if (duration <= 0) duration = 33333;
     d->next_pts_us = t + duration;
 
@@ -440,8 +436,8 @@ static int handle_sound(KelvoVideoDecoder *d, AVFrame *f)
 {
     if (!d->player->audio || !d->swr) return 0;
     int64_t delay = swr_get_delay(d->swr, d->audio->sample_rate);
-    int64_t out = av_rescale_rnd(delay + (f ? f->nb_samples : 0), KELVO_VIDEO_AUDIO_RATE, d->audio->sample_rate,
-                                 AV_ROUND_UP);
+    int64_t out =
+        av_rescale_rnd(delay + (f ? f->nb_samples : 0), KELVO_VIDEO_AUDIO_RATE, d->audio->sample_rate, AV_ROUND_UP);
     if (out > 0x3FFFFFFF) return AVERROR(EOVERFLOW);
     if (out <= 0) return 0;
     if ((uint64_t)out > d->resample_capacity) {
@@ -451,8 +447,8 @@ static int handle_sound(KelvoVideoDecoder *d, AVFrame *f)
         d->resample_capacity = (uint64_t)out;
     }
     uint8_t *planes[1] = {d->resample_buffer};
-    int n = swr_convert(d->swr, planes, (int)out, f ? (const uint8_t **)f->extended_data : nullptr,
-                        f ? f->nb_samples : 0);
+    int n =
+        swr_convert(d->swr, planes, (int)out, f ? (const uint8_t **)f->extended_data : nullptr, f ? f->nb_samples : 0);
     if (n < 0) return n;
     int64_t t = f ? frame_time_us(d, f, d->audio_stream->time_base) : AV_NOPTS_VALUE;
     const uint8_t *data = d->resample_buffer;
@@ -546,8 +542,10 @@ static int report(KelvoVideoPlayer *p, int rc, const char *what)
     unlock(p);
     if (ignore) return 1;
     char text[AV_ERROR_MAX_STRING_SIZE];
-    if (rc == AVERROR_PATCHWELCOME) KelvoVideo_SetError(p, "unsupported HDR transfer function");
-    else KelvoVideo_SetError(p, "%s: %s", what, av_text(rc, text, sizeof text));
+    if (rc == AVERROR_PATCHWELCOME)
+        KelvoVideo_SetError(p, "unsupported HDR transfer function");
+    else
+        KelvoVideo_SetError(p, "%s: %s", what, av_text(rc, text, sizeof text));
     return 0;
 }
 
@@ -588,8 +586,10 @@ static void run_loop(KelvoVideoDecoder *d)
             continue;
         }
         AVCodecContext *codec = nullptr;
-        if (d->video_stream && d->packet->stream_index == d->video_stream->index) codec = d->video;
-        else if (d->audio_stream && d->packet->stream_index == d->audio_stream->index) codec = d->audio;
+        if (d->video_stream && d->packet->stream_index == d->video_stream->index)
+            codec = d->video;
+        else if (d->audio_stream && d->packet->stream_index == d->audio_stream->index)
+            codec = d->audio;
         if (codec) rc = decode_packet(d, codec, d->packet);
         av_packet_unref(d->packet);
         if (codec && rc < 0 && !report(p, rc, "decode failed")) return;

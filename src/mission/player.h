@@ -47,4 +47,3 @@ struct PlayerRecord {
 
 extern PlayerRecord g_players[MISSION_MAX_PLAYERS];
 extern int32_t g_localPlayer;  // index of the local player's record
-

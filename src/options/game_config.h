@@ -54,4 +54,3 @@ void Config_Load(void);
 
 // Copies the controller part of the modern input options into the game settings.
 void Config_ApplyModernInputOptions(const QorModernInputOptions *options);
-

@@ -35,7 +35,7 @@ struct QorControllerOptions {
 
 struct QorModernInputOptions {
     int32_t mouse_flight;
-    int32_t mouse_mode;  // 0 position (virtual stick), 1 rate (direct)
+    int32_t mouse_mode;         // 0 position (virtual stick), 1 rate (direct)
     int32_t mouse_sensitivity;  // 1..9
     int32_t mouse_invert_y;
     QorControllerOptions controller;

@@ -6,13 +6,13 @@
 #include <stdint.h>
 
 struct QorModernVideoOptions {
-    uint32_t window_mode;       // 0 windowed, 1 full screen
-    uint32_t ssao_quality;      // 0 off, 1 low, 2 high
-    uint32_t shadow_quality;    // 0 standard, 1 high
-    uint32_t fsr_upscaling;     // 0 off, 1 performance, 2 balanced, 3 quality, 4 native AA
-    uint32_t msaa;              // 0 off, 1 2x, 2 4x, 3 8x
+    uint32_t window_mode;     // 0 windowed, 1 full screen
+    uint32_t ssao_quality;    // 0 off, 1 low, 2 high
+    uint32_t shadow_quality;  // 0 standard, 1 high
+    uint32_t fsr_upscaling;   // 0 off, 1 performance, 2 balanced, 3 quality, 4 native AA
+    uint32_t msaa;            // 0 off, 1 2x, 2 4x, 3 8x
     uint32_t motion_blur_quality;
-    float motion_blur_amount;   // 0..1
+    float motion_blur_amount;  // 0..1
     uint32_t hdr_output;
     uint32_t sdr_content_gamma;  // 0 2.2, 1 2.4, 2 sRGB
     uint32_t paper_white_nits;   // index: auto, 100, 150, 200, 250, 300, 400

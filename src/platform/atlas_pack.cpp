@@ -67,8 +67,7 @@ static int32_t source_coord(int32_t offset, int32_t size, int32_t mode)
 }
 
 int Kelvo_AtlasBlitRgba8(uint8_t *page, int32_t page_width, int32_t page_height, const uint8_t *image,
-                         int32_t image_width, int32_t image_height, int32_t x, int32_t y, int32_t padding,
-                         int32_t mode)
+                         int32_t image_width, int32_t image_height, int32_t x, int32_t y, int32_t padding, int32_t mode)
 {
     if (!page || !image || page_width <= 0 || page_height <= 0 || image_width <= 0 || image_height <= 0 ||
         padding < 0 || (mode != KELVO_ATLAS_PAD_CLAMP && mode != KELVO_ATLAS_PAD_WRAP))

@@ -110,8 +110,7 @@ static int16_t *end_voice(KelvoAudioVoice *voice)
 KelvoAudioHandle Kelvo_AudioClipCreate(const void *samples, uint64_t frame_count, int32_t rate, int32_t channels,
                                        int32_t is_16bit)
 {
-    if (!g_audio.initialised || !samples || frame_count == 0 || (channels != 1 && channels != 2) || rate < 1)
-        return 0;
+    if (!g_audio.initialised || !samples || frame_count == 0 || (channels != 1 && channels != 2) || rate < 1) return 0;
     uint64_t count = frame_count * (uint64_t)channels;
     if (count / (uint64_t)channels != frame_count || count > SIZE_MAX / 2) return 0;
     int16_t *copy = (int16_t *)SDL_malloc((size_t)count * 2);
@@ -201,11 +200,21 @@ static void set_voice(KelvoAudioHandle handle, int setting, float value, const f
     if (!lock_mixer()) return;
     if (KelvoAudioVoice *voice = VOICE(handle)) {
         switch (setting) {
-        case VOICE_GAIN: voice->gain = value; break;
-        case VOICE_PAN: voice->pan = value; break;
-        case VOICE_PITCH: voice->pitch = value; break;
-        case VOICE_POSITION: memcpy(voice->position_3d, xyz, sizeof voice->position_3d); break;
-        case VOICE_VELOCITY: memcpy(voice->velocity, xyz, sizeof voice->velocity); break;
+            case VOICE_GAIN:
+                voice->gain = value;
+                break;
+            case VOICE_PAN:
+                voice->pan = value;
+                break;
+            case VOICE_PITCH:
+                voice->pitch = value;
+                break;
+            case VOICE_POSITION:
+                memcpy(voice->position_3d, xyz, sizeof voice->position_3d);
+                break;
+            case VOICE_VELOCITY:
+                memcpy(voice->velocity, xyz, sizeof voice->velocity);
+                break;
         }
     }
     unlock_mixer();
@@ -524,8 +533,15 @@ int Kelvo_AudioStreamWaitWritable(KelvoAudioHandle handle, uint64_t count)
 }
 
 // Which count a query reads.
-enum StreamCount { STREAM_QUEUED, STREAM_WRITABLE, STREAM_CAPACITY, STREAM_PLAYING, STREAM_CONSUMED, STREAM_AUDIBLE,
-                   STREAM_UNDERRUNS };
+enum StreamCount {
+    STREAM_QUEUED,
+    STREAM_WRITABLE,
+    STREAM_CAPACITY,
+    STREAM_PLAYING,
+    STREAM_CONSUMED,
+    STREAM_AUDIBLE,
+    STREAM_UNDERRUNS
+};
 
 static uint64_t stream_count(KelvoAudioHandle handle, int which)
 {
@@ -533,16 +549,28 @@ static uint64_t stream_count(KelvoAudioHandle handle, int which)
     uint64_t value = 0;
     if (KelvoAudioStream *stream = STREAM(handle)) {
         switch (which) {
-        case STREAM_QUEUED: value = stream_queued(stream); break;
-        case STREAM_WRITABLE: value = stream->capacity - stream_queued(stream); break;
-        case STREAM_CAPACITY: value = stream->capacity; break;
-        case STREAM_PLAYING: value = (uint64_t)stream->playing; break;
-        case STREAM_CONSUMED: value = stream->consumed > 0.0 ? (uint64_t)stream->consumed : 0; break;
-        case STREAM_AUDIBLE:
-            settle_audible_clock(stream, now_ns());
-            value = stream->audible > 0.0 ? (uint64_t)stream->audible : 0;
-            break;
-        case STREAM_UNDERRUNS: value = stream->underruns; break;
+            case STREAM_QUEUED:
+                value = stream_queued(stream);
+                break;
+            case STREAM_WRITABLE:
+                value = stream->capacity - stream_queued(stream);
+                break;
+            case STREAM_CAPACITY:
+                value = stream->capacity;
+                break;
+            case STREAM_PLAYING:
+                value = (uint64_t)stream->playing;
+                break;
+            case STREAM_CONSUMED:
+                value = stream->consumed > 0.0 ? (uint64_t)stream->consumed : 0;
+                break;
+            case STREAM_AUDIBLE:
+                settle_audible_clock(stream, now_ns());
+                value = stream->audible > 0.0 ? (uint64_t)stream->audible : 0;
+                break;
+            case STREAM_UNDERRUNS:
+                value = stream->underruns;
+                break;
         }
     }
     unlock_mixer();
@@ -973,7 +1001,8 @@ int Kelvo_AudioInit(void)
         return 0;
     }
     SDL_AudioSpec spec = {SDL_AUDIO_S16LE, 2, 48000};
-    g_audio.device_stream = SDL_OpenAudioDeviceStream(SDL_AUDIO_DEVICE_DEFAULT_PLAYBACK, &spec, audio_callback, nullptr);
+    g_audio.device_stream =
+        SDL_OpenAudioDeviceStream(SDL_AUDIO_DEVICE_DEFAULT_PLAYBACK, &spec, audio_callback, nullptr);
     if (!g_audio.device_stream) {
         Kelvo_LogError(audio_channel, "SDL_OpenAudioDeviceStream failed: %s", SDL_GetError());
         close_mixer_state();

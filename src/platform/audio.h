@@ -79,11 +79,11 @@ struct KelvoAudioStream {
     int32_t bytes_per_frame;
     float gain;  // never negative
     int32_t playing;
-    uint64_t written;        // frames since open or flush
-    double read_position;    // frames, counted like `written`
+    uint64_t written;      // frames since open or flush
+    double read_position;  // frames, counted like `written`
     double consumed;
     double audible;
-    uint64_t clock_ns;       // audible-clock time; 0 while the clock is not running
+    uint64_t clock_ns;  // audible-clock time; 0 while the clock is not running
     uint64_t underruns;
 };
 

@@ -540,7 +540,10 @@ const KelvoConfigNode *KelvoConfigNode_PathGet(const KelvoConfigNode *node, cons
     }
 }
 
-const KelvoConfigNode *KelvoConfigFile_Root(const KelvoConfigFile *document) { return document ? document->root : nullptr; }
+const KelvoConfigNode *KelvoConfigFile_Root(const KelvoConfigFile *document)
+{
+    return document ? document->root : nullptr;
+}
 
 const KelvoConfigNode *KelvoConfigFile_GetNode(const KelvoConfigFile *document, const char *path)
 {
@@ -575,7 +578,10 @@ double KelvoConfigFile_GetFloat(const KelvoConfigFile *document, const char *pat
 int KelvoConfigNode_Type(const KelvoConfigNode *node) { return node ? node->type : KELVO_CONFIG_NULL; }
 int KelvoConfigNode_Line(const KelvoConfigNode *node) { return node ? node->line : 0; }
 int KelvoConfigNode_Column(const KelvoConfigNode *node) { return node ? node->column : 0; }
-int KelvoConfigNode_SourceRoot(const KelvoConfigNode *node) { return node ? node->source_root : KELVO_VFS_ROOT_RESOURCES; }
+int KelvoConfigNode_SourceRoot(const KelvoConfigNode *node)
+{
+    return node ? node->source_root : KELVO_VFS_ROOT_RESOURCES;
+}
 
 const char *KelvoConfigNode_SourcePath(const KelvoConfigNode *node)
 {
@@ -669,33 +675,40 @@ static KelvoConfigNode *KelvoConfigNode_FromValue(const KelvoConfigValue *value,
     if (!node) return nullptr;
     int ok = set_node_source(node, root, path);
     switch (value->type) {
-    case KELVO_CONFIG_BOOL: node->value.boolean = value->value.boolean ? 1 : 0; break;
-    case KELVO_CONFIG_INT: node->value.integer = value->value.integer; break;
-    case KELVO_CONFIG_NUMBER: node->value.number = value->value.number; break;
-    case KELVO_CONFIG_STRING:
-        node->value.string = SDL_strdup(value->value.string);
-        ok = ok && node->value.string;
-        break;
-    case KELVO_CONFIG_MAP: {
-        const KelvoConfigValueEntry *entries = (const KelvoConfigValueEntry *)value->value.array;
-        for (uint64_t i = 0; ok && i < value->count; ++i) {
-            KelvoConfigNode *child =
-                entries[i].key ? KelvoConfigNode_FromValue(entries[i].value, depth + 1, root, path) : nullptr;
-            ok = child && map_append(node, entries[i].key, strlen(entries[i].key), child);
-            if (!ok) KelvoConfigNode_Destroy(child);
+        case KELVO_CONFIG_BOOL:
+            node->value.boolean = value->value.boolean ? 1 : 0;
+            break;
+        case KELVO_CONFIG_INT:
+            node->value.integer = value->value.integer;
+            break;
+        case KELVO_CONFIG_NUMBER:
+            node->value.number = value->value.number;
+            break;
+        case KELVO_CONFIG_STRING:
+            node->value.string = SDL_strdup(value->value.string);
+            ok = ok && node->value.string;
+            break;
+        case KELVO_CONFIG_MAP: {
+            const KelvoConfigValueEntry *entries = (const KelvoConfigValueEntry *)value->value.array;
+            for (uint64_t i = 0; ok && i < value->count; ++i) {
+                KelvoConfigNode *child =
+                    entries[i].key ? KelvoConfigNode_FromValue(entries[i].value, depth + 1, root, path) : nullptr;
+                ok = child && map_append(node, entries[i].key, strlen(entries[i].key), child);
+                if (!ok) KelvoConfigNode_Destroy(child);
+            }
+            break;
         }
-        break;
-    }
-    case KELVO_CONFIG_SEQUENCE: {
-        const KelvoConfigValue *items = (const KelvoConfigValue *)value->value.array;
-        for (uint64_t i = 0; ok && i < value->count; ++i) {
-            KelvoConfigNode *child = KelvoConfigNode_FromValue(&items[i], depth + 1, root, path);
-            ok = child && sequence_append(node, child);
-            if (!ok) KelvoConfigNode_Destroy(child);
+        case KELVO_CONFIG_SEQUENCE: {
+            const KelvoConfigValue *items = (const KelvoConfigValue *)value->value.array;
+            for (uint64_t i = 0; ok && i < value->count; ++i) {
+                KelvoConfigNode *child = KelvoConfigNode_FromValue(&items[i], depth + 1, root, path);
+                ok = child && sequence_append(node, child);
+                if (!ok) KelvoConfigNode_Destroy(child);
+            }
+            break;
         }
-        break;
-    }
-    default: break;
+        default:
+            break;
     }
     if (!ok) {
         KelvoConfigNode_Destroy(node);
@@ -944,21 +957,31 @@ static int KelvoConfigBuffer_Quoted(KelvoConfigBuffer *buffer, const char *text)
         char escaped[16];
         const char *out = escaped;
         switch (cp) {
-        case '\\': out = "\\\\"; break;
-        case '"': out = "\\\""; break;
-        case '\n': out = "\\n"; break;
-        case '\r': out = "\\r"; break;
-        case '\t': out = "\\t"; break;
-        default:
-            if (copied_verbatim(cp)) {
-                if (!KelvoConfigBuffer_Append(buffer, (const char *)s, (uint64_t)length)) return 0;
-                s += length;
-                continue;
-            }
-            if (cp <= 0xFFFF)
-                snprintf(escaped, sizeof escaped, "\\u%04x", (unsigned)cp);
-            else
-                snprintf(escaped, sizeof escaped, "\\U%08x", (unsigned)cp);
+            case '\\':
+                out = "\\\\";
+                break;
+            case '"':
+                out = "\\\"";
+                break;
+            case '\n':
+                out = "\\n";
+                break;
+            case '\r':
+                out = "\\r";
+                break;
+            case '\t':
+                out = "\\t";
+                break;
+            default:
+                if (copied_verbatim(cp)) {
+                    if (!KelvoConfigBuffer_Append(buffer, (const char *)s, (uint64_t)length)) return 0;
+                    s += length;
+                    continue;
+                }
+                if (cp <= 0xFFFF)
+                    snprintf(escaped, sizeof escaped, "\\u%04x", (unsigned)cp);
+                else
+                    snprintf(escaped, sizeof escaped, "\\U%08x", (unsigned)cp);
         }
         if (!append_text(buffer, out)) return 0;
         s += length;
@@ -1005,14 +1028,19 @@ static int KelvoConfig_EmitScalar(KelvoConfigBuffer *buffer, const KelvoConfigNo
 {
     char text[64];
     switch (node->type) {
-    case KELVO_CONFIG_NULL: return append_text(buffer, "null");
-    case KELVO_CONFIG_BOOL: return append_text(buffer, node->value.boolean ? "true" : "false");
-    case KELVO_CONFIG_INT:
-        snprintf(text, sizeof text, "%lld", (long long)node->value.integer);
-        return append_text(buffer, text);
-    case KELVO_CONFIG_NUMBER: return format_number(node->value.number, text, sizeof text) && append_text(buffer, text);
-    case KELVO_CONFIG_STRING: return KelvoConfigBuffer_Quoted(buffer, node->value.string ? node->value.string : "");
-    default: return 0;
+        case KELVO_CONFIG_NULL:
+            return append_text(buffer, "null");
+        case KELVO_CONFIG_BOOL:
+            return append_text(buffer, node->value.boolean ? "true" : "false");
+        case KELVO_CONFIG_INT:
+            snprintf(text, sizeof text, "%lld", (long long)node->value.integer);
+            return append_text(buffer, text);
+        case KELVO_CONFIG_NUMBER:
+            return format_number(node->value.number, text, sizeof text) && append_text(buffer, text);
+        case KELVO_CONFIG_STRING:
+            return KelvoConfigBuffer_Quoted(buffer, node->value.string ? node->value.string : "");
+        default:
+            return 0;
     }
 }
 
@@ -1025,14 +1053,13 @@ static int KelvoConfig_EmitNode(KelvoConfigBuffer *buffer, const KelvoConfigNode
 {
     if (!node) return 0;
     if (is_collection(node) && node->count == 0)
-        return append_indent(buffer, indent) &&
-               append_text(buffer, node->type == KELVO_CONFIG_MAP ? "{}\n" : "[]\n");
+        return append_indent(buffer, indent) && append_text(buffer, node->type == KELVO_CONFIG_MAP ? "{}\n" : "[]\n");
     if (node->type == KELVO_CONFIG_MAP) {
         for (uint64_t i = 0; i < node->count; ++i) {
             const KelvoConfigMapEntry *entry = &node->value.map[i];
             if (!entry->value || !append_indent(buffer, indent)) return 0;
-            int ok = plain_key(entry->key) ? append_text(buffer, entry->key)
-                                           : KelvoConfigBuffer_Quoted(buffer, entry->key);
+            int ok =
+                plain_key(entry->key) ? append_text(buffer, entry->key) : KelvoConfigBuffer_Quoted(buffer, entry->key);
             if (is_collection(entry->value))
                 ok = ok && append_text(buffer, ":\n") && KelvoConfig_EmitNode(buffer, entry->value, indent + 2);
             else
@@ -1046,10 +1073,9 @@ static int KelvoConfig_EmitNode(KelvoConfigBuffer *buffer, const KelvoConfigNode
         for (uint64_t i = 0; i < node->count; ++i) {
             const KelvoConfigNode *item = node->value.sequence[i];
             if (!item || !append_indent(buffer, indent)) return 0;
-            int ok = is_collection(item)
-                         ? append_text(buffer, "-\n") && KelvoConfig_EmitNode(buffer, item, indent + 2)
-                         : append_text(buffer, "- ") && KelvoConfig_EmitScalar(buffer, item) &&
-                               append_text(buffer, "\n");
+            int ok = is_collection(item) ? append_text(buffer, "-\n") && KelvoConfig_EmitNode(buffer, item, indent + 2)
+                                         : append_text(buffer, "- ") && KelvoConfig_EmitScalar(buffer, item) &&
+                                               append_text(buffer, "\n");
             if (!ok) return 0;
         }
         return 1;
@@ -1093,6 +1119,7 @@ int KelvoConfigFile_SaveYaml(KelvoVfs *vfs, const KelvoConfigFile *document, Kel
     if (!emit_document(document, &buffer, error)) return 0;
     int ok = KelvoVfs_WriteAllAtomic(vfs, document->vfs_root, document->path, buffer.text, buffer.length);
     SDL_free(buffer.text);
-    if (!ok) return KelvoConfig_Fail(error, KELVO_CONFIG_ERR_IO, 0, 0, "could not atomically save configuration document");
+    if (!ok)
+        return KelvoConfig_Fail(error, KELVO_CONFIG_ERR_IO, 0, 0, "could not atomically save configuration document");
     return 1;
 }

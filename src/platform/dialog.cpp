@@ -74,8 +74,7 @@ const KelvoDialogOps *Kelvo_SetDialogOps(const KelvoDialogOps *ops)
 int Kelvo_ShowMessageBox(const KelvoMessageBoxDesc *desc, int *out_chosen_id)
 {
     int chosen = -1;
-    if (!desc || !desc->title || !desc->message || !desc->buttons || desc->button_count < 1 ||
-        desc->button_count > 8) {
+    if (!desc || !desc->title || !desc->message || !desc->buttons || desc->button_count < 1 || desc->button_count > 8) {
         SDL_SetError("invalid Kelvo message box options");
         return 0;
     }

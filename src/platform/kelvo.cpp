@@ -115,8 +115,8 @@ KelvoVfs *Kelvo_GetVfs(void) { return &g_kelvo.vfs; }
 int Kelvo_FatalError(const char *title, const char *text)
 {
     static const KelvoMessageBoxButton ok_button = {0, "OK", 1, 1};
-    KelvoMessageBoxDesc box = {KELVO_MESSAGEBOX_ERROR, title ? title : "Kelvo", text ? text : "Fatal error",
-                               &ok_button, 1};
+    KelvoMessageBoxDesc box = {KELVO_MESSAGEBOX_ERROR, title ? title : "Kelvo", text ? text : "Fatal error", &ok_button,
+                               1};
     return Kelvo_ShowMessageBox(&box, nullptr);
 }
 

@@ -16,17 +16,17 @@ struct SDL_Window;
 // Start-up descriptor filled by the host. Texts are borrowed for the call; null means "not given".
 struct KelvoInitDesc {
     const char *organisation;
-    const char *application_name;   // default "kelvo"
-    const char *asset_root;         // game-data folder when already known
+    const char *application_name;        // default "kelvo"
+    const char *asset_root;              // game-data folder when already known
     const char *resource_root_override;  // absolute; when empty, resource_folder is used
-    const char *resource_folder;    // relative to the program's folder
-    const char *shader_folder;      // relative to the program's folder; required
-    const char *window_title;       // default "Kelvo"
-    const void *icon_bmp;           // BMP image in memory, or null
+    const char *resource_folder;         // relative to the program's folder
+    const char *shader_folder;           // relative to the program's folder; required
+    const char *window_title;            // default "Kelvo"
+    const void *icon_bmp;                // BMP image in memory, or null
     uint64_t icon_size;
     int32_t window_width, window_height;
     int32_t logical_width, logical_height;
-    uint32_t presentation_mode;     // 1 keeps the logical aspect with bars, else stretch
+    uint32_t presentation_mode;  // 1 keeps the logical aspect with bars, else stretch
     uint32_t has_clear_color;
     float clear_color[4];
 };

@@ -25,13 +25,13 @@ void Kelvo_LogMessage(int level, const char *channel, const char *format, ...)
     va_end(args);
 }
 
-#define KELVO_FIXED_LEVEL_LOG(name, level)                   \
-    void name(const char *channel, const char *format, ...)  \
-    {                                                        \
-        va_list args;                                        \
-        va_start(args, format);                              \
-        Kelvo_LogMessageV(level, channel, format, args);     \
-        va_end(args);                                        \
+#define KELVO_FIXED_LEVEL_LOG(name, level)                  \
+    void name(const char *channel, const char *format, ...) \
+    {                                                       \
+        va_list args;                                       \
+        va_start(args, format);                             \
+        Kelvo_LogMessageV(level, channel, format, args);    \
+        va_end(args);                                       \
     }
 
 KELVO_FIXED_LEVEL_LOG(Kelvo_LogVerbose, KELVO_LOG_VERBOSE)

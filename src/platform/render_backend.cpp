@@ -182,11 +182,16 @@ int Kelvo_OutputHdrStatus(void)
 const char *Kelvo_OutputHdrStatusName(int status)
 {
     switch (status) {
-    case 0: return "active";
-    case 1: return "disabled";
-    case 2: return "display not in HDR mode";
-    case 3: return "unsupported by the render backend";
-    default: return "unknown";
+        case 0:
+            return "active";
+        case 1:
+            return "disabled";
+        case 2:
+            return "display not in HDR mode";
+        case 3:
+            return "unsupported by the render backend";
+        default:
+            return "unknown";
     }
 }
 
@@ -216,21 +221,34 @@ static float clamp_or_zero(float value, float lo, float hi)
     return value < lo ? lo : value > hi ? hi : value;
 }
 
-void Kelvo_SetOutputPaperWhiteNits(float nits) { g_kelvo.render.paper_white_nits = clamp_or_zero(nits, 80.0f, 1000.0f); }
+void Kelvo_SetOutputPaperWhiteNits(float nits)
+{
+    g_kelvo.render.paper_white_nits = clamp_or_zero(nits, 80.0f, 1000.0f);
+}
 float Kelvo_OutputPaperWhiteNits(void) { return g_kelvo.render.paper_white_nits; }
-void Kelvo_SetOutputSdrContentGamma(float gamma) { g_kelvo.render.sdr_content_gamma = clamp_or_zero(gamma, 1.0f, 3.0f); }
+void Kelvo_SetOutputSdrContentGamma(float gamma)
+{
+    g_kelvo.render.sdr_content_gamma = clamp_or_zero(gamma, 1.0f, 3.0f);
+}
 float Kelvo_OutputSdrContentGamma(void) { return g_kelvo.render.sdr_content_gamma; }
 
 KelvoTextureFormat Kelvo_SwapchainFormat(void)
 {
     switch ((SDL_GPUTextureFormat)g_kelvo.render.swapchain_format) {
-    case SDL_GPU_TEXTUREFORMAT_B8G8R8A8_UNORM: return KELVO_TEXTURE_FORMAT_BGRA8;
-    case SDL_GPU_TEXTUREFORMAT_B8G8R8A8_UNORM_SRGB: return KELVO_TEXTURE_FORMAT_BGRA8_SRGB;
-    case SDL_GPU_TEXTUREFORMAT_R8G8B8A8_UNORM: return KELVO_TEXTURE_FORMAT_RGBA8;
-    case SDL_GPU_TEXTUREFORMAT_R8G8B8A8_UNORM_SRGB: return KELVO_TEXTURE_FORMAT_RGBA8_SRGB;
-    case SDL_GPU_TEXTUREFORMAT_R16G16B16A16_FLOAT: return KELVO_TEXTURE_FORMAT_RGBA16F;
-    case SDL_GPU_TEXTUREFORMAT_R10G10B10A2_UNORM: return KELVO_TEXTURE_FORMAT_RGB10A2;
-    default: return KELVO_TEXTURE_FORMAT_NONE;
+        case SDL_GPU_TEXTUREFORMAT_B8G8R8A8_UNORM:
+            return KELVO_TEXTURE_FORMAT_BGRA8;
+        case SDL_GPU_TEXTUREFORMAT_B8G8R8A8_UNORM_SRGB:
+            return KELVO_TEXTURE_FORMAT_BGRA8_SRGB;
+        case SDL_GPU_TEXTUREFORMAT_R8G8B8A8_UNORM:
+            return KELVO_TEXTURE_FORMAT_RGBA8;
+        case SDL_GPU_TEXTUREFORMAT_R8G8B8A8_UNORM_SRGB:
+            return KELVO_TEXTURE_FORMAT_RGBA8_SRGB;
+        case SDL_GPU_TEXTUREFORMAT_R16G16B16A16_FLOAT:
+            return KELVO_TEXTURE_FORMAT_RGBA16F;
+        case SDL_GPU_TEXTUREFORMAT_R10G10B10A2_UNORM:
+            return KELVO_TEXTURE_FORMAT_RGB10A2;
+        default:
+            return KELVO_TEXTURE_FORMAT_NONE;
     }
 }
 

@@ -129,8 +129,8 @@ struct KelvoBuffer {
 };
 
 struct KelvoSamplerDesc {
-    int32_t min_filter, mag_filter, mipmap_mode;     // 1 linear, else nearest
-    int32_t address_u, address_v, address_w;         // 1 repeat, 2 mirrored, else clamp
+    int32_t min_filter, mag_filter, mipmap_mode;  // 1 linear, else nearest
+    int32_t address_u, address_v, address_w;      // 1 repeat, 2 mirrored, else clamp
     float mip_lod_bias, min_lod, max_lod;
     int32_t anisotropy;
     float max_anisotropy;
@@ -382,8 +382,8 @@ struct KelvoTextureLayerDesc {
     KelvoRect clip;
 };
 
-typedef void (*KelvoSwapchainRenderFn)(KelvoCommandBuffer *command_buffer, KelvoRenderPass *pass,
-                                       KelvoTexture *target, int32_t width, int32_t height, void *user_data);
+typedef void (*KelvoSwapchainRenderFn)(KelvoCommandBuffer *command_buffer, KelvoRenderPass *pass, KelvoTexture *target,
+                                       int32_t width, int32_t height, void *user_data);
 
 struct KelvoSwapchainLayerDesc {
     KelvoSwapchainRenderFn render;
@@ -442,13 +442,13 @@ struct KelvoRenderBackendState {
     KelvoFullscreenPipelineEntry fullscreen_pipelines[KELVO_FULLSCREEN_PIPELINES];
     int32_t fullscreen_pipeline_count;
     SDL_GPUSampler *linear_sampler, *nearest_sampler;
-    uint32_t swapchain_format;       // SDL GPU texture format; 0 until set
-    int32_t swapchain_composition;   // 0 SDR, 1 SDR linear, 2 HDR extended linear
+    uint32_t swapchain_format;      // SDL GPU texture format; 0 until set
+    int32_t swapchain_composition;  // 0 SDR, 1 SDR linear, 2 HDR extended linear
     int32_t hdr_requested, hdr_active, hdr_recheck_pending;
-    float display_hdr_headroom;      // at least 1
-    float display_sdr_white_level;   // relative to 80 nits
+    float display_hdr_headroom;     // at least 1
+    float display_sdr_white_level;  // relative to 80 nits
     float sdr_content_gamma;
-    float paper_white_nits;          // 0: the display's own SDR white
+    float paper_white_nits;  // 0: the display's own SDR white
     KelvoLayerRecord layers[KELVO_MAX_LAYERS];
     uint16_t frame_generation;
     KelvoPixelSlot pixel_slots[KELVO_PIXEL_SLOTS];
@@ -558,8 +558,7 @@ int Kelvo_UploadBufferBatchCmd(KelvoCommandBuffer *command_buffer, const KelvoBu
 int Kelvo_UploadBufferDataCmd(KelvoCommandBuffer *command_buffer, KelvoBuffer *buffer, uint32_t offset,
                               const void *data, uint32_t size);
 int Kelvo_UploadBufferData(KelvoBuffer *buffer, uint32_t offset, const void *data, uint32_t size);
-int Kelvo_UploadTextureBatchCmd(KelvoCommandBuffer *command_buffer, const KelvoTextureUpload *uploads,
-                                uint32_t count);
+int Kelvo_UploadTextureBatchCmd(KelvoCommandBuffer *command_buffer, const KelvoTextureUpload *uploads, uint32_t count);
 int Kelvo_UploadTextureDataCmd(KelvoCommandBuffer *command_buffer, const KelvoTextureUpload *upload);
 int Kelvo_UploadTextureData(const KelvoTextureUpload *upload);
 int Kelvo_UploadDepthTargetD16RegionCmd(KelvoCommandBuffer *command_buffer, KelvoTexture *depth_target, int32_t x,
@@ -587,8 +586,7 @@ void Kelvo_SetViewport(KelvoRenderPass *pass, const KelvoRect *rect);
 void Kelvo_SetScissor(KelvoRenderPass *pass, const KelvoRect *rect);
 void Kelvo_Draw(KelvoRenderPass *pass, uint32_t vertex_count, uint32_t first_vertex);
 void Kelvo_DrawIndexed(KelvoRenderPass *pass, uint32_t index_count, uint32_t first_index, int32_t vertex_offset);
-void Kelvo_DrawInstanced(KelvoRenderPass *pass, uint32_t vertex_count, uint32_t instance_count,
-                         uint32_t first_vertex);
+void Kelvo_DrawInstanced(KelvoRenderPass *pass, uint32_t vertex_count, uint32_t instance_count, uint32_t first_vertex);
 void Kelvo_DrawIndexedInstanced(KelvoRenderPass *pass, uint32_t index_count, uint32_t instance_count,
                                 uint32_t first_index, int32_t vertex_offset);
 

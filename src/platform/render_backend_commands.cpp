@@ -237,8 +237,8 @@ static int resolve_cycle(KelvoCommandBuffer *cb, const void *destination, uint8_
     }
     if (cb->cycle_count == cb->cycle_capacity) {
         int32_t capacity = cb->cycle_capacity ? cb->cycle_capacity * 2 : 16;
-        void *grown = cb->cycle_capacity <= 0x3FFFFFFF ? SDL_realloc(cb->cycles, (size_t)capacity * sizeof *cb->cycles)
-                                                       : nullptr;
+        void *grown =
+            cb->cycle_capacity <= 0x3FFFFFFF ? SDL_realloc(cb->cycles, (size_t)capacity * sizeof *cb->cycles) : nullptr;
         if (!grown) {
             KelvoRender_FailCommandBuffer(cb, recording_failed);
             return -1;
@@ -403,10 +403,9 @@ static int convert_region(const KelvoTextureUpload *u, uint8_t *out)
         return 1;
     }
     SDL_Colorspace space = u->color_encoding == 1 ? SDL_COLORSPACE_SRGB_LINEAR : SDL_COLORSPACE_SRGB;
-    return SDL_ConvertPixelsAndColorspace(u->width, u->height, (SDL_PixelFormat)KelvoPixelFormat_ToSdl(u->pixel_format),
-                                          space, 0, u->pixels, u->pitch,
-                                          blue_first ? SDL_PIXELFORMAT_ARGB8888 : SDL_PIXELFORMAT_ABGR8888, space, 0,
-                                          out, u->width * 4)
+    return SDL_ConvertPixelsAndColorspace(
+               u->width, u->height, (SDL_PixelFormat)KelvoPixelFormat_ToSdl(u->pixel_format), space, 0, u->pixels,
+               u->pitch, blue_first ? SDL_PIXELFORMAT_ARGB8888 : SDL_PIXELFORMAT_ABGR8888, space, 0, out, u->width * 4)
                ? 1
                : 0;
 }

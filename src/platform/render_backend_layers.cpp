@@ -14,7 +14,7 @@
 
 // The contract with "fullscreen.frag": fragment uniform slot 0.
 struct PresentUniforms {
-    float transfer;     // 2 sRGB-decoded texture, 1 linear texture, 0 raw values
+    float transfer;  // 2 sRGB-decoded texture, 1 linear texture, 0 raw values
     float filter_flag;
     float output_scale;
     float sdr_gamma;
@@ -310,13 +310,14 @@ static void apply_coverage(const KelvoPixelLayerDesc *d, uint8_t *out)
 static int upload_pixel_slot(SDL_GPUCommandBuffer *cmd, KelvoPixelSlot *slot, const KelvoPixelLayerDesc *d)
 {
     int raw = d->raw || d->color_encoding == 1;
-    SDL_GPUTextureFormat format = raw ? SDL_GPU_TEXTUREFORMAT_R8G8B8A8_UNORM : SDL_GPU_TEXTUREFORMAT_R8G8B8A8_UNORM_SRGB;
+    SDL_GPUTextureFormat format =
+        raw ? SDL_GPU_TEXTUREFORMAT_R8G8B8A8_UNORM : SDL_GPU_TEXTUREFORMAT_R8G8B8A8_UNORM_SRGB;
     uint64_t bytes = (uint64_t)d->width * (uint64_t)d->height * 4u;
     if (bytes >= 0x100000000ull) return 0;
     if (!slot_has_texture(slot, d, format, (uint32_t)bytes)) return 0;
-    if (slot->pixels && d->generation == slot->generation && d->pixels == slot->pixels &&
-        (d->raw != 0) == slot->raw && (d->color_key_enabled != 0) == slot->color_key_enabled &&
-        d->color_key == slot->color_key && !d->coverage_mask && !slot->coverage_mask)
+    if (slot->pixels && d->generation == slot->generation && d->pixels == slot->pixels && (d->raw != 0) == slot->raw &&
+        (d->color_key_enabled != 0) == slot->color_key_enabled && d->color_key == slot->color_key &&
+        !d->coverage_mask && !slot->coverage_mask)
         return 1;
 
     SDL_GPUDevice *device = g_kelvo.render.device;
@@ -413,8 +414,8 @@ static int draw_layer(const DrawTarget *t, const LayerDraw *l)
     SDL_BindGPUFragmentSamplers(t->pass, 0, &binding, 1);
     SDL_PushGPUFragmentUniformData(t->command_buffer, 0, &u, sizeof u);
     KelvoRender_CountUniformPush(sizeof u);
-    SDL_GPUViewport viewport = {(float)l->destination.x, (float)l->destination.y, (float)l->destination.w,
-                                (float)l->destination.h, 0.0f, 1.0f};
+    SDL_GPUViewport viewport = {
+        (float)l->destination.x, (float)l->destination.y, (float)l->destination.w, (float)l->destination.h, 0.0f, 1.0f};
     SDL_SetGPUViewport(t->pass, &viewport);
     SDL_Rect sdl_scissor = {scissor.x, scissor.y, scissor.w, scissor.h};
     SDL_SetGPUScissor(t->pass, &sdl_scissor);
@@ -618,13 +619,15 @@ int Kelvo_CanRenderDirectToSwapchain(int32_t width, int32_t height)
     const KelvoRenderBackendState *r = &g_kelvo.render;
     if (!r->device || !g_kelvo.window || width <= 0 || height <= 0) return 0;
     switch ((SDL_GPUTextureFormat)r->swapchain_format) {
-    case SDL_GPU_TEXTUREFORMAT_R8G8B8A8_UNORM:
-    case SDL_GPU_TEXTUREFORMAT_R10G10B10A2_UNORM:
-    case SDL_GPU_TEXTUREFORMAT_B8G8R8A8_UNORM:
-    case SDL_GPU_TEXTUREFORMAT_R16G16B16A16_FLOAT:
-    case SDL_GPU_TEXTUREFORMAT_R8G8B8A8_UNORM_SRGB:
-    case SDL_GPU_TEXTUREFORMAT_B8G8R8A8_UNORM_SRGB: break;
-    default: return 0;
+        case SDL_GPU_TEXTUREFORMAT_R8G8B8A8_UNORM:
+        case SDL_GPU_TEXTUREFORMAT_R10G10B10A2_UNORM:
+        case SDL_GPU_TEXTUREFORMAT_B8G8R8A8_UNORM:
+        case SDL_GPU_TEXTUREFORMAT_R16G16B16A16_FLOAT:
+        case SDL_GPU_TEXTUREFORMAT_R8G8B8A8_UNORM_SRGB:
+        case SDL_GPU_TEXTUREFORMAT_B8G8R8A8_UNORM_SRGB:
+            break;
+        default:
+            return 0;
     }
     KelvoRect p;
     int32_t w, h;

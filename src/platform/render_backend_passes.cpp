@@ -341,7 +341,8 @@ static int compute_open(const KelvoComputePass *pass) { return pass && pass->pas
 
 void Kelvo_BindComputePipeline(KelvoComputePass *pass, KelvoComputePipeline *pipeline)
 {
-    if (compute_open(pass) && pipeline && pipeline->pipeline) SDL_BindGPUComputePipeline(pass->pass, pipeline->pipeline);
+    if (compute_open(pass) && pipeline && pipeline->pipeline)
+        SDL_BindGPUComputePipeline(pass->pass, pipeline->pipeline);
 }
 
 void Kelvo_BindComputeTextureSampler(KelvoComputePass *pass, uint32_t slot, KelvoTexture *texture,

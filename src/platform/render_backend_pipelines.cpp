@@ -28,8 +28,9 @@ const KelvoShaderForm *KelvoRender_ShaderForm(void)
 static void *load_shader_file(const char *stem, const KelvoShaderForm *form, char *path, size_t path_size,
                               size_t *out_size)
 {
-    int n = stem && form->extension ? snprintf(path, path_size, "%s/%s.%s", g_kelvo.shader_folder, stem, form->extension)
-                                    : -1;
+    int n = stem && form->extension
+                ? snprintf(path, path_size, "%s/%s.%s", g_kelvo.shader_folder, stem, form->extension)
+                : -1;
     if (n < 0 || (size_t)n >= path_size) {
         if (n < 0) Kelvo_CopyString(path, path_size, stem);
         SDL_SetError("shader path is too long");
@@ -179,10 +180,10 @@ static SDL_GPUColorTargetBlendState sdl_blend_state(const KelvoBlendState *blend
 }
 
 static const SDL_GPUVertexElementFormat vertex_formats[8] = {
-    SDL_GPU_VERTEXELEMENTFORMAT_FLOAT,        SDL_GPU_VERTEXELEMENTFORMAT_FLOAT2,
-    SDL_GPU_VERTEXELEMENTFORMAT_FLOAT3,       SDL_GPU_VERTEXELEMENTFORMAT_FLOAT4,
-    SDL_GPU_VERTEXELEMENTFORMAT_UBYTE4_NORM,  SDL_GPU_VERTEXELEMENTFORMAT_SHORT2_NORM,
-    SDL_GPU_VERTEXELEMENTFORMAT_SHORT4_NORM,  SDL_GPU_VERTEXELEMENTFORMAT_UINT,
+    SDL_GPU_VERTEXELEMENTFORMAT_FLOAT,       SDL_GPU_VERTEXELEMENTFORMAT_FLOAT2,
+    SDL_GPU_VERTEXELEMENTFORMAT_FLOAT3,      SDL_GPU_VERTEXELEMENTFORMAT_FLOAT4,
+    SDL_GPU_VERTEXELEMENTFORMAT_UBYTE4_NORM, SDL_GPU_VERTEXELEMENTFORMAT_SHORT2_NORM,
+    SDL_GPU_VERTEXELEMENTFORMAT_SHORT4_NORM, SDL_GPU_VERTEXELEMENTFORMAT_UINT,
 };
 
 KelvoGraphicsPipeline *Kelvo_CreateGraphicsPipeline(const KelvoGraphicsPipelineDesc *desc)

@@ -61,7 +61,8 @@ static SDL_GPUTextureUsageFlags sdl_texture_usage(uint32_t usage)
     if (usage & KELVO_TEXTURE_USAGE_DEPTH_TARGET) out |= SDL_GPU_TEXTUREUSAGE_DEPTH_STENCIL_TARGET;
     if (usage & KELVO_TEXTURE_USAGE_COMPUTE_READ) out |= SDL_GPU_TEXTUREUSAGE_COMPUTE_STORAGE_READ;
     if (usage & KELVO_TEXTURE_USAGE_COMPUTE_WRITE) out |= SDL_GPU_TEXTUREUSAGE_COMPUTE_STORAGE_WRITE;
-    if (usage & KELVO_TEXTURE_USAGE_COMPUTE_READ_WRITE) out |= SDL_GPU_TEXTUREUSAGE_COMPUTE_STORAGE_SIMULTANEOUS_READ_WRITE;
+    if (usage & KELVO_TEXTURE_USAGE_COMPUTE_READ_WRITE)
+        out |= SDL_GPU_TEXTUREUSAGE_COMPUTE_STORAGE_SIMULTANEOUS_READ_WRITE;
     return out;
 }
 
@@ -69,11 +70,20 @@ static SDL_GPUTextureUsageFlags sdl_texture_usage(uint32_t usage)
 static int sdl_sample_count(int32_t count, SDL_GPUSampleCount *out)
 {
     switch (count) {
-    case 1: *out = SDL_GPU_SAMPLECOUNT_1; return 1;
-    case 2: *out = SDL_GPU_SAMPLECOUNT_2; return 1;
-    case 4: *out = SDL_GPU_SAMPLECOUNT_4; return 1;
-    case 8: *out = SDL_GPU_SAMPLECOUNT_8; return 1;
-    default: return 0;
+        case 1:
+            *out = SDL_GPU_SAMPLECOUNT_1;
+            return 1;
+        case 2:
+            *out = SDL_GPU_SAMPLECOUNT_2;
+            return 1;
+        case 4:
+            *out = SDL_GPU_SAMPLECOUNT_4;
+            return 1;
+        case 8:
+            *out = SDL_GPU_SAMPLECOUNT_8;
+            return 1;
+        default:
+            return 0;
     }
 }
 
@@ -160,7 +170,8 @@ int Kelvo_TextureFormatSupportsSampleCount(KelvoTextureFormat format, int32_t sa
 {
     SDL_GPUTextureFormat sdl_format = KelvoRender_SdlTextureFormat(format);
     SDL_GPUSampleCount count;
-    if (!g_kelvo.render.device || sdl_format == SDL_GPU_TEXTUREFORMAT_INVALID || !sdl_sample_count(sample_count, &count))
+    if (!g_kelvo.render.device || sdl_format == SDL_GPU_TEXTUREFORMAT_INVALID ||
+        !sdl_sample_count(sample_count, &count))
         return 0;
     return SDL_GPUTextureSupportsSampleCount(g_kelvo.render.device, sdl_format, count) ? 1 : 0;
 }
@@ -329,12 +340,18 @@ static SDL_GPUSamplerAddressMode sdl_address_mode(int32_t mode)
 SDL_GPUCompareOp KelvoRender_SdlCompareOp(int32_t op)
 {
     switch (op) {
-    case 1: return SDL_GPU_COMPAREOP_LESS;
-    case 2: return SDL_GPU_COMPAREOP_LESS_OR_EQUAL;
-    case 3: return SDL_GPU_COMPAREOP_EQUAL;
-    case 4: return SDL_GPU_COMPAREOP_GREATER;
-    case 5: return SDL_GPU_COMPAREOP_GREATER_OR_EQUAL;
-    default: return SDL_GPU_COMPAREOP_ALWAYS;
+        case 1:
+            return SDL_GPU_COMPAREOP_LESS;
+        case 2:
+            return SDL_GPU_COMPAREOP_LESS_OR_EQUAL;
+        case 3:
+            return SDL_GPU_COMPAREOP_EQUAL;
+        case 4:
+            return SDL_GPU_COMPAREOP_GREATER;
+        case 5:
+            return SDL_GPU_COMPAREOP_GREATER_OR_EQUAL;
+        default:
+            return SDL_GPU_COMPAREOP_ALWAYS;
     }
 }
 
@@ -461,9 +478,8 @@ int Kelvo_ReadRenderTargetPixels(KelvoTexture *target, void *pixels, int32_t pit
         for (int32_t x = 0; x < target->width; ++x) {
             const uint8_t *p = row + (size_t)x * 4u;
             unsigned r = p[red], g = p[1], b = p[2 - red];
-            out[x] = format == KELVO_PIXEL_FORMAT_RGB565
-                         ? (uint16_t)((r >> 3) << 11 | (g >> 2) << 5 | (b >> 3))
-                         : (uint16_t)((r >> 3) << 10 | (g >> 3) << 5 | (b >> 3));
+            out[x] = format == KELVO_PIXEL_FORMAT_RGB565 ? (uint16_t)((r >> 3) << 11 | (g >> 2) << 5 | (b >> 3))
+                                                         : (uint16_t)((r >> 3) << 10 | (g >> 3) << 5 | (b >> 3));
         }
     }
     SDL_UnmapGPUTransferBuffer(device, transfer);

@@ -76,7 +76,10 @@ void KelvoSurface_Unlock(KelvoSurface *surface)
 
 int KelvoSurface_IsLocked(const KelvoSurface *surface) { return surface ? surface->locked : 0; }
 
-int KelvoSurface_Clear(KelvoSurface *surface, uint32_t value) { return KelvoSurface_ClearRect(surface, nullptr, value); }
+int KelvoSurface_Clear(KelvoSurface *surface, uint32_t value)
+{
+    return KelvoSurface_ClearRect(surface, nullptr, value);
+}
 
 int KelvoSurface_ClearRect(KelvoSurface *surface, const KelvoRect *rect, uint32_t value)
 {

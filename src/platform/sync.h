@@ -15,7 +15,7 @@ typedef void (*KelvoTimerFn)(void *user);
 typedef int32_t (*KelvoThreadFn)(void *user);
 
 struct KelvoTimerSlot {
-    SDL_Mutex *mutex;  // made on first use of the slot, kept for the run
+    SDL_Mutex *mutex;   // made on first use of the slot, kept for the run
     uint32_t timer_id;  // 0 when none
     KelvoTimerFn callback;
     void *user;

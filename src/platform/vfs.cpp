@@ -22,11 +22,16 @@ void KelvoVfs_SetDiscOps(const KelvoVfsDiscOps *ops) { disc_ops = ops; }
 static char *root_field(KelvoVfs *vfs, int root)
 {
     switch (root) {
-    case KELVO_VFS_ROOT_GAME_DATA: return vfs->asset_root;
-    case KELVO_VFS_ROOT_USER: return vfs->user_root;
-    case KELVO_VFS_ROOT_SPARE: return vfs->spare_root;
-    case KELVO_VFS_ROOT_RESOURCES: return vfs->resource_root;
-    default: return nullptr;
+        case KELVO_VFS_ROOT_GAME_DATA:
+            return vfs->asset_root;
+        case KELVO_VFS_ROOT_USER:
+            return vfs->user_root;
+        case KELVO_VFS_ROOT_SPARE:
+            return vfs->spare_root;
+        case KELVO_VFS_ROOT_RESOURCES:
+            return vfs->resource_root;
+        default:
+            return nullptr;
     }
 }
 
@@ -395,11 +400,16 @@ static void restore_error(const KeptError *k)
 static const char *mode_text(int mode)
 {
     switch (mode) {
-    case KELVO_VFS_WRITE: return "wb";
-    case KELVO_VFS_READ_UPDATE: return "r+b";
-    case KELVO_VFS_WRITE_UPDATE: return "w+b";
-    case KELVO_VFS_APPEND: return "ab";
-    default: return "rb";
+        case KELVO_VFS_WRITE:
+            return "wb";
+        case KELVO_VFS_READ_UPDATE:
+            return "r+b";
+        case KELVO_VFS_WRITE_UPDATE:
+            return "w+b";
+        case KELVO_VFS_APPEND:
+            return "ab";
+        default:
+            return "rb";
     }
 }
 
@@ -534,8 +544,7 @@ int KelvoVfs_Close(KelvoVfsFile *file)
     return ok;
 }
 
-int KelvoVfs_ReadAll(KelvoVfs *vfs, int root, const char *path, uint64_t max_size, void **out_data,
-                     uint64_t *out_size)
+int KelvoVfs_ReadAll(KelvoVfs *vfs, int root, const char *path, uint64_t max_size, void **out_data, uint64_t *out_size)
 {
     if (out_data) *out_data = nullptr;
     if (out_size) *out_size = 0;
@@ -589,9 +598,8 @@ int KelvoVfs_Stat(KelvoVfs *vfs, int root, const char *path, KelvoVfsStat *out_s
     if (!vfs || !path || !out_stat || !valid_root(root)) return 0;
     memset(out_stat, 0, sizeof *out_stat);
     if (vfs->disc_image[root])
-        return disc_ops && disc_ops->stat
-                   ? disc_ops->stat(vfs->disc_image[root], path, case_flag(vfs, root), out_stat)
-                   : 0;
+        return disc_ops && disc_ops->stat ? disc_ops->stat(vfs->disc_image[root], path, case_flag(vfs, root), out_stat)
+                                          : 0;
     char joined[VFS_PATH_MAX];
     if (!KelvoVfs_JoinPath(vfs, root, path, joined, sizeof joined)) return 0;
     SDL_PathInfo info;

@@ -127,8 +127,7 @@ int KelvoVfs_ReadLine(KelvoVfsFile *file, char *buffer, uint64_t capacity);
 int KelvoVfs_Flush(KelvoVfsFile *file);
 int KelvoVfs_Close(KelvoVfsFile *file);
 // The data comes from the standard heap (no terminating zero); free it with free().
-int KelvoVfs_ReadAll(KelvoVfs *vfs, int root, const char *path, uint64_t max_size, void **out_data,
-                     uint64_t *out_size);
+int KelvoVfs_ReadAll(KelvoVfs *vfs, int root, const char *path, uint64_t max_size, void **out_data, uint64_t *out_size);
 // Writes path + ".tmp" and renames it over the path; the old file survives any failure.
 int KelvoVfs_WriteAllAtomic(KelvoVfs *vfs, int root, const char *path, const void *data, uint64_t size);
 
@@ -149,4 +148,3 @@ int Kelvo_ResolveCasePath(KelvoVfs *vfs, int root, const char *path, char *out, 
 struct KelvoInitDesc;
 // Settles the process-wide file system from the start-up descriptor.
 int Kelvo_InitVfs(const KelvoInitDesc *desc);
-

@@ -71,7 +71,8 @@ static int read_raw(const IsoDisc *disc, uint64_t at, void *out, size_t length)
 // Reads `length` bytes of the track's logical (2,048-byte-sector) address space.
 static int iso_read_logical(const IsoDisc *disc, uint64_t offset, uint8_t *out, size_t length)
 {
-    if (disc->sector_size == ISO_LOGICAL_SECTOR) return read_raw(disc, (uint64_t)disc->track_start + offset, out, length);
+    if (disc->sector_size == ISO_LOGICAL_SECTOR)
+        return read_raw(disc, (uint64_t)disc->track_start + offset, out, length);
     static thread_local uint8_t scratch[ISO_RAW_SECTOR * ISO_CACHE_SECTORS];
     while (length > 0) {
         uint64_t sector = offset / ISO_LOGICAL_SECTOR;
@@ -310,8 +311,7 @@ static int iso_parse_directory(KelvoIso9660 *image, const IsoDisc *disc, const c
         return iso_error("ISO9660 image contains invalid entry metadata");
     for (int64_t i = 0; i < image->visited_count; ++i)
         if (image->visited[i] == extent) return iso_error("ISO9660 directory cycle or alias detected");
-    if (!grow((void **)&image->visited, &image->visited_capacity, image->visited_count, 64, sizeof(uint32_t)))
-        return 0;
+    if (!grow((void **)&image->visited, &image->visited_capacity, image->visited_count, 64, sizeof(uint32_t))) return 0;
     image->visited[image->visited_count++] = extent;
     uint8_t *bytes = (uint8_t *)SDL_malloc(length);
     if (!bytes) return iso_error("out of memory");
@@ -586,7 +586,8 @@ static int read_cached(KelvoIso9660File *f, uint8_t *out, size_t length)
         size_t in = (size_t)(at % ISO_LOGICAL_SECTOR);
         if (!f->cache_count || sector < f->cache_first || sector >= f->cache_first + f->cache_count) {
             if (sector >= track_sectors) return 0;
-            uint64_t count = track_sectors - sector < ISO_CACHE_SECTORS ? track_sectors - sector : (uint64_t)ISO_CACHE_SECTORS;
+            uint64_t count =
+                track_sectors - sector < ISO_CACHE_SECTORS ? track_sectors - sector : (uint64_t)ISO_CACHE_SECTORS;
             f->cache_count = 0;
             if (!read_raw(&f->disc, (uint64_t)f->disc.track_start + sector * ISO_RAW_SECTOR, f->cache,
                           (size_t)count * ISO_RAW_SECTOR))
@@ -651,8 +652,8 @@ SDL_IOStream *KelvoIso9660_OpenFile(const KelvoIso9660 *image, const char *path,
     iface.seek = iso_file_seek;
     iface.read = iso_file_read;
     iface.close = iso_file_close;
-    SDL_IOStream *io = (f->disc.io && (f->cache || image->sector_size != ISO_RAW_SECTOR)) ? SDL_OpenIO(&iface, f)
-                                                                                           : nullptr;
+    SDL_IOStream *io =
+        (f->disc.io && (f->cache || image->sector_size != ISO_RAW_SECTOR)) ? SDL_OpenIO(&iface, f) : nullptr;
     if (!io) {
         if (f->disc.io) SDL_CloseIO(f->disc.io);
         SDL_free(f->cache);

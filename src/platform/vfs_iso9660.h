@@ -19,13 +19,13 @@ struct KelvoIso9660Entry {
 struct KelvoDiscImage {
     char image_path[1024];
     uint64_t image_size;
-    int64_t track_start;          // byte offset of the data track's first sector
-    int32_t sector_size;          // 2,048 or 2,352
-    int32_t sector_data_offset;   // 0 or 16
-    KelvoIso9660Entry *entries;   // sorted: case-insensitive, ties by bytes
+    int64_t track_start;         // byte offset of the data track's first sector
+    int32_t sector_size;         // 2,048 or 2,352
+    int32_t sector_data_offset;  // 0 or 16
+    KelvoIso9660Entry *entries;  // sorted: case-insensitive, ties by bytes
     int64_t entry_count, entry_capacity;
     uint32_t volume_sectors;
-    uint32_t *visited;            // directory extents seen; only while the tree is read
+    uint32_t *visited;  // directory extents seen; only while the tree is read
     int64_t visited_count, visited_capacity;
 };
 typedef KelvoDiscImage KelvoIso9660;

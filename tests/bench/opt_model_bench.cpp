@@ -43,7 +43,8 @@ static void BM_BuildGraph(benchmark::State &state)
 {
     formats::OptWriter w;
     int group = formats::OptAddGroup(w, OPT_NODE_GROUP, "");
-    for (int i = 1; i < state.range(0); ++i) formats::OptAddChild(w, group, formats::OptAddGroup(w, OPT_NODE_GROUP, ""));
+    for (int i = 1; i < state.range(0); ++i)
+        formats::OptAddChild(w, group, formats::OptAddGroup(w, OPT_NODE_GROUP, ""));
     w.roots = {group};
     std::vector<uint8_t> file = formats::OptWrite(w);
     std::vector<uint8_t> payload(file.begin() + 8, file.end());

@@ -8,9 +8,9 @@
 
 #include <string>
 
-#include "platform/config_file.h"
 #include <SDL3/SDL_log.h>
 #include "fuzz/fuzz_temp.h"
+#include "platform/config_file.h"
 #include "platform/vfs.h"
 
 static KelvoVfs *fuzz_vfs(void)

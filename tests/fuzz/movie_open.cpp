@@ -6,9 +6,9 @@
 #include <stdlib.h>
 #include <string>
 
+#include "fuzz/fuzz_temp.h"
 #include "legacy_api/video.h"
 #include "platform/vfs.h"
-#include "fuzz/fuzz_temp.h"
 
 static KelvoVfs fuzz_vfs;
 static std::string fuzz_folder;

@@ -5,10 +5,10 @@
 #include <stdlib.h>
 #include <string>
 
+#include "fuzz/fuzz_temp.h"
 #include "host/file_io.h"
 #include "host/movie.h"
 #include "platform/vfs.h"
-#include "fuzz/fuzz_temp.h"
 
 static KelvoVfs fuzz_vfs;
 static std::string fuzz_folder;

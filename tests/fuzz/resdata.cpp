@@ -27,7 +27,10 @@ static const std::string &fuzz_folder(void)
         folder = made ? made : "/tmp";
         SDL_SetLogOutputFunction(no_log, nullptr);
         KelvoVfs_SetRoot(Kelvo_GetVfs(), KELVO_VFS_ROOT_GAME_DATA, folder.c_str());
-        atexit([] { std::error_code ec; std::filesystem::remove_all(fuzz_folder(), ec); });
+        atexit([] {
+            std::error_code ec;
+            std::filesystem::remove_all(fuzz_folder(), ec);
+        });
     }
     return folder;
 }
@@ -50,7 +53,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         int count = SpriteResource_GetGroupSpriteCount(group);
         for (int p = 0; slot >= 0 && p < count && p < 8; ++p) {
             const SpriteRecord *sprite = SpriteResource_SpriteAtPosition(slot, p);
-            if (!sprite || SpriteResource_ResolveSprite(group, (int)SpriteResource_GetSpriteId(sprite)) != sprite) abort();
+            if (!sprite || SpriteResource_ResolveSprite(group, (int)SpriteResource_GetSpriteId(sprite)) != sprite)
+                abort();
             // Keep the expanded textures small; the sizes come from the header alone.
             if (SpriteResource_GetSpriteWidth(sprite) * SpriteResource_GetSpriteHeight(sprite) > 65536) continue;
             for (int format : {1, 3 | SPRITE_TEX_BORDER_FLAG, 4, 6, 10}) {

@@ -8,8 +8,8 @@
 
 #include <string>
 
-#include "formats/file_tree.h"
 #include <SDL3/SDL_log.h>
+#include "formats/file_tree.h"
 #include "fuzz/fuzz_temp.h"
 #include "platform/vfs.h"
 
@@ -19,7 +19,8 @@ static KelvoVfs *fuzz_vfs(void)
     static int ready = 0;
     if (!ready) {
         const char *dir = fuzz_temp_folder("vfs");
-        const char *files[] = {"Resdata.txt", "a.txt", "A.TXT", "Sub/Inner.Dat", "Sub/deeper/X.lst", "MOVIES/Intro.snm"};
+        const char *files[] = {"Resdata.txt",      "a.txt",           "A.TXT", "Sub/Inner.Dat",
+                               "Sub/deeper/X.lst", "MOVIES/Intro.snm"};
         for (const char *f : files)
             if (!formats::WriteText(dir, f, "x")) abort();
         KelvoVfsDesc desc = {};

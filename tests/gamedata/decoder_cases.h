@@ -13,7 +13,7 @@ namespace velmora_test {
 struct DecoderCase {
     const char *name;
     std::vector<uint8_t> file;
-    size_t size;  // 0: the whole file
+    size_t size;          // 0: the whole file
     const char *message;  // "ok" for a file that decodes
 };
 

@@ -5,12 +5,12 @@
 #include <string>
 #include <vector>
 
-#include "host/file_io.h"
 #include "gamedata//linez.h"
 #include "gamedata/qor_dat.h"
 #include "gamedata/sprite_resource.h"
 #include "gamedata/sprite_texture.h"
 #include "gamedata/string_table.h"
+#include "host/file_io.h"
 #include "platform/kelvo.h"
 #include "support/test_support.h"
 
@@ -50,7 +50,8 @@ TEST(DemoData, TextsAndSpritesLoad)
     std::vector<uint8_t> file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     Qor2dFrameSet set = {};
     char err[128] = "";
-    for (int16_t group : {1, 2, 3}) ASSERT_EQ(Qor2d_DatAppendGroup(file.data(), file.size(), group, &set, err, sizeof err), 1) << err;
+    for (int16_t group : {1, 2, 3})
+        ASSERT_EQ(Qor2d_DatAppendGroup(file.data(), file.size(), group, &set, err, sizeof err), 1) << err;
     EXPECT_EQ(set.count, 3) << "image ids 0, 1 and 4";
     Qor2dFrameSet_Free(&set);
 

@@ -11,7 +11,7 @@
 namespace velmora_test {
 
 class GameDataFolder {
-public:
+   public:
     GameDataFolder()
     {
         std::filesystem::create_directories(dir_.Join("user"));
@@ -42,7 +42,7 @@ public:
     }
     bool Exists(const std::string &relative) const { return std::filesystem::exists(dir_.Join(relative)); }
 
-private:
+   private:
     TempDir dir_;
     KelvoVfs vfs_ = {};
 };

@@ -6,8 +6,8 @@
 
 #include "formats/file_tree.h"
 #include "formats/game_text_writer.h"
-#include "host/file_io.h"
 #include "gamedata//linez.h"
+#include "host/file_io.h"
 #include "platform/kelvo.h"
 #include "support/test_support.h"
 
@@ -34,13 +34,10 @@ TEST(Linez, ReferencesResolveWithoutRegardToCase)
         const char *text;
         const char *expected;
     } cases[] = {
-        {"!GREETING!Hi", "Hello"},
-        {"!greeting!Hi", "Hello"},
-        {"!OTHER!Hi", "Hi"},
-        {"!title", "Drakmoor"},       // no second "!": the key still resolves
-        {"!missing", "missing"},      // and without a match, the text after the "!"
-        {"plain text", "plain text"},
-        {"", ""},
+        {"!GREETING!Hi", "Hello"},    {"!greeting!Hi", "Hello"},
+        {"!OTHER!Hi", "Hi"},          {"!title", "Drakmoor"},  // no second "!": the key still resolves
+        {"!missing", "missing"},                               // and without a match, the text after the "!"
+        {"plain text", "plain text"}, {"", ""},
     };
     for (const auto &c : cases) EXPECT_STREQ(Linez_ResolveString(c.text), c.expected) << c.text;
     EXPECT_EQ(Linez_ResolveString(nullptr), nullptr);
@@ -66,7 +63,7 @@ TEST(Linez, ScrambledAndPlainFilesGiveTheSameDictionary)
     ASSERT_EQ(Linez_LoadDictFromMemory(scrambled.data(), scrambled.size()), 1);
     EXPECT_EQ(entries_of_dict(), from_plain);
     ASSERT_EQ(from_plain.size(), 3u);
-    EXPECT_EQ(from_plain[0].first, "A");  // sorted, upper-cased
+    EXPECT_EQ(from_plain[0].first, "A");                    // sorted, upper-cased
     EXPECT_EQ(from_plain[2].second, "three\tstill three");  // only the first tab cuts
 }
 

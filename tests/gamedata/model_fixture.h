@@ -20,7 +20,7 @@
 #include "support/test_support.h"
 
 class ModelSlotsTest : public ::testing::Test {
-protected:
+   protected:
     void SetUp() override
     {
         ASSERT_TRUE(velmora_test::InitVfsAt(&vfs, dir.path()));

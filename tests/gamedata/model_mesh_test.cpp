@@ -1,6 +1,6 @@
-#include "model_fixture.h"
 #include "gamedata/model_def.h"
 #include "mission/object.h"
+#include "model_fixture.h"
 
 namespace {
 

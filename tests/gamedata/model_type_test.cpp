@@ -9,7 +9,7 @@
 namespace {
 
 class ModelTypeTest : public ::testing::Test {
-protected:
+   protected:
     void SetUp() override
     {
         memset(g_modelTypeTable, 0, sizeof g_modelTypeTable);
@@ -90,14 +90,14 @@ TEST_F(ModelTypeTest, CombatRatingRounding)
         int32_t hull;
         int32_t rating;
     } cases[] = {
-        {0, 13300, 10},    // e 66: n 11.99 -> 11 -> 10
+        {0, 13300, 10},         // e 66: n 11.99 -> 11 -> 10
         {0, 13300 + 1200, 15},  // e 72: n 13.08 -> 13 -> 15
-        {0, 2200, 5},      // e 11: n 1.99 -> 5
+        {0, 2200, 5},           // e 11: n 1.99 -> 5
         {0, 0, 5},
-        {4, 2000, 50},     // large: e 10 * 16 = 160 -> n 29 -> 50
-        {5, 400, 50},      // large below 25 -> 50
-        {4, 10000, 150},   // e 50 * 16 = 800 -> n 145 -> 150
-        {3, 10000, 35},    // medium: e 200 -> n 36 -> 35
+        {4, 2000, 50},    // large: e 10 * 16 = 160 -> n 29 -> 50
+        {5, 400, 50},     // large below 25 -> 50
+        {4, 10000, 150},  // e 50 * 16 = 800 -> n 145 -> 150
+        {3, 10000, 35},   // medium: e 200 -> n 36 -> 35
     };
     for (const Case &c : cases) {
         craft(2, c.type_class, c.hull);
@@ -113,7 +113,7 @@ TEST_F(ModelTypeTest, CombatRatingFigures)
     d->speed = 100;      // v = 50
     d->agility_a = 30;
     d->agility_b = 30;
-    d->agility_c = 31;  // a = 30
+    d->agility_c = 31;                           // a = 30
     EXPECT_EQ(ComputeCraftCombatRating(2), 15);  // 85 * 0.18175 = 15.4
     // One launcher of type 280 (250), no load: 25; mode 4 doubles it to 50.
     d->warhead_types[0] = 280;
@@ -125,7 +125,7 @@ TEST_F(ModelTypeTest, CombatRatingFigures)
     g_modelTypeTable[2].type_flags = MODEL_TYPE_FLOATING_HARDPOINTS;
     d->warhead_loads[0] = 0x8000;
     EXPECT_EQ(ComputeCraftCombatRating(2), 15);
-    d->warhead_loads[0] = 4 << 16;  // 4 * 1 * 250 / 10 = 100
+    d->warhead_loads[0] = 4 << 16;               // 4 * 1 * 250 / 10 = 100
     EXPECT_EQ(ComputeCraftCombatRating(2), 35);  // 185 -> 33.6 -> 35
     // A weapon type outside the weapons counts nothing.
     d->warhead_types[0] = 300;

@@ -22,7 +22,7 @@ using velmora_test::LogCapture;
 using velmora_test::TempDir;
 
 class OptModelTest : public ::testing::Test {
-protected:
+   protected:
     void SetUp() override
     {
         ASSERT_TRUE(velmora_test::InitVfsAt(&vfs, dir.path()));
@@ -345,13 +345,14 @@ TEST(ModelPalette, BrighteningGivesTheWorkedValues)
         int er, eg, eb;
     } cases[] = {
         {1, 8, 16, 4, 0, 10, 20, 5}, {1, 8, 16, 4, 1, 10, 10, 5}, {4, 16, 32, 16, 0, 30, 60, 30},
-        {0, 8, 16, 4, 0, 8, 16, 4},   {0, 8, 16, 4, 1, 8, 8, 4},   {4, 0, 0, 0, 0, 0, 0, 0},
+        {0, 8, 16, 4, 0, 8, 16, 4},  {0, 8, 16, 4, 1, 8, 8, 4},   {4, 0, 0, 0, 0, 0, 0, 0},
     };
     for (const Case &c : cases) {
         float factor = 1.0f + (float)c.brightness * 0.125f * 1.75f;
         uint16_t v = (uint16_t)(c.r << 11 | c.g << 5 | c.b), out = 0xABCD;
         OptModel_ScaleTexturePaletteBrightness16Bpp(factor, &v, &out, 1, c.is555);
-        uint16_t expect = c.is555 ? (uint16_t)(c.er << 10 | c.eg << 5 | c.eb) : (uint16_t)(c.er << 11 | c.eg << 5 | c.eb);
+        uint16_t expect =
+            c.is555 ? (uint16_t)(c.er << 10 | c.eg << 5 | c.eb) : (uint16_t)(c.er << 11 | c.eg << 5 | c.eb);
         if (!c.r && !c.g && !c.b) expect = 0xABCD;
         EXPECT_EQ(out, expect) << c.brightness << " " << c.r << "," << c.g << "," << c.b;
     }
@@ -444,13 +445,15 @@ TEST(HardwareTextureRecords, LevelsLightMapsAndPool)
     palette[1] = 0x1111;
     pixels[5] = 1;
     pixels[1024 + 256] = 1;  // in the third level: not reached
-    D3DINFO *r = D3DInfo_CreateFromOptTexture("glow", 9, &h, pixels.data(), nullptr, palette.data() + 2048, palette.data());
+    D3DINFO *r =
+        D3DInfo_CreateFromOptTexture("glow", 9, &h, pixels.data(), nullptr, palette.data() + 2048, palette.data());
     EXPECT_EQ(r->level_count, 3);
     EXPECT_NE(r->light_maps[0], nullptr);
     EXPECT_EQ(r->light_maps[1], nullptr);
     EXPECT_EQ(palette[0], 0);
     EXPECT_EQ(palette[256], 0);
-    D3DINFO *same = D3DInfo_CreateFromOptTexture("glow", 9, &h, pixels.data(), nullptr, palette.data() + 2048, palette.data());
+    D3DINFO *same =
+        D3DInfo_CreateFromOptTexture("glow", 9, &h, pixels.data(), nullptr, palette.data() + 2048, palette.data());
     EXPECT_EQ(same, r);
     EXPECT_EQ(r->reference_count, 2);
     D3DInfo_Release(r);
@@ -462,9 +465,11 @@ TEST(HardwareTextureRecords, LevelsLightMapsAndPool)
     OptTextureHeader none = {0, 0, 0, 0, 0, 0};
     D3DINFO *last = nullptr;
     for (int i = 0; i < D3DINFO_POOL_SIZE; ++i)
-        last = D3DInfo_CreateFromOptTexture(nullptr, 100 + i, &none, pixels.data(), nullptr, palette.data(), palette.data());
-    EXPECT_EQ(D3DInfo_CreateFromOptTexture(nullptr, 5000, &none, pixels.data(), nullptr, palette.data(), palette.data()),
-              last);
+        last = D3DInfo_CreateFromOptTexture(nullptr, 100 + i, &none, pixels.data(), nullptr, palette.data(),
+                                            palette.data());
+    EXPECT_EQ(
+        D3DInfo_CreateFromOptTexture(nullptr, 5000, &none, pixels.data(), nullptr, palette.data(), palette.data()),
+        last);
     EXPECT_EQ(last->reference_count, 2);
     D3DInfo_ReleaseAll();
     EXPECT_EQ(g_d3dInfoActiveCount, 0);

@@ -25,7 +25,7 @@ std::string PilotFile(const std::string &name, uint8_t marker = 0, size_t size =
 std::string StoredName(const std::string &file) { return std::string(file.c_str()); }
 
 class Pilot : public ::testing::Test {
-protected:
+   protected:
     void SetUp() override
     {
         memset(&g_pilotData, 0, sizeof g_pilotData);
@@ -50,8 +50,9 @@ TEST_F(Pilot, FindIgnoresCaseAndSetsTheTitle)
 
 TEST_F(Pilot, CreateTakesTheNextNumberAndSavesToTheFirstFileWithTheName)
 {
-    data.Write("shiplist.txt", "Kite,Fighter,Flyable,Known,Skirmish,a,b,c,d,1,2,3,4\n"
-                               "Barge,Freighter/Heavy Transport,No,Unknown,No,a,b,c,d,1,2,3,5\n");
+    data.Write("shiplist.txt",
+               "Kite,Fighter,Flyable,Known,Skirmish,a,b,c,d,1,2,3,4\n"
+               "Barge,Freighter/Heavy Transport,No,Unknown,No,a,b,c,d,1,2,3,5\n");
     ASSERT_EQ(ShipList_Load(), 1);
     data.Write("user/Bob0.plt", PilotFile("Carol"));
     data.Write("user/Bob1.plt", PilotFile("bob", 5));

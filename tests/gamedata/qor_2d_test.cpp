@@ -45,9 +45,9 @@ TEST(Qor2dIndexed, RunLengthRows)
 {
     std::vector<uint8_t> palette = grey_palette();
     std::vector<uint8_t> data;
-    add_row(&data, {0x80, 0x05, 0x07});       // ends at once; the rest of the row is skipped by its length
-    add_row(&data, {0x42, 0x83, 1, 2, 3});    // skip 2, then three literal pixels
-    add_row(&data, {0x0A, 0x09});             // repeat 9 ten times from column 0, clipped to the width
+    add_row(&data, {0x80, 0x05, 0x07});     // ends at once; the rest of the row is skipped by its length
+    add_row(&data, {0x42, 0x83, 1, 2, 3});  // skip 2, then three literal pixels
+    add_row(&data, {0x0A, 0x09});           // repeat 9 ten times from column 0, clipped to the width
     uint8_t *p = qor2d_decode_indexed(data.data(), data.size(), 1, 8, 10, 7, 2, palette.data());
     ASSERT_NE(p, nullptr);
     EXPECT_EQ(pixel(p, 8, 0, 0)[3], 0);

@@ -121,9 +121,9 @@ TEST(QorDat, RunsClipAtTheWidthAndEmptyRowsTakeOneByte)
 {
     DatImage image = make_image(7, 1, 4, 3);
     image.raw_rows = {
-        0,                          // empty row
-        2, 0x82, 0x03, 1, 2, 3,     // skip 2, then 3 pixels: the last one falls outside
-        1, 0x06, 4, 5, 6, 7, 8, 9,  // 6 pixels into a 4-wide row
+        0,                             // empty row
+        2, 0x82, 0x03, 1, 2, 3,        // skip 2, then 3 pixels: the last one falls outside
+        1, 0x06, 4,    5, 6, 7, 8, 9,  // 6 pixels into a 4-wide row
     };
     std::vector<uint8_t> record = formats::DatImageRecord(image);
     Qor2dFrame frame;
@@ -234,7 +234,8 @@ TEST(QorDat, BadFilesGiveTheirMessages)
         f.resize(20000, 0);
         cases.push_back({"513 groups", f, "invalid DAT directory count"});
     }
-    cases.push_back({"directory cut", std::vector<uint8_t>(good.begin(), good.begin() + 30), "invalid DAT directory count"});
+    cases.push_back(
+        {"directory cut", std::vector<uint8_t>(good.begin(), good.begin() + 30), "invalid DAT directory count"});
     {
         std::vector<uint8_t> f = good;
         set32(&f, 10 + 12 + 8, 1000);
@@ -283,11 +284,11 @@ TEST(QorDat, BadFilesGiveTheirMessages)
 TEST(QorDat, MalformedRunsFail)
 {
     const std::vector<std::vector<uint8_t>> rows = {
-        {0},                  // the second row is missing
-        {1},                  // a run count without its control byte
-        {2, 0xC1},            // the second run is missing
-        {1, 0x03, 1, 2},      // a literal run past the payload end
-        {1, 0x42, 200, 1},    // a pair run past the payload end
+        {0},                // the second row is missing
+        {1},                // a run count without its control byte
+        {2, 0xC1},          // the second run is missing
+        {1, 0x03, 1, 2},    // a literal run past the payload end
+        {1, 0x42, 200, 1},  // a pair run past the payload end
     };
     for (const auto &r : rows) {
         DatImage image = make_image(9, 1, 4, 2);

@@ -94,10 +94,7 @@ TEST(Qor2dFlc, TenFramesAndARingFrameYieldTen)
     Qor2dFrameSet_Free(&set);
 }
 
-std::vector<uint8_t> copy_chunk(int w, int h, uint8_t value)
-{
-    return std::vector<uint8_t>((size_t)w * h, value);
-}
+std::vector<uint8_t> copy_chunk(int w, int h, uint8_t value) { return std::vector<uint8_t>((size_t)w * h, value); }
 
 TEST(Qor2dFlc, FrameChunksAndSubChunkRules)
 {
@@ -120,10 +117,10 @@ TEST(Qor2dFlc, FrameChunksAndSubChunkRules)
     }
     // A sub-chunk of size 7 is padded inside an even frame chunk and not inside an odd one.
     for (bool even : {true, false}) {
-        auto chunk = FlcChunk(formats::FLC_CHUNK_FRAME,
-                              {{18, {0x55}}, {formats::FLC_SUB_COLOR_256, palette_packet},
-                               {formats::FLC_SUB_COPY, copy_chunk(w, h, 5)}},
-                              even);
+        auto chunk = FlcChunk(
+            formats::FLC_CHUNK_FRAME,
+            {{18, {0x55}}, {formats::FLC_SUB_COLOR_256, palette_packet}, {formats::FLC_SUB_COPY, copy_chunk(w, h, 5)}},
+            even);
         ASSERT_EQ(chunk.size() % 2, even ? 0u : 1u);
         auto file = FlcFile(formats::FLC_MAGIC_FLC, 1, w, h, {chunk});
         Qor2dFrameSet set = {};
@@ -146,16 +143,16 @@ TEST(Qor2dFlc, FrameChunksAndSubChunkRules)
     }
     // A DELTA_FLC last-byte word lands in the line's last column after its packets; BLACK clears.
     {
-        std::vector<uint8_t> delta = {1, 0,                  // one line
-                                      0xFF, 0xFF,            // skip one line
-                                      0x07, 0x80,            // last byte 7
-                                      1, 0,                  // one packet
-                                      0, 0xFF, 3, 3};        // repeat (3, 3) once from column 0
-        auto file = FlcFile(formats::FLC_MAGIC_FLC, 2, w, h,
-                            {FlcChunk(formats::FLC_CHUNK_FRAME, {{formats::FLC_SUB_COLOR_256, palette_packet},
-                                                                 {formats::FLC_SUB_COPY, copy_chunk(w, h, 9)}}),
-                             FlcChunk(formats::FLC_CHUNK_FRAME,
-                                      {{formats::FLC_SUB_BLACK, {}}, {formats::FLC_SUB_DELTA_FLC, delta}})});
+        std::vector<uint8_t> delta = {1,    0,            // one line
+                                      0xFF, 0xFF,         // skip one line
+                                      0x07, 0x80,         // last byte 7
+                                      1,    0,            // one packet
+                                      0,    0xFF, 3, 3};  // repeat (3, 3) once from column 0
+        auto file = FlcFile(
+            formats::FLC_MAGIC_FLC, 2, w, h,
+            {FlcChunk(formats::FLC_CHUNK_FRAME,
+                      {{formats::FLC_SUB_COLOR_256, palette_packet}, {formats::FLC_SUB_COPY, copy_chunk(w, h, 9)}}),
+             FlcChunk(formats::FLC_CHUNK_FRAME, {{formats::FLC_SUB_BLACK, {}}, {formats::FLC_SUB_DELTA_FLC, delta}})});
         Qor2dFrameSet set = {};
         ASSERT_EQ(Qor2d_DecodeFlc(file.data(), file.size(), &set, nullptr, 0), 1);
         expect_frame(set.frames[1], {0, 0, 0, 0, 3, 3, 0, 7}, rgb, w, h);
@@ -190,30 +187,33 @@ TEST(Qor2dFlc, FailureMessages)
     std::vector<uint8_t> past_end = {1, 0, 250, 10};
     past_end.resize(4 + 30);
 
-    velmora_test::ExpectDecoderCases(Qor2d_DecodeFlc, {
-        {"good", good, 0, "ok"},
-        {"127 bytes", good, 127, "invalid FLC input"},
-        {"bad magic", bad_magic, 0, "unsupported FLC header"},
-        {"no frames", no_frames, 0, "unsupported FLC header"},
-        {"side above 16384", too_wide, 0, "malformed FLC animation"},
-        {"chunk size 0", zero_chunk, 0, "malformed FLC animation"},
-        {"sub-chunk size 0", zero_sub, 0, "malformed FLC animation"},
-        {"fewer frame chunks than frames", two_frames, 0, "malformed FLC animation"},
-        {"second packet after 256 colours", frame({{formats::FLC_SUB_COLOR_256, twice}}), 0, "malformed FLC animation"},
-        {"colours past entry 255", frame({{formats::FLC_SUB_COLOR_256, past_end}}), 0, "malformed FLC animation"},
-        {"short copy", frame({{formats::FLC_SUB_COPY, {1, 2, 3}}}), 0, "malformed FLC animation"},
-        {"byte run past the width", frame({{formats::FLC_SUB_BYTE_RUN, {0, 5, 1}}}), 0, "malformed FLC animation"},
-        {"byte run ends early", frame({{formats::FLC_SUB_BYTE_RUN, {0, 4, 1}}}), 0, "malformed FLC animation"},
-        {"byte delta past the height", frame({{formats::FLC_SUB_DELTA_FLI, {1, 0, 2, 0, 0, 0}}}), 0,
-         "malformed FLC animation"},
-        {"byte delta negative count", frame({{formats::FLC_SUB_DELTA_FLI, {0, 0, 0xFF, 0xFF}}}), 0,
-         "malformed FLC animation"},
-        {"word delta below the image", frame({{formats::FLC_SUB_DELTA_FLC, {1, 0, 0xFE, 0xFF, 0, 0}}}), 0,
-         "malformed FLC animation"},
-        {"word delta packet past the width", frame({{formats::FLC_SUB_DELTA_FLC, {1, 0, 1, 0, 2, 2, 1, 1, 1, 1}}}), 0,
-         "malformed FLC animation"},
-        {"word delta runs out", frame({{formats::FLC_SUB_DELTA_FLC, {2, 0, 0, 0}}}), 0, "malformed FLC animation"},
-    });
+    velmora_test::ExpectDecoderCases(
+        Qor2d_DecodeFlc,
+        {
+            {"good", good, 0, "ok"},
+            {"127 bytes", good, 127, "invalid FLC input"},
+            {"bad magic", bad_magic, 0, "unsupported FLC header"},
+            {"no frames", no_frames, 0, "unsupported FLC header"},
+            {"side above 16384", too_wide, 0, "malformed FLC animation"},
+            {"chunk size 0", zero_chunk, 0, "malformed FLC animation"},
+            {"sub-chunk size 0", zero_sub, 0, "malformed FLC animation"},
+            {"fewer frame chunks than frames", two_frames, 0, "malformed FLC animation"},
+            {"second packet after 256 colours", frame({{formats::FLC_SUB_COLOR_256, twice}}), 0,
+             "malformed FLC animation"},
+            {"colours past entry 255", frame({{formats::FLC_SUB_COLOR_256, past_end}}), 0, "malformed FLC animation"},
+            {"short copy", frame({{formats::FLC_SUB_COPY, {1, 2, 3}}}), 0, "malformed FLC animation"},
+            {"byte run past the width", frame({{formats::FLC_SUB_BYTE_RUN, {0, 5, 1}}}), 0, "malformed FLC animation"},
+            {"byte run ends early", frame({{formats::FLC_SUB_BYTE_RUN, {0, 4, 1}}}), 0, "malformed FLC animation"},
+            {"byte delta past the height", frame({{formats::FLC_SUB_DELTA_FLI, {1, 0, 2, 0, 0, 0}}}), 0,
+             "malformed FLC animation"},
+            {"byte delta negative count", frame({{formats::FLC_SUB_DELTA_FLI, {0, 0, 0xFF, 0xFF}}}), 0,
+             "malformed FLC animation"},
+            {"word delta below the image", frame({{formats::FLC_SUB_DELTA_FLC, {1, 0, 0xFE, 0xFF, 0, 0}}}), 0,
+             "malformed FLC animation"},
+            {"word delta packet past the width", frame({{formats::FLC_SUB_DELTA_FLC, {1, 0, 1, 0, 2, 2, 1, 1, 1, 1}}}),
+             0, "malformed FLC animation"},
+            {"word delta runs out", frame({{formats::FLC_SUB_DELTA_FLC, {2, 0, 0, 0}}}), 0, "malformed FLC animation"},
+        });
 
     Qor2dFrameSet set = {};
     char err[8] = "";

@@ -22,7 +22,10 @@ formats::AbpGlyph glyph(int width, int height, int seed)
     return g;
 }
 
-const uint8_t *atlas_pixel(const Qor2dFontAtlas &a, int x, int y) { return a.pixels + ((size_t)y * a.atlas_width + x) * 4; }
+const uint8_t *atlas_pixel(const Qor2dFontAtlas &a, int x, int y)
+{
+    return a.pixels + ((size_t)y * a.atlas_width + x) * 4;
+}
 
 TEST(Qor2dAbp, CoverageThroughTheSrgbCurve)
 {

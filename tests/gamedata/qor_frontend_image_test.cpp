@@ -94,16 +94,17 @@ TEST(Qor2dCbm, FailuresAndTransparentRunLengthFrames)
     formats::SetU32(&many_frames, 0, 4097);
     formats::SetU32(&wide, 36, 16385);
     formats::SetU32(&bad_rle, 36 + 8, 1);  // plain pixels read as run-length rows
-    velmora_test::ExpectDecoderCases(Qor2d_DecodeCbm, {
-        {"good", two, 0, "ok"},
-        {"35 bytes", two, 35, "invalid CBM input"},
-        {"no frames", zero_frames, 0, "invalid CBM frame count"},
-        {"4097 frames", many_frames, 0, "invalid CBM frame count"},
-        {"second frame's data past the end", second_too_long, 0, "malformed CBM resource"},
-        {"descriptor cut short", two, 36 + 2000, "malformed CBM resource"},
-        {"side above 16384", wide, 0, "malformed CBM resource"},
-        {"undecodable pixels", bad_rle, 0, "malformed CBM resource"},
-    });
+    velmora_test::ExpectDecoderCases(
+        Qor2d_DecodeCbm, {
+                             {"good", two, 0, "ok"},
+                             {"35 bytes", two, 35, "invalid CBM input"},
+                             {"no frames", zero_frames, 0, "invalid CBM frame count"},
+                             {"4097 frames", many_frames, 0, "invalid CBM frame count"},
+                             {"second frame's data past the end", second_too_long, 0, "malformed CBM resource"},
+                             {"descriptor cut short", two, 36 + 2000, "malformed CBM resource"},
+                             {"side above 16384", wide, 0, "malformed CBM resource"},
+                             {"undecodable pixels", bad_rle, 0, "malformed CBM resource"},
+                         });
 }
 
 // A BMP built byte by byte: the 14-byte file header, a 40-byte information header, a colour
@@ -169,10 +170,10 @@ TEST(Qor2dBmp, Rle8)
     std::vector<uint8_t> rgb = test_rgb();
     // 6x3 bottom-up: the bottom row a run and a padded literal, then a delta up one row,
     // then the top row, ended by an end-of-line code after the last row.
-    std::vector<uint8_t> data = {3, 7, 0, 3, 1, 2, 9, 0,   // bottom: 7 7 7 1 2 9
-                                 0, 0,                      // next row
-                                 0, 2, 2, 1,                // right 2, up 1 row
-                                 2, 4, 0, 0,                // top row: columns 2-3 = 4
+    std::vector<uint8_t> data = {3, 7, 0, 3, 1, 2, 9, 0,  // bottom: 7 7 7 1 2 9
+                                 0, 0,                    // next row
+                                 0, 2, 2, 1,              // right 2, up 1 row
+                                 2, 4, 0, 0,              // top row: columns 2-3 = 4
                                  0, 0};
     Qor2dFrameSet set = decode_bmp(bmp(6, 3, 8, 1, 0, 256, rgb, data));
     expect_pixels(set.frames[0], {0, 0, 4, 4, 0, 0, 0, 0, 0, 0, 0, 0, 7, 7, 7, 1, 2, 9}, rgb, "rle8");
@@ -187,12 +188,9 @@ TEST(Qor2dBmp, Rle8)
         const char *name;
         std::vector<uint8_t> data;
     } bad[] = {
-        {"stops in the middle", {2, 5, 0, 0}},
-        {"a single byte left over", {2, 5, 0, 0, 2, 5, 0}},
-        {"run past the row", {3, 5}},
-        {"literal past the row", {0, 3, 1, 2, 3, 0}},
-        {"literal missing", {0, 4, 1, 2}},
-        {"delta out of the image", {0, 2, 0, 5}},
+        {"stops in the middle", {2, 5, 0, 0}},  {"a single byte left over", {2, 5, 0, 0, 2, 5, 0}},
+        {"run past the row", {3, 5}},           {"literal past the row", {0, 3, 1, 2, 3, 0}},
+        {"literal missing", {0, 4, 1, 2}},      {"delta out of the image", {0, 2, 0, 5}},
         {"delta past the width", {0, 2, 3, 0}},
     };
     for (const auto &c : bad)
@@ -223,22 +221,23 @@ TEST(Qor2dBmp, FailureMessages)
     planes[26] = 2;
     formats::SetU32(&zero_height, 22, 0);
     formats::SetU32(&offset_past, 10, 100000);
-    velmora_test::ExpectDecoderCases(Qor2d_DecodeBmp, {
-        {"good", good, 0, "ok"},
-        {"53 bytes", good, 53, "invalid BMP input"},
-        {"not BM", not_bm, 0, "invalid BMP input"},
-        {"information header of 12 bytes", small_info, 0, "unsupported BMP header"},
-        {"24-bit from stb_image_write", stb24, 0, "unsupported BMP layout"},
-        {"32-bit from stb_image_write", stb32, 0, "unsupported BMP layout"},
-        {"RLE4", bmp(2, 2, 4, 2, 0, 16, rgb, {2, 0x11, 0, 1}), 0, "unsupported BMP layout"},
-        {"two planes", planes, 0, "unsupported BMP layout"},
-        {"height 0", zero_height, 0, "unsupported BMP layout"},
-        {"width above 16384", bmp(16385, 1, 8, 0, 0, 256, rgb, {}), 0, "unsupported BMP layout"},
-        {"300 colours", bmp(2, 2, 8, 0, 300, 256, rgb, {}), 0, "malformed BMP palette"},
-        {"colour table cut short", bmp(2, 2, 8, 0, 0, 10, rgb, {}), 0, "malformed BMP palette"},
-        {"pixel offset past the end", offset_past, 0, "malformed BMP palette"},
-        {"rows missing", bmp(2, 2, 8, 0, 0, 256, rgb, {1, 2, 0, 0}), 0, "truncated BMP pixels"},
-    });
+    velmora_test::ExpectDecoderCases(
+        Qor2d_DecodeBmp, {
+                             {"good", good, 0, "ok"},
+                             {"53 bytes", good, 53, "invalid BMP input"},
+                             {"not BM", not_bm, 0, "invalid BMP input"},
+                             {"information header of 12 bytes", small_info, 0, "unsupported BMP header"},
+                             {"24-bit from stb_image_write", stb24, 0, "unsupported BMP layout"},
+                             {"32-bit from stb_image_write", stb32, 0, "unsupported BMP layout"},
+                             {"RLE4", bmp(2, 2, 4, 2, 0, 16, rgb, {2, 0x11, 0, 1}), 0, "unsupported BMP layout"},
+                             {"two planes", planes, 0, "unsupported BMP layout"},
+                             {"height 0", zero_height, 0, "unsupported BMP layout"},
+                             {"width above 16384", bmp(16385, 1, 8, 0, 0, 256, rgb, {}), 0, "unsupported BMP layout"},
+                             {"300 colours", bmp(2, 2, 8, 0, 300, 256, rgb, {}), 0, "malformed BMP palette"},
+                             {"colour table cut short", bmp(2, 2, 8, 0, 0, 10, rgb, {}), 0, "malformed BMP palette"},
+                             {"pixel offset past the end", offset_past, 0, "malformed BMP palette"},
+                             {"rows missing", bmp(2, 2, 8, 0, 0, 256, rgb, {1, 2, 0, 0}), 0, "truncated BMP pixels"},
+                         });
 }
 
 }  // namespace

@@ -17,7 +17,7 @@ std::string Line(const std::string &name, const std::string &category, const std
 }
 
 class ShipList : public ::testing::Test {
-protected:
+   protected:
     void TearDown() override { ShipList_Free(); }
     velmora_test::GameDataFolder data;
 };

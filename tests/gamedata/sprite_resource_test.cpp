@@ -6,8 +6,8 @@
 
 #include "formats/dat_writer.h"
 #include "formats/file_tree.h"
-#include "host/file_io.h"
 #include "gamedata//sprite_resource.h"
+#include "host/file_io.h"
 #include "platform/kelvo.h"
 #include "support/test_support.h"
 
@@ -27,7 +27,8 @@ DatImage tiny_image(uint16_t kind, int16_t group, uint16_t id, int colors = 4)
     image.anchor_x = 0x12345;
     image.anchor_y = -2;
     for (int i = 0; i < colors; ++i) image.palette.insert(image.palette.end(), {(uint8_t)(i * 60), 128, 255});
-    for (int p = 0; p < 6; ++p) image.pixels.push_back({(uint8_t)(colors ? p % colors : 0), (uint8_t)(p == 0 ? 0 : 255)});
+    for (int p = 0; p < 6; ++p)
+        image.pixels.push_back({(uint8_t)(colors ? p % colors : 0), (uint8_t)(p == 0 ? 0 : 255)});
     return image;
 }
 
@@ -38,15 +39,15 @@ struct Notes {
 Notes notes;
 
 class SpriteResource : public ::testing::Test {
-protected:
+   protected:
     void SetUp() override
     {
         ASSERT_TRUE(KelvoVfs_SetRoot(Kelvo_GetVfs(), KELVO_VFS_ROOT_GAME_DATA, dir_.path().c_str()));
         File_SetVfs(Kelvo_GetVfs());
         notes = Notes{};
-        static const SpriteResourceSnapshotHooks hooks = {
-            [] { ++notes.resets; }, [](int16_t g) { notes.loads.push_back(g); },
-            [](int16_t g) { notes.frees.push_back(g); }};
+        static const SpriteResourceSnapshotHooks hooks = {[] { ++notes.resets; },
+                                                          [](int16_t g) { notes.loads.push_back(g); },
+                                                          [](int16_t g) { notes.frees.push_back(g); }};
         SpriteResource_SetSnapshotHooks(&hooks);
     }
     void TearDown() override

@@ -7,8 +7,8 @@
 
 #include "formats/dat_writer.h"
 #include "formats/file_tree.h"
-#include "host/file_io.h"
 #include "gamedata//sprite_texture.h"
+#include "host/file_io.h"
 #include "platform/kelvo.h"
 #include "support/test_support.h"
 
@@ -123,7 +123,9 @@ TEST(SpriteTexture, ColourKeyCandidates)
 TEST(SpriteTexture, Format3KeyWithBlackInThePalette)
 {
     // Left half transparent, right half opaque black.
-    Sprite s = make_sprite(24, 16, 16, kGreyPalette, [](int x, int) { return DatPixel{0, (uint8_t)(x < 8 ? 0 : 255)}; });
+    Sprite s = make_sprite(24, 16, 16, kGreyPalette, [](int x, int) {
+        return DatPixel{0, (uint8_t)(x < 8 ? 0 : 255)};
+    });
     Levels l;
     SpriteTexture_ConvertSprite(s.record(), 3, l.records, 0, 2);
     for (int i = 0; i < 2; ++i) {
@@ -160,8 +162,8 @@ TEST(SpriteTexture, AlphaThresholdsOfTheSixteenBitFormats)
         uint8_t alpha;
         uint16_t expected;
     } cases[] = {
-        {2, 74, 0x4210},  {2, 75, 0xC210},  {5, 0, 0xC210},   {5, 74, 0xC210},
-        {3, 74, 0xFFFF},  {3, 75, 0x8410},  {6, 0, 0x8410},   {4, 0xA7, 0xA888},
+        {2, 74, 0x4210}, {2, 75, 0xC210}, {5, 0, 0xC210}, {5, 74, 0xC210},
+        {3, 74, 0xFFFF}, {3, 75, 0x8410}, {6, 0, 0x8410}, {4, 0xA7, 0xA888},
     };
     for (const auto &c : cases) {
         Sprite s = make_sprite(24, 8, 8, kGreyPalette, [&](int, int) { return DatPixel{1, c.alpha}; });
@@ -176,8 +178,9 @@ TEST(SpriteTexture, AlphaThresholdsOfTheSixteenBitFormats)
 TEST(SpriteTexture, BoxFilterAveragesColourAndAlpha)
 {
     // Each 2x2 block: three opaque white pairs and one transparent black one.
-    Sprite s = make_sprite(24, 16, 16, kGreyPalette,
-                           [](int x, int y) { return (x & 1) && (y & 1) ? DatPixel{0, 0} : DatPixel{2, 255}; });
+    Sprite s = make_sprite(24, 16, 16, kGreyPalette, [](int x, int y) {
+        return (x & 1) && (y & 1) ? DatPixel{0, 0} : DatPixel{2, 255};
+    });
     Levels l;
     SpriteTexture_ConvertSprite(s.record(), 1, l.records, 0, 2);
     EXPECT_EQ(l.texels32(1)[0], 0xBFBFBFBFu);  // 765 / 4 = 191 in every channel
@@ -191,7 +194,9 @@ TEST(SpriteTexture, BoxFilterAveragesColourAndAlpha)
 
 TEST(SpriteTexture, PalettedLevelsStoreRowsBottomUp)
 {
-    Sprite s = make_sprite(24, 8, 8, kGreyPalette, [](int x, int y) { return DatPixel{(uint8_t)(y % 4), (uint8_t)(x == 0 ? 10 : 80)}; });
+    Sprite s = make_sprite(24, 8, 8, kGreyPalette, [](int x, int y) {
+        return DatPixel{(uint8_t)(y % 4), (uint8_t)(x == 0 ? 10 : 80)};
+    });
     Levels l;
     SpriteTexture_ConvertSprite(s.record(), 10, l.records, 0, 2);
     ASSERT_NE(l.records[0].image, nullptr);
@@ -204,7 +209,9 @@ TEST(SpriteTexture, PalettedLevelsStoreRowsBottomUp)
     EXPECT_EQ(table[4], table[0]) << "entries past the colours repeat entry 0";
     EXPECT_EQ(l.header(0).color_key, 0x0001);
 
-    Sprite tall = make_sprite(24, 16, 16, kGreyPalette, [](int x, int y) { return DatPixel{(uint8_t)(y % 4), (uint8_t)x}; });
+    Sprite tall = make_sprite(24, 16, 16, kGreyPalette, [](int x, int y) {
+        return DatPixel{(uint8_t)(y % 4), (uint8_t)x};
+    });
     Levels t;
     SpriteTexture_ConvertSprite(tall.record(), 12, t.records, 1, 1);
     ASSERT_EQ(t.records[0].height, 8);
@@ -268,7 +275,7 @@ TEST(SpriteTexture, OneBitSpritesConvertLikeTheirPairs)
     image.height = 8;
     image.palette = kGreyPalette;
     image.raw_rows = {1, 10, 1, 1, 1, 1, 1, 1, 1, 1, 2, 2,  // ten pixels into an 8-wide row
-                      1, 2, 3, 3};                           // two pixels only
+                      1, 2,  3, 3};                         // two pixels only
     for (int y = 2; y < 8; ++y) image.raw_rows.push_back(0);
     Sprite odd = {formats::DatImageRecord(image)};
     Levels o;

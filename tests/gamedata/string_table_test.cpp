@@ -7,9 +7,9 @@
 
 #include "formats/file_tree.h"
 #include "formats/game_text_writer.h"
-#include "host/file_io.h"
 #include "gamedata//linez.h"
 #include "gamedata/string_table.h"
+#include "host/file_io.h"
 #include "platform/kelvo.h"
 #include "support/test_support.h"
 
@@ -148,9 +148,11 @@ TEST(GameStrings, InFlightEscapes)
         const char *line;
         const char *stored;
     } cases[] = {
-        {"A\\07B", "A\x07" "B"},
+        {"A\\07B",
+         "A\x07"
+         "B"},
         {"\\12", "\x0A"},
-        {"\\1", "\\1"},       // a backslash before a single last character stays
+        {"\\1", "\\1"},      // a backslash before a single last character stays
         {"end\\", "end\\"},  // and one at the end
         {"\\0", "\\0"},
         {"\\09\\18x", "\x09\x10x"},
@@ -195,7 +197,10 @@ TEST(GameStrings, LargeFileGetsALargerBlock)
     EXPECT_EQ(strlen(g_strDamageSystemNames[3]), 1000u);
 }
 
-int parse_frontend(const std::string &text) { return FrontendString_ParseTable("fronttxt.txt", text.data(), text.size()); }
+int parse_frontend(const std::string &text)
+{
+    return FrontendString_ParseTable("fronttxt.txt", text.data(), text.size());
+}
 
 TEST(FrontendStrings, NumberedTexts)
 {

@@ -12,9 +12,9 @@
 #include <filesystem>
 #include <thread>
 
+#include "formats/file_tree.h"
 #include "host/main.h"
 #include "platform/kelvo.h"
-#include "formats/file_tree.h"
 #include "support/test_support.h"
 
 namespace {

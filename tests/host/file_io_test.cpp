@@ -27,7 +27,7 @@ void WriteHostFile(const std::string &path, const std::string &data)
 }
 
 class FileIo : public ::testing::Test {
-protected:
+   protected:
     void SetUp() override
     {
         std::filesystem::create_directories(dir.Join("res"));

@@ -12,7 +12,7 @@
 namespace {
 
 class FlightPacing : public ::testing::Test {
-protected:
+   protected:
     void SetUp() override
     {
         QorTime_Reset();
@@ -43,21 +43,22 @@ TEST_F(FlightPacing, SmoothedTargetFollowsThePredictionAndKeepsFourTicks)
     const struct {
         uint32_t last, delta, raw, game, expected;
     } cases[] = {
-        {0, 0, 37, 20, 37},        // no previous step: the raw target
-        {100, 8, 110, 90, 109},    // a correction of delta / 8
-        {100, 7, 110, 90, 108},    // correction 0 still moves by one tick
-        {100, 80, 200, 90, 200},   // a correction of 5 or more jumps to real time
-        {100, 32, 140, 90, 136},   // a correction of 4 stays smoothed
-        {100, 32, 120, 90, 128},   // behind the prediction: pulled in by 4
-        {100, 8, 100, 90, 107},    // behind with correction 1
-        {100, 8, 108, 90, 108},    // on the prediction
-        {0, 0, 22, 20, 24},        // two ticks ahead is stepped as four
-        {100, 8, 50, 106, 110},    // a smoothed target too close to the game time
+        {0, 0, 37, 20, 37},       // no previous step: the raw target
+        {100, 8, 110, 90, 109},   // a correction of delta / 8
+        {100, 7, 110, 90, 108},   // correction 0 still moves by one tick
+        {100, 80, 200, 90, 200},  // a correction of 5 or more jumps to real time
+        {100, 32, 140, 90, 136},  // a correction of 4 stays smoothed
+        {100, 32, 120, 90, 128},  // behind the prediction: pulled in by 4
+        {100, 8, 100, 90, 107},   // behind with correction 1
+        {100, 8, 108, 90, 108},   // on the prediction
+        {0, 0, 22, 20, 24},       // two ticks ahead is stepped as four
+        {100, 8, 50, 106, 110},   // a smoothed target too close to the game time
     };
     for (const auto &c : cases) {
         g_flightPacing.last_step_target = c.last;
         g_flightPacing.predicted_frame_delta = c.delta;
-        EXPECT_EQ(QorFlightTask_SmoothedStepTarget(c.raw, c.game), c.expected) << c.last << " " << c.delta << " " << c.raw;
+        EXPECT_EQ(QorFlightTask_SmoothedStepTarget(c.raw, c.game), c.expected)
+            << c.last << " " << c.delta << " " << c.raw;
     }
     StepTicks(1);
     g_flightPacing.last_step_target = 0;

@@ -48,7 +48,7 @@ std::string FilmBytes(uint16_t version, uint8_t pilot_fill)
 const char *const kCommand = "~missions\\m1.tie~ ~Session~ ~Bob~ 0 ~Game~ 0 1 pageflip fullscreen";
 
 class FlightTask : public ::testing::Test {
-protected:
+   protected:
     void SetUp() override
     {
         std::string game = dir.Join("game"), user = dir.Join("user"), res = dir.Join("res");

@@ -20,7 +20,7 @@ int counting_screen(int32_t)
 }
 
 class FrontendTask : public ::testing::Test {
-protected:
+   protected:
     void SetUp() override
     {
         QorTime_Reset();

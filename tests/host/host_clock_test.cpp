@@ -9,7 +9,7 @@
 namespace {
 
 class HostClock : public ::testing::Test {
-protected:
+   protected:
     void SetUp() override
     {
         QorTime_Reset();
@@ -51,7 +51,12 @@ TEST_F(HostClock, LegacyIntervalsAreWhole64HzPeriods)
     const struct {
         uint32_t ms;
         uint64_t us;
-    } cases[] = {{0, 0}, {1, 15625}, {15, 15625}, {16, 31250}, {41, 46875}, {1000, 1000000},
+    } cases[] = {{0, 0},
+                 {1, 15625},
+                 {15, 15625},
+                 {16, 31250},
+                 {41, 46875},
+                 {1000, 1000000},
                  {0xFFFFFFFF, ((uint64_t)0xFFFFFFFF * 1000 + 15624) / 15625 * 15625}};
     for (const auto &c : cases) EXPECT_EQ(QorTime_GetLegacyTimerIntervalUs(c.ms), c.us) << c.ms;
 }
@@ -82,7 +87,7 @@ TEST_F(HostClock, TickDeltaCarriesTheRemainder)
 }
 
 class FlightTiming : public ::testing::Test {
-protected:
+   protected:
     void TearDown() override
     {
         QorModernFlightTiming_EndSession();
@@ -96,9 +101,9 @@ TEST_F(FlightTiming, SessionLogsItsStep)
     {
         velmora_test::LogCapture log;
         QorModernFlightTiming_BeginSession(1);
-        EXPECT_EQ(log.Count("qor.flight.timing: session requested=1 effective=1 reason=configured",
-                            SDL_LOG_PRIORITY_INFO),
-                  1);
+        EXPECT_EQ(
+            log.Count("qor.flight.timing: session requested=1 effective=1 reason=configured", SDL_LOG_PRIORITY_INFO),
+            1);
     }
     EXPECT_EQ(QorModernFlightTiming_StepTicks(), 1);
     EXPECT_EQ(QorModernFlightTiming_IsHighRate(), 1);

@@ -30,7 +30,7 @@ std::string read_file(const std::string &path)
 std::string shipped_text() { return read_file(velmora_test::BinaryDir() + "/resources/remaster/config.yaml"); }
 
 class HostConfigTest : public ::testing::Test {
-protected:
+   protected:
     void SetUp() override { UseResources(velmora_test::BinaryDir() + "/resources"); }
     void TearDown() override { KelvoVfs_DeinitInternal(&vfs); }
     void UseResources(const std::string &folder)
@@ -93,16 +93,17 @@ TEST_F(HostConfigTest, ShippedValuesWithoutAUserFile)
 
 TEST_F(HostConfigTest, UserValuesOverrideTheShippedOnes)
 {
-    WriteUser("version: 1\n"
-              "paths:\n  game_data: /games/drakmoor\n  resources: /old\n"
-              "flight:\n  simulation_step_ticks: 4\n"
-              "models:\n  force_opt: yes\n  smooth_angle_degrees: 30\n"
-              "video:\n  window_mode: windowed\n  msaa: false\n  sdr_content_gamma: 2.4\n"
-              "  paper_white_nits: '250'\n  hdr_output: true\n  motion_blur_amount: 0.25\n"
-              "input:\n  mouse_sensitivity: 7\n  mouse_mode: rate\n  controller:\n"
-              "    gamepad:\n      axes:\n        yaw:\n          deadzone: '0,3'\n          source: none\n"
-              "      buttons:\n        \"2\": {axis: Right Trigger, direction: negative}\n"
-              "    joystick:\n      pov_hat: none\n      buttons:\n        \"1\": none\n");
+    WriteUser(
+        "version: 1\n"
+        "paths:\n  game_data: /games/drakmoor\n  resources: /old\n"
+        "flight:\n  simulation_step_ticks: 4\n"
+        "models:\n  force_opt: yes\n  smooth_angle_degrees: 30\n"
+        "video:\n  window_mode: windowed\n  msaa: false\n  sdr_content_gamma: 2.4\n"
+        "  paper_white_nits: '250'\n  hdr_output: true\n  motion_blur_amount: 0.25\n"
+        "input:\n  mouse_sensitivity: 7\n  mouse_mode: rate\n  controller:\n"
+        "    gamepad:\n      axes:\n        yaw:\n          deadzone: '0,3'\n          source: none\n"
+        "      buttons:\n        \"2\": {axis: Right Trigger, direction: negative}\n"
+        "    joystick:\n      pov_hat: none\n      buttons:\n        \"1\": none\n");
     LogCapture log;
     ASSERT_EQ(Load(), 1) << error;
     EXPECT_EQ(log.Count("qor.config: deprecated setting 'paths.resources' is ignored; resources are application-owned",
@@ -122,8 +123,7 @@ TEST_F(HostConfigTest, UserValuesOverrideTheShippedOnes)
     EXPECT_FLOAT_EQ(v.motion_blur_amount, 0.25f);
     EXPECT_EQ(config.remaster.video_presence_mask,
               (uint32_t)(QOR_VIDEO_PRESENT_WINDOW_MODE | QOR_VIDEO_PRESENT_MSAA | QOR_VIDEO_PRESENT_SDR_GAMMA |
-                         QOR_VIDEO_PRESENT_PAPER_WHITE | QOR_VIDEO_PRESENT_HDR |
-                         QOR_VIDEO_PRESENT_MOTION_BLUR_AMOUNT));
+                         QOR_VIDEO_PRESENT_PAPER_WHITE | QOR_VIDEO_PRESENT_HDR | QOR_VIDEO_PRESENT_MOTION_BLUR_AMOUNT));
     const QorModernInputOptions &in = config.input;
     EXPECT_EQ(in.mouse_sensitivity, 7);
     EXPECT_EQ(in.mouse_mode, 1);
@@ -183,8 +183,8 @@ TEST_F(HostConfigTest, UserFileRefusalsNameTheSettingAndItsPosition)
         {"paths:\n  game_data: 5\n", "invalid path setting 'paths.game_data'", "2:14"},
         {"paths:\n  game_data: " + std::string(1024, 'g') + "\n", "configured path is too long: 'paths.game_data'",
          "2:14"},
-        {"flight:\n  simulation_step_ticks: 3\n",
-         "invalid 'flight.simulation_step_ticks': expected integer 1, 4, or 8", "2:26"},
+        {"flight:\n  simulation_step_ticks: 3\n", "invalid 'flight.simulation_step_ticks': expected integer 1, 4, or 8",
+         "2:26"},
         {"models:\n  smooth_angle_degrees: 181\n",
          "invalid 'models.smooth_angle_degrees': expected numeric value from 0 through 180", "2:25"},
         {"models:\n  engine_emissive_strength: -1\n",
@@ -193,8 +193,8 @@ TEST_F(HostConfigTest, UserFileRefusalsNameTheSettingAndItsPosition)
         {"assets:\n  prefer_original_2d: maybe\n", "invalid 'assets.prefer_original_2d': expected boolean", "2:23"},
         {"video:\n  msaa: true\n", "invalid video setting 'video.msaa'", "2:9"},
         {"video:\n  window_mode: false\n", "invalid video setting 'video.window_mode'", "2:16"},
-        {"video:\n  fsr_upscaling: quality\n  msaa: 4x\n",
-         "video.fsr_upscaling and video.msaa cannot both be enabled", "3:9"},
+        {"video:\n  fsr_upscaling: quality\n  msaa: 4x\n", "video.fsr_upscaling and video.msaa cannot both be enabled",
+         "3:9"},
         {"video:\n  sdr_content_gamma: 2\n", "invalid video setting 'video.sdr_content_gamma'", "2:22"},
         {"video:\n  paper_white_nits: 120\n", "invalid video setting 'video.paper_white_nits'", "2:21"},
         {"video:\n  motion_blur_amount: 1.5\n",
@@ -389,8 +389,9 @@ TEST_F(HostConfigTest, SavedInputOptionsLoadBackTheSame)
                               "          threshold: 0.75\n"),
               std::string::npos)
         << UserText();
-    EXPECT_NE(UserText().find("roll:\n          source: \"rightx\"\n          invert: false\n          deadzone: 0.3\n"),
-              std::string::npos)
+    EXPECT_NE(
+        UserText().find("roll:\n          source: \"rightx\"\n          invert: false\n          deadzone: 0.3\n"),
+        std::string::npos)
         << UserText();
     ASSERT_EQ(Load(), 1) << error;
     expect_same_input(config.input, in);

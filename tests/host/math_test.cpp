@@ -19,7 +19,7 @@ TEST(Math2, Fractions)
     } cases[] = {
         {1000, 0x8000, 500, 500},
         {1000, 0xFFFF, 1000, 1000},
-        {1000, 0xFFFE, 1000, 999},  // rounded; the long form truncates
+        {1000, 0xFFFE, 1000, 999},    // rounded; the long form truncates
         {1000, 0x1FFFF, 1000, 1000},  // only the low 16 bits of the fraction
         {0x12345678, 0x8000, (0x5678 * 0x8000 + 0x8000) >> 16, 0x1234 * 0x8000 + ((0x5678 * 0x8000) >> 16)},
         {0xFFFFFFFF, 0xFFFF, 0xFFFFFFFF, 0xFFFFFFFF},
@@ -51,7 +51,7 @@ TEST(Math2, ProductOverQuotientWithoutOverflow)
     const struct {
         int32_t a, b, c, result;
     } cases[] = {
-        {100000, 100000, 2, 0x7FFFFFFF},        // 5e9 needs 33 bits
+        {100000, 100000, 2, 0x7FFFFFFF},            // 5e9 needs 33 bits
         {100000, 100000, 3, (int32_t)3333333333u},  // fits in 32 unsigned bits: its pattern
         {-6, 7, 2, -21},
         {6, 7, -2, -21},
@@ -168,15 +168,14 @@ TEST(Color, NearestPaletteEntry)
         const uint8_t *colour;
         int32_t start, end, index;
     } cases[] = {
-        {grey, 0, 5, 1},
-        {grey, 3, 4, 3},  // one entry: that entry
-        {grey, 4, 4, 4},  // empty range: the start
-        {grey, 5, 2, 5},
-        {tie, 2, 4, 2},   // (20,0,0) and (0,20,0) lie equally far: the lower index
+        {grey, 0, 5, 1}, {grey, 3, 4, 3},  // one entry: that entry
+        {grey, 4, 4, 4},                   // empty range: the start
+        {grey, 5, 2, 5}, {tie, 2, 4, 2},   // (20,0,0) and (0,20,0) lie equally far: the lower index
         {grey, 2, 5, 2},
     };
     for (const auto &c : cases)
-        EXPECT_EQ(Color_FindNearestRgbTripletIndex(c.colour, palette, c.start, c.end), c.index) << c.start << "-" << c.end;
+        EXPECT_EQ(Color_FindNearestRgbTripletIndex(c.colour, palette, c.start, c.end), c.index)
+            << c.start << "-" << c.end;
 }
 
 TEST(String, CaseInsensitiveComparisons)
@@ -185,9 +184,9 @@ TEST(String, CaseInsensitiveComparisons)
         const char *a, *b;
         int stricmp, strcmpi;
     } cases[] = {
-        {"Pilot", "PILOT", 0, 0}, {"a", "B", -1, -1},  {"ab", "a", 98, 1},   {"abc", "ABD", -1, -1},
-        {"abc", "ab", 99, 1},     {"", "", 0, 0},      {"", "a", -97, -1},   {"b", "A", 1, 1},
-        {"\xe9", "a", 0xe9 - 'a', 1},
+        {"Pilot", "PILOT", 0, 0}, {"a", "B", -1, -1},   {"ab", "a", 98, 1},
+        {"abc", "ABD", -1, -1},   {"abc", "ab", 99, 1}, {"", "", 0, 0},
+        {"", "a", -97, -1},       {"b", "A", 1, 1},     {"\xe9", "a", 0xe9 - 'a', 1},
     };
     for (const auto &c : cases) {
         EXPECT_EQ(Qor_Stricmp(c.a, c.b), c.stricmp) << c.a << " / " << c.b;

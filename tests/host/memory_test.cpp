@@ -9,7 +9,7 @@ namespace {
 
 // Every test leaves the handle table as it found it.
 class MemoryHandles : public ::testing::Test {
-protected:
+   protected:
     void TearDown() override
     {
         for (MemHandle h : taken)

@@ -19,7 +19,7 @@
 namespace {
 
 class MovieTest : public ::testing::Test {
-protected:
+   protected:
     void SetUp() override
     {
         vfs = Kelvo_GetVfs();
@@ -72,8 +72,7 @@ TEST(MovieSubtitlePath, ReplacesTheLastExtension)
 {
     struct Case {
         const char *in, *out;
-    } cases[] = {{"MOVIES/pod.SNM", "MOVIES/pod.sub"}, {"MOVIES/pod", "MOVIES/pod.sub"},
-                 {"a.b/c.d.e", "a.b/c.d.sub"}};
+    } cases[] = {{"MOVIES/pod.SNM", "MOVIES/pod.sub"}, {"MOVIES/pod", "MOVIES/pod.sub"}, {"a.b/c.d.e", "a.b/c.d.sub"}};
     char out[512];
     for (const Case &c : cases) {
         ASSERT_EQ(Movie_SubtitlePath(c.in, out, sizeof out), 1);
@@ -90,18 +89,20 @@ TEST(MovieSubtitleFade, FadesInHoldsAndFadesOut)
     struct Case {
         uint32_t frame;
         int32_t step;
-    } cases[] = {{99, -1}, {100, 0}, {105, 5}, {109, 9}, {150, 9}, {199, 9},
-                 {200, 9}, {205, 4}, {209, 0}, {210, -2}};
+    } cases[] = {{99, -1}, {100, 0}, {105, 5}, {109, 9}, {150, 9}, {199, 9}, {200, 9}, {205, 4}, {209, 0}, {210, -2}};
     for (const Case &c : cases) EXPECT_EQ(Movie_SubtitleFadeStep(&record, c.frame), c.step) << c.frame;
 }
 
 TEST_F(MovieTest, SubtitleFileRecords)
 {
     std::string long_text(300, 'x');
-    WriteText("MOVIES/talk.sub", "// a comment before the first record\n"
-                                 "-1,400\n255,128,0\n3,6\n12\nHello there\n*\n"
-                                 "10,20\n90,90,90\n8,20\n14\n" + long_text + "\n*\n"
-                                 "1,1\n1,1,1\n30,40\n9\nlost, no separator\n");
+    WriteText("MOVIES/talk.sub",
+              "// a comment before the first record\n"
+              "-1,400\n255,128,0\n3,6\n12\nHello there\n*\n"
+              "10,20\n90,90,90\n8,20\n14\n" +
+                  long_text +
+                  "\n*\n"
+                  "1,1\n1,1,1\n30,40\n9\nlost, no separator\n");
     ASSERT_EQ(Movie_LoadSubtitles("MOVIES/talk.SNM"), 1);
     ASSERT_EQ(g_movieSubtitleCount, 2);
     const MovieSubtitle &a = g_movieSubtitles[0];
@@ -151,9 +152,10 @@ TEST_F(MovieTest, ManifestReplacementsAndMissingMovies)
 {
     SDL_CreateDirectory(dir.Join("remastered").c_str());
     WriteMovie("remastered/pod.mov", 3);
-    WriteText("res/remaster/videos.yaml", "videos:\n"
-                                          "  pod:\n    path: remastered/pod.mov\n"
-                                          "  gone:\n    path: nowhere.mov\n");
+    WriteText("res/remaster/videos.yaml",
+              "videos:\n"
+              "  pod:\n    path: remastered/pod.mov\n"
+              "  gone:\n    path: nowhere.mov\n");
     velmora_test::LogCapture log;
     ASSERT_EQ(Movie_Play("POD", 0), 1);
     EXPECT_STREQ(g_qorMovieTask.path, "remastered/pod.mov");
@@ -179,10 +181,11 @@ TEST_F(MovieTest, CutscenesPlayInFileOrderByPhase)
 {
     WriteMovie("MOVIES/one.SNM", 2);
     WriteMovie("MOVIES/two.SNM", 2);
-    WriteText("cutscene.txt", "one\nsecond\nFirst title\n0\n1\n*\n"
-                              "// a comment inside the table\n"
-                              "two\nx\nSecond title\n0\n// a comment inside a record\n1\n*\n"
-                              "three\nx\nThird\n0\n2\n*\n");
+    WriteText("cutscene.txt",
+              "one\nsecond\nFirst title\n0\n1\n*\n"
+              "// a comment inside the table\n"
+              "two\nx\nSecond title\n0\n// a comment inside a record\n1\n*\n"
+              "three\nx\nThird\n0\n2\n*\n");
     ASSERT_EQ(Cutscene_LoadTable("cutscene.txt"), 1);
     ASSERT_EQ(g_cutsceneCount, 3);
     EXPECT_STREQ(g_cutsceneTable[1].movie_name, "two");

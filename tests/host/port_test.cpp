@@ -62,7 +62,7 @@ QorPortTaskOps fake_ops = {
 };
 
 class Port : public ::testing::Test {
-protected:
+   protected:
     void SetUp() override
     {
         memset(&fake, 0, sizeof fake);

@@ -6,7 +6,7 @@
 namespace {
 
 class Presentation : public ::testing::Test {
-protected:
+   protected:
     void SetUp() override { QorPresentation_SyncToWindow(1920, 1080); }
     void TearDown() override { QorPresentation_SyncToWindow(1920, 1080); }
 };
@@ -24,9 +24,9 @@ TEST_F(Presentation, FrameWidthFollowsTheWindowShape)
     const struct {
         int32_t w, h, width;
     } cases[] = {
-        {1920, 1080, 1920}, {2560, 1080, 2560}, {3440, 1440, 2580}, {1920, 1200, 1728}, {1366, 768, 1920},
-        {1280, 1024, 1440}, {800, 600, 1440},   {1080, 1920, 1440}, {5120, 1440, 3840}, {7680, 1080, 3840},
-        {1, 1, 1440},       {3001, 1080, 3000},
+        {1920, 1080, 1920}, {2560, 1080, 2560}, {3440, 1440, 2580}, {1920, 1200, 1728},
+        {1366, 768, 1920},  {1280, 1024, 1440}, {800, 600, 1440},   {1080, 1920, 1440},
+        {5120, 1440, 3840}, {7680, 1080, 3840}, {1, 1, 1440},       {3001, 1080, 3000},
     };
     for (const auto &c : cases) {
         // From another width, so that the platform hears of every case.
@@ -88,8 +88,8 @@ TEST_F(Presentation, CanvasToClassic)
     const struct {
         int32_t x, y, inside, cx, cy;
     } cases[] = {
-        {240, 0, 1, 0, 0}, {1679, 1079, 1, 639, 479}, {1680, 1080, 0, 639, 479}, {100, 500, 0, 0, 222},
-        {241, 1, 1, 0, 0}, {960, 540, 1, 320, 240},
+        {240, 0, 1, 0, 0},     {1679, 1079, 1, 639, 479}, {1680, 1080, 0, 639, 479},
+        {100, 500, 0, 0, 222}, {241, 1, 1, 0, 0},         {960, 540, 1, 320, 240},
     };
     for (const auto &c : cases) {
         int32_t cx = -1, cy = -1;

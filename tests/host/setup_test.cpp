@@ -26,7 +26,7 @@ using velmora_test::TempDir;
 enum { CHOOSE = 1, TRY_AGAIN = 2, QUIT = 3, CLOSED = -1 };
 
 class SetupTest : public ::testing::Test {
-protected:
+   protected:
     void SetUp() override
     {
         KelvoInitDesc desc = {};
@@ -50,7 +50,8 @@ protected:
     {
         reason[0] = accepted[0] = 0;
         quit = -7;
-        return QorSetup_SettleGameData(vfs, launch, remembered, accepted, sizeof accepted, &quit, reason, sizeof reason);
+        return QorSetup_SettleGameData(vfs, launch, remembered, accepted, sizeof accepted, &quit, reason,
+                                       sizeof reason);
     }
 
     KelvoVfs *vfs = nullptr;
@@ -87,8 +88,8 @@ TEST_F(SetupTest, CheckOfTheSixRequiredFiles)
 TEST_F(SetupTest, LowerCaseNamesAndBackslashedFoldersPass)
 {
     TempDir lower;
-    for (const char *file : {"resdata.txt", "flightmodels/spacecraft0.lst", "missions/Mission.lst", "movies/prologue.snm",
-                             "movies/Battle1.snm", "wave/frontend/b1m1/n010101.wav"})
+    for (const char *file : {"resdata.txt", "flightmodels/spacecraft0.lst", "missions/Mission.lst",
+                             "movies/prologue.snm", "movies/Battle1.snm", "wave/frontend/b1m1/n010101.wav"})
         ASSERT_TRUE(formats::WriteText(lower.Join("Game"), file, "x"));
     std::string backslashed = lower.path() + "\\Game";
     ASSERT_EQ(Validate(backslashed), 1) << reason;
@@ -120,9 +121,10 @@ TEST_F(SetupTest, FirstLaunchPromptThenPicker)
     EXPECT_EQ(box.title, "Set up Velmora");
     EXPECT_EQ(box.buttons, (std::vector<std::string>{"Choose Game Folder", "Quit"}));
     EXPECT_EQ(box.message.rfind("Velmora requires data files from an original Drakmoor installation.\n\n", 0), 0u);
-    EXPECT_NE(box.message.find(":\n\n    FLIGHTMODELS\n    FRONTRES\n    MISSIONS\n    MOVIES\n    RESDATA\n    WAVE\n\n"
-                               "The selected location will be validated and remembered."),
-              std::string::npos)
+    EXPECT_NE(
+        box.message.find(":\n\n    FLIGHTMODELS\n    FRONTRES\n    MISSIONS\n    MOVIES\n    RESDATA\n    WAVE\n\n"
+                         "The selected location will be validated and remembered."),
+        std::string::npos)
         << box.message;
     ASSERT_EQ(dialogs.folder_requests.size(), 1u);
     EXPECT_STREQ(dialogs.folder_requests[0].title, "Select your original Drakmoor game directory");
@@ -145,7 +147,8 @@ TEST_F(SetupTest, InvalidPickThenValidPickIsAccepted)
     EXPECT_EQ(box.kind, 1u);
     EXPECT_EQ(box.title, "Invalid Drakmoor game directory");
     EXPECT_EQ(box.buttons, (std::vector<std::string>{"Choose Another Folder", "Quit"}));
-    EXPECT_EQ(box.message, "The selected folder is not a complete Drakmoor data directory.\n\nSelected:\n" + bad.path() +
+    EXPECT_EQ(box.message, "The selected folder is not a complete Drakmoor data directory.\n\nSelected:\n" +
+                               bad.path() +
                                "\n\nselected directory is missing 'RESDATA.TXT'\n\nSelect an installed game folder "
                                "containing FLIGHTMODELS, MISSIONS, and RESDATA.TXT.");
 }

@@ -12,7 +12,7 @@
 namespace {
 
 class SnapshotExportTest : public ::testing::Test {
-protected:
+   protected:
     void SetUp() override { reset(); }
     void TearDown() override { reset(); }
     static void reset()
@@ -90,8 +90,8 @@ TEST_F(SnapshotExportTest, ModelNameAndTextureQueries)
     EXPECT_EQ(QorSnapshotExport_ModelName(557), nullptr);
 
     uint16_t frames[2 * 8] = {};
-    frames[0] = 11, frames[1] = 12;       // frame 1
-    frames[8] = 21, frames[9] = 22;       // frame 2 (every fourth entry)
+    frames[0] = 11, frames[1] = 12;  // frame 1
+    frames[8] = 21, frames[9] = 22;  // frame 2 (every fourth entry)
     ModelTypeEntry *e = &g_modelTypeTable[237];
     e->frames = frames;
     e->line = 2;
@@ -148,8 +148,8 @@ TEST_F(SnapshotExportTest, Colours)
 
 TEST_F(SnapshotExportTest, ColourCodes)
 {
-    const int32_t cases[][2] = {{0x40, 44}, {0x53, 63}, {0x54, 213}, {0x55, 213}, {0x56, 212}, {0x57, 211},
-                                {0x58, 44}, {0x5B, 47}, {0x5C, 44}, {0x5F, 47}, {0x3F, 0x3F}, {0x60, 0x60}};
+    const int32_t cases[][2] = {{0x40, 44}, {0x53, 63}, {0x54, 213}, {0x55, 213}, {0x56, 212},  {0x57, 211},
+                                {0x58, 44}, {0x5B, 47}, {0x5C, 44},  {0x5F, 47},  {0x3F, 0x3F}, {0x60, 0x60}};
     for (const auto &c : cases) EXPECT_EQ(QorSnapshotExport_FlightColorCodePaletteIndex(c[0]), c[1]) << c[0];
     const uint8_t saved = g_flightColorEscapeBypassChar;
     g_flightColorEscapeBypassChar = 0x41;

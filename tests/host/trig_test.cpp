@@ -35,7 +35,8 @@ TEST(Trig, ArctangentTableHasElevenEntriesOneLower)
     for (int i : {65, 92, 93, 136, 151, 168, 174, 206, 223, 230, 253})
         low[i] = (int)llround(65536.0 * atan(i / 256.0) / (2 * M_PI)) - 1;
     low[257] = 8192;  // the last entry repeats
-    ExpectTableMatches(g_arctantable, 258, 256, [](int i) { return 65536.0 * atan(i / 256.0) / (2 * M_PI); }, low);
+    ExpectTableMatches(
+        g_arctantable, 258, 256, [](int i) { return 65536.0 * atan(i / 256.0) / (2 * M_PI); }, low);
     EXPECT_EQ(g_arctantable[0], 0);
     EXPECT_EQ(g_arctantable[256], 8192);
 }
@@ -175,13 +176,9 @@ TEST(Trig, WordAndDwordMultiplications)
         uint16_t a;
         int16_t sine;
     } words[] = {
-        {1000, 0x4000, 1000},  // sin 90 degrees is 65,534 / 65,536 and rounds up
+        {1000, 0x4000, 1000},    // sin 90 degrees is 65,534 / 65,536 and rounds up
         {-1000, 0x4000, -1001},  // negative products round toward minus infinity
-        {1000, 0xC000, -1001},
-        {-1000, 0xC000, 1000},
-        {0, 0x4000, 0},
-        {-32768, 0x4000, -32768},
-        {1000, 0, 0},
+        {1000, 0xC000, -1001},  {-1000, 0xC000, 1000}, {0, 0x4000, 0}, {-32768, 0x4000, -32768}, {1000, 0, 0},
     };
     for (const auto &c : words) EXPECT_EQ(trig2_sinewordmult(c.v, c.a), c.sine) << c.v << " " << c.a;
     EXPECT_EQ(trig2_cosinewordmult(1000, 0), 1000);

@@ -10,7 +10,7 @@
 namespace {
 
 class DInputTest : public ::testing::Test {
-protected:
+   protected:
     void SetUp() override
     {
         memset(&g_kelvo.input, 0, sizeof g_kelvo.input);
@@ -68,16 +68,44 @@ TEST(DInputKeys, ScancodeToKeyCode)
         int scancode;
         uint8_t dik;
     } cases[] = {
-        {SDL_SCANCODE_A, 0x1E}, {SDL_SCANCODE_Q, 0x10}, {SDL_SCANCODE_W, 0x11}, {SDL_SCANCODE_Z, 0x2C},
-        {SDL_SCANCODE_1, 0x02}, {SDL_SCANCODE_0, 0x0B}, {SDL_SCANCODE_ESCAPE, 0x01}, {SDL_SCANCODE_RETURN, 0x1C},
-        {SDL_SCANCODE_SPACE, 0x39}, {SDL_SCANCODE_F1, 0x3B}, {SDL_SCANCODE_F10, 0x44}, {SDL_SCANCODE_F11, 0x57},
-        {SDL_SCANCODE_F12, 0x58}, {SDL_SCANCODE_PRINTSCREEN, 0xB7}, {SDL_SCANCODE_PAUSE, 0xC5},
-        {SDL_SCANCODE_KP_DIVIDE, 0xB5}, {SDL_SCANCODE_KP_ENTER, 0x9C}, {SDL_SCANCODE_RCTRL, 0x9D},
-        {SDL_SCANCODE_RALT, 0xB8}, {SDL_SCANCODE_KP_1, 0x4F}, {SDL_SCANCODE_KP_2, 0x50}, {SDL_SCANCODE_KP_3, 0x51},
-        {SDL_SCANCODE_KP_4, 0x4B}, {SDL_SCANCODE_KP_5, 0x4C}, {SDL_SCANCODE_KP_6, 0x4D}, {SDL_SCANCODE_KP_7, 0x47},
-        {SDL_SCANCODE_KP_8, 0x48}, {SDL_SCANCODE_KP_9, 0x49}, {SDL_SCANCODE_KP_0, 0x52}, {SDL_SCANCODE_UP, 0xC8},
-        {SDL_SCANCODE_DELETE, 0xD3}, {SDL_SCANCODE_NUMLOCKCLEAR, 0}, {SDL_SCANCODE_NONUSHASH, 0},
-        {SDL_SCANCODE_LGUI, 0}, {SDL_SCANCODE_RGUI, 0}, {511, 0}, {512, 0}, {-1, 0},
+        {SDL_SCANCODE_A, 0x1E},
+        {SDL_SCANCODE_Q, 0x10},
+        {SDL_SCANCODE_W, 0x11},
+        {SDL_SCANCODE_Z, 0x2C},
+        {SDL_SCANCODE_1, 0x02},
+        {SDL_SCANCODE_0, 0x0B},
+        {SDL_SCANCODE_ESCAPE, 0x01},
+        {SDL_SCANCODE_RETURN, 0x1C},
+        {SDL_SCANCODE_SPACE, 0x39},
+        {SDL_SCANCODE_F1, 0x3B},
+        {SDL_SCANCODE_F10, 0x44},
+        {SDL_SCANCODE_F11, 0x57},
+        {SDL_SCANCODE_F12, 0x58},
+        {SDL_SCANCODE_PRINTSCREEN, 0xB7},
+        {SDL_SCANCODE_PAUSE, 0xC5},
+        {SDL_SCANCODE_KP_DIVIDE, 0xB5},
+        {SDL_SCANCODE_KP_ENTER, 0x9C},
+        {SDL_SCANCODE_RCTRL, 0x9D},
+        {SDL_SCANCODE_RALT, 0xB8},
+        {SDL_SCANCODE_KP_1, 0x4F},
+        {SDL_SCANCODE_KP_2, 0x50},
+        {SDL_SCANCODE_KP_3, 0x51},
+        {SDL_SCANCODE_KP_4, 0x4B},
+        {SDL_SCANCODE_KP_5, 0x4C},
+        {SDL_SCANCODE_KP_6, 0x4D},
+        {SDL_SCANCODE_KP_7, 0x47},
+        {SDL_SCANCODE_KP_8, 0x48},
+        {SDL_SCANCODE_KP_9, 0x49},
+        {SDL_SCANCODE_KP_0, 0x52},
+        {SDL_SCANCODE_UP, 0xC8},
+        {SDL_SCANCODE_DELETE, 0xD3},
+        {SDL_SCANCODE_NUMLOCKCLEAR, 0},
+        {SDL_SCANCODE_NONUSHASH, 0},
+        {SDL_SCANCODE_LGUI, 0},
+        {SDL_SCANCODE_RGUI, 0},
+        {511, 0},
+        {512, 0},
+        {-1, 0},
     };
     for (const Case &c : cases) EXPECT_EQ(DInput_KeyFromScancode(c.scancode), c.dik) << c.scancode;
     int mapped = 0;
@@ -172,10 +200,12 @@ TEST_F(DInputTest, FocusAndPauseKeepReleasesOnly)
     EXPECT_EQ(drain(keyboard, events, 4), 1u);
 
     // Paused: no press events, but the key state follows and releases arrive.
-    frame([](KelvoInputState &in) {
-        press(in, SDL_SCANCODE_A);
-        release(in, SDL_SCANCODE_W);
-    }, 1);
+    frame(
+        [](KelvoInputState &in) {
+            press(in, SDL_SCANCODE_A);
+            release(in, SDL_SCANCODE_W);
+        },
+        1);
     uint8_t keys[256];
     keyboard->vtbl->GetDeviceState(keyboard, 256, keys);
     EXPECT_EQ(keys[0x1E], 0x80);
@@ -249,7 +279,7 @@ TEST_F(DInputTest, MouseMotionCarriesFractions)
     EXPECT_EQ(state.lY, 1);
     EXPECT_EQ(state.lZ, 2);
     ASSERT_EQ(mouse->vtbl->GetDeviceState(mouse, sizeof state, &state), DI_OK);
-    EXPECT_EQ(state.lX, 0);  // reset by the read
+    EXPECT_EQ(state.lX, 0);                // reset by the read
     EXPECT_EQ(state.rgbButtons[0], 0x80);  // the buttons stay
 
     // Paused frames do not sample the mouse; outside relative mode nothing moves or clicks.

@@ -10,7 +10,7 @@
 namespace {
 
 class DSoundTest : public ::testing::Test {
-protected:
+   protected:
     void SetUp() override
     {
         ASSERT_EQ(Kelvo_AudioInitWithoutDevice(1024), 1);
@@ -61,8 +61,7 @@ TEST(DSoundTables, GainPanAndPitch)
     struct Gain {
         int32_t volume;
         float gain;
-    } gains[] = {{-10000, 0.0f}, {-9999, 1.001152e-05f}, {-2000, 0.1f}, {-1000, 0.31622776f}, {0, 1.0f},
-                 {500, 1.0f}};
+    } gains[] = {{-10000, 0.0f}, {-9999, 1.001152e-05f}, {-2000, 0.1f}, {-1000, 0.31622776f}, {0, 1.0f}, {500, 1.0f}};
     for (const Gain &g : gains) EXPECT_NEAR(DSound_GainFromVolume(g.volume), g.gain, 1e-6f) << g.volume;
     struct Pan {
         int32_t pan;

@@ -30,7 +30,7 @@ int fake_rumble(uint16_t low, uint16_t high, uint32_t duration, void *context)
 }
 
 class ForceFeedbackTest : public ::testing::Test {
-protected:
+   protected:
     void SetUp() override
     {
         controller = FakeController();
@@ -83,7 +83,7 @@ TEST(ForceFeedbackTables, Strengths)
     struct Case {
         uint32_t magnitude, effect_gain, device_gain;
         uint16_t strength;
-    } cases[] = {{10000, 10000, 10000, 0xFFFF}, {5000, 10000, 10000, 32767}, {3000, 10000, 5000, 9830},
+    } cases[] = {{10000, 10000, 10000, 0xFFFF}, {5000, 10000, 10000, 32767},   {3000, 10000, 5000, 9830},
                  {0, 10000, 10000, 0},          {20000, 10000, 10000, 0xFFFF}, {10001, 10000, 10000, 0xFFFF}};
     for (const Case &c : cases)
         EXPECT_EQ(DInput_RumbleStrength(c.magnitude, c.effect_gain, c.device_gain), c.strength) << c.magnitude;

@@ -18,7 +18,7 @@
 namespace {
 
 class VideoTest : public ::testing::Test {
-protected:
+   protected:
     void SetUp() override
     {
         memset(&vfs, 0, sizeof vfs);
@@ -67,7 +67,8 @@ protected:
     }
 
     // Runs frames until the predicate holds or the time is up; 1 when it held.
-    template <typename F> int RunUntil(F done, int limit_ms = 3000)
+    template <typename F>
+    int RunUntil(F done, int limit_ms = 3000)
     {
         uint64_t end = SDL_GetTicks() + (uint64_t)limit_ms;
         while (SDL_GetTicks() < end) {
@@ -281,10 +282,8 @@ TEST(VideoPlacement, FitFillAndStretch)
         int mode, dw, dh;
         KelvoRect expect;
     } cases[] = {
-        {KELVO_VIDEO_FIT, 640, 480, {240, 0, 1440, 1080}},
-        {KELVO_VIDEO_FILL, 640, 480, {0, -180, 1920, 1440}},
-        {KELVO_VIDEO_STRETCH, 640, 480, {0, 0, 1920, 1080}},
-        {KELVO_VIDEO_FIT, 0, 480, {0, 0, 1920, 1080}},
+        {KELVO_VIDEO_FIT, 640, 480, {240, 0, 1440, 1080}},   {KELVO_VIDEO_FILL, 640, 480, {0, -180, 1920, 1440}},
+        {KELVO_VIDEO_STRETCH, 640, 480, {0, 0, 1920, 1080}}, {KELVO_VIDEO_FIT, 0, 480, {0, 0, 1920, 1080}},
         {KELVO_VIDEO_FIT, 1920, 540, {0, 270, 1920, 540}},
     };
     for (const Case &c : cases) {

@@ -21,7 +21,7 @@ int fill_sample(KelvoCompatJoystickState *state, void *context)
 }
 
 class JoystickTest : public ::testing::Test {
-protected:
+   protected:
     void SetUp() override
     {
         source.state = {{0x1000, 0x8000, 0xFFFF, 0}, 0, 12, -1, 0, "Flight Stick Pro"};
@@ -84,8 +84,9 @@ TEST_F(JoystickTest, Positions)
         int32_t pov;
         uint32_t button_number, pov_value;
     } cases[] = {
-        {0xC, 16, -1, 3, 0xFFFF}, {0, 16, 0, 0, 0},           {1u << 20, 16, 1, 0, 9000},
-        {1u << 20, 32, 2, 21, 18000}, {0x80000001u, 32, 3, 1, 27000}, {0x80000000u, 40, 3, 32, 27000},
+        {0xC, 16, -1, 3, 0xFFFF},       {0, 16, 0, 0, 0},
+        {1u << 20, 16, 1, 0, 9000},     {1u << 20, 32, 2, 21, 18000},
+        {0x80000001u, 32, 3, 1, 27000}, {0x80000000u, 40, 3, 32, 27000},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.buttons);

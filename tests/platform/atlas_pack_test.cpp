@@ -43,7 +43,8 @@ TEST(KelvoAtlasPack, ManyRectanglesNeverOverlap)
         ASSERT_LE(r.y + r.height + padding, used);
         for (int y = r.y - padding; y < r.y + r.height + padding; ++y)
             for (int x = r.x - padding; x < r.x + r.width + padding; ++x) {
-                ASSERT_EQ(owner[(size_t)y * width + x], -1) << "rectangles " << r.index << " and " << owner[(size_t)y * width + x];
+                ASSERT_EQ(owner[(size_t)y * width + x], -1)
+                    << "rectangles " << r.index << " and " << owner[(size_t)y * width + x];
                 owner[(size_t)y * width + x] = r.index;
             }
     }
@@ -61,7 +62,8 @@ TEST(KelvoAtlasPack, BlitPaddingModes)
         const uint8_t expected_clamp[4] = {1, 1, 2, 2}, expected_wrap[4] = {2, 1, 2, 1};
         for (int y = 0; y < 3; ++y)
             for (int x = 0; x < 4; ++x)
-                EXPECT_EQ(page[(y * 4 + x) * 4], mode ? expected_wrap[x] : expected_clamp[x]) << mode << " " << x << "," << y;
+                EXPECT_EQ(page[(y * 4 + x) * 4], mode ? expected_wrap[x] : expected_clamp[x])
+                    << mode << " " << x << "," << y;
     }
     std::vector<uint8_t> page(4 * 3 * 4, 0);
     EXPECT_EQ(Kelvo_AtlasBlitRgba8(page.data(), 4, 3, image, 2, 1, 0, 1, 1, 0), 0) << "padding left of the page";

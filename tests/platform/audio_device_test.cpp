@@ -28,7 +28,7 @@ TEST(AudioDevice, DiskDriverReceivesTheProgramsMix)
     std::vector<int16_t> clip_samples(frames * 2);
     for (int i = 0; i < frames; ++i) {
         clip_samples[i * 2] = (int16_t)(1001 + i);
-        clip_samples[i * 2 + 1] = (int16_t)-(2001 + i);
+        clip_samples[i * 2 + 1] = (int16_t) - (2001 + i);
     }
     KelvoAudioHandle clip = Kelvo_AudioClipCreate(clip_samples.data(), frames, 48000, 2, 1);
     KelvoAudioHandle voice = Kelvo_AudioVoicePlay(clip, 0.5f, 0.0f, 1.0f, 0);

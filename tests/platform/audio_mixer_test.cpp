@@ -10,7 +10,7 @@
 namespace {
 
 class MixerTest : public ::testing::Test {
-protected:
+   protected:
     void SetUp() override { ASSERT_EQ(Kelvo_AudioInitWithoutDevice(1024), 1); }
     void TearDown() override { Kelvo_AudioShutdown(); }
 
@@ -45,8 +45,8 @@ TEST_F(MixerTest, LinearPanLaw)
     struct Case {
         float pan;
         int left, right;
-    } cases[] = {{-2.0f, 1000, 0}, {-1.0f, 1000, 0}, {-0.5f, 1000, 500}, {0.0f, 1000, 1000},
-                 {0.25f, 750, 1000}, {1.0f, 0, 1000}, {3.0f, 0, 1000}};
+    } cases[] = {{-2.0f, 1000, 0},   {-1.0f, 1000, 0}, {-0.5f, 1000, 500}, {0.0f, 1000, 1000},
+                 {0.25f, 750, 1000}, {1.0f, 0, 1000},  {3.0f, 0, 1000}};
     KelvoAudioHandle clip = constant_clip(2000);
     for (const Case &c : cases) {
         SCOPED_TRACE(c.pan);
@@ -124,20 +124,18 @@ TEST_F(MixerTest, ThreeDimensionalAttenuationAndPan)
         float min_distance, max_distance, rolloff;
         int left, right;
     } cases[] = {
-        {"ahead at 10", {0, 10, 0}, 1, 0, 1, 707, 707},          // 0.1 x cos(pi/4)
-        {"ahead at 0.5", {0, 0.5f, 0}, 1, 0, 1, 7071, 7071},     // inside the reference distance
-        {"right at 10", {10, 0, 0}, 1, 0, 1, 0, 1000},
-        {"left at 10", {-10, 0, 0}, 1, 0, 1, 1000, 0},
-        {"limited by max", {0, 100, 0}, 1, 10, 1, 707, 707},
-        {"minimum 0 means 1", {0, 10, 0}, 0, 0, 1, 707, 707},
-        {"minimum 5", {0, 10, 0}, 5, 0, 1, 3535, 3535},           // 5 / (5 + 5)
+        {"ahead at 10", {0, 10, 0}, 1, 0, 1, 707, 707},       // 0.1 x cos(pi/4)
+        {"ahead at 0.5", {0, 0.5f, 0}, 1, 0, 1, 7071, 7071},  // inside the reference distance
+        {"right at 10", {10, 0, 0}, 1, 0, 1, 0, 1000},       {"left at 10", {-10, 0, 0}, 1, 0, 1, 1000, 0},
+        {"limited by max", {0, 100, 0}, 1, 10, 1, 707, 707}, {"minimum 0 means 1", {0, 10, 0}, 0, 0, 1, 707, 707},
+        {"minimum 5", {0, 10, 0}, 5, 0, 1, 3535, 3535},  // 5 / (5 + 5)
         {"no rolloff", {0, 10, 0}, 1, 0, 0, 7071, 7071},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         Kelvo_AudioSetDistanceModel(1.0f, c.rolloff, 0.0f);
-        KelvoAudioHandle voice = Kelvo_AudioVoicePlay3D(clip, 1.0f, 1.0f, 1, c.position, c.min_distance,
-                                                        c.max_distance);
+        KelvoAudioHandle voice =
+            Kelvo_AudioVoicePlay3D(clip, 1.0f, 1.0f, 1, c.position, c.min_distance, c.max_distance);
         ASSERT_NE(voice, 0u);
         auto [left, right] = mix();
         EXPECT_EQ(left, c.left);
@@ -161,7 +159,7 @@ TEST_F(MixerTest, ThreeDimensionalVoiceWithoutListener)
     KelvoAudioHandle clip = constant_clip(10000);
     const float far_away[3] = {500, 0, 0};
     KelvoAudioHandle voice = Kelvo_AudioVoicePlay3D(clip, 1.0f, 1.0f, 1, far_away, 1, 0);
-    EXPECT_EQ(mix(), std::make_pair(7071, 7071));  // 0.70710677 on both sides, no attenuation
+    EXPECT_EQ(mix(), std::make_pair(7071, 7071));    // 0.70710677 on both sides, no attenuation
     EXPECT_EQ(voice_slot(voice)->position, 1024.0);  // and no Doppler
     KelvoAudioHandle nowhere = Kelvo_AudioVoicePlay3D(clip, 0.5f, 1.0f, 1, nullptr, 1, 0);
     EXPECT_FLOAT_EQ(voice_slot(nowhere)->position_3d[0], 0.0f);
@@ -252,7 +250,7 @@ TEST_F(MixerTest, DestroyedClipLivesUntilItsLastVoiceEnds)
     KelvoAudioHandle voice = Kelvo_AudioVoicePlay(clip, 1, 0, 1, 0);
     Kelvo_AudioClipDestroy(clip);
     EXPECT_EQ(g_audio.clips[clip & 0xFFFF].release_pending, 1);
-    EXPECT_EQ(mix(50).first, 500);  // still plays
+    EXPECT_EQ(mix(50).first, 500);                                   // still plays
     KelvoAudioHandle late = Kelvo_AudioVoicePlay(clip, 1, 0, 1, 0);  // and still starts voices
     EXPECT_NE(late, 0u);
     Kelvo_AudioVoiceStop(late);

@@ -18,7 +18,7 @@ uint64_t fake_clock(void) { return fake_now.load(); }
 const uint64_t device_buffer_ns = 1024ull * 1000000000ull / 48000ull;
 
 class StreamTest : public ::testing::Test {
-protected:
+   protected:
     void SetUp() override
     {
         fake_now = 1000000000ull;
@@ -44,7 +44,7 @@ protected:
         std::vector<int16_t> data(count * 2);
         for (int i = 0; i < count; ++i) {
             data[i * 2] = (int16_t)(first + i);
-            data[i * 2 + 1] = (int16_t)-(first + i);
+            data[i * 2 + 1] = (int16_t) - (first + i);
         }
         return data;
     }
@@ -168,7 +168,7 @@ TEST_F(StreamTest, DevicePauseIsNotHeard)
     std::vector<int16_t> data(96000, 1);
     Kelvo_AudioStreamWrite(stream, data.data(), 96000);
     Kelvo_AudioStreamPlay(stream);
-    mix(40);  // 40,960 frames consumed
+    mix(40);                                   // 40,960 frames consumed
     fake_now += device_buffer_ns + 100000000;  // 4,800 frames heard
     Kelvo_AudioSetPaused(1);
     EXPECT_EQ(g_audio.device_paused, 1);

@@ -17,7 +17,7 @@ using velmora_test::LogCapture;
 using velmora_test::TempDir;
 
 class ConfigFileTest : public ::testing::Test {
-protected:
+   protected:
     void SetUp() override
     {
         KelvoVfsDesc desc = {};
@@ -45,7 +45,8 @@ protected:
         char *text = nullptr;
         uint64_t length = 0;
         KelvoConfigError error;
-        if (!KelvoConfigFile_SerializeYaml(document, &text, &length, &error)) return "<fail: " + std::string(error.message) + ">";
+        if (!KelvoConfigFile_SerializeYaml(document, &text, &length, &error))
+            return "<fail: " + std::string(error.message) + ">";
         std::string out(text, length);
         KelvoConfigFile_FreeSerialized(text);
         return out;
@@ -66,25 +67,30 @@ std::string describe(const KelvoConfigNode *node)
 {
     char number[64];
     switch (KelvoConfigNode_Type(node)) {
-    case KELVO_CONFIG_NULL: return "null";
-    case KELVO_CONFIG_BOOL: return KelvoConfigNode_Bool(node, 0) ? "bool:1" : "bool:0";
-    case KELVO_CONFIG_INT: return "int:" + std::to_string(KelvoConfigNode_Int(node, 0));
-    case KELVO_CONFIG_NUMBER:
-        snprintf(number, sizeof number, "number:%.17g", KelvoConfigNode_Float(node, 0));
-        return number;
-    case KELVO_CONFIG_STRING: return "string:" + std::string(KelvoConfigNode_String(node, ""));
-    case KELVO_CONFIG_MAP: {
-        std::string out = "{";
-        for (uint64_t i = 0; i < KelvoConfigNode_MapCount(node); ++i)
-            out += std::string(KelvoConfigNode_MapKeyAt(node, i)) + "=" + describe(KelvoConfigNode_MapValueAt(node, i)) + ";";
-        return out + "}";
-    }
-    case KELVO_CONFIG_SEQUENCE: {
-        std::string out = "[";
-        for (uint64_t i = 0; i < KelvoConfigNode_SequenceCount(node); ++i)
-            out += describe(KelvoConfigNode_SequenceGet(node, i)) + ",";
-        return out + "]";
-    }
+        case KELVO_CONFIG_NULL:
+            return "null";
+        case KELVO_CONFIG_BOOL:
+            return KelvoConfigNode_Bool(node, 0) ? "bool:1" : "bool:0";
+        case KELVO_CONFIG_INT:
+            return "int:" + std::to_string(KelvoConfigNode_Int(node, 0));
+        case KELVO_CONFIG_NUMBER:
+            snprintf(number, sizeof number, "number:%.17g", KelvoConfigNode_Float(node, 0));
+            return number;
+        case KELVO_CONFIG_STRING:
+            return "string:" + std::string(KelvoConfigNode_String(node, ""));
+        case KELVO_CONFIG_MAP: {
+            std::string out = "{";
+            for (uint64_t i = 0; i < KelvoConfigNode_MapCount(node); ++i)
+                out += std::string(KelvoConfigNode_MapKeyAt(node, i)) + "=" +
+                       describe(KelvoConfigNode_MapValueAt(node, i)) + ";";
+            return out + "}";
+        }
+        case KELVO_CONFIG_SEQUENCE: {
+            std::string out = "[";
+            for (uint64_t i = 0; i < KelvoConfigNode_SequenceCount(node); ++i)
+                out += describe(KelvoConfigNode_SequenceGet(node, i)) + ",";
+            return out + "]";
+        }
     }
     return "?";
 }
@@ -155,7 +161,8 @@ TEST_F(ConfigFileTest, PathLookups)
     ASSERT_EQ(Load("a: [1, 2, {b: 3}]\nm: {x: {y: [[7, 8]]}}\nd: 1\nd: 2\n"), 1);
     EXPECT_EQ(describe(KelvoConfigFile_GetNode(doc, "a[2].b")), "int:3");
     EXPECT_EQ(describe(KelvoConfigFile_GetNode(doc, "m.x.y[0][1]")), "int:8");
-    for (const char *bad : {"a[3]", "a.2", "a[x]", "a[2].", ".a", "a..b", "a[]", "a[2]b", "A", "a[18446744073709551617]"})
+    for (const char *bad :
+         {"a[3]", "a.2", "a[x]", "a[2].", ".a", "a..b", "a[]", "a[2]b", "A", "a[18446744073709551617]"})
         EXPECT_EQ(KelvoConfigFile_GetNode(doc, bad), nullptr) << bad;
     EXPECT_EQ(KelvoConfigFile_GetNode(doc, ""), KelvoConfigFile_Root(doc));
     EXPECT_EQ(KelvoConfigFile_GetInt(doc, "d", 0), 1) << "duplicate keys: the first wins";
@@ -359,8 +366,15 @@ TEST_F(ConfigFileTest, NumbersAreWrittenShortestThatReadsBack)
         double value;
         const char *text;
     } rows[] = {
-        {1.0, "1.0"}, {0.15, "0.15"}, {-0.0, "-0.0"}, {2.5, "2.5"}, {100.0, "1.0e+02"}, {1920.0, "1.92e+03"},
-        {0.1 + 0.2, "0.30000000000000004"}, {1e-300, "1.0e-300"}, {123456789.0, "123456789.0"},
+        {1.0, "1.0"},
+        {0.15, "0.15"},
+        {-0.0, "-0.0"},
+        {2.5, "2.5"},
+        {100.0, "1.0e+02"},
+        {1920.0, "1.92e+03"},
+        {0.1 + 0.2, "0.30000000000000004"},
+        {1e-300, "1.0e-300"},
+        {123456789.0, "123456789.0"},
     };
     KelvoConfigError error;
     for (const Row &row : rows) {

@@ -63,7 +63,7 @@ TEST(MessageBox, ChosenIdAndDisplayFailure)
 }
 
 class FolderDialogTest : public ::testing::Test {
-protected:
+   protected:
     // The picker needs the platform up; a pretend flag is enough for these paths.
     void SetUp() override { g_kelvo.initialised = 1; }
     void TearDown() override { g_kelvo.initialised = 0; }
@@ -103,9 +103,6 @@ TEST_F(FolderDialogTest, Outcomes)
     EXPECT_EQ(Kelvo_PollFolderDialog(nullptr, nullptr, 0, nullptr, 0), KELVO_FOLDER_DIALOG_FAILED);
 }
 
-TEST(FolderDialog, NeedsThePlatform)
-{
-    EXPECT_EQ(Kelvo_ShowOpenFolderDialog(nullptr), nullptr);
-}
+TEST(FolderDialog, NeedsThePlatform) { EXPECT_EQ(Kelvo_ShowOpenFolderDialog(nullptr), nullptr); }
 
 }  // namespace

@@ -1,6 +1,6 @@
 // Start-up, shutdown, the quit and fatal flags.
-#include <SDL3/SDL_hints.h>
 #include <SDL3/SDL_filesystem.h>
+#include <SDL3/SDL_hints.h>
 #include <SDL3/SDL_init.h>
 #include <gtest/gtest.h>
 #include <string.h>
@@ -21,7 +21,7 @@ using velmora_test::ScriptedDialogs;
 KelvoInitDesc basic_desc() { return platform_test::session_desc(); }
 
 class KelvoInitTest : public ::testing::Test {
-protected:
+   protected:
     void TearDown() override { Kelvo_Shutdown(); }
 };
 

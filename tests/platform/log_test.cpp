@@ -15,9 +15,9 @@ TEST(Log, LevelsMapToSdlPriorities)
         int level;
         SDL_LogPriority priority;
     } cases[] = {
-        {0, SDL_LOG_PRIORITY_TRACE},   {1, SDL_LOG_PRIORITY_VERBOSE}, {2, SDL_LOG_PRIORITY_DEBUG},
-        {3, SDL_LOG_PRIORITY_INFO},    {4, SDL_LOG_PRIORITY_WARN},    {5, SDL_LOG_PRIORITY_ERROR},
-        {6, SDL_LOG_PRIORITY_CRITICAL}, {9, SDL_LOG_PRIORITY_INFO},   {-1, SDL_LOG_PRIORITY_INFO},
+        {0, SDL_LOG_PRIORITY_TRACE},    {1, SDL_LOG_PRIORITY_VERBOSE}, {2, SDL_LOG_PRIORITY_DEBUG},
+        {3, SDL_LOG_PRIORITY_INFO},     {4, SDL_LOG_PRIORITY_WARN},    {5, SDL_LOG_PRIORITY_ERROR},
+        {6, SDL_LOG_PRIORITY_CRITICAL}, {9, SDL_LOG_PRIORITY_INFO},    {-1, SDL_LOG_PRIORITY_INFO},
     };
     for (const auto &c : cases) {
         LogCapture log;

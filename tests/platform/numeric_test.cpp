@@ -10,7 +10,7 @@
 namespace {
 
 class NumericTest : public ::testing::Test {
-protected:
+   protected:
     void SetUp() override
     {
         // tools/setup.sh generates this locale; the cases must hold under it.
@@ -28,15 +28,8 @@ TEST_F(NumericTest, ParseTable)
         int ok;
         double value;
     } cases[] = {
-        {"0.25", 4, 1, 0.25},
-        {"0.25", 3, 1, 0.2},
-        {"1,5", 3, 0, 0},
-        {"0.25", 0, 0, 0},
-        {"1e999", 5, 0, 0},
-        {"  2.5", 5, 1, 2.5},
-        {"2.5 ", 4, 0, 0},
-        {"-7", 2, 1, -7},
-        {"12x", 3, 0, 0},
+        {"0.25", 4, 1, 0.25}, {"0.25", 3, 1, 0.2}, {"1,5", 3, 0, 0}, {"0.25", 0, 0, 0}, {"1e999", 5, 0, 0},
+        {"  2.5", 5, 1, 2.5}, {"2.5 ", 4, 0, 0},   {"-7", 2, 1, -7}, {"12x", 3, 0, 0},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(std::string(c.bytes, c.length));

@@ -14,7 +14,7 @@ namespace {
 using velmora_test::LogCapture;
 
 class RenderCommands : public render_test::Platform {
-protected:
+   protected:
     KelvoBuffer *MakeBuffer(uint32_t size, int cycle = 0, uint32_t usage = KELVO_BUFFER_USAGE_VERTEX)
     {
         KelvoBufferDesc desc = {size, usage, cycle, "test"};
@@ -203,7 +203,7 @@ TEST_F(RenderCommands, OpenPassesRefuseUploadsAndSubmission)
     EXPECT_EQ(Kelvo_UploadBufferDataCmd(cb, buffer, 0, data, 16), 0);
     EXPECT_STREQ(cb->failure, "Buffer uploads require an owned command buffer with no active render or compute pass");
     EXPECT_EQ(Kelvo_SubmitCommandBuffer(cb), 0);  // cancels and frees, pass and all
-    SDL_free(pass);  // the wrapper of a pass that was never ended
+    SDL_free(pass);                               // the wrapper of a pass that was never ended
 
     // Open render pass at submission.
     cb = Kelvo_AcquireCommandBuffer();

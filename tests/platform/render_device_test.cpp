@@ -76,7 +76,8 @@ TEST_F(RenderDevice, WhiteLevelHeadroomPaperWhiteAndGamma)
     struct Clamp {
         float in, paper, gamma;
     };
-    const Clamp clamps[] = {{50, 80, 3}, {5000, 1000, 3}, {-1, 0, 0}, {0.5f, 80, 1}, {4, 80, 3}, {0, 0, 0}, {200, 200, 3}};
+    const Clamp clamps[] = {{50, 80, 3}, {5000, 1000, 3}, {-1, 0, 0},   {0.5f, 80, 1},
+                            {4, 80, 3},  {0, 0, 0},       {200, 200, 3}};
     for (const Clamp &c : clamps) {
         Kelvo_SetOutputPaperWhiteNits(c.in);
         Kelvo_SetOutputSdrContentGamma(c.in);
@@ -186,25 +187,45 @@ TEST_F(RenderDevice, ShadersAndGraphicsPipelines)
     static const KelvoVertexAttribute attribute = {0, 0, 3, 0};
     const Case cases[] = {
         {"one colour target", [](KelvoGraphicsPipelineDesc *) {}, true},
-        {"depth only", [](KelvoGraphicsPipelineDesc *d) { d->color_format = 0; d->depth_format = 5; d->depth_test = 1; },
+        {"depth only",
+         [](KelvoGraphicsPipelineDesc *d) {
+             d->color_format = 0;
+             d->depth_format = 5;
+             d->depth_test = 1;
+         },
          true},
-        {"source factor 12 is one",
-         [](KelvoGraphicsPipelineDesc *d) { d->blend = {1, 12, 7, 0, 1, 7, 0, 1, 0x0F}; }, true},
-        {"vertex input", [](KelvoGraphicsPipelineDesc *d) {
-             d->vertex_buffers = &layout; d->vertex_buffer_count = 1;
-             d->vertex_attributes = &attribute; d->vertex_attribute_count = 1; }, true},
-        {"five colour targets", [](KelvoGraphicsPipelineDesc *d) {
+        {"source factor 12 is one", [](KelvoGraphicsPipelineDesc *d) { d->blend = {1, 12, 7, 0, 1, 7, 0, 1, 0x0F}; },
+         true},
+        {"vertex input",
+         [](KelvoGraphicsPipelineDesc *d) {
+             d->vertex_buffers = &layout;
+             d->vertex_buffer_count = 1;
+             d->vertex_attributes = &attribute;
+             d->vertex_attribute_count = 1;
+         },
+         true},
+        {"five colour targets",
+         [](KelvoGraphicsPipelineDesc *d) {
              for (auto &t : five) t.format = 1;
-             d->color_target_count = 5; d->color_targets = five; }, false},
+             d->color_target_count = 5;
+             d->color_targets = five;
+         },
+         false},
         {"colour target array missing", [](KelvoGraphicsPipelineDesc *d) { d->color_target_count = 2; }, false},
         {"unknown colour format", [](KelvoGraphicsPipelineDesc *d) { d->color_format = 31; }, false},
         {"unknown depth format", [](KelvoGraphicsPipelineDesc *d) { d->depth_format = 40; }, false},
         {"sample count 3", [](KelvoGraphicsPipelineDesc *d) { d->sample_count = 3; }, false},
-        {"attribute format 8", [](KelvoGraphicsPipelineDesc *d) {
-             d->vertex_buffers = &layout; d->vertex_buffer_count = 1;
-             d->vertex_attributes = &bad_attribute; d->vertex_attribute_count = 1; }, false},
+        {"attribute format 8",
+         [](KelvoGraphicsPipelineDesc *d) {
+             d->vertex_buffers = &layout;
+             d->vertex_buffer_count = 1;
+             d->vertex_attributes = &bad_attribute;
+             d->vertex_attribute_count = 1;
+         },
+         false},
         {"vertex buffers missing", [](KelvoGraphicsPipelineDesc *d) { d->vertex_buffer_count = 1; }, false},
-        {"shaders swapped", [](KelvoGraphicsPipelineDesc *d) { std::swap(d->vertex_shader, d->fragment_shader); }, false},
+        {"shaders swapped", [](KelvoGraphicsPipelineDesc *d) { std::swap(d->vertex_shader, d->fragment_shader); },
+         false},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -309,7 +330,8 @@ TEST_F(RenderDevice, RenderPassChecks)
         const char *error;  // null: begins
     };
     const Case cases[] = {
-        {"clear and discard", c1, nullptr, nullptr, 1, 1, 0, "Render pass cannot clear and discard its color attachment"},
+        {"clear and discard", c1, nullptr, nullptr, 1, 1, 0,
+         "Render pass cannot clear and discard its color attachment"},
         {"multisampled with resolve", c4, c1, d4, 1, 0, 0, nullptr},
         {"resolve of a single-sampled target", c1, c1, nullptr, 0, 0, 0,
          "Invalid render-pass attachment or resolve target"},
@@ -317,7 +339,8 @@ TEST_F(RenderDevice, RenderPassChecks)
         {"four extra targets", c1, nullptr, nullptr, 0, 0, 4, "Invalid extra color attachments for render pass"},
         {"sample counts differ", c1, nullptr, d4, 0, 0, 0, "Render-pass color/depth sample counts do not match"},
         {"depth only", nullptr, nullptr, d1, 0, 0, 0, nullptr},
-        {"depth only with resolve", nullptr, c1, d1, 0, 0, 0, "Depth-only render pass cannot have a color resolve target"},
+        {"depth only with resolve", nullptr, c1, d1, 0, 0, 0,
+         "Depth-only render pass cannot have a color resolve target"},
         {"nothing", nullptr, nullptr, nullptr, 0, 0, 0, "Invalid render-pass description or attachments"},
     };
     for (const Case &c : cases) {

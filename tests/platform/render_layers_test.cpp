@@ -48,8 +48,8 @@ void ExpectPicture(const KelvoTexture *target, const Picture &expected)
             const Rgba &e = expected.px[(size_t)y * expected.w + x];
             if (memcmp(g, e.data(), 4) != 0 && wrong++ < 8)
                 ADD_FAILURE() << "pixel (" << x << ", " << y << ") is " << int(g[0]) << "," << int(g[1]) << ","
-                              << int(g[2]) << "," << int(g[3]) << " expected " << int(e[0]) << "," << int(e[1])
-                              << "," << int(e[2]) << "," << int(e[3]);
+                              << int(g[2]) << "," << int(g[3]) << " expected " << int(e[0]) << "," << int(e[1]) << ","
+                              << int(e[2]) << "," << int(e[3]);
         }
     EXPECT_EQ(wrong, 0);
 }
@@ -75,7 +75,9 @@ TEST_P(RenderComposition, LayersComposeInOrderPixelExactly)
     KelvoRect p;
     Kelvo_ComputePresentationRect(c.width, c.height, &p);
     ASSERT_EQ(p.y, c.bar);
-    auto logical = [&](int x, int y, int w, int h) { return KelvoRect{x * c.units, y * c.units, w * c.units, h * c.units}; };
+    auto logical = [&](int x, int y, int w, int h) {
+        return KelvoRect{x * c.units, y * c.units, w * c.units, h * c.units};
+    };
 
     // A paletted 8-bit frame: four colours in diagonal stripes.
     uint8_t palette[256][4] = {};
@@ -106,7 +108,9 @@ TEST_P(RenderComposition, LayersComposeInOrderPixelExactly)
     for (int i = 0; i < 36; ++i) {
         uint16_t v = (i % 3 == 0) ? 0x001F : (i % 3 == 1) ? 0xF800 : 0xF81F;
         keyed[i] = v;
-        keyed_rgba.push_back(v == 0x001F ? Rgba{0, 0, 0, 0} : v == 0xF800 ? Rgba{255, 0, 0, 255} : Rgba{255, 0, 255, 255});
+        keyed_rgba.push_back(v == 0x001F   ? Rgba{0, 0, 0, 0}
+                             : v == 0xF800 ? Rgba{255, 0, 0, 255}
+                                           : Rgba{255, 0, 255, 255});
     }
     KelvoPixelLayerDesc keyed_layer = {};
     keyed_layer.pixels = keyed;
@@ -149,12 +153,13 @@ TEST_P(RenderComposition, LayersComposeInOrderPixelExactly)
     masked_layer.coverage_mask_pitch = 5;
 
     // A GPU texture drawn last, over part of everything.
-    KelvoTextureDesc tdesc = {5, 3, 1, KELVO_TEXTURE_FORMAT_RGBA8_SRGB,
-                              KELVO_TEXTURE_USAGE_SAMPLED | KELVO_TEXTURE_USAGE_UPLOAD, 0, "layer"};
+    KelvoTextureDesc tdesc = {
+        5, 3, 1, KELVO_TEXTURE_FORMAT_RGBA8_SRGB, KELVO_TEXTURE_USAGE_SAMPLED | KELVO_TEXTURE_USAGE_UPLOAD, 0, "layer"};
     KelvoTexture *texture = Kelvo_CreateTexture(&tdesc);
     ASSERT_NE(texture, nullptr);
     std::vector<Rgba> texels;
-    for (int i = 0; i < 15; ++i) texels.push_back(Rgba{(uint8_t)(i * 17), (uint8_t)(255 - i * 9), (uint8_t)(i * 3), 255});
+    for (int i = 0; i < 15; ++i)
+        texels.push_back(Rgba{(uint8_t)(i * 17), (uint8_t)(255 - i * 9), (uint8_t)(i * 3), 255});
     KelvoTextureUpload upload = {};
     upload.texture = texture;
     upload.width = 5;
@@ -247,9 +252,9 @@ TEST_F(RenderLayers, SubmissionRefusalsCapacityAndHandles)
     tex.texture = target;
     tex.destination = {0, 0, 10, 10};
     for (int i = 8; i < 63; ++i) ASSERT_NE(Kelvo_SubmitTextureLayer(&tex), 0u);
-    KelvoSwapchainLayerDesc direct = {[](KelvoCommandBuffer *, KelvoRenderPass *, KelvoTexture *, int32_t, int32_t,
-                                         void *) {},
-                                      nullptr, 4, 4, "direct"};
+    KelvoSwapchainLayerDesc direct = {
+        [](KelvoCommandBuffer *, KelvoRenderPass *, KelvoTexture *, int32_t, int32_t, void *) {}, nullptr, 4, 4,
+        "direct"};
     EXPECT_EQ(Kelvo_SubmitSwapchainRenderLayer(&direct), 1);
     EXPECT_EQ(g_kelvo.render.layer_count, 64);
     EXPECT_EQ(Kelvo_SubmitTextureLayer(&tex), 0u);
@@ -366,9 +371,9 @@ TEST_F(RenderLayers, ComposeIntoRenderTargetAndItsRefusals)
 {
     KelvoTexture *target = MakeTarget(4, 2, KELVO_TEXTURE_FORMAT_BGRA8);
     uint8_t palette[256][4] = {};
-    palette[1][0] = 10;   // r
-    palette[1][1] = 20;   // g
-    palette[1][2] = 30;   // b
+    palette[1][0] = 10;  // r
+    palette[1][1] = 20;  // g
+    palette[1][2] = 30;  // b
     palette[1][3] = 255;
     uint8_t indices[2] = {1, 7};
     KelvoPixelLayerDesc d = {};
@@ -399,7 +404,7 @@ TEST_F(RenderLayers, ComposeIntoRenderTargetAndItsRefusals)
     ASSERT_EQ(Kelvo_ComposePixelLayerToRenderTarget(target, &d, 0, nullptr), 1);
     got = ReadBytes(target);
     EXPECT_EQ(got[2], 99);
-    EXPECT_EQ(got[6], 10);   // index 7 over the earlier left colour
+    EXPECT_EQ(got[6], 10);    // index 7 over the earlier left colour
     EXPECT_EQ(got[10], 255);  // beyond the layer: the earlier clear
     EXPECT_EQ(got[4 * 4 + 2], 10);
 
@@ -411,8 +416,9 @@ TEST_F(RenderLayers, ComposeIntoRenderTargetAndItsRefusals)
     bad.palette = nullptr;
     bad.generation = 9;
     EXPECT_EQ(Kelvo_ComposePixelLayerToRenderTarget(target, &bad, 1, nullptr), 0);
-    EXPECT_STREQ(Kelvo_RenderLastError(),
-                 "Pixel upload failed during render-target composition: Unsupported or invalid Kelvo pixel frame format");
+    EXPECT_STREQ(
+        Kelvo_RenderLastError(),
+        "Pixel upload failed during render-target composition: Unsupported or invalid Kelvo pixel frame format");
     Kelvo_DestroyRenderTarget(target);
 }
 
@@ -507,7 +513,8 @@ TEST_F(RenderLayers, DirectLayerRunsOnlyWhenItFillsTheTarget)
     Kelvo_ClearRenderSubmissions();
     Kelvo_SubmitSwapchainRenderLayer(&d);
     EXPECT_EQ(KelvoRender_PresentInto(exact), 0);
-    EXPECT_STREQ(Kelvo_RenderLastError(), "Buffer uploads require an owned command buffer with no active render or compute pass");
+    EXPECT_STREQ(Kelvo_RenderLastError(),
+                 "Buffer uploads require an owned command buffer with no active render or compute pass");
     Kelvo_ClearRenderSubmissions();
     Kelvo_DestroyRenderTarget(exact);
 }

@@ -29,7 +29,7 @@ inline KelvoInitDesc PlatformDesc(int window_width = 0, int window_height = 0)
 }
 
 class Platform : public ::testing::Test {
-protected:
+   protected:
     void SetUp() override
     {
         KelvoInitDesc desc = PlatformDesc();

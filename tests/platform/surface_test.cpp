@@ -84,9 +84,9 @@ TEST(Surface, LockingAndGeneration)
 TEST(Surface, ColourKeyedBlits)
 {
     KelvoSurface *src = nullptr, *dst = nullptr;
-    ASSERT_EQ(KelvoSurface_Create(2, 1, KELVO_PIXEL_FORMAT_RGB565, KELVO_SURFACE_LOCKABLE | KELVO_SURFACE_COLOR_KEY,
-                                  &src),
-              1);
+    ASSERT_EQ(
+        KelvoSurface_Create(2, 1, KELVO_PIXEL_FORMAT_RGB565, KELVO_SURFACE_LOCKABLE | KELVO_SURFACE_COLOR_KEY, &src),
+        1);
     EXPECT_EQ(KelvoSurface_HasColorKey(src), 1);
     EXPECT_EQ(KelvoSurface_GetColorKey(src), 0u);
     ASSERT_EQ(KelvoSurface_Create(2, 1, KELVO_PIXEL_FORMAT_RGB565, KELVO_SURFACE_LOCKABLE, &dst), 1);
@@ -107,8 +107,8 @@ TEST(Surface, ColourKeyedBlits)
         KelvoSurface_Unlock(dst);
         return first;
     };
-    EXPECT_EQ(fill_and_blit(1), 0x001F);  // the key pixel is skipped
-    EXPECT_EQ(fill_and_blit(0), 0xF800);  // without bit 0 it is copied
+    EXPECT_EQ(fill_and_blit(1), 0x001F);                // the key pixel is skipped
+    EXPECT_EQ(fill_and_blit(0), 0xF800);                // without bit 0 it is copied
     EXPECT_TRUE(SDL_SurfaceHasColorKey(src->surface));  // and the source is still keyed
     EXPECT_EQ(KelvoSurface_HasColorKey(src), 1);
 

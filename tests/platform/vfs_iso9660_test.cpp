@@ -44,9 +44,9 @@ std::vector<uint8_t> pattern_bytes(size_t size, int seed)
 std::string make_iso(const std::string &folder, const std::string &iso)
 {
     std::string output;
-    int rc = velmora_test::RunCommand({"/usr/bin/xorriso", "-as", "mkisofs", "-quiet", "-iso-level", "2", "-V", "VELMORA", "-o",
-                                       iso, folder},
-                                      &output);
+    int rc = velmora_test::RunCommand(
+        {"/usr/bin/xorriso", "-as", "mkisofs", "-quiet", "-iso-level", "2", "-V", "VELMORA", "-o", iso, folder},
+        &output);
     EXPECT_EQ(rc, 0) << output;
     return iso;
 }
@@ -82,7 +82,8 @@ void expect_same_tree(const KelvoIso9660 *image, const std::string &root)
         if (e.is_directory()) folders.push_back(fs::relative(e.path(), root).generic_string());
     for (const std::string &folder : folders) {
         Listing listing;
-        ASSERT_EQ(KelvoIso9660_Glob(image, folder.c_str(), nullptr, 0, 0, collect, &listing), 1) << folder << SDL_GetError();
+        ASSERT_EQ(KelvoIso9660_Glob(image, folder.c_str(), nullptr, 0, 0, collect, &listing), 1)
+            << folder << SDL_GetError();
         std::map<std::string, std::pair<uint64_t, int>> expected;
         for (const auto &e : fs::directory_iterator(root + "/" + folder))
             expected[e.path().filename().string()] = {e.is_directory() ? 0 : (uint64_t)e.file_size(), e.is_directory()};
@@ -107,7 +108,7 @@ void expect_same_tree(const KelvoIso9660 *image, const std::string &root)
 }
 
 class Iso9660 : public ::testing::Test {
-protected:
+   protected:
     void SetUp() override
     {
         src = dir.Join("src");
@@ -189,7 +190,8 @@ TEST_F(Iso9660, CueSheets)
         const char *text;
     } sheets[] = {
         {"raw.cue", "FILE \"disc.bin\" BINARY\r\n  TRACK 01 MODE1/2352\r\n    INDEX 01 00:00:00\r\n"},
-        {"plain.CUE", "REM made by hand\nfile \"disc.iso\" BINARY\ntrack 1 mode1/2048\nindex 00 00:00:00\nindex 1 00:00:00\n"},
+        {"plain.CUE",
+         "REM made by hand\nfile \"disc.iso\" BINARY\ntrack 1 mode1/2048\nindex 00 00:00:00\nindex 1 00:00:00\n"},
         {"shifted.ins", "FILE \"shifted.iso\" BINARY\nTRACK 01 MODE1/2048\nINDEX 01 00:02:00\n"},
     };
     for (const auto &s : sheets) {
@@ -222,7 +224,8 @@ TEST_F(Iso9660, CueSheets)
         {"TRACK 00 MODE1/2048\n", "disc descriptor has an invalid TRACK statement"},
         {"TRACK 01\n", "disc descriptor has an invalid TRACK statement"},
         {"", "disc descriptor has an invalid size"},
-        {"FILE \"disc.iso\" BINARY\nTRACK 01 MODE1/2048\nINDEX 01 70:00:00\n", "disc data track begins beyond the image"},
+        {"FILE \"disc.iso\" BINARY\nTRACK 01 MODE1/2048\nINDEX 01 70:00:00\n",
+         "disc data track begins beyond the image"},
         {"FILE \"disc.bin\" BINARY\nTRACK 01 MODE1/2048\nINDEX 01 00:00:00\n",
          "disc data track does not contain an ISO9660 primary volume descriptor"},
     };
@@ -264,7 +267,8 @@ TEST_F(Iso9660, NamesAndStreams)
     EXPECT_EQ(KelvoIso9660_Glob(image, nullptr, nullptr, KELVO_VFS_GLOB_FOLDERS, 0, collect, &listing), 1);
     EXPECT_EQ(listing.names.size(), 1u);
     EXPECT_EQ(KelvoIso9660_Glob(image, "README", nullptr, 0, 0, collect, &listing), 0) << "not a folder";
-    EXPECT_EQ(KelvoIso9660_Glob(image, "", "*", 0, 0, [](void *, const KelvoVfsGlobEntry *) { return 0; }, nullptr),
+    EXPECT_EQ(KelvoIso9660_Glob(
+                  image, "", "*", 0, 0, [](void *, const KelvoVfsGlobEntry *) { return 0; }, nullptr),
               0);
 
     for (int raw = 0; raw < 2; ++raw) {
@@ -352,8 +356,7 @@ TEST_F(Iso9660, DeepPaths)
     ASSERT_TRUE(formats::WriteText(deep, relative + "/F", "x"));
     std::string output;
     ASSERT_EQ(velmora_test::RunCommand({"/usr/bin/xorriso", "-as", "mkisofs", "-quiet", "-D", "-iso-level", "2",
-                                        "-max-iso9660-filenames", "-o",
-                                        dir.Join("deep.iso"), deep},
+                                        "-max-iso9660-filenames", "-o", dir.Join("deep.iso"), deep},
                                        &output),
               0)
         << output;

@@ -30,7 +30,7 @@ std::string read_host_file(const std::string &path)
 bool host_exists(const std::string &path) { return std::filesystem::exists(path); }
 
 class VfsTest : public ::testing::Test {
-protected:
+   protected:
     void SetUp() override
     {
         KelvoVfsDesc desc = {};
@@ -78,14 +78,14 @@ TEST_F(VfsTest, CaseResolutionOnMixedCaseTree)
         const char *path;
         const char *expected;
     } cases[] = {
-        {"Resdata.txt", "res"},      // exact
-        {"RESDATA.TXT", "res"},      // differently cased
+        {"Resdata.txt", "res"},  // exact
+        {"RESDATA.TXT", "res"},  // differently cased
         {"ResData.txt", "res"},
         {"sub/INNER.DAT", "inner"},  // every component resolved
         {"\\SUB\\inner.dat", "inner"},
-        {"a.txt", "lower"},          // the exact name of an ambiguous pair still opens
+        {"a.txt", "lower"},  // the exact name of an ambiguous pair still opens
         {"A.TXT", "upper"},
-        {"a.TXT", "<fail>"},         // ambiguous: never picked
+        {"a.TXT", "<fail>"},  // ambiguous: never picked
         {"missing.txt", "<fail>"},
         {"sub/missing/x", "<fail>"},
         {"RESDATA.TXT/x", "<fail>"},  // a file in the middle of a path

@@ -78,8 +78,8 @@ int ScriptedDialogs::ShowBox(void *context, const KelvoMessageBoxDesc *desc, int
     return 1;
 }
 
-int ScriptedDialogs::ShowFolder(void *context, const KelvoFolderDialogDesc *desc,
-                                KelvoFolderDialogCallbackFn callback, void *userdata)
+int ScriptedDialogs::ShowFolder(void *context, const KelvoFolderDialogDesc *desc, KelvoFolderDialogCallbackFn callback,
+                                void *userdata)
 {
     auto *self = static_cast<ScriptedDialogs *>(context);
     self->folder_requests.push_back(desc ? *desc : KelvoFolderDialogDesc{});

@@ -14,7 +14,7 @@ namespace velmora_test {
 
 // Records every SDL log line while it lives.
 class LogCapture {
-public:
+   public:
     struct Line {
         SDL_LogPriority priority;
         std::string text;
@@ -28,7 +28,7 @@ public:
     int Count(const std::string &needle, SDL_LogPriority priority) const;
     std::vector<Line> lines;
 
-private:
+   private:
     SDL_LogOutputFunction previous_fn_ = nullptr;
     void *previous_data_ = nullptr;
     SDL_LogPriority previous_priority_;
@@ -37,7 +37,7 @@ private:
 // Answers message boxes and the folder picker from a script while it lives. A box or picker
 // that the script does not expect fails the test.
 class ScriptedDialogs {
-public:
+   public:
     struct Box {
         uint32_t kind;
         std::string title;
@@ -59,7 +59,7 @@ public:
     std::vector<Box> boxes;
     std::vector<KelvoFolderDialogDesc> folder_requests;
 
-private:
+   private:
     static int ShowBox(void *context, const KelvoMessageBoxDesc *desc, int *out_id);
     static int ShowFolder(void *context, const KelvoFolderDialogDesc *desc, KelvoFolderDialogCallbackFn callback,
                           void *userdata);
@@ -72,13 +72,13 @@ private:
 
 // A fresh folder below the test's temporary root, removed with the object.
 class TempDir {
-public:
+   public:
     TempDir();
     ~TempDir();
     const std::string &path() const { return path_; }
     std::string Join(const std::string &relative) const { return path_ + "/" + relative; }
 
-private:
+   private:
     std::string path_;
 };
 

@@ -48,7 +48,8 @@ static std::vector<uint8_t> demo_doors(const std::vector<uint8_t> &rgb)
         int gap = f * 4;
         for (int y = 0; y < h; ++y)
             for (int x = 0; x < w; ++x)
-                image[(size_t)y * w + x] = (x < w / 2 - gap || x >= w / 2 + gap) ? (uint8_t)(200 + (y % 8)) : (uint8_t)(1 + x * 2);
+                image[(size_t)y * w + x] =
+                    (x < w / 2 - gap || x >= w / 2 + gap) ? (uint8_t)(200 + (y % 8)) : (uint8_t)(1 + x * 2);
         frames.push_back(image);
     }
     return formats::FlcAnimation(formats::FLC_MAGIC_FLC, w, h, frames, rgb.data());
@@ -63,7 +64,8 @@ static std::vector<uint8_t> demo_monitor(const std::vector<uint8_t> &rgb)
     frame.rgb = rgb;
     frame.indices.assign((size_t)frame.width * frame.height, 0);
     for (int y = 2; y < 28; ++y)
-        for (int x = 2; x < 38; ++x) frame.indices[(size_t)y * frame.width + x] = (uint8_t)(y < 4 || y > 25 ? 250 : 30 + y);
+        for (int x = 2; x < 38; ++x)
+            frame.indices[(size_t)y * frame.width + x] = (uint8_t)(y < 4 || y > 25 ? 250 : 30 + y);
     return formats::CbmFile({frame});
 }
 

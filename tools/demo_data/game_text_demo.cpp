@@ -11,7 +11,8 @@
 static std::vector<uint8_t> demo_palette(void)
 {
     std::vector<uint8_t> palette;
-    for (int i = 0; i < 16; ++i) palette.insert(palette.end(), {(uint8_t)(i * 16), (uint8_t)(64 + i * 8), (uint8_t)(255 - i * 12)});
+    for (int i = 0; i < 16; ++i)
+        palette.insert(palette.end(), {(uint8_t)(i * 16), (uint8_t)(64 + i * 8), (uint8_t)(255 - i * 12)});
     return palette;
 }
 

@@ -13,6 +13,7 @@ int DemoData_WriteMovies(const std::string &root)
     desc.audio_channels = 2;
     int ok = formats::WriteFile(root, "MOVIES/PROLOGUE.SNM", {});
     ok = ok && formats::WriteTinyMovie((root + "/MOVIES/PROLOGUE.SNM").c_str(), desc);
-    ok = ok && formats::WriteText(root, "MOVIES/PROLOGUE.sub", "-1,400\n255,255,255\n5,40\n12\nVelmora demo movie\n*\n");
+    ok =
+        ok && formats::WriteText(root, "MOVIES/PROLOGUE.sub", "-1,400\n255,255,255\n5,40\n12\nVelmora demo movie\n*\n");
     return ok;
 }

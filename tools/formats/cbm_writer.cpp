@@ -23,7 +23,8 @@ std::vector<uint8_t> CbmFile(const std::vector<CbmFrame> &frames)
         if (right < 0) left = top = 0;
         std::vector<uint8_t> pixels;
         if (f.run_length) {
-            for (int y = 0; y < f.height; ++y) AppendRunLengthRow(&pixels, f.indices.data() + (size_t)y * f.width, f.width, 0);
+            for (int y = 0; y < f.height; ++y)
+                AppendRunLengthRow(&pixels, f.indices.data() + (size_t)y * f.width, f.width, 0);
         } else {
             pixels = f.indices;
         }

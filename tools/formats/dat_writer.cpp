@@ -88,9 +88,9 @@ std::vector<uint8_t> DatImageRecord(const DatImage &image)
     put32(&out, payload_size);
 
     put32(&out, payload_size);
-    put32(&out, 44);                                                  // palette
-    put32(&out, (uint32_t)(44 + image.palette.size()));               // rows
-    put32(&out, payload_size);                                        // 16-bit palette, appended by the loader
+    put32(&out, 44);                                     // palette
+    put32(&out, (uint32_t)(44 + image.palette.size()));  // rows
+    put32(&out, payload_size);                           // 16-bit palette, appended by the loader
     put32(&out, 0);
     put32(&out, 0);
     put32(&out, (uint32_t)image.anchor_x);

@@ -22,10 +22,10 @@ struct DatImage {
     int16_t group_id = 0;  // the header's group; normally the group's own
     uint16_t image_id = 0;
     int32_t anchor_x = 0, anchor_y = 0;
-    std::vector<uint8_t> palette;  // red, green, blue per colour
-    uint32_t color_count = 0;      // 0: palette.size() / 3
-    std::vector<DatPixel> pixels;  // width * height, top row first
-    std::vector<uint8_t> raw_rows; // when given, the row data as is
+    std::vector<uint8_t> palette;   // red, green, blue per colour
+    uint32_t color_count = 0;       // 0: palette.size() / 3
+    std::vector<DatPixel> pixels;   // width * height, top row first
+    std::vector<uint8_t> raw_rows;  // when given, the row data as is
 };
 
 struct DatGroup {

@@ -210,19 +210,21 @@ std::vector<uint8_t> FlcDeltaFli(const uint8_t *previous, const uint8_t *image, 
     return out;
 }
 
-std::vector<uint8_t> FlcAnimation(uint16_t magic, int width, int height, const std::vector<std::vector<uint8_t>> &frames,
-                                  const uint8_t *rgb_palette)
+std::vector<uint8_t> FlcAnimation(uint16_t magic, int width, int height,
+                                  const std::vector<std::vector<uint8_t>> &frames, const uint8_t *rgb_palette)
 {
     std::vector<std::vector<uint8_t>> chunks;
     chunks.push_back(FlcChunk(FLC_CHUNK_PREFIX, {}));
     uint16_t colour_type = magic == FLC_MAGIC_FLI ? FLC_SUB_COLOR_64 : FLC_SUB_COLOR_256;
     chunks.push_back(FlcChunk(FLC_CHUNK_FRAME, {{colour_type, FlcColorPackets(rgb_palette, 0, 256)},
-                                               {FLC_SUB_BYTE_RUN, FlcByteRun(frames[0].data(), width, height)}}));
+                                                {FLC_SUB_BYTE_RUN, FlcByteRun(frames[0].data(), width, height)}}));
     auto delta = [&](const std::vector<uint8_t> &a, const std::vector<uint8_t> &b) {
-        if (magic == FLC_MAGIC_FLI) return FlcSubChunk{FLC_SUB_DELTA_FLI, FlcDeltaFli(a.data(), b.data(), width, height)};
+        if (magic == FLC_MAGIC_FLI)
+            return FlcSubChunk{FLC_SUB_DELTA_FLI, FlcDeltaFli(a.data(), b.data(), width, height)};
         return FlcSubChunk{FLC_SUB_DELTA_FLC, FlcDeltaFlc(a.data(), b.data(), width, height)};
     };
-    for (size_t i = 1; i < frames.size(); ++i) chunks.push_back(FlcChunk(FLC_CHUNK_FRAME, {delta(frames[i - 1], frames[i])}));
+    for (size_t i = 1; i < frames.size(); ++i)
+        chunks.push_back(FlcChunk(FLC_CHUNK_FRAME, {delta(frames[i - 1], frames[i])}));
     chunks.push_back(FlcChunk(FLC_CHUNK_FRAME, {delta(frames.back(), frames[0])}));  // ring frame
     return FlcFile(magic, (uint16_t)frames.size(), (uint16_t)width, (uint16_t)height, chunks);
 }

@@ -41,7 +41,7 @@ std::vector<uint8_t> FlcDeltaFli(const uint8_t *previous, const uint8_t *image, 
 
 // A whole animation: the first frame as palette + byte runs, each later one as a word delta
 // (or a byte delta for FLI), ending with a ring frame back to the first.
-std::vector<uint8_t> FlcAnimation(uint16_t magic, int width, int height, const std::vector<std::vector<uint8_t>> &frames,
-                                  const uint8_t *rgb_palette);
+std::vector<uint8_t> FlcAnimation(uint16_t magic, int width, int height,
+                                  const std::vector<std::vector<uint8_t>> &frames, const uint8_t *rgb_palette);
 
 }  // namespace formats

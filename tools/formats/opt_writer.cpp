@@ -4,7 +4,8 @@
 
 namespace formats {
 
-template <typename T> static std::vector<uint8_t> bytes_of(const T *items, size_t count)
+template <typename T>
+static std::vector<uint8_t> bytes_of(const T *items, size_t count)
 {
     std::vector<uint8_t> out(sizeof(T) * count);
     if (count) memcpy(out.data(), items, out.size());
@@ -41,8 +42,7 @@ int OptAddVertexNormals(OptWriter &w, const std::vector<float> &xyz)
 
 int OptAddTextureCoordinates(OptWriter &w, const std::vector<float> &uv)
 {
-    return OptAddNode(w, OPT_NODE_TEXTURE_COORDINATES, "", (int64_t)uv.size() / 2, bytes_of(uv.data(), uv.size()),
-                      1);
+    return OptAddNode(w, OPT_NODE_TEXTURE_COORDINATES, "", (int64_t)uv.size() / 2, bytes_of(uv.data(), uv.size()), 1);
 }
 
 int OptAddFaceData(OptWriter &w, int32_t edge_count, const std::vector<int32_t> &quads)

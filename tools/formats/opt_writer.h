@@ -19,8 +19,8 @@ struct OptWriterNode {
     std::vector<uint8_t> data;  // a texture: header, pixels and (when it has one) its palette
     std::vector<int> children;  // node indices, -1 an empty slot
     int has_data;
-    int cached_target;  // a "NodeReference": node whose address goes into the data count, -1 none
-    int palette_inline;  // a texture: its palette follows the pixels (address fixed on writing)
+    int cached_target;                 // a "NodeReference": node whose address goes into the data count, -1 none
+    int palette_inline;                // a texture: its palette follows the pixels (address fixed on writing)
     int32_t palette_address_override;  // a texture: nonzero writes this palette address instead
 };
 

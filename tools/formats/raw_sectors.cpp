@@ -12,7 +12,7 @@ std::vector<uint8_t> RawMode1Sectors(const std::vector<uint8_t> &logical)
     std::vector<uint8_t> raw(sectors * 2352, 0);
     for (size_t s = 0; s < sectors; ++s) {
         uint8_t *out = raw.data() + s * 2352;
-        memset(out + 1, 0xFF, 10);  // sync: 00, ten FF, 00
+        memset(out + 1, 0xFF, 10);   // sync: 00, ten FF, 00
         int address = (int)s + 150;  // the two-second lead-in
         out[12] = bcd(address / (75 * 60));
         out[13] = bcd((address / 75) % 60);

@@ -81,8 +81,9 @@ int WriteTinyMovie(const char *path, const TinyMovieDesc &desc)
             for (int x = 0; x < desc.width; ++x) {
                 int top_left = x < desc.width / 2 && y < desc.height / 2;
                 int bottom_right = x >= desc.width / 2 && y >= desc.height / 2;
-                frame->data[0][y * frame->linesize[0] + x] =
-                    (uint8_t)(top_left ? 235 : bottom_right ? 16 + (n * 16) % 200 : 16);
+                frame->data[0][y * frame->linesize[0] + x] = (uint8_t)(top_left       ? 235
+                                                                       : bottom_right ? 16 + (n * 16) % 200
+                                                                                      : 16);
             }
         for (int y = 0; y < desc.height / 2; ++y) {
             memset(frame->data[1] + y * frame->linesize[1], 128, (size_t)desc.width / 2);

@@ -38,10 +38,18 @@ int main(int argc, char **argv)
             int flips = 1 + (int)(rng() % 8);
             for (int f = 0; f < flips && !input.empty(); ++f) {
                 switch (rng() % 4) {
-                case 0: input[rng() % input.size()] ^= (uint8_t)(1u << (rng() % 8)); break;
-                case 1: input[rng() % input.size()] = (uint8_t)rng(); break;
-                case 2: input.resize(rng() % (input.size() + 1)); break;
-                default: input.insert(input.begin() + (long)(rng() % (input.size() + 1)), (uint8_t)rng()); break;
+                    case 0:
+                        input[rng() % input.size()] ^= (uint8_t)(1u << (rng() % 8));
+                        break;
+                    case 1:
+                        input[rng() % input.size()] = (uint8_t)rng();
+                        break;
+                    case 2:
+                        input.resize(rng() % (input.size() + 1));
+                        break;
+                    default:
+                        input.insert(input.begin() + (long)(rng() % (input.size() + 1)), (uint8_t)rng());
+                        break;
                 }
             }
         } else {
