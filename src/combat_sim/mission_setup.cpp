@@ -2,8 +2,8 @@
 
 #include <stdlib.h>
 
-#include "host/file_io.h"
-#include "host/memory.h"
+#include "host/runtime/file_io.h"
+#include "host/runtime/memory.h"
 
 int32_t *g_missionList;
 int32_t g_missionCount;

@@ -1,6 +1,6 @@
 #include "flight/fe_disk_io.h"
 
-#include "gamedata/model_type.h"
+#include "gamedata/model/model_type.h"
 
 // Until frames load with their scale shifts, frames are ModelTextureFrame records at full size.
 int32_t FeDiskIo_SelectTextureFrame(int32_t object_type, int32_t frame, int32_t size)

@@ -1,7 +1,7 @@
 #include "frontend/display.h"
 
 #include "classic_render/sw3d.h"
-#include "gamedata/model_texture.h"
+#include "gamedata/model/model_texture.h"
 #include "gamedata/opt_model.h"
 
 int32_t g_pixelFormatCode = 565;

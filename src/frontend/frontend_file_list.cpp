@@ -3,7 +3,7 @@
 #include <stdlib.h>
 #include <string.h>
 
-#include "host/file_io.h"
+#include "host/runtime/file_io.h"
 
 static int add_name(void *user_data, const KelvoVfsGlobEntry *entry)
 {

@@ -5,11 +5,11 @@
 
 #include "frontend/frontend_display.h"
 #include "host/cd_audio.h"
-#include "host/file_io.h"
-#include "host/memory.h"
 #include "host/movie.h"
 #include "host/movie_pending.h"
 #include "host/movie_task.h"
+#include "host/runtime/file_io.h"
+#include "host/runtime/memory.h"
 #include "platform/kelvo.h"
 
 CutsceneEntry *g_cutsceneTable;

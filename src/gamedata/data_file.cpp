@@ -2,7 +2,7 @@
 
 #include <stdlib.h>
 
-#include "host/file_io.h"
+#include "host/runtime/file_io.h"
 
 DataFile *DataFile_Open(const char *path)
 {

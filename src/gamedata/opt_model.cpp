@@ -4,11 +4,11 @@
 #include <string.h>
 
 #include "classic_render/sw3d.h"
-#include "gamedata/model_texture.h"
-#include "host/debug.h"
-#include "host/file_io.h"
-#include "host/memory.h"
-#include "host/snapshot_export.h"
+#include "gamedata/model/model_texture.h"
+#include "host/capture/snapshot_export.h"
+#include "host/runtime/debug.h"
+#include "host/runtime/file_io.h"
+#include "host/runtime/memory.h"
 #include "platform/log.h"
 
 #define LOG_CHANNEL "qor.assets"

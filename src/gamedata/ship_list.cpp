@@ -5,9 +5,9 @@
 
 #include "gamedata/linez.h"
 #include "gamedata/string_table.h"
-#include "host/file_io.h"
-#include "host/memory.h"
-#include "host/string.h"
+#include "host/runtime/file_io.h"
+#include "host/runtime/memory.h"
+#include "host/runtime/string.h"
 #include "platform/kelvo.h"
 #include "platform/log.h"
 

@@ -5,7 +5,7 @@
 #include <string.h>
 
 #include "gamedata/data_file.h"
-#include "host/snapshot.h"
+#include "host/snapshot/snapshot.h"
 #include "platform/kelvo.h"
 #include "platform/log.h"
 

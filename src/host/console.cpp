@@ -1,6 +1,6 @@
 #include "host/console.h"
 
-#include "host/random.h"
+#include "host/runtime/random.h"
 #include "mission/player.h"
 
 int32_t g_tarnholdLaserGlowExtent;

@@ -7,7 +7,7 @@
 #include "host/flight_task.h"
 #include "host/flight_task_pending.h"
 #include "host/modern_flight_timing.h"
-#include "host/time.h"
+#include "host/runtime/time.h"
 #include "mission/mission.h"
 #include "mission/player.h"
 

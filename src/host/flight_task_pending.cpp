@@ -6,7 +6,7 @@
 #include <string.h>
 
 #include "flight/flight.h"
-#include "host/file_io.h"
+#include "host/runtime/file_io.h"
 #include "mission/mission.h"
 #include "options/game_config.h"
 

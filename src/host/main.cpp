@@ -4,7 +4,7 @@
 #include <stdio.h>
 #include <string.h>
 
-#include "gamedata/model_type.h"
+#include "gamedata/model/model_type.h"
 #include "host/host_config.h"
 #include "host/modern_flight_timing.h"
 #include "host/port.h"

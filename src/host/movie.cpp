@@ -3,10 +3,10 @@
 #include <stdio.h>
 #include <string.h>
 
-#include "host/file_io.h"
-#include "host/memory.h"
 #include "host/movie_pending.h"
 #include "host/movie_task.h"
+#include "host/runtime/file_io.h"
+#include "host/runtime/memory.h"
 #include "platform/kelvo.h"
 
 MovieSubtitle *g_movieSubtitles;

@@ -7,11 +7,11 @@
 
 #include "frontend/frontend_display.h"
 #include "frontend/frontend_text.h"
-#include "host/file_io.h"
-#include "host/memory.h"
 #include "host/movie.h"
 #include "host/movie_pending.h"
 #include "host/presentation.h"
+#include "host/runtime/file_io.h"
+#include "host/runtime/memory.h"
 #include "legacy_api/video.h"
 #include "legacy_api/video_pending.h"
 #include "platform/input.h"

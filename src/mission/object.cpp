@@ -1,6 +1,6 @@
 #include "mission/object.h"
 
-#include "gamedata/model_def.h"
+#include "gamedata/model/model_def.h"
 
 ObjectSlot *g_objectTable;
 uint16_t g_objectTableHandle;

@@ -1,6 +1,6 @@
 #include "mission/targeting.h"
 
-#include "gamedata/model_type.h"
+#include "gamedata/model/model_type.h"
 #include "mission/object.h"
 
 uint32_t Targeting_GetObjectBoxExtent(int32_t slot)

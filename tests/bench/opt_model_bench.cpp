@@ -8,9 +8,9 @@
 #include "formats/file_tree.h"
 #include "formats/opt_writer.h"
 #include "formats/scratch_game_data.h"
-#include "gamedata/model_texture.h"
+#include "gamedata/model/model_texture.h"
 #include "gamedata/opt_model.h"
-#include "host/memory.h"
+#include "host/runtime/memory.h"
 
 static void bench_folder(void)
 {

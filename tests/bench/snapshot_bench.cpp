@@ -3,7 +3,7 @@
 #include <benchmark/benchmark.h>
 #include <stdio.h>
 
-#include "host/snapshot.h"
+#include "host/snapshot/snapshot.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 // The integer trigonometry and fixed-point calls the flight step makes for every object.
 #include <benchmark/benchmark.h>
 
-#include "host/math2.h"
-#include "host/trig2.h"
+#include "host/runtime/math2.h"
+#include "host/runtime/trig2.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include <string.h>
 
 #include "flight/flight_view.h"
-#include "host/math2.h"
-#include "host/trig2.h"
+#include "host/runtime/math2.h"
+#include "host/runtime/trig2.h"
 #include "hud/hud.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)

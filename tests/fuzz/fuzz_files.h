@@ -8,7 +8,7 @@
 
 #include <string>
 
-#include "host/file_io.h"
+#include "host/runtime/file_io.h"
 
 // Root 0 is the folder, root 1 its "user" folder; made once per process.
 inline const std::string &FuzzGameFolder(void)

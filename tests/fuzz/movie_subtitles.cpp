@@ -6,8 +6,8 @@
 #include <string>
 
 #include "fuzz/fuzz_temp.h"
-#include "host/file_io.h"
 #include "host/movie.h"
+#include "host/runtime/file_io.h"
 #include "platform/vfs.h"
 
 static KelvoVfs fuzz_vfs;

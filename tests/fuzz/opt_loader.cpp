@@ -9,9 +9,9 @@
 
 #include "classic_render/sw3d.h"
 #include "formats/scratch_game_data.h"
-#include "gamedata/model_texture.h"
+#include "gamedata/model/model_texture.h"
 #include "gamedata/opt_model.h"
-#include "host/memory.h"
+#include "host/runtime/memory.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {

@@ -10,7 +10,7 @@
 #include "gamedata/sprite_resource.h"
 #include "gamedata/sprite_texture.h"
 #include "gamedata/string_table.h"
-#include "host/file_io.h"
+#include "host/runtime/file_io.h"
 #include "platform/kelvo.h"
 #include "support/test_support.h"
 

@@ -5,7 +5,7 @@
 #include <fstream>
 #include <string>
 
-#include "host/file_io.h"
+#include "host/runtime/file_io.h"
 #include "support/test_support.h"
 
 namespace velmora_test {

@@ -7,7 +7,7 @@
 #include "formats/file_tree.h"
 #include "formats/game_text_writer.h"
 #include "gamedata//linez.h"
-#include "host/file_io.h"
+#include "host/runtime/file_io.h"
 #include "platform/kelvo.h"
 #include "support/test_support.h"
 

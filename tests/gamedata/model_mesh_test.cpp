@@ -1,4 +1,4 @@
-#include "gamedata/model_def.h"
+#include "gamedata/model/model_def.h"
 #include "mission/object.h"
 #include "model_fixture.h"
 

@@ -5,8 +5,8 @@
 #include <sstream>
 #include <string>
 
-#include "gamedata/model_def.h"
-#include "gamedata/model_type.h"
+#include "gamedata/model/model_def.h"
+#include "gamedata/model/model_type.h"
 #include "gamedata/object_type.h"
 
 namespace {

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 #include <string.h>
 
-#include "gamedata/model_def.h"
-#include "gamedata/model_type.h"
+#include "gamedata/model/model_def.h"
+#include "gamedata/model/model_type.h"
 #include "gamedata/object_type.h"
 #include "gamedata/opt_model.h"
 

@@ -9,10 +9,10 @@
 #include "classic_render/sw3d.h"
 #include "formats/file_tree.h"
 #include "formats/opt_writer.h"
-#include "gamedata/model_texture.h"
+#include "gamedata/model/model_texture.h"
 #include "gamedata/opt_model.h"
-#include "host/file_io.h"
-#include "host/memory.h"
+#include "host/runtime/file_io.h"
+#include "host/runtime/memory.h"
 #include "options/game_config.h"
 #include "support/test_support.h"
 

@@ -8,7 +8,7 @@
 #include "formats/dat_writer.h"
 #include "formats/file_tree.h"
 #include "gamedata//sprite_texture.h"
-#include "host/file_io.h"
+#include "host/runtime/file_io.h"
 #include "platform/kelvo.h"
 #include "support/test_support.h"
 

@@ -9,7 +9,7 @@
 #include "formats/game_text_writer.h"
 #include "gamedata//linez.h"
 #include "gamedata/string_table.h"
-#include "host/file_io.h"
+#include "host/runtime/file_io.h"
 #include "platform/kelvo.h"
 #include "support/test_support.h"
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "host/file_io.h"
+#include "host/runtime/file_io.h"
 #include "support/test_support.h"
 
 namespace {

@@ -4,9 +4,9 @@
 #include "flight/flight.h"
 #include "host/flight_task.h"
 #include "host/flight_task_pending.h"
-#include "host/host_clock.h"
 #include "host/modern_flight_timing.h"
-#include "host/time.h"
+#include "host/runtime/host_clock.h"
+#include "host/runtime/time.h"
 #include "mission/player.h"
 
 namespace {

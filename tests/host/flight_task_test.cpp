@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "flight/flight.h"
-#include "host/file_io.h"
 #include "host/flight_task.h"
 #include "host/flight_task_pending.h"
-#include "host/host_clock.h"
+#include "host/runtime/file_io.h"
+#include "host/runtime/host_clock.h"
 #include "mission/mission.h"
 #include "options/game_config.h"
 #include "support/test_support.h"

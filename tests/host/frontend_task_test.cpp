@@ -5,8 +5,8 @@
 #include "frontend/frontend_display.h"
 #include "frontend/frontend_screen.h"
 #include "host/frontend_task.h"
-#include "host/host_clock.h"
 #include "host/qor_options.h"
+#include "host/runtime/host_clock.h"
 #include "rooms/rooms.h"
 
 namespace {

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "flight/flight.h"
-#include "host/host_clock.h"
 #include "host/modern_flight_timing.h"
-#include "host/time.h"
+#include "host/runtime/host_clock.h"
+#include "host/runtime/time.h"
 #include "support/test_support.h"
 
 namespace {

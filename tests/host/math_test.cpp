@@ -2,11 +2,11 @@
 #include <math.h>
 
 #include "flight/flight_view.h"
-#include "host/color.h"
-#include "host/debug.h"
-#include "host/math2.h"
-#include "host/math3d.h"
-#include "host/string.h"
+#include "host/runtime/color.h"
+#include "host/runtime/debug.h"
+#include "host/runtime/math2.h"
+#include "host/runtime/math3d.h"
+#include "host/runtime/string.h"
 #include "hud/hud.h"
 #include "support/test_support.h"
 

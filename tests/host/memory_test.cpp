@@ -3,7 +3,7 @@
 
 #include <vector>
 
-#include "host/memory.h"
+#include "host/runtime/memory.h"
 
 namespace {
 

@@ -10,9 +10,9 @@
 
 #include "formats/tiny_movie_writer.h"
 #include "gamedata/cutscene.h"
-#include "host/file_io.h"
 #include "host/movie.h"
 #include "host/movie_task.h"
+#include "host/runtime/file_io.h"
 #include "platform/kelvo.h"
 #include "support/test_support.h"
 

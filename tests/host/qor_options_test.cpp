@@ -3,7 +3,7 @@
 #include "host/cd_audio.h"
 #include "host/console.h"
 #include "host/qor_options.h"
-#include "host/random.h"
+#include "host/runtime/random.h"
 #include "mission/player.h"
 
 namespace {

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "host/host_clock.h"
-#include "host/random.h"
+#include "host/runtime/host_clock.h"
+#include "host/runtime/random.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "host/snapshot_dump.h"
+#include "host/snapshot/snapshot_dump.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "host/capture/snapshot_export.h"
 #include "host/flight_world.h"
-#include "host/snapshot_export.h"
 #include "support/test_support.h"
 
 namespace {

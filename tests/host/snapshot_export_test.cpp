@@ -4,10 +4,10 @@
 #include "flight/flight.h"
 #include "flight/flight_palette.h"
 #include "frontend/display.h"
-#include "gamedata/model_def.h"
-#include "gamedata/model_type.h"
-#include "host/snapshot.h"
-#include "host/snapshot_export.h"
+#include "gamedata/model/model_def.h"
+#include "gamedata/model/model_type.h"
+#include "host/capture/snapshot_export.h"
+#include "host/snapshot/snapshot.h"
 
 namespace {
 

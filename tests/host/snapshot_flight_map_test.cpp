@@ -1,4 +1,4 @@
-#include "host/snapshot_flight_map.h"
+#include "host/capture/snapshot_flight_map.h"
 
 #include <gtest/gtest.h>
 #include <string.h>

@@ -1,4 +1,4 @@
-#include "host/snapshot_flight.h"
+#include "host/capture/snapshot_flight.h"
 
 #include <gtest/gtest.h>
 #include <math.h>
@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "flight/flight_view.h"
+#include "host/capture/snapshot_export.h"
 #include "host/flight_world.h"
-#include "host/snapshot_export.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "host/snapshot_hud.h"
+#include "host/capture/snapshot_hud.h"
 
 #include <gtest/gtest.h>
 #include <string.h>

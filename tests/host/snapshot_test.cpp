@@ -1,4 +1,4 @@
-#include "host/snapshot.h"
+#include "host/snapshot/snapshot.h"
 
 #include <gtest/gtest.h>
 #include <string.h>

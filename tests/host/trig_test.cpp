@@ -3,7 +3,7 @@
 
 #include <map>
 
-#include "host/trig2.h"
+#include "host/runtime/trig2.h"
 
 namespace {
 

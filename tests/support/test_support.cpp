@@ -8,7 +8,7 @@
 
 #include <filesystem>
 
-#include "host/file_io.h"
+#include "host/runtime/file_io.h"
 
 namespace velmora_test {
 

@@ -4,7 +4,7 @@
 
 #include <filesystem>
 
-#include "host/file_io.h"
+#include "host/runtime/file_io.h"
 
 namespace formats {
 

@@ -1,4 +1,4 @@
-#include "host/snapshot_flight.h"
+#include "host/capture/snapshot_flight.h"
 
 #include <math.h>
 #include <string.h>
@@ -9,13 +9,13 @@
 #include "combat/starfield.h"
 #include "flight/flight.h"
 #include "flight/flight_view.h"
-#include "gamedata/model_def.h"
-#include "gamedata/model_type.h"
-#include "host/math3d.h"
-#include "host/snapshot.h"
-#include "host/snapshot_export.h"
-#include "host/snapshot_flight_map.h"
-#include "host/snapshot_hud.h"
+#include "gamedata/model/model_def.h"
+#include "gamedata/model/model_type.h"
+#include "host/capture/snapshot_export.h"
+#include "host/capture/snapshot_flight_map.h"
+#include "host/capture/snapshot_hud.h"
+#include "host/runtime/math3d.h"
+#include "host/snapshot/snapshot.h"
 #include "mission/mission.h"
 #include "mission/object.h"
 #include "mission/player.h"

@@ -5,9 +5,9 @@
 #include <string.h>
 
 #include "classic_render/sw3d.h"
-#include "gamedata/model_texture.h"
+#include "gamedata/model/model_texture.h"
 #include "gamedata/opt_model.h"
-#include "host/debug.h"
+#include "host/runtime/debug.h"
 #include "platform/log.h"
 
 OptModel *g_optTextureUploadNative;

@@ -1,4 +1,4 @@
-#include "host/file_io.h"
+#include "host/runtime/file_io.h"
 
 #include <string.h>
 

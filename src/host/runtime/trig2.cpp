@@ -1,8 +1,8 @@
-#include "host/trig2.h"
+#include "host/runtime/trig2.h"
 
 #include <math.h>
 
-#include "host/scalar.h"
+#include "host/runtime/scalar.h"
 
 // Magnitudes of the sine over one half turn, 64 angle units a step, then padding.
 const uint16_t g_sinTable[528] = {

@@ -1,4 +1,4 @@
-#include "host/debug.h"
+#include "host/runtime/debug.h"
 
 int DebugPrintf(const char *, ...) { return 0; }
 int DebugPrintfChannel_NoOp(uint32_t, const char *, ...) { return 0; }

@@ -1,4 +1,4 @@
-#include "host/host_clock.h"
+#include "host/runtime/host_clock.h"
 
 #include "flight/flight.h"
 

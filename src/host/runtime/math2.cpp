@@ -1,8 +1,8 @@
-#include "host/math2.h"
+#include "host/runtime/math2.h"
 
 #include "flight/flight_view.h"
-#include "host/scalar.h"
-#include "host/trig2.h"
+#include "host/runtime/scalar.h"
+#include "host/runtime/trig2.h"
 #include "hud/hud.h"
 
 int16_t radarx, radary;

@@ -1,4 +1,4 @@
-#include "host/color.h"
+#include "host/runtime/color.h"
 
 int32_t Color_FindNearestRgbTripletIndex(const uint8_t *rgb, const uint8_t *palette, int32_t start, int32_t end)
 {

@@ -1,12 +1,12 @@
-#include "gamedata/model_type.h"
+#include "gamedata/model/model_type.h"
 
 #include <string.h>
 
 #include "flight/fe_disk_io.h"
-#include "gamedata/model_mesh.h"
+#include "gamedata/model/model_mesh.h"
 #include "gamedata/opt_model.h"
-#include "host/debug.h"
-#include "host/memory.h"
+#include "host/runtime/debug.h"
+#include "host/runtime/memory.h"
 
 ModelTypeEntry g_modelTypeTable[MODEL_TYPE_COUNT];
 uint16_t g_loadedModels[MODEL_TYPE_COUNT];

@@ -1,14 +1,14 @@
-#include "host/snapshot_export.h"
+#include "host/capture/snapshot_export.h"
 
 #include <string.h>
 
 #include "flight/flight.h"
 #include "flight/flight_palette.h"
 #include "frontend/display.h"
-#include "gamedata/model_def.h"
-#include "gamedata/model_mesh.h"
-#include "gamedata/model_type.h"
-#include "host/snapshot.h"
+#include "gamedata/model/model_def.h"
+#include "gamedata/model/model_mesh.h"
+#include "gamedata/model/model_type.h"
+#include "host/snapshot/snapshot.h"
 #include "platform/log.h"
 
 QorOptAssetEntry g_optHandles[QOR_OPT_REGISTRY_SIZE];

@@ -5,7 +5,7 @@
 
 #include <stdint.h>
 
-#include "host/snapshot.h"
+#include "host/snapshot/snapshot.h"
 
 struct QorHudPaneScope {
     int16_t pane_id;

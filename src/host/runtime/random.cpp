@@ -1,6 +1,6 @@
-#include "host/random.h"
+#include "host/runtime/random.h"
 
-#include "host/time.h"
+#include "host/runtime/time.h"
 
 uint16_t g_randSeed;
 uint16_t g_randSeed2;

@@ -1,4 +1,4 @@
-#include "host/snapshot.h"
+#include "host/snapshot/snapshot.h"
 
 #include <string.h>
 
@@ -7,8 +7,8 @@
 #include "frontend/frontend_cursor.h"
 #include "frontend/frontend_display.h"
 #include "frontend/frontend_text.h"
-#include "host/snapshot_dump.h"
-#include "host/snapshot_export.h"
+#include "host/capture/snapshot_export.h"
+#include "host/snapshot/snapshot_dump.h"
 #include "mission/mission.h"
 #include "mission/player.h"
 #include "platform/log.h"

@@ -1,6 +1,6 @@
-#include "gamedata/model_def.h"
+#include "gamedata/model/model_def.h"
 
-#include "gamedata/model_type.h"
+#include "gamedata/model/model_type.h"
 
 ModelDef g_modelDefs[MODEL_DEF_COUNT];
 

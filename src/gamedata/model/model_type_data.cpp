@@ -5,8 +5,8 @@
 #include <stdlib.h>
 #include <string.h>
 
-#include "gamedata/model_def.h"
-#include "gamedata/model_type.h"
+#include "gamedata/model/model_def.h"
+#include "gamedata/model/model_type.h"
 #include "gamedata/object_type.h"
 #include "platform/kelvo.h"
 #include "platform/vfs.h"

@@ -1,8 +1,8 @@
-#include "host/memory.h"
+#include "host/runtime/memory.h"
 
 #include <stdlib.h>
 
-#include "host/debug.h"
+#include "host/runtime/debug.h"
 
 MemoryHandleEntry g_memHandleTable[MEMORY_HANDLE_COUNT];
 MemoryHandleStats g_memHandleStats;

@@ -1,10 +1,10 @@
-#include "host/snapshot_hud.h"
+#include "host/capture/snapshot_hud.h"
 
 #include <stddef.h>
 #include <string.h>
 
 #include "flight/flight.h"
-#include "gamedata/model_def.h"
+#include "gamedata/model/model_def.h"
 #include "hud/hud.h"
 #include "mission/object.h"
 #include "mission/player.h"

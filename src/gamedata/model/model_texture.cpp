@@ -1,4 +1,4 @@
-#include "gamedata/model_texture.h"
+#include "gamedata/model/model_texture.h"
 
 #include <string.h>
 
@@ -6,8 +6,8 @@
 #include "flight/fe_disk_io.h"
 #include "flight/flight_palette.h"
 #include "frontend/display.h"
-#include "gamedata/model_type.h"
-#include "host/color.h"
+#include "gamedata/model/model_type.h"
+#include "host/runtime/color.h"
 #include "net/net_session.h"
 #include "options/game_config.h"
 

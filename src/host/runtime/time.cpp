@@ -1,6 +1,6 @@
-#include "host/time.h"
+#include "host/runtime/time.h"
 
-#include "host/host_clock.h"
+#include "host/runtime/host_clock.h"
 
 uint32_t g_lastTickTime;
 uint32_t g_simStepLastTickTime;

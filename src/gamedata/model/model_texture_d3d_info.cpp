@@ -2,8 +2,8 @@
 #include <string.h>
 
 #include "flight/flight_palette.h"
-#include "gamedata/model_texture.h"
-#include "host/debug.h"
+#include "gamedata/model/model_texture.h"
+#include "host/runtime/debug.h"
 
 D3DINFO g_d3dInfoPool[D3DINFO_POOL_SIZE];
 D3DINFO *g_d3dInfoFreeListHead;

@@ -1,4 +1,4 @@
-#include "host/math3d.h"
+#include "host/runtime/math3d.h"
 
 #include <math.h>
 #include <string.h>

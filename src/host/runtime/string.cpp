@@ -1,4 +1,4 @@
-#include "host/string.h"
+#include "host/runtime/string.h"
 
 static inline int lower(unsigned char c) { return c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c; }
 

@@ -1,16 +1,16 @@
-#include "gamedata/model_mesh.h"
+#include "gamedata/model/model_mesh.h"
 
 #include <string.h>
 
 #include "classic_render/sw3d.h"
 #include "flight/fe_disk_io.h"
 #include "flight/flight.h"
-#include "gamedata/model_def.h"
-#include "gamedata/model_texture.h"
-#include "gamedata/model_type.h"
-#include "host/memory.h"
-#include "host/random.h"
-#include "host/trig2.h"
+#include "gamedata/model/model_def.h"
+#include "gamedata/model/model_texture.h"
+#include "gamedata/model/model_type.h"
+#include "host/runtime/memory.h"
+#include "host/runtime/random.h"
+#include "host/runtime/trig2.h"
 #include "mission/object.h"
 #include "mission/player.h"
 

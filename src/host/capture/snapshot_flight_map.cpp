@@ -1,13 +1,13 @@
-#include "host/snapshot_flight_map.h"
+#include "host/capture/snapshot_flight_map.h"
 
 #include <stdio.h>
 #include <string.h>
 
 #include "flight/flight.h"
-#include "gamedata/model_type.h"
+#include "gamedata/model/model_type.h"
 #include "gamedata/string_table.h"
-#include "host/snapshot.h"
-#include "host/trig2.h"
+#include "host/runtime/trig2.h"
+#include "host/snapshot/snapshot.h"
 #include "mission/mission.h"
 #include "mission/object.h"
 #include "mission/player.h"

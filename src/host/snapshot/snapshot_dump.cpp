@@ -1,11 +1,11 @@
-#include "host/snapshot_dump.h"
+#include "host/snapshot/snapshot_dump.h"
 
 #include <errno.h>
 #include <limits.h>
 #include <stdio.h>
 #include <stdlib.h>
 
-#include "host/snapshot.h"
+#include "host/snapshot/snapshot.h"
 #include "platform/log.h"
 
 int32_t g_dump_ticks[8];

@@ -1,9 +1,9 @@
-#include "gamedata/model_bounds.h"
+#include "gamedata/model/model_bounds.h"
 
 #include <string.h>
 
-#include "gamedata/model_mesh.h"
-#include "gamedata/model_type.h"
+#include "gamedata/model/model_mesh.h"
+#include "gamedata/model/model_type.h"
 
 int32_t g_modelBoundsCached[MODEL_TYPE_COUNT];
 float g_modelBoundsMin[MODEL_TYPE_COUNT][3];
