@@ -2,3 +2,8 @@
 
 GlowMarkPatch g_glowMarkPatchPool[GLOW_MARK_PATCHES];
 GlowMarkPatch g_blastMarkPatchPool[BLAST_MARK_PATCHES];
+
+// Does nothing until glow marks are drawn.
+void GlowMark_InitFrameScalesAndPools(void) {}
+// Does nothing until glow marks are drawn.
+void GlowMark_ShutdownFrameScalesAndPools(void) {}

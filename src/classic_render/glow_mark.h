@@ -18,3 +18,6 @@ struct GlowMarkPatch {
 
 extern GlowMarkPatch g_glowMarkPatchPool[GLOW_MARK_PATCHES];
 extern GlowMarkPatch g_blastMarkPatchPool[BLAST_MARK_PATCHES];
+
+void GlowMark_InitFrameScalesAndPools(void);
+void GlowMark_ShutdownFrameScalesAndPools(void);

@@ -3,3 +3,20 @@
 // The renderer's pools come with the renderer; start-up only needs the calls to exist.
 void sw3d_InitSceneBuffers(void) {}
 void Renderer_InitFrontendHardwareSettings(void) {}
+
+// Always allows bilinear filtering until the texture cache is built.
+int32_t Renderer_CanUseBilinearFiltering(void) { return 1; }
+// Does nothing until the Direct3D back end is built.
+void Renderer_InitD3DRenderStatePresets(void) {}
+// Nothing to flush until the texture cache is built.
+int32_t Renderer_FlushTextureCacheAndReturnTrue(void) { return 1; }
+// Does nothing until backdrops are drawn.
+void Backdrop_BuildCoordinateBuffers(void) {}
+// Does nothing until backdrops are drawn.
+void Backdrop_FreeCoordinateBuffers(void) {}
+// Does nothing until face batches are built.
+void RenderBatch_AllocMeshPassBatches(void) {}
+// Does nothing until the 3D scene is drawn.
+void RenderScene_End3D(void) {}
+// Does nothing until the 3D scene is drawn.
+void RenderScene_ResetDepthProjectionScale(void) {}

@@ -1,5 +1,16 @@
 // The classic renderer's scene buffers and front-end device settings.
 #pragma once
 
+#include <stdint.h>
+
 void sw3d_InitSceneBuffers(void);
 void Renderer_InitFrontendHardwareSettings(void);
+
+int32_t Renderer_CanUseBilinearFiltering(void);
+void Renderer_InitD3DRenderStatePresets(void);
+int32_t Renderer_FlushTextureCacheAndReturnTrue(void);
+void Backdrop_BuildCoordinateBuffers(void);
+void Backdrop_FreeCoordinateBuffers(void);
+void RenderBatch_AllocMeshPassBatches(void);
+void RenderScene_End3D(void);
+void RenderScene_ResetDepthProjectionScale(void);

@@ -113,3 +113,10 @@ void std3D_AddToTextureCache(Std3DTextureSurface *surface)
 {
     if (surface) surface->in_texture_cache = 1;
 }
+
+// Does nothing until the Direct3D back end is built.
+void std3D_SetMipmapFilter(int32_t level) { (void)level; }
+// Does nothing until the Direct3D back end is built.
+void std3D_Close(int32_t flag) { (void)flag; }
+// Does nothing until the Direct3D back end is built.
+void std3D_Shutdown(void) {}

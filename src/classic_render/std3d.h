@@ -58,3 +58,7 @@ void std3D_CopyPaletteToScratch16(const uint16_t *colours, int32_t count);
 void *std3D_CreatePaletteForTexture(const uint16_t *colours);
 void std3D_FreePalettes(void);
 void std3D_AddToTextureCache(Std3DTextureSurface *surface);
+
+void std3D_SetMipmapFilter(int32_t level);
+void std3D_Close(int32_t flag);
+void std3D_Shutdown(void);

@@ -37,3 +37,10 @@ int32_t Particle_SnapshotRecordPoint(const ParticleRecord *record, int32_t *out_
 {
     return mirror_point(g_particleRecordMirrors, Particle_SnapshotRecordId(record), out_int, out_frac);
 }
+
+// Frees nothing until the effect pools are built.
+void RenderBatch_FreeDataPoolsThunk(void) {}
+// No debris yet: loads no rubble models.
+int32_t Debris_InitRubbleModelTables(void) { return 0; }
+// Does nothing until particles are built.
+void Particle_InitEffectTemplates(void) {}

@@ -80,3 +80,7 @@ struct ObjectTrailEmitter {
     int32_t point_count;
     ObjectTrailEmitter *next;
 };
+
+void RenderBatch_FreeDataPoolsThunk(void);
+int32_t Debris_InitRubbleModelTables(void);
+void Particle_InitEffectTemplates(void);

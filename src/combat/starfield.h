@@ -14,3 +14,6 @@ struct HyperspaceStreak {
 
 extern HyperspaceStreak g_hyperspaceStarStreaks[HYPERSPACE_STREAK_CAPACITY];
 extern int32_t g_hyperspaceStarStreakCount;
+
+void FlightStarfield_Init(void);
+void FlightStarfield_Shutdown(void);

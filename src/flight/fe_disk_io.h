@@ -12,3 +12,12 @@ int32_t FeDiskIo_SelectTextureFrame(int32_t object_type, int32_t frame, int32_t 
 int32_t FeDiskIo_BuildModelDef(int32_t row, int32_t object_type);
 // The per-vertex component map of a type's mesh; null while the loader keeps no component data.
 const uint8_t *FeDiskIo_GetMeshVertexComponentMap(int32_t object_type, int32_t mesh);
+
+void FeDiskIo_InitGlobalBuffers(void);
+void FeDiskIo_InitResources(void);
+void FeDiskIo_LoadCockpitModel(void);
+void FeDiskIo_LoadExteriorModel(void);
+void FeDiskIo_LoadFlightSfxBanks(void);
+int32_t FeDiskIo_ReadAllBytesOrFatal(const char *path, void *buffer, int32_t capacity);
+void FeDiskIo_CommitFlightResults(void);
+void FeDiskIo_FreeModelResources(void);

@@ -1,7 +1,5 @@
 #include "flight/flight.h"
 
-uint32_t g_gameTime;
-
 int32_t g_dirLightCount;
 FlightDirectionalLight g_directionalLights[FLIGHT_MAX_DIRECTIONAL_LIGHTS];
 int16_t g_directionalLightBackdropIndices[FLIGHT_MAX_DIRECTIONAL_LIGHTS] = {-1, -1, -1, -1, -1, -1, -1, -1};
@@ -34,3 +32,71 @@ uint8_t g_flightMissionEndPending;
 uint8_t g_backdropsEnabled;
 uint8_t g_flightLocatePlayersEnabled;
 uint8_t g_padlockMouseLookEnabled;
+
+// Set by the flight loop once it is built.
+int32_t g_flightExitRequest;
+// Set by the flight loop once it is built.
+int32_t g_flightReturnToFrontendRequested;
+// Set by the flight loop once it is built.
+int32_t g_flightReturnToMissionSetupRequested;
+// Read by the flight loop once it is built.
+int32_t g_flightSimSideEffectsSuppressed;
+// Written by the flight task, read by the flight loop once it is built.
+uint16_t g_elapsedTicks;
+// Written by the flight task and the input exchange.
+uint32_t g_inputTimestamp;
+// Written by the flight task and the input exchange.
+uint32_t g_serverTickTime;
+// Written by the flight task, read by the flight loop once it is built.
+int32_t dtMs;
+// Set when the hangar launch sequence has finished.
+int32_t g_launchAnimDone;
+// Set by each simulation step.
+int32_t g_flightStepRan;
+// Nothing pauses a flight yet.
+int32_t g_flightPaused;
+// No display mode skips scanlines yet.
+int32_t g_skipOddScanlines;
+// No one aborts a flight yet.
+int32_t g_hostAbort;
+// No player aborts a flight yet.
+int32_t g_playerAbortFlags[MISSION_MAX_PLAYERS];
+// Copied at the flight's end once the flight loop is built.
+PlayerRecord g_localPlayerSnapshotOnFlightExit;
+// No options modal in flight yet: reports it closed.
+int32_t Flight_ContinueOptionsModal(void) { return 0; }
+// No window messages reach the flight yet: reports none.
+int32_t Flight_PumpWindowMessages(void) { return 0; }
+// Reports only the mission end that something marked pending.
+int32_t Flight_CheckMissionEndAndExitRequest(void) { return g_flightMissionEndPending; }
+// Nothing to reset until the simulation is built.
+void Flight_ModernResetHighRateIntegration(void) {}
+// No simulation yet: only notes that a step ran.
+void Flight_StepSimToTime(uint32_t target)
+{
+    (void)target;
+    g_flightStepRan = 1;
+}
+// Does nothing until the interactive music is built.
+void Flight_UpdateDynamicMusicState(void) {}
+// Does nothing until the cockpit warnings are built.
+void Flight_UpdateFighterWarnings(int32_t reset) { (void)reset; }
+// Does nothing until the flight display draws alert boxes.
+void FlightAlert_SaveBoxBackground(void) {}
+// Draws nothing until the flight display draws alert boxes.
+void FlightAlert_DrawBox(int32_t style, const char *first, const char *second, int32_t y)
+{
+    (void)style, (void)first, (void)second, (void)y;
+}
+// Does nothing until the flight display draws alert boxes.
+void FlightAlert_RestoreBoxBackground(void) {}
+// 0 when the flight's key queue is empty, else the next key code; no keys reach it yet.
+int32_t FlightInput_TakeKey(void) { return 0; }
+// Does nothing until flight input is built.
+void FlightInput_ResetRuntimeState(void) {}
+// Does nothing until the flight lights are built.
+void FlightLight_InitLocalPlayerPulses(void) {}
+// Does nothing until the flight lights are built.
+void FlightLight_ClearLocalPlayerPulses(void) {}
+// Does nothing until craft animation is built.
+void FlightObject_AnimateCrewMeshRotations(int32_t craft_slot, int32_t reset) { (void)craft_slot, (void)reset; }

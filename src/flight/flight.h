@@ -4,9 +4,10 @@
 #include <stdint.h>
 
 #include "flight/flight_view.h"
+#include "host/runtime/host_clock.h"
+#include "mission/player.h"
 
 // The flight's game clock in game ticks.
-extern uint32_t g_gameTime;
 
 enum { FLIGHT_MAX_DIRECTIONAL_LIGHTS = 8 };
 
@@ -54,7 +55,7 @@ extern uint8_t g_hangarAutoCam;
 extern int32_t g_hangarSavedMissionRegionIdx;
 extern int32_t g_launchBaseZ;
 extern int32_t g_launchRefObjIdx;
-extern int32_t g_filmPlaybackMode;  // 0 no film playing
+extern int32_t g_filmPlaybackMode;  // 0 none, 1 playing, 2 replay ended, 3 read error
 extern uint8_t g_filmOverlayActive;
 extern uint8_t g_filmRecording;
 extern uint8_t g_replayViewMode;
@@ -65,14 +66,35 @@ extern uint8_t g_flightMissionEndPending;
 extern uint8_t g_backdropsEnabled;
 extern uint8_t g_flightLocatePlayersEnabled;
 extern uint8_t g_padlockMouseLookEnabled;
+
 // Flight state that the flight task reads and writes around the flight loop.
-extern int32_t g_flightExitRequest;  // 0 none, 2 fly the mission again
+extern int32_t g_flightExitRequest;
 extern int32_t g_flightReturnToFrontendRequested;
 extern int32_t g_flightReturnToMissionSetupRequested;
 extern int32_t g_flightSimSideEffectsSuppressed;
-extern uint16_t g_elapsedTicks;  // the current step's length
+extern uint16_t g_elapsedTicks;
 extern uint32_t g_inputTimestamp;
 extern uint32_t g_serverTickTime;
 extern int32_t dtMs;
-extern int32_t g_filmPlaybackMode;  // 0 none, 1 playing, 2 replay ended, 3 read error
 extern int32_t g_launchAnimDone;
+extern int32_t g_flightStepRan;
+extern int32_t g_flightPaused;
+extern int32_t g_skipOddScanlines;
+extern int32_t g_hostAbort;
+extern int32_t g_playerAbortFlags[MISSION_MAX_PLAYERS];
+extern PlayerRecord g_localPlayerSnapshotOnFlightExit;
+int32_t Flight_ContinueOptionsModal(void);
+int32_t Flight_PumpWindowMessages(void);
+int32_t Flight_CheckMissionEndAndExitRequest(void);
+void Flight_ModernResetHighRateIntegration(void);
+void Flight_StepSimToTime(uint32_t target);
+void Flight_UpdateDynamicMusicState(void);
+void Flight_UpdateFighterWarnings(int32_t reset);
+void FlightAlert_SaveBoxBackground(void);
+void FlightAlert_DrawBox(int32_t style, const char *first, const char *second, int32_t y);
+void FlightAlert_RestoreBoxBackground(void);
+int32_t FlightInput_TakeKey(void);
+void FlightInput_ResetRuntimeState(void);
+void FlightLight_InitLocalPlayerPulses(void);
+void FlightLight_ClearLocalPlayerPulses(void);
+void FlightObject_AnimateCrewMeshRotations(int32_t craft_slot, int32_t reset);

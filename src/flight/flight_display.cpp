@@ -7,3 +7,27 @@ int FlightDisplay_IsFrontendModalActive(void) { return 0; }
 int FlightDisplay_PumpFrontendModal(void) { return 1; }
 uint64_t FlightDisplay_GetFrontendModalWakeDelayUs(void) { return 0; }
 void FlightDisplay_FreeSurfaces(void) {}
+
+// Set while the flight display holds its surfaces.
+int32_t g_flightDisplaySurfacesActive;
+// Succeeds without surfaces until the flight display is built.
+int32_t FlightDisplay_Init(void) { return 1; }
+// The pitch of a 640-pixel 16-bit surface until the flight display is built.
+int32_t FlightDisplay_GetPrimarySurfacePitch(void) { return 640 * 2; }
+// Presents nothing until the flight display is built.
+void FlightDisplay_Flip(void) {}
+// Does nothing until the flight display is built.
+void FlightDisplay_SetPaletteRange(int32_t first, int32_t count, const uint8_t *rgb)
+{
+    (void)first, (void)count, (void)rgb;
+}
+// Installs nothing until the flight render callbacks are built.
+void FlightRender_InstallCallbacks(int32_t set) { (void)set; }
+// Does nothing until the software flight display is built.
+void FlightSw_InitLineBuffer(void) {}
+// Does nothing until the flight display is built.
+void FlightSurface_Lock(void) {}
+// Does nothing until the flight display is built.
+void FlightSurface_Unlock(void) {}
+// Does nothing until the flight display is built.
+void FlightSurface_ClearToBlack(void) {}

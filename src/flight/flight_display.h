@@ -13,3 +13,14 @@ int FlightDisplay_IsFrontendModalActive(void);
 int FlightDisplay_PumpFrontendModal(void);
 uint64_t FlightDisplay_GetFrontendModalWakeDelayUs(void);
 void FlightDisplay_FreeSurfaces(void);
+
+extern int32_t g_flightDisplaySurfacesActive;
+int32_t FlightDisplay_Init(void);
+int32_t FlightDisplay_GetPrimarySurfacePitch(void);
+void FlightDisplay_Flip(void);
+void FlightDisplay_SetPaletteRange(int32_t first, int32_t count, const uint8_t *rgb);
+void FlightRender_InstallCallbacks(int32_t set);
+void FlightSw_InitLineBuffer(void);
+void FlightSurface_Lock(void);
+void FlightSurface_Unlock(void);
+void FlightSurface_ClearToBlack(void);

@@ -15,3 +15,6 @@ void FlightPalette_Build16BppRange(const uint8_t *triples, uint16_t *colours, in
                                    : (uint16_t)((r >> 1) << 11 | g << 5 | (b >> 1));
     }
 }
+
+// Does nothing until the flight palette is built.
+void FlightPalette_Reset(void) {}

@@ -2,8 +2,6 @@
 
 #include <string.h>
 
-int32_t perspShift = 9;
-
 uint32_t g_projScale;
 uint16_t g_flightVpWidth, g_flightVpHeight;
 uint16_t g_flightVpCenterX, g_flightVpCenterY;
@@ -17,3 +15,8 @@ void FVIEW_CopyRenderCameraRows(float *out_rows)
 {
     memcpy(out_rows, g_fviewRenderCameraRows, sizeof g_fviewRenderCameraRows);
 }
+
+// Draws nothing until the flight view is built.
+void FlightView_RenderStartupFrame(void) {}
+// Draws nothing until the flight view is built.
+void FlightView_RenderFrame(void) {}

@@ -3,8 +3,9 @@
 
 #include <stdint.h>
 
+#include "host/runtime/math2.h"
+
 // Perspective shift of the projection; the flight's set-up gives it 9 in every mode.
-extern int32_t perspShift;
 
 // Projection, viewport and screen of the flight view.
 extern uint32_t g_projScale;
@@ -18,3 +19,6 @@ extern int16_t g_flightBrightnessScaleQ8;  // 256 = 1.0
 extern float g_fviewRenderCameraRows[9];
 // Writes the camera's rotation rows as nine floats.
 void FVIEW_CopyRenderCameraRows(float *out_rows);
+
+void FlightView_RenderStartupFrame(void);
+void FlightView_RenderFrame(void);

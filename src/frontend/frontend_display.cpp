@@ -1,5 +1,7 @@
 #include "frontend/frontend_display.h"
 
+#include "platform/surface.h"
+
 DDDevice *g_directDrawPrimary;
 DDDevice *g_directDraw;
 
@@ -54,3 +56,23 @@ void FrontendDisplay_SetFrameRate(int32_t frames_per_second)
 }
 
 void FrontendDisplay_SetReactivatedFlag(int32_t flag) { g_windowReactivated = flag; }
+
+// The locked back buffer, null until front-end surfaces are built.
+uint8_t *g_drawSurfacePtr;
+// The back buffer's pitch: a 640-pixel 16-bit row until front-end surfaces are built.
+int32_t g_drawSurfacePitch = 1280;
+// Does nothing until front-end surfaces are built.
+void FrontendDisplay_ClearBackBuffer(void) {}
+// Does nothing until front-end surfaces are built.
+void FrontendDisplay_ClearOffscreenSurface(void) {}
+// No back buffer to lock until front-end surfaces are built.
+uint8_t *FrontendDisplay_LockBackBuffer(void) { return nullptr; }
+// Does nothing until front-end surfaces are built.
+void FrontendDisplay_UnlockBackBuffer(void) {}
+// Packs RGB565, the front end's 16-bit format.
+uint32_t FrontendDisplay_PackRGB(uint32_t red, uint32_t green, uint32_t blue)
+{
+    return ((red >> 3) << 11) | ((green >> 2) << 5) | (blue >> 3);
+}
+// The front end's 16-bit format until front-end surfaces are built.
+int32_t FrontendDisplay_GetPixelFormat(void) { return KELVO_PIXEL_FORMAT_RGB565; }

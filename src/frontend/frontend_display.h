@@ -32,3 +32,12 @@ void FrontendDisplay_ClearPresentFrameReady(void);
 // Frame interval = 1000 / rate milliseconds (integer division).
 void FrontendDisplay_SetFrameRate(int32_t frames_per_second);
 void FrontendDisplay_SetReactivatedFlag(int32_t flag);
+
+extern uint8_t *g_drawSurfacePtr;
+extern int32_t g_drawSurfacePitch;
+void FrontendDisplay_ClearBackBuffer(void);
+void FrontendDisplay_ClearOffscreenSurface(void);
+uint8_t *FrontendDisplay_LockBackBuffer(void);
+void FrontendDisplay_UnlockBackBuffer(void);
+uint32_t FrontendDisplay_PackRGB(uint32_t red, uint32_t green, uint32_t blue);
+int32_t FrontendDisplay_GetPixelFormat(void);

@@ -10,3 +10,7 @@ extern int32_t g_glyphScratchTtl;
 void FrontendText_ResetGlyphScratch(void);
 // 1 when the bitmap font of that size is loaded (or already was).
 int FrontendText_LoadFont(int32_t size);
+
+int32_t FrontendText_MeasureWidth(const char *text, int32_t font);
+int32_t FrontendText_GetFontHeight(int32_t font);
+void FrontendText_Draw(const char *text, int32_t x, int32_t y, int32_t font, uint32_t color);

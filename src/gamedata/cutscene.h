@@ -1,5 +1,4 @@
-// The cutscene table: which story movie belongs to which mission and phase, and the resumable
-// player that shows every cutscene of the current mission for one phase.
+// The cutscene table: which story movie belongs to which mission and phase.
 #pragma once
 
 #include <stdint.h>
@@ -14,13 +13,6 @@ struct CutsceneEntry {
 
 extern CutsceneEntry *g_cutsceneTable;
 extern int32_t g_cutsceneCount;
-extern int32_t g_cutscenePlaybackActive;
-extern int32_t g_cutscenePlaybackPhase;
-extern int32_t g_cutscenePlaybackIndex;
-extern int32_t g_cutsceneMoviePending;
 
 int Cutscene_LoadTable(const char *file_name);
 void Cutscene_FreeTable(void);
-// -1 while a movie shows or another phase's run is under way, 1 when no further cutscene
-// matched, 0 without a table or when a movie failed.
-int Cutscene_PlayForCurrentMissionPhase(int32_t phase);

@@ -5,10 +5,10 @@
 
 #include "classic_render/sw3d.h"
 #include "gamedata/model/model_texture.h"
-#include "host/capture/snapshot_export.h"
 #include "host/runtime/debug.h"
 #include "host/runtime/file_io.h"
 #include "host/runtime/memory.h"
+#include "host/snapshot/snapshot_registry.h"
 #include "platform/log.h"
 
 #define LOG_CHANNEL "qor.assets"

@@ -4,33 +4,22 @@
 #include <stdlib.h>
 #include <string.h>
 
-#include "combat_sim/mission_setup.h"
 #include "frontend/frontend_file_list.h"
 #include "gamedata/ship_list.h"
 #include "gamedata/string_table.h"
-#include "host/qor_options.h"
 #include "host/runtime/file_io.h"
 #include "host/runtime/memory.h"
 #include "host/runtime/string.h"
-#include "host/runtime/time.h"
-#include "options/game_config.h"
 #include "platform/kelvo.h"
 #include "platform/log.h"
 
 PilotRecord g_pilotData;
 
-enum { PILOT_PATH_BYTES = 128, USER_ROOT = 1, UNLOCK_EXCLUDED_TYPE = 182, MAX_PILOT_NUMBER = 10000 };
+enum { PILOT_PATH_BYTES = 128, USER_ROOT = 1, MAX_PILOT_NUMBER = 10000 };
 
 static PilotRecord scratch;
 // A file shorter than a record is never saved back over itself.
 static char short_file[PILOT_PATH_BYTES];
-
-static const char *const builtin_pilot_names[40] = {
-    "Arden",  "Brisco", "Calder", "Dagny",  "Elric",  "Fenna",  "Garrow", "Halsey", "Ilsa",   "Jory",
-    "Kestin", "Lorne",  "Maren",  "Nolan",  "Orrin",  "Petra",  "Quill",  "Rhosyn", "Soren",  "Tamsin",
-    "Ulric",  "Vesna",  "Wyeth",  "Xander", "Yara",   "Zeno",   "Aldric", "Brenna", "Cyrus",  "Delia",
-    "Emrys",  "Freya",  "Gideon", "Hollis", "Ingrid", "Jasper", "Kaia",   "Leif",   "Mirela", "Nessa",
-};
 
 int32_t Pilot_GetInt(const PilotRecord *record, int32_t offset)
 {
@@ -82,7 +71,7 @@ static int file_exists(const char *path)
 }
 
 // The first name%d.plt that no file holds yet.
-static int next_free_file(const char *name, char *out, size_t size)
+int Pilot_NextFreeFileName(const char *name, char *out, size_t size)
 {
     for (int32_t n = 0; n < MAX_PILOT_NUMBER; n++) {
         if (!pilot_file_name(name, n, out, size)) return 0;
@@ -137,7 +126,7 @@ static int load_file(const char *path)
     return 1;
 }
 
-static void set_display_title(PilotRecord *record)
+void Pilot_SetDisplayTitle(PilotRecord *record)
 {
     char name[PILOT_NAME_BYTES + 1];
     record_name(record, name);
@@ -151,7 +140,7 @@ int Pilot_FindAndLoadByName(const char *name)
     int loaded = 0;
     char path[PILOT_PATH_BYTES];
     if (name && name[0] && find_file_by_name(name, path, sizeof path)) loaded = load_file(path);
-    if (!g_pilotData.bytes[PILOT_OFFSET_TITLE]) set_display_title(&g_pilotData);
+    if (!g_pilotData.bytes[PILOT_OFFSET_TITLE]) Pilot_SetDisplayTitle(&g_pilotData);
     return loaded;
 }
 
@@ -162,7 +151,7 @@ int Pilot_LoadFile(const char *file_name)
 }
 
 // Writes beside the target and renames over it, so an interrupted save keeps the old file.
-static int write_record_atomically(const char *path, const PilotRecord *record)
+int Pilot_WriteRecordFile(const char *path, const PilotRecord *record)
 {
     char temporary[PILOT_PATH_BYTES + 8];
     snprintf(temporary, sizeof temporary, "%s.tmp", path);
@@ -183,160 +172,14 @@ int Pilot_Save(int use_temporary_name)
     char path[PILOT_PATH_BYTES];
     if (use_temporary_name)
         Kelvo_CopyString(path, sizeof path, "__temp__.tmp");
-    else if (!find_file_by_name(name, path, sizeof path) && !next_free_file(name, path, sizeof path))
+    else if (!find_file_by_name(name, path, sizeof path) && !Pilot_NextFreeFileName(name, path, sizeof path))
         return 0;
     if (short_file[0] && strcmp(path, short_file) == 0) {
         Kelvo_LogWarn("qor.pilot", "pilot file '%s' was short when loaded; keeping it as it is", path);
         return 0;
     }
-    return write_record_atomically(path, &g_pilotData);
+    return Pilot_WriteRecordFile(path, &g_pilotData);
 }
 
-static int32_t first_mission_number(void)
-{
-    return g_missionList && g_missionCount > 0 ? g_missionList[MISSION_LIST_NUMBER_WORD] : 0;
-}
-
-static void free_mission_list(void)
-{
-    if (g_missionList) Mem_Free(g_missionList);
-    g_missionList = nullptr;
-    g_missionCount = 0;
-}
-
-static void unlock_everything(PilotRecord *record, int second_name)
-{
-    for (int32_t i = 0; i < g_missionCount; i++) {
-        int32_t mission = g_missionList[(size_t)i * MISSION_LIST_ENTRY_WORDS + MISSION_LIST_NUMBER_WORD];
-        int32_t at = PILOT_OFFSET_MISSION_RECORDS + mission * PILOT_MISSION_RECORD_BYTES;
-        if (mission < 0 || at + PILOT_MISSION_RECORD_BYTES > PILOT_OFFSET_KNOWN_CRAFT) continue;
-        Pilot_SetInt(record, at + 0 * 4, 1);
-        Pilot_SetInt(record, at + 4 * 4, 1);
-        Pilot_SetInt(record, at + 9 * 4, 1);
-        Pilot_SetInt(record, at + 6 * 4, 50000);
-        Pilot_SetInt(record, at + 7 * 4, 60);
-    }
-    for (int i = 0; i < 3; i++) Pilot_SetInt(record, PILOT_OFFSET_RANKS + 4 * i, 0);
-    for (int32_t i = 0; i < g_shipCount; i++) {
-        int32_t type = g_shipList[i].type;
-        if (type >= 0 && type < SHIP_LIST_CAPACITY && type != UNLOCK_EXCLUDED_TYPE)
-            record->bytes[PILOT_OFFSET_KNOWN_CRAFT + type] = 1;
-    }
-    if (second_name) {
-        Pilot_SetInt(record, PILOT_OFFSET_RANKS, 25);
-        Pilot_SetInt(record, PILOT_OFFSET_RANKS + 4, 8);
-        Pilot_SetInt(record, PILOT_OFFSET_RANKS + 8, 6);
-    }
-}
-
-int Pilot_CreateNew(const char *name)
-{
-    if (!name || !name[0]) return 0;
-    static PilotRecord kept;
-    kept = g_pilotData;
-    int32_t kept_mode = g_frontendMissionSessionMode;
-    char kept_short[PILOT_PATH_BYTES];
-    Kelvo_CopyString(kept_short, sizeof kept_short, short_file);
-    char path[PILOT_PATH_BYTES];
-    if (!next_free_file(name, path, sizeof path)) return 0;
-
-    memset(&g_pilotData, 0, sizeof g_pilotData);
-    memcpy(g_pilotData.bytes, name, strnlen(name, PILOT_NAME_BYTES - 1));
-    Pilot_SetInt(&g_pilotData, PILOT_OFFSET_RANKS, 2);
-    Pilot_SetInt(&g_pilotData, PILOT_OFFSET_FINAL_WORD, 3);
-    Kelvo_CopyString((char *)g_pilotData.bytes + PILOT_OFFSET_STATUS_TEXT, 64, FrontendString_Get(24));
-    set_display_title(&g_pilotData);
-
-    MissionSetup_LoadMissionList(4);
-    if (g_missionList) {
-        Pilot_SetInt(&g_pilotData, PILOT_OFFSET_CAMPAIGN_LIST_KIND, 4);
-        Pilot_SetInt(&g_pilotData, PILOT_OFFSET_CAMPAIGN_MISSION, first_mission_number());
-        Pilot_SetInt(&g_pilotData, PILOT_OFFSET_CAMPAIGN_FIRST, first_mission_number());
-        int first = strcmp(name, "wubmir") == 0, second = strcmp(name, "GlimTrev") == 0;
-        if (first || second) unlock_everything(&g_pilotData, second);
-    }
-    free_mission_list();
-    g_frontendMissionSessionMode = 4;
-    MissionSetup_LoadMissionList(1);
-    if (g_missionList) {
-        Pilot_SetInt(&g_pilotData, PILOT_OFFSET_MELEE_MISSION, first_mission_number());
-        Pilot_SetInt(&g_pilotData, PILOT_OFFSET_MELEE_FIRST, first_mission_number());
-        Pilot_SetInt(&g_pilotData, PILOT_OFFSET_MELEE_FIRST_COPY, first_mission_number());
-        Pilot_SetInt(&g_pilotData, PILOT_OFFSET_MELEE_LIST_KIND, 3);
-        Pilot_SetInt(&g_pilotData, PILOT_OFFSET_MELEE_ZERO, 0);
-    }
-    free_mission_list();
-    g_frontendMissionSessionMode = 0;
-
-    // The file is claimed before the known craft are added, as the numbering asks.
-    int ok = write_record_atomically(path, &g_pilotData);
-    if (ok) {
-        for (int32_t i = 0; i < g_shipCount; i++) {
-            int32_t type = g_shipList[i].type;
-            if (g_shipList[i].known && type >= 0 && type < SHIP_LIST_CAPACITY)
-                g_pilotData.bytes[PILOT_OFFSET_KNOWN_CRAFT + type] = 1;
-        }
-        short_file[0] = 0;
-        ok = Pilot_Save(0);
-    }
-    if (!ok) {
-        File_Remove(USER_ROOT, path);
-        g_pilotData = kept;
-        g_frontendMissionSessionMode = kept_mode;
-        Kelvo_CopyString(short_file, sizeof short_file, kept_short);
-        return 0;
-    }
-    return 1;
-}
-
-static void clear_host_and_client(void)
-{
-    g_optIsHost = 0;
-    g_optIsClient = 0;
-}
-
-int Pilot_ParseCommandLine(const char *command_line)
-{
-    char pilot_name[16] = "";
-    int have_pilot = 0, have_join = 0;
-    const char *cursor = command_line ? command_line : "";
-    while ((cursor = strchr(cursor, '"')) != nullptr) {
-        cursor++;
-        char token[256];
-        size_t length = 0;
-        while (cursor[length] && cursor[length] != '"' && length < sizeof token - 1) length++;
-        memcpy(token, cursor, length);
-        token[length] = 0;
-        cursor += length;
-        if (*cursor == '"') cursor++;
-        if (token[0] == 'a' && token[1] == '=') {
-            Kelvo_CopyString(g_gameConfig.join_address, sizeof g_gameConfig.join_address, token + 2);
-            have_join = 1;
-        } else if (token[0] == 'a') {
-            continue;
-        } else if (token[0] && token[1] == '=') {
-            Kelvo_CopyString(pilot_name, 13, token + 2);
-            have_pilot = 1;
-        }
-    }
-    if (!have_pilot) {
-        clear_host_and_client();
-        return 1;
-    }
-    if (!(g_gameConfig.last_pilot_name[0] && Pilot_FindAndLoadByName(g_gameConfig.last_pilot_name))) {
-        const char *name = pilot_name;
-        if (strcmp(name, "joiner") == 0 || strcmp(name, "host") == 0) {
-            srand(GetTickCount());
-            name = builtin_pilot_names[rand() % 40];
-        }
-        Kelvo_CopyString(g_gameConfig.last_pilot_name, 13, name);
-        Pilot_CreateNew(g_gameConfig.last_pilot_name);
-    }
-    if (have_join) {
-        g_gameConfig.network_launch = 1;
-        g_gameConfig.network_join = 1;
-        return 1;
-    }
-    clear_host_and_client();
-    return 1;
-}
+void Pilot_GetShortFile(char *out, size_t size) { Kelvo_CopyString(out, size, short_file); }
+void Pilot_SetShortFile(const char *path) { Kelvo_CopyString(short_file, sizeof short_file, path ? path : ""); }

@@ -1,6 +1,7 @@
 // Pilot files: the player's career, one fixed-size record saved byte for byte as "<name><n>.plt".
 #pragma once
 
+#include <stddef.h>
 #include <stdint.h>
 
 enum {
@@ -39,8 +40,12 @@ void Pilot_SetInt(PilotRecord *record, int32_t offset, int32_t value);
 int Pilot_FindAndLoadByName(const char *name);
 // 1 on success; refuses an empty name and a short file loaded from the same place.
 int Pilot_Save(int use_temporary_name);
-// 1 on success; on failure g_pilotData is unchanged.
-int Pilot_CreateNew(const char *name);
-// Reads the quoted pilot and join-address tokens; always 1.
-int Pilot_ParseCommandLine(const char *command_line);
 int Pilot_LoadFile(const char *file_name);
+// The first "<name><n>.plt" in the user folder that no file holds yet; 0 when none is free.
+int Pilot_NextFreeFileName(const char *name, char *out, size_t size);
+// Writes beside the target and renames over it, so an interrupted save keeps the old file.
+int Pilot_WriteRecordFile(const char *path, const PilotRecord *record);
+void Pilot_SetDisplayTitle(PilotRecord *record);
+// The file that was short when loaded (empty for none); it is never saved over.
+void Pilot_GetShortFile(char *out, size_t size);
+void Pilot_SetShortFile(const char *path);

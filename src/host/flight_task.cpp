@@ -6,10 +6,30 @@
 #include <string.h>
 
 #include "ai/pai.h"
+#include "audio/music.h"
+#include "audio/sound.h"
+#include "classic_render/glow_mark.h"
+#include "classic_render/render_state.h"
+#include "classic_render/renderer.h"
+#include "classic_render/std3d.h"
+#include "classic_render/sw3d.h"
+#include "combat/effects.h"
+#include "combat/starfield.h"
+#include "flight/fe_disk_io.h"
+#include "flight/film.h"
 #include "flight/flight.h"
+#include "flight/flight_display.h"
+#include "flight/flight_palette.h"
+#include "flight/flight_text.h"
 #include "flight/flight_view.h"
+#include "frontend/pilot_session.h"
+#include "gamedata/model/model_mesh.h"
+#include "gamedata/model/model_texture.h"
+#include "gamedata/opt_model.h"
+#include "gamedata/pilot.h"
+#include "hangar/hangar.h"
+#include "hangar/yard.h"
 #include "host/console.h"
-#include "host/flight_task_pending.h"
 #include "host/modern_flight_timing.h"
 #include "host/runtime/file_io.h"
 #include "host/runtime/host_clock.h"
@@ -17,17 +37,26 @@
 #include "host/runtime/memory.h"
 #include "host/runtime/random.h"
 #include "host/runtime/time.h"
+#include "hud/hud.h"
 #include "mission/mission.h"
+#include "mission/object.h"
 #include "mission/player.h"
+#include "net/flight_net.h"
+#include "net/flight_sync.h"
+#include "net/net_session.h"
+#include "options/force_feedback.h"
 #include "options/game_config.h"
+#include "options/input_bridge.h"
 #include "platform/kelvo.h"
 #include "platform/log.h"
+#include "platform/vfs.h"
+#include "rooms/rooms.h"
 
 QorFlightTaskState g_flightTask;
 QorFlightCommand g_flightCommand;
 QorFlightSettings g_flightSettings;
 QorFlightProjection g_flightProjection;
-uint8_t g_filmPilotScratch[PILOT_RECORD_SIZE];
+uint8_t g_filmPilotScratch[PILOT_RECORD_BYTES];
 uint8_t g_flightPalette[256 * 3];
 
 static const char *const LOG = "qor.flight";
@@ -41,12 +70,6 @@ static const QorFlightProjection k_projections[6] = {
 const QorFlightProjection *QorFlightTask_ProjectionForMode(int32_t mode)
 {
     return &k_projections[mode >= 0 && mode <= 5 ? mode : 0];
-}
-
-int32_t QorFlightTask_ExitCodeForFatal(int32_t code)
-{
-    // The system keeps only the low byte of an exit status; -256 or 512 would read as success.
-    return (code & 0xFF) != 0 ? code : 1;
 }
 
 // --- pilot record fields ---------------------------------------------------------------------
@@ -232,7 +255,7 @@ static int read_film_header(void)
     if (!Film_ReadBytes(g_flightTask.film_mission, 128) || g_filmPlaybackMode == 3) return 0;
     g_flightTask.film_mission[127] = 0;
     Film_SeekPastHeaderAndMissionName();
-    if (!Film_ReadBytes(g_filmPilotScratch, PILOT_RECORD_SIZE) || g_filmPlaybackMode == 3) return 0;
+    if (!Film_ReadBytes(g_filmPilotScratch, PILOT_RECORD_BYTES) || g_filmPlaybackMode == 3) return 0;
     g_flightTask.film_difficulty = 1;
     g_flightTask.film_collisions = 1;
     if (g_flightTask.film_version > 4) {
@@ -542,7 +565,7 @@ static void phase_entry(void)
     if (kind == 5) in_space = 1;
     if (g_useHardware3D) {
         free_render_state();
-        g_objRenderState = Memory_CallocTagged("OBJECT3D", (size_t)g_regionObjectSlotEnd + 1, 48);
+        g_objRenderState = (ObjRenderState *)Memory_CallocTagged("OBJECT3D", (size_t)g_regionObjectSlotEnd + 1, 48);
         GlowMark_ShutdownFrameScalesAndPools();
         RenderBatch_FreeDataPoolsThunk();
         Particle_InitEffectTemplates();
@@ -718,7 +741,7 @@ static int reload_mission(void)
     if (g_filmPlaybackMode) {
         Music_SetState(0);
         Film_SeekPastHeaderAndMissionName();
-        if (!Film_ReadBytes(g_filmPilotScratch, PILOT_RECORD_SIZE) || g_filmPlaybackMode == 3) return 0;
+        if (!Film_ReadBytes(g_filmPilotScratch, PILOT_RECORD_BYTES) || g_filmPlaybackMode == 3) return 0;
         g_filmPlaybackMode = 1;
         g_filmOverlayActive = 0;
         g_flightPaused = 0;
@@ -733,10 +756,10 @@ static int reload_mission(void)
     }
     if (pilot_i32(151795) != 0) {
         int32_t counter_offset = 93130 + 4 * (12 * pilot_i32(62) + 29);
-        int counter_ok = counter_offset >= 0 && counter_offset <= PILOT_RECORD_SIZE - 4;
+        int counter_ok = counter_offset >= 0 && counter_offset <= PILOT_RECORD_BYTES - 4;
         uint8_t counter[4] = {0, 0, 0, 0};
         if (counter_ok) memcpy(counter, pilot + counter_offset, 4);
-        memcpy(pilot, &g_pilotDataSnapshot, PILOT_RECORD_SIZE);
+        memcpy(pilot, &g_pilotDataSnapshot, PILOT_RECORD_BYTES);
         if (counter_ok) memcpy(pilot + counter_offset, counter, 4);
     }
     return 1;

@@ -97,8 +97,6 @@ int QorFlightTask_ParseCommandLine(const char *command_line, QorFlightCommand *o
 const QorFlightProjection *QorFlightTask_ProjectionForMode(int32_t mode);
 // The flight settings from the game settings copy (0 single-player, 1 multiplayer).
 void QorFlightTask_ApplySettings(int32_t copy);
-// A process exit code that the system cannot report as success for a fatal code.
-int32_t QorFlightTask_ExitCodeForFatal(int32_t code);
 
 int QorFlightTask_Init(const char *command_line, const char *film_path);
 void QorFlightTask_Tick(void);

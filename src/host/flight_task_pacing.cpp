@@ -3,13 +3,24 @@
 #include <stdio.h>
 #include <string.h>
 
+#include "audio/sound.h"
+#include "flight/film.h"
 #include "flight/flight.h"
+#include "flight/flight_display.h"
+#include "flight/flight_view.h"
+#include "gamedata/string_table.h"
+#include "hangar/hangar.h"
+#include "hangar/yard.h"
 #include "host/flight_task.h"
-#include "host/flight_task_pending.h"
 #include "host/modern_flight_timing.h"
 #include "host/runtime/time.h"
+#include "hud/hud.h"
 #include "mission/mission.h"
 #include "mission/player.h"
+#include "net/flight_net.h"
+#include "net/flight_sync.h"
+#include "net/net_session.h"
+#include "platform/vfs.h"
 
 QorFlightPacingState g_flightPacing;
 uint32_t g_clockLeadAllowance;

@@ -3,7 +3,9 @@
 #include <stdio.h>
 #include <string.h>
 
-#include "host/movie_pending.h"
+#include "frontend/frontend_display.h"
+#include "frontend/frontend_text.h"
+#include "gamedata/linez.h"
 #include "host/movie_task.h"
 #include "host/runtime/file_io.h"
 #include "host/runtime/memory.h"

@@ -5,15 +5,20 @@
 #include <string.h>
 #include <yaml.h>
 
+#include "audio/frontend_sound.h"
+#include "frontend/frontend_dialog.h"
 #include "frontend/frontend_display.h"
+#include "frontend/frontend_input.h"
 #include "frontend/frontend_text.h"
+#include "gamedata/linez.h"
+#include "host/frontend_task.h"
 #include "host/movie.h"
-#include "host/movie_pending.h"
+#include "host/port.h"
 #include "host/presentation.h"
 #include "host/runtime/file_io.h"
 #include "host/runtime/memory.h"
 #include "legacy_api/video.h"
-#include "legacy_api/video_pending.h"
+#include "options/game_config.h"
 #include "platform/input.h"
 #include "platform/kelvo.h"
 #include "platform/log.h"

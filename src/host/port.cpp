@@ -12,6 +12,7 @@
 #include "gamedata/sprite_resource.h"
 #include "gamedata/string_table.h"
 #include "host/capture/snapshot_flight.h"
+#include "host/capture/snapshot_sources.h"
 #include "host/flight_task.h"
 #include "host/frontend_task.h"
 #include "host/movie_task.h"
@@ -106,6 +107,7 @@ int QorPort_Init(void)
     QorWinmmJoystick_RegisterSource();
     QorRumble_RegisterProvider();
     QorTime_Reset();
+    QorSnapshotCapture_InstallSources();
     File_SetVfs(Kelvo_GetVfs());
     if (SpriteResource_LoadCatalog("Resdata.txt") != 0)
         Kelvo_LogWarn("qor.assets", "Failed to load required sprite catalog 'Resdata.txt'");
@@ -289,10 +291,7 @@ int QorPort_ShouldQuit(void)
 }
 
 // A fatal code the system would report as success (its low byte 0) still ends as a failure.
-int QorPort_GetExitCode(void)
-{
-    return File_HasFatalError() ? QorFlightTask_ExitCodeForFatal(File_GetFatalExitCode()) : 0;
-}
+int QorPort_GetExitCode(void) { return File_HasFatalError() ? File_ExitCodeForFatal(File_GetFatalExitCode()) : 0; }
 
 uint64_t QorPort_NextWakeDelayUs(void)
 {

@@ -1,7 +1,5 @@
 #include "hud/hud.h"
 
-uint16_t g_radarEllipseClampRadius;
-
 uint32_t g_hudColors[7];
 int32_t g_hudElementEnabled[12];
 float g_flightHudScaleFactor = 1.0f;
@@ -19,3 +17,20 @@ uint8_t g_hudEnergyBankLaserSelector, g_hudEnergyBankIonSelector;
 uint8_t g_lastShieldDamageSide;
 uint8_t g_incomingMissileWarningFlashFrame;
 uint16_t g_shieldSilhouetteSpriteIdByObjectType[72];
+
+// Set when the player asks for the message log file.
+int32_t g_messageLogFileRequested;
+// Does nothing until the HUD is built.
+void Hud_InitHUD(void) {}
+// Does nothing until the HUD is built.
+void Hud_FreeHUDResources(void) {}
+// Does nothing until the HUD is built.
+void Hud_ResetHudRuntimeState(void) {}
+// Does nothing until the message panes are built.
+void Hud_ResetFlightMessagePanes(int32_t flag) { (void)flag; }
+// Does nothing until the message panes are built.
+void Hud_AdvanceFlightMessagePaneTimers(void) {}
+// Does nothing until the message panes are built.
+void Hud_UpdateFlightMessagePanes(void) {}
+// Writes nothing until the message log is built.
+void msg_writeMessageLogFile(void) {}

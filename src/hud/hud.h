@@ -3,8 +3,9 @@
 
 #include <stdint.h>
 
+#include "host/runtime/math2.h"
+
 // Radius in radar pixels of the cockpit radar's disc; set when the HUD starts a flight.
-extern uint16_t g_radarEllipseClampRadius;
 
 // HUD state the snapshot's HUD capture reads.
 extern uint32_t g_hudColors[7];
@@ -24,3 +25,12 @@ extern uint8_t g_hudEnergyBankLaserSelector, g_hudEnergyBankIonSelector;
 extern uint8_t g_lastShieldDamageSide;
 extern uint8_t g_incomingMissileWarningFlashFrame;
 extern uint16_t g_shieldSilhouetteSpriteIdByObjectType[72];
+
+extern int32_t g_messageLogFileRequested;
+void Hud_InitHUD(void);
+void Hud_FreeHUDResources(void);
+void Hud_ResetHudRuntimeState(void);
+void Hud_ResetFlightMessagePanes(int32_t flag);
+void Hud_AdvanceFlightMessagePaneTimers(void);
+void Hud_UpdateFlightMessagePanes(void);
+void msg_writeMessageLogFile(void);

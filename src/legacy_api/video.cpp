@@ -6,9 +6,10 @@
 #include <string.h>
 
 #include "legacy_api/video_decode.h"
-#include "legacy_api/video_pending.h"
 #include "platform/kelvo.h"
 #include "platform/log.h"
+#include "platform/render_backend.h"
+#include "platform/surface.h"
 #include "platform/sync.h"
 #include "platform/time.h"
 

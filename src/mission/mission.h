@@ -64,3 +64,10 @@ extern MissionHeader g_missionHeader;
 extern MissionFlightGroup g_missionFlightGroups[MISSION_MAX_FLIGHT_GROUPS];
 extern MissionFgStats g_missionFgStats[MISSION_MAX_FLIGHT_GROUPS];
 extern TarnholdLaserRegion g_tarnholdTunnelLaserRegions[MISSION_MAX_REGIONS];
+
+int32_t Mission_Init(const char *mission_path);
+void Mission_InitFlightRuntimeState(void);
+void Mission_SyncPilotNetworkPlayersToSessionSlots(void);
+void Tarnhold_Init(void);
+void Tarnhold_Shutdown(void);
+void TarnholdTunnel_Update(void);

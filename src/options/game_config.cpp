@@ -7,3 +7,6 @@ void Config_ApplyModernInputOptions(const QorModernInputOptions *) {}
 GameConfig g_gameConfig;
 
 void Config_Load(void) { g_gameConfig = GameConfig{}; }
+
+// The default sound-effect volume until the options datapad is built.
+int32_t GameConfig_GetSfxDatapadVolume(void) { return 10; }

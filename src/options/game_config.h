@@ -54,3 +54,5 @@ void Config_Load(void);
 
 // Copies the controller part of the modern input options into the game settings.
 void Config_ApplyModernInputOptions(const QorModernInputOptions *options);
+
+int32_t GameConfig_GetSfxDatapadVolume(void);

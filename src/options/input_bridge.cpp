@@ -14,3 +14,8 @@ void QorInputBridge_UpdateFrontend(void)
     g_cursorMouseX = x;
     g_cursorMouseY = y;
 }
+
+// Succeeds without devices until flight input reading is built.
+int32_t DInput_Init(void) { return 1; }
+// Does nothing until flight input reading is built.
+void DInput_Shutdown(void) {}

@@ -19,3 +19,10 @@ int FrontendFlight_HasPendingLaunch(void) { return 0; }
 void FrontendFlight_BeginPendingLaunch(void) {}
 void FrontendFlight_CompleteLaunchSession(int32_t) {}
 int FlightLoading_AreFrontendSurfacesAttached(void) { return 0; }
+
+// Shows nothing until the loading screen is built.
+void FlightLoading_ShowInitialProgressScreen(int32_t show) { (void)show; }
+// Draws nothing until the loading screen is built.
+void FlightLoading_PulseAndDrawProgressScreen(int32_t step) { (void)step; }
+// Does nothing until the loading screen is built.
+void FlightLoading_DetachFrontendSurfaces(void) {}

@@ -12,3 +12,7 @@ int FrontendFlight_HasPendingLaunch(void);
 void FrontendFlight_BeginPendingLaunch(void);
 void FrontendFlight_CompleteLaunchSession(int32_t flight_result);
 int FlightLoading_AreFrontendSurfacesAttached(void);
+
+void FlightLoading_ShowInitialProgressScreen(int32_t show);
+void FlightLoading_PulseAndDrawProgressScreen(int32_t step);
+void FlightLoading_DetachFrontendSurfaces(void);

@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "frontend/pilot_session.h"
 #include "fuzz/fuzz_files.h"
 #include "gamedata/pilot.h"
 #include "host/qor_options.h"

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "combat_sim/mission_setup.h"
+#include "frontend/pilot_session.h"
 #include "gamedata/gamedata_files.h"
 #include "gamedata/pilot.h"
 #include "gamedata/ship_list.h"

@@ -3,11 +3,11 @@
 
 #include "flight/flight.h"
 #include "host/flight_task.h"
-#include "host/flight_task_pending.h"
 #include "host/modern_flight_timing.h"
 #include "host/runtime/host_clock.h"
 #include "host/runtime/time.h"
 #include "mission/player.h"
+#include "platform/vfs.h"
 
 namespace {
 

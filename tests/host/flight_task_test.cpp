@@ -8,13 +8,19 @@
 #include <string>
 #include <vector>
 
+#include "classic_render/sw3d.h"
+#include "flight/film.h"
 #include "flight/flight.h"
+#include "gamedata/model/model_mesh.h"
+#include "gamedata/pilot.h"
 #include "host/flight_task.h"
-#include "host/flight_task_pending.h"
 #include "host/runtime/file_io.h"
 #include "host/runtime/host_clock.h"
 #include "mission/mission.h"
+#include "mission/player.h"
 #include "options/game_config.h"
+#include "platform/vfs.h"
+#include "rooms/rooms.h"
 #include "support/test_support.h"
 
 namespace {
@@ -40,7 +46,7 @@ std::string FilmBytes(uint16_t version, uint8_t pilot_fill)
     data[4] = (char)(version & 0xFF);
     data[5] = (char)(version >> 8);
     data.resize(4 + 128, '\0');
-    data += std::string(PILOT_RECORD_SIZE, (char)pilot_fill);
+    data += std::string(PILOT_RECORD_BYTES, (char)pilot_fill);
     data += std::string("\x03\x00", 2);
     return data;
 }
@@ -67,7 +73,7 @@ class FlightTask : public ::testing::Test {
         g_fileState.fatal_exit_code = 0;
         QorTime_Reset();
         memset(&g_missionHeader, 0, sizeof g_missionHeader);
-        memset(LivePilot(), 0, PILOT_RECORD_SIZE);
+        memset(LivePilot(), 0, PILOT_RECORD_BYTES);
         g_flightMissionEndPending = 0;
         g_flightExitRequest = 0;
         g_inHangarReady = 0;
@@ -157,7 +163,7 @@ TEST_F(FlightTask, ResultsHandedBackToTheFrontEnd)
 TEST_F(FlightTask, FilmPlaysWithItsOwnPilotAndEndsWithZero)
 {
     WriteHostFile(dir.Join("user/old.flm"), FilmBytes(4, 0x5A));
-    memset(LivePilot(), 0x11, PILOT_RECORD_SIZE);
+    memset(LivePilot(), 0x11, PILOT_RECORD_BYTES);
     PutI32(LivePilot(), 151795, 0);
     ASSERT_EQ(QorFlightTask_Init(kCommand, "old.flm"), 1);
     EXPECT_EQ(g_flightTask.film_difficulty, 1);  // films before version 5 carry none
@@ -224,7 +230,7 @@ TEST_F(FlightTask, MissingPaletteIsFatalAndEndsTheTask)
     QorFlightTask_Tick();
     EXPECT_TRUE(File_HasFatalError());
     EXPECT_TRUE(QorFlightTask_IsComplete());
-    EXPECT_NE(QorFlightTask_ExitCodeForFatal(File_GetFatalExitCode()) & 0xFF, 0);
+    EXPECT_NE(File_ExitCodeForFatal(File_GetFatalExitCode()) & 0xFF, 0);
 }
 
 TEST(FlightTaskExitCode, FatalCodesNeverReadAsSuccess)
@@ -232,7 +238,7 @@ TEST(FlightTaskExitCode, FatalCodesNeverReadAsSuccess)
     const struct {
         int32_t code, expected;
     } cases[] = {{3, 3}, {-1, -1}, {255, 255}, {0, 1}, {-256, 1}, {512, 1}};
-    for (const auto &c : cases) EXPECT_EQ(QorFlightTask_ExitCodeForFatal(c.code), c.expected) << c.code;
+    for (const auto &c : cases) EXPECT_EQ(File_ExitCodeForFatal(c.code), c.expected) << c.code;
 }
 
 TEST(FlightCommandLine, WordsQuotingAndSwitches)

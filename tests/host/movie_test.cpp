@@ -10,6 +10,7 @@
 
 #include "formats/tiny_movie_writer.h"
 #include "gamedata/cutscene.h"
+#include "host/cutscene_player.h"
 #include "host/movie.h"
 #include "host/movie_task.h"
 #include "host/runtime/file_io.h"

@@ -1,4 +1,5 @@
 #include "host/snapshot/snapshot_dump.h"
+#include "host/capture/snapshot_sources.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -56,6 +57,7 @@ class Dump : public World {
         getcwd(saved_cwd_, sizeof saved_cwd_);
         ASSERT_EQ(chdir(dir_.path().c_str()), 0);
         QorSnapshot_SetDumpHook(QorSnapshotDump_Write);
+        QorSnapshotCapture_InstallSources();
         g_dump_tick_count = -1;
     }
     void TearDown() override

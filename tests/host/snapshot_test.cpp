@@ -1,4 +1,5 @@
 #include "host/snapshot/snapshot.h"
+#include "host/capture/snapshot_sources.h"
 
 #include <gtest/gtest.h>
 #include <string.h>
@@ -61,6 +62,7 @@ class Snapshot : public ::testing::Test {
     {
         g_binding_count = 0;
         QorSnapshot_NoteSpriteGroupsReset();
+        QorSnapshotCapture_InstallSources();
     }
     void TearDown() override
     {
@@ -209,6 +211,35 @@ TEST_F(Snapshot, CommitStoresSceneTimeRestoreFlagCursorAndRunsTheDumpBeforeRotat
 }
 
 // ---------------------------------------------------------------- 2D records
+
+// The snapshot stands below the front end and the world: without their sources it clips to
+// the whole screen, keeps glyph colours and records no lights, no cursor and restore enabled.
+TEST_F(Snapshot, WithoutSourcesTheCommitReadsNothingAboveTheSnapshot)
+{
+    const int32_t clip[4] = {10, 20, 300, 200};
+    FrontendDisplay_SetScreenClipRect640x480(clip);
+    g_glyphScratchTtl = 5;
+    g_offscreenRestoreEnabled = 0;
+    g_cursorShown = 1;
+    g_dirLightCount = 2;
+    QorSnapshot_SetSources(nullptr);
+    const QorSnapshot *s = run_tick(QOR_SCENE_FRONTEND, [] {
+        QorSnapshot_EmitGlyph(1, 'A', 0, 0, 0x1234);
+        QorSnapshot_EmitPaint(0, 0, 0, 8, 8, 0, 0, 7);
+    });
+    QorSnapshotCapture_InstallSources();
+    g_offscreenRestoreEnabled = 1;
+    FrontendCursor_Init();
+    g_dirLightCount = 0;
+    ASSERT_EQ(s->glyph_count, 1u);
+    EXPECT_EQ(s->glyphs[0].colour, 0x1234u);
+    EXPECT_EQ(s->restore_enabled, 1);
+    EXPECT_EQ(s->cursor_visible, 0);
+    EXPECT_EQ(s->light_count, 0u);
+    ASSERT_GE(s->paint_count, 1u);
+    const int16_t whole[4] = {0, 0, 639, 479};
+    for (int i = 0; i < 4; i++) EXPECT_EQ(s->paints[0].clip[i], whole[i]) << i;
+}
 
 TEST_F(Snapshot, TwoDRecordsShareOneOrderAndCarryTargetAndClip)
 {

@@ -153,3 +153,9 @@ void File_PrintFatalMessageAndExit(const char *message, int32_t exit_code)
     g_fileState.fatal_exit_code = exit_code;
     g_fileState.fatal = 1;
 }
+
+int32_t File_ExitCodeForFatal(int32_t code)
+{
+    // The system keeps only the low byte of an exit status; -256 or 512 would read as success.
+    return (code & 0xFF) != 0 ? code : 1;
+}

@@ -46,3 +46,6 @@ int32_t File_HasFatalError(void);
 int32_t File_GetFatalExitCode(void);
 // Logs and shows the message, then records the code; ending the run is the port's part.
 void File_PrintFatalMessageAndExit(const char *message, int32_t exit_code);
+// The process exit code for a fatal file error's code: the code itself unless its low byte,
+// all the system keeps, is 0 (then 1).
+int32_t File_ExitCodeForFatal(int32_t code);

@@ -1,8 +1,7 @@
 #include "host/runtime/host_clock.h"
 
-#include "flight/flight.h"
-
 uint64_t g_qorElapsedUs;
+uint32_t g_gameTime;
 
 void QorTime_Reset(void)
 {

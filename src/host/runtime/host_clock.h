@@ -5,6 +5,8 @@
 #include <stdint.h>
 
 extern uint64_t g_qorElapsedUs;
+// The game clock in ticks; the flight task advances it, QorTime_Reset clears it.
+extern uint32_t g_gameTime;
 
 // Clock and the flight's game time back to 0.
 void QorTime_Reset(void);

@@ -1,12 +1,12 @@
 #include "host/runtime/math2.h"
 
-#include "flight/flight_view.h"
 #include "host/runtime/scalar.h"
 #include "host/runtime/trig2.h"
-#include "hud/hud.h"
 
 int16_t radarx, radary;
 uint8_t g_radarEllipseClampTable[37][2];
+int32_t perspShift = 9;
+uint16_t g_radarEllipseClampRadius;
 
 uint32_t MATH2_fraction(uint32_t a, uint32_t f)
 {

@@ -6,6 +6,9 @@
 
 extern int16_t radarx, radary;
 extern uint8_t g_radarEllipseClampTable[37][2];
+// What the radar projection reads: the flight view's perspective shift and the HUD's radar radius.
+extern int32_t perspShift;
+extern uint16_t g_radarEllipseClampRadius;
 
 uint32_t MATH2_fraction(uint32_t a, uint32_t f);
 uint32_t MATH2_longfraction(uint32_t a, uint32_t f);

@@ -2,15 +2,9 @@
 
 #include <string.h>
 
-#include "flight/flight.h"
-#include "frontend/front_image.h"
-#include "frontend/frontend_cursor.h"
-#include "frontend/frontend_display.h"
-#include "frontend/frontend_text.h"
-#include "host/capture/snapshot_export.h"
+#include "host/runtime/host_clock.h"
 #include "host/snapshot/snapshot_dump.h"
-#include "mission/mission.h"
-#include "mission/player.h"
+#include "host/snapshot/snapshot_registry.h"
 #include "platform/log.h"
 
 static const char *const snapshot_channel = "qor.snapshot";
@@ -25,6 +19,7 @@ static int32_t g_scene_kind;
 static int32_t g_emit_target;
 static int32_t g_z_counter;
 static QorSnapshotDumpFn g_dump_hook = QorSnapshotDump_Write;
+static QorSnapshotSources g_sources;
 
 QorResourceBinding g_bindings[QOR_SNAPSHOT_MAX_BINDINGS];
 int32_t g_binding_count;
@@ -61,8 +56,8 @@ static uint32_t next_z(void) { return (uint32_t)g_z_counter++; }
 
 static void store_clip(int16_t clip[4])
 {
-    int32_t rect[4];
-    FrontendDisplay_GetScreenClipRect(rect);
+    int32_t rect[4] = {0, 0, 639, 479};
+    if (g_sources.clip_rect) g_sources.clip_rect(rect);
     for (int i = 0; i < 4; i++) clip[i] = (int16_t)rect[i];
 }
 
@@ -104,6 +99,14 @@ void QorSnapshot_BeginTick(void)
 void QorSnapshot_SetSceneKind(int32_t scene_kind) { g_scene_kind = scene_kind; }
 
 void QorSnapshot_SetDumpHook(QorSnapshotDumpFn dump) { g_dump_hook = dump; }
+
+void QorSnapshot_SetSources(const QorSnapshotSources *sources)
+{
+    if (sources)
+        g_sources = *sources;
+    else
+        g_sources = QorSnapshotSources{};
+}
 
 QorSnapshot *QorSnapshot_WriteCopy(void) { return write_copy(); }
 
@@ -223,40 +226,6 @@ static void commit_frontend_generation(QorSnapshot *s)
     }
 }
 
-static void commit_lights(QorSnapshot *s)
-{
-    int32_t n = g_dirLightCount;
-    if (n < 0) n = 0;
-    if (n > QOR_SNAPSHOT_MAX_LIGHTS) n = QOR_SNAPSHOT_MAX_LIGHTS;
-    const float unit = 1.0f / 32768.0f;
-    int32_t region = g_localPlayer >= 0 && g_localPlayer < MISSION_MAX_PLAYERS ? g_players[g_localPlayer].region : -1;
-    for (int32_t i = 0; i < n; i++) {
-        const FlightDirectionalLight *light = &g_directionalLights[i];
-        QorSnapshotLight *out = &s->lights[i];
-        for (int axis = 0; axis < 3; axis++) out->direction[axis] = (float)light->direction[axis] * unit;
-        out->intensity = light->intensity;
-        out->red = light->red;
-        out->green = light->green;
-        out->blue = light->blue;
-        out->backdrop_type = 0;
-        int32_t index = g_directionalLightBackdropIndices[i];
-        if (index >= 0 && region >= 0 && region < MISSION_MAX_REGIONS && index < g_backdropCountByRegion[region] &&
-            g_backdropRecordsByRegion[region])
-            out->backdrop_type = (int16_t)g_backdropRecordsByRegion[region][index].type;
-    }
-    s->light_count = (uint32_t)n;
-}
-
-static void commit_cursor(QorSnapshot *s)
-{
-    int32_t x = 0, y = 0;
-    s->cursor_visible = FrontendCursor_IsVisible() ? 1 : 0;
-    FrontendCursor_GetPos(&x, &y);
-    s->cursor_x = x;
-    s->cursor_y = y;
-    copy_text(s->cursor_sprite, sizeof s->cursor_sprite, g_cursorSpriteName);
-}
-
 static void warn_dropped(const QorSnapshot *s)
 {
     uint32_t draws[8] = {0}, paints[8] = {0};
@@ -275,14 +244,15 @@ void QorSnapshot_Commit(void)
     QorSnapshot *s = write_copy();
     s->scene_kind = g_scene_kind;
     s->time = g_gameTime;
-    s->restore_enabled = g_offscreenRestoreEnabled;
+    s->restore_enabled = 1;
+    s->light_count = 0;
+    s->cursor_visible = 0;
     commit_frontend_files(s);
     commit_sprite_groups(s);
     commit_frontend_generation(s);
     QorSnapshotExport_CaptureOptAssets(s);
     QorSnapshotExport_CaptureTextureAssets(s);
-    commit_lights(s);
-    commit_cursor(s);
+    if (g_sources.commit_world) g_sources.commit_world(s);
     if (s->dropped) warn_dropped(s);
     if (g_dump_hook) g_dump_hook(s);
 
@@ -404,7 +374,7 @@ void QorSnapshot_EmitPaint(int32_t kind, int32_t x0, int32_t y0, int32_t x1, int
 
 void QorSnapshot_EmitGlyph(int32_t font, int32_t character, int32_t x, int32_t y, uint32_t colour)
 {
-    if (colour != 0 && g_glyphScratchTtl != 0) colour = FrontImage_GetFadedGlyphColor16((uint16_t)colour);
+    if (colour != 0 && g_sources.glyph_colour) colour = g_sources.glyph_colour(colour);
     QorSnapshot *s = write_copy();
     QorSnapshotGlyph *g = append_record(s->glyphs, &s->glyph_count);
     if (!g) return;

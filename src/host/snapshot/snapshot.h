@@ -642,6 +642,17 @@ const QorSnapshot *QorSnapshot_Previous(void);
 typedef void (*QorSnapshotDumpFn)(const QorSnapshot *snapshot);
 void QorSnapshot_SetDumpHook(QorSnapshotDumpFn dump);
 
+// What the snapshot reads from the front end and the world, which live above it. Without
+// sources the clip is the whole 640x480 screen, glyph colours are kept as given, and the commit
+// records no lights, no cursor and restore enabled.
+struct QorSnapshotSources {
+    void (*clip_rect)(int32_t out_rect[4]);       // the front end's screen clip rectangle
+    uint32_t (*glyph_colour)(uint32_t colour);    // a non-zero glyph colour as the front end's fade shows it
+    void (*commit_world)(QorSnapshot *snapshot);  // restore flag, lights and cursor, at each commit
+};
+// Null clears them; the record is copied.
+void QorSnapshot_SetSources(const QorSnapshotSources *sources);
+
 // ---- Front-end 2D capture ----
 // Every emit appends to the write copy whatever the scene kind; a record beyond its kind's
 // capacity is refused and counted in dropped, never written over an older one.

@@ -1,0 +1,35 @@
+#include "flight/film.h"
+
+#include "flight/flight.h"
+#include "host/runtime/file_io.h"
+
+// The film being played back, or null.
+KelvoVfsFile *g_filmFile;
+// Set while a film drives the flight's clock.
+int32_t g_filmTimestampOverride;
+// Reads from the film in pieces; a short read ends the playback with a read error (mode 3).
+int32_t Film_ReadBytes(void *buffer, int32_t count)
+{
+    uint8_t *out = (uint8_t *)buffer;
+    while (count > 0) {
+        uint32_t piece = count > 8192 ? 8192 : (uint32_t)count;
+        if (!g_filmFile || File_ReadPartial(g_filmFile, out, piece) != piece) {
+            g_filmPlaybackMode = 3;
+            return 0;
+        }
+        out += piece;
+        count -= (int32_t)piece;
+    }
+    return 1;
+}
+// Skips the film's header word and mission name.
+void Film_SeekPastHeaderAndMissionName(void)
+{
+    if (g_filmFile) File_Seek(g_filmFile, 4 + 128, 0);
+}
+// Does nothing until films are recorded.
+void FlightFilm_FlushWriteBuffer(void) {}
+// Does nothing until films are recorded.
+void FlightFilm_CloseRecording(void) {}
+// Does nothing until films are recorded.
+void FlightFilm_SaveTempRecordingWithPrompt(void) {}

@@ -1,0 +1,4 @@
+#include "frontend/frontend_dialog.h"
+
+// No network packet dismisses a dialog until multiplayer is built.
+int FrontendDialog_HasNetworkDismissPacket(void) { return 0; }

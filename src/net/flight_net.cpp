@@ -1,0 +1,20 @@
+#include "net/flight_net.h"
+
+// Nothing to exchange until multiplayer is built: succeeds.
+int32_t FlightNet_SyncPlayerOptionsAndTaunts(void) { return 1; }
+// No one to wait for until multiplayer is built: succeeds.
+int32_t FlightNet_WaitForMissionStart(void) { return 1; }
+// No packets until multiplayer is built.
+void FlightNet_ProcessIncomingPackets(void) {}
+// Sends nothing until multiplayer is built.
+void FlightNet_SampleAndSendInput(void) {}
+// Sends nothing until multiplayer is built.
+void FlightNet_SendStillLoadingPulse(void) {}
+// Sends nothing until multiplayer is built.
+void FlightNet_BroadcastPlayerDisconnected(int32_t player) { (void)player; }
+// Sends nothing until multiplayer is built.
+void FlightNet_BroadcastPlayerAbort(int32_t player) { (void)player; }
+// Does nothing until multiplayer is built.
+void FlightNet_MarkPilotNetworkPlayerLeft(int32_t player) { (void)player; }
+// No remote player to name until multiplayer is built.
+const char *FlightNet_GetStatusPlayerName(void) { return nullptr; }
