@@ -17,7 +17,7 @@ as_root() {
 
 packages=(
     build-essential cmake ninja-build ccache pkg-config dpkg-dev git
-    clang libclang-rt-14-dev
+    clang libclang-rt-14-dev clang-format python3
     libgtest-dev libgmock-dev libbenchmark-dev valgrind locales
     libavformat-dev libavcodec-dev libavutil-dev libswscale-dev libswresample-dev
     libzstd-dev libyaml-dev libcjson-dev libstb-dev

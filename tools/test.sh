@@ -1,9 +1,13 @@
 #!/usr/bin/env bash
-# Builds Velmora and runs every test headless: a private Xvfb display, SDL's dummy audio,
-# Vulkan through Mesa's lavapipe. Extra arguments go to ctest (for example -R <pattern>).
+# Checks the formatting and the layering of the sources, builds Velmora, checks that no symbol
+# is defined in two libraries, and runs every test headless: a private Xvfb display, SDL's dummy
+# audio, Vulkan through Mesa's lavapipe. Extra arguments go to ctest (for example -R <pattern>).
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+bash "$here/tools/format.sh" --check
+python3 "$here/tools/check_layering.py" "$here/src"
 build="$(bash "$here/tools/build.sh" | tail -n 1)"
+bash "$here/tools/check_symbols.sh" "$build"
 
 # Xvfb picks a free display number itself and reports it, so parallel runs never collide.
 dfile="$(mktemp)"
