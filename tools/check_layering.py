@@ -37,7 +37,10 @@ def room_of(path, rooms):
 
 def main():
     src = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), "..", "src")
-    src = os.path.normpath(src)
+    return check(os.path.normpath(src))
+
+
+def check(src):
     files = []
     for root, _, names in os.walk(src):
         for name in names:
@@ -71,7 +74,8 @@ def main():
             if not ok:
                 failures.append(f"{f}: {here}/ may not include \"{header}\" ({there}/)")
     for stale in sorted(set(EXCEPTIONS) - used):
-        failures.append(f"exception no longer needed: {stale[0]} includes \"{stale[1]}\"")
+        if stale[0] in files:
+            failures.append(f"exception no longer needed: {stale[0]} includes \"{stale[1]}\"")
     if failures:
         print("layering: includes that break the order of the rooms:", file=sys.stderr)
         for line in failures:
