@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <stdlib.h>
 #include <string.h>
 
 #include <fstream>
@@ -18,11 +19,11 @@ int Load(std::string text, char *error)
 
 TEST(ModelTypeData, ShippedFileHoldsTheTellingRows)
 {
-    // The source tree, from this file's own path.
-    std::string source = __FILE__;
-    source = source.substr(0, source.rfind("/tests/"));
-    std::ifstream in(source + "/resources/gamedata/model_types.txt");
-    ASSERT_TRUE(in.good());
+    // The test environment names the source tree (this file's own path may be relative to the build).
+    const char *source = getenv("VELMORA_SOURCE_DIR");
+    ASSERT_NE(source, nullptr) << "VELMORA_SOURCE_DIR is not set; run the tests through ctest";
+    std::ifstream in(std::string(source) + "/resources/gamedata/model_types.txt");
+    ASSERT_TRUE(in.good()) << "cannot read " << source << "/resources/gamedata/model_types.txt";
     std::stringstream text;
     text << in.rdbuf();
     char error[256] = "";

@@ -40,11 +40,23 @@ std::vector<uint8_t> pattern_bytes(size_t size, int seed)
     return out;
 }
 
+// The authoring tool now and then dies on a signal under a loaded parallel run (its own fault, not the
+// input's): a run that was killed is made again, a run that exits with an error is not.
+int run_authoring_tool(const std::vector<std::string> &argv, std::string *output)
+{
+    int rc = -1;
+    for (int attempt = 0; attempt < 3 && rc == -1; ++attempt) {
+        output->clear();
+        rc = velmora_test::RunCommand(argv, output);
+    }
+    return rc;
+}
+
 // Makes an ISO 9660 image of `folder` with the system's authoring tool.
 std::string make_iso(const std::string &folder, const std::string &iso)
 {
     std::string output;
-    int rc = velmora_test::RunCommand(
+    int rc = run_authoring_tool(
         {"/usr/bin/xorriso", "-as", "mkisofs", "-quiet", "-iso-level", "2", "-V", "VELMORA", "-o", iso, folder},
         &output);
     EXPECT_EQ(rc, 0) << output;
@@ -355,9 +367,9 @@ TEST_F(Iso9660, DeepPaths)
     std::string deep = dir.Join("deep");
     ASSERT_TRUE(formats::WriteText(deep, relative + "/F", "x"));
     std::string output;
-    ASSERT_EQ(velmora_test::RunCommand({"/usr/bin/xorriso", "-as", "mkisofs", "-quiet", "-D", "-iso-level", "2",
-                                        "-max-iso9660-filenames", "-o", dir.Join("deep.iso"), deep},
-                                       &output),
+    ASSERT_EQ(run_authoring_tool({"/usr/bin/xorriso", "-as", "mkisofs", "-quiet", "-D", "-iso-level", "2",
+                                  "-max-iso9660-filenames", "-o", dir.Join("deep.iso"), deep},
+                                 &output),
               0)
         << output;
     EXPECT_EQ(open_error(dir.Join("deep.iso")), "ISO9660 entry path is too long");
