@@ -18,3 +18,9 @@ struct GlowMarkPatch {
 
 extern GlowMarkPatch g_glowMarkPatchPool[GLOW_MARK_PATCHES];
 extern GlowMarkPatch g_blastMarkPatchPool[BLAST_MARK_PATCHES];
+
+// What the collision tests leave for a mark: hit point, face normal, the face's first vertex.
+extern float g_glowMarkPlaneScratch[9];
+// The normal and the reference vertex within the plane scratch.
+extern float *g_glowMarkScratchNormalVec;
+extern float *g_glowMarkScratchUAxisRefVec;

@@ -1,5 +1,14 @@
 // The classic renderer's scene buffers and front-end device settings.
 #pragma once
 
+#include <stdint.h>
+
 void sw3d_InitSceneBuffers(void);
 void Renderer_InitFrontendHardwareSettings(void);
+
+// Clip code of the object being drawn (31 the own craft from the cockpit, 64 none).
+extern int32_t g_renderFlags;
+
+// Texture coordinates of the four quad corners: the set in use, normally the default set.
+extern const float (*g_currentQuadTexCoords)[2];
+extern const float g_defaultQuadTexCoords[4][2];

@@ -60,7 +60,10 @@ extern uint8_t g_filmRecording;
 extern uint8_t g_replayViewMode;
 extern uint8_t g_obstacleCourseModeActive;
 extern int32_t g_flightPlayerCount;
-extern uint8_t g_flightConfPowerVr;
+extern int32_t g_activeFlightPlayerCount;
+extern int32_t g_flightSystemMessagesEnabled;
+// -1 normally; otherwise the one object slot the movement pass updates.
+extern int32_t g_singleObjectUpdateOverrideIdx;
 extern uint8_t g_flightMissionEndPending;
 extern uint8_t g_backdropsEnabled;
 extern uint8_t g_flightLocatePlayersEnabled;

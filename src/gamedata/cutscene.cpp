@@ -4,6 +4,7 @@
 #include <string.h>
 
 #include "frontend/frontend_display.h"
+#include "gamedata/pilot.h"
 #include "host/cd_audio.h"
 #include "host/file_io.h"
 #include "host/memory.h"

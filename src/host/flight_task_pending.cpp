@@ -8,6 +8,7 @@
 #include "flight/flight.h"
 #include "host/file_io.h"
 #include "mission/mission.h"
+#include "net/net_session.h"
 #include "options/game_config.h"
 
 // gamedata/pilot
@@ -51,7 +52,6 @@ int32_t g_skipOddScanlines;                              // flight
 int32_t g_hostAbort;                                     // flight
 int32_t g_playerAbortFlags[MISSION_MAX_PLAYERS];         // flight
 int32_t g_flightDisplaySurfacesActive;                   // flight/display
-PlayerRecord g_localPlayerSnapshotOnFlightExit;          // flight
 int32_t Flight_ContinueOptionsModal(void) { return 0; }  // flight
 int32_t Flight_PumpWindowMessages(void) { return 0; }    // flight
 // No simulation yet: the mission ends when something marks its end as pending.
@@ -99,32 +99,33 @@ void Film_SeekPastHeaderAndMissionName(void)  // flight/film
 {
     if (g_filmFile) File_Seek(g_filmFile, 4 + 128, 0);
 }
-void FlightFilm_FlushWriteBuffer(void) {}                                  // flight/film
-void FlightFilm_CloseRecording(void) {}                                    // flight/film
-void FlightFilm_SaveTempRecordingWithPrompt(void) {}                       // flight/film
-void FlightAlert_SaveBoxBackground(void) {}                                // flight/alert
-void FlightAlert_DrawBox(int32_t, const char *, const char *, int32_t) {}  // flight/alert
-void FlightAlert_RestoreBoxBackground(void) {}                             // flight/alert
-int32_t FlightDisplay_Init(void) { return 1; }                             // flight/display
-int32_t FlightDisplay_GetPrimarySurfacePitch(void) { return 640 * 2; }     // flight/display
-void FlightDisplay_Flip(void) {}                                           // flight/display
-void FlightDisplay_SetPaletteRange(int32_t, int32_t, const uint8_t *) {}   // flight/display
-int32_t FlightInput_TakeKey(void) { return 0; }                            // flight/input
-void FlightInput_ResetRuntimeState(void) {}                                // flight/input
-void FlightLight_InitLocalPlayerPulses(void) {}                            // flight/light
-void FlightLight_ClearLocalPlayerPulses(void) {}                           // flight/light
-void FlightObject_AnimateCrewMeshRotations(int32_t, int32_t) {}            // flight/object
-void FlightPalette_Reset(void) {}                                          // flight/palette
-void FlightRender_InstallCallbacks(int32_t) {}                             // flight/render
-void FlightSw_InitLineBuffer(void) {}                                      // flight/render
-void FlightSurface_Lock(void) {}                                           // flight/display
-void FlightSurface_Unlock(void) {}                                         // flight/display
-void FlightSurface_ClearToBlack(void) {}                                   // flight/display
-void FlightText_BuildWidthTables(void) {}                                  // flight/text
-void FlightText_DetectStretchBug(void) {}                                  // flight/text
-void FlightText_SetHardwareGlyphDepth(float) {}                            // flight/text
-void FlightView_RenderStartupFrame(void) {}                                // flight/flight_view
-void FlightView_RenderFrame(void) {}                                       // flight/flight_view
+void FlightFilm_FlushWriteBuffer(void) {}                                                             // flight/film
+void FlightFilm_CloseRecording(void) {}                                                               // flight/film
+void FlightFilm_SaveTempRecordingWithPrompt(void) {}                                                  // flight/film
+void FlightAlert_SaveBoxBackground(void) {}                                                           // flight/alert
+void FlightAlert_DrawBox(int32_t, const char *, const char *, int32_t) {}                             // flight/alert
+void FlightAlert_RestoreBoxBackground(void) {}                                                        // flight/alert
+int32_t FlightDisplay_Init(void) { return 1; }                                                        // flight/display
+int32_t FlightDisplay_GetPrimarySurfacePitch(void) { return 640 * 2; }                                // flight/display
+void FlightDisplay_Flip(void) {}                                                                      // flight/display
+void FlightDisplay_SetPaletteRange(int32_t, int32_t, const uint8_t *) {}                              // flight/display
+int32_t FlightInput_TakeKey(void) { return 0; }                                                       // flight/input
+void FlightInput_ResetRuntimeState(void) {}                                                           // flight/input
+void FlightLight_InitLocalPlayerPulses(void) {}                                                       // flight/light
+void FlightLight_ClearLocalPlayerPulses(void) {}                                                      // flight/light
+int32_t g_crewMeshAnimatedSlot = -1;                                                                  // flight/object
+void FlightObject_AnimateCrewMeshRotations(int32_t slot, int32_t) { g_crewMeshAnimatedSlot = slot; }  // flight/object
+void FlightPalette_Reset(void) {}                                                                     // flight/palette
+void FlightRender_InstallCallbacks(int32_t) {}                                                        // flight/render
+void FlightSw_InitLineBuffer(void) {}                                                                 // flight/render
+void FlightSurface_Lock(void) {}                                                                      // flight/display
+void FlightSurface_Unlock(void) {}                                                                    // flight/display
+void FlightSurface_ClearToBlack(void) {}                                                              // flight/display
+void FlightText_BuildWidthTables(void) {}                                                             // flight/text
+void FlightText_DetectStretchBug(void) {}                                                             // flight/text
+void FlightText_SetHardwareGlyphDepth(float) {}                                                       // flight/text
+void FlightView_RenderStartupFrame(void) {}  // flight/flight_view
+void FlightView_RenderFrame(void) {}         // flight/flight_view
 
 // mission
 // A mission loads when its file is there; the backslashes of the flight's path become folders.
@@ -156,7 +157,14 @@ void Hud_AdvanceFlightMessagePaneTimers(void) {}  // hud
 void Hud_UpdateFlightMessagePanes(void) {}        // hud
 void msg_writeMessageLogFile(void) {}             // hud
 
+// combat/collision
+int32_t g_collideSweepAllowUnownedTargets;  // combat/collision
+float g_collideRicochetDamageScale = 1.0f;  // combat/collision
+
 // hangar
+int32_t g_hangarSceneRegionIdx;                          // hangar
+int32_t g_hangarInitialReadyEntryPending;                // hangar
+int32_t g_yardSelectedCraftType;                         // hangar
 int32_t Hangar_TakeReadyLoopRequest(void) { return 0; }  // hangar
 int32_t Hangar_ContinueOptionsModal(void) { return 0; }  // hangar
 void Hangar_SetupReadyScene(void) {}                     // hangar
@@ -206,34 +214,34 @@ void fsfx_ResetFlightSfxState(int32_t) {}       // audio
 void Music_SetState(int32_t) {}                 // audio
 
 // net
-static int32_t s_sessionPlayers;  // net
 int32_t NetSession_InitGameSession(const char *session_name, const char *, int32_t, const char *, int32_t,
                                    int32_t player_count, int32_t)  // net
 {
     if (!session_name) return 0;
-    s_sessionPlayers = player_count > 8 ? 8 : player_count;
+    g_netSessionPlayerCount = player_count > 8 ? 8 : player_count;
     return 1;
 }
-void NetSession_Shutdown(void) { s_sessionPlayers = 0; }             // net
-uint32_t NetSession_GetLocalDplayId(void) { return 0; }              // net
-int32_t NetSession_FindPlayerSlotByDpid(uint32_t) { return 0; }      // net
-int32_t FlightNet_SyncPlayerOptionsAndTaunts(void) { return 1; }     // net
-int32_t FlightNet_WaitForMissionStart(void) { return 1; }            // net
-void FlightNet_ProcessIncomingPackets(void) {}                       // net
-void FlightNet_SampleAndSendInput(void) {}                           // net
-void FlightNet_SendStillLoadingPulse(void) {}                        // net
-void FlightNet_BroadcastPlayerDisconnected(int32_t) {}               // net
-void FlightNet_BroadcastPlayerAbort(int32_t) {}                      // net
-void FlightNet_MarkPilotNetworkPlayerLeft(int32_t) {}                // net
-const char *FlightNet_GetStatusPlayerName(void) { return nullptr; }  // net
-void FlightSync_QueuePredictedRemoteInputFrames(int32_t) {}          // net
-void FlightSync_CaptureRemotePlayerRenderSamples(void) {}            // net
-void FlightSync_ApplyRemotePlayerRenderSmoothing(void) {}            // net
-void FlightSync_ResetRemotePlayerRenderSmoothing(void) {}            // net
-void FlightSync_ResetWorldMessageBufferCursor(void) {}               // net
-void Flight_AllocWorldStateBuffers(void) {}                          // net
-void Flight_SaveWorldState(void) {}                                  // net
-void Flight_FreeWorldStateBuffers(void) {}                           // net
+void NetSession_Shutdown(void) { g_netSessionPlayerCount = 0; }                          // net
+uint32_t NetSession_GetLocalDplayId(void) { return 0; }                                  // net
+int32_t NetSession_FindPlayerSlotByDpid(uint32_t) { return 0; }                          // net
+int32_t FlightNet_SyncPlayerOptionsAndTaunts(void) { return 1; }                         // net
+int32_t g_flightNetMissionStartRefused;                                                  // net
+int32_t FlightNet_WaitForMissionStart(void) { return !g_flightNetMissionStartRefused; }  // net
+void FlightNet_ProcessIncomingPackets(void) {}                                           // net
+void FlightNet_SampleAndSendInput(void) {}                                               // net
+void FlightNet_SendStillLoadingPulse(void) {}                                            // net
+void FlightNet_BroadcastPlayerDisconnected(int32_t) {}                                   // net
+void FlightNet_BroadcastPlayerAbort(int32_t) {}                                          // net
+void FlightNet_MarkPilotNetworkPlayerLeft(int32_t) {}                                    // net
+const char *FlightNet_GetStatusPlayerName(void) { return nullptr; }                      // net
+void FlightSync_QueuePredictedRemoteInputFrames(int32_t) {}                              // net
+void FlightSync_CaptureRemotePlayerRenderSamples(void) {}                                // net
+void FlightSync_ApplyRemotePlayerRenderSmoothing(void) {}                                // net
+void FlightSync_ResetRemotePlayerRenderSmoothing(void) {}                                // net
+void FlightSync_ResetWorldMessageBufferCursor(void) {}                                   // net
+void Flight_AllocWorldStateBuffers(void) {}                                              // net
+void Flight_SaveWorldState(void) {}                                                      // net
+void Flight_FreeWorldStateBuffers(void) {}                                               // net
 
 // flight/flight (mission-end check)
 int Flight_CheckMissionEndAndExitRequest(void) { return g_flightMissionEndPending; }

@@ -39,7 +39,6 @@ extern int32_t g_skipOddScanlines;
 extern int32_t g_hostAbort;
 extern int32_t g_playerAbortFlags[MISSION_MAX_PLAYERS];
 extern int32_t g_flightDisplaySurfacesActive;
-extern PlayerRecord g_localPlayerSnapshotOnFlightExit;
 int32_t Flight_ContinueOptionsModal(void);
 int32_t Flight_PumpWindowMessages(void);
 int32_t Flight_CheckMissionEndAndExitRequest(void);
@@ -74,6 +73,8 @@ int32_t FlightInput_TakeKey(void);
 void FlightInput_ResetRuntimeState(void);
 void FlightLight_InitLocalPlayerPulses(void);
 void FlightLight_ClearLocalPlayerPulses(void);
+// Until the crew meshes exist, the last craft slot animated.
+extern int32_t g_crewMeshAnimatedSlot;
 void FlightObject_AnimateCrewMeshRotations(int32_t craft_slot, int32_t reset);
 void FlightPalette_Reset(void);
 void FlightRender_InstallCallbacks(int32_t set);
@@ -106,7 +107,14 @@ void Hud_UpdateFlightMessagePanes(void);
 void msg_writeMessageLogFile(void);
 extern int32_t g_messageLogFileRequested;
 
+// combat/collision
+extern int32_t g_collideSweepAllowUnownedTargets;
+extern float g_collideRicochetDamageScale;
+
 // hangar
+extern int32_t g_hangarSceneRegionIdx;            // the last mission region holds the hangar
+extern int32_t g_hangarInitialReadyEntryPending;  // set before a flight's first entry
+extern int32_t g_yardSelectedCraftType;           // 0 none chosen
 int32_t Hangar_TakeReadyLoopRequest(void);
 int32_t Hangar_ContinueOptionsModal(void);
 void Hangar_SetupReadyScene(void);
@@ -168,6 +176,8 @@ int32_t NetSession_GetPlayerCount(void);
 uint32_t NetSession_GetLocalDplayId(void);
 int32_t NetSession_FindPlayerSlotByDpid(uint32_t id);
 int32_t FlightNet_SyncPlayerOptionsAndTaunts(void);
+// Until the session exchange exists, the start is refused only while this is set.
+extern int32_t g_flightNetMissionStartRefused;
 int32_t FlightNet_WaitForMissionStart(void);
 void FlightNet_ProcessIncomingPackets(void);
 void FlightNet_SampleAndSendInput(void);

@@ -30,4 +30,3 @@ int32_t GameConfig_GetSfxDatapadVolume(void);
 #include "gamedata/linez.h"
 void Music_PauseIfInitialized(void);
 void Music_ResumeIfInitialized(void);
-int32_t Pilot_CurrentMission(void);

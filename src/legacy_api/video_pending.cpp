@@ -56,6 +56,3 @@ int32_t GameConfig_GetSfxDatapadVolume(void) { return 10; }
 void Music_PauseIfInitialized(void) {}
 // Replaced by audio/ (interactive music).
 void Music_ResumeIfInitialized(void) {}
-// Replaced by gamedata/pilot (the 32-bit current mission at offset 62 of g_pilotData).
-int32_t g_pendingPilotMission;
-int32_t Pilot_CurrentMission(void) { return g_pendingPilotMission; }

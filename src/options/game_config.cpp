@@ -6,4 +6,5 @@ void Config_ApplyModernInputOptions(const QorModernInputOptions *) {}
 
 GameConfig g_gameConfig;
 
-void Config_Load(void) { g_gameConfig = GameConfig{}; }
+// Until config.cfg is read, the record keeps what it holds (the controller actions copied in).
+void Config_Load(void) {}
