@@ -99,17 +99,30 @@ void Film_SeekPastHeaderAndMissionName(void)  // flight/film
 {
     if (g_filmFile) File_Seek(g_filmFile, 4 + 128, 0);
 }
-void FlightFilm_FlushWriteBuffer(void) {}                                                             // flight/film
-void FlightFilm_CloseRecording(void) {}                                                               // flight/film
-void FlightFilm_SaveTempRecordingWithPrompt(void) {}                                                  // flight/film
-void FlightAlert_SaveBoxBackground(void) {}                                                           // flight/alert
-void FlightAlert_DrawBox(int32_t, const char *, const char *, int32_t) {}                             // flight/alert
-void FlightAlert_RestoreBoxBackground(void) {}                                                        // flight/alert
-int32_t FlightDisplay_Init(void) { return 1; }                                                        // flight/display
-int32_t FlightDisplay_GetPrimarySurfacePitch(void) { return 640 * 2; }                                // flight/display
-void FlightDisplay_Flip(void) {}                                                                      // flight/display
-void FlightDisplay_SetPaletteRange(int32_t, int32_t, const uint8_t *) {}                              // flight/display
-int32_t FlightInput_TakeKey(void) { return 0; }                                                       // flight/input
+void FlightFilm_FlushWriteBuffer(void) {}                                            // flight/film
+void FlightFilm_CloseRecording(void) {}                                              // flight/film
+void FlightFilm_SaveTempRecordingWithPrompt(void) {}                                 // flight/film
+void FlightAlert_SaveBoxBackground(void) {}                                          // flight/alert
+FlightAlertShown g_flightAlertShown;                                                 // flight/alert
+void FlightAlert_DrawBox(int32_t style, const char *first, const char *, int32_t y)  // flight/alert
+{
+    g_flightAlertShown.count++;
+    g_flightAlertShown.style = style;
+    g_flightAlertShown.y = y;
+    snprintf(g_flightAlertShown.text, sizeof g_flightAlertShown.text, "%s", first ? first : "");
+}
+void FlightAlert_RestoreBoxBackground(void) {}                            // flight/alert
+int32_t FlightDisplay_Init(void) { return 1; }                            // flight/display
+int32_t FlightDisplay_GetPrimarySurfacePitch(void) { return 640 * 2; }    // flight/display
+void FlightDisplay_Flip(void) {}                                          // flight/display
+void FlightDisplay_SetPaletteRange(int32_t, int32_t, const uint8_t *) {}  // flight/display
+int32_t g_flightInputQueuedKey;                                           // flight/input
+int32_t FlightInput_TakeKey(void)                                         // flight/input
+{
+    int32_t key = g_flightInputQueuedKey;
+    g_flightInputQueuedKey = 0;
+    return key;
+}
 void FlightInput_ResetRuntimeState(void) {}                                                           // flight/input
 void FlightLight_InitLocalPlayerPulses(void) {}                                                       // flight/light
 void FlightLight_ClearLocalPlayerPulses(void) {}                                                      // flight/light
@@ -229,7 +242,8 @@ int32_t g_flightNetMissionStartRefused;                                         
 int32_t FlightNet_WaitForMissionStart(void) { return !g_flightNetMissionStartRefused; }  // net
 void FlightNet_ProcessIncomingPackets(void) {}                                           // net
 void FlightNet_SampleAndSendInput(void) {}                                               // net
-void FlightNet_SendStillLoadingPulse(void) {}                                            // net
+int32_t g_flightNetStillLoadingPulses;                                                   // net
+void FlightNet_SendStillLoadingPulse(void) { g_flightNetStillLoadingPulses++; }          // net
 void FlightNet_BroadcastPlayerDisconnected(int32_t) {}                                   // net
 void FlightNet_BroadcastPlayerAbort(int32_t) {}                                          // net
 void FlightNet_MarkPilotNetworkPlayerLeft(int32_t) {}                                    // net

@@ -60,6 +60,13 @@ void FlightFilm_FlushWriteBuffer(void);
 void FlightFilm_CloseRecording(void);
 void FlightFilm_SaveTempRecordingWithPrompt(void);
 void FlightAlert_SaveBoxBackground(void);
+// Until the alert boxes are drawn: how many were shown, and the last one's style, text and place.
+struct FlightAlertShown {
+    int32_t count;
+    int32_t style, y;
+    char text[160];
+};
+extern FlightAlertShown g_flightAlertShown;
 void FlightAlert_DrawBox(int32_t style, const char *first, const char *second, int32_t y);
 void FlightAlert_RestoreBoxBackground(void);
 int32_t FlightDisplay_Init(void);
@@ -68,7 +75,9 @@ void FlightDisplay_Flip(void);
 void FlightDisplay_FreeSurfaces(void);
 int32_t FlightDisplay_IsFrontendModalActive(void);
 void FlightDisplay_SetPaletteRange(int32_t first, int32_t count, const uint8_t *rgb);
-// 0 when the flight's key queue is empty, else the next key code.
+// 0 when the flight's key queue is empty, else the next key code. Until the flight input
+// exists the queue holds at most the one key put here.
+extern int32_t g_flightInputQueuedKey;
 int32_t FlightInput_TakeKey(void);
 void FlightInput_ResetRuntimeState(void);
 void FlightLight_InitLocalPlayerPulses(void);
@@ -181,6 +190,8 @@ extern int32_t g_flightNetMissionStartRefused;
 int32_t FlightNet_WaitForMissionStart(void);
 void FlightNet_ProcessIncomingPackets(void);
 void FlightNet_SampleAndSendInput(void);
+// Until the session sends packets, the still-loading pulses sent.
+extern int32_t g_flightNetStillLoadingPulses;
 void FlightNet_SendStillLoadingPulse(void);
 void FlightNet_BroadcastPlayerDisconnected(int32_t player);
 void FlightNet_BroadcastPlayerAbort(int32_t player);
