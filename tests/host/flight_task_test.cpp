@@ -194,8 +194,10 @@ TEST_F(FlightTask, SetUpLoadingAndEntryLeaveTheFlightState)
     g_hangarSceneRegionIdx = 0;
     g_renderFlags = 0;
     g_surfaceWidth = g_surfaceHeight = g_renderTargetWidth = 0;
-    g_gameConfig.screenres[1] = 2;  // the multiplayer copy: two players
+    g_gameConfig.screenres[1] = 2;      // the multiplayer copy: two players
+    g_gameConfig.action_table[3] = 42;  // as the port copied the controller's actions in
     ASSERT_EQ(QorFlightTask_Init("~missions\\m1.tie~ ~S~ ~Bob~ 0 ~G~ 0 2", nullptr), 1);
+    EXPECT_EQ(g_gameConfig.action_table[3], 42) << "the flight start keeps the settings record";
     EXPECT_EQ(g_surfaceWidth, 1024);
     EXPECT_EQ(g_surfaceHeight, 768);
     EXPECT_EQ(g_renderTargetWidth, 1024);
@@ -291,6 +293,10 @@ void RestartOnceThenEnd(int frame)
     if (frame == 3 && restarts_asked == 0) {
         restarts_asked = 1;
         g_flightExitRequest = 2;
+        // What the first run left in the synchronisation state; the reload starts it afresh.
+        g_playerConnected[5] = 0;
+        g_inputFrameCount[2] = 9;
+        g_flightNetWorldChecksumPeerStatus[1] = 2;
     } else if (frame > 10) {
         g_flightMissionEndPending = 1;
     }
@@ -323,6 +329,9 @@ TEST_F(FlightTask, RestartReloadsTheMissionAndRollsATourBack)
     int32_t kept;
     memcpy(&kept, LivePilot() + counter, 4);
     EXPECT_EQ(kept, 777) << "except the one counter";
+    EXPECT_EQ(g_playerConnected[5], 1);
+    EXPECT_EQ(g_inputFrameCount[2], 0);
+    EXPECT_EQ(g_flightNetWorldChecksumPeerStatus[1], 0);
 
     // Off a tour the restart only clears the flight's own ranges of the record.
     memset(LivePilot(), 0, PILOT_RECORD_SIZE);
