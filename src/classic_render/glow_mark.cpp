@@ -7,3 +7,6 @@ GlowMarkPatch g_blastMarkPatchPool[BLAST_MARK_PATCHES];
 void GlowMark_InitFrameScalesAndPools(void) {}
 // Does nothing until glow marks are drawn.
 void GlowMark_ShutdownFrameScalesAndPools(void) {}
+float g_glowMarkPlaneScratch[9];
+float *g_glowMarkScratchNormalVec;
+float *g_glowMarkScratchUAxisRefVec;

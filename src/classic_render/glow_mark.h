@@ -21,3 +21,8 @@ extern GlowMarkPatch g_blastMarkPatchPool[BLAST_MARK_PATCHES];
 
 void GlowMark_InitFrameScalesAndPools(void);
 void GlowMark_ShutdownFrameScalesAndPools(void);
+// What the collision tests leave for a mark: hit point, face normal, the face's first vertex.
+extern float g_glowMarkPlaneScratch[9];
+// The normal and the reference vertex within the plane scratch.
+extern float *g_glowMarkScratchNormalVec;
+extern float *g_glowMarkScratchUAxisRefVec;

@@ -20,3 +20,6 @@ void RenderBatch_AllocMeshPassBatches(void) {}
 void RenderScene_End3D(void) {}
 // Does nothing until the 3D scene is drawn.
 void RenderScene_ResetDepthProjectionScale(void) {}
+int32_t g_renderFlags;
+const float g_defaultQuadTexCoords[4][2] = {{1.0f, 1.0f}, {0.0f, 1.0f}, {0.0f, 0.0f}, {1.0f, 0.0f}};
+const float (*g_currentQuadTexCoords)[2] = g_defaultQuadTexCoords;

@@ -14,3 +14,9 @@ void Backdrop_FreeCoordinateBuffers(void);
 void RenderBatch_AllocMeshPassBatches(void);
 void RenderScene_End3D(void);
 void RenderScene_ResetDepthProjectionScale(void);
+// Clip code of the object being drawn (31 the own craft from the cockpit, 64 none).
+extern int32_t g_renderFlags;
+
+// Texture coordinates of the four quad corners: the set in use, normally the default set.
+extern const float (*g_currentQuadTexCoords)[2];
+extern const float g_defaultQuadTexCoords[4][2];

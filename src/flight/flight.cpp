@@ -1,5 +1,7 @@
 #include "flight/flight.h"
 
+#include <stdio.h>
+
 int32_t g_dirLightCount;
 FlightDirectionalLight g_directionalLights[FLIGHT_MAX_DIRECTIONAL_LIGHTS];
 int16_t g_directionalLightBackdropIndices[FLIGHT_MAX_DIRECTIONAL_LIGHTS] = {-1, -1, -1, -1, -1, -1, -1, -1};
@@ -27,7 +29,9 @@ uint8_t g_filmRecording;
 uint8_t g_replayViewMode;
 uint8_t g_obstacleCourseModeActive;
 int32_t g_flightPlayerCount;
-uint8_t g_flightConfPowerVr;
+int32_t g_activeFlightPlayerCount;
+int32_t g_flightSystemMessagesEnabled;
+int32_t g_singleObjectUpdateOverrideIdx = -1;
 uint8_t g_flightMissionEndPending;
 uint8_t g_backdropsEnabled;
 uint8_t g_flightLocatePlayersEnabled;
@@ -61,8 +65,6 @@ int32_t g_skipOddScanlines;
 int32_t g_hostAbort;
 // No player aborts a flight yet.
 int32_t g_playerAbortFlags[MISSION_MAX_PLAYERS];
-// Copied at the flight's end once the flight loop is built.
-PlayerRecord g_localPlayerSnapshotOnFlightExit;
 // No options modal in flight yet: reports it closed.
 int32_t Flight_ContinueOptionsModal(void) { return 0; }
 // No window messages reach the flight yet: reports none.
@@ -83,20 +85,37 @@ void Flight_UpdateDynamicMusicState(void) {}
 void Flight_UpdateFighterWarnings(int32_t reset) { (void)reset; }
 // Does nothing until the flight display draws alert boxes.
 void FlightAlert_SaveBoxBackground(void) {}
-// Draws nothing until the flight display draws alert boxes.
+FlightAlertShown g_flightAlertShown;
+// Draws nothing until the flight display draws alert boxes: notes the box in g_flightAlertShown.
 void FlightAlert_DrawBox(int32_t style, const char *first, const char *second, int32_t y)
 {
-    (void)style, (void)first, (void)second, (void)y;
+    (void)second;
+    g_flightAlertShown.count++;
+    g_flightAlertShown.style = style;
+    g_flightAlertShown.y = y;
+    snprintf(g_flightAlertShown.text, sizeof g_flightAlertShown.text, "%s", first ? first : "");
 }
 // Does nothing until the flight display draws alert boxes.
 void FlightAlert_RestoreBoxBackground(void) {}
-// 0 when the flight's key queue is empty, else the next key code; no keys reach it yet.
-int32_t FlightInput_TakeKey(void) { return 0; }
+int32_t g_flightInputQueuedKey;
+// 0 when the flight's key queue is empty, else the next key code; until flight input is built the
+// queue holds at most the one key put in g_flightInputQueuedKey.
+int32_t FlightInput_TakeKey(void)
+{
+    int32_t key = g_flightInputQueuedKey;
+    g_flightInputQueuedKey = 0;
+    return key;
+}
 // Does nothing until flight input is built.
 void FlightInput_ResetRuntimeState(void) {}
 // Does nothing until the flight lights are built.
 void FlightLight_InitLocalPlayerPulses(void) {}
 // Does nothing until the flight lights are built.
 void FlightLight_ClearLocalPlayerPulses(void) {}
-// Does nothing until craft animation is built.
-void FlightObject_AnimateCrewMeshRotations(int32_t craft_slot, int32_t reset) { (void)craft_slot, (void)reset; }
+int32_t g_crewMeshAnimatedSlot = -1;
+// Until craft animation is built: notes the craft slot it was given.
+void FlightObject_AnimateCrewMeshRotations(int32_t craft_slot, int32_t reset)
+{
+    (void)reset;
+    g_crewMeshAnimatedSlot = craft_slot;
+}

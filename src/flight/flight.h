@@ -61,7 +61,10 @@ extern uint8_t g_filmRecording;
 extern uint8_t g_replayViewMode;
 extern uint8_t g_obstacleCourseModeActive;
 extern int32_t g_flightPlayerCount;
-extern uint8_t g_flightConfPowerVr;
+extern int32_t g_activeFlightPlayerCount;
+extern int32_t g_flightSystemMessagesEnabled;
+// -1 normally; otherwise the one object slot the movement pass updates.
+extern int32_t g_singleObjectUpdateOverrideIdx;
 extern uint8_t g_flightMissionEndPending;
 extern uint8_t g_backdropsEnabled;
 extern uint8_t g_flightLocatePlayersEnabled;
@@ -82,7 +85,6 @@ extern int32_t g_flightPaused;
 extern int32_t g_skipOddScanlines;
 extern int32_t g_hostAbort;
 extern int32_t g_playerAbortFlags[MISSION_MAX_PLAYERS];
-extern PlayerRecord g_localPlayerSnapshotOnFlightExit;
 int32_t Flight_ContinueOptionsModal(void);
 int32_t Flight_PumpWindowMessages(void);
 int32_t Flight_CheckMissionEndAndExitRequest(void);
@@ -91,10 +93,21 @@ void Flight_StepSimToTime(uint32_t target);
 void Flight_UpdateDynamicMusicState(void);
 void Flight_UpdateFighterWarnings(int32_t reset);
 void FlightAlert_SaveBoxBackground(void);
+// Until the alert boxes are drawn: how many were shown, and the last one's style, text and place.
+struct FlightAlertShown {
+    int32_t count;
+    int32_t style, y;
+    char text[160];
+};
+extern FlightAlertShown g_flightAlertShown;
 void FlightAlert_DrawBox(int32_t style, const char *first, const char *second, int32_t y);
 void FlightAlert_RestoreBoxBackground(void);
+// Until flight input is built, the one key FlightInput_TakeKey hands out next (0 none).
+extern int32_t g_flightInputQueuedKey;
 int32_t FlightInput_TakeKey(void);
 void FlightInput_ResetRuntimeState(void);
 void FlightLight_InitLocalPlayerPulses(void);
 void FlightLight_ClearLocalPlayerPulses(void);
+// Until crew meshes are animated, the last craft slot FlightObject_AnimateCrewMeshRotations was given.
+extern int32_t g_crewMeshAnimatedSlot;
 void FlightObject_AnimateCrewMeshRotations(int32_t craft_slot, int32_t reset);

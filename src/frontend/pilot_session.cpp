@@ -25,9 +25,6 @@ static const char *const builtin_pilot_names[40] = {
 // The copy of the pilot record the front end keeps while a flight runs.
 PilotRecord g_pilotDataSnapshot;
 // The current mission until it is read from the pilot record.
-int32_t g_pendingPilotMission;
-// Reads g_pendingPilotMission until the pilot's current mission is read from the record.
-int32_t Pilot_CurrentMission(void) { return g_pendingPilotMission; }
 
 static int32_t first_mission_number(void)
 {

@@ -7,8 +7,6 @@
 #include "gamedata/pilot.h"
 
 extern PilotRecord g_pilotDataSnapshot;
-extern int32_t g_pendingPilotMission;
-int32_t Pilot_CurrentMission(void);
 // 1 on success; on failure g_pilotData is unchanged.
 int Pilot_CreateNew(const char *name);
 // Reads the quoted pilot and join-address tokens; always 1.

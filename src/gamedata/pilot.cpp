@@ -27,6 +27,8 @@ int32_t Pilot_GetInt(const PilotRecord *record, int32_t offset)
     return (int32_t)((uint32_t)p[0] | (uint32_t)p[1] << 8 | (uint32_t)p[2] << 16 | (uint32_t)p[3] << 24);
 }
 
+int32_t Pilot_CurrentMission(void) { return Pilot_GetInt(&g_pilotData, PILOT_OFFSET_CAMPAIGN_MISSION); }
+
 void Pilot_SetInt(PilotRecord *record, int32_t offset, int32_t value)
 {
     uint8_t *p = record->bytes + offset;

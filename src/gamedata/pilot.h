@@ -34,6 +34,8 @@ static_assert(sizeof(PilotRecord) == PILOT_RECORD_BYTES, "a pilot file is the re
 extern PilotRecord g_pilotData;
 
 int32_t Pilot_GetInt(const PilotRecord *record, int32_t offset);
+// The pilot's current mission in the campaign list (the cutscene player matches it).
+int32_t Pilot_CurrentMission(void);
 void Pilot_SetInt(PilotRecord *record, int32_t offset, int32_t value);
 
 // 1 when the pilot with that name (ignoring case) was loaded.

@@ -5,6 +5,7 @@
 
 #include "gamedata/data_file.h"
 #include "gamedata/linez.h"
+#include "gamedata/model/model_def.h"
 #include "platform/log.h"
 
 char *g_stringDataBuffer;
@@ -279,6 +280,26 @@ static int read_block(StringTableFile *file, const StringBlock *block)
     return 1;
 }
 
+// Craft name i names model definition i up to 217; the last three name definitions 223, 224 and 234.
+static int32_t craft_model_def(int32_t craft)
+{
+    static const int32_t k_last_three[3] = {223, 224, 234};
+    return craft <= 217 ? craft : k_last_three[craft - 218];
+}
+
+static void name_model_defs(void)
+{
+    for (int32_t i = 0; i < MODEL_DEF_COUNT; ++i) {
+        g_modelDefs[i].long_name = nullptr;
+        g_modelDefs[i].short_name = g_strDefaultModelName;
+    }
+    for (int32_t i = 0; i < CRAFT_NAME_COUNT; ++i) {
+        ModelDef *def = &g_modelDefs[craft_model_def(i)];
+        def->long_name = g_strSpeciesNamesLong[i];
+        if (g_strSpeciesNames[i]) def->short_name = g_strSpeciesNames[i];
+    }
+}
+
 static void clear_tables(void)
 {
     for (const StringBlock &block : string_blocks) {
@@ -289,6 +310,7 @@ static void clear_tables(void)
     memset(g_strGoalCondNeutered, 0, sizeof g_strGoalCondNeutered);
     g_strWarheadUnknown = g_strWarheadSurvivors = nullptr;
     memset(g_craftGender, 0, sizeof g_craftGender);
+    name_model_defs();  // no names point into the freed text
 }
 
 void StringTable_FreeGameStrings(void)
@@ -320,6 +342,7 @@ int StringTable_ParseGameStrings(const char *data, size_t size)
     StringTableFile file = {data, size, 0};
     for (const StringBlock &block : string_blocks)
         if (!read_block(&file, &block)) return 2;
+    name_model_defs();
     int feminine = 0, neuter = 0;
     for (int32_t i = 0; i < CRAFT_NAME_COUNT; ++i) {
         feminine |= g_craftGender[i] == 1;

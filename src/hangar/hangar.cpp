@@ -2,6 +2,9 @@
 
 #include "flight/flight.h"
 
+int32_t g_hangarSceneRegionIdx;
+int32_t g_hangarInitialReadyEntryPending;
+
 // No hangar yet: never asks for the ready loop.
 int32_t Hangar_TakeReadyLoopRequest(void) { return 0; }
 // No hangar yet: reports the options modal closed.

@@ -3,6 +3,8 @@
 
 #include <stdint.h>
 
+extern int32_t g_hangarSceneRegionIdx;            // the last mission region holds the hangar
+extern int32_t g_hangarInitialReadyEntryPending;  // set before a flight's first entry
 int32_t Hangar_TakeReadyLoopRequest(void);
 int32_t Hangar_ContinueOptionsModal(void);
 void Hangar_SetupReadyScene(void);

@@ -1,5 +1,7 @@
 #include "hangar/yard.h"
 
+int32_t g_yardSelectedCraftType;
+
 // Does nothing until the obstacle course is built.
 void Yard_InitChallengeScene(void) {}
 // Does nothing until the obstacle course is built.

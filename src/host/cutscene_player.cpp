@@ -4,6 +4,7 @@
 #include "frontend/frontend_display.h"
 #include "frontend/pilot_session.h"
 #include "gamedata/cutscene.h"
+#include "gamedata/pilot.h"
 #include "host/cd_audio.h"
 #include "host/movie.h"
 #include "host/movie_task.h"

@@ -13,6 +13,7 @@
 #include "classic_render/renderer.h"
 #include "classic_render/std3d.h"
 #include "classic_render/sw3d.h"
+#include "combat/collision.h"
 #include "combat/effects.h"
 #include "combat/starfield.h"
 #include "flight/fe_disk_io.h"
@@ -58,6 +59,8 @@ QorFlightSettings g_flightSettings;
 QorFlightProjection g_flightProjection;
 uint8_t g_filmPilotScratch[PILOT_RECORD_BYTES];
 uint8_t g_flightPalette[256 * 3];
+uint8_t g_flightConfPowerVr;
+PlayerRecord g_localPlayerSnapshotOnFlightExit;
 
 static const char *const LOG = "qor.flight";
 
@@ -307,6 +310,9 @@ int QorFlightTask_Init(const char *command_line, const char *film_path)
     const QorFlightProjection *projection = QorFlightTask_ProjectionForMode(g_flightSettings.resolution_mode);
     g_screenWidth = projection->width;
     g_screenHeight = projection->height;
+    g_surfaceWidth = projection->width;
+    g_surfaceHeight = projection->height;
+    g_renderTargetWidth = projection->width;
 
     if (!FlightDisplay_Init()) return fail_start(STARTED_DISPLAY, "the flight display did not start");
     g_gameConfig.screenres[copy] = g_flightSettings.resolution_mode;
@@ -385,7 +391,10 @@ static void setup_players(int keep_identity)
 {
     g_localPlayer = NetSession_FindPlayerSlotByDpid(NetSession_GetLocalDplayId());
     int32_t count = player_count();
+    g_activeFlightPlayerCount = count;
     g_flightPlayerCount = count;
+    g_connectedPlayerCount = count;
+    g_maxConnectedPlayerCountThisMission = count;
     for (int i = 0; i < MISSION_MAX_PLAYERS; ++i) {
         PlayerRecord *p = &g_players[i];
         uint8_t cockpit = p->cockpit_model_flag;
@@ -398,6 +407,14 @@ static void setup_players(int keep_identity)
         }
         p->active = i < count;
     }
+}
+
+// Synchronisation state of a fresh run: no checksum reports, everyone connected, no input.
+static void reset_sync_state(void)
+{
+    memset(g_flightNetWorldChecksumPeerStatus, 0, sizeof g_flightNetWorldChecksumPeerStatus);
+    for (int i = 0; i < MISSION_MAX_PLAYERS; ++i) g_playerConnected[i] = 1;
+    memset(g_inputFrameCount, 0, sizeof g_inputFrameCount);
 }
 
 static void phase_setup(void)
@@ -422,6 +439,8 @@ static void phase_setup(void)
     g_flightReturnToFrontendRequested = 0;
 
     setup_players(0);
+    memset(g_replayInputs, 0, sizeof g_replayInputs);
+    memset(&g_currentInputFrame, 0, sizeof g_currentInputFrame);
     QorFlightSettings *s = &g_flightSettings;
     s->mission_category = pilot_i32(42);
     if (g_filmPlaybackMode) {
@@ -451,11 +470,17 @@ static void phase_setup(void)
     Math_SeedRandom((uint16_t)g_gameConfig.random_seed);
     GameRand_SetSavedSeed(0xACED);
     GameRand_SetSecondarySeed((uint16_t)(GameRand_GetPrimarySeed() + timeGetTime()));
+    reset_sync_state();
+    g_singleObjectUpdateOverrideIdx = -1;
+    g_worldMessageBufferedCount = 0;
 
     if (!g_flightCommand.no_pilot) Mission_SyncPilotNetworkPlayersToSessionSlots();
     pai_loadplans("paiplan");
     pai_cacheBuiltinPlanIds();
     QorFlightTask_InitProjectionAndPalette();
+    g_messageLogWriteIndex = 0xFFFF;
+    g_messageLogTotalCount = 0;
+    g_flightSystemMessagesEnabled = 1;
     FeDiskIo_InitGlobalBuffers();
     FlightLoading_ShowInitialProgressScreen(1);
     g_flightTask.loading_start_ms = QorTime_GetElapsedTicks();
@@ -465,6 +490,11 @@ static void phase_setup(void)
 }
 
 static int32_t mission_kind(void) { return g_missionHeader.mission_kind; }
+
+// Phases that a previous one enters in the same tick.
+static void phase_entry(void);
+static void phase_sync(void);
+static void phase_end(void);
 
 static void phase_loading(void)
 {
@@ -508,6 +538,9 @@ static void phase_loading(void)
             break;
         case 5:
             Debris_InitRubbleModelTables();
+            g_currentQuadTexCoords = g_defaultQuadTexCoords;
+            g_glowMarkScratchNormalVec = &g_glowMarkPlaneScratch[3];
+            g_glowMarkScratchUAxisRefVec = &g_glowMarkPlaneScratch[6];
             break;
         default:
             if (QorTime_GetElapsedTicks() - g_flightTask.loading_start_ms < QOR_FLIGHT_LOADING_MIN_MS) {
@@ -517,9 +550,11 @@ static void phase_loading(void)
             FlightLoading_DetachFrontendSurfaces();
             FlightSurface_ClearToBlack();
             FlightDisplay_Flip();
+            g_hangarInitialReadyEntryPending = 1;
             g_cockpitModel = 0;
             g_exteriorModel = 0;
             set_phase(QOR_FLIGHT_PHASE_ENTRY);
+            phase_entry();
             return;
     }
     if (k_steps[stage] >= 0) FlightLoading_PulseAndDrawProgressScreen(k_steps[stage]);
@@ -546,6 +581,8 @@ static void free_render_state(void)
 static void phase_entry(void)
 {
     g_flightExitRequest = 0;
+    g_collideSweepAllowUnownedTargets = 0;
+    g_collideRicochetDamageScale = 1.0f;
     RenderScene_ResetDepthProjectionScale();
     fsfx_ResetFlightSfxState(0);
     if (!g_inHangarReady) {
@@ -596,6 +633,7 @@ static void phase_entry(void)
     g_gameTime = 0;
     g_inputTimestamp = 0;
     g_serverTickTime = 0;
+    g_hangarSceneRegionIdx = g_missionRegionCount - 1;
     Time_GetFrameDelta();
     if (player_count() == 1 && kind != 4 && kind != 5)
         Hangar_SetupReadyScene();
@@ -618,6 +656,7 @@ static void phase_entry(void)
     }
     if (g_obstacleCourseModeActive) Yard_InitChallengeScene();
     set_phase(QOR_FLIGHT_PHASE_SYNC);
+    phase_sync();
 }
 
 static void update_sound(uint32_t threshold)
@@ -654,7 +693,7 @@ static void phase_hangar(void)
     if (was_zero || g_flightTask.crew_countdown <= 0) {
         g_flightTask.crew_countdown = 15;
         if (player_count() == 1 && g_players[g_localPlayer & 7].crew_animation)
-            FlightObject_AnimateCrewMeshRotations(g_localPlayer, 0);
+            FlightObject_AnimateCrewMeshRotations(g_players[g_localPlayer & 7].craft_slot, 0);
     }
     Hud_UpdateFlightMessagePanes();
     Flight_UpdateDynamicMusicState();
@@ -698,6 +737,7 @@ static void phase_sync(void)
     }
     ForceFeedback_EnableEffects();
     Flight_UpdateFighterWarnings(1);
+    g_renderFlags = 0x1F;
     FlightView_RenderStartupFrame();
     if (FlightNet_WaitForMissionStart()) {
         g_flightReturnToMissionSetupRequested = 0;
@@ -708,6 +748,7 @@ static void phase_sync(void)
         g_flightTask.direct_cleanup = 1;
         g_flightTask.restart = 0;
         set_phase(QOR_FLIGHT_PHASE_END);
+        phase_end();
     }
 }
 
@@ -724,12 +765,18 @@ static int reload_mission(void)
     FlightSync_ResetRemotePlayerRenderSmoothing();
     Time_ResetFrameDeltaClocks();
     setup_players(1);
+    reset_sync_state();
     g_flightSettings.time_limit_state = 255;
     FlightSurface_Lock();
     int loaded = Mission_Init(g_flightCommand.mission_path);
     if (loaded) Mission_InitFlightRuntimeState();
     FlightSurface_Unlock();
     if (!loaded) return 0;
+    if (g_obstacleCourseModeActive && g_yardSelectedCraftType > 0) {
+        int32_t group = pilot_i32(69470);
+        if (group >= 0 && group < MISSION_MAX_FLIGHT_GROUPS)
+            g_missionFlightGroups[group].craft_type = (uint16_t)g_yardSelectedCraftType;
+    }
     FlightLight_ClearLocalPlayerPulses();
     FlightStarfield_Init();
     Backdrop_BuildCoordinateBuffers();

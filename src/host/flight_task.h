@@ -4,6 +4,7 @@
 
 #include <stdint.h>
 
+#include "mission/player.h"
 #include "platform/vfs.h"
 
 enum QorFlightPhase {
@@ -91,6 +92,10 @@ extern QorFlightProjection g_flightProjection;
 // Scratch copy of a film's pilot record, so playback never touches the live pilot.
 extern uint8_t g_filmPilotScratch[152076];
 extern uint8_t g_flightPalette[256 * 3];
+// PowerVR mode, from the "powervr.txt" marker of the game data.
+extern uint8_t g_flightConfPowerVr;
+// The local player's record as it was when a flight ended without flying.
+extern PlayerRecord g_localPlayerSnapshotOnFlightExit;
 
 // 1 with the words and switches filled, 0 with the reason in `error`.
 int QorFlightTask_ParseCommandLine(const char *command_line, QorFlightCommand *out, char *error, int error_size);

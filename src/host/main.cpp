@@ -273,13 +273,19 @@ static int apply_window_toggles(const KelvoInputState *in, LoopState *loop)
 
 static int loop_should_end(void) { return Kelvo_QuitRequested() || QorPort_ShouldQuit(); }
 
+static const QorFrameOps platform_frame_ops = {Kelvo_BeginFrame, Kelvo_InputSnapshot, Kelvo_Present,
+                                               Kelvo_WaitForNextFrame};
+static const QorFrameOps *frame_ops = &platform_frame_ops;
+
+void QorEntry_SetFrameOps(const QorFrameOps *ops) { frame_ops = ops ? ops : &platform_frame_ops; }
+
 static void run_frame_loop(void)
 {
     LoopState loop = {0, Kelvo_Fullscreen()};
     for (;;) {
         if (loop_should_end()) break;
-        uint64_t frame_time = Kelvo_BeginFrame();
-        KelvoInputState *in = Kelvo_InputSnapshot();
+        uint64_t frame_time = frame_ops->begin_frame();
+        KelvoInputState *in = frame_ops->input_snapshot();
         int toggled = 0;
         int fullscreen = Kelvo_Fullscreen();
         if (in) QorPresentation_SyncToWindow(in->window_width, in->window_height);
@@ -295,11 +301,11 @@ static void run_frame_loop(void)
         if (loop_should_end()) break;
         QorRemaster_Frame(frame_time);
         if (loop_should_end()) break;
-        if (!Kelvo_Present()) {
+        if (!frame_ops->present()) {
             Kelvo_RequestFatalRendererError("frame presentation");
             break;
         }
-        Kelvo_WaitForNextFrame(QorPort_NextWakeDelayUs());
+        frame_ops->wait_for_next_frame(QorPort_NextWakeDelayUs());
         loop.previous_fullscreen = fullscreen;
     }
 }

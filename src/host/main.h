@@ -2,6 +2,7 @@
 #pragma once
 
 #include <stddef.h>
+#include <stdint.h>
 
 struct QorLaunchOptions {
     char game_data[1024];      // empty when not given
@@ -11,6 +12,18 @@ struct QorLaunchOptions {
 
 // 1 on success; 0 with the reason in `error`.
 int QorLaunchOptions_Parse(int argc, char **argv, QorLaunchOptions *options, char *error, size_t error_size);
+
+struct KelvoInputState;
+
+// The platform's frame calls the frame loop makes; tests put their own in place.
+struct QorFrameOps {
+    uint64_t (*begin_frame)(void);
+    KelvoInputState *(*input_snapshot)(void);
+    int (*present)(void);
+    void (*wait_for_next_frame)(uint64_t delay_us);
+};
+// Null puts the platform's own calls back.
+void QorEntry_SetFrameOps(const QorFrameOps *ops);
 
 // Exit codes: 0 normal end or the user quit, 1 start-up or fatal error, 2 bad launch options.
 extern "C" int SDL_main(int argc, char *argv[]);

@@ -3,7 +3,6 @@
 #include <ctype.h>
 #include <stdio.h>
 #include <string.h>
-#include <yaml.h>
 
 #include "audio/frontend_sound.h"
 #include "frontend/frontend_dialog.h"
@@ -19,6 +18,7 @@
 #include "host/runtime/memory.h"
 #include "legacy_api/video.h"
 #include "options/game_config.h"
+#include "platform/config_file.h"
 #include "platform/input.h"
 #include "platform/kelvo.h"
 #include "platform/log.h"
@@ -26,67 +26,42 @@
 
 QorMovieTask g_qorMovieTask;
 
-// The replacement manifest, read with libyaml until the configuration-node tree is in the tree.
-static yaml_document_t manifest_document;
-static int32_t manifest_present;
+// The replacement manifest "remaster/videos.yaml": movie names (lower case) under "videos".
+static KelvoConfigFile *manifest;
 int32_t g_qorMovieManifestLoaded;
 
 void QorMovieTask_LoadManifest(void)
 {
     if (g_qorMovieManifestLoaded) return;
     g_qorMovieManifestLoaded = 1;
-    KelvoVfsFile *file = nullptr;
-    if (!KelvoVfs_Open(Kelvo_GetVfs(), KELVO_VFS_ROOT_RESOURCES, "remaster/videos.yaml", KELVO_VFS_READ, &file) ||
-        !file)
-        return;
-    int64_t size = KelvoVfs_GetSize(file);
-    char *text = size > 0 && size < (1 << 24) ? (char *)Mem_Alloc((size_t)size) : nullptr;
-    uint64_t got = 0;
-    if (text) KelvoVfs_Read(file, text, (uint64_t)size, &got);
-    KelvoVfs_Close(file);
-    if (!text) return;
-    yaml_parser_t parser;
-    if (yaml_parser_initialize(&parser)) {
-        yaml_parser_set_input_string(&parser, (const unsigned char *)text, (size_t)got);
-        if (yaml_parser_load(&parser, &manifest_document)) {
-            manifest_present = yaml_document_get_root_node(&manifest_document) != nullptr;
-            if (!manifest_present) yaml_document_delete(&manifest_document);
-        } else {
-            Kelvo_LogWarn("qor.movie", "remaster/videos.yaml: %s", parser.problem ? parser.problem : "unreadable");
-        }
-        yaml_parser_delete(&parser);
+    KelvoConfigError error = {};
+    if (!KelvoConfigFile_LoadYamlEx(Kelvo_GetVfs(), KELVO_VFS_ROOT_RESOURCES, "remaster/videos.yaml", &manifest,
+                                    &error)) {
+        manifest = nullptr;
+        if (error.code != KELVO_CONFIG_ERR_NOT_FOUND)
+            Kelvo_LogWarn("qor.movie", "remaster/videos.yaml:%d:%d: %s", error.line, error.column, error.message);
     }
-    Mem_Free(text);
-}
-
-static yaml_node_t *mapping_value(yaml_node_t *map, const char *key)
-{
-    if (!map || map->type != YAML_MAPPING_NODE) return nullptr;
-    for (yaml_node_pair_t *pair = map->data.mapping.pairs.start; pair < map->data.mapping.pairs.top; ++pair) {
-        yaml_node_t *k = yaml_document_get_node(&manifest_document, pair->key);
-        if (k && k->type == YAML_SCALAR_NODE && strcmp((const char *)k->data.scalar.value, key) == 0)
-            return yaml_document_get_node(&manifest_document, pair->value);
-    }
-    return nullptr;
 }
 
 // The entry mapping of a movie name, or null.
-static yaml_node_t *manifest_entry(const char *name)
+static const KelvoConfigNode *manifest_entry(const char *name)
 {
-    if (!manifest_present) return nullptr;
+    if (!manifest) return nullptr;
     char key[128];
     size_t n = 0;
     for (; name[n] && n < 127; ++n) key[n] = (char)tolower((unsigned char)name[n]);
     key[n] = 0;
-    yaml_node_t *entry = mapping_value(mapping_value(yaml_document_get_root_node(&manifest_document), "videos"), key);
-    return entry && entry->type == YAML_MAPPING_NODE ? entry : nullptr;
+    // Movie names may hold dots, so the key is looked up as it stands, not as a dotted path.
+    const KelvoConfigNode *videos = KelvoConfigNode_MapGet(KelvoConfigFile_Root(manifest), "videos");
+    const KelvoConfigNode *entry = KelvoConfigNode_MapGet(videos, key);
+    return KelvoConfigNode_Type(entry) == KELVO_CONFIG_MAP ? entry : nullptr;
 }
 
 const char *QorMovieTask_ManifestValue(const char *name, const char *key)
 {
-    yaml_node_t *value = mapping_value(manifest_entry(name), key);
+    const KelvoConfigNode *value = KelvoConfigNode_MapGet(manifest_entry(name), key);
     if (!value) return nullptr;
-    return value->type == YAML_SCALAR_NODE ? (const char *)value->data.scalar.value : "";
+    return KelvoConfigNode_String(value, "");
 }
 
 static int file_exists(const char *path)
@@ -356,8 +331,8 @@ void QorMovieTask_Shutdown(void)
     if (t->player) Kelvo_VideoClose(t->player);
     Movie_FreeSubtitles();
     if (t->subtitle_pixels) Mem_Free(t->subtitle_pixels);
-    if (manifest_present) yaml_document_delete(&manifest_document);
-    manifest_present = 0;
+    KelvoConfigFile_Destroy(manifest);
+    manifest = nullptr;
     g_qorMovieManifestLoaded = 0;
     memset(t, 0, sizeof *t);
 }

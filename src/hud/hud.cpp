@@ -1,5 +1,8 @@
 #include "hud/hud.h"
 
+uint16_t g_messageLogWriteIndex = 0xFFFF;
+uint16_t g_messageLogTotalCount;
+
 uint32_t g_hudColors[7];
 int32_t g_hudElementEnabled[12];
 float g_flightHudScaleFactor = 1.0f;

@@ -7,6 +7,11 @@
 
 // Radius in radar pixels of the cockpit radar's disc; set when the HUD starts a flight.
 
+// The in-flight message log: index of the newest record (0xFFFF none since the reset) and the
+// records logged since the reset.
+extern uint16_t g_messageLogWriteIndex;
+extern uint16_t g_messageLogTotalCount;
+
 // HUD state the snapshot's HUD capture reads.
 extern uint32_t g_hudColors[7];
 extern int32_t g_hudElementEnabled[12];

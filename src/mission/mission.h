@@ -43,6 +43,7 @@ struct MissionFlightGroup {
     uint8_t unnumbered;    // 1: its craft carry no number in labels
     uint8_t numbering[2];  // both 0 with the single-craft byte 1: unnumbered too
     uint8_t single_craft;
+    uint16_t craft_type;  // the object type its craft fly
     int16_t start_points[4][3];
     int16_t waypoints[MISSION_MAX_REGIONS][MISSION_MAX_WAYPOINTS][3];
 };

@@ -47,3 +47,6 @@ struct PlayerRecord {
 
 extern PlayerRecord g_players[MISSION_MAX_PLAYERS];
 extern int32_t g_localPlayer;  // index of the local player's record
+// Players taking part now, and the largest such count of this mission.
+extern int32_t g_connectedPlayerCount;
+extern int32_t g_maxConnectedPlayerCountThisMission;

@@ -2,14 +2,16 @@
 
 // Nothing to exchange until multiplayer is built: succeeds.
 int32_t FlightNet_SyncPlayerOptionsAndTaunts(void) { return 1; }
-// No one to wait for until multiplayer is built: succeeds.
-int32_t FlightNet_WaitForMissionStart(void) { return 1; }
+int32_t g_flightNetMissionStartRefused;
+// No one to wait for until multiplayer is built: succeeds unless g_flightNetMissionStartRefused is set.
+int32_t FlightNet_WaitForMissionStart(void) { return !g_flightNetMissionStartRefused; }
 // No packets until multiplayer is built.
 void FlightNet_ProcessIncomingPackets(void) {}
 // Sends nothing until multiplayer is built.
 void FlightNet_SampleAndSendInput(void) {}
 // Sends nothing until multiplayer is built.
-void FlightNet_SendStillLoadingPulse(void) {}
+int32_t g_flightNetStillLoadingPulses;
+void FlightNet_SendStillLoadingPulse(void) { g_flightNetStillLoadingPulses++; }
 // Sends nothing until multiplayer is built.
 void FlightNet_BroadcastPlayerDisconnected(int32_t player) { (void)player; }
 // Sends nothing until multiplayer is built.

@@ -4,9 +4,13 @@
 #include <stdint.h>
 
 int32_t FlightNet_SyncPlayerOptionsAndTaunts(void);
+// Until the session exchange exists, the start is refused only while this is set.
+extern int32_t g_flightNetMissionStartRefused;
 int32_t FlightNet_WaitForMissionStart(void);
 void FlightNet_ProcessIncomingPackets(void);
 void FlightNet_SampleAndSendInput(void);
+// Until the session sends packets, the still-loading pulses sent.
+extern int32_t g_flightNetStillLoadingPulses;
 void FlightNet_SendStillLoadingPulse(void);
 void FlightNet_BroadcastPlayerDisconnected(int32_t player);
 void FlightNet_BroadcastPlayerAbort(int32_t player);

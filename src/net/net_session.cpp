@@ -1,17 +1,28 @@
 #include "net/net_session.h"
 
-int32_t NetSession_GetPlayerCount(void) { return 1; }
+int32_t g_netSessionPlayerCount;
 
-// Until sessions are built: succeeds for any named session and keeps nothing.
+int32_t NetSession_GetPlayerCount(void) { return g_netSessionPlayerCount > 1 ? g_netSessionPlayerCount : 1; }
+
+InputFrame g_currentInputFrame;
+uint8_t g_replayInputs[MISSION_MAX_PLAYERS][8];
+int32_t g_inputFrameCount[MISSION_MAX_PLAYERS];
+int32_t g_playerConnected[MISSION_MAX_PLAYERS];
+int32_t g_flightNetWorldChecksumPeerStatus[MISSION_MAX_PLAYERS];
+int32_t g_worldMessageBufferedCount;
+
+// Until sessions are built: succeeds for any named session and keeps only its player count.
 int32_t NetSession_InitGameSession(const char *session_name, const char *pilot_name, int32_t local_player,
                                    const char *game_name, int32_t network_type, int32_t player_count,
                                    int32_t in_progress)
 {
-    (void)pilot_name, (void)local_player, (void)game_name, (void)network_type, (void)player_count, (void)in_progress;
-    return session_name != nullptr;
+    (void)pilot_name, (void)local_player, (void)game_name, (void)network_type, (void)in_progress;
+    if (!session_name) return 0;
+    g_netSessionPlayerCount = player_count > 8 ? 8 : player_count;
+    return 1;
 }
-// Does nothing until sessions are built.
-void NetSession_Shutdown(void) {}
+// Forgets the session's player count until sessions are built.
+void NetSession_Shutdown(void) { g_netSessionPlayerCount = 0; }
 // The only player's id until sessions are built.
 uint32_t NetSession_GetLocalDplayId(void) { return 0; }
 // Every id is the first slot until sessions are built.

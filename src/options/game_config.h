@@ -49,7 +49,8 @@ struct GameConfig {
 };
 
 extern GameConfig g_gameConfig;
-// Fills g_gameConfig with its defaults (the config.cfg reader comes with the options screens).
+// Reads config.cfg into g_gameConfig; until the options screens bring the reader, it leaves the
+// record as it is.
 void Config_Load(void);
 
 // Copies the controller part of the modern input options into the game settings.

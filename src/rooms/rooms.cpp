@@ -15,8 +15,10 @@ int FrontendBootstrap_RunIntroAndEnterConcourse(int32_t)
 int FrontendBootstrap_InitMode(void) { return 0; }
 int Concourse_Update(int32_t) { return 0; }
 void Concourse_Exit(void) {}
-int FrontendFlight_HasPendingLaunch(void) { return 0; }
-void FrontendFlight_BeginPendingLaunch(void) {}
+int32_t g_frontendFlightLaunchPending;
+int FrontendFlight_HasPendingLaunch(void) { return g_frontendFlightLaunchPending != 0; }
+// Until the hand-over is built, beginning a launch only takes the request.
+void FrontendFlight_BeginPendingLaunch(void) { g_frontendFlightLaunchPending = 0; }
 void FrontendFlight_CompleteLaunchSession(int32_t) {}
 int FlightLoading_AreFrontendSurfacesAttached(void) { return 0; }
 

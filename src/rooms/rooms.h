@@ -8,6 +8,8 @@ int FrontendBootstrap_RunIntroAndEnterConcourse(int32_t frame_counter);
 int FrontendBootstrap_InitMode(void);
 int Concourse_Update(int32_t frame_counter);
 void Concourse_Exit(void);
+// Set by the room that picked a mission; the port begins the launch after the front end's tick.
+extern int32_t g_frontendFlightLaunchPending;
 int FrontendFlight_HasPendingLaunch(void);
 void FrontendFlight_BeginPendingLaunch(void);
 void FrontendFlight_CompleteLaunchSession(int32_t flight_result);

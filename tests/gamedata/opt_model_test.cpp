@@ -9,10 +9,12 @@
 #include "classic_render/sw3d.h"
 #include "formats/file_tree.h"
 #include "formats/opt_writer.h"
+#include "frontend/display.h"
 #include "gamedata/model/model_texture.h"
 #include "gamedata/opt_model.h"
 #include "host/runtime/file_io.h"
 #include "host/runtime/memory.h"
+#include "net/net_session.h"
 #include "options/game_config.h"
 #include "support/test_support.h"
 
@@ -356,6 +358,41 @@ TEST(ModelPalette, BrighteningGivesTheWorkedValues)
         if (!c.r && !c.g && !c.b) expect = 0xABCD;
         EXPECT_EQ(out, expect) << c.brightness << " " << c.r << "," << c.g << "," << c.b;
     }
+}
+
+// Preparing a palette as a whole: the hardware path brightens table 8 alone, by the brightness
+// of the game's player count; the software path re-encodes every entry for the display.
+TEST(ModelPalette, PreparationBrightensTableEightForTheHardware)
+{
+    auto rgb565 = [](int r, int g, int b) { return (uint16_t)(r << 11 | g << 5 | b); };
+    const struct {
+        const char *what;
+        int hardware, players, pixel_format;
+        uint16_t source, table8, other;  // colour 5 of every table before; of table 8 and the rest after
+    } cases[] = {
+        {"hardware, one player: brightness1 4", 1, 1, 565, rgb565(16, 32, 16), rgb565(30, 60, 30), rgb565(16, 32, 16)},
+        {"hardware, two players: brightness2 1", 1, 2, 565, rgb565(8, 16, 4), rgb565(10, 20, 5), rgb565(8, 16, 4)},
+        {"software 565: repacked as it was", 0, 1, 565, rgb565(16, 32, 16), rgb565(16, 32, 16), rgb565(16, 32, 16)},
+        {"software 555: five green bits", 0, 1, 555, rgb565(16, 32, 16), (uint16_t)(16 << 10 | 16 << 5 | 16),
+         (uint16_t)(16 << 10 | 16 << 5 | 16)},
+    };
+    g_gameConfig.brightness1 = 4;
+    g_gameConfig.brightness2 = 1;
+    g_keepFullResTextures = 1;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<uint16_t> p(4096, c.source);
+        g_useHardware3D = c.hardware;
+        g_netSessionPlayerCount = c.players;
+        g_pixelFormatCode = c.pixel_format;
+        OptModel_PrepareTexturePalette(p.data());
+        EXPECT_EQ(p[2048 + 5], c.table8);
+        for (int t : {0, 7, 9, 15}) EXPECT_EQ(p[256 * t + 5], c.other) << "table " << t;
+    }
+    g_useHardware3D = 0;
+    g_netSessionPlayerCount = 0;
+    g_pixelFormatCode = 565;
+    g_gameConfig.brightness1 = g_gameConfig.brightness2 = 0;
 }
 
 TEST(ModelPalette, SelfIlluminationFilter)

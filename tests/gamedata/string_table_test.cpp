@@ -8,6 +8,7 @@
 #include "formats/file_tree.h"
 #include "formats/game_text_writer.h"
 #include "gamedata//linez.h"
+#include "gamedata/model/model_def.h"
 #include "gamedata/string_table.h"
 #include "host/runtime/file_io.h"
 #include "platform/kelvo.h"
@@ -66,6 +67,39 @@ TEST(GameStrings, WholeFileFillsEveryTable)
     EXPECT_EQ(g_strSpeciesNames[221], nullptr);
     // All masculine: no feminine or neuter goal block is read.
     EXPECT_EQ(g_strGoalCondFeminine[0], nullptr);
+}
+
+// Craft name i names model definition i up to 217 and definitions 223, 224 and 234 after it;
+// every other definition keeps the default model name as its short name and has no long name.
+TEST(GameStrings, CraftNamesNameTheModelDefinitions)
+{
+    TablesGuard guard;
+    ASSERT_EQ(parse(formats::GameStringsLines(std::string(221, 'm'))), 0);
+    const struct {
+        int def;
+        const char *long_name, *short_name;
+    } cases[] = {
+        {0, "SpeciesNamesLong 0", "SpeciesNames 0"},
+        {217, "SpeciesNamesLong 217", "SpeciesNames 217"},
+        {218, nullptr, "DefaultModelName 0"},
+        {222, nullptr, "DefaultModelName 0"},
+        {223, "SpeciesNamesLong 218", "SpeciesNames 218"},
+        {224, "SpeciesNamesLong 219", "SpeciesNames 219"},
+        {225, nullptr, "DefaultModelName 0"},
+        {234, "SpeciesNamesLong 220", "SpeciesNames 220"},
+        {264, nullptr, "DefaultModelName 0"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.def);
+        if (c.long_name)
+            EXPECT_STREQ(g_modelDefs[c.def].long_name, c.long_name);
+        else
+            EXPECT_EQ(g_modelDefs[c.def].long_name, nullptr);
+        EXPECT_STREQ(g_modelDefs[c.def].short_name, c.short_name);
+    }
+    StringTable_FreeGameStrings();
+    EXPECT_EQ(g_modelDefs[0].long_name, nullptr) << "no name outlives the string data";
+    EXPECT_EQ(g_modelDefs[0].short_name, nullptr);
 }
 
 TEST(GameStrings, GoalConditionsFillFifteenSlotsPerCondition)

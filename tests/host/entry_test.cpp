@@ -8,12 +8,17 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <string.h>
+
 #include <atomic>
 #include <filesystem>
 #include <thread>
 
 #include "formats/file_tree.h"
 #include "host/main.h"
+#include "host/port.h"
+#include "host/runtime/host_clock.h"
+#include "platform/input.h"
 #include "platform/kelvo.h"
 #include "support/test_support.h"
 
@@ -125,6 +130,101 @@ TEST(Entry, ProgramBinaryQuitsCleanlyOnQuitEvent)
     ASSERT_EQ(waitpid(pid, &status, 0), pid);
     ASSERT_TRUE(WIFEXITED(status)) << "the program died from a signal: " << output;
     EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+// The frame loop on scripted frames: which keys each frame holds and presses, and whether the
+// previous frame ran the game's tick (the host clock moved) or was a paused frame.
+struct ScriptedFrame {
+    const char *what;
+    std::vector<SDL_Scancode> held, pressed;
+    bool ticks;  // this frame runs the game's tick
+};
+
+struct FrameScript {
+    std::vector<ScriptedFrame> frames;
+    size_t frame = 0;            // frames begun so far
+    size_t fail_present_at = 0;  // present of this frame fails; 0 never
+    std::vector<uint64_t> clock_at_begin;
+    std::vector<uint32_t> window_mode_after;
+    bool deadline_hit = false;
+};
+FrameScript script;
+
+uint64_t ScriptedBeginFrame()
+{
+    script.clock_at_begin.push_back(QorTime_GetElapsedUs());
+    KelvoInputState *in = &g_kelvo.input;
+    memset(in->key_held, 0, sizeof in->key_held);
+    memset(in->key_pressed, 0, sizeof in->key_pressed);
+    in->focused = 1;
+    in->window_width = 640;
+    in->window_height = 480;
+    // A loop that never stops on its own ends here instead of hanging the test.
+    if (script.frame >= script.frames.size() + 50) {
+        script.deadline_hit = true;
+        Kelvo_RequestQuit();
+    } else if (script.frame < script.frames.size()) {
+        for (SDL_Scancode key : script.frames[script.frame].held) in->key_held[key] = 1;
+        for (SDL_Scancode key : script.frames[script.frame].pressed) {
+            in->key_held[key] = 1;
+            in->key_pressed[key] = 1;
+        }
+    }
+    ++script.frame;
+    return 10000;
+}
+
+KelvoInputState *ScriptedInput() { return &g_kelvo.input; }
+
+int ScriptedPresent() { return script.frame != script.fail_present_at; }
+
+void ScriptedWait(uint64_t) {}
+
+const QorFrameOps scripted_frame_ops = {ScriptedBeginFrame, ScriptedInput, ScriptedPresent, ScriptedWait};
+
+// The four window-level toggles make their frame a paused frame, so their keys never reach the
+// game; the pause holds the host clock until it is toggled off. A failed present ends the
+// program with exit code 1.
+TEST(Entry, WindowTogglesSkipTheGameTickAndAFailedPresentEndsWith1)
+{
+    TempDir data;
+    ASSERT_TRUE(velmora_test::WriteDemoData(data.path()));
+    const SDL_Scancode alt = SDL_SCANCODE_LALT, ctrl = SDL_SCANCODE_RCTRL, gui = SDL_SCANCODE_LGUI;
+    script = FrameScript{};
+    script.frames = {
+        {"plain frame", {}, {}, true},
+        {"Alt+Return toggles full screen", {alt}, {SDL_SCANCODE_RETURN}, false},
+        {"Alt+keypad Enter toggles it back", {SDL_SCANCODE_RALT}, {SDL_SCANCODE_KP_ENTER}, false},
+        {"Return without Alt reaches the game", {}, {SDL_SCANCODE_RETURN}, true},
+        {"GUI+P pauses", {gui}, {SDL_SCANCODE_P}, false},
+        {"paused", {}, {}, false},
+        {"still paused", {}, {SDL_SCANCODE_SPACE}, false},
+        {"GUI+P resumes", {SDL_SCANCODE_RGUI}, {SDL_SCANCODE_P}, false},
+        {"running again", {}, {}, true},
+        {"Ctrl+Alt+M toggles the mouse capture", {ctrl, alt}, {SDL_SCANCODE_M}, false},
+        {"Ctrl+Alt+L outside a flight is an ordinary frame", {ctrl, alt}, {SDL_SCANCODE_L}, true},
+        {"M without Ctrl+Alt reaches the game", {alt}, {SDL_SCANCODE_M}, true},
+        {"last frame", {}, {}, true},
+    };
+    script.fail_present_at = script.frames.size() + 1;  // the frame after the script
+    QorEntry_SetFrameOps(&scripted_frame_ops);
+    velmora_test::ScriptedDialogs dialogs;
+    dialogs.PushButton(0);  // the renderer error's box
+    LogCapture log;
+    int code = run_main({"--game-data", data.path(), "skipintro"});
+    QorEntry_SetFrameOps(nullptr);
+    ASSERT_FALSE(script.deadline_hit) << "the failed present did not end the frame loop";
+    EXPECT_EQ(code, 1) << "a failed present ends the program with exit code 1";
+    ASSERT_EQ(script.clock_at_begin.size(), script.frames.size() + 1);
+    for (size_t i = 0; i < script.frames.size(); ++i) {
+        bool ticked = script.clock_at_begin[i + 1] != script.clock_at_begin[i];
+        EXPECT_EQ(ticked, script.frames[i].ticks) << script.frames[i].what;
+    }
+    EXPECT_EQ(log.Count("qor: paused"), 1);
+    EXPECT_EQ(log.Count("qor: resumed"), 1);
+    EXPECT_EQ(log.Count("qor: mouse released to OS"), 1);
+    ASSERT_EQ(dialogs.boxes.size(), 1u);
+    EXPECT_NE(dialogs.boxes[0].message.find("frame presentation"), std::string::npos) << dialogs.boxes[0].message;
 }
 
 }  // namespace

@@ -2,11 +2,13 @@
 #include <string.h>
 
 #include "flight/flight.h"
+#include "gamedata/string_table.h"
 #include "host/flight_task.h"
 #include "host/modern_flight_timing.h"
 #include "host/runtime/host_clock.h"
 #include "host/runtime/time.h"
 #include "mission/player.h"
+#include "net/flight_net.h"
 #include "platform/vfs.h"
 
 namespace {
@@ -192,6 +194,92 @@ TEST_F(FlightPacing, CatchUpWaitRunsOnePassPerTick)
     EXPECT_EQ(g_players[g_localPlayer & 7].active, 0);
     EXPECT_EQ(g_flightMissionEndPending, 1);
     g_flightMissionEndPending = 0;
+}
+
+// The catch-up wait's alert: entry 24 first, then a box 3 whenever the countdown step changes:
+// entries 30 and 26 by turns while more than 5,899 ticks remain, then entry 31 with the seconds.
+TEST_F(FlightPacing, CatchUpAlertCountsDownWithItsEntries)
+{
+    const char *saved[32];
+    memcpy(saved, g_strDiskIoMessages, sizeof saved);
+    g_strDiskIoMessages[24] = "Waiting for host";
+    g_strDiskIoMessages[26] = "even step";
+    g_strDiskIoMessages[30] = "odd step";
+    g_strDiskIoMessages[31] = "Host lost in %d.%d s";
+    Time_GetFrameDelta();
+    g_serverTickTime = 1000;
+    g_inputTimestamp = 3000;
+    g_flightAlertShown = FlightAlertShown{};
+    EXPECT_EQ(QorFlightTask_RunMultiplayerAheadRecovery(), 0);
+    EXPECT_EQ(g_flightAlertShown.count, 2) << "the status box and the first countdown box";
+    EXPECT_EQ(g_flightAlertShown.y, 52);
+    const struct {
+        uint32_t waited;
+        int32_t boxes;
+        const char *text;
+    } cases[] = {
+        {0, 2, "even step"},               // 7,080 left: step 60
+        {1, 3, "odd step"},                // step 59
+        {118, 3, "odd step"},              // 6,962 left: still step 59, nothing redrawn
+        {119, 4, "even step"},             // step 58
+        {1200, 5, "Host lost in 24.5 s"},  // 5,880 left: step 49
+        {1300, 6, "Host lost in 24.0 s"},  // 5,780 left: step 48
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.waited);
+        g_hostTimeoutTicks = c.waited;
+        EXPECT_EQ(QorFlightTask_RunMultiplayerAheadRecovery(), 0);
+        EXPECT_EQ(g_flightAlertShown.count, c.boxes);
+        EXPECT_EQ(g_flightAlertShown.style, 3);
+        EXPECT_STREQ(g_flightAlertShown.text, c.text);
+    }
+    memcpy(g_strDiskIoMessages, saved, sizeof saved);
+    g_flightPacing.recovery_active = 0;
+}
+
+TEST_F(FlightPacing, CatchUpWaitSendsStillLoadingPulsesAndEndsOnEscape)
+{
+    QorTime_AdvanceHostClock(16000);
+    Time_GetFrameDelta();
+    g_serverTickTime = 1000;
+    g_inputTimestamp = 3000;
+    g_flightNetStillLoadingPulses = 0;
+    g_players[g_localPlayer & 7].active = 1;
+    EXPECT_EQ(QorFlightTask_RunMultiplayerAheadRecovery(), 0);
+    for (int i = 0; i < 4; ++i) {
+        QorTime_AdvanceHostClock(500000);  // 125 ticks a pass
+        EXPECT_EQ(QorFlightTask_RunMultiplayerAheadRecovery(), 0);
+    }
+    EXPECT_EQ(g_flightNetStillLoadingPulses, 2) << "one pulse whenever more than 236 ticks gathered";
+    EXPECT_EQ(g_flightTask.phase, QOR_FLIGHT_PHASE_FLIGHT);
+
+    g_flightInputQueuedKey = 27;
+    EXPECT_EQ(QorFlightTask_RunMultiplayerAheadRecovery(), 0);
+    EXPECT_EQ(g_flightTask.phase, QOR_FLIGHT_PHASE_END);
+    EXPECT_EQ(g_flightPacing.recovery_active, 0);
+    EXPECT_EQ(g_playerAbortFlags[g_localPlayer & 7], 1);
+    EXPECT_EQ(g_players[g_localPlayer & 7].active, 0);
+    EXPECT_EQ(g_flightMissionEndPending, 1);
+    g_playerAbortFlags[g_localPlayer & 7] = 0;
+    g_flightMissionEndPending = 0;
+}
+
+// Any flight tick ends the flight for the local player once the host has been silent for more
+// than 7,080 ticks.
+TEST_F(FlightPacing, SilentHostEndsTheFlightAtTheCommonStart)
+{
+    g_players[g_localPlayer & 7].active = 1;
+    g_hostTimeoutTicks = QOR_FLIGHT_HOST_TIMEOUT_TICKS;
+    QorTime_AdvanceHostClock(100000);
+    QorFlightTask_RunFlightPhase();
+    EXPECT_EQ(g_flightTask.phase, QOR_FLIGHT_PHASE_FLIGHT) << "7,080 ticks are still waited for";
+    EXPECT_EQ(g_players[g_localPlayer & 7].active, 1);
+    g_hostTimeoutTicks = QOR_FLIGHT_HOST_TIMEOUT_TICKS + 1;
+    QorTime_AdvanceHostClock(100000);
+    QorFlightTask_RunFlightPhase();
+    EXPECT_EQ(g_flightTask.phase, QOR_FLIGHT_PHASE_END);
+    EXPECT_EQ(g_players[g_localPlayer & 7].active, 0);
+    g_hostTimeoutTicks = 0;
 }
 
 }  // namespace

@@ -6,18 +6,30 @@
 #include <fstream>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "classic_render/glow_mark.h"
+#include "classic_render/renderer.h"
 #include "classic_render/sw3d.h"
+#include "combat/collision.h"
 #include "flight/film.h"
 #include "flight/flight.h"
+#include "flight/flight_display.h"
+#include "frontend/pilot_session.h"
 #include "gamedata/model/model_mesh.h"
 #include "gamedata/pilot.h"
+#include "hangar/hangar.h"
+#include "hangar/yard.h"
 #include "host/flight_task.h"
 #include "host/runtime/file_io.h"
 #include "host/runtime/host_clock.h"
+#include "hud/hud.h"
 #include "mission/mission.h"
+#include "mission/object.h"
 #include "mission/player.h"
+#include "net/flight_net.h"
+#include "net/net_session.h"
 #include "options/game_config.h"
 #include "platform/vfs.h"
 #include "rooms/rooms.h"
@@ -78,6 +90,8 @@ class FlightTask : public ::testing::Test {
         g_flightExitRequest = 0;
         g_inHangarReady = 0;
         g_launchAnimDone = 0;
+        g_flightNetMissionStartRefused = 0;
+        g_yardSelectedCraftType = 0;
     }
     void TearDown() override
     {
@@ -86,28 +100,52 @@ class FlightTask : public ::testing::Test {
         KelvoVfs_DeinitInternal(&vfs);
     }
 
-    // Ticks at 60 frames a second until the task completes; `in_flight` runs on each flight tick.
+    // One tick at 60 frames a second; a tick that changes the phase is noted with the host time.
+    void Step()
+    {
+        QorTime_AdvanceHostClock(16667);
+        int32_t before = g_flightTask.phase;
+        QorFlightTask_Tick();
+        phases.insert(before);
+        phases.insert(g_flightTask.phase);
+        if (g_flightTask.phase != before) {
+            changes.push_back({before, g_flightTask.phase});
+            if (before == QOR_FLIGHT_PHASE_LOADING && loading_end_ms == 0) loading_end_ms = QorTime_GetElapsedTicks();
+        }
+        if (before == QOR_FLIGHT_PHASE_LOADING && loading_ms == 0) loading_ms = QorTime_GetElapsedTicks();
+    }
+
+    // Ticks until the phase is `phase` (or the deadline of frames passes).
+    bool StepUntil(int32_t phase, int frames = 600)
+    {
+        for (int i = 0; i < frames && g_flightTask.phase != phase && !QorFlightTask_IsComplete(); ++i) Step();
+        return g_flightTask.phase == phase;
+    }
+
+    bool Changed(int32_t from, int32_t to) const
+    {
+        for (const auto &c : changes)
+            if (c.first == from && c.second == to) return true;
+        return false;
+    }
+
+    // Ticks until the task completes; `in_flight` runs on each flight tick.
     int32_t Fly(void (*in_flight)(int frame))
     {
         int flight_frames = 0;
         for (int frame = 0; frame < 2000 && !QorFlightTask_IsComplete(); ++frame) {
-            QorTime_AdvanceHostClock(16667);
-            int32_t before = g_flightTask.phase;
-            QorFlightTask_Tick();
-            phases.insert(before);
-            if (before == QOR_FLIGHT_PHASE_LOADING && loading_ms == 0) loading_ms = QorTime_GetElapsedTicks();
-            if (g_flightTask.phase == QOR_FLIGHT_PHASE_ENTRY && entry_ms == 0) entry_ms = QorTime_GetElapsedTicks();
+            Step();
             if (g_flightTask.phase == QOR_FLIGHT_PHASE_FLIGHT && in_flight) in_flight(flight_frames++);
         }
-        phases.insert(g_flightTask.phase);
-        EXPECT_TRUE(QorFlightTask_IsComplete());
+        EXPECT_TRUE(QorFlightTask_IsComplete()) << "the flight did not end within 2,000 frames";
         return QorFlightTask_Shutdown();
     }
 
     TempDir dir;
     KelvoVfs vfs = {};
     std::set<int32_t> phases;
-    uint32_t loading_ms = 0, entry_ms = 0;
+    std::vector<std::pair<int32_t, int32_t>> changes;  // phase before and after each changing tick
+    uint32_t loading_ms = 0, loading_end_ms = 0;
 };
 
 void EndMissionAfterAWhile(int frame)
@@ -130,12 +168,208 @@ TEST_F(FlightTask, HangarMissionRunsEveryPhaseAndEndsNormally)
     EXPECT_TRUE(QorFlightTask_IsActive());
     EXPECT_EQ(QorFlightTask_GetResult(), 1);
     EXPECT_EQ(Fly(EndMissionAfterAWhile), 1);
-    for (int phase = 1; phase <= 9; ++phase) EXPECT_TRUE(phases.count(phase)) << "phase " << phase;
+    // Mission entry runs in the tick that ends loading, so no tick ever starts in it.
+    for (int phase = 1; phase <= 9; ++phase) {
+        if (phase != QOR_FLIGHT_PHASE_ENTRY) EXPECT_TRUE(phases.count(phase)) << "phase " << phase;
+    }
+    EXPECT_FALSE(phases.count(QOR_FLIGHT_PHASE_ENTRY));
+    EXPECT_TRUE(Changed(QOR_FLIGHT_PHASE_LOADING, QOR_FLIGHT_PHASE_HANGAR));
+    EXPECT_EQ(g_hangarInitialReadyEntryPending, 1);
     // Loading never takes less than three seconds of host time, however fast its stages are.
-    EXPECT_GE(entry_ms - loading_ms, (uint32_t)QOR_FLIGHT_LOADING_MIN_MS - 20);
+    EXPECT_GE(loading_end_ms - loading_ms, (uint32_t)QOR_FLIGHT_LOADING_MIN_MS - 20);
     EXPECT_FALSE(QorFlightTask_IsActive());
     EXPECT_EQ(g_flightRenderToFrontend, 1);
     EXPECT_EQ(g_useHardware3D, 0);
+}
+
+// Session set-up, loading and entry leave the state their later readers start from.
+TEST_F(FlightTask, SetUpLoadingAndEntryLeaveTheFlightState)
+{
+    g_activeFlightPlayerCount = g_connectedPlayerCount = g_maxConnectedPlayerCountThisMission = 0;
+    memset(g_replayInputs, 0x5A, sizeof g_replayInputs);
+    g_currentInputFrame.action_key = 9;
+    memset(g_flightNetWorldChecksumPeerStatus, 0xFF, sizeof g_flightNetWorldChecksumPeerStatus);
+    memset(g_playerConnected, 0, sizeof g_playerConnected);
+    for (int32_t &count : g_inputFrameCount) count = 12;
+    g_singleObjectUpdateOverrideIdx = 3;
+    g_worldMessageBufferedCount = 4;
+    g_messageLogWriteIndex = 7;
+    g_messageLogTotalCount = 7;
+    g_flightSystemMessagesEnabled = 0;
+    g_currentQuadTexCoords = nullptr;
+    g_glowMarkScratchNormalVec = g_glowMarkScratchUAxisRefVec = nullptr;
+    g_hangarInitialReadyEntryPending = 0;
+    g_collideSweepAllowUnownedTargets = 1;
+    g_collideRicochetDamageScale = 1.5f;
+    g_missionRegionCount = 3;
+    g_hangarSceneRegionIdx = 0;
+    g_renderFlags = 0;
+    g_surfaceWidth = g_surfaceHeight = g_renderTargetWidth = 0;
+    g_gameConfig.screenres[1] = 2;      // the multiplayer copy: two players
+    g_gameConfig.action_table[3] = 42;  // as the port copied the controller's actions in
+    ASSERT_EQ(QorFlightTask_Init("~missions\\m1.tie~ ~S~ ~Bob~ 0 ~G~ 0 2", nullptr), 1);
+    EXPECT_EQ(g_gameConfig.action_table[3], 42) << "the flight start keeps the settings record";
+    EXPECT_EQ(g_surfaceWidth, 1024);
+    EXPECT_EQ(g_surfaceHeight, 768);
+    EXPECT_EQ(g_renderTargetWidth, 1024);
+    Step();  // session set-up
+    EXPECT_EQ(g_activeFlightPlayerCount, 2);
+    EXPECT_EQ(g_flightPlayerCount, 2);
+    EXPECT_EQ(g_connectedPlayerCount, 2);
+    EXPECT_EQ(g_maxConnectedPlayerCountThisMission, 2);
+    EXPECT_EQ(g_replayInputs[7][7], 0);
+    EXPECT_EQ(g_currentInputFrame.action_key, 0);
+    for (int i = 0; i < MISSION_MAX_PLAYERS; ++i) {
+        EXPECT_EQ(g_flightNetWorldChecksumPeerStatus[i], 0) << i;
+        EXPECT_EQ(g_playerConnected[i], 1) << i;
+        EXPECT_EQ(g_inputFrameCount[i], 0) << i;
+    }
+    EXPECT_EQ(g_singleObjectUpdateOverrideIdx, -1);
+    EXPECT_EQ(g_worldMessageBufferedCount, 0);
+    EXPECT_EQ(g_messageLogWriteIndex, 0xFFFF);
+    EXPECT_EQ(g_messageLogTotalCount, 0);
+    EXPECT_EQ(g_flightSystemMessagesEnabled, 1);
+    ASSERT_TRUE(StepUntil(QOR_FLIGHT_PHASE_SYNC));
+    EXPECT_EQ(g_currentQuadTexCoords, g_defaultQuadTexCoords);
+    EXPECT_EQ(g_glowMarkScratchNormalVec, &g_glowMarkPlaneScratch[3]);
+    EXPECT_EQ(g_glowMarkScratchUAxisRefVec, &g_glowMarkPlaneScratch[6]);
+    EXPECT_EQ(g_hangarInitialReadyEntryPending, 1);
+    EXPECT_EQ(g_collideSweepAllowUnownedTargets, 0);
+    EXPECT_EQ(g_collideRicochetDamageScale, 1.0f);
+    EXPECT_EQ(g_hangarSceneRegionIdx, 2) << "the last region holds the hangar";
+    ASSERT_TRUE(StepUntil(QOR_FLIGHT_PHASE_FLIGHT));
+    EXPECT_EQ(g_renderFlags, 0x1F);
+    memset(&g_gameConfig, 0, sizeof g_gameConfig);
+}
+
+// A mission of kind 6 flown alone starts in the hangar; in a two-player session it starts in
+// space. Either way the entry runs in the tick that ends loading.
+TEST_F(FlightTask, HangarOnlyWhenFlownAlone)
+{
+    g_missionHeader.mission_kind = 6;
+    ASSERT_EQ(QorFlightTask_Init(kCommand, nullptr), 1);
+    ASSERT_TRUE(StepUntil(QOR_FLIGHT_PHASE_HANGAR));
+    EXPECT_TRUE(Changed(QOR_FLIGHT_PHASE_LOADING, QOR_FLIGHT_PHASE_HANGAR));
+    QorFlightTask_Shutdown();
+    changes.clear();
+    phases.clear();
+    g_missionHeader.mission_kind = 6;
+    ASSERT_EQ(QorFlightTask_Init("~missions\\m1.tie~ ~S~ ~Bob~ 0 ~G~ 0 2", nullptr), 1);
+    ASSERT_TRUE(StepUntil(QOR_FLIGHT_PHASE_SYNC));
+    EXPECT_TRUE(Changed(QOR_FLIGHT_PHASE_LOADING, QOR_FLIGHT_PHASE_SYNC));
+    EXPECT_FALSE(phases.count(QOR_FLIGHT_PHASE_HANGAR));
+}
+
+// The hangar animates the crew of the local player's craft, not of the player's index.
+TEST_F(FlightTask, HangarAnimatesTheLocalCraftsCrew)
+{
+    g_missionHeader.mission_kind = 6;
+    ASSERT_EQ(QorFlightTask_Init(kCommand, nullptr), 1);
+    ASSERT_TRUE(StepUntil(QOR_FLIGHT_PHASE_HANGAR));
+    g_players[g_localPlayer & 7].craft_slot = 17;
+    g_players[g_localPlayer & 7].crew_animation = 1;
+    g_crewMeshAnimatedSlot = -1;
+    StepUntil(QOR_FLIGHT_PHASE_SYNC);
+    EXPECT_EQ(g_crewMeshAnimatedSlot, 17);
+}
+
+// A session that refuses the mission start ends the flight in the same tick: back to set-up.
+TEST_F(FlightTask, RefusedStartEndsInTheSameTick)
+{
+    g_flightNetMissionStartRefused = 1;
+    ASSERT_EQ(QorFlightTask_Init(kCommand, nullptr), 1);
+    EXPECT_EQ(Fly(nullptr), 3);
+    EXPECT_TRUE(Changed(QOR_FLIGHT_PHASE_SYNC, QOR_FLIGHT_PHASE_CLEANUP));
+    EXPECT_FALSE(phases.count(QOR_FLIGHT_PHASE_FLIGHT));
+    EXPECT_FALSE(phases.count(QOR_FLIGHT_PHASE_END));
+}
+
+// Without host time loading waits, as it does while the game is paused (no port ticks advance
+// the clock then).
+TEST_F(FlightTask, LoadingWaitsWhileTheHostClockStands)
+{
+    ASSERT_EQ(QorFlightTask_Init(kCommand, nullptr), 1);
+    for (int i = 0; i < 10; ++i) Step();
+    ASSERT_EQ(g_flightTask.phase, QOR_FLIGHT_PHASE_LOADING);
+    int32_t stage = g_flightTask.loading_stage;
+    for (int i = 0; i < 500; ++i) QorFlightTask_Tick();
+    EXPECT_EQ(g_flightTask.phase, QOR_FLIGHT_PHASE_LOADING);
+    EXPECT_EQ(g_flightTask.loading_stage, stage);
+    EXPECT_TRUE(StepUntil(QOR_FLIGHT_PHASE_FLIGHT)) << "loading goes on once time moves again";
+}
+
+int restarts_asked;
+void RestartOnceThenEnd(int frame)
+{
+    if (frame == 3 && restarts_asked == 0) {
+        restarts_asked = 1;
+        g_flightExitRequest = 2;
+        // What the first run left in the synchronisation state; the reload starts it afresh.
+        g_playerConnected[5] = 0;
+        g_inputFrameCount[2] = 9;
+        g_flightNetWorldChecksumPeerStatus[1] = 2;
+    } else if (frame > 10) {
+        g_flightMissionEndPending = 1;
+    }
+}
+
+// Exit request 2 flies the mission again through mission entry, without the loading screen. On
+// a tour the pilot record goes back to its launch copy, except the one counter.
+TEST_F(FlightTask, RestartReloadsTheMissionAndRollsATourBack)
+{
+    const int counter = 93130 + 4 * (12 * 2 + 29);
+    uint8_t *launch = reinterpret_cast<uint8_t *>(&g_pilotDataSnapshot);
+    memset(launch, 0x22, PILOT_RECORD_BYTES);
+    PutI32(launch, 42, 0);
+    PutI32(launch, 62, 2);
+    PutI32(launch, 151795, 1);
+    PutI32(launch, counter, 555);
+    PutI32(LivePilot(), 62, 2);
+    PutI32(LivePilot(), 151795, 1);
+    PutI32(LivePilot(), counter, 777);
+    LivePilot()[1000] = 0x44;
+    restarts_asked = 0;
+    ASSERT_EQ(QorFlightTask_Init(kCommand, nullptr), 1);
+    EXPECT_EQ(Fly(RestartOnceThenEnd), 1);
+    EXPECT_EQ(restarts_asked, 1);
+    EXPECT_TRUE(Changed(QOR_FLIGHT_PHASE_END, QOR_FLIGHT_PHASE_ENTRY)) << "the restart goes through mission entry";
+    int loadings = 0;
+    for (const auto &c : changes) loadings += c.second == QOR_FLIGHT_PHASE_LOADING;
+    EXPECT_EQ(loadings, 1) << "no second loading screen";
+    EXPECT_EQ(LivePilot()[1000], 0x22) << "the tour pilot is its launch copy again";
+    int32_t kept;
+    memcpy(&kept, LivePilot() + counter, 4);
+    EXPECT_EQ(kept, 777) << "except the one counter";
+    EXPECT_EQ(g_playerConnected[5], 1);
+    EXPECT_EQ(g_inputFrameCount[2], 0);
+    EXPECT_EQ(g_flightNetWorldChecksumPeerStatus[1], 0);
+
+    // Off a tour the restart only clears the flight's own ranges of the record.
+    memset(LivePilot(), 0, PILOT_RECORD_BYTES);
+    LivePilot()[1000] = 0x44;
+    LivePilot()[20238] = 0x44;
+    restarts_asked = 0;
+    g_flightMissionEndPending = 0;
+    ASSERT_EQ(QorFlightTask_Init(kCommand, nullptr), 1);
+    EXPECT_EQ(Fly(RestartOnceThenEnd), 1);
+    EXPECT_EQ(LivePilot()[1000], 0x44);
+    EXPECT_EQ(LivePilot()[20238], 0);
+}
+
+// In the obstacle course a restart puts the chosen yard craft into the player's flight group.
+TEST_F(FlightTask, ObstacleCourseRestartFliesTheChosenYardCraft)
+{
+    PutI32(LivePilot(), 42, 1);
+    PutI32(LivePilot(), 152071, -1);  // no yard challenge: a restart is allowed
+    PutI32(LivePilot(), 69470, 4);
+    g_yardSelectedCraftType = 58;
+    memset(g_missionFlightGroups, 0, sizeof g_missionFlightGroups);
+    restarts_asked = 0;
+    ASSERT_EQ(QorFlightTask_Init(kCommand, nullptr), 1);
+    Fly(RestartOnceThenEnd);
+    EXPECT_EQ(restarts_asked, 1);
+    EXPECT_EQ(g_missionFlightGroups[4].craft_type, 58);
+    EXPECT_EQ(g_missionFlightGroups[0].craft_type, 0);
 }
 
 TEST_F(FlightTask, ResultsHandedBackToTheFrontEnd)
@@ -144,13 +378,15 @@ TEST_F(FlightTask, ResultsHandedBackToTheFrontEnd)
     ASSERT_EQ(QorFlightTask_Init(kCommand, nullptr), 1);
     EXPECT_EQ(Fly(LeaveToFrontend), 2);
     EXPECT_FALSE(phases.count(QOR_FLIGHT_PHASE_HANGAR));
+    EXPECT_TRUE(Changed(QOR_FLIGHT_PHASE_LOADING, QOR_FLIGHT_PHASE_SYNC)) << "entry enters synchronisation at once";
     g_flightReturnToFrontendRequested = 0;
 
     // A mission file that does not load ends during loading: back to mission set-up.
     phases.clear();
+    changes.clear();
     ASSERT_EQ(QorFlightTask_Init("~missions\\gone.tie~ ~S~ ~Bob~ 0 ~G~ 0 1", nullptr), 1);
     EXPECT_EQ(Fly(nullptr), 3);
-    EXPECT_FALSE(phases.count(QOR_FLIGHT_PHASE_ENTRY));
+    EXPECT_FALSE(Changed(QOR_FLIGHT_PHASE_LOADING, QOR_FLIGHT_PHASE_SYNC));
     EXPECT_FALSE(FlightLoading_AreFrontendSurfacesAttached());
 
     // An obstacle-course session of the special mission 66 gives 0.

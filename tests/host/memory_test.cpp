@@ -101,6 +101,18 @@ TEST_F(MemoryHandles, BadAndUnusedHandles)
     EXPECT_EQ(g_memHandleStats.live, live);
 }
 
+TEST_F(MemoryHandles, FreeingAnUnusedHandleStillLowersTheLiveCount)
+{
+    MemHandle h = Memory_AllocHandle("TEST", 8);
+    int32_t live = g_memHandleStats.live;
+    Memory_FreeHandle("TEST", h);
+    EXPECT_EQ(g_memHandleStats.live, live - 1);
+    Memory_FreeHandle("TEST", h);  // already free: reported, and counted down all the same
+    EXPECT_EQ(g_memHandleStats.live, live - 2);
+    EXPECT_EQ(g_memHandleTable[h - 1].block, nullptr);
+    g_memHandleStats.live = live - 1;
+}
+
 TEST_F(MemoryHandles, The5001stLiveAllocationFails)
 {
     for (int i = 0; i < MEMORY_HANDLE_COUNT; ++i) ASSERT_NE(Take(1), 0) << i;

@@ -10,6 +10,7 @@
 
 #include "formats/tiny_movie_writer.h"
 #include "gamedata/cutscene.h"
+#include "gamedata/pilot.h"
 #include "host/cutscene_player.h"
 #include "host/movie.h"
 #include "host/movie_task.h"
@@ -204,6 +205,25 @@ TEST_F(MovieTest, CutscenesPlayInFileOrderByPhase)
     // The phase-2 movie is missing: the run ends with 0.
     EXPECT_EQ(Cutscene_PlayForCurrentMissionPhase(2), 0);
     EXPECT_EQ(Cutscene_PlayForCurrentMissionPhase(7), 1);
+}
+
+// The player matches the pilot's current campaign mission; a broken manifest only warns.
+TEST_F(MovieTest, CutscenesFollowThePilotsMission)
+{
+    WriteMovie("MOVIES/five.SNM", 2);
+    WriteText("cutscene.txt", "five\nx\nFive\n5\n1\n*\n");
+    WriteText("res/remaster/videos.yaml", "videos: [unclosed\n");
+    velmora_test::LogCapture log;
+    ASSERT_EQ(Cutscene_LoadTable("cutscene.txt"), 1);
+    Pilot_SetInt(&g_pilotData, PILOT_OFFSET_CAMPAIGN_MISSION, 4);
+    EXPECT_EQ(Cutscene_PlayForCurrentMissionPhase(1), 1) << "no cutscene for mission 4";
+    Pilot_SetInt(&g_pilotData, PILOT_OFFSET_CAMPAIGN_MISSION, 5);
+    EXPECT_EQ(Cutscene_PlayForCurrentMissionPhase(1), -1);
+    EXPECT_STREQ(g_qorMovieTask.path, "MOVIES/five.SNM");
+    EXPECT_EQ(log.Count("qor.movie: remaster/videos.yaml:"), 1);
+    EXPECT_GT(PlayOut(), 0);
+    EXPECT_EQ(Cutscene_PlayForCurrentMissionPhase(1), 1);
+    Pilot_SetInt(&g_pilotData, PILOT_OFFSET_CAMPAIGN_MISSION, 0);
 }
 
 TEST_F(MovieTest, CutsceneTableEdges)

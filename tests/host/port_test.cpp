@@ -13,6 +13,7 @@
 #include "flight/flight_display.h"
 #include "formats/file_tree.h"
 #include "formats/game_text_writer.h"
+#include "frontend/frontend_display.h"
 #include "frontend/frontend_screen.h"
 #include "host/frontend_task.h"
 #include "host/main.h"
@@ -165,6 +166,33 @@ TEST_F(Port, LosingFocusStopsTheFrontEndAndTheClock)
     g_kelvo.input.focused = 1;
     QorPort_Tick(50000);
     EXPECT_EQ(g_frameCounter, frames + 1) << "the first frame after focus returns runs at once";
+}
+
+TEST_F(Port, RegainingFocusMarksTheFrontEndReactivated)
+{
+    QorPort_Tick(50000);
+    g_windowReactivated = 0;
+    g_kelvo.input.focused = 0;
+    QorPort_Tick(50000);
+    EXPECT_EQ(g_windowReactivated, 0) << "losing focus reactivates nothing";
+    g_kelvo.input.focused = 1;
+    QorPort_Tick(50000);
+    EXPECT_EQ(g_windowReactivated, 1);
+    g_windowReactivated = 0;
+    QorPort_Tick(50000);
+    EXPECT_EQ(g_windowReactivated, 0) << "only the first frame back is a reactivation";
+}
+
+TEST_F(Port, PendingLaunchWakesTheNextFrameAtOnce)
+{
+    g_qorFrontendNextFrameElapsedUs = QorTime_GetElapsedUs() + 30000;
+    EXPECT_EQ(QorPort_NextWakeDelayUs(), 30000u);
+    g_frontendFlightLaunchPending = 1;
+    EXPECT_EQ(QorPort_NextWakeDelayUs(), 0u);
+    // The front end's tick hands the launch over; the wait is the front end's again.
+    QorPort_Tick(50000);
+    EXPECT_EQ(g_frontendFlightLaunchPending, 0);
+    g_frontendFlightLaunchPending = 0;
 }
 
 TEST_F(Port, FocusLostBeforeTheWindowEverHadItDoesNotPause)

@@ -64,6 +64,24 @@ TEST_F(Hud, PanesScopeTheirGlyphs)
     EXPECT_EQ(h->scope_errors, 3);
 }
 
+// The capture keeps 4,096 glyphs; the 4,097th is refused and nothing is written past the array.
+TEST_F(Hud, GlyphsBeyondTheCapAreRefused)
+{
+    QorSnapshotHud_BeginClassicFrame();
+    QorSnapshotHud_BeginRadar(33);
+    QorSnapshotHud_PushPane(5, 0, 0, 640, 480);
+    for (int i = 0; i < QOR_SNAPSHOT_HUD_MAX_GLYPHS + 1; ++i)
+        QorSnapshotHud_EmitFlightGlyph(i == QOR_SNAPSHOT_HUD_MAX_GLYPHS - 1 ? 'L' : 'x', 0, i % 600, 10, 8, 6, 1);
+    QorSnapshotHud_PopPane();
+    QorSnapshotHud_EndClassicFrame();
+    const QorSnapshotHud *h = captured();
+    EXPECT_EQ(h->glyph_count, QOR_SNAPSHOT_HUD_MAX_GLYPHS);
+    EXPECT_EQ(h->glyphs_dropped, 1);
+    EXPECT_EQ(h->glyphs[QOR_SNAPSHOT_HUD_MAX_GLYPHS - 1].character, 'L');
+    EXPECT_EQ(h->scope_errors, 0);
+    EXPECT_EQ(h->radar_radius, 33);
+}
+
 TEST_F(Hud, AFrameEndedWithOpenScopesCountsOneError)
 {
     QorSnapshotHud_BeginClassicFrame();

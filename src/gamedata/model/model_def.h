@@ -12,7 +12,9 @@ struct ModelReticleHardpoint {
 };
 
 struct ModelDef {
-    char model_name[40];
+    char model_name[40];     // the model file's stem
+    const char *long_name;   // the craft's long name from the game strings, null before they load
+    const char *short_name;  // its short name; the default model name for kinds without a craft name
     uint8_t shield_flag;
     int32_t shield_strength;
     int32_t hull_strength;

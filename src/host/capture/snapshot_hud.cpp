@@ -5,6 +5,7 @@
 
 #include "flight/flight.h"
 #include "gamedata/model/model_def.h"
+#include "host/flight_task.h"
 #include "hud/hud.h"
 #include "mission/object.h"
 #include "mission/player.h"
