@@ -18,6 +18,9 @@
 // Aliases let a small file name the same subtree again and again; the tree is built out in
 // full, so a file that would expand beyond this many nodes is refused instead of exhausting memory.
 #define CONFIG_MAX_NODES 1000000
+// Each alias copies its strings as well: the built tree is capped by its bytes too, far above
+// any real settings file.
+#define CONFIG_MAX_BYTES ((uint64_t)64 << 20)
 
 // ---- Error records --------------------------------------------------------------------------
 
@@ -225,6 +228,7 @@ static void type_plain_scalar(KelvoConfigNode *node, const char *text, size_t le
 struct ConvertState {
     yaml_document_t *document;
     uint64_t nodes;
+    uint64_t bytes;
 };
 
 static KelvoConfigNode *KelvoConfig_ConvertYamlNode(ConvertState *state, yaml_node_t *source, int depth)
@@ -234,6 +238,15 @@ static KelvoConfigNode *KelvoConfig_ConvertYamlNode(ConvertState *state, yaml_no
         return nullptr;
     }
     if (!source || ++state->nodes > CONFIG_MAX_NODES) return nullptr;
+    state->bytes += sizeof(KelvoConfigNode);
+    if (source->type == YAML_SCALAR_NODE) state->bytes += source->data.scalar.length + 1;
+    if (source->type == YAML_MAPPING_NODE)
+        for (yaml_node_pair_t *pair = source->data.mapping.pairs.start; pair < source->data.mapping.pairs.top; ++pair) {
+            yaml_node_t *key = yaml_document_get_node(state->document, pair->key);
+            state->bytes +=
+                sizeof(KelvoConfigMapEntry) + (key && key->type == YAML_SCALAR_NODE ? key->data.scalar.length + 1 : 0);
+        }
+    if (state->bytes > CONFIG_MAX_BYTES) return nullptr;
     KelvoConfigNode *node = KelvoConfig_CreateNode(KELVO_CONFIG_NULL);
     if (!node) return nullptr;
     node->line = (int32_t)source->start_mark.line + 1;
