@@ -422,6 +422,27 @@ TEST(ModelPalette, SelfIlluminationFilter)
     g_keepFullResTextures = 1;
 }
 
+// The hardware palettes brighten by the game's brightness setting of a game of one player.
+TEST(ModelPalette, HardwareBrighteningReadsTheGameSetting)
+{
+    auto prepared = [](uint8_t single, uint8_t multi) {
+        std::vector<uint16_t> p(MODEL_PALETTE_ENTRIES, 0);
+        for (int i = 0; i < 256; ++i) p[2048 + (size_t)i] = (uint16_t)(8 << 11 | 16 << 5 | 8);
+        g_gameConfig.brightness[0] = single;
+        g_gameConfig.brightness[1] = multi;
+        OptModel_PrepareTexturePalette(p.data());
+        return p;
+    };
+    g_useHardware3D = 1;
+    g_keepFullResTextures = 1;
+    std::vector<uint16_t> plain = prepared(0, 8), bright = prepared(4, 0);
+    EXPECT_NE(plain[2048 + 5], bright[2048 + 5]);
+    EXPECT_GT(bright[2048 + 5] >> 11, plain[2048 + 5] >> 11);
+    EXPECT_EQ(prepared(0, 0), plain);  // the multiplayer copy is not read with one player
+    g_useHardware3D = 0;
+    memset(g_gameConfig.brightness, 0, sizeof g_gameConfig.brightness);
+}
+
 TEST(ModelPalette, ShadeRuleAndWhiteTexture)
 {
     EXPECT_EQ(ModelTexture_ShadeColour(31, 31, 31, 8), (uint16_t)(31 << 11 | 31 << 6 | 31));
