@@ -190,8 +190,8 @@ TEST(Qor2dBmp, Rle8)
     } bad[] = {
         {"stops in the middle", {2, 5, 0, 0}},
         {"a single byte left over", {2, 5, 0, 0, 2, 5, 0}},
-        {"delta after a run past the row", {3, 5, 0, 2, 0, 1}},
-        {"delta after a literal past the row", {0, 3, 1, 2, 3, 0, 0, 2, 0, 1}},
+        {"delta after a run past the row", {3, 5, 0, 2, 0, 1, 0, 1}},
+        {"delta after a literal past the row", {0, 3, 1, 2, 3, 0, 0, 2, 0, 1, 0, 1}},
         {"literal missing", {0, 4, 1, 2}},
         {"delta out of the image", {0, 2, 0, 5}},
         {"delta past the width", {0, 2, 3, 0}},
