@@ -104,7 +104,7 @@ class D3DTest : public render_test::Platform {
         buffers.push_back(buffer);
         D3DEXECUTEBUFFERDESC lock = {};
         EXPECT_EQ(buffer->vtbl->Lock(buffer, &lock), D3D_OK);
-        memcpy(lock.lpData, stream.vertices.data(), vbytes);
+        if (vbytes) memcpy(lock.lpData, stream.vertices.data(), vbytes);
         memcpy((uint8_t *)lock.lpData + vbytes, stream.code.data(), stream.code.size());
         buffer->vtbl->Unlock(buffer);
         D3DEXECUTEDATA data = {};
