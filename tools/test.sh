@@ -2,8 +2,19 @@
 # Checks the formatting and the layering of the sources, builds Velmora, checks that no symbol
 # is defined in two libraries, and runs every test headless: a private Xvfb display, SDL's dummy
 # audio, Vulkan through Mesa's lavapipe. Extra arguments go to ctest (for example -R <pattern>).
+# --sanitize first builds into build-sanitize with address and undefined-behaviour sanitizers
+# and fails a test on any finding; leaks inside system libraries are suppressed by
+# tools/sanitize/leaks.supp; tools/sanitize/undefined.supp names the few checks still left open.
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+if [ "${1:-}" = "--sanitize" ]; then
+    shift
+    export VELMORA_BUILD_DIR="${VELMORA_BUILD_DIR:-$here/build-sanitize}"
+    export VELMORA_CMAKE_ARGS="${VELMORA_CMAKE_ARGS:-} -DVELMORA_SANITIZE=ON"
+    export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:detect_stack_use_after_return=0"
+    export LSAN_OPTIONS="suppressions=$here/tools/sanitize/leaks.supp:print_suppressions=0"
+    export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1:suppressions=$here/tools/sanitize/undefined.supp"
+fi
 bash "$here/tools/format.sh" --check
 python3 "$here/tools/check_layering.py" "$here/src"
 build="$(bash "$here/tools/build.sh" | tail -n 1)"

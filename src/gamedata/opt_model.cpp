@@ -361,14 +361,19 @@ struct WalkCost {
     int32_t height;
 };
 
-static WalkCost walk_cost(const OptModel *m, const OptNode *node, WalkCost *costs)
+// Nodes parsed once are shared, so a graph can be deeper than any single parse went: the walk
+// stops one level below the cap, which is enough to refuse the graph.
+static WalkCost walk_cost(const OptModel *m, const OptNode *node, WalkCost *costs, int32_t depth)
 {
+    WalkCost too_deep = {1, OPT_MAX_NODE_DEPTH + 1};
+    if (depth > OPT_MAX_NODE_DEPTH) return too_deep;
     int32_t i = memo_find_index(m, node->node_address);
     if (costs[i].visits) return costs[i];
     WalkCost c = {1, 1};
     for (int32_t k = 0; node->children && k < node->child_count; ++k) {
         if (!node->children[k]) continue;
-        WalkCost child = walk_cost(m, node->children[k], costs);
+        WalkCost child = walk_cost(m, node->children[k], costs, depth + 1);
+        if (child.height > OPT_MAX_NODE_DEPTH) return too_deep;
         c.visits += child.visits;
         if (c.visits > OPT_MAX_WALK_VISITS) c.visits = OPT_MAX_WALK_VISITS + 1;
         if (child.height + 1 > c.height) c.height = child.height + 1;
@@ -385,7 +390,7 @@ static int graph_walks_are_bounded(const OptModel *m)
     int32_t height = 0;
     for (int32_t r = 0; r < m->root_count; ++r) {
         if (!m->roots[r]) continue;
-        WalkCost c = walk_cost(m, m->roots[r], costs);
+        WalkCost c = walk_cost(m, m->roots[r], costs, 1);
         total += c.visits;
         if (c.height > height) height = c.height;
         if (total > OPT_MAX_WALK_VISITS) break;
@@ -418,7 +423,9 @@ int OptModel_BuildNativeGraph(OptModel *m)
         m->roots[i] = parse_node(m, a, &ps);
         if (!m->roots[i]) return 0;
     }
-    return graph_walks_are_bounded(m);
+    if (graph_walks_are_bounded(m)) return 1;
+    free_graph(m);  // no later walk may meet a graph deeper than the cap
+    return 0;
 }
 
 void OptModel_AdjustOptimizedPolyObjectPointers(OptModel *m)

@@ -66,6 +66,18 @@ struct BmpLayout {
     uint32_t compression;
 };
 
+// Common writers pad each row to its stored width, a multiple of 4 pixels: pixels past the row
+// are read and dropped. The column then stays one past the width, so a later delta still fails.
+static int32_t store_in_row(uint8_t *line, int32_t column, int32_t width, const uint8_t *literal, uint8_t value,
+                            int32_t count)
+{
+    int32_t room = column < width ? width - column : 0;
+    int32_t kept = count < room ? count : room;
+    if (kept > 0 && literal) memcpy(line + column, literal, (size_t)kept);
+    if (kept > 0 && !literal) memset(line + column, value, (size_t)kept);
+    return count <= room ? column + count : width + 1;
+}
+
 // RLE8 pixels into `indices` (top row first); 0 when malformed.
 static int decode_rle8(const uint8_t *data, size_t size, const BmpLayout *b, uint8_t *indices)
 {
@@ -80,9 +92,7 @@ static int decode_rle8(const uint8_t *data, size_t size, const BmpLayout *b, uin
         pos += 2;
         uint8_t *line = indices + (size_t)row * (size_t)b->width;
         if (n > 0) {
-            if (column + n > b->width) return 0;
-            memset(line + column, v, n);
-            column += n;
+            column = store_in_row(line, column, b->width, nullptr, v, n);
         } else if (v == 0) {
             row += step;
             column = 0;
@@ -97,10 +107,9 @@ static int decode_rle8(const uint8_t *data, size_t size, const BmpLayout *b, uin
             if (row < 0 || row >= b->rows || column > b->width) return 0;
         } else {
             size_t padded = (size_t)v + (v & 1);
-            if (size - pos < padded || column + v > b->width) return 0;
-            memcpy(line + column, data + pos, v);
+            if (size - pos < padded) return 0;
+            column = store_in_row(line, column, b->width, data + pos, 0, v);
             pos += padded;
-            column += v;
         }
     }
 }

@@ -20,9 +20,17 @@
 int32_t g_qorFrontendShouldQuit;
 uint64_t g_qorFrontendNextFrameElapsedUs;
 
+// The DirectDraw object is the task's own: made at each start, given back at each end.
+static void release_direct_draw(void)
+{
+    if (g_directDrawPrimary) g_directDrawPrimary->vtbl->Release(g_directDrawPrimary);
+    g_directDrawPrimary = g_directDraw = nullptr;
+}
+
 static int fail_init(int free_surfaces)
 {
     if (free_surfaces) FrontendDisplay_FreeSurfaces();
+    release_direct_draw();
     FrontendSound_ShutdownDirectSound();
     return 0;
 }
@@ -39,6 +47,7 @@ int QorFrontendTask_Init(void)
     g_displayBpp = 16;
     FrontendDisplay_SetFrameRate(24);
 
+    release_direct_draw();
     if (DirectDrawCreate_Compat(nullptr, &g_directDrawPrimary) != 0) return fail_init(0);
     g_directDraw = g_directDrawPrimary;
     Joystick_InitDevices();
@@ -107,4 +116,8 @@ uint64_t QorFrontendTask_NextWakeDelayUs(void)
     return now < g_qorFrontendNextFrameElapsedUs ? g_qorFrontendNextFrameElapsedUs - now : 0;
 }
 
-void QorFrontendTask_Shutdown(void) { FrontendSound_ShutdownDirectSound(); }
+void QorFrontendTask_Shutdown(void)
+{
+    FrontendSound_ShutdownDirectSound();
+    release_direct_draw();
+}

@@ -6,6 +6,10 @@
 #include "legacy_api/ddraw.h"
 #include "platform/kelvo.h"
 
+static D3DDevice *g_d3dLiveDevices;
+static D3DViewport *g_d3dLiveViewports;
+static D3DTexture *g_d3dLiveTextures;
+
 static int fatal(const char *text)
 {
     Kelvo_RequestFatalRendererError(text);
@@ -73,6 +77,7 @@ static HRESULT d3d_create_viewport(D3D *, D3DViewport **out, void *)
 {
     if (!out) return DDERR_INVALIDPARAMS;
     *out = new_record<D3DViewport>(&g_d3dViewportVtbl);
+    if (*out) DxLive_Link(&g_d3dLiveViewports, *out);
     return *out ? D3D_OK : DDERR_GENERIC;
 }
 
@@ -135,6 +140,7 @@ D3DDevice *D3DCompat_CreateDeviceForSurface(DDSurface *surface)
     device->target = surface;
     D3DCompat_DefaultState(&device->state);
     surface->bound_device = device;
+    DxLive_Link(&g_d3dLiveDevices, device);
     return device;
 }
 
@@ -143,8 +149,15 @@ static uint32_t device_release(D3DDevice *self)
     uint32_t count = --self->ref_count;
     if (count) return count;
     D3DCompat_FlushSceneSegment(self);
+    DxLive_Unlink(&g_d3dLiveDevices, self);
     if (self->target && self->target->bound_device == self) self->target->bound_device = nullptr;
-    if (self->viewport && self->viewport->device == self) self->viewport->device = nullptr;
+    for (D3DViewport *viewport = g_d3dLiveViewports; viewport; viewport = viewport->live_next)
+        if (viewport->device == self) viewport->device = nullptr;
+    for (D3DTexture *texture = g_d3dLiveTextures; texture; texture = texture->live_next) {
+        if (texture->device != self) continue;
+        texture->device = nullptr;
+        texture->handle = 0;
+    }
     D3DCompat_DestroySceneBuffers(self->scene);
     free(self->scene);
     free(self->handles);
@@ -246,7 +259,9 @@ void D3DCompat_OpenSegment(D3DDevice *device)
 
 static HRESULT device_begin_scene(D3DDevice *self)
 {
-    if (!self->target || !self->target->draw_target || self->in_scene || self->segment_open) {
+    // A device whose surface was released has nothing to draw into: refused, as a lost surface is.
+    if (!self->target) return DDERR_GENERIC;
+    if (!self->target->draw_target || self->in_scene || self->segment_open) {
         fatal("Direct3D scene begin");
         return DDERR_GENERIC;
     }
@@ -297,6 +312,32 @@ int D3DCompat_FlushRenderTargetPass(DDSurface *surface)
     return D3DCompat_FlushSceneSegment(surface->bound_device);
 }
 
+void D3DCompat_ForgetSurface(DDSurface *surface)
+{
+    for (D3DDevice *device = g_d3dLiveDevices; device; device = device->live_next) {
+        if (device->target != surface) continue;
+        D3DCompat_FlushSceneSegment(device);
+        device->segment_open = 0;  // even when the flush failed: nothing may draw into the freed target
+        device->scene->vertex_count = device->scene->index_count = device->scene->draw_count = 0;
+        device->target = nullptr;
+    }
+    if (surface->bound_device && surface->bound_device->target == surface) surface->bound_device->target = nullptr;
+    surface->bound_device = nullptr;
+    for (D3DTexture *texture = g_d3dLiveTextures; texture; texture = texture->live_next)
+        if (texture->source == surface) texture->source = nullptr;
+}
+
+static uint32_t viewport_release(D3DViewport *self)
+{
+    uint32_t count = --self->ref_count;
+    if (count) return count;
+    DxLive_Unlink(&g_d3dLiveViewports, self);
+    for (D3DDevice *device = g_d3dLiveDevices; device; device = device->live_next)
+        if (device->viewport == self) device->viewport = nullptr;
+    free(self);
+    return 0;
+}
+
 // ---- Viewport -------------------------------------------------------------------------------
 
 static HRESULT viewport_set(D3DViewport *self, const D3DVIEWPORT *desc)
@@ -325,7 +366,7 @@ static HRESULT viewport_clear2(D3DViewport *self, DWORD, const D3DRECT *, DWORD 
 const D3DViewportVtbl g_d3dViewportVtbl = {
     no_interface<D3DViewport>,
     add_ref<D3DViewport>,
-    release_record<D3DViewport>,
+    viewport_release,
     nullptr,
     nullptr,
     viewport_set,
@@ -396,8 +437,33 @@ const D3DExecBufVtbl g_d3dExecBufVtbl = {
 D3DTexture *D3DCompat_CreateTexture(DDSurface *surface)
 {
     D3DTexture *texture = new_record<D3DTexture>(&g_d3dTextureVtbl);
-    if (texture) texture->source = surface;
+    if (!texture) return nullptr;
+    texture->source = surface;
+    DxLive_Link(&g_d3dLiveTextures, texture);
     return texture;
+}
+
+// The GPU texture goes with the record: draws already recorded with it are drawn first and the
+// device's handle to it is cleared, so later runs with that handle draw untextured.
+static uint32_t texture_release(D3DTexture *self)
+{
+    uint32_t count = --self->ref_count;
+    if (count) return count;
+    DxLive_Unlink(&g_d3dLiveTextures, self);
+    if (self->texture) {
+        for (D3DDevice *device = g_d3dLiveDevices; device; device = device->live_next) {
+            int holds = 0;
+            for (uint32_t i = 0; i < device->handle_count; i++) {
+                if (device->handles[i] != self->texture) continue;
+                device->handles[i] = nullptr;
+                holds = 1;
+            }
+            if (holds) D3DCompat_FlushSceneSegment(device);
+        }
+        Kelvo_DestroyTexture(self->texture);
+    }
+    free(self);
+    return 0;
 }
 
 static HRESULT texture_get_handle(D3DTexture *self, D3DDevice *device, DWORD *out)
@@ -475,6 +541,10 @@ static HRESULT texture_load(D3DTexture *self, D3DTexture *source)
     if (!source || !source->source || !source->source->has_stored_format) return DDERR_INVALIDPARAMS;
     DDSurface *top = source->source;
     if (top->width < 1 || top->height < 1) return DDERR_GENERIC;
+    // The format's palette flag decides how the pixels are read: it must match their real size.
+    int indexed = (top->stored_format.dwFlags & DDPF_PALETTEINDEXED8) != 0;
+    for (DDSurface *level = top; level; level = level->next)
+        if ((level->bits_per_pixel == 8) != indexed) return DDERR_INVALIDPARAMS;
     if (self->device && !D3DCompat_FlushSceneSegment(self->device)) return DDERR_GENERIC;
     int levels = 0;
     for (DDSurface *level = top; level; level = level->next) levels++;
@@ -530,7 +600,7 @@ static HRESULT texture_load(D3DTexture *self, D3DTexture *source)
 const D3DTextureVtbl g_d3dTextureVtbl = {
     no_interface<D3DTexture>,
     add_ref<D3DTexture>,
-    release_record<D3DTexture>,
+    texture_release,
     nullptr,
     texture_get_handle,
     nullptr,

@@ -158,6 +158,7 @@ struct D3DDevice {
     KelvoTexture **handles;
     uint32_t handle_count;
     D3DRenderState state;
+    D3DDevice *live_prev, *live_next;
 };
 
 struct D3DViewport {
@@ -166,6 +167,7 @@ struct D3DViewport {
     DWORD x, y, width, height;
     float min_z, max_z;
     D3DDevice *device;  // no reference
+    D3DViewport *live_prev, *live_next;
 };
 
 struct D3DExecBuf {
@@ -180,9 +182,10 @@ struct D3DTexture {
     const D3DTextureVtbl *vtbl;
     uint32_t ref_count;
     DDSurface *source;  // no reference
-    D3DDevice *device;
+    D3DDevice *device;  // no reference
     uint32_t handle;
-    KelvoTexture *texture;
+    KelvoTexture *texture;  // owned
+    D3DTexture *live_prev, *live_next;
 };
 
 extern const D3DVtbl g_d3dVtbl;
@@ -195,6 +198,9 @@ D3D *D3DCompat_CreateD3D(DDDevice *ddraw);
 D3DDevice *D3DCompat_CreateDeviceForSurface(DDSurface *surface);
 D3DTexture *D3DCompat_CreateTexture(DDSurface *surface);
 int D3DCompat_FlushRenderTargetPass(DDSurface *surface);
+// Called as a surface goes: devices drawing into it close their segment and lose their target,
+// textures loading from it lose their source.
+void D3DCompat_ForgetSurface(DDSurface *surface);
 // Opens a scene segment: dirty CPU pixels written back, rectangle and depth clear captured.
 void D3DCompat_OpenSegment(D3DDevice *device);
 // The render state as a fresh device has it.

@@ -7,6 +7,7 @@
 #include "platform/kelvo.h"
 
 uint64_t g_ddPaletteRevision;
+DDSurface *g_ddLiveSurfaces;
 
 static int guid_is(REFIID iid, const GUID &guid) { return iid && memcmp(iid, &guid, sizeof guid) == 0; }
 
@@ -30,8 +31,11 @@ static uint32_t device_add_ref(DDDevice *self) { return ++self->ref_count; }
 static uint32_t device_release(DDDevice *self)
 {
     uint32_t count = --self->ref_count;
-    if (count == 0) free(self);
-    return count;
+    if (count) return count;
+    for (DDSurface *surface = g_ddLiveSurfaces; surface; surface = surface->live_next)
+        if (surface->device == self) surface->device = nullptr;
+    free(self);
+    return 0;
 }
 
 static HRESULT device_create_palette(DDDevice *, DWORD, const PALETTEENTRY *entries, DDPalette **out, void *)
@@ -69,6 +73,7 @@ static DDSurface *new_surface(DDDevice *device, uint32_t role, int32_t width, in
     surface->pixel_format = format;
     surface->bits_per_pixel = format == KELVO_PIXEL_FORMAT_INDEX8 ? 8 : 16;
     surface->caps = caps;
+    DxLive_Link(&g_ddLiveSurfaces, surface);
     return surface;
 }
 
@@ -306,6 +311,10 @@ static uint32_t surface_release(DDSurface *self)
     uint32_t count = --self->ref_count;
     if (count) return count;
     if (g_ddLastPresented == self) g_ddLastPresented = nullptr;
+    D3DCompat_ForgetSurface(self);
+    DxLive_Unlink(&g_ddLiveSurfaces, self);
+    if (self->device && self->device->primary == self) self->device->primary = nullptr;
+    if (self->attached && self->attached->parent == self) self->attached->parent = nullptr;
     if (self->next) self->next->vtbl->Release(self->next);
     if (self->attached) self->attached->vtbl->Release(self->attached);
     if (self->palette) self->palette->vtbl->Release(self->palette);
@@ -318,21 +327,23 @@ static uint32_t surface_release(DDSurface *self)
     return 0;
 }
 
+static HRESULT surface_delete_attached(DDSurface *self, DWORD, DDSurface *surface)
+{
+    // Only an attached surface gives back the reference attaching took.
+    if (!surface || self->attached != surface) return DDERR_INVALIDPARAMS;
+    self->attached = nullptr;
+    if (surface->parent == self) surface->parent = nullptr;
+    surface->vtbl->Release(surface);
+    return DD_OK;
+}
+
 static HRESULT surface_add_attached(DDSurface *self, DDSurface *surface)
 {
     if (!surface) return DDERR_INVALIDPARAMS;
     surface->ref_count++;
+    if (self->attached) surface_delete_attached(self, 0, self->attached);
     self->attached = surface;
     surface->parent = self;
-    return DD_OK;
-}
-
-static HRESULT surface_delete_attached(DDSurface *self, DWORD, DDSurface *surface)
-{
-    if (!surface) return DDERR_INVALIDPARAMS;
-    if (self->attached == surface) self->attached = nullptr;
-    if (surface->parent == self) surface->parent = nullptr;
-    surface->vtbl->Release(surface);
     return DD_OK;
 }
 

@@ -93,7 +93,7 @@ struct DDDevice {
     uint32_t ref_count;
     int32_t display_width, display_height, display_bpp;
     KelvoPixelFormat pixel_format;
-    DDSurface *primary;  // no reference
+    DDSurface *primary;  // no reference; cleared when the primary goes
 };
 
 enum {
@@ -131,6 +131,7 @@ struct DDSurface {
     DDPalette *palette;          // owned
     DDPalette *applied_palette;  // no reference
     uint64_t applied_palette_revision;
+    DDSurface *live_prev, *live_next;  // every live surface, so a release can clear links to it
 };
 
 struct DDPalette {
@@ -139,6 +140,32 @@ struct DDPalette {
     uint8_t entries[256][4];  // red, green, blue, 255
     uint64_t revision;
 };
+
+// Objects point at each other without references and the game releases them in any order: each
+// kind of object that others point at sits in a list of live objects, and its release clears
+// every link to it. Game thread only.
+template <typename T>
+void DxLive_Link(T **head, T *item)
+{
+    item->live_prev = nullptr;
+    item->live_next = *head;
+    if (*head) (*head)->live_prev = item;
+    *head = item;
+}
+
+template <typename T>
+void DxLive_Unlink(T **head, T *item)
+{
+    if (item->live_prev) {
+        item->live_prev->live_next = item->live_next;
+    } else if (*head == item) {
+        *head = item->live_next;
+    }
+    if (item->live_next) item->live_next->live_prev = item->live_prev;
+    item->live_prev = item->live_next = nullptr;
+}
+
+extern DDSurface *g_ddLiveSurfaces;
 
 extern const DDDeviceVtbl g_ddDeviceVtbl;
 extern const DDSurfaceVtbl g_ddSurfaceVtbl;

@@ -11,12 +11,9 @@ struct GameConfig {
     uint8_t network_launch;
     uint8_t network_join;
     uint8_t action_table[40];
-    // Display brightness of a game of one player ("brightness1") and of a multiplayer game ("brightness2").
-    uint8_t brightness1;
-    uint8_t brightness2;
     // The settings a flight reads. Display settings hold the single-player copy (config.cfg key
     // suffix 1) at index 0 and the multiplayer copy (suffix 2) at index 1.
-    int32_t brightness[2];
+    uint8_t brightness[2];  // 0-8, read by the model palettes and the flight alike
     int32_t backdrop[2];
     int32_t debris[2];
     int32_t stardensity[2];

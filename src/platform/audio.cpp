@@ -156,9 +156,20 @@ void Kelvo_AudioClipDestroy(KelvoAudioHandle handle)
     SDL_free(to_free);
 }
 
+// One NaN or infinity reaching the mix makes a voice's position NaN and silences the whole
+// output: every float a caller hands in is refused unless finite.
+static int all_finite(const float *values, int count)
+{
+    for (int i = 0; i < count; ++i)
+        if (!isfinite(values[i])) return 0;
+    return 1;
+}
+
 static KelvoAudioHandle start_voice(KelvoAudioHandle clip_handle, float gain, float pan, float pitch, int32_t loop,
                                     int is_3d, const float *position, float min_distance, float max_distance)
 {
+    const float values[5] = {gain, pan, pitch, min_distance, max_distance};
+    if (!all_finite(values, 5) || (position && !all_finite(position, 3))) return 0;
     if (!lock_mixer()) return 0;
     KelvoAudioHandle handle = 0;
     KelvoAudioClip *clip = CLIP(clip_handle);
@@ -197,6 +208,7 @@ enum VoiceSetting { VOICE_GAIN, VOICE_PAN, VOICE_PITCH, VOICE_POSITION, VOICE_VE
 
 static void set_voice(KelvoAudioHandle handle, int setting, float value, const float *xyz)
 {
+    if (!isfinite(value) || (xyz && !all_finite(xyz, 3))) return;
     if (!lock_mixer()) return;
     if (KelvoAudioVoice *voice = VOICE(handle)) {
         switch (setting) {
@@ -258,8 +270,8 @@ int Kelvo_AudioVoiceIsPlaying(KelvoAudioHandle handle)
 void Kelvo_AudioSetListener(float px, float py, float pz, float fx, float fy, float fz, float ux, float uy, float uz,
                             float vx, float vy, float vz)
 {
-    if (!lock_mixer()) return;
     const float values[12] = {px, py, pz, fx, fy, fz, ux, uy, uz, vx, vy, vz};
+    if (!all_finite(values, 12) || !lock_mixer()) return;
     memcpy(g_audio.listener, values, sizeof g_audio.listener);
     g_audio.listener_valid = 1;
     unlock_mixer();
@@ -267,7 +279,8 @@ void Kelvo_AudioSetListener(float px, float py, float pz, float fx, float fy, fl
 
 void Kelvo_AudioSetDistanceModel(float distance_factor, float rolloff_factor, float doppler_factor)
 {
-    if (!lock_mixer()) return;
+    const float values[3] = {distance_factor, rolloff_factor, doppler_factor};
+    if (!all_finite(values, 3) || !lock_mixer()) return;
     g_audio.distance_factor = distance_factor > 0.0f ? distance_factor : 1.0f;
     g_audio.rolloff_factor = rolloff_factor >= 0.0f ? rolloff_factor : 1.0f;
     g_audio.doppler_factor = doppler_factor >= 0.0f ? doppler_factor : 0.0f;
@@ -276,7 +289,7 @@ void Kelvo_AudioSetDistanceModel(float distance_factor, float rolloff_factor, fl
 
 void Kelvo_AudioSetMasterGain(float gain)
 {
-    if (!lock_mixer()) return;
+    if (!isfinite(gain) || !lock_mixer()) return;
     g_audio.master_gain = gain < 0.0f ? 0.0f : gain;
     unlock_mixer();
 }
@@ -286,7 +299,7 @@ void Kelvo_AudioSetMasterGain(float gain)
 KelvoAudioHandle Kelvo_AudioRingOpen(int32_t rate, int32_t channels, int32_t bits, uint64_t size, float gain)
 {
     if (!g_audio.initialised || rate < 1 || (channels != 1 && channels != 2) || (bits != 8 && bits != 16) ||
-        size == 0 || size > SIZE_MAX)
+        size == 0 || size > SIZE_MAX || !isfinite(gain))
         return 0;
     uint8_t *memory = (uint8_t *)SDL_calloc(1, (size_t)size);
     if (!memory) return 0;
@@ -363,7 +376,7 @@ int Kelvo_AudioRingIsPlaying(KelvoAudioHandle handle)
 
 void Kelvo_AudioRingSetGain(KelvoAudioHandle handle, float gain)
 {
-    if (!lock_mixer()) return;
+    if (!isfinite(gain) || !lock_mixer()) return;
     if (KelvoAudioRing *ring = RING(handle)) ring->gain = gain;
     unlock_mixer();
 }
@@ -463,7 +476,7 @@ KelvoAudioHandle Kelvo_AudioStreamOpen(int32_t rate, int32_t channels, int32_t f
                                        float gain)
 {
     if (!g_audio.initialised || (format != KELVO_AUDIO_FORMAT_U8 && format != KELVO_AUDIO_FORMAT_S16) || rate < 1 ||
-        (channels != 1 && channels != 2) || capacity_frames == 0)
+        (channels != 1 && channels != 2) || capacity_frames == 0 || !isfinite(gain))
         return 0;
     int32_t bits = format == KELVO_AUDIO_FORMAT_S16 ? 16 : 8;
     int32_t bytes_per_frame = channels * bits / 8;
@@ -674,7 +687,7 @@ void Kelvo_AudioStreamFlush(KelvoAudioHandle handle)
 
 void Kelvo_AudioStreamSetGain(KelvoAudioHandle handle, float gain)
 {
-    if (!lock_mixer()) return;
+    if (!isfinite(gain) || !lock_mixer()) return;
     if (KelvoAudioStream *stream = STREAM(handle)) stream->gain = gain < 0.0f ? 0.0f : gain;
     unlock_mixer();
 }

@@ -18,6 +18,9 @@
 // Aliases let a small file name the same subtree again and again; the tree is built out in
 // full, so a file that would expand beyond this many nodes is refused instead of exhausting memory.
 #define CONFIG_MAX_NODES 1000000
+// Each alias copies its strings as well: the built tree is capped by its bytes too, far above
+// any real settings file.
+#define CONFIG_MAX_BYTES ((uint64_t)64 << 20)
 
 // ---- Error records --------------------------------------------------------------------------
 
@@ -227,6 +230,46 @@ struct ConvertState {
     uint64_t nodes;
 };
 
+// The bytes the tree would take once every alias is built out, measured before anything is
+// built: an alias names the same document node, so each node is measured once. Saturates just
+// above the cap.
+static uint64_t expanded_bytes(yaml_document_t *document, yaml_node_t *source, uint64_t *memo, int depth)
+{
+    if (!source || depth > CONFIG_MAX_DEPTH) return CONFIG_MAX_BYTES + 1;
+    uint64_t *known = &memo[source - document->nodes.start];
+    if (*known) return *known;
+    uint64_t bytes = sizeof(KelvoConfigNode);
+    if (source->type == YAML_SCALAR_NODE) bytes += source->data.scalar.length + 1;
+    if (source->type == YAML_SEQUENCE_NODE)
+        for (yaml_node_item_t *item = source->data.sequence.items.start;
+             item < source->data.sequence.items.top && bytes <= CONFIG_MAX_BYTES; ++item)
+            bytes += sizeof(KelvoConfigNode *) +
+                     expanded_bytes(document, yaml_document_get_node(document, *item), memo, depth + 1);
+    if (source->type == YAML_MAPPING_NODE)
+        for (yaml_node_pair_t *pair = source->data.mapping.pairs.start;
+             pair < source->data.mapping.pairs.top && bytes <= CONFIG_MAX_BYTES; ++pair) {
+            yaml_node_t *key = yaml_document_get_node(document, pair->key);
+            bytes += sizeof(KelvoConfigMapEntry) +
+                     (key && key->type == YAML_SCALAR_NODE ? key->data.scalar.length : 0) +
+                     expanded_bytes(document, yaml_document_get_node(document, pair->value), memo, depth + 1);
+        }
+    if (bytes > CONFIG_MAX_BYTES) bytes = CONFIG_MAX_BYTES + 1;
+    *known = bytes;
+    return bytes;
+}
+
+static int expands_within_cap(yaml_document_t *document, yaml_node_t *top)
+{
+    uint64_t *memo = (uint64_t *)SDL_calloc((size_t)(document->nodes.top - document->nodes.start) + 1, sizeof *memo);
+    if (!memo) return 0;
+    int ok = expanded_bytes(document, top, memo, 0) <= CONFIG_MAX_BYTES;
+    SDL_free(memo);
+    if (!ok)
+        Kelvo_LogError("kelvo.config", "YAML config would expand beyond %llu bytes",
+                       (unsigned long long)CONFIG_MAX_BYTES);
+    return ok;
+}
+
 static KelvoConfigNode *KelvoConfig_ConvertYamlNode(ConvertState *state, yaml_node_t *source, int depth)
 {
     if (depth > CONFIG_MAX_DEPTH) {
@@ -368,7 +411,10 @@ int KelvoConfigFile_LoadYamlEx(KelvoVfs *vfs, int root, const char *path, KelvoC
     {
         yaml_node_t *top = yaml_document_get_root_node(&yaml);
         ConvertState state = {&yaml, 0};
-        document->root = top ? KelvoConfig_ConvertYamlNode(&state, top, 0) : KelvoConfig_CreateNode(KELVO_CONFIG_NULL);
+        if (!top)
+            document->root = KelvoConfig_CreateNode(KELVO_CONFIG_NULL);
+        else if (expands_within_cap(&yaml, top))
+            document->root = KelvoConfig_ConvertYamlNode(&state, top, 0);
         yaml_document_delete(&yaml);
         if (!document->root) {
             KelvoConfig_Fail(error, KELVO_CONFIG_ERR_MEMORY, 0, 0, "could not convert YAML document");

@@ -47,6 +47,13 @@ static KelvoLayerRecord *append_layer(int32_t kind, uint32_t *out_handle)
     return layer;
 }
 
+// A row of the caller's pixels is read whole: a pitch below the row's bytes reads past them.
+static int pitch_holds_a_row(const KelvoPixelLayerDesc *d)
+{
+    int bpp = KelvoPixelFormat_BytesPerPixel(d->format);
+    return bpp != 0 && d->pitch > 0 && (int64_t)d->pitch >= (int64_t)d->width * bpp;
+}
+
 uint32_t Kelvo_SubmitPixelLayer(const KelvoPixelLayerDesc *d)
 {
     KelvoRenderBackendState *r = &g_kelvo.render;
@@ -55,8 +62,7 @@ uint32_t Kelvo_SubmitPixelLayer(const KelvoPixelLayerDesc *d)
         KelvoRender_Error("Invalid pixel-layer submission");
         return 0;
     }
-    int bpp = KelvoPixelFormat_BytesPerPixel(d->format);
-    if (bpp == 0 || (int64_t)d->pitch < (int64_t)d->width * bpp) {
+    if (!pitch_holds_a_row(d)) {
         KelvoRender_Error("Invalid pixel-layer pitch or pixel format");
         return 0;
     }
@@ -651,7 +657,7 @@ int Kelvo_ComposePixelLayerToRenderTarget(KelvoTexture *target, const KelvoPixel
 {
     KelvoRenderBackendState *r = &g_kelvo.render;
     if (!r->device || !target || !target->texture || !d || !d->pixels || d->width <= 0 || d->height <= 0 ||
-        d->destination.w <= 0 || d->destination.h <= 0 || d->filter > 2) {
+        d->destination.w <= 0 || d->destination.h <= 0 || d->filter > 2 || !pitch_holds_a_row(d)) {
         KelvoRender_Error("Invalid pixel-layer render-target composition description");
         return 0;
     }

@@ -25,7 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     prepare();
     FILE *f = fopen((fuzz_folder + "/m.snm").c_str(), "wb");
     if (!f) return 0;
-    fwrite(data, 1, size, f);
+    if (size) fwrite(data, 1, size, f);
     fclose(f);
     KelvoVideoOpenInfo info = {};
     info.vfs = &fuzz_vfs;

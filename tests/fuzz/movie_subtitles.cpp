@@ -26,7 +26,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     prepare();
     FILE *f = fopen((fuzz_folder + "/m.sub").c_str(), "wb");
     if (!f) return 0;
-    fwrite(data, 1, size, f);
+    if (size) fwrite(data, 1, size, f);
     fclose(f);
     if (Movie_LoadSubtitles("m.snm")) {
         static const uint32_t frames[] = {0, 1, 9, 10, 100, 0x7FFFFFFFu, 0xFFFFFFF0u, 0xFFFFFFFFu};

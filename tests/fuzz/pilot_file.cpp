@@ -14,7 +14,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     FuzzWriteFile(path, data, size);
     memset(&g_pilotData, 0, sizeof g_pilotData);
     char name[PILOT_NAME_BYTES + 1] = {0};
-    memcpy(name, data, size < PILOT_NAME_BYTES ? size : PILOT_NAME_BYTES);
+    if (size) memcpy(name, data, size < PILOT_NAME_BYTES ? size : PILOT_NAME_BYTES);
     int loaded = Pilot_FindAndLoadByName(name[0] ? name : "Fuzz");
     // The display titles may be filled in after the load; everything past them is the file's.
     const size_t after_titles = PILOT_OFFSET_TITLE_COPY + PILOT_TITLE_BYTES;

@@ -198,6 +198,43 @@ TEST_F(OptModelTest, BrokenGraphsFailTheLoad)
     EXPECT_EQ(log.Count("Invalid OPT node child count -3"), 1);
 }
 
+// Roots parsed deepest segment first meet each later segment already parsed, so no single parse
+// passes the depth cap while the graph below the first root is as deep as all segments together.
+formats::OptWriter SegmentedChain(int segments, int length)
+{
+    formats::OptWriter w;
+    std::vector<int> chain;
+    for (int i = 0; i < segments * length; ++i) {
+        chain.push_back(formats::OptAddGroup(w, OPT_NODE_GROUP, ""));
+        if (i) formats::OptAddChild(w, chain[(size_t)i - 1], chain.back());
+    }
+    for (int s = segments - 1; s > 0; --s) {
+        int ref = formats::OptAddNode(w, OPT_NODE_REFERENCE, "", 0, {}, 0);
+        w.nodes[ref].cached_target = chain[(size_t)(s * length)];
+        w.roots.push_back(ref);
+    }
+    w.roots.push_back(chain[0]);
+    return w;
+}
+
+TEST_F(OptModelTest, ChainsOfReferencesDeeperThanTheCapFailTheLoad)
+{
+    struct Case {
+        int segments, length;
+        int loads;
+    } cases[] = {
+        {2, OPT_MAX_NODE_DEPTH / 2, 1},
+        {3, OPT_MAX_NODE_DEPTH / 2, 0},
+        {3000, 100, 0},  // deep enough to overflow the stack of a recursive walk
+    };
+    for (const Case &c : cases) {
+        LogCapture log;
+        int32_t h = Load("chain.opt", SegmentedChain(c.segments, c.length));
+        EXPECT_EQ(h != 0, c.loads != 0) << c.segments << " x " << c.length;
+        if (!c.loads) EXPECT_EQ(log.Count("Invalid OPT node graph: too deep or too widely shared"), 1);
+    }
+}
+
 TEST_F(OptModelTest, ChildTableOfZeroMakesANodeChildless)
 {
     formats::OptWriter w;
@@ -420,6 +457,27 @@ TEST(ModelPalette, SelfIlluminationFilter)
     ModelTexture_FilterHardwarePalette(lit.data());
     EXPECT_EQ(lit[2304], 0);
     g_keepFullResTextures = 1;
+}
+
+// The hardware palettes brighten by the game's brightness setting of a game of one player.
+TEST(ModelPalette, HardwareBrighteningReadsTheGameSetting)
+{
+    auto prepared = [](uint8_t single, uint8_t multi) {
+        std::vector<uint16_t> p(MODEL_PALETTE_ENTRIES, 0);
+        for (int i = 0; i < 256; ++i) p[2048 + (size_t)i] = (uint16_t)(8 << 11 | 16 << 5 | 8);
+        g_gameConfig.brightness[0] = single;
+        g_gameConfig.brightness[1] = multi;
+        OptModel_PrepareTexturePalette(p.data());
+        return p;
+    };
+    g_useHardware3D = 1;
+    g_keepFullResTextures = 1;
+    std::vector<uint16_t> plain = prepared(0, 8), bright = prepared(4, 0);
+    EXPECT_NE(plain[2048 + 5], bright[2048 + 5]);
+    EXPECT_GT(bright[2048 + 5] >> 11, plain[2048 + 5] >> 11);
+    EXPECT_EQ(prepared(0, 0), plain);  // the multiplayer copy is not read with one player
+    g_useHardware3D = 0;
+    memset(g_gameConfig.brightness, 0, sizeof g_gameConfig.brightness);
 }
 
 TEST(ModelPalette, ShadeRuleAndWhiteTexture)

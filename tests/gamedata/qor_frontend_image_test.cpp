@@ -188,15 +188,32 @@ TEST(Qor2dBmp, Rle8)
         const char *name;
         std::vector<uint8_t> data;
     } bad[] = {
-        {"stops in the middle", {2, 5, 0, 0}},  {"a single byte left over", {2, 5, 0, 0, 2, 5, 0}},
-        {"run past the row", {3, 5}},           {"literal past the row", {0, 3, 1, 2, 3, 0}},
-        {"literal missing", {0, 4, 1, 2}},      {"delta out of the image", {0, 2, 0, 5}},
+        {"stops in the middle", {2, 5, 0, 0}},
+        {"a single byte left over", {2, 5, 0, 0, 2, 5, 0}},
+        {"delta after a run past the row", {3, 5, 0, 2, 0, 1, 0, 1}},
+        {"delta after a literal past the row", {0, 3, 1, 2, 3, 0, 0, 2, 0, 1, 0, 1}},
+        {"literal missing", {0, 4, 1, 2}},
+        {"delta out of the image", {0, 2, 0, 5}},
         {"delta past the width", {0, 2, 3, 0}},
     };
     for (const auto &c : bad)
         EXPECT_EQ(velmora_test::FrameSetDecodeResult(Qor2d_DecodeBmp, bmp(2, 2, 8, 1, 0, 256, rgb, c.data)),
                   "malformed BMP RLE8 pixels")
             << c.name;
+}
+
+// Rows padded to a stored width of 8 for an image 5 wide: runs and literals reach 3 pixels past
+// the row; those are dropped and the rest of the decode stays as strict.
+TEST(Qor2dBmp, Rle8RowsPaddedPastTheWidth)
+{
+    std::vector<uint8_t> rgb = test_rgb();
+    std::vector<uint8_t> data = {8, 7, 0, 0,                          // bottom: a run of 8
+                                 0, 8, 1, 2, 3, 4, 5, 6, 7, 8, 0, 0,  // middle: a literal of 8
+                                 4, 9, 4, 3, 0, 0,                    // top: the second run crosses the edge
+                                 0, 1};
+    Qor2dFrameSet set = decode_bmp(bmp(5, 3, 8, 1, 0, 256, rgb, data));
+    expect_pixels(set.frames[0], {9, 9, 9, 9, 3, 1, 2, 3, 4, 5, 7, 7, 7, 7, 7}, rgb, "padded rle8");
+    Qor2dFrameSet_Free(&set);
 }
 
 void append_bytes(void *context, void *data, int size)

@@ -104,7 +104,7 @@ class D3DTest : public render_test::Platform {
         buffers.push_back(buffer);
         D3DEXECUTEBUFFERDESC lock = {};
         EXPECT_EQ(buffer->vtbl->Lock(buffer, &lock), D3D_OK);
-        memcpy(lock.lpData, stream.vertices.data(), vbytes);
+        if (vbytes) memcpy(lock.lpData, stream.vertices.data(), vbytes);
         memcpy((uint8_t *)lock.lpData + vbytes, stream.code.data(), stream.code.size());
         buffer->vtbl->Unlock(buffer);
         D3DEXECUTEDATA data = {};
@@ -366,6 +366,261 @@ TEST_F(D3DTest, GpuClearExpandsByPixelKind)
         for (int k = 0; k < 4; k++) EXPECT_NEAR(px[(size_t)k], c.rgba[k], 1) << c.format << " channel " << k;
     }
     target->pixel_format = KELVO_PIXEL_FORMAT_RGB565;
+}
+
+// Every pair of objects that point at each other, released in both orders: the survivor keeps no
+// link to the freed one and can still be used (scene, load, fill, present). Under the sanitizer
+// build a stale link is also a reported use after free.
+enum Obj { DDRAW, PRIMARY, CANVAS, TARGET, ZBUFFER, DEVICE, VIEWPORT, TEXTURE, TEXSOURCE, OBJ_COUNT };
+const char *const kObjNames[OBJ_COUNT] = {"ddraw",  "primary",  "canvas",  "target",   "zbuffer",
+                                          "device", "viewport", "texture", "texsource"};
+
+class LifetimeTest : public render_test::Platform {
+   protected:
+    void SetUp() override
+    {
+        render_test::Platform::SetUp();
+        ASSERT_EQ(DirectDrawCreate(nullptr, &dd, nullptr), DD_OK);
+        dd->vtbl->SetDisplayMode(dd, 640, 480, 8, 0, 0);
+        DDSURFACEDESC desc = {};
+        desc.dwFlags = DDSD_BACKBUFFERCOUNT;
+        desc.dwBackBufferCount = 1;
+        desc.ddsCaps.dwCaps = DDSCAPS_PRIMARYSURFACE | DDSCAPS_FLIP | DDSCAPS_COMPLEX;
+        ASSERT_EQ(dd->vtbl->CreateSurface(dd, &desc, &primary, nullptr), DD_OK);
+        PALETTEENTRY entries[256] = {};
+        entries[1] = {200, 100, 50, 0};
+        DDPalette *palette = nullptr;
+        ASSERT_EQ(dd->vtbl->CreatePalette(dd, 0, entries, &palette, nullptr), DD_OK);
+        primary->vtbl->SetPalette(primary, palette);
+        palette->vtbl->Release(palette);  // the primary holds it
+        canvas = Surface(16, 16, nullptr, 0);
+        // Shown once, as every frame is: each 8-bit surface keeps the palette it was shown through.
+        ASSERT_EQ(primary->vtbl->BltFast(primary, 0, 0, canvas, nullptr, 0), DD_OK);
+        ASSERT_EQ(primary->vtbl->Flip(primary, nullptr, 0), DD_OK);
+        DDPIXELFORMAT f565 = {32, DDPF_RGB, 0, 16, 0xF800, 0x7E0, 0x1F, 0};
+        target = Surface(32, 32, &f565, 0);
+        zbuffer = Surface(32, 32, &f565, DDSCAPS_ZBUFFER);
+        ASSERT_EQ(target->vtbl->AddAttachedSurface(target, zbuffer), DD_OK);
+        ASSERT_EQ(target->vtbl->QueryInterface(target, &IID_IDirect3DHALDevice, (void **)&device), DD_OK);
+        D3D *d3d = nullptr;
+        ASSERT_EQ(dd->vtbl->QueryInterface(dd, &IID_IDirect3D, (void **)&d3d), DD_OK);
+        ASSERT_EQ(d3d->vtbl->CreateViewport(d3d, &viewport, nullptr), D3D_OK);
+        d3d->vtbl->Release(d3d);
+        D3DVIEWPORT vp = {sizeof(D3DVIEWPORT), 0, 0, 32, 32, 1, 1, 1, 1, 0, 1};
+        viewport->vtbl->SetViewport(viewport, &vp);
+        device->vtbl->AddViewport(device, viewport);
+        texsource = Surface(4, 4, &f565, 0);
+        ASSERT_EQ(texsource->vtbl->QueryInterface(texsource, &IID_IDirect3DTexture, (void **)&texture), DD_OK);
+        ASSERT_EQ(texture->vtbl->Load(texture, texture), D3D_OK);
+        ASSERT_EQ(texture->vtbl->GetHandle(texture, device, &handle), D3D_OK);
+    }
+    void TearDown() override
+    {
+        if (buffer) buffer->vtbl->Release(buffer);
+        // A fixed order that is itself one of the tested ones for each pair.
+        const Obj order[] = {TEXTURE, TEXSOURCE, VIEWPORT, DEVICE, ZBUFFER, TARGET, CANVAS, PRIMARY, DDRAW};
+        for (Obj o : order) Release(o);
+        KelvoDx5_Shutdown();
+        EXPECT_EQ(Kelvo_FatalErrorRequested(), 0);
+        render_test::Platform::TearDown();
+    }
+    DDSurface *Surface(int w, int h, const DDPIXELFORMAT *format, DWORD caps)
+    {
+        DDSURFACEDESC desc = {};
+        desc.dwSize = KELVO_DDSURFACEDESC_SIZE;
+        desc.dwFlags = DDSD_WIDTH | DDSD_HEIGHT | DDSD_CAPS | (format ? DDSD_PIXELFORMAT : 0);
+        desc.dwWidth = (DWORD)w;
+        desc.dwHeight = (DWORD)h;
+        desc.ddsCaps.dwCaps = caps;
+        if (format) desc.ddpfPixelFormat = *format;
+        DDSurface *surface = nullptr;
+        EXPECT_EQ(dd->vtbl->CreateSurface(dd, &desc, &surface, nullptr), DD_OK);
+        return surface;
+    }
+    void *Pointer(Obj o)
+    {
+        void *all[OBJ_COUNT] = {dd, primary, canvas, target, zbuffer, device, viewport, texture, texsource};
+        return all[o];
+    }
+    // Gives up the test's own reference; returns whether the object is gone.
+    bool Release(Obj o)
+    {
+        uint32_t left = 1;
+        switch (o) {
+            case DDRAW:
+                left = dd ? dd->vtbl->Release(dd) : 1, dd = nullptr;
+                break;
+            case PRIMARY:
+                left = primary ? primary->vtbl->Release(primary) : 1, primary = nullptr;
+                break;
+            case CANVAS:
+                left = canvas ? canvas->vtbl->Release(canvas) : 1, canvas = nullptr;
+                break;
+            case TARGET:
+                left = target ? target->vtbl->Release(target) : 1, target = nullptr;
+                break;
+            case ZBUFFER:
+                left = zbuffer ? zbuffer->vtbl->Release(zbuffer) : 1, zbuffer = nullptr;
+                break;
+            case DEVICE:
+                left = device ? device->vtbl->Release(device) : 1, device = nullptr;
+                break;
+            case VIEWPORT:
+                left = viewport ? viewport->vtbl->Release(viewport) : 1, viewport = nullptr;
+                break;
+            case TEXTURE:
+                left = texture ? texture->vtbl->Release(texture) : 1, texture = nullptr;
+                break;
+            case TEXSOURCE:
+                left = texsource ? texsource->vtbl->Release(texsource) : 1, texsource = nullptr;
+                break;
+            default:
+                break;
+        }
+        return left == 0;
+    }
+    // Every link a surviving object holds without a reference.
+    std::vector<const void *> Links()
+    {
+        std::vector<const void *> links;
+        for (DDSurface *s : {primary, canvas, target, zbuffer, texsource})
+            if (s) links.insert(links.end(), {s->device, s->parent, s->bound_device});
+        if (primary && primary->next) links.push_back(primary->next->device);
+        if (dd) links.push_back(dd->primary);
+        if (device) links.insert(links.end(), {device->target, device->viewport});
+        if (viewport) links.push_back(viewport->device);
+        if (texture) links.insert(links.end(), {texture->device, texture->source});
+        return links;
+    }
+    void Use(Obj o)
+    {
+        DDBLTFX fx = {};
+        fx.dwSize = 100;
+        fx.dwFillColor = 1;
+        switch (o) {
+            case DDRAW: {
+                DDSurface *fresh = Surface(8, 8, nullptr, 0);
+                ASSERT_NE(fresh, nullptr);
+                EXPECT_EQ(fresh->vtbl->Blt(fresh, nullptr, nullptr, nullptr, DDBLT_COLORFILL, &fx), DD_OK);
+                fresh->vtbl->Release(fresh);
+                break;
+            }
+            case PRIMARY:
+                EXPECT_EQ(primary->vtbl->Blt(primary, nullptr, nullptr, nullptr, DDBLT_COLORFILL, &fx), DD_OK);
+                EXPECT_EQ(primary->vtbl->Flip(primary, nullptr, 0), DD_OK);
+                KelvoDx5_EndFrame();
+                Kelvo_ClearRenderSubmissions();
+                break;
+            case CANVAS:
+                EXPECT_EQ(canvas->vtbl->Blt(canvas, nullptr, nullptr, nullptr, DDBLT_COLORFILL, &fx), DD_OK);
+                DDShim_Present(canvas, DD_PRESENT_BLIT);
+                KelvoDx5_EndFrame();
+                Kelvo_ClearRenderSubmissions();
+                break;
+            case TARGET:
+                EXPECT_EQ(target->vtbl->Blt(target, nullptr, nullptr, nullptr, DDBLT_COLORFILL, &fx), DD_OK);
+                DDShim_Present(target, DD_PRESENT_FLIP);
+                KelvoDx5_EndFrame();
+                Kelvo_ClearRenderSubmissions();
+                break;
+            case ZBUFFER: {
+                fx.dwFillColor = 0xFFFF;
+                EXPECT_EQ(zbuffer->vtbl->Blt(zbuffer, nullptr, nullptr, nullptr, DDBLT_DEPTHFILL, &fx), DD_OK);
+                KelvoRect rect = {0, 0, 4, 4};
+                if (zbuffer->parent) EXPECT_EQ(KelvoDx5_CommitDepthSurfaceRect(zbuffer, &rect), 1);
+                break;
+            }
+            case DEVICE: {
+                HRESULT begun = device->vtbl->BeginScene(device);
+                EXPECT_EQ(begun == D3D_OK, device->target != nullptr);
+                if (begun != D3D_OK) break;
+                Stream s;
+                s.States({{D3DRENDERSTATE_TEXTUREHANDLE, {handle}}});
+                s.Quad(0, 0, 8, 8, 0xFFFFFFFFu);
+                s.Exit();
+                uint32_t vbytes = (uint32_t)(s.vertices.size() * sizeof(D3DTLVERTEX));
+                D3DEXECUTEBUFFERDESC desc = {sizeof desc, 0, 0, vbytes + (uint32_t)s.code.size(), nullptr};
+                ASSERT_EQ(device->vtbl->CreateExecuteBuffer(device, &desc, &buffer, nullptr), D3D_OK);
+                memcpy(buffer->data, s.vertices.data(), vbytes);
+                memcpy(buffer->data + vbytes, s.code.data(), s.code.size());
+                D3DEXECUTEDATA data = {sizeof data, 0, (DWORD)s.vertices.size(), vbytes, (DWORD)s.code.size(), 0, {}};
+                buffer->vtbl->SetExecuteData(buffer, &data);
+                EXPECT_EQ(device->vtbl->Execute(device, buffer, viewport, 0), D3D_OK);
+                EXPECT_EQ(device->vtbl->EndScene(device), D3D_OK);
+                break;
+            }
+            case VIEWPORT:
+                EXPECT_EQ(viewport->vtbl->Clear2(viewport, 0, nullptr, D3DCLEAR_ZBUFFER, 0, 1.0f, 0), D3D_OK);
+                break;
+            case TEXTURE:
+                EXPECT_EQ(texture->vtbl->Load(texture, texture), texture->source ? D3D_OK : DDERR_INVALIDPARAMS);
+                break;
+            case TEXSOURCE:
+                EXPECT_EQ(texsource->vtbl->Blt(texsource, nullptr, nullptr, nullptr, DDBLT_COLORFILL, &fx), DD_OK);
+                break;
+            default:
+                break;
+        }
+    }
+    DDDevice *dd = nullptr;
+    DDSurface *primary = nullptr, *canvas = nullptr, *target = nullptr, *zbuffer = nullptr, *texsource = nullptr;
+    D3DDevice *device = nullptr;
+    D3DViewport *viewport = nullptr;
+    D3DTexture *texture = nullptr;
+    D3DExecBuf *buffer = nullptr;
+    DWORD handle = 0;
+};
+
+struct LinkedPair {
+    Obj a, b;
+};
+const LinkedPair kLinkedPairs[] = {
+    {VIEWPORT, DEVICE},   {TEXTURE, DEVICE}, {ZBUFFER, TARGET}, {PRIMARY, DDRAW},  {TARGET, DEVICE},
+    {TEXSOURCE, TEXTURE}, {CANVAS, DDRAW},   {TARGET, DDRAW},   {CANVAS, PRIMARY}, {ZBUFFER, DEVICE},
+};
+
+class LinkedPairTest : public LifetimeTest, public ::testing::WithParamInterface<std::tuple<LinkedPair, bool>> {};
+
+TEST_P(LinkedPairTest, SurvivorHoldsNoLinkAndStillWorks)
+{
+    LinkedPair pair = std::get<0>(GetParam());
+    Obj first = std::get<1>(GetParam()) ? pair.b : pair.a, survivor = std::get<1>(GetParam()) ? pair.a : pair.b;
+    void *freed = Pointer(first);
+    if (Release(first)) {
+        for (const void *link : Links()) EXPECT_NE(link, freed) << kObjNames[first] << " left linked";
+        if (device && first == TEXTURE)
+            for (uint32_t i = 0; i < device->handle_count; i++) EXPECT_EQ(device->handles[i], nullptr) << i;
+    }
+    Use(survivor);
+}
+
+INSTANTIATE_TEST_SUITE_P(BothOrders, LinkedPairTest,
+                         ::testing::Combine(::testing::ValuesIn(kLinkedPairs), ::testing::Bool()),
+                         [](const ::testing::TestParamInfo<LinkedPairTest::ParamType> &info) {
+                             LinkedPair pair = std::get<0>(info.param);
+                             bool reversed = std::get<1>(info.param);
+                             return std::string(kObjNames[reversed ? pair.b : pair.a]) + "_before_" +
+                                    kObjNames[reversed ? pair.a : pair.b];
+                         });
+
+// An 8-bit surface read as a 16-bit format (or the reverse) is refused, not read past its rows.
+TEST_F(LifetimeTest, LoadRefusesAPaletteFlagThatDisagreesWithThePixelSize)
+{
+    struct Case {
+        DDPIXELFORMAT format;
+        HRESULT expected;
+    } cases[] = {
+        {{32, DDPF_RGB, 0, 8, 0, 0, 0, 0}, DDERR_INVALIDPARAMS},
+        {{32, DDPF_RGB | DDPF_PALETTEINDEXED8, 0, 16, 0xF800, 0x7E0, 0x1F, 0}, DDERR_INVALIDPARAMS},
+        {{32, DDPF_RGB | DDPF_PALETTEINDEXED8, 0, 8, 0, 0, 0, 0}, D3D_OK},
+    };
+    for (const Case &c : cases) {
+        DDSurface *pixels = Surface(64, 64, &c.format, 0);
+        D3DTexture *loaded = D3DCompat_CreateTexture(pixels);
+        EXPECT_EQ(loaded->vtbl->Load(loaded, loaded), c.expected) << c.format.dwRGBBitCount;
+        loaded->vtbl->Release(loaded);
+        pixels->vtbl->Release(pixels);
+    }
 }
 
 }  // namespace

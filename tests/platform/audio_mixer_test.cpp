@@ -2,6 +2,9 @@
 // handles and rings.
 #include <gtest/gtest.h>
 #include <math.h>
+#include <string.h>
+
+#include <functional>
 
 #include <vector>
 
@@ -332,6 +335,81 @@ TEST_F(MixerTest, RingContentsAndEnd)
     EXPECT_EQ(Kelvo_AudioRingOpen(48000, 3, 16, 16, 1), 0u);
     EXPECT_EQ(Kelvo_AudioRingOpen(48000, 1, 12, 16, 1), 0u);
     EXPECT_EQ(Kelvo_AudioRingOpen(48000, 1, 16, 0, 1), 0u);
+}
+
+// A NaN or infinity is refused like any other bad argument: nothing changes and the other
+// voices (and the one addressed) stay audible.
+TEST_F(MixerTest, NonFiniteValuesAreRefusedAndChangeNothing)
+{
+    const float nan = NAN, inf = INFINITY;
+    KelvoAudioHandle clip = constant_clip(2000, 4096);
+    KelvoAudioHandle ring = Kelvo_AudioRingOpen(48000, 1, 16, 4096, 0.5f);
+    KelvoAudioHandle stream = Kelvo_AudioStreamOpen(48000, 1, KELVO_AUDIO_FORMAT_S16, 1024, 0.5f);
+    ASSERT_NE(ring, 0u);
+    ASSERT_NE(stream, 0u);
+    struct Case {
+        const char *name;
+        std::function<KelvoAudioHandle(KelvoAudioHandle voice)> apply;  // nonzero: a voice started anyway
+    };
+    const float bad_xyz[3] = {0, nan, 0}, far_xyz[3] = {inf, 0, 0};
+    const Case cases[] = {
+        {"pitch nan", [&](KelvoAudioHandle v) { return Kelvo_AudioVoiceSetPitch(v, nan), 0u; }},
+        {"pitch inf", [&](KelvoAudioHandle v) { return Kelvo_AudioVoiceSetPitch(v, inf), 0u; }},
+        {"gain nan", [&](KelvoAudioHandle v) { return Kelvo_AudioVoiceSetGain(v, nan), 0u; }},
+        {"gain inf", [&](KelvoAudioHandle v) { return Kelvo_AudioVoiceSetGain(v, inf), 0u; }},
+        {"pan nan", [&](KelvoAudioHandle v) { return Kelvo_AudioVoiceSetPan(v, nan), 0u; }},
+        {"position", [&](KelvoAudioHandle v) { return Kelvo_AudioVoiceSet3DPosition(v, bad_xyz), 0u; }},
+        {"position inf", [&](KelvoAudioHandle v) { return Kelvo_AudioVoiceSet3DPosition(v, far_xyz), 0u; }},
+        {"velocity", [&](KelvoAudioHandle v) { return Kelvo_AudioVoiceSet3DVelocity(v, bad_xyz), 0u; }},
+        {"listener",
+         [&](KelvoAudioHandle) { return Kelvo_AudioSetListener(0, 0, nan, 0, 1, 0, 0, 0, 1, 0, 0, 0), 0u; }},
+        {"listener velocity",
+         [&](KelvoAudioHandle) { return Kelvo_AudioSetListener(0, 0, 0, 0, 1, 0, 0, 0, 1, inf, 0, 0), 0u; }},
+        {"distance model", [&](KelvoAudioHandle) { return Kelvo_AudioSetDistanceModel(inf, nan, inf), 0u; }},
+        {"master gain", [&](KelvoAudioHandle) { return Kelvo_AudioSetMasterGain(nan), 0u; }},
+        {"ring gain", [&](KelvoAudioHandle) { return Kelvo_AudioRingSetGain(ring, nan), 0u; }},
+        {"stream gain", [&](KelvoAudioHandle) { return Kelvo_AudioStreamSetGain(stream, nan), 0u; }},
+        {"ring open", [&](KelvoAudioHandle) { return Kelvo_AudioRingOpen(48000, 1, 16, 4096, inf); }},
+        {"stream open",
+         [&](KelvoAudioHandle) { return Kelvo_AudioStreamOpen(48000, 1, KELVO_AUDIO_FORMAT_S16, 1024, nan); }},
+        {"play pitch", [&](KelvoAudioHandle) { return Kelvo_AudioVoicePlay(clip, 1.0f, 0.0f, nan, 1); }},
+        {"play gain", [&](KelvoAudioHandle) { return Kelvo_AudioVoicePlay(clip, inf, 0.0f, 1.0f, 1); }},
+        {"play 3D position",
+         [&](KelvoAudioHandle) { return Kelvo_AudioVoicePlay3D(clip, 1.0f, 1.0f, 1, bad_xyz, 1.0f, 100.0f); }},
+        {"play 3D distance",
+         [&](KelvoAudioHandle) { return Kelvo_AudioVoicePlay3D(clip, 1.0f, 1.0f, 1, far_xyz, 1.0f, inf); }},
+    };
+    const float near_xyz[3] = {0, 2, 0};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        listener_at_origin();
+        Kelvo_AudioSetDistanceModel(1.0f, 1.0f, 1.0f);
+        Kelvo_AudioSetMasterGain(1.0f);
+        KelvoAudioHandle other = Kelvo_AudioVoicePlay(clip, 0.25f, 0.0f, 1.0f, 1);
+        KelvoAudioHandle voice = Kelvo_AudioVoicePlay3D(clip, 0.5f, 1.0f, 1, near_xyz, 1.0f, 100.0f);
+        ASSERT_NE(other, 0u);
+        ASSERT_NE(voice, 0u);
+        KelvoAudioState before;
+        memcpy(&before, &g_audio, sizeof before);
+        EXPECT_EQ(c.apply(voice), 0u);
+        EXPECT_EQ(memcmp(&before.voices, &g_audio.voices, sizeof before.voices), 0);
+        EXPECT_EQ(memcmp(&before.rings, &g_audio.rings, sizeof before.rings), 0);
+        EXPECT_EQ(memcmp(&before.streams, &g_audio.streams, sizeof before.streams), 0);
+        EXPECT_EQ(memcmp(before.listener, g_audio.listener, sizeof before.listener), 0);
+        EXPECT_EQ(before.master_gain, g_audio.master_gain);
+        EXPECT_EQ(before.distance_factor, g_audio.distance_factor);
+        EXPECT_EQ(before.rolloff_factor, g_audio.rolloff_factor);
+        EXPECT_EQ(before.doppler_factor, g_audio.doppler_factor);
+        for (int chunk = 0; chunk < 2; ++chunk) {
+            auto [left, right] = mix(KELVO_AUDIO_CHUNK_FRAMES, KELVO_AUDIO_CHUNK_FRAMES - 1);
+            EXPECT_GT(left, 500);
+            EXPECT_GT(right, 500);
+        }
+        Kelvo_AudioVoiceStop(voice);
+        Kelvo_AudioVoiceStop(other);
+    }
+    Kelvo_AudioRingClose(ring);
+    Kelvo_AudioStreamClose(stream);
 }
 
 TEST(MixerWithoutStart, EveryCallIsInert)

@@ -1,4 +1,5 @@
 // YAML settings documents: typing, positions, lookups, all-or-nothing changes, the emitter and saving.
+#include <SDL3/SDL_timer.h>
 #include <gtest/gtest.h>
 #include <math.h>
 
@@ -200,6 +201,20 @@ TEST_F(ConfigFileTest, LoadFailuresAndTheirCodes)
     EXPECT_EQ(Load(deep + std::string(200, ']') + "\n", &error), 0);
     EXPECT_EQ(error.code, 7);
     EXPECT_EQ(Load("a: &x [*x]\n", &error), 0) << "a self-referencing alias";
+    // A few KB naming one long string a hundred thousand times: far under the node cap, but it
+    // would build hundreds of MB. Refused before they are built.
+    std::string laughs = "l0: &l0 \"" + std::string(4000, 'x') + "\"\n";
+    for (int level = 1; level <= 5; level++) {
+        std::string name = "l" + std::to_string(level), below = "*l" + std::to_string(level - 1);
+        laughs += name + ": &" + name + " [" + below;
+        for (int i = 1; i < 10; i++) laughs += ", " + below;
+        laughs += "]\n";
+    }
+    uint64_t started = SDL_GetTicks();
+    EXPECT_EQ(Load(laughs, &error), 0);
+    EXPECT_EQ(error.code, 7);
+    EXPECT_STREQ(error.message, "could not convert YAML document");
+    EXPECT_LT(SDL_GetTicks() - started, 5000u) << "refused once the cap is reached, not after building";
 
     KelvoConfigFile *none = nullptr;
     EXPECT_EQ(KelvoConfigFile_LoadYamlEx(&vfs, KELVO_VFS_ROOT_USER, "absent.yaml", &none, &error), 0);

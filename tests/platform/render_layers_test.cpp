@@ -412,6 +412,14 @@ TEST_F(RenderLayers, ComposeIntoRenderTargetAndItsRefusals)
     bad.filter = 5;
     EXPECT_EQ(Kelvo_ComposePixelLayerToRenderTarget(target, &bad, 1, nullptr), 0);
     EXPECT_STREQ(Kelvo_RenderLastError(), "Invalid pixel-layer render-target composition description");
+    // A pitch shorter than a row (or negative) would read outside the caller's pixels.
+    for (int32_t pitch : {1, 0, -2}) {
+        bad = d;
+        bad.pitch = pitch;
+        bad.generation = 11;
+        EXPECT_EQ(Kelvo_ComposePixelLayerToRenderTarget(target, &bad, 1, nullptr), 0) << pitch;
+        EXPECT_STREQ(Kelvo_RenderLastError(), "Invalid pixel-layer render-target composition description");
+    }
     bad = d;
     bad.palette = nullptr;
     bad.generation = 9;

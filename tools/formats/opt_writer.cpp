@@ -2,6 +2,8 @@
 
 #include <string.h>
 
+#include <utility>
+
 namespace formats {
 
 template <typename T>
@@ -131,9 +133,8 @@ struct Layout {
     size_t size;
 };
 
-static void place(Layout &l, int index)
+static void place_one(Layout &l, int index)
 {
-    if (index < 0 || l.offset[index] >= 0) return;
     const OptWriterNode &n = l.w->nodes[index];
     l.offset[index] = (int32_t)l.size;
     l.size += 24 + (n.name.empty() ? 0 : n.name.size() + 1) + n.data.size();
@@ -146,7 +147,27 @@ static void place(Layout &l, int index)
         }
     }
     l.size += 4 * n.children.size();
-    for (int child : n.children) place(l, child);
+}
+
+// Depth first, each node before its children; with an explicit stack, as test models can be far
+// deeper than the program's stack.
+static void place(Layout &l, int root)
+{
+    if (root < 0 || l.offset[root] >= 0) return;
+    place_one(l, root);
+    std::vector<std::pair<int, size_t>> stack = {{root, 0}};
+    while (!stack.empty()) {
+        auto &[index, next] = stack.back();
+        const std::vector<int> &children = l.w->nodes[index].children;
+        if (next == children.size()) {
+            stack.pop_back();
+            continue;
+        }
+        int child = children[next++];
+        if (child < 0 || l.offset[child] >= 0) continue;
+        place_one(l, child);
+        stack.push_back({child, 0});
+    }
 }
 
 std::vector<uint8_t> OptWrite(const OptWriter &w, std::vector<int32_t> *out_addresses)

@@ -100,7 +100,7 @@ void OptModel_PrepareTexturePalette(uint16_t *p)
         return;
     }
     ModelTexture_FilterHardwarePalette(p);
-    int32_t b = NetSession_GetPlayerCount() > 1 ? g_gameConfig.brightness2 : g_gameConfig.brightness1;
+    int32_t b = g_gameConfig.brightness[NetSession_GetPlayerCount() > 1 ? 1 : 0];
     float factor = 1.0f + (float)b * 0.125f * 1.75f;
     int is555 = Display_IsPixelFormat555();
     if (p[MODEL_PALETTE_LIT_COUNT_ENTRY]) OptModel_ScaleTexturePaletteBrightness16Bpp256(1.0f, p, p, is555);

@@ -30,14 +30,14 @@ int Mem_Free(void *pointer)
 MemHandle Memory_AllocHandle(const char *, int32_t size)
 {
     if (size < 1) DebugPrintf("zero or negative size in Alloc_Handle()");
+    if (size < 0) return 0;  // more than any heap holds; refused before the allocator sees it
     int32_t index = 0;
     while (index < MEMORY_HANDLE_COUNT && g_memHandleTable[index].block) ++index;
     if (index == MEMORY_HANDLE_COUNT) {
         DebugPrintf("out of handles in Alloc_Handle");
         return 0;
     }
-    // A negative size asks for more than any heap holds, so it fails here.
-    void *block = calloc(1, (size_t)(int64_t)size);
+    void *block = calloc(1, (size_t)size);
     if (!block) return 0;
     MemoryHandleEntry *e = &g_memHandleTable[index];
     e->block = block;
