@@ -7,5 +7,6 @@ build="${VELMORA_BUILD_DIR:-$here/build}"
 if [ ! -f "$build/CMakeCache.txt" ] || ! grep -q "VELMORA_DEPS_PREFIX:PATH=$prefix\$" "$build/CMakeCache.txt"; then
     cmake -S "$here" -B "$build" -G Ninja -DVELMORA_DEPS_PREFIX="$prefix" ${VELMORA_CMAKE_ARGS:-} >&2
 fi
-cmake --build "$build" >&2
+# VELMORA_BUILD_TARGETS (blank-separated) builds only those targets instead of everything.
+cmake --build "$build" ${VELMORA_BUILD_TARGETS:+--target $VELMORA_BUILD_TARGETS} >&2
 echo "$build"

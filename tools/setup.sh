@@ -23,6 +23,8 @@ packages=(
     libzstd-dev libyaml-dev libcjson-dev libstb-dev
     glslang-tools mesa-vulkan-drivers libvulkan-dev
     xvfb xauth xorriso
+    # the folder picker and message boxes without a desktop portal
+    zenity
     # what SDL3's build needs for X11, ALSA, PulseAudio, udev and D-Bus
     libx11-dev libxext-dev libxrandr-dev libxcursor-dev libxfixes-dev libxi-dev
     libxss-dev libxtst-dev libxkbcommon-dev libasound2-dev libpulse-dev

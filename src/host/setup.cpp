@@ -1,5 +1,7 @@
 #include "host/setup.h"
 
+#include <SDL3/SDL_filesystem.h>
+
 #include <stdio.h>
 #include <string.h>
 
@@ -33,6 +35,9 @@ static const KelvoMessageBoxButton picked_invalid_buttons[] = {
     {QUIT, "Quit", 0, 1},
 };
 
+// Without a working picker the folder can still be named when the program starts.
+static const char picker_hint[] = "\n\nThe game folder can also be given when starting Velmora: --game-data <folder>";
+
 static const char first_launch_text[] =
     "Velmora requires data files from an original Drakmoor installation.\n"
     "\n"
@@ -57,6 +62,15 @@ int QorSetup_ValidateGameData(KelvoVfs *vfs, const char *candidate, char *accept
     if (!KelvoVfs_SetRoot(vfs, KELVO_VFS_ROOT_GAME_DATA, candidate) ||
         !KelvoVfs_SetRootOptions(vfs, KELVO_VFS_ROOT_GAME_DATA, 1)) {
         snprintf(reason, reason_size, "could not use game-data directory: %s", candidate);
+        return 0;
+    }
+    SDL_PathInfo folder;
+    if (!SDL_GetPathInfo(KelvoVfs_GetRoot(vfs, KELVO_VFS_ROOT_GAME_DATA), &folder)) {
+        snprintf(reason, reason_size, "game-data folder does not exist: %s", candidate);
+        return 0;
+    }
+    if (folder.type != SDL_PATHTYPE_DIRECTORY) {
+        snprintf(reason, reason_size, "game-data path is not a folder: %s", candidate);
         return 0;
     }
     for (const char *file : required_files) {
@@ -100,7 +114,7 @@ int select_game_data(KelvoVfs *vfs, char *accepted, size_t accepted_size, int *o
         *out_quit = 0;
         KelvoFolderDialog *picker = Kelvo_ShowOpenFolderDialog(&request);
         if (!picker) {
-            Kelvo_CopyString(reason, reason_size, "Could not open the folder picker.");
+            snprintf(reason, reason_size, "Could not open the folder picker.%s", picker_hint);
             return 0;
         }
         char chosen[1024] = "", picker_error[256] = "";
@@ -121,8 +135,8 @@ int select_game_data(KelvoVfs *vfs, char *accepted, size_t accepted_size, int *o
         Kelvo_DestroyFolderDialog(picker);
         if (Kelvo_QuitRequested() || state == KELVO_FOLDER_DIALOG_CANCELLED) return give_up(out_quit);
         if (state != KELVO_FOLDER_DIALOG_CHOSEN) {
-            snprintf(reason, reason_size, "Folder picker failed: %s",
-                     picker_error[0] ? picker_error : "unknown platform error");
+            snprintf(reason, reason_size, "Folder picker failed: %s%s",
+                     picker_error[0] ? picker_error : "unknown platform error", picker_hint);
             return 0;
         }
         char why[512];

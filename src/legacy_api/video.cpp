@@ -145,6 +145,7 @@ static void reset_for_seek_locked(KelvoVideoPlayer *p, int64_t target)
     p->audio_finished = 0;
     p->primed = 0;
     p->drain_wait = 0;
+    p->sound_ended = 0;
     p->underrun_baseline = 0;
     KelvoVideo_ClearQueueLocked(p);
     p->position_us = target;
@@ -253,7 +254,7 @@ void Kelvo_VideoUpdate(KelvoVideoPlayer *p)
     uint64_t enough = (uint64_t)p->audio_buffer_ms * 12;
     if (p->info_ready && !p->clock_running && p->play_requested) {
         int pictures_ok = !p->info.has_video || p->queue_count > 0;
-        int sound_ok = !with_sound || p->end_of_stream || queued >= enough;
+        int sound_ok = !with_sound || p->end_of_stream || p->sound_ended || queued >= enough;
         if (pictures_ok && sound_ok) {
             p->primed = 1;
             p->clock_running = 1;
@@ -265,17 +266,24 @@ void Kelvo_VideoUpdate(KelvoVideoPlayer *p)
             p->primed = sound_ok;
         }
     }
-    if (p->state == KELVO_VIDEO_PLAYING && with_sound && queued == 0 && underruns > p->underrun_baseline &&
-        !p->end_of_stream) {
+    int underrun = p->state == KELVO_VIDEO_PLAYING && with_sound && queued == 0 && underruns > p->underrun_baseline &&
+                   !p->end_of_stream && !p->sound_ended;
+    // With every picture slot full the decode thread cannot reach more sound: it has ended.
+    if (underrun && p->info.has_video && p->queue_count >= p->queue_depth) {
+        p->sound_ended = 1;
+        underrun = 0;
+    }
+    if (underrun) {
         p->clock_running = 0;
         p->primed = 0;
         p->state = KELVO_VIDEO_STARTING;
         pause_audio = 1;
+        wake(p);
     } else if (p->clock_running) {
         if (with_sound && !p->audio_finished) {
             int64_t first = p->audio_first_pts_us < 0 ? p->clock_base_pos_us : p->audio_first_pts_us;
             p->position_us = first + frames_to_us(audible);
-            if (p->end_of_stream && audible >= p->audio_frames_queued) {
+            if ((p->end_of_stream || p->sound_ended) && audible >= p->audio_frames_queued) {
                 // Every sample was heard: the rest of the pictures run on wall time.
                 p->audio_finished = 1;
                 p->clock_base_wall_us = now;
@@ -294,8 +302,15 @@ void Kelvo_VideoUpdate(KelvoVideoPlayer *p)
         KelvoVideoFrame *head = &p->queue[p->queue_read];
         if (p->has_current && head->pts_us > p->position_us) break;
         uint8_t *swap = p->current_pixels;
+        uint64_t swap_capacity = p->current_capacity;
         p->current_pixels = head->pixels;
+        p->current_capacity = head->capacity;
         head->pixels = swap;
+        head->capacity = swap_capacity;
+        p->current_width = head->width;
+        p->current_height = head->height;
+        p->current_display_width = head->display_width;
+        p->current_display_height = head->display_height;
         p->current_pts_us = head->pts_us;
         p->current_duration_us = head->duration_us;
         p->current_index = head->index;
@@ -394,14 +409,14 @@ int Kelvo_VideoSubmit(KelvoVideoPlayer *p, const KelvoVideoPlacement *placement)
     KelvoPixelLayerDesc desc;
     memset(&desc, 0, sizeof desc);
     desc.pixels = p->current_pixels;
-    desc.width = p->info.width;
-    desc.height = p->info.height;
-    desc.pitch = p->info.width * 4;
+    desc.width = p->current_width;
+    desc.height = p->current_height;
+    desc.pitch = p->current_width * 4;
     desc.bits_per_pixel = 32;
     desc.format = KELVO_PIXEL_FORMAT_ABGR8888;
     desc.generation = p->current_serial;
     desc.destination =
-        KelvoVideo_PlaceRect(placement->rect, placement->fit_mode, p->info.display_width, p->info.display_height);
+        KelvoVideo_PlaceRect(placement->rect, placement->fit_mode, p->current_display_width, p->current_display_height);
     desc.blend_mode = placement->blend_mode;
     desc.filter = placement->filter == 1 ? 1 : 0;
     desc.tint_enabled = placement->tint_enabled;

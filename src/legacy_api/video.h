@@ -68,6 +68,9 @@ struct KelvoVideoInfo {
 
 struct KelvoVideoFrame {
     uint8_t *pixels;
+    uint64_t capacity;                      // bytes; buffers grow when the picture size changes
+    int32_t width, height;                  // this picture's output size
+    int32_t display_width, display_height;  // and the size it is shown at
     int64_t pts_us;
     int64_t duration_us;
     uint64_t index;
@@ -116,6 +119,8 @@ struct KelvoVideoPlayer {
     int32_t queue_read, queue_count;
     // current picture
     uint8_t *current_pixels;
+    uint64_t current_capacity;
+    int32_t current_width, current_height, current_display_width, current_display_height;
     int64_t current_pts_us, current_duration_us;
     uint64_t current_index;
     uint32_t current_serial;
@@ -127,6 +132,7 @@ struct KelvoVideoPlayer {
     uint64_t audio_frames_trimmed;
     uint64_t underrun_baseline;
     int32_t primed, drain_wait;
+    int32_t sound_ended;  // no more sound will come near the pictures now queued
     uint64_t drain_wait_start_us;
     int32_t audio_finished;
     // clock

@@ -6,12 +6,14 @@ extern "C" {
 #include <libavutil/display.h>
 #include <libavutil/error.h>
 #include <libavutil/opt.h>
+#include <libavutil/pixdesc.h>
 #include <libswresample/swresample.h>
 #include <libswscale/swscale.h>
 }
 
 #include <SDL3/SDL.h>
 #include <math.h>
+#include <stdio.h>
 #include <string.h>
 
 #include "legacy_api/ffmpeg_vfs_io.h"
@@ -27,6 +29,8 @@ struct KelvoVideoDecoder {
     AVPacket *packet;
     AVFrame *frame;
     SwsContext *sws;
+    // What the scaler was built for: rebuilt only when one of these changes.
+    int32_t sws_width, sws_height, sws_format, sws_full_range, sws_space;
     SwrContext *swr;
     AVIOContext *io;
     uint8_t *scratch;
@@ -39,8 +43,16 @@ struct KelvoVideoDecoder {
     uint64_t picture_index;
     int32_t coded_width, coded_height;
     int32_t width, height, rotation;
+    int32_t display_width, display_height;
+    AVRational sample_aspect;
+    uint64_t picture_bytes;
+    int64_t sound_end_us;  // end of the last sound packet read, -1 for none since the start or a seek
     uint64_t trimmed_reported;
+    char refusal[160];  // why a picture size was refused, for the error text
 };
+
+// Sound read this far behind the pictures already queued means the file has none near them.
+#define SOUND_GAP_US 200000
 
 static void lock(KelvoVideoPlayer *p) { SDL_LockMutex(p->mutex); }
 static void unlock(KelvoVideoPlayer *p) { SDL_UnlockMutex(p->mutex); }
@@ -102,7 +114,7 @@ static int setup_resampler(KelvoVideoDecoder *d)
 {
     swr_free(&d->swr);
     AVChannelLayout stereo = AV_CHANNEL_LAYOUT_STEREO;
-    AVChannelLayout in_layout;
+    AVChannelLayout in_layout = {};
     if (d->audio->ch_layout.order == AV_CHANNEL_ORDER_UNSPEC || d->audio->ch_layout.nb_channels <= 0) {
         av_channel_layout_default(&in_layout,
                                   d->audio->ch_layout.nb_channels > 0 ? d->audio->ch_layout.nb_channels : 2);
@@ -118,58 +130,115 @@ static int setup_resampler(KelvoVideoDecoder *d)
     return rc;
 }
 
+// Sets the output and display size for coded pictures of w x h and checks them against the
+// player's limits. On refusal the reason names the limit; the result is AVERROR(EINVAL).
+static int set_geometry(KelvoVideoDecoder *d, int32_t w, int32_t h)
+{
+    KelvoVideoPlayer *p = d->player;
+    if (w <= 0 || h <= 0) {
+        snprintf(d->refusal, sizeof d->refusal, "picture size %dx%d is not valid", w, h);
+        return AVERROR(EINVAL);
+    }
+    if (w > p->max_width || h > p->max_height) {
+        snprintf(d->refusal, sizeof d->refusal, "picture size %dx%d exceeds the limit of %dx%d", w, h, p->max_width,
+                 p->max_height);
+        return AVERROR(EINVAL);
+    }
+    int swap = d->rotation == 90 || d->rotation == 270;
+    uint64_t bytes = (uint64_t)w * (uint64_t)h * 4;
+    if (bytes > p->max_frame_memory || bytes * (uint64_t)(p->queue_depth + 1) > 2 * p->max_frame_memory) {
+        snprintf(d->refusal, sizeof d->refusal,
+                 "picture size %dx%d needs %llu bytes for %d pictures, above the frame memory limit of %llu bytes", w,
+                 h, (unsigned long long)(bytes * (uint64_t)(p->queue_depth + 1)), p->queue_depth + 1,
+                 (unsigned long long)p->max_frame_memory);
+        return AVERROR(EINVAL);
+    }
+    d->coded_width = w;
+    d->coded_height = h;
+    d->width = swap ? h : w;
+    d->height = swap ? w : h;
+    d->picture_bytes = bytes;
+    // The sample aspect belongs to the coded picture, so it widens the coded width before turning.
+    AVRational sar = d->sample_aspect;
+    int32_t shown_w = (int32_t)((int64_t)w * sar.num / sar.den), shown_h = h;
+    d->display_width = swap ? shown_h : shown_w;
+    d->display_height = swap ? shown_w : shown_h;
+    return 0;
+}
+
+// Makes sure a picture buffer holds the current picture size; the old one is freed on growth.
+static int ensure_buffer(uint8_t **pixels, uint64_t *capacity, uint64_t bytes)
+{
+    if (*pixels && *capacity >= bytes) return 1;
+    uint8_t *grown = (uint8_t *)SDL_calloc(1, (size_t)bytes);
+    if (!grown) return 0;
+    SDL_free(*pixels);
+    *pixels = grown;
+    *capacity = bytes;
+    return 1;
+}
+
+static void publish_geometry_locked(KelvoVideoDecoder *d)
+{
+    KelvoVideoPlayer *p = d->player;
+    p->info.width = d->width;
+    p->info.height = d->height;
+    p->info.display_width = d->display_width;
+    p->info.display_height = d->display_height;
+}
+
 static int open_video(KelvoVideoDecoder *d)
 {
     KelvoVideoPlayer *p = d->player;
     int rc = open_decoder(d->video_stream, &d->video);
     if (rc < 0) return rc;
-    int32_t w = d->video->width, h = d->video->height;
-    if (w <= 0 || h <= 0 || w > p->max_width || h > p->max_height) return AVERROR(EINVAL);
     size_t side_size = 0;
     const uint8_t *matrix = av_stream_get_side_data(d->video_stream, AV_PKT_DATA_DISPLAYMATRIX, &side_size);
     d->rotation = KelvoVideo_RotationFromMatrix(matrix, side_size);
-    int swap = d->rotation == 90 || d->rotation == 270;
-    d->coded_width = w;
-    d->coded_height = h;
-    d->width = swap ? h : w;
-    d->height = swap ? w : h;
-    uint64_t bytes = (uint64_t)d->width * (uint64_t)d->height * 4;
-    if (bytes == 0 || bytes > p->max_frame_memory || bytes * (uint64_t)(p->queue_depth + 1) > 2 * p->max_frame_memory)
-        return AVERROR(EINVAL);
+    AVRational sar = av_guess_sample_aspect_ratio(d->format, d->video_stream, nullptr);
+    d->sample_aspect = sar.num > 0 && sar.den > 0 ? sar : AVRational{1, 1};
+    rc = set_geometry(d, d->video->width, d->video->height);
+    if (rc < 0) return rc;
+    uint64_t bytes = d->picture_bytes;
     KelvoVideoFrame *queue = (KelvoVideoFrame *)SDL_calloc((size_t)p->queue_depth, sizeof(KelvoVideoFrame));
     if (!queue) return AVERROR(ENOMEM);
     lock(p);
     p->queue = queue;
     unlock(p);
-    for (int32_t i = 0; i < p->queue_depth; ++i) {
-        queue[i].pixels = (uint8_t *)SDL_calloc(1, (size_t)bytes);
-        if (!queue[i].pixels) return AVERROR(ENOMEM);
-    }
-    p->current_pixels = (uint8_t *)SDL_calloc(1, (size_t)bytes);
-    if (!p->current_pixels) return AVERROR(ENOMEM);
+    for (int32_t i = 0; i < p->queue_depth; ++i)
+        if (!ensure_buffer(&queue[i].pixels, &queue[i].capacity, bytes)) return AVERROR(ENOMEM);
+    if (!ensure_buffer(&p->current_pixels, &p->current_capacity, bytes)) return AVERROR(ENOMEM);
     if (d->rotation) {
         d->scratch = (uint8_t *)av_malloc((size_t)bytes);
         if (!d->scratch) return AVERROR(ENOMEM);
     }
-    AVRational sar = av_guess_sample_aspect_ratio(d->format, d->video_stream, nullptr);
-    if (sar.num <= 0 || sar.den <= 0) sar = AVRational{1, 1};
     AVRational rate = d->video_stream->avg_frame_rate;
     d->default_duration_us = rate.num > 0 && rate.den > 0 ? av_rescale(1000000, rate.den, rate.num) : 33333;
     lock(p);
-    p->info.width = d->width;
-    p->info.height = d->height;
-    if (swap) {
-        p->info.display_width = h;
-        p->info.display_height = (int32_t)((int64_t)w * sar.den / sar.num);
-    } else {
-        p->info.display_width = (int32_t)((int64_t)w * sar.num / sar.den);
-        p->info.display_height = h;
-    }
+    publish_geometry_locked(d);
     p->info.rotation = d->rotation;
     p->info.has_video = 1;
     p->info.frame_rate.num = rate.num;
     p->info.frame_rate.den = rate.den;
     Kelvo_CopyString(p->info.video_codec, sizeof p->info.video_codec, d->video->codec->name);
+    unlock(p);
+    return 0;
+}
+
+// A picture whose coded size differs from the last one: new output size and scratch picture.
+static int follow_size_change(KelvoVideoDecoder *d, int32_t w, int32_t h)
+{
+    if (w == d->coded_width && h == d->coded_height) return 0;
+    int rc = set_geometry(d, w, h);
+    if (rc < 0) return rc;
+    if (d->rotation) {
+        av_freep(&d->scratch);
+        d->scratch = (uint8_t *)av_malloc((size_t)d->picture_bytes);
+        if (!d->scratch) return AVERROR(ENOMEM);
+    }
+    KelvoVideoPlayer *p = d->player;
+    lock(p);
+    publish_geometry_locked(d);
     unlock(p);
     return 0;
 }
@@ -262,21 +331,70 @@ static void cleanup(KelvoVideoDecoder *d)
     if (file) KelvoVfs_Close(file);
 }
 
-static int convert_picture(KelvoVideoDecoder *d, AVFrame *f, uint8_t *out)
+// The deprecated full-range formats are their limited-range twins with the range said aloud;
+// handing them to the scaler as they are makes it warn and defeats its caching.
+static AVPixelFormat plain_format(AVPixelFormat format, int *full_range)
 {
-    if (f->color_trc == AVCOL_TRC_SMPTE2084 || f->color_trc == AVCOL_TRC_ARIB_STD_B67) return AVERROR_PATCHWELCOME;
-    d->sws = sws_getCachedContext(d->sws, d->coded_width, d->coded_height, (AVPixelFormat)f->format, d->coded_width,
-                                  d->coded_height, AV_PIX_FMT_RGBA, SWS_BILINEAR, nullptr, nullptr, nullptr);
-    if (!d->sws) return AVERROR(EINVAL);
+    switch (format) {
+        case AV_PIX_FMT_YUVJ420P:
+            *full_range = 1;
+            return AV_PIX_FMT_YUV420P;
+        case AV_PIX_FMT_YUVJ422P:
+            *full_range = 1;
+            return AV_PIX_FMT_YUV422P;
+        case AV_PIX_FMT_YUVJ444P:
+            *full_range = 1;
+            return AV_PIX_FMT_YUV444P;
+        case AV_PIX_FMT_YUVJ440P:
+            *full_range = 1;
+            return AV_PIX_FMT_YUV440P;
+        case AV_PIX_FMT_YUVJ411P:
+            *full_range = 1;
+            return AV_PIX_FMT_YUV411P;
+        default:
+            return format;
+    }
+}
+
+// Builds the scaler for this picture's size, format, range and colour matrix unless the one
+// there already fits.
+static int prepare_scaler(KelvoVideoDecoder *d, const AVFrame *f)
+{
+    int full_in = f->color_range == AVCOL_RANGE_JPEG;
+    AVPixelFormat format = plain_format((AVPixelFormat)f->format, &full_in);
     int space = f->colorspace;
     if (space == AVCOL_SPC_UNSPECIFIED || space == AVCOL_SPC_RGB)
         space = d->coded_height <= 576 ? SWS_CS_ITU601 : SWS_CS_ITU709;
+    if (d->sws && d->sws_width == d->coded_width && d->sws_height == d->coded_height && d->sws_format == format &&
+        d->sws_full_range == full_in && d->sws_space == space)
+        return 0;
+    sws_freeContext(d->sws);
+    d->sws = sws_getContext(d->coded_width, d->coded_height, format, d->coded_width, d->coded_height, AV_PIX_FMT_RGBA,
+                            SWS_BILINEAR, nullptr, nullptr, nullptr);
+    if (!d->sws) return AVERROR(EINVAL);
     const int *coefficients = sws_getCoefficients(space);
-    int full_in = f->color_range == AVCOL_RANGE_JPEG;
     if (sws_setColorspaceDetails(d->sws, coefficients, full_in, sws_getCoefficients(SWS_CS_DEFAULT), 1, 0, 1 << 16,
                                  1 << 16) < 0 &&
-        !(f->format == AV_PIX_FMT_RGBA || f->format == AV_PIX_FMT_RGB24 || f->format == AV_PIX_FMT_BGRA))
+        !(format == AV_PIX_FMT_RGBA || format == AV_PIX_FMT_RGB24 || format == AV_PIX_FMT_BGRA)) {
+        sws_freeContext(d->sws);
+        d->sws = nullptr;
         return AVERROR(EINVAL);
+    }
+    d->sws_width = d->coded_width;
+    d->sws_height = d->coded_height;
+    d->sws_format = format;
+    d->sws_full_range = full_in;
+    d->sws_space = space;
+    Kelvo_LogVerbose("kelvo.video", "%s: picture conversion built for %dx%d %s", d->player->path, d->coded_width,
+                     d->coded_height, av_get_pix_fmt_name(format) ? av_get_pix_fmt_name(format) : "unknown");
+    return 0;
+}
+
+static int convert_picture(KelvoVideoDecoder *d, AVFrame *f, uint8_t *out)
+{
+    if (f->color_trc == AVCOL_TRC_SMPTE2084 || f->color_trc == AVCOL_TRC_ARIB_STD_B67) return AVERROR_PATCHWELCOME;
+    int rc = prepare_scaler(d, f);
+    if (rc < 0) return rc;
     uint8_t *planes[4] = {out, nullptr, nullptr, nullptr};
     int strides[4] = {d->coded_width * 4, 0, 0, 0};
     int lines = sws_scale(d->sws, f->data, f->linesize, 0, d->coded_height, planes, strides);
@@ -313,9 +431,27 @@ static int64_t frame_time_us(const KelvoVideoDecoder *d, const AVFrame *f, AVRat
     return to_us(ts, base) - d->start_us;
 }
 
+// Whether the sound read so far ends well before the pictures: then waiting for more sound
+// (or dropping pictures to reach it) is in vain. The lock is held.
+static int sound_left_behind_locked(const KelvoVideoDecoder *d, int64_t picture_us)
+{
+    const KelvoVideoPlayer *p = d->player;
+    int64_t latest = picture_us;
+    if (p->queue_count > 0) {
+        int64_t queued = p->queue[(p->queue_read + p->queue_count - 1) % p->queue_depth].pts_us;
+        if (queued > latest) latest = queued;
+    }
+    return latest > d->sound_end_us + SOUND_GAP_US;
+}
+
 static int handle_picture(KelvoVideoDecoder *d, AVFrame *f)
 {
     KelvoVideoPlayer *p = d->player;
+    int rc = follow_size_change(d, f->width, f->height);
+    if (rc < 0) return rc;
+    int64_t t = frame_time_us(d, f, d->video_stream->time_base);
+    if (t == AV_NOPTS_VALUE) t = d->next_pts_us;
+    if (t < 0) t = 0;
     lock(p);
     uint32_t serial = p->seek_serial;
     while (p->queue_count >= p->queue_depth) {
@@ -323,12 +459,18 @@ static int handle_picture(KelvoVideoDecoder *d, AVFrame *f)
             unlock(p);
             return AVERROR_EXIT;
         }
-        if (p->state == KELVO_VIDEO_STARTING && p->play_requested && p->audio && !p->primed) {
-            // Dropping lets the demuxer reach the sound the clock waits for.
-            p->frames_decoded++;
-            p->frames_dropped++;
-            unlock(p);
-            return 0;
+        if (p->state == KELVO_VIDEO_STARTING && p->play_requested && p->audio && !p->primed && !p->sound_ended) {
+            if (sound_left_behind_locked(d, t)) {
+                // No sound near these pictures: the clock goes on without it.
+                p->sound_ended = 1;
+                wake(p);
+            } else {
+                // Dropping lets the demuxer reach the sound the clock waits for.
+                p->frames_decoded++;
+                p->frames_dropped++;
+                unlock(p);
+                return 0;
+            }
         }
         SDL_WaitCondition(p->cond, p->mutex);
     }
@@ -337,15 +479,16 @@ static int handle_picture(KelvoVideoDecoder *d, AVFrame *f)
         return AVERROR_EXIT;
     }
     int32_t slot = (p->queue_read + p->queue_count) % p->queue_depth;
-    uint8_t *pixels = p->queue[slot].pixels;
+    KelvoVideoFrame *entry = &p->queue[slot];
+    // A free slot belongs to this thread until it is counted, so it may grow here.
+    int grown = ensure_buffer(&entry->pixels, &entry->capacity, d->picture_bytes);
+    uint8_t *pixels = entry->pixels;
     unlock(p);
+    if (!grown) return AVERROR(ENOMEM);
 
-    int rc = convert_picture(d, f, d->rotation ? d->scratch : pixels);
+    rc = convert_picture(d, f, d->rotation ? d->scratch : pixels);
     if (rc < 0) return rc;
     if (d->rotation) rotate_into(d, pixels);
-    int64_t t = frame_time_us(d, f, d->video_stream->time_base);
-    if (t == AV_NOPTS_VALUE) t = d->next_pts_us;
-    if (t < 0) t = 0;
     int64_t duration =
         f->pkt_duration > 0 ? to_us(f->pkt_duration, d->video_stream->time_base) : d->default_duration_us;
     if (duration <= 0) duration = 33333;
@@ -356,7 +499,10 @@ static int handle_picture(KelvoVideoDecoder *d, AVFrame *f)
         unlock(p);
         return AVERROR_EXIT;
     }
-    KelvoVideoFrame *entry = &p->queue[slot];
+    entry->width = d->width;
+    entry->height = d->height;
+    entry->display_width = d->display_width;
+    entry->display_height = d->display_height;
     entry->pts_us = t;
     entry->duration_us = duration;
     entry->index = ++d->picture_index;
@@ -416,6 +562,7 @@ static int queue_sound(KelvoVideoDecoder *d, const uint8_t *frames, uint64_t n, 
         written += count;
         lock(p);
         p->audio_frames_queued += count;
+        if (count) p->sound_ended = 0;  // sound again after a gap: it follows the pictures once more
         if (Kelvo_AudioStreamQueuedFrames(stream) >= (uint64_t)p->audio_buffer_ms * 12 && !p->primed) {
             p->primed = 1;
         }
@@ -498,6 +645,7 @@ static int do_seek(KelvoVideoDecoder *d, int64_t target)
     }
     d->next_pts_us = target;
     d->audio_skip_us = target;
+    d->sound_end_us = -1;
     d->picture_index = d->default_duration_us > 0 ? (uint64_t)(target / d->default_duration_us) : 0;
     return 0;
 }
@@ -524,19 +672,26 @@ static int finish_stream(KelvoVideoDecoder *d)
     lock(p);
     uint64_t trimmed = p->audio_frames_trimmed;
     unlock(p);
-    if (trimmed > d->trimmed_reported) {
+    // An encoder pads its last frame: up to a frame of sound past the end is ordinary.
+    uint64_t ordinary = 0;
+    if (d->audio && d->audio->sample_rate > 0) {
+        int64_t padding = (int64_t)(d->audio->frame_size > 0 ? d->audio->frame_size : 1024) + d->audio->initial_padding;
+        ordinary = (uint64_t)av_rescale_rnd(padding, KELVO_VIDEO_AUDIO_RATE, d->audio->sample_rate, AV_ROUND_UP);
+    }
+    if (trimmed > d->trimmed_reported + ordinary) {
         Kelvo_LogWarn("kelvo.video", "%s: trimmed %llu audio frames beyond the media duration", p->path,
                       (unsigned long long)(trimmed - d->trimmed_reported));
-        d->trimmed_reported = trimmed;
     }
+    d->trimmed_reported = trimmed;
     return rc;
 }
 
 static int ignorable_locked(KelvoVideoPlayer *p, int rc) { return rc == AVERROR_EXIT || interrupted_locked(p); }
 
 // 1 to go on, 0 when the thread must end (a failure was reported, or quit).
-static int report(KelvoVideoPlayer *p, int rc, const char *what)
+static int report(KelvoVideoDecoder *d, int rc, const char *what)
 {
+    KelvoVideoPlayer *p = d->player;
     lock(p);
     int ignore = ignorable_locked(p, rc);
     unlock(p);
@@ -544,6 +699,8 @@ static int report(KelvoVideoPlayer *p, int rc, const char *what)
     char text[AV_ERROR_MAX_STRING_SIZE];
     if (rc == AVERROR_PATCHWELCOME)
         KelvoVideo_SetError(p, "unsupported HDR transfer function");
+    else if (d->refusal[0])
+        KelvoVideo_SetError(p, "%s: %s", what, d->refusal);
     else
         KelvoVideo_SetError(p, "%s: %s", what, av_text(rc, text, sizeof text));
     return 0;
@@ -577,12 +734,12 @@ static void run_loop(KelvoVideoDecoder *d)
         int rc = av_read_frame(d->format, d->packet);
         if (rc == AVERROR_EOF || (rc < 0 && avio_feof(d->format->pb))) {
             rc = finish_stream(d);
-            if (rc < 0 && !report(p, rc, "decoder flush failed")) return;
+            if (rc < 0 && !report(d, rc, "decoder flush failed")) return;
             if (!wait_after_end(p)) return;
             continue;
         }
         if (rc < 0) {
-            if (!report(p, rc, "demux failed")) return;
+            if (!report(d, rc, "demux failed")) return;
             continue;
         }
         AVCodecContext *codec = nullptr;
@@ -590,9 +747,13 @@ static void run_loop(KelvoVideoDecoder *d)
             codec = d->video;
         else if (d->audio_stream && d->packet->stream_index == d->audio_stream->index)
             codec = d->audio;
+        if (codec == d->audio && codec && d->packet->pts != AV_NOPTS_VALUE) {
+            int64_t end = to_us(d->packet->pts + d->packet->duration, d->audio_stream->time_base) - d->start_us;
+            if (end > d->sound_end_us) d->sound_end_us = end;
+        }
         if (codec) rc = decode_packet(d, codec, d->packet);
         av_packet_unref(d->packet);
-        if (codec && rc < 0 && !report(p, rc, "decode failed")) return;
+        if (codec && rc < 0 && !report(d, rc, "decode failed")) return;
     }
 }
 
@@ -602,7 +763,9 @@ int32_t KelvoVideo_WorkerMain(void *user)
     KelvoVideoDecoder d;
     memset(&d, 0, sizeof d);
     d.player = p;
-    d.audio_skip_us = -1;
+    // Sound before the start is an encoder's priming, not part of the movie.
+    d.audio_skip_us = 0;
+    d.sound_end_us = -1;
     d.default_duration_us = 33333;
     int rc = open_media(&d);
     if (rc >= 0) rc = open_streams(&d);
@@ -611,7 +774,9 @@ int32_t KelvoVideo_WorkerMain(void *user)
         int closing = p->quit;
         unlock(p);
         char text[AV_ERROR_MAX_STRING_SIZE];
-        if (!closing) KelvoVideo_SetError(p, "could not initialize decoder: %s", av_text(rc, text, sizeof text));
+        if (!closing)
+            KelvoVideo_SetError(p, "could not initialize decoder: %s",
+                                d.refusal[0] ? d.refusal : av_text(rc, text, sizeof text));
         cleanup(&d);
         return 0;
     }

@@ -1,5 +1,6 @@
 #include "platform/config_file.h"
 
+#include <SDL3/SDL_error.h>
 #include <SDL3/SDL_stdinc.h>
 #include <errno.h>
 #include <math.h>
@@ -1165,7 +1166,14 @@ int KelvoConfigFile_SaveYaml(KelvoVfs *vfs, const KelvoConfigFile *document, Kel
     if (!emit_document(document, &buffer, error)) return 0;
     int ok = KelvoVfs_WriteAllAtomic(vfs, document->vfs_root, document->path, buffer.text, buffer.length);
     SDL_free(buffer.text);
-    if (!ok)
-        return KelvoConfig_Fail(error, KELVO_CONFIG_ERR_IO, 0, 0, "could not atomically save configuration document");
+    if (!ok) {
+        // Which file and why: a read-only settings folder must be recognisable from the text.
+        char reason[512], where[1024];
+        Kelvo_CopyString(reason, sizeof reason, SDL_GetError()[0] ? SDL_GetError() : "unknown error");
+        if (!KelvoVfs_JoinPath(vfs, document->vfs_root, document->path, where, sizeof where))
+            Kelvo_CopyString(where, sizeof where, document->path);
+        return KelvoConfig_Fail(error, KELVO_CONFIG_ERR_IO, 0, 0,
+                                "could not atomically save configuration document %s: %s", where, reason);
+    }
     return 1;
 }

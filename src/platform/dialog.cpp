@@ -88,6 +88,8 @@ int Kelvo_ShowMessageBox(const KelvoMessageBoxDesc *desc, int *out_chosen_id)
             return 0;
         }
     }
+    // A box waits for a person; the log says what it asks, for runs where nobody sees it.
+    Kelvo_LogInfo("kelvo.dialog", "message box: %s: %s", desc->title, desc->message);
     if (!dialog_ops->show_message_box(dialog_ops->context, desc, &chosen)) {
         Kelvo_LogError("kelvo.dialog", "could not show message box: %s", SDL_GetError());
         return 0;

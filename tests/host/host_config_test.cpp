@@ -299,6 +299,15 @@ TEST_F(HostConfigTest, SavingTheGameDataPath)
     EXPECT_EQ(QorHostConfig_SaveGameDataPath(&vfs, std::string(1024, 'p').c_str(), error, sizeof error), 0);
     EXPECT_STREQ(error, "cannot save invalid path to config.yaml");
     EXPECT_FALSE(std::filesystem::exists(user.Join("config.yaml.tmp")));
+
+    // A settings folder that cannot take the file: the text names the file and the system's reason.
+    std::filesystem::create_directory(user.Join("config.yaml.tmp"));
+    EXPECT_EQ(QorHostConfig_SaveGameDataPath(&vfs, "/games/third", error, sizeof error), 0);
+    EXPECT_NE(std::string(error).find("could not atomically save configuration document " + user.Join("config.yaml")),
+              std::string::npos)
+        << error;
+    EXPECT_NE(std::string(error).find("Is a directory"), std::string::npos) << error;
+    EXPECT_EQ(UserText(), "version: 1\npaths:\n  game_data: \"/games/other\"\n");
 }
 
 TEST_F(HostConfigTest, SavingVideoOptionsKeepsOtherKeys)

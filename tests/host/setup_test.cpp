@@ -190,7 +190,9 @@ TEST_F(SetupTest, FailuresOfTheDialogsAreReported)
         dialogs.PushFolder(KELVO_FOLDER_DIALOG_FAILED, "portal not available");
         EXPECT_EQ(Settle("", ""), 0);
         EXPECT_EQ(quit, 0);
-        EXPECT_STREQ(reason, "Folder picker failed: portal not available");
+        EXPECT_STREQ(reason,
+                     "Folder picker failed: portal not available\n\nThe game folder can also be given when starting "
+                     "Velmora: --game-data <folder>");
     }
     {
         ScriptedDialogs dialogs;
@@ -343,6 +345,32 @@ TEST(SetupEntry, AcceptedFolderIsSavedOnlyWhenItChanged)
     EXPECT_EQ(read_file(user_config_path()), "version: 1\npaths:\n  game_data: \"" + second.path() + "\"\n");
 }
 
+// What tools/run.sh would start the program with, one argument a line.
+std::string run_script_arguments()
+{
+    std::string out;
+    int code = velmora_test::RunCommand({"/bin/bash", "-c",
+                                         "source \"$0/tools/run_args.sh\" && velmora_run_args \"$1\" && "
+                                         "printf '%s\\n' \"${velmora_args[@]}\"",
+                                         VELMORA_SOURCE_DIR, velmora_test::BinaryDir() + "/.."},
+                                        &out);
+    EXPECT_EQ(code, 0) << out;
+    return out;
+}
+
+TEST(SetupEntry, RunScriptKeepsTheFolderTheProgramRemembered)
+{
+    TempDir mine;
+    ASSERT_TRUE(velmora_test::WriteDemoData(mine.path()));
+    std::filesystem::remove(user_config_path());
+    EXPECT_EQ(run_script_arguments(), "--game-data\n" + velmora_test::BinaryDir() + "/../demo-data\n");
+    // The program itself remembers a folder; the script then passes nothing of its own.
+    ASSERT_EQ(run_program({"--game-data", mine.path()}), 0);
+    ASSERT_NE(read_file(user_config_path()).find(mine.path()), std::string::npos);
+    EXPECT_EQ(run_script_arguments(), "\n");  // printf's one empty line for no arguments
+    EXPECT_NE(read_file(user_config_path()).find(mine.path()), std::string::npos);
+}
+
 TEST(SetupEntry, QuittingTheFirstLaunchPromptEndsWithExitCode0)
 {
     std::filesystem::remove(user_config_path());
@@ -363,6 +391,27 @@ TEST(SetupEntry, BadLaunchFolderIsFatal)
     EXPECT_EQ(dialogs.boxes[0].title, "Velmora");
     EXPECT_EQ(dialogs.boxes[0].message, "selected directory is missing 'RESDATA.TXT'");
     EXPECT_EQ(log.Count("qor.config: selected directory is missing 'RESDATA.TXT'", SDL_LOG_PRIORITY_ERROR), 1);
+    EXPECT_EQ(log.Count("kelvo.dialog: message box: Velmora: selected directory is missing 'RESDATA.TXT'"), 1);
+}
+
+TEST(SetupEntry, LaunchFolderThatIsAFileOrMissingSaysSo)
+{
+    TempDir dir;
+    ASSERT_TRUE(formats::WriteText(dir.path(), "file.txt", "x"));
+    struct Case {
+        std::string folder, reason;
+    } cases[] = {
+        {dir.Join("file.txt"), "game-data path is not a folder: " + dir.Join("file.txt")},
+        {dir.Join("nowhere"), "game-data folder does not exist: " + dir.Join("nowhere")},
+    };
+    for (const Case &c : cases) {
+        ScriptedDialogs dialogs;
+        LogCapture log;
+        EXPECT_EQ(run_program({"--game-data", c.folder}), 1);
+        ASSERT_EQ(dialogs.boxes.size(), 1u);
+        EXPECT_EQ(dialogs.boxes[0].message, c.reason);
+        EXPECT_EQ(log.Count("qor.config: " + c.reason, SDL_LOG_PRIORITY_ERROR), 1);
+    }
 }
 
 }  // namespace

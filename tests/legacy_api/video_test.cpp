@@ -4,6 +4,11 @@
 #include <SDL3/SDL_timer.h>
 #include <gtest/gtest.h>
 
+extern "C" {
+#include <libavutil/log.h>
+}
+
+#include <stdarg.h>
 #include <stdio.h>
 #include <string.h>
 #include <string>
@@ -215,6 +220,99 @@ TEST_F(VideoTest, SeekStopPlayAndLoop)
     EXPECT_LT(Kelvo_VideoGetPositionUs(player) - held, 30000);
 }
 
+// Warnings of FFmpeg's scaler while a movie plays (one rebuilt per picture warns each time).
+static int g_ffmpeg_warnings;
+static std::string g_ffmpeg_last_warning;
+static void count_ffmpeg_warnings(void *context, int level, const char *format, va_list args)
+{
+    const AVClass *cls = context ? *(const AVClass **)context : nullptr;
+    if (level > AV_LOG_WARNING || !cls || strcmp(cls->class_name, "SWScaler") != 0) return;
+    char text[256];
+    vsnprintf(text, sizeof text, format, args);
+    g_ffmpeg_warnings++;
+    g_ffmpeg_last_warning = text;
+}
+
+// Movies as ordinary tools make them: each plays to its last picture and ends, at the size it
+// should have, every picture decoded once, the picture conversion built only when the picture
+// size changes, and no warning from the scaler or about trimmed sound.
+TEST_F(VideoTest, OrdinaryMoviesPlayToTheirEnd)
+{
+    struct Case {
+        const char *name;
+        formats::TinyMovieDesc desc;
+        int width, height, display_width, display_height;
+        int conversions;
+    };
+    auto movie = [](int frames, int audio_codec, double audio_seconds, const char *container) {
+        formats::TinyMovieDesc d;
+        d.frames = frames;
+        d.container = container;
+        if (audio_seconds >= 0) {
+            d.audio_rate = audio_codec == formats::TINY_MOVIE_AAC ? 44100 : 22050;
+            d.audio_codec = audio_codec;
+            d.audio_seconds = audio_seconds;
+        }
+        return d;
+    };
+    Case cases[6];
+    cases[0] = {"short_sound.mov", movie(40, formats::TINY_MOVIE_PCM, 0.4, "mov"), 32, 16, 32, 16, 1};
+    cases[5] = {"less_sound_than_priming.mov", movie(30, formats::TINY_MOVIE_PCM, 0.1, "mov"), 32, 16, 32, 16, 1};
+    cases[1] = {"sound_first_second.mp4", movie(50, formats::TINY_MOVIE_AAC, 1.0, "mp4"), 32, 16, 32, 16, 1};
+    cases[2] = {"resized.avi", movie(12, formats::TINY_MOVIE_PCM, -1, "avi"), 48, 24, 48, 24, 2};
+    cases[2].desc.video_codec = formats::TINY_MOVIE_MJPEG;
+    cases[2].desc.resize_at = 6;
+    cases[2].desc.width2 = 48;
+    cases[2].desc.height2 = 24;
+    cases[3] = {"full_range.mkv", movie(12, formats::TINY_MOVIE_AAC, -1, "matroska"), 32, 16, 32, 16, 1};
+    cases[3].desc.video_codec = formats::TINY_MOVIE_MJPEG;
+    cases[3].desc.audio_channels = 2;
+    cases[4] = {"turned_wide_pixels.mov", movie(8, formats::TINY_MOVIE_PCM, -1, "mov"), 16, 32, 16, 42, 1};
+    cases[4].desc.rotation = 90;
+    cases[4].desc.sample_aspect_num = 4;
+    cases[4].desc.sample_aspect_den = 3;
+
+    av_log_set_callback(count_ffmpeg_warnings);
+    for (Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Write(c.name, c.desc);
+        g_ffmpeg_warnings = 0;
+        velmora_test::LogCapture log;
+        ASSERT_NE(Open(c.name), nullptr);
+        int limit_ms = c.desc.frames * 1000 / c.desc.fps + 3000;
+        EXPECT_TRUE(RunUntil([&] { return Kelvo_VideoGetState(player) >= KELVO_VIDEO_ENDED; }, limit_ms))
+            << "state " << Kelvo_VideoGetState(player) << " at " << Kelvo_VideoGetPositionUs(player) << " us";
+        EXPECT_EQ(Kelvo_VideoGetState(player), KELVO_VIDEO_ENDED) << Kelvo_VideoGetError(player);
+        KelvoVideoInfo info;
+        ASSERT_EQ(Kelvo_VideoGetInfo(player, &info), 1);
+        KelvoVideoStats stats;
+        Kelvo_VideoGetStats(player, &stats);
+        EXPECT_EQ(stats.frames_decoded, (uint64_t)c.desc.frames);
+        EXPECT_EQ(player->current_index, (uint64_t)c.desc.frames);
+        EXPECT_EQ(info.width, c.width);
+        EXPECT_EQ(info.height, c.height);
+        EXPECT_EQ(player->current_width, c.width);
+        EXPECT_EQ(player->current_height, c.height);
+        EXPECT_EQ(info.display_width, c.display_width);
+        EXPECT_EQ(info.display_height, c.display_height);
+        EXPECT_EQ(log.Count("picture conversion built"), c.conversions);
+        EXPECT_EQ(log.Count("trimmed"), 0);
+        EXPECT_EQ(g_ffmpeg_warnings, 0) << g_ffmpeg_last_warning;
+        // The last picture is whole: its bottom-right quadrant carries the picture's grey level.
+        const uint8_t *px = player->current_pixels;
+        if (!info.rotation) {
+            int level = 16 + ((c.desc.frames - 1) * 16) % 200;
+            int full = (level - 16) * 255 / 219;
+            int x = c.width * 3 / 4, y = c.height * 3 / 4;
+            EXPECT_NEAR(px[(y * c.width + x) * 4], c.desc.video_codec == formats::TINY_MOVIE_MJPEG ? level : full, 12);
+            EXPECT_GT(px[((c.height / 4) * c.width + c.width / 4) * 4], 200);
+        }
+        Kelvo_VideoClose(player);
+        player = nullptr;
+    }
+    av_log_set_callback(av_log_default_callback);
+}
+
 TEST_F(VideoTest, OversizedWidthIsRefused)
 {
     formats::TinyMovieDesc desc;
@@ -223,7 +321,8 @@ TEST_F(VideoTest, OversizedWidthIsRefused)
     velmora_test::LogCapture log;
     ASSERT_NE(Open("wide.mov", 0, 16), nullptr);
     ASSERT_TRUE(RunUntil([&] { return Kelvo_VideoGetState(player) == KELVO_VIDEO_FAILED; }));
-    EXPECT_STREQ(Kelvo_VideoGetError(player), "could not initialize decoder: Invalid argument");
+    EXPECT_STREQ(Kelvo_VideoGetError(player),
+                 "could not initialize decoder: picture size 32x16 exceeds the limit of 16x8192");
 }
 
 TEST_F(VideoTest, GarbageEndsInFailureNotAHang)

@@ -2,8 +2,12 @@
 // and the fixture of the end-to-end tests. Every file here is generated, never copied.
 //
 //   velmora_demo_data <folder>
+//   velmora_demo_data --remembers-game-data <settings folder>
+//     exit 0 when the config.yaml there names a game-data folder (or cannot be read, so the
+//     program must decide), 1 when it names none; tools/run.sh passes the demo folder only then.
 #include <math.h>
 #include <stdio.h>
+#include <string.h>
 
 #include <string>
 #include <vector>
@@ -12,6 +16,8 @@
 #include "formats/wav_writer.h"
 #include "frontend_art_demo.h"
 #include "game_text_demo.h"
+#include "platform/config_file.h"
+#include "platform/vfs.h"
 
 int OptDemo_Write(const std::string &root);
 #include "movie_demo.h"
@@ -27,8 +33,32 @@ static std::vector<uint8_t> short_tone(void)
     return formats::WavPcm16(samples.data(), samples.size(), 1, rate);
 }
 
+// Reads paths.game_data with the program's own configuration reader, so every form the
+// program writes or accepts counts.
+static int remembers_game_data(const char *settings_folder)
+{
+    // A file system of its own whose one root is the settings folder.
+    KelvoVfs vfs;
+    memset(&vfs, 0, sizeof vfs);
+    if (!KelvoVfs_SetRoot(&vfs, KELVO_VFS_ROOT_GAME_DATA, settings_folder)) return 1;  // unsure: the program decides
+    int remembered = 1;
+    if (!KelvoVfs_Exists(&vfs, KELVO_VFS_ROOT_GAME_DATA, "config.yaml")) {
+        remembered = 0;
+    } else {
+        KelvoConfigFile *document = nullptr;
+        if (KelvoConfigFile_LoadYaml(&vfs, KELVO_VFS_ROOT_GAME_DATA, "config.yaml", &document)) {
+            const KelvoConfigNode *node = KelvoConfigFile_GetNode(document, "paths.game_data");
+            remembered = node && KelvoConfigNode_String(node, "x")[0] != 0;
+            KelvoConfigFile_Destroy(document);
+        }
+    }
+    KelvoVfs_DeinitInternal(&vfs);
+    return remembered;
+}
+
 int main(int argc, char **argv)
 {
+    if (argc == 3 && strcmp(argv[1], "--remembers-game-data") == 0) return remembers_game_data(argv[2]) ? 0 : 1;
     if (argc != 2) {
         fprintf(stderr, "usage: %s <folder>\n", argv[0]);
         return 2;

@@ -25,25 +25,110 @@ static int write_packets(AVFormatContext *out, AVCodecContext *codec, AVStream *
     return ok;
 }
 
-int WriteTinyMovie(const char *path, const TinyMovieDesc &desc)
+static AVCodecContext *open_video_encoder(const AVFormatContext *out, const TinyMovieDesc &desc, int width, int height)
 {
-    AVFormatContext *out = nullptr;
-    if (avformat_alloc_output_context2(&out, nullptr, "mov", path) < 0) return 0;
-    const AVCodec *vcodec = avcodec_find_encoder(AV_CODEC_ID_MPEG4);
-    AVStream *vs = avformat_new_stream(out, nullptr);
-    AVCodecContext *video = avcodec_alloc_context3(vcodec);
-    video->width = desc.width;
-    video->height = desc.height;
-    video->pix_fmt = AV_PIX_FMT_YUV420P;
+    int mjpeg = desc.video_codec == TINY_MOVIE_MJPEG;
+    const AVCodec *codec = avcodec_find_encoder(mjpeg ? AV_CODEC_ID_MJPEG : AV_CODEC_ID_MPEG4);
+    if (!codec) return nullptr;
+    AVCodecContext *video = avcodec_alloc_context3(codec);
+    video->width = width;
+    video->height = height;
+    video->pix_fmt = mjpeg ? AV_PIX_FMT_YUVJ420P : AV_PIX_FMT_YUV420P;
+    video->color_range = mjpeg ? AVCOL_RANGE_JPEG : AVCOL_RANGE_MPEG;
     video->time_base = AVRational{1, desc.fps};
     video->framerate = AVRational{desc.fps, 1};
     video->gop_size = 1;
-    video->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+    if (desc.sample_aspect_num > 0 && desc.sample_aspect_den > 0)
+        video->sample_aspect_ratio = AVRational{desc.sample_aspect_num, desc.sample_aspect_den};
+    if (out->oformat->flags & AVFMT_GLOBALHEADER) video->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
     video->qmin = video->qmax = 2;
-    int ok = avcodec_open2(video, vcodec, nullptr) >= 0;
-    if (ok) ok = avcodec_parameters_from_context(vs->codecpar, video) >= 0;
-    vs->time_base = video->time_base;
-    vs->avg_frame_rate = video->framerate;
+    if (avcodec_open2(video, codec, nullptr) < 0) avcodec_free_context(&video);
+    return video;
+}
+
+static AVCodecContext *open_audio_encoder(const AVFormatContext *out, const TinyMovieDesc &desc)
+{
+    int aac = desc.audio_codec == TINY_MOVIE_AAC;
+    const AVCodec *codec = avcodec_find_encoder(aac ? AV_CODEC_ID_AAC : AV_CODEC_ID_PCM_S16LE);
+    if (!codec) return nullptr;
+    AVCodecContext *audio = avcodec_alloc_context3(codec);
+    audio->sample_rate = desc.audio_rate;
+    audio->sample_fmt = aac ? AV_SAMPLE_FMT_FLTP : AV_SAMPLE_FMT_S16;
+    av_channel_layout_default(&audio->ch_layout, desc.audio_channels);
+    audio->time_base = AVRational{1, desc.audio_rate};
+    if (aac) audio->bit_rate = 64000;
+    if (out->oformat->flags & AVFMT_GLOBALHEADER) audio->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+    if (avcodec_open2(audio, codec, nullptr) < 0) avcodec_free_context(&audio);
+    return audio;
+}
+
+static int draw_picture(AVFrame *frame, int n)
+{
+    if (av_frame_make_writable(frame) < 0) return 0;
+    int w = frame->width, h = frame->height;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            int top_left = x < w / 2 && y < h / 2;
+            int bottom_right = x >= w / 2 && y >= h / 2;
+            frame->data[0][y * frame->linesize[0] + x] = (uint8_t)(top_left       ? 235
+                                                                   : bottom_right ? 16 + (n * 16) % 200
+                                                                                  : 16);
+        }
+    for (int y = 0; y < (h + 1) / 2; ++y) {
+        memset(frame->data[1] + y * frame->linesize[1], 128, (size_t)(w + 1) / 2);
+        memset(frame->data[2] + y * frame->linesize[2], 128, (size_t)(w + 1) / 2);
+    }
+    return 1;
+}
+
+static AVFrame *new_picture(const AVCodecContext *video)
+{
+    AVFrame *frame = av_frame_alloc();
+    frame->format = video->pix_fmt;
+    frame->width = video->width;
+    frame->height = video->height;
+    frame->color_range = video->color_range;
+    if (av_frame_get_buffer(frame, 0) < 0) av_frame_free(&frame);
+    return frame;
+}
+
+// One chunk of the square wave from sample `first` on, in the encoder's own sample format.
+static int write_sound(AVFormatContext *out, AVCodecContext *audio, AVStream *stream, int64_t first, int count)
+{
+    AVFrame *sound = av_frame_alloc();
+    sound->format = audio->sample_fmt;
+    sound->nb_samples = count;
+    sound->sample_rate = audio->sample_rate;
+    av_channel_layout_copy(&sound->ch_layout, &audio->ch_layout);
+    int ok = av_frame_get_buffer(sound, 0) >= 0;
+    int channels = audio->ch_layout.nb_channels;
+    for (int i = 0; ok && i < count; ++i) {
+        int high = ((first + i) / 50) % 2;
+        for (int c = 0; c < channels; ++c) {
+            if (audio->sample_fmt == AV_SAMPLE_FMT_FLTP)
+                ((float *)sound->data[c])[i] = high ? 0.06f : -0.06f;
+            else
+                ((int16_t *)sound->data[0])[i * channels + c] = high ? 2000 : -2000;
+        }
+    }
+    sound->pts = first;
+    if (ok) ok = write_packets(out, audio, stream, sound);
+    av_frame_free(&sound);
+    return ok;
+}
+
+int WriteTinyMovie(const char *path, const TinyMovieDesc &desc)
+{
+    AVFormatContext *out = nullptr;
+    if (avformat_alloc_output_context2(&out, nullptr, desc.container, path) < 0) return 0;
+    AVStream *vs = avformat_new_stream(out, nullptr);
+    AVCodecContext *video = open_video_encoder(out, desc, desc.width, desc.height);
+    int ok = video && avcodec_parameters_from_context(vs->codecpar, video) >= 0;
+    if (ok) {
+        vs->time_base = video->time_base;
+        vs->avg_frame_rate = video->framerate;
+        vs->sample_aspect_ratio = video->sample_aspect_ratio;
+    }
     if (ok && desc.rotation != 0) {
         int32_t *matrix = (int32_t *)av_malloc(9 * sizeof(int32_t));
         av_display_rotation_set(matrix, desc.rotation);
@@ -52,65 +137,47 @@ int WriteTinyMovie(const char *path, const TinyMovieDesc &desc)
     AVCodecContext *audio = nullptr;
     AVStream *as = nullptr;
     if (ok && desc.audio_rate > 0) {
-        const AVCodec *acodec = avcodec_find_encoder(AV_CODEC_ID_PCM_S16LE);
         as = avformat_new_stream(out, nullptr);
-        audio = avcodec_alloc_context3(acodec);
-        audio->sample_rate = desc.audio_rate;
-        audio->sample_fmt = AV_SAMPLE_FMT_S16;
-        av_channel_layout_default(&audio->ch_layout, desc.audio_channels);
-        audio->time_base = AVRational{1, desc.audio_rate};
-        ok = avcodec_open2(audio, acodec, nullptr) >= 0 && avcodec_parameters_from_context(as->codecpar, audio) >= 0;
-        as->time_base = audio->time_base;
+        audio = open_audio_encoder(out, desc);
+        ok = audio && avcodec_parameters_from_context(as->codecpar, audio) >= 0;
+        if (ok) as->time_base = audio->time_base;
     }
     if (ok) ok = avio_open(&out->pb, path, AVIO_FLAG_WRITE) >= 0;
     if (ok) ok = avformat_write_header(out, nullptr) >= 0;
 
-    AVFrame *frame = av_frame_alloc();
-    frame->format = AV_PIX_FMT_YUV420P;
-    frame->width = desc.width;
-    frame->height = desc.height;
-    if (ok) ok = av_frame_get_buffer(frame, 0) >= 0;
+    AVFrame *frame = ok ? new_picture(video) : nullptr;
+    ok = ok && frame;
     int64_t total_samples = 0, written_samples = 0;
+    int chunk = audio && audio->frame_size > 0 ? audio->frame_size : 1024;
     if (audio) {
         double seconds = desc.audio_seconds >= 0 ? desc.audio_seconds : (double)desc.frames / desc.fps;
         total_samples = (int64_t)(seconds * desc.audio_rate);
     }
     for (int n = 0; ok && n < desc.frames; ++n) {
-        av_frame_make_writable(frame);
-        for (int y = 0; y < desc.height; ++y)
-            for (int x = 0; x < desc.width; ++x) {
-                int top_left = x < desc.width / 2 && y < desc.height / 2;
-                int bottom_right = x >= desc.width / 2 && y >= desc.height / 2;
-                frame->data[0][y * frame->linesize[0] + x] = (uint8_t)(top_left       ? 235
-                                                                       : bottom_right ? 16 + (n * 16) % 200
-                                                                                      : 16);
-            }
-        for (int y = 0; y < desc.height / 2; ++y) {
-            memset(frame->data[1] + y * frame->linesize[1], 128, (size_t)desc.width / 2);
-            memset(frame->data[2] + y * frame->linesize[2], 128, (size_t)desc.width / 2);
+        if (n == desc.resize_at) {
+            // A new encoder for the new size, writing into the same stream.
+            ok = write_packets(out, video, vs, nullptr);
+            avcodec_free_context(&video);
+            av_frame_free(&frame);
+            video = ok ? open_video_encoder(out, desc, desc.width2, desc.height2) : nullptr;
+            frame = video ? new_picture(video) : nullptr;
+            ok = ok && frame;
+            if (!ok) break;
         }
+        ok = draw_picture(frame, n);
         frame->pts = n;
-        ok = write_packets(out, video, vs, frame);
+        if (ok) ok = write_packets(out, video, vs, frame);
         // Sound up to the end of this picture, in chunks the encoder takes.
         int64_t until = audio ? (int64_t)((double)(n + 1) / desc.fps * desc.audio_rate) : 0;
         if (n == desc.frames - 1) until = total_samples;
-        while (ok && audio && written_samples < until && written_samples < total_samples) {
-            int count = (int)((until < total_samples ? until : total_samples) - written_samples);
-            if (count > 1024) count = 1024;
-            AVFrame *sound = av_frame_alloc();
-            sound->format = AV_SAMPLE_FMT_S16;
-            sound->nb_samples = count;
-            sound->sample_rate = desc.audio_rate;
-            av_channel_layout_copy(&sound->ch_layout, &audio->ch_layout);
-            ok = av_frame_get_buffer(sound, 0) >= 0;
-            int16_t *samples = (int16_t *)sound->data[0];
-            for (int i = 0; ok && i < count; ++i)
-                for (int c = 0; c < desc.audio_channels; ++c)
-                    samples[i * desc.audio_channels + c] = ((written_samples + i) / 50) % 2 ? 2000 : -2000;
-            sound->pts = written_samples;
+        if (until > total_samples) until = total_samples;
+        while (ok && audio && written_samples < until) {
+            int64_t left = until - written_samples;
+            // Fixed-size encoders take whole frames except the very last one.
+            if (audio->frame_size > 0 && left < chunk && until < total_samples) break;
+            int count = left > chunk ? chunk : (int)left;
+            ok = write_sound(out, audio, as, written_samples, count);
             written_samples += count;
-            if (ok) ok = write_packets(out, audio, as, sound);
-            av_frame_free(&sound);
         }
     }
     if (ok) ok = write_packets(out, video, vs, nullptr);
