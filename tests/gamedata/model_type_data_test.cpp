@@ -8,6 +8,7 @@
 #include "gamedata/model_def.h"
 #include "gamedata/model_type.h"
 #include "gamedata/object_type.h"
+#include "support/test_support.h"
 
 namespace {
 
@@ -18,11 +19,10 @@ int Load(std::string text, char *error)
 
 TEST(ModelTypeData, ShippedFileHoldsTheTellingRows)
 {
-    // The source tree, from this file's own path.
-    std::string source = __FILE__;
-    source = source.substr(0, source.rfind("/tests/"));
-    std::ifstream in(source + "/resources/gamedata/model_types.txt");
-    ASSERT_TRUE(in.good());
+    // The copy the build puts beside the program (this file's own path may be relative).
+    std::string path = velmora_test::BinaryDir() + "/resources/gamedata/model_types.txt";
+    std::ifstream in(path);
+    ASSERT_TRUE(in.good()) << path;
     std::stringstream text;
     text << in.rdbuf();
     char error[256] = "";

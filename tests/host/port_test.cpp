@@ -273,24 +273,15 @@ namespace {
 
 TEST(PortOnDemoData, FrontEndRunsUntilTheWindowCloses)
 {
+    velmora_test::PrivateDisplay display;  // the front end pauses while another window has the focus
+    ASSERT_TRUE(display.ok()) << display.error();
     velmora_test::TempDir data;
     ASSERT_TRUE(velmora_test::WriteDemoData(data.path()));
-    std::atomic<bool> done{false};
-    std::thread closer([&] {
-        while (!done && g_frameCounter < 3) SDL_Delay(5);
-        SDL_Event quit = {};
-        quit.type = SDL_EVENT_QUIT;
-        SDL_PushEvent(&quit);
-    });
     g_frameCounter = 0;
-    std::string binary = velmora_test::BinaryDir() + "/velmora";
-    std::vector<std::string> args = {binary, "--game-data", data.path()};
-    std::vector<char *> argv;
-    for (std::string &a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    int code = SDL_main((int)args.size(), argv.data());
-    done = true;
-    closer.join();
+    velmora_test::ProgramCloser closer("three front-end frames",
+                                       [] { return __atomic_load_n(&g_frameCounter, __ATOMIC_ACQUIRE) >= 3; });
+    int code = velmora_test::RunMain({"--game-data", data.path()});
+    closer.Finish();
     EXPECT_EQ(code, 0);
     EXPECT_GE(g_frameCounter, 3) << "front-end frames ran";
     EXPECT_EQ(g_screenStates[0].update, Concourse_Update) << "the intro boot handed over to the concourse";

@@ -70,7 +70,7 @@ class VideoTest : public ::testing::Test {
     template <typename F>
     int RunUntil(F done, int limit_ms = 3000)
     {
-        uint64_t end = SDL_GetTicks() + (uint64_t)limit_ms;
+        uint64_t end = SDL_GetTicks() + (uint64_t)(velmora_test::ScaledSeconds(limit_ms / 1000.0) * 1000);
         while (SDL_GetTicks() < end) {
             Frame();
             if (done()) return 1;
