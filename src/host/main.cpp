@@ -299,7 +299,12 @@ static void run_frame_loop(void)
             Kelvo_RequestFatalRendererError("frame presentation");
             break;
         }
-        Kelvo_WaitForNextFrame(QorPort_NextWakeDelayUs());
+        // A paused game has nothing due: sleep until an event (focus, input, quit) or one
+        // presentation interval, instead of spinning through empty frames.
+        if (loop.paused || QorPort_IsPaused())
+            Kelvo_WaitForEvent(Kelvo_PresentationIntervalUs());
+        else
+            Kelvo_WaitForNextFrame(QorPort_NextWakeDelayUs());
         loop.previous_fullscreen = fullscreen;
     }
 }

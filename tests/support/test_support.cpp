@@ -307,6 +307,7 @@ PrivateDisplay::PrivateDisplay()
 PrivateDisplay::~PrivateDisplay()
 {
     if (pid_ <= 0) return;
+    CloseFocusConnection(x_display_);
     kill(pid_, SIGTERM);
     waitpid(pid_, nullptr, 0);
     if (had_display_)

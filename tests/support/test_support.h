@@ -136,13 +136,21 @@ class PrivateDisplay {
     PrivateDisplay &operator=(const PrivateDisplay &) = delete;
     bool ok() const { return pid_ > 0; }
     const std::string &error() const { return error_; }
+    // Gives the keyboard focus to the program's window (`program`), or takes it away to a window
+    // of this display's own. Callable from a test thread; 1 when the request was sent.
+    int Focus(bool program);
 
    private:
     int pid_ = -1;
+    void *x_display_ = nullptr;  // the test's own connection, for the focus
+    unsigned long own_window_ = 0;
     std::string previous_display_;
     bool had_display_ = false;
     std::string error_;
 };
+
+// Closes the test's own connection to a private display (null does nothing).
+void CloseFocusConnection(void *display);
 
 // Runs the program's entry (SDL_main) in this process with the arguments after the program name.
 int RunMain(std::vector<std::string> args);
