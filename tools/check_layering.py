@@ -20,6 +20,7 @@ EXCEPTIONS = {
     ("gamedata/opt_model.cpp", "classic_render/sw3d.h"): "loading a model grows the classic renderer's scene lists",
     ("gamedata/opt_model.cpp", "gamedata/model/model_texture.h"): "loading a model prepares its textures for the flight",
     ("gamedata/pilot.cpp", "frontend/frontend_file_list.h"): "a pilot is found by name in the front end's sorted file list",
+    ("gamedata/string_table.cpp", "gamedata/model/model_def.h"): "a craft name also names its model definition, set as the strings are read",
 }
 
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.M)

@@ -274,7 +274,7 @@ static int apply_window_toggles(const KelvoInputState *in, LoopState *loop)
 static int loop_should_end(void) { return Kelvo_QuitRequested() || QorPort_ShouldQuit(); }
 
 static const QorFrameOps platform_frame_ops = {Kelvo_BeginFrame, Kelvo_InputSnapshot, Kelvo_Present,
-                                               Kelvo_WaitForNextFrame};
+                                               Kelvo_WaitForNextFrame, Kelvo_WaitForEvent};
 static const QorFrameOps *frame_ops = &platform_frame_ops;
 
 void QorEntry_SetFrameOps(const QorFrameOps *ops) { frame_ops = ops ? ops : &platform_frame_ops; }
@@ -305,7 +305,12 @@ static void run_frame_loop(void)
             Kelvo_RequestFatalRendererError("frame presentation");
             break;
         }
-        frame_ops->wait_for_next_frame(QorPort_NextWakeDelayUs());
+        // A paused game has nothing due: sleep until an event (focus, input, quit) or one
+        // presentation interval, instead of spinning through empty frames.
+        if (loop.paused || QorPort_IsPaused())
+            frame_ops->wait_for_event(Kelvo_PresentationIntervalUs());
+        else
+            frame_ops->wait_for_next_frame(QorPort_NextWakeDelayUs());
         loop.previous_fullscreen = fullscreen;
     }
 }

@@ -21,6 +21,7 @@ struct QorFrameOps {
     KelvoInputState *(*input_snapshot)(void);
     int (*present)(void);
     void (*wait_for_next_frame)(uint64_t delay_us);
+    void (*wait_for_event)(uint64_t timeout_us);  // while paused: returns early on any event
 };
 // Null puts the platform's own calls back.
 void QorEntry_SetFrameOps(const QorFrameOps *ops);

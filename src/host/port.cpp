@@ -319,6 +319,12 @@ void QorPort_ToggleMouseCapture(void)
     Kelvo_LogInfo("qor", "%s", port.capture_suspended ? "mouse released to OS" : "mouse captured");
 }
 
+int QorPort_IsPaused(void)
+{
+    if (!port.initialised || tasks->movie_is_active() || tasks->flight_is_active()) return 0;
+    return !port.had_focus && port.ever_had_focus;
+}
+
 int QorPort_IsMouseCaptureSuspended(void) { return port.capture_suspended; }
 int QorPort_EverHadFocus(void) { return port.ever_had_focus; }
 void QorPort_SetClassicFlightRenderingEnabled(int enabled) { port.classic_flight_enabled = enabled != 0; }

@@ -43,6 +43,8 @@ int QorPort_QueueMouseLookToggle(void);
 void QorPort_ToggleMouseCapture(void);
 int QorPort_IsMouseCaptureSuspended(void);
 int QorPort_EverHadFocus(void);
+// 1 while no task runs a frame because the front end lost the window's focus.
+int QorPort_IsPaused(void);
 void QorPort_SetClassicFlightRenderingEnabled(int enabled);
 void QorPort_SubmitRetainedClassicFrame(void);
 uint64_t QorPort_GetClassicFlightFrameSerial(void);

@@ -1,5 +1,6 @@
 #include "platform/time.h"
 
+#include <SDL3/SDL_events.h>
 #include <SDL3/SDL_timer.h>
 #include <SDL3/SDL_video.h>
 
@@ -117,4 +118,21 @@ void Kelvo_WaitForNextFrame(uint64_t delay_us)
     if (now >= target) return;
     uint64_t wait_us = target - now;
     clock_ops->sleep_ns(clock_ops->context, wait_us > UINT64_MAX / 1000 ? UINT64_MAX : wait_us * 1000);
+}
+
+uint64_t Kelvo_PresentationIntervalUs(void)
+{
+    double rate = Kelvo_PresentationRate();
+    return (uint64_t)(1000000.0 / (rate > 0 ? rate : 60.0) + 0.5);
+}
+
+void Kelvo_WaitForEvent(uint64_t delay_us)
+{
+    if (!g_kelvo.initialised) return;
+    uint64_t target = g_kelvo.frame_start_us + delay_us;
+    if (target < g_kelvo.frame_start_us) target = UINT64_MAX;
+    uint64_t now = Kelvo_NowUs();
+    if (now >= target) return;
+    uint64_t wait_ms = (target - now + 999) / 1000;
+    SDL_WaitEventTimeout(nullptr, wait_ms > 0x7FFFFFFF ? 0x7FFFFFFF : (Sint32)wait_ms);
 }

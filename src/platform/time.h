@@ -30,6 +30,12 @@ double Kelvo_DisplayRefreshRate(void);
 double Kelvo_PresentationRate(void);
 // Sleeps until frame start + delay and, with divisor 2, until the next two-refresh deadline.
 void Kelvo_WaitForNextFrame(uint64_t delay_us);
+// Microseconds between two presented frames (one presentation interval; 60 Hz when unknown).
+uint64_t Kelvo_PresentationIntervalUs(void);
+// For a program with nothing to do: sleeps until an event arrives (focus, input, quit, or one
+// pushed from another thread) or frame start + `delay_us` passes. The event stays queued for the
+// next frame.
+void Kelvo_WaitForEvent(uint64_t delay_us);
 // The refresh rate a display's current and desktop modes give, 1 ... 1,000 Hz, or 0 when
 // neither says anything usable (either mode may be null).
 double Kelvo_RefreshRateFromModes(const SDL_DisplayMode *current, const SDL_DisplayMode *desktop);

@@ -7,15 +7,15 @@
 #include "classic_render/sw3d.h"
 #include "formats/file_tree.h"
 #include "formats/opt_writer.h"
-#include "formats/scratch_game_data.h"
 #include "gamedata/model/model_texture.h"
 #include "gamedata/opt_model.h"
 #include "host/runtime/memory.h"
+#include "support/scratch_dir.h"
 
 static void bench_folder(void)
 {
     static int written;
-    const std::string &folder = formats::ScratchGameDataFolder("velmora_opt_bench_");
+    const std::string &folder = velmora_test::ScratchGameData("bench-opt", false);
     if (!written++) formats::WriteFile(folder, "large.opt", formats::OptWrite(formats::OptSampleModel(50, 200, 64, 1)));
 }
 

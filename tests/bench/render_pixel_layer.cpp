@@ -10,6 +10,7 @@
 #include "platform/kelvo.h"
 #include "platform/render_backend.h"
 #include "platform/render_backend_internal.h"
+#include "support/scratch_dir.h"
 
 namespace {
 
@@ -19,14 +20,7 @@ int StartPlatform()
 {
     if (g_kelvo.initialised) return 1;
     // A private settings folder, removed when the program ends.
-    static char home[] = "/tmp/velmora-bench-XXXXXX";
-    if (mkdtemp(home)) {
-        setenv("XDG_DATA_HOME", home, 1);
-        atexit([] {
-            std::error_code ec;
-            std::filesystem::remove_all(home, ec);
-        });
-    }
+    setenv("XDG_DATA_HOME", velmora_test::ScratchRoot("bench").c_str(), 1);
     setenv("SDL_AUDIO_DRIVER", "dummy", 0);
     KelvoInitDesc desc = {};
     desc.organisation = "Ostrevan";

@@ -9,16 +9,16 @@
 #include <string>
 
 #include <SDL3/SDL_log.h>
-#include "fuzz/fuzz_temp.h"
 #include "platform/config_file.h"
 #include "platform/vfs.h"
+#include "support/scratch_dir.h"
 
 static KelvoVfs *fuzz_vfs(void)
 {
     static KelvoVfs vfs;
     static int ready = 0;
     if (!ready) {
-        const char *dir = fuzz_temp_folder("yaml");
+        const char *dir = velmora_test::ScratchRoot("fuzz-yaml", true).c_str();
         KelvoVfsDesc desc = {};
         desc.asset_root = desc.resource_root = desc.user_root = desc.spare_root = dir;
         KelvoVfs_Init(&vfs, &desc);

@@ -15,6 +15,7 @@
 
 #include "formats/raw_sectors.h"
 #include "platform/vfs_iso9660.h"
+#include "support/scratch_dir.h"
 
 static void walk(const KelvoIso9660 *image, const std::string &folder, int depth);
 
@@ -61,9 +62,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     std::vector<uint8_t> bytes = raw ? formats::RawMode1Sectors(logical) : logical;
     uint64_t sector = raw ? 2352 : 2048;
 
-    const char *tmp = getenv("TMPDIR");
     char path[512];
-    snprintf(path, sizeof path, "%s/velmora_fuzz_iso9660_%d.iso", tmp && tmp[0] ? tmp : "/tmp", (int)getpid());
+    snprintf(path, sizeof path, "%s/image.iso", velmora_test::ScratchRoot("fuzz-iso9660").c_str());
     FILE *f = fopen(path, "wb");
     if (!f) return 0;
     fwrite(bytes.data(), 1, bytes.size(), f);

@@ -6,9 +6,9 @@
 #include <stdlib.h>
 #include <string>
 
-#include "fuzz/fuzz_temp.h"
 #include "legacy_api/video.h"
 #include "platform/vfs.h"
+#include "support/scratch_dir.h"
 
 static KelvoVfs fuzz_vfs;
 static std::string fuzz_folder;
@@ -16,7 +16,7 @@ static std::string fuzz_folder;
 static void prepare(void)
 {
     if (!fuzz_folder.empty()) return;
-    fuzz_folder = fuzz_temp_folder("movie");
+    fuzz_folder = velmora_test::ScratchRoot("fuzz-movie", true).c_str();
     KelvoVfs_SetRoot(&fuzz_vfs, KELVO_VFS_ROOT_GAME_DATA, fuzz_folder.c_str());
 }
 

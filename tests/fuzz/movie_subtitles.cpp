@@ -5,10 +5,10 @@
 #include <stdlib.h>
 #include <string>
 
-#include "fuzz/fuzz_temp.h"
 #include "host/movie.h"
 #include "host/runtime/file_io.h"
 #include "platform/vfs.h"
+#include "support/scratch_dir.h"
 
 static KelvoVfs fuzz_vfs;
 static std::string fuzz_folder;
@@ -16,7 +16,7 @@ static std::string fuzz_folder;
 static void prepare(void)
 {
     if (!fuzz_folder.empty()) return;
-    fuzz_folder = fuzz_temp_folder("sub");
+    fuzz_folder = velmora_test::ScratchRoot("fuzz-sub", true).c_str();
     KelvoVfs_SetRoot(&fuzz_vfs, KELVO_VFS_ROOT_GAME_DATA, fuzz_folder.c_str());
     File_SetVfs(&fuzz_vfs);
 }

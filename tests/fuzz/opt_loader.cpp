@@ -8,14 +8,14 @@
 #include <string>
 
 #include "classic_render/sw3d.h"
-#include "formats/scratch_game_data.h"
 #include "gamedata/model/model_texture.h"
 #include "gamedata/opt_model.h"
 #include "host/runtime/memory.h"
+#include "support/scratch_dir.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    std::string path = formats::ScratchGameDataFolder("velmora_opt_fuzz_") + "/fuzz.opt";
+    std::string path = velmora_test::ScratchGameData("fuzz-opt") + "/fuzz.opt";
     FILE *f = fopen(path.c_str(), "wb");
     if (!f) return 0;
     // The first byte picks the path: hardware or software, and the texture detail.

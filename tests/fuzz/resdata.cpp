@@ -15,6 +15,7 @@
 #include "gamedata/sprite_resource.h"
 #include "gamedata/sprite_texture.h"
 #include "platform/kelvo.h"
+#include "support/scratch_dir.h"
 
 static void no_log(void *, int, SDL_LogPriority, const char *) {}
 
@@ -22,15 +23,9 @@ static const std::string &fuzz_folder(void)
 {
     static std::string folder;
     if (folder.empty()) {
-        char pattern[] = "/tmp/velmora_fuzz_resdata_XXXXXX";
-        const char *made = mkdtemp(pattern);
-        folder = made ? made : "/tmp";
+        folder = velmora_test::ScratchRoot("fuzz-resdata", true);
         SDL_SetLogOutputFunction(no_log, nullptr);
         KelvoVfs_SetRoot(Kelvo_GetVfs(), KELVO_VFS_ROOT_GAME_DATA, folder.c_str());
-        atexit([] {
-            std::error_code ec;
-            std::filesystem::remove_all(fuzz_folder(), ec);
-        });
     }
     return folder;
 }

@@ -10,15 +10,15 @@
 
 #include <SDL3/SDL_log.h>
 #include "formats/file_tree.h"
-#include "fuzz/fuzz_temp.h"
 #include "platform/vfs.h"
+#include "support/scratch_dir.h"
 
 static KelvoVfs *fuzz_vfs(void)
 {
     static KelvoVfs vfs;
     static int ready = 0;
     if (!ready) {
-        const char *dir = fuzz_temp_folder("vfs");
+        const char *dir = velmora_test::ScratchRoot("fuzz-vfs", true).c_str();
         const char *files[] = {"Resdata.txt",      "a.txt",           "A.TXT", "Sub/Inner.Dat",
                                "Sub/deeper/X.lst", "MOVIES/Intro.snm"};
         for (const char *f : files)

@@ -9,6 +9,7 @@
 #include "gamedata/model/model_def.h"
 #include "gamedata/model/model_type.h"
 #include "gamedata/object_type.h"
+#include "support/test_support.h"
 
 namespace {
 

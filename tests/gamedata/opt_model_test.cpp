@@ -407,14 +407,15 @@ TEST(ModelPalette, PreparationBrightensTableEightForTheHardware)
         int hardware, players, pixel_format;
         uint16_t source, table8, other;  // colour 5 of every table before; of table 8 and the rest after
     } cases[] = {
-        {"hardware, one player: brightness1 4", 1, 1, 565, rgb565(16, 32, 16), rgb565(30, 60, 30), rgb565(16, 32, 16)},
-        {"hardware, two players: brightness2 1", 1, 2, 565, rgb565(8, 16, 4), rgb565(10, 20, 5), rgb565(8, 16, 4)},
+        {"hardware, one player: brightness 0 at 4", 1, 1, 565, rgb565(16, 32, 16), rgb565(30, 60, 30),
+         rgb565(16, 32, 16)},
+        {"hardware, two players: brightness 1 at 1", 1, 2, 565, rgb565(8, 16, 4), rgb565(10, 20, 5), rgb565(8, 16, 4)},
         {"software 565: repacked as it was", 0, 1, 565, rgb565(16, 32, 16), rgb565(16, 32, 16), rgb565(16, 32, 16)},
         {"software 555: five green bits", 0, 1, 555, rgb565(16, 32, 16), (uint16_t)(16 << 10 | 16 << 5 | 16),
          (uint16_t)(16 << 10 | 16 << 5 | 16)},
     };
-    g_gameConfig.brightness1 = 4;
-    g_gameConfig.brightness2 = 1;
+    g_gameConfig.brightness[0] = 4;
+    g_gameConfig.brightness[1] = 1;
     g_keepFullResTextures = 1;
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
@@ -429,7 +430,7 @@ TEST(ModelPalette, PreparationBrightensTableEightForTheHardware)
     g_useHardware3D = 0;
     g_netSessionPlayerCount = 0;
     g_pixelFormatCode = 565;
-    g_gameConfig.brightness1 = g_gameConfig.brightness2 = 0;
+    g_gameConfig.brightness[0] = g_gameConfig.brightness[1] = 0;
 }
 
 TEST(ModelPalette, SelfIlluminationFilter)

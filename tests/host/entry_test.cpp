@@ -15,6 +15,7 @@
 #include <thread>
 
 #include "formats/file_tree.h"
+#include "frontend/frontend_screen.h"
 #include "host/main.h"
 #include "host/port.h"
 #include "host/runtime/host_clock.h"
@@ -28,19 +29,12 @@ using velmora_test::LogCapture;
 using velmora_test::RunCommand;
 using velmora_test::TempDir;
 
-int run_main(std::vector<std::string> args)
-{
-    args.insert(args.begin(), velmora_test::BinaryDir() + "/velmora");
-    std::vector<char *> argv;
-    for (std::string &a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    return SDL_main((int)args.size(), argv.data());
-}
+using velmora_test::RunMain;
 
 TEST(Entry, BadOptionEndsWithExitCode2BeforeAnyWindow)
 {
     LogCapture log;
-    EXPECT_EQ(run_main({"--game-data="}), 2);
+    EXPECT_EQ(RunMain({"--game-data="}), 2);
     EXPECT_EQ(log.Count("qor.config: --game-data requires a non-empty path", SDL_LOG_PRIORITY_ERROR), 1);
     EXPECT_EQ(SDL_WasInit(SDL_INIT_VIDEO), 0u) << "the platform must not have started";
     EXPECT_EQ(log.Count("kelvo:"), 0);
@@ -59,18 +53,14 @@ TEST(Entry, QuitEventEndsWithExitCode0)
 {
     TempDir data;
     ASSERT_TRUE(velmora_test::WriteDemoData(data.path()));
-    std::atomic<bool> done{false};
-    std::thread closer([&] {
-        while (!done && !__atomic_load_n(&g_kelvo.initialised, __ATOMIC_ACQUIRE)) SDL_Delay(5);
-        SDL_Delay(50);  // let a few frames run
-        SDL_Event quit = {};
-        quit.type = SDL_EVENT_QUIT;
-        SDL_PushEvent(&quit);
-    });
+    velmora_test::PrivateDisplay display;
+    ASSERT_TRUE(display.ok()) << display.error();
+    g_frameCounter = 0;
+    velmora_test::ProgramCloser closer("two front-end frames",
+                                       [] { return __atomic_load_n(&g_frameCounter, __ATOMIC_ACQUIRE) >= 2; });
     LogCapture log;
-    int code = run_main({"--game-data", data.path(), "skipintro"});
-    done = true;
-    closer.join();
+    int code = RunMain({"--game-data", data.path(), "skipintro"});
+    closer.Finish();
     EXPECT_EQ(code, 0);
     EXPECT_EQ(log.Count(("qor.config: game data: " + data.path()).c_str()), 1);
     EXPECT_EQ(g_kelvo.initialised, 0);
@@ -88,7 +78,7 @@ TEST(Entry, BrokenTypeDataStopsStartUp)
     ASSERT_TRUE(formats::WriteText(resources.path(), "gamedata/model_types.txt", "not the type data\n"));
     velmora_test::ScriptedDialogs dialogs;
     LogCapture log;
-    EXPECT_EQ(run_main({"--game-data", data.path(), "--resource-root", resources.path()}), 1);
+    EXPECT_EQ(RunMain({"--game-data", data.path(), "--resource-root", resources.path()}), 1);
     ASSERT_EQ(dialogs.boxes.size(), 1u);
     EXPECT_EQ(dialogs.boxes[0].title, "Velmora");
     EXPECT_NE(dialogs.boxes[0].message.find("gamedata/model_types.txt:1:"), std::string::npos)
@@ -117,19 +107,13 @@ TEST(Entry, ProgramBinaryQuitsCleanlyOnQuitEvent)
     close(out[1]);
     // The last start-up line comes just before the frame loop; quit once it is there.
     std::string output;
-    char buf[1024];
-    ssize_t n;
-    while (output.find("mouse flight control") == std::string::npos && (n = read(out[0], buf, sizeof buf)) > 0)
-        output.append(buf, (size_t)n);
-    ASSERT_NE(output.find("mouse flight control"), std::string::npos) << output;
+    EXPECT_TRUE(velmora_test::ReadUntil(out[0], &output, "mouse flight control", 20))
+        << "the program's last start-up line did not come within its deadline: " << output;
     SDL_Delay(200);
     kill(pid, SIGTERM);
-    int status = 0;
-    while ((n = read(out[0], buf, sizeof buf)) > 0) output.append(buf, (size_t)n);
+    velmora_test::ReadUntil(out[0], &output, "", 20);
     close(out[0]);
-    ASSERT_EQ(waitpid(pid, &status, 0), pid);
-    ASSERT_TRUE(WIFEXITED(status)) << "the program died from a signal: " << output;
-    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(velmora_test::WaitForChild(pid, "the program after SIGTERM", 20), 0) << output;
 }
 
 // The frame loop on scripted frames: which keys each frame holds and presses, and whether the
@@ -180,7 +164,7 @@ int ScriptedPresent() { return script.frame != script.fail_present_at; }
 
 void ScriptedWait(uint64_t) {}
 
-const QorFrameOps scripted_frame_ops = {ScriptedBeginFrame, ScriptedInput, ScriptedPresent, ScriptedWait};
+const QorFrameOps scripted_frame_ops = {ScriptedBeginFrame, ScriptedInput, ScriptedPresent, ScriptedWait, ScriptedWait};
 
 // The four window-level toggles make their frame a paused frame, so their keys never reach the
 // game; the pause holds the host clock until it is toggled off. A failed present ends the
@@ -211,7 +195,7 @@ TEST(Entry, WindowTogglesSkipTheGameTickAndAFailedPresentEndsWith1)
     velmora_test::ScriptedDialogs dialogs;
     dialogs.PushButton(0);  // the renderer error's box
     LogCapture log;
-    int code = run_main({"--game-data", data.path(), "skipintro"});
+    int code = velmora_test::RunMain({"--game-data", data.path(), "skipintro"});
     QorEntry_SetFrameOps(nullptr);
     ASSERT_FALSE(script.deadline_hit) << "the failed present did not end the frame loop";
     EXPECT_EQ(code, 1) << "a failed present ends the program with exit code 1";

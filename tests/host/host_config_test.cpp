@@ -435,7 +435,7 @@ TEST_F(HostConfigTest, CrashDuringSaveLeavesThePreviousFile)
         _exit(0);
     }
     int status = 0;
-    waitpid(child, &status, 0);
+    velmora_test::WaitForChild(child, "the writing child", 20, &status);
     ASSERT_TRUE(WIFSIGNALED(status));
     EXPECT_EQ(UserText(), before);
     ASSERT_EQ(Load(), 1) << error;

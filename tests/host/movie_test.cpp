@@ -56,7 +56,7 @@ class MovieTest : public ::testing::Test {
     // Ticks the movie task until it finishes; the number of ticks, or -1 on a time-out.
     int PlayOut()
     {
-        uint64_t end = SDL_GetTicks() + 3000;
+        uint64_t end = SDL_GetTicks() + (uint64_t)(velmora_test::ScaledSeconds(3) * 1000);
         int ticks = 0;
         while (QorMovieTask_IsActive() && SDL_GetTicks() < end) {
             QorMovieTask_ReapFinished();

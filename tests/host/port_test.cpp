@@ -3,7 +3,9 @@
 #include <SDL3/SDL_timer.h>
 #include <gtest/gtest.h>
 
+#include <stdio.h>
 #include <string.h>
+#include <time.h>
 
 #include <atomic>
 #include <string>
@@ -301,27 +303,78 @@ namespace {
 
 TEST(PortOnDemoData, FrontEndRunsUntilTheWindowCloses)
 {
+    velmora_test::PrivateDisplay display;  // the front end pauses while another window has the focus
+    ASSERT_TRUE(display.ok()) << display.error();
     velmora_test::TempDir data;
     ASSERT_TRUE(velmora_test::WriteDemoData(data.path()));
-    std::atomic<bool> done{false};
-    std::thread closer([&] {
-        while (!done && g_frameCounter < 3) SDL_Delay(5);
-        SDL_Event quit = {};
-        quit.type = SDL_EVENT_QUIT;
-        SDL_PushEvent(&quit);
-    });
     g_frameCounter = 0;
-    std::string binary = velmora_test::BinaryDir() + "/velmora";
-    std::vector<std::string> args = {binary, "--game-data", data.path()};
-    std::vector<char *> argv;
-    for (std::string &a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    int code = SDL_main((int)args.size(), argv.data());
-    done = true;
-    closer.join();
+    velmora_test::ProgramCloser closer("three front-end frames",
+                                       [] { return __atomic_load_n(&g_frameCounter, __ATOMIC_ACQUIRE) >= 3; });
+    int code = velmora_test::RunMain({"--game-data", data.path()});
+    closer.Finish();
     EXPECT_EQ(code, 0);
     EXPECT_GE(g_frameCounter, 3) << "front-end frames ran";
     EXPECT_EQ(g_screenStates[0].update, Concourse_Update) << "the intro boot handed over to the concourse";
+}
+
+}  // namespace
+
+namespace {
+
+int32_t front_end_frames() { return __atomic_load_n(&g_frameCounter, __ATOMIC_ACQUIRE); }
+
+double process_cpu_seconds()
+{
+    timespec t = {};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return (double)t.tv_sec + (double)t.tv_nsec / 1e9;
+}
+
+// Once the window has had the focus and loses it, the front end pauses and the program sleeps
+// instead of running empty frames; the focus coming back resumes it at once.
+TEST(PortOnDemoData, PausedFrontEndSleepsUntilTheFocusReturns)
+{
+    velmora_test::PrivateDisplay display;
+    ASSERT_TRUE(display.ok()) << display.error();
+    velmora_test::TempDir data;
+    ASSERT_TRUE(velmora_test::WriteDemoData(data.path()));
+    g_frameCounter = 0;
+    double cpu_seconds = -1, resume_ms = -1;
+    int32_t frames_while_paused = -1;
+    std::atomic<bool> scenario_done{false};
+    std::thread scenario([&] {
+        bool focused = velmora_test::WaitUntil("three front-end frames", 10, [] { return front_end_frames() >= 3; }) &&
+                       display.Focus(true) &&
+                       velmora_test::WaitUntil("the window's first focus", 5, [] { return QorPort_EverHadFocus(); });
+        EXPECT_TRUE(focused) << "the program did not reach the front end with the focus";
+        bool paused = focused && display.Focus(false);
+        EXPECT_TRUE(paused = paused && velmora_test::WaitUntil("the front end to pause after the focus went", 5,
+                                                               [] { return QorPort_IsPaused(); }));
+        if (paused) {
+            int32_t before = front_end_frames();
+            double cpu_before = process_cpu_seconds();
+            SDL_Delay(1000);
+            cpu_seconds = process_cpu_seconds() - cpu_before;
+            frames_while_paused = front_end_frames() - before;
+            uint64_t asked = SDL_GetTicksNS();
+            EXPECT_TRUE(display.Focus(true));
+            EXPECT_TRUE(velmora_test::WaitUntil("a front-end frame after the focus returned", 1,
+                                                [&] { return front_end_frames() > before + frames_while_paused; }));
+            resume_ms = (double)(SDL_GetTicksNS() - asked) / 1e6;
+        }
+        scenario_done = true;
+    });
+    velmora_test::ProgramCloser closer(
+        "the pause and the resume", [&] { return scenario_done.load(); }, 30);
+    int code = velmora_test::RunMain({"--game-data", data.path()});
+    closer.Finish();
+    scenario.join();
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(frames_while_paused, 0) << "the paused front end ran frames";
+    EXPECT_GE(cpu_seconds, 0.0);
+    EXPECT_LT(cpu_seconds, 0.25) << "a second of pause used this much processor time";
+    printf("paused second: %.3f s of processor time; resumed %.1f ms after the focus returned\n", cpu_seconds,
+           resume_ms);
 }
 
 }  // namespace

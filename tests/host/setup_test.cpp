@@ -302,25 +302,20 @@ std::string read_file(const std::string &path)
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-// Runs the program with the arguments until its first frames, then closes it.
+// Runs the program with the arguments until its platform is up, then closes it.
 int run_program(std::vector<std::string> args)
 {
-    args.insert(args.begin(), velmora_test::BinaryDir() + "/velmora");
-    std::vector<char *> argv;
-    for (std::string &a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    std::atomic<bool> done{false};
-    std::thread closer([&] {
-        while (!done && !__atomic_load_n(&g_kelvo.initialised, __ATOMIC_ACQUIRE)) SDL_Delay(5);
-        SDL_Delay(50);
-        SDL_Event quit = {};
-        quit.type = SDL_EVENT_QUIT;
-        SDL_PushEvent(&quit);
-    });
-    int code = SDL_main((int)args.size(), argv.data());
-    done = true;
-    closer.join();
+    velmora_test::ProgramCloser closer("the program's start-up", velmora_test::PlatformStarted);
+    int code = velmora_test::RunMain(args);
+    closer.Finish();
     return code;
+}
+
+// The same in a process of its own, for tests that start the program more than once: a second
+// SDL start in one process fails now and then.
+int run_program_apart(std::vector<std::string> args)
+{
+    return velmora_test::RunInChild("the program", 60, [&] { return run_program(args); });
 }
 
 TEST(SetupEntry, AcceptedFolderIsSavedOnlyWhenItChanged)
@@ -330,18 +325,18 @@ TEST(SetupEntry, AcceptedFolderIsSavedOnlyWhenItChanged)
     ASSERT_TRUE(velmora_test::WriteDemoData(second.path()));
     std::filesystem::remove(user_config_path());
 
-    ASSERT_EQ(run_program({"--game-data", first.path()}), 0);
+    ASSERT_EQ(run_program_apart({"--game-data", first.path()}), 0);
     EXPECT_EQ(read_file(user_config_path()), "version: 1\npaths:\n  game_data: \"" + first.path() + "\"\n");
 
     // The same folder again: the file is not rewritten (its comment survives).
     std::string marked = "# kept\n" + read_file(user_config_path());
     formats::WriteText(std::filesystem::path(user_config_path()).parent_path().string(), "config.yaml", marked);
-    ASSERT_EQ(run_program({}), 0) << "the remembered folder is used";
+    ASSERT_EQ(run_program_apart({}), 0) << "the remembered folder is used";
     EXPECT_EQ(read_file(user_config_path()), marked);
-    ASSERT_EQ(run_program({"--game-data=" + first.path()}), 0);
+    ASSERT_EQ(run_program_apart({"--game-data=" + first.path()}), 0);
     EXPECT_EQ(read_file(user_config_path()), marked);
 
-    ASSERT_EQ(run_program({"--game-data", second.path()}), 0);
+    ASSERT_EQ(run_program_apart({"--game-data", second.path()}), 0);
     EXPECT_EQ(read_file(user_config_path()), "version: 1\npaths:\n  game_data: \"" + second.path() + "\"\n");
 }
 

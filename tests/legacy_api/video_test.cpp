@@ -75,7 +75,7 @@ class VideoTest : public ::testing::Test {
     template <typename F>
     int RunUntil(F done, int limit_ms = 3000)
     {
-        uint64_t end = SDL_GetTicks() + (uint64_t)limit_ms;
+        uint64_t end = SDL_GetTicks() + (uint64_t)(velmora_test::ScaledSeconds(limit_ms / 1000.0) * 1000);
         while (SDL_GetTicks() < end) {
             Frame();
             if (done()) return 1;
@@ -105,11 +105,20 @@ TEST_F(VideoTest, SilentMovieShowsFirstPictureAndRunsOnWallTime)
     EXPECT_EQ(info.width, 32);
     EXPECT_EQ(info.height, 16);
     EXPECT_NEAR((double)info.duration_us, 480000.0, 1000.0);
-    uint64_t start = Kelvo_NowUs();
-    int64_t start_pos = Kelvo_VideoGetPositionUs(player);
-    RunUntil([&] { return Kelvo_NowUs() - start >= 200000; });
-    int64_t advanced = Kelvo_VideoGetPositionUs(player) - start_pos;
-    EXPECT_NEAR((double)advanced, (double)(Kelvo_NowUs() - start), 30000.0);
+    // The position is taken at an update; the wall clock is read on both sides of it, so a busy
+    // machine that delays this thread widens the window instead of failing the comparison.
+    auto position_at_update = [&](uint64_t *before, uint64_t *after) {
+        *before = Kelvo_NowUs();
+        Kelvo_VideoUpdate(player);
+        *after = Kelvo_NowUs();
+        return Kelvo_VideoGetPositionUs(player);
+    };
+    uint64_t start_before, start_after, end_before, end_after;
+    int64_t start_pos = position_at_update(&start_before, &start_after);
+    RunUntil([&] { return Kelvo_NowUs() - start_after >= 200000; });
+    int64_t advanced = position_at_update(&end_before, &end_after) - start_pos;
+    EXPECT_GE(advanced + 30000, (int64_t)(end_before - start_after));
+    EXPECT_LE(advanced, (int64_t)(end_after - start_before) + 30000);
     EXPECT_GE(Kelvo_VideoGetPresentedFrameIndex(player), 5u);
 
     KelvoVideoPlacement placement = {};

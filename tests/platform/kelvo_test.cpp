@@ -47,17 +47,27 @@ TEST_F(KelvoInitTest, StartsAndSecondInitChangesNothing)
     EXPECT_EQ(Kelvo_QuitRequested(), 1);
 }
 
+// Each start has a process of its own: a second SDL start in one process fails now and then.
 TEST_F(KelvoInitTest, MissingShaderFolderFailsAndStopsSdl)
 {
     for (int with_desc = 0; with_desc < 2; ++with_desc) {
-        SCOPED_TRACE(with_desc ? "empty shader folder" : "no descriptor");
-        LogCapture log;
-        KelvoInitDesc desc = basic_desc();
-        desc.shader_folder = "";
-        EXPECT_EQ(Kelvo_Init(with_desc ? &desc : nullptr), 0);
-        EXPECT_EQ(g_kelvo.initialised, 0);
-        EXPECT_EQ(SDL_WasInit(SDL_INIT_VIDEO), 0u);
-        EXPECT_EQ(log.Count("kelvo: application-relative shader path is not configured", SDL_LOG_PRIORITY_ERROR), 1);
+        const char *what = with_desc ? "start-up with an empty shader folder" : "start-up without a descriptor";
+        EXPECT_EQ(velmora_test::RunInChild(what, 30,
+                                           [&] {
+                                               LogCapture log;
+                                               KelvoInitDesc desc = basic_desc();
+                                               desc.shader_folder = "";
+                                               EXPECT_EQ(Kelvo_Init(with_desc ? &desc : nullptr), 0);
+                                               EXPECT_EQ(g_kelvo.initialised, 0);
+                                               EXPECT_EQ(SDL_WasInit(SDL_INIT_VIDEO), 0u);
+                                               EXPECT_EQ(log.Count("kelvo: application-relative shader path is "
+                                                                   "not configured",
+                                                                   SDL_LOG_PRIORITY_ERROR),
+                                                         1);
+                                               return 0;
+                                           }),
+                  0)
+            << what;
     }
 }
 
@@ -65,13 +75,18 @@ TEST_F(KelvoInitTest, ResourceRootFromProgramFolderOrOverride)
 {
     char expected[1024];
     ASSERT_TRUE(Kelvo_ApplicationPath("resources", expected, sizeof expected));
+    EXPECT_EQ(velmora_test::RunInChild("start-up with the program's resource folder", 30,
+                                       [&] {
+                                           KelvoInitDesc desc = basic_desc();
+                                           EXPECT_EQ(Kelvo_Init(&desc), 1);
+                                           EXPECT_STREQ(Kelvo_ResourceRoot(), expected);
+                                           std::string shaders = std::string(SDL_GetBasePath()) + "shaders";
+                                           EXPECT_EQ(std::string(g_kelvo.shader_folder), shaders);
+                                           Kelvo_Shutdown();
+                                           return 0;
+                                       }),
+              0);
     KelvoInitDesc desc = basic_desc();
-    ASSERT_EQ(Kelvo_Init(&desc), 1);
-    EXPECT_STREQ(Kelvo_ResourceRoot(), expected);
-    std::string shaders = std::string(SDL_GetBasePath()) + "shaders";
-    EXPECT_EQ(std::string(g_kelvo.shader_folder), shaders);
-    Kelvo_Shutdown();
-
     desc.resource_root_override = "/opt/velmora-resources";
     ASSERT_EQ(Kelvo_Init(&desc), 1);
     EXPECT_STREQ(Kelvo_ResourceRoot(), "/opt/velmora-resources");

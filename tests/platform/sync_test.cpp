@@ -70,7 +70,7 @@ TEST(Timers, DestroyWaitsForARunningCallback)
     SlowTick tick;
     uint32_t handle = Kelvo_TimerCreate(1, slow_tick, &tick);
     ASSERT_NE(handle, 0u);
-    while (!tick.entered) SDL_Delay(1);
+    EXPECT_TRUE(velmora_test::WaitUntil("the timer callback to start", 5, [&] { return tick.entered.load() == 1; }));
     Kelvo_TimerDestroy(handle);
     EXPECT_EQ(tick.left.load(), 1);  // the callback had ended when destroy returned
     EXPECT_EQ(g_timers[handle - 1].in_use, 0);

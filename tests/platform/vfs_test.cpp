@@ -290,7 +290,7 @@ TEST_F(VfsTest, AtomicWriteInterruptedBeforeTheRenameKeepsTheOldFile)
         _exit(0);
     }
     int status = 0;
-    waitpid(child, &status, 0);
+    velmora_test::WaitForChild(child, "the writing child", 20, &status);
     EXPECT_TRUE(WIFSIGNALED(status));
     EXPECT_EQ(read_host_file(user.Join("settings.yaml")), "old contents");
     // The next save replaces both.

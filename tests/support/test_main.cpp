@@ -4,10 +4,8 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
-#include <filesystem>
-#include <string>
-
 #include "platform/dialog.h"
+#include "support/scratch_dir.h"
 
 namespace {
 
@@ -36,13 +34,9 @@ int main(int argc, char **argv)
     setenv("SDL_AUDIO_DRIVER", "dummy", 0);
     if (!getenv("DISPLAY") || !getenv("DISPLAY")[0]) setenv("SDL_VIDEO_DRIVER", "offscreen", 1);
     // Never touch the real user's settings: each test process gets its own data home.
-    char tmpl[] = "/tmp/velmora-home-XXXXXX";
-    if (const char *home = mkdtemp(tmpl)) setenv("XDG_DATA_HOME", home, 1);
+    setenv("XDG_DATA_HOME", velmora_test::ScratchFolder().c_str(), 1);
     Kelvo_SetDialogOps(&test_dialog_ops);
 
     ::testing::InitGoogleTest(&argc, argv);
-    int result = RUN_ALL_TESTS();
-    std::error_code ec;
-    std::filesystem::remove_all(tmpl, ec);
-    return result;
+    return RUN_ALL_TESTS();
 }

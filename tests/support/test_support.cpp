@@ -1,14 +1,24 @@
 #include "support/test_support.h"
 
 #include <SDL3/SDL_error.h>
+#include <SDL3/SDL_events.h>
+#include <SDL3/SDL_timer.h>
+#include <errno.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <stdio.h>
 #include <stdlib.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
 
 #include "host/runtime/file_io.h"
+#include "platform/kelvo.h"
+#include "support/scratch_dir.h"
 
 namespace velmora_test {
 
@@ -104,23 +114,7 @@ int ScriptedDialogs::ShowFolder(void *context, const KelvoFolderDialogDesc *desc
     return 1;
 }
 
-static std::string test_temp_root()
-{
-    static std::string root;
-    if (root.empty()) {
-        char tmpl[] = "/tmp/velmora-test-XXXXXX";
-        const char *made = mkdtemp(tmpl);
-        root = made ? made : "/tmp";
-    }
-    return root;
-}
-
-TempDir::TempDir()
-{
-    static int counter = 0;
-    path_ = test_temp_root() + "/d" + std::to_string(counter++);
-    std::filesystem::create_directories(path_);
-}
+TempDir::TempDir() : path_(ScratchFolder()) {}
 
 TempDir::~TempDir()
 {
@@ -135,12 +129,84 @@ std::string BinaryDir()
     return std::filesystem::canonical("/proc/self/exe").parent_path().string();
 }
 
-int RunCommand(const std::vector<std::string> &argv, std::string *output)
+double ScaledSeconds(double seconds)
+{
+    const char *text = getenv("VELMORA_TEST_TIME_SCALE");
+    double scale = text && text[0] ? atof(text) : 1.0;
+    return seconds * (scale > 0 ? scale : 1.0);
+}
+
+static uint64_t now_ms() { return SDL_GetTicks(); }
+
+static uint64_t deadline_ms(double seconds) { return now_ms() + (uint64_t)(ScaledSeconds(seconds) * 1000.0); }
+
+::testing::AssertionResult WaitUntil(const std::string &what, double seconds, const std::function<bool()> &done)
+{
+    uint64_t deadline = deadline_ms(seconds);
+    for (;;) {
+        if (done()) return ::testing::AssertionSuccess();
+        if (now_ms() >= deadline)
+            return ::testing::AssertionFailure()
+                   << "timed out after " << ScaledSeconds(seconds) << " s waiting for " << what;
+        SDL_Delay(2);
+    }
+}
+
+// Waits for the child until the deadline; past it the child is killed. Its exit code, or -1.
+static int reap_child(pid_t pid, uint64_t deadline, const std::string &what, double seconds, int *out_status = nullptr)
+{
+    int unused = 0;
+    int &status = out_status ? *out_status : unused;
+    for (;;) {
+        pid_t got = waitpid(pid, &status, WNOHANG);
+        if (got == pid) break;
+        if (got < 0 && errno != EINTR) return -1;
+        if (now_ms() >= deadline) {
+            kill(pid, SIGKILL);
+            waitpid(pid, &status, 0);
+            ADD_FAILURE() << what << " did not end within " << ScaledSeconds(seconds) << " s and was killed";
+            return -1;
+        }
+        SDL_Delay(2);
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+int WaitForChild(int pid, const std::string &what, double seconds, int *status)
+{
+    return reap_child(pid, deadline_ms(seconds), what, seconds, status);
+}
+
+int ReadUntil(int fd, std::string *output, const std::string &needle, double seconds)
+{
+    uint64_t deadline = deadline_ms(seconds);
+    char buf[4096];
+    for (;;) {
+        if (!needle.empty() && output->find(needle) != std::string::npos) return 1;
+        uint64_t now = now_ms();
+        if (now >= deadline) return 0;
+        struct pollfd p = {fd, POLLIN, 0};
+        int ready = poll(&p, 1, (int)(deadline - now));
+        if (ready < 0 && errno == EINTR) continue;
+        if (ready <= 0) return 0;
+        ssize_t n = read(fd, buf, sizeof buf);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return needle.empty();
+        output->append(buf, (size_t)n);
+    }
+}
+
+int RunCommand(const std::vector<std::string> &argv, std::string *output, double seconds)
 {
     int pipefd[2];
     if (pipe(pipefd) != 0) return -1;
+    uint64_t deadline = deadline_ms(seconds);
     pid_t pid = fork();
-    if (pid < 0) return -1;
+    if (pid < 0) {
+        close(pipefd[0]);
+        close(pipefd[1]);
+        return -1;
+    }
     if (pid == 0) {
         dup2(pipefd[1], 1);
         dup2(pipefd[1], 2);
@@ -153,14 +219,154 @@ int RunCommand(const std::vector<std::string> &argv, std::string *output)
         _exit(127);
     }
     close(pipefd[1]);
-    char buf[4096];
-    ssize_t n;
-    while ((n = read(pipefd[0], buf, sizeof buf)) > 0)
-        if (output) output->append(buf, (size_t)n);
+    std::string ignored;
+    ReadUntil(pipefd[0], output ? output : &ignored, "", seconds);
     close(pipefd[0]);
-    int status = 0;
-    if (waitpid(pid, &status, 0) < 0) return -1;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return reap_child(pid, deadline, "the command " + argv[0], seconds);
+}
+
+int RunInChild(const std::string &what, double seconds, const std::function<int()> &body)
+{
+    fflush(stdout);
+    fflush(stderr);
+    uint64_t deadline = deadline_ms(seconds);
+    pid_t pid = fork();
+    if (pid < 0) {
+        ADD_FAILURE() << "could not fork for " << what;
+        return -1;
+    }
+    if (pid == 0) {
+        int code = body();
+        if (::testing::Test::HasFailure()) code = 100;
+        fflush(stdout);
+        fflush(stderr);
+        _exit(code);
+    }
+    int code = reap_child(pid, deadline, what, seconds);
+    EXPECT_NE(code, 100) << what << ": a check failed in the child process (its messages are above)";
+    return code;
+}
+
+// ---- Private display ---------------------------------------------------------------------------
+
+PrivateDisplay::PrivateDisplay()
+{
+    int fds[2];
+    if (pipe(fds) != 0) {
+        error_ = "could not make a pipe for Xvfb";
+        return;
+    }
+    pid_t pid = fork();
+    if (pid < 0) {
+        close(fds[0]);
+        close(fds[1]);
+        error_ = "could not fork for Xvfb";
+        return;
+    }
+    if (pid == 0) {
+        prctl(PR_SET_PDEATHSIG, SIGKILL);  // never outlive a test process that crashed
+        int null = open("/dev/null", O_RDWR);
+        if (null >= 0) {
+            dup2(null, 1);
+            dup2(null, 2);
+        }
+        close(fds[0]);
+        std::string fd = std::to_string(fds[1]);
+        execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1920x1080x24", "-nolisten", "tcp",
+               (char *)nullptr);
+        _exit(127);
+    }
+    close(fds[1]);
+    // Xvfb writes the display number it chose once it accepts connections.
+    std::string number;
+    uint64_t deadline = deadline_ms(10);
+    char c;
+    while (now_ms() < deadline) {
+        struct pollfd p = {fds[0], POLLIN, 0};
+        int ready = poll(&p, 1, (int)(deadline - now_ms()));
+        if (ready < 0 && errno == EINTR) continue;
+        if (ready <= 0 || read(fds[0], &c, 1) != 1 || c == '\n') break;
+        number += c;
+    }
+    close(fds[0]);
+    if (number.empty()) {
+        kill(pid, SIGKILL);
+        waitpid(pid, nullptr, 0);
+        error_ = "Xvfb did not report a display within " + std::to_string(ScaledSeconds(10)) + " s";
+        return;
+    }
+    pid_ = pid;
+    const char *previous = getenv("DISPLAY");
+    had_display_ = previous != nullptr;
+    if (previous) previous_display_ = previous;
+    setenv("DISPLAY", (":" + number).c_str(), 1);
+    setenv("SDL_VIDEO_DRIVER", "x11", 1);
+}
+
+PrivateDisplay::~PrivateDisplay()
+{
+    if (pid_ <= 0) return;
+    CloseFocusConnection(x_display_);
+    kill(pid_, SIGTERM);
+    waitpid(pid_, nullptr, 0);
+    if (had_display_)
+        setenv("DISPLAY", previous_display_.c_str(), 1);
+    else
+        unsetenv("DISPLAY");
+}
+
+// ---- The program in this process ---------------------------------------------------------------
+
+bool PlatformStarted() { return __atomic_load_n(&g_kelvo.initialised, __ATOMIC_ACQUIRE) != 0; }
+
+static bool quit_taken() { return __atomic_load_n(&g_kelvo.quit_requested, __ATOMIC_ACQUIRE) != 0; }
+
+ProgramCloser::ProgramCloser(std::string what, std::function<bool()> ready, double ready_seconds, double end_seconds)
+    : what_(std::move(what)), ready_(std::move(ready)), ready_seconds_(ready_seconds), end_seconds_(end_seconds)
+{
+    thread_ = std::thread([this] { Run(); });
+}
+
+ProgramCloser::~ProgramCloser() { Finish(); }
+
+void ProgramCloser::Finish()
+{
+    finished_ = true;
+    if (thread_.joinable()) thread_.join();
+}
+
+void ProgramCloser::Run()
+{
+    uint64_t deadline = deadline_ms(ready_seconds_);
+    while (!finished_) {
+        if (ready_()) {
+            ready_held_ = true;
+            break;
+        }
+        if (now_ms() >= deadline) {
+            ADD_FAILURE() << "timed out after " << ScaledSeconds(ready_seconds_) << " s waiting for " << what_;
+            break;
+        }
+        SDL_Delay(5);
+    }
+    // Pushed events are only safe while the platform is up, and one taken quit is enough: the
+    // pushing stops before the program shuts SDL down.
+    uint64_t end = deadline_ms(end_seconds_);
+    while (!finished_) {
+        if (PlatformStarted() && !quit_taken()) {
+            SDL_Event quit = {};
+            quit.type = SDL_EVENT_QUIT;
+            SDL_PushEvent(&quit);
+        }
+        if (now_ms() >= end) {
+            fprintf(stderr,
+                    "FAILED: the program did not end within %g s of being asked to quit (after waiting for %s)\n",
+                    ScaledSeconds(end_seconds_), what_.c_str());
+            fflush(stderr);
+            _exit(1);
+        }
+        SDL_Delay(10);
+    }
 }
 
 int InitVfsAt(KelvoVfs *vfs, const std::string &folder)

@@ -2,9 +2,13 @@
 #pragma once
 
 #include <SDL3/SDL_log.h>
+#include <gtest/gtest.h>
 
+#include <atomic>
 #include <deque>
+#include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/dialog.h"
@@ -70,7 +74,8 @@ class ScriptedDialogs {
     const KelvoDialogOps *previous_;
 };
 
-// A fresh folder below the test's temporary root, removed with the object.
+// A fresh folder below the process's scratch root (support/scratch_dir.h), removed with the
+// object; the root itself goes when the process ends.
 class TempDir {
    public:
     TempDir();
@@ -89,7 +94,94 @@ int InitVfsAt(KelvoVfs *vfs, const std::string &folder);
 std::string BinaryDir();
 // Writes the demo data into `folder` with the project's tool; 1 on success.
 int WriteDemoData(const std::string &folder);
-// Runs a command and returns its exit code (-1 when it could not run or was killed).
-int RunCommand(const std::vector<std::string> &argv, std::string *output = nullptr);
+// ---- Waiting with a deadline -------------------------------------------------------------------
+// Every wait in a test ends by itself: a deadline of a few seconds, multiplied by the factor in
+// VELMORA_TEST_TIME_SCALE (default 1) on slow or loaded machines, and a failure that says what
+// was awaited.
+
+double ScaledSeconds(double seconds);
+
+// Polls `done` until it holds (success) or `seconds` (scaled) pass: a failure "timed out after
+// N s waiting for <what>".
+::testing::AssertionResult WaitUntil(const std::string &what, double seconds, const std::function<bool()> &done);
+
+// Runs a command with a time limit and returns its exit code; -1 when it could not run, was
+// killed by a signal, or outlived `seconds` (scaled; it is killed then and the test fails).
+int RunCommand(const std::vector<std::string> &argv, std::string *output = nullptr, double seconds = 60);
+
+// Waits up to `seconds` (scaled) for the child `pid` to end; past that it is killed and the test
+// fails naming `what`. The child's exit code, or -1 when it died from a signal or was killed;
+// `status` receives the raw wait status.
+int WaitForChild(int pid, const std::string &what, double seconds, int *status = nullptr);
+
+// Reads `fd` into `output` until `needle` appears (1), the other end closes or `seconds` (scaled)
+// pass (0). An empty needle reads to the end.
+int ReadUntil(int fd, std::string *output, const std::string &needle, double seconds);
+
+// Runs `body` in a forked child process of its own and returns the child's exit code: `body`'s
+// result, 100 when a check failed in the child (its messages are in the output), -1 when it died
+// or outlived `seconds` (scaled; killed, and the test fails naming `what`). For code that starts
+// SDL, so each start has a fresh process.
+int RunInChild(const std::string &what, double seconds, const std::function<int()> &body);
+
+// ---- The program in this process ---------------------------------------------------------------
+
+// A display of this test's own: a private Xvfb, so no window of another test process takes the
+// focus or covers the window. DISPLAY points at it while the object lives.
+class PrivateDisplay {
+   public:
+    PrivateDisplay();
+    ~PrivateDisplay();
+    PrivateDisplay(const PrivateDisplay &) = delete;
+    PrivateDisplay &operator=(const PrivateDisplay &) = delete;
+    bool ok() const { return pid_ > 0; }
+    const std::string &error() const { return error_; }
+    // Gives the keyboard focus to the program's window (`program`), or takes it away to a window
+    // of this display's own. Callable from a test thread; 1 when the request was sent.
+    int Focus(bool program);
+
+   private:
+    int pid_ = -1;
+    void *x_display_ = nullptr;  // the test's own connection, for the focus
+    unsigned long own_window_ = 0;
+    std::string previous_display_;
+    bool had_display_ = false;
+    std::string error_;
+};
+
+// Closes the test's own connection to a private display (null does nothing).
+void CloseFocusConnection(void *display);
+
+// Runs the program's entry (SDL_main) in this process with the arguments after the program name.
+int RunMain(std::vector<std::string> args);
+
+// Ends an in-process run of the program from a second thread: waits for `ready` (up to
+// `ready_seconds`, scaled; past that the test fails saying what it waited for), then pushes a quit
+// event every few milliseconds until the program has taken one, so no single event has to arrive.
+// A program still running `end_seconds` after the first quit fails the test and ends the process
+// with a message instead of hanging until the runner's timeout.
+class ProgramCloser {
+   public:
+    ProgramCloser(std::string what, std::function<bool()> ready, double ready_seconds = 10, double end_seconds = 20);
+    ~ProgramCloser();
+    ProgramCloser(const ProgramCloser &) = delete;
+    ProgramCloser &operator=(const ProgramCloser &) = delete;
+    // Call once the program's entry has returned.
+    void Finish();
+    // Whether `ready` held before its deadline.
+    bool was_ready() const { return ready_held_; }
+
+   private:
+    void Run();
+    std::string what_;
+    std::function<bool()> ready_;
+    double ready_seconds_, end_seconds_;
+    std::atomic<bool> finished_{false};
+    std::atomic<bool> ready_held_{false};
+    std::thread thread_;
+};
+
+// The program's start-up has finished and its frame loop may run (the platform is up).
+bool PlatformStarted();
 
 }  // namespace velmora_test
