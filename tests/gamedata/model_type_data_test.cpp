@@ -20,11 +20,10 @@ int Load(std::string text, char *error)
 
 TEST(ModelTypeData, ShippedFileHoldsTheTellingRows)
 {
-    // The test environment names the source tree (this file's own path may be relative to the build).
-    const char *source = getenv("VELMORA_SOURCE_DIR");
-    ASSERT_NE(source, nullptr) << "VELMORA_SOURCE_DIR is not set; run the tests through ctest";
-    std::ifstream in(std::string(source) + "/resources/gamedata/model_types.txt");
-    ASSERT_TRUE(in.good()) << "cannot read " << source << "/resources/gamedata/model_types.txt";
+    // The copy the build puts beside the program (this file's own path may be relative).
+    std::string path = velmora_test::BinaryDir() + "/resources/gamedata/model_types.txt";
+    std::ifstream in(path);
+    ASSERT_TRUE(in.good()) << path;
     std::stringstream text;
     text << in.rdbuf();
     char error[256] = "";
