@@ -28,7 +28,6 @@ uint8_t g_filmOverlayActive;
 uint8_t g_filmRecording;
 uint8_t g_replayViewMode;
 uint8_t g_obstacleCourseModeActive;
-int32_t g_flightPlayerCount;
 uint8_t g_flightConfPowerVr;
 uint8_t g_flightMissionEndPending;
 uint8_t g_backdropsEnabled;

@@ -59,7 +59,6 @@ extern uint8_t g_filmOverlayActive;
 extern uint8_t g_filmRecording;
 extern uint8_t g_replayViewMode;
 extern uint8_t g_obstacleCourseModeActive;
-extern int32_t g_flightPlayerCount;
 extern uint8_t g_flightConfPowerVr;
 extern uint8_t g_flightMissionEndPending;
 extern uint8_t g_backdropsEnabled;

@@ -183,13 +183,13 @@ TEST_F(FlightPacing, CatchUpWaitRunsOnePassPerTick)
     EXPECT_EQ(g_flightPacing.recovery_active, 0);
 
     // A silent host ends the flight for the local player.
-    g_players[g_localPlayer & 7].active = 1;
+    g_players[g_localPlayer & 7].participation = 1;
     g_serverTickTime = 0;
     EXPECT_EQ(QorFlightTask_RunMultiplayerAheadRecovery(), 0);
     g_hostTimeoutTicks = QOR_FLIGHT_HOST_TIMEOUT_TICKS + 1;
     EXPECT_EQ(QorFlightTask_RunMultiplayerAheadRecovery(), 0);
     EXPECT_EQ(g_flightTask.phase, QOR_FLIGHT_PHASE_END);
-    EXPECT_EQ(g_players[g_localPlayer & 7].active, 0);
+    EXPECT_EQ(g_players[g_localPlayer & 7].participation, 2);  // participation ended
     EXPECT_EQ(g_flightMissionEndPending, 1);
     g_flightMissionEndPending = 0;
 }

@@ -119,7 +119,7 @@ void LeaveToFrontend(int frame)
 
 TEST_F(FlightTask, HangarMissionRunsEveryPhaseAndEndsNormally)
 {
-    g_missionHeader.mission_kind = 6;  // flown alone it starts in the hangar
+    g_missionHeader.missionKind = 6;  // flown alone it starts in the hangar
     ASSERT_EQ(QorFlightTask_Init(kCommand, nullptr), 1);
     EXPECT_TRUE(QorFlightTask_IsActive());
     EXPECT_EQ(QorFlightTask_GetResult(), 1);
