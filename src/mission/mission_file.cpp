@@ -157,6 +157,7 @@ static void fix_up_goal(GlobalGoal *goal)
     const int c = goal->trigger3.kind == TEXT_UNUSED_KIND, d = goal->trigger4.kind == TEXT_UNUSED_KIND;
     if (a || !d) return;
     if (!c) {
+        if (b) return;  // a used third trigger after an unused second: left as it is
         memset(&goal->trigger4, 0, sizeof goal->trigger4);
         goal->pair2Or = 0;
         return;
@@ -362,10 +363,12 @@ int32_t Mission_LoadFile(const char *path)
     }
     int16_t format = 0;
     int ok = source_read_i16(&src, &format);
-    if (ok && !(format == 12 || (format >= 14 && format <= 18))) {
+    if (!ok) {
+        Kelvo_LogWarn("qor", "mission %s has no format word", path);
+    } else if (!(format == 12 || (format >= 14 && format <= 18))) {
         Kelvo_LogWarn("qor", "mission %s has format %d, which is not read", path, format);
         ok = 0;
-    } else if (ok) {
+    } else {
         g_missionFormatVersion = format;
         clear_records();
         ok = read_sections(&src, format);
