@@ -269,11 +269,17 @@ TEST_F(MissionFiles, TheNameBytesAreUpperCasedAndTeamsAlliedToThemselves)
 
 TEST_F(MissionFiles, BadFilesAreRefusedAndLeaveNoHalfMission)
 {
-    const std::vector<uint8_t> good = formats::MissionBytes(Basic(18));
+    formats::MissionFile partial = Basic(18);
+    formats::PutText(partial.groups[0], 0, "Partial");
+    const std::vector<uint8_t> good = formats::MissionBytes(partial);
+    // 65 messages that all fit slot 0: only the count refuses them.
+    formats::MissionFile many = Basic(18);
+    many.messages.assign(65, many.messages[0]);
+    const std::vector<uint8_t> too_many = formats::MissionBytes(many);
     struct Case {
         const char *what;
         int16_t format;
-        int offset;  // where to write `value` (-1 none)
+        int offset;  // where to write `value` (-1 none; -2 the file of 65 messages)
         int value;
         size_t cut;  // keep this many bytes (0 all)
     } cases[] = {
@@ -282,7 +288,7 @@ TEST_F(MissionFiles, BadFilesAreRefusedAndLeaveNoHalfMission)
         {"format 19", 19, 0, 19, 0},
         {"193 groups", 18, 2, 193, 0},
         {"negative group count", 18, 2, -1, 0},
-        {"65 messages", 18, 4, 65, 0},
+        {"65 messages", 18, -2, 0, 0},
         {"slot word 64", 18, 2 + 9198 + 3646, 64, 0},
         {"slot word -1", 18, 2 + 9198 + 3646, -1, 0},
         {"eight goals", 18, 2 + 9198 + 3646 + 162, 8, 0},
@@ -298,7 +304,7 @@ TEST_F(MissionFiles, BadFilesAreRefusedAndLeaveNoHalfMission)
         formats::PutText(previous.groups[0], 0, "Previous");
         previous.globalGoalTexts = {"previous text"};
         ASSERT_EQ(Load(previous, "PREV.VYX"), 1);
-        std::vector<uint8_t> bytes = good;
+        std::vector<uint8_t> bytes = c.offset == -2 ? too_many : good;
         if (c.offset >= 0) Put16(bytes, (size_t)c.offset, c.value);
         if (c.offset != 0) Put16(bytes, 0, c.format);
         if (c.cut) bytes.resize(c.cut);
@@ -310,6 +316,7 @@ TEST_F(MissionFiles, BadFilesAreRefusedAndLeaveNoHalfMission)
         // stay as they were; any later refusal leaves them cleared.
         const bool refused_before_reading = c.format != 18 || c.cut == 1;
         EXPECT_EQ(strcmp(g_missionFlightGroups[0].name, "Previous") == 0, refused_before_reading) << c.what;
+        EXPECT_NE(strcmp(g_missionFlightGroups[0].name, "Partial"), 0) << c.what;
         EXPECT_EQ(g_missionFormatVersion, 18) << c.what;
     }
     EXPECT_EQ(Mission_LoadFile("MISSIONS\\NONE.VYX"), 0);

@@ -33,6 +33,7 @@ class MissionStrings : public MissionFiles {
         for (int t = 0; t < 10; t++) formats::PutText(m.teams[t], 34 + 64 * 5, "team text 6");
         formats::PutText(m.header, 18, "mission name");
         formats::PutText(m.groups[0], 0, "name");
+        formats::PutText(m.groups[0], 40, "text40");
         formats::PutText(m.groups[0], 60, "text60");
         formats::PutText(m.header, 2866 + 87 * 4, "table one 5");
         formats::PutText(m.header, 2866 + 87 * 4 + 66, "short one 5");
@@ -81,7 +82,7 @@ TEST_F(MissionStrings, TheLoaderLooksUpEveryKindOfText)
         {"team 3 name, empty in the file", g_missionTeams[2].name, "Third team"},
         {"team 1 name without an entry", g_missionTeams[0].name, ""},
         {"group name", g_missionFlightGroups[0].name, "Group name"},
-        {"text40 takes key 3, not 2", g_missionFlightGroups[0].text40, ""},
+        {"text40 takes key 3, not 2", g_missionFlightGroups[0].text40, "text40"},
         {"text60", g_missionFlightGroups[0].text60, "Scale"},
         {"header name cut to its field", g_missionHeader.names[0], "a name far longer t"},
         {"first table text", (const char *)g_missionHeader.nameTable1[4], "shared by both tables"},
