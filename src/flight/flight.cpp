@@ -28,8 +28,6 @@ uint8_t g_filmOverlayActive;
 uint8_t g_filmRecording;
 uint8_t g_replayViewMode;
 uint8_t g_obstacleCourseModeActive;
-int32_t g_flightPlayerCount;
-int32_t g_activeFlightPlayerCount;
 int32_t g_flightSystemMessagesEnabled;
 int32_t g_singleObjectUpdateOverrideIdx = -1;
 uint8_t g_flightMissionEndPending;

@@ -60,8 +60,6 @@ extern uint8_t g_filmOverlayActive;
 extern uint8_t g_filmRecording;
 extern uint8_t g_replayViewMode;
 extern uint8_t g_obstacleCourseModeActive;
-extern int32_t g_flightPlayerCount;
-extern int32_t g_activeFlightPlayerCount;
 extern int32_t g_flightSystemMessagesEnabled;
 // -1 normally; otherwise the one object slot the movement pass updates.
 extern int32_t g_singleObjectUpdateOverrideIdx;

@@ -17,10 +17,10 @@ void Console_SetVar(int32_t player, int32_t variable, int32_t value)
     int valid_player = player >= 0 && player < MISSION_MAX_PLAYERS;
     switch (variable) {
         case 0:
-            if (valid_player) g_players[player].left_display_shown = value != 0;
+            if (valid_player) g_players[player].hud.leftDisplayShown = value != 0;
             break;
         case 1:
-            if (valid_player) g_players[player].second_display_flag = value != 0;
+            if (valid_player) g_players[player].hud.secondDisplayFlag = value != 0;
             break;
         case 2:
             g_tarnholdLaserGlowExtent = value;

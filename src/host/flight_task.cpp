@@ -397,15 +397,19 @@ static void setup_players(int keep_identity)
     g_maxConnectedPlayerCountThisMission = count;
     for (int i = 0; i < MISSION_MAX_PLAYERS; ++i) {
         PlayerRecord *p = &g_players[i];
-        uint8_t cockpit = p->cockpit_model_flag;
-        uint32_t id = p->network_player_id;
+        uint8_t cockpit = p->cockpitModelState[0];
+        int32_t id = p->networkPlayerId;
         memset(p, 0, sizeof *p);
+        memset(g_playerFlightTransientTimers[i], 0, sizeof g_playerFlightTransientTimers[i]);
+        p->craftSlot = PLAYER_NO_CRAFT;
+        p->cameraFocus = PLAYER_NO_CRAFT;
+        p->target = -1;
         if (keep_identity) {
-            p->cockpit_model_flag = cockpit;
-            p->network_player_id = id;
-            if (cockpit) p->cockpit_view = 1;
+            p->cockpitModelState[0] = cockpit;
+            p->networkPlayerId = id;
+            if (cockpit) p->cockpitModelState[1] = 1;
         }
-        p->active = i < count;
+        p->participation = i < count ? 1 : 0;
     }
 }
 
@@ -489,7 +493,7 @@ static void phase_setup(void)
     g_flightTask.next_wake_us = QorTime_GetElapsedUs() + QOR_FLIGHT_TICK_US;
 }
 
-static int32_t mission_kind(void) { return g_missionHeader.mission_kind; }
+static int32_t mission_kind(void) { return g_missionHeader.missionKind; }
 
 // Phases that a previous one enters in the same tick.
 static void phase_entry(void);
@@ -533,7 +537,7 @@ static void phase_loading(void)
             Hud_InitHUD();
             Console_RunAutoexec();
             for (int i = 0; i < MISSION_MAX_PLAYERS; ++i)
-                if (g_players[i].cockpit_model_flag) g_players[i].cockpit_view = 1;
+                if (g_players[i].cockpitModelState[0]) g_players[i].cockpitModelState[1] = 1;
             FlightLoading_ShowInitialProgressScreen(0);
             break;
         case 5:
@@ -677,9 +681,9 @@ static void phase_hangar(void)
     g_elapsedTicks = step;
     QorModernFlightTiming_BeginAdvance(step);
     for (int i = 0; i < MISSION_MAX_PLAYERS; ++i) {
-        if (!g_players[i].active) continue;
+        if (g_players[i].participation != 1) continue;
         for (int t = 0; t < 13; ++t) {
-            uint16_t *timer = &g_players[i].transient_timers[t];
+            uint16_t *timer = &g_playerFlightTransientTimers[i][t];
             if (*timer) *timer = *timer > step ? (uint16_t)(*timer - step) : 0;
         }
     }
@@ -692,8 +696,8 @@ static void phase_hangar(void)
     g_flightTask.crew_countdown -= step;
     if (was_zero || g_flightTask.crew_countdown <= 0) {
         g_flightTask.crew_countdown = 15;
-        if (player_count() == 1 && g_players[g_localPlayer & 7].crew_animation)
-            FlightObject_AnimateCrewMeshRotations(g_players[g_localPlayer & 7].craft_slot, 0);
+        if (player_count() == 1 && g_players[g_localPlayer & 7].crewAnimation)
+            FlightObject_AnimateCrewMeshRotations(g_players[g_localPlayer & 7].craftSlot, 0);
     }
     Hud_UpdateFlightMessagePanes();
     Flight_UpdateDynamicMusicState();
@@ -775,7 +779,7 @@ static int reload_mission(void)
     if (g_obstacleCourseModeActive && g_yardSelectedCraftType > 0) {
         int32_t group = pilot_i32(69470);
         if (group >= 0 && group < MISSION_MAX_FLIGHT_GROUPS)
-            g_missionFlightGroups[group].craft_type = (uint16_t)g_yardSelectedCraftType;
+            g_missionFlightGroups[group].craftType = (uint8_t)g_yardSelectedCraftType;
     }
     FlightLight_ClearLocalPlayerPulses();
     FlightStarfield_Init();

@@ -192,7 +192,7 @@ static void update_countdown_alert(void)
 static void leave_flight_for_local_player(void)
 {
     int32_t local = g_localPlayer & 7;
-    g_players[local].active = 0;
+    g_players[local].participation = 2;
     FlightNet_MarkPilotNetworkPlayerLeft(g_localPlayer);
     g_flightTask.phase = QOR_FLIGHT_PHASE_END;
 }
@@ -295,7 +295,7 @@ static void single_player_step(const uint32_t marks[3])
             g_flightTask.pending_hangar_ticks = 0;
             if (g_obstacleCourseModeActive && !g_flightMissionEndPending) Yard_UpdateChallengeTick(dtMs);
         }
-        if (g_missionHeader.mission_kind == 5) TarnholdTunnel_Update();
+        if (g_missionHeader.missionKind == 5) TarnholdTunnel_Update();
         g_flightStepRan = 0;
     }
     if (g_filmTimestampOverride) g_flightPacing.predicted_frame_delta = g_gameTime - g_flightPacing.last_step_target;

@@ -1,7 +1,12 @@
-// Mission data read outside the mission code: the per-region backdrop records.
+// The mission: the records of the mission file held for the flight, the text handles beside
+// them, the per-group statistics and the mission-wide runtime state, and the loader that fills
+// them. The file records are packed and keep the file's byte layout (little-endian).
 #pragma once
 
+#include <stddef.h>
 #include <stdint.h>
+
+#include "host/runtime/memory.h"
 
 enum { MISSION_MAX_REGIONS = 5 };
 
@@ -25,31 +30,297 @@ struct BackdropRecord {
 extern BackdropRecord *g_backdropRecordsByRegion[MISSION_MAX_REGIONS];
 extern int32_t g_backdropCountByRegion[MISSION_MAX_REGIONS];
 
-enum { MISSION_KIND_BATTLE_STATION = 5, MISSION_MAX_FLIGHT_GROUPS = 192, MISSION_MAX_WAYPOINTS = 8 };
+enum {
+    MISSION_KIND_BATTLE_STATION = 5,
+    MISSION_MAX_FLIGHT_GROUPS = 192,
+    MISSION_MAX_MESSAGES = 64,
+    MISSION_TEAMS = 10,
+    MISSION_GOALS_PER_TEAM = 7,
+    MISSION_GLOBAL_GOALS = MISSION_TEAMS * MISSION_GOALS_PER_TEAM,
+    MISSION_ORDER_REGIONS = 4,
+    MISSION_ORDERS_PER_REGION = 4,
+    MISSION_WAYPOINTS = 8,
+    MISSION_GROUP_GOALS = 8,
+    MISSION_TEXT_BYTES = 64,  // a text of the goal, global-goal and order text sections
+    MISSION_FG_GOAL_TEXTS = MISSION_GROUP_GOALS * 3,
+    MISSION_GLOBAL_GOAL_TEXTS = MISSION_GOALS_PER_TEAM * 4 * 3,
+    MISSION_ORDER_TEXTS = MISSION_ORDER_REGIONS * MISSION_ORDERS_PER_REGION,
+    MISSION_BRIEFING_FORMAT_LONG = 'b',  // briefingFormat of the long script blocks
+};
 
-// The loaded mission's header as the mission file holds it; its mission kind (5 the
-// battle-station tunnel, 6 and 7 start in the hangar) stands at byte 9,130.
-enum { MISSION_HEADER_KIND_OFFSET = 9130, MISSION_HEADER_SIZE = 9216 };
+#pragma pack(push, 1)
+struct TriggerCondition {
+    uint8_t kind;
+    uint8_t variableType;
+    uint8_t variable;
+    uint8_t amount;
+    uint16_t parameter;
+};
+
+// A point in mission units; the world position is (x·256, −y·256, z·256).
+struct MissionPoint {
+    int16_t x, y, z;
+    int16_t enabled;
+};
+
 struct MissionHeader {
-    uint8_t leading[MISSION_HEADER_KIND_OFFSET];
-    uint8_t mission_kind;
-    uint8_t trailing[MISSION_HEADER_SIZE - MISSION_HEADER_KIND_OFFSET - 1];
+    int16_t flightGroupCount;
+    int16_t messageCount;
+    uint8_t bytes4[3];
+    uint8_t randomSeed;
+    uint8_t bytes8[10];
+    char names[4][20];
+    uint8_t textRecords[4][132];   // each begins with a 64-byte text
+    uint8_t globalCargo[16][140];  // each begins with a 64-byte text
+    uint8_t nameTable1[32][87];    // a 64-byte text at +0, a 20-byte text at +66
+    uint8_t nameTable2[40][87];
+    uint8_t missionKind;
+    uint8_t missionKindOption;
+    uint8_t timeLimitMinutes;
+    uint8_t timerFlag;
+    uint8_t voiceFlag;
+    uint8_t bytes9135[2];
+    uint8_t briefingFormat;
+    uint8_t bytes9138[60];
 };
-static_assert(sizeof(MissionHeader) == MISSION_HEADER_SIZE, "the mission header's size");
 
-struct MissionFlightGroup {
+struct FlightGroupOrder {
+    uint8_t code;
+    uint8_t throttle;
+    uint8_t variables[3];  // times among them are order-time codes
+    uint8_t bytes5[15];
+    MissionPoint waypoints[MISSION_WAYPOINTS];
+    uint8_t bytes84[64];
+};
+
+struct FlightGroupGoal {
+    uint8_t category;  // 0 primary, 1 prevent, 2 bonus
+    uint8_t conditionKind;
+    uint8_t amount;
+    int8_t points;  // units of 250
+    uint8_t enabledForTeam[MISSION_TEAMS];
+    uint8_t timeLimit;  // order-time code
+    uint8_t sequence;
+    uint8_t bytes16[64];
+};
+
+// A non-zero first kind marks the order as one that may be skipped.
+struct FlightGroupOrderSkip {
+    TriggerCondition triggers[2];
+    uint8_t bytes12[4];
+};
+
+// One flight-group slot: the file's 3,646-byte record and, in memory only, boundPlayer.
+struct FlightGroup {
     char name[20];
-    int8_t iff;
-    uint8_t unnumbered;    // 1: its craft carry no number in labels
-    uint8_t numbering[2];  // both 0 with the single-craft byte 1: unnumbered too
-    uint8_t single_craft;
-    uint16_t craft_type;  // the object type its craft fly
-    int16_t start_points[4][3];
-    int16_t waypoints[MISSION_MAX_REGIONS][MISSION_MAX_WAYPOINTS][3];
+    uint8_t roleScope1, roleScope2, roleCode1, roleCode2;
+    uint8_t byte24;
+    uint8_t matchTag1, matchTag2;
+    uint8_t text27[13];  // bytes 27-42 are upper-cased on load; they run on into text40
+    char text40[20];
+    char text60[20];
+    char text80[25];
+    uint8_t specialCraft, randomSpecialCraft, craftType, craftCount, status, warheads, beam, iff, team;
+    uint8_t aiSkill, craftVariant, radioChannel, byte117, formation, formationSpacing, groupTag;
+    uint8_t byte121, waveCount, byte123, waveStopRule, playerNumber, arriveOnlyIfHuman, playerCraft;
+    uint8_t startYaw, startPitch, startRoll;
+    uint8_t bytes131[4];
+    uint8_t arrivalDifficulty;
+    TriggerCondition arrivalTriggers12[2];
+    uint8_t bytes148[2];
+    uint8_t arrivalPair1Or;
+    uint8_t byte151;
+    TriggerCondition arrivalTriggers34[2];
+    uint8_t bytes164[2];
+    uint8_t arrivalPair2Or;
+    uint8_t byte167;
+    uint8_t arrivalPairsOr;
+    uint8_t arrivalSpreadMinutes, arrivalDelayMinutes, arrivalDelaySeconds;
+    TriggerCondition waveStopTrigger1, waveStopTrigger2;
+    uint8_t bytes184[2];
+    uint8_t waveStopOr;
+    uint8_t bytes187[4];
+    uint8_t arrivalSpreadSeconds;
+    uint8_t bytes192[2];
+    uint8_t arrivalMother, arrivesViaMother, departureMother, departsViaMother;
+    uint8_t altDepartureMother, departsViaAltMother, capturedDepartureMother, departsViaCapturedMother;
+    FlightGroupOrder orders[MISSION_ORDER_REGIONS][MISSION_ORDERS_PER_REGION];
+    FlightGroupOrderSkip orderSkipTriggers[MISSION_ORDER_REGIONS][MISSION_ORDERS_PER_REGION];
+    FlightGroupGoal goals[MISSION_GROUP_GOALS];
+    MissionPoint startPoints[4];
+    uint8_t startRegion, altStartRegion;
+    uint8_t bytes3500[24];
+    uint8_t numberFromName;
+    uint8_t bytes3525[2];
+    uint8_t countermeasures;
+    uint8_t byte3528;
+    uint8_t status2;
+    uint8_t unitTag;
+    uint8_t bytes3531[19];
+    uint8_t craftOptionMode;
+    uint8_t altCraftType[10], altCraftCount[10], altWaveCount[10];
+    char text3581[20];
+    uint8_t byte3601;
+    int32_t backdropIndex;
+    uint8_t bytes3606[40];
+    int32_t boundPlayer;  // memory only: the player flying the group, -1 none
 };
 
-struct MissionFgStats {
-    uint16_t current_nav_point;  // navigation code the group flies to now
+struct MissionMessage {
+    char text[80];
+    uint8_t sentToTeam[MISSION_TEAMS];
+    TriggerCondition trigger1, trigger2;
+    uint8_t bytes102[2];
+    uint8_t pair1Or;
+    uint8_t byte105;
+    TriggerCondition trigger3, trigger4;
+    uint8_t bytes118[2];
+    uint8_t pair2Or;
+    uint8_t bytes121[9];
+    int32_t senderFlightGroup;
+    uint8_t bytes134[4];
+    uint8_t delay;  // order-time code
+    uint8_t pairsOr;
+    uint8_t senderIff;
+    uint8_t byte141;
+    TriggerCondition cancelTrigger1, cancelTrigger2;
+    uint8_t bytes154[2];
+    uint8_t cancelOr;
+    uint8_t bytes157[3];
+};
+
+// A team goal; goals 0, 1 and 2 of a team are its primary, prevent and bonus goals.
+struct GlobalGoal {
+    TriggerCondition trigger1, trigger2;
+    uint8_t bytes12[2];
+    uint8_t pair1Or;
+    uint8_t byte15;
+    TriggerCondition trigger3, trigger4;
+    uint8_t bytes28[2];
+    uint8_t pair2Or;
+    uint8_t byte31;
+    uint8_t bytes32[17];  // a generated file writes a goal beyond the third only when byte 32 is set
+    uint8_t pairsOr;
+    uint8_t time;   // order-time code
+    int8_t points;  // units of 250
+    uint8_t bytes52[4];
+    uint8_t sequence;
+    uint8_t bytes57[65];
+};
+
+struct MissionTeam {
+    char name[16];
+    uint8_t bytes16[8];
+    uint8_t relation[MISSION_TEAMS];  // toward each team: 0 hostile, 1 allied, 2 and up neutral
+    char goalTexts[6][64];
+    uint8_t times[3];  // order-time codes
+    uint8_t bytes421[64];
+};
+
+// What happens to one flight group while the mission is flown.
+struct FlightGroupStats {
+    uint8_t arrived;
+    uint8_t wavesRemaining;
+    uint8_t arrivalDelayActive;
+    uint8_t inPlay;
+    int16_t arrivalDelay;
+    uint16_t currentPoint;  // mission point code; 0x8000 at start
+    uint16_t craftMade;
+    uint16_t outcomeCount[33];
+    uint8_t specialOutcome[33];
+    uint8_t inspectCountByTeam[4][MISSION_TEAMS];
+    uint8_t identifyCountByTeam[4][MISSION_TEAMS];
+    uint8_t departCountByTeam[4][MISSION_TEAMS];
+    uint8_t outcomeCountByTeam[4][MISSION_TEAMS];
+    uint8_t goalState[MISSION_TEAMS][MISSION_GROUP_GOALS];  // 0 n/a, 1 met, 2 failed, 4 pending, 8 met unscored
+    uint8_t paramCount47[5];
+    uint8_t paramSpecial47[5];
+    uint8_t paramCount48[5];
+    uint8_t paramSpecial48[5];
+    uint8_t unused369;
+};
+#pragma pack(pop)
+
+static_assert(sizeof(TriggerCondition) == 6 && sizeof(MissionPoint) == 8, "trigger and point layouts");
+static_assert(sizeof(MissionHeader) == 9198, "mission header layout");
+static_assert(offsetof(MissionHeader, names) == 18 && offsetof(MissionHeader, textRecords) == 98 &&
+                  offsetof(MissionHeader, globalCargo) == 626 && offsetof(MissionHeader, nameTable1) == 2866 &&
+                  offsetof(MissionHeader, nameTable2) == 5650,
+              "mission header text layout");
+static_assert(offsetof(MissionHeader, randomSeed) == 7 && offsetof(MissionHeader, missionKind) == 9130 &&
+                  offsetof(MissionHeader, timeLimitMinutes) == 9132 && offsetof(MissionHeader, briefingFormat) == 9137,
+              "mission header fields");
+static_assert(sizeof(FlightGroupOrder) == 148 && sizeof(FlightGroupGoal) == 80, "order and goal layouts");
+static_assert(sizeof(FlightGroup) == 3650 && offsetof(FlightGroup, boundPlayer) == 3646, "flight group layout");
+static_assert(offsetof(FlightGroup, text40) == 40 && offsetof(FlightGroup, text80) == 80 &&
+                  offsetof(FlightGroup, specialCraft) == 105 && offsetof(FlightGroup, iff) == 112 &&
+                  offsetof(FlightGroup, aiSkill) == 114 && offsetof(FlightGroup, groupTag) == 120 &&
+                  offsetof(FlightGroup, waveCount) == 122 && offsetof(FlightGroup, startRoll) == 130 &&
+                  offsetof(FlightGroup, arrivalDifficulty) == 135 && offsetof(FlightGroup, arrivalPair1Or) == 150 &&
+                  offsetof(FlightGroup, arrivalTriggers34) == 152 && offsetof(FlightGroup, arrivalPair2Or) == 166 &&
+                  offsetof(FlightGroup, arrivalPairsOr) == 168 && offsetof(FlightGroup, waveStopTrigger1) == 172 &&
+                  offsetof(FlightGroup, waveStopOr) == 186 && offsetof(FlightGroup, arrivalSpreadSeconds) == 191 &&
+                  offsetof(FlightGroup, arrivalMother) == 194 && offsetof(FlightGroup, departsViaCapturedMother) == 201,
+              "flight group fields before the orders");
+static_assert(offsetof(FlightGroup, orders) == 202 && offsetof(FlightGroup, orderSkipTriggers) == 2570 &&
+                  offsetof(FlightGroup, goals) == 2826 && offsetof(FlightGroup, startPoints) == 3466 &&
+                  offsetof(FlightGroup, startRegion) == 3498 && offsetof(FlightGroup, numberFromName) == 3524 &&
+                  offsetof(FlightGroup, countermeasures) == 3527 && offsetof(FlightGroup, status2) == 3529 &&
+                  offsetof(FlightGroup, unitTag) == 3530 && offsetof(FlightGroup, craftOptionMode) == 3550 &&
+                  offsetof(FlightGroup, altWaveCount) == 3571 && offsetof(FlightGroup, text3581) == 3581 &&
+                  offsetof(FlightGroup, backdropIndex) == 3602,
+              "flight group fields from the orders on");
+static_assert(sizeof(MissionMessage) == 160 && offsetof(MissionMessage, trigger1) == 90 &&
+                  offsetof(MissionMessage, pair1Or) == 104 && offsetof(MissionMessage, trigger3) == 106 &&
+                  offsetof(MissionMessage, pair2Or) == 120 && offsetof(MissionMessage, senderFlightGroup) == 130 &&
+                  offsetof(MissionMessage, delay) == 138 && offsetof(MissionMessage, senderIff) == 140 &&
+                  offsetof(MissionMessage, cancelTrigger1) == 142 && offsetof(MissionMessage, cancelOr) == 156,
+              "mission message layout");
+static_assert(sizeof(GlobalGoal) == 122 && offsetof(GlobalGoal, pair1Or) == 14 &&
+                  offsetof(GlobalGoal, trigger3) == 16 && offsetof(GlobalGoal, pair2Or) == 30 &&
+                  offsetof(GlobalGoal, pairsOr) == 49 && offsetof(GlobalGoal, time) == 50 &&
+                  offsetof(GlobalGoal, points) == 51 && offsetof(GlobalGoal, sequence) == 56,
+              "global goal layout");
+static_assert(sizeof(MissionTeam) == 485 && offsetof(MissionTeam, relation) == 24 &&
+                  offsetof(MissionTeam, goalTexts) == 34 && offsetof(MissionTeam, times) == 418,
+              "mission team layout");
+static_assert(sizeof(FlightGroupStats) == 370 && offsetof(FlightGroupStats, outcomeCount) == 10 &&
+                  offsetof(FlightGroupStats, specialOutcome) == 76 &&
+                  offsetof(FlightGroupStats, inspectCountByTeam) == 109 &&
+                  offsetof(FlightGroupStats, identifyCountByTeam) == 149 &&
+                  offsetof(FlightGroupStats, departCountByTeam) == 189 &&
+                  offsetof(FlightGroupStats, goalState) == 269 && offsetof(FlightGroupStats, paramCount47) == 349 &&
+                  offsetof(FlightGroupStats, paramSpecial48) == 364,
+              "flight-group statistics layout");
+
+// The mission-wide state of one flight; saved field by field, so it keeps natural alignment.
+struct MissionRuntimeState {
+    int32_t teamGoalPoints[MISSION_TEAMS];
+    int32_t teamKillPoints[MISSION_TEAMS];
+    int16_t teamKills[MISSION_TEAMS];
+    int16_t teamSharedKills[MISSION_TEAMS];
+    int16_t teamAssists[MISSION_TEAMS];
+    int16_t teamCraftLosses[MISSION_TEAMS];
+    uint16_t teamGroupCounters[2][MISSION_TEAMS][MISSION_MAX_FLIGHT_GROUPS];
+    uint8_t teamGroupRole[MISSION_TEAMS][MISSION_MAX_FLIGHT_GROUPS];  // role code + 1, 0 none
+    uint8_t anyPrimaryComplete;
+    uint16_t anyCompleteWord;
+    uint8_t anySecondaryComplete;
+    uint8_t goalCategoryResult[MISSION_TEAMS][3];
+    uint8_t goalCategoryState[MISSION_TEAMS][3];
+    uint16_t goalTriggerCount[MISSION_TEAMS][3][4];
+    uint16_t goalTriggerTotal[MISSION_TEAMS][3][4];
+    int32_t primaryCompleteTime[MISSION_TEAMS];
+    uint8_t teamInPlay[MISSION_TEAMS];
+    uint8_t goalSequence[MISSION_TEAMS];
+    uint8_t reinforcementCalled[MISSION_TEAMS];
+    uint8_t reserved[22];
+};
+
+// The hyperspace points of the regions: two sets of 5 points per region with a set flag each.
+struct MissionRegionHyperPoints {
+    int32_t point[2][MISSION_MAX_REGIONS][5][3];
+    uint8_t set[2][MISSION_MAX_REGIONS][5];
 };
 
 // Battle-station laser state of one region; active when both the first and fourth words are set.
@@ -62,8 +333,13 @@ struct TarnholdLaserRegion {
 };
 
 extern MissionHeader g_missionHeader;
-extern MissionFlightGroup g_missionFlightGroups[MISSION_MAX_FLIGHT_GROUPS];
-extern MissionFgStats g_missionFgStats[MISSION_MAX_FLIGHT_GROUPS];
+extern FlightGroup g_missionFlightGroups[MISSION_MAX_FLIGHT_GROUPS];
+extern MissionMessage g_missionMessages[MISSION_MAX_MESSAGES];
+extern GlobalGoal g_missionGlobalGoals[MISSION_GLOBAL_GOALS];  // team t's goals from 7·t
+extern MissionTeam g_missionTeams[MISSION_TEAMS];
+extern FlightGroupStats g_missionFgStats[MISSION_MAX_FLIGHT_GROUPS];
+extern MissionRuntimeState g_missionFlightRuntimeState;
+extern MissionRegionHyperPoints g_missionRegionHyperPoints;
 extern TarnholdLaserRegion g_tarnholdTunnelLaserRegions[MISSION_MAX_REGIONS];
 
 int32_t Mission_Init(const char *mission_path);
@@ -72,3 +348,24 @@ void Mission_SyncPilotNetworkPlayersToSessionSlots(void);
 void Tarnhold_Init(void);
 void Tarnhold_Shutdown(void);
 void TarnholdTunnel_Update(void);
+// Texts of the goal, global-goal and order sections: handles of zero-terminated blocks, 0 none.
+#define MISSION_FG_OVERRIDE_TAG "OVERRIDESTRING"
+#define MISSION_GLOBAL_OVERRIDE_TAG "GLOBALOVERRIDESTRING"
+#define MISSION_ORDER_OVERRIDE_TAG "AIOVERRIDESTRING"
+extern MemHandle g_missionFgOverrideStringHandles[MISSION_MAX_FLIGHT_GROUPS][MISSION_FG_GOAL_TEXTS];
+extern MemHandle g_globalGoalOverrideStringHandles[MISSION_TEAMS][MISSION_GLOBAL_GOAL_TEXTS];
+extern MemHandle g_missionOrderStringHandles[MISSION_MAX_FLIGHT_GROUPS][MISSION_ORDER_TEXTS];
+
+// Format word of the last mission file read (films record it).
+extern int32_t g_missionFormatVersion;
+// The group whose pilot an escape pod carries; an old-format load resets it to -1.
+extern int32_t g_escapePodPilotFlightGroupIdx;
+
+// Reads the mission file (game-data folder; the film's stream while a film plays) into the
+// records and text handles; 1 filled, 0 not opened, refused (format, counts, a short read) or
+// not closed. A refused file may leave the records cleared; never half of a previous mission.
+int32_t Mission_LoadFile(const char *path);
+// Frees every text handle of the loaded mission and sets it to 0; 1.
+int32_t Mission_FreeOverrideStringHandles(void);
+// Replaces the mission's texts by the keyed dictionary's; 0 without a dictionary, else 1.
+int32_t Mission_ApplyStringLocalization(const char *file_name);

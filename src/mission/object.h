@@ -1,120 +1,301 @@
-// The object world: the object table of one mission with its object, mobile-object and craft
-// records, and the slot ranges that split the table into regions.
+// The object world: the object table of one mission with its object, mobile-object, craft,
+// guidance and character records, and the slot ranges that split the table into regions.
+// Films store the craft, guidance and character records byte for byte: those are packed.
 #pragma once
 
+#include <stddef.h>
 #include <stdint.h>
 
+struct MobileObject;
 struct CraftRecord;
-struct CharacterData;
+struct WarheadGuidance;
+struct MobileObjectCharData;
 
-// One slot of the object table; a slot whose type is 0 is free.
+enum { OBJECT_SLOT_NONE = 0xFFFF };
+
+// One slot of the object table; a slot whose objectType is 0 is free.
 struct ObjectSlot {
     uint16_t signature;  // with the slot index, identifies an object across ticks
-    uint16_t type;       // object type 0-556
+    uint16_t objectType;
     uint8_t genus;
-    uint8_t flight_group;
+    uint8_t flightGroup;  // 255 none
     uint8_t region;
-    uint8_t reserved0;
-    int32_t position[3];
-    // yaw, pitch, roll, a fourth word; for explosions the fifth is a value and the low byte of
-    // the sixth the subtype.
-    uint16_t values[6];
-    int32_t owning_player;  // -1 for computer-flown
-    uint8_t reserved1[4];
-    struct MobileObject *mobile;  // null for objects that do not move
+    int32_t worldX, worldY, worldZ;
+    uint16_t yaw, pitch, roll;
+    uint16_t spin;
+    uint16_t strength;      // display size, remaining hits or light intensity, by object
+    uint8_t visualVariant;  // explosion frame (subtype), fragment flag, component index × 2
+    uint8_t visualVariant2;
+    int32_t ownerPlayer;         // -1 for computer-flown
+    MobileObject *mobileObject;  // null for static slots
 };
-static_assert(sizeof(ObjectSlot) == 48, "object slot layout");
+static_assert(sizeof(ObjectSlot) == 48 && offsetof(ObjectSlot, worldX) == 8 && offsetof(ObjectSlot, yaw) == 20,
+              "object slot layout");
 
-// The AI state a craft or a character carries; only its target code is read outside the AI.
+#pragma pack(push, 1)
+// The AI state every craft carries; creation fills it, the craft AI runs it.
 struct AiController {
-    uint16_t target_code;  // 0xFFFF none; bit 15 a navigation point of the flight group, else a slot
-    uint8_t reserved[14];
+    uint8_t aiFlags;
+    uint8_t orderSkipState[5][4];
+    uint8_t orderSkipFired[5][4];
+    uint8_t aiOrderFlag;
+    uint8_t currentPlan, orderPlan, thinkCountdown, resumePlan;
+    int32_t thinkInterval;
+    uint8_t bytes50[4];
+    uint16_t randomSeed;
+    uint16_t targetSlot;  // 0xFFFF none; 0x8000 and up a mission point code
+    uint16_t targetCode;  // the target's signature
+    uint16_t prevTargetSlot;
+    uint8_t prevTargetCode;
+    int32_t targetWorldLoc[3];
+    uint8_t bytes75[5];
+    uint8_t aiBytes[6];
+    uint16_t aiScale;
+    int32_t aiCounter;
+    uint16_t maneuver;
+    int32_t maneuverState;
+    uint8_t bytes98[4];
+    int16_t pairSlot, pairOwnerSlot, aiLinkSlot;
+    uint16_t aiWord;
+    int16_t attachedSlot;
 };
 
-struct CharacterData {
+struct MobileObjectCharData {
     uint16_t skill;
     AiController ai;
 };
 
-enum { OBJECT_AXIS_C = 0, OBJECT_AXIS_A = 1, OBJECT_AXIS_B = 2 };
-
-struct MobileObject {
-    uint8_t motion_state[2];
-    uint16_t speed;
-    uint32_t counter;  // an explosion's age
-    int32_t position[3];
-    uint16_t spin_angle;  // component spin, 65,536 per turn
-    uint16_t parent_slot;
-    uint16_t parent_word;
-    int8_t iff;
-    uint8_t team;
-    uint8_t flag;
-    uint8_t orientation_stale;
-    // World directions of the local third, first and second axes (OBJECT_AXIS_*), 1/32,768 units.
-    int16_t axes[3][3];
-    int16_t spin_pivot[3];  // model units
-    uint8_t reserved0[2];
-    float spin_axis[3];
-    uint32_t map_value;
-    CraftRecord *craft;
-    CharacterData *character;
-    uint8_t reserved1[168];
+// One weapon or hardpoint of a craft.
+struct CraftWeapon {
+    uint16_t weaponType;
+    uint8_t kind;  // above 3: a turret
+    uint8_t group;
+    uint8_t byte4;
+    uint8_t ammunition;
+    uint8_t aimPhase;
+    uint8_t byte7;
+    int16_t word8;
+    int16_t turretTarget;  // -1 none
+    uint8_t bytes12[2];
 };
-static_assert(sizeof(MobileObject) == 256, "mobile object layout");
 
-enum { CRAFT_MESH_SLOTS = 50, CRAFT_HARDPOINTS = 16, CRAFT_TEAMS = 10 };
-
-#pragma pack(push, 1)
-struct CraftHardpoint {
-    uint8_t bytes[6];  // the first, third and fourth are shown by the HUD
+enum {
+    CRAFT_TEAMS = 10,
+    CRAFT_COMPONENT_STATES = 100,
+    CRAFT_COMPONENT_HP = 48,
+    CRAFT_WEAPONS = 16,
+    CRAFT_GUNNER_SLOTS = 16,
+    CRAFT_BEAM_DECOY = 3,  // the beam that hides the craft from targeting while on
+    CRAFT_COMPONENT_KNOCKED_OUT = 4,
+    CRAFT_RECORD_SAVED_BYTES = 1017,  // saved form: controllingObject as slot + 1
 };
 
 struct CraftRecord {
-    uint16_t number;     // number of the craft in its flight group
-    uint16_t model_def;  // row of g_modelDefs
+    int32_t displayNumber;
+    uint16_t modelDefIndex;  // 0xFFFF none
+    int32_t leaderSlot;      // -1 for the leader
+    uint8_t byte10;
     uint8_t state;
-    uint16_t target_slot;  // 0xFFFF none
-    uint16_t target_code;
-    uint16_t throttle;
-    uint16_t engine_output;
-    int32_t hull, hull_maximum;
-    int32_t shields[2];
-    uint16_t status_word;
-    uint16_t features[2];
-    uint16_t systems[2];
-    uint8_t flag_bytes_a_d[4];
-    uint16_t word;
-    uint16_t word2;
-    uint8_t flag_bytes_e_g[3];
-    uint8_t flag_bytes_h_j[3];
-    uint32_t value_a;
-    uint16_t value_b, value_c;
-    uint8_t value_d;
-    uint32_t value2_a;
-    uint16_t value2_b;
-    uint16_t word3;
-    uint8_t position_byte;                     // place of the craft shown in unidentified map labels
-    int8_t identified_by_team[CRAFT_TEAMS];    // negative: that team has not identified the craft
-    uint8_t mesh_states[3][CRAFT_MESH_SLOTS];  // the first is the per-mesh component status
-    uint8_t block1[11];
-    uint8_t block2[44];
-    CraftHardpoint hardpoints[CRAFT_HARDPOINTS];
-    uint16_t seat_values[2][2];
-    uint16_t controller_slot;  // the controlling object, 0xFFFF none
-    uint16_t controller_signature;
-    uint8_t controlled;
-    uint8_t decoy_beam_on;
-    uint16_t decoy_energy;
+    uint8_t outcomeRecorded;
+    uint16_t aiSkill;
+    int16_t pitchRate;
+    int16_t yawRate;
+    uint8_t bytes19[20];
+    uint8_t flags39;
     AiController ai;
-    uint8_t reserved[607];
+    uint16_t carrierSlot;  // 0xFFFF free
+    uint16_t linkPosition;
+    int16_t lastAttacker;
+    uint16_t lastHitSecond;
+    uint8_t bytes160[2];
+    int16_t rollHold;
+    uint8_t byte164;
+    uint8_t abortedFlag, leftEarlyFlag;
+    uint8_t bytes167[6];
+    uint8_t timesBoarded;
+    uint8_t byte174;
+    uint8_t boardingsMade;
+    uint8_t bytes176[20];
+    uint16_t maxSpeed;
+    int16_t word198;
+    uint8_t bytes200[2];
+    uint16_t perfB;
+    int16_t control204;
+    uint8_t bytes206[4];
+    uint16_t perfA;
+    int16_t control212;
+    uint8_t bytes214[3];
+    uint16_t perfC;
+    int16_t control219;
+    uint8_t bytes221[3];
+    uint8_t formation, formationSpacing;
+    uint8_t craftNumber;
+    uint8_t byte227;
+    int32_t displacement[3];
+    uint16_t throttle;  // Q16 fraction of maxSpeed
+    uint8_t bytes242[6];
+    int32_t hullDamage;
+    int32_t hullValueB;
+    int32_t hullStrength;
+    uint8_t bytes260[7];
+    int32_t totalDamage;
+    int32_t playerDamage;
+    int32_t damageByCause[3];
+    int32_t attackerDamage[8];
+    uint8_t attackerFlightGroup[8];
+    int32_t damageByPlayer[8];
+    int32_t otherDamage[6];
+    uint16_t componentFlags, componentFlagsWorking;
+    uint16_t systemFlags, systemFlagsWorking;
+    uint8_t bytes391[3];
+    uint8_t disabledFlag, capturedFlag;
+    uint8_t teamMark[CRAFT_TEAMS];
+    int8_t teamInspection[CRAFT_TEAMS];  // below 0 never identified, 0 identified, 1 and up inspected
+    uint8_t cargoIndex;
+    uint8_t byte417;
+    int32_t shieldBank[2];  // front, rear
+    uint8_t shieldRate, shieldMode, laserGroups, laserRate, weaponCount, laserLink;
+    uint16_t weaponTypes[3];
+    uint8_t fireLink[3];
+    uint8_t bytes441[3];
+    uint8_t groupFirstHardpoint[3];
+    uint8_t bytes447[18];
+    uint8_t launcherGroups;
+    uint16_t warheadTypes[2];
+    uint8_t weaponSet[2];
+    uint8_t bytes472[4];
+    int16_t playerTargetWord;
+    uint8_t beamKind, beamRate;
+    int16_t beamEnergy;
+    uint8_t beamActive;
+    int16_t beamCharge;
+    uint8_t bytes485[2];
+    uint8_t countermeasureType, countermeasureCount;
+    uint8_t bytes489[14];
+    uint8_t creationBytes503[10];
+    uint8_t byte513;
+    uint16_t creationWords514[10];
+    uint8_t bytes534[2];
+    uint8_t creationBlock536[16];
+    int32_t creationWord552;
+    uint8_t bytes556[2];
+    uint8_t componentState[CRAFT_COMPONENT_STATES];  // per component mesh; 4 = knocked out
+    uint8_t componentHp[CRAFT_COMPONENT_HP];         // per component mesh; 255 = not damageable
+    uint8_t bytes706[2];
+    int16_t ignoredTarget;
+    uint8_t bytes710[9];
+    uint8_t gunnerSlotValue[CRAFT_GUNNER_SLOTS];
+    CraftWeapon weapon[CRAFT_WEAPONS];
+    uint8_t bytes959[26];  // the weapon records end at 959; the cargo text starts at 985
+    char cargoText[16];
+    uint8_t bytes1001[12];
+    ObjectSlot *controllingObject;
+};
+
+// A projectile's homing state.
+struct WarheadGuidance {
+    uint8_t byte0;
+    uint8_t homingLevel;  // 0 none, 1-6 the homing profile
+    uint16_t targetMesh;  // 0xFFFF the whole object
+    uint16_t targetSlot;  // 0xFFFF none
+    uint16_t targetSignature;
+    uint16_t maxSpeed;
 };
 #pragma pack(pop)
-static_assert(sizeof(CraftRecord) == 1021, "craft record layout");
+
+static_assert(sizeof(AiController) == 112 && offsetof(AiController, targetSlot) == 56 &&
+                  offsetof(AiController, maneuver) == 92 && offsetof(AiController, attachedSlot) == 110,
+              "AI controller layout");
+static_assert(sizeof(MobileObjectCharData) == 114 && sizeof(CraftWeapon) == 14 && sizeof(WarheadGuidance) == 10,
+              "character, weapon and guidance layouts");
+static_assert(sizeof(CraftRecord) == 1021 && offsetof(CraftRecord, controllingObject) == 1013,
+              "craft record layout (8-byte pointers)");
+static_assert(offsetof(CraftRecord, leaderSlot) == 6 && offsetof(CraftRecord, state) == 11 &&
+                  offsetof(CraftRecord, aiSkill) == 13 && offsetof(CraftRecord, yawRate) == 17 &&
+                  offsetof(CraftRecord, flags39) == 39 && offsetof(CraftRecord, ai) == 40 &&
+                  offsetof(CraftRecord, carrierSlot) == 152 && offsetof(CraftRecord, rollHold) == 162 &&
+                  offsetof(CraftRecord, abortedFlag) == 165 && offsetof(CraftRecord, timesBoarded) == 173 &&
+                  offsetof(CraftRecord, boardingsMade) == 175 && offsetof(CraftRecord, maxSpeed) == 196 &&
+                  offsetof(CraftRecord, perfB) == 202 && offsetof(CraftRecord, control204) == 204 &&
+                  offsetof(CraftRecord, perfA) == 210 && offsetof(CraftRecord, control212) == 212 &&
+                  offsetof(CraftRecord, perfC) == 217 && offsetof(CraftRecord, control219) == 219 &&
+                  offsetof(CraftRecord, formation) == 224 && offsetof(CraftRecord, craftNumber) == 226 &&
+                  offsetof(CraftRecord, displacement) == 228 && offsetof(CraftRecord, throttle) == 240,
+              "craft record fields to the throttle");
+static_assert(offsetof(CraftRecord, hullDamage) == 248 && offsetof(CraftRecord, hullStrength) == 256 &&
+                  offsetof(CraftRecord, totalDamage) == 267 && offsetof(CraftRecord, damageByCause) == 275 &&
+                  offsetof(CraftRecord, attackerDamage) == 287 && offsetof(CraftRecord, attackerFlightGroup) == 319 &&
+                  offsetof(CraftRecord, damageByPlayer) == 327 && offsetof(CraftRecord, otherDamage) == 359 &&
+                  offsetof(CraftRecord, componentFlags) == 383 && offsetof(CraftRecord, systemFlagsWorking) == 389 &&
+                  offsetof(CraftRecord, disabledFlag) == 394 && offsetof(CraftRecord, teamMark) == 396 &&
+                  offsetof(CraftRecord, teamInspection) == 406 && offsetof(CraftRecord, cargoIndex) == 416 &&
+                  offsetof(CraftRecord, shieldBank) == 418 && offsetof(CraftRecord, laserLink) == 431 &&
+                  offsetof(CraftRecord, weaponTypes) == 432 && offsetof(CraftRecord, fireLink) == 438 &&
+                  offsetof(CraftRecord, groupFirstHardpoint) == 444 && offsetof(CraftRecord, launcherGroups) == 465,
+              "craft record damage, systems and weapons");
+static_assert(offsetof(CraftRecord, warheadTypes) == 466 && offsetof(CraftRecord, weaponSet) == 470 &&
+                  offsetof(CraftRecord, playerTargetWord) == 476 && offsetof(CraftRecord, beamKind) == 478 &&
+                  offsetof(CraftRecord, beamEnergy) == 480 && offsetof(CraftRecord, beamActive) == 482 &&
+                  offsetof(CraftRecord, beamCharge) == 483 && offsetof(CraftRecord, countermeasureType) == 487 &&
+                  offsetof(CraftRecord, creationBytes503) == 503 && offsetof(CraftRecord, creationWords514) == 514 &&
+                  offsetof(CraftRecord, creationBlock536) == 536 && offsetof(CraftRecord, componentState) == 558 &&
+                  offsetof(CraftRecord, componentHp) == 658 && offsetof(CraftRecord, ignoredTarget) == 708 &&
+                  offsetof(CraftRecord, gunnerSlotValue) == 719 && offsetof(CraftRecord, weapon) == 735 &&
+                  offsetof(CraftRecord, cargoText) == 985,
+              "craft record from the warheads on");
+
+enum { OBJECT_AXIS_FORWARD = 0, OBJECT_AXIS_SIDE = 1, OBJECT_AXIS_UP = 2 };
+
+// Everything that moves; saved field by field, so it keeps natural alignment.
+struct MobileObject {
+    uint8_t motionClass;  // 0 normal flight, 3 detached component, 5 effect or marker
+    int32_t modelSize;
+    int32_t lastUpdateTime;
+    int32_t prevWorldPos[3];
+    uint8_t proximityCount;
+    int32_t proximityKey[16];
+    uint16_t proximitySlot[16];
+    int32_t proximityWord;
+    int16_t rollRate;
+    int16_t spinRate;
+    uint16_t spinRateRemainder;
+    uint16_t spinRateDecay;
+    int16_t spinAngle;
+    uint16_t speed;
+    int16_t spawnWord;
+    uint32_t strength;
+    uint32_t lifetime;  // ticks left, 0 unlimited; an explosion's age
+    uint16_t link;
+    uint16_t ownerSlot;  // 0xFFFF none
+    uint16_t originType;
+    uint8_t iff;  // 255 none
+    uint8_t team;
+    uint8_t markings;
+    uint16_t flightClass;
+    int32_t containingObject;
+    uint8_t driftActive;
+    uint16_t driftSpeed, driftRemainder, driftDecay;
+    int16_t driftDir[3];
+    int16_t spinPivot[3];  // cleared when a death spin starts
+    float spinAxis[3];
+    uint8_t moveDirDirty;
+    int16_t moveDir[3];
+    uint8_t orientDirty;
+    int16_t axes[3][3];  // Q15 rows: forward, side, up (OBJECT_AXIS_*)
+    WarheadGuidance *warheadGuidance;
+    CraftRecord *craft;
+    MobileObjectCharData *charData;  // always null: the pool is never allocated
+};
 
 // Allocated at mission start; null and 0 between missions.
 extern ObjectSlot *g_objectTable;
 extern uint16_t g_objectTableHandle;
 extern int32_t g_objectTableSlotCount;
+extern MobileObject *g_mobileObjectPoolBase;
+extern CraftRecord *g_craftDataPoolBase;
+extern WarheadGuidance *g_warheadGuidancePoolBase;
+extern MobileObjectCharData *g_mobileObjectCharDataPool;
+extern uint16_t g_nextObjectSignature;
 
 // Slot ranges of the current region.
 extern int32_t g_regionMainObjectSlotStart;
@@ -130,14 +311,14 @@ extern int32_t g_missionRegionCount;
 extern int32_t g_objectSlotsPerRegion;
 extern int32_t g_mainObjectSlotsPerRegion;
 
-// Team relations: nonzero when the first team counts the second as allied.
-extern uint8_t g_teamAllied[CRAFT_TEAMS][CRAFT_TEAMS];
-
 // The slot when it is inside the table and holds an object, else null.
 ObjectSlot *Object_LiveSlot(int32_t slot);
+// The craft record of a live slot, else null.
+CraftRecord *Object_LiveCraft(int32_t slot);
 // Nonzero when the object is a craft of the active region with its decoy beam on and energy left.
 int32_t Object_HasActiveDecoyBeam(int32_t slot);
-// Nonzero when the object's side differs from the team and the team does not count it allied.
+// Nonzero when the object's side differs from the team and the team's relation toward it is not
+// allied (the loaded mission's team records).
 int32_t Object_IsHostileToTeam(int32_t slot, int32_t team);
 // Twice the shield strength of the model definition of the slot's craft; 0 without one.
 int32_t Craft_GetObjectMaxShield(int32_t slot);

@@ -4,3 +4,7 @@ PlayerRecord g_players[MISSION_MAX_PLAYERS];
 int32_t g_localPlayer;
 int32_t g_connectedPlayerCount;
 int32_t g_maxConnectedPlayerCountThisMission;
+int32_t g_flightPlayerCount;
+int32_t g_activeFlightPlayerCount;
+uint16_t g_playerFlightTransientTimers[MISSION_MAX_PLAYERS][PLAYER_TRANSIENT_TIMERS];
+int32_t g_objPrevX[MISSION_MAX_PLAYERS], g_objPrevY[MISSION_MAX_PLAYERS], g_objPrevZ[MISSION_MAX_PLAYERS];

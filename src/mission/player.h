@@ -1,52 +1,181 @@
-// The player records of a flight.
+// The players of a flight: one packed record each, copied byte for byte by the world-state
+// snapshot of films and multiplayer, so its layout is fixed. Slots are object-table indices.
 #pragma once
 
+#include <stddef.h>
 #include <stdint.h>
 
-enum { MISSION_MAX_PLAYERS = 8 };
+enum { MISSION_MAX_PLAYERS = 8, PLAYER_TRANSIENT_TIMERS = 13, PLAYER_NO_CRAFT = 0xFFFF };
 
-struct PlayerRecord {
-    uint8_t region;  // the region the player flies in
-    uint8_t active;
-    uint8_t map_mode;  // the in-flight map is open
-    uint8_t hyperspace_phase;
-    uint32_t hyperspace_ticks;
-    int32_t craft_slot;  // -1 none
-    uint16_t craft_signature;
-    uint16_t target_slot;  // 0xFFFF none
-    uint16_t target_component;
-    uint8_t map_highlight;
-    uint8_t lock;
-    uint8_t reticle_mode, reticle_mode2;
-    uint8_t hud_on;
-    uint8_t mfd_enabled[3];
-    uint8_t mfd_pages[3];
-    uint8_t mfd_selected;
-    uint8_t mfd_extra[2];
-    uint8_t status_flag_a, status_flag_b;
-    uint8_t cockpit_model_flag;  // the player flies with a cockpit model
-    uint8_t cockpit_view;        // the cockpit view is shown
-    uint8_t look, toggle;
-    int16_t look_offsets[2];
-    float head_position[3];
-    float head_extra[3];
-    uint16_t seat;
-    uint16_t seat_flag;
-    int32_t camera_position[3];
-    int32_t camera_focus_slot;
-    uint16_t camera_angles[4];  // yaw, pitch, roll, a fourth word
-    int32_t view_pan[3];
-    uint16_t exterior_view;
-    uint32_t network_player_id;
-    uint16_t crew_animation;
-    uint16_t transient_timers[13];
-    uint8_t left_display_shown;
-    uint8_t second_display_flag;
-    uint16_t damage_flash_timers[2];  // running while not 0
+#pragma pack(push, 1)
+// The cockpit HUD's bytes of a player record.
+struct PlayerHudState {
+    uint8_t hudOn;
+    uint8_t mfdEnabled[3];
+    uint8_t mfdPages[3];
+    uint8_t mfdSelected;
+    uint8_t mfdExtra[2];
+    uint8_t reticleMode[2];
+    uint8_t statusFlagA, statusFlagB;
+    uint8_t mapHighlight;
+    uint8_t leftDisplayShown;
+    uint8_t secondDisplayFlag;
+    uint16_t damageFlashTimers[2];  // running while not 0
+    uint8_t commandMenu[8];
 };
 
+struct PlayerRecord {
+    int32_t craftSlot;  // 0xFFFF none
+    int32_t craftSignature;
+    int16_t pilotRating;
+    int16_t iff;
+    uint16_t team;
+    uint16_t flightGroup;
+    uint8_t region;
+    uint8_t participation;  // 0 not in the flight, 1 flying, 2 ended
+    uint8_t craftLost;
+    uint8_t autopilotMode;
+    uint8_t flightGroupSlotInit;
+    uint8_t mapViewMode;  // 0 cockpit, 255 detached map view, 1 map view following the target
+    uint8_t pilotOptionFlag;
+    uint8_t hyperspaceState;  // 0 none, 2 jumping out
+    uint8_t hyperspaceKind;
+    uint8_t bytes25[6];
+    int32_t hyperspaceTimer;
+    uint8_t targetingEnabled;
+    uint8_t lockState;
+    int16_t target;  // -1 none
+    int16_t targetTimer;
+    int16_t lostTarget;
+    int16_t targetMemory[4];
+    int16_t warheadLock;
+    int16_t subTarget;
+    int16_t lostSubTarget;
+    int16_t soundWord57;
+    int16_t engineWashSound;
+    uint16_t presetThrottle[2];
+    uint8_t presetLaser[2], presetShield[2], presetBeam[2];
+    int16_t savedThrottle;
+    uint8_t savedLaserRate, savedShieldRate, savedBeamRate, savedShieldMode;
+    uint8_t savedFireLink[2];
+    uint8_t savedWeaponSet[2];
+    uint8_t byte81;
+    uint8_t radioRequest;
+    int16_t radioRequestObject;
+    int16_t radioRequestPlayer;
+    uint8_t flightLoopBytes87[12];
+    uint8_t multiplayerOptions;
+    PlayerHudState hud;
+    uint8_t commandMenuState[118];
+    uint8_t bytes247[242];
+    uint8_t flightLoopByte489;
+    uint8_t bytes490[2];
+    int32_t commandCraftSlot;  // 0xFFFF none
+    uint8_t hudCommandState[9];
+    uint8_t cockpitModelState[3];  // cockpit model flag, cockpit view, toggle
+    uint8_t padlockView;
+    int16_t headYaw, headPitch;
+    float eyeOffsets[6];  // head position, then the second head vector
+    int16_t seat;         // 0 pilot, n gunner seat n
+    int16_t turretMode;   // 0 free, 1 manned, 2 locked on the target
+    uint8_t weaponsByte541;
+    int16_t viewAxes[9];
+    int32_t score;
+    int32_t goalBonusPoints;
+    int32_t ratingPointsBetter;
+    int32_t ratingPointsWorse;
+    uint8_t statistics576[8];
+    int32_t teamFinishPlace;
+    uint8_t statistics588[2];
+    int16_t laserHits;
+    uint8_t statistics592[2];
+    int16_t ionHits;
+    uint8_t statistics596[2];
+    int16_t warheadHits;
+    uint8_t statistics600[4];
+    int16_t killsByFlightGroup[192];
+    int16_t sharedKillsByFlightGroup[192];
+    int16_t assistsByFlightGroup[192];
+    int16_t playerKillsByRating[25];
+    int16_t playerSharedKillsByRating[25];
+    int16_t playerAssistsByRating[25];
+    int16_t aiKillsBySkill[6];
+    int16_t aiSharedKillsBySkill[6];
+    int16_t aiAssistsBySkill[6];
+    int16_t killsOfPlayer[8];
+    int16_t sharedKillsOfPlayer[8];
+    int16_t friendlyKills;
+    int16_t craftLosses;
+    int16_t lossesByCause[3];
+    int16_t killedByPlayer[8];
+    int16_t sharedKilledByPlayer[8];
+    int16_t killedByFlightGroup[192];
+    int16_t sharedKilledByFlightGroup[192];
+    int16_t lossesByRating[25];
+    int16_t lossesToNonPlayer;
+    uint8_t flightLoopBytes2836[52];
+    int32_t cameraX, cameraY, cameraZ;
+    int32_t cameraFocus;  // 0xFFFF free
+    int32_t camera2904;
+    uint16_t cameraAngles[4];  // yaw, pitch, roll, a fourth word
+    int16_t extViewYawOffset, extViewPitchOffset;
+    int32_t viewPan[3];  // the first bytes of the camera smoothing
+    uint8_t cameraSmoothing2932[8];
+    uint8_t hudViewState;  // 18 external, 19 cockpit, 21 map
+    uint8_t hudByte2941;
+    uint8_t byte2942;
+    uint8_t savedHudViewState;
+    uint8_t hudByte2944;
+    int16_t savedExtViewOffsets[2];
+    int16_t camera2949;
+    int16_t crewAnimation;  // flight loop
+    int16_t externalView;   // 1 external, 0 cockpit
+    int32_t viewRange;
+    int32_t camera2959;
+    uint8_t bytes2963[2];
+    int16_t displayMode;
+    int32_t networkPlayerId;
+    uint8_t inputState[35];
+    int32_t radioRequestTimer;
+    int32_t flightLoopTimer3010;
+    uint8_t flightTask3014[8];
+    uint8_t sharesCraft;
+};
+#pragma pack(pop)
+
+static_assert(sizeof(PlayerHudState) == 29, "player HUD bytes");
+static_assert(sizeof(PlayerRecord) == 3023, "player record layout");
+static_assert(offsetof(PlayerRecord, region) == 16 && offsetof(PlayerRecord, hyperspaceTimer) == 31 &&
+                  offsetof(PlayerRecord, target) == 37 && offsetof(PlayerRecord, targetMemory) == 43 &&
+                  offsetof(PlayerRecord, subTarget) == 53 && offsetof(PlayerRecord, presetThrottle) == 61 &&
+                  offsetof(PlayerRecord, savedThrottle) == 71 && offsetof(PlayerRecord, radioRequest) == 82 &&
+                  offsetof(PlayerRecord, hud) == 100 && offsetof(PlayerRecord, commandCraftSlot) == 492 &&
+                  offsetof(PlayerRecord, cockpitModelState) == 505 && offsetof(PlayerRecord, headYaw) == 509 &&
+                  offsetof(PlayerRecord, eyeOffsets) == 513 && offsetof(PlayerRecord, seat) == 537 &&
+                  offsetof(PlayerRecord, viewAxes) == 542 && offsetof(PlayerRecord, score) == 560,
+              "player record flight fields");
+static_assert(offsetof(PlayerRecord, teamFinishPlace) == 584 && offsetof(PlayerRecord, laserHits) == 590 &&
+                  offsetof(PlayerRecord, warheadHits) == 598 && offsetof(PlayerRecord, killsByFlightGroup) == 604 &&
+                  offsetof(PlayerRecord, playerKillsByRating) == 1756 &&
+                  offsetof(PlayerRecord, aiKillsBySkill) == 1906 && offsetof(PlayerRecord, killsOfPlayer) == 1942 &&
+                  offsetof(PlayerRecord, friendlyKills) == 1974 && offsetof(PlayerRecord, killedByPlayer) == 1984 &&
+                  offsetof(PlayerRecord, killedByFlightGroup) == 2016 &&
+                  offsetof(PlayerRecord, lossesByRating) == 2784 && offsetof(PlayerRecord, lossesToNonPlayer) == 2834,
+              "player record statistics");
+static_assert(offsetof(PlayerRecord, cameraX) == 2888 && offsetof(PlayerRecord, cameraFocus) == 2900 &&
+                  offsetof(PlayerRecord, cameraAngles) == 2908 && offsetof(PlayerRecord, extViewYawOffset) == 2916 &&
+                  offsetof(PlayerRecord, viewPan) == 2920 && offsetof(PlayerRecord, hudViewState) == 2940 &&
+                  offsetof(PlayerRecord, savedExtViewOffsets) == 2945 && offsetof(PlayerRecord, externalView) == 2953 &&
+                  offsetof(PlayerRecord, viewRange) == 2955 && offsetof(PlayerRecord, networkPlayerId) == 2967 &&
+                  offsetof(PlayerRecord, radioRequestTimer) == 3006 && offsetof(PlayerRecord, sharesCraft) == 3022,
+              "player record camera and session fields");
+
 extern PlayerRecord g_players[MISSION_MAX_PLAYERS];
-extern int32_t g_localPlayer;  // index of the local player's record
+extern int32_t g_localPlayer;        // index of the local player's record
+extern int32_t g_flightPlayerCount;  // players in the flight, 1 in single player
+extern int32_t g_activeFlightPlayerCount;
+extern uint16_t g_playerFlightTransientTimers[MISSION_MAX_PLAYERS][PLAYER_TRANSIENT_TIMERS];
+extern int32_t g_objPrevX[MISSION_MAX_PLAYERS], g_objPrevY[MISSION_MAX_PLAYERS], g_objPrevZ[MISSION_MAX_PLAYERS];
 // Players taking part now, and the largest such count of this mission.
 extern int32_t g_connectedPlayerCount;
 extern int32_t g_maxConnectedPlayerCountThisMission;

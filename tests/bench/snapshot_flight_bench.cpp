@@ -45,28 +45,27 @@ void build_flight()
     strcpy(g_missionFlightGroups[0].name, "Alpha");
     g_strPanelStrings[28] = "Unknown ";
     PlayerRecord *p = &g_players[0];
-    p->map_mode = 1;
-    p->map_highlight = 1;
-    p->craft_slot = 0;
-    p->camera_focus_slot = 0;
-    p->target_slot = 1;
+    p->mapViewMode = 1;
+    p->hud.mapHighlight = 1;
+    p->craftSlot = 0;
+    p->cameraFocus = 0;
+    p->target = 1;
     for (int32_t i = 0; i < OBJECTS; i++) {
         ObjectSlot *o = &table[i];
         o->signature = (uint16_t)(i + 1);
-        o->type = (uint16_t)(1 + i % 200);
+        o->objectType = (uint16_t)(1 + i % 200);
         o->genus = (uint8_t)(i % 3 == 0 ? 2 : 0);
-        o->position[0] = i * 1000;
-        o->position[1] = -i * 700;
-        o->owning_player = i < 4 ? i : -1;
+        o->worldX = i * 1000;
+        o->worldY = -i * 700;
+        o->ownerPlayer = i < 4 ? i : -1;
         MobileObject *m = &mobiles[i];
-        m->axes[OBJECT_AXIS_A][0] = m->axes[OBJECT_AXIS_B][1] = m->axes[OBJECT_AXIS_C][2] = 32767;
+        m->axes[OBJECT_AXIS_SIDE][0] = m->axes[OBJECT_AXIS_UP][1] = m->axes[OBJECT_AXIS_FORWARD][2] = 32767;
         m->iff = (int8_t)(i % 4);
-        o->mobile = m;
+        o->mobileObject = m;
         if (i < OBJECTS / 2) {
-            crafts[i].number = (uint16_t)(i % 9);
-            crafts[i].target_slot = 0xFFFF;
-            crafts[i].controller_slot = 0xFFFF;
-            crafts[i].ai.target_code = 0xFFFF;
+            crafts[i].displayNumber = i % 9;
+            crafts[i].controllingObject = nullptr;
+            crafts[i].ai.targetSlot = 0xFFFF;
             m->craft = &crafts[i];
         }
     }

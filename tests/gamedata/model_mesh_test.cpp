@@ -139,6 +139,14 @@ TEST_F(ModelMeshTest, RotaryRotation)
     EXPECT_EQ(g_rotatedY, 2);
 }
 
+// A craft whose components are all knocked out; a test brings back the live ones.
+static CraftRecord all_knocked_out(void)
+{
+    CraftRecord craft = {};
+    memset(craft.componentState, CRAFT_COMPONENT_KNOCKED_OUT, sizeof craft.componentState);
+    return craft;
+}
+
 TEST_F(ModelMeshTest, NearestByBounds)
 {
     formats::OptWriter w;
@@ -152,10 +160,10 @@ TEST_F(ModelMeshTest, NearestByBounds)
     EXPECT_EQ(ModelMesh_FindNearestByBounds(4, 104, 50, 5), 2);
     EXPECT_EQ(ModelMesh_FindFloatHardpointComponent(4, 104, 5, 5), 2);
     EXPECT_EQ(ModelMesh_FindFloatHardpointComponent(4, 0, 0, 0), 1);
-    CraftRecord craft = {};
+    CraftRecord craft = all_knocked_out();
     EXPECT_EQ(ModelMesh_FindNearestLiveComponentByType(4, 0, 104, 5, 5, &craft), -1);
-    craft.mesh_states[0][0] = 1;
-    craft.mesh_states[0][2] = 1;
+    craft.componentState[0] = 0;
+    craft.componentState[2] = 0;
     EXPECT_EQ(ModelMesh_FindNearestLiveComponentByType(4, 0, 104, 5, 5, &craft), 2);
     EXPECT_EQ(ModelMesh_FindNearestLiveComponentByType(4, 1, 104, 5, 5, &craft), 0);
     EXPECT_EQ(ModelMesh_FindNearestByBounds(5, 0, 0, 0), 0);
@@ -190,13 +198,13 @@ TEST_F(ModelMeshTest, NearestVertexAndFloatingHardpoint)
     // At most u - 1 listed entries count; both fit here.
     EXPECT_EQ(ModelMesh_FindNearestVertexForPoint(4, 2, 4, -2, 0, 2, skip, nullptr, nullptr), 2);
     const uint8_t map[6] = {1, 1, 2, 2, 0, 0};
-    CraftRecord craft = {};
-    craft.mesh_states[0][1] = 1;
+    CraftRecord craft = all_knocked_out();
+    craft.componentState[1] = 0;
     EXPECT_EQ(ModelMesh_FindNearestVertexForPoint(4, 3, 6, -3, 0, 0, nullptr, map, &craft), 1);
-    craft.mesh_states[0][2] = 1;
+    craft.componentState[2] = 0;
     EXPECT_EQ(ModelMesh_FindNearestVertexForPoint(4, 3, 6, -3, 0, 2, skip, map, &craft), 1);
     EXPECT_EQ(ModelMesh_FindNearestVertexForPoint(4, 3, 6, -3, 0, 0, nullptr, map, &craft), 3);
-    craft.mesh_states[0][1] = craft.mesh_states[0][2] = 0;
+    craft.componentState[1] = craft.componentState[2] = CRAFT_COMPONENT_KNOCKED_OUT;
     EXPECT_EQ(ModelMesh_FindNearestVertexForPoint(4, 3, 6, -3, 0, 0, nullptr, map, &craft), -1);
     EXPECT_EQ(ModelMesh_FindNearestVertexForPoint(5, 3, 6, -3, 0, 0, nullptr, nullptr, nullptr), 0);
 
@@ -208,12 +216,12 @@ TEST_F(ModelMeshTest, NearestVertexAndFloatingHardpoint)
     }
     g_modelTypeTable[4].model_def = 3;
     g_modelDefs[3].floating_hardpoint_count = 3;
-    craft.mesh_states[0][1] = craft.mesh_states[0][2] = craft.mesh_states[0][3] = 1;
+    craft.componentState[1] = craft.componentState[2] = craft.componentState[3] = 0;
     // Distance (p0 - x)^2 + (p2 - y)^2 + (p1 - z)^2.
     EXPECT_EQ(ModelMesh_FindNearestLiveFloatHardpoint(4, 11, 21, 0, 0, nullptr, records, &craft), 2);
     const int32_t two[] = {2};
     EXPECT_EQ(ModelMesh_FindNearestLiveFloatHardpoint(4, 11, 21, 0, 1, two, records, &craft), 1);
-    craft.mesh_states[0][1] = craft.mesh_states[0][2] = 0;
+    craft.componentState[1] = craft.componentState[2] = CRAFT_COMPONENT_KNOCKED_OUT;
     EXPECT_EQ(ModelMesh_FindNearestLiveFloatHardpoint(4, 11, 21, 0, 1, two, records, &craft), -1);
     memset(&g_modelDefs[3], 0, sizeof g_modelDefs[3]);
 }

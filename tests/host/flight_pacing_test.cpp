@@ -185,13 +185,13 @@ TEST_F(FlightPacing, CatchUpWaitRunsOnePassPerTick)
     EXPECT_EQ(g_flightPacing.recovery_active, 0);
 
     // A silent host ends the flight for the local player.
-    g_players[g_localPlayer & 7].active = 1;
+    g_players[g_localPlayer & 7].participation = 1;
     g_serverTickTime = 0;
     EXPECT_EQ(QorFlightTask_RunMultiplayerAheadRecovery(), 0);
     g_hostTimeoutTicks = QOR_FLIGHT_HOST_TIMEOUT_TICKS + 1;
     EXPECT_EQ(QorFlightTask_RunMultiplayerAheadRecovery(), 0);
     EXPECT_EQ(g_flightTask.phase, QOR_FLIGHT_PHASE_END);
-    EXPECT_EQ(g_players[g_localPlayer & 7].active, 0);
+    EXPECT_EQ(g_players[g_localPlayer & 7].participation, 2);  // participation ended
     EXPECT_EQ(g_flightMissionEndPending, 1);
     g_flightMissionEndPending = 0;
 }
@@ -244,7 +244,7 @@ TEST_F(FlightPacing, CatchUpWaitSendsStillLoadingPulsesAndEndsOnEscape)
     g_serverTickTime = 1000;
     g_inputTimestamp = 3000;
     g_flightNetStillLoadingPulses = 0;
-    g_players[g_localPlayer & 7].active = 1;
+    g_players[g_localPlayer & 7].participation = 1;
     EXPECT_EQ(QorFlightTask_RunMultiplayerAheadRecovery(), 0);
     for (int i = 0; i < 4; ++i) {
         QorTime_AdvanceHostClock(500000);  // 125 ticks a pass
@@ -258,7 +258,7 @@ TEST_F(FlightPacing, CatchUpWaitSendsStillLoadingPulsesAndEndsOnEscape)
     EXPECT_EQ(g_flightTask.phase, QOR_FLIGHT_PHASE_END);
     EXPECT_EQ(g_flightPacing.recovery_active, 0);
     EXPECT_EQ(g_playerAbortFlags[g_localPlayer & 7], 1);
-    EXPECT_EQ(g_players[g_localPlayer & 7].active, 0);
+    EXPECT_EQ(g_players[g_localPlayer & 7].participation, 2);  // left the flight
     EXPECT_EQ(g_flightMissionEndPending, 1);
     g_playerAbortFlags[g_localPlayer & 7] = 0;
     g_flightMissionEndPending = 0;
@@ -268,17 +268,17 @@ TEST_F(FlightPacing, CatchUpWaitSendsStillLoadingPulsesAndEndsOnEscape)
 // than 7,080 ticks.
 TEST_F(FlightPacing, SilentHostEndsTheFlightAtTheCommonStart)
 {
-    g_players[g_localPlayer & 7].active = 1;
+    g_players[g_localPlayer & 7].participation = 1;
     g_hostTimeoutTicks = QOR_FLIGHT_HOST_TIMEOUT_TICKS;
     QorTime_AdvanceHostClock(100000);
     QorFlightTask_RunFlightPhase();
     EXPECT_EQ(g_flightTask.phase, QOR_FLIGHT_PHASE_FLIGHT) << "7,080 ticks are still waited for";
-    EXPECT_EQ(g_players[g_localPlayer & 7].active, 1);
+    EXPECT_EQ(g_players[g_localPlayer & 7].participation, 1);
     g_hostTimeoutTicks = QOR_FLIGHT_HOST_TIMEOUT_TICKS + 1;
     QorTime_AdvanceHostClock(100000);
     QorFlightTask_RunFlightPhase();
     EXPECT_EQ(g_flightTask.phase, QOR_FLIGHT_PHASE_END);
-    EXPECT_EQ(g_players[g_localPlayer & 7].active, 0);
+    EXPECT_EQ(g_players[g_localPlayer & 7].participation, 2);  // left the flight
     g_hostTimeoutTicks = 0;
 }
 

@@ -163,7 +163,7 @@ void LeaveToFrontend(int frame)
 
 TEST_F(FlightTask, HangarMissionRunsEveryPhaseAndEndsNormally)
 {
-    g_missionHeader.mission_kind = 6;  // flown alone it starts in the hangar
+    g_missionHeader.missionKind = 6;  // flown alone it starts in the hangar
     ASSERT_EQ(QorFlightTask_Init(kCommand, nullptr), 1);
     EXPECT_TRUE(QorFlightTask_IsActive());
     EXPECT_EQ(QorFlightTask_GetResult(), 1);
@@ -246,14 +246,14 @@ TEST_F(FlightTask, SetUpLoadingAndEntryLeaveTheFlightState)
 // space. Either way the entry runs in the tick that ends loading.
 TEST_F(FlightTask, HangarOnlyWhenFlownAlone)
 {
-    g_missionHeader.mission_kind = 6;
+    g_missionHeader.missionKind = 6;
     ASSERT_EQ(QorFlightTask_Init(kCommand, nullptr), 1);
     ASSERT_TRUE(StepUntil(QOR_FLIGHT_PHASE_HANGAR));
     EXPECT_TRUE(Changed(QOR_FLIGHT_PHASE_LOADING, QOR_FLIGHT_PHASE_HANGAR));
     QorFlightTask_Shutdown();
     changes.clear();
     phases.clear();
-    g_missionHeader.mission_kind = 6;
+    g_missionHeader.missionKind = 6;
     ASSERT_EQ(QorFlightTask_Init("~missions\\m1.tie~ ~S~ ~Bob~ 0 ~G~ 0 2", nullptr), 1);
     ASSERT_TRUE(StepUntil(QOR_FLIGHT_PHASE_SYNC));
     EXPECT_TRUE(Changed(QOR_FLIGHT_PHASE_LOADING, QOR_FLIGHT_PHASE_SYNC));
@@ -263,11 +263,11 @@ TEST_F(FlightTask, HangarOnlyWhenFlownAlone)
 // The hangar animates the crew of the local player's craft, not of the player's index.
 TEST_F(FlightTask, HangarAnimatesTheLocalCraftsCrew)
 {
-    g_missionHeader.mission_kind = 6;
+    g_missionHeader.missionKind = 6;
     ASSERT_EQ(QorFlightTask_Init(kCommand, nullptr), 1);
     ASSERT_TRUE(StepUntil(QOR_FLIGHT_PHASE_HANGAR));
-    g_players[g_localPlayer & 7].craft_slot = 17;
-    g_players[g_localPlayer & 7].crew_animation = 1;
+    g_players[g_localPlayer & 7].craftSlot = 17;
+    g_players[g_localPlayer & 7].crewAnimation = 1;
     g_crewMeshAnimatedSlot = -1;
     StepUntil(QOR_FLIGHT_PHASE_SYNC);
     EXPECT_EQ(g_crewMeshAnimatedSlot, 17);
@@ -368,8 +368,8 @@ TEST_F(FlightTask, ObstacleCourseRestartFliesTheChosenYardCraft)
     ASSERT_EQ(QorFlightTask_Init(kCommand, nullptr), 1);
     Fly(RestartOnceThenEnd);
     EXPECT_EQ(restarts_asked, 1);
-    EXPECT_EQ(g_missionFlightGroups[4].craft_type, 58);
-    EXPECT_EQ(g_missionFlightGroups[0].craft_type, 0);
+    EXPECT_EQ(g_missionFlightGroups[4].craftType, 58);
+    EXPECT_EQ(g_missionFlightGroups[0].craftType, 0);
 }
 
 TEST_F(FlightTask, ResultsHandedBackToTheFrontEnd)

@@ -58,8 +58,8 @@ TEST(GameSwitches, ConsoleVariables)
     Console_SetVar(1, 1, 7);
     Console_SetVar(0, 2, -40);
     Console_SetVar(0, 3, 9);
-    EXPECT_EQ(g_players[1].left_display_shown, 1);
-    EXPECT_EQ(g_players[1].second_display_flag, 1);
+    EXPECT_EQ(g_players[1].hud.leftDisplayShown, 1);
+    EXPECT_EQ(g_players[1].hud.secondDisplayFlag, 1);
     EXPECT_EQ(g_tarnholdLaserGlowExtent, -40);
     EXPECT_EQ(g_padlockMouseLookInvertPitch, 1);
     Console_SetVar(99, 0, 1);  // no such player: nothing happens

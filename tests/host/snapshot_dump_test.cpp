@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "host/capture/snapshot_export.h"
-#include "host/flight_world.h"
+#include "support/flight_world.h"
 #include "support/test_support.h"
 
 namespace {
@@ -79,23 +79,23 @@ class Dump : public World {
 TEST_F(Dump, AChosenFlightTickIsWrittenWithTheLineForms)
 {
     PlayerRecord *p = &g_players[0];
-    p->craft_slot = 5;
-    p->craft_signature = 0x105;
-    p->camera_position[0] = 1, p->camera_position[1] = -2, p->camera_position[2] = 3;
-    p->camera_focus_slot = 5;
-    p->camera_angles[0] = 10, p->camera_angles[1] = 20, p->camera_angles[2] = 30;
-    p->hud_on = 1;
-    p->head_position[0] = 1.25f;
-    p->view_pan[2] = 4;
+    p->craftSlot = 5;
+    p->craftSignature = 0x105;
+    p->cameraX = 1, p->cameraY = -2, p->cameraZ = 3;
+    p->cameraFocus = 5;
+    p->cameraAngles[0] = 10, p->cameraAngles[1] = 20, p->cameraAngles[2] = 30;
+    p->hud.hudOn = 1;
+    p->eyeOffsets[0] = 1.25f;
+    p->viewPan[2] = 4;
     ObjectSlot *o = place(5, 4, 2, 100, 200, 300);
-    o->flight_group = 1;
-    o->values[0] = 7, o->values[1] = 8, o->values[2] = 9;
+    o->flightGroup = 1;
+    o->yaw = 7, o->pitch = 8, o->roll = 9;
     give_mobile(5)->speed = 55;
-    table[5].mobile->iff = -1;
+    table[5].mobileObject->iff = -1;
     CraftRecord *c = give_craft(5);
-    c->model_def = 2;
-    c->hull = 10, c->hull_maximum = 20;
-    c->features[0] = 0xAB;
+    c->modelDefIndex = 2;
+    c->hullDamage = 10, c->hullStrength = 20;
+    c->componentFlags = 0xAB;
     ObjectTrailPoint points[2] = {{{1, 2, 3}, 40, 0.5f, 0.25f}, {{4, 5, 6}, 41, 1.0f, 0.5f}};
     ObjectTrailEmitter trail = {};
     trail.kind = 1;

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "gamedata/string_table.h"
-#include "host/flight_world.h"
+#include "support/flight_world.h"
 
 namespace {
 
@@ -17,9 +17,8 @@ class Map : public World {
     void SetUp() override
     {
         World::SetUp();
-        g_players[0].map_mode = 1;
+        g_players[0].mapViewMode = 1;
         strcpy(g_missionFlightGroups[0].name, "Alpha");
-        g_missionFlightGroups[0].numbering[0] = 1;
         strcpy(g_missionFlightGroups[2].name, "Mu");
         g_strPanelStrings[28] = "Unknown ";
     }
@@ -48,9 +47,9 @@ std::string label_of(const QorSnapshot *s, int32_t slot)
 
 TEST_F(Map, AClosedMapLeavesTheSectionEmpty)
 {
-    g_players[0].map_mode = 0;
+    g_players[0].mapViewMode = 0;
     place(3, 4, 2, 0, 0, 0);
-    g_players[0].target_slot = 3;
+    g_players[0].target = 3;
     const QorSnapshot *s = capture_tick();
     EXPECT_EQ(s->flight_map.active, 0);
     EXPECT_EQ(s->flight_map.entry_count, 0);
@@ -61,32 +60,32 @@ TEST_F(Map, AClosedMapLeavesTheSectionEmpty)
 TEST_F(Map, LabelsNameGroupsNumbersAndUnidentifiedCraft)
 {
     // The local craft flies for team 0.
-    g_players[0].craft_slot = 1;
+    g_players[0].craftSlot = 1;
     place(1, 4, 2, 0, 0, 0);
     give_craft(1);
     // Unidentified craft of group index 2 at position byte 4.
-    place(2, 4, 2, 0, 0, 0)->flight_group = 2;
+    place(2, 4, 2, 0, 0, 0)->flightGroup = 2;
     give_mobile(2)->iff = 2;
     CraftRecord *unknown = give_craft(2);
-    unknown->identified_by_team[0] = -1;
-    unknown->position_byte = 4;
+    unknown->teamInspection[0] = -1;
+    unknown->craftNumber = 4;
     // Identified craft numbered 0, and one numbered 7.
     place(3, 4, 2, 0, 0, 0);
-    give_craft(3)->number = 0;
+    give_craft(3)->displayNumber = 0;
     place(4, 4, 2, 0, 0, 0);
-    give_craft(4)->number = 7;
+    give_craft(4)->displayNumber = 7;
     // An unidentified craft of group index 149.
-    place(5, 4, 2, 0, 0, 0)->flight_group = 149;
+    place(5, 4, 2, 0, 0, 0)->flightGroup = 149;
     CraftRecord *far = give_craft(5);
-    far->identified_by_team[0] = -1;
+    far->teamInspection[0] = -1;
     // A mobile object with no craft record, and an unnumbered group.
     place(6, 4, 2, 0, 0, 0);
     give_mobile(6)->iff = 1;
-    place(7, 4, 2, 0, 0, 0)->flight_group = 2;
-    give_craft(7)->number = 3;
-    g_missionFlightGroups[2].unnumbered = 1;
+    place(7, 4, 2, 0, 0, 0)->flightGroup = 2;
+    give_craft(7)->displayNumber = 3;
+    g_missionFlightGroups[2].craftCount = 1;  // a group of one craft
     // A fixed object takes its group's IFF; a fixed object of genus 8 gets no label.
-    place(8, 4, 2, 0, 0, 0)->flight_group = 0;
+    place(8, 4, 2, 0, 0, 0)->flightGroup = 0;
     g_missionFlightGroups[0].iff = 5;
     place(50, 4, 8, 0, 0, 0);
     g_objScanStart = 50;
@@ -142,7 +141,7 @@ TEST_F(Map, NearAndTheMapDistance)
     EXPECT_EQ(QorSnapshotFlightMap_Near(0, 0), 0u);
     EXPECT_NEAR((double)QorSnapshotFlightMap_Near(30000000, 40000000), 50000000.0, 50000000.0 * 0.01);
 
-    g_players[0].camera_focus_slot = 1;
+    g_players[0].cameraFocus = 1;
     place(1, 4, 2, 0, 0, 0);
     place(2, 4, 2, 100000, 0, 0);                // 100,000 x 161 >> 16 = 245
     place(3, 4, 2, 4100000, 0, 0);               // product above 655,359,999
@@ -159,17 +158,17 @@ TEST_F(Map, NearAndTheMapDistance)
 TEST_F(Map, HighlightsMarkFocusTargetAndPlayers)
 {
     PlayerRecord *p = &g_players[0];
-    p->map_highlight = 1;
-    p->camera_focus_slot = 1;
-    p->target_slot = 2;
+    p->hud.mapHighlight = 1;
+    p->cameraFocus = 1;
+    p->target = 2;
     place(1, 4, 2, 0, 0, 0);
     place(2, 4, 2, 0, 0, 0);
-    place(3, 4, 2, 0, 0, 0)->owning_player = 1;
+    place(3, 4, 2, 0, 0, 0)->ownerPlayer = 1;
     give_craft(3);
-    table[3].mobile->iff = 2;
-    place(4, 4, 2, 0, 0, 0)->owning_player = 2;
-    give_craft(4)->identified_by_team[0] = 0;
-    table[4].mobile->team = 1;  // hostile, unidentified, locate players off
+    table[3].mobileObject->iff = 2;
+    place(4, 4, 2, 0, 0, 0)->ownerPlayer = 2;
+    give_craft(4)->teamInspection[0] = 0;
+    table[4].mobileObject->team = 1;  // hostile, unidentified, locate players off
     place(5, 4, 2, 0, 0, 0);
     give_craft(5);  // computer-flown
     const QorSnapshot *s = capture_tick();
@@ -188,14 +187,14 @@ TEST_F(Map, HighlightsMarkFocusTargetAndPlayers)
 TEST_F(Map, TheDestinationOfTheTarget)
 {
     PlayerRecord *p = &g_players[0];
-    place(40, 4, 2, 0, 0, 0)->flight_group = 3;  // outside the craft range: its own code
+    place(40, 4, 2, 0, 0, 0)->flightGroup = 3;  // outside the craft range: its own code
     CraftRecord *c = give_craft(40);
-    MissionFlightGroup *g = &g_missionFlightGroups[3];
-    g->start_points[2][0] = 1, g->start_points[2][1] = 2, g->start_points[2][2] = 3;
-    g->waypoints[0][3][0] = 10;
-    g_missionFgStats[3].current_nav_point = 0x8002;
+    FlightGroup *g = &g_missionFlightGroups[3];
+    g->startPoints[2].x = 1, g->startPoints[2].y = 2, g->startPoints[2].z = 3;
+    g->orders[0][0].waypoints[1].x = 10;  // code 0x8005
+    g_missionFgStats[3].currentPoint = 0x8002;
     place(20, 4, 2, 7, 8, 9);
-    p->target_slot = 40;
+    p->target = 40;
 
     struct Case {
         uint16_t code;
@@ -205,7 +204,7 @@ TEST_F(Map, TheDestinationOfTheTarget)
         {0x8000, 1, 256, -512, 768}, {0x8005, 1, 2560, 0, 0}, {20, 1, 7, 8, 9}, {0xFFFF, 0, 0, 0, 0}, {21, 0, 0, 0, 0},
     };
     for (const Case &k : cases) {
-        c->target_code = k.code;
+        c->ai.targetSlot = k.code;
         const QorSnapshot *s = capture_tick();
         EXPECT_EQ(s->flight_map.target_slot, 40);
         EXPECT_EQ(s->flight_map.target_signature, 0x128);
@@ -219,24 +218,22 @@ TEST_F(Map, TheDestinationOfTheTarget)
     // Inside the craft range the controlling object's AI decides, while its link holds.
     place(10, 4, 2, 0, 0, 0);
     CraftRecord *led = give_craft(10);
-    led->ai.target_code = 0xFFFF;
+    led->ai.targetSlot = 0xFFFF;
     place(11, 4, 2, 0, 0, 0);
-    CharacterData pilot = {};
-    pilot.ai.target_code = 20;
-    give_mobile(11)->character = &pilot;
-    led->controller_slot = 11;
-    led->controller_signature = 0x10B;
-    p->target_slot = 10;
+    MobileObjectCharData pilot = {};
+    pilot.ai.targetSlot = 20;
+    give_mobile(11)->charData = &pilot;
+    led->controllingObject = &table[11];
+    p->target = 10;
     EXPECT_EQ(capture_tick()->flight_map.destination_valid, 1);
-    led->controller_signature = 0x999;  // the link no longer holds
+    table[11].objectType = 0;  // the controlling object is gone
     EXPECT_EQ(capture_tick()->flight_map.destination_valid, 0);
+    table[11].objectType = 4;
     // A chain of crafts that controls itself ends at the craft's own controller.
-    led->controller_signature = 0x10B;
-    give_mobile(11)->character = nullptr;
+    give_mobile(11)->charData = nullptr;
     CraftRecord *boss = give_craft(11);
-    boss->controller_slot = 10;
-    boss->controller_signature = 0x10A;
-    boss->ai.target_code = 20;
+    boss->controllingObject = &table[10];
+    boss->ai.targetSlot = 20;
     EXPECT_EQ(capture_tick()->flight_map.destination_valid, 1);
 }
 
@@ -244,7 +241,7 @@ TEST_F(Map, AFullFlightMapsEveryKeptObject)
 {
     open_world(SLOTS);
     g_explosionObjectSlotEnd = SLOTS;
-    g_players[0].map_mode = 1;
+    g_players[0].mapViewMode = 1;
     for (int32_t i = 0; i < QOR_SNAPSHOT_MAX_MAP_ENTRIES + 2; i++) place(i, 4, 2, 0, 0, 0);
     const QorSnapshot *s = capture_tick();
     EXPECT_EQ(s->flight_map.entry_count, QOR_SNAPSHOT_MAX_MAP_ENTRIES);

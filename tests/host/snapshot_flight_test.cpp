@@ -8,7 +8,7 @@
 
 #include "flight/flight_view.h"
 #include "host/capture/snapshot_export.h"
-#include "host/flight_world.h"
+#include "support/flight_world.h"
 
 namespace {
 
@@ -31,37 +31,38 @@ TEST_F(World, WithoutAnObjectTableEveryFlightCountStaysZeroAndTheCameraInvalid)
 TEST_F(World, ObjectRecordsCarryTheSlotMobileAndCraftFields)
 {
     ObjectSlot *o = place(5, 4, 2, 1000, 2000, 3000);
-    o->flight_group = 3;
+    o->flightGroup = 3;
     o->region = 0;
-    uint16_t values[6] = {0x1000, 0x4000, 0x2000, 9, 0x55, 0x1207};
-    memcpy(o->values, values, sizeof values);
+    o->yaw = 0x1000, o->pitch = 0x4000, o->roll = 0x2000, o->spin = 9;
+    o->strength = 0x55;
+    o->visualVariant = 0x07, o->visualVariant2 = 0x12;
     MobileObject *m = give_mobile(5);
     m->iff = 1;
     m->team = 2;
-    m->motion_state[0] = 3;
-    m->motion_state[1] = 4;
-    m->flag = 9;
-    m->orientation_stale = 1;
-    m->parent_slot = 7;
-    m->parent_word = 8;
+    m->motionClass = 3;
+    m->moveDirDirty = 4;
+    m->markings = 9;
+    m->orientDirty = 1;
+    m->ownerSlot = 7;
+    m->originType = 8;
     m->speed = 150;
-    m->counter = 77;
-    m->position[0] = 1001;
-    m->spin_pivot[0] = 1, m->spin_pivot[1] = 2, m->spin_pivot[2] = 3;
-    m->spin_angle = 0x100;
-    m->spin_axis[2] = 1.0f;
+    m->lifetime = 77;
+    m->prevWorldPos[0] = 1001;
+    m->spinPivot[0] = 1, m->spinPivot[1] = 2, m->spinPivot[2] = 3;
+    m->spinAngle = 0x100;
+    m->spinAxis[2] = 1.0f;
     CraftRecord *c = give_craft(5);
     c->state = 6;
-    c->target_slot = 9;
-    c->systems[0] = 0x11;
-    c->systems[1] = 0x4;
-    c->status_word = 0x22;
-    c->mesh_states[0][3] = 5;
-    c->mesh_states[2][49] = 6;
-    c->flag_bytes_a_d[0] = 1, c->flag_bytes_a_d[1] = 2, c->flag_bytes_a_d[2] = 3, c->flag_bytes_a_d[3] = 4;
+    c->ai.targetSlot = 9;
+    c->systemFlags = 0x11;
+    c->systemFlagsWorking = 0x4;
+    c->componentFlags = 0x22;
+    c->componentState[3] = 5;
+    c->componentHp[47] = 6;  // the component strengths follow the states' hundred bytes
+    c->shieldRate = 1, c->laserRate = 2, c->beamRate = 3, c->shieldMode = 4;
     c->throttle = 80;
-    c->engine_output = 70;
-    c->word = 0x3333;
+    c->maxSpeed = 70;
+    c->beamEnergy = 0x3333;
     EngineKnockoutMark far = {40, nullptr}, near = {2, &far};
     states[5].knockouts = &near;
     place(9, 60, 13, 0, 0, 0);
@@ -115,7 +116,7 @@ TEST_F(World, ObjectRecordsCarryTheSlotMobileAndCraftFields)
     EXPECT_EQ(r->craft_secondary_systems_set, 1);
     EXPECT_EQ(r->craft_status_word, 0x22);
     EXPECT_EQ(r->mesh_states[0][3], 5);
-    EXPECT_EQ(r->mesh_states[2][49], 6);
+    EXPECT_EQ(r->mesh_states[2][47], 6);
     EXPECT_EQ(r->craft_flags_a, 1);
     EXPECT_EQ(r->craft_flags_d, 4);
     EXPECT_EQ(r->throttle, 80);
@@ -257,9 +258,9 @@ TEST_F(Particles, AnAttachedEffectIsCarriedIntoTheWorldByItsOwnersTransform)
     ObjectSlot *owner = place(10, 4, 2, 5000, 6000, 7000);
     MobileObject *m = give_mobile(10);
     memset(m->axes, 0, sizeof m->axes);
-    m->axes[OBJECT_AXIS_A][1] = 32767;  // local x points along world y
-    m->axes[OBJECT_AXIS_B][2] = 32767;
-    m->axes[OBJECT_AXIS_C][0] = 32767;
+    m->axes[OBJECT_AXIS_SIDE][1] = 32767;  // local x points along world y
+    m->axes[OBJECT_AXIS_UP][2] = 32767;
+    m->axes[OBJECT_AXIS_FORWARD][0] = 32767;
     (void)owner;
     static const ParticleTemplate tmpl = {8, 2.0f, 77, 0x10};
     ParticleEffect *e = pool_effect(2, &tmpl, 3);
@@ -318,12 +319,12 @@ TEST_F(Particles, AnOwnerSpinTurnsTheOffsetAboutItsPivotAndTheParticles)
     place(10, 4, 2, 0, 0, 0);
     MobileObject *m = give_mobile(10);
     memset(m->axes, 0, sizeof m->axes);
-    m->axes[OBJECT_AXIS_A][0] = 32767;
-    m->axes[OBJECT_AXIS_C][1] = -32767;
-    m->axes[OBJECT_AXIS_B][2] = 32767;
-    m->spin_angle = 0x8000;
-    m->spin_axis[2] = 1.0f;
-    m->spin_pivot[0] = 10;
+    m->axes[OBJECT_AXIS_SIDE][0] = 32767;
+    m->axes[OBJECT_AXIS_FORWARD][1] = -32767;
+    m->axes[OBJECT_AXIS_UP][2] = 32767;
+    m->spinAngle = 0x8000;
+    m->spinAxis[2] = 1.0f;
+    m->spinPivot[0] = 10;
     static const ParticleTemplate tmpl = {1, 0.0f, 1, 0};
     ParticleEffect *e = pool_effect(0, &tmpl, 2);
     e->local_offset[0] = 20.0f;
@@ -488,8 +489,8 @@ TEST_F(World, GlowMarksCarryTheirNotesAndSkipDeadOwners)
 
 TEST_F(World, HyperspaceStreaksFollowTheNotedVisibleCount)
 {
-    g_players[0].hyperspace_phase = 2;
-    g_players[0].hyperspace_ticks = 31;
+    g_players[0].hyperspaceState = 2;
+    g_players[0].hyperspaceTimer = 31;
     g_hyperspaceStarStreakCount = 1500;
     g_hyperspaceStarStreaks[699] = {{1, 2, 3}, 40, 0x1234};
     QorSnapshot_NoteHyperspaceVisibleStreakCount(700);
@@ -501,9 +502,9 @@ TEST_F(World, HyperspaceStreaksFollowTheNotedVisibleCount)
     EXPECT_EQ(s->streaks[699].half_length, 40);
     EXPECT_EQ(s->streaks[699].roll, 0x1234);
 
-    g_players[0].hyperspace_phase = 0;  // leaving hyperspace forgets the note
+    g_players[0].hyperspaceState = 0;  // leaving hyperspace forgets the note
     EXPECT_EQ(capture_tick()->streak_count, 0u);
-    g_players[0].hyperspace_phase = 3;
+    g_players[0].hyperspaceState = 3;
     EXPECT_EQ(capture_tick()->streak_count, 1024u);
 }
 
@@ -541,29 +542,29 @@ TEST_F(World, BackdropsOfTheRegionAreCappedAndTheirPolylinesCut)
     EXPECT_EQ(s->backdrops[2].hidden, 1);
     EXPECT_EQ(s->backdrops[3].hidden, 1);
 
-    g_missionHeader.mission_kind = MISSION_KIND_BATTLE_STATION;
+    g_missionHeader.missionKind = MISSION_KIND_BATTLE_STATION;
     EXPECT_EQ(capture_tick()->backdrop_count, 0u);
 }
 
 TEST_F(World, CameraLaserTargetCockpitAndLightPulses)
 {
     PlayerRecord *p = &g_players[0];
-    p->craft_slot = 5;
-    p->camera_position[0] = 11, p->camera_position[1] = 12, p->camera_position[2] = 13;
-    p->camera_angles[0] = 100, p->camera_angles[1] = 200, p->camera_angles[2] = 300, p->camera_angles[3] = 400;
-    p->camera_focus_slot = 5;
-    p->exterior_view = 3;
-    p->cockpit_view = 1;
-    p->map_mode = 1;
-    p->look = 2;
-    p->toggle = 1;
-    p->head_position[1] = 1.5f;
-    p->view_pan[2] = -9;
-    p->head_extra[0] = 0.25f;
+    p->craftSlot = 5;
+    p->cameraX = 11, p->cameraY = 12, p->cameraZ = 13;
+    p->cameraAngles[0] = 100, p->cameraAngles[1] = 200, p->cameraAngles[2] = 300, p->cameraAngles[3] = 400;
+    p->cameraFocus = 5;
+    p->externalView = 3;
+    p->cockpitModelState[1] = 1;
+    p->mapViewMode = 1;
+    p->padlockView = 2;
+    p->cockpitModelState[2] = 1;
+    p->eyeOffsets[1] = 1.5f;
+    p->viewPan[2] = -9;
+    p->eyeOffsets[3] = 0.25f;
     place(5, 4, 2, 0, 0, 0);
     CraftRecord *c = give_craft(5);
-    c->model_def = 3;
-    c->seat_values[0][0] = 7, c->seat_values[0][1] = 8;
+    c->modelDefIndex = 3;
+    c->gunnerSlotValue[0] = 7, c->gunnerSlotValue[1] = 8;
     place(12, 306, 8, 0, 0, 0);
     g_modelTypeTable[306].value = 200;
     TarnholdLaserRegion *laser = &g_tarnholdTunnelLaserRegions[0];
@@ -571,7 +572,7 @@ TEST_F(World, CameraLaserTargetCockpitAndLightPulses)
     laser->origin[0] = 77;
     laser->target_slot = 12;
     laser->progress = 50.0f;
-    g_missionHeader.mission_kind = MISSION_KIND_BATTLE_STATION;
+    g_missionHeader.missionKind = MISSION_KIND_BATTLE_STATION;
     g_launchBaseZ = -300;
     g_projScale = 256;
     g_flightVpWidth = 640;

@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 #include <string.h>
 
-#include "host/flight_world.h"
 #include "hud/hud.h"
+#include "support/flight_world.h"
 
 namespace {
 
@@ -153,9 +153,9 @@ TEST_F(Hud, BlipsBoxesAndReticleReports)
 
 TEST_F(Hud, WithoutAPublishedFrameTheHeaderIsStillFilled)
 {
-    g_players[0].hud_on = 1;
-    g_players[0].map_mode = 1;
-    g_players[0].mfd_pages[2] = 4;
+    g_players[0].hud.hudOn = 1;
+    g_players[0].mapViewMode = 1;
+    g_players[0].hud.mfdPages[2] = 4;
     g_hudColors[6] = 0xABCDEF;
     g_hudElementEnabled[0] = 1;
     g_hudElementEnabled[11] = 1;
@@ -194,21 +194,21 @@ TEST_F(Hud, WithoutAPublishedFrameTheHeaderIsStillFilled)
 TEST_F(Hud, TheLocalCraftBlockNeedsTheSignatureTheRecordKeeps)
 {
     PlayerRecord *p = &g_players[0];
-    p->craft_slot = 5;
-    p->craft_signature = 0x105;
-    p->target_slot = 9;
-    p->damage_flash_timers[1] = 3;
+    p->craftSlot = 5;
+    p->craftSignature = 0x105;
+    p->target = 9;
+    p->hud.damageFlashTimers[1] = 3;
     place(5, 4, 2, 0, 0, 0);
-    table[5].mobile = nullptr;
+    table[5].mobileObject = nullptr;
     give_mobile(5)->speed = 90;
     CraftRecord *c = give_craft(5);
-    c->model_def = 3;
-    c->hull = 50, c->hull_maximum = 100;
-    c->shields[0] = 20, c->shields[1] = 30;
-    c->systems[1] = 0xBEEF;
-    c->hardpoints[4].bytes[0] = 1, c->hardpoints[4].bytes[2] = 2, c->hardpoints[4].bytes[3] = 3;
-    c->block1[10] = 0x11;
-    c->block2[43] = 0x22;
+    c->modelDefIndex = 3;
+    c->hullDamage = 50, c->hullStrength = 100;
+    c->shieldBank[0] = 20, c->shieldBank[1] = 30;
+    c->systemFlagsWorking = 0xBEEF;
+    c->weapon[4].weaponType = 1, c->weapon[4].kind = 2, c->weapon[4].group = 3;
+    c->laserGroups = 0x11;  // the last byte of the first block
+    c->bytes472[0] = 0x22;  // the last byte of the second
     g_modelDefs[3].shield_strength = 40;
     g_modelDefs[3].hud_values_c[2] = 9;
     g_modelDefs[3].reticle_hardpoints[7].value_d = 77;

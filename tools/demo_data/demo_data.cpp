@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "formats/file_tree.h"
+#include "formats/mission_writer.h"
 #include "formats/wav_writer.h"
 #include "frontend_art_demo.h"
 #include "game_text_demo.h"
@@ -68,6 +69,7 @@ int main(int argc, char **argv)
     ok &= formats::WriteText(root, "RESDATA.TXT", "");
     ok &= formats::WriteText(root, "FLIGHTMODELS/SPACECRAFT0.LST", "");
     ok &= formats::WriteText(root, "MISSIONS/MISSION.LST", "");
+    ok &= formats::WriteFile(root, "MISSIONS/DEMO1.VYX", formats::MissionDemo());
     ok &= formats::WriteFile(root, "MOVIES/PROLOGUE.SNM", {});
     ok &= formats::WriteFile(root, "MOVIES/BATTLE1.SNM", {});
     ok &= formats::WriteFile(root, "WAVE/FRONTEND/B1M1/N010101.WAV", short_tone());

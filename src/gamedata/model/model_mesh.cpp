@@ -483,9 +483,9 @@ static OptMeshDescriptor *cached_descriptor(const ObjectTypeMeshCache *cache, in
 
 static int32_t local_craft_type(void)
 {
-    if (g_localPlayer < 0 || g_localPlayer >= MISSION_MAX_PLAYERS || !g_objectTable) return -1;
-    const int32_t slot = g_players[g_localPlayer].craft_slot;
-    return slot < 0 ? -1 : g_objectTable[slot].type;
+    if (g_localPlayer < 0 || g_localPlayer >= MISSION_MAX_PLAYERS) return -1;
+    const ObjectSlot *craft = Object_LiveSlot(g_players[g_localPlayer].craftSlot);
+    return craft ? craft->objectType : -1;
 }
 
 OptMeshDescriptor *ModelMesh_GetObjectTypeMeshDescriptor(int32_t object_type, int32_t n)
@@ -596,7 +596,8 @@ int32_t ModelMesh_FindFloatHardpointComponent(int32_t object_type, int32_t x, in
 static int component_live(const CraftRecord *craft, int32_t index)
 {
     // Component numbers beyond the status array count as destroyed.
-    return craft && index >= 0 && index < CRAFT_MESH_SLOTS && craft->mesh_states[0][index];
+    return craft && index >= 0 && index < CRAFT_COMPONENT_STATES &&
+           craft->componentState[index] != CRAFT_COMPONENT_KNOCKED_OUT;
 }
 
 struct LiveSearch {

@@ -81,9 +81,9 @@ static const PlayerRecord *local_player(void)
     static PlayerRecord none;
     if (g_localPlayer >= 0 && g_localPlayer < MISSION_MAX_PLAYERS) return &g_players[g_localPlayer];
     memset(&none, 0, sizeof none);
-    none.craft_slot = -1;
-    none.target_slot = 0xFFFF;
-    none.camera_focus_slot = -1;
+    none.craftSlot = PLAYER_NO_CRAFT;
+    none.target = -1;
+    none.cameraFocus = PLAYER_NO_CRAFT;
     return &none;
 }
 
@@ -114,7 +114,26 @@ static uint16_t live_signature(int32_t slot)
     return o ? o->signature : 0;
 }
 
-static const CraftRecord *slot_craft(const ObjectSlot *o) { return o && o->mobile ? o->mobile->craft : nullptr; }
+static const CraftRecord *slot_craft(const ObjectSlot *o)
+{
+    return o && o->mobileObject ? o->mobileObject->craft : nullptr;
+}
+
+void QorSnapshotFlight_CraftMeshStates(const CraftRecord *craft, uint8_t out[3][50])
+{
+    uint8_t *bytes = &out[0][0];
+    memset(bytes, 0, 3 * 50);
+    memcpy(bytes, craft->componentState, sizeof craft->componentState);
+    memcpy(bytes + sizeof craft->componentState, craft->componentHp, sizeof craft->componentHp);
+}
+
+void QorSnapshotFlight_CraftRates(const CraftRecord *craft, uint8_t out[4])
+{
+    out[0] = craft->shieldRate;
+    out[1] = craft->laserRate;
+    out[2] = craft->beamRate;
+    out[3] = craft->shieldMode;
+}
 
 static void ints_to_floats(float *out, const int32_t *in, int n)
 {
@@ -141,59 +160,62 @@ static void capture_object(QorSnapshot *s, int32_t slot, const ObjectSlot *o)
     memset(r, 0, sizeof *r);
     r->signature = o->signature;
     r->slot = (uint16_t)slot;
-    r->type = o->type;
+    r->type = o->objectType;
     r->genus = o->genus;
-    r->flight_group = o->flight_group;
+    r->flight_group = o->flightGroup;
     r->region = o->region;
     QorSnapshotFlight_SlotRegion(slot, &r->render_region, &r->slot_class);
-    r->slot_subtype = (uint8_t)(o->values[5] & 0xFF);
-    r->slot_value = o->values[4];
-    memcpy(r->position, o->position, sizeof r->position);
-    memcpy(r->motion_position, o->position, sizeof r->motion_position);
-    r->yaw = o->values[0];
-    r->pitch = o->values[1];
-    r->roll = o->values[2];
-    r->fourth_word = o->values[3];
-    r->owning_player = o->owning_player;
+    r->slot_subtype = o->visualVariant;
+    r->slot_value = o->strength;
+    const int32_t position[3] = {o->worldX, o->worldY, o->worldZ};
+    memcpy(r->position, position, sizeof r->position);
+    memcpy(r->motion_position, position, sizeof r->motion_position);
+    r->yaw = o->yaw;
+    r->pitch = o->pitch;
+    r->roll = o->roll;
+    r->fourth_word = o->spin;
+    r->owning_player = o->ownerPlayer;
 
-    const MobileObject *m = o->mobile;
+    const MobileObject *m = o->mobileObject;
     if (!m) return;
     r->has_mobile = 1;
     r->iff = m->iff;
     r->team = m->team;
-    r->motion_state_a = m->motion_state[0];
-    r->motion_state_b = m->motion_state[1];
-    r->mobile_flag = m->flag;
-    r->orientation_stale = m->orientation_stale;
-    r->parent_slot = m->parent_slot;
+    r->motion_state_a = m->motionClass;
+    r->motion_state_b = m->moveDirDirty;
+    r->mobile_flag = m->markings;
+    r->orientation_stale = m->orientDirty;
+    r->parent_slot = m->ownerSlot;
     r->speed = m->speed;
-    r->mobile_word = m->parent_word;
-    r->mobile_counter = m->counter;
-    for (int i = 0; i < 3; i++) r->spin_pivot[i] = (float)m->spin_pivot[i];
-    memcpy(r->motion_position, m->position, sizeof r->motion_position);
-    memcpy(r->axis_a, m->axes[OBJECT_AXIS_A], sizeof r->axis_a);
-    memcpy(r->axis_c, m->axes[OBJECT_AXIS_C], sizeof r->axis_c);
-    memcpy(r->axis_b, m->axes[OBJECT_AXIS_B], sizeof r->axis_b);
-    r->spin_angle = m->spin_angle;
-    memcpy(r->spin_axis, m->spin_axis, sizeof r->spin_axis);
+    r->mobile_word = m->originType;
+    r->mobile_counter = m->lifetime;
+    for (int i = 0; i < 3; i++) r->spin_pivot[i] = (float)m->spinPivot[i];
+    memcpy(r->motion_position, m->prevWorldPos, sizeof r->motion_position);
+    memcpy(r->axis_a, m->axes[OBJECT_AXIS_SIDE], sizeof r->axis_a);
+    memcpy(r->axis_c, m->axes[OBJECT_AXIS_FORWARD], sizeof r->axis_c);
+    memcpy(r->axis_b, m->axes[OBJECT_AXIS_UP], sizeof r->axis_b);
+    r->spin_angle = (uint16_t)m->spinAngle;
+    memcpy(r->spin_axis, m->spinAxis, sizeof r->spin_axis);
 
     const CraftRecord *c = m->craft;
     if (!c) return;
     r->has_craft = 1;
     r->craft_state = c->state;
-    r->craft_target_slot = c->target_slot;
-    r->craft_target_signature = c->target_slot != 0xFFFF ? live_signature(c->target_slot) : 0;
-    r->craft_systems = c->systems[0];
-    r->craft_status_word = c->status_word;
-    memcpy(r->mesh_states, c->mesh_states, sizeof r->mesh_states);
-    r->craft_flags_a = c->flag_bytes_a_d[0];
-    r->craft_secondary_systems_set = c->systems[1] != 0;
-    r->craft_flags_b = c->flag_bytes_a_d[1];
-    r->craft_flags_c = c->flag_bytes_a_d[2];
-    r->craft_flags_d = c->flag_bytes_a_d[3];
+    r->craft_target_slot = c->ai.targetSlot;
+    r->craft_target_signature = c->ai.targetSlot != 0xFFFF ? live_signature(c->ai.targetSlot) : 0;
+    r->craft_systems = c->systemFlags;
+    r->craft_status_word = c->componentFlags;
+    QorSnapshotFlight_CraftMeshStates(c, r->mesh_states);
+    uint8_t rates[4];
+    QorSnapshotFlight_CraftRates(c, rates);
+    r->craft_flags_a = rates[0];
+    r->craft_secondary_systems_set = c->systemFlagsWorking != 0;
+    r->craft_flags_b = rates[1];
+    r->craft_flags_c = rates[2];
+    r->craft_flags_d = rates[3];
     r->throttle = c->throttle;
-    r->engine_output = c->engine_output;
-    r->craft_word = c->word;
+    r->engine_output = c->maxSpeed;
+    r->craft_word = (uint16_t)c->beamEnergy;
     if (g_objRenderState && slot < g_regionObjectSlotEnd) r->knocked_out_engines = knocked_out_engines(slot);
 }
 
@@ -247,32 +269,33 @@ struct OwnerTransform {
 
 static int owner_transform(const ObjectSlot *owner, const ParticleEffect *effect, OwnerTransform *out)
 {
-    const MobileObject *m = owner->mobile;
+    const MobileObject *m = owner->mobileObject;
     if (!m) return 0;
     const float unit = 1.0f / 32767.0f;
-    const int16_t *axes[3] = {m->axes[OBJECT_AXIS_A], m->axes[OBJECT_AXIS_C], m->axes[OBJECT_AXIS_B]};
+    const int16_t *axes[3] = {m->axes[OBJECT_AXIS_SIDE], m->axes[OBJECT_AXIS_FORWARD], m->axes[OBJECT_AXIS_UP]};
     const float sign[3] = {1.0f, -1.0f, 1.0f};
     for (int row = 0; row < 3; row++)
         for (int k = 0; k < 3; k++) out->rows[row * 3 + k] = sign[row] * (float)axes[row][k] * unit;
     float offset[3] = {effect->local_offset[0], effect->local_offset[1], effect->local_offset[2]};
     float object_rows[9];
     memcpy(object_rows, out->rows, sizeof object_rows);
-    if (m->spin_angle != 0) {
+    if (m->spinAngle != 0) {
         // The effect sits on a spinning component: spin about the pivot first, then orient.
-        float axis_angle[4] = {m->spin_axis[0], m->spin_axis[1], m->spin_axis[2],
-                               -(float)m->spin_angle * (6.28318530717958647692f / 65536.0f)};
+        float axis_angle[4] = {m->spinAxis[0], m->spinAxis[1], m->spinAxis[2],
+                               -(float)(uint16_t)m->spinAngle * (6.28318530717958647692f / 65536.0f)};
         float spin[9];
         Math3D_BuildAxisAngleMatrix(spin, axis_angle);
         float local[3];
-        for (int k = 0; k < 3; k++) local[k] = offset[k] - (float)m->spin_pivot[k];
+        for (int k = 0; k < 3; k++) local[k] = offset[k] - (float)m->spinPivot[k];
         Math3D_RotateVec3(local, spin);
-        for (int k = 0; k < 3; k++) offset[k] = local[k] + (float)m->spin_pivot[k];
+        for (int k = 0; k < 3; k++) offset[k] = local[k] + (float)m->spinPivot[k];
         Math3D_MulMatrix3x3(spin, out->rows);
         memcpy(out->rows, spin, sizeof spin);
     }
     Math3D_RotateVec3(offset, object_rows);
     memcpy(out->offset, offset, sizeof offset);
-    memcpy(out->position, owner->position, sizeof out->position);
+    const int32_t position[3] = {owner->worldX, owner->worldY, owner->worldZ};
+    memcpy(out->position, position, sizeof out->position);
     return 1;
 }
 
@@ -401,7 +424,7 @@ static void capture_particles(QorSnapshot *s)
     const int32_t end = region_object_end();
     for (int32_t slot = 0; slot < end; slot++) {
         const ObjectSlot *o = &g_objectTable[slot];
-        if (o->type && !capture_effect_list(s, g_objRenderState[slot].effects, o, slot)) return;
+        if (o->objectType && !capture_effect_list(s, g_objRenderState[slot].effects, o, slot)) return;
     }
 }
 
@@ -451,24 +474,25 @@ static int laser_active(const TarnholdLaserRegion *laser) { return laser && lase
 static void capture_camera(QorSnapshot *s, const PlayerRecord *player)
 {
     QorSnapshotCamera *c = &s->camera;
-    memcpy(c->position, player->camera_position, sizeof c->position);
+    const int32_t camera[3] = {player->cameraX, player->cameraY, player->cameraZ};
+    memcpy(c->position, camera, sizeof c->position);
     FVIEW_CopyRenderCameraRows(c->rows);
-    c->yaw = player->camera_angles[0];
-    c->pitch = player->camera_angles[1];
-    c->roll = player->camera_angles[2];
-    c->fourth_word = player->camera_angles[3];
-    c->focus_slot = player->camera_focus_slot;
-    c->craft_slot = player->craft_slot;
+    c->yaw = player->cameraAngles[0];
+    c->pitch = player->cameraAngles[1];
+    c->roll = player->cameraAngles[2];
+    c->fourth_word = player->cameraAngles[3];
+    c->focus_slot = player->cameraFocus;
+    c->craft_slot = player->craftSlot;
     c->floor = g_launchBaseZ;
     c->launch_reference = g_launchRefObjIdx;
-    c->exterior_view = player->exterior_view != 0;
-    c->cockpit_view = player->cockpit_view;
-    c->hyperspace_phase = player->hyperspace_phase;
+    c->exterior_view = player->externalView != 0;
+    c->cockpit_view = player->cockpitModelState[1];
+    c->hyperspace_phase = player->hyperspaceState;
     c->region = player->region;
-    c->map_mode = player->map_mode;
+    c->map_mode = player->mapViewMode;
     c->film_overlay = g_filmPlaybackMode != 0 && g_filmOverlayActive;
     c->hangar = g_inHangarReady != 0;
-    c->battle_station_mission = g_missionHeader.mission_kind == MISSION_KIND_BATTLE_STATION;
+    c->battle_station_mission = g_missionHeader.missionKind == MISSION_KIND_BATTLE_STATION;
     const TarnholdLaserRegion *laser = region_laser(player->region);
     c->battle_station_laser = (uint8_t)laser_active(laser);
     memset(c->laser_origin, 0, sizeof c->laser_origin);
@@ -488,7 +512,7 @@ static void capture_camera(QorSnapshot *s, const PlayerRecord *player)
     c->laser_target_valid = 0;
     const int32_t size = g_modelTypeTable[LASER_TARGET_TYPE].value;
     const ObjectSlot *target = laser ? Object_LiveSlot(laser->target_slot) : nullptr;
-    if (target && target->type == LASER_TARGET_TYPE && size > 0) {
+    if (target && target->objectType == LASER_TARGET_TYPE && size > 0) {
         c->laser_target = (uint32_t)laser->target_slot | (uint32_t)target->signature << 16;
         c->laser_target_ratio = -laser->progress / (float)size;
         c->laser_target_valid = 1;
@@ -523,25 +547,27 @@ static void capture_cockpit(QorSnapshot *s, const PlayerRecord *player)
 {
     QorSnapshotCockpit *c = &s->cockpit;
     memset(c, 0, sizeof *c);
-    if (player->craft_slot < 0) return;
+    if (player->craftSlot < 0 || player->craftSlot == PLAYER_NO_CRAFT) return;
     c->seat = (uint8_t)player->seat;
     int32_t handle = 0;
     if (c->seat == 0) {
         handle = g_cockpitModel;
     } else if (c->seat <= 2) {
-        const CraftRecord *craft = slot_craft(Object_LiveSlot(player->craft_slot));
+        const CraftRecord *craft = slot_craft(Object_LiveSlot(player->craftSlot));
         const int32_t pick = (c->seat - 1) & 1;
-        if (craft && craft->model_def < MODEL_DEF_COUNT) {
-            uint16_t type = g_modelDefs[craft->model_def].seat_cockpit_types[pick];
+        if (craft && craft->modelDefIndex < MODEL_DEF_COUNT) {
+            uint16_t type = g_modelDefs[craft->modelDefIndex].seat_cockpit_types[pick];
             handle = type && type < MODEL_TYPE_COUNT ? g_loadedModels[type] : 0;
         }
-        if (craft) memcpy(c->seat_values, craft->seat_values[pick], sizeof c->seat_values);
+        // Each seat has two gunner-slot values.
+        if (craft)
+            for (int k = 0; k < 2; k++) c->seat_values[k] = craft->gunnerSlotValue[2 * pick + k];
     }
-    c->look = player->look;
-    c->toggle = player->toggle;
-    memcpy(c->head_position, player->head_position, sizeof c->head_position);
-    ints_to_floats(c->view_pan, player->view_pan, 3);
-    memcpy(c->head_extra, player->head_extra, sizeof c->head_extra);
+    c->look = player->padlockView;
+    c->toggle = player->cockpitModelState[2];
+    memcpy(c->head_position, &player->eyeOffsets[0], sizeof c->head_position);
+    ints_to_floats(c->view_pan, player->viewPan, 3);
+    memcpy(c->head_extra, &player->eyeOffsets[3], sizeof c->head_extra);
     const char *name = QorSnapshotExport_OptHandleName(handle);
     if (name) {
         copy_name(c->model_name, sizeof c->model_name, name);
@@ -555,7 +581,7 @@ static void capture_backdrops(QorSnapshot *s, const PlayerRecord *player)
 {
     s->backdrop_count = 0;
     const int32_t region = g_inHangarReady ? g_hangarSavedMissionRegionIdx : player->region;
-    if (region < 0 || region >= MISSION_MAX_REGIONS || g_missionHeader.mission_kind == MISSION_KIND_BATTLE_STATION)
+    if (region < 0 || region >= MISSION_MAX_REGIONS || g_missionHeader.missionKind == MISSION_KIND_BATTLE_STATION)
         return;
     const BackdropRecord *records = g_backdropRecordsByRegion[region];
     int32_t n = records ? g_backdropCountByRegion[region] : 0;
@@ -593,9 +619,9 @@ static void capture_backdrops(QorSnapshot *s, const PlayerRecord *player)
 
 static void capture_hyperspace(QorSnapshot *s, const PlayerRecord *player)
 {
-    s->hyperspace_phase = player->hyperspace_phase;
-    s->hyperspace_ticks = player->hyperspace_ticks;
-    if (player->hyperspace_phase == 2 || player->hyperspace_phase == 3) {
+    s->hyperspace_phase = player->hyperspaceState;
+    s->hyperspace_ticks = (uint32_t)player->hyperspaceTimer;
+    if (player->hyperspaceState == 2 || player->hyperspaceState == 3) {
         int32_t n = g_hyperspaceStarStreakCount < 0 ? 0 : g_hyperspaceStarStreakCount;
         if (g_hyperspace_visible_streak_valid && (uint32_t)n > g_hyperspace_visible_streak_count)
             n = (int32_t)g_hyperspace_visible_streak_count;
@@ -608,7 +634,7 @@ static void capture_hyperspace(QorSnapshot *s, const PlayerRecord *player)
             out->roll = h->roll;
         }
         s->streak_count = (uint32_t)n;
-    } else if (player->hyperspace_phase == 0) {
+    } else if (player->hyperspaceState == 0) {
         g_hyperspace_visible_streak_valid = 0;
     }
 }
@@ -644,14 +670,14 @@ void QorSnapshot_CaptureFlight(void)
     capture_hyperspace(s, player);
     for (int32_t slot = 0; slot < g_objectTableSlotCount; slot++) {
         const ObjectSlot *o = &g_objectTable[slot];
-        if (o->type) capture_object(s, slot, o);
+        if (o->objectType) capture_object(s, slot, o);
     }
     capture_map(s);
     if (g_objRenderState) {
         const int32_t end = region_object_end();
         for (int32_t slot = 0; slot < end; slot++) {
             const ObjectSlot *o = &g_objectTable[slot];
-            if (o->type) capture_trails(s, slot, o);
+            if (o->objectType) capture_trails(s, slot, o);
         }
         capture_particles(s);
     }

@@ -32,3 +32,10 @@ void QorSnapshot_NoteGlowMarkMesh(const void *patch, int32_t mesh);
 // The region a slot is drawn in by its index (255 none) and its slot class (0 none, 1 main
 // slot of a region, 2 local transient slot, 3 other region slot).
 void QorSnapshotFlight_SlotRegion(int32_t slot, uint8_t *out_region, uint8_t *out_class);
+
+struct CraftRecord;
+// The craft's per-mesh bytes as the snapshot carries them: the component states (two rows of
+// 50), then the component strengths; the last two bytes stay 0.
+void QorSnapshotFlight_CraftMeshStates(const CraftRecord *craft, uint8_t out[3][50]);
+// The craft's shield, laser and beam rates and its shield mode, in that order.
+void QorSnapshotFlight_CraftRates(const CraftRecord *craft, uint8_t out[4]);

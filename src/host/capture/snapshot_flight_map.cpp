@@ -44,7 +44,7 @@ static const PlayerRecord *map_player(void)
     return g_localPlayer >= 0 && g_localPlayer < MISSION_MAX_PLAYERS ? &g_players[g_localPlayer] : nullptr;
 }
 
-static const MissionFlightGroup *flight_group(uint8_t index)
+static const FlightGroup *flight_group(uint8_t index)
 {
     return index < MISSION_MAX_FLIGHT_GROUPS ? &g_missionFlightGroups[index] : nullptr;
 }
@@ -52,14 +52,14 @@ static const MissionFlightGroup *flight_group(uint8_t index)
 // The team the local player flies for: that of its craft, 0 without one.
 static int32_t local_team(const PlayerRecord *player)
 {
-    const ObjectSlot *o = player ? Object_LiveSlot(player->craft_slot) : nullptr;
-    return o && o->mobile ? o->mobile->team : 0;
+    const ObjectSlot *o = player ? Object_LiveSlot(player->craftSlot) : nullptr;
+    return o && o->mobileObject ? o->mobileObject->team : 0;
 }
 
 // How far the team has identified the craft; out-of-range teams count as identified.
 static int32_t identification(const CraftRecord *craft, int32_t team)
 {
-    return team >= 0 && team < CRAFT_TEAMS ? craft->identified_by_team[team] : 1;
+    return team >= 0 && team < CRAFT_TEAMS ? craft->teamInspection[team] : 1;
 }
 
 uint32_t QorSnapshotFlightMap_Near(uint32_t a, uint32_t b)
@@ -92,9 +92,9 @@ static uint32_t axis_gap(int32_t a, int32_t b)
 // reads the largest distance instead of a wrapped small one.
 static uint16_t map_distance(const ObjectSlot *o, const ObjectSlot *focus)
 {
-    uint32_t dx = axis_gap(o->position[0], focus->position[0]);
-    uint32_t dy = axis_gap(o->position[1], focus->position[1]);
-    uint32_t dz = axis_gap(o->position[2], focus->position[2]);
+    uint32_t dx = axis_gap(o->worldX, focus->worldX);
+    uint32_t dy = axis_gap(o->worldY, focus->worldY);
+    uint32_t dz = axis_gap(o->worldZ, focus->worldZ);
     uint64_t product = (uint64_t)QorSnapshotFlightMap_Near(QorSnapshotFlightMap_Near(dx, dy), dz) * 161u;
     if (product > 655359999u) return MAP_DISTANCE_MAX;
     return (uint16_t)(product >> 16);
@@ -107,7 +107,7 @@ void QorSnapshotFlightMap_Begin(QorSnapshot *snapshot)
     // their counts, so the header is all that needs clearing again.
     memset(map, 0, offsetof(QorSnapshotFlightMap, entries));
     const PlayerRecord *player = map_player();
-    map->active = player && player->map_mode != 0;
+    map->active = player && player->mapViewMode != 0;
 }
 
 // Category and active-range marker of a slot; 0 when the map does not show it.
@@ -168,16 +168,14 @@ static void label_number(LabelText *label, uint32_t number)
     label_append(label, digits);
 }
 
-static int group_unnumbered(const MissionFlightGroup *group)
-{
-    return group->unnumbered == 1 || (group->numbering[0] == 0 && group->single_craft == 1 && group->numbering[1] == 0);
-}
+// A group of one craft shows its name alone, unless its numbers come from the name.
+static int group_unnumbered(const FlightGroup *group) { return group->craftCount == 1 && !group->numberFromName; }
 
 static void build_label(LabelText *label, const ObjectSlot *o, uint8_t iff, int32_t team)
 {
     label->length = 0;
     label->text[0] = 0;
-    const MobileObject *m = o->mobile;
+    const MobileObject *m = o->mobileObject;
     char first, second;
     switch (iff) {
         case 0:
@@ -198,7 +196,7 @@ static void build_label(LabelText *label, const ObjectSlot *o, uint8_t iff, int3
             break;
     }
     const char pair[5] = {(char)0xFE, first, (char)0xFE, second, 0};
-    const MissionFlightGroup *group = flight_group(o->flight_group);
+    const FlightGroup *group = flight_group(o->flightGroup);
     if (m && !m->craft) {
         const char lead[3] = {(char)0xFE, first, 0};
         label_append(label, lead);
@@ -212,16 +210,16 @@ static void build_label(LabelText *label, const ObjectSlot *o, uint8_t iff, int3
     const CraftRecord *craft = m->craft;
     if (identification(craft, team) < 0) {
         label_append(label, g_strPanelStrings[UNIDENTIFIED_CRAFT_TEXT]);
-        label_number(label, (uint32_t)o->flight_group + 1);
+        label_number(label, (uint32_t)o->flightGroup + 1);
         label_append(label, "-");
-        uint32_t place = (uint32_t)craft->position_byte + 1;
+        uint32_t place = (uint32_t)craft->craftNumber + 1;
         label_number(label, place > 999 ? 999 : place);
         return;
     }
     if (group) label_append(label, group->name);
-    if (craft->number != 0 && !(group && group_unnumbered(group))) {
+    if (craft->displayNumber > 0 && !(group && group_unnumbered(group))) {
         label_append(label, " ");
-        label_number(label, craft->number > 999 ? 999 : craft->number);
+        label_number(label, craft->displayNumber > 999 ? 999 : (uint32_t)craft->displayNumber);
     }
 }
 
@@ -251,22 +249,22 @@ static uint8_t iff_highlight_colour(int8_t iff)
 static void highlight(QorSnapshotMapEntry *entry, int32_t slot, const ObjectSlot *o, const PlayerRecord *player,
                       int32_t team)
 {
-    if (g_replayViewMode || !player->map_highlight) return;
-    if (slot == player->camera_focus_slot) {
+    if (g_replayViewMode || !player->hud.mapHighlight) return;
+    if (slot == player->cameraFocus) {
         entry->highlighted = 1;
         entry->highlight_colour = HIGHLIGHT_FOCUS;
         return;
     }
-    if (slot == player->target_slot) {
+    if (slot == player->target) {
         entry->highlighted = 1;
         entry->highlight_colour = HIGHLIGHT_TARGET;
         return;
     }
-    const CraftRecord *craft = o->mobile ? o->mobile->craft : nullptr;
-    if (entry->category != 0 || o->owning_player == -1 || !craft || Object_HasActiveDecoyBeam(slot)) return;
+    const CraftRecord *craft = o->mobileObject ? o->mobileObject->craft : nullptr;
+    if (entry->category != 0 || o->ownerPlayer == -1 || !craft || Object_HasActiveDecoyBeam(slot)) return;
     if (!g_flightLocatePlayersEnabled && identification(craft, team) <= 0 && Object_IsHostileToTeam(slot, team)) return;
     entry->highlighted = 1;
-    entry->highlight_colour = iff_highlight_colour(o->mobile->iff);
+    entry->highlight_colour = iff_highlight_colour((int8_t)o->mobileObject->iff);
 }
 
 void QorSnapshotFlightMap_CaptureObject(QorSnapshot *snapshot, int32_t slot, uint32_t object_index)
@@ -286,25 +284,25 @@ void QorSnapshotFlightMap_CaptureObject(QorSnapshot *snapshot, int32_t slot, uin
     memset(entry, 0, sizeof *entry);
     entry->object_index = (uint16_t)object_index;
     entry->label_offset = 0xFFFF;
-    entry->size = o->type < MODEL_TYPE_COUNT ? (uint32_t)g_modelTypeTable[o->type].value : 0;
+    entry->size = o->objectType < MODEL_TYPE_COUNT ? (uint32_t)g_modelTypeTable[o->objectType].value : 0;
     entry->box_extent = Targeting_GetObjectBoxExtent(slot);
     entry->category = category;
     entry->active_range_marker = marker;
-    entry->icon = o->type < FLIGHT_MAP_ICON_TYPES ? g_flightMapIconByObjectType[o->type] : 0;
+    entry->icon = o->objectType < FLIGHT_MAP_ICON_TYPES ? g_flightMapIconByObjectType[o->objectType] : 0;
 
     const PlayerRecord *player = map_player();
     const int32_t team = local_team(player);
-    const MobileObject *m = o->mobile;
+    const MobileObject *m = o->mobileObject;
     int build = 0;
     if (!m) {
-        const MissionFlightGroup *group = flight_group(o->flight_group);
+        const FlightGroup *group = flight_group(o->flightGroup);
         entry->iff = group ? (uint8_t)group->iff : 0;
         entry->labelled = 1;
         build = o->genus != 8;
     } else {
         entry->iff = (uint8_t)m->iff;
-        entry->mobile_value = m->map_value;
-        entry->motion_state_zero = m->motion_state[0] == 0;
+        entry->mobile_value = (uint32_t)m->modelSize;
+        entry->motion_state_zero = m->motionClass == 0;
         entry->labelled = slot < g_activeRegionCraftObjectSlotEnd || m->craft;
         build = entry->labelled;
     }
@@ -314,8 +312,16 @@ void QorSnapshotFlightMap_CaptureObject(QorSnapshot *snapshot, int32_t slot, uin
         store_label(map, entry, &label);
     }
     highlight(entry, slot, o, player, team);
-    const ObjectSlot *focus = Object_LiveSlot(player->camera_focus_slot);
+    const ObjectSlot *focus = Object_LiveSlot(player->cameraFocus);
     if (focus && o->genus != 6 && o->genus != 7) entry->distance = map_distance(o, focus);
+}
+
+// A live entry of the object table, else null (the link may point at a freed slot).
+static const ObjectSlot *table_entry(const ObjectSlot *entry)
+{
+    if (!entry || !g_objectTable || entry < g_objectTable || entry >= g_objectTable + g_objectTableSlotCount)
+        return nullptr;
+    return entry->objectType ? entry : nullptr;
 }
 
 // The AI controller that decides where a craft flies: that of the object controlling it
@@ -326,11 +332,11 @@ static const AiController *effective_controller(const CraftRecord *craft)
     int32_t depth = 0;
     for (;;) {
         visited[depth++] = craft;
-        const ObjectSlot *link = Object_LiveSlot(craft->controller_slot);
-        if (!link || link->signature != craft->controller_signature || !link->mobile) return &craft->ai;
-        if (link->mobile->character) return &link->mobile->character->ai;
-        const CraftRecord *next = link->mobile->craft;
-        if (!next || next->controlled != 0 || depth >= CONTROLLER_CHAIN_DEPTH) return &craft->ai;
+        const ObjectSlot *link = table_entry(craft->controllingObject);
+        if (!link || !link->mobileObject) return &craft->ai;
+        if (link->mobileObject->charData) return &link->mobileObject->charData->ai;
+        const CraftRecord *next = link->mobileObject->craft;
+        if (!next || depth >= CONTROLLER_CHAIN_DEPTH) return &craft->ai;
         for (int32_t i = 0; i < depth; i++)
             if (visited[i] == next) return &craft->ai;
         craft = next;
@@ -339,22 +345,23 @@ static const AiController *effective_controller(const CraftRecord *craft)
 
 static int navigation_point(const ObjectSlot *target, uint16_t code, int32_t out[3])
 {
-    if (target->flight_group >= MISSION_MAX_FLIGHT_GROUPS) return 0;
-    const MissionFlightGroup *group = &g_missionFlightGroups[target->flight_group];
-    if (code == 0x8000) code = g_missionFgStats[target->flight_group].current_nav_point;
-    const int16_t *point;
+    if (target->flightGroup >= MISSION_MAX_FLIGHT_GROUPS) return 0;
+    const FlightGroup *group = &g_missionFlightGroups[target->flightGroup];
+    if (code == 0x8000) code = g_missionFgStats[target->flightGroup].currentPoint;
+    const MissionPoint *point;
     if (code >= 0x8000 && code <= 0x8003) {
-        point = group->start_points[code - 0x8000];
+        point = &group->startPoints[code - 0x8000];
     } else if (code > 0x8003 && code != 0xFFFF) {
-        uint32_t index = code - 0x8002u;
-        if (target->region >= MISSION_MAX_REGIONS || index >= MISSION_MAX_WAYPOINTS) return 0;
-        point = group->waypoints[target->region][index];
+        // The waypoints of the region's first order.
+        uint32_t index = code - 0x8004u;
+        if (target->region >= MISSION_ORDER_REGIONS || index >= MISSION_WAYPOINTS) return 0;
+        point = &group->orders[target->region][0].waypoints[index];
     } else {
         return 0;
     }
-    out[0] = point[0] * 256;
-    out[1] = -(point[1] * 256);
-    out[2] = point[2] * 256;
+    out[0] = point->x * 256;
+    out[1] = -(point->y * 256);
+    out[2] = point->z * 256;
     return 1;
 }
 
@@ -363,15 +370,15 @@ void QorSnapshotFlightMap_End(QorSnapshot *snapshot)
     QorSnapshotFlightMap *map = &snapshot->flight_map;
     const PlayerRecord *player = map_player();
     if (!map->active || !player) return;
-    map->target_slot = player->target_slot;
-    const ObjectSlot *target = player->target_slot == 0xFFFF ? nullptr : Object_LiveSlot(player->target_slot);
+    map->target_slot = (uint16_t)player->target;
+    const ObjectSlot *target = Object_LiveSlot(player->target);
     if (!target) return;
     map->target_signature = target->signature;
-    const CraftRecord *craft = target->mobile ? target->mobile->craft : nullptr;
+    const CraftRecord *craft = target->mobileObject ? target->mobileObject->craft : nullptr;
     if (!craft) return;
-    const int32_t slot = player->target_slot;
+    const int32_t slot = player->target;
     const int in_craft_range = slot >= g_activeRegionObjectSlotStart && slot < g_activeRegionCraftObjectSlotEnd;
-    const uint16_t code = in_craft_range ? effective_controller(craft)->target_code : craft->target_code;
+    const uint16_t code = in_craft_range ? effective_controller(craft)->targetSlot : craft->ai.targetSlot;
     if (code == 0xFFFF) return;
     if (code & 0x8000) {
         map->destination_valid = (uint8_t)navigation_point(target, code, map->destination);
@@ -379,6 +386,7 @@ void QorSnapshotFlightMap_End(QorSnapshot *snapshot)
     }
     const ObjectSlot *destination = Object_LiveSlot(code);
     if (!destination) return;
-    memcpy(map->destination, destination->position, sizeof map->destination);
+    const int32_t position[3] = {destination->worldX, destination->worldY, destination->worldZ};
+    memcpy(map->destination, position, sizeof map->destination);
     map->destination_valid = 1;
 }

@@ -5,6 +5,7 @@
 
 #include "flight/flight.h"
 #include "gamedata/model/model_def.h"
+#include "host/capture/snapshot_flight.h"
 #include "host/flight_task.h"
 #include "hud/hud.h"
 #include "mission/object.h"
@@ -246,12 +247,12 @@ static uint32_t hud_mode(const PlayerRecord *p)
 {
     const int film = g_filmPlaybackMode != 0;
     const uint32_t bits[16] = {
-        p->exterior_view != 0,
-        p->map_mode != 0,
+        p->externalView != 0,
+        p->mapViewMode != 0,
         g_inHangarReady != 0,
         g_hangarAutoCam != 0,
-        p->hyperspace_phase != 0,
-        p->status_flag_a != 0,
+        p->hyperspaceState != 0,
+        p->hud.statusFlagA != 0,
         g_flightMissionEndPending != 0,
         (uint32_t)film,
         film && g_filmOverlayActive,
@@ -259,8 +260,8 @@ static uint32_t hud_mode(const PlayerRecord *p)
         g_obstacleCourseModeActive != 0,
         g_flightPlayerCount > 1,
         g_flightConfPowerVr != 0,
-        p->cockpit_view != 0,
-        p->status_flag_b != 0,
+        p->cockpitModelState[1] != 0,
+        p->hud.statusFlagB != 0,
         g_filmRecording != 0,
     };
     uint32_t mode = 0;
@@ -279,51 +280,54 @@ static int32_t clamp_count(int32_t n) { return n < 0 ? 0 : n > 16 ? 16 : n; }
 
 static void capture_craft(QorSnapshotHud *out, int32_t slot, const ObjectSlot *o)
 {
-    const CraftRecord *c = o->mobile->craft;
-    const ModelDef *def = &g_modelDefs[c->model_def];
-    out->craft_type = o->type;
-    out->model = c->model_def;
+    const CraftRecord *c = o->mobileObject->craft;
+    const ModelDef *def = &g_modelDefs[c->modelDefIndex];
+    out->craft_type = o->objectType;
+    out->model = c->modelDefIndex;
     out->throttle = c->throttle;
-    out->speed = o->mobile->speed;
-    out->engine_output = c->engine_output;
-    out->hull = c->hull;
-    out->hull_maximum = c->hull_maximum;
-    memcpy(out->shields, c->shields, sizeof out->shields);
+    out->speed = o->mobileObject->speed;
+    out->engine_output = c->maxSpeed;
+    out->hull = c->hullDamage;
+    out->hull_maximum = c->hullStrength;
+    memcpy(out->shields, c->shieldBank, sizeof out->shields);
     out->shield_maximum = Craft_GetObjectMaxShield(slot);
-    out->craft_word = c->word;
-    out->features = c->features[0];
-    out->features2 = c->features[1];
-    out->systems = c->systems[0];
-    out->systems2 = c->systems[1];
-    memcpy(out->craft_bytes_a_d, c->flag_bytes_a_d, sizeof out->craft_bytes_a_d);
-    out->craft_word2 = c->word2;
-    memcpy(out->craft_bytes_e_g, c->flag_bytes_e_g, sizeof out->craft_bytes_e_g);
+    out->craft_word = (uint16_t)c->beamEnergy;
+    out->features = c->componentFlags;
+    out->features2 = c->componentFlagsWorking;
+    out->systems = c->systemFlags;
+    out->systems2 = c->systemFlagsWorking;
+    QorSnapshotFlight_CraftRates(c, out->craft_bytes_a_d);
+    out->craft_word2 = (uint16_t)c->beamCharge;
+    memcpy(out->craft_bytes_e_g, c->fireLink, sizeof out->craft_bytes_e_g);
     const PlayerRecord *p = &g_players[g_localPlayer];
-    out->flash_a = p->damage_flash_timers[0] != 0;
-    out->flash_b = p->damage_flash_timers[1] != 0;
+    out->flash_a = p->hud.damageFlashTimers[0] != 0;
+    out->flash_b = p->hud.damageFlashTimers[1] != 0;
     out->shield_side = g_lastShieldDamageSide;
-    memcpy(out->craft_bytes_h_j, c->flag_bytes_h_j, sizeof out->craft_bytes_h_j);
+    const uint8_t weapon_bytes[3] = {c->weaponSet[0], c->weaponSet[1], c->launcherGroups};
+    memcpy(out->craft_bytes_h_j, weapon_bytes, sizeof out->craft_bytes_h_j);
     out->laser_bank_selector = g_hudEnergyBankLaserSelector;
     out->ion_bank_selector = g_hudEnergyBankIonSelector;
     out->model_value_a = def->hud_value_a;
     out->model_value_b = def->hud_value_b;
     memcpy(out->model_values_c, def->hud_values_c, sizeof out->model_values_c);
-    out->shield_silhouette = o->type < 72 ? g_shieldSilhouetteSpriteIdByObjectType[o->type] : 0;
-    out->craft_value_a = c->value_a;
-    out->craft_value_b = c->value_b;
-    out->craft_value_c = c->value_c;
-    out->craft_value_d = c->value_d;
-    out->craft_value2_a = c->value2_a;
-    out->craft_value2_b = c->value2_b;
-    for (int i = 0; i < CRAFT_HARDPOINTS; i++) {
-        out->hardpoint_byte0[i] = c->hardpoints[i].bytes[0];
-        out->hardpoint_byte2[i] = c->hardpoints[i].bytes[2];
-        out->hardpoint_byte3[i] = c->hardpoints[i].bytes[3];
+    out->shield_silhouette = o->objectType < 72 ? g_shieldSilhouetteSpriteIdByObjectType[o->objectType] : 0;
+    out->craft_value_a = (uint32_t)c->totalDamage;
+    out->craft_value_b = c->warheadTypes[0];
+    out->craft_value_c = c->warheadTypes[1];
+    out->craft_value_d = c->countermeasureCount;
+    out->craft_value2_a = (uint32_t)c->playerDamage;
+    out->craft_value2_b = c->lastHitSecond;
+    for (int i = 0; i < CRAFT_WEAPONS; i++) {
+        out->hardpoint_byte0[i] = (uint8_t)c->weapon[i].weaponType;
+        out->hardpoint_byte2[i] = c->weapon[i].kind;
+        out->hardpoint_byte3[i] = c->weapon[i].group;
     }
     memcpy(out->hardpoint_byte0_copy, out->hardpoint_byte0, sizeof out->hardpoint_byte0_copy);
-    out->craft_word3 = c->word3;
-    memcpy(out->craft_block1, c->block1, sizeof out->craft_block1);
-    memcpy(out->craft_block2, c->block2, sizeof out->craft_block2);
+    out->craft_word3 = (uint16_t)c->ignoredTarget;
+    // The shield, rate and weapon bytes from 418 on, as the HUD reads them.
+    const uint8_t *weapons_block = (const uint8_t *)c + offsetof(CraftRecord, shieldBank);
+    memcpy(out->craft_block1, weapons_block, sizeof out->craft_block1);
+    memcpy(out->craft_block2, weapons_block + sizeof out->craft_block1, sizeof out->craft_block2);
     for (int i = 0; i < 8; i++) {
         const ModelReticleHardpoint *h = &def->reticle_hardpoints[i];
         out->hardpoint_layout[i] = {h->value_a, h->value_b, h->value_c, h->value_d};
@@ -337,31 +341,31 @@ void QorSnapshotHud_Capture(QorSnapshotHud *out)
     out->valid = 0;
     if (g_localPlayer < 0 || g_localPlayer >= MISSION_MAX_PLAYERS) return;
     const PlayerRecord *p = &g_players[g_localPlayer];
-    out->enabled = p->hud_on;
+    out->enabled = p->hud.hudOn;
     out->film_mfd_visible = g_filmOverlayMfdVisible;
     out->scale = g_flightHudScaleFactor;
     out->mode = hud_mode(p);
     out->elements = 0;
     for (int k = 0; k < 12; k++)
         if (g_hudElementEnabled[k]) out->elements |= (uint16_t)(1u << k);
-    memcpy(out->mfd_enabled, p->mfd_enabled, sizeof out->mfd_enabled);
-    memcpy(out->mfd_pages, p->mfd_pages, sizeof out->mfd_pages);
-    out->mfd = p->mfd_selected;
-    out->mfd_extra_a = p->mfd_extra[0];
-    out->mfd_extra_b = p->mfd_extra[1];
+    memcpy(out->mfd_enabled, p->hud.mfdEnabled, sizeof out->mfd_enabled);
+    memcpy(out->mfd_pages, p->hud.mfdPages, sizeof out->mfd_pages);
+    out->mfd = p->hud.mfdSelected;
+    out->mfd_extra_a = p->hud.mfdExtra[0];
+    out->mfd_extra_b = p->hud.mfdExtra[1];
     memcpy(out->colours, g_hudColors, sizeof out->colours);
 
     out->target_slot = 0xFFFF;
     out->target_signature = 0;
     out->target_valid = 0;
-    const ObjectSlot *target = p->target_slot == 0xFFFF ? nullptr : Object_LiveSlot(p->target_slot);
+    const ObjectSlot *target = Object_LiveSlot(p->target);
     if (target) {
-        out->target_slot = p->target_slot;
+        out->target_slot = (uint16_t)p->target;
         out->target_signature = target->signature;
         out->target_valid = 1;
     }
-    out->target_component = p->target_component;
-    out->status_flag_b = p->status_flag_b != 0;
+    out->target_component = (uint16_t)p->subTarget;
+    out->status_flag_b = p->hud.statusFlagB != 0;
     out->distance_whole = g_hudTargetDistanceWhole;
     out->distance_fraction = g_hudTargetDistanceFrac;
     out->target_shield = (uint16_t)g_hudTargetShieldDisplayPct;
@@ -369,13 +373,13 @@ void QorSnapshotHud_Capture(QorSnapshotHud *out)
     out->target_hull = (int16_t)g_hudTargetHullDisplayPct;
     copy_text(out->target_name, sizeof out->target_name, g_hudTargetNameText);
     copy_text(out->target_status, sizeof out->target_status, g_hudTargetStatusText);
-    out->reticle_mode = p->reticle_mode;
-    out->reticle_mode2 = p->reticle_mode2;
-    out->lock = p->lock;
-    out->look_x = p->look_offsets[0];
-    out->look_y = p->look_offsets[1];
+    out->reticle_mode = p->hud.reticleMode[0];
+    out->reticle_mode2 = p->hud.reticleMode[1];
+    out->lock = p->lockState;
+    out->look_x = p->headYaw;
+    out->look_y = p->headPitch;
     out->seat = (uint8_t)p->seat;
-    out->seat_flag = (uint8_t)p->seat_flag;
+    out->seat_flag = (uint8_t)p->turretMode;
     int32_t mx = 0, my = 0;
     out->mouse_marker_valid = 0;
     if (!g_padlockMouseLookEnabled && QorMouseFlight_GetHudMarker(&mx, &my)) {
@@ -394,10 +398,10 @@ void QorSnapshotHud_Capture(QorSnapshotHud *out)
 
     out->craft_slot = 0xFFFF;
     out->craft_signature = 0;
-    const ObjectSlot *craft = Object_LiveSlot(p->craft_slot);
-    if (!craft || craft->signature != p->craft_signature) return;
-    out->craft_slot = (uint16_t)p->craft_slot;
+    const ObjectSlot *craft = Object_LiveSlot(p->craftSlot);
+    if (!craft || craft->signature != p->craftSignature) return;
+    out->craft_slot = (uint16_t)p->craftSlot;
     out->craft_signature = craft->signature;
-    if (craft->mobile && craft->mobile->craft && craft->mobile->craft->model_def < MODEL_DEF_COUNT)
-        capture_craft(out, p->craft_slot, craft);
+    const CraftRecord *record = Object_LiveCraft(p->craftSlot);
+    if (record && record->modelDefIndex < MODEL_DEF_COUNT) capture_craft(out, p->craftSlot, craft);
 }

@@ -1,5 +1,6 @@
-// A small flight world for the capture tests: an object table with mobile and craft records
-// that each test fills, per-slot render states, and every global the captures read reset.
+// A small flight world for the tests: an object table with mobile and craft records that each
+// test fills, per-slot render states, the player records, and every global the captures read
+// reset. The one place where tests lay out the object and player records.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -35,7 +36,9 @@ inline void reset_globals()
     g_objRenderState = nullptr;
     g_worldParticleEffects = nullptr;
     memset(g_players, 0, sizeof g_players);
+    memset(g_playerFlightTransientTimers, 0, sizeof g_playerFlightTransientTimers);
     g_localPlayer = 0;
+    g_flightPlayerCount = 1;
     memset(g_backdropRecordsByRegion, 0, sizeof g_backdropRecordsByRegion);
     memset(g_backdropCountByRegion, 0, sizeof g_backdropCountByRegion);
     memset(g_glowMarkPatchPool, 0, sizeof g_glowMarkPatchPool);
@@ -43,9 +46,10 @@ inline void reset_globals()
     memset(g_tarnholdTunnelLaserRegions, 0, sizeof g_tarnholdTunnelLaserRegions);
     memset(g_missionFlightGroups, 0, sizeof g_missionFlightGroups);
     memset(g_missionFgStats, 0, sizeof g_missionFgStats);
+    memset(g_missionTeams, 0, sizeof g_missionTeams);
     memset(g_modelTypeTable, 0, sizeof g_modelTypeTable);
     memset(g_modelDefs, 0, sizeof g_modelDefs);
-    g_missionHeader.mission_kind = 0;
+    g_missionHeader.missionKind = 0;
     g_hyperspaceStarStreakCount = 0;
     g_hyperspace_visible_streak_valid = 0;
     g_inHangarReady = 0;
@@ -79,45 +83,60 @@ inline void open_world(int32_t slots = 64)
     g_objScanStart = 0;
     g_localTransientSlotStart = 0;
     g_localTransientSlotEnd = 0;
-    PlayerRecord *p = &g_players[0];
-    p->craft_slot = -1;
-    p->target_slot = 0xFFFF;
-    p->camera_focus_slot = -1;
+    for (PlayerRecord &p : g_players) {
+        p.craftSlot = PLAYER_NO_CRAFT;
+        p.target = -1;
+        p.cameraFocus = PLAYER_NO_CRAFT;
+    }
 }
 
 inline ObjectSlot *place(int32_t slot, uint16_t type, uint8_t genus, int32_t x, int32_t y, int32_t z)
 {
     ObjectSlot *o = &table[slot];
     o->signature = (uint16_t)(0x100 + slot);
-    o->type = type;
+    o->objectType = type;
     o->genus = genus;
-    o->position[0] = x;
-    o->position[1] = y;
-    o->position[2] = z;
-    o->owning_player = -1;
+    o->worldX = x;
+    o->worldY = y;
+    o->worldZ = z;
+    o->ownerPlayer = -1;
     return o;
 }
 
 inline MobileObject *give_mobile(int32_t slot)
 {
     MobileObject *m = &mobiles[slot];
-    memcpy(m->position, table[slot].position, sizeof m->position);
-    m->axes[OBJECT_AXIS_A][0] = 32767;
-    m->axes[OBJECT_AXIS_B][1] = 32767;
-    m->axes[OBJECT_AXIS_C][2] = 32767;
-    table[slot].mobile = m;
+    m->prevWorldPos[0] = table[slot].worldX;
+    m->prevWorldPos[1] = table[slot].worldY;
+    m->prevWorldPos[2] = table[slot].worldZ;
+    m->axes[OBJECT_AXIS_SIDE][0] = 32767;
+    m->axes[OBJECT_AXIS_UP][1] = 32767;
+    m->axes[OBJECT_AXIS_FORWARD][2] = 32767;
+    table[slot].mobileObject = m;
     return m;
 }
 
 inline CraftRecord *give_craft(int32_t slot)
 {
-    MobileObject *m = table[slot].mobile ? table[slot].mobile : give_mobile(slot);
+    MobileObject *m = table[slot].mobileObject ? table[slot].mobileObject : give_mobile(slot);
     CraftRecord *c = &crafts[slot];
-    c->target_slot = 0xFFFF;
-    c->controller_slot = 0xFFFF;
-    c->ai.target_code = 0xFFFF;
+    c->ai.targetSlot = OBJECT_SLOT_NONE;
+    c->ai.prevTargetSlot = OBJECT_SLOT_NONE;
+    c->carrierSlot = OBJECT_SLOT_NONE;
+    c->leaderSlot = -1;
+    c->controllingObject = nullptr;
     m->craft = c;
     return c;
+}
+
+// The local player flies the craft in the slot (bound with the slot's signature).
+inline PlayerRecord *fly(int32_t slot)
+{
+    PlayerRecord *p = &g_players[g_localPlayer];
+    p->craftSlot = slot;
+    p->craftSignature = table[slot].signature;
+    p->participation = 1;
+    return p;
 }
 
 // One flight tick: start, capture, commit; the committed copy.

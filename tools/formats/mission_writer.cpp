@@ -1,0 +1,152 @@
+#include "formats/mission_writer.h"
+
+#include <string.h>
+
+namespace formats {
+
+static bool is_old(int16_t format) { return format < 16; }
+
+MissionFile MissionEmpty(int16_t format)
+{
+    MissionFile m;
+    m.format = format;
+    m.header.assign(is_old(format) ? kOldMissionHeaderBytes : kMissionHeaderBytes, 0);
+    return m;
+}
+
+std::vector<uint8_t> MissionGroupRecord(const MissionFile &m)
+{
+    return std::vector<uint8_t>(is_old(m.format) ? kOldMissionGroupBytes : kMissionGroupBytes, 0);
+}
+std::vector<uint8_t> MissionMessageRecord(const MissionFile &m)
+{
+    return std::vector<uint8_t>(is_old(m.format) ? kOldMissionMessageBytes : kMissionMessageBytes, 0);
+}
+std::vector<uint8_t> MissionGoalRecord(const MissionFile &m)
+{
+    return std::vector<uint8_t>(is_old(m.format) ? kOldMissionGoalBytes : kMissionGoalBytes, 0);
+}
+std::vector<uint8_t> MissionTeamRecord(void) { return std::vector<uint8_t>(kMissionTeamBytes, 0); }
+
+void Put8(std::vector<uint8_t> &b, size_t offset, int value) { b.at(offset) = (uint8_t)value; }
+void Put16(std::vector<uint8_t> &b, size_t offset, int value)
+{
+    b.at(offset) = (uint8_t)value;
+    b.at(offset + 1) = (uint8_t)(value >> 8);
+}
+void Put32(std::vector<uint8_t> &b, size_t offset, int32_t value)
+{
+    for (int i = 0; i < 4; i++) b.at(offset + i) = (uint8_t)((uint32_t)value >> (8 * i));
+}
+void PutText(std::vector<uint8_t> &b, size_t offset, const std::string &text)
+{
+    for (size_t i = 0; i < text.size(); i++) b.at(offset + i) = (uint8_t)text[i];
+}
+
+static void append(std::vector<uint8_t> &out, const std::vector<uint8_t> &bytes)
+{
+    out.insert(out.end(), bytes.begin(), bytes.end());
+}
+static void append16(std::vector<uint8_t> &out, int value)
+{
+    out.push_back((uint8_t)value);
+    out.push_back((uint8_t)(value >> 8));
+}
+
+// New files: a marker byte (0 empty, else the text's first byte of a 64-byte field);
+// old files: a plain 64-byte field.
+static void append_text(std::vector<uint8_t> &out, bool old, const std::string &text)
+{
+    if (!old && text.empty()) {
+        out.push_back(0);
+        return;
+    }
+    std::vector<uint8_t> field(64, 0);
+    memcpy(field.data(), text.data(), text.size() < 64 ? text.size() : 64);
+    append(out, field);
+}
+
+static void append_texts(std::vector<uint8_t> &out, bool old, const std::vector<std::string> &texts, size_t count)
+{
+    for (size_t i = 0; i < count; i++) append_text(out, old, i < texts.size() ? texts[i] : std::string());
+}
+
+std::vector<uint8_t> MissionBytes(const MissionFile &m)
+{
+    const bool old = is_old(m.format);
+    std::vector<uint8_t> out;
+    append16(out, m.format);
+    std::vector<uint8_t> header = m.header;
+    Put16(header, 0, (int)m.groups.size());
+    Put16(header, 2, (int)m.messages.size());
+    append(out, header);
+    for (const auto &g : m.groups) append(out, g);
+    for (const auto &message : m.messages) {
+        append16(out, message.first);
+        append(out, message.second);
+    }
+    for (const auto &team : m.goals) {
+        append16(out, (int)team.size());
+        for (const auto &goal : team) append(out, goal);
+    }
+    for (const auto &team : m.teams) {
+        append16(out, team.empty() ? 0 : 1);
+        append(out, team);
+    }
+    const size_t script = !old && header.size() > 9137 && header[9137] == 'b' ? 12810 : 3210;
+    for (const auto &strings : m.briefingStrings) {
+        out.insert(out.end(), script + 192 * 24 + 10, 0);
+        for (size_t s = 0; s < kMissionBriefingStrings; s++) {
+            const std::string text = s < strings.size() ? strings[s] : std::string();
+            append16(out, (int)text.size());
+            out.insert(out.end(), text.begin(), text.end());
+        }
+    }
+    if (m.format == 18) out.insert(out.end(), 32768, 0);
+    append_texts(out, old, m.goalTexts, m.groups.size() * 24);
+    append_texts(out, old, m.globalGoalTexts, 840);
+    if (!old) append_texts(out, old, m.orderTexts, m.groups.size() * 16);
+    return out;
+}
+
+std::vector<uint8_t> MissionDemo(void)
+{
+    MissionFile m = MissionEmpty(18);
+    PutText(m.header, 18, "Demo patrol");
+    for (int i = 0; i < 2; i++) {
+        std::vector<uint8_t> g = MissionGroupRecord(m);
+        PutText(g, 0, i ? "Raider" : "Alpha");
+        Put8(g, 107, 1 + i);         // craft type
+        Put8(g, 108, 2);             // craft per wave
+        Put8(g, 112, i);             // IFF
+        Put8(g, 113, i);             // team
+        Put8(g, 125, i ? 0 : 1);     // the player flies the first group
+        Put16(g, 3466, i ? 40 : 0);  // start point 0: x
+        Put16(g, 3466 + 6, 1);       // enabled
+        m.groups.push_back(g);
+    }
+    std::vector<uint8_t> message = MissionMessageRecord(m);
+    PutText(message, 0, "Raiders inbound");
+    Put8(message, 80, 1);
+    m.messages.push_back({0, message});
+    for (int t = 0; t < 2; t++) {
+        for (int g = 0; g < 3; g++) {
+            std::vector<uint8_t> goal = MissionGoalRecord(m);
+            Put8(goal, 0, g == 0 && t == 0 ? 2 : 10);  // team 0's primary goal: a real condition
+            Put8(goal, 6, 10);
+            Put8(goal, 16, 10);
+            Put8(goal, 22, 10);
+            m.goals[t].push_back(goal);
+        }
+        std::vector<uint8_t> team = MissionTeamRecord();
+        PutText(team, 0, t ? "Raiders" : "Fleet");
+        Put8(team, 24 + (1 - t), 0);  // hostile to the other team
+        m.teams[t] = team;
+    }
+    m.goalTexts = {"Destroy the raiders"};
+    m.globalGoalTexts = {"Keep the fleet alive"};
+    m.orderTexts = {"Patrol"};
+    return MissionBytes(m);
+}
+
+}  // namespace formats
