@@ -4,6 +4,7 @@
 #include <SDL3/SDL_events.h>
 #include <SDL3/SDL_init.h>
 #include <SDL3/SDL_keyboard.h>
+#include <SDL3/SDL_timer.h>
 #include <stdio.h>
 #include <string.h>
 
@@ -43,8 +44,17 @@ int Kelvo_Init(const KelvoInitDesc *desc)
                      desc && desc->application_name ? desc->application_name : "kelvo");
     SDL_SetAppMetadata(g_kelvo.application_name, nullptr, nullptr);
 
-    // Audio is started on its own later, so a machine without sound still starts.
-    if (!SDL_Init(SDL_INIT_VIDEO | SDL_INIT_JOYSTICK | SDL_INIT_GAMEPAD)) {
+    // Audio is started on its own later, so a machine without sound still starts. A busy display
+    // server may refuse a connection for a moment ("x11 not available"): two more tries.
+    const SDL_InitFlags flags = SDL_INIT_VIDEO | SDL_INIT_JOYSTICK | SDL_INIT_GAMEPAD;
+    int started = SDL_Init(flags);
+    for (int attempt = 1; !started && attempt < 3; ++attempt) {
+        Kelvo_LogWarn("kelvo", "SDL_Init failed (%s); trying again", SDL_GetError());
+        SDL_Quit();
+        SDL_Delay(100 * attempt);
+        started = SDL_Init(flags);
+    }
+    if (!started) {
         Kelvo_LogError("kelvo", "SDL_Init failed: %s", SDL_GetError());
         return 0;
     }
