@@ -2,6 +2,7 @@
 
 // Nothing to exchange until multiplayer is built: succeeds.
 int32_t FlightNet_SyncPlayerOptionsAndTaunts(void) { return 1; }
+
 int32_t g_flightNetMissionStartRefused;
 // No one to wait for until multiplayer is built: succeeds unless g_flightNetMissionStartRefused is set.
 int32_t FlightNet_WaitForMissionStart(void) { return !g_flightNetMissionStartRefused; }
@@ -9,8 +10,8 @@ int32_t FlightNet_WaitForMissionStart(void) { return !g_flightNetMissionStartRef
 void FlightNet_ProcessIncomingPackets(void) {}
 // Sends nothing until multiplayer is built.
 void FlightNet_SampleAndSendInput(void) {}
-// Sends nothing until multiplayer is built.
 int32_t g_flightNetStillLoadingPulses;
+// Sends nothing until multiplayer is built: counts the pulses in g_flightNetStillLoadingPulses.
 void FlightNet_SendStillLoadingPulse(void) { g_flightNetStillLoadingPulses++; }
 // Sends nothing until multiplayer is built.
 void FlightNet_BroadcastPlayerDisconnected(int32_t player) { (void)player; }
