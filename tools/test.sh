@@ -21,8 +21,10 @@ build="$(bash "$here/tools/build.sh" | tail -n 1)"
 bash "$here/tools/check_symbols.sh" "$build"
 
 # Xvfb picks a free display number itself and reports it, so parallel runs never collide.
+# -noreset: by default the server resets whenever its last client leaves, and refuses or drops the
+# connections of the test processes that arrive meanwhile.
 dfile="$(mktemp)"
-Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp 3>"$dfile" >/dev/null 2>&1 &
+Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp -noreset 3>"$dfile" >/dev/null 2>&1 &
 xvfb_pid=$!
 trap 'kill "$xvfb_pid" 2>/dev/null || true; rm -f "$dfile"' EXIT
 for _ in $(seq 1 100); do [ -s "$dfile" ] && break; sleep 0.1; done

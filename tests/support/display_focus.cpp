@@ -7,6 +7,10 @@
 // Last: Xlib's macros (None, Bool, Status) clash with names in the headers above.
 #include <X11/Xlib.h>
 
+#include <atomic>
+#include <thread>
+#include <vector>
+
 #include "platform/kelvo.h"
 
 namespace velmora_test {
@@ -14,6 +18,27 @@ namespace velmora_test {
 void CloseFocusConnection(void *display)
 {
     if (display) XCloseDisplay((Display *)display);
+}
+
+int CountRefusedDisplayConnections(int threads, int rounds)
+{
+    XInitThreads();
+    std::atomic<int> refused{0};
+    std::vector<std::thread> workers;
+    for (int t = 0; t < threads; t++) {
+        workers.emplace_back([&] {
+            for (int r = 0; r < rounds; r++) {
+                Display *d = XOpenDisplay(nullptr);
+                if (!d) {
+                    refused++;
+                    continue;
+                }
+                XCloseDisplay(d);
+            }
+        });
+    }
+    for (std::thread &w : workers) w.join();
+    return refused.load();
 }
 
 int PrivateDisplay::Focus(bool program)

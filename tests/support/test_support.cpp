@@ -272,7 +272,9 @@ PrivateDisplay::PrivateDisplay()
         }
         close(fds[0]);
         std::string fd = std::to_string(fds[1]);
-        execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1920x1080x24", "-nolisten", "tcp",
+        // -noreset: a server that resets when its last client leaves refuses the next SDL start
+        // arriving meanwhile.
+        execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1920x1080x24", "-nolisten", "tcp", "-noreset",
                (char *)nullptr);
         _exit(127);
     }

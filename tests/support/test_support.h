@@ -152,6 +152,10 @@ class PrivateDisplay {
 // Closes the test's own connection to a private display (null does nothing).
 void CloseFocusConnection(void *display);
 
+// Opens and closes `rounds` connections to DISPLAY from each of `threads` threads at once, and
+// returns how many were refused: what the tests' processes do to a shared display all the time.
+int CountRefusedDisplayConnections(int threads, int rounds);
+
 // Runs the program's entry (SDL_main) in this process with the arguments after the program name.
 int RunMain(std::vector<std::string> args);
 
