@@ -17,7 +17,7 @@ int32_t g_loadOptBufHandle;
 int32_t g_modelVertCapacity = 400;
 int32_t g_modelEdgeCapacity = 400;
 int32_t g_curVertexCount;
-const float *g_curVertNormals;
+const OptFloat *g_curVertNormals;
 const uint8_t *g_curMeshFlags;
 int32_t g_modelNodeWalkUnusedScratch0;
 int32_t g_modelNodeWalkUnusedScratch1;
@@ -466,7 +466,7 @@ static int64_t node_size(const OptNode *node, int32_t *context, int32_t k)
                 break;
             case 11:
                 *context = 1;
-                g_curVertNormals = (const float *)d;
+                g_curVertNormals = (const OptFloat *)d;
                 size += 12 * n;
                 break;
             case 9:

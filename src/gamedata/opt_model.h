@@ -38,6 +38,12 @@ enum {
 #define OPT_MAX_NODE_DEPTH 128
 #define OPT_MAX_WALK_VISITS 4000000
 
+// The records below sit in the model file's payload at any byte offset and are read in place, so
+// they are packed: every field access is then an unaligned-safe load.
+#pragma pack(push, 1)
+// A float of the payload (vertex lists, normals), at any byte offset.
+typedef float OptFloat __attribute__((aligned(1)));
+
 struct OptHardpoint {
     int32_t type;
     float x, y, z;
@@ -82,6 +88,7 @@ struct OptTextureHeader {
     int32_t width;
     int32_t height;
 };
+#pragma pack(pop)
 static_assert(sizeof(OptTextureHeader) == 24, "texture header");
 
 struct OptNode {
@@ -119,7 +126,7 @@ extern int32_t g_loadOptBufHandle;
 extern int32_t g_modelVertCapacity;
 extern int32_t g_modelEdgeCapacity;
 extern int32_t g_curVertexCount;
-extern const float *g_curVertNormals;
+extern const OptFloat *g_curVertNormals;
 extern const uint8_t *g_curMeshFlags;
 extern int32_t g_modelNodeWalkUnusedScratch0;
 extern int32_t g_modelNodeWalkUnusedScratch1;

@@ -30,6 +30,9 @@ class ModelSlotsTest : public ::testing::Test {
         memset(g_modelTypeTable, 0, sizeof g_modelTypeTable);
         memset(g_loadedModels, 0, sizeof g_loadedModels);
         ModelBounds_ClearCache();
+        // A type that is not a model answers from the cache as it stands: start it empty.
+        memset(g_modelBoundsMin, 0, sizeof g_modelBoundsMin);
+        memset(g_modelBoundsMax, 0, sizeof g_modelBoundsMax);
     }
     void TearDown() override
     {

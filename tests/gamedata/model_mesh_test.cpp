@@ -44,7 +44,7 @@ TEST_F(ModelMeshTest, UsableVertices)
     Mesh(w, Box(1, 0, 0, 0, 1, 1, 1), Verts(300));
     Mesh(w, Box(1, 0, 0, 0, 1, 1, 1), Verts(2));
     Place(4, w);
-    float *v = nullptr;
+    OptFloat *v = nullptr;
     int32_t count = 0;
     ASSERT_NE(ModelMesh_GetVerticesData(4, 0, &v, &count), nullptr);
     EXPECT_EQ(count, 256);

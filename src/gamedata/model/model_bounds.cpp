@@ -10,16 +10,16 @@ float g_modelBoundsMin[MODEL_TYPE_COUNT][3];
 float g_modelBoundsMax[MODEL_TYPE_COUNT][3];
 
 // The box stored as the last two vertices of a vertex list; 0 with fewer than two.
-static int vertex_list_box(const OptNode *verts, const float **min, const float **max)
+static int vertex_list_box(const OptNode *verts, const OptFloat **min, const OptFloat **max)
 {
     if (!verts || verts->type != OPT_NODE_MESH_VERTICES || verts->data_count < 2 || !verts->data) return 0;
-    const float *v = (const float *)verts->data;
+    const OptFloat *v = (const OptFloat *)verts->data;
     *min = v + (verts->data_count - 2) * 3;
     *max = v + (verts->data_count - 1) * 3;
     return 1;
 }
 
-static int root_box(const OptNode *root, const float **min, const float **max)
+static int root_box(const OptNode *root, const OptFloat **min, const OptFloat **max)
 {
     if (root->type == OPT_NODE_MESH_DESCRIPTOR && root->data) {
         const OptMeshDescriptor *d = (const OptMeshDescriptor *)root->data;
@@ -49,7 +49,7 @@ void ModelBounds_EnsureCached(int32_t object_type)
         for (int32_t r = 0; r < model->root_count && model->roots; r++) {
             const OptNode *root = model->roots[r];
             if (!root || ModelMesh_RootIsTexture(root)) continue;
-            const float *min, *max;
+            const OptFloat *min, *max;
             if (!root_box(root, &min, &max)) continue;
             for (int32_t k = 0; k < 3; k++) {
                 if (min[k] < lo[k]) lo[k] = min[k];

@@ -265,10 +265,10 @@ static OptNode *mesh_vertices(int32_t object_type, int32_t n)
     return verts && verts->data && verts->data_count > 0 ? verts : nullptr;
 }
 
-OptNode *ModelMesh_GetVerticesData(int32_t object_type, int32_t n, float **vertices, int32_t *count)
+OptNode *ModelMesh_GetVerticesData(int32_t object_type, int32_t n, OptFloat **vertices, int32_t *count)
 {
     OptNode *verts = mesh_vertices(object_type, n);
-    *vertices = verts ? (float *)verts->data : nullptr;
+    *vertices = verts ? (OptFloat *)verts->data : nullptr;
     *count = usable_vertices(verts);
     return verts;
 }
@@ -290,18 +290,18 @@ static int32_t vertex_component(int32_t object_type, int32_t n, int32_t k, int a
     if (!verts) return 0;
     if (k < 0) k = 0;
     if (k >= verts->data_count) k = (int32_t)verts->data_count - 1;
-    return (int32_t)((const float *)verts->data)[k * 3 + axis];
+    return (int32_t)((const OptFloat *)verts->data)[k * 3 + axis];
 }
 
 int32_t ModelMesh_GetVertexX(int32_t t, int32_t n, int32_t k) { return vertex_component(t, n, k, 0); }
 int32_t ModelMesh_GetVertexY(int32_t t, int32_t n, int32_t k) { return vertex_component(t, n, k, 1); }
 int32_t ModelMesh_GetVertexZ(int32_t t, int32_t n, int32_t k) { return vertex_component(t, n, k, 2); }
 
-int32_t ModelMesh_PickRandomVertex(int32_t object_type, int32_t n, float **vertex)
+int32_t ModelMesh_PickRandomVertex(int32_t object_type, int32_t n, OptFloat **vertex)
 {
     const OptNode *verts = mesh_vertices(object_type, n);
     if (!verts) return 0;
-    *vertex = (float *)verts->data + (GameRand2() % (uint32_t)verts->data_count) * 3;
+    *vertex = (OptFloat *)verts->data + (GameRand2() % (uint32_t)verts->data_count) * 3;
     return 1;
 }
 
@@ -687,7 +687,7 @@ static double live_main_hull_box(const OptMeshDescriptor *d, const float p[3], i
 {
     const LiveSearch *s = (const LiveSearch *)context;
     if (d->mesh_type != 1) return -1.0;
-    float *verts;
+    OptFloat *verts;
     int32_t count;
     const uint8_t *map = FeDiskIo_GetMeshVertexComponentMap(s->object_type, mesh);
     if (!ModelMesh_GetVerticesData(s->object_type, mesh, &verts, &count) || !map) return -1.0;
@@ -722,7 +722,7 @@ int32_t ModelMesh_FindNearestVertexForPoint(int32_t object_type, int32_t x, int3
                                             const uint8_t *component_map, const CraftRecord *craft)
 {
     if (!ModelType_IsOptModel(object_type) || !g_loadedModels[object_type]) return 0;
-    float *v;
+    OptFloat *v;
     int32_t u;
     if (!ModelMesh_GetVerticesData(object_type, n, &v, &u) || !u) return -1;
     uint8_t excluded[NEAREST_MAX_EXCLUDED];

@@ -80,12 +80,12 @@ extern ModelTextureOverrideSlot g_modelTextureOverrideSlots[MODEL_TEXTURE_OVERRI
 extern uint16_t g_modelTextureOverrideNextSlot;
 
 // Vertex list of mesh n with its usable count (the last two entries of a longer list are the box).
-OptNode *ModelMesh_GetVerticesData(int32_t object_type, int32_t n, float **vertices, int32_t *count);
+OptNode *ModelMesh_GetVerticesData(int32_t object_type, int32_t n, OptFloat **vertices, int32_t *count);
 void ModelMesh_GetVertexNormalsData(int32_t object_type, int32_t n, void **normals);
 int32_t ModelMesh_GetVertexX(int32_t object_type, int32_t n, int32_t k);
 int32_t ModelMesh_GetVertexY(int32_t object_type, int32_t n, int32_t k);
 int32_t ModelMesh_GetVertexZ(int32_t object_type, int32_t n, int32_t k);
-int32_t ModelMesh_PickRandomVertex(int32_t object_type, int32_t n, float **vertex);
+int32_t ModelMesh_PickRandomVertex(int32_t object_type, int32_t n, OptFloat **vertex);
 
 int32_t ModelMesh_CountHardpointNodesRecursive(OptNode *node, OptModel *model);
 OptNode *ModelMesh_FindNthHardpointNodeRecursive(OptNode *node, OptModel *model, int32_t k);
