@@ -1,6 +1,7 @@
 // The shared main of every test executable: headless SDL, a private user folder, and a
 // fatal-error sink that turns any message box nobody scripted into a printed failure.
 #include <SDL3/SDL_hints.h>
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
@@ -27,6 +28,21 @@ int unexpected_folder_dialog(void *, const KelvoFolderDialogDesc *, KelvoFolderD
 
 const KelvoDialogOps test_dialog_ops = {unexpected_message_box, unexpected_folder_dialog, nullptr};
 
+// The leak check runs at exit, after SDL and the Vulkan loader have unloaded the system libraries
+// they opened: their own leaks then have no module name and no suppression can name them. Keeping
+// those libraries loaded until the end lets the suppressions see whose leaks they are.
+void keep_system_libraries_loaded()
+{
+#if defined(__SANITIZE_ADDRESS__)
+    static const char *const libraries[] = {
+        "libvulkan.so.1", "libvulkan_lvp.so",  "libX11.so.6",    "libX11-xcb.so.1", "libxcb.so.1",
+        "libXext.so.6",   "libXcursor.so.1",   "libXi.so.6",     "libXrandr.so.2",  "libXfixes.so.3",
+        "libXss.so.1",    "libxkbcommon.so.0", "libdbus-1.so.3", "libasound.so.2",  "libdecor-0.so.0",
+    };
+    for (const char *name : libraries) dlopen(name, RTLD_LAZY | RTLD_LOCAL | RTLD_NODELETE);
+#endif
+}
+
 }  // namespace
 
 int main(int argc, char **argv)
@@ -36,6 +52,7 @@ int main(int argc, char **argv)
     // Never touch the real user's settings: each test process gets its own data home.
     setenv("XDG_DATA_HOME", velmora_test::ScratchFolder().c_str(), 1);
     Kelvo_SetDialogOps(&test_dialog_ops);
+    keep_system_libraries_loaded();
 
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
