@@ -409,4 +409,35 @@ TEST(SetupEntry, LaunchFolderThatIsAFileOrMissingSaysSo)
     }
 }
 
+// A settings file the program cannot take stops start-up; the box shows the log line's own text,
+// which names the file, the line and column, and the reason.
+TEST(SetupEntry, ConfigurationErrorBoxShowsTheLogLine)
+{
+    TempDir data;
+    ASSERT_TRUE(velmora_test::WriteDemoData(data.path()));
+    const std::string folder = std::filesystem::path(user_config_path()).parent_path().string();
+    struct Case {
+        const char *yaml, *reason;
+    } cases[] = {
+        {"video:\n  msaa: 7x\n", "config.yaml:2:9: invalid video setting 'video.msaa'"},
+        {"video:\n  msaa: [4x\n", "user configuration is invalid: config.yaml:3:1: "},
+        {"version: 2\n", "config.yaml:1:10: unsupported configuration version in config.yaml"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.yaml);
+        ASSERT_TRUE(formats::WriteText(folder, "config.yaml", c.yaml));
+        ScriptedDialogs dialogs;
+        LogCapture log;
+        EXPECT_EQ(run_program({"--game-data", data.path()}), 1);
+        std::string lines;
+        for (const auto &line : log.lines) lines += line.text + "\n";
+        ASSERT_EQ(dialogs.boxes.size(), 1u) << lines;
+        const std::string &shown = dialogs.boxes[0].message;
+        EXPECT_EQ(shown.rfind(c.reason, 0), 0u) << shown;
+        EXPECT_NE(shown.find("\nConfiguration path: "), std::string::npos) << shown;
+        EXPECT_EQ(log.Count("qor.config: " + shown, SDL_LOG_PRIORITY_ERROR), 1) << "the box differs from the log";
+    }
+    std::filesystem::remove(user_config_path());
+}
+
 }  // namespace
