@@ -1,6 +1,14 @@
 #include <SDL3/SDL_error.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/prctl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <fstream>
+#include <sstream>
 #include <string>
 
 #include "platform/dialog.h"
@@ -104,5 +112,120 @@ TEST_F(FolderDialogTest, Outcomes)
 }
 
 TEST(FolderDialog, NeedsThePlatform) { EXPECT_EQ(Kelvo_ShowOpenFolderDialog(nullptr), nullptr); }
+
+// ---- The box helper ----------------------------------------------------------------------------
+// A stand-in for zenity first on PATH: it records its arguments and process id, then runs `body`.
+class StubHelper {
+   public:
+    explicit StubHelper(const std::string &body) : previous_path_(getenv("PATH") ? getenv("PATH") : "")
+    {
+        const std::string script = dir_.Join("zenity");
+        std::ofstream(script) << "#!/bin/sh\nprintf '%s\\n' \"$@\" > '" << dir_.Join("args") << "'\necho $$ > '"
+                              << dir_.Join("pid.tmp") << "'\nmv '" << dir_.Join("pid.tmp") << "' '" << dir_.Join("pid")
+                              << "'\n"
+                              << body << "\n";
+        chmod(script.c_str(), 0755);
+        setenv("PATH", (dir_.path() + ":" + previous_path_).c_str(), 1);
+        previous_ops_ = Kelvo_SetDialogOps(nullptr);  // the real boxes, which start the helper
+    }
+    ~StubHelper()
+    {
+        Kelvo_SetDialogOps(previous_ops_);
+        setenv("PATH", previous_path_.c_str(), 1);
+    }
+    std::string Read(const char *name) const
+    {
+        std::stringstream text;
+        text << std::ifstream(dir_.Join(name)).rdbuf();
+        return text.str();
+    }
+    // The helper's process id once it has started; 0 when it did not start within the deadline.
+    int WaitForPid() const
+    {
+        if (!velmora_test::WaitUntil("the box helper to start", 10, [&] { return !Read("pid").empty(); })) return 0;
+        return atoi(Read("pid").c_str());
+    }
+
+   private:
+    velmora_test::TempDir dir_;
+    std::string previous_path_;
+    const KelvoDialogOps *previous_ops_;
+};
+
+const KelvoMessageBoxButton helper_buttons[] = {
+    {2, "Try Again", 1, 0}, {1, "Choose Another Folder", 0, 0}, {3, "Quit", 0, 1}};
+const KelvoMessageBoxDesc helper_box = {KELVO_MESSAGEBOX_WARNING, "Game data not found", "Folder:\n<none> & more",
+                                        helper_buttons, 3};
+
+// The helper prints the label of the button pressed and nothing when the box is closed.
+TEST(MessageBoxHelper, ChosenButtonComesFromTheLabelPrinted)
+{
+    const struct {
+        const char *body;
+        int id;
+    } cases[] = {
+        {"echo 'Quit'; exit 1", 3},
+        {"echo 'Choose Another Folder'; exit 1", 1},
+        {"exit 1", -1},
+        {"echo 'Something else'; exit 1", -1},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.body);
+        StubHelper helper(c.body);
+        int chosen = 99;
+        ASSERT_EQ(Kelvo_ShowMessageBox(&helper_box, &chosen), 1);
+        EXPECT_EQ(chosen, c.id);
+        EXPECT_EQ(helper.Read("args"),
+                  "--question\n--switch\n--no-markup\n--icon-name=dialog-warning\n--title=Game data not found\n"
+                  "--text=Folder:\n<none> & more\n--extra-button=Try Again\n--extra-button=Choose Another Folder\n"
+                  "--extra-button=Quit\n");
+        EXPECT_EQ(Kelvo_QuitRequested(), 0);
+    }
+}
+
+// SIGINT or SIGTERM while the box is open: the helper ends, the box returns as closed, and the
+// program has a quit request, as after the window's close button.
+TEST(MessageBoxHelper, TerminationSignalClosesTheBoxAndQuits)
+{
+    for (int signal_number : {SIGTERM, SIGINT}) {
+        SCOPED_TRACE(strsignal(signal_number));
+        StubHelper helper("exec sleep 600");
+        pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            int chosen = 99;
+            int shown = Kelvo_ShowMessageBox(&helper_box, &chosen);
+            _exit(shown != 1 ? 11 : chosen != -1 ? 12 : !Kelvo_QuitRequested() ? 13 : 0);
+        }
+        int helper_pid = helper.WaitForPid();
+        ASSERT_NE(helper_pid, 0);
+        kill(child, signal_number);
+        EXPECT_EQ(velmora_test::WaitForChild(child, "the program after the signal", 10), 0)
+            << "11: box failed, 12: a button was reported, 13: no quit request";
+        EXPECT_NE(kill(helper_pid, 0), 0) << "the helper is still there";
+    }
+}
+
+// Killed outright, the program takes the helper with it.
+TEST(MessageBoxHelper, HelperEndsWhenTheProgramIsKilled)
+{
+    ASSERT_EQ(prctl(PR_SET_CHILD_SUBREAPER, 1), 0);  // the orphaned helper comes to this process
+    StubHelper helper("exec sleep 600");
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        int chosen;
+        Kelvo_ShowMessageBox(&helper_box, &chosen);
+        _exit(0);
+    }
+    int helper_pid = helper.WaitForPid();
+    ASSERT_NE(helper_pid, 0);
+    kill(child, SIGKILL);
+    int status = 0;
+    velmora_test::WaitForChild(child, "the killed program", 10, &status);
+    EXPECT_TRUE(WIFSIGNALED(status));
+    EXPECT_EQ(velmora_test::WaitForChild(helper_pid, "the box helper after the program was killed", 10, &status), -1);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "status " << status;
+}
 
 }  // namespace
