@@ -2,6 +2,9 @@
 #include <SDL3/SDL_events.h>
 #include <SDL3/SDL_timer.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <string.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <filesystem>
@@ -438,6 +441,40 @@ TEST(SetupEntry, ConfigurationErrorBoxShowsTheLogLine)
         EXPECT_EQ(log.Count("qor.config: " + shown, SDL_LOG_PRIORITY_ERROR), 1) << "the box differs from the log";
     }
     std::filesystem::remove(user_config_path());
+}
+
+// The real program waiting in its first-launch box: a termination signal closes the box and the
+// program ends as a quit does (exit code 0), taking the box's helper with it.
+TEST(SetupEntry, SignalWhileABoxIsOpenEndsTheProgram)
+{
+    std::filesystem::remove(user_config_path());
+    for (int signal_number : {SIGTERM, SIGINT}) {
+        SCOPED_TRACE(strsignal(signal_number));
+        velmora_test::StubBoxHelper helper("exec sleep 600");
+        const std::string binary = velmora_test::BinaryDir() + "/velmora";
+        int out[2];
+        ASSERT_EQ(pipe(out), 0);
+        pid_t pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            dup2(out[1], 1);
+            dup2(out[1], 2);
+            close(out[0]);
+            execl(binary.c_str(), binary.c_str(), (char *)nullptr);
+            _exit(127);
+        }
+        close(out[1]);
+        int helper_pid = helper.WaitForPid(30);
+        kill(pid, signal_number);
+        std::string output;
+        velmora_test::ReadUntil(out[0], &output, "", 20);
+        close(out[0]);
+        EXPECT_EQ(velmora_test::WaitForChild(pid, "the program after the signal", 20), 0) << output;
+        EXPECT_NE(output.find("message box: Set up Velmora: "), std::string::npos) << output;
+        EXPECT_NE(helper_pid, 0);
+        if (helper_pid) EXPECT_NE(kill(helper_pid, 0), 0) << "the box's helper outlived the program";
+        EXPECT_FALSE(std::filesystem::exists(user_config_path()));
+    }
 }
 
 }  // namespace

@@ -1,14 +1,11 @@
 #include <SDL3/SDL_error.h>
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <stdlib.h>
+#include <string.h>
 #include <sys/prctl.h>
-#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include "platform/dialog.h"
@@ -114,41 +111,13 @@ TEST_F(FolderDialogTest, Outcomes)
 TEST(FolderDialog, NeedsThePlatform) { EXPECT_EQ(Kelvo_ShowOpenFolderDialog(nullptr), nullptr); }
 
 // ---- The box helper ----------------------------------------------------------------------------
-// A stand-in for zenity first on PATH: it records its arguments and process id, then runs `body`.
-class StubHelper {
+// The real boxes, which start the helper, with a stand-in helper first on PATH.
+class StubHelper : public velmora_test::StubBoxHelper {
    public:
-    explicit StubHelper(const std::string &body) : previous_path_(getenv("PATH") ? getenv("PATH") : "")
-    {
-        const std::string script = dir_.Join("zenity");
-        std::ofstream(script) << "#!/bin/sh\nprintf '%s\\n' \"$@\" > '" << dir_.Join("args") << "'\necho $$ > '"
-                              << dir_.Join("pid.tmp") << "'\nmv '" << dir_.Join("pid.tmp") << "' '" << dir_.Join("pid")
-                              << "'\n"
-                              << body << "\n";
-        chmod(script.c_str(), 0755);
-        setenv("PATH", (dir_.path() + ":" + previous_path_).c_str(), 1);
-        previous_ops_ = Kelvo_SetDialogOps(nullptr);  // the real boxes, which start the helper
-    }
-    ~StubHelper()
-    {
-        Kelvo_SetDialogOps(previous_ops_);
-        setenv("PATH", previous_path_.c_str(), 1);
-    }
-    std::string Read(const char *name) const
-    {
-        std::stringstream text;
-        text << std::ifstream(dir_.Join(name)).rdbuf();
-        return text.str();
-    }
-    // The helper's process id once it has started; 0 when it did not start within the deadline.
-    int WaitForPid() const
-    {
-        if (!velmora_test::WaitUntil("the box helper to start", 10, [&] { return !Read("pid").empty(); })) return 0;
-        return atoi(Read("pid").c_str());
-    }
+    explicit StubHelper(const std::string &body) : StubBoxHelper(body), previous_ops_(Kelvo_SetDialogOps(nullptr)) {}
+    ~StubHelper() { Kelvo_SetDialogOps(previous_ops_); }
 
    private:
-    velmora_test::TempDir dir_;
-    std::string previous_path_;
     const KelvoDialogOps *previous_ops_;
 };
 

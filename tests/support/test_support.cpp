@@ -11,10 +11,13 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <sys/prctl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 
 #include "host/runtime/file_io.h"
 #include "platform/kelvo.h"
@@ -112,6 +115,32 @@ int ScriptedDialogs::ShowFolder(void *context, const KelvoFolderDialogDesc *desc
         callback(userdata, nullptr, -1);
     }
     return 1;
+}
+
+StubBoxHelper::StubBoxHelper(const std::string &body) : previous_path_(getenv("PATH") ? getenv("PATH") : "")
+{
+    const std::string script = dir_.Join("zenity");
+    std::ofstream(script) << "#!/bin/sh\nprintf '%s\\n' \"$@\" > '" << dir_.Join("args") << "'\necho $$ > '"
+                          << dir_.Join("pid.tmp") << "'\nmv '" << dir_.Join("pid.tmp") << "' '" << dir_.Join("pid")
+                          << "'\n"
+                          << body << "\n";
+    chmod(script.c_str(), 0755);
+    setenv("PATH", (dir_.path() + ":" + previous_path_).c_str(), 1);
+}
+
+StubBoxHelper::~StubBoxHelper() { setenv("PATH", previous_path_.c_str(), 1); }
+
+std::string StubBoxHelper::Read(const char *name) const
+{
+    std::stringstream text;
+    text << std::ifstream(dir_.Join(name)).rdbuf();
+    return text.str();
+}
+
+int StubBoxHelper::WaitForPid(double seconds) const
+{
+    if (!WaitUntil("the message-box helper to start", seconds, [&] { return !Read("pid").empty(); })) return 0;
+    return atoi(Read("pid").c_str());
 }
 
 TempDir::TempDir() : path_(ScratchFolder()) {}

@@ -87,6 +87,25 @@ class TempDir {
     std::string path_;
 };
 
+// A stand-in for the message-box helper (zenity), first on PATH while it lives: it records its
+// arguments and process id, then runs the shell text `body`.
+class StubBoxHelper {
+   public:
+    explicit StubBoxHelper(const std::string &body);
+    ~StubBoxHelper();
+    StubBoxHelper(const StubBoxHelper &) = delete;
+    StubBoxHelper &operator=(const StubBoxHelper &) = delete;
+    // A file the helper wrote ("args", one a line; "pid"), empty when absent.
+    std::string Read(const char *name) const;
+    // The helper's process id once it has started; 0 (and a failure) when it did not start within
+    // `seconds` (scaled).
+    int WaitForPid(double seconds = 10) const;
+
+   private:
+    TempDir dir_;
+    std::string previous_path_;
+};
+
 // Sets up `vfs` with all four roots on one folder and hands it to the game's file interface.
 int InitVfsAt(KelvoVfs *vfs, const std::string &folder);
 
