@@ -451,24 +451,14 @@ TEST(SetupEntry, SignalWhileABoxIsOpenEndsTheProgram)
     for (int signal_number : {SIGTERM, SIGINT}) {
         SCOPED_TRACE(strsignal(signal_number));
         velmora_test::StubBoxHelper helper("exec sleep 600");
-        const std::string binary = velmora_test::BinaryDir() + "/velmora";
-        int out[2];
-        ASSERT_EQ(pipe(out), 0);
-        pid_t pid = fork();
-        ASSERT_GE(pid, 0);
-        if (pid == 0) {
-            dup2(out[1], 1);
-            dup2(out[1], 2);
-            close(out[0]);
-            execl(binary.c_str(), binary.c_str(), (char *)nullptr);
-            _exit(127);
-        }
-        close(out[1]);
+        int out = -1;
+        int pid = velmora_test::StartProgram({}, &out);
+        ASSERT_GT(pid, 0);
         int helper_pid = helper.WaitForPid(30);
         kill(pid, signal_number);
         std::string output;
-        velmora_test::ReadUntil(out[0], &output, "", 20);
-        close(out[0]);
+        velmora_test::ReadUntil(out, &output, "", 20);
+        close(out);
         EXPECT_EQ(velmora_test::WaitForChild(pid, "the program after the signal", 20), 0) << output;
         EXPECT_NE(output.find("message box: Set up Velmora: "), std::string::npos) << output;
         EXPECT_NE(helper_pid, 0);

@@ -201,6 +201,32 @@ static int reap_child(pid_t pid, uint64_t deadline, const std::string &what, dou
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
+int StartProgram(const std::vector<std::string> &args, int *out_fd)
+{
+    std::vector<std::string> words = args;
+    words.insert(words.begin(), BinaryDir() + "/velmora");
+    std::vector<char *> argv;
+    for (std::string &word : words) argv.push_back(word.data());
+    argv.push_back(nullptr);
+    int out[2];
+    if (pipe(out) != 0) return -1;
+    pid_t pid = fork();
+    if (pid == 0) {
+        dup2(out[1], 1);
+        dup2(out[1], 2);
+        close(out[0]);
+        execv(argv[0], argv.data());
+        _exit(127);
+    }
+    close(out[1]);
+    if (pid < 0) {
+        close(out[0]);
+        return -1;
+    }
+    *out_fd = out[0];
+    return pid;
+}
+
 int WaitForChild(int pid, const std::string &what, double seconds, int *status)
 {
     return reap_child(pid, deadline_ms(seconds), what, seconds, status);

@@ -137,6 +137,10 @@ int WaitForChild(int pid, const std::string &what, double seconds, int *status =
 // pass (0). An empty needle reads to the end.
 int ReadUntil(int fd, std::string *output, const std::string &needle, double seconds);
 
+// Starts the program binary with `args` in a process of its own, its standard output and error on
+// one pipe whose reading end goes to `out_fd`. The child's process id, or -1 when it could not start.
+int StartProgram(const std::vector<std::string> &args, int *out_fd);
+
 // Runs `body` in a forked child process of its own and returns the child's exit code: `body`'s
 // result, 100 when a check failed in the child (its messages are in the output), -1 when it died
 // or outlived `seconds` (scaled; killed, and the test fails naming `what`). For code that starts
