@@ -35,12 +35,15 @@ static int reader_fail(Reader *r, const KelvoConfigNode *node, const char *forma
 {
     va_list args;
     va_start(args, format);
-    vsnprintf(r->error, r->error_size, format, args);
+    char message[768];
+    vsnprintf(message, sizeof message, format, args);
     va_end(args);
-    // The message names the key; the log tells where in which file it stands.
+    // The message names the key and where in which file it stands; the caller logs and shows it.
     if (node)
-        Kelvo_LogError("qor.config", "%s:%d:%d: %s", r->file, KelvoConfigNode_Line(node), KelvoConfigNode_Column(node),
-                       r->error);
+        snprintf(r->error, r->error_size, "%s:%d:%d: %s", r->file, KelvoConfigNode_Line(node),
+                 KelvoConfigNode_Column(node), message);
+    else
+        Kelvo_CopyString(r->error, r->error_size, message);
     return 0;
 }
 
@@ -483,6 +486,31 @@ static int read_user_layer(Reader *r, QorHostConfig *config)
     return read_input(r, &config->input);
 }
 
+// "file:line:column: reason" (or "file: reason" without a position), the text of a file that
+// could not be read, so the box names the place the way the log does.
+static void describe_config_error(const KelvoConfigError *e, char *out, size_t size)
+{
+    if (e->line > 0)
+        snprintf(out, size, "%s:%d:%d: %s", e->path, e->line, e->column, e->message);
+    else
+        snprintf(out, size, "%s: %s", e->path, e->message);
+}
+
+// Loads one layer; on failure the reason is `what` followed by the file's own problem.
+static int load_layer(KelvoVfs *vfs, int root, const char *file, const char *what, KelvoConfigFile **out_document,
+                      char *error, size_t error_size)
+{
+    KelvoConfigError e;
+    if (KelvoConfigFile_LoadYamlEx(vfs, root, file, out_document, &e)) return 1;
+    char where[1100];
+    if (e.code == KELVO_CONFIG_ERR_NOT_FOUND)
+        Kelvo_CopyString(where, sizeof where, file);
+    else
+        describe_config_error(&e, where, sizeof where);
+    snprintf(error, error_size, "%s: %s", what, where);
+    return 0;
+}
+
 int QorHostConfig_Load(KelvoVfs *vfs, QorHostConfig *config, char *error, size_t error_size)
 {
     if (!vfs || !config) {
@@ -493,10 +521,9 @@ int QorHostConfig_Load(KelvoVfs *vfs, QorHostConfig *config, char *error, size_t
     config->flight_simulation_step_ticks = 1;
 
     KelvoConfigFile *document = nullptr;
-    if (!KelvoConfigFile_LoadYaml(vfs, KELVO_VFS_ROOT_RESOURCES, shipped_file, &document)) {
-        snprintf(error, error_size, "required shipped configuration unavailable or invalid: %s", shipped_file);
+    if (!load_layer(vfs, KELVO_VFS_ROOT_RESOURCES, shipped_file,
+                    "required shipped configuration unavailable or invalid", &document, error, error_size))
         return 0;
-    }
     Reader r = {document, 1, shipped_file, "", error, error_size};
     int ok = node_is(KelvoConfigFile_Root(document), KELVO_CONFIG_MAP);
     if (!ok) snprintf(error, error_size, "shipped configuration root must be a mapping: %s", shipped_file);
@@ -506,10 +533,8 @@ int QorHostConfig_Load(KelvoVfs *vfs, QorHostConfig *config, char *error, size_t
     config->shipped_input = config->input;
 
     if (!KelvoVfs_Exists(vfs, KELVO_VFS_ROOT_USER, user_file)) return 1;
-    if (!KelvoConfigFile_LoadYaml(vfs, KELVO_VFS_ROOT_USER, user_file, &document)) {
-        snprintf(error, error_size, "user configuration is invalid: %s", user_file);
+    if (!load_layer(vfs, KELVO_VFS_ROOT_USER, user_file, "user configuration is invalid", &document, error, error_size))
         return 0;
-    }
     r = Reader{document, 0, user_file, "", error, error_size};
     ok = node_is(KelvoConfigFile_Root(document), KELVO_CONFIG_MAP);
     if (!ok) snprintf(error, error_size, "user configuration root must be a mapping: %s", user_file);
@@ -533,7 +558,9 @@ static int open_user_document(KelvoVfs *vfs, Writer *w, char *error, size_t erro
     w->ok = 1;
     if (KelvoVfs_Exists(vfs, KELVO_VFS_ROOT_USER, user_file)) {
         if (KelvoConfigFile_LoadYamlEx(vfs, KELVO_VFS_ROOT_USER, user_file, &w->document, &w->error)) return 1;
-        snprintf(error, error_size, "could not update user configuration: %s", w->error.message);
+        char where[1100];
+        describe_config_error(&w->error, where, sizeof where);
+        snprintf(error, error_size, "could not update user configuration: %s", where);
         return 0;
     }
     if (KelvoConfigFile_CreateMap(KELVO_VFS_ROOT_USER, user_file, &w->document, &w->error) &&

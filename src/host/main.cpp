@@ -331,7 +331,10 @@ extern "C" int SDL_main(int argc, char *argv[])
     KelvoVfs *vfs = Kelvo_GetVfs();
     if (!QorHostConfig_Load(vfs, &host_config, error, sizeof error)) {
         char text[2048];
-        snprintf(text, sizeof text, "%s\nConfiguration path: %s/config.yaml", error, Kelvo_UserPath());
+        const char *user = Kelvo_UserPath();
+        size_t n = strlen(user);
+        snprintf(text, sizeof text, "%s\nConfiguration path: %s%sconfig.yaml", error, user,
+                 n && user[n - 1] == '/' ? "" : "/");
         report_startup_failure(text);
         Kelvo_Shutdown();
         return 1;

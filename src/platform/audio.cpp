@@ -3,10 +3,13 @@
 #include <SDL3/SDL_audio.h>
 #include <SDL3/SDL_error.h>
 #include <SDL3/SDL_init.h>
+#include <SDL3/SDL_loadso.h>
 #include <SDL3/SDL_mutex.h>
 #include <SDL3/SDL_stdinc.h>
 #include <SDL3/SDL_timer.h>
 #include <math.h>
+#include <stdarg.h>
+#include <stdio.h>
 #include <string.h>
 
 #include "platform/log.h"
@@ -998,9 +1001,46 @@ int Kelvo_AudioInitWithoutDevice(int32_t device_buffer_frames)
     return 1;
 }
 
+// ALSA's own error lines (eight of them on a machine without a sound card) go to the verbose
+// log instead of the terminal: the start-up warning already says there is no sound.
+static void quiet_alsa_error(const char *file, int line, const char *function, int err, const char *format, ...)
+{
+    char text[512];
+    va_list args;
+    va_start(args, format);
+    vsnprintf(text, sizeof text, format ? format : "", args);
+    va_end(args);
+    Kelvo_LogVerbose(audio_channel, "ALSA %s:%d (%s): %s%s%s", file ? file : "?", line, function ? function : "?", text,
+                     err ? ": " : "", err ? strerror(err < 0 ? -err : err) : "");
+}
+
+typedef void (*AlsaErrorHandler)(const char *, int, const char *, int, const char *, ...);
+typedef int (*AlsaSetErrorHandler)(AlsaErrorHandler);
+
+// SDL loads the ALSA library by name when it tries that driver; the same library loaded here
+// first carries the handler. It stays loaded for the process, so the handler outlives SDL's use.
+// Without the library (or on another system) this does nothing: ALSA is never a requirement.
+static void quiet_audio_library_errors(void)
+{
+    static int done;
+    if (done) return;
+    done = 1;
+    SDL_SharedObject *alsa = SDL_LoadObject("libasound.so.2");
+    if (!alsa) {
+        SDL_ClearError();
+        return;
+    }
+    AlsaSetErrorHandler set_handler = (AlsaSetErrorHandler)SDL_LoadFunction(alsa, "snd_lib_error_set_handler");
+    if (set_handler)
+        set_handler(quiet_alsa_error);
+    else
+        SDL_ClearError();
+}
+
 int Kelvo_AudioInit(void)
 {
     if (g_audio.initialised) return 1;
+    quiet_audio_library_errors();
     // Audio starts apart from the other SDL subsystems, so a machine without any audio
     // driver still starts the program (silently) instead of failing SDL_Init as a whole.
     if (!SDL_InitSubSystem(SDL_INIT_AUDIO)) {

@@ -8,11 +8,253 @@
 #include <SDL3/SDL_stdinc.h>
 #include <string.h>
 
+#if defined(__linux__)
+#include <errno.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
+
 #include "platform/kelvo.h"
 #include "platform/log.h"
 
+#if defined(__linux__)
+// ---- The box helper --------------------------------------------------------------------------
+// SDL's own box on X11 runs in a process of its own that hears none of the program's signals and
+// outlives it. The box helper (zenity) is started here instead: it dies with the program, and a
+// SIGINT or SIGTERM while it is open closes it and ends the program as a quit does.
+
+enum { HELPER_UNAVAILABLE = 0, HELPER_SHOWN = 1 };
+enum { HELPER_MAX_ARGS = 8 + 8 };
+
+static volatile sig_atomic_t box_signal;
+
+static void note_box_signal(int signal_number) { box_signal = signal_number; }
+
+// 1 with the full path of an executable `name` found on PATH.
+static int find_on_path(const char *name, char *out, size_t size)
+{
+    const char *path = getenv("PATH");
+    while (path && *path) {
+        const char *end = strchr(path, ':');
+        size_t length = end ? (size_t)(end - path) : strlen(path);
+        if (length > 0 && (size_t)snprintf(out, size, "%.*s/%s", (int)length, path, name) < size &&
+            access(out, X_OK) == 0)
+            return 1;
+        path = end ? end + 1 : nullptr;
+    }
+    return 0;
+}
+
+// Reads what is there without waiting; keeps what fits in `buffer`. 0 at the end of the stream.
+static int drain(int fd, char *buffer, size_t size, size_t *used)
+{
+    for (;;) {
+        char chunk[512];
+        ssize_t n = read(fd, chunk, sizeof chunk);
+        if (n > 0) {
+            size_t keep = (size_t)n < size - 1 - *used ? (size_t)n : size - 1 - *used;
+            memcpy(buffer + *used, chunk, keep);
+            *used += keep;
+            buffer[*used] = 0;
+            continue;
+        }
+        if (n < 0 && errno == EINTR) continue;
+        return n < 0 && errno == EAGAIN;
+    }
+}
+
+// The helper's side of the fork: only calls that are safe between fork and exec.
+static void run_helper_child(const char *path, char *const argv[], int out_fd, int err_fd, int status_fd, pid_t parent)
+{
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (getppid() != parent) _exit(127);  // the program ended before the line above took hold
+    signal(SIGINT, SIG_DFL);
+    signal(SIGTERM, SIG_DFL);
+    signal(SIGPIPE, SIG_DFL);
+    sigset_t none;
+    sigemptyset(&none);
+    sigprocmask(SIG_SETMASK, &none, nullptr);
+    int null_fd = open("/dev/null", O_RDONLY);
+    if (null_fd >= 0) dup2(null_fd, 0);
+    dup2(out_fd, 1);
+    dup2(err_fd, 2);
+    execv(path, argv);
+    int error = errno;
+    ssize_t ignored = write(status_fd, &error, sizeof error);
+    (void)ignored;
+    _exit(127);
+}
+
+// Starts the helper with its output on pipes; 0 when it could not be started.
+static pid_t start_helper(const char *path, char *const argv[], int *out_fd, int *err_fd)
+{
+    int out[2] = {-1, -1}, err[2] = {-1, -1}, status[2] = {-1, -1};
+    if (pipe2(out, O_CLOEXEC) != 0 || pipe2(err, O_CLOEXEC) != 0 || pipe2(status, O_CLOEXEC) != 0) {
+        const int fds[6] = {out[0], out[1], err[0], err[1], status[0], status[1]};
+        for (int fd : fds)
+            if (fd >= 0) close(fd);
+        return 0;
+    }
+    pid_t parent = getpid();
+    pid_t pid = fork();
+    if (pid == 0) run_helper_child(path, argv, out[1], err[1], status[1], parent);
+    close(out[1]);
+    close(err[1]);
+    close(status[1]);
+    int exec_error = 0;
+    ssize_t n = -1;
+    if (pid > 0) {
+        do n = read(status[0], &exec_error, sizeof exec_error);
+        while (n < 0 && errno == EINTR);
+    }
+    close(status[0]);
+    if (pid < 0 || n > 0) {
+        if (pid > 0)
+            while (waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
+            }
+        close(out[0]);
+        close(err[0]);
+        return 0;
+    }
+    fcntl(out[0], F_SETFL, O_NONBLOCK);
+    fcntl(err[0], F_SETFL, O_NONBLOCK);
+    *out_fd = out[0];
+    *err_fd = err[0];
+    return pid;
+}
+
+// Ends the helper: a polite request first, then for certain.
+static void stop_helper(pid_t pid)
+{
+    kill(pid, SIGTERM);
+    for (int waited_ms = 0; waited_ms < 500; waited_ms += 10) {
+        if (waitpid(pid, nullptr, WNOHANG) == pid) return;
+        usleep(10000);
+    }
+    kill(pid, SIGKILL);
+    while (waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
+    }
+}
+
+// Waits for the helper to end, reading its output; a termination signal ends it. 1 with its wait
+// status, 0 when a signal closed the box.
+static int wait_for_helper(pid_t pid, int out_fd, int err_fd, char *out, size_t out_size, char *err, size_t err_size,
+                           int *out_status)
+{
+    size_t out_used = 0, err_used = 0;
+    out[0] = err[0] = 0;
+    int out_open = 1, err_open = 1;
+    for (;;) {
+        if (box_signal) {
+            stop_helper(pid);
+            return 0;
+        }
+        struct pollfd fds[2] = {{out_open ? out_fd : -1, POLLIN, 0}, {err_open ? err_fd : -1, POLLIN, 0}};
+        // The timeout bounds the wait when the signal lands on another thread or between checks.
+        poll(fds, 2, 50);
+        if (out_open) out_open = drain(out_fd, out, out_size, &out_used);
+        if (err_open) err_open = drain(err_fd, err, err_size, &err_used);
+        int status = 0;
+        pid_t ended = waitpid(pid, &status, WNOHANG);
+        if (ended == pid) {
+            drain(out_fd, out, out_size, &out_used);
+            drain(err_fd, err, err_size, &err_used);
+            *out_status = status;
+            return 1;
+        }
+        if (ended < 0 && errno != EINTR) {
+            *out_status = 0;
+            return 1;
+        }
+    }
+}
+
+static char *helper_arg(const char *format, const char *value)
+{
+    char *arg = nullptr;
+    return SDL_asprintf(&arg, format, value) < 0 ? nullptr : arg;
+}
+
+// The chosen id from the helper's output: the label of the button pressed, or nothing when closed.
+static int chosen_button(const KelvoMessageBoxDesc *desc, char *output)
+{
+    size_t n = strlen(output);
+    while (n > 0 && (output[n - 1] == '\n' || output[n - 1] == '\r')) output[--n] = 0;
+    for (uint64_t i = 0; i < desc->button_count; ++i)
+        if (n > 0 && strcmp(desc->buttons[i].label, output) == 0) return desc->buttons[i].id;
+    return -1;
+}
+
+// Shows the box through the helper. HELPER_UNAVAILABLE when there is none or it cannot show a
+// box here (then SDL's own box is used); HELPER_SHOWN with the chosen id otherwise.
+static int show_box_with_helper(const KelvoMessageBoxDesc *desc, int *out_id)
+{
+    static const char *const icons[3] = {"--icon-name=dialog-information", "--icon-name=dialog-warning",
+                                         "--icon-name=dialog-error"};
+    char path[1024];
+    if (!find_on_path("zenity", path, sizeof path)) return HELPER_UNAVAILABLE;
+    // Buttons of their own replace OK and Cancel; the helper prints the label of the one pressed.
+    char *owned[3 + 8] = {helper_arg("--title=%s", desc->title), helper_arg("--text=%s", desc->message)};
+    int owned_count = 2;
+    char *argv[HELPER_MAX_ARGS + 3] = {
+        path,    (char *)"--question", (char *)"--switch", (char *)"--no-markup", (char *)icons[desc->kind], owned[0],
+        owned[1]};
+    int argc = 7;
+    for (uint64_t i = 0; i < desc->button_count; ++i) {
+        owned[owned_count] = helper_arg("--extra-button=%s", desc->buttons[i].label);
+        argv[argc++] = owned[owned_count++];
+    }
+    int complete = 1;
+    for (int i = 0; i < owned_count; ++i) complete = complete && owned[i];
+
+    int result = HELPER_UNAVAILABLE;
+    int out_fd = -1, err_fd = -1;
+    struct sigaction quiet, previous_int, previous_term;
+    memset(&quiet, 0, sizeof quiet);
+    quiet.sa_handler = note_box_signal;  // no SA_RESTART: the wait's poll wakes up
+    sigemptyset(&quiet.sa_mask);
+    box_signal = 0;
+    sigaction(SIGINT, &quiet, &previous_int);
+    sigaction(SIGTERM, &quiet, &previous_term);
+    pid_t pid = complete ? start_helper(path, argv, &out_fd, &err_fd) : 0;
+    if (pid > 0) {
+        char out[1024], err[1024];
+        int status = 0;
+        if (!wait_for_helper(pid, out_fd, err_fd, out, sizeof out, err, sizeof err, &status)) {
+            Kelvo_LogInfo("kelvo.dialog", "message box closed by signal %d", (int)box_signal);
+            g_kelvo.quit_requested = 1;
+            *out_id = -1;
+            result = HELPER_SHOWN;
+        } else if (WIFEXITED(status) && WEXITSTATUS(status) <= 1 && !strstr(err, "cannot open display")) {
+            *out_id = chosen_button(desc, out);
+            result = HELPER_SHOWN;
+        } else if (WIFSIGNALED(status)) {
+            *out_id = -1;  // someone closed the helper itself
+            result = HELPER_SHOWN;
+        } else {
+            Kelvo_LogVerbose("kelvo.dialog", "box helper could not show the box: %s", err);
+        }
+        close(out_fd);
+        close(err_fd);
+    }
+    sigaction(SIGINT, &previous_int, nullptr);
+    sigaction(SIGTERM, &previous_term, nullptr);
+    for (int i = 0; i < owned_count; ++i) SDL_free(owned[i]);
+    return result;
+}
+#endif
+
 static int sdl_show_message_box(void *, const KelvoMessageBoxDesc *desc, int *out_id)
 {
+#if defined(__linux__)
+    if (show_box_with_helper(desc, out_id) == HELPER_SHOWN) return 1;
+#endif
     static const SDL_MessageBoxFlags kinds[3] = {SDL_MESSAGEBOX_INFORMATION, SDL_MESSAGEBOX_WARNING,
                                                  SDL_MESSAGEBOX_ERROR};
     SDL_MessageBoxButtonData buttons[8];

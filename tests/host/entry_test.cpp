@@ -92,27 +92,17 @@ TEST(Entry, ProgramBinaryQuitsCleanlyOnQuitEvent)
 {
     TempDir data;
     ASSERT_TRUE(velmora_test::WriteDemoData(data.path()));
-    std::string binary = velmora_test::BinaryDir() + "/velmora";
-    int out[2];
-    ASSERT_EQ(pipe(out), 0);
-    pid_t pid = fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-        dup2(out[1], 1);
-        dup2(out[1], 2);
-        close(out[0]);
-        execl(binary.c_str(), binary.c_str(), "--game-data", data.path().c_str(), (char *)nullptr);
-        _exit(127);
-    }
-    close(out[1]);
+    int out = -1;
+    int pid = velmora_test::StartProgram({"--game-data", data.path()}, &out);
+    ASSERT_GT(pid, 0);
     // The last start-up line comes just before the frame loop; quit once it is there.
     std::string output;
-    EXPECT_TRUE(velmora_test::ReadUntil(out[0], &output, "mouse flight control", 20))
+    EXPECT_TRUE(velmora_test::ReadUntil(out, &output, "mouse flight control", 20))
         << "the program's last start-up line did not come within its deadline: " << output;
     SDL_Delay(200);
     kill(pid, SIGTERM);
-    velmora_test::ReadUntil(out[0], &output, "", 20);
-    close(out[0]);
+    velmora_test::ReadUntil(out, &output, "", 20);
+    close(out);
     EXPECT_EQ(velmora_test::WaitForChild(pid, "the program after SIGTERM", 20), 0) << output;
 }
 

@@ -2,6 +2,7 @@
 // position, and the saves of the game-data folder, the video and the input options.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <string.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -166,7 +167,7 @@ TEST_F(HostConfigTest, AcceptedVideoSpellings)
     }
 }
 
-// Each refusal: its message, and the log line that places it in the file.
+// Each refusal: its message, placed in the file by line and column.
 TEST_F(HostConfigTest, UserFileRefusalsNameTheSettingAndItsPosition)
 {
     const std::string nineteen = "[1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1]";
@@ -228,9 +229,10 @@ TEST_F(HostConfigTest, UserFileRefusalsNameTheSettingAndItsPosition)
         WriteUser(row.yaml);
         LogCapture log;
         EXPECT_EQ(Load(), 0) << row.yaml;
-        EXPECT_EQ(std::string(error), row.message) << row.yaml;
-        if (!row.position.empty())
-            EXPECT_EQ(log.Count("qor.config: config.yaml:" + row.position + ": " + row.message), 1) << row.yaml;
+        if (row.position.empty())
+            EXPECT_EQ(std::string(error), row.message) << row.yaml;
+        else
+            EXPECT_EQ(std::string(error), "config.yaml:" + row.position + ": " + row.message) << row.yaml;
         EXPECT_EQ(UserText(), row.yaml) << "a refused file is never rewritten";
     }
 }
@@ -248,8 +250,10 @@ TEST_F(HostConfigTest, CorruptOrTruncatedUserFileIsReportedWithItsPosition)
         WriteUser(text);
         LogCapture log;
         EXPECT_EQ(Load(), 0) << text;
-        EXPECT_STREQ(error, "user configuration is invalid: config.yaml") << text;
-        EXPECT_EQ(log.Count("kelvo.config: config.yaml:", SDL_LOG_PRIORITY_ERROR), 1) << text;
+        // The reason carries the file's own problem, placed by line and column where it has one.
+        const std::string reason = error;
+        EXPECT_EQ(reason.rfind("user configuration is invalid: config.yaml", 0), 0u) << reason;
+        EXPECT_GT(reason.size(), strlen("user configuration is invalid: config.yaml: ")) << reason;
         EXPECT_EQ(UserText(), text);
         // A save refuses to replace what it cannot read.
         EXPECT_EQ(QorHostConfig_SaveGameDataPath(&vfs, "/games", error, sizeof error), 0);
@@ -279,7 +283,17 @@ TEST_F(HostConfigTest, ShippedFileMustBeCompleteAndStrict)
     // The decimal comma is a courtesy to users, not accepted from the shipped file.
     ShipEdited("deadzone: 0.15", "deadzone: '0,15'");
     ASSERT_EQ(Load(), 0);
-    EXPECT_STREQ(error, "invalid input setting 'input.controller.gamepad.axes.yaw.deadzone'");
+    EXPECT_EQ(std::string(error).find("remaster/config.yaml:"), 0u) << error;
+    EXPECT_NE(std::string(error).find(": invalid input setting 'input.controller.gamepad.axes.yaw.deadzone'"),
+              std::string::npos)
+        << error;
+
+    ASSERT_TRUE(formats::WriteText(resources.path(), "remaster/config.yaml", "models: [\n"));
+    ASSERT_EQ(Load(), 0);
+    EXPECT_EQ(
+        std::string(error).rfind("required shipped configuration unavailable or invalid: remaster/config.yaml:2:", 0),
+        0u)
+        << error;
 
     EXPECT_EQ(QorHostConfig_Load(nullptr, &config, error, sizeof error), 0);
     EXPECT_STREQ(error, "cannot load config.yaml");

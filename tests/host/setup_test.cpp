@@ -2,6 +2,9 @@
 #include <SDL3/SDL_events.h>
 #include <SDL3/SDL_timer.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <string.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <filesystem>
@@ -406,6 +409,61 @@ TEST(SetupEntry, LaunchFolderThatIsAFileOrMissingSaysSo)
         ASSERT_EQ(dialogs.boxes.size(), 1u);
         EXPECT_EQ(dialogs.boxes[0].message, c.reason);
         EXPECT_EQ(log.Count("qor.config: " + c.reason, SDL_LOG_PRIORITY_ERROR), 1);
+    }
+}
+
+// A settings file the program cannot take stops start-up; the box shows the log line's own text,
+// which names the file, the line and column, and the reason.
+TEST(SetupEntry, ConfigurationErrorBoxShowsTheLogLine)
+{
+    TempDir data;
+    ASSERT_TRUE(velmora_test::WriteDemoData(data.path()));
+    const std::string folder = std::filesystem::path(user_config_path()).parent_path().string();
+    struct Case {
+        const char *yaml, *reason;
+    } cases[] = {
+        {"video:\n  msaa: 7x\n", "config.yaml:2:9: invalid video setting 'video.msaa'"},
+        {"video:\n  msaa: [4x\n", "user configuration is invalid: config.yaml:3:1: "},
+        {"version: 2\n", "config.yaml:1:10: unsupported configuration version in config.yaml"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.yaml);
+        ASSERT_TRUE(formats::WriteText(folder, "config.yaml", c.yaml));
+        ScriptedDialogs dialogs;
+        LogCapture log;
+        EXPECT_EQ(run_program({"--game-data", data.path()}), 1);
+        std::string lines;
+        for (const auto &line : log.lines) lines += line.text + "\n";
+        ASSERT_EQ(dialogs.boxes.size(), 1u) << lines;
+        const std::string &shown = dialogs.boxes[0].message;
+        EXPECT_EQ(shown.rfind(c.reason, 0), 0u) << shown;
+        EXPECT_NE(shown.find("\nConfiguration path: "), std::string::npos) << shown;
+        EXPECT_EQ(log.Count("qor.config: " + shown, SDL_LOG_PRIORITY_ERROR), 1) << "the box differs from the log";
+    }
+    std::filesystem::remove(user_config_path());
+}
+
+// The real program waiting in its first-launch box: a termination signal closes the box and the
+// program ends as a quit does (exit code 0), taking the box's helper with it.
+TEST(SetupEntry, SignalWhileABoxIsOpenEndsTheProgram)
+{
+    std::filesystem::remove(user_config_path());
+    for (int signal_number : {SIGTERM, SIGINT}) {
+        SCOPED_TRACE(strsignal(signal_number));
+        velmora_test::StubBoxHelper helper("exec sleep 600");
+        int out = -1;
+        int pid = velmora_test::StartProgram({}, &out);
+        ASSERT_GT(pid, 0);
+        int helper_pid = helper.WaitForPid(30);
+        kill(pid, signal_number);
+        std::string output;
+        velmora_test::ReadUntil(out, &output, "", 20);
+        close(out);
+        EXPECT_EQ(velmora_test::WaitForChild(pid, "the program after the signal", 20), 0) << output;
+        EXPECT_NE(output.find("message box: Set up Velmora: "), std::string::npos) << output;
+        EXPECT_NE(helper_pid, 0);
+        if (helper_pid) EXPECT_NE(kill(helper_pid, 0), 0) << "the box's helper outlived the program";
+        EXPECT_FALSE(std::filesystem::exists(user_config_path()));
     }
 }
 

@@ -264,7 +264,7 @@ TEST_F(VideoTest, OrdinaryMoviesPlayToTheirEnd)
         }
         return d;
     };
-    Case cases[6];
+    Case cases[8];
     cases[0] = {"short_sound.mov", movie(40, formats::TINY_MOVIE_PCM, 0.4, "mov"), 32, 16, 32, 16, 1};
     cases[5] = {"less_sound_than_priming.mov", movie(30, formats::TINY_MOVIE_PCM, 0.1, "mov"), 32, 16, 32, 16, 1};
     cases[1] = {"sound_first_second.mp4", movie(50, formats::TINY_MOVIE_AAC, 1.0, "mp4"), 32, 16, 32, 16, 1};
@@ -280,6 +280,10 @@ TEST_F(VideoTest, OrdinaryMoviesPlayToTheirEnd)
     cases[4].desc.rotation = 90;
     cases[4].desc.sample_aspect_num = 4;
     cases[4].desc.sample_aspect_den = 3;
+    // Sound as long as the pictures: the encoder's priming and padding are no reason to warn.
+    cases[6] = {"aac_whole_length.mp4", movie(25, formats::TINY_MOVIE_AAC, 1.0, "mp4"), 32, 16, 32, 16, 1};
+    cases[7] = {"aac_whole_length.mkv", movie(25, formats::TINY_MOVIE_AAC, 1.0, "matroska"), 32, 16, 32, 16, 1};
+    cases[7].desc.audio_channels = 2;
 
     av_log_set_callback(count_ffmpeg_warnings);
     for (Case &c : cases) {

@@ -3,13 +3,45 @@
 #include <SDL3/SDL_timer.h>
 #include <gtest/gtest.h>
 #include <stdio.h>
+#include <stdlib.h>
+#include <unistd.h>
 
+#include <fstream>
+#include <sstream>
 #include <vector>
 
 #include "platform/audio.h"
 #include "support/test_support.h"
 
 namespace {
+
+// ALSA with a configuration that names no device fails the way a machine without a sound card
+// does. The library's own error lines must not reach the terminal: the program's warning says it.
+TEST(AudioDevice, NoSoundCardLeavesOnlyTheProgramsOwnLines)
+{
+    velmora_test::TempDir dir;
+    const std::string config = dir.Join("asound.conf"), output = dir.Join("stderr.txt");
+    std::ofstream(config) << "# no devices\n";
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        FILE *err = freopen(output.c_str(), "w", stderr);
+        if (!err) _exit(3);
+        setenv("ALSA_CONFIG_PATH", config.c_str(), 1);
+        SDL_SetHintWithPriority(SDL_HINT_AUDIO_DRIVER, "alsa", SDL_HINT_OVERRIDE);
+        int opened = Kelvo_AudioInit();
+        Kelvo_AudioShutdown();
+        fflush(stderr);
+        _exit(opened ? 1 : 0);
+    }
+    EXPECT_EQ(velmora_test::WaitForChild(child, "the audio start-up without a sound card", 30), 0)
+        << "the audio device opened although ALSA has no device";
+    std::stringstream text;
+    text << std::ifstream(output).rdbuf();
+    EXPECT_EQ(text.str().find("ALSA lib"), std::string::npos) << text.str();
+    EXPECT_NE(text.str().find("kelvo.audio:"), std::string::npos) << "the program's own reason is missing:\n"
+                                                                  << text.str();
+}
 
 TEST(AudioDevice, DiskDriverReceivesTheProgramsMix)
 {

@@ -11,10 +11,13 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <sys/prctl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 
 #include "host/runtime/file_io.h"
 #include "platform/kelvo.h"
@@ -114,6 +117,32 @@ int ScriptedDialogs::ShowFolder(void *context, const KelvoFolderDialogDesc *desc
     return 1;
 }
 
+StubBoxHelper::StubBoxHelper(const std::string &body) : previous_path_(getenv("PATH") ? getenv("PATH") : "")
+{
+    const std::string script = dir_.Join("zenity");
+    std::ofstream(script) << "#!/bin/sh\nprintf '%s\\n' \"$@\" > '" << dir_.Join("args") << "'\necho $$ > '"
+                          << dir_.Join("pid.tmp") << "'\nmv '" << dir_.Join("pid.tmp") << "' '" << dir_.Join("pid")
+                          << "'\n"
+                          << body << "\n";
+    chmod(script.c_str(), 0755);
+    setenv("PATH", (dir_.path() + ":" + previous_path_).c_str(), 1);
+}
+
+StubBoxHelper::~StubBoxHelper() { setenv("PATH", previous_path_.c_str(), 1); }
+
+std::string StubBoxHelper::Read(const char *name) const
+{
+    std::stringstream text;
+    text << std::ifstream(dir_.Join(name)).rdbuf();
+    return text.str();
+}
+
+int StubBoxHelper::WaitForPid(double seconds) const
+{
+    if (!WaitUntil("the message-box helper to start", seconds, [&] { return !Read("pid").empty(); })) return 0;
+    return atoi(Read("pid").c_str());
+}
+
 TempDir::TempDir() : path_(ScratchFolder()) {}
 
 TempDir::~TempDir()
@@ -170,6 +199,32 @@ static int reap_child(pid_t pid, uint64_t deadline, const std::string &what, dou
         SDL_Delay(2);
     }
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+int StartProgram(const std::vector<std::string> &args, int *out_fd)
+{
+    std::vector<std::string> words = args;
+    words.insert(words.begin(), BinaryDir() + "/velmora");
+    std::vector<char *> argv;
+    for (std::string &word : words) argv.push_back(word.data());
+    argv.push_back(nullptr);
+    int out[2];
+    if (pipe(out) != 0) return -1;
+    pid_t pid = fork();
+    if (pid == 0) {
+        dup2(out[1], 1);
+        dup2(out[1], 2);
+        close(out[0]);
+        execv(argv[0], argv.data());
+        _exit(127);
+    }
+    close(out[1]);
+    if (pid < 0) {
+        close(out[0]);
+        return -1;
+    }
+    *out_fd = out[0];
+    return pid;
 }
 
 int WaitForChild(int pid, const std::string &what, double seconds, int *status)

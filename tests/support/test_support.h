@@ -87,6 +87,25 @@ class TempDir {
     std::string path_;
 };
 
+// A stand-in for the message-box helper (zenity), first on PATH while it lives: it records its
+// arguments and process id, then runs the shell text `body`.
+class StubBoxHelper {
+   public:
+    explicit StubBoxHelper(const std::string &body);
+    ~StubBoxHelper();
+    StubBoxHelper(const StubBoxHelper &) = delete;
+    StubBoxHelper &operator=(const StubBoxHelper &) = delete;
+    // A file the helper wrote ("args", one a line; "pid"), empty when absent.
+    std::string Read(const char *name) const;
+    // The helper's process id once it has started; 0 (and a failure) when it did not start within
+    // `seconds` (scaled).
+    int WaitForPid(double seconds = 10) const;
+
+   private:
+    TempDir dir_;
+    std::string previous_path_;
+};
+
 // Sets up `vfs` with all four roots on one folder and hands it to the game's file interface.
 int InitVfsAt(KelvoVfs *vfs, const std::string &folder);
 
@@ -117,6 +136,10 @@ int WaitForChild(int pid, const std::string &what, double seconds, int *status =
 // Reads `fd` into `output` until `needle` appears (1), the other end closes or `seconds` (scaled)
 // pass (0). An empty needle reads to the end.
 int ReadUntil(int fd, std::string *output, const std::string &needle, double seconds);
+
+// Starts the program binary with `args` in a process of its own, its standard output and error on
+// one pipe whose reading end goes to `out_fd`. The child's process id, or -1 when it could not start.
+int StartProgram(const std::vector<std::string> &args, int *out_fd);
 
 // Runs `body` in a forked child process of its own and returns the child's exit code: `body`'s
 // result, 100 when a check failed in the child (its messages are in the output), -1 when it died
