@@ -275,14 +275,18 @@ TEST(RunLengthEncoding, BoundsSmallFramesAndFramesThatStayRaw)
     EXPECT_EQ(boxed.bounds.y1, 2);
     free(boxed.pixels);
 
+    // The too-wide frame's first row is the costliest kind (a pixel, a gap) and would not fit
+    // the row buffer; its blank second row keeps the whole smaller than raw.
     struct Raw {
         const char *name;
-        int32_t width;
-    } raws[] = {{"larger encoded than raw", 3}, {"too wide for the row buffer", 50000}};
+        int32_t width, height;
+    } raws[] = {{"larger encoded than raw", 3, 1}, {"too wide for the row buffer", 44000, 2}};
     for (const Raw &r : raws) {
-        std::vector<uint8_t> px((size_t)r.width);
-        for (size_t i = 0; i < px.size(); i++) px[i] = (uint8_t)(1 + i % 2);
-        FrontImageFrame raw = make_frame(r.width, 1, px);
+        std::vector<uint8_t> px((size_t)r.width * r.height, 0);
+        for (int32_t i = 0; i < r.width; i++) px[(size_t)i] = r.height > 1 ? (uint8_t)(i % 2 == 0) : (uint8_t)(1 + i);
+        FrontImageFrame raw = make_frame(r.width, r.height, px);
+        raw.bounds.x1 = r.width - 1;
+        raw.bounds.y1 = r.height - 1;
         uint8_t *before = raw.pixels;
         EXPECT_EQ(FrontImage_CompressRLE(&raw), 0) << r.name;
         EXPECT_EQ(raw.isRle, 0);
