@@ -394,14 +394,16 @@ TEST(RectBlits, OrientationsTurnAndMirrorWithTheirCorners)
     FrontendRect whole = {0, 0, 9, 3};
     struct Case {
         int32_t code, columns, rows;
-        uint8_t corner;
-    } cases[] = {{1, 4, 10, 2}, {2, 10, 4, 3}, {3, 4, 10, 3}, {4, 10, 4, 2}, {0, 10, 4, 1}, {7, 10, 4, 1}};
+        uint8_t corner, bottom_left;  // the source pixels at the top-left and bottom-left
+    } cases[] = {{1, 4, 10, 2, 1}, {2, 10, 4, 3, 1}, {3, 4, 10, 3, 4},
+                 {4, 10, 4, 2, 4}, {0, 10, 4, 1, 3}, {7, 10, 4, 1, 3}};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.code);
         Canvas canvas(20, 20, 8);
         memset(canvas.bytes.data(), 0, canvas.bytes.size());
         FrontImage_BlitRectOriented(&f, &whole, 2, 3, c.code);
         EXPECT_EQ(canvas.at(2, 3), c.corner);
+        EXPECT_EQ(canvas.at(2, 3 + c.rows - 1), c.bottom_left);
         EXPECT_NE(canvas.at(2 + c.columns - 1, 3 + c.rows - 1), 0u);
         EXPECT_EQ(canvas.at(2 + c.columns, 3), 0u);
         EXPECT_EQ(canvas.at(2, 3 + c.rows), 0u);
