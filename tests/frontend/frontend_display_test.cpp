@@ -3,6 +3,7 @@
 #include "frontend/frontend_display.h"
 
 #include <gtest/gtest.h>
+#include <stdlib.h>
 #include <string.h>
 
 #include "classic_render/sw3d.h"
@@ -112,6 +113,24 @@ TEST_F(DisplaySurfaces, BackgroundSchemeLeavesTheBackBufferEqualToTheBackground)
         FrontendDisplay_UnlockOffscreenSurface(0);
         TearDown();
     }
+}
+
+// The background goes to the front surface, the front surface to the back buffer, and an
+// unlock with the copy flag keeps the background in the backup buffer.
+TEST_F(DisplaySurfaces, CopiesBetweenTheSurfacesAndTheBackup)
+{
+    Start(kModes[0]);
+    g_offscreenBackupBuffer = (uint8_t *)calloc((size_t)g_offscreenSurfacePitch * 480, 1);
+    ASSERT_EQ(FrontendDisplay_LockOffscreenSurface(), 1);
+    Paint(30, 40, 60, 70, 0x4321);
+    EXPECT_EQ(FrontendDisplay_UnlockOffscreenSurface(1), 1);
+    EXPECT_EQ(g_drawSurfacePtr, FrontendDisplay_LockBackBuffer()) << "the back buffer is the target again";
+    EXPECT_EQ(pixel16(g_offscreenBackupBuffer, g_offscreenSurfacePitch, 45, 55), 0x4321);
+    EXPECT_EQ(FrontendDisplay_BlitOffscreenToFront(), 1);
+    EXPECT_EQ(FrontendDisplay_CopyFrontToBackBuffer(), 1);
+    EXPECT_EQ(g_backBufferLocked, 1) << "relocked as it was";
+    EXPECT_EQ(pixel16(g_drawSurfacePtr, g_drawSurfacePitch, 45, 55), 0x4321);
+    EXPECT_EQ(pixel16(g_drawSurfacePtr, g_drawSurfacePitch, 29, 55), 0);
 }
 
 TEST_F(DisplaySurfaces, DirtyCopiesUntilTheListOverflows)
