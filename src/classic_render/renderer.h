@@ -5,6 +5,12 @@
 
 void sw3d_InitSceneBuffers(void);
 void Renderer_InitFrontendHardwareSettings(void);
+struct DDDevice;
+struct DDSurface;
+// Opens the Direct3D device for a render surface; on failure g_useHardware3D is left at 0.
+void Renderer_InitD3DDevice(DDDevice *direct_draw, DDSurface *surface);
+// The render surface's pitch in bytes, set by whoever starts a device on a surface.
+extern int32_t g_surfacePitch;
 
 int32_t Renderer_CanUseBilinearFiltering(void);
 void Renderer_InitD3DRenderStatePresets(void);

@@ -4,8 +4,6 @@
 #include "gamedata/model/model_texture.h"
 #include "gamedata/opt_model.h"
 
-int32_t g_pixelFormatCode = 565;
-
 int Display_IsPixelFormat555(void)
 {
     if (g_loadingModel && g_useHardware3D) return ModelTexture_IsHardwareFormat555();

@@ -221,7 +221,23 @@ static void configure_modern_options(void)
 struct LoopState {
     int paused;
     int previous_fullscreen;
+    // The still picture of a front end without the focus is on screen at this window size.
+    int still_shown;
+    int32_t still_width, still_height;
 };
+
+// A front end without the focus runs no frames: its picture is presented once, and again only
+// when the window changes size, instead of being composed anew every interval.
+static int still_picture_is_shown(const KelvoInputState *in, LoopState *loop)
+{
+    int32_t width = in ? in->window_width : 0, height = in ? in->window_height : 0;
+    int still = QorPort_IsPaused();
+    int shown = still && loop->still_shown && width == loop->still_width && height == loop->still_height;
+    loop->still_shown = still;
+    loop->still_width = width;
+    loop->still_height = height;
+    return shown;
+}
 
 static int key_held(const KelvoInputState *in, int scancode) { return in->key_held[scancode]; }
 static int key_pressed(const KelvoInputState *in, int scancode) { return in->key_pressed[scancode]; }
@@ -281,7 +297,7 @@ void QorEntry_SetFrameOps(const QorFrameOps *ops) { frame_ops = ops ? ops : &pla
 
 static void run_frame_loop(void)
 {
-    LoopState loop = {0, Kelvo_Fullscreen()};
+    LoopState loop = {0, Kelvo_Fullscreen(), 0, 0, 0};
     for (;;) {
         if (loop_should_end()) break;
         uint64_t frame_time = frame_ops->begin_frame();
@@ -301,7 +317,7 @@ static void run_frame_loop(void)
         if (loop_should_end()) break;
         QorRemaster_Frame(frame_time);
         if (loop_should_end()) break;
-        if (!frame_ops->present()) {
+        if (!still_picture_is_shown(in, &loop) && !frame_ops->present()) {
             Kelvo_RequestFatalRendererError("frame presentation");
             break;
         }

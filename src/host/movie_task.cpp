@@ -184,22 +184,22 @@ int QorMovieTask_SubmitCurrent(void)
     memset(t->subtitle_pixels, 0, 640 * 480 * 2);
     uint8_t *saved_ptr = g_drawSurfacePtr;
     int32_t saved_pitch = g_drawSurfacePitch;
-    int32_t saved_clip[4];
-    FrontendDisplay_GetScreenClipRect(saved_clip);
+    FrontendRect saved_clip;
+    FrontendDisplay_GetScreenClipRect(&saved_clip);
     FrontendDisplay_ResetScreenClipRect();
     g_drawSurfacePtr = t->subtitle_pixels;
     g_drawSurfacePitch = 1280;
     Movie_DrawSubtitlesForCurrentFrame();
     g_drawSurfacePtr = saved_ptr;
     g_drawSurfacePitch = saved_pitch;
-    FrontendDisplay_SetScreenClipRect640x480(saved_clip);
+    FrontendDisplay_SetScreenClipRect640x480(&saved_clip);
 
     KelvoPixelLayerDesc desc = {};
     desc.pixels = t->subtitle_pixels;
     desc.width = 640;
     desc.height = 480;
     desc.pitch = 1280;
-    desc.format = FrontendDisplay_GetPixelFormat();
+    desc.format = g_pixelFormat555 ? KELVO_PIXEL_FORMAT_XRGB1555 : KELVO_PIXEL_FORMAT_RGB565;
     desc.generation = (uint32_t)++t->layer_serial;
     desc.destination = QorPresentation_ClassicSafeFrame();
     desc.blend_mode = 1;

@@ -536,3 +536,24 @@ static_assert(sizeof(D3DSTATE) == 8, "D3DSTATE is 8 bytes");
 typedef HRESULT (*LPD3DENUMDEVICESCALLBACK)(GUID *guid, char *description, char *name, D3DDEVICEDESC *hardware,
                                             D3DDEVICEDESC *software, void *context);
 typedef HRESULT (*LPD3DENUMTEXTUREFORMATSCALLBACK)(DDSURFACEDESC *desc, void *context);
+
+// ---- DirectDraw: the front end's surfaces, retries and presentation -------------------------
+
+#define DDERR_SURFACEBUSY ((HRESULT)0x887601AEu)
+#define DDERR_SURFACEISOBSCURED ((HRESULT)0x887601B8u)
+#define DDERR_SURFACELOST ((HRESULT)0x887601C2u)
+#define DDERR_WASSTILLDRAWING ((HRESULT)0x8876021Cu)
+
+#define DDSCL_FULLSCREEN 0x00000001u
+#define DDSCL_NORMAL 0x00000008u
+#define DDSCL_EXCLUSIVE 0x00000010u
+#define DDSCL_ALLOWMODEX 0x00000040u
+
+#define DDSCAPS_OFFSCREENPLAIN 0x00000040u
+#define DDSCAPS_SYSTEMMEMORY 0x00000800u
+#define DDSCAPS_3DDEVICE 0x00002000u
+
+#define DDCKEY_SRCBLT 0x00000008u
+#define DDFLIP_WAIT 0x00000001u
+#define DDPCAPS_8BIT 0x00000004u
+#define DDPCAPS_ALLOW256 0x00000040u

@@ -11,3 +11,6 @@ void Config_Load(void) {}
 
 // The default sound-effect volume until the options datapad is built.
 int32_t GameConfig_GetSfxDatapadVolume(void) { return 10; }
+
+int32_t Config_GetSinglePlayerHardware3D(void) { return g_gameConfig.hardware_3d[0]; }
+void Config_SetSinglePlayerHardware3D(int32_t value) { g_gameConfig.hardware_3d[0] = value; }

@@ -54,3 +54,7 @@ void Config_Load(void);
 void Config_ApplyModernInputOptions(const QorModernInputOptions *options);
 
 int32_t GameConfig_GetSfxDatapadVolume(void);
+
+// The single-player 3D-hardware setting ("use_3d_hardware1").
+int32_t Config_GetSinglePlayerHardware3D(void);
+void Config_SetSinglePlayerHardware3D(int32_t value);

@@ -21,6 +21,7 @@
 #include "host/runtime/host_clock.h"
 #include "platform/input.h"
 #include "platform/kelvo.h"
+#include "platform/render_backend.h"
 #include "support/test_support.h"
 
 namespace {
@@ -127,6 +128,8 @@ FrameScript script;
 uint64_t ScriptedBeginFrame()
 {
     script.clock_at_begin.push_back(QorTime_GetElapsedUs());
+    // As the platform's own frame start does: the layers of the last frame are gone.
+    Kelvo_ClearRenderSubmissions();
     KelvoInputState *in = &g_kelvo.input;
     memset(in->key_held, 0, sizeof in->key_held);
     memset(in->key_pressed, 0, sizeof in->key_pressed);

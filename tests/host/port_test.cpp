@@ -173,16 +173,16 @@ TEST_F(Port, LosingFocusStopsTheFrontEndAndTheClock)
 TEST_F(Port, RegainingFocusMarksTheFrontEndReactivated)
 {
     QorPort_Tick(50000);
-    g_windowReactivated = 0;
+    g_frontendDisplayReactivated = 0;
     g_kelvo.input.focused = 0;
     QorPort_Tick(50000);
-    EXPECT_EQ(g_windowReactivated, 0) << "losing focus reactivates nothing";
+    EXPECT_EQ(g_frontendDisplayReactivated, 0) << "losing focus reactivates nothing";
     g_kelvo.input.focused = 1;
     QorPort_Tick(50000);
-    EXPECT_EQ(g_windowReactivated, 1);
-    g_windowReactivated = 0;
+    EXPECT_EQ(g_frontendDisplayReactivated, 1);
+    g_frontendDisplayReactivated = 0;
     QorPort_Tick(50000);
-    EXPECT_EQ(g_windowReactivated, 0) << "only the first frame back is a reactivation";
+    EXPECT_EQ(g_frontendDisplayReactivated, 0) << "only the first frame back is a reactivation";
 }
 
 TEST_F(Port, PendingLaunchWakesTheNextFrameAtOnce)

@@ -216,8 +216,8 @@ TEST_F(Snapshot, CommitStoresSceneTimeRestoreFlagCursorAndRunsTheDumpBeforeRotat
 // the whole screen, keeps glyph colours and records no lights, no cursor and restore enabled.
 TEST_F(Snapshot, WithoutSourcesTheCommitReadsNothingAboveTheSnapshot)
 {
-    const int32_t clip[4] = {10, 20, 300, 200};
-    FrontendDisplay_SetScreenClipRect640x480(clip);
+    const FrontendRect clip = {10, 20, 300, 200};
+    FrontendDisplay_SetScreenClipRect640x480(&clip);
     g_glyphScratchTtl = 5;
     g_offscreenRestoreEnabled = 0;
     g_cursorShown = 1;
@@ -243,9 +243,9 @@ TEST_F(Snapshot, WithoutSourcesTheCommitReadsNothingAboveTheSnapshot)
 
 TEST_F(Snapshot, TwoDRecordsShareOneOrderAndCarryTargetAndClip)
 {
-    const int32_t clip[4] = {-5, 10, 700, 300};
+    const FrontendRect clip = {-5, 10, 700, 300};
     const QorSnapshot *s = run_tick(QOR_SCENE_FRONTEND, [&] {
-        FrontendDisplay_SetScreenClipRect640x480(clip);
+        FrontendDisplay_SetScreenClipRect640x480(&clip);
         sprite("a");                                                      // z 0
         QorSnapshot_EmitPaint(QOR_PAINT_FILL, 1, 2, 3, 4, 5, 6, 0x1234);  // z 1
         QorSnapshot_SetEmitTarget(QOR_EMIT_OFFSCREEN);

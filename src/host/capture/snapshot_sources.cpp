@@ -58,8 +58,18 @@ static uint32_t glyph_colour(uint32_t colour)
     return g_glyphScratchTtl != 0 ? FrontImage_GetFadedGlyphColor16((uint16_t)colour) : colour;
 }
 
+static void clip_rect(int32_t out_rect[4])
+{
+    FrontendRect clip;
+    FrontendDisplay_GetScreenClipRect(&clip);
+    out_rect[0] = clip.x0;
+    out_rect[1] = clip.y0;
+    out_rect[2] = clip.x1;
+    out_rect[3] = clip.y1;
+}
+
 void QorSnapshotCapture_InstallSources(void)
 {
-    QorSnapshotSources sources = {FrontendDisplay_GetScreenClipRect, glyph_colour, commit_world};
+    QorSnapshotSources sources = {clip_rect, glyph_colour, commit_world};
     QorSnapshot_SetSources(&sources);
 }
