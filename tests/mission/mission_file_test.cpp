@@ -57,7 +57,7 @@ TEST_F(MissionFiles, OldGroupsAreConvertedByteForByte)
             EXPECT_EQ(fg->startPoints[s].x, 100 * start_from[s]);
             EXPECT_EQ(fg->startPoints[s].z, 100 * start_from[s] + 2);
         }
-        EXPECT_EQ(fg->boundPlayer, -1);
+        EXPECT_EQ((int32_t)fg->boundPlayer, -1);  // a packed field: compare a copy
         EXPECT_EQ(g_missionFormatVersion, format);
         EXPECT_EQ(g_escapePodPilotFlightGroupIdx, -1);
     }
@@ -107,8 +107,8 @@ TEST_F(MissionFiles, NewGroupsAreReadAsTheyStand)
     for (size_t i = 0; i < g.size(); i++) g[i] = (uint8_t)(0x80 | (i * 5 & 0x7F));
     ASSERT_EQ(Load(m), 1);
     EXPECT_EQ(memcmp(&g_missionFlightGroups[0], g.data(), g.size()), 0);
-    EXPECT_EQ(g_missionFlightGroups[0].boundPlayer, -1);
-    EXPECT_EQ(g_missionFlightGroups[191].boundPlayer, -1);
+    EXPECT_EQ((int32_t)g_missionFlightGroups[0].boundPlayer, -1);
+    EXPECT_EQ((int32_t)g_missionFlightGroups[191].boundPlayer, -1);
     EXPECT_EQ(g_missionFormatVersion, 18);
 }
 
