@@ -129,24 +129,12 @@ static float bc7_pick_indices(const uint8_t rgba[64], const uint8_t e7[2][4], co
     return total;
 }
 
-// Endpoints along the texels' principal axis (quality 1 and 2) or their bounding box (0).
-static void bc7_initial_endpoints(const uint8_t rgba[64], int quality, float lo[4], float hi[4])
+// Endpoints at the ends of the texels' spread along their principal axis.
+static void bc7_initial_endpoints(const uint8_t rgba[64], float lo[4], float hi[4])
 {
     float mean[4] = {0, 0, 0, 0};
     for (int t = 0; t < 16; ++t)
         for (int ch = 0; ch < 4; ++ch) mean[ch] += rgba[t * 4 + ch] / 16.0f;
-    if (quality == 0) {
-        for (int ch = 0; ch < 4; ++ch) {
-            lo[ch] = 255;
-            hi[ch] = 0;
-        }
-        for (int t = 0; t < 16; ++t)
-            for (int ch = 0; ch < 4; ++ch) {
-                if (rgba[t * 4 + ch] < lo[ch]) lo[ch] = rgba[t * 4 + ch];
-                if (rgba[t * 4 + ch] > hi[ch]) hi[ch] = rgba[t * 4 + ch];
-            }
-        return;
-    }
     float cov[4][4] = {};
     for (int t = 0; t < 16; ++t)
         for (int a = 0; a < 4; ++a)
@@ -200,7 +188,7 @@ void bc7_codec_encode_block(uint8_t out[16], const uint8_t rgba[64], int quality
 {
     if (quality < 0 || quality > 2) quality = 1;
     float lo[4], hi[4];
-    bc7_initial_endpoints(rgba, quality, lo, hi);
+    bc7_initial_endpoints(rgba, lo, hi);
     uint8_t e7[2][4], p[2], idx[16];
     bc7_quantize_endpoint(lo, e7[0], &p[0]);
     bc7_quantize_endpoint(hi, e7[1], &p[1]);
