@@ -29,8 +29,7 @@ void block_codec_gather_rgba8(const uint8_t *rgba, int32_t width, int32_t height
     }
 }
 
-void block_codec_gather_rgb32f(const float *rgb, int32_t width, int32_t height, int32_t bx, int32_t by,
-                               float out[48])
+void block_codec_gather_rgb32f(const float *rgb, int32_t width, int32_t height, int32_t bx, int32_t by, float out[48])
 {
     for (int j = 0; j < 4; ++j) {
         int32_t y = by * 4 + j;

@@ -50,5 +50,4 @@ Bc6hSplit bc6h_codec_last_split(void);
 // Gathers block (bx, by) of an image, clamping coordinates past the edge; row j first.
 void block_codec_gather_rgba8(const uint8_t *rgba, int32_t width, int32_t height, int32_t bx, int32_t by,
                               uint8_t out[64]);
-void block_codec_gather_rgb32f(const float *rgb, int32_t width, int32_t height, int32_t bx, int32_t by,
-                               float out[48]);
+void block_codec_gather_rgb32f(const float *rgb, int32_t width, int32_t height, int32_t bx, int32_t by, float out[48]);

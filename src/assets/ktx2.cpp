@@ -77,10 +77,10 @@ static void reader_free(Ktx2Reader *r)
     free(r);
 }
 
-#define KTX2_FAIL(...)                                                        \
-    do {                                                                      \
-        Kelvo_LogError("kelvo.scene", "[ktx2] %s: " __VA_ARGS__);             \
-        goto fail;                                                            \
+#define KTX2_FAIL(...)                                            \
+    do {                                                          \
+        Kelvo_LogError("kelvo.scene", "[ktx2] %s: " __VA_ARGS__); \
+        goto fail;                                                \
     } while (0)
 
 static Ktx2Reader *ktx2_parse(const uint8_t *bytes, size_t size, uint8_t *owned, const char *label, int *status)
@@ -104,8 +104,7 @@ static Ktx2Reader *ktx2_parse(const uint8_t *bytes, size_t size, uint8_t *owned,
     if (h.faceCount == 6 && h.pixelWidth != h.pixelHeight)
         KTX2_FAIL("cubemap requires square faces (%u x %u)", label, h.pixelWidth, h.pixelHeight);
     if (h.supercompressionScheme != 0 && h.supercompressionScheme != 2)
-        KTX2_FAIL("supercompression scheme %u not supported (only 0=raw and 2=zstd)", label,
-                  h.supercompressionScheme);
+        KTX2_FAIL("supercompression scheme %u not supported (only 0=raw and 2=zstd)", label, h.supercompressionScheme);
     if (h.levelCount < 1) KTX2_FAIL("levelCount=0 (runtime mip generation) not supported", label);
     index_end = (uint64_t)KTX2_HEADER_BYTES + (uint64_t)KTX2_INDEX_ENTRY_BYTES * h.levelCount;
     if ((uint64_t)size < index_end) KTX2_FAIL("file truncated before level index", label);
@@ -146,8 +145,7 @@ static Ktx2Reader *ktx2_parse(const uint8_t *bytes, size_t size, uint8_t *owned,
                 goto fail;
             }
             size_t got = ZSTD_decompress(decompressed[i], (size_t)expected, src, (size_t)e.byteLength);
-            if (ZSTD_isError(got))
-                KTX2_FAIL("level %u zstd decompress failed (%s)", label, i, ZSTD_getErrorName(got));
+            if (ZSTD_isError(got)) KTX2_FAIL("level %u zstd decompress failed (%s)", label, i, ZSTD_getErrorName(got));
             if (got != expected) KTX2_FAIL("level %u zstd decompress failed (%s)", label, i, "size mismatch");
             levels[i].data = decompressed[i];
         } else {
@@ -288,7 +286,8 @@ static bool ktx2_build(const Ktx2LevelData *levels, int32_t level_count, uint32_
     if (!levels || ((path != nullptr) == (out_bytes != nullptr)) || (out_bytes && !out_size)) return false;
     if ((faces != 1 && faces != 6) || level_count < 1) return false;
     // The writer knows the 16-byte block formats it produces; anything else is sized as RGBA8.
-    const bool blocks = vk_format == KTX2_VK_BC5_UNORM || (vk_format >= KTX2_VK_BC6H_UFLOAT && vk_format <= KTX2_VK_BC7_SRGB);
+    const bool blocks =
+        vk_format == KTX2_VK_BC5_UNORM || (vk_format >= KTX2_VK_BC6H_UFLOAT && vk_format <= KTX2_VK_BC7_SRGB);
     for (int32_t i = 0; i < level_count; ++i) {
         const Ktx2LevelData &l = levels[i];
         uint64_t expected =
@@ -377,8 +376,7 @@ bool write_ktx2_levels(const char *path, const Ktx2LevelData *levels, int32_t le
 
 bool write_ktx2_rgba_mips(const char *path, const Ktx2LevelData *levels, int32_t level_count, int srgb, int zstd)
 {
-    return write_ktx2_levels(path, levels, level_count, srgb ? KTX2_VK_R8G8B8A8_SRGB : KTX2_VK_R8G8B8A8_UNORM, 1,
-                             zstd);
+    return write_ktx2_levels(path, levels, level_count, srgb ? KTX2_VK_R8G8B8A8_SRGB : KTX2_VK_R8G8B8A8_UNORM, 1, zstd);
 }
 
 bool write_ktx2_bc7_mips(const char *path, const Ktx2LevelData *levels, int32_t level_count, int srgb, int zstd)
@@ -420,8 +418,9 @@ static bool chain_generate(const uint8_t *rgba, int32_t width, int32_t height, i
     while (c->width[c->count - 1] >= 2 && c->height[c->count - 1] >= 2 && c->count < KTX2_MAX_GENERATED_LEVELS &&
            (limit == 0 || c->count < limit)) {
         int32_t i = c->count - 1, w = 0, h = 0;
-        uint8_t *next = straight ? Kelvo_ImageDownsampleStraightAlphaRgba8(c->pixels[i], c->width[i], c->height[i], &w, &h)
-                                 : Kelvo_ImageDownsampleRgba8(c->pixels[i], c->width[i], c->height[i], &w, &h);
+        uint8_t *next = straight
+                            ? Kelvo_ImageDownsampleStraightAlphaRgba8(c->pixels[i], c->width[i], c->height[i], &w, &h)
+                            : Kelvo_ImageDownsampleRgba8(c->pixels[i], c->width[i], c->height[i], &w, &h);
         if (!next) break;
         c->pixels[c->count] = next;
         c->width[c->count] = w;
@@ -486,16 +485,16 @@ bool write_ktx2_rgba_with_generated_mips(const char *path, const uint8_t *rgba, 
 bool write_ktx2_rgba_with_generated_mips_to_buffer(const uint8_t *rgba, int32_t width, int32_t height, int srgb,
                                                    int zstd, uint8_t **out_bytes, size_t *out_size)
 {
-    return write_ktx2_rgba_with_generated_mips_to_buffer_limited_alpha(rgba, width, height, srgb, zstd, 0, 0,
-                                                                       out_bytes, out_size);
+    return write_ktx2_rgba_with_generated_mips_to_buffer_limited_alpha(rgba, width, height, srgb, zstd, 0, 0, out_bytes,
+                                                                       out_size);
 }
 
-bool write_ktx2_rgba_with_generated_mips_to_buffer_limited(const uint8_t *rgba, int32_t width, int32_t height,
-                                                           int srgb, int zstd, int32_t level_limit,
-                                                           uint8_t **out_bytes, size_t *out_size)
+bool write_ktx2_rgba_with_generated_mips_to_buffer_limited(const uint8_t *rgba, int32_t width, int32_t height, int srgb,
+                                                           int zstd, int32_t level_limit, uint8_t **out_bytes,
+                                                           size_t *out_size)
 {
-    return write_ktx2_rgba_with_generated_mips_to_buffer_limited_alpha(rgba, width, height, srgb, zstd, level_limit,
-                                                                       0, out_bytes, out_size);
+    return write_ktx2_rgba_with_generated_mips_to_buffer_limited_alpha(rgba, width, height, srgb, zstd, level_limit, 0,
+                                                                       out_bytes, out_size);
 }
 
 bool write_ktx2_rgba_with_generated_mips_to_buffer_limited_alpha(const uint8_t *rgba, int32_t width, int32_t height,
@@ -503,8 +502,8 @@ bool write_ktx2_rgba_with_generated_mips_to_buffer_limited_alpha(const uint8_t *
                                                                  int alpha_mode, uint8_t **out_bytes, size_t *out_size)
 {
     if (!out_bytes) return false;
-    return generated_write(rgba, width, height, CHAIN_RGBA8, 0, srgb, zstd, level_limit, alpha_mode, nullptr,
-                           out_bytes, out_size);
+    return generated_write(rgba, width, height, CHAIN_RGBA8, 0, srgb, zstd, level_limit, alpha_mode, nullptr, out_bytes,
+                           out_size);
 }
 
 bool write_ktx2_bc7_with_generated_mips(const char *path, const uint8_t *rgba, int32_t width, int32_t height,
@@ -588,7 +587,8 @@ bool write_ktx2_bc7_cubemap_with_generated_mips(const char *path, const uint8_t 
         }
         s = w;
     }
-    if (ok) ok = ktx2_build(levels, count, srgb ? KTX2_VK_BC7_SRGB : KTX2_VK_BC7_UNORM, 6, zstd, path, nullptr, nullptr);
+    if (ok)
+        ok = ktx2_build(levels, count, srgb ? KTX2_VK_BC7_SRGB : KTX2_VK_BC7_UNORM, 6, zstd, path, nullptr, nullptr);
     for (int32_t i = 0; i < KTX2_MAX_GENERATED_LEVELS; ++i) {
         free(blocks[i]);
         for (int f = 0; f < 6; ++f) free(pixels[i][f]);

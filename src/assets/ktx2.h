@@ -119,13 +119,12 @@ bool write_ktx2_rgba_with_generated_mips(const char *path, const uint8_t *rgba, 
                                          int zstd);
 bool write_ktx2_rgba_with_generated_mips_to_buffer(const uint8_t *rgba, int32_t width, int32_t height, int srgb,
                                                    int zstd, uint8_t **out_bytes, size_t *out_size);
-bool write_ktx2_rgba_with_generated_mips_to_buffer_limited(const uint8_t *rgba, int32_t width, int32_t height,
-                                                           int srgb, int zstd, int32_t level_limit,
-                                                           uint8_t **out_bytes, size_t *out_size);
+bool write_ktx2_rgba_with_generated_mips_to_buffer_limited(const uint8_t *rgba, int32_t width, int32_t height, int srgb,
+                                                           int zstd, int32_t level_limit, uint8_t **out_bytes,
+                                                           size_t *out_size);
 bool write_ktx2_rgba_with_generated_mips_to_buffer_limited_alpha(const uint8_t *rgba, int32_t width, int32_t height,
                                                                  int srgb, int zstd, int32_t level_limit,
-                                                                 int alpha_mode, uint8_t **out_bytes,
-                                                                 size_t *out_size);
+                                                                 int alpha_mode, uint8_t **out_bytes, size_t *out_size);
 
 bool write_ktx2_bc7_with_generated_mips(const char *path, const uint8_t *rgba, int32_t width, int32_t height,
                                         int quality, int srgb, int zstd);
@@ -136,8 +135,7 @@ bool write_ktx2_bc7_with_generated_mips_to_buffer_limited(const uint8_t *rgba, i
                                                           uint8_t **out_bytes, size_t *out_size);
 bool write_ktx2_bc7_with_generated_mips_to_buffer_limited_alpha(const uint8_t *rgba, int32_t width, int32_t height,
                                                                 int quality, int srgb, int zstd, int32_t level_limit,
-                                                                int alpha_mode, uint8_t **out_bytes,
-                                                                size_t *out_size);
+                                                                int alpha_mode, uint8_t **out_bytes, size_t *out_size);
 
 bool write_ktx2_bc5_with_generated_mips_to_buffer(const uint8_t *rgba, int32_t width, int32_t height, int zstd,
                                                   uint8_t **out_bytes, size_t *out_size);
@@ -147,8 +145,7 @@ bool write_ktx2_bc5_with_generated_mips_to_buffer_limited(const uint8_t *rgba, i
 // Six square faces in the caller's order, levels down to a side of 1.
 bool write_ktx2_bc7_cubemap_with_generated_mips(const char *path, const uint8_t *const faces[6], int32_t side,
                                                 int quality, int srgb, int zstd);
-bool write_ktx2_bc6h_cubemap_with_generated_mips(const char *path, const float *const faces[6], int32_t side,
-                                                 int zstd);
+bool write_ktx2_bc6h_cubemap_with_generated_mips(const char *path, const float *const faces[6], int32_t side, int zstd);
 
 // A PNG file as a heap RGBA8 image (free); the reason in `message` on failure.
 bool read_png_rgba(const char *path, uint8_t **out_pixels, int32_t *out_width, int32_t *out_height, char *message,

@@ -159,7 +159,8 @@ TEST(Ktx2, WriteThenReadRoundTrips)
 TEST(Ktx2, LevelDataIsSmallestFirstAndAligned)
 {
     std::vector<uint8_t> l0(16 * 16 * 4, 1), l1(8 * 8 * 4, 2), l2(4 * 4 * 4, 3);
-    Ktx2LevelData levels[3] = {{16, 16, l0.data(), l0.size()}, {8, 8, l1.data(), l1.size()}, {4, 4, l2.data(), l2.size()}};
+    Ktx2LevelData levels[3] = {
+        {16, 16, l0.data(), l0.size()}, {8, 8, l1.data(), l1.size()}, {4, 4, l2.data(), l2.size()}};
     velmora_test::TempDir dir;
     for (int zstd = 0; zstd < 2; ++zstd) {
         std::string path = dir.Join(zstd ? "z.ktx2" : "r.ktx2");
@@ -199,14 +200,17 @@ TEST(Ktx2, GeneratedChainsStopAtASideOfOneOrTheLimit)
         int w, h, limit;
         uint32_t levels;
         int last_w, last_h;
-    } cases[] = {{256, 64, 0, 7, 4, 1}, {256, 64, 3, 3, 64, 16}, {256, 64, 1, 1, 256, 64},
-                 {1, 9, 0, 1, 1, 9},    {65536, 1, 0, 1, 65536, 1}};
+    } cases[] = {{256, 64, 0, 7, 4, 1},
+                 {256, 64, 3, 3, 64, 16},
+                 {256, 64, 1, 1, 256, 64},
+                 {1, 9, 0, 1, 1, 9},
+                 {65536, 1, 0, 1, 65536, 1}};
     for (const Case &c : cases) {
         std::vector<uint8_t> px = Pattern(c.w, c.h, 1);
         uint8_t *bytes = nullptr;
         size_t size = 0;
-        ASSERT_TRUE(write_ktx2_rgba_with_generated_mips_to_buffer_limited(px.data(), c.w, c.h, 0, 0, c.limit, &bytes,
-                                                                          &size));
+        ASSERT_TRUE(
+            write_ktx2_rgba_with_generated_mips_to_buffer_limited(px.data(), c.w, c.h, 0, 0, c.limit, &bytes, &size));
         Ktx2Reader *r = ktx2_open_mem(bytes, size, "chain");
         ASSERT_NE(r, nullptr);
         EXPECT_EQ(ktx2_level_count(r), c.levels) << c.w << "x" << c.h << " limit " << c.limit;
@@ -233,8 +237,8 @@ TEST(Ktx2, AlphaModesAndArgumentErrors)
     uint8_t *bytes = nullptr;
     size_t size = 0;
     for (int mode = 0; mode < 2; ++mode) {
-        ASSERT_TRUE(write_ktx2_rgba_with_generated_mips_to_buffer_limited_alpha(px.data(), 2, 2, 0, 0, 0, mode, &bytes,
-                                                                                &size));
+        ASSERT_TRUE(
+            write_ktx2_rgba_with_generated_mips_to_buffer_limited_alpha(px.data(), 2, 2, 0, 0, 0, mode, &bytes, &size));
         Ktx2Reader *r = ktx2_open_mem(bytes, size, "alpha");
         ASSERT_NE(r, nullptr);
         const uint8_t *l0 = ktx2_level(r, 0).data;
@@ -242,7 +246,8 @@ TEST(Ktx2, AlphaModesAndArgumentErrors)
         ktx2_close(r);
         free(bytes);
     }
-    EXPECT_FALSE(write_ktx2_rgba_with_generated_mips_to_buffer_limited_alpha(px.data(), 2, 2, 0, 0, 0, 2, &bytes, &size));
+    EXPECT_FALSE(
+        write_ktx2_rgba_with_generated_mips_to_buffer_limited_alpha(px.data(), 2, 2, 0, 0, 0, 2, &bytes, &size));
     EXPECT_FALSE(write_ktx2_rgba_with_generated_mips_to_buffer_limited(px.data(), 2, 2, 0, 0, -1, &bytes, &size));
     EXPECT_FALSE(write_ktx2_rgba_with_generated_mips_to_buffer(px.data(), 0, 2, 0, 0, &bytes, &size));
     EXPECT_FALSE(write_ktx2_rgba_with_generated_mips_to_buffer(px.data(), 2, 2, 0, 0, &bytes, nullptr));
@@ -316,8 +321,7 @@ TEST(Ktx2, CorruptFilesAreRefusedWithTheirMessage)
         {"truncated index", 0, [](std::vector<uint8_t> &f) { f.resize(100); }, "file truncated before level index"},
         {"level past the end", 0, [](std::vector<uint8_t> &f) { Put64(f, 88, 1000); },
          "level 0 index out of range (off=104 len=1000 file=168)"},
-        {"raw level short", 0, [](std::vector<uint8_t> &f) { Put64(f, 88, 60); },
-         "level 0 size 60 != expected 64"},
+        {"raw level short", 0, [](std::vector<uint8_t> &f) { Put64(f, 88, 60); }, "level 0 size 60 != expected 64"},
         {"zstd claims more", 1, [](std::vector<uint8_t> &f) { Put64(f, 96, 1ull << 40); },
          "level 0 size 1099511627776 != expected 64"},
         {"bad zstd", 1, [](std::vector<uint8_t> &f) { f[104] ^= 0xFF; }, "level 0 zstd decompress failed"},
