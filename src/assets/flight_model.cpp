@@ -146,8 +146,7 @@ static bool fill_geometry(const cgltf_node *n, const float w[16], KelvoFlightCom
     for (cgltf_size p = 0; p < mesh->primitives_count; ++p) {
         const cgltf_primitive *prim = &mesh->primitives[p];
         const cgltf_attribute *pos = position_attribute(prim);
-        if (!prim->attributes_count || !pos || !pos->data || prim->type != cgltf_primitive_type_triangles)
-            return false;
+        if (!prim->attributes_count || !pos || !pos->data || prim->type != cgltf_primitive_type_triangles) return false;
         cgltf_size index_count = prim->indices ? prim->indices->count : pos->data->count;
         if (!index_count || index_count % 3 || pos->data->count > 0xFFFFFFFFu || index_count / 3 > 0xFFFFFFFFu)
             return false;
@@ -186,7 +185,8 @@ static bool fill_geometry(const cgltf_node *n, const float w[16], KelvoFlightCom
             const float *p0 = world[idx[0]], *p1 = world[idx[1]], *p2 = world[idx[2]];
             float e1[3] = {p1[0] - p0[0], p1[1] - p0[1], p1[2] - p0[2]};
             float e2[3] = {p2[0] - p0[0], p2[1] - p0[1], p2[2] - p0[2]};
-            float nrm[3] = {e1[1] * e2[2] - e1[2] * e2[1], e1[2] * e2[0] - e1[0] * e2[2], e1[0] * e2[1] - e1[1] * e2[0]};
+            float nrm[3] = {e1[1] * e2[2] - e1[2] * e2[1], e1[2] * e2[0] - e1[0] * e2[2],
+                            e1[0] * e2[1] - e1[1] * e2[0]};
             float len = sqrtf(nrm[0] * nrm[0] + nrm[1] * nrm[1] + nrm[2] * nrm[2]);
             ok = isfinite(len);
             if (!ok || len == 0.0f) continue;  // a degenerate triangle is not stored
@@ -282,7 +282,8 @@ static bool read_component_keys(const cJSON *ext, KelvoFlightComponent *c, float
 static bool build_hardpoints(const cgltf_node *n, KelvoFlightComponent *c)
 {
     uint32_t count = 0;
-    for (cgltf_size i = 0; i < n->children_count; ++i) count += Kelvo_GltfNodeRole(n->children[i]) == KELVO_NODE_ROLE_HARDPOINT;
+    for (cgltf_size i = 0; i < n->children_count; ++i)
+        count += Kelvo_GltfNodeRole(n->children[i]) == KELVO_NODE_ROLE_HARDPOINT;
     if (!count) return true;
     c->hardpoints = (KelvoFlightHardpoint *)calloc(count, sizeof *c->hardpoints);
     if (!c->hardpoints) return false;
@@ -322,7 +323,8 @@ static bool build_engine_glows(const cgltf_node *n, uint32_t component, KelvoFli
         if (!engine_glow_node_ok(g)) return false;
         KelvoFlightEngineGlow glow = {};
         cJSON *ext = cJSON_ParseWithOpts(Kelvo_GltfNodeExtensionText(g), nullptr, 1);
-        bool ok = json_colour(key(ext, "coreColor"), glow.coreColor) && json_colour(key(ext, "outerColor"), glow.outerColor);
+        bool ok =
+            json_colour(key(ext, "coreColor"), glow.coreColor) && json_colour(key(ext, "outerColor"), glow.outerColor);
         const cJSON *enabled = key(ext, "enabled");
         if (enabled && !cJSON_IsBool(enabled)) ok = false;
         glow.enabled = enabled ? (cJSON_IsTrue(enabled) ? 1 : 0) : 1;
@@ -390,7 +392,8 @@ static bool roles_ok(const cgltf_data *data, const cgltf_node *root)
         int role = Kelvo_GltfNodeRole(n);
         const cgltf_node *parent = n->parent;
         switch (role) {
-            case KELVO_NODE_ROLE_NONE: break;
+            case KELVO_NODE_ROLE_NONE:
+                break;
             case KELVO_NODE_ROLE_MODEL:
                 if (n != root) return false;
                 break;
@@ -402,7 +405,8 @@ static bool roles_ok(const cgltf_data *data, const cgltf_node *root)
                 if (!parent || parent->parent != root || Kelvo_GltfNodeRole(parent) != KELVO_NODE_ROLE_COMPONENT)
                     return false;
                 break;
-            default: return false;
+            default:
+                return false;
         }
     }
     return true;

@@ -126,8 +126,8 @@ static bool fill_materials(const cgltf_data *data, const char *name, KelvoGltfMe
         }
         if (src.extras.data) {
             cJSON *extras = cJSON_ParseWithOpts(src.extras.data, nullptr, 1);
-            const cJSON *mode = cJSON_IsObject(extras) ? cJSON_GetObjectItemCaseSensitive(extras, "kelvoEmissiveMode")
-                                                        : nullptr;
+            const cJSON *mode =
+                cJSON_IsObject(extras) ? cJSON_GetObjectItemCaseSensitive(extras, "kelvoEmissiveMode") : nullptr;
             if (cJSON_IsString(mode) && mode->valuestring && strcmp(mode->valuestring, "legacy_srgb_srcalpha") == 0)
                 m.emissiveMode = 1;
             cJSON_Delete(extras);
@@ -234,7 +234,8 @@ static void fill_primitive(const cgltf_data *data, const cgltf_node *node, const
         mesh->indices[index_base + l] = value > 0xFFFF ? 0xFFFF : (uint16_t)value;
     }
     uint32_t *row = &mesh->primitiveMaterials[(size_t)p * mesh->variantSlots];
-    const uint32_t material = prim->material ? (uint32_t)cgltf_material_index(data, prim->material) : KELVO_GLTF_NO_MATERIAL;
+    const uint32_t material =
+        prim->material ? (uint32_t)cgltf_material_index(data, prim->material) : KELVO_GLTF_NO_MATERIAL;
     for (uint32_t s = 0; s < mesh->variantSlots; ++s) row[s] = material;
     for (cgltf_size m = 0; m < prim->mappings_count; ++m) {
         const cgltf_material_mapping &map = prim->mappings[m];
@@ -262,9 +263,10 @@ static bool check_alpha_classes(const char *name, const KelvoGltfMesh *mesh, uin
         for (uint32_t s = 1; s < mesh->variantSlots; ++s) {
             int cls = alpha_class(mesh, row[s]);
             if (cls != first) {
-                SDL_Log("[flight_gltf] '%s' primitive %u variant %u changes alpha class (material %u mode %d -> "
-                        "material %u mode %d)",
-                        name, p, s, row[0], first, row[s], cls);
+                SDL_Log(
+                    "[flight_gltf] '%s' primitive %u variant %u changes alpha class (material %u mode %d -> "
+                    "material %u mode %d)",
+                    name, p, s, row[0], first, row[s], cls);
                 return false;
             }
         }
@@ -356,11 +358,12 @@ static bool build_mesh(const cgltf_data *data, const char *name, KelvoGltfMesh *
     bool ok = check_alpha_classes(name, mesh, classes) && partition_indices(name, mesh, classes);
     free(classes);
     if (!ok) return false;
-    SDL_Log("[flight_gltf] %s: %u verts, %u indices (%u opaque, %u mask, %u blend), %u prims, %u materials, %u "
-            "variants, atlases base=%zu nrm=%zu mr=%zu emis=%zu",
-            name, mesh->vertexCount, mesh->indexCount, mesh->opaqueCount, mesh->maskCount, mesh->blendCount,
-            mesh->primitiveCount, mesh->materialCount, mesh->variantCount, (size_t)mesh->atlases[0].size,
-            (size_t)mesh->atlases[1].size, (size_t)mesh->atlases[2].size, (size_t)mesh->atlases[3].size);
+    SDL_Log(
+        "[flight_gltf] %s: %u verts, %u indices (%u opaque, %u mask, %u blend), %u prims, %u materials, %u "
+        "variants, atlases base=%zu nrm=%zu mr=%zu emis=%zu",
+        name, mesh->vertexCount, mesh->indexCount, mesh->opaqueCount, mesh->maskCount, mesh->blendCount,
+        mesh->primitiveCount, mesh->materialCount, mesh->variantCount, (size_t)mesh->atlases[0].size,
+        (size_t)mesh->atlases[1].size, (size_t)mesh->atlases[2].size, (size_t)mesh->atlases[3].size);
     return true;
 }
 

@@ -156,7 +156,7 @@ static void write_texture_view(JsonOut *o, const cgltf_data *d, const char *key,
 static const char *attribute_name(const cgltf_attribute *a, char *buf, size_t size)
 {
     if (a->name) return a->name;
-    static const char *const names[] = {"",      "POSITION", "NORMAL", "TANGENT", "TEXCOORD",
+    static const char *const names[] = {"",      "POSITION", "NORMAL",  "TANGENT", "TEXCOORD",
                                         "COLOR", "JOINTS",   "WEIGHTS", "_CUSTOM"};
     const char *base = (unsigned)a->type < sizeof names / sizeof names[0] ? names[a->type] : "_CUSTOM";
     if (a->type == cgltf_attribute_type_position || a->type == cgltf_attribute_type_normal ||
