@@ -180,7 +180,7 @@ TEST(FlightModel, ExtensionKeysAndTheNodeContract)
                  R"({"role":"component","meshType":1,"rotation":{"pivot":[0,0,0],"rotationAxis":[1,0,0],"directionAxis":[0,1,0]}})");
          },
          false},
-        {"extension not an object", [](GlbDocument &d) { SetExt(d, 1, "[1,2]"); }, false},
+        {"extension without a role", [](GlbDocument &d) { SetExt(d, 1, R"({"meshType":1})"); }, false},
         {"root scale 2, 2, 2.0000005",
          [](GlbDocument &d) {
              float s[3] = {2, 2, 2.0000005f};
