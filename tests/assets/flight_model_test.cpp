@@ -3,6 +3,7 @@
 #include <cjson/cJSON.h>
 #include <gtest/gtest.h>
 #include <math.h>
+#include <stdlib.h>
 #include <string.h>
 
 #include <functional>
@@ -370,6 +371,18 @@ TEST(FlightModel, VariantsBeyondTheSlotsAreIgnored)
     EXPECT_EQ(mesh.primitiveMaterials[0], 0u);
     Kelvo_GltfMeshFree(&mesh);
     cgltf_free(data);
+}
+
+TEST(FlightModel, TheFuzzSeedBuilds)
+{
+    const char *source = getenv("VELMORA_SOURCE_DIR");
+    ASSERT_NE(source, nullptr);
+    std::string path = std::string(source) + "/tests/fuzz/corpus/flight_model_glb/one_component_variants.glb";
+    KelvoFlightModel model;
+    ASSERT_TRUE(Kelvo_FlightModelBuild(path.c_str(), &model)) << "the seed explores a whole build";
+    EXPECT_EQ(model.mesh.variantCount, 2u);
+    EXPECT_EQ(model.mesh.materials[1].emissiveMode, 1u);
+    Kelvo_FlightModelFree(&model);
 }
 
 TEST(FlightModel, BuildFromFileAndTheWriterAddition)
