@@ -15,8 +15,9 @@ static size_t block_bytes(int32_t width, int32_t height)
     return (size_t)((width + 3) / 4) * (size_t)((height + 3) / 4) * 16u;
 }
 
-void block_codec_gather_rgba8(const uint8_t *rgba, int32_t width, int32_t height, int32_t bx, int32_t by,
-                              uint8_t out[64])
+// One block of texels of any size, coordinates past the edge clamped to the last row or column.
+static void gather_block(const uint8_t *pixels, size_t texel_bytes, int32_t width, int32_t height, int32_t bx,
+                         int32_t by, uint8_t *out)
 {
     for (int j = 0; j < 4; ++j) {
         int32_t y = by * 4 + j;
@@ -24,22 +25,21 @@ void block_codec_gather_rgba8(const uint8_t *rgba, int32_t width, int32_t height
         for (int i = 0; i < 4; ++i) {
             int32_t x = bx * 4 + i;
             if (x > width - 1) x = width - 1;
-            memcpy(out + (j * 4 + i) * 4, rgba + ((size_t)y * (size_t)width + (size_t)x) * 4, 4);
+            memcpy(out + (size_t)(j * 4 + i) * texel_bytes,
+                   pixels + ((size_t)y * (size_t)width + (size_t)x) * texel_bytes, texel_bytes);
         }
     }
 }
 
+void block_codec_gather_rgba8(const uint8_t *rgba, int32_t width, int32_t height, int32_t bx, int32_t by,
+                              uint8_t out[64])
+{
+    gather_block(rgba, 4, width, height, bx, by, out);
+}
+
 void block_codec_gather_rgb32f(const float *rgb, int32_t width, int32_t height, int32_t bx, int32_t by, float out[48])
 {
-    for (int j = 0; j < 4; ++j) {
-        int32_t y = by * 4 + j;
-        if (y > height - 1) y = height - 1;
-        for (int i = 0; i < 4; ++i) {
-            int32_t x = bx * 4 + i;
-            if (x > width - 1) x = width - 1;
-            memcpy(out + (j * 4 + i) * 3, rgb + ((size_t)y * (size_t)width + (size_t)x) * 3, 12);
-        }
-    }
+    gather_block((const uint8_t *)rgb, 12, width, height, bx, by, (uint8_t *)out);
 }
 
 // Bits are packed from the lowest bit of byte 0 upward.

@@ -552,52 +552,34 @@ bool write_ktx2_bc5_with_generated_mips_to_buffer_limited(const uint8_t *rgba, i
 
 // ---- Cube maps ------------------------------------------------------------------------------
 
-bool write_ktx2_bc7_cubemap_with_generated_mips(const char *path, const uint8_t *const faces[6], int32_t side,
-                                                int quality, int srgb, int zstd)
+// How one face format of a cube is encoded and reduced to its next level.
+struct CubeFaceOps {
+    size_t (*image_size)(int32_t width, int32_t height);
+    size_t (*encode)(uint8_t *out, size_t capacity, const void *face, int32_t side, int quality);
+    void *(*downsample)(const void *face, int32_t side);  // side halved; the caller frees
+    size_t texel_bytes;
+};
+
+static size_t cube_encode_bc7(uint8_t *out, size_t capacity, const void *face, int32_t side, int quality)
 {
-    if (!path || !faces || side < 1 || (size_t)side > SIZE_MAX / 4 / (size_t)side) return false;
-    for (int f = 0; f < 6; ++f)
-        if (!faces[f]) return false;
-    bc7_codec_init();
-    uint8_t *pixels[KTX2_MAX_GENERATED_LEVELS][6] = {};
-    uint8_t *blocks[KTX2_MAX_GENERATED_LEVELS] = {};
-    Ktx2LevelData levels[KTX2_MAX_GENERATED_LEVELS];
-    int32_t count = 0, s = side;
-    bool ok = true;
-    while (ok) {
-        size_t face_size = bc7_codec_image_size(s, s);
-        blocks[count] = (uint8_t *)malloc(face_size * 6);
-        if (!blocks[count]) {
-            ok = false;
-            break;
-        }
-        for (int f = 0; f < 6 && ok; ++f) {
-            const uint8_t *src = count == 0 ? faces[f] : pixels[count][f];
-            ok = bc7_codec_encode_image(blocks[count] + face_size * (size_t)f, face_size, src, s, s, quality) ==
-                 face_size;
-        }
-        levels[count] = {s, s, blocks[count], face_size * 6};
-        ++count;
-        if (!ok || s < 2 || count >= KTX2_MAX_GENERATED_LEVELS) break;
-        int32_t w = 0, h = 0;
-        for (int f = 0; f < 6 && ok; ++f) {
-            const uint8_t *src = count == 1 ? faces[f] : pixels[count - 1][f];
-            pixels[count][f] = Kelvo_ImageDownsampleRgba8(src, s, s, &w, &h);
-            ok = pixels[count][f] != nullptr;
-        }
-        s = w;
-    }
-    if (ok)
-        ok = ktx2_build(levels, count, srgb ? KTX2_VK_BC7_SRGB : KTX2_VK_BC7_UNORM, 6, zstd, path, nullptr, nullptr);
-    for (int32_t i = 0; i < KTX2_MAX_GENERATED_LEVELS; ++i) {
-        free(blocks[i]);
-        for (int f = 0; f < 6; ++f) free(pixels[i][f]);
-    }
-    return ok;
+    return bc7_codec_encode_image(out, capacity, (const uint8_t *)face, side, side, quality);
 }
 
-static float *average_rgb_face(const float *src, int32_t side)
+static void *cube_downsample_rgba8(const void *face, int32_t side)
 {
+    int32_t w = 0, h = 0;
+    return Kelvo_ImageDownsampleRgba8((const uint8_t *)face, side, side, &w, &h);
+}
+
+static size_t cube_encode_bc6h(uint8_t *out, size_t capacity, const void *face, int32_t side, int)
+{
+    return bc6h_codec_encode_image(out, capacity, (const float *)face, side, side);
+}
+
+// The 2x2 average of an RGB float face.
+static void *cube_downsample_rgb32f(const void *face, int32_t side)
+{
+    const float *src = (const float *)face;
     int32_t half = side / 2;
     float *out = (float *)malloc((size_t)half * (size_t)half * 12);
     if (!out) return nullptr;
@@ -612,43 +594,61 @@ static float *average_rgb_face(const float *src, int32_t side)
     return out;
 }
 
-bool write_ktx2_bc6h_cubemap_with_generated_mips(const char *path, const float *const faces[6], int32_t side, int zstd)
+static const CubeFaceOps k_cube_bc7 = {bc7_codec_image_size, cube_encode_bc7, cube_downsample_rgba8, 4};
+static const CubeFaceOps k_cube_bc6h = {bc6h_codec_image_size, cube_encode_bc6h, cube_downsample_rgb32f, 12};
+
+// Each level holds the six faces one after another, in the caller's order, down to a side of 1.
+static bool cube_write(const char *path, const void *const faces[6], int32_t side, const CubeFaceOps *ops, int quality,
+                       uint32_t vk_format, int zstd)
 {
-    if (!path || !faces || side < 1 || (size_t)side > SIZE_MAX / 12 / (size_t)side) return false;
+    if (!path || !faces || side < 1 || (size_t)side > SIZE_MAX / ops->texel_bytes / (size_t)side) return false;
     for (int f = 0; f < 6; ++f)
         if (!faces[f]) return false;
-    float *pixels[KTX2_MAX_GENERATED_LEVELS][6] = {};
+    void *pixels[KTX2_MAX_GENERATED_LEVELS][6] = {};
     uint8_t *blocks[KTX2_MAX_GENERATED_LEVELS] = {};
     Ktx2LevelData levels[KTX2_MAX_GENERATED_LEVELS];
     int32_t count = 0, s = side;
     bool ok = true;
     while (ok) {
-        size_t face_size = bc6h_codec_image_size(s, s);
+        size_t face_size = ops->image_size(s, s);
         blocks[count] = (uint8_t *)malloc(face_size * 6);
         if (!blocks[count]) {
             ok = false;
             break;
         }
         for (int f = 0; f < 6 && ok; ++f) {
-            const float *src = count == 0 ? faces[f] : pixels[count][f];
-            ok = bc6h_codec_encode_image(blocks[count] + face_size * (size_t)f, face_size, src, s, s) == face_size;
+            const void *src = count == 0 ? faces[f] : pixels[count][f];
+            ok = ops->encode(blocks[count] + face_size * (size_t)f, face_size, src, s, quality) == face_size;
         }
         levels[count] = {s, s, blocks[count], face_size * 6};
         ++count;
         if (!ok || s < 2 || count >= KTX2_MAX_GENERATED_LEVELS) break;
         for (int f = 0; f < 6 && ok; ++f) {
-            const float *src = count == 1 ? faces[f] : pixels[count - 1][f];
-            pixels[count][f] = average_rgb_face(src, s);
+            const void *src = count == 1 ? faces[f] : pixels[count - 1][f];
+            pixels[count][f] = ops->downsample(src, s);
             ok = pixels[count][f] != nullptr;
         }
         s /= 2;
     }
-    if (ok) ok = ktx2_build(levels, count, KTX2_VK_BC6H_UFLOAT, 6, zstd, path, nullptr, nullptr);
+    if (ok) ok = ktx2_build(levels, count, vk_format, 6, zstd, path, nullptr, nullptr);
     for (int32_t i = 0; i < KTX2_MAX_GENERATED_LEVELS; ++i) {
         free(blocks[i]);
         for (int f = 0; f < 6; ++f) free(pixels[i][f]);
     }
     return ok;
+}
+
+bool write_ktx2_bc7_cubemap_with_generated_mips(const char *path, const uint8_t *const faces[6], int32_t side,
+                                                int quality, int srgb, int zstd)
+{
+    bc7_codec_init();
+    return cube_write(path, (const void *const *)faces, side, &k_cube_bc7, quality,
+                      srgb ? KTX2_VK_BC7_SRGB : KTX2_VK_BC7_UNORM, zstd);
+}
+
+bool write_ktx2_bc6h_cubemap_with_generated_mips(const char *path, const float *const faces[6], int32_t side, int zstd)
+{
+    return cube_write(path, (const void *const *)faces, side, &k_cube_bc6h, 0, KTX2_VK_BC6H_UFLOAT, zstd);
 }
 
 // ---- PNG ------------------------------------------------------------------------------------

@@ -121,7 +121,7 @@ struct ContractCase {
     const char *name;
     std::function<void(GlbDocument &)> edit;
     bool builds;
-    const char *line;  // a further line the failure logs, or null
+    const char *line = nullptr;  // a further line the failure logs
 };
 
 void SetExt(GlbDocument &d, int node, const char *text) { d.nodes[(size_t)node].extension = text; }
@@ -259,7 +259,9 @@ TEST(FlightModel, ExtensionKeysAndTheNodeContract)
         LogCapture log;
         EXPECT_EQ(Build(doc, &model), c.builds);
         EXPECT_EQ(log.Count(kContractLine), c.builds ? 0 : 1);
-        if (c.line) EXPECT_EQ(log.Count(c.line), 1);
+        if (c.line) {
+            EXPECT_EQ(log.Count(c.line), 1);
+        }
         if (!c.builds) {
             EXPECT_EQ(model.components, nullptr) << "no partial model";
             EXPECT_EQ(model.mesh.vertices, nullptr);
