@@ -377,9 +377,8 @@ TEST(FlightModel, VariantsBeyondTheSlotsAreIgnored)
 
 TEST(FlightModel, TheFuzzSeedBuilds)
 {
-    const char *source = getenv("VELMORA_SOURCE_DIR");
-    ASSERT_NE(source, nullptr);
-    std::string path = std::string(source) + "/tests/fuzz/corpus/flight_model_glb/one_component_variants.glb";
+    std::string path =
+        std::string(VELMORA_SOURCE_DIR) + "/tests/fuzz/corpus/flight_model_glb/one_component_variants.glb";
     KelvoFlightModel model;
     ASSERT_TRUE(Kelvo_FlightModelBuild(path.c_str(), &model)) << "the seed explores a whole build";
     EXPECT_EQ(model.mesh.variantCount, 2u);
