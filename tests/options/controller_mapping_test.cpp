@@ -140,6 +140,8 @@ TEST(ControllerMapping, PointOfViewTable)
     } cases[] = {
         {"up and right report up", 1, 0, 1, 1 | 2, 1u << 11 | 1u << 14, 0, 0, 1},
         {"down and left report down", 1, 0, 1, 4 | 8, 1u << 12 | 1u << 13, 2, 2, 1},
+        {"down and right report down", 1, 0, 1, 4 | 2, 1u << 12 | 1u << 14, 2, 2, 1},
+        {"left and right report right", 1, 0, 1, 2 | 8, 1u << 13 | 1u << 14, 1, 1, 1},
         {"right", 1, 0, 1, 2, 1u << 14, 1, 1, 1},
         {"left", 1, 0, 1, 8, 1u << 13, 3, 3, 1},
         {"centred", 1, 0, 1, 0, 0, -1, -1, 1},
@@ -309,6 +311,7 @@ TEST_F(MappedControllers, OneReportPerSelectionChangeAndRumbleStopsOnTheOldContr
 
     // Roll and strength alone leave the mapping as it is: no rumble is stopped.
     ASSERT_EQ(QorControllerMapping_Rumble(300, 400, 5000), 1);
+    ASSERT_FALSE(c.calls.empty());
     o.roll_enabled = !o.roll_enabled;
     o.rumble_strength = 8;
     QorControllerMapping_SetOptions(&o);
@@ -383,14 +386,14 @@ TEST_F(MappedControllers, TheEmulatedJoystickReadsTheMappedAxes)
     SDL_Joystick *j = SDL_GetJoystickFromID(id);
     SDL_SetJoystickVirtualAxis(j, 0, -16384);
     SDL_SetJoystickVirtualAxis(j, 1, -16384);
-    SDL_SetJoystickVirtualAxis(j, 2, -16384);
+    SDL_SetJoystickVirtualAxis(j, 2, -30000);
     SDL_SetJoystickVirtualButton(j, 1, true);
     Frame();
     ASSERT_EQ(joyGetPosEx(0, &info), 0u);
     EXPECT_EQ(info.dwXpos, 0x4000u);
     EXPECT_EQ(info.dwYpos, 0xBFFFu) << "pitch inverted";
     EXPECT_EQ(info.dwZpos, 0x8000u) << "no throttle source";
-    EXPECT_EQ(info.dwRpos, 0x8000u) << "roll inside its dead zone";
+    EXPECT_EQ(info.dwRpos, (uint32_t)(0x8000 - 30000)) << "past its dead zone, not rescaled";
     EXPECT_EQ(info.dwButtons, 2u) << "binding 1 is button 1";
     EXPECT_EQ(info.dwPOV, 0xFFFFu);
 
@@ -400,10 +403,10 @@ TEST_F(MappedControllers, TheEmulatedJoystickReadsTheMappedAxes)
     EXPECT_EQ(trace.pitch_source, 1);
     EXPECT_EQ(trace.roll_source, 2);
     EXPECT_EQ(trace.yaw_raw, -16384);
-    EXPECT_EQ(trace.roll_raw, -16384);
+    EXPECT_EQ(trace.roll_raw, -30000);
     EXPECT_EQ(trace.yaw, 0x4000u);
     EXPECT_EQ(trace.pitch, 0xBFFFu);
-    EXPECT_EQ(trace.roll, 0x8000u);
+    EXPECT_EQ(trace.roll, (uint32_t)(0x8000 - 30000));
     WinmmJoystick_ResetTrace();
     EXPECT_EQ(WinmmJoystick_GetLastTraceSample(&trace), 0);
     EXPECT_EQ(WinmmJoystick_GetLastTraceSample(nullptr), 0);

@@ -142,13 +142,14 @@ TEST_F(GameSettings, TextValuesAreCutToTheirFields)
                "phonenumber \n"
                "password secret words\n"
                "taunt2 " +
-                   long_taunt + "\nlod1 4\n");
+                   long_taunt + "\nlod1 4\ntaunt4 last line\r");
     Config_Load();
     EXPECT_STREQ(g_gameConfig.lastpilot, "Mary Ann Smit") << "everything after the first space, 13 characters";
     EXPECT_STREQ(g_gameConfig.phonenumber, "");
     EXPECT_STREQ(g_gameConfig.password, "secret words");
     EXPECT_EQ(std::string(g_gameConfig.taunt[1]), std::string(69, 'x'));
     EXPECT_EQ(g_gameConfig.lod[0], 4) << "the rest of the long line is skipped, the next line read";
+    EXPECT_STREQ(g_gameConfig.taunt[3], "last line") << "a carriage return ends the last line too";
 }
 
 TEST_F(GameSettings, IgnoredKeysLeaveTheRecordUnchanged)
@@ -282,13 +283,16 @@ TEST_F(GameSettings, WrittenFileOrder)
     EXPECT_FALSE(data.Exists("user/config.cfg.tmp"));
 }
 
-TEST_F(GameSettings, TheLastPilotIsWrittenFromTheBoundedField)
+TEST_F(GameSettings, TextsAreWrittenFromTheirBoundedFields)
 {
     Config_Load();
-    memset(g_pilotData.bytes, 'Q', 64);  // a name with no terminator in reach
+    memset(g_pilotData.bytes, 'Q', 64);                                  // a name with no terminator in reach
+    memset(g_gameConfig.ipaddress, 'x', sizeof g_gameConfig.ipaddress);  // a text field left unterminated
     ASSERT_EQ(Config_Write(), 1);
-    EXPECT_EQ(WrittenLines()[0], "lastpilot QQQQQQQQQQQQ");
+    std::vector<std::string> lines = WrittenLines();
+    EXPECT_EQ(lines[0], "lastpilot QQQQQQQQQQQQ");
     EXPECT_STREQ(g_gameConfig.lastpilot, "QQQQQQQQQQQQ");
+    EXPECT_EQ(lines[65], "ipaddress " + std::string(63, 'x')) << "no more than the field can hold";
 }
 
 TEST_F(GameSettings, AFailedWriteKeepsTheOldFile)
