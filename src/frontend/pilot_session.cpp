@@ -144,7 +144,7 @@ int Pilot_ParseCommandLine(const char *command_line)
         cursor += length;
         if (*cursor == '"') cursor++;
         if (token[0] == 'a' && token[1] == '=') {
-            Kelvo_CopyString(g_gameConfig.join_address, sizeof g_gameConfig.join_address, token + 2);
+            Kelvo_CopyString(g_gameConfig.ipaddress, sizeof g_gameConfig.ipaddress, token + 2);
             have_join = 1;
         } else if (token[0] == 'a') {
             continue;
@@ -157,18 +157,18 @@ int Pilot_ParseCommandLine(const char *command_line)
         clear_host_and_client();
         return 1;
     }
-    if (!(g_gameConfig.last_pilot_name[0] && Pilot_FindAndLoadByName(g_gameConfig.last_pilot_name))) {
+    if (!(g_gameConfig.lastpilot[0] && Pilot_FindAndLoadByName(g_gameConfig.lastpilot))) {
         const char *name = pilot_name;
         if (strcmp(name, "joiner") == 0 || strcmp(name, "host") == 0) {
             srand(GetTickCount());
             name = builtin_pilot_names[rand() % 40];
         }
-        Kelvo_CopyString(g_gameConfig.last_pilot_name, 13, name);
-        Pilot_CreateNew(g_gameConfig.last_pilot_name);
+        Kelvo_CopyString(g_gameConfig.lastpilot, 13, name);
+        Pilot_CreateNew(g_gameConfig.lastpilot);
     }
     if (have_join) {
-        g_gameConfig.network_launch = 1;
-        g_gameConfig.network_join = 1;
+        g_gameConfig.networktype = 1;
+        g_gameConfig.async_flag = 1;
         return 1;
     }
     clear_host_and_client();

@@ -316,7 +316,7 @@ int QorFlightTask_Init(const char *command_line, const char *film_path)
 
     if (!FlightDisplay_Init()) return fail_start(STARTED_DISPLAY, "the flight display did not start");
     g_gameConfig.screenres[copy] = g_flightSettings.resolution_mode;
-    g_gameConfig.hardware_3d[copy] = 1;
+    g_gameConfig.use_3d_hardware[copy] = 1;
     g_gameConfig.hit_effects[copy] = g_flightSettings.hit_effects;
 
     FlightText_SetHardwareGlyphDepth(g_flightSettings.powervr ? 0.000001f : 1.0f);

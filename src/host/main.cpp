@@ -205,9 +205,13 @@ static void configure_modern_options(void)
     video.window_mode = (uint32_t)configured_window_mode();
     QorModernVideoOptions_Configure(&video, apply_modern_video_options, persist_modern_video_options);
 
-    const QorModernInputOptions *input = &host_config.input;
-    QorModernInputOptions_Configure(&host_config.shipped_input, input, apply_modern_input_options,
-                                    persist_modern_input_options);
+    // An invalid user record is replaced by the defaults inside, so the run applies what the
+    // options module holds rather than what was read.
+    QorModernInputOptions current = host_config.input;
+    if (QorModernInputOptions_Configure(&host_config.shipped_input, &host_config.input, apply_modern_input_options,
+                                        persist_modern_input_options))
+        QorModernInputOptions_Get(&current);
+    const QorModernInputOptions *input = &current;
     QorMouseFlight_SetOptions(input);
     QorControllerMapping_SetOptions(&input->controller);
     Config_ApplyModernInputOptions(input);

@@ -32,6 +32,8 @@
 #include "options/modern_input_options.h"
 #include "options/modern_video_options.h"
 #include "options/mouse_flight.h"
+#include "options/rumble_provider.h"
+#include "options/winmm_joystick_provider.h"
 #include "platform/input.h"
 #include "platform/kelvo.h"
 #include "platform/log.h"
@@ -171,7 +173,7 @@ static void reconfigure_controller(void)
         g_joystickDetectResultWord = Input_DetectActiveJoystick();
         g_joystickEnabled = g_joystickDetectResultWord != 0;
     }
-    QorControllerMapping_CopySelectedActions(g_gameConfig.action_table);
+    QorControllerMapping_CopySelectedActions(g_gameConfig.button_actions);
     ForceFeedback_Reconfigure();
 }
 

@@ -6,3 +6,6 @@
 void ForceFeedback_EnableEffects(void);
 void ForceFeedback_StopAllEffects(void);
 void ForceFeedback_ShutdownDevice(void);
+// Overall strength 0 ... 10,000; 1 when the device took it.
+int ForceFeedback_SetStrength(int32_t strength);
+int32_t ForceFeedback_GetStrength(void);

@@ -1,4 +1,4 @@
-// The game's joysticks, force feedback and the providers handed to the input emulation.
+// The game's joysticks and the reconfiguring of force feedback after a controller change.
 #pragma once
 
 #include <stdint.h>
@@ -11,5 +11,3 @@ void Joystick_ReinitializeDevices(void);
 void Joystick_UpdateState(int32_t index);
 int Input_DetectActiveJoystick(void);
 void ForceFeedback_Reconfigure(void);
-void QorWinmmJoystick_RegisterSource(void);
-int QorRumble_RegisterProvider(void);

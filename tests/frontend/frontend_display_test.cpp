@@ -238,7 +238,7 @@ TEST_F(DisplaySurfaces, TwoLocksMakeOneLockAndRetriesEnd)
 
 TEST_F(DisplaySurfaces, TheFrontEndsDeviceStartsOnTheFrontSurface)
 {
-    g_gameConfig.hardware_3d[0] = 1;
+    g_gameConfig.use_3d_hardware[0] = 1;
     Start(kModes[1]);
     EXPECT_EQ(g_frontendD3DInitialized, 1);
     EXPECT_EQ(g_pixelFormatCode, 565);
@@ -248,7 +248,7 @@ TEST_F(DisplaySurfaces, TheFrontEndsDeviceStartsOnTheFrontSurface)
     TearDown();
     EXPECT_EQ(g_frontendD3DInitialized, 0);
     EXPECT_EQ(g_useHardware3D, 0);
-    g_gameConfig.hardware_3d[0] = 0;
+    g_gameConfig.use_3d_hardware[0] = 0;
 }
 
 TEST(DisplayState, ClearsRecordTheirEventsWithoutADirectDrawObject)

@@ -28,7 +28,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 
     g_gameConfig = GameConfig{};
     Pilot_ParseCommandLine(text.c_str());
-    if (strnlen(g_gameConfig.last_pilot_name, sizeof g_gameConfig.last_pilot_name) > 12) abort();
-    if (strnlen(g_gameConfig.join_address, sizeof g_gameConfig.join_address) > 63) abort();
+    if (strnlen(g_gameConfig.lastpilot, sizeof g_gameConfig.lastpilot) > 12) abort();
+    if (strnlen(g_gameConfig.ipaddress, sizeof g_gameConfig.ipaddress) > 63) abort();
     return 0;
 }

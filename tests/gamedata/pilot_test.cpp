@@ -148,15 +148,15 @@ TEST_F(Pilot, CommandLineTokens)
     EXPECT_FALSE(data.Exists("user/joiner0.plt"));
 
     EXPECT_EQ(Pilot_ParseCommandLine("\"p=joiner\" \"a=10.0.0.2\""), 1);
-    EXPECT_STRNE(g_gameConfig.last_pilot_name, "joiner");
-    EXPECT_NE(g_gameConfig.last_pilot_name[0], 0);
-    EXPECT_STREQ(g_gameConfig.join_address, "10.0.0.2");
-    EXPECT_EQ(g_gameConfig.network_launch, 1);
-    EXPECT_STREQ((const char *)g_pilotData.bytes, g_gameConfig.last_pilot_name);
+    EXPECT_STRNE(g_gameConfig.lastpilot, "joiner");
+    EXPECT_NE(g_gameConfig.lastpilot[0], 0);
+    EXPECT_STREQ(g_gameConfig.ipaddress, "10.0.0.2");
+    EXPECT_EQ(g_gameConfig.networktype, 1);
+    EXPECT_STREQ((const char *)g_pilotData.bytes, g_gameConfig.lastpilot);
 
     g_gameConfig = GameConfig{};
     EXPECT_EQ(Pilot_ParseCommandLine("\"n=AVeryLongPilotName\""), 1);
-    EXPECT_STREQ(g_gameConfig.last_pilot_name, "AVeryLongPil");
+    EXPECT_STREQ(g_gameConfig.lastpilot, "AVeryLongPil");
     EXPECT_TRUE(data.Exists("user/AVeryLongPil0.plt"));
 }
 

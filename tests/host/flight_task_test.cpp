@@ -30,6 +30,7 @@
 #include "mission/player.h"
 #include "net/flight_net.h"
 #include "net/net_session.h"
+#include "options/controller_mapping.h"
 #include "options/game_config.h"
 #include "platform/vfs.h"
 #include "rooms/rooms.h"
@@ -205,10 +206,14 @@ TEST_F(FlightTask, SetUpLoadingAndEntryLeaveTheFlightState)
     g_hangarSceneRegionIdx = 0;
     g_renderFlags = 0;
     g_surfaceWidth = g_surfaceHeight = g_renderTargetWidth = 0;
-    g_gameConfig.screenres[1] = 2;      // the multiplayer copy: two players
-    g_gameConfig.action_table[3] = 42;  // as the port copied the controller's actions in
+    g_gameConfig.screenres[1] = 5;  // not in config.cfg: the flight start reloads the defaults
+    QorControllerOptions controller = {};
+    controller.gamepad.actions[3] = 42;
+    QorControllerMapping_SetOptions(&controller);
     ASSERT_EQ(QorFlightTask_Init("~missions\\m1.tie~ ~S~ ~Bob~ 0 ~G~ 0 2", nullptr), 1);
-    EXPECT_EQ(g_gameConfig.action_table[3], 42) << "the flight start keeps the settings record";
+    QorControllerMapping_SetOptions(nullptr);
+    EXPECT_EQ(g_gameConfig.button_actions[3], 42) << "the reloaded record takes the controller's actions";
+    EXPECT_EQ(g_gameConfig.screenres[1], 2);
     EXPECT_EQ(g_surfaceWidth, 1024);
     EXPECT_EQ(g_surfaceHeight, 768);
     EXPECT_EQ(g_renderTargetWidth, 1024);

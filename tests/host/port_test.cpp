@@ -22,6 +22,10 @@
 #include "host/port.h"
 #include "host/runtime/host_clock.h"
 #include "host/snapshot/snapshot.h"
+#include "legacy_api/config.h"
+#include "options/controller_mapping.h"
+#include "options/game_config.h"
+#include "options/winmm_joystick_provider.h"
 #include "platform/input.h"
 #include "platform/kelvo.h"
 #include "rooms/rooms.h"
@@ -120,6 +124,40 @@ TEST_F(Port, OneTaskPerFrameWithItsSceneKind)
         EXPECT_EQ(g_frameCounter - frames_before, c.frontend_ran);
         EXPECT_EQ(fake.end_frames, c.movie ? 0 : 1) << "a movie frame closes no classic frame";
     }
+}
+
+// A change of the selected controller is noticed at the start of the tick and brings that
+// controller's profile actions into the settings record; no change, no copy.
+TEST_F(Port, ControllerChangeCopiesTheSelectedProfilesActions)
+{
+    EXPECT_EQ(g_joystick_source, QorWinmmJoystick_Source);
+    EXPECT_EQ(g_rumble_provider_set, 1);
+    QorControllerOptions options = {};
+    options.joystick.pov = -1;
+    options.joystick.actions[5] = 555;
+    options.gamepad.actions[5] = 11;
+    QorControllerMapping_SetOptions(&options);
+    QorControllerMapping_ConsumeSelectionChange();
+    KelvoControllerState &slot = g_kelvo.input.controllers[0];
+    slot.connected = 1;
+    slot.kind = KELVO_CONTROLLER_JOYSTICK;
+    slot.instance_id = 4001;
+    slot.axis_count = 4;
+    slot.button_count = 8;
+
+    QorPort_Tick(10000);
+    EXPECT_EQ(g_gameConfig.button_actions[5], 555);
+    g_gameConfig.button_actions[5] = 0;
+    QorPort_Tick(10000);
+    EXPECT_EQ(g_gameConfig.button_actions[5], 0) << "the same controller: nothing copied";
+    slot.kind = KELVO_CONTROLLER_GAMEPAD;
+    slot.instance_id = 4002;
+    QorPort_Tick(10000);
+    EXPECT_EQ(g_gameConfig.button_actions[5], 11);
+    EXPECT_EQ(log.Count("qor.input: Active controller changed from 4001 to 4002"), 1);
+    QorControllerMapping_SetOptions(nullptr);
+    memset(&slot, 0, sizeof slot);
+    QorControllerMapping_ConsumeSelectionChange();
 }
 
 TEST_F(Port, MovieChangesDuringTheFrameSuppressEndFrame)
