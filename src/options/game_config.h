@@ -43,6 +43,7 @@ struct GameConfig {
     int32_t last_team_time_limit;
     int32_t ai_opponents;
     int32_t random_seed;
+    int32_t team_craft_rule;  // craft of team games: 1 or 2 share the players' craft, 0 none
 };
 
 extern GameConfig g_gameConfig;
