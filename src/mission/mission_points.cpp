@@ -98,7 +98,7 @@ static void rotate_by_axes(const MobileObject *m, const int64_t local[3], int64_
     const int16_t(*ax)[3] = m->axes;
     for (int i = 0; i < 3; i++)
         out[i] = (local[0] * ax[OBJECT_AXIS_SIDE][i] + local[1] * ax[OBJECT_AXIS_UP][i] +
-                  local[2] * ax[OBJECT_AXIS_FORWARD][i]) >>
+                  local[2] * ax[OBJECT_AXIS_FORWARD][i] + 0x4000) >>
                  15;
 }
 
