@@ -13,14 +13,16 @@ int32_t Craft_FindCraftTypeForObjectType(int32_t object_type);
 // Warhead kind 0 to 7 of a warhead object type; other types come back unchanged.
 int32_t ObjectType_GetWarheadKindIndex(int32_t object_type);
 
-// Object types loaded together: pairs of (object type, extra type), ended by a 0 type.
+// Object types loaded together: pairs of (object type, extra type), ended by a 0 type; from the
+// type data's "pair" records.
 enum { OBJECT_TYPE_LOAD_PAIRS = 64 };
 struct ObjectTypeLoadPair {
     uint16_t objectType, extraType;
 };
 extern ObjectTypeLoadPair g_objectTypeLoadPairs[OBJECT_TYPE_LOAD_PAIRS];
 
-// Backdrop kinds by a flight group's backdrop index (0 none): model type and flags.
+// Backdrop kinds by a flight group's backdrop index (0 none): model type and flags; from the type
+// data's "backdrop" records.
 enum { BACKDROP_TYPE_COUNT = 256, BACKDROP_FLAG_IMAGE = 1, BACKDROP_FLAG_RING = 2, BACKDROP_FLAG_SCALE = 4 };
 #pragma pack(push, 1)
 struct BackdropTypeEntry {
