@@ -252,7 +252,14 @@ TEST_F(FlightTask, SetUpLoadingAndEntryLeaveTheFlightState)
     EXPECT_EQ(g_collideSweepAllowUnownedTargets, 0);
     EXPECT_EQ(g_collideRicochetDamageScale, 1.0f);
     EXPECT_EQ(g_hangarSceneRegionIdx, 2) << "the last region holds the hangar";
+    ASSERT_NE(g_objectTable, nullptr) << "the mission's object table";
+    const int32_t last = g_regionObjectSlotEnd - 1;  // a static slot of the last region: no mobile object
+    ASSERT_EQ(g_objectTable[last].mobileObject, nullptr);
+    g_objectTable[0].mobileObject->orientDirty = 1;
+    g_objectTable[g_objectSlotsPerRegion * 2].mobileObject->orientDirty = 1;
     ASSERT_TRUE(StepUntil(QOR_FLIGHT_PHASE_FLIGHT));
+    EXPECT_EQ(g_objectTable[0].mobileObject->orientDirty, 0) << "synchronisation clears the flag";
+    EXPECT_EQ(g_objectTable[g_objectSlotsPerRegion * 2].mobileObject->orientDirty, 0);
     EXPECT_EQ(g_renderFlags, 0x1F);
     memset(&g_gameConfig, 0, sizeof g_gameConfig);
 }

@@ -89,9 +89,9 @@ TEST_F(Points, FormationPlacesBesideARestingLeader)
     } cases[] = {
         {0, 1, 0, 1 * 100 * 2, -1 * 200 * 2, 0},  // across and back
         {1, 2, 0, -2 * 100 * 2, 1 * 200 * 2, -1 * 50 * 2},
-        {0, 1, 5, 0, 0, 0},   // a moving leader: the plain point
-        {34, 1, 0, 0, 0, 0},  // no such formation
-        {0, 6, 0, 0, 0, 0},   // no such place
+        {0, 1, 5, 0, 0, 0},    // a moving leader: the plain point
+        {200, 1, 0, 0, 0, 0},  // no such formation
+        {0, 6, 0, 0, 0, 0},    // no such place
     };
     for (const Case &c : cases) {
         g->formation = c.formation;

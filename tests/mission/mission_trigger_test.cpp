@@ -179,6 +179,8 @@ TEST_F(Triggers, TeamEntriesRegionEntriesAndWhatMatchesNothing)
     s->departCountByTeam[0][1] = 1, s->departCountByTeam[0][4] = 1;
     s->departCountByTeam[2][5] = 1;  // failed for team 5, which is not in play
     s->paramCount47[1] = 2;
+    s->paramCount47[4] = 2;                                        // beyond the four regions a parameter names
+    s->goalState[MISSION_TEAMS - 1][MISSION_GROUP_GOALS - 1] = 2;  // the byte before the entries
     EXPECT_EQ(Eval(5, 0, 0, 1, 0, 3), TRIGGER_TRUE);
     EXPECT_EQ(Eval(5, 0, 0, 1, 0, TRIGGER_TEAM_ALL), TRIGGER_PENDING);
     EXPECT_EQ(Eval(29, 0, 0, 1, 0, 3), TRIGGER_FAILED);
