@@ -1,5 +1,7 @@
 #include "ai/pai.h"
 
+#include "mission/object.h"
+
 int32_t g_paiPlanCount;
 int32_t g_paiBuiltinPlansCached;
 
@@ -7,3 +9,22 @@ int32_t g_paiBuiltinPlansCached;
 void pai_loadplans(const char *) { g_paiPlanCount = 0; }
 
 void pai_cacheBuiltinPlanIds(void) { g_paiBuiltinPlansCached = 1; }
+
+PaiContext g_paiContext;
+int32_t g_targetRangeScore;
+
+static uint32_t absolute(int32_t v) { return v < 0 ? 0u - (uint32_t)v : (uint32_t)v; }
+
+void pai_ObjectRefUpdateApproxRangeScore(int32_t slot_a, int32_t slot_b)
+{
+    if (!g_objectTable || slot_a < 0 || slot_b < 0 || slot_a >= g_objectTableSlotCount ||
+        slot_b >= g_objectTableSlotCount)
+        return;
+    const ObjectSlot *a = &g_objectTable[slot_a], *b = &g_objectTable[slot_b];
+    uint32_t d[3] = {absolute(a->worldX - b->worldX), absolute(a->worldY - b->worldY), absolute(a->worldZ - b->worldZ)};
+    uint32_t big = d[0] > d[1] ? (d[0] > d[2] ? 0 : 2) : (d[1] > d[2] ? 1 : 2);
+    uint32_t sum = d[big];
+    for (int i = 0; i < 3; i++)
+        if (i != (int)big) sum += d[i] >> 1;
+    g_targetRangeScore = (int32_t)sum;
+}

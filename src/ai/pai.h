@@ -11,3 +11,13 @@ extern int32_t g_paiBuiltinPlansCached;
 void pai_loadplans(const char *plan_file_name);
 // Looks up the index of every built-in plan name among the loaded plans.
 void pai_cacheBuiltinPlanIds(void);
+
+// The AI's current context; until the craft AI runs, it holds only its current flight group.
+struct PaiContext {
+    uint16_t currentFlightGroup;
+};
+extern PaiContext g_paiContext;
+extern int32_t g_targetRangeScore;
+// Largest absolute difference of the two objects' positions plus half of each other one, into
+// g_targetRangeScore.
+void pai_ObjectRefUpdateApproxRangeScore(int32_t slot_a, int32_t slot_b);

@@ -4,6 +4,7 @@
 #include "host/runtime/file_io.h"
 
 #include "gamedata/model/model_type.h"
+#include "mission/mission.h"
 
 // Until frames load with their scale shifts, frames are ModelTextureFrame records at full size.
 int32_t FeDiskIo_SelectTextureFrame(int32_t object_type, int32_t frame, int32_t size)
@@ -53,5 +54,5 @@ int32_t FeDiskIo_ReadAllBytesOrFatal(const char *path, void *buffer, int32_t cap
 }
 // Commits nothing until the flight results are built.
 void FeDiskIo_CommitFlightResults(void) {}
-// Frees nothing until the flight resources are loaded.
-void FeDiskIo_FreeModelResources(void) {}
+// Frees the mission's object storage; the model resources join it once they load.
+void FeDiskIo_FreeModelResources(void) { Mission_FreeObjectStorageHandles(); }

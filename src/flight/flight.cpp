@@ -2,6 +2,10 @@
 
 #include <stdio.h>
 
+#include "classic_render/sw3d.h"
+#include "host/runtime/trig2.h"
+#include "mission/mission.h"
+
 int32_t g_dirLightCount;
 FlightDirectionalLight g_directionalLights[FLIGHT_MAX_DIRECTIONAL_LIGHTS];
 int16_t g_directionalLightBackdropIndices[FLIGHT_MAX_DIRECTIONAL_LIGHTS] = {-1, -1, -1, -1, -1, -1, -1, -1};
@@ -116,4 +120,50 @@ void FlightObject_AnimateCrewMeshRotations(int32_t craft_slot, int32_t reset)
 {
     (void)reset;
     g_crewMeshAnimatedSlot = craft_slot;
+}
+
+uint8_t g_flightDifficulty;
+uint8_t g_missionTimeLimitActive;
+uint8_t g_playerFlightGroupWaveMode = 1;
+uint8_t g_missionRandomVariationEnabled;
+uint8_t g_flightConfNoPilot;
+
+void FlightLight_ClearDirectionalLights(void) { g_dirLightCount = 0; }
+
+void FlightLight_AddDirectionalLight(int32_t x, int32_t y, int32_t z, float intensity, float red, float green,
+                                     float blue)
+{
+    trig2_ctop(x, y, z);
+    const double length = (double)trig2_polardistance;
+    if (length == 0.0) return;
+    if (!g_useHardware3D) intensity *= (red + green + blue) * 0.33333f;
+    if (g_dirLightCount < 0) g_dirLightCount = 0;
+    if (g_dirLightCount >= FLIGHT_MAX_DIRECTIONAL_LIGHTS) return;
+    FlightDirectionalLight *light = &g_directionalLights[g_dirLightCount];
+    g_directionalLightBackdropIndices[g_dirLightCount] = -1;
+    light->direction[0] = (int32_t)(x * 32768.0 / length);
+    light->direction[1] = (int32_t)(y * 32768.0 / length);
+    light->direction[2] = (int32_t)(z * 32768.0 / length);
+    light->intensity = intensity;
+    light->red = red;
+    light->blue = blue;
+    light->green = green;
+    g_dirLightCount++;
+}
+
+void FlightLight_AddCurrentRegionBackdropLights(void)
+{
+    const int32_t region =
+        g_localPlayer >= 0 && g_localPlayer < MISSION_MAX_PLAYERS ? g_players[g_localPlayer].region : 0;
+    if (region >= MISSION_MAX_REGIONS) return;
+    int32_t n = g_backdropCountByRegion[region];
+    if (n > MISSION_BACKDROPS_PER_REGION) n = MISSION_BACKDROPS_PER_REGION;
+    for (int32_t i = 0; i < n; i++) {
+        const BackdropRecord *b = &g_backdropRecordsByRegion[region][i];
+        if (!(b->intensity > 0.0f)) continue;
+        const int32_t before = g_dirLightCount;
+        FlightLight_AddDirectionalLight(b->dirX >> 8, b->dirY >> 8, b->dirZ >> 8, b->intensity, b->colourR, b->colourG,
+                                        b->colourB);
+        if (g_dirLightCount > before) g_directionalLightBackdropIndices[before] = (int16_t)i;
+    }
 }

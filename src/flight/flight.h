@@ -109,3 +109,17 @@ void FlightLight_ClearLocalPlayerPulses(void);
 // Until crew meshes are animated, the last craft slot FlightObject_AnimateCrewMeshRotations was given.
 extern int32_t g_crewMeshAnimatedSlot;
 void FlightObject_AnimateCrewMeshRotations(int32_t craft_slot, int32_t reset);
+
+// What the flight's settings make of a mission (the flight task sets them before start-up).
+extern uint8_t g_flightDifficulty;           // 0 to 2
+extern uint8_t g_missionTimeLimitActive;     // 0 none, 255 the mission's own, else minutes
+extern uint8_t g_playerFlightGroupWaveMode;  // 0 no further waves, 1 as planned, 2 always 99
+extern uint8_t g_missionRandomVariationEnabled;
+extern uint8_t g_flightConfNoPilot;  // players bind by the groups' player numbers
+// Empties the flight's directional lights.
+void FlightLight_ClearDirectionalLights(void);
+// Adds a light in the direction; nothing for a zero direction or with all eight lights taken.
+void FlightLight_AddDirectionalLight(int32_t x, int32_t y, int32_t z, float intensity, float red, float green,
+                                     float blue);
+// One light for each lit backdrop of the local player's region.
+void FlightLight_AddCurrentRegionBackdropLights(void);

@@ -16,3 +16,13 @@ int32_t ObjectType_GetWarheadKindIndex(int32_t object_type)
     if (object_type >= 291 && object_type <= 296) return object_type - 289;
     return object_type;
 }
+
+ObjectTypeLoadPair g_objectTypeLoadPairs[OBJECT_TYPE_LOAD_PAIRS];
+BackdropTypeEntry g_backdropTypeTable[BACKDROP_TYPE_COUNT];
+
+int32_t ObjectType_GetLoadPair(int32_t object_type)
+{
+    for (int32_t i = 0; i < OBJECT_TYPE_LOAD_PAIRS && g_objectTypeLoadPairs[i].objectType; i++)
+        if (g_objectTypeLoadPairs[i].objectType == object_type) return g_objectTypeLoadPairs[i].extraType;
+    return 0;
+}

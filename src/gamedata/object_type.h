@@ -12,3 +12,25 @@ extern uint16_t g_objectTypeTables[CRAFT_TYPE_COUNT];
 int32_t Craft_FindCraftTypeForObjectType(int32_t object_type);
 // Warhead kind 0 to 7 of a warhead object type; other types come back unchanged.
 int32_t ObjectType_GetWarheadKindIndex(int32_t object_type);
+
+// Object types loaded together: pairs of (object type, extra type), ended by a 0 type; from the
+// type data's "pair" records.
+enum { OBJECT_TYPE_LOAD_PAIRS = 64 };
+struct ObjectTypeLoadPair {
+    uint16_t objectType, extraType;
+};
+extern ObjectTypeLoadPair g_objectTypeLoadPairs[OBJECT_TYPE_LOAD_PAIRS];
+
+// Backdrop kinds by a flight group's backdrop index (0 none): model type and flags; from the type
+// data's "backdrop" records.
+enum { BACKDROP_TYPE_COUNT = 256, BACKDROP_FLAG_IMAGE = 1, BACKDROP_FLAG_RING = 2, BACKDROP_FLAG_SCALE = 4 };
+#pragma pack(push, 1)
+struct BackdropTypeEntry {
+    uint16_t modelType;
+    uint8_t flags;
+};
+#pragma pack(pop)
+static_assert(sizeof(BackdropTypeEntry) == 3, "backdrop table entry");
+extern BackdropTypeEntry g_backdropTypeTable[BACKDROP_TYPE_COUNT];
+// The extra type loaded with the object type, 0 none.
+int32_t ObjectType_GetLoadPair(int32_t object_type);

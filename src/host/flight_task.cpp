@@ -470,6 +470,11 @@ static void phase_setup(void)
     s->team_time_limit = pilot_i32(30) > 1 ? g_gameConfig.last_team_time_limit : 1;
     s->ai_opponents = s->mission_category == 1 ? g_gameConfig.ai_opponents : 1;
     s->impact_bounce = 1;
+    g_flightDifficulty = (uint8_t)s->difficulty;
+    g_missionRandomVariationEnabled = (uint8_t)s->random_variation;
+    g_playerFlightGroupWaveMode = (uint8_t)s->wave_mode;
+    g_missionTimeLimitActive = (uint8_t)s->time_limit_state;
+    g_flightConfNoPilot = g_flightCommand.no_pilot ? 1 : 0;
 
     Math_SeedRandom((uint16_t)g_gameConfig.random_seed);
     GameRand_SetSavedSeed(0xACED);
@@ -732,6 +737,10 @@ static void phase_sync(void)
         return;
     }
     if (g_useHardware3D) Renderer_FlushTextureCacheAndReturnTrue();
+    const int32_t last =
+        g_regionObjectSlotEnd < g_objectTableSlotCount ? g_regionObjectSlotEnd : g_objectTableSlotCount;
+    for (int32_t slot = 0; g_objectTable && slot < last; slot++)
+        if (g_objectTable[slot].mobileObject) g_objectTable[slot].mobileObject->orientDirty = 0;
     if (player_count() > 1) {
         Flight_AllocWorldStateBuffers();
         FlightSync_ResetWorldMessageBufferCursor();
@@ -771,6 +780,7 @@ static int reload_mission(void)
     setup_players(1);
     reset_sync_state();
     g_flightSettings.time_limit_state = 255;
+    g_missionTimeLimitActive = 255;
     FlightSurface_Lock();
     int loaded = Mission_Init(g_flightCommand.mission_path);
     if (loaded) Mission_InitFlightRuntimeState();

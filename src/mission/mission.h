@@ -10,24 +10,34 @@
 
 enum { MISSION_MAX_REGIONS = 5 };
 
-struct BackdropRecord {
-    uint16_t type;  // the record's first word
-    uint8_t frame;
-    uint8_t flags;
-    uint8_t needs_backdrops_option;  // drawn only while backdrops are enabled
-    uint8_t side;
-    uint16_t scale;
-    int32_t direction[3];
-    float colour[3];
-    float intensity;
-    int32_t hh;
-    uint8_t spf;
-    uint16_t segment_count;      // polyline segments; points holds one more point
-    const int32_t (*points)[3];  // null when the backdrop has no polyline
-};
+enum { MISSION_BACKDROPS_PER_REGION = 32 };
 
-// Allocated at mission start; null and 0 outside a mission.
-extern BackdropRecord *g_backdropRecordsByRegion[MISSION_MAX_REGIONS];
+// One backdrop of a region: a picture far behind the scene in a fixed direction. Mission start-up
+// fills all but the view position and the strip buffer, which the backdrop pass owns.
+struct BackdropRecord {
+    uint16_t backdropType;        // model type
+    int32_t dirX, dirY, dirZ;     // direction, 20-bit fraction (face 4 and 5: vertical ±0x100000)
+    int32_t viewX, viewY, viewZ;  // this frame's view position
+    int32_t segmentCount;         // quads of the strip buffer, 0 none
+    int32_t segmentsPerImage;
+    int32_t (*coords)[3];  // segmentCount + 1 world points
+    int32_t halfHeight;
+    float colourR, colourG, colourB;
+    float intensity;  // light intensity; lit backdrops add a directional light
+    int32_t face;     // dominant axis: 0 +Y, 1 -Y, 2 -X, 3 +X, 4 +Z, 5 -Z
+    int16_t scale256;
+    uint8_t scaleSet;       // drawn only while backdrops are enabled
+    uint8_t backdropFlags;  // 1 fixed image, 2 ring, 4 scale given
+    uint8_t imageNumber;    // 1-based frame when flag 1 is set
+};
+static_assert(sizeof(BackdropRecord) == 80 && offsetof(BackdropRecord, dirX) == 4 &&
+                  offsetof(BackdropRecord, coords) == 40 && offsetof(BackdropRecord, colourR) == 52 &&
+                  offsetof(BackdropRecord, face) == 68 && offsetof(BackdropRecord, scale256) == 72 &&
+                  offsetof(BackdropRecord, imageNumber) == 76,
+              "backdrop record layout");
+
+// Region r's n-th backdrop is g_backdropRecordsByRegion[r][n].
+extern BackdropRecord g_backdropRecordsByRegion[MISSION_MAX_REGIONS][MISSION_BACKDROPS_PER_REGION];
 extern int32_t g_backdropCountByRegion[MISSION_MAX_REGIONS];
 
 enum {
@@ -323,14 +333,37 @@ struct MissionRegionHyperPoints {
     uint8_t set[2][MISSION_MAX_REGIONS][5];
 };
 
-// Battle-station laser state of one region; active when both the first and fourth words are set.
+// The battle station's main laser in one region. Films store enabled records byte for byte, so the
+// layout is fixed; the two backdrop references are live pointers and mean nothing once saved.
 struct TarnholdLaserRegion {
-    int16_t words[4];  // the second word shows its backdrop
-    uint16_t target_slot;
-    int16_t backdrop;  // index of the region's backdrop it uses while the first word is set
+    uint16_t enabled;  // the region has the station backdrop
+    uint16_t firing;   // a shot is charging, holding or travelling
+    uint16_t armed;
+    uint16_t fired;  // the current shot's beam exists
+    int32_t chargeTicks, holdTicks, travelTicks;
+    int32_t stateTime;
+    int32_t target;  // object slot; 0xFFFF and 4095 none
+    int32_t beam;
+    int32_t firstDelay, repeatDelay;
+    BackdropRecord *dishBackdrop;
+    BackdropRecord *beamBackdrop;  // the type-488 companion whose frame animates the dish
+    uint8_t zero56[4];
     int32_t origin[3];
-    float progress;
+    int32_t scriptedTargets[4];
+    int32_t scriptedTargetCount;
+    int32_t nextScriptedTarget;
+    int32_t beamOrigin[3];
+    int32_t aimPoint[3];
+    float beamDistance;
+    uint8_t zero124[4];
 };
+static_assert(sizeof(TarnholdLaserRegion) == 128 && offsetof(TarnholdLaserRegion, dishBackdrop) == 40 &&
+                  offsetof(TarnholdLaserRegion, origin) == 60 && offsetof(TarnholdLaserRegion, scriptedTargets) == 72 &&
+                  offsetof(TarnholdLaserRegion, beamOrigin) == 96 && offsetof(TarnholdLaserRegion, beamDistance) == 120,
+              "laser region layout");
+
+// Puts every region's laser record back to its idle defaults.
+void Tarnhold_ResetLaserRegions(void);
 
 extern MissionHeader g_missionHeader;
 extern FlightGroup g_missionFlightGroups[MISSION_MAX_FLIGHT_GROUPS];
@@ -342,7 +375,75 @@ extern MissionRuntimeState g_missionFlightRuntimeState;
 extern MissionRegionHyperPoints g_missionRegionHyperPoints;
 extern TarnholdLaserRegion g_tarnholdTunnelLaserRegions[MISSION_MAX_REGIONS];
 
-int32_t Mission_Init(const char *mission_path);
+// Starts a mission: sizes, allocates and links the object pools for the pilot's region count
+// and the flight's players, resets the mission-wide state, loads the file (the name loses its
+// trailing blanks in place), adjusts the flight groups, seeds, builds the backdrops and sets
+// the clocks. 1 started; 0 when the region count is not 1 to 5, an allocation fails (nothing
+// stays allocated) or the file does not load (the storage stays, freed at clean-up).
+int32_t Mission_Init(char *mission_name);
+// Unlocks and frees the five object storage handles that are set, and clears them.
+void Mission_FreeObjectStorageHandles(void);
+// The flight-group changes for the players and the game mode, between load and seeding.
+void Mission_ApplyStartupAdjustments(void);
+// Turns every backdrop flight group into a backdrop record of its region (and sets up the
+// battle-station laser of a region that has its backdrop).
+void Mission_CreateBackdrops(void);
+
+enum { MISSION_UNIT_TAGS = 41 };
+// Live craft per unit tag; start-up clears entries 1 to 40.
+extern uint16_t g_missionGlobalUnitCraftCount[MISSION_UNIT_TAGS];
+extern int32_t g_currentFlightGroupIdx;
+// Set when exactly one team of a team game has human players.
+extern uint8_t g_aiOpponentsEnabled;
+extern uint8_t g_teamVictoryTimeLimitStarted;
+
+// Hours, minutes and seconds at bytes 3, 4 and 5, and a sub-second word after them.
+struct MissionClock {
+    uint8_t bytes0[3];
+    uint8_t hours, minutes, seconds;
+    uint16_t subSecond;
+};
+static_assert(sizeof(MissionClock) == 8 && offsetof(MissionClock, hours) == 3, "mission clock layout");
+extern MissionClock g_missionElapsedClock;
+extern MissionClock g_missionCountdownClock;
+
+// The shared world-location scratch that the resolvers below fill and their callers read at once.
+extern int32_t worldlocx, worldlocy, worldlocz;
+enum { MISSION_FORMATIONS = 34, MISSION_FORMATION_PLACES = 6 };
+extern const int16_t g_formPosX[MISSION_FORMATIONS * MISSION_FORMATION_PLACES + 4];
+extern const int16_t g_formPosY[MISSION_FORMATIONS * MISSION_FORMATION_PLACES + 4];
+extern const int16_t g_formPosZ[MISSION_FORMATIONS * MISSION_FORMATION_PLACES + 4];
+
+// Point codes: below 0x8000 an object slot; 0x8000 the group's current point; 0x8001-0x8003 its
+// start points; 0x8004 and up waypoint (code - 0x8004) of the order. A region, order or
+// waypoint the group does not have gives its start point 0.
+void Mission_ResolveObjectOrMissionPointWorldLoc(uint16_t code, int32_t flight_group, int32_t region, int32_t order);
+// The world location of a place 0-5 of the group's formation, beside a resting leader (0xFFFF none).
+void Mission_ResolveFormationSlotWorldLoc(int32_t flight_group, int32_t place, uint16_t leader_slot);
+// Seconds of an order-time code: 0-19 s by 1, 20-895 s by 5, 900-1,490 s by 10.
+int32_t Mission_DecodeOrderTime(uint8_t code);
+int32_t Mission_GameTimeToSeconds(uint8_t hours, uint8_t minutes, uint8_t seconds);
+int32_t Mission_GetElapsedClockSeconds(void);
+
+// Trigger results: 1 satisfied, 2 failed (cannot become true now), 4 pending, 0 no result.
+enum { TRIGGER_TRUE = 1, TRIGGER_FAILED = 2, TRIGGER_PENDING = 4, TRIGGER_TEAM_ALL = 10 };
+extern const uint8_t g_missionConditionUsesCountByTriggerType[64];
+// The satisfied and total counts of the last counting evaluation (0 after other conditions).
+extern uint16_t g_missionConditionCurrentCount;
+extern uint16_t g_missionConditionTotalCount;
+// Per message: fired, and the countdown of its delay in ticks.
+extern uint8_t g_missionMessageTriggered[MISSION_MAX_MESSAGES];
+extern uint16_t g_missionMessageCountdown[MISSION_MAX_MESSAGES];
+
+// One trigger against the mission's state; `value` non-zero counts craft that left as gone for
+// condition 2; `team` 0-9 evaluates for that team, 10 for all.
+int32_t Mission_EvaluateCondition(const TriggerCondition *trigger, uint8_t value, int32_t team);
+// Two consecutive triggers and the or-flag byte 14 bytes after the first.
+int32_t Mission_EvaluateTriggerPair(const TriggerCondition *triggers, uint8_t value);
+int32_t Mission_FlightGroupMatchesTriggerVariable(int32_t flight_group, uint8_t variable_type, uint8_t variable);
+int32_t Mission_ObjectMatchesTriggerVariableEx(int32_t slot, uint8_t variable_type, uint8_t variable,
+                                               uint16_t flight_group);
+int32_t Mission_ObjectMatchesTriggerVariable(int32_t slot, uint8_t variable_type, uint8_t variable);
 void Mission_InitFlightRuntimeState(void);
 void Mission_SyncPilotNetworkPlayersToSessionSlots(void);
 void Tarnhold_Init(void);

@@ -1,5 +1,7 @@
 #include "mission/object.h"
 
+#include <string.h>
+
 #include "gamedata/model/model_def.h"
 #include "mission/mission.h"
 
@@ -7,23 +9,128 @@ ObjectSlot *g_objectTable;
 uint16_t g_objectTableHandle;
 int32_t g_objectTableSlotCount;
 MobileObject *g_mobileObjectPoolBase;
+uint16_t g_mobileObjectPoolHandle;
 CraftRecord *g_craftDataPoolBase;
+uint16_t g_craftDataPoolHandle;
 WarheadGuidance *g_warheadGuidancePoolBase;
+uint16_t g_warheadGuidancePoolHandle;
 MobileObjectCharData *g_mobileObjectCharDataPool;
+uint16_t g_mobileObjectCharDataHandle;
 uint16_t g_nextObjectSignature;
 
-int32_t g_regionMainObjectSlotStart;
-int32_t g_regionObjectSlotEnd;
-int32_t g_regionStaticObjectSlotEnd;
-int32_t g_activeRegionObjectSlotStart;
-int32_t g_activeRegionCraftObjectSlotEnd;
-int32_t g_explosionObjectSlotEnd;
-int32_t g_objScanStart;
-int32_t g_localTransientSlotStart;
-int32_t g_localTransientSlotEnd;
+int32_t g_craftObjectSlotsPerRegion;
+int32_t g_craftObjectSlotsTotal;
+int32_t g_salvageJunkObjectSlotsPerRegion;
+int32_t g_salvageJunkObjectSlotsTotal;
+int32_t g_playerProjectileSlotsTotal;
+int32_t g_sharedPlayerProjectileSlotsPerRegion;
+int32_t g_projectileObjectSlotsPerRegion;
+int32_t g_projectileObjectSlotsTotal;
+int32_t g_debrisObjectSlotsTotal;
+int32_t g_explosionObjectSlotsTotal;
+int32_t g_mobileObjectCharDataCount;
+int32_t g_regionMainObjectSlotsTotal;
+int32_t g_regionStaticObjectSlotsTotal;
+int32_t g_localDebrisObjectSlotsTotal;
+int32_t g_localEffectObjectSlotsTotal;
+int32_t g_localDebrisSlotEnd;
+int32_t g_localEffectSlotStart;
 int32_t g_missionRegionCount;
+int32_t g_activeMissionRegionCount;
 int32_t g_objectSlotsPerRegion;
 int32_t g_mainObjectSlotsPerRegion;
+int32_t g_regionObjectSlotEnd;
+int32_t g_localTransientSlotStart;
+int32_t g_localTransientSlotEnd;
+
+int32_t regionIdx;
+int32_t g_regionMainObjectSlotStart;
+int32_t g_activeRegionObjectSlotStart;
+int32_t g_activeRegionCraftObjectSlotEnd;
+int32_t g_projectileObjectSlotStart, g_projectileObjectSlotEnd;
+int32_t g_salvageJunkObjectSlotStart, g_salvageJunkObjectSlotEnd;
+int32_t g_debrisObjectSlotStart, g_debrisObjectSlotEnd;
+int32_t g_explosionObjectSlotStart, g_explosionObjectSlotEnd;
+int32_t g_mobileObjectCharDataSlotStart, g_mobileObjectCharDataSlotEnd;
+int32_t g_regionMainObjectSlotEnd;
+int32_t g_objScanStart;
+int32_t g_regionStaticObjectSlotEnd;
+ObjectSlotRange g_objectSlotRangeByGenus[OBJECT_GENUS_COUNT];
+
+void Object_SizePools(int32_t regions, int32_t players, int32_t training)
+{
+    const int32_t g = regions, p = players;
+    g_missionRegionCount = g;
+    g_craftObjectSlotsPerRegion = training ? 36 : 96;
+    g_craftObjectSlotsTotal = g_craftObjectSlotsPerRegion * g;
+    g_salvageJunkObjectSlotsPerRegion = training ? 224 : 0;
+    g_salvageJunkObjectSlotsTotal = g_salvageJunkObjectSlotsPerRegion * g;
+    g_playerProjectileSlotsTotal = 12 * p;
+    g_sharedPlayerProjectileSlotsPerRegion = p == 1 ? 16 : 32;
+    g_projectileObjectSlotsPerRegion = p == 1 ? 12 + 80 : 12 * p + 96;
+    g_projectileObjectSlotsTotal = g_projectileObjectSlotsPerRegion * g;
+    g_debrisObjectSlotsTotal = 32 * g;
+    g_explosionObjectSlotsTotal = 32 * g;
+    g_mobileObjectCharDataCount = 0;
+    g_regionMainObjectSlotsTotal =
+        g_craftObjectSlotsTotal + g_salvageJunkObjectSlotsTotal + g * (g_projectileObjectSlotsPerRegion + 64);
+    g_regionStaticObjectSlotsTotal = OBJECT_STATIC_SLOTS_PER_REGION * g;
+    g_regionObjectSlotEnd = g_regionMainObjectSlotsTotal + g_regionStaticObjectSlotsTotal;
+    // No regions leaves every per-region figure 0 rather than dividing by 0.
+    g_mainObjectSlotsPerRegion = g > 0 ? g_regionMainObjectSlotsTotal / g : 0;
+    g_objectSlotsPerRegion = g > 0 ? g_regionObjectSlotEnd / g : 0;
+    g_localDebrisObjectSlotsTotal = OBJECT_LOCAL_DEBRIS_SLOTS;
+    g_localEffectObjectSlotsTotal = OBJECT_LOCAL_EFFECT_SLOTS;
+    g_localTransientSlotStart = g_regionObjectSlotEnd;
+    g_localDebrisSlotEnd = g_localEffectSlotStart = g_regionObjectSlotEnd + OBJECT_LOCAL_DEBRIS_SLOTS;
+    g_localTransientSlotEnd = g_objectTableSlotCount =
+        g_regionObjectSlotEnd + OBJECT_LOCAL_DEBRIS_SLOTS + OBJECT_LOCAL_EFFECT_SLOTS;
+}
+
+static int32_t per_region(int32_t total)
+{
+    return g_missionRegionCount > 0 ? (int32_t)((uint32_t)total / (uint32_t)g_missionRegionCount) : 0;
+}
+
+static void set_range(int32_t genus, int32_t first, int32_t end)
+{
+    g_objectSlotRangeByGenus[genus].first = (uint32_t)first;
+    g_objectSlotRangeByGenus[genus].end = (uint32_t)end;
+}
+
+int32_t Mission_SetActiveRegionObjectRanges(int32_t region)
+{
+    const int32_t base = region * per_region(g_regionObjectSlotEnd);
+    regionIdx = region;
+    g_activeRegionObjectSlotStart = g_regionMainObjectSlotStart = base;
+    g_activeRegionCraftObjectSlotEnd = base + per_region(g_craftObjectSlotsTotal);
+    g_projectileObjectSlotStart = g_activeRegionCraftObjectSlotEnd;
+    g_projectileObjectSlotEnd = g_projectileObjectSlotStart + g_projectileObjectSlotsPerRegion;
+    g_salvageJunkObjectSlotStart = g_projectileObjectSlotEnd;
+    g_salvageJunkObjectSlotEnd = g_salvageJunkObjectSlotStart + g_salvageJunkObjectSlotsPerRegion;
+    g_debrisObjectSlotStart = g_salvageJunkObjectSlotEnd;
+    g_debrisObjectSlotEnd = g_debrisObjectSlotStart + per_region(g_debrisObjectSlotsTotal);
+    g_explosionObjectSlotStart = g_debrisObjectSlotEnd;
+    g_explosionObjectSlotEnd = g_explosionObjectSlotStart + per_region(g_explosionObjectSlotsTotal);
+    g_mobileObjectCharDataSlotStart = g_explosionObjectSlotEnd;
+    g_mobileObjectCharDataSlotEnd = g_mobileObjectCharDataSlotStart + per_region(g_mobileObjectCharDataCount);
+    g_regionMainObjectSlotEnd = g_objScanStart = base + per_region(g_regionMainObjectSlotsTotal);
+    g_regionStaticObjectSlotEnd = g_regionMainObjectSlotEnd + per_region(g_regionStaticObjectSlotsTotal);
+
+    memset(g_objectSlotRangeByGenus, 0, sizeof g_objectSlotRangeByGenus);
+    static const uint8_t craft_genera[] = {0, 1, 2, 3, 4, 5, 9, 14, 17, 18, 19, 20};
+    for (uint8_t genus : craft_genera)
+        set_range(genus, g_activeRegionObjectSlotStart, g_activeRegionCraftObjectSlotEnd);
+    const int32_t own =
+        g_projectileObjectSlotStart + g_playerProjectileSlotsTotal + g_sharedPlayerProjectileSlotsPerRegion;
+    set_range(6, g_projectileObjectSlotStart, own);
+    set_range(7, own, g_projectileObjectSlotEnd);
+    set_range(11, g_debrisObjectSlotStart, g_debrisObjectSlotEnd);
+    set_range(13, g_explosionObjectSlotStart, g_explosionObjectSlotEnd);
+    set_range(16, g_mobileObjectCharDataSlotStart, g_mobileObjectCharDataSlotEnd);
+    set_range(21, g_salvageJunkObjectSlotStart, g_salvageJunkObjectSlotEnd);
+    return own;
+}
 
 ObjectSlot *Object_LiveSlot(int32_t slot)
 {

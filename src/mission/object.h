@@ -287,29 +287,83 @@ struct MobileObject {
     MobileObjectCharData *charData;  // always null: the pool is never allocated
 };
 
-// Allocated at mission start; null and 0 between missions.
+// Allocated at mission start; null and 0 between missions. Each pointer comes from the locked
+// tagged handle beside it.
 extern ObjectSlot *g_objectTable;
 extern uint16_t g_objectTableHandle;
 extern int32_t g_objectTableSlotCount;
 extern MobileObject *g_mobileObjectPoolBase;
+extern uint16_t g_mobileObjectPoolHandle;
 extern CraftRecord *g_craftDataPoolBase;
+extern uint16_t g_craftDataPoolHandle;
 extern WarheadGuidance *g_warheadGuidancePoolBase;
+extern uint16_t g_warheadGuidancePoolHandle;
 extern MobileObjectCharData *g_mobileObjectCharDataPool;
+extern uint16_t g_mobileObjectCharDataHandle;  // never allocated
 extern uint16_t g_nextObjectSignature;
 
-// Slot ranges of the current region.
-extern int32_t g_regionMainObjectSlotStart;
-extern int32_t g_regionObjectSlotEnd;
-extern int32_t g_regionStaticObjectSlotEnd;
-extern int32_t g_activeRegionObjectSlotStart;
-extern int32_t g_activeRegionCraftObjectSlotEnd;
-extern int32_t g_explosionObjectSlotEnd;
-extern int32_t g_objScanStart;
-extern int32_t g_localTransientSlotStart;
-extern int32_t g_localTransientSlotEnd;
+#define OBJECT_TABLE_TAG "OBJECTSHANDLE"
+#define OBJECT_MOBILE_TAG "MOBILEOBJHANDLE"
+#define OBJECT_CHARS_TAG "CHARSHANDLE"
+#define OBJECT_CRAFTS_TAG "CRAFTSHANDLE"
+#define OBJECT_WARHEADS_TAG "WARHEADSHANDLE"
+
+enum {
+    OBJECT_GENUS_COUNT = 22,
+    OBJECT_LOCAL_DEBRIS_SLOTS = 8,
+    OBJECT_LOCAL_EFFECT_SLOTS = 24,
+    OBJECT_STATIC_SLOTS_PER_REGION = 128,
+};
+
+// Pool sizes of the mission (G regions, P flight players); set by mission start-up.
+extern int32_t g_craftObjectSlotsPerRegion;
+extern int32_t g_craftObjectSlotsTotal;
+extern int32_t g_salvageJunkObjectSlotsPerRegion;
+extern int32_t g_salvageJunkObjectSlotsTotal;
+extern int32_t g_playerProjectileSlotsTotal;
+extern int32_t g_sharedPlayerProjectileSlotsPerRegion;
+extern int32_t g_projectileObjectSlotsPerRegion;
+extern int32_t g_projectileObjectSlotsTotal;
+extern int32_t g_debrisObjectSlotsTotal;
+extern int32_t g_explosionObjectSlotsTotal;
+extern int32_t g_mobileObjectCharDataCount;
+extern int32_t g_regionMainObjectSlotsTotal;
+extern int32_t g_regionStaticObjectSlotsTotal;
+extern int32_t g_localDebrisObjectSlotsTotal;
+extern int32_t g_localEffectObjectSlotsTotal;
+extern int32_t g_localDebrisSlotEnd;
+extern int32_t g_localEffectSlotStart;
 extern int32_t g_missionRegionCount;
+extern int32_t g_activeMissionRegionCount;  // regions less one
 extern int32_t g_objectSlotsPerRegion;
 extern int32_t g_mainObjectSlotsPerRegion;
+extern int32_t g_regionObjectSlotEnd;  // end of the last region's block
+extern int32_t g_localTransientSlotStart;
+extern int32_t g_localTransientSlotEnd;
+
+// Slot ranges of the current region ("end" is one past the last slot).
+extern int32_t regionIdx;
+extern int32_t g_regionMainObjectSlotStart;
+extern int32_t g_activeRegionObjectSlotStart;
+extern int32_t g_activeRegionCraftObjectSlotEnd;
+extern int32_t g_projectileObjectSlotStart, g_projectileObjectSlotEnd;
+extern int32_t g_salvageJunkObjectSlotStart, g_salvageJunkObjectSlotEnd;
+extern int32_t g_debrisObjectSlotStart, g_debrisObjectSlotEnd;
+extern int32_t g_explosionObjectSlotStart, g_explosionObjectSlotEnd;
+extern int32_t g_mobileObjectCharDataSlotStart, g_mobileObjectCharDataSlotEnd;
+extern int32_t g_regionMainObjectSlotEnd;
+extern int32_t g_objScanStart;
+extern int32_t g_regionStaticObjectSlotEnd;
+
+struct ObjectSlotRange {
+    uint32_t first, end;
+};
+extern ObjectSlotRange g_objectSlotRangeByGenus[OBJECT_GENUS_COUNT];
+
+// Sizes every pool for G regions and P players (training: the obstacle course's pools).
+void Object_SizePools(int32_t regions, int32_t players, int32_t training);
+// Makes the region current: its slot ranges and the per-genus ranges; the end of genus 6.
+int32_t Mission_SetActiveRegionObjectRanges(int32_t region);
 
 // The slot when it is inside the table and holds an object, else null.
 ObjectSlot *Object_LiveSlot(int32_t slot);

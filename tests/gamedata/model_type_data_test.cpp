@@ -48,7 +48,8 @@ TEST(ModelTypeData, DefinitionsCraftAndHangarRecords)
     ASSERT_EQ(Load("# lead\nvelmora-model-types 1\n"
                    "def 3 name=Wing shield_flag=1 shield=400 hull=0x100 speed=90 agility2=7 warhead_type2=286 "
                    "warhead_load3=-65536\n"
-                   "craft 40 9\nhangar 308 Hangar.opt\n",
+                   "craft 40 9\nhangar 308 Hangar.opt\nbackdrop 12 487 5\npair 105 106\npair 110 111\n"
+                   "pair 105 107\n",
                    error),
               1)
         << error;
@@ -59,6 +60,11 @@ TEST(ModelTypeData, DefinitionsCraftAndHangarRecords)
     EXPECT_EQ(g_modelDefs[3].warhead_loads[2], -65536);
     EXPECT_EQ(g_objectTypeTables[40], 9);
     EXPECT_STREQ(g_hangarModelFiles[308], "Hangar.opt");
+    EXPECT_EQ(g_backdropTypeTable[12].modelType, 487);
+    EXPECT_EQ(g_backdropTypeTable[12].flags, 5);
+    EXPECT_EQ(ObjectType_GetLoadPair(105), 107) << "a later record replaces an earlier one";
+    EXPECT_EQ(ObjectType_GetLoadPair(110), 111);
+    EXPECT_EQ(ObjectType_GetLoadPair(5), 0);
 }
 
 TEST(ModelTypeData, MalformedLinesNameFileAndLine)
@@ -78,6 +84,12 @@ TEST(ModelTypeData, MalformedLinesNameFileAndLine)
         {"velmora-model-types 1\nhangar 5 A.opt\n", "model_types.txt:2: not a hangar or course type after hangar"},
         {"velmora-model-types 1\nhangar 308 ..\\x.opt\n", "model_types.txt:2: bad model file name after hangar"},
         {"velmora-model-types 1\nship 1 2\n", "model_types.txt:2: unknown record ship"},
+        {"velmora-model-types 1\nbackdrop 0 300 1\n",
+         "model_types.txt:2: bad index, model type or flags after backdrop"},
+        {"velmora-model-types 1\nbackdrop 1 300 8\n",
+         "model_types.txt:2: bad index, model type or flags after backdrop"},
+        {"velmora-model-types 1\nbackdrop 1 300\n", "model_types.txt:2: expected three values after backdrop"},
+        {"velmora-model-types 1\npair 0 3\n", "model_types.txt:2: bad object types after pair"},
     };
     for (const Case &c : cases) {
         char error[256] = "";

@@ -16,6 +16,7 @@
 #include "flight/film.h"
 #include "flight/flight.h"
 #include "flight/flight_display.h"
+#include "formats/mission_writer.h"
 #include "frontend/pilot_session.h"
 #include "gamedata/model/model_mesh.h"
 #include "gamedata/pilot.h"
@@ -60,9 +61,22 @@ std::string FilmBytes(uint16_t version, uint8_t pilot_fill)
     data[5] = (char)(version >> 8);
     data.resize(4 + 128, '\0');
     data += std::string(PILOT_RECORD_BYTES, (char)pilot_fill);
-    data += std::string("\x03\x00", 2);
+    if (version > 4) data += std::string("\x03\x00", 2);  // difficulty and collisions
+    const std::vector<uint8_t> mission = formats::MissionBytes(formats::MissionEmpty(18));
+    data += std::string(mission.begin(), mission.end());  // the mission it embeds
     return data;
 }
+
+// The mission the commands name: an empty mission of the kind, on a pilot with one region.
+void WriteMission(const std::string &game, int kind)
+{
+    formats::MissionFile m = formats::MissionEmpty(18);
+    formats::Put8(m.header, offsetof(MissionHeader, missionKind), kind);
+    const std::vector<uint8_t> bytes = formats::MissionBytes(m);
+    WriteHostFile(game + "/missions/m1.tie", std::string(bytes.begin(), bytes.end()));
+}
+
+void SetPilotRegions(int32_t regions) { PutI32(LivePilot(), 151803, regions); }
 
 const char *const kCommand = "~missions\\m1.tie~ ~Session~ ~Bob~ 0 ~Game~ 0 1 pageflip fullscreen";
 
@@ -72,7 +86,7 @@ class FlightTask : public ::testing::Test {
     {
         std::string game = dir.Join("game"), user = dir.Join("user"), res = dir.Join("res");
         WriteHostFile(game + "/newpal.act", std::string(768, '\x40'));
-        WriteHostFile(game + "/missions/m1.tie", "mission");
+        WriteMission(game, 0);
         std::filesystem::create_directories(user);
         std::filesystem::create_directories(res);
         KelvoVfsDesc desc = {};
@@ -87,6 +101,7 @@ class FlightTask : public ::testing::Test {
         QorTime_Reset();
         memset(&g_missionHeader, 0, sizeof g_missionHeader);
         memset(LivePilot(), 0, PILOT_RECORD_BYTES);
+        SetPilotRegions(1);
         g_flightMissionEndPending = 0;
         g_flightExitRequest = 0;
         g_inHangarReady = 0;
@@ -164,7 +179,7 @@ void LeaveToFrontend(int frame)
 
 TEST_F(FlightTask, HangarMissionRunsEveryPhaseAndEndsNormally)
 {
-    g_missionHeader.missionKind = 6;  // flown alone it starts in the hangar
+    WriteMission(dir.Join("game"), 6);  // flown alone it starts in the hangar
     ASSERT_EQ(QorFlightTask_Init(kCommand, nullptr), 1);
     EXPECT_TRUE(QorFlightTask_IsActive());
     EXPECT_EQ(QorFlightTask_GetResult(), 1);
@@ -202,7 +217,7 @@ TEST_F(FlightTask, SetUpLoadingAndEntryLeaveTheFlightState)
     g_hangarInitialReadyEntryPending = 0;
     g_collideSweepAllowUnownedTargets = 1;
     g_collideRicochetDamageScale = 1.5f;
-    g_missionRegionCount = 3;
+    SetPilotRegions(3);
     g_hangarSceneRegionIdx = 0;
     g_renderFlags = 0;
     g_surfaceWidth = g_surfaceHeight = g_renderTargetWidth = 0;
@@ -242,7 +257,14 @@ TEST_F(FlightTask, SetUpLoadingAndEntryLeaveTheFlightState)
     EXPECT_EQ(g_collideSweepAllowUnownedTargets, 0);
     EXPECT_EQ(g_collideRicochetDamageScale, 1.0f);
     EXPECT_EQ(g_hangarSceneRegionIdx, 2) << "the last region holds the hangar";
+    ASSERT_NE(g_objectTable, nullptr) << "the mission's object table";
+    const int32_t last = g_regionObjectSlotEnd - 1;  // a static slot of the last region: no mobile object
+    ASSERT_EQ(g_objectTable[last].mobileObject, nullptr);
+    g_objectTable[0].mobileObject->orientDirty = 1;
+    g_objectTable[g_objectSlotsPerRegion * 2].mobileObject->orientDirty = 1;
     ASSERT_TRUE(StepUntil(QOR_FLIGHT_PHASE_FLIGHT));
+    EXPECT_EQ(g_objectTable[0].mobileObject->orientDirty, 0) << "synchronisation clears the flag";
+    EXPECT_EQ(g_objectTable[g_objectSlotsPerRegion * 2].mobileObject->orientDirty, 0);
     EXPECT_EQ(g_renderFlags, 0x1F);
     memset(&g_gameConfig, 0, sizeof g_gameConfig);
 }
@@ -251,14 +273,14 @@ TEST_F(FlightTask, SetUpLoadingAndEntryLeaveTheFlightState)
 // space. Either way the entry runs in the tick that ends loading.
 TEST_F(FlightTask, HangarOnlyWhenFlownAlone)
 {
-    g_missionHeader.missionKind = 6;
+    WriteMission(dir.Join("game"), 6);
     ASSERT_EQ(QorFlightTask_Init(kCommand, nullptr), 1);
     ASSERT_TRUE(StepUntil(QOR_FLIGHT_PHASE_HANGAR));
     EXPECT_TRUE(Changed(QOR_FLIGHT_PHASE_LOADING, QOR_FLIGHT_PHASE_HANGAR));
     QorFlightTask_Shutdown();
     changes.clear();
     phases.clear();
-    g_missionHeader.missionKind = 6;
+    WriteMission(dir.Join("game"), 6);
     ASSERT_EQ(QorFlightTask_Init("~missions\\m1.tie~ ~S~ ~Bob~ 0 ~G~ 0 2", nullptr), 1);
     ASSERT_TRUE(StepUntil(QOR_FLIGHT_PHASE_SYNC));
     EXPECT_TRUE(Changed(QOR_FLIGHT_PHASE_LOADING, QOR_FLIGHT_PHASE_SYNC));
@@ -268,7 +290,7 @@ TEST_F(FlightTask, HangarOnlyWhenFlownAlone)
 // The hangar animates the crew of the local player's craft, not of the player's index.
 TEST_F(FlightTask, HangarAnimatesTheLocalCraftsCrew)
 {
-    g_missionHeader.missionKind = 6;
+    WriteMission(dir.Join("game"), 6);
     ASSERT_EQ(QorFlightTask_Init(kCommand, nullptr), 1);
     ASSERT_TRUE(StepUntil(QOR_FLIGHT_PHASE_HANGAR));
     g_players[g_localPlayer & 7].craftSlot = 17;
@@ -351,6 +373,7 @@ TEST_F(FlightTask, RestartReloadsTheMissionAndRollsATourBack)
 
     // Off a tour the restart only clears the flight's own ranges of the record.
     memset(LivePilot(), 0, PILOT_RECORD_BYTES);
+    SetPilotRegions(1);
     LivePilot()[1000] = 0x44;
     LivePilot()[20238] = 0x44;
     restarts_asked = 0;

@@ -510,23 +510,22 @@ TEST_F(World, HyperspaceStreaksFollowTheNotedVisibleCount)
 
 TEST_F(World, BackdropsOfTheRegionAreCappedAndTheirPolylinesCut)
 {
-    std::vector<BackdropRecord> records(40);
+    BackdropRecord *records = g_backdropRecordsByRegion[0];
     std::vector<int32_t> points(301 * 3);
     for (int i = 0; i < 301 * 3; i++) points[i] = i;
-    for (int i = 0; i < 40; i++) records[i].type = (uint16_t)(500 + i);
-    records[0].direction[0] = 32768;
-    records[0].colour[1] = 0.5f;
-    records[0].scale = 7;
-    records[0].hh = -4;
-    records[1].points = (const int32_t(*)[3])points.data();
-    records[1].segment_count = 300;
-    records[3].needs_backdrops_option = 1;
-    records[2].frame = 2;
-    g_backdropRecordsByRegion[0] = records.data();
-    g_backdropCountByRegion[0] = 40;
+    for (int i = 0; i < MISSION_BACKDROPS_PER_REGION; i++) records[i].backdropType = (uint16_t)(500 + i);
+    records[0].dirX = 32768;
+    records[0].colourG = 0.5f;
+    records[0].scale256 = 7;
+    records[0].halfHeight = -4;
+    records[1].coords = (int32_t(*)[3])points.data();
+    records[1].segmentCount = 300;
+    records[3].scaleSet = 1;
+    records[2].imageNumber = 2;
+    g_backdropCountByRegion[0] = 40;  // more than a region holds
     g_backdropsEnabled = 0;
-    g_tarnholdTunnelLaserRegions[0].words[0] = 1;
-    g_tarnholdTunnelLaserRegions[0].backdrop = 2;  // its second word is 0: hidden
+    g_tarnholdTunnelLaserRegions[0].enabled = 1;
+    g_tarnholdTunnelLaserRegions[0].beamBackdrop = &records[2];  // not firing: hidden
 
     const QorSnapshot *s = capture_tick();
     ASSERT_EQ(s->backdrop_count, 32u);
@@ -568,10 +567,10 @@ TEST_F(World, CameraLaserTargetCockpitAndLightPulses)
     place(12, 306, 8, 0, 0, 0);
     g_modelTypeTable[306].value = 200;
     TarnholdLaserRegion *laser = &g_tarnholdTunnelLaserRegions[0];
-    laser->words[0] = 1, laser->words[3] = 1;
+    laser->enabled = 1, laser->fired = 1;
     laser->origin[0] = 77;
-    laser->target_slot = 12;
-    laser->progress = 50.0f;
+    laser->target = 12;
+    laser->beamDistance = 50.0f;
     g_missionHeader.missionKind = MISSION_KIND_BATTLE_STATION;
     g_launchBaseZ = -300;
     g_projScale = 256;

@@ -694,11 +694,10 @@ TEST_F(Snapshot, SpriteGroupsStopAtTwoHundred)
 
 TEST_F(Snapshot, DirectionalLightsAreCappedAndCarryTheirBackdropType)
 {
-    BackdropRecord region2[3] = {};
-    region2[0].type = 11;
-    region2[1].type = 22;
-    region2[2].type = 33;
-    g_backdropRecordsByRegion[2] = region2;
+    BackdropRecord *region2 = g_backdropRecordsByRegion[2];
+    region2[0].backdropType = 11;
+    region2[1].backdropType = 22;
+    region2[2].backdropType = 33;
     g_backdropCountByRegion[2] = 3;
     g_localPlayer = 1;
     g_players[1].region = 2;
@@ -728,7 +727,7 @@ TEST_F(Snapshot, DirectionalLightsAreCappedAndCarryTheirBackdropType)
     EXPECT_EQ(empty_tick()->light_count, 0u);
 
     g_dirLightCount = 0;
-    g_backdropRecordsByRegion[2] = nullptr;
+    memset(g_backdropRecordsByRegion[2], 0, sizeof g_backdropRecordsByRegion[2]);
     g_backdropCountByRegion[2] = 0;
     g_players[1].region = 0;
     g_localPlayer = 0;

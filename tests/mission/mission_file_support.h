@@ -72,4 +72,11 @@ inline formats::MissionFile Basic(int16_t format)
     return m;
 }
 
+// The file record of a group laid out in memory (the file holds all but boundPlayer).
+inline std::vector<uint8_t> GroupBytes(const FlightGroup &g)
+{
+    const uint8_t *bytes = (const uint8_t *)&g;
+    return std::vector<uint8_t>(bytes, bytes + formats::kMissionGroupBytes);
+}
+
 }  // namespace mission_test

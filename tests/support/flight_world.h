@@ -49,7 +49,8 @@ inline void reset_globals()
     memset(g_missionTeams, 0, sizeof g_missionTeams);
     memset(g_modelTypeTable, 0, sizeof g_modelTypeTable);
     memset(g_modelDefs, 0, sizeof g_modelDefs);
-    g_missionHeader.missionKind = 0;
+    memset(&g_missionHeader, 0, sizeof g_missionHeader);
+    memset(&g_missionFlightRuntimeState, 0, sizeof g_missionFlightRuntimeState);
     g_hyperspaceStarStreakCount = 0;
     g_hyperspace_visible_streak_valid = 0;
     g_inHangarReady = 0;
@@ -127,6 +128,24 @@ inline CraftRecord *give_craft(int32_t slot)
     c->controllingObject = nullptr;
     m->craft = c;
     return c;
+}
+
+// Flight group i of the loaded mission, the mission then holding at least i + 1 groups; it is
+// in play with one planned craft of the type.
+inline FlightGroup *mission_group(int32_t i, uint8_t craft_type, uint8_t team)
+{
+    FlightGroup *g = &g_missionFlightGroups[i];
+    memset(g, 0, sizeof *g);
+    g->craftType = craft_type;
+    g->craftCount = 1;
+    g->team = team;
+    g->iff = team;
+    g->boundPlayer = -1;
+    if (g_missionHeader.flightGroupCount <= i) g_missionHeader.flightGroupCount = (int16_t)(i + 1);
+    memset(&g_missionFgStats[i], 0, sizeof g_missionFgStats[i]);
+    g_missionFgStats[i].inPlay = 1;
+    g_missionFgStats[i].currentPoint = 0x8000;
+    return g;
 }
 
 // The local player flies the craft in the slot (bound with the slot's signature).

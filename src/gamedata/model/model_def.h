@@ -33,6 +33,13 @@ struct ModelDef {
     ModelReticleHardpoint reticle_hardpoints[8];
     uint8_t floating_hardpoint_count;
     void *floating_hardpoints;  // records of three int32 and a component byte, packed
+    // Zero until the definitions carry them: the type loaded with this one, the extents (across,
+    // up, along) and the scale shift, and the weapon record of each warhead launcher position
+    // (group 1 uses positions 0 and 2, group 2 positions 1 and 3).
+    uint16_t second_object_type;
+    int32_t extents[3];
+    uint8_t scale_shift;
+    uint8_t launcher_weapons[4];
 };
 
 extern ModelDef g_modelDefs[MODEL_DEF_COUNT];

@@ -123,6 +123,34 @@ static void reset_tables(void)
     memset(g_modelDefs, 0, sizeof g_modelDefs);
     memset(g_objectTypeTables, 0, sizeof g_objectTypeTables);
     memset(g_hangarModelFiles, 0, sizeof g_hangarModelFiles);
+    memset(g_objectTypeLoadPairs, 0, sizeof g_objectTypeLoadPairs);
+    memset(g_backdropTypeTable, 0, sizeof g_backdropTypeTable);
+}
+
+// "backdrop <index 1-255> <model type> <flags 0-7>": one entry of the backdrop table.
+static int parse_backdrop(char *first, char *save, const char **why)
+{
+    char *second = strtok_r(nullptr, " \t", &save);
+    char *third = second ? strtok_r(nullptr, " \t", &save) : nullptr;
+    int64_t index, type, flags;
+    if (!third || strtok_r(nullptr, " \t", &save)) return *why = "expected three values after", 0;
+    if (!parse_number(first, 1, BACKDROP_TYPE_COUNT - 1, &index) ||
+        !parse_number(second, 1, MODEL_TYPE_COUNT - 1, &type) || !parse_number(third, 0, 7, &flags))
+        return *why = "bad index, model type or flags after", 0;
+    g_backdropTypeTable[index] = {(uint16_t)type, (uint8_t)flags};
+    return 1;
+}
+
+// "pair <object type> <extra type>": the extra type is loaded with the object type.
+static int parse_pair(int64_t a, int64_t b, const char **why)
+{
+    int32_t i = 0;
+    while (i < OBJECT_TYPE_LOAD_PAIRS && g_objectTypeLoadPairs[i].objectType &&
+           g_objectTypeLoadPairs[i].objectType != a)
+        i++;
+    if (i >= OBJECT_TYPE_LOAD_PAIRS - 1) return *why = "too many records", 0;  // the list ends with a 0 type
+    g_objectTypeLoadPairs[i] = {(uint16_t)a, (uint16_t)b};
+    return 1;
 }
 
 static int parse_line(char *text, const char **why, const char **what)
@@ -142,6 +170,8 @@ static int parse_line(char *text, const char **why, const char **what)
             if (!set_field(is_type ? g_typeRowFields : g_defRowFields, record, pair, why)) return *what = pair, 0;
         return 1;
     }
+    if (!strcmp(kind, "backdrop"))
+        return first ? parse_backdrop(first, save, why) : (*why = "expected three values after", 0);
     char *second = first ? strtok_r(nullptr, " \t", &save) : nullptr;
     if (!first || !second || strtok_r(nullptr, " \t", &save)) return *why = "expected two values after", 0;
     int64_t b;
@@ -150,6 +180,11 @@ static int parse_line(char *text, const char **why, const char **what)
             return *why = "bad craft or object type after", 0;
         g_objectTypeTables[a] = (uint16_t)b;
         return 1;
+    }
+    if (!strcmp(kind, "pair")) {
+        if (!parse_number(first, 1, MODEL_TYPE_COUNT - 1, &a) || !parse_number(second, 1, MODEL_TYPE_COUNT - 1, &b))
+            return *why = "bad object types after", 0;
+        return parse_pair(a, b, why);
     }
     if (!strcmp(kind, "hangar")) {
         if (!parse_number(first, 0, MODEL_TYPE_COUNT - 1, &a) || !ModelType_IsHangarType((int32_t)a))

@@ -469,7 +469,8 @@ static const TarnholdLaserRegion *region_laser(int32_t region)
     return region >= 0 && region < MISSION_MAX_REGIONS ? &g_tarnholdTunnelLaserRegions[region] : nullptr;
 }
 
-static int laser_active(const TarnholdLaserRegion *laser) { return laser && laser->words[0] && laser->words[3]; }
+// The laser shows while its region has the station and the current shot's beam exists.
+static int laser_active(const TarnholdLaserRegion *laser) { return laser && laser->enabled && laser->fired; }
 
 static void capture_camera(QorSnapshot *s, const PlayerRecord *player)
 {
@@ -511,10 +512,10 @@ static void capture_camera(QorSnapshot *s, const PlayerRecord *player)
     c->laser_target_ratio = 0.0f;
     c->laser_target_valid = 0;
     const int32_t size = g_modelTypeTable[LASER_TARGET_TYPE].value;
-    const ObjectSlot *target = laser ? Object_LiveSlot(laser->target_slot) : nullptr;
+    const ObjectSlot *target = laser ? Object_LiveSlot(laser->target) : nullptr;
     if (target && target->objectType == LASER_TARGET_TYPE && size > 0) {
-        c->laser_target = (uint32_t)laser->target_slot | (uint32_t)target->signature << 16;
-        c->laser_target_ratio = -laser->progress / (float)size;
+        c->laser_target = ((uint32_t)laser->target & 0xFFFF) | (uint32_t)target->signature << 16;
+        c->laser_target_ratio = -laser->beamDistance / (float)size;
         c->laser_target_valid = 1;
     }
 }
@@ -584,34 +585,37 @@ static void capture_backdrops(QorSnapshot *s, const PlayerRecord *player)
     if (region < 0 || region >= MISSION_MAX_REGIONS || g_missionHeader.missionKind == MISSION_KIND_BATTLE_STATION)
         return;
     const BackdropRecord *records = g_backdropRecordsByRegion[region];
-    int32_t n = records ? g_backdropCountByRegion[region] : 0;
+    int32_t n = g_backdropCountByRegion[region];
     if (n > QOR_SNAPSHOT_MAX_BACKDROPS) n = QOR_SNAPSHOT_MAX_BACKDROPS;
+    if (n > MISSION_BACKDROPS_PER_REGION) n = MISSION_BACKDROPS_PER_REGION;
     const TarnholdLaserRegion *laser = region_laser(region);
     for (int32_t i = 0; i < n; i++) {
         const BackdropRecord *b = &records[i];
         QorSnapshotBackdrop *out = &s->backdrops[s->backdrop_count++];
-        out->type = b->type;
-        out->frame = b->frame;
-        out->flags = b->flags;
-        out->needs_backdrops_option = b->needs_backdrops_option;
-        out->side = b->side;
-        if (b->needs_backdrops_option && !g_backdropsEnabled)
+        out->type = b->backdropType;
+        out->frame = b->imageNumber;
+        out->flags = b->backdropFlags;
+        out->needs_backdrops_option = b->scaleSet;
+        out->side = (uint8_t)b->face;
+        if (b->scaleSet && !g_backdropsEnabled)
             out->hidden = 1;
-        else
-            out->hidden = laser->words[0] && laser->backdrop == i && laser->words[1] == 0;
-        ints_to_floats(out->direction, b->direction, 3);
-        out->scale = b->scale;
-        memcpy(out->colour, b->colour, sizeof out->colour);
+        else  // the laser's glow shows only while a shot charges
+            out->hidden = laser->enabled && laser->beamBackdrop == b && laser->firing == 0;
+        const int32_t direction[3] = {b->dirX, b->dirY, b->dirZ};
+        ints_to_floats(out->direction, direction, 3);
+        out->scale = (uint16_t)b->scale256;
+        out->colour[0] = b->colourR, out->colour[1] = b->colourG, out->colour[2] = b->colourB;
         out->intensity = b->intensity;
-        out->hh = b->hh;
-        out->spf = b->spf;
-        int32_t segments = b->points ? b->segment_count : 0;
+        out->hh = b->halfHeight;
+        out->spf = (uint8_t)b->segmentsPerImage;
+        int32_t segments = b->coords ? b->segmentCount : 0;
+        if (segments < 0) segments = 0;
         if (segments > BACKDROP_MAX_SEGMENTS) {
             segments = BACKDROP_MAX_SEGMENTS;
             s->dropped++;
         }
         out->segments = (uint8_t)segments;
-        for (int32_t k = 0; b->points && k <= segments; k++) ints_to_floats(out->points[k], b->points[k], 3);
+        for (int32_t k = 0; b->coords && k <= segments; k++) ints_to_floats(out->points[k], b->coords[k], 3);
     }
 }
 

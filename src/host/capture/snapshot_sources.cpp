@@ -29,9 +29,9 @@ static void commit_lights(QorSnapshot *s)
         out->blue = light->blue;
         out->backdrop_type = 0;
         int32_t index = g_directionalLightBackdropIndices[i];
-        if (index >= 0 && region >= 0 && region < MISSION_MAX_REGIONS && index < g_backdropCountByRegion[region] &&
-            g_backdropRecordsByRegion[region])
-            out->backdrop_type = (int16_t)g_backdropRecordsByRegion[region][index].type;
+        if (index >= 0 && index < MISSION_BACKDROPS_PER_REGION && region >= 0 && region < MISSION_MAX_REGIONS &&
+            index < g_backdropCountByRegion[region])
+            out->backdrop_type = (int16_t)g_backdropRecordsByRegion[region][index].backdropType;
     }
     s->light_count = (uint32_t)n;
 }
