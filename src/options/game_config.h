@@ -168,4 +168,3 @@ int Config_GetDisplayDriverIndex(int variant);
 void Config_ApplyModernInputOptions(const QorModernInputOptions *options);
 
 int32_t GameConfig_GetSfxDatapadVolume(void);
-
