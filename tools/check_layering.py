@@ -12,6 +12,8 @@ import sys
 LOWER = ["platform", "host/runtime", "host/snapshot", "gamedata", "legacy_api"]
 # A lower room may include itself and the rooms before it in LOWER.
 ALLOWED = {room: set(LOWER[: i + 1]) for i, room in enumerate(LOWER)}
+# Flight models and textures stand on the platform layer alone.
+ALLOWED["assets"] = {"platform", "assets"}
 # The executable's main only starts the host.
 ALLOWED["app"] = {"host"}
 
