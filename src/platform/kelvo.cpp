@@ -8,12 +8,18 @@
 #include <stdio.h>
 #include <string.h>
 
+#include <mutex>
+
 #include "platform/audio.h"
 #include "platform/dialog.h"
 #include "platform/log.h"
 #include "platform/paths.h"
 #include "platform/time.h"
 #include "platform/window.h"
+
+// Another thread may ask for a quit while this one shuts SDL down; the lock keeps the two apart.
+static std::mutex quit_push_lock;
+static int platform_up;  // under quit_push_lock
 
 KelvoPlatform g_kelvo;
 
@@ -100,13 +106,30 @@ int Kelvo_Init(const KelvoInitDesc *desc)
     g_kelvo.input.focused = 1;
     g_kelvo.frame_start_us = Kelvo_NowUs();
     g_kelvo.initialised = 1;
+    {
+        std::lock_guard<std::mutex> hold(quit_push_lock);
+        platform_up = 1;
+    }
     Kelvo_SetPresentationVsyncDivisor(1);
     return 1;
+}
+
+int Kelvo_PushQuitFromAnyThread(void)
+{
+    std::lock_guard<std::mutex> hold(quit_push_lock);
+    if (!platform_up) return 0;
+    SDL_Event quit = {};
+    quit.type = SDL_EVENT_QUIT;
+    return SDL_PushEvent(&quit) ? 1 : 0;
 }
 
 void Kelvo_Shutdown(void)
 {
     if (!g_kelvo.initialised) return;
+    {
+        std::lock_guard<std::mutex> hold(quit_push_lock);
+        platform_up = 0;
+    }
     Kelvo_AudioShutdown();
     SDL_StopTextInput(g_kelvo.window);
     Kelvo_ControllersShutdown();

@@ -63,6 +63,8 @@ extern KelvoPlatform g_kelvo;
 int Kelvo_Init(const KelvoInitDesc *desc);
 void Kelvo_Shutdown(void);
 void Kelvo_RequestQuit(void);
+// Queues a quit event from any thread; 0 when the platform is not up or is shutting down.
+int Kelvo_PushQuitFromAnyThread(void);
 int Kelvo_QuitRequested(void);
 int Kelvo_FatalErrorRequested(void);
 KelvoVfs *Kelvo_GetVfs(void);

@@ -410,11 +410,8 @@ void ProgramCloser::Run()
     // pushing stops before the program shuts SDL down.
     uint64_t end = deadline_ms(end_seconds_);
     while (!finished_) {
-        if (PlatformStarted() && !quit_taken()) {
-            SDL_Event quit = {};
-            quit.type = SDL_EVENT_QUIT;
-            SDL_PushEvent(&quit);
-        }
+        // Never races the program's own shutdown of SDL: the push is refused once it begins.
+        if (!quit_taken()) Kelvo_PushQuitFromAnyThread();
         if (now_ms() >= end) {
             fprintf(stderr,
                     "FAILED: the program did not end within %g s of being asked to quit (after waiting for %s)\n",
