@@ -1,5 +1,8 @@
 #include "ai/pai.h"
 
+#include "flight/flight_trace.h"
+#include "mission/object.h"
+
 int32_t g_paiPlanCount;
 int32_t g_paiBuiltinPlansCached;
 
@@ -7,3 +10,9 @@ int32_t g_paiBuiltinPlansCached;
 void pai_loadplans(const char *) { g_paiPlanCount = 0; }
 
 void pai_cacheBuiltinPlanIds(void) { g_paiBuiltinPlansCached = 1; }
+
+// Thinks for no craft until the AI is built; notes the call for tests.
+void pai_UpdateAllCraftAI(void) { FlightTrace_Note("pai_UpdateAllCraftAI"); }
+
+// Until controlling objects carry AI records, every craft steers by its own controller.
+AiController *pai_GetEffectiveAIController(CraftRecord *craft) { return craft ? &craft->ai : nullptr; }

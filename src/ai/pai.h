@@ -11,3 +11,11 @@ extern int32_t g_paiBuiltinPlansCached;
 void pai_loadplans(const char *plan_file_name);
 // Looks up the index of every built-in plan name among the loaded plans.
 void pai_cacheBuiltinPlanIds(void);
+
+// Runs no craft AI until the AI is built; sees g_elapsedTicks and g_simStepScale as set.
+void pai_UpdateAllCraftAI(void);
+
+struct CraftRecord;
+struct AiController;
+// The AI controller that steers the craft: its own, or that of the object controlling it.
+AiController *pai_GetEffectiveAIController(CraftRecord *craft);

@@ -1,7 +1,9 @@
 #include "mission/mission.h"
 
 #include <stdio.h>
+#include "flight/flight_trace.h"
 #include "host/runtime/file_io.h"
+#include "mission/object.h"
 
 BackdropRecord *g_backdropRecordsByRegion[MISSION_MAX_REGIONS];
 int32_t g_backdropCountByRegion[MISSION_MAX_REGIONS];
@@ -46,3 +48,32 @@ void Tarnhold_Init(void) {}
 void Tarnhold_Shutdown(void) {}
 // Does nothing until the battle-station mission is built.
 void TarnholdTunnel_Update(void) {}
+
+int32_t g_activeMissionRegionCount = 1;
+int32_t regionIdx;
+// Brings in no flight group until arrivals are built; notes the call for tests.
+void Mission_UpdateFlightGroupArrivals(void) { FlightTrace_Note("Mission_UpdateFlightGroupArrivals"); }
+// Until the mission start-up lays the ranges: region r covers g_objectSlotsPerRegion slots from
+// r times that, the craft range as wide as region 0's; notes the call for tests.
+void Mission_SetActiveRegionObjectRanges(int32_t region)
+{
+    static int32_t craft_width = -1;
+    if (craft_width < 0 || regionIdx == 0)
+        craft_width = g_activeRegionCraftObjectSlotEnd - g_activeRegionObjectSlotStart;
+    regionIdx = region;
+    if (g_missionRegionCount > 1) {
+        g_activeRegionObjectSlotStart = region * g_objectSlotsPerRegion;
+        g_activeRegionCraftObjectSlotEnd = g_activeRegionObjectSlotStart + craft_width;
+    }
+    FlightTrace_Note("Mission_SetActiveRegionObjectRanges");
+}
+// Checks no goal until the mission logic is built; notes the call for tests.
+void Mission_UpdateLogic(void) { FlightTrace_Note("Mission_UpdateLogic"); }
+// Ends no wave until waves are built; notes the call for tests.
+void Mission_ProcessFlightGroupWaveCompletion(int32_t flight_group)
+{
+    (void)flight_group;
+    FlightTrace_Note("Mission_ProcessFlightGroupWaveCompletion");
+}
+
+uint8_t g_debrisEnabled = 1;

@@ -369,3 +369,14 @@ int32_t Mission_LoadFile(const char *path);
 int32_t Mission_FreeOverrideStringHandles(void);
 // Replaces the mission's texts by the keyed dictionary's; 0 without a dictionary, else 1.
 int32_t Mission_ApplyStringLocalization(const char *file_name);
+
+// Regions of the flight's pass (the last mission region is the hangar scene) and the current one.
+extern int32_t g_activeMissionRegionCount;
+extern int32_t regionIdx;
+void Mission_UpdateFlightGroupArrivals(void);
+// Makes the region current and its slot ranges the active ones.
+void Mission_SetActiveRegionObjectRanges(int32_t region);
+void Mission_UpdateLogic(void);
+void Mission_ProcessFlightGroupWaveCompletion(int32_t flight_group);
+
+extern uint8_t g_debrisEnabled;  // the settings' debris switch

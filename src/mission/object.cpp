@@ -1,5 +1,6 @@
 #include "mission/object.h"
 
+#include "flight/flight_trace.h"
 #include "gamedata/model/model_def.h"
 #include "mission/mission.h"
 
@@ -61,3 +62,6 @@ int32_t Craft_GetObjectMaxShield(int32_t slot)
     if (!craft || craft->modelDefIndex >= MODEL_DEF_COUNT) return 0;
     return g_modelDefs[craft->modelDefIndex].shield_strength * 2;
 }
+
+// Moves nothing until the object movement is built; notes the call for tests.
+void Object_UpdateLifetimeAndMovement(void) { FlightTrace_Note("Object_UpdateLifetimeAndMovement"); }

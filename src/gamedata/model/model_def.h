@@ -33,6 +33,15 @@ struct ModelDef {
     ModelReticleHardpoint reticle_hardpoints[8];
     uint8_t floating_hardpoint_count;
     void *floating_hardpoints;  // records of three int32 and a component byte, packed
+    // The flight figures that the steering, the cockpit eye point and the turret seats read.
+    uint16_t acceleration, deceleration;
+    int16_t bankFactor;
+    int16_t cockpitEyePoint[3];
+    // Per turret seat 1 and 2 (index 0 unused).
+    int16_t turretEyeA[3], turretEyeB[3], turretEyeC[3];
+    int16_t turretBaseYaw[3], turretBasePitch[3];
+    uint16_t turretModelType[3];
+    int16_t turretLimitA[3], turretLimitB[3];  // the angles stay within ± these
 };
 
 extern ModelDef g_modelDefs[MODEL_DEF_COUNT];
