@@ -1,9 +1,12 @@
 // A small flight world for the tests: an object table with mobile and craft records that each
 // test fills, per-slot render states, the player records, and every global the captures read
 // reset. The one place where tests lay out the object and player records.
+// Fuzz targets and benchmarks define FLIGHT_WORLD_NO_GTEST and get the builders without the fixture.
 #pragma once
 
+#ifndef FLIGHT_WORLD_NO_GTEST
 #include <gtest/gtest.h>
+#endif
 #include <string.h>
 
 #include "classic_render/glow_mark.h"
@@ -243,6 +246,7 @@ inline const QorSnapshot *capture_tick()
     return QorSnapshot_Current();
 }
 
+#ifndef FLIGHT_WORLD_NO_GTEST
 class World : public ::testing::Test {
    protected:
     void SetUp() override
@@ -252,5 +256,6 @@ class World : public ::testing::Test {
     }
     void TearDown() override { reset_globals(); }
 };
+#endif
 
 }  // namespace flight_world
