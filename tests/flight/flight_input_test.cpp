@@ -100,9 +100,9 @@ TEST_F(FlightInput, ThrottleSweepGivesTheDetentsInOrder)
         if (int32_t c = sample(0, 127)) codes.push_back(c);
     ASSERT_FALSE(codes.empty());
     EXPECT_EQ(codes.back(), 0x08) << "full forward ends at full throttle";
-    std::vector<int32_t> expected;
-    for (int bucket = 1; bucket <= 16; bucket++) expected.push_back(g_throttleKeyByBucket[16 - bucket]);
-    EXPECT_EQ(codes, expected);
+    const std::vector<int32_t> expected = {0xDB, 0xDC, 0xDD, 0xDE, 0x5B, 0xDF, 0xE0, 0xE1,
+                                           0xE2, 0xE3, 0x5D, 0xE4, 0xE5, 0xE6, 0xE7, 0x08};
+    EXPECT_EQ(codes, expected) << "one third at bucket 5, two thirds at bucket 11";
 }
 
 TEST_F(FlightInput, KeypadRollOverridesUnlessBothAreHeld)

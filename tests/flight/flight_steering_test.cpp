@@ -1,4 +1,6 @@
 // Craft steering and speed: object clocks, throttle speed by power, slewing and hyperspace.
+#include <initializer_list>
+
 #include "support/flight_world.h"
 
 using namespace flight_world;
@@ -78,15 +80,23 @@ TEST_F(FlightSteering, SlewingRisesByTheAccelerationAndCaps)
     mobiles[1].speed = 10;
     pass(236);
     EXPECT_EQ(mobiles[1].speed, 0) << "braking never goes below 0";
+    c->state = 5;
+    c->systemFlags = 0;
+    mobiles[1].speed = 10;
+    pass(236);
+    EXPECT_EQ(mobiles[1].speed, 0);
+    EXPECT_EQ(c->state, 0) << "a disabled craft in state 5 stops and flies on";
 }
 
 TEST_F(FlightSteering, ObjectAtTheStepEndIsNotSteered)
 {
     g_gameTime = 100;
     mobiles[1].speed = 0;
-    mobiles[1].lastUpdateTime = 108;
-    pass(8);
-    EXPECT_EQ(mobiles[1].speed, 0) << "its clock is already at the step's end";
+    for (int32_t clock : {108, 112}) {
+        mobiles[1].lastUpdateTime = clock;
+        pass(8);
+        EXPECT_EQ(mobiles[1].speed, 0) << "its clock is already at or past the step's end: " << clock;
+    }
     mobiles[1].lastUpdateTime = 104;
     pass(8);
     EXPECT_EQ(mobiles[1].speed, 400 * 4 / 236) << "only the part of the step it has not covered";

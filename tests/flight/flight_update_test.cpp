@@ -83,7 +83,10 @@ TEST_F(FlightUpdate, LongStepsJumpShortStepsSmooth)
 
 TEST_F(FlightUpdate, SecondButtonTapPicksHoldSwaps)
 {
+    p->smoothRoll = 500;
     update(0, 0, 0, 2, 0, 8);
+    EXPECT_EQ(p->steerMode, 0) << "during the first 59 ticks the second button is not yet held";
+    EXPECT_NE(p->smoothRoll, 0) << "so the smoothed roll is not reset";
     update(0, 0, 0, 0, 0, 8);  // released after 8 ticks
     EXPECT_EQ(count("Player_PickTargetInSight"), 1) << "a short press picks a target";
     EXPECT_EQ(p->steerMode, 0) << "and never swaps yaw and roll";
