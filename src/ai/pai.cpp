@@ -16,3 +16,24 @@ void pai_UpdateAllCraftAI(void) { FlightTrace_Note("pai_UpdateAllCraftAI"); }
 
 // Until controlling objects carry AI records, every craft steers by its own controller.
 AiController *pai_GetEffectiveAIController(CraftRecord *craft) { return craft ? &craft->ai : nullptr; }
+
+// The autopilots fly nothing until the manoeuvres are built: each finishes at once and notes
+// its call for tests.
+int32_t paiman_UpdatePlayerDeliveryAutopilot(int32_t player)
+{
+    (void)player;
+    FlightTrace_Note("paiman_UpdatePlayerDeliveryAutopilot");
+    return 1;
+}
+int32_t paiman_UpdatePlayerTargetTrackingAutopilot(int32_t player)
+{
+    (void)player;
+    FlightTrace_Note("paiman_UpdatePlayerTargetTrackingAutopilot");
+    return 1;
+}
+int32_t paiman_UpdateBoardOrPickupAutopilot(int32_t player)
+{
+    (void)player;
+    FlightTrace_Note("paiman_UpdateBoardOrPickupAutopilot");
+    return 1;
+}

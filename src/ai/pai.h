@@ -19,3 +19,8 @@ struct CraftRecord;
 struct AiController;
 // The AI controller that steers the craft: its own, or that of the object controlling it.
 AiController *pai_GetEffectiveAIController(CraftRecord *craft);
+
+// The player's autopilots; each is non-zero once it has finished.
+int32_t paiman_UpdatePlayerDeliveryAutopilot(int32_t player);
+int32_t paiman_UpdatePlayerTargetTrackingAutopilot(int32_t player);
+int32_t paiman_UpdateBoardOrPickupAutopilot(int32_t player);

@@ -556,8 +556,14 @@ static void craft_lost(int32_t player, PlayerRecord *p)
     }
 }
 
-static void autopilot_and_carry(PlayerRecord *p)
+static void autopilot_and_carry(int32_t player, PlayerRecord *p)
 {
+    if (p->autopilotMode) {
+        int32_t done = p->autopilotMode == 4   ? paiman_UpdatePlayerDeliveryAutopilot(player)
+                       : p->autopilotMode == 5 ? paiman_UpdatePlayerTargetTrackingAutopilot(player)
+                                               : paiman_UpdateBoardOrPickupAutopilot(player);
+        if (done) p->autopilotMode = 0;
+    }
     ObjectSlot *o = craft_slot_of(p);
     CraftRecord *c = craft_of(p);
     if (!o || !c || c->carriedObject == OBJECT_SLOT_NONE) return;
@@ -585,5 +591,5 @@ void Flight_UpdateEntity(int32_t player)
         if (p->participation && c && c->state != CRAFT_STATE_OUT) flight_controls(player, p);
     }
     craft_lost(player, p);
-    autopilot_and_carry(p);
+    autopilot_and_carry(player, p);
 }

@@ -159,6 +159,31 @@ TEST_F(FlightUpdate, LostCraftIsReplacedOnlyInMissionKindFour)
     }
 }
 
+TEST_F(FlightUpdate, AutopilotByModeAndCarriedObjectFollows)
+{
+    const struct {
+        uint8_t mode;
+        const char *autopilot;
+    } cases[] = {{4, "paiman_UpdatePlayerDeliveryAutopilot"},
+                 {5, "paiman_UpdatePlayerTargetTrackingAutopilot"},
+                 {7, "paiman_UpdateBoardOrPickupAutopilot"}};
+    for (const auto &k : cases) {
+        calls.clear();
+        p->autopilotMode = k.mode;
+        update(0, 0, 0);
+        EXPECT_EQ(count(k.autopilot), 1) << int(k.mode);
+        EXPECT_EQ(p->autopilotMode, 0) << "a finished autopilot clears the mode";
+    }
+    place(7, 20, 5, 0, 0, 0);
+    give_mobile(7);
+    c->carriedObject = 7;
+    table[1].yaw = 0x1234, table[1].roll = 0x0100;
+    update(0, 0, 0);
+    EXPECT_EQ(table[7].yaw, 0x1234);
+    EXPECT_EQ(table[7].roll, 0x0100);
+    EXPECT_EQ(mobiles[7].orientDirty, 1);
+}
+
 TEST_F(FlightUpdate, MissionEndPendingSkipsTheUpdate)
 {
     g_flightMissionEndPending = 1;
