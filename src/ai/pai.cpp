@@ -19,21 +19,17 @@ AiController *pai_GetEffectiveAIController(CraftRecord *craft) { return craft ? 
 
 // The autopilots fly nothing until the manoeuvres are built: each finishes at once and notes
 // its call for tests.
-int32_t paiman_UpdatePlayerDeliveryAutopilot(int32_t player)
+static int32_t finished_at_once(const char *name)
 {
-    (void)player;
-    FlightTrace_Note("paiman_UpdatePlayerDeliveryAutopilot");
+    FlightTrace_Note(name);
     return 1;
 }
-int32_t paiman_UpdatePlayerTargetTrackingAutopilot(int32_t player)
+int32_t paiman_UpdatePlayerDeliveryAutopilot(int32_t)
 {
-    (void)player;
-    FlightTrace_Note("paiman_UpdatePlayerTargetTrackingAutopilot");
-    return 1;
+    return finished_at_once("paiman_UpdatePlayerDeliveryAutopilot");
 }
-int32_t paiman_UpdateBoardOrPickupAutopilot(int32_t player)
+int32_t paiman_UpdatePlayerTargetTrackingAutopilot(int32_t)
 {
-    (void)player;
-    FlightTrace_Note("paiman_UpdateBoardOrPickupAutopilot");
-    return 1;
+    return finished_at_once("paiman_UpdatePlayerTargetTrackingAutopilot");
 }
+int32_t paiman_UpdateBoardOrPickupAutopilot(int32_t) { return finished_at_once("paiman_UpdateBoardOrPickupAutopilot"); }
