@@ -1,5 +1,6 @@
 #include "ai/pai.h"
 
+#include "flight/flight_trace.h"
 #include "mission/object.h"
 
 int32_t g_paiPlanCount;
@@ -28,3 +29,25 @@ void pai_ObjectRefUpdateApproxRangeScore(int32_t slot_a, int32_t slot_b)
         if (i != (int)big) sum += d[i] >> 1;
     g_targetRangeScore = (int32_t)sum;
 }
+// Thinks for no craft until the AI is built; notes the call for tests.
+void pai_UpdateAllCraftAI(void) { FlightTrace_Note("pai_UpdateAllCraftAI"); }
+
+// Until controlling objects carry AI records, every craft steers by its own controller.
+AiController *pai_GetEffectiveAIController(CraftRecord *craft) { return craft ? &craft->ai : nullptr; }
+
+// The autopilots fly nothing until the manoeuvres are built: each finishes at once and notes
+// its call for tests.
+static int32_t finished_at_once(const char *name)
+{
+    FlightTrace_Note(name);
+    return 1;
+}
+int32_t paiman_UpdatePlayerDeliveryAutopilot(int32_t)
+{
+    return finished_at_once("paiman_UpdatePlayerDeliveryAutopilot");
+}
+int32_t paiman_UpdatePlayerTargetTrackingAutopilot(int32_t)
+{
+    return finished_at_once("paiman_UpdatePlayerTargetTrackingAutopilot");
+}
+int32_t paiman_UpdateBoardOrPickupAutopilot(int32_t) { return finished_at_once("paiman_UpdateBoardOrPickupAutopilot"); }

@@ -21,3 +21,15 @@ extern int32_t g_targetRangeScore;
 // Largest absolute difference of the two objects' positions plus half of each other one, into
 // g_targetRangeScore.
 void pai_ObjectRefUpdateApproxRangeScore(int32_t slot_a, int32_t slot_b);
+// Runs no craft AI until the AI is built; sees g_elapsedTicks and g_simStepScale as set.
+void pai_UpdateAllCraftAI(void);
+
+struct CraftRecord;
+struct AiController;
+// The AI controller that steers the craft: its own, or that of the object controlling it.
+AiController *pai_GetEffectiveAIController(CraftRecord *craft);
+
+// The player's autopilots; each is non-zero once it has finished.
+int32_t paiman_UpdatePlayerDeliveryAutopilot(int32_t player);
+int32_t paiman_UpdatePlayerTargetTrackingAutopilot(int32_t player);
+int32_t paiman_UpdateBoardOrPickupAutopilot(int32_t player);

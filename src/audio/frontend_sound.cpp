@@ -1,4 +1,5 @@
 #include "audio/frontend_sound.h"
+#include "flight/flight_trace.h"
 
 void *g_frontendSoundBuffers;
 void *g_frontendSoundVoices;
@@ -19,4 +20,5 @@ int FrontendSound_ShutdownDirectSound(void)
 
 int FrontendSound_IsRunning(void) { return sound_running; }
 void FrontendFileStream_ServiceSlots(void) {}
-void Music_Update(void) {}
+// Pumps nothing until the music engine is built; notes the call for tests.
+void Music_Update(void) { FlightTrace_Note("Music_Update"); }

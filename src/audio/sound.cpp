@@ -1,7 +1,7 @@
 #include "audio/sound.h"
+#include "flight/flight_trace.h"
 
 // Opened while sound effects may start.
-int32_t g_sfxSideEffectGateOpen;
 // Does nothing until flight sound is built.
 void Sound_Init_Sound_Engine(void) {}
 // Does nothing until flight sound is built.
@@ -18,3 +18,15 @@ void fsfx_ClearSfxNameTable(void) {}
 void fsfx_LoadMissionVoiceSfx(void) {}
 // Does nothing until flight sound is built.
 void fsfx_ResetFlightSfxState(int32_t clear_slots) { (void)clear_slots; }
+
+// The flight's sound updates play nothing until flight sound is built; each notes its call.
+void fsfx_UpdateNearbyWeaponLoop(void) { FlightTrace_Note("fsfx_UpdateNearbyWeaponLoop"); }
+void fsfx_UpdateVoiceQueue(void) { FlightTrace_Note("fsfx_UpdateVoiceQueue"); }
+void fsfx_UpdatePlayerEngineLoop(void) { FlightTrace_Note("fsfx_UpdatePlayerEngineLoop"); }
+void fsfx_UpdateFlightSfx(void) { FlightTrace_Note("fsfx_UpdateFlightSfx"); }
+void fsfx_UpdateMissileThreatWarning(void) { FlightTrace_Note("fsfx_UpdateMissileThreatWarning"); }
+void fsfx_PlaySound(int32_t sound, int32_t slot, int32_t player)
+{
+    (void)sound, (void)slot, (void)player;
+    FlightTrace_Note("fsfx_PlaySound");
+}

@@ -3,7 +3,6 @@
 
 #include <stdint.h>
 
-extern int32_t g_sfxSideEffectGateOpen;
 void Sound_Init_Sound_Engine(void);
 void Sound_Shutdown_Sound_Engine(void);
 void Sound_StopAllInstances(void);
@@ -12,3 +11,10 @@ void Sound_Update3DListenerAndSources(void);
 void fsfx_ClearSfxNameTable(void);
 void fsfx_LoadMissionVoiceSfx(void);
 void fsfx_ResetFlightSfxState(int32_t clear_slots);
+
+void fsfx_UpdateNearbyWeaponLoop(void);
+void fsfx_UpdateVoiceQueue(void);
+void fsfx_UpdatePlayerEngineLoop(void);
+void fsfx_UpdateFlightSfx(void);
+void fsfx_UpdateMissileThreatWarning(void);
+void fsfx_PlaySound(int32_t sound, int32_t slot, int32_t player);

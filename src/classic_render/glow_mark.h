@@ -26,3 +26,5 @@ extern float g_glowMarkPlaneScratch[9];
 // The normal and the reference vertex within the plane scratch.
 extern float *g_glowMarkScratchNormalVec;
 extern float *g_glowMarkScratchUAxisRefVec;
+
+void GlowMark_UpdateActivePatches(void);

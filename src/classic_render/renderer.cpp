@@ -26,3 +26,5 @@ void RenderScene_ResetDepthProjectionScale(void) {}
 int32_t g_renderFlags;
 const float g_defaultQuadTexCoords[4][2] = {{1.0f, 1.0f}, {0.0f, 1.0f}, {0.0f, 0.0f}, {1.0f, 0.0f}};
 const float (*g_currentQuadTexCoords)[2] = g_defaultQuadTexCoords;
+
+int32_t Renderer_IsTextureClampSupported(void) { return 1; }

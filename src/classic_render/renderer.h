@@ -26,3 +26,6 @@ extern int32_t g_renderFlags;
 // Texture coordinates of the four quad corners: the set in use, normally the default set.
 extern const float (*g_currentQuadTexCoords)[2];
 extern const float g_defaultQuadTexCoords[4][2];
+
+// 1 when the device clamps textures (hit effects need it); the emulated device always does.
+int32_t Renderer_IsTextureClampSupported(void);

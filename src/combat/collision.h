@@ -7,3 +7,8 @@
 extern int32_t g_collideSweepAllowUnownedTargets;
 // Scale of the damage a ricochet does; a flight start sets 1.0.
 extern float g_collideRicochetDamageScale;
+
+// The collision pass of the active region.
+void collide_collisions(void);
+
+extern int32_t g_flightCollisionsEnabled;

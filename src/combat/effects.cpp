@@ -44,3 +44,7 @@ void RenderBatch_FreeDataPoolsThunk(void) {}
 int32_t Debris_InitRubbleModelTables(void) { return 0; }
 // Does nothing until particles are built.
 void Particle_InitEffectTemplates(void) {}
+
+uint8_t g_hitEffectsEnabled = 1;
+int32_t g_particleEffectsEnabled = 1;
+int32_t g_trailsEnabled = 1;

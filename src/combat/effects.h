@@ -84,3 +84,8 @@ struct ObjectTrailEmitter {
 void RenderBatch_FreeDataPoolsThunk(void);
 int32_t Debris_InitRubbleModelTables(void);
 void Particle_InitEffectTemplates(void);
+
+// The settings' effect switches.
+extern uint8_t g_hitEffectsEnabled;
+extern int32_t g_particleEffectsEnabled;
+extern int32_t g_trailsEnabled;

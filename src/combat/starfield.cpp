@@ -7,3 +7,5 @@ int32_t g_hyperspaceStarStreakCount;
 void FlightStarfield_Init(void) {}
 // Does nothing until the star field is built.
 void FlightStarfield_Shutdown(void) {}
+
+int32_t g_starDensity = 2;

@@ -17,3 +17,5 @@ extern int32_t g_hyperspaceStarStreakCount;
 
 void FlightStarfield_Init(void);
 void FlightStarfield_Shutdown(void);
+
+extern int32_t g_starDensity;  // 1 fewest stars, 2 medium, 4 most

@@ -5,8 +5,6 @@
 
 // The film being played back, or null.
 KelvoVfsFile *g_filmFile;
-// Set while a film drives the flight's clock.
-int32_t g_filmTimestampOverride;
 // Reads from the film in pieces; a short read ends the playback with a read error (mode 3).
 int32_t Film_ReadBytes(void *buffer, int32_t count)
 {
@@ -33,3 +31,28 @@ void FlightFilm_FlushWriteBuffer(void) {}
 void FlightFilm_CloseRecording(void) {}
 // Does nothing until films are recorded.
 void FlightFilm_SaveTempRecordingWithPrompt(void) {}
+// Writes nothing until films are recorded step by step.
+void Film_WriteStepHeader(int32_t game_time, uint16_t length, int32_t target, int32_t dt)
+{
+    (void)game_time, (void)length, (void)target, (void)dt;
+}
+// Reads nothing until films are read step by step: reports a short read.
+int32_t Film_ReadStepHeader(int32_t *game_time, uint16_t *length, int32_t *target, int32_t *dt)
+{
+    (void)game_time, (void)length, (void)target, (void)dt;
+    g_filmPlaybackMode = 3;
+    return 0;
+}
+// Writes nothing until films are recorded: the recording counts as started.
+void Film_WriteHeaderAndStartBlock(void) { g_filmRecording = 2; }
+// Reads nothing until films are read step by step: the playback ends as a short read.
+void Film_ReadStartBlock(void) { g_filmPlaybackMode = 3; }
+// Writes nothing until films are recorded step by step.
+void Film_WritePlayerFrames(int32_t player) { (void)player; }
+// Reads nothing until films are read step by step: reports a short read.
+int32_t Film_ReadPlayerFrames(int32_t player)
+{
+    (void)player;
+    g_filmPlaybackMode = 3;
+    return -1;
+}

@@ -5,6 +5,7 @@
 #include "classic_render/sw3d.h"
 #include "host/runtime/trig2.h"
 #include "mission/mission.h"
+#include "flight/flight_trace.h"
 
 int32_t g_dirLightCount;
 FlightDirectionalLight g_directionalLights[FLIGHT_MAX_DIRECTIONAL_LIGHTS];
@@ -12,6 +13,9 @@ int16_t g_directionalLightBackdropIndices[FLIGHT_MAX_DIRECTIONAL_LIGHTS] = {-1, 
 
 FlightLightPulse g_localPlayerLightPulses[FLIGHT_LIGHT_PULSES];
 uint8_t g_localPlayerLightPulseActive;
+int32_t g_localLightsLevel = 2;
+uint8_t g_specularEnabled = 1;
+uint8_t g_dirLightingEnabled = 1;
 
 int32_t g_flightLightExplosionIntensityOffsetBySubtype[FLIGHT_LIGHT_SUBTYPES];
 int32_t g_explosionPointLightIntensityOffsetBySubtype[FLIGHT_LIGHT_SUBTYPES];
@@ -41,28 +45,11 @@ uint8_t g_padlockMouseLookEnabled;
 
 // Set by the flight loop once it is built.
 int32_t g_flightExitRequest;
-// Set by the flight loop once it is built.
 int32_t g_flightReturnToFrontendRequested;
 // Set by the flight loop once it is built.
 int32_t g_flightReturnToMissionSetupRequested;
-// Read by the flight loop once it is built.
-int32_t g_flightSimSideEffectsSuppressed;
-// Written by the flight task, read by the flight loop once it is built.
-uint16_t g_elapsedTicks;
-// Written by the flight task and the input exchange.
-uint32_t g_inputTimestamp;
-// Written by the flight task and the input exchange.
-uint32_t g_serverTickTime;
-// Written by the flight task, read by the flight loop once it is built.
-int32_t dtMs;
 // Set when the hangar launch sequence has finished.
 int32_t g_launchAnimDone;
-// Set by each simulation step.
-int32_t g_flightStepRan;
-// Nothing pauses a flight yet.
-int32_t g_flightPaused;
-// No display mode skips scanlines yet.
-int32_t g_skipOddScanlines;
 // No one aborts a flight yet.
 int32_t g_hostAbort;
 // No player aborts a flight yet.
@@ -73,18 +60,45 @@ int32_t Flight_ContinueOptionsModal(void) { return 0; }
 int32_t Flight_PumpWindowMessages(void) { return 0; }
 // Reports only the mission end that something marked pending.
 int32_t Flight_CheckMissionEndAndExitRequest(void) { return g_flightMissionEndPending; }
-// Nothing to reset until the simulation is built.
-void Flight_ModernResetHighRateIntegration(void) {}
-// No simulation yet: only notes that a step ran.
-void Flight_StepSimToTime(uint32_t target)
+
+void (*g_flightTraceHook)(const char *name);
+void FlightTrace_Note(const char *name)
 {
-    (void)target;
-    g_flightStepRan = 1;
+    if (g_flightTraceHook) g_flightTraceHook(name);
+}
+
+// Does nothing until the flight timers are built; notes the call for tests.
+void Flight_UpdateTimers(void) { FlightTrace_Note("Flight_UpdateTimers"); }
+// Does nothing until the playback keys are built; notes the call for tests.
+void Pause_ProcessInput(void) { FlightTrace_Note("Pause_ProcessInput"); }
+// Does nothing until object behaviour is built; notes the call for tests.
+void FlightObject_UpdateSpecialBehavior(void) { FlightTrace_Note("FlightObject_UpdateSpecialBehavior"); }
+// Does nothing until object animations are built; notes the call for tests.
+void FlightObject_UpdateDebrisAndTransientAnimations(void)
+{
+    FlightTrace_Note("FlightObject_UpdateDebrisAndTransientAnimations");
+}
+// Acts on no key until the flight action keys are built; notes the call and the player for tests.
+int32_t g_flightActionsStandInPlayer = -1;
+void Flight_ProcessPlayerActions(int32_t player)
+{
+    g_flightActionsStandInPlayer = player;
+    FlightTrace_Note("Flight_ProcessPlayerActions");
+}
+// Changes no detail until the flight display's presets are built; notes the call for tests.
+void Flight_ApplyGraphicsDetailPreset(int32_t preset)
+{
+    (void)preset;
+    FlightTrace_Note("Flight_ApplyGraphicsDetailPreset");
 }
 // Does nothing until the interactive music is built.
-void Flight_UpdateDynamicMusicState(void) {}
+void Flight_UpdateDynamicMusicState(void) { FlightTrace_Note("Flight_UpdateDynamicMusicState"); }
 // Does nothing until the cockpit warnings are built.
-void Flight_UpdateFighterWarnings(int32_t reset) { (void)reset; }
+void Flight_UpdateFighterWarnings(int32_t reset)
+{
+    (void)reset;
+    FlightTrace_Note("Flight_UpdateFighterWarnings");
+}
 // Does nothing until the flight display draws alert boxes.
 void FlightAlert_SaveBoxBackground(void) {}
 FlightAlertShown g_flightAlertShown;
@@ -99,17 +113,6 @@ void FlightAlert_DrawBox(int32_t style, const char *first, const char *second, i
 }
 // Does nothing until the flight display draws alert boxes.
 void FlightAlert_RestoreBoxBackground(void) {}
-int32_t g_flightInputQueuedKey;
-// 0 when the flight's key queue is empty, else the next key code; until flight input is built the
-// queue holds at most the one key put in g_flightInputQueuedKey.
-int32_t FlightInput_TakeKey(void)
-{
-    int32_t key = g_flightInputQueuedKey;
-    g_flightInputQueuedKey = 0;
-    return key;
-}
-// Does nothing until flight input is built.
-void FlightInput_ResetRuntimeState(void) {}
 // Does nothing until the flight lights are built.
 void FlightLight_InitLocalPlayerPulses(void) {}
 // Does nothing until the flight lights are built.

@@ -5,6 +5,7 @@
 
 #include "flight/flight_view.h"
 #include "host/runtime/host_clock.h"
+#include "mission/object.h"
 #include "mission/player.h"
 
 // The flight's game clock in game ticks.
@@ -36,6 +37,10 @@ enum { FLIGHT_LIGHT_PULSES = 6 };
 
 extern FlightLightPulse g_localPlayerLightPulses[FLIGHT_LIGHT_PULSES];
 extern uint8_t g_localPlayerLightPulseActive;
+// The settings' light switches.
+extern int32_t g_localLightsLevel;  // 0 off, 1 and 2 more
+extern uint8_t g_specularEnabled;
+extern uint8_t g_dirLightingEnabled;
 
 // Per-subtype light of explosions and sparks (the lighting fills them later; zero until then).
 enum { FLIGHT_LIGHT_SUBTYPES = 16 };
@@ -55,9 +60,9 @@ extern uint8_t g_hangarAutoCam;
 extern int32_t g_hangarSavedMissionRegionIdx;
 extern int32_t g_launchBaseZ;
 extern int32_t g_launchRefObjIdx;
-extern int32_t g_filmPlaybackMode;  // 0 none, 1 playing, 2 replay ended, 3 read error
+extern int32_t g_filmPlaybackMode;  // 0 none, 1 starting, 2 playing, 3 short read or restart, 4 ended
 extern uint8_t g_filmOverlayActive;
-extern uint8_t g_filmRecording;
+extern uint8_t g_filmRecording;  // 0 off, 1 asked for, 2 recording
 extern uint8_t g_replayViewMode;
 extern uint8_t g_obstacleCourseModeActive;
 extern int32_t g_flightSystemMessagesEnabled;
@@ -72,22 +77,82 @@ extern uint8_t g_padlockMouseLookEnabled;
 extern int32_t g_flightExitRequest;
 extern int32_t g_flightReturnToFrontendRequested;
 extern int32_t g_flightReturnToMissionSetupRequested;
-extern int32_t g_flightSimSideEffectsSuppressed;
-extern uint16_t g_elapsedTicks;
-extern uint32_t g_inputTimestamp;
-extern uint32_t g_serverTickTime;
-extern int32_t dtMs;
 extern int32_t g_launchAnimDone;
-extern int32_t g_flightStepRan;
-extern int32_t g_flightPaused;
-extern int32_t g_skipOddScanlines;
 extern int32_t g_hostAbort;
 extern int32_t g_playerAbortFlags[MISSION_MAX_PLAYERS];
 int32_t Flight_ContinueOptionsModal(void);
 int32_t Flight_PumpWindowMessages(void);
 int32_t Flight_CheckMissionEndAndExitRequest(void);
-void Flight_ModernResetHighRateIntegration(void);
+
+// The step driver. The world moves only inside Flight_StepSimToTime; everything it reads is game
+// time (ticks, 236 a second), never the wall clock, and its integer arithmetic wraps as written.
+extern uint16_t g_elapsedTicks;  // the current step's length, or the length one player's update sees
+extern uint16_t g_simStepScale;  // 236 / g_elapsedTicks, at least 1
+extern int32_t dtMs;             // ticks the caller asks for (target - game time); caps the step
+extern uint32_t g_inputTimestamp;
+extern uint32_t g_serverTickTime;
+extern uint8_t g_pauseState;                      // 0 running, 1 paused, 2 one more step then paused, 3+ fast playback
+extern int32_t g_flightSimSideEffectsSuppressed;  // the caller's: 1 while steps only predict
+extern int32_t g_flightSideEffectsEnabled;        // 0 while the region pass is outside the local region
+extern int32_t g_flightSfxSideEffectGate;         // 1 or 2 while the local frame is applied in multiplayer
+extern uint8_t g_flightStepRanThisFrame;          // the flight task clears it
+extern int32_t g_filmStepInputTimestamp;
+extern int32_t g_filmPlaybackStepCatchupTicks;
+extern int32_t g_filmPlaybackTimestampOverrideApplied;
+extern int32_t g_lastLocalReplayInputTimestamp;
+extern float g_fpsSampleHistory[5];  // slots 1-4 the last four step scales
+extern int32_t g_fpsSampleRingIndex;
+extern CraftRecord *g_curCraft;
+extern uint16_t g_curCraftModelIndex;
+extern int32_t g_sw3dSkipOddScanlines;
+
+// Runs steps from g_gameTime to the target; the caller sets dtMs and the suppression flag first
+// and sets g_gameTime itself afterwards.
 void Flight_StepSimToTime(uint32_t target);
+// The input pass of one step: applies every due input frame in time order, then player index.
+void Flight_AdvanceOneStep(int32_t target);
+void Flight_ModernResetHighRateIntegration(void);
+
+// Per-player update: one input frame of one player (0-7).
+void Flight_UpdateEntity(int32_t player);
+// Steering and speed of the active region's craft, or of g_singleObjectUpdateOverrideIdx alone.
+void Flight_UpdateCraftSteeringAndSpeed(void);
+void Flight_SlewObjectSpeedTowardTarget(int32_t slot, uint16_t target, int32_t may_slow, uint16_t throttle_factor);
+void Flight_RecomputeCraftSpeedFromPowerSettings(int32_t slot);
+void Flight_UpdateDivePulloutPitchTarget(int32_t slot);
+void Flight_AccelerateHyperspaceSpeed(int32_t slot, int32_t rate);
+void Flight_DecelerateHyperspaceSpeed(int32_t slot, int32_t rate);
+void FlightObject_UpdatePlayerHyperspaceTransition(int32_t player);
+extern int32_t g_hyperspaceFxPhaseLatch;
+// The speed a craft's throttle, power settings and boost ask for (throttle factor a, Q16).
+uint16_t Flight_ThrottleSpeed(const ObjectSlot *o, const CraftRecord *c, uint16_t a, int32_t any_negative_power);
+
+// State of the per-player update.
+extern int32_t g_flightOptionsModalPending;
+extern int32_t g_flightOptionsModalPlayerIdx;
+extern uint8_t g_flightGraphicsDetailPreset;
+extern uint8_t g_flightRenderStatsDumpRequested;
+extern uint8_t g_padlockMouseLookIgnoreNextDelta;
+extern int32_t g_flightStoredWantedSpeed;
+// The blocking pause (Alt+P): while set, each call of the step driver only waits for a key.
+extern int32_t g_flightBlockingPauseActive;
+// 1 while the blocking pause holds the world this frame (a key ends it).
+int32_t Flight_HoldBlockingPause(void);  // the local craft's wanted speed, for force feedback
+extern double g_modernTurretAngleRemainders[MISSION_MAX_PLAYERS][3][2];
+extern int32_t g_modernMapCameraStepRemainders[MISSION_MAX_PLAYERS][2];
+
+// Neighbours of the step that are not built yet; each does nothing until its subsystem lands.
+void Flight_UpdateTimers(void);
+void Pause_ProcessInput(void);
+void FlightObject_UpdateSpecialBehavior(void);
+void FlightObject_UpdateDebrisAndTransientAnimations(void);
+void Flight_ProcessPlayerActions(int32_t player);
+extern int32_t g_flightActionsStandInPlayer;  // the last player the stand-in was given
+void Flight_ApplyGraphicsDetailPreset(int32_t preset);
+
+// Tests see the calls of the step's unbuilt neighbours through this hook (null: nothing noted).
+extern void (*g_flightTraceHook)(const char *name);
+void FlightTrace_Note(const char *name);
 void Flight_UpdateDynamicMusicState(void);
 void Flight_UpdateFighterWarnings(int32_t reset);
 void FlightAlert_SaveBoxBackground(void);
@@ -100,10 +165,6 @@ struct FlightAlertShown {
 extern FlightAlertShown g_flightAlertShown;
 void FlightAlert_DrawBox(int32_t style, const char *first, const char *second, int32_t y);
 void FlightAlert_RestoreBoxBackground(void);
-// Until flight input is built, the one key FlightInput_TakeKey hands out next (0 none).
-extern int32_t g_flightInputQueuedKey;
-int32_t FlightInput_TakeKey(void);
-void FlightInput_ResetRuntimeState(void);
 void FlightLight_InitLocalPlayerPulses(void);
 void FlightLight_ClearLocalPlayerPulses(void);
 // Until crew meshes are animated, the last craft slot FlightObject_AnimateCrewMeshRotations was given.

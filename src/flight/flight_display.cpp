@@ -1,7 +1,5 @@
 #include "flight/flight_display.h"
 
-uint16_t g_injectedKeyStack[FLIGHT_INJECTED_KEY_STACK];
-int32_t g_injectedKeyCount;
 int32_t g_surfaceWidth = 640, g_surfaceHeight = 480;
 int32_t g_renderTargetWidth = 640;
 

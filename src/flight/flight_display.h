@@ -3,11 +3,6 @@
 
 #include <stdint.h>
 
-enum { FLIGHT_INJECTED_KEY_STACK = 64 };
-
-extern uint16_t g_injectedKeyStack[FLIGHT_INJECTED_KEY_STACK];
-extern int32_t g_injectedKeyCount;
-
 // The flight render surface's size and the render target's width, set from the resolution mode.
 extern int32_t g_surfaceWidth, g_surfaceHeight;
 extern int32_t g_renderTargetWidth;

@@ -15,10 +15,59 @@ extern int16_t g_projOffsetY;
 extern int16_t g_screenWidth, g_screenHeight;
 extern int16_t g_flightBrightnessScaleQ8;  // 256 = 1.0
 
-// The camera rows the view last rendered with, kept in full precision.
-extern float g_fviewRenderCameraRows[9];
-// Writes the camera's rotation rows as nine floats.
+// ---- Orientation and camera math ----
+// Angles are 16-bit turns; heading 0 points along +Y, pitch 0x4000 is level. Rows and vectors
+// are Q15 (32,767 stands for 1.0); every product sum narrows through FVIEW_NarrowQ15. The
+// integer forms drive the simulation; a double copy of the camera exists only for drawing.
+
+// v > 2^30 - 1 gives 32,767, v <= -2^30 gives -32,766, else v >> 15.
+int32_t FVIEW_NarrowQ15(int64_t v);
+
+// The current rows: R0 side, R1 up, R2 backward (scratch shared by every caller).
+extern int32_t g_curMat[3][3];
+// The last built object's forward, side and up vectors, and its move direction.
+extern int32_t g_fviewFwd_Q15[3], g_fviewSide_Q15[3], g_fviewUp_Q15[3], g_fviewMove_Q15[3];
+// The rotated-point results are g_rotatedX, g_rotatedY, g_rotatedZ (model_mesh.h).
+// Camera rows: right, down, forward; the float view matrix; the double shadow and its source.
+extern int32_t g_camMat[3][3];
+extern float g_viewMtx[3][3];
+extern double g_camShadow[9];
+extern int32_t g_camShadowSource[9];
+extern int32_t g_camShadowValid;
+extern int32_t g_objViewMat[3][3];
+extern float g_objViewMatF[3][3];
+extern int32_t g_gimbalLockFixEnabled;  // 1 at start
+extern int32_t g_hardpointOriginOffset[3];
+
+// A slot of -1 means no object.
+void FVIEW_calcrotatemove(uint16_t pitch, uint16_t heading, int32_t slot);
+void FVIEW_transformaxes(int32_t kx, int32_t ky, int32_t kz, int32_t angle);
+// The object given must have a MobileObject; its cached frame is refreshed.
+void FVIEW_calcrotateorient(int32_t roll, int32_t yaw_offset, int32_t slot);
+// Rebuilds the object's cached frame when its orientation is stale.
+void FVIEW_RefreshObjectFrame(int32_t slot);
+void pai_calcrotatedpoint(int32_t slot, int16_t x, int16_t y, int16_t z);
+void pai_RotateLocalVectorToWorldScratch(int32_t slot, int32_t x, int32_t y, int32_t z);
+void pai_RotateLocalVectorToWorldScratchMaybeStatic(int32_t slot, int32_t x, int32_t y, int32_t z);
+void pai_RotateVectorByExplicitAnglesScratch(int32_t x, int32_t y, int32_t z, uint16_t heading, uint16_t pitch,
+                                             uint16_t roll, int16_t yaw_offset);
+// Turns a craft about its own side and up axes and rewrites its angles.
+void USER_calcdeltapitch(int16_t dpitch, int16_t dyaw, int32_t slot);
+int32_t FlightDebug_GimbalLockFixEnabled(void);
+void FlightDebug_SetGimbalLockFixEnabled(int32_t on);
+void FVIEW_BuildCameraOrient(uint16_t roll, uint16_t pitch, uint16_t heading, int16_t yaw_offset, int16_t look_pitch,
+                             int16_t look_yaw, int32_t slot, int32_t player);
+void FVIEW_BuildCameraOrientNoTurret(uint16_t roll, uint16_t pitch, uint16_t heading, int16_t yaw_offset,
+                                     int16_t look_pitch, int16_t look_yaw, int32_t slot);
+void FVIEW_SetObjectTransform(uint16_t roll, uint16_t pitch, uint16_t heading, int16_t yaw_offset, int32_t slot);
+void FVIEW_ComputeObjectViewMatrix(void);
+void FVIEW_SaveRenderCameraStateForViewport(void);
+void FVIEW_RestoreRenderCameraStateForViewport(void);
+// The camera rows for the frame snapshot, R0 R1 R2 each x y z.
 void FVIEW_CopyRenderCameraRows(float *out_rows);
+int32_t FVIEW_CamShadowMatchesInts(void);
+// The player's seat eye point in model space and as a world offset (PlayerRecord eyeOffsets).
+void ComputeHardpointWorldPos(int32_t player);
 
 void FlightView_RenderStartupFrame(void);
 void FlightView_RenderFrame(void);

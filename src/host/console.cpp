@@ -35,3 +35,5 @@ void Console_SetVar(int32_t player, int32_t variable, int32_t value)
             break;
     }
 }
+
+int32_t g_consoleEnabled;

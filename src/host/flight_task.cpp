@@ -20,6 +20,7 @@
 #include "flight/film.h"
 #include "flight/flight.h"
 #include "flight/flight_display.h"
+#include "flight/flight_input.h"
 #include "flight/flight_palette.h"
 #include "flight/flight_text.h"
 #include "flight/flight_view.h"
@@ -428,11 +429,11 @@ static void phase_setup(void)
     memset(g_playerAbortFlags, 0, sizeof g_playerAbortFlags);
     g_flightPacing.lag_indicator = 0;
     g_flightPacing.ping_indicator = 0;
-    g_flightPaused = 0;
+    g_pauseState = 0;
     g_filmOverlayActive = 0;
-    g_filmTimestampOverride = 0;
-    g_flightStepRan = 0;
-    g_skipOddScanlines = 0;
+    g_filmPlaybackTimestampOverrideApplied = 0;
+    g_flightStepRanThisFrame = 0;
+    g_sw3dSkipOddScanlines = 0;
     g_hostAbort = 0;
     g_flightReturnToMissionSetupRequested = 1;
     fsfx_ClearSfxNameTable();
@@ -754,7 +755,7 @@ static void phase_sync(void)
     FlightView_RenderStartupFrame();
     if (FlightNet_WaitForMissionStart()) {
         g_flightReturnToMissionSetupRequested = 0;
-        if (g_filmPlaybackMode) g_filmTimestampOverride = 1;
+        if (g_filmPlaybackMode) g_filmPlaybackTimestampOverrideApplied = 1;
         QorFlightTask_ResetPacing();
         set_phase(QOR_FLIGHT_PHASE_FLIGHT);
     } else {
@@ -805,7 +806,7 @@ static int reload_mission(void)
         if (!Film_ReadBytes(g_filmPilotScratch, PILOT_RECORD_BYTES) || g_filmPlaybackMode == 3) return 0;
         g_filmPlaybackMode = 1;
         g_filmOverlayActive = 0;
-        g_flightPaused = 0;
+        g_pauseState = 0;
         return 1;
     }
     clear_pilot_range(pilot, 20238, 23437);
@@ -944,7 +945,7 @@ int32_t QorFlightTask_Shutdown(void)
 {
     QorModernFlightTiming_EndSession();
     if (!g_flightTask.active && !g_flightTask.complete) return g_flightTask.result;
-    g_skipOddScanlines = 0;
+    g_sw3dSkipOddScanlines = 0;
     Sound_Shutdown_Sound_Engine();
     if (g_flightTask.dinput_on) DInput_Shutdown();
     g_flightTask.dinput_on = 0;

@@ -7,6 +7,7 @@
 #include "flight/film.h"
 #include "flight/flight.h"
 #include "flight/flight_display.h"
+#include "flight/flight_input.h"
 #include "flight/flight_view.h"
 #include "gamedata/string_table.h"
 #include "hangar/hangar.h"
@@ -32,7 +33,7 @@ enum { ALERT_Y = 52, KEY_ESCAPE = 27, PULSE_TICKS = 236, LAG_STEP = 471 };
 void QorFlightTask_ResetPacing(void)
 {
     memset(&g_flightPacing, 0, sizeof g_flightPacing);
-    g_sfxSideEffectGateOpen = 0;
+    g_flightSfxSideEffectGate = 0;
     // A wait left over from an earlier flight must not end this one at its first step.
     g_hostTimeoutTicks = 0;
 }
@@ -105,12 +106,12 @@ void QorFlightTask_RenderFrameAndAudio(const uint32_t marks[3])
         QorFlightTask_LagIndicator(g_inputTimestamp - g_serverTickTime - g_clockLeadAllowance);
     g_flightPacing.ping_indicator = 0;
     FlightSync_ApplyRemotePlayerRenderSmoothing();
-    if (multiplayer()) g_sfxSideEffectGateOpen = 1;
+    if (multiplayer()) g_flightSfxSideEffectGate = 1;
     if (g_inHangarReady)
         Hangar_RenderReadyScreen();
     else
         FlightView_RenderFrame();
-    g_sfxSideEffectGateOpen = 0;
+    g_flightSfxSideEffectGate = 0;
     Sound_FlushQueuedEffects();
     if (g_inputTimestamp - g_flightPacing.last_sound_update > 29) {
         Sound_Update3DListenerAndSources();
@@ -220,7 +221,8 @@ int32_t QorFlightTask_RunMultiplayerAheadRecovery(void)
     // One pass of the wait per tick, so the host clock and the packets can move between passes.
     int mission_over = 0;
     if (ahead(g_inputTimestamp, g_serverTickTime) > (int32_t)g_clockLeadAllowance) {
-        if (FlightInput_TakeKey() == KEY_ESCAPE || g_hostTimeoutTicks > QOR_FLIGHT_HOST_TIMEOUT_TICKS) {
+        if (FlightInput_HasKeyReady() && FlightInput_GetNextKey() == KEY_ESCAPE ||
+            g_hostTimeoutTicks > QOR_FLIGHT_HOST_TIMEOUT_TICKS) {
             g_flightPacing.recovery_active = 0;
             g_flightMissionEndPending = 1;
             FlightNet_BroadcastPlayerAbort(g_localPlayer);
@@ -285,7 +287,7 @@ static void single_player_step(const uint32_t marks[3])
     dtMs = (int32_t)(target - g_gameTime);
     Flight_StepSimToTime(target);
     if (Hangar_TakeReadyLoopRequest()) take_hangar_request();
-    if (!(film_playing() && !g_flightStepRan)) {
+    if (!(film_playing() && !g_flightStepRanThisFrame)) {
         if (g_inHangarReady) {
             if (QorFlightTask_UpdateHangarFromFlightFrame(dtMs)) {
                 g_flightTask.phase = QOR_FLIGHT_PHASE_END;
@@ -296,9 +298,10 @@ static void single_player_step(const uint32_t marks[3])
             if (g_obstacleCourseModeActive && !g_flightMissionEndPending) Yard_UpdateChallengeTick(dtMs);
         }
         if (g_missionHeader.missionKind == 5) TarnholdTunnel_Update();
-        g_flightStepRan = 0;
+        g_flightStepRanThisFrame = 0;
     }
-    if (g_filmTimestampOverride) g_flightPacing.predicted_frame_delta = g_gameTime - g_flightPacing.last_step_target;
+    if (g_filmPlaybackTimestampOverrideApplied)
+        g_flightPacing.predicted_frame_delta = g_gameTime - g_flightPacing.last_step_target;
     g_gameTime = target;
     g_flightPacing.last_step_target = target;
     g_serverTickTime = target;

@@ -4,6 +4,7 @@
 
 #include "classic_render/renderer.h"
 #include "flight/flight_display.h"
+#include "flight/flight_input.h"
 #include "frontend/frontend_display.h"
 #include "gamedata/linez.h"
 #include "gamedata/model/model_mesh.h"

@@ -1,4 +1,5 @@
 #include "hud/hud.h"
+#include "flight/flight_trace.h"
 
 uint16_t g_messageLogWriteIndex = 0xFFFF;
 uint16_t g_messageLogTotalCount;
@@ -34,6 +35,16 @@ void Hud_ResetFlightMessagePanes(int32_t flag) { (void)flag; }
 // Does nothing until the message panes are built.
 void Hud_AdvanceFlightMessagePaneTimers(void) {}
 // Does nothing until the message panes are built.
-void Hud_UpdateFlightMessagePanes(void) {}
+// Advances no pane until the message panes are built; notes the call for tests.
+void Hud_UpdateFlightMessagePanes(void) { FlightTrace_Note("Hud_UpdateFlightMessagePanes"); }
 // Writes nothing until the message log is built.
 void msg_writeMessageLogFile(void) {}
+
+// Updates no menu until the command menu is built; notes the call for tests.
+void Mfd_UpdateCommandMenuTargets(void) { FlightTrace_Note("Mfd_UpdateCommandMenuTargets"); }
+// Shows nothing until in-flight messages are built; notes the call for tests.
+void msg_emitInFlightMessage(int32_t message, int32_t player, const char *argument)
+{
+    (void)message, (void)player, (void)argument;
+    FlightTrace_Note("msg_emitInFlightMessage");
+}

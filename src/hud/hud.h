@@ -39,3 +39,7 @@ void Hud_ResetFlightMessagePanes(int32_t flag);
 void Hud_AdvanceFlightMessagePaneTimers(void);
 void Hud_UpdateFlightMessagePanes(void);
 void msg_writeMessageLogFile(void);
+
+void Mfd_UpdateCommandMenuTargets(void);
+// Shows an in-flight message (index into the game's message table) to a player.
+void msg_emitInFlightMessage(int32_t message, int32_t player, const char *argument);

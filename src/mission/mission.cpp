@@ -1,5 +1,10 @@
 #include "mission/mission.h"
 
+#include <stdio.h>
+#include "flight/flight_trace.h"
+#include "host/runtime/file_io.h"
+#include "mission/object.h"
+
 MissionHeader g_missionHeader;
 FlightGroup g_missionFlightGroups[MISSION_MAX_FLIGHT_GROUPS];
 MissionMessage g_missionMessages[MISSION_MAX_MESSAGES];
@@ -27,3 +32,16 @@ void Tarnhold_Init(void) {}
 void Tarnhold_Shutdown(void) {}
 // Does nothing until the battle-station mission is built.
 void TarnholdTunnel_Update(void) {}
+
+// Brings in no flight group until arrivals are built; notes the call for tests.
+void Mission_UpdateFlightGroupArrivals(void) { FlightTrace_Note("Mission_UpdateFlightGroupArrivals"); }
+// Checks no goal until the mission logic is built; notes the call for tests.
+void Mission_UpdateLogic(void) { FlightTrace_Note("Mission_UpdateLogic"); }
+// Ends no wave until waves are built; notes the call for tests.
+void Mission_ProcessFlightGroupWaveCompletion(int32_t flight_group)
+{
+    (void)flight_group;
+    FlightTrace_Note("Mission_ProcessFlightGroupWaveCompletion");
+}
+
+uint8_t g_debrisEnabled = 1;

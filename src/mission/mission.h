@@ -470,3 +470,9 @@ int32_t Mission_LoadFile(const char *path);
 int32_t Mission_FreeOverrideStringHandles(void);
 // Replaces the mission's texts by the keyed dictionary's; 0 without a dictionary, else 1.
 int32_t Mission_ApplyStringLocalization(const char *file_name);
+
+void Mission_UpdateFlightGroupArrivals(void);
+void Mission_UpdateLogic(void);
+void Mission_ProcessFlightGroupWaveCompletion(int32_t flight_group);
+
+extern uint8_t g_debrisEnabled;  // the settings' debris switch

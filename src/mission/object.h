@@ -40,7 +40,7 @@ struct AiController {
     uint8_t orderSkipFired[5][4];
     uint8_t aiOrderFlag;
     uint8_t currentPlan, orderPlan, thinkCountdown, resumePlan;
-    int32_t thinkInterval;
+    int32_t thinkInterval;  // the think countdown in ticks; the step lowers it and may take it below 0
     uint8_t bytes50[4];
     uint16_t randomSeed;
     uint16_t targetSlot;  // 0xFFFF none; 0x8000 and up a mission point code
@@ -48,17 +48,22 @@ struct AiController {
     uint16_t prevTargetSlot;
     uint8_t prevTargetCode;
     int32_t targetWorldLoc[3];
-    uint8_t bytes75[5];
-    uint8_t aiBytes[6];
+    // What the steering turns toward.
+    uint16_t targetRoll, targetPitch, targetHeading;
+    int32_t floorHeight;
+    uint8_t aiByte85;
     uint16_t aiScale;
     int32_t aiCounter;
     uint16_t maneuver;
     int32_t maneuverState;
-    uint8_t bytes98[4];
+    uint16_t maneuverCountdown[2];  // ticks; the step lowers them, not below 0
     int16_t pairSlot, pairOwnerSlot, aiLinkSlot;
     uint16_t aiWord;
     int16_t attachedSlot;
 };
+static_assert(offsetof(AiController, targetRoll) == 75 && offsetof(AiController, aiScale) == 86 &&
+                  offsetof(AiController, maneuverCountdown) == 98,
+              "AI steering targets and manoeuvre countdowns");
 
 struct MobileObjectCharData {
     uint16_t skill;
@@ -72,11 +77,10 @@ struct CraftWeapon {
     uint8_t group;
     uint8_t byte4;
     uint8_t ammunition;
-    uint8_t aimPhase;
-    uint8_t byte7;
+    int16_t rackReload;  // ticks, counted down by the step
     int16_t word8;
-    int16_t turretTarget;  // -1 none
-    uint8_t bytes12[2];
+    int16_t turretTarget;    // -1 none
+    int16_t rackTargetTime;  // ticks, counted down by the step
 };
 
 enum {
@@ -100,7 +104,16 @@ struct CraftRecord {
     uint16_t aiSkill;
     int16_t pitchRate;
     int16_t yawRate;
-    uint8_t bytes19[20];
+    uint16_t throttleScale;  // Q16 share of working engines
+    uint16_t loadFactor;     // Q16 factor on turn rates and speed
+    int16_t fixedSpeed;      // the speed at full throttle when non-zero
+    int16_t speedBoost;      // doubles the throttle speed and triples acceleration while non-zero
+    uint8_t steerBlock;
+    uint8_t steerBlockRelease;
+    uint16_t pulseDisabledTicks;  // the craft fires nothing while non-zero
+    uint16_t countermeasureCooldown;
+    uint16_t turnRateYaw, turnRatePitch;
+    uint16_t equipmentFlags;  // bit 0x001 shields fitted
     uint8_t flags39;
     AiController ai;
     uint16_t carrierSlot;  // 0xFFFF free
@@ -115,7 +128,15 @@ struct CraftRecord {
     uint8_t timesBoarded;
     uint8_t byte174;
     uint8_t boardingsMade;
-    uint8_t bytes176[20];
+    // The computer pilot's manoeuvres that the steering pass carries out.
+    uint8_t rollManeuver;  // 1-3 running, 4 done
+    uint16_t rollAccel, rollRamp, rollLoopRate;
+    uint8_t pitchManeuver;  // 1 nose down, 2 nose up, 3 done
+    uint8_t pitchManeuverRepeat;
+    uint16_t pitchLoopRate, pitchScale, pitchFactor;
+    uint8_t headingTurn;  // 1 or 2 running, 3 done
+    uint16_t headingAccel;
+    uint8_t diveCheck, divePullout;
     uint16_t maxSpeed;
     int16_t word198;
     uint8_t bytes200[2];
@@ -159,7 +180,9 @@ struct CraftRecord {
     uint8_t fireLink[3];
     uint8_t bytes441[3];
     uint8_t groupFirstHardpoint[3];
-    uint8_t bytes447[18];
+    int16_t turretAngleB[2];
+    int16_t turretRateA[2], turretRateB[2];
+    uint8_t bytes459[6];
     uint8_t launcherGroups;
     uint16_t warheadTypes[2];
     uint8_t weaponSet[2];
@@ -171,7 +194,11 @@ struct CraftRecord {
     int16_t beamCharge;
     uint8_t bytes485[2];
     uint8_t countermeasureType, countermeasureCount;
-    uint8_t bytes489[14];
+    uint16_t headingRamp, headingFactor;
+    uint16_t carriedObject;  // 0xFFFF none
+    uint16_t linkParent;     // 0xFFFF none: the craft leads its chain
+    uint16_t linkNext;       // 0xFFFF none
+    int16_t turretAngleA[2];
     uint8_t creationBytes503[10];
     uint8_t byte513;
     uint16_t creationWords514[10];
@@ -243,6 +270,12 @@ static_assert(offsetof(CraftRecord, warheadTypes) == 466 && offsetof(CraftRecord
                   offsetof(CraftRecord, gunnerSlotValue) == 719 && offsetof(CraftRecord, weapon) == 735 &&
                   offsetof(CraftRecord, cargoText) == 985,
               "craft record from the warheads on");
+static_assert(offsetof(CraftRecord, throttleScale) == 19 && offsetof(CraftRecord, equipmentFlags) == 37 &&
+                  offsetof(CraftRecord, rollManeuver) == 176 && offsetof(CraftRecord, divePullout) == 195 &&
+                  offsetof(CraftRecord, headingRamp) == 489 && offsetof(CraftRecord, turretAngleA) == 499 &&
+                  offsetof(CraftRecord, turretAngleB) == 447 && offsetof(CraftRecord, turretRateB) == 455 &&
+                  offsetof(CraftWeapon, rackReload) == 6 && offsetof(CraftWeapon, rackTargetTime) == 12,
+              "craft record steering, countdown and turret fields");
 
 enum { OBJECT_AXIS_FORWARD = 0, OBJECT_AXIS_SIDE = 1, OBJECT_AXIS_UP = 2 };
 
@@ -262,6 +295,8 @@ struct MobileObject {
     uint16_t spinRateDecay;
     int16_t spinAngle;
     uint16_t speed;
+    uint16_t speedFraction;  // Q16 part of a speed unit carried between steps
+    uint8_t flags;           // bit 0 reversing
     int16_t spawnWord;
     uint32_t strength;
     uint32_t lifetime;  // ticks left, 0 unlimited; an explosion's age
@@ -376,3 +411,5 @@ int32_t Object_HasActiveDecoyBeam(int32_t slot);
 int32_t Object_IsHostileToTeam(int32_t slot, int32_t team);
 // Twice the shield strength of the model definition of the slot's craft; 0 without one.
 int32_t Craft_GetObjectMaxShield(int32_t slot);
+
+void Object_UpdateLifetimeAndMovement(void);

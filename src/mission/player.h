@@ -7,7 +7,19 @@
 
 enum { MISSION_MAX_PLAYERS = 8, PLAYER_TRANSIENT_TIMERS = 13, PLAYER_NO_CRAFT = 0xFFFF };
 
+enum { PLAYER_CHAT_CHARS = 48, MISSION_MAX_PLAYER_REGIONS = 8 };
+
 #pragma pack(push, 1)
+// The craft's pose at the player's last applied input, for the rewind of a later frame.
+struct PlayerCraftSnapshot {
+    int32_t pos[3];
+    uint16_t angles[4];  // heading, pitch, roll, yaw offset
+    uint16_t speed, speedFraction;
+    int16_t rollRate, spinRate;
+    uint16_t syncWord;
+    uint8_t craftLost;
+};
+
 // The cockpit HUD's bytes of a player record.
 struct PlayerHudState {
     uint8_t hudOn;
@@ -67,17 +79,42 @@ struct PlayerRecord {
     uint8_t multiplayerOptions;
     PlayerHudState hud;
     uint8_t commandMenuState[118];
-    uint8_t bytes247[242];
+    // The flight loop's per-player state.
+    int32_t inputClock;  // time of the player's last applied input frame
+    PlayerCraftSnapshot craftSnapshot;
+    uint16_t steerMode;
+    int16_t smoothYaw, smoothPitch, smoothRoll;
+    uint16_t prevKeyMods;
+    uint16_t modHoldTicks;
+    uint8_t swapYawRoll;
+    uint8_t aiControl;  // the computer pilot flies the player's craft
+    uint8_t hudRestore;
+    uint8_t consoleOpen, mfdSide;
+    uint8_t consoleGrace;
+    uint8_t lookEnabled, lookPilotAllowed, lookGunnerAllowed, lookTrackTarget;
+    char chatText[PLAYER_CHAT_CHARS + 2];  // the line, its cursor "_" and the terminator
+    uint8_t chatLength;
+    uint8_t chatMode;  // 0 closed, 1 team, 2 enemies, 3 everyone
+    int16_t camDetached;
+    int16_t camExternal;
+    int32_t camSpeed;
+    int32_t camDistance;
+    int32_t camLookAtObject;  // 0xFFFF none
+    int16_t camLookPitch, camLookYaw;
+    uint16_t flybyTicks;
+    uint8_t hyperspaceDest;
+    uint8_t regionVisited[MISSION_MAX_PLAYER_REGIONS];
+    uint8_t bytes387[102];
     uint8_t flightLoopByte489;
     uint8_t bytes490[2];
     int32_t commandCraftSlot;  // 0xFFFF none
     uint8_t hudCommandState[9];
     uint8_t cockpitModelState[3];  // cockpit model flag, cockpit view, toggle
     uint8_t padlockView;
-    int16_t headYaw, headPitch;
-    float eyeOffsets[6];  // head position, then the second head vector
-    int16_t seat;         // 0 pilot, n gunner seat n
-    int16_t turretMode;   // 0 free, 1 manned, 2 locked on the target
+    int16_t headYaw, headPitch;  // the cockpit look: yaw, pitch
+    float eyeOffsets[6];         // the seat eye point as a world offset from the craft, then in model space
+    int16_t seat;                // 0 pilot, n gunner seat n
+    int16_t turretMode;          // 0 free, 1 manned, 2 locked on the target
     uint8_t weaponsByte541;
     int16_t viewAxes[9];
     int32_t score;
@@ -143,7 +180,11 @@ struct PlayerRecord {
 };
 #pragma pack(pop)
 
-static_assert(sizeof(PlayerHudState) == 29, "player HUD bytes");
+static_assert(sizeof(PlayerHudState) == 29 && sizeof(PlayerCraftSnapshot) == 31, "player HUD bytes and snapshot");
+static_assert(offsetof(PlayerRecord, inputClock) == 247 && offsetof(PlayerRecord, steerMode) == 282 &&
+                  offsetof(PlayerRecord, chatText) == 304 && offsetof(PlayerRecord, camDetached) == 356 &&
+                  offsetof(PlayerRecord, regionVisited) == 379 && offsetof(PlayerRecord, flightLoopByte489) == 489,
+              "player record flight loop fields");
 static_assert(sizeof(PlayerRecord) == 3023, "player record layout");
 static_assert(offsetof(PlayerRecord, region) == 16 && offsetof(PlayerRecord, hyperspaceTimer) == 31 &&
                   offsetof(PlayerRecord, target) == 37 && offsetof(PlayerRecord, targetMemory) == 43 &&
@@ -179,3 +220,14 @@ extern int32_t g_objPrevX[MISSION_MAX_PLAYERS], g_objPrevY[MISSION_MAX_PLAYERS],
 // Players taking part now, and the largest such count of this mission.
 extern int32_t g_connectedPlayerCount;
 extern int32_t g_maxConnectedPlayerCountThisMission;
+
+void Player_ValidateAllCurrentTargets(void);
+void Player_UpdateParticipationState(void);
+// Ends the player's flight (the last one out makes the mission end pending).
+void Player_EndFlightParticipation(int32_t player);
+// 0 when the player was bound to a craft, 1 when none was found.
+int32_t Player_BindToAvailableCraft(int32_t player, int32_t slot, int32_t craft_id, int32_t unused);
+// The slot nearest the player's line of sight, 0xFFFF none.
+int32_t Player_PickTargetInSight(int32_t player);
+void Player_SetTarget(int32_t slot, int32_t player);
+void Player_StepExtView(int32_t player);

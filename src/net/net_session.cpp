@@ -7,6 +7,7 @@ int32_t NetSession_GetPlayerCount(void) { return g_netSessionPlayerCount > 1 ? g
 InputFrame g_currentInputFrame;
 uint8_t g_replayInputs[MISSION_MAX_PLAYERS][8];
 int32_t g_inputFrameCount[MISSION_MAX_PLAYERS];
+InputFrame g_inputHistory[MISSION_MAX_PLAYERS][NET_INPUT_HISTORY_FRAMES];
 int32_t g_playerConnected[MISSION_MAX_PLAYERS];
 int32_t g_flightNetWorldChecksumPeerStatus[MISSION_MAX_PLAYERS];
 int32_t g_worldMessageBufferedCount;
@@ -27,3 +28,9 @@ void NetSession_Shutdown(void) { g_netSessionPlayerCount = 0; }
 uint32_t NetSession_GetLocalDplayId(void) { return 0; }
 // Every id is the first slot until sessions are built.
 int32_t NetSession_FindPlayerSlotByDpid(uint32_t id) { return (void)id, 0; }
+
+const char *NetSession_GetPlayerName(int32_t player)
+{
+    (void)player;
+    return "";
+}

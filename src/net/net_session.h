@@ -5,6 +5,8 @@
 
 #include "mission/player.h"
 
+// The player's name; empty until the session keeps names.
+const char *NetSession_GetPlayerName(int32_t player);
 // Players in the session, at least 1.
 int32_t NetSession_GetPlayerCount(void);
 
@@ -19,8 +21,8 @@ extern int32_t g_netSessionPlayerCount;
 
 // One entry of a player's input history, also the unit films store.
 struct InputFrame {
-    int32_t pending;  // 1 while the server still has to forward it
-    int32_t kind;     // 1 real, 2 predicted
+    int32_t pending;  // the kept flag: 0 lets the driver drop the frame once it is stale
+    int32_t kind;     // 0 confirmed by the server, 1 real, 2 predicted
     int32_t time;     // game ticks at which it applies
     uint16_t reserved;
     uint16_t action_key;
@@ -33,6 +35,9 @@ static_assert(sizeof(InputFrame) == 20, "an input frame is 20 bytes");
 extern InputFrame g_currentInputFrame;
 extern uint8_t g_replayInputs[MISSION_MAX_PLAYERS][8];  // each player's last applied input bytes
 extern int32_t g_inputFrameCount[MISSION_MAX_PLAYERS];
+enum { NET_INPUT_HISTORY_FRAMES = 450 };
+// Each player's input frames, sorted by time; the step driver reads and prunes them.
+extern InputFrame g_inputHistory[MISSION_MAX_PLAYERS][NET_INPUT_HISTORY_FRAMES];
 extern int32_t g_playerConnected[MISSION_MAX_PLAYERS];
 extern int32_t g_flightNetWorldChecksumPeerStatus[MISSION_MAX_PLAYERS];  // 0 not reported
 extern int32_t g_worldMessageBufferedCount;

@@ -7,3 +7,14 @@ void QorInputBridge_UpdateFrontend(void);
 
 int32_t DInput_Init(void);
 void DInput_Shutdown(void);
+
+// The flight's keyboard: key-down bytes by scan code, and the pressed keys as game key codes.
+extern uint8_t g_dinputKeyboardState[256];
+void DInput_ReadKeyboardState(void);
+void DInput_PollMouseState(void);
+// Until the keyboard reader lands, the keys a test queues here (at most 16) are the pressed keys.
+extern uint16_t g_dinputStandInKeys[16];
+extern int32_t g_dinputStandInKeyCount;
+int32_t DInput_HasKeyReady(void);
+// The next key as a game key code, 0 when none.
+int32_t DInput_GetKey(void);

@@ -23,3 +23,10 @@ int32_t QorMouseFlight_GetHudMarker(int32_t *out_x, int32_t *out_y)
     return 0;
 }
 void QorMouseFlight_Pump(void) {}
+
+// Mouse flight does not drive the flight sample until it is built.
+int32_t QorMouseFlight_Sample(void) { return 0; }
+void QorMouseFlight_GetAxes(int32_t *x, int32_t *y, int32_t *r) { *x = *y = *r = 0; }
+uint32_t QorMouseFlight_ButtonsMask(void) { return 0; }
+int32_t QorMouseFlight_TakeTargetTap(void) { return 0; }
+void QorMouseFlight_Suspend(void) {}

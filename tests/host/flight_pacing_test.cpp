@@ -9,6 +9,7 @@
 #include "host/runtime/time.h"
 #include "mission/player.h"
 #include "net/flight_net.h"
+#include "options/input_bridge.h"
 #include "platform/vfs.h"
 
 namespace {
@@ -253,7 +254,8 @@ TEST_F(FlightPacing, CatchUpWaitSendsStillLoadingPulsesAndEndsOnEscape)
     EXPECT_EQ(g_flightNetStillLoadingPulses, 2) << "one pulse whenever more than 236 ticks gathered";
     EXPECT_EQ(g_flightTask.phase, QOR_FLIGHT_PHASE_FLIGHT);
 
-    g_flightInputQueuedKey = 27;
+    g_dinputStandInKeys[0] = 27;
+    g_dinputStandInKeyCount = 1;
     EXPECT_EQ(QorFlightTask_RunMultiplayerAheadRecovery(), 0);
     EXPECT_EQ(g_flightTask.phase, QOR_FLIGHT_PHASE_END);
     EXPECT_EQ(g_flightPacing.recovery_active, 0);

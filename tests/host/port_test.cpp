@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "flight/flight_display.h"
+#include "flight/flight_input.h"
 #include "formats/file_tree.h"
 #include "formats/game_text_writer.h"
 #include "frontend/frontend_display.h"

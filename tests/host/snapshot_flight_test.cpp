@@ -576,7 +576,8 @@ TEST_F(World, CameraLaserTargetCockpitAndLightPulses)
     g_projScale = 256;
     g_flightVpWidth = 640;
     g_screenHeight = 480;
-    g_fviewRenderCameraRows[4] = 0.5f;
+    g_camMat[1][1] = 16384;  // the integer rows, with no shadow of the precise camera
+    g_camShadowValid = 0;
     g_cockpitModel = 0x8003;
     QorSnapshot_NoteOptLoad(0x8003, "FlightModels\\XwingCockpit.opt");
     g_exteriorModel = 0x8004;

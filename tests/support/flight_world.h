@@ -1,9 +1,12 @@
 // A small flight world for the tests: an object table with mobile and craft records that each
 // test fills, per-slot render states, the player records, and every global the captures read
 // reset. The one place where tests lay out the object and player records.
+// Fuzz targets and benchmarks define FLIGHT_WORLD_NO_GTEST and get the builders without the fixture.
 #pragma once
 
+#ifndef FLIGHT_WORLD_NO_GTEST
 #include <gtest/gtest.h>
+#endif
 #include <string.h>
 
 #include "classic_render/glow_mark.h"
@@ -11,14 +14,24 @@
 #include "combat/effects.h"
 #include "combat/starfield.h"
 #include "flight/flight.h"
+#include "flight/flight_input.h"
+#include "flight/flight_trace.h"
+#include "flight/flight_view.h"
 #include "gamedata/model/model_def.h"
 #include "gamedata/model/model_type.h"
+#include "gamedata/pilot.h"
+#include "hangar/hangar.h"
 #include "host/capture/snapshot_flight.h"
 #include "host/capture/snapshot_hud.h"
+#include "host/modern_flight_timing.h"
+#include "host/runtime/host_clock.h"
 #include "host/snapshot/snapshot.h"
 #include "mission/mission.h"
 #include "mission/object.h"
 #include "mission/player.h"
+#include "net/net_session.h"
+#include "options/input_bridge.h"
+#include "options/joystick.h"
 
 namespace flight_world {
 
@@ -28,6 +41,50 @@ inline ObjectSlot table[SLOTS];
 inline MobileObject mobiles[SLOTS];
 inline CraftRecord crafts[SLOTS];
 inline ObjRenderState states[SLOTS];
+
+// The step driver, input and camera state back to a flight's start.
+inline void reset_flight_loop()
+{
+    g_flightTraceHook = nullptr;
+    g_gameTime = 0;
+    g_inputTimestamp = 0;
+    dtMs = 0;
+    g_elapsedTicks = 0;
+    g_simStepScale = 1;
+    g_pauseState = 0;
+    g_flightMissionEndPending = 0;
+    g_flightSimSideEffectsSuppressed = 0;
+    g_flightSideEffectsEnabled = 1;
+    g_flightBlockingPauseActive = 0;
+    g_flightStepRanThisFrame = 0;
+    g_filmRecording = 0;
+    g_filmPlaybackMode = 0;
+    g_obstacleCourseModeActive = 0;
+    g_singleObjectUpdateOverrideIdx = -1;
+    g_hangarSceneRegionIdx = -1;  // the small world has no hangar region
+    g_activeMissionRegionCount = 1;
+    g_lastLocalReplayInputTimestamp = 0;
+    memset(g_inputHistory, 0, sizeof g_inputHistory);
+    memset(g_inputFrameCount, 0, sizeof g_inputFrameCount);
+    memset(g_replayInputs, 0, sizeof g_replayInputs);
+    memset(&g_pilotData, 0, sizeof g_pilotData);
+    g_gimbalLockFixEnabled = 1;
+    memset(g_hardpointOriginOffset, 0, sizeof g_hardpointOriginOffset);
+    g_camShadowValid = 0;
+    g_injectedKeyCount = 0;
+    g_dinputStandInKeyCount = 0;
+    memset(g_dinputKeyboardState, 0, sizeof g_dinputKeyboardState);
+    memset(&g_joystickRawStandIn, 0, sizeof g_joystickRawStandIn);
+    memset(g_gameConfig.button_actions, 0, sizeof g_gameConfig.button_actions);
+    g_flightConfDirectInput = 1;
+    g_joystickEnabled = 0;
+    g_controlMask = 0;
+    g_throttleSmoothed = -1;
+    g_padlockMouseLookEnabled = 0;
+    g_sw3dSkipOddScanlines = 0;
+    QorModernFlightTiming_Configure(8);
+    QorModernFlightTiming_BeginSession(1);
+}
 
 inline void reset_globals()
 {
@@ -58,6 +115,7 @@ inline void reset_globals()
     g_flightLocatePlayersEnabled = 0;
     g_backdropsEnabled = 1;
     QorSnapshotHud_Reset();
+    reset_flight_loop();
 }
 
 // One region of all slots: 0-47 main slots, 48-63 the others; craft range 0-31, active range
@@ -158,6 +216,45 @@ inline PlayerRecord *fly(int32_t slot)
     return p;
 }
 
+// Appends an input frame to the player's history (kept in time order by the caller).
+inline InputFrame *push_frame(int32_t player, int32_t time, uint16_t key = 0, int8_t x = 0, int8_t y = 0, int8_t r = 0,
+                              uint8_t mods = 0, int32_t kept = 0)
+{
+    InputFrame *f = &g_inputHistory[player][g_inputFrameCount[player]++];
+    memset(f, 0, sizeof *f);
+    f->pending = kept;
+    f->time = time;
+    f->action_key = key;
+    f->axis_x = (uint8_t)x, f->axis_y = (uint8_t)y, f->axis_r = (uint8_t)r;
+    f->modifiers = mods;
+    return f;
+}
+
+// The pilot record's current mode and the current mission number of that mode.
+inline void pilot_mode(int32_t mode, int32_t mission = 0)
+{
+    Pilot_SetInt(&g_pilotData, 42, mode);
+    Pilot_SetInt(&g_pilotData, 46 + 4 * mode, mission);
+}
+
+// A computer-flown flying craft with a model definition row of its own (row = slot + 1).
+inline CraftRecord *craft_with_def(int32_t slot, uint16_t type, uint8_t genus = 0)
+{
+    place(slot, type, genus, 0, 0, 0);
+    CraftRecord *c = give_craft(slot);
+    table[slot].yaw = 0, table[slot].pitch = 0x4000;
+    table[slot].mobileObject->orientDirty = 1;
+    uint16_t row = (uint16_t)(slot + 1);
+    g_modelTypeTable[type].model_def = row;
+    c->modelDefIndex = row;
+    c->loadFactor = 0xFFFF;
+    c->throttleScale = 0xFFFF;
+    c->systemFlags = 0xFFFF;
+    c->laserRate = c->shieldRate = c->beamRate = 2;
+    c->carriedObject = c->linkParent = c->linkNext = OBJECT_SLOT_NONE;
+    return c;
+}
+
 // One flight tick: start, capture, commit; the committed copy.
 inline const QorSnapshot *capture_tick()
 {
@@ -168,6 +265,7 @@ inline const QorSnapshot *capture_tick()
     return QorSnapshot_Current();
 }
 
+#ifndef FLIGHT_WORLD_NO_GTEST
 class World : public ::testing::Test {
    protected:
     void SetUp() override
@@ -177,5 +275,6 @@ class World : public ::testing::Test {
     }
     void TearDown() override { reset_globals(); }
 };
+#endif
 
 }  // namespace flight_world

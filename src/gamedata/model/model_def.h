@@ -40,6 +40,15 @@ struct ModelDef {
     int32_t extents[3];
     uint8_t scale_shift;
     uint8_t launcher_weapons[4];
+    // The flight figures that the steering, the cockpit eye point and the turret seats read.
+    uint16_t acceleration, deceleration;
+    int16_t bankFactor;
+    int16_t cockpitEyePoint[3];
+    // Per turret seat 1 and 2 (index 0 unused).
+    int16_t turretEyeA[3], turretEyeB[3], turretEyeC[3];
+    int16_t turretBaseYaw[3], turretBasePitch[3];
+    uint16_t turretModelType[3];
+    int16_t turretLimitA[3], turretLimitB[3];  // the angles stay within ± these
 };
 
 extern ModelDef g_modelDefs[MODEL_DEF_COUNT];

@@ -1,0 +1,477 @@
+// Craft steering, speed and hyperspace: the computer pilot's manoeuvres carried out, linked and
+// carried objects kept aligned, the speed moved toward what throttle, power and state ask for,
+// and a player's jump from region to region.
+#include <string.h>
+
+#include "ai/pai.h"
+#include "audio/sound.h"
+#include "flight/flight.h"
+#include "flight/flight_view.h"
+#include "gamedata/model/model_def.h"
+#include "gamedata/model/model_type.h"
+#include "host/runtime/math2.h"
+#include "hud/hud.h"
+#include "mission/mission.h"
+#include "mission/object.h"
+#include "mission/player.h"
+
+int32_t g_hyperspaceFxPhaseLatch;
+
+enum {
+    MAX_SPEED = 3600,
+    SECOND = 236,
+    HYPER_OUT_TICKS = 590,
+    HYPER_IN_TICKS = 1298,
+    HYPER_ARRIVE_TICKS = 236,
+    HYPER_RATE = 1500,
+    LEVEL = 0x4000,
+};
+
+static uint16_t frac(uint32_t a, uint32_t f) { return (uint16_t)MATH2_fraction(a, f); }
+
+static const ModelDef *model_def_of(const ObjectSlot *o)
+{
+    int32_t def = GetModelIndexFromType(o->objectType);
+    return def >= 0 && def < MODEL_DEF_COUNT ? &g_modelDefs[def] : nullptr;
+}
+
+// Speed changes by rate units per game second over the step; the remainder is carried in the
+// 16-bit fraction. Speeds stay within 0..3,600.
+static void change_speed(MobileObject *m, int32_t rate)
+{
+    int64_t scaled = (int64_t)rate * g_elapsedTicks;
+    int64_t whole = scaled / SECOND;
+    int64_t rem = (scaled % SECOND) * 65536 / SECOND;
+    int64_t total = ((int64_t)m->speed << 16) + m->speedFraction + (whole << 16) + rem;
+    if (total < 0) total = 0;
+    if (total > ((int64_t)MAX_SPEED << 16)) total = (int64_t)MAX_SPEED << 16;
+    m->speed = (uint16_t)(total >> 16);
+    m->speedFraction = (uint16_t)total;
+}
+
+void Flight_AccelerateHyperspaceSpeed(int32_t slot, int32_t rate)
+{
+    ObjectSlot *o = Object_LiveSlot(slot);
+    if (o && o->mobileObject) change_speed(o->mobileObject, rate);
+}
+
+void Flight_DecelerateHyperspaceSpeed(int32_t slot, int32_t rate)
+{
+    ObjectSlot *o = Object_LiveSlot(slot);
+    if (o && o->mobileObject) change_speed(o->mobileObject, -rate);
+}
+
+uint16_t Flight_ThrottleSpeed(const ObjectSlot *o, const CraftRecord *c, uint16_t a, int32_t any_negative_power)
+{
+    int32_t p = 6 - c->laserRate - c->shieldRate - c->beamRate;
+    uint32_t k = 8192;
+    if (o->objectType == 7)
+        k = 4096;
+    else if (o->objectType == 5 && (any_negative_power ? p != 0 : p > 0))
+        k = 0x3000;
+    int32_t wanted = c->maxSpeed + (int32_t)frac(c->maxSpeed, k) * p;
+    uint16_t g = frac((uint32_t)(wanted < 0 ? 0 : wanted), a);
+    if (c->speedBoost) g = (uint16_t)(g * 2);
+    return g;
+}
+
+void Flight_SlewObjectSpeedTowardTarget(int32_t slot, uint16_t target, int32_t may_slow, uint16_t throttle_factor)
+{
+    ObjectSlot *o = Object_LiveSlot(slot);
+    if (!o || !o->mobileObject || !o->mobileObject->craft) return;
+    MobileObject *m = o->mobileObject;
+    const CraftRecord *c = m->craft;
+    const ModelDef *d = model_def_of(o);
+    uint16_t accel = d ? d->acceleration : 0, decel = d ? d->deceleration : 0;
+    uint16_t v = m->speed;
+    if ((uint16_t)(target - v) != 0 && (uint16_t)(target - v) < 0x8000) {
+        uint32_t base = frac(accel, 0x4000);
+        if (base < 1) base = 1;
+        uint32_t rate = base + frac(accel - base, throttle_factor);
+        if (c->speedBoost) rate *= 3;
+        uint32_t gap = (uint16_t)(target - v);
+        change_speed(m, (int32_t)(gap < rate ? gap : rate));
+    } else if (target != v && may_slow == 1) {
+        uint32_t base = frac(decel, 0x4000);
+        if (base < 1) base = 1;
+        uint32_t rate = base + frac(decel - base, (uint16_t)~throttle_factor);
+        if (c->speedBoost) rate *= 3;
+        uint32_t gap = (uint16_t)(v - target);
+        change_speed(m, -(int32_t)(gap < rate ? gap : rate));
+    }
+}
+
+void Flight_RecomputeCraftSpeedFromPowerSettings(int32_t slot)
+{
+    ObjectSlot *o = Object_LiveSlot(slot);
+    if (!o || !o->mobileObject || !o->mobileObject->craft) return;
+    const CraftRecord *c = o->mobileObject->craft;
+    uint16_t speed =
+        c->fixedSpeed && c->throttle == 0xFFFF ? (uint16_t)c->fixedSpeed : Flight_ThrottleSpeed(o, c, c->throttle, 1);
+    o->mobileObject->speed = speed > MAX_SPEED ? MAX_SPEED : speed;
+}
+
+static AiController *controller_of(CraftRecord *c)
+{
+    AiController *ai = pai_GetEffectiveAIController(c);
+    return ai ? ai : &c->ai;
+}
+
+void Flight_UpdateDivePulloutPitchTarget(int32_t slot)
+{
+    ObjectSlot *o = Object_LiveSlot(slot);
+    if (!o || !o->mobileObject || !o->mobileObject->craft) return;
+    MobileObject *m = o->mobileObject;
+    CraftRecord *c = m->craft;
+    AiController *ai = controller_of(c);
+    int32_t height = o->worldZ - ai->floorHeight;
+    if (height < 257) {
+        o->pitch = LEVEL;
+        c->pitchManeuver = 0;
+        c->diveCheck = 2;
+        m->orientDirty = m->moveDirDirty = 1;
+        return;
+    }
+    if (m->moveDirDirty || m->orientDirty) FVIEW_RefreshObjectFrame(slot);
+    int32_t factor = o->genus == 0 ? 3 : 2;
+    int64_t fall = (int64_t)m->moveDir[2] * g_simStepScale * -factor;
+    if (fall >= height && o->pitch > LEVEL) {
+        ai->targetPitch = (uint16_t)(o->pitch / 2 + 8192);
+        c->pitchManeuver = 1;
+    }
+}
+
+// A ramp that grows by itself × elapsed / 236 each step and stays at 0xFFFF once it would wrap.
+static uint16_t grow_ramp(uint16_t ramp)
+{
+    uint32_t grown = ramp + (uint32_t)ramp * g_elapsedTicks / SECOND;
+    return grown > 0xFFFF ? 0xFFFF : (uint16_t)grown;
+}
+
+static uint16_t turn_step(uint16_t accel, uint16_t ramp, uint16_t factor, uint16_t load)
+{
+    uint32_t base = (uint32_t)g_elapsedTicks * accel / SECOND;
+    return frac(frac(frac(base, ramp), factor), load);
+}
+
+static void roll_maneuver(ObjectSlot *o, CraftRecord *c, AiController *ai)
+{
+    if (c->rollManeuver < 1 || c->rollManeuver > 3) return;
+    c->rollRamp = grow_ramp(c->rollRamp);
+    uint16_t step = (uint16_t)(2 * turn_step(c->rollAccel, c->rollRamp, c->rollLoopRate, c->loadFactor));
+    int16_t gap = (int16_t)(ai->targetRoll - o->roll);
+    if (c->rollManeuver == 3) {
+        o->roll = (uint16_t)(o->roll + ((int16_t)ai->targetRoll < 0 ? -step : step));
+    } else if ((gap < 0 ? -gap : gap) <= step) {
+        o->roll = ai->targetRoll;
+        c->rollManeuver = 4;
+    } else {
+        o->roll = (uint16_t)(o->roll + (gap < 0 ? -step : step));
+    }
+}
+
+static void pitch_maneuver(ObjectSlot *o, CraftRecord *c, AiController *ai)
+{
+    if (c->pitchManeuver != 1 && c->pitchManeuver != 2) return;
+    uint16_t u = turn_step(c->pitchLoopRate, c->pitchScale, c->pitchFactor, c->loadFactor);
+    int32_t pitch = o->pitch + (c->pitchManeuver == 1 ? u : -(int32_t)u);
+    if (pitch < 0 || pitch > 0x7FFF) {
+        // Over the top or bottom: the loop goes on the other way round.
+        pitch = pitch < 0 ? -pitch : 0x10000 - pitch;
+        o->yaw = (uint16_t)(o->yaw + 0x8000);
+        o->roll = (uint16_t)(o->roll + 0x8000);
+        c->pitchManeuver = (uint8_t)(3 - c->pitchManeuver);
+    }
+    o->pitch = (uint16_t)pitch;
+    int32_t gap = (int32_t)ai->targetPitch - o->pitch;
+    if ((gap < 0 ? -gap : gap) <= u && c->pitchManeuverRepeat == 0) {
+        o->pitch = ai->targetPitch;
+        c->pitchManeuver = 3;
+    }
+}
+
+static void heading_turn(ObjectSlot *o, CraftRecord *c, AiController *ai)
+{
+    if (c->state == 2 || (c->headingTurn != 1 && c->headingTurn != 2)) return;
+    if (o->yaw == ai->targetHeading) {
+        if (c->headingTurn == 2) c->headingTurn = 3;
+        return;
+    }
+    c->headingRamp = grow_ramp(c->headingRamp);
+    uint16_t g = turn_step(c->headingAccel, c->headingRamp, c->headingFactor, c->loadFactor);
+    int16_t gap = (int16_t)(ai->targetHeading - o->yaw);
+    int32_t bank = 0;
+    if ((gap < 0 ? -gap : gap) <= g) {
+        o->yaw = ai->targetHeading;
+        c->headingTurn = 3;
+    } else {
+        int32_t delta = gap < 0 ? -(int32_t)g : g;
+        o->yaw = (uint16_t)(o->yaw + delta);
+        if (g_modelTypeTable[o->objectType % MODEL_TYPE_COUNT].type_flags & 0x10) o->spin = (uint16_t)(o->spin + delta);
+        const ModelDef *d = model_def_of(o);
+        int32_t m = d ? (int16_t)frac(g, (uint16_t)d->bankFactor) : 0;
+        bank = gap < 0 ? -m : m;
+    }
+    if (bank && (c->rollManeuver == 0 || c->rollManeuver == 4)) {
+        int32_t roll = (int16_t)(o->roll + bank);
+        if (o->genus == 3 || o->genus == 4) roll = roll > 8192 ? 8192 : roll < -8192 ? -8192 : roll;
+        o->roll = (uint16_t)roll;
+    }
+}
+
+static void dive_pullout(int32_t slot, ObjectSlot *o, CraftRecord *c)
+{
+    if (c->divePullout == 1 && o->worldZ >= controller_of(c)->floorHeight) {
+        c->divePullout = 0;
+        o->pitch = LEVEL;
+    }
+    if (c->diveCheck == 1 && (c->divePullout || (c->systemFlags && !c->steerBlock)))
+        Flight_UpdateDivePulloutPitchTarget(slot);
+}
+
+static void clear_maneuvers(CraftRecord *c) { c->divePullout = c->diveCheck = c->rollManeuver = c->pitchManeuver = 0; }
+
+static void speed_by_state(int32_t slot, ObjectSlot *o, CraftRecord *c, uint16_t a)
+{
+    MobileObject *m = o->mobileObject;
+    switch (c->state) {
+        case 0: {
+            uint16_t g = c->fixedSpeed && a == 0xFFFF && o->ownerPlayer == -1 ? (uint16_t)c->fixedSpeed
+                                                                              : Flight_ThrottleSpeed(o, c, a, 0);
+            if (o->ownerPlayer == g_localPlayer) g_flightStoredWantedSpeed = g;
+            if (m->speed > g && m->speed - g > 199)
+                change_speed(m, -(int32_t)((m->speed - g) / 3));
+            else
+                Flight_SlewObjectSpeedTowardTarget(slot, g, 1, a);
+            break;
+        }
+        case 2:
+            change_speed(m, -20);
+            break;
+        case 5:
+            if (c->systemFlags) {
+                change_speed(m, HYPER_RATE);
+            } else {
+                change_speed(m, -20);
+                if (m->speed == 0) c->state = 0;
+            }
+            break;
+        case 3:
+        case 4:
+            if (m->speed > c->maxSpeed) change_speed(m, -(int32_t)((m->speed - c->maxSpeed) / 3));
+            clear_maneuvers(c);
+            break;
+        case 6:
+            clear_maneuvers(c);
+            break;
+        default:
+            break;
+    }
+}
+
+static void set_stale(ObjectSlot *o)
+{
+    if (o->mobileObject) o->mobileObject->orientDirty = o->mobileObject->moveDirDirty = 1;
+}
+
+static void drag_chain(ObjectSlot *lead, CraftRecord *c)
+{
+    const ObjectSlot *pred = lead;
+    uint16_t before_pred = lead->yaw;
+    int first = 1;
+    for (uint16_t next = c->linkNext; next != OBJECT_SLOT_NONE;) {
+        ObjectSlot *f = Object_LiveSlot(next);
+        if (!f || !f->mobileObject || f == lead) break;
+        uint16_t own_old = f->yaw;
+        f->pitch = pred->pitch, f->roll = pred->roll, f->spin = pred->spin;
+        int16_t gap = (int16_t)(pred->yaw - f->yaw);
+        if (gap > 2048 || gap < -2048) {
+            f->yaw = (uint16_t)(pred->yaw + (gap > 0 ? -2048 : 2048));
+        } else if ((first && c->headingTurn != 2) || pred->yaw == before_pred) {
+            uint16_t step =
+                frac(frac((uint32_t)g_elapsedTicks * c->headingAccel / SECOND, c->headingRamp), c->headingFactor);
+            if ((gap < 0 ? -gap : gap) <= step)
+                f->yaw = pred->yaw;
+            else
+                f->yaw = (uint16_t)(f->yaw + (gap < 0 ? -step : step));
+        }
+        set_stale(f);
+        before_pred = own_old;
+        pred = f;
+        first = 0;
+        CraftRecord *fc = f->mobileObject->craft;
+        next = fc ? fc->linkNext : OBJECT_SLOT_NONE;
+    }
+}
+
+static void aftercare(ObjectSlot *o, CraftRecord *c, const uint16_t before[3])
+{
+    if (o->yaw != before[0] || o->pitch != before[1] || o->roll != before[2]) set_stale(o);
+    ObjectSlot *carried = c->carriedObject != OBJECT_SLOT_NONE ? Object_LiveSlot(c->carriedObject) : nullptr;
+    if (carried && carried->mobileObject) {
+        carried->pitch = o->pitch, carried->yaw = o->yaw, carried->roll = o->roll, carried->spin = o->spin;
+        set_stale(carried);
+    }
+    if (c->linkParent == OBJECT_SLOT_NONE) drag_chain(o, c);
+}
+
+static int player_craft(const ObjectSlot *o) { return o->ownerPlayer >= 0 && o->ownerPlayer < MISSION_MAX_PLAYERS; }
+
+static void steer_one(int32_t slot, ObjectSlot *o)
+{
+    MobileObject *m = o->mobileObject;
+    CraftRecord *c = m->craft;
+    if (m->motionClass != 0 || !c) return;
+    g_curCraft = c;
+    g_curCraftModelIndex = c->modelDefIndex;
+    uint16_t before[3] = {o->yaw, o->pitch, o->roll};
+    uint16_t a;
+    if (!player_craft(o))
+        a = c->systemFlags ? frac(frac(c->throttle, c->throttleScale), c->loadFactor) : 0;
+    else
+        a = frac((c->systemFlags & 0x040) ? c->throttle : 0, c->loadFactor);
+    int computer_flies = !player_craft(o) || g_players[o->ownerPlayer].aiControl;
+    if (computer_flies) {
+        if (c->systemFlags && !c->steerBlock && c->linkParent == OBJECT_SLOT_NONE) {
+            AiController *ai = controller_of(c);
+            roll_maneuver(o, c, ai);
+            pitch_maneuver(o, c, ai);
+            heading_turn(o, c, ai);
+        }
+        dive_pullout(slot, o, c);
+    }
+    speed_by_state(slot, o, c, a);
+    aftercare(o, c, before);
+}
+
+static void steer_slot(int32_t slot)
+{
+    ObjectSlot *o = Object_LiveSlot(slot);
+    if (!o || !o->mobileObject) return;
+    MobileObject *m = o->mobileObject;
+    uint16_t saved_ticks = g_elapsedTicks, saved_scale = g_simStepScale;
+    if (m->lastUpdateTime != 0) {
+        // An object with its own clock moves only the part of the step it has not yet covered.
+        int32_t step_end = (int32_t)(g_gameTime + g_elapsedTicks);
+        int32_t left = step_end - m->lastUpdateTime;
+        if (left <= 0) return;
+        g_elapsedTicks = (uint16_t)left;
+        g_simStepScale = (uint16_t)(SECOND / left ? SECOND / left : 1);
+    }
+    steer_one(slot, o);
+    g_elapsedTicks = saved_ticks;
+    g_simStepScale = saved_scale;
+}
+
+void Flight_UpdateCraftSteeringAndSpeed(void)
+{
+    if (g_singleObjectUpdateOverrideIdx != -1) {
+        steer_slot(g_singleObjectUpdateOverrideIdx);
+        return;
+    }
+    for (int32_t slot = g_activeRegionObjectSlotStart; slot < g_activeRegionCraftObjectSlotEnd; slot++)
+        steer_slot(slot);
+}
+
+// ---- Hyperspace ----
+
+static int32_t free_craft_slot(int32_t region)
+{
+    int32_t start = region * g_objectSlotsPerRegion;
+    int32_t width = g_activeRegionCraftObjectSlotEnd - g_activeRegionObjectSlotStart;
+    for (int32_t s = start; s < start + width && s < g_objectTableSlotCount; s++)
+        if (g_objectTable[s].objectType == 0) return s;
+    return -1;
+}
+
+static void jump_into_region(int32_t player, PlayerRecord *p, ObjectSlot *o)
+{
+    int32_t dest = p->hyperspaceDest;
+    int32_t to = free_craft_slot(dest);
+    if (to < 0) {
+        // A full region: the move is tried again later.
+        p->hyperspaceTimer = HYPER_IN_TICKS - SECOND;
+        return;
+    }
+    ObjectSlot *n = &g_objectTable[to];
+    ObjectSlot old = *o;
+    // The destination keeps its own records; the state moves into them.
+    MobileObject *keep = n->mobileObject;
+    *n = old;
+    if (keep && old.mobileObject && keep != old.mobileObject) {
+        CraftRecord *keep_craft = keep->craft;
+        *keep = *old.mobileObject;
+        keep->craft = keep_craft;
+        if (keep_craft && old.mobileObject->craft) *keep_craft = *old.mobileObject->craft;
+        n->mobileObject = keep;
+    }
+    n->region = (uint8_t)dest;
+    n->yaw = 0x8000, n->pitch = LEVEL, n->roll = 0, n->spin = 0;
+    if (n->mobileObject) {
+        n->mobileObject->speed = MAX_SPEED;
+        n->mobileObject->orientDirty = n->mobileObject->moveDirDirty = 1;
+    }
+    memset(o, 0, sizeof *o);
+    if (dest < MISSION_MAX_PLAYER_REGIONS) p->regionVisited[dest] = 1;
+    p->craftSlot = to;
+    p->cameraFocus = to;
+    p->region = (uint8_t)dest;
+    p->target = -1;
+    p->hyperspaceState = 3;
+    p->hyperspaceTimer = 0;
+    if (player == g_localPlayer) {
+        fsfx_PlaySound(120, to, player);
+        msg_emitInFlightMessage(134, player, nullptr);
+    }
+}
+
+void FlightObject_UpdatePlayerHyperspaceTransition(int32_t player)
+{
+    if (player < 0 || player >= MISSION_MAX_PLAYERS) return;
+    PlayerRecord *p = &g_players[player];
+    ObjectSlot *o = (p->craftSlot & 0xFFFF) != 0xFFFF ? Object_LiveSlot(p->craftSlot & 0xFFFF) : nullptr;
+    CraftRecord *c = o && o->mobileObject ? o->mobileObject->craft : nullptr;
+    if (!c) return;
+    int local = player == g_localPlayer;
+    if (c->state != 0 && c->state != 5) {
+        p->hyperspaceState = 0;
+        if (!local) p->hyperspaceTimer += g_elapsedTicks;
+        return;
+    }
+    p->hyperspaceTimer += g_elapsedTicks;
+    int first = g_hyperspaceFxPhaseLatch != p->hyperspaceState;
+    if (local) g_hyperspaceFxPhaseLatch = p->hyperspaceState;
+    int32_t slot = p->craftSlot & 0xFFFF;
+    switch (p->hyperspaceState) {
+        case 2:
+            if (first && local && !g_flightSimSideEffectsSuppressed)
+                fsfx_PlaySound(p->hyperspaceKind == 1 ? 115 : 118, slot, player);
+            if (p->hyperspaceTimer < HYPER_OUT_TICKS) {
+                Flight_AccelerateHyperspaceSpeed(slot, HYPER_RATE);
+            } else if (p->hyperspaceDest != 4) {
+                p->hyperspaceState = 4;
+                p->hyperspaceTimer = 0;
+            } else {
+                p->hyperspaceState = 0;
+                Player_EndFlightParticipation(player);
+            }
+            break;
+        case 4:
+            if (p->hyperspaceTimer >= HYPER_IN_TICKS) jump_into_region(player, p, o);
+            break;
+        case 3:
+            if (first && local && !g_flightSimSideEffectsSuppressed) fsfx_PlaySound(117, slot, player);
+            if (p->hyperspaceTimer <= HYPER_ARRIVE_TICKS) {
+                Flight_DecelerateHyperspaceSpeed(slot, HYPER_RATE);
+            } else {
+                p->hyperspaceState = 0;
+                c->state = 0;
+                set_stale(o);
+                Flight_RecomputeCraftSpeedFromPowerSettings(slot);
+                p->smoothYaw = p->smoothPitch = 0;
+            }
+            break;
+        default:
+            break;
+    }
+}

@@ -1,0 +1,81 @@
+// Cost of the step driver: 300 craft in 4 regions, the player's frame applied each step, at step
+// lengths of 1, 4 and 8 ticks, and a multiplayer re-simulation of 30 steps from one call.
+#include <benchmark/benchmark.h>
+
+#define FLIGHT_WORLD_NO_GTEST
+#include "support/flight_world.h"
+
+using namespace flight_world;
+
+namespace {
+
+enum { REGIONS = 4, SLOTS_PER_REGION = 128, CRAFT_PER_REGION = 75 };
+
+void build_world()
+{
+    open_world(REGIONS * SLOTS_PER_REGION);
+    g_missionRegionCount = REGIONS;
+    g_activeMissionRegionCount = REGIONS;
+    g_objectSlotsPerRegion = SLOTS_PER_REGION;
+    g_activeRegionCraftObjectSlotEnd = CRAFT_PER_REGION;
+    for (int32_t r = 0; r < REGIONS; r++)
+        for (int32_t i = 0; i < CRAFT_PER_REGION; i++) {
+            int32_t slot = r * SLOTS_PER_REGION + i;
+            CraftRecord *c = craft_with_def(slot, (uint16_t)(10 + i % 8));
+            table[slot].region = (uint8_t)r;
+            c->maxSpeed = (uint16_t)(800 + i * 7);
+            c->throttle = (uint16_t)(i * 800);
+            c->headingTurn = 1;
+            c->headingAccel = c->headingRamp = c->headingFactor = 0x8000;
+            c->ai.targetHeading = (uint16_t)(i * 977);
+            c->weaponCount = 4;
+        }
+    fly(1);
+    table[1].ownerPlayer = 0;
+}
+
+void run_steps(benchmark::State &state, int32_t step_ticks)
+{
+    build_world();
+    QorModernFlightTiming_Configure(step_ticks);
+    QorModernFlightTiming_BeginSession(1);
+    for (auto _ : state) {
+        uint32_t target = g_gameTime + (uint32_t)(step_ticks < 4 ? 1 : step_ticks);
+        if (g_inputFrameCount[0] >= NET_INPUT_HISTORY_FRAMES) g_inputFrameCount[0] = 0;
+        push_frame(0, (int32_t)target, 0, 40, -20, 10);
+        dtMs = (int32_t)(target - g_gameTime);
+        Flight_StepSimToTime(target);
+        g_gameTime = target;
+    }
+    state.SetItemsProcessed(state.iterations() * REGIONS * CRAFT_PER_REGION);
+    reset_globals();
+}
+
+void BM_StepLength1(benchmark::State &state) { run_steps(state, 1); }
+void BM_StepLength4(benchmark::State &state) { run_steps(state, 4); }
+void BM_StepLength8(benchmark::State &state) { run_steps(state, 8); }
+
+// The world-message replay: one call, dtMs of one step, 30 steps to the server's time.
+void BM_Resimulate30Steps(benchmark::State &state)
+{
+    build_world();
+    g_flightPlayerCount = 2;
+    QorModernFlightTiming_BeginSession(2);
+    for (auto _ : state) {
+        g_gameTime = 0;
+        g_players[0].inputClock = 0;
+        g_inputFrameCount[0] = 0;
+        for (int32_t i = 1; i <= 30; i++) push_frame(0, i * 8, 0, 20, 20, 0);
+        dtMs = 8;
+        Flight_StepSimToTime(30 * 8);
+    }
+    state.SetItemsProcessed(state.iterations() * 30);
+    reset_globals();
+}
+
+BENCHMARK(BM_StepLength1);
+BENCHMARK(BM_StepLength4);
+BENCHMARK(BM_StepLength8);
+BENCHMARK(BM_Resimulate30Steps);
+
+}  // namespace

@@ -1,0 +1,207 @@
+// Flight input: recorded and sampled input, buttons, the throttle lever, keys and dead zones.
+#include <vector>
+
+#include "combat/collision.h"
+#include "support/flight_world.h"
+#include "support/test_support.h"
+
+using namespace flight_world;
+
+namespace {
+
+class FlightInput : public World {
+   protected:
+    void SetUp() override
+    {
+        World::SetUp();
+        g_joystickEnabled = 1;
+    }
+    static void bind(int button, uint16_t code)
+    {
+        g_gameConfig.button_actions[button] = code;
+    }
+    static int32_t sample(uint32_t buttons, int32_t lever = 0)
+    {
+        g_joystickRawStandIn.buttons = buttons;
+        g_joystickRawStandIn.throttle = lever;
+        return FlightInput_Read(-1);
+    }
+};
+
+TEST_F(FlightInput, IndexSelectsRecordedOrSampledInput)
+{
+    const uint8_t recorded[8] = {0, 0, 0x41, 0x01, 0xFE, 0x02, 0x80, 0xFF};
+    memcpy(g_replayInputs[3], recorded, 8);
+    EXPECT_EQ(FlightInput_Read(3), 0x141);
+    EXPECT_EQ(g_ctrlAxisX, -2);
+    EXPECT_EQ(g_ctrlAxisY, 2);
+    EXPECT_EQ(g_ctrlAxisR, -128);
+    EXPECT_EQ(g_keyMods, 3) << "only the low two modifier bits";
+
+    g_inHangarReady = 1;
+    g_actionKey = 77;
+    memcpy(g_replayInputs[0], recorded, 8);
+    EXPECT_EQ(FlightInput_Read(0), 0) << "the local player in the ready screen";
+    EXPECT_EQ(g_actionKey, 77) << "touches nothing";
+    EXPECT_EQ(FlightInput_Read(-2), 0);
+    g_dinputStandInKeys[0] = 'k';
+    g_dinputStandInKeyCount = 1;
+    EXPECT_EQ(FlightInput_Read(-5), 'k') << "other negative indexes sample even then";
+}
+
+TEST_F(FlightInput, ButtonsReportOnceLookKeysRepeat)
+{
+    bind(0, 'a');
+    bind(1, 0xB6);  // keypad 4: a look key
+    std::vector<int32_t> codes;
+    for (int i = 0; i < 3; i++) codes.push_back(sample(1));
+    EXPECT_EQ(codes, (std::vector<int32_t>{'a', 0, 0})) << "a held button fires once";
+    sample(0);
+    codes.clear();
+    for (int i = 0; i < 3; i++) codes.push_back(sample(2));
+    EXPECT_EQ(codes, (std::vector<int32_t>{0xB6, 0xB6, 0xB6})) << "a look key fires while held";
+}
+
+TEST_F(FlightInput, OneNewCodePerSampleLowestButtonFirst)
+{
+    bind(2, 'b');
+    bind(5, 'c');
+    EXPECT_EQ(sample((1 << 2) | (1 << 5)), 'b');
+    EXPECT_EQ(sample((1 << 2) | (1 << 5)), 'c') << "the other button reports in the next sample";
+    EXPECT_EQ(sample((1 << 2) | (1 << 5)), 0);
+
+    sample(0);
+    g_dinputStandInKeys[0] = 'k';
+    g_dinputStandInKeyCount = 1;
+    EXPECT_EQ(sample(1 << 2), 'k') << "a key wins over a new button";
+    EXPECT_EQ(sample(1 << 2), 'b');
+}
+
+TEST_F(FlightInput, ModifierButtonsHoldTheirBits)
+{
+    bind(0, 0x9C);
+    bind(1, 0x9D);
+    sample(3);
+    EXPECT_EQ(g_keyMods, 3);
+    sample(3);
+    EXPECT_EQ(g_keyMods, 3) << "held modifiers stay set";
+}
+
+TEST_F(FlightInput, ThrottleSweepGivesTheDetentsInOrder)
+{
+    std::vector<int32_t> codes;
+    EXPECT_EQ(sample(0, -128), 0) << "the first lever sample gives no code";
+    for (int i = 0; i < 8; i++) EXPECT_EQ(sample(0, -128), 0) << "a lever held still gives none";
+    for (int lever = -128; lever <= 127; lever += 2)
+        for (int repeat = 0; repeat < 3; repeat++)
+            if (int32_t c = sample(0, lever)) codes.push_back(c);
+    for (int i = 0; i < 20; i++)
+        if (int32_t c = sample(0, 127)) codes.push_back(c);
+    ASSERT_FALSE(codes.empty());
+    EXPECT_EQ(codes.back(), 0x08) << "full forward ends at full throttle";
+    const std::vector<int32_t> expected = {0xDB, 0xDC, 0xDD, 0xDE, 0x5B, 0xDF, 0xE0, 0xE1,
+                                           0xE2, 0xE3, 0x5D, 0xE4, 0xE5, 0xE6, 0xE7, 0x08};
+    EXPECT_EQ(codes, expected) << "one third at bucket 5, two thirds at bucket 11";
+}
+
+TEST_F(FlightInput, KeypadRollOverridesUnlessBothAreHeld)
+{
+    g_joystickRawStandIn.r = 10;
+    const struct {
+        uint8_t one, three;
+        int16_t roll;
+    } cases[] = {{1, 0, -127}, {0, 1, 127}, {1, 1, 10}, {0, 0, 10}};
+    for (const auto &c : cases) {
+        g_dinputKeyboardState[0x4F] = c.one;
+        g_dinputKeyboardState[0x51] = c.three;
+        sample(0);
+        EXPECT_EQ(g_ctrlAxisR, c.roll) << int(c.one) << int(c.three);
+    }
+}
+
+TEST_F(FlightInput, DeadZonesCutOnlyInsideTheThresholds)
+{
+    const struct {
+        int16_t yaw, pitch, roll;
+        int16_t out_yaw, out_pitch, out_roll;
+    } cases[] = {
+        {64, 24, -64, 0, 0, 0},
+        {65, 25, -65, 65, 25, -65},
+        {-64, -24, 64, 0, 0, 0},
+        {-240, -100, 240, -240, -100, 240},
+    };
+    for (const auto &c : cases) {
+        g_scaledInputYaw = c.yaw, g_scaledInputPitch = c.pitch, g_scaledInputRoll = c.roll;
+        FlightInput_ApplyDeadzone();
+        EXPECT_EQ(g_scaledInputYaw, c.out_yaw);
+        EXPECT_EQ(g_scaledInputPitch, c.out_pitch);
+        EXPECT_EQ(g_scaledInputRoll, c.out_roll);
+    }
+}
+
+TEST_F(FlightInput, InjectedKeysComeLastInFirstOut)
+{
+    g_injectedKeyStack[0] = 175;
+    g_injectedKeyStack[1] = 'z';
+    g_injectedKeyCount = 2;
+    g_dinputStandInKeys[0] = 'k';
+    g_dinputStandInKeyCount = 1;
+    EXPECT_EQ(sample(0), 'z');
+    EXPECT_EQ(sample(0), 175);
+    EXPECT_EQ(sample(0), 'k') << "the keyboard once the injected keys are gone";
+}
+
+TEST_F(FlightInput, KeyQueueNeedsTheDirectInputKeyboard)
+{
+    g_dinputStandInKeys[0] = 27;
+    g_dinputStandInKeyCount = 1;
+    g_flightConfDirectInput = 0;
+    EXPECT_EQ(FlightInput_HasKeyReady(), 0);
+    EXPECT_EQ(FlightInput_GetNextKey(), 0);
+    g_flightConfDirectInput = 1;
+    EXPECT_EQ(FlightInput_HasKeyReady(), 1);
+    EXPECT_EQ(FlightInput_GetNextKey(), 27);
+    EXPECT_EQ(FlightInput_HasKeyReady(), 0);
+}
+
+TEST_F(FlightInput, ResetClearsTheDeviceState)
+{
+    g_keyMods = 3, g_controlMask = 7, g_injectedKeyCount = 4, g_throttleSmoothed = 100;
+    EXPECT_EQ(FlightInput_ResetRuntimeState(), 0) << "no joystick is found";
+    EXPECT_EQ(g_keyMods, 0);
+    EXPECT_EQ(g_controlMask, 0u);
+    EXPECT_EQ(g_injectedKeyCount, 0);
+    EXPECT_EQ(g_throttleSmoothed, -1);
+    EXPECT_EQ(g_joystickEnabled, 0);
+}
+
+TEST_F(FlightInput, TraceSwitchLogsOnlyChanges)
+{
+    velmora_test::LogCapture log;
+    FlightDebug_SetJoystickTraceEnabled(1);
+    FlightDebug_SetJoystickTraceEnabled(1);
+    FlightDebug_SetJoystickTraceEnabled(0);
+    EXPECT_EQ(log.Count("JOYTRACE state=on"), 1);
+    EXPECT_EQ(log.Count("JOYTRACE state=off"), 1);
+    EXPECT_EQ(FlightDebug_JoystickTraceEnabled(), 0);
+}
+
+TEST_F(FlightInput, SettingsReachTheRunningFlight)
+{
+    GameConfig old_config = g_gameConfig, config = g_gameConfig;
+    config.backdrop[0] = 0, config.backdrop[1] = 1;
+    config.stardensity[0] = 0;
+    config.collisions = 0;
+    config.tour_collisions = 1;
+    EXPECT_EQ(Flight_ApplyConfigToRuntime(&old_config, &config), 1);
+    EXPECT_EQ(g_backdropsEnabled, 0) << "the one-player value";
+    EXPECT_EQ(g_starDensity, 4);
+    EXPECT_EQ(g_flightCollisionsEnabled, 0);
+    g_flightPlayerCount = 2;
+    Pilot_SetInt(&g_pilotData, 151795, 1);
+    Flight_ApplyConfigToRuntime(&old_config, &config);
+    EXPECT_EQ(g_backdropsEnabled, 1) << "the multiplayer value";
+    EXPECT_EQ(g_flightCollisionsEnabled, 1) << "the other side's copy of the switch";
+}
+
+}  // namespace

@@ -1,0 +1,155 @@
+// Craft steering and speed: object clocks, throttle speed by power, slewing and hyperspace.
+#include <initializer_list>
+
+#include "support/flight_world.h"
+
+using namespace flight_world;
+
+namespace {
+
+class FlightSteering : public World {
+   protected:
+    CraftRecord *c = nullptr;
+    void SetUp() override
+    {
+        World::SetUp();
+        c = craft_with_def(1, 10);
+        c->maxSpeed = 1000;
+        c->throttle = 0xFFFF;
+        g_modelDefs[2].acceleration = 400;
+        g_modelDefs[2].deceleration = 300;
+    }
+    // One pass over the region with a step of this length starting at the game time.
+    static void pass(uint16_t ticks)
+    {
+        g_elapsedTicks = ticks;
+        g_simStepScale = (uint16_t)(236 / ticks ? 236 / ticks : 1);
+        Flight_UpdateCraftSteeringAndSpeed();
+    }
+};
+
+TEST_F(FlightSteering, ThrottleSpeedByPowerSettings)
+{
+    const struct {
+        uint16_t type;
+        uint8_t laser, shield, beam;
+        int32_t speed;
+    } cases[] = {
+        {10, 2, 2, 2, 1000},                      // neutral power: the full-throttle speed
+        {10, 1, 2, 2, 1125},                      // each point to the engines adds 12.5 %
+        {10, 0, 0, 2, 1500}, {7, 1, 2, 2, 1062},  // 6.25 % for type 7
+        {5, 1, 2, 2, 1187},                       // 18.75 % for type 5
+        {10, 3, 2, 2, 875},
+    };
+    for (const auto &k : cases) {
+        table[1].objectType = k.type;
+        g_modelTypeTable[k.type].model_def = 2;
+        c->laserRate = k.laser, c->shieldRate = k.shield, c->beamRate = k.beam;
+        Flight_RecomputeCraftSpeedFromPowerSettings(1);
+        EXPECT_NEAR(mobiles[1].speed, k.speed, 1) << k.type << " " << int(k.laser) << int(k.shield) << int(k.beam);
+    }
+}
+
+TEST_F(FlightSteering, ExcessSpeedDecaysOrSlews)
+{
+    const struct {
+        uint16_t excess;
+        int32_t after_a_second;
+    } cases[] = {
+        {200, 1000 + 200 - 66},  // a third of the excess per second
+        {199, 1000 + 199 - 75},  // the deceleration rule: a quarter of the deceleration at full throttle
+    };
+    for (const auto &k : cases) {
+        mobiles[1].speed = (uint16_t)(1000 + k.excess);
+        mobiles[1].speedFraction = 0;
+        pass(236);
+        EXPECT_EQ(mobiles[1].speed, k.after_a_second) << k.excess;
+    }
+}
+
+TEST_F(FlightSteering, SlewingRisesByTheAccelerationAndCaps)
+{
+    mobiles[1].speed = 0;
+    pass(236);
+    EXPECT_EQ(mobiles[1].speed, 400) << "full throttle: the whole acceleration a second";
+    c->maxSpeed = 5000;
+    mobiles[1].speed = 3500;
+    pass(236);
+    EXPECT_EQ(mobiles[1].speed, 3600) << "speeds stop at 3,600";
+    c->state = 2;
+    mobiles[1].speed = 10;
+    pass(236);
+    EXPECT_EQ(mobiles[1].speed, 0) << "braking never goes below 0";
+    c->state = 5;
+    c->systemFlags = 0;
+    mobiles[1].speed = 10;
+    pass(236);
+    EXPECT_EQ(mobiles[1].speed, 0);
+    EXPECT_EQ(c->state, 0) << "a disabled craft in state 5 stops and flies on";
+}
+
+TEST_F(FlightSteering, ObjectAtTheStepEndIsNotSteered)
+{
+    g_gameTime = 100;
+    mobiles[1].speed = 0;
+    for (int32_t clock : {108, 112}) {
+        mobiles[1].lastUpdateTime = clock;
+        pass(8);
+        EXPECT_EQ(mobiles[1].speed, 0) << "its clock is already at or past the step's end: " << clock;
+    }
+    mobiles[1].lastUpdateTime = 104;
+    pass(8);
+    EXPECT_EQ(mobiles[1].speed, 400 * 4 / 236) << "only the part of the step it has not covered";
+    EXPECT_EQ(g_elapsedTicks, 8) << "the step's length is restored";
+}
+
+TEST_F(FlightSteering, HeadingTurnReachesItsTargetAndBanks)
+{
+    c->headingTurn = 1;
+    c->headingAccel = 0xFFFF;
+    c->headingRamp = 0xFFFF;
+    c->headingFactor = 0xFFFF;
+    g_modelDefs[2].bankFactor = 0x4000;
+    c->ai.targetHeading = 0x0100;
+    pass(8);
+    EXPECT_EQ(table[1].yaw, 0x0100) << "within a step of the target the heading takes it";
+    EXPECT_EQ(c->headingTurn, 3);
+    c->headingTurn = 1;
+    c->ai.targetHeading = 0x4000;
+    pass(8);
+    EXPECT_GT(table[1].yaw, 0x0100);
+    EXPECT_LT(table[1].yaw, 0x4000);
+    EXPECT_NE(table[1].roll, 0) << "the craft banks into the turn";
+    EXPECT_EQ(mobiles[1].orientDirty, 1);
+}
+
+TEST_F(FlightSteering, HyperspaceJumpsTwoFourThreeZeroAndRetriesAFullRegion)
+{
+    g_missionRegionCount = 2;
+    g_objectSlotsPerRegion = 32;
+    g_activeRegionCraftObjectSlotEnd = 16;
+    PlayerRecord *p = fly(1);
+    table[1].ownerPlayer = 0;
+    p->hyperspaceState = 2;
+    p->hyperspaceDest = 1;
+    for (int s = 32; s < 48; s++) place(s, 10, 0, 0, 0, 0);  // region 1 has no free craft slot
+    mobiles[1].speed = 1000;
+    g_elapsedTicks = 236;
+    for (int i = 0; i < 3 && p->hyperspaceState == 2; i++) FlightObject_UpdatePlayerHyperspaceTransition(0);
+    ASSERT_EQ(p->hyperspaceState, 4);
+    EXPECT_EQ(mobiles[1].speed, 3600) << "the jump out speeds up to 3,600";
+    for (int i = 0; i < 6; i++) FlightObject_UpdatePlayerHyperspaceTransition(0);
+    EXPECT_EQ(p->hyperspaceState, 4) << "a full region keeps the craft in hyperspace";
+    EXPECT_EQ(p->hyperspaceTimer, 1298 - 236) << "and the move is retried 236 ticks later";
+    table[40].objectType = 0;
+    FlightObject_UpdatePlayerHyperspaceTransition(0);
+    EXPECT_EQ(p->hyperspaceState, 3);
+    EXPECT_EQ(p->craftSlot, 40);
+    EXPECT_EQ(p->region, 1);
+    EXPECT_EQ(table[1].objectType, 0) << "the old slot is freed";
+    EXPECT_EQ(table[40].yaw, 0x8000);
+    for (int i = 0; i < 3 && p->hyperspaceState == 3; i++) FlightObject_UpdatePlayerHyperspaceTransition(0);
+    EXPECT_EQ(p->hyperspaceState, 0);
+}
+
+}  // namespace

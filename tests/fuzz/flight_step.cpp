@@ -1,0 +1,72 @@
+// Any bytes as game settings and input frames through steps of a small world: the settings are
+// carried into the flight, the frames go into the players' histories (in any order and at any
+// time), and the driver runs a few steps over them. Nothing may read or write outside the
+// records.
+#include <stdint.h>
+#include <string.h>
+
+#include <initializer_list>
+
+#define FLIGHT_WORLD_NO_GTEST
+#include "support/flight_world.h"
+
+using namespace flight_world;
+
+static void build_world(uint8_t shape)
+{
+    open_world();
+    g_missionRegionCount = 2;
+    g_activeMissionRegionCount = 2;
+    g_objectSlotsPerRegion = 32;
+    g_activeRegionCraftObjectSlotEnd = 16;
+    for (int32_t slot : {1, 2, 33}) {
+        CraftRecord *c = craft_with_def(slot, (uint16_t)(10 + slot % 3));
+        c->maxSpeed = 1200;
+        c->turnRateYaw = c->turnRatePitch = 0x3000;
+        c->weaponCount = (uint8_t)(shape & 31);  // beyond the racks a craft has
+        c->headingTurn = (uint8_t)(shape >> 5 & 3);
+    }
+    table[33].region = 1;
+    g_flightPlayerCount = shape & 0x80 ? 2 : 1;
+    fly(1);
+    table[1].ownerPlayer = 0;
+    PlayerRecord *gunner = &g_players[1];
+    gunner->craftSlot = 1;
+    gunner->participation = 1;
+    gunner->seat = (int16_t)(shape >> 3 & 3);
+    gunner->sharesCraft = 1;
+    g_players[2].craftSlot = 33;
+    g_players[2].region = 1;
+    g_players[2].participation = 1;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    if (size < 2) return 0;
+    build_world(data[0]);
+    uint8_t step_bits = data[1];
+    data += 2, size -= 2;
+    if (size >= sizeof(GameConfig)) {
+        GameConfig old_config = g_gameConfig, config;
+        memcpy(&config, data, sizeof config);
+        Flight_ApplyConfigToRuntime(&old_config, &config);
+        data += sizeof config, size -= sizeof config;
+    }
+    for (; size >= sizeof(InputFrame) + 1; data += sizeof(InputFrame) + 1, size -= sizeof(InputFrame) + 1) {
+        int32_t player = data[0] % 3;
+        if (g_inputFrameCount[player] >= NET_INPUT_HISTORY_FRAMES) continue;
+        memcpy(&g_inputHistory[player][g_inputFrameCount[player]++], data + 1, sizeof(InputFrame));
+    }
+    g_flightSimSideEffectsSuppressed = step_bits & 1;
+    QorModernFlightTiming_Configure(step_bits & 2 ? 4 : 8);
+    QorModernFlightTiming_BeginSession(g_flightPlayerCount);
+    for (int32_t i = 0; i < 4; i++) {
+        uint32_t target = g_gameTime + (uint32_t)((step_bits >> 2) + i * 3);
+        dtMs = (int32_t)(target - g_gameTime);
+        Flight_StepSimToTime(target);
+        g_gameTime = target;
+        g_flightStepRanThisFrame = 0;
+    }
+    reset_globals();
+    return 0;
+}
