@@ -3,9 +3,9 @@
 #include <stdio.h>
 
 #include "classic_render/sw3d.h"
+#include "flight/flight_trace.h"
 #include "host/runtime/trig2.h"
 #include "mission/mission.h"
-#include "flight/flight_trace.h"
 
 int32_t g_dirLightCount;
 FlightDirectionalLight g_directionalLights[FLIGHT_MAX_DIRECTIONAL_LIGHTS];

@@ -426,12 +426,12 @@ static void trace_line(int32_t player, const PlayerRecord *p, const Turn *turn, 
                   p->inputClock, (unsigned)g_elapsedTicks, has_raw, has_raw ? raw->yaw_source : -1,
                   has_raw ? raw->yaw_raw : 0, has_raw ? raw->pitch_source : -1, has_raw ? raw->pitch_raw : 0,
                   has_raw ? raw->roll_source : -1, has_raw ? raw->roll_raw : 0, has_raw ? raw->yaw : 0u,
-                  has_raw ? raw->pitch : 0u, has_raw ? raw->roll : 0u, sample ? sample->x : g_ctrlAxisX, sample ? sample->y : g_ctrlAxisY,
-                  sample ? sample->r : g_ctrlAxisR, sample ? sample->frame_x : (int8_t)g_ctrlAxisX,
-                  sample ? sample->frame_y : (int8_t)g_ctrlAxisY, sample ? sample->frame_r : (int8_t)g_ctrlAxisR,
-                  turn->yaw, turn->pitch, turn->roll, turn->target_yaw, turn->target_pitch, turn->target_roll,
-                  p->smoothYaw, p->smoothPitch, p->smoothRoll, turn->step_yaw, turn->step_pitch, turn->step_roll,
-                  before[0], before[1], before[2], o->pitch, o->yaw, o->roll);
+                  has_raw ? raw->pitch : 0u, has_raw ? raw->roll : 0u, sample ? sample->x : g_ctrlAxisX,
+                  sample ? sample->y : g_ctrlAxisY, sample ? sample->r : g_ctrlAxisR,
+                  sample ? sample->frame_x : (int8_t)g_ctrlAxisX, sample ? sample->frame_y : (int8_t)g_ctrlAxisY,
+                  sample ? sample->frame_r : (int8_t)g_ctrlAxisR, turn->yaw, turn->pitch, turn->roll, turn->target_yaw,
+                  turn->target_pitch, turn->target_roll, p->smoothYaw, p->smoothPitch, p->smoothRoll, turn->step_yaw,
+                  turn->step_pitch, turn->step_roll, before[0], before[1], before[2], o->pitch, o->yaw, o->roll);
 }
 
 static void move_camera(PlayerRecord *p)

@@ -1,8 +1,5 @@
 #include "options/joystick.h"
 
-int32_t g_joystickDetectResultWord;
-int32_t g_joystickEnabled;
-
 void Joystick_InitDevices(void) {}
 void Joystick_ReinitializeDevices(void) {}
 void Joystick_UpdateState(int32_t) {}

@@ -16,10 +16,7 @@ class FlightInput : public World {
         World::SetUp();
         g_joystickEnabled = 1;
     }
-    static void bind(int button, uint16_t code)
-    {
-        g_gameConfig.button_actions[button] = code;
-    }
+    static void bind(int button, uint16_t code) { g_gameConfig.button_actions[button] = code; }
     static int32_t sample(uint32_t buttons, int32_t lever = 0)
     {
         g_joystickRawStandIn.buttons = buttons;

@@ -20,7 +20,6 @@ void record(const char *name)
     if (n == "collide_collisions" && regionIdx == end_mission_in_region) g_flightMissionEndPending = 1;
     if (n == "pai_UpdateAllCraftAI") ai_steps.push_back({g_elapsedTicks, g_simStepScale});
     if (n == "Flight_ProcessPlayerActions") action_players.push_back(g_flightActionsStandInPlayer);
-    if (n == "Mission_SetActiveRegionObjectRanges") n += std::to_string(regionIdx);
     calls.push_back(n);
 }
 
@@ -58,12 +57,10 @@ TEST_F(FlightStep, OneStepCallsItsNeighboursInTheFixedOrder)
     push_frame(0, 8);
     step_to(8);
     const std::vector<std::string> expected = {
-        "Mission_SetActiveRegionObjectRanges0",  // the frame's player's region
-        "Object_UpdateLifetimeAndMovement",      // the craft alone, to the frame's time
+        "Object_UpdateLifetimeAndMovement",  // the craft alone, to the frame's time
         "Flight_ProcessPlayerActions",
         "Mission_UpdateFlightGroupArrivals",
         "Flight_UpdateTimers",
-        "Mission_SetActiveRegionObjectRanges0",
         "pai_UpdateAllCraftAI",
         "Flight_UpdateFighterWarnings",
         "fsfx_UpdateNearbyWeaponLoop",
@@ -76,7 +73,6 @@ TEST_F(FlightStep, OneStepCallsItsNeighboursInTheFixedOrder)
         "Player_UpdateParticipationState",
         "Mission_UpdateLogic",
         "Mfd_UpdateCommandMenuTargets",
-        "Mission_SetActiveRegionObjectRanges0",
         "Hud_UpdateFlightMessagePanes",
         "Flight_UpdateDynamicMusicState",
         "ForceFeedback_UpdateActiveEffects",
@@ -101,7 +97,7 @@ TEST_F(FlightStep, MissionEndInRegionZerosCollisionsCutsTheStepShort)
     EXPECT_EQ(count("collide_collisions"), 1);
     EXPECT_EQ(count("laser_weaponsfire"), 0);
     EXPECT_EQ(count("FlightObject_UpdateSpecialBehavior"), 0);
-    EXPECT_EQ(count("Mission_SetActiveRegionObjectRanges1"), 0) << "later regions are skipped";
+    EXPECT_EQ(count("pai_UpdateAllCraftAI"), 1) << "later regions are skipped";
     EXPECT_GE(position("FlightObject_UpdateDebrisAndTransientAnimations"), 0);
     EXPECT_GE(position("Player_ValidateAllCurrentTargets"), 0);
     EXPECT_GE(position("Player_UpdateParticipationState"), 0);

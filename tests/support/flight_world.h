@@ -119,7 +119,7 @@ inline void reset_globals()
 }
 
 // One region of all slots: 0-47 main slots, 48-63 the others; craft range 0-31, active range
-// 0-47, explosions below 48.
+// 0-47, explosions below 48; the pool sizes lay the same ranges when the step sets them.
 inline void open_world(int32_t slots = 64)
 {
     reset_globals();
@@ -142,6 +142,19 @@ inline void open_world(int32_t slots = 64)
     g_objScanStart = 0;
     g_localTransientSlotStart = 0;
     g_localTransientSlotEnd = 0;
+    // The pool sizes that make the step's region ranges lay the same: craft, projectiles (a
+    // quarter of the rest), debris and explosions (an eighth each) in the main slots.
+    g_craftObjectSlotsTotal = slots / 2;
+    g_regionMainObjectSlotsTotal = slots * 3 / 4;
+    g_regionStaticObjectSlotsTotal = slots - g_regionMainObjectSlotsTotal;
+    g_projectileObjectSlotsPerRegion = (g_regionMainObjectSlotsTotal - g_craftObjectSlotsTotal) / 2;
+    g_debrisObjectSlotsTotal = (g_regionMainObjectSlotsTotal - g_craftObjectSlotsTotal) / 4;
+    g_explosionObjectSlotsTotal = g_regionMainObjectSlotsTotal - g_craftObjectSlotsTotal -
+                                  g_projectileObjectSlotsPerRegion - g_debrisObjectSlotsTotal;
+    g_salvageJunkObjectSlotsPerRegion = 0;
+    g_mobileObjectCharDataCount = 0;
+    g_playerProjectileSlotsTotal = 0;
+    g_sharedPlayerProjectileSlotsPerRegion = 0;
     for (PlayerRecord &p : g_players) {
         p.craftSlot = PLAYER_NO_CRAFT;
         p.target = -1;
