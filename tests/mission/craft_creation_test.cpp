@@ -266,9 +266,9 @@ TEST_F(Creation, WarheadsByCodeCapacityStatusAndPlayer)
         uint8_t launchers, ammo;
         uint16_t type;
     } cases[] = {
-        {3, 4, 0, 0, 1, 4, 287}, {3, 4, 1, 0, 1, 8, 287}, {3, 30, 1, 0, 1, 60, 287}, {3, 30, 1, 1, 1, 9, 287},
-        {2, 5, 0, 0, 1, 3, 294}, {3, 8, 2, 0, 1, 4, 287}, {3, 0, 0, 0, 1, 1, 287},   {0, 4, 0, 0, 0, 0, 0},
-        {12, 4, 0, 0, 0, 0, 0},  {255, 4, 0, 0, 0, 0, 0},
+        {3, 4, 0, 0, 1, 4, 287},  {3, 4, 1, 0, 1, 8, 287},   {3, 30, 1, 0, 1, 60, 287}, {3, 30, 1, 1, 1, 9, 287},
+        {3, 12, 0, 1, 1, 9, 287}, {3, 12, 0, 0, 1, 12, 287}, {2, 5, 0, 0, 1, 3, 294},   {3, 8, 2, 0, 1, 4, 287},
+        {3, 0, 0, 0, 1, 1, 287},  {0, 4, 0, 0, 0, 0, 0},     {12, 4, 0, 0, 0, 0, 0},    {255, 4, 0, 0, 0, 0, 0},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(testing::Message() << "code " << (int)c.code << " capacity " << (int)c.capacity << " status "
@@ -482,7 +482,7 @@ TEST_F(Creation, NothingIsMadeFromBadTypesFullRangesOrSlotsWithoutCraft)
         {11, OBJECT_SLOT_NONE, 0, 11},
         {600, OBJECT_SLOT_NONE, 0, 600},
         {FIGHTER, OBJECT_SLOT_NONE, 22, FIGHTER},
-        {FIGHTER, OBJECT_SLOT_NONE, 6, FIGHTER},
+        {FIGHTER, OBJECT_SLOT_NONE, 11, FIGHTER},
         {FIGHTER, 40, 0, FIGHTER},
         {FIGHTER, 0xFFFE, 0, FIGHTER},
     };
