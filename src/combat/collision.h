@@ -12,3 +12,9 @@ extern float g_collideRicochetDamageScale;
 void collide_collisions(void);
 
 extern int32_t g_flightCollisionsEnabled;
+
+// Largest absolute component plus a quarter of each of the other two.
+uint32_t collide_roughdistance3d(int32_t dx, int32_t dy, int32_t dz);
+// Empties the slot's collision-candidate list (its mobile object's proximity entries); a slot
+// without a mobile object has none.
+void collide_ResetObjectProximityForSlot(int32_t slot);

@@ -201,6 +201,20 @@ inline CraftRecord *give_craft(int32_t slot)
     return c;
 }
 
+// Every slot below `craft_end` gets a mobile object and a craft record, every slot below
+// `mobile_end` a mobile object, all of them free with no IFF: the pools as mission start-up links
+// them. The region's slot ranges by genus follow the pool sizes of open_world.
+inline void link_free_pools(int32_t craft_end, int32_t mobile_end)
+{
+    for (int32_t s = 0; s < mobile_end; s++) {
+        table[s].mobileObject = &mobiles[s];
+        table[s].ownerPlayer = -1;
+        mobiles[s].iff = 255;
+        mobiles[s].craft = s < craft_end ? &crafts[s] : nullptr;
+    }
+    Mission_SetActiveRegionObjectRanges(0);
+}
+
 // Flight group i of the loaded mission, the mission then holding at least i + 1 groups; it is
 // in play with one planned craft of the type.
 inline FlightGroup *mission_group(int32_t i, uint8_t craft_type, uint8_t team)
