@@ -93,8 +93,9 @@ TEST_F(FrontendAtlas, BlendedPixelsByAlphaWithAndWithoutTheTable)
             ASSERT_EQ(g_atlasBlendLut, nullptr);
         }
         Screen16 screen;
+        screen.pixels[50 * 640 + 100] = 0x1234;
         EXPECT_EQ(FrontImage_DrawSprite("techroom", 0, 0), 0);
-        EXPECT_EQ(screen.at(100, 50), 0x0000) << "alpha 31 leaves the screen alone";
+        EXPECT_EQ(screen.at(100, 50), 0x1234) << "alpha 31 leaves the screen alone";
         EXPECT_EQ(screen.at(101, 50), 0x18E3) << "alpha 32: an eighth of white";
         EXPECT_EQ(screen.at(102, 50), 0xFFFF) << "alpha 255 writes the colour";
         FrontImage_DrawSprite("techroom", 10, 0);

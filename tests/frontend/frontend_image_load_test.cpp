@@ -199,6 +199,11 @@ TEST_F(FrontImageLoad, CacheInTheGameDataAndShortNames)
     ASSERT_EQ(FrontImage_LoadCbmResource("none.bmp", "none"), 1);
     EXPECT_EQ(FrontImage_GetImage("none")->frameCount, 0);
     EXPECT_EQ(FrontImage_LoadCbmResource("missing.bmp", "missing"), 0);
+    char name[16];
+    ASSERT_EQ(FrontImage_CbmFileName("abcd", name, sizeof name), 1);
+    EXPECT_STREQ(name, ".cbm");  // longer than three: the last four go
+    ASSERT_EQ(FrontImage_CbmFileName("abc", name, sizeof name), 1);
+    EXPECT_STREQ(name, "abc.cbm");
 }
 
 TEST_F(FrontImageLoad, BrokenCachesRegisterNothing)
@@ -234,6 +239,12 @@ TEST_F(FrontImageLoad, BrokenCachesRegisterNothing)
         EXPECT_EQ(FrontImage_LoadCbmResource("bad.bmp", "bad"), 0) << c.why;
         EXPECT_EQ(g_resourceCount, 0) << c.why;
     }
+    // A raw frame whose data is shorter than its rows, though the file holds all it declares.
+    std::vector<uint8_t> one = formats::CbmFile({f});
+    formats::SetU32(&one, frame0 + 12, 7);
+    one.pop_back();
+    Game("short.cbm", one);
+    EXPECT_EQ(FrontImage_LoadCbmResource("short.bmp", "short"), 0);
     // Atlas fields are dropped and the current frame is kept to the frames there are.
     std::vector<uint8_t> odd = three;
     formats::SetU32(&odd, 4, 9);
@@ -312,7 +323,9 @@ TEST_F(FrontImageLoad, FlicSizesThatDoNotAddUpFail)
     auto frame = [](std::vector<FlcSubChunk> subs) {
         return FlcChunk(formats::FLC_CHUNK_FRAME, subs, formats::FLC_PAD_COUNTED);
     };
-    std::vector<uint8_t> unknown = FlcChunk(formats::FLC_CHUNK_FRAME, {{99, {1, 2, 3}}}, formats::FLC_PAD_NONE);
+    // The frame would be complete (the black sub-chunk) but for the unknown one's odd size.
+    std::vector<uint8_t> unknown =
+        FlcChunk(formats::FLC_CHUNK_FRAME, {{99, {1, 2, 3}}, {formats::FLC_SUB_BLACK, {}}}, formats::FLC_PAD_NONE);
     unknown.push_back(0);  // keeps the chunk's own size even
     formats::SetU32(&unknown, 0, (uint32_t)unknown.size());
     std::vector<uint8_t> small = frame({{formats::FLC_SUB_COPY, {1, 2}}});
@@ -374,6 +387,7 @@ TEST_F(FrontImageLoad, ListsRegisterSkipAndReport)
     ASSERT_EQ(FrontImage_LoadResourceList("FRONTRES\\ROOM.LST"), 1);
     EXPECT_EQ(g_resourceCount, 3);  // a, anim, b
     EXPECT_EQ(FrontImage_GetImage("a")->frames[0].isRle, 1);
+    ASSERT_NE(FrontImage_GetImage("anim"), nullptr);
     EXPECT_EQ(FrontImage_GetImage("anim")->frameCount, 2);
     EXPECT_EQ(FrontImage_GetImage("b")->frames[0].isRle, 0);
     EXPECT_EQ(log.Count("Failed to register frontend resource 'a' from 'frontres\\b.bmp' (id 0)"), 1);
