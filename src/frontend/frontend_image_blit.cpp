@@ -40,16 +40,15 @@ static void put_row_length(uint8_t *row, uint32_t length)
     row[3] = (uint8_t)(length >> 24);
 }
 
-// One row into g_rleRowBuffer; returns its length, the four length bytes included.
-static uint32_t encode_row(const uint8_t *source, int32_t columns)
+uint32_t FrontImage_EncodeGlyphRow(uint8_t *record, const uint8_t *pixels, int32_t width)
 {
-    uint8_t *out = g_rleRowBuffer;
+    uint8_t *out = record;
     uint32_t n = 4;
     int32_t literal_at = -1;  // the row's last control when it is a literal
-    for (int32_t column = 0; column < columns;) {
-        uint8_t index = source[column];
+    for (int32_t column = 0; column < width;) {
+        uint8_t index = pixels[column];
         int32_t length = 1;
-        while (column + length < columns && length < 63 && source[column + length] == index) length++;
+        while (column + length < width && length < 63 && pixels[column + length] == index) length++;
         if (index == 0) {
             out[n++] = (uint8_t)(0x40 + length);
             literal_at = -1;
@@ -71,6 +70,12 @@ static uint32_t encode_row(const uint8_t *source, int32_t columns)
     out[n++] = 0x80;
     put_row_length(out, n);
     return n;
+}
+
+// One row into g_rleRowBuffer; returns its length, the four length bytes included.
+static uint32_t encode_row(const uint8_t *source, int32_t columns)
+{
+    return FrontImage_EncodeGlyphRow(g_rleRowBuffer, source, columns);
 }
 
 int32_t FrontImage_CompressRLE(FrontImageFrame *frame)
