@@ -231,6 +231,18 @@ TEST_F(FlightInput, SettingsOutOfRangeAreHeldToTheirRanges)
         EXPECT_EQ(g_hudColors[0], g_indexedColors[n]) << "HUD colour " << int(k.value);
         EXPECT_EQ(g_hudColors[1], g_hudCompanionColors[n]) << "HUD colour " << int(k.value);
     }
+    // The choices' colours themselves: brown and its companion, then the teal past the table.
+    const struct {
+        uint8_t choice;
+        uint32_t colour, companion;
+    } colours[] = {{3, 0xFF401408, 0xFF641400}, {0, 0xFF7020C0, 0xFF6464FF}, {200, 0xFF004040, 0xFF10BC00}};
+    for (const auto &k : colours) {
+        GameConfig config = g_gameConfig;
+        config.hud_color[0] = k.choice;
+        Flight_ApplyConfigToRuntime(&config, &config);
+        EXPECT_EQ(g_hudColors[0], k.colour) << int(k.choice);
+        EXPECT_EQ(g_hudColors[1], k.companion) << int(k.choice);
+    }
 }
 
 TEST_F(FlightInput, SettingsCarryPresetsCheatsMusicAndForceFeedback)

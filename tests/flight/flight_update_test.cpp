@@ -2,6 +2,7 @@
 #include <string>
 #include <vector>
 
+#include "classic_render/sw3d.h"
 #include "flight/flight_display.h"
 #include "host/console.h"
 #include "hud/hud.h"
@@ -327,10 +328,16 @@ TEST_F(FlightUpdate, LeavingTheFlightFromTheOptionsDialog)
     g_flightReturnToFrontendRequested = 0;
     p->participation = 1;
     calls.clear();
-    update(0, 0, 0, 0, 27);
-    EXPECT_EQ(g_flightReturnToFrontendRequested, 0) << "back to the flight";
-    EXPECT_EQ(p->participation, 1);
-    EXPECT_EQ(g_hudMessageEmitted.message, 2);
+    for (int32_t hardware : {0, 1}) {
+        calls.clear();
+        g_useHardware3D = hardware;
+        update(0, 0, 0, 0, 27);
+        EXPECT_EQ(g_flightReturnToFrontendRequested, 0) << "back to the flight";
+        EXPECT_EQ(p->participation, 1);
+        EXPECT_EQ(g_hudMessageEmitted.message, 2);
+        EXPECT_EQ(count("Hud_RedrawSoftwareHudFrame"), hardware ? 0 : 1) << "the software path redraws its HUD";
+    }
+    g_useHardware3D = 0;
 }
 
 TEST_F(FlightUpdate, ScreenshotKeyOutsidePlayback)
@@ -434,6 +441,37 @@ TEST_F(FlightUpdate, MapCameraRampsAtHighRateAddUpLikeEightTickSteps)
     p->camSpeed = 32;
     for (int i = 0; i < 8; i++) update(0, 0, 0, 1, 0, 1);
     EXPECT_EQ(p->camSpeed, 64) << "eight 1-tick steps ramp as one 8-tick step";
+}
+
+TEST_F(FlightUpdate, FreeMapCameraKeepsClearOfTheLookedAtObjectAndAboveTheFloor)
+{
+    place(9, 10, 0, 0, 2000, 0);
+    g_modelTypeTable[10].value = 100;
+    p->camDetached = 1;
+    p->cameraAngles[0] = 0, p->cameraAngles[1] = 0x4000;  // level, heading 0
+    const struct {
+        uint8_t map;
+        int32_t look_at;
+        int32_t z;
+        int32_t speed;
+        int moves;
+        int32_t z_after;
+        uint16_t ticks;
+    } cases[] = {
+        {1, 9, 0, 1800, 0, 0, 236},                 // the step would end 61 units from it: held
+        {1, PLAYER_NO_CRAFT, 0, 1800, 1, 0, 236},   // nothing looked at: it moves
+        {0x7F, PLAYER_NO_CRAFT, 40, 32, 1, 80, 8},  // a closing map keeps the camera at 80 or above
+    };
+    for (const auto &k : cases) {
+        p->mapViewMode = k.map;
+        p->cameraFocus = PLAYER_NO_CRAFT;
+        p->camLookAtObject = k.look_at;
+        p->cameraX = 0, p->cameraY = 0, p->cameraZ = k.z;
+        p->camSpeed = k.speed;
+        update(0, 0, 0, 1, 0, k.ticks);
+        EXPECT_EQ(p->cameraY != 0, k.moves) << "map " << int(k.map) << " look-at " << k.look_at;
+        EXPECT_EQ(p->cameraZ, k.z_after);
+    }
 }
 
 }  // namespace
