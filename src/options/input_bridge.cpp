@@ -23,7 +23,8 @@ void DInput_Shutdown(void) {}
 uint8_t g_dinputKeyboardState[256];
 // Reads nothing until the keyboard reader lands: the state stays as set.
 void DInput_ReadKeyboardState(void) {}
-// Reads nothing until the mouse reader lands.
+DInputMouseState g_dinputMouseState;
+// Reads nothing until the mouse reader lands: the state stays as set.
 void DInput_PollMouseState(void) {}
 uint16_t g_dinputStandInKeys[16];
 int32_t g_dinputStandInKeyCount;

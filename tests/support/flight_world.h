@@ -14,6 +14,7 @@
 #include "combat/effects.h"
 #include "combat/starfield.h"
 #include "flight/flight.h"
+#include "flight/flight_display.h"
 #include "flight/flight_input.h"
 #include "flight/flight_trace.h"
 #include "flight/flight_view.h"
@@ -26,6 +27,7 @@
 #include "host/modern_flight_timing.h"
 #include "host/runtime/host_clock.h"
 #include "host/snapshot/snapshot.h"
+#include "hud/hud.h"
 #include "mission/mission.h"
 #include "mission/object.h"
 #include "mission/player.h"
@@ -81,6 +83,13 @@ inline void reset_flight_loop()
     g_controlMask = 0;
     g_throttleSmoothed = -1;
     g_padlockMouseLookEnabled = 0;
+    g_padlockMouseLookIgnoreNextDelta = 0;
+    g_dinputMouseState = {};
+    g_hudMessageEmitted = {};
+    g_restrictedOptionsModalStandInResult = 0;
+    g_flightOptionsModalPending = 0;
+    g_missionElapsedClock = {};
+    memset(g_modernMapCameraStepRemainders, 0, sizeof g_modernMapCameraStepRemainders);
     g_sw3dSkipOddScanlines = 0;
     QorModernFlightTiming_Configure(8);
     QorModernFlightTiming_BeginSession(1);
