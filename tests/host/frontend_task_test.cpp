@@ -8,6 +8,7 @@
 #include "frontend/frontend_screen.h"
 #include "host/frontend_task.h"
 #include "host/qor_options.h"
+#include "host/runtime/file_io.h"
 #include "host/runtime/host_clock.h"
 #include "platform/kelvo.h"
 #include "rooms/rooms.h"
@@ -28,6 +29,7 @@ void give_font_20(const velmora_test::TempDir &data)
 {
     ASSERT_TRUE(formats::WriteFile(data.path(), "times20.abp", formats::AbpFont({}, 1, 20)));
     ASSERT_TRUE(KelvoVfs_SetRoot(Kelvo_GetVfs(), KELVO_VFS_ROOT_GAME_DATA, data.path().c_str()));
+    File_SetVfs(Kelvo_GetVfs());
 }
 
 class FrontendTask : public ::testing::Test {
