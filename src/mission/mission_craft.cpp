@@ -573,7 +573,8 @@ void Craft_InitAiController(CraftRecord *c, int32_t think_interval)
 void Craft_InitCreationBlock(CraftRecord *c)
 {
     for (uint8_t i = 0; i < 10; i++) c->creationBytes503[i] = i;
-    for (uint16_t &w : c->creationWords514) w = 100;
+    const uint16_t hundred = 100;  // the record is packed: no references into it
+    for (int i = 0; i < 10; i++) memcpy(&c->creationWords514[i], &hundred, sizeof hundred);
     memset(c->creationBlock536, 0, sizeof c->creationBlock536);
     c->creationWord552 = 0;
 }
