@@ -210,7 +210,7 @@ static void load_hyperdrive(CraftRecord *c, const ModelDef *d)
 static void load_shields(CraftRecord *c, const ModelDef *d, int player_craft, uint8_t genus)
 {
     const int32_t s = d->shield_strength;
-    int32_t *bank = c->shieldBank;
+    int32_t bank[2];  // the record is packed: its banks are set whole at the end
     bank[0] = player_craft ? s : 2 * s;
     bank[1] = player_craft ? s : 0;
     c->shieldMode = player_craft ? 1 : 0;
@@ -235,6 +235,7 @@ static void load_shields(CraftRecord *c, const ModelDef *d, int player_craft, ui
         c->componentFlags ^= 0x800;
         bank[0] = bank[1] = 0;
     }
+    c->shieldBank[0] = bank[0], c->shieldBank[1] = bank[1];
 }
 
 static void load_beam(CraftRecord *c, const FlightGroup *g, uint16_t type)
@@ -572,7 +573,8 @@ void Craft_InitAiController(CraftRecord *c, int32_t think_interval)
 void Craft_InitCreationBlock(CraftRecord *c)
 {
     for (uint8_t i = 0; i < 10; i++) c->creationBytes503[i] = i;
-    for (uint16_t &w : c->creationWords514) w = 100;
+    const uint16_t hundred = 100;  // the record is packed: no references into it
+    for (int i = 0; i < 10; i++) memcpy(&c->creationWords514[i], &hundred, sizeof hundred);
     memset(c->creationBlock536, 0, sizeof c->creationBlock536);
     c->creationWord552 = 0;
 }
