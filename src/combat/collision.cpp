@@ -8,3 +8,17 @@ float g_collideRicochetDamageScale = 1.0f;
 void collide_collisions(void) { FlightTrace_Note("collide_collisions"); }
 
 int32_t g_flightCollisionsEnabled = 1;
+
+int32_t g_approxDist;
+
+int32_t collide_roughdistance3d(int32_t dx, int32_t dy, int32_t dz)
+{
+    uint32_t a[3] = {dx < 0 ? 0u - (uint32_t)dx : (uint32_t)dx, dy < 0 ? 0u - (uint32_t)dy : (uint32_t)dy,
+                     dz < 0 ? 0u - (uint32_t)dz : (uint32_t)dz};
+    int big = a[0] >= a[1] ? (a[0] >= a[2] ? 0 : 2) : (a[1] >= a[2] ? 1 : 2);
+    uint32_t sum = a[big];
+    for (int i = 0; i < 3; i++)
+        if (i != big) sum += a[i] >> 2;
+    g_approxDist = (int32_t)sum;
+    return g_approxDist;
+}

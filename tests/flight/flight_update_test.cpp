@@ -1,4 +1,5 @@
 // The per-player update: axes into turns, the second button, power rates, chat and lost craft.
+#include <SDL3/SDL_scancode.h>
 #include <string>
 #include <vector>
 
@@ -135,11 +136,10 @@ TEST_F(FlightUpdate, BlockingPauseHoldsTheWorldUntilAKey)
     Flight_StepSimToTime(8);
     EXPECT_EQ(g_gameTime, 0u) << "no step while the pause holds";
     EXPECT_EQ(g_flightStepRanThisFrame, 0);
-    g_dinputStandInKeys[0] = 'q';
-    g_dinputStandInKeyCount = 1;
+    input_devices::press_keys({SDL_SCANCODE_Q});
     Flight_StepSimToTime(8);
     EXPECT_EQ(g_flightBlockingPauseActive, 0) << "a key ends the pause";
-    EXPECT_EQ(g_dinputStandInKeyCount, 0) << "and is taken";
+    EXPECT_EQ(DInput_HasKeyReady(), 0) << "and is taken";
     Flight_StepSimToTime(8);
     EXPECT_EQ(g_gameTime, 8u);
 }
