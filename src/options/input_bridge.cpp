@@ -69,11 +69,12 @@ void QorInputBridge_UpdateFrontendKeyState(const KelvoInputState *in)
 // Drops the oldest character when the ring is full.
 static void append_char(uint8_t c)
 {
+    // Indices the front end left out of range are taken modulo the ring.
+    g_charReadIdx &= FRONTEND_CHAR_RING - 1;
     int32_t w = g_charWriteIdx & (FRONTEND_CHAR_RING - 1);
     g_charRingBuffer[w] = c;
     g_charWriteIdx = (w + 1) % FRONTEND_CHAR_RING;
-    if (g_charWriteIdx == (g_charReadIdx & (FRONTEND_CHAR_RING - 1)))
-        g_charReadIdx = (g_charReadIdx + 1) % FRONTEND_CHAR_RING;
+    if (g_charWriteIdx == g_charReadIdx) g_charReadIdx = (g_charReadIdx + 1) % FRONTEND_CHAR_RING;
 }
 
 void QorInputBridge_UpdateFrontendKeyboard(const KelvoInputState *in)
