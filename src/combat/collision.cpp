@@ -13,14 +13,18 @@ void collide_collisions(void) { FlightTrace_Note("collide_collisions"); }
 
 int32_t g_flightCollisionsEnabled = 1;
 
-static uint32_t magnitude(int32_t v) { return v < 0 ? 0u - (uint32_t)v : (uint32_t)v; }
+int32_t g_approxDist;
 
 uint32_t collide_roughdistance3d(int32_t dx, int32_t dy, int32_t dz)
 {
-    const uint32_t a = magnitude(dx), b = magnitude(dy), c = magnitude(dz);
-    if (a >= b && a >= c) return a + (b >> 2) + (c >> 2);
-    if (b >= c) return b + (a >> 2) + (c >> 2);
-    return c + (a >> 2) + (b >> 2);
+    uint32_t a[3] = {dx < 0 ? 0u - (uint32_t)dx : (uint32_t)dx, dy < 0 ? 0u - (uint32_t)dy : (uint32_t)dy,
+                     dz < 0 ? 0u - (uint32_t)dz : (uint32_t)dz};
+    int big = a[0] >= a[1] ? (a[0] >= a[2] ? 0 : 2) : (a[1] >= a[2] ? 1 : 2);
+    uint32_t sum = a[big];
+    for (int i = 0; i < 3; i++)
+        if (i != big) sum += a[i] >> 2;
+    g_approxDist = (int32_t)sum;
+    return sum;
 }
 
 void collide_ResetObjectProximityForSlot(int32_t slot)

@@ -16,8 +16,8 @@
 #include "mission/mission.h"
 #include "mission/player.h"
 #include "net/net_session.h"
+#include "options/dinput.h"
 #include "options/force_feedback.h"
-#include "options/input_bridge.h"
 #include "options/joystick.h"
 #include "options/mouse_flight.h"
 #include "platform/log.h"
@@ -126,7 +126,7 @@ static int32_t sample_devices(void)
 {
     int32_t x = 0, y = 0, lever = 0, r = 0;
     uint32_t buttons = 0;
-    if (g_joystickEnabled) buttons = Joystick_PollRawAxesIfEnabled(&x, &y, &lever, &r, 0);
+    if (g_joystickEnabled) buttons = Joystick_PollRawAxesIfEnabled(&x, &y, &lever, &r);
     if (g_padlockMouseLookEnabled) {
         QorMouseFlight_Suspend();
     } else if (QorMouseFlight_Sample()) {

@@ -24,6 +24,7 @@
 #include "mission/object.h"
 #include "mission/player.h"
 #include "net/net_session.h"
+#include "options/dinput.h"
 #include "options/force_feedback.h"
 #include "options/game_config.h"
 #include "options/input_bridge.h"
@@ -337,13 +338,13 @@ static void mouse_look(PlayerRecord *p)
 {
     if (!g_padlockMouseLookEnabled || g_filmPlaybackMode || g_filmRecording) return;
     DInput_PollMouseState();
-    int pressed = (g_dinputMouseState.buttons[0] & 0x80) != 0;
+    int pressed = (g_dinputMouseState.rgbButtons[0] & 0x80) != 0;
     if (g_padlockMouseLookIgnoreNextDelta) {
         if (pressed) p->headYaw = p->headPitch = 0;
         g_padlockMouseLookIgnoreNextDelta = 0;
         return;
     }
-    int32_t dx = g_dinputMouseState.x, dy = g_dinputMouseState.y;
+    int32_t dx = g_dinputMouseState.lX, dy = g_dinputMouseState.lY;
     int32_t factor = magnitude(dx) > 85 || magnitude(dy) > 85 ? 40 : 15;
     p->headYaw = (int16_t)(p->headYaw + dx * factor);
     p->headPitch = (int16_t)(p->headPitch + dy * factor * (g_padlockMouseLookInvertPitch ? 1 : -1));

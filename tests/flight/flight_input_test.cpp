@@ -1,6 +1,8 @@
 // Flight input: recorded and sampled input, buttons, the throttle lever, keys and dead zones.
+#include <SDL3/SDL_scancode.h>
 #include <algorithm>
 #include <string>
+
 #include <vector>
 
 #include "audio/music.h"
@@ -25,8 +27,8 @@ class FlightInput : public World {
     static void bind(int button, uint16_t code) { g_gameConfig.button_actions[button] = code; }
     static int32_t sample(uint32_t buttons, int32_t lever = 0)
     {
-        g_joystickRawStandIn.buttons = buttons;
-        g_joystickRawStandIn.throttle = lever;
+        input_devices::stick.buttons = buttons;
+        input_devices::stick.throttle = lever;
         return FlightInput_Read(-1);
     }
 };
@@ -47,8 +49,7 @@ TEST_F(FlightInput, IndexSelectsRecordedOrSampledInput)
     EXPECT_EQ(FlightInput_Read(0), 0) << "the local player in the ready screen";
     EXPECT_EQ(g_actionKey, 77) << "touches nothing";
     EXPECT_EQ(FlightInput_Read(-2), 0);
-    g_dinputStandInKeys[0] = 'k';
-    g_dinputStandInKeyCount = 1;
+    input_devices::press_keys({SDL_SCANCODE_K});
     EXPECT_EQ(FlightInput_Read(-5), 'k') << "other negative indexes sample even then";
 }
 
@@ -74,8 +75,7 @@ TEST_F(FlightInput, OneNewCodePerSampleLowestButtonFirst)
     EXPECT_EQ(sample((1 << 2) | (1 << 5)), 0);
 
     sample(0);
-    g_dinputStandInKeys[0] = 'k';
-    g_dinputStandInKeyCount = 1;
+    input_devices::press_keys({SDL_SCANCODE_K});
     EXPECT_EQ(sample(1 << 2), 'k') << "a key wins over a new button";
     EXPECT_EQ(sample(1 << 2), 'b');
 }
@@ -109,11 +109,11 @@ TEST_F(FlightInput, ThrottleSweepGivesTheDetentsInOrder)
 
 TEST_F(FlightInput, KeypadRollOverridesUnlessBothAreHeld)
 {
-    g_joystickRawStandIn.r = 10;
+    input_devices::stick.r = 40;
     const struct {
         uint8_t one, three;
         int16_t roll;
-    } cases[] = {{1, 0, -127}, {0, 1, 127}, {1, 1, 10}, {0, 0, 10}};
+    } cases[] = {{1, 0, -127}, {0, 1, 127}, {1, 1, 40}, {0, 0, 40}};
     for (const auto &c : cases) {
         g_dinputKeyboardState[0x4F] = c.one;
         g_dinputKeyboardState[0x51] = c.three;
@@ -147,8 +147,7 @@ TEST_F(FlightInput, InjectedKeysComeLastInFirstOut)
     g_injectedKeyStack[0] = 175;
     g_injectedKeyStack[1] = 'z';
     g_injectedKeyCount = 2;
-    g_dinputStandInKeys[0] = 'k';
-    g_dinputStandInKeyCount = 1;
+    input_devices::press_keys({SDL_SCANCODE_K});
     EXPECT_EQ(sample(0), 'z');
     EXPECT_EQ(sample(0), 175);
     EXPECT_EQ(sample(0), 'k') << "the keyboard once the injected keys are gone";
@@ -156,8 +155,7 @@ TEST_F(FlightInput, InjectedKeysComeLastInFirstOut)
 
 TEST_F(FlightInput, KeyQueueNeedsTheDirectInputKeyboard)
 {
-    g_dinputStandInKeys[0] = 27;
-    g_dinputStandInKeyCount = 1;
+    input_devices::press_keys({SDL_SCANCODE_ESCAPE});
     g_flightConfDirectInput = 0;
     EXPECT_EQ(FlightInput_HasKeyReady(), 0);
     EXPECT_EQ(FlightInput_GetNextKey(), 0);
@@ -169,6 +167,8 @@ TEST_F(FlightInput, KeyQueueNeedsTheDirectInputKeyboard)
 
 TEST_F(FlightInput, ResetClearsTheDeviceState)
 {
+    EXPECT_EQ(FlightInput_ResetRuntimeState(), 1) << "the world's stick is found";
+    input_devices::detach_stick();
     g_keyMods = 3, g_controlMask = 7, g_injectedKeyCount = 4, g_throttleSmoothed = 100;
     EXPECT_EQ(FlightInput_ResetRuntimeState(), 0) << "no joystick is found";
     EXPECT_EQ(g_keyMods, 0);

@@ -1,4 +1,5 @@
 // The per-player update: axes into turns, the second button, power rates, chat and lost craft.
+#include <SDL3/SDL_scancode.h>
 #include <string>
 #include <vector>
 
@@ -6,6 +7,7 @@
 #include "flight/flight_display.h"
 #include "host/console.h"
 #include "hud/hud.h"
+#include "options/dinput.h"
 #include "options/input_bridge.h"
 #include "support/flight_world.h"
 
@@ -140,11 +142,10 @@ TEST_F(FlightUpdate, BlockingPauseHoldsTheWorldUntilAKey)
     Flight_StepSimToTime(8);
     EXPECT_EQ(g_gameTime, 0u) << "no step while the pause holds";
     EXPECT_EQ(g_flightStepRanThisFrame, 0);
-    g_dinputStandInKeys[0] = 'q';
-    g_dinputStandInKeyCount = 1;
+    input_devices::press_keys({SDL_SCANCODE_Q});
     Flight_StepSimToTime(8);
     EXPECT_EQ(g_flightBlockingPauseActive, 0) << "a key ends the pause";
-    EXPECT_EQ(g_dinputStandInKeyCount, 0) << "and is taken";
+    EXPECT_EQ(DInput_HasKeyReady(), 0) << "and is taken";
     Flight_StepSimToTime(8);
     EXPECT_EQ(g_gameTime, 8u);
 }
@@ -277,8 +278,8 @@ TEST_F(FlightUpdate, MouseLookTurnsTheCockpitView)
         p->headYaw = p->headPitch = 0;
         g_padlockMouseLookInvertPitch = k.invert;
         g_dinputMouseState = {};
-        g_dinputMouseState.x = k.dx, g_dinputMouseState.y = k.dy;
-        g_dinputMouseState.buttons[0] = k.button;
+        g_dinputMouseState.lX = k.dx, g_dinputMouseState.lY = k.dy;
+        g_dinputMouseState.rgbButtons[0] = k.button;
         update(0, 0, 0);
         EXPECT_EQ(p->headYaw, k.yaw) << k.dx << "," << k.dy;
         EXPECT_EQ(p->headPitch, k.pitch) << k.dx << "," << k.dy;
@@ -287,7 +288,7 @@ TEST_F(FlightUpdate, MouseLookTurnsTheCockpitView)
     p->headYaw = 500;
     g_padlockMouseLookIgnoreNextDelta = 1;
     g_dinputMouseState = {};
-    g_dinputMouseState.x = 40;
+    g_dinputMouseState.lX = 40;
     update(0, 0, 0);
     EXPECT_EQ(p->headYaw, 500) << "the first poll after the look turns on ignores the motion";
     EXPECT_EQ(g_padlockMouseLookIgnoreNextDelta, 0);

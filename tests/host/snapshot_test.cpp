@@ -11,6 +11,7 @@
 #include "frontend/frontend_cursor.h"
 #include "frontend/frontend_display.h"
 #include "frontend/frontend_image.h"
+#include "frontend/frontend_input.h"
 #include "frontend/frontend_text.h"
 #include "mission/mission.h"
 #include "mission/player.h"
@@ -184,8 +185,8 @@ TEST_F(Snapshot, CommitStoresSceneTimeRestoreFlagCursorAndRunsTheDumpBeforeRotat
     g_gameTime = 4321;
     g_offscreenRestoreEnabled = 0;
     g_cursorShown = 1;
-    g_cursorMouseX = 100;
-    g_cursorMouseY = 200;
+    g_mouseX = 100;
+    g_mouseY = 200;
     Kelvo_CopyString(g_cursorSpriteName, sizeof g_cursorSpriteName, "a_cursor_sprite_name_longer_than_23");
     const QorSnapshot *s = run_tick(QOR_SCENE_FLIGHT_MODAL, [] {});
     QorSnapshot_SetDumpHook(nullptr);

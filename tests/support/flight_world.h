@@ -32,8 +32,9 @@
 #include "mission/object.h"
 #include "mission/player.h"
 #include "net/net_session.h"
-#include "options/input_bridge.h"
+#include "options/dinput.h"
 #include "options/joystick.h"
+#include "support/input_devices.h"
 
 namespace flight_world {
 
@@ -74,9 +75,9 @@ inline void reset_flight_loop()
     memset(g_hardpointOriginOffset, 0, sizeof g_hardpointOriginOffset);
     g_camShadowValid = 0;
     g_injectedKeyCount = 0;
-    g_dinputStandInKeyCount = 0;
+    input_devices::open_keyboard();
     memset(g_dinputKeyboardState, 0, sizeof g_dinputKeyboardState);
-    memset(&g_joystickRawStandIn, 0, sizeof g_joystickRawStandIn);
+    input_devices::attach_stick();
     memset(g_gameConfig.button_actions, 0, sizeof g_gameConfig.button_actions);
     g_flightConfDirectInput = 1;
     g_joystickEnabled = 0;
