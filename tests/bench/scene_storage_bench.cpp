@@ -2,37 +2,19 @@
 // against 2,048 distinct tables. After the first frame nothing is allocated: the registry is
 // fixed, and the arrays and buffers only grow.
 #include <benchmark/benchmark.h>
-#include <stdlib.h>
 
 #include <memory>
 
-#include "platform/kelvo.h"
 #include "platform/render_backend.h"
 #include "scene/scene.h"
 #include "scene/scene_storage.h"
-#include "support/scratch_dir.h"
+#include "support/bench_main/bench_platform.h"
 
 namespace {
 
-int StartPlatform()
-{
-    if (g_kelvo.initialised) return 1;
-    setenv("XDG_DATA_HOME", velmora_test::ScratchRoot("bench").c_str(), 1);
-    setenv("SDL_AUDIO_DRIVER", "dummy", 0);
-    KelvoInitDesc desc = {};
-    desc.organisation = "Ostrevan";
-    desc.application_name = "VelmoraBench";
-    desc.shader_folder = "shaders";
-    desc.window_title = "bench";
-    desc.logical_width = 1920;
-    desc.logical_height = 1080;
-    desc.presentation_mode = 1;
-    return Kelvo_Init(&desc);
-}
-
 void BM_StoragePrepare(benchmark::State &state)
 {
-    if (!StartPlatform()) {
+    if (!velmora_bench::StartPlatform()) {
         state.SkipWithError("platform start failed");
         return;
     }

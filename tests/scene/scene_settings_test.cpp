@@ -118,9 +118,7 @@ TEST_F(SceneSettingsTest, TheDefaultsLoadIntoTheRecords)
 
 TEST_F(SceneSettingsTest, TheShippedDefaultsDocumentLoadsInRequiredMode)
 {
-    const char *source = getenv("VELMORA_SOURCE_DIR");
-    ASSERT_NE(source, nullptr);
-    std::ifstream in(std::string(source) + "/resources/kelvo/scene3d_defaults.yaml");
+    std::ifstream in(std::string(VELMORA_SOURCE_DIR) + "/resources/kelvo/scene3d_defaults.yaml");
     ASSERT_TRUE(in.good());
     std::stringstream text;
     text << in.rdbuf();
