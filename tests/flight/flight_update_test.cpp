@@ -10,6 +10,7 @@
 #include "options/dinput.h"
 #include "options/input_bridge.h"
 #include "support/flight_world.h"
+#include "support/input_devices.h"
 
 using namespace flight_world;
 
@@ -277,9 +278,7 @@ TEST_F(FlightUpdate, MouseLookTurnsTheCockpitView)
     for (const auto &k : cases) {
         p->headYaw = p->headPitch = 0;
         g_padlockMouseLookInvertPitch = k.invert;
-        g_dinputMouseState = {};
-        g_dinputMouseState.lX = k.dx, g_dinputMouseState.lY = k.dy;
-        g_dinputMouseState.rgbButtons[0] = k.button;
+        input_devices::move_mouse(k.dx, k.dy, k.button != 0);
         update(0, 0, 0);
         EXPECT_EQ(p->headYaw, k.yaw) << k.dx << "," << k.dy;
         EXPECT_EQ(p->headPitch, k.pitch) << k.dx << "," << k.dy;
@@ -287,14 +286,13 @@ TEST_F(FlightUpdate, MouseLookTurnsTheCockpitView)
     g_padlockMouseLookInvertPitch = 0;
     p->headYaw = 500;
     g_padlockMouseLookIgnoreNextDelta = 1;
-    g_dinputMouseState = {};
-    g_dinputMouseState.lX = 40;
+    input_devices::move_mouse(40, 0, 0);
     update(0, 0, 0);
     EXPECT_EQ(p->headYaw, 500) << "the first poll after the look turns on ignores the motion";
     EXPECT_EQ(g_padlockMouseLookIgnoreNextDelta, 0);
     g_padlockMouseLookEnabled = 0;
-    g_dinputMouseState = {};
-    g_dinputKeyboardState[0x4B] = 0x80;  // keypad 4 held
+    input_devices::move_mouse(0, 0, 0);
+    input_devices::hold_keys({SDL_SCANCODE_KP_4});
     update(0, 0, 0);
     EXPECT_EQ(p->headYaw, 500 - 1200) << "a held keypad key turns the look";
 }

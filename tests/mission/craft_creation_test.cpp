@@ -111,7 +111,7 @@ TEST_F(Creation, TheFirstCraftLeadsAndTheOthersFollowTheLeadersFrame)
     g_spawnYaw = 0x4000;
     const uint16_t leader = Make();
     ASSERT_NE(leader, OBJECT_SLOT_NONE);
-    EXPECT_EQ(Craft(leader)->leaderSlot, -1);
+    EXPECT_EQ((int)Craft(leader)->leaderSlot, -1);
     EXPECT_EQ(g_spawnLeaderObjIdx, leader);
     // Formation 1, place 0, spacing 1, third extent 350, scale shift 1: 3 × 2 × 350 / 3 × 2.
     const int32_t ahead[3] = {0, 0, 700};
@@ -284,7 +284,7 @@ TEST_F(Creation, WarheadsByCodeCapacityStatusAndPlayer)
         EXPECT_EQ(craft->warheadTypes[0], c.type);
         EXPECT_EQ(craft->systemFlags & 0x08, c.launchers ? 0x08 : 0);
         for (int h = 2; h <= 3; h++) {
-            EXPECT_EQ(craft->weapon[h].weaponType, c.type);
+            EXPECT_EQ((int)craft->weapon[h].weaponType, c.type);
             if (c.launchers) EXPECT_EQ(craft->weapon[h].ammunition, c.ammo);
         }
         Object_ClearSlotState(s);
@@ -313,7 +313,7 @@ TEST_F(Creation, ShieldsInspectionCountermeasuresAndLinkByTheTables)
         Wave();
         const uint16_t s = Make();
         const CraftRecord *craft = Craft(s);
-        EXPECT_EQ(craft->shieldBank[0], c.front);
+        EXPECT_EQ((int)craft->shieldBank[0], c.front);
         EXPECT_EQ(craft->shieldBank[1], c.rear);
         EXPECT_EQ(craft->shieldMode, c.player ? 1 : 0);
         EXPECT_EQ(craft->systemFlags & 1, c.shieldBit);
@@ -367,7 +367,7 @@ TEST_F(Creation, WeaponGroupsFillTheirHardpointsAndStayInsideTheRecords)
     EXPECT_EQ(craft->weaponCount, 2);
     EXPECT_EQ(craft->weaponTypes[0], 280);
     for (int h = 0; h < 2; h++) {
-        EXPECT_EQ(craft->weapon[h].weaponType, 280);
+        EXPECT_EQ((int)craft->weapon[h].weaponType, 280);
         EXPECT_EQ(craft->weapon[h].kind, 1);
         EXPECT_EQ(craft->weapon[h].byte4, 127);
         EXPECT_EQ(craft->weapon[h].word8, -1);

@@ -105,7 +105,7 @@ TEST_F(Slots, ClearingEmptiesTheSlotAndKeepsTheCraftRecordsTail)
     EXPECT_EQ(o->mobileObject->speed, 0);
     EXPECT_EQ(o->mobileObject->iff, 255);
     EXPECT_EQ(o->mobileObject->craft, c);
-    EXPECT_EQ(c->hullStrength, 0);
+    EXPECT_EQ((int)c->hullStrength, 0);
     EXPECT_EQ(memcmp(c->cargoText, "KEPT", 4), 0);
 }
 
@@ -302,7 +302,7 @@ TEST_F(Slots, CopyingKeepsEachSlotsOwnRecords)
     EXPECT_EQ(flight_world::table[6].mobileObject, &flight_world::mobiles[6]);
     EXPECT_EQ(flight_world::mobiles[6].craft, &flight_world::crafts[6]);
     EXPECT_EQ(flight_world::mobiles[6].speed, 33);
-    EXPECT_EQ(flight_world::crafts[6].hullStrength, 44);
+    EXPECT_EQ((int)flight_world::crafts[6].hullStrength, 44);
 }
 
 TEST_F(Slots, TheDirectionToAMeshCentreOfAModellessTargetIsItsPosition)

@@ -12,6 +12,7 @@
 #include "options/game_config.h"
 #include "options/joystick.h"
 #include "platform/input.h"
+#include "platform/kelvo.h"
 
 namespace input_devices {
 
@@ -78,6 +79,34 @@ inline void press_keys(std::initializer_list<int> scancodes)
     for (int s : scancodes) in->key_pressed[s] = in->key_held[s] = 1;
     KelvoCompat_Update(0);
     for (int s : scancodes) in->key_pressed[s] = in->key_held[s] = 0;
+}
+
+// One platform frame in which the keys (SDL scancodes) go down and stay held.
+inline void hold_keys(std::initializer_list<int> scancodes)
+{
+    if (!g_dinputKeyboardDevice) DInput_Init();
+    KelvoInputState *in = Kelvo_InputSnapshot();
+    Kelvo_BeginInputFrame(in);
+    in->focused = 1;
+    for (int s : scancodes) in->key_pressed[s] = in->key_held[s] = 1;
+    KelvoCompat_Update(0);
+}
+
+// One platform frame in which the mouse moves by (dx, dy) in relative mode, the first button
+// held or not; the flight's next mouse poll reads it.
+inline void move_mouse(int32_t dx, int32_t dy, int left_button)
+{
+    if (!g_dinputKeyboardDevice) DInput_Init();
+    g_kelvo.relative_mouse_mode = 1;
+    KelvoInputState *in = Kelvo_InputSnapshot();
+    Kelvo_BeginInputFrame(in);
+    in->focused = 1;
+    in->mouse_in_canvas = 1;
+    in->motion_x = (float)dx;
+    in->motion_y = (float)dy;
+    in->buttons_held = left_button ? 1u : 0u;
+    KelvoCompat_Update(0);
+    in->buttons_held = 0;
 }
 
 }  // namespace input_devices
