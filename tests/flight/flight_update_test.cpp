@@ -57,7 +57,7 @@ TEST_F(FlightUpdate, SmallestAxisValuesPassTheDeadZones)
     update(1, 1, 0, 0, 0, 236);
     EXPECT_EQ(g_scaledInputYaw, 120) << "a yaw of 1 scales above the dead zone of 64";
     EXPECT_EQ(g_scaledInputPitch, 100) << "a pitch of 1 scales to 50 and doubles above 24";
-    EXPECT_NE(table[1].yaw, 0) << "and turns the craft";
+    EXPECT_NE(+(table[1].yaw), 0) << "and turns the craft";
 }
 
 TEST_F(FlightUpdate, PowerBalanceScalesTheTurnRate)
@@ -85,24 +85,24 @@ TEST_F(FlightUpdate, LongStepsJumpShortStepsSmooth)
     EXPECT_GT(target, 0) << "scale 4: the smoothed rate takes the target at once";
     p->smoothYaw = 0;
     update(100, 0, 0, 0, 0, 8);
-    EXPECT_GT(p->smoothYaw, 0);
-    EXPECT_LT(p->smoothYaw, target) << "scale 29 moves only part of the way";
+    EXPECT_GT(+(p->smoothYaw), 0);
+    EXPECT_LT(+(p->smoothYaw), target) << "scale 29 moves only part of the way";
 }
 
 TEST_F(FlightUpdate, SecondButtonTapPicksHoldSwaps)
 {
     p->smoothRoll = 500;
     update(0, 0, 0, 2, 0, 8);
-    EXPECT_EQ(p->steerMode, 0) << "during the first 59 ticks the second button is not yet held";
-    EXPECT_NE(p->smoothRoll, 0) << "so the smoothed roll is not reset";
+    EXPECT_EQ(+(p->steerMode), 0) << "during the first 59 ticks the second button is not yet held";
+    EXPECT_NE(+(p->smoothRoll), 0) << "so the smoothed roll is not reset";
     update(0, 0, 0, 0, 0, 8);  // released after 8 ticks
     EXPECT_EQ(count("Player_PickTargetInSight"), 1) << "a short press picks a target";
-    EXPECT_EQ(p->steerMode, 0) << "and never swaps yaw and roll";
+    EXPECT_EQ(+(p->steerMode), 0) << "and never swaps yaw and roll";
 
     p->smoothRoll = 500;
     for (int i = 0; i < 8; i++) update(0, 0, 0, 2, 0, 8);  // held 64 ticks
-    EXPECT_EQ(p->steerMode, 1) << "a long hold selects steering mode 1";
-    EXPECT_EQ(p->smoothRoll, 0) << "resetting the smoothed roll once";
+    EXPECT_EQ(+(p->steerMode), 1) << "a long hold selects steering mode 1";
+    EXPECT_EQ(+(p->smoothRoll), 0) << "resetting the smoothed roll once";
     calls.clear();
     update(0, 0, 0, 0, 0, 8);
     EXPECT_EQ(count("Player_PickTargetInSight"), 0) << "releasing a long hold picks nothing";
@@ -112,18 +112,18 @@ TEST_F(FlightUpdate, ChatLineEditing)
 {
     p->chatMode = 1;
     update(0, 0, 0, 0, 8);
-    EXPECT_EQ(p->chatLength, 0) << "Backspace on an empty line does nothing";
+    EXPECT_EQ(+(p->chatLength), 0) << "Backspace on an empty line does nothing";
     for (int i = 0; i < 60; i++) update(0, 0, 0, 0, (uint16_t)('a' + i % 26));
-    EXPECT_EQ(p->chatLength, 48) << "the line stops at 48 characters";
+    EXPECT_EQ(+(p->chatLength), 48) << "the line stops at 48 characters";
     EXPECT_EQ(std::string(p->chatText).back(), '_') << "and ends in the cursor";
     const uint16_t unprintable[] = {0x1F, 0x7F, 0x80, 200};
     p->chatLength = 3;
     for (uint16_t key : unprintable) update(0, 0, 0, 0, key);
-    EXPECT_EQ(p->chatLength, 3) << "only printable codes join the line";
+    EXPECT_EQ(+(p->chatLength), 3) << "only printable codes join the line";
     update(0, 0, 0, 0, 9);
-    EXPECT_EQ(p->chatMode, 2);
+    EXPECT_EQ(+(p->chatMode), 2);
     update(0, 0, 0, 0, 13);
-    EXPECT_EQ(p->chatMode, 0) << "Enter sends and closes";
+    EXPECT_EQ(+(p->chatMode), 0) << "Enter sends and closes";
     EXPECT_EQ(count("Flight_ProcessPlayerActions"), 0) << "keys went to the chat line, not the action keys";
 }
 
@@ -179,16 +179,16 @@ TEST_F(FlightUpdate, AutopilotByModeAndCarriedObjectFollows)
         p->autopilotMode = k.mode;
         update(0, 0, 0);
         EXPECT_EQ(count(k.autopilot), 1) << int(k.mode);
-        EXPECT_EQ(p->autopilotMode, 0) << "a finished autopilot clears the mode";
+        EXPECT_EQ(+(p->autopilotMode), 0) << "a finished autopilot clears the mode";
     }
     place(7, 20, 5, 0, 0, 0);
     give_mobile(7);
     c->carriedObject = 7;
     table[1].yaw = 0x1234, table[1].roll = 0x0100;
     update(0, 0, 0);
-    EXPECT_EQ(table[7].yaw, 0x1234);
-    EXPECT_EQ(table[7].roll, 0x0100);
-    EXPECT_EQ(mobiles[7].orientDirty, 1);
+    EXPECT_EQ(+(table[7].yaw), 0x1234);
+    EXPECT_EQ(+(table[7].roll), 0x0100);
+    EXPECT_EQ(+(mobiles[7].orientDirty), 1);
 }
 
 TEST_F(FlightUpdate, MissionEndPendingSkipsTheUpdate)
@@ -196,7 +196,7 @@ TEST_F(FlightUpdate, MissionEndPendingSkipsTheUpdate)
     g_flightMissionEndPending = 1;
     update(100, 0, 0, 0, 'a');
     EXPECT_EQ(count("Flight_ProcessPlayerActions"), 0);
-    EXPECT_EQ(table[1].yaw, 0);
+    EXPECT_EQ(+(table[1].yaw), 0);
 }
 
 TEST_F(FlightUpdate, CameraOnAGoneObjectReturnsToTheCraft)
@@ -225,10 +225,10 @@ TEST_F(FlightUpdate, CameraOnAGoneObjectReturnsToTheCraft)
         p->flybyTicks = 7;
         g_flightSimSideEffectsSuppressed = k.suppressed;
         update(0, 0, 0);
-        EXPECT_EQ(p->cameraFocus, k.expected) << "focus " << k.focus << " map " << int(k.map);
+        EXPECT_EQ(+(p->cameraFocus), k.expected) << "focus " << k.focus << " map " << int(k.map);
         EXPECT_EQ(count("Player_StepExtView"), k.steps_view) << "focus " << k.focus;
         EXPECT_EQ(count("Hud_SetHudEnabled"), k.steps_view) << "the HUD comes back when it is to be restored";
-        EXPECT_EQ(p->flybyTicks, k.steps_view ? 0 : 7);
+        EXPECT_EQ(+(p->flybyTicks), k.steps_view ? 0 : 7);
     }
     g_flightSimSideEffectsSuppressed = 0;
     p->mapViewMode = 1;
@@ -236,7 +236,7 @@ TEST_F(FlightUpdate, CameraOnAGoneObjectReturnsToTheCraft)
     for (int32_t look_at : {5, 10}) {
         p->camLookAtObject = look_at;
         update(0, 0, 0);
-        EXPECT_EQ(p->camLookAtObject, look_at == 5 ? PLAYER_NO_CRAFT : 10) << "a freed look-at object is dropped";
+        EXPECT_EQ(+(p->camLookAtObject), look_at == 5 ? PLAYER_NO_CRAFT : 10) << "a freed look-at object is dropped";
     }
 }
 
@@ -280,21 +280,21 @@ TEST_F(FlightUpdate, MouseLookTurnsTheCockpitView)
         g_padlockMouseLookInvertPitch = k.invert;
         input_devices::move_mouse(k.dx, k.dy, k.button != 0);
         update(0, 0, 0);
-        EXPECT_EQ(p->headYaw, k.yaw) << k.dx << "," << k.dy;
-        EXPECT_EQ(p->headPitch, k.pitch) << k.dx << "," << k.dy;
+        EXPECT_EQ(+(p->headYaw), k.yaw) << k.dx << "," << k.dy;
+        EXPECT_EQ(+(p->headPitch), k.pitch) << k.dx << "," << k.dy;
     }
     g_padlockMouseLookInvertPitch = 0;
     p->headYaw = 500;
     g_padlockMouseLookIgnoreNextDelta = 1;
     input_devices::move_mouse(40, 0, 0);
     update(0, 0, 0);
-    EXPECT_EQ(p->headYaw, 500) << "the first poll after the look turns on ignores the motion";
+    EXPECT_EQ(+(p->headYaw), 500) << "the first poll after the look turns on ignores the motion";
     EXPECT_EQ(g_padlockMouseLookIgnoreNextDelta, 0);
     g_padlockMouseLookEnabled = 0;
     input_devices::move_mouse(0, 0, 0);
     input_devices::hold_keys({SDL_SCANCODE_KP_4});
     update(0, 0, 0);
-    EXPECT_EQ(p->headYaw, 500 - 1200) << "a held keypad key turns the look";
+    EXPECT_EQ(+(p->headYaw), 500 - 1200) << "a held keypad key turns the look";
 }
 
 TEST_F(FlightUpdate, LeavingTheFlightFromTheOptionsDialog)
@@ -319,7 +319,7 @@ TEST_F(FlightUpdate, LeavingTheFlightFromTheOptionsDialog)
         EXPECT_EQ(count("FlightDisplay_RunRestrictedOptionsModal"), 1) << "Esc runs the dialog at once";
         EXPECT_EQ(g_flightOptionsModalPending, 0) << "it closed";
         EXPECT_EQ(g_flightReturnToFrontendRequested, 1);
-        EXPECT_EQ(p->participation, 2) << "the player's flight ends";
+        EXPECT_EQ(+(p->participation), 2) << "the player's flight ends";
         EXPECT_EQ(g_missionFlightRuntimeState.teamGoalPoints[1], 5000 - k.penalty)
             << "kind " << int(k.kind) << " game mode " << k.game_mode << " goals " << int(k.goals_met);
     }
@@ -332,8 +332,8 @@ TEST_F(FlightUpdate, LeavingTheFlightFromTheOptionsDialog)
         g_useHardware3D = hardware;
         update(0, 0, 0, 0, 27);
         EXPECT_EQ(g_flightReturnToFrontendRequested, 0) << "back to the flight";
-        EXPECT_EQ(p->participation, 1);
-        EXPECT_EQ(g_hudMessageEmitted.message, 2);
+        EXPECT_EQ(+(p->participation), 1);
+        EXPECT_EQ(+(g_hudMessageEmitted.message), 2);
         EXPECT_EQ(count("Hud_RedrawSoftwareHudFrame"), hardware ? 0 : 1) << "the software path redraws its HUD";
     }
     g_useHardware3D = 0;
@@ -366,11 +366,11 @@ TEST_F(FlightUpdate, RemotePlayerLostTellsTheLocalPlayerWhoStillFlies)
         uint8_t *in = g_replayInputs[1];
         memset(in, 0, 8);
         Flight_UpdateEntity(1);
-        EXPECT_EQ(remote->participation, 2);
-        EXPECT_EQ(gunner->participation, 2) << "the group's gunner leaves with the craft";
-        EXPECT_EQ(g_hudMessageEmitted.count, 4) << "who left and who still flies, for the pilot and the gunner";
-        EXPECT_EQ(g_hudMessageEmitted.message, k.message);
-        EXPECT_EQ(g_hudMessageEmitted.player, g_localPlayer);
+        EXPECT_EQ(+(remote->participation), 2);
+        EXPECT_EQ(+(gunner->participation), 2) << "the group's gunner leaves with the craft";
+        EXPECT_EQ(+(g_hudMessageEmitted.count), 4) << "who left and who still flies, for the pilot and the gunner";
+        EXPECT_EQ(+(g_hudMessageEmitted.message), k.message);
+        EXPECT_EQ(+(g_hudMessageEmitted.player), g_localPlayer);
     }
 }
 
@@ -382,18 +382,18 @@ TEST_F(FlightUpdate, MapCameraOpensOverTheCraftAndMoves)
     p->camDistance = 4000;
     p->mapViewMode = 0x80 | 0x70;
     update(0, 0, 0, 0, 0, 8);
-    EXPECT_EQ(p->mapViewMode, 0x80 | 0x78) << "the opening map counts the elapsed ticks";
-    EXPECT_EQ(p->cameraFocus, 1);
+    EXPECT_EQ(+(p->mapViewMode), 0x80 | 0x78) << "the opening map counts the elapsed ticks";
+    EXPECT_EQ(+(p->cameraFocus), 1);
     update(0, 0, 0, 0, 0, 8);
-    EXPECT_EQ(p->mapViewMode, 0xFF) << "past 0x7F it holds at 0xFF";
-    EXPECT_EQ(p->cameraFocus, PLAYER_NO_CRAFT) << "and the camera leaves its object";
-    EXPECT_EQ(p->cameraX, 1000);
-    EXPECT_EQ(p->cameraY, 2000);
-    EXPECT_EQ(p->cameraZ, 4300) << "over the object at the camera distance";
+    EXPECT_EQ(+(p->mapViewMode), 0xFF) << "past 0x7F it holds at 0xFF";
+    EXPECT_EQ(+(p->cameraFocus), PLAYER_NO_CRAFT) << "and the camera leaves its object";
+    EXPECT_EQ(+(p->cameraX), 1000);
+    EXPECT_EQ(+(p->cameraY), 2000);
+    EXPECT_EQ(+(p->cameraZ), 4300) << "over the object at the camera distance";
 
     p->mapViewMode = 5;
     update(0, 0, 0, 0, 0, 8);
-    EXPECT_EQ(p->mapViewMode, 1) << "a closing map counts down to 1";
+    EXPECT_EQ(+(p->mapViewMode), 1) << "a closing map counts down to 1";
 
     // Speed and move of a free camera in the steady map.
     const struct {
@@ -403,14 +403,14 @@ TEST_F(FlightUpdate, MapCameraOpensOverTheCraftAndMoves)
     for (const auto &k : speeds) {
         p->camSpeed = k.speed_before;
         update(0, 0, 0, k.mods, 0, 8);
-        EXPECT_EQ(p->camSpeed, k.speed_after) << "mods " << int(k.mods) << " from " << k.speed_before;
+        EXPECT_EQ(+(p->camSpeed), k.speed_after) << "mods " << int(k.mods) << " from " << k.speed_before;
     }
     p->cameraX = p->cameraY = 0, p->cameraZ = 16777000;
     p->cameraAngles[0] = 0, p->cameraAngles[1] = 0x4000;  // level, heading 0
     p->camSpeed = 16384;
     update(0, 0, 0, 1, 0, 236);
-    EXPECT_NE(p->cameraY, 0) << "forward moves along the camera's forward row";
-    EXPECT_LE(p->cameraZ, 16777216) << "coordinates stay inside the world";
+    EXPECT_NE(+(p->cameraY), 0) << "forward moves along the camera's forward row";
+    EXPECT_LE(+(p->cameraZ), 16777216) << "coordinates stay inside the world";
 
     // A map camera on an object moves its distance, not its place; the detached camera too.
     const struct {
@@ -426,7 +426,7 @@ TEST_F(FlightUpdate, MapCameraOpensOverTheCraftAndMoves)
         p->camSpeed = 1024;
         p->modHoldTicks = 100;  // the second button counts only once held past its first ticks
         update(0, 0, 0, k.mods, 0, 8);
-        EXPECT_EQ(p->camDistance, k.expected) << "map " << int(k.map) << " mods " << int(k.mods);
+        EXPECT_EQ(+(p->camDistance), k.expected) << "map " << int(k.map) << " mods " << int(k.mods);
     }
 }
 
@@ -439,7 +439,7 @@ TEST_F(FlightUpdate, MapCameraRampsAtHighRateAddUpLikeEightTickSteps)
     p->camDistance = 4000;
     p->camSpeed = 32;
     for (int i = 0; i < 8; i++) update(0, 0, 0, 1, 0, 1);
-    EXPECT_EQ(p->camSpeed, 64) << "eight 1-tick steps ramp as one 8-tick step";
+    EXPECT_EQ(+(p->camSpeed), 64) << "eight 1-tick steps ramp as one 8-tick step";
 }
 
 TEST_F(FlightUpdate, FreeMapCameraKeepsClearOfTheLookedAtObjectAndAboveTheFloor)
@@ -468,8 +468,8 @@ TEST_F(FlightUpdate, FreeMapCameraKeepsClearOfTheLookedAtObjectAndAboveTheFloor)
         p->cameraX = 0, p->cameraY = 0, p->cameraZ = k.z;
         p->camSpeed = k.speed;
         update(0, 0, 0, 1, 0, k.ticks);
-        EXPECT_EQ(p->cameraY != 0, k.moves) << "map " << int(k.map) << " look-at " << k.look_at;
-        EXPECT_EQ(p->cameraZ, k.z_after);
+        EXPECT_EQ(+(p->cameraY != 0), k.moves) << "map " << int(k.map) << " look-at " << k.look_at;
+        EXPECT_EQ(+(p->cameraZ), k.z_after);
     }
 }
 

@@ -19,7 +19,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (!g_dinputKeyboardDevice && !DInput_Init()) abort();
     // A snapshot laid out from the bytes themselves, text and indices included.
     memset(&in, 0, sizeof in);
-    memcpy(&in, data, size < sizeof in ? size : sizeof in);
+    if (size) memcpy(&in, data, size < sizeof in ? size : sizeof in);
     in.text[sizeof in.text - 1] = 0;
     g_charReadIdx = size > 0 ? (int32_t)data[0] * 4099 : 0;  // even out of range
     g_charWriteIdx = size > 1 ? -(int32_t)data[1] : 0;

@@ -111,7 +111,7 @@ TEST_F(Creation, TheFirstCraftLeadsAndTheOthersFollowTheLeadersFrame)
     g_spawnYaw = 0x4000;
     const uint16_t leader = Make();
     ASSERT_NE(leader, OBJECT_SLOT_NONE);
-    EXPECT_EQ((int)Craft(leader)->leaderSlot, -1);
+    EXPECT_EQ(+((int)Craft(leader)->leaderSlot), -1);
     EXPECT_EQ(g_spawnLeaderObjIdx, leader);
     // Formation 1, place 0, spacing 1, third extent 350, scale shift 1: 3 × 2 × 350 / 3 × 2.
     const int32_t ahead[3] = {0, 0, 700};
@@ -125,12 +125,12 @@ TEST_F(Creation, TheFirstCraftLeadsAndTheOthersFollowTheLeadersFrame)
     g_spawnCraftOrdinal = 1;
     const uint16_t follower = Make();
     ASSERT_NE(follower, OBJECT_SLOT_NONE);
-    EXPECT_EQ(Craft(follower)->leaderSlot, leader);
+    EXPECT_EQ(+(Craft(follower)->leaderSlot), leader);
     EXPECT_EQ(g_spawnLeaderObjIdx, leader);
     const int32_t local[3] = {g_formPosX[7] * 2 * 40 / 3, g_formPosZ[7] * 2 * 20 / 3, g_formPosY[7] * 2 * 350 / 3};
     Expected(leader, local, 1, at);
     ExpectAt(follower, at);
-    EXPECT_EQ(table[follower].yaw, 0);  // every craft faces the spawn heading
+    EXPECT_EQ(+(table[follower].yaw), 0);  // every craft faces the spawn heading
 }
 
 TEST_F(Creation, PlacesPastTheSixthReadTheNextFormationsRowAndTheTablesEndReadsZero)
@@ -180,7 +180,7 @@ TEST_F(Creation, DisplayNumbersComeFromTheUnitTagOrTheNamesDigit)
         Wave();
         const uint16_t s = Make();
         ASSERT_NE(s, OBJECT_SLOT_NONE);
-        EXPECT_EQ(Craft(s)->displayNumber, c.expected) << c.name << " tag " << (int)c.unitTag;
+        EXPECT_EQ(+(Craft(s)->displayNumber), c.expected) << c.name << " tag " << (int)c.unitTag;
     }
 }
 
@@ -189,10 +189,10 @@ TEST_F(Creation, SignaturesWrapToTwo)
     Wave();
     g_nextObjectSignature = 0xFFFF;
     const uint16_t a = Make();
-    EXPECT_EQ(table[a].signature, 0xFFFF);
+    EXPECT_EQ(+(table[a].signature), 0xFFFF);
     EXPECT_EQ(g_nextObjectSignature, 2);
     const uint16_t b = Make();
-    EXPECT_EQ(table[b].signature, 2);
+    EXPECT_EQ(+(table[b].signature), 2);
 }
 
 TEST_F(Creation, PlansAndSpeedFollowTheOrderTheClockAndThePlayer)
@@ -232,15 +232,15 @@ TEST_F(Creation, PlansAndSpeedFollowTheOrderTheClockAndThePlayer)
         const uint16_t s = Make();
         ASSERT_NE(s, OBJECT_SLOT_NONE);
         const CraftRecord *craft = Craft(s);
-        EXPECT_EQ(craft->ai.currentPlan, c.currentPlan);
-        EXPECT_EQ(craft->ai.orderPlan, c.orderPlan);
-        EXPECT_EQ(mobiles[s].speed, c.speed);
-        EXPECT_EQ(craft->formationSpacing, c.flag == 2 ? 0 : 3);
-        EXPECT_EQ(table[s].ownerPlayer, c.player ? 0 : -1);
+        EXPECT_EQ(+(craft->ai.currentPlan), c.currentPlan);
+        EXPECT_EQ(+(craft->ai.orderPlan), c.orderPlan);
+        EXPECT_EQ(+(mobiles[s].speed), c.speed);
+        EXPECT_EQ(+(craft->formationSpacing), c.flag == 2 ? 0 : 3);
+        EXPECT_EQ(+(table[s].ownerPlayer), c.player ? 0 : -1);
         if (c.player) {
-            EXPECT_EQ(g_players[0].craftSlot, s);
-            EXPECT_EQ(g_players[0].craftSignature, table[s].signature);
-            EXPECT_EQ(g_players[0].gunnerCount, 2);
+            EXPECT_EQ(+(g_players[0].craftSlot), s);
+            EXPECT_EQ(+(g_players[0].craftSignature), table[s].signature);
+            EXPECT_EQ(+(g_players[0].gunnerCount), 2);
         }
         Object_ClearSlotState(s);
     }
@@ -254,8 +254,8 @@ TEST_F(Creation, AFollowerStartsOnTheFollowerPlan)
     Make();
     g_spawnCraftOrdinal = 1;
     const uint16_t s = Make();
-    EXPECT_EQ(Craft(s)->ai.currentPlan, 4);
-    EXPECT_EQ(Craft(s)->ai.orderPlan, 3);
+    EXPECT_EQ(+(Craft(s)->ai.currentPlan), 4);
+    EXPECT_EQ(+(Craft(s)->ai.orderPlan), 3);
 }
 
 TEST_F(Creation, WarheadsByCodeCapacityStatusAndPlayer)
@@ -280,12 +280,12 @@ TEST_F(Creation, WarheadsByCodeCapacityStatusAndPlayer)
         const uint16_t s = Make();
         ASSERT_NE(s, OBJECT_SLOT_NONE);
         const CraftRecord *craft = Craft(s);
-        EXPECT_EQ(craft->launcherGroups, c.launchers);
-        EXPECT_EQ(craft->warheadTypes[0], c.type);
-        EXPECT_EQ(craft->systemFlags & 0x08, c.launchers ? 0x08 : 0);
+        EXPECT_EQ(+(craft->launcherGroups), c.launchers);
+        EXPECT_EQ(+(craft->warheadTypes[0]), c.type);
+        EXPECT_EQ(+(craft->systemFlags & 0x08), c.launchers ? 0x08 : 0);
         for (int h = 2; h <= 3; h++) {
-            EXPECT_EQ((int)craft->weapon[h].weaponType, c.type);
-            if (c.launchers) EXPECT_EQ(craft->weapon[h].ammunition, c.ammo);
+            EXPECT_EQ(+((int)craft->weapon[h].weaponType), c.type);
+            if (c.launchers) EXPECT_EQ(+(craft->weapon[h].ammunition), c.ammo);
         }
         Object_ClearSlotState(s);
     }
@@ -313,10 +313,10 @@ TEST_F(Creation, ShieldsInspectionCountermeasuresAndLinkByTheTables)
         Wave();
         const uint16_t s = Make();
         const CraftRecord *craft = Craft(s);
-        EXPECT_EQ((int)craft->shieldBank[0], c.front);
-        EXPECT_EQ(craft->shieldBank[1], c.rear);
-        EXPECT_EQ(craft->shieldMode, c.player ? 1 : 0);
-        EXPECT_EQ(craft->systemFlags & 1, c.shieldBit);
+        EXPECT_EQ(+((int)craft->shieldBank[0]), c.front);
+        EXPECT_EQ(+(craft->shieldBank[1]), c.rear);
+        EXPECT_EQ(+(craft->shieldMode), c.player ? 1 : 0);
+        EXPECT_EQ(+(craft->systemFlags & 1), c.shieldBit);
         Object_ClearSlotState(s);
     }
     group->boundPlayer = -1;
@@ -331,7 +331,7 @@ TEST_F(Creation, ShieldsInspectionCountermeasuresAndLinkByTheTables)
         Wave();
         const CraftRecord *craft = Craft(Make());
         for (int t = 0; t < CRAFT_TEAMS; t++)
-            EXPECT_EQ(craft->teamInspection[t], t == group->team ? c.own : c.others)
+            EXPECT_EQ(+(craft->teamInspection[t]), t == group->team ? c.own : c.others)
                 << (int)c.status << "+" << (int)c.status2 << " team " << t;
     }
     group->status = group->status2 = 0;
@@ -344,8 +344,8 @@ TEST_F(Creation, ShieldsInspectionCountermeasuresAndLinkByTheTables)
         group->countermeasures = c.kind;
         Wave();
         const CraftRecord *craft = Craft(Make());
-        EXPECT_EQ(craft->countermeasureCount, c.count) << (int)c.kind;
-        EXPECT_EQ(craft->systemFlags & 0x02, c.bit) << (int)c.kind;
+        EXPECT_EQ(+(craft->countermeasureCount), c.count) << (int)c.kind;
+        EXPECT_EQ(+(craft->systemFlags & 0x02), c.bit) << (int)c.kind;
     }
 
     struct Link {
@@ -354,7 +354,7 @@ TEST_F(Creation, ShieldsInspectionCountermeasuresAndLinkByTheTables)
     for (const Link &c : links) {
         g_modelDefs[MODEL_DEF].link_kind = c.kind;
         Wave();
-        EXPECT_EQ(Craft(Make())->laserLink, c.link) << (int)c.kind;
+        EXPECT_EQ(+(Craft(Make())->laserLink), c.link) << (int)c.kind;
     }
 }
 
@@ -363,21 +363,21 @@ TEST_F(Creation, WeaponGroupsFillTheirHardpointsAndStayInsideTheRecords)
     snprintf(group->text60, sizeof group->text60, "CARGO TEXT");  // craft 0 is the special craft
     Wave();
     CraftRecord *craft = Craft(Make());
-    EXPECT_EQ(craft->laserGroups, 1);
-    EXPECT_EQ(craft->weaponCount, 2);
-    EXPECT_EQ(craft->weaponTypes[0], 280);
+    EXPECT_EQ(+(craft->laserGroups), 1);
+    EXPECT_EQ(+(craft->weaponCount), 2);
+    EXPECT_EQ(+(craft->weaponTypes[0]), 280);
     for (int h = 0; h < 2; h++) {
-        EXPECT_EQ((int)craft->weapon[h].weaponType, 280);
-        EXPECT_EQ(craft->weapon[h].kind, 1);
-        EXPECT_EQ(craft->weapon[h].byte4, 127);
-        EXPECT_EQ(craft->weapon[h].word8, -1);
+        EXPECT_EQ(+((int)craft->weapon[h].weaponType), 280);
+        EXPECT_EQ(+(craft->weapon[h].kind), 1);
+        EXPECT_EQ(+(craft->weapon[h].byte4), 127);
+        EXPECT_EQ(+(craft->weapon[h].word8), -1);
     }
-    EXPECT_EQ(craft->gunnerSlotValue[0], 7);
-    EXPECT_EQ(craft->gunnerSlotValue[2], 0);
-    EXPECT_EQ(craft->maxSpeed, 120);
-    EXPECT_EQ(craft->perfC, 13);
-    EXPECT_EQ(craft->hullStrength, 400);
-    EXPECT_EQ(craft->systemFlagsWorking, craft->systemFlags);
+    EXPECT_EQ(+(craft->gunnerSlotValue[0]), 7);
+    EXPECT_EQ(+(craft->gunnerSlotValue[2]), 0);
+    EXPECT_EQ(+(craft->maxSpeed), 120);
+    EXPECT_EQ(+(craft->perfC), 13);
+    EXPECT_EQ(+(craft->hullStrength), 400);
+    EXPECT_EQ(+(craft->systemFlagsWorking), +(craft->systemFlags));
 
     // Ranges past the sixteen records end at the last one.
     g_modelDefs[MODEL_DEF].group_last[0] = 200;
@@ -387,12 +387,12 @@ TEST_F(Creation, WeaponGroupsFillTheirHardpointsAndStayInsideTheRecords)
     group->warheads = 3;
     Wave();
     craft = Craft(Make());
-    EXPECT_EQ(craft->weapon[1].weaponType, 280);
-    EXPECT_EQ(craft->weapon[2].weaponType, 287);   // the fixed first launcher
-    EXPECT_EQ(craft->weapon[15].weaponType, 287);  // the second launcher reaches the last record
-    EXPECT_EQ(craft->launcherGroups, 2);
+    EXPECT_EQ(+(craft->weapon[1].weaponType), 280);
+    EXPECT_EQ(+(craft->weapon[2].weaponType), 287);   // the fixed first launcher
+    EXPECT_EQ(+(craft->weapon[15].weaponType), 287);  // the second launcher reaches the last record
+    EXPECT_EQ(+(craft->launcherGroups), 2);
     EXPECT_STREQ(std::string(craft->cargoText, 10).c_str(), "CARGO TEXT");
-    EXPECT_EQ(craft->gunnerSlotValue[15], 7);
+    EXPECT_EQ(+(craft->gunnerSlotValue[15]), 7);
 }
 
 TEST_F(Creation, ComponentHitPointsAndKnockOutsFollowTheMeshes)
@@ -424,10 +424,10 @@ TEST_F(Creation, ComponentHitPointsAndKnockOutsFollowTheMeshes)
         const CraftRecord *craft = Craft(Make(c.type));
         ASSERT_TRUE(craft);
         for (int i = 0; i < 5; i++) {
-            EXPECT_EQ(craft->componentHp[i], c.hp[i]) << c.type << " mesh " << i;
-            EXPECT_EQ(craft->componentState[i], c.state[i]) << c.type << " mesh " << i;
+            EXPECT_EQ(+(craft->componentHp[i]), c.hp[i]) << c.type << " mesh " << i;
+            EXPECT_EQ(+(craft->componentState[i]), c.state[i]) << c.type << " mesh " << i;
         }
-        EXPECT_EQ(craft->componentHp[5], 255);
+        EXPECT_EQ(+(craft->componentHp[5]), 255);
     }
 }
 
@@ -444,10 +444,10 @@ TEST_F(Creation, OnlyTheFirstFortyEightMeshesCarryHitPoints)
     ASSERT_EQ(ModelMesh_GetObjectTypeMeshCount(FIGHTER), 50);
     Wave();
     const CraftRecord *craft = Craft(Make());
-    EXPECT_EQ(craft->componentHp[47], 16);
-    EXPECT_EQ(craft->bytes706[0], 0xFF);
-    EXPECT_EQ(craft->bytes706[1], 0xFF);
-    EXPECT_EQ(craft->ignoredTarget, -1);
+    EXPECT_EQ(+(craft->componentHp[47]), 16);
+    EXPECT_EQ(+(craft->bytes706[0]), 0xFF);
+    EXPECT_EQ(+(craft->bytes706[1]), 0xFF);
+    EXPECT_EQ(+(craft->ignoredTarget), -1);
 }
 
 TEST_F(Creation, APlatformsBeamSettingKnocksOutItsRow)
@@ -464,10 +464,12 @@ TEST_F(Creation, APlatformsBeamSettingKnocksOutItsRow)
         ASSERT_TRUE(craft);
         for (int k = 0; k < 12; k++) {
             const uint8_t id = g_platformBeamDisabledComponentIds[0][k];
-            EXPECT_EQ(craft->componentState[id], k < c.knocked ? 4 : 0) << "beam " << (int)c.beam << " id " << (int)id;
-            EXPECT_EQ(craft->componentHp[id], k < c.knocked ? 0 : 255) << "beam " << (int)c.beam << " id " << (int)id;
+            EXPECT_EQ(+(craft->componentState[id]), k < c.knocked ? 4 : 0)
+                << "beam " << (int)c.beam << " id " << (int)id;
+            EXPECT_EQ(+(craft->componentHp[id]), k < c.knocked ? 0 : 255)
+                << "beam " << (int)c.beam << " id " << (int)id;
         }
-        EXPECT_EQ(craft->beamEnergy, c.beam ? 9999 : 0);
+        EXPECT_EQ(+(craft->beamEnergy), c.beam ? 9999 : 0);
     }
 }
 
@@ -494,12 +496,12 @@ TEST_F(Creation, NothingIsMadeFromBadTypesFullRangesOrSlotsWithoutCraft)
         EXPECT_EQ(g_spawnObjectType, c.resolved);
     }
     EXPECT_EQ(g_nextObjectSignature, before);
-    EXPECT_EQ(g_missionFgStats[0].craftMade, 0);
-    for (int s = 0; s < 48; s++) EXPECT_EQ(table[s].objectType, 0) << s;
+    EXPECT_EQ(+(g_missionFgStats[0].craftMade), 0);
+    for (int s = 0; s < 48; s++) EXPECT_EQ(+(table[s].objectType), 0) << s;
 
     Wave();
     for (int s = 0; s < 32; s++) ASSERT_NE(Make(), OBJECT_SLOT_NONE);
-    EXPECT_EQ(g_missionFgStats[0].craftMade, 32);
+    EXPECT_EQ(+(g_missionFgStats[0].craftMade), 32);
     EXPECT_EQ(Make(), OBJECT_SLOT_NONE);
     g_currentFlightGroupIdx = 192;
     EXPECT_EQ(Mission_InitFlightGroupObjectSlot(FIGHTER, 3), OBJECT_SLOT_NONE);
@@ -513,14 +515,14 @@ TEST_F(Creation, ReinitialisingKeepsThePlaceAndTheOwner)
     Craft(s)->throttle = 1234;
     Wave();
     EXPECT_EQ(Mission_InitFlightGroupObjectSlot(FIGHTER, s), s);
-    EXPECT_EQ(table[s].worldX, 77);
-    EXPECT_EQ(mobiles[s].prevWorldPos[0], 77);
-    EXPECT_EQ(table[s].ownerPlayer, 3);
-    EXPECT_EQ(Craft(s)->throttle, 1234);
-    EXPECT_EQ(Craft(s)->shieldMode, 1);  // the type's low byte makes it a player craft
-    EXPECT_EQ(g_missionFgStats[0].craftMade, 1);
+    EXPECT_EQ(+(table[s].worldX), 77);
+    EXPECT_EQ(+(mobiles[s].prevWorldPos[0]), 77);
+    EXPECT_EQ(+(table[s].ownerPlayer), 3);
+    EXPECT_EQ(+(Craft(s)->throttle), 1234);
+    EXPECT_EQ(+(Craft(s)->shieldMode), 1);  // the type's low byte makes it a player craft
+    EXPECT_EQ(+(g_missionFgStats[0].craftMade), 1);
     EXPECT_EQ(Mission_InitFlightGroupObjectSlot(0x100, s), s);
-    EXPECT_EQ(Craft(s)->shieldMode, 0);
+    EXPECT_EQ(+(Craft(s)->shieldMode), 0);
 }
 
 }  // namespace

@@ -96,16 +96,16 @@ TEST_F(Slots, ClearingEmptiesTheSlotAndKeepsTheCraftRecordsTail)
     memcpy(c->cargoText, "KEPT", 4);
     Object_ClearSlotState(0xFFFF);
     Object_ClearSlotState(-1);
-    EXPECT_EQ(o->objectType, 4);
+    EXPECT_EQ(+(o->objectType), 4);
     Object_ClearSlotState(3);
-    EXPECT_EQ(o->objectType, 0);
-    EXPECT_EQ(o->worldX, 0);
-    EXPECT_EQ(o->ownerPlayer, -1);
-    EXPECT_EQ(o->mobileObject, &flight_world::mobiles[3]);
-    EXPECT_EQ(o->mobileObject->speed, 0);
-    EXPECT_EQ(o->mobileObject->iff, 255);
-    EXPECT_EQ(o->mobileObject->craft, c);
-    EXPECT_EQ((int)c->hullStrength, 0);
+    EXPECT_EQ(+(o->objectType), 0);
+    EXPECT_EQ(+(o->worldX), 0);
+    EXPECT_EQ(+(o->ownerPlayer), -1);
+    EXPECT_EQ(+(o->mobileObject), &flight_world::mobiles[3]);
+    EXPECT_EQ(+(o->mobileObject->speed), 0);
+    EXPECT_EQ(+(o->mobileObject->iff), 255);
+    EXPECT_EQ(+(o->mobileObject->craft), c);
+    EXPECT_EQ(+((int)c->hullStrength), 0);
     EXPECT_EQ(memcmp(c->cargoText, "KEPT", 4), 0);
 }
 
@@ -124,8 +124,8 @@ TEST_F(Slots, AllocatorsTakeTheFirstFreeSlotAndMarkSharedOnes)
         place(0, 4, 0, 0, 0, 0);
         flight_world::mobiles[1].ownerSlot = 9;
         EXPECT_EQ(Object_AllocSlotForGenus(0), 1);
-        EXPECT_EQ(flight_world::table[1].signature, c.signature);
-        EXPECT_EQ(flight_world::mobiles[1].ownerSlot, OBJECT_SLOT_NONE);
+        EXPECT_EQ(+(flight_world::table[1].signature), c.signature);
+        EXPECT_EQ(+(flight_world::mobiles[1].ownerSlot), OBJECT_SLOT_NONE);
         EXPECT_EQ(Object_AllocSlotForGenus(22), OBJECT_SLOT_NONE);
     }
     g_flightPlayerCount = 1, g_filmRecording = 0;
@@ -142,13 +142,13 @@ TEST_F(Slots, TheLocalTransientRangeServesOnlyTheLocalPlayersRegion)
     EXPECT_EQ(Object_AllocLocalTransientSlot(), OBJECT_SLOT_NONE);
     g_players[g_localPlayer].region = 0;
     EXPECT_EQ(Object_AllocLocalTransientSlot(), 56);
-    EXPECT_EQ(flight_world::table[56].signature, 0);  // never marked
+    EXPECT_EQ(+(flight_world::table[56].signature), 0);  // never marked
     place(20, 4, 0, 100, 100, 100);
     flight_world::table[20].mobileObject = &flight_world::mobiles[20];
     const uint16_t fragment = Object_SpawnLocalEffectFragment(20);
     ASSERT_EQ(fragment, 56);
-    EXPECT_EQ(flight_world::table[56].objectType, 300);
-    EXPECT_EQ(flight_world::mobiles[56].craft, nullptr);  // storage stays its own
+    EXPECT_EQ(+(flight_world::table[56].objectType), 300);
+    EXPECT_EQ(+(flight_world::mobiles[56].craft), nullptr);  // storage stays its own
 }
 
 TEST_F(Slots, TwoEjectionsShareOnePodGroup)
@@ -166,17 +166,17 @@ TEST_F(Slots, TwoEjectionsShareOnePodGroup)
     ASSERT_NE(first, OBJECT_SLOT_NONE);
     ASSERT_NE(second, OBJECT_SLOT_NONE);
     EXPECT_EQ(g_escapePodPilotFlightGroupIdx, 5);
-    EXPECT_EQ(g_missionFlightGroups[5].craftCount, 2);
-    EXPECT_EQ(g_missionFlightGroups[5].team, 4);
-    EXPECT_EQ(g_missionFlightGroups[5].boundPlayer, -1);
+    EXPECT_EQ(+(g_missionFlightGroups[5].craftCount), 2);
+    EXPECT_EQ(+(g_missionFlightGroups[5].team), 4);
+    EXPECT_EQ(+(g_missionFlightGroups[5].boundPlayer), -1);
     for (uint16_t pod : {first, second}) {
-        EXPECT_EQ(flight_world::table[pod].flightGroup, 5);
-        EXPECT_EQ(flight_world::table[pod].genus, 2);
-        EXPECT_EQ(flight_world::table[pod].worldX, 1000);
+        EXPECT_EQ(+(flight_world::table[pod].flightGroup), 5);
+        EXPECT_EQ(+(flight_world::table[pod].genus), 2);
+        EXPECT_EQ(+(flight_world::table[pod].worldX), 1000);
         const uint16_t type = flight_world::table[pod].objectType;
         EXPECT_TRUE(type == 47 || type == 48) << type;
-        EXPECT_EQ(flight_world::mobiles[pod].craft->ai.thinkInterval, 708);
-        EXPECT_EQ(flight_world::mobiles[pod].craft->ai.targetWorldLoc[0], 1000);
+        EXPECT_EQ(+(flight_world::mobiles[pod].craft->ai.thinkInterval), 708);
+        EXPECT_EQ(+(flight_world::mobiles[pod].craft->ai.targetWorldLoc[0]), 1000);
     }
 }
 
@@ -205,10 +205,10 @@ TEST_F(Slots, PilotsEjectByIffAndNothingEjectsFromPlayersOrInMultiplayer)
             continue;
         }
         ASSERT_NE(pilot, OBJECT_SLOT_NONE);
-        EXPECT_EQ(flight_world::table[pilot].objectType, c.type);
-        EXPECT_EQ(flight_world::table[pilot].genus, 18);
-        EXPECT_EQ(flight_world::mobiles[pilot].speed, 80);
-        EXPECT_EQ(flight_world::mobiles[pilot].strength, 50u);
+        EXPECT_EQ(+(flight_world::table[pilot].objectType), c.type);
+        EXPECT_EQ(+(flight_world::table[pilot].genus), 18);
+        EXPECT_EQ(+(flight_world::mobiles[pilot].speed), 80);
+        EXPECT_EQ(+(flight_world::mobiles[pilot].strength), 50u);
         Object_ClearSlotState(pilot);
     }
 }
@@ -223,10 +223,10 @@ TEST_F(Slots, AFullEffectsRangeGivesUpItsFirstEffectThatIsNotASprite)
         for (int k = 0; k < 4; k++) flight_world::table[44 + k].objectType = c.types[k];
         place(10, 4, 0, 500, 600, 700);
         Object_SpawnExplosionSpriteCloud(&flight_world::table[10]);
-        EXPECT_EQ(flight_world::table[c.taken].objectType, 270);
-        EXPECT_EQ(flight_world::table[c.taken].worldX, 500);
+        EXPECT_EQ(+(flight_world::table[c.taken].objectType), 270);
+        EXPECT_EQ(+(flight_world::table[c.taken].worldX), 500);
         for (int k = 0; k < 4; k++)
-            if (44 + k != c.taken) EXPECT_EQ(flight_world::table[44 + k].objectType, c.types[k]) << k;
+            if (44 + k != c.taken) EXPECT_EQ(+(flight_world::table[44 + k].objectType), c.types[k]) << k;
     }
 }
 
@@ -237,20 +237,20 @@ TEST_F(Slots, FragmentsCopyTheirParentIntoTheirOwnRanges)
     flight_world::mobiles[8].speed = 10;
     const uint16_t part = Object_SpawnDetachedComponent(8, 3);
     ASSERT_EQ(part, 40);
-    EXPECT_EQ(flight_world::table[part].objectType, 222);
-    EXPECT_EQ(flight_world::table[part].genus, 11);
-    EXPECT_EQ(flight_world::table[part].visualVariant, 6);
-    EXPECT_EQ(flight_world::table[part].worldZ, 300);
-    EXPECT_EQ(flight_world::mobiles[part].originType, 4);
-    EXPECT_EQ(flight_world::mobiles[part].craft, nullptr);
+    EXPECT_EQ(+(flight_world::table[part].objectType), 222);
+    EXPECT_EQ(+(flight_world::table[part].genus), 11);
+    EXPECT_EQ(+(flight_world::table[part].visualVariant), 6);
+    EXPECT_EQ(+(flight_world::table[part].worldZ), 300);
+    EXPECT_EQ(+(flight_world::mobiles[part].originType), 4);
+    EXPECT_EQ(+(flight_world::mobiles[part].craft), nullptr);
     const uint32_t life = flight_world::mobiles[part].lifetime;
     EXPECT_TRUE(life >= 944 && life <= 944 + 7 * 236 && (life - 944) % 236 == 0) << life;
     const int32_t effect = Object_SpawnEffectFragment(8);
     ASSERT_EQ(effect, 44);
     const uint16_t type = flight_world::table[effect].objectType;
     EXPECT_TRUE(type == 273 || type == 274) << type;
-    EXPECT_EQ(flight_world::table[effect].signature, flight_world::table[8].signature);
-    EXPECT_GE(flight_world::mobiles[effect].speed, 60);
+    EXPECT_EQ(+(flight_world::table[effect].signature), flight_world::table[8].signature);
+    EXPECT_GE(+(flight_world::mobiles[effect].speed), 60);
     EXPECT_EQ(Object_SpawnEffectFragment(63), -1);  // no parent
 }
 
@@ -285,8 +285,8 @@ TEST_F(Slots, MovesStopAtTheWorldsEdge)
         ObjectSlot *o = place(1, 4, 0, c.from, c.from, c.from);
         trig2_xmovedist = trig2_ymovedist = trig2_zmovedist = c.delta;
         Object_AddTrigMoveDeltaAndClampWorldPosition(o);
-        EXPECT_EQ(o->worldX, c.to) << c.from << " + " << c.delta;
-        EXPECT_EQ(o->worldZ, c.to) << c.from << " + " << c.delta;
+        EXPECT_EQ(+(o->worldX), c.to) << c.from << " + " << c.delta;
+        EXPECT_EQ(+(o->worldZ), c.to) << c.from << " + " << c.delta;
     }
 }
 
@@ -298,11 +298,11 @@ TEST_F(Slots, CopyingKeepsEachSlotsOwnRecords)
     flight_world::crafts[4].hullStrength = 44;
     flight_world::table[6].mobileObject = &flight_world::mobiles[6];
     Object_CopyStatePreservingStorage(6, 4);
-    EXPECT_EQ(flight_world::table[6].objectType, 9);
-    EXPECT_EQ(flight_world::table[6].mobileObject, &flight_world::mobiles[6]);
-    EXPECT_EQ(flight_world::mobiles[6].craft, &flight_world::crafts[6]);
-    EXPECT_EQ(flight_world::mobiles[6].speed, 33);
-    EXPECT_EQ((int)flight_world::crafts[6].hullStrength, 44);
+    EXPECT_EQ(+(flight_world::table[6].objectType), 9);
+    EXPECT_EQ(+(flight_world::table[6].mobileObject), &flight_world::mobiles[6]);
+    EXPECT_EQ(+(flight_world::mobiles[6].craft), &flight_world::crafts[6]);
+    EXPECT_EQ(+(flight_world::mobiles[6].speed), 33);
+    EXPECT_EQ(+((int)flight_world::crafts[6].hullStrength), 44);
 }
 
 TEST_F(Slots, TheDirectionToAMeshCentreOfAModellessTargetIsItsPosition)

@@ -58,18 +58,18 @@ class ForceFeedbackEffects : public ::testing::Test {
 TEST_F(ForceFeedbackEffects, InitCreatesTenSlotsAndChainsTheNearOne)
 {
     ASSERT_EQ(ForceFeedback_Init(), 1);
-    for (int i = 0; i < FORCE_FEEDBACK_SLOTS; i++) EXPECT_NE(g_forceFeedbackEffects[i].effect, nullptr) << i;
-    EXPECT_EQ(g_forceFeedbackEffects[8].countdown_ticks, 47);
-    EXPECT_EQ(g_forceFeedbackEffects[8].standalone, 0);
-    EXPECT_EQ(g_forceFeedbackEffects[9].standalone, 1);
-    EXPECT_EQ(g_forceFeedbackEffects[0].playing, 1) << "the spring runs";
+    for (int i = 0; i < FORCE_FEEDBACK_SLOTS; i++) EXPECT_NE(+(g_forceFeedbackEffects[i].effect), nullptr) << i;
+    EXPECT_EQ(+(g_forceFeedbackEffects[8].countdown_ticks), 47);
+    EXPECT_EQ(+(g_forceFeedbackEffects[8].standalone), 0);
+    EXPECT_EQ(+(g_forceFeedbackEffects[9].standalone), 1);
+    EXPECT_EQ(+(g_forceFeedbackEffects[0].playing), 1) << "the spring runs";
     EXPECT_EQ(ForceFeedback_Init(), 1) << "already open";
 
     commands.clear();
     ForceFeedback_PlayLaserFireEffect();
     ASSERT_EQ(commands.size(), 1u);
-    EXPECT_EQ(commands[0].duration_ms, 40u) << "slot 5";
-    EXPECT_EQ(g_forceFeedbackEffects[5].playing, 1);
+    EXPECT_EQ(+(commands[0].duration_ms), 40u) << "slot 5";
+    EXPECT_EQ(+(g_forceFeedbackEffects[5].playing), 1);
 }
 
 TEST_F(ForceFeedbackEffects, StrengthSteps)
@@ -86,8 +86,8 @@ TEST_F(ForceFeedbackEffects, StrengthSteps)
         g_gameConfig.ff_strength = c.step;
         ASSERT_EQ(ForceFeedback_Init(), 1) << int(c.step);
         EXPECT_EQ(g_forceFeedbackStrength, c.strength) << int(c.step);
-        EXPECT_EQ(g_forceFeedbackDevice->gain, c.gain) << int(c.step);
-        EXPECT_EQ(g_gameConfig.ff_strength, c.written_back) << int(c.step);
+        EXPECT_EQ(+(g_forceFeedbackDevice->gain), c.gain) << int(c.step);
+        EXPECT_EQ(+(g_gameConfig.ff_strength), c.written_back) << int(c.step);
         EXPECT_EQ(g_forceFeedbackEffectsEnabled, c.enabled) << int(c.step);
         commands.clear();
         ForceFeedback_PlayLaserFireEffect();
@@ -115,7 +115,7 @@ TEST_F(ForceFeedbackEffects, ImpactDurations)
     for (const auto &c : cases) {
         ForceFeedback_PlayImpactEffect(90, c.magnitude);
         EXPECT_EQ(duration_of(4), c.us) << c.magnitude;
-        EXPECT_EQ(commands.back().duration_ms, c.us / 1000) << c.magnitude;
+        EXPECT_EQ(+(commands.back().duration_ms), c.us / 1000) << c.magnitude;
     }
     ForceFeedback_PlayHyperspaceOutboundEffect();
     EXPECT_EQ(duration_of(4), 4997120u);
@@ -136,15 +136,15 @@ TEST_F(ForceFeedbackEffects, NearExplosionHandsOverAfter47Ticks)
     g_objectTable = slots, g_objectTableSlotCount = 1;
     slots[0].worldX = 0x3000;
     ForceFeedback_PlayProximityEffectForObject(0, 0);
-    EXPECT_EQ(g_forceFeedbackEffects[8].playing, 1);
+    EXPECT_EQ(+(g_forceFeedbackEffects[8].playing), 1);
     int32_t ticks = 0;
     while (g_forceFeedbackEffects[8].playing && ticks < 100) {
         ForceFeedback_UpdateActiveEffects(1);
         ticks++;
     }
     EXPECT_EQ(ticks, 47);
-    EXPECT_EQ(g_forceFeedbackEffects[9].playing, 1);
-    EXPECT_EQ(commands.back().duration_ms, 300u) << "slot 9 reached the controller";
+    EXPECT_EQ(+(g_forceFeedbackEffects[9].playing), 1);
+    EXPECT_EQ(+(commands.back().duration_ms), 300u) << "slot 9 reached the controller";
 
     const struct {
         int32_t mode, distance, far, near;
@@ -154,14 +154,14 @@ TEST_F(ForceFeedbackEffects, NearExplosionHandsOverAfter47Ticks)
         ForceFeedback_EnableEffects();
         slots[0].worldX = -c.distance;
         ForceFeedback_PlayProximityEffectForObject(c.mode, 0);
-        EXPECT_EQ(g_forceFeedbackEffects[3].playing, c.far) << c.mode << " " << c.distance;
-        EXPECT_EQ(g_forceFeedbackEffects[8].playing, c.near) << c.mode << " " << c.distance;
+        EXPECT_EQ(+(g_forceFeedbackEffects[3].playing), c.far) << c.mode << " " << c.distance;
+        EXPECT_EQ(+(g_forceFeedbackEffects[8].playing), c.near) << c.mode << " " << c.distance;
     }
     g_flightSideEffectsEnabled = 0;
     ForceFeedback_StopAllEffects();
     ForceFeedback_EnableEffects();
     ForceFeedback_PlayProximityEffectForObject(0, 0);
-    EXPECT_EQ(g_forceFeedbackEffects[8].playing, 0) << "side effects off";
+    EXPECT_EQ(+(g_forceFeedbackEffects[8].playing), 0) << "side effects off";
     g_objectTable = saved_table, g_objectTableSlotCount = saved_count;
 }
 
@@ -169,12 +169,12 @@ TEST_F(ForceFeedbackEffects, CriticalDamageHandsOverOnTheSecondClassicStep)
 {
     ASSERT_EQ(ForceFeedback_Init(), 1);
     ForceFeedback_PlayCriticalDamageEffect(nullptr);
-    EXPECT_EQ(g_forceFeedbackEffects[6].playing, 1);
+    EXPECT_EQ(+(g_forceFeedbackEffects[6].playing), 1);
     ForceFeedback_UpdateActiveEffects(8);
-    EXPECT_EQ(g_forceFeedbackEffects[6].playing, 1) << "the first step keeps it";
+    EXPECT_EQ(+(g_forceFeedbackEffects[6].playing), 1) << "the first step keeps it";
     ForceFeedback_UpdateActiveEffects(8);
-    EXPECT_EQ(g_forceFeedbackEffects[6].playing, 0);
-    EXPECT_EQ(g_forceFeedbackEffects[7].playing, 1);
+    EXPECT_EQ(+(g_forceFeedbackEffects[6].playing), 0);
+    EXPECT_EQ(+(g_forceFeedbackEffects[7].playing), 1);
 }
 
 TEST_F(ForceFeedbackEffects, CenteringAndStopAll)
@@ -182,9 +182,9 @@ TEST_F(ForceFeedbackEffects, CenteringAndStopAll)
     ASSERT_EQ(ForceFeedback_Init(), 1);
     EXPECT_EQ(ForceFeedback_SetCenteringStrength(0), 1);
     EXPECT_EQ(ForceFeedback_GetCenteringStrength(), 0);
-    EXPECT_EQ(g_forceFeedbackEffects[0].playing, 1) << "a spring of max(0, 1) runs";
+    EXPECT_EQ(+(g_forceFeedbackEffects[0].playing), 1) << "a spring of max(0, 1) runs";
     ForceFeedback_StopAllEffects();
-    EXPECT_EQ(g_forceFeedbackEffects[0].playing, 0);
+    EXPECT_EQ(+(g_forceFeedbackEffects[0].playing), 0);
     EXPECT_EQ(ForceFeedback_SetCenteringStrength(5000), 0) << "effects disabled: nothing stored";
     EXPECT_EQ(ForceFeedback_GetCenteringStrength(), 0);
     commands.clear();
@@ -194,7 +194,7 @@ TEST_F(ForceFeedbackEffects, CenteringAndStopAll)
     ForceFeedback_PlayLaserFireEffect();
     EXPECT_EQ(commands.size(), 1u);
     EXPECT_EQ(ForceFeedback_SetStrength(0), 1);
-    EXPECT_EQ(g_forceFeedbackDevice->gain, 1u);
+    EXPECT_EQ(+(g_forceFeedbackDevice->gain), 1u);
     EXPECT_EQ(g_forceFeedbackEffectsEnabled, 0);
 }
 
