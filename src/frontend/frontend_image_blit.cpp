@@ -295,10 +295,9 @@ static void blit_raw(const FrontImageFrame *frame, int32_t x, int32_t y, int32_t
 static int32_t blit_frame(const FrontImageFrame *frame, int32_t x, int32_t y, int manner)
 {
     if (!frame) return 0;
-    FrontendRect box = {x, y, x + frame->width - 1, y + frame->height - 1};
-    int32_t flags = FrontendDraw_RectClipToBounds(&box);
-    if (box.x1 < box.x0 || box.y1 < box.y0 || !frame->pixels || !g_drawSurfacePtr) return flags;
-    if (g_displayBpp != 8 && g_displayBpp != 16) return flags;
+    FrontendRect box;
+    int32_t flags;
+    if (!FrontendDraw_ClipBlitBox(x, y, frame->width, frame->height, &box, &flags) || !frame->pixels) return flags;
     int32_t skip_columns = box.x0 - x, skip_rows = box.y0 - y;
     int32_t columns = box.x1 - box.x0 + 1, rows = box.y1 - box.y0 + 1;
     int rule = rule_for(manner);
@@ -394,10 +393,9 @@ static int32_t blit_rect(const FrontImageFrame *frame, const FrontendRect *sourc
     if (!frame || !source || frame->isRle) return 0;
     int32_t w = source->x1 - source->x0 + 1, h = source->y1 - source->y0 + 1;
     int turned = orientation == 1 || orientation == 3;
-    FrontendRect box = {x, y, x + (turned ? h : w) - 1, y + (turned ? w : h) - 1};
-    int32_t flags = FrontendDraw_RectClipToBounds(&box);
-    if (box.x1 < box.x0 || box.y1 < box.y0 || !frame->pixels || !g_drawSurfacePtr) return flags;
-    if (g_displayBpp != 8 && g_displayBpp != 16) return flags;
+    FrontendRect box;
+    int32_t flags;
+    if (!FrontendDraw_ClipBlitBox(x, y, turned ? h : w, turned ? w : h, &box, &flags) || !frame->pixels) return flags;
     // A source outside the frame would read past its pixels: it draws nothing.
     if (source->x0 < 0 || source->y0 < 0 || source->x1 >= frame->width || source->y1 >= frame->height || w < 1 ||
         h < 1 || (int64_t)frame->dataSize < (int64_t)frame->width * frame->height)

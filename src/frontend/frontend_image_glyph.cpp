@@ -155,10 +155,9 @@ static void blit_glyph_raw(const FrontendGlyph *glyph, int32_t x, int32_t y, int
 int32_t FrontImage_DrawGlyph(const FrontendGlyph *glyph, int32_t x, int32_t y, uint32_t colour, int32_t fade)
 {
     if (!glyph) return 0;
-    FrontendRect box = {x, y, x + glyph->width - 1, y + glyph->height - 1};
-    int32_t flags = FrontendDraw_RectClipToBounds(&box);
-    if (box.x1 < box.x0 || box.y1 < box.y0 || !glyph->data || !g_drawSurfacePtr) return flags;
-    if (g_displayBpp != 8 && g_displayBpp != 16) return flags;
+    FrontendRect box;
+    int32_t flags;
+    if (!FrontendDraw_ClipBlitBox(x, y, glyph->width, glyph->height, &box, &flags) || !glyph->data) return flags;
     int32_t skip_x = box.x0 - x, skip_y = box.y0 - y;
     int32_t columns = box.x1 - box.x0 + 1, rows = box.y1 - box.y0 + 1;
     if (g_displayBpp == 16 && fade && colour && g_glyphScratchTtl > 0) colour = FrontImage_GetFadedGlyphColor16(colour);
