@@ -201,6 +201,35 @@ TEST_F(ForceFeedbackEffects, CriticalDamageHandsOverOnTheSecondClassicStep)
     EXPECT_EQ(+(g_forceFeedbackEffects[7].playing), 1);
 }
 
+// The spring's condition as the effect last received it.
+DInputEffectVtbl spring_vtbl;
+LONG spring_coefficient = -1;
+HRESULT record_spring(DInputEffect *self, const DIEFFECT *params, DWORD flags)
+{
+    if (params && (flags & DIEP_TYPESPECIFICPARAMS) && params->lpvTypeSpecificParams)
+        spring_coefficient = ((const DICONDITION *)params->lpvTypeSpecificParams)->lPositiveCoefficient;
+    return g_dinputEffectVtbl.SetParameters(self, params, flags);
+}
+
+TEST_F(ForceFeedbackEffects, SpringRestartsAtTheCenteringStrengthAtLeastOne)
+{
+    ASSERT_EQ(ForceFeedback_Init(), 1);
+    spring_vtbl = g_dinputEffectVtbl;
+    spring_vtbl.SetParameters = record_spring;
+    g_forceFeedbackEffects[FF_SLOT_SPRING].effect->vtbl = &spring_vtbl;
+    const struct {
+        int32_t strength;
+        LONG coefficient;
+    } cases[] = {{0, 1}, {1, 1}, {2, 2}, {5000, 5000}, {10000, 10000}};
+    for (const auto &c : cases) {
+        spring_coefficient = -1;
+        EXPECT_EQ(ForceFeedback_SetCenteringStrength(c.strength), 1);
+        EXPECT_EQ(spring_coefficient, c.coefficient) << c.strength;
+        EXPECT_EQ(ForceFeedback_GetCenteringStrength(), c.strength);
+    }
+    g_forceFeedbackEffects[FF_SLOT_SPRING].effect->vtbl = &g_dinputEffectVtbl;
+}
+
 TEST_F(ForceFeedbackEffects, CenteringAndStopAll)
 {
     ASSERT_EQ(ForceFeedback_Init(), 1);
