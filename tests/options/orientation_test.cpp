@@ -24,6 +24,7 @@ TEST(Orientation, ApplyPitchYawGivesTheEquivalentTriple)
         {{0, 16000, 0}, 0, 1000, {-1002, 16002, 38}, 1},
         {{0, 16000, 0}, 0, -1000, {1002, 16002, -38}, 1},
         {{4000, 8000, 0}, 0, 2000, {1156, 8196, 2037}, 2},
+        {{4000, 8000, 0}, 1500, 2000, {674, 6730, 2402}, 2},  // yaw first, then pitch
     };
     for (const TurnCase &c : cases) {
         QorOrientation out;
