@@ -43,8 +43,12 @@ void msg_writeMessageLogFile(void) {}
 // Updates no menu until the command menu is built; notes the call for tests.
 void Mfd_UpdateCommandMenuTargets(void) { FlightTrace_Note("Mfd_UpdateCommandMenuTargets"); }
 // Shows nothing until in-flight messages are built; notes the call for tests.
+uint16_t g_msgArgTable[8];
+int32_t g_msgStandInLog[MSG_STAND_IN_LOG];
+int32_t g_msgStandInCount;
 void msg_emitInFlightMessage(int32_t message, int32_t player, const char *argument)
 {
-    (void)message, (void)player, (void)argument;
+    (void)player, (void)argument;
+    if (g_msgStandInCount >= 0 && g_msgStandInCount < MSG_STAND_IN_LOG) g_msgStandInLog[g_msgStandInCount++] = message;
     FlightTrace_Note("msg_emitInFlightMessage");
 }

@@ -43,3 +43,9 @@ void msg_writeMessageLogFile(void);
 void Mfd_UpdateCommandMenuTargets(void);
 // Shows an in-flight message (index into the game's message table) to a player.
 void msg_emitInFlightMessage(int32_t message, int32_t player, const char *argument);
+// The message-id arguments of the next message.
+extern uint16_t g_msgArgTable[8];
+// Until messages are shown: the ids emitted (the first 32 since tests last cleared the count).
+enum { MSG_STAND_IN_LOG = 32 };
+extern int32_t g_msgStandInLog[MSG_STAND_IN_LOG];
+extern int32_t g_msgStandInCount;

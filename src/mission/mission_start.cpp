@@ -41,6 +41,7 @@ uint16_t g_missionGlobalUnitCraftCount[MISSION_UNIT_TAGS];
 int32_t g_currentFlightGroupIdx;
 uint8_t g_aiOpponentsEnabled;
 uint8_t g_teamVictoryTimeLimitStarted;
+uint8_t g_teamVictoryTimeLimitMinutes;
 BackdropRecord g_backdropRecordsByRegion[MISSION_MAX_REGIONS][MISSION_BACKDROPS_PER_REGION];
 int32_t g_backdropCountByRegion[MISSION_MAX_REGIONS];
 
@@ -103,7 +104,7 @@ static void link_slots(void)
 {
     for (int32_t i = 0; i < g_regionMainObjectSlotsTotal; i++) {
         MobileObject *m = &g_mobileObjectPoolBase[i];
-        m->lastUpdateTime = 0, m->lifetime = 0, m->link = 0, m->orientDirty = 0;
+        m->lastUpdateTime = 0, m->lifetime = 0, m->ageSeconds = 0, m->orientDirty = 0;
         m->warheadGuidance = nullptr, m->craft = nullptr, m->charData = nullptr;
     }
     int32_t next_mobile = 0, next_craft = 0, next_guidance = 0;
