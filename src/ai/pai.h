@@ -33,3 +33,36 @@ AiController *pai_GetEffectiveAIController(CraftRecord *craft);
 int32_t paiman_UpdatePlayerDeliveryAutopilot(int32_t player);
 int32_t paiman_UpdatePlayerTargetTrackingAutopilot(int32_t player);
 int32_t paiman_UpdateBoardOrPickupAutopilot(int32_t player);
+
+// Built-in plan names by index (the plan file must use the same names); the indices that craft
+// creation names.
+enum {
+    PAI_BUILTIN_PLAN_NAMES = 119,
+    PAI_ORDER_CODES = 65,
+    PAI_GROUP_AI_LEVELS = 6,
+    PAI_ORDER_THROTTLES = 11,
+    PAI_PLAN_NULL = 0,
+    PAI_PLAN_STATIONARY_LDR = 1,
+    PAI_PLAN_STATIONARY_FLW = 2,
+    PAI_PLAN_ESCORT_LDR1 = 20,
+    PAI_PLAN_DISABLED = 42,
+    PAI_PLAN_FLY_HOME = 45,
+    PAI_PLAN_EXIT_HANGAR = 50,
+    PAI_PLAN_OUT_OF_HYPERSPACE = 52,
+    PAI_PLAN_PARK1 = 110,
+    PAI_PLAN_PARK2 = 111,
+};
+// Plan id (row of the plan table) of each built-in name for this flight; 0 until plans load.
+extern uint8_t g_builtinPlanIdByNameIndex[PAI_BUILTIN_PLAN_NAMES];
+// Built-in name index of the leader's and the followers' plan for each order code.
+extern const uint8_t g_orderLeaderBuiltinPlanNameIndex[PAI_ORDER_CODES];
+extern const uint8_t g_orderFollowerBuiltinPlanNameIndex[PAI_ORDER_CODES];
+extern const uint16_t g_aiThinkIntervalByGroupAI[PAI_GROUP_AI_LEVELS];  // ticks
+extern const uint16_t g_aiSkillValueQ16ByLevel[PAI_GROUP_AI_LEVELS];
+extern const uint16_t g_orderThrottleToCraftThrottleSpeed[PAI_ORDER_THROTTLES];  // Q16
+
+// Makes the craft the AI's current one; until the AI context is built, only g_curCraft.
+void pai_setupcraftcontext(int32_t slot);
+// Starts the craft's current plan at once; resolves no target and starts no manoeuvre until the
+// plans are built, and notes its call for tests.
+void pai_ApplyPendingPlanTargetAndManeuver(int32_t slot);

@@ -48,3 +48,15 @@ int32_t fsfx_LoadSfxList(const char *list_path, int32_t first_slot, const char *
     return 1;
 }
 void fsfx_UnloadAllEffects_Thunk(void) {}
+// Nothing plays until flight sound is built.
+int32_t Sound_CountPlayingInstances(int32_t sound)
+{
+    (void)sound;
+    return 0;
+}
+// Stops nothing until flight sound is built; notes the call for tests.
+void Sound_StopOldestInstance(int32_t sound)
+{
+    (void)sound;
+    FlightTrace_Note("Sound_StopOldestInstance");
+}

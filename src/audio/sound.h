@@ -34,3 +34,6 @@ extern SoundListStandInCall g_soundListStandInCalls[8];
 extern int32_t g_soundListStandInCount;
 // Unloads every flight sound; nothing to unload until flight sounds load.
 void fsfx_UnloadAllEffects_Thunk(void);
+// How many instances of the effect play.
+int32_t Sound_CountPlayingInstances(int32_t sound);
+void Sound_StopOldestInstance(int32_t sound);

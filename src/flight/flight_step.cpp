@@ -86,8 +86,11 @@ static void count_down_craft(CraftRecord *c, uint16_t length, uint32_t ai_due)
     if (ai_due & QOR_FLIGHT_TIMING_AI_DUE) {
         uint16_t ticks = (uint16_t)ai_due;
         if (c->ai.thinkInterval != 0) c->ai.thinkInterval -= ticks;
-        for (uint16_t &countdown : c->ai.maneuverCountdown)
-            if (countdown != 0) countdown = countdown > ticks ? (uint16_t)(countdown - ticks) : 0;
+        // The craft record is packed: index the countdowns rather than bind references to them.
+        for (size_t i = 0; i < sizeof c->ai.maneuverCountdown / sizeof c->ai.maneuverCountdown[0]; i++) {
+            uint16_t countdown = c->ai.maneuverCountdown[i];
+            if (countdown != 0) c->ai.maneuverCountdown[i] = countdown > ticks ? (uint16_t)(countdown - ticks) : 0;
+        }
     }
     if (c->pulseDisabledTicks != 0)
         c->pulseDisabledTicks = length > c->pulseDisabledTicks ? 0 : (uint16_t)(c->pulseDisabledTicks - length);

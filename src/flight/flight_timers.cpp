@@ -207,7 +207,7 @@ static void one_mission_second(void)
     for (int32_t i = 0; i < MISSION_MAX_PLAYERS; i++) repair_and_count(i);
     for (int32_t i = 0; g_objectTable && i < g_objectTableSlotCount; i++) {
         MobileObject *m = g_objectTable[i].mobileObject;
-        if (g_objectTable[i].objectType && m) m->ageSeconds++;
+        if (g_objectTable[i].objectType && m) m->link++;
     }
     Hud_AdvanceFlightMessagePaneTimers();
 }

@@ -1,5 +1,6 @@
 // Flight resources: model lists, shared models, fatal file errors, the retry prompt, icons, and
 // the results committed to the pilot.
+#include <SDL3/SDL_scancode.h>
 #include <string>
 #include <vector>
 
@@ -123,10 +124,15 @@ TEST_F(Resources, TheRetryPromptTakesRAndFInEitherCase)
     velmora_test::ScriptedDialogs dialogs;
     Write("rec.bin", std::string(10, 'r'));
     struct Case {
-        uint16_t key;
+        std::initializer_list<int> keys;  // scancodes pressed together
+        char key;
         int32_t result;
         uint16_t abort;
-    } cases[] = {{'x', FEDISKIO_READ_PENDING, 0}, {'r', FEDISKIO_READ_PENDING, 0}, {'f', 0, 1}, {'F', 0, 1}};
+    } cases[] = {{{SDL_SCANCODE_X}, 'x', FEDISKIO_READ_PENDING, 0},
+                 {{SDL_SCANCODE_R}, 'r', FEDISKIO_READ_PENDING, 0},
+                 {{SDL_SCANCODE_F}, 'f', 0, 1},
+                 {{SDL_SCANCODE_LSHIFT, SDL_SCANCODE_F}, 'F', 0, 1}};
+    input_devices::open_keyboard();
     for (const Case &c : cases) {
         KelvoVfsFile *f = File_Open(0, "rec.bin", "rb");
         ASSERT_NE(f, nullptr);
@@ -135,15 +141,14 @@ TEST_F(Resources, TheRetryPromptTakesRAndFInEitherCase)
         EXPECT_EQ(FeDiskIo_ReadWithRetryPrompt(buffer, 4, 8, f), FEDISKIO_READ_PENDING);  // only 2 records there
         EXPECT_TRUE(FeDiskIo_RetryPromptActive());
         g_flightConfDirectInput = 1;
-        g_dinputStandInKeys[0] = c.key;
-        g_dinputStandInKeyCount = 1;
+        input_devices::press_keys(c.keys);
         EXPECT_EQ(FeDiskIo_ReadWithRetryPrompt(buffer, 4, 8, f), c.result) << (char)c.key;
         EXPECT_EQ(g_fileReadAbortFlag, c.abort) << (char)c.key;
         EXPECT_EQ(File_HasFatalError(), (int)c.abort) << (char)c.key;
         g_fileState.fatal = 0;
-        g_dinputStandInKeyCount = 0;
+        DInput_DrainKeyboardEvents();
         if (FeDiskIo_RetryPromptActive()) {  // end the pending read with "f"
-            g_dinputStandInKeys[0] = 'f', g_dinputStandInKeyCount = 1;
+            input_devices::press_keys({SDL_SCANCODE_F});
             FeDiskIo_ReadWithRetryPrompt(buffer, 4, 8, f);
             g_fileState.fatal = 0;
         }

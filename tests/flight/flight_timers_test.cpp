@@ -27,7 +27,11 @@ class FlightTimers : public World {
         g_elapsedTicks = 236;
         for (int32_t i = 0; i < seconds; i++) Flight_UpdateTimers();
     }
-    static std::vector<int> messages() { return {g_msgStandInLog, g_msgStandInLog + g_msgStandInCount}; }
+    static std::vector<int> messages()
+    {
+        int32_t n = std::min<int32_t>(g_hudMessageEmitted.count, MSG_STAND_IN_LOG);
+        return {g_hudMessageEmitted.log, g_hudMessageEmitted.log + n};
+    }
     static std::vector<int> sounds() { return {g_soundStandInLog, g_soundStandInLog + g_soundStandInCount}; }
     static bool has(const std::vector<int> &v, int x) { return std::find(v.begin(), v.end(), x) != v.end(); }
 };
@@ -104,7 +108,8 @@ TEST_F(FlightTimers, CountdownWarningsComeAtTheirMarks)
         int message, sound;
     } cases[] = {{2, 1, 266, 59}, {1, 1, 267, 128}, {0, 3, 268, -1}};
     for (const Case &c : cases) {
-        g_msgStandInCount = g_soundStandInCount = 0;
+        g_hudMessageEmitted = {};
+        g_soundStandInCount = 0;
         g_missionTimeLimitActive = 1;
         g_missionCountdownClock.minutes = c.minutes, g_missionCountdownClock.seconds = c.seconds;
         run_seconds(1);
@@ -190,9 +195,9 @@ TEST_F(FlightTimers, RepairsWorkOnTheFirstSystemInTheRepairOrder)
 TEST_F(FlightTimers, OneSecondAgesObjectsAndCountsTheTargetTime)
 {
     g_players[0].target = 5;
-    mobiles[3].ageSeconds = 7;
+    mobiles[3].link = 7;
     run_seconds(2);
-    EXPECT_EQ(mobiles[3].ageSeconds, 9);
+    EXPECT_EQ(mobiles[3].link, 9);
     EXPECT_EQ(g_players[0].targetTimer, 2);
 }
 
