@@ -96,6 +96,29 @@ TEST_F(Resources, AMissingListIsFatalError1)
     g_strFileErrorMessages[1] = nullptr;
 }
 
+// The program's demo data carries every file a flight's resources read: the two lists, both
+// software fonts and the icon file load without a fatal error.
+TEST_F(Resources, DemoDataHoldsTheFlightResources)
+{
+    velmora_test::ScriptedDialogs dialogs;
+    ASSERT_TRUE(velmora_test::WriteDemoData(dir.path()));
+    ASSERT_TRUE(KelvoVfs_SetRootOptions(&vfs, KELVO_VFS_ROOT_GAME_DATA, 1));  // as the program reads it
+    FeDiskIo_InitGlobalBuffers();
+    FeDiskIo_LoadResources();
+    EXPECT_EQ(File_HasFatalError(), 0);
+    EXPECT_TRUE(dialogs.boxes.empty()) << (dialogs.boxes.empty() ? "" : dialogs.boxes[0].message);
+    ASSERT_NE(g_flightFontSmallSw, nullptr);
+    ASSERT_NE(g_flightFontMediumSw, nullptr);
+    EXPECT_EQ(g_flightFontSmallSw[0], 4) << "the first glyph record's width";
+    EXPECT_EQ(g_flightFontMediumSw[82], 5) << "the second record starts 82 bytes on";
+    ASSERT_NE(g_mapRoomIconsBuffer, nullptr);
+    const uint8_t *second;
+    memcpy(&second, g_mapRoomIconsBuffer + 8, sizeof second);
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(second[0], 4);
+    FeDiskIo_FreeModelResources();
+}
+
 TEST_F(Resources, TheFatalTextKeeps128Bytes)
 {
     std::string base(120, 'x');
