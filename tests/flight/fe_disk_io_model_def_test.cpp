@@ -78,10 +78,10 @@ TEST_F(ModelDefTest, FloatHardpointsAreMirroredBeyond256)
         ASSERT_EQ(d->floatHardpointCount, c.count) << c.x;
         const FloatHardpoint *first = FeDiskIo_GetMeshFloatHardpoint(type, 0);
         ASSERT_NE(first, nullptr);
-        EXPECT_EQ(first->first, (int32_t)c.x);
-        EXPECT_EQ(first->third, 20);
-        EXPECT_EQ(first->negSecond, 10);  // the reader gives the second coordinate negated
-        if (c.count == 2) EXPECT_EQ(FeDiskIo_GetMeshFloatHardpoint(type, 1)->first, -(int32_t)c.x);
+        EXPECT_EQ(+(first->first), (int32_t)c.x);
+        EXPECT_EQ(+(first->third), 20);
+        EXPECT_EQ(+(first->negSecond), 10);  // the reader gives the second coordinate negated
+        if (c.count == 2) EXPECT_EQ(+(FeDiskIo_GetMeshFloatHardpoint(type, 1)->first), -(int32_t)c.x);
         EXPECT_EQ(FeDiskIo_GetMeshFloatHardpoint(type, c.count), nullptr) << "at the count";
         EXPECT_EQ(FeDiskIo_GetMeshFloatHardpoint(type, 255), nullptr) << "above the count";
         type++;

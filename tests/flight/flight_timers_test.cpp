@@ -76,7 +76,7 @@ TEST_F(FlightTimers, EveryGlobalCountdownRunsDownAndStopsAtZero)
         EXPECT_EQ(g_flightGlobalCountdownTimers[i], 5 + i > 8 ? 5 + i - 8 : 0) << i;
     EXPECT_EQ(g_flightGlobalCountdownTimers[22], 19);  // the object behaviour's countdown runs too
     EXPECT_EQ(g_playerFlightTransientTimers[0][12], 0);
-    EXPECT_EQ(g_players[0].radioRequestTimer, 0);
+    EXPECT_EQ(+(g_players[0].radioRequestTimer), 0);
     // A player out of the flight and predicted steps keep the transient timers.
     g_playerFlightTransientTimers[0][0] = 50;
     g_flightSimSideEffectsSuppressed = 1;
@@ -93,7 +93,7 @@ TEST_F(FlightTimers, ATenSecondCountdownEndsTheMissionWithoutTheMinuteWarnings)
     EXPECT_EQ(g_missionCountdownClock.seconds, 1);
     run_seconds(1);
     EXPECT_TRUE(g_flightMissionEndPending);
-    EXPECT_EQ(g_players[0].participation, 2);
+    EXPECT_EQ(+(g_players[0].participation), 2);
     EXPECT_EQ(g_missionFlightRuntimeState.goalCategoryState[0][1], 1);  // the local team failed
     EXPECT_FALSE(has(messages(), 266));
     EXPECT_FALSE(has(messages(), 267));
@@ -178,18 +178,18 @@ TEST_F(FlightTimers, RepairsWorkOnTheFirstSystemInTheRepairOrder)
     c->systemHealth[7] = 0, c->systemRepairTime[7] = 1, c->systemRepairOrder[7] = 5;
     c->systemHealth[9] = 0, c->systemRepairTime[9] = 1, c->systemRepairOrder[9] = 9;
     run_seconds(1);
-    EXPECT_EQ(c->systemRepairTime[2], 1);  // equal order: the lower system goes first
-    EXPECT_EQ(c->systemRepairTime[7], 1);
+    EXPECT_EQ(+(c->systemRepairTime[2]), 1);  // equal order: the lower system goes first
+    EXPECT_EQ(+(c->systemRepairTime[7]), 1);
     run_seconds(1);
-    EXPECT_EQ(c->systemHealth[2], 100);
-    EXPECT_EQ(c->systemFlags & 0x010, 0x010);
+    EXPECT_EQ(+(c->systemHealth[2]), 100);
+    EXPECT_EQ(+(c->systemFlags & 0x010), 0x010);
     EXPECT_TRUE(has(messages(), 93));
     EXPECT_EQ(g_msgArgTable[0], 99);
     EXPECT_TRUE(has(sounds(), 125));
     // A disabled craft (no system bit) is not repaired.
     c->systemFlags = 0;
     run_seconds(3);
-    EXPECT_EQ(c->systemHealth[7], 0);
+    EXPECT_EQ(+(c->systemHealth[7]), 0);
 }
 
 TEST_F(FlightTimers, OneSecondAgesObjectsAndCountsTheTargetTime)
@@ -197,8 +197,8 @@ TEST_F(FlightTimers, OneSecondAgesObjectsAndCountsTheTargetTime)
     g_players[0].target = 5;
     mobiles[3].link = 7;
     run_seconds(2);
-    EXPECT_EQ(mobiles[3].link, 9);
-    EXPECT_EQ(g_players[0].targetTimer, 2);
+    EXPECT_EQ(+(mobiles[3].link), 9);
+    EXPECT_EQ(+(g_players[0].targetTimer), 2);
 }
 
 class MissionEnd : public FlightTimers {};

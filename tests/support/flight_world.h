@@ -219,7 +219,8 @@ inline CraftRecord *give_craft(int32_t slot)
     c->carrierSlot = OBJECT_SLOT_NONE;
     c->leaderSlot = -1;
     c->controllingObject = nullptr;
-    for (int16_t &h : c->systemHealth) h = 100;  // every system working
+    const int16_t working = 100;  // every system working; the record is packed: no references into it
+    for (int s = 0; s < CRAFT_DAMAGE_SYSTEMS; s++) memcpy(&c->systemHealth[s], &working, sizeof working);
     m->craft = c;
     return c;
 }
