@@ -1,33 +1,68 @@
-// Craft AI plans: what the flight task asks of them when a flight starts.
+// The AI update cycle: once per AI step every craft of the active region whose think countdown
+// has run out runs its plan's transitions in order; the first order that fires with a next plan
+// other than "nullpln" switches the craft to that plan. While a craft thinks, its own seed is in
+// the game generator, so its decisions depend on nothing else and disturb nothing else.
 #pragma once
 
 #include <stdint.h>
 
-// Plans loaded for this flight (0 before the first load).
-extern int32_t g_paiPlanCount;
-extern int32_t g_paiBuiltinPlansCached;
+#include "ai/pai_plan.h"
 
-// Loads the plans of the named plan file; without plan data the flight flies with none.
-void pai_loadplans(const char *plan_file_name);
-// Looks up the index of every built-in plan name among the loaded plans.
-void pai_cacheBuiltinPlanIds(void);
-
-// The AI's current context; until the craft AI runs, it holds only its current flight group.
-struct PaiContext {
-    uint16_t currentFlightGroup;
-};
-extern PaiContext g_paiContext;
-extern int32_t g_targetRangeScore;
-// Largest absolute difference of the two objects' positions plus half of each other one, into
-// g_targetRangeScore.
-void pai_ObjectRefUpdateApproxRangeScore(int32_t slot_a, int32_t slot_b);
-// Runs no craft AI until the AI is built; sees g_elapsedTicks and g_simStepScale as set.
-void pai_UpdateAllCraftAI(void);
-
+struct ObjectSlot;
+struct MobileObject;
 struct CraftRecord;
 struct AiController;
-// The AI controller that steers the craft: its own, or that of the object controlling it.
+
+// The craft being processed; valid from pai_setupcraftcontext until its next call.
+struct AiContext {
+    uint32_t craftSlot;
+    ObjectSlot *craftObject;
+    MobileObject *craftMobile;
+    CraftRecord *craftRecord;
+    AiController *controller;  // the effective one
+    int32_t leaderSlot;        // -1 when the craft leads
+    CraftRecord *leaderCraft;  // the craft's own when it leads
+    uint16_t flightGroup;
+    uint8_t orderSlot;
+    uint8_t region;
+    int32_t craftX, craftY, craftZ;
+    uint16_t skillClass;  // 0 below 0x8000, 1 to 0xBFFF, 2 from 0xC000
+    uint16_t planManeuver;
+    const uint8_t *orderCursor;  // the next-plan byte of the transition being tried
+    uint8_t searchForDisable;
+    uint8_t variablePlanId;  // what a switch to "variablepln" starts; "nullpln" after set-up
+    uint8_t targetSearchFlags;
+    int32_t targetSearchRange;
+    int32_t gunOriginX, gunOriginY, gunOriginZ;
+    uint8_t modelTypeFlag;  // bit 11 of the craft's model-type flags
+};
+static_assert(sizeof(AiContext) == 112, "AI context: 96 bytes with 4-byte pointers, 112 with 8-byte ones");
+extern AiContext g_paiContext;
+
+enum { AI_LEVELS = 6 };
+extern const int32_t g_aiThinkIntervalByGroupAI[AI_LEVELS];
+extern const uint16_t g_aiSkillValueQ16ByLevel[AI_LEVELS];
+
+extern int32_t g_targetRangeScore;
+
+// One AI step of the active region; nothing at all while the obstacle course runs.
+void pai_UpdateAllCraftAI(void);
+// Fills the context for the craft in the slot; returns its model-type flag.
+int32_t pai_setupcraftcontext(int32_t slot);
+// Runs the current plan of the context's craft; needs g_curCraft and the context set.
+void pai_ProcessPlan(void);
+// Starts the plan the controller names in planId (target, manoeuvre, countdown); returns 0xFFFF.
+// Needs g_curCraft and the context of the same craft.
+uint16_t pai_ApplyPendingPlanTargetAndManeuver(int32_t slot);
+// The controller that steers the craft: that of a controlling object while its link holds
+// (a stale link is cleared), else its own; null for a null record.
 AiController *pai_GetEffectiveAIController(CraftRecord *craft);
+uint16_t pai_GetEffectiveSkillValue(CraftRecord *craft);
+// Approximate distance between two objects or mission points (flight group 0, region 0,
+// order slot 0) into g_targetRangeScore.
+void pai_ObjectRefUpdateApproxRangeScore(int32_t a, int32_t b);
+// Resolves the controller's target with the context's group, region and order slot into the aim point.
+void pai_UpdateAimPointFromOrderTarget(void);
 
 // The player's autopilots; each is non-zero once it has finished.
 int32_t paiman_UpdatePlayerDeliveryAutopilot(int32_t player);
