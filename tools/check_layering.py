@@ -14,6 +14,8 @@ LOWER = ["platform", "host/runtime", "host/snapshot", "gamedata", "legacy_api"]
 ALLOWED = {room: set(LOWER[: i + 1]) for i, room in enumerate(LOWER)}
 # Flight models and textures stand on the platform layer alone.
 ALLOWED["assets"] = {"platform", "assets"}
+# The scene renderer stands on the platform's GPU backend alone.
+ALLOWED["scene"] = {"platform", "scene"}
 # The executable's main only starts the host.
 ALLOWED["app"] = {"host"}
 

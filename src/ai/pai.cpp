@@ -145,6 +145,7 @@ int32_t pai_setupcraftcontext(int32_t slot)
     x->variablePlanId = g_builtinPlanIdByNameIndex[0];
     ObjectSlot *o = slot >= 0 && g_objectTable && slot < g_objectTableSlotCount ? &g_objectTable[slot] : nullptr;
     CraftRecord *c = o && o->mobileObject ? o->mobileObject->craft : nullptr;
+    g_curCraft = c;
     if (!c) return 0;
     x->craftObject = o;
     x->craftMobile = o->mobileObject;
@@ -262,10 +263,9 @@ void pai_ProcessPlan(void)
 }
 
 // Runs the craft's plan with its own seed in the game generator.
-static void think(int32_t slot, CraftRecord *c)
+static void think(int32_t slot)
 {
     pai_setupcraftcontext(slot);
-    g_curCraft = c;
     AiController *ai = g_paiContext.controller;
     Math_SeedRandom(ai->randomSeed);
     pai_ProcessPlan();
@@ -280,7 +280,6 @@ static void defend_with_turrets(int32_t slot, CraftRecord *c)
         if (c->weapon[i].kind <= 3 || (uint16_t)c->weapon[i].turretTarget != OBJECT_SLOT_NONE) continue;
         c->lastAttacker = -1;
         pai_setupcraftcontext(slot);
-        g_curCraft = c;
         run_order(ORDER_GUNNER_SELF_DEFENSE);
         return;
     }
@@ -297,7 +296,7 @@ static void update_craft(int32_t slot)
     const int32_t owner = o->ownerPlayer;
     const PlayerRecord *p = owner >= 0 && owner < MISSION_MAX_PLAYERS ? &g_players[owner] : nullptr;
     if (owner == -1 || (p && p->aiControl)) {
-        think(slot, c);
+        think(slot);
         ai->thinkCountdown += ai->thinkInterval;
         if (owner != -1) ai->thinkCountdown = 0;  // the AI pilot's plan runs at every step
         return;
@@ -335,3 +334,16 @@ int32_t paiman_UpdatePlayerTargetTrackingAutopilot(int32_t)
     return finished_at_once("paiman_UpdatePlayerTargetTrackingAutopilot");
 }
 int32_t paiman_UpdateBoardOrPickupAutopilot(int32_t) { return finished_at_once("paiman_UpdateBoardOrPickupAutopilot"); }
+
+const uint8_t g_orderLeaderBuiltinPlanNameIndex[PAI_ORDER_CODES] = {
+    1,  47, 3,  5,  39, 42, 43, 69, 8,  9,  20, 19, 28, 29,  30, 31, 32, 33,  37, 66,  66,  56,
+    58, 59, 60, 60, 62, 63, 1,  53, 1,  34, 68, 1,  1,  1,   67, 70, 75, 77,  79, 1,   69,  82,
+    42, 85, 80, 76, 1,  83, 73, 1,  74, 87, 1,  1,  1,  110, 1,  81, 1,  112, 1,  116, 108,
+};
+const uint8_t g_orderFollowerBuiltinPlanNameIndex[PAI_ORDER_CODES] = {
+    2,  48, 4,  6,  41, 42, 43, 14, 14, 14, 24, 14, 28, 29,  30, 31, 32, 33,  4,  66,  66,  57,
+    58, 59, 57, 57, 57, 57, 2,  54, 2,  34, 68, 1,  1,  1,   67, 70, 75, 77,  79, 1,   14,  82,
+    42, 85, 80, 76, 1,  83, 73, 1,  74, 87, 1,  1,  1,  110, 1,  81, 1,  112, 1,  116, 108,
+};
+const uint16_t g_orderThrottleToCraftThrottleSpeed[PAI_ORDER_THROTTLES] = {0,     6553,  13108, 19662, 26216, 32768,
+                                                                           39322, 45876, 52430, 58984, 65535};

@@ -47,7 +47,8 @@ extern int32_t g_targetRangeScore;
 
 // One AI step of the active region; nothing at all while the obstacle course runs.
 void pai_UpdateAllCraftAI(void);
-// Fills the context for the craft in the slot; returns its model-type flag.
+// Fills the context for the craft in the slot and makes its record g_curCraft (null when the
+// slot has none); returns its model-type flag.
 int32_t pai_setupcraftcontext(int32_t slot);
 // Runs the current plan of the context's craft; needs g_curCraft and the context set.
 void pai_ProcessPlan(void);
@@ -68,3 +69,24 @@ void pai_UpdateAimPointFromOrderTarget(void);
 int32_t paiman_UpdatePlayerDeliveryAutopilot(int32_t player);
 int32_t paiman_UpdatePlayerTargetTrackingAutopilot(int32_t player);
 int32_t paiman_UpdateBoardOrPickupAutopilot(int32_t player);
+
+// Built-in name indices that craft creation names (the plan file must use the same names), and
+// the order tables creation reads.
+enum {
+    PAI_ORDER_CODES = 65,
+    PAI_ORDER_THROTTLES = 11,
+    PAI_PLAN_NULL = 0,
+    PAI_PLAN_STATIONARY_LDR = 1,
+    PAI_PLAN_STATIONARY_FLW = 2,
+    PAI_PLAN_ESCORT_LDR1 = 20,
+    PAI_PLAN_DISABLED = 42,
+    PAI_PLAN_FLY_HOME = 45,
+    PAI_PLAN_EXIT_HANGAR = 50,
+    PAI_PLAN_OUT_OF_HYPERSPACE = 52,
+    PAI_PLAN_PARK1 = 110,
+    PAI_PLAN_PARK2 = 111,
+};
+// Built-in name index of the leader's and the followers' plan for each order code.
+extern const uint8_t g_orderLeaderBuiltinPlanNameIndex[PAI_ORDER_CODES];
+extern const uint8_t g_orderFollowerBuiltinPlanNameIndex[PAI_ORDER_CODES];
+extern const uint16_t g_orderThrottleToCraftThrottleSpeed[PAI_ORDER_THROTTLES];  // Q16

@@ -1,4 +1,5 @@
 #include "audio/music.h"
+#include "flight/flight_trace.h"
 
 // Does nothing until the interactive music is built.
 void Music_PauseIfInitialized(void) {}
@@ -6,3 +7,15 @@ void Music_PauseIfInitialized(void) {}
 void Music_ResumeIfInitialized(void) {}
 // Does nothing until the interactive music is built.
 void Music_SetState(int32_t state) { (void)state; }
+int32_t g_musicVolume = 127;
+int32_t g_selectedMusicState;
+// Stops nothing until the interactive music is built; notes the call for tests.
+void Music_Stop(void) { FlightTrace_Note("Music_Stop"); }
+// Only keeps the volume until the interactive music is built.
+void Music_SetVolume(int32_t volume) { g_musicVolume = volume; }
+// Plays nothing until the interactive music is built; notes the call for tests.
+void Music_TriggerSequence(int32_t sequence, int32_t player_or_region, int32_t flags)
+{
+    (void)sequence, (void)player_or_region, (void)flags;
+    FlightTrace_Note("Music_TriggerSequence");
+}

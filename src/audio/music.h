@@ -6,3 +6,11 @@
 void Music_PauseIfInitialized(void);
 void Music_ResumeIfInitialized(void);
 void Music_SetState(int32_t state);
+void Music_Stop(void);
+// Volume 0 to 127.
+void Music_SetVolume(int32_t volume);
+extern int32_t g_musicVolume;  // the volume last set
+extern int32_t g_selectedMusicState;
+// Triggers a music sequence for the team of the player or region; flag 2 skips the cool-down,
+// flag 1 allows a repeat.
+void Music_TriggerSequence(int32_t sequence, int32_t player_or_region, int32_t flags);

@@ -30,3 +30,15 @@ void fsfx_PlaySound(int32_t sound, int32_t slot, int32_t player)
     (void)sound, (void)slot, (void)player;
     FlightTrace_Note("fsfx_PlaySound");
 }
+// Nothing plays until flight sound is built.
+int32_t Sound_CountPlayingInstances(int32_t sound)
+{
+    (void)sound;
+    return 0;
+}
+// Stops nothing until flight sound is built; notes the call for tests.
+void Sound_StopOldestInstance(int32_t sound)
+{
+    (void)sound;
+    FlightTrace_Note("Sound_StopOldestInstance");
+}

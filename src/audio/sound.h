@@ -18,3 +18,6 @@ void fsfx_UpdatePlayerEngineLoop(void);
 void fsfx_UpdateFlightSfx(void);
 void fsfx_UpdateMissileThreatWarning(void);
 void fsfx_PlaySound(int32_t sound, int32_t slot, int32_t player);
+// How many instances of the effect play.
+int32_t Sound_CountPlayingInstances(int32_t sound);
+void Sound_StopOldestInstance(int32_t sound);

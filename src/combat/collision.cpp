@@ -1,6 +1,10 @@
 #include "combat/collision.h"
 #include "flight/flight_trace.h"
 
+#include <string.h>
+
+#include "mission/object.h"
+
 int32_t g_collideSweepAllowUnownedTargets;
 float g_collideRicochetDamageScale = 1.0f;
 
@@ -8,3 +12,28 @@ float g_collideRicochetDamageScale = 1.0f;
 void collide_collisions(void) { FlightTrace_Note("collide_collisions"); }
 
 int32_t g_flightCollisionsEnabled = 1;
+
+int32_t g_approxDist;
+
+uint32_t collide_roughdistance3d(int32_t dx, int32_t dy, int32_t dz)
+{
+    uint32_t a[3] = {dx < 0 ? 0u - (uint32_t)dx : (uint32_t)dx, dy < 0 ? 0u - (uint32_t)dy : (uint32_t)dy,
+                     dz < 0 ? 0u - (uint32_t)dz : (uint32_t)dz};
+    int big = a[0] >= a[1] ? (a[0] >= a[2] ? 0 : 2) : (a[1] >= a[2] ? 1 : 2);
+    uint32_t sum = a[big];
+    for (int i = 0; i < 3; i++)
+        if (i != big) sum += a[i] >> 2;
+    g_approxDist = (int32_t)sum;
+    return sum;
+}
+
+void collide_ResetObjectProximityForSlot(int32_t slot)
+{
+    if (!g_objectTable || slot < 0 || slot >= g_objectTableSlotCount) return;
+    MobileObject *m = g_objectTable[slot].mobileObject;
+    if (!m) return;
+    m->proximityCount = 0;
+    memset(m->proximityKey, 0, sizeof m->proximityKey);
+    memset(m->proximitySlot, 0, sizeof m->proximitySlot);
+    m->proximityWord = 0;
+}

@@ -12,3 +12,11 @@ extern float g_collideRicochetDamageScale;
 void collide_collisions(void);
 
 extern int32_t g_flightCollisionsEnabled;
+
+// The octagonal length of (dx, dy, dz): the largest absolute component plus a quarter of each
+// of the other two. The last result also stands in g_approxDist.
+uint32_t collide_roughdistance3d(int32_t dx, int32_t dy, int32_t dz);
+extern int32_t g_approxDist;
+// Empties the slot's collision-candidate list (its mobile object's proximity entries); a slot
+// without a mobile object has none.
+void collide_ResetObjectProximityForSlot(int32_t slot);

@@ -1,4 +1,5 @@
 #include "combat/starfield.h"
+#include "flight/flight_trace.h"
 
 HyperspaceStreak g_hyperspaceStarStreaks[HYPERSPACE_STREAK_CAPACITY];
 int32_t g_hyperspaceStarStreakCount;
@@ -9,3 +10,5 @@ void FlightStarfield_Init(void) {}
 void FlightStarfield_Shutdown(void) {}
 
 int32_t g_starDensity = 2;
+// Starts no streaks until the hyperspace streaks are built; notes the call for tests.
+void Flight_InitInboundHyperspaceStreaks(void) { FlightTrace_Note("Flight_InitInboundHyperspaceStreaks"); }

@@ -17,5 +17,7 @@ extern int32_t g_hyperspaceStarStreakCount;
 
 void FlightStarfield_Init(void);
 void FlightStarfield_Shutdown(void);
+// Starts the streaks of the local player's arrival from hyperspace.
+void Flight_InitInboundHyperspaceStreaks(void);
 
 extern int32_t g_starDensity;  // 1 fewest stars, 2 medium, 4 most

@@ -117,6 +117,19 @@ void FlightAlert_RestoreBoxBackground(void) {}
 void FlightLight_InitLocalPlayerPulses(void) {}
 // Does nothing until the flight lights are built.
 void FlightLight_ClearLocalPlayerPulses(void) {}
+// Switches the pulse's flag only until the flight lights are built.
+void FlightLight_SetLocalPlayerPulseEnabled(int32_t pulse, int32_t on, int32_t start_time)
+{
+    if (pulse < 0 || pulse >= FLIGHT_LIGHT_PULSES) return;
+    g_localPlayerLightPulses[pulse].active = (int16_t)(on != 0);
+    if (on) g_localPlayerLightPulses[pulse].start_time = start_time;
+}
+// Blends nothing until the flight lights are built; notes the call for tests.
+void FlightLight_BlendDirectionalLightTargets(float share, int32_t clear)
+{
+    (void)share, (void)clear;
+    FlightTrace_Note("FlightLight_BlendDirectionalLightTargets");
+}
 int32_t g_crewMeshAnimatedSlot = -1;
 // Until craft animation is built: notes the craft slot it was given.
 void FlightObject_AnimateCrewMeshRotations(int32_t craft_slot, int32_t reset)

@@ -167,6 +167,11 @@ void FlightAlert_DrawBox(int32_t style, const char *first, const char *second, i
 void FlightAlert_RestoreBoxBackground(void);
 void FlightLight_InitLocalPlayerPulses(void);
 void FlightLight_ClearLocalPlayerPulses(void);
+// Switches one of the local player's light pulses; a pulse switched on starts at the given game time.
+void FlightLight_SetLocalPlayerPulseEnabled(int32_t pulse, int32_t on, int32_t start_time);
+// Blends the directional lights toward their targets by the share (0 to 1); 0 with clear set
+// also forgets the blend's sources.
+void FlightLight_BlendDirectionalLightTargets(float share, int32_t clear);
 // Until crew meshes are animated, the last craft slot FlightObject_AnimateCrewMeshRotations was given.
 extern int32_t g_crewMeshAnimatedSlot;
 void FlightObject_AnimateCrewMeshRotations(int32_t craft_slot, int32_t reset);

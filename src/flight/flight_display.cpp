@@ -1,9 +1,19 @@
 #include "flight/flight_display.h"
+#include "flight/flight_trace.h"
 
 int32_t g_surfaceWidth = 640, g_surfaceHeight = 480;
 int32_t g_renderTargetWidth = 640;
 
 int FlightDisplay_IsFrontendModalActive(void) { return 0; }
+int32_t g_restrictedOptionsModalStandInResult;
+// Shows no dialog until the options datapad runs over the flight: closes at once with the stand-in result.
+int32_t FlightDisplay_RunRestrictedOptionsModal(void)
+{
+    FlightTrace_Note("FlightDisplay_RunRestrictedOptionsModal");
+    return g_restrictedOptionsModalStandInResult;
+}
+// Writes no file until the flight display's surfaces are built; notes the call for tests.
+void FlightScreenshot_Capture(void) { FlightTrace_Note("FlightScreenshot_Capture"); }
 int FlightDisplay_PumpFrontendModal(void) { return 1; }
 uint64_t FlightDisplay_GetFrontendModalWakeDelayUs(void) { return 0; }
 void FlightDisplay_FreeSurfaces(void) {}

@@ -8,6 +8,13 @@ extern int32_t g_surfaceWidth, g_surfaceHeight;
 extern int32_t g_renderTargetWidth;
 
 int FlightDisplay_IsFrontendModalActive(void);
+// One frame of the restricted options dialog over the flight: 0 while it runs, then 1 when it
+// ended with the request to leave the flight.
+int32_t FlightDisplay_RunRestrictedOptionsModal(void);
+// Until the dialog runs over the flight it closes at once with this result.
+extern int32_t g_restrictedOptionsModalStandInResult;
+// Saves the flight screen as the first unused "flightscreen%d.bmp" in the user folder.
+void FlightScreenshot_Capture(void);
 // 0 while the modal keeps the frame.
 int FlightDisplay_PumpFrontendModal(void);
 uint64_t FlightDisplay_GetFrontendModalWakeDelayUs(void);

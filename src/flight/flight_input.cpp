@@ -2,19 +2,22 @@
 
 #include <string.h>
 
+#include "audio/frontend_sound.h"
 #include "audio/music.h"
 #include "classic_render/renderer.h"
 #include "combat/collision.h"
 #include "combat/effects.h"
 #include "combat/starfield.h"
 #include "flight/flight.h"
+#include "frontend/frontend_color.h"
 #include "gamedata/pilot.h"
 #include "host/console.h"
+#include "hud/hud.h"
 #include "mission/mission.h"
 #include "mission/player.h"
 #include "net/net_session.h"
+#include "options/dinput.h"
 #include "options/force_feedback.h"
-#include "options/input_bridge.h"
 #include "options/joystick.h"
 #include "options/mouse_flight.h"
 #include "platform/log.h"
@@ -37,7 +40,7 @@ int32_t g_flightConfDirectInput = 1;
 const uint8_t g_throttleKeyByBucket[FLIGHT_THROTTLE_BUCKETS] = {0x08, 0xE7, 0xE6, 0xE5, 0xE4, 0x5D, 0xE3, 0xE2, 0xE1,
                                                                 0xE0, 0xDF, 0x5B, 0xDE, 0xDD, 0xDC, 0xDB, 0x5C};
 
-enum { PILOT_OFFSET_CURRENT_MODE = 42, PILOT_OFFSET_SIDE_FLAG = 151795 };
+enum { PILOT_OFFSET_CURRENT_MODE = 42, PILOT_OFFSET_SIDE_FLAG = 151795, MUSIC_VOLUME_MAX = 127 };
 
 enum {
     KEY_FIRE_MOD = 0x9C,
@@ -123,7 +126,7 @@ static int32_t sample_devices(void)
 {
     int32_t x = 0, y = 0, lever = 0, r = 0;
     uint32_t buttons = 0;
-    if (g_joystickEnabled) buttons = Joystick_PollRawAxesIfEnabled(&x, &y, &lever, &r, 0);
+    if (g_joystickEnabled) buttons = Joystick_PollRawAxesIfEnabled(&x, &y, &lever, &r);
     if (g_padlockMouseLookEnabled) {
         QorMouseFlight_Suspend();
     } else if (QorMouseFlight_Sample()) {
@@ -219,14 +222,78 @@ static void apply_scene_switches(const GameConfig *c)
     g_trailsEnabled = c->trails[s];
 }
 
+// The collision switch and, in one-player sessions, the cheats: the tournament copies serve the
+// pilot's other side. A cheat that is off clears nothing.
+static void apply_collisions_and_cheats(const GameConfig *c)
+{
+    int32_t mode = Pilot_GetInt(&g_pilotData, PILOT_OFFSET_CURRENT_MODE);
+    int other_side = mode != 3 && Pilot_GetInt(&g_pilotData, PILOT_OFFSET_SIDE_FLAG) != 0;
+    g_flightCollisionsEnabled = other_side ? c->tour_collisions : c->collisions;
+    if (mode == 3 || g_flightPlayerCount != 1) return;
+    int32_t group = g_players[g_localPlayer & 7].flightGroup;
+    if (group < 0 || group >= MISSION_MAX_FLIGHT_GROUPS) return;
+    if (other_side ? c->tour_invulnerable : c->invulnerable) g_missionFlightGroups[group].status = 20;
+    if (other_side ? c->tour_unlimited_ammo : c->unlimited_ammo) g_missionFlightGroups[group].status2 = 21;
+}
+
+// Settings past their ranges are held to them: a hand-edited config.cfg must not push a preset
+// past full throttle, the HUD colour past its tables or the music past its loudest.
+static uint32_t at_most(uint32_t value, uint32_t limit) { return value > limit ? limit : value; }
+
+static void apply_power_presets(const GameConfig *c)
+{
+    PlayerRecord *p = &g_players[0];
+    for (int32_t i = 0; i < 2; i++) {
+        p->presetLaser[i] = c->preset_laser[i];
+        p->presetShield[i] = c->preset_shield[i];
+        p->presetBeam[i] = c->preset_beam[i];
+        p->presetThrottle[i] =
+            (uint16_t)(at_most(c->preset_throttle[i], GAME_CONFIG_PRESET_THROTTLE_MAX) * 65535 / 100);
+    }
+}
+
+static int32_t music_volume_of(uint8_t volume)
+{
+    return volume == 10 ? MUSIC_VOLUME_MAX : (int32_t)at_most(volume * 13u, MUSIC_VOLUME_MAX);
+}
+
+static void apply_music(const GameConfig *old_config, const GameConfig *c)
+{
+    if (!c->music) {
+        Music_Stop();
+        return;
+    }
+    Music_SetState(g_selectedMusicState);
+    Music_Update();
+    if (!old_config->music || old_config->music_volume != c->music_volume)
+        Music_SetVolume(music_volume_of(c->music_volume));
+}
+
+static void apply_hud_colour(const GameConfig *c)
+{
+    uint32_t n = at_most(c->hud_color[session()], HUD_COLOR_CHOICES - 1);
+    g_hudColors[0] = FrontendColor_GetIndexed((int32_t)n);
+    g_hudColors[1] = g_hudCompanionColors[n];
+}
+
+static int32_t ff_units(uint8_t value) { return (int32_t)at_most(value * 1250u, 10000); }
+
+static void apply_force_feedback(const GameConfig *old_config, const GameConfig *c)
+{
+    if (old_config->ff_enabled && !c->ff_enabled) ForceFeedback_ShutdownDevice();
+    if (!old_config->ff_enabled && c->ff_enabled) ForceFeedback_Init();
+    ForceFeedback_SetCenteringStrength(ff_units(c->ff_center));
+    ForceFeedback_SetStrength(ff_units(c->ff_strength));
+}
+
 int32_t Flight_ApplyConfigToRuntime(const GameConfig *old_config, const GameConfig *new_config)
 {
-    (void)old_config;
-    // The tournament copy of the collision switch serves the pilot's other side.
-    int32_t mode = Pilot_GetInt(&g_pilotData, PILOT_OFFSET_CURRENT_MODE);
-    int32_t other_side = Pilot_GetInt(&g_pilotData, PILOT_OFFSET_SIDE_FLAG);
-    g_flightCollisionsEnabled = mode != 3 && other_side ? new_config->tour_collisions : new_config->collisions;
+    apply_collisions_and_cheats(new_config);
+    apply_power_presets(new_config);
+    apply_music(old_config, new_config);
+    apply_hud_colour(new_config);
     apply_scene_switches(new_config);
+    apply_force_feedback(old_config, new_config);
     return 1;
 }
 

@@ -192,10 +192,9 @@ void USER_calcdeltapitch(int16_t dpitch, int16_t dyaw, int32_t slot)
     ObjectSlot *o = Object_LiveSlot(slot);
     if (!o) return;
     if (g_gimbalLockFixEnabled) {
-        int16_t heading, pitch, roll;
-        QorOrientation_ApplyPitchYaw(&heading, &pitch, &roll, (int16_t)o->yaw, (int16_t)o->pitch, (int16_t)o->roll,
-                                     dpitch, dyaw);
-        o->yaw = (uint16_t)heading, o->pitch = (uint16_t)pitch, o->roll = (uint16_t)roll;
+        QorOrientation turned = {(int16_t)o->yaw, (int16_t)o->pitch, (int16_t)o->roll};
+        QorOrientation_ApplyPitchYaw(&turned, &turned, dpitch, dyaw);
+        o->yaw = (uint16_t)turned.yaw, o->pitch = (uint16_t)turned.pitch, o->roll = (uint16_t)turned.roll;
         o->spin = 0;
         return;
     }

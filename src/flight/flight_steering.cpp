@@ -4,7 +4,9 @@
 #include <string.h>
 
 #include "ai/pai.h"
+#include "audio/music.h"
 #include "audio/sound.h"
+#include "combat/starfield.h"
 #include "flight/flight.h"
 #include "flight/flight_view.h"
 #include "gamedata/model/model_def.h"
@@ -25,7 +27,18 @@ enum {
     HYPER_ARRIVE_TICKS = 236,
     HYPER_RATE = 1500,
     LEVEL = 0x4000,
+    HYPER_SOUND = 116,
+    HYPER_MUSIC_SEQUENCE = 2190,
+    PULSE_FIRST_JUMP = 3,
+    PULSE_ARRIVAL = 5,
 };
+
+// The light pulses of a jump (3 and 4 on the way out, 5 on arrival) off.
+static void hyperspace_pulses_off(void)
+{
+    for (int32_t pulse = PULSE_FIRST_JUMP; pulse <= PULSE_ARRIVAL; pulse++)
+        FlightLight_SetLocalPlayerPulseEnabled(pulse, 0, 0);
+}
 
 static uint16_t frac(uint32_t a, uint32_t f) { return (uint16_t)MATH2_fraction(a, f); }
 
@@ -419,10 +432,39 @@ static void jump_into_region(int32_t player, PlayerRecord *p, ObjectSlot *o)
     p->target = -1;
     p->hyperspaceState = 3;
     p->hyperspaceTimer = 0;
-    if (player == g_localPlayer) {
+    if (player == g_localPlayer && !g_flightSimSideEffectsSuppressed) {
+        // The arrival pulse starts a second in the past, already at its full ramp.
+        FlightLight_SetLocalPlayerPulseEnabled(PULSE_ARRIVAL, 1, (int32_t)g_gameTime - SECOND);
+        FlightLight_SetLocalPlayerPulseEnabled(PULSE_FIRST_JUMP, 0, 0);
+        FlightLight_SetLocalPlayerPulseEnabled(PULSE_FIRST_JUMP + 1, 0, 0);
+        FlightView_UpdatePlayerCamera(player);
+        Flight_InitInboundHyperspaceStreaks();
         fsfx_PlaySound(120, to, player);
         msg_emitInFlightMessage(134, player, nullptr);
     }
+}
+
+// The one-time effects of the jump out, for the local player.
+static void jump_out_begins(int32_t player, const PlayerRecord *p, int32_t slot)
+{
+    fsfx_PlaySound(p->hyperspaceKind == 1 ? 115 : 118, slot, player);
+    Music_TriggerSequence(HYPER_MUSIC_SEQUENCE, p->region, 3);
+    FlightLight_BlendDirectionalLightTargets(0.0f, 1);
+}
+
+static void jump_out_reaches_speed(int32_t player, const PlayerRecord *p, int32_t slot)
+{
+    FlightLight_BlendDirectionalLightTargets(1.0f, 0);
+    if (p->hyperspaceKind == 1 && Sound_CountPlayingInstances(HYPER_SOUND) == 0)
+        fsfx_PlaySound(HYPER_SOUND, slot, player);
+}
+
+static void arrival_begins(int32_t player, int32_t slot)
+{
+    fsfx_PlaySound(117, slot, player);
+    FlightLight_ClearDirectionalLights();
+    FlightLight_AddCurrentRegionBackdropLights();
+    FlightLight_BlendDirectionalLightTargets(0.0f, 0);
 }
 
 void FlightObject_UpdatePlayerHyperspaceTransition(int32_t player)
@@ -433,9 +475,12 @@ void FlightObject_UpdatePlayerHyperspaceTransition(int32_t player)
     CraftRecord *c = o && o->mobileObject ? o->mobileObject->craft : nullptr;
     if (!c) return;
     int local = player == g_localPlayer;
+    // The effects a player sees and hears: the local player's, and not while predicting.
+    int effects = local && !g_flightSimSideEffectsSuppressed;
     if (c->state != 0 && c->state != 5) {
         p->hyperspaceState = 0;
         if (!local) p->hyperspaceTimer += g_elapsedTicks;
+        if (effects) hyperspace_pulses_off();
         return;
     }
     p->hyperspaceTimer += g_elapsedTicks;
@@ -444,31 +489,42 @@ void FlightObject_UpdatePlayerHyperspaceTransition(int32_t player)
     int32_t slot = p->craftSlot & 0xFFFF;
     switch (p->hyperspaceState) {
         case 2:
-            if (first && local && !g_flightSimSideEffectsSuppressed)
-                fsfx_PlaySound(p->hyperspaceKind == 1 ? 115 : 118, slot, player);
+            if (first && effects) jump_out_begins(player, p, slot);
             if (p->hyperspaceTimer < HYPER_OUT_TICKS) {
                 Flight_AccelerateHyperspaceSpeed(slot, HYPER_RATE);
-            } else if (p->hyperspaceDest != 4) {
+                if (effects) FlightLight_BlendDirectionalLightTargets((float)p->hyperspaceTimer / HYPER_OUT_TICKS, 0);
+                break;
+            }
+            if (effects) jump_out_reaches_speed(player, p, slot);
+            if (p->hyperspaceDest != 4) {
                 p->hyperspaceState = 4;
                 p->hyperspaceTimer = 0;
             } else {
                 p->hyperspaceState = 0;
+                if (effects) hyperspace_pulses_off();
                 Player_EndFlightParticipation(player);
             }
             break;
         case 4:
+            if (first && effects && p->hyperspaceKind == 1) Sound_StopOldestInstance(HYPER_SOUND);
             if (p->hyperspaceTimer >= HYPER_IN_TICKS) jump_into_region(player, p, o);
             break;
         case 3:
-            if (first && local && !g_flightSimSideEffectsSuppressed) fsfx_PlaySound(117, slot, player);
+            if (first && effects) arrival_begins(player, slot);
             if (p->hyperspaceTimer <= HYPER_ARRIVE_TICKS) {
                 Flight_DecelerateHyperspaceSpeed(slot, HYPER_RATE);
+                if (effects)
+                    FlightLight_BlendDirectionalLightTargets((float)p->hyperspaceTimer / HYPER_ARRIVE_TICKS, 0);
             } else {
                 p->hyperspaceState = 0;
                 c->state = 0;
                 set_stale(o);
                 Flight_RecomputeCraftSpeedFromPowerSettings(slot);
                 p->smoothYaw = p->smoothPitch = 0;
+                if (effects) {
+                    hyperspace_pulses_off();
+                    FlightLight_BlendDirectionalLightTargets(1.0f, 0);
+                }
             }
             break;
         default:

@@ -6,6 +6,7 @@
 #include "ai/pai.h"
 #include "audio/music.h"
 #include "audio/sound.h"
+#include "classic_render/sw3d.h"
 #include "combat/laser.h"
 #include "flight/flight.h"
 #include "flight/flight_display.h"
@@ -13,6 +14,8 @@
 #include "flight/flight_view.h"
 #include "gamedata/model/model_def.h"
 #include "gamedata/model/model_type.h"
+#include "gamedata/pilot.h"
+#include "host/console.h"
 #include "host/modern_flight_timing.h"
 #include "host/runtime/math2.h"
 #include "host/runtime/time.h"
@@ -21,8 +24,10 @@
 #include "mission/object.h"
 #include "mission/player.h"
 #include "net/net_session.h"
+#include "options/dinput.h"
 #include "options/force_feedback.h"
 #include "options/game_config.h"
+#include "options/input_bridge.h"
 #include "platform/log.h"
 
 int32_t g_flightOptionsModalPending;
@@ -45,7 +50,21 @@ enum {
     KEY_TAB = 9,
     KEY_ESC = 27,
     KEY_CONSOLE_PAGE_KEEP = 273,
+    KEY_GUNNER_SEAT = 103,
     CRAFT_STATE_OUT = 9,
+    FIRST_TRANSIENT_TYPE = 264,
+    LAST_TRANSIENT_TYPE = 279,
+    PILOT_OFFSET_GAME_MODE = 30,
+    PILOT_OFFSET_CURRENT_MODE = 42,
+    PILOT_OFFSET_MISSION_NUMBERS = 46,
+    PILOT_MODES = 7,
+    QUIT_PENALTY_POINTS = 2000,
+    SCAN_KEYPAD8 = 0x48,
+    SCAN_KEYPAD4 = 0x4B,
+    SCAN_KEYPAD5 = 0x4C,
+    SCAN_KEYPAD6 = 0x4D,
+    SCAN_KEYPAD2 = 0x50,
+    LOOK_STEP = 1200,
 };
 
 static int32_t step_of(int32_t v) { return MATH2_ABoverC32(v, g_elapsedTicks, 236); }
@@ -70,8 +89,53 @@ static void load_input(int32_t player)
     FlightInput_ScaleAxesForFlight();
 }
 
+// The object type in the slot; 0 (free) for a slot outside the table.
+static uint16_t slot_type(int32_t slot)
+{
+    if (!g_objectTable || slot < 0 || slot >= g_objectTableSlotCount) return 0;
+    return g_objectTable[slot].objectType;
+}
+
+static int is_gone_camera_object(int32_t slot)
+{
+    if (slot == PLAYER_NO_CRAFT) return 0;
+    uint16_t type = slot_type(slot);
+    return type == 0 || (type >= FIRST_TRANSIENT_TYPE && type <= LAST_TRANSIENT_TYPE);
+}
+
+// A camera whose object is gone or became a transient effect goes back to the player's craft
+// (or, in the map, becomes free).
+static void camera_object_upkeep(int32_t player, PlayerRecord *p)
+{
+    if (g_flightSimSideEffectsSuppressed) return;
+    if (is_gone_camera_object(p->cameraFocus)) {
+        if (p->mapViewMode) {
+            p->cameraFocus = PLAYER_NO_CRAFT;
+        } else {
+            p->flybyTicks = 0;
+            p->cameraFocus = p->craftSlot & 0xFFFF;
+            Player_StepExtView(player);
+            if (p->hudRestore) Hud_SetHudEnabled(player, 1);
+        }
+    }
+    if (p->mapViewMode && p->camLookAtObject != PLAYER_NO_CRAFT && slot_type(p->camLookAtObject) == 0)
+        p->camLookAtObject = PLAYER_NO_CRAFT;
+}
+
+// The training mission hands the gunner seat to a pilot eight seconds in.
+static void automatic_seat_change(const PlayerRecord *p)
+{
+    int32_t mode = Pilot_GetInt(&g_pilotData, PILOT_OFFSET_CURRENT_MODE);
+    if (mode < 0 || mode > PILOT_MODES) return;
+    if (Pilot_GetInt(&g_pilotData, PILOT_OFFSET_MISSION_NUMBERS + 4 * mode) != 1) return;
+    const MissionClock *clock = &g_missionElapsedClock;
+    if (clock->hours == 0 && clock->minutes == 0 && clock->seconds == 8 && p->seat == 0)
+        g_currentActionKey = KEY_GUNNER_SEAT;
+}
+
 static void rewrite_keys(PlayerRecord *p)
 {
+    automatic_seat_change(p);
     if (p->consoleGrace != 0) {
         p->consoleGrace--;
         return;
@@ -93,23 +157,42 @@ static void open_options_dialog(int32_t player)
     g_actionKey = 0;
 }
 
+// The dialog asked to leave the flight: the player's flight ends, and quitting a scored
+// multiplayer game costs the team points unless its goals are met.
+static void leave_flight_from_dialog(void)
+{
+    int32_t player = g_flightOptionsModalPlayerIdx & 7;
+    g_actionKey = 0;
+    g_flightReturnToFrontendRequested = 1;
+    Player_EndFlightParticipation(player);
+    if (player != g_localPlayer) msg_emitInFlightMessage(474, g_localPlayer, NetSession_GetPlayerName(player));
+    uint16_t team = g_players[player].team;
+    if (g_missionHeader.missionKind == 2 && Pilot_GetInt(&g_pilotData, PILOT_OFFSET_GAME_MODE) == 1 &&
+        team < MISSION_TEAMS && g_missionFlightRuntimeState.goalCategoryResult[team][0] != 1)
+        g_missionFlightRuntimeState.teamGoalPoints[team] -= QUIT_PENALTY_POINTS;
+}
+
 // 1 while the dialog keeps the update.
 static int run_options_dialog(void)
 {
     if (!g_flightOptionsModalPending && !FlightDisplay_IsFrontendModalActive()) return 0;
     if (!g_flightOptionsModalPending && g_flightPlayerCount == 1 && g_filmPlaybackMode == 0)
         open_options_dialog(g_localPlayer);
-    if (FlightDisplay_IsFrontendModalActive() || Flight_ContinueOptionsModal() == 0) {
-        if (FlightDisplay_IsFrontendModalActive()) {
-            g_actionKey = 0;
-            return 1;
-        }
+    int32_t result = FlightDisplay_RunRestrictedOptionsModal();
+    if (FlightDisplay_IsFrontendModalActive()) {
+        g_actionKey = 0;
+        return 1;
     }
     g_flightOptionsModalPending = 0;
     Flight_ApplyConfigToRuntime(&options_old_config, &g_gameConfig);
     Time_GetFrameDelta();
+    if (result) {
+        leave_flight_from_dialog();
+        return 1;
+    }
     msg_emitInFlightMessage(2, g_localPlayer, nullptr);
     g_actionKey = 0;
+    if (!g_useHardware3D) Hud_RedrawSoftwareHudFrame();
     return 1;
 }
 
@@ -167,9 +250,10 @@ static void local_key(int32_t player, PlayerRecord *p)
     int single = g_flightPlayerCount == 1, film = g_filmRecording || g_filmPlaybackMode;
     switch (g_currentActionKey) {
         case 27:
-            if (single && !film)
+            if (single && !film) {
                 open_options_dialog(player);
-            else if (g_filmRecording && !g_filmPlaybackMode)
+                run_options_dialog();
+            } else if (g_filmRecording && !g_filmPlaybackMode)
                 film_refusal(380);
             else if (g_filmPlaybackMode)
                 g_actionKey = 0;
@@ -216,7 +300,9 @@ static void local_key(int32_t player, PlayerRecord *p)
             }
             break;
         case 232:
-            if (!g_filmPlaybackMode) fsfx_PlaySound(68, -1, g_localPlayer);
+            if (g_filmPlaybackMode) break;
+            fsfx_PlaySound(68, -1, g_localPlayer);
+            FlightScreenshot_Capture();
             break;
         default:
             break;
@@ -229,33 +315,49 @@ static int local_keys(int32_t player, PlayerRecord *p)
     if (!local_unsuppressed(player)) return 0;
     if (run_options_dialog()) return FlightDisplay_IsFrontendModalActive();
     local_key(player, p);
-    return 0;
+    // Esc runs the dialog at once; while it stays open the update ends here.
+    return g_flightOptionsModalPending && FlightDisplay_IsFrontendModalActive();
+}
+
+static int held(uint8_t scan) { return g_dinputKeyboardState[scan] != 0; }
+
+static void look_keys(PlayerRecord *p)
+{
+    int32_t amount = QorModernFlightTiming_IsHighRate() ? g_elapsedTicks * LOOK_STEP / 8 : LOOK_STEP;
+    uint16_t key = g_currentActionKey;
+    if (held(SCAN_KEYPAD4) || key == 182) p->headYaw = (int16_t)(p->headYaw - amount);
+    if (held(SCAN_KEYPAD6) || key == 184) p->headYaw = (int16_t)(p->headYaw + amount);
+    if (held(SCAN_KEYPAD8) || key == 186) p->headPitch = (int16_t)(p->headPitch + amount);
+    if (held(SCAN_KEYPAD2) || key == 180) p->headPitch = (int16_t)(p->headPitch - amount);
+    if (held(SCAN_KEYPAD5) || key == 183) p->headYaw = p->headPitch = 0;
+}
+
+// The padlock mouse look: motion turns the look, faster for large moves; the first button
+// centres it. The first poll after the look turns on only reads the button.
+static void mouse_look(PlayerRecord *p)
+{
+    if (!g_padlockMouseLookEnabled || g_filmPlaybackMode || g_filmRecording) return;
+    DInput_PollMouseState();
+    int pressed = (g_dinputMouseState.rgbButtons[0] & 0x80) != 0;
+    if (g_padlockMouseLookIgnoreNextDelta) {
+        if (pressed) p->headYaw = p->headPitch = 0;
+        g_padlockMouseLookIgnoreNextDelta = 0;
+        return;
+    }
+    int32_t dx = g_dinputMouseState.lX, dy = g_dinputMouseState.lY;
+    int32_t factor = magnitude(dx) > 85 || magnitude(dy) > 85 ? 40 : 15;
+    p->headYaw = (int16_t)(p->headYaw + dx * factor);
+    p->headPitch = (int16_t)(p->headPitch + dy * factor * (g_padlockMouseLookInvertPitch ? 1 : -1));
+    if (pressed) p->headYaw = p->headPitch = 0;
 }
 
 static void cockpit_look(PlayerRecord *p)
 {
+    DInput_ReadKeyboardState();
     if (p->camExternal || p->hyperspaceState || !p->lookEnabled) return;
     if (p->seat != 0 || g_flightPlayerCount != 1 || !p->lookPilotAllowed) return;
-    int32_t amount = QorModernFlightTiming_IsHighRate() ? g_elapsedTicks * 1200 / 8 : 1200;
-    switch (g_currentActionKey) {
-        case 182:
-            p->headYaw = (int16_t)(p->headYaw - amount);
-            break;
-        case 184:
-            p->headYaw = (int16_t)(p->headYaw + amount);
-            break;
-        case 186:
-            p->headPitch = (int16_t)(p->headPitch + amount);
-            break;
-        case 180:
-            p->headPitch = (int16_t)(p->headPitch - amount);
-            break;
-        case 183:
-            p->headYaw = p->headPitch = 0;
-            break;
-        default:
-            break;
-    }
+    look_keys(p);
+    mouse_look(p);
 }
 
 // ---- Weapons, targets and chat ----
@@ -434,37 +536,138 @@ static void trace_line(int32_t player, const PlayerRecord *p, const Turn *turn, 
                   turn->step_pitch, turn->step_roll, before[0], before[1], before[2], o->pitch, o->yaw, o->roll);
 }
 
-static void move_camera(PlayerRecord *p)
+// ---- Map view and detached camera ----
+
+enum {
+    MAP_ENTERING = 0x80,
+    MAP_COUNT_MASK = 0x7F,
+    CAM_SPEED_REST = 32,
+    CAM_SPEED_MAX = 28672,
+    CAM_COORD_LIMIT = 16777216,
+    CAM_MIN_DISTANCE = 80,
+    CAM_MAX_DETACHED_DISTANCE = 8192,
+    CAM_OBJECT_CLEARANCE = 512,
+};
+
+static int32_t clamp_to(int32_t v, int32_t low, int32_t high) { return v < low ? low : v > high ? high : v; }
+
+static void map_transition(PlayerRecord *p)
 {
-    if (p->mapViewMode & 0x80 && !g_flightSimSideEffectsSuppressed) {
-        int32_t c = (p->mapViewMode & 0x7F) + g_elapsedTicks;
-        p->mapViewMode = c > 0x7F ? 0xFF : (uint8_t)(0x80 | c);
-    } else if (p->mapViewMode >= 2 && p->mapViewMode <= 0x7F && !g_flightSimSideEffectsSuppressed) {
-        int32_t c = p->mapViewMode - g_elapsedTicks;
+    uint8_t v = p->mapViewMode;
+    if (v & MAP_ENTERING) {
+        int32_t c = (v & MAP_COUNT_MASK) + g_elapsedTicks;
+        p->mapViewMode = c > MAP_COUNT_MASK ? 0xFF : (uint8_t)(MAP_ENTERING | c);
+        if ((p->mapViewMode & MAP_COUNT_MASK) == MAP_COUNT_MASK && p->cameraFocus != PLAYER_NO_CRAFT) {
+            // The camera leaves its object and hangs over it.
+            if (slot_type(p->cameraFocus)) {
+                const ObjectSlot *o = &g_objectTable[p->cameraFocus];
+                p->cameraX = o->worldX, p->cameraY = o->worldY;
+                p->cameraZ = o->worldZ + p->camDistance;
+            }
+            p->cameraFocus = PLAYER_NO_CRAFT;
+        }
+    } else if (v >= 2) {
+        int32_t c = v - g_elapsedTicks;
         p->mapViewMode = c < 1 ? 1 : (uint8_t)c;
     }
+}
+
+// A ramp increment; at high rate scaled by the step's share of 8 ticks with the remainder
+// carried per player, so short steps add up to what 8-tick steps give.
+static int32_t ramp_increment(int32_t player, int32_t increment)
+{
+    if (!QorModernFlightTiming_IsHighRate()) return increment;
+    int32_t *carry = g_modernMapCameraStepRemainders[player];
+    int32_t sign = increment < 0 ? -1 : 1;
+    if (carry[1] != sign) carry[0] = 0, carry[1] = sign;
+    int32_t scaled = increment * g_elapsedTicks + carry[0];
+    carry[0] = scaled % 8;
+    return scaled / 8;
+}
+
+static int32_t object_radius(int32_t slot) { return slot_type(slot) ? g_modelTypeTable[slot_type(slot)].value : 0; }
+
+static void camera_speed(int32_t player, PlayerRecord *p)
+{
+    uint16_t mods = g_flightKeyMods & 0xF;
+    uint8_t v = p->mapViewMode;
+    if (mods != 1 && mods != 2) {
+        if (v && p->camSpeed > 256)
+            p->camSpeed -= ramp_increment(player, p->camSpeed / 8 + 32);
+        else
+            p->camSpeed = CAM_SPEED_REST;
+        return;
+    }
+    if (v & MAP_ENTERING || v >= 2) {
+        p->camSpeed = p->cameraZ > 57344 ? CAM_SPEED_MAX : p->cameraZ / 2 < 2048 ? 2048 : p->cameraZ / 2;
+    } else if (v && p->cameraFocus != PLAYER_NO_CRAFT) {
+        p->camSpeed = clamp_to(p->camDistance / 2, 256, CAM_SPEED_MAX);
+    } else if (v) {
+        int32_t speed = p->camSpeed + ramp_increment(player, (p->camSpeed + 32) / 8 + 32);
+        p->camSpeed = speed > 16384 ? 16384 : speed;
+    } else {
+        int32_t speed = p->camSpeed + ramp_increment(player, 32);
+        p->camSpeed = speed > 1024 ? 1024 : speed;
+    }
+}
+
+static void move_free_map_camera(PlayerRecord *p, int32_t distance)
+{
+    int look = p->camLookAtObject == PLAYER_NO_CRAFT;
+    FVIEW_BuildCameraOrient(0, p->cameraAngles[1], p->cameraAngles[0], 0, look ? p->camLookPitch : 0,
+                            look ? p->camLookYaw : 0, -1, -1);
+    int32_t *coords[3] = {&p->cameraX, &p->cameraY, &p->cameraZ};
+    int32_t moved[3];
+    for (int i = 0; i < 3; i++)
+        moved[i] = clamp_to((int32_t)(*coords[i] + (int64_t)g_camMat[2][i] * distance / 32767), -CAM_COORD_LIMIT,
+                            CAM_COORD_LIMIT);
+    int32_t at = p->camLookAtObject;
+    if (distance > 0 && at != PLAYER_NO_CRAFT && slot_type(at)) {
+        // Moving in never brings the camera inside the looked-at object's clearance.
+        const ObjectSlot *o = &g_objectTable[at];
+        int64_t dx = moved[0] - o->worldX, dy = moved[1] - o->worldY, dz = moved[2] - o->worldZ;
+        int64_t keep = object_radius(at) + CAM_OBJECT_CLEARANCE;
+        if (dx * dx + dy * dy + dz * dz < keep * keep) return;
+    }
+    if (p->mapViewMode >= 2 && !(p->mapViewMode & MAP_ENTERING) && moved[2] < CAM_MIN_DISTANCE)
+        moved[2] = CAM_MIN_DISTANCE;
+    p->cameraX = moved[0], p->cameraY = moved[1], p->cameraZ = moved[2];
+}
+
+static void camera_move(PlayerRecord *p)
+{
+    uint16_t mods = g_flightKeyMods & 0xF;
+    if (mods != 1 && mods != 2) return;
+    int32_t distance = step_of(p->camSpeed) * (mods == 1 ? 1 : -1);
+    if (!p->mapViewMode) {
+        p->camDistance = clamp_to(p->camDistance - distance, CAM_MIN_DISTANCE, CAM_MAX_DETACHED_DISTANCE);
+    } else if (p->cameraFocus != PLAYER_NO_CRAFT) {
+        int32_t d = p->camDistance - distance, nearest = object_radius(p->cameraFocus) + CAM_OBJECT_CLEARANCE;
+        p->camDistance = distance > 0 && d < nearest ? nearest : d;
+    } else {
+        move_free_map_camera(p, distance);
+    }
+}
+
+static void move_camera(int32_t player, PlayerRecord *p)
+{
+    if (p->mapViewMode && !g_flightSimSideEffectsSuppressed) map_transition(p);
     if (p->mapViewMode) {
         if (magnitude(g_scaledInputYaw) < 128) g_scaledInputYaw = 0;
         if (magnitude(g_scaledInputPitch) < 48) g_scaledInputPitch = 0;
     }
     int32_t dyaw = step_of(g_scaledInputYaw), dpitch = step_of(g_scaledInputPitch);
-    if (p->mapViewMode & 0x80) {
+    if (p->mapViewMode & MAP_ENTERING) {
         p->cameraX += dyaw * (p->cameraZ / 16384 + 1);
         p->cameraY += dpitch * (p->cameraZ / 16384 + 1);
-    } else if (p->cameraFocus != 0xFFFF) {
+    } else if (p->cameraFocus == PLAYER_NO_CRAFT) {
+        FlightView_RotateViewByInput(dpitch, -dyaw, player);
+    } else {
         p->camLookPitch = (int16_t)(p->camLookPitch + dpitch);
         p->camLookYaw = (int16_t)(p->camLookYaw + dyaw);
     }
-    int forward = (g_flightKeyMods & 0xF) == 1, backward = (g_flightKeyMods & 0xF) == 2;
-    if (!forward && !backward) {
-        p->camSpeed = 32;
-        return;
-    }
-    if (!p->mapViewMode) {
-        p->camSpeed = p->camSpeed + 32 > 1024 ? 1024 : p->camSpeed + 32;
-        int32_t d = p->camDistance + (forward ? -1 : 1) * step_of(p->camSpeed);
-        p->camDistance = d < 80 ? 80 : d > 8192 ? 8192 : d;
-    }
+    camera_speed(player, p);
+    camera_move(p);
 }
 
 static void flight_controls(int32_t player, PlayerRecord *p)
@@ -477,7 +680,7 @@ static void flight_controls(int32_t player, PlayerRecord *p)
     turn.roll = g_scaledInputRoll = (int16_t)(magnitude(g_scaledInputRoll) <= 64 ? 0 : g_scaledInputRoll);
     turn.pitch = g_scaledInputPitch = (int16_t)(magnitude(g_scaledInputPitch) > 24 ? 2 * g_scaledInputPitch : 0);
     if (p->camDetached || p->mapViewMode) {
-        move_camera(p);
+        move_camera(player, p);
         return;
     }
     if (p->hyperspaceState) return;
@@ -536,10 +739,32 @@ static void flight_controls(int32_t player, PlayerRecord *p)
 
 // ---- Craft lost, autopilot, carried object ----
 
+// The active gunner of the player's flight group with the lowest other index, or -1.
+static int32_t group_gunner(int32_t player, const PlayerRecord *p)
+{
+    for (int32_t other = 0; other < MISSION_MAX_PLAYERS; other++) {
+        const PlayerRecord *q = &g_players[other];
+        if (other != player && q->sharesCraft && q->participation && q->flightGroup == p->flightGroup) return other;
+    }
+    return -1;
+}
+
+// Ends the player's flight; the local player hears who left and how many still fly.
 static void end_player(int32_t player)
 {
     Player_EndFlightParticipation(player);
-    if (player != g_localPlayer) msg_emitInFlightMessage(475, g_localPlayer, NetSession_GetPlayerName(player));
+    if (player == g_localPlayer) return;
+    msg_emitInFlightMessage(475, g_localPlayer, NetSession_GetPlayerName(player));
+    if (g_players[g_localPlayer & 7].participation != 1) return;
+    int32_t flying = 0;
+    for (const PlayerRecord &q : g_players) flying += q.participation == 1;
+    if (flying == 1) {
+        msg_emitInFlightMessage(477, g_localPlayer, nullptr);
+    } else {
+        char count[16];
+        snprintf(count, sizeof count, "%d", flying);
+        msg_emitInFlightMessage(476, g_localPlayer, count);
+    }
 }
 
 static void craft_lost(int32_t player, PlayerRecord *p)
@@ -547,17 +772,13 @@ static void craft_lost(int32_t player, PlayerRecord *p)
     if (!p->craftLost || g_flightSimSideEffectsSuppressed || p->sharesCraft) return;
     if ((p->craftSlot & 0xFFFF) == 0xFFFF || craft_slot_of(p)) return;
     Mission_ProcessFlightGroupWaveCompletion(p->flightGroup);
+    int32_t gunner = group_gunner(player, p);
     if (g_missionHeader.missionKind == 4 && Player_BindToAvailableCraft(player, 0xFFFF, 0, 0) == 0) {
-        if (player == g_localPlayer) msg_emitInFlightMessage(382, g_localPlayer, nullptr);
+        if (player == g_localPlayer || gunner == g_localPlayer) msg_emitLocalPlayerCraftMessage(382);
         return;
     }
     end_player(player);
-    for (int32_t other = 0; other < MISSION_MAX_PLAYERS; other++) {
-        const PlayerRecord *q = &g_players[other];
-        if (other == player || !q->sharesCraft || !q->participation || q->flightGroup != p->flightGroup) continue;
-        end_player(other);
-        break;
-    }
+    if (gunner >= 0) end_player(gunner);
 }
 
 static void autopilot_and_carry(int32_t player, PlayerRecord *p)
@@ -581,6 +802,7 @@ void Flight_UpdateEntity(int32_t player)
 {
     if (g_flightMissionEndPending == 1 || player < 0 || player >= MISSION_MAX_PLAYERS) return;
     PlayerRecord *p = &g_players[player];
+    camera_object_upkeep(player, p);
     load_input(player);
     rewrite_keys(p);
     if (local_keys(player, p)) return;

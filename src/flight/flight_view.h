@@ -69,5 +69,9 @@ int32_t FVIEW_CamShadowMatchesInts(void);
 // The player's seat eye point in model space and as a world offset (PlayerRecord eyeOffsets).
 void ComputeHardpointWorldPos(int32_t player);
 
+// Turns the player's free camera by the pitch and yaw changes.
+void FlightView_RotateViewByInput(int32_t pitch, int32_t yaw, int32_t player);
+// Rebuilds the player's camera at once.
+void FlightView_UpdatePlayerCamera(int32_t player);
 void FlightView_RenderStartupFrame(void);
 void FlightView_RenderFrame(void);

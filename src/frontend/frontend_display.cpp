@@ -551,7 +551,7 @@ static int attach_palette(void)
     return 1;
 }
 
-static void fill_text_colour_codes(void)
+void FrontendDisplay_FillTextColorCodes(void)
 {
     g_textColorCodes[0] = 0xFFFF;
     g_textColorCodes[1] = FrontendDisplay_PackRGB(96, 128, 255);
@@ -592,7 +592,7 @@ int32_t FrontendDisplay_InitSurfaces(void)
         FrontendDisplay_FreeSurfaces();
         return 0;
     }
-    fill_text_colour_codes();
+    FrontendDisplay_FillTextColorCodes();
     if (g_SetCursorPos) g_SetCursorPos(0, 0);
     FrontendDisplay_ClearBackBuffer();
     FrontendDisplay_ClearOffscreenSurface();

@@ -113,6 +113,8 @@ int32_t FrontendDisplay_GetPixelFormat(void);
 int32_t FrontendDisplay_GetPixelFormat555(void);
 // At 16 bits the 1555 or 565 pixel; at 8 bits the nearest palette entry, never entry 0.
 uint32_t FrontendDisplay_PackRGB(uint32_t red, uint32_t green, uint32_t blue);
+// Text colour codes 0 to 5 for the current format; entry 6, the saved gradient background, is kept.
+void FrontendDisplay_FillTextColorCodes(void);
 // The 3-3-2 colour cube; null when the palette object cannot be made.
 DDPalette *FrontendDisplay_LoadPalette(DDDevice *direct_draw);
 HRESULT FrontendDisplay_RestoreLostSurfaces(void);

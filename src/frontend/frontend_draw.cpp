@@ -138,6 +138,13 @@ int32_t FrontendDraw_EndExternalSurface(void)
 
 static int can_draw(void) { return g_drawSurfacePtr && (g_displayBpp == 8 || g_displayBpp == 16); }
 
+int FrontendDraw_ClipBlitBox(int32_t x, int32_t y, int32_t w, int32_t h, FrontendRect *box, int32_t *flags)
+{
+    *box = {x, y, x + w - 1, y + h - 1};
+    *flags = FrontendDraw_RectClipToBounds(box);
+    return box->x1 >= box->x0 && box->y1 >= box->y0 && can_draw();
+}
+
 uint16_t FrontendDraw_Mix16(uint16_t a, uint16_t b)
 {
     uint16_t m = g_pixelFormat555 ? 0x3DEF : 0x7BEF;

@@ -41,6 +41,9 @@ void FrontendDraw_RectInsetXY(FrontendRect *rect, int32_t dx, int32_t dy);
 // out with a width or height of exactly 0.
 int32_t FrontendDraw_RectClipToBounds(FrontendRect *rect);
 int32_t FrontendDraw_PointInRect(const FrontendRect *rect, int32_t x, int32_t y);
+// The w x h box at (x, y) clipped to the clip rectangle into *box, its cut sides into *flags;
+// 1 when some of it is visible and the target is an 8- or 16-bit surface, else 0.
+int FrontendDraw_ClipBlitBox(int32_t x, int32_t y, int32_t w, int32_t h, FrontendRect *box, int32_t *flags);
 
 // 1 when added; 0 when the list was full (the overflow flag is then set).
 int32_t FrontendDraw_AddDirtyRect(const FrontendRect *rect);

@@ -40,16 +40,15 @@ static void put_row_length(uint8_t *row, uint32_t length)
     row[3] = (uint8_t)(length >> 24);
 }
 
-// One row into g_rleRowBuffer; returns its length, the four length bytes included.
-static uint32_t encode_row(const uint8_t *source, int32_t columns)
+uint32_t FrontImage_EncodeGlyphRow(uint8_t *record, const uint8_t *pixels, int32_t width)
 {
-    uint8_t *out = g_rleRowBuffer;
+    uint8_t *out = record;
     uint32_t n = 4;
     int32_t literal_at = -1;  // the row's last control when it is a literal
-    for (int32_t column = 0; column < columns;) {
-        uint8_t index = source[column];
+    for (int32_t column = 0; column < width;) {
+        uint8_t index = pixels[column];
         int32_t length = 1;
-        while (column + length < columns && length < 63 && source[column + length] == index) length++;
+        while (column + length < width && length < 63 && pixels[column + length] == index) length++;
         if (index == 0) {
             out[n++] = (uint8_t)(0x40 + length);
             literal_at = -1;
@@ -71,6 +70,12 @@ static uint32_t encode_row(const uint8_t *source, int32_t columns)
     out[n++] = 0x80;
     put_row_length(out, n);
     return n;
+}
+
+// One row into g_rleRowBuffer; returns its length, the four length bytes included.
+static uint32_t encode_row(const uint8_t *source, int32_t columns)
+{
+    return FrontImage_EncodeGlyphRow(g_rleRowBuffer, source, columns);
 }
 
 int32_t FrontImage_CompressRLE(FrontImageFrame *frame)
@@ -290,10 +295,9 @@ static void blit_raw(const FrontImageFrame *frame, int32_t x, int32_t y, int32_t
 static int32_t blit_frame(const FrontImageFrame *frame, int32_t x, int32_t y, int manner)
 {
     if (!frame) return 0;
-    FrontendRect box = {x, y, x + frame->width - 1, y + frame->height - 1};
-    int32_t flags = FrontendDraw_RectClipToBounds(&box);
-    if (box.x1 < box.x0 || box.y1 < box.y0 || !frame->pixels || !g_drawSurfacePtr) return flags;
-    if (g_displayBpp != 8 && g_displayBpp != 16) return flags;
+    FrontendRect box;
+    int32_t flags;
+    if (!FrontendDraw_ClipBlitBox(x, y, frame->width, frame->height, &box, &flags) || !frame->pixels) return flags;
     int32_t skip_columns = box.x0 - x, skip_rows = box.y0 - y;
     int32_t columns = box.x1 - box.x0 + 1, rows = box.y1 - box.y0 + 1;
     int rule = rule_for(manner);
@@ -389,10 +393,9 @@ static int32_t blit_rect(const FrontImageFrame *frame, const FrontendRect *sourc
     if (!frame || !source || frame->isRle) return 0;
     int32_t w = source->x1 - source->x0 + 1, h = source->y1 - source->y0 + 1;
     int turned = orientation == 1 || orientation == 3;
-    FrontendRect box = {x, y, x + (turned ? h : w) - 1, y + (turned ? w : h) - 1};
-    int32_t flags = FrontendDraw_RectClipToBounds(&box);
-    if (box.x1 < box.x0 || box.y1 < box.y0 || !frame->pixels || !g_drawSurfacePtr) return flags;
-    if (g_displayBpp != 8 && g_displayBpp != 16) return flags;
+    FrontendRect box;
+    int32_t flags;
+    if (!FrontendDraw_ClipBlitBox(x, y, turned ? h : w, turned ? w : h, &box, &flags) || !frame->pixels) return flags;
     // A source outside the frame would read past its pixels: it draws nothing.
     if (source->x0 < 0 || source->y0 < 0 || source->x1 >= frame->width || source->y1 >= frame->height || w < 1 ||
         h < 1 || (int64_t)frame->dataSize < (int64_t)frame->width * frame->height)

@@ -1,23 +1,308 @@
 #include "frontend/frontend_text.h"
 
+#include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
 
+#include "frontend/frontend_display.h"
+#include "frontend/frontend_image.h"
+#include "host/runtime/file_io.h"
+#include "host/snapshot/snapshot.h"
+#include "platform/log.h"
+
+#define LOG_CHANNEL "qor.assets"
+
+FrontendFont g_fontSlots[FRONTEND_FONT_SLOTS];
+FrontendFont *g_fontBySize[FRONTEND_FONT_MAX_SIZE + 1];
+uint32_t g_glyphGradientLut[FRONTEND_GLYPH_GRADIENT_STEPS];
+uint32_t g_glyphGradientBg;
+uint32_t g_glyphGradientFgCached = FRONTEND_GLYPH_GRADIENT_INVALID;
+int32_t g_glyphScratchReload;
 int32_t g_glyphScratchTtl;
+uint16_t g_glyphScratchBuffer[65536];
+char g_frontendScratchBuffer[FRONTEND_SCRATCH_TEXT_BYTES];
 
-void FrontendText_ResetGlyphScratch(void) { g_glyphScratchTtl = 0; }
+// ---- Loading -----------------------------------------------------------------------------------
 
-// The bitmap fonts come with the font reader; until then every size counts as loaded.
-int FrontendText_LoadFont(int32_t) { return 1; }
-
-// Eight pixels a character until the front-end fonts are built.
-int32_t FrontendText_MeasureWidth(const char *text, int32_t font)
+static uint32_t get_u32(const uint8_t *p)
 {
-    return (void)font, text ? (int32_t)strlen(text) * 8 : 0;
+    return (uint32_t)p[0] | (uint32_t)p[1] << 8 | (uint32_t)p[2] << 16 | (uint32_t)p[3] << 24;
 }
-// The font's size, else 8, until the front-end fonts are built.
-int32_t FrontendText_GetFontHeight(int32_t font) { return font > 0 ? font : 8; }
-// Draws nothing until the front-end fonts are built.
-void FrontendText_Draw(const char *text, int32_t x, int32_t y, int32_t font, uint32_t color)
+
+// 1 when every one of the glyph's rows lies inside the data, each at least its length field and
+// the end byte long.
+static int glyph_rows_inside(const FrontendFont *font, uint32_t data_size, int32_t c)
 {
-    (void)text, (void)x, (void)y, (void)font, (void)color;
+    uint32_t at = font->glyphOffset[c];
+    for (int32_t row = 0; row < font->glyphHeight[c]; row++) {
+        if (at > data_size || data_size - at < 5) return 0;
+        uint32_t length = get_u32(font->glyphData + at);
+        if (length < 5 || length > data_size - at) return 0;
+        at += length;
+    }
+    return 1;
 }
+
+static void free_slot(FrontendFont *font)
+{
+    free(font->glyphData);
+    memset(font, 0, sizeof *font);
+}
+
+int32_t FrontendText_LoadFontAtlasFile(const char *path, int32_t slot, uint32_t expected_size)
+{
+    if (!path || slot < 0 || slot >= FRONTEND_FONT_SLOTS) return 0;
+    FrontendFont *font = &g_fontSlots[slot];
+    KelvoVfsFile *file = File_Open(0, path, "rb");
+    if (!file) {
+        Kelvo_LogError(LOG_CHANNEL, "Failed to open frontend font '%s'", path);
+        return 0;
+    }
+    uint8_t header[FRONTEND_FONT_FILE_HEADER_BYTES];
+    int ok = File_ReadCount(file, header, sizeof header);
+    uint32_t data_size = ok ? get_u32(header) : 0;
+    uint32_t size = ok ? get_u32(header + 1540) : 0;
+    // A size outside the table, another than asked for, or one already loaded would misfile the font.
+    if (size < 1 || size > FRONTEND_FONT_MAX_SIZE || (expected_size && size != expected_size) || g_fontBySize[size])
+        ok = 0;
+    int32_t remaining = ok ? File_GetSize(file) - File_Tell(file) : 0;
+    if (ok && (remaining < 0 || data_size > (uint32_t)remaining)) ok = 0;
+    if (!ok) {
+        File_Close(file);
+        return 0;
+    }
+    memset(font, 0, sizeof *font);
+    for (int32_t c = 0; c < 256; c++) font->glyphOffset[c] = get_u32(header + 4 + 4 * c);
+    memcpy(font->glyphHeight, header + 1028, 256);
+    memcpy(font->glyphWidth, header + 1284, 256);
+    font->size = size;
+    font->spacing = header[1545];
+    font->reserved = header[1546];
+    font->glyphData = (uint8_t *)malloc(data_size ? data_size : 1);
+    if (!font->glyphData) {
+        Kelvo_LogError(LOG_CHANNEL, "Failed to allocate frontend font '%s' glyph data (%zu bytes)", path,
+                       (size_t)data_size);
+        File_Close(file);
+        free_slot(font);
+        return 0;
+    }
+    if (data_size && !File_ReadCount(file, font->glyphData, data_size)) {
+        File_Close(file);
+        free_slot(font);
+        return 0;
+    }
+    File_Close(file);
+    // A glyph whose rows leave the data is drawn as nothing; its advance stays. Byte 0 is
+    // never drawn, and its height is the line height.
+    for (int32_t c = 1; c < 256; c++)
+        if (!glyph_rows_inside(font, data_size, c)) font->glyphHeight[c] = 0;
+    font->inUse = 1;
+    g_fontBySize[size] = font;
+    return 1;
+}
+
+int32_t FrontendText_LoadFont(int32_t size)
+{
+    if (size < 1) size = 1;
+    if (size > FRONTEND_FONT_MAX_SIZE) size = FRONTEND_FONT_MAX_SIZE;
+    if (g_fontBySize[size]) return 1;
+    int32_t slot = 0;
+    while (slot < FRONTEND_FONT_SLOTS && g_fontSlots[slot].inUse) slot++;
+    if (slot >= FRONTEND_FONT_SLOTS) return 0;
+    char name[32];
+    snprintf(name, sizeof name, "times%u.abp", (unsigned)size);
+    KelvoVfsFile *probe = File_Open(0, name, "rb");
+    if (!probe) return 0;
+    File_Close(probe);
+    return FrontendText_LoadFontAtlasFile(name, slot, (uint32_t)size);
+}
+
+static void put_u32(uint8_t *p, uint32_t v)
+{
+    for (int i = 0; i < 4; i++) p[i] = (uint8_t)(v >> (8 * i));
+}
+
+int32_t FrontendText_SaveFontAtlasFile(const char *path, const FrontendFont *font, uint32_t data_size)
+{
+    if (!path || !font || (data_size && !font->glyphData)) return 0;
+    uint8_t header[FRONTEND_FONT_FILE_HEADER_BYTES];
+    put_u32(header, data_size);
+    for (int32_t c = 0; c < 256; c++) put_u32(header + 4 + 4 * c, font->glyphOffset[c]);
+    memcpy(header + 1028, font->glyphHeight, 256);
+    memcpy(header + 1284, font->glyphWidth, 256);
+    put_u32(header + 1540, font->size);
+    header[1544] = font->inUse;
+    header[1545] = font->spacing;
+    header[1546] = font->reserved;
+    KelvoVfsFile *file = File_Open(1, path, "wb");
+    if (!file) return 0;
+    int ok = File_WriteCount(file, header, sizeof header);
+    if (ok && data_size) ok = File_WriteCount(file, font->glyphData, data_size);
+    if (File_Close(file) != 0) ok = 0;
+    if (!ok) File_Remove(1, path);
+    return ok;
+}
+
+void FrontendText_FreeAllFonts(void)
+{
+    for (FrontendFont &font : g_fontSlots) {
+        if (!font.inUse) continue;
+        if (font.size <= FRONTEND_FONT_MAX_SIZE && g_fontBySize[font.size] == &font) g_fontBySize[font.size] = nullptr;
+        free_slot(&font);
+    }
+}
+
+// ---- Measuring ---------------------------------------------------------------------------------
+
+static const FrontendFont *font_of(int32_t size)
+{
+    return size >= 0 && size <= FRONTEND_FONT_MAX_SIZE ? g_fontBySize[size] : nullptr;
+}
+
+int32_t FrontendText_GetFontHeight(int32_t size)
+{
+    const FrontendFont *font = font_of(size);
+    return font ? font->glyphHeight[0] : 0;
+}
+
+int32_t FrontendText_MeasureWidth(const char *text, int32_t size)
+{
+    const FrontendFont *font = font_of(size);
+    if (!text || !font) return 0;
+    int32_t width = 0;
+    for (const uint8_t *p = (const uint8_t *)text; *p; p++)
+        if (*p >= 7) width += font->glyphWidth[*p] + font->spacing;
+    return width - font->spacing;
+}
+
+// ---- Drawing -----------------------------------------------------------------------------------
+
+enum { FRONTEND_TEXT_HEAD_COLOR = 4 };
+
+// Draws the glyphs at positions first..last (control bytes count as positions), those at the
+// two head positions in the typing-head colour; hidden glyphs still move the pen.
+static int32_t draw_line(int32_t size, const char *text, int32_t x, int32_t y, uint32_t colour, int32_t first,
+                         int32_t last, int32_t head_a, int32_t head_b)
+{
+    const FrontendFont *font = font_of(size);
+    if (!text || !font) return 0;
+    int32_t flags = 0, pen = x;
+    uint32_t current = colour;
+    for (int32_t position = 0; text[position] && pen <= 639 && position <= last; position++) {
+        uint8_t c = (uint8_t)text[position];
+        if (c == 1) {
+            current = colour;
+            continue;
+        }
+        if (c <= 7) {
+            current = g_textColorCodes[c - 1];
+            continue;
+        }
+        if (position >= first) {
+            uint32_t shown =
+                position == head_a || position == head_b ? g_textColorCodes[FRONTEND_TEXT_HEAD_COLOR] : current;
+            FrontendGlyph glyph = {font->glyphWidth[c], font->glyphHeight[c], 1,
+                                   font->glyphData + font->glyphOffset[c]};
+            flags |= FrontImage_DrawGlyph(&glyph, pen, y, shown, 1);
+            QorSnapshot_EmitGlyph(size, c, pen, y, shown);
+        }
+        pen += font->glyphWidth[c] + font->spacing;
+    }
+    return flags;
+}
+
+int32_t FrontendText_Draw(int32_t size, const char *text, int32_t x, int32_t y, uint32_t colour)
+{
+    return draw_line(size, text, x, y, colour, 0, INT32_MAX, -1, -1);
+}
+
+int32_t FrontendText_DrawRightAligned(int32_t size, const char *text, int32_t x, int32_t y, uint32_t colour)
+{
+    int32_t start = x - FrontendText_MeasureWidth(text, size);
+    return start > 639 ? 0 : FrontendText_Draw(size, text, start, y, colour);
+}
+
+static int32_t centred_column(const FrontendRect *rect, int32_t width)
+{
+    return rect->x0 + ((rect->x1 - rect->x0) >> 1) - (width >> 1);
+}
+
+static int32_t centred_row(const FrontendRect *rect, int32_t size)
+{
+    return rect->y0 + ((rect->y1 - rect->y0) >> 1) - FrontendText_GetFontHeight(size) / 2;
+}
+
+int32_t FrontendText_DrawCentered(int32_t size, const char *text, const FrontendRect *rect, uint32_t colour)
+{
+    if (!rect) return 0;
+    return FrontendText_Draw(size, text, centred_column(rect, FrontendText_MeasureWidth(text, size)),
+                             centred_row(rect, size), colour);
+}
+
+int32_t FrontendText_DrawAlignedInRect(int32_t size, const char *text, const FrontendRect *rect, int32_t centre_x,
+                                       int32_t centre_y, uint32_t colour)
+{
+    if (!rect) return 0;
+    int32_t x = centre_x ? centred_column(rect, FrontendText_MeasureWidth(text, size)) : rect->x0;
+    int32_t y = centre_y ? centred_row(rect, size) : rect->y0;
+    return FrontendText_Draw(size, text, x, y, colour);
+}
+
+int32_t FrontendText_DrawReveal(int32_t size, const char *text, int32_t x, int32_t y, uint32_t colour, int32_t n)
+{
+    return draw_line(size, text, x, y, colour, 0, n, n, -1);
+}
+
+int32_t FrontendText_DrawCenteredReveal(int32_t size, const char *text, const FrontendRect *rect, uint32_t colour,
+                                        int32_t n)
+{
+    if (!rect || !text) return 0;
+    int32_t half = (int32_t)(strlen(text) >> 1);
+    int32_t first = half - n < 0 ? -1 : half - n;
+    return draw_line(size, text, centred_column(rect, FrontendText_MeasureWidth(text, size)), centred_row(rect, size),
+                     colour, first, half + n, first, half + n);
+}
+
+int32_t Frontend_FormatSecondsToClockString(uint32_t seconds)
+{
+    int written;
+    if (seconds < 3600)
+        written = snprintf(g_frontendScratchBuffer, sizeof g_frontendScratchBuffer, "%02u:%02u",
+                           (unsigned)(seconds / 60 % 60), (unsigned)(seconds % 60));
+    else
+        written = snprintf(g_frontendScratchBuffer, sizeof g_frontendScratchBuffer, "%02u:%02u:%02u",
+                           (unsigned)(seconds / 3600), (unsigned)(seconds / 60 % 60), (unsigned)(seconds % 60));
+    return written;
+}
+
+// ---- Fade and gradient background --------------------------------------------------------------
+
+int32_t FrontendText_ResetGlyphScratchBuffer(int32_t frames)
+{
+    memset(g_glyphScratchBuffer, 0, sizeof g_glyphScratchBuffer);
+    g_glyphScratchReload = g_glyphScratchTtl = frames;
+    return 1;
+}
+
+int32_t FrontendText_ResetGlyphScratch(void)
+{
+    g_glyphScratchReload = g_glyphScratchTtl = 0;
+    return 1;
+}
+
+uint32_t FrontendText_GetGlyphGradientBg(void) { return g_glyphGradientBg; }
+
+int32_t FrontendText_SetGlyphGradientBg(uint32_t colour)
+{
+    g_glyphGradientBg = colour;
+    g_glyphGradientFgCached = FRONTEND_GLYPH_GRADIENT_INVALID;
+    return 1;
+}
+
+int32_t FrontendText_PushGlyphGradientBg(uint32_t colour)
+{
+    g_textColorCodes[6] = g_glyphGradientBg;
+    return FrontendText_SetGlyphGradientBg(colour);
+}
+
+int32_t FrontendText_PopGlyphGradientBg(void) { return FrontendText_SetGlyphGradientBg(g_textColorCodes[6]); }

@@ -1,16 +1,104 @@
-// Front-end text state that other subsystems read.
+// The front end's bitmap fonts (ten slots by point size, "times%u.abp" in the game data) and
+// single-line text: measuring, drawing at a point, centred, right-aligned and in a rectangle,
+// the two typewriter reveals, the colour control bytes, the glyph fade and the gradient
+// background. Strings: byte 0 ends, 1 returns to the caller's colour, 2 to 7 select
+// g_textColorCodes entries 1 to 6. Every glyph is reported to the frame snapshot. Game thread only.
 #pragma once
 
+#include <stddef.h>
 #include <stdint.h>
 
-// Lifetime counter of the glyph fade's scratch; 0 when no glyph fade runs.
+#include "frontend/frontend_draw.h"
+
+enum {
+    FRONTEND_FONT_SLOTS = 10,
+    FRONTEND_FONT_MAX_SIZE = 255,
+    // The font file's header: glyph data size, offsets, heights, widths, size, in-use, spacing, reserved.
+    FRONTEND_FONT_FILE_HEADER_BYTES = 1547,
+    FRONTEND_GLYPH_GRADIENT_STEPS = 32,
+    FRONTEND_SCRATCH_TEXT_BYTES = 256,
+};
+
+// One glyph as the text code hands it to the glyph blitter.
+struct FrontendGlyph {
+    int32_t width;
+    int32_t height;
+    int32_t isRle;  // 1: rows of 5-bit coverage runs; 0: width x height raw bytes, non-zero drawn
+    const uint8_t *data;
+};
+
+struct FrontendFont {
+    uint8_t *glyphData;  // owned
+    uint32_t glyphOffset[256];
+    uint8_t glyphHeight[256];  // entry 0 is the line height
+    uint8_t glyphWidth[256];
+    uint32_t size;
+    uint8_t inUse;
+    uint8_t spacing;  // pixels after every glyph
+    uint8_t reserved;
+};
+static_assert(offsetof(FrontendFont, glyphOffset) == 8 && offsetof(FrontendFont, glyphHeight) == 1032 &&
+                  offsetof(FrontendFont, glyphWidth) == 1288 && offsetof(FrontendFont, size) == 1544 &&
+                  offsetof(FrontendFont, inUse) == 1548 && offsetof(FrontendFont, spacing) == 1549 &&
+                  offsetof(FrontendFont, reserved) == 1550 && sizeof(FrontendFont) == 1552,
+              "FrontendFont layout");
+
+extern FrontendFont g_fontSlots[FRONTEND_FONT_SLOTS];
+extern FrontendFont *g_fontBySize[FRONTEND_FONT_MAX_SIZE + 1];
+
+// The 16-bit glyph gradient: entry v mixes the glyph colour over the background by (v + 1)/32.
+extern uint32_t g_glyphGradientLut[FRONTEND_GLYPH_GRADIENT_STEPS];
+extern uint32_t g_glyphGradientBg;
+// The colour the gradient was built for; FRONTEND_GLYPH_GRADIENT_INVALID when none.
+extern uint32_t g_glyphGradientFgCached;
+#define FRONTEND_GLYPH_GRADIENT_INVALID 0x7FFFFFFFu
+
+// The glyph fade: its length and the frames still to go (0 = no fade). The screen loop clears
+// the cache each frame of a fade and counts the frames down.
+extern int32_t g_glyphScratchReload;
 extern int32_t g_glyphScratchTtl;
+// Faded colour per 16-bit colour; 0 = not yet computed.
+extern uint16_t g_glyphScratchBuffer[65536];
+extern char g_frontendScratchBuffer[FRONTEND_SCRATCH_TEXT_BYTES];
 
-// Ends the glyph fade.
-void FrontendText_ResetGlyphScratch(void);
-// 1 when the bitmap font of that size is loaded (or already was).
-int FrontendText_LoadFont(int32_t size);
+// ---- Fonts ----
 
-int32_t FrontendText_MeasureWidth(const char *text, int32_t font);
-int32_t FrontendText_GetFontHeight(int32_t font);
-void FrontendText_Draw(const char *text, int32_t x, int32_t y, int32_t font, uint32_t color);
+// Sizes are clamped to 1..255; 1 when that size is (now) loaded.
+int32_t FrontendText_LoadFont(int32_t size);
+// Loads a font file of the game data into a slot; the file's size field must be expected_size
+// (any size from 1 to 255 when 0) and not already loaded. 1, or 0 with the slot left free.
+int32_t FrontendText_LoadFontAtlasFile(const char *path, int32_t slot, uint32_t expected_size);
+// Writes a font into the user folder; 1 on success, a partly written file is removed.
+int32_t FrontendText_SaveFontAtlasFile(const char *path, const FrontendFont *font, uint32_t data_size);
+void FrontendText_FreeAllFonts(void);
+
+int32_t FrontendText_GetFontHeight(int32_t size);
+// Counts every byte from 7 up (the drawing takes 7 as a colour code), minus one spacing.
+int32_t FrontendText_MeasureWidth(const char *text, int32_t size);
+
+// ---- Single-line text: each returns the or-ed clip flags of its glyphs ----
+
+int32_t FrontendText_Draw(int32_t size, const char *text, int32_t x, int32_t y, uint32_t colour);
+int32_t FrontendText_DrawRightAligned(int32_t size, const char *text, int32_t x, int32_t y, uint32_t colour);
+int32_t FrontendText_DrawCentered(int32_t size, const char *text, const FrontendRect *rect, uint32_t colour);
+int32_t FrontendText_DrawAlignedInRect(int32_t size, const char *text, const FrontendRect *rect, int32_t centre_x,
+                                       int32_t centre_y, uint32_t colour);
+// Positions 0..n (control bytes count); the glyph at n in g_textColorCodes entry 4.
+int32_t FrontendText_DrawReveal(int32_t size, const char *text, int32_t x, int32_t y, uint32_t colour, int32_t n);
+// Grows from the middle outwards; the two ends in entry 4.
+int32_t FrontendText_DrawCenteredReveal(int32_t size, const char *text, const FrontendRect *rect, uint32_t colour,
+                                        int32_t n);
+// "mm:ss" below an hour, else "hh:mm:ss", into g_frontendScratchBuffer; the characters written.
+int32_t Frontend_FormatSecondsToClockString(uint32_t seconds);
+
+// ---- Fade and gradient background ----
+
+// Starts a fade in over that many frames.
+int32_t FrontendText_ResetGlyphScratchBuffer(int32_t frames);
+// Ends any fade.
+int32_t FrontendText_ResetGlyphScratch(void);
+uint32_t FrontendText_GetGlyphGradientBg(void);
+int32_t FrontendText_SetGlyphGradientBg(uint32_t colour);
+// One level deep: the previous background goes to g_textColorCodes entry 6; a second push overwrites it.
+int32_t FrontendText_PushGlyphGradientBg(uint32_t colour);
+int32_t FrontendText_PopGlyphGradientBg(void);

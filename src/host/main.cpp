@@ -380,7 +380,7 @@ extern "C" int SDL_main(int argc, char *argv[])
     log_configuration(accepted);
 
     QorRemasterInitOptions remaster_options = host_config.remaster;
-    if (!QorRemaster_Init(remaster_options)) {
+    if (!QorRemaster_Init(&remaster_options)) {
         Kelvo_FatalError("Velmora", "Required remaster resources could not be loaded. See the log for details.");
         QorRemaster_Shutdown();
         Kelvo_Shutdown();

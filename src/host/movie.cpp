@@ -133,10 +133,10 @@ static void draw_record(const MovieSubtitle *record, int32_t step)
         x = (640 - FrontendText_MeasureWidth(first, record->font)) / 2;
     }
     if (y < 0) y = (480 - FrontendText_GetFontHeight(record->font)) / 2;
-    FrontendText_Draw(first, x, y, record->font, color);
+    FrontendText_Draw(record->font, first, x, y, color);
     if (second[0])
-        FrontendText_Draw(second, (640 - FrontendText_MeasureWidth(second, record->font)) / 2, y + record->font + 4,
-                          record->font, color);
+        FrontendText_Draw(record->font, second, (640 - FrontendText_MeasureWidth(second, record->font)) / 2,
+                          y + record->font + 4, color);
 }
 
 int Movie_DrawSubtitlesForCurrentFrame(void)

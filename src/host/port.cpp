@@ -27,6 +27,7 @@
 #include "legacy_api/ddraw.h"
 #include "legacy_api/dinput.h"
 #include "options/controller_mapping.h"
+#include "options/force_feedback.h"
 #include "options/game_config.h"
 #include "options/input_bridge.h"
 #include "options/joystick.h"
@@ -200,7 +201,7 @@ static int flight_frame(const KelvoInputState *in, uint64_t frame_time_us)
     QorMouseFlight_Pump();
     if (tasks->flight_modal_active()) {
         release_mouse(0);
-        QorInputBridge_UpdateFrontend();
+        QorInputBridge_UpdateFrontend(in);
         advance_clock(frame_time_us);
         QorFrontendTask_ServiceFrameSystems();
         if (tasks->flight_pump_modal() == 0) {
@@ -235,7 +236,7 @@ static void frontend_frame(const KelvoInputState *in, uint64_t frame_time_us)
 {
     release_mouse(0);
     port.capture_suspended = 0;
-    QorInputBridge_UpdateFrontend();
+    QorInputBridge_UpdateFrontend(in);
     if (in && !in->focused && port.ever_had_focus) {
         if (port.had_focus) QorFrontendTask_Pause();
         port.had_focus = 0;
@@ -262,7 +263,7 @@ void QorPort_Tick(uint64_t frame_time_us)
         int committed = 0;
         if (movie_at_entry) {
             release_mouse(0);
-            QorInputBridge_UpdateFrontend();
+            QorInputBridge_UpdateFrontend(in);
             advance_clock(frame_time_us);
             QorSnapshot_SetSceneKind(QOR_SCENE_MOVIE);
             tasks->movie_tick();

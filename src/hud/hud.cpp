@@ -1,10 +1,14 @@
 #include "hud/hud.h"
+
+#include <stdio.h>
+
 #include "flight/flight_trace.h"
 
 uint16_t g_messageLogWriteIndex = 0xFFFF;
 uint16_t g_messageLogTotalCount;
 
 uint32_t g_hudColors[7];
+const uint32_t g_hudCompanionColors[HUD_COLOR_CHOICES] = {0xFF6464FF, 0xFFF06B00, 0xFF2B41FF, 0xFF641400, 0xFF10BC00};
 int32_t g_hudElementEnabled[12];
 float g_flightHudScaleFactor = 1.0f;
 uint8_t g_filmOverlayMfdVisible;
@@ -42,9 +46,33 @@ void msg_writeMessageLogFile(void) {}
 
 // Updates no menu until the command menu is built; notes the call for tests.
 void Mfd_UpdateCommandMenuTargets(void) { FlightTrace_Note("Mfd_UpdateCommandMenuTargets"); }
-// Shows nothing until in-flight messages are built; notes the call for tests.
+HudMessageEmitted g_hudMessageEmitted;
+
+static void note_message(int32_t message, int32_t player, const char *argument)
+{
+    g_hudMessageEmitted.count++;
+    g_hudMessageEmitted.message = message;
+    g_hudMessageEmitted.player = player;
+    snprintf(g_hudMessageEmitted.argument, sizeof g_hudMessageEmitted.argument, "%s", argument ? argument : "");
+}
+
+// Shows nothing until in-flight messages are built; notes the call and the message for tests.
 void msg_emitInFlightMessage(int32_t message, int32_t player, const char *argument)
 {
-    (void)message, (void)player, (void)argument;
+    note_message(message, player, argument);
     FlightTrace_Note("msg_emitInFlightMessage");
 }
+// Shows nothing until in-flight messages are built; notes the call and the message for tests.
+void msg_emitLocalPlayerCraftMessage(int32_t message)
+{
+    note_message(message, -1, nullptr);
+    FlightTrace_Note("msg_emitLocalPlayerCraftMessage");
+}
+// Switches nothing until the HUD is built; notes the call for tests.
+void Hud_SetHudEnabled(int32_t player, int32_t on)
+{
+    (void)player, (void)on;
+    FlightTrace_Note("Hud_SetHudEnabled");
+}
+// Draws nothing until the software HUD is built; notes the call for tests.
+void Hud_RedrawSoftwareHudFrame(void) { FlightTrace_Note("Hud_RedrawSoftwareHudFrame"); }

@@ -13,7 +13,9 @@ extern uint16_t g_messageLogWriteIndex;
 extern uint16_t g_messageLogTotalCount;
 
 // HUD state the snapshot's HUD capture reads.
-extern uint32_t g_hudColors[7];
+extern uint32_t g_hudColors[7];  // [0] the HUD colour, [1] its companion for the MFD frames
+enum { HUD_COLOR_CHOICES = 5 };
+extern const uint32_t g_hudCompanionColors[HUD_COLOR_CHOICES];  // ARGB, by HUD colour choice
 extern int32_t g_hudElementEnabled[12];
 extern float g_flightHudScaleFactor;
 extern uint8_t g_filmOverlayMfdVisible;
@@ -43,3 +45,15 @@ void msg_writeMessageLogFile(void);
 void Mfd_UpdateCommandMenuTargets(void);
 // Shows an in-flight message (index into the game's message table) to a player.
 void msg_emitInFlightMessage(int32_t message, int32_t player, const char *argument);
+// A message naming the local player's own craft.
+void msg_emitLocalPlayerCraftMessage(int32_t message);
+// Until in-flight messages are shown: how many were emitted, and the last one's index, player and argument.
+struct HudMessageEmitted {
+    int32_t count;
+    int32_t message, player;
+    char argument[64];
+};
+extern HudMessageEmitted g_hudMessageEmitted;
+void Hud_SetHudEnabled(int32_t player, int32_t on);
+// On the software path: redraws scene and HUD and presents.
+void Hud_RedrawSoftwareHudFrame(void);

@@ -164,6 +164,10 @@ extern const GUID GUID_ConstantForce;
 extern const GUID GUID_Sine;
 extern const GUID GUID_Spring;
 
+extern const DIDATAFORMAT c_dfDIKeyboard;
+extern const DIDATAFORMAT c_dfDIMouse;
+extern const DIDATAFORMAT c_dfDIJoystick;
+
 HRESULT DirectInputCreateA(void *instance, DWORD version, DInput **out, void *outer);
 
 // Lets the emulated keyboard (and, when not paused, the mouse) take over this frame's snapshot.

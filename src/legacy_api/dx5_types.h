@@ -40,6 +40,17 @@ typedef const GUID *REFIID;
 #define DIERR_INVALIDPARAM E_INVALIDARG
 #define DIERR_GENERIC E_FAIL
 #define DIERR_INPUTLOST ((HRESULT)0x8007001Eu)
+#define DIERR_UNSUPPORTED E_NOTIMPL
+#define DIERR_DEVICENOTREG ((HRESULT)0x80040154u)
+#define DIERR_DEVICEFULL ((HRESULT)0x80040201u)
+#define DIERR_INCOMPLETEEFFECT ((HRESULT)0x80040206u)
+#define DIERR_EFFECTPLAYING ((HRESULT)0x80040208u)
+#define DIERR_OUTOFMEMORY ((HRESULT)0x8007000Eu)
+#define DIERR_NOTINITIALIZED ((HRESULT)0x80070015u)
+#define DIERR_BADDRIVERVER ((HRESULT)0x80070077u)
+#define DIERR_ACQUIRED ((HRESULT)0x800700AAu)
+#define DIERR_BETADIRECTINPUTVERSION ((HRESULT)0x80070481u)
+#define DIERR_ALREADYINITIALIZED ((HRESULT)0x800704DFu)
 
 #define DIGDD_PEEK 0x00000001u
 #define DIEDFL_FORCEFEEDBACK 0x00000100u
@@ -73,7 +84,50 @@ struct DIMOUSESTATE {
 };
 static_assert(sizeof(DIMOUSESTATE) == 16, "DIMOUSESTATE is 16 bytes");
 
-struct DIENVELOPE;
+struct DIENVELOPE {
+    DWORD dwSize;
+    DWORD dwAttackLevel;
+    DWORD dwAttackTime;
+    DWORD dwFadeLevel;
+    DWORD dwFadeTime;
+};
+static_assert(sizeof(DIENVELOPE) == 20, "DIENVELOPE is 20 bytes");
+
+struct DICONDITION {
+    LONG lOffset;
+    LONG lPositiveCoefficient;
+    LONG lNegativeCoefficient;
+    DWORD dwPositiveSaturation;
+    DWORD dwNegativeSaturation;
+    LONG lDeadBand;
+};
+static_assert(sizeof(DICONDITION) == 24, "DICONDITION is 24 bytes");
+
+#define DIEFF_OBJECTOFFSETS 0x00000002u
+#define DIEFF_POLAR 0x00000020u
+#define DIEB_NOTRIGGER 0xFFFFFFFFu
+#define DIJOFS_X 0u
+#define DIJOFS_Y 4u
+#define DISCL_EXCLUSIVE 0x00000001u
+#define DISCL_NONEXCLUSIVE 0x00000002u
+#define DISCL_FOREGROUND 0x00000004u
+#define DIEDFL_ATTACHEDONLY 0x00000001u
+#define DIENUM_STOP 0
+#define DIENUM_CONTINUE 1
+#define DIPROP_BUFFERSIZE ((REFGUID)(uintptr_t)1)
+#define DIPROP_AUTOCENTER ((REFGUID)(uintptr_t)9)
+#define DIPROPAUTOCENTER_OFF 0u
+#define DIPH_DEVICE 0u
+
+// The three device data formats; the emulation needs only their identity and data size.
+struct DIDATAFORMAT {
+    DWORD dwSize;
+    DWORD dwObjSize;
+    DWORD dwFlags;
+    DWORD dwDataSize;
+    DWORD dwNumObjs;
+    void *rgodf;
+};
 
 struct DIEFFECT {
     DWORD dwSize;
@@ -187,6 +241,13 @@ struct DSBUFFERDESC {
 #define JOYCAPS_HASR 0x0002u
 #define JOYCAPS_HASPOV 0x0010u
 #define JOY_POVCENTERED 0xFFFFu
+#define JOY_RETURNX 0x00000001u
+#define JOY_RETURNY 0x00000002u
+#define JOY_RETURNZ 0x00000004u
+#define JOY_RETURNR 0x00000008u
+#define JOY_RETURNPOV 0x00000040u
+#define JOY_RETURNBUTTONS 0x00000080u
+#define JOY_RETURNCENTERED 0x00000400u
 
 struct JOYCAPSA {
     WORD wMid;

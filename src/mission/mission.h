@@ -476,3 +476,37 @@ void Mission_UpdateLogic(void);
 void Mission_ProcessFlightGroupWaveCompletion(int32_t flight_group);
 
 extern uint8_t g_debrisEnabled;  // the settings' debris switch
+
+// An i32 field of entry 0-7 of the pilot record's session roster (flight group at +0, keep
+// flag at +4, network player id at +8).
+int32_t Mission_GetPilotRosterInt(int32_t entry, int32_t field);
+
+// The spawn parameter block: every caller of Mission_InitFlightGroupObjectSlot fills it first;
+// the craft's flight group is g_currentFlightGroupIdx.
+extern uint16_t g_spawnObjectType;  // written by creation: the resolved object type
+extern uint8_t g_spawnGenusId;      // genus whose slot range gives the slot
+extern uint8_t g_spawnIff, g_spawnTeamId;
+extern uint8_t g_spawnLastAssignedIff;          // written by creation
+extern uint8_t g_spawnStatus1, g_spawnStatus2;  // the group's status codes, which change the loadout
+extern uint8_t g_spawnGroupAI;                  // 0-5
+extern uint8_t g_spawnFormation, g_spawnFormationSpacing;
+extern uint16_t g_spawnCraftOrdinal;  // the craft's number in its wave, 0 first
+extern int32_t g_spawnLeaderObjIdx;   // -1 before a wave; creation stores the first craft's slot
+extern int32_t g_spawnWorldX, g_spawnWorldY, g_spawnWorldZ;
+extern uint16_t g_spawnYaw;
+extern int16_t g_spawnPitch;
+extern uint8_t g_spawnRegionIdx;         // region whose orders the craft starts with
+extern uint8_t g_spawnUseExactPosition;  // no formation offset
+extern uint8_t g_spawnFromMothershipFlag, g_spawnOutOfHyperspaceFlag, g_spawnLinkedObjectFlag;
+extern uint8_t g_spawnObjectKind;                   // the craft's first state
+extern uint8_t g_initialSpawnBindPlayerCraftSlots;  // 1 while the mission's first craft are made
+
+// The divisor of each formation's offsets.
+extern const int16_t g_formationDivisor[MISSION_FORMATIONS];
+
+// Makes one craft of the current flight group from the spawn parameter block. Object type 0xFFFF
+// takes the group's craft type; slot 0xFFFF takes a free slot of the genus in the active region
+// (allocation), any other slot is made again in place (re-initialisation). The slot, or 0xFFFF
+// when nothing was made: type 0 or a backdrop type, a full range, or a slot without a craft
+// record; then only g_spawnObjectType has changed.
+uint16_t Mission_InitFlightGroupObjectSlot(uint16_t object_type, uint16_t slot);

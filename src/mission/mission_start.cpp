@@ -148,6 +148,7 @@ static void reset_mission_state(void)
         if (e.list_flags) e.kind_flags &= (uint8_t)~MODEL_NEEDED;
     for (MissionMessage &m : g_missionMessages) m.text[0] = 0;
     for (int32_t tag = 1; tag < MISSION_UNIT_TAGS; tag++) g_missionGlobalUnitCraftCount[tag] = 0;
+    g_escapePodPilotFlightGroupIdx = -1;  // each mission makes its own pod group
     memset(g_missionFlightRuntimeState.teamInPlay, 0, sizeof g_missionFlightRuntimeState.teamInPlay);
     g_yardChallengeMode = 0;
     g_activeMissionRegionCount = g_missionRegionCount - 1;
@@ -163,7 +164,7 @@ static int32_t group_count(void)
 
 static int32_t pilot_int(int32_t offset) { return Pilot_GetInt(&g_pilotData, offset); }
 
-static int32_t roster_int(int32_t entry, int32_t field)
+int32_t Mission_GetPilotRosterInt(int32_t entry, int32_t field)
 {
     return pilot_int(PILOT_ROSTER + entry * PILOT_ROSTER_ENTRY_BYTES + field);
 }
@@ -171,14 +172,14 @@ static int32_t roster_int(int32_t entry, int32_t field)
 // The group a roster entry names, or null when the mission has no such group.
 static FlightGroup *roster_group(int32_t entry)
 {
-    const int32_t g = roster_int(entry, 0);
+    const int32_t g = Mission_GetPilotRosterInt(entry, 0);
     return g >= 0 && g < group_count() ? &g_missionFlightGroups[g] : nullptr;
 }
 
 static int32_t first_roster_entry(void)
 {
     for (int32_t e = 0; e < PILOT_ROSTER_ENTRIES; e++)
-        if (roster_int(e, 8)) return e;
+        if (Mission_GetPilotRosterInt(e, 8)) return e;
     return -1;
 }
 
@@ -226,25 +227,25 @@ static void bind_players(uint8_t *ref_type, uint8_t *ref_warheads)
         }
         return;
     }
-    const int32_t first = roster_int(0, 8) ? 0 : first_roster_entry();
+    const int32_t first = Mission_GetPilotRosterInt(0, 8) ? 0 : first_roster_entry();
     const FlightGroup *ref = first >= 0 ? roster_group(first) : nullptr;
     if (ref) *ref_type = ref->craftType, *ref_warheads = ref->warheads;
     for (int32_t e = 0; e < PILOT_ROSTER_ENTRIES; e++) {
-        const int32_t id = roster_int(e, 8);
+        const int32_t id = Mission_GetPilotRosterInt(e, 8);
         FlightGroup *g = roster_group(e);
         if (!id || !g) continue;
         const int32_t slot = g_filmPlaybackMode ? 0 : NetSession_FindPlayerSlotByDpid((uint32_t)id);
         if (slot < 0 || slot >= MISSION_MAX_PLAYERS) continue;
         g_players[slot].iff = g->iff;
         g_players[slot].team = g->team;
-        if (roster_int(e, 4)) continue;
+        if (Mission_GetPilotRosterInt(e, 4)) continue;
         g->boundPlayer = slot;
-        g->craftType = (uint8_t)roster_int(e, 44);
-        g->warheads = (uint8_t)roster_int(e, 48);
-        g->beam = (uint8_t)roster_int(e, 52);
-        g->countermeasures = (uint8_t)roster_int(e, 56);
-        g->craftCount = (uint8_t)roster_int(e, 60);
-        g->waveCount = (uint8_t)roster_int(e, 64);
+        g->craftType = (uint8_t)Mission_GetPilotRosterInt(e, 44);
+        g->warheads = (uint8_t)Mission_GetPilotRosterInt(e, 48);
+        g->beam = (uint8_t)Mission_GetPilotRosterInt(e, 52);
+        g->countermeasures = (uint8_t)Mission_GetPilotRosterInt(e, 56);
+        g->craftCount = (uint8_t)Mission_GetPilotRosterInt(e, 60);
+        g->waveCount = (uint8_t)Mission_GetPilotRosterInt(e, 64);
     }
 }
 

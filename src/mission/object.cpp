@@ -146,23 +146,6 @@ CraftRecord *Object_LiveCraft(int32_t slot)
     return o && o->mobileObject ? o->mobileObject->craft : nullptr;
 }
 
-int32_t Object_HasActiveDecoyBeam(int32_t slot)
-{
-    if (slot < g_activeRegionObjectSlotStart || slot >= g_activeRegionCraftObjectSlotEnd) return 0;
-    const CraftRecord *craft = Object_LiveCraft(slot);
-    return craft && craft->beamKind == CRAFT_BEAM_DECOY && craft->beamActive && craft->beamEnergy > 0 ? 1 : 0;
-}
-
-int32_t Object_IsHostileToTeam(int32_t slot, int32_t team)
-{
-    const ObjectSlot *o = Object_LiveSlot(slot);
-    if (!o || !o->mobileObject) return 0;
-    int32_t side = o->mobileObject->team;
-    if (side == team) return 0;
-    if (team >= 0 && team < MISSION_TEAMS && side < MISSION_TEAMS && g_missionTeams[team].relation[side] == 1) return 0;
-    return 1;
-}
-
 int32_t Craft_GetObjectMaxShield(int32_t slot)
 {
     const CraftRecord *craft = Object_LiveCraft(slot);

@@ -417,11 +417,67 @@ int32_t Mission_SetActiveRegionObjectRanges(int32_t region);
 ObjectSlot *Object_LiveSlot(int32_t slot);
 // The craft record of a live slot, else null.
 CraftRecord *Object_LiveCraft(int32_t slot);
-// Nonzero when the object is a craft of the active region with its decoy beam on and energy left.
+// The craft record behind a slot of the table, free or live; null for a slot without one.
+CraftRecord *Object_SlotCraft(int32_t slot);
+// The next object signature; after 0xFFFF the counter goes on at 2.
+uint16_t Object_TakeNextSignature(void);
+
+// Slot allocation: each returns the slot, or all ones (0xFFFF) when the range is full and then
+// changes nothing. Slots of shared ranges carry signature 1 while several players fly or a film
+// records or plays, until their creator stamps the real one.
+uint16_t Object_FindFreeMissionSlot(void);
+// A free slot of the genus range of the active region: owner none, model size 0, proximity
+// list empty. Only for genera whose slots have a mobile object.
+uint16_t Object_AllocSlotForGenus(int32_t genus);
+// A free local transient slot (never synchronised); only while the local player's region is the
+// one being processed.
+uint16_t Object_AllocLocalTransientSlot(void);
+// The source's records onto the destination; each slot keeps its own record pointers.
+void Object_CopyStatePreservingStorage(int32_t dst, int32_t src);
+// Frees the slot: its entry, the mobile object up to the spin axis, the craft record's first 937
+// bytes, the guidance and character records. 0xFFFF does nothing.
+void Object_ClearSlotState(int32_t slot);
+
+// Objects spawned from others; the slot, or 0xFFFF (-1) when none was made.
+uint16_t FlightObject_SpawnEscapePodOrPilot(int32_t craft_slot);
+uint16_t Object_SpawnDetachedComponent(int32_t parent, int32_t component);
+int32_t Object_SpawnEffectFragment(int32_t parent);
+// Draws on GameRand2 only, so it never disturbs the synchronised generator.
+uint16_t Object_SpawnLocalEffectFragment(int32_t parent);
+// 1-6 explosion sprites along the object; a full effects range gives up its first effect that
+// is not a sprite.
+void Object_SpawnExplosionSpriteCloud(ObjectSlot *object);
+void MobileObject_SetRandomSpinAxis(int32_t slot);
+// The three values times 1/32768 made unit length; all zero gives (0, 0, 1).
+void Object_UnitSpinAxis(const int16_t values[3], float axis[3]);
+// Adds trig2_xmovedist, trig2_ymovedist, trig2_zmovedist, each axis kept within ±16,777,216.
+void Object_AddTrigMoveDeltaAndClampWorldPosition(ObjectSlot *object);
+// Heading and pitch into trig2_xyangle and targetPitch toward the centre of the target's
+// component mesh; the rough distance.
+uint32_t Object_DirectionAndDistanceToMeshCenter(int32_t from_slot, int32_t to_slot, int32_t mesh);
+
+// Nonzero for a player-flown craft below the end of the active region's craft range whose
+// working beam of the hiding kind is on and charged.
 int32_t Object_HasActiveDecoyBeam(int32_t slot);
-// Nonzero when the object's side differs from the team and the team's relation toward it is not
-// allied (the loaded mission's team records).
+// The object's team (its mobile object's, else its flight group's) differs from the team and
+// the team's relation toward it is hostile; teams outside 0-9 have no relations.
 int32_t Object_IsHostileToTeam(int32_t slot, int32_t team);
+// The object's team is the team or the team's relation toward it is allied.
+int32_t Object_IsFriendlyToTeam(int32_t slot, int32_t team);
+
+// The loadout tables: warhead object type and Q16 share of launcher capacity by the group's
+// warhead code, hit points by component mesh type, components a platform's beam setting knocks
+// out (object types 153-157).
+enum { CRAFT_WARHEAD_CODES = 12, CRAFT_RECORD_CLEARED_BYTES = 937 };
+extern const uint16_t g_warheadTypeIds[CRAFT_WARHEAD_CODES];
+extern const uint16_t g_warheadAmmoCounts[16];
+extern const uint8_t g_meshTypeComponentMaxHp[32];
+extern const uint8_t g_platformBeamDisabledComponentIds[5][12];
+// Creation defaults shared by every craft record: component hit points for the meshes (0-47)
+// the test passes, the AI controller with its seed from GameRand, the counted block after it.
+void Craft_InitComponentHitPoints(CraftRecord *craft, uint16_t type, int32_t (*damageable)(int32_t, int32_t));
+void Craft_InitAiController(CraftRecord *craft, int32_t think_interval);
+void Craft_InitCreationBlock(CraftRecord *craft);
 // Twice the shield strength of the model definition of the slot's craft; 0 without one.
 int32_t Craft_GetObjectMaxShield(int32_t slot);
 

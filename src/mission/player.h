@@ -104,7 +104,8 @@ struct PlayerRecord {
     uint16_t flybyTicks;
     uint8_t hyperspaceDest;
     uint8_t regionVisited[MISSION_MAX_PLAYER_REGIONS];
-    uint8_t bytes387[102];
+    uint8_t gunnerCount;  // gunner positions of the craft, from its model definition
+    uint8_t bytes388[101];
     uint8_t flightLoopByte489;
     uint8_t bytes490[2];
     int32_t commandCraftSlot;  // 0xFFFF none

@@ -22,7 +22,6 @@ enum {
     CONFIG_LINE_BYTES = 256,  // 255 characters and the terminator
     CONFIG_PRINTF_BYTES = 512,
     FIRST_TAUNT_STRING = 656,
-    PRESET_THROTTLE_MAX = 100,
     PRESET_SETTING_MAX = 4,
     FF_STRENGTH_UNIT = 1250,
 };
@@ -376,10 +375,13 @@ static void store_value(GameConfig *c, const GameConfigKeyword *k, const char *v
     }
 }
 
-static void clamp_presets(GameConfig *c)
+// Values past their ranges are held to them: the flight indexes tables and scales throttles by them.
+static void clamp_ranges(GameConfig *c)
 {
     for (int i = 0; i < 2; ++i) {
-        if (c->preset_throttle[i] > PRESET_THROTTLE_MAX) c->preset_throttle[i] = PRESET_THROTTLE_MAX;
+        if (c->hud_color[i] > GAME_CONFIG_HUD_COLOR_MAX) c->hud_color[i] = GAME_CONFIG_HUD_COLOR_MAX;
+        if (c->preset_throttle[i] > GAME_CONFIG_PRESET_THROTTLE_MAX)
+            c->preset_throttle[i] = GAME_CONFIG_PRESET_THROTTLE_MAX;
         if (c->preset_laser[i] > PRESET_SETTING_MAX) c->preset_laser[i] = PRESET_SETTING_MAX;
         if (c->preset_shield[i] > PRESET_SETTING_MAX) c->preset_shield[i] = PRESET_SETTING_MAX;
         if (c->preset_beam[i] > PRESET_SETTING_MAX) c->preset_beam[i] = PRESET_SETTING_MAX;
@@ -397,7 +399,7 @@ static void read_line(GameConfig *c, char *line)
     const GameConfigKeyword *k = find_keyword(line);
     if (!k) return;
     store_value(c, k, space + 1);
-    clamp_presets(c);
+    clamp_ranges(c);
 }
 
 int Config_Load(void)

@@ -17,6 +17,8 @@ enum {
     GAME_CONFIG_TEAM_GOALS = 10,
     GAME_CONFIG_TAUNTS = 4,
     GAME_CONFIG_TAUNT_BYTES = 70,
+    GAME_CONFIG_PRESET_THROTTLE_MAX = 100,  // percent
+    GAME_CONFIG_HUD_COLOR_MAX = 4,          // the last of the five HUD colour choices
 };
 
 struct GameConfig {
@@ -40,7 +42,7 @@ struct GameConfig {
     uint8_t engine_glow[2];
     uint8_t lensflare[2];
     uint8_t threed_device[2];
-    uint8_t hud_color[2];
+    uint8_t hud_color[2];  // 0-4, held there when read
     uint8_t hardware_mipmap[2];
     uint8_t palettized_textures[2];
     uint8_t debris_density[2];

@@ -1,20 +1,18 @@
-// Feeds the frame's platform input to the front end.
+// Feeds the frame's platform input to the front end's records: the mouse in classic
+// coordinates with its buttons and click latches, the held keys by virtual-key code, and the
+// typed characters into the front end's ring.
 #pragma once
 
 #include <stdint.h>
 
-void QorInputBridge_UpdateFrontend(void);
+struct KelvoInputState;
 
-int32_t DInput_Init(void);
-void DInput_Shutdown(void);
-
-// The flight's keyboard: key-down bytes by scan code, and the pressed keys as game key codes.
-extern uint8_t g_dinputKeyboardState[256];
-void DInput_ReadKeyboardState(void);
-void DInput_PollMouseState(void);
-// Until the keyboard reader lands, the keys a test queues here (at most 16) are the pressed keys.
-extern uint16_t g_dinputStandInKeys[16];
-extern int32_t g_dinputStandInKeyCount;
-int32_t DInput_HasKeyReady(void);
-// The next key as a game key code, 0 when none.
-int32_t DInput_GetKey(void);
+// The mouse part, then the keyboard part; nothing for null. Every tick outside flight and while
+// a front-end modal runs in flight.
+void QorInputBridge_UpdateFrontend(const KelvoInputState *input);
+void QorInputBridge_UpdateFrontendMouse(const KelvoInputState *input);
+void QorInputBridge_UpdateFrontendKeyboard(const KelvoInputState *input);
+// Rebuilds KeyState from nothing.
+void QorInputBridge_UpdateFrontendKeyState(const KelvoInputState *input);
+// The Windows virtual-key code of a platform scancode; 0 for keys the front end does not name.
+uint8_t QorInputBridge_VirtualKey(int32_t scancode);

@@ -2,57 +2,87 @@
 
 #include <math.h>
 
-static const float TURN = 6.28318530717958647692f / 65536.0f;
+// A half turn counts 32,767 units here, so a round trip may move yaw and roll by one unit.
+static const float k_unitsToRadians = 9.5876727e-5f;
+static const float k_radiansToUnits = 10430.06f;
+static const float k_halfPi = 1.57079632679489661923f;
 
-static void rotate(float rows[3][3], const float axis[3], float angle)
+static float normalise(float a) { return atan2f(sinf(a), cosf(a)); }
+
+void QorOrientation_RotateLocal(float m[3][3], int32_t axis, float angle)
 {
-    float c = cosf(angle), s = sinf(angle), k = 1.0f - c;
-    float x = axis[0], y = axis[1], z = axis[2];
-    float m[3][3] = {{x * x * k + c, x * y * k - z * s, x * z * k + y * s},
-                     {x * y * k + z * s, y * y * k + c, y * z * k - x * s},
-                     {x * z * k - y * s, y * z * k + x * s, z * z * k + c}};
-    for (int r = 0; r < 3; r++) {
-        float v[3] = {rows[r][0], rows[r][1], rows[r][2]};
-        for (int i = 0; i < 3; i++) rows[r][i] = m[i][0] * v[0] + m[i][1] * v[1] + m[i][2] * v[2];
+    if (axis < 0 || axis > 2) return;
+    float x = m[axis][0], y = m[axis][1], z = m[axis][2];
+    float c = cosf(angle), s = sinf(angle), o = 1.0f - c;
+    float r[3][3] = {{c + x * x * o, x * y * o - z * s, x * z * o + y * s},
+                     {y * x * o + z * s, c + y * y * o, y * z * o - x * s},
+                     {z * x * o - y * s, z * y * o + x * s, c + z * z * o}};
+    for (int row = 0; row < 3; row++) {
+        float v[3] = {m[row][0], m[row][1], m[row][2]};
+        for (int i = 0; i < 3; i++) m[row][i] = r[i][0] * v[0] + r[i][1] * v[1] + r[i][2] * v[2];
     }
 }
 
-static int16_t to_angle(float radians) { return (int16_t)(int32_t)lrintf(radians / TURN); }
-
-// Rows: side, up, backward (the integer orientation's conventions).
-void QorOrientation_ApplyPitchYaw(int16_t *out_heading, int16_t *out_pitch, int16_t *out_roll, int16_t heading,
-                                  int16_t pitch, int16_t roll, int16_t dpitch, int16_t dyaw)
+static void turn(float m[3][3], int32_t axis, float angle)
 {
-    float h = -(float)heading * TURN, a = (float)(int16_t)(uint16_t)(0xC000 - (uint16_t)pitch) * TURN;
-    float ch = cosf(h), sh = sinf(h), ca = cosf(a), sa = sinf(a);
-    float rows[3][3] = {{ch, sh, 0}, {-sh * sa, ch * sa, -ca}, {-sh * ca, ch * ca, sa}};
-    float axis[3] = {rows[2][0], rows[2][1], rows[2][2]};
-    rotate(rows, axis, (float)roll * TURN);
-    float side[3] = {rows[0][0], rows[0][1], rows[0][2]};
-    rotate(rows, side, (float)dpitch * TURN);
-    float up[3] = {rows[1][0], rows[1][1], rows[1][2]};
-    rotate(rows, up, (float)dyaw * TURN);
-    // Back to angles; straight up or down the heading comes from the up vector instead.
-    float fx = -rows[2][0], fy = -rows[2][1], fz = -rows[2][2];
-    float horizontal = sqrtf(fx * fx + fy * fy);
-    float new_pitch = atan2f(horizontal, fz);
-    float new_heading, new_roll;
-    if (horizontal < 1e-4f) {
-        float ux = rows[1][0], uy = rows[1][1];
-        new_heading = fz > 0 ? atan2f(-ux, -uy) : atan2f(ux, uy);
-        new_roll = 0;
+    if (angle != 0.0f) QorOrientation_RotateLocal(m, axis, angle);
+}
+
+static void to_quaternion(const float m[3][3], float q[4])
+{
+    float trace = m[0][0] + m[1][1] + m[2][2], f;
+    if (trace > 0.0f) {
+        f = 2.0f * sqrtf(trace + 1.0f);
+        q[3] = f / 4.0f, q[0] = (m[1][2] - m[2][1]) / f, q[1] = (m[2][0] - m[0][2]) / f, q[2] = (m[0][1] - m[1][0]) / f;
+    } else if (m[0][0] > m[1][1] && m[0][0] > m[2][2]) {
+        f = 2.0f * sqrtf(1.0f + m[0][0] - m[1][1] - m[2][2]);
+        q[0] = f / 4.0f, q[1] = (m[1][0] + m[0][1]) / f, q[2] = (m[0][2] + m[2][0]) / f, q[3] = (m[1][2] - m[2][1]) / f;
+    } else if (m[1][1] > m[2][2]) {
+        f = 2.0f * sqrtf(1.0f + m[1][1] - m[0][0] - m[2][2]);
+        q[1] = f / 4.0f, q[0] = (m[1][0] + m[0][1]) / f, q[2] = (m[2][1] + m[1][2]) / f, q[3] = (m[2][0] - m[0][2]) / f;
     } else {
-        new_heading = atan2f(fx, fy);
-        float hc = cosf(new_heading), hs = sinf(new_heading);
-        float pc = cosf(new_pitch), ps = sinf(new_pitch);
-        // The side vector of the unrolled frame and its up vector.
-        float sx = hc, sy = -hs;
-        float ux = -pc * hs, uy = -pc * hc, uz = ps;
-        float u = rows[0][0] * sx + rows[0][1] * sy;
-        float w = rows[0][0] * ux + rows[0][1] * uy + rows[0][2] * uz;
-        new_roll = atan2f(w, u);
+        f = 2.0f * sqrtf(1.0f + m[2][2] - m[0][0] - m[1][1]);
+        q[2] = f / 4.0f, q[0] = (m[2][0] + m[0][2]) / f, q[1] = (m[2][1] + m[1][2]) / f, q[3] = (m[0][1] - m[1][0]) / f;
     }
-    *out_heading = to_angle(new_heading);
-    *out_pitch = to_angle(new_pitch);
-    *out_roll = to_angle(new_roll);
+}
+
+static int32_t to_units(float radians)
+{
+    float v = rintf(normalise(radians) * k_radiansToUnits);
+    if (!(v >= -32767.0f)) v = -32767.0f;  // also a NaN, which never leaves the range
+    if (v > 32767.0f) v = 32767.0f;
+    return (int32_t)v;
+}
+
+QorOrientation *QorOrientation_ApplyPitchYaw(QorOrientation *out, const QorOrientation *source, int16_t pitch_change,
+                                             int16_t yaw_change)
+{
+    if (!out || !source) return out;
+    float m[3][3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
+    turn(m, 1, normalise(-(float)source->yaw * k_unitsToRadians));
+    turn(m, 0, normalise(-k_halfPi - (float)source->pitch * k_unitsToRadians));
+    turn(m, 2, normalise(-(float)source->roll * k_unitsToRadians));
+    turn(m, 1, -(float)yaw_change * k_unitsToRadians);
+    turn(m, 0, (float)pitch_change * k_unitsToRadians);
+
+    float q[4];
+    to_quaternion(m, q);
+    float x = q[0], y = q[1], z = q[2], w = q[3];
+    float a = 1.0f - 2.0f * x * x - 2.0f * y * y, b = 2.0f * x * z + 2.0f * y * w, c = 2.0f * y * z - 2.0f * x * w;
+    float h = sqrtf(a * a + b * b);
+    float middle = atan2f(-c, h), first, third;
+    if (h > 0.00001f) {
+        first = atan2f(b, a);
+        third = atan2f(2.0f * z * w + 2.0f * x * y, 1.0f - 2.0f * x * x - 2.0f * z * z);
+    } else {
+        first = 0.0f;
+        third = atan2f(-(2.0f * x * y - 2.0f * z * w), 1.0f - 2.0f * y * y - 2.0f * z * z);
+    }
+    first = normalise(first), middle = normalise(middle), third = normalise(third);
+
+    int32_t yaw = to_units(-first), pitch = to_units(-k_halfPi - middle), roll = to_units(-third);
+    out->yaw = (int16_t)(uint16_t)(yaw + 0x8000);
+    out->pitch = (int16_t)(uint16_t)-pitch;
+    out->roll = (int16_t)(uint16_t)(roll + 0x8000);
+    return out;
 }

@@ -305,6 +305,12 @@ static int init_presentation_objects(void)
     return Kelvo_PipelineForTarget(format, KELVO_BLEND_OPAQUE) && Kelvo_PipelineForTarget(format, KELVO_BLEND_ALPHA);
 }
 
+// Counts the devices made, so that objects kept for the whole run can tell a device they
+// were made on from a newer one.
+static uint32_t device_generation;
+
+uint32_t Kelvo_RenderDeviceGeneration(void) { return g_kelvo.render.device ? device_generation : 0; }
+
 int Kelvo_RenderBackendInit(void)
 {
     KelvoRenderBackendState *r = &g_kelvo.render;
@@ -338,6 +344,7 @@ int Kelvo_RenderBackendInit(void)
         return 0;
     }
     r->device = device;
+    ++device_generation;
     read_display_values();
     if (!configure_swapchain(0)) {
         SDL_ReleaseWindowFromGPUDevice(device, g_kelvo.window);

@@ -480,6 +480,8 @@ void Kelvo_RenderBackendShutdown(void);
 int Kelvo_WaitForPresentationSlot(void);
 KelvoTextureFormat Kelvo_SwapchainFormat(void);
 const char *Kelvo_RenderDriverName(void);
+// Changes with every device the backend creates; 0 while there is none.
+uint32_t Kelvo_RenderDeviceGeneration(void);
 void Kelvo_GetRenderDataStats(KelvoRenderDataStats *out_stats);
 
 int Kelvo_OutputSupportsHdr(void);

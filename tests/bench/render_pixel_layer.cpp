@@ -10,7 +10,7 @@
 #include "platform/kelvo.h"
 #include "platform/render_backend.h"
 #include "platform/render_backend_internal.h"
-#include "support/scratch_dir.h"
+#include "support/bench_main/bench_platform.h"
 
 namespace {
 
@@ -18,19 +18,8 @@ KelvoTexture *g_target;
 
 int StartPlatform()
 {
-    if (g_kelvo.initialised) return 1;
-    // A private settings folder, removed when the program ends.
-    setenv("XDG_DATA_HOME", velmora_test::ScratchRoot("bench").c_str(), 1);
-    setenv("SDL_AUDIO_DRIVER", "dummy", 0);
-    KelvoInitDesc desc = {};
-    desc.organisation = "Ostrevan";
-    desc.application_name = "VelmoraBench";
-    desc.shader_folder = "shaders";
-    desc.window_title = "bench";
-    desc.logical_width = 1920;
-    desc.logical_height = 1080;
-    desc.presentation_mode = 1;
-    if (!Kelvo_Init(&desc)) return 0;
+    if (g_target) return 1;
+    if (!velmora_bench::StartPlatform()) return 0;
     KelvoRenderTargetDesc rt = {1920, 1080, KELVO_TEXTURE_FORMAT_RGBA8_SRGB, 1, 0, "bench"};
     g_target = Kelvo_CreateRenderTarget(&rt);
     return g_target != nullptr;

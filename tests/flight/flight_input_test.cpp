@@ -1,7 +1,15 @@
 // Flight input: recorded and sampled input, buttons, the throttle lever, keys and dead zones.
+#include <SDL3/SDL_scancode.h>
+#include <algorithm>
+#include <string>
+
 #include <vector>
 
+#include "audio/music.h"
 #include "combat/collision.h"
+#include "frontend/frontend_color.h"
+#include "hud/hud.h"
+#include "options/force_feedback.h"
 #include "support/flight_world.h"
 #include "support/test_support.h"
 
@@ -19,8 +27,8 @@ class FlightInput : public World {
     static void bind(int button, uint16_t code) { g_gameConfig.button_actions[button] = code; }
     static int32_t sample(uint32_t buttons, int32_t lever = 0)
     {
-        g_joystickRawStandIn.buttons = buttons;
-        g_joystickRawStandIn.throttle = lever;
+        input_devices::stick.buttons = buttons;
+        input_devices::stick.throttle = lever;
         return FlightInput_Read(-1);
     }
 };
@@ -41,8 +49,7 @@ TEST_F(FlightInput, IndexSelectsRecordedOrSampledInput)
     EXPECT_EQ(FlightInput_Read(0), 0) << "the local player in the ready screen";
     EXPECT_EQ(g_actionKey, 77) << "touches nothing";
     EXPECT_EQ(FlightInput_Read(-2), 0);
-    g_dinputStandInKeys[0] = 'k';
-    g_dinputStandInKeyCount = 1;
+    input_devices::press_keys({SDL_SCANCODE_K});
     EXPECT_EQ(FlightInput_Read(-5), 'k') << "other negative indexes sample even then";
 }
 
@@ -68,8 +75,7 @@ TEST_F(FlightInput, OneNewCodePerSampleLowestButtonFirst)
     EXPECT_EQ(sample((1 << 2) | (1 << 5)), 0);
 
     sample(0);
-    g_dinputStandInKeys[0] = 'k';
-    g_dinputStandInKeyCount = 1;
+    input_devices::press_keys({SDL_SCANCODE_K});
     EXPECT_EQ(sample(1 << 2), 'k') << "a key wins over a new button";
     EXPECT_EQ(sample(1 << 2), 'b');
 }
@@ -103,11 +109,11 @@ TEST_F(FlightInput, ThrottleSweepGivesTheDetentsInOrder)
 
 TEST_F(FlightInput, KeypadRollOverridesUnlessBothAreHeld)
 {
-    g_joystickRawStandIn.r = 10;
+    input_devices::stick.r = 40;
     const struct {
         uint8_t one, three;
         int16_t roll;
-    } cases[] = {{1, 0, -127}, {0, 1, 127}, {1, 1, 10}, {0, 0, 10}};
+    } cases[] = {{1, 0, -127}, {0, 1, 127}, {1, 1, 40}, {0, 0, 40}};
     for (const auto &c : cases) {
         g_dinputKeyboardState[0x4F] = c.one;
         g_dinputKeyboardState[0x51] = c.three;
@@ -141,8 +147,7 @@ TEST_F(FlightInput, InjectedKeysComeLastInFirstOut)
     g_injectedKeyStack[0] = 175;
     g_injectedKeyStack[1] = 'z';
     g_injectedKeyCount = 2;
-    g_dinputStandInKeys[0] = 'k';
-    g_dinputStandInKeyCount = 1;
+    input_devices::press_keys({SDL_SCANCODE_K});
     EXPECT_EQ(sample(0), 'z');
     EXPECT_EQ(sample(0), 175);
     EXPECT_EQ(sample(0), 'k') << "the keyboard once the injected keys are gone";
@@ -150,8 +155,7 @@ TEST_F(FlightInput, InjectedKeysComeLastInFirstOut)
 
 TEST_F(FlightInput, KeyQueueNeedsTheDirectInputKeyboard)
 {
-    g_dinputStandInKeys[0] = 27;
-    g_dinputStandInKeyCount = 1;
+    input_devices::press_keys({SDL_SCANCODE_ESCAPE});
     g_flightConfDirectInput = 0;
     EXPECT_EQ(FlightInput_HasKeyReady(), 0);
     EXPECT_EQ(FlightInput_GetNextKey(), 0);
@@ -163,6 +167,8 @@ TEST_F(FlightInput, KeyQueueNeedsTheDirectInputKeyboard)
 
 TEST_F(FlightInput, ResetClearsTheDeviceState)
 {
+    EXPECT_EQ(FlightInput_ResetRuntimeState(), 1) << "the world's stick is found";
+    input_devices::detach_stick();
     g_keyMods = 3, g_controlMask = 7, g_injectedKeyCount = 4, g_throttleSmoothed = 100;
     EXPECT_EQ(FlightInput_ResetRuntimeState(), 0) << "no joystick is found";
     EXPECT_EQ(g_keyMods, 0);
@@ -199,6 +205,89 @@ TEST_F(FlightInput, SettingsReachTheRunningFlight)
     Flight_ApplyConfigToRuntime(&old_config, &config);
     EXPECT_EQ(g_backdropsEnabled, 1) << "the multiplayer value";
     EXPECT_EQ(g_flightCollisionsEnabled, 1) << "the other side's copy of the switch";
+}
+
+TEST_F(FlightInput, SettingsOutOfRangeAreHeldToTheirRanges)
+{
+    const struct {
+        uint8_t value;
+        int32_t music, throttle;
+        uint32_t hud_index;
+    } cases[] = {
+        {0, 0, 0, 0},       {4, 52, 2621, 4},     {5, 65, 3276, 4},     {9, 117, 5898, 4},    {10, 127, 6553, 4},
+        {11, 127, 7208, 4}, {100, 127, 65535, 4}, {101, 127, 65535, 4}, {255, 127, 65535, 4},
+    };
+    for (const auto &k : cases) {
+        GameConfig old_config = g_gameConfig, config = g_gameConfig;
+        old_config.music = 0;  // music turned on: the volume is always set
+        config.music = 1;
+        config.music_volume = k.value;
+        config.preset_throttle[1] = k.value;
+        config.hud_color[0] = k.value;
+        Flight_ApplyConfigToRuntime(&old_config, &config);
+        EXPECT_EQ(g_musicVolume, k.music) << "music volume " << int(k.value);
+        EXPECT_EQ(g_players[0].presetThrottle[1], k.throttle) << "preset throttle " << int(k.value);
+        uint32_t n = k.value < 4 ? k.value : k.hud_index;
+        EXPECT_EQ(g_hudColors[0], g_indexedColors[n]) << "HUD colour " << int(k.value);
+        EXPECT_EQ(g_hudColors[1], g_hudCompanionColors[n]) << "HUD colour " << int(k.value);
+    }
+    // The choices' colours themselves: brown and its companion, then the teal past the table.
+    const struct {
+        uint8_t choice;
+        uint32_t colour, companion;
+    } colours[] = {{3, 0xFF401408, 0xFF641400}, {0, 0xFF7020C0, 0xFF6464FF}, {200, 0xFF004040, 0xFF10BC00}};
+    for (const auto &k : colours) {
+        GameConfig config = g_gameConfig;
+        config.hud_color[0] = k.choice;
+        Flight_ApplyConfigToRuntime(&config, &config);
+        EXPECT_EQ(g_hudColors[0], k.colour) << int(k.choice);
+        EXPECT_EQ(g_hudColors[1], k.companion) << int(k.choice);
+    }
+}
+
+TEST_F(FlightInput, SettingsCarryPresetsCheatsMusicAndForceFeedback)
+{
+    FlightGroup *group = mission_group(3, 1, 0);
+    g_players[0].flightGroup = 3;
+    GameConfig old_config = g_gameConfig, config = g_gameConfig;
+    config.preset_laser[0] = 4, config.preset_shield[1] = 1, config.preset_beam[0] = 3;
+    config.invulnerable = 1, config.unlimited_ammo = 0;
+    config.ff_strength = 3, config.ff_center = 200;
+    old_config.music = config.music = 1;
+    old_config.music_volume = config.music_volume = 5;
+    g_musicVolume = -1;
+    Flight_ApplyConfigToRuntime(&old_config, &config);
+    EXPECT_EQ(g_players[0].presetLaser[0], 4);
+    EXPECT_EQ(g_players[0].presetShield[1], 1);
+    EXPECT_EQ(g_players[0].presetBeam[0], 3);
+    EXPECT_EQ(group->status, 20) << "invulnerable";
+    EXPECT_EQ(group->status2, 0) << "a cheat that is off clears nothing and sets nothing";
+    EXPECT_EQ(g_musicVolume, -1) << "an unchanged volume is not set again";
+    EXPECT_EQ(ForceFeedback_GetStrength(), 3750);
+    EXPECT_EQ(ForceFeedback_GetCenteringStrength(), 10000) << "held at 10,000";
+
+    group->status = 0;
+    config.tour_unlimited_ammo = 1;
+    Pilot_SetInt(&g_pilotData, 151795, 1);
+    Flight_ApplyConfigToRuntime(&old_config, &config);
+    EXPECT_EQ(group->status, 0) << "the other side reads the tournament copies";
+    EXPECT_EQ(group->status2, 21);
+
+    group->status2 = 0;
+    g_flightPlayerCount = 2;
+    Flight_ApplyConfigToRuntime(&old_config, &config);
+    EXPECT_EQ(group->status2, 0) << "no cheats in multiplayer";
+
+    std::vector<std::string> calls;
+    static std::vector<std::string> *seen;
+    seen = &calls;
+    g_flightTraceHook = [](const char *name) { seen->push_back(name); };
+    config.music = 0;
+    Flight_ApplyConfigToRuntime(&old_config, &config);
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), "Music_Stop"), 1) << "music turned off stops";
+    g_flightTraceHook = nullptr;
+    ForceFeedback_SetStrength(10000);
+    ForceFeedback_SetCenteringStrength(10000);
 }
 
 }  // namespace

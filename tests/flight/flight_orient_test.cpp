@@ -103,19 +103,20 @@ TEST_F(FlightOrient, GimbalLockSwitchDecidesTheYawOffset)
 
 TEST(FlightOrientation, ApplyPitchYawKeepsAnglesWithoutTurns)
 {
-    const int16_t angles[][3] = {{0, 0x4000, 0}, {0x1000, 0x3000, 0x0800}, {-0x2000, 0x5000, -0x1000}};
-    for (const auto &a : angles) {
-        int16_t h, p, r;
-        QorOrientation_ApplyPitchYaw(&h, &p, &r, a[0], a[1], a[2], 0, 0);
-        EXPECT_NEAR(h, a[0], 2);
-        EXPECT_NEAR(p, a[1], 2);
-        EXPECT_NEAR(r, a[2], 2);
+    const QorOrientation angles[] = {{0, 0x4000, 0}, {0x1000, 0x3000, 0x0800}, {-0x2000, 0x5000, -0x1000}};
+    for (const QorOrientation &a : angles) {
+        QorOrientation o;
+        QorOrientation_ApplyPitchYaw(&o, &a, 0, 0);
+        EXPECT_NEAR(o.yaw, a.yaw, 2);
+        EXPECT_NEAR(o.pitch, a.pitch, 2);
+        EXPECT_NEAR(o.roll, a.roll, 2);
     }
-    int16_t h, p, r;
-    QorOrientation_ApplyPitchYaw(&h, &p, &r, 0, 0x4000, 0, 0, 0x1000);
-    EXPECT_NEAR((uint16_t)h, 0xF000, 2) << "a positive yaw change about the up axis turns the nose left";
-    QorOrientation_ApplyPitchYaw(&h, &p, &r, 0, 0x4000, 0, 0x4000, 0);
-    EXPECT_NEAR(p, 0, 2) << "a quarter turn of pitch from level points the nose straight up";
+    const QorOrientation level = {0, 0x4000, 0};
+    QorOrientation o;
+    QorOrientation_ApplyPitchYaw(&o, &level, 0, 0x1000);
+    EXPECT_NEAR((uint16_t)o.yaw, 0xF000, 2) << "a positive yaw change about the up axis turns the nose left";
+    QorOrientation_ApplyPitchYaw(&o, &level, 0x4000, 0);
+    EXPECT_NEAR(o.pitch, 0, 2) << "a quarter turn of pitch from level points the nose straight up";
 }
 
 TEST_F(FlightOrient, CameraShadowFollowsTheIntegerRows)

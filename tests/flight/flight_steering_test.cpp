@@ -1,5 +1,7 @@
 // Craft steering and speed: object clocks, throttle speed by power, slewing and hyperspace.
 #include <initializer_list>
+#include <string>
+#include <vector>
 
 #include "support/flight_world.h"
 
@@ -150,6 +152,52 @@ TEST_F(FlightSteering, HyperspaceJumpsTwoFourThreeZeroAndRetriesAFullRegion)
     EXPECT_EQ(table[40].yaw, 0x8000);
     for (int i = 0; i < 3 && p->hyperspaceState == 3; i++) FlightObject_UpdatePlayerHyperspaceTransition(0);
     EXPECT_EQ(p->hyperspaceState, 0);
+}
+
+TEST_F(FlightSteering, HyperspaceEffectsOncePerPhaseForTheLocalPlayerOnly)
+{
+    static std::vector<std::string> seen;
+    g_flightTraceHook = [](const char *name) { seen.push_back(name); };
+    auto count = [](const char *name) {
+        int n = 0;
+        for (const std::string &s : seen) n += s == name;
+        return n;
+    };
+    const struct {
+        int32_t local, suppressed;
+        int effects;
+    } cases[] = {{0, 0, 1}, {0, 1, 0}, {1, 0, 0}};
+    for (const auto &k : cases) {
+        open_world();
+        g_flightTraceHook = [](const char *name) { seen.push_back(name); };
+        seen.clear();
+        craft_with_def(1, 10);
+        g_missionRegionCount = 2;
+        g_objectSlotsPerRegion = 32;
+        g_activeRegionCraftObjectSlotEnd = 16;
+        PlayerRecord *p = fly(1);
+        g_localPlayer = k.local;  // the flyer is player 0
+        g_hyperspaceFxPhaseLatch = 0;
+        g_flightSimSideEffectsSuppressed = k.suppressed;
+        p->hyperspaceState = 2;
+        p->hyperspaceDest = 1;
+        p->hyperspaceKind = 1;
+        g_elapsedTicks = 118;
+        for (int i = 0; i < 40 && (p->hyperspaceState != 0 || i == 0); i++)
+            FlightObject_UpdatePlayerHyperspaceTransition(0);
+        ASSERT_EQ(p->hyperspaceState, 0) << "the jump ends";
+        EXPECT_EQ(p->region, 1);
+        EXPECT_EQ(count("Music_TriggerSequence"), k.effects) << "local " << k.local << " suppressed " << k.suppressed;
+        EXPECT_EQ(count("Sound_StopOldestInstance"), k.effects) << "entering hyperspace stops the oldest jump sound";
+        EXPECT_EQ(count("FlightView_UpdatePlayerCamera"), k.effects);
+        EXPECT_EQ(count("Flight_InitInboundHyperspaceStreaks"), k.effects);
+        // Jump out: start, four partial blends, full; arrival: from dark, two partial, full at the end.
+        EXPECT_EQ(count("FlightLight_BlendDirectionalLightTargets"), k.effects ? 1 + 4 + 1 + 1 + 2 + 1 : 0);
+        EXPECT_EQ(count("fsfx_PlaySound"), k.effects ? 4 : 0) << "115 out, 116 at speed, 120 inside, 117 on arrival";
+        EXPECT_EQ(g_localPlayerLightPulses[5].active, 0) << "the arrival pulse is off again at the end";
+    }
+    g_flightSimSideEffectsSuppressed = 0;
+    g_flightTraceHook = nullptr;
 }
 
 }  // namespace

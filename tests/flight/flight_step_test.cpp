@@ -84,8 +84,8 @@ TEST_F(FlightStep, OneStepCallsItsNeighboursInTheFixedOrder)
     EXPECT_EQ(calls, expected);
     EXPECT_EQ(g_gameTime, 8u);
     EXPECT_EQ(g_flightStepRanThisFrame, 1);
-    EXPECT_EQ(g_players[0].inputClock, 8);
-    EXPECT_EQ(mobiles[1].lastUpdateTime, 8) << "the craft was brought to the frame's time alone";
+    EXPECT_EQ(+(g_players[0].inputClock), 8);
+    EXPECT_EQ(+(mobiles[1].lastUpdateTime), 8) << "the craft was brought to the frame's time alone";
 }
 
 TEST_F(FlightStep, MissionEndInRegionZerosCollisionsCutsTheStepShort)
@@ -186,15 +186,15 @@ TEST_F(FlightStep, CraftCountdownsRunByTheStep)
     c->ai.maneuverTimer = 5;
     c->ai.maneuverTicks = 20;
     step_to(4);
-    EXPECT_EQ(c->pulseDisabledTicks, 0) << "a length above the countdown ends it";
-    EXPECT_EQ(c->countermeasureCooldown, 0);
-    EXPECT_EQ(c->weapon[0].rackReload, -2) << "rack countdowns may end below zero";
-    EXPECT_EQ(c->weapon[0].rackTargetTime, 0) << "only positive rack countdowns run";
-    EXPECT_EQ(c->ai.thinkCountdown, 3) << "the AI is not due after 4 ticks";
+    EXPECT_EQ(+(c->pulseDisabledTicks), 0) << "a length above the countdown ends it";
+    EXPECT_EQ(+(c->countermeasureCooldown), 0);
+    EXPECT_EQ(+(c->weapon[0].rackReload), -2) << "rack countdowns may end below zero";
+    EXPECT_EQ(+(c->weapon[0].rackTargetTime), 0) << "only positive rack countdowns run";
+    EXPECT_EQ(+(c->ai.thinkCountdown), 3) << "the AI is not due after 4 ticks";
     step_to(8);
-    EXPECT_EQ(c->ai.thinkCountdown, -5) << "the think countdown may go negative";
-    EXPECT_EQ(c->ai.maneuverTimer, 0) << "the manoeuvre timers stop at 0";
-    EXPECT_EQ(c->ai.maneuverTicks, 12);
+    EXPECT_EQ(+(c->ai.thinkCountdown), -5) << "the think countdown may go negative";
+    EXPECT_EQ(+(c->ai.maneuverTimer), 0) << "the manoeuvre timers stop at 0";
+    EXPECT_EQ(+(c->ai.maneuverTicks), 12);
 }
 
 TEST_F(FlightStep, EqualTimeFramesApplyLowerPlayerFirst)
@@ -222,10 +222,10 @@ TEST_F(FlightStep, StaleFramesAreDroppedOnlyWhenNotKept)
     push_frame(0, 40);  // beyond the target: stays for a later step
     step_to(24);
     ASSERT_EQ(g_inputFrameCount[0], 3);
-    EXPECT_EQ(g_inputHistory[0][0].time, 14);
-    EXPECT_EQ(g_inputHistory[0][1].time, 20);
-    EXPECT_EQ(g_inputHistory[0][2].time, 40);
-    EXPECT_EQ(g_players[0].inputClock, 20);
+    EXPECT_EQ(+(g_inputHistory[0][0].time), 14);
+    EXPECT_EQ(+(g_inputHistory[0][1].time), 20);
+    EXPECT_EQ(+(g_inputHistory[0][2].time), 40);
+    EXPECT_EQ(+(g_players[0].inputClock), 20);
 }
 
 TEST_F(FlightStep, OldFramesReplayAxesWithoutKeys)
@@ -241,7 +241,7 @@ TEST_F(FlightStep, OldFramesReplayAxesWithoutKeys)
     EXPECT_EQ(g_replayInputs[0][7], 0);
     EXPECT_EQ((int8_t)g_replayInputs[0][4], 20) << "its axes replay";
     EXPECT_EQ((int8_t)g_replayInputs[0][5], -30);
-    EXPECT_EQ(mobiles[1].lastUpdateTime, 12) << "the craft was rewound to its last input and brought to 12";
+    EXPECT_EQ(+(mobiles[1].lastUpdateTime), 12) << "the craft was rewound to its last input and brought to 12";
 }
 
 TEST_F(FlightStep, RewindRestoresTheSnapshotPose)
@@ -260,9 +260,9 @@ TEST_F(FlightStep, RewindRestoresTheSnapshotPose)
     push_frame(0, 8 + 4);
     g_activeMissionRegionCount = 0;
     step_to(24);
-    EXPECT_EQ(o->worldX, 111) << "the craft's clock was later than its last input: rewound";
-    EXPECT_EQ(o->yaw, 0x1234);
-    EXPECT_EQ(mobiles[1].lastUpdateTime, 12) << "then brought to the frame's time";
+    EXPECT_EQ(+(o->worldX), 111) << "the craft's clock was later than its last input: rewound";
+    EXPECT_EQ(+(o->yaw), 0x1234);
+    EXPECT_EQ(+(mobiles[1].lastUpdateTime), 12) << "then brought to the frame's time";
 }
 
 TEST_F(FlightStep, GunnerFrameLeavesThePoseAndClockAlone)
@@ -290,11 +290,11 @@ TEST_F(FlightStep, GunnerFrameLeavesThePoseAndClockAlone)
         g_activeMissionRegionCount = 0;
         step_to(8);
         if (shares) {
-            EXPECT_EQ(table[1].yaw, heading) << "the gunner's input never moves the craft";
-            EXPECT_EQ(table[1].pitch, pitch);
-            EXPECT_EQ(table[1].roll, roll);
-            EXPECT_EQ(table[1].worldX, 500);
-            EXPECT_EQ(mobiles[1].lastUpdateTime, 0);
+            EXPECT_EQ(+(table[1].yaw), heading) << "the gunner's input never moves the craft";
+            EXPECT_EQ(+(table[1].pitch), pitch);
+            EXPECT_EQ(+(table[1].roll), roll);
+            EXPECT_EQ(+(table[1].worldX), 500);
+            EXPECT_EQ(+(mobiles[1].lastUpdateTime), 0);
         } else {
             EXPECT_TRUE(table[1].pitch != pitch || table[1].roll != roll)
                 << "the same frame of a player not sharing the craft turns it";

@@ -1,8 +1,16 @@
 // The per-player update: axes into turns, the second button, power rates, chat and lost craft.
+#include <SDL3/SDL_scancode.h>
 #include <string>
 #include <vector>
 
+#include "classic_render/sw3d.h"
+#include "flight/flight_display.h"
+#include "host/console.h"
+#include "hud/hud.h"
+#include "options/dinput.h"
+#include "options/input_bridge.h"
 #include "support/flight_world.h"
+#include "support/input_devices.h"
 
 using namespace flight_world;
 
@@ -49,7 +57,7 @@ TEST_F(FlightUpdate, SmallestAxisValuesPassTheDeadZones)
     update(1, 1, 0, 0, 0, 236);
     EXPECT_EQ(g_scaledInputYaw, 120) << "a yaw of 1 scales above the dead zone of 64";
     EXPECT_EQ(g_scaledInputPitch, 100) << "a pitch of 1 scales to 50 and doubles above 24";
-    EXPECT_NE(table[1].yaw, 0) << "and turns the craft";
+    EXPECT_NE(+(table[1].yaw), 0) << "and turns the craft";
 }
 
 TEST_F(FlightUpdate, PowerBalanceScalesTheTurnRate)
@@ -77,24 +85,24 @@ TEST_F(FlightUpdate, LongStepsJumpShortStepsSmooth)
     EXPECT_GT(target, 0) << "scale 4: the smoothed rate takes the target at once";
     p->smoothYaw = 0;
     update(100, 0, 0, 0, 0, 8);
-    EXPECT_GT(p->smoothYaw, 0);
-    EXPECT_LT(p->smoothYaw, target) << "scale 29 moves only part of the way";
+    EXPECT_GT(+(p->smoothYaw), 0);
+    EXPECT_LT(+(p->smoothYaw), target) << "scale 29 moves only part of the way";
 }
 
 TEST_F(FlightUpdate, SecondButtonTapPicksHoldSwaps)
 {
     p->smoothRoll = 500;
     update(0, 0, 0, 2, 0, 8);
-    EXPECT_EQ(p->steerMode, 0) << "during the first 59 ticks the second button is not yet held";
-    EXPECT_NE(p->smoothRoll, 0) << "so the smoothed roll is not reset";
+    EXPECT_EQ(+(p->steerMode), 0) << "during the first 59 ticks the second button is not yet held";
+    EXPECT_NE(+(p->smoothRoll), 0) << "so the smoothed roll is not reset";
     update(0, 0, 0, 0, 0, 8);  // released after 8 ticks
     EXPECT_EQ(count("Player_PickTargetInSight"), 1) << "a short press picks a target";
-    EXPECT_EQ(p->steerMode, 0) << "and never swaps yaw and roll";
+    EXPECT_EQ(+(p->steerMode), 0) << "and never swaps yaw and roll";
 
     p->smoothRoll = 500;
     for (int i = 0; i < 8; i++) update(0, 0, 0, 2, 0, 8);  // held 64 ticks
-    EXPECT_EQ(p->steerMode, 1) << "a long hold selects steering mode 1";
-    EXPECT_EQ(p->smoothRoll, 0) << "resetting the smoothed roll once";
+    EXPECT_EQ(+(p->steerMode), 1) << "a long hold selects steering mode 1";
+    EXPECT_EQ(+(p->smoothRoll), 0) << "resetting the smoothed roll once";
     calls.clear();
     update(0, 0, 0, 0, 0, 8);
     EXPECT_EQ(count("Player_PickTargetInSight"), 0) << "releasing a long hold picks nothing";
@@ -104,18 +112,18 @@ TEST_F(FlightUpdate, ChatLineEditing)
 {
     p->chatMode = 1;
     update(0, 0, 0, 0, 8);
-    EXPECT_EQ(p->chatLength, 0) << "Backspace on an empty line does nothing";
+    EXPECT_EQ(+(p->chatLength), 0) << "Backspace on an empty line does nothing";
     for (int i = 0; i < 60; i++) update(0, 0, 0, 0, (uint16_t)('a' + i % 26));
-    EXPECT_EQ(p->chatLength, 48) << "the line stops at 48 characters";
+    EXPECT_EQ(+(p->chatLength), 48) << "the line stops at 48 characters";
     EXPECT_EQ(std::string(p->chatText).back(), '_') << "and ends in the cursor";
     const uint16_t unprintable[] = {0x1F, 0x7F, 0x80, 200};
     p->chatLength = 3;
     for (uint16_t key : unprintable) update(0, 0, 0, 0, key);
-    EXPECT_EQ(p->chatLength, 3) << "only printable codes join the line";
+    EXPECT_EQ(+(p->chatLength), 3) << "only printable codes join the line";
     update(0, 0, 0, 0, 9);
-    EXPECT_EQ(p->chatMode, 2);
+    EXPECT_EQ(+(p->chatMode), 2);
     update(0, 0, 0, 0, 13);
-    EXPECT_EQ(p->chatMode, 0) << "Enter sends and closes";
+    EXPECT_EQ(+(p->chatMode), 0) << "Enter sends and closes";
     EXPECT_EQ(count("Flight_ProcessPlayerActions"), 0) << "keys went to the chat line, not the action keys";
 }
 
@@ -135,11 +143,10 @@ TEST_F(FlightUpdate, BlockingPauseHoldsTheWorldUntilAKey)
     Flight_StepSimToTime(8);
     EXPECT_EQ(g_gameTime, 0u) << "no step while the pause holds";
     EXPECT_EQ(g_flightStepRanThisFrame, 0);
-    g_dinputStandInKeys[0] = 'q';
-    g_dinputStandInKeyCount = 1;
+    input_devices::press_keys({SDL_SCANCODE_Q});
     Flight_StepSimToTime(8);
     EXPECT_EQ(g_flightBlockingPauseActive, 0) << "a key ends the pause";
-    EXPECT_EQ(g_dinputStandInKeyCount, 0) << "and is taken";
+    EXPECT_EQ(DInput_HasKeyReady(), 0) << "and is taken";
     Flight_StepSimToTime(8);
     EXPECT_EQ(g_gameTime, 8u);
 }
@@ -172,16 +179,16 @@ TEST_F(FlightUpdate, AutopilotByModeAndCarriedObjectFollows)
         p->autopilotMode = k.mode;
         update(0, 0, 0);
         EXPECT_EQ(count(k.autopilot), 1) << int(k.mode);
-        EXPECT_EQ(p->autopilotMode, 0) << "a finished autopilot clears the mode";
+        EXPECT_EQ(+(p->autopilotMode), 0) << "a finished autopilot clears the mode";
     }
     place(7, 20, 5, 0, 0, 0);
     give_mobile(7);
     c->carriedObject = 7;
     table[1].yaw = 0x1234, table[1].roll = 0x0100;
     update(0, 0, 0);
-    EXPECT_EQ(table[7].yaw, 0x1234);
-    EXPECT_EQ(table[7].roll, 0x0100);
-    EXPECT_EQ(mobiles[7].orientDirty, 1);
+    EXPECT_EQ(+(table[7].yaw), 0x1234);
+    EXPECT_EQ(+(table[7].roll), 0x0100);
+    EXPECT_EQ(+(mobiles[7].orientDirty), 1);
 }
 
 TEST_F(FlightUpdate, MissionEndPendingSkipsTheUpdate)
@@ -189,7 +196,281 @@ TEST_F(FlightUpdate, MissionEndPendingSkipsTheUpdate)
     g_flightMissionEndPending = 1;
     update(100, 0, 0, 0, 'a');
     EXPECT_EQ(count("Flight_ProcessPlayerActions"), 0);
-    EXPECT_EQ(table[1].yaw, 0);
+    EXPECT_EQ(+(table[1].yaw), 0);
+}
+
+TEST_F(FlightUpdate, CameraOnAGoneObjectReturnsToTheCraft)
+{
+    place(9, 270, 13, 0, 0, 0);  // a transient effect
+    place(10, 10, 0, 0, 0, 0);   // a live craft
+    const struct {
+        int32_t focus;
+        uint8_t map;
+        int32_t suppressed;
+        int32_t expected;
+        int steps_view;
+    } cases[] = {
+        {5, 0, 0, 1, 1},                             // a free slot: back to the craft
+        {9, 0, 0, 1, 1},                             // a transient effect type
+        {10, 0, 0, 10, 0},                           // a live object stays
+        {5, 1, 0, PLAYER_NO_CRAFT, 0},               // in the map the camera becomes free
+        {5, 0, 1, 5, 0},                             // nothing while predicting
+        {PLAYER_NO_CRAFT, 0, 0, PLAYER_NO_CRAFT, 0}  // a free camera has no object to lose
+    };
+    for (const auto &k : cases) {
+        calls.clear();
+        p->cameraFocus = k.focus;
+        p->mapViewMode = k.map;
+        p->hudRestore = 1;
+        p->flybyTicks = 7;
+        g_flightSimSideEffectsSuppressed = k.suppressed;
+        update(0, 0, 0);
+        EXPECT_EQ(+(p->cameraFocus), k.expected) << "focus " << k.focus << " map " << int(k.map);
+        EXPECT_EQ(count("Player_StepExtView"), k.steps_view) << "focus " << k.focus;
+        EXPECT_EQ(count("Hud_SetHudEnabled"), k.steps_view) << "the HUD comes back when it is to be restored";
+        EXPECT_EQ(+(p->flybyTicks), k.steps_view ? 0 : 7);
+    }
+    g_flightSimSideEffectsSuppressed = 0;
+    p->mapViewMode = 1;
+    p->cameraFocus = PLAYER_NO_CRAFT;
+    for (int32_t look_at : {5, 10}) {
+        p->camLookAtObject = look_at;
+        update(0, 0, 0);
+        EXPECT_EQ(+(p->camLookAtObject), look_at == 5 ? PLAYER_NO_CRAFT : 10) << "a freed look-at object is dropped";
+    }
+}
+
+TEST_F(FlightUpdate, AutomaticSeatChangeEightSecondsIntoTheFirstMission)
+{
+    const struct {
+        int32_t mission;
+        uint8_t seconds;
+        int16_t seat;
+        uint16_t key;
+    } cases[] = {{1, 8, 0, 103}, {1, 7, 0, 0}, {1, 9, 0, 0}, {2, 8, 0, 0}, {1, 8, 1, 0}};
+    for (const auto &k : cases) {
+        pilot_mode(2, k.mission);
+        g_missionElapsedClock = {};
+        g_missionElapsedClock.seconds = k.seconds;
+        p->seat = k.seat;
+        update(0, 0, 0);
+        EXPECT_EQ(g_currentActionKey, k.key)
+            << "mission " << k.mission << " at " << int(k.seconds) << "s, seat " << k.seat;
+    }
+    g_missionElapsedClock = {};
+}
+
+TEST_F(FlightUpdate, MouseLookTurnsTheCockpitView)
+{
+    p->lookEnabled = p->lookPilotAllowed = 1;
+    g_padlockMouseLookEnabled = 1;
+    const struct {
+        int32_t dx, dy;
+        uint8_t button;
+        int32_t invert;
+        int16_t yaw, pitch;
+    } cases[] = {
+        {10, 4, 0, 0, 150, -60},  // small moves at 15
+        {86, 0, 0, 0, 3440, 0},   // a move above 85 at 40
+        {0, 90, 0, 1, 0, 3600},   // pitch inverted
+        {50, 50, 0x80, 0, 0, 0},  // the first button centres the look
+    };
+    for (const auto &k : cases) {
+        p->headYaw = p->headPitch = 0;
+        g_padlockMouseLookInvertPitch = k.invert;
+        input_devices::move_mouse(k.dx, k.dy, k.button != 0);
+        update(0, 0, 0);
+        EXPECT_EQ(+(p->headYaw), k.yaw) << k.dx << "," << k.dy;
+        EXPECT_EQ(+(p->headPitch), k.pitch) << k.dx << "," << k.dy;
+    }
+    g_padlockMouseLookInvertPitch = 0;
+    p->headYaw = 500;
+    g_padlockMouseLookIgnoreNextDelta = 1;
+    input_devices::move_mouse(40, 0, 0);
+    update(0, 0, 0);
+    EXPECT_EQ(+(p->headYaw), 500) << "the first poll after the look turns on ignores the motion";
+    EXPECT_EQ(g_padlockMouseLookIgnoreNextDelta, 0);
+    g_padlockMouseLookEnabled = 0;
+    input_devices::move_mouse(0, 0, 0);
+    input_devices::hold_keys({SDL_SCANCODE_KP_4});
+    update(0, 0, 0);
+    EXPECT_EQ(+(p->headYaw), 500 - 1200) << "a held keypad key turns the look";
+}
+
+TEST_F(FlightUpdate, LeavingTheFlightFromTheOptionsDialog)
+{
+    const struct {
+        uint8_t kind;
+        int32_t game_mode;
+        uint8_t goals_met;
+        int32_t penalty;
+    } cases[] = {{2, 1, 0, 2000}, {2, 1, 1, 0}, {2, 0, 0, 0}, {0, 1, 0, 0}};
+    for (const auto &k : cases) {
+        calls.clear();
+        g_restrictedOptionsModalStandInResult = 1;
+        g_flightReturnToFrontendRequested = 0;
+        p->participation = 1;
+        p->team = 1;
+        g_missionHeader.missionKind = k.kind;
+        Pilot_SetInt(&g_pilotData, 30, k.game_mode);
+        g_missionFlightRuntimeState.teamGoalPoints[1] = 5000;
+        g_missionFlightRuntimeState.goalCategoryResult[1][0] = k.goals_met;
+        update(0, 0, 0, 0, 27);
+        EXPECT_EQ(count("FlightDisplay_RunRestrictedOptionsModal"), 1) << "Esc runs the dialog at once";
+        EXPECT_EQ(g_flightOptionsModalPending, 0) << "it closed";
+        EXPECT_EQ(g_flightReturnToFrontendRequested, 1);
+        EXPECT_EQ(+(p->participation), 2) << "the player's flight ends";
+        EXPECT_EQ(g_missionFlightRuntimeState.teamGoalPoints[1], 5000 - k.penalty)
+            << "kind " << int(k.kind) << " game mode " << k.game_mode << " goals " << int(k.goals_met);
+    }
+    g_restrictedOptionsModalStandInResult = 0;
+    g_flightReturnToFrontendRequested = 0;
+    p->participation = 1;
+    calls.clear();
+    for (int32_t hardware : {0, 1}) {
+        calls.clear();
+        g_useHardware3D = hardware;
+        update(0, 0, 0, 0, 27);
+        EXPECT_EQ(g_flightReturnToFrontendRequested, 0) << "back to the flight";
+        EXPECT_EQ(+(p->participation), 1);
+        EXPECT_EQ(+(g_hudMessageEmitted.message), 2);
+        EXPECT_EQ(count("Hud_RedrawSoftwareHudFrame"), hardware ? 0 : 1) << "the software path redraws its HUD";
+    }
+    g_useHardware3D = 0;
+}
+
+TEST_F(FlightUpdate, ScreenshotKeyOutsidePlayback)
+{
+    update(0, 0, 0, 0, 232);
+    EXPECT_EQ(count("FlightScreenshot_Capture"), 1);
+    g_filmPlaybackMode = 2;
+    update(0, 0, 0, 0, 232);
+    EXPECT_EQ(count("FlightScreenshot_Capture"), 1) << "no screenshot of a film being played";
+}
+
+TEST_F(FlightUpdate, RemotePlayerLostTellsTheLocalPlayerWhoStillFlies)
+{
+    const struct {
+        int others_flying;
+        int32_t message;
+    } cases[] = {{0, 477}, {2, 476}};
+    for (const auto &k : cases) {
+        for (int32_t i = 1; i < MISSION_MAX_PLAYERS; i++) g_players[i] = {};
+        PlayerRecord *remote = &g_players[1];
+        remote->craftSlot = 5, remote->craftLost = 1, remote->participation = 1, remote->flightGroup = 2;
+        PlayerRecord *gunner = &g_players[3];
+        gunner->sharesCraft = 1, gunner->participation = 1, gunner->flightGroup = 2, gunner->craftSlot = 5;
+        for (int i = 0; i < k.others_flying; i++) g_players[4 + i].participation = 1;
+        g_missionHeader.missionKind = 0;
+        g_hudMessageEmitted = {};
+        uint8_t *in = g_replayInputs[1];
+        memset(in, 0, 8);
+        Flight_UpdateEntity(1);
+        EXPECT_EQ(+(remote->participation), 2);
+        EXPECT_EQ(+(gunner->participation), 2) << "the group's gunner leaves with the craft";
+        EXPECT_EQ(+(g_hudMessageEmitted.count), 4) << "who left and who still flies, for the pilot and the gunner";
+        EXPECT_EQ(+(g_hudMessageEmitted.message), k.message);
+        EXPECT_EQ(+(g_hudMessageEmitted.player), g_localPlayer);
+    }
+}
+
+TEST_F(FlightUpdate, MapCameraOpensOverTheCraftAndMoves)
+{
+    table[1].worldX = 1000, table[1].worldY = 2000, table[1].worldZ = 300;
+    g_modelTypeTable[10].value = 100;
+    p->cameraFocus = 1;
+    p->camDistance = 4000;
+    p->mapViewMode = 0x80 | 0x70;
+    update(0, 0, 0, 0, 0, 8);
+    EXPECT_EQ(+(p->mapViewMode), 0x80 | 0x78) << "the opening map counts the elapsed ticks";
+    EXPECT_EQ(+(p->cameraFocus), 1);
+    update(0, 0, 0, 0, 0, 8);
+    EXPECT_EQ(+(p->mapViewMode), 0xFF) << "past 0x7F it holds at 0xFF";
+    EXPECT_EQ(+(p->cameraFocus), PLAYER_NO_CRAFT) << "and the camera leaves its object";
+    EXPECT_EQ(+(p->cameraX), 1000);
+    EXPECT_EQ(+(p->cameraY), 2000);
+    EXPECT_EQ(+(p->cameraZ), 4300) << "over the object at the camera distance";
+
+    p->mapViewMode = 5;
+    update(0, 0, 0, 0, 0, 8);
+    EXPECT_EQ(+(p->mapViewMode), 1) << "a closing map counts down to 1";
+
+    // Speed and move of a free camera in the steady map.
+    const struct {
+        uint8_t mods;
+        int32_t speed_before, speed_after;
+    } speeds[] = {{1, 32, 32 + (32 + 32) / 8 + 32}, {1, 16380, 16384}, {0, 1000, 1000 - (1000 / 8 + 32)}, {0, 200, 32}};
+    for (const auto &k : speeds) {
+        p->camSpeed = k.speed_before;
+        update(0, 0, 0, k.mods, 0, 8);
+        EXPECT_EQ(+(p->camSpeed), k.speed_after) << "mods " << int(k.mods) << " from " << k.speed_before;
+    }
+    p->cameraX = p->cameraY = 0, p->cameraZ = 16777000;
+    p->cameraAngles[0] = 0, p->cameraAngles[1] = 0x4000;  // level, heading 0
+    p->camSpeed = 16384;
+    update(0, 0, 0, 1, 0, 236);
+    EXPECT_NE(+(p->cameraY), 0) << "forward moves along the camera's forward row";
+    EXPECT_LE(+(p->cameraZ), 16777216) << "coordinates stay inside the world";
+
+    // A map camera on an object moves its distance, not its place; the detached camera too.
+    const struct {
+        uint8_t map;
+        uint8_t mods;
+        int32_t distance, expected;
+    } distances[] = {{1, 1, 615, 612}, {1, 2, 700, 711}, {0, 1, 85, 80}, {0, 2, 8190, 8192}};
+    for (const auto &k : distances) {
+        p->mapViewMode = k.map;
+        p->camDetached = 1;
+        p->cameraFocus = 1;
+        p->camDistance = k.distance;
+        p->camSpeed = 1024;
+        p->modHoldTicks = 100;  // the second button counts only once held past its first ticks
+        update(0, 0, 0, k.mods, 0, 8);
+        EXPECT_EQ(+(p->camDistance), k.expected) << "map " << int(k.map) << " mods " << int(k.mods);
+    }
+}
+
+TEST_F(FlightUpdate, MapCameraRampsAtHighRateAddUpLikeEightTickSteps)
+{
+    QorModernFlightTiming_Configure(1);
+    QorModernFlightTiming_BeginSession(1);
+    p->camDetached = 1;
+    p->cameraFocus = 1;
+    p->camDistance = 4000;
+    p->camSpeed = 32;
+    for (int i = 0; i < 8; i++) update(0, 0, 0, 1, 0, 1);
+    EXPECT_EQ(+(p->camSpeed), 64) << "eight 1-tick steps ramp as one 8-tick step";
+}
+
+TEST_F(FlightUpdate, FreeMapCameraKeepsClearOfTheLookedAtObjectAndAboveTheFloor)
+{
+    place(9, 10, 0, 0, 2000, 0);
+    g_modelTypeTable[10].value = 100;
+    p->camDetached = 1;
+    p->cameraAngles[0] = 0, p->cameraAngles[1] = 0x4000;  // level, heading 0
+    const struct {
+        uint8_t map;
+        int32_t look_at;
+        int32_t z;
+        int32_t speed;
+        int moves;
+        int32_t z_after;
+        uint16_t ticks;
+    } cases[] = {
+        {1, 9, 0, 1800, 0, 0, 236},                 // the step would end 61 units from it: held
+        {1, PLAYER_NO_CRAFT, 0, 1800, 1, 0, 236},   // nothing looked at: it moves
+        {0x7F, PLAYER_NO_CRAFT, 40, 32, 1, 80, 8},  // a closing map keeps the camera at 80 or above
+    };
+    for (const auto &k : cases) {
+        p->mapViewMode = k.map;
+        p->cameraFocus = PLAYER_NO_CRAFT;
+        p->camLookAtObject = k.look_at;
+        p->cameraX = 0, p->cameraY = 0, p->cameraZ = k.z;
+        p->camSpeed = k.speed;
+        update(0, 0, 0, 1, 0, k.ticks);
+        EXPECT_EQ(+(p->cameraY != 0), k.moves) << "map " << int(k.map) << " look-at " << k.look_at;
+        EXPECT_EQ(+(p->cameraZ), k.z_after);
+    }
 }
 
 }  // namespace

@@ -2,16 +2,19 @@
 // for odd sizes, under a plain or a battle-form name) and the release must stay inside the
 // records and leave no text handle behind. The same bytes then start the mission with a pilot
 // region count, player count and roster taken from the last bytes, and every trigger of the
-// loaded mission and a few made of the bytes are evaluated against the started world.
+// loaded mission and a few made of the bytes are evaluated against the started world; then
+// every group makes craft and the slot services run on them.
 #include <stdint.h>
 #include <stdlib.h>
 
 #include <string>
 
+#include "ai/pai.h"
 #include "flight/flight.h"
 #include "formats/game_text_writer.h"
 #include "fuzz/fuzz_files.h"
 #include "gamedata/linez.h"
+#include "gamedata/model/model_def.h"
 #include "gamedata/model/model_type.h"
 #include "gamedata/object_type.h"
 #include "gamedata/pilot.h"
@@ -89,6 +92,105 @@ static void evaluate_all_triggers(const uint8_t *data, size_t size)
     }
 }
 
+// Model definitions whose hardpoint ranges, capacities and extents come from the bytes, on
+// every craft type.
+static void set_up_model_defs(const uint8_t *data, size_t size)
+{
+    for (int32_t d = 1; d <= 8; d++) {
+        ModelDef *def = &g_modelDefs[d];
+        memset(def, 0, sizeof *def);
+        for (int32_t g = 0; g < 3; g++) {
+            def->group_weapon_type[g] = (uint16_t)(280 + tail(data, size, 38 + d + g));
+            def->group_kind[g] = tail(data, size, 41 + d + g) & 7;
+            def->group_first[g] = tail(data, size, 44 + d + g);
+            def->group_last[g] = tail(data, size, 47 + d + g);
+            def->group_count[g] = tail(data, size, 50 + d + g);
+            def->extents[g] = (int32_t)tail(data, size, 53 + d + g) * 97;
+        }
+        for (int32_t L = 0; L < 2; L++) {
+            def->launcher_first[L] = tail(data, size, 56 + d + L);
+            def->launcher_last[L] = tail(data, size, 58 + d + L);
+            def->launcher_capacity[L] = tail(data, size, 60 + d + L);
+        }
+        def->fixed_first_launcher = tail(data, size, 62 + d) & 1;
+        def->link_kind = tail(data, size, 63 + d);
+        def->scale_shift = tail(data, size, 64 + d);
+        def->gunner_count = tail(data, size, 65 + d);
+        def->shield_strength = tail(data, size, 66 + d) * 1000;
+        def->speed = (uint16_t)(tail(data, size, 67 + d) * 9);
+    }
+    for (int32_t t = 1; t < MODEL_TYPE_COUNT; t++) {
+        if (g_modelTypeTable[t].type_flags & 0x20) continue;
+        g_modelTypeTable[t].model_def = (uint16_t)(t % 10 == 9 ? 0xFFFF : t % 9);
+        g_modelTypeTable[t].type_flags = t % 7 == 0 ? 0x800 : 0;
+        g_modelTypeTable[t].type_class = (uint8_t)(t % 22);
+        g_modelTypeTable[t].value = t * 37;
+    }
+}
+
+// Runs the slot services on a made craft and on a slot named by the bytes.
+static void use_slot_services(uint16_t craft, uint8_t k)
+{
+    ObjectSlot *o = &g_objectTable[craft];
+    FlightObject_SpawnEscapePodOrPilot(craft);
+    Object_SpawnDetachedComponent(craft, k);
+    Object_SpawnEffectFragment(craft);
+    Object_SpawnLocalEffectFragment(craft);
+    Object_SpawnExplosionSpriteCloud(o);
+    MobileObject_SetRandomSpinAxis(craft);
+    Object_DirectionAndDistanceToMeshCenter(craft, k * 3, k);
+    Object_IsHostileToTeam(k, k % 12);
+    Object_IsFriendlyToTeam(craft, k % 12);
+    Object_HasActiveDecoyBeam(craft);
+    Object_AddTrigMoveDeltaAndClampWorldPosition(o);
+    Object_CopyStatePreservingStorage(k * 5, craft);
+    Object_ClearSlotState(k * 5 + 1);
+    Object_FindFreeMissionSlot();
+}
+
+// Every group of the started mission makes craft: formation, ordinal, genus, leader and flags
+// from the bytes, warhead code, unit tag and statuses from the group itself.
+static void create_craft(const uint8_t *data, size_t size)
+{
+    set_up_model_defs(data, size);
+    Mission_SetActiveRegionObjectRanges(0);
+    for (int32_t i = 0; i < PAI_BUILTIN_PLANS; i++) g_builtinPlanIdByNameIndex[i] = (uint8_t)(i * 3);
+    const int32_t groups = g_missionHeader.flightGroupCount < 0     ? 0
+                           : g_missionHeader.flightGroupCount > 192 ? 192
+                                                                    : g_missionHeader.flightGroupCount;
+    g_initialSpawnBindPlayerCraftSlots = 1;
+    for (int32_t i = 0; i < groups + 1; i++) {
+        const FlightGroup *g = &g_missionFlightGroups[i < 192 ? i : 0];
+        const uint8_t k = tail(data, size, 70 + (size_t)i % 48);
+        g_currentFlightGroupIdx = i;
+        g_spawnGenusId = (uint8_t)(k % 24);
+        g_spawnIff = g->iff, g_spawnTeamId = g->team;
+        g_spawnStatus1 = g->status, g_spawnStatus2 = g->status2;
+        g_spawnGroupAI = g->aiSkill;
+        g_spawnFormation = (uint8_t)(g->formation ^ (k & 0x40));
+        g_spawnFormationSpacing = g->formationSpacing;
+        g_spawnLeaderObjIdx = k & 1 ? -1 : k * 9;
+        g_spawnWorldX = k * 0x10101, g_spawnWorldY = -k * 0x20202, g_spawnWorldZ = 0x7FFFFF00;
+        g_spawnYaw = (uint16_t)(k * 0x123), g_spawnPitch = (int16_t)(k * 0x321);
+        g_spawnRegionIdx = k;
+        g_spawnUseExactPosition = (k >> 1) & 1;
+        g_spawnFromMothershipFlag = (k >> 2) & 1, g_spawnOutOfHyperspaceFlag = (k >> 3) & 1;
+        g_spawnLinkedObjectFlag = (k >> 4) & 1;
+        g_spawnObjectKind = k;
+        g_inHangarReady = k >> 7;
+        for (uint16_t n = 0; n < 3; n++) {
+            g_spawnCraftOrdinal = (uint16_t)(k * 3 + n);
+            const uint16_t slot = Mission_InitFlightGroupObjectSlot(n == 2 ? k : 0xFFFF, 0xFFFF);
+            if (slot == OBJECT_SLOT_NONE) continue;
+            Mission_InitFlightGroupObjectSlot((uint16_t)(k * 0x101), slot);
+            use_slot_services(slot, k);
+        }
+        Mission_InitFlightGroupObjectSlot(0xFFFF, (uint16_t)(k * 11));
+    }
+    g_initialSpawnBindPlayerCraftSlots = 0;
+    g_inHangarReady = 0;
+}
+
 static void start_mission(const char *name, const uint8_t *data, size_t size)
 {
     memset(&g_pilotData, 0, sizeof g_pilotData);
@@ -112,7 +214,7 @@ static void start_mission(const char *name, const uint8_t *data, size_t size)
     g_missionTimeLimitActive = tail(data, size, 37);
     char path[64];
     snprintf(path, sizeof path, "%s%s", name, size & 4 ? " \r\n" : "");
-    if (Mission_Init(path)) evaluate_all_triggers(data, size);
+    if (Mission_Init(path)) evaluate_all_triggers(data, size), create_craft(data, size);
     Mission_FreeObjectStorageHandles();
     Mission_FreeOverrideStringHandles();
 }

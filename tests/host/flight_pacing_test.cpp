@@ -1,3 +1,4 @@
+#include <SDL3/SDL_scancode.h>
 #include <gtest/gtest.h>
 #include <string.h>
 
@@ -9,8 +10,9 @@
 #include "host/runtime/time.h"
 #include "mission/player.h"
 #include "net/flight_net.h"
-#include "options/input_bridge.h"
+#include "options/dinput.h"
 #include "platform/vfs.h"
+#include "support/input_devices.h"
 
 namespace {
 
@@ -254,8 +256,7 @@ TEST_F(FlightPacing, CatchUpWaitSendsStillLoadingPulsesAndEndsOnEscape)
     EXPECT_EQ(g_flightNetStillLoadingPulses, 2) << "one pulse whenever more than 236 ticks gathered";
     EXPECT_EQ(g_flightTask.phase, QOR_FLIGHT_PHASE_FLIGHT);
 
-    g_dinputStandInKeys[0] = 27;
-    g_dinputStandInKeyCount = 1;
+    input_devices::press_keys({SDL_SCANCODE_ESCAPE});
     EXPECT_EQ(QorFlightTask_RunMultiplayerAheadRecovery(), 0);
     EXPECT_EQ(g_flightTask.phase, QOR_FLIGHT_PHASE_END);
     EXPECT_EQ(g_flightPacing.recovery_active, 0);

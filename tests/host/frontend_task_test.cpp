@@ -2,12 +2,17 @@
 #include <gtest/gtest.h>
 
 #include "audio/frontend_sound.h"
+#include "formats/abp_writer.h"
+#include "formats/file_tree.h"
 #include "frontend/frontend_display.h"
 #include "frontend/frontend_screen.h"
 #include "host/frontend_task.h"
 #include "host/qor_options.h"
+#include "host/runtime/file_io.h"
 #include "host/runtime/host_clock.h"
+#include "platform/kelvo.h"
 #include "rooms/rooms.h"
+#include "support/test_support.h"
 
 namespace {
 
@@ -19,10 +24,19 @@ int counting_screen(int32_t)
     return screen_result;
 }
 
+// The game data the front end cannot start without: its 20-point font.
+void give_font_20(const velmora_test::TempDir &data)
+{
+    ASSERT_TRUE(formats::WriteFile(data.path(), "times20.abp", formats::AbpFont({}, 1, 20)));
+    ASSERT_TRUE(KelvoVfs_SetRoot(Kelvo_GetVfs(), KELVO_VFS_ROOT_GAME_DATA, data.path().c_str()));
+    File_SetVfs(Kelvo_GetVfs());
+}
+
 class FrontendTask : public ::testing::Test {
    protected:
     void SetUp() override
     {
+        give_font_20(data_);
         QorTime_Reset();
         QorOptions_ParseCommandLine("skipintro");
         ASSERT_EQ(QorFrontendTask_Init(), 1);
@@ -32,6 +46,7 @@ class FrontendTask : public ::testing::Test {
         screen_frames = 0;
     }
     void TearDown() override { QorFrontendTask_Shutdown(); }
+    velmora_test::TempDir data_;
 };
 
 TEST_F(FrontendTask, FramesAre46875MicrosecondsApartAndNeverMadeUp)
@@ -84,6 +99,8 @@ TEST_F(FrontendTask, ModalResultOneClosesTheModalAndKeepsRunning)
 
 TEST(FrontendTaskBoot, SwitchesChooseTheFirstScreen)
 {
+    velmora_test::TempDir data;
+    give_font_20(data);
     struct Case {
         const char *command_line;
         FrontendScreenUpdateFn first;

@@ -14,6 +14,7 @@
 
 #include "flight/flight_display.h"
 #include "flight/flight_input.h"
+#include "formats/abp_writer.h"
 #include "formats/file_tree.h"
 #include "formats/game_text_writer.h"
 #include "frontend/frontend_display.h"
@@ -74,9 +75,10 @@ class Port : public ::testing::Test {
     void SetUp() override
     {
         memset(&fake, 0, sizeof fake);
-        // A game-data folder with the string table the port needs, and no sprite catalogue.
+        // A game-data folder with the string table and the font the port needs, and no sprite catalogue.
         ASSERT_TRUE(formats::WriteText(data.path(), "strings.txt",
                                        formats::JoinLines(formats::GameStringsLines(std::string(221, 'm')))));
+        ASSERT_TRUE(formats::WriteFile(data.path(), "times20.abp", formats::AbpFont({}, 1, 20)));
         ASSERT_TRUE(KelvoVfs_SetRoot(Kelvo_GetVfs(), KELVO_VFS_ROOT_GAME_DATA, data.path().c_str()));
         QorPort_SetTaskOps(&fake_ops);
         QorPort_SetCommandLine("skipintro");

@@ -8,9 +8,10 @@
 #include <vector>
 
 #include "flight/flight.h"
-#include "frontend/front_image.h"
 #include "frontend/frontend_cursor.h"
 #include "frontend/frontend_display.h"
+#include "frontend/frontend_image.h"
+#include "frontend/frontend_input.h"
 #include "frontend/frontend_text.h"
 #include "mission/mission.h"
 #include "mission/player.h"
@@ -184,8 +185,8 @@ TEST_F(Snapshot, CommitStoresSceneTimeRestoreFlagCursorAndRunsTheDumpBeforeRotat
     g_gameTime = 4321;
     g_offscreenRestoreEnabled = 0;
     g_cursorShown = 1;
-    g_cursorMouseX = 100;
-    g_cursorMouseY = 200;
+    g_mouseX = 100;
+    g_mouseY = 200;
     Kelvo_CopyString(g_cursorSpriteName, sizeof g_cursorSpriteName, "a_cursor_sprite_name_longer_than_23");
     const QorSnapshot *s = run_tick(QOR_SCENE_FLIGHT_MODAL, [] {});
     QorSnapshot_SetDumpHook(nullptr);
@@ -338,18 +339,20 @@ TEST_F(Snapshot, SpriteDrawFieldsAsPassed)
 
 TEST_F(Snapshot, GlyphColourFollowsTheFadeExceptZero)
 {
-    g_frontImageFadeLevel = 128;
+    const uint8_t format = g_pixelFormat555;
+    g_pixelFormat555 = 1;
     const QorSnapshot *s = run_tick(QOR_SCENE_FRONTEND, [] {
-        QorSnapshot_EmitGlyph(1, 'a', 0, 0, 0xFFFF);  // no fade running
-        g_glyphScratchTtl = 5;
-        QorSnapshot_EmitGlyph(1, 'b', 0, 0, 0xFFFF);
+        FrontendText_ResetGlyphScratch();
+        QorSnapshot_EmitGlyph(1, 'a', 0, 0, 0x7FFF);  // no fade running
+        FrontendText_ResetGlyphScratchBuffer(10);
+        g_glyphScratchTtl = 5;  // the sixth frame of ten: half way
+        QorSnapshot_EmitGlyph(1, 'b', 0, 0, 0x7FFF);
         QorSnapshot_EmitGlyph(1, 'c', 0, 0, 0);
     });
-    const uint32_t faded = FrontImage_GetFadedGlyphColor16(0xFFFF);
-    g_frontImageFadeLevel = 256;
-    EXPECT_EQ(faded, 0x7BEFu);  // each 5-6-5 channel halved
-    EXPECT_EQ(s->glyphs[0].colour, 0xFFFFu);
-    EXPECT_EQ(s->glyphs[1].colour, faded);
+    FrontendText_ResetGlyphScratch();
+    g_pixelFormat555 = format;
+    EXPECT_EQ(s->glyphs[0].colour, 0x7FFFu);
+    EXPECT_EQ(s->glyphs[1].colour, 0x3DEFu);  // each 1555 channel 31 x 5 / 10
     EXPECT_EQ(s->glyphs[2].colour, 0u);
 }
 

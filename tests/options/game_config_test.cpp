@@ -107,6 +107,9 @@ TEST_F(GameSettings, ReaderTable)
          [](const GameConfig &c) { return c.preset_laser[0]; }, 4},
         {"shield and beam are clamped too", "preset_shield2 7\npreset_beam1 5\n",
          [](const GameConfig &c) { return c.preset_shield[1] * 10 + c.preset_beam[0]; }, 44},
+        {"a HUD colour past the five choices is held at the last", "hud_color1 9\nhud_color2 255\n",
+         [](const GameConfig &c) { return c.hud_color[0] * 10 + c.hud_color[1]; }, 44},
+        {"a HUD colour in range stands", "hud_color2 3\n", [](const GameConfig &c) { return c.hud_color[1]; }, 3},
         {"hardware 3D is forced on", "use_3d_hardware1 0\nuse_3d_hardware2 0\n",
          [](const GameConfig &c) { return c.use_3d_hardware[0] + c.use_3d_hardware[1]; }, 2},
         {"port number keeps 16 bits", "port_number 70000\n", [](const GameConfig &c) { return c.port_number; },
@@ -216,6 +219,7 @@ void FillEveryField(GameConfig *c)
         c->preset_laser[i] = (uint8_t)(1 + i);
         c->preset_shield[i] = (uint8_t)(3 + i);
         c->preset_beam[i] = (uint8_t)i;
+        c->hud_color[i] = (uint8_t)(3 + i);  // values the reader keeps
     }
     c->team_goal[8] = 9;
     c->team_goal[9] = 10;

@@ -14,6 +14,7 @@
 #include "combat/effects.h"
 #include "combat/starfield.h"
 #include "flight/flight.h"
+#include "flight/flight_display.h"
 #include "flight/flight_input.h"
 #include "flight/flight_trace.h"
 #include "flight/flight_view.h"
@@ -26,12 +27,14 @@
 #include "host/modern_flight_timing.h"
 #include "host/runtime/host_clock.h"
 #include "host/snapshot/snapshot.h"
+#include "hud/hud.h"
 #include "mission/mission.h"
 #include "mission/object.h"
 #include "mission/player.h"
 #include "net/net_session.h"
-#include "options/input_bridge.h"
+#include "options/dinput.h"
 #include "options/joystick.h"
+#include "support/input_devices.h"
 
 namespace flight_world {
 
@@ -72,15 +75,22 @@ inline void reset_flight_loop()
     memset(g_hardpointOriginOffset, 0, sizeof g_hardpointOriginOffset);
     g_camShadowValid = 0;
     g_injectedKeyCount = 0;
-    g_dinputStandInKeyCount = 0;
+    input_devices::open_keyboard();
     memset(g_dinputKeyboardState, 0, sizeof g_dinputKeyboardState);
-    memset(&g_joystickRawStandIn, 0, sizeof g_joystickRawStandIn);
+    input_devices::attach_stick();
     memset(g_gameConfig.button_actions, 0, sizeof g_gameConfig.button_actions);
     g_flightConfDirectInput = 1;
     g_joystickEnabled = 0;
     g_controlMask = 0;
     g_throttleSmoothed = -1;
     g_padlockMouseLookEnabled = 0;
+    g_padlockMouseLookIgnoreNextDelta = 0;
+    g_dinputMouseState = {};
+    g_hudMessageEmitted = {};
+    g_restrictedOptionsModalStandInResult = 0;
+    g_flightOptionsModalPending = 0;
+    g_missionElapsedClock = {};
+    memset(g_modernMapCameraStepRemainders, 0, sizeof g_modernMapCameraStepRemainders);
     g_sw3dSkipOddScanlines = 0;
     QorModernFlightTiming_Configure(8);
     QorModernFlightTiming_BeginSession(1);
@@ -217,6 +227,20 @@ inline CraftRecord *ai_craft(int32_t slot, uint8_t plan_id, int32_t interval = 2
     c->ai.escortGroup = 255;
     c->ai.goalPitch = 0x4000;
     return c;
+}
+
+// Every slot below `craft_end` gets a mobile object and a craft record, every slot below
+// `mobile_end` a mobile object, all of them free with no IFF: the pools as mission start-up links
+// them. The region's slot ranges by genus follow the pool sizes of open_world.
+inline void link_free_pools(int32_t craft_end, int32_t mobile_end)
+{
+    for (int32_t s = 0; s < mobile_end; s++) {
+        table[s].mobileObject = &mobiles[s];
+        table[s].ownerPlayer = -1;
+        mobiles[s].iff = 255;
+        mobiles[s].craft = s < craft_end ? &crafts[s] : nullptr;
+    }
+    Mission_SetActiveRegionObjectRanges(0);
 }
 
 // Flight group i of the loaded mission, the mission then holding at least i + 1 groups; it is

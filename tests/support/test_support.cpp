@@ -423,10 +423,13 @@ void ProgramCloser::Run()
     }
 }
 
-int InitVfsAt(KelvoVfs *vfs, const std::string &folder)
+int InitVfsAt(KelvoVfs *vfs, const std::string &folder) { return InitVfsWithUserFolder(vfs, folder, folder); }
+
+int InitVfsWithUserFolder(KelvoVfs *vfs, const std::string &game_data, const std::string &user)
 {
     KelvoVfsDesc desc = {};
-    desc.asset_root = desc.resource_root = desc.user_root = desc.spare_root = folder.c_str();
+    desc.asset_root = desc.resource_root = game_data.c_str();
+    desc.user_root = desc.spare_root = user.c_str();
     if (!KelvoVfs_Init(vfs, &desc)) return 0;
     File_SetVfs(vfs);
     return 1;

@@ -108,6 +108,8 @@ class StubBoxHelper {
 
 // Sets up `vfs` with all four roots on one folder and hands it to the game's file interface.
 int InitVfsAt(KelvoVfs *vfs, const std::string &folder);
+// The same with the user's folders (roots 1 and 2) on a folder of their own.
+int InitVfsWithUserFolder(KelvoVfs *vfs, const std::string &game_data, const std::string &user);
 
 // The program's build folder (where velmora and the test binaries live).
 std::string BinaryDir();

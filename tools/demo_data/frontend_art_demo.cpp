@@ -1,10 +1,12 @@
 #include "frontend_art_demo.h"
 
+#include <ctype.h>
 #include <stdint.h>
 
 #include <vector>
 
 #include "formats/abp_writer.h"
+#include "formats/bmp_writer.h"
 #include "formats/cbm_writer.h"
 #include "formats/file_tree.h"
 #include "formats/flc_writer.h"
@@ -21,21 +23,68 @@ static std::vector<uint8_t> demo_palette(void)
     return rgb;
 }
 
-// Printable characters as boxes whose height and shading follow the character code.
-static std::vector<uint8_t> demo_font(void)
+// Printable characters as boxes whose height and shading follow the character code, scaled
+// to the point size; character 0 carries the line height.
+static std::vector<uint8_t> demo_font(uint32_t size)
 {
     std::vector<formats::AbpGlyph> glyphs(256);
+    int height = size < 9 ? 9 : (int)size;
+    glyphs[0].height = height;
     for (int c = 33; c < 127; ++c) {
         formats::AbpGlyph &g = glyphs[c];
-        g.width = 5 + c % 3;
-        g.height = 9;
+        g.width = height / 2 + c % 3;
+        g.height = height;
         g.levels.assign((size_t)g.width * g.height, 0);
-        for (int y = 9 - (4 + c % 6); y < 9; ++y)
+        for (int y = height - (height / 2 + c % 6); y < height; ++y)
             for (int x = 0; x < g.width; ++x)
-                g.levels[(size_t)y * g.width + x] = (uint8_t)(x == 0 || x == g.width - 1 || y == 8 ? 32 : 12);
+                g.levels[(size_t)y * g.width + x] = (uint8_t)(x == 0 || x == g.width - 1 || y == height - 1 ? 32 : 12);
     }
-    glyphs[32].width = 4;  // the space: an advance and no pixels
-    return formats::AbpFont(glyphs, 1, 1);
+    glyphs[32].width = height / 2;  // the space: an advance and no pixels
+    return formats::AbpFont(glyphs, 1, size);
+}
+
+// A framed panel of w x h in one colour, its inside shaded by row.
+static std::vector<uint8_t> demo_panel(int w, int h, uint8_t frame)
+{
+    std::vector<uint8_t> indices((size_t)w * h, 0);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            indices[(size_t)y * w + x] = (uint8_t)(x == 0 || y == 0 || x == w - 1 || y == h - 1 ? frame : 40 + y % 64);
+    return indices;
+}
+
+// A sprite of the catalogue for the atlas images: a soft-edged bar authored at (x, y).
+static formats::DatImage demo_atlas_sprite(int16_t group, uint16_t id, int x, int y, int w, int h)
+{
+    formats::DatImage image;
+    image.kind = 9;
+    image.width = (uint16_t)w;
+    image.height = (uint16_t)h;
+    image.group_id = group;
+    image.image_id = id;
+    image.anchor_x = x;
+    image.anchor_y = y;
+    for (int i = 0; i < 16; ++i)
+        image.palette.insert(image.palette.end(), {(uint8_t)(60 + i * 12), 90, (uint8_t)(200 - i * 8)});
+    for (int r = 0; r < h; ++r)
+        for (int c = 0; c < w; ++c) {
+            int edge = c == 0 || c == w - 1 || r == 0 || r == h - 1;
+            image.pixels.push_back({(uint8_t)((c + r) % 16), (uint8_t)(edge ? 128 : 255)});
+        }
+    return image;
+}
+
+std::vector<formats::DatGroup> FrontendArtDemo_SpriteGroups(void)
+{
+    formats::DatGroup main = {15000, {}}, locker = {15900, {}}, cursor = {15220, {}};
+    for (int f = 0; f < 3; ++f)
+        main.images.push_back(demo_atlas_sprite(15000, (uint16_t)(1100 + f), 0, 120 + f * 4, 24, 200));
+    main.images.push_back(demo_atlas_sprite(15000, 3000, 200, 400, 240, 40));  // techroom
+    main.images.push_back(demo_atlas_sprite(15000, 4003, 100, 20, 440, 12));   // settingbar
+    locker.images.push_back(demo_atlas_sprite(15900, 100, 300, 200, 32, 32));  // medal0
+    locker.images.push_back(demo_atlas_sprite(15900, 400, 360, 180, 64, 96));  // jacket
+    for (uint16_t id : {4000, 4001, 4002, 4004}) cursor.images.push_back(demo_atlas_sprite(15220, id, 0, 0, 12, 16));
+    return {main, locker, cursor};
 }
 
 // Two doors sliding apart over a ramp, in eight frames.
@@ -72,7 +121,32 @@ static std::vector<uint8_t> demo_monitor(const std::vector<uint8_t> &rgb)
 int WriteFrontendArtDemo(const std::string &root)
 {
     std::vector<uint8_t> rgb = demo_palette();
-    int ok = formats::WriteFile(root, "TIMES1.ABP", demo_font());
+    int ok = formats::WriteFile(root, "TIMES1.ABP", demo_font(1));
+    for (uint32_t size : {10u, 12u, 15u, 20u})
+        ok &= formats::WriteFile(root, "TIMES" + std::to_string(size) + ".ABP", demo_font(size));
+    // The standing lists of the boot, each naming its room's pictures.
+    struct BootList {
+        const char *list, *picture, *name;
+    };
+    const BootList lists[] = {
+        {"FRONTRES/COMBAT/COMBAT.LST", "frontres\\combat\\doors.flc", "doors"},
+        {"FRONTRES/DATAPAD/TOP.LST", "frontres\\datapad\\top.bmp", "datapadtop"},
+        {"FRONTRES/DATAPAD/AWARDS.LST", "frontres\\datapad\\awards.bmp", "awards"},
+        {"FRONTRES/ICONS/ICONS.LST", "frontres\\icons\\icons.bmp", "icons"},
+        {"FRONTRES/SKIRMISH/SKIRMISH.LST", "frontres\\skirmish\\skirmish.bmp", "skirmish"},
+        {"FRONTRES/FAMILY/FAMILY.LST", "frontres\\family\\monitor.bmp", "monitor"},
+        {"FRONTRES/CUTSCENE/CUTSCENE.LST", "frontres\\cutscene\\cutscene.bmp", "cutscene"},
+        {"FRONTRES/CONFIG/CONFIG.LST", "frontres\\config\\config.bmp", "config"},
+    };
+    uint8_t frame = 250;
+    for (const BootList &l : lists) {
+        ok &= formats::WriteText(root, l.list,
+                                 std::string("picture name compression\r\n") + l.picture + " " + l.name + " 1\r\n");
+        std::string path = l.picture;
+        for (char &c : path) c = c == '\\' ? '/' : (char)toupper((unsigned char)c);
+        if (path.size() > 4 && path.compare(path.size() - 4, 4, ".BMP") == 0 && l.name != std::string("monitor"))
+            ok &= formats::WriteFile(root, path, formats::BmpFile(64, 40, 8, demo_panel(64, 40, frame--), rgb));
+    }
     ok &= formats::WriteFile(root, "FRONTRES/COMBAT/DOORS.FLC", demo_doors(rgb));
     ok &= formats::WriteFile(root, "FRONTRES/FAMILY/MONITOR.CBM", demo_monitor(rgb));
     return ok;

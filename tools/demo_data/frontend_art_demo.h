@@ -1,6 +1,12 @@
-// Front-end art of the demo data: an ABP font, an FLC animation and a CBM image.
+// Front-end art of the demo data: the fonts, the boot image lists with their pictures (BMP, an
+// FLC animation and a CBM image), and the sprite-catalogue groups of the atlas images and cursor.
 #pragma once
 
 #include <string>
+#include <vector>
+
+#include "formats/dat_writer.h"
 
 int WriteFrontendArtDemo(const std::string &root);
+// Groups 15000, 15900 and 15220, written into the demo's sprite file.
+std::vector<formats::DatGroup> FrontendArtDemo_SpriteGroups(void);

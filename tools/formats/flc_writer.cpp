@@ -24,7 +24,7 @@ std::vector<uint8_t> FlcFile(uint16_t magic, uint16_t frame_count, uint16_t widt
     return out;
 }
 
-std::vector<uint8_t> FlcChunk(uint16_t type, const std::vector<FlcSubChunk> &subs, bool pad_odd)
+std::vector<uint8_t> FlcChunk(uint16_t type, const std::vector<FlcSubChunk> &subs, int pad)
 {
     std::vector<uint8_t> out;
     PutU32(&out, 0);
@@ -32,10 +32,11 @@ std::vector<uint8_t> FlcChunk(uint16_t type, const std::vector<FlcSubChunk> &sub
     PutU16(&out, (uint32_t)subs.size());
     out.resize(16, 0);
     for (const auto &sub : subs) {
-        PutU32(&out, (uint32_t)(sub.data.size() + 6));
+        int padded = pad != FLC_PAD_NONE && (sub.data.size() & 1);
+        PutU32(&out, (uint32_t)(sub.data.size() + 6 + (padded && pad == FLC_PAD_COUNTED ? 1 : 0)));
         PutU16(&out, sub.type);
         out.insert(out.end(), sub.data.begin(), sub.data.end());
-        if (pad_odd && (sub.data.size() & 1)) out.push_back(0);
+        if (padded) out.push_back(0);
     }
     SetU32(&out, 0, (uint32_t)out.size());
     return out;
@@ -216,16 +217,19 @@ std::vector<uint8_t> FlcAnimation(uint16_t magic, int width, int height,
     std::vector<std::vector<uint8_t>> chunks;
     chunks.push_back(FlcChunk(FLC_CHUNK_PREFIX, {}));
     uint16_t colour_type = magic == FLC_MAGIC_FLI ? FLC_SUB_COLOR_64 : FLC_SUB_COLOR_256;
-    chunks.push_back(FlcChunk(FLC_CHUNK_FRAME, {{colour_type, FlcColorPackets(rgb_palette, 0, 256)},
-                                                {FLC_SUB_BYTE_RUN, FlcByteRun(frames[0].data(), width, height)}}));
+    chunks.push_back(FlcChunk(FLC_CHUNK_FRAME,
+                              {{colour_type, FlcColorPackets(rgb_palette, 0, 256)},
+                               {FLC_SUB_BYTE_RUN, FlcByteRun(frames[0].data(), width, height)}},
+                              FLC_PAD_COUNTED));
     auto delta = [&](const std::vector<uint8_t> &a, const std::vector<uint8_t> &b) {
         if (magic == FLC_MAGIC_FLI)
             return FlcSubChunk{FLC_SUB_DELTA_FLI, FlcDeltaFli(a.data(), b.data(), width, height)};
         return FlcSubChunk{FLC_SUB_DELTA_FLC, FlcDeltaFlc(a.data(), b.data(), width, height)};
     };
     for (size_t i = 1; i < frames.size(); ++i)
-        chunks.push_back(FlcChunk(FLC_CHUNK_FRAME, {delta(frames[i - 1], frames[i])}));
-    chunks.push_back(FlcChunk(FLC_CHUNK_FRAME, {delta(frames.back(), frames[0])}));  // ring frame
+        chunks.push_back(FlcChunk(FLC_CHUNK_FRAME, {delta(frames[i - 1], frames[i])}, FLC_PAD_COUNTED));
+    // The ring frame back to the first.
+    chunks.push_back(FlcChunk(FLC_CHUNK_FRAME, {delta(frames.back(), frames[0])}, FLC_PAD_COUNTED));
     return FlcFile(magic, (uint16_t)frames.size(), (uint16_t)width, (uint16_t)height, chunks);
 }
 

@@ -29,9 +29,12 @@ struct FlcSubChunk {
 // The 128-byte header followed by the given chunks (whole, as FlcChunk makes them).
 std::vector<uint8_t> FlcFile(uint16_t magic, uint16_t frame_count, uint16_t width, uint16_t height,
                              const std::vector<std::vector<uint8_t>> &chunks);
-// A chunk of `type` holding sub-chunks. With `pad_odd`, an odd sub-chunk is followed by one
-// padding byte (readers skip it only inside an even-sized chunk).
-std::vector<uint8_t> FlcChunk(uint16_t type, const std::vector<FlcSubChunk> &subs, bool pad_odd = true);
+// How an odd sub-chunk is padded: not at all, by a byte after its declared size (readers skip it
+// only inside an even-sized chunk), or by a byte its declared size counts (every reader agrees).
+enum { FLC_PAD_NONE = 0, FLC_PAD_AFTER = 1, FLC_PAD_COUNTED = 2 };
+
+// A chunk of `type` holding sub-chunks, padded as `pad` says.
+std::vector<uint8_t> FlcChunk(uint16_t type, const std::vector<FlcSubChunk> &subs, int pad = FLC_PAD_AFTER);
 
 // Sub-chunk payloads. Palettes are 256 RGB triples.
 std::vector<uint8_t> FlcColorPackets(const uint8_t *rgb, int first, int count);

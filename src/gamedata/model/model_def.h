@@ -49,6 +49,19 @@ struct ModelDef {
     int16_t turretBaseYaw[3], turretBasePitch[3];
     uint16_t turretModelType[3];
     int16_t turretLimitA[3], turretLimitB[3];  // the angles stay within ± these
+    // What craft creation and its loadout read: the performance block, the three weapon groups
+    // (hardpoint ranges inclusive), the two warhead launchers and the gunner positions.
+    uint8_t hyperdrive;  // non-zero: a hyperdrive is fitted
+    uint8_t link_kind;   // laser fire link 0-2
+    int32_t hull_value_b;
+    uint16_t perf_words[3];  // perfA, perfB, perfC of the craft record
+    uint16_t group_weapon_type[3];
+    uint8_t group_kind[3];  // 1 and 2 laser kinds, 3 warhead, above 3 a turret or other weapon
+    uint8_t group_first[3], group_last[3], group_count[3];
+    uint16_t fixed_first_launcher;  // non-zero: launcher 0 always carries type 287
+    uint8_t launcher_first[2], launcher_last[2], launcher_capacity[2];
+    uint8_t countermeasure_capacity;
+    uint8_t gunner_count, gunner_value;
 };
 
 extern ModelDef g_modelDefs[MODEL_DEF_COUNT];

@@ -26,6 +26,10 @@ struct TypeDataField {
     {                                                      \
         name, (uint32_t)offsetof(record, member), width, 3 \
     }
+#define TYPE_FIELDN(name, record, member, width, count)        \
+    {                                                          \
+        name, (uint32_t)offsetof(record, member), width, count \
+    }
 
 static const TypeDataField g_typeRowFields[] = {
     TYPE_FIELD("list_flags", ModelTypeEntry, list_flags, 1),
@@ -53,6 +57,24 @@ static const TypeDataField g_defRowFields[] = {
     TYPE_FIELDS("warhead_count", ModelDef, warhead_counts, 1),
     TYPE_FIELDS("warhead_mode", ModelDef, warhead_modes, 1),
     TYPE_FIELDS("warhead_load", ModelDef, warhead_loads, 4),
+    TYPE_FIELDS("extent", ModelDef, extents, 4),
+    TYPE_FIELD("scale_shift", ModelDef, scale_shift, 1),
+    TYPE_FIELD("hyperdrive", ModelDef, hyperdrive, 1),
+    TYPE_FIELD("link_kind", ModelDef, link_kind, 1),
+    TYPE_FIELD("hull_b", ModelDef, hull_value_b, 4),
+    TYPE_FIELDS("perf", ModelDef, perf_words, 2),
+    TYPE_FIELDS("group_type", ModelDef, group_weapon_type, 2),
+    TYPE_FIELDS("group_kind", ModelDef, group_kind, 1),
+    TYPE_FIELDS("group_first", ModelDef, group_first, 1),
+    TYPE_FIELDS("group_last", ModelDef, group_last, 1),
+    TYPE_FIELDS("group_count", ModelDef, group_count, 1),
+    TYPE_FIELD("fixed_launcher", ModelDef, fixed_first_launcher, 2),
+    TYPE_FIELDN("launcher_first", ModelDef, launcher_first, 1, 2),
+    TYPE_FIELDN("launcher_last", ModelDef, launcher_last, 1, 2),
+    TYPE_FIELDN("launcher_capacity", ModelDef, launcher_capacity, 1, 2),
+    TYPE_FIELD("countermeasures", ModelDef, countermeasure_capacity, 1),
+    TYPE_FIELD("gunner_count", ModelDef, gunner_count, 1),
+    TYPE_FIELD("gunner_value", ModelDef, gunner_value, 1),
     {nullptr, 0, 0, 0},
 };
 

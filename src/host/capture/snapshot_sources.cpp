@@ -3,9 +3,9 @@
 #include <string.h>
 
 #include "flight/flight.h"
-#include "frontend/front_image.h"
 #include "frontend/frontend_cursor.h"
 #include "frontend/frontend_display.h"
+#include "frontend/frontend_image.h"
 #include "frontend/frontend_text.h"
 #include "host/snapshot/snapshot.h"
 #include "mission/mission.h"
@@ -55,7 +55,7 @@ static void commit_world(QorSnapshot *s)
 
 static uint32_t glyph_colour(uint32_t colour)
 {
-    return g_glyphScratchTtl != 0 ? FrontImage_GetFadedGlyphColor16((uint16_t)colour) : colour;
+    return g_glyphScratchTtl > 0 ? FrontImage_GetFadedGlyphColor16(colour) : colour;
 }
 
 static void clip_rect(int32_t out_rect[4])

@@ -1,0 +1,19 @@
+// Small pieces shared by the scene's passes: shader loading with a logged failure, colour
+// targets, the opaque blend record, quaternion rotation and the process-wide white textures.
+#pragma once
+
+#include <stdint.h>
+
+#include "platform/render_backend.h"
+
+// Null after logging "shader load failed: <file>"; the caller decides whether its pass can run.
+KelvoShader *KelvoSceneInternal_CompileShader(const char *file, int32_t stage, uint32_t sampler_count,
+                                              uint32_t uniform_buffer_count, uint32_t storage_buffer_count);
+KelvoTexture *KelvoSceneInternal_CreateColorRt(KelvoTextureFormat format, int32_t width, int32_t height,
+                                               const char *name);
+void KelvoSceneInternal_BlendOpaque(KelvoBlendState *blend);
+// Quaternion w, x, y, z to a row-major 3x3 rotation.
+void KelvoSceneInternal_QuatToMat3(const float q[4], float out[9]);
+// Created on first use and kept for the whole run; a failure is a fatal renderer error.
+KelvoTexture *KelvoSceneInternal_WhiteTexture(void);
+KelvoTexture *KelvoSceneInternal_WhiteCubeTexture(void);

@@ -1,0 +1,376 @@
+// The remaster layer's entry: the F5 and F2 tables with the deferred switch, the cross-fade,
+// the settled render size, video options and the minimised window, through scripted host
+// services (fake input, a fake classic frame serial, renderers that hand back a texture).
+#include <gtest/gtest.h>
+#include <math.h>
+#include <string.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "host/snapshot/snapshot.h"
+#include "platform/input.h"
+#include "remaster/ui/qor_remaster.h"
+#include "support/test_support.h"
+
+namespace {
+
+using velmora_test::LogCapture;
+
+struct FakeHost {
+    std::unique_ptr<QorSnapshot> snapshot{new QorSnapshot()};
+    int has_snapshot = 1;
+    uint64_t serial = 1;
+    uint64_t now = 1000000;
+    int32_t pixel_w = 1920, pixel_h = 1080;
+    KelvoRect frame = {0, 0, 1920, 1080};
+    KelvoRect safe = {240, 0, 1440, 1080};
+    int classic_enabled = -1;
+    int retained_submits = 0;
+    int frontend_renders = 0, flight_renders = 0;
+    std::vector<KelvoTextureLayerDesc> layers;
+    std::vector<std::string> fatal;
+    KelvoTexture output = {};
+    KelvoCommandBuffer command_buffer = {};
+};
+FakeHost *host;
+
+int fake_pixel_size(int32_t *w, int32_t *h)
+{
+    *w = host->pixel_w;
+    *h = host->pixel_h;
+    return 1;
+}
+uint64_t fake_now(void) { return host->now; }
+uint64_t fake_serial(void) { return host->serial; }
+void fake_set_classic(int enabled) { host->classic_enabled = enabled; }
+void fake_retained(void) { host->retained_submits++; }
+const QorSnapshot *fake_snapshot(void) { return host->has_snapshot ? host->snapshot.get() : nullptr; }
+KelvoRect fake_frame(void) { return host->frame; }
+KelvoRect fake_safe(void) { return host->safe; }
+KelvoCommandBuffer *fake_acquire(void)
+{
+    host->command_buffer = {};
+    return &host->command_buffer;
+}
+int fake_submit(KelvoCommandBuffer *) { return 1; }
+void fake_cancel(KelvoCommandBuffer *) {}
+uint32_t fake_layer(const KelvoTextureLayerDesc *desc)
+{
+    host->layers.push_back(*desc);
+    return 1;
+}
+int fake_hdr(int) { return 1; }
+int fake_fatal(const char *operation)
+{
+    host->fatal.push_back(operation);
+    return 1;
+}
+KelvoTexture *fake_frontend(KelvoCommandBuffer *, const QorSnapshot *, QorRemasterAssets *, int32_t, int32_t)
+{
+    host->frontend_renders++;
+    return &host->output;
+}
+KelvoTexture *fake_flight(KelvoCommandBuffer *, const QorSnapshot *, QorRemasterAssets *, int32_t, int32_t, int32_t)
+{
+    host->flight_renders++;
+    return &host->output;
+}
+
+const QorRemasterHostOps fake_ops = {fake_pixel_size, fake_now,      fake_serial,   fake_set_classic,
+                                     fake_retained,   fake_snapshot, fake_frame,    fake_safe,
+                                     fake_acquire,    fake_submit,   fake_cancel,   fake_layer,
+                                     fake_hdr,        fake_fatal,    fake_frontend, fake_flight};
+
+const uint64_t frame_us = 16667;
+
+class RemasterTest : public ::testing::Test {
+   protected:
+    void SetUp() override
+    {
+        host = &fake;
+        QorRemaster_SetHostOps(&fake_ops);
+        QorRemasterInitOptions options = {};
+        ASSERT_EQ(QorRemaster_Init(&options), 1);
+        fake.snapshot->scene_kind = 1;
+    }
+    void TearDown() override
+    {
+        QorRemaster_Shutdown();
+        QorRemaster_SetHostOps(nullptr);
+        host = nullptr;
+    }
+    // One host frame: the keys pressed, a new committed tick, and the frame after the tick.
+    void Frame(int f5 = 0, int f2 = 0)
+    {
+        KelvoInputState input = {};
+        input.key_pressed[62] = (uint8_t)f5;
+        input.key_pressed[59] = (uint8_t)f2;
+        QorRemaster_BeginFrame(&input);
+        fake.snapshot->tick++;
+        fake.now += frame_us;
+        QorRemaster_Frame(frame_us);
+    }
+    void EnterHdFlight()
+    {
+        fake.snapshot->scene_kind = 2;
+        fake.snapshot->camera.valid = 1;
+        Frame();
+        Frame();
+        ASSERT_EQ(fake.classic_enabled, 0) << "classic flight rendering is off in HD flight at full opacity";
+    }
+    FakeHost fake;
+};
+
+TEST_F(RemasterTest, F5FadesTheHdPictureOutInAboutOnePointSevenSeconds)
+{
+    Frame();
+    ASSERT_FLOAT_EQ(QorRemaster_BlendRamp().current, 1.0f);
+    LogCapture log;
+    Frame(1);
+    EXPECT_EQ(QorRemaster_ViewMode(), QOR_VIEW_CLASSIC);
+    EXPECT_EQ(log.Count("view mode: CLASSIC"), 1);
+    int frames = 1;
+    while (QorRemaster_BlendRamp().current > 0.0f && frames < 1000) {
+        Frame();
+        frames++;
+    }
+    double seconds = frames * frame_us * 1e-6;
+    EXPECT_GT(seconds, 1.6);
+    EXPECT_LT(seconds, 1.8);
+    // Pressed again, it fades back in from where it stands.
+    Frame(1);
+    EXPECT_EQ(QorRemaster_ViewMode(), QOR_VIEW_HD);
+    EXPECT_GT(QorRemaster_BlendRamp().current, 0.0f);
+    EXPECT_LT(QorRemaster_BlendRamp().current, 0.1f);
+    EXPECT_EQ(log.Count("view mode: HD"), 1);
+    EXPECT_TRUE(fake.fatal.empty());
+}
+
+TEST_F(RemasterTest, F2ShowsSplitAtOnceAndReturnsWhereItCameFrom)
+{
+    struct Step {
+        int f5, f2;
+        int32_t mode;
+        float ramp;  // -1: fading, not checked
+    } steps[] = {
+        {0, 1, QOR_VIEW_SPLIT, 1.0f}, {0, 1, QOR_VIEW_HD, 1.0f},      {1, 1, QOR_VIEW_CLASSIC, -1.0f},
+        {0, 1, QOR_VIEW_SPLIT, 1.0f}, {0, 1, QOR_VIEW_CLASSIC, 0.0f}, {0, 1, QOR_VIEW_SPLIT, 1.0f},
+        {1, 0, QOR_VIEW_HD, 0.0f},
+    };
+    Frame();
+    int index = 0;
+    for (const Step &s : steps) {
+        SCOPED_TRACE(index++);
+        KelvoInputState input = {};
+        input.key_pressed[62] = (uint8_t)s.f5;
+        input.key_pressed[59] = (uint8_t)s.f2;
+        QorRemaster_BeginFrame(&input);
+        EXPECT_EQ(QorRemaster_ViewMode(), s.mode);
+        if (s.ramp >= 0.0f) EXPECT_FLOAT_EQ(QorRemaster_BlendRamp().current, s.ramp);
+        fake.snapshot->tick++;
+        QorRemaster_Frame(0);  // no time passes: the ramp stays where the key put it
+    }
+    // In SPLIT the HD output covers the right half only.
+    Frame(0, 1);
+    ASSERT_EQ(QorRemaster_ViewMode(), QOR_VIEW_SPLIT);
+    ASSERT_FALSE(fake.layers.empty());
+    const KelvoTextureLayerDesc &layer = fake.layers.back();
+    EXPECT_EQ(layer.clip.x, layer.destination.x + layer.destination.w / 2);
+    EXPECT_EQ(layer.clip.w, layer.destination.w / 2);
+}
+
+TEST_F(RemasterTest, InHdFlightASwitchWaitsForTheNextClassicFrame)
+{
+    EnterHdFlight();
+    LogCapture log;
+    Frame(1);
+    EXPECT_EQ(QorRemaster_ViewMode(), QOR_VIEW_HD) << "nothing visible changes yet";
+    EXPECT_EQ(QorRemaster_SwitchDeferred(), 1);
+    EXPECT_EQ(log.Count("view mode:"), 0);
+    Frame();
+    EXPECT_EQ(fake.classic_enabled, 1) << "the classic picture is made again while the switch waits";
+    EXPECT_EQ(QorRemaster_ViewMode(), QOR_VIEW_HD);
+
+    fake.serial++;
+    Frame();
+    EXPECT_EQ(QorRemaster_ViewMode(), QOR_VIEW_CLASSIC);
+    EXPECT_EQ(QorRemaster_SwitchDeferred(), 0);
+    EXPECT_EQ(log.Count("view mode: CLASSIC"), 1);
+    float ramp = QorRemaster_BlendRamp().current;
+    EXPECT_GT(ramp, 0.0f) << "the deferred F5 fades";
+    EXPECT_LT(ramp, 1.0f);
+}
+
+TEST_F(RemasterTest, DeferredSwitchesFollowTheTables)
+{
+    struct Case {
+        const char *name;
+        std::vector<std::pair<int, int>> keys;  // (F5, F2) presses while the switch waits
+        int32_t mode_after_serial;
+        float ramp_after_serial;  // -1: fading
+    } cases[] = {
+        {"F2 defers SPLIT, applied at once", {{0, 1}}, QOR_VIEW_SPLIT, 1.0f},
+        {"F5 then F5 cancels", {{1, 0}, {1, 0}}, QOR_VIEW_HD, 1.0f},
+        {"F5 then F2 asks for SPLIT", {{1, 0}, {0, 1}}, QOR_VIEW_SPLIT, 1.0f},
+        {"F2 then F2 cancels", {{0, 1}, {0, 1}}, QOR_VIEW_HD, 1.0f},
+        {"F2 then F5 fades to CLASSIC", {{0, 1}, {1, 0}}, QOR_VIEW_CLASSIC, -1.0f},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QorRemaster_Shutdown();
+        QorRemasterInitOptions options = {};
+        ASSERT_EQ(QorRemaster_Init(&options), 1);
+        EnterHdFlight();
+        for (auto [f5, f2] : c.keys) Frame(f5, f2);
+        EXPECT_EQ(QorRemaster_ViewMode(), QOR_VIEW_HD);
+        fake.serial++;
+        Frame();
+        EXPECT_EQ(QorRemaster_SwitchDeferred(), 0);
+        EXPECT_EQ(QorRemaster_ViewMode(), c.mode_after_serial);
+        if (c.ramp_after_serial >= 0.0f) EXPECT_FLOAT_EQ(QorRemaster_BlendRamp().current, c.ramp_after_serial);
+    }
+}
+
+TEST_F(RemasterTest, ARenderSizeCountsAfterItStayedUnchangedFor150Ms)
+{
+    LogCapture log;
+    fake.pixel_w = 1280;
+    fake.pixel_h = 720;
+    QorRemaster_BeginFrame(nullptr);  // observed
+    fake.now += 100000;
+    QorRemaster_BeginFrame(nullptr);
+    EXPECT_EQ(log.Count("physical render size"), 0);
+    fake.pixel_w = 1300;  // still moving
+    QorRemaster_BeginFrame(nullptr);
+    fake.now += 149999;
+    QorRemaster_BeginFrame(nullptr);
+    EXPECT_EQ(log.Count("physical render size"), 0);
+    fake.now += 1;
+    QorRemaster_BeginFrame(nullptr);
+    QorRemaster_BeginFrame(nullptr);
+    EXPECT_EQ(log.Count("physical render size: 1300x720"), 1);
+}
+
+TEST_F(RemasterTest, VideoOptionsRoundTripAndABadFieldChangesNothing)
+{
+    QorModernVideoOptions set = {0, 2, 1, 3, 0, 1, 0.5f, 1, 1, 4};
+    QorRemaster_SetVideoOptions(&set);
+    QorModernVideoOptions got;
+    QorRemaster_GetVideoOptions(&got);
+    EXPECT_EQ(memcmp(&set, &got, sizeof set), 0);
+    EXPECT_EQ(QorRemaster_MsaaSampleCount(), 1);
+    QorModernVideoOptions msaa = {0, 0, 0, 0, 3, 0, 0.0f, 0, 2, 0};
+    QorRemaster_SetVideoOptions(&msaa);
+    EXPECT_EQ(QorRemaster_MsaaSampleCount(), 8);
+    QorRemaster_GetVideoOptions(&got);
+    EXPECT_EQ(memcmp(&msaa, &got, sizeof msaa), 0);
+
+    struct Bad {
+        const char *name;
+        void (*spoil)(QorModernVideoOptions *);
+    } bad[] = {
+        {"FSR with MSAA", [](QorModernVideoOptions *o) { o->fsr_upscaling = 1, o->msaa = 1; }},
+        {"SSAO 3", [](QorModernVideoOptions *o) { o->ssao_quality = 3; }},
+        {"shadow 2", [](QorModernVideoOptions *o) { o->shadow_quality = 2; }},
+        {"FSR 5", [](QorModernVideoOptions *o) { o->fsr_upscaling = 5; }},
+        {"MSAA 4", [](QorModernVideoOptions *o) { o->msaa = 4; }},
+        {"blur quality 3", [](QorModernVideoOptions *o) { o->motion_blur_quality = 3; }},
+        {"blur amount NaN", [](QorModernVideoOptions *o) { o->motion_blur_amount = NAN; }},
+        {"blur amount 1.5", [](QorModernVideoOptions *o) { o->motion_blur_amount = 1.5f; }},
+        {"blur amount -0.1", [](QorModernVideoOptions *o) { o->motion_blur_amount = -0.1f; }},
+        {"gamma 3", [](QorModernVideoOptions *o) { o->sdr_content_gamma = 3; }},
+        {"paper white 7", [](QorModernVideoOptions *o) { o->paper_white_nits = 7; }},
+    };
+    for (const Bad &b : bad) {
+        SCOPED_TRACE(b.name);
+        QorModernVideoOptions spoiled = {0, 1, 0, 0, 1, 2, 0.25f, 0, 0, 2};
+        b.spoil(&spoiled);
+        QorRemaster_SetVideoOptions(&spoiled);
+        QorRemaster_GetVideoOptions(&got);
+        EXPECT_EQ(memcmp(&msaa, &got, sizeof msaa), 0);
+    }
+    QorRemaster_SetVideoOptions(nullptr);
+    QorRemaster_GetVideoOptions(nullptr);
+}
+
+TEST_F(RemasterTest, AMinimisedWindowDrawsNothingAndKeepsTheTick)
+{
+    struct Empty {
+        const char *name;
+        KelvoRect frame, safe;
+    } cases[] = {
+        {"empty presentation frame", {0, 0, 0, 0}, {0, 0, 0, 0}},
+        {"empty safe frame", {0, 0, 1920, 1080}, {0, 0, 0, 0}},
+    };
+    for (const Empty &c : cases) {
+        SCOPED_TRACE(c.name);
+        Frame();
+        int drawn = fake.frontend_renders;
+        fake.frame = c.frame;
+        fake.safe = c.safe;
+        Frame();
+        EXPECT_EQ(fake.frontend_renders, drawn);
+        EXPECT_TRUE(fake.fatal.empty());
+        // Back from the task bar, the same tick is drawn without a new commit.
+        fake.frame = {0, 0, 1920, 1080};
+        fake.safe = {240, 0, 1440, 1080};
+        QorRemaster_Frame(frame_us);
+        EXPECT_EQ(fake.frontend_renders, drawn + 1);
+    }
+    // A render size below 1 in flight makes no HD frame either.
+    fake.pixel_w = 0;
+    QorRemaster_BeginFrame(nullptr);
+    fake.now += 200000;
+    QorRemaster_BeginFrame(nullptr);
+    fake.snapshot->scene_kind = 2;
+    fake.snapshot->camera.valid = 1;
+    int flights = fake.flight_renders;
+    Frame();
+    EXPECT_EQ(fake.flight_renders, flights);
+    EXPECT_TRUE(fake.fatal.empty());
+}
+
+TEST_F(RemasterTest, AnUnchangedTickMakesNoHdFrame)
+{
+    Frame();
+    int drawn = fake.frontend_renders;
+    QorRemaster_BeginFrame(nullptr);
+    QorRemaster_Frame(frame_us);
+    QorRemaster_Frame(frame_us);
+    EXPECT_EQ(fake.frontend_renders, drawn);
+}
+
+TEST_F(RemasterTest, ASecondInitGivesTheFirstAnswer)
+{
+    QorRemasterInitOptions options = {};
+    EXPECT_EQ(QorRemaster_Init(&options), 1);
+    QorRemaster_Shutdown();
+    LogCapture log;
+    EXPECT_EQ(QorRemaster_Init(nullptr), 0);
+    EXPECT_EQ(log.Count("resolved initialization options are required"), 1);
+    EXPECT_EQ(QorRemaster_Init(&options), 1) << "a call without options leaves the layer uninitialised";
+}
+
+TEST(BlendRamp, AdvanceToggleAndSolid)
+{
+    KelvoBlendRamp ramp;
+    Kelvo_BlendRampInit(&ramp);
+    EXPECT_FLOAT_EQ(ramp.time_constant, 0.32f);
+    EXPECT_TRUE(Kelvo_BlendRampIsSolid(&ramp));
+    Kelvo_BlendRampAdvance(&ramp, 0, 0.0f);
+    EXPECT_FLOAT_EQ(ramp.current, 1.0f) << "no time, no change";
+    Kelvo_BlendRampAdvance(&ramp, 320000, -5.0f);  // the target is clamped to 0
+    EXPECT_NEAR(ramp.current, 0.36788f, 1e-4);
+    EXPECT_FALSE(Kelvo_BlendRampIsSolid(&ramp));
+    Kelvo_BlendRampToggle(&ramp);
+    EXPECT_FLOAT_EQ(ramp.target, 0.0f);
+    Kelvo_BlendRampToggle(&ramp);
+    EXPECT_FLOAT_EQ(ramp.target, 1.0f);
+    ramp.current = 0.996f;
+    Kelvo_BlendRampAdvance(&ramp, 1, 1.0f);
+    EXPECT_FLOAT_EQ(ramp.current, 1.0f) << "snaps above 0.995";
+}
+
+}  // namespace
