@@ -8,6 +8,7 @@
 #include "flight/flight_trace.h"
 #include "gamedata/model/model_type.h"
 #include "host/runtime/random.h"
+#include "host/runtime/trig2.h"
 #include "mission/mission.h"
 #include "mission/object.h"
 #include "mission/player.h"
@@ -96,6 +97,44 @@ void pai_ObjectRefUpdateApproxRangeScore(int32_t a, int32_t b)
     const uint32_t dx = absolute(pa[0] - pb[0]), dy = absolute(pa[1] - pb[1]), dz = absolute(pa[2] - pb[2]);
     const uint32_t t = dx > dy ? dx + (dy >> 1) : dy + (dx >> 1);
     g_targetRangeScore = (int32_t)(dz < t ? t + (dz >> 1) : (t >> 1) + dz);
+}
+
+// The direction and distance of the vector between two positions into the trigonometry's
+// shared results; the 32-bit differences wrap as the world's coordinates do.
+static void direction_between(const int32_t from[3], const int32_t to[3])
+{
+    trig2_ctop(to[0] - from[0], to[1] - from[1], to[2] - from[2]);
+}
+
+int32_t pai_ObjectRefDirectionToObjectRef(int32_t from, int32_t to)
+{
+    int32_t a[3], b[3];
+    if (!ref_position(from, a) || !ref_position(to, b)) return 0;
+    direction_between(a, b);
+    return 1;
+}
+
+int32_t pai_CalcAnglesToAimPoint(void)
+{
+    const AiController *ai = g_paiContext.controller;
+    const ObjectSlot *o = g_paiContext.craftObject;
+    if (!ai || !o) return 0;
+    const int32_t from[3] = {o->worldX, o->worldY, o->worldZ}, to[3] = {ai->aimX, ai->aimY, ai->aimZ};
+    direction_between(from, to);
+    return 1;
+}
+
+void pai_SetFlightGroupFormation(int32_t flight_group, uint8_t formation, uint8_t spacing)
+{
+    if (!g_objectTable) return;
+    for (int32_t slot = g_activeRegionObjectSlotStart; slot >= 0 && slot < g_activeRegionCraftObjectSlotEnd; slot++) {
+        if (slot >= g_objectTableSlotCount) break;
+        const ObjectSlot *o = &g_objectTable[slot];
+        CraftRecord *c = o->mobileObject ? o->mobileObject->craft : nullptr;
+        if (!o->objectType || !c || o->flightGroup != flight_group) continue;
+        c->formation = formation;
+        c->formationSpacing = spacing;
+    }
 }
 
 static const FlightGroup *context_group(void)

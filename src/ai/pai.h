@@ -62,6 +62,14 @@ uint16_t pai_GetEffectiveSkillValue(CraftRecord *craft);
 // Approximate distance between two objects or mission points (flight group 0, region 0,
 // order slot 0) into g_targetRangeScore.
 void pai_ObjectRefUpdateApproxRangeScore(int32_t a, int32_t b);
+// Heading, pitch and distance from one object or mission point (flight group 0, region 0, order
+// slot 0) to another into trig2_xyangle, targetPitch and trig2_polardistance; 0, with the
+// results untouched, when either cannot be resolved.
+int32_t pai_ObjectRefDirectionToObjectRef(int32_t from, int32_t to);
+// The same from the context's craft to its aim point; 0 without a context.
+int32_t pai_CalcAnglesToAimPoint(void);
+// The formation and its spacing for every craft of the flight group in the active region's craft slots.
+void pai_SetFlightGroupFormation(int32_t flight_group, uint8_t formation, uint8_t spacing);
 // Resolves the controller's target with the context's group, region and order slot into the aim point.
 void pai_UpdateAimPointFromOrderTarget(void);
 

@@ -11,6 +11,7 @@
 #include "ai/paiman.h"
 #include "ai/paiorder.h"
 #include "host/runtime/random.h"
+#include "host/runtime/trig2.h"
 #include "support/flight_world.h"
 #include "support/scratch_dir.h"
 
@@ -454,6 +455,74 @@ TEST(ApproxRange, OfObjectsAndMissionPoints)
     place(1, 4, 0, 256, 0, 40);
     pai_ObjectRefUpdateApproxRangeScore(1, 0x8001);
     EXPECT_EQ(g_targetRangeScore, 40);
+    reset_globals();
+}
+
+TEST(Direction, BetweenObjectsMissionPointsAndToTheAimPoint)
+{
+    open_world();
+    mission_group(0, 1, 0);
+    g_missionFlightGroups[0].startPoints[1] = {1, 0, 0, 1};  // (256, 0, 0) in world units
+    struct Case {
+        int32_t x, y, z;  // the second object, the first stands at the origin
+        uint16_t heading, pitch;
+        uint32_t distance;
+    } cases[] = {
+        {0, 10, 0, 0, 0x4000, 10}, {0, -10, 0, 0x8000, 0x4000, 10}, {0, 0, 10, 0, 0, 10}, {0, 0, -7, 0, 0x8000, 7}};
+    place(0, 4, 0, 0, 0, 0);
+    for (const Case &k : cases) {
+        SCOPED_TRACE(testing::Message() << k.x << " " << k.y << " " << k.z);
+        place(1, 4, 0, k.x, k.y, k.z);
+        ASSERT_EQ(pai_ObjectRefDirectionToObjectRef(0, 1), 1);
+        if (k.z == 0) EXPECT_EQ(trig2_xyangle, k.heading);
+        EXPECT_EQ(targetPitch, k.pitch);
+        EXPECT_EQ(trig2_polardistance, k.distance);
+        pai_ObjectRefDirectionToObjectRef(1, 0);
+        EXPECT_EQ(targetPitch, (uint16_t)(0x8000 - k.pitch)) << "the way back";
+    }
+    place(1, 4, 0, 256, 0, 40);
+    ASSERT_EQ(pai_ObjectRefDirectionToObjectRef(0x8001, 1), 1);
+    EXPECT_EQ(targetPitch, 0) << "the mission point is resolved";
+    EXPECT_EQ(trig2_polardistance, 40u);
+
+    trig2_polardistance = 1234;
+    EXPECT_EQ(pai_ObjectRefDirectionToObjectRef(0, OBJECT_SLOT_NONE), 0);
+    EXPECT_EQ(pai_ObjectRefDirectionToObjectRef(5, 0), 0) << "a free slot";
+    EXPECT_EQ(trig2_polardistance, 1234u);
+
+    CraftRecord *c = ai_craft(2, 0);  // at (2000, 0, 0)
+    c->ai.aimX = 2000, c->ai.aimY = -300, c->ai.aimZ = 0;
+    pai_setupcraftcontext(2);
+    ASSERT_EQ(pai_CalcAnglesToAimPoint(), 1);
+    EXPECT_EQ(trig2_xyangle, 0x8000);
+    EXPECT_EQ(trig2_polardistance, 300u);
+    pai_setupcraftcontext(7);  // no craft there
+    EXPECT_EQ(pai_CalcAnglesToAimPoint(), 0);
+    reset_globals();
+}
+
+TEST(Formation, OfAFlightGroupInTheActiveRegion)
+{
+    open_world();
+    struct Slot {
+        int32_t slot;
+        uint8_t group;
+        int live;
+        int changed;
+    } slots[] = {{1, 3, 1, 1}, {2, 3, 1, 1}, {3, 4, 1, 0}, {4, 3, 0, 0}, {10, 3, 1, 0}, {20, 3, 1, 0}};
+    for (const Slot &k : slots) {
+        ai_craft(k.slot, 0);
+        table[k.slot].flightGroup = k.group;
+        if (!k.live) table[k.slot].objectType = 0;
+        crafts[k.slot].formation = 1, crafts[k.slot].formationSpacing = 1;
+    }
+    g_activeRegionObjectSlotStart = 1;
+    g_activeRegionCraftObjectSlotEnd = 10;
+    pai_SetFlightGroupFormation(3, 7, 2);
+    for (const Slot &k : slots) {
+        EXPECT_EQ(+(crafts[k.slot].formation), k.changed ? 7 : 1) << k.slot;
+        EXPECT_EQ(+(crafts[k.slot].formationSpacing), k.changed ? 2 : 1) << k.slot;
+    }
     reset_globals();
 }
 
