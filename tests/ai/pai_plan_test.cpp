@@ -94,8 +94,8 @@ TEST(PlanText, ByteCodeOfThePlans)
     const uint8_t attack[] = {254, 12, 1, 0, 0};
     EXPECT_EQ(memcmp(code_of("attackpln"), attack, sizeof attack), 0);
     // Code follows the text's order of definitions, not the rows'.
-    EXPECT_EQ(g_planTable[2].codeOffset, 7u) << "nullpln, defined second";
-    EXPECT_EQ(g_planTable[1].codeOffset, 10u) << "attackpln, defined third";
+    EXPECT_EQ(+(g_planTable[2].codeOffset), 7u) << "nullpln, defined second";
+    EXPECT_EQ(+(g_planTable[1].codeOffset), 10u) << "attackpln, defined third";
     EXPECT_EQ(g_planDataPtrs[2], g_planOrderData + 7);
     for (int i = 0; i < 3; i++) EXPECT_EQ(g_planTable[i].defined, 1);
     // "NULLTARGET" and "NOTARGET" are the same byte; "0x80" is 128.

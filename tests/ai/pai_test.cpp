@@ -125,13 +125,13 @@ TEST_F(Ai, ASwitchStaggersTheCountdownBySlot)
     CraftRecord *c = ai_craft(13, "startpln", 236);
     c->lastAttacker = 9, c->lastHitSecond = 40, c->lastHitBySlot = 9;
     pai_UpdateAllCraftAI();
-    EXPECT_EQ(c->ai.planId, plan("nextpln"));
-    EXPECT_EQ(c->ai.thinkCountdown, 147 + 236) << "5 x 236 / 8 from the start, the interval from the step";
-    EXPECT_EQ(c->ai.maneuver, 12);
+    EXPECT_EQ(+(c->ai.planId), plan("nextpln"));
+    EXPECT_EQ(+(c->ai.thinkCountdown), 147 + 236) << "5 x 236 / 8 from the start, the interval from the step";
+    EXPECT_EQ(+(c->ai.maneuver), 12);
     EXPECT_EQ(g_starts, 1);
-    EXPECT_EQ(c->lastAttacker, -1);
-    EXPECT_EQ(c->lastHitSecond, 0);
-    EXPECT_EQ(c->lastHitBySlot, 0xFFFF);
+    EXPECT_EQ(+(c->lastAttacker), -1);
+    EXPECT_EQ(+(c->lastHitSecond), 0);
+    EXPECT_EQ(+(c->lastHitBySlot), 0xFFFF);
     g_calls.clear();
     pai_UpdateAllCraftAI();
     EXPECT_TRUE(g_calls.empty()) << "a craft whose countdown runs does not think";
@@ -161,7 +161,7 @@ TEST_F(Ai, PlanRuns)
         g_variableChoice = k.variable ? plan("keeppln") : 0;
         pai_UpdateAllCraftAI();
         EXPECT_EQ(g_calls, k.calls) << k.what;
-        EXPECT_EQ(c->ai.planId, plan(k.after)) << k.what;
+        EXPECT_EQ(+(c->ai.planId), plan(k.after)) << k.what;
     }
 }
 
@@ -227,9 +227,9 @@ TEST_F(Ai, WhoThinks)
         k.shape(&table[13], c);
         pai_UpdateAllCraftAI();
         EXPECT_EQ(g_calls, k.calls) << k.what;
-        EXPECT_EQ(c->ai.thinkCountdown, k.countdown) << k.what;
+        EXPECT_EQ(+(c->ai.thinkCountdown), k.countdown) << k.what;
         if (k.calls == std::vector<int>{ORDER_GUNNER}) {
-            EXPECT_EQ(c->lastAttacker, -1) << k.what;
+            EXPECT_EQ(+(c->lastAttacker), -1) << k.what;
         }
     }
 }
@@ -244,7 +244,7 @@ TEST_F(Ai, TheCraftRangeEndIsReadAfterEveryCraft)
         return always();
     };
     pai_UpdateAllCraftAI();
-    EXPECT_EQ(crafts[6].ai.planId, plan("nextpln"));
+    EXPECT_EQ(+(crafts[6].ai.planId), plan("nextpln"));
 }
 
 TEST_F(Ai, PlanStartByTargetKind)
@@ -280,17 +280,17 @@ TEST_F(Ai, PlanStartByTargetKind)
         c->ai.targetSignature = 7, c->ai.targetPicked = 1;
         c->capturedFlag = (uint8_t)k.captured;
         start_plan(5, k.plan);
-        EXPECT_EQ(c->ai.target, k.target) << k.what;
-        EXPECT_EQ(c->ai.targetSignature, 0) << k.what;
-        EXPECT_EQ(c->ai.targetPicked, 0) << k.what;
+        EXPECT_EQ(+(c->ai.target), k.target) << k.what;
+        EXPECT_EQ(+(c->ai.targetSignature), 0) << k.what;
+        EXPECT_EQ(+(c->ai.targetPicked), 0) << k.what;
         if (k.target == 0xFFFF) {
-            EXPECT_EQ(c->ai.aimX, table[5].worldX) << k.what << ": the craft's own position";
+            EXPECT_EQ(+(c->ai.aimX), table[5].worldX) << k.what << ": the craft's own position";
             continue;
         }
         Mission_ResolveObjectOrMissionPointWorldLoc(k.target, 0, 0, 1);
-        EXPECT_EQ(c->ai.aimX, worldlocx) << k.what;
-        EXPECT_EQ(c->ai.aimY, worldlocy) << k.what;
-        EXPECT_EQ(c->ai.aimZ, worldlocz) << k.what;
+        EXPECT_EQ(+(c->ai.aimX), worldlocx) << k.what;
+        EXPECT_EQ(+(c->ai.aimY), worldlocy) << k.what;
+        EXPECT_EQ(+(c->ai.aimZ), worldlocz) << k.what;
     }
 }
 
@@ -301,19 +301,19 @@ TEST_F(Ai, PlanStartKeepsOrStartsTheManoeuvre)
     c->ai.target = 0x8001, c->ai.aimX = 55, c->ai.targetSignature = 9;
     c->ai.maneuver = 7, c->ai.maneuverPhase = 2, c->ai.maneuverTicks = 30;
     start_plan(3, "nextpln");
-    EXPECT_EQ(c->ai.target, 0x8001);
-    EXPECT_EQ(c->ai.aimX, 55);
-    EXPECT_EQ(c->ai.targetSignature, 9);
-    EXPECT_EQ(c->ai.maneuver, 12);
-    EXPECT_EQ(c->ai.maneuverPhase, 0);
-    EXPECT_EQ(c->ai.maneuverTicks, 0);
-    EXPECT_EQ(c->ai.thinkCountdown, 3 * 80 / 8);
+    EXPECT_EQ(+(c->ai.target), 0x8001);
+    EXPECT_EQ(+(c->ai.aimX), 55);
+    EXPECT_EQ(+(c->ai.targetSignature), 9);
+    EXPECT_EQ(+(c->ai.maneuver), 12);
+    EXPECT_EQ(+(c->ai.maneuverPhase), 0);
+    EXPECT_EQ(+(c->ai.maneuverTicks), 0);
+    EXPECT_EQ(+(c->ai.thinkCountdown), 3 * 80 / 8);
     // Manoeuvre 255 (a row without code) keeps the running one.
     c->ai.maneuverPhase = 2;
-    ASSERT_EQ(g_planTable[200].name[0], 0);
+    ASSERT_EQ(+(g_planTable[200].name[0]), 0);
     start_plan_id(3, 200);
-    EXPECT_EQ(c->ai.maneuver, 12);
-    EXPECT_EQ(c->ai.maneuverPhase, 2);
+    EXPECT_EQ(+(c->ai.maneuver), 12);
+    EXPECT_EQ(+(c->ai.maneuverPhase), 2);
     // Cruise becomes orbit for genus 19 and 9 with waypoint 0 of the order set.
     struct Case {
         uint8_t genus;
@@ -324,7 +324,7 @@ TEST_F(Ai, PlanStartKeepsOrStartsTheManoeuvre)
         table[3].genus = k.genus;
         g_missionFlightGroups[0].orders[0][0].waypoints[0].enabled = k.waypoint0;
         start_plan(3, "cruisepln");
-        EXPECT_EQ(c->ai.maneuver, k.maneuver) << (int)k.genus << " " << k.waypoint0;
+        EXPECT_EQ(+(c->ai.maneuver), k.maneuver) << (int)k.genus << " " << k.waypoint0;
     }
 }
 
@@ -355,10 +355,10 @@ TEST_F(Ai, ControllerLinks)
     table[2].signature++;
     a->aiSkill = 0x4000;
     EXPECT_EQ(pai_GetEffectiveSkillValue(a), 0x4000);
-    EXPECT_EQ(a->controllingObject, nullptr);
+    EXPECT_EQ(+(a->controllingObject), nullptr);
     a->controllingObject = &table[2];
     EXPECT_EQ(pai_GetEffectiveAIController(a), &a->ai);
-    EXPECT_EQ(a->controllingObject, nullptr);
+    EXPECT_EQ(+(a->controllingObject), nullptr);
     // A link outside the table (a restored state) counts as none.
     ObjectSlot stray = table[2];
     a->controllingObject = &stray;
