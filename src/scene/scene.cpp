@@ -304,11 +304,13 @@ void KelvoScene_SetPost(KelvoScene *scene, const KelvoScenePostSettings *setting
     const KelvoSceneMotionBlurSettings *before = &scene->post.motion_blur, *after = &next.motion_blur;
     // The tiled form needs targets and pipelines of its own, made when the blur is first set up.
     int tiling_changed = (before->mode == 2) != (after->mode == 2);
-    if (before->direct_temporal_motion != after->direct_temporal_motion || tiling_changed) {
+    if (before->direct_temporal_motion != after->direct_temporal_motion) {
         KelvoSceneTemporal_Release(scene);
         KelvoScenePost_Release(scene);
         scene->history_reset = 1;
         clear_retained_motion(scene);
+    } else if (tiling_changed) {
+        KelvoScenePost_Release(scene);
     }
     scene->post = next;
 }
@@ -517,7 +519,8 @@ int KelvoScene_Begin(KelvoScene *scene, const KelvoSceneCamera *camera)
     scene->caster_count = scene->casters_dropped = 0;
     scene->light_count = scene->lights_dropped = 0;
     scene->blob_count = scene->blobs_dropped = 0;
-    scene->billboards.count = scene->billboards.dropped = 0;
+    scene->billboards.count = scene->billboards.dropped = scene->billboards.emitted = 0;
+    scene->billboards.velocity_present = scene->billboards.lens_present = 0;
     scene->overlays.count = scene->overlays.dropped = scene->overlays.pool_count = 0;
     scene->overlays.uploaded = 0;
     scene->env_cube = nullptr;

@@ -156,14 +156,20 @@ TEST_F(SceneRender, BillboardsDrawByStage)
         std::vector<KelvoSceneBillboard> billboards;
         std::vector<int> pixel;
         bool lens_pass;
+        uint32_t overlay_draws;
     } cases[] = {
-        {"overlay stage", {Billboard(white, 1, kBlue)}, {0, 0, 255, 255}, false},
-        {"sky stage", {Billboard(white, 0, kGreen)}, {0, 255, 0, 255}, false},
-        {"an overlay over the sky", {Billboard(white, 1, kBlue), Billboard(white, 0, kGreen)}, {0, 0, 255, 255}, false},
-        {"additive", {Billboard(white, 1, kBlue), Billboard(white, 1, kRed)}, {255, 0, 255, 255}, false},
-        {"blend 3 is never drawn", {Billboard(white, 1, kBlue), Billboard(white, 1, kRed)}, {0, 0, 255, 255}, false},
-        {"a lens in view", {Billboard(white, 2, kRed)}, {255, 0, 0, 255}, true},
-        {"a lens behind the camera", {Billboard(white, 2, kRed)}, {0, 0, 0, 255}, true},
+        {"overlay stage", {Billboard(white, 1, kBlue)}, {0, 0, 255, 255}, false, 1},
+        {"sky stage", {Billboard(white, 0, kGreen)}, {0, 255, 0, 255}, false, 0},
+        {"an overlay over the sky",
+         {Billboard(white, 1, kBlue), Billboard(white, 0, kGreen)},
+         {0, 0, 255, 255},
+         false,
+         1},
+        {"additive", {Billboard(white, 1, kBlue), Billboard(white, 1, kRed)}, {255, 0, 255, 255}, false, 2},
+        {"blend 3 is never drawn", {Billboard(white, 1, kBlue), Billboard(white, 1, kRed)}, {0, 0, 255, 255}, false, 1},
+        {"a lens in view", {Billboard(white, 2, kRed)}, {255, 0, 0, 255}, true, 0},
+        {"a lens behind the camera", {Billboard(white, 2, kRed)}, {0, 0, 0, 255}, true, 0},
+        {"a frame after billboards has none", {}, {0, 0, 0, 255}, false, 0},
     };
     cases[3].billboards[1].blend = 1;
     cases[4].billboards[1].blend = 3;
@@ -179,6 +185,7 @@ TEST_F(SceneRender, BillboardsDrawByStage)
         for (uint32_t i = 0; i < scene->pass_count; ++i)
             lens_pass = lens_pass || strcmp(scene->pass_labels[i], "Scene lens billboards") == 0;
         EXPECT_EQ(lens_pass, c.lens_pass);
+        EXPECT_EQ(scene->billboards.stage_draws[1].draw_count, c.overlay_draws);
     }
 }
 
@@ -369,14 +376,22 @@ TEST_F(SceneRender, BillboardVelocityNeedsPreviousCorners)
     KelvoScene_SetPost(scene, &post);
     KelvoSceneCamera camera = Camera();
     const float prev[4][3] = {{-2, -2, 1}, {2, -2, 1}, {2, 2, 1}, {-2, 2, 1}};
+    // A billboard without previous corners, then (in the second frame) one with them behind it:
+    // only that one writes motion vectors.
     for (int with_previous = 0; with_previous < 2; ++with_previous) {
         ASSERT_EQ(KelvoScene_Begin(scene, &camera), 1);
         KelvoScene_SetMotionContext(scene, KelvoScene_ViewProj(scene), 1);
-        KelvoSceneBillboard b = Billboard(KelvoSceneInternal_WhiteTexture(), 1, kRed);
-        if (with_previous) b.prev_corners = prev;
-        KelvoScene_AddBillboard(scene, &b);
+        KelvoSceneBillboard still = Billboard(KelvoSceneInternal_WhiteTexture(), 1, kRed), moving = still;
+        moving.prev_corners = prev;
+        KelvoScene_AddBillboard(scene, &still);
+        if (with_previous) KelvoScene_AddBillboard(scene, &moving);
         ASSERT_EQ(RenderFrame(), 1);
-        EXPECT_EQ(scene->billboards.velocity_draws.draw_count, (uint32_t)with_previous);
+        const KelvoSceneRecordedDraws &velocity = scene->billboards.velocity_draws;
+        ASSERT_EQ(velocity.draw_count, (uint32_t)with_previous);
+        if (with_previous) {
+            EXPECT_EQ(velocity.first[0], 12u);
+            EXPECT_EQ(velocity.count[0], 12u);
+        }
         EXPECT_EQ(scene->billboards.stage_draws[1].draw_count, 1u);
     }
 }
