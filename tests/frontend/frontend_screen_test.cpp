@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "frontend/frontend_screen_support.h"
+#include "frontend/frontend_text.h"
 #include "host/snapshot/snapshot.h"
 
 namespace {
@@ -269,6 +270,26 @@ TEST_F(ScreenStack, EightBitPixelsComeBackThroughTheirRunLengthCopy)
     EXPECT_EQ(p[31 * g_backBufferPitch + 50], 99) << "only the covered rectangle";
     FrontendDisplay_UnlockBackBuffer();
     g_displayBpp = 16;
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ScreenStack, AFrameClearsTheLabelAndTheFadeCacheAndCountsTheFadeDown)
+{
+    install(room_b, nullptr);
+    FrontendCursor_SetLabel("old");
+    g_glyphScratchTtl = 3;
+    g_glyphScratchBuffer[5] = 7;
+    FrontendScreen_RunFrame();
+    EXPECT_EQ(g_cursorLabelText[0], 0);
+    EXPECT_EQ(g_glyphScratchBuffer[5], 0);
+    EXPECT_EQ(g_glyphScratchTtl, 2);
+    ASSERT_EQ(FrontendScreen_BeginModal(room_b, nullptr), 1);
+    EXPECT_EQ(g_glyphScratchTtl, 1) << "opening a modal counts it down too";
+    FrontendScreen_EndModal();
+    g_glyphScratchTtl = 0;
 }
 
 }  // namespace

@@ -3,16 +3,20 @@
 #include <SDL3/SDL_scancode.h>
 #include <gtest/gtest.h>
 
+#include <string.h>
+
 #include <string>
 #include <vector>
 
 #include "frontend/frontend_button.h"
+#include "frontend/frontend_color.h"
 #include "frontend/frontend_image.h"
 #include "frontend/frontend_screen_support.h"
 #include "frontend/frontend_scrollbar.h"
 #include "frontend/frontend_text.h"
 #include "host/snapshot/snapshot.h"
 #include "options/game_config.h"
+#include "platform/kelvo.h"
 
 namespace {
 
@@ -275,6 +279,91 @@ TEST_F(Widgets, AThirtyThirdIdNeverGetsTheFocus)
     EXPECT_EQ(FrontendScrollbar_RestoreState(), 1);
     EXPECT_EQ(g_scrollableControlCount, 32);
     EXPECT_EQ(g_mouseInputGate, 0);
+}
+
+}  // namespace
+
+namespace {
+
+// Glyph colours of the current snapshot, in drawing order.
+std::vector<uint32_t> glyph_colours(void)
+{
+    std::vector<uint32_t> out;
+    for (uint32_t i = 0; i < QorSnapshot_Current()->glyph_count; i++)
+        out.push_back(QorSnapshot_Current()->glyphs[i].colour);
+    return out;
+}
+
+TEST_F(Widgets, StateCaptionsTakeTheirColourFromTheState)
+{
+    struct Case {
+        int32_t state;
+        uint32_t colour;
+    } cases[] = {{0, 0x0123}, {1, g_colorRed}, {2, g_colorYellow}, {0x0105, 0x0105}, {0x0100, 0x0123}};
+    for (const Case &c : cases) {
+        FrontendRect r = {10, 10, 100, 30};
+        QorSnapshot_BeginTick();
+        FrontendButton_DrawTextButtonState(&r, "A", 12, 0x0123, c.state);
+        QorSnapshot_Commit();
+        EXPECT_EQ(glyph_colours(), (std::vector<uint32_t>{c.colour})) << c.state;
+        EXPECT_EQ(r.y0, 11);
+    }
+}
+
+TEST_F(Widgets, OverlayCaptionsDrawShadowThenFaceAndThePressedLookSwapsThemOnce)
+{
+    FrontendButton_EnableOverlayText();
+    Kelvo_CopyString(g_buttonOverlayText, sizeof g_buttonOverlayText, "A");
+    for (int pressed : {0, 1, 0}) {
+        if (pressed) FrontendButton_UsePressedOverlayStyle();
+        QorSnapshot_BeginTick();
+        FrontendButton_DrawSpriteAndTooltip(&kButton, "yesbutton", nullptr);
+        QorSnapshot_Commit();
+        std::vector<uint32_t> expected = {g_colorTeal, g_colorPaleCyan};
+        if (pressed) std::swap(expected[0], expected[1]);
+        EXPECT_EQ(glyph_colours(), expected) << pressed;
+        const QorSnapshot *s = QorSnapshot_Current();
+        ASSERT_EQ(s->glyph_count, 2u);
+        EXPECT_EQ(s->glyphs[0].x - s->glyphs[1].x, 2) << "the shadow 2 pixels off";
+        EXPECT_EQ(s->glyphs[0].y - s->glyphs[1].y, 2);
+    }
+    FrontendButton_DisableOverlayText();
+    EXPECT_EQ(FrontendButton_IsOverlayTextEnabled(), 0);
+    QorSnapshot_BeginTick();
+    FrontendButton_DrawSpriteAndTooltip(&kButton, "yesbutton", nullptr);
+    QorSnapshot_Commit();
+    EXPECT_EQ(QorSnapshot_Current()->glyph_count, 0u);
+    g_buttonOverlayText[0] = 0;
+}
+
+TEST_F(Widgets, TheHoverTextButtonTintsAndLabelsOnlyWhileHeldOrHovered)
+{
+    g_roomBody = [](int32_t) {
+        return FrontendButton_DrawSpriteWithHoverText(&kButton, "yesbutton", "nobutton", "Tip", 0x1111, 0x2222, 23,
+                                                      nullptr);
+    };
+    struct Case {
+        InputFrame input;
+        const char *sprite;
+        uint32_t tint;
+        const char *label;
+    } cases[] = {
+        {At(50, 50), "yesbutton", 0x1111, ""},
+        {At(120, 110), "yesbutton", g_colorYellow, "Tip"},
+        {At(120, 110, MOUSE_LEFT), "nobutton", 0x2222, "Tip"},
+        {At(120, 110, 0, MOUSE_LEFT), "nobutton", 0x2222, ""},
+    };
+    for (const Case &c : cases) {
+        QorSnapshot_BeginTick();
+        Run({c.input});
+        QorSnapshot_Commit();
+        const QorSnapshot *s = QorSnapshot_Current();
+        ASSERT_GE(s->draw_count, 1u);
+        EXPECT_STREQ(s->draws[0].name, c.sprite) << c.label;
+        EXPECT_EQ(s->draws[0].tint, c.tint) << c.label;
+        EXPECT_STREQ(g_cursorLabelText, c.label);
+        FrontendCursor_SetLabel(nullptr);
+    }
 }
 
 }  // namespace
