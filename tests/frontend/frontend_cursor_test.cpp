@@ -94,6 +94,8 @@ TEST_F(DemoCursor, TheLabelBoxStaysOnTheScreen)
         FrontendRect box;
     } cases[] = {
         {630, 100, {594, 110, 639, 125}},
+        {586, 100, {594, 110, 639, 125}},  // the label would end at 636: past 634 already
+        {584, 100, {594, 110, 639, 125}},  // exactly at 634: still beside the cursor
         {300, 470, {310, 462, 355, 477}},
         {100, 100, {110, 110, 155, 125}},
     };

@@ -82,8 +82,8 @@ class FrontendScreenTest : public ::testing::Test {
     }
     void TearDown() override
     {
-        while (FrontendScreen_IsModalActive()) FrontendScreen_EndModal();
-        while (g_screenStackTop > 0) FrontendScreen_PopState();
+        for (int i = 0; i < FRONTEND_MODAL_DEPTH && FrontendScreen_IsModalActive(); i++) FrontendScreen_EndModal();
+        for (int i = 0; i < FRONTEND_SCREEN_SLOTS && g_screenStackTop > 0; i++) FrontendScreen_PopState();
         ResetStack();
         FrontendDisplay_FreeSurfaces();
         if (g_directDraw) g_directDraw->vtbl->Release(g_directDraw);

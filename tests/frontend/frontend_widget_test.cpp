@@ -71,8 +71,8 @@ TEST_F(Widgets, ASpriteButtonPlaysOneSoundAPressAndAClickPlaysNone)
                                 At(120, 110, MOUSE_LEFT), At(120, 110, 0, MOUSE_LEFT)});
     EXPECT_EQ(got, (std::vector<int>{0, 0, 0, 0, 1}));
     EXPECT_EQ(sounds.played, 1) << "held for three frames";
-    got = Run({At(120, 110, 0, MOUSE_RIGHT)});
-    EXPECT_EQ(got, (std::vector<int>{2}));
+    got = Run({At(300, 300), At(120, 110, 0, MOUSE_RIGHT)});
+    EXPECT_EQ(got, (std::vector<int>{0, 2}));
     EXPECT_EQ(sounds.played, 1) << "a click without a hold before it plays nothing";
     Run({At(120, 110), At(120, 110, MOUSE_LEFT), At(300, 300, MOUSE_LEFT), At(120, 110, MOUSE_LEFT)});
     EXPECT_EQ(sounds.played, 3) << "leaving and pressing again plays again";
@@ -194,7 +194,10 @@ TEST_F(Widgets, TrackClicksPageAndTheRangeHoldsTheResult)
         EXPECT_EQ(Run({At(610, c.y, 0, MOUSE_LEFT)})[0], c.expected) << c.first << " at " << c.y;
     }
     static const FrontendRect flat = {600, 100, 620, 120};
+    QorSnapshot_BeginTick();
     EXPECT_EQ(FrontendScrollbar_Draw(&flat, 4, 30, 0, 5, 0, 8), 4) << "as wide as high: unchanged";
+    QorSnapshot_Commit();
+    EXPECT_EQ(QorSnapshot_Current()->draw_count, 0u) << "and nothing drawn";
     EXPECT_EQ(FrontendScrollbar_Draw(&kBar, 5, 3, 4, 5, 0, 7), 4) << "an empty range gives the minimum";
 }
 
