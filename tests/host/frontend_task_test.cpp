@@ -85,6 +85,13 @@ TEST_F(FrontendTask, ScreenQuitStopsEveryLaterTick)
     EXPECT_EQ(QorFrontendTask_ShouldQuit(), 1);
 }
 
+TEST_F(FrontendTask, FinishingTheBaseLevelEndsTheFrontEnd)
+{
+    screen_result = 1;
+    QorFrontendTask_Tick();
+    EXPECT_EQ(QorFrontendTask_ShouldQuit(), 1);
+}
+
 TEST_F(FrontendTask, ModalResultOneClosesTheModalAndKeepsRunning)
 {
     ASSERT_EQ(FrontendScreen_BeginModal([](int32_t) { return 1; }, nullptr), 1);
