@@ -19,6 +19,12 @@ int FrontendSound_ShutdownDirectSound(void)
 }
 
 int FrontendSound_IsRunning(void) { return sound_running; }
+// Plays nothing until the sound bank is built; notes the request for tests.
+int FrontendSound_PlayUISound(const char *, int, int, int, int, int)
+{
+    FlightTrace_Note("FrontendSound_PlayUISound");
+    return 0;
+}
 void FrontendFileStream_ServiceSlots(void) {}
 // Pumps nothing until the music engine is built; notes the call for tests.
 void Music_Update(void) { FlightTrace_Note("Music_Update"); }

@@ -62,6 +62,7 @@ int QorFrontendTask_Init(void)
     g_screenStackTop = 0;
     g_screenCallbacksDirty = 0;
     g_pendingScreenUpdateFn = nullptr;
+    memset(g_modalScreenCleanupFns, 0, sizeof g_modalScreenCleanupFns);
     g_modalScreenActive = 0;
     g_modalScreenDepth = 0;
     g_modalScreenStatus = -1;

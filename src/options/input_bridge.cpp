@@ -66,17 +66,6 @@ void QorInputBridge_UpdateFrontendKeyState(const KelvoInputState *in)
         if (KeyState[m[0]] || KeyState[m[1]]) KeyState[m[2]] = 0x80;
 }
 
-// Drops the oldest character when the ring is full.
-static void append_char(uint8_t c)
-{
-    // Indices the front end left out of range are taken modulo the ring.
-    g_charReadIdx &= FRONTEND_CHAR_RING - 1;
-    int32_t w = g_charWriteIdx & (FRONTEND_CHAR_RING - 1);
-    g_charRingBuffer[w] = c;
-    g_charWriteIdx = (w + 1) % FRONTEND_CHAR_RING;
-    if (g_charWriteIdx == g_charReadIdx) g_charReadIdx = (g_charReadIdx + 1) % FRONTEND_CHAR_RING;
-}
-
 void QorInputBridge_UpdateFrontendKeyboard(const KelvoInputState *in)
 {
     QorInputBridge_UpdateFrontendKeyState(in);
@@ -84,7 +73,7 @@ void QorInputBridge_UpdateFrontendKeyboard(const KelvoInputState *in)
     uint32_t n = in->text_length < sizeof in->text ? in->text_length : (uint32_t)sizeof in->text;
     for (uint32_t i = 0; i < n && in->text[i]; i++) {
         uint8_t c = (uint8_t)in->text[i];
-        if (c >= 32 && c < 128) append_char(c);
+        if (c >= 32 && c < 128) Keyboard_EnqueueChar(c);
     }
     const struct {
         uint16_t scancode;
@@ -92,7 +81,7 @@ void QorInputBridge_UpdateFrontendKeyboard(const KelvoInputState *in)
     } controls[] = {
         {SDL_SCANCODE_BACKSPACE, 8}, {SDL_SCANCODE_TAB, 9}, {SDL_SCANCODE_RETURN, 13}, {SDL_SCANCODE_ESCAPE, 27}};
     for (const auto &c : controls)
-        if (in->key_pressed[c.scancode]) append_char(c.code);
+        if (in->key_pressed[c.scancode]) Keyboard_EnqueueChar(c.code);
 }
 
 void QorInputBridge_UpdateFrontend(const KelvoInputState *in)

@@ -5,16 +5,13 @@
 // Until the rooms exist the intro goes straight to a concourse that waits for the window to close.
 int FrontendBootstrap_RunIntroAndEnterConcourse(int32_t)
 {
-    FrontendScreenState *screen = &g_screenStates[g_screenStackTop];
-    screen->update = Concourse_Update;
-    screen->exit = Concourse_Exit;
-    g_screenCallbacksDirty = 1;
+    FrontendScreen_SetCallbacks(Concourse_Update, Concourse_Exit);
     return 0;
 }
 
 int FrontendBootstrap_InitMode(void) { return 0; }
 int Concourse_Update(int32_t) { return 0; }
-void Concourse_Exit(void) {}
+void Concourse_Exit(int32_t) {}
 int32_t g_frontendFlightLaunchPending;
 int FrontendFlight_HasPendingLaunch(void) { return g_frontendFlightLaunchPending != 0; }
 // Until the hand-over is built, beginning a launch only takes the request.
@@ -28,3 +25,5 @@ void FlightLoading_ShowInitialProgressScreen(int32_t show) { (void)show; }
 void FlightLoading_PulseAndDrawProgressScreen(int32_t step) { (void)step; }
 // Does nothing until the loading screen is built.
 void FlightLoading_DetachFrontendSurfaces(void) {}
+int32_t g_frontendMissionLoaded;
+int32_t g_currentMissionId;

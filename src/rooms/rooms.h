@@ -7,7 +7,7 @@ int FrontendBootstrap_RunIntroAndEnterConcourse(int32_t frame_counter);
 // 0 on success.
 int FrontendBootstrap_InitMode(void);
 int Concourse_Update(int32_t frame_counter);
-void Concourse_Exit(void);
+void Concourse_Exit(int32_t frame_counter);
 // Set by the room that picked a mission; the port begins the launch after the front end's tick.
 extern int32_t g_frontendFlightLaunchPending;
 int FrontendFlight_HasPendingLaunch(void);
@@ -18,3 +18,7 @@ int FlightLoading_AreFrontendSurfacesAttached(void);
 void FlightLoading_ShowInitialProgressScreen(int32_t show);
 void FlightLoading_PulseAndDrawProgressScreen(int32_t step);
 void FlightLoading_DetachFrontendSurfaces(void);
+
+// No front-end mission is loaded until the mission list and loader are built.
+extern int32_t g_frontendMissionLoaded;
+extern int32_t g_currentMissionId;

@@ -85,12 +85,16 @@ TEST_F(FrontendTask, ScreenQuitStopsEveryLaterTick)
     EXPECT_EQ(QorFrontendTask_ShouldQuit(), 1);
 }
 
+TEST_F(FrontendTask, FinishingTheBaseLevelEndsTheFrontEnd)
+{
+    screen_result = 1;
+    QorFrontendTask_Tick();
+    EXPECT_EQ(QorFrontendTask_ShouldQuit(), 1);
+}
+
 TEST_F(FrontendTask, ModalResultOneClosesTheModalAndKeepsRunning)
 {
-    g_screenStates[1].update = [](int32_t) { return 1; };
-    g_screenStackTop = 1;
-    g_modalScreenActive = 1;
-    g_modalScreenDepth = 1;
+    ASSERT_EQ(FrontendScreen_BeginModal([](int32_t) { return 1; }, nullptr), 1);
     QorFrontendTask_Tick();
     EXPECT_EQ(FrontendScreen_IsModalActive(), 0);
     EXPECT_EQ(g_screenStackTop, 0);

@@ -237,19 +237,27 @@ TEST_F(Port, LosingFocusStopsTheFrontEndAndTheClock)
     EXPECT_EQ(g_frameCounter, frames + 1) << "the first frame after focus returns runs at once";
 }
 
+// The room sees the flag in its frame; the frame clears it.
+int32_t g_reactivatedSeen;
+
 TEST_F(Port, RegainingFocusMarksTheFrontEndReactivated)
 {
+    g_screenStates[0].update = [](int32_t) {
+        g_reactivatedSeen = g_frontendDisplayReactivated;
+        return 0;
+    };
     QorPort_Tick(50000);
-    g_frontendDisplayReactivated = 0;
+    g_reactivatedSeen = 0;
     g_kelvo.input.focused = 0;
     QorPort_Tick(50000);
-    EXPECT_EQ(g_frontendDisplayReactivated, 0) << "losing focus reactivates nothing";
+    EXPECT_EQ(g_reactivatedSeen, 0) << "losing focus reactivates nothing";
     g_kelvo.input.focused = 1;
     QorPort_Tick(50000);
-    EXPECT_EQ(g_frontendDisplayReactivated, 1);
-    g_frontendDisplayReactivated = 0;
+    EXPECT_EQ(g_reactivatedSeen, 1);
+    EXPECT_EQ(g_frontendDisplayReactivated, 0) << "the frame clears the flag";
+    g_reactivatedSeen = -1;
     QorPort_Tick(50000);
-    EXPECT_EQ(g_frontendDisplayReactivated, 0) << "only the first frame back is a reactivation";
+    EXPECT_EQ(g_reactivatedSeen, 0) << "only the first frame back is a reactivation";
 }
 
 TEST_F(Port, PendingLaunchWakesTheNextFrameAtOnce)

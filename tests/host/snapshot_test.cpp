@@ -184,7 +184,7 @@ TEST_F(Snapshot, CommitStoresSceneTimeRestoreFlagCursorAndRunsTheDumpBeforeRotat
     const QorSnapshot *before = empty_tick();
     g_gameTime = 4321;
     g_offscreenRestoreEnabled = 0;
-    g_cursorShown = 1;
+    g_cursorVisible = 1;
     g_mouseX = 100;
     g_mouseY = 200;
     Kelvo_CopyString(g_cursorSpriteName, sizeof g_cursorSpriteName, "a_cursor_sprite_name_longer_than_23");
@@ -201,6 +201,7 @@ TEST_F(Snapshot, CommitStoresSceneTimeRestoreFlagCursorAndRunsTheDumpBeforeRotat
     EXPECT_STREQ(s->cursor_sprite, "a_cursor_sprite_name_lo");
     g_offscreenRestoreEnabled = 1;
     FrontendCursor_Init();
+    FrontendCursor_Hide();
     g_gameTime = 0;
 
     // The kind left from the last tick stands until the port tells the new one.
@@ -221,7 +222,7 @@ TEST_F(Snapshot, WithoutSourcesTheCommitReadsNothingAboveTheSnapshot)
     FrontendDisplay_SetScreenClipRect640x480(&clip);
     g_glyphScratchTtl = 5;
     g_offscreenRestoreEnabled = 0;
-    g_cursorShown = 1;
+    g_cursorVisible = 1;
     g_dirLightCount = 2;
     QorSnapshot_SetSources(nullptr);
     const QorSnapshot *s = run_tick(QOR_SCENE_FRONTEND, [] {
@@ -231,6 +232,7 @@ TEST_F(Snapshot, WithoutSourcesTheCommitReadsNothingAboveTheSnapshot)
     QorSnapshotCapture_InstallSources();
     g_offscreenRestoreEnabled = 1;
     FrontendCursor_Init();
+    FrontendCursor_Hide();
     g_dirLightCount = 0;
     ASSERT_EQ(s->glyph_count, 1u);
     EXPECT_EQ(s->glyphs[0].colour, 0x1234u);

@@ -83,7 +83,8 @@ std::vector<formats::DatGroup> FrontendArtDemo_SpriteGroups(void)
     main.images.push_back(demo_atlas_sprite(15000, 4003, 100, 20, 440, 12));   // settingbar
     locker.images.push_back(demo_atlas_sprite(15900, 100, 300, 200, 32, 32));  // medal0
     locker.images.push_back(demo_atlas_sprite(15900, 400, 360, 180, 64, 96));  // jacket
-    for (uint16_t id : {4000, 4001, 4002, 4004}) cursor.images.push_back(demo_atlas_sprite(15220, id, 0, 0, 12, 16));
+    for (uint16_t id : {4000, 4001, 4002, 4004, 5000, 5001, 5002, 5003})
+        cursor.images.push_back(demo_atlas_sprite(15220, id, 0, 0, id < 5000 ? 12 : 14, 16));
     return {main, locker, cursor};
 }
 
@@ -118,6 +119,34 @@ static std::vector<uint8_t> demo_monitor(const std::vector<uint8_t> &rgb)
     return formats::CbmFile({frame});
 }
 
+// The toolkit's widget pictures (the dialog frame, the scroll bar and two buttons), listed with
+// the options screens' images; returns the list lines.
+static std::string demo_widgets(const std::string &root, const std::vector<uint8_t> &rgb, int *ok)
+{
+    struct Widget {
+        const char *name;
+        int w, h;
+    };
+    const Widget widgets[] = {
+        {"frametlc", 12, 12},      {"frametrc", 12, 12},    {"frameblc", 12, 12},    {"framebrc", 12, 12},
+        {"frametop", 10, 12},      {"framebottom", 10, 12}, {"frameleft", 12, 15},   {"frameright", 12, 15},
+        {"scrollbar", 20, 2},      {"scrolltop", 20, 4},    {"scrollbottom", 20, 4}, {"slideuu", 20, 20},
+        {"slideud", 20, 20},       {"slidedu", 20, 20},     {"slidedd", 20, 20},     {"sslideuu", 16, 16},
+        {"sslideud", 16, 16},      {"sslidedu", 16, 16},    {"sslidedd", 16, 16},    {"slidethumb", 20, 20},
+        {"slidethumboff", 20, 20}, {"yesbutton", 64, 24},   {"nobutton", 64, 24},
+    };
+    std::string lines;
+    uint8_t frame = 120;
+    for (const Widget &w : widgets) {
+        std::string file = std::string("frontres\\config\\") + w.name + ".bmp", path = "FRONTRES/CONFIG/";
+        for (const char *c = w.name; *c; ++c) path += (char)toupper((unsigned char)*c);
+        *ok &=
+            formats::WriteFile(root, path + ".BMP", formats::BmpFile(w.w, w.h, 8, demo_panel(w.w, w.h, frame++), rgb));
+        lines += file + " " + w.name + " 1\r\n";
+    }
+    return lines;
+}
+
 int WriteFrontendArtDemo(const std::string &root)
 {
     std::vector<uint8_t> rgb = demo_palette();
@@ -139,9 +168,11 @@ int WriteFrontendArtDemo(const std::string &root)
         {"FRONTRES/CONFIG/CONFIG.LST", "frontres\\config\\config.bmp", "config"},
     };
     uint8_t frame = 250;
+    std::string widgets = demo_widgets(root, rgb, &ok);
     for (const BootList &l : lists) {
-        ok &= formats::WriteText(root, l.list,
-                                 std::string("picture name compression\r\n") + l.picture + " " + l.name + " 1\r\n");
+        std::string extra = l.name == std::string("config") ? widgets : "";
+        ok &= formats::WriteText(
+            root, l.list, std::string("picture name compression\r\n") + l.picture + " " + l.name + " 1\r\n" + extra);
         std::string path = l.picture;
         for (char &c : path) c = c == '\\' ? '/' : (char)toupper((unsigned char)c);
         if (path.size() > 4 && path.compare(path.size() - 4, 4, ".BMP") == 0 && l.name != std::string("monitor"))
