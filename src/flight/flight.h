@@ -84,6 +84,15 @@ int32_t Flight_ContinueOptionsModal(void);
 int32_t Flight_PumpWindowMessages(void);
 int32_t Flight_CheckMissionEndAndExitRequest(void);
 
+// Countdowns in ticks used across the flight, each reduced by the step length down to 0
+// (word 1 the goal pass, 3 and 4 the arrival passes, 5 the message pass).
+enum { FLIGHT_GLOBAL_COUNTDOWNS = 23 };
+extern uint16_t g_flightGlobalCountdownTimers[FLIGHT_GLOBAL_COUNTDOWNS];
+// Set by the flight start: the texture cache is flushed on the first frame; the region gate of
+// the session runs in its first mode.
+extern uint8_t g_flightInitialTextureCacheFlushPending;
+extern uint8_t g_flightRegionSessionGateMode;
+
 // The step driver. The world moves only inside Flight_StepSimToTime; everything it reads is game
 // time (ticks, 236 a second), never the wall clock, and its integer arithmetic wraps as written.
 extern uint16_t g_elapsedTicks;  // the current step's length, or the length one player's update sees
