@@ -281,6 +281,7 @@ inline CraftRecord *group_craft(int32_t slot, uint8_t flight_group, uint16_t typ
     place(slot, type, 0, 0, 0, 0);
     table[slot].flightGroup = flight_group;
     table[slot].region = (uint8_t)(g_objectSlotsPerRegion ? slot / g_objectSlotsPerRegion : 0);
+    give_mobile(slot);
     CraftRecord *c = give_craft(slot);
     table[slot].mobileObject->motionClass = 0;
     c->outcomeRecorded = 0;
