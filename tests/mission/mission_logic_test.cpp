@@ -87,6 +87,8 @@ TEST_F(Logic, APreventGoalMetFirstBlocksCompletionForGood)
     Second();
     EXPECT_EQ(State()[1], 1);
     EXPECT_EQ(Shown(529), 1) << "the prevent announcement";
+    EXPECT_EQ(Shown(271), 1);
+    EXPECT_EQ(Shown(261) + Shown(272), 0) << "empty goal texts are not shown";
     EXPECT_EQ(g_playerFlightTransientTimers[0][11], 2478);
     Destroy(0);
     for (int i = 0; i < 3; i++) Second();

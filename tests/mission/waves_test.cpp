@@ -345,13 +345,17 @@ TEST_F(Waves, ARunningClockBringsTheWaveOutOfHyperspaceWithItsCue)
 {
     FlightGroup *g = Group(0);
     g->startPoints[0] = {10, 0, 0, 1};
-    g->startYaw = 0x40;  // heading 0x4000
+    g->startYaw = 0x20;    // heading 0x2000
+    g->startPitch = 0x30;  // pitch 0x3000
     SetClock(0, 5);
     g_currentFlightGroupIdx = 0;
     ASSERT_EQ(Mission_SpawnFlightGroupWaveCraft(0xFFFF), 1);
-    trig2_movexyz(0xFFFF, 0xC000, (uint16_t)(-0 - 0x8000));
+    trig2_movexyz(0xFFFF, 0xA000, (uint16_t)(-0x3000 - 0x8000));  // back along the arrival line
+    ASSERT_NE(trig2_xmovedist, 0);
+    ASSERT_NE(trig2_zmovedist, 0);
     EXPECT_EQ(table[0].worldX, 10 * 256 + 8 * trig2_xmovedist);
     EXPECT_EQ(table[0].worldY, 8 * trig2_ymovedist);
+    EXPECT_EQ(table[0].worldZ, 8 * trig2_zmovedist);
     EXPECT_EQ(g_spawnOutOfHyperspaceFlag, 1);
     ASSERT_EQ(g_musicHyperspaceCueCount, 1);
     EXPECT_EQ(g_musicHyperspaceCueLog[0], 0);
