@@ -1,4 +1,5 @@
 #include "audio/sound.h"
+#include <stdio.h>
 #include "flight/flight_trace.h"
 
 // Opened while sound effects may start.
@@ -25,11 +26,28 @@ void fsfx_UpdateVoiceQueue(void) { FlightTrace_Note("fsfx_UpdateVoiceQueue"); }
 void fsfx_UpdatePlayerEngineLoop(void) { FlightTrace_Note("fsfx_UpdatePlayerEngineLoop"); }
 void fsfx_UpdateFlightSfx(void) { FlightTrace_Note("fsfx_UpdateFlightSfx"); }
 void fsfx_UpdateMissileThreatWarning(void) { FlightTrace_Note("fsfx_UpdateMissileThreatWarning"); }
+int32_t g_soundStandInLog[SOUND_STAND_IN_LOG];
+int32_t g_soundStandInCount;
 void fsfx_PlaySound(int32_t sound, int32_t slot, int32_t player)
 {
-    (void)sound, (void)slot, (void)player;
+    (void)slot, (void)player;
+    if (g_soundStandInCount >= 0 && g_soundStandInCount < SOUND_STAND_IN_LOG)
+        g_soundStandInLog[g_soundStandInCount++] = sound;
     FlightTrace_Note("fsfx_PlaySound");
 }
+SoundListStandInCall g_soundListStandInCalls[8];
+int32_t g_soundListStandInCount;
+int32_t fsfx_LoadSfxList(const char *list_path, int32_t first_slot, const char *sound_folder)
+{
+    if (g_soundListStandInCount >= 0 && g_soundListStandInCount < 8) {
+        SoundListStandInCall *c = &g_soundListStandInCalls[g_soundListStandInCount++];
+        snprintf(c->list, sizeof c->list, "%s", list_path ? list_path : "");
+        snprintf(c->folder, sizeof c->folder, "%s", sound_folder ? sound_folder : "");
+        c->first_slot = first_slot;
+    }
+    return 1;
+}
+void fsfx_UnloadAllEffects_Thunk(void) {}
 // Nothing plays until flight sound is built.
 int32_t Sound_CountPlayingInstances(int32_t sound)
 {

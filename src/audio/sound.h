@@ -18,6 +18,22 @@ void fsfx_UpdatePlayerEngineLoop(void);
 void fsfx_UpdateFlightSfx(void);
 void fsfx_UpdateMissileThreatWarning(void);
 void fsfx_PlaySound(int32_t sound, int32_t slot, int32_t player);
+// Until flight sounds play: the ids played (the first 32 since tests last cleared the count).
+enum { SOUND_STAND_IN_LOG = 32 };
+extern int32_t g_soundStandInLog[SOUND_STAND_IN_LOG];
+extern int32_t g_soundStandInCount;
+// Loads the sound list into consecutive slots from `first_slot`; 0 when it cannot be opened.
+// Until flight sounds load: notes the list and its folder, and answers 1.
+int32_t fsfx_LoadSfxList(const char *list_path, int32_t first_slot, const char *sound_folder);
+struct SoundListStandInCall {
+    char list[64];
+    int32_t first_slot;
+    char folder[32];
+};
+extern SoundListStandInCall g_soundListStandInCalls[8];
+extern int32_t g_soundListStandInCount;
+// Unloads every flight sound; nothing to unload until flight sounds load.
+void fsfx_UnloadAllEffects_Thunk(void);
 // How many instances of the effect play.
 int32_t Sound_CountPlayingInstances(int32_t sound);
 void Sound_StopOldestInstance(int32_t sound);

@@ -3,6 +3,7 @@
 // The renderer's pools come with the renderer; start-up only needs the calls to exist.
 void sw3d_InitSceneBuffers(void) {}
 void Renderer_InitFrontendHardwareSettings(void) {}
+void LensFlare_InitQueue(void) {}
 int32_t g_surfacePitch;
 // Opens no device and keeps g_useHardware3D as it is until the Direct3D back end is built.
 void Renderer_InitD3DDevice(DDDevice *, DDSurface *) {}

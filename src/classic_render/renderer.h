@@ -5,6 +5,8 @@
 
 void sw3d_InitSceneBuffers(void);
 void Renderer_InitFrontendHardwareSettings(void);
+// Empties the lens-flare queue; nothing to empty until lens flares are drawn.
+void LensFlare_InitQueue(void);
 struct DDDevice;
 struct DDSurface;
 // Opens the Direct3D device for a render surface; on failure g_useHardware3D is left at 0.

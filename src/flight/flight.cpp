@@ -47,9 +47,6 @@ uint8_t g_flightLocatePlayersEnabled;
 uint8_t g_padlockMouseLookEnabled;
 
 // Set by the flight loop once it is built.
-int32_t g_flightExitRequest;
-int32_t g_flightReturnToFrontendRequested;
-// Set by the flight loop once it is built.
 int32_t g_flightReturnToMissionSetupRequested;
 // Set when the hangar launch sequence has finished.
 int32_t g_launchAnimDone;
@@ -59,10 +56,6 @@ int32_t g_hostAbort;
 int32_t g_playerAbortFlags[MISSION_MAX_PLAYERS];
 // No options modal in flight yet: reports it closed.
 int32_t Flight_ContinueOptionsModal(void) { return 0; }
-// No window messages reach the flight yet: reports none.
-int32_t Flight_PumpWindowMessages(void) { return 0; }
-// Reports only the mission end that something marked pending.
-int32_t Flight_CheckMissionEndAndExitRequest(void) { return g_flightMissionEndPending; }
 
 void (*g_flightTraceHook)(const char *name);
 void FlightTrace_Note(const char *name)
@@ -70,8 +63,6 @@ void FlightTrace_Note(const char *name)
     if (g_flightTraceHook) g_flightTraceHook(name);
 }
 
-// Does nothing until the flight timers are built; notes the call for tests.
-void Flight_UpdateTimers(void) { FlightTrace_Note("Flight_UpdateTimers"); }
 // Does nothing until the playback keys are built; notes the call for tests.
 void Pause_ProcessInput(void) { FlightTrace_Note("Pause_ProcessInput"); }
 // Does nothing until object behaviour is built; notes the call for tests.

@@ -74,15 +74,28 @@ extern uint8_t g_flightLocatePlayersEnabled;
 extern uint8_t g_padlockMouseLookEnabled;
 
 // Flight state that the flight task reads and writes around the flight loop.
-extern int32_t g_flightExitRequest;
-extern int32_t g_flightReturnToFrontendRequested;
+extern int32_t g_flightExitRequest;                // 0 none, 1 end the flight, 2 end it and replay the mission
+extern uint8_t g_flightReturnToFrontendRequested;  // the player left from the options dialog
 extern int32_t g_flightReturnToMissionSetupRequested;
 extern int32_t g_launchAnimDone;
 extern int32_t g_hostAbort;
 extern int32_t g_playerAbortFlags[MISSION_MAX_PLAYERS];
 int32_t Flight_ContinueOptionsModal(void);
+// An empty hook of the flight task and the input sender: 0.
 int32_t Flight_PumpWindowMessages(void);
+// Once per host frame before the step: counts the active players, decides whether the mission
+// has ended and how the flight ends (g_flightExitRequest); 1 when the flight must end now.
 int32_t Flight_CheckMissionEndAndExitRequest(void);
+// g_activeFlightPlayerCount = the players whose participation is 1 or 2.
+void Flight_UpdateActivePlayerCount(void);
+
+// Countdowns in ticks used across the flight, each reduced by the step length down to 0
+// (timer 2 paces the crew animation, timer 10 the weapons' energy pass, 22 object behaviour).
+enum { FLIGHT_GLOBAL_COUNTDOWNS = 23 };
+extern uint16_t g_flightGlobalCountdownTimers[FLIGHT_GLOBAL_COUNTDOWNS];
+// Once per step after the arrivals: the countdowns, and once per mission second the clock, the
+// mission countdown with its warnings, the end-of-battle limits, repairs and object ages.
+void Flight_UpdateTimers(void);
 
 // Countdowns in ticks used across the flight, each reduced by the step length down to 0
 // (word 1 the goal pass, 3 and 4 the arrival passes, 5 the message pass).
@@ -151,7 +164,6 @@ extern double g_modernTurretAngleRemainders[MISSION_MAX_PLAYERS][3][2];
 extern int32_t g_modernMapCameraStepRemainders[MISSION_MAX_PLAYERS][2];
 
 // Neighbours of the step that are not built yet; each does nothing until its subsystem lands.
-void Flight_UpdateTimers(void);
 void Pause_ProcessInput(void);
 void FlightObject_UpdateSpecialBehavior(void);
 void FlightObject_UpdateDebrisAndTransientAnimations(void);

@@ -35,6 +35,8 @@ void FlightDisplay_SetPaletteRange(int32_t first, int32_t count, const uint8_t *
 void FlightRender_InstallCallbacks(int32_t set) { (void)set; }
 // Does nothing until the software flight display is built.
 void FlightSw_InitLineBuffer(void) {}
+uint8_t *g_flightSwRotatedSpriteDest;
+void FlightSw_SetRotatedSpriteDestBuffer(uint8_t *buffer) { g_flightSwRotatedSpriteDest = buffer; }
 // Does nothing until the flight display is built.
 void FlightSurface_Lock(void) {}
 // Does nothing until the flight display is built.

@@ -27,6 +27,9 @@ void FlightDisplay_Flip(void);
 void FlightDisplay_SetPaletteRange(int32_t first, int32_t count, const uint8_t *rgb);
 void FlightRender_InstallCallbacks(int32_t set);
 void FlightSw_InitLineBuffer(void);
+// The buffer that rotated sprites are drawn into; kept until the software sprite blitter draws.
+extern uint8_t *g_flightSwRotatedSpriteDest;
+void FlightSw_SetRotatedSpriteDestBuffer(uint8_t *buffer);
 void FlightSurface_Lock(void);
 void FlightSurface_Unlock(void);
 void FlightSurface_ClearToBlack(void);

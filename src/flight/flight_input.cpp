@@ -40,7 +40,7 @@ int32_t g_flightConfDirectInput = 1;
 const uint8_t g_throttleKeyByBucket[FLIGHT_THROTTLE_BUCKETS] = {0x08, 0xE7, 0xE6, 0xE5, 0xE4, 0x5D, 0xE3, 0xE2, 0xE1,
                                                                 0xE0, 0xDF, 0x5B, 0xDE, 0xDD, 0xDC, 0xDB, 0x5C};
 
-enum { PILOT_OFFSET_CURRENT_MODE = 42, PILOT_OFFSET_SIDE_FLAG = 151795, MUSIC_VOLUME_MAX = 127 };
+enum { MUSIC_VOLUME_MAX = 127 };
 
 enum {
     KEY_FIRE_MOD = 0x9C,

@@ -16,6 +16,7 @@
 #include "mission/mission.h"
 #include "mission/object.h"
 #include "mission/player.h"
+#include "options/force_feedback.h"
 
 int32_t g_hyperspaceFxPhaseLatch;
 
@@ -448,6 +449,7 @@ static void jump_into_region(int32_t player, PlayerRecord *p, ObjectSlot *o)
 static void jump_out_begins(int32_t player, const PlayerRecord *p, int32_t slot)
 {
     fsfx_PlaySound(p->hyperspaceKind == 1 ? 115 : 118, slot, player);
+    ForceFeedback_PlayHyperspaceOutboundEffect();
     Music_TriggerSequence(HYPER_MUSIC_SEQUENCE, p->region, 3);
     FlightLight_BlendDirectionalLightTargets(0.0f, 1);
 }
@@ -462,6 +464,7 @@ static void jump_out_reaches_speed(int32_t player, const PlayerRecord *p, int32_
 static void arrival_begins(int32_t player, int32_t slot)
 {
     fsfx_PlaySound(117, slot, player);
+    ForceFeedback_PlayHyperspaceInboundEffect();
     FlightLight_ClearDirectionalLights();
     FlightLight_AddCurrentRegionBackdropLights();
     FlightLight_BlendDirectionalLightTargets(0.0f, 0);

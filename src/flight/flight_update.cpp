@@ -7,6 +7,7 @@
 #include "audio/music.h"
 #include "audio/sound.h"
 #include "classic_render/sw3d.h"
+#include "combat/collision.h"
 #include "combat/laser.h"
 #include "flight/flight.h"
 #include "flight/flight_display.h"
@@ -55,7 +56,6 @@ enum {
     FIRST_TRANSIENT_TYPE = 264,
     LAST_TRANSIENT_TYPE = 279,
     PILOT_OFFSET_GAME_MODE = 30,
-    PILOT_OFFSET_CURRENT_MODE = 42,
     PILOT_OFFSET_MISSION_NUMBERS = 46,
     PILOT_MODES = 7,
     QUIT_PENALTY_POINTS = 2000,
@@ -602,6 +602,11 @@ static void camera_speed(int32_t player, PlayerRecord *p)
         p->camSpeed = p->cameraZ > 57344 ? CAM_SPEED_MAX : p->cameraZ / 2 < 2048 ? 2048 : p->cameraZ / 2;
     } else if (v && p->cameraFocus != PLAYER_NO_CRAFT) {
         p->camSpeed = clamp_to(p->camDistance / 2, 256, CAM_SPEED_MAX);
+    } else if (v && p->camLookAtObject != PLAYER_NO_CRAFT && slot_type(p->camLookAtObject)) {
+        // Aiming at an object, the camera moves faster the farther it is from it.
+        const ObjectSlot *o = &g_objectTable[p->camLookAtObject];
+        uint32_t d = collide_roughdistance3d(o->worldX - p->cameraX, o->worldY - p->cameraY, o->worldZ - p->cameraZ);
+        p->camSpeed = d > CAM_SPEED_MAX ? CAM_SPEED_MAX : d < 1024 ? 1024 : (int32_t)d;
     } else if (v) {
         int32_t speed = p->camSpeed + ramp_increment(player, (p->camSpeed + 32) / 8 + 32);
         p->camSpeed = speed > 16384 ? 16384 : speed;

@@ -15,6 +15,7 @@ void Hangar_SetupReadyScene(void) {}
 void Hangar_ClearSceneObjectCount(void) {}
 // No hangar yet: never enters a craft.
 int32_t Hangar_BeginEnterCraft(int32_t craft) { return (void)craft, 0; }
+int32_t g_hangarBackdropObjectType;
 // No launch sequence yet: the launch finishes at its first update.
 int32_t Hangar_UpdateLaunch(int32_t ticks)
 {

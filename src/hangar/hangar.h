@@ -10,5 +10,7 @@ int32_t Hangar_ContinueOptionsModal(void);
 void Hangar_SetupReadyScene(void);
 void Hangar_ClearSceneObjectCount(void);
 int32_t Hangar_BeginEnterCraft(int32_t craft);
+// The object type of the hangar's backdrop craft; 0 until the hangar scene sets it.
+extern int32_t g_hangarBackdropObjectType;
 int32_t Hangar_UpdateLaunch(int32_t ticks);
 void Hangar_RenderReadyScreen(void);

@@ -6,4 +6,11 @@ int32_t g_yardSelectedCraftType;
 void Yard_InitChallengeScene(void) {}
 // Does nothing until the obstacle course is built.
 void Yard_UpdateChallengeTick(int32_t ticks) { (void)ticks; }
+int32_t Yard_AnyPlayerFinished(void) { return 0; }
+void Yard_GetPlayerCourseResults(int32_t player, int32_t *result, float *seconds)
+{
+    (void)player;
+    if (result) *result = 0;
+    if (seconds) *seconds = 0;
+}
 int32_t g_yardChallengeMode;

@@ -8,3 +8,7 @@ extern int32_t g_yardSelectedCraftType;  // the craft type chosen for the course
 extern int32_t g_yardChallengeMode;
 void Yard_InitChallengeScene(void);
 void Yard_UpdateChallengeTick(int32_t ticks);
+// 1 once a player has finished the course; 0 until the course keeps its players' results.
+int32_t Yard_AnyPlayerFinished(void);
+// The player's course result (an integer and a time); 0 and 0 until the course keeps results.
+void Yard_GetPlayerCourseResults(int32_t player, int32_t *result, float *seconds);

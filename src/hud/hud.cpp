@@ -47,10 +47,13 @@ void msg_writeMessageLogFile(void) {}
 
 // Updates no menu until the command menu is built; notes the call for tests.
 void Mfd_UpdateCommandMenuTargets(void) { FlightTrace_Note("Mfd_UpdateCommandMenuTargets"); }
+uint16_t g_msgArgTable[8];
 HudMessageEmitted g_hudMessageEmitted;
 
 static void note_message(int32_t message, int32_t player, const char *argument)
 {
+    if (g_hudMessageEmitted.count >= 0 && g_hudMessageEmitted.count < MSG_STAND_IN_LOG)
+        g_hudMessageEmitted.log[g_hudMessageEmitted.count] = message;
     g_hudMessageEmitted.count++;
     g_hudMessageEmitted.message = message;
     g_hudMessageEmitted.player = player;

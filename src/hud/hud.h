@@ -45,13 +45,18 @@ void msg_writeMessageLogFile(void);
 void Mfd_UpdateCommandMenuTargets(void);
 // Shows an in-flight message (index into the game's message table) to a player.
 void msg_emitInFlightMessage(int32_t message, int32_t player, const char *argument);
+// The message-id arguments of the next message.
+extern uint16_t g_msgArgTable[8];
 // A message naming the local player's own craft.
 void msg_emitLocalPlayerCraftMessage(int32_t message);
-// Until in-flight messages are shown: how many were emitted, and the last one's index, player and argument.
+// Until in-flight messages are shown: how many were emitted, the last one's index, player and argument,
+// and the indices of the first 32 in order.
+enum { MSG_STAND_IN_LOG = 32 };
 struct HudMessageEmitted {
     int32_t count;
     int32_t message, player;
     char argument[64];
+    int32_t log[MSG_STAND_IN_LOG];
 };
 extern HudMessageEmitted g_hudMessageEmitted;
 void Hud_SetHudEnabled(int32_t player, int32_t on);

@@ -396,6 +396,7 @@ extern int32_t g_currentFlightGroupIdx;
 // Set when exactly one team of a team game has human players.
 extern uint8_t g_aiOpponentsEnabled;
 extern uint8_t g_teamVictoryTimeLimitStarted;
+extern uint8_t g_teamVictoryTimeLimitMinutes;  // the end-of-battle time limit, 0 none
 
 // Hours, minutes and seconds at bytes 3, 4 and 5, and a sub-second word after them.
 struct MissionClock {

@@ -415,8 +415,7 @@ static void formation_offset(const CraftRecord *c, const ModelDef *d, int16_t ou
     const int64_t fx = formation_entry(g_formPosX, at), fy = formation_entry(g_formPosY, at),
                   fz = formation_entry(g_formPosZ, at);
     const int64_t s = c->formationSpacing + 1;
-    const int64_t e1 = d ? (uint16_t)d->extents[0] : 0, e2 = d ? (uint16_t)d->extents[1] : 0,
-                  e3 = d ? (uint16_t)d->extents[2] : 0;
+    const int64_t e1 = d ? d->scaledSize[0] : 0, e2 = d ? d->scaledSize[1] : 0, e3 = d ? d->scaledSize[2] : 0;
     int64_t v[3] = {fx * s * e1, fz * s * e2, fy * s * e3};
     if (s == 1) v[0] += fx * (e1 >> 1), v[1] += fz * (e2 >> 1), v[2] += fy * (e3 >> 2);
     const int16_t divisor = f < MISSION_FORMATIONS ? g_formationDivisor[f] : 1;
@@ -444,7 +443,7 @@ static void place_in_formation(int32_t slot, ObjectSlot *o, CraftRecord *c, cons
     o->spin = 0;
     g_rotatedX = g_rotatedY = g_rotatedZ = 0;
     pai_calcrotatedpoint(first ? slot : c->leaderSlot, v[0], v[1], v[2]);
-    const int shift = d && d->scale_shift < 32 ? d->scale_shift : d ? 31 : 0;
+    const int shift = d && d->scaleShift < 32 ? d->scaleShift : d ? 31 : 0;
     o->worldX = (int32_t)((uint32_t)g_spawnWorldX + ((uint32_t)g_rotatedX << shift));
     o->worldY = (int32_t)((uint32_t)g_spawnWorldY + ((uint32_t)g_rotatedY << shift));
     o->worldZ = (int32_t)((uint32_t)g_spawnWorldZ + ((uint32_t)g_rotatedZ << shift));
@@ -572,11 +571,12 @@ void Craft_InitAiController(CraftRecord *c, int32_t think_interval)
 
 void Craft_InitCreationBlock(CraftRecord *c)
 {
-    for (uint8_t i = 0; i < 10; i++) c->creationBytes503[i] = i;
-    const uint16_t hundred = 100;  // the record is packed: no references into it
-    for (int i = 0; i < 10; i++) memcpy(&c->creationWords514[i], &hundred, sizeof hundred);
-    memset(c->creationBlock536, 0, sizeof c->creationBlock536);
-    c->creationWord552 = 0;
+    for (uint8_t i = 0; i < CRAFT_DAMAGE_SYSTEMS; i++) c->systemRepairOrder[i] = i;
+    const int16_t hundred = 100;  // the record is packed: no references into it
+    for (int i = 0; i < CRAFT_DAMAGE_SYSTEMS; i++) memcpy(&c->systemHealth[i], &hundred, sizeof hundred);
+    // Creation leaves the first repair time as it was and clears the rest and the two bytes after.
+    memset(bytes_of(c) + offsetof(CraftRecord, systemRepairTime) + 2, 0, sizeof c->systemRepairTime - 2);
+    memset(c->bytes554, 0, sizeof c->bytes554);
 }
 
 static void set_gunners(CraftRecord *c, const ModelDef *d, int player_craft, int alloc, const int32_t players[2])

@@ -142,12 +142,12 @@ void Mission_ResolveFormationSlotWorldLoc(int32_t flight_group, int32_t place, u
         const int32_t s = g->formationSpacing, k = s + 1;
         const int32_t def = GetModelIndexFromType(type);
         const ModelDef *d = def >= 0 && def < MODEL_DEF_COUNT ? &g_modelDefs[def] : nullptr;
-        const int64_t e1 = d ? d->extents[0] : 0, e2 = d ? d->extents[1] : 0, e3 = d ? d->extents[2] : 0;
+        const int64_t e1 = d ? d->scaledSize[0] : 0, e2 = d ? d->scaledSize[1] : 0, e3 = d ? d->scaledSize[2] : 0;
         int64_t local[3] = {a * e1 * k, b * e2 * k, c * e3 * k};
         if (s == 0) local[0] += a * (e1 / 2), local[1] += b * (e2 / 2), local[2] += c * (e3 / 4);
         int64_t world[3];
         rotate_by_axes(m, local, world);
-        const int shift = d ? d->scale_shift : 0;
+        const int shift = d ? d->scaleShift & 31 : 0;
         worldlocx += (int32_t)(world[0] << shift);
         worldlocy += (int32_t)(world[1] << shift);
         worldlocz += (int32_t)(world[2] << shift);

@@ -41,6 +41,7 @@ uint16_t g_missionGlobalUnitCraftCount[MISSION_UNIT_TAGS];
 int32_t g_currentFlightGroupIdx;
 uint8_t g_aiOpponentsEnabled;
 uint8_t g_teamVictoryTimeLimitStarted;
+uint8_t g_teamVictoryTimeLimitMinutes;
 BackdropRecord g_backdropRecordsByRegion[MISSION_MAX_REGIONS][MISSION_BACKDROPS_PER_REGION];
 int32_t g_backdropCountByRegion[MISSION_MAX_REGIONS];
 

@@ -85,6 +85,7 @@ struct CraftWeapon {
 
 enum {
     CRAFT_TEAMS = 10,
+    CRAFT_DAMAGE_SYSTEMS = 10,
     CRAFT_COMPONENT_STATES = 100,
     CRAFT_COMPONENT_HP = 48,
     CRAFT_WEAPONS = 16,
@@ -199,12 +200,13 @@ struct CraftRecord {
     uint16_t linkParent;     // 0xFFFF none: the craft leads its chain
     uint16_t linkNext;       // 0xFFFF none
     int16_t turretAngleA[2];
-    uint8_t creationBytes503[10];
+    // The ten damage systems: repair priority (lowest first), health (0 knocked out, 100
+    // working) and the seconds of repair left.
+    uint8_t systemRepairOrder[CRAFT_DAMAGE_SYSTEMS];
     uint8_t byte513;
-    uint16_t creationWords514[10];
-    uint8_t bytes534[2];
-    uint8_t creationBlock536[16];
-    int32_t creationWord552;
+    int16_t systemHealth[CRAFT_DAMAGE_SYSTEMS];
+    int16_t systemRepairTime[CRAFT_DAMAGE_SYSTEMS];
+    uint8_t bytes554[2];
     uint8_t bytes556[2];
     uint8_t componentState[CRAFT_COMPONENT_STATES];  // per component mesh; 4 = knocked out
     uint8_t componentHp[CRAFT_COMPONENT_HP];         // per component mesh; 255 = not damageable
@@ -264,8 +266,8 @@ static_assert(offsetof(CraftRecord, warheadTypes) == 466 && offsetof(CraftRecord
                   offsetof(CraftRecord, playerTargetWord) == 476 && offsetof(CraftRecord, beamKind) == 478 &&
                   offsetof(CraftRecord, beamEnergy) == 480 && offsetof(CraftRecord, beamActive) == 482 &&
                   offsetof(CraftRecord, beamCharge) == 483 && offsetof(CraftRecord, countermeasureType) == 487 &&
-                  offsetof(CraftRecord, creationBytes503) == 503 && offsetof(CraftRecord, creationWords514) == 514 &&
-                  offsetof(CraftRecord, creationBlock536) == 536 && offsetof(CraftRecord, componentState) == 558 &&
+                  offsetof(CraftRecord, systemRepairOrder) == 503 && offsetof(CraftRecord, systemHealth) == 514 &&
+                  offsetof(CraftRecord, systemRepairTime) == 534 && offsetof(CraftRecord, componentState) == 558 &&
                   offsetof(CraftRecord, componentHp) == 658 && offsetof(CraftRecord, ignoredTarget) == 708 &&
                   offsetof(CraftRecord, gunnerSlotValue) == 719 && offsetof(CraftRecord, weapon) == 735 &&
                   offsetof(CraftRecord, cargoText) == 985,
@@ -299,8 +301,8 @@ struct MobileObject {
     uint8_t flags;           // bit 0 reversing
     int16_t spawnWord;
     uint32_t strength;
-    uint32_t lifetime;  // ticks left, 0 unlimited; an explosion's age
-    uint16_t link;
+    uint32_t lifetime;   // ticks left, 0 unlimited; an explosion's age
+    uint16_t link;       // whole game seconds since the object appeared
     uint16_t ownerSlot;  // 0xFFFF none
     uint16_t originType;
     uint8_t iff;  // 255 none

@@ -15,6 +15,7 @@ uint8_t g_dinputKeyboardAcquired, g_dinputMouseAcquired;
 uint8_t g_dinputKeyboardState[256];
 DIMOUSESTATE g_dinputMouseState;
 int32_t g_dinputShiftDown, g_dinputCtrlDown, g_dinputAltDown;
+HRESULT (*g_dinputCreate)(void *instance, DWORD version, DInput **out, void *outer) = DirectInputCreateA;
 
 // ---- Key-code tables ---------------------------------------------------------------------------
 
@@ -132,8 +133,8 @@ int32_t DInput_Init(void)
     if (g_directInput || g_dinputKeyboardDevice || g_dinputMouseDevice || g_dinputKeyboardAcquired ||
         g_dinputMouseAcquired)
         DebugPrintf("InitInput() called but some objects already initialized");
-    if (!g_directInput && DirectInputCreateA(nullptr, 0x0500, &g_directInput, nullptr) != DI_OK &&
-        DirectInputCreateA(nullptr, 0x0300, &g_directInput, nullptr) != DI_OK) {
+    if (!g_directInput && g_dinputCreate(nullptr, 0x0500, &g_directInput, nullptr) != DI_OK &&
+        g_dinputCreate(nullptr, 0x0300, &g_directInput, nullptr) != DI_OK) {
         g_directInput = nullptr;
         return failed(0);
     }

@@ -27,6 +27,9 @@ extern const uint16_t *const g_dinputShiftKeyCodeTable;
 extern const uint16_t *const g_dinputCtrlKeyCodeTable;
 extern const uint16_t *const g_dinputAltKeyCodeTable;
 
+// The emulation's DirectInputCreateA; tests put a recording one here.
+extern HRESULT (*g_dinputCreate)(void *instance, DWORD version, DInput **out, void *outer);
+
 // Creates and acquires the object and both devices and starts force feedback; 1 on success, 0
 // with everything released again.
 int32_t DInput_Init(void);

@@ -3,6 +3,9 @@
 #include <string>
 #include <vector>
 
+#include "legacy_api/config.h"
+#include "options/force_feedback.h"
+#include "options/game_config.h"
 #include "support/flight_world.h"
 
 using namespace flight_world;
@@ -167,7 +170,24 @@ TEST_F(FlightSteering, HyperspaceEffectsOncePerPhaseForTheLocalPlayerOnly)
         int32_t local, suppressed;
         int effects;
     } cases[] = {{0, 0, 1}, {0, 1, 0}, {1, 0, 0}};
+    // Force feedback through the emulated device to a provider that keeps the rumble lengths.
+    static std::vector<uint32_t> rumble_ms;
+    const KelvoCompatRumbleProvider provider = {[](void *) { return 1; }, [](void *) { return 7u; },
+                                                [](uint16_t, uint16_t, uint32_t ms, void *) {
+                                                    rumble_ms.push_back(ms);
+                                                    return 1;
+                                                },
+                                                nullptr};
+    KelvoCompat_SetRumbleProvider(&provider);
+    g_gameConfig.ff_enabled = 1, g_gameConfig.ff_strength = 8;
+    ASSERT_EQ(ForceFeedback_Init(), 1);
+    auto rumbles = [](uint32_t ms) {
+        int n = 0;
+        for (uint32_t r : rumble_ms) n += r == ms;
+        return n;
+    };
     for (const auto &k : cases) {
+        rumble_ms.clear();
         open_world();
         g_flightTraceHook = [](const char *name) { seen.push_back(name); };
         seen.clear();
@@ -195,7 +215,11 @@ TEST_F(FlightSteering, HyperspaceEffectsOncePerPhaseForTheLocalPlayerOnly)
         EXPECT_EQ(count("FlightLight_BlendDirectionalLightTargets"), k.effects ? 1 + 4 + 1 + 1 + 2 + 1 : 0);
         EXPECT_EQ(count("fsfx_PlaySound"), k.effects ? 4 : 0) << "115 out, 116 at speed, 120 inside, 117 on arrival";
         EXPECT_EQ(g_localPlayerLightPulses[5].active, 0) << "the arrival pulse is off again at the end";
+        EXPECT_EQ(rumbles(4997), k.effects) << "the outbound jump's long rumble";
+        EXPECT_EQ(rumbles(1000), k.effects) << "the inbound one";
     }
+    ForceFeedback_ShutdownDevice();
+    KelvoCompat_SetRumbleProvider(nullptr);
     g_flightSimSideEffectsSuppressed = 0;
     g_flightTraceHook = nullptr;
 }

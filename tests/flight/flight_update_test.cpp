@@ -442,6 +442,38 @@ TEST_F(FlightUpdate, MapCameraRampsAtHighRateAddUpLikeEightTickSteps)
     EXPECT_EQ(+(p->camSpeed), 64) << "eight 1-tick steps ramp as one 8-tick step";
 }
 
+TEST_F(FlightUpdate, MapCameraAimedAtAnObjectMovesAtItsRoughDistance)
+{
+    place(9, 10, 0, 0, 0, 0);
+    p->camDetached = 1;
+    p->mapViewMode = 1;
+    p->cameraFocus = PLAYER_NO_CRAFT;
+    p->camLookAtObject = 9;
+    // The largest offset plus a quarter of each of the others, held to 1,024 ... 28,672.
+    const struct {
+        int32_t x, y, z;
+        int32_t speed;
+    } cases[] = {
+        {4000, 2000, -1000, 4000 + 500 + 250},
+        {-100, 200, 300, 1024},
+        {0, 0, -28000, 28000},
+        {20000, 0, 0, 20000},
+        {-30000, 0, 0, 28672},
+        {0x7FFFFFFF, 0x7FFFFFFF, 0, 28672},
+    };
+    for (const auto &k : cases) {
+        p->cameraX = k.x, p->cameraY = k.y, p->cameraZ = k.z;
+        p->camSpeed = 32;
+        update(0, 0, 0, 1, 0, 8);
+        EXPECT_EQ(+(p->camSpeed), k.speed) << k.x << " " << k.y << " " << k.z;
+    }
+    p->camLookAtObject = PLAYER_NO_CRAFT;
+    p->cameraX = 4000, p->cameraY = 0, p->cameraZ = 0;
+    p->camSpeed = 32;
+    update(0, 0, 0, 1, 0, 8);
+    EXPECT_EQ(+(p->camSpeed), 32 + (32 + 32) / 8 + 32) << "nothing aimed at: the free ramp";
+}
+
 TEST_F(FlightUpdate, FreeMapCameraKeepsClearOfTheLookedAtObjectAndAboveTheFloor)
 {
     place(9, 10, 0, 0, 2000, 0);

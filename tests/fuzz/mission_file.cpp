@@ -106,7 +106,7 @@ static void set_up_model_defs(const uint8_t *data, size_t size)
             def->group_first[g] = tail(data, size, 44 + d + g);
             def->group_last[g] = tail(data, size, 47 + d + g);
             def->group_count[g] = tail(data, size, 50 + d + g);
-            def->extents[g] = (int32_t)tail(data, size, 53 + d + g) * 97;
+            def->scaledSize[g] = (uint16_t)(tail(data, size, 53 + d + g) * 97);
         }
         for (int32_t L = 0; L < 2; L++) {
             def->launcher_first[L] = tail(data, size, 56 + d + L);
@@ -115,7 +115,7 @@ static void set_up_model_defs(const uint8_t *data, size_t size)
         }
         def->fixed_first_launcher = tail(data, size, 62 + d) & 1;
         def->link_kind = tail(data, size, 63 + d);
-        def->scale_shift = tail(data, size, 64 + d);
+        def->scaleShift = tail(data, size, 64 + d);
         def->gunner_count = tail(data, size, 65 + d);
         def->shield_strength = tail(data, size, 66 + d) * 1000;
         def->speed = (uint16_t)(tail(data, size, 67 + d) * 9);

@@ -215,7 +215,7 @@ TEST_F(ModelMeshTest, NearestVertexAndFloatingHardpoint)
         records[i * 13 + 12] = (uint8_t)(i + 1);
     }
     g_modelTypeTable[4].model_def = 3;
-    g_modelDefs[3].floating_hardpoint_count = 3;
+    g_modelDefs[3].floatHardpointCount = 3;
     craft.componentState[1] = craft.componentState[2] = craft.componentState[3] = 0;
     // Distance (p0 - x)^2 + (p2 - y)^2 + (p1 - z)^2.
     EXPECT_EQ(ModelMesh_FindNearestLiveFloatHardpoint(4, 11, 21, 0, 0, nullptr, records, &craft), 2);

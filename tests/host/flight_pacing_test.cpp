@@ -33,6 +33,9 @@ class FlightPacing : public ::testing::Test {
         g_flightMissionEndPending = 0;
         g_flightExitRequest = 0;
         g_filmPlaybackMode = 0;
+        // The local player flies: a flight with no one flying ends at its next mission check.
+        for (PlayerRecord &p : g_players) p.participation = 0;
+        g_players[g_localPlayer & 7].participation = 1;
         StepTicks(8);
     }
     void TearDown() override { QorModernFlightTiming_EndSession(); }

@@ -86,6 +86,10 @@ class FlightTask : public ::testing::Test {
     {
         std::string game = dir.Join("game"), user = dir.Join("user"), res = dir.Join("res");
         WriteHostFile(game + "/newpal.act", std::string(768, '\x40'));
+        // The flight loads its model lists; these list no models.
+        std::filesystem::create_directories(game + "/FlightModels");
+        WriteHostFile(game + "/FlightModels/Spacecraft0.LST", "");
+        WriteHostFile(game + "/FlightModels/Equipment0.LST", "");
         WriteMission(game, 0);
         std::filesystem::create_directories(user);
         std::filesystem::create_directories(res);

@@ -1,5 +1,6 @@
 // The port's choice of task per frame, the scene kinds it reports and its focus bookkeeping.
 #include <SDL3/SDL_events.h>
+#include <SDL3/SDL_scancode.h>
 #include <SDL3/SDL_timer.h>
 #include <gtest/gtest.h>
 
@@ -18,6 +19,7 @@
 #include "formats/file_tree.h"
 #include "formats/game_text_writer.h"
 #include "frontend/frontend_display.h"
+#include "frontend/frontend_input.h"
 #include "frontend/frontend_screen.h"
 #include "host/frontend_task.h"
 #include "host/main.h"
@@ -27,6 +29,7 @@
 #include "legacy_api/config.h"
 #include "options/controller_mapping.h"
 #include "options/game_config.h"
+#include "options/mouse_flight.h"
 #include "options/winmm_joystick_provider.h"
 #include "platform/input.h"
 #include "platform/kelvo.h"
@@ -127,6 +130,29 @@ TEST_F(Port, OneTaskPerFrameWithItsSceneKind)
         EXPECT_EQ(g_frameCounter - frames_before, c.frontend_ran);
         EXPECT_EQ(fake.end_frames, c.movie ? 0 : 1) << "a movie frame closes no classic frame";
     }
+}
+
+TEST_F(Port, FrontEndFramesFeedTheBridgeAndFlightFramesPumpTheMouse)
+{
+    g_kelvo.input.key_held[SDL_SCANCODE_A] = 1;
+    QorPort_Tick(16000);
+    EXPECT_EQ(KeyState[65], 0x80) << "the front end's key state comes from the snapshot";
+    g_kelvo.input.key_held[SDL_SCANCODE_A] = 0;
+
+    QorModernInputOptions o = {};
+    o.mouse_flight = 1;
+    o.mouse_sensitivity = 5;
+    QorMouseFlight_SetOptions(&o);
+    g_kelvo.relative_mouse_mode = 1;
+    g_kelvo.input.mouse_in_canvas = 1;
+    g_kelvo.input.frame_number = 77;
+    fake.flight_active = 1;
+    QorPort_Tick(16000);
+    EXPECT_EQ(g_mouseFlight.last_frame, 77u) << "the flight frame pumps the mouse once";
+    EXPECT_EQ(g_mouseFlight.active, 1);
+    o.mouse_flight = 0;
+    QorMouseFlight_SetOptions(&o);
+    g_kelvo.relative_mouse_mode = 0;
 }
 
 // A change of the selected controller is noticed at the start of the tick and brings that

@@ -74,7 +74,7 @@ TEST_F(Points, FormationPlacesBesideARestingLeader)
     const int32_t type = 40;
     g_objectTypeTables[1] = type;
     g_modelTypeTable[type].model_def = 7;
-    g_modelDefs[7].extents[0] = 100, g_modelDefs[7].extents[1] = 50, g_modelDefs[7].extents[2] = 200;
+    g_modelDefs[7].scaledSize[0] = 100, g_modelDefs[7].scaledSize[1] = 50, g_modelDefs[7].scaledSize[2] = 200;
     place(3, type, 2, 0, 0, 0);
     MobileObject *leader = give_mobile(3);
     memset(leader->axes, 0, sizeof leader->axes);  // flying along +y, up +z

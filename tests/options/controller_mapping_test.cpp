@@ -227,18 +227,8 @@ class MappedControllers : public platform_test::PlatformSession {
     }
     SDL_JoystickID Attach(RumbleSink *sink, uint16_t product = 0x5678)
     {
-        SDL_VirtualJoystickDesc desc;
-        SDL_INIT_INTERFACE(&desc);
-        desc.type = SDL_JOYSTICK_TYPE_GAMEPAD;
-        desc.naxes = 6;
-        desc.nbuttons = 15;
-        desc.vendor_id = 0x1234;
-        desc.product_id = product;
-        desc.name = "Virtual Pad";
-        if (sink) {
-            desc.userdata = sink;
-            desc.Rumble = RumbleSink::Rumble;
-        }
+        SDL_VirtualJoystickDesc desc =
+            options_test::VirtualPad("Virtual Pad", product, sink, sink ? RumbleSink::Rumble : nullptr);
         SDL_JoystickID id = SDL_AttachVirtualJoystick(&desc);
         EXPECT_NE(id, 0u) << SDL_GetError();
         SDL_Joystick *j = SDL_OpenJoystick(id);

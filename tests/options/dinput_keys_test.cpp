@@ -10,6 +10,7 @@
 
 #include "legacy_api/dinput.h"
 #include "options/dinput.h"
+#include "options/force_feedback.h"
 #include "platform/input.h"
 
 namespace {
@@ -149,6 +150,90 @@ TEST(DInputSetUp, ShutdownClearsEverythingAndInitTwiceReopens)
     EXPECT_EQ(DInput_GetKey(), 0) << "no device";
     EXPECT_EQ(DInput_HasKeyReady(), 0);
     EXPECT_EQ(DInput_DrainKeyboardEvents(), 0);
+}
+
+// A DirectInput that records what the set-up asks of it and fails where told.
+struct SetUpRecord {
+    std::vector<DWORD> versions;
+    std::vector<std::pair<int32_t, DWORD>> buffer_sizes;  // device kind, size
+    DWORD refuse_version = 0;
+    int32_t refuse_property_kind = -1;
+};
+SetUpRecord record;
+DInputVtbl recording_vtbl;
+DInputDeviceVtbl recording_device_vtbl;
+
+HRESULT recording_set_property(DInputDevice *self, REFGUID property, const DIPROPHEADER *header)
+{
+    if (self->kind == record.refuse_property_kind) return DIERR_GENERIC;
+    if (property == DIPROP_BUFFERSIZE && header)
+        record.buffer_sizes.push_back({self->kind, ((const DIPROPDWORD *)header)->dwData});
+    return g_dinputDeviceVtbl.SetProperty(self, property, header);
+}
+
+HRESULT recording_create_device(DInput *self, REFGUID guid, void **out, void *outer)
+{
+    HRESULT hr = g_dinputVtbl.CreateDevice(self, guid, out, outer);
+    if (hr == DI_OK && out && *out) static_cast<DInputDevice *>(*out)->vtbl = &recording_device_vtbl;
+    return hr;
+}
+
+HRESULT recording_create(void *instance, DWORD version, DInput **out, void *outer)
+{
+    record.versions.push_back(version);
+    if (version == record.refuse_version) return DIERR_GENERIC;
+    HRESULT hr = DirectInputCreateA(instance, version, out, outer);
+    if (hr == DI_OK) (*out)->vtbl = &recording_vtbl;
+    return hr;
+}
+
+class DInputSetUpSteps : public ::testing::Test {
+   protected:
+    void SetUp() override
+    {
+        record = SetUpRecord{};
+        recording_vtbl = g_dinputVtbl;
+        recording_vtbl.CreateDevice = recording_create_device;
+        recording_device_vtbl = g_dinputDeviceVtbl;
+        recording_device_vtbl.SetProperty = recording_set_property;
+        g_dinputCreate = recording_create;
+        ForceFeedback_ShutdownDevice();
+    }
+    void TearDown() override
+    {
+        DInput_Shutdown();
+        ForceFeedback_ShutdownDevice();
+        g_dinputCreate = DirectInputCreateA;
+    }
+};
+
+TEST_F(DInputSetUpSteps, VersionBuffersAndForceFeedbackAfterBothDevices)
+{
+    const struct {
+        const char *what;
+        DWORD refuse_version;
+        int32_t refuse_property_kind;
+        int32_t result;
+        std::vector<DWORD> versions;
+        std::vector<std::pair<int32_t, DWORD>> buffer_sizes;
+    } cases[] = {
+        {"5.0", 0, -1, 1, {0x0500}, {{DINPUT_KEYBOARD, 32}, {DINPUT_MOUSE, 0}}},
+        {"3.0 when 5.0 is refused", 0x0500, -1, 1, {0x0500, 0x0300}, {{DINPUT_KEYBOARD, 32}, {DINPUT_MOUSE, 0}}},
+        {"the mouse's buffer refused", 0, DINPUT_MOUSE, 0, {0x0500}, {{DINPUT_KEYBOARD, 32}}},
+        {"the keyboard's buffer refused", 0, DINPUT_KEYBOARD, 0, {0x0500}, {}},
+    };
+    for (const auto &c : cases) {
+        SetUp();
+        record.refuse_version = c.refuse_version;
+        record.refuse_property_kind = c.refuse_property_kind;
+        EXPECT_EQ(DInput_Init(), c.result) << c.what;
+        EXPECT_EQ(record.versions, c.versions) << c.what;
+        EXPECT_EQ(record.buffer_sizes, c.buffer_sizes) << c.what;
+        EXPECT_EQ(g_directInputInterface != nullptr, c.result == 1)
+            << c.what << ": force feedback starts only after both";
+        if (!c.result) EXPECT_EQ(g_directInput, nullptr) << c.what << ": a failure releases everything";
+        TearDown();
+    }
 }
 
 }  // namespace

@@ -49,7 +49,8 @@ TEST_F(InputBridge, KeysMapToVirtualKeysWithSidedAndCombinedModifiers)
         {SDL_SCANCODE_A, 65, 0},          {SDL_SCANCODE_Z, 90, 0},        {SDL_SCANCODE_1, 49, 0},
         {SDL_SCANCODE_0, 48, 0},          {SDL_SCANCODE_F12, 123, 0},     {SDL_SCANCODE_PAGEUP, 33, 0},
         {SDL_SCANCODE_SEMICOLON, 186, 0}, {SDL_SCANCODE_LSHIFT, 160, 16}, {SDL_SCANCODE_RCTRL, 163, 17},
-        {SDL_SCANCODE_RALT, 165, 18},     {SDL_SCANCODE_KP_5, 0, 0},
+        {SDL_SCANCODE_RALT, 165, 18},     {SDL_SCANCODE_RSHIFT, 161, 16}, {SDL_SCANCODE_LCTRL, 162, 17},
+        {SDL_SCANCODE_LALT, 164, 18},     {SDL_SCANCODE_KP_5, 0, 0},
     };
     for (const auto &c : cases) {
         memset(in.key_held, 0, sizeof in.key_held);
@@ -102,8 +103,15 @@ TEST_F(InputBridge, ClicksLatchOnlyInsideTheClassicArea)
         EXPECT_EQ(g_mouseClickLatch[2], c.latched) << c.x;
         EXPECT_EQ(g_mouseLeftDown, c.latched) << c.x;
     }
+    // A button held down, never released, latches nothing.
+    memset(g_mouseClickLatch, 0, sizeof g_mouseClickLatch);
     in.mouse_x = 960, in.mouse_y = 540, in.mouse_in_canvas = 1;
+    in.buttons_held = LEFT | RIGHT;
+    in.buttons_released = in.buttons_double_clicked = 0;
     QorInputBridge_UpdateFrontend(&in);
+    EXPECT_EQ(g_mouseLeftDown, 1);
+    EXPECT_EQ(g_mouseRightDown, 1);
+    for (int i = 0; i < 3; i++) EXPECT_EQ(g_mouseClickLatch[i], 0) << i;
     EXPECT_EQ(g_mouseX, 320);
     EXPECT_EQ(g_mouseY, 240);
 }
@@ -119,13 +127,22 @@ TEST_F(InputBridge, TheRingKeepsTheLast1023PrintableCharacters)
     EXPECT_EQ(Ring(), typed.substr(7));
 
     SetUp();
-    Type("a\xC3\xA9\x01z");
+    Type("a\xC3\xA9\x01\x1F z\x7F");
     in.key_pressed[SDL_SCANCODE_RETURN] = 1;
     in.key_pressed[SDL_SCANCODE_BACKSPACE] = 1;
     in.key_pressed[SDL_SCANCODE_ESCAPE] = 1;
     in.key_pressed[SDL_SCANCODE_TAB] = 1;
     QorInputBridge_UpdateFrontend(&in);
-    EXPECT_EQ(Ring(), std::string("az\x08\x09\x0D\x1B")) << "no accented bytes, no control bytes; keys after text";
+    EXPECT_EQ(Ring(), std::string("a z\x7F\x08\x09\x0D\x1B")) << "no accented bytes, no control bytes; keys after text";
+
+    // Indices the front end left out of range are taken modulo the ring.
+    SetUp();
+    g_charReadIdx = g_charWriteIdx = FRONTEND_CHAR_RING + 3;
+    Type("ab");
+    QorInputBridge_UpdateFrontend(&in);
+    ASSERT_EQ(g_charReadIdx, 3);
+    EXPECT_EQ(g_charWriteIdx, 5);
+    EXPECT_EQ(Ring(), "ab");
 }
 
 TEST_F(InputBridge, NullSnapshotChangesNothing)

@@ -1,6 +1,7 @@
-// A valid modern input options record to start each case from.
+// A valid modern input options record to start each case from, and SDL's virtual gamepad.
 #pragma once
 
+#include <SDL3/SDL_joystick.h>
 #include <string.h>
 
 #include "options/modern_input_options.h"
@@ -42,6 +43,23 @@ inline QorModernInputOptions ValidOptions()
     o.controller.gamepad = Profile(1, 0, 1, 5, -1);
     o.controller.joystick = Profile(0, 0, 1, 2, 3);
     return o;
+}
+
+// A six-axis, fifteen-button virtual gamepad; with a rumble callback it reports rumble.
+inline SDL_VirtualJoystickDesc VirtualPad(const char *name, uint16_t product, void *userdata,
+                                          bool(SDLCALL *rumble)(void *userdata, Uint16 low, Uint16 high))
+{
+    SDL_VirtualJoystickDesc desc;
+    SDL_INIT_INTERFACE(&desc);
+    desc.type = SDL_JOYSTICK_TYPE_GAMEPAD;
+    desc.naxes = 6;
+    desc.nbuttons = 15;
+    desc.vendor_id = 0x1234;
+    desc.product_id = product;
+    desc.name = name;
+    desc.userdata = userdata;
+    desc.Rumble = rumble;
+    return desc;
 }
 
 }  // namespace options_test

@@ -177,6 +177,88 @@ TEST_F(MouseFlight, DirectModeCarriesAndForgetsAfterAGap)
     EXPECT_EQ(QorMouseFlight_GetHudMarker(nullptr, nullptr), 0) << "no marker in direct mode";
 }
 
+TEST_F(MouseFlight, FactorsOfBothModes)
+{
+    // Virtual stick: counts x 127/256 x the sensitivity's scale, rounded. Direct: counts x
+    // 16,667 / max(delta, 1,000) x scale x 4.2666669 (x) or 5.12 (y), floored.
+    const struct {
+        int32_t mode, sensitivity;
+        float dx, dy;
+        uint64_t delta_us;
+        int32_t x, y;
+    } cases[] = {
+        {0, 5, 101, -101, 16000, 50, -50}, {0, 9, 10, 0, 16000, 79, 0}, {0, 1, 256, 0, 16000, 8, 0},
+        {1, 5, 15, 10, 16667, 64, 51},     {1, 5, 1, 0, 500, 71, 0},    {1, 5, 0, 10, 33334, 0, 25},
+        {1, 4, 15, 10, 16667, 32, 25},
+    };
+    for (const auto &c : cases) {
+        Reset();
+        Options(c.mode, c.sensitivity);
+        Sample(0, 0);
+        Sample(c.dx, c.dy, 0, c.delta_us);
+        int32_t x, y, r;
+        Axes(&x, &y, &r);
+        EXPECT_EQ(x, c.x) << c.mode << " " << c.sensitivity << " " << c.dx << " over " << c.delta_us;
+        EXPECT_EQ(y, c.y) << c.mode << " " << c.sensitivity << " " << c.dy << " over " << c.delta_us;
+    }
+}
+
+TEST_F(MouseFlight, RollStartsAtTwoHundredFiftyMillisecondsAndTapsEndJustBefore)
+{
+    const struct {
+        uint64_t held_us;
+        int32_t rolls, taps;
+    } cases[] = {{249999, 0, 1}, {250000, 1, 0}};
+    for (const auto &c : cases) {
+        Reset();
+        Sample(0, 0);
+        Sample(0, 0, RIGHT, 20000);  // pressed
+        // Steps below the 100 ms gap that would clear the motion.
+        Sample(0, 0, RIGHT, 100000);
+        Sample(0, 0, RIGHT, 100000);
+        Sample(40, 0, RIGHT, c.held_us - 200000);
+        int32_t x, y, r;
+        Axes(&x, &y, &r);
+        EXPECT_EQ(r != 0, c.rolls) << c.held_us;
+        Sample(0, 0, 0, 0);  // released at once
+        EXPECT_EQ(QorMouseFlight_TakeTargetTap(), c.taps) << c.held_us;
+    }
+}
+
+TEST_F(MouseFlight, DirectCarryHoldsAtMostEightFullSteps)
+{
+    const struct {
+        uint64_t pause_us;
+        int32_t x;
+    } pauses[] = {{100000, 127}, {100001, 0}};
+    for (const auto &p : pauses) {
+        Reset();
+        Options(1, 5);
+        Sample(0, 0);
+        Sample(1000, 0, 0, 16667);  // 4,266 and a bit: 127 now, the rest carried but cut to 1,016
+        int32_t x, y, r;
+        Sample(0, 0, 0, p.pause_us);
+        Axes(&x, &y, &r);
+        EXPECT_EQ(x, p.x) << "a pause of " << p.pause_us << " us";
+    }
+    Reset();
+    Options(1, 5);
+    Sample(0, 0);
+    Sample(1000, 0, 0, 16667);
+    int full = 0;
+    for (int i = 0; i < 40; i++) {
+        int32_t x, y, r;
+        Sample(0, 0, 0, 16667);
+        Axes(&x, &y, &r);
+        if (x != 127) {
+            EXPECT_EQ(x, 0);
+            break;
+        }
+        full++;
+    }
+    EXPECT_EQ(full, 8) << "1,016 carried gives eight more samples of 127";
+}
+
 TEST_F(MouseFlight, DisengagesWithoutFocusCanvasOrRelativeMode)
 {
     Sample(0, 0);

@@ -20,6 +20,11 @@ TEST(Orientation, ApplyPitchYawGivesTheEquivalentTriple)
         {{1000, -2000, 3000}, 0, 0, {-31768, 2000, -29768}, 0},
         {{1000, 0, 0}, 0, 0, {-32768, 0, -31768}, 0},
         {{0, 16000, 0}, 500, 0, {0, 15500, 0}, 1},
+        // Yaw turns about the craft's own axis 1 by minus the change; worked in double precision.
+        {{0, 16000, 0}, 0, 1000, {-1002, 16002, 38}, 1},
+        {{0, 16000, 0}, 0, -1000, {1002, 16002, -38}, 1},
+        {{4000, 8000, 0}, 0, 2000, {1156, 8196, 2037}, 2},
+        {{4000, 8000, 0}, 1500, 2000, {674, 6730, 2402}, 2},  // yaw first, then pitch
     };
     for (const TurnCase &c : cases) {
         QorOrientation out;

@@ -9,6 +9,7 @@
 #endif
 #include <string.h>
 
+#include "audio/sound.h"
 #include "classic_render/glow_mark.h"
 #include "classic_render/render_state.h"
 #include "combat/effects.h"
@@ -122,7 +123,18 @@ inline void reset_globals()
     g_hyperspaceStarStreakCount = 0;
     g_hyperspace_visible_streak_valid = 0;
     g_inHangarReady = 0;
+    g_hangarBackdropObjectType = 0;
     g_replayViewMode = 0;
+    memset(g_flightGlobalCountdownTimers, 0, sizeof g_flightGlobalCountdownTimers);
+    memset(&g_missionElapsedClock, 0, sizeof g_missionElapsedClock);
+    memset(&g_missionCountdownClock, 0, sizeof g_missionCountdownClock);
+    g_missionTimeLimitActive = 0;
+    g_teamVictoryTimeLimitMinutes = 0;
+    g_teamVictoryTimeLimitStarted = 0;
+    g_flightExitRequest = 0;
+    g_flightReturnToFrontendRequested = 0;
+    g_soundStandInCount = 0;
+    memset(g_msgArgTable, 0, sizeof g_msgArgTable);
     g_flightLocatePlayersEnabled = 0;
     g_backdropsEnabled = 1;
     QorSnapshotHud_Reset();
@@ -208,6 +220,8 @@ inline CraftRecord *give_craft(int32_t slot)
     c->carrierSlot = OBJECT_SLOT_NONE;
     c->leaderSlot = -1;
     c->controllingObject = nullptr;
+    const int16_t working = 100;  // every system working; the record is packed: no references into it
+    for (int s = 0; s < CRAFT_DAMAGE_SYSTEMS; s++) memcpy(&c->systemHealth[s], &working, sizeof working);
     m->craft = c;
     return c;
 }

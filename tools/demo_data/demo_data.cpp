@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "formats/file_tree.h"
+#include "formats/flight_resource_writer.h"
 #include "formats/mission_writer.h"
 #include "formats/wav_writer.h"
 #include "frontend_art_demo.h"
@@ -68,6 +69,10 @@ int main(int argc, char **argv)
     int ok = 1;
     ok &= formats::WriteText(root, "RESDATA.TXT", "");
     ok &= formats::WriteText(root, "FLIGHTMODELS/SPACECRAFT0.LST", "");
+    ok &= formats::WriteText(root, "FLIGHTMODELS/EQUIPMENT0.LST", "");
+    ok &= formats::WriteFile(root, "MICRO48.FNT", formats::FlightFontWrite(66, 4, 0));
+    ok &= formats::WriteFile(root, "MICRO64.FNT", formats::FlightFontWrite(82, 5, 0));
+    ok &= formats::WriteFile(root, "RESOURCE/ICONS640.ICO", formats::MapIconsWrite({{1, 2, 3}, {4, 5}}));
     ok &= formats::WriteText(root, "MISSIONS/MISSION.LST", "");
     ok &= formats::WriteFile(root, "MISSIONS/DEMO1.VYX", formats::MissionDemo());
     ok &= formats::WriteFile(root, "MOVIES/PROLOGUE.SNM", {});

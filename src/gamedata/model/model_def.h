@@ -3,7 +3,35 @@
 
 #include <stdint.h>
 
-enum { MODEL_DEF_COUNT = 265 };
+enum {
+    MODEL_DEF_COUNT = 265,
+    MODEL_DEF_LASER_SLOTS = 3,
+    MODEL_DEF_WARHEAD_SLOTS = 2,
+    MODEL_DEF_RACKS = 16,
+    MODEL_DEF_ENGINE_GLOWS = 16,
+    MODEL_DEF_ATTACH_POINTS = 9,
+    MODEL_DEF_SWEEP_POINTS = 8,
+    MODEL_DEF_JAMMING_POINTS = 8,
+    MODEL_RACK_NO_ALTERNATE = 255,
+};
+
+struct OptEngineGlow;
+
+#pragma pack(push, 1)
+// One weapon-hardpoint entry (a rack) of a laser or warhead slot, in model coordinates.
+struct ModelRackHardpoint {
+    int16_t first, third, second;
+    uint8_t alternate;  // the paired hardpoint's index, 255 none
+    uint8_t mesh;
+};
+// A weapon point of a float-hardpoint model: the hardpoint's first, third and negated second
+// coordinate, and the weapon-system mesh it belongs to (filled after loading).
+struct FloatHardpoint {
+    int32_t first, third, negSecond;
+    uint8_t component;
+};
+#pragma pack(pop)
+static_assert(sizeof(ModelRackHardpoint) == 8 && sizeof(FloatHardpoint) == 13, "rack and float hardpoint records");
 
 struct ModelReticleHardpoint {
     uint32_t value_a;
@@ -31,15 +59,39 @@ struct ModelDef {
     int32_t warhead_loads[3];  // 16.16 fixed point
     uint16_t hud_values_c[3];
     ModelReticleHardpoint reticle_hardpoints[8];
-    uint8_t floating_hardpoint_count;
-    void *floating_hardpoints;  // records of three int32 and a component byte, packed
-    // Zero until the definitions carry them: the type loaded with this one, the extents (across,
-    // up, along) and the scale shift, and the weapon record of each warhead launcher position
-    // (group 1 uses positions 0 and 2, group 2 positions 1 and 3).
+    // Zero until the definitions carry them: the type loaded with this one, and the weapon record
+    // of each warhead launcher position (group 1 uses positions 0 and 2, group 2 positions 1 and 3).
     uint16_t second_object_type;
-    int32_t extents[3];
-    uint8_t scale_shift;
     uint8_t launcher_weapons[4];
+    // What the flight's model load writes (FeDiskIo_BuildModelDef). Slot types and the z points
+    // that are set only while zero keep what the static table or an earlier load wrote.
+    uint16_t combatRating;
+    uint16_t laserSlotType[MODEL_DEF_LASER_SLOTS];  // weapon object types, 0 free
+    uint8_t laserSlotFirstRack[MODEL_DEF_LASER_SLOTS], laserSlotLastRack[MODEL_DEF_LASER_SLOTS];
+    uint8_t laserSlotRackCount[MODEL_DEF_LASER_SLOTS];
+    uint8_t laserSlotKind[MODEL_DEF_LASER_SLOTS];  // 1, 2, or 4 for a turret system
+    uint16_t warheadSlotType[MODEL_DEF_WARHEAD_SLOTS];
+    uint8_t warheadSlotFirstRack[MODEL_DEF_WARHEAD_SLOTS], warheadSlotLastRack[MODEL_DEF_WARHEAD_SLOTS];
+    uint8_t warheadSlotRackCount[MODEL_DEF_WARHEAD_SLOTS];
+    ModelRackHardpoint rackHardpoints[MODEL_DEF_RACKS];
+    const OptEngineGlow *engineGlows[MODEL_DEF_ENGINE_GLOWS];  // records inside the loaded model
+    uint8_t engineGlowMesh[MODEL_DEF_ENGINE_GLOWS];
+    uint8_t engineGlowCount;
+    int32_t type27to30PointY;
+    int32_t type28PointZ, type27PointZ, type30PointZ, type29PointZ;
+    int32_t dockPoint[3];  // first, third, second coordinate
+    int32_t type26Point[3];
+    uint16_t scaleShift;     // the model's sizes halved this often to stay within 640
+    uint16_t scaledSize[3];  // width, depth and height after the shift
+    uint16_t attachPointCount;
+    int32_t attachPoints[MODEL_DEF_ATTACH_POINTS][3];  // first, second, third
+    int32_t type22Point[3];
+    int32_t type24Point[3];
+    uint8_t floatHardpointCount;
+    uint8_t sweepPointCount;
+    int32_t sweepPoints[MODEL_DEF_SWEEP_POINTS][3];
+    uint8_t jammingPointCount;
+    int32_t jammingPoints[MODEL_DEF_JAMMING_POINTS][3];
     // The flight figures that the steering, the cockpit eye point and the turret seats read.
     uint16_t acceleration, deceleration;
     int16_t bankFactor;

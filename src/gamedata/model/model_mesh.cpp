@@ -746,29 +746,23 @@ int32_t ModelMesh_FindNearestVertexForPoint(int32_t object_type, int32_t x, int3
     return leader;
 }
 
-struct FloatingHardpoint {
-    int32_t p[3];
-    uint8_t component;
-} __attribute__((packed));
-static_assert(sizeof(FloatingHardpoint) == 13, "floating hardpoint record");
-
 int32_t ModelMesh_FindNearestLiveFloatHardpoint(int32_t object_type, int32_t x, int32_t y, int32_t z,
                                                 int32_t exclusion_count, const int32_t *exclusions,
                                                 const void *floating_hardpoints, const CraftRecord *craft)
 {
     const int32_t row = GetModelIndexFromType(object_type);
     if (row < 0 || row >= MODEL_DEF_COUNT || !floating_hardpoints) return -1;
-    int32_t h = g_modelDefs[row].floating_hardpoint_count;
+    int32_t h = g_modelDefs[row].floatHardpointCount;
     uint8_t excluded[NEAREST_MAX_EXCLUDED];
     mark_excluded(excluded, h, exclusion_count, exclusions);
-    const FloatingHardpoint *points = (const FloatingHardpoint *)floating_hardpoints;
+    const FloatHardpoint *points = (const FloatHardpoint *)floating_hardpoints;
     int32_t leader = -1;
     float best = 0;
     for (int32_t i = 0; i < h; i++) {
-        FloatingHardpoint fp;
+        FloatHardpoint fp;
         memcpy(&fp, &points[i], sizeof fp);
         if (excluded[i] || !component_live(craft, fp.component)) continue;
-        const float a = (float)fp.p[0] - (float)x, b = (float)fp.p[2] - (float)y, c = (float)fp.p[1] - (float)z;
+        const float a = (float)fp.first - (float)x, b = (float)fp.negSecond - (float)y, c = (float)fp.third - (float)z;
         const float d = a * a + b * b + c * c;
         if (leader < 0 || d < best) leader = i, best = d;
     }
