@@ -39,7 +39,6 @@ uint8_t g_obstacleCourseModeActive;
 int32_t g_flightSystemMessagesEnabled;
 int32_t g_singleObjectUpdateOverrideIdx = -1;
 uint8_t g_flightMissionEndPending;
-uint16_t g_flightGlobalCountdownTimers[FLIGHT_GLOBAL_COUNTDOWNS];
 uint8_t g_flightInitialTextureCacheFlushPending;
 uint8_t g_flightRegionSessionGateMode;
 uint8_t g_backdropsEnabled;

@@ -60,7 +60,6 @@ static void note_message(int32_t message, int32_t player, const char *argument)
     snprintf(g_hudMessageEmitted.argument, sizeof g_hudMessageEmitted.argument, "%s", argument ? argument : "");
 }
 
-uint16_t g_msgArgTable[8];
 uint8_t g_msgSenderIff;
 int32_t g_pendingHudMessageVoiceSfxId;
 HudMessageRecord g_hudMessageLog[HUD_MESSAGE_LOG];

@@ -63,9 +63,7 @@ void Hud_SetHudEnabled(int32_t player, int32_t on);
 // On the software path: redraws scene and HUD and presents.
 void Hud_RedrawSoftwareHudFrame(void);
 
-// The arguments of the next message: message-id words, the sender IFF (its colour) and the voice
-// to play with it (0 none).
-extern uint16_t g_msgArgTable[8];
+// The sender IFF of the next message (its colour) and the voice to play with it (0 none).
 extern uint8_t g_msgSenderIff;
 extern int32_t g_pendingHudMessageVoiceSfxId;
 // Registers a text as argument `slot` of the next message.
