@@ -1,45 +1,87 @@
-// Craft AI plans: what the flight task asks of them when a flight starts.
+// The AI update cycle: once per AI step every craft of the active region whose think countdown
+// has run out runs its plan's transitions in order; the first order that fires with a next plan
+// other than "nullpln" switches the craft to that plan. While a craft thinks, its own seed is in
+// the game generator, so its decisions depend on nothing else and disturb nothing else.
 #pragma once
 
 #include <stdint.h>
 
-// Plans loaded for this flight (0 before the first load).
-extern int32_t g_paiPlanCount;
-extern int32_t g_paiBuiltinPlansCached;
+#include "ai/pai_plan.h"
 
-// Loads the plans of the named plan file; without plan data the flight flies with none.
-void pai_loadplans(const char *plan_file_name);
-// Looks up the index of every built-in plan name among the loaded plans.
-void pai_cacheBuiltinPlanIds(void);
-
-// The AI's current context; until the craft AI runs, it holds only its current flight group.
-struct PaiContext {
-    uint16_t currentFlightGroup;
-};
-extern PaiContext g_paiContext;
-extern int32_t g_targetRangeScore;
-// Largest absolute difference of the two objects' positions plus half of each other one, into
-// g_targetRangeScore.
-void pai_ObjectRefUpdateApproxRangeScore(int32_t slot_a, int32_t slot_b);
-// Runs no craft AI until the AI is built; sees g_elapsedTicks and g_simStepScale as set.
-void pai_UpdateAllCraftAI(void);
-
+struct ObjectSlot;
+struct MobileObject;
 struct CraftRecord;
 struct AiController;
-// The AI controller that steers the craft: its own, or that of the object controlling it.
+
+// The craft being processed; valid from pai_setupcraftcontext until its next call.
+struct AiContext {
+    uint32_t craftSlot;
+    ObjectSlot *craftObject;
+    MobileObject *craftMobile;
+    CraftRecord *craftRecord;
+    AiController *controller;  // the effective one
+    int32_t leaderSlot;        // -1 when the craft leads
+    CraftRecord *leaderCraft;  // the craft's own when it leads
+    uint16_t flightGroup;
+    uint8_t orderSlot;
+    uint8_t region;
+    int32_t craftX, craftY, craftZ;
+    uint16_t skillClass;  // 0 below 0x8000, 1 to 0xBFFF, 2 from 0xC000
+    uint16_t planManeuver;
+    const uint8_t *orderCursor;  // the next-plan byte of the transition being tried
+    uint8_t searchForDisable;
+    uint8_t variablePlanId;  // what a switch to "variablepln" starts; "nullpln" after set-up
+    uint8_t targetSearchFlags;
+    int32_t targetSearchRange;
+    int32_t gunOriginX, gunOriginY, gunOriginZ;
+    uint8_t modelTypeFlag;  // bit 11 of the craft's model-type flags
+};
+static_assert(sizeof(AiContext) == 112, "AI context: 96 bytes with 4-byte pointers, 112 with 8-byte ones");
+extern AiContext g_paiContext;
+
+enum { AI_LEVELS = 6 };
+extern const int32_t g_aiThinkIntervalByGroupAI[AI_LEVELS];
+extern const uint16_t g_aiSkillValueQ16ByLevel[AI_LEVELS];
+
+extern int32_t g_targetRangeScore;
+
+// One AI step of the active region; nothing at all while the obstacle course runs.
+void pai_UpdateAllCraftAI(void);
+// Fills the context for the craft in the slot and makes its record g_curCraft (null when the
+// slot has none); returns its model-type flag.
+int32_t pai_setupcraftcontext(int32_t slot);
+// Runs the current plan of the context's craft; needs g_curCraft and the context set.
+void pai_ProcessPlan(void);
+// Starts the plan the controller names in planId (target, manoeuvre, countdown); returns 0xFFFF.
+// Needs g_curCraft and the context of the same craft.
+uint16_t pai_ApplyPendingPlanTargetAndManeuver(int32_t slot);
+// The controller that steers the craft: that of a controlling object while its link holds
+// (a stale link is cleared), else its own; null for a null record.
 AiController *pai_GetEffectiveAIController(CraftRecord *craft);
+uint16_t pai_GetEffectiveSkillValue(CraftRecord *craft);
+// Approximate distance between two objects or mission points (flight group 0, region 0,
+// order slot 0) into g_targetRangeScore.
+void pai_ObjectRefUpdateApproxRangeScore(int32_t a, int32_t b);
+// Heading, pitch and distance from one object or mission point (flight group 0, region 0, order
+// slot 0) to another into trig2_xyangle, targetPitch and trig2_polardistance; 0, with the
+// results untouched, when either cannot be resolved.
+int32_t pai_ObjectRefDirectionToObjectRef(int32_t from, int32_t to);
+// The same from the context's craft to its aim point; 0 without a context.
+int32_t pai_CalcAnglesToAimPoint(void);
+// The formation and its spacing for every craft of the flight group in the active region's craft slots.
+void pai_SetFlightGroupFormation(int32_t flight_group, uint8_t formation, uint8_t spacing);
+// Resolves the controller's target with the context's group, region and order slot into the aim point.
+void pai_UpdateAimPointFromOrderTarget(void);
 
 // The player's autopilots; each is non-zero once it has finished.
 int32_t paiman_UpdatePlayerDeliveryAutopilot(int32_t player);
 int32_t paiman_UpdatePlayerTargetTrackingAutopilot(int32_t player);
 int32_t paiman_UpdateBoardOrPickupAutopilot(int32_t player);
 
-// Built-in plan names by index (the plan file must use the same names); the indices that craft
-// creation names.
+// Built-in name indices that craft creation names (the plan file must use the same names), and
+// the order tables creation reads.
 enum {
-    PAI_BUILTIN_PLAN_NAMES = 119,
     PAI_ORDER_CODES = 65,
-    PAI_GROUP_AI_LEVELS = 6,
     PAI_ORDER_THROTTLES = 11,
     PAI_PLAN_NULL = 0,
     PAI_PLAN_STATIONARY_LDR = 1,
@@ -52,17 +94,7 @@ enum {
     PAI_PLAN_PARK1 = 110,
     PAI_PLAN_PARK2 = 111,
 };
-// Plan id (row of the plan table) of each built-in name for this flight; 0 until plans load.
-extern uint8_t g_builtinPlanIdByNameIndex[PAI_BUILTIN_PLAN_NAMES];
 // Built-in name index of the leader's and the followers' plan for each order code.
 extern const uint8_t g_orderLeaderBuiltinPlanNameIndex[PAI_ORDER_CODES];
 extern const uint8_t g_orderFollowerBuiltinPlanNameIndex[PAI_ORDER_CODES];
-extern const uint16_t g_aiThinkIntervalByGroupAI[PAI_GROUP_AI_LEVELS];  // ticks
-extern const uint16_t g_aiSkillValueQ16ByLevel[PAI_GROUP_AI_LEVELS];
 extern const uint16_t g_orderThrottleToCraftThrottleSpeed[PAI_ORDER_THROTTLES];  // Q16
-
-// Makes the craft the AI's current one; until the AI context is built, only g_curCraft.
-void pai_setupcraftcontext(int32_t slot);
-// Starts the craft's current plan at once; resolves no target and starts no manoeuvre until the
-// plans are built, and notes its call for tests.
-void pai_ApplyPendingPlanTargetAndManeuver(int32_t slot);

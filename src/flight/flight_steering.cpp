@@ -138,7 +138,7 @@ void Flight_UpdateDivePulloutPitchTarget(int32_t slot)
     MobileObject *m = o->mobileObject;
     CraftRecord *c = m->craft;
     AiController *ai = controller_of(c);
-    int32_t height = o->worldZ - ai->floorHeight;
+    int32_t height = o->worldZ - ai->aimZ;
     if (height < 257) {
         o->pitch = LEVEL;
         c->pitchManeuver = 0;
@@ -150,7 +150,7 @@ void Flight_UpdateDivePulloutPitchTarget(int32_t slot)
     int32_t factor = o->genus == 0 ? 3 : 2;
     int64_t fall = (int64_t)m->moveDir[2] * g_simStepScale * -factor;
     if (fall >= height && o->pitch > LEVEL) {
-        ai->targetPitch = (uint16_t)(o->pitch / 2 + 8192);
+        ai->goalPitch = (uint16_t)(o->pitch / 2 + 8192);
         c->pitchManeuver = 1;
     }
 }
@@ -173,11 +173,11 @@ static void roll_maneuver(ObjectSlot *o, CraftRecord *c, AiController *ai)
     if (c->rollManeuver < 1 || c->rollManeuver > 3) return;
     c->rollRamp = grow_ramp(c->rollRamp);
     uint16_t step = (uint16_t)(2 * turn_step(c->rollAccel, c->rollRamp, c->rollLoopRate, c->loadFactor));
-    int16_t gap = (int16_t)(ai->targetRoll - o->roll);
+    int16_t gap = (int16_t)(ai->goalRoll - o->roll);
     if (c->rollManeuver == 3) {
-        o->roll = (uint16_t)(o->roll + ((int16_t)ai->targetRoll < 0 ? -step : step));
+        o->roll = (uint16_t)(o->roll + ((int16_t)ai->goalRoll < 0 ? -step : step));
     } else if ((gap < 0 ? -gap : gap) <= step) {
-        o->roll = ai->targetRoll;
+        o->roll = ai->goalRoll;
         c->rollManeuver = 4;
     } else {
         o->roll = (uint16_t)(o->roll + (gap < 0 ? -step : step));
@@ -197,9 +197,9 @@ static void pitch_maneuver(ObjectSlot *o, CraftRecord *c, AiController *ai)
         c->pitchManeuver = (uint8_t)(3 - c->pitchManeuver);
     }
     o->pitch = (uint16_t)pitch;
-    int32_t gap = (int32_t)ai->targetPitch - o->pitch;
+    int32_t gap = (int32_t)ai->goalPitch - o->pitch;
     if ((gap < 0 ? -gap : gap) <= u && c->pitchManeuverRepeat == 0) {
-        o->pitch = ai->targetPitch;
+        o->pitch = ai->goalPitch;
         c->pitchManeuver = 3;
     }
 }
@@ -207,16 +207,16 @@ static void pitch_maneuver(ObjectSlot *o, CraftRecord *c, AiController *ai)
 static void heading_turn(ObjectSlot *o, CraftRecord *c, AiController *ai)
 {
     if (c->state == 2 || (c->headingTurn != 1 && c->headingTurn != 2)) return;
-    if (o->yaw == ai->targetHeading) {
+    if (o->yaw == ai->goalHeading) {
         if (c->headingTurn == 2) c->headingTurn = 3;
         return;
     }
     c->headingRamp = grow_ramp(c->headingRamp);
     uint16_t g = turn_step(c->headingAccel, c->headingRamp, c->headingFactor, c->loadFactor);
-    int16_t gap = (int16_t)(ai->targetHeading - o->yaw);
+    int16_t gap = (int16_t)(ai->goalHeading - o->yaw);
     int32_t bank = 0;
     if ((gap < 0 ? -gap : gap) <= g) {
-        o->yaw = ai->targetHeading;
+        o->yaw = ai->goalHeading;
         c->headingTurn = 3;
     } else {
         int32_t delta = gap < 0 ? -(int32_t)g : g;
@@ -235,7 +235,7 @@ static void heading_turn(ObjectSlot *o, CraftRecord *c, AiController *ai)
 
 static void dive_pullout(int32_t slot, ObjectSlot *o, CraftRecord *c)
 {
-    if (c->divePullout == 1 && o->worldZ >= controller_of(c)->floorHeight) {
+    if (c->divePullout == 1 && o->worldZ >= controller_of(c)->aimZ) {
         c->divePullout = 0;
         o->pitch = LEVEL;
     }

@@ -81,16 +81,16 @@ static void paused_tail(int32_t *target)
     Music_Update();
 }
 
+// A manoeuvre timer after the ticks: never below 0.
+static int32_t lowered_timer(int32_t timer, uint16_t ticks) { return timer > ticks ? timer - ticks : 0; }
+
 static void count_down_craft(CraftRecord *c, uint16_t length, uint32_t ai_due)
 {
     if (ai_due & QOR_FLIGHT_TIMING_AI_DUE) {
         uint16_t ticks = (uint16_t)ai_due;
-        if (c->ai.thinkInterval != 0) c->ai.thinkInterval -= ticks;
-        // The craft record is packed: index the countdowns rather than bind references to them.
-        for (size_t i = 0; i < sizeof c->ai.maneuverCountdown / sizeof c->ai.maneuverCountdown[0]; i++) {
-            uint16_t countdown = c->ai.maneuverCountdown[i];
-            if (countdown != 0) c->ai.maneuverCountdown[i] = countdown > ticks ? (uint16_t)(countdown - ticks) : 0;
-        }
+        if (c->ai.thinkCountdown != 0) c->ai.thinkCountdown -= ticks;
+        c->ai.maneuverTimer = lowered_timer(c->ai.maneuverTimer, ticks);
+        c->ai.maneuverTicks = lowered_timer(c->ai.maneuverTicks, ticks);
     }
     if (c->pulseDisabledTicks != 0)
         c->pulseDisabledTicks = length > c->pulseDisabledTicks ? 0 : (uint16_t)(c->pulseDisabledTicks - length);

@@ -303,7 +303,7 @@ static void craft_loadout(ObjectSlot *o, CraftRecord *c, const FlightGroup *g, c
     static const ModelDef no_model = {};
     const ModelDef *m = d ? d : &no_model;
     const uint16_t type = o->objectType;
-    if (alloc) c->aiSkill = g_aiSkillValueQ16ByLevel[g_spawnGroupAI < PAI_GROUP_AI_LEVELS ? g_spawnGroupAI : 5];
+    if (alloc) c->aiSkill = g_aiSkillValueQ16ByLevel[g_spawnGroupAI < AI_LEVELS ? g_spawnGroupAI : AI_LEVELS - 1];
     c->laserGroups = 0;
     memset(c->weaponTypes, 0, sizeof c->weaponTypes);
     memset(c->fireLink, player_craft ? 1 : 0, sizeof c->fireLink);
@@ -364,7 +364,7 @@ static void clear_previous_occupant(ObjectSlot *o, MobileObject *m, CraftRecord 
     memset(m->spinPivot, 0, sizeof m->spinPivot);
     memset(m->spinAxis, 0, sizeof m->spinAxis);
     m->containingObject = 0xFFFF;
-    c->byte10 = 0;
+    c->aiRecursionGuard = 0;
     c->pitchRate = c->yawRate = 0;
     memset(c->weapon, 0, sizeof c->weapon);
     memset(c->bytes1001, 0, sizeof c->bytes1001);
@@ -453,6 +453,7 @@ static void placement(int32_t slot, ObjectSlot *o, CraftRecord *c, const FlightG
 {
     MobileObject *m = o->mobileObject;
     c->controllingObject = nullptr;
+    c->controllerLinkSignature = 0;
     c->leaderSlot = g_spawnLeaderObjIdx;
     if (g_spawnLeaderObjIdx == -1) g_spawnLeaderObjIdx = slot;
     c->formation = g_spawnFormation;
@@ -520,43 +521,48 @@ static void set_speed(MobileObject *m, CraftRecord *c, const OrderPlans &plans, 
     m->spawnWord = 0;
 }
 
+// The order slot states and repeat counts of region groups 0-4; group 4 fills the four bytes
+// after the sixteen region slots of each.
 static void set_order_skips(AiController *ai, const FlightGroup *g)
 {
     const uint8_t *bytes = (const uint8_t *)g;
+    uint8_t *state = bytes_of(ai) + offsetof(AiController, orderSlotState);
     for (int32_t r = 0; r < 5; r++) {
-        ai->orderSkipState[r][0] = 0;
+        state[r * 4] = 0;
         for (int32_t j = 1; j < 4; j++) {
             const int32_t trigger = SKIP_TRIGGERS_AT + REGION_SKIP_BYTES * r + SKIP_BYTES * j;
             if (!bytes[ORDERS_AT + REGION_ORDER_BYTES * r + ORDER_BYTES * j])
-                ai->orderSkipState[r][j] = 2;
+                state[r * 4 + j] = 2;
             else
-                ai->orderSkipState[r][j] = bytes[trigger] || bytes[trigger + 6] ? 1 : 0;
+                state[r * 4 + j] = bytes[trigger] || bytes[trigger + 6] ? 1 : 0;
         }
     }
-    memset(ai->orderSkipFired, 0, sizeof ai->orderSkipFired);
+    memset(bytes_of(ai) + offsetof(AiController, orderSlotRepeatCount), 0, 5 * 4);
 }
 
 void Craft_InitAiController(CraftRecord *c, int32_t think_interval)
 {
     AiController *ai = &c->ai;
-    ai->aiFlags = 0;
-    ai->aiOrderFlag = 0;
-    ai->thinkCountdown = ai->resumePlan = 0;
+    ai->orderSlot = 0;
+    ai->orderSlotRevisited = 0;
+    ai->waypointIndex = ai->savedPlanId = 0;
     ai->thinkInterval = think_interval;
+    // thinkCountdown is kept: starting the plan sets it.
     ai->randomSeed = (uint16_t)(GameRand() ^ 0xBEEF);
-    ai->targetSlot = OBJECT_SLOT_NONE, ai->targetCode = 0, ai->prevTargetSlot = OBJECT_SLOT_NONE;
-    ai->prevTargetCode = 0;
-    memset(ai->targetWorldLoc, 0, sizeof ai->targetWorldLoc);
-    uint8_t *bytes = bytes_of(ai);
-    memset(bytes + offsetof(AiController, targetRoll), 0, 8);  // five bytes and the first three AI bytes
-    memset(bytes + offsetof(AiController, targetRoll) + 8, 0xFF, 3);
-    ai->aiScale = 0x4000;
-    ai->aiCounter = 0;
-    ai->maneuver = 0;
-    ai->maneuverState = 0;
-    ai->pairSlot = ai->pairOwnerSlot = ai->aiLinkSlot = -1;
-    ai->aiWord = 0;
-    ai->attachedSlot = -1;
+    ai->target = OBJECT_SLOT_NONE, ai->targetSignature = 0, ai->targetComponent = -1;
+    ai->targetPicked = 0;
+    ai->aimX = ai->aimY = ai->aimZ = 0;
+    ai->maneuverRange = ai->maneuverRadius = 0;
+    ai->playerTarget = -1;
+    ai->escortGroup = 255;
+    ai->goalPitch = 0x4000;  // level
+    ai->goalRoll = ai->goalHeading = 0;
+    ai->maneuver = ai->maneuverPhase = 0;
+    ai->maneuverTimer = 0;
+    // maneuverTicks is kept: starting the plan clears it.
+    c->pairSlot = c->pairOwnerSlot = c->aiLinkSlot = -1;
+    c->aiWord = 0;
+    c->attachedSlot = -1;
     c->carrierSlot = OBJECT_SLOT_NONE;
     c->linkPosition = 0;
     c->rollHold = -1;
@@ -698,14 +704,14 @@ uint16_t Mission_InitFlightGroupObjectSlot(uint16_t object_type, uint16_t slot_a
     if (alloc && player_craft) reset_player_records(slot, fgi, players);
 
     const OrderPlans plans = region_order(g);
-    c->ai.orderPlan = g_spawnLinkedObjectFlag ? 0 : plans.leaderPlan;
-    c->ai.currentPlan = g_spawnLinkedObjectFlag ? 0 : starting_plan(c, plans);
+    c->ai.orderPlanId = g_spawnLinkedObjectFlag ? 0 : plans.leaderPlan;
+    c->ai.planId = g_spawnLinkedObjectFlag ? 0 : starting_plan(c, plans);
     set_speed(m, c, plans, player_craft, alloc);
     set_gunners(c, d, player_craft, alloc, players);
     set_order_skips(&c->ai, g);
     if (alloc) {
         Craft_InitAiController(c,
-                               g_aiThinkIntervalByGroupAI[g_spawnGroupAI < PAI_GROUP_AI_LEVELS ? g_spawnGroupAI : 5]);
+                               g_aiThinkIntervalByGroupAI[g_spawnGroupAI < AI_LEVELS ? g_spawnGroupAI : AI_LEVELS - 1]);
         Craft_InitCreationBlock(c);
         pai_setupcraftcontext(slot);
         pai_ApplyPendingPlanTargetAndManeuver(slot);
@@ -716,6 +722,6 @@ uint16_t Mission_InitFlightGroupObjectSlot(uint16_t object_type, uint16_t slot_a
     if (player_craft) set_speed(m, c, region_order(g), player_craft, alloc);
     c->ignoredTarget = -1;
     memset(c->bytes710, 0, sizeof c->bytes710);
-    memset(c->bytes959, 0, 24);
+    memset(bytes_of(c) + offsetof(CraftRecord, controllerLinkSignature), 0, 24);  // from the link's signature on
     return (uint16_t)slot;
 }

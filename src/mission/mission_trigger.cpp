@@ -634,8 +634,7 @@ static int32_t proximity(const TriggerCondition *t)
         for (int32_t s = 0; s < end; s++) {
             const ObjectSlot *o = &g_objectTable[s];
             if (o->objectType && o->region == region &&
-                Mission_ObjectMatchesTriggerVariableEx(s, t->variableType, t->variable,
-                                                       g_paiContext.currentFlightGroup))
+                Mission_ObjectMatchesTriggerVariableEx(s, t->variableType, t->variable, g_paiContext.flightGroup))
                 return near ? TRIGGER_TRUE : TRIGGER_PENDING;
         }
         return near ? TRIGGER_PENDING : TRIGGER_TRUE;

@@ -33,40 +33,46 @@ static_assert(sizeof(ObjectSlot) == 48 && offsetof(ObjectSlot, worldX) == 8 && o
               "object slot layout");
 
 #pragma pack(push, 1)
-// The AI state every craft carries; creation fills it, the craft AI runs it.
+// The AI state every craft carries; creation fills it, the craft AI runs it. Order slots are
+// indexed region × 4 + slot. Timers count game ticks.
+enum { AI_ORDER_SLOTS = 16 };
 struct AiController {
-    uint8_t aiFlags;
-    uint8_t orderSkipState[5][4];
-    uint8_t orderSkipFired[5][4];
-    uint8_t aiOrderFlag;
-    uint8_t currentPlan, orderPlan, thinkCountdown, resumePlan;
-    int32_t thinkInterval;  // the think countdown in ticks; the step lowers it and may take it below 0
-    uint8_t bytes50[4];
+    uint8_t orderSlot;                       // 0-3 of the current region's orders
+    uint8_t orderSlotState[AI_ORDER_SLOTS];  // 0 open, 1 done, 3 and 4 done and reset by start-over
+    uint8_t bytes17[4];
+    uint8_t orderSlotRepeatCount[AI_ORDER_SLOTS];
+    uint8_t bytes37[4];
+    uint8_t orderSlotRevisited;
+    uint8_t planId, orderPlanId;
+    uint8_t waypointIndex;  // 0-7 of the current order
+    uint8_t savedPlanId;    // resumed when a craft waiting for the go command is released
+    int32_t thinkInterval;
+    int32_t thinkCountdown;  // the plan runs at 0 or below; the step lowers it and may take it below 0
     uint16_t randomSeed;
-    uint16_t targetSlot;  // 0xFFFF none; 0x8000 and up a mission point code
-    uint16_t targetCode;  // the target's signature
-    uint16_t prevTargetSlot;
-    uint8_t prevTargetCode;
-    int32_t targetWorldLoc[3];
+    uint16_t target;  // object slot, 0x8000 and up a mission point, 0xFFFF none
+    uint16_t targetSignature;
+    int16_t targetComponent;  // -1 the whole object
+    uint8_t targetPicked;     // 1 from a player command or a scan, 0 from the plan or the order
+    int32_t aimX, aimY, aimZ;
+    int32_t maneuverRange, maneuverRadius;
+    int16_t playerTarget;  // -1 none; 251 the go/evade command
+    uint8_t escortGroup;   // 255 none
     // What the steering turns toward.
-    uint16_t targetRoll, targetPitch, targetHeading;
-    int32_t floorHeight;
-    uint8_t aiByte85;
-    uint16_t aiScale;
-    int32_t aiCounter;
-    uint16_t maneuver;
-    int32_t maneuverState;
-    uint16_t maneuverCountdown[2];  // ticks; the step lowers them, not below 0
-    int16_t pairSlot, pairOwnerSlot, aiLinkSlot;
-    uint16_t aiWord;
-    int16_t attachedSlot;
+    uint16_t goalPitch, goalRoll, goalHeading;
+    uint8_t maneuver, maneuverPhase;
+    int32_t maneuverTimer, maneuverTicks;  // the step lowers them, not below 0
 };
-static_assert(offsetof(AiController, targetRoll) == 75 && offsetof(AiController, aiScale) == 86 &&
-                  offsetof(AiController, maneuverCountdown) == 98,
-              "AI steering targets and manoeuvre countdowns");
+static_assert(sizeof(AiController) == 102 && offsetof(AiController, planId) == 42 &&
+                  offsetof(AiController, thinkInterval) == 46 && offsetof(AiController, randomSeed) == 54 &&
+                  offsetof(AiController, target) == 56 && offsetof(AiController, aimX) == 63 &&
+                  offsetof(AiController, playerTarget) == 83 && offsetof(AiController, goalPitch) == 86 &&
+                  offsetof(AiController, maneuver) == 92 && offsetof(AiController, maneuverTicks) == 98,
+              "AI controller layout");
 
+// A controlling object's AI record; the pool is never allocated.
 struct MobileObjectCharData {
     uint16_t skill;
+    uint8_t bytes2[2];
     AiController ai;
 };
 
@@ -97,9 +103,9 @@ enum {
 
 struct CraftRecord {
     int32_t displayNumber;
-    uint16_t modelDefIndex;  // 0xFFFF none
-    int32_t leaderSlot;      // -1 for the leader
-    uint8_t byte10;
+    uint16_t modelDefIndex;    // 0xFFFF none
+    int32_t leaderSlot;        // -1 for the leader
+    uint8_t aiRecursionGuard;  // set while the controller chain of this craft is followed
     uint8_t state;
     uint8_t outcomeRecorded;
     uint16_t aiSkill;
@@ -117,11 +123,15 @@ struct CraftRecord {
     uint16_t equipmentFlags;  // bit 0x001 shields fitted
     uint8_t flags39;
     AiController ai;
+    // The tow, carry and release links.
+    int16_t pairSlot, pairOwnerSlot, aiLinkSlot;
+    uint16_t aiWord;
+    int16_t attachedSlot;
     uint16_t carrierSlot;  // 0xFFFF free
     uint16_t linkPosition;
-    int16_t lastAttacker;
-    uint16_t lastHitSecond;
-    uint8_t bytes160[2];
+    int16_t lastAttacker;    // the object that last threatened the craft, -1 none
+    uint16_t lastHitSecond;  // mission second of a player's laser hit that set lastAttacker
+    uint16_t lastHitBySlot;  // the last object whose laser hit the craft, 0xFFFF none
     int16_t rollHold;
     uint8_t byte164;
     uint8_t abortedFlag, leftEarlyFlag;
@@ -215,7 +225,8 @@ struct CraftRecord {
     uint8_t bytes710[9];
     uint8_t gunnerSlotValue[CRAFT_GUNNER_SLOTS];
     CraftWeapon weapon[CRAFT_WEAPONS];
-    uint8_t bytes959[26];  // the weapon records end at 959; the cargo text starts at 985
+    int16_t controllerLinkSignature;  // the signature controllingObject's slot must still carry
+    uint8_t bytes961[24];             // the weapon records end at 959; the cargo text starts at 985
     char cargoText[16];
     uint8_t bytes1001[12];
     ObjectSlot *controllingObject;
@@ -232,10 +243,12 @@ struct WarheadGuidance {
 };
 #pragma pack(pop)
 
-static_assert(sizeof(AiController) == 112 && offsetof(AiController, targetSlot) == 56 &&
-                  offsetof(AiController, maneuver) == 92 && offsetof(AiController, attachedSlot) == 110,
-              "AI controller layout");
-static_assert(sizeof(MobileObjectCharData) == 114 && sizeof(CraftWeapon) == 14 && sizeof(WarheadGuidance) == 10,
+static_assert(offsetof(CraftRecord, pairSlot) == 142 && offsetof(CraftRecord, attachedSlot) == 150 &&
+                  offsetof(CraftRecord, lastAttacker) == 156 && offsetof(CraftRecord, lastHitBySlot) == 160 &&
+                  offsetof(CraftRecord, aiRecursionGuard) == 10 && offsetof(CraftRecord, capturedFlag) == 395 &&
+                  offsetof(CraftRecord, controllerLinkSignature) == 959,
+              "craft record links and the AI's fields");
+static_assert(sizeof(MobileObjectCharData) == 106 && sizeof(CraftWeapon) == 14 && sizeof(WarheadGuidance) == 10,
               "character, weapon and guidance layouts");
 static_assert(sizeof(CraftRecord) == 1021 && offsetof(CraftRecord, controllingObject) == 1013,
               "craft record layout (8-byte pointers)");
@@ -321,7 +334,7 @@ struct MobileObject {
     int16_t axes[3][3];  // Q15 rows: forward, side, up (OBJECT_AXIS_*)
     WarheadGuidance *warheadGuidance;
     CraftRecord *craft;
-    MobileObjectCharData *charData;  // always null: the pool is never allocated
+    MobileObjectCharData *charData;  // null unless a restored world state carries one
 };
 
 // Allocated at mission start; null and 0 between missions. Each pointer comes from the locked

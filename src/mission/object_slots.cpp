@@ -278,12 +278,12 @@ uint16_t FlightObject_SpawnEscapePodOrPilot(int32_t craft_slot)
         m->speed = 80;
         m->strength = 50;
     } else {
-        record->ai.currentPlan = record->ai.orderPlan = g_builtinPlanIdByNameIndex[PAI_PLAN_FLY_HOME];
+        record->ai.planId = record->ai.orderPlanId = g_builtinPlanIdByNameIndex[PAI_PLAN_FLY_HOME];
         pai_setupcraftcontext(slot);
         pai_ApplyPendingPlanTargetAndManeuver(slot);
-        record->ai.targetWorldLoc[0] = o->worldX;
-        record->ai.targetWorldLoc[1] = o->worldY;
-        record->ai.targetWorldLoc[2] = o->worldZ;
+        record->ai.aimX = o->worldX;
+        record->ai.aimY = o->worldY;
+        record->ai.aimZ = o->worldZ;
     }
     return slot;
 }

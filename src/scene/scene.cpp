@@ -6,9 +6,13 @@
 #include <string.h>
 
 #include "platform/log.h"
+#include "scene/scene_billboards.h"
 #include "scene/scene_clustered_lights.h"
 #include "scene/scene_internal.h"
+#include "scene/scene_mesh.h"
+#include "scene/scene_mesh_overlay.h"
 #include "scene/scene_pbr.h"
+#include "scene/scene_post.h"
 #include "scene/scene_shadows.h"
 #include "scene/scene_storage.h"
 #include "scene/scene_temporal.h"
@@ -145,8 +149,11 @@ KelvoScene *KelvoScene_Create(const KelvoSceneDesc *desc)
 void KelvoScene_Destroy(KelvoScene *scene)
 {
     if (!scene) return;
+    KelvoSceneBb3d_Release(scene);
+    KelvoSceneMeshOverlay_Release(scene);
     KelvoSceneStorage_Release(scene);
     KelvoScenePbr_Release(scene);
+    KelvoScenePost_Release(scene);
     KelvoSceneTemporal_Release(scene);
     Kelvo_DestroyGraphicsPipeline(scene->sky_pipeline);
     Kelvo_DestroyShader(scene->sky_vertex);
@@ -172,7 +179,9 @@ void KelvoScene_AddMeshInstance(KelvoScene *scene, const KelvoSceneMeshInstance 
         drop(&scene->instances_dropped, "instance cap (%d) hit; dropping", KELVO_SCENE_MAX_INSTANCES);
         return;
     }
-    scene->instances[scene->instance_count++] = *instance;
+    KelvoSceneMeshInstance *stored = &scene->instances[scene->instance_count++];
+    *stored = *instance;
+    stored->variant = KelvoSceneMesh_ClampVariant(instance->mesh, instance->variant);
 }
 
 void KelvoScene_AddShadowCaster(KelvoScene *scene, const KelvoSceneMeshInstance *instance)
@@ -182,7 +191,9 @@ void KelvoScene_AddShadowCaster(KelvoScene *scene, const KelvoSceneMeshInstance 
         drop(&scene->casters_dropped, "shadow-only caster cap (%d) hit; dropping", KELVO_SCENE_MAX_CASTERS);
         return;
     }
-    scene->casters[scene->caster_count++] = *instance;
+    KelvoSceneMeshInstance *stored = &scene->casters[scene->caster_count++];
+    *stored = *instance;
+    stored->variant = KelvoSceneMesh_ClampVariant(instance->mesh, instance->variant);
 }
 
 int KelvoScene_AddLight(KelvoScene *scene, const KelvoScenePointLight *light)
@@ -279,12 +290,38 @@ int KelvoScene_SetMeshSampler(KelvoScene *scene, KelvoSampler *sampler)
     return 1;
 }
 
+// The motion the post stage kept from the upscaler for this frame.
+static void clear_retained_motion(KelvoScene *scene)
+{
+    scene->post_state.motion_from_upscaler = 0;
+    scene->post_state.tilemax_ready = 0;
+}
+
+void KelvoScene_SetPost(KelvoScene *scene, const KelvoScenePostSettings *settings)
+{
+    if (!scene) return;
+    KelvoScenePostSettings next = settings ? *settings : KelvoScenePostSettings{};
+    const KelvoSceneMotionBlurSettings *before = &scene->post.motion_blur, *after = &next.motion_blur;
+    // The tiled form needs targets and pipelines of its own, made when the blur is first set up.
+    int tiling_changed = (before->mode == 2) != (after->mode == 2);
+    if (before->direct_temporal_motion != after->direct_temporal_motion) {
+        KelvoSceneTemporal_Release(scene);
+        KelvoScenePost_Release(scene);
+        scene->history_reset = 1;
+        clear_retained_motion(scene);
+    } else if (tiling_changed) {
+        KelvoScenePost_Release(scene);
+    }
+    scene->post = next;
+}
+
 void KelvoScene_SetTemporal(KelvoScene *scene, const KelvoSceneTemporalSettings *settings)
 {
     if (!scene) return;
     if (!settings) {
         memset(&scene->temporal, 0, sizeof scene->temporal);
         scene->frame_counter = 0;
+        clear_retained_motion(scene);
         return;
     }
     int32_t previous = scene->temporal.mode;
@@ -296,6 +333,7 @@ void KelvoScene_SetTemporal(KelvoScene *scene, const KelvoSceneTemporalSettings 
         scene->frame_counter = 0;
     }
     scene->temporal = t;
+    if (t.mode != previous || t.reset_history) clear_retained_motion(scene);
 }
 
 void KelvoScene_SetMotionContext(KelvoScene *scene, const float prev_view_proj[16], int32_t motion)
@@ -306,6 +344,8 @@ void KelvoScene_SetMotionContext(KelvoScene *scene, const float prev_view_proj[1
     } else {
         memcpy(scene->prev_view_proj, scene->view_proj, sizeof scene->prev_view_proj);
         scene->history_valid = 0;
+        clear_retained_motion(scene);
+        KelvoTemporalUpscaler_InvalidateRetainedMotionVectors(scene);
     }
     scene->motion_this_frame = motion != 0;
     if (motion) scene->history_valid = 1;
@@ -425,6 +465,7 @@ static int reconfigure_temporal(KelvoScene *scene)
         return 0;
     }
     KelvoSceneTemporal_Release(scene);
+    KelvoScenePost_Release(scene);
     destroy_targets(scene);
     scene->active_temporal_mode = mode;
     scene->render_width = w;
@@ -478,6 +519,10 @@ int KelvoScene_Begin(KelvoScene *scene, const KelvoSceneCamera *camera)
     scene->caster_count = scene->casters_dropped = 0;
     scene->light_count = scene->lights_dropped = 0;
     scene->blob_count = scene->blobs_dropped = 0;
+    scene->billboards.count = scene->billboards.dropped = scene->billboards.emitted = 0;
+    scene->billboards.velocity_present = scene->billboards.lens_present = 0;
+    scene->overlays.count = scene->overlays.dropped = scene->overlays.pool_count = 0;
+    scene->overlays.uploaded = 0;
     scene->env_cube = nullptr;
     scene->env_sampler = nullptr;
     scene->sky_cube = nullptr;
@@ -614,20 +659,76 @@ static const char *record_color_contents(KelvoScene *scene, KelvoCommandBuffer *
     run_hook(scene, 3, cb, pass, "Game hook: before opaque", 0);
     bind_blobs(scene, pass);
     Kelvo_GpuDebugMarker(pass, "Sky billboards");
+    KelvoSceneBb3d_DrawStage(scene, pass, 0);
     Kelvo_GpuDebugMarker(pass, prepass ? "PBR forward instances" : "PBR instances");
     if (!KelvoScenePbr_DrawInstances(scene, cb, pass, prepass ? 1 : 0, 0, 0, prepass && ssao))
         return prepass ? "Scene PBR forward recording failed" : "Scene PBR mesh recording failed";
     run_hook(scene, 0, cb, pass, "Game hook: after opaque", 0);
     Kelvo_GpuDebugMarker(pass, "Mesh overlays");
+    KelvoSceneMeshOverlay_Draw(scene, pass);
     Kelvo_GpuDebugMarker(pass, "PBR transparent instances");
     if (!KelvoScenePbr_DrawTransparentInstances(scene, cb, pass, prepass ? 1 : 0))
-        return prepass ? "Scene PBR transparent recording failed" : "Scene PBR transparent recording failed";
+        return "Scene PBR transparent recording failed";
     after_meshes(scene, cb, pass, target);
     Kelvo_GpuDebugMarker(pass, "Overlay billboards");
+    KelvoSceneBb3d_DrawStage(scene, pass, 1);
     return nullptr;
 }
 
-static int render_prepass_path(KelvoScene *scene, KelvoCommandBuffer *cb, int temporal, int ssao)
+// What a frame runs, from the post settings and the temporal mode.
+struct FrameFlags {
+    int temporal, ssao, motion_blur;
+    int velocity;         // velocity is written in the prepass
+    int resolve_in_pass;  // motion blur resolves right after the colour pass
+};
+
+static int orientation_unchanged(const KelvoScene *scene)
+{
+    const float *now = scene->camera.orientation, *before = scene->prev_orientation;
+    int same = 1, negated = 1;
+    for (int i = 0; i < 4; ++i) {
+        same = same && now[i] == before[i];
+        negated = negated && now[i] == -before[i];
+    }
+    return same || negated;
+}
+
+// The camera's own motion written into the velocity target, for a camera that turned.
+static void fill_camera_velocity(KelvoScene *scene, KelvoRenderPass *pass, const FrameFlags *flags)
+{
+    if (!flags->velocity || flags->temporal || !scene->post.motion_blur.camera_motion) return;
+    KelvoGraphicsPipeline *pipeline = KelvoScenePost_CameraFillPipeline(scene);
+    if (!pipeline || orientation_unchanged(scene)) return;
+    Kelvo_GpuDebugMarker(pass, "Camera velocity fill");
+    float r[9];
+    KelvoSceneInternal_QuatToMat3(scene->camera.orientation, r);
+    float uniform[32] = {tanf(scene->camera.half_angle_x), tanf(scene->camera.half_angle_y), scene->camera.offset_y,
+                         scene->camera.offset_x};
+    for (int column = 0; column < 3; ++column)
+        for (int row = 0; row < 3; ++row) uniform[4 + column * 4 + row] = r[row * 3 + column];
+    memcpy(uniform + 16, scene->prev_view_proj, 16 * sizeof(float));
+    Kelvo_BindGraphicsPipeline(pass, pipeline);
+    Kelvo_BindUniformData(pass, 1, 0, uniform, sizeof uniform);
+    Kelvo_Draw(pass, 4, 0);
+}
+
+// The motion-blur debug view over the colour pass: the velocity, scaled.
+static void draw_velocity_view(KelvoScene *scene, KelvoRenderPass *pass)
+{
+    KelvoScenePostState *post = &scene->post_state;
+    KelvoTexture *velocity = Kelvo_RenderTargetGetTexture(post->velocity_rt);
+    if (!post->velocity_viz || !velocity) return;
+    Kelvo_BindGraphicsPipeline(pass, post->velocity_viz);
+    Kelvo_BindTextureSampler(pass, 1, 0, velocity, post->point_sampler);
+    struct {
+        float scale;
+        int32_t zero[3];
+    } uniform = {20.0f, {0, 0, 0}};
+    Kelvo_BindUniformData(pass, 1, 0, &uniform, sizeof uniform);
+    Kelvo_Draw(pass, 4, 0);
+}
+
+static int run_prepass(KelvoScene *scene, KelvoCommandBuffer *cb, const FrameFlags *flags)
 {
     KelvoRenderPassDesc pre = {};
     pre.color_target = scene->normal_rt;
@@ -635,18 +736,62 @@ static int render_prepass_path(KelvoScene *scene, KelvoCommandBuffer *cb, int te
     pre.color_clear = 1;
     pre.depth_clear = 1;
     pre.clear_depth = 0.0f;
+    // Velocity goes beside the normals: the upscaler's targets, or the motion-blur one.
+    KelvoTexture *extra[2] = {};
+    if (flags->temporal) {
+        extra[0] = KelvoSceneTemporal_VelocityTarget(scene);
+        extra[1] = KelvoSceneTemporal_DepthTarget(scene);
+        pre.extra_color_count = extra[0] && extra[1] ? 2 : 0;
+    } else if (flags->velocity) {
+        extra[0] = scene->post_state.velocity_rt;
+        pre.extra_color_count = extra[0] ? 1 : 0;
+    }
+    pre.extra_color_targets = extra;
     KelvoRenderPass *pass = open_pass(scene, &pre, cb, "Scene prepass (depth + normal + velocity)");
     if (!pass) return render_failed(scene, cb, nullptr, "Scene prepass creation failed");
+    fill_camera_velocity(scene, pass, flags);
     Kelvo_GpuDebugMarker(pass, "PBR prepass instances");
-    if (!KelvoScenePbr_DrawInstances(scene, cb, pass, temporal ? 11 : 2, 1, temporal, 0))
+    int32_t kind = flags->temporal ? 11 : flags->velocity ? 3 : 2;
+    if (!KelvoScenePbr_DrawInstances(scene, cb, pass, kind, 1, flags->velocity, 0))
         return render_failed(scene, cb, pass, "Scene PBR prepass recording failed");
-    // Velocity is written only for the upscaler until motion blur comes.
-    int velocity = temporal;
-    if (velocity || temporal) {
+    if (flags->velocity || flags->temporal) {
         Kelvo_GpuDebugMarker(pass, "Billboard and game velocity");
-        if (!temporal) run_hook(scene, 4, cb, pass, "Game hook: prepass", 0);
+        if (pre.extra_color_count) KelvoSceneBb3d_DrawVelocity(scene, pass);
     }
+    if (!flags->temporal) run_hook(scene, 4, cb, pass, "Game hook: prepass", 0);
     Kelvo_EndRenderPass(pass);
+    return 1;
+}
+
+// The motion blur of the colour pass's result, then hook 1 sharp over it when set.
+static int resolve_motion_blur(KelvoScene *scene, KelvoCommandBuffer *cb)
+{
+    Kelvo_GpuDebugPush(cb, "Motion blur");
+    int ok = KelvoScenePost_MbResolve(scene, cb, Kelvo_RenderTargetGetTexture(scene->color_rt),
+                                      Kelvo_RenderTargetGetTexture(scene->post_state.velocity_rt), 0);
+    Kelvo_GpuDebugPop(cb);
+    if (!ok) return render_failed(scene, cb, nullptr, "Scene motion-blur resolve failed");
+    scene->output_rt = scene->post_state.motion_blur_rt;
+    if (!scene->hooks[1]) return 1;
+    KelvoRenderPassDesc desc = {};
+    desc.color_target = scene->output_rt;
+    desc.depth_target = scene->depth_rt;
+    KelvoRenderPass *pass = open_pass(scene, &desc, cb, "Scene sharp overlays after motion blur");
+    if (!pass) return render_failed(scene, cb, nullptr, "Scene sharp-overlay pass creation failed");
+    run_hook(scene, 1, cb, pass, "Game hook: after transparent", 0);
+    Kelvo_EndRenderPass(pass);
+    return 1;
+}
+
+static int render_prepass_path(KelvoScene *scene, KelvoCommandBuffer *cb, const FrameFlags *flags)
+{
+    if (!run_prepass(scene, cb, flags)) return 0;
+    if (flags->ssao) {
+        Kelvo_GpuDebugPush(cb, "SSAO");
+        int ok = KelvoScenePost_RunSsao(scene, cb);
+        Kelvo_GpuDebugPop(cb);
+        if (!ok) return render_failed(scene, cb, nullptr, "Scene SSAO recording failed");
+    }
 
     KelvoRenderPassDesc forward = {};
     int msaa = scene->sample_count > 1;
@@ -658,10 +803,15 @@ static int render_prepass_path(KelvoScene *scene, KelvoCommandBuffer *cb, int te
     // Single-sampled, the prepass depth is kept and tested for equality.
     forward.depth_clear = msaa;
     forward.clear_depth = 0.0f;
-    pass = open_pass(scene, &forward, cb, "Scene forward color");
+    KelvoRenderPass *pass = open_pass(scene, &forward, cb, "Scene forward color");
     if (!pass) return render_failed(scene, cb, nullptr, "Scene forward pass creation failed");
-    const char *failure = record_color_contents(scene, cb, pass, 1, ssao, forward.color_target);
+    const char *failure = record_color_contents(scene, cb, pass, 1, flags->ssao, forward.color_target);
     if (failure) return render_failed(scene, cb, pass, failure);
+    if (!flags->temporal && flags->motion_blur && scene->post.motion_blur.debug_view) draw_velocity_view(scene, pass);
+    if (flags->resolve_in_pass) {
+        Kelvo_EndRenderPass(pass);
+        return resolve_motion_blur(scene, cb);
+    }
     run_hook(scene, 1, cb, pass, "Game hook: after transparent", 0);
     Kelvo_EndRenderPass(pass);
     return 1;
@@ -685,6 +835,100 @@ static int render_main_path(KelvoScene *scene, KelvoCommandBuffer *cb)
     return 1;
 }
 
+// Ensures the resources of the frame's effects; the failure text, or null.
+static const char *prepare_effects(KelvoScene *scene, KelvoCommandBuffer *cb, FrameFlags *flags)
+{
+    if (!(scene->instance_count || scene->caster_count || flags->temporal || flags->motion_blur || flags->ssao)) {
+        flags->temporal = flags->motion_blur = flags->ssao = 0;
+        return nullptr;
+    }
+    if (!KelvoScenePbr_Ensure(scene)) return "Scene PBR resource preparation failed";
+    if (!KelvoSceneClusteredLights_Build(scene, cb)) return "Scene clustered-light preparation failed";
+    if (flags->temporal &&
+        (!scene->normal_rt || !KelvoSceneTemporal_Ensure(scene) || !KelvoScenePbr_Pipeline(scene, 11)))
+        return "Scene temporal resource preparation failed";
+    if (flags->ssao && (!scene->normal_rt || !KelvoScenePbr_Pipeline(scene, 2) || !KelvoScenePbr_Pipeline(scene, 1) ||
+                        !KelvoScenePost_EnsureSsao(scene)))
+        return "Scene SSAO resource preparation failed";
+    if (flags->motion_blur &&
+        (!scene->normal_rt || !KelvoScenePbr_Pipeline(scene, 3) || !KelvoScenePbr_Pipeline(scene, 1) ||
+         !KelvoScenePost_EnsureMb(scene) || !KelvoScenePost_CameraFillPipeline(scene)))
+        return "Scene motion-blur resource preparation failed";
+    return nullptr;
+}
+
+// After the upscaler: the blur of the upscaled image along the upscaler's motion.
+static int blur_temporal_output(KelvoScene *scene, KelvoCommandBuffer *cb)
+{
+    // Until the upscaler exists there is no temporal motion to blur.
+    if (!KelvoSceneTemporal_HasUpscaler(scene)) return 1;
+    KelvoScenePostState *post = &scene->post_state;
+    const KelvoSceneMotionBlurSettings *mb = &scene->post.motion_blur;
+    Kelvo_GpuDebugPush(cb, "Motion blur");
+    const char *failure = nullptr;
+    int prepared = 0;
+    if (scene->motion_this_frame) {
+        prepared = KelvoScenePost_MbPrepareTemporalMotion(scene, cb);
+        if (!prepared) failure = "Temporal motion preparation failed";
+    }
+    KelvoTexture *motion = post->motion_from_upscaler ? KelvoSceneTemporal_RetainedMotionVectors(scene)
+                                                      : Kelvo_RenderTargetGetTexture(post->temporal_velocity);
+    if (!failure && motion) {
+        if (mb->debug_view) {
+            if (!KelvoSceneTemporal_EnsureMutableOutput(scene, cb) ||
+                !KelvoScenePost_MbVisualizeTemporal(scene, cb, motion, post->motion_from_upscaler))
+                failure = "Temporal motion visualization failed";
+        } else if (mb->amount > 0.0f && prepared) {
+            if (KelvoScenePost_MbResolve(scene, cb, scene->output_rt, motion, post->motion_from_upscaler))
+                scene->output_rt = post->motion_blur_rt;
+            else
+                failure = "Temporal motion-blur resolve failed";
+        }
+    }
+    Kelvo_GpuDebugPop(cb);
+    return failure ? render_failed(scene, cb, nullptr, failure) : 1;
+}
+
+// A pass over the output at the camera's given viewport, for lens billboards and hook 5.
+static KelvoRenderPass *open_output_pass(KelvoScene *scene, KelvoCommandBuffer *cb, const char *label)
+{
+    KelvoRenderPassDesc desc = {};
+    desc.color_target = scene->output_rt;
+    desc.command_buffer = cb;
+    desc.label = label;
+    const int32_t *v = scene->camera.viewport;
+    desc.viewport = {v[0], v[1], v[2], v[3]};
+    KelvoRenderPass *pass = Kelvo_BeginRenderPass(&desc);
+    if (pass && scene->pass_count < KELVO_SCENE_MAX_PASS_LABELS) scene->pass_labels[scene->pass_count++] = label;
+    return pass;
+}
+
+static int render_output_stages(KelvoScene *scene, KelvoCommandBuffer *cb)
+{
+    if (scene->billboards.lens_present) {
+        if (!KelvoSceneTemporal_EnsureMutableOutput(scene, cb))
+            return render_failed(scene, cb, nullptr, "Scene lens output materialization failed");
+        KelvoRenderPass *pass = open_output_pass(scene, cb, "Scene lens billboards");
+        if (!pass) return render_failed(scene, cb, nullptr, "Scene lens pass creation failed");
+        KelvoSceneBb3d_DrawLens(scene, pass);
+        Kelvo_EndRenderPass(pass);
+    }
+    if (scene->hooks[5]) {
+        if (!KelvoSceneTemporal_EnsureMutableOutput(scene, cb))
+            return render_failed(scene, cb, nullptr, "Scene overlay output materialization failed");
+        KelvoRenderPass *pass = open_output_pass(scene, cb, "Scene output-resolution overlays");
+        if (!pass) return render_failed(scene, cb, nullptr, "Scene output-overlay pass creation failed");
+        run_hook(scene, 5, cb, pass, "Game hook: after upscale", 1);
+        Kelvo_EndRenderPass(pass);
+    }
+    if (scene->hooks[2]) {
+        if (!KelvoSceneTemporal_EnsureMutableOutput(scene, cb))
+            return render_failed(scene, cb, nullptr, "Scene post-hook output materialization failed");
+        run_hook(scene, 2, cb, nullptr, nullptr, 1);
+    }
+    return 1;
+}
+
 int KelvoScene_Render(KelvoScene *scene, KelvoCommandBuffer *cb)
 {
     if (!scene || !cb) return 0;
@@ -692,51 +936,39 @@ int KelvoScene_Render(KelvoScene *scene, KelvoCommandBuffer *cb)
     scene->output_rt = scene->color_rt;
     if (!KelvoSceneStorage_Prepare(scene, cb))
         return render_failed(scene, cb, nullptr, "Scene storage preparation failed");
+    if (scene->billboards.count && !KelvoSceneBb3d_Prepare(scene, cb))
+        return render_failed(scene, cb, nullptr, "Scene billboard preparation failed");
+    if (scene->overlays.pool_count && !KelvoSceneMeshOverlay_Prepare(scene, cb))
+        return render_failed(scene, cb, nullptr, "Scene mesh-overlay preparation failed");
     if (!KelvoSceneDirectionalShadow_Prepare(scene, cb) || !KelvoSceneDirectionalShadow_Render(scene, cb))
         return render_failed(scene, cb, nullptr, "Scene directional-shadow preparation failed");
 
-    int temporal = scene->active_temporal_mode != 0;
-    int ssao = scene->ssao.quality >= 1 && scene->ssao.intensity > 0.0f;
-    if (scene->instance_count || scene->caster_count || temporal || ssao) {
-        if (!KelvoScenePbr_Ensure(scene))
-            return render_failed(scene, cb, nullptr, "Scene PBR resource preparation failed");
-        if (!KelvoSceneClusteredLights_Build(scene, cb))
-            return render_failed(scene, cb, nullptr, "Scene clustered-light preparation failed");
-        if (temporal && (!scene->normal_rt || !KelvoSceneTemporal_Ensure(scene) || !KelvoScenePbr_Pipeline(scene, 11)))
-            return render_failed(scene, cb, nullptr, "Scene temporal resource preparation failed");
-        if (ssao && (!scene->normal_rt || !KelvoScenePbr_Pipeline(scene, 2) || !KelvoScenePbr_Pipeline(scene, 1)))
-            return render_failed(scene, cb, nullptr, "Scene SSAO resource preparation failed");
-    } else {
-        temporal = 0;
-    }
+    const KelvoSceneMotionBlurSettings *mb = &scene->post.motion_blur;
+    FrameFlags flags = {};
+    flags.temporal = scene->active_temporal_mode != 0;
+    flags.ssao = scene->post.ssao.quality >= 1 && scene->post.ssao.intensity > 0.0f;
+    flags.motion_blur = mb->mode >= 1;
+    const char *failure = prepare_effects(scene, cb, &flags);
+    if (failure) return render_failed(scene, cb, nullptr, failure);
+    flags.velocity = flags.temporal || (flags.motion_blur && scene->motion_this_frame);
+    flags.resolve_in_pass =
+        flags.motion_blur && !flags.temporal && mb->amount > 0.0f && scene->history_valid && !mb->debug_view;
 
-    int prepass = scene->sample_count > 1 || temporal || ssao;
+    int prepass = scene->sample_count > 1 || flags.temporal || flags.ssao || flags.motion_blur;
     if (prepass && !scene->normal_rt) return render_failed(scene, cb, nullptr, "Scene prepass creation failed");
-    if (!(prepass ? render_prepass_path(scene, cb, temporal, ssao) : render_main_path(scene, cb))) return 0;
+    if (!(prepass ? render_prepass_path(scene, cb, &flags) : render_main_path(scene, cb))) return 0;
 
-    if (temporal) {
+    if (flags.temporal) {
         char group[64];
         snprintf(group, sizeof group, "FSR 3.1.4 %s", KelvoTemporal_ModeName(scene->active_temporal_mode));
         Kelvo_GpuDebugPush(cb, group);
-        int ok = KelvoSceneTemporal_Dispatch(scene, cb, 0);
+        int ok = KelvoSceneTemporal_Dispatch(
+            scene, cb, flags.motion_blur && scene->motion_this_frame && mb->direct_temporal_motion);
         Kelvo_GpuDebugPop(cb);
         if (!ok) return render_failed(scene, cb, nullptr, "Scene temporal dispatch failed");
         scene->frame_counter++;
         scene->history_reset = 0;
+        if (flags.motion_blur && !blur_temporal_output(scene, cb)) return 0;
     }
-    if (scene->hooks[5]) {
-        KelvoRenderPassDesc desc = {};
-        desc.color_target = scene->output_rt;
-        desc.command_buffer = cb;
-        desc.label = "Scene output-resolution overlays";
-        const int32_t *v = scene->camera.viewport;
-        desc.viewport = {v[0], v[1], v[2], v[3]};
-        KelvoRenderPass *pass = Kelvo_BeginRenderPass(&desc);
-        if (!pass) return render_failed(scene, cb, nullptr, "Scene output-overlay pass creation failed");
-        if (scene->pass_count < KELVO_SCENE_MAX_PASS_LABELS) scene->pass_labels[scene->pass_count++] = desc.label;
-        run_hook(scene, 5, cb, pass, "Game hook: after upscale", 1);
-        Kelvo_EndRenderPass(pass);
-    }
-    run_hook(scene, 2, cb, nullptr, nullptr, 1);
-    return 1;
+    return render_output_stages(scene, cb);
 }

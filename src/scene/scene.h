@@ -25,6 +25,12 @@ enum {
     KELVO_SCENE_TABLE_SLOTS = 4096,
     KELVO_SCENE_TEMPORAL_MODES = 5,
     KELVO_SCENE_MAX_PASS_LABELS = 16,
+    KELVO_SCENE_MAX_BILLBOARDS = 2304,
+    KELVO_SCENE_BILLBOARD_VERTICES = 12,
+    KELVO_SCENE_MAX_OVERLAYS = 64,
+    KELVO_SCENE_OVERLAY_POOL_MIN = 4096,
+    KELVO_SCENE_OVERLAY_POOL_MAX = 262144,
+    KELVO_SCENE_MAX_RECORDED_DRAWS = 32,
 };
 
 struct KelvoSceneDesc {
@@ -106,6 +112,150 @@ struct KelvoSceneTemporalSettings {
     int32_t dispatch_flag;  // handed to the upscaler's dispatch
 };
 static_assert(sizeof(KelvoSceneTemporalSettings) == 20, "five 32-bit fields");
+
+// ---- Billboards: textured quads given by their corners in scene space ----
+
+struct KelvoSceneBillboard {
+    KelvoTexture *texture;  // a billboard without one is ignored
+    int32_t blend;          // 0 straight alpha, 1 additive, 2 premultiplied; other values are not drawn
+    int32_t stage;          // 0 sky, 1 overlay, 2 lens
+    float corners[4][3];    // in order around the quad
+    float uvs[4][2];
+    float colors[4][4];              // linear RGBA
+    const float *centre;             // 3 floats, or null for the mean of the corners
+    const float *centre_color;       // 4 floats, or null for the mean of the corner colours
+    float param;                     // handed to the shaders as a vertex attribute
+    const float (*prev_corners)[3];  // 4 corners of the previous frame, or null for no motion vectors
+    float lens_point[3];             // stage 2: the point whose visibility is tested against the depth
+};
+
+struct KelvoSceneStoredBillboard {
+    KelvoTexture *texture;
+    uint8_t blend, stage, has_previous;
+    float param;
+    float corners[4][3];
+    float prev_corners[4][3];  // the corners themselves when none were given
+    float uvs[4][2];
+    float colors[4][4];
+    float centre[3];
+    float centre_color[4];
+    float lens_point[3];
+};
+
+struct KelvoSceneBillboardVertex {
+    float position[3];
+    float uv[2];
+    float color[4];
+    float param;
+    float prev_position[3];
+};
+static_assert(sizeof(KelvoSceneBillboardVertex) == 52, "billboard vertex layout");
+
+// One merged draw: first vertex and vertex count; kept for the last walk of each kind.
+struct KelvoSceneRecordedDraws {
+    uint32_t first[KELVO_SCENE_MAX_RECORDED_DRAWS], count[KELVO_SCENE_MAX_RECORDED_DRAWS];
+    uint32_t draw_count;
+};
+
+struct KelvoSceneBillboardState {
+    KelvoSceneStoredBillboard *records;   // 2,304, made with the vertices on the first billboard
+    KelvoSceneBillboardVertex *vertices;  // 2,304 x 12
+    uint32_t count, dropped;
+    KelvoBuffer *buffer;
+    uint32_t buffer_size;
+    uint32_t emitted;  // vertices on the GPU this frame
+    int32_t velocity_present, lens_present;
+    KelvoShader *stage_vertex, *stage_fragment, *velocity_vertex, *velocity_fragment, *lens_vertex, *lens_fragment;
+    KelvoGraphicsPipeline *stage_pipelines[3];
+    KelvoGraphicsPipeline *velocity_pipelines[2];  // without and with temporal upscaling
+    KelvoGraphicsPipeline *lens_pipelines[3];
+    KelvoSampler *sampler, *depth_sampler;
+    int32_t created, failed;            // the first preparation's outcome is final
+    int32_t lens_created, lens_failed;  // likewise for the lens draws
+    KelvoSceneRecordedDraws stage_draws[2], velocity_draws, lens_draws;
+};
+
+// ---- Mesh overlays: small triangle lists laid over a model, moved with its mesh table ----
+
+struct KelvoSceneMeshOverlayVertex {
+    float position[3];  // model space
+    float uv[2];
+    float mesh_index;  // the entry of the mesh table that moves it
+};
+static_assert(sizeof(KelvoSceneMeshOverlayVertex) == 24, "overlay vertex layout");
+
+struct KelvoSceneMeshOverlay {
+    const KelvoSceneMeshOverlayVertex *vertices;  // a triangle list
+    uint32_t vertex_count;                        // must be nonzero
+    KelvoTexture *texture;                        // must be non-null
+    float model[16];
+    const QorRemasterMeshTable *mesh_table;  // null: the identity table
+    float fragment_params[3][4];             // handed unchanged to the fragment shader
+    float vertex_param;                      // handed unchanged to the vertex shader
+    uint8_t blend;                           // as billboards; 3 or more means 0
+    uint8_t cull;                            // 0 none, 1 front, 2 back; 3 or more means 0
+};
+
+struct KelvoSceneStoredOverlay {
+    KelvoTexture *texture;
+    const QorRemasterMeshTable *mesh_table;
+    uint32_t first_vertex, vertex_count;
+    uint32_t table_index;  // set by the storage preparation
+    float model[16];
+    float fragment_params[3][4];
+    float vertex_param;
+    uint8_t blend, cull;
+};
+
+struct KelvoSceneOverlayState {
+    KelvoSceneStoredOverlay overlays[KELVO_SCENE_MAX_OVERLAYS];
+    uint32_t count, dropped;
+    KelvoSceneMeshOverlayVertex *pool;  // grows by doubling from 4,096 up to 262,144 vertices
+    uint32_t pool_count, pool_capacity;
+    KelvoBuffer *buffer;
+    uint32_t buffer_size;
+    int32_t uploaded;
+    KelvoShader *vertex_shader, *fragment_shader;
+    KelvoGraphicsPipeline *pipelines[3][3];  // blend x cull
+    int32_t created, failed;
+    uint32_t drawn;  // overlays drawn by the last draw
+};
+
+// ---- Post settings: the SSAO block followed by the motion-blur block ----
+
+struct KelvoSceneMotionBlurSettings {
+    int32_t mode;  // 0 off, 2 tiled, other values the plain reconstruction
+    float amount;
+    int32_t camera_motion;           // the prepass fills camera velocity
+    int32_t debug_view;              // shows the velocity instead of blurring
+    int32_t direct_temporal_motion;  // take the upscaler's retained dilated motion vectors
+};
+static_assert(sizeof(KelvoSceneMotionBlurSettings) == 20, "five 32-bit fields");
+
+struct KelvoScenePostSettings {
+    KelvoSceneSsaoSettings ssao;
+    KelvoSceneMotionBlurSettings motion_blur;
+};
+static_assert(sizeof(KelvoScenePostSettings) == 60, "the SSAO block, then motion blur");
+
+// The post stage's objects: motion-blur targets, pipelines and per-frame flags.
+struct KelvoScenePostState {
+    KelvoTexture *velocity_rt;        // "scene.velocity", render size
+    KelvoTexture *temporal_velocity;  // "scene.mb_temporal_velocity", output size
+    KelvoTexture *motion_blur_rt;     // "scene.motion_blur", output size
+    KelvoTexture *tile, *neighbor;    // ceil(output / 32) per axis
+    KelvoTexture *noise;              // "scene.ssao_noise", 4 x 4
+    KelvoSampler *point_sampler, *linear_sampler;
+    KelvoShader *fullscreen_vertex;
+    KelvoShader *camera_fill_fragment, *velocity_viz_fragment, *temporal_velocity_fragment, *reconstruct_fragment,
+        *neighbormax_fragment;
+    KelvoGraphicsPipeline *camera_fill, *velocity_viz, *velocity_viz_single, *temporal_velocity_pipeline, *reconstruct,
+        *neighbormax;
+    KelvoComputePipeline *tilemax, *temporal_tilemax, *fsr_tilemax;
+    int32_t mb_ready, mb_failed;
+    int32_t ssao_ready, ssao_failed;
+    int32_t motion_from_upscaler, tilemax_ready;  // per frame
+};
 
 struct KelvoScene;
 typedef void (*KelvoScenePassHook)(KelvoCommandBuffer *command_buffer, KelvoRenderPass *pass, int32_t width,
@@ -201,8 +351,12 @@ struct KelvoScene {
     KelvoShader *sky_vertex, *sky_fragment;
     KelvoGraphicsPipeline *sky_pipeline;
     int32_t sky_shader_failed;
-    // Post settings: the SSAO block (the motion-blur block comes with its pass).
-    KelvoSceneSsaoSettings ssao;
+    // Billboards and mesh overlays of the frame.
+    KelvoSceneBillboardState billboards;
+    KelvoSceneOverlayState overlays;
+    // Post settings and the objects of their passes.
+    KelvoScenePostSettings post;
+    KelvoScenePostState post_state;
     // What the last render recorded: the labels of the passes it opened.
     const char *pass_labels[KELVO_SCENE_MAX_PASS_LABELS];
     uint32_t pass_count;
@@ -215,6 +369,12 @@ int KelvoScene_Begin(KelvoScene *scene, const KelvoSceneCamera *camera);
 void KelvoScene_AddMeshInstance(KelvoScene *scene, const KelvoSceneMeshInstance *instance);
 void KelvoScene_AddShadowCaster(KelvoScene *scene, const KelvoSceneMeshInstance *instance);
 int KelvoScene_AddLight(KelvoScene *scene, const KelvoScenePointLight *light);
+// Copies the record; beyond 2,304 a frame dropped with one warning.
+void KelvoScene_AddBillboard(KelvoScene *scene, const KelvoSceneBillboard *billboard);
+// Copies the record and its vertices; beyond 64 overlays or 262,144 vertices dropped with one
+// warning. The two further arguments are not used.
+void KelvoScene_AddMeshOverlay(KelvoScene *scene, const KelvoSceneMeshOverlay *overlay, const void *unused_a,
+                               const void *unused_b);
 void KelvoScene_SetFrameUniformData(KelvoScene *scene, int32_t stage, int32_t slot, const void *data, uint32_t size);
 // Hooks persist across frames; slots other than 0-5 are ignored.
 void KelvoScene_SetPassHook(KelvoScene *scene, int32_t slot, KelvoScenePassHook hook, void *user);
@@ -226,6 +386,9 @@ void KelvoScene_SetSkyCube(KelvoScene *scene, KelvoTexture *cube, const float ma
 void KelvoScene_SetPbrEnvironmentMap(KelvoScene *scene, KelvoTexture *cube, KelvoSampler *sampler);
 void KelvoScene_SetPbrDebugViews(KelvoScene *scene, int32_t selection);
 int KelvoScene_SetMeshSampler(KelvoScene *scene, KelvoSampler *sampler);
+// Copies the record; null clears it. A change of the direct temporal motion flag releases the
+// temporal and post resources and asks for a history reset.
+void KelvoScene_SetPost(KelvoScene *scene, const KelvoScenePostSettings *settings);
 void KelvoScene_SetTemporal(KelvoScene *scene, const KelvoSceneTemporalSettings *settings);
 void KelvoScene_SetMotionContext(KelvoScene *scene, const float prev_view_proj[16], int32_t motion);
 KelvoTexture *KelvoScene_SceneRt(const KelvoScene *scene);

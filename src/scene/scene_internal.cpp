@@ -27,6 +27,53 @@ void KelvoSceneInternal_BlendOpaque(KelvoBlendState *blend)
     blend->write_mask = 0xF;
 }
 
+void KelvoSceneInternal_BlendMode(int32_t mode, KelvoBlendState *blend)
+{
+    enum { ZERO = 0, ONE = 1, SRC_ALPHA = 6, ONE_MINUS_SRC_ALPHA = 7 };
+    KelvoSceneInternal_BlendOpaque(blend);
+    blend->enabled = 1;
+    blend->src_color = mode == 0 ? SRC_ALPHA : ONE;
+    blend->dst_color = mode == 1 ? ONE : ONE_MINUS_SRC_ALPHA;
+    blend->src_alpha = mode == 1 ? ZERO : ONE;
+    blend->dst_alpha = mode == 1 ? ONE : ONE_MINUS_SRC_ALPHA;
+}
+
+int KelvoSceneInternal_GrowBuffer(KelvoBuffer **buffer, uint32_t *size, uint32_t bytes, uint32_t first, uint32_t usage,
+                                  const char *name)
+{
+    if (*buffer && *size >= bytes) return 1;
+    uint64_t grown = *size ? *size : first;
+    while (grown < bytes) grown *= 2;
+    if (grown > 0xFFFFFFFFull) return 0;
+    KelvoBufferDesc desc = {(uint32_t)grown, usage, 0, name};
+    KelvoBuffer *made = Kelvo_CreateBuffer(&desc);
+    if (!made) return 0;
+    Kelvo_DestroyBuffer(*buffer);
+    *buffer = made;
+    *size = (uint32_t)grown;
+    return 1;
+}
+
+KelvoGraphicsPipelineDesc KelvoSceneInternal_VertexPipeline(KelvoShader *vertex, KelvoShader *fragment,
+                                                            const KelvoVertexBufferLayout *layout,
+                                                            const KelvoVertexAttribute *attributes,
+                                                            uint32_t attribute_count, int32_t depth)
+{
+    KelvoGraphicsPipelineDesc desc = {};
+    desc.vertex_shader = vertex;
+    desc.fragment_shader = fragment;
+    desc.vertex_buffers = layout;
+    desc.vertex_buffer_count = 1;
+    desc.vertex_attributes = attributes;
+    desc.vertex_attribute_count = attribute_count;
+    if (depth) {
+        desc.depth_format = KELVO_TEXTURE_FORMAT_D32F;
+        desc.depth_test = 1;
+        desc.depth_compare = 5;  // greater or equal
+    }
+    return desc;
+}
+
 void KelvoSceneInternal_QuatToMat3(const float q[4], float out[9])
 {
     float w = q[0], x = q[1], y = q[2], z = q[3];

@@ -17,3 +17,15 @@ void KelvoSceneInternal_QuatToMat3(const float q[4], float out[9]);
 // Created on first use and kept for the whole run; a failure is a fatal renderer error.
 KelvoTexture *KelvoSceneInternal_WhiteTexture(void);
 KelvoTexture *KelvoSceneInternal_WhiteCubeTexture(void);
+// Billboard and overlay blend modes: 0 straight alpha, 1 additive, 2 premultiplied alpha.
+void KelvoSceneInternal_BlendMode(int32_t mode, KelvoBlendState *blend);
+// Grows a GPU buffer to hold `bytes`: kept when large enough, else remade at a size that starts
+// at the old one (`first` when there was none) and doubles. 0 when it cannot be made.
+int KelvoSceneInternal_GrowBuffer(KelvoBuffer **buffer, uint32_t *size, uint32_t bytes, uint32_t first, uint32_t usage,
+                                  const char *name);
+// A pipeline over one vertex buffer; with `depth` it tests greater-or-equal against format 7
+// without writing. Callers fill the colour targets, blending and sample count.
+KelvoGraphicsPipelineDesc KelvoSceneInternal_VertexPipeline(KelvoShader *vertex, KelvoShader *fragment,
+                                                            const KelvoVertexBufferLayout *layout,
+                                                            const KelvoVertexAttribute *attributes,
+                                                            uint32_t attribute_count, int32_t depth);

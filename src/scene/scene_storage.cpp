@@ -79,21 +79,11 @@ static int staging_append(KelvoSceneStaging *staging, const void *entry)
     return 1;
 }
 
-// Keeps the buffer when it is large enough, else makes one that doubles from the old size.
 static int ensure_buffer(KelvoScene *scene, KelvoSceneStorageBuffer *storage, uint32_t bytes, uint32_t usage,
                          const char *name)
 {
-    if (storage->buffer && storage->size >= bytes) return 1;
-    uint64_t size = storage->size ? storage->size : 256;
-    while (size < bytes) size *= 2;
-    if (size > 0xFFFFFFFFull) return storage_fail(scene, name, bytes);
-    KelvoBufferDesc desc = {(uint32_t)size, usage, 0, name};
-    KelvoBuffer *buffer = Kelvo_CreateBuffer(&desc);
-    if (!buffer) return storage_fail(scene, name, bytes);
-    Kelvo_DestroyBuffer(storage->buffer);
-    storage->buffer = buffer;
-    storage->size = (uint32_t)size;
-    return 1;
+    if (KelvoSceneInternal_GrowBuffer(&storage->buffer, &storage->size, bytes, 256, usage, name)) return 1;
+    return storage_fail(scene, name, bytes);
 }
 
 static int gather_instances(KelvoScene *scene)
@@ -119,6 +109,9 @@ static int gather_instances(KelvoScene *scene)
         uint32_t table = register_table(scene, scene->casters[i].mesh_table, &ok);
         scene->caster_tables[i] = {table, table, 0, 0};
     }
+    KelvoSceneOverlayState *overlays = &scene->overlays;
+    for (uint32_t i = 0; i < overlays->count && ok; ++i)
+        overlays->overlays[i].table_index = register_table(scene, overlays->overlays[i].mesh_table, &ok);
     if (!ok) return storage_fail(scene, "scene.mesh_tables.cpu", (uint64_t)(scene->table_count + 1) * TABLE_BYTES);
     return 1;
 }

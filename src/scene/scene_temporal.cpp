@@ -33,3 +33,11 @@ int KelvoTemporal_GetJitter(uint64_t, int32_t render_width, int32_t display_widt
 int KelvoSceneTemporal_Ensure(KelvoScene *) { return 1; }
 int KelvoSceneTemporal_Dispatch(KelvoScene *, KelvoCommandBuffer *, int32_t) { return 1; }
 void KelvoSceneTemporal_Release(KelvoScene *) {}
+int KelvoSceneTemporal_HasUpscaler(const KelvoScene *) { return 0; }
+KelvoTexture *KelvoSceneTemporal_VelocityTarget(const KelvoScene *) { return nullptr; }
+KelvoTexture *KelvoSceneTemporal_DepthTarget(const KelvoScene *) { return nullptr; }
+KelvoTexture *KelvoSceneTemporal_DilatedDepth(const KelvoScene *) { return nullptr; }
+KelvoTexture *KelvoSceneTemporal_DilatedMotionVectors(const KelvoScene *) { return nullptr; }
+KelvoTexture *KelvoSceneTemporal_RetainedMotionVectors(const KelvoScene *) { return nullptr; }
+int KelvoSceneTemporal_EnsureMutableOutput(KelvoScene *, KelvoCommandBuffer *) { return 1; }
+void KelvoTemporalUpscaler_InvalidateRetainedMotionVectors(KelvoScene *) {}

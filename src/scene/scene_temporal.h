@@ -21,3 +21,14 @@ int KelvoTemporal_GetJitter(uint64_t frame, int32_t render_width, int32_t displa
 int KelvoSceneTemporal_Ensure(KelvoScene *scene);
 int KelvoSceneTemporal_Dispatch(KelvoScene *scene, KelvoCommandBuffer *command_buffer, int32_t direct_motion);
 void KelvoSceneTemporal_Release(KelvoScene *scene);
+struct KelvoTexture;
+// Stand-ins until the upscaler is built: there is none, so it has no targets or motion vectors
+// to offer, and its output (the scene colour) is already writable.
+int KelvoSceneTemporal_HasUpscaler(const KelvoScene *scene);
+KelvoTexture *KelvoSceneTemporal_VelocityTarget(const KelvoScene *scene);
+KelvoTexture *KelvoSceneTemporal_DepthTarget(const KelvoScene *scene);
+KelvoTexture *KelvoSceneTemporal_DilatedDepth(const KelvoScene *scene);
+KelvoTexture *KelvoSceneTemporal_DilatedMotionVectors(const KelvoScene *scene);
+KelvoTexture *KelvoSceneTemporal_RetainedMotionVectors(const KelvoScene *scene);
+int KelvoSceneTemporal_EnsureMutableOutput(KelvoScene *scene, KelvoCommandBuffer *command_buffer);
+void KelvoTemporalUpscaler_InvalidateRetainedMotionVectors(KelvoScene *scene);

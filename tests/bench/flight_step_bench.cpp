@@ -27,7 +27,7 @@ void build_world()
             c->throttle = (uint16_t)(i * 800);
             c->headingTurn = 1;
             c->headingAccel = c->headingRamp = c->headingFactor = 0x8000;
-            c->ai.targetHeading = (uint16_t)(i * 977);
+            c->ai.goalHeading = (uint16_t)(i * 977);
             c->weaponCount = 4;
         }
     fly(1);

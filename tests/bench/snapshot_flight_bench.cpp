@@ -65,7 +65,7 @@ void build_flight()
         if (i < OBJECTS / 2) {
             crafts[i].displayNumber = i % 9;
             crafts[i].controllingObject = nullptr;
-            crafts[i].ai.targetSlot = 0xFFFF;
+            crafts[i].ai.target = 0xFFFF;
             m->craft = &crafts[i];
         }
     }

@@ -115,12 +115,12 @@ TEST_F(FlightSteering, HeadingTurnReachesItsTargetAndBanks)
     c->headingRamp = 0xFFFF;
     c->headingFactor = 0xFFFF;
     g_modelDefs[2].bankFactor = 0x4000;
-    c->ai.targetHeading = 0x0100;
+    c->ai.goalHeading = 0x0100;
     pass(8);
     EXPECT_EQ(table[1].yaw, 0x0100) << "within a step of the target the heading takes it";
     EXPECT_EQ(c->headingTurn, 3);
     c->headingTurn = 1;
-    c->ai.targetHeading = 0x4000;
+    c->ai.goalHeading = 0x4000;
     pass(8);
     EXPECT_GT(table[1].yaw, 0x0100);
     EXPECT_LT(table[1].yaw, 0x4000);

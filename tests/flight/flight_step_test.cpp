@@ -182,17 +182,19 @@ TEST_F(FlightStep, CraftCountdownsRunByTheStep)
     c->weaponCount = 1;
     c->weapon[0].rackReload = 2;
     c->weapon[0].rackTargetTime = 0;
-    c->ai.thinkInterval = 3;
-    c->ai.maneuverCountdown[0] = 5;
+    c->ai.thinkCountdown = 3;
+    c->ai.maneuverTimer = 5;
+    c->ai.maneuverTicks = 20;
     step_to(4);
     EXPECT_EQ(+(c->pulseDisabledTicks), 0) << "a length above the countdown ends it";
     EXPECT_EQ(+(c->countermeasureCooldown), 0);
     EXPECT_EQ(+(c->weapon[0].rackReload), -2) << "rack countdowns may end below zero";
     EXPECT_EQ(+(c->weapon[0].rackTargetTime), 0) << "only positive rack countdowns run";
-    EXPECT_EQ(+(c->ai.thinkInterval), 3) << "the AI is not due after 4 ticks";
+    EXPECT_EQ(+(c->ai.thinkCountdown), 3) << "the AI is not due after 4 ticks";
     step_to(8);
-    EXPECT_EQ(+(c->ai.thinkInterval), -5) << "the think countdown may go negative";
-    EXPECT_EQ(+(c->ai.maneuverCountdown[0]), 0);
+    EXPECT_EQ(+(c->ai.thinkCountdown), -5) << "the think countdown may go negative";
+    EXPECT_EQ(+(c->ai.maneuverTimer), 0) << "the manoeuvre timers stop at 0";
+    EXPECT_EQ(+(c->ai.maneuverTicks), 12);
 }
 
 TEST_F(FlightStep, EqualTimeFramesApplyLowerPlayerFirst)

@@ -155,7 +155,7 @@ static void create_craft(const uint8_t *data, size_t size)
 {
     set_up_model_defs(data, size);
     Mission_SetActiveRegionObjectRanges(0);
-    for (int32_t i = 0; i < PAI_BUILTIN_PLAN_NAMES; i++) g_builtinPlanIdByNameIndex[i] = (uint8_t)(i * 3);
+    for (int32_t i = 0; i < PAI_BUILTIN_PLANS; i++) g_builtinPlanIdByNameIndex[i] = (uint8_t)(i * 3);
     const int32_t groups = g_missionHeader.flightGroupCount < 0     ? 0
                            : g_missionHeader.flightGroupCount > 192 ? 192
                                                                     : g_missionHeader.flightGroupCount;

@@ -204,7 +204,7 @@ TEST_F(Map, TheDestinationOfTheTarget)
         {0x8000, 1, 256, -512, 768}, {0x8005, 1, 2560, 0, 0}, {20, 1, 7, 8, 9}, {0xFFFF, 0, 0, 0, 0}, {21, 0, 0, 0, 0},
     };
     for (const Case &k : cases) {
-        c->ai.targetSlot = k.code;
+        c->ai.target = k.code;
         const QorSnapshot *s = capture_tick();
         EXPECT_EQ(s->flight_map.target_slot, 40);
         EXPECT_EQ(s->flight_map.target_signature, 0x128);
@@ -218,14 +218,18 @@ TEST_F(Map, TheDestinationOfTheTarget)
     // Inside the craft range the controlling object's AI decides, while its link holds.
     place(10, 4, 2, 0, 0, 0);
     CraftRecord *led = give_craft(10);
-    led->ai.targetSlot = 0xFFFF;
+    led->ai.target = 0xFFFF;
     place(11, 4, 2, 0, 0, 0);
     MobileObjectCharData pilot = {};
-    pilot.ai.targetSlot = 20;
+    pilot.ai.target = 20;
     give_mobile(11)->charData = &pilot;
     led->controllingObject = &table[11];
+    led->controllerLinkSignature = (int16_t)table[11].signature;
     p->target = 10;
     EXPECT_EQ(capture_tick()->flight_map.destination_valid, 1);
+    table[11].signature++;  // the slot holds another object now
+    EXPECT_EQ(capture_tick()->flight_map.destination_valid, 0);
+    table[11].signature--;
     table[11].objectType = 0;  // the controlling object is gone
     EXPECT_EQ(capture_tick()->flight_map.destination_valid, 0);
     table[11].objectType = 4;
@@ -233,7 +237,8 @@ TEST_F(Map, TheDestinationOfTheTarget)
     give_mobile(11)->charData = nullptr;
     CraftRecord *boss = give_craft(11);
     boss->controllingObject = &table[10];
-    boss->ai.targetSlot = 20;
+    boss->controllerLinkSignature = (int16_t)table[10].signature;
+    boss->ai.target = 20;
     EXPECT_EQ(capture_tick()->flight_map.destination_valid, 1);
 }
 

@@ -53,7 +53,7 @@ TEST_F(World, ObjectRecordsCarryTheSlotMobileAndCraftFields)
     m->spinAxis[2] = 1.0f;
     CraftRecord *c = give_craft(5);
     c->state = 6;
-    c->ai.targetSlot = 9;
+    c->ai.target = 9;
     c->systemFlags = 0x11;
     c->systemFlagsWorking = 0x4;
     c->componentFlags = 0x22;

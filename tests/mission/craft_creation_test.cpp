@@ -6,6 +6,7 @@
 #include <string>
 
 #include "ai/pai.h"
+#include "flight/flight.h"
 #include "gamedata/model/model_def.h"
 #include "gamedata/model/model_mesh.h"
 #include "gamedata/model/model_type.h"
@@ -48,7 +49,7 @@ class Creation : public ModelSlotsTest {
         std::string text = kTypeData;
         char error[256];
         ASSERT_TRUE(ModelType_LoadTypeDataText("types.txt", &text[0], error, sizeof error)) << error;
-        for (int32_t i = 0; i < PAI_BUILTIN_PLAN_NAMES; i++) g_builtinPlanIdByNameIndex[i] = (uint8_t)i;
+        for (int32_t i = 0; i < PAI_BUILTIN_PLANS; i++) g_builtinPlanIdByNameIndex[i] = (uint8_t)i;
         memset(&g_missionElapsedClock, 0, sizeof g_missionElapsedClock);
         memset(g_missionGlobalUnitCraftCount, 0, sizeof g_missionGlobalUnitCraftCount);
         g_nextObjectSignature = 0x10;
@@ -201,7 +202,7 @@ TEST_F(Creation, PlansAndSpeedFollowTheOrderTheClockAndThePlayer)
         uint8_t order, throttle, clockSeconds;
         int player;
         uint8_t flag;  // 1 out of hyperspace, 2 from a mothership, 3 linked
-        uint8_t currentPlan, orderPlan;
+        uint8_t planId, orderPlanId;
         uint16_t speed;
     } cases[] = {
         {57, 5, 0, 0, 0, PAI_PLAN_PARK2, PAI_PLAN_PARK1, 60},
@@ -232,8 +233,8 @@ TEST_F(Creation, PlansAndSpeedFollowTheOrderTheClockAndThePlayer)
         const uint16_t s = Make();
         ASSERT_NE(s, OBJECT_SLOT_NONE);
         const CraftRecord *craft = Craft(s);
-        EXPECT_EQ(+(craft->ai.currentPlan), c.currentPlan);
-        EXPECT_EQ(+(craft->ai.orderPlan), c.orderPlan);
+        EXPECT_EQ(+(craft->ai.planId), c.planId);
+        EXPECT_EQ(+(craft->ai.orderPlanId), c.orderPlanId);
         EXPECT_EQ(+(mobiles[s].speed), c.speed);
         EXPECT_EQ(+(craft->formationSpacing), c.flag == 2 ? 0 : 3);
         EXPECT_EQ(+(table[s].ownerPlayer), c.player ? 0 : -1);
@@ -254,8 +255,80 @@ TEST_F(Creation, AFollowerStartsOnTheFollowerPlan)
     Make();
     g_spawnCraftOrdinal = 1;
     const uint16_t s = Make();
-    EXPECT_EQ(+(Craft(s)->ai.currentPlan), 4);
-    EXPECT_EQ(+(Craft(s)->ai.orderPlan), 3);
+    EXPECT_EQ(+(Craft(s)->ai.planId), 4);
+    EXPECT_EQ(+(Craft(s)->ai.orderPlanId), 3);
+}
+
+TEST_F(Creation, TheAiControllerAndTheCraftsLinksStartAsCreationSetsThem)
+{
+    group->aiSkill = 3;
+    group->orders[0][1].code = 0;                                                       // no order: state 2
+    group->orders[0][2].code = 5, group->orderSkipTriggers[0][2].triggers[1].kind = 3;  // skippable: 1
+    group->orders[0][3].code = 5;                                                       // open: 0
+    group->orders[1][1].code = 5, group->orderSkipTriggers[1][1].triggers[0].kind = 1;
+    Wave();
+    const uint16_t first = Make();
+    ASSERT_NE(first, OBJECT_SLOT_NONE);
+    Object_ClearSlotState(first);
+    // A previous occupant's leftovers in the controller, the links after it and the block from
+    // the controller link's signature on.
+    CraftRecord *craft = Craft(first);
+    uint8_t *bytes = (uint8_t *)craft;
+    memset(bytes + offsetof(CraftRecord, ai), 0x5A, offsetof(CraftRecord, rollHold) - offsetof(CraftRecord, ai));
+    memset(bytes + offsetof(CraftRecord, controllerLinkSignature), 0x5A, 26);
+    craft->aiRecursionGuard = 1;
+    Wave();
+    const uint16_t s = Make();
+    ASSERT_EQ(s, first);
+    const AiController &ai = craft->ai;
+    const uint8_t states[] = {0, 2, 1, 0, 0, 1, 2};  // region 1's third order has no code
+    for (int i = 0; i < 7; i++) EXPECT_EQ(+(ai.orderSlotState[i]), states[i]) << "slot state " << i;
+    for (int i = 0; i < AI_ORDER_SLOTS; i++) EXPECT_EQ(+(ai.orderSlotRepeatCount[i]), 0) << "repeat count " << i;
+    struct Field {
+        const char *name;
+        int64_t value, expected;
+    } fields[] = {
+        {"orderSlot", ai.orderSlot, 0},
+        {"orderSlotRevisited", ai.orderSlotRevisited, 0},
+        {"waypointIndex", ai.waypointIndex, 0},
+        {"savedPlanId", ai.savedPlanId, 0},
+        {"thinkInterval", ai.thinkInterval, 118},
+        {"thinkCountdown", ai.thinkCountdown, (s & 7) * 118 / 8},
+        {"target", ai.target, OBJECT_SLOT_NONE},
+        {"targetSignature", ai.targetSignature, 0},
+        {"targetComponent", ai.targetComponent, -1},
+        {"targetPicked", ai.targetPicked, 0},
+        {"aimX", ai.aimX, 0},
+        {"aimZ", ai.aimZ, 0},
+        {"maneuverRange", ai.maneuverRange, 0},
+        {"maneuverRadius", ai.maneuverRadius, 0},
+        {"playerTarget", ai.playerTarget, -1},
+        {"escortGroup", ai.escortGroup, 255},
+        {"goalPitch", ai.goalPitch, 0x4000},
+        {"goalRoll", ai.goalRoll, 0},
+        {"goalHeading", ai.goalHeading, 0},
+        {"maneuver", ai.maneuver, 0},
+        {"maneuverPhase", ai.maneuverPhase, 0},
+        {"maneuverTimer", ai.maneuverTimer, 0},
+        {"maneuverTicks", ai.maneuverTicks, 0},
+        {"pairSlot", craft->pairSlot, -1},
+        {"pairOwnerSlot", craft->pairOwnerSlot, -1},
+        {"aiLinkSlot", craft->aiLinkSlot, -1},
+        {"aiWord", craft->aiWord, 0},
+        {"attachedSlot", craft->attachedSlot, -1},
+        {"carrierSlot", craft->carrierSlot, OBJECT_SLOT_NONE},
+        {"linkPosition", craft->linkPosition, 0},
+        {"lastAttacker", craft->lastAttacker, -1},
+        {"lastHitSecond", craft->lastHitSecond, 0},
+        {"lastHitBySlot", craft->lastHitBySlot, 0xFFFF},
+        {"aiRecursionGuard", craft->aiRecursionGuard, 0},
+        {"controllerLinkSignature", craft->controllerLinkSignature, 0},
+        {"the byte after the cleared block", craft->bytes961[22], 0x5A},
+    };
+    for (const Field &f : fields) EXPECT_EQ(f.value, f.expected) << f.name;
+    for (int i = 0; i < 22; i++) EXPECT_EQ(+(craft->bytes961[i]), 0) << "byte " << 961 + i;
+    EXPECT_NE(+(ai.randomSeed), 0x5A5A);
+    EXPECT_EQ(g_curCraft, craft) << "the plan was started on the new craft";
 }
 
 TEST_F(Creation, WarheadsByCodeCapacityStatusAndPlayer)

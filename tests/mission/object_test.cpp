@@ -158,7 +158,7 @@ TEST_F(Slots, TwoEjectionsShareOnePodGroup)
     g_modelTypeTable[47].type_class = g_modelTypeTable[48].type_class = 2;
     g_modelTypeTable[47].value = g_modelTypeTable[48].value = 30;
     for (int32_t craft : {5, 6}) {
-        place(craft, 4, 1, 1000, 0, 0)->flightGroup = 0;
+        place(craft, 4, 1, 1000, 200, -300)->flightGroup = 0;
         flight_world::table[craft].mobileObject = &flight_world::mobiles[craft];
     }
     const uint16_t first = FlightObject_SpawnEscapePodOrPilot(5);
@@ -176,7 +176,11 @@ TEST_F(Slots, TwoEjectionsShareOnePodGroup)
         const uint16_t type = flight_world::table[pod].objectType;
         EXPECT_TRUE(type == 47 || type == 48) << type;
         EXPECT_EQ(+(flight_world::mobiles[pod].craft->ai.thinkInterval), 708);
-        EXPECT_EQ(+(flight_world::mobiles[pod].craft->ai.targetWorldLoc[0]), 1000);
+        const AiController &ai = flight_world::mobiles[pod].craft->ai;
+        EXPECT_EQ(+(ai.aimX), flight_world::table[pod].worldX) << "the pod flies from its own position";
+        EXPECT_EQ(+(ai.aimY), flight_world::table[pod].worldY);
+        EXPECT_EQ(+(ai.aimZ), flight_world::table[pod].worldZ);
+        EXPECT_NE(+(ai.aimY), 0);
     }
 }
 

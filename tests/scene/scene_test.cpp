@@ -8,15 +8,17 @@
 #include <memory>
 #include <vector>
 
-#include "platform/render_test_util.h"
 #include "scene/scene.h"
 #include "scene/scene_internal.h"
 #include "scene/scene_pbr.h"
 #include "scene/world.h"
+#include "scene_fixture.h"
 #include "support/test_support.h"
 
 namespace {
 
+using scene_test::FakeMesh;
+using scene_test::SceneRender;
 using velmora_test::LogCapture;
 
 TEST(SceneWorld, DifferencesAreTakenIn64Bits)
@@ -54,43 +56,6 @@ TEST(SceneWorld, QuaternionToMatrix)
         for (int i = 0; i < 9; ++i) EXPECT_NEAR(m[i], c.m[i], 1e-6f) << i;
     }
 }
-
-class SceneRender : public render_test::Platform {
-   protected:
-    void TearDown() override
-    {
-        KelvoScene_Destroy(scene);
-        render_test::Platform::TearDown();
-    }
-    void Create(int32_t w, int32_t h, int32_t temporal = 0)
-    {
-        // The upscaler needs the normal target.
-        KelvoSceneDesc desc = {w, h, KELVO_TEXTURE_FORMAT_RGBA8, temporal != 0, 1, temporal, 0.0f, 0.0f};
-        scene = KelvoScene_Create(&desc);
-        ASSERT_NE(scene, nullptr);
-    }
-    static KelvoSceneCamera Camera()
-    {
-        KelvoSceneCamera camera = {};
-        camera.orientation[0] = 1.0f;
-        camera.half_angle_x = camera.half_angle_y = 0.7f;
-        return camera;
-    }
-    // Records and submits one frame; the render's result.
-    int RenderFrame(std::string *failure = nullptr)
-    {
-        KelvoCommandBuffer *cb = Kelvo_AcquireCommandBuffer();
-        EXPECT_NE(cb, nullptr);
-        int ok = KelvoScene_Render(scene, cb);
-        if (failure) *failure = cb->failed ? cb->failure : "";
-        if (ok)
-            EXPECT_EQ(Kelvo_SubmitCommandBuffer(cb), 1);
-        else
-            Kelvo_CancelCommandBuffer(cb);
-        return ok;
-    }
-    KelvoScene *scene = nullptr;
-};
 
 TEST_F(SceneRender, AnEmptyFrameIsOneMainPassThatClearsToTheClearColour)
 {
@@ -157,8 +122,6 @@ TEST_F(SceneRender, TheViewportIsScaledToRenderPixels)
     EXPECT_FLOAT_EQ(vp[11], 0.001f);
     EXPECT_FLOAT_EQ(vp[14], 1.0f);
 }
-
-const KelvoSceneMesh *FakeMesh() { return reinterpret_cast<const KelvoSceneMesh *>(&FakeMesh); }
 
 TEST_F(SceneRender, TheInstanceAfterTheCapWarnsOncePerFrame)
 {

@@ -215,14 +215,32 @@ inline CraftRecord *give_craft(int32_t slot)
 {
     MobileObject *m = table[slot].mobileObject ? table[slot].mobileObject : give_mobile(slot);
     CraftRecord *c = &crafts[slot];
-    c->ai.targetSlot = OBJECT_SLOT_NONE;
-    c->ai.prevTargetSlot = OBJECT_SLOT_NONE;
+    c->ai.target = OBJECT_SLOT_NONE;
+    c->ai.targetComponent = -1;
     c->carrierSlot = OBJECT_SLOT_NONE;
     c->leaderSlot = -1;
     c->controllingObject = nullptr;
     const int16_t working = 100;  // every system working; the record is packed: no references into it
     for (int s = 0; s < CRAFT_DAMAGE_SYSTEMS; s++) memcpy(&c->systemHealth[s], &working, sizeof working);
     m->craft = c;
+    return c;
+}
+
+// A computer craft of flight group 0 in the slot (at x = 1000 × slot), due to think on the plan,
+// with a seed of its own; the slot's earlier records are cleared first.
+inline CraftRecord *ai_craft(int32_t slot, uint8_t plan_id, int32_t interval = 236)
+{
+    memset(&crafts[slot], 0, sizeof crafts[slot]);
+    memset(&mobiles[slot], 0, sizeof mobiles[slot]);
+    place(slot, 4, 0, 1000 * slot, 0, 0);
+    CraftRecord *c = give_craft(slot);
+    table[slot].flightGroup = 0;
+    c->ai.planId = c->ai.orderPlanId = plan_id;
+    c->ai.thinkInterval = interval;
+    c->ai.randomSeed = (uint16_t)(0x1234 + 77 * slot);
+    c->ai.playerTarget = -1;
+    c->ai.escortGroup = 255;
+    c->ai.goalPitch = 0x4000;
     return c;
 }
 

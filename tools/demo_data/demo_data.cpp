@@ -25,6 +25,7 @@ int OptDemo_Write(const std::string &root);
 #include "movie_demo.h"
 
 int WriteShipListDemo(const std::string &root);
+int WritePlanDemo(const std::string &root);
 
 static std::vector<uint8_t> short_tone(void)
 {
@@ -83,6 +84,7 @@ int main(int argc, char **argv)
     ok &= OptDemo_Write(root);
     ok &= DemoData_WriteMovies(root);
     ok &= WriteShipListDemo(root);
+    ok &= WritePlanDemo(root);
     if (!ok) {
         fprintf(stderr, "could not write the demo data into %s\n", root.c_str());
         return 1;

@@ -201,8 +201,8 @@ static void capture_object(QorSnapshot *s, int32_t slot, const ObjectSlot *o)
     if (!c) return;
     r->has_craft = 1;
     r->craft_state = c->state;
-    r->craft_target_slot = c->ai.targetSlot;
-    r->craft_target_signature = c->ai.targetSlot != 0xFFFF ? live_signature(c->ai.targetSlot) : 0;
+    r->craft_target_slot = c->ai.target;
+    r->craft_target_signature = c->ai.target != 0xFFFF ? live_signature(c->ai.target) : 0;
     r->craft_systems = c->systemFlags;
     r->craft_status_word = c->componentFlags;
     QorSnapshotFlight_CraftMeshStates(c, r->mesh_states);

@@ -333,7 +333,9 @@ static const AiController *effective_controller(const CraftRecord *craft)
     for (;;) {
         visited[depth++] = craft;
         const ObjectSlot *link = table_entry(craft->controllingObject);
-        if (!link || !link->mobileObject) return &craft->ai;
+        // A link whose slot now holds another object no longer counts (the AI clears it).
+        if (!link || !link->mobileObject || (uint16_t)craft->controllerLinkSignature != link->signature)
+            return &craft->ai;
         if (link->mobileObject->charData) return &link->mobileObject->charData->ai;
         const CraftRecord *next = link->mobileObject->craft;
         if (!next || depth >= CONTROLLER_CHAIN_DEPTH) return &craft->ai;
@@ -378,7 +380,7 @@ void QorSnapshotFlightMap_End(QorSnapshot *snapshot)
     if (!craft) return;
     const int32_t slot = player->target;
     const int in_craft_range = slot >= g_activeRegionObjectSlotStart && slot < g_activeRegionCraftObjectSlotEnd;
-    const uint16_t code = in_craft_range ? effective_controller(craft)->targetSlot : craft->ai.targetSlot;
+    const uint16_t code = in_craft_range ? effective_controller(craft)->target : craft->ai.target;
     if (code == 0xFFFF) return;
     if (code & 0x8000) {
         map->destination_valid = (uint8_t)navigation_point(target, code, map->destination);

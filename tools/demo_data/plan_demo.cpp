@@ -1,0 +1,52 @@
+// The demo data's plan file "paiplan.pln": every built-in plan defined. Leaders fly their course
+// and go home through the hangar, followers keep to their leader, arrivals join the course;
+// the plans the demo missions do not need simply cruise.
+#include <string.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "ai/pai_plan.h"
+#include "formats/file_tree.h"
+#include "formats/plan_writer.h"
+
+int WritePlanDemo(const std::string &root)
+{
+    using formats::PlanDefinition;
+    const std::map<std::string, PlanDefinition> own = {
+        {"nullpln", {"nullpln", "NULLTARGET", "NULLMANR", {}}},
+        {"variablepln", {"variablepln", "NULLTARGET", "NULLMANR", {}}},
+        {"waitpln", {"waitpln", "NULLTARGET", "WAITMANR", {{"UNDERATTACKORDR", "capldr1pln"}}}},
+        {"formldr1pln",
+         {"formldr1pln",
+          "NORMALTARGET",
+          "CRUISEMANR",
+          {{"UNDERATTACKORDR", "capldr1pln"}, {"UPDATECOURSEORDR", "flyhomepln"}}}},
+        {"formflw1pln", {"formflw1pln", "NULLTARGET", "FOLLOWLEADERMANR", {{"LEADERDEADORDR", "formldr1pln"}}}},
+        {"capldr1pln",
+         {"capldr1pln",
+          "NULLTARGET",
+          "ATTACKMANR",
+          {{"SCANFORTARGETORDR", "nullpln"}, {"BREAKOFFORDR", "formldr1pln"}}}},
+        {"flyhomepln", {"flyhomepln", "HOMETARGET", "HEADTOWARDMANR", {{"UPDATECOURSEORDR", "enterhangarpln"}}}},
+        {"enterhangarpln", {"enterhangarpln", "HOMETARGET", "HEADTOWARDMANR", {{"ENTERHANGARORDR", "disappearpln"}}}},
+        {"exithangarpln", {"exithangarpln", "NULLTARGET", "OUTOFHANGARMANR", {{"UPDATECOURSEORDR", "formldr1pln"}}}},
+        {"outofhyperspacepln",
+         {"outofhyperspacepln", "NULLTARGET", "OUTOFHYPERSPACEMANR", {{"UPDATECOURSEORDR", "formldr1pln"}}}},
+        {"hyperspacepln",
+         {"hyperspacepln", "HOMETARGET", "INTOHYPERSPACEMANR", {{"UPDATECOURSEORDR", "disappearpln"}}}},
+        {"disappearpln", {"disappearpln", "NULLTARGET", "STOPMANR", {{"DISAPPEARORDR", "nullpln"}}}},
+        {"orbitpln", {"orbitpln", "NORMALTARGET", "ORBITMANR", {}}},
+    };
+    std::vector<PlanDefinition> plans;
+    for (int i = 0; g_builtinPlanNameTable[i][0]; i++) {
+        const auto found = own.find(g_builtinPlanNameTable[i]);
+        plans.push_back(
+            found != own.end()
+                ? found->second
+                : PlanDefinition{
+                      g_builtinPlanNameTable[i], "NORMALTARGET", "CRUISEMANR", {{"UNDERATTACKORDR", "nullpln"}}});
+    }
+    return formats::WriteText(root, "paiplan.pln", formats::PlanText(plans));
+}
