@@ -228,7 +228,7 @@ static void place_docked_chain(int32_t head)
 {
     int32_t carrier = head;
     for (int32_t steps = 0; steps < g_objectTableSlotCount; steps++) {
-        const int32_t next = Object_SlotCraft(carrier)->ai.attachedSlot;
+        const int32_t next = Object_SlotCraft(carrier)->attachedSlot;
         CraftRecord *nc = next >= 0 ? Object_LiveCraft(next) : nullptr;
         if (!nc) return;
         const ObjectSlot *from = &g_objectTable[carrier];
@@ -249,7 +249,7 @@ static void place_docked_chains(void)
     if (!g_objectTable) return;
     for (int32_t s = 0; s < g_regionObjectSlotEnd && s < g_objectTableSlotCount; s++) {
         const CraftRecord *c = Object_LiveCraft(s);
-        if (c && c->carrierSlot == OBJECT_SLOT_NONE && c->ai.attachedSlot >= 0) place_docked_chain(s);
+        if (c && c->carrierSlot == OBJECT_SLOT_NONE && c->attachedSlot >= 0) place_docked_chain(s);
     }
 }
 

@@ -97,11 +97,6 @@ static int clock_running(void)
     return t.hours || t.minutes || t.seconds;
 }
 
-// The tow and chain links of a craft; one place names them.
-static int16_t *pair_slot(CraftRecord *c) { return &c->ai.pairSlot; }
-static int16_t *pair_owner_slot(CraftRecord *c) { return &c->ai.pairOwnerSlot; }
-static int16_t *attached_slot(CraftRecord *c) { return &c->ai.attachedSlot; }
-
 static int32_t region_block(int32_t region)
 {
     return g_missionRegionCount > 0 ? region * (g_regionObjectSlotEnd / g_missionRegionCount) : 0;
@@ -518,8 +513,8 @@ static void spawn_companions(int32_t fgi, int32_t craft)
         const uint16_t made = Mission_InitFlightGroupObjectSlot(0xFFFF, 0xFFFF);
         if (made != OBJECT_SLOT_NONE) {
             count_brought(i);
-            *pair_owner_slot(Object_SlotCraft(made)) = (int16_t)craft;
-            *pair_slot(Object_SlotCraft(craft)) = (int16_t)made;
+            Object_SlotCraft(made)->pairOwnerSlot = (int16_t)craft;
+            Object_SlotCraft(craft)->pairSlot = (int16_t)made;
         }
         set_identity(wave);
         g_spawnUseExactPosition = 0;
@@ -537,7 +532,7 @@ static uint16_t make_chain_piece(const SpawnIdentity &wave, uint16_t type, uint1
     c->modelDefIndex = (uint16_t)GetModelIndexFromType(type);
     c->carrierSlot = carrier;
     c->linkPosition = position;
-    *attached_slot(Object_SlotCraft(carrier)) = (int16_t)slot;
+    Object_SlotCraft(carrier)->attachedSlot = (int16_t)slot;
     return slot;
 }
 
@@ -572,7 +567,7 @@ static uint16_t spawn_chain(int32_t fgi, int32_t craft)
             p = (uint8_t)(p + 2);
             Object_SlotCraft(car)->carrierSlot = link;
             Object_SlotCraft(car)->linkPosition = p;
-            *attached_slot(Object_SlotCraft(link)) = (int16_t)car;
+            Object_SlotCraft(link)->attachedSlot = (int16_t)car;
             prev = last_car = car;
         }
     }

@@ -259,8 +259,8 @@ TEST_F(FlightStart, DockedChainsHangAtTheirCarriersAttachPoints)
     CraftRecord *carrier = group_craft(0, 0);
     CraftRecord *car = group_craft(1, 0);
     carrier->modelDefIndex = car->modelDefIndex = 1;
-    carrier->ai.attachedSlot = 1;
-    car->ai.attachedSlot = -1;
+    carrier->attachedSlot = 1;
+    car->attachedSlot = -1;
     car->carrierSlot = 0;
     table[0].worldX = 1000;
     Mission_InitFlightRuntimeState();

@@ -402,14 +402,14 @@ TEST_F(Waves, CompanionsArePairedAndChainsLinkCarsBehindTheirCraft)
     ASSERT_EQ(Mission_SpawnFlightGroupWaveCraft(0xFFFF), 1);
     const uint16_t lead = 0;
     ASSERT_EQ(table[lead].objectType, 105);
-    const int16_t companion = crafts[lead].ai.pairSlot;
+    const int16_t companion = crafts[lead].pairSlot;
     ASSERT_GE(companion, 0);
     EXPECT_EQ(table[companion].flightGroup, 1);
-    EXPECT_EQ(crafts[companion].ai.pairOwnerSlot, lead);
+    EXPECT_EQ(crafts[companion].pairOwnerSlot, lead);
     // craft, link, car, link, car, link, tail
     std::vector<uint16_t> types;
     std::vector<uint16_t> positions;
-    for (int16_t s = crafts[lead].ai.attachedSlot, n = 0; s >= 0 && n < 10; s = crafts[s].ai.attachedSlot, n++) {
+    for (int16_t s = crafts[lead].attachedSlot, n = 0; s >= 0 && n < 10; s = crafts[s].attachedSlot, n++) {
         types.push_back(table[s].objectType);
         positions.push_back(crafts[s].linkPosition);
     }
