@@ -19,3 +19,12 @@ void Music_TriggerSequence(int32_t sequence, int32_t player_or_region, int32_t f
     (void)sequence, (void)player_or_region, (void)flags;
     FlightTrace_Note("Music_TriggerSequence");
 }
+int32_t g_musicHyperspaceCueLog[MUSIC_CUE_LOG];
+int32_t g_musicHyperspaceCueCount;
+// Cues nothing until the music follows the flight; notes the slot for tests.
+void Music_TriggerOutOfHyperspaceSequenceForObject(int32_t slot, int32_t allowed)
+{
+    (void)allowed;
+    if (g_musicHyperspaceCueCount >= 0 && g_musicHyperspaceCueCount < MUSIC_CUE_LOG)
+        g_musicHyperspaceCueLog[g_musicHyperspaceCueCount++] = slot;
+}

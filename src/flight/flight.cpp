@@ -39,6 +39,8 @@ uint8_t g_obstacleCourseModeActive;
 int32_t g_flightSystemMessagesEnabled;
 int32_t g_singleObjectUpdateOverrideIdx = -1;
 uint8_t g_flightMissionEndPending;
+uint8_t g_flightInitialTextureCacheFlushPending;
+uint8_t g_flightRegionSessionGateMode;
 uint8_t g_backdropsEnabled;
 uint8_t g_flightLocatePlayersEnabled;
 uint8_t g_padlockMouseLookEnabled;

@@ -90,12 +90,18 @@ int32_t Flight_CheckMissionEndAndExitRequest(void);
 void Flight_UpdateActivePlayerCount(void);
 
 // Countdowns in ticks used across the flight, each reduced by the step length down to 0
-// (timer 2 paces the crew animation, timer 10 the weapons' energy pass, 22 object behaviour).
+// (timer 2 paces the crew animation, timer 10 the weapons' energy pass, 22 object behaviour;
+// word 1 the goal pass, 3 and 4 the arrival passes, 5 the message pass).
 enum { FLIGHT_GLOBAL_COUNTDOWNS = 23 };
 extern uint16_t g_flightGlobalCountdownTimers[FLIGHT_GLOBAL_COUNTDOWNS];
 // Once per step after the arrivals: the countdowns, and once per mission second the clock, the
 // mission countdown with its warnings, the end-of-battle limits, repairs and object ages.
 void Flight_UpdateTimers(void);
+
+// Set by the flight start: the texture cache is flushed on the first frame; the region gate of
+// the session runs in its first mode.
+extern uint8_t g_flightInitialTextureCacheFlushPending;
+extern uint8_t g_flightRegionSessionGateMode;
 
 // The step driver. The world moves only inside Flight_StepSimToTime; everything it reads is game
 // time (ticks, 236 a second), never the wall clock, and its integer arithmetic wraps as written.

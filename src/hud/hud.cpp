@@ -1,6 +1,7 @@
 #include "hud/hud.h"
 
 #include <stdio.h>
+#include <string.h>
 
 #include "flight/flight_trace.h"
 
@@ -59,10 +60,47 @@ static void note_message(int32_t message, int32_t player, const char *argument)
     snprintf(g_hudMessageEmitted.argument, sizeof g_hudMessageEmitted.argument, "%s", argument ? argument : "");
 }
 
+uint8_t g_msgSenderIff;
+int32_t g_pendingHudMessageVoiceSfxId;
+HudMessageRecord g_hudMessageLog[HUD_MESSAGE_LOG];
+int32_t g_hudMessageLogCount;
+static char pending_text[64];
+
+static void log_message(int32_t message, int32_t player)
+{
+    if (g_hudMessageLogCount >= 0 && g_hudMessageLogCount < HUD_MESSAGE_LOG) {
+        HudMessageRecord *r = &g_hudMessageLog[g_hudMessageLogCount++];
+        r->message = message, r->player = player;
+        r->voice = g_pendingHudMessageVoiceSfxId;
+        r->senderIff = g_msgSenderIff;
+        r->arg[0] = g_msgArgTable[0], r->arg[1] = g_msgArgTable[1];
+        memcpy(r->text, pending_text, sizeof r->text);
+    }
+    pending_text[0] = 0;
+}
+
+// Keeps the text for the next message until in-flight messages are built.
+void msg_addMessagePtr(int32_t slot, const char *text)
+{
+    (void)slot;
+    snprintf(pending_text, sizeof pending_text, "%s", text ? text : "");
+}
+// Announces nothing until in-flight messages are built; logs the group as template -1.
+void msg_reportfgcreation(int32_t flight_group, int32_t model_def)
+{
+    const uint16_t saved = g_msgArgTable[0];
+    g_msgArgTable[0] = (uint16_t)flight_group;
+    log_message(-1, (int32_t)model_def);
+    g_msgArgTable[0] = saved;
+}
+// Resets nothing until the command menu is built.
+int32_t Mfd_InitCommandMenuRuntimeState(void) { return 1; }
+
 // Shows nothing until in-flight messages are built; notes the call and the message for tests.
 void msg_emitInFlightMessage(int32_t message, int32_t player, const char *argument)
 {
     note_message(message, player, argument);
+    log_message(message, player);
     FlightTrace_Note("msg_emitInFlightMessage");
 }
 // Shows nothing until in-flight messages are built; notes the call and the message for tests.

@@ -62,3 +62,25 @@ extern HudMessageEmitted g_hudMessageEmitted;
 void Hud_SetHudEnabled(int32_t player, int32_t on);
 // On the software path: redraws scene and HUD and presents.
 void Hud_RedrawSoftwareHudFrame(void);
+
+// The sender IFF of the next message (its colour) and the voice to play with it (0 none).
+extern uint8_t g_msgSenderIff;
+extern int32_t g_pendingHudMessageVoiceSfxId;
+// Registers a text as argument `slot` of the next message.
+void msg_addMessagePtr(int32_t slot, const char *text);
+// Announces the arrival of the group's wave to the local player.
+void msg_reportfgcreation(int32_t flight_group, int32_t model_def);
+// Resets the wingman command menu; 1.
+int32_t Mfd_InitCommandMenuRuntimeState(void);
+// Until in-flight messages are shown: each message with what was set for it, the first 64 since
+// tests cleared the count (the wave announcements with template -1 and the group in `arg`).
+enum { HUD_MESSAGE_LOG = 64 };
+struct HudMessageRecord {
+    int32_t message, player;
+    int32_t voice;
+    uint8_t senderIff;
+    uint16_t arg[2];
+    char text[64];
+};
+extern HudMessageRecord g_hudMessageLog[HUD_MESSAGE_LOG];
+extern int32_t g_hudMessageLogCount;

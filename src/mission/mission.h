@@ -432,9 +432,9 @@ extern const uint8_t g_missionConditionUsesCountByTriggerType[64];
 // The satisfied and total counts of the last counting evaluation (0 after other conditions).
 extern uint16_t g_missionConditionCurrentCount;
 extern uint16_t g_missionConditionTotalCount;
-// Per message: fired, and the countdown of its delay in ticks.
+// Per message: fired, and the seconds (message passes) still to wait before it is shown.
 extern uint8_t g_missionMessageTriggered[MISSION_MAX_MESSAGES];
-extern uint16_t g_missionMessageCountdown[MISSION_MAX_MESSAGES];
+extern int32_t g_missionMessageDelayCountdown[MISSION_MAX_MESSAGES];
 
 // One trigger against the mission's state; `value` non-zero counts craft that left as gone for
 // condition 2; `team` 0-9 evaluates for that team, 10 for all.
@@ -445,7 +445,9 @@ int32_t Mission_FlightGroupMatchesTriggerVariable(int32_t flight_group, uint8_t 
 int32_t Mission_ObjectMatchesTriggerVariableEx(int32_t slot, uint8_t variable_type, uint8_t variable,
                                                uint16_t flight_group);
 int32_t Mission_ObjectMatchesTriggerVariable(int32_t slot, uint8_t variable_type, uint8_t variable);
-void Mission_InitFlightRuntimeState(void);
+// Brings the flight to its first step after Mission_Init: participation, the groups present at
+// the start, team state, roles, the players' flight fields; what the command menu's reset gives.
+int32_t Mission_InitFlightRuntimeState(void);
 void Mission_SyncPilotNetworkPlayersToSessionSlots(void);
 void Tarnhold_Init(void);
 void Tarnhold_Shutdown(void);
@@ -472,9 +474,49 @@ int32_t Mission_FreeOverrideStringHandles(void);
 // Replaces the mission's texts by the keyed dictionary's; 0 without a dictionary, else 1.
 int32_t Mission_ApplyStringLocalization(const char *file_name);
 
+// Once per step: the arrival pass (countdown word 3) and the delay pass (word 4), each at most
+// once a game second; leaves the region that was active.
 void Mission_UpdateFlightGroupArrivals(void);
+// Once per step: the goal pass (word 1, or every step while mission end is pending) and the
+// message pass (word 5).
 void Mission_UpdateLogic(void);
+// The current group arrives now: its whole wave (0xFFFF), or the craft ordinal or static index.
+int32_t Mission_StartFlightGroupArrival(uint16_t arg);
+// One wave of the current group (0xFFFF) or the craft of that ordinal; 0 when a craft could not
+// be made or the launch mothership is missing (the craft made so far stay counted).
+int32_t Mission_SpawnFlightGroupWaveCraft(uint16_t ordinal);
+// The current group's grid or field of statics: all of them (-1) or the one of that index.
+void Mission_SpawnFlightGroupStaticObjects(int32_t index);
+// One static of the group from the prepared parameters; its slot, 0xFFFF when the range is full.
+uint16_t Mission_SpawnPreparedObject(int32_t flight_group, int32_t genus, int32_t object_type);
+extern int32_t g_preparedSpawnMissionX, g_preparedSpawnMissionY, g_preparedSpawnMissionZ;  // mission units
+extern uint16_t g_preparedSpawnYawByte, g_preparedSpawnPitchByte, g_preparedSpawnRollByte;
+// One marker object per region at the world point; leaves region 0 active.
+void Mission_CreateRegionMarkerObjects(int32_t x, int32_t y, int32_t z);
+// Column steps along x and z and row steps along y and z of a static grid, by status & 3.
+extern const int8_t g_staticGridSteps[4][4];
+
+// Outcome codes of a craft that leaves the mission.
+enum {
+    CRAFT_OUTCOME_DESTROYED = 2,
+    CRAFT_OUTCOME_GONE = 17,
+    CRAFT_OUTCOME_HANGAR = 18,
+    CRAFT_OUTCOME_ALT_HANGAR = 19,
+    CRAFT_OUTCOME_CAPTURED_HANGAR = 20,
+};
+// Books the craft's final outcome once; later calls for the same craft record do nothing.
+void Mission_RecordCraftOutcome(int32_t slot, int32_t flight_group, int32_t outcome);
+// Books every craft of the group that has not arrived as never arriving; 1.
+int32_t Mission_CloseUnavailableFlightGroupAccounting(int32_t flight_group);
+// A player's craft of the group is gone: brings the group's next wave or stops its waves. A
+// flying craft of the group in any region holds the next wave back.
 void Mission_ProcessFlightGroupWaveCompletion(int32_t flight_group);
+// Per-event bonus goals (category 2, amount 18 every craft, 19 the special one) of condition k.
+void Mission_ApplyTeamGoalScoreAllEnabledTeams(int32_t condition, int32_t flight_group, int32_t is_special);
+void Mission_ApplyTeamGoalScoreForTeam(int32_t condition, int32_t flight_group, int32_t is_special, int32_t team);
+// For the player's n-th event (player -1: only the sum); the points awarded.
+int32_t Mission_ApplyFlightGroupGoalScore(int32_t condition, int32_t flight_group, int32_t player, int32_t sequence,
+                                          int32_t is_special, int32_t team);
 
 extern uint8_t g_debrisEnabled;  // the settings' debris switch
 

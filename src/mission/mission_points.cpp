@@ -47,7 +47,7 @@ const int16_t g_formPosZ[MISSION_FORMATIONS * MISSION_FORMATION_PLACES + 4] = {
 // clang-format on
 
 // Column steps along x and z and row steps along y and z of a static grid, by status & 3.
-static const int8_t g_staticGridSteps[4][4] = {{64, 64, 0, 0}, {0, 64, 64, 0}, {64, 0, 0, 64}, {0, 0, 0, 0}};
+const int8_t g_staticGridSteps[4][4] = {{64, 64, 0, 0}, {0, 64, 64, 0}, {64, 0, 0, 64}, {0, 0, 0, 0}};
 
 static void set_scratch_from_point(const MissionPoint *p)
 {

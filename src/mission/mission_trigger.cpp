@@ -22,7 +22,7 @@ const uint8_t g_missionConditionUsesCountByTriggerType[64] = {
 uint16_t g_missionConditionCurrentCount;
 uint16_t g_missionConditionTotalCount;
 uint8_t g_missionMessageTriggered[MISSION_MAX_MESSAGES];
-uint16_t g_missionMessageCountdown[MISSION_MAX_MESSAGES];
+int32_t g_missionMessageDelayCountdown[MISSION_MAX_MESSAGES];
 
 static const uint8_t g_genusConvert[11] = {0, 1, 3, 4, 2, 5, 8, 9, 17, 19, 18};
 static const uint8_t g_familyConvert[3] = {0, 1, 2};
@@ -704,8 +704,9 @@ static int32_t evaluate_other(const TriggerCondition *t)
             return proximity(t);
         case 56:
             if (t->variable >= MISSION_MAX_MESSAGES) return TRIGGER_PENDING;
-            return g_missionMessageTriggered[t->variable] && !g_missionMessageCountdown[t->variable] ? TRIGGER_TRUE
-                                                                                                     : TRIGGER_PENDING;
+            return g_missionMessageTriggered[t->variable] && !g_missionMessageDelayCountdown[t->variable]
+                       ? TRIGGER_TRUE
+                       : TRIGGER_PENDING;
         case 59:
             if (t->variable >= MISSION_MAX_MESSAGES) return TRIGGER_PENDING;
             return g_missionMessageTriggered[t->variable] ? TRIGGER_PENDING : TRIGGER_TRUE;

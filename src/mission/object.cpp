@@ -43,6 +43,7 @@ int32_t g_mainObjectSlotsPerRegion;
 int32_t g_regionObjectSlotEnd;
 int32_t g_localTransientSlotStart;
 int32_t g_localTransientSlotEnd;
+int32_t g_localDebrisRecycleSlotCursor;
 
 int32_t regionIdx;
 int32_t g_regionMainObjectSlotStart;

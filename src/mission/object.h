@@ -390,6 +390,7 @@ extern int32_t g_mainObjectSlotsPerRegion;
 extern int32_t g_regionObjectSlotEnd;  // end of the last region's block
 extern int32_t g_localTransientSlotStart;
 extern int32_t g_localTransientSlotEnd;
+extern int32_t g_localDebrisRecycleSlotCursor;  // the next local debris slot to reuse
 
 // Slot ranges of the current region ("end" is one past the last slot).
 extern int32_t regionIdx;

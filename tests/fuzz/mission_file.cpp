@@ -2,8 +2,9 @@
 // for odd sizes, under a plain or a battle-form name) and the release must stay inside the
 // records and leave no text handle behind. The same bytes then start the mission with a pilot
 // region count, player count and roster taken from the last bytes, and every trigger of the
-// loaded mission and a few made of the bytes are evaluated against the started world; then
-// every group makes craft and the slot services run on them.
+// loaded mission and a few made of the bytes are evaluated against the started world; the flight
+// starts and runs some seconds of arrival and logic passes, with craft booked gone and player
+// waves completed on the way; then every group makes craft and the slot services run on them.
 #include <stdint.h>
 #include <stdlib.h>
 
@@ -191,6 +192,34 @@ static void create_craft(const uint8_t *data, size_t size)
     g_inHangarReady = 0;
 }
 
+// The flight start and a dozen game seconds of arrivals and logic on the clock; every few seconds
+// a live craft is booked gone and a player group's wave completes.
+static void fly_seconds(const uint8_t *data, size_t size)
+{
+    Mission_InitFlightRuntimeState();
+    const int32_t groups = g_missionHeader.flightGroupCount < 0     ? 0
+                           : g_missionHeader.flightGroupCount > 192 ? 192
+                                                                    : g_missionHeader.flightGroupCount;
+    for (int32_t second = 0; second < 12; second++) {
+        const uint8_t k = tail(data, size, 80 + (size_t)second);
+        g_missionElapsedClock.seconds = (uint8_t)(second + (k & 1));
+        g_flightMissionEndPending = (k >> 1) & 1;
+        for (int32_t timer : {1, 3, 4, 5}) g_flightGlobalCountdownTimers[timer] = (k >> 2) & 1 ? 0 : 17;
+        Mission_UpdateFlightGroupArrivals();
+        Mission_UpdateLogic();
+        for (int32_t s = 0; s < g_objectTableSlotCount && (second % 3) == 2; s++) {
+            const ObjectSlot *o = &g_objectTable[s];
+            if (!o->objectType || !o->mobileObject || !o->mobileObject->craft) continue;
+            Mission_RecordCraftOutcome(s, o->flightGroup, k % 24);
+            break;
+        }
+        if (groups) Mission_ProcessFlightGroupWaveCompletion(k % groups);
+        Mission_ApplyFlightGroupGoalScore(k % 64, second, (int32_t)(k % 10) - 1, k, k & 1, k % 11);
+    }
+    g_flightMissionEndPending = 0;
+    memset(&g_missionElapsedClock, 0, sizeof g_missionElapsedClock);
+}
+
 static void start_mission(const char *name, const uint8_t *data, size_t size)
 {
     memset(&g_pilotData, 0, sizeof g_pilotData);
@@ -214,7 +243,7 @@ static void start_mission(const char *name, const uint8_t *data, size_t size)
     g_missionTimeLimitActive = tail(data, size, 37);
     char path[64];
     snprintf(path, sizeof path, "%s%s", name, size & 4 ? " \r\n" : "");
-    if (Mission_Init(path)) evaluate_all_triggers(data, size), create_craft(data, size);
+    if (Mission_Init(path)) fly_seconds(data, size), evaluate_all_triggers(data, size), create_craft(data, size);
     Mission_FreeObjectStorageHandles();
     Mission_FreeOverrideStringHandles();
 }

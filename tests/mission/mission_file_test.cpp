@@ -345,6 +345,10 @@ TEST_F(MissionFiles, TheDemoMissionLoads)
     EXPECT_EQ(g_missionHeader.flightGroupCount, 2);
     EXPECT_STREQ(g_missionFlightGroups[1].name, "Raider");
     EXPECT_STREQ(g_missionMessages[0].text, "Raiders inbound");
+    EXPECT_EQ(g_missionFlightGroups[1].arrivalDelaySeconds, 10);
+    EXPECT_EQ(g_missionMessages[0].trigger1.kind, 1);
+    EXPECT_EQ(g_missionGlobalGoals[0].trigger1.variable, 1);
+    EXPECT_EQ(g_missionGlobalGoals[0].trigger2.kind, 0) << "the unused triggers hold";
     EXPECT_EQ(g_missionTeams[0].relation[1], 0);
     EXPECT_EQ(Text(g_missionOrderStringHandles[0][0]), "Patrol");
 }

@@ -11,6 +11,7 @@
 #include "gamedata/object_type.h"
 #include "gamedata/pilot.h"
 #include "host/runtime/random.h"
+#include "hud/hud.h"
 #include "mission/mission_file_support.h"
 #include "mission/object.h"
 #include "mission/player.h"
@@ -574,6 +575,72 @@ TEST_F(Adjust, PerGroupStartValues)
     EXPECT_EQ(special->waveCount, 0) << "not a player group";
     EXPECT_EQ(special->specialCraft, 0);
     EXPECT_EQ(g_missionFgStats[1].currentPoint, 0x8000);
+}
+
+}  // namespace
+
+namespace {
+
+// The demo mission flown a game second at a time: the raiders arrive after their delay, their
+// message follows, a second wave replaces the first, and destroying both completes the goal.
+class DemoMission : public StartUp {
+   protected:
+    static void Second(uint8_t s)
+    {
+        g_missionElapsedClock.seconds = s;
+        for (int32_t t : {1, 3, 4, 5}) g_flightGlobalCountdownTimers[t] = 0;
+        Mission_UpdateFlightGroupArrivals();
+        Mission_UpdateLogic();
+    }
+    static int32_t DestroyRaiders(void)
+    {
+        int32_t n = 0;
+        for (int32_t s = 0; s < g_objectTableSlotCount; s++) {
+            ObjectSlot *o = &g_objectTable[s];
+            if (!o->objectType || o->flightGroup != 1) continue;
+            Mission_RecordCraftOutcome(s, 1, 2);
+            o->objectType = 0;
+            n++;
+        }
+        return n;
+    }
+    static int32_t Shown(int32_t message)
+    {
+        int32_t n = 0;
+        for (int32_t i = 0; i < g_hudMessageLogCount; i++) n += g_hudMessageLog[i].message == message;
+        return n;
+    }
+};
+
+TEST_F(DemoMission, RaidersArriveInTwoWavesAndTheirEndCompletesTheGoal)
+{
+    g_objectTypeTables[1] = 10;
+    g_objectTypeTables[2] = 11;
+    ASSERT_TRUE(formats::WriteFile(dir.path(), "MISSIONS/T1M1.VYX", formats::MissionDemo()));
+    snprintf(path, sizeof path, "MISSIONS\\T1M1.VYX");
+    ASSERT_EQ(Mission_Init(path), 1);
+    ASSERT_EQ(Mission_InitFlightRuntimeState(), 1);
+    g_players[0].participation = 1;
+    g_players[0].team = 0;
+    g_hudMessageLogCount = 0;
+    EXPECT_EQ(g_missionFgStats[0].arrived, 1) << "the player's group is there at the start";
+    EXPECT_EQ(g_missionFgStats[1].arrived, 0);
+    uint8_t s = 1;
+    while (s < 30 && !g_missionFgStats[1].arrived) Second(s++);
+    EXPECT_EQ(s, 12) << "10 seconds counted from the first pass, the arrival on the 11th";
+    EXPECT_EQ(g_missionFgStats[1].outcomeCount[1], 2);
+    Second(s++);
+    ASSERT_EQ(Shown(272), 1);
+    EXPECT_STREQ(g_hudMessageLog[0].text, "Raiders inbound");
+    EXPECT_EQ(DestroyRaiders(), 2);
+    Second(s++);
+    EXPECT_EQ(g_missionFgStats[1].outcomeCount[1], 4) << "the second wave";
+    EXPECT_EQ(g_missionFgStats[1].wavesRemaining, 0);
+    EXPECT_EQ(g_missionFlightRuntimeState.goalCategoryState[0][0], 0);
+    EXPECT_EQ(DestroyRaiders(), 2);
+    Second(s++);
+    EXPECT_EQ(g_missionFlightRuntimeState.goalCategoryState[0][0], 1);
+    EXPECT_EQ(Shown(258), 1);
 }
 
 }  // namespace

@@ -27,7 +27,7 @@ class Triggers : public World {
     {
         World::SetUp();
         memset(g_missionMessageTriggered, 0, sizeof g_missionMessageTriggered);
-        memset(g_missionMessageCountdown, 0, sizeof g_missionMessageCountdown);
+        memset(g_missionMessageDelayCountdown, 0, sizeof g_missionMessageDelayCountdown);
         mission_group(0, 1, 0);
     }
     void TearDown() override
@@ -276,9 +276,9 @@ TEST_F(Triggers, ConditionsWithoutCounts)
     // Messages by index: 56 once fired and its delay ran out, 59 while not fired.
     EXPECT_EQ(Eval(56, 0, 0, 0, 5), TRIGGER_PENDING);
     EXPECT_EQ(Eval(59, 0, 0, 0, 5), TRIGGER_TRUE);
-    g_missionMessageTriggered[5] = 1, g_missionMessageCountdown[5] = 30;
+    g_missionMessageTriggered[5] = 1, g_missionMessageDelayCountdown[5] = 30;
     EXPECT_EQ(Eval(56, 0, 0, 0, 5), TRIGGER_PENDING);
-    g_missionMessageCountdown[5] = 0;
+    g_missionMessageDelayCountdown[5] = 0;
     EXPECT_EQ(Eval(56, 0, 0, 0, 5), TRIGGER_TRUE);
     EXPECT_EQ(Eval(59, 0, 0, 0, 5), TRIGGER_PENDING);
     EXPECT_EQ(Eval(56, 0, 0, 0, 64), TRIGGER_PENDING);

@@ -21,6 +21,7 @@
 #include "flight/flight_view.h"
 #include "gamedata/model/model_def.h"
 #include "gamedata/model/model_type.h"
+#include "gamedata/object_type.h"
 #include "gamedata/pilot.h"
 #include "hangar/hangar.h"
 #include "host/capture/snapshot_flight.h"
@@ -273,6 +274,50 @@ inline FlightGroup *mission_group(int32_t i, uint8_t craft_type, uint8_t team)
     g_missionFgStats[i].inPlay = 1;
     g_missionFgStats[i].currentPoint = 0x8000;
     return g;
+}
+
+// The table as mission start-up sizes and links it for the regions and players (every region
+// searched by the step): a mobile object for each main slot, a craft record for each craft slot.
+inline void open_mission_world(int32_t regions, int32_t players = 1)
+{
+    open_world();
+    Object_SizePools(regions, players, 0);
+    g_objectTable = table;
+    for (int32_t s = 0; s < g_regionObjectSlotEnd; s++) {
+        const int32_t k = s % g_objectSlotsPerRegion;
+        table[s].ownerPlayer = -1;
+        if (k >= g_mainObjectSlotsPerRegion) continue;
+        table[s].mobileObject = &mobiles[s];
+        mobiles[s].iff = 255;
+        mobiles[s].craft = k < g_craftObjectSlotsPerRegion ? &crafts[s] : nullptr;
+    }
+    g_activeMissionRegionCount = regions;
+    Mission_SetActiveRegionObjectRanges(0);
+}
+
+// Craft type `craft_type` names `object_type`, a model type of the genus with the type flags and
+// model definition row 1.
+inline void mission_type(uint8_t craft_type, uint16_t object_type, uint8_t genus, uint16_t type_flags = 0)
+{
+    g_objectTypeTables[craft_type] = object_type;
+    ModelTypeEntry *e = &g_modelTypeTable[object_type];
+    e->type_class = genus;
+    e->type_flags = type_flags;
+    e->model_def = 1;
+    e->value = 100;
+}
+
+// A live craft of the group in the slot: flying normally, computer-flown.
+inline CraftRecord *group_craft(int32_t slot, uint8_t flight_group, uint16_t type = 10)
+{
+    place(slot, type, 0, 0, 0, 0);
+    table[slot].flightGroup = flight_group;
+    table[slot].region = (uint8_t)(g_objectSlotsPerRegion ? slot / g_objectSlotsPerRegion : 0);
+    give_mobile(slot);
+    CraftRecord *c = give_craft(slot);
+    table[slot].mobileObject->motionClass = 0;
+    c->outcomeRecorded = 0;
+    return c;
 }
 
 // The local player flies the craft in the slot (bound with the slot's signature).

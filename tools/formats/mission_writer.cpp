@@ -123,19 +123,29 @@ std::vector<uint8_t> MissionDemo(void)
         Put8(g, 125, i ? 0 : 1);     // the player flies the first group
         Put16(g, 3466, i ? 40 : 0);  // start point 0: x
         Put16(g, 3466 + 6, 1);       // enabled
+        if (i) {
+            Put8(g, 171, 10);  // the raiders come out of hyperspace 10 seconds in
+            Put8(g, 122, 1);   // and once more when the first wave is gone
+        }
         m.groups.push_back(g);
     }
     std::vector<uint8_t> message = MissionMessageRecord(m);
     PutText(message, 0, "Raiders inbound");
     Put8(message, 80, 1);
+    const uint8_t raider_arrived[4] = {1, 1, 1, 4};  // a craft of the raiders has come
+    for (int k = 0; k < 4; k++) Put8(message, 90 + k, raider_arrived[k]);
     m.messages.push_back({0, message});
     for (int t = 0; t < 2; t++) {
         for (int g = 0; g < 3; g++) {
             std::vector<uint8_t> goal = MissionGoalRecord(m);
-            Put8(goal, 0, g == 0 && t == 0 ? 2 : 10);  // team 0's primary goal: a real condition
+            Put8(goal, 0, 10);
             Put8(goal, 6, 10);
             Put8(goal, 16, 10);
             Put8(goal, 22, 10);
+            if (g == 0 && t == 0) {  // team 0's primary goal: every raider destroyed
+                const uint8_t raiders_destroyed[4] = {2, 1, 1, 0};
+                for (int k = 0; k < 4; k++) Put8(goal, k, raiders_destroyed[k]);
+            }
             m.goals[t].push_back(goal);
         }
         std::vector<uint8_t> team = MissionTeamRecord();

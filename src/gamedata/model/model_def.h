@@ -114,6 +114,10 @@ struct ModelDef {
     uint8_t launcher_first[2], launcher_last[2], launcher_capacity[2];
     uint8_t countermeasure_capacity;
     uint8_t gunner_count, gunner_value;
+    // Zero until the definitions carry them: the mothership's launch point and launch direction
+    // point, the carrier's attach point and the attached object's own point (model axes).
+    int32_t launchPoint[3], launchDirectionPoint[3];
+    int32_t carrierAttachPoint[3], attachedOwnPoint[3];
 };
 
 extern ModelDef g_modelDefs[MODEL_DEF_COUNT];
