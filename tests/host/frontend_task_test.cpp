@@ -123,6 +123,8 @@ TEST(FrontendTaskBoot, SwitchesChooseTheFirstScreen)
         EXPECT_EQ(FrontendSound_IsRunning(), 1);
         QorFrontendTask_Shutdown();
         EXPECT_EQ(FrontendSound_IsRunning(), 0);
+        // The port frees the surfaces after the task's shutdown; so does each case here.
+        FrontendDisplay_FreeSurfaces();
     }
 }
 
