@@ -196,6 +196,8 @@ static void repair_and_count(int32_t player)
         fsfx_PlaySound(125, -1, player);
     }
     if (p->target != -1) p->targetTimer++;
+    // Stops at 0: a wrapped byte would hold the buoy prompt back for minutes.
+    if (p->hyperspaceCooldown) p->hyperspaceCooldown--;
 }
 
 static void one_mission_second(void)

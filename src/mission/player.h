@@ -52,7 +52,8 @@ struct PlayerRecord {
     uint8_t pilotOptionFlag;
     uint8_t hyperspaceState;  // 0 none, 2 jumping out
     uint8_t hyperspaceKind;
-    uint8_t bytes25[6];
+    uint8_t hyperspaceCooldown;  // seconds after an arrival without a buoy prompt
+    uint8_t bytes26[5];
     int32_t hyperspaceTimer;
     uint8_t targetingEnabled;
     uint8_t lockState;

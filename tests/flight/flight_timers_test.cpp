@@ -201,6 +201,26 @@ TEST_F(FlightTimers, OneSecondAgesObjectsAndCountsTheTargetTime)
     EXPECT_EQ(+(g_players[0].targetTimer), 2);
 }
 
+TEST_F(FlightTimers, TheHyperspaceCooldownCountsSecondsDownToZero)
+{
+    struct Case {
+        uint8_t start;
+        int32_t seconds;
+        uint8_t left;
+    } cases[] = {{25, 1, 24}, {25, 3, 22}, {2, 3, 0}, {0, 1, 0}};
+    for (const Case &k : cases) {
+        g_players[0].hyperspaceCooldown = k.start;
+        run_seconds(k.seconds);
+        EXPECT_EQ(+g_players[0].hyperspaceCooldown, +k.left) << "from " << +k.start << " for " << k.seconds;
+    }
+    // A step shorter than the rest of the second leaves it alone.
+    g_players[0].hyperspaceCooldown = 5;
+    g_missionElapsedClock.subSecond = 100;
+    g_elapsedTicks = 10;
+    Flight_UpdateTimers();
+    EXPECT_EQ(+g_players[0].hyperspaceCooldown, 5);
+}
+
 class MissionEnd : public FlightTimers {};
 
 TEST_F(MissionEnd, ParticipationDecides)
