@@ -12,6 +12,7 @@
 #include "gamedata/model/model_def.h"
 #include "gamedata/model/model_type.h"
 #include "host/runtime/math2.h"
+#include "host/runtime/trig2.h"
 #include "hud/hud.h"
 #include "mission/mission.h"
 #include "mission/object.h"
@@ -398,6 +399,22 @@ static int32_t free_craft_slot(int32_t region)
     return -1;
 }
 
+// The destination's arrival point from the source region (the origin when none is set), a
+// step and a quarter ahead along the arrival heading so the craft clears the point.
+static void place_at_arrival_point(ObjectSlot *n, int32_t from, int32_t dest)
+{
+    int32_t x = 0, y = 0, z = 0;
+    if (from >= 0 && from < 5 && dest >= 0 && dest < MISSION_MAX_REGIONS &&
+        g_missionRegionHyperPoints.set[1][dest][from]) {
+        const int32_t *pt = g_missionRegionHyperPoints.point[1][dest][from];
+        x = pt[0], y = pt[1], z = pt[2];
+    }
+    trig2_movexyz(0xFFFF, n->yaw, n->pitch);
+    n->worldX = x + trig2_xmovedist * 5 / 4;
+    n->worldY = y + trig2_ymovedist * 5 / 4;
+    n->worldZ = z + trig2_zmovedist * 5 / 4;
+}
+
 static void jump_into_region(int32_t player, PlayerRecord *p, ObjectSlot *o)
 {
     int32_t dest = p->hyperspaceDest;
@@ -421,6 +438,7 @@ static void jump_into_region(int32_t player, PlayerRecord *p, ObjectSlot *o)
     }
     n->region = (uint8_t)dest;
     n->yaw = 0x8000, n->pitch = LEVEL, n->roll = 0, n->spin = 0;
+    place_at_arrival_point(n, p->region, dest);
     if (n->mobileObject) {
         n->mobileObject->speed = MAX_SPEED;
         n->mobileObject->orientDirty = n->mobileObject->moveDirDirty = 1;
@@ -468,6 +486,15 @@ static void arrival_begins(int32_t player, int32_t slot)
     FlightLight_ClearDirectionalLights();
     FlightLight_AddCurrentRegionBackdropLights();
     FlightLight_BlendDirectionalLightTargets(0.0f, 0);
+}
+
+static void ai_takes_over(int32_t slot)
+{
+    pai_setupcraftcontext(slot);
+    AiController *ai = g_curCraft ? pai_GetEffectiveAIController(g_curCraft) : nullptr;
+    if (!ai) return;
+    ai->planId = ai->orderPlanId;
+    pai_ApplyPendingPlanTargetAndManeuver(slot);
 }
 
 void FlightObject_UpdatePlayerHyperspaceTransition(int32_t player)
@@ -524,6 +551,8 @@ void FlightObject_UpdatePlayerHyperspaceTransition(int32_t player)
                 set_stale(o);
                 Flight_RecomputeCraftSpeedFromPowerSettings(slot);
                 p->smoothYaw = p->smoothPitch = 0;
+                // A remote player's craft flown by the computer goes back to its group's orders.
+                if (!local && p->aiControl) ai_takes_over(slot);
                 if (effects) {
                     hyperspace_pulses_off();
                     FlightLight_BlendDirectionalLightTargets(1.0f, 0);
