@@ -415,6 +415,34 @@ static void place_at_arrival_point(ObjectSlot *n, int32_t from, int32_t dest)
     n->worldZ = z + trig2_zmovedist * 5 / 4;
 }
 
+// The object's state into another slot, which keeps its own records; a slot without records
+// takes the source's. The source is freed.
+static void move_slot(int32_t to, int32_t from)
+{
+    ObjectSlot *d = &g_objectTable[to], *s = &g_objectTable[from];
+    if (!d->mobileObject) d->mobileObject = s->mobileObject, s->mobileObject = nullptr;
+    Object_CopyStatePreservingStorage(to, from);
+    Object_ClearSlotState(from);
+}
+
+// A carried object goes with its carrier into a free slot of the destination; without one it
+// stays behind, let go.
+static void carry_along(ObjectSlot *carrier, int32_t dest)
+{
+    CraftRecord *c = carrier->mobileObject ? carrier->mobileObject->craft : nullptr;
+    if (!c || c->carriedObject == OBJECT_SLOT_NONE || !Object_LiveSlot(c->carriedObject)) return;
+    const int32_t from = c->carriedObject, to = free_craft_slot(dest);
+    if (to < 0) {
+        c->carriedObject = OBJECT_SLOT_NONE;
+        return;
+    }
+    move_slot(to, from);
+    ObjectSlot *n = &g_objectTable[to];
+    n->region = (uint8_t)dest;
+    n->worldX = carrier->worldX, n->worldY = carrier->worldY, n->worldZ = carrier->worldZ;
+    c->carriedObject = (uint16_t)to;
+}
+
 static void jump_into_region(int32_t player, PlayerRecord *p, ObjectSlot *o)
 {
     int32_t dest = p->hyperspaceDest;
@@ -424,18 +452,8 @@ static void jump_into_region(int32_t player, PlayerRecord *p, ObjectSlot *o)
         p->hyperspaceTimer = HYPER_IN_TICKS - SECOND;
         return;
     }
+    move_slot(to, (int32_t)(o - g_objectTable));
     ObjectSlot *n = &g_objectTable[to];
-    ObjectSlot old = *o;
-    // The destination keeps its own records; the state moves into them.
-    MobileObject *keep = n->mobileObject;
-    *n = old;
-    if (keep && old.mobileObject && keep != old.mobileObject) {
-        CraftRecord *keep_craft = keep->craft;
-        *keep = *old.mobileObject;
-        keep->craft = keep_craft;
-        if (keep_craft && old.mobileObject->craft) *keep_craft = *old.mobileObject->craft;
-        n->mobileObject = keep;
-    }
     n->region = (uint8_t)dest;
     n->yaw = 0x8000, n->pitch = LEVEL, n->roll = 0, n->spin = 0;
     place_at_arrival_point(n, p->region, dest);
@@ -443,7 +461,7 @@ static void jump_into_region(int32_t player, PlayerRecord *p, ObjectSlot *o)
         n->mobileObject->speed = MAX_SPEED;
         n->mobileObject->orientDirty = n->mobileObject->moveDirDirty = 1;
     }
-    memset(o, 0, sizeof *o);
+    carry_along(n, dest);
     if (dest < MISSION_MAX_PLAYER_REGIONS) p->regionVisited[dest] = 1;
     p->craftSlot = to;
     p->cameraFocus = to;

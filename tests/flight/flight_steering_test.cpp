@@ -227,6 +227,38 @@ TEST_F(FlightSteering, HyperspaceArrivalHandsARemoteComputerFlownCraftBackToItsO
     }
 }
 
+TEST_F(FlightSteering, HyperspaceTakesTheCarriedObjectAlong)
+{
+    const struct {
+        int room;  // region 1 has a second free slot
+    } cases[] = {{1}, {0}};
+    for (const auto &k : cases) {
+        open_world();
+        c = craft_with_def(1, 10);
+        PlayerRecord *p = fly(1);
+        table[1].ownerPlayer = 0;
+        place(2, 77, 0, 500, 600, 700);
+        give_mobile(2);
+        c->carriedObject = 2;
+        for (int s = 32; s < 48; s++) place(s, 10, 0, 0, 0, 0);
+        table[40].objectType = 0;
+        if (k.room) table[41].objectType = 0;
+        jump_to_region_one(p);
+        ASSERT_EQ(p->craftSlot, 40);
+        const CraftRecord *now = table[40].mobileObject->craft;
+        if (k.room) {
+            EXPECT_EQ(now->carriedObject, 41) << "the carrier's link follows the object";
+            EXPECT_EQ(table[41].objectType, 77);
+            EXPECT_EQ(table[41].region, 1);
+            EXPECT_EQ(table[41].worldY, table[40].worldY) << "it comes out with its carrier";
+            EXPECT_EQ(table[2].objectType, 0) << "its old slot is freed";
+        } else {
+            EXPECT_EQ(now->carriedObject, OBJECT_SLOT_NONE) << "no room: the object is let go";
+            EXPECT_EQ(table[2].objectType, 77) << "and stays where it was";
+        }
+    }
+}
+
 TEST_F(FlightSteering, HyperspaceEffectsOncePerPhaseForTheLocalPlayerOnly)
 {
     static std::vector<std::string> seen;
