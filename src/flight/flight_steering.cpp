@@ -506,6 +506,27 @@ static void arrival_begins(int32_t player, int32_t slot)
     FlightLight_BlendDirectionalLightTargets(0.0f, 0);
 }
 
+// A jump out of the mission: the craft's group books it as gone by hyperspace and the player
+// takes another craft of a multi-craft mission or ends the flight.
+static void leave_mission(int32_t player, PlayerRecord *p, int32_t slot, int effects)
+{
+    const uint16_t group = g_objectTable[slot].flightGroup;
+    Mission_RecordCraftOutcome(slot, group, CRAFT_OUTCOME_GONE);
+    Object_ClearSlotState(slot);
+    p->hyperspaceState = 0;
+    if (effects) hyperspace_pulses_off();
+    Mission_ProcessFlightGroupWaveCompletion(group);
+    if (g_missionHeader.missionKind == 4 && Player_BindToAvailableCraft(player, 0xFFFF, 0, 0) == 0) {
+        if (player == g_localPlayer) msg_emitLocalPlayerCraftMessage(383);
+    } else {
+        Player_EndFlightParticipation(player);
+    }
+    if (effects) {
+        FlightLight_ClearDirectionalLights();
+        FlightLight_AddCurrentRegionBackdropLights();
+    }
+}
+
 static void ai_takes_over(int32_t slot)
 {
     pai_setupcraftcontext(slot);
@@ -548,9 +569,7 @@ void FlightObject_UpdatePlayerHyperspaceTransition(int32_t player)
                 p->hyperspaceState = 4;
                 p->hyperspaceTimer = 0;
             } else {
-                p->hyperspaceState = 0;
-                if (effects) hyperspace_pulses_off();
-                Player_EndFlightParticipation(player);
+                leave_mission(player, p, slot, effects);
             }
             break;
         case 4:

@@ -259,6 +259,41 @@ TEST_F(FlightSteering, HyperspaceTakesTheCarriedObjectAlong)
     }
 }
 
+TEST_F(FlightSteering, HyperspaceOutOfTheMissionBooksTheCraftGoneAndEndsOrRebindsThePlayer)
+{
+    static std::vector<std::string> seen;
+    const struct {
+        uint8_t mission_kind;
+        int binds;
+    } cases[] = {{0, 0}, {4, 1}};
+    for (const auto &k : cases) {
+        open_world();
+        seen.clear();
+        g_flightTraceHook = [](const char *name) { seen.push_back(name); };
+        c = craft_with_def(1, 10);
+        mission_group(0, 1, 0);
+        g_missionHeader.missionKind = k.mission_kind;
+        PlayerRecord *p = fly(1);
+        table[1].ownerPlayer = 0;
+        table[1].flightGroup = 0;
+        p->hyperspaceState = 2;
+        p->hyperspaceDest = 4;
+        g_elapsedTicks = 236;
+        for (int i = 0; i < 4 && p->hyperspaceState == 2; i++) FlightObject_UpdatePlayerHyperspaceTransition(0);
+        auto calls = [](const char *name) {
+            int n = 0;
+            for (const std::string &s : seen) n += s == name;
+            return n;
+        };
+        EXPECT_EQ(p->hyperspaceState, 0) << "kind " << (int)k.mission_kind;
+        EXPECT_EQ(g_missionFgStats[0].outcomeCount[17], 1) << "the group books the craft as gone by hyperspace";
+        EXPECT_EQ(table[1].objectType, 0) << "the craft's slot is freed";
+        EXPECT_EQ(calls("Player_BindToAvailableCraft"), k.binds) << "a multi-craft mission looks for another craft";
+        EXPECT_EQ(p->participation, 2) << "no other craft: the player's flight ends";
+    }
+    g_flightTraceHook = nullptr;
+}
+
 TEST_F(FlightSteering, HyperspaceEffectsOncePerPhaseForTheLocalPlayerOnly)
 {
     static std::vector<std::string> seen;
