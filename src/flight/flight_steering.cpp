@@ -11,6 +11,7 @@
 #include "flight/flight_view.h"
 #include "gamedata/model/model_def.h"
 #include "gamedata/model/model_type.h"
+#include "host/runtime/debug.h"
 #include "host/runtime/math2.h"
 #include "host/runtime/trig2.h"
 #include "hud/hud.h"
@@ -590,6 +591,7 @@ void FlightObject_UpdatePlayerHyperspaceTransition(int32_t player)
                 p->smoothYaw = p->smoothPitch = 0;
                 // A remote player's craft flown by the computer goes back to its group's orders.
                 if (!local && p->aiControl) ai_takes_over(slot);
+                DebugPrintf("Exit hypervector: %x headingxy, %x headingz.\n", o->yaw, o->pitch);
                 if (effects) {
                     hyperspace_pulses_off();
                     FlightLight_BlendDirectionalLightTargets(1.0f, 0);
