@@ -11,7 +11,9 @@
 #include "flight/flight_view.h"
 #include "gamedata/model/model_def.h"
 #include "gamedata/model/model_type.h"
+#include "host/runtime/debug.h"
 #include "host/runtime/math2.h"
+#include "host/runtime/trig2.h"
 #include "hud/hud.h"
 #include "mission/mission.h"
 #include "mission/object.h"
@@ -398,6 +400,50 @@ static int32_t free_craft_slot(int32_t region)
     return -1;
 }
 
+// The destination's arrival point from the source region (the origin when none is set), a
+// step and a quarter ahead along the arrival heading so the craft clears the point.
+static void place_at_arrival_point(ObjectSlot *n, int32_t from, int32_t dest)
+{
+    int32_t x = 0, y = 0, z = 0;
+    if (from >= 0 && from < 5 && dest >= 0 && dest < MISSION_MAX_REGIONS &&
+        g_missionRegionHyperPoints.set[1][dest][from]) {
+        const int32_t *pt = g_missionRegionHyperPoints.point[1][dest][from];
+        x = pt[0], y = pt[1], z = pt[2];
+    }
+    trig2_movexyz(0xFFFF, n->yaw, n->pitch);
+    n->worldX = x + trig2_xmovedist * 5 / 4;
+    n->worldY = y + trig2_ymovedist * 5 / 4;
+    n->worldZ = z + trig2_zmovedist * 5 / 4;
+}
+
+// The object's state into another slot, which keeps its own records; a slot without records
+// takes the source's. The source is freed.
+static void move_slot(int32_t to, int32_t from)
+{
+    ObjectSlot *d = &g_objectTable[to], *s = &g_objectTable[from];
+    if (!d->mobileObject) d->mobileObject = s->mobileObject, s->mobileObject = nullptr;
+    Object_CopyStatePreservingStorage(to, from);
+    Object_ClearSlotState(from);
+}
+
+// A carried object goes with its carrier into a free slot of the destination; without one it
+// stays behind, let go.
+static void carry_along(ObjectSlot *carrier, int32_t dest)
+{
+    CraftRecord *c = carrier->mobileObject ? carrier->mobileObject->craft : nullptr;
+    if (!c || c->carriedObject == OBJECT_SLOT_NONE || !Object_LiveSlot(c->carriedObject)) return;
+    const int32_t from = c->carriedObject, to = free_craft_slot(dest);
+    if (to < 0) {
+        c->carriedObject = OBJECT_SLOT_NONE;
+        return;
+    }
+    move_slot(to, from);
+    ObjectSlot *n = &g_objectTable[to];
+    n->region = (uint8_t)dest;
+    n->worldX = carrier->worldX, n->worldY = carrier->worldY, n->worldZ = carrier->worldZ;
+    c->carriedObject = (uint16_t)to;
+}
+
 static void jump_into_region(int32_t player, PlayerRecord *p, ObjectSlot *o)
 {
     int32_t dest = p->hyperspaceDest;
@@ -407,25 +453,16 @@ static void jump_into_region(int32_t player, PlayerRecord *p, ObjectSlot *o)
         p->hyperspaceTimer = HYPER_IN_TICKS - SECOND;
         return;
     }
+    move_slot(to, (int32_t)(o - g_objectTable));
     ObjectSlot *n = &g_objectTable[to];
-    ObjectSlot old = *o;
-    // The destination keeps its own records; the state moves into them.
-    MobileObject *keep = n->mobileObject;
-    *n = old;
-    if (keep && old.mobileObject && keep != old.mobileObject) {
-        CraftRecord *keep_craft = keep->craft;
-        *keep = *old.mobileObject;
-        keep->craft = keep_craft;
-        if (keep_craft && old.mobileObject->craft) *keep_craft = *old.mobileObject->craft;
-        n->mobileObject = keep;
-    }
     n->region = (uint8_t)dest;
     n->yaw = 0x8000, n->pitch = LEVEL, n->roll = 0, n->spin = 0;
+    place_at_arrival_point(n, p->region, dest);
     if (n->mobileObject) {
         n->mobileObject->speed = MAX_SPEED;
         n->mobileObject->orientDirty = n->mobileObject->moveDirDirty = 1;
     }
-    memset(o, 0, sizeof *o);
+    carry_along(n, dest);
     if (dest < MISSION_MAX_PLAYER_REGIONS) p->regionVisited[dest] = 1;
     p->craftSlot = to;
     p->cameraFocus = to;
@@ -470,6 +507,36 @@ static void arrival_begins(int32_t player, int32_t slot)
     FlightLight_BlendDirectionalLightTargets(0.0f, 0);
 }
 
+// A jump out of the mission: the craft's group books it as gone by hyperspace and the player
+// takes another craft of a multi-craft mission or ends the flight.
+static void leave_mission(int32_t player, PlayerRecord *p, int32_t slot, int effects)
+{
+    const uint16_t group = g_objectTable[slot].flightGroup;
+    Mission_RecordCraftOutcome(slot, group, CRAFT_OUTCOME_GONE);
+    Object_ClearSlotState(slot);
+    p->hyperspaceState = 0;
+    if (effects) hyperspace_pulses_off();
+    Mission_ProcessFlightGroupWaveCompletion(group);
+    if (g_missionHeader.missionKind == 4 && Player_BindToAvailableCraft(player, 0xFFFF, 0, 0) == 0) {
+        if (player == g_localPlayer) msg_emitLocalPlayerCraftMessage(383);
+    } else {
+        Player_EndFlightParticipation(player);
+    }
+    if (effects) {
+        FlightLight_ClearDirectionalLights();
+        FlightLight_AddCurrentRegionBackdropLights();
+    }
+}
+
+static void ai_takes_over(int32_t slot)
+{
+    pai_setupcraftcontext(slot);
+    AiController *ai = g_curCraft ? pai_GetEffectiveAIController(g_curCraft) : nullptr;
+    if (!ai) return;
+    ai->planId = ai->orderPlanId;
+    pai_ApplyPendingPlanTargetAndManeuver(slot);
+}
+
 void FlightObject_UpdatePlayerHyperspaceTransition(int32_t player)
 {
     if (player < 0 || player >= MISSION_MAX_PLAYERS) return;
@@ -503,9 +570,7 @@ void FlightObject_UpdatePlayerHyperspaceTransition(int32_t player)
                 p->hyperspaceState = 4;
                 p->hyperspaceTimer = 0;
             } else {
-                p->hyperspaceState = 0;
-                if (effects) hyperspace_pulses_off();
-                Player_EndFlightParticipation(player);
+                leave_mission(player, p, slot, effects);
             }
             break;
         case 4:
@@ -524,6 +589,9 @@ void FlightObject_UpdatePlayerHyperspaceTransition(int32_t player)
                 set_stale(o);
                 Flight_RecomputeCraftSpeedFromPowerSettings(slot);
                 p->smoothYaw = p->smoothPitch = 0;
+                // A remote player's craft flown by the computer goes back to its group's orders.
+                if (!local && p->aiControl) ai_takes_over(slot);
+                DebugPrintf("Exit hypervector: %x headingxy, %x headingz.\n", o->yaw, o->pitch);
                 if (effects) {
                     hyperspace_pulses_off();
                     FlightLight_BlendDirectionalLightTargets(1.0f, 0);

@@ -157,6 +157,143 @@ TEST_F(FlightSteering, HyperspaceJumpsTwoFourThreeZeroAndRetriesAFullRegion)
     EXPECT_EQ(p->hyperspaceState, 0);
 }
 
+// Runs player 0 from the jump out to the arrival's end, from region 0 into region 1.
+static void jump_to_region_one(PlayerRecord *p)
+{
+    g_missionRegionCount = 2;
+    g_objectSlotsPerRegion = 32;
+    g_activeRegionCraftObjectSlotEnd = 16;
+    p->hyperspaceState = 2;
+    p->hyperspaceDest = 1;
+    g_elapsedTicks = 236;
+    for (int i = 0; i < 20 && (p->hyperspaceState != 0 || i == 0); i++)
+        FlightObject_UpdatePlayerHyperspaceTransition(0);
+}
+
+TEST_F(FlightSteering, HyperspaceArrivalAtTheRegionsPointFromTheSource)
+{
+    // Heading 0x8000 and level: one unit step is (0, -0xFFFF, 0) within the table rounding, a quarter more ahead.
+    const int32_t ahead = -0xFFFF * 5 / 4;
+    const struct {
+        int set_flag;  // the second set's point in region 1 from region 0
+        int32_t x, y, z;
+        int32_t want_x, want_y, want_z;
+    } cases[] = {
+        {1, 5000, 7000, -300, 5000, 7000 + ahead, -300},
+        {0, 5000, 7000, -300, 0, ahead, 0},  // no point set: from the origin
+    };
+    for (const auto &k : cases) {
+        open_world();
+        craft_with_def(1, 10);
+        PlayerRecord *p = fly(1);
+        table[1].ownerPlayer = 0;
+        memset(&g_missionRegionHyperPoints, 0, sizeof g_missionRegionHyperPoints);
+        int32_t *pt = g_missionRegionHyperPoints.point[1][1][0];
+        pt[0] = k.x, pt[1] = k.y, pt[2] = k.z;
+        g_missionRegionHyperPoints.set[1][1][0] = (uint8_t)k.set_flag;
+        g_missionRegionHyperPoints.set[0][1][0] = 1;  // the other set does not place arrivals
+        jump_to_region_one(p);
+        ASSERT_EQ(p->hyperspaceState, 0);
+        const ObjectSlot &o = table[p->craftSlot];
+        EXPECT_EQ(o.worldX, k.want_x) << "point set " << k.set_flag;
+        EXPECT_NEAR(o.worldY, k.want_y, 8) << "point set " << k.set_flag;
+        EXPECT_EQ(o.worldZ, k.want_z) << "point set " << k.set_flag;
+        EXPECT_EQ(o.yaw, 0x8000);
+        EXPECT_EQ(o.pitch, 0x4000);
+    }
+}
+
+TEST_F(FlightSteering, HyperspaceArrivalHandsARemoteComputerFlownCraftBackToItsOrders)
+{
+    const struct {
+        int32_t local;
+        uint8_t ai_control;
+        int takes_over;
+    } cases[] = {{1, 1, 1}, {1, 0, 0}, {0, 1, 0}};
+    for (const auto &k : cases) {
+        open_world();
+        c = craft_with_def(1, 10);
+        PlayerRecord *p = fly(1);
+        table[1].ownerPlayer = 0;
+        g_localPlayer = k.local;
+        p->aiControl = k.ai_control;
+        c->ai.planId = 0;
+        c->ai.orderPlanId = 7;
+        jump_to_region_one(p);
+        ASSERT_EQ(p->hyperspaceState, 0);
+        const CraftRecord *now = table[p->craftSlot].mobileObject->craft;
+        EXPECT_EQ(now->ai.planId, k.takes_over ? 7 : 0)
+            << "local " << k.local << " ai " << (int)k.ai_control << ": the group's order plan";
+    }
+}
+
+TEST_F(FlightSteering, HyperspaceTakesTheCarriedObjectAlong)
+{
+    const struct {
+        int room;  // region 1 has a second free slot
+    } cases[] = {{1}, {0}};
+    for (const auto &k : cases) {
+        open_world();
+        c = craft_with_def(1, 10);
+        PlayerRecord *p = fly(1);
+        table[1].ownerPlayer = 0;
+        place(2, 77, 0, 500, 600, 700);
+        give_mobile(2);
+        c->carriedObject = 2;
+        for (int s = 32; s < 48; s++) place(s, 10, 0, 0, 0, 0);
+        table[40].objectType = 0;
+        if (k.room) table[41].objectType = 0;
+        jump_to_region_one(p);
+        ASSERT_EQ(p->craftSlot, 40);
+        const CraftRecord *now = table[40].mobileObject->craft;
+        if (k.room) {
+            EXPECT_EQ(now->carriedObject, 41) << "the carrier's link follows the object";
+            EXPECT_EQ(table[41].objectType, 77);
+            EXPECT_EQ(table[41].region, 1);
+            EXPECT_EQ(table[41].worldY, table[40].worldY) << "it comes out with its carrier";
+            EXPECT_EQ(table[2].objectType, 0) << "its old slot is freed";
+        } else {
+            EXPECT_EQ(now->carriedObject, OBJECT_SLOT_NONE) << "no room: the object is let go";
+            EXPECT_EQ(table[2].objectType, 77) << "and stays where it was";
+        }
+    }
+}
+
+TEST_F(FlightSteering, HyperspaceOutOfTheMissionBooksTheCraftGoneAndEndsOrRebindsThePlayer)
+{
+    static std::vector<std::string> seen;
+    const struct {
+        uint8_t mission_kind;
+        int binds;
+    } cases[] = {{0, 0}, {4, 1}};
+    for (const auto &k : cases) {
+        open_world();
+        seen.clear();
+        g_flightTraceHook = [](const char *name) { seen.push_back(name); };
+        c = craft_with_def(1, 10);
+        mission_group(0, 1, 0);
+        g_missionHeader.missionKind = k.mission_kind;
+        PlayerRecord *p = fly(1);
+        table[1].ownerPlayer = 0;
+        table[1].flightGroup = 0;
+        p->hyperspaceState = 2;
+        p->hyperspaceDest = 4;
+        g_elapsedTicks = 236;
+        for (int i = 0; i < 4 && p->hyperspaceState == 2; i++) FlightObject_UpdatePlayerHyperspaceTransition(0);
+        auto calls = [](const char *name) {
+            int n = 0;
+            for (const std::string &s : seen) n += s == name;
+            return n;
+        };
+        EXPECT_EQ(p->hyperspaceState, 0) << "kind " << (int)k.mission_kind;
+        EXPECT_EQ(g_missionFgStats[0].outcomeCount[17], 1) << "the group books the craft as gone by hyperspace";
+        EXPECT_EQ(table[1].objectType, 0) << "the craft's slot is freed";
+        EXPECT_EQ(calls("Player_BindToAvailableCraft"), k.binds) << "a multi-craft mission looks for another craft";
+        EXPECT_EQ(p->participation, 2) << "no other craft: the player's flight ends";
+    }
+    g_flightTraceHook = nullptr;
+}
+
 TEST_F(FlightSteering, HyperspaceEffectsOncePerPhaseForTheLocalPlayerOnly)
 {
     static std::vector<std::string> seen;
