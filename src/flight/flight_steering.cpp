@@ -589,6 +589,8 @@ void FlightObject_UpdatePlayerHyperspaceTransition(int32_t player)
                 set_stale(o);
                 Flight_RecomputeCraftSpeedFromPowerSettings(slot);
                 p->smoothYaw = p->smoothPitch = 0;
+                // No buoy prompt for the first seconds after an arrival.
+                p->hyperspaceCooldown = 25;
                 // A remote player's craft flown by the computer goes back to its group's orders.
                 if (!local && p->aiControl) ai_takes_over(slot);
                 DebugPrintf("Exit hypervector: %x headingxy, %x headingz.\n", o->yaw, o->pitch);

@@ -153,8 +153,10 @@ TEST_F(FlightSteering, HyperspaceJumpsTwoFourThreeZeroAndRetriesAFullRegion)
     EXPECT_EQ(p->region, 1);
     EXPECT_EQ(table[1].objectType, 0) << "the old slot is freed";
     EXPECT_EQ(table[40].yaw, 0x8000);
+    EXPECT_EQ(+p->hyperspaceCooldown, 0) << "the buoy prompt is held back only once the arrival ends";
     for (int i = 0; i < 3 && p->hyperspaceState == 3; i++) FlightObject_UpdatePlayerHyperspaceTransition(0);
     EXPECT_EQ(p->hyperspaceState, 0);
+    EXPECT_EQ(+p->hyperspaceCooldown, 25);
 }
 
 // Runs player 0 from the jump out to the arrival's end, from region 0 into region 1.
