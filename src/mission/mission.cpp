@@ -70,7 +70,7 @@ enum {
     HUD_VIEW_COCKPIT = 19,
 };
 
-static int32_t flight_group_count(void)
+int32_t Mission_FlightGroupCount(void)
 {
     int32_t n = g_missionHeader.flightGroupCount;
     return n < 0 ? 0 : n > MISSION_MAX_FLIGHT_GROUPS ? MISSION_MAX_FLIGHT_GROUPS : n;
@@ -101,7 +101,7 @@ static void set_hyper_point(int32_t set, int32_t region, int32_t k)
 static void define_hyperspace_points(void)
 {
     memset(g_missionRegionHyperPoints.set, 0, sizeof g_missionRegionHyperPoints.set);
-    for (int32_t i = 0; i < flight_group_count(); i++) {
+    for (int32_t i = 0; i < Mission_FlightGroupCount(); i++) {
         const FlightGroup *g = &g_missionFlightGroups[i];
         const uint8_t scopes[2] = {g->roleScope1, g->roleScope2}, codes[2] = {g->roleCode1, g->roleCode2};
         for (int32_t k = 0; k < 2; k++) {
@@ -162,7 +162,7 @@ static int leaves_play(const FlightGroup *g)
 
 static void decide_participation(void)
 {
-    for (int32_t i = 0; i < flight_group_count(); i++) {
+    for (int32_t i = 0; i < Mission_FlightGroupCount(); i++) {
         const FlightGroup *g = &g_missionFlightGroups[i];
         FlightGroupStats *t = &g_missionFgStats[i];
         t->inPlay = (difficulty_bit() & arrival_mask(g->arrivalDifficulty)) != 0;
@@ -172,7 +172,7 @@ static void decide_participation(void)
 
 static void reset_group_statistics(void)
 {
-    for (int32_t i = 0; i < flight_group_count(); i++) {
+    for (int32_t i = 0; i < Mission_FlightGroupCount(); i++) {
         const FlightGroup *g = &g_missionFlightGroups[i];
         FlightGroupStats *t = &g_missionFgStats[i];
         const uint8_t in_play = t->inPlay;
@@ -195,7 +195,7 @@ static void reset_group_statistics(void)
 
 static void bring_groups_present_at_start(void)
 {
-    for (int32_t i = 0; i < flight_group_count(); i++) {
+    for (int32_t i = 0; i < Mission_FlightGroupCount(); i++) {
         const FlightGroup *g = &g_missionFlightGroups[i];
         const FlightGroupStats *t = &g_missionFgStats[i];
         if (!g->craftType) continue;
@@ -290,7 +290,7 @@ static int team_in_scope(const FlightGroup *g, uint8_t scope, int32_t t)
 
 static void record_roles(void)
 {
-    for (int32_t i = 0; i < flight_group_count(); i++) {
+    for (int32_t i = 0; i < Mission_FlightGroupCount(); i++) {
         const FlightGroup *g = &g_missionFlightGroups[i];
         const uint8_t scopes[2] = {g->roleScope1, g->roleScope2}, codes[2] = {g->roleCode1, g->roleCode2};
         for (int32_t k = 0; k < 2; k++) {
@@ -349,7 +349,7 @@ static void apply_single_player_options(void)
     if (g_flightPlayerCount != 1 || Pilot_GetInt(&g_pilotData, PILOT_CAMPAIGN_INDEX) == 3) return;
     const PlayerRecord *p = &g_players[g_localPlayer >= 0 && g_localPlayer < MISSION_MAX_PLAYERS ? g_localPlayer : 0];
     const ObjectSlot *o = Object_LiveSlot(p->craftSlot);
-    if (!o || o->flightGroup >= flight_group_count()) return;
+    if (!o || o->flightGroup >= Mission_FlightGroupCount()) return;
     const uint8_t *config = (const uint8_t *)&g_gameConfig;
     const int32_t at = Pilot_GetInt(&g_pilotData, PILOT_ALT_OPTIONS) ? CONFIG_ALT_STATUS_OPTION : CONFIG_STATUS_OPTION;
     FlightGroup *g = &g_missionFlightGroups[o->flightGroup];

@@ -445,6 +445,8 @@ int32_t Mission_FlightGroupMatchesTriggerVariable(int32_t flight_group, uint8_t 
 int32_t Mission_ObjectMatchesTriggerVariableEx(int32_t slot, uint8_t variable_type, uint8_t variable,
                                                uint16_t flight_group);
 int32_t Mission_ObjectMatchesTriggerVariable(int32_t slot, uint8_t variable_type, uint8_t variable);
+// The mission header's flight-group count held to 0 … 192, so a bad file never walks past the table.
+int32_t Mission_FlightGroupCount(void);
 // Brings the flight to its first step after Mission_Init: participation, the groups present at
 // the start, team state, roles, the players' flight fields; what the command menu's reset gives.
 int32_t Mission_InitFlightRuntimeState(void);

@@ -44,12 +44,6 @@ enum {
     VOICE_MESSAGES = 196,
 };
 
-static int32_t group_count(void)
-{
-    int32_t n = g_missionHeader.flightGroupCount;
-    return n < 0 ? 0 : n > MISSION_MAX_FLIGHT_GROUPS ? MISSION_MAX_FLIGHT_GROUPS : n;
-}
-
 static PlayerRecord *local_player(void)
 {
     return g_localPlayer >= 0 && g_localPlayer < MISSION_MAX_PLAYERS ? &g_players[g_localPlayer] : nullptr;
@@ -83,7 +77,7 @@ static uint8_t evaluate_group_goal(int32_t fgi, const FlightGroupGoal *goal, int
 
 static void judge_group_goals(void)
 {
-    for (int32_t i = 0; i < group_count(); i++) {
+    for (int32_t i = 0; i < Mission_FlightGroupCount(); i++) {
         const FlightGroup *g = &g_missionFlightGroups[i];
         FlightGroupStats *t = &g_missionFgStats[i];
         const int out = !t->inPlay && g->boundPlayer == -1;
@@ -158,7 +152,7 @@ static uint8_t judge_team_goal(const GlobalGoal *goal, int32_t team, int32_t c, 
 // Whether any flight-group goal of the category enabled for the team is in the state.
 static int any_group_goal(int32_t team, int32_t c, uint8_t state)
 {
-    for (int32_t i = 0; i < group_count(); i++)
+    for (int32_t i = 0; i < Mission_FlightGroupCount(); i++)
         for (int32_t k = 0; k < MISSION_GROUP_GOALS; k++) {
             const FlightGroupGoal *goal = &g_missionFlightGroups[i].goals[k];
             if (goal->category == c && goal->enabledForTeam[team] && g_missionFgStats[i].goalState[team][k] == state)
@@ -300,7 +294,7 @@ static uint8_t primary_sequence(int32_t team, const GlobalGoal *primary, const i
                 if (raw[k] != 0 && raw[k] != 1) complete = 0;
                 any_met |= raw[k] == 1;
             }
-        for (int32_t i = 0; i < group_count() && complete; i++)
+        for (int32_t i = 0; i < Mission_FlightGroupCount() && complete; i++)
             for (int32_t k = 0; k < MISSION_GROUP_GOALS; k++) {
                 const FlightGroupGoal *goal = &g_missionFlightGroups[i].goals[k];
                 if (goal->category != CATEGORY_PRIMARY || !goal->enabledForTeam[team] || goal->sequence != s) continue;
@@ -358,7 +352,7 @@ static int held_back(const MissionMessage *msg)
         (Mission_EvaluateTriggerPair(&msg->cancelTrigger1, 0) & TRIGGER_TRUE))
         return 1;
     const int32_t sender = msg->senderFlightGroup;
-    if (sender < 0 || sender >= group_count()) return 0;
+    if (sender < 0 || sender >= Mission_FlightGroupCount()) return 0;
     const uint16_t *c = g_missionFgStats[sender].outcomeCount;
     return c[2] >= c[0];
 }

@@ -157,12 +157,6 @@ static void reset_mission_state(void)
 
 // ---------------------------------------------------------------- flight-group adjustments
 
-static int32_t group_count(void)
-{
-    int32_t n = g_missionHeader.flightGroupCount;
-    return n < 0 ? 0 : n > MISSION_MAX_FLIGHT_GROUPS ? MISSION_MAX_FLIGHT_GROUPS : n;
-}
-
 static int32_t pilot_int(int32_t offset) { return Pilot_GetInt(&g_pilotData, offset); }
 
 int32_t Mission_GetPilotRosterInt(int32_t entry, int32_t field)
@@ -174,7 +168,7 @@ int32_t Mission_GetPilotRosterInt(int32_t entry, int32_t field)
 static FlightGroup *roster_group(int32_t entry)
 {
     const int32_t g = Mission_GetPilotRosterInt(entry, 0);
-    return g >= 0 && g < group_count() ? &g_missionFlightGroups[g] : nullptr;
+    return g >= 0 && g < Mission_FlightGroupCount() ? &g_missionFlightGroups[g] : nullptr;
 }
 
 static int32_t first_roster_entry(void)
@@ -204,7 +198,7 @@ static void mark_needed(int32_t object_type)
 static void mark_craft_seen(void)
 {
     if (!pilot_int(PILOT_MARK_CRAFT_SEEN)) return;
-    for (int32_t i = 0; i < group_count(); i++) {
+    for (int32_t i = 0; i < Mission_FlightGroupCount(); i++) {
         const uint8_t type = g_missionFlightGroups[i].craftType;
         uint8_t *seen = &g_pilotData.bytes[PILOT_OFFSET_KNOWN_CRAFT + type];
         if (type == 182 || *seen) continue;
@@ -215,7 +209,7 @@ static void mark_craft_seen(void)
 
 static void bind_players(uint8_t *ref_type, uint8_t *ref_warheads)
 {
-    const int32_t n = group_count();
+    const int32_t n = Mission_FlightGroupCount();
     *ref_type = *ref_warheads = 0;
     if (g_flightConfNoPilot) {
         for (int32_t i = 0; i < n; i++) {
@@ -259,7 +253,7 @@ struct TeamGroups {
 static void count_teams(TeamGroups teams[MISSION_TEAMS])
 {
     for (int32_t t = 0; t < MISSION_TEAMS; t++) teams[t] = {0, 0, -1};
-    for (int32_t i = 0; i < group_count(); i++) {
+    for (int32_t i = 0; i < Mission_FlightGroupCount(); i++) {
         const FlightGroup *g = &g_missionFlightGroups[i];
         if (g->team >= MISSION_TEAMS) continue;
         if (g->boundPlayer != -1) teams[g->team].bound++, teams[g->team].last_bound = i;
@@ -291,7 +285,7 @@ static void apply_team_game_craft(uint8_t ref_type, uint8_t ref_warheads)
     if (human_teams == 1) g_aiOpponentsEnabled = 1;
     const int32_t rule = g_gameConfig.craft_selection;
     if (g_missionHeader.missionKind != 2 || (rule != 1 && rule != 2)) return;
-    const int32_t n = group_count();
+    const int32_t n = Mission_FlightGroupCount();
     if ((pilot_int(PILOT_TEAM_SAME_CRAFT) & 0xFFFF) == 1) {
         const int32_t e = first_roster_entry();
         const FlightGroup *w0 = e >= 0 ? roster_group(e) : &g_missionFlightGroups[0];
@@ -325,7 +319,7 @@ static void apply_team_game_craft(uint8_t ref_type, uint8_t ref_warheads)
 static void apply_random_alternatives(void)
 {
     if (!g_missionRandomVariationEnabled) return;
-    for (int32_t i = 0; i < group_count(); i++) {
+    for (int32_t i = 0; i < Mission_FlightGroupCount(); i++) {
         FlightGroup *g = &g_missionFlightGroups[i];
         if (g->boundPlayer != -1 || g->craftOptionMode != 4) continue;
         uint32_t n = 1;
@@ -351,7 +345,7 @@ static void apply_skill_by_difficulty(void)
     const int32_t campaign = pilot_int(PILOT_CAMPAIGN_INDEX);
     if (campaign >= 0 && campaign < 8 && pilot_int(PILOT_CAMPAIGN_MISSIONS + 4 * campaign) == 36) return;
     const int32_t t = g_players[0].team;
-    for (int32_t i = 0; i < group_count(); i++) {
+    for (int32_t i = 0; i < Mission_FlightGroupCount(); i++) {
         FlightGroup *g = &g_missionFlightGroups[i];
         if (g_flightDifficulty == 2) {
             if (g->team != t && relation(g->team, t) == 0) g->aiSkill = g->aiSkill + 1 >= 5 ? 5 : g->aiSkill + 1;
@@ -372,7 +366,7 @@ static void apply_team_skill_boost(void)
     if (team < 0) team = 0;
     const int32_t n = g_flightDifficulty == 0 ? 3 : g_flightDifficulty == 1 ? 2 : 1;
     for (int32_t k = 0; k < n; k++, team++) {
-        for (int32_t i = 0; i < group_count(); i++) {
+        for (int32_t i = 0; i < Mission_FlightGroupCount(); i++) {
             FlightGroup *g = &g_missionFlightGroups[i];
             if (!g->playerNumber || g->boundPlayer != -1 || g->team != team || g->aiSkill >= 5) continue;
             g->aiSkill++;
@@ -399,7 +393,7 @@ static void apply_per_group(void)
     const int team_game = is_team_game();
     TeamGroups teams[MISSION_TEAMS];
     count_teams(teams);
-    for (int32_t i = 0; i < group_count(); i++) {
+    for (int32_t i = 0; i < Mission_FlightGroupCount(); i++) {
         FlightGroup *g = &g_missionFlightGroups[i];
         const int bound = g->boundPlayer != -1;
         if (g->playerNumber && (bound || team_game)) {
@@ -634,7 +628,7 @@ static void create_backdrop(const FlightGroup *g)
 
 void Mission_CreateBackdrops(void)
 {
-    for (int32_t i = 0; i < group_count(); i++) {
+    for (int32_t i = 0; i < Mission_FlightGroupCount(); i++) {
         g_currentFlightGroupIdx = i;
         create_backdrop(&g_missionFlightGroups[i]);
     }

@@ -27,12 +27,6 @@ int32_t g_missionMessageDelayCountdown[MISSION_MAX_MESSAGES];
 static const uint8_t g_genusConvert[11] = {0, 1, 3, 4, 2, 5, 8, 9, 17, 19, 18};
 static const uint8_t g_familyConvert[3] = {0, 1, 2};
 
-static int32_t group_count(void)
-{
-    int32_t n = g_missionHeader.flightGroupCount;
-    return n < 0 ? 0 : n > MISSION_MAX_FLIGHT_GROUPS ? MISSION_MAX_FLIGHT_GROUPS : n;
-}
-
 static int32_t group_object_type(const FlightGroup *g)
 {
     return g->craftType < CRAFT_TYPE_COUNT ? g_objectTypeTables[g->craftType] : 0;
@@ -73,7 +67,7 @@ static int group_test(int32_t index, const FlightGroup *g, uint8_t type, uint8_t
 
 static int group_matches(int32_t index, uint8_t type, uint8_t v)
 {
-    if (index < 0 || index >= group_count()) return 0;
+    if (index < 0 || index >= Mission_FlightGroupCount()) return 0;
     const FlightGroup *g = &g_missionFlightGroups[index];
     if (g->status == 27) return 0;
     static const uint8_t negated[7] = {1, 2, 3, 4, 5, 8, 12};  // of types 15 to 21
@@ -222,7 +216,7 @@ int32_t Mission_ObjectMatchesTriggerVariableEx(int32_t slot, uint8_t variable_ty
     const ObjectSlot *o = &g_objectTable[slot];
     const MobileObject *m = o->mobileObject;
     const int32_t group = o->flightGroup;
-    const FlightGroup *g = group < group_count() ? &g_missionFlightGroups[group] : nullptr;
+    const FlightGroup *g = group < Mission_FlightGroupCount() ? &g_missionFlightGroups[group] : nullptr;
     const int32_t iff = m ? m->iff : g ? g->iff : -1;
     const int32_t team = m ? m->team : g ? g->team : -1;
     const uint8_t v = variable;
@@ -252,7 +246,7 @@ int32_t Mission_ObjectMatchesTriggerVariableEx(int32_t slot, uint8_t variable_ty
             return m && m->craft ? craft_state(o, m->craft, team, v) : 0;
         case 12:
             if (v < MISSION_TEAMS) return team == v;
-            if (flight_group >= group_count() || team < 0 || team >= MISSION_TEAMS) return 0;
+            if (flight_group >= Mission_FlightGroupCount() || team < 0 || team >= MISSION_TEAMS) return 0;
             {
                 const int32_t own = g_missionFlightGroups[flight_group].team;
                 return own < MISSION_TEAMS && g_missionTeams[own].relation[team] == 0;
@@ -261,7 +255,7 @@ int32_t Mission_ObjectMatchesTriggerVariableEx(int32_t slot, uint8_t variable_ty
             const int32_t p = o->ownerPlayer;
             if (p < 0 || p >= MISSION_MAX_PLAYERS) return 0;
             const int32_t pg = g_players[p].flightGroup;
-            return pg < group_count() && g_missionFlightGroups[pg].playerNumber == v + 1;
+            return pg < Mission_FlightGroupCount() && g_missionFlightGroups[pg].playerNumber == v + 1;
         }
         case 14:
             return g_missionElapsedClock.minutes * 60 + g_missionElapsedClock.seconds <= v * 5;
@@ -546,9 +540,9 @@ static int32_t evaluate_counting(const TriggerCondition *t, uint8_t value, int32
 {
     g_missionConditionCurrentCount = g_missionConditionTotalCount = 0;
     if (t->variableType == 0) return TRIGGER_FAILED;
-    if (t->variableType == 25 || group_count() == 0) return TRIGGER_PENDING;
+    if (t->variableType == 25 || Mission_FlightGroupCount() == 0) return TRIGGER_PENDING;
     Counts c = {};
-    for (int32_t i = 0; i < group_count(); i++) {
+    for (int32_t i = 0; i < Mission_FlightGroupCount(); i++) {
         const FlightGroupStats *s = &g_missionFgStats[i];
         if (!g_missionFlightGroups[i].craftType || !s->inPlay || !group_matches(i, t->variableType, t->variable))
             continue;
@@ -595,7 +589,7 @@ static int32_t player_presence(const TriggerCondition *t)
     const int present = t->kind == 41;
     if (t->variableType == 13) {
         int32_t result = TRIGGER_FAILED;
-        for (int32_t i = 0; i < group_count(); i++) {
+        for (int32_t i = 0; i < Mission_FlightGroupCount(); i++) {
             const FlightGroup *g = &g_missionFlightGroups[i];
             if (g->playerNumber == t->variable + 1 && (g->boundPlayer != -1) == present) result = TRIGGER_TRUE;
         }
@@ -604,7 +598,7 @@ static int32_t player_presence(const TriggerCondition *t)
     if (t->variableType == 12 || t->variableType == 5) {
         const int by_team = t->variableType == 12;
         int32_t groups = 0, players = 0;
-        for (int32_t i = 0; i < group_count(); i++) {
+        for (int32_t i = 0; i < Mission_FlightGroupCount(); i++) {
             const FlightGroup *g = &g_missionFlightGroups[i];
             if (g->playerNumber && (by_team ? g->team : g->iff) == t->variable) groups++;
         }

@@ -55,12 +55,6 @@ uint16_t g_preparedSpawnYawByte, g_preparedSpawnPitchByte, g_preparedSpawnRollBy
 
 // ---------------------------------------------------------------- shared helpers
 
-static int32_t group_count(void)
-{
-    int32_t n = g_missionHeader.flightGroupCount;
-    return n < 0 ? 0 : n > MISSION_MAX_FLIGHT_GROUPS ? MISSION_MAX_FLIGHT_GROUPS : n;
-}
-
 static int is_team_game(void) { return g_missionHeader.missionKind == 2 || g_missionHeader.missionKind == 4; }
 
 static uint16_t group_object_type(const FlightGroup *g)
@@ -375,7 +369,7 @@ static void take_world_location(void)
 static int32_t player_groups_of_team0(void)
 {
     int32_t n = 0;
-    for (int32_t i = 0; i < group_count(); i++)
+    for (int32_t i = 0; i < Mission_FlightGroupCount(); i++)
         n += g_missionFlightGroups[i].team == 0 && g_missionFlightGroups[i].playerNumber != 0;
     return n;
 }
@@ -393,7 +387,7 @@ static void rotate_team_start(int32_t fgi, const FlightGroup *g)
     // A group without craft has made no wave yet.
     const int32_t e = g->craftCount ? (g_missionFgStats[fgi].craftMade & 0xFF) / g->craftCount : 0;
     const int32_t at = (d & 1) ? (3 * e + d - 9) & 7 : (d - 3 * e - 1) & 7;
-    for (int32_t i = 0; i < group_count(); i++) {
+    for (int32_t i = 0; i < Mission_FlightGroupCount(); i++) {
         const FlightGroup *other = &g_missionFlightGroups[i];
         if (other->playerNumber != at + 1) continue;
         Mission_ResolveObjectOrMissionPointWorldLoc(0x8000, i, other->startRegion, 0);
@@ -506,7 +500,7 @@ static int tied_to(int32_t i, int32_t fgi, uint8_t kind)
 static void spawn_companions(int32_t fgi, int32_t craft)
 {
     const SpawnIdentity wave = current_identity();
-    for (int32_t i = 0; i < group_count(); i++) {
+    for (int32_t i = 0; i < Mission_FlightGroupCount(); i++) {
         if (!tied_to(i, fgi, KIND_COMPANION) || !has_craft_to_bring(i)) continue;
         g_spawnUseExactPosition = 1;
         set_identity(identity_of(i));
@@ -546,7 +540,7 @@ static uint16_t spawn_chain(int32_t fgi, int32_t craft)
     uint8_t p = 0;
     int ok = 1;
     g_spawnUseExactPosition = 1;
-    for (int32_t q = 0; q < group_count() && ok; q++) {
+    for (int32_t q = 0; q < Mission_FlightGroupCount() && ok; q++) {
         const FlightGroup *gq = &g_missionFlightGroups[q];
         if (!tied_to(q, fgi, KIND_CHAINED) || !gq->craftCount) continue;
         for (int32_t added = 0; ok && added < gq->craftCount && has_craft_to_bring(q); added++) {
@@ -794,7 +788,7 @@ static void run_pass(int32_t timer, void (*pass)(int32_t))
 {
     if (g_flightGlobalCountdownTimers[timer]) return;
     g_flightGlobalCountdownTimers[timer] = GAME_SECOND;
-    for (int32_t i = 0; i < group_count(); i++) {
+    for (int32_t i = 0; i < Mission_FlightGroupCount(); i++) {
         g_currentFlightGroupIdx = i;
         pass(i);
     }
@@ -844,7 +838,7 @@ static void move_docked(FlightGroupStats *f, const FlightGroup *fg, int32_t moth
 
 static void close_dependants(int32_t fgi, int32_t outcome)
 {
-    for (int32_t i = 0; i < group_count(); i++) {
+    for (int32_t i = 0; i < Mission_FlightGroupCount(); i++) {
         if (i == fgi || !g_missionFgStats[i].inPlay) continue;
         const FlightGroup *f = &g_missionFlightGroups[i];
         if (outcome == 2 && f->arrivesViaMother && f->arrivalMother == fgi)
@@ -882,7 +876,7 @@ void Mission_RecordCraftOutcome(int32_t slot, int32_t flight_group, int32_t outc
     if (!c || c->outcomeRecorded == 1) return;
     c->outcomeRecorded = 1;
     if (g_objectTable[slot].objectType == TYPE_LINK) return;
-    if (flight_group < 0 || flight_group >= group_count() || outcome < 0 || outcome >= OUTCOMES) return;
+    if (flight_group < 0 || flight_group >= Mission_FlightGroupCount() || outcome < 0 || outcome >= OUTCOMES) return;
     const FlightGroup *g = &g_missionFlightGroups[flight_group];
     FlightGroupStats *t = &g_missionFgStats[flight_group];
     const int special = c->craftNumber == g->specialCraft;
@@ -953,7 +947,7 @@ static int team_settled(uint8_t team)
 void Mission_ProcessFlightGroupWaveCompletion(int32_t flight_group)
 {
     FlightTrace_Note("Mission_ProcessFlightGroupWaveCompletion");
-    if (flight_group < 0 || flight_group >= group_count() || !g_objectTable) return;
+    if (flight_group < 0 || flight_group >= Mission_FlightGroupCount() || !g_objectTable) return;
     const FlightGroup *g = &g_missionFlightGroups[flight_group];
     FlightGroupStats *t = &g_missionFgStats[flight_group];
     if (!t->wavesRemaining || !t->outcomeCount[0]) return;
@@ -992,7 +986,7 @@ static int goal_takes(const FlightGroupGoal *goal, int32_t condition, int32_t is
 
 void Mission_ApplyTeamGoalScoreAllEnabledTeams(int32_t condition, int32_t flight_group, int32_t is_special)
 {
-    if (flight_group < 0 || flight_group >= group_count()) return;
+    if (flight_group < 0 || flight_group >= Mission_FlightGroupCount()) return;
     for (const FlightGroupGoal &goal : g_missionFlightGroups[flight_group].goals) {
         if (!goal_takes(&goal, condition, is_special)) continue;
         for (int32_t t = 0; t < MISSION_TEAMS; t++)
@@ -1002,7 +996,7 @@ void Mission_ApplyTeamGoalScoreAllEnabledTeams(int32_t condition, int32_t flight
 
 void Mission_ApplyTeamGoalScoreForTeam(int32_t condition, int32_t flight_group, int32_t is_special, int32_t team)
 {
-    if (flight_group < 0 || flight_group >= group_count() || team < 0 || team >= MISSION_TEAMS) return;
+    if (flight_group < 0 || flight_group >= Mission_FlightGroupCount() || team < 0 || team >= MISSION_TEAMS) return;
     for (const FlightGroupGoal &goal : g_missionFlightGroups[flight_group].goals)
         if (goal.enabledForTeam[team] && goal_takes(&goal, condition, is_special))
             g_missionFlightRuntimeState.teamGoalPoints[team] += goal.points * 250;
@@ -1022,7 +1016,7 @@ static int32_t sequenced_points(int8_t points, int32_t n)
 int32_t Mission_ApplyFlightGroupGoalScore(int32_t condition, int32_t flight_group, int32_t player, int32_t sequence,
                                           int32_t is_special, int32_t team)
 {
-    if (flight_group < 0 || flight_group >= group_count() || team < 0 || team >= MISSION_TEAMS) return 0;
+    if (flight_group < 0 || flight_group >= Mission_FlightGroupCount() || team < 0 || team >= MISSION_TEAMS) return 0;
     int32_t sum = 0;
     for (const FlightGroupGoal &goal : g_missionFlightGroups[flight_group].goals) {
         if (!goal.enabledForTeam[team] || !goal_takes(&goal, condition, is_special)) continue;
