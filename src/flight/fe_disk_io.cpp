@@ -467,7 +467,7 @@ void FeDiskIo_LoadCockpitModel(void)
         if (handle) g_cockpitUsesVyxHitEffectPlanes = 1;
     }
     if (!handle) handle = OptModel_LoadHandle(file_name(FEDISKIO_FILE_SIMULATOR_COCKPIT));
-    PlayerRecord *p = g_localPlayer >= 0 && g_localPlayer < MISSION_MAX_PLAYERS ? &g_players[g_localPlayer] : nullptr;
+    PlayerRecord *p = Player_Local();
     g_cockpitModel = (uint16_t)handle;
     if (p) p->lookPilotAllowed = handle ? 1 : 0;
     if (handle) {

@@ -44,11 +44,6 @@ enum {
     VOICE_MESSAGES = 196,
 };
 
-static PlayerRecord *local_player(void)
-{
-    return g_localPlayer >= 0 && g_localPlayer < MISSION_MAX_PLAYERS ? &g_players[g_localPlayer] : nullptr;
-}
-
 // ---------------------------------------------------------------- flight-group goals
 
 static void count_players(void)
@@ -173,7 +168,7 @@ static uint8_t category_outcome(uint8_t result, int32_t team, int32_t c)
 
 static void show_team_text(const char *text, int32_t voice)
 {
-    PlayerRecord *p = local_player();
+    PlayerRecord *p = Player_Local();
     if (!p || !text[0]) return;
     g_pendingHudMessageVoiceSfxId = voice;
     msg_addMessagePtr(0, text);
@@ -195,7 +190,7 @@ static void show_goal_texts(int32_t team, int32_t first)
 
 static int local_on_team(int32_t team)
 {
-    const PlayerRecord *p = local_player();
+    const PlayerRecord *p = Player_Local();
     return p && p->participation && p->team == team;
 }
 
@@ -204,7 +199,7 @@ static void announce_primary_complete(int32_t team, int32_t place)
     MissionRuntimeState *rs = &g_missionFlightRuntimeState;
     const uint8_t kind = g_missionHeader.missionKind;
     rs->primaryCompleteTime[team] = Mission_GetElapsedClockSeconds();
-    PlayerRecord *local = local_player();
+    PlayerRecord *local = Player_Local();
     if (g_flightPlayerCount == 1 && local && local->team == team) local->score += 250;
     rs->anyPrimaryComplete = 1;
     int32_t last = -1;
@@ -237,7 +232,7 @@ static void announce_primary_complete(int32_t team, int32_t place)
 
 static void announce_failure(int32_t team)
 {
-    const PlayerRecord *p = local_player();
+    const PlayerRecord *p = Player_Local();
     g_msgSenderIff = (uint8_t)p->iff;
     fsfx_PlaySound(SOUND_GOAL_FAILED, 0xFFFF, g_localPlayer);
     msg_emitInFlightMessage(MSG_FAILED_BANNER, g_localPlayer, nullptr);
@@ -265,7 +260,7 @@ static void announce(int32_t team, int32_t c, uint8_t state)
     if (c == CATEGORY_BONUS && state == 1) {
         g_missionFlightRuntimeState.anySecondaryComplete = 1;
         if (local_on_team(team)) {
-            g_msgSenderIff = (uint8_t)local_player()->iff;
+            g_msgSenderIff = (uint8_t)Player_Local()->iff;
             show_goal_texts(team, 4);
         }
     }
@@ -332,7 +327,7 @@ static void judge_team_goals(void)
 static void show_message(int32_t m)
 {
     const MissionMessage *msg = &g_missionMessages[m];
-    const PlayerRecord *p = local_player();
+    const PlayerRecord *p = Player_Local();
     if (!p || p->team >= MISSION_TEAMS || !msg->sentToTeam[p->team]) return;
     char text[sizeof msg->text + 1];
     memcpy(text, msg->text, sizeof msg->text);

@@ -10,6 +10,11 @@ int32_t g_activeFlightPlayerCount;
 uint16_t g_playerFlightTransientTimers[MISSION_MAX_PLAYERS][PLAYER_TRANSIENT_TIMERS];
 int32_t g_objPrevX[MISSION_MAX_PLAYERS], g_objPrevY[MISSION_MAX_PLAYERS], g_objPrevZ[MISSION_MAX_PLAYERS];
 
+PlayerRecord *Player_Local(void)
+{
+    return g_localPlayer >= 0 && g_localPlayer < MISSION_MAX_PLAYERS ? &g_players[g_localPlayer] : nullptr;
+}
+
 // Checks no target until targeting is built; notes the call for tests.
 void Player_ValidateAllCurrentTargets(void) { FlightTrace_Note("Player_ValidateAllCurrentTargets"); }
 // Checks no player until participation is built; notes the call for tests.

@@ -214,7 +214,9 @@ static_assert(offsetof(PlayerRecord, cameraX) == 2888 && offsetof(PlayerRecord, 
               "player record camera and session fields");
 
 extern PlayerRecord g_players[MISSION_MAX_PLAYERS];
-extern int32_t g_localPlayer;        // index of the local player's record
+extern int32_t g_localPlayer;  // index of the local player's record
+// The local player's record, or null while the index names none.
+PlayerRecord *Player_Local(void);
 extern int32_t g_flightPlayerCount;  // players in the flight, 1 in single player
 extern int32_t g_activeFlightPlayerCount;
 extern uint16_t g_playerFlightTransientTimers[MISSION_MAX_PLAYERS][PLAYER_TRANSIENT_TIMERS];

@@ -79,7 +79,7 @@ void QorSnapshot_NoteGlowMarkMesh(const void *patch, int32_t mesh)
 static const PlayerRecord *local_player(void)
 {
     static PlayerRecord none;
-    if (g_localPlayer >= 0 && g_localPlayer < MISSION_MAX_PLAYERS) return &g_players[g_localPlayer];
+    if (PlayerRecord *p = Player_Local()) return p;
     memset(&none, 0, sizeof none);
     none.craftSlot = PLAYER_NO_CRAFT;
     none.target = -1;

@@ -39,11 +39,6 @@ enum {
     CONTROLLER_CHAIN_DEPTH = 16,
 };
 
-static const PlayerRecord *map_player(void)
-{
-    return g_localPlayer >= 0 && g_localPlayer < MISSION_MAX_PLAYERS ? &g_players[g_localPlayer] : nullptr;
-}
-
 static const FlightGroup *flight_group(uint8_t index)
 {
     return index < MISSION_MAX_FLIGHT_GROUPS ? &g_missionFlightGroups[index] : nullptr;
@@ -106,7 +101,7 @@ void QorSnapshotFlightMap_Begin(QorSnapshot *snapshot)
     // The tick start cleared the whole section; entries and labels are trusted only below
     // their counts, so the header is all that needs clearing again.
     memset(map, 0, offsetof(QorSnapshotFlightMap, entries));
-    const PlayerRecord *player = map_player();
+    const PlayerRecord *player = Player_Local();
     map->active = player && player->mapViewMode != 0;
 }
 
@@ -290,7 +285,7 @@ void QorSnapshotFlightMap_CaptureObject(QorSnapshot *snapshot, int32_t slot, uin
     entry->active_range_marker = marker;
     entry->icon = o->objectType < FLIGHT_MAP_ICON_TYPES ? g_flightMapIconByObjectType[o->objectType] : 0;
 
-    const PlayerRecord *player = map_player();
+    const PlayerRecord *player = Player_Local();
     const int32_t team = local_team(player);
     const MobileObject *m = o->mobileObject;
     int build = 0;
@@ -370,7 +365,7 @@ static int navigation_point(const ObjectSlot *target, uint16_t code, int32_t out
 void QorSnapshotFlightMap_End(QorSnapshot *snapshot)
 {
     QorSnapshotFlightMap *map = &snapshot->flight_map;
-    const PlayerRecord *player = map_player();
+    const PlayerRecord *player = Player_Local();
     if (!map->active || !player) return;
     map->target_slot = (uint16_t)player->target;
     const ObjectSlot *target = Object_LiveSlot(player->target);
