@@ -69,18 +69,6 @@ inline void open_keyboard()
     DInput_DrainKeyboardEvents();
 }
 
-// One platform frame in which the keys (SDL scancodes) go down and up again.
-inline void press_keys(std::initializer_list<int> scancodes)
-{
-    if (!g_dinputKeyboardDevice) DInput_Init();
-    KelvoInputState *in = Kelvo_InputSnapshot();
-    Kelvo_BeginInputFrame(in);
-    in->focused = 1;
-    for (int s : scancodes) in->key_pressed[s] = in->key_held[s] = 1;
-    KelvoCompat_Update(0);
-    for (int s : scancodes) in->key_pressed[s] = in->key_held[s] = 0;
-}
-
 // One platform frame in which the keys (SDL scancodes) go down and stay held.
 inline void hold_keys(std::initializer_list<int> scancodes)
 {
@@ -90,6 +78,14 @@ inline void hold_keys(std::initializer_list<int> scancodes)
     in->focused = 1;
     for (int s : scancodes) in->key_pressed[s] = in->key_held[s] = 1;
     KelvoCompat_Update(0);
+}
+
+// One platform frame in which the keys (SDL scancodes) go down and up again.
+inline void press_keys(std::initializer_list<int> scancodes)
+{
+    hold_keys(scancodes);
+    KelvoInputState *in = Kelvo_InputSnapshot();
+    for (int s : scancodes) in->key_pressed[s] = in->key_held[s] = 0;
 }
 
 // One platform frame in which the mouse moves by (dx, dy) in relative mode, the first button
