@@ -391,11 +391,11 @@ void Flight_UpdateCraftSteeringAndSpeed(void)
 
 // ---- Hyperspace ----
 
-static int32_t free_craft_slot(int32_t region)
+// The first free craft slot of the current region.
+static int32_t free_craft_slot(void)
 {
-    int32_t start = region * g_objectSlotsPerRegion;
-    int32_t width = g_activeRegionCraftObjectSlotEnd - g_activeRegionObjectSlotStart;
-    for (int32_t s = start; s < start + width && s < g_objectTableSlotCount; s++)
+    for (int32_t s = g_activeRegionObjectSlotStart; s < g_activeRegionCraftObjectSlotEnd && s < g_objectTableSlotCount;
+         s++)
         if (g_objectTable[s].objectType == 0) return s;
     return -1;
 }
@@ -432,7 +432,7 @@ static void carry_along(ObjectSlot *carrier, int32_t dest)
 {
     CraftRecord *c = carrier->mobileObject ? carrier->mobileObject->craft : nullptr;
     if (!c || c->carriedObject == OBJECT_SLOT_NONE || !Object_LiveSlot(c->carriedObject)) return;
-    const int32_t from = c->carriedObject, to = free_craft_slot(dest);
+    const int32_t from = c->carriedObject, to = free_craft_slot();
     if (to < 0) {
         c->carriedObject = OBJECT_SLOT_NONE;
         return;
@@ -444,10 +444,10 @@ static void carry_along(ObjectSlot *carrier, int32_t dest)
     c->carriedObject = (uint16_t)to;
 }
 
-static void jump_into_region(int32_t player, PlayerRecord *p, ObjectSlot *o)
+static void arrive_in_region(int32_t player, PlayerRecord *p, ObjectSlot *o)
 {
-    int32_t dest = p->hyperspaceDest;
-    int32_t to = free_craft_slot(dest);
+    const int32_t dest = p->hyperspaceDest;
+    const int32_t to = free_craft_slot();
     if (to < 0) {
         // A full region: the move is tried again later.
         p->hyperspaceTimer = HYPER_IN_TICKS - SECOND;
@@ -467,6 +467,8 @@ static void jump_into_region(int32_t player, PlayerRecord *p, ObjectSlot *o)
     p->craftSlot = to;
     p->cameraFocus = to;
     p->region = (uint8_t)dest;
+    // The target stays behind in the source region: remembered as the one lost.
+    p->lostTarget = p->target;
     p->target = -1;
     p->hyperspaceState = 3;
     p->hyperspaceTimer = 0;
@@ -480,6 +482,21 @@ static void jump_into_region(int32_t player, PlayerRecord *p, ObjectSlot *o)
         fsfx_PlaySound(120, to, player);
         msg_emitInFlightMessage(134, player, nullptr);
     }
+}
+
+// The destination is the current region while the craft moves in, so the slot search, the camera
+// and the streaks see it; the region current before is made current again afterwards.
+static void jump_into_region(int32_t player, PlayerRecord *p, ObjectSlot *o)
+{
+    const int32_t dest = p->hyperspaceDest, source = regionIdx;
+    if (dest < 0 || dest >= g_missionRegionCount || dest >= MISSION_MAX_REGIONS) {
+        // No such region: the craft waits in hyperspace as for a full one.
+        p->hyperspaceTimer = HYPER_IN_TICKS - SECOND;
+        return;
+    }
+    Mission_SetActiveRegionObjectRanges(dest);
+    arrive_in_region(player, p, o);
+    Mission_SetActiveRegionObjectRanges(source);
 }
 
 // The one-time effects of the jump out, for the local player.

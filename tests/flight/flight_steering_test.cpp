@@ -1,4 +1,6 @@
 // Craft steering and speed: object clocks, throttle speed by power, slewing and hyperspace.
+#include <string.h>
+
 #include <initializer_list>
 #include <string>
 #include <vector>
@@ -203,6 +205,54 @@ TEST_F(FlightSteering, HyperspaceArrivalAtTheRegionsPointFromTheSource)
         EXPECT_EQ(o.yaw, 0x8000);
         EXPECT_EQ(o.pitch, 0x4000);
     }
+}
+
+TEST_F(FlightSteering, HyperspaceMovesInWithTheDestinationCurrentAndTheSourceCurrentAfter)
+{
+    // The camera and the streaks of the move in see the destination region's ranges.
+    static int32_t region_at_streaks, start_at_streaks;
+    region_at_streaks = start_at_streaks = -1;
+    g_flightTraceHook = [](const char *name) {
+        if (strcmp(name, "Flight_InitInboundHyperspaceStreaks") == 0)
+            region_at_streaks = regionIdx, start_at_streaks = g_activeRegionObjectSlotStart;
+    };
+    PlayerRecord *p = fly(1);
+    table[1].ownerPlayer = 0;
+    p->target = 5;
+    g_missionRegionCount = 2;
+    g_objectSlotsPerRegion = 32;
+    Mission_SetActiveRegionObjectRanges(0);
+    for (int s = 32; s < 35; s++) place(s, 10, 0, 0, 0, 0);  // the destination's first craft slots are taken
+    p->hyperspaceState = 2;
+    p->hyperspaceDest = 1;
+    g_elapsedTicks = 236;
+    for (int i = 0; i < 10 && p->hyperspaceState != 3; i++) FlightObject_UpdatePlayerHyperspaceTransition(0);
+    g_flightTraceHook = nullptr;
+    ASSERT_EQ(p->hyperspaceState, 3);
+    EXPECT_EQ(p->craftSlot, 35) << "the first free craft slot of the destination";
+    EXPECT_EQ(region_at_streaks, 1);
+    EXPECT_EQ(start_at_streaks, 32);
+    EXPECT_EQ(regionIdx, 0) << "the source region is current again";
+    EXPECT_EQ(g_activeRegionObjectSlotStart, 0);
+    EXPECT_EQ(g_activeRegionCraftObjectSlotEnd, 16);
+    EXPECT_EQ(p->target, -1);
+    EXPECT_EQ(p->lostTarget, 5) << "the target left behind is the one lost";
+
+    // A destination outside the mission's regions: the craft waits in hyperspace, nothing moves.
+    open_world();
+    craft_with_def(1, 10);
+    p = fly(1);
+    table[1].ownerPlayer = 0;
+    g_missionRegionCount = 2;
+    g_objectSlotsPerRegion = 32;
+    Mission_SetActiveRegionObjectRanges(0);
+    p->hyperspaceState = 4;
+    p->hyperspaceDest = 3;
+    p->hyperspaceTimer = 1298;
+    FlightObject_UpdatePlayerHyperspaceTransition(0);
+    EXPECT_EQ(p->hyperspaceState, 4);
+    EXPECT_EQ(p->craftSlot, 1);
+    EXPECT_EQ(regionIdx, 0);
 }
 
 TEST_F(FlightSteering, HyperspaceArrivalHandsARemoteComputerFlownCraftBackToItsOrders)
