@@ -410,6 +410,14 @@ static void place_at_arrival_point(ObjectSlot *n, int32_t from, int32_t dest)
         const int32_t *pt = g_missionRegionHyperPoints.point[1][dest][from];
         x = pt[0], y = pt[1], z = pt[2];
     }
+    // The group's first waypoint in this region, when it has one, is where the craft heads.
+    const MissionPoint *w = n->flightGroup < MISSION_MAX_FLIGHT_GROUPS && dest < MISSION_ORDER_REGIONS
+                                ? &g_missionFlightGroups[n->flightGroup].orders[dest][0].waypoints[0]
+                                : nullptr;
+    if (w && w->enabled) {
+        n->pitch = trig2_ctop(w->x * 256 - x, -w->y * 256 - y, w->z * 256 - z);
+        n->yaw = trig2_xyangle;
+    }
     trig2_movexyz(0xFFFF, n->yaw, n->pitch);
     n->worldX = x + trig2_xmovedist * 5 / 4;
     n->worldY = y + trig2_ymovedist * 5 / 4;

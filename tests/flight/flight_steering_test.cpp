@@ -255,6 +255,37 @@ TEST_F(FlightSteering, HyperspaceMovesInWithTheDestinationCurrentAndTheSourceCur
     EXPECT_EQ(regionIdx, 0);
 }
 
+TEST_F(FlightSteering, HyperspaceArrivalHeadsForTheGroupsFirstWaypointInTheRegion)
+{
+    const int32_t step = 0xFFFF * 5 / 4;
+    const struct {
+        int16_t wx, wy, wz, enabled;  // waypoint 0 of order 0 of region 1, in mission units
+        int32_t want_x, want_y, want_z;
+    } cases[] = {
+        {100, 0, 0, 1, step, 0, 0},   // east of the point
+        {0, -100, 0, 1, 0, step, 0},  // mission y runs against world y
+        {0, 0, 100, 1, 0, 0, step},   // straight up
+        {100, 0, 0, 0, 0, -step, 0},  // not enabled: the default heading
+    };
+    for (const auto &k : cases) {
+        open_world();
+        craft_with_def(1, 10);
+        PlayerRecord *p = fly(1);
+        table[1].ownerPlayer = 0;
+        table[1].flightGroup = 3;
+        memset(&g_missionRegionHyperPoints, 0, sizeof g_missionRegionHyperPoints);
+        memset(&g_missionFlightGroups[3], 0, sizeof g_missionFlightGroups[3]);
+        MissionPoint &w = g_missionFlightGroups[3].orders[1][0].waypoints[0];
+        w.x = k.wx, w.y = k.wy, w.z = k.wz, w.enabled = k.enabled;
+        jump_to_region_one(p);
+        ASSERT_EQ(p->hyperspaceState, 0);
+        const ObjectSlot &o = table[p->craftSlot];
+        EXPECT_NEAR(o.worldX, k.want_x, 64) << k.wx << "," << k.wy << "," << k.wz << " enabled " << k.enabled;
+        EXPECT_NEAR(o.worldY, k.want_y, 64) << k.wx << "," << k.wy << "," << k.wz << " enabled " << k.enabled;
+        EXPECT_NEAR(o.worldZ, k.want_z, 64) << k.wx << "," << k.wy << "," << k.wz << " enabled " << k.enabled;
+    }
+}
+
 TEST_F(FlightSteering, HyperspaceArrivalHandsARemoteComputerFlownCraftBackToItsOrders)
 {
     const struct {
