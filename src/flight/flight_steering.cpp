@@ -391,6 +391,15 @@ void Flight_UpdateCraftSteeringAndSpeed(void)
 
 // ---- Hyperspace ----
 
+// The group's count of jumps out of (into: `in`) a region, read by the trigger conditions; it
+// stops at its top rather than wrap to none.
+static void count_region_jump(uint8_t group, int in, int32_t region)
+{
+    if (group >= MISSION_MAX_FLIGHT_GROUPS || region < 0 || region >= 5) return;
+    uint8_t *count = in ? g_missionFgStats[group].paramCount47 : g_missionFgStats[group].paramCount48;
+    if (count[region] < 255) count[region]++;
+}
+
 // The first free craft slot of the current region.
 static int32_t free_craft_slot(void)
 {
@@ -471,7 +480,10 @@ static void arrive_in_region(int32_t player, PlayerRecord *p, ObjectSlot *o)
         n->mobileObject->orientDirty = n->mobileObject->moveDirDirty = 1;
     }
     carry_along(n, dest);
-    if (dest < MISSION_MAX_PLAYER_REGIONS) p->regionVisited[dest] = 1;
+    if (dest < MISSION_MAX_PLAYER_REGIONS && !p->regionVisited[dest]) {
+        p->regionVisited[dest] = 1;
+        count_region_jump(n->flightGroup, 1, dest);
+    }
     p->craftSlot = to;
     p->cameraFocus = to;
     p->region = (uint8_t)dest;
@@ -592,6 +604,7 @@ void FlightObject_UpdatePlayerHyperspaceTransition(int32_t player)
             }
             if (effects) jump_out_reaches_speed(player, p, slot);
             if (p->hyperspaceDest != 4) {
+                count_region_jump(o->flightGroup, 0, p->region);
                 p->hyperspaceState = 4;
                 p->hyperspaceTimer = 0;
             } else {

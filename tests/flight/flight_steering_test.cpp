@@ -286,6 +286,37 @@ TEST_F(FlightSteering, HyperspaceArrivalHeadsForTheGroupsFirstWaypointInTheRegio
     }
 }
 
+TEST_F(FlightSteering, HyperspaceCountsEveryJumpOutAndTheFirstArrivalInARegion)
+{
+    PlayerRecord *p = fly(1);
+    table[1].ownerPlayer = 0;
+    table[1].flightGroup = 2;
+    FlightGroupStats &st = g_missionFgStats[2];
+    memset(&st, 0, sizeof st);
+    st.paramCount48[0] = 255;  // a full count stays full
+    auto jump = [&](uint8_t dest) {
+        p->hyperspaceState = 2;
+        p->hyperspaceDest = dest;
+        g_elapsedTicks = 236;
+        for (int i = 0; i < 20 && (p->hyperspaceState != 0 || i == 0); i++)
+            FlightObject_UpdatePlayerHyperspaceTransition(0);
+        ASSERT_EQ(p->region, dest);
+    };
+    g_missionRegionCount = 2;
+    g_objectSlotsPerRegion = 32;
+    Mission_SetActiveRegionObjectRanges(0);
+    jump(1);
+    EXPECT_EQ(+st.paramCount48[0], 255);
+    EXPECT_EQ(+st.paramCount47[1], 1);
+    jump(0);
+    EXPECT_EQ(+st.paramCount48[1], 1);
+    jump(1);
+    EXPECT_EQ(+st.paramCount47[1], 1) << "only the first visit to a region counts as the group's arrival";
+    EXPECT_EQ(+st.paramCount48[0], 255);
+    jump(0);
+    EXPECT_EQ(+st.paramCount48[1], 2) << "every jump out counts";
+}
+
 TEST_F(FlightSteering, HyperspaceArrivalHandsARemoteComputerFlownCraftBackToItsOrders)
 {
     const struct {
