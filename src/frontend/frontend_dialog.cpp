@@ -315,6 +315,9 @@ int FrontendDialog_PromptForPilotName(char *out)
     name_prompt.ready = 0;
     FrontendText_ResetGlyphScratch();
     restore_overlay(&name_prompt);
+    // A prompt closed from outside (its modal ended by another) may hold a name it would not
+    // have accepted: that counts as cancelled.
+    if (!FrontendDialog_IsValidPilotName(g_frontDialogText0)) memset(g_frontDialogText0, 0, sizeof g_frontDialogText0);
     if (out) memcpy(out, g_frontDialogText0, FRONTEND_DIALOG_NAME_CHARS);
     FrontendText_PopGlyphGradientBg();
     name_prompt.open = 0;
