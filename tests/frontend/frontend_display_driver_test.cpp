@@ -2,8 +2,11 @@
 // flight display's surfaces.
 #include <vector>
 
+#include "classic_render/sw3d.h"
 #include "frontend/frontend_image.h"
 #include "frontend/frontend_screen_support.h"
+#include "gamedata/model/model_mesh.h"
+#include "gamedata/opt_model.h"
 #include "options/game_config.h"
 
 namespace {
@@ -141,6 +144,35 @@ TEST_F(DisplayDrivers, BorrowedSurfacesCentreThePictureAndGiveItBack)
     g_frontSurface = own[1];
     g_backBufferSurface = own[2];
     g_offscreenSurface = own[3];
+}
+
+TEST_F(DisplayDrivers, PixelFormatQueryFollowsWhoDrawsWhere)
+{
+    struct Case {
+        int32_t render_to_frontend, loading, hardware;
+        uint8_t frontend555;
+        int32_t code;
+        int expected;
+    } cases[] = {
+        {1, 0, 0, 1, 565, 1}, {1, 0, 0, 0, 555, 0},  // the flight draws into the front end's surfaces
+        {0, 0, 0, 1, 565, 0}, {0, 0, 0, 0, 555, 1},  // else the classic renderer's code
+        {1, 1, 0, 1, 565, 1},                        // loading without hardware 3D changes nothing
+    };
+    int32_t kept_render = g_flightRenderToFrontend, kept_loading = g_loadingModel, kept_hw = g_useHardware3D;
+    int32_t kept_code = g_pixelFormatCode;
+    for (const Case &c : cases) {
+        g_flightRenderToFrontend = c.render_to_frontend;
+        g_loadingModel = c.loading;
+        g_useHardware3D = c.hardware;
+        g_pixelFormat555 = c.frontend555;
+        g_pixelFormatCode = c.code;
+        EXPECT_EQ(Display_IsPixelFormat555(), c.expected) << c.render_to_frontend << " " << c.code;
+    }
+    g_flightRenderToFrontend = kept_render;
+    g_loadingModel = kept_loading;
+    g_useHardware3D = kept_hw;
+    g_pixelFormatCode = kept_code;
+    g_pixelFormat555 = 0;
 }
 
 class DriverFormatChange : public DemoScreenTest {};

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "flight/flight_trace.h"
 #include "formats/file_tree.h"
 #include "frontend/frontend_cursor.h"
 #include "frontend/frontend_image.h"
@@ -75,22 +76,16 @@ TEST_F(FrontendFileListTest, ManyAndVeryLongNamesAndRepeatsStayInOrder)
 
     // A name listed twice (an overlay of roots) stays twice, the later one after the earlier.
     FrontendFileListContext listing = {list, 0};
-    std::string repeated = list->first->next->name;
+    FrontendFileListNode *earlier = list->first->next;
+    std::string repeated = earlier->name;
     KelvoVfsGlobEntry again = {repeated.c_str(), 1, 0}, folder = {"folder", 0, 1};
     ASSERT_EQ(FrontendFileList_AddGlobEntry(&listing, &again), 1);
     ASSERT_EQ(FrontendFileList_AddGlobEntry(&listing, &folder), 1);
     EXPECT_EQ(list->count, 601);
-    const FrontendFileListNode *first = nullptr;
-    for (const FrontendFileListNode *n = list->first; n; n = n->next)
-        if (repeated == n->name) {
-            if (!first) {
-                first = n;
-                ASSERT_NE(n->next, nullptr);
-                EXPECT_EQ(repeated, n->next->name);
-            }
-        }
-    ASSERT_NE(first, nullptr);
-    EXPECT_NE(first->name, again.name) << "the list keeps its own copy";
+    EXPECT_EQ(list->first->next, earlier);
+    ASSERT_NE(earlier->next, nullptr);
+    EXPECT_EQ(repeated, earlier->next->name);
+    EXPECT_NE(earlier->next->name, again.name) << "the list keeps its own copy";
     // Once the listing records a failure it stops.
     listing.failed = 1;
     EXPECT_EQ(FrontendFileList_AddGlobEntry(&listing, &again), 0);
@@ -113,7 +108,17 @@ TEST(FrontendBoot, LastPilotNameCreatesAPilotOnlyWhenItCanNameOne)
         memset(g_gameConfig.lastpilot, 0, sizeof g_gameConfig.lastpilot);
         strcpy(g_gameConfig.lastpilot, c.last_pilot);
         memset(&g_pilotData, 0x55, sizeof g_pilotData);
+        static std::vector<std::string> calls;
+        calls.clear();
+        g_flightTraceHook = [](const char *name) { calls.push_back(name); };
         EXPECT_EQ(Frontend_LoadResources(), 0);
+        g_flightTraceHook = nullptr;
+        // The steps that reach subsystems still to come, in the boot's order.
+        std::vector<std::string> steps;
+        for (const std::string &call : calls)
+            if (call != "FrontendSound_PlayUISound" && call != "Music_Update") steps.push_back(call);
+        EXPECT_EQ(steps, (std::vector<std::string>{"FrontendSound_LoadList", "FrontendMedals_LoadTable", "Music_Init",
+                                                   "FrontendFileStream_InitSlotBuffer"}));
         FrontendFileList *pilots = FrontendFileList_BuildSorted(KELVO_VFS_ROOT_USER, "*.plt");
         ASSERT_NE(pilots, nullptr);
         EXPECT_EQ(pilots->count, c.created) << c.last_pilot;
