@@ -188,6 +188,14 @@ TEST_F(FrontendDialog, NamePromptTakesTwelveCharactersAndRefusesBadNames)
     Frame(InputFrame(), "\x1b");
     ASSERT_EQ(FrontendDialog_PromptForPilotName(out), 1);
     EXPECT_STREQ(out, "");
+
+    // Closed from outside with a name it would not take: cancelled too.
+    ASSERT_EQ(FrontendDialog_PromptForPilotName(out), 0);
+    Frame();
+    Frame(InputFrame(), ".");
+    FrontendScreen_EndModal();
+    ASSERT_EQ(FrontendDialog_PromptForPilotName(out), 1);
+    EXPECT_STREQ(out, "");
 }
 
 TEST_F(FrontendDialog, PilotNamesThatCannotNameAFileAreRefused)

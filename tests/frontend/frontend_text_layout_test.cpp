@@ -172,17 +172,20 @@ TEST_F(FrontendTextLayout, ColourBytesColourTheWholeWordTheyStandIn)
 
 TEST_F(FrontendTextLayout, WrappedClipAndRevealShowOnlyTheirRows)
 {
-    // The glyph at (10, 20) covers rows 20 to 25.
+    // "A" covers rows 20 to 25, "B" on the next line rows 32 to 37.
     const FrontendRect rect = {10, 20, 200, 120};
     struct Case {
         int32_t clip, reveal;
-        int last_row;
-    } cases[] = {{1, 0, 20}, {1, 2, 24}, {1, -1, 25}, {1, 60, 25}, {0, 0, 25}};
+        int last_row;  // the last row shown of the two glyphs' rows
+    } cases[] = {{1, 0, 20}, {1, 2, 24}, {1, 5, 30}, {1, 6, 32}, {1, -1, 37}, {1, 60, 37}, {0, 0, 37}};
     for (const Case &c : cases) {
         std::fill(pixels_.begin(), pixels_.end(), 0);
-        FrontendText_DrawWrapped(SIZE, "AB", &rect, 0x7FFF, 0, 0, c.clip, c.reveal);
+        FrontendText_DrawWrapped(SIZE, "A$B", &rect, 0x7FFF, 2, 0, c.clip, c.reveal);
         EXPECT_EQ(Drawn().size(), 2u) << "reported also where clipped";
-        for (int y = 20; y <= 25; y++) EXPECT_EQ(Pixel(11, y) != 0, y <= c.last_row) << c.reveal << " row " << y;
+        for (int y = 20; y <= 37; y++) {
+            int drawn = (y <= 25 || y >= 32) && y <= c.last_row;
+            EXPECT_EQ(Pixel(11, y) != 0, drawn != 0) << c.reveal << " row " << y;
+        }
         FrontendRect after;
         FrontendDisplay_GetScreenClipRect(&after);
         EXPECT_EQ(after.x0, 0);
