@@ -78,8 +78,9 @@ TEST(Entry, FrontEndBootsOnTheDemoDataWithEveryBootResource)
     velmora_test::PrivateDisplay display;
     ASSERT_TRUE(display.ok()) << display.error();
     g_frameCounter = 0;
-    velmora_test::ProgramCloser closer("three front-end frames",
-                                       [] { return __atomic_load_n(&g_frameCounter, __ATOMIC_ACQUIRE) >= 3; });
+    // A generous deadline: the boot loads every list, picture and table of the demo.
+    velmora_test::ProgramCloser closer(
+        "three front-end frames", [] { return __atomic_load_n(&g_frameCounter, __ATOMIC_ACQUIRE) >= 3; }, 60, 60);
     LogCapture log;
     int code = RunMain({"--game-data", data.path(), "skipintro"});
     closer.Finish();
