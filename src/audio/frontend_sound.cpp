@@ -28,3 +28,17 @@ int FrontendSound_PlayUISound(const char *, int, int, int, int, int)
 void FrontendFileStream_ServiceSlots(void) {}
 // Pumps nothing until the music engine is built; notes the call for tests.
 void Music_Update(void) { FlightTrace_Note("Music_Update"); }
+// Loads nothing until the sound bank is built; notes the call for tests.
+int FrontendSound_LoadList(const char *)
+{
+    FlightTrace_Note("FrontendSound_LoadList");
+    return 0;
+}
+// No device object until the sound bank is built.
+void *FrontendSound_GetDirectSound(void) { return nullptr; }
+// Sets up nothing until the file streamer is built; notes the call for tests.
+int FrontendFileStream_InitSlotBuffer(int32_t, int32_t, int32_t)
+{
+    FlightTrace_Note("FrontendFileStream_InitSlotBuffer");
+    return 0;
+}

@@ -1,6 +1,8 @@
 #include "audio/music.h"
 #include "flight/flight_trace.h"
 
+// Starts nothing until the interactive music is built; notes the call for tests.
+void Music_Init(void *) { FlightTrace_Note("Music_Init"); }
 // Does nothing until the interactive music is built.
 void Music_PauseIfInitialized(void) {}
 // Does nothing until the interactive music is built.

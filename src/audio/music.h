@@ -3,6 +3,8 @@
 
 #include <stdint.h>
 
+// Starts the interactive music engine on the sound device.
+void Music_Init(void *sound_device);
 void Music_PauseIfInitialized(void);
 void Music_ResumeIfInitialized(void);
 void Music_SetState(int32_t state);

@@ -1,6 +1,7 @@
 #include "combat_sim/mission_setup.h"
 
 #include <stdlib.h>
+#include <string.h>
 
 #include "host/runtime/file_io.h"
 #include "host/runtime/memory.h"
@@ -8,6 +9,19 @@
 int32_t *g_missionList;
 int32_t g_missionCount;
 int32_t g_frontendMissionSessionMode;
+int32_t g_selectedMissionListIndex;
+
+const char *MissionSetup_GetMissionTitle(int32_t index)
+{
+    static char title[MISSION_LIST_TITLE_BYTES + 1];
+    title[0] = 0;
+    if (!g_missionList || index < 0 || index + 1 >= g_missionCount) return title;
+    const char *entry = (const char *)(g_missionList + (size_t)(index + 1) * MISSION_LIST_ENTRY_WORDS);
+    // Copied out with an end of its own: the entry's field need not end in a zero.
+    memcpy(title, entry + MISSION_LIST_TITLE_OFFSET, MISSION_LIST_TITLE_BYTES);
+    title[MISSION_LIST_TITLE_BYTES] = 0;
+    return title;
+}
 
 static const char *list_path(int32_t kind)
 {

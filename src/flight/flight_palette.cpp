@@ -1,6 +1,6 @@
 #include "flight/flight_palette.h"
 
-#include "frontend/display.h"
+#include "frontend/frontend_display.h"
 
 uint16_t g_flightTextPalette[256];
 uint8_t g_flightColorEscapeBypassChar = 251;

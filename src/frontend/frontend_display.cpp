@@ -6,8 +6,14 @@
 #include "classic_render/renderer.h"
 #include "classic_render/std3d.h"
 #include "classic_render/sw3d.h"
+#include "combat/effects.h"
 #include "flight/flight_display.h"
+#include "frontend/frontend_cursor.h"
+#include "frontend/frontend_image.h"
 #include "frontend/frontend_screen.h"
+#include "gamedata/model/model_mesh.h"
+#include "gamedata/model/model_texture.h"
+#include "gamedata/opt_model.h"
 #include "host/presentation.h"
 #include "host/qor_options.h"
 #include "host/snapshot/snapshot.h"
@@ -606,24 +612,35 @@ static void release_surface(DDSurface **surface)
     *surface = nullptr;
 }
 
-void FrontendDisplay_FreeSurfaces(void)
+static void stop_3d_device(void)
 {
-    FrontendDisplay_UnlockBackBuffer();
-    if (g_frontendD3DInitialized) {
-        g_useHardware3D = 1;
-        std3D_Close(0);
-        std3D_Shutdown();
-        g_useHardware3D = 0;
-        g_frontendD3DInitialized = 0;
-    }
+    if (!g_frontendD3DInitialized) return;
+    g_useHardware3D = 1;
+    RenderBatch_FreeDataPoolsThunk();
+    D3DInfo_ReleaseAll();
+    std3D_Close(0);
+    std3D_Shutdown();
+    g_useHardware3D = 0;
+    g_frontendD3DInitialized = 0;
+}
+
+static void release_surface_set(void)
+{
+    stop_3d_device();
+    if (g_ddPalette) g_ddPalette->vtbl->Release(g_ddPalette);
+    g_ddPalette = nullptr;
     release_surface(&g_offscreenSurface);
     release_surface(&g_backBufferSurface);
     // In full screen the front surface is the primary's attached buffer: its own reference goes
     // here, the primary's with the primary.
     release_surface(&g_frontSurface);
     release_surface(&g_primarySurface);
-    if (g_ddPalette) g_ddPalette->vtbl->Release(g_ddPalette);
-    g_ddPalette = nullptr;
+}
+
+void FrontendDisplay_FreeSurfaces(void)
+{
+    FrontendDisplay_UnlockBackBuffer();
+    release_surface_set();
     free(g_offscreenBackupBuffer);
     g_offscreenBackupBuffer = nullptr;
     g_drawSurfacePtr = nullptr;
@@ -631,6 +648,256 @@ void FrontendDisplay_FreeSurfaces(void)
     g_frontSurfacePitch = g_backBufferPitch = g_offscreenSurfacePitch = 0;
     g_backBufferLocked = 0;
     memset(&g_backBufferDesc, 0, sizeof g_backBufferDesc);
+}
+
+// ---- Display drivers ----------------------------------------------------------------------------
+
+DDDevice *g_directDrawSecondary;
+int32_t g_selectedDisplayDriver;
+int32_t g_secondaryDirectDrawActive;
+const DisplayDriverInfo g_displayDriverTable[] = {
+    {"Kelvo D3D Renderer", nullptr, {1, 1, 1, 1, 1, 1}, {1, 1, 1, 1, 1, 1}},
+};
+const int32_t g_displayDriverCount = (int32_t)(sizeof g_displayDriverTable / sizeof g_displayDriverTable[0]);
+uint8_t g_frontendDisplaySavedPixelFormat555;
+
+const DisplayDriverInfo *FrontendDisplay_GetDriverTable(int32_t *out_count)
+{
+    if (out_count) *out_count = g_displayDriverCount;
+    return g_displayDriverTable;
+}
+
+int32_t FrontendDisplay_DriverSupportsResolutionBpp(int32_t driver, int32_t resolution, int32_t depth)
+{
+    if ((uint32_t)driver >= (uint32_t)g_displayDriverCount) return 0;
+    if ((uint32_t)resolution >= DISPLAY_DRIVER_RESOLUTIONS) return 0;
+    const DisplayDriverInfo *info = &g_displayDriverTable[driver];
+    if (depth == 8) return info->supports8Bpp[resolution];
+    if (depth == 16) return info->supports16Bpp[resolution];
+    return 0;
+}
+
+static void release_secondary(void)
+{
+    // The active object must not outlive the one it names.
+    if (g_directDraw && g_directDraw == g_directDrawSecondary) g_directDraw = g_directDrawPrimary;
+    if (g_directDrawSecondary) g_directDrawSecondary->vtbl->Release(g_directDrawSecondary);
+    g_directDrawSecondary = nullptr;
+    g_secondaryDirectDrawActive = 0;
+}
+
+int32_t FrontendDisplay_SelectDriver(int32_t index)
+{
+    if ((uint32_t)index >= (uint32_t)g_displayDriverCount || index == g_selectedDisplayDriver) return 1;
+    release_secondary();
+    g_selectedDisplayDriver = index;
+    const GUID *device = g_displayDriverTable[index].deviceId;
+    if (device)
+        g_secondaryDirectDrawActive =
+            DirectDrawCreate(device, &g_directDrawSecondary, nullptr) == DD_OK && g_directDrawSecondary;
+    return 1;
+}
+
+int32_t FrontendDisplay_SelectActiveDirectDrawDevice(void)
+{
+    if (g_secondaryDirectDrawActive && g_directDrawSecondary) {
+        g_directDraw = g_directDrawSecondary;
+        return 1;
+    }
+    g_directDraw = g_directDrawPrimary;
+    return 0;
+}
+
+int32_t FrontendDisplay_SelectPrimaryDirectDrawDevice(void)
+{
+    g_directDraw = g_directDrawPrimary;
+    return 1;
+}
+
+int32_t FrontendDisplay_IsSecondaryDirectDrawActive(void)
+{
+    return g_directDraw && g_directDraw == g_directDrawSecondary;
+}
+
+int32_t FrontendDisplay_SetWndProcMode(int32_t mode) { return mode; }
+
+void FrontendDisplay_FlipDirectDrawToGDISurface(void)
+{
+    if (g_directDraw) g_directDraw->vtbl->FlipToGDISurface(g_directDraw);
+}
+
+DDDevice *FrontendDisplay_GetDirectDraw(void) { return g_directDraw; }
+
+// ---- Release and re-creation --------------------------------------------------------------------
+
+int32_t FrontendDisplay_ReleaseSurfaces(void)
+{
+    release_surface_set();
+    if (g_directDraw) g_directDraw->vtbl->SetCooperativeLevel(g_directDraw, g_hWnd, DDSCL_NORMAL);
+    return 1;
+}
+
+int32_t FrontendDisplay_ReleaseSurfacesForFlight(void)
+{
+    FrontendDisplay_UnlockBackBuffer();
+    return FrontendDisplay_ReleaseSurfaces();
+}
+
+int32_t FrontendDisplay_ReinitSurfaces(void)
+{
+    if (g_directDrawSecondary)
+        g_directDrawSecondary->vtbl->SetCooperativeLevel(g_directDrawSecondary, g_hWnd, DDSCL_NORMAL);
+    // The creation moves the mouse to (0, 0), clears both surfaces and presents once.
+    FrontendDisplay_InitSurfaces();
+    if (!g_offscreenBackupBuffer && g_offscreenSurfacePitch > 0)
+        g_offscreenBackupBuffer = (uint8_t *)calloc((size_t)g_offscreenSurfacePitch, FRONTEND_SCREEN_HEIGHT);
+    return 1;
+}
+
+// The images whose pixels follow the display format, made again for a new one.
+static void rebuild_format_images(void)
+{
+    FrontImage_FreeAtlasResources();
+    FrontImage_InitAtlasSprites();
+    FrontendCursor_FreeResources();
+    FrontendCursor_LoadResources();
+    FrontImage_RebuildPaletteCache();
+}
+
+// Releases the surfaces, makes the chosen object active and creates them again; 1 when the
+// pixel format changed.
+static int recreate_on(int32_t (*select_device)(void))
+{
+    uint8_t before = g_pixelFormat555;
+    FrontendDisplay_ReleaseSurfaces();
+    select_device();
+    FrontendDisplay_InitSurfaces();
+    return g_pixelFormat555 != before;
+}
+
+int32_t FrontendDisplay_SwitchDriver(int32_t variant)
+{
+    int was_locked = g_backBufferLocked;
+    FrontendDisplay_UnlockBackBuffer();
+    int32_t driver = Config_GetDisplayDriverIndex(variant);
+    int changed = 0;
+    if (driver != 0 && driver != g_selectedDisplayDriver) {
+        uint8_t before = g_pixelFormat555;
+        FrontendDisplay_ReleaseSurfaces();
+        FrontendDisplay_SelectDriver(driver);
+        FrontendDisplay_SelectActiveDirectDrawDevice();
+        FrontendDisplay_InitSurfaces();
+        changed = g_pixelFormat555 != before;
+    } else if (driver != 0) {
+        if (!FrontendDisplay_IsSecondaryDirectDrawActive())
+            changed = recreate_on(FrontendDisplay_SelectActiveDirectDrawDevice);
+    } else if (FrontendDisplay_IsSecondaryDirectDrawActive()) {
+        changed = recreate_on(FrontendDisplay_SelectPrimaryDirectDrawDevice);
+    }
+    if (changed) rebuild_format_images();
+    if (was_locked) g_drawSurfacePtr = FrontendDisplay_LockBackBuffer();
+    return 1;
+}
+
+int32_t FrontendDisplay_RestorePrimaryDriver(void)
+{
+    int was_locked = g_backBufferLocked;
+    FrontendDisplay_UnlockBackBuffer();
+    if (g_directDraw != g_directDrawPrimary && recreate_on(FrontendDisplay_SelectPrimaryDirectDrawDevice))
+        rebuild_format_images();
+    if (was_locked) g_drawSurfacePtr = FrontendDisplay_LockBackBuffer();
+    return 1;
+}
+
+// ---- Borrowed surfaces --------------------------------------------------------------------------
+
+static DDSURFACEDESC desc_of(DDSurface *surface)
+{
+    DDSURFACEDESC desc = {};
+    desc.dwSize = KELVO_DDSURFACEDESC_SIZE;
+    surface->vtbl->GetSurfaceDesc(surface, &desc);
+    return desc;
+}
+
+static int at_least(const DDSURFACEDESC *desc, int32_t width, int32_t height)
+{
+    return (int64_t)desc->dwWidth >= width && (int64_t)desc->dwHeight >= height && desc->lPitch > 0;
+}
+
+static void rebuild_blend_tables(void)
+{
+    FrontImage_BuildAtlasBlendLut();
+    FrontImage_RebuildPaletteCache();
+}
+
+int32_t FrontendDisplay_AttachExternalSurfaces(DDSurface *primary, DDSurface *front, DDSurface *back,
+                                               DDSurface *background, int32_t width, int32_t height)
+{
+    // The 640x480 picture and its presents are drawn into these: smaller ones would be overrun.
+    if (!primary || !front || !back || !background) return 0;
+    if (width < FRONTEND_SCREEN_WIDTH || height < FRONTEND_SCREEN_HEIGHT) return 0;
+    DDSURFACEDESC front_desc = desc_of(front), back_desc = desc_of(back), background_desc = desc_of(background);
+    if (!at_least(&front_desc, width, height) || !at_least(&back_desc, FRONTEND_SCREEN_WIDTH, FRONTEND_SCREEN_HEIGHT) ||
+        !at_least(&background_desc, FRONTEND_SCREEN_WIDTH, FRONTEND_SCREEN_HEIGHT))
+        return 0;
+    uint8_t *backup = (uint8_t *)calloc((size_t)background_desc.lPitch, FRONTEND_SCREEN_HEIGHT);
+    if (!backup) return 0;
+    g_primarySurface = primary;
+    g_frontSurface = front;
+    g_backBufferSurface = back;
+    g_offscreenSurface = background;
+    g_frontSurfacePitch = front_desc.lPitch;
+    g_backBufferPitch = back_desc.lPitch;
+    g_offscreenSurfacePitch = background_desc.lPitch;
+    DDSURFACEDESC primary_desc = desc_of(primary);
+    g_frontendDisplaySavedPixelFormat555 = g_pixelFormat555;
+    g_pixelFormat555 = (primary_desc.ddpfPixelFormat.dwGBitMask & 0x400u) == 0;
+    if (g_pixelFormat555 != g_frontendDisplaySavedPixelFormat555) rebuild_blend_tables();
+    g_drawSurfacePitch = g_backBufferPitch;
+    free(g_offscreenBackupBuffer);
+    g_offscreenBackupBuffer = backup;
+    g_presentBlitX = (width - FRONTEND_SCREEN_WIDTH) >> 1;
+    g_presentBlitY = (height - FRONTEND_SCREEN_HEIGHT) >> 1;
+    return 1;
+}
+
+int32_t FrontendDisplay_DetachExternalSurfaces(void)
+{
+    // The lender releases its surfaces itself.
+    g_primarySurface = g_frontSurface = g_backBufferSurface = g_offscreenSurface = nullptr;
+    g_presentBlitX = g_presentBlitY = 0;
+    if (g_pixelFormat555 != g_frontendDisplaySavedPixelFormat555) rebuild_blend_tables();
+    free(g_offscreenBackupBuffer);
+    g_offscreenBackupBuffer = nullptr;
+    return 1;
+}
+
+uint8_t *FrontendDisplay_LockSurfaceForFlight(void)
+{
+    if (!g_frontSurface || !Config_GetSinglePlayerHardware3D()) return g_drawSurfacePtr;
+    DDSURFACEDESC desc;
+    if (lock_with_retries(g_frontSurface, &desc, 0) != DD_OK) return nullptr;
+    return (uint8_t *)desc.lpSurface;
+}
+
+int32_t FrontendDisplay_UnlockSurfaceForFlight(void)
+{
+    if (g_frontSurface && Config_GetSinglePlayerHardware3D() == 1)
+        g_frontSurface->vtbl->Unlock(g_frontSurface, nullptr);
+    return 1;
+}
+
+int32_t FrontendDisplay_GetFrontendOrFlightDrawPitch(void)
+{
+    if (g_frontSurface && Config_GetSinglePlayerHardware3D() == 1) return g_frontSurfacePitch;
+    return g_drawSurfacePitch;
+}
+
+int Display_IsPixelFormat555(void)
+{
+    if (g_loadingModel && g_useHardware3D) return ModelTexture_IsHardwareFormat555();
+    if (g_flightRenderToFrontend) return g_pixelFormat555;
+    return g_pixelFormatCode == 555;
 }
 
 // ---- Mouse position ---------------------------------------------------------------------------

@@ -4,6 +4,7 @@
 // pixels. Clears, saves and restores are recorded into the frame snapshot. Game thread only.
 #pragma once
 
+#include <stddef.h>
 #include <stdint.h>
 
 #include "frontend/frontend_draw.h"
@@ -22,8 +23,10 @@ enum {
     FRONTEND_SURFACE_RETRY_LIMIT = 64,
 };
 
-// The emulated DirectDraw object the front end draws with, and the one it was created as.
+// The DirectDraw object the front-end task creates at its start, an optional second one made for
+// a driver that names a device, and the active one the front end draws with.
 extern DDDevice *g_directDrawPrimary;
+extern DDDevice *g_directDrawSecondary;
 extern DDDevice *g_directDraw;
 extern void *g_hWnd;
 
@@ -123,3 +126,73 @@ HRESULT FrontendDisplay_SetPalette(void);
 // Moves the host mouse to a classic 640x480 point.
 void FrontendDisplay_SetCursorPos(int32_t x, int32_t y);
 int32_t FrontendDisplay_ShowGameMessageBox(const char *text);
+
+// ---- Display drivers ----
+
+enum { DISPLAY_DRIVER_NAME_BYTES = 256, DISPLAY_DRIVER_RESOLUTIONS = 6 };
+
+// One display driver; a null device id means the default device (the primary object).
+struct DisplayDriverInfo {
+    char name[DISPLAY_DRIVER_NAME_BYTES];
+    const GUID *deviceId;
+    int32_t supports16Bpp[DISPLAY_DRIVER_RESOLUTIONS];  // per resolution index
+    int32_t supports8Bpp[DISPLAY_DRIVER_RESOLUTIONS];
+};
+static_assert(offsetof(DisplayDriverInfo, deviceId) == 256 && offsetof(DisplayDriverInfo, supports16Bpp) == 264 &&
+                  offsetof(DisplayDriverInfo, supports8Bpp) == 288 && sizeof(DisplayDriverInfo) == 312,
+              "DisplayDriverInfo layout");
+
+extern const DisplayDriverInfo g_displayDriverTable[];
+extern const int32_t g_displayDriverCount;
+extern int32_t g_selectedDisplayDriver;
+// A secondary object exists.
+extern int32_t g_secondaryDirectDrawActive;
+// The front end's own 1555 flag while borrowed surfaces set theirs.
+extern uint8_t g_frontendDisplaySavedPixelFormat555;
+
+const DisplayDriverInfo *FrontendDisplay_GetDriverTable(int32_t *out_count);
+// The flag for depth 8 or 16, else 0; 0 for a driver or resolution outside the table.
+int32_t FrontendDisplay_DriverSupportsResolutionBpp(int32_t driver, int32_t resolution, int32_t depth);
+// 1. An index outside the table (compared unsigned) or already selected changes nothing; else
+// the secondary object is released and, for a driver that names a device, made anew.
+int32_t FrontendDisplay_SelectDriver(int32_t index);
+// 1 when the secondary object exists and is made active; else the primary is, and 0.
+int32_t FrontendDisplay_SelectActiveDirectDrawDevice(void);
+int32_t FrontendDisplay_SelectPrimaryDirectDrawDevice(void);
+int32_t FrontendDisplay_IsSecondaryDirectDrawActive(void);
+// The mode; nothing else.
+int32_t FrontendDisplay_SetWndProcMode(int32_t mode);
+void FrontendDisplay_FlipDirectDrawToGDISurface(void);
+DDDevice *FrontendDisplay_GetDirectDraw(void);
+
+// ---- Release and re-creation around a flight and a model preview ----
+
+// Stops the front end's 3D device and releases the palette and the four surfaces; the lock flag,
+// the pitches and the backup buffer stay. 1.
+int32_t FrontendDisplay_ReleaseSurfaces(void);
+// The same after unlocking the back buffer.
+int32_t FrontendDisplay_ReleaseSurfacesForFlight(void);
+// After a flight: the surfaces made again, cleared and presented once, and a backup buffer. 1.
+int32_t FrontendDisplay_ReinitSurfaces(void);
+// Moves the surfaces to the driver the settings choose for the variant (0 single player, 1
+// multiplayer), and back to the primary; after a format change the atlas sprites, the cursor
+// and the palette cache are made again. The back buffer's lock state is kept. 1.
+int32_t FrontendDisplay_SwitchDriver(int32_t variant);
+int32_t FrontendDisplay_RestorePrimaryDriver(void);
+
+// ---- Borrowed surfaces ----
+
+// Adopts the flight display's surfaces with the picture centred in the front one (width x
+// height); 0, with nothing changed, when one is missing or smaller than the picture needs.
+int32_t FrontendDisplay_AttachExternalSurfaces(DDSurface *primary, DDSurface *front, DDSurface *back,
+                                               DDSurface *background, int32_t width, int32_t height);
+// Gives them up without releasing them. 1.
+int32_t FrontendDisplay_DetachExternalSurfaces(void);
+// With a front surface and the single-player 3D setting on, the front surface locked (null when
+// it cannot be); else the current draw target.
+uint8_t *FrontendDisplay_LockSurfaceForFlight(void);
+int32_t FrontendDisplay_UnlockSurfaceForFlight(void);
+int32_t FrontendDisplay_GetFrontendOrFlightDrawPitch(void);
+// 1 when 16-bit pixels are 1555: the 3D texture format while a model loads for hardware 3D,
+// else the front end's format when the flight draws into its surfaces, else the classic code.
+int Display_IsPixelFormat555(void);

@@ -1,11 +1,15 @@
 #include "frontend/frontend_text.h"
 
+#include <ctype.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 
+#include "frontend/frontend_color.h"
+#include "frontend/frontend_cursor.h"
 #include "frontend/frontend_display.h"
 #include "frontend/frontend_image.h"
+#include "frontend/frontend_input.h"
 #include "host/runtime/file_io.h"
 #include "host/snapshot/snapshot.h"
 #include "platform/log.h"
@@ -179,6 +183,15 @@ int32_t FrontendText_MeasureWidth(const char *text, int32_t size)
 
 enum { FRONTEND_TEXT_HEAD_COLOR = 4 };
 
+// One glyph with the fade allowed, reported to the snapshot.
+static int32_t draw_glyph(const FrontendFont *font, int32_t size, uint8_t c, int32_t x, int32_t y, uint32_t colour)
+{
+    FrontendGlyph glyph = {font->glyphWidth[c], font->glyphHeight[c], 1, font->glyphData + font->glyphOffset[c]};
+    int32_t flags = FrontImage_DrawGlyph(&glyph, x, y, colour, 1);
+    QorSnapshot_EmitGlyph(size, c, x, y, colour);
+    return flags;
+}
+
 // Draws the glyphs at positions first..last (control bytes count as positions), those at the
 // two head positions in the typing-head colour; hidden glyphs still move the pen.
 static int32_t draw_line(int32_t size, const char *text, int32_t x, int32_t y, uint32_t colour, int32_t first,
@@ -201,10 +214,7 @@ static int32_t draw_line(int32_t size, const char *text, int32_t x, int32_t y, u
         if (position >= first) {
             uint32_t shown =
                 position == head_a || position == head_b ? g_textColorCodes[FRONTEND_TEXT_HEAD_COLOR] : current;
-            FrontendGlyph glyph = {font->glyphWidth[c], font->glyphHeight[c], 1,
-                                   font->glyphData + font->glyphOffset[c]};
-            flags |= FrontImage_DrawGlyph(&glyph, pen, y, shown, 1);
-            QorSnapshot_EmitGlyph(size, c, pen, y, shown);
+            flags |= draw_glyph(font, size, c, pen, y, shown);
         }
         pen += font->glyphWidth[c] + font->spacing;
     }
@@ -306,3 +316,293 @@ int32_t FrontendText_PushGlyphGradientBg(uint32_t colour)
 }
 
 int32_t FrontendText_PopGlyphGradientBg(void) { return FrontendText_SetGlyphGradientBg(g_textColorCodes[6]); }
+
+// ---- Wrapped text ------------------------------------------------------------------------------
+
+enum { WRAP_WORD_BYTES = 256 };
+
+struct WrapState {
+    const FrontendFont *font;
+    const FrontendRect *rect;
+    int32_t size, advance, margin, first_line;
+    int32_t px, py, line;
+    int at_line_start;
+    uint32_t colour;
+    char word[WRAP_WORD_BYTES];
+    int32_t word_length;
+};
+
+static void wrap_break_line(WrapState *w)
+{
+    w->px = w->rect->x0;
+    w->at_line_start = 1;
+    if (w->line >= w->first_line) w->py += w->advance;
+    w->line++;
+}
+
+static void wrap_complete_word(WrapState *w)
+{
+    w->word[w->word_length] = 0;
+    if (w->word_length > 0 && w->px + FrontendText_MeasureWidth(w->word, w->size) > w->margin) wrap_break_line(w);
+    for (int32_t i = 0; i < w->word_length; i++) {
+        uint8_t c = (uint8_t)w->word[i];
+        int32_t step = w->font->glyphWidth[c] + w->font->spacing;
+        if (w->line < w->first_line) {
+            // Hidden lines wrap at the rectangle's edge, visible ones at the margin.
+            w->px += step;
+            if (w->px > w->rect->x1) {
+                w->px = w->rect->x0;
+                w->line++;
+            }
+            continue;
+        }
+        draw_glyph(w->font, w->size, c, w->px, w->py, w->colour);
+        w->px += step;
+        if (w->px > w->margin) {
+            w->px = w->rect->x0;
+            w->line++;
+            w->py += w->advance;
+        }
+    }
+    w->word_length = 0;
+}
+
+static void wrap_append(WrapState *w, char c)
+{
+    w->word[w->word_length++] = c;
+    // A word that fills the buffer is laid out as it stands rather than overrun it.
+    if (w->word_length >= WRAP_WORD_BYTES - 1) wrap_complete_word(w);
+}
+
+// The clip to the rectangle and, for a reveal of 0 or more, to its first 2 x reveal rows.
+static void wrap_set_clip(const FrontendRect *rect, int32_t reveal)
+{
+    FrontendDisplay_SetScreenClipRect640x480(rect);
+    if (rect->y0 + 2 * reveal >= rect->y1) return;
+    FrontendRect narrowed = *rect;
+    narrowed.y1 = rect->y0 + 2 * reveal;
+    FrontendRect current;
+    FrontendDisplay_GetScreenClipRect(&current);
+    if (narrowed.x0 < current.x0) narrowed.x0 = current.x0;
+    if (narrowed.y0 < current.y0) narrowed.y0 = current.y0;
+    if (narrowed.x1 > current.x1) narrowed.x1 = current.x1;
+    if (narrowed.y1 > current.y1) narrowed.y1 = current.y1;
+    FrontendDisplay_SetScreenClipRect640x480(&narrowed);
+}
+
+int32_t FrontendText_DrawWrapped(int32_t size, const char *text, const FrontendRect *rect, uint32_t colour,
+                                 int32_t line_gap, int32_t first_line, int32_t clip, int32_t reveal)
+{
+    const FrontendFont *font = font_of(size);
+    if (!text || !text[0] || !rect || !font) return 0;
+    FrontendRect kept;
+    FrontendDisplay_GetScreenClipRect(&kept);
+    if (clip) wrap_set_clip(rect, reveal);
+    WrapState w;
+    w.font = font;
+    w.rect = rect;
+    w.size = size;
+    w.advance = size + line_gap;
+    w.margin = rect->x1 - size;
+    w.first_line = first_line;
+    w.px = rect->x0;
+    w.py = rect->y0;
+    w.line = 0;
+    w.at_line_start = 1;
+    w.colour = colour;
+    w.word_length = 0;
+    for (const uint8_t *p = (const uint8_t *)text; *p; p++) {
+        uint8_t c = *p;
+        if (c == 1) {
+            w.colour = colour;
+        } else if (c >= 2 && c <= 7) {
+            w.colour = g_textColorCodes[c - 1];
+        } else if (c == ' ') {
+            if (w.at_line_start) continue;
+            wrap_append(&w, (char)c);
+            if (w.word_length) wrap_complete_word(&w);
+        } else if (c == '\n' || c == '$') {
+            wrap_complete_word(&w);
+            wrap_break_line(&w);
+        } else {
+            wrap_append(&w, (char)c);
+            w.at_line_start = 0;
+        }
+    }
+    wrap_complete_word(&w);
+    if (clip) FrontendDisplay_SetScreenClipRect640x480(&kept);
+    return w.line;
+}
+
+int32_t FrontendText_DrawWrappedClipped(int32_t size, const char *text, const FrontendRect *rect, uint32_t colour,
+                                        int32_t line_gap, int32_t first_line)
+{
+    return FrontendText_DrawWrapped(size, text, rect, colour, line_gap, first_line, 1, -1);
+}
+
+int32_t FrontendText_DrawWrappedClippedEx(int32_t size, const char *text, const FrontendRect *rect, uint32_t colour,
+                                          int32_t line_gap, int32_t first_line, int32_t reveal)
+{
+    return FrontendText_DrawWrapped(size, text, rect, colour, line_gap, first_line, 1, reveal);
+}
+
+// ---- Formatted text ----------------------------------------------------------------------------
+
+enum {
+    FORMATTED_SIZE = 10,
+    FORMATTED_LINE_ROWS = 13,
+    FORMATTED_LINE_STEP = 14,
+    FORMATTED_LINE_BYTES = 256,
+    FORMATTED_HIGHLIGHT = 2,
+    FORMATTED_PLAIN = 1,
+};
+
+static char formatted_byte(char c)
+{
+    if (c == '[') return FORMATTED_HIGHLIGHT;
+    if (c == ']') return FORMATTED_PLAIN;
+    return c;
+}
+
+// 1 when the last bracket before `end` in the text opens a highlight.
+static int inside_bracket(const char *text, size_t end)
+{
+    for (size_t i = end; i > 0; i--) {
+        if (text[i - 1] == '[') return 1;
+        if (text[i - 1] == ']') return 0;
+    }
+    return 0;
+}
+
+// Lays out one line from text + *at into line (one byte of the line per byte of the text, so a
+// cut position is also a text position); *at moves past what the line took.
+static void formatted_build_line(const char *text, size_t *at, int32_t width, int32_t raw, char *line)
+{
+    size_t start = *at, pos = start;
+    int32_t length = 0, after_space = -1;
+    const int32_t cap = FORMATTED_LINE_BYTES - 2;
+    while (text[pos] && length < cap) {
+        char c = text[pos];
+        if (c == '$') {
+            if (raw) line[length++] = c;
+            pos++;
+            break;
+        }
+        if (isspace((unsigned char)c)) {
+            line[length++] = c;
+            pos++;
+            if (c == ' ') after_space = length;
+        } else {
+            while (text[pos] && text[pos] != '$' && !isspace((unsigned char)text[pos]) && length < cap)
+                line[length++] = formatted_byte(text[pos++]);
+        }
+        line[length] = 0;
+        if (FrontendText_MeasureWidth(line, FORMATTED_SIZE) < width) continue;
+        if (after_space > 0) {
+            length = after_space;
+        } else {
+            // No space to cut at: keep what fits, at least one character, so the layout moves on.
+            while (length > 1 && FrontendText_MeasureWidth(line, FORMATTED_SIZE) >= width) line[--length] = 0;
+        }
+        pos = start + (size_t)length;
+        break;
+    }
+    line[length] = 0;
+    *at = pos;
+}
+
+void FrontendText_DrawFormattedWrappedText(const FrontendRect *rect, const char *text, int32_t raw)
+{
+    if (!rect || !text) return;
+    FrontendRect box = {rect->x0, rect->y0, rect->x1, rect->y0 + FORMATTED_LINE_ROWS};
+    int32_t width = rect->x1 - rect->x0;
+    size_t at = 0;
+    while (text[at]) {
+        size_t start = at;
+        char built[FORMATTED_LINE_BYTES];
+        formatted_build_line(text, &at, width, raw, built);
+        char line[FORMATTED_LINE_BYTES + 1];
+        int prefix = inside_bracket(text, start);
+        line[0] = FORMATTED_HIGHLIGHT;
+        memcpy(line + prefix, built, strlen(built) + 1);
+        if (!raw && built[0] == '>') {
+            // The heading goes without its mark, which is its first byte after any prefix.
+            memmove(line + prefix, line + prefix + 1, strlen(line + prefix + 1) + 1);
+            FrontendRect heading = box;
+            FrontendDraw_RectOffsetXY(&heading, 0, 1);
+            FrontendText_DrawCentered(FORMATTED_SIZE, line, &heading, g_colorYellow);
+        } else {
+            FrontendText_DrawAlignedInRect(FORMATTED_SIZE, line, &box, 0, 1, 0xFFFF);
+        }
+        FrontendDraw_RectOffsetXY(&box, 0, FORMATTED_LINE_STEP);
+    }
+}
+
+// ---- Text entry field --------------------------------------------------------------------------
+
+int32_t g_activeTextFieldId;
+int32_t g_textFieldLength, g_textFieldCursorCharIndex;
+uint32_t g_textFieldColor;
+int32_t g_textFieldColorInitialized;
+
+static int field_takes_focus(const FrontendRect *rect)
+{
+    int32_t x = 0, y = 0;
+    FrontendCursor_GetPos(&x, &y);
+    return FrontendDraw_PointInRect(rect, x, y) && (FrontendMouse_GetLeftClick() || FrontendMouse_GetRightClick());
+}
+
+// One typed character into the field; 1 for Enter or Tab.
+static int32_t field_take_key(char *buffer, int32_t capacity, const char *reject_chars)
+{
+    int32_t c = Keyboard_PeekChar();
+    if (c == 0 || c == 27) return 0;
+    Keyboard_DiscardChar();
+    if (reject_chars && strchr(reject_chars, c)) return 0;
+    int32_t length = (int32_t)strlen(buffer);
+    if (c >= 32 && c <= 126) {
+        if (length < capacity - 1) {
+            buffer[length] = (char)c;
+            buffer[length + 1] = 0;
+        }
+        return 0;
+    }
+    if (c == FRONTEND_TEXT_FIELD_TAB || c == FRONTEND_TEXT_FIELD_ENTER) return 1;
+    if (c == 8 && length > 0) buffer[length - 1] = 0;
+    return 0;
+}
+
+static void field_draw(const FrontendRect *rect, const char *buffer, int32_t size, int active)
+{
+    int32_t w = FrontendText_MeasureWidth(buffer, size);
+    // A text wider than the field is moved left so that its end stays in view.
+    int32_t shift = w > rect->x1 - rect->x0 + 1 ? rect->x1 - size - w - rect->x0 + 1 : 0;
+    FrontendRect kept, inside = {rect->x0 + 2, rect->y0 + 2, rect->x1, rect->y1};
+    FrontendDisplay_GetScreenClipRect(&kept);
+    FrontendDisplay_SetScreenClipRect640x480(&inside);
+    FrontendText_Draw(size, buffer, rect->x0 + 2 + shift, rect->y0 + 2, g_textFieldColor);
+    FrontendDisplay_SetScreenClipRect640x480(&kept);
+    if (!active || FrontendDisplay_GetFrameCounter() % 10 > 4) return;
+    int32_t c = rect->x0 + 1 + shift + w;
+    FrontendRect caret = {c, rect->y0 + 3, c + 1, rect->y0 + 3 + size};
+    FrontendDraw_Rect(&caret, 0, 0, g_textFieldColor, 1);
+}
+
+int32_t FrontendText_DrawEditableField(const FrontendRect *rect, char *buffer, int32_t capacity, int32_t field_id,
+                                       int32_t size, const char *reject_chars)
+{
+    if (!rect || !buffer || capacity < 1) return 0;
+    if (!g_textFieldColorInitialized) {
+        g_textFieldColor = FrontendDisplay_PackRGB(255, 255, 255);
+        g_textFieldColorInitialized = 1;
+    }
+    // A text the caller left unterminated is cut to the buffer rather than read past it.
+    buffer[capacity - 1] = 0;
+    g_textFieldLength = g_textFieldCursorCharIndex = (int32_t)strlen(buffer);
+    if (field_takes_focus(rect)) g_activeTextFieldId = field_id;
+    int active = field_id == g_activeTextFieldId;
+    int32_t entered = active ? field_take_key(buffer, capacity, reject_chars) : 0;
+    g_textFieldLength = g_textFieldCursorCharIndex = (int32_t)strlen(buffer);
+    field_draw(rect, buffer, size, active);
+    return entered;
+}

@@ -1,8 +1,9 @@
 // The front end's bitmap fonts (ten slots by point size, "times%u.abp" in the game data) and
 // single-line text: measuring, drawing at a point, centred, right-aligned and in a rectangle,
 // the two typewriter reveals, the colour control bytes, the glyph fade and the gradient
-// background. Strings: byte 0 ends, 1 returns to the caller's colour, 2 to 7 select
-// g_textColorCodes entries 1 to 6. Every glyph is reported to the frame snapshot. Game thread only.
+// background, word-wrapped and formatted text, and the one-line text entry field. Strings: byte 0 ends, 1 returns to
+// the caller's colour, 2 to 7 select g_textColorCodes entries 1 to 6. Every glyph is reported to the frame snapshot.
+// Game thread only.
 #pragma once
 
 #include <stddef.h>
@@ -102,3 +103,39 @@ int32_t FrontendText_SetGlyphGradientBg(uint32_t colour);
 // One level deep: the previous background goes to g_textColorCodes entry 6; a second push overwrites it.
 int32_t FrontendText_PushGlyphGradientBg(uint32_t colour);
 int32_t FrontendText_PopGlyphGradientBg(void);
+
+// ---- Wrapped and formatted text ----
+
+// Lines advance by size + line_gap; words wrap at x1 - size. Lines before first_line are laid
+// out but take no room. With clip the text is clipped to the rectangle and, for a reveal of 0 or
+// more, to its rows y0 to y0 + 2 x reveal. "$" and line feed break the line; a word longer than
+// the 255-byte word buffer is completed where the buffer fills. The index of the last line; 0
+// and nothing drawn for a null or empty text, a size above 255 or a font not loaded.
+int32_t FrontendText_DrawWrapped(int32_t size, const char *text, const FrontendRect *rect, uint32_t colour,
+                                 int32_t line_gap, int32_t first_line, int32_t clip, int32_t reveal);
+int32_t FrontendText_DrawWrappedClipped(int32_t size, const char *text, const FrontendRect *rect, uint32_t colour,
+                                        int32_t line_gap, int32_t first_line);
+int32_t FrontendText_DrawWrappedClippedEx(int32_t size, const char *text, const FrontendRect *rect, uint32_t colour,
+                                          int32_t line_gap, int32_t first_line, int32_t reveal);
+// Size 10 in lines 14 rows apart from y0: "[" and "]" open and close a highlight, "$" ends a
+// line (drawn at its end when raw), and with raw 0 a line starting with ">" is centred in yellow
+// without it. A line with no space to cut at is cut after the last character that fits.
+void FrontendText_DrawFormattedWrappedText(const FrontendRect *rect, const char *text, int32_t raw);
+
+// ---- Text entry field ----
+
+enum { FRONTEND_TEXT_FIELD_ENTER = 13, FRONTEND_TEXT_FIELD_TAB = 9 };
+
+// The field that has the keyboard, by the id its caller passes; a click in a field takes it.
+extern int32_t g_activeTextFieldId;
+// The edited text's length and the caret's index, both the text's length after every call.
+extern int32_t g_textFieldLength, g_textFieldCursorCharIndex;
+// Packed white, packed once at the first call.
+extern uint32_t g_textFieldColor;
+extern int32_t g_textFieldColorInitialized;
+
+// Once per frame per field: takes one typed character when the field has the keyboard (Escape
+// stays in the ring for the room), keeps at most capacity - 1 printable characters, draws the
+// text with its end in view and the blinking caret. 1 when Enter or Tab was typed into it.
+int32_t FrontendText_DrawEditableField(const FrontendRect *rect, char *buffer, int32_t capacity, int32_t field_id,
+                                       int32_t size, const char *reject_chars);

@@ -100,7 +100,7 @@ static int find_file_by_name(const char *name, char *out, size_t size)
     FrontendFileList *list = FrontendFileList_BuildSorted(USER_ROOT, "*.plt");
     if (!list) return 0;
     int found = 0;
-    for (FrontendFileNode *node = list->first; node && !found; node = node->next) {
+    for (FrontendFileListNode *node = list->first; node && !found; node = node->next) {
         if (!file_holds_name(node->name, name)) continue;
         Kelvo_CopyString(out, size, node->name);
         found = 1;

@@ -1,5 +1,6 @@
 #include "rooms/rooms.h"
 
+#include "flight/flight_trace.h"
 #include "frontend/frontend_screen.h"
 
 // Until the rooms exist the intro goes straight to a concourse that waits for the window to close.
@@ -27,3 +28,9 @@ void FlightLoading_PulseAndDrawProgressScreen(int32_t step) { (void)step; }
 void FlightLoading_DetachFrontendSurfaces(void) {}
 int32_t g_frontendMissionLoaded;
 int32_t g_currentMissionId;
+// Reads nothing until the medal room is built; notes the call for tests.
+int FrontendMedals_LoadTable(void)
+{
+    FlightTrace_Note("FrontendMedals_LoadTable");
+    return 1;
+}

@@ -19,6 +19,8 @@ void FlightLoading_ShowInitialProgressScreen(int32_t show);
 void FlightLoading_PulseAndDrawProgressScreen(int32_t step);
 void FlightLoading_DetachFrontendSurfaces(void);
 
+// Reads the medal table; once, during the front end's boot loading.
+int FrontendMedals_LoadTable(void);
 // No front-end mission is loaded until the mission list and loader are built.
 extern int32_t g_frontendMissionLoaded;
 extern int32_t g_currentMissionId;

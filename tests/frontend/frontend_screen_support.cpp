@@ -23,6 +23,8 @@ void DemoScreenTest::SetUp()
     ASSERT_EQ(Frontend_LoadResources(), 0);
     ASSERT_EQ(FrontImage_ResourceExists("slidethumb"), 1) << "the demo's widget pictures";
     FrontendCursor_Hide();
+    // The boot turns the background scheme on; the screens here draw without it unless they ask.
+    g_offscreenRestoreEnabled = 0;
 }
 
 void DemoScreenTest::TearDown()

@@ -33,7 +33,12 @@ TEST(DemoData, TextsAndSpritesLoad)
     EXPECT_STREQ(FrontendString_Get(0), "Drakmoor");
     EXPECT_STREQ(FrontendString_Get(1), "Welcome aboard, pilot.");
     EXPECT_STREQ(FrontendString_Get(69), "Front-end text 69");
-    EXPECT_STREQ(FrontendString_Get(70), "No text.");
+    // The dialogs' words at their numbers; the table ends after the last of them.
+    EXPECT_STREQ(FrontendString_Get(70), "Front-end text 70");
+    EXPECT_STREQ(FrontendString_Get(410), "Okay");
+    EXPECT_STREQ(FrontendString_Get(597), "Create pilot");
+    EXPECT_STREQ(FrontendString_Get(1132), "AGAIN");
+    EXPECT_STREQ(FrontendString_Get(1133), "No text.");
 
     ASSERT_EQ(SpriteResource_LoadCatalog("Resdata.txt"), 0);
     EXPECT_EQ(g_resourceFileCount, 2);

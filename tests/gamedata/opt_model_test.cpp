@@ -9,7 +9,7 @@
 #include "classic_render/sw3d.h"
 #include "formats/file_tree.h"
 #include "formats/opt_writer.h"
-#include "frontend/display.h"
+#include "frontend/frontend_display.h"
 #include "gamedata/model/model_texture.h"
 #include "gamedata/opt_model.h"
 #include "host/runtime/file_io.h"

@@ -15,6 +15,7 @@
 #include <thread>
 
 #include "formats/file_tree.h"
+#include "frontend/frontend_resources.h"
 #include "frontend/frontend_screen.h"
 #include "host/main.h"
 #include "host/port.h"
@@ -66,6 +67,28 @@ TEST(Entry, QuitEventEndsWithExitCode0)
     EXPECT_EQ(log.Count(("qor.config: game data: " + data.path()).c_str()), 1);
     EXPECT_EQ(g_kelvo.initialised, 0);
     EXPECT_EQ(g_kelvo.quit_requested, 0);
+}
+
+// The front end boots straight into the concourse on the demo data, in a real window, with every
+// boot resource of the demo found: no image list, font, picture or table fails to load.
+TEST(Entry, FrontEndBootsOnTheDemoDataWithEveryBootResource)
+{
+    TempDir data;
+    ASSERT_TRUE(velmora_test::WriteDemoData(data.path()));
+    velmora_test::PrivateDisplay display;
+    ASSERT_TRUE(display.ok()) << display.error();
+    g_frameCounter = 0;
+    // A generous deadline: the boot loads every list, picture and table of the demo.
+    velmora_test::ProgramCloser closer(
+        "three front-end frames", [] { return __atomic_load_n(&g_frameCounter, __ATOMIC_ACQUIRE) >= 3; }, 60, 60);
+    LogCapture log;
+    int code = RunMain({"--game-data", data.path(), "skipintro"});
+    closer.Finish();
+    EXPECT_TRUE(closer.was_ready());
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(log.Count("qor.assets", SDL_LOG_PRIORITY_ERROR), 0);
+    EXPECT_EQ(log.Count("Failed"), 0);
+    EXPECT_NE(g_frontendMission, nullptr) << "the boot loading ran";
 }
 
 // A broken object-type data file in the resource folder stops start-up with exit code 1, and the

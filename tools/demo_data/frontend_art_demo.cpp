@@ -105,6 +105,59 @@ static std::vector<uint8_t> demo_doors(const std::vector<uint8_t> &rgb)
     return formats::FlcAnimation(formats::FLC_MAGIC_FLC, w, h, frames, rgb.data());
 }
 
+// An arrow of the tour outcome pointing left or right, in five frames that grow brighter.
+static std::vector<uint8_t> demo_arrow(const std::vector<uint8_t> &rgb, int right, int pressed)
+{
+    const int w = 24, h = 32;
+    std::vector<std::vector<uint8_t>> frames;
+    for (int f = 0; f < 5; ++f) {
+        std::vector<uint8_t> image((size_t)w * h, 0);
+        for (int y = 0; y < h; ++y) {
+            int reach = w - 2 * (y < h / 2 ? h / 2 - y : y - h / 2 + 1) * w / h;
+            for (int x = 0; x < reach && x < w; ++x)
+                image[(size_t)y * w + (right ? x : w - 1 - x)] = (uint8_t)(pressed ? 250 : 100 + 30 * f);
+        }
+        frames.push_back(image);
+    }
+    return formats::FlcAnimation(formats::FLC_MAGIC_FLC, w, h, frames, rgb.data());
+}
+
+// A full-screen picture: a panel of w x h centred on a dark ground.
+static std::vector<uint8_t> demo_backdrop(const std::vector<uint8_t> &rgb, int w, int h, uint8_t frame)
+{
+    std::vector<uint8_t> panel = demo_panel(w, h, frame), indices((size_t)640 * 480);
+    for (int y = 0; y < 480; ++y)
+        for (int x = 0; x < 640; ++x) {
+            int px = x - (640 - w) / 2, py = y - (480 - h) / 2;
+            int inside = px >= 0 && px < w && py >= 0 && py < h;
+            indices[(size_t)y * 640 + x] = inside ? panel[(size_t)py * w + px] : (uint8_t)(1 + (x + y) % 8);
+        }
+    return formats::BmpFile(640, 480, 8, indices, rgb);
+}
+
+// The dialogs' pictures: the confirmation box, the name prompt's overlay and background, the tour
+// outcome's arrows and backgrounds; returns the list lines of those the lists name.
+static std::string demo_dialogs(const std::string &root, const std::vector<uint8_t> &rgb, int *ok)
+{
+    *ok &= formats::WriteFile(root, "FRONTRES/CONFIG/DIALOGBOX.BMP", demo_backdrop(rgb, 480, 140, 130));
+    *ok &= formats::WriteFile(root, "FRONTRES/CONFIG/CREATEOVERLAY.BMP", demo_backdrop(rgb, 220, 90, 140));
+    *ok &= formats::WriteFile(root, "FRONTRES/CONCOURSE/CREATE.BMP", demo_backdrop(rgb, 600, 440, 150));
+    for (int n = 0; n < 3; ++n)
+        *ok &= formats::WriteFile(root, "FRONTRES/TOUR/TARNHOLD" + std::to_string(n) + ".BMP",
+                                  demo_backdrop(rgb, 560 - 40 * n, 400, (uint8_t)(160 + n)));
+    std::string lines =
+        "frontres\\config\\dialogbox.bmp dialogbox 1\r\n"
+        "frontres\\config\\createoverlay.bmp createoverlay 1\r\n";
+    const char *arrows[] = {"lsettingleftu", "lsettingleftd", "lsettingrightu", "lsettingrightd"};
+    for (int i = 0; i < 4; ++i) {
+        std::string path = "FRONTRES/CONFIG/";
+        for (const char *c = arrows[i]; *c; ++c) path += (char)toupper((unsigned char)*c);
+        *ok &= formats::WriteFile(root, path + ".FLC", demo_arrow(rgb, i >= 2, i % 2));
+        lines += std::string("frontres\\config\\") + arrows[i] + ".flc " + arrows[i] + " 1\r\n";
+    }
+    return lines;
+}
+
 static std::vector<uint8_t> demo_monitor(const std::vector<uint8_t> &rgb)
 {
     formats::CbmFrame frame;
@@ -168,7 +221,7 @@ int WriteFrontendArtDemo(const std::string &root)
         {"FRONTRES/CONFIG/CONFIG.LST", "frontres\\config\\config.bmp", "config"},
     };
     uint8_t frame = 250;
-    std::string widgets = demo_widgets(root, rgb, &ok);
+    std::string widgets = demo_widgets(root, rgb, &ok) + demo_dialogs(root, rgb, &ok);
     for (const BootList &l : lists) {
         std::string extra = l.name == std::string("config") ? widgets : "";
         ok &= formats::WriteText(

@@ -60,6 +60,17 @@ int WriteGameTextDemo(const std::string &root)
 
     std::vector<std::string> front = {"// Demo front-end texts", "!TITLE!Untitled", "!WELCOME!Welcome."};
     for (int i = 2; i < 70; ++i) front.push_back("Front-end text " + std::to_string(i));
+    // The dialogs' words, at their numbers in the table (the comment line is not counted).
+    const struct {
+        int n;
+        const char *text;
+    } dialog_texts[] = {{410, "Okay"},      {546, "FLY"},          {591, "Return to the concourse"},
+                        {596, "Your name"}, {597, "Create pilot"}, {1128, "completed"},
+                        {1132, "AGAIN"}};
+    for (const auto &t : dialog_texts) {
+        while ((int)front.size() <= t.n + 1) front.push_back("Front-end text " + std::to_string(front.size() - 1));
+        front[(size_t)t.n + 1] = t.text;
+    }
     ok &= formats::WriteText(root, "fronttxt.txt", formats::JoinLines(front));
 
     std::vector<formats::DatGroup> sprites = {

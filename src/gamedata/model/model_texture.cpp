@@ -5,7 +5,7 @@
 #include "classic_render/sw3d.h"
 #include "flight/fe_disk_io.h"
 #include "flight/flight_palette.h"
-#include "frontend/display.h"
+#include "frontend/frontend_display.h"
 #include "gamedata/model/model_type.h"
 #include "host/runtime/color.h"
 #include "net/net_session.h"

@@ -4,7 +4,7 @@
 
 #include "flight/flight.h"
 #include "flight/flight_palette.h"
-#include "frontend/display.h"
+#include "frontend/frontend_display.h"
 #include "gamedata/model/model_def.h"
 #include "gamedata/model/model_mesh.h"
 #include "gamedata/model/model_type.h"
