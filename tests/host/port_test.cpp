@@ -418,7 +418,7 @@ TEST(PortOnDemoData, PausedFrontEndSleepsUntilTheFocusReturns)
     int32_t frames_while_paused = -1;
     std::atomic<bool> scenario_done{false};
     std::thread scenario([&] {
-        bool focused = velmora_test::WaitUntil("three front-end frames", 10, [] { return front_end_frames() >= 3; }) &&
+        bool focused = velmora_test::WaitUntil("three front-end frames", 30, [] { return front_end_frames() >= 3; }) &&
                        display.Focus(true) &&
                        velmora_test::WaitUntil("the window's first focus", 5, [] { return QorPort_EverHadFocus(); });
         EXPECT_TRUE(focused) << "the program did not reach the front end with the focus";

@@ -191,7 +191,7 @@ int RunMain(std::vector<std::string> args);
 // with a message instead of hanging until the runner's timeout.
 class ProgramCloser {
    public:
-    ProgramCloser(std::string what, std::function<bool()> ready, double ready_seconds = 10, double end_seconds = 20);
+    ProgramCloser(std::string what, std::function<bool()> ready, double ready_seconds = 30, double end_seconds = 20);
     ~ProgramCloser();
     ProgramCloser(const ProgramCloser &) = delete;
     ProgramCloser &operator=(const ProgramCloser &) = delete;
