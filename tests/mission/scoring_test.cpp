@@ -222,4 +222,108 @@ TEST_F(Scoring, SessionPlayersTakeTheirNetworkIdsFromThePilotRoster)
     memset(roster, 0, sizeof(NetRosterEntry) * NET_SESSION_ROSTER_ENTRIES);
 }
 
+TEST_F(Scoring, ProjectileHitsCountForTheFiringPlayerAndTheWarheadsValue)
+{
+    g_projectileObjectSlotStart = 40;
+    g_playerProjectileSlotsTotal = 4;
+    g_sharedPlayerProjectileSlotsPerRegion = 0;
+    struct Case {
+        uint16_t type;
+        int32_t slot, score_warhead;
+        int laser, ion, warhead, score, team_points;
+    } cases[] = {
+        {280, 40, 0, 1, 0, 0, 0, 0}, {284, 41, 0, 0, 1, 0, 0, 0}, {293, 42, 1, 0, 0, 1, 45, 45},
+        {293, 42, 0, 0, 0, 1, 0, 0}, {287, 44, 1, 0, 0, 0, 0, 6},  // a shared slot: no player hit
+    };
+    for (const Case &c : cases) {
+        PlayerRecord *p = &g_players[0];
+        p->laserHits = p->ionHits = p->warheadHits = 0;
+        p->score = 0;
+        g_missionFlightRuntimeState.teamKillPoints[0] = 0;
+        place(c.slot, c.type, 6, 0, 0, 0);
+        table[c.slot].mobileObject = &mobiles[c.slot];
+        mobiles[c.slot].ownerSlot = KILLER;
+        Mission_RecordProjectileHitStats(c.slot, c.score_warhead);
+        EXPECT_EQ(+(p->laserHits), c.laser) << c.type;
+        EXPECT_EQ(+(p->ionHits), c.ion) << c.type;
+        EXPECT_EQ(+(p->warheadHits), c.warhead) << c.type;
+        EXPECT_EQ(p->score, c.score) << c.type;
+        EXPECT_EQ(g_missionFlightRuntimeState.teamKillPoints[0], c.team_points) << c.type;
+    }
+    mobiles[44].ownerSlot = OBJECT_SLOT_NONE;  // no firing craft
+    Mission_RecordProjectileHitStats(44, 1);
+    EXPECT_EQ(g_missionFlightRuntimeState.teamKillPoints[0], 6);
+}
+
+TEST_F(Scoring, LoadoutValuesCountLaunchersWarheadsAndExtras)
+{
+    ModelDef *d = &g_modelDefs[2];
+    d->launcher_first[0] = 0, d->launcher_last[0] = 1, d->launcher_capacity[0] = 8;
+    d->launcher_first[1] = 2, d->launcher_last[1] = 2, d->launcher_capacity[1] = 4;
+    struct Case {
+        uint16_t fixed;
+        int32_t warhead, beam, countermeasure, value;
+    } cases[] = {
+        {0, 0, 0, 0, 0},
+        {0, 1, 0, 0, 2 * 45 * 2},             // two launchers of 293, a quarter of 8 each
+        {0, 3, 1, 2, 2 * 6 * 8 + 100 + 100},  // 287 at a full load of 8
+        {1, 0, 0, 0, 6 * 8},                  // the fixed launcher's 287
+        {1, 2, 0, 0, 6 * 8 + 1 * 24 * 2},
+    };
+    for (const Case &c : cases) {
+        d->fixed_first_launcher = c.fixed;
+        EXPECT_EQ(Mission_ComputeCraftLoadoutPointValue(2, c.warhead, c.beam, c.countermeasure), c.value)
+            << c.fixed << " " << c.warhead;
+    }
+    g_modelTypeTable[VICTIM_TYPE].reserved = 1;
+    EXPECT_EQ(Mission_ComputeCraftLoadoutPointValue(2, 1, 0, 0), 30) << "fixed values as in team games";
+    EXPECT_EQ(Mission_ComputeCraftLoadoutPointValue(200, 0, 0, 0), 0) << "a craft type without a model";
+}
+
+TEST_F(Scoring, EndingTheMissionCostsWhenOutnumberedOrNearerAFoe)
+{
+    struct Case {
+        int32_t friends, foes;
+        int craft;
+        int32_t friend_z, foe_z;
+        int penalty;
+    } cases[] = {
+        {0, 2, 1, 0, 0, 1}, {1, 1, 1, 0, 0, 0},       {2, 3, 1, 0, 0, 1},
+        {0, 1, 1, 0, 0, 0}, {0, 0, 0, 9000, 3000, 1}, {0, 0, 0, 3000, 9000, 0},
+    };
+    for (const Case &c : cases) {
+        SetUp();
+        table[VICTIM].objectType = 0;
+        int32_t slot = 10;
+        for (int32_t k = 0; k < c.friends + c.foes; k++, slot++) {
+            group_craft(slot, k < c.friends ? KILLER_GROUP : VICTIM_GROUP, VICTIM_TYPE)->systemFlagsWorking = 1;
+            mobiles[slot].team = k < c.friends ? 0 : 1;
+        }
+        if (!c.craft) {
+            g_players[0].craftSlot = PLAYER_NO_CRAFT;
+            for (int32_t side = 0; side < 2; side++, slot++) {
+                group_craft(slot, side ? VICTIM_GROUP : KILLER_GROUP, VICTIM_TYPE)->systemFlagsWorking = 1;
+                table[slot].genus = 4;
+                table[slot].worldZ = side ? c.foe_z : c.friend_z;
+                mobiles[slot].team = (uint8_t)side;
+            }
+        }
+        EXPECT_EQ(Mission_ShouldApplyEndMissionPenalty(0), c.penalty) << c.friends << " " << c.foes << " " << c.craft;
+    }
+}
+
+TEST_F(Scoring, InTheFriendlyFireCampaignAMarkedKillFailsTheVictimsTeam)
+{
+    g_missionTeams[0].relation[1] = 1;
+    g_missionFlightGroups[VICTIM_GROUP].groupTag = 3;
+    Pilot_SetInt(&g_pilotData, 42, 3);
+    uint8_t *config = (uint8_t *)&g_gameConfig;
+    config[323 + 0] = 2;
+    Mission_CreditPlayerKillContribution(VICTIM, 0, MISSION_CREDIT_KILL, 0, -1, 0);
+    EXPECT_EQ(+(g_missionFlightRuntimeState.goalCategoryState[1][0]), 2);
+    EXPECT_EQ(+(g_missionFlightRuntimeState.goalCategoryState[1][1]), 1);
+    EXPECT_EQ(+(g_playerFlightTransientTimers[0][11]), 2478);
+    config[323 + 0] = 0;
+}
+
 }  // namespace
