@@ -82,6 +82,22 @@ TEST_F(Movement, ADeathSpinCloudsAtTheWarningPointAndExplodesWithItsOutcome)
     EXPECT_EQ(+(g_soundStandInLog[g_soundStandInCount - 1]), 37);
 }
 
+TEST_F(Movement, TheWarningPointIsCrossedFromAbove300To300OrBelow)
+{
+    struct Case {
+        uint32_t lifetime;
+        uint8_t genus;
+        int32_t clouds;
+    } cases[] = {{308, 1, 1}, {309, 1, 0}, {301, 3, 1}, {300, 1, 0}, {308, 0, 0}, {308, 18, 0}};
+    for (const Case &c : cases) {
+        open_mission_world(1);
+        spinning_craft(3, c.genus, c.lifetime);
+        step(8);
+        EXPECT_EQ(count_type(270), c.clouds) << c.lifetime << " " << (int)c.genus;
+        EXPECT_EQ(mobiles[3].lifetime, c.lifetime - 8);
+    }
+}
+
 TEST_F(Movement, ALongLifeEndingInOneStepStillPassesTheWarningPoint)
 {
     spinning_craft(3, 17, 400);

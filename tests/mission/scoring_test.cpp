@@ -47,9 +47,9 @@ TEST_F(Scoring, DamageSharesGiveKillSharedKillAssistOrNothing)
     struct Case {
         int32_t damage, total, credit;
     } cases[] = {
-        {2, 3, MISSION_CREDIT_KILL},      {35, 100, MISSION_CREDIT_SHARED}, {5, 100, MISSION_CREDIT_ASSIST},
-        {1, 21, MISSION_CREDIT_NONE},     {0, 100, MISSION_CREDIT_NONE},    {100, 100, MISSION_CREDIT_KILL},
-        {34, 100, MISSION_CREDIT_ASSIST},
+        {2, 3, MISSION_CREDIT_KILL},      {35, 100, MISSION_CREDIT_SHARED},      {5, 100, MISSION_CREDIT_ASSIST},
+        {1, 21, MISSION_CREDIT_NONE},     {0, 100, MISSION_CREDIT_NONE},         {100, 100, MISSION_CREDIT_KILL},
+        {34, 100, MISSION_CREDIT_ASSIST}, {43689, 65535, MISSION_CREDIT_SHARED}, {43690, 65535, MISSION_CREDIT_KILL},
     };
     for (const Case &c : cases)
         EXPECT_EQ(Mission_CreditTypeForShare(c.damage, c.total), c.credit) << c.damage << "/" << c.total;
@@ -139,6 +139,7 @@ TEST_F(Scoring, VictimsOutsideTheTablesCountNoPerGroupTallyAndClampTheirRating)
     EXPECT_EQ(+(g_players[0].playerKillsByRating[24]), 1);
     EXPECT_EQ(+(g_players[0].playerAssistsByRating[0]), 1);
     EXPECT_EQ(+(g_players[1].killedByPlayer[0]), 1);
+    EXPECT_EQ(+(g_players[0].sharedKillsByFlightGroup[255 - 192]), 0) << "nothing written past the group tallies";
     EXPECT_EQ(g_players[0].score, 200 + 200 + 20) << "the value still counts";
 }
 

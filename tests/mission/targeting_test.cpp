@@ -140,10 +140,10 @@ TEST_F(Targeting, TheConeTakesWhatIsInFrontAndNeverWhatIsBehind)
         {0, 5000, TYPE, 1, 1},          // ahead, 100 units of size
         {2000, 4000, TYPE, 1, 0},       // ahead, too far off the line
         {0, 48, SMALL_TYPE, 1, 0},      // a small object right ahead
-        {0, 48, SMALL_TYPE + 1, 0, 1},  // a huge one there is always in the cone
+        {0, 48, SMALL_TYPE + 1, 1, 1},  // a huge one there is always in the cone
     };
     g_modelTypeTable[SMALL_TYPE + 1] = g_modelTypeTable[SMALL_TYPE];
-    g_modelTypeTable[SMALL_TYPE + 1].value = 0x40000000;
+    g_modelTypeTable[SMALL_TYPE + 1].value = 0x40000000;  // its shifted size wraps to 0 in the limit
     for (const Case &c : cases) {
         craft(4, 1, c.x, 0, c.z, c.type);
         EXPECT_EQ(Targeting_ScoreCandidate(4, c.in_sight, 0, 0xFFFF), c.in_cone) << c.x << " " << c.z;
@@ -155,15 +155,17 @@ TEST_F(Targeting, TheConeTakesWhatIsInFrontAndNeverWhatIsBehind)
 
 TEST_F(Targeting, PickingInSightPrefersTheConeThenTheLineOfSight)
 {
-    // Small objects 4,096 units ahead, off the line by 16 × dx: angle score dx - 1.
+    // Small objects 4,096 units ahead, 16 × dx across and 16 × dy up: angle scores 48 (dx 49),
+    // 50 (51), 249 (159 and 101 up), 250 (160 and 101 up) and none beyond 160 across.
     struct Case {
-        int32_t dx;
+        int32_t dx, dy;
         uint8_t map_view;
         int32_t picked;
-    } cases[] = {{49, 0, 1}, {51, 0, 0}, {51, 1, 1}, {260, 1, 0}};
+    } cases[] = {{49, 0, 0, 1},    {51, 0, 0, 0},    {51, 0, 1, 1}, {159, 101, 1, 1},
+                 {160, 101, 1, 0}, {159, 101, 0, 0}, {260, 0, 1, 0}};
     for (const Case &c : cases) {
         SetUp();
-        craft(4, 1, c.dx * 16, 0, 4096, SMALL_TYPE);
+        craft(4, 1, c.dx * 16, c.dy * 16, 4096, SMALL_TYPE);
         player->mapViewMode = c.map_view;
         EXPECT_EQ(Player_PickTargetInSight(0), c.picked ? 4 : 0xFFFF) << c.dx << " " << (int)c.map_view;
     }
