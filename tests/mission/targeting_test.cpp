@@ -2,6 +2,7 @@
 // picking in sight, the nearest enemy and objective, and the target box.
 #include <gtest/gtest.h>
 
+#include "gamedata/model/model_mesh.h"
 #include "mission/mission.h"
 #include "mission/object.h"
 #include "mission/player.h"
@@ -229,6 +230,17 @@ TEST_F(Targeting, TheBoxExtentIsTheMeanModelExtentWithoutWrapping)
     EXPECT_EQ(Targeting_GetObjectBoxExtent(4), 60000u);
     c->modelDefIndex = 0xFFFF;
     EXPECT_EQ(Targeting_GetObjectBoxExtent(4), 100u) << "the type's size";
+}
+
+TEST_F(Targeting, ExplosionMeshesAreNeverSelectableComponents)
+{
+    ObjectTypeMeshCache *cache = &g_objectTypeMeshCache[TYPE];
+    cache->mesh_count = 3;
+    cache->mesh_types[0] = 18, cache->mesh_types[1] = 19, cache->mesh_types[2] = 1;
+    EXPECT_EQ(Craft_IsSelectableDamageComponentMesh(TYPE, 0), 0);
+    EXPECT_EQ(Craft_IsSelectableDamageComponentMesh(TYPE, 1), 0);
+    EXPECT_EQ(Craft_IsSelectableDamageComponentMesh(TYPE, 2), 1) << "without a target id every other mesh stands alone";
+    cache->mesh_count = 0;
 }
 
 }  // namespace
