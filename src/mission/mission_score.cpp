@@ -94,7 +94,14 @@ static PlayerRecord *player_at(int32_t player)
 
 static int32_t clamp_index(int32_t i, int32_t n) { return i < 0 ? 0 : i >= n ? n - 1 : i; }
 
-static void count(int16_t *tally) { *tally = (int16_t)(*tally + 1); }
+// The tallies sit in packed records: read and written byte-wise.
+static void count(int16_t *tally)
+{
+    int16_t v;
+    memcpy(&v, tally, sizeof v);
+    v = (int16_t)(v + 1);
+    memcpy(tally, &v, sizeof v);
+}
 
 // ---------------------------------------------------------------- values
 

@@ -231,7 +231,10 @@ static int age_object(int32_t slot, ObjectSlot *o, MobileObject *m, int32_t genu
 static void ease_camera(PlayerRecord *p, int32_t ticks)
 {
     const int32_t step32 = per_ticks(64, ticks);
-    for (int32_t &v : p->viewPan) v = v > 0 ? (v > step32 ? v - step32 : 0) : (v < -step32 ? v + step32 : 0);
+    for (int i = 0; i < 3; i++) {
+        const int32_t v = p->viewPan[i];  // a packed record: no references into it
+        p->viewPan[i] = v > 0 ? (v > step32 ? v - step32 : 0) : (v < -step32 ? v + step32 : 0);
+    }
     const uint16_t step16 = (uint16_t)per_ticks(4096, ticks);
     for (int i = 0; i < 4; i++) {
         uint16_t v;

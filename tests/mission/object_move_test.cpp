@@ -94,7 +94,7 @@ TEST_F(Movement, TheWarningPointIsCrossedFromAbove300To300OrBelow)
         spinning_craft(3, c.genus, c.lifetime);
         step(8);
         EXPECT_EQ(count_type(270), c.clouds) << c.lifetime << " " << (int)c.genus;
-        EXPECT_EQ(mobiles[3].lifetime, c.lifetime - 8);
+        EXPECT_EQ(+(mobiles[3].lifetime), c.lifetime - 8);
     }
 }
 
@@ -132,7 +132,7 @@ TEST_F(Movement, ProjectilesAtTheEndOfTheirLifeBurstOrVanish)
         EXPECT_EQ(g_proximityDamageStandIn.count, c.damage_calls) << c.type;
         if (c.damage_calls) EXPECT_EQ(g_proximityDamageStandIn.amount, c.last_damage) << c.type;
         if (c.damage_calls) EXPECT_EQ(g_proximityDamageStandIn.source, OBJECT_SLOT_NONE) << c.type;
-        EXPECT_EQ(g_players[0].score, c.score) << c.type << ": the firing player pays the warhead's value";
+        EXPECT_EQ(+(g_players[0].score), c.score) << c.type << ": the firing player pays the warhead's value";
     }
 }
 
@@ -242,7 +242,7 @@ TEST_F(Movement, TheSingleObjectUpdateMovesOneObjectAndKeepsItsLastPosition)
     g_singleObjectUpdateOverrideIdx = 3;
     step(236);
     EXPECT_TRUE(table[3].worldX || table[3].worldY || table[3].worldZ);
-    EXPECT_EQ(mobiles[3].prevWorldPos[0], 77);
+    EXPECT_EQ(+(mobiles[3].prevWorldPos[0]), 77);
     EXPECT_EQ(table[4].worldX | table[4].worldY | table[4].worldZ, 0) << "the others stay";
 }
 
@@ -257,7 +257,7 @@ TEST_F(Movement, AnObjectOnItsOwnClockMovesByItsOwnTicks)
     step(8);
     EXPECT_EQ(table[3].worldX | table[3].worldY, 0);
     EXPECT_EQ(table[3].worldZ, 5) << "moved already";
-    EXPECT_EQ(mobiles[3].prevWorldPos[2], 5) << "a player's craft keeps its position as the last one";
+    EXPECT_EQ(+(mobiles[3].prevWorldPos[2]), 5) << "a player's craft keeps its position as the last one";
     EXPECT_EQ(g_elapsedTicks, 8) << "the step's length comes back";
 }
 

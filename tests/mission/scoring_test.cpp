@@ -87,9 +87,9 @@ TEST_F(Scoring, FriendlyKillsCostTheValueAndRatingAndAssistsCostNothing)
         g_players[0].killsByFlightGroup[VICTIM_GROUP] = 0;
         g_missionTeams[0].relation[1] = c.relation;
         Mission_CreditPlayerKillContribution(VICTIM, 0, c.credit, 0, -1, 0);
-        EXPECT_EQ(g_players[0].score, c.score) << (int)c.relation << " " << c.credit;
+        EXPECT_EQ(+(g_players[0].score), c.score) << (int)c.relation << " " << c.credit;
         EXPECT_EQ(+(g_players[0].friendlyKills), c.friendly) << (int)c.relation << " " << c.credit;
-        EXPECT_EQ(g_players[0].ratingPointsBetter, c.rating) << (int)c.relation << " " << c.credit;
+        EXPECT_EQ(+(g_players[0].ratingPointsBetter), c.rating) << (int)c.relation << " " << c.credit;
         EXPECT_EQ(+(g_players[0].killsByFlightGroup[VICTIM_GROUP]), c.kills) << (int)c.relation << " " << c.credit;
     }
 }
@@ -105,7 +105,7 @@ TEST_F(Scoring, FixedValueTypesAreWorthTheirFixedValue)
         g_missionHeader.missionKind = c.kind;
         g_players[0].score = 0;
         Mission_CreditPlayerKillContribution(VICTIM, 0, MISSION_CREDIT_KILL, 0, -1, 0);
-        EXPECT_EQ(g_players[0].score, c.score) << (int)c.kind;
+        EXPECT_EQ(+(g_players[0].score), c.score) << (int)c.kind;
     }
 }
 
@@ -123,8 +123,8 @@ TEST_F(Scoring, ANegativeBonusSumKeepsTheKillButNotThePoints)
         p->killsByFlightGroup[VICTIM_GROUP] = 0;
         Mission_CreditPlayerKillContribution(VICTIM, 0, MISSION_CREDIT_KILL, 0, -1, 0);
         EXPECT_EQ(+(p->killsByFlightGroup[VICTIM_GROUP]), 1) << (int)points;
-        EXPECT_EQ(p->goalBonusPoints, points * 250) << (int)points;
-        EXPECT_EQ(p->score, points < 0 ? 0 : 200) << (int)points;
+        EXPECT_EQ(+(p->goalBonusPoints), points * 250) << (int)points;
+        EXPECT_EQ(+(p->score), points < 0 ? 0 : 200) << (int)points;
     }
 }
 
@@ -140,7 +140,7 @@ TEST_F(Scoring, VictimsOutsideTheTablesCountNoPerGroupTallyAndClampTheirRating)
     EXPECT_EQ(+(g_players[0].playerAssistsByRating[0]), 1);
     EXPECT_EQ(+(g_players[1].killedByPlayer[0]), 1);
     EXPECT_EQ(+(g_players[0].sharedKillsByFlightGroup[255 - 192]), 0) << "nothing written past the group tallies";
-    EXPECT_EQ(g_players[0].score, 200 + 200 + 20) << "the value still counts";
+    EXPECT_EQ(+(g_players[0].score), 200 + 200 + 20) << "the value still counts";
 }
 
 TEST_F(Scoring, AnOutrightDestructionCreditsTheKiller)
@@ -149,7 +149,7 @@ TEST_F(Scoring, AnOutrightDestructionCreditsTheKiller)
     Mission_CreditDestructionDamageContributors(KILLER, VICTIM);
     EXPECT_EQ(+(g_players[0].killsByFlightGroup[VICTIM_GROUP]), 1);
     EXPECT_EQ(+(g_players[0].aiKillsBySkill[0]), 1);
-    EXPECT_EQ(g_players[0].score, 200);
+    EXPECT_EQ(+(g_players[0].score), 200);
     EXPECT_EQ(+(g_missionFlightRuntimeState.teamKills[0]), 1);
     EXPECT_EQ(g_missionFlightRuntimeState.teamKillPoints[0], 200);
 }
@@ -172,8 +172,8 @@ TEST_F(Scoring, RatingPointsNeedTheKillersModelWeight)
         victim->totalDamage = 100;
         victim->damageByPlayer[0] = 100;
         Mission_CreditDestructionDamageContributors(KILLER, VICTIM);
-        EXPECT_EQ(g_players[0].ratingPointsBetter, c.better) << c.killer_weight << " " << c.victim_weight;
-        EXPECT_EQ(g_players[0].ratingPointsWorse, c.worse) << c.killer_weight << " " << c.victim_weight;
+        EXPECT_EQ(+(g_players[0].ratingPointsBetter), c.better) << c.killer_weight << " " << c.victim_weight;
+        EXPECT_EQ(+(g_players[0].ratingPointsWorse), c.worse) << c.killer_weight << " " << c.victim_weight;
         EXPECT_EQ(+(g_players[0].killsByFlightGroup[VICTIM_GROUP]), 1) << "the kill counts";
     }
 }
@@ -217,9 +217,9 @@ TEST_F(Scoring, SessionPlayersTakeTheirNetworkIdsFromThePilotRoster)
     Pilot_SetInt(&g_pilotData, 69470 + 8, 9);
     Pilot_SetInt(&g_pilotData, 69470 + 100 + 8, 7);
     EXPECT_EQ(Mission_SyncPilotNetworkPlayersToSessionSlots(), 1);
-    EXPECT_EQ(g_players[0].networkPlayerId, 7);
-    EXPECT_EQ(g_players[2].networkPlayerId, 9);
-    EXPECT_EQ(g_players[3].networkPlayerId, 0);
+    EXPECT_EQ(+(g_players[0].networkPlayerId), 7);
+    EXPECT_EQ(+(g_players[2].networkPlayerId), 9);
+    EXPECT_EQ(+(g_players[3].networkPlayerId), 0);
     memset(roster, 0, sizeof(NetRosterEntry) * NET_SESSION_ROSTER_ENTRIES);
 }
 
@@ -248,7 +248,7 @@ TEST_F(Scoring, ProjectileHitsCountForTheFiringPlayerAndTheWarheadsValue)
         EXPECT_EQ(+(p->laserHits), c.laser) << c.type;
         EXPECT_EQ(+(p->ionHits), c.ion) << c.type;
         EXPECT_EQ(+(p->warheadHits), c.warhead) << c.type;
-        EXPECT_EQ(p->score, c.score) << c.type;
+        EXPECT_EQ(+(p->score), c.score) << c.type;
         EXPECT_EQ(g_missionFlightRuntimeState.teamKillPoints[0], c.team_points) << c.type;
     }
     mobiles[44].ownerSlot = OBJECT_SLOT_NONE;  // no firing craft

@@ -90,22 +90,22 @@ TEST_F(Targeting, ABrokenTargetingComputerRefusesAndLosesTheTarget)
 {
     craft(4, 1, 0, 0, 5000);
     Player_SetTarget(4, 0);
-    EXPECT_EQ(player->target, 4);
+    EXPECT_EQ(+(player->target), 4);
     EXPECT_EQ(g_soundStandInLog[0], 75);
     own->systemFlagsWorking &= (uint16_t)~0x04;
     craft(5, 1, 0, 0, 6000);
     Player_SetTarget(5, 0);
-    EXPECT_EQ(player->target, 4) << "refused";
+    EXPECT_EQ(+(player->target), 4) << "refused";
     EXPECT_EQ(g_hudMessageEmitted.message, 93);
     EXPECT_EQ(g_msgArgTable[0], 103);
     EXPECT_EQ(g_msgArgTable[1], 94);
     player->mapViewMode = 1;
     Player_ValidateCurrentTargets(0);
-    EXPECT_EQ(player->target, 4) << "the map view keeps it";
+    EXPECT_EQ(+(player->target), 4) << "the map view keeps it";
     player->mapViewMode = 0;
     Player_ValidateCurrentTargets(0);
-    EXPECT_EQ(player->target, -1);
-    EXPECT_EQ(player->lostTarget, 4);
+    EXPECT_EQ(+(player->target), -1);
+    EXPECT_EQ(+(player->lostTarget), 4);
 }
 
 TEST_F(Targeting, TargetsThatAreGoneHiddenOrDeadAreDropped)
