@@ -386,3 +386,9 @@ const uint8_t g_orderFollowerBuiltinPlanNameIndex[PAI_ORDER_CODES] = {
 };
 const uint16_t g_orderThrottleToCraftThrottleSpeed[PAI_ORDER_THROTTLES] = {0,     6553,  13108, 19662, 26216, 32768,
                                                                            39322, 45876, 52430, 58984, 65535};
+
+int32_t pai_IsObjectTargetable(int32_t slot)
+{
+    const ObjectSlot *o = Object_LiveSlot(slot);
+    return o && (o->objectType < 203 || o->objectType > 205) ? 1 : 0;
+}

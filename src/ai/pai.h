@@ -59,6 +59,9 @@ uint16_t pai_ApplyPendingPlanTargetAndManeuver(int32_t slot);
 // (a stale link is cleared), else its own; null for a null record.
 AiController *pai_GetEffectiveAIController(CraftRecord *craft);
 uint16_t pai_GetEffectiveSkillValue(CraftRecord *craft);
+// Whether the AI may aim at the object. Until the AI's target rules are built: any live object
+// other than an ejected pilot (types 203-205).
+int32_t pai_IsObjectTargetable(int32_t slot);
 // Approximate distance between two objects or mission points (flight group 0, region 0,
 // order slot 0) into g_targetRangeScore.
 void pai_ObjectRefUpdateApproxRangeScore(int32_t a, int32_t b);

@@ -60,3 +60,15 @@ void Sound_StopOldestInstance(int32_t sound)
     (void)sound;
     FlightTrace_Note("Sound_StopOldestInstance");
 }
+
+int32_t fsfx_PickRandomSmallExplosionSfx(void) { return 40; }
+void fsfx_speakorderack(int32_t player, int32_t a, int32_t line, int32_t b, int32_t slot, int32_t argument)
+{
+    (void)player, (void)a, (void)line, (void)b, (void)slot, (void)argument;
+    FlightTrace_Note("fsfx_speakorderack");
+}
+void fsfx_SpeakTacticalOfficerEvent(int32_t event, int32_t line, int32_t slot, int32_t c)
+{
+    (void)event, (void)line, (void)slot, (void)c;
+    FlightTrace_Note("fsfx_SpeakTacticalOfficerEvent");
+}

@@ -18,6 +18,13 @@ void fsfx_UpdatePlayerEngineLoop(void);
 void fsfx_UpdateFlightSfx(void);
 void fsfx_UpdateMissileThreatWarning(void);
 void fsfx_PlaySound(int32_t sound, int32_t slot, int32_t player);
+// The id of one of the small explosion sounds. Until sound sets are built: always 40.
+int32_t fsfx_PickRandomSmallExplosionSfx(void);
+// Speaks the acknowledgement `line` of the player's order (argument: 0xF000, 0x6000 or 0 by the
+// victim group's goals). Until voices are built: notes the call.
+void fsfx_speakorderack(int32_t player, int32_t a, int32_t line, int32_t b, int32_t slot, int32_t argument);
+// Queues a tactical-officer voice line about the object. Until voices are built: notes the call.
+void fsfx_SpeakTacticalOfficerEvent(int32_t event, int32_t line, int32_t slot, int32_t c);
 // Until flight sounds play: the ids played (the first 32 since tests last cleared the count).
 enum { SOUND_STAND_IN_LOG = 32 };
 extern int32_t g_soundStandInLog[SOUND_STAND_IN_LOG];

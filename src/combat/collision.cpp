@@ -37,3 +37,24 @@ void collide_ResetObjectProximityForSlot(int32_t slot)
     memset(m->proximitySlot, 0, sizeof m->proximitySlot);
     m->proximityWord = 0;
 }
+
+ProximityDamageStandIn g_proximityDamageStandIn;
+
+void collide_ApplyDefaultProximityDamage(int32_t slot, int32_t amount, int32_t source)
+{
+    g_proximityDamageStandIn.count++;
+    g_proximityDamageStandIn.slot = slot;
+    g_proximityDamageStandIn.amount = amount;
+    g_proximityDamageStandIn.source = source;
+    FlightTrace_Note("collide_ApplyDefaultProximityDamage");
+}
+
+void collide_ConvertObjectToExplosion(int32_t slot, int32_t explosion_type, int32_t flag)
+{
+    (void)flag;
+    if (g_objectTable && slot >= 0 && slot < g_objectTableSlotCount && g_objectTable[slot].objectType) {
+        g_objectTable[slot].objectType = (uint16_t)explosion_type;
+        if (g_objectTable[slot].mobileObject) g_objectTable[slot].mobileObject->lifetime = 0;
+    }
+    FlightTrace_Note("collide_ConvertObjectToExplosion");
+}

@@ -17,6 +17,17 @@ extern int32_t g_flightCollisionsEnabled;
 // of the other two. The last result also stands in g_approxDist.
 uint32_t collide_roughdistance3d(int32_t dx, int32_t dy, int32_t dz);
 extern int32_t g_approxDist;
+// Blast damage of `amount` around the object from `source` (0xFFFF none). Until blast damage is
+// built: counts the call and keeps its figures for tests.
+void collide_ApplyDefaultProximityDamage(int32_t slot, int32_t amount, int32_t source);
+struct ProximityDamageStandIn {
+    int32_t count;
+    int32_t slot, amount, source;  // of the last call
+};
+extern ProximityDamageStandIn g_proximityDamageStandIn;
+// Turns the object into the explosion type; `flag` 1 for a projectile's burst. Until explosions are
+// built: the object takes the type, keeps no life and notes the call.
+void collide_ConvertObjectToExplosion(int32_t slot, int32_t explosion_type, int32_t flag);
 // Empties the slot's collision-candidate list (its mobile object's proximity entries); a slot
 // without a mobile object has none.
 void collide_ResetObjectProximityForSlot(int32_t slot);

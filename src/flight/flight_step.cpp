@@ -22,6 +22,7 @@
 #include "mission/mission.h"
 #include "mission/object.h"
 #include "mission/player.h"
+#include "mission/targeting.h"
 #include "net/net_session.h"
 #include "options/force_feedback.h"
 

@@ -24,6 +24,7 @@
 #include "mission/mission.h"
 #include "mission/object.h"
 #include "mission/player.h"
+#include "mission/targeting.h"
 #include "net/net_session.h"
 #include "options/dinput.h"
 #include "options/force_feedback.h"

@@ -12,3 +12,6 @@ void Yard_UpdateChallengeTick(int32_t ticks);
 int32_t Yard_AnyPlayerFinished(void);
 // The player's course result (an integer and a time); 0 and 0 until the course keeps results.
 void Yard_GetPlayerCourseResults(int32_t player, int32_t *result, float *seconds);
+// The slot of the player's current course objective (its checkpoint's, by its phase), 0xFFFF
+// none. Until the course keeps its checkpoints: none.
+int32_t Yard_GetPlayerCourseObjectiveSlot(int32_t player);

@@ -117,3 +117,11 @@ void Hud_SetHudEnabled(int32_t player, int32_t on)
 }
 // Draws nothing until the software HUD is built; notes the call for tests.
 void Hud_RedrawSoftwareHudFrame(void) { FlightTrace_Note("Hud_RedrawSoftwareHudFrame"); }
+
+// Describes nothing until target descriptions are built; notes the call for tests.
+int32_t msg_BuildTargetDescription(int32_t slot, int32_t player, int32_t mode, int32_t query)
+{
+    (void)slot, (void)player, (void)mode, (void)query;
+    FlightTrace_Note("msg_BuildTargetDescription");
+    return 0;
+}

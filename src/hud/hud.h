@@ -63,6 +63,10 @@ void Hud_SetHudEnabled(int32_t player, int32_t on);
 // On the software path: redraws scene and HUD and presents.
 void Hud_RedrawSoftwareHudFrame(void);
 
+// Builds the target description of the object for the player (`mode` 1 shown, 0 asked); with
+// `query` only answers non-zero when one exists. Until target descriptions are built: none
+// exists; notes the call.
+int32_t msg_BuildTargetDescription(int32_t slot, int32_t player, int32_t mode, int32_t query);
 // The sender IFF of the next message (its colour) and the voice to play with it (0 none).
 extern uint8_t g_msgSenderIff;
 extern int32_t g_pendingHudMessageVoiceSfxId;

@@ -37,8 +37,6 @@ MemHandle g_missionOrderStringHandles[MISSION_MAX_FLIGHT_GROUPS][MISSION_ORDER_T
 int32_t g_missionFormatVersion;
 int32_t g_escapePodPilotFlightGroupIdx = -1;
 
-// Does nothing until the mission runtime is built.
-void Mission_SyncPilotNetworkPlayersToSessionSlots(void) {}
 // Does nothing until the battle-station mission is built.
 void Tarnhold_Init(void) {}
 // Does nothing until the battle-station mission is built.
@@ -231,13 +229,8 @@ static void place_docked_chain(int32_t head)
         const int32_t next = Object_SlotCraft(carrier)->attachedSlot;
         CraftRecord *nc = next >= 0 ? Object_LiveCraft(next) : nullptr;
         if (!nc) return;
-        const ObjectSlot *from = &g_objectTable[carrier];
         ObjectSlot *to = &g_objectTable[next];
-        const int32_t *a = model_point(carrier, 1), *b = model_point(next, 0);
-        pai_RotateLocalVectorToWorldScratch(carrier, a[0], a[1], a[2]);
-        const int32_t x = from->worldX + g_rotatedX, y = from->worldY + g_rotatedY, z = from->worldZ + g_rotatedZ;
-        pai_RotateLocalVectorToWorldScratch(next, b[0], b[1], b[2]);
-        to->worldX = x - g_rotatedX, to->worldY = y - g_rotatedY, to->worldZ = z - g_rotatedZ;
+        Object_HangOnPoint(carrier, model_point(carrier, 1), next, model_point(next, 0));
         MobileObject *m = to->mobileObject;
         m->prevWorldPos[0] = to->worldX, m->prevWorldPos[1] = to->worldY, m->prevWorldPos[2] = to->worldZ;
         carrier = next;

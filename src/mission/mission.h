@@ -7,6 +7,7 @@
 #include <stdint.h>
 
 #include "host/runtime/memory.h"
+#include "mission/object.h"
 
 enum { MISSION_MAX_REGIONS = 5 };
 
@@ -450,7 +451,6 @@ int32_t Mission_FlightGroupCount(void);
 // Brings the flight to its first step after Mission_Init: participation, the groups present at
 // the start, team state, roles, the players' flight fields; what the command menu's reset gives.
 int32_t Mission_InitFlightRuntimeState(void);
-void Mission_SyncPilotNetworkPlayersToSessionSlots(void);
 void Tarnhold_Init(void);
 void Tarnhold_Shutdown(void);
 void TarnholdTunnel_Update(void);
@@ -520,10 +520,53 @@ void Mission_ApplyTeamGoalScoreForTeam(int32_t condition, int32_t flight_group, 
 int32_t Mission_ApplyFlightGroupGoalScore(int32_t condition, int32_t flight_group, int32_t player, int32_t sequence,
                                           int32_t is_special, int32_t team);
 
+// The goal-failure announcement for the team to the local player (sound, banner, goal texts).
+void Mission_AnnounceGoalFailure(int32_t team);
+
+// ---- Scoring and kill credit
+
+// Credit types: by a share of the damage, above two thirds a kill, from 35 % a shared kill, from
+// 5 % an assist.
+enum { MISSION_CREDIT_NONE = 0, MISSION_CREDIT_ASSIST = 1, MISSION_CREDIT_SHARED = 2, MISSION_CREDIT_KILL = 3 };
+int32_t Mission_CreditTypeForShare(int32_t damage, int32_t total);
+extern const uint16_t g_countermeasureTypePointValue[4];
+extern const uint16_t g_beamTypePointValue[5];
+extern const uint16_t g_warheadProjectilePointValueByObjectType[PROJECTILE_TYPE_COUNT];  // types 280-306
+extern const uint8_t g_defaultPilotRatingByAiLevel[6];
+// A warhead type's point value (what its burst or its hit is worth); 0 for other types.
+int32_t Mission_WarheadProjectilePointValue(int32_t object_type);
+// b's relation byte toward a is hostile (0), with a and b different; allied (1) or the same team.
+int32_t Team_IsHostileToTeam(int32_t a, int32_t b);
+int32_t Team_IsFriendlyToTeam(int32_t a, int32_t b);
+// The model's point value raised by the group's AI skill, the warheads left, countermeasures and
+// beam; 0 without a model definition.
+int32_t Mission_ComputeCraftPointValue(int32_t slot);
+// What a loadout of the craft type is worth (combat-simulator set-up).
+int32_t Mission_ComputeCraftLoadoutPointValue(int32_t craft_type, int32_t warhead, int32_t beam,
+                                              int32_t countermeasure);
+// A projectile's hit for its firing craft's player; with `score_warhead` the warhead's value counts.
+void Mission_RecordProjectileHitStats(int32_t projectile_slot, int32_t score_warhead);
+// Credits the player with a kill, shared kill or assist on the victim (victim player -1 for an AI
+// craft; the rating is the victim player's or the AI skill); a friendly victim costs instead.
+void Mission_CreditPlayerKillContribution(int32_t slot, int32_t is_special, int32_t credit, int32_t player,
+                                          int32_t victim_player, int32_t victim_rating);
+// The same for a team; the points given (negative for friendly fire).
+int32_t Mission_CreditTeamKillContribution(int32_t slot, int32_t is_special, int32_t credit, int32_t team);
+// Everyone who damaged the destroyed victim gets their share: players, rating points, teams.
+void Mission_CreditDestructionDamageContributors(int32_t killer_slot, int32_t victim_slot);
+// A player's craft is lost; the player whose damage led, -1, or 0 when no player flew it.
+int32_t Mission_RecordPlayerCraftLoss(int32_t slot, int32_t credit_damage);
+void Mission_RecordPlayerCraftLossAttribution(int32_t attacker, int32_t victim_slot, int32_t credit);
+// Whether ending the mission now costs the player: outnumbered, or without a craft nearer a foe.
+int32_t Mission_ShouldApplyEndMissionPenalty(int32_t player);
+// Each session player whose id is in the pilot's roster takes it as its network id; 1.
+int32_t Mission_SyncPilotNetworkPlayersToSessionSlots(void);
+
 extern uint8_t g_debrisEnabled;  // the settings' debris switch
 
 // An i32 field of entry 0-7 of the pilot record's session roster (flight group at +0, keep
 // flag at +4, network player id at +8).
+enum { PILOT_ROSTER_ENTRIES = 8 };
 int32_t Mission_GetPilotRosterInt(int32_t entry, int32_t field);
 
 // The spawn parameter block: every caller of Mission_InitFlightGroupObjectSlot fills it first;

@@ -230,7 +230,7 @@ static void announce_primary_complete(int32_t team, int32_t place)
     }
 }
 
-static void announce_failure(int32_t team)
+void Mission_AnnounceGoalFailure(int32_t team)
 {
     const PlayerRecord *p = Player_Local();
     g_msgSenderIff = (uint8_t)p->iff;
@@ -245,7 +245,7 @@ static void announce_prevent_met(int32_t team, const uint8_t *s)
     if (g_missionHeader.missionKind == 4 && s[0] == 1)
         msg_emitInFlightMessage(team == 0 ? MSG_TEAM0_PREVENTED : MSG_TEAM_PREVENTED, g_localPlayer, nullptr);
     else
-        announce_failure(team);
+        Mission_AnnounceGoalFailure(team);
     g_playerFlightTransientTimers[g_localPlayer][TIMER_GOAL_FAILED] = BANNER_TICKS;
 }
 
@@ -255,7 +255,7 @@ static void announce(int32_t team, int32_t c, uint8_t state)
     int32_t place = 0;
     for (int32_t t = 0; t < MISSION_TEAMS; t++) place += g_missionFlightRuntimeState.goalCategoryState[t][c] == 1;
     if (c == CATEGORY_PRIMARY && state == 1) announce_primary_complete(team, place);
-    if (c == CATEGORY_PRIMARY && state == 2 && local_on_team(team) && s[1] != 1) announce_failure(team);
+    if (c == CATEGORY_PRIMARY && state == 2 && local_on_team(team) && s[1] != 1) Mission_AnnounceGoalFailure(team);
     if (c == CATEGORY_PREVENT && state == 1 && local_on_team(team) && s[0] != 2) announce_prevent_met(team, s);
     if (c == CATEGORY_BONUS && state == 1) {
         g_missionFlightRuntimeState.anySecondaryComplete = 1;

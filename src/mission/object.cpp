@@ -2,7 +2,6 @@
 
 #include <string.h>
 
-#include "flight/flight_trace.h"
 #include "gamedata/model/model_def.h"
 #include "mission/mission.h"
 
@@ -153,6 +152,3 @@ int32_t Craft_GetObjectMaxShield(int32_t slot)
     if (!craft || craft->modelDefIndex >= MODEL_DEF_COUNT) return 0;
     return g_modelDefs[craft->modelDefIndex].shield_strength * 2;
 }
-
-// Moves nothing until the object movement is built; notes the call for tests.
-void Object_UpdateLifetimeAndMovement(void) { FlightTrace_Note("Object_UpdateLifetimeAndMovement"); }

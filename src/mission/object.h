@@ -484,4 +484,21 @@ void Craft_InitCreationBlock(CraftRecord *craft);
 // Twice the shield strength of the model definition of the slot's craft; 0 without one.
 int32_t Craft_GetObjectMaxShield(int32_t slot);
 
+// Puts `next` where its own point (model axes) meets the carrier's point, both turned by their
+// objects' orientations; each axis kept within ±16,777,216.
+void Object_HangOnPoint(int32_t carrier, const int32_t carrier_point[3], int32_t next, const int32_t own_point[3]);
+
+// Projectile object types 280-306: homing profiles by type and the speed change and turn rate
+// per game second of each profile (base of the type + homing level).
+enum { PROJECTILE_FIRST_TYPE = 280, PROJECTILE_TYPE_COUNT = 27 };
+extern const uint8_t g_projectileHomingProfileBaseByObjectType[PROJECTILE_TYPE_COUNT];
+extern const uint16_t g_projectileHomingSpeedAdjustRateByProfile[48];
+extern const uint16_t g_projectileHomingTurnRateByProfile[48];
+int32_t Projectile_HomingProfileBase(int32_t object_type);
+// Types whose end of life removes them without a burst: 280-285, 290, 300 and 306.
+int32_t Projectile_VanishesAtEnd(int32_t object_type);
+
+// Ages, finishes, turns and moves every main slot of the active region in ascending order, or
+// only g_singleObjectUpdateOverrideIdx when it is not -1 (its prevWorldPos then stays). Objects
+// with their own clock (lastUpdateTime) move by the ticks since their last update.
 void Object_UpdateLifetimeAndMovement(void);

@@ -15,8 +15,6 @@ PlayerRecord *Player_Local(void)
     return g_localPlayer >= 0 && g_localPlayer < MISSION_MAX_PLAYERS ? &g_players[g_localPlayer] : nullptr;
 }
 
-// Checks no target until targeting is built; notes the call for tests.
-void Player_ValidateAllCurrentTargets(void) { FlightTrace_Note("Player_ValidateAllCurrentTargets"); }
 // Checks no player until participation is built; notes the call for tests.
 void Player_UpdateParticipationState(void) { FlightTrace_Note("Player_UpdateParticipationState"); }
 // Until participation is built: marks the player finished; notes the call for tests.
@@ -31,19 +29,6 @@ int32_t Player_BindToAvailableCraft(int32_t player, int32_t slot, int32_t craft_
     (void)player, (void)slot, (void)craft_id, (void)unused;
     FlightTrace_Note("Player_BindToAvailableCraft");
     return 1;
-}
-// Finds nothing until targeting is built; notes the call for tests.
-int32_t Player_PickTargetInSight(int32_t player)
-{
-    (void)player;
-    FlightTrace_Note("Player_PickTargetInSight");
-    return 0xFFFF;
-}
-// Until targeting is built: sets the target word; notes the call for tests.
-void Player_SetTarget(int32_t slot, int32_t player)
-{
-    if (player >= 0 && player < MISSION_MAX_PLAYERS) g_players[player].target = (int16_t)slot;
-    FlightTrace_Note("Player_SetTarget");
 }
 // Changes no view until the cameras are built; notes the call for tests.
 void Player_StepExtView(int32_t player)

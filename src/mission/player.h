@@ -225,13 +225,9 @@ extern int32_t g_objPrevX[MISSION_MAX_PLAYERS], g_objPrevY[MISSION_MAX_PLAYERS],
 extern int32_t g_connectedPlayerCount;
 extern int32_t g_maxConnectedPlayerCountThisMission;
 
-void Player_ValidateAllCurrentTargets(void);
 void Player_UpdateParticipationState(void);
 // Ends the player's flight (the last one out makes the mission end pending).
 void Player_EndFlightParticipation(int32_t player);
 // 0 when the player was bound to a craft, 1 when none was found.
 int32_t Player_BindToAvailableCraft(int32_t player, int32_t slot, int32_t craft_id, int32_t unused);
-// The slot nearest the player's line of sight, 0xFFFF none.
-int32_t Player_PickTargetInSight(int32_t player);
-void Player_SetTarget(int32_t slot, int32_t player);
 void Player_StepExtView(int32_t player);

@@ -34,3 +34,11 @@ const char *NetSession_GetPlayerName(int32_t player)
     (void)player;
     return "";
 }
+
+static NetRosterEntry g_sessionRoster[NET_SESSION_ROSTER_ENTRIES];
+
+NetRosterEntry *NetSession_GetPlayerRoster(int32_t *count)
+{
+    if (count) *count = NetSession_GetPlayerCount();
+    return g_sessionRoster;
+}

@@ -1,6 +1,7 @@
 // The multiplayer session as far as other subsystems ask it (the session itself comes later).
 #pragma once
 
+#include <stddef.h>
 #include <stdint.h>
 
 #include "mission/player.h"
@@ -16,6 +17,19 @@ int32_t NetSession_InitGameSession(const char *session_name, const char *pilot_n
 void NetSession_Shutdown(void);
 uint32_t NetSession_GetLocalDplayId(void);
 int32_t NetSession_FindPlayerSlotByDpid(uint32_t id);
+
+// One entry of the session roster.
+struct NetRosterEntry {
+    char firstName[16];
+    char secondName[16];      // the player's name
+    int32_t networkPlayerId;  // 0 no player
+    int32_t ready;            // 1 ready or active
+};
+static_assert(sizeof(NetRosterEntry) == 40 && offsetof(NetRosterEntry, networkPlayerId) == 32, "roster entry layout");
+enum { NET_SESSION_ROSTER_ENTRIES = 8 };
+// The eight roster entries and, in `count`, the player count. Until sessions are built: eight
+// empty entries that tests may fill.
+NetRosterEntry *NetSession_GetPlayerRoster(int32_t *count);
 // The session's player count as its start set it; 0 without a session.
 extern int32_t g_netSessionPlayerCount;
 

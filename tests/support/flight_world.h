@@ -218,6 +218,7 @@ inline CraftRecord *give_craft(int32_t slot)
     c->ai.target = OBJECT_SLOT_NONE;
     c->ai.targetComponent = -1;
     c->carrierSlot = OBJECT_SLOT_NONE;
+    c->pairSlot = c->pairOwnerSlot = c->aiLinkSlot = c->attachedSlot = -1;  // unlinked, as creation leaves it
     c->leaderSlot = -1;
     c->controllingObject = nullptr;
     const int16_t working = 100;  // every system working; the record is packed: no references into it

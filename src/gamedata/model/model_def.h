@@ -118,6 +118,13 @@ struct ModelDef {
     // point, the carrier's attach point and the attached object's own point (model axes).
     int32_t launchPoint[3], launchDirectionPoint[3];
     int32_t carrierAttachPoint[3], attachedOwnPoint[3];
+    // What scoring and movement read: the craft's point value and rating weight, the limit of the
+    // pending displacement worked off a step, the attach (a0-a2) and carry (b0, b1) values that
+    // place a paired object, and the rear and front hitch points of a dragged chain (model axes).
+    uint16_t point_value, rating_weight;
+    uint16_t displacement_limit;
+    int32_t attach_values[3], carry_values[2];
+    int16_t rear_hitch[3], front_hitch[3];
 };
 
 extern ModelDef g_modelDefs[MODEL_DEF_COUNT];

@@ -75,6 +75,9 @@ static const TypeDataField g_defRowFields[] = {
     TYPE_FIELD("countermeasures", ModelDef, countermeasure_capacity, 1),
     TYPE_FIELD("gunner_count", ModelDef, gunner_count, 1),
     TYPE_FIELD("gunner_value", ModelDef, gunner_value, 1),
+    TYPE_FIELD("points", ModelDef, point_value, 2),
+    TYPE_FIELD("rating_weight", ModelDef, rating_weight, 2),
+    TYPE_FIELD("displacement_limit", ModelDef, displacement_limit, 2),
     {nullptr, 0, 0, 0},
 };
 
