@@ -386,3 +386,11 @@ const uint8_t g_orderFollowerBuiltinPlanNameIndex[PAI_ORDER_CODES] = {
 };
 const uint16_t g_orderThrottleToCraftThrottleSpeed[PAI_ORDER_THROTTLES] = {0,     6553,  13108, 19662, 26216, 32768,
                                                                            39322, 45876, 52430, 58984, 65535};
+
+// Matches nothing until order targets are matched.
+int32_t pai_CurrentOrderTargetsMatchObject(int32_t slot) { return (void)slot, 0; }
+int32_t pai_IsBoardingPlanId(int32_t plan_id)
+{
+    return plan_id > 0 && plan_id < PAI_MAX_PLANS && strncmp(g_planTable[plan_id].name, "board", 5) == 0;
+}
+uint8_t g_planReportMessageIdByPlanId[PAI_MAX_PLANS];

@@ -12,3 +12,10 @@ void Yard_UpdateChallengeTick(int32_t ticks);
 int32_t Yard_AnyPlayerFinished(void);
 // The player's course result (an integer and a time); 0 and 0 until the course keeps results.
 void Yard_GetPlayerCourseResults(int32_t player, int32_t *result, float *seconds);
+// Records where the racing player's craft is put back. Until the course keeps its start
+// records: the last slot given.
+void Yard_SavePlayerRecoveryState(int32_t craft_slot);
+extern int32_t g_yardRecoveryStandInSlot;
+// The second of the course at which each player comes back after abandoning its craft. Until the
+// course context is built it stands alone here.
+extern int32_t g_yardPlayerRespawnSecond[8];

@@ -519,6 +519,10 @@ void Mission_ApplyTeamGoalScoreForTeam(int32_t condition, int32_t flight_group, 
 // For the player's n-th event (player -1: only the sum); the points awarded.
 int32_t Mission_ApplyFlightGroupGoalScore(int32_t condition, int32_t flight_group, int32_t player, int32_t sequence,
                                           int32_t is_special, int32_t team);
+// A player's craft is lost; the player credited with it, -1 none. Until kill credit is built: -1.
+int32_t Mission_RecordPlayerCraftLoss(int32_t slot, int32_t credit_damage);
+// Whether ending the mission now costs the player. Until kill credit is built: never.
+int32_t Mission_ShouldApplyEndMissionPenalty(int32_t player);
 
 extern uint8_t g_debrisEnabled;  // the settings' debris switch
 

@@ -386,3 +386,10 @@ void Mission_UpdateLogic(void)
     }
     message_pass();
 }
+
+// Credits nothing until kill credit is built.
+int32_t Mission_RecordPlayerCraftLoss(int32_t slot, int32_t credit_damage)
+{
+    return (void)slot, (void)credit_damage, -1;
+}
+int32_t Mission_ShouldApplyEndMissionPenalty(int32_t player) { return (void)player, 0; }

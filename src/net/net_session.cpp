@@ -34,3 +34,6 @@ const char *NetSession_GetPlayerName(int32_t player)
     (void)player;
     return "";
 }
+// No host and no local id until sessions are built.
+uint32_t NetSession_GetHostDplayId(void) { return 0; }
+uint32_t NetSession_GetLocalPlayerId(void) { return 0; }
