@@ -264,7 +264,8 @@ void Player_EndFlightParticipation(int32_t player);
 void Player_StartPostDestructionState(int32_t player, int32_t killer_slot, int32_t killer_player);
 // The player's own abandon command: the craft spins and explodes with the player aboard.
 void Player_HandleCraftDestruction(int32_t player);
-// Registers the craft's name as seen by the local player as message argument `arg`; 1.
+// Writes the craft's name as the local player may see it into the buffer (64 bytes) and registers
+// it as message argument `arg`; 1.
 int32_t Player_AppendKillMessageActorName(int32_t arg, char *buffer, int32_t slot);
 // Tells the local player that a remote player left and how many still fly.
 void Player_EmitRemotePlayerDepartedMessages(int32_t player);

@@ -19,10 +19,6 @@ class Players : public World {
         open_mission_world(3, 2);
         mission_group(0, 1, 0)->boundPlayer = 0;
         g_modelDefs[1].shield_strength = 100;  // banks of at most 200
-        g_hudMessageLogCount = 0;
-        g_hudRadioLogCount = 0;
-        g_soundStandInCount = 0;
-        memset(g_playerAbortFlags, 0, sizeof g_playerAbortFlags);
         memset(g_planTable, 0, sizeof g_planTable);
     }
     void TearDown() override
