@@ -392,3 +392,11 @@ int32_t pai_IsObjectTargetable(int32_t slot)
     const ObjectSlot *o = Object_LiveSlot(slot);
     return o && (o->objectType < 203 || o->objectType > 205) ? 1 : 0;
 }
+
+// Matches nothing until order targets are matched.
+int32_t pai_CurrentOrderTargetsMatchObject(int32_t slot) { return (void)slot, 0; }
+int32_t pai_IsBoardingPlanId(int32_t plan_id)
+{
+    return plan_id > 0 && plan_id < PAI_MAX_PLANS && strncmp(g_planTable[plan_id].name, "board", 5) == 0;
+}
+uint8_t g_planReportMessageIdByPlanId[PAI_MAX_PLANS];

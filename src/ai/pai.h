@@ -101,3 +101,11 @@ enum {
 extern const uint8_t g_orderLeaderBuiltinPlanNameIndex[PAI_ORDER_CODES];
 extern const uint8_t g_orderFollowerBuiltinPlanNameIndex[PAI_ORDER_CODES];
 extern const uint16_t g_orderThrottleToCraftThrottleSpeed[PAI_ORDER_THROTTLES];  // Q16
+
+// With the context's order index, region and flight group set: non-zero when that order's targets
+// include the object. Until order targets are matched: never.
+int32_t pai_CurrentOrderTargetsMatchObject(int32_t slot);
+// Non-zero for the boarding plans. Until the plan kinds are tabled: the rows named "board…".
+int32_t pai_IsBoardingPlanId(int32_t plan_id);
+// The report-in message of each plan id. Until the report table is built: all 0.
+extern uint8_t g_planReportMessageIdByPlanId[PAI_MAX_PLANS];

@@ -25,3 +25,11 @@ void paiman_initmaneuver(void)
     g_aiCurrentManeuverInitProc = g_maneuverInitTable[ai->maneuver];
     g_aiCurrentManeuverInitProc();
 }
+
+// Until AI teams are run: the object's mobile object takes the team.
+void paiman_TransferObjectToAiTeam(int32_t slot, CraftRecord *craft, int32_t team)
+{
+    (void)craft;
+    ObjectSlot *o = Object_LiveSlot(slot);
+    if (o && o->mobileObject) o->mobileObject->team = (uint8_t)team;
+}

@@ -16,3 +16,7 @@ void paiman_nullinit(void);
 // Starts the context controller's manoeuvre: phase 0, then its start function (a code past the
 // table starts nothing). Until the flight primitives are built it resets nothing else.
 void paiman_initmaneuver(void);
+// Puts the object under the AI team (the obstacle course's pick-up). Until teams are run: its
+// mobile object's team becomes the team.
+struct CraftRecord;
+void paiman_TransferObjectToAiTeam(int32_t slot, CraftRecord *craft, int32_t team);

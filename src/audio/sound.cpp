@@ -72,3 +72,17 @@ void fsfx_SpeakTacticalOfficerEvent(int32_t event, int32_t line, int32_t slot, i
     (void)event, (void)line, (void)slot, (void)c;
     FlightTrace_Note("fsfx_SpeakTacticalOfficerEvent");
 }
+
+// Loop nothing until looping sounds are built; each notes its call for tests.
+void fsfx_UpdateBeamSystemLoop(int32_t on, int32_t player)
+{
+    (void)on, (void)player;
+    FlightTrace_Note("fsfx_UpdateBeamSystemLoop");
+}
+void fsfx_UpdateIncomingMissileWarning(int32_t on)
+{
+    (void)on;
+    FlightTrace_Note("fsfx_UpdateIncomingMissileWarning");
+}
+void fsfx_UpdateChaffLoop(void) { FlightTrace_Note("fsfx_UpdateChaffLoop"); }
+void fsfx_UpdateBeamEffectLoops(void) { FlightTrace_Note("fsfx_UpdateBeamEffectLoops"); }

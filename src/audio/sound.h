@@ -44,3 +44,8 @@ void fsfx_UnloadAllEffects_Thunk(void);
 // How many instances of the effect play.
 int32_t Sound_CountPlayingInstances(int32_t sound);
 void Sound_StopOldestInstance(int32_t sound);
+// The looping sounds refreshed after a player leaves its craft. Until loops play: each notes its call.
+void fsfx_UpdateBeamSystemLoop(int32_t on, int32_t player);
+void fsfx_UpdateIncomingMissileWarning(int32_t on);
+void fsfx_UpdateChaffLoop(void);
+void fsfx_UpdateBeamEffectLoops(void);

@@ -58,3 +58,10 @@ void collide_ConvertObjectToExplosion(int32_t slot, int32_t explosion_type, int3
     }
     FlightTrace_Note("collide_ConvertObjectToExplosion");
 }
+
+// Nothing to remove until neighbour lists are kept.
+void collide_ResetNeighborProximityLists(int32_t slot) { (void)slot; }
+int32_t g_collisionSegmentStartWorldX, g_collisionSegmentStartWorldY, g_collisionSegmentStartWorldZ;
+int32_t g_collisionProbeWorldX, g_collisionProbeWorldY, g_collisionProbeWorldZ;
+// Hits nothing until model sweeps are built.
+int32_t collide_CheckSweptModelCollision(int32_t moving_slot, int32_t slot) { return (void)moving_slot, (void)slot, 0; }

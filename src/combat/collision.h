@@ -31,3 +31,10 @@ void collide_ConvertObjectToExplosion(int32_t slot, int32_t explosion_type, int3
 // Empties the slot's collision-candidate list (its mobile object's proximity entries); a slot
 // without a mobile object has none.
 void collide_ResetObjectProximityForSlot(int32_t slot);
+// Removes the slot from its neighbours' candidate lists. Until neighbour lists are kept: nothing.
+void collide_ResetNeighborProximityLists(int32_t slot);
+// Non-zero when the staged segment (start to probe) hits the object's model; the hit point is then
+// the start plus the hit offset. Until model sweeps are built: never a hit.
+extern int32_t g_collisionSegmentStartWorldX, g_collisionSegmentStartWorldY, g_collisionSegmentStartWorldZ;
+extern int32_t g_collisionProbeWorldX, g_collisionProbeWorldY, g_collisionProbeWorldZ;
+int32_t collide_CheckSweptModelCollision(int32_t moving_slot, int32_t slot);

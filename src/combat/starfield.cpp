@@ -12,3 +12,5 @@ void FlightStarfield_Shutdown(void) {}
 int32_t g_starDensity = 2;
 // Starts no streaks until the hyperspace streaks are built; notes the call for tests.
 void Flight_InitInboundHyperspaceStreaks(void) { FlightTrace_Note("Flight_InitInboundHyperspaceStreaks"); }
+// Draws nothing until hyperspace streaks are built; notes the call for tests.
+void Flight_InitOutboundHyperspaceStreaks(void) { FlightTrace_Note("Flight_InitOutboundHyperspaceStreaks"); }

@@ -21,3 +21,5 @@ void FlightStarfield_Shutdown(void);
 void Flight_InitInboundHyperspaceStreaks(void);
 
 extern int32_t g_starDensity;  // 1 fewest stars, 2 medium, 4 most
+// Starts the local player's outbound hyperspace streaks. Until streaks are drawn: notes the call.
+void Flight_InitOutboundHyperspaceStreaks(void);

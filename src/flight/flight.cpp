@@ -52,7 +52,6 @@ int32_t g_launchAnimDone;
 // No one aborts a flight yet.
 int32_t g_hostAbort;
 // No player aborts a flight yet.
-int32_t g_playerAbortFlags[MISSION_MAX_PLAYERS];
 // No options modal in flight yet: reports it closed.
 int32_t Flight_ContinueOptionsModal(void) { return 0; }
 

@@ -79,7 +79,6 @@ extern uint8_t g_flightReturnToFrontendRequested;  // the player left from the o
 extern int32_t g_flightReturnToMissionSetupRequested;
 extern int32_t g_launchAnimDone;
 extern int32_t g_hostAbort;
-extern int32_t g_playerAbortFlags[MISSION_MAX_PLAYERS];
 int32_t Flight_ContinueOptionsModal(void);
 // An empty hook of the flight task and the input sender: 0.
 int32_t Flight_PumpWindowMessages(void);

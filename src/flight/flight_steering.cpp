@@ -550,6 +550,8 @@ static void leave_mission(int32_t player, PlayerRecord *p, int32_t slot, int eff
 {
     const uint16_t group = g_objectTable[slot].flightGroup;
     Mission_RecordCraftOutcome(slot, group, CRAFT_OUTCOME_GONE);
+    // The settings are kept before the slot is freed: freeing clears the craft record.
+    Player_SaveCraftSettings(player);
     Object_ClearSlotState(slot);
     p->hyperspaceState = 0;
     if (effects) hyperspace_pulses_off();
@@ -558,6 +560,7 @@ static void leave_mission(int32_t player, PlayerRecord *p, int32_t slot, int eff
         if (player == g_localPlayer) msg_emitLocalPlayerCraftMessage(383);
     } else {
         Player_EndFlightParticipation(player);
+        Player_EmitRemotePlayerDepartedMessages(player);
     }
     if (effects) {
         FlightLight_ClearDirectionalLights();

@@ -745,32 +745,11 @@ static void flight_controls(int32_t player, PlayerRecord *p)
 
 // ---- Craft lost, autopilot, carried object ----
 
-// The active gunner of the player's flight group with the lowest other index, or -1.
-static int32_t group_gunner(int32_t player, const PlayerRecord *p)
-{
-    for (int32_t other = 0; other < MISSION_MAX_PLAYERS; other++) {
-        const PlayerRecord *q = &g_players[other];
-        if (other != player && q->sharesCraft && q->participation && q->flightGroup == p->flightGroup) return other;
-    }
-    return -1;
-}
-
 // Ends the player's flight; the local player hears who left and how many still fly.
 static void end_player(int32_t player)
 {
     Player_EndFlightParticipation(player);
-    if (player == g_localPlayer) return;
-    msg_emitInFlightMessage(475, g_localPlayer, NetSession_GetPlayerName(player));
-    if (g_players[g_localPlayer & 7].participation != 1) return;
-    int32_t flying = 0;
-    for (const PlayerRecord &q : g_players) flying += q.participation == 1;
-    if (flying == 1) {
-        msg_emitInFlightMessage(477, g_localPlayer, nullptr);
-    } else {
-        char count[16];
-        snprintf(count, sizeof count, "%d", flying);
-        msg_emitInFlightMessage(476, g_localPlayer, count);
-    }
+    Player_EmitRemotePlayerDepartedMessages(player);
 }
 
 static void craft_lost(int32_t player, PlayerRecord *p)
@@ -778,7 +757,7 @@ static void craft_lost(int32_t player, PlayerRecord *p)
     if (!p->craftLost || g_flightSimSideEffectsSuppressed || p->sharesCraft) return;
     if ((p->craftSlot & 0xFFFF) == 0xFFFF || craft_slot_of(p)) return;
     Mission_ProcessFlightGroupWaveCompletion(p->flightGroup);
-    int32_t gunner = group_gunner(player, p);
+    int32_t gunner = Player_FindLinkedGunnerForFlightGroup(player);
     if (g_missionHeader.missionKind == 4 && Player_BindToAvailableCraft(player, 0xFFFF, 0, 0) == 0) {
         if (player == g_localPlayer || gunner == g_localPlayer) msg_emitLocalPlayerCraftMessage(382);
         return;

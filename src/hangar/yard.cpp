@@ -15,3 +15,7 @@ void Yard_GetPlayerCourseResults(int32_t player, int32_t *result, float *seconds
 }
 int32_t g_yardChallengeMode;
 int32_t Yard_GetPlayerCourseObjectiveSlot(int32_t player) { return (void)player, 0xFFFF; }
+
+int32_t g_yardRecoveryStandInSlot = -1;
+int32_t g_yardPlayerRespawnSecond[8];
+void Yard_SavePlayerRecoveryState(int32_t craft_slot) { g_yardRecoveryStandInSlot = craft_slot; }

@@ -15,3 +15,11 @@ void Yard_GetPlayerCourseResults(int32_t player, int32_t *result, float *seconds
 // The slot of the player's current course objective (its checkpoint's, by its phase), 0xFFFF
 // none. Until the course keeps its checkpoints: none.
 int32_t Yard_GetPlayerCourseObjectiveSlot(int32_t player);
+
+// Records where the racing player's craft is put back. Until the course keeps its start
+// records: the last slot given.
+void Yard_SavePlayerRecoveryState(int32_t craft_slot);
+extern int32_t g_yardRecoveryStandInSlot;
+// The second of the course at which each player comes back after abandoning its craft. Until the
+// course context is built it stands alone here.
+extern int32_t g_yardPlayerRespawnSecond[8];

@@ -4,6 +4,9 @@
 #include <string.h>
 
 #include "flight/flight_trace.h"
+#include "mission/mission.h"
+#include "mission/object.h"
+#include "mission/player.h"
 
 uint16_t g_messageLogWriteIndex = 0xFFFF;
 uint16_t g_messageLogTotalCount;
@@ -124,4 +127,64 @@ int32_t msg_BuildTargetDescription(int32_t slot, int32_t player, int32_t mode, i
     (void)slot, (void)player, (void)mode, (void)query;
     FlightTrace_Note("msg_BuildTargetDescription");
     return 0;
+}
+
+// Stores the view state in the player's record until the HUD is built; notes the call for tests.
+void Hud_SetHudViewState(int32_t state, int32_t player)
+{
+    if (player >= 0 && player < MISSION_MAX_PLAYERS) g_players[player].hudViewState = (uint8_t)state;
+    FlightTrace_Note("Hud_SetHudViewState");
+}
+// Each of these switches nothing until the HUD is built; notes the call for tests.
+void Hud_EnterPlayerMapView(int32_t player)
+{
+    (void)player;
+    FlightTrace_Note("Hud_EnterPlayerMapView");
+}
+void Hud_RestorePlayerHudState(int32_t player)
+{
+    (void)player;
+    FlightTrace_Note("Hud_RestorePlayerHudState");
+}
+void Hud_ClearReadyMessageQueue(void) { FlightTrace_Note("Hud_ClearReadyMessageQueue"); }
+void Hud_SyncLocalSoftwareHudMasks(int32_t flag)
+{
+    (void)flag;
+    FlightTrace_Note("Hud_SyncLocalSoftwareHudMasks");
+}
+void Hud_EnableHudDrawElements(void) { FlightTrace_Note("Hud_EnableHudDrawElements"); }
+
+char g_flightTextScratchBuffer[64];
+// Until display names are built: the object's flight-group name, else "object <slot>".
+void Hud_AppendObjectDisplayName(int32_t slot, int32_t style)
+{
+    msg_formatObjectName(slot, style, g_flightTextScratchBuffer);
+}
+void msg_formatObjectName(int32_t slot, int32_t style, char *buffer)
+{
+    (void)style;
+    const ObjectSlot *o = Object_LiveSlot(slot);
+    if (o && o->flightGroup < Mission_FlightGroupCount() && g_missionFlightGroups[o->flightGroup].name[0])
+        snprintf(buffer, 64, "%.19s", g_missionFlightGroups[o->flightGroup].name);
+    else
+        snprintf(buffer, 64, "object %d", (int)slot);
+}
+
+HudRadioRecord g_hudRadioLog[HUD_RADIO_LOG];
+int32_t g_hudRadioLogCount;
+static void log_radio(int32_t slot, int32_t message, int32_t kind, int32_t plural)
+{
+    if (g_hudRadioLogCount >= 0 && g_hudRadioLogCount < HUD_RADIO_LOG)
+        g_hudRadioLog[g_hudRadioLogCount++] = {slot, message, kind, plural};
+}
+// Says nothing until radio messages are built; logs the message for tests.
+void msg_radioMessage(int32_t slot, CraftRecord *craft, int32_t message, int32_t kind, int32_t plural)
+{
+    (void)craft;
+    log_radio(slot, message, kind, plural);
+}
+void msg_reportmessage(int32_t slot, CraftRecord *craft, int32_t message)
+{
+    (void)craft;
+    log_radio(slot, message, -1, 0);
 }

@@ -88,3 +88,30 @@ struct HudMessageRecord {
 };
 extern HudMessageRecord g_hudMessageLog[HUD_MESSAGE_LOG];
 extern int32_t g_hudMessageLogCount;
+
+// The player's HUD view state (18 external, 19 cockpit, 21 map). Until the HUD is built: stores
+// it in the player's record; notes the call.
+void Hud_SetHudViewState(int32_t state, int32_t player);
+// Until the HUD is built: each notes its call and changes nothing.
+void Hud_EnterPlayerMapView(int32_t player);
+void Hud_RestorePlayerHudState(int32_t player);
+void Hud_ClearReadyMessageQueue(void);
+void Hud_SyncLocalSoftwareHudMasks(int32_t flag);
+void Hud_EnableHudDrawElements(void);
+// Writes the object's display name (style 1 or 3) into g_flightTextScratchBuffer. Until names are
+// built: its flight group's name, else "object <slot>".
+extern char g_flightTextScratchBuffer[64];
+void Hud_AppendObjectDisplayName(int32_t slot, int32_t style);
+// Writes an object's name into the buffer (64 bytes). Until names are built: as the display name.
+void msg_formatObjectName(int32_t slot, int32_t style, char *buffer);
+// A radio message from a craft, and a craft's status report (kind -1 in the log). Until radio
+// messages are built: each is logged for tests (the first 16 since tests cleared the count).
+struct CraftRecord;
+void msg_radioMessage(int32_t slot, CraftRecord *craft, int32_t message, int32_t kind, int32_t plural);
+void msg_reportmessage(int32_t slot, CraftRecord *craft, int32_t message);
+enum { HUD_RADIO_LOG = 16 };
+struct HudRadioRecord {
+    int32_t slot, message, kind, plural;
+};
+extern HudRadioRecord g_hudRadioLog[HUD_RADIO_LOG];
+extern int32_t g_hudRadioLogCount;

@@ -467,6 +467,8 @@ int32_t Object_HasActiveDecoyBeam(int32_t slot);
 int32_t Object_IsHostileToTeam(int32_t slot, int32_t team);
 // The object's team is the team or the team's relation toward it is allied.
 int32_t Object_IsFriendlyToTeam(int32_t slot, int32_t team);
+// The object's team (its mobile object's, else its flight group's); -1 for a free slot.
+int32_t Object_GetTeam(int32_t slot);
 
 // The loadout tables: warhead object type and Q16 share of launcher capacity by the group's
 // warhead code, hit points by component mesh type, components a platform's beam setting knocks

@@ -529,6 +529,12 @@ int32_t Object_IsFriendlyToTeam(int32_t slot, int32_t team)
     return same || relation == 1 ? 1 : 0;
 }
 
+int32_t Object_GetTeam(int32_t slot)
+{
+    const ObjectSlot *o = Object_LiveSlot(slot);
+    return o ? object_team(o) : -1;
+}
+
 int32_t Object_HasActiveDecoyBeam(int32_t slot)
 {
     if (slot < 0 || slot >= g_activeRegionCraftObjectSlotEnd) return 0;

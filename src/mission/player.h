@@ -5,6 +5,8 @@
 #include <stddef.h>
 #include <stdint.h>
 
+struct CraftRecord;
+
 enum { MISSION_MAX_PLAYERS = 8, PLAYER_TRANSIENT_TIMERS = 13, PLAYER_NO_CRAFT = 0xFFFF };
 
 enum { PLAYER_CHAT_CHARS = 48, MISSION_MAX_PLAYER_REGIONS = 8 };
@@ -225,9 +227,79 @@ extern int32_t g_objPrevX[MISSION_MAX_PLAYERS], g_objPrevY[MISSION_MAX_PLAYERS],
 extern int32_t g_connectedPlayerCount;
 extern int32_t g_maxConnectedPlayerCountThisMission;
 
+// Set by the session layer when a player aborts the flight; the flight task clears them.
+extern int32_t g_playerAbortFlags[MISSION_MAX_PLAYERS];
+
+// ---- Craft binding
+// Every search for a player's craft sweeps g_missionRegionCount - 1 regions from the player's own
+// and leaves the region that was current before it current again.
+
+// Binds the player to an available craft of its own flight group: with a signature only that
+// craft (never in a one-region mission), else the first found, a start slot coming last in its
+// region. `reset_target` 1 clears the target and the target memory. 0 bound, 1 none found.
+int32_t Player_BindToAvailableCraft(int32_t player, int32_t start_slot, int32_t signature, int32_t reset_target);
+// The player leaves its craft to its co-occupant, another player in it, or the AI (`restore_plan`
+// 1: the group's plan, 0: waiting on "nullpln"). `require_another` 1: only while the player owns
+// two available craft. 1 when the player left a craft.
+int32_t Player_UnbindFromCurrentCraft(int32_t player, int32_t require_another, int32_t restore_plan);
+// Keeps the craft's cockpit settings in the player's record for its next craft.
+void Player_SaveCraftSettings(int32_t player);
+// 1 while a craft of the player's flight group is neither dying, destroyed nor state 7.
+int32_t Player_HasAvailableOwnedCraft(int32_t player);
+// The first other taking-part player that shares a craft of the same flight group, -1 none.
+int32_t Player_FindLinkedGunnerForFlightGroup(int32_t player);
+// Moves shield energy from bank `source` to bank `target` (0 front, 1 rear) of the player's
+// craft, never past the maximum shield nor more than the source holds.
+void Player_TransferShieldBankEnergy(int32_t target, int32_t source, int32_t player);
+
+// ---- Participation and craft loss
+
+// Once per simulation step: lost craft, watchers without craft, aborted players.
 void Player_UpdateParticipationState(void);
-// Ends the player's flight (the last one out makes the mission end pending).
+// Ends the player's flight: it watches in the map view while others fly, else the mission ends.
 void Player_EndFlightParticipation(int32_t player);
-// 0 when the player was bound to a craft, 1 when none was found.
-int32_t Player_BindToAvailableCraft(int32_t player, int32_t slot, int32_t craft_id, int32_t unused);
+// The player's craft was killed by `killer_slot` (0xFFFF none), credited to `killer_player` (-1
+// none): death camera, HUD off, kill message.
+void Player_StartPostDestructionState(int32_t player, int32_t killer_slot, int32_t killer_player);
+// The player's own abandon command: the craft spins and explodes with the player aboard.
+void Player_HandleCraftDestruction(int32_t player);
+// Writes the craft's name as the local player may see it into the buffer (64 bytes) and registers
+// it as message argument `arg`; 1.
+int32_t Player_AppendKillMessageActorName(int32_t arg, char *buffer, int32_t slot);
+// Tells the local player that a remote player left and how many still fly.
+void Player_EmitRemotePlayerDepartedMessages(int32_t player);
+
+// ---- Gunner seats, turrets and views
+
+// Moves the player to its next seat (`reset` 1: back to the pilot seat, where the craft allows).
+void Player_CycleGunnerSeat(int32_t player, int32_t reset);
+int32_t Player_ResetGunnerSeatCameraState(int32_t player);
+// From a gunner seat the AI flies; from the pilot seat the turrets aim at the target or let go.
+void Player_AutoGunnerToggle(int32_t player);
+void Player_UpdateHudViewForCameraFocus(int32_t player);
+// Direction and distance to the object or mission point into trig2_xyangle, targetPitch and
+// trig2_polardistance: from the player's craft, else from its camera.
+void Player_ComputePolarToObjectRef(int32_t player, int32_t object);
+
+// ---- Wingman radio commands
+// The acting craft is commandCraftSlot while the player is in the map view, else craftSlot.
+
+enum { PLAYER_ORDER_COVER_ME = 158, PLAYER_ORDER_EVADE = 159, PLAYER_ORDER_ATTACK = 162, PLAYER_ORDER_IGNORE = 163 };
+// 1 when the player may command the AI craft by radio.
+int32_t Player_CanRadioCommandCraft(int32_t slot, int32_t player);
+// Order 158, 162 or 163 against the target (-1 none) to one craft, or to the player's wingmen
+// (craft 0xFFFF); an own-team or allied target drops the order silently.
+void Player_IssueAiWingmanTargetOrder(int32_t target, int32_t craft, int32_t order, int32_t kind, int32_t player);
+void Player_HandleCoverMeCommand(int32_t player, int32_t craft);
+void Player_HandleEvadeCommand(int32_t player, int32_t craft);
+void Player_HandleReportInCommand(int32_t player, int32_t craft);
+void Player_HandleResupplyCommand(int32_t player, int32_t craft);
+// The craft's autopilot docks with or boards the target; while an autopilot runs, cancels it.
+void Player_HandleDockBoardCommand(int32_t player);
+// The craft's autopilot picks the target up; while an autopilot runs, cancels it.
+void Player_HandlePickupCommand(int32_t player);
+void Player_ReleaseCarriedObject(int32_t player);
+// The player's craft jumps out of the region (kind given with the jump); in the obstacle course
+// the player's flight ends instead.
+void Player_HandleHyperspaceCommand(CraftRecord *craft, int32_t player, int32_t kind);
 void Player_StepExtView(int32_t player);

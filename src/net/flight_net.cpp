@@ -21,3 +21,6 @@ void FlightNet_BroadcastPlayerAbort(int32_t player) { (void)player; }
 void FlightNet_MarkPilotNetworkPlayerLeft(int32_t player) { (void)player; }
 // No remote player to name until multiplayer is built.
 const char *FlightNet_GetStatusPlayerName(void) { return nullptr; }
+int32_t g_flightNetLocalPlayerLeftBroadcasts;
+// Sends nothing until the exchange exists; counts the call for tests.
+void FlightNet_BroadcastLocalPlayerLeft(void) { g_flightNetLocalPlayerLeftBroadcasts++; }

@@ -16,3 +16,6 @@ void FlightNet_BroadcastPlayerDisconnected(int32_t player);
 void FlightNet_BroadcastPlayerAbort(int32_t player);
 void FlightNet_MarkPilotNetworkPlayerLeft(int32_t player);
 const char *FlightNet_GetStatusPlayerName(void);
+// Tells the peers that the local player left. Until the exchange exists: counts the calls.
+void FlightNet_BroadcastLocalPlayerLeft(void);
+extern int32_t g_flightNetLocalPlayerLeftBroadcasts;

@@ -42,3 +42,7 @@ NetRosterEntry *NetSession_GetPlayerRoster(int32_t *count)
     if (count) *count = NetSession_GetPlayerCount();
     return g_sessionRoster;
 }
+
+// No host and no local id until sessions are built.
+uint32_t NetSession_GetHostDplayId(void) { return 0; }
+uint32_t NetSession_GetLocalPlayerId(void) { return 0; }

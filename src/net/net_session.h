@@ -55,3 +55,7 @@ extern InputFrame g_inputHistory[MISSION_MAX_PLAYERS][NET_INPUT_HISTORY_FRAMES];
 extern int32_t g_playerConnected[MISSION_MAX_PLAYERS];
 extern int32_t g_flightNetWorldChecksumPeerStatus[MISSION_MAX_PLAYERS];  // 0 not reported
 extern int32_t g_worldMessageBufferedCount;
+// The session ids of the host and of the local player (non-zero on the server peer); 0 until
+// sessions are built.
+uint32_t NetSession_GetHostDplayId(void);
+uint32_t NetSession_GetLocalPlayerId(void);

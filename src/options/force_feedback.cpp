@@ -401,6 +401,8 @@ void ForceFeedback_StopAllEffects(void)
     g_forceFeedbackEffectsEnabled = 0;
 }
 
+int32_t g_forceFeedbackLocalSpeedSnapshot[2];
+
 void ForceFeedback_EnableEffects(void)
 {
     g_forceFeedbackEffectsEnabled = 1;

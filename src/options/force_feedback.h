@@ -60,6 +60,9 @@ int ForceFeedback_SetCenteringStrength(int32_t strength);
 int32_t ForceFeedback_GetCenteringStrength(void);
 void ForceFeedback_StopAllEffects(void);
 void ForceFeedback_EnableEffects(void);
+// The local craft's speed at the last two steps that the speed effects compare; cleared when a
+// player binds a craft.
+extern int32_t g_forceFeedbackLocalSpeedSnapshot[2];
 // Once per flight step with the step's elapsed game ticks.
 void ForceFeedback_UpdateActiveEffects(int32_t ticks);
 

@@ -378,34 +378,58 @@ TEST_F(FlightSteering, HyperspaceOutOfTheMissionBooksTheCraftGoneAndEndsOrRebind
     static std::vector<std::string> seen;
     const struct {
         uint8_t mission_kind;
-        int binds;
-    } cases[] = {{0, 0}, {4, 1}};
+        int32_t rebound;  // the craft the player flies on in, 0 none
+    } cases[] = {{0, 0}, {4, 2}};
     for (const auto &k : cases) {
-        open_world();
+        open_mission_world(3);
         seen.clear();
         g_flightTraceHook = [](const char *name) { seen.push_back(name); };
         c = craft_with_def(1, 10);
-        mission_group(0, 1, 0);
+        c->laserRate = 3;
+        mission_group(0, 1, 0)->boundPlayer = 0;
+        group_craft(2, 0);  // another craft of the player's group
         g_missionHeader.missionKind = k.mission_kind;
         PlayerRecord *p = fly(1);
         table[1].ownerPlayer = 0;
         table[1].flightGroup = 0;
+        g_hudMessageEmitted = {};
         p->hyperspaceState = 2;
         p->hyperspaceDest = 4;
         g_elapsedTicks = 236;
         for (int i = 0; i < 4 && p->hyperspaceState == 2; i++) FlightObject_UpdatePlayerHyperspaceTransition(0);
-        auto calls = [](const char *name) {
-            int n = 0;
-            for (const std::string &s : seen) n += s == name;
-            return n;
-        };
         EXPECT_EQ(p->hyperspaceState, 0) << "kind " << (int)k.mission_kind;
         EXPECT_EQ(g_missionFgStats[0].outcomeCount[17], 1) << "the group books the craft as gone by hyperspace";
         EXPECT_EQ(table[1].objectType, 0) << "the craft's slot is freed";
-        EXPECT_EQ(calls("Player_BindToAvailableCraft"), k.binds) << "a multi-craft mission looks for another craft";
-        EXPECT_EQ(p->participation, 2) << "no other craft: the player's flight ends";
+        EXPECT_EQ(+p->savedLaserRate, 3) << "the settings are kept before the slot is freed";
+        if (k.rebound) {
+            EXPECT_EQ(p->craftSlot, k.rebound) << "a multi-craft mission flies on in another craft";
+            EXPECT_EQ(p->participation, 1);
+            EXPECT_EQ(g_hudMessageEmitted.message, 383);
+        } else {
+            EXPECT_EQ(p->participation, 2) << "other kinds end the player's flight";
+        }
     }
     g_flightTraceHook = nullptr;
+}
+
+TEST_F(FlightSteering, ARemotePlayerJumpingOutOfTheMissionIsAnnouncedToTheLocalOne)
+{
+    c = craft_with_def(1, 10);
+    mission_group(0, 1, 0)->boundPlayer = 1;
+    fly(3)->participation = 1;  // the local player flies on
+    PlayerRecord *remote = &g_players[1];
+    remote->craftSlot = 1, remote->craftSignature = table[1].signature, remote->participation = 1;
+    table[1].ownerPlayer = 1;
+    table[1].flightGroup = 0;
+    remote->hyperspaceState = 2;
+    remote->hyperspaceDest = 4;
+    g_hudMessageLogCount = 0;
+    g_elapsedTicks = 236;
+    for (int i = 0; i < 4 && remote->hyperspaceState == 2; i++) FlightObject_UpdatePlayerHyperspaceTransition(1);
+    EXPECT_EQ(remote->participation, 2);
+    ASSERT_EQ(g_hudMessageLogCount, 2);
+    EXPECT_EQ(g_hudMessageLog[0].message, 475) << "who left";
+    EXPECT_EQ(g_hudMessageLog[1].message, 477) << "and that one other still flies";
 }
 
 TEST_F(FlightSteering, HyperspaceEffectsOncePerPhaseForTheLocalPlayerOnly)

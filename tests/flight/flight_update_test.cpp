@@ -154,15 +154,24 @@ TEST_F(FlightUpdate, BlockingPauseHoldsTheWorldUntilAKey)
 TEST_F(FlightUpdate, LostCraftIsReplacedOnlyInMissionKindFour)
 {
     for (int kind : {4, 0}) {
+        // Two regions to search, another craft of the player's group waiting in slot 2.
+        open_mission_world(3);
+        c = craft_with_def(1, 10);
+        p = fly(1);
+        table[1].flightGroup = 3;  // the craft flying still belongs to another group
+        mission_group(0, 1, 0)->boundPlayer = 0;
+        group_craft(2, 0);
         calls.clear();
+        g_flightTraceHook = record;
+        g_hudMessageEmitted = {};
         p->craftLost = 1;
-        p->participation = 1;
         p->craftSlot = 5;  // a free slot: the craft is gone
         g_missionHeader.missionKind = (uint8_t)kind;
         update(0, 0, 0);
         EXPECT_EQ(count("Mission_ProcessFlightGroupWaveCompletion"), 1);
-        EXPECT_EQ(count("Player_BindToAvailableCraft"), kind == 4 ? 1 : 0);
-        EXPECT_EQ(count("Player_EndFlightParticipation"), 1) << "the stand-in finds no craft, so the flight ends";
+        if (kind == 4) EXPECT_EQ(p->craftSlot, 2) << "the next craft of the group";
+        EXPECT_EQ(+(p->participation), kind == 4 ? 1 : 2) << "other kinds end the flight";
+        EXPECT_EQ(g_hudMessageEmitted.message == 382, kind == 4) << "the new craft is announced";
     }
 }
 
@@ -307,6 +316,7 @@ TEST_F(FlightUpdate, LeavingTheFlightFromTheOptionsDialog)
     } cases[] = {{2, 1, 0, 2000}, {2, 1, 1, 0}, {2, 0, 0, 0}, {0, 1, 0, 0}};
     for (const auto &k : cases) {
         calls.clear();
+        g_flightMissionEndPending = 0;  // the last player leaving ends the mission
         g_restrictedOptionsModalStandInResult = 1;
         g_flightReturnToFrontendRequested = 0;
         p->participation = 1;
@@ -325,6 +335,7 @@ TEST_F(FlightUpdate, LeavingTheFlightFromTheOptionsDialog)
     }
     g_restrictedOptionsModalStandInResult = 0;
     g_flightReturnToFrontendRequested = 0;
+    g_flightMissionEndPending = 0;
     p->participation = 1;
     calls.clear();
     for (int32_t hardware : {0, 1}) {

@@ -135,6 +135,9 @@ inline void reset_globals()
     g_flightReturnToFrontendRequested = 0;
     g_soundStandInCount = 0;
     memset(g_msgArgTable, 0, sizeof g_msgArgTable);
+    g_hudMessageLogCount = 0;
+    g_hudRadioLogCount = 0;
+    memset(g_playerAbortFlags, 0, sizeof g_playerAbortFlags);
     g_flightLocatePlayersEnabled = 0;
     g_backdropsEnabled = 1;
     QorSnapshotHud_Reset();

@@ -114,6 +114,12 @@ struct ModelDef {
     uint8_t launcher_first[2], launcher_last[2], launcher_capacity[2];
     uint8_t countermeasure_capacity;
     uint8_t gunner_count, gunner_value;
+    // Zero until the definitions carry them: the two turret count words, the limit of a death
+    // spin's rotation rate (0 none known), and the docking points of deliveries (model axes).
+    uint16_t turret_counts[2];
+    uint16_t spin_rate_limit;
+    uint8_t docking_point_count;
+    int32_t docking_points[8][3];
     // Zero until the definitions carry them: the mothership's launch point and launch direction
     // point, the carrier's attach point and the attached object's own point (model axes).
     int32_t launchPoint[3], launchDirectionPoint[3];
