@@ -37,3 +37,12 @@ void collide_ResetObjectProximityForSlot(int32_t slot)
     memset(m->proximitySlot, 0, sizeof m->proximitySlot);
     m->proximityWord = 0;
 }
+
+int32_t g_collideDamageStandInSlot = -1;
+void collide_damagecraft(int32_t slot, int32_t attacker, int32_t kind, int32_t amount, int32_t flag)
+{
+    (void)attacker, (void)kind, (void)amount, (void)flag;
+    g_collideDamageStandInSlot = slot;
+    CraftRecord *c = Object_LiveCraft(slot);
+    if (c && c->hullDamage < c->hullStrength) c->hullDamage = c->hullStrength;
+}

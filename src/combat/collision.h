@@ -20,3 +20,8 @@ extern int32_t g_approxDist;
 // Empties the slot's collision-candidate list (its mobile object's proximity entries); a slot
 // without a mobile object has none.
 void collide_ResetObjectProximityForSlot(int32_t slot);
+
+// Damages a craft (attacker 0xFFFF none). Until damage is built it only destroys the craft
+// outright: hull damage at its strength, and the slot noted for tests.
+void collide_damagecraft(int32_t slot, int32_t attacker, int32_t kind, int32_t amount, int32_t flag);
+extern int32_t g_collideDamageStandInSlot;  // the last slot given, -1 none

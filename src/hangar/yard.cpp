@@ -14,3 +14,4 @@ void Yard_GetPlayerCourseResults(int32_t player, int32_t *result, float *seconds
     if (seconds) *seconds = 0;
 }
 int32_t g_yardChallengeMode;
+int32_t g_yardFinishPlacementMessagePending, g_yardFinishPlacementResultCode;

@@ -12,3 +12,6 @@ void Yard_UpdateChallengeTick(int32_t ticks);
 int32_t Yard_AnyPlayerFinished(void);
 // The player's course result (an integer and a time); 0 and 0 until the course keeps results.
 void Yard_GetPlayerCourseResults(int32_t player, int32_t *result, float *seconds);
+// The course's result for the hangar to tell: pending flag and code (1-10 the place in the best
+// times, 1000 close to the table, 1001 not close); 0 until the course keeps results.
+extern int32_t g_yardFinishPlacementMessagePending, g_yardFinishPlacementResultCode;

@@ -118,6 +118,7 @@ struct ModelDef {
     // point, the carrier's attach point and the attached object's own point (model axes).
     int32_t launchPoint[3], launchDirectionPoint[3];
     int32_t carrierAttachPoint[3], attachedOwnPoint[3];
+    int32_t floorOffset;  // a hangar model's floor height above its origin; zero until the definitions carry it
 };
 
 extern ModelDef g_modelDefs[MODEL_DEF_COUNT];
