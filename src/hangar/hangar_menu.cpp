@@ -319,7 +319,9 @@ static void build_ready_menu(void)
         set_row(0, 1, item_text(15));
     } else {
         set_row(0, 1, item_text(16));
-        g_flightReturnToMissionSetupRequested = 0;
+        // The scene set-up builds the menu before the flight's first entry: only an entry's
+        // menu withdraws the request.
+        if (!g_hangarInitialReadyEntryPending) g_flightReturnToMissionSetupRequested = 0;
     }
     set_row(0, 2, item_text(type12 ? 18 : 19));
     set_row(0, 3, item_text(10));
