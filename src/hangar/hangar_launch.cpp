@@ -90,6 +90,22 @@ static void place(ObjectSlot *o, int32_t x, int32_t y, int32_t z, uint16_t headi
     o->yaw = heading, o->pitch = pitch, o->roll = 0;
 }
 
+// Moves the player's craft into the slot of the region; the slot keeps its own storage and the
+// old one is freed.
+static ObjectSlot *move_player_craft(PlayerRecord *p, int32_t region, int32_t slot)
+{
+    const int32_t old_slot = p->craftSlot;
+    p->region = (uint8_t)region;
+    Object_CopyStatePreservingStorage(slot, old_slot);
+    ObjectSlot *o = &g_objectTable[slot];
+    o->region = (uint8_t)region;
+    p->craftSlot = slot;
+    p->cameraFocus = slot;
+    g_hangarPlayerObjIdx = slot;
+    Object_ClearSlotState(old_slot);
+    return o;
+}
+
 static int32_t enter_with_craft(PlayerRecord *p, int32_t carrier, int32_t landing_kind, uint16_t hangar_slot)
 {
     const int32_t player = g_localPlayer;
@@ -137,16 +153,7 @@ static int32_t enter_with_craft(PlayerRecord *p, int32_t carrier, int32_t landin
     const int32_t stamp = landing_kind ? 0 : (int32_t)((uint32_t)g_gameTime * 4u);
     g_hangarEntryTime4x = g_hangarLastRandomCameraTime4x = stamp;
 
-    // The craft moves into the hangar region; its slot there keeps its own storage.
-    const int32_t old_slot = p->craftSlot;
-    p->region = (uint8_t)g_hangarSceneRegionIdx;
-    Object_CopyStatePreservingStorage(hangar_slot, old_slot);
-    ObjectSlot *o = &g_objectTable[hangar_slot];
-    o->region = (uint8_t)g_hangarSceneRegionIdx;
-    p->craftSlot = hangar_slot;
-    p->cameraFocus = hangar_slot;
-    g_hangarPlayerObjIdx = hangar_slot;
-    Object_ClearSlotState(old_slot);
+    ObjectSlot *o = move_player_craft(p, g_hangarSceneRegionIdx, hangar_slot);
     c = o->mobileObject->craft;
 
     g_hangarMenuLevel = 0;
@@ -542,14 +549,7 @@ int32_t Hangar_LaunchPlayerCraft(void)
     p->headYaw = p->headPitch = 0;
     FlightView_UpdatePlayerCamera(g_localPlayer);
 
-    p->region = (uint8_t)g_hangarSavedMissionRegionIdx;
-    Object_CopyStatePreservingStorage(slot, hangar_slot);
-    ObjectSlot *o = &g_objectTable[slot];
-    o->region = (uint8_t)g_hangarSavedMissionRegionIdx;
-    p->craftSlot = slot;
-    p->cameraFocus = slot;
-    Object_ClearSlotState(hangar_slot);
-    g_hangarPlayerObjIdx = slot;
+    ObjectSlot *o = move_player_craft(p, g_hangarSavedMissionRegionIdx, slot);
     CraftRecord *c = o->mobileObject->craft;
     c->throttle = g_hangarSavedThrottleSpeed;
     c->beamRate = g_hangarSavedBeamLevel;

@@ -113,6 +113,18 @@ static void build_craft_list(const FlightGroup *g, int32_t specified, int32_t cu
     }
 }
 
+// None first, then the current value, then the group's alternatives or every type up to `last`.
+static void build_loadout_list(ChoiceList l, int32_t current, int32_t specified, const uint8_t *alternatives,
+                               int32_t count, int32_t last)
+{
+    l.entries[(*l.count)++] = 0;
+    if (current) add_choice(l, current);
+    if (specified)
+        add_each(l, alternatives, count);
+    else
+        add_range(l, 1, last);
+}
+
 void Hangar_BuildChoiceLists(void)
 {
     g_hangarCraftListCount = g_hangarWarheadListCount = g_hangarBeamListCount = g_hangarCountermeasureListCount = 0;
@@ -123,32 +135,14 @@ void Hangar_BuildChoiceLists(void)
         Pilot_GetInt(&g_pilotData, PILOT_OFFSET_SIDE_FLAG) != 0 || g_obstacleCourseModeActive ? 1 : 0;
     build_craft_list(g, specified, hangar_craft_type());
 
-    ChoiceList w = {g_hangarWarheadList, &g_hangarWarheadListCount, HANGAR_WARHEAD_LIST_MAX};
-    g_hangarWarheadList[g_hangarWarheadListCount++] = 0;
-    if (g && g->warheads && g->warheads <= 8) add_choice(w, g->warheads);
-    if (specified) {
-        if (g) add_each(w, g->altWarheadTypes, 8);
-    } else {
-        add_range(w, 1, 8);
-    }
-
-    ChoiceList b = {g_hangarBeamList, &g_hangarBeamListCount, HANGAR_BEAM_LIST_MAX};
-    g_hangarBeamList[g_hangarBeamListCount++] = 0;
-    if (c && c->beamKind) add_choice(b, c->beamKind);
-    if (specified) {
-        if (g) add_each(b, g->altBeamTypes, 6);
-    } else {
-        add_range(b, 1, 3);
-    }
-
-    ChoiceList m = {g_hangarCountermeasureTypeList, &g_hangarCountermeasureListCount, HANGAR_COUNTERMEASURE_LIST_MAX};
-    g_hangarCountermeasureTypeList[g_hangarCountermeasureListCount++] = 0;
-    if (c && c->countermeasureType) add_choice(m, c->countermeasureType);
-    if (specified) {
-        if (g) add_each(m, g->altCountermeasureTypes, 4);
-    } else {
-        add_range(m, 1, 2);
-    }
+    static const uint8_t none[8] = {0};
+    const ChoiceList w = {g_hangarWarheadList, &g_hangarWarheadListCount, HANGAR_WARHEAD_LIST_MAX};
+    build_loadout_list(w, g && g->warheads <= 8 ? g->warheads : 0, specified, g ? g->altWarheadTypes : none, 8, 8);
+    const ChoiceList b = {g_hangarBeamList, &g_hangarBeamListCount, HANGAR_BEAM_LIST_MAX};
+    build_loadout_list(b, c ? c->beamKind : 0, specified, g ? g->altBeamTypes : none, 6, 3);
+    const ChoiceList m = {g_hangarCountermeasureTypeList, &g_hangarCountermeasureListCount,
+                          HANGAR_COUNTERMEASURE_LIST_MAX};
+    build_loadout_list(m, c ? c->countermeasureType : 0, specified, g ? g->altCountermeasureTypes : none, 4, 2);
 }
 
 // --- menu columns -----------------------------------------------------------------------------
