@@ -26,6 +26,8 @@ void fsfx_UpdateVoiceQueue(void) { FlightTrace_Note("fsfx_UpdateVoiceQueue"); }
 void fsfx_UpdatePlayerEngineLoop(void) { FlightTrace_Note("fsfx_UpdatePlayerEngineLoop"); }
 void fsfx_UpdateFlightSfx(void) { FlightTrace_Note("fsfx_UpdateFlightSfx"); }
 void fsfx_UpdateMissileThreatWarning(void) { FlightTrace_Note("fsfx_UpdateMissileThreatWarning"); }
+int32_t fsfx_IsVoiceQueueEmpty(void) { return 1; }
+void fsfx_ClearVoiceQueue(void) {}
 int32_t g_soundStandInLog[SOUND_STAND_IN_LOG];
 int32_t g_soundStandInCount;
 void fsfx_PlaySound(int32_t sound, int32_t slot, int32_t player)

@@ -17,6 +17,10 @@ void fsfx_UpdateVoiceQueue(void);
 void fsfx_UpdatePlayerEngineLoop(void);
 void fsfx_UpdateFlightSfx(void);
 void fsfx_UpdateMissileThreatWarning(void);
+// 1 while no radio voice waits; always 1 until the voice queue is built.
+int32_t fsfx_IsVoiceQueueEmpty(void);
+// Removes every waiting radio voice; nothing waits until the voice queue is built.
+void fsfx_ClearVoiceQueue(void);
 void fsfx_PlaySound(int32_t sound, int32_t slot, int32_t player);
 // The id of one of the small explosion sounds. Until sound sets are built: always 40.
 int32_t fsfx_PickRandomSmallExplosionSfx(void);

@@ -24,6 +24,15 @@ void RenderBatch_AllocMeshPassBatches(void) {}
 void RenderScene_End3D(void) {}
 // Does nothing until the 3D scene is drawn.
 void RenderScene_ResetDepthProjectionScale(void) {}
+// Does nothing until the 3D scene is drawn.
+void RenderScene_SetDepthProjectionScale(int32_t scale) { (void)scale; }
+// Does nothing until the 3D scene is drawn.
+void RenderScene_EnableProjectionYClamp(int32_t min_x, int32_t max_x, int32_t min_y, int32_t max_y)
+{
+    (void)min_x, (void)max_x, (void)min_y, (void)max_y;
+}
+// Does nothing until the 3D scene is drawn.
+void RenderScene_DisableProjectionYClamp(void) {}
 int32_t g_renderFlags;
 const float g_defaultQuadTexCoords[4][2] = {{1.0f, 1.0f}, {0.0f, 1.0f}, {0.0f, 0.0f}, {1.0f, 0.0f}};
 const float (*g_currentQuadTexCoords)[2] = g_defaultQuadTexCoords;

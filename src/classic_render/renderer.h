@@ -22,6 +22,9 @@ void Backdrop_FreeCoordinateBuffers(void);
 void RenderBatch_AllocMeshPassBatches(void);
 void RenderScene_End3D(void);
 void RenderScene_ResetDepthProjectionScale(void);
+void RenderScene_SetDepthProjectionScale(int32_t scale);
+void RenderScene_EnableProjectionYClamp(int32_t min_x, int32_t max_x, int32_t min_y, int32_t max_y);
+void RenderScene_DisableProjectionYClamp(void);
 // Clip code of the object being drawn (31 the own craft from the cockpit, 64 none).
 extern int32_t g_renderFlags;
 

@@ -65,3 +65,11 @@ int32_t g_collisionSegmentStartWorldX, g_collisionSegmentStartWorldY, g_collisio
 int32_t g_collisionProbeWorldX, g_collisionProbeWorldY, g_collisionProbeWorldZ;
 // Hits nothing until model sweeps are built.
 int32_t collide_CheckSweptModelCollision(int32_t moving_slot, int32_t slot) { return (void)moving_slot, (void)slot, 0; }
+int32_t g_collideDamageStandInSlot = -1;
+void collide_damagecraft(int32_t slot, int32_t attacker, int32_t kind, int32_t amount, int32_t flag)
+{
+    (void)attacker, (void)kind, (void)amount, (void)flag;
+    g_collideDamageStandInSlot = slot;
+    CraftRecord *c = Object_LiveCraft(slot);
+    if (c && c->hullDamage < c->hullStrength) c->hullDamage = c->hullStrength;
+}

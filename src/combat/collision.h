@@ -38,3 +38,8 @@ void collide_ResetNeighborProximityLists(int32_t slot);
 extern int32_t g_collisionSegmentStartWorldX, g_collisionSegmentStartWorldY, g_collisionSegmentStartWorldZ;
 extern int32_t g_collisionProbeWorldX, g_collisionProbeWorldY, g_collisionProbeWorldZ;
 int32_t collide_CheckSweptModelCollision(int32_t moving_slot, int32_t slot);
+
+// Damages a craft (attacker 0xFFFF none). Until damage is built it only destroys the craft
+// outright: hull damage at its strength, and the slot noted for tests.
+void collide_damagecraft(int32_t slot, int32_t attacker, int32_t kind, int32_t amount, int32_t flag);
+extern int32_t g_collideDamageStandInSlot;  // the last slot given, -1 none

@@ -20,6 +20,12 @@ int32_t Film_ReadBytes(void *buffer, int32_t count)
     }
     return 1;
 }
+KelvoVfsFile *g_filmRecordFile;
+int32_t Film_WriteBytes(const void *buffer, int32_t count)
+{
+    if (!g_filmRecordFile || count <= 0) return 1;
+    return File_WriteCount(g_filmRecordFile, buffer, (uint32_t)count) ? 1 : 0;
+}
 // Skips the film's header word and mission name.
 void Film_SeekPastHeaderAndMissionName(void)
 {

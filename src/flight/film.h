@@ -7,6 +7,10 @@
 
 extern KelvoVfsFile *g_filmFile;
 int32_t Film_ReadBytes(void *buffer, int32_t count);
+// The film being recorded, or null; bytes written while it is null go nowhere.
+extern KelvoVfsFile *g_filmRecordFile;
+// 1 when the bytes went into the recording (or there is none to write to).
+int32_t Film_WriteBytes(const void *buffer, int32_t count);
 void Film_SeekPastHeaderAndMissionName(void);
 void FlightFilm_FlushWriteBuffer(void);
 void FlightFilm_CloseRecording(void);

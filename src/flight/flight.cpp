@@ -26,11 +26,6 @@ uint16_t g_exteriorModel;
 uint8_t g_exteriorModelLoaded;
 uint8_t g_cockpitViewActive;
 
-uint8_t g_inHangarReady;
-uint8_t g_hangarAutoCam;
-int32_t g_hangarSavedMissionRegionIdx;
-int32_t g_launchBaseZ;
-int32_t g_launchRefObjIdx;
 int32_t g_filmPlaybackMode;
 uint8_t g_filmOverlayActive;
 uint8_t g_filmRecording;
@@ -45,10 +40,8 @@ uint8_t g_backdropsEnabled;
 uint8_t g_flightLocatePlayersEnabled;
 uint8_t g_padlockMouseLookEnabled;
 
-// Set by the flight loop once it is built.
+// The flight task sets it and clears it; the hangar's menus and keys clear it.
 int32_t g_flightReturnToMissionSetupRequested;
-// Set when the hangar launch sequence has finished.
-int32_t g_launchAnimDone;
 // No one aborts a flight yet.
 int32_t g_hostAbort;
 // No player aborts a flight yet.

@@ -54,12 +54,7 @@ extern uint16_t g_exteriorModel;
 extern uint8_t g_exteriorModelLoaded;
 extern uint8_t g_cockpitViewActive;
 
-// Hangar, film and mode state of the flight.
-extern uint8_t g_inHangarReady;
-extern uint8_t g_hangarAutoCam;
-extern int32_t g_hangarSavedMissionRegionIdx;
-extern int32_t g_launchBaseZ;
-extern int32_t g_launchRefObjIdx;
+// Film and mode state of the flight (the hangar's state is in hangar/hangar.h).
 extern int32_t g_filmPlaybackMode;  // 0 none, 1 starting, 2 playing, 3 short read or restart, 4 ended
 extern uint8_t g_filmOverlayActive;
 extern uint8_t g_filmRecording;  // 0 off, 1 asked for, 2 recording
@@ -77,7 +72,6 @@ extern uint8_t g_padlockMouseLookEnabled;
 extern int32_t g_flightExitRequest;                // 0 none, 1 end the flight, 2 end it and replay the mission
 extern uint8_t g_flightReturnToFrontendRequested;  // the player left from the options dialog
 extern int32_t g_flightReturnToMissionSetupRequested;
-extern int32_t g_launchAnimDone;
 extern int32_t g_hostAbort;
 int32_t Flight_ContinueOptionsModal(void);
 // An empty hook of the flight task and the input sender: 0.

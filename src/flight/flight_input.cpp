@@ -11,6 +11,7 @@
 #include "flight/flight.h"
 #include "frontend/frontend_color.h"
 #include "gamedata/pilot.h"
+#include "hangar/hangar.h"
 #include "host/console.h"
 #include "hud/hud.h"
 #include "mission/mission.h"

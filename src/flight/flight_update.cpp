@@ -16,6 +16,7 @@
 #include "gamedata/model/model_def.h"
 #include "gamedata/model/model_type.h"
 #include "gamedata/pilot.h"
+#include "hangar/hangar.h"
 #include "host/console.h"
 #include "host/modern_flight_timing.h"
 #include "host/runtime/math2.h"

@@ -30,6 +30,8 @@ enum {
     PILOT_OFFSET_SIDE_FLAG = 151795,
     PILOT_OFFSET_FINAL_WORD = 151799,
     PILOT_OFFSET_HANGAR_VOICE_OFF = 151819,
+    PILOT_OFFSET_COURSE_VISITS = 59694,  // obstacle-course visits
+    PILOT_OFFSET_FAMILY_BASE = 152075,   // byte: the hangar is the family base
 };
 
 struct PilotRecord {

@@ -1,16 +1,151 @@
-// The hangar scene with its ready screen and launch sequence.
+// The hangar scene with its ready screen and launch sequence: the scene set-up, one hangar frame,
+// the entry into the hangar and the launch back into the mission, the menus and the hangar keys.
+// Angles are 16-bit (0x10000 a full turn); the motion unit is the frame's ticks (capped at 200)
+// shifted right by 2.
 #pragma once
 
+#include <stddef.h>
 #include <stdint.h>
 
+#include "options/game_config.h"
+
+// Hangar state: one hangar per flight.
+extern uint8_t g_inHangarReady;                   // the local player is in the hangar
+extern uint8_t g_hangarAutoCam;                   // a camera shot other than the cockpit view is active
 extern int32_t g_hangarSceneRegionIdx;            // the last mission region holds the hangar
 extern int32_t g_hangarInitialReadyEntryPending;  // set before a flight's first entry
-int32_t Hangar_TakeReadyLoopRequest(void);
-int32_t Hangar_ContinueOptionsModal(void);
+extern int32_t g_hangarReadyLoopRequested;        // an entry asks the flight task for its hangar loop
+extern int32_t g_hangarReturnToFlightAvailable;   // 1 while the entry is the flight's first
+extern int32_t g_hangarSavedMissionRegionIdx;     // the region the launch returns the craft to
+extern int32_t g_hangarSourceObjIdx;              // the carrier entered, 0xFFFF none
+extern int32_t g_hangarPlayerObjIdx;              // the player's craft inside the hangar region
+extern int32_t g_launchRefObjIdx;                 // the hangar model object; placements are relative to it
+// The object type of the hangar model: 308 carrier hangar, 179 family base, 0 no hangar.
+extern int32_t g_hangarBackdropObjectType;
+extern int32_t g_launchBaseZ;  // the floor height
+extern int32_t g_launchSeqPhase;
+extern int32_t g_launchTriggered;
+extern int32_t g_launchAnimDone;                     // the launch is over or skipped: the visit ends this frame
+extern int32_t g_hangarMissionResolved;              // an obstacle-course run is over
+extern int32_t g_hangarTipStep, g_hangarTipDelayMs;  // both in game ticks; step 6 means no more tips
+extern int32_t g_hangarNextAmbientSoundTime;
+extern int32_t g_hangarEntryTime4x, g_hangarLastRandomCameraTime4x;  // game ticks × 4
+extern uint32_t g_hangarLastSoundUpdateTimestamp;
+extern int32_t g_hangarServiceCooldown;
+extern int32_t g_hangarOptionsModalPending;
+extern GameConfig g_hangarOptionsModalOldConfig;
+extern int32_t g_hangarEvacuateWarningPlayed, g_hangarHullDamageWarningPlayed;
+extern int32_t g_hangarReservedFilmState0;
+extern int32_t g_hangarLaunchMirrorAttachOffsets;  // the craft entered through the mirrored side
+extern int32_t g_modernHangarLegacyCadenceTicks, g_modernHangarLegacyCadenceDue;
+extern int32_t g_hangarCameraShot;  // the current camera shot, 0 the cockpit
+
+// The player's flight state saved at entry and given back at launch.
+extern int32_t g_hangarSavedPlayerWorldX, g_hangarSavedPlayerWorldY, g_hangarSavedPlayerWorldZ;
+extern uint16_t g_hangarSavedPlayerYaw, g_hangarSavedPlayerPitch, g_hangarSavedPlayerRoll, g_hangarSavedPlayerAngleD;
+extern uint16_t g_hangarSavedThrottleSpeed;
+extern uint8_t g_hangarSavedBeamLevel, g_hangarSavedShieldRedirect, g_hangarSavedLaserRedirect;
+// Launch motion.
+extern float g_hangarLaunchRollRate, g_hangarLaunchPitchRate, g_hangarLaunchMoveSpeed, g_hangarLaunchYawRate;
+extern uint16_t g_hangarLaunchRollAngle;
+
+// The animated objects the scene set-up makes; the traffic runs them.
+enum { HANGAR_SCENE_OBJECTS = 4 };
+struct HangarSceneObject {
+    int32_t slot;  // -1 none
+    int32_t objectType;
+    int32_t state;
+    int32_t timer;
+};
+static_assert(sizeof(HangarSceneObject) == 16, "hangar scene object layout");
+struct HangarShuttleState {
+    int32_t slot;   // -1 none
+    int32_t state;  // 0 parked, 10 bringing the player in
+    int32_t wait;
+    float speed;
+};
+static_assert(sizeof(HangarShuttleState) == 16, "hangar shuttle state layout");
+struct HangarRoofCraneState {
+    int32_t slot;  // -1 none
+    int32_t wait;
+};
+static_assert(sizeof(HangarRoofCraneState) == 8, "hangar roof crane state layout");
+extern HangarSceneObject g_hangarSceneObjects[HANGAR_SCENE_OBJECTS];
+extern int32_t g_hangarSceneObjectCount;
+extern HangarShuttleState g_hangarShuttleState;
+extern HangarRoofCraneState g_hangarRoofCraneState;
+
+// Menus: two columns, the left (main) one and the alternatives of its selected row.
+enum {
+    HANGAR_MENU_ROWS = 200,
+    HANGAR_MENU_LABEL = 50,
+    HANGAR_MENU_DISABLED_ROWS = 50,
+    HANGAR_MENU_VISIBLE_ROWS = 8,
+    HANGAR_CRAFT_LIST_MAX = 11,
+    HANGAR_WARHEAD_LIST_MAX = 9,
+    HANGAR_BEAM_LIST_MAX = 8,
+    HANGAR_BEAM_LIST_SHOWN = 5,
+    HANGAR_COUNTERMEASURE_LIST_MAX = 4,
+};
+extern char g_hangarMenuColTitle[2][HANGAR_MENU_LABEL];
+extern char g_hangarMenuItemLabels[2 * HANGAR_MENU_ROWS][HANGAR_MENU_LABEL];
+extern int32_t g_hangarMenuItemCount[2], g_hangarMenuScroll[2], g_hangarMenuCursor[2];
+extern int32_t g_hangarMenuItemDisabled[2][HANGAR_MENU_DISABLED_ROWS];
+extern int32_t g_hangarMenuLevel;  // the focused column, 0 left
+// The four choice lists with their built lengths.
+extern int16_t g_hangarCraftList[HANGAR_CRAFT_LIST_MAX];
+extern int16_t g_hangarWarheadList[HANGAR_WARHEAD_LIST_MAX];
+extern int16_t g_hangarBeamList[HANGAR_BEAM_LIST_MAX];
+extern int16_t g_hangarCountermeasureTypeList[HANGAR_COUNTERMEASURE_LIST_MAX];
+extern int32_t g_hangarCraftListCount, g_hangarWarheadListCount, g_hangarBeamListCount, g_hangarCountermeasureListCount;
+// The right column's rows as list entries (which entry each shown row stands for).
+extern int32_t g_hangarMenuRowEntry[HANGAR_MENU_ROWS];
+
+// Half the type's height: half the Z size of its bounds, 50 for object type 4.
+int32_t Hangar_GetLaunchModelZOffset(int32_t object_type);
+// Builds the hangar scene once per single-player flight; without a free slot for the hangar
+// model no hangar exists (g_hangarBackdropObjectType 0) and the flight starts in space.
 void Hangar_SetupReadyScene(void);
 void Hangar_ClearSceneObjectCount(void);
-int32_t Hangar_BeginEnterCraft(int32_t craft);
-// The object type of the hangar's backdrop craft; 0 until the hangar scene sets it.
-extern int32_t g_hangarBackdropObjectType;
+// A prop in the hangar region relative to the hangar model; its slot, -1 when its model cannot
+// be loaded, 0 when no slot is free. A Z of 0x7FFFFFFF stands it on the floor.
+int32_t Hangar_SpawnObjectRelativeToLaunchRef(int32_t object_type, int32_t x, int32_t y, int32_t z, int32_t heading,
+                                              int32_t pitch);
+// One hangar frame: 0 while the visit goes on, else the flight's exit request.
 int32_t Hangar_UpdateLaunch(int32_t ticks);
+int32_t Hangar_TakeReadyLoopRequest(void);
+// 1 when the options modal is open and ran this frame.
+int32_t Hangar_ContinueOptionsModal(void);
+// One frame of the options dialog, opening it first; 1 while it stays open.
+int32_t Hangar_RunOptionsModal(void);
+// Moves the local player into the hangar (carrier slot, or -1 / 0xFFFF for none): 0, or the exit
+// request when the entry was refused.
+int32_t Hangar_BeginEnterCraft(int32_t craft);
+// Puts the craft back into the mission: the exit request after the launch. 0 with the craft
+// still in the hangar when the mission region has no free slot (the frame tries again).
+int32_t Hangar_LaunchPlayerCraft(void);
 void Hangar_RenderReadyScreen(void);
+
+// Menus and input.
+void Hangar_BuildChoiceLists(void);
+void Hangar_BuildMenu(int32_t entry);
+void Hangar_BuildCraftSelectMenu(void);
+void Hangar_BuildCounterSelectMenu(void);
+void Hangar_HandleInput(void);
+// Applies the right column's highlighted alternative to the player's hangar craft.
+void Hangar_ApplyMenuChoice(void);
+// The slot of the new craft, or -1 when its model cannot be loaded (nothing changed).
+int32_t Hangar_SwitchPlayerCraft(int32_t object_type);
+
+// The neighbours of the hangar frame that are not built yet.
+// Selects a camera shot; until the shots are built it only notes the shot and the automatic camera.
+void Hangar_SetCameraShot(int32_t shot);
+// Renders nothing until the hangar scene is drawn.
+void Hangar_RenderFourStepCameraTransition(void);
+// One service step of the landed craft; does nothing until the craft service is built.
+void Hangar_ServiceCraftStep(void);
+// The hangar traffic by motion units; nothing moves until the animated objects are built.
+void Hangar_UpdateShuttleTrafficCycle(int32_t m);
+void Hangar_UpdateRoofCraneMotion(int32_t m);
+void Hangar_UpdateHangarRobotTraffic(int32_t m);
+void Hangar_UpdateFamilyBaseRobotTraffic(int32_t m);

@@ -19,3 +19,4 @@ int32_t Yard_GetPlayerCourseObjectiveSlot(int32_t player) { return (void)player,
 int32_t g_yardRecoveryStandInSlot = -1;
 int32_t g_yardPlayerRespawnSecond[8];
 void Yard_SavePlayerRecoveryState(int32_t craft_slot) { g_yardRecoveryStandInSlot = craft_slot; }
+int32_t g_yardFinishPlacementMessagePending, g_yardFinishPlacementResultCode;

@@ -23,3 +23,6 @@ extern int32_t g_yardRecoveryStandInSlot;
 // The second of the course at which each player comes back after abandoning its craft. Until the
 // course context is built it stands alone here.
 extern int32_t g_yardPlayerRespawnSecond[8];
+// The course's result for the hangar to tell: pending flag and code (1-10 the place in the best
+// times, 1000 close to the table, 1001 not close); 0 until the course keeps results.
+extern int32_t g_yardFinishPlacementMessagePending, g_yardFinishPlacementResultCode;

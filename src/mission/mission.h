@@ -167,7 +167,10 @@ struct FlightGroup {
     uint8_t byte3528;
     uint8_t status2;
     uint8_t unitTag;
-    uint8_t bytes3531[19];
+    // The hangar's choice lists of a briefing-room mission: warhead, beam and countermeasure
+    // alternatives (0 none).
+    uint8_t altWarheadTypes[8], altBeamTypes[6], altCountermeasureTypes[4];
+    uint8_t byte3549;
     uint8_t craftOptionMode;
     uint8_t altCraftType[10], altCraftCount[10], altWaveCount[10];
     char text3581[20];
@@ -263,6 +266,9 @@ static_assert(offsetof(MissionHeader, randomSeed) == 7 && offsetof(MissionHeader
               "mission header fields");
 static_assert(sizeof(FlightGroupOrder) == 148 && sizeof(FlightGroupGoal) == 80, "order and goal layouts");
 static_assert(sizeof(FlightGroup) == 3650 && offsetof(FlightGroup, boundPlayer) == 3646, "flight group layout");
+static_assert(offsetof(FlightGroup, altWarheadTypes) == 3531 && offsetof(FlightGroup, altBeamTypes) == 3539 &&
+                  offsetof(FlightGroup, altCountermeasureTypes) == 3545,
+              "flight group hangar alternatives");
 static_assert(offsetof(FlightGroup, text40) == 40 && offsetof(FlightGroup, text80) == 80 &&
                   offsetof(FlightGroup, specialCraft) == 105 && offsetof(FlightGroup, iff) == 112 &&
                   offsetof(FlightGroup, aiSkill) == 114 && offsetof(FlightGroup, groupTag) == 120 &&

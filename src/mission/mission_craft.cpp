@@ -11,6 +11,7 @@
 #include "gamedata/model/model_mesh.h"
 #include "gamedata/model/model_type.h"
 #include "gamedata/object_type.h"
+#include "hangar/hangar.h"
 #include "host/runtime/math2.h"
 #include "host/runtime/random.h"
 #include "mission/mission.h"

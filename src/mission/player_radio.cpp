@@ -11,6 +11,7 @@
 #include "flight/flight.h"
 #include "gamedata/model/model_def.h"
 #include "gamedata/model/model_type.h"
+#include "hangar/hangar.h"
 #include "host/runtime/trig2.h"
 #include "hud/hud.h"
 #include "mission/mission.h"

@@ -14,6 +14,7 @@
 #include "gamedata/model/model_def.h"
 #include "gamedata/model/model_mesh.h"
 #include "gamedata/model/model_type.h"
+#include "hangar/hangar.h"
 #include "hangar/yard.h"
 #include "host/runtime/trig2.h"
 #include "hud/hud.h"

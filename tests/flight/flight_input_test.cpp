@@ -8,6 +8,7 @@
 #include "audio/music.h"
 #include "combat/collision.h"
 #include "frontend/frontend_color.h"
+#include "hangar/hangar.h"
 #include "hud/hud.h"
 #include "options/force_feedback.h"
 #include "support/flight_world.h"

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "hangar/hangar.h"
 #include "support/flight_world.h"
 
 using namespace flight_world;

@@ -19,6 +19,7 @@
 #include "gamedata/model/model_type.h"
 #include "gamedata/object_type.h"
 #include "gamedata/pilot.h"
+#include "hangar/hangar.h"
 #include "host/runtime/memory.h"
 #include "mission/mission.h"
 #include "mission/object.h"

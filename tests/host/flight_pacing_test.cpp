@@ -4,6 +4,7 @@
 
 #include "flight/flight.h"
 #include "gamedata/string_table.h"
+#include "hangar/hangar.h"
 #include "host/flight_task.h"
 #include "host/modern_flight_timing.h"
 #include "host/runtime/host_clock.h"
@@ -162,12 +163,13 @@ TEST_F(FlightPacing, HangarIsFedWholeHangarSteps)
     EXPECT_EQ(g_flightTask.pending_hangar_ticks, 0);  // outside the ready screen nothing gathers
     g_inHangarReady = 1;
     g_launchAnimDone = 0;
+    g_simStepScale = 0;
     EXPECT_EQ(QorFlightTask_UpdateHangarFromFlightFrame(5), 0);
     EXPECT_EQ(g_flightTask.pending_hangar_ticks, 5);
-    EXPECT_EQ(g_launchAnimDone, 0);
+    EXPECT_EQ(g_simStepScale, 0) << "no hangar frame yet";
     QorFlightTask_UpdateHangarFromFlightFrame(12);
     EXPECT_EQ(g_flightTask.pending_hangar_ticks, 1);
-    EXPECT_EQ(g_launchAnimDone, 1);  // the launch got its 16 ticks
+    EXPECT_EQ(g_simStepScale, 236 / 16) << "the hangar frame got its 16 ticks";
     g_inHangarReady = 0;
 }
 

@@ -1,4 +1,5 @@
 #include "host/snapshot/snapshot_dump.h"
+#include "hangar/hangar.h"
 #include "host/capture/snapshot_sources.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,5 @@
 #include "host/capture/snapshot_flight.h"
+#include "hangar/hangar.h"
 
 #include <gtest/gtest.h>
 #include <math.h>

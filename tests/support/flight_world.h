@@ -23,6 +23,7 @@
 #include "gamedata/model/model_type.h"
 #include "gamedata/object_type.h"
 #include "gamedata/pilot.h"
+#include "gamedata/string_table.h"
 #include "hangar/hangar.h"
 #include "host/capture/snapshot_flight.h"
 #include "host/capture/snapshot_hud.h"
@@ -371,6 +372,61 @@ inline CraftRecord *craft_with_def(int32_t slot, uint16_t type, uint8_t genus = 
     c->laserRate = c->shieldRate = c->beamRate = 2;
     c->carriedObject = c->linkParent = c->linkNext = OBJECT_SLOT_NONE;
     return c;
+}
+
+// The hangar's models, counted as loaded through an unused handle.
+inline const uint16_t hangar_model_types[] = {1,   2,   3,   50,  80,  83,  84,  309, 310,
+                                              311, 312, 313, 314, 315, 316, 489, 179, 308};
+
+// A mission world of two regions whose last holds the hangar: the local player of flight group 0
+// flies a craft of the type in slot 3 of region 0 at (x, y, z), at least 7 the detail level,
+// every hangar text present and the hangar's state as a flight's start leaves it.
+inline void open_hangar_world(uint16_t craft_type, int32_t x = 1000, int32_t y = 2000, int32_t z = 300)
+{
+    open_mission_world(2);
+    for (uint16_t t : hangar_model_types) {
+        g_modelTypeTable[t].type_class = 2;
+        g_modelTypeTable[t].model_def = 0xFFFF;
+        g_loadedModels[t] = 0x7000;
+    }
+    memset(&g_gameConfig.lod, 0, sizeof g_gameConfig.lod);
+    g_gameConfig.lod[0] = 7;
+    pilot_mode(0, 10);  // past the tips' missions
+    mission_group(0, 1, 0);
+    mission_type(1, craft_type, 0);
+    g_modelTypeTable[craft_type].model_def = 0xFFFF;
+    CraftRecord *c = group_craft(3, 0, craft_type);
+    table[3].worldX = x, table[3].worldY = y, table[3].worldZ = z;
+    table[3].yaw = 0x1234, table[3].pitch = 0x4100, table[3].roll = 0x20;
+    table[3].region = 0;
+    c->hullStrength = 100;
+    c->throttle = 0x5000;
+    fly(3);
+    g_players[0].region = 0;
+    g_players[0].flightGroup = 0;
+    for (const char *&t : g_strHangarMenuTitles) t = "title";
+    for (const char *&t : g_strHangarMenuItems) t = "item";
+    for (const char *&t : g_strHangarMiscStrings) t = "misc";
+    g_hangarInitialReadyEntryPending = 1;
+    g_launchAnimDone = g_launchTriggered = 0;
+    g_hangarMissionResolved = 0;
+    g_hangarOptionsModalPending = 0;
+    g_hangarReadyLoopRequested = 0;
+    g_hangarShuttleState = {-1, 0, 0, 0.0f};
+    g_launchRefObjIdx = OBJECT_SLOT_NONE;
+    g_hangarSourceObjIdx = OBJECT_SLOT_NONE;
+    g_launchSeqPhase = 0;
+}
+
+inline void close_hangar_world()
+{
+    for (uint16_t t : hangar_model_types) g_loadedModels[t] = 0;
+    for (const char *&t : g_strHangarMenuTitles) t = nullptr;
+    for (const char *&t : g_strHangarMenuItems) t = nullptr;
+    for (const char *&t : g_strHangarMiscStrings) t = nullptr;
+    g_inHangarReady = 0;
+    g_obstacleCourseModeActive = 0;
+    g_hangarBackdropObjectType = 0;
 }
 
 // One flight tick: start, capture, commit; the committed copy.

@@ -2,6 +2,8 @@
 
 #include <stdint.h>
 
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "formats/dat_writer.h"
@@ -39,6 +41,71 @@ static formats::DatImage demo_disc(uint16_t kind, int16_t group, uint16_t id, in
     return image;
 }
 
+// The first line of the named block in the lines of GameStringsLines.
+static size_t block_start(const char *name)
+{
+    size_t line = 0;
+    for (const formats::GameStringsBlock &block : formats::kGameStringsBlocks) {
+        if (std::string(block.name) == name) return line;
+        line += (size_t)block.lines;
+    }
+    return line;
+}
+
+// The hangar's menu titles, menu rows and ready-screen texts.
+static void hangar_texts(std::vector<std::string> &lines)
+{
+    const std::vector<std::pair<int, std::string>> titles = {
+        {0, "Mission over"}, {1, "Debriefing"}, {2, "Ready room"},   {3, "Training course"},
+        {4, "Craft"},        {5, "Warheads"},   {6, "Beam systems"}, {7, "Countermeasures"},
+        {8, "Challenges"},   {9, "Challenge"},  {10, "Best times"}};
+    const std::vector<std::pair<int, std::string>> items = {{0, "Leave the hangar"},
+                                                            {1, "Stay a while"},
+                                                            {2, "Fly it again"},
+                                                            {10, "Choose craft"},
+                                                            {11, "Warheads"},
+                                                            {12, "Beam system"},
+                                                            {13, "Countermeasures"},
+                                                            {14, "Launch"},
+                                                            {15, "Back to set-up"},
+                                                            {16, "End the flight"},
+                                                            {17, "Front warheads"},
+                                                            {18, "Rear warheads"},
+                                                            {19, "Craft status"},
+                                                            {20, "Challenge"},
+                                                            {21, "Best times"},
+                                                            {22, "Course notes"},
+                                                            {23, "Start the run"},
+                                                            {24, "Leave the course"},
+                                                            {25, "Fly the course"},
+                                                            {26, "Practice"},
+                                                            {30, "None"},
+                                                            {31, "Chaff"},
+                                                            {32, "Flares"},
+                                                            {33, "Decoys"},
+                                                            {48, "Unknown challenge"}};
+    const std::vector<std::pair<int, std::string>> misc = {{0, "Beam: "},
+                                                           {1, "Countermeasures: "},
+                                                           {11, "None"},
+                                                           {12, "Tractor beam"},
+                                                           {13, "Jamming beam"},
+                                                           {14, "Decoy beam"},
+                                                           {15, "Cloak"},
+                                                           {16, "None"},
+                                                           {37, "Craft: "},
+                                                           {38, "Press Space to launch."},
+                                                           {39, "Arrows pick a menu row."},
+                                                           {40, "Enter changes the loadout."},
+                                                           {41, "Escape opens the options."},
+                                                           {42, "Your new craft is ready."}};
+    const size_t t = block_start("HangarMenuTitles"), i = block_start("HangarMenuItems"),
+                 m = block_start("HangarMiscStrings");
+    for (const auto &e : titles) lines[t + (size_t)e.first] = e.second;
+    for (const auto &e : items) lines[i + (size_t)e.first] = e.second;
+    for (int k = 0; k < 8; ++k) lines[i + 40 + (size_t)k] = "Challenge " + std::to_string(k + 1);
+    for (const auto &e : misc) lines[m + (size_t)e.first] = e.second;
+}
+
 int WriteGameTextDemo(const std::string &root)
 {
     std::string dict = formats::DictText({
@@ -55,6 +122,7 @@ int WriteGameTextDemo(const std::string &root)
     std::vector<std::string> lines = formats::GameStringsLines(genders);
     lines[0] = "!ENGINES!Engines";
     lines[12 + 5 + 43] = "!PRESSSPACE!Press space";
+    hangar_texts(lines);
     lines.insert(lines.begin(), "// Demo game strings, generated");
     ok &= formats::WriteText(root, "strings.txt", formats::JoinLines(lines));
 

@@ -131,6 +131,7 @@ struct ModelDef {
     uint16_t displacement_limit;
     int32_t attach_values[3], carry_values[2];
     int16_t rear_hitch[3], front_hitch[3];
+    int32_t floorOffset;  // a hangar model's floor height above its origin; zero until the definitions carry it
 };
 
 extern ModelDef g_modelDefs[MODEL_DEF_COUNT];

@@ -68,3 +68,11 @@ int32_t Hangar_LoadCraftModelByType(int32_t object_type)
     g_loadingModel = 0;
     return handle;
 }
+
+void ModelType_FreeLoadedModel(int32_t object_type)
+{
+    if (object_type <= 0 || object_type >= MODEL_TYPE_COUNT || !g_loadedModels[object_type]) return;
+    OptModel_FreeHandle(g_loadedModels[object_type]);
+    g_loadedModels[object_type] = 0;
+    g_modelTypeTable[object_type].resource = nullptr;
+}

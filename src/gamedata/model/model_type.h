@@ -50,6 +50,8 @@ int ModelType_IsOptModel(int32_t object_type);
 int ModelType_IsHangarType(int32_t object_type);
 // Loads one hangar or course model into its row; its public handle, or 0.
 int32_t Hangar_LoadCraftModelByType(int32_t object_type);
+// Frees the type's loaded model and forgets its handle; nothing for a type without one.
+void ModelType_FreeLoadedModel(int32_t object_type);
 
 // Fills the static columns from the type data text (see resources/gamedata/model_types.txt);
 // on failure the tables are left empty and `error` names the file and line.

@@ -11,6 +11,7 @@
 #include "flight/flight_view.h"
 #include "gamedata/model/model_def.h"
 #include "gamedata/model/model_type.h"
+#include "hangar/hangar.h"
 #include "host/capture/snapshot_export.h"
 #include "host/capture/snapshot_flight_map.h"
 #include "host/capture/snapshot_hud.h"

@@ -5,6 +5,7 @@
 
 #include "flight/flight.h"
 #include "gamedata/model/model_def.h"
+#include "hangar/hangar.h"
 #include "host/capture/snapshot_flight.h"
 #include "host/flight_task.h"
 #include "hud/hud.h"

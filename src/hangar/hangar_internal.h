@@ -1,0 +1,25 @@
+// What the hangar's files share among themselves.
+#pragma once
+
+#include <stdint.h>
+
+struct PlayerRecord;
+struct FlightGroup;
+struct ModelDef;
+
+PlayerRecord *Hangar_LocalPlayer(void);
+// The primary goal state of the local player's side: 1 complete, 2 failed, else undecided.
+int32_t Hangar_SideGoalState(void);
+// The local player's flight group, null outside the table.
+FlightGroup *Hangar_PlayerFlightGroup(void);
+const ModelDef *Hangar_ModelDefOfType(int32_t object_type);
+// Rebuilds the object's rotation from its angles and marks it moved for the renderer.
+void Hangar_RebuildRotation(int32_t slot);
+// The hangar's one white light from above.
+void Hangar_SetSingleWhiteLight(void);
+// The launch and landing phase step of one hangar frame (ticks t, motion units m).
+void Hangar_StepLaunchPhase(int32_t t, int32_t m);
+// Centres the command pane at the bottom of the screen; nothing until the ready screen is built.
+void Hangar_PlaceCommandPane(void);
+// Reads the options dialog's settings block of a film being played back.
+void Hangar_ReadFilmOptionsBlock(void);

@@ -1,0 +1,668 @@
+// The hangar visit on a small two-region world: region 1 holds the hangar, the player flies in
+// region 0. Models count as loaded through their handles; sizes come from cached bounds.
+#include <SDL3/SDL_scancode.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "combat/collision.h"
+#include "flight/film.h"
+#include "gamedata/model/model_bounds.h"
+#include "gamedata/string_table.h"
+#include "hangar/hangar.h"
+#include "hangar/yard.h"
+#include "host/runtime/file_io.h"
+#include "host/runtime/random.h"
+#include "platform/vfs.h"
+#include "support/flight_world.h"
+#include "support/test_support.h"
+
+using namespace flight_world;
+
+namespace {
+
+class Hangar : public World {
+   protected:
+    int32_t craft_slot = 3;
+
+    void SetUp() override
+    {
+        World::SetUp();
+        open_hangar_world(4);
+        g_flightExitRequest = 0;
+        g_collideDamageStandInSlot = -1;
+        Math_SeedRandom(1234);
+    }
+    void TearDown() override
+    {
+        close_hangar_world();
+        World::TearDown();
+    }
+
+    // The local player's craft of the type in slot 3 at (x, y, z).
+    CraftRecord *player_craft(uint16_t type, int32_t x, int32_t y, int32_t z)
+    {
+        open_hangar_world(type, x, y, z);
+        return table[craft_slot].mobileObject->craft;
+    }
+
+    PlayerRecord *player() { return &g_players[0]; }
+    ObjectSlot *craft() { return &table[player()->craftSlot]; }
+    CraftRecord *record() { return craft()->mobileObject->craft; }
+
+    int32_t hangar_objects()
+    {
+        int32_t n = 0;
+        for (int32_t s = g_objectSlotsPerRegion; s < 2 * g_objectSlotsPerRegion; s++) n += table[s].objectType != 0;
+        return n;
+    }
+
+    // Hangar frames of the ticks until the phase is reached; the phases passed on the way.
+    std::vector<int32_t> run_until(int32_t phase, int32_t ticks = 32, int32_t frames = 600)
+    {
+        std::vector<int32_t> seen{g_launchSeqPhase};
+        for (int32_t k = 0; k < frames && g_launchSeqPhase != phase && g_inHangarReady; k++) {
+            Hangar_UpdateLaunch(ticks);
+            if (seen.back() != g_launchSeqPhase) seen.push_back(g_launchSeqPhase);
+        }
+        EXPECT_EQ(g_launchSeqPhase, phase) << "the sequence did not reach the phase in " << frames << " frames";
+        return seen;
+    }
+};
+
+TEST_F(Hangar, TheSceneBuildsThePropsOfItsDetailLevel)
+{
+    struct Case {
+        int family;
+        uint8_t lod;
+        int32_t players;
+        int32_t objects;  // the hangar model with its props and animated objects
+    } cases[] = {
+        {0, 5, 1, 1 + 4 + 4},           {0, 6, 1, 1 + 4 + 11 + 4},
+        {0, 7, 1, 1 + 4 + 11 + 12 + 4}, {0, 9, 1, 32},
+        {1, 5, 1, 1 + 4 + 1},           {1, 6, 1, 1 + 4 + 7 + 1},
+        {1, 7, 1, 1 + 4 + 7 + 6 + 1},   {0, 5, 2, 9},  // more players read the multiplayer setting (5 here)
+    };
+    for (const Case &c : cases) {
+        SetUp();
+        g_gameConfig.lod[0] = c.players > 1 ? 7 : c.lod;
+        g_gameConfig.lod[1] = c.players > 1 ? 5 : 0;
+        g_flightPlayerCount = c.players;
+        g_pilotData.bytes[PILOT_OFFSET_FAMILY_BASE] = (uint8_t)c.family;
+        Hangar_SetupReadyScene();
+        const int32_t model_type = c.family ? 179 : 308;
+        EXPECT_EQ(g_hangarBackdropObjectType, model_type);
+        EXPECT_EQ(hangar_objects(), c.objects) << "family " << c.family << " lod " << (int)c.lod;
+        const ObjectSlot *model = &table[g_launchRefObjIdx];
+        EXPECT_EQ(model->objectType, model_type);
+        EXPECT_EQ(model->region, 1);
+        EXPECT_EQ(g_launchBaseZ, 300 - 50) << "type 4 stands 50 above the floor";
+        EXPECT_EQ(model->worldX, c.family ? 1000 - 142 : 1000);
+        EXPECT_EQ(model->worldY, c.family ? 2000 + 6800 : 2000 + 800);
+        EXPECT_EQ(model->pitch, 0x4000);
+        EXPECT_EQ(g_hangarSceneObjectCount, c.family ? 1 : 2);
+        if (!c.family) {
+            ASSERT_GT(g_hangarShuttleState.slot, 0);
+            const ObjectSlot *shuttle = &table[g_hangarShuttleState.slot];
+            EXPECT_EQ(shuttle->objectType, 50);
+            EXPECT_EQ(shuttle->worldX, model->worldX + 1127);
+            EXPECT_EQ(shuttle->worldZ, model->worldZ - 741);
+            EXPECT_GE(g_hangarShuttleState.wait, 10000);
+            EXPECT_LE(g_hangarShuttleState.wait, 42767);
+            EXPECT_EQ(table[g_hangarSceneObjects[0].slot].objectType, 311);
+            EXPECT_EQ(table[g_hangarSceneObjects[0].slot].worldZ, g_launchBaseZ) << "on the floor: no height";
+        }
+        EXPECT_EQ(regionIdx, 0) << "the ranges return to the player's region";
+        TearDown();
+    }
+}
+
+TEST_F(Hangar, WithoutASlotForTheModelThereIsNoHangar)
+{
+    // Every craft slot of the hangar region taken.
+    Mission_SetActiveRegionObjectRanges(1);
+    for (int32_t s = g_activeRegionObjectSlotStart; s < g_activeRegionCraftObjectSlotEnd; s++) table[s].objectType = 80;
+    Mission_SetActiveRegionObjectRanges(0);
+    Hangar_SetupReadyScene();
+    EXPECT_EQ(g_hangarBackdropObjectType, 0);
+    EXPECT_EQ(Hangar_BeginEnterCraft(0xFFFF), 0);
+    EXPECT_EQ(g_inHangarReady, 0) << "the flight starts in space";
+    EXPECT_EQ(player()->craftSlot, craft_slot);
+    EXPECT_EQ(Hangar_TakeReadyLoopRequest(), 0);
+}
+
+TEST_F(Hangar, AFlightStartLaunchesIntoSpaceWhereTheCraftWas)
+{
+    Hangar_SetupReadyScene();
+    ASSERT_EQ(Hangar_BeginEnterCraft(0xFFFF), 0);
+    EXPECT_EQ(Hangar_TakeReadyLoopRequest(), 1);
+    ASSERT_EQ(g_inHangarReady, 1);
+    EXPECT_EQ(craft()->region, 1);
+    EXPECT_EQ(g_launchSeqPhase, 0);
+    EXPECT_EQ(craft()->pitch, 0x4000);
+    EXPECT_EQ(table[craft_slot].objectType, 0) << "the old slot is free";
+    g_missionElapsedClock.minutes = 5, g_missionElapsedClock.seconds = 7, g_missionElapsedClock.subSecond = 9;
+
+    g_launchTriggered = 1;
+    std::vector<uint16_t> throttles;
+    std::vector<int32_t> phases{g_launchSeqPhase};
+    for (int32_t k = 0; k < 400 && g_inHangarReady; k++) {
+        Hangar_UpdateLaunch(32);
+        if (phases.back() != g_launchSeqPhase) phases.push_back(g_launchSeqPhase);
+        if (!g_inHangarReady) break;
+        if (throttles.empty() || throttles.back() != record()->throttle) throttles.push_back(record()->throttle);
+    }
+    EXPECT_EQ(phases, (std::vector<int32_t>{0, 1, 2, 4}));
+    std::vector<uint16_t> expected{4096};
+    for (int32_t v = 4096 + 3840; v <= 61696; v += 3840) expected.push_back((uint16_t)v);
+    expected.push_back(65535);
+    EXPECT_EQ(throttles, expected);
+
+    EXPECT_EQ(g_inHangarReady, 0);
+    EXPECT_EQ(player()->region, 0);
+    EXPECT_EQ(craft()->region, 0);
+    EXPECT_EQ(craft()->worldX, 1000);
+    EXPECT_EQ(craft()->worldY, 2000);
+    EXPECT_EQ(craft()->worldZ, 300);
+    EXPECT_EQ(craft()->yaw, 0x1234);
+    EXPECT_EQ(craft()->pitch, 0x4100);
+    EXPECT_EQ(record()->throttle, 0x5000) << "the saved throttle comes back";
+    EXPECT_EQ(g_missionElapsedClock.hours + g_missionElapsedClock.minutes + g_missionElapsedClock.seconds, 0);
+    EXPECT_EQ(g_missionElapsedClock.subSecond, 0);
+}
+
+TEST_F(Hangar, TheWobbleRestsAtOnceAndTheClimbEnds)
+{
+    Hangar_SetupReadyScene();
+    ASSERT_EQ(Hangar_BeginEnterCraft(0xFFFF), 0);
+    g_launchTriggered = 1;
+    Hangar_UpdateLaunch(32);
+    ASSERT_EQ(g_launchSeqPhase, 1);
+    g_hangarLaunchRollRate = 4.0f;
+    g_hangarLaunchRollAngle = 0;
+    Hangar_UpdateLaunch(4);  // one motion unit: angle 4, rate 3
+    EXPECT_EQ(g_hangarLaunchRollAngle, 0);
+    EXPECT_EQ(g_hangarLaunchRollRate, 0.0f);
+    EXPECT_EQ(g_launchSeqPhase, 1) << "still climbing";
+}
+
+TEST_F(Hangar, AnEndOfMissionEntryLandsAndNeverSlowsBelowThree)
+{
+    for (uint32_t seed = 1; seed <= 20; seed++) {
+        SetUp();
+        Math_SeedRandom(seed * 7919);
+        Hangar_SetupReadyScene();
+        g_flightMissionEndPending = 1;
+        ASSERT_EQ(Hangar_BeginEnterCraft(-1), 0);
+        EXPECT_EQ(Hangar_TakeReadyLoopRequest(), 1);
+        EXPECT_EQ(g_flightMissionEndPending, 0);
+        ASSERT_EQ(g_launchSeqPhase, 5);
+        EXPECT_GE(g_hangarLaunchMoveSpeed, 32.0f);
+        EXPECT_LE(g_hangarLaunchMoveSpeed, 33.95f);
+        float slowest = g_hangarLaunchMoveSpeed;
+        std::vector<int32_t> phases{5};
+        for (int32_t k = 0; k < 600 && g_launchSeqPhase != 8; k++) {
+            Hangar_UpdateLaunch(32);
+            if (phases.back() != g_launchSeqPhase) phases.push_back(g_launchSeqPhase);
+            if (g_hangarLaunchMoveSpeed < slowest) slowest = g_hangarLaunchMoveSpeed;
+        }
+        EXPECT_EQ(phases, (std::vector<int32_t>{5, 6, 7, 8})) << "seed " << seed;
+        EXPECT_GE(slowest, 3.0f);
+        const ObjectSlot *model = &table[g_launchRefObjIdx];
+        EXPECT_EQ(craft()->worldY, model->worldY - 800);
+        EXPECT_EQ(craft()->worldZ, g_launchBaseZ + 50);
+        EXPECT_EQ(craft()->yaw, 0);
+        EXPECT_EQ(g_hangarServiceCooldown, 236);
+        EXPECT_EQ(g_inHangarReady, 1);
+        TearDown();
+    }
+}
+
+TEST_F(Hangar, TheTurnEndsOnlyAfterTheHeadingWrapped)
+{
+    Hangar_SetupReadyScene();
+    g_flightMissionEndPending = 1;
+    ASSERT_EQ(Hangar_BeginEnterCraft(-1), 0);
+    run_until(6);
+    while (g_launchSeqPhase == 6) {
+        const uint16_t before = craft()->yaw;
+        Hangar_UpdateLaunch(32);
+        if (g_launchSeqPhase == 7) {
+            EXPECT_GT(before, 0x5FFF) << "the heading was still above before the wrap";
+        }
+    }
+    EXPECT_EQ(g_launchSeqPhase, 7);
+}
+
+TEST_F(Hangar, ALongFrameCountsAsTwoHundredTicks)
+{
+    Hangar_SetupReadyScene();
+    ASSERT_EQ(Hangar_BeginEnterCraft(-1), 0);
+    g_launchTriggered = 1;
+    Hangar_UpdateLaunch(240);
+    ASSERT_EQ(g_launchSeqPhase, 1);
+    const int32_t z = craft()->worldZ;
+    Hangar_UpdateLaunch(240);
+    EXPECT_EQ(g_simStepScale, 1);
+    EXPECT_EQ(craft()->worldZ, z + 50) << "m = 200 >> 2";
+    Hangar_UpdateLaunch(0);
+    EXPECT_EQ(g_simStepScale, 236) << "an empty frame divides by one tick";
+    EXPECT_EQ(g_flightSideEffectsEnabled, 0) << "side effects only during the frame";
+}
+
+TEST_F(Hangar, TheHostShipsHullRaisesTheAlarmOrDestroysTheCraft)
+{
+    struct Case {
+        int32_t damage;
+        int32_t lights;
+        int destroyed;
+    } cases[] = {{400, 0, 0}, {499, 0, 0}, {500, 2, 0}, {1000, 2, 1}};
+    for (const Case &k : cases) {
+        SetUp();
+        CraftRecord *host = group_craft(7, 2, 135);
+        table[7].worldX = 5000;
+        host->hullStrength = 1000;
+        host->hullDamage = k.damage;
+        host->shieldBank[0] = host->shieldBank[1] = 1000;
+        Hangar_SetupReadyScene();
+        ASSERT_EQ(Hangar_BeginEnterCraft(7), 0);
+        EXPECT_EQ(Hangar_TakeReadyLoopRequest(), 0) << "a carrier entry keeps the flight running";
+        FlightLight_ClearDirectionalLights();
+        g_gameTime = 230;  // the saw tooth at 0.92
+        const int32_t hangar_slot = player()->craftSlot;
+        g_soundStandInCount = 0;
+        Hangar_UpdateLaunch(8);
+        if (k.lights && !k.destroyed) {
+            EXPECT_EQ(g_dirLightCount, 2) << k.damage;
+            EXPECT_FLOAT_EQ(g_directionalLights[0].red, 0.92f) << "a saw tooth of one second";
+            EXPECT_EQ(g_directionalLights[0].green, 0.0f);
+            int alarm = 0;
+            for (int32_t i = 0; i < g_soundStandInCount && i < SOUND_STAND_IN_LOG; i++)
+                alarm |= g_soundStandInLog[i] == 58;
+            EXPECT_TRUE(alarm) << "the alarm sounds above 0.9";
+        }
+        if (!k.lights) {
+            EXPECT_EQ(g_dirLightCount, 0) << k.damage;
+        }
+        EXPECT_EQ(g_collideDamageStandInSlot, k.destroyed ? hangar_slot : -1) << k.damage;
+        EXPECT_EQ(g_inHangarReady, k.destroyed ? 0 : 1) << "the visit ends with the craft";
+        TearDown();
+    }
+}
+
+TEST_F(Hangar, AnEntryFromACarrierSavesTheTurnedHeadingAndLandsFromTheMouth)
+{
+    group_craft(7, 2, 148);
+    Hangar_SetupReadyScene();
+    ASSERT_EQ(Hangar_BeginEnterCraft(7), 0);
+    EXPECT_EQ(g_hangarSavedPlayerYaw, (uint16_t)(0x1234 + 0x8000));
+    EXPECT_EQ(g_hangarSourceObjIdx, 7);
+    EXPECT_EQ(g_launchSeqPhase, 5);
+    const ObjectSlot *model = &table[g_launchRefObjIdx];
+    EXPECT_EQ(craft()->worldY, model->worldY + 3000);
+    EXPECT_EQ(craft()->worldZ, g_launchBaseZ + 547);
+    EXPECT_EQ(craft()->pitch, 0x3800);
+    EXPECT_EQ(g_hangarLaunchPitchRate, -25.0f + 5.0f) << "type 4 pitches at -20";
+}
+
+TEST_F(Hangar, NoSlotInTheHangarRefusesTheEntryAndTheCraftFliesOn)
+{
+    group_craft(7, 2, 135);
+    Hangar_SetupReadyScene();
+    Mission_SetActiveRegionObjectRanges(1);
+    for (int32_t s = g_activeRegionObjectSlotStart; s < g_activeRegionCraftObjectSlotEnd; s++)
+        if (!table[s].objectType) table[s].objectType = 80;
+    Mission_SetActiveRegionObjectRanges(0);
+    EXPECT_EQ(Hangar_BeginEnterCraft(7), 0);
+    EXPECT_EQ(g_inHangarReady, 0);
+    EXPECT_EQ(player()->craftSlot, craft_slot);
+    EXPECT_EQ(table[craft_slot].objectType, 4);
+}
+
+TEST_F(Hangar, NoSlotInTheMissionRegionHoldsTheLaunchUntilOneIsFree)
+{
+    Hangar_SetupReadyScene();
+    ASSERT_EQ(Hangar_BeginEnterCraft(0xFFFF), 0);
+    Mission_SetActiveRegionObjectRanges(0);
+    std::vector<int32_t> filled;
+    for (int32_t s = g_activeRegionObjectSlotStart; s < g_activeRegionCraftObjectSlotEnd; s++)
+        if (!table[s].objectType) table[s].objectType = 80, filled.push_back(s);
+    Mission_SetActiveRegionObjectRanges(1);
+    g_launchAnimDone = 1;
+    EXPECT_EQ(Hangar_UpdateLaunch(8), 0);
+    EXPECT_EQ(g_inHangarReady, 1) << "the craft waits in the hangar";
+    EXPECT_EQ(player()->region, 1);
+    table[filled[0]].objectType = 0;
+    EXPECT_EQ(Hangar_UpdateLaunch(8), 0);
+    EXPECT_EQ(g_inHangarReady, 0);
+    EXPECT_EQ(player()->craftSlot, filled[0]);
+    EXPECT_EQ(player()->region, 0);
+}
+
+TEST_F(Hangar, ALostCraftArrivesByShuttleOrEndsTheFlightWithoutOne)
+{
+    struct Case {
+        int family;
+        int32_t result;
+        int32_t phase;
+    } cases[] = {{0, 0, 9}, {1, 1, 0}};
+    for (const Case &c : cases) {
+        SetUp();
+        g_pilotData.bytes[PILOT_OFFSET_FAMILY_BASE] = (uint8_t)c.family;
+        Hangar_SetupReadyScene();
+        table[craft_slot].objectType = 0;  // the craft was lost
+        player()->craftSlot = PLAYER_NO_CRAFT;
+        EXPECT_EQ(Hangar_BeginEnterCraft(-1), c.result) << "family " << c.family;
+        EXPECT_EQ(g_flightExitRequest, c.result);
+        EXPECT_EQ(g_launchSeqPhase, c.phase);
+        if (!c.family) {
+            EXPECT_EQ(player()->craftSlot, g_hangarShuttleState.slot);
+            EXPECT_EQ(g_hangarShuttleState.state, 10);
+            EXPECT_NE(g_hangarCameraShot, 9) << "shot 9 never starts an arrival";
+            EXPECT_EQ(Hangar_TakeReadyLoopRequest(), 1);
+        }
+        TearDown();
+    }
+}
+
+TEST_F(Hangar, ALaunchWithAnExitRequestStaysOutOfTheMission)
+{
+    Hangar_SetupReadyScene();
+    ASSERT_EQ(Hangar_BeginEnterCraft(0xFFFF), 0);
+    const int32_t hangar_slot = player()->craftSlot;
+    g_flightExitRequest = 2;
+    EXPECT_EQ(Hangar_UpdateLaunch(8), 2);
+    EXPECT_EQ(g_inHangarReady, 0);
+    EXPECT_EQ(player()->craftSlot, hangar_slot);
+    EXPECT_EQ(player()->region, 1);
+}
+
+TEST_F(Hangar, TheChoiceListsFollowTheCraftAndTheFlightGroup)
+{
+    struct Case {
+        uint16_t craft;
+        uint8_t warheads;
+        int briefing;
+        uint8_t countermeasures;  // alternatives of a briefing-room group
+        std::vector<int16_t> craft_list, warhead_list, countermeasure_list;
+        int row6_disabled;
+    } cases[] = {
+        {14, 0, 0, 0, {14, 1, 2, 3, 4}, {0, 1, 2, 3, 4, 5, 6, 7, 8}, {0, 1, 2}, 0},
+        {59, 0, 0, 0, {59, 58, 65}, {0, 1, 2, 3, 4, 5, 6, 7, 8}, {0, 1, 2}, 0},
+        {58, 0, 0, 0, {58, 65, 59}, {0, 1, 2, 3, 4, 5, 6, 7, 8}, {0, 1, 2}, 0},
+        {5, 6, 0, 0, {5, 1, 2, 3, 4, 14}, {0, 6, 1, 2, 3, 4, 5, 7, 8}, {0, 1, 2}, 0},
+        {4, 3, 1, 0, {4}, {0, 3}, {0}, 1},
+        {4, 0, 1, 2, {4}, {0}, {0, 2}, 0},
+    };
+    for (const Case &c : cases) {
+        SetUp();
+        player_craft(c.craft, 0, 0, 0);
+        g_missionFlightGroups[0].warheads = c.warheads;
+        g_missionFlightGroups[0].altCountermeasureTypes[0] = c.countermeasures;
+        Pilot_SetInt(&g_pilotData, PILOT_OFFSET_SIDE_FLAG, c.briefing);
+        Hangar_BuildChoiceLists();
+        Hangar_BuildMenu(1);
+        EXPECT_EQ(std::vector<int16_t>(g_hangarCraftList, g_hangarCraftList + g_hangarCraftListCount), c.craft_list);
+        EXPECT_EQ(std::vector<int16_t>(g_hangarWarheadList, g_hangarWarheadList + g_hangarWarheadListCount),
+                  c.warhead_list);
+        EXPECT_EQ(std::vector<int16_t>(g_hangarCountermeasureTypeList,
+                                       g_hangarCountermeasureTypeList + g_hangarCountermeasureListCount),
+                  c.countermeasure_list);
+        EXPECT_EQ(g_hangarMenuItemDisabled[0][6], c.row6_disabled) << "craft " << c.craft;
+        EXPECT_EQ(g_hangarMenuItemDisabled[0][3], c.craft_list.size() < 2);
+        TearDown();
+    }
+}
+
+TEST_F(Hangar, TheCraftColumnShowsOnlyTheBuiltEntries)
+{
+    const char *names[] = {"four", "one", "two", "three", "fourteen"};
+    const uint16_t types[] = {4, 1, 2, 3, 14};
+    for (int i = 0; i < 5; i++) {
+        g_modelTypeTable[types[i]].model_def = (uint16_t)(10 + i);
+        g_modelDefs[10 + i].short_name = names[i];
+    }
+    g_modelTypeTable[59].model_def = 20;
+    g_modelDefs[20].short_name = "stale";
+    Hangar_BuildChoiceLists();
+    g_hangarCraftList[7] = 59;  // beyond the built entries
+    Hangar_BuildCraftSelectMenu();
+    EXPECT_EQ(g_hangarMenuItemCount[1], 5);
+    EXPECT_STREQ(g_hangarMenuItemLabels[HANGAR_MENU_ROWS + 4], "fourteen");
+}
+
+// Hangar frames fed from films in a folder of their own.
+class HangarFilm : public Hangar {
+   protected:
+    velmora_test::TempDir dir;
+    KelvoVfs vfs = {};
+
+    void SetUp() override
+    {
+        Hangar::SetUp();
+        std::filesystem::create_directories(dir.Join("user"));
+        KelvoVfsDesc desc = {};
+        std::string game = dir.path(), user = dir.Join("user");
+        desc.asset_root = game.c_str();
+        desc.resource_root = game.c_str();
+        desc.user_root = user.c_str();
+        desc.spare_root = user.c_str();
+        ASSERT_TRUE(KelvoVfs_Init(&vfs, &desc));
+        File_SetVfs(&vfs);
+    }
+    void TearDown() override
+    {
+        stop_film();
+        File_SetVfs(nullptr);
+        KelvoVfs_DeinitInternal(&vfs);
+        Hangar::TearDown();
+    }
+    void stop_film()
+    {
+        if (g_filmFile) File_Close(g_filmFile);
+        if (g_filmRecordFile) File_Close(g_filmRecordFile);
+        g_filmFile = g_filmRecordFile = nullptr;
+        g_filmPlaybackMode = 0;
+        g_filmRecording = 0;
+    }
+    // Plays the key codes back as a film's hangar frames, one a frame.
+    void play(const std::vector<uint16_t> &keys)
+    {
+        KelvoVfsFile *f = File_Open(1, "keys.flm", "wb");
+        ASSERT_NE(f, nullptr);
+        File_WriteCount(f, keys.data(), (uint32_t)(keys.size() * 2));
+        File_Close(f);
+        g_filmFile = File_Open(1, "keys.flm", "rb");
+        ASSERT_NE(g_filmFile, nullptr);
+        g_filmPlaybackMode = 2;
+    }
+    void enter()
+    {
+        Hangar_SetupReadyScene();
+        ASSERT_EQ(Hangar_BeginEnterCraft(0xFFFF), 0);
+    }
+};
+
+TEST_F(HangarFilm, CursorMovesWrapAndSkipEmptyAndDisabledRows)
+{
+    enter();
+    g_hangarMenuItemDisabled[0][6] = 1;
+    struct Step {
+        uint16_t key;
+        int32_t row;
+    } steps[] = {{166, 5}, {166, 4}, {167, 5}, {167, 0}, {167, 1}, {166, 0}, {166, 5}};
+    std::vector<uint16_t> keys;
+    for (const Step &s : steps) keys.push_back(s.key);
+    play(keys);
+    for (const Step &s : steps) {
+        g_hangarMenuItemDisabled[0][6] = 1;  // rebuilding the menu enables it again
+        Hangar_HandleInput();
+        EXPECT_EQ(g_hangarMenuCursor[0], s.row) << "key " << s.key;
+    }
+}
+
+TEST_F(HangarFilm, ARecordedFilmReplaysTheKeysFrameByFrameWithoutTheMouse)
+{
+    // Record: Down, Down, then Right and Enter on the craft row are keyboard keys; the mouse moves.
+    enter();
+    g_filmRecordFile = File_Open(1, "rec.flm", "wb");
+    ASSERT_NE(g_filmRecordFile, nullptr);
+    g_filmRecording = 2;
+    const int keys[] = {SDL_SCANCODE_DOWN, SDL_SCANCODE_DOWN, 0, SDL_SCANCODE_UP, SDL_SCANCODE_Q};
+    std::vector<int32_t> rows;
+    for (int k : keys) {
+        if (k)
+            input_devices::press_keys({k});
+        else
+            input_devices::press_keys({});
+        input_devices::move_mouse(9, 4, 0);
+        Hangar_UpdateLaunch(8);
+        rows.push_back(g_hangarMenuCursor[0]);
+    }
+    EXPECT_EQ(player()->headYaw, 0) << "the mouse is ignored while recording";
+    EXPECT_EQ(g_flightExitRequest, 1) << "q ends the visit";
+    File_Close(g_filmRecordFile);
+    g_filmRecordFile = nullptr;
+    g_filmRecording = 0;
+    EXPECT_EQ(rows, (std::vector<int32_t>{1, 2, 2, 1, 1}));
+
+    // Play back into a fresh hangar: the same rows frame by frame.
+    TearDown();
+    SetUp();
+    enter();
+    g_filmFile = File_Open(1, "rec.flm", "rb");
+    ASSERT_NE(g_filmFile, nullptr);
+    EXPECT_EQ(File_GetSize(g_filmFile), 10) << "two bytes a frame";
+    g_filmPlaybackMode = 2;
+    std::vector<int32_t> replayed;
+    for (size_t k = 0; k < rows.size() && g_inHangarReady; k++) {
+        input_devices::move_mouse(9, 4, 1);
+        Hangar_UpdateLaunch(8);
+        replayed.push_back(g_hangarMenuCursor[0]);
+    }
+    EXPECT_EQ(replayed, rows);
+    EXPECT_EQ(player()->headYaw, 0) << "the mouse is ignored while playing";
+    EXPECT_EQ(g_flightExitRequest, 1);
+}
+
+TEST_F(HangarFilm, ApplyingAChoiceLoadsTheCraftRecord)
+{
+    struct Case {
+        uint16_t craft;
+        uint8_t status;
+        int32_t capacity;
+        int32_t count;  // warheads per launcher after choosing type 1 (a quarter of the capacity)
+    } cases[] = {{4, 0, 10, 2}, {4, 1, 10, 4}, {4, 2, 10, 1}, {4, 2, 4, 1}, {4, 1, 40, 9}, {12, 1, 40, 20}};
+    for (const Case &c : cases) {
+        SetUp();
+        player_craft(c.craft, 0, 0, 0);
+        g_modelTypeTable[c.craft].model_def = 30;
+        ModelDef *d = &g_modelDefs[30];
+        d->launcher_first[0] = 2, d->launcher_last[0] = 3, d->launcher_capacity[0] = (uint8_t)c.capacity;
+        d->countermeasure_capacity = 30;
+        g_missionFlightGroups[0].status = c.status;
+        enter();
+        // Row 4 (warheads), Enter into the column, Down to type 1, Enter.
+        play({167, 167, 167, 167, 13, 167, 13});
+        for (int i = 0; i < 7; i++) Hangar_HandleInput();
+        EXPECT_EQ(record()->warheadTypes[0], 293);
+        EXPECT_EQ(record()->weapon[2].ammunition, c.count) << "craft " << c.craft << " status " << (int)c.status;
+        EXPECT_EQ(record()->weapon[3].kind, 3);
+        EXPECT_EQ(record()->systemFlags & 0x8, 0x8);
+        TearDown();
+    }
+}
+
+TEST_F(HangarFilm, BeamAndCountermeasureChoicesSetAndClearTheirBits)
+{
+    g_modelTypeTable[4].model_def = 30;
+    g_modelDefs[30].countermeasure_capacity = 30;
+    enter();
+    // Row 5 (beam): Enter, Down to beam 1, Enter; then row 6: Enter, Down to type 2, Enter.
+    play({167, 167, 167, 167, 167, 13, 167, 13, 167, 13, 167, 167, 13, 167, 13, 13, 13});
+    for (int i = 0; i < 8; i++) Hangar_HandleInput();
+    EXPECT_EQ(record()->beamKind, 1);
+    EXPECT_EQ(record()->beamEnergy, 9999);
+    EXPECT_EQ(record()->componentFlags & 0x1010, 0x1010);
+    EXPECT_EQ(record()->systemFlags & 0x100, 0x100);
+    for (int i = 0; i < 5; i++) Hangar_HandleInput();
+    EXPECT_EQ(record()->countermeasureType, 2);
+    EXPECT_EQ(record()->countermeasureCount, 30 * 43692 / 65536);
+    EXPECT_EQ(record()->systemFlags & 0x2, 0x2);
+}
+
+TEST_F(Hangar, SwitchingToTheSameTypeKeepsItsModel)
+{
+    g_obstacleCourseModeActive = 1;
+    Hangar_SetupReadyScene();
+    ASSERT_EQ(Hangar_BeginEnterCraft(0xFFFF), 0);
+    g_loadedModels[4] = 0x7001;
+    EXPECT_EQ(Hangar_SwitchPlayerCraft(4), player()->craftSlot);
+    EXPECT_EQ(g_loadedModels[4], 0x7001) << "the new craft uses it";
+    g_loadedModels[14] = 0x7002;
+    EXPECT_EQ(Hangar_SwitchPlayerCraft(14), player()->craftSlot);
+    EXPECT_EQ(g_loadedModels[4], 0) << "the old type's model is freed";
+    EXPECT_EQ(craft()->objectType, 14);
+    g_loadedModels[14] = 0;
+    g_loadedModels[2] = 0;
+    EXPECT_EQ(Hangar_SwitchPlayerCraft(2), -1) << "a model that cannot load changes nothing";
+    EXPECT_EQ(craft()->objectType, 14);
+}
+
+TEST_F(HangarFilm, TheOptionsModalRecordsItsSettingsAndPlaybackReadsThemAtEscape)
+{
+    enter();
+    g_restrictedOptionsModalStandInResult = 0;
+    g_filmRecordFile = File_Open(1, "opts.flm", "wb");
+    g_filmRecording = 2;
+    g_flightCollisionsEnabled = 1;
+    g_missionFlightGroups[0].status = 7;
+    g_gameConfig.debris_density[0] = 3;
+    EXPECT_EQ(Hangar_RunOptionsModal(), 0) << "the stand-in dialog closes at once";
+    EXPECT_EQ(g_hangarOptionsModalPending, 0);
+    EXPECT_EQ(g_flightExitRequest, 0);
+    EXPECT_EQ(File_Tell(g_filmRecordFile), 4 + 1 + 1 + 4);
+    stop_film();
+
+    // Playback: Escape, then the block with other values.
+    std::vector<uint8_t> bytes = {27, 0, 0, 0, 0, 0, 5, 5, 2, 0, 0, 0};
+    KelvoVfsFile *f = File_Open(1, "play.flm", "wb");
+    File_WriteCount(f, bytes.data(), (uint32_t)bytes.size());
+    File_Close(f);
+    g_filmFile = File_Open(1, "play.flm", "rb");
+    g_filmPlaybackMode = 2;
+    Hangar_HandleInput();
+    EXPECT_EQ(g_flightCollisionsEnabled, 0);
+    EXPECT_EQ(g_missionFlightGroups[0].status, 5);
+    EXPECT_EQ(g_gameConfig.debris_density[0], 2);
+    EXPECT_EQ(g_filmPlaybackMode, 2) << "the whole block was there";
+}
+
+TEST_F(Hangar, LeavingFromTheOptionsCostsAnUnfinishedSkirmish2000Points)
+{
+    struct Case {
+        uint8_t kind;
+        int32_t mode30;
+        uint8_t goals;
+        int32_t score;
+    } cases[] = {{2, 1, 0, -2000}, {2, 1, 1, 0}, {2, 0, 0, 0}, {3, 1, 0, 0}};
+    for (const Case &c : cases) {
+        SetUp();
+        g_missionHeader.missionKind = c.kind;
+        Pilot_SetInt(&g_pilotData, 30, c.mode30);
+        g_missionFlightRuntimeState.goalCategoryState[0][0] = c.goals;
+        g_restrictedOptionsModalStandInResult = 1;
+        Hangar_SetupReadyScene();
+        ASSERT_EQ(Hangar_BeginEnterCraft(0xFFFF), 0);
+        EXPECT_EQ(Hangar_RunOptionsModal(), 0);
+        EXPECT_EQ(g_flightExitRequest, 1);
+        EXPECT_EQ(player()->participation, 2);
+        EXPECT_EQ(g_missionFlightRuntimeState.teamGoalPoints[0], c.score) << "kind " << (int)c.kind;
+        g_restrictedOptionsModalStandInResult = 0;
+        TearDown();
+    }
+}
+
+}  // namespace
