@@ -117,3 +117,10 @@ void Hud_SetHudEnabled(int32_t player, int32_t on)
 }
 // Draws nothing until the software HUD is built; notes the call for tests.
 void Hud_RedrawSoftwareHudFrame(void) { FlightTrace_Note("Hud_RedrawSoftwareHudFrame"); }
+
+uint8_t *g_cockpitMaskRle;
+int32_t g_cockpitMaskRleSize;
+// Notes the call for tests until the HUD is drawn.
+void Hud_RenderHud(void) { FlightTrace_Note("Hud_RenderHud"); }
+// Notes the call for tests until target boxes are drawn.
+void Targeting_DrawSceneObjectBoxes(void) { FlightTrace_Note("Targeting_DrawSceneObjectBoxes"); }
