@@ -197,8 +197,11 @@ void RenderScene_BeginSceneIfPending(void)
 void RenderScene_InitHardwareFrame(void)
 {
     RenderScene_BeginSceneIfPending();
-    g_flightVpOriginX = (float)((uint32_t)(g_screenWidth - g_surfaceWidth) / 2u + g_flightVpX);
-    g_flightVpOriginY = (float)((uint32_t)(g_screenHeight - g_surfaceHeight) / 2u + g_flightVpY);
+    // A surface larger than the window has no margin (the unsigned half would wrap).
+    int32_t margin_x = g_screenWidth > g_surfaceWidth ? (g_screenWidth - g_surfaceWidth) / 2 : 0;
+    int32_t margin_y = g_screenHeight > g_surfaceHeight ? (g_screenHeight - g_surfaceHeight) / 2 : 0;
+    g_flightVpOriginX = (float)(margin_x + g_flightVpX);
+    g_flightVpOriginY = (float)(margin_y + g_flightVpY);
     g_d3dVertexCount = g_d3dIndexCount = 0;
     g_d3dVertexAlphaStateResetSlot = 0;
     g_capVertexAlpha = 1;

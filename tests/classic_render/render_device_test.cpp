@@ -59,6 +59,7 @@ class RenderDeviceTest : public render_test::Platform {
         g_flightVpCenterX = g_flightVpCenterY = 32;
         g_flightVpCenterXf = g_flightVpCenterYf = 32.0f;
         g_screenWidth = g_screenHeight = 64;
+        g_surfaceWidth = g_surfaceHeight = 64;
         g_std3DStartScenePending = 1;
         RenderBatch_AllocMeshPassBatches();
     }
@@ -108,6 +109,9 @@ TEST_F(RenderDeviceTest, ModelAndSpriteReadBack)
     OptModel *m = (OptModel *)Memory_LockHandle((MemHandle)h);
     OptModel_AdjustOptimizedPolyObjectPointers(m);
 
+    // The target has no depth buffer: the mesh preset without the depth bits.
+    uint32_t saved_preset = g_d3dRenderStateTexturedMesh;
+    g_d3dRenderStateTexturedMesh &= ~0x1800u;
     RenderScene_Initialize(1);
     RenderScene_ClearFrameBuffers();
     ModelDrawContext c = {};
@@ -120,9 +124,10 @@ TEST_F(RenderDeviceTest, ModelAndSpriteReadBack)
     Std3DTextureSurface surface = {8, 8, STD3D_FORMAT_565, 0, 0, red.data(), nullptr, nullptr, 0};
     ModelTextureFrame frame = {&surface, 8, 8, 0xFFFFFFFFu, 0};
     RenderQuadPlacement place = {16, 16, 10, 0, 512};
-    RenderQuad_DrawRotatedSprite(&place, &frame, 0x8E12);
+    RenderQuad_DrawRotatedSprite(&place, &frame, 0x8612);
     RenderScene_EffectsPass();
     RenderScene_End3D();
+    g_d3dRenderStateTexturedMesh = saved_preset;
     EXPECT_EQ(g_flightRenderStatTriCount, 4u);
 
     std::vector<uint8_t> px = render_test::ReadBytes(target->draw_target);

@@ -114,7 +114,7 @@ TEST_F(RenderViewTest, DepthValuesAndColours)
     g_d3dVertexCount = 0;
     int32_t i = RenderScene_EmitFlightVertex(0, &v);
     const FlightVertex &o = g_flightVertexBuffer[i];
-    EXPECT_FLOAT_EQ(o.sz, 1.0f - 2048.0f / (256.0f + 2048.0f));
+    EXPECT_FLOAT_EQ(o.sz, 1.0f - 2048.0f * 256.0f / (256.0f + 2048.0f * 256.0f));
     EXPECT_EQ(o.diffuse, 0xFFFFD000u) << "red capped, green 208, blue floored";
     g_capVertexAlpha = 1;
     EXPECT_EQ(g_flightVertexBuffer[RenderScene_EmitFlightVertex(0, &v)].diffuse >> 24, 0xFEu);

@@ -13,6 +13,7 @@
 #include "classic_render/render_scene_model.h"
 #include "classic_render/renderer.h"
 #include "classic_render/std3d.h"
+#include "flight/flight_display.h"
 #include "flight/flight_trace.h"
 #include "flight/flight_view.h"
 
@@ -33,6 +34,7 @@ class RenderViewTest : public ::testing::Test {
         g_projOffsetYf = 0.0f;
         g_flightVpX = g_flightVpY = 0;
         g_screenWidth = g_screenHeight = 64;
+        g_surfaceWidth = g_surfaceHeight = 64;
         g_depthProjScale = 2048.0f;
         g_std3DZCmpMode = 2;
         g_mipLodScale = 1.0f;
