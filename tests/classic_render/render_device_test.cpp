@@ -136,7 +136,7 @@ TEST_F(RenderDeviceTest, ModelAndSpriteReadBack)
         uint32_t rgba;
     } probes[] = {
         {32, 32, 0xD0D0D0FF},  // the mesh: lit 0.5 is 48 + 160
-        {20, 40, 0xD0D0D0FF}, {2, 2, 0x000000FF},
+        {40, 20, 0xD0D0D0FF}, {2, 2, 0x000000FF},
         {60, 60, 0x000000FF}, {16, 48, 0xFF0000FF},  // the sprite, y up from the bottom
         {16, 30, 0xD0D0D0FF},
     };
