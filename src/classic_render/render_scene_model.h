@@ -68,6 +68,19 @@ extern int32_t g_curLayerId;
 extern int32_t g_meshRenderFlags;
 extern int32_t g_rotatingBridgeMeshIndexCache;
 
+// Draws the object's model (nothing when its type has no loaded model).
+void RenderScene_DrawObjectModel(ObjectSlot *object);
+// The same through the hardware walk, without the rear view, type angles and filters.
+void RenderScene_DrawObjectModelHardware(ObjectSlot *object);
+// One mesh (counting meshes only) of the object's model, with every texture root.
+void RenderScene_DrawNoAssetSourceModel(ObjectSlot *object, int32_t mesh_index);
+// Whether a root of mesh type `mesh_type` of a model of `type` is walked, at rough distance
+// `distance` from the player, who may be inside an object of that type.
+int RenderScene_TypeFilterWalksMesh(int32_t type, int32_t mesh_type, int has_descriptor, uint32_t distance,
+                                    int player_inside);
+// The rotation of mesh m: seat angles in the cockpit, else the craft's mesh rotation bytes.
+float RenderScene_MeshAngle(const ObjectSlot *object, int32_t mesh, int32_t mesh_type);
+
 // The node walk: transforms, culls and projects each mesh below `node` and emits its faces.
 void RenderScene_DrawModelNode(OptModel *model, OptNode *node, ModelDrawContext *context);
 void RenderScene_DrawModelNodeHardware(OptModel *model, OptNode *node, ModelDrawContext *context);
