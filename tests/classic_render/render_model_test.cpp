@@ -179,6 +179,9 @@ TEST_F(RenderModelTest, SeatAnglesTurnTurretMeshes)
     flight_world::fly(3);
     own->mobileObject->craft->turretAngleB[0] = 1000;
     own->mobileObject->craft->turretAngleA[0] = 500;
+    // What lies behind the two-seat tables must never be read as an angle.
+    own->mobileObject->craft->turretRateA[0] = 777;
+    own->mobileObject->craft->turretRateA[1] = 777;
     g_cockpitViewActive = 1;
     PlayerRecord *p = Player_Local();
     struct Case {

@@ -19,6 +19,7 @@ TEST_F(RenderViewTest, FrameBufferCapacitiesFollowPoolAndDevice)
         {4000, 100, 6400 + 24 * 100, 100, 100},  // the execute buffer limits the triangles
         {800, 512, 65536, 200, 256},
         {90, 512, 65536, 22, 30},
+        {4096, 512, 65536, 256, 256},  // the batch cap
     };
     SceneSpan *saved = g_sceneSpanData;
     int32_t saved_max = g_sceneSpanDataMax;
