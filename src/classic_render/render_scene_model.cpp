@@ -73,6 +73,11 @@ static void draw_mesh(ModelDrawContext *c, int hardware)
     for (int32_t i = 0; i < c->vertex_count; ++i) {
         float p[3];
         turn_vertex(c, &c->vertices[i * 3], p);
+        // The hangar's flattened pass lays every vertex at one height, under the floor line.
+        if (hardware) {
+            p[2] = g_renderProjectionDepthOverrideZ + 1.5f;
+            p[1] = RenderScene_ClampProjectionY(p[0], p[1]);
+        }
         float v[3];
         for (int r = 0; r < 3; ++r)
             v[r] = c->model_to_view[r][0] * p[0] + c->model_to_view[r][1] * p[1] + c->model_to_view[r][2] * p[2] +

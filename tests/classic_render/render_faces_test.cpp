@@ -439,3 +439,71 @@ TEST_F(RenderViewTest, BatchPoolReusesItsBatches)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(RenderViewTest, GlowLayersCopyCoveredFacesWithTheirScale)
+{
+    static Std3DTextureSurface mark = Tex(8, 8);
+    MeshGlowLayerEntry entry = {2.0f, 0x80FF8000u, &mark};
+    uint16_t covers[2] = {0, 1};  // face 1 only
+    MeshGlowLayer layer = {1, &entry, covers};
+    TinyMesh m;
+    m.Face({0, 1, 2}, {});
+    m.Face({0, 2, 3}, {});
+    m.context.glow_layer_count = 1;
+    m.context.glow_layers[0] = &layer;
+    std::vector<ClipVertex> p = {At(10, 10), At(50, 10), At(50, 50), At(10, 50)};
+    for (ClipVertex &v : p) v.layer_count = 1, v.layers[0][0] = 0.25f, v.layers[0][1] = -0.25f;
+    m.Draw(p);
+    // The layer chain is flushed after the mesh: frame buffers first, then the layer.
+    ASSERT_EQ(g_std3DRecording.submission_count, 2);
+    const Std3DRecordedSubmission &s = g_std3DRecording.submissions[1];
+    EXPECT_EQ(s.triangle_count, 1);
+    EXPECT_EQ(g_std3DRecording.runs[s.first_run].preset, g_d3dRenderStateMultiTextureMesh);
+    EXPECT_EQ(g_std3DRecording.runs[s.first_run].texture, &mark);
+    const FlightVertex &v = g_std3DRecording.vertices[s.first_vertex];
+    EXPECT_EQ(v.diffuse, 0x80FF8000u);
+    EXPECT_FLOAT_EQ(v.tu, 0.25f * 2.0f + 0.5f);
+    EXPECT_FLOAT_EQ(v.tv, -0.25f * 2.0f + 0.5f);
+}
+
+TEST_F(RenderViewTest, HardwareWalkFacesAreUntexturedAndNearClippedAtMinusOne)
+{
+    TinyMesh m;
+    m.Face({0, 1, 2}, {});
+    m.near_field = -1;
+    std::vector<ClipVertex> p = {Behind(0, 0, -1), At(40, 30, 64), At(30, 40, 64)};
+    for (size_t i = 0; i < p.size(); ++i) g_projVertList[i] = p[i];
+    m.context.faces = (const uint8_t *)m.records.data();
+    m.context.face_count = 1;
+    m.context.proj_vert_count = 3;
+    m.context.vis_face_count = 1;
+    g_visFaceList[0] = {};
+    g_visFaceList[0].near_field = -1;
+    RenderScene_ClipAndEmitFace(&m.context);
+    ASSERT_EQ(g_d3dIndexCount, 2) << "the near stage made a quad";
+    EXPECT_EQ(g_triBuffer[0].preset, g_d3dRenderStateUntexturedFace);
+    EXPECT_EQ(g_triBuffer[0].texture, nullptr);
+    EXPECT_EQ(g_flightVertexBuffer[0].diffuse, 0xC0000008u);
+    EXPECT_EQ(g_visFaceList[0].near_field, g_flightVpHeight);
+    EXPECT_EQ(g_capVertexAlpha, 0);
+}
+
+TEST_F(RenderViewTest, MissingTextureRecordDrawsTheDefaultTexture)
+{
+    static Std3DTextureSurface white = Tex(8, 8);
+    static ModelTextureFrame frames[2] = {};
+    frames[1].surface = &white;
+    g_modelTypeTable[237].frames = frames;
+    g_modelTypeTable[237].line = 2;
+    TinyMesh m;
+    m.Face({0, 1, 2}, {});
+    m.Draw({At(10, 10), At(50, 10), At(10, 50)});
+    ASSERT_EQ(g_d3dIndexCount, 1);
+    EXPECT_EQ(g_triBuffer[0].texture, &white) << "type 237's frame 2";
+    EXPECT_EQ(g_std3DRecording.residents, 1);
+    g_modelTypeTable[237] = {};
+}
+
+}  // namespace

@@ -226,3 +226,24 @@ TEST_F(RenderModelTest, RearViewKeepsTheEyeInModelSpace)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(RenderModelTest, HangarPassLaysVerticesAtTheOverrideHeightUnderTheFloorLine)
+{
+    Load(10, {1});
+    ObjectSlot *o = Craft(4, 10);
+    RenderScene_SetProjectionDepthOverride(48.5f);
+    RenderScene_EnableProjectionYClamp(-20.0f, -20.0f, -100.0f, 100.0f);
+    RenderScene_DrawObjectModelHardware(o);
+    RenderScene_DisableProjectionYClamp();
+    RenderScene_SetProjectionDepthOverride(0.0f);
+    ASSERT_EQ(g_d3dIndexCount, 1);
+    for (int k = 0; k < 3; ++k) {
+        const FlightVertex &v = g_flightVertexBuffer[g_triBuffer[0].v[k]];
+        EXPECT_FLOAT_EQ(v.rhw, 256.0f / 250.0f) << "model height 48.5 + 1.5 at depth 200";
+        EXPECT_NEAR(v.sy, 1000.0f - 20.0f * 256.0f / 250.0f, 0.01f) << "y held at the floor line";
+    }
+}
+
+}  // namespace
