@@ -297,9 +297,10 @@ static int device_execute(const FlightVertex *vertices, int32_t vertex_count, co
     lock.dwSize = sizeof lock;
     if (dev_exec->vtbl->Lock(dev_exec, &lock) != D3D_OK) return 0;
     uint8_t *base = (uint8_t *)lock.lpData, *at = base;
-    // Worst case per run: all seven state groups, a texture change and the triangle header.
+    // Worst case per run: all seven state groups (13 states, 7 headers), a texture change and the
+    // triangle header.
     size_t need = (size_t)vertex_count * 32 + 20 + 4;
-    for (int32_t i = 0; i < run_count; ++i) need += 140 + (size_t)runs[i].count * 8;
+    for (int32_t i = 0; i < run_count; ++i) need += 160 + (size_t)runs[i].count * 8;
     if (need > dev_exec_size) {
         dev_exec->vtbl->Unlock(dev_exec);
         return 0;
