@@ -153,9 +153,22 @@ static void batch_fan(RenderBatch *b, const int32_t *indices, int32_t count, uin
     }
 }
 
+static void release_chain(RenderBatch **head)
+{
+    for (RenderBatch *b = *head, *next; b; b = next) {
+        next = b->next;
+        RenderBatch_Free(b);
+    }
+    *head = nullptr;
+}
+
+// Called at every flight start and front-end display set-up: chains left from before go back
+// to the pool unsubmitted.
 void RenderBatch_AllocMeshPassBatches(void)
 {
-    g_meshDeferredBatch = g_meshPass2Batch = g_meshMultiTexBatch = nullptr;
+    release_chain(&g_meshDeferredBatch);
+    release_chain(&g_meshPass2Batch);
+    release_chain(&g_meshMultiTexBatch);
     RenderScene_EnsureMeshBatches();
 }
 
@@ -168,14 +181,9 @@ void RenderScene_EnsureMeshBatches(void)
 
 static void flush_chain(RenderBatch **head)
 {
-    RenderBatch *b = *head;
-    while (b) {
-        RenderBatch *next = b->next;
+    for (RenderBatch *b = *head; b; b = b->next)
         if (b->triangle_count) submit(b->vertices, b->vertex_count, b->triangles, b->triangle_count);
-        RenderBatch_Free(b);
-        b = next;
-    }
-    *head = nullptr;
+    release_chain(head);
     push_batch(head);
 }
 
@@ -216,9 +224,10 @@ static void reserve_clip_room(void)
     if (g_clipVertCursor + FACE_MADE_VERTICES > g_clipVertCapacity) g_clipVertCursor = g_clipInputProjVertEndIndex;
 }
 
-static const int32_t *face_record(const ModelDrawContext *c, int32_t face_index)
+// Face records sit in the model payload at any byte offset: copied out, never read in place.
+static void face_record(const ModelDrawContext *c, int32_t face_index, int32_t rec[16])
 {
-    return (const int32_t *)(c->faces + (size_t)face_index * OPT_FACE_RECORD_SIZE);
+    memcpy(rec, c->faces + (size_t)face_index * OPT_FACE_RECORD_SIZE, OPT_FACE_RECORD_SIZE);
 }
 
 // The texture level a mesh draws with and its second pass, chosen at its first drawn face.
@@ -437,7 +446,8 @@ void RenderScene_DrawMeshFaces(ModelDrawContext *c)
     for (int32_t i = c->vis_face_first; i < last; ++i) {
         VisibleFace *face = &g_visFaceList[i];
         if (face->face_index < 0 || face->face_index >= c->face_count) continue;
-        const int32_t *rec = face_record(c, face->face_index);
+        int32_t rec[16];
+        face_record(c, face->face_index, rec);
         int32_t corners = rec[7] == -1 ? 3 : 4;
         if (face->near_field == -corners) continue;
         reserve_clip_room();
@@ -466,7 +476,8 @@ void RenderScene_ClipAndEmitFace(ModelDrawContext *c)
     for (int32_t i = c->vis_face_first; i < last; ++i) {
         VisibleFace *face = &g_visFaceList[i];
         if (face->face_index < 0 || face->face_index >= c->face_count) continue;
-        const int32_t *rec = face_record(c, face->face_index);
+        int32_t rec[16];
+        face_record(c, face->face_index, rec);
         int32_t corners = rec[7] == -1 ? 3 : 4;
         reserve_clip_room();
         g_clipCountA = g_clipCountB = 0;

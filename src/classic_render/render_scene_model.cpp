@@ -102,7 +102,8 @@ static void draw_mesh(ModelDrawContext *c, int hardware)
     }
     int32_t faces = 0;
     for (int32_t f = 0; f < c->face_count && faces < VIS_FACE_CAPACITY; ++f) {
-        const int32_t *rec = (const int32_t *)(c->faces + (size_t)f * OPT_FACE_RECORD_SIZE);
+        int32_t rec[16];
+        memcpy(rec, c->faces + (size_t)f * OPT_FACE_RECORD_SIZE, sizeof rec);
         int32_t corners = rec[7] == -1 ? 3 : 4, behind = 0, bad = 0;
         float lo_x = 1e30f, hi_x = -1e30f, lo_y = 1e30f, hi_y = -1e30f;
         for (int k = 0; k < corners; ++k) {

@@ -436,6 +436,8 @@ TEST_F(RenderViewTest, BatchPoolReusesItsBatches)
     int before = RenderBatch_PoolTotal();
     for (int i = 0; i < 5; ++i) RenderScene_FlushDeferredMeshBatches();
     EXPECT_EQ(RenderBatch_PoolTotal(), before) << "no allocation per frame";
+    for (int i = 0; i < 5; ++i) RenderBatch_AllocMeshPassBatches();
+    EXPECT_EQ(RenderBatch_PoolTotal(), before) << "a new flight takes the old heads back";
 }
 
 }  // namespace
