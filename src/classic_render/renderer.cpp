@@ -1,10 +1,26 @@
 #include "classic_render/renderer.h"
 
-// The renderer's pools come with the renderer; start-up only needs the calls to exist.
-void sw3d_InitSceneBuffers(void) {}
+#include <stdlib.h>
+
+#include "classic_render/render_scene_core.h"
+
+#include "flight/flight_trace.h"
+
+// The span pool is made once and kept; the hardware frame buffers live in it too.
+void sw3d_InitSceneBuffers(void)
+{
+    if (g_sceneSpanData) return;
+    int32_t records = g_sceneSpanDataMax > 0 ? g_sceneSpanDataMax : SCENE_SPAN_DEFAULT_RECORDS;
+    g_sceneSpanData = (SceneSpan *)calloc((size_t)records, sizeof *g_sceneSpanData);
+    g_sceneSpanDataMax = g_sceneSpanData ? records : 0;
+    g_sceneSpanPtrMax = g_sceneSpanPtrAvail = g_sceneSpanDataMax;
+}
 void Renderer_InitFrontendHardwareSettings(void) {}
 void LensFlare_InitQueue(void) {}
+// Notes the call for tests until lens flares are drawn.
+void LensFlare_RenderQueuedSources(void) { FlightTrace_Note("LensFlare_RenderQueuedSources"); }
 int32_t g_surfacePitch;
+int32_t g_bilinearEnabled;
 // Opens no device and keeps g_useHardware3D as it is until the Direct3D back end is built.
 void Renderer_InitD3DDevice(DDDevice *, DDSurface *) {}
 
@@ -18,21 +34,6 @@ int32_t Renderer_FlushTextureCacheAndReturnTrue(void) { return 1; }
 void Backdrop_BuildCoordinateBuffers(void) {}
 // Does nothing until backdrops are drawn.
 void Backdrop_FreeCoordinateBuffers(void) {}
-// Does nothing until face batches are built.
-void RenderBatch_AllocMeshPassBatches(void) {}
-// Does nothing until the 3D scene is drawn.
-void RenderScene_End3D(void) {}
-// Does nothing until the 3D scene is drawn.
-void RenderScene_ResetDepthProjectionScale(void) {}
-// Does nothing until the 3D scene is drawn.
-void RenderScene_SetDepthProjectionScale(int32_t scale) { (void)scale; }
-// Does nothing until the 3D scene is drawn.
-void RenderScene_EnableProjectionYClamp(int32_t min_x, int32_t max_x, int32_t min_y, int32_t max_y)
-{
-    (void)min_x, (void)max_x, (void)min_y, (void)max_y;
-}
-// Does nothing until the 3D scene is drawn.
-void RenderScene_DisableProjectionYClamp(void) {}
 int32_t g_renderFlags;
 const float g_defaultQuadTexCoords[4][2] = {{1.0f, 1.0f}, {0.0f, 1.0f}, {0.0f, 0.0f}, {1.0f, 0.0f}};
 const float (*g_currentQuadTexCoords)[2] = g_defaultQuadTexCoords;

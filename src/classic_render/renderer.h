@@ -7,6 +7,8 @@ void sw3d_InitSceneBuffers(void);
 void Renderer_InitFrontendHardwareSettings(void);
 // Empties the lens-flare queue; nothing to empty until lens flares are drawn.
 void LensFlare_InitQueue(void);
+// Draws the queued lens flares; none are queued until lens flares are drawn.
+void LensFlare_RenderQueuedSources(void);
 struct DDDevice;
 struct DDSurface;
 // Opens the Direct3D device for a render surface; on failure g_useHardware3D is left at 0.
@@ -15,16 +17,12 @@ void Renderer_InitD3DDevice(DDDevice *direct_draw, DDSurface *surface);
 extern int32_t g_surfacePitch;
 
 int32_t Renderer_CanUseBilinearFiltering(void);
+// Set while textures are drawn with bilinear filtering.
+extern int32_t g_bilinearEnabled;
 void Renderer_InitD3DRenderStatePresets(void);
 int32_t Renderer_FlushTextureCacheAndReturnTrue(void);
 void Backdrop_BuildCoordinateBuffers(void);
 void Backdrop_FreeCoordinateBuffers(void);
-void RenderBatch_AllocMeshPassBatches(void);
-void RenderScene_End3D(void);
-void RenderScene_ResetDepthProjectionScale(void);
-void RenderScene_SetDepthProjectionScale(int32_t scale);
-void RenderScene_EnableProjectionYClamp(int32_t min_x, int32_t max_x, int32_t min_y, int32_t max_y);
-void RenderScene_DisableProjectionYClamp(void);
 // Clip code of the object being drawn (31 the own craft from the cockpit, 64 none).
 extern int32_t g_renderFlags;
 

@@ -104,14 +104,10 @@ int std3D_CreateMipSurface(Std3DTextureSurface **out_surfaces, const Std3DLevelD
 void std3D_DeleteTextureSurface(Std3DTextureSurface *surface)
 {
     if (!surface) return;
+    std3D_ReleaseDeviceCopy(surface);
     free(surface->pixels16);
     free(surface);
     --g_std3DLiveSurfaceCount;
-}
-
-void std3D_AddToTextureCache(Std3DTextureSurface *surface)
-{
-    if (surface) surface->in_texture_cache = 1;
 }
 
 // Does nothing until the Direct3D back end is built.

@@ -2,7 +2,6 @@
 
 #include "gamedata/opt_model.h"
 
-int32_t g_useHardware3D;
 int32_t g_sceneVertexListCapacity;
 int32_t g_sceneEdgeListCapacity;
 

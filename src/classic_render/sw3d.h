@@ -4,7 +4,8 @@
 
 #include <stdint.h>
 
-extern int32_t g_useHardware3D;
+#include "classic_render/render_scene_core.h"
+
 // Entries the scene vertex and edge lists hold; they only grow.
 extern int32_t g_sceneVertexListCapacity;
 extern int32_t g_sceneEdgeListCapacity;

@@ -1,5 +1,7 @@
 #include "combat/effects.h"
 
+#include "flight/flight_trace.h"
+
 #include <string.h>
 
 ParticleEffect g_particleEffectPool[PARTICLE_EFFECT_POOL];
@@ -48,3 +50,10 @@ void Particle_InitEffectTemplates(void) {}
 uint8_t g_hitEffectsEnabled = 1;
 int32_t g_particleEffectsEnabled = 1;
 int32_t g_trailsEnabled = 1;
+
+// Notes the call for tests until particles are drawn.
+void Particle_UpdateWorldEffects(void) { FlightTrace_Note("Particle_UpdateWorldEffects"); }
+// Notes the call for tests until particles are drawn.
+void Particle_UpdateObjectEffects(void) { FlightTrace_Note("Particle_UpdateObjectEffects"); }
+// Notes the call for tests until trails are drawn.
+void ObjectTrail_RenderObjectTrails(void) { FlightTrace_Note("ObjectTrail_RenderObjectTrails"); }

@@ -57,6 +57,11 @@ extern ParticleMirror g_particleRecordMirrors[PARTICLE_RECORD_POOL];
 
 // Effects that belong to no object.
 extern ParticleEffect *g_worldParticleEffects;
+// Advance and draw the particles and trails in the effects pass; draw nothing until particles
+// and trails are drawn.
+void Particle_UpdateWorldEffects(void);
+void Particle_UpdateObjectEffects(void);
+void ObjectTrail_RenderObjectTrails(void);
 
 uint32_t Particle_SnapshotEffectId(const ParticleEffect *effect);
 uint32_t Particle_SnapshotRecordId(const ParticleRecord *record);

@@ -6,3 +6,5 @@
 void FlightText_BuildWidthTables(void);
 void FlightText_DetectStretchBug(void);
 void FlightText_SetHardwareGlyphDepth(float depth);
+// Draws the queued hardware glyph quads; draws nothing until the glyph queue is built.
+void FlightText_FlushQueue(void);

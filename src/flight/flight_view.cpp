@@ -4,7 +4,12 @@
 
 #include "flight/flight_trace.h"
 
-uint32_t g_projScale;
+float g_projScale;
+uint32_t g_projScaleInt;
+uint16_t g_flightVpMaxX, g_flightVpMaxY;
+uint16_t g_flightVpX, g_flightVpY;
+float g_flightVpCenterXf, g_flightVpCenterYf, g_projOffsetYf;
+float g_mipLodScale = 1.0f;
 uint16_t g_flightVpWidth, g_flightVpHeight;
 uint16_t g_flightVpCenterX, g_flightVpCenterY;
 int16_t g_projOffsetY;

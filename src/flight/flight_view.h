@@ -8,7 +8,15 @@
 // Perspective shift of the projection; the flight's set-up gives it 9 in every mode.
 
 // Projection, viewport and screen of the flight view.
-extern uint32_t g_projScale;
+// The float projection scale and its integer twin; the flight task sets both.
+extern float g_projScale;
+extern uint32_t g_projScaleInt;
+// Right and bottom limits of the viewport in viewport coordinates, and the viewport's position.
+extern uint16_t g_flightVpMaxX, g_flightVpMaxY;
+extern uint16_t g_flightVpX, g_flightVpY;
+extern float g_flightVpCenterXf, g_flightVpCenterYf, g_projOffsetYf;
+// Texel density per face size unit for the hardware mip choice.
+extern float g_mipLodScale;
 extern uint16_t g_flightVpWidth, g_flightVpHeight;
 extern uint16_t g_flightVpCenterX, g_flightVpCenterY;
 extern int16_t g_projOffsetY;

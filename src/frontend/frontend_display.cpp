@@ -3,6 +3,8 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include "classic_render/render_scene_core.h"
+#include "classic_render/render_scene_faces.h"
 #include "classic_render/renderer.h"
 #include "classic_render/std3d.h"
 #include "classic_render/sw3d.h"

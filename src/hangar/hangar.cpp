@@ -4,6 +4,7 @@
 
 #include "audio/music.h"
 #include "audio/sound.h"
+#include "classic_render/render_scene_core.h"
 #include "classic_render/renderer.h"
 #include "combat/collision.h"
 #include "flight/film.h"
@@ -363,8 +364,9 @@ void Hangar_SetupReadyScene(void)
     if (type == 308) {
         const float *lo = ModelBounds_GetMinVector(type), *hi = ModelBounds_GetMaxVector(type);
         if (lo && hi)
-            RenderScene_EnableProjectionYClamp((int32_t)lo[0] + o->worldX, (int32_t)hi[0] + o->worldX,
-                                               (int32_t)lo[1] + o->worldY, (int32_t)hi[1] + o->worldY);
+            // The clamp line runs from the model's near to far Y over its X extent.
+            RenderScene_EnableProjectionYClamp(lo[1] + (float)o->worldY, hi[1] + (float)o->worldY,
+                                               lo[0] + (float)o->worldX, hi[0] + (float)o->worldX);
     } else {
         RenderScene_DisableProjectionYClamp();
     }

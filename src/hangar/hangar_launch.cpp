@@ -3,6 +3,7 @@
 
 #include "audio/music.h"
 #include "audio/sound.h"
+#include "classic_render/render_scene_core.h"
 #include "classic_render/renderer.h"
 #include "classic_render/sw3d.h"
 #include "flight/fe_disk_io.h"

@@ -9,6 +9,8 @@
 #include "audio/music.h"
 #include "audio/sound.h"
 #include "classic_render/glow_mark.h"
+#include "classic_render/render_scene_core.h"
+#include "classic_render/render_scene_faces.h"
 #include "classic_render/render_state.h"
 #include "classic_render/renderer.h"
 #include "classic_render/std3d.h"

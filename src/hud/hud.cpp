@@ -188,3 +188,9 @@ void msg_reportmessage(int32_t slot, CraftRecord *craft, int32_t message)
     (void)craft;
     log_radio(slot, message, -1, 0);
 }
+uint8_t *g_cockpitMaskRle;
+int32_t g_cockpitMaskRleSize;
+// Notes the call for tests until the HUD is drawn.
+void Hud_RenderHud(void) { FlightTrace_Note("Hud_RenderHud"); }
+// Notes the call for tests until target boxes are drawn.
+void Targeting_DrawSceneObjectBoxes(void) { FlightTrace_Note("Targeting_DrawSceneObjectBoxes"); }

@@ -18,6 +18,13 @@ enum { HUD_COLOR_CHOICES = 5 };
 extern const uint32_t g_hudCompanionColors[HUD_COLOR_CHOICES];  // ARGB, by HUD colour choice
 extern int32_t g_hudElementEnabled[12];
 extern float g_flightHudScaleFactor;
+// The cockpit mask in run-length rows and its size in bytes; null until the HUD builds it.
+extern uint8_t *g_cockpitMaskRle;
+extern int32_t g_cockpitMaskRleSize;
+// Draws the HUD in the effects pass; draws nothing until the HUD is built.
+void Hud_RenderHud(void);
+// Draws the target boxes of the scene objects; draws nothing until target boxes are built.
+void Targeting_DrawSceneObjectBoxes(void);
 extern uint8_t g_filmOverlayMfdVisible;
 extern char g_hudTargetNameText[30];    // at most 29 characters
 extern char g_hudTargetStatusText[30];  // at most 29 characters

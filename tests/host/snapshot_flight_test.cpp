@@ -574,7 +574,7 @@ TEST_F(World, CameraLaserTargetCockpitAndLightPulses)
     laser->beamDistance = 50.0f;
     g_missionHeader.missionKind = MISSION_KIND_BATTLE_STATION;
     g_launchBaseZ = -300;
-    g_projScale = 256;
+    g_projScaleInt = 256;
     g_flightVpWidth = 640;
     g_screenHeight = 480;
     g_camMat[1][1] = 16384;  // the integer rows, with no shadow of the precise camera

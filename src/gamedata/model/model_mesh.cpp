@@ -768,3 +768,17 @@ int32_t ModelMesh_FindNearestLiveFloatHardpoint(int32_t object_type, int32_t x, 
     }
     return leader;
 }
+
+int32_t ModelMesh_FindBridgeIndex(const OptModel *model)
+{
+    if (!model || !model->roots) return -1;
+    int32_t mesh = 0;
+    for (int32_t i = 0; i < model->root_count; ++i) {
+        const OptNode *root = model->roots[i];
+        if (root && ModelMesh_RootIsTexture(root)) continue;
+        const OptMeshDescriptor *d = root ? ModelMesh_FindDescriptorNodeRecursive(root) : nullptr;
+        if (d && d->mesh_type == 7) return mesh;
+        ++mesh;
+    }
+    return -1;
+}

@@ -29,6 +29,8 @@ OptNode *ModelMesh_MeshRoot(const OptModel *model, int32_t n);
 int ModelMesh_RootIsTexture(const OptNode *node);
 // The first descriptor with data depth first below a node; a descriptor root gives its data.
 OptMeshDescriptor *ModelMesh_FindDescriptorNodeRecursive(const OptNode *node);
+// The mesh index (texture roots not counted) of the model's first bridge mesh (type 7), or -1.
+int32_t ModelMesh_FindBridgeIndex(const OptModel *model);
 OptNode *ModelMesh_FindFirstMeshVertsNode(const OptNode *root);
 
 int32_t ModelMesh_GetCount(int32_t object_type);

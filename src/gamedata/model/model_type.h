@@ -34,6 +34,9 @@ struct ModelTypeEntry {
 // One loaded texture frame of a texture type.
 struct ModelTextureFrame {
     Std3DTextureSurface *surface;
+    uint16_t width, height;  // 0: the surface's own size
+    uint32_t colour;         // ARGB tint of the next draw
+    int32_t level_shift;     // of the selected size
 };
 
 extern ModelTypeEntry g_modelTypeTable[MODEL_TYPE_COUNT];

@@ -499,7 +499,7 @@ static void capture_camera(QorSnapshot *s, const PlayerRecord *player)
     c->battle_station_laser = (uint8_t)laser_active(laser);
     memset(c->laser_origin, 0, sizeof c->laser_origin);
     if (c->battle_station_laser) memcpy(c->laser_origin, laser->origin, sizeof c->laser_origin);
-    c->projection_scale = g_projScale;
+    c->projection_scale = g_projScaleInt;
     c->viewport_width = g_flightVpWidth;
     c->viewport_height = g_flightVpHeight;
     c->viewport_center_x = g_flightVpCenterX;

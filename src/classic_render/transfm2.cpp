@@ -1,0 +1,23 @@
+#include "classic_render/transfm2.h"
+
+#include "flight/flight_view.h"
+
+static int32_t scaled(int32_t v, int32_t z)
+{
+    double r = (double)g_projScaleInt / (double)z * (double)v;
+    if (r > 2147483647.0) return 2147483647;
+    if (r < -2147483648.0) return (-2147483647 - 1);
+    return (int32_t)r;
+}
+
+int32_t TRANSFM2_ProjectScreenX(int32_t x, int32_t z)
+{
+    if (z > 0) return (int32_t)g_flightVpCenterX + scaled(x, z);
+    return z == 0 ? (int32_t)g_flightVpCenterX + x : (int32_t)g_flightVpCenterX;
+}
+
+int32_t TRANSFM2_ProjectScreenY(int32_t y, int32_t z)
+{
+    int32_t v = z > 0 ? scaled(y, z) : z == 0 ? y : 0;
+    return (int32_t)g_flightVpCenterY + g_projOffsetY + v;
+}

@@ -1,0 +1,152 @@
+// A writer-made model and a sprite drawn through the emulated Direct3D device on lavapipe and
+// read back from its draw target.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <string.h>
+
+#include <string>
+#include <vector>
+
+#include "classic_render/render_fixture.h"
+#include "classic_render/render_quad.h"
+#include "formats/file_tree.h"
+#include "formats/opt_writer.h"
+#include "gamedata/model/model_texture.h"
+#include "gamedata/model/model_type.h"
+#include "gamedata/opt_model.h"
+#include "host/runtime/file_io.h"
+#include "host/runtime/memory.h"
+#include "legacy_api/config.h"
+#include "legacy_api/d3d.h"
+#include "legacy_api/ddraw.h"
+#include "platform/render_test_util.h"
+#include "support/test_support.h"
+
+namespace {
+
+class RenderDeviceTest : public render_test::Platform {
+   protected:
+    void SetUp() override
+    {
+        render_test::Platform::SetUp();
+        ASSERT_EQ(DirectDrawCreate(nullptr, &dd, nullptr), DD_OK);
+        dd->vtbl->SetDisplayMode(dd, 640, 480, 16, 0, 0);
+        DDSURFACEDESC desc = {};
+        desc.dwSize = KELVO_DDSURFACEDESC_SIZE;
+        desc.dwFlags = DDSD_WIDTH | DDSD_HEIGHT;
+        desc.dwWidth = desc.dwHeight = 64;
+        ASSERT_EQ(dd->vtbl->CreateSurface(dd, &desc, &target, nullptr), DD_OK);
+        ASSERT_EQ(target->vtbl->QueryInterface(target, &IID_IDirect3DHALDevice, (void **)&device), DD_OK);
+        D3D *d3d = nullptr;
+        ASSERT_EQ(dd->vtbl->QueryInterface(dd, &IID_IDirect3D, (void **)&d3d), DD_OK);
+        ASSERT_EQ(d3d->vtbl->CreateViewport(d3d, &viewport, nullptr), D3D_OK);
+        d3d->vtbl->Release(d3d);
+        D3DVIEWPORT vp = {sizeof(D3DVIEWPORT), 0, 0, 64, 64, 1, 1, 1, 1, 0, 1};
+        viewport->vtbl->SetViewport(viewport, &vp);
+        device->vtbl->AddViewport(device, viewport);
+        DDBLTFX fx = {};
+        fx.dwSize = 100;
+        ASSERT_EQ(target->vtbl->Blt(target, nullptr, nullptr, nullptr, DDBLT_COLORFILL, &fx), DD_OK);
+        ASSERT_TRUE(std3D_OpenDevice(dd, device, viewport));
+        ASSERT_TRUE(velmora_test::InitVfsAt(&vfs, dir.path()));
+        D3DInfo_InitPool();
+        sw3d_InitSceneBuffers();
+        g_useHardware3D = 1;
+        g_projScale = 64.0f;
+        g_projScaleInt = 64;
+        g_flightVpWidth = g_flightVpHeight = 64;
+        g_flightVpMaxX = g_flightVpMaxY = 63;
+        g_flightVpCenterX = g_flightVpCenterY = 32;
+        g_flightVpCenterXf = g_flightVpCenterYf = 32.0f;
+        g_screenWidth = g_screenHeight = 64;
+        g_surfaceWidth = g_surfaceHeight = 64;
+        g_std3DStartScenePending = 1;
+        RenderBatch_AllocMeshPassBatches();
+    }
+    void TearDown() override
+    {
+        for (int32_t h : loaded) OptModel_FreeHandle(h);
+        if (g_loadOptBufHandle) OptModel_FreeHandle(g_loadOptBufHandle);
+        D3DInfo_ReleaseAll();
+        File_SetVfs(nullptr);
+        KelvoVfs_DeinitInternal(&vfs);
+        std3D_CloseDevice();
+        if (viewport) viewport->vtbl->Release(viewport);
+        if (device) device->vtbl->Release(device);
+        if (target) target->vtbl->Release(target);
+        if (dd) dd->vtbl->Release(dd);
+        KelvoDx5_Shutdown();
+        EXPECT_EQ(Kelvo_FatalErrorRequested(), 0);
+        render_test::Platform::TearDown();
+    }
+    uint32_t Pixel(const std::vector<uint8_t> &px, int x, int y)
+    {
+        const uint8_t *p = &px[(size_t)(y * 64 + x) * 4];
+        return (uint32_t)p[0] << 24 | (uint32_t)p[1] << 16 | (uint32_t)p[2] << 8 | p[3];
+    }
+    DDDevice *dd = nullptr;
+    DDSurface *target = nullptr;
+    D3DDevice *device = nullptr;
+    D3DViewport *viewport = nullptr;
+    velmora_test::TempDir dir;
+    KelvoVfs vfs = {};
+    std::vector<int32_t> loaded;
+};
+
+TEST_F(RenderDeviceTest, ModelAndSpriteReadBack)
+{
+    // One square mesh at view depth 100: on screen from 6.4 to 57.6 both ways.
+    formats::OptWriter w;
+    int root = OptAddGroup(w, OPT_NODE_GROUP, "");
+    OptAddChild(w, root, OptAddMeshVertices(w, {-40, -40, 100, 40, -40, 100, 40, 40, 100, -40, 40, 100}));
+    OptAddChild(w, root, OptAddTextureCoordinates(w, {0, 0, 1, 0, 1, 1, 0, 1}));
+    OptAddChild(w, root, OptAddFaceData(w, 4, {0, 1, 2, 3}));
+    w.roots.push_back(root);
+    ASSERT_TRUE(formats::WriteFile(dir.path(), "square.opt", formats::OptWrite(w)));
+    int32_t h = OptModel_LoadHandle("square.opt");
+    ASSERT_NE(h, 0);
+    loaded.push_back(h);
+    OptModel *m = (OptModel *)Memory_LockHandle((MemHandle)h);
+    OptModel_AdjustOptimizedPolyObjectPointers(m);
+
+    // The target has no depth buffer: the mesh preset without the depth bits.
+    uint32_t saved_preset = g_d3dRenderStateTexturedMesh;
+    g_d3dRenderStateTexturedMesh &= ~0x1800u;
+    RenderScene_Initialize(1);
+    RenderScene_ClearFrameBuffers();
+    ModelDrawContext c = {};
+    c.model_to_view[0][0] = c.model_to_view[1][1] = c.model_to_view[2][2] = 1.0f;
+    for (int32_t i = 0; i < m->root_count; ++i) RenderScene_DrawModelNode(m, m->roots[i], &c);
+    Memory_UnlockHandle((MemHandle)h);
+
+    // An 8 x 8 red frame at scale 1.0 spans 16 pixels, centred 16 up from the bottom edge.
+    std::vector<uint16_t> red(64, 0xF800);
+    Std3DTextureSurface surface = {8, 8, STD3D_FORMAT_565, 0, 0, red.data(), nullptr, nullptr, 0};
+    ModelTextureFrame frame = {&surface, 8, 8, 0xFFFFFFFFu, 0};
+    RenderQuadPlacement place = {16, 16, 10, 0, 512};
+    RenderQuad_DrawRotatedSprite(&place, &frame, 0x8612);
+    RenderScene_EffectsPass();
+    RenderScene_End3D();
+    g_d3dRenderStateTexturedMesh = saved_preset;
+    EXPECT_EQ(g_flightRenderStatTriCount, 4u);
+
+    std::vector<uint8_t> px = render_test::ReadBytes(target->draw_target);
+    struct Probe {
+        int x, y;
+        uint32_t rgba;
+    } probes[] = {
+        {32, 32, 0xD0D0D0FF},  // the mesh: lit 0.5 is 48 + 160
+        {40, 20, 0xD0D0D0FF}, {2, 2, 0x000000FF},
+        {60, 60, 0x000000FF}, {16, 48, 0xFF0000FF},  // the sprite, y up from the bottom
+        {16, 30, 0xD0D0D0FF},
+    };
+    for (const Probe &p : probes) {
+        uint32_t got = Pixel(px, p.x, p.y);
+        for (int shift = 8; shift < 32; shift += 8)
+            EXPECT_NEAR((int)((got >> shift) & 255), (int)((p.rgba >> shift) & 255), 3)
+                << p.x << "," << p.y << " got " << std::hex << got;
+    }
+    std3D_ReleaseDeviceCopy(&surface);
+}
+
+}  // namespace

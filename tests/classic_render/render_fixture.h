@@ -1,0 +1,70 @@
+// A 64 x 64 hardware view over the recording back end, with a fresh span pool and batch heads.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <string.h>
+
+#include <string>
+#include <vector>
+
+#include "classic_render/render_clip.h"
+#include "classic_render/render_scene_core.h"
+#include "classic_render/render_scene_faces.h"
+#include "classic_render/render_scene_model.h"
+#include "classic_render/renderer.h"
+#include "classic_render/std3d.h"
+#include "flight/flight_display.h"
+#include "flight/flight_trace.h"
+#include "flight/flight_view.h"
+
+class RenderViewTest : public ::testing::Test {
+   protected:
+    void SetUp() override
+    {
+        sw3d_InitSceneBuffers();
+        saved_device = *g_pStd3DCurDevice;
+        g_useHardware3D = 1;
+        g_projScale = 256.0f;
+        g_projScaleInt = 256;
+        g_flightVpWidth = g_flightVpHeight = 64;
+        g_flightVpMaxX = g_flightVpMaxY = 63;
+        g_flightVpCenterX = g_flightVpCenterY = 32;
+        g_flightVpCenterXf = g_flightVpCenterYf = 32.0f;
+        g_projOffsetY = 0;
+        g_projOffsetYf = 0.0f;
+        g_flightVpX = g_flightVpY = 0;
+        g_screenWidth = g_screenHeight = 64;
+        g_surfaceWidth = g_surfaceHeight = 64;
+        g_depthProjScale = 2048.0f;
+        g_std3DZCmpMode = 2;
+        g_mipLodScale = 1.0f;
+        g_hwMipmapFilter = 0;
+        std3D_ResetRecording();
+        std3D_SetBackend(&g_std3DRecordingBackend);
+        g_std3DStartScenePending = 1;
+        RenderBatch_AllocMeshPassBatches();
+        RenderScene_Initialize(1);
+    }
+    void TearDown() override
+    {
+        RenderScene_FlushDeferredMeshBatches();
+        RenderScene_End3D();
+        std3D_SetBackend(nullptr);
+        *g_pStd3DCurDevice = saved_device;
+        g_flightTraceHook = nullptr;
+    }
+    // A vertex in front of the eye at screen (x, y) with depth q.
+    static ClipVertex At(float x, float y, float q = 1.0f, float u = 0, float v = 0)
+    {
+        ClipVertex c = {};
+        c.x = x, c.y = y, c.q = q, c.alpha = 1.0f, c.u = u, c.v = v;
+        return c;
+    }
+    static Std3DTextureSurface Tex(int32_t w, int32_t h)
+    {
+        Std3DTextureSurface s = {};
+        s.width = w, s.height = h;
+        return s;
+    }
+    Std3DDevice saved_device;
+};
