@@ -1,5 +1,7 @@
 #include "classic_render/renderer.h"
 
+#include "flight/flight_view.h"
+
 // The renderer's pools come with the renderer; start-up only needs the calls to exist.
 void sw3d_InitSceneBuffers(void) {}
 void Renderer_InitFrontendHardwareSettings(void) {}
@@ -29,3 +31,32 @@ const float g_defaultQuadTexCoords[4][2] = {{1.0f, 1.0f}, {0.0f, 1.0f}, {0.0f, 0
 const float (*g_currentQuadTexCoords)[2] = g_defaultQuadTexCoords;
 
 int32_t Renderer_IsTextureClampSupported(void) { return 1; }
+
+// Draws nothing until the renderer's quads are built.
+void RenderQuad_DrawModelTexture(int32_t, const RenderQuadPlacement *, uint32_t) {}
+
+void SetFlightViewport(int32_t width, int32_t height, int32_t, int32_t)
+{
+    g_flightVpWidth = (uint16_t)width;
+    g_flightVpHeight = (uint16_t)height;
+    g_flightVpCenterX = (uint16_t)(width / 2);
+    g_flightVpCenterY = (uint16_t)(height / 2);
+    g_flightVpOriginX = 0.0f;
+    g_flightVpOriginY = 0.0f;
+}
+
+FlightVertex g_flightVertexBuffer[RENDER_BATCH_MAX_VERTS];
+FlightTriangle g_triBuffer[RENDER_BATCH_MAX_TRIS];
+int32_t g_d3dVertexCount, g_d3dIndexCount;
+int32_t g_maxBatchVerts = RENDER_BATCH_MAX_VERTS, g_maxBatchTris = RENDER_BATCH_MAX_TRIS;
+float g_flightVpOriginX, g_flightVpOriginY;
+int32_t g_capVertexAlpha;
+int32_t g_renderBatchSubmitCount;
+
+// Empties the batch without drawing until the Direct3D back end executes batches.
+void RenderBatch_Submit(void)
+{
+    if (g_d3dVertexCount || g_d3dIndexCount) ++g_renderBatchSubmitCount;
+    g_d3dVertexCount = 0;
+    g_d3dIndexCount = 0;
+}

@@ -31,3 +31,44 @@ extern const float g_defaultQuadTexCoords[4][2];
 
 // 1 when the device clamps textures (hit effects need it); the emulated device always does.
 int32_t Renderer_IsTextureClampSupported(void);
+
+// A screen-space placement of a sprite: x from the viewport's left, y upward from its bottom, z
+// the view depth, roll (65,536 a turn) and scale (512 = 1.0).
+struct RenderQuadPlacement {
+    int32_t x, y, z;
+    uint16_t roll;
+    uint16_t scale;
+};
+static_assert(sizeof(RenderQuadPlacement) == 16, "quad placement");
+// Puts the object type's current texture frame on screen; draws nothing until the quads are built.
+void RenderQuad_DrawModelTexture(int32_t object_type, const RenderQuadPlacement *quad, uint32_t colour);
+// The flight viewport: the whole screen of width x height.
+void SetFlightViewport(int32_t width, int32_t height, int32_t a, int32_t b);
+
+// The hardware batch the glyphs and quads are appended to: 32-byte vertices and 24-byte
+// triangles, with the viewport origin added to every vertex.
+struct FlightVertex {
+    float x, y, z, rhw;
+    uint32_t colour, specular;
+    float u, v;
+};
+static_assert(sizeof(FlightVertex) == 32, "batch vertex");
+struct FlightTriangle {
+    uint16_t v[3];
+    uint16_t flags;
+    uint32_t texture;
+    uint32_t reserved[3];
+};
+static_assert(sizeof(FlightTriangle) == 24, "batch triangle");
+enum { RENDER_BATCH_MAX_VERTS = 512, RENDER_BATCH_MAX_TRIS = 256 };
+extern FlightVertex g_flightVertexBuffer[RENDER_BATCH_MAX_VERTS];
+extern FlightTriangle g_triBuffer[RENDER_BATCH_MAX_TRIS];
+extern int32_t g_d3dVertexCount, g_d3dIndexCount;
+extern int32_t g_maxBatchVerts, g_maxBatchTris;
+extern float g_flightVpOriginX, g_flightVpOriginY;
+extern int32_t g_capVertexAlpha;
+// Batches submitted since start; each submission empties the batch.
+extern int32_t g_renderBatchSubmitCount;
+// Submits the batch (lock, vertices, instructions, triangles, execute) and empties it; until the
+// Direct3D back end draws batches the submission only empties it.
+void RenderBatch_Submit(void);

@@ -11,6 +11,7 @@
 #include "flight/flight_display.h"
 #include "flight/flight_input.h"
 #include "flight/flight_palette.h"
+#include "flight/flight_render.h"
 #include "gamedata/model/model_mesh.h"
 #include "gamedata/object_type.h"
 #include "gamedata/opt_model.h"

@@ -13,7 +13,6 @@ extern uint16_t g_flightVpWidth, g_flightVpHeight;
 extern uint16_t g_flightVpCenterX, g_flightVpCenterY;
 extern int16_t g_projOffsetY;
 extern int16_t g_screenWidth, g_screenHeight;
-extern int16_t g_flightBrightnessScaleQ8;  // 256 = 1.0
 
 // ---- Orientation and camera math ----
 // Angles are 16-bit turns; heading 0 points along +Y, pitch 0x4000 is level. Rows and vectors

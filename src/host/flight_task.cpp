@@ -22,6 +22,7 @@
 #include "flight/flight_display.h"
 #include "flight/flight_input.h"
 #include "flight/flight_palette.h"
+#include "flight/flight_render.h"
 #include "flight/flight_text.h"
 #include "flight/flight_view.h"
 #include "frontend/pilot_session.h"
@@ -156,6 +157,16 @@ int QorFlightTask_ParseCommandLine(const char *command_line, QorFlightCommand *o
     else if (strstr(rest, "pageflip"))
         out->page_flip = 1;
     return 1;
+}
+
+// The point-sprite and HUD scales of resolution modes 0 to 5.
+static void set_resolution_scales(int32_t mode)
+{
+    static const float k_point[6] = {1.0f, 1.25f, 1.6f, 2.0f, 2.0f, 2.5f};
+    static const float k_hud[6] = {1.0f, 1.0f, 1.28f, 1.44f, 1.8f, 2.0f};
+    if (mode < 0 || mode > 5) mode = 0;
+    g_flightSwPointSpriteScale = k_point[mode];
+    g_flightHudScaleFactor = k_hud[mode];
 }
 
 // --- settings --------------------------------------------------------------------------------
@@ -314,6 +325,13 @@ int QorFlightTask_Init(const char *command_line, const char *film_path)
     g_surfaceWidth = projection->width;
     g_surfaceHeight = projection->height;
     g_renderTargetWidth = projection->width;
+    g_flightDisplayWidth = projection->width;
+    g_flightDisplayHeight = projection->height;
+    g_flightResolutionMode = g_flightSettings.resolution_mode;
+    if (g_flightCommand.fullscreen >= 0) g_flightFullscreen = g_flightCommand.fullscreen;
+    if (g_flightCommand.page_flip >= 0) g_flightPageFlip = g_flightCommand.page_flip;
+    g_flightConfFlicker = g_flightSettings.flicker;
+    set_resolution_scales(g_flightSettings.resolution_mode);
 
     if (!FlightDisplay_Init()) return fail_start(STARTED_DISPLAY, "the flight display did not start");
     g_gameConfig.screenres[copy] = g_flightSettings.resolution_mode;
@@ -358,7 +376,7 @@ void QorFlightTask_InitProjectionAndPalette(void)
     g_flightProjection = *QorFlightTask_ProjectionForMode(g_flightSettings.resolution_mode);
     g_screenWidth = g_flightProjection.width;
     g_screenHeight = g_flightProjection.height;
-    (void)FlightDisplay_GetPrimarySurfacePitch();
+    g_surfacePitch = FlightDisplay_GetPrimarySurfacePitch();
     perspShift = 9;
     FlightSurface_Lock();
     FlightSw_InitLineBuffer();
@@ -371,7 +389,7 @@ void QorFlightTask_InitProjectionAndPalette(void)
     // The file lists its colours last to first, in 8-bit components; the display takes 6 bits.
     for (int i = 0; i < 256; ++i)
         for (int c = 0; c < 3; ++c) g_flightPalette[i * 3 + c] = (uint8_t)(raw[(255 - i) * 3 + c] >> 2);
-    FlightDisplay_SetPaletteRange(0, 256, g_flightPalette);
+    g_flightSetPaletteRangeFn(g_flightPalette, 0, 256);
     FlightPalette_Reset();
 }
 
