@@ -345,6 +345,7 @@ int QorFlightTask_Init(const char *command_line, const char *film_path)
         g_flightSettings.bilinear = 0;
         if (g_flightSettings.explosion_res == 0) g_flightSettings.explosion_res = 1;
     }
+    g_explosionResLevel = g_flightSettings.explosion_res;
     Renderer_InitD3DRenderStatePresets();
 
     if (!g_flightCommand.no_dinput) g_flightTask.dinput_on = DInput_Init() != 0;
