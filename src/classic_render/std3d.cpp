@@ -111,8 +111,7 @@ int std3D_CreateMipSurface(Std3DTextureSurface **out_surfaces, const Std3DLevelD
         s->format = format;
         s->level = l;
         for (int32_t y = 0; y < d->height; ++y)
-            for (int32_t x = 0; x < d->width; ++x)
-                s->pixels16[(size_t)y * d->width + x] = texel(d, table, x, y);
+            for (int32_t x = 0; x < d->width; ++x) s->pixels16[(size_t)y * d->width + x] = texel(d, table, x, y);
         ++g_std3DLiveSurfaceCount;
         out_surfaces[l] = s;
     }

@@ -5,30 +5,30 @@
 #include <stdlib.h>
 #include <string.h>
 
-#include "gamedata/sprite_texture.h"
-#include "gamedata/sprite_resource.h"
-#include "host/snapshot/snapshot_registry.h"
-#include "flight/flight_text.h"
-#include "frontend/display.h"
-#include "host/runtime/memory.h"
-#include "classic_render/std3d.h"
 #include "audio/sound.h"
 #include "classic_render/renderer.h"
+#include "classic_render/std3d.h"
 #include "classic_render/sw3d.h"
 #include "flight/flight.h"
 #include "flight/flight_display.h"
 #include "flight/flight_input.h"
 #include "flight/flight_palette.h"
 #include "flight/flight_render.h"
+#include "flight/flight_text.h"
+#include "frontend/display.h"
 #include "gamedata/model/model_mesh.h"
 #include "gamedata/object_type.h"
 #include "gamedata/opt_model.h"
 #include "gamedata/pilot.h"
+#include "gamedata/sprite_resource.h"
+#include "gamedata/sprite_texture.h"
 #include "gamedata/string_table.h"
 #include "host/flight_task.h"
 #include "host/runtime/color.h"
 #include "host/runtime/debug.h"
 #include "host/runtime/file_io.h"
+#include "host/runtime/memory.h"
+#include "host/snapshot/snapshot_registry.h"
 #include "mission/mission.h"
 #include "net/flight_net.h"
 #include "net/net_session.h"
@@ -670,7 +670,12 @@ void FeDiskIo_FreeGlobalBuffers(void)
 
 int32_t g_explosionResLevel = 1;
 
-static int32_t type_levels(const ModelTypeEntry *e) { return (e->type_flags & FEDISKIO_TEX_ONE_LEVEL) ? 1 : 4; }
+// The remapped font textures are single images whatever the type's flags say.
+static int32_t type_levels(const ModelTypeEntry *e)
+{
+    if (e->frames && e->frames == g_flightFontTextures) return 1;
+    return (e->type_flags & FEDISKIO_TEX_ONE_LEVEL) ? 1 : 4;
+}
 
 int32_t FeDiskIo_TextureFormatForType(int32_t object_type)
 {
@@ -792,7 +797,8 @@ void FeDiskIo_FreeTexturesForType(int32_t object_type)
     if (object_type == 487) FeDiskIo_FreeTexturesForType(488);
     ModelTypeEntry *e = &g_modelTypeTable[object_type];
     SpriteTexLevelImage *table;
-    int32_t images = 1, levels = type_levels(e);
+    int32_t images = 1;
+    const int32_t levels = type_levels(e);
     if (e->type_flags & FEDISKIO_TEX_ANIMATED) {
         table = (SpriteTexLevelImage *)e->frames;
         images = e->line;
@@ -802,11 +808,7 @@ void FeDiskIo_FreeTexturesForType(int32_t object_type)
     }
     e->resource = nullptr;
     e->frames = nullptr;
-    // The remapped font textures are single images.
-    if (table && table == g_flightFontTextures) {
-        levels = 1;
-        g_flightFontTextures = nullptr;
-    }
+    if (table && table == g_flightFontTextures) g_flightFontTextures = nullptr;
     for (int32_t i = 0; table && i < images * levels; ++i) {
         if (!table[i].image) continue;
         if (g_useHardware3D) {

@@ -75,7 +75,7 @@ TEST_F(TextureTypes, FrameAndLevelBySize)
         int32_t type, frame, size, result;
         const SpriteTexLevelImage *current;
     } cases[] = {
-        {TYPE, 3, 100, 200, &frames1[2]},  {TYPE, 4, 100, 100, nullptr},  {TYPE, 0, 7, 7, nullptr},
+        {TYPE, 3, 100, 200, &frames1[2]},  {TYPE, 4, 100, 100, nullptr},      {TYPE, 0, 7, 7, nullptr},
         {OTHER, 2, 100, 800, &frames4[6]}, {OTHER, 2, 193, 386, &frames4[4]}, {OTHER, 1, 192, 1536, &frames4[2]},
     };
     for (const Case &c : cases) {
@@ -132,10 +132,14 @@ TEST_F(TextureTypes, FormatByPathAndFlags)
         uint16_t flags;
         int32_t code;
     } cases[] = {
-        {1, 565, FEDISKIO_TEX_ALPHA, 4},          {1, 565, FEDISKIO_TEX_KEYED, 3},
-        {1, 565, 0, 6},                           {1, 565, FEDISKIO_TEX_FORMAT_FLAG | FEDISKIO_TEX_KEYED, 4099},
-        {0, 555, FEDISKIO_TEX_KEYED, 9},          {0, 565, FEDISKIO_TEX_ALPHA, 10},
-        {0, 555, 0, 12},                          {0, 565, FEDISKIO_TEX_FORMAT_FLAG, 13},
+        {1, 565, FEDISKIO_TEX_ALPHA, 4},
+        {1, 565, FEDISKIO_TEX_KEYED, 3},
+        {1, 565, 0, 6},
+        {1, 565, FEDISKIO_TEX_FORMAT_FLAG | FEDISKIO_TEX_KEYED, 4099},
+        {0, 555, FEDISKIO_TEX_KEYED, 9},
+        {0, 565, FEDISKIO_TEX_ALPHA, 10},
+        {0, 555, 0, 12},
+        {0, 565, FEDISKIO_TEX_FORMAT_FLAG, 13},
     };
     const int32_t saved = g_pixelFormatCode;
     for (const Case &c : cases) {

@@ -22,11 +22,11 @@ struct ModelTypeEntry {
     uint8_t kind_flags;
     uint8_t reserved;
     uint8_t type_class;
-    int32_t value;   // the type's size value
-    void *resource;  // locked OptModel, or a texture type's current SpriteTexLevelImage
-    void *frames;    // an animated texture type's SpriteTexLevelImage frame table
+    int32_t value;        // the type's size value
+    void *resource;       // locked OptModel, or a texture type's current SpriteTexLevelImage
+    void *frames;         // an animated texture type's SpriteTexLevelImage frame table
     uint16_t type_flags;  // a texture type's render and type flags (FEDISKIO_TEX_*)
-    uint16_t model_def;  // row of g_modelDefs, 0xFFFF none
+    uint16_t model_def;   // row of g_modelDefs, 0xFFFF none
     uint16_t list;
     uint16_t line;  // a texture type's frame count
 };
