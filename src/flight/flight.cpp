@@ -24,7 +24,6 @@ int32_t g_flightLightSparkIntensityBySubtype[FLIGHT_LIGHT_SUBTYPES];
 uint16_t g_cockpitModel;
 uint16_t g_exteriorModel;
 uint8_t g_exteriorModelLoaded;
-uint8_t g_cockpitViewActive;
 
 uint8_t g_inHangarReady;
 uint8_t g_hangarAutoCam;

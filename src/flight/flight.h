@@ -52,7 +52,6 @@ extern int32_t g_flightLightSparkIntensityBySubtype[FLIGHT_LIGHT_SUBTYPES];
 extern uint16_t g_cockpitModel;
 extern uint16_t g_exteriorModel;
 extern uint8_t g_exteriorModelLoaded;
-extern uint8_t g_cockpitViewActive;
 
 // Hangar, film and mode state of the flight.
 extern uint8_t g_inHangarReady;

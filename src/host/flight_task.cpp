@@ -159,16 +159,6 @@ int QorFlightTask_ParseCommandLine(const char *command_line, QorFlightCommand *o
     return 1;
 }
 
-// The point-sprite and HUD scales of resolution modes 0 to 5.
-static void set_resolution_scales(int32_t mode)
-{
-    static const float k_point[6] = {1.0f, 1.25f, 1.6f, 2.0f, 2.0f, 2.5f};
-    static const float k_hud[6] = {1.0f, 1.0f, 1.28f, 1.44f, 1.8f, 2.0f};
-    if (mode < 0 || mode > 5) mode = 0;
-    g_flightSwPointSpriteScale = k_point[mode];
-    g_flightHudScaleFactor = k_hud[mode];
-}
-
 // --- settings --------------------------------------------------------------------------------
 
 static int32_t level3(int32_t value) { return value == 0 ? 0 : value == 1 ? 1 : 2; }
@@ -331,7 +321,8 @@ int QorFlightTask_Init(const char *command_line, const char *film_path)
     if (g_flightCommand.fullscreen >= 0) g_flightFullscreen = g_flightCommand.fullscreen;
     if (g_flightCommand.page_flip >= 0) g_flightPageFlip = g_flightCommand.page_flip;
     g_flightConfFlicker = g_flightSettings.flicker;
-    set_resolution_scales(g_flightSettings.resolution_mode);
+    g_flightSwPointSpriteScale = projection->point_sprite_scale;
+    g_flightHudScaleFactor = projection->hud_scale;
 
     if (!FlightDisplay_Init()) return fail_start(STARTED_DISPLAY, "the flight display did not start");
     g_gameConfig.screenres[copy] = g_flightSettings.resolution_mode;
@@ -631,7 +622,8 @@ static void phase_entry(void)
     if (kind == 5) in_space = 1;
     if (g_useHardware3D) {
         free_render_state();
-        g_objRenderState = (ObjRenderState *)Memory_CallocTagged("OBJECT3D", (size_t)g_regionObjectSlotEnd + 1, 48);
+        g_objRenderState = (ObjectRenderState *)Memory_CallocTagged("OBJECT3D", (size_t)g_regionObjectSlotEnd + 1,
+                                                                    sizeof(ObjectRenderState));
         GlowMark_ShutdownFrameScalesAndPools();
         RenderBatch_FreeDataPoolsThunk();
         Particle_InitEffectTemplates();
