@@ -77,12 +77,6 @@ void Flight_ProcessPlayerActions(int32_t player)
     g_flightActionsStandInPlayer = player;
     FlightTrace_Note("Flight_ProcessPlayerActions");
 }
-// Changes no detail until the flight display's presets are built; notes the call for tests.
-void Flight_ApplyGraphicsDetailPreset(int32_t preset)
-{
-    (void)preset;
-    FlightTrace_Note("Flight_ApplyGraphicsDetailPreset");
-}
 // Does nothing until the interactive music is built.
 void Flight_UpdateDynamicMusicState(void) { FlightTrace_Note("Flight_UpdateDynamicMusicState"); }
 // Does nothing until the cockpit warnings are built.

@@ -165,7 +165,6 @@ void FlightObject_UpdateSpecialBehavior(void);
 void FlightObject_UpdateDebrisAndTransientAnimations(void);
 void Flight_ProcessPlayerActions(int32_t player);
 extern int32_t g_flightActionsStandInPlayer;  // the last player the stand-in was given
-void Flight_ApplyGraphicsDetailPreset(int32_t preset);
 
 // Tests see the calls of the step's unbuilt neighbours through this hook (null: nothing noted).
 extern void (*g_flightTraceHook)(const char *name);

@@ -5,6 +5,9 @@
 
 #include "classic_render/renderer.h"
 #include "classic_render/sw3d.h"
+#include "combat/effects.h"
+#include "combat/starfield.h"
+#include "flight/flight.h"
 #include "flight/flight_palette.h"
 #include "flight/flight_render.h"
 #include "flight/flight_text.h"
@@ -17,7 +20,9 @@
 #include "host/runtime/file_io.h"
 #include "host/runtime/time.h"
 #include "legacy_api/ddraw.h"
+#include "mission/mission.h"
 #include "net/net_session.h"
+#include "options/game_config.h"
 
 // Exclusive mode was taken by another application.
 #define FLIGHT_DDERR_NOEXCLUSIVEMODE ((HRESULT)0x887600E1u)
@@ -438,6 +443,43 @@ void FlightScreenshot_Capture(void)
     FlightSurface_Unlock();
     g_flightLockBackBufferForHudDraw = hud_flag;
     for (int32_t i = 0; i < levels; ++i) FlightSurface_Lock();
+}
+
+// ---- Graphics-detail presets ----
+
+int32_t g_debrisDensityLevel = 5;
+
+void Flight_ApplyGraphicsDetailPreset(int32_t preset)
+{
+    if (preset < 0 || preset > 3) return;
+    static const uint8_t k_yard_lod[4] = {3, 8, 12, 16}, k_local_lights[4] = {0, 0, 1, 2};
+    static const uint8_t k_debris_density[4] = {2, 3, 5, 7}, k_star_density[4] = {4, 3, 2, 1};
+    GameConfig *c = &g_gameConfig;
+    const int m = NetSession_GetPlayerCount() > 1 ? 1 : 0;
+    const uint8_t mid = preset >= 2, top = preset == 3;
+    c->yard_lod[m] = k_yard_lod[preset];
+    c->lensflare[m] = mid;
+    c->engine_glow[m] = mid;
+    c->trails[m] = mid;
+    g_trailsEnabled = mid;
+    c->particle_effects[m] = mid;
+    g_particleEffectsEnabled = mid;
+    g_hitEffectsEnabled = Renderer_IsTextureClampSupported() ? mid : 0;
+    c->hit_effects[m] = g_hitEffectsEnabled;
+    c->diffuse[m] = 1;
+    g_dirLightingEnabled = 1;
+    g_specularEnabled = c->use_3d_hardware[m] ? 0 : top;
+    c->specular[m] = g_specularEnabled;
+    c->locallights[m] = k_local_lights[preset];
+    g_localLightsLevel = k_local_lights[preset];
+    c->debris[m] = mid;
+    g_debrisEnabled = mid;
+    c->backdrop[m] = top;
+    g_backdropsEnabled = top;
+    c->debris_density[m] = k_debris_density[preset];
+    g_debrisDensityLevel = k_debris_density[preset];
+    g_starDensity = k_star_density[preset];
+    c->stardensity[m] = (uint8_t)(g_starDensity == 4 ? 0 : g_starDensity == 1 ? 2 : 1);
 }
 
 // ---- Front-end modals over the flight ----

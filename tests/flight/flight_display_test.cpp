@@ -16,7 +16,10 @@
 #include "flight/flight_render.h"
 #include "flight/flight_text.h"
 #include "flight/flight_view.h"
+#include "combat/effects.h"
+#include "combat/starfield.h"
 #include "frontend/frontend_display.h"
+#include "options/game_config.h"
 #include "gamedata/sprite_texture.h"
 #include "host/qor_options.h"
 #include "host/runtime/memory.h"
@@ -548,6 +551,47 @@ TEST_F(Display, ScreenshotTakesTheFirstFreeNumberByteExact)
     const std::vector<uint8_t> top = {0, 0, 248, 0, 252, 0, 248, 0, 0, 248, 252, 248};
     EXPECT_EQ(std::vector<uint8_t>(bytes.begin() + 54, bytes.begin() + 66), bottom) << "rows stored bottom-up";
     EXPECT_EQ(std::vector<uint8_t>(bytes.begin() + 66, bytes.end()), top);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(DetailPresets, RuntimeFlagsAndSettingsOfTheOnePlayerMember)
+{
+    const GameConfig saved = g_gameConfig;
+    struct Case {
+        int32_t preset;
+        uint8_t use_3d_hardware;
+        uint8_t yard_lod, trails, specular, locallights, backdrop, debris_density, stardensity;
+        int32_t star_density;
+    } cases[] = {
+        {0, 0, 3, 0, 0, 0, 0, 2, 0, 4},
+        {1, 0, 8, 0, 0, 0, 0, 3, 1, 3},
+        {2, 0, 12, 1, 0, 1, 0, 5, 1, 2},
+        {3, 0, 16, 1, 1, 2, 1, 7, 2, 1},
+        {3, 1, 16, 1, 0, 2, 1, 7, 2, 1},  // specular only without the 3D hardware setting
+    };
+    for (const Case &c : cases) {
+        g_gameConfig.use_3d_hardware[0] = c.use_3d_hardware;
+        g_gameConfig.stardensity[1] = 9;
+        Flight_ApplyGraphicsDetailPreset(c.preset);
+        SCOPED_TRACE(c.preset);
+        EXPECT_EQ(g_gameConfig.yard_lod[0], c.yard_lod);
+        EXPECT_EQ(g_gameConfig.trails[0], c.trails);
+        EXPECT_EQ(g_trailsEnabled, c.trails);
+        EXPECT_EQ(g_gameConfig.specular[0], c.specular);
+        EXPECT_EQ(g_specularEnabled, c.specular);
+        EXPECT_EQ(g_gameConfig.locallights[0], c.locallights);
+        EXPECT_EQ(g_gameConfig.backdrop[0], c.backdrop);
+        EXPECT_EQ(g_gameConfig.debris_density[0], c.debris_density);
+        EXPECT_EQ(g_gameConfig.stardensity[0], c.stardensity);
+        EXPECT_EQ(g_starDensity, c.star_density);
+        EXPECT_EQ(g_gameConfig.diffuse[0], 1);
+        EXPECT_EQ(g_hitEffectsEnabled, c.trails) << "the emulated device clamps textures";
+        EXPECT_EQ(g_gameConfig.stardensity[1], 9) << "the multiplayer member is left alone";
+    }
+    g_gameConfig = saved;
 }
 
 }  // namespace
