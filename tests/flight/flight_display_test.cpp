@@ -10,22 +10,22 @@
 
 #include "classic_render/renderer.h"
 #include "classic_render/sw3d.h"
+#include "combat/effects.h"
+#include "combat/starfield.h"
 #include "flight/flight.h"
 #include "flight/flight_display.h"
 #include "flight/flight_palette.h"
 #include "flight/flight_render.h"
 #include "flight/flight_text.h"
 #include "flight/flight_view.h"
-#include "combat/effects.h"
-#include "combat/starfield.h"
 #include "frontend/frontend_display.h"
-#include "options/game_config.h"
 #include "gamedata/sprite_texture.h"
 #include "host/qor_options.h"
 #include "host/runtime/memory.h"
 #include "hud/hud.h"
 #include "legacy_api/config.h"
 #include "legacy_api/ddraw.h"
+#include "options/game_config.h"
 #include "support/scratch_dir.h"
 
 namespace {
@@ -149,6 +149,7 @@ TEST_F(SoftwareDraw, LinesStopOnePixelShortAndClip)
         {"horizontal", {0, 0, W, H}, 10, 5, 20, 5, nullptr},
         {"vertical of length 1", {0, 0, W, H}, 3, 4, 3, 5, "(3,4)"},
         {"vertical of length 0", {0, 0, W, H}, 3, 4, 3, 4, ""},
+        {"vertical across the bottom", {0, 0, W, 4}, 3, 9, 3, 1, "(3,1)(3,2)"},
         {"both ends left of the clip", {5, 0, W, H}, 1, 1, 4, 9, ""},
         {"steep falling", {0, 0, W, H}, 0, 0, 1, 3, "(0,0)(0,1)(1,2)"},
         {"shallow rising", {0, 0, W, H}, 0, 2, 3, 0, "(1,1)(2,1)(0,2)"},
@@ -566,11 +567,9 @@ TEST(DetailPresets, RuntimeFlagsAndSettingsOfTheOnePlayerMember)
         uint8_t yard_lod, trails, specular, locallights, backdrop, debris_density, stardensity;
         int32_t star_density;
     } cases[] = {
-        {0, 0, 3, 0, 0, 0, 0, 2, 0, 4},
-        {1, 0, 8, 0, 0, 0, 0, 3, 1, 3},
-        {2, 0, 12, 1, 0, 1, 0, 5, 1, 2},
-        {3, 0, 16, 1, 1, 2, 1, 7, 2, 1},
-        {3, 1, 16, 1, 0, 2, 1, 7, 2, 1},  // specular only without the 3D hardware setting
+        {0, 0, 3, 0, 0, 0, 0, 2, 0, 4},  {1, 0, 8, 0, 0, 0, 0, 3, 1, 3},  {2, 0, 12, 1, 0, 1, 0, 5, 1, 2},
+        {3, 0, 16, 1, 1, 2, 1, 7, 2, 1}, {3, 1, 16, 1, 0, 2, 1, 7, 2, 1},  // specular only without the 3D hardware
+                                                                           // setting
     };
     for (const Case &c : cases) {
         g_gameConfig.use_3d_hardware[0] = c.use_3d_hardware;
