@@ -11,6 +11,7 @@
 #include "classic_render/transfm2.h"
 #include "flight/flight_view.h"
 #include "gamedata/model/model_type.h"
+#include "gamedata/sprite_texture.h"
 #include "host/flight_task.h"
 #include "host/runtime/trig2.h"
 #include "hud/hud.h"
@@ -27,15 +28,15 @@ static float clamp_depth(float d)
 
 static float sprite_depth(int32_t z) { return clamp_depth(g_depthProjScale / ((float)z + g_depthProjScale)); }
 
-static void frame_size(const ModelTextureFrame *f, int32_t *w, int32_t *h)
+static void frame_size(const SpriteTexLevelImage *f, int32_t *w, int32_t *h)
 {
     *w = f->width, *h = f->height;
-    if (!*w && f->surface) *w = f->surface->width;
-    if (!*h && f->surface) *h = f->surface->height;
+    if (!*w && ((Std3DTextureSurface *)f->image)) *w = ((Std3DTextureSurface *)f->image)->width;
+    if (!*h && ((Std3DTextureSurface *)f->image)) *h = ((Std3DTextureSurface *)f->image)->height;
 }
 
 // The square-texture device pads the shorter side: the coordinates along it shrink.
-static void texture_scales(const ModelTextureFrame *f, float *su, float *sv)
+static void texture_scales(const SpriteTexLevelImage *f, float *su, float *sv)
 {
     *su = *sv = 1.0f;
     if (!g_pStd3DCurDevice || !g_pStd3DCurDevice->square_only) return;
@@ -59,7 +60,7 @@ static void reset_clip(int32_t count)
 
 // The common tail: clip, flush when the polygon would not fit, cap the first textured draw's
 // alpha, emit the vertices and the fan.
-static void submit_polygon(int kind, int near_clip, ModelDrawContext *, ModelTextureFrame *frame,
+static void submit_polygon(int kind, int near_clip, ModelDrawContext *, SpriteTexLevelImage *frame,
                            Std3DTextureSurface *texture, uint32_t preset, float depth)
 {
     ClipVertex *verts = g_quadClipVerts;
@@ -71,7 +72,8 @@ static void submit_polygon(int kind, int near_clip, ModelDrawContext *, ModelTex
         RenderScene_SubmitFrameBuffers();
     if (g_d3dVertexCount + n > g_maxBatchVerts || !g_flightVertexBuffer) return;
     if (g_capVertexAlpha) {
-        if (kind != QUAD_GLOW && frame && frame->colour > 0xFF000000u) frame->colour &= ~0x01000000u;
+        if (kind != QUAD_GLOW && frame && (uint32_t)frame->unused > 0xFF000000u)
+            frame->unused = (int32_t)((uint32_t)frame->unused & ~0x01000000u);
         g_capVertexAlpha = 0;
     }
     int32_t indices[CLIP_INDEX_CAPACITY];
@@ -83,11 +85,11 @@ static void submit_polygon(int kind, int near_clip, ModelDrawContext *, ModelTex
         if (kind == QUAD_TEXTURED) {
             v->sz = clamp_depth(g_depthProjScale * cv->q / (g_projScale + g_depthProjScale * cv->q));
             v->rhw = cv->q;
-            v->diffuse = frame->colour;
+            v->diffuse = (uint32_t)frame->unused;
         } else if (kind == QUAD_SPRITE) {
             v->sz = cv->q;
             v->rhw = depth;
-            v->diffuse = frame->colour;
+            v->diffuse = (uint32_t)frame->unused;
         } else {
             v->sz = v->rhw = depth;
             v->diffuse = (uint32_t)(int32_t)(cv->alpha * 255.0f) << 24 | (uint32_t)(int32_t)(cv->red * 255.0f) << 16 |
@@ -110,7 +112,7 @@ static void set_corner(ClipVertex *v, float x, float y, float q, float u, float 
     v->layer_count = 0;
 }
 
-void RenderQuad_DrawTextured3D(const int32_t corners[4][3], ModelTextureFrame *frame, uint32_t preset)
+void RenderQuad_DrawTextured3D(const int32_t corners[4][3], SpriteTexLevelImage *frame, uint32_t preset)
 {
     if (!frame) return;
     reset_clip(4);
@@ -130,10 +132,10 @@ void RenderQuad_DrawTextured3D(const int32_t corners[4][3], ModelTextureFrame *f
             near_clip = 1;
         }
     }
-    submit_polygon(QUAD_TEXTURED, near_clip, nullptr, frame, frame->surface, preset, 0.0f);
+    submit_polygon(QUAD_TEXTURED, near_clip, nullptr, frame, ((Std3DTextureSurface *)frame->image), preset, 0.0f);
 }
 
-void RenderQuad_DrawRotatedSprite(const RenderQuadPlacement *p, ModelTextureFrame *frame, uint32_t preset)
+void RenderQuad_DrawRotatedSprite(const RenderQuadPlacement *p, SpriteTexLevelImage *frame, uint32_t preset)
 {
     if (!p || !frame) return;
     float d = sprite_depth(p->z);
@@ -154,7 +156,7 @@ void RenderQuad_DrawRotatedSprite(const RenderQuadPlacement *p, ModelTextureFram
     }
     float rhw = d;
     if (g_flightConfPowerVr && p->z) rhw = g_projScale / (float)p->z;
-    submit_polygon(QUAD_SPRITE, 0, nullptr, frame, frame->surface, preset, rhw);
+    submit_polygon(QUAD_SPRITE, 0, nullptr, frame, ((Std3DTextureSurface *)frame->image), preset, rhw);
 }
 
 static void split_colour(ClipVertex *v, uint32_t argb)
@@ -216,11 +218,11 @@ void RenderQuad_DrawModelTexture(int32_t type, const RenderQuadPlacement *placem
 {
     if (type < 0 || type >= MODEL_TYPE_COUNT || !placement) return;
     ModelTypeEntry *e = &g_modelTypeTable[type];
-    ModelTextureFrame *frame = (ModelTextureFrame *)e->resource;
+    SpriteTexLevelImage *frame = (SpriteTexLevelImage *)e->resource;
     if (!frame || !(e->kind_flags & 6)) return;
     // The software sprite routines of the flight display draw nothing yet; neither does this path.
     if (!g_useHardware3D) return;
-    frame->colour = colour;
+    frame->unused = (int32_t)colour;
     RenderQuadPlacement p = *placement;
     if (type >= 264 && type <= 269) {
         int32_t w, h;

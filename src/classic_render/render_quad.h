@@ -4,7 +4,7 @@
 
 #include <stdint.h>
 
-struct ModelTextureFrame;
+struct SpriteTexLevelImage;
 struct Std3DTextureSurface;
 struct ClipVertex;
 
@@ -22,8 +22,8 @@ enum { QUAD_CLIP_VERTS = 64 };
 extern ClipVertex g_quadClipVerts[QUAD_CLIP_VERTS];
 
 // Corners are four view-space points (x, y, z) in corner order.
-void RenderQuad_DrawTextured3D(const int32_t corners[4][3], ModelTextureFrame *frame, uint32_t preset);
-void RenderQuad_DrawRotatedSprite(const RenderQuadPlacement *placement, ModelTextureFrame *frame, uint32_t preset);
+void RenderQuad_DrawTextured3D(const int32_t corners[4][3], SpriteTexLevelImage *frame, uint32_t preset);
+void RenderQuad_DrawRotatedSprite(const RenderQuadPlacement *placement, SpriteTexLevelImage *frame, uint32_t preset);
 // Points: the centre, then the four corners around it, in view space.
 void RenderQuad_DrawGlow(const int32_t points[5][3], int32_t depth, Std3DTextureSurface *surface, uint32_t outer_colour,
                          uint32_t core_colour);

@@ -12,6 +12,7 @@
 #include "flight/flight_view.h"
 #include "gamedata/model/model_texture.h"
 #include "gamedata/model/model_type.h"
+#include "gamedata/sprite_texture.h"
 #include "host/runtime/debug.h"
 
 RenderBatch *g_meshDeferredBatch, *g_meshPass2Batch, *g_meshMultiTexBatch;
@@ -240,8 +241,8 @@ static Std3DTextureSurface *default_texture(void)
 {
     FeDiskIo_SelectTextureFrame(237, 2, 256);
     const ModelTypeEntry *e = &g_modelTypeTable[237];
-    const ModelTextureFrame *f = (const ModelTextureFrame *)e->resource;
-    return f ? f->surface : nullptr;
+    const SpriteTexLevelImage *f = (const SpriteTexLevelImage *)e->resource;
+    return f ? ((Std3DTextureSurface *)f->image) : nullptr;
 }
 
 static int32_t mip_level(const OptTextureHeader *desc, int32_t face_size)

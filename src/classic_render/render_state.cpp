@@ -1,3 +1,3 @@
 #include "classic_render/render_state.h"
 
-ObjRenderState *g_objRenderState;
+ObjectRenderState *g_objRenderState;

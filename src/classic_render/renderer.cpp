@@ -15,6 +15,7 @@ void sw3d_InitSceneBuffers(void)
     g_sceneSpanDataMax = g_sceneSpanData ? records : 0;
     g_sceneSpanPtrMax = g_sceneSpanPtrAvail = g_sceneSpanDataMax;
 }
+#include "flight/flight_view.h"
 void Renderer_InitFrontendHardwareSettings(void) {}
 void LensFlare_InitQueue(void) {}
 // Notes the call for tests until lens flares are drawn.
@@ -39,3 +40,13 @@ const float g_defaultQuadTexCoords[4][2] = {{1.0f, 1.0f}, {0.0f, 1.0f}, {0.0f, 0
 const float (*g_currentQuadTexCoords)[2] = g_defaultQuadTexCoords;
 
 int32_t Renderer_IsTextureClampSupported(void) { return 1; }
+
+void SetFlightViewport(int32_t width, int32_t height, int32_t, int32_t)
+{
+    g_flightVpWidth = (uint16_t)width;
+    g_flightVpHeight = (uint16_t)height;
+    g_flightVpCenterX = (uint16_t)(width / 2);
+    g_flightVpCenterY = (uint16_t)(height / 2);
+    g_flightVpOriginX = 0.0f;
+    g_flightVpOriginY = 0.0f;
+}

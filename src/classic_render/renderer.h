@@ -32,3 +32,6 @@ extern const float g_defaultQuadTexCoords[4][2];
 
 // 1 when the device clamps textures (hit effects need it); the emulated device always does.
 int32_t Renderer_IsTextureClampSupported(void);
+
+// The flight viewport: the whole screen of width x height.
+void SetFlightViewport(int32_t width, int32_t height, int32_t a, int32_t b);

@@ -74,6 +74,24 @@ void std3D_FreePalettes(void)
     current_palette = nullptr;
 }
 
+// 8-bit levels index the colour table; 16-bit levels are taken as they are, 32-bit ARGB ones
+// narrowed to 4-4-4-4.
+static uint16_t texel(const Std3DLevelDesc *d, const uint16_t *table, int32_t x, int32_t y)
+{
+    const uint8_t *row = d->pixels + (size_t)y * d->pitch;
+    if (d->bits_per_pixel == 16) {
+        uint16_t v;
+        memcpy(&v, row + 2 * x, 2);
+        return v;
+    }
+    if (d->bits_per_pixel == 32) {
+        uint32_t v;
+        memcpy(&v, row + 4 * x, 4);
+        return (uint16_t)((v >> 28) << 12 | ((v >> 20) & 15) << 8 | ((v >> 12) & 15) << 4 | ((v >> 4) & 15));
+    }
+    return table[row[x]];
+}
+
 int std3D_CreateMipSurface(Std3DTextureSurface **out_surfaces, const Std3DLevelDesc *levels, int32_t format,
                            uint8_t *const *, int32_t level_count, int32_t)
 {
@@ -93,8 +111,7 @@ int std3D_CreateMipSurface(Std3DTextureSurface **out_surfaces, const Std3DLevelD
         s->format = format;
         s->level = l;
         for (int32_t y = 0; y < d->height; ++y)
-            for (int32_t x = 0; x < d->width; ++x)
-                s->pixels16[(size_t)y * d->width + x] = table[d->pixels[(size_t)y * d->pitch + x]];
+            for (int32_t x = 0; x < d->width; ++x) s->pixels16[(size_t)y * d->width + x] = texel(d, table, x, y);
         ++g_std3DLiveSurfaceCount;
         out_surfaces[l] = s;
     }

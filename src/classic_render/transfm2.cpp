@@ -2,6 +2,16 @@
 
 #include "flight/flight_view.h"
 
+static int32_t dot_row(int row, int32_t x, int32_t y, int32_t z)
+{
+    return (int32_t)(((int64_t)x * g_camMat[row][0] + (int64_t)y * g_camMat[row][1] + (int64_t)z * g_camMat[row][2]) >>
+                     15);
+}
+
+int32_t TRANSFM2_CamMatDotRow0(int32_t x, int32_t y, int32_t z) { return dot_row(0, x, y, z); }
+int32_t TRANSFM2_CamMatDotRow1(int32_t x, int32_t y, int32_t z) { return dot_row(1, x, y, z); }
+int32_t TRANSFM2_CamMatDotRow2(int32_t x, int32_t y, int32_t z) { return dot_row(2, x, y, z); }
+
 static int32_t scaled(int32_t v, int32_t z)
 {
     double r = (double)g_projScaleInt / (double)z * (double)v;

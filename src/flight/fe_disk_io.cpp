@@ -2,24 +2,33 @@
 #include "flight/fe_disk_io.h"
 
 #include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
 
 #include "audio/sound.h"
 #include "classic_render/renderer.h"
+#include "classic_render/std3d.h"
 #include "classic_render/sw3d.h"
 #include "flight/flight.h"
 #include "flight/flight_display.h"
 #include "flight/flight_input.h"
 #include "flight/flight_palette.h"
+#include "flight/flight_render.h"
+#include "flight/flight_text.h"
+#include "frontend/frontend_display.h"
 #include "gamedata/model/model_mesh.h"
 #include "gamedata/object_type.h"
 #include "gamedata/opt_model.h"
 #include "gamedata/pilot.h"
+#include "gamedata/sprite_resource.h"
+#include "gamedata/sprite_texture.h"
 #include "gamedata/string_table.h"
 #include "host/flight_task.h"
 #include "host/runtime/color.h"
 #include "host/runtime/debug.h"
 #include "host/runtime/file_io.h"
+#include "host/runtime/memory.h"
+#include "host/snapshot/snapshot_registry.h"
 #include "mission/mission.h"
 #include "net/flight_net.h"
 #include "net/net_session.h"
@@ -657,22 +666,205 @@ void FeDiskIo_FreeGlobalBuffers(void)
     g_renderObjectListEntries = nullptr;
 }
 
-// ---- Texture frames ----
+// ---- Texture types ----
 
-// Until frames load with their scale shifts, frames are ModelTextureFrame records at full size.
+int32_t g_explosionResLevel = 1;
+
+// The remapped font textures are single images whatever the type's flags say.
+static int32_t type_levels(const ModelTypeEntry *e)
+{
+    if (e->frames && e->frames == g_flightFontTextures) return 1;
+    return (e->type_flags & FEDISKIO_TEX_ONE_LEVEL) ? 1 : 4;
+}
+
+int32_t FeDiskIo_TextureFormatForType(int32_t object_type)
+{
+    const uint16_t f = g_modelTypeTable[object_type].type_flags;
+    const int transparent = (f & (FEDISKIO_TEX_KEYED | FEDISKIO_TEX_ALPHA)) != 0;
+    if (!g_useHardware3D) {
+        const int is555 = Display_IsPixelFormat555();
+        return transparent ? (is555 ? 9 : 10) : (is555 ? 12 : 13);
+    }
+    const int32_t code = (f & FEDISKIO_TEX_ALPHA) ? 4 : (f & FEDISKIO_TEX_KEYED) ? 3 : 6;
+    return (f & FEDISKIO_TEX_FORMAT_FLAG) ? code + SPRITE_TEX_BORDER_FLAG : code;
+}
+
+// Bytes a pixel and the back end's format of a pixel block's format code; 0 bytes for codes
+// without a colour layout.
+static int32_t block_layout(uint16_t code, int32_t *std3d_format)
+{
+    switch (code & 0x0FFF) {
+        case 1:
+            *std3d_format = STD3D_FORMAT_4444;
+            return 4;
+        case 2:
+        case 5:
+        case 9:
+        case 12:
+            *std3d_format = STD3D_FORMAT_1555;
+            return 2;
+        case 3:
+        case 6:
+        case 10:
+        case 13:
+            *std3d_format = STD3D_FORMAT_565;
+            return 2;
+        case 4:
+            *std3d_format = STD3D_FORMAT_4444;
+            return 2;
+        default:
+            return 0;
+    }
+}
+
+void FeDiskIo_UploadTexLevelToStd3D(SpriteTexLevelImage *level)
+{
+    if (!level || !level->image) return;
+    uint16_t code;
+    memcpy(&code, level->image, 2);
+    int32_t format = STD3D_FORMAT_565;
+    const int32_t bytes = block_layout(code, &format);
+    Std3DLevelDesc d = {level->width, level->height, bytes * level->width, bytes * 8, level->image + 18};
+    Std3DTextureSurface *surface = nullptr;
+    if (!bytes || !std3D_CreateMipSurface(&surface, &d, format, nullptr, 1, 0) || !surface) return;
+    free(level->image);
+    level->image = (uint8_t *)surface;
+}
+
+static void upload_levels(SpriteTexLevelImage *levels, int32_t count)
+{
+    if (!g_useHardware3D) return;
+    for (int32_t i = 0; i < count; ++i) FeDiskIo_UploadTexLevelToStd3D(&levels[i]);
+}
+
+void FeDiskIo_LoadTexturesForType(int32_t object_type)
+{
+    if (object_type < 0 || object_type >= MODEL_TYPE_COUNT) return;
+    FlightNet_SendStillLoadingPulse();
+    if (object_type == 487) FeDiskIo_LoadTexturesForType(488);
+    ModelTypeEntry *e = &g_modelTypeTable[object_type];
+    const int32_t format = FeDiskIo_TextureFormatForType(object_type);
+    const int32_t levels = type_levels(e);
+    int32_t reduction = levels == 1 ? 0 : 2 - g_explosionResLevel;
+    if (reduction < 0) reduction = 0;
+    const int group = e->list;
+    if (!(e->type_flags & FEDISKIO_TEX_ANIMATED)) {
+        SpriteTexLevelImage *table =
+            (SpriteTexLevelImage *)Memory_CallocTagged("SPECIESTMINFO", (size_t)levels, sizeof *table);
+        if (table) {
+            SpriteTexture_ConvertById(group, e->line, format, table, reduction, levels);
+            e->resource = table;
+            e->frames = nullptr;
+            upload_levels(table, levels);
+        }
+    } else {
+        SpriteResource_LoadGroup(group);
+        const int count = SpriteResource_GetGroupSpriteCount(group);
+        if (count <= 0 || count >= 0xFFFF) {
+            SpriteResource_UnloadGroup(group);
+            return;
+        }
+        e->line = (uint16_t)count;
+        SpriteTexLevelImage *frames =
+            (SpriteTexLevelImage *)Memory_CallocTagged("SPECIESTMINFO", (size_t)count * levels, sizeof *frames);
+        if (!frames) {
+            e->line = 0;
+            FeDiskIo_FatalError(0);
+            return;
+        }
+        const int font = object_type == FEDISKIO_FONT_TEXTURE_TYPE && g_useHardware3D;
+        for (int i = 0; i < count; ++i) {
+            SpriteTexture_ConvertByIndex(group, i, format, &frames[(size_t)i * levels], reduction, levels);
+            if (!font) upload_levels(&frames[(size_t)i * levels], levels);
+        }
+        e->resource = nullptr;
+        e->frames = frames;
+        if (font) {
+            DebugPrintf("Starting to remap fonts..\n");
+            e->frames = FlightText_RemapHardwareFontTextures(frames, count, levels);
+            e->line = e->frames ? (uint16_t)FlightText_GetHardwareRemapTextureCount() : 0;
+            upload_levels((SpriteTexLevelImage *)e->frames, e->line);
+            DebugPrintf("Finished remapping fonts..\n");
+        }
+    }
+    SpriteResource_UnloadGroup(group);
+    QorSnapshot_NoteTextureLoad(object_type);
+}
+
+void FeDiskIo_FreeTexturesForType(int32_t object_type)
+{
+    if (object_type < 0 || object_type >= MODEL_TYPE_COUNT) return;
+    if (object_type == 487) FeDiskIo_FreeTexturesForType(488);
+    ModelTypeEntry *e = &g_modelTypeTable[object_type];
+    SpriteTexLevelImage *table;
+    int32_t images = 1;
+    const int32_t levels = type_levels(e);
+    if (e->type_flags & FEDISKIO_TEX_ANIMATED) {
+        table = (SpriteTexLevelImage *)e->frames;
+        images = e->line;
+        e->line = 0;
+    } else {
+        table = (SpriteTexLevelImage *)e->resource;
+    }
+    e->resource = nullptr;
+    e->frames = nullptr;
+    if (table && table == g_flightFontTextures) g_flightFontTextures = nullptr;
+    for (int32_t i = 0; table && i < images * levels; ++i) {
+        if (!table[i].image) continue;
+        if (g_useHardware3D) {
+            std3D_DeleteTextureSurface((Std3DTextureSurface *)table[i].image);
+        } else {
+            free(table[i].image);
+        }
+        table[i].image = nullptr;
+    }
+    if (table) {
+        Memory_FreeTagged("SPECIESTMINFO", table);
+    } else {
+        DebugPrintf("Memory_FreeTagged: no block to free (SPECIESTMINFO)\n");
+    }
+    QorSnapshot_NoteTextureFree(object_type);
+}
+
+static SpriteTexLevelImage *frame_levels(const ModelTypeEntry *e, int32_t frame)
+{
+    return &((SpriteTexLevelImage *)e->frames)[(size_t)(frame - 1) * type_levels(e)];
+}
+
+// Software rendering draws two frames of type 481 from type 453 and leaves out two others.
+static int redirect_software_frame(int32_t frame, int32_t size, int32_t *out)
+{
+    ModelTypeEntry *e = &g_modelTypeTable[481];
+    if (frame == 4 || frame == 5) {
+        e->resource = nullptr;
+        *out = size;
+        return 1;
+    }
+    if (frame != 2 && frame != 3) return 0;
+    ModelTypeEntry *source = &g_modelTypeTable[453];
+    if (!source->frames) {
+        *out = size;
+        return 1;
+    }
+    *out = FeDiskIo_SelectTextureFrame(453, frame == 2 ? 7 : 5, size);
+    e->resource = source->resource;
+    return 1;
+}
+
 int32_t FeDiskIo_SelectTextureFrame(int32_t object_type, int32_t frame, int32_t size)
 {
     if (object_type < 0 || object_type >= MODEL_TYPE_COUNT) return size;
+    int32_t redirected;
+    if (!g_useHardware3D && object_type == 481 && redirect_software_frame(frame, size, &redirected)) return redirected;
     ModelTypeEntry *e = &g_modelTypeTable[object_type];
-    if (frame < 1 || frame > e->line || !e->frames) {
+    if (!e->frames) return size;
+    if (frame < 1 || frame > e->line) {
         e->resource = nullptr;
         return size;
     }
-    e->resource = &((ModelTextureFrame *)e->frames)[frame - 1];
-    return size;
+    SpriteTexLevelImage *l = frame_levels(e, frame);
+    int32_t level = 0;
+    if (type_levels(e) == 4 && size <= 192) level = l[1].width == 0 ? 0 : l[2].width == 0 ? 1 : 2;
+    e->resource = &l[level];
+    return size << l[level].level;
 }
-
-// Loads nothing until the flight textures are built.
-void FeDiskIo_LoadTexturesForType(int32_t object_type) { (void)object_type; }
-// Frees nothing until the flight textures are built.
-void FeDiskIo_FreeTexturesForType(int32_t object_type) { (void)object_type; }

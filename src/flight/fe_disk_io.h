@@ -3,6 +3,8 @@
 // with their fatal errors, and the committing of a flight's results to the pilot.
 #pragma once
 
+struct SpriteTexLevelImage;
+
 #include <stddef.h>
 #include <stdint.h>
 
@@ -158,9 +160,30 @@ const uint8_t *FeDiskIo_GetMeshVertexComponentMap(int32_t object_type, int32_t m
 void FeDiskIo_LoadExteriorGlowEmitters(int32_t object_type);
 void FeDiskIo_LoadCockpitGlowEmitters(int32_t object_type);
 
-// Makes frame `frame` (1 up to the type's frame count) the current frame of a texture type;
-// 0 or a frame above the count clears it. Returns size shifted by the frame's scale shift.
+// ---- Texture types ----
+// A texture type's images are SpriteTexLevelImage records: 1 level per image with the type flag
+// FEDISKIO_TEX_ONE_LEVEL, else 4; an animated type has its frame table in `frames` (frame count
+// in `line`), a still one its levels in `resource`. After a hardware upload a level's image is
+// its Std3DTextureSurface.
+enum {
+    FEDISKIO_TEX_ANIMATED = 0x01,
+    FEDISKIO_TEX_FORMAT_FLAG = 0x04,  // adds 4,096 to the hardware format
+    FEDISKIO_TEX_HARDWARE_ONLY = 0x08,
+    FEDISKIO_TEX_ONE_LEVEL = 0x20,
+    FEDISKIO_TEX_KEYED = 0x40,
+    FEDISKIO_TEX_ALPHA = 0x80,
+    FEDISKIO_FONT_TEXTURE_TYPE = 418,
+};
+// Four-level images start at reduction 2 minus this (0 to 2).
+extern int32_t g_explosionResLevel;
+// The sprite converter's format code for the type on the active render path.
+int32_t FeDiskIo_TextureFormatForType(int32_t object_type);
+// Makes frame `frame` (1 up to the type's frame count) and, at sizes of 192 or less, a smaller
+// level the type's current texture; 0 or a frame above the count clears it. Returns size shifted
+// by the chosen level's size shift.
 int32_t FeDiskIo_SelectTextureFrame(int32_t object_type, int32_t frame, int32_t size);
-// Load and free a texture type's frames; nothing until the flight textures are built.
 void FeDiskIo_LoadTexturesForType(int32_t object_type);
+// Harmless twice: the second call finds nothing and only reports the release.
 void FeDiskIo_FreeTexturesForType(int32_t object_type);
+// Turns a level's pixel block into a hardware texture surface in its place.
+void FeDiskIo_UploadTexLevelToStd3D(SpriteTexLevelImage *level);

@@ -5,6 +5,7 @@
 
 #include "flight/fe_disk_io.h"
 #include "flight/flight.h"
+#include "flight/flight_view.h"
 #include "gamedata/model/model_bounds.h"
 #include "gamedata/model/model_mesh.h"
 #include "gamedata/opt_model.h"

@@ -24,7 +24,6 @@ int32_t g_flightLightSparkIntensityBySubtype[FLIGHT_LIGHT_SUBTYPES];
 uint16_t g_cockpitModel;
 uint16_t g_exteriorModel;
 uint8_t g_exteriorModelLoaded;
-uint8_t g_cockpitViewActive;
 
 int32_t g_filmPlaybackMode;
 uint8_t g_filmOverlayActive;
@@ -69,12 +68,6 @@ void Flight_ProcessPlayerActions(int32_t player)
 {
     g_flightActionsStandInPlayer = player;
     FlightTrace_Note("Flight_ProcessPlayerActions");
-}
-// Changes no detail until the flight display's presets are built; notes the call for tests.
-void Flight_ApplyGraphicsDetailPreset(int32_t preset)
-{
-    (void)preset;
-    FlightTrace_Note("Flight_ApplyGraphicsDetailPreset");
 }
 // Does nothing until the interactive music is built.
 void Flight_UpdateDynamicMusicState(void) { FlightTrace_Note("Flight_UpdateDynamicMusicState"); }

@@ -52,7 +52,6 @@ extern int32_t g_flightLightSparkIntensityBySubtype[FLIGHT_LIGHT_SUBTYPES];
 extern uint16_t g_cockpitModel;
 extern uint16_t g_exteriorModel;
 extern uint8_t g_exteriorModelLoaded;
-extern uint8_t g_cockpitViewActive;
 
 // Film and mode state of the flight (the hangar's state is in hangar/hangar.h).
 extern int32_t g_filmPlaybackMode;  // 0 none, 1 starting, 2 playing, 3 short read or restart, 4 ended
@@ -159,7 +158,6 @@ void FlightObject_UpdateSpecialBehavior(void);
 void FlightObject_UpdateDebrisAndTransientAnimations(void);
 void Flight_ProcessPlayerActions(int32_t player);
 extern int32_t g_flightActionsStandInPlayer;  // the last player the stand-in was given
-void Flight_ApplyGraphicsDetailPreset(int32_t preset);
 
 // Tests see the calls of the step's unbuilt neighbours through this hook (null: nothing noted).
 extern void (*g_flightTraceHook)(const char *name);

@@ -1,8 +1,487 @@
 #include "flight/flight_display.h"
-#include "flight/flight_trace.h"
 
+#include <stdio.h>
+#include <string.h>
+
+#include "classic_render/renderer.h"
+#include "classic_render/sw3d.h"
+#include "combat/effects.h"
+#include "combat/starfield.h"
+#include "flight/flight.h"
+#include "flight/flight_palette.h"
+#include "flight/flight_render.h"
+#include "flight/flight_text.h"
+#include "flight/flight_trace.h"
+#include "flight/flight_view.h"
+#include "frontend/frontend_display.h"
+#include "frontend/frontend_image.h"
+#include "host/runtime/debug.h"
+#include "host/runtime/file_io.h"
+#include "host/runtime/time.h"
+#include "legacy_api/ddraw.h"
+#include "mission/mission.h"
+#include "net/net_session.h"
+#include "options/game_config.h"
+
+// Exclusive mode was taken by another application.
+#define FLIGHT_DDERR_NOEXCLUSIVEMODE ((HRESULT)0x887600E1u)
+enum {
+    COOP_EXCLUSIVE_FPU = 0x851,
+    COOP_EXCLUSIVE = 0x51,
+    COOP_NORMAL_FPU = 0x808,
+    COOP_NORMAL = 0x8,
+    LOCK_NO_SYSLOCK = 0x800,
+    ROP_SRCCOPY = 0xCC0020,
+};
+
+int32_t g_flightDisplayWidth = 640, g_flightDisplayHeight = 480;
 int32_t g_surfaceWidth = 640, g_surfaceHeight = 480;
 int32_t g_renderTargetWidth = 640;
+int32_t g_flightResolutionMode;
+int32_t g_flight16bppBytesPerPixel = 2;
+int32_t g_flightFullscreen = 1, g_flightPageFlip = 1;
+int32_t g_flightConfFlicker;
+
+DDSurface *g_flightPrimarySurface, *g_flightBackBufferSurface, *g_flightOffscreenSurface;
+DDSurface *g_flightOverlayOffscreenSurface, *g_flightOverlayBackBufferSurface;
+
+int32_t g_surfaceLockCount;
+uint8_t *g_surfacePixels, *g_swFramebufferBase, *g_flightSwFramebufferBase;
+int32_t g_flightPrimaryPitch;
+uint32_t g_flightLineOffsetTable[FLIGHT_LINE_TABLE_ROWS], g_flightAltLineOffsetTable[FLIGHT_LINE_TABLE_ROWS];
+uint32_t *g_flightLineBufferTable = g_flightLineOffsetTable;
+int32_t *g_flightLinePitchPtr = &g_surfacePitch;
+int32_t g_flightAltLinePitch;
+int32_t g_flightViewport480ByteSpan;
+uint8_t g_flightDisplaySurfacesActive;
+uint8_t g_flightLockBackBufferForHudDraw;
+
+int32_t g_flightFrontendModalActive;
+int64_t g_flightFrontendModalNextFrameElapsedUs;
+uint8_t g_flightFrontendModalSavedSound3DEnabled;
+uint8_t *g_flightAlertBoxSavedPixels;
+int32_t g_flightAlertBoxSavedBytes;
+uint32_t g_flightFlickerLastSyncTimeMs;
+int32_t g_flightFlickerRefreshRateScale;
+char g_flightDisplayDebugMsgBuffer[256];
+
+// ---- Set-up ----
+
+static void release(DDSurface **s)
+{
+    if (*s) (*s)->vtbl->Release(*s);
+    *s = nullptr;
+}
+
+static void release_display_surfaces(void)
+{
+    release(&g_flightOffscreenSurface);
+    release(&g_flightBackBufferSurface);
+    release(&g_flightPrimarySurface);
+}
+
+// A colour fill of 0 over the whole surface; a lost surface restores the primary and ends it.
+static void clear_surface(DDSurface *s)
+{
+    if (!s) return;
+    DDBLTFX fx;
+    memset(&fx, 0, sizeof fx);
+    fx.dwSize = sizeof fx;
+    fx.dwFillColor = 0;
+    for (;;) {
+        const HRESULT hr = s->vtbl->Blt(s, nullptr, nullptr, nullptr, DDBLT_COLORFILL, &fx);
+        if (hr == DDERR_WASSTILLDRAWING) continue;
+        if (hr == DDERR_SURFACELOST && g_flightPrimarySurface)
+            g_flightPrimarySurface->vtbl->Restore(g_flightPrimarySurface);
+        return;
+    }
+}
+
+static DDSurface *create_surface(DDDevice *dd, uint32_t caps, int32_t width, int32_t height, uint32_t back_buffers)
+{
+    DDSURFACEDESC d;
+    memset(&d, 0, sizeof d);
+    d.dwSize = KELVO_DDSURFACEDESC_SIZE;
+    d.dwFlags = DDSD_CAPS;
+    d.ddsCaps.dwCaps = caps;
+    if (width > 0) d.dwFlags |= DDSD_WIDTH | DDSD_HEIGHT, d.dwWidth = (DWORD)width, d.dwHeight = (DWORD)height;
+    if (back_buffers) d.dwFlags |= DDSD_BACKBUFFERCOUNT, d.dwBackBufferCount = back_buffers;
+    DDSurface *s = nullptr;
+    return dd->vtbl->CreateSurface(dd, &d, &s, nullptr) == DD_OK ? s : nullptr;
+}
+
+// Describes the surface: its pitch, and 565 or 555 from an RGB format's green mask.
+static int32_t describe(DDSurface *s, int32_t *out_pitch)
+{
+    DDSURFACEDESC d;
+    memset(&d, 0, sizeof d);
+    d.dwSize = KELVO_DDSURFACEDESC_SIZE;
+    if (s->vtbl->GetSurfaceDesc(s, &d) != DD_OK) return 0;
+    *out_pitch = d.lPitch;
+    if (d.ddpfPixelFormat.dwFlags & DDPF_PALETTEINDEXED8) return 8;
+    if (d.ddpfPixelFormat.dwFlags & DDPF_RGB) {
+        g_pixelFormatCode = (d.ddpfPixelFormat.dwGBitMask & 0x400) ? 565 : 555;
+        return 16;
+    }
+    return -1;
+}
+
+static int32_t fail_setup(int32_t error)
+{
+    snprintf(g_flightDisplayDebugMsgBuffer, sizeof g_flightDisplayDebugMsgBuffer, "___CleanupAndExit  err = %d\n",
+             error);
+    DebugPrintf("%s", g_flightDisplayDebugMsgBuffer);
+    release_display_surfaces();
+    NetSession_Shutdown();
+    DebugPrintf("%s: %s", "ERROR", "Game could not start");
+    return 0;
+}
+
+static int set_mode(DDDevice *dd, int32_t w, int32_t h)
+{
+    return dd->vtbl->SetDisplayMode(dd, (DWORD)w, (DWORD)h, 16, 0, 0) == DD_OK;
+}
+
+// Full screen falls back from 320 to 512x384 and 640x480, and from 512 to 640x480.
+static int choose_display_mode(DDDevice *dd)
+{
+    int32_t *w = &g_flightDisplayWidth, *h = &g_flightDisplayHeight;
+    if (set_mode(dd, *w, *h)) return 1;
+    if (!g_flightFullscreen) return 0;
+    if (*w == 320) {
+        if (set_mode(dd, 512, 384)) return *w = 512, *h = 384, 1;
+        if (set_mode(dd, 640, 480)) return *w = 640, *h = 480, 1;
+        return *w = 320, *h = 240, 0;
+    }
+    if (*w == 512) {
+        if (set_mode(dd, 640, 480)) return *w = 640, *h = 480, 1;
+        return *w = 512, *h = 384, 0;
+    }
+    return 0;
+}
+
+int32_t FlightDisplay_Init(void)
+{
+    DDDevice *dd = g_directDraw;
+    if (!dd) return fail_setup(2);
+    if (dd->vtbl->SetCooperativeLevel(dd, g_hWnd, COOP_EXCLUSIVE_FPU) != DD_OK &&
+        dd->vtbl->SetCooperativeLevel(dd, g_hWnd, COOP_EXCLUSIVE) != DD_OK)
+        return fail_setup(2);
+    if (!choose_display_mode(dd)) return fail_setup(3);
+    const uint32_t device_cap = g_useHardware3D ? DDSCAPS_3DDEVICE : 0;
+    int32_t pitch = 0;
+    if (g_flightFullscreen) {
+        const uint32_t caps =
+            g_flightPageFlip ? DDSCAPS_PRIMARYSURFACE | DDSCAPS_FLIP | DDSCAPS_COMPLEX : DDSCAPS_PRIMARYSURFACE;
+        g_flightPrimarySurface = create_surface(dd, caps | device_cap, 0, 0, g_flightPageFlip ? 1 : 0);
+        if (!g_flightPrimarySurface) return fail_setup(4);
+        g_pixelFormatCode = 565;
+        if (describe(g_flightPrimarySurface, &pitch) == 8) DebugPrintf("8-bit screen surface!");
+        g_flightPrimaryPitch = g_surfacePitch = pitch;
+        clear_surface(g_flightPrimarySurface);
+        if (g_flightPageFlip) {
+            DDSCAPS back = {DDSCAPS_BACKBUFFER};
+            if (g_flightPrimarySurface->vtbl->GetAttachedSurface(g_flightPrimarySurface, &back,
+                                                                 &g_flightBackBufferSurface) != DD_OK)
+                return fail_setup(5);
+            clear_surface(g_flightBackBufferSurface);
+        } else {
+            g_flightBackBufferSurface = g_flightPrimarySurface;
+            g_flightPrimarySurface->vtbl->AddRef(g_flightPrimarySurface);
+        }
+    } else {
+        g_flightPrimarySurface = create_surface(dd, DDSCAPS_PRIMARYSURFACE, 0, 0, 0);
+        if (!g_flightPrimarySurface) return fail_setup(4);
+        const int32_t bits = describe(g_flightPrimarySurface, &pitch);
+        g_flightPrimaryPitch = pitch;
+        if (bits == 8) DebugPrintf("8-bit desktop mode not supported.");
+        if (bits < 0) DebugPrintf("non 16-bit desktop mode not supported.");
+        g_flightBackBufferSurface =
+            create_surface(dd, DDSCAPS_OFFSCREENPLAIN | device_cap, g_surfaceWidth, g_surfaceHeight, 0);
+        if (!g_flightBackBufferSurface) return fail_setup(5);
+        clear_surface(g_flightBackBufferSurface);
+    }
+    if (g_useHardware3D) {
+        Renderer_InitD3DDevice(dd, g_flightBackBufferSurface);
+        if (!g_useHardware3D) {
+            // No 3D device: the software path at 640x480.
+            release_display_surfaces();
+            g_flightDisplayWidth = g_surfaceWidth = 640;
+            g_flightDisplayHeight = g_surfaceHeight = 480;
+            g_flightResolutionMode = 0;
+            g_renderTargetWidth = 640;
+            return FlightDisplay_Init();
+        }
+    } else {
+        g_flightOffscreenSurface = create_surface(dd, DDSCAPS_OFFSCREENPLAIN, g_surfaceWidth, g_surfaceHeight, 0);
+        if (!g_flightOffscreenSurface) return fail_setup(6);
+        clear_surface(g_flightOffscreenSurface);
+    }
+    if (g_flightFullscreen) return 1;
+    if (dd->vtbl->SetCooperativeLevel(dd, g_hWnd, COOP_NORMAL_FPU) != DD_OK &&
+        dd->vtbl->SetCooperativeLevel(dd, g_hWnd, COOP_NORMAL) != DD_OK)
+        return fail_setup(7);
+    return 1;
+}
+
+void FlightDisplay_FreeSurfaces(void)
+{
+    release_display_surfaces();
+    release(&g_flightOverlayOffscreenSurface);
+    release(&g_flightOverlayBackBufferSurface);
+    g_flightFrontendModalActive = 0;
+}
+
+int32_t FlightDisplay_GetPrimarySurfacePitch(void) { return g_flightPrimaryPitch; }
+
+// ---- Locks ----
+
+static DDSurface *lock_target(int *centred)
+{
+    *centred = 1;
+    if (!g_flightDisplaySurfacesActive) return g_flightPrimarySurface;
+    if (g_useHardware3D || !g_flightLockBackBufferForHudDraw) return g_flightBackBufferSurface;
+    *centred = 0;
+    return g_flightOffscreenSurface;
+}
+
+int32_t FlightSurface_LockAndCenter(DDSurface *surface, uint32_t flags, int32_t centre)
+{
+    if (!surface) return DDERR_INVALIDPARAMS;
+    DDSURFACEDESC d;
+    HRESULT hr;
+    do {
+        memset(&d, 0, sizeof d);
+        d.dwSize = KELVO_DDSURFACEDESC_SIZE;
+        hr = surface->vtbl->Lock(surface, nullptr, &d, flags, nullptr);
+    } while (hr == DDERR_WASSTILLDRAWING);
+    if (hr != DD_OK) return hr;
+    g_surfacePixels = g_swFramebufferBase = g_flightSwFramebufferBase = (uint8_t *)d.lpSurface;
+    g_flightPrimaryPitch = d.lPitch;
+    g_flightViewport480ByteSpan = d.lPitch * 480;
+    if (centre) {
+        const int32_t offset = ((g_flightDisplayWidth - g_surfaceWidth) >> 1) * 2 +
+                               d.lPitch * ((g_flightDisplayHeight - g_surfaceHeight) >> 1);
+        g_flightSwFramebufferBase += offset;
+        g_surfacePixels += offset;
+    }
+    return 0;
+}
+
+// A pitch that changed rebuilds every row offset before anything draws.
+static void adopt_pitch(void)
+{
+    if (g_flightPrimaryPitch != g_surfacePitch) g_surfacePitch = g_flightPrimaryPitch;
+    if (g_flightSwFramebufferBase) {
+        for (int32_t row = 0; row < FLIGHT_LINE_TABLE_ROWS; ++row)
+            g_flightLineOffsetTable[row] = (uint32_t)((uint16_t)row * g_surfacePitch);
+    } else {
+        g_flightSwFramebufferBase = g_swFramebufferBase;
+    }
+    g_flightLinePitchPtr = &g_surfacePitch;
+    g_flightLineBufferTable = g_flightLineOffsetTable;
+}
+
+int32_t FlightSurface_Lock(void)
+{
+    if (g_flightRenderToFrontend == 1) {
+        g_flightSwFramebufferBase = g_surfacePixels = FrontendDisplay_LockBackBuffer();
+        g_surfacePitch = FrontendDisplay_GetDrawSurfacePitch();
+        return 0;
+    }
+    if (g_surfaceLockCount > 0) return ++g_surfaceLockCount;
+    g_surfaceLockCount = 1;
+    int centred;
+    DDSurface *target = lock_target(&centred);
+    const int is_primary = target == g_flightPrimarySurface;
+    if (!g_flightFullscreen) {
+        const int32_t hr = FlightSurface_LockAndCenter(target, is_primary ? 0 : LOCK_NO_SYSLOCK, centred);
+        if (hr) return hr;
+        if (!is_primary) adopt_pitch();
+    }
+    if (g_flightPageFlip) {
+        const int32_t hr = FlightSurface_LockAndCenter(target, 0, centred);
+        if (hr) return hr;
+        if (!is_primary) adopt_pitch();
+    }
+    return 0;
+}
+
+int32_t FlightSurface_Unlock(void)
+{
+    if (g_flightRenderToFrontend == 1) {
+        FrontendDisplay_UnlockBackBuffer();
+        return 0;
+    }
+    if (g_surfaceLockCount > 1) return --g_surfaceLockCount;
+    if (g_surfaceLockCount < 1) {
+        g_surfaceLockCount = 0;
+        return 0;
+    }
+    g_surfaceLockCount = 0;
+    int centred;
+    DDSurface *target = lock_target(&centred);
+    if (!target) return 0;
+    if (g_flightPageFlip) target->vtbl->Unlock(target, g_surfacePixels);
+    if (!g_flightFullscreen) target->vtbl->Unlock(target, g_surfacePixels);
+    return 0;
+}
+
+int32_t FlightSurface_GetLockCount(void) { return g_surfaceLockCount; }
+uint8_t *FlightSurface_GetSoftwareFramebufferBase(void) { return g_swFramebufferBase; }
+void FlightSurface_SetSoftwareFramebufferBase(uint8_t *base) { g_swFramebufferBase = base; }
+int32_t FlightSurface_SetViewport480ByteSpan(int32_t bytes) { return g_flightViewport480ByteSpan = bytes; }
+
+// ---- Presentation ----
+
+// The surface-sized back buffer blitted into the middle of the display surface.
+static HRESULT blit_centred(DDSurface *dest, DDSurface *source)
+{
+    if (!dest || !source) return 0;
+    RECT src = {0, 0, g_surfaceWidth, g_surfaceHeight};
+    const LONG left = (g_flightDisplayWidth - g_surfaceWidth) >> 1,
+               top = (g_flightDisplayHeight - g_surfaceHeight) >> 1;
+    RECT dst = {left, top, left + g_surfaceWidth, top + g_surfaceHeight};
+    DDBLTFX fx;
+    memset(&fx, 0, sizeof fx);
+    fx.dwSize = sizeof fx;
+    fx.dwROP = ROP_SRCCOPY;
+    for (;;) {
+        const HRESULT hr = dest->vtbl->Blt(dest, &dst, source, &src, DDBLT_ROP, &fx);
+        if (hr == DDERR_WASSTILLDRAWING) continue;
+        if (hr == DDERR_SURFACELOST) return g_flightPrimarySurface->vtbl->Restore(g_flightPrimarySurface);
+        return hr;
+    }
+}
+
+// The flicker option paces flips against the monitor's refresh; the emulated device reports a
+// frequency and no blank status, so only the first flip measures.
+static void pace_flicker(DDDevice *dd)
+{
+    if (g_flightFlickerLastSyncTimeMs != 0) return;
+    g_flightFlickerLastSyncTimeMs = timeGetTime();
+    DWORD hz = 0;
+    if (dd->vtbl->GetMonitorFrequency(dd, &hz) == DD_OK && hz) {
+        g_flightFlickerRefreshRateScale = (int32_t)hz;
+        return;
+    }
+    // 100 blank starts measured in milliseconds; under a millisecond counts as one.
+    const uint32_t start = timeGetTime();
+    const uint32_t elapsed = timeGetTime() - start;
+    g_flightFlickerRefreshRateScale = (int32_t)(10000000u / (elapsed ? elapsed : 1u));
+}
+
+int32_t FlightDisplay_Flip(void)
+{
+    if (!g_flightPrimarySurface) return 0;
+    if (!g_flightPageFlip) return blit_centred(g_flightPrimarySurface, g_flightBackBufferSurface);
+    DDDevice *dd = g_directDraw;
+    if (g_flightConfFlicker && dd) pace_flicker(dd);
+    HRESULT hr = g_flightPrimarySurface->vtbl->Flip(g_flightPrimarySurface, nullptr, DDFLIP_WAIT);
+    if (hr == FLIGHT_DDERR_NOEXCLUSIVEMODE && dd) {
+        if (dd->vtbl->SetCooperativeLevel(dd, g_hWnd, COOP_EXCLUSIVE_FPU) != DD_OK)
+            dd->vtbl->SetCooperativeLevel(dd, g_hWnd, COOP_EXCLUSIVE);
+        hr = g_flightPrimarySurface->vtbl->Flip(g_flightPrimarySurface, nullptr, DDFLIP_WAIT);
+        if (hr == DDERR_SURFACELOST) {
+            g_flightPrimarySurface->vtbl->Restore(g_flightPrimarySurface);
+            if (g_flightBackBufferSurface) g_flightBackBufferSurface->vtbl->Restore(g_flightBackBufferSurface);
+            g_flightPrimarySurface->vtbl->Flip(g_flightPrimarySurface, nullptr, DDFLIP_WAIT);
+        }
+        if (dd->vtbl->SetCooperativeLevel(dd, g_hWnd, COOP_NORMAL_FPU) == DD_OK) return 0;
+        hr = dd->vtbl->SetCooperativeLevel(dd, g_hWnd, COOP_NORMAL);
+        if (hr == DDERR_SURFACELOST) g_flightPrimarySurface->vtbl->Restore(g_flightPrimarySurface);
+        return hr;
+    }
+    if (hr == DDERR_SURFACELOST) g_flightPrimarySurface->vtbl->Restore(g_flightPrimarySurface);
+    return hr;
+}
+
+int32_t FlightDisplay_BlitRenderSurface(void)
+{
+    if (!g_flightOffscreenSurface) return 0;
+    return blit_centred(g_flightBackBufferSurface, g_flightOffscreenSurface);
+}
+
+void FlightSurface_ClearToBlack(void)
+{
+    FlightSurface_Lock();
+    FlightText_SetClipRect(0, 0, g_screenWidth, g_screenHeight);
+    FlightText_SetBackgroundColor(0);
+    if (g_flightFillClipRectFn) g_flightFillClipRectFn();
+    FlightSurface_Unlock();
+}
+
+// ---- Screenshots ----
+
+void FlightScreenshot_Capture(void)
+{
+    FlightTrace_Note("FlightScreenshot_Capture");
+    char name[64];
+    int32_t n = 0;
+    for (;; ++n) {
+        snprintf(name, sizeof name, "flightscreen%d.bmp", n);
+        KelvoVfsFile *f = File_Open(1, name, "rb");
+        if (!f) break;
+        File_Close(f);
+    }
+    uint8_t palette[256 * 4];
+    for (int i = 0; i < 256; ++i) {
+        palette[4 * i] = (uint8_t)(g_swPalette[3 * i + 2] * 4);
+        palette[4 * i + 1] = (uint8_t)(g_swPalette[3 * i + 1] * 4);
+        palette[4 * i + 2] = (uint8_t)(g_swPalette[3 * i] * 4);
+        palette[4 * i + 3] = 0;
+    }
+    const int32_t levels = g_surfaceLockCount;
+    for (int32_t i = 0; i < levels; ++i) FlightSurface_Unlock();
+    FlightDisplay_Flip();
+    const uint8_t hud_flag = g_flightLockBackBufferForHudDraw;
+    g_flightLockBackBufferForHudDraw = 0;
+    if (FlightSurface_Lock() == 0 && g_surfacePixels)
+        FrontImage_SaveBmpFile(name, g_surfacePixels, g_surfaceWidth, g_surfaceHeight, g_surfacePitch, 16,
+                               Display_IsPixelFormat555(), palette);
+    FlightSurface_Unlock();
+    g_flightLockBackBufferForHudDraw = hud_flag;
+    for (int32_t i = 0; i < levels; ++i) FlightSurface_Lock();
+}
+
+// ---- Graphics-detail presets ----
+
+int32_t g_debrisDensityLevel = 5;
+
+void Flight_ApplyGraphicsDetailPreset(int32_t preset)
+{
+    if (preset < 0 || preset > 3) return;
+    static const uint8_t k_yard_lod[4] = {3, 8, 12, 16}, k_local_lights[4] = {0, 0, 1, 2};
+    static const uint8_t k_debris_density[4] = {2, 3, 5, 7}, k_star_density[4] = {4, 3, 2, 1};
+    GameConfig *c = &g_gameConfig;
+    const int m = NetSession_GetPlayerCount() > 1 ? 1 : 0;
+    const uint8_t mid = preset >= 2, top = preset == 3;
+    c->yard_lod[m] = k_yard_lod[preset];
+    c->lensflare[m] = mid;
+    c->engine_glow[m] = mid;
+    c->trails[m] = mid;
+    g_trailsEnabled = mid;
+    c->particle_effects[m] = mid;
+    g_particleEffectsEnabled = mid;
+    g_hitEffectsEnabled = Renderer_IsTextureClampSupported() ? mid : 0;
+    c->hit_effects[m] = g_hitEffectsEnabled;
+    c->diffuse[m] = 1;
+    g_dirLightingEnabled = 1;
+    g_specularEnabled = c->use_3d_hardware[m] ? 0 : top;
+    c->specular[m] = g_specularEnabled;
+    c->locallights[m] = k_local_lights[preset];
+    g_localLightsLevel = k_local_lights[preset];
+    c->debris[m] = mid;
+    g_debrisEnabled = mid;
+    c->backdrop[m] = top;
+    g_backdropsEnabled = top;
+    c->debris_density[m] = k_debris_density[preset];
+    g_debrisDensityLevel = k_debris_density[preset];
+    g_starDensity = k_star_density[preset];
+    c->stardensity[m] = (uint8_t)(g_starDensity == 4 ? 0 : g_starDensity == 1 ? 2 : 1);
+}
+
+// ---- Front-end modals over the flight ----
 
 int FlightDisplay_IsFrontendModalActive(void) { return 0; }
 int32_t g_restrictedOptionsModalStandInResult;
@@ -12,34 +491,5 @@ int32_t FlightDisplay_RunRestrictedOptionsModal(void)
     FlightTrace_Note("FlightDisplay_RunRestrictedOptionsModal");
     return g_restrictedOptionsModalStandInResult;
 }
-// Writes no file until the flight display's surfaces are built; notes the call for tests.
-void FlightScreenshot_Capture(void) { FlightTrace_Note("FlightScreenshot_Capture"); }
 int FlightDisplay_PumpFrontendModal(void) { return 1; }
 uint64_t FlightDisplay_GetFrontendModalWakeDelayUs(void) { return 0; }
-void FlightDisplay_FreeSurfaces(void) {}
-
-// Set while the flight display holds its surfaces.
-int32_t g_flightDisplaySurfacesActive;
-// Succeeds without surfaces until the flight display is built.
-int32_t FlightDisplay_Init(void) { return 1; }
-// The pitch of a 640-pixel 16-bit surface until the flight display is built.
-int32_t FlightDisplay_GetPrimarySurfacePitch(void) { return 640 * 2; }
-// Presents nothing until the flight display is built.
-void FlightDisplay_Flip(void) {}
-// Does nothing until the flight display is built.
-void FlightDisplay_SetPaletteRange(int32_t first, int32_t count, const uint8_t *rgb)
-{
-    (void)first, (void)count, (void)rgb;
-}
-// Installs nothing until the flight render callbacks are built.
-void FlightRender_InstallCallbacks(int32_t set) { (void)set; }
-// Does nothing until the software flight display is built.
-void FlightSw_InitLineBuffer(void) {}
-uint8_t *g_flightSwRotatedSpriteDest;
-void FlightSw_SetRotatedSpriteDestBuffer(uint8_t *buffer) { g_flightSwRotatedSpriteDest = buffer; }
-// Does nothing until the flight display is built.
-void FlightSurface_Lock(void) {}
-// Does nothing until the flight display is built.
-void FlightSurface_Unlock(void) {}
-// Does nothing until the flight display is built.
-void FlightSurface_ClearToBlack(void) {}

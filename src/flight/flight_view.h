@@ -21,7 +21,6 @@ extern uint16_t g_flightVpWidth, g_flightVpHeight;
 extern uint16_t g_flightVpCenterX, g_flightVpCenterY;
 extern int16_t g_projOffsetY;
 extern int16_t g_screenWidth, g_screenHeight;
-extern int16_t g_flightBrightnessScaleQ8;  // 256 = 1.0
 
 // ---- Orientation and camera math ----
 // Angles are 16-bit turns; heading 0 points along +Y, pitch 0x4000 is level. Rows and vectors
@@ -81,5 +80,35 @@ void ComputeHardpointWorldPos(int32_t player);
 void FlightView_RotateViewByInput(int32_t pitch, int32_t yaw, int32_t player);
 // Rebuilds the player's camera at once.
 void FlightView_UpdatePlayerCamera(int32_t player);
+
+// ---- Flight view rendering and culling ----
+// Clip codes of the sphere culls: 0 culled, 32 inside, else a mask of the crossed edges.
+enum {
+    FLIGHT_CLIP_RIGHT = 1,
+    FLIGHT_CLIP_LEFT = 2,
+    FLIGHT_CLIP_TOP = 4,
+    FLIGHT_CLIP_BOTTOM = 8,
+    FLIGHT_CLIP_NEAR = 16,
+    FLIGHT_CLIP_INSIDE = 32,
+    FLIGHT_CLIP_NONE = 64,     // drawn without a clip code
+    FLIGHT_CLIP_COCKPIT = 31,  // the own craft drawn from the cockpit
+    FLIGHT_VIEW_ALWAYS_QUEUED_TYPE = 306,
+};
+// View position of the last culled object and its position relative to the local camera.
+extern int32_t viewX, viewY, viewZ;
+extern int32_t g_camRelWorldX, g_camRelWorldY, g_camRelWorldZ;
+extern int32_t g_curModelMaxExtent;
+extern int32_t g_cockpitViewActive;
+extern int32_t g_bindMeshTextures;
+// Frames drawn by FlightView_RenderFrame (the fast film playback skips some).
+extern uint32_t g_flightViewFramesDrawn;
+
+int32_t FlightView_CullWorldSphereToViewport(int32_t x, int32_t y, int32_t z, int32_t radius, int32_t *out_size);
+int32_t FlightView_CullObjectSphereToViewport(int32_t slot, int32_t radius, int32_t *out_size);
+int32_t FlightView_IsObjectSphereVisible(int32_t slot, int32_t radius);
+int32_t FlightView_ComputeObjectViewPosition(int32_t slot);
+// Culls the active region's objects into the render list and sorts it nearest first.
+void FlightView_QueueVisibleObjects(void);
+void FlightView_Render(void);
 void FlightView_RenderStartupFrame(void);
 void FlightView_RenderFrame(void);

@@ -24,6 +24,7 @@
 #include "flight/flight_display.h"
 #include "flight/flight_input.h"
 #include "flight/flight_palette.h"
+#include "flight/flight_render.h"
 #include "flight/flight_text.h"
 #include "flight/flight_view.h"
 #include "frontend/pilot_session.h"
@@ -316,6 +317,14 @@ int QorFlightTask_Init(const char *command_line, const char *film_path)
     g_surfaceWidth = projection->width;
     g_surfaceHeight = projection->height;
     g_renderTargetWidth = projection->width;
+    g_flightDisplayWidth = projection->width;
+    g_flightDisplayHeight = projection->height;
+    g_flightResolutionMode = g_flightSettings.resolution_mode;
+    if (g_flightCommand.fullscreen >= 0) g_flightFullscreen = g_flightCommand.fullscreen;
+    if (g_flightCommand.page_flip >= 0) g_flightPageFlip = g_flightCommand.page_flip;
+    g_flightConfFlicker = g_flightSettings.flicker;
+    g_flightSwPointSpriteScale = projection->point_sprite_scale;
+    g_flightHudScaleFactor = projection->hud_scale;
 
     if (!FlightDisplay_Init()) return fail_start(STARTED_DISPLAY, "the flight display did not start");
     g_gameConfig.screenres[copy] = g_flightSettings.resolution_mode;
@@ -329,6 +338,7 @@ int QorFlightTask_Init(const char *command_line, const char *film_path)
         g_flightSettings.bilinear = 0;
         if (g_flightSettings.explosion_res == 0) g_flightSettings.explosion_res = 1;
     }
+    g_explosionResLevel = g_flightSettings.explosion_res;
     Renderer_InitD3DRenderStatePresets();
 
     if (!g_flightCommand.no_dinput) g_flightTask.dinput_on = DInput_Init() != 0;
@@ -360,7 +370,7 @@ void QorFlightTask_InitProjectionAndPalette(void)
     g_flightProjection = *QorFlightTask_ProjectionForMode(g_flightSettings.resolution_mode);
     g_screenWidth = g_flightProjection.width;
     g_screenHeight = g_flightProjection.height;
-    (void)FlightDisplay_GetPrimarySurfacePitch();
+    g_surfacePitch = FlightDisplay_GetPrimarySurfacePitch();
     perspShift = 9;
     FlightSurface_Lock();
     FlightSw_InitLineBuffer();
@@ -373,7 +383,7 @@ void QorFlightTask_InitProjectionAndPalette(void)
     // The file lists its colours last to first, in 8-bit components; the display takes 6 bits.
     for (int i = 0; i < 256; ++i)
         for (int c = 0; c < 3; ++c) g_flightPalette[i * 3 + c] = (uint8_t)(raw[(255 - i) * 3 + c] >> 2);
-    FlightDisplay_SetPaletteRange(0, 256, g_flightPalette);
+    g_flightSetPaletteRangeFn(g_flightPalette, 0, 256);
     FlightPalette_Reset();
 }
 
@@ -614,7 +624,8 @@ static void phase_entry(void)
     if (kind == 5) in_space = 1;
     if (g_useHardware3D) {
         free_render_state();
-        g_objRenderState = (ObjRenderState *)Memory_CallocTagged("OBJECT3D", (size_t)g_regionObjectSlotEnd + 1, 48);
+        g_objRenderState = (ObjectRenderState *)Memory_CallocTagged("OBJECT3D", (size_t)g_regionObjectSlotEnd + 1,
+                                                                    sizeof(ObjectRenderState));
         GlowMark_ShutdownFrameScalesAndPools();
         RenderBatch_FreeDataPoolsThunk();
         Particle_InitEffectTemplates();

@@ -3,6 +3,7 @@
 #include <stdio.h>
 #include <string.h>
 
+#include "flight/flight_text.h"
 #include "flight/flight_trace.h"
 #include "mission/mission.h"
 #include "mission/object.h"
@@ -154,7 +155,6 @@ void Hud_SyncLocalSoftwareHudMasks(int32_t flag)
 }
 void Hud_EnableHudDrawElements(void) { FlightTrace_Note("Hud_EnableHudDrawElements"); }
 
-char g_flightTextScratchBuffer[64];
 // Until display names are built: the object's flight-group name, else "object <slot>".
 void Hud_AppendObjectDisplayName(int32_t slot, int32_t style)
 {

@@ -107,7 +107,6 @@ void Hud_SyncLocalSoftwareHudMasks(int32_t flag);
 void Hud_EnableHudDrawElements(void);
 // Writes the object's display name (style 1 or 3) into g_flightTextScratchBuffer. Until names are
 // built: its flight group's name, else "object <slot>".
-extern char g_flightTextScratchBuffer[64];
 void Hud_AppendObjectDisplayName(int32_t slot, int32_t style);
 // Writes an object's name into the buffer (64 bytes). Until names are built: as the display name.
 void msg_formatObjectName(int32_t slot, int32_t style, char *buffer);

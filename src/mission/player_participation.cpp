@@ -5,6 +5,7 @@
 
 #include "audio/sound.h"
 #include "flight/flight.h"
+#include "flight/flight_text.h"
 #include "flight/flight_trace.h"
 #include "gamedata/model/model_def.h"
 #include "gamedata/model/model_type.h"

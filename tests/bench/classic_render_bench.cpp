@@ -14,6 +14,7 @@
 #include "combat/render_batch_pool.h"
 #include "flight/flight_view.h"
 #include "gamedata/model/model_type.h"
+#include "gamedata/sprite_texture.h"
 
 static void view(void)
 {
@@ -86,7 +87,7 @@ static void BM_Sprites500Glows200(benchmark::State &state)
     view();
     static uint16_t texels[64];
     static Std3DTextureSurface surface = {8, 8, STD3D_FORMAT_565, 0, 0, texels, nullptr, nullptr, 0};
-    ModelTextureFrame frame = {&surface, 8, 8, 0xFFFFFFFFu, 0};
+    SpriteTexLevelImage frame = {(uint8_t *)&surface, 8, 8, -1, 0};
     int pool_before = RenderBatch_PoolTotal();
     long flushes = 0, frames = 0;
     for (auto _ : state) {

@@ -22,7 +22,7 @@ enum { OBJECTS = 1664, TRAILS = 512, TRAIL_POINTS = 8, EFFECTS = 36, PARTICLES_P
 ObjectSlot table[OBJECTS];
 MobileObject mobiles[OBJECTS];
 CraftRecord crafts[OBJECTS];
-ObjRenderState states[OBJECTS];
+ObjectRenderState states[OBJECTS];
 ObjectTrailEmitter trails[TRAILS];
 ObjectTrailPoint trail_points[TRAILS][TRAIL_POINTS];
 const ParticleTemplate particle_template = {4, 10.0f, 3, 0};

@@ -14,6 +14,7 @@
 #include "gamedata/model/model_texture.h"
 #include "gamedata/model/model_type.h"
 #include "gamedata/opt_model.h"
+#include "gamedata/sprite_texture.h"
 #include "host/runtime/file_io.h"
 #include "host/runtime/memory.h"
 #include "legacy_api/config.h"
@@ -122,7 +123,7 @@ TEST_F(RenderDeviceTest, ModelAndSpriteReadBack)
     // An 8 x 8 red frame at scale 1.0 spans 16 pixels, centred 16 up from the bottom edge.
     std::vector<uint16_t> red(64, 0xF800);
     Std3DTextureSurface surface = {8, 8, STD3D_FORMAT_565, 0, 0, red.data(), nullptr, nullptr, 0};
-    ModelTextureFrame frame = {&surface, 8, 8, 0xFFFFFFFFu, 0};
+    SpriteTexLevelImage frame = {(uint8_t *)&surface, 8, 8, -1, 0};
     RenderQuadPlacement place = {16, 16, 10, 0, 512};
     RenderQuad_DrawRotatedSprite(&place, &frame, 0x8612);
     RenderScene_EffectsPass();

@@ -5,8 +5,10 @@
 #include "classic_render/render_fixture.h"
 #include "classic_render/render_quad.h"
 #include "combat/render_batch_pool.h"
+#include "flight/fe_disk_io.h"
 #include "gamedata/model/model_texture.h"
 #include "gamedata/model/model_type.h"
+#include "gamedata/sprite_texture.h"
 #include "hud/hud.h"
 
 namespace {
@@ -306,28 +308,28 @@ TEST_F(RenderViewTest, SecondPassCopiesTheFaceWithWhite)
 TEST_F(RenderViewTest, SpriteDepthAndTheFirstFrameAlphaCap)
 {
     static Std3DTextureSurface surface = Tex(16, 16);
-    ModelTextureFrame frame = {&surface, 16, 16, 0xFFFFFFFFu, 0};
+    SpriteTexLevelImage frame = {(uint8_t *)&surface, 16, 16, -1, 0};
     RenderQuadPlacement p = {32, 32, 0x7FFFFFFF, 0, 512};
     RenderQuad_DrawRotatedSprite(&p, &frame, 0x8E12);
-    EXPECT_EQ(frame.colour, 0xFEFFFFFFu);
+    EXPECT_EQ((uint32_t)frame.unused, 0xFEFFFFFFu);
     ASSERT_EQ(g_d3dVertexCount, 4);
     EXPECT_FLOAT_EQ(g_flightVertexBuffer[0].sz, 1.0f - g_renderMinD3DDepth);
     EXPECT_EQ(g_d3dIndexCount, 2);
     EXPECT_FLOAT_EQ(g_flightVertexBuffer[0].sx - g_flightVertexBuffer[1].sx, 32.0f) << "half-extents of 16 at 1.0";
 
-    frame.colour = 0xFFFFFFFFu;
+    frame.unused = (int32_t)0xFFFFFFFFu;
     RenderQuad_DrawRotatedSprite(&p, &frame, 0x8E12);
-    EXPECT_EQ(frame.colour, 0xFFFFFFFFu) << "only the frame's first sprite";
+    EXPECT_EQ((uint32_t)frame.unused, 0xFFFFFFFFu) << "only the frame's first sprite";
     g_capVertexAlpha = 1;
-    frame.colour = 0xFF000000u;
+    frame.unused = (int32_t)0xFF000000u;
     RenderQuad_DrawRotatedSprite(&p, &frame, 0x8E12);
-    EXPECT_EQ(frame.colour, 0xFF000000u);
+    EXPECT_EQ((uint32_t)frame.unused, 0xFF000000u);
 }
 
 TEST_F(RenderViewTest, PolygonThatWouldNotFitFlushesFirst)
 {
     static Std3DTextureSurface surface = Tex(16, 16);
-    ModelTextureFrame frame = {&surface, 16, 16, 0xFFFFFFFFu, 0};
+    SpriteTexLevelImage frame = {(uint8_t *)&surface, 16, 16, -1, 0};
     RenderQuadPlacement p = {32, 32, 100, 0, 512};
     g_d3dVertexCount = g_maxBatchVerts - 3;
     RenderQuad_DrawRotatedSprite(&p, &frame, 0x8E12);
@@ -338,7 +340,7 @@ TEST_F(RenderViewTest, PolygonThatWouldNotFitFlushesFirst)
 TEST_F(RenderViewTest, TexturedQuadNearClipAndSquareTextures)
 {
     static Std3DTextureSurface surface = Tex(64, 16);
-    ModelTextureFrame frame = {&surface, 64, 16, 0xFFFFFFFFu, 0};
+    SpriteTexLevelImage frame = {(uint8_t *)&surface, 64, 16, -1, 0};
     int32_t behind[4][3] = {{-10, -10, -5}, {10, -10, -5}, {10, 10, -5}, {-10, 10, -5}};
     RenderQuad_DrawTextured3D(behind, &frame, 0x8E12);
     EXPECT_EQ(g_d3dVertexCount, 0) << "wholly behind the viewer";
@@ -495,10 +497,11 @@ TEST_F(RenderViewTest, HardwareWalkFacesAreUntexturedAndNearClippedAtMinusOne)
 TEST_F(RenderViewTest, MissingTextureRecordDrawsTheDefaultTexture)
 {
     static Std3DTextureSurface white = Tex(8, 8);
-    static ModelTextureFrame frames[2] = {};
-    frames[1].surface = &white;
+    static SpriteTexLevelImage frames[2] = {};
+    frames[1].image = (uint8_t *)&white;
     g_modelTypeTable[237].frames = frames;
     g_modelTypeTable[237].line = 2;
+    g_modelTypeTable[237].type_flags = FEDISKIO_TEX_ONE_LEVEL;  // one level a frame
     TinyMesh m;
     m.Face({0, 1, 2}, {});
     m.Draw({At(10, 10), At(50, 10), At(10, 50)});

@@ -17,6 +17,7 @@
 #include "flight/flight.h"
 #include "flight/flight_display.h"
 #include "formats/mission_writer.h"
+#include "frontend/frontend_display.h"
 #include "frontend/pilot_session.h"
 #include "gamedata/model/model_mesh.h"
 #include "gamedata/pilot.h"
@@ -26,6 +27,8 @@
 #include "host/runtime/file_io.h"
 #include "host/runtime/host_clock.h"
 #include "hud/hud.h"
+#include "legacy_api/config.h"
+#include "legacy_api/ddraw.h"
 #include "mission/mission.h"
 #include "mission/object.h"
 #include "mission/player.h"
@@ -112,10 +115,16 @@ class FlightTask : public ::testing::Test {
         g_launchAnimDone = 0;
         g_flightNetMissionStartRefused = 0;
         g_yardSelectedCraftType = 0;
+        // The flight display sets itself up on the front end's DirectDraw object.
+        ASSERT_EQ(DirectDrawCreate(nullptr, &g_directDraw, nullptr), DD_OK);
     }
     void TearDown() override
     {
         QorFlightTask_Shutdown();
+        FlightDisplay_FreeSurfaces();
+        if (g_directDraw) g_directDraw->vtbl->Release(g_directDraw);
+        g_directDraw = nullptr;
+        KelvoDx5_Shutdown();
         File_SetVfs(nullptr);
         KelvoVfs_DeinitInternal(&vfs);
     }

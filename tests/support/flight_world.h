@@ -46,7 +46,7 @@ enum { SLOTS = 2048 };
 inline ObjectSlot table[SLOTS];
 inline MobileObject mobiles[SLOTS];
 inline CraftRecord crafts[SLOTS];
-inline ObjRenderState states[SLOTS];
+inline ObjectRenderState states[SLOTS];
 
 // The step driver, input and camera state back to a flight's start.
 inline void reset_flight_loop()

@@ -5,6 +5,7 @@
 #include "classic_render/sw3d.h"
 #include "flight/fe_disk_io.h"
 #include "flight/flight.h"
+#include "flight/flight_view.h"
 #include "gamedata/model/model_def.h"
 #include "gamedata/model/model_texture.h"
 #include "gamedata/model/model_type.h"

@@ -1,5 +1,7 @@
 #include "gamedata/model/model_texture.h"
 
+#include "gamedata/sprite_texture.h"
+
 #include <string.h>
 
 #include "classic_render/sw3d.h"
@@ -173,6 +175,6 @@ void ModelTexture_CacheHyperspaceTunnelFrames(void)
     int32_t frames = e->line;
     for (int32_t frame = 0; frame < frames; ++frame) {
         FeDiskIo_SelectTextureFrame(MODEL_TYPE_HYPERSPACE_TUNNEL, frame, 256);
-        if (e->resource) std3D_AddToTextureCache(((ModelTextureFrame *)e->resource)->surface);
+        if (e->resource) std3D_AddToTextureCache((Std3DTextureSurface *)((SpriteTexLevelImage *)e->resource)->image);
     }
 }

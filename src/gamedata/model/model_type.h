@@ -22,21 +22,13 @@ struct ModelTypeEntry {
     uint8_t kind_flags;
     uint8_t reserved;
     uint8_t type_class;
-    int32_t value;   // the type's size value
-    void *resource;  // locked OptModel, or a texture type's current ModelTextureFrame
-    void *frames;    // a texture type's ModelTextureFrame array
-    uint16_t type_flags;
-    uint16_t model_def;  // row of g_modelDefs, 0xFFFF none
+    int32_t value;        // the type's size value
+    void *resource;       // locked OptModel, or a texture type's current SpriteTexLevelImage
+    void *frames;         // an animated texture type's SpriteTexLevelImage frame table
+    uint16_t type_flags;  // a texture type's render and type flags (FEDISKIO_TEX_*)
+    uint16_t model_def;   // row of g_modelDefs, 0xFFFF none
     uint16_t list;
     uint16_t line;  // a texture type's frame count
-};
-
-// One loaded texture frame of a texture type.
-struct ModelTextureFrame {
-    Std3DTextureSurface *surface;
-    uint16_t width, height;  // 0: the surface's own size
-    uint32_t colour;         // ARGB tint of the next draw
-    int32_t level_shift;     // of the selected size
 };
 
 extern ModelTypeEntry g_modelTypeTable[MODEL_TYPE_COUNT];

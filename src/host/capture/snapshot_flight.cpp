@@ -8,6 +8,7 @@
 #include "combat/effects.h"
 #include "combat/starfield.h"
 #include "flight/flight.h"
+#include "flight/flight_palette.h"
 #include "flight/flight_view.h"
 #include "gamedata/model/model_def.h"
 #include "gamedata/model/model_type.h"

@@ -1,0 +1,158 @@
+// The flight view: sphere culls, the render list and its stable sorts, the queue rules by genus
+// and the frame's order (the snapshot bracket, fast film playback, input every frame).
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "classic_render/renderer.h"
+#include "classic_render/transfm2.h"
+#include "flight/fe_disk_io.h"
+#include "flight/flight_map.h"
+#include "support/flight_world.h"
+
+namespace {
+
+using namespace flight_world;
+
+RenderListEntry g_entries[RENDER_LIST_CAPACITY];
+
+class FlightViewTest : public ::testing::Test {
+   protected:
+    void SetUp() override
+    {
+        open_world();
+        g_regionMainObjectSlotEnd = 48;
+        g_objScanStart = 48;  // the region's statics: slots 48 to 63
+        saved_entries = g_renderObjectListEntries;
+        g_renderObjectListEntries = g_entries;
+        RenderList_Reset();
+        for (int r = 0; r < 3; ++r)
+            for (int c = 0; c < 3; ++c) g_camMat[r][c] = r == c ? 32767 : 0;
+        g_localPlayer = 0;
+        g_players[0].cameraX = g_players[0].cameraY = g_players[0].cameraZ = 0;
+        SetFlightViewport(640, 480, 1, 0);
+        g_projScaleInt = 512;
+        g_flightVpMaxY = 479;
+        saved_extent = g_modelTypeTable[TYPE].value;
+        g_modelTypeTable[TYPE].value = 50;
+        g_modelTypeTable[FLIGHT_VIEW_ALWAYS_QUEUED_TYPE].value = 50;
+    }
+    void TearDown() override
+    {
+        g_modelTypeTable[TYPE].value = saved_extent;
+        g_modelTypeTable[FLIGHT_VIEW_ALWAYS_QUEUED_TYPE].value = 0;
+        RenderList_Reset();
+        g_renderObjectListEntries = saved_entries;
+        g_missionHeader.missionKind = 0;
+        g_pauseState = 0;
+        g_filmPlaybackMode = 0;
+    }
+    static std::vector<int32_t> ListSlots()
+    {
+        std::vector<int32_t> out;
+        for (const RenderListEntry *e = g_renderListHead; e; e = e->next) out.push_back(e->object);
+        return out;
+    }
+    enum { TYPE = 100 };
+    void *saved_entries = nullptr;
+    int32_t saved_extent = 0;
+};
+
+TEST_F(FlightViewTest, SphereCullCodes)
+{
+    struct Case {
+        const char *name;
+        int32_t x, y, z, r;
+        int32_t code;
+    } cases[] = {
+        {"radius 10 at depth 3,000: smaller than 1/256 of its depth", 0, 0, 3000, 10, 0},
+        {"centre at depth 0", 0, 0, 0, 50, FLIGHT_CLIP_NEAR | 15},
+        {"behind the camera", 0, 0, -100, 50, 0},
+        {"inside", 0, 0, 1000, 20, FLIGHT_CLIP_INSIDE},
+        {"outside 90 degrees to the right", 5000, 0, 1000, 20, 0},
+        {"crossing the right edge", 620, 0, 1000, 20, FLIGHT_CLIP_RIGHT},
+        {"crossing the top", 0, -470, 1000, 20, FLIGHT_CLIP_TOP},
+    };
+    for (const Case &c : cases) {
+        int32_t size = -1;
+        EXPECT_EQ(FlightView_CullWorldSphereToViewport(c.x, c.y, c.z, c.r, &size), c.code) << c.name;
+        if (c.code == FLIGHT_CLIP_INSIDE) EXPECT_EQ(size, 20 * 512 / 999 + 2) << c.name;
+    }
+    int32_t size = 0;
+    EXPECT_NE(FlightView_CullWorldSphereToViewport(0, 0, 0, 50, &size) & FLIGHT_CLIP_NEAR, 0);
+}
+
+TEST_F(FlightViewTest, RenderListKeeps1664AndSortsStably)
+{
+    for (int32_t i = 0; i < RENDER_LIST_CAPACITY + 1; ++i) RenderList_QueueObject(i, i % 7, 0, 0, 0, 32, 1);
+    EXPECT_EQ(g_renderObjectListCount, RENDER_LIST_CAPACITY);
+    std::vector<int32_t> all = ListSlots();
+    EXPECT_EQ(all.size(), (size_t)RENDER_LIST_CAPACITY);
+    EXPECT_EQ(all.front(), RENDER_LIST_CAPACITY - 1) << "queueing prepends; the 1,665th was dropped";
+
+    for (int descending = 0; descending < 2; ++descending) {
+        RenderList_Reset();
+        const int32_t depths[] = {5, 3, 5, 1, 3, 9};
+        for (int32_t i = 0; i < 6; ++i) RenderList_QueueObject(i, depths[i], 0, 0, 0, 32, 1);
+        descending ? RenderList_SortDepthDescending() : RenderList_SortDepthAscending();
+        const std::vector<int32_t> expected =
+            descending ? std::vector<int32_t>{5, 2, 0, 4, 1, 3} : std::vector<int32_t>{3, 4, 1, 2, 0, 5};
+        EXPECT_EQ(ListSlots(), expected) << "equal depths keep list order, the later-queued first";
+    }
+}
+
+TEST_F(FlightViewTest, QueueRulesByGenus)
+{
+    place(1, TYPE, 6, 0, 0, 1000);                             // billboard, visible
+    place(2, FLIGHT_VIEW_ALWAYS_QUEUED_TYPE, 6, 0, 0, -5000);  // behind, but always queued
+    place(3, TYPE, 8, 0, 0, 1000);                             // static genus: not in the main pass
+    place(4, TYPE, 13, 0, 0, 1000);                            // explosion in front
+    place(5, TYPE, 3, 0, 0, 2000);                             // craft
+    place(6, TYPE, 3, 0, 0, 3000);                             // a craft that is gone
+    give_craft(6)->state = 7;
+    place(7, TYPE, 22, 0, 0, 1000);  // genus above 21
+    place(50, TYPE, 8, 0, 0, 1500);  // a static of genus 8
+    FlightView_QueueVisibleObjects();
+    std::vector<int32_t> slots = ListSlots();
+    EXPECT_EQ(slots, (std::vector<int32_t>{2, 4, 1, 50, 5})) << "nearest first; 306 at its own depth";
+    for (const RenderListEntry *e = g_renderListHead; e; e = e->next) {
+        if (e->object != 2) continue;
+        EXPECT_EQ(e->clip, FLIGHT_CLIP_NONE);
+        EXPECT_EQ(e->size, 100);
+    }
+
+    g_missionHeader.missionKind = 5;
+    FlightView_QueueVisibleObjects();
+    EXPECT_EQ(ListSlots(), (std::vector<int32_t>{4, 50, 5, 2, 1})) << "mission kind 5 sorts billboards last";
+}
+
+TEST_F(FlightViewTest, CockpitCraftIsQueuedOnlyWhenItsCockpitShows)
+{
+    place(1, TYPE, 3, 0, 0, 0);
+    PlayerRecord *p = &g_players[0];
+    p->cameraFocus = 1, p->camExternal = 0, p->seat = 0;
+    struct Case {
+        uint8_t look, pilot;
+        size_t queued;
+    } cases[] = {{0, 1, 0}, {1, 0, 0}, {1, 1, 1}};
+    for (const Case &c : cases) {
+        p->lookEnabled = c.look, p->lookPilotAllowed = c.pilot;
+        FlightView_QueueVisibleObjects();
+        ASSERT_EQ(ListSlots().size(), c.queued);
+        if (c.queued) EXPECT_EQ(g_renderListHead->clip, FLIGHT_CLIP_COCKPIT);
+    }
+}
+
+TEST_F(FlightViewTest, FastPlaybackDrawsOneFrameInSeven)
+{
+    g_filmPlaybackMode = 2;
+    g_pauseState = 3;
+    const uint32_t before = g_flightViewFramesDrawn;
+    for (int i = 0; i < 21; ++i) FlightView_RenderFrame();
+    EXPECT_EQ(g_flightViewFramesDrawn - before, 3u);
+    g_pauseState = 0;
+    for (int i = 0; i < 4; ++i) FlightView_RenderFrame();
+    EXPECT_EQ(g_flightViewFramesDrawn - before, 7u);
+}
+
+}  // namespace
