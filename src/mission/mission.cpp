@@ -301,7 +301,7 @@ static void reset_player_flight_fields(void)
         p.targetingEnabled = 1;
         p.lockState = 0;
         p.target = p.lostTarget = p.subTarget = p.lostSubTarget = -1;
-        for (int16_t &m : p.targetMemory) m = -1;
+        Player_ForgetTargetMemory(&p, -1);
         p.targetTimer = p.warheadLock = 0;
         p.pilotOptionFlag = option;
         p.hyperspaceKind = 4;

@@ -864,9 +864,7 @@ static void forget_slot(int32_t slot)
         if (c && c->lastAttacker == slot) c->lastAttacker = -1;
     }
     for (PlayerRecord &p : g_players) {
-        if (!p.participation) continue;
-        for (int16_t &m : p.targetMemory)
-            if (m == slot) m = -1;
+        if (p.participation && slot >= 0) Player_ForgetTargetMemory(&p, slot);
     }
 }
 

@@ -15,3 +15,9 @@ PlayerRecord *Player_Local(void)
 {
     return g_localPlayer >= 0 && g_localPlayer < MISSION_MAX_PLAYERS ? &g_players[g_localPlayer] : nullptr;
 }
+
+void Player_ForgetTargetMemory(PlayerRecord *p, int32_t slot)
+{
+    for (size_t k = 0; k < sizeof p->targetMemory / sizeof p->targetMemory[0]; ++k)
+        if (slot < 0 || p->targetMemory[k] == slot) p->targetMemory[k] = -1;
+}

@@ -219,6 +219,9 @@ extern PlayerRecord g_players[MISSION_MAX_PLAYERS];
 extern int32_t g_localPlayer;  // index of the local player's record
 // The local player's record, or null while the index names none.
 PlayerRecord *Player_Local(void);
+// Forgets every remembered target (-1), or only `slot` (`slot` >= 0). The record is packed, so
+// its words are reached by index, never through a reference.
+void Player_ForgetTargetMemory(PlayerRecord *p, int32_t slot);
 extern int32_t g_flightPlayerCount;  // players in the flight, 1 in single player
 extern int32_t g_activeFlightPlayerCount;
 extern uint16_t g_playerFlightTransientTimers[MISSION_MAX_PLAYERS][PLAYER_TRANSIENT_TIMERS];

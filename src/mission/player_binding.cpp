@@ -218,7 +218,7 @@ static void take_targets(int32_t player, const BindPass &b, int32_t old_region, 
         p->targetingEnabled = 1;
         p->target = -1;
         p->targetTimer = 0;
-        for (int16_t &t : p->targetMemory) t = -1;
+        Player_ForgetTargetMemory(p, -1);
     }
     const ObjectSlot *start = b.start_slot != 0xFFFF ? Object_LiveSlot(b.start_slot) : nullptr;
     if (start && start->mobileObject) {

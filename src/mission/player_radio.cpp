@@ -610,7 +610,7 @@ static void start_jump(int32_t player, PlayerRecord *p, CraftRecord *c, int32_t 
     p->extViewYawOffset = p->extViewPitchOffset = 0;
     memset(p->viewPan, 0, sizeof p->viewPan);
     memset(p->cameraSmoothing2932, 0, sizeof p->cameraSmoothing2932);
-    for (int16_t &t : p->targetMemory) t = -1;
+    Player_ForgetTargetMemory(p, -1);
     if (p->turretMode == 2) player_release_turrets(c);
 }
 

@@ -521,7 +521,7 @@ TEST_F(HangarFilm, ARecordedFilmReplaysTheKeysFrameByFrameWithoutTheMouse)
         Hangar_UpdateLaunch(8);
         rows.push_back(g_hangarMenuCursor[0]);
     }
-    EXPECT_EQ(player()->headYaw, 0) << "the mouse is ignored while recording";
+    EXPECT_EQ(+player()->headYaw, 0) << "the mouse is ignored while recording";
     EXPECT_EQ(g_flightExitRequest, 1) << "q ends the visit";
     File_Close(g_filmRecordFile);
     g_filmRecordFile = nullptr;
@@ -543,7 +543,7 @@ TEST_F(HangarFilm, ARecordedFilmReplaysTheKeysFrameByFrameWithoutTheMouse)
         replayed.push_back(g_hangarMenuCursor[0]);
     }
     EXPECT_EQ(replayed, rows);
-    EXPECT_EQ(player()->headYaw, 0) << "the mouse is ignored while playing";
+    EXPECT_EQ(+player()->headYaw, 0) << "the mouse is ignored while playing";
     EXPECT_EQ(g_flightExitRequest, 1);
 }
 
