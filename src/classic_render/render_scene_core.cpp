@@ -223,7 +223,12 @@ void RenderScene_InitHardwareFrame(void)
     if (!g_sceneSpanData) g_maxBatchVerts = g_maxBatchTris = 0;
 }
 
-void RenderScene_ClearFrameBuffers(void) { std3D_ClearZBuffer(); }
+// The back buffer is filled with the text's transparent colour so the overlays keyed on it show through.
+void RenderScene_ClearFrameBuffers(void)
+{
+    FlightDisplay_FillSurface(g_flightBackBufferSurface, g_flightTextPalette[g_flightColorEscapeBypassChar]);
+    std3D_ClearZBuffer();
+}
 
 void RenderScene_FlushGeometry(void)
 {

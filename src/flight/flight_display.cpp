@@ -80,14 +80,14 @@ static void release_display_surfaces(void)
     release(&g_flightPrimarySurface);
 }
 
-// A colour fill of 0 over the whole surface; a lost surface restores the primary and ends it.
-static void clear_surface(DDSurface *s)
+// A colour fill over the whole surface; a lost surface restores the primary and ends it.
+void FlightDisplay_FillSurface(DDSurface *s, uint32_t colour)
 {
     if (!s) return;
     DDBLTFX fx;
     memset(&fx, 0, sizeof fx);
     fx.dwSize = sizeof fx;
-    fx.dwFillColor = 0;
+    fx.dwFillColor = colour;
     for (;;) {
         const HRESULT hr = s->vtbl->Blt(s, nullptr, nullptr, nullptr, DDBLT_COLORFILL, &fx);
         if (hr == DDERR_WASSTILLDRAWING) continue;
@@ -96,6 +96,8 @@ static void clear_surface(DDSurface *s)
         return;
     }
 }
+
+static void clear_surface(DDSurface *s) { FlightDisplay_FillSurface(s, 0); }
 
 static DDSurface *create_surface(DDDevice *dd, uint32_t caps, int32_t width, int32_t height, uint32_t back_buffers)
 {

@@ -64,6 +64,8 @@ extern char g_flightDisplayDebugMsgBuffer[256];
 
 // 1 set up, 0 failed (errors 2 to 7 release what was made).
 int32_t FlightDisplay_Init(void);
+// Fills the whole surface with one 16-bit colour (null: nothing).
+void FlightDisplay_FillSurface(DDSurface *s, uint32_t colour);
 void FlightDisplay_FreeSurfaces(void);
 int32_t FlightSurface_Lock(void);
 int32_t FlightSurface_Unlock(void);

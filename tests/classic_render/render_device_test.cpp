@@ -9,6 +9,8 @@
 
 #include "classic_render/render_fixture.h"
 #include "classic_render/render_quad.h"
+#include "flight/flight_display.h"
+#include "flight/flight_palette.h"
 #include "formats/file_tree.h"
 #include "formats/opt_writer.h"
 #include "gamedata/model/model_texture.h"
@@ -113,8 +115,14 @@ TEST_F(RenderDeviceTest, ModelAndSpriteReadBack)
     // The target has no depth buffer: the mesh preset without the depth bits.
     uint32_t saved_preset = g_d3dRenderStateTexturedMesh;
     g_d3dRenderStateTexturedMesh &= ~0x1800u;
+    // The frame clear fills the back buffer with the transparent text colour.
+    g_flightBackBufferSurface = target;
+    uint16_t saved_colour = g_flightTextPalette[g_flightColorEscapeBypassChar];
+    g_flightTextPalette[g_flightColorEscapeBypassChar] = 0x001F;
     RenderScene_Initialize(1);
     RenderScene_ClearFrameBuffers();
+    g_flightBackBufferSurface = nullptr;
+    g_flightTextPalette[g_flightColorEscapeBypassChar] = saved_colour;
     ModelDrawContext c = {};
     c.model_to_view[0][0] = c.model_to_view[1][1] = c.model_to_view[2][2] = 1.0f;
     for (int32_t i = 0; i < m->root_count; ++i) RenderScene_DrawModelNode(m, m->roots[i], &c);
@@ -137,8 +145,8 @@ TEST_F(RenderDeviceTest, ModelAndSpriteReadBack)
         uint32_t rgba;
     } probes[] = {
         {32, 32, 0xD0D0D0FF},  // the mesh: lit 0.5 is 48 + 160
-        {40, 20, 0xD0D0D0FF}, {2, 2, 0x000000FF},
-        {60, 60, 0x000000FF}, {16, 48, 0xFF0000FF},  // the sprite, y up from the bottom
+        {40, 20, 0xD0D0D0FF}, {2, 2, 0x0000FFFF},
+        {60, 60, 0x0000FFFF}, {16, 48, 0xFF0000FF},  // the sprite, y up from the bottom
         {16, 30, 0xD0D0D0FF},
     };
     for (const Probe &p : probes) {
