@@ -1,6 +1,7 @@
 // The per-step collision pass: every mover of the active region works through its candidate
 // list, tests the pairs whose contact time has run out and answers each contact.
 #include "combat/collision.h"
+#include "combat/collision_internal.h"
 
 #include <string.h>
 
@@ -59,17 +60,6 @@ static int is_projectile(const ObjectSlot *o) { return o->genus == 6 || o->genus
 static int is_small_craft_genus(int g) { return g == 0 || g == 1 || g == 2 || g == 18 || g == 19; }
 static int is_large_mover_genus(int g) { return (g >= 3 && g <= 5) || g == 14 || g == 17 || g == 20 || g == 21; }
 static int collides_when_off(int g) { return g == 3 || g == 4 || g == 5 || g == 17 || g == 20; }
-static CraftRecord *craft_of(int32_t slot)
-{
-    const ObjectSlot *o = live(slot);
-    return o && o->mobileObject ? o->mobileObject->craft : nullptr;
-}
-static int16_t linked_slot(const CraftRecord *c, int i)
-{
-    int16_t v;
-    memcpy(&v, (const uint8_t *)c + offsetof(CraftRecord, pairSlot) + 2 * i, sizeof v);
-    return v;
-}
 static int plan_named(uint8_t plan, const char *name)
 {
     return plan && strncmp(g_planTable[plan].name, name, sizeof g_planTable[plan].name) == 0;
@@ -211,12 +201,12 @@ static int status_20(int32_t slot)
 // Returns PAIR_STOP when i's list is not to be processed further this step.
 static int player_pair(ProximityList *l, int32_t i, int32_t c)
 {
-    CraftRecord *ci = craft_of(i);
+    CraftRecord *ci = collide_CraftOf(i);
     const PlayerRecord *p = &g_players[g_objectTable[i].ownerPlayer & 7];
     if (ci && ci->lastCollisionSlot == c) return reinsert(l, i, c), PAIR_NEXT;
     if (ci)
         for (int k = 0; k < 3; ++k)
-            if (linked_slot(ci, k) == c) return PAIR_NEXT;
+            if (collide_LinkedSlot(ci, k) == c) return PAIR_NEXT;
     if (ci && p->autopilotMode && ci->ai.target == (uint16_t)c) return PAIR_NEXT;
     stage_mover(i);
     const ObjectSlot *oc = &g_objectTable[c];
@@ -254,7 +244,7 @@ static int craft_in_transit(const CraftRecord *c)
         plan_named(c->ai.planId, "enterhangarpln"))
         return 1;
     if (plan_named(c->ai.planId, "followhomeevadepln")) {
-        const CraftRecord *home = craft_of(c->leaderSlot);
+        const CraftRecord *home = collide_CraftOf(c->leaderSlot);
         if (home && (plan_named(home->ai.planId, "exithangarpln") || plan_named(home->ai.planId, "enterhangarpln")))
             return 1;
     }
@@ -264,10 +254,10 @@ static int craft_in_transit(const CraftRecord *c)
 static int large_ai_pair(ProximityList *l, int32_t i, int32_t c)
 {
     const ObjectSlot *oi = &g_objectTable[i], *oc = &g_objectTable[c];
-    const CraftRecord *ci = craft_of(i);
+    const CraftRecord *ci = collide_CraftOf(i);
     if (ci) {
         if (ci->ai.maneuver == 30 || ci->attachedSlot != -1) return PAIR_STOP;
-        if (linked_slot(ci, 0) == c || (ci->ai.maneuver == 18 && ci->ai.target == (uint16_t)c))
+        if (collide_LinkedSlot(ci, 0) == c || (ci->ai.maneuver == 18 && ci->ai.target == (uint16_t)c))
             return reinsert(l, i, c), PAIR_NEXT;
     }
     if (!oc->mobileObject) {
@@ -366,7 +356,7 @@ static void mark_box_segment(void)
 static int projectile_pair(ProximityList *l, int32_t i, int32_t c)
 {
     const ObjectSlot *oc = &g_objectTable[c];
-    const CraftRecord *cc = craft_of(c);
+    const CraftRecord *cc = collide_CraftOf(c);
     if (cc && plan_named(cc->ai.orderPlanId, "boardtogivepln") && cc->ai.maneuver == 18 && cc->ai.maneuverPhase == 2 &&
         cc->ai.target == (uint16_t)i)
         return reinsert(l, i, c), PAIR_NEXT;

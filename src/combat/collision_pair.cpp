@@ -5,6 +5,7 @@
 
 #include "classic_render/glow_mark.h"
 #include "combat/collision.h"
+#include "combat/collision_internal.h"
 #include "combat/laser.h"
 #include "flight/flight.h"
 #include "flight/flight_view.h"
@@ -222,12 +223,6 @@ int32_t static_laserstaticcollide(int32_t mover, int32_t target)
 
 // ---- shot prediction ----
 
-static const ModelDef *model_def_of(int32_t type)
-{
-    const int32_t d = GetModelIndexFromType(type);
-    return d >= 0 && d < MODEL_DEF_COUNT ? &g_modelDefs[d] : nullptr;
-}
-
 static int32_t units_per_236(int32_t speed) { return (int32_t)(((int64_t)speed * 4660 + 128) >> 8); }
 
 int32_t collide_targetinrange(int32_t shooter, int32_t target, int32_t rack)
@@ -236,7 +231,7 @@ int32_t collide_targetinrange(int32_t shooter, int32_t target, int32_t rack)
     collide_SaveStaging(&saved);
     int32_t result = 0;
     const ObjectSlot *s = live(shooter), *t = live(target);
-    const ModelDef *def = s ? model_def_of(s->objectType) : nullptr;
+    const ModelDef *def = s ? collide_ModelDefOf(s->objectType) : nullptr;
     const PlayerRecord *lp = Player_Local();
     if (s && t && s->mobileObject && def && lp && rack >= 0 && rack < MODEL_DEF_RACKS) {
         int32_t type = def->laserSlotType[0];

@@ -4,6 +4,7 @@
 
 #include "ai/pai.h"
 #include "combat/collision.h"
+#include "combat/collision_internal.h"
 #include "combat/laser.h"
 #include "flight/flight.h"
 #include "gamedata/model/model_def.h"
@@ -38,15 +39,9 @@ static MobileObject *mobile_of(int32_t slot)
 }
 static int32_t type_radius(const ObjectSlot *o) { return g_modelTypeTable[o->objectType].value; }
 
-static const ModelDef *model_def_of(int32_t type)
-{
-    const int32_t d = GetModelIndexFromType(type);
-    return d >= 0 && d < MODEL_DEF_COUNT ? &g_modelDefs[d] : nullptr;
-}
-
 static int32_t top_speed(const ObjectSlot *o, const MobileObject *m, int32_t *ok)
 {
-    const ModelDef *d = model_def_of(o->objectType);
+    const ModelDef *d = collide_ModelDefOf(o->objectType);
     *ok = d != nullptr;
     if (!d) return 0;
     return d->speed > m->speed ? d->speed : m->speed;
@@ -152,12 +147,6 @@ void collide_InsertMobileObjectProximityCandidate(ProximityList *list, int32_t s
 
 static int is_player_flown(const ObjectSlot *o) { return o->ownerPlayer != -1; }
 static CraftRecord *craft_of(const ObjectSlot *o) { return o->mobileObject ? o->mobileObject->craft : nullptr; }
-static int16_t linked_slot(const CraftRecord *c, int i)
-{
-    int16_t v;
-    memcpy(&v, (const uint8_t *)c + offsetof(CraftRecord, pairSlot) + 2 * i, sizeof v);
-    return v;
-}
 static int in_set(int genus, const int *set, int n)
 {
     for (int i = 0; i < n; ++i)
@@ -196,7 +185,7 @@ static void rebuild_player(ProximityList *l, int32_t a, const ObjectSlot *oa)
             const ObjectSlot *o = live(x);
             if (!o || x == a || o->genus == 13 || o->flightGroup == oa->flightGroup) continue;
             int linked = 0;
-            for (int k = 0; k < 3; ++k) linked |= linked_slot(ca, k) == x;
+            for (int k = 0; k < 3; ++k) linked |= collide_LinkedSlot(ca, k) == x;
             if (!linked) collide_InsertMobileObjectProximityCandidate(l, a, x);
         }
         for (int32_t x = g_salvageJunkObjectSlotStart; x < g_debrisObjectSlotStart; ++x)
@@ -207,7 +196,7 @@ static void rebuild_player(ProximityList *l, int32_t a, const ObjectSlot *oa)
 
 // The record keeps the docking pair's link in its third linked slot; its fourth word is the
 // release word of the radio commands, not a slot.
-static int docking_pair_empty(const CraftRecord *c) { return c && linked_slot(c, 2) == -1; }
+static int docking_pair_empty(const CraftRecord *c) { return c && collide_LinkedSlot(c, 2) == -1; }
 
 static void rebuild_capital(ProximityList *l, int32_t a, const ObjectSlot *oa)
 {

@@ -5,6 +5,7 @@
 
 #include "classic_render/glow_mark.h"
 #include "combat/collision.h"
+#include "combat/collision_internal.h"
 #include "flight/flight.h"
 #include "flight/flight_view.h"
 #include "gamedata/model/model_bounds.h"
@@ -543,12 +544,6 @@ static void back_off_and_offset(const int32_t probe[3], const int32_t start[3])
     g_collisionHitOffsetZ = (int32_t)((float)(probe[2] - start[2]) * f);
 }
 
-static const ModelDef *model_def_of(int32_t type)
-{
-    const int32_t d = GetModelIndexFromType(type);
-    return d >= 0 && d < MODEL_DEF_COUNT ? &g_modelDefs[d] : nullptr;
-}
-
 static void run_walk(int32_t mover, int32_t target, OptModel *model, const int32_t probe[3], const int32_t start[3])
 {
     collide_TransformSweepToModelLocal(target, probe, start);
@@ -572,7 +567,7 @@ int32_t collide_CheckSweptModelCollision(int32_t mover, int32_t target)
     const int32_t probe[3] = {g_collisionProbeWorldX, g_collisionProbeWorldY, g_collisionProbeWorldZ};
     const int32_t start[3] = {g_collisionSegmentStartWorldX, g_collisionSegmentStartWorldY,
                               g_collisionSegmentStartWorldZ};
-    const ModelDef *def = m->mobileObject ? model_def_of(m->objectType) : nullptr;
+    const ModelDef *def = m->mobileObject ? collide_ModelDefOf(m->objectType) : nullptr;
     const int points =
         def && (m->ownerPlayer != -1 || (g_collideSweepAllowUnownedTargets & 1)) && !g_collisionStagedModelProbe &&
                 def->sweepPointCount

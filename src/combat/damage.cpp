@@ -6,6 +6,7 @@
 
 #include "audio/sound.h"
 #include "combat/collision.h"
+#include "combat/collision_internal.h"
 #include "combat/laser.h"
 #include "flight/flight.h"
 #include "flight/flight_trace.h"
@@ -49,16 +50,6 @@ const int16_t g_subsystemFailureHudMaskByRandomSlot[16] = {512,  16,  32, 2, 102
 static int32_t s_applyingProximityDamage;
 
 static ObjectSlot *live(int32_t slot) { return Object_LiveSlot(slot); }
-static CraftRecord *craft_of(int32_t slot)
-{
-    const ObjectSlot *o = live(slot);
-    return o && o->mobileObject ? o->mobileObject->craft : nullptr;
-}
-static const ModelDef *model_def_of(int32_t type)
-{
-    const int32_t d = GetModelIndexFromType(type);
-    return d >= 0 && d < MODEL_DEF_COUNT ? &g_modelDefs[d] : nullptr;
-}
 static int is_local_craft(int32_t slot)
 {
     const PlayerRecord *p = Player_Local();
@@ -131,7 +122,7 @@ static void attribute(CraftRecord *v, const ObjectSlot *victim, int32_t source, 
     }
     const MobileObject *m = s->mobileObject;
     if (s_applyingProximityDamage && (!m || m->motionClass != 1)) {
-        const CraftRecord *sc = craft_of(source);
+        const CraftRecord *sc = collide_CraftOf(source);
         const int32_t group = sc ? leading_group(sc) : s->flightGroup;
         credit_flight_group(v, group, f);
         const int32_t p = bound_player_of_group(group);
@@ -192,7 +183,7 @@ static void disable_craft(int32_t slot, ObjectSlot *o, CraftRecord *c, int32_t r
 
 static void ion_rule(int32_t slot, ObjectSlot *o, CraftRecord *c, int32_t f)
 {
-    const ModelDef *d = model_def_of(o->objectType);
+    const ModelDef *d = collide_ModelDefOf(o->objectType);
     if (!d || !any_system_working(c)) return;
     const int32_t r = (int32_t)d->ionResistance - c->ionLevel;
     if (r > 10) return;
@@ -245,7 +236,7 @@ static void death_motion(int32_t slot, ObjectSlot *o, MobileObject *m, CraftReco
     if (o->genus != 0 && o->genus != 9) {
         GameRand(), GameRand();
         m->rollRate = 0;
-        const ModelDef *d = model_def_of(o->objectType);
+        const ModelDef *d = collide_ModelDefOf(o->objectType);
         const uint16_t limit = d ? d->spin_rate_limit : 0;
         int16_t *rates[2] = {&c->yawRate, &c->pitchRate};
         for (int k = 0; k < 2; ++k) {
@@ -468,7 +459,7 @@ int32_t collide_damagecraft(int32_t victim, int32_t mesh, int32_t source, int32_
     (void)mesh, (void)direction;
     if (g_flightSimSideEffectsSuppressed) return 1;
     ObjectSlot *o = live(victim);
-    CraftRecord *c = craft_of(victim);
+    CraftRecord *c = collide_CraftOf(victim);
     if (!o || !c) return 1;
     // The craft's damage randomness follows only its own history.
     const uint16_t saved_seed = g_randSeed;
@@ -527,7 +518,7 @@ static void free_projectile(int32_t slot) { Object_ClearSlotState(slot); }
 void collide_laserhitcraft(int32_t projectile, int32_t victim, int32_t mesh)
 {
     ObjectSlot *p = live(projectile), *v = live(victim);
-    CraftRecord *c = craft_of(victim);
+    CraftRecord *c = collide_CraftOf(victim);
     if (!p || !v || !p->mobileObject) return;
     if (v->objectType == 323 || v->objectType == 324 || v->objectType == 326) return;
     MobileObject *pm = p->mobileObject;

@@ -279,8 +279,79 @@ TEST_F(Combat, ACubeIsHitForEitherWindingAndTheOffsetBacksOff)
         EXPECT_EQ(collide_CheckSweptModelCollision(1, 5), 0) << "a destroyed mesh";
         crafts[5].componentHp[0] = 16;
         EXPECT_EQ(collide_CheckSweptModelCollision(1, 5), 1);
+        // As a large target (radius above 1,094) the pair test reaches the model only for a
+        // mover that moved; resting on the face it would report a hit at once.
+        g_modelTypeTable[200].value = 1200;
+        stage_still_target(5);
+        EXPECT_EQ(collide_lasercraftcollide(1, 5) & 0xFFFF, 1);
+        table[1].worldX = -100;
+        const int32_t resting[3] = {-100, 0, 0};
+        stage(1, resting);
+        EXPECT_EQ(collide_CheckSweptModelCollision(1, 5), 1) << "the model alone reports the face";
+        EXPECT_EQ(collide_lasercraftcollide(1, 5) & 0xFFFF, 0) << "a still mover never hits a large target";
+        table[1].worldX = 0;
         table[5].mobileObject->craft = nullptr;
     }
+}
+
+TEST_F(Combat, BadFacesAndShortVertexListsAreSkipped)
+{
+    struct Case {
+        int vertices;       // of the mesh's list, the two corners included
+        int32_t bad_index;  // the first face's first corner
+        int32_t expect;     // hit mesh
+    } cases[] = {
+        {10, 0, 1},   // the cube as it is
+        {10, 10, 1},  // one face points past the list: skipped, the others still hit
+        {10, -7, 1},
+        {1, 0, 0},  // a list of one vertex: nothing in the mesh is tested
+    };
+    for (const Case &k : cases) {
+        formats::OptWriter w;
+        const float h = 100;
+        std::vector<float> v;
+        for (int i = 0; i < 8; ++i) v.insert(v.end(), {i & 1 ? h : -h, i & 2 ? h : -h, i & 4 ? h : -h});
+        v.insert(v.end(), {-h, -h, -h, h, h, h});
+        v.resize((size_t)k.vertices * 3);
+        // The near face (x = -h) twice: first with the bad corner, then intact.
+        std::vector<int32_t> quads = {k.bad_index, 2, 6, 4, 0, 2, 6, 4};
+        if (k.bad_index == -1) quads = {0, 0, 0, -1};
+        OptMeshDescriptor d = {};
+        for (int j = 0; j < 3; ++j) d.bounds_min[j] = -h, d.bounds_max[j] = h;
+        int root = OptAddGroup(w, OPT_NODE_GROUP, "");
+        OptAddChild(w, root, OptAddMeshDescriptor(w, d));
+        int verts = OptAddMeshVertices(w, v);
+        OptAddChild(w, root, verts);
+        OptAddChild(w, verts, OptAddFaceDataWithNormals(w, quads, {-1, 0, 0, -1, 0, 0}));
+        w.roots.push_back(root);
+        Place(201, w);
+        if (k.bad_index == -1) table[1].worldX = -100;  // the one vertex lies on the path
+        place(5, 201, 3, 0, 0, 0);
+        give_mobile(5);
+        mover(1, 280, 6, 0, 0, 0, 1);
+        const int32_t from[3] = {-500, 0, 0};
+        stage(1, from);
+        EXPECT_EQ(collide_CheckSweptModelCollision(1, 5), k.expect) << k.vertices << " " << k.bad_index;
+    }
+}
+
+TEST_F(Combat, ShotPredictionLeavesTheStagingAsItWas)
+{
+    mover(1, 20, 0, 0, 0, 0, 10);
+    mover(2, 10, 0, 0, 3000, 0, 50);
+    g_modelTypeTable[20].model_def = 7;
+    g_modelDefs[7].laserSlotType[0] = 280;
+    fly(1);
+    mobiles[1].moveDir[1] = 32767;
+    g_collisionProbeWorldX = 11, g_collisionSegmentStartWorldY = 22, g_collisionSweepEndZ = 33,
+    g_collisionHitOffsetX = 44;
+    g_collisionStagedModelProbe = 0;
+    EXPECT_EQ(collide_targetinrange(1, 2, 0) & 0xFFFF, 0xFFFF) << "a bolt along +y meets the craft ahead";
+    EXPECT_EQ(g_collisionProbeWorldX, 11);
+    EXPECT_EQ(g_collisionSegmentStartWorldY, 22);
+    EXPECT_EQ(g_collisionSweepEndZ, 33);
+    EXPECT_EQ(g_collisionHitOffsetX, 44);
+    EXPECT_EQ(g_collisionStagedModelProbe, 0);
 }
 
 TEST_F(Combat, AnExtraSweepPointReportsTheUnshiftedOffset)
