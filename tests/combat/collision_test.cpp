@@ -466,7 +466,7 @@ TEST_F(Pass, YoungObjectsMeetOnlyProjectiles)
     mobiles[1].proximity.contactTicks[0] = 5;
     collide_collisions();
     EXPECT_EQ(+mobiles[1].proximity.contactTicks[0], 5) << "skipped without counting down";
-    EXPECT_EQ(young->totalDamage, 0);
+    EXPECT_EQ(+young->totalDamage, 0);
 
     // A bolt still hits it.
     MobileObject *bolt = mover(33, 280, 6, 0, 0, 0, 2);
@@ -476,7 +476,7 @@ TEST_F(Pass, YoungObjectsMeetOnlyProjectiles)
     bolt->link = 0;
     expire(33, 2);
     collide_collisions();
-    EXPECT_EQ(young->totalDamage, 300);
+    EXPECT_EQ(+young->totalDamage, 300);
     EXPECT_EQ(+table[33].objectType, 0) << "the bolt is spent";
     EXPECT_EQ(+bolt->proximity.count, 0) << "its list cleared in the same step";
 }

@@ -73,9 +73,9 @@ TEST_F(Damage, ABlastThatBothShieldsHoldIsSplit)
         place(2, 12, 0, 0, 0, 0);
         g_modelTypeTable[12].value = 10;
         collide_ApplyProximityDamageFalloff(2, k.blast, 100000, OBJECT_SLOT_NONE);
-        EXPECT_EQ(c->shieldBank[0], k.front_after) << k.front << "/" << k.rear << " " << k.blast;
-        EXPECT_EQ(c->shieldBank[1], k.rear_after) << k.front << "/" << k.rear << " " << k.blast;
-        EXPECT_EQ(c->hullDamage, k.hull) << k.front << "/" << k.rear << " " << k.blast;
+        EXPECT_EQ(+c->shieldBank[0], k.front_after) << k.front << "/" << k.rear << " " << k.blast;
+        EXPECT_EQ(+c->shieldBank[1], k.rear_after) << k.front << "/" << k.rear << " " << k.blast;
+        EXPECT_EQ(+c->hullDamage, k.hull) << k.front << "/" << k.rear << " " << k.blast;
     }
 }
 
@@ -94,8 +94,8 @@ TEST_F(Damage, SourceCodesGiveTheirAmounts)
         table[1].genus = k.genus;
         c->totalDamage = 0, c->hullDamage = 0;
         collide_damagecraft(1, 0xFFFF, k.source, k.amount, 0);
-        EXPECT_EQ(c->totalDamage, k.dealt) << k.source;
-        EXPECT_EQ(c->hullDamage, k.dealt) << k.source;
+        EXPECT_EQ(+c->totalDamage, k.dealt) << k.source;
+        EXPECT_EQ(+c->hullDamage, k.dealt) << k.source;
     }
 }
 
@@ -104,7 +104,7 @@ TEST_F(Damage, StatusTwentyHoldsTheHullOneBelowItsStrength)
     CraftRecord *c = craft(1, 0, 0, 0, 5000);
     g_missionFlightGroups[1].status2 = 20;
     collide_damagecraft(1, 0xFFFF, DAMAGE_SOURCE_AMOUNT, 9000, 0);
-    EXPECT_EQ(c->hullDamage, 4999);
+    EXPECT_EQ(+c->hullDamage, 4999);
     EXPECT_EQ(+c->state, 0) << "never destroyed";
     g_missionFlightGroups[1].status2 = 0;
     collide_damagecraft(1, 0xFFFF, DAMAGE_SOURCE_AMOUNT, 9000, 0);
@@ -133,7 +133,7 @@ TEST_F(Damage, TheSameHitsInTheSameOrderGiveTheSameDamage)
         EXPECT_EQ(g_randSeed, run ? 0x1111 : 0x7777) << "the world's generator is left as it was";
     }
     EXPECT_EQ(memcmp(words[0], words[1], sizeof words[0]), 0);
-    EXPECT_NE(words[0][2], 0x4321) << "the craft's seed advanced";
+    EXPECT_NE(+words[0][2], 0x4321) << "the craft's seed advanced";
 }
 
 TEST_F(Damage, AKindOneCountermeasureStopsWarheadsFromBehindOnly)
@@ -157,7 +157,7 @@ TEST_F(Damage, AKindOneCountermeasureStopsWarheadsFromBehindOnly)
         c->hullDamage = 0;
         projectile(33, 280, 300, -500, 0);
         collide_laserhitcraft(33, 1, 0xFFFF);
-        EXPECT_EQ(c->hullDamage, 300);
+        EXPECT_EQ(+c->hullDamage, 300);
     }
 }
 
@@ -173,17 +173,17 @@ TEST_F(Damage, BlastsFallOffWithDistanceAndPushContainers)
     place(5, 12, 0, 0, 0, 0);
     g_modelTypeTable[12].value = 10;
     collide_ApplyProximityDamageFalloff(5, 800, 1000, OBJECT_SLOT_NONE);
-    EXPECT_EQ(near->hullDamage, 800);
-    EXPECT_EQ(half->hullDamage, 200) << "(1 - 0.5)^2 of it";
-    EXPECT_EQ(far->hullDamage, 0);
+    EXPECT_EQ(+near->hullDamage, 800);
+    EXPECT_EQ(+half->hullDamage, 200) << "(1 - 0.5)^2 of it";
+    EXPECT_EQ(+far->hullDamage, 0);
     EXPECT_EQ(+mobiles[4].driftActive, 1) << "the container is pushed away";
     EXPECT_GT(mobiles[4].driftDir[1], 32000);
     // High volatility doubles radius and damage.
     g_missionTeamVolatility[0] = 2;
     far->hullDamage = 0;
     collide_ApplyProximityDamageFalloff(5, 800, 1000, OBJECT_SLOT_NONE);
-    EXPECT_EQ(far->hullDamage, 0) << "2,000 is still at the doubled radius";
-    EXPECT_EQ(half->hullDamage, 200 + 900) << "(1 - 0.25)^2 x 1,600";
+    EXPECT_EQ(+far->hullDamage, 0) << "2,000 is still at the doubled radius";
+    EXPECT_EQ(+half->hullDamage, 200 + 900) << "(1 - 0.25)^2 x 1,600";
     g_missionTeamVolatility[0] = 1;
 }
 

@@ -61,10 +61,10 @@ TEST_F(Camera, AnExtentOf200000PullsTheChaseCameraBackAbout100000)
         p->externalView = 1;
         p->viewRange = k.distance;
         FlightView_UpdatePlayerCamera(0);
-        EXPECT_GE(p->cameraY, k.y_low) << k.extent;
-        EXPECT_LE(p->cameraY, k.y_high) << k.extent;
+        EXPECT_GE(+p->cameraY, k.y_low) << k.extent;
+        EXPECT_LE(+p->cameraY, k.y_high) << k.extent;
         EXPECT_EQ(g_curModelMaxExtent, k.h);
-        EXPECT_EQ(p->cameraX, 0);
+        EXPECT_EQ(+p->cameraX, 0);
     }
 }
 
@@ -94,9 +94,9 @@ TEST_F(Camera, TheCockpitAddsTheJoltAndHyperspaceMovesTheCamera)
     table[1].worldX = 1000;
     p->viewPan[0] = 160, p->viewPan[1] = -32, p->viewPan[2] = 15;
     FlightView_UpdatePlayerCamera(0);
-    EXPECT_EQ(p->cameraX, 1000 + 10);
-    EXPECT_EQ(p->cameraY, -2);
-    EXPECT_EQ(p->cameraZ, 0);
+    EXPECT_EQ(+p->cameraX, 1000 + 10);
+    EXPECT_EQ(+p->cameraY, -2);
+    EXPECT_EQ(+p->cameraZ, 0);
     memset(p->viewPan, 0, sizeof p->viewPan);
     struct Case {
         uint8_t state;
@@ -106,7 +106,7 @@ TEST_F(Camera, TheCockpitAddsTheJoltAndHyperspaceMovesTheCamera)
         p->hyperspaceState = k.state;
         p->hyperspaceTimer = k.ticks;
         FlightView_UpdatePlayerCamera(0);
-        EXPECT_EQ(p->cameraY, k.dy) << +k.state << " " << k.ticks;
+        EXPECT_EQ(+p->cameraY, k.dy) << +k.state << " " << k.ticks;
     }
     p->hyperspaceState = 0;
 }
@@ -129,12 +129,12 @@ TEST_F(Camera, ThePlaybackCameraLeavesThePlayersBlockByteForByte)
     g_filmOverlayViewState.camDistance = 500;
     FlightView_UpdatePlaybackCamera(0);
     EXPECT_EQ(memcmp(before, p, sizeof before), 0);
-    EXPECT_LT(g_filmOverlayViewState.camY, -1000) << "the overlay's own camera moved behind the craft";
+    EXPECT_LT(+g_filmOverlayViewState.camY, -1000) << "the overlay's own camera moved behind the craft";
     // Without the overlay open nothing happens at all.
     g_filmOverlayActive = 0;
     g_filmOverlayViewState.camY = 0;
     FlightView_UpdatePlaybackCamera(0);
-    EXPECT_EQ(g_filmOverlayViewState.camY, 0);
+    EXPECT_EQ(+g_filmOverlayViewState.camY, 0);
 }
 
 }  // namespace

@@ -141,7 +141,7 @@ TEST_F(Movement, ProjectilesAtTheEndOfTheirLifeBurstOrVanish)
         if (!c.removed && c.score) EXPECT_TRUE(after >= 266 && after <= 269) << c.type << " bursts: " << after;
         if (!c.removed && !c.score) EXPECT_EQ(+after, 271) << c.type << " flashes";
         EXPECT_EQ(blasts, c.damage_calls) << c.type;
-        EXPECT_EQ(victim->totalDamage, c.blast_total) << c.type << ": the blasts' damage, none skipped";
+        EXPECT_EQ(+victim->totalDamage, c.blast_total) << c.type << ": the blasts' damage, none skipped";
         EXPECT_EQ(+(g_players[0].score), c.score) << c.type << ": the firing player pays the warhead's value";
     }
 }
