@@ -1,7 +1,13 @@
-// Collision against model geometry and the impact response.
+// Collision against model geometry, the candidate lists of the broad phase, the pair tests, the
+// per-step collision pass and the damage it deals. Game thread only: every test goes through one
+// shared staging record, so a caller that runs inside another test saves and restores it.
 #pragma once
 
+#include <stddef.h>
 #include <stdint.h>
+
+struct OptModel;
+struct OptNode;
 
 // Whether a swept test may hit targets that no one owns; a flight start turns it off.
 extern int32_t g_collideSweepAllowUnownedTargets;
@@ -13,33 +19,138 @@ void collide_collisions(void);
 
 extern int32_t g_flightCollisionsEnabled;
 
+// ---- Candidate lists ----
+
 // The octagonal length of (dx, dy, dz): the largest absolute component plus a quarter of each
-// of the other two. The last result also stands in g_approxDist.
+// of the other two; when the two largest are equal the third axis leads. The last result also
+// stands in g_approxDist.
 uint32_t collide_roughdistance3d(int32_t dx, int32_t dy, int32_t dz);
+uint32_t collide_roughdistance3du(uint32_t a, uint32_t b, uint32_t c);
 extern int32_t g_approxDist;
-// Blast damage of `amount` around the object from `source` (0xFFFF none). Until blast damage is
-// built: counts the call and keeps its figures for tests.
-void collide_ApplyDefaultProximityDamage(int32_t slot, int32_t amount, int32_t source);
-struct ProximityDamageStandIn {
-    int32_t count;
-    int32_t slot, amount, source;  // of the last call
+// The speed a contact-time estimate uses, in Q12.
+int32_t collide_GetMobileObjectProximitySpeedQ12(int32_t slot);
+// Enters (or updates) the candidate in the list owned by `slot`, sorted by ticks to contact.
+void collide_InsertMobileObjectProximityCandidate(struct ProximityList *list, int32_t slot, int32_t candidate);
+// The rebuild of the slot's list; some kinds also enter themselves in other objects' lists.
+void collide_RefreshMobileObjectProximityCandidates(struct ProximityList *list, int32_t slot);
+// A slot with mobile data gets an empty list rebuilt on the next pass; a slot without enters
+// every player-flown craft's list.
+void collide_ResetObjectProximityForSlot(int32_t slot);
+// Resets the lists of every object in the slot's own list (taken once at the start).
+void collide_ResetNeighborProximityLists(int32_t slot);
+
+// ---- Staging record and swept model tests ----
+
+// Inputs: the mover now (probe) and at the step's start, the other object at start and now.
+extern int32_t g_collisionSegmentStartWorldX, g_collisionSegmentStartWorldY, g_collisionSegmentStartWorldZ;
+extern int32_t g_collisionProbeWorldX, g_collisionProbeWorldY, g_collisionProbeWorldZ;
+extern int32_t g_collisionSweepStartX, g_collisionSweepStartY, g_collisionSweepStartZ;
+extern int32_t g_collisionSweepEndX, g_collisionSweepEndY, g_collisionSweepEndZ;
+// Output: the hit point as an offset from the segment start.
+extern int32_t g_collisionHitOffsetX, g_collisionHitOffsetY, g_collisionHitOffsetZ;
+extern float g_collideSweepWalkerStart[3], g_collideSweepWalkerEnd[3];
+extern float g_collideSweepLocalStart[3], g_collideSweepLocalEnd[3];
+extern float g_collideSweepHitFraction;  // 2 before a test
+extern int32_t g_collideSweepHitMeshOrdinal, g_collideSweepCurrentMeshOrdinal;
+extern const OptNode *g_collideCurrentMeshVertsNode;
+extern float g_collideCurrentMeshRotationAngle;
+extern const void *g_collideCurrentRotScaleData;
+extern float g_collidePlaneEpsilonPos, g_collidePlaneEpsilonNeg;
+extern float g_collideSweepHitBackoff;
+extern float g_collideQ15ToUnitScale;
+extern float g_collideLooseSweepEdgeThreshold;
+extern int32_t g_collideFaceGroupChildSelector;  // 0 all, n > 0 child n, -1 none
+extern int32_t g_collisionStagedModelProbe;
+extern int32_t g_collideSweepRejectNearStartHits;
+extern int32_t g_collideSweepSkipSdsMeshOrdinal;
+extern int32_t g_collideUpdateCollisionObjLink;
+extern int32_t g_collideSweepAuxHardpointIdx;  // -1 none
+extern int32_t g_collideSweepAuxHardpointWorldOffsetX, g_collideSweepAuxHardpointWorldOffsetY,
+    g_collideSweepAuxHardpointWorldOffsetZ;
+// 1 after a box-test hit, 0 after a face hit.
+extern int16_t g_glowMarkWorldSegmentMode;
+// What the pass copies from the glow-mark scratch after each pair test.
+extern float g_collisionImpactEffectNormal[3], g_collisionImpactEffectCenter[3];
+extern float g_glowMarkSegmentStartWorld[3], g_glowMarkSegmentEndWorld[3];
+
+// Every value of the staging record, for callers that test inside another caller's use.
+struct CollisionStaging {
+    int32_t probe[3], segmentStart[3], sweepStart[3], sweepEnd[3], hitOffset[3];
+    float walkerStart[3], walkerEnd[3], localStart[3], localEnd[3];
+    float hitFraction;
+    int32_t hitMeshOrdinal, currentMeshOrdinal;
+    int32_t stagedModelProbe;
+    int32_t auxIndex, auxOffset[3];
+    int16_t worldSegmentMode;
 };
-extern ProximityDamageStandIn g_proximityDamageStandIn;
+void collide_SaveStaging(CollisionStaging *out);
+void collide_RestoreStaging(const CollisionStaging *in);
+
+// The hit mesh number (1-based; 0 none) of the mover's staged segment against the target's
+// model; a hit leaves the hit offset along the unshifted segment.
+int32_t collide_CheckSweptModelCollision(int32_t mover, int32_t target);
+void collide_TransformSweepToModelLocal(int32_t target, const int32_t probe[3], const int32_t start[3]);
+void collide_TestSweepAgainstModelMeshes(int32_t mover, int32_t target, OptModel *model);
+// Both walkers return nonzero to stop the walk of the remaining siblings.
+int32_t collide_TestSweepAgainstOptNode(OptModel *model, OptNode *node);
+int32_t collide_TestSweepAgainstOptNodeLoose(OptModel *model, OptNode *node);
+// 1 when the segment reaches the face plane through p; the fraction along it in `out`.
+int32_t collide_IntersectSegmentWithFacePlane(const float n[3], const float p[3], const float start[3],
+                                              const float end[3], float *out);
+// 1 when the point lies inside the face (either winding); `face` is its four vertex indices.
+int32_t collide_PointInFacePolygon(const float n[3], const float *verts, const int32_t face[4], const float point[3]);
+// The hit mesh number of a segment given in the target's model frame.
+int32_t collide_CheckLocalSweepAgainstObjectModel(int32_t viewer, int32_t target, const float end[3],
+                                                  const float start[3], int32_t skipped_node, int32_t strict);
+void collide_TransformHitIntoObjectLocalFrame(int32_t slot, int32_t *nx, int32_t *ny, int32_t *nz, int32_t *px,
+                                              int32_t *py, int32_t *pz);
+
+// ---- Pair tests ----
+
+// Low 16 bits 0 no hit, else the 1-based hit mesh or 0xFFFF (box hit).
+int32_t collide_lasercraftcollide(int32_t mover, int32_t target);
+int32_t static_laserstaticcollide(int32_t mover, int32_t target);
+// The target's hit radius against the mover; `flag` 1 normal, 0 enlarged or replaced.
+int32_t collide_GetSweptHitRadius(int32_t mover, int32_t target, int32_t *flag);
+// 0, or -1 on a hit of the cube of half size h moving with the target.
+int32_t collide_checkboxcollision(int32_t h);
+// As collide_lasercraftcollide for a predicted shot of rack k; the staging is left as it was.
+int32_t collide_targetinrange(int32_t shooter, int32_t target, int32_t rack);
+extern int32_t g_asyncFlag;
+
+// ---- Damage ----
+
+// Source codes besides a slot.
+enum {
+    DAMAGE_SOURCE_NONE = 0xFFFF,  // 131,072 damage
+    DAMAGE_SOURCE_COLLISION = -2,
+    DAMAGE_SOURCE_AMOUNT = -3,
+    DAMAGE_SOURCE_AMOUNT_X256 = -4,
+};
+// Damages a craft: hit mesh + 1 (0xFFFF none), source slot or code, the amount or (for a slot)
+// the shield side. 1 when the caller should play the impact sound. Reseeds GameRand from the
+// victim's own seed word for its duration, so the same hits give the same damage.
+int32_t collide_damagecraft(int32_t victim, int32_t mesh, int32_t source, int32_t amount, int32_t direction);
+void collide_laserhitcraft(int32_t projectile, int32_t victim, int32_t mesh);
+void static_laserhitstatic(int32_t projectile, int32_t target);
+void collide_ApplyProximityDamageFalloff(int32_t slot, int32_t damage, int32_t radius, int32_t skip);
+// Radius 2 x damage / 3, within 1 .. 32,768.
+void collide_ApplyDefaultProximityDamage(int32_t slot, int32_t amount, int32_t skip);
+extern float g_proximityDamageFullScale;
+// Volatility of each mission team's exploding craft: 0 low, 1 normal, 2 high, 3 "Kaboom!". All
+// normal until the mission reader fills it.
+extern uint8_t g_missionTeamVolatility[10];
+extern int32_t g_craftImpactBounceEnabled;
+extern const int16_t g_subsystemRepairDuration[10];
+extern const uint16_t g_craftSystemBits[10];
+extern const int16_t g_subsystemFailureHudMaskByRandomSlot[16];
+
+// ---- Impact response (until it is built) ----
+
 // Turns the object into the explosion type; `flag` 1 for a projectile's burst. Until explosions are
 // built: the object takes the type, keeps no life and notes the call.
 void collide_ConvertObjectToExplosion(int32_t slot, int32_t explosion_type, int32_t flag);
-// Empties the slot's collision-candidate list (its mobile object's proximity entries); a slot
-// without a mobile object has none.
-void collide_ResetObjectProximityForSlot(int32_t slot);
-// Removes the slot from its neighbours' candidate lists. Until neighbour lists are kept: nothing.
-void collide_ResetNeighborProximityLists(int32_t slot);
-// Non-zero when the staged segment (start to probe) hits the object's model; the hit point is then
-// the start plus the hit offset. Until model sweeps are built: never a hit.
-extern int32_t g_collisionSegmentStartWorldX, g_collisionSegmentStartWorldY, g_collisionSegmentStartWorldZ;
-extern int32_t g_collisionProbeWorldX, g_collisionProbeWorldY, g_collisionProbeWorldZ;
-int32_t collide_CheckSweptModelCollision(int32_t moving_slot, int32_t slot);
-
-// Damages a craft (attacker 0xFFFF none). Until damage is built it only destroys the craft
-// outright: hull damage at its strength, and the slot noted for tests.
-void collide_damagecraft(int32_t slot, int32_t attacker, int32_t kind, int32_t amount, int32_t flag);
-extern int32_t g_collideDamageStandInSlot;  // the last slot given, -1 none
+// Bounces the mover off the surface. Until the impact response is built: notes the call.
+void collide_applySurfaceRicochet(int32_t mover, int32_t obstacle);
+// Bounces the craft off what it hit. Until the impact response is built: notes the call.
+void collide_applyCraftImpactBounce(int32_t craft, int32_t obstacle);

@@ -1,6 +1,28 @@
+// Craft damage: every hit, ram, blast and scripted damage reaches a craft through
+// collide_damagecraft; projectile hits on craft and statics, and blast damage around explosions.
 #include "combat/damage.h"
 
+#include <string.h>
+
+#include "audio/sound.h"
+#include "combat/collision.h"
+#include "combat/collision_internal.h"
+#include "combat/laser.h"
+#include "flight/flight.h"
 #include "flight/flight_trace.h"
+#include "flight/flight_view.h"
+#include "gamedata/model/model_bounds.h"
+#include "gamedata/model/model_def.h"
+#include "gamedata/model/model_mesh.h"
+#include "gamedata/model/model_type.h"
+#include "host/runtime/host_clock.h"
+#include "host/runtime/math2.h"
+#include "host/runtime/random.h"
+#include "hud/hud.h"
+#include "mission/mission.h"
+#include "mission/object.h"
+#include "mission/player.h"
+#include "options/force_feedback.h"
 
 // Breaks nothing off until detached parts are built; notes the call for tests.
 void Craft_DetachDamageableComponent(int32_t slot, int32_t count, int32_t which)
@@ -13,4 +35,654 @@ void Craft_SpawnMainHullExplosionEffects(int32_t slot)
 {
     (void)slot;
     FlightTrace_Note("Craft_SpawnMainHullExplosionEffects");
+}
+
+float g_proximityDamageFullScale = 1.0f;
+int32_t g_craftImpactBounceEnabled;
+const int16_t g_subsystemRepairDuration[CRAFT_DAMAGE_SYSTEMS] = {15, 15, 20, 25, 20, 15, 20, 20, 20, 50};
+const uint16_t g_craftSystemBits[CRAFT_DAMAGE_SYSTEMS] = {0x040, 0x020, 0x010, 0x001, 0x004,
+                                                          0x008, 0x100, 0x200, 0x002, 0x080};
+static const int16_t k_systemNameMessage[CRAFT_DAMAGE_SYSTEMS] = {97, 98, 99, 105, 103, 107, 102, 108, 104, 106};
+const int16_t g_subsystemFailureHudMaskByRandomSlot[16] = {512,  16,  32, 2, 1024, 384, 16, 8,
+                                                           2048, 384, 32, 2, 4096, 1,   32, 8};
+
+// Set while a blast deals its damage: the amount is then the blast's and the source the exploder.
+static int32_t s_applyingProximityDamage;
+
+static ObjectSlot *live(int32_t slot) { return Object_LiveSlot(slot); }
+static int is_local_craft(int32_t slot)
+{
+    const PlayerRecord *p = Player_Local();
+    return p && (p->craftSlot & 0xFFFF) == slot;
+}
+static int is_bolt_type(int32_t t, const int32_t *list, int n)
+{
+    for (int i = 0; i < n; ++i)
+        if (list[i] == t) return 1;
+    return 0;
+}
+static int32_t rand_range(int32_t lo, int32_t hi) { return lo + (int32_t)(GameRand() % (uint32_t)(hi - lo + 1)); }
+
+static int indestructible_group(int32_t slot)
+{
+    const ObjectSlot *o = live(slot);
+    if (!o || o->flightGroup >= MISSION_MAX_FLIGHT_GROUPS) return 0;
+    const FlightGroup *g = &g_missionFlightGroups[o->flightGroup];
+    return g->status == 20 || g->status2 == 20;
+}
+
+// ---- attribution ----
+
+static void credit_flight_group(CraftRecord *v, int32_t group, int32_t f)
+{
+    if (group < 0 || group >= 255) return;
+    for (int i = 0; i < 8; ++i)
+        if (v->attackerFlightGroup[i] == group) return (void)(v->attackerDamage[i] += f);
+    for (int i = 0; i < 8; ++i)
+        if (v->attackerFlightGroup[i] == 255) {
+            v->attackerFlightGroup[i] = (uint8_t)group;
+            v->attackerDamage[i] = f;
+            return;
+        }
+    for (int i = 0; i < 8; ++i)
+        if (v->attackerDamage[i] < f) {
+            v->attackerFlightGroup[i] = (uint8_t)group;
+            v->attackerDamage[i] = f;
+            return;
+        }
+}
+
+static int32_t bound_player_of_group(int32_t group)
+{
+    for (int32_t p = 0; p < MISSION_MAX_PLAYERS; ++p)
+        if (g_players[p].participation && g_players[p].flightGroup == group) return p;
+    return -1;
+}
+
+// The flight group that did most damage to the craft.
+static int32_t leading_group(const CraftRecord *c)
+{
+    int32_t best = -1, most = 0;
+    for (int i = 0; i < 8; ++i)
+        if (c->attackerFlightGroup[i] != 255 && c->attackerDamage[i] > most)
+            best = c->attackerFlightGroup[i], most = c->attackerDamage[i];
+    return best;
+}
+
+enum { CAUSE_CRAFT = 0, CAUSE_UNATTRIBUTED = 1, CAUSE_STATICS = 2 };
+
+static void attribute(CraftRecord *v, const ObjectSlot *victim, int32_t source, int32_t code, int32_t f)
+{
+    v->totalDamage += f;
+    if (victim->ownerPlayer != -1) v->playerDamage += f;
+    const ObjectSlot *s = source >= 0 ? live(source) : nullptr;
+    if (!s) {
+        if (code == DAMAGE_SOURCE_COLLISION) v->damageByCause[CAUSE_UNATTRIBUTED] += f;
+        return;
+    }
+    const MobileObject *m = s->mobileObject;
+    if (s_applyingProximityDamage && (!m || m->motionClass != 1)) {
+        const CraftRecord *sc = collide_CraftOf(source);
+        const int32_t group = sc ? leading_group(sc) : s->flightGroup;
+        credit_flight_group(v, group, f);
+        const int32_t p = bound_player_of_group(group);
+        if (p >= 0) v->damageByPlayer[p] += f;
+        return;
+    }
+    if (!m) {
+        if (s->genus == 10) v->damageByCause[CAUSE_CRAFT] += f;
+        return;
+    }
+    if (m->motionClass == 0 && m->craft) {
+        v->damageByCause[CAUSE_CRAFT] += f;
+        credit_flight_group(v, s->flightGroup, f);
+        if (s->ownerPlayer != -1) v->damageByPlayer[s->ownerPlayer & 7] += f;
+        return;
+    }
+    if (m->motionClass != 1) return;
+    const WarheadGuidance *g = m->warheadGuidance;
+    if (g && g->byte0 < MISSION_MAX_PLAYERS && victim->objectType != 381 && victim->objectType != 389)
+        v->damageByPlayer[g->byte0] += f;
+    const ObjectSlot *shooter = m->ownerSlot != 0xFFFF ? live(m->ownerSlot) : nullptr;
+    if (shooter && !shooter->mobileObject) {
+        v->damageByCause[CAUSE_STATICS] += f;
+    } else if (shooter && shooter->ownerPlayer == -1 && shooter->genus == 0 &&
+               shooter->flightGroup < MISSION_MAX_FLIGHT_GROUPS) {
+        const uint8_t level = g_missionFlightGroups[shooter->flightGroup].aiSkill;
+        if (level < 6) v->otherDamage[level] += f;
+    } else if (!shooter || shooter->ownerPlayer == -1) {
+        v->damageByCause[CAUSE_UNATTRIBUTED] += f;
+    }
+    if (shooter) credit_flight_group(v, shooter->flightGroup, f);
+}
+
+// ---- systems ----
+
+static void knock_out(ObjectSlot *o, CraftRecord *c, int32_t system, int report)
+{
+    c->systemFlagsWorking = (uint16_t)(c->systemFlagsWorking & ~g_craftSystemBits[system]);
+    if (o->ownerPlayer == -1) return;
+    c->systemHealth[system] = 0;
+    c->systemRepairTime[system] = g_subsystemRepairDuration[system];
+    if (report && is_local_craft((int32_t)(o - g_objectTable))) {
+        char name[8];
+        (void)name;
+        msg_emitInFlightMessage(93, o->ownerPlayer, nullptr);
+    }
+}
+
+static int any_system_working(const CraftRecord *c) { return (c->systemFlagsWorking & 0x3FF) != 0; }
+
+static void disable_craft(int32_t slot, ObjectSlot *o, CraftRecord *c, int32_t resistance)
+{
+    c->shieldBank[0] = c->shieldBank[1] = 0;
+    c->ionLevel = (int16_t)resistance;
+    c->disabledFlag = 1;
+    (void)slot, (void)o;
+}
+
+static void ion_rule(int32_t slot, ObjectSlot *o, CraftRecord *c, int32_t f)
+{
+    const ModelDef *d = collide_ModelDefOf(o->objectType);
+    if (!d || !any_system_working(c)) return;
+    const int32_t r = (int32_t)d->ionResistance - c->ionLevel;
+    if (r > 10) return;
+    const int player = o->ownerPlayer != -1;
+    if (f > 0) {
+        // One system per started 200 points, in system order.
+        int32_t n = (f + 199) / 200;
+        for (int32_t s = 0; s < CRAFT_DAMAGE_SYSTEMS && n > 0; ++s)
+            if (c->systemFlagsWorking & g_craftSystemBits[s]) knock_out(o, c, s, 0), --n;
+        if ((r > 0 || !player) && !any_system_working(c)) disable_craft(slot, o, c, d->ionResistance);
+        return;
+    }
+    if (r >= 1 || !player) return;
+    for (int32_t s = 0; s < CRAFT_DAMAGE_SYSTEMS; ++s)
+        if (c->systemFlagsWorking & g_craftSystemBits[s]) knock_out(o, c, s, 0);
+    if (is_local_craft(slot)) msg_emitInFlightMessage(536, o->ownerPlayer, nullptr);
+    disable_craft(slot, o, c, d->ionResistance);
+}
+
+static void instrument_rule(ObjectSlot *o, CraftRecord *c)
+{
+    uint16_t m = (uint16_t)g_subsystemFailureHudMaskByRandomSlot[GameRand() & 15];
+    if (!(c->componentFlags & m) || (g_obstacleCourseModeActive && m == 1)) return;
+    if (o->ownerPlayer != -1) {
+        fsfx_PlaySound(43 + (int32_t)(GameRand2() & 1), (int32_t)(o - g_objectTable), -1);
+        const uint16_t t = o->objectType;
+        if ((t >= 1 && t <= 4) || t == 14) {
+            if (m == 2 || m == 4 || m == 8)
+                m = 14;
+            else if (m == 128)
+                m = 384;
+            else if (m == 512 || m == 2048)
+                m = 3584;
+        }
+    }
+    c->componentFlagsWorking = (uint16_t)(c->componentFlagsWorking & ~m);
+}
+
+// ---- destruction ----
+
+static int32_t halve_to_limit(int32_t v, uint16_t limit)
+{
+    if (limit)
+        while (v > limit) v >>= 1;
+    return v >> 1;
+}
+
+static void death_motion(int32_t slot, ObjectSlot *o, MobileObject *m, CraftRecord *c, int32_t killer_type)
+{
+    if (o->genus != 0 && o->genus != 9) {
+        GameRand(), GameRand();
+        m->rollRate = 0;
+        const ModelDef *d = collide_ModelDefOf(o->objectType);
+        const uint16_t limit = d ? d->spin_rate_limit : 0;
+        int16_t *rates[2] = {&c->yawRate, &c->pitchRate};
+        for (int k = 0; k < 2; ++k) {
+            const int32_t mag = halve_to_limit(8192 + (int32_t)(GameRand() & 16383), limit);
+            const int positive = (GameRand() & 0x8000) != 0;
+            *rates[k] = (int16_t)(positive ? mag : -mag);
+        }
+        c->state = 3;
+        const FlightGroup *g =
+            o->flightGroup < MISSION_MAX_FLIGHT_GROUPS ? &g_missionFlightGroups[o->flightGroup] : nullptr;
+        (void)g;
+        if (killer_type == 306)
+            m->lifetime = 2u * g_elapsedTicks + 300;
+        else if (o->ownerPlayer != -1)
+            m->lifetime = 708;
+        else if (o->objectType == 61)
+            m->lifetime = 472 + 236 * (GameRand() & 3);
+        else if (o->objectType == 47 || o->objectType == 48)
+            m->lifetime = o->objectType == 47 ? 472 : 236;
+        else
+            m->lifetime = 1180 + 236 * (GameRand() & 7);
+        if (o->objectType >= 203 && o->objectType <= 207) {
+            c->state = 4, m->lifetime = 1;
+            Craft_DetachDamageableComponent(slot, 255, -1);
+            fsfx_PlaySound(138, slot, -1);
+        }
+        FVIEW_RefreshObjectFrame(slot);
+        m->driftActive = 1, m->driftSpeed = m->speed, m->driftRemainder = 0, m->driftDecay = 0;
+        memcpy(m->driftDir, m->axes[OBJECT_AXIS_FORWARD], sizeof m->driftDir);
+        return;
+    }
+    const int small_killer = killer_type < 0 || (ModelBounds_GetMaxExtent(killer_type) < 1096 && killer_type != 78);
+    const int spiral = small_killer && m->speed && !g_obstacleCourseModeActive &&
+                       !(o->ownerPlayer != -1 && (m->speed < 50 || (GameRand() & 0xFFFF) <= 8191));
+    if (spiral) {
+        m->rollRate = 0;
+        m->spinRate = (int16_t) - (8192 + (int32_t)(GameRand() & 16383));
+        memset(m->spinPivot, 0, sizeof m->spinPivot);
+        MobileObject_SetRandomSpinAxis(slot);
+        c->state = 3;
+        m->lifetime = o->ownerPlayer == -1 ? 118 + GameRand() % 944 : 708;
+        Craft_DetachDamageableComponent(slot, 255, -1);
+        return;
+    }
+    m->lifetime = 1;
+    fsfx_PlaySound(24, slot, -1);
+    c->state = 4;
+}
+
+static int32_t killer_of(int32_t source)
+{
+    const ObjectSlot *s = source >= 0 ? live(source) : nullptr;
+    if (!s) return 0xFFFF;
+    const MobileObject *m = s->mobileObject;
+    if (m && m->motionClass == 1) return m->ownerSlot;
+    return source;
+}
+
+static void destroy(int32_t slot, ObjectSlot *o, MobileObject *m, CraftRecord *c, int32_t source)
+{
+    const int32_t killer = killer_of(source);
+    Mission_CreditDestructionDamageContributors(killer, slot);
+    Mission_RecordPlayerCraftLoss(slot, 1);
+    for (int32_t p = 0; p < MISSION_MAX_PLAYERS; ++p)
+        if (g_players[p].participation && (g_players[p].craftSlot & 0xFFFF) == slot)
+            Player_StartPostDestructionState(p, killer,
+                                             killer != 0xFFFF && live(killer) ? g_objectTable[killer].ownerPlayer : -1);
+    Mission_RecordCraftOutcome(slot, o->flightGroup, 2);
+    const ObjectSlot *ks = source >= 0 ? live(source) : nullptr;
+    death_motion(slot, o, m, c, ks ? ks->objectType : -1);
+}
+
+// ---- the entry ----
+
+static int32_t source_amount(int32_t source, int32_t amount, int32_t *collision, int32_t *side)
+{
+    *collision = 0, *side = 0;
+    if (s_applyingProximityDamage) return amount & 0xFFFF;
+    switch (source) {
+        case DAMAGE_SOURCE_NONE:
+            return 131072;
+        case DAMAGE_SOURCE_COLLISION:
+            *collision = 1;
+            return amount;
+        case DAMAGE_SOURCE_AMOUNT:
+            return amount;
+        case DAMAGE_SOURCE_AMOUNT_X256:
+            return amount * 256;
+        default:
+            break;
+    }
+    *side = amount & 1;
+    const ObjectSlot *s = live(source);
+    if (!s) return 131072;
+    int32_t f;
+    if (s->mobileObject) {
+        f = (int32_t)s->mobileObject->strength;
+    } else {
+        const int32_t size = g_modelTypeTable[s->objectType].value;
+        f = size > 32767 ? 131072 : size * 4;
+    }
+    if (s->objectType == 140 && s->mobileObject && s->mobileObject->craft) f *= 16;
+    return f;
+}
+
+static void jolt(PlayerRecord *p, int32_t source, int32_t collision, int32_t f)
+{
+    if (p->viewPan[0] & p->viewPan[1] & p->viewPan[2]) return;
+    const ObjectSlot *s = source >= 0 && !collision ? live(source) : nullptr;
+    for (int k = 0; k < 3; ++k) {
+        int32_t v;
+        if (collision)
+            v = f < 11 ? rand_range(-2, 2) : rand_range(-7, 7);
+        else if (s && s->mobileObject)
+            v = -(s->mobileObject->axes[OBJECT_AXIS_FORWARD][k] * (f <= 300 ? 15 : 31) / 32768);
+        else
+            v = rand_range(-31, 31);
+        p->viewPan[k] = v;
+    }
+}
+
+static int32_t projectile_type(int32_t source)
+{
+    const ObjectSlot *s = source >= 0 ? live(source) : nullptr;
+    return s && s->mobileObject && s->mobileObject->motionClass == 1 ? s->objectType : -1;
+}
+
+// Returns 1 when the shields took the whole hit.
+static int shields(int32_t slot, ObjectSlot *o, CraftRecord *c, int32_t f, int32_t side, int32_t source, int *result)
+{
+    const int32_t si = side & 1, oi = 1 - si;
+    int32_t s = c->shieldBank[si], other = c->shieldBank[oi];
+    const int blast = s_applyingProximityDamage != 0;
+    if (f < s && !blast) {
+        s -= f;
+        if (o->ownerPlayer != -1) {
+            g_lastShieldDamageSide = (uint8_t)si;
+            g_playerFlightTransientTimers[o->ownerPlayer & 7][1] = 59;
+            if (s < other) {
+                const int32_t half = (other - s) / 2;
+                s += half, other -= half;
+                c->shieldMode = 1;
+            }
+        }
+        c->shieldBank[si] = s, c->shieldBank[oi] = other;
+        static const int32_t k_shieldBolts[] = {280, 281, 284, 285, 288, 290, 297};
+        if (!is_local_craft(slot) && is_bolt_type(projectile_type(source), k_shieldBolts, 7)) {
+            fsfx_PlaySound(52 + (int32_t)(GameRand2() & 1), source, -1);
+            *result = 0;
+        }
+        return 1;
+    }
+    int32_t front = c->shieldBank[0], rear = c->shieldBank[1];
+    if (blast && f <= front + rear) {
+        // A blast that both shields can hold is split between them.
+        if (front < f / 2)
+            rear = front + rear - f, front = 0;
+        else if (rear < f / 2)
+            front = front + rear - f, rear = 0;
+        else
+            front -= f / 2, rear -= f / 2;
+        c->shieldBank[0] = front, c->shieldBank[1] = rear;
+        return 1;
+    }
+    if (blast) {
+        c->shieldBank[0] = c->shieldBank[1] = 0;
+    } else {
+        c->shieldBank[si] = 0;
+        if (o->ownerPlayer != -1) {
+            const int32_t half = c->shieldBank[oi] / 2;
+            c->shieldBank[si] += half, c->shieldBank[oi] -= half;
+            c->shieldMode = 1;
+        }
+    }
+    return 0;
+}
+
+static void hull(int32_t slot, ObjectSlot *o, CraftRecord *c, int32_t f, int32_t source, int32_t collision,
+                 int indestructible, int *result)
+{
+    const int32_t pt = projectile_type(source);
+    if (!is_local_craft(slot) && pt >= 280) {
+        int32_t sound = -1;
+        if (pt == 280)
+            sound = 54;
+        else if (pt == 281 || pt == 288 || pt == 297)
+            sound = 55;
+        else if (pt == 284 || pt == 285 || pt == 290)
+            sound = 56 + (int32_t)(GameRand2() & 1);
+        if (sound >= 0) fsfx_PlaySound(sound, source, -1), *result = 0;
+    }
+    MobileObject *m = o->mobileObject;
+    if (o->genus != 0 && m && m->flightClass) {
+        const int32_t now = (int32_t)g_gameTime;
+        if ((int64_t)(c->hullStrength - c->hullDamage) < (int64_t)(now - c->lastHullHitTime) * f * 1180)
+            c->abandonShipFlag = 1;
+        c->lastHullHitTime = now;
+    }
+    const int ion = pt == 284 || pt == 285 || pt == 290 || pt == 296;
+    if (ion) {
+        if (c->ionLevel <= 999 && !indestructible)
+            c->ionLevel = (int16_t)(c->ionLevel + (pt == 284 ? 1 : pt == 285 ? 2 : pt == 290 ? 4 : 30));
+        ion_rule(slot, o, c, f);
+    } else {
+        c->hullDamage += f;
+    }
+    if (o->ownerPlayer != -1 && !collision && source >= 0 && !ion) {
+        uint16_t *timer = &g_playerFlightTransientTimers[o->ownerPlayer & 7][2];
+        *timer = (uint16_t)(*timer + 59);
+        if ((GameRand() & 3) == 0) {
+            const int32_t s = (int32_t)(GameRand() & 7) + (int32_t)(GameRand() % 2) + (int32_t)(GameRand() % 2);
+            if (c->systemFlagsWorking & g_craftSystemBits[s]) knock_out(o, c, s, 1);
+        }
+    }
+    if (!collision && c->hullDamage >= c->hullValueB && !indestructible) instrument_rule(o, c);
+}
+
+int32_t collide_damagecraft(int32_t victim, int32_t mesh, int32_t source, int32_t amount, int32_t direction)
+{
+    (void)mesh, (void)direction;
+    if (g_flightSimSideEffectsSuppressed) return 1;
+    ObjectSlot *o = live(victim);
+    CraftRecord *c = collide_CraftOf(victim);
+    if (!o || !c) return 1;
+    // The craft's damage randomness follows only its own history.
+    const uint16_t saved_seed = g_randSeed;
+    g_randSeed = c->ai.randomSeed;
+    int result = 1;
+    int32_t collision, side;
+    int32_t f = source_amount(source, amount, &collision, &side);
+    if (s_applyingProximityDamage) side = 0;
+    const int32_t src_slot = source >= 0 && source != DAMAGE_SOURCE_NONE ? source : -1;
+    if (o->ownerPlayer != -1) jolt(&g_players[o->ownerPlayer & 7], src_slot, collision, f);
+    if (o->genus == 4 || o->genus == 5)
+        f /= 16;
+    else if (o->genus == 3 || o->genus == 17)
+        f /= 4;
+    attribute(c, o, src_slot, source, f);
+    const int indestructible = indestructible_group(victim) || (src_slot >= 0 && indestructible_group(src_slot) &&
+                                                                src_slot < g_activeRegionCraftObjectSlotEnd);
+    const int spared = o->genus == 14 && !(o->objectType >= 394 && o->objectType <= 405);
+    if (!spared && f > 0 && !shields(victim, o, c, f, side, src_slot, &result))
+        hull(victim, o, c, f, src_slot, collision, indestructible, &result);
+    if (c->hullDamage >= c->hullStrength && c->hullStrength > 0) {
+        if (indestructible) {
+            c->hullDamage = c->hullStrength - 1;
+        } else if (c->state == 0 || c->state == 5) {
+            destroy(victim, o, o->mobileObject, c, src_slot);
+            if (c->state == 4) result = 0;
+        }
+    }
+    c->ai.randomSeed = g_randSeed;
+    g_randSeed = saved_seed;
+    return result;
+}
+
+// ---- projectile hits ----
+
+static int32_t team_of(int32_t slot)
+{
+    const int32_t t = slot >= 0 ? Object_GetTeam(slot) : -1;
+    return t < 0 ? 1 : t;
+}
+
+static int32_t shield_side(const ObjectSlot *v, int32_t *dot_out)
+{
+    const int16_t sweep[3] = {(int16_t)(g_collisionProbeWorldX - g_collisionSegmentStartWorldX),
+                              (int16_t)(g_collisionProbeWorldY - g_collisionSegmentStartWorldY),
+                              (int16_t)(g_collisionProbeWorldZ - g_collisionSegmentStartWorldZ)};
+    FVIEW_RefreshObjectFrame((int32_t)(v - g_objectTable));
+    const int16_t *fwd = v->mobileObject->axes[OBJECT_AXIS_FORWARD];
+    const int32_t dot = fwd[0] * sweep[0] + fwd[1] * sweep[1] + fwd[2] * sweep[2];
+    *dot_out = dot;
+    return v->ownerPlayer != -1 && dot >= 0 ? 1 : 0;
+}
+
+static void free_projectile(int32_t slot) { Object_ClearSlotState(slot); }
+
+void collide_laserhitcraft(int32_t projectile, int32_t victim, int32_t mesh)
+{
+    ObjectSlot *p = live(projectile), *v = live(victim);
+    CraftRecord *c = collide_CraftOf(victim);
+    if (!p || !v || !p->mobileObject) return;
+    if (v->objectType == 323 || v->objectType == 324 || v->objectType == 326) return;
+    MobileObject *pm = p->mobileObject;
+    const int32_t shooter = pm->ownerSlot != 0xFFFF ? pm->ownerSlot : projectile;
+    if (shooter == victim && !(g_obstacleCourseModeActive && v->objectType == 382)) return;
+    const int32_t team = team_of(shooter == projectile ? -1 : shooter);
+    const int32_t type = p->objectType;
+    const int warhead = Projectile_WarheadClass(type) != 0;
+    if (c) {
+        if (team < CRAFT_TEAMS && !c->teamMark[team]) c->teamMark[team] = 1;
+        const ObjectSlot *so = live(shooter);
+        if (c->lastAttacker == -1 && so && shooter != projectile) {
+            const int big = so->genus == 3 || so->genus == 4 || so->genus == 5 || so->genus == 17;
+            if (!big) {
+                int record =
+                    so->ownerPlayer == -1 || Object_IsHostileToTeam(shooter, Object_GetTeam(victim)) || v->genus == 0;
+                if (so->ownerPlayer != -1 && !Object_IsHostileToTeam(shooter, Object_GetTeam(victim)) &&
+                    team < CRAFT_TEAMS) {
+                    // A friendly player counts only after two warhead hits; bolts never count.
+                    uint8_t mark = c->teamMark[team];
+                    if (warhead)
+                        mark =
+                            (uint8_t)((mark & 0x8F) | ((((mark >> 4) & 7) + 1 > 7 ? 7 : ((mark >> 4) & 7) + 1) << 4));
+                    c->teamMark[team] = mark;
+                    record = ((mark >> 4) & 7) >= 2;
+                }
+                if (record)
+                    c->lastAttacker = (int16_t)shooter, c->lastHitSecond = (uint16_t)Mission_GetElapsedClockSeconds();
+            }
+        } else if (c->lastAttacker != -1 && v->ownerPlayer != -1 && shooter != projectile) {
+            c->lastAttacker = (int16_t)shooter, c->lastHitSecond = (uint16_t)Mission_GetElapsedClockSeconds();
+        }
+        ++c->hitCount;
+        c->lastHitBySlot = (uint16_t)shooter;
+    }
+    int32_t dot = 0;
+    const int32_t side = v->mobileObject ? shield_side(v, &dot) : 0;
+    if (warhead && c && c->state == 0 && g_craftImpactBounceEnabled) collide_applyCraftImpactBounce(victim, projectile);
+    if (type == 295 && c) {
+        if (v->ownerPlayer == -1) {
+            const uint32_t add = (v->genus < 3 || v->genus == 18 || v->genus == 19) ? 3540 : 7080;
+            const uint32_t sum = c->pulseDisabledTicks + add;
+            c->pulseDisabledTicks = (uint16_t)(sum > 65535 ? 65535 : sum);
+        } else if (c->systemFlagsWorking & 0x010) {
+            knock_out(v, c, 2, 1);
+        } else {
+            msg_emitInFlightMessage(370, v->ownerPlayer, nullptr);
+        }
+        free_projectile(projectile);
+        return;
+    }
+    // A kind-1 countermeasure stops warheads from behind only.
+    if (warhead && c && c->countermeasureType == 1 && c->countermeasureCooldown && dot >= 0) {
+        msg_emitInFlightMessage(463, v->ownerPlayer, nullptr);
+        return;
+    }
+    const int32_t damage = (int32_t)pm->strength;
+    const int sound = collide_damagecraft(victim, mesh, projectile, side, 0);
+    if (!live(projectile)) return;
+    if (warhead) {
+        collide_ConvertObjectToExplosion(projectile, 266 + (int32_t)(GameRand() & 3), 1);
+        collide_ApplyDefaultProximityDamage(projectile, damage < 10000 ? damage : 10000, victim);
+    } else {
+        free_projectile(projectile);
+    }
+    if (sound && is_local_craft(victim)) fsfx_PlaySound(40 + (int32_t)(GameRand2() % 3), victim, -1);
+}
+
+void static_laserhitstatic(int32_t projectile, int32_t target)
+{
+    ObjectSlot *p = live(projectile), *t = live(target);
+    if (!p || !t) return;
+    const int32_t type = p->objectType;
+    const int warhead = Projectile_WarheadClass(type) != 0;
+    const int ram = p->mobileObject && p->mobileObject->motionClass == 0;
+    if (warhead && p->mobileObject) {
+        const int32_t d = (int32_t)p->mobileObject->strength;
+        collide_ApplyDefaultProximityDamage(projectile, d, 0xFFFF);
+        collide_ConvertObjectToExplosion(projectile, 266, 1);
+        if (t->genus != 10 && t->genus != 15) t->objectType = 0;
+        return;
+    }
+    if (t->genus == 10 || t->genus == 15) {
+        if (!ram) collide_ConvertObjectToExplosion(projectile, type == 284 || type == 285 ? 272 : 271, 1);
+        return;
+    }
+    if (!ram && (type == 284 || type == 285)) {
+        collide_ConvertObjectToExplosion(projectile, 272, 1);
+        return;
+    }
+    const int32_t killer = ram ? projectile : (p->mobileObject ? p->mobileObject->ownerSlot : 0xFFFF);
+    Mission_CreditDestructionDamageContributors(killer, target);
+    t->objectType = 0;
+    if (!ram) collide_ConvertObjectToExplosion(projectile, 266, 1);
+}
+
+// ---- blasts ----
+
+uint8_t g_missionTeamVolatility[MISSION_TEAMS] = {1, 1, 1, 1, 1, 1, 1, 1, 1, 1};
+
+void collide_ApplyProximityDamageFalloff(int32_t slot, int32_t damage, int32_t radius, int32_t skip)
+{
+    const ObjectSlot *e = live(slot);
+    if (!e || radius <= 0) return;
+    const int32_t team = Object_GetTeam(slot);
+    switch (team >= 0 && team < MISSION_TEAMS ? g_missionTeamVolatility[team] : 1) {
+        case 0:
+            radius /= 3, damage /= 3;
+            break;
+        case 2:
+            radius *= 2, damage *= 2;
+            break;
+        case 3:
+            radius *= 3, damage *= 3;
+            break;
+        default:
+            break;
+    }
+    if (radius <= 0) return;
+    const int32_t ex = e->worldX, ey = e->worldY, ez = e->worldZ;
+    for (int32_t i = g_activeRegionObjectSlotStart; i < g_activeRegionCraftObjectSlotEnd; ++i) {
+        ObjectSlot *o = live(i);
+        if (!o || i == skip || o->objectType == 326 || o->genus == 13) continue;
+        MobileObject *m = o->mobileObject;
+        const CraftRecord *c = m ? m->craft : nullptr;
+        if ((o->objectType == 47 || o->objectType == 48) && m && m->link < 10) continue;
+        if (o->objectType >= 406 && o->objectType <= 417) continue;
+        if (c && (c->state == 3 || c->state == 4)) continue;
+        int32_t pos[3] = {o->worldX, o->worldY, o->worldZ};
+        if (m) memcpy(pos, m->prevWorldPos, sizeof pos);
+        const int32_t dx = pos[0] - ex, dy = pos[1] - ey, dz = pos[2] - ez;
+        int32_t dist = (int32_t)collide_roughdistance3du(dx < 0 ? -dx : dx, dy < 0 ? -dy : dy, dz < 0 ? -dz : dz);
+        if (o->genus == 5) {
+            dist -= g_modelTypeTable[o->objectType].value / 2;
+            if (dist < 0) dist = 0;
+        }
+        if (dist >= radius) continue;
+        const float k = g_proximityDamageFullScale - (float)dist / (float)radius;
+        const int32_t dealt = (int32_t)(k * k * (float)damage);
+        if (dealt) {
+            ++s_applyingProximityDamage;
+            collide_damagecraft(i, 0xFFFF, slot, dealt, 0);
+            --s_applyingProximityDamage;
+        }
+        if (o->genus == 17 && o->objectType != 84 && m && c && c->carrierSlot == 0xFFFF) {
+            uint16_t v = 128;
+            if ((int64_t)dealt * 32 <= 65535) v = (uint16_t)MATH2_fraction(128, (uint32_t)(dealt * 32));
+            if (m->driftActive && m->driftSpeed > v) continue;
+            const int64_t len = (int64_t)dx * dx + (int64_t)dy * dy + (int64_t)dz * dz;
+            if (!len) continue;
+            const double l = __builtin_sqrt((double)len);
+            m->driftActive = 1, m->driftSpeed = v, m->driftRemainder = 0, m->driftDecay = 16;
+            m->driftDir[0] = (int16_t)(dx * 32767.0 / l);
+            m->driftDir[1] = (int16_t)(dy * 32767.0 / l);
+            m->driftDir[2] = (int16_t)(dz * 32767.0 / l);
+        }
+    }
+}
+
+void collide_ApplyDefaultProximityDamage(int32_t slot, int32_t amount, int32_t skip)
+{
+    FlightTrace_Note("collide_ApplyDefaultProximityDamage");
+    int32_t radius = 2 * amount / 3;
+    if (radius < 1) radius = 1;
+    if (radius > 32768) radius = 32768;
+    collide_ApplyProximityDamageFalloff(slot, amount, radius, skip);
 }

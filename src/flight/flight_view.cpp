@@ -1,19 +1,24 @@
 #include "flight/flight_view.h"
 
+#include <math.h>
 #include <string.h>
 
 #include "classic_render/render_state.h"
 #include "classic_render/renderer.h"
 #include "classic_render/sw3d.h"
 #include "classic_render/transfm2.h"
+#include "combat/collision.h"
 #include "flight/flight.h"
 #include "flight/flight_display.h"
 #include "flight/flight_input.h"
 #include "flight/flight_map.h"
 #include "flight/flight_text.h"
 #include "flight/flight_trace.h"
+#include "gamedata/model/model_bounds.h"
 #include "gamedata/model/model_type.h"
+#include "hangar/hangar.h"
 #include "host/capture/snapshot_hud.h"
+#include "host/runtime/trig2.h"
 #include "mission/mission.h"
 #include "mission/object.h"
 #include "mission/player.h"
@@ -26,20 +31,258 @@ float g_flightVpCenterXf, g_flightVpCenterYf, g_projOffsetYf;
 float g_mipLodScale = 1.0f;
 uint16_t g_flightVpWidth, g_flightVpHeight;
 uint16_t g_flightVpCenterX, g_flightVpCenterY;
-int16_t g_projOffsetY;
+int32_t g_projOffsetY;
 int16_t g_screenWidth, g_screenHeight;
 
-// Turns no camera until the player cameras are built; notes the call for tests.
-void FlightView_RotateViewByInput(int32_t pitch, int32_t yaw, int32_t player)
+// ---- Player and playback cameras ----
+
+PlayerCameraBlock g_filmOverlayViewState;
+PlayerCameraBlock g_savedPlayerViewStateForPlaybackCamera;
+uint8_t g_savedPlayerMapViewForPlaybackCamera;
+
+void FlightView_LoadCameraBlock(int32_t player, PlayerCameraBlock *out)
 {
-    (void)pitch, (void)yaw, (void)player;
-    FlightTrace_Note("FlightView_RotateViewByInput");
+    memcpy(out, &g_players[player & 7].cameraX, sizeof *out);
 }
-// Builds no camera until the player cameras are built; notes the call for tests.
+void FlightView_StoreCameraBlock(int32_t player, const PlayerCameraBlock *in)
+{
+    memcpy(&g_players[player & 7].cameraX, in, sizeof *in);
+}
+static_assert(offsetof(PlayerRecord, cameraX) + sizeof(PlayerCameraBlock) == offsetof(PlayerRecord, displayMode),
+              "the camera block runs from cameraX to the display mode");
+
+static const ObjectSlot *cam_object(int32_t slot)
+{
+    return slot >= 0 && slot < 0x10000 ? Object_LiveSlot(slot) : nullptr;
+}
+
+// Aims the block's camera from its position at the object (roll 0).
+static void aim_at(PlayerCameraBlock *b, const ObjectSlot *o)
+{
+    trig2_ctop((int32_t)((uint32_t)o->worldX - (uint32_t)b->camX), (int32_t)((uint32_t)o->worldY - (uint32_t)b->camY),
+               (int32_t)((uint32_t)o->worldZ - (uint32_t)b->camZ));
+    b->camPitch = targetPitch, b->camHeading = trig2_xyangle, b->camRoll = 0;
+}
+
+// Moves the camera back along the forward row by half the object's extent, halving a large
+// extent n times so the product stays in 32 bits.
+static void pull_back_by_extent(PlayerCameraBlock *b, const ObjectSlot *o)
+{
+    const int32_t extent = ModelBounds_GetMaxExtent(o->objectType);
+    int32_t h = extent / 2, n = 0;
+    if (extent > 65535)
+        while (h > 32767) h /= 2, ++n;
+    int32_t *c[3] = {&b->camX, &b->camY, &b->camZ};
+    for (int k = 0; k < 3; ++k) *c[k] -= (int32_t)((uint32_t)((g_camMat[2][k] * h) >> 15) << n);
+    g_curModelMaxExtent = h;
+}
+
+static void place_behind(PlayerCameraBlock *b, const ObjectSlot *o, int32_t slot)
+{
+    Mission_ResolveObjectOrMissionPointWorldLoc((uint16_t)slot, o->flightGroup, o->region, 0);
+    b->camX = worldlocx - (int32_t)(((int64_t)b->camDistance * g_camMat[2][0]) >> 15);
+    b->camY = worldlocy - (int32_t)(((int64_t)b->camDistance * g_camMat[2][1]) >> 15);
+    b->camZ = worldlocz - (int32_t)(((int64_t)b->camDistance * g_camMat[2][2]) >> 15);
+    pull_back_by_extent(b, o);
+}
+
+// Keeps the camera out of the walls of the ship the craft is in or at.
+static void parent_check(int32_t player, PlayerCameraBlock *b)
+{
+    const int32_t craft = g_players[player & 7].craftSlot & 0xFFFF;
+    const ObjectSlot *o = cam_object(craft);
+    if (!o || !o->mobileObject || g_inHangarReady) return;
+    const int32_t parent = o->mobileObject->containingObject;
+    if (parent == 0xFFFF || parent == craft || !cam_object(parent)) return;
+    CollisionStaging saved;
+    collide_SaveStaging(&saved);
+    g_collisionSegmentStartWorldX = b->camX, g_collisionSegmentStartWorldY = b->camY,
+    g_collisionSegmentStartWorldZ = b->camZ;
+    g_collisionProbeWorldX = o->worldX, g_collisionProbeWorldY = o->worldY, g_collisionProbeWorldZ = o->worldZ;
+    if (collide_CheckSweptModelCollision(craft, parent) > 0) {
+        b->camX += (int32_t)((double)g_collisionHitOffsetX * 1.1);
+        b->camY += (int32_t)((double)g_collisionHitOffsetY * 1.1);
+        b->camZ += (int32_t)((double)g_collisionHitOffsetZ * 1.1);
+    }
+    collide_RestoreStaging(&saved);
+}
+
+static void chase(int32_t player, PlayerCameraBlock *b, const ObjectSlot *o, int32_t with_look, int32_t build_player)
+{
+    b->camRoll = o->roll, b->camPitch = o->pitch, b->camHeading = o->yaw;
+    FVIEW_BuildCameraOrient(b->camRoll, b->camPitch, b->camHeading, 0, with_look ? b->camLookPitch : 0,
+                            with_look ? b->camLookYaw : 0, -1, build_player);
+    place_behind(b, o, b->camObject);
+    parent_check(player, b);
+}
+
+// Advances a running fly-by; 1 when it ran (the camera is built).
+static int advance_flyby(int32_t player, PlayerCameraBlock *b)
+{
+    if (!b->flybyTicks) return 0;
+    b->flybyTicks = (uint16_t)(b->flybyTicks + g_elapsedTicks);
+    if (b->flybyTicks > (uint32_t)b->flybySeconds * 236) {
+        FlightView_StoreCameraBlock(player, b);
+        FlightView_FinishCameraFocusTransition(player, b->flybySeconds);
+        FlightView_LoadCameraBlock(player, b);
+        return 1;
+    }
+    const ObjectSlot *o = cam_object(b->camObject);
+    if (o) aim_at(b, o);
+    FVIEW_BuildCameraOrient(b->camRoll, b->camPitch, b->camHeading, 0, 0, 0, -1, -1);
+    return 1;
+}
+
+static void cockpit(int32_t player, PlayerCameraBlock *b, const ObjectSlot *o)
+{
+    PlayerRecord *p = &g_players[player & 7];
+    b->camRoll = (uint16_t)(o->roll + b->camRollOffset);
+    b->camPitch = (uint16_t)(o->pitch + b->camPitchOffset);
+    b->camHeading = (uint16_t)(o->yaw + b->camHeadingOffset);
+    b->camLookPitch = p->headPitch, b->camLookYaw = p->headYaw;
+    FlightView_StoreCameraBlock(player, b);
+    FVIEW_BuildCameraOrient(b->camRoll, b->camPitch, b->camHeading, b->camYawOffset, b->camLookPitch, b->camLookYaw,
+                            b->camObject, player);
+    b->camX = o->worldX, b->camY = o->worldY, b->camZ = o->worldZ;
+    if (b->camObject == (p->craftSlot & 0xFFFF)) {
+        ComputeHardpointWorldPos(player);
+        b->camX += (int32_t)p->eyeOffsets[0], b->camY += (int32_t)p->eyeOffsets[1],
+            b->camZ += (int32_t)p->eyeOffsets[2];
+    }
+    b->camX += b->hitJolt[0] >> 4, b->camY += b->hitJolt[1] >> 4, b->camZ += b->hitJolt[2] >> 4;
+}
+
 void FlightView_UpdatePlayerCamera(int32_t player)
 {
-    (void)player;
     FlightTrace_Note("FlightView_UpdatePlayerCamera");
+    if (player < 0 || player >= MISSION_MAX_PLAYERS) return;
+    PlayerRecord *p = &g_players[player];
+    PlayerCameraBlock b;
+    FlightView_LoadCameraBlock(player, &b);
+    const ObjectSlot *o = cam_object(b.camObject);
+    if (p->mapViewMode) {
+        // The map builds its own camera.
+    } else if (b.camObject == 0xFFFF) {
+        const ObjectSlot *craft = cam_object(p->craftSlot & 0xFFFF);
+        if (craft) aim_at(&b, craft);
+        b.camRoll = 0;
+        FVIEW_BuildCameraOrient(0, b.camPitch, b.camHeading, 0, b.camLookPitch, b.camLookYaw, -1, player);
+    } else if (b.camExternal || b.camDetached) {
+        if (!advance_flyby(player, &b) && o) chase(player, &b, o, 1, player);
+    } else if (o) {
+        cockpit(player, &b, o);
+    }
+    if (p->hyperspaceState) {
+        b.camRoll = 0, b.camPitch = 0x4000, b.camHeading = 0;
+        FVIEW_BuildCameraOrient(0, 0x4000, 0, b.camYawOffset, b.camLookPitch, b.camLookYaw, b.camObject, player);
+        if (p->hyperspaceState == 2) b.camY += p->hyperspaceTimer * 16;
+        if (p->hyperspaceState == 3) b.camY += (p->hyperspaceTimer < 236 ? 236 - p->hyperspaceTimer : 0) * 16;
+    }
+    FlightView_StoreCameraBlock(player, &b);
+}
+
+void FlightView_FinishCameraFocusTransition(int32_t player, int32_t seconds)
+{
+    if (player < 0 || player >= MISSION_MAX_PLAYERS) return;
+    PlayerCameraBlock b;
+    FlightView_LoadCameraBlock(player, &b);
+    b.flybyTicks = 1, b.flybySeconds = (uint16_t)seconds;
+    const ObjectSlot *o = cam_object(b.camObject);
+    if (o && o->mobileObject) {
+        const MobileObject *m = o->mobileObject;
+        const int64_t e = m->speed ? (int64_t)(((int64_t)m->speed * 4660 + 128) >> 8) * seconds : 0;
+        int32_t off[3];
+        for (int k = 0; k < 3; ++k) {
+            if (m->driftActive) {
+                off[k] = (int32_t)(((int64_t)m->driftSpeed * m->driftDir[k]) >> 15);
+                if (m->driftDecay) off[k] += (int32_t)((e * m->moveDir[k]) >> 15);
+            } else {
+                off[k] = (int32_t)((e * m->moveDir[k]) >> 15);
+            }
+        }
+        b.camRoll = o->roll, b.camPitch = o->pitch, b.camHeading = o->yaw;
+        FVIEW_BuildCameraOrient(b.camRoll, b.camPitch, b.camHeading, 0, b.camLookPitch, b.camLookYaw, -1, player);
+        b.camX = o->worldX + off[0] - (int32_t)(((int64_t)b.camDistance * g_camMat[2][0]) >> 15);
+        b.camY = o->worldY + off[1] - (int32_t)(((int64_t)b.camDistance * g_camMat[2][1]) >> 15);
+        b.camZ = o->worldZ + off[2] - (int32_t)(((int64_t)b.camDistance * g_camMat[2][2]) >> 15);
+        pull_back_by_extent(&b, o);
+    }
+    FlightView_StoreCameraBlock(player, &b);
+}
+
+// The free camera's angles turned by the stick: about the side axis by the pitch change, about
+// the up axis by the yaw change (or, `roll_by_yaw`, a roll instead).
+static void turn_free_camera(PlayerCameraBlock *b, int32_t dpitch, int32_t dyaw, int32_t roll_by_yaw, int32_t no_roll)
+{
+    FVIEW_calcrotatemove(b->camPitch, b->camHeading, -1);
+    FVIEW_calcrotateorient(b->camRoll, 0, -1);
+    double f[3], u[3], sd[3];
+    for (int k = 0; k < 3; ++k) f[k] = g_fviewFwd_Q15[k], u[k] = g_fviewUp_Q15[k], sd[k] = g_fviewSide_Q15[k];
+    const double tp = dpitch * (6.283185307179586 / 65536.0), ty = dyaw * (6.283185307179586 / 65536.0);
+    for (int k = 0; k < 3; ++k) {
+        const double nf = f[k] * cos(tp) + u[k] * sin(tp), nu = u[k] * cos(tp) - f[k] * sin(tp);
+        f[k] = nf, u[k] = nu;
+    }
+    if (!roll_by_yaw)
+        for (int k = 0; k < 3; ++k) {
+            const double nf = f[k] * cos(ty) + sd[k] * sin(ty), ns = sd[k] * cos(ty) - f[k] * sin(ty);
+            f[k] = nf, sd[k] = ns;
+        }
+    b->camPitch = trig2_w_arcsin((int16_t)(f[2] > 32767 ? 32767 : f[2] < -32767 ? -32767 : f[2]));
+    b->camHeading = (uint16_t)(0u - trig2_arctan((int32_t)-f[0], (int32_t)f[1]));
+    if (!no_roll && roll_by_yaw) b->camRoll = (uint16_t)(b->camRoll + dyaw);
+}
+
+void FlightView_RotateViewByInput(int32_t pitch, int32_t yaw, int32_t player)
+{
+    FlightTrace_Note("FlightView_RotateViewByInput");
+    if (player < 0 || player >= MISSION_MAX_PLAYERS) return;
+    PlayerCameraBlock b;
+    FlightView_LoadCameraBlock(player, &b);
+    // The second button held alone makes the stick's yaw roll the camera.
+    turn_free_camera(&b, pitch, yaw, ((g_flightKeyMods >> 1) & 7) == 2, 0);
+    FlightView_StoreCameraBlock(player, &b);
+}
+
+void FlightView_RotateFilmOverlayFreeCameraByInput(int32_t pitch, int32_t yaw)
+{
+    turn_free_camera(&g_filmOverlayViewState, pitch, yaw, 0, 1);
+}
+
+void FlightView_UpdatePlaybackCamera(int32_t player)
+{
+    if (!g_filmPlaybackMode || g_filmOverlayActive != 1 || player != g_localPlayer) return;
+    PlayerRecord *p = &g_players[player & 7];
+    g_projOffsetY = 0, g_projOffsetYf = 0.0f;
+    FlightView_LoadCameraBlock(player, &g_savedPlayerViewStateForPlaybackCamera);
+    g_savedPlayerMapViewForPlaybackCamera = p->mapViewMode;
+    CollisionStaging staged;
+    collide_SaveStaging(&staged);
+    p->mapViewMode = 0;
+    PlayerCameraBlock b = g_filmOverlayViewState;
+    const ObjectSlot *o = cam_object(b.camObject);
+    if (b.camObject == 0xFFFF) {
+        FVIEW_BuildCameraOrientNoTurret(b.camRoll, b.camPitch, b.camHeading, 0, b.camLookPitch, b.camLookYaw, -1);
+    } else if ((b.camExternal || b.camDetached) && o) {
+        FlightView_StoreCameraBlock(player, &b);
+        if (!advance_flyby(player, &b)) {
+            const ObjectSlot *at = cam_object(b.camLookAtObject);
+            if (b.camLookAtObject == 0xFFFF || !at) {
+                chase(player, &b, o, 1, -1);
+            } else {
+                Mission_ResolveObjectOrMissionPointWorldLoc((uint16_t)b.camObject, o->flightGroup, o->region, 0);
+                b.camX = worldlocx, b.camY = worldlocy, b.camZ = worldlocz;
+                aim_at(&b, at);
+                FVIEW_BuildCameraOrientNoTurret(0, b.camPitch, b.camHeading, 0, 0, 0, -1);
+                place_behind(&b, o, b.camObject);
+                parent_check(player, &b);
+            }
+        }
+    }
+    collide_RestoreStaging(&staged);
+    p->mapViewMode = g_savedPlayerMapViewForPlaybackCamera;
+    g_filmOverlayViewState = b;
+    FlightView_StoreCameraBlock(player, &g_savedPlayerViewStateForPlaybackCamera);
 }
 
 // ---- Flight view rendering and culling ----

@@ -1,6 +1,7 @@
 // The flight view's projection values that the host's helpers read.
 #pragma once
 
+#include <stddef.h>
 #include <stdint.h>
 
 #include "host/runtime/math2.h"
@@ -19,7 +20,7 @@ extern float g_flightVpCenterXf, g_flightVpCenterYf, g_projOffsetYf;
 extern float g_mipLodScale;
 extern uint16_t g_flightVpWidth, g_flightVpHeight;
 extern uint16_t g_flightVpCenterX, g_flightVpCenterY;
-extern int16_t g_projOffsetY;
+extern int32_t g_projOffsetY;
 extern int16_t g_screenWidth, g_screenHeight;
 
 // ---- Orientation and camera math ----
@@ -76,10 +77,49 @@ int32_t FVIEW_CamShadowMatchesInts(void);
 // The player's seat eye point in model space and as a world offset (PlayerRecord eyeOffsets).
 void ComputeHardpointWorldPos(int32_t player);
 
+// ---- Player and playback cameras ----
+// The camera block of a player record, from cameraX on, copied as one unit by the playback
+// camera. The angle words keep the record's order: heading, pitch, roll, yaw offset.
+#pragma pack(push, 1)
+struct PlayerCameraBlock {
+    int32_t camX, camY, camZ;
+    int32_t camObject;        // 0xFFFF the free camera
+    int32_t camLookAtObject;  // the playback camera's aim, 0xFFFF none
+    uint16_t camHeading, camPitch, camRoll;
+    int16_t camYawOffset;
+    int16_t camLookPitch, camLookYaw;
+    int32_t hitJolt[3];  // sixteenths of a unit
+    int16_t camPitchOffset, camHeadingOffset, camRollOffset;
+    uint8_t hudViewBytes[11];
+    int16_t camDetached;
+    uint8_t bytes2951[2];
+    int16_t camExternal;
+    int32_t camDistance;
+    uint16_t flybyTicks, flybySeconds;
+    uint8_t bytes2963[2];
+};
+#pragma pack(pop)
+static_assert(sizeof(PlayerCameraBlock) == 77 && offsetof(PlayerCameraBlock, hitJolt) == 32 &&
+                  offsetof(PlayerCameraBlock, camDetached) == 61 && offsetof(PlayerCameraBlock, camExternal) == 65 &&
+                  offsetof(PlayerCameraBlock, camDistance) == 67 && offsetof(PlayerCameraBlock, flybyTicks) == 71,
+              "player camera block");
+void FlightView_LoadCameraBlock(int32_t player, PlayerCameraBlock *out);
+void FlightView_StoreCameraBlock(int32_t player, const PlayerCameraBlock *in);
+// The film overlay's camera, and the local player's own block while it stands in for it.
+extern PlayerCameraBlock g_filmOverlayViewState;
+extern PlayerCameraBlock g_savedPlayerViewStateForPlaybackCamera;
+extern uint8_t g_savedPlayerMapViewForPlaybackCamera;
+
 // Turns the player's free camera by the pitch and yaw changes.
 void FlightView_RotateViewByInput(int32_t pitch, int32_t yaw, int32_t player);
-// Rebuilds the player's camera at once.
+// Rebuilds the player's camera at once: cockpit, chase, fly-by, free or hyperspace view.
 void FlightView_UpdatePlayerCamera(int32_t player);
+// Starts the next fly-by pass of `seconds` seconds.
+void FlightView_FinishCameraFocusTransition(int32_t player, int32_t seconds);
+// The film overlay's camera, on its own block; only for the local player during playback with
+// the overlay open. The player's own block is left byte for byte.
+void FlightView_UpdatePlaybackCamera(int32_t player);
+void FlightView_RotateFilmOverlayFreeCameraByInput(int32_t pitch, int32_t yaw);
 
 // ---- Flight view rendering and culling ----
 // Clip codes of the sphere culls: 0 culled, 32 inside, else a mask of the crossed edges.

@@ -605,6 +605,8 @@ static void phase_entry(void)
     g_flightExitRequest = 0;
     g_collideSweepAllowUnownedTargets = 0;
     g_collideRicochetDamageScale = 1.0f;
+    g_collideUpdateCollisionObjLink = 0;
+    g_craftImpactBounceEnabled = 1;
     RenderScene_ResetDepthProjectionScale();
     fsfx_ResetFlightSfxState(0);
     if (!g_inHangarReady) {

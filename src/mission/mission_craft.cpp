@@ -164,7 +164,7 @@ static void load_hull(CraftRecord *c, const ModelDef *d, int alloc)
     c->hullDamage = 0;
     c->hullValueB = d ? d->hull_value_b : 0;
     c->hullStrength = d ? d->hull_strength : 0;
-    memset(c->bytes260, 0, sizeof c->bytes260);
+    c->ionLevel = 0, c->lastHullHitTime = 0, c->abandonShipFlag = 0;
     if (alloc) {
         c->totalDamage = c->playerDamage = 0;
         memset(c->damageByCause, 0, sizeof c->damageByCause);
@@ -357,7 +357,7 @@ static uint32_t strength_for(uint16_t type, int32_t v)
 static void clear_previous_occupant(ObjectSlot *o, MobileObject *m, CraftRecord *c)
 {
     o->strength = 0;
-    const size_t from = offsetof(MobileObject, proximityCount), to = offsetof(MobileObject, spinRate);
+    const size_t from = offsetof(MobileObject, proximity), to = offsetof(MobileObject, spinRate);
     memset(bytes_of(m) + from, 0, to - from);
     m->spinRateDecay = 0;
     m->driftSpeed = m->driftRemainder = m->driftDecay = 0;
@@ -566,8 +566,8 @@ void Craft_InitAiController(CraftRecord *c, int32_t think_interval)
     c->attachedSlot = -1;
     c->carrierSlot = OBJECT_SLOT_NONE;
     c->linkPosition = 0;
-    c->rollHold = -1;
-    memset(bytes_of(c) + offsetof(CraftRecord, byte164), 0, 6);
+    c->lastCollisionSlot = -1;
+    memset(bytes_of(c) + offsetof(CraftRecord, hitCount), 0, 6);
     memset(bytes_of(c) + offsetof(CraftRecord, bytes167) + 4, 0, 4);
     c->boardingsMade = 0;
     memset(c->bytes242 + 2, 0, 2);

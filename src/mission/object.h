@@ -129,11 +129,11 @@ struct CraftRecord {
     int16_t attachedSlot;
     uint16_t carrierSlot;  // 0xFFFF free
     uint16_t linkPosition;
-    int16_t lastAttacker;    // the object that last threatened the craft, -1 none
-    uint16_t lastHitSecond;  // mission second of a player's laser hit that set lastAttacker
-    uint16_t lastHitBySlot;  // the last object whose laser hit the craft, 0xFFFF none
-    int16_t rollHold;
-    uint8_t byte164;
+    int16_t lastAttacker;       // the object that last threatened the craft, -1 none
+    uint16_t lastHitSecond;     // mission second of a player's laser hit that set lastAttacker
+    uint16_t lastHitBySlot;     // the last object whose laser hit the craft, 0xFFFF none
+    int16_t lastCollisionSlot;  // the object last bounced against, -1 none
+    uint8_t hitCount;
     uint8_t abortedFlag, leftEarlyFlag;
     uint8_t bytes167[6];
     uint8_t timesBoarded;
@@ -169,7 +169,9 @@ struct CraftRecord {
     int32_t hullDamage;
     int32_t hullValueB;
     int32_t hullStrength;
-    uint8_t bytes260[7];
+    int16_t ionLevel;         // ion damage taken
+    int32_t lastHullHitTime;  // game time of the last hull hit
+    uint8_t abandonShipFlag;  // set: the crew leaves while escape pods remain
     int32_t totalDamage;
     int32_t playerDamage;
     int32_t damageByCause[3];
@@ -255,7 +257,7 @@ static_assert(sizeof(CraftRecord) == 1021 && offsetof(CraftRecord, controllingOb
 static_assert(offsetof(CraftRecord, leaderSlot) == 6 && offsetof(CraftRecord, state) == 11 &&
                   offsetof(CraftRecord, aiSkill) == 13 && offsetof(CraftRecord, yawRate) == 17 &&
                   offsetof(CraftRecord, flags39) == 39 && offsetof(CraftRecord, ai) == 40 &&
-                  offsetof(CraftRecord, carrierSlot) == 152 && offsetof(CraftRecord, rollHold) == 162 &&
+                  offsetof(CraftRecord, carrierSlot) == 152 && offsetof(CraftRecord, lastCollisionSlot) == 162 &&
                   offsetof(CraftRecord, abortedFlag) == 165 && offsetof(CraftRecord, timesBoarded) == 173 &&
                   offsetof(CraftRecord, boardingsMade) == 175 && offsetof(CraftRecord, maxSpeed) == 196 &&
                   offsetof(CraftRecord, perfB) == 202 && offsetof(CraftRecord, control204) == 204 &&
@@ -264,6 +266,10 @@ static_assert(offsetof(CraftRecord, leaderSlot) == 6 && offsetof(CraftRecord, st
                   offsetof(CraftRecord, formation) == 224 && offsetof(CraftRecord, craftNumber) == 226 &&
                   offsetof(CraftRecord, displacement) == 228 && offsetof(CraftRecord, throttle) == 240,
               "craft record fields to the throttle");
+static_assert(offsetof(CraftRecord, ionLevel) == 260 && offsetof(CraftRecord, lastHullHitTime) == 262 &&
+                  offsetof(CraftRecord, abandonShipFlag) == 266 && offsetof(CraftRecord, lastCollisionSlot) == 162 &&
+                  offsetof(CraftRecord, hitCount) == 164,
+              "craft record hull and collision fields");
 static_assert(offsetof(CraftRecord, hullDamage) == 248 && offsetof(CraftRecord, hullStrength) == 256 &&
                   offsetof(CraftRecord, totalDamage) == 267 && offsetof(CraftRecord, damageByCause) == 275 &&
                   offsetof(CraftRecord, attackerDamage) == 287 && offsetof(CraftRecord, attackerFlightGroup) == 319 &&
@@ -294,16 +300,26 @@ static_assert(offsetof(CraftRecord, throttleScale) == 19 && offsetof(CraftRecord
 
 enum { OBJECT_AXIS_FORWARD = 0, OBJECT_AXIS_SIDE = 1, OBJECT_AXIS_UP = 2 };
 
+// The objects a mover may touch soon, nearest contact first (equal times in insertion order).
+enum { PROXIMITY_LIST_CAPACITY = 16 };
+struct ProximityList {
+    uint8_t count;
+    int32_t contactTicks[PROXIMITY_LIST_CAPACITY];  // may be 0 or below: overlap, expired, a bonus
+    uint16_t slots[PROXIMITY_LIST_CAPACITY];
+    int32_t refreshCountdown;  // ticks until the list is rebuilt
+};
+static_assert(sizeof(ProximityList) == 104 && offsetof(ProximityList, contactTicks) == 4 &&
+                  offsetof(ProximityList, slots) == 68 && offsetof(ProximityList, refreshCountdown) == 100,
+              "proximity list layout");
+
 // Everything that moves; saved field by field, so it keeps natural alignment.
 struct MobileObject {
-    uint8_t motionClass;  // 0 normal flight, 3 detached component, 5 effect or marker
+    uint8_t motionClass;  // 0 craft, 1 live projectile, 5 effect  // 0 normal flight, 3 detached component, 5 effect or
+                          // marker
     int32_t modelSize;
     int32_t lastUpdateTime;
     int32_t prevWorldPos[3];
-    uint8_t proximityCount;
-    int32_t proximityKey[16];
-    uint16_t proximitySlot[16];
-    int32_t proximityWord;
+    ProximityList proximity;
     int16_t rollRate;
     int16_t spinRate;
     uint16_t spinRateRemainder;

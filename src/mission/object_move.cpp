@@ -248,16 +248,16 @@ static void roll_object(int32_t slot, ObjectSlot *o, MobileObject *m, CraftRecor
 {
     const int32_t rate = m->rollRate;
     if (!rate) {
-        if (c) c->rollHold = -1;
+        if (c) c->lastCollisionSlot = -1;
         return;
     }
     int32_t advance = per_ticks(rate, ticks) * 4;
-    if ((c && in_craft_range(slot) && c->rollHold != -1) || genus == 21) {
+    if ((c && in_craft_range(slot) && c->lastCollisionSlot != -1) || genus == 21) {
         const int32_t decay = per_ticks(4096, ticks);
         const int32_t next = rate > 0 ? rate - decay : rate + decay;
         if (rate > 0 ? next <= 0 : next >= 0) {
             m->rollRate = 0;
-            if (c) c->rollHold = -1;
+            if (c) c->lastCollisionSlot = -1;
             advance = 0;
         } else {
             m->rollRate = (int16_t)next;

@@ -32,7 +32,6 @@ class Hangar : public World {
         World::SetUp();
         open_hangar_world(4);
         g_flightExitRequest = 0;
-        g_collideDamageStandInSlot = -1;
         Math_SeedRandom(1234);
     }
     void TearDown() override
@@ -286,7 +285,9 @@ TEST_F(Hangar, TheHostShipsHullRaisesTheAlarmOrDestroysTheCraft)
         if (!k.lights) {
             EXPECT_EQ(g_dirLightCount, 0) << k.damage;
         }
-        EXPECT_EQ(g_collideDamageStandInSlot, k.destroyed ? hangar_slot : -1) << k.damage;
+        // The craft standing in a destroyed host is destroyed with it.
+        const CraftRecord *standing = Object_LiveCraft(hangar_slot);
+        EXPECT_EQ(!standing || standing->state != 0, k.destroyed == 1) << k.damage;
         EXPECT_EQ(g_inHangarReady, k.destroyed ? 0 : 1) << "the visit ends with the craft";
         TearDown();
     }

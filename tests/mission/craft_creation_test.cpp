@@ -274,7 +274,8 @@ TEST_F(Creation, TheAiControllerAndTheCraftsLinksStartAsCreationSetsThem)
     // the controller link's signature on.
     CraftRecord *craft = Craft(first);
     uint8_t *bytes = (uint8_t *)craft;
-    memset(bytes + offsetof(CraftRecord, ai), 0x5A, offsetof(CraftRecord, rollHold) - offsetof(CraftRecord, ai));
+    memset(bytes + offsetof(CraftRecord, ai), 0x5A,
+           offsetof(CraftRecord, lastCollisionSlot) - offsetof(CraftRecord, ai));
     memset(bytes + offsetof(CraftRecord, controllerLinkSignature), 0x5A, 26);
     craft->aiRecursionGuard = 1;
     Wave();

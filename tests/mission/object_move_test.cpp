@@ -1,6 +1,7 @@
 // Object lifetime and movement: death spins, projectile ends, homing, turning, speed,
 // autopilot and the single-object update.
 #include <gtest/gtest.h>
+#include <string.h>
 
 #include "combat/collision.h"
 #include "mission/mission.h"
@@ -18,7 +19,8 @@ class Movement : public World {
     {
         World::SetUp();
         open_mission_world(1);
-        g_proximityDamageStandIn = {};
+        blasts = 0;
+        g_flightTraceHook = count_blast;
         g_elapsedTicks = 8;
         g_simStepScale = 236 / 8;
     }
@@ -49,6 +51,8 @@ class Movement : public World {
         return slot;
     }
     WarheadGuidance guidance = {};
+    static inline int32_t blasts;
+    static void count_blast(const char *name) { blasts += strcmp(name, "collide_ApplyDefaultProximityDamage") == 0; }
 };
 
 // A craft that takes part in the mission as flight group 0.
@@ -112,14 +116,21 @@ TEST_F(Movement, ProjectilesAtTheEndOfTheirLifeBurstOrVanish)
 {
     struct Case {
         uint16_t type;
-        int32_t removed, damage_calls, last_damage, score;
+        int32_t removed, damage_calls, blast_total, score;
     } cases[] = {
-        {290, 1, 0, 0, 0}, {280, 1, 0, 0, 0}, {287, 0, 1, 40, -6}, {293, 0, 2, 40, -45}, {288, 0, 1, 40, 0},
+        {290, 1, 0, 0, 0}, {280, 1, 0, 0, 0}, {287, 0, 1, 40, -6}, {293, 0, 2, 50, -45}, {288, 0, 1, 40, 0},
     };
     for (const Case &c : cases) {
         open_mission_world(1);
-        g_proximityDamageStandIn = {};
+        blasts = 0;
+        g_flightTraceHook = count_blast;
         group_craft(2, 255, 10)->systemFlagsWorking = 0;
+        // A craft at the burst's centre takes each blast whole: none is skipped.
+        CraftRecord *victim = group_craft(3, 255, 10);
+        place(3, 10, 0, 0, 0, 0);
+        memset(mobiles[3].prevWorldPos, 0, sizeof mobiles[3].prevWorldPos);
+        victim->hullStrength = 1000000;
+        victim->shieldBank[0] = victim->shieldBank[1] = 0;
         table[2].ownerPlayer = 0;
         g_players[0].score = 0;
         const int32_t slot = projectile(c.type, 2);
@@ -129,9 +140,8 @@ TEST_F(Movement, ProjectilesAtTheEndOfTheirLifeBurstOrVanish)
         EXPECT_EQ(after == 0, c.removed == 1) << c.type;
         if (!c.removed && c.score) EXPECT_TRUE(after >= 266 && after <= 269) << c.type << " bursts: " << after;
         if (!c.removed && !c.score) EXPECT_EQ(+after, 271) << c.type << " flashes";
-        EXPECT_EQ(g_proximityDamageStandIn.count, c.damage_calls) << c.type;
-        if (c.damage_calls) EXPECT_EQ(g_proximityDamageStandIn.amount, c.last_damage) << c.type;
-        if (c.damage_calls) EXPECT_EQ(g_proximityDamageStandIn.source, OBJECT_SLOT_NONE) << c.type;
+        EXPECT_EQ(blasts, c.damage_calls) << c.type;
+        EXPECT_EQ(+victim->totalDamage, c.blast_total) << c.type << ": the blasts' damage, none skipped";
         EXPECT_EQ(+(g_players[0].score), c.score) << c.type << ": the firing player pays the warhead's value";
     }
 }

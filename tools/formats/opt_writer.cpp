@@ -67,6 +67,16 @@ int OptAddFaceData(OptWriter &w, int32_t edge_count, const std::vector<int32_t> 
     return OptAddNode(w, OPT_NODE_FACE_DATA, "", (int64_t)faces, data, 1);
 }
 
+int OptAddFaceDataWithNormals(OptWriter &w, const std::vector<int32_t> &quads, const std::vector<float> &normals)
+{
+    const int node = OptAddFaceData(w, (int32_t)(quads.size() / 4 * 4), quads);
+    OptWriterNode &n = w.nodes[(size_t)node];
+    const size_t faces = quads.size() / 4, at = 4 + faces * 64;
+    for (size_t f = 0; f < faces && (f + 1) * 3 <= normals.size(); ++f)
+        memcpy(n.data.data() + at + f * 12, &normals[f * 3], 12);
+    return node;
+}
+
 int OptAddFaceGrouping(OptWriter &w, const std::vector<float> &thresholds)
 {
     return OptAddNode(w, OPT_NODE_FACE_GROUPING, "", (int64_t)thresholds.size(),

@@ -1,0 +1,50 @@
+// A small combat world: the flight world's object table with the region's ranges laid out for
+// the collision pass, and writer-made cube models loaded into object-type slots.
+#pragma once
+
+#include "combat/collision.h"
+#include "gamedata/model_fixture.h"
+#include "support/flight_world.h"
+
+namespace combat_world {
+
+using namespace flight_world;
+
+// Craft 0-31, projectiles 32-39, no salvage junk, debris from 40, statics 48-63.
+inline void lay_ranges()
+{
+    g_activeRegionObjectSlotStart = 0;
+    g_activeRegionCraftObjectSlotEnd = 32;
+    g_projectileObjectSlotStart = 32;
+    g_projectileObjectSlotEnd = 40;
+    g_salvageJunkObjectSlotStart = 40;
+    g_salvageJunkObjectSlotEnd = 40;
+    g_debrisObjectSlotStart = 40;
+    g_objScanStart = 48;
+    g_regionStaticObjectSlotEnd = 64;
+}
+
+// The eight corners of a cube of half size h, then its minimum and maximum corners (the vertex
+// list's last two entries bound the mesh), and six outward faces in the given winding.
+inline int CubeMesh(formats::OptWriter &w, float h, int reversed)
+{
+    std::vector<float> v;
+    for (int i = 0; i < 8; ++i) v.insert(v.end(), {i & 1 ? h : -h, i & 2 ? h : -h, i & 4 ? h : -h});
+    v.insert(v.end(), {-h, -h, -h, h, h, h});
+    std::vector<int32_t> quads = {0, 2, 6, 4, 1, 5, 7, 3, 0, 4, 5, 1, 2, 3, 7, 6, 0, 1, 3, 2, 4, 6, 7, 5};
+    if (reversed)
+        for (size_t f = 0; f < quads.size(); f += 4) std::swap(quads[f + 1], quads[f + 3]);
+    const std::vector<float> normals = {-1, 0, 0, 1, 0, 0, 0, -1, 0, 0, 1, 0, 0, 0, -1, 0, 0, 1};
+    OptMeshDescriptor d = {};
+    d.mesh_type = 1;
+    for (int k = 0; k < 3; ++k) d.bounds_min[k] = -h, d.bounds_max[k] = h;
+    int root = OptAddGroup(w, OPT_NODE_GROUP, "");
+    OptAddChild(w, root, OptAddMeshDescriptor(w, d));
+    int verts = OptAddMeshVertices(w, v);
+    OptAddChild(w, root, verts);
+    OptAddChild(w, verts, OptAddFaceDataWithNormals(w, quads, normals));
+    w.roots.push_back(root);
+    return root;
+}
+
+}  // namespace combat_world

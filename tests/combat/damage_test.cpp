@@ -1,0 +1,190 @@
+// Craft damage: shields and blasts, the indestructible status, the per-craft random seed, the
+// countermeasure against warheads from behind, source codes and the blast falloff.
+#include <gtest/gtest.h>
+#include <string.h>
+
+#include "combat/collision_support.h"
+#include "host/runtime/random.h"
+
+namespace {
+
+using namespace combat_world;
+
+class Damage : public World {
+   protected:
+    void SetUp() override
+    {
+        World::SetUp();
+        lay_ranges();
+        memset(g_missionFlightGroups, 0, sizeof g_missionFlightGroups);
+        memset(g_modelDefs, 0, sizeof g_modelDefs);
+    }
+    void TearDown() override
+    {
+        memset(g_modelDefs, 0, sizeof g_modelDefs);
+        World::TearDown();
+    }
+    CraftRecord *craft(int32_t slot, int32_t x, int32_t front, int32_t rear, int32_t hull = 100000)
+    {
+        place(slot, 10, 0, x, 0, 0);
+        table[slot].flightGroup = (uint8_t)slot;
+        MobileObject *m = give_mobile(slot);
+        m->link = 100;
+        CraftRecord *c = give_craft(slot);
+        c->hullStrength = hull;
+        c->hullValueB = hull;
+        c->shieldBank[0] = front, c->shieldBank[1] = rear;
+        c->lastAttacker = -1;
+        c->systemFlagsWorking = 0x3FF;
+        c->componentFlags = c->componentFlagsWorking = 0x1FFF;
+        c->ai.randomSeed = 0x4321;
+        memset(c->attackerFlightGroup, 0xFF, sizeof c->attackerFlightGroup);
+        return c;
+    }
+    MobileObject *projectile(int32_t slot, uint16_t type, int32_t damage, int32_t from_x, int32_t x)
+    {
+        place(slot, type, 6, x, 0, 0);
+        MobileObject *m = give_mobile(slot);
+        m->motionClass = 1;
+        m->strength = (uint32_t)damage;
+        m->ownerSlot = OBJECT_SLOT_NONE;
+        m->prevWorldPos[0] = from_x;
+        g_collisionSegmentStartWorldX = from_x, g_collisionSegmentStartWorldY = 0, g_collisionSegmentStartWorldZ = 0;
+        g_collisionProbeWorldX = x, g_collisionProbeWorldY = 0, g_collisionProbeWorldZ = 0;
+        return m;
+    }
+};
+
+TEST_F(Damage, ABlastThatBothShieldsHoldIsSplit)
+{
+    struct Case {
+        int32_t front, rear, blast;
+        int32_t front_after, rear_after, hull;
+    } cases[] = {
+        {1000, 1000, 1000, 500, 500, 0},  // equal to the front shield: split, not the hull
+        {1000, 0, 1000, 0, 0, 0},         // the rear empties first, the front keeps the rest
+        {100, 1000, 800, 0, 300, 0},      // the front empties, the rear keeps the sum less the blast
+        {300, 300, 900, 0, 0, 900},       // more than both: both go and the hull takes it
+    };
+    for (const Case &k : cases) {
+        World::SetUp();
+        lay_ranges();
+        CraftRecord *c = craft(1, 0, k.front, k.rear);
+        place(2, 12, 0, 0, 0, 0);
+        g_modelTypeTable[12].value = 10;
+        collide_ApplyProximityDamageFalloff(2, k.blast, 100000, OBJECT_SLOT_NONE);
+        EXPECT_EQ(+c->shieldBank[0], k.front_after) << k.front << "/" << k.rear << " " << k.blast;
+        EXPECT_EQ(+c->shieldBank[1], k.rear_after) << k.front << "/" << k.rear << " " << k.blast;
+        EXPECT_EQ(+c->hullDamage, k.hull) << k.front << "/" << k.rear << " " << k.blast;
+    }
+}
+
+TEST_F(Damage, SourceCodesGiveTheirAmounts)
+{
+    struct Case {
+        int32_t source, amount, dealt;
+        uint8_t genus;
+    } cases[] = {
+        {DAMAGE_SOURCE_NONE, 0, 131072, 0},   {DAMAGE_SOURCE_COLLISION, 70, 70, 0},
+        {DAMAGE_SOURCE_AMOUNT, 90, 90, 0},    {DAMAGE_SOURCE_AMOUNT_X256, 3, 768, 0},
+        {DAMAGE_SOURCE_AMOUNT, 1600, 100, 4}, {DAMAGE_SOURCE_AMOUNT, 400, 100, 3},
+    };
+    for (const Case &k : cases) {
+        CraftRecord *c = craft(1, 0, 0, 0, 1 << 30);
+        table[1].genus = k.genus;
+        c->totalDamage = 0, c->hullDamage = 0;
+        collide_damagecraft(1, 0xFFFF, k.source, k.amount, 0);
+        EXPECT_EQ(+c->totalDamage, k.dealt) << k.source;
+        EXPECT_EQ(+c->hullDamage, k.dealt) << k.source;
+    }
+}
+
+TEST_F(Damage, StatusTwentyHoldsTheHullOneBelowItsStrength)
+{
+    CraftRecord *c = craft(1, 0, 0, 0, 5000);
+    g_missionFlightGroups[1].status2 = 20;
+    collide_damagecraft(1, 0xFFFF, DAMAGE_SOURCE_AMOUNT, 9000, 0);
+    EXPECT_EQ(+c->hullDamage, 4999);
+    EXPECT_EQ(+c->state, 0) << "never destroyed";
+    g_missionFlightGroups[1].status2 = 0;
+    collide_damagecraft(1, 0xFFFF, DAMAGE_SOURCE_AMOUNT, 9000, 0);
+    EXPECT_NE(+c->state, 0) << "without the status the craft dies";
+}
+
+TEST_F(Damage, TheSameHitsInTheSameOrderGiveTheSameDamage)
+{
+    uint16_t words[2][4];
+    for (int run = 0; run < 2; ++run) {
+        CraftRecord *c = craft(1, 0, 50, 50, 1 << 30);
+        c->hullValueB = 0;  // instruments fail at once
+        table[1].ownerPlayer = 1;
+        g_players[1].participation = 1;
+        memset(g_players[1].viewPan, 0, sizeof g_players[1].viewPan);
+        // The world's own generator differs between the runs; the craft's seed does not.
+        g_randSeed = (uint16_t)(run ? 0x1111 : 0x7777);
+        for (int hit = 0; hit < 12; ++hit) {
+            projectile(33, 280, 400 + 10 * hit, -500, 0);
+            collide_damagecraft(1, 0xFFFF, 33, 0, 0);
+        }
+        words[run][0] = c->systemFlagsWorking;
+        words[run][1] = c->componentFlagsWorking;
+        words[run][2] = c->ai.randomSeed;
+        words[run][3] = (uint16_t)g_players[1].viewPan[0];
+        EXPECT_EQ(g_randSeed, run ? 0x1111 : 0x7777) << "the world's generator is left as it was";
+    }
+    EXPECT_EQ(memcmp(words[0], words[1], sizeof words[0]), 0);
+    EXPECT_NE(+words[0][2], 0x4321) << "the craft's seed advanced";
+}
+
+TEST_F(Damage, AKindOneCountermeasureStopsWarheadsFromBehindOnly)
+{
+    struct Case {
+        int32_t from_x;
+        int stopped;
+    } cases[] = {{-500, 1}, {500, 0}};
+    for (const Case &k : cases) {
+        CraftRecord *c = craft(1, 0, 0, 0, 1 << 30);
+        table[1].ownerPlayer = 0;
+        // The victim faces +x: a shot travelling +x comes from behind.
+        mobiles[1].axes[OBJECT_AXIS_FORWARD][0] = 32767, mobiles[1].axes[OBJECT_AXIS_FORWARD][2] = 0;
+        c->countermeasureType = 1;
+        c->countermeasureCooldown = 100;
+        c->hullDamage = 0;
+        projectile(33, 287, 3000, k.from_x, 0);
+        collide_laserhitcraft(33, 1, 0xFFFF);
+        EXPECT_EQ(c->hullDamage == 0, k.stopped == 1) << "from " << k.from_x;
+        // A bolt from behind still hits.
+        c->hullDamage = 0;
+        projectile(33, 280, 300, -500, 0);
+        collide_laserhitcraft(33, 1, 0xFFFF);
+        EXPECT_EQ(+c->hullDamage, 300);
+    }
+}
+
+TEST_F(Damage, BlastsFallOffWithDistanceAndPushContainers)
+{
+    CraftRecord *near = craft(1, 0, 0, 0);
+    CraftRecord *half = craft(2, 500, 0, 0);
+    CraftRecord *far = craft(3, 2000, 0, 0);
+    CraftRecord *box = craft(4, 0, 600, 0);
+    table[4].genus = 17;
+    box->carrierSlot = OBJECT_SLOT_NONE;
+    mobiles[4].prevWorldPos[1] = 300;
+    place(5, 12, 0, 0, 0, 0);
+    g_modelTypeTable[12].value = 10;
+    collide_ApplyProximityDamageFalloff(5, 800, 1000, OBJECT_SLOT_NONE);
+    EXPECT_EQ(+near->hullDamage, 800);
+    EXPECT_EQ(+half->hullDamage, 200) << "(1 - 0.5)^2 of it";
+    EXPECT_EQ(+far->hullDamage, 0);
+    EXPECT_EQ(+mobiles[4].driftActive, 1) << "the container is pushed away";
+    EXPECT_GT(mobiles[4].driftDir[1], 32000);
+    // High volatility doubles radius and damage.
+    g_missionTeamVolatility[0] = 2;
+    far->hullDamage = 0;
+    collide_ApplyProximityDamageFalloff(5, 800, 1000, OBJECT_SLOT_NONE);
+    EXPECT_EQ(+far->hullDamage, 0) << "2,000 is still at the doubled radius";
+    EXPECT_EQ(+half->hullDamage, 200 + 900) << "(1 - 0.25)^2 x 1,600";
+    g_missionTeamVolatility[0] = 1;
+}
+
+}  // namespace
