@@ -192,7 +192,7 @@ void QorFlightTask_ApplySettings(int32_t copy)
     s->bilinear = c->bilinear[copy] != 0;
     s->palettized = c->palettized_textures[copy] != 0;
     s->mipmap_filter = c->hardware_mipmap[copy];
-    std3D_SetMipmapFilter(s->mipmap_filter);
+    g_hwMipmapFilter = (uint8_t)std3D_SetMipmapFilter(s->mipmap_filter);
     s->hit_effects = c->hit_effects[copy];
     s->particle_effects = c->particle_effects[copy];
     s->trails = c->trails[copy];
