@@ -323,6 +323,7 @@ int QorFlightTask_Init(const char *command_line, const char *film_path)
     if (g_flightCommand.fullscreen >= 0) g_flightFullscreen = g_flightCommand.fullscreen;
     if (g_flightCommand.page_flip >= 0) g_flightPageFlip = g_flightCommand.page_flip;
     g_flightConfFlicker = g_flightSettings.flicker;
+    g_FlightConfRivaTxt = g_flightSettings.riva;
     g_flightSwPointSpriteScale = projection->point_sprite_scale;
     g_flightHudScaleFactor = projection->hud_scale;
 

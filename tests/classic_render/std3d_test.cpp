@@ -283,6 +283,15 @@ TEST_F(Std3DTest, MipSurfacesTileSquareAndLeaveNothingOnFailure)
     EXPECT_EQ(out[0]->width, 64u);
     EXPECT_EQ(out[0]->height, 64u) << "four tiles down";
     EXPECT_EQ(g_texSurfaceCount, 1);
+    EXPECT_EQ(out[0]->surface_desc.dwFlags, 0x1007u);
+    EXPECT_EQ(out[0]->surface_desc.ddsCaps.dwCaps, 0x4005000u);
+    std3D_DeleteTextureSurface(out[0]);
+    // With "riva.txt" a one-level texture is described as a mip chain.
+    g_FlightConfRivaTxt = 1;
+    ASSERT_EQ(std3D_CreateMipSurface(out, sources, STD3D_FORMAT_565, nullptr, 1, 0), 1);
+    g_FlightConfRivaTxt = 0;
+    EXPECT_EQ(out[0]->surface_desc.dwFlags, 0x21007u);
+    EXPECT_EQ(out[0]->surface_desc.ddsCaps.dwCaps, 0x4405008u);
     std3D_DeleteTextureSurface(out[0]);
 
     // A 0 x 0 source is one zero texel; nothing is read from it.

@@ -521,6 +521,8 @@ TEST(ModelPalette, ShadeTableOfManyColoursKeeps256)
 
 TEST(HardwareTextureRecords, LevelsLightMapsAndPool)
 {
+    Std3DRecorderWorld device;
+    ASSERT_TRUE(Std3DRecorder_Open(&device, 64, 64, 1));
     D3DInfo_InitPool();
     std::vector<uint16_t> palette(4096, 0x8410);
     palette[2048 + 256] = 3;  // the texture mixes lit and self-illuminated colours
@@ -575,6 +577,7 @@ TEST(HardwareTextureRecords, LevelsLightMapsAndPool)
     D3DInfo_ReleaseAll();
     EXPECT_EQ(g_d3dInfoActiveCount, 0);
     EXPECT_EQ(g_texSurfaceCount, 0);
+    Std3DRecorder_Close(&device);
 }
 
 }  // namespace
