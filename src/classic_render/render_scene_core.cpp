@@ -206,14 +206,13 @@ void RenderScene_InitHardwareFrame(void)
     g_d3dVertexAlphaStateResetSlot = 0;
     g_capVertexAlpha = 1;
     int32_t m = g_sceneSpanDataMax;
-    const Std3DDevice *d = g_pStd3DCurDevice;
     int32_t verts = m / 4;
-    if (d && verts > d->max_vertex_count) verts = d->max_vertex_count;
+    if (verts > g_d3dMaxVerts) verts = g_d3dMaxVerts;
     if (verts > 256) verts = 256;
     int32_t tris = (int32_t)((int64_t)m * 8 / 24);
     if (tris > 256) tris = 256;
-    if (d) {
-        int32_t room = (d->max_exec_buffer_size - 64 * verts) / 24;
+    if (g_d3dExecuteBufferSize) {
+        int32_t room = ((int32_t)g_d3dExecuteBufferSize - 64 * verts) / 24;
         if (tris > room) tris = room;
     }
     g_maxBatchVerts = verts > 0 ? verts : 0;

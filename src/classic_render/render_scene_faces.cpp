@@ -460,7 +460,7 @@ void RenderScene_DrawMeshFaces(ModelDrawContext *c)
         draw_sub_triangle(c, face, near_negative, v[0], v[1], v[2], &tex);
         if (corners == 4) draw_sub_triangle(c, face, near_negative, v[0], v[2], v[3], &tex);
     }
-    if (g_pStd3DCurDevice && !g_pStd3DCurDevice->texture_alpha && g_meshPass2Batch && g_meshPass2Batch->triangle_count)
+    if (g_pStd3DCurDevice && !g_pStd3DCurDevice->alpha_textures && g_meshPass2Batch && g_meshPass2Batch->triangle_count)
         flush_chain(&g_meshPass2Batch);
     if (g_meshMultiTexBatch && g_meshMultiTexBatch->vertex_count) {
         RenderScene_SubmitFrameBuffers();

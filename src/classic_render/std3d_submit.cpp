@@ -1,6 +1,6 @@
-// The std3D submission layer: scenes, the batch built as lock, vertices, instructions, triangles
-// and execute, and the two back ends behind it.
-#include <stdlib.h>
+// The std3D submission layer: begin and end scene, the batch built in the execute buffer as lock,
+// vertices, instructions, triangles and execute, render-state translation, the initial render
+// state and the Z-buffer clear.
 #include <string.h>
 
 #include "classic_render/render_scene_faces.h"
@@ -9,36 +9,37 @@
 #include "legacy_api/d3d.h"
 #include "legacy_api/ddraw.h"
 
-static Std3DDevice default_device = {1, 0, 512, 65536, 0, 0};
-Std3DDevice *g_pStd3DCurDevice = &default_device;
 uint32_t g_frameVertCount, g_frameTriCount, g_frameTexSwitches, g_frameStateChanges, g_frameBytesCached,
     g_frameBytesPurged;
 uint8_t g_bTexCreateFailed, g_bTexCacheOverflow;
-int32_t g_std3DZCmpMode = 2;
 uint32_t g_d3dStateFlags;
+uint32_t g_d3dTexFilterPoint = 1, g_d3dTexFilterLinear = 2;
+int32_t g_d3dBufVertCount;
+uint8_t *g_d3dWritePtr;
+Std3DViewportRect g_std3DViewportRect;
+uint32_t g_d3dRenderStatePreset0 = 0x9A13, g_d3dRenderStatePreset7 = 0x89613;
 
-static const Std3DBackend *backend;
+// Fog stays off in every preset; its values start at zero and nothing changes them.
+static uint8_t fog_red, fog_green, fog_blue;
+static float fog_start, fog_end;
 
-// The batch being built: its vertex block, triangles and runs.
-enum { BATCH_VERTS = 512, BATCH_TRIS = 1024 };
-static FlightVertex batch_vertices[BATCH_VERTS];
-static FlightTriangle batch_triangles[BATCH_TRIS];
-static Std3DRun batch_runs[BATCH_TRIS];
-static int32_t batch_vertex_count, batch_triangle_count, batch_run_count, batch_open;
+// The batch: the buffer's base and end, the instruction start and the triangles since the lock.
+static uint8_t *batch_base, *batch_end, *instruction_start;
+static int32_t batch_triangles;
+// Set by a successful lock; a failed lock leaves the batch's later steps doing nothing.
+static int32_t batch_locked;
+// The surface whose handle the device holds; unknown right after a lock.
+static Std3DTextureSurface *const TEXTURE_UNKNOWN = (Std3DTextureSurface *)(uintptr_t)-1;
+static Std3DTextureSurface *current_texture = TEXTURE_UNKNOWN;
 
-void std3D_SetBackend(const Std3DBackend *b) { backend = b; }
-
-static int32_t max_batch_vertices(void)
-{
-    int32_t m = g_pStd3DCurDevice ? g_pStd3DCurDevice->max_vertex_count : 0;
-    return (m >= 1 && m <= BATCH_VERTS) ? m : BATCH_VERTS;
-}
+static const char *err(HRESULT r) { return std3D_GetD3DErrorString(r); }
 
 int std3D_StartScene(void)
 {
-    int ok = backend && backend->begin_scene ? backend->begin_scene() : 1;
-    if (!ok) {
-        DebugPrintf("Error %s beginning scene.\n", "D3DERR_SCENE_IN_SCENE");
+    if (!g_d3dDevice) return 0;
+    HRESULT r = g_d3dDevice->vtbl->BeginScene(g_d3dDevice);
+    if (r != D3D_OK) {
+        DebugPrintf("Error %s beginning scene.\n", err(r));
         return 0;
     }
     g_frameVertCount = g_frameTriCount = g_frameTexSwitches = g_frameStateChanges = 0;
@@ -49,345 +50,327 @@ int std3D_StartScene(void)
 
 int std3D_EndScene(void)
 {
-    int ok = backend && backend->end_scene ? backend->end_scene() : 1;
-    if (!ok) DebugPrintf("Error %s ending scene.\n", "D3DERR_SCENE_NOT_IN_SCENE");
-    return ok;
+    if (!g_d3dDevice) return 0;
+    HRESULT r = g_d3dDevice->vtbl->EndScene(g_d3dDevice);
+    if (r != D3D_OK) DebugPrintf("Error %s ending scene.\n", err(r));
+    return r == D3D_OK;
 }
 
 int std3D_LockExecuteBuffer(void)
 {
-    batch_vertex_count = batch_triangle_count = batch_run_count = 0;
-    batch_open = 1;
+    g_d3dBufVertCount = 0;
+    batch_triangles = 0;
+    ++g_texCacheUseStamp;
+    current_texture = TEXTURE_UNKNOWN;
+    batch_locked = 0;
+    if (!g_d3dExecuteBuffer) return 0;
+    D3DEXECUTEBUFFERDESC desc = {};
+    desc.dwSize = 20;
+    HRESULT r = g_d3dExecuteBuffer->vtbl->Lock(g_d3dExecuteBuffer, &desc);
+    if (r != D3D_OK || !desc.lpData) {
+        DebugPrintf("Error %s locking D3D Execute buffer.\n", err(r));
+        return 0;
+    }
+    uint32_t size = desc.dwBufferSize ? desc.dwBufferSize : g_d3dExecuteBufferSize;
+    batch_base = g_d3dWritePtr = (uint8_t *)desc.lpData;
+    batch_end = batch_base + size;
+    instruction_start = nullptr;
+    batch_locked = 1;
     return 1;
+}
+
+// Room for n bytes and the closing EXIT.
+static int room(size_t n) { return batch_locked && (size_t)(batch_end - g_d3dWritePtr) >= n + 4; }
+
+static void put_header(uint8_t opcode, uint8_t size, uint16_t count)
+{
+    D3DINSTRUCTION h = {opcode, size, count};
+    memcpy(g_d3dWritePtr, &h, 4);
+    g_d3dWritePtr += 4;
+}
+
+// One STATERENDER instruction of n (type, value) pairs; nothing when it does not fit.
+static void put_states(const uint32_t *pairs, int n)
+{
+    if (!room(4 + (size_t)n * 8)) return;
+    put_header(D3DOP_STATERENDER, 8, (uint16_t)n);
+    memcpy(g_d3dWritePtr, pairs, (size_t)n * 8);
+    g_d3dWritePtr += (size_t)n * 8;
 }
 
 int std3D_AddVertices(const FlightVertex *vertices, int32_t count)
 {
     if (count <= 0) return 1;
     g_frameVertCount += (uint32_t)count;
-    if (batch_vertex_count + count > max_batch_vertices()) return 0;
-    memcpy(&batch_vertices[batch_vertex_count], vertices, (size_t)count * sizeof *vertices);
-    batch_vertex_count += count;
+    if (g_d3dBufVertCount + count > g_d3dMaxVerts) return 0;
+    size_t bytes = (size_t)count * 32;
+    // The vertex block comes before the instructions: PROCESSVERTICES (20 bytes) must follow.
+    if (!batch_locked || instruction_start || !room(bytes + 20)) return 0;
+    if (vertices != (const FlightVertex *)g_d3dWritePtr) memcpy(g_d3dWritePtr, vertices, bytes);
+    g_d3dWritePtr += bytes;
+    g_d3dBufVertCount += count;
     return 1;
 }
 
-int std3D_BeginInstructions(void) { return 1; }
+int std3D_BeginInstructions(void)
+{
+    if (!room(20)) return 1;
+    instruction_start = g_d3dWritePtr;
+    put_header(D3DOP_PROCESSVERTICES, 16, 1);
+    uint32_t element[4] = {2, 0, (uint32_t)g_d3dBufVertCount, 0};  // copy; start 0, destination 0
+    memcpy(g_d3dWritePtr, element, 16);
+    g_d3dWritePtr += 16;
+    return 1;
+}
+
+uint32_t std3D_MapZCmpFunc(int32_t mode, int32_t or_equal)
+{
+    switch (mode) {
+        case 0x1:
+            return 1;
+        case 0x2:
+            return or_equal ? 4 : 2;
+        case 0x4:
+            return 3;
+        case 0x8:
+            return 4;
+        case 0x10:
+            return or_equal ? 7 : 5;
+        case 0x20:
+            return 6;
+        case 0x40:
+            return 7;
+        case 0x80:
+            return 8;
+        default:
+            return 0;
+    }
+}
+
+static uint32_t texture_blend(uint32_t word) { return (word & 0x40000) ? 1u : (word & 0x400) ? 4u : 2u; }
+
+void std3D_SetRenderState(uint32_t word)
+{
+    uint32_t old = g_d3dStateFlags;
+    if (word == old) return;
+    ++g_frameStateChanges;
+    uint32_t changed = old ^ word;
+    if (changed & 0x2000) {
+        uint32_t p[] = {D3DRENDERSTATE_TEXTUREADDRESS, (word & 0x2000) ? 3u : 1u};
+        put_states(p, 1);
+    }
+    if (changed & 0x8000) {
+        uint32_t p[] = {D3DRENDERSTATE_MONOENABLE, (word & 0x8000) ? 0u : 1u};
+        put_states(p, 1);
+    }
+    if (changed & 0x80000) {
+        uint32_t p[] = {D3DRENDERSTATE_ALPHATESTENABLE, (word & 0x80000) ? 0u : 1u, D3DRENDERSTATE_ALPHAFUNC, 6};
+        put_states(p, 2);
+    }
+    if (changed & 0x40600) {
+        int blend = (word & 0x40600) != 0;
+        uint32_t p[] = {D3DRENDERSTATE_SRCBLEND,         blend ? 5u : 2u,
+                        D3DRENDERSTATE_DESTBLEND,        blend ? 6u : 1u,
+                        D3DRENDERSTATE_TEXTUREMAPBLEND,  blend ? texture_blend(word) : 2u,
+                        D3DRENDERSTATE_ALPHABLENDENABLE, blend ? 1u : 0u};
+        put_states(p, 4);
+    }
+    if (changed & 0x1800) {
+        uint32_t zfunc = (word & 0x800) ? std3D_MapZCmpFunc(g_std3DZCmpMode, (word & 0x10000) != 0) : 8u;
+        uint32_t p[] = {D3DRENDERSTATE_ZFUNC, zfunc, D3DRENDERSTATE_ZWRITEENABLE, (word & 0x1000) ? 1u : 0u};
+        put_states(p, 2);
+    }
+    if (changed & 0x180) {
+        uint32_t p[] = {D3DRENDERSTATE_TEXTUREMAG, (word & 0x80) ? 2u : 1u, D3DRENDERSTATE_TEXTUREMIN,
+                        (word & 0x100) ? g_d3dTexFilterLinear : g_d3dTexFilterPoint};
+        put_states(p, 2);
+    }
+    if (changed & 0x40) {
+        if (word & 0x40) {
+            uint32_t start, end;
+            memcpy(&start, &fog_start, 4);
+            memcpy(&end, &fog_end, 4);
+            uint32_t p[] = {D3DRENDERSTATE_FOGENABLE,     1,
+                            D3DRENDERSTATE_FOGCOLOR,      (uint32_t)fog_red << 16 | (uint32_t)fog_green << 8 | fog_blue,
+                            D3DRENDERSTATE_FOGTABLEMODE,  3,
+                            D3DRENDERSTATE_FOGTABLESTART, start,
+                            D3DRENDERSTATE_FOGTABLEEND,   end};
+            put_states(p, 5);
+        } else {
+            uint32_t p[] = {D3DRENDERSTATE_FOGENABLE, 0};
+            put_states(p, 1);
+        }
+    }
+    g_d3dStateFlags = word;
+}
 
 int std3D_AddTriangles(const FlightTriangle *triangles, int32_t count)
 {
     if (count <= 0) return 1;
     g_frameTriCount += (uint32_t)count;
-    // A batch holds at most BATCH_TRIS triangles; the rest are refused.
-    if (count > BATCH_TRIS - batch_triangle_count) count = BATCH_TRIS - batch_triangle_count;
-    int32_t i = 0;
-    while (i < count) {
+    if (!batch_locked || !instruction_start) return 0;
+    int32_t written = 0;
+    int ok = 1;
+    for (int32_t i = 0; i < count && ok;) {
         int32_t j = i + 1;
         while (j < count && triangles[j].preset == triangles[i].preset && triangles[j].texture == triangles[i].texture)
             ++j;
-        Std3DRun *run = &batch_runs[batch_run_count++];
-        run->preset = triangles[i].preset;
-        run->texture = triangles[i].texture;
-        run->first = batch_triangle_count + i;
-        run->count = j - i;
-        i = j;
+        std3D_SetRenderState(triangles[i].preset);
+        Std3DTextureSurface *texture = triangles[i].texture;
+        if (texture && texture != current_texture) {
+            uint32_t p[] = {D3DRENDERSTATE_TEXTUREHANDLE, texture->texture_handle};
+            put_states(p, 1);
+            current_texture = texture;
+            ++g_frameTexSwitches;
+        } else if (!texture && current_texture) {
+            uint32_t p[] = {D3DRENDERSTATE_TEXTUREHANDLE, 0};
+            put_states(p, 1);
+            current_texture = nullptr;
+        }
+        // A run that does not fit whole is cut; what does not fit is refused, never written past the end.
+        int32_t fits = room(4) ? (int32_t)(((size_t)(batch_end - g_d3dWritePtr) - 8) / 8) : 0;
+        int32_t n = j - i;
+        if (n > fits) n = fits, ok = 0;
+        if (n > 0xFFFF) n = 0xFFFF;
+        if (n <= 0) break;
+        put_header(D3DOP_TRIANGLE, 8, (uint16_t)n);
+        for (int32_t k = i; k < i + n; ++k) {
+            D3DTRIANGLE t = {(WORD)triangles[k].v[0], (WORD)triangles[k].v[1], (WORD)triangles[k].v[2], 0x0700};
+            memcpy(g_d3dWritePtr, &t, 8);
+            g_d3dWritePtr += 8;
+        }
+        written += n;
+        i += n;
     }
-    memcpy(&batch_triangles[batch_triangle_count], triangles, (size_t)count * sizeof *triangles);
-    batch_triangle_count += count;
-    return 1;
+    batch_triangles += written;
+    return written == count;
 }
 
 int std3D_ExecuteBuffer(void)
 {
-    if (!batch_open) return 0;
-    batch_open = 0;
-    if (!backend || !backend->execute) return 1;
-    int ok = backend->execute(batch_vertices, batch_vertex_count, batch_triangles, batch_runs, batch_run_count);
-    if (!ok) DebugPrintf("Error %s executing buffer.\n", "D3DERR_EXECUTE_FAILED");
-    return ok;
+    if (!batch_locked) return 0;
+    batch_locked = 0;
+    if (batch_end - g_d3dWritePtr < 4) return 0;
+    uint8_t *start = instruction_start ? instruction_start : g_d3dWritePtr;
+    put_header(D3DOP_EXIT, 0, 0);
+    HRESULT r = g_d3dExecuteBuffer->vtbl->Unlock(g_d3dExecuteBuffer);
+    if (r != D3D_OK) {
+        DebugPrintf("Error %s unlocking D3D Execute buffer.\n", err(r));
+        return 0;
+    }
+    D3DEXECUTEDATA data = {};
+    data.dwSize = 48;
+    data.dwVertexCount = (DWORD)g_d3dBufVertCount;
+    data.dwInstructionOffset = (DWORD)(start - batch_base);
+    data.dwInstructionLength = (DWORD)(g_d3dWritePtr - start);
+    g_d3dExecuteBuffer->vtbl->SetExecuteData(g_d3dExecuteBuffer, &data);
+    r = g_d3dDevice->vtbl->Execute(g_d3dDevice, g_d3dExecuteBuffer, g_d3dViewport, D3DEXECUTE_UNCLIPPED);
+    if (r != D3D_OK) {
+        DebugPrintf("Error %s executing buffer.\n", err(r));
+        return 0;
+    }
+    return 1;
+}
+
+int std3D_SetInitialRenderState(void)
+{
+    D3DEXECUTEBUFFERDESC desc = {20, 1, 0, 4096, nullptr};
+    D3DExecBuf *buffer = nullptr;
+    HRESULT r = g_d3dDevice->vtbl->CreateExecuteBuffer(g_d3dDevice, &desc, &buffer, nullptr);
+    if (r != D3D_OK || !buffer) {
+        DebugPrintf("Error %s creating D3D Execute buffer.\n", err(r));
+        return 0;
+    }
+    D3DEXECUTEBUFFERDESC lock = {};
+    lock.dwSize = 20;
+    r = buffer->vtbl->Lock(buffer, &lock);
+    if (r != D3D_OK || !lock.lpData || (lock.dwBufferSize && lock.dwBufferSize < 208)) {
+        DebugPrintf("Error %s locking D3D Execute buffer.\n", err(r));
+        buffer->vtbl->Release(buffer);
+        return 0;
+    }
+    uint8_t *base = (uint8_t *)lock.lpData;
+    memset(base, 0, 4096);
+    const uint32_t w = g_std3DCapFlags;
+    const int blend = (w & 0x40600) != 0;
+    const uint32_t z = g_std3DZBufferEnabled ? 1u : 0u;
+    DebugPrintf(z ? "Enabling Z buffer render state.\n" : "Disabling Z buffer render state.\n");
+    // Types of the DirectX 5 render-state enumeration, in the order the device expects them.
+    const uint32_t states[25][2] = {
+        {4, w & 0x1},
+        {D3DRENDERSTATE_TEXTUREMAG, (w & 0x80) ? 2u : 1u},
+        {D3DRENDERSTATE_TEXTUREMIN, (w & 0x100) ? g_d3dTexFilterLinear : g_d3dTexFilterPoint},
+        {31, (w & 0x10) ? 1u : 0u},
+        {32, (w & 0x20) ? 1u : 0u},
+        {5, 0},
+        {6, 0},
+        {D3DRENDERSTATE_ALPHABLENDENABLE, blend ? 1u : 0u},
+        {D3DRENDERSTATE_TEXTUREMAPBLEND, blend ? texture_blend(w) : 2u},
+        {D3DRENDERSTATE_SRCBLEND, blend ? 5u : 2u},
+        {D3DRENDERSTATE_DESTBLEND, blend ? 6u : 1u},
+        {D3DRENDERSTATE_ALPHATESTENABLE, 1},
+        {D3DRENDERSTATE_ALPHAFUNC, 6},
+        {33, g_pStd3DCurDevice && g_pStd3DCurDevice->stippled_alpha_only ? 1u : 0u},
+        {9, 2},
+        {D3DRENDERSTATE_MONOENABLE, (w & 0x8000) ? 0u : 1u},
+        {29, (w & 0x4) ? 1u : 0u},
+        {D3DRENDERSTATE_FOGENABLE, (w & 0x40) ? 1u : 0u},
+        {8, 3},
+        {26, (w & 0x2) ? 1u : 0u},
+        {2, (w & 0x8) ? 1u : 0u},
+        {7, z},
+        {D3DRENDERSTATE_ZWRITEENABLE, z},
+        {D3DRENDERSTATE_ZFUNC, std3D_MapZCmpFunc(g_std3DZCmpMode, (w & 0x10000) != 0)},
+        {22, 1},
+    };
+    D3DINSTRUCTION h = {D3DOP_STATERENDER, 8, 25};
+    memcpy(base, &h, 4);
+    memcpy(base + 4, states, sizeof states);
+    D3DINSTRUCTION exit_op = {D3DOP_EXIT, 0, 0};
+    memcpy(base + 4 + sizeof states, &exit_op, 4);
+    const uint32_t length = 4 + (uint32_t)sizeof states + 4;
+    static_assert(4 + sizeof states + 4 == 208, "the initial state is 208 bytes");
+    r = buffer->vtbl->Unlock(buffer);
+    if (r != D3D_OK) DebugPrintf("Error %s unlocking D3D Execute buffer.\n", err(r));
+    D3DEXECUTEDATA data = {};
+    data.dwSize = 48;
+    data.dwInstructionLength = length;
+    buffer->vtbl->SetExecuteData(buffer, &data);
+    r = g_d3dDevice->vtbl->BeginScene(g_d3dDevice);
+    if (r != D3D_OK) DebugPrintf("Error %s beginning scene.\n", err(r));
+    HRESULT sent = g_d3dDevice->vtbl->Execute(g_d3dDevice, buffer, g_d3dViewport, D3DEXECUTE_UNCLIPPED);
+    if (sent != D3D_OK) DebugPrintf("Error %s executing buffer.\n", err(sent));
+    r = g_d3dDevice->vtbl->EndScene(g_d3dDevice);
+    if (r != D3D_OK) DebugPrintf("Error %s ending scene.\n", err(r));
+    uint32_t left = buffer->vtbl->Release(buffer);
+    if (left) DebugPrintf("DX object not released properly, refcount: %d\n", (int)left);
+    if (sent != D3D_OK) return 0;
+    g_d3dStateFlags = w;
+    DebugPrintf("Initial render state set.\n");
+    return 1;
 }
 
 int std3D_ClearZBuffer(void)
 {
-    int ok = backend && backend->clear_z ? backend->clear_z() : 1;
-    if (!ok) DebugPrintf("Error %s clearing zbuffer.\n", "DDERR_GENERIC");
-    return ok;
-}
-
-// A level that cannot be made resident is noted in the statistics.
-void std3D_AddToTextureCache(Std3DTextureSurface *surface)
-{
-    if (!surface) return;
-    if (!surface->in_texture_cache) g_frameBytesCached += (uint32_t)(surface->width * surface->height * 2);
-    surface->in_texture_cache = 1;
-    if (backend && backend->make_resident && !backend->make_resident(surface)) g_bTexCreateFailed = 1;
-}
-
-// ---- The recording back end -----------------------------------------------------------------
-
-static FlightVertex recorded_vertices[STD3D_RECORD_VERTICES];
-Std3DRecording g_std3DRecording = {0, 0, 0, 0, 0, 0, 0, {}, {}, recorded_vertices};
-
-void std3D_ResetRecording(void)
-{
-    memset(&g_std3DRecording, 0, sizeof g_std3DRecording);
-    g_std3DRecording.vertices = recorded_vertices;
-}
-
-static int record_begin(void) { return ++g_std3DRecording.begin_scenes, 1; }
-static int record_end(void) { return ++g_std3DRecording.end_scenes, 1; }
-static int record_clear(void) { return ++g_std3DRecording.z_clears, 1; }
-static int record_resident(Std3DTextureSurface *) { return ++g_std3DRecording.residents, 1; }
-
-static int record_execute(const FlightVertex *vertices, int32_t vertex_count, const FlightTriangle *triangles,
-                          const Std3DRun *runs, int32_t run_count)
-{
-    Std3DRecording *r = &g_std3DRecording;
-    if (r->submission_count == STD3D_RECORD_SUBMISSIONS) return 1;
-    Std3DRecordedSubmission *s = &r->submissions[r->submission_count++];
-    s->vertex_count = vertex_count;
-    s->triangle_count = 0;
-    for (int32_t i = 0; i < run_count; ++i) s->triangle_count += runs[i].count;
-    s->first_run = r->run_count;
-    s->run_count = 0;
-    for (int32_t i = 0; i < run_count && r->run_count < STD3D_RECORD_RUNS; ++i, ++s->run_count)
-        r->runs[r->run_count++] = runs[i];
-    s->first_vertex = -1;
-    if (r->vertex_count + vertex_count <= STD3D_RECORD_VERTICES) {
-        s->first_vertex = r->vertex_count;
-        memcpy(&r->vertices[r->vertex_count], vertices, (size_t)vertex_count * sizeof *vertices);
-        r->vertex_count += vertex_count;
+    DDSurface *z = g_std3DZBufferSurface;
+    if (!z) return 0;
+    const Std3DViewportRect *v = &g_std3DViewportRect;
+    RECT rect = {v->x, v->y, v->x + v->width, v->y + v->height};
+    DDBLTFX fx = {};
+    fx.dwSize = 100;
+    fx.dwFillColor = g_std3DZCmpMode == 16 ? 0u : 0xFFFFu;
+    HRESULT r;
+    while ((r = z->vtbl->Blt(z, &rect, nullptr, nullptr, DDBLT_DEPTHFILL | DDBLT_WAIT, &fx)) == DDERR_SURFACELOST) {
+        if (z->vtbl->Restore(z) != DD_OK) break;
     }
-    (void)triangles;
-    return 1;
-}
-
-const Std3DBackend g_std3DRecordingBackend = {record_begin, record_end, record_clear, record_resident, record_execute};
-
-// ---- The emulated Direct3D device -----------------------------------------------------------
-
-static DDDevice *dev_ddraw;
-static D3DDevice *dev_device;
-static D3DViewport *dev_viewport;
-static D3DExecBuf *dev_exec;
-static uint32_t dev_exec_size;
-// The state word and texture the device holds.
-static uint32_t dev_state;
-static uint32_t dev_texture;
-static int dev_state_known;
-
-// Writes one STATERENDER instruction of `count` (type, value) pairs.
-static uint8_t *put_states(uint8_t *at, const uint32_t *pairs, int count)
-{
-    D3DINSTRUCTION h = {D3DOP_STATERENDER, sizeof(D3DSTATE), (WORD)count};
-    memcpy(at, &h, sizeof h);
-    memcpy(at + sizeof h, pairs, (size_t)count * 8);
-    return at + sizeof h + (size_t)count * 8;
-}
-
-static uint32_t zfunc(uint32_t word)
-{
-    if (!(word & 0x800)) return 8;
-    int or_equal = (word & 0x10000) != 0;
-    return g_std3DZCmpMode == 2 ? (or_equal ? 4 : 2) : (or_equal ? 7 : 5);
-}
-
-// The render-state groups whose bits changed, in the device's fixed order.
-static uint8_t *put_state_word(uint8_t *at, uint32_t word, int all)
-{
-    uint32_t changed = all ? 0xFFFFFFFFu : dev_state ^ word;
-    if (!changed) return at;
-    ++g_frameStateChanges;
-    if (changed & 0x2000) {
-        uint32_t p[] = {D3DRENDERSTATE_TEXTUREADDRESS, (word & 0x2000) ? 3u : 1u};
-        at = put_states(at, p, 1);
-    }
-    if (changed & 0x8000) {
-        uint32_t p[] = {D3DRENDERSTATE_MONOENABLE, (word & 0x8000) ? 0u : 1u};
-        at = put_states(at, p, 1);
-    }
-    if (changed & 0x80000) {
-        uint32_t p[] = {D3DRENDERSTATE_ALPHATESTENABLE, (word & 0x80000) ? 0u : 1u, D3DRENDERSTATE_ALPHAFUNC, 6};
-        at = put_states(at, p, 2);
-    }
-    if (changed & 0x40600) {
-        int blend = (word & 0x40600) != 0;
-        uint32_t tb = (word & 0x40000) ? 1u : (word & 0x400) ? 4u : 2u;
-        uint32_t p[] = {
-            D3DRENDERSTATE_SRCBLEND,        blend ? 5u : 2u, D3DRENDERSTATE_DESTBLEND,        blend ? 6u : 1u,
-            D3DRENDERSTATE_TEXTUREMAPBLEND, blend ? tb : 2u, D3DRENDERSTATE_ALPHABLENDENABLE, blend ? 1u : 0u};
-        at = put_states(at, p, 4);
-    }
-    if (changed & 0x1800) {
-        uint32_t p[] = {D3DRENDERSTATE_ZFUNC, zfunc(word), D3DRENDERSTATE_ZWRITEENABLE, (word & 0x1000) ? 1u : 0u};
-        at = put_states(at, p, 2);
-    }
-    if (changed & 0x180) {
-        uint32_t p[] = {D3DRENDERSTATE_TEXTUREMAG, (word & 0x80) ? 2u : 1u, D3DRENDERSTATE_TEXTUREMIN,
-                        (word & 0x100) ? 2u : 1u};
-        at = put_states(at, p, 2);
-    }
-    if (changed & 0x40) {
-        uint32_t p[] = {D3DRENDERSTATE_FOGENABLE, (word & 0x40) ? 1u : 0u};
-        at = put_states(at, p, 1);
-    }
-    dev_state = g_d3dStateFlags = word;
-    return at;
-}
-
-static int device_begin(void) { return dev_device->vtbl->BeginScene(dev_device) == D3D_OK; }
-static int device_end(void) { return dev_device->vtbl->EndScene(dev_device) == D3D_OK; }
-
-static int device_clear(void)
-{
-    D3DRECT r = {(LONG)dev_viewport->x, (LONG)dev_viewport->y, (LONG)(dev_viewport->x + dev_viewport->width),
-                 (LONG)(dev_viewport->y + dev_viewport->height)};
-    float z = g_std3DZCmpMode == 2 ? 1.0f : 0.0f;
-    return dev_viewport->vtbl->Clear2(dev_viewport, 1, &r, D3DCLEAR_ZBUFFER, 0, z, 0) == D3D_OK;
-}
-
-static void release_device_copy(Std3DTextureSurface *s)
-{
-    if (s->device_texture) ((D3DTexture *)s->device_texture)->vtbl->Release((D3DTexture *)s->device_texture);
-    if (s->device_surface) ((DDSurface *)s->device_surface)->vtbl->Release((DDSurface *)s->device_surface);
-    s->device_texture = s->device_surface = nullptr;
-    s->device_handle = 0;
-}
-
-// The device's copy of a level: a DirectDraw surface of the level's format with its texels.
-static int device_resident(Std3DTextureSurface *s)
-{
-    if (s->device_handle) return 1;
-    if (s->width <= 0 || s->height <= 0 || !s->pixels16) return 0;
-    static const DDPIXELFORMAT formats[] = {
-        {32, DDPF_RGB, 0, 16, 0xF800, 0x07E0, 0x001F, 0},
-        {32, DDPF_RGB | DDPF_ALPHAPIXELS, 0, 16, 0x7C00, 0x03E0, 0x001F, 0x8000},
-        {32, DDPF_RGB | DDPF_ALPHAPIXELS, 0, 16, 0x0F00, 0x00F0, 0x000F, 0xF000},
-    };
-    DDSURFACEDESC desc = {};
-    desc.dwSize = KELVO_DDSURFACEDESC_SIZE;
-    desc.dwFlags = DDSD_WIDTH | DDSD_HEIGHT | DDSD_PIXELFORMAT;
-    desc.dwWidth = (DWORD)s->width;
-    desc.dwHeight = (DWORD)s->height;
-    desc.ddpfPixelFormat = formats[(s->format >= 0 && s->format <= 2) ? s->format : 0];
-    DDSurface *surface = nullptr;
-    if (dev_ddraw->vtbl->CreateSurface(dev_ddraw, &desc, &surface, nullptr) != DD_OK || !surface) return 0;
-    s->device_surface = surface;
-    DDSURFACEDESC lock = {};
-    if (surface->vtbl->Lock(surface, nullptr, &lock, 0, nullptr) != DD_OK) return release_device_copy(s), 0;
-    for (int32_t y = 0; y < s->height; ++y)
-        memcpy((uint8_t *)lock.lpSurface + (size_t)y * lock.lPitch, &s->pixels16[(size_t)y * s->width],
-               (size_t)s->width * 2);
-    surface->vtbl->Unlock(surface, nullptr);
-    D3DTexture *texture = nullptr;
-    if (surface->vtbl->QueryInterface(surface, &IID_IDirect3DTexture, (void **)&texture) != DD_OK || !texture)
-        return release_device_copy(s), 0;
-    s->device_texture = texture;
-    DWORD handle = 0;
-    if (texture->vtbl->Load(texture, texture) != D3D_OK ||
-        texture->vtbl->GetHandle(texture, dev_device, &handle) != D3D_OK || !handle)
-        return release_device_copy(s), 0;
-    s->device_handle = handle;
-    return 1;
-}
-
-static int device_execute(const FlightVertex *vertices, int32_t vertex_count, const FlightTriangle *triangles,
-                          const Std3DRun *runs, int32_t run_count)
-{
-    D3DEXECUTEBUFFERDESC lock = {};
-    lock.dwSize = sizeof lock;
-    if (dev_exec->vtbl->Lock(dev_exec, &lock) != D3D_OK) return 0;
-    uint8_t *base = (uint8_t *)lock.lpData, *at = base;
-    // Worst case per run: all seven state groups (13 states, 7 headers), a texture change and the
-    // triangle header.
-    size_t need = (size_t)vertex_count * 32 + 20 + 4;
-    for (int32_t i = 0; i < run_count; ++i) need += 160 + (size_t)runs[i].count * 8;
-    if (need > dev_exec_size) {
-        dev_exec->vtbl->Unlock(dev_exec);
+    if (r != DD_OK) {
+        DebugPrintf("Error %s clearing zbuffer.\n", err(r));
         return 0;
     }
-    memcpy(at, vertices, (size_t)vertex_count * 32);
-    at += (size_t)vertex_count * 32;
-    uint8_t *instructions = at;
-    D3DINSTRUCTION pv = {D3DOP_PROCESSVERTICES, 16, 1};
-    uint32_t element[4] = {2, 0, (uint32_t)vertex_count, 0};
-    memcpy(at, &pv, 4);
-    memcpy(at + 4, element, 16);
-    at += 20;
-    // The current texture is unknown after each lock.
-    dev_texture = 0xFFFFFFFFu;
-    for (int32_t i = 0; i < run_count; ++i) {
-        const Std3DRun *run = &runs[i];
-        at = put_state_word(at, run->preset, !dev_state_known);
-        dev_state_known = 1;
-        uint32_t handle = run->texture ? run->texture->device_handle : 0;
-        if (run->texture && !handle && device_resident(run->texture)) handle = run->texture->device_handle;
-        if (handle != dev_texture) {
-            uint32_t p[] = {D3DRENDERSTATE_TEXTUREHANDLE, handle};
-            at = put_states(at, p, 1);
-            if (handle) ++g_frameTexSwitches;
-            dev_texture = handle;
-        }
-        D3DINSTRUCTION tri = {D3DOP_TRIANGLE, sizeof(D3DTRIANGLE), (WORD)run->count};
-        memcpy(at, &tri, 4);
-        at += 4;
-        for (int32_t k = 0; k < run->count; ++k) {
-            const FlightTriangle *t = &triangles[run->first + k];
-            D3DTRIANGLE e = {(WORD)t->v[0], (WORD)t->v[1], (WORD)t->v[2], 0x0700};
-            memcpy(at, &e, 8);
-            at += 8;
-        }
-    }
-    D3DINSTRUCTION exit_op = {D3DOP_EXIT, 0, 0};
-    memcpy(at, &exit_op, 4);
-    at += 4;
-    if (dev_exec->vtbl->Unlock(dev_exec) != D3D_OK) return 0;
-    D3DEXECUTEDATA data = {};
-    data.dwSize = sizeof data;
-    data.dwVertexCount = (DWORD)vertex_count;
-    data.dwInstructionOffset = (DWORD)(instructions - base);
-    data.dwInstructionLength = (DWORD)(at - instructions);
-    dev_exec->vtbl->SetExecuteData(dev_exec, &data);
-    return dev_device->vtbl->Execute(dev_device, dev_exec, dev_viewport, 2) == D3D_OK;
-}
-
-static const Std3DBackend device_backend = {device_begin, device_end, device_clear, device_resident, device_execute};
-
-int std3D_OpenDevice(DDDevice *direct_draw, D3DDevice *device, D3DViewport *viewport)
-{
-    if (!direct_draw || !device || !viewport) return 0;
-    D3DDEVICEDESC hw = {}, sw = {};
-    hw.dwSize = sw.dwSize = sizeof hw;
-    device->vtbl->GetCaps(device, &hw, &sw);
-    uint32_t size = hw.dwMaxBufferSize ? hw.dwMaxBufferSize : 65536;
-    D3DEXECUTEBUFFERDESC desc = {sizeof desc, 1, 0, size, nullptr};
-    D3DExecBuf *exec = nullptr;
-    if (device->vtbl->CreateExecuteBuffer(device, &desc, &exec, nullptr) != D3D_OK || !exec) return 0;
-    dev_ddraw = direct_draw;
-    dev_device = device;
-    dev_viewport = viewport;
-    dev_exec = exec;
-    dev_exec_size = size;
-    default_device.max_vertex_count =
-        (hw.dwMaxVertexCount >= 1 && hw.dwMaxVertexCount <= 512) ? (int32_t)hw.dwMaxVertexCount : 512;
-    default_device.max_exec_buffer_size = (int32_t)size;
-    g_pStd3DCurDevice = &default_device;
-    // What the device holds is unknown until the first run sends every group.
-    dev_state_known = 0;
-    std3D_SetBackend(&device_backend);
     return 1;
 }
 
-void std3D_ReleaseDeviceCopy(Std3DTextureSurface *surface)
+void std3D_BuildViewportQuad(const Std3DViewportRect *rect)
 {
-    if (surface) release_device_copy(surface);
-}
-
-void std3D_CloseDevice(void)
-{
-    if (dev_exec) dev_exec->vtbl->Release(dev_exec);
-    dev_exec = nullptr;
-    dev_device = nullptr;
-    dev_viewport = nullptr;
-    dev_ddraw = nullptr;
-    if (backend == &device_backend) backend = nullptr;
+    if (rect) g_std3DViewportRect = *rect;
 }

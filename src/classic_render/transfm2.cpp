@@ -1,11 +1,15 @@
 #include "classic_render/transfm2.h"
 
 #include "flight/flight_view.h"
+#include "host/runtime/math2.h"
+
+uint16_t g_projAspectY;
 
 static int32_t dot_row(int row, int32_t x, int32_t y, int32_t z)
 {
-    return (int32_t)(((int64_t)x * g_camMat[row][0] + (int64_t)y * g_camMat[row][1] + (int64_t)z * g_camMat[row][2]) >>
-                     15);
+    const int32_t *r = g_camMat[row];
+    return (int32_t)(((int64_t)x * r[0]) >> 15) + (int32_t)(((int64_t)y * r[1]) >> 15) +
+           (int32_t)(((int64_t)z * r[2]) >> 15);
 }
 
 int32_t TRANSFM2_CamMatDotRow0(int32_t x, int32_t y, int32_t z) { return dot_row(0, x, y, z); }
@@ -29,5 +33,31 @@ int32_t TRANSFM2_ProjectScreenX(int32_t x, int32_t z)
 int32_t TRANSFM2_ProjectScreenY(int32_t y, int32_t z)
 {
     int32_t v = z > 0 ? scaled(y, z) : z == 0 ? y : 0;
+    if (g_projAspectY) {
+        uint32_t magnitude = MATH2_longfraction(v < 0 ? 0u - (uint32_t)v : (uint32_t)v, g_projAspectY);
+        v = v < 0 ? -(int32_t)magnitude : (int32_t)magnitude;
+    }
     return (int32_t)g_flightVpCenterY + g_projOffsetY + v;
+}
+
+int32_t TRANSFM2_ProjectStarfieldScreenX(int32_t x, int32_t z) { return TRANSFM2_ProjectScreenX(x, z); }
+int32_t TRANSFM2_ProjectStarfieldScreenY(int32_t y, int32_t z) { return TRANSFM2_ProjectScreenY(y, z); }
+
+// Moves a toward b by the share of |b - a| that the segment spends before depth 0.
+static int32_t toward(int32_t a, int32_t b, int32_t depth, int32_t d)
+{
+    int32_t span = b > a ? b - a : a - b;
+    int32_t step = MATH2_ABoverC32(-depth, span, d);
+    return a < b ? a + step : a - step;
+}
+
+void TRANSFM2_clipobjecteyez(int32_t x, int32_t y, int32_t z)
+{
+    int32_t d = z - viewZ;
+    // A segment that never leaves the eye's depth has no crossing: X and Y stay.
+    if (d != 0) {
+        viewX = toward(viewX, x, viewZ, d);
+        viewY = toward(viewY, y, viewZ, d);
+    }
+    viewZ = 1;
 }

@@ -724,9 +724,28 @@ void FeDiskIo_UploadTexLevelToStd3D(SpriteTexLevelImage *level)
     memcpy(&code, level->image, 2);
     int32_t format = STD3D_FORMAT_565;
     const int32_t bytes = block_layout(code, &format);
-    Std3DLevelDesc d = {level->width, level->height, bytes * level->width, bytes * 8, level->image + 18};
+    if (!bytes || level->width <= 0 || level->height <= 0) return;
+    uint8_t *pixels = level->image + 18;
+    uint16_t *narrowed = nullptr;
+    if (bytes == 4) {
+        // 32-bit ARGB blocks are narrowed to the 4-4-4-4 layout the device format takes.
+        size_t count = (size_t)level->width * (size_t)level->height;
+        narrowed = (uint16_t *)malloc(count * 2);
+        if (!narrowed) return;
+        for (size_t i = 0; i < count; ++i) {
+            uint32_t v;
+            memcpy(&v, pixels + 4 * i, 4);
+            narrowed[i] = (uint16_t)((v >> 28) << 12 | ((v >> 20) & 15) << 8 | ((v >> 12) & 15) << 4 | ((v >> 4) & 15));
+        }
+        pixels = (uint8_t *)narrowed;
+    }
+    VBuffer source;
+    std3D_InitMemoryVBuffer(&source, level->width, level->height, 16, 2 * level->width, pixels);
+    VBuffer *sources[1] = {&source};
     Std3DTextureSurface *surface = nullptr;
-    if (!bytes || !std3D_CreateMipSurface(&surface, &d, format, nullptr, 1, 0) || !surface) return;
+    int made = std3D_CreateMipSurface(&surface, sources, format, nullptr, 1, 0);
+    free(narrowed);
+    if (!made || !surface) return;
     free(level->image);
     level->image = (uint8_t *)surface;
 }

@@ -19,6 +19,7 @@
 #include "host/runtime/debug.h"
 #include "host/runtime/memory.h"
 #include "hud/hud.h"
+#include "legacy_api/ddraw.h"
 
 int16_t g_flightCursorX, g_flightCursorY;
 uint16_t g_flightTextRenderOffsetX, g_flightTextRenderOffsetY;
@@ -620,19 +621,28 @@ void FlightText_BuildWidthTables(void)
         for (int32_t ch = 0; ch < 256; ++ch) {
             const FlightGlyphMapEntry *m = &f->map[ch];
             const Std3DTextureSurface *s = (const Std3DTextureSurface *)g_flightFontTextures[m->texture].image;
-            if (!s || !s->pixels16) {
-                DebugPrintf("Unable to lock font %d surface.  Error %x.\n", f->cell, 0x80004005u);
+            DDSurface *surface = s ? s->source_surface : nullptr;
+            DDSURFACEDESC lock = {};
+            lock.dwSize = KELVO_DDSURFACEDESC_SIZE;
+            HRESULT r = surface ? surface->vtbl->Lock(surface, nullptr, &lock, DDLOCK_WAIT, nullptr) : E_FAIL;
+            if (r != DD_OK || !lock.lpSurface) {
+                DebugPrintf("Unable to lock font %d surface.  Error %x.\n", f->cell, (unsigned)r);
                 return;
             }
+            const uint8_t *pixels = (const uint8_t *)lock.lpSurface;
             int32_t width = f->empty_width, found = 0;
             for (int32_t col = f->cell - 1; col >= 0 && !found; --col)
                 for (int32_t row = 0; row < f->cell && !found; ++row) {
                     const int32_t x = m->x + col, y = m->y + row;
-                    if (x < s->width && y < s->height && s->pixels16[(size_t)y * s->width + x]) {
+                    uint16_t texel = 0;
+                    if (x >= 0 && y >= 0 && (uint32_t)x < s->width && (uint32_t)y < s->height)
+                        memcpy(&texel, pixels + (size_t)y * lock.lPitch + 2 * (size_t)x, 2);
+                    if (texel) {
                         width = col + f->width_extra;
                         found = 1;
                     }
                 }
+            surface->vtbl->Unlock(surface, lock.lpSurface);
             f->widths[ch] = (uint8_t)width;
         }
     }

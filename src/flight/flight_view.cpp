@@ -25,12 +25,8 @@
 
 float g_projScale;
 uint32_t g_projScaleInt;
-uint16_t g_flightVpMaxX, g_flightVpMaxY;
-uint16_t g_flightVpX, g_flightVpY;
-float g_flightVpCenterXf, g_flightVpCenterYf, g_projOffsetYf;
+float g_projOffsetYf;
 float g_mipLodScale = 1.0f;
-uint16_t g_flightVpWidth, g_flightVpHeight;
-uint16_t g_flightVpCenterX, g_flightVpCenterY;
 int32_t g_projOffsetY;
 int16_t g_screenWidth, g_screenHeight;
 

@@ -4,6 +4,7 @@
 #include <stddef.h>
 #include <stdint.h>
 
+#include "classic_render/renderer.h"
 #include "host/runtime/math2.h"
 
 // Perspective shift of the projection; the flight's set-up gives it 9 in every mode.
@@ -12,14 +13,10 @@
 // The float projection scale and its integer twin; the flight task sets both.
 extern float g_projScale;
 extern uint32_t g_projScaleInt;
-// Right and bottom limits of the viewport in viewport coordinates, and the viewport's position.
-extern uint16_t g_flightVpMaxX, g_flightVpMaxY;
-extern uint16_t g_flightVpX, g_flightVpY;
-extern float g_flightVpCenterXf, g_flightVpCenterYf, g_projOffsetYf;
+// The flight viewport's size, centre and position are the renderer's (classic_render/renderer.h).
+extern float g_projOffsetYf;
 // Texel density per face size unit for the hardware mip choice.
 extern float g_mipLodScale;
-extern uint16_t g_flightVpWidth, g_flightVpHeight;
-extern uint16_t g_flightVpCenterX, g_flightVpCenterY;
 extern int32_t g_projOffsetY;
 extern int16_t g_screenWidth, g_screenHeight;
 

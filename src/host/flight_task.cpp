@@ -192,7 +192,7 @@ void QorFlightTask_ApplySettings(int32_t copy)
     s->bilinear = c->bilinear[copy] != 0;
     s->palettized = c->palettized_textures[copy] != 0;
     s->mipmap_filter = c->hardware_mipmap[copy];
-    std3D_SetMipmapFilter(s->mipmap_filter);
+    g_hwMipmapFilter = (uint8_t)std3D_SetMipmapFilter(s->mipmap_filter);
     s->hit_effects = c->hit_effects[copy];
     s->particle_effects = c->particle_effects[copy];
     s->trails = c->trails[copy];
@@ -323,6 +323,7 @@ int QorFlightTask_Init(const char *command_line, const char *film_path)
     if (g_flightCommand.fullscreen >= 0) g_flightFullscreen = g_flightCommand.fullscreen;
     if (g_flightCommand.page_flip >= 0) g_flightPageFlip = g_flightCommand.page_flip;
     g_flightConfFlicker = g_flightSettings.flicker;
+    g_FlightConfRivaTxt = g_flightSettings.riva;
     g_flightSwPointSpriteScale = projection->point_sprite_scale;
     g_flightHudScaleFactor = projection->hud_scale;
 

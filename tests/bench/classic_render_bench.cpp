@@ -11,6 +11,7 @@
 #include "classic_render/render_scene_model.h"
 #include "classic_render/renderer.h"
 #include "classic_render/std3d.h"
+#include "classic_render/std3d_recorder.h"
 #include "combat/render_batch_pool.h"
 #include "flight/flight_view.h"
 #include "gamedata/model/model_type.h"
@@ -26,7 +27,6 @@ static void view(void)
     g_flightVpMaxX = g_flightVpMaxY = 639;
     g_flightVpCenterX = g_flightVpCenterY = 320;
     g_flightVpCenterXf = g_flightVpCenterYf = 320.0f;
-    std3D_SetBackend(&g_std3DRecordingBackend);
     RenderBatch_AllocMeshPassBatches();
 }
 
@@ -44,6 +44,8 @@ static void frame_end(void)
 
 static void BM_FaceScene5000(benchmark::State &state)
 {
+    Std3DRecorderWorld device;
+    if (!Std3DRecorder_Open(&device, 640, 640, 1)) return state.SkipWithError("no std3D device");
     view();
     // A grid of 71 x 71 vertices: 5,000 triangles in view, some across the right edge.
     const int side = 71;
@@ -78,15 +80,16 @@ static void BM_FaceScene5000(benchmark::State &state)
     }
     state.counters["faces_per_second"] = benchmark::Counter(5000.0 * (double)frames, benchmark::Counter::kIsRate);
     state.counters["flushes_per_frame"] = frames ? (double)flushes / (double)frames : 0;
-    std3D_SetBackend(nullptr);
+    Std3DRecorder_Close(&device);
 }
 BENCHMARK(BM_FaceScene5000)->Unit(benchmark::kMicrosecond);
 
 static void BM_Sprites500Glows200(benchmark::State &state)
 {
+    Std3DRecorderWorld device;
+    if (!Std3DRecorder_Open(&device, 640, 640, 1)) return state.SkipWithError("no std3D device");
     view();
-    static uint16_t texels[64];
-    static Std3DTextureSurface surface = {8, 8, STD3D_FORMAT_565, 0, 0, texels, nullptr, nullptr, 0};
+    static Std3DTextureSurface surface = Std3DRecorder_Level(8, 8);
     SpriteTexLevelImage frame = {(uint8_t *)&surface, 8, 8, -1, 0};
     int pool_before = RenderBatch_PoolTotal();
     long flushes = 0, frames = 0;
@@ -107,6 +110,6 @@ static void BM_Sprites500Glows200(benchmark::State &state)
     }
     if (RenderBatch_PoolTotal() != pool_before) state.SkipWithError("a frame allocated batches");
     state.counters["flushes_per_frame"] = frames ? (double)flushes / (double)frames : 0;
-    std3D_SetBackend(nullptr);
+    Std3DRecorder_Close(&device);
 }
 BENCHMARK(BM_Sprites500Glows200)->Unit(benchmark::kMicrosecond);

@@ -39,18 +39,11 @@ class RenderDeviceTest : public render_test::Platform {
         desc.dwFlags = DDSD_WIDTH | DDSD_HEIGHT;
         desc.dwWidth = desc.dwHeight = 64;
         ASSERT_EQ(dd->vtbl->CreateSurface(dd, &desc, &target, nullptr), DD_OK);
-        ASSERT_EQ(target->vtbl->QueryInterface(target, &IID_IDirect3DHALDevice, (void **)&device), DD_OK);
-        D3D *d3d = nullptr;
-        ASSERT_EQ(dd->vtbl->QueryInterface(dd, &IID_IDirect3D, (void **)&d3d), DD_OK);
-        ASSERT_EQ(d3d->vtbl->CreateViewport(d3d, &viewport, nullptr), D3D_OK);
-        d3d->vtbl->Release(d3d);
-        D3DVIEWPORT vp = {sizeof(D3DVIEWPORT), 0, 0, 64, 64, 1, 1, 1, 1, 0, 1};
-        viewport->vtbl->SetViewport(viewport, &vp);
-        device->vtbl->AddViewport(device, viewport);
         DDBLTFX fx = {};
         fx.dwSize = 100;
         ASSERT_EQ(target->vtbl->Blt(target, nullptr, nullptr, nullptr, DDBLT_COLORFILL, &fx), DD_OK);
-        ASSERT_TRUE(std3D_OpenDevice(dd, device, viewport));
+        Renderer_InitD3DDevice(dd, target);
+        ASSERT_EQ(g_useHardware3D, 1) << "std3D opens the emulated HAL device";
         ASSERT_TRUE(velmora_test::InitVfsAt(&vfs, dir.path()));
         D3DInfo_InitPool();
         sw3d_InitSceneBuffers();
@@ -73,9 +66,8 @@ class RenderDeviceTest : public render_test::Platform {
         D3DInfo_ReleaseAll();
         File_SetVfs(nullptr);
         KelvoVfs_DeinitInternal(&vfs);
-        std3D_CloseDevice();
-        if (viewport) viewport->vtbl->Release(viewport);
-        if (device) device->vtbl->Release(device);
+        std3D_Close(1);
+        std3D_Shutdown();
         if (target) target->vtbl->Release(target);
         if (dd) dd->vtbl->Release(dd);
         KelvoDx5_Shutdown();
@@ -89,8 +81,6 @@ class RenderDeviceTest : public render_test::Platform {
     }
     DDDevice *dd = nullptr;
     DDSurface *target = nullptr;
-    D3DDevice *device = nullptr;
-    D3DViewport *viewport = nullptr;
     velmora_test::TempDir dir;
     KelvoVfs vfs = {};
     std::vector<int32_t> loaded;
@@ -130,8 +120,12 @@ TEST_F(RenderDeviceTest, ModelAndSpriteReadBack)
 
     // An 8 x 8 red frame at scale 1.0 spans 16 pixels, centred 16 up from the bottom edge.
     std::vector<uint16_t> red(64, 0xF800);
-    Std3DTextureSurface surface = {8, 8, STD3D_FORMAT_565, 0, 0, red.data(), nullptr, nullptr, 0};
-    SpriteTexLevelImage frame = {(uint8_t *)&surface, 8, 8, -1, 0};
+    VBuffer source;
+    std3D_InitMemoryVBuffer(&source, 8, 8, 16, 16, (uint8_t *)red.data());
+    VBuffer *sources[1] = {&source};
+    Std3DTextureSurface *surface = nullptr;
+    ASSERT_EQ(std3D_CreateMipSurface(&surface, sources, STD3D_FORMAT_565, nullptr, 1, 0), 1);
+    SpriteTexLevelImage frame = {(uint8_t *)surface, 8, 8, -1, 0};
     RenderQuadPlacement place = {16, 16, 10, 0, 512};
     RenderQuad_DrawRotatedSprite(&place, &frame, 0x8612);
     RenderScene_EffectsPass();
@@ -155,7 +149,7 @@ TEST_F(RenderDeviceTest, ModelAndSpriteReadBack)
             EXPECT_NEAR((int)((got >> shift) & 255), (int)((p.rgba >> shift) & 255), 3)
                 << p.x << "," << p.y << " got " << std::hex << got;
     }
-    std3D_ReleaseDeviceCopy(&surface);
+    std3D_DeleteTextureSurface(surface);
 }
 
 }  // namespace

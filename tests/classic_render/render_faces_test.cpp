@@ -227,7 +227,7 @@ TEST_F(RenderViewTest, DeferredMeshesWaitForTheChainFlush)
     EXPECT_EQ(g_meshDeferredBatch->triangles[0].preset, g_d3dRenderStateDeferredAlphaMesh);
     RenderScene_FlushGeometry();
     ASSERT_EQ(g_std3DRecording.submission_count, 1);
-    EXPECT_EQ(g_std3DRecording.runs[0].preset, g_d3dRenderStateDeferredAlphaMesh);
+    EXPECT_EQ(g_std3DRecording.runs[0].word, Std3DRecorder_Carried(g_d3dRenderStateDeferredAlphaMesh));
     EXPECT_EQ(g_meshDeferredBatch->triangle_count, 0) << "a fresh head";
 }
 
@@ -403,6 +403,9 @@ TEST_F(RenderViewTest, RecordingBackEndGivesTheExactRuns)
                            {{0, 1, 2}, 0x8E13, &a},
                            {{0, 1, 2}, 0x8E13, &b},
                            {{0, 1, 2}, 0x8E13, nullptr}};
+    std3D_AddToTextureCache(&a);
+    std3D_AddToTextureCache(&b);
+    ASSERT_NE(a.texture_handle, b.texture_handle);
     std3D_LockExecuteBuffer();
     EXPECT_EQ(std3D_AddVertices(v, 4), 1);
     std3D_BeginInstructions();
@@ -420,9 +423,9 @@ TEST_F(RenderViewTest, RecordingBackEndGivesTheExactRuns)
         int32_t first, count;
     } want[] = {{0x9813, &a, 0, 2}, {0x8E13, &a, 2, 1}, {0x8E13, &b, 3, 1}, {0x8E13, nullptr, 4, 1}};
     for (int i = 0; i < 4; ++i) {
-        const Std3DRun &r = g_std3DRecording.runs[s.first_run + i];
-        EXPECT_EQ(r.preset, want[i].preset) << i;
-        EXPECT_EQ(r.texture, want[i].texture) << i;
+        const Std3DRecordedRun &r = g_std3DRecording.runs[s.first_run + i];
+        EXPECT_EQ(r.word, Std3DRecorder_Carried(want[i].preset)) << i;
+        EXPECT_EQ(r.handle, want[i].texture ? want[i].texture->texture_handle : 0u) << i;
         EXPECT_EQ(r.first, want[i].first) << i;
         EXPECT_EQ(r.count, want[i].count) << i;
     }
@@ -464,8 +467,9 @@ TEST_F(RenderViewTest, GlowLayersCopyCoveredFacesWithTheirScale)
     ASSERT_EQ(g_std3DRecording.submission_count, 2);
     const Std3DRecordedSubmission &s = g_std3DRecording.submissions[1];
     EXPECT_EQ(s.triangle_count, 1);
-    EXPECT_EQ(g_std3DRecording.runs[s.first_run].preset, g_d3dRenderStateMultiTextureMesh);
-    EXPECT_EQ(g_std3DRecording.runs[s.first_run].texture, &mark);
+    EXPECT_EQ(g_std3DRecording.runs[s.first_run].word, Std3DRecorder_Carried(g_d3dRenderStateMultiTextureMesh));
+    EXPECT_NE(mark.texture_handle, 0u);
+    EXPECT_EQ(g_std3DRecording.runs[s.first_run].handle, mark.texture_handle);
     const FlightVertex &v = g_std3DRecording.vertices[s.first_vertex];
     EXPECT_EQ(v.diffuse, 0x80FF8000u);
     EXPECT_FLOAT_EQ(v.tu, 0.25f * 2.0f + 0.5f);

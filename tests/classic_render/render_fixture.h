@@ -1,4 +1,5 @@
-// A 64 x 64 hardware view over the recording back end, with a fresh span pool and batch heads.
+// A 64 x 64 hardware view: std3D opened on the recording stand-in, with a fresh span pool and
+// batch heads.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -13,6 +14,7 @@
 #include "classic_render/render_scene_model.h"
 #include "classic_render/renderer.h"
 #include "classic_render/std3d.h"
+#include "classic_render/std3d_recorder.h"
 #include "flight/flight_display.h"
 #include "flight/flight_trace.h"
 #include "flight/flight_view.h"
@@ -22,7 +24,7 @@ class RenderViewTest : public ::testing::Test {
     void SetUp() override
     {
         sw3d_InitSceneBuffers();
-        saved_device = *g_pStd3DCurDevice;
+        ASSERT_TRUE(Std3DRecorder_Open(&world, 64, 64, 1));
         g_useHardware3D = 1;
         g_projScale = 256.0f;
         g_projScaleInt = 256;
@@ -40,7 +42,6 @@ class RenderViewTest : public ::testing::Test {
         g_mipLodScale = 1.0f;
         g_hwMipmapFilter = 0;
         std3D_ResetRecording();
-        std3D_SetBackend(&g_std3DRecordingBackend);
         g_std3DStartScenePending = 1;
         RenderBatch_AllocMeshPassBatches();
         RenderScene_Initialize(1);
@@ -49,8 +50,7 @@ class RenderViewTest : public ::testing::Test {
     {
         RenderScene_FlushDeferredMeshBatches();
         RenderScene_End3D();
-        std3D_SetBackend(nullptr);
-        *g_pStd3DCurDevice = saved_device;
+        Std3DRecorder_Close(&world);
         g_flightTraceHook = nullptr;
     }
     // A vertex in front of the eye at screen (x, y) with depth q.
@@ -60,11 +60,6 @@ class RenderViewTest : public ::testing::Test {
         c.x = x, c.y = y, c.q = q, c.alpha = 1.0f, c.u = u, c.v = v;
         return c;
     }
-    static Std3DTextureSurface Tex(int32_t w, int32_t h)
-    {
-        Std3DTextureSurface s = {};
-        s.width = w, s.height = h;
-        return s;
-    }
-    Std3DDevice saved_device;
+    static Std3DTextureSurface Tex(int32_t w, int32_t h) { return Std3DRecorder_Level((uint32_t)w, (uint32_t)h); }
+    Std3DRecorderWorld world;
 };

@@ -27,8 +27,8 @@ TEST_F(RenderViewTest, FrameBufferCapacitiesFollowPoolAndDevice)
         std::vector<SceneSpan> pool((size_t)c.pool);
         g_sceneSpanData = pool.data();
         g_sceneSpanDataMax = c.pool;
-        g_pStd3DCurDevice->max_vertex_count = c.device_verts;
-        g_pStd3DCurDevice->max_exec_buffer_size = c.exec_size;
+        g_d3dMaxVerts = c.device_verts;
+        g_d3dExecuteBufferSize = (uint32_t)c.exec_size;
         RenderScene_InitHardwareFrame();
         EXPECT_EQ(g_maxBatchVerts, c.verts) << c.pool;
         EXPECT_EQ(g_maxBatchTris, c.tris) << c.pool;
@@ -38,6 +38,8 @@ TEST_F(RenderViewTest, FrameBufferCapacitiesFollowPoolAndDevice)
     }
     g_sceneSpanData = saved;
     g_sceneSpanDataMax = saved_max;
+    g_d3dMaxVerts = 512;
+    g_d3dExecuteBufferSize = 65536;
     RenderScene_InitHardwareFrame();
 }
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "classic_render/std3d.h"
+#include "classic_render/std3d_recorder.h"
 #include "classic_render/sw3d.h"
 #include "flight/fe_disk_io.h"
 #include "flight/flight_text.h"
@@ -157,6 +158,7 @@ class TextureLoading : public TextureTypes {
     void SetUp() override
     {
         TextureTypes::SetUp();
+        ASSERT_TRUE(Std3DRecorder_Open(&device, 64, 64, 1));
         ASSERT_TRUE(KelvoVfs_SetRoot(Kelvo_GetVfs(), KELVO_VFS_ROOT_GAME_DATA, dir_.path().c_str()));
         File_SetVfs(Kelvo_GetVfs());
     }
@@ -164,7 +166,9 @@ class TextureLoading : public TextureTypes {
     {
         TextureTypes::TearDown();
         SpriteResource_FreeGroups();
+        Std3DRecorder_Close(&device);
     }
+    Std3DRecorderWorld device;
     void Group(int16_t group, int count, uint16_t w, uint16_t h)
     {
         formats::DatGroup g{group, {}};
@@ -189,11 +193,11 @@ TEST_F(TextureLoading, AnimatedGroupLoadsEveryFrameAndUploadsInHardware)
         g_useHardware3D = hardware;
         ModelTypeEntry *e = &g_modelTypeTable[TYPE];
         e->type_flags = FEDISKIO_TEX_ANIMATED | FEDISKIO_TEX_ONE_LEVEL, e->list = 40, e->line = 0;
-        const int32_t live = g_std3DLiveSurfaceCount;
+        const int32_t live = g_texSurfaceCount;
         FeDiskIo_LoadTexturesForType(TYPE);
         ASSERT_NE(e->frames, nullptr);
         EXPECT_EQ(e->line, 3);
-        EXPECT_EQ(g_std3DLiveSurfaceCount - live, hardware ? 3 : 0);
+        EXPECT_EQ(g_texSurfaceCount - live, hardware ? 3 : 0);
         auto *frames = (SpriteTexLevelImage *)e->frames;
         EXPECT_EQ(frames[2].width, 16);
         if (!hardware) {
@@ -202,7 +206,7 @@ TEST_F(TextureLoading, AnimatedGroupLoadsEveryFrameAndUploadsInHardware)
             EXPECT_EQ(code, g_pixelFormatCode == 555 ? 12 : 13);
         }
         FeDiskIo_FreeTexturesForType(TYPE);
-        EXPECT_EQ(g_std3DLiveSurfaceCount, live);
+        EXPECT_EQ(g_texSurfaceCount, live);
     }
 }
 

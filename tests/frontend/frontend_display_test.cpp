@@ -6,6 +6,7 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include "classic_render/std3d_recorder.h"
 #include "classic_render/sw3d.h"
 #include "host/qor_options.h"
 #include "host/snapshot/snapshot.h"
@@ -37,7 +38,9 @@ uint16_t shown_pixel(int32_t x, int32_t y)
 
 class DisplaySurfaces : public ::testing::Test {
    protected:
-    void Start(const Mode &mode)
+    // recording: the DirectDraw object's Direct3D side is the recording stand-in, which opens
+    // a device without a GPU.
+    void Start(const Mode &mode, int recording = 0)
     {
         g_optNoFullscreen = mode.windowed;
         g_noPageFlip = mode.no_page_flip;
@@ -49,6 +52,10 @@ class DisplaySurfaces : public ::testing::Test {
         g_SetCursorPos = nullptr;
         FrontendDisplay_ResetScreenClipRect();
         ASSERT_EQ(DirectDrawCreate(nullptr, &g_directDraw, nullptr), DD_OK);
+        if (recording) {
+            std3d_recorder::install_tables();
+            g_directDraw->vtbl = &std3d_recorder::dd_vtbl;
+        }
         ASSERT_EQ(FrontendDisplay_InitSurfaces(), 1);
         g_drawSurfacePtr = FrontendDisplay_LockBackBuffer();
         ASSERT_NE(g_drawSurfacePtr, nullptr);
@@ -239,8 +246,9 @@ TEST_F(DisplaySurfaces, TwoLocksMakeOneLockAndRetriesEnd)
 TEST_F(DisplaySurfaces, TheFrontEndsDeviceStartsOnTheFrontSurface)
 {
     g_gameConfig.use_3d_hardware[0] = 1;
-    Start(kModes[1]);
+    Start(kModes[1], 1);
     EXPECT_EQ(g_frontendD3DInitialized, 1);
+    EXPECT_EQ(g_std3DDeviceOpen, 1);
     EXPECT_EQ(g_pixelFormatCode, 565);
     EXPECT_EQ(g_useHardware3D, 1) << "the single-player setting";
     EXPECT_EQ(g_textColorCodes[0], 0xFFFFu);
@@ -248,6 +256,8 @@ TEST_F(DisplaySurfaces, TheFrontEndsDeviceStartsOnTheFrontSurface)
     TearDown();
     EXPECT_EQ(g_frontendD3DInitialized, 0);
     EXPECT_EQ(g_useHardware3D, 0);
+    EXPECT_EQ(g_std3DDeviceOpen, 0);
+    EXPECT_EQ(g_std3DStartupDone, 0);
     g_gameConfig.use_3d_hardware[0] = 0;
 }
 

@@ -11,6 +11,7 @@
 #include "classic_render/render_scene_model.h"
 #include "classic_render/renderer.h"
 #include "classic_render/std3d.h"
+#include "classic_render/std3d_recorder.h"
 #include "flight/flight_view.h"
 #include "gamedata/model/model_texture.h"
 #include "gamedata/opt_model.h"
@@ -27,6 +28,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (size > 1) fwrite(data + 1, 1, size - 1, f);
     fclose(f);
     sw3d_InitSceneBuffers();
+    Std3DRecorderWorld device;
+    if (!Std3DRecorder_Open(&device, 64, 64, 1)) abort();
     g_useHardware3D = 1;
     g_projScale = 256.0f;
     g_projScaleInt = 256;
@@ -34,8 +37,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     g_flightVpMaxX = g_flightVpMaxY = 63;
     g_flightVpCenterXf = g_flightVpCenterYf = 32.0f;
     g_flightVpCenterX = g_flightVpCenterY = 32;
-    std3D_ResetRecording();
-    std3D_SetBackend(&g_std3DRecordingBackend);
     RenderBatch_AllocMeshPassBatches();
     RenderScene_Initialize(1);
     int32_t h = OptModel_LoadHandle("fuzz.opt");
@@ -60,6 +61,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     RenderScene_EffectsPass();
     RenderScene_End3D();
     if (g_d3dVertexCount > g_maxBatchVerts || g_d3dIndexCount > g_maxBatchTris) abort();
-    std3D_SetBackend(nullptr);
+    Std3DRecorder_Close(&device);
     return 0;
 }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "classic_render/std3d.h"
+#include "classic_render/std3d_recorder.h"
 #include "classic_render/sw3d.h"
 #include "flight/fe_disk_io.h"
 #include "flight/flight_text.h"
@@ -49,13 +50,16 @@ std::vector<uint8_t> group_file(Reader &r, int16_t group)
 
 void load_select_free(Reader &r, int32_t type, int32_t hardware)
 {
+    // Hardware textures are made on std3D opened over the recording stand-in.
+    Std3DRecorderWorld device;
+    if (hardware && !Std3DRecorder_Open(&device, 64, 64, 1)) abort();
     g_useHardware3D = hardware;
     ModelTypeEntry *e = &g_modelTypeTable[type];
     memset(e, 0, sizeof *e);
     e->type_flags = r.byte();
     e->list = (uint16_t)(r.byte() & 1 ? 50 : 51);  // 51 is not in the catalogue
     e->line = r.byte();
-    const int32_t live = g_std3DLiveSurfaceCount;
+    const int32_t live = g_texSurfaceCount;
     FeDiskIo_LoadTexturesForType(type);
     for (int i = 0; i < 4; ++i) {
         const int32_t frame = (int8_t)r.byte(), size = r.byte() << 1;
@@ -70,7 +74,8 @@ void load_select_free(Reader &r, int32_t type, int32_t hardware)
     }
     FeDiskIo_FreeTexturesForType(type);
     FeDiskIo_FreeTexturesForType(type);
-    if (e->frames || e->resource || g_std3DLiveSurfaceCount != live || g_flightFontTextures) abort();
+    if (e->frames || e->resource || g_texSurfaceCount != live || g_flightFontTextures) abort();
+    Std3DRecorder_Close(&device);
 }
 
 void remap_sheets(Reader &r)

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "classic_render/std3d.h"
+#include "classic_render/std3d_recorder.h"
 #include "classic_render/sw3d.h"
 #include "formats/file_tree.h"
 #include "formats/opt_writer.h"
@@ -29,6 +30,8 @@ class OptModelTest : public ::testing::Test {
     {
         ASSERT_TRUE(velmora_test::InitVfsAt(&vfs, dir.path()));
         D3DInfo_InitPool();
+        // Hardware textures are made on std3D opened over the recording stand-in.
+        ASSERT_TRUE(Std3DRecorder_Open(&device, 64, 64, 1));
         g_useHardware3D = 0;
         g_keepFullResTextures = 1;
         g_modelVertCapacity = 0;
@@ -41,9 +44,11 @@ class OptModelTest : public ::testing::Test {
         D3DInfo_ReleaseAll();
         File_SetVfs(nullptr);
         KelvoVfs_DeinitInternal(&vfs);
+        Std3DRecorder_Close(&device);
         g_useHardware3D = 0;
         g_keepFullResTextures = 1;
     }
+    Std3DRecorderWorld device;
     void Write(const std::string &name, const std::vector<uint8_t> &bytes)
     {
         ASSERT_TRUE(formats::WriteFile(dir.path(), name, bytes));
@@ -349,12 +354,12 @@ TEST_F(OptModelTest, HardwareConversionOwnsAndBorrowsRecords)
     OptModel_FreeHandle(first);
     loaded.erase(loaded.begin());
     EXPECT_EQ(record->reference_count, 2);
-    EXPECT_GT(g_std3DLiveSurfaceCount, 0);
+    EXPECT_GT(g_texSurfaceCount, 0);
     OptModel_FreeHandle(g_loadOptBufHandle);
     OptModel_FreeHandle(second);
     loaded.clear();
     EXPECT_EQ(g_d3dInfoActiveCount, 0);
-    EXPECT_EQ(g_std3DLiveSurfaceCount, 0);
+    EXPECT_EQ(g_texSurfaceCount, 0);
     EXPECT_EQ(OptModel_FreeHandle(0), 1);
     EXPECT_EQ(OptModel_FreeHandle(0x8000), 1);
 }
@@ -516,6 +521,8 @@ TEST(ModelPalette, ShadeTableOfManyColoursKeeps256)
 
 TEST(HardwareTextureRecords, LevelsLightMapsAndPool)
 {
+    Std3DRecorderWorld device;
+    ASSERT_TRUE(Std3DRecorder_Open(&device, 64, 64, 1));
     D3DInfo_InitPool();
     std::vector<uint16_t> palette(4096, 0x8410);
     palette[2048 + 256] = 3;  // the texture mixes lit and self-illuminated colours
@@ -569,7 +576,8 @@ TEST(HardwareTextureRecords, LevelsLightMapsAndPool)
     EXPECT_EQ(last->reference_count, 2);
     D3DInfo_ReleaseAll();
     EXPECT_EQ(g_d3dInfoActiveCount, 0);
-    EXPECT_EQ(g_std3DLiveSurfaceCount, 0);
+    EXPECT_EQ(g_texSurfaceCount, 0);
+    Std3DRecorder_Close(&device);
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 
 #include "classic_render/glow_mark.h"
 #include "classic_render/renderer.h"
+#include "classic_render/std3d_recorder.h"
 #include "classic_render/sw3d.h"
 #include "combat/collision.h"
 #include "flight/film.h"
@@ -115,8 +116,11 @@ class FlightTask : public ::testing::Test {
         g_launchAnimDone = 0;
         g_flightNetMissionStartRefused = 0;
         g_yardSelectedCraftType = 0;
-        // The flight display sets itself up on the front end's DirectDraw object.
+        // The flight display sets itself up on the front end's DirectDraw object, whose Direct3D
+        // side is the recording stand-in: its device opens without a GPU.
         ASSERT_EQ(DirectDrawCreate(nullptr, &g_directDraw, nullptr), DD_OK);
+        std3d_recorder::install_tables();
+        g_directDraw->vtbl = &std3d_recorder::dd_vtbl;
     }
     void TearDown() override
     {

@@ -109,7 +109,7 @@ void OptModel_PrepareTexturePalette(uint16_t *p)
     OptModel_ScaleTexturePaletteBrightness16Bpp256(factor, p + 2048, p + 2048, is555);
 }
 
-int ModelTexture_IsHardwareFormat555(void) { return g_pFmtRGB565 && g_pFmtRGB565->green_bits == 5; }
+int ModelTexture_IsHardwareFormat555(void) { return g_pFmtRGB565 && g_pFmtRGB565->fmt.g_bits == 5; }
 
 uint16_t ModelTexture_ShadeColour(int32_t red, int32_t green, int32_t blue, int32_t table)
 {

@@ -1,6 +1,7 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include "classic_render/renderer.h"
 #include "flight/flight_palette.h"
 #include "gamedata/model/model_texture.h"
 #include "host/runtime/debug.h"
@@ -97,12 +98,14 @@ D3DINFO *D3DInfo_CreateFromOptTexture(const char *name, uint32_t texture_id, con
         if (!scratch) making_light_maps = 0;
     }
     uint8_t substitute = (uint8_t)illumination[256];
-    Std3DLevelDesc levels[D3DINFO_MAX_LEVELS] = {}, light_levels[D3DINFO_MAX_LEVELS] = {};
+    VBuffer levels[D3DINFO_MAX_LEVELS], light_levels[D3DINFO_MAX_LEVELS];
+    VBuffer *level_ptrs[D3DINFO_MAX_LEVELS] = {}, *light_ptrs[D3DINFO_MAX_LEVELS] = {};
     uint8_t *alpha_levels[D3DINFO_MAX_LEVELS] = {};
     int32_t light_count = 0;
     int64_t offset = 0;
     for (int32_t l = 0, w = header->width, h = header->height; l < level_count; ++l, w >>= 1, h >>= 1) {
-        levels[l] = {w, h, w, 8, pixels + offset};
+        std3D_InitMemoryVBuffer(&levels[l], w, h, 8, w, pixels + offset);
+        level_ptrs[l] = &levels[l];
         if (alpha) alpha_levels[l] = alpha + offset;
         if (making_light_maps) {
             int any = 0;
@@ -113,7 +116,8 @@ D3DINFO *D3DInfo_CreateFromOptTexture(const char *name, uint32_t texture_id, con
                 any |= lm != 0;
             }
             if (any) {
-                light_levels[l] = {w, h, w, 8, scratch + offset};
+                std3D_InitMemoryVBuffer(&light_levels[l], w, h, 8, w, scratch + offset);
+                light_ptrs[l] = &light_levels[l];
                 ++light_count;
             } else {
                 making_light_maps = 0;
@@ -126,26 +130,27 @@ D3DINFO *D3DInfo_CreateFromOptTexture(const char *name, uint32_t texture_id, con
     if (alpha) {
         std3D_ConvertTexTo4444(colour_table, nullptr, 256);
         format = STD3D_FORMAT_4444;
-    } else if (g_usePalettizedTextures) {
+    } else if (g_bPal8Available) {
         std3D_CreatePaletteForTexture(colour_table);
         format = STD3D_FORMAT_PAL8;
     } else {
         std3D_CopyPaletteToScratch16(colour_table, 256);
         format = STD3D_FORMAT_565;
     }
-    std3D_CreateMipSurface(r->levels, levels, format, alpha ? alpha_levels : nullptr, level_count, g_hwMipmapFilter);
+    std3D_CreateMipSurface(r->levels, level_ptrs, format, alpha ? alpha_levels : nullptr, level_count,
+                           g_hwMipmapFilter);
 
-    if (light_levels[0].pixels && light_count > 0) {
+    if (light_ptrs[0] && light_count > 0) {
         uint16_t key = g_flightTextPalette[g_flightColorEscapeBypassChar];
         illumination[256] = illumination[0];
         illumination[0] = key;
-        if (g_std3DDeviceTextureAlpha)
+        if (g_pStd3DCurDevice && g_pStd3DCurDevice->alpha_textures)
             std3D_ConvertTexTo1555(illumination, key, 256);
         else
             std3D_CopyPaletteToScratch16(illumination, 256);
         illumination[0] = illumination[256];
         illumination[256] = 0;
-        std3D_CreateMipSurface(r->light_maps, light_levels, STD3D_FORMAT_1555, nullptr, light_count, g_hwMipmapFilter);
+        std3D_CreateMipSurface(r->light_maps, light_ptrs, STD3D_FORMAT_1555, nullptr, light_count, g_hwMipmapFilter);
     }
     if (scratch != g_d3dLightmapScratchPixels) free(scratch);
     r->level_count = level_count;
