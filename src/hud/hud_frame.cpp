@@ -639,11 +639,12 @@ void Hud_DrawFpsOverlay(void)
 {
     enum { W = 50, H = 15 };
     const int32_t L = g_flightFontLineHeight;
+    if (software() && !g_hudFpsCountPixels) return;  // its buffer was not allocated
     FlightText_SetFontTier(0);
     QorSnapshotHud_PushPane(21, 0, 0, g_screenWidth, g_screenHeight);
     if (!software())
         FlightText_SetRenderOffset(g_hudCenterX - 23, g_screenHeight - L - L / 4 - 6);
-    else if (g_hudFpsCountPixels)
+    else
         Hud_SetPaneRenderTarget(g_hudFpsCountPixels, W, H);
     FlightText_SetClipRect(0, 0, W, H);
     FlightText_SetBackgroundColor(g_flightColorEscapeBypassChar);
@@ -664,12 +665,12 @@ void Hud_DrawFpsOverlay(void)
     else
         snprintf(text, sizeof text, "%3.1f %ld %ld", fps, (long)g_flightRenderStatBytesPurged,
                  (long)g_flightRenderStatTexMemUsedBytes);
-    if (software() && g_hudFpsCountPixels && g_flightFillClipRectFn) g_flightFillClipRectFn();
+    if (software() && g_flightFillClipRectFn) g_flightFillClipRectFn();
     FlightText_SetCursor(0, 3);
     FlightText_DrawStringCentered(text);
     if (!software()) {
         FlightText_SetRenderOffset(0, 0);
-    } else if (g_hudFpsCountPixels) {
+    } else {
         Hud_ResetPaneRenderTarget();
         FlightSurface_Lock();
         Blit16ToFlightSurface(g_hudFpsCountPixels, g_flightColorEscapeBypassChar, 0, 0, (uint16_t)(g_hudCenterX - 23),

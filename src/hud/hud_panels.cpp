@@ -222,24 +222,24 @@ void Hud_DrawFilmRecordingIndicator(void)
 {
     // Shown in the second half of every second of the host clock.
     if (!g_filmRecording || QorTime_GetElapsedTicks() % 1000 <= 500) return;
-    HudTrace_Note("Hud_DrawFilmRecordingIndicator");
     const int software = !g_useHardware3D;
+    if (software && !g_hudFilmRecordingIndicatorSurface) return;  // its buffer was not allocated
+    HudTrace_Note("Hud_DrawFilmRecordingIndicator");
     QorSnapshotHud_PushPane(20, g_hudFilmRecTextX, g_hudFilmRecTextY, FILM_LABEL_W, FILM_LABEL_H);
     if (!software)
         FlightText_SetRenderOffset(g_hudFilmRecTextX, g_hudFilmRecTextY);
-    else if (g_hudFilmRecordingIndicatorSurface)
+    else
         Hud_SetPaneRenderTarget(g_hudFilmRecordingIndicatorSurface, FILM_LABEL_W, FILM_LABEL_H);
     FlightText_SetClipRect(0, 0, FILM_LABEL_W, FILM_LABEL_H);
     FlightText_SetBackgroundColor(g_flightColorEscapeBypassChar);
-    if (software && g_hudFilmRecordingIndicatorSurface && g_flightFillClipRectFn) g_flightFillClipRectFn();
+    if (software && g_flightFillClipRectFn) g_flightFillClipRectFn();
     FlightText_SetColor(74);
     FlightText_SetFontTier(0);
     FlightText_SetCursor(0, 0);
-    if (g_strPanelStrings[8] && (!software || g_hudFilmRecordingIndicatorSurface))
-        FlightText_DrawString(g_strPanelStrings[8]);
+    if (g_strPanelStrings[8]) FlightText_DrawString(g_strPanelStrings[8]);
     if (!software) {
         FlightText_SetRenderOffset(0, 0);
-    } else if (g_hudFilmRecordingIndicatorSurface) {
+    } else {
         Hud_ResetPaneRenderTarget();
         Blit16ToFlightSurface(g_hudFilmRecordingIndicatorSurface, g_flightColorEscapeBypassChar, 0, 0,
                               (uint16_t)g_hudFilmRecTextX, (uint16_t)g_hudFilmRecTextY, FILM_LABEL_W, FILM_LABEL_H,

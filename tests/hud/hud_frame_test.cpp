@@ -8,13 +8,17 @@
 
 #include "classic_render/render_scene_core.h"
 #include "classic_render/renderer.h"
+#include "flight/flight_render.h"
+#include "flight/flight_text.h"
 #include "formats/dat_writer.h"
 #include "formats/file_tree.h"
+#include "frontend/frontend_color.h"
 #include "gamedata/sprite_resource.h"
 #include "host/flight_task.h"
 #include "host/runtime/file_io.h"
 #include "hud/hud.h"
 #include "hud/hud_support.h"
+#include "options/game_config.h"
 #include "platform/kelvo.h"
 #include "support/flight_world.h"
 #include "support/test_support.h"
@@ -499,6 +503,151 @@ TEST_F(HudFrame, SoftwareMfdFramesChooseTheirSprites)
     g_hudElementEnabled[0] = 0;
     Hud_DrawCMD2D();
     EXPECT_EQ(screen[359 * 640 + 194], colour_of(20700)) << "the cover in the panel's place";
+}
+
+TEST_F(HudFrame, DemoCoversMaskTheCockpit)
+{
+    ASSERT_EQ(velmora_test::WriteDemoData(dir.path()), 1);
+    ASSERT_TRUE(KelvoVfs_SetRoot(Kelvo_GetVfs(), KELVO_VFS_ROOT_GAME_DATA, dir.path().c_str()));
+    File_SetVfs(Kelvo_GetVfs());
+    ASSERT_EQ(SpriteResource_LoadCatalog("Resdata.txt"), 0);
+    SoftwareScreen(640, 480);
+    Pilot();
+    Hud_InitHUD();
+    sw3d_InitSceneBuffers();
+    RenderScene_Initialize(1);
+    struct Row {
+        int row;
+        std::vector<std::pair<int, int>> spans;
+    } rows[] = {{100, {{0, 109}, {531, 640}}}, {250, {}}, {400, {{0, 640}}}};
+    for (const Row &r : rows) {
+        std::vector<std::pair<int, int>> got;
+        for (SceneSpan *s = g_scanlineSpanHeads[r.row]; s; s = s->next) got.push_back({s->first_x, s->end_x});
+        EXPECT_EQ(got, r.spans) << "row " << r.row;
+    }
+    // The panels are drawn where the masks keep the scene out.
+    Hud_RenderHud();
+    EXPECT_NE(screen[479 * 640 + 320], 0) << "the targeting computer's frame";
+    EXPECT_NE(screen[479 * 640 + 5], 0) << "the left MFD frame";
+}
+
+std::string drawn;
+int32_t DrawChar(uint8_t c)
+{
+    drawn += (char)c;
+    return 1;
+}
+
+TEST_F(HudFrame, FrameRateReadoutAveragesSamplesOneToFour)
+{
+    Hud_InitHUD();
+    const float samples[5] = {100, 10, 20, 30, 40};
+    memcpy(g_fpsSampleHistory, samples, sizeof samples);
+    g_flightRenderStatVertCount = 1, g_flightRenderStatTriCount = 2;
+    g_flightRenderStatTexSwitches = 3, g_flightRenderStatStateChanges = 4;
+    g_flightRenderStatBytesPurged = 5, g_flightRenderStatTexMemUsedBytes = 6;
+    g_flightRenderStatTexCreateFailed = 1;
+    g_flightDrawCharFn = DrawChar;
+    struct Case {
+        int32_t hardware, mode;
+        const char *text;
+        uint8_t colour;
+    } cases[] = {
+        {1, 1, "25.0  FPS", 78},
+        {1, 2, "25.0 1 2 3 4", 78},
+        {1, 3, "25.0 5 6", 78},
+        {0, 2, "25.0  FPS", 67},
+    };
+    for (const Case &c : cases) {
+        if (!c.hardware) {
+            SoftwareScreen(640, 480);
+            Hud_InitHUD();
+        }
+        g_useHardware3D = c.hardware;
+        g_flightFpsOverlayMode = c.mode;
+        drawn.clear();
+        Hud_DrawFpsOverlay();
+        EXPECT_EQ(drawn, c.text) << "mode " << c.mode;
+        EXPECT_EQ(+g_flightTextColorIndex, +FlightText_ColorIndexForCode(c.colour)) << "colour letter " << c.colour;
+    }
+    g_flightDrawCharFn = nullptr;
+    g_flightFpsOverlayMode = 0;
+    g_flightRenderStatTexCreateFailed = 0;
+}
+
+TEST_F(HudFrame, ColoursFollowTheGameSettings)
+{
+    g_gameConfig.hud_color[0] = 2, g_gameConfig.hud_color[1] = 9;
+    for (int32_t players : {1, 2}) {
+        g_flightPlayerCount = players;
+        Hud_InitHUD();
+        const uint32_t n = players == 1 ? 2 : 4;  // a choice past the last takes the last
+        EXPECT_EQ(g_hudColors[0], FrontendColor_GetIndexed((int32_t)n)) << players;
+        EXPECT_EQ(g_hudColors[1], g_hudCompanionColors[n]) << players;
+    }
+    EXPECT_EQ(g_hudCompanionColors[1], 0xFFF06B00u);
+    g_gameConfig.hud_color[0] = g_gameConfig.hud_color[1] = 0;
+}
+
+TEST_F(HudFrame, ViewStateSetsTheCockpitOffset)
+{
+    PlayerRecord *p = Pilot();
+    Object_LiveCraft(p->craftSlot)->modelDefIndex = 3;
+    g_modelDefs[3].cockpitViewOffset = -12;
+    struct Case {
+        int32_t state, player;
+        uint8_t map;
+        int16_t offset;
+    } cases[] = {{19, 0, 0, -12}, {18, 0, 0, 0}, {19, 0, 1, 0}, {19, 1, 0, 0}};
+    for (const Case &c : cases) {
+        g_projOffsetY = 99;
+        p->mapViewMode = c.map;
+        Hud_SetHudViewState(c.state, c.player);
+        EXPECT_EQ(+g_players[c.player].hudViewState, c.state);
+        EXPECT_EQ(+g_players[c.player].hudByte2941, c.state) << "both copies";
+        EXPECT_EQ(g_projOffsetY, c.player == 0 ? c.offset : 99) << "state " << c.state << " map " << int(c.map);
+    }
+    g_projOffsetY = 0;
+    g_projOffsetYf = 0;
+}
+
+std::vector<std::string> flight_calls;
+void FlightNote(const char *name) { flight_calls.push_back(name); }
+
+TEST_F(HudFrame, MissionEndStopsTheTargetingTone)
+{
+    PlayerRecord *p = Pilot();
+    Hud_InitHUD();
+    g_flightTraceHook = FlightNote;
+    for (uint8_t overlay : {0, 1}) {
+        p->hud.mfdOverlayOn = overlay;
+        g_flightMissionEndPending = 1;
+        flight_calls.clear();
+        trace.clear();
+        Hud_RenderHud();
+        EXPECT_EQ(flight_calls, (std::vector<std::string>{"Hud_RenderHud", "fsfx_UpdateTargetingTone"}));
+        EXPECT_TRUE(trace.empty()) << "nothing else is drawn";
+    }
+    g_flightMissionEndPending = 0;
+    g_flightTraceHook = nullptr;
+}
+
+TEST_F(HudFrame, RecordingLabelText)
+{
+    Hud_InitHUD();
+    const char *saved = g_strPanelStrings[8];
+    g_strPanelStrings[8] = "REC";
+    g_filmRecording = 2;
+    g_qorElapsedUs = 750000;
+    g_flightDrawCharFn = DrawChar;
+    drawn.clear();
+    Hud_DrawFilmRecordingIndicator();
+    EXPECT_EQ(drawn, "REC");
+    EXPECT_EQ(+g_flightTextColorIndex, +FlightText_ColorIndexForCode(74));
+    g_flightDrawCharFn = nullptr;
+    g_strPanelStrings[8] = saved;
+    g_filmRecording = 0;
+    g_qorElapsedUs = 0;
 }
 
 }  // namespace
