@@ -331,6 +331,14 @@ int32_t Hud_MaskStreamCapacity(int32_t width, int32_t height)
     return bytes < HUD_MASK_STREAM_MIN_BYTES ? HUD_MASK_STREAM_MIN_BYTES : (int32_t)bytes;
 }
 
+// The length of the run of equal bytes at x: it ends where the value changes or after 255.
+static int32_t run_at(const uint8_t *row, int32_t x, int32_t W)
+{
+    int32_t n = 1;
+    while (x + n < W && n < 255 && row[x + n] == row[x]) ++n;
+    return n;
+}
+
 void Hud_CompressMask(void)
 {
     uint8_t *out = g_cockpitMaskRle;
@@ -344,19 +352,13 @@ void Hud_CompressMask(void)
     for (int32_t y = 0; y < H; ++y) {
         const uint8_t *row = g_cockpitMaskBitmap + (size_t)y * (size_t)W;
         int32_t runs = 0;
-        for (int32_t x = 0; x < W;) {
-            int32_t n = 1;
-            while (x + n < W && n < 255 && row[x + n] == row[x]) ++n;
-            ++runs, x += n;
-        }
+        for (int32_t x = 0; x < W; x += run_at(row, x, W)) ++runs;
         if (at + 2 + 2 * runs > cap) break;  // never past the stream; the renderer stops there too
         out[at++] = (uint8_t)runs;
-        for (int32_t x = 0; x < W;) {
-            int32_t n = 1;
-            while (x + n < W && n < 255 && row[x + n] == row[x]) ++n;
+        for (int32_t x = 0, n; x < W; x += n) {
+            n = run_at(row, x, W);
             out[at++] = row[x];
             out[at++] = (uint8_t)n;
-            x += n;
         }
         out[at++] = 255;
     }
