@@ -673,8 +673,11 @@ void Hud_DrawFpsOverlay(void)
     } else {
         Hud_ResetPaneRenderTarget();
         FlightSurface_Lock();
-        Blit16ToFlightSurface(g_hudFpsCountPixels, g_flightColorEscapeBypassChar, 0, 0, (uint16_t)(g_hudCenterX - 23),
-                              (uint16_t)(g_screenHeight - 12), W, H, W * 2);
+        // The readout sits 12 rows above the bottom: its lower rows would fall off the screen.
+        const int32_t y = g_screenHeight - 12, rows = g_screenHeight - y < H ? g_screenHeight - y : H;
+        if (y >= 0 && g_hudCenterX >= 23)
+            Blit16ToFlightSurface(g_hudFpsCountPixels, g_flightColorEscapeBypassChar, 0, 0,
+                                  (uint16_t)(g_hudCenterX - 23), (uint16_t)y, W, (uint16_t)rows, W * 2);
         FlightSurface_Unlock();
     }
     QorSnapshotHud_PopPane();

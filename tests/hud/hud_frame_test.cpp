@@ -464,8 +464,11 @@ TEST_F(HudFrame, SoftwareMfdFramesChooseTheirSprites)
     SoftwareScreen(640, 480);
     PlayerRecord *p = Pilot();
     Hud_InitHUD();
+    // The loader's 16-bit palette may sit on an odd address.
     auto colour_of = [](uint16_t id) {
-        return SpriteResource_GetSpritePalette16(SpriteResource_ResolveSprite(HUD_SPRITE_GROUP, id))[1];
+        uint16_t c;
+        memcpy(&c, SpriteResource_GetSpritePalette16(SpriteResource_ResolveSprite(HUD_SPRITE_GROUP, id)) + 1, 2);
+        return c;
     };
     struct Case {
         const char *name;
@@ -560,7 +563,7 @@ TEST_F(HudFrame, FrameRateReadoutAveragesSamplesOneToFour)
     };
     for (const Case &c : cases) {
         if (!c.hardware) {
-            SoftwareScreen(640, 480);
+            SoftwareScreen(640, 480);  // exactly the screen: the readout's blit must stay inside
             Hud_InitHUD();
         }
         g_useHardware3D = c.hardware;
