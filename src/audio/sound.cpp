@@ -88,3 +88,8 @@ void fsfx_UpdateIncomingMissileWarning(int32_t on)
 }
 void fsfx_UpdateChaffLoop(void) { FlightTrace_Note("fsfx_UpdateChaffLoop"); }
 void fsfx_UpdateBeamEffectLoops(void) { FlightTrace_Note("fsfx_UpdateBeamEffectLoops"); }
+void fsfx_UpdateTargetingTone(int32_t tone)
+{
+    (void)tone;
+    FlightTrace_Note("fsfx_UpdateTargetingTone");
+}

@@ -53,3 +53,5 @@ void fsfx_UpdateBeamSystemLoop(int32_t on, int32_t player);
 void fsfx_UpdateIncomingMissileWarning(int32_t on);
 void fsfx_UpdateChaffLoop(void);
 void fsfx_UpdateBeamEffectLoops(void);
+// Plays targeting tone 1 to 3 or stops them (0). Until loops play: notes the call.
+void fsfx_UpdateTargetingTone(int32_t tone);

@@ -76,7 +76,7 @@ static int console_has_input(void)
 {
     const PlayerRecord *p = &g_players[g_localPlayer & 7];
     return g_consoleEnabled && p->hud.hudOn && !p->camExternal && p->consoleOpen &&
-           p->hud.mfdPages[p->mfdSide % 3] == CONSOLE_PAGE;
+           p->hud.mfdPageBySide[p->hud.activeMfdSide % 3] == CONSOLE_PAGE;
 }
 
 static int is_look_key(uint16_t code) { return code == 0xB4 || code == 0xB6 || code == 0xB8 || code == 0xBA; }
@@ -270,12 +270,7 @@ static void apply_music(const GameConfig *old_config, const GameConfig *c)
         Music_SetVolume(music_volume_of(c->music_volume));
 }
 
-static void apply_hud_colour(const GameConfig *c)
-{
-    uint32_t n = at_most(c->hud_color[session()], HUD_COLOR_CHOICES - 1);
-    g_hudColors[0] = FrontendColor_GetIndexed((int32_t)n);
-    g_hudColors[1] = g_hudCompanionColors[n];
-}
+static void apply_hud_colour(const GameConfig *c) { Hud_SetColorChoice(c->hud_color[session()]); }
 
 static int32_t ff_units(uint8_t value) { return (int32_t)at_most(value * 1250u, 10000); }
 

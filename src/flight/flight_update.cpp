@@ -142,7 +142,9 @@ static void rewrite_keys(PlayerRecord *p)
         p->consoleGrace--;
         return;
     }
-    if (p->hud.hudOn && !p->camExternal && p->hud.mfdEnabled[p->mfdSide % 3] && p->hud.mfdPages[p->mfdSide % 3] == 7 &&
+    const int32_t side = p->hud.activeMfdSide % 3;
+    const int32_t shown = side == 1 ? p->hud.leftMfdShown : side == 2 ? p->hud.rightMfdShown : 0;
+    if (p->hud.hudOn && !p->camExternal && shown && p->hud.mfdPageBySide[side] == 7 &&
         g_currentActionKey != KEY_CONSOLE_PAGE_KEEP)
         g_currentActionKey = 0;
 }

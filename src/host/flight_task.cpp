@@ -64,6 +64,7 @@ QorFlightProjection g_flightProjection;
 uint8_t g_filmPilotScratch[PILOT_RECORD_BYTES];
 uint8_t g_flightPalette[256 * 3];
 uint8_t g_flightConfPowerVr;
+int32_t g_pingIndicator, g_lagIndicator;
 PlayerRecord g_localPlayerSnapshotOnFlightExit;
 
 static const char *const LOG = "qor.flight";

@@ -94,6 +94,9 @@ extern uint8_t g_filmPilotScratch[152076];
 extern uint8_t g_flightPalette[256 * 3];
 // PowerVR mode, from the "powervr.txt" marker of the game data.
 extern uint8_t g_flightConfPowerVr;
+// The network status levels (0 none to 3) the HUD's ping and lag labels show; they stay 0 until
+// the session measures them.
+extern int32_t g_pingIndicator, g_lagIndicator;
 // The local player's record as it was when a flight ended without flying.
 extern PlayerRecord g_localPlayerSnapshotOnFlightExit;
 

@@ -5,6 +5,7 @@
 
 #include "flight/flight_text.h"
 #include "flight/flight_trace.h"
+#include "frontend/frontend_color.h"
 #include "mission/mission.h"
 #include "mission/object.h"
 #include "mission/player.h"
@@ -14,9 +15,16 @@ uint16_t g_messageLogTotalCount;
 
 uint32_t g_hudColors[7];
 const uint32_t g_hudCompanionColors[HUD_COLOR_CHOICES] = {0xFF6464FF, 0xFFF06B00, 0xFF2B41FF, 0xFF641400, 0xFF10BC00};
-int32_t g_hudElementEnabled[12];
+int32_t g_hudElementEnabled[HUD_ELEMENT_FLAGS] = {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1};
 float g_flightHudScaleFactor = 1.0f;
-uint8_t g_filmOverlayMfdVisible;
+uint8_t g_filmOverlayMfdVisible = 1;
+
+void Hud_SetColorChoice(uint32_t choice)
+{
+    const uint32_t n = choice < HUD_COLOR_CHOICES ? choice : HUD_COLOR_CHOICES - 1;
+    g_hudColors[0] = FrontendColor_GetIndexed((int32_t)n);
+    g_hudColors[1] = g_hudCompanionColors[n];
+}
 char g_hudTargetNameText[30];
 char g_hudTargetStatusText[30];
 uint16_t g_hudTargetDistanceWhole, g_hudTargetDistanceFrac;
@@ -33,12 +41,6 @@ uint16_t g_shieldSilhouetteSpriteIdByObjectType[72];
 
 // Set when the player asks for the message log file.
 int32_t g_messageLogFileRequested;
-// Does nothing until the HUD is built.
-void Hud_InitHUD(void) {}
-// Does nothing until the HUD is built.
-void Hud_FreeHUDResources(void) {}
-// Does nothing until the HUD is built.
-void Hud_ResetHudRuntimeState(void) {}
 // Does nothing until the message panes are built.
 void Hud_ResetFlightMessagePanes(int32_t flag) { (void)flag; }
 // Does nothing until the message panes are built.
@@ -113,14 +115,6 @@ void msg_emitLocalPlayerCraftMessage(int32_t message)
     note_message(message, -1, nullptr);
     FlightTrace_Note("msg_emitLocalPlayerCraftMessage");
 }
-// Switches nothing until the HUD is built; notes the call for tests.
-void Hud_SetHudEnabled(int32_t player, int32_t on)
-{
-    (void)player, (void)on;
-    FlightTrace_Note("Hud_SetHudEnabled");
-}
-// Draws nothing until the software HUD is built; notes the call for tests.
-void Hud_RedrawSoftwareHudFrame(void) { FlightTrace_Note("Hud_RedrawSoftwareHudFrame"); }
 
 // Describes nothing until target descriptions are built; notes the call for tests.
 int32_t msg_BuildTargetDescription(int32_t slot, int32_t player, int32_t mode, int32_t query)
@@ -130,30 +124,8 @@ int32_t msg_BuildTargetDescription(int32_t slot, int32_t player, int32_t mode, i
     return 0;
 }
 
-// Stores the view state in the player's record until the HUD is built; notes the call for tests.
-void Hud_SetHudViewState(int32_t state, int32_t player)
-{
-    if (player >= 0 && player < MISSION_MAX_PLAYERS) g_players[player].hudViewState = (uint8_t)state;
-    FlightTrace_Note("Hud_SetHudViewState");
-}
-// Each of these switches nothing until the HUD is built; notes the call for tests.
-void Hud_EnterPlayerMapView(int32_t player)
-{
-    (void)player;
-    FlightTrace_Note("Hud_EnterPlayerMapView");
-}
-void Hud_RestorePlayerHudState(int32_t player)
-{
-    (void)player;
-    FlightTrace_Note("Hud_RestorePlayerHudState");
-}
+// Clears nothing until the message panes are built; notes the call for tests.
 void Hud_ClearReadyMessageQueue(void) { FlightTrace_Note("Hud_ClearReadyMessageQueue"); }
-void Hud_SyncLocalSoftwareHudMasks(int32_t flag)
-{
-    (void)flag;
-    FlightTrace_Note("Hud_SyncLocalSoftwareHudMasks");
-}
-void Hud_EnableHudDrawElements(void) { FlightTrace_Note("Hud_EnableHudDrawElements"); }
 
 // Until display names are built: the object's flight-group name, else "object <slot>".
 void Hud_AppendObjectDisplayName(int32_t slot, int32_t style)
@@ -188,9 +160,5 @@ void msg_reportmessage(int32_t slot, CraftRecord *craft, int32_t message)
     (void)craft;
     log_radio(slot, message, -1, 0);
 }
-uint8_t *g_cockpitMaskRle;
-int32_t g_cockpitMaskRleSize;
-// Notes the call for tests until the HUD is drawn.
-void Hud_RenderHud(void) { FlightTrace_Note("Hud_RenderHud"); }
 // Notes the call for tests until target boxes are drawn.
 void Targeting_DrawSceneObjectBoxes(void) { FlightTrace_Note("Targeting_DrawSceneObjectBoxes"); }

@@ -22,12 +22,19 @@ struct PlayerCraftSnapshot {
     uint8_t craftLost;
 };
 
-// The cockpit HUD's bytes of a player record.
+// The cockpit HUD's bytes of a player record. The saved copies are what Hud_RestorePlayerHudState
+// brings back; they are never written in the map view.
 struct PlayerHudState {
     uint8_t hudOn;
-    uint8_t mfdEnabled[3];
-    uint8_t mfdPages[3];
-    uint8_t mfdSelected;
+    uint8_t savedHudOn;
+    uint8_t mfdOverlayOn;  // the cockpit panels hidden, only the film overlay's MFD panes left
+    uint8_t leftMfdShown, rightMfdShown;
+    uint8_t savedLeftMfdShown, savedRightMfdShown;
+    uint8_t consolePageEnabled;
+    uint8_t activeMfdSide;  // 1 left, 2 right, 0 none
+    uint8_t savedActiveMfdSide;
+    uint8_t mfdPageBySide[3];  // by side (1 left, 2 right); entry 0 unused
+    uint8_t savedMfdPageBySide[3];
     uint8_t mfdExtra[2];
     uint8_t reticleMode[2];
     uint8_t statusFlagA, statusFlagB;
@@ -35,7 +42,6 @@ struct PlayerHudState {
     uint8_t leftDisplayShown;
     uint8_t secondDisplayFlag;
     uint16_t damageFlashTimers[2];  // running while not 0
-    uint8_t commandMenu[8];
 };
 
 struct PlayerRecord {
@@ -112,13 +118,13 @@ struct PlayerRecord {
     uint8_t flightLoopByte489;
     uint8_t bytes490[2];
     int32_t commandCraftSlot;  // 0xFFFF none
-    uint8_t hudCommandState[9];
-    uint8_t cockpitModelState[3];  // cockpit model flag, cockpit view, toggle
-    uint8_t padlockView;
-    int16_t headYaw, headPitch;  // the cockpit look: yaw, pitch
-    float eyeOffsets[6];         // the seat eye point as a world offset from the craft, then in model space
-    int16_t seat;                // 0 pilot, n gunner seat n
-    int16_t turretMode;          // 0 free, 1 manned, 2 locked on the target
+    uint8_t commandMenuRowItemCount[9];
+    uint8_t cockpitModelState[3];  // cockpit shown (the model flag), cockpit view, toggle
+    uint8_t padlockView;           // also the target arrow's state byte
+    int16_t headYaw, headPitch;    // the cockpit look: yaw, pitch
+    float eyeOffsets[6];           // the seat eye point as a world offset from the craft, then in model space
+    int16_t seat;                  // 0 pilot, n gunner seat n
+    int16_t turretMode;            // 0 free, 1 manned, 2 locked on the target
     uint8_t weaponsByte541;
     int16_t viewAxes[9];
     int32_t score;

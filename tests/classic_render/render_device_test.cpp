@@ -9,6 +9,7 @@
 
 #include "classic_render/render_fixture.h"
 #include "classic_render/render_quad.h"
+#include "flight/fe_disk_io.h"
 #include "flight/flight_display.h"
 #include "flight/flight_palette.h"
 #include "formats/file_tree.h"
@@ -19,9 +20,11 @@
 #include "gamedata/sprite_texture.h"
 #include "host/runtime/file_io.h"
 #include "host/runtime/memory.h"
+#include "hud/hud.h"
 #include "legacy_api/config.h"
 #include "legacy_api/d3d.h"
 #include "legacy_api/ddraw.h"
+#include "mission/player.h"
 #include "platform/render_test_util.h"
 #include "support/test_support.h"
 
@@ -150,6 +153,62 @@ TEST_F(RenderDeviceTest, ModelAndSpriteReadBack)
                 << p.x << "," << p.y << " got " << std::hex << got;
     }
     std3D_DeleteTextureSurface(surface);
+}
+
+// The HUD's MFD frame pairs and the targeting computer frame as quads of the HUD texture sheet,
+// read back where they belong on a 64 x 64 screen at HUD scale 1/8.
+TEST_F(RenderDeviceTest, HudFramesAppearInPlace)
+{
+    // The HUD's presets test depth: the device's depth buffer is cleared to the far plane.
+    g_d3dViewport->vtbl->Clear2(g_d3dViewport, 0, nullptr, D3DCLEAR_ZBUFFER, 0, 1.0f, 0);
+    std::vector<uint16_t> white(64 * 64, 0xFFFF);
+    VBuffer source;
+    std3D_InitMemoryVBuffer(&source, 64, 64, 16, 128, (uint8_t *)white.data());
+    VBuffer *sources[1] = {&source};
+    Std3DTextureSurface *surface = nullptr;
+    ASSERT_EQ(std3D_CreateMipSurface(&surface, sources, STD3D_FORMAT_565, nullptr, 1, 0), 1);
+    std::vector<SpriteTexLevelImage> frames(11, SpriteTexLevelImage{(uint8_t *)surface, 64, 64, -1, 0});
+    ModelTypeEntry *e = &g_modelTypeTable[HUD_TEXTURE_SHEET_TYPE];
+    const ModelTypeEntry saved_entry = *e;
+    e->kind_flags = 4;
+    e->type_flags = FEDISKIO_TEX_ONE_LEVEL | FEDISKIO_TEX_ANIMATED;
+    e->frames = frames.data();
+    e->line = 11;
+    g_players[0] = PlayerRecord{};
+    g_localPlayer = 0;
+    g_screenWidth = g_screenHeight = 64;
+    g_flightHudScaleFactor = 0.125f;
+    Hud_InitHUD();  // left MFD active; frames at (12, 9) and (52, 9) from the bottom, the panel at (32, 7)
+    g_hudColors[0] = 0xFF0000FF;   // blue
+    g_hudColors[1] = 0xFF00FF00;   // green: the active side's inner frame
+    g_players[0].mapViewMode = 1;  // in the map view the panel needs no craft
+    RenderScene_Initialize(1);
+    RenderScene_ClearFrameBuffers();
+    Hud_DrawMfdFrames3D();
+    Hud_DrawCMD3D();
+    RenderScene_EffectsPass();
+    RenderScene_End3D();
+    g_players[0].mapViewMode = 0;
+
+    std::vector<uint8_t> px = render_test::ReadBytes(target->draw_target);
+    struct Probe {
+        const char *name;
+        int x, y;
+        uint32_t rgba;
+    } probes[] = {
+        {"left inner frame, active", 12, 55, 0x00FF00FF},    {"left outer frame", 6, 55, 0x0000FFFF},
+        {"right inner frame, inactive", 52, 55, 0x0000FFFF}, {"targeting computer frame", 32, 57, 0x0000FFFF},
+        {"between the panes", 24, 40, 0x000000FF},           {"above the panel", 32, 30, 0x000000FF},
+    };
+    for (const Probe &p : probes) {
+        uint32_t got = Pixel(px, p.x, p.y);
+        for (int shift = 8; shift < 32; shift += 8)
+            EXPECT_NEAR((int)((got >> shift) & 255), (int)((p.rgba >> shift) & 255), 3)
+                << p.name << " got " << std::hex << got;
+    }
+    std3D_DeleteTextureSurface(surface);
+    *e = saved_entry;
+    g_flightHudScaleFactor = 1.0f;
 }
 
 }  // namespace

@@ -155,8 +155,9 @@ TEST_F(Hud, WithoutAPublishedFrameTheHeaderIsStillFilled)
 {
     g_players[0].hud.hudOn = 1;
     g_players[0].mapViewMode = 1;
-    g_players[0].hud.mfdPages[2] = 4;
+    g_players[0].hud.mfdPageBySide[2] = 4;
     g_hudColors[6] = 0xABCDEF;
+    for (int32_t &e : g_hudElementEnabled) e = 0;  // every group starts shown
     g_hudElementEnabled[0] = 1;
     g_hudElementEnabled[11] = 1;
     g_flightHudScaleFactor = 1.5f;

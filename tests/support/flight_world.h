@@ -142,6 +142,8 @@ inline void reset_globals()
     g_flightLocatePlayersEnabled = 0;
     g_backdropsEnabled = 1;
     QorSnapshotHud_Reset();
+    Hud_FreeHUDResources();
+    g_hudTraceHook = nullptr;
     reset_flight_loop();
 }
 

@@ -10,6 +10,7 @@
 #include "formats/file_tree.h"
 #include "formats/game_text_writer.h"
 #include "frontend_art_demo.h"
+#include "hud_art_demo.h"
 
 static std::vector<uint8_t> demo_palette(void)
 {
@@ -147,6 +148,7 @@ int WriteGameTextDemo(const std::string &root)
         {3, {demo_disc(9, 3, 0, 20), demo_disc(9, 3, 4, 12)}},
     };
     for (const formats::DatGroup &group : FrontendArtDemo_SpriteGroups()) sprites.push_back(group);
+    sprites.push_back(HudArtDemo_SpriteGroup());
     ok &= formats::WriteFile(root, "SPRITES.DAT", formats::DatFile(sprites, 1));
     ok &= formats::WriteFile(root, "FONT.DAT", formats::DatFile({{10, {demo_disc(25, 10, 65, 8)}}}, 0));
     ok &= formats::WriteText(root, "RESDATA.TXT", "SPRITES.DAT\r\nFONT.DAT\r\n");

@@ -132,7 +132,8 @@ struct ModelDef {
     uint16_t displacement_limit;
     int32_t attach_values[3], carry_values[2];
     int16_t rear_hitch[3], front_hitch[3];
-    int32_t floorOffset;  // a hangar model's floor height above its origin; zero until the definitions carry it
+    int32_t floorOffset;        // a hangar model's floor height above its origin; zero until the definitions carry it
+    int32_t cockpitViewOffset;  // the projection's vertical offset in the cockpit; zero until the definitions carry it
 };
 
 extern ModelDef g_modelDefs[MODEL_DEF_COUNT];

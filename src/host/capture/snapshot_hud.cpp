@@ -349,9 +349,12 @@ void QorSnapshotHud_Capture(QorSnapshotHud *out)
     out->elements = 0;
     for (int k = 0; k < 12; k++)
         if (g_hudElementEnabled[k]) out->elements |= (uint16_t)(1u << k);
-    memcpy(out->mfd_enabled, p->hud.mfdEnabled, sizeof out->mfd_enabled);
-    memcpy(out->mfd_pages, p->hud.mfdPages, sizeof out->mfd_pages);
-    out->mfd = p->hud.mfdSelected;
+    // By side: 0 the MFD overlay, 1 left, 2 right.
+    out->mfd_enabled[0] = p->hud.mfdOverlayOn;
+    out->mfd_enabled[1] = p->hud.leftMfdShown;
+    out->mfd_enabled[2] = p->hud.rightMfdShown;
+    memcpy(out->mfd_pages, p->hud.mfdPageBySide, sizeof out->mfd_pages);
+    out->mfd = p->hud.activeMfdSide;
     out->mfd_extra_a = p->hud.mfdExtra[0];
     out->mfd_extra_b = p->hud.mfdExtra[1];
     memcpy(out->colours, g_hudColors, sizeof out->colours);
