@@ -17,9 +17,6 @@ void sw3d_InitSceneBuffers(void)
 }
 #include "flight/flight_view.h"
 void Renderer_InitFrontendHardwareSettings(void) {}
-void LensFlare_InitQueue(void) {}
-// Notes the call for tests until lens flares are drawn.
-void LensFlare_RenderQueuedSources(void) { FlightTrace_Note("LensFlare_RenderQueuedSources"); }
 int32_t g_surfacePitch;
 int32_t g_bilinearEnabled;
 // Opens no device and keeps g_useHardware3D as it is until the Direct3D back end is built.

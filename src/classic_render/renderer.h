@@ -5,10 +5,6 @@
 
 void sw3d_InitSceneBuffers(void);
 void Renderer_InitFrontendHardwareSettings(void);
-// Empties the lens-flare queue; nothing to empty until lens flares are drawn.
-void LensFlare_InitQueue(void);
-// Draws the queued lens flares; none are queued until lens flares are drawn.
-void LensFlare_RenderQueuedSources(void);
 struct DDDevice;
 struct DDSurface;
 // Opens the Direct3D device for a render surface; on failure g_useHardware3D is left at 0.

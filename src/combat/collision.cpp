@@ -63,6 +63,12 @@ void collide_ConvertObjectToExplosion(int32_t slot, int32_t explosion_type, int3
 void collide_ResetNeighborProximityLists(int32_t slot) { (void)slot; }
 int32_t g_collisionSegmentStartWorldX, g_collisionSegmentStartWorldY, g_collisionSegmentStartWorldZ;
 int32_t g_collisionProbeWorldX, g_collisionProbeWorldY, g_collisionProbeWorldZ;
+int32_t g_collisionHitOffsetX, g_collisionHitOffsetY, g_collisionHitOffsetZ;
+
+int32_t collide_CheckLocalSweepAgainstObjectModel(int32_t, int32_t, const float *, const float *, int32_t, int32_t)
+{
+    return 0;
+}
 // Hits nothing until model sweeps are built.
 int32_t collide_CheckSweptModelCollision(int32_t moving_slot, int32_t slot) { return (void)moving_slot, (void)slot, 0; }
 int32_t g_collideDamageStandInSlot = -1;

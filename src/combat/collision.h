@@ -38,6 +38,12 @@ void collide_ResetNeighborProximityLists(int32_t slot);
 extern int32_t g_collisionSegmentStartWorldX, g_collisionSegmentStartWorldY, g_collisionSegmentStartWorldZ;
 extern int32_t g_collisionProbeWorldX, g_collisionProbeWorldY, g_collisionProbeWorldZ;
 int32_t collide_CheckSweptModelCollision(int32_t moving_slot, int32_t slot);
+// The offset from the segment start to the hit that the last model test found.
+extern int32_t g_collisionHitOffsetX, g_collisionHitOffsetY, g_collisionHitOffsetZ;
+// Non-zero when the local segment (model axes) hits the object's current model; mesh -1 any.
+// Until local sweeps are built: never a hit.
+int32_t collide_CheckLocalSweepAgainstObjectModel(int32_t moving_slot, int32_t slot, const float start[3],
+                                                  const float end[3], int32_t mesh, int32_t flags);
 
 // Damages a craft (attacker 0xFFFF none). Until damage is built it only destroys the craft
 // outright: hull damage at its strength, and the slot noted for tests.

@@ -164,7 +164,8 @@ static void load_hull(CraftRecord *c, const ModelDef *d, int alloc)
     c->hullDamage = 0;
     c->hullValueB = d ? d->hull_value_b : 0;
     c->hullStrength = d ? d->hull_strength : 0;
-    memset(c->bytes260, 0, sizeof c->bytes260);
+    c->systemDamage = 0;
+    memset(c->bytes262, 0, sizeof c->bytes262);
     if (alloc) {
         c->totalDamage = c->playerDamage = 0;
         memset(c->damageByCause, 0, sizeof c->damageByCause);

@@ -169,7 +169,8 @@ struct CraftRecord {
     int32_t hullDamage;
     int32_t hullValueB;
     int32_t hullStrength;
-    uint8_t bytes260[7];
+    int16_t systemDamage;  // cleared by a repair or a capture
+    uint8_t bytes262[5];
     int32_t totalDamage;
     int32_t playerDamage;
     int32_t damageByCause[3];

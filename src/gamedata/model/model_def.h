@@ -132,6 +132,8 @@ struct ModelDef {
     int32_t attach_values[3], carry_values[2];
     int16_t rear_hitch[3], front_hitch[3];
     int32_t floorOffset;  // a hangar model's floor height above its origin; zero until the definitions carry it
+    // The system damage above which a craft's hull lights flicker; zero until the definitions carry it.
+    int32_t systemStrength;
 };
 
 extern ModelDef g_modelDefs[MODEL_DEF_COUNT];
