@@ -436,7 +436,9 @@ void GlowMark_SpawnLocalPlayerHitEffects(void)
             direct_cockpit_mark(slot, placement, 50.0f);
             continue;
         }
-        if (collide_CheckLocalSweepAgainstObjectModel(slot, slot, p->eyeOffsets + 3, pt, -1, 0)) {
+        float eye[3];  // the player record is packed: copied out, never pointed into
+        memcpy(eye, (const uint8_t *)p->eyeOffsets + 3 * sizeof(float), sizeof eye);
+        if (collide_CheckLocalSweepAgainstObjectModel(slot, slot, eye, pt, -1, 0)) {
             const float v = 5.0f + 15.0f * unit_draw();
             GlowMark_QueueRequest(slot, 0, GLOW_MARK_HULL_LIGHT, v, v);
         } else {

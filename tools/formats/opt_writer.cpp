@@ -49,14 +49,21 @@ int OptAddTextureCoordinates(OptWriter &w, const std::vector<float> &uv)
 
 int OptAddFaceData(OptWriter &w, int32_t edge_count, const std::vector<int32_t> &quads)
 {
+    std::vector<float> normals(quads.size() / 4 * 3);
+    for (size_t f = 2; f < normals.size(); f += 3) normals[f] = 1.0f;
+    return OptAddFaceDataWithNormals(w, edge_count, quads, normals);
+}
+
+int OptAddFaceDataWithNormals(OptWriter &w, int32_t edge_count, const std::vector<int32_t> &quads,
+                              const std::vector<float> &normals)
+{
     size_t faces = quads.size() / 4;
     std::vector<int32_t> records;
     for (size_t f = 0; f < faces; ++f)
         for (int part = 0; part < 4; ++part)
             for (int k = 0; k < 4; ++k) records.push_back(quads[f * 4 + k]);
-    std::vector<float> normals(faces * 3), directions(faces * 6);
+    std::vector<float> directions(faces * 6);
     for (size_t f = 0; f < faces; ++f) {
-        normals[f * 3 + 2] = 1.0f;
         directions[f * 6] = 1.0f;
         directions[f * 6 + 4] = 1.0f;
     }
