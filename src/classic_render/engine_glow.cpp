@@ -17,6 +17,7 @@
 #include "gamedata/opt_model.h"
 #include "gamedata/sprite_texture.h"
 #include "host/runtime/random.h"
+#include "host/runtime/scalar.h"
 #include "mission/object.h"
 #include "mission/player.h"
 #include "net/net_session.h"
@@ -33,13 +34,7 @@ struct GlowList {
 };
 
 // A float of a model file as an integer, saturated (a file may hold anything).
-static int32_t to_int(double f)
-{
-    if (!(f == f)) return 0;
-    if (f > 1073741823.0) return 1073741823;
-    if (f < -1073741823.0) return -1073741823;
-    return (int32_t)f;
-}
+static int32_t to_int(double f) { return Scalar_FloatToIntSaturated(f); }
 
 uint32_t EngineGlow_Colour(const uint8_t c[4])
 {

@@ -20,6 +20,7 @@
 #include "host/runtime/debug.h"
 #include "host/runtime/memory.h"
 #include "host/runtime/random.h"
+#include "host/runtime/scalar.h"
 #include "host/runtime/trig2.h"
 #include "mission/object.h"
 #include "mission/player.h"
@@ -128,23 +129,24 @@ static void world_projector(GlowMarkPatch *p, const GlowMarkRequest *r, const Ob
     set_scales(r, 2.0f / (size > 0 ? size : 1.0f));
     // Into the object's axes: (side, -forward, up), Q15.
     const MobileObject *m = o->mobileObject;
-    float local[2][3];
+    int64_t local[2][3];
     for (int e = 0; e < 2; ++e) {
         const int64_t d[3] = {(int64_t)r->segment[e * 3] - o->worldX, (int64_t)r->segment[e * 3 + 1] - o->worldY,
                               (int64_t)r->segment[e * 3 + 2] - o->worldZ};
-        for (int k = 0; k < 3; ++k) local[e][k] = (float)d[k];
+        for (int k = 0; k < 3; ++k) local[e][k] = d[k];
         if (!m) continue;
         const int16_t *side = m->axes[OBJECT_AXIS_SIDE], *fwd = m->axes[OBJECT_AXIS_FORWARD],
                       *up = m->axes[OBJECT_AXIS_UP];
-        local[e][0] = (float)((d[0] * side[0] + d[1] * side[1] + d[2] * side[2]) >> 15);
-        local[e][1] = (float)(-((d[0] * fwd[0] + d[1] * fwd[1] + d[2] * fwd[2]) >> 15));
-        local[e][2] = (float)((d[0] * up[0] + d[1] * up[1] + d[2] * up[2]) >> 15);
+        local[e][0] = (d[0] * side[0] + d[1] * side[1] + d[2] * side[2]) >> 15;
+        local[e][1] = -((d[0] * fwd[0] + d[1] * fwd[1] + d[2] * fwd[2]) >> 15);
+        local[e][2] = (d[0] * up[0] + d[1] * up[1] + d[2] * up[2]) >> 15;
     }
-    float n[3] = {local[0][0] - local[1][0], local[0][1] - local[1][1], local[0][2] - local[1][2]};
+    float n[3] = {(float)(local[0][0] - local[1][0]), (float)(local[0][1] - local[1][1]),
+                  (float)(local[0][2] - local[1][2])};
     const float len = length3(n);
     for (int k = 0; k < 3; ++k) {
         n[k] = len > 0 ? n[k] / len : (k == 2);
-        p->origin[k] = (float)((int32_t)local[0][k] >> 1);
+        p->origin[k] = (float)(local[0][k] >> 1);
         p->planeNormal[k] = n[k];
     }
     // Any pair of axes across the normal.
@@ -260,7 +262,7 @@ void GlowMark_QueueRandomObjectSurfaceEffect(int32_t slot, int32_t mark_type, fl
     int32_t point[3] = {0, 0, 0};
     for (int k = 0; k < 3; ++k) {
         const float r = Particle_RandSignedUnitFloat();
-        if (lo && hi) point[k] = (int32_t)(lo[k] + (hi[k] - lo[k]) * r);
+        if (lo && hi) point[k] = Scalar_FloatToIntSaturated((double)lo[k] + ((double)hi[k] - lo[k]) * r);
     }
     pai_RotateLocalVectorToWorldScratchMaybeStatic(slot, point[0], point[2], -point[1]);
     const int32_t w[3] = {g_rotatedX + o->worldX, g_rotatedY + o->worldY, g_rotatedZ + o->worldZ};
