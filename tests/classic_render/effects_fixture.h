@@ -24,12 +24,14 @@
 
 // One mesh of a test model: vertices (x, y, z), faces of four vertex indices (the fourth -1 for
 // a triangle) with a normal each (default +z), and with `lods` the faces under a level-of-detail
-// node whose second child holds them twice.
+// node whose second child holds them twice; with `split` the faces in two face lists, the
+// first holding one face.
 struct TestMesh {
     std::vector<float> vertices;
     std::vector<int32_t> faces;
     std::vector<float> normals;
     int lods = 0;
+    int split = 0;
 };
 
 // A square of side 2h around (x, y) at height z facing +z, as four vertices and one face.
@@ -87,6 +89,14 @@ class FlightEffectsTest : public RenderViewTest {
             OptAddChild(w, root, OptAddMeshVertices(w, m.vertices));
             std::vector<float> normals = m.normals;
             for (size_t f = normals.size() / 3; f < m.faces.size() / 4; ++f) normals.insert(normals.end(), {0, 0, 1});
+            if (m.split) {
+                const std::vector<int32_t> first(m.faces.begin(), m.faces.begin() + 4),
+                    rest(m.faces.begin() + 4, m.faces.end());
+                OptAddChild(w, root, OptAddFaceDataWithNormals(w, 4, first, {normals.begin(), normals.begin() + 3}));
+                OptAddChild(w, root, OptAddFaceDataWithNormals(w, 4, rest, {normals.begin() + 3, normals.end()}));
+                w.roots.push_back(root);
+                continue;
+            }
             int faces = OptAddFaceDataWithNormals(w, 4, m.faces, normals);
             if (m.lods) {
                 int lods = OptAddFaceGrouping(w, {1000.0f, 100.0f});

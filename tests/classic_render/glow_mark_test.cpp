@@ -363,6 +363,11 @@ TEST_F(FaceCollection, FaceFlagsHoldEveryFaceOfTheMesh)
     GlowMarkPatch *p = MarkModel({m});
     ASSERT_NE(p, nullptr);
     EXPECT_EQ(Flags(p->meshEntries[0]), std::vector<int>(12, 1)) << "twelve faces over four vertices";
+    // A second face list of the mesh numbers its faces on from the first's.
+    m.split = 1;
+    p = MarkModel({m});
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(Flags(p->meshEntries[0]), std::vector<int>(12, 1)) << "one face, then eleven more";
 }
 
 }  // namespace
