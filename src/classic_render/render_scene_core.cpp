@@ -2,6 +2,7 @@
 
 #include <string.h>
 
+#include "classic_render/lens_flare.h"
 #include "classic_render/render_scene_faces.h"
 #include "classic_render/renderer.h"
 #include "classic_render/scene_billboard.h"

@@ -34,15 +34,6 @@ int32_t g_rotatingBridgeMeshIndexCache = -1;
 enum { PROJ_VERT_SPARE = 256 };
 
 // Whether `count` records of `size` bytes from `data` lie inside the model's payload.
-static int in_payload(const OptModel *m, const void *data, int64_t count, int64_t size, int64_t skip)
-{
-    if (!data || count < 0) return 0;
-    const uint8_t *p = (const uint8_t *)data, *base = m->payload;
-    if (!base || p < base) return 0;
-    int64_t offset = p - base;
-    return offset + skip + count * size <= (int64_t)m->payload_size;
-}
-
 // The rotation record of the root being walked, for a mesh that turns.
 static const OptRotationScale *walk_rotation;
 
@@ -149,13 +140,13 @@ static void walk(OptModel *m, OptNode *node, ModelDrawContext *c, int hardware, 
     if (!node) return;
     switch (node->type) {
         case OPT_NODE_MESH_VERTICES:
-            if (in_payload(m, node->data, node->data_count, 12, 0)) {
+            if (OptModel_SpanInPayload(m, node->data, node->data_count, 12, 0)) {
                 c->vertices = (const OptFloat *)node->data;
                 c->vertex_count = (int32_t)node->data_count;
             }
             return;
         case OPT_NODE_TEXTURE_COORDINATES:
-            if (in_payload(m, node->data, node->data_count, 8, 0)) {
+            if (OptModel_SpanInPayload(m, node->data, node->data_count, 8, 0)) {
                 c->tex_coords = (const OptFloat *)node->data;
                 c->tex_coord_count = (int32_t)node->data_count;
             }
@@ -165,7 +156,7 @@ static void walk(OptModel *m, OptNode *node, ModelDrawContext *c, int hardware, 
             c->texture_desc = c->hw_texture ? &c->hw_texture->header : nullptr;
             return;
         case OPT_NODE_FACE_DATA:
-            if (in_payload(m, node->data, node->data_count, OPT_FACE_RECORD_SIZE, 4)) {
+            if (OptModel_SpanInPayload(m, node->data, node->data_count, OPT_FACE_RECORD_SIZE, 4)) {
                 c->faces = (const uint8_t *)node->data + 4;
                 c->face_count = (int32_t)node->data_count;
                 draw_mesh(c, hardware);
@@ -191,8 +182,9 @@ static const OptRotationScale *find_rotation(const OptModel *m, const OptNode *n
 {
     if (!node) return nullptr;
     if (node->type == OPT_NODE_ROTATION_SCALE)
-        return in_payload(m, node->data, 1, sizeof(OptRotationScale), 0) ? (const OptRotationScale *)node->data
-                                                                         : nullptr;
+        return OptModel_SpanInPayload(m, node->data, 1, sizeof(OptRotationScale), 0)
+                   ? (const OptRotationScale *)node->data
+                   : nullptr;
     if (depth >= 2 || !node->children) return nullptr;
     for (int32_t i = 0; i < node->child_count; ++i) {
         const OptRotationScale *r = find_rotation(m, node->children[i], depth + 1);

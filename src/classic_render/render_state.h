@@ -9,10 +9,14 @@ struct ObjectTrailEmitter;
 struct GlowMarkPatch;
 struct GlowMarkRequest;
 
+// A destroyed engine of an object: its glow is not drawn while the mark is listed.
 struct EngineKnockoutMark {
+    uint32_t slot_and_row;  // object slot in the low 16 bits, ModelDef row in the high 16
     uint8_t engine_index;
+    GlowMarkPatch *patch;  // the lasting blast mark over the engine, null none
     EngineKnockoutMark *next;
 };
+static_assert(sizeof(void *) != 8 || sizeof(EngineKnockoutMark) == 24, "knock-out mark layout");
 
 struct ObjectRenderState {
     int32_t drawnThisFrame;  // cleared by the flight view before culling (hardware path)

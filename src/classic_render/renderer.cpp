@@ -28,9 +28,6 @@ void sw3d_InitSceneBuffers(void)
     g_sceneSpanPtrMax = g_sceneSpanPtrAvail = g_sceneSpanDataMax;
 }
 #include "flight/flight_view.h"
-void LensFlare_InitQueue(void) {}
-// Notes the call for tests until lens flares are drawn.
-void LensFlare_RenderQueuedSources(void) { FlightTrace_Note("LensFlare_RenderQueuedSources"); }
 int32_t g_surfacePitch;
 int32_t g_bilinearEnabled;
 // Does nothing until backdrops are drawn.

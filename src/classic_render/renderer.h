@@ -8,10 +8,6 @@ void sw3d_InitSceneBuffers(void);
 // called by the system). Both refill the render-state presets.
 void Renderer_InitFrontendHardwareSettings(void);
 void Renderer_InitHardwareMaxQualitySettings(void);
-// Empties the lens-flare queue; nothing to empty until lens flares are drawn.
-void LensFlare_InitQueue(void);
-// Draws the queued lens flares; none are queued until lens flares are drawn.
-void LensFlare_RenderQueuedSources(void);
 struct DDDevice;
 struct DDSurface;
 // Starts std3D and opens the best device for the render surface: g_useHardware3D 1 on success,

@@ -341,16 +341,16 @@ static void projectile_meets_projectile(int32_t i, int32_t c)
 static void mark_box_segment(void)
 {
     if (!g_glowMarkWorldSegmentMode) return;
-    g_glowMarkSegmentEndWorld[0] = (float)g_collisionSegmentStartWorldX;
-    g_glowMarkSegmentEndWorld[1] = (float)g_collisionSegmentStartWorldY;
-    g_glowMarkSegmentEndWorld[2] = (float)g_collisionSegmentStartWorldZ;
+    g_glowMarkSegmentEndWorld[0] = (int32_t)g_collisionSegmentStartWorldX;
+    g_glowMarkSegmentEndWorld[1] = (int32_t)g_collisionSegmentStartWorldY;
+    g_glowMarkSegmentEndWorld[2] = (int32_t)g_collisionSegmentStartWorldZ;
     const int zero = !g_collisionHitOffsetX && !g_collisionHitOffsetY && !g_collisionHitOffsetZ;
     g_glowMarkSegmentStartWorld[0] =
-        (float)(zero ? g_collisionProbeWorldX : g_collisionSegmentStartWorldX + g_collisionHitOffsetX);
+        (int32_t)(zero ? g_collisionProbeWorldX : g_collisionSegmentStartWorldX + g_collisionHitOffsetX);
     g_glowMarkSegmentStartWorld[1] =
-        (float)(zero ? g_collisionProbeWorldY : g_collisionSegmentStartWorldY + g_collisionHitOffsetY);
+        (int32_t)(zero ? g_collisionProbeWorldY : g_collisionSegmentStartWorldY + g_collisionHitOffsetY);
     g_glowMarkSegmentStartWorld[2] =
-        (float)(zero ? g_collisionProbeWorldZ : g_collisionSegmentStartWorldZ + g_collisionHitOffsetZ);
+        (int32_t)(zero ? g_collisionProbeWorldZ : g_collisionSegmentStartWorldZ + g_collisionHitOffsetZ);
 }
 
 static int projectile_pair(ProximityList *l, int32_t i, int32_t c)

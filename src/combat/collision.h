@@ -67,11 +67,9 @@ extern int32_t g_collideUpdateCollisionObjLink;
 extern int32_t g_collideSweepAuxHardpointIdx;  // -1 none
 extern int32_t g_collideSweepAuxHardpointWorldOffsetX, g_collideSweepAuxHardpointWorldOffsetY,
     g_collideSweepAuxHardpointWorldOffsetZ;
-// 1 after a box-test hit, 0 after a face hit.
-extern int16_t g_glowMarkWorldSegmentMode;
+// The glow marks' world-segment mode (glow_mark.h) is 1 after a box-test hit, 0 after a face hit.
 // What the pass copies from the glow-mark scratch after each pair test.
 extern float g_collisionImpactEffectNormal[3], g_collisionImpactEffectCenter[3];
-extern float g_glowMarkSegmentStartWorld[3], g_glowMarkSegmentEndWorld[3];
 
 // Every value of the staging record, for callers that test inside another caller's use.
 struct CollisionStaging {

@@ -40,9 +40,7 @@ int32_t g_collideUpdateCollisionObjLink;
 int32_t g_collideSweepAuxHardpointIdx = -1;
 int32_t g_collideSweepAuxHardpointWorldOffsetX, g_collideSweepAuxHardpointWorldOffsetY,
     g_collideSweepAuxHardpointWorldOffsetZ;
-int16_t g_glowMarkWorldSegmentMode;
 float g_collisionImpactEffectNormal[3], g_collisionImpactEffectCenter[3];
-float g_glowMarkSegmentStartWorld[3], g_glowMarkSegmentEndWorld[3];
 
 // The glow-mark scratch: hit point, face normal, the face's first vertex.
 static float *scratch_point(void) { return &g_glowMarkPlaneScratch[0]; }

@@ -185,7 +185,7 @@ static void ion_rule(int32_t slot, ObjectSlot *o, CraftRecord *c, int32_t f)
 {
     const ModelDef *d = collide_ModelDefOf(o->objectType);
     if (!d || !any_system_working(c)) return;
-    const int32_t r = (int32_t)d->ionResistance - c->ionLevel;
+    const int32_t r = (int32_t)d->systemStrength - c->ionLevel;
     if (r > 10) return;
     const int player = o->ownerPlayer != -1;
     if (f > 0) {
@@ -193,14 +193,14 @@ static void ion_rule(int32_t slot, ObjectSlot *o, CraftRecord *c, int32_t f)
         int32_t n = (f + 199) / 200;
         for (int32_t s = 0; s < CRAFT_DAMAGE_SYSTEMS && n > 0; ++s)
             if (c->systemFlagsWorking & g_craftSystemBits[s]) knock_out(o, c, s, 0), --n;
-        if ((r > 0 || !player) && !any_system_working(c)) disable_craft(slot, o, c, d->ionResistance);
+        if ((r > 0 || !player) && !any_system_working(c)) disable_craft(slot, o, c, d->systemStrength);
         return;
     }
     if (r >= 1 || !player) return;
     for (int32_t s = 0; s < CRAFT_DAMAGE_SYSTEMS; ++s)
         if (c->systemFlagsWorking & g_craftSystemBits[s]) knock_out(o, c, s, 0);
     if (is_local_craft(slot)) msg_emitInFlightMessage(536, o->ownerPlayer, nullptr);
-    disable_craft(slot, o, c, d->ionResistance);
+    disable_craft(slot, o, c, d->systemStrength);
 }
 
 static void instrument_rule(ObjectSlot *o, CraftRecord *c)

@@ -1,6 +1,7 @@
 #include "combat/effects.h"
 
 #include "flight/flight_trace.h"
+#include "host/runtime/random.h"
 
 #include <string.h>
 
@@ -46,6 +47,13 @@ void RenderBatch_FreeDataPoolsThunk(void) {}
 int32_t Debris_InitRubbleModelTables(void) { return 0; }
 // Does nothing until particles are built.
 void Particle_InitEffectTemplates(void) {}
+
+float Particle_RandSignedUnitFloat(void) { return 2.0f * ((float)(GameRand2() & 0xFFFF) * 1.525902e-05f) - 1.0f; }
+
+void Particle_AttachEffectToObject(int32_t, int32_t, const float *, const float *)
+{
+    FlightTrace_Note("Particle_AttachEffectToObject");
+}
 
 uint8_t g_hitEffectsEnabled = 1;
 int32_t g_particleEffectsEnabled = 1;

@@ -90,6 +90,12 @@ void RenderBatch_FreeDataPoolsThunk(void);
 int32_t Debris_InitRubbleModelTables(void);
 void Particle_InitEffectTemplates(void);
 
+// A random float between -1 and 1 from one GameRand2 draw.
+float Particle_RandSignedUnitFloat(void);
+// Attaches a particle effect of the type to the object at a point of its model (x, -z, y axes),
+// facing `direction`. Until particle effects are built: notes the call for tests.
+void Particle_AttachEffectToObject(int32_t type, int32_t slot, const float position[3], const float direction[3]);
+
 // The settings' effect switches.
 extern uint8_t g_hitEffectsEnabled;
 extern int32_t g_particleEffectsEnabled;

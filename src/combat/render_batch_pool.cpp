@@ -3,6 +3,7 @@
 #include <stdlib.h>
 
 #include "classic_render/render_scene_faces.h"
+#include "classic_render/render_state.h"
 #include "host/runtime/debug.h"
 
 // Free batches are linked through their next field; batches are never returned to the heap.
@@ -45,3 +46,47 @@ void RenderBatch_Free(RenderBatch *batch)
 
 int RenderBatch_PoolTotal(void) { return total; }
 int RenderBatch_PoolFree(void) { return free_count; }
+
+// Free knock-out marks are linked through their next field, like the batches.
+static EngineKnockoutMark *free_marks;
+static int free_mark_count;
+
+EngineKnockoutMark *EngineGlow_AllocKnockoutMark(void)
+{
+    if (!free_marks) {
+        for (int i = 0; i < 5; ++i) {
+            EngineKnockoutMark *m = (EngineKnockoutMark *)calloc(1, sizeof *m);
+            if (!m) break;
+            m->next = free_marks;
+            free_marks = m;
+            ++free_mark_count;
+        }
+        if (!free_marks) return nullptr;
+    }
+    EngineKnockoutMark *m = free_marks;
+    free_marks = m->next;
+    --free_mark_count;
+    m->next = nullptr;
+    m->patch = nullptr;
+    return m;
+}
+
+void EngineGlow_FreeKnockoutMark(EngineKnockoutMark *mark)
+{
+    if (!mark) return;
+    mark->next = free_marks;
+    mark->patch = nullptr;
+    free_marks = mark;
+    ++free_mark_count;
+}
+
+void EngineGlow_FreeKnockoutMarkList(EngineKnockoutMark *mark)
+{
+    while (mark) {
+        EngineKnockoutMark *next = mark->next;
+        EngineGlow_FreeKnockoutMark(mark);
+        mark = next;
+    }
+}
+
+int EngineGlow_KnockoutPoolFree(void) { return free_mark_count; }

@@ -6,6 +6,7 @@
 #include <string.h>
 
 #include "audio/sound.h"
+#include "classic_render/lens_flare.h"
 #include "classic_render/renderer.h"
 #include "classic_render/std3d.h"
 #include "classic_render/sw3d.h"

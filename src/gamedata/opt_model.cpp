@@ -98,6 +98,16 @@ uint8_t *OptModel_PayloadPointer(const OptModel *m, int64_t a, int64_t need)
     return m->payload + (a - base);
 }
 
+int OptModel_SpanInPayload(const OptModel *m, const void *data, int64_t count, int64_t size, int64_t skip)
+{
+    if (!m || !data || count < 0 || size < 0 || skip < 0) return 0;
+    if (size > 0 && count > (int64_t)m->payload_size / size) return 0;
+    const uint8_t *p = (const uint8_t *)data, *base = m->payload;
+    if (!base || p < base) return 0;
+    int64_t offset = p - base;
+    return offset + skip + count * size <= (int64_t)m->payload_size;
+}
+
 int64_t OptModel_TexturePixelBytes(const OptTextureHeader *h)
 {
     int64_t area = (int64_t)h->width * h->height;

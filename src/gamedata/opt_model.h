@@ -166,6 +166,8 @@ void OptModel_FreeRecordContents(OptModel *model);
 int OptModel_IsValidNodeAddress(const OptModel *model, int64_t address);
 int OptModel_IsValidTable(const OptModel *model, int64_t address, int64_t count);
 uint8_t *OptModel_PayloadPointer(const OptModel *model, int64_t address, int64_t need);
+// 1 when `skip` bytes and then `count` records of `size` bytes from `data` lie in the payload.
+int OptModel_SpanInPayload(const OptModel *model, const void *data, int64_t count, int64_t size, int64_t skip);
 // Bytes of a texture's pixel levels: the byte count when it carries its mip chain, else w x h.
 int64_t OptModel_TexturePixelBytes(const OptTextureHeader *header);
 

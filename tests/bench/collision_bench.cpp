@@ -45,7 +45,7 @@ int32_t capital_model()
     OptAddChild(w, root, OptAddMeshDescriptor(w, d));
     int verts = OptAddMeshVertices(w, v);
     OptAddChild(w, root, verts);
-    OptAddChild(w, verts, OptAddFaceDataWithNormals(w, quads, normals));
+    OptAddChild(w, verts, OptAddFaceDataWithNormals(w, (int32_t)quads.size(), quads, normals));
     w.roots.push_back(root);
     std::vector<uint8_t> bytes = formats::OptWrite(w);
     FuzzWriteFile(FuzzGameFolder() + "/bench_capital.opt", bytes.data(), bytes.size());

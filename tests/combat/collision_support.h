@@ -42,7 +42,7 @@ inline int CubeMesh(formats::OptWriter &w, float h, int reversed)
     OptAddChild(w, root, OptAddMeshDescriptor(w, d));
     int verts = OptAddMeshVertices(w, v);
     OptAddChild(w, root, verts);
-    OptAddChild(w, verts, OptAddFaceDataWithNormals(w, quads, normals));
+    OptAddChild(w, verts, OptAddFaceDataWithNormals(w, (int32_t)quads.size(), quads, normals));
     w.roots.push_back(root);
     return root;
 }

@@ -322,7 +322,7 @@ TEST_F(Combat, BadFacesAndShortVertexListsAreSkipped)
         OptAddChild(w, root, OptAddMeshDescriptor(w, d));
         int verts = OptAddMeshVertices(w, v);
         OptAddChild(w, root, verts);
-        OptAddChild(w, verts, OptAddFaceDataWithNormals(w, quads, {-1, 0, 0, -1, 0, 0}));
+        OptAddChild(w, verts, OptAddFaceDataWithNormals(w, (int32_t)quads.size(), quads, {-1, 0, 0, -1, 0, 0}));
         w.roots.push_back(root);
         Place(201, w);
         if (k.bad_index == -1) table[1].worldX = -100;  // the one vertex lies on the path

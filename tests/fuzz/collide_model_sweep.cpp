@@ -57,7 +57,7 @@ static int mesh(formats::OptWriter &w, Reader &r)
         for (int k = 0; k < 4; ++k) quads.push_back(r.index());
         for (int k = 0; k < 3; ++k) normals.push_back((float)(int8_t)r.byte() / 64.0f);
     }
-    if (faces) OptAddChild(w, verts, OptAddFaceDataWithNormals(w, quads, normals));
+    if (faces) OptAddChild(w, verts, OptAddFaceDataWithNormals(w, (int32_t)quads.size(), quads, normals));
     if (shape & 4) OptAddChild(w, verts, OptAddGroup(w, OPT_NODE_GROUP, ""));
     w.roots.push_back(root);
     return root;

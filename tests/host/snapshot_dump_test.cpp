@@ -135,11 +135,11 @@ TEST_F(Dump, AChosenFlightTickIsWrittenWithTheLineForms)
     g_backdropCountByRegion[0] = 1;
     GlowMarkPatch *glow = &g_glowMarkPatchPool[1];
     glow->active = 1;
-    glow->owner_slot = 5;
-    glow->type = 6;
+    glow->objectSlot = 5;
+    glow->markType = 6;
     glow->age = 12;
-    glow->centre[0] = 1.5f;
-    glow->layer = 0.25f;
+    glow->origin[0] = 1.5f;
+    glow->planeOffset = 0.25f;
     QorSnapshot_NoteGlowMarkAllocation(glow, 6);
     const uint32_t generation = g_glow_mark_generation;
     QorSnapshotHud_BeginClassicFrame();

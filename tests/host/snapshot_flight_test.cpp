@@ -64,12 +64,12 @@ TEST_F(World, ObjectRecordsCarryTheSlotMobileAndCraftFields)
     c->throttle = 80;
     c->maxSpeed = 70;
     c->beamEnergy = 0x3333;
-    EngineKnockoutMark far = {40, nullptr}, near = {2, &far};
+    EngineKnockoutMark far = {5, 40, nullptr, nullptr}, near = {5, 2, nullptr, &far};
     states[5].knockouts = &near;
     place(9, 60, 13, 0, 0, 0);
     place(6, 20, 4, 0, 0, 0);
     give_mobile(6);
-    EngineKnockoutMark lone = {1, nullptr};
+    EngineKnockoutMark lone = {6, 1, nullptr, nullptr};
     states[6].knockouts = &lone;
     place(50, 3, 8, 7, 8, 9);
 
@@ -437,20 +437,20 @@ TEST_F(World, GlowMarksCarryTheirNotesAndSkipDeadOwners)
     place(5, 4, 2, 0, 0, 0);
     GlowMarkPatch *glow = &g_glowMarkPatchPool[3];
     glow->active = 1;
-    glow->owner_slot = 5;
-    glow->type = 9;
+    glow->objectSlot = 5;
+    glow->markType = 9;
     glow->age = 0x12345;
-    glow->persistent = 2;
-    glow->centre[1] = 4.5f;
-    glow->vectors[2][0] = 7.0f;
-    glow->layer = 0.5f;
+    glow->permanent = 2;
+    glow->origin[1] = 4.5f;
+    glow->vAxis[0] = 7.0f;
+    glow->planeOffset = 0.5f;
     GlowMarkPatch *blast = &g_blastMarkPatchPool[0];
     blast->active = 1;
-    blast->owner_slot = 5;
-    blast->type = 3;
+    blast->objectSlot = 5;
+    blast->markType = 3;
     GlowMarkPatch *orphan = &g_glowMarkPatchPool[4];
     orphan->active = 1;
-    orphan->owner_slot = 60;  // a free slot
+    orphan->objectSlot = 60;  // a free slot
 
     const uint32_t generation = g_glow_mark_generation;
     QorSnapshot_NoteGlowMarkAllocation(glow, 9);

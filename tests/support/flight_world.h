@@ -14,6 +14,7 @@
 #include "classic_render/render_state.h"
 #include "combat/effects.h"
 #include "combat/starfield.h"
+#include "flight/fe_disk_io.h"
 #include "flight/flight.h"
 #include "flight/flight_display.h"
 #include "flight/flight_input.h"
@@ -23,6 +24,7 @@
 #include "gamedata/model/model_type.h"
 #include "gamedata/object_type.h"
 #include "gamedata/pilot.h"
+#include "gamedata/sprite_texture.h"
 #include "gamedata/string_table.h"
 #include "hangar/hangar.h"
 #include "host/capture/snapshot_flight.h"
@@ -99,8 +101,11 @@ inline void reset_flight_loop()
     QorModernFlightTiming_BeginSession(1);
 }
 
+inline int texture_frame_sets;
+
 inline void reset_globals()
 {
+    texture_frame_sets = 0;
     g_objectTable = nullptr;
     g_objectTableSlotCount = 0;
     g_objRenderState = nullptr;
@@ -439,6 +444,28 @@ inline const QorSnapshot *capture_tick()
     QorSnapshot_CaptureFlight();
     QorSnapshot_Commit();
     return QorSnapshot_Current();
+}
+
+// Object type `type` as an animated texture of `count` one-level frames: frame i + 1 is
+// widths[i] wide at level shift levels[i] (null: 0), width 0 a frame without texture. At most
+// sixteen such types at once, 32 frames each. Every frame with a texture is the same 16 x 16
+// hardware surface, as a level is after its upload.
+inline SpriteTexLevelImage texture_frames[16][32];
+inline Std3DTextureSurface texture_surface = {.width = 16, .height = 16};
+inline void texture_type(uint16_t type, int32_t count, const int32_t *widths, const int32_t *levels = nullptr)
+{
+    SpriteTexLevelImage *f = texture_frames[texture_frame_sets++ & 15];
+    memset(f, 0, sizeof texture_frames[0]);
+    for (int32_t i = 0; i < count && i < 32; ++i) {
+        f[i].image = widths[i] ? (uint8_t *)&texture_surface : nullptr;
+        f[i].width = f[i].height = (uint16_t)widths[i];
+        f[i].level = (uint8_t)(levels ? levels[i] : 0);
+    }
+    ModelTypeEntry *e = &g_modelTypeTable[type];
+    e->frames = f;
+    e->line = (uint16_t)count;
+    e->type_flags = FEDISKIO_TEX_ANIMATED | FEDISKIO_TEX_ONE_LEVEL;
+    e->kind_flags = MODEL_KIND_TEXTURE;
 }
 
 #ifndef FLIGHT_WORLD_NO_GTEST

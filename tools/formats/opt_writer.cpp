@@ -49,32 +49,32 @@ int OptAddTextureCoordinates(OptWriter &w, const std::vector<float> &uv)
 
 int OptAddFaceData(OptWriter &w, int32_t edge_count, const std::vector<int32_t> &quads)
 {
+    std::vector<float> normals(quads.size() / 4 * 3);
+    for (size_t f = 2; f < normals.size(); f += 3) normals[f] = 1.0f;
+    return OptAddFaceDataWithNormals(w, edge_count, quads, normals);
+}
+
+int OptAddFaceDataWithNormals(OptWriter &w, int32_t edge_count, const std::vector<int32_t> &quads,
+                              const std::vector<float> &normals)
+{
     size_t faces = quads.size() / 4;
+    // One normal per face whatever the caller gave, so the record stays well formed.
+    std::vector<float> face_normals(normals);
+    face_normals.resize(faces * 3);
     std::vector<int32_t> records;
     for (size_t f = 0; f < faces; ++f)
         for (int part = 0; part < 4; ++part)
             for (int k = 0; k < 4; ++k) records.push_back(quads[f * 4 + k]);
-    std::vector<float> normals(faces * 3), directions(faces * 6);
+    std::vector<float> directions(faces * 6);
     for (size_t f = 0; f < faces; ++f) {
-        normals[f * 3 + 2] = 1.0f;
         directions[f * 6] = 1.0f;
         directions[f * 6 + 4] = 1.0f;
     }
     std::vector<uint8_t> data = bytes_of(&edge_count, 1);
-    for (auto part : {bytes_of(records.data(), records.size()), bytes_of(normals.data(), normals.size()),
+    for (auto part : {bytes_of(records.data(), records.size()), bytes_of(face_normals.data(), face_normals.size()),
                       bytes_of(directions.data(), directions.size())})
         data.insert(data.end(), part.begin(), part.end());
     return OptAddNode(w, OPT_NODE_FACE_DATA, "", (int64_t)faces, data, 1);
-}
-
-int OptAddFaceDataWithNormals(OptWriter &w, const std::vector<int32_t> &quads, const std::vector<float> &normals)
-{
-    const int node = OptAddFaceData(w, (int32_t)(quads.size() / 4 * 4), quads);
-    OptWriterNode &n = w.nodes[(size_t)node];
-    const size_t faces = quads.size() / 4, at = 4 + faces * 64;
-    for (size_t f = 0; f < faces && (f + 1) * 3 <= normals.size(); ++f)
-        memcpy(n.data.data() + at + f * 12, &normals[f * 3], 12);
-    return node;
 }
 
 int OptAddFaceGrouping(OptWriter &w, const std::vector<float> &thresholds)

@@ -42,8 +42,9 @@ int OptAddTextureCoordinates(OptWriter &w, const std::vector<float> &uv);
 // Faces: four vertex indices each (the fourth -1 for a triangle); edges, uv and normal indices
 // repeat the vertex indices; face normals point +z.
 int OptAddFaceData(OptWriter &w, int32_t edge_count, const std::vector<int32_t> &quads);
-// The same with one given normal (x, y, z) per face, for models whose faces must face outwards.
-int OptAddFaceDataWithNormals(OptWriter &w, const std::vector<int32_t> &quads, const std::vector<float> &normals);
+// The same with a normal (x, y, z) of its own for each face.
+int OptAddFaceDataWithNormals(OptWriter &w, int32_t edge_count, const std::vector<int32_t> &quads,
+                              const std::vector<float> &normals);
 int OptAddFaceGrouping(OptWriter &w, const std::vector<float> &thresholds);
 int OptAddReference(OptWriter &w, const std::string &target_name);
 int OptAddHardpoint(OptWriter &w, const OptHardpoint &hardpoint);

@@ -118,7 +118,9 @@ struct ModelDef {
     // spin's rotation rate (0 none known), and the docking points of deliveries (model axes).
     uint16_t turret_counts[2];
     uint16_t spin_rate_limit;
-    uint16_t ionResistance;  // ion damage the craft takes before its systems fail; zero until the definitions carry it
+    // Ion damage the craft takes before its systems fail (its hull lights flicker past it); zero
+    // until the definitions carry it.
+    uint16_t systemStrength;
     uint8_t docking_point_count;
     int32_t docking_points[8][3];
     // Zero until the definitions carry them: the mothership's launch point and launch direction

@@ -437,29 +437,29 @@ static void capture_marks(QorSnapshot *s, const GlowMarkPatch *pool, const QorGl
 {
     for (int32_t i = 0; i < count; i++) {
         const GlowMarkPatch *p = &pool[i];
-        if (!p->active || !Object_LiveSlot(p->owner_slot)) continue;
+        if (!p->active || !Object_LiveSlot(p->objectSlot)) continue;
         if (s->glow_mark_count >= QOR_SNAPSHOT_MAX_GLOW_MARKS) {
             s->dropped++;
             continue;
         }
         const QorGlowMarkMeta *meta = &metas[i];
         QorSnapshotGlowMark *g = &s->glow_marks[s->glow_mark_count++];
-        g->owner_slot = p->owner_slot;
-        g->owner_signature = g_objectTable[p->owner_slot].signature;
+        g->owner_slot = p->objectSlot;
+        g->owner_signature = g_objectTable[p->objectSlot].signature;
         g->pool = pool_number;
         g->index = (uint8_t)i;
         g->projected = meta->projected;
-        g->persistent = p->persistent != 0;
+        g->persistent = p->permanent != 0;
         g->generation = meta->generation;
-        g->type = p->type;
+        g->type = p->markType;
         g->frame = pool_number ? meta->type : (uint16_t)(p->age & 0xFFFF);
         g->age = p->age;
-        memcpy(g->centre, p->centre, sizeof g->centre);
-        memcpy(g->vector1, p->vectors[0], sizeof g->vector1);
-        memcpy(g->vector2, p->vectors[1], sizeof g->vector2);
-        memcpy(g->vector3, p->vectors[2], sizeof g->vector3);
+        memcpy(g->centre, p->origin, sizeof g->centre);
+        memcpy(g->vector1, p->planeNormal, sizeof g->vector1);
+        memcpy(g->vector2, p->uAxis, sizeof g->vector2);
+        memcpy(g->vector3, p->vAxis, sizeof g->vector3);
         memcpy(g->inverse_scale, meta->inverse_scale, sizeof g->inverse_scale);
-        g->layer = p->layer;
+        g->layer = p->planeOffset;
         g->meshes = meta->meshes;
     }
 }

@@ -1,0 +1,373 @@
+// Glow-mark patches: frame scales, the two pools with eviction and expiry, shield and blast
+// classes, face collection over writer-made models, and the request queue.
+#include <math.h>
+
+#include <set>
+
+#include "classic_render/effects_fixture.h"
+#include "host/capture/snapshot_flight.h"
+
+namespace {
+
+using GlowMarkTest = FlightEffectsTest;
+
+TEST_F(GlowMarkTest, FrameScalesBringEveryFrameToTheLargest)
+{
+    const int32_t widths[4] = {64, 32, 16, 0}, levels[4] = {0, 1, 0, 0};
+    flight_world::texture_type(GLOW_MARK_STUNWAVE, 4, widths, levels);
+    GlowMark_InitFrameScalesAndPools();
+    ASSERT_NE(g_magElectScaleArray, nullptr);
+    const uint8_t want[4] = {1, 1, 4, 0};  // 64 wide, 32 at shift 1, 16 wide, no texture
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(+g_magElectScaleArray[i], +want[i]) << "frame " << i + 1;
+    GlowMark_ShutdownFrameScalesAndPools();
+    EXPECT_EQ(g_magElectScaleArray, nullptr);
+    EXPECT_EQ(g_shieldGlowScaleArray, nullptr);
+}
+
+TEST_F(GlowMarkTest, PoolsStartFreeInIndexOrder)
+{
+    struct Case {
+        GlowMarkPatch *pool, *head;
+        int32_t count, max;
+    } cases[] = {{g_glowMarkPatchPool, g_glowMarkFreeList, GLOW_MARK_PATCHES, g_glowMarkMaxActiveIndex},
+                 {g_blastMarkPatchPool, g_blastMarkFreeList, BLAST_MARK_PATCHES, g_blastMarkMaxActiveIndex}};
+    for (const Case &c : cases) {
+        EXPECT_EQ(c.max, -1);
+        const GlowMarkPatch *p = c.head;
+        for (int32_t i = 0; i < c.count; ++i, p = p->nextFree) {
+            ASSERT_EQ(p, &c.pool[i]);
+            EXPECT_EQ(p->poolSlot, i);
+        }
+        EXPECT_EQ(p, nullptr);
+    }
+}
+
+TEST_F(GlowMarkTest, ShieldMarksByProjectileType)
+{
+    struct Case {
+        int32_t projectile, mark;
+        float factor;
+    } cases[] = {{291, 555, 0.25f}, {279, 555, 1.0f}, {400, 555, 1.0f}, {281, 551, 0.6f},
+                 {286, 555, 0.4f},  {295, 554, 1.0f}, {284, 552, 1.0f}, {306, 553, 0.4f}};
+    for (const Case &c : cases) {
+        GlowMarkPatch *p = GlowMark_AllocShieldPatch(c.projectile);
+        ASSERT_NE(p, nullptr);
+        EXPECT_EQ(p->markType, c.mark) << c.projectile;
+        EXPECT_FLOAT_EQ(p->sizeFactor, c.factor) << c.projectile;
+        EXPECT_FLOAT_EQ(p->meshEntries[0].layers[0].scale, g_shieldGlowScaleArray[0] * c.factor);
+        EXPECT_EQ(p->age, 1u);
+        EXPECT_EQ(p->meshEntries[5].layerCount, 1);
+        EXPECT_EQ(g_glow_mark_meta[p->poolSlot].type, 1) << "start frame";
+        GlowMark_EndPatch(p);
+    }
+}
+
+TEST_F(GlowMarkTest, BlastClassesFollowTheProjectileDamage)
+{
+    struct Case {
+        int32_t projectile, first_frame, last_frame;
+        float scale;
+    } cases[] = {{280, 1, 7, 4.0f},   {281, 1, 7, 2.0f},  {288, 4, 7, 1.75f}, {287, 4, 7, 1.5f},
+                 {286, 8, 11, 1.25f}, {293, 8, 11, 1.0f}, {5, 1, 7, 4.0f}};  // a slot number: the smallest
+    for (const Case &c : cases) {
+        std::set<int> frames;
+        for (int i = 0; i < 40; ++i) {
+            GlowMarkPatch *p = GlowMark_AllocAnimatedPatch(c.projectile, GLOW_MARK_BLAST);
+            ASSERT_NE(p, nullptr);
+            const int frame = g_blast_mark_meta[p->poolSlot].type;
+            frames.insert(frame);
+            EXPECT_GE(frame, c.first_frame) << c.projectile;
+            EXPECT_LE(frame, c.last_frame) << c.projectile;
+            EXPECT_FLOAT_EQ(p->meshEntries[3].layers[0].scale, c.scale) << c.projectile;
+            EXPECT_EQ(p->meshEntries[3].layers[0].colour, 0xFFFFFFFFu);
+            EXPECT_EQ(p->age, 0u);
+            GlowMark_EndPatch(p);
+        }
+        EXPECT_GT(frames.size(), 2u) << c.projectile << ": the class draws several frames";
+    }
+}
+
+TEST_F(GlowMarkTest, OtherMarkTypesTakeNoPatch)
+{
+    EXPECT_EQ(GlowMark_AllocAnimatedPatch(0, 553), nullptr);
+    EXPECT_EQ(GlowMark_AllocAnimatedPatch(0, 100), nullptr);
+    EXPECT_EQ(g_glowMarkMaxActiveIndex, -1);
+}
+
+class GlowMarkWorld : public FlightEffectsTest {
+   protected:
+    void SetUp() override
+    {
+        FlightEffectsTest::SetUp();
+        Craft(5, 40);
+        LoadModel(40, {Square(0, 0, 0, 0.25f)});
+    }
+    GlowMarkPatch *Mark(int16_t mark)
+    {
+        FlatRequest(5, mark);
+        GlowMark_ProcessPendingRequests(5);
+        GlowMark_ClearPendingRequests();  // as the end of each view does
+        return g_objRenderState[5].glowMarks;
+    }
+};
+
+TEST_F(GlowMarkWorld, TheThirtyThirdBlastEvictsTheOneThatLivedLongest)
+{
+    std::vector<GlowMarkPatch *> made;
+    for (int i = 0; i < BLAST_MARK_PATCHES; ++i) {
+        made.push_back(Mark(GLOW_MARK_BLAST));
+        GlowMark_UpdateActivePatches();
+    }
+    EXPECT_EQ(ActiveCount(g_blastMarkPatchPool, BLAST_MARK_PATCHES), BLAST_MARK_PATCHES);
+    GlowMarkPatch *oldest = made[0];
+    EXPECT_EQ(oldest->age, 32u);
+    GlowMarkPatch *newest = Mark(GLOW_MARK_BLAST);
+    EXPECT_EQ(newest, oldest) << "the oldest patch's storage is taken again";
+    EXPECT_EQ(newest->age, 0u);
+    std::vector<GlowMarkPatch *> list = Patches(5);
+    EXPECT_EQ(list.size(), 32u);
+    EXPECT_EQ(std::set<GlowMarkPatch *>(list.begin(), list.end()).size(), 32u) << "linked once";
+    EXPECT_EQ(list.back(), made[1]) << "the second-oldest is now the list's tail";
+    EXPECT_EQ(made[1]->nextOnObject, nullptr);
+
+    // Among equal ages the lowest index goes.
+    for (GlowMarkPatch *p : list) p->age = 7;
+    GlowMark_EvictOldestBlastMarkPatch();
+    EXPECT_EQ(g_blastMarkPatchPool[0].active, 0);
+    EXPECT_EQ(g_blastMarkFreeList, &g_blastMarkPatchPool[0]);
+}
+
+TEST_F(GlowMarkWorld, AnEightFrameStunwaveEndsAtTheUpdateThatWouldShowFrameNine)
+{
+    GlowMarkPatch *p = Mark(GLOW_MARK_STUNWAVE);
+    ASSERT_NE(p, nullptr);
+    ASSERT_EQ(p->meshCount, 1);
+    for (uint32_t update = 1; update <= 7; ++update) {
+        GlowMark_UpdateActivePatches();
+        ASSERT_EQ(p->active, 1) << update;
+        EXPECT_EQ(p->age, update + 1);
+        EXPECT_EQ(p->meshEntries[0].layers[0].texture, &flight_world::texture_surface);
+    }
+    GlowMark_UpdateActivePatches();
+    EXPECT_EQ(p->active, 0);
+    EXPECT_EQ(g_glowMarkFreeList, p);
+    EXPECT_EQ(g_objRenderState[5].glowMarks, nullptr);
+    EXPECT_EQ(g_glowMarkMaxActiveIndex, -1);
+}
+
+TEST_F(GlowMarkWorld, AFrameWithoutTextureEndsThePatchSoThePoolCannotDrain)
+{
+    const int32_t widths[4] = {16, 16, 0, 16};
+    flight_world::texture_type(GLOW_MARK_HULL_LIGHT, 4, widths);
+    for (int round = 0; round < 2; ++round) {
+        for (int i = 0; i < GLOW_MARK_PATCHES; ++i) ASSERT_NE(Mark(GLOW_MARK_HULL_LIGHT), nullptr) << round << " " << i;
+        GlowMark_UpdateActivePatches();
+        EXPECT_EQ(ActiveCount(g_glowMarkPatchPool, GLOW_MARK_PATCHES), GLOW_MARK_PATCHES);
+        GlowMark_UpdateActivePatches();  // frame 3 has no texture
+        EXPECT_EQ(ActiveCount(g_glowMarkPatchPool, GLOW_MARK_PATCHES), 0);
+        EXPECT_EQ(g_objRenderState[5].glowMarks, nullptr);
+    }
+}
+
+TEST_F(GlowMarkWorld, BlastsLastTheirLifetimeOrWhilePermanentUntilTheirObjectGoes)
+{
+    GlowMarkPatch *fading = Mark(GLOW_MARK_BLAST);
+    FlatRequest(5, GLOW_MARK_BLAST)->frameGiven = 1;
+    GlowMark_ProcessPendingRequests(5);
+    GlowMarkPatch *lasting = g_objRenderState[5].glowMarks;
+    ASSERT_EQ(lasting->permanent, 1);
+    for (int update = 1; update < 10024; ++update) GlowMark_UpdateActivePatches();
+    EXPECT_EQ(fading->active, 1) << "alive after 10,023 updates";
+    GlowMark_UpdateActivePatches();
+    EXPECT_EQ(fading->active, 0) << "gone at the 10,024th";
+    for (int update = 0; update < 10000; ++update) GlowMark_UpdateActivePatches();
+    EXPECT_EQ(lasting->active, 1);
+    EXPECT_EQ(g_blastMarkMaxActiveIndex, lasting->poolSlot);
+    g_objectTable[5].objectType = 0;
+    GlowMark_UpdateActivePatches();
+    EXPECT_EQ(lasting->active, 0);
+    EXPECT_EQ(g_blastMarkMaxActiveIndex, -1);
+}
+
+TEST_F(GlowMarkWorld, RequestsAreRefusedWhenTheyCannotBeMarks)
+{
+    Craft(6, 326);
+    struct Case {
+        const char *what;
+        int32_t slot, mark;
+        uint8_t effects;
+    } cases[] = {{"hit effects off", 5, 276, 0},
+                 {"type 550", 5, 550, 1},
+                 {"object type 326", 6, 276, 1},
+                 {"a free slot", 30, 276, 1}};
+    for (const Case &c : cases) {
+        g_hitEffectsEnabled = c.effects;
+        EXPECT_EQ(GlowMark_QueueRequest(c.slot, 0, c.mark, 1, 1), nullptr) << c.what;
+    }
+    g_hitEffectsEnabled = 1;
+    EXPECT_EQ(g_glowMarkRequestCount, 0);
+    for (int i = 0; i < GLOW_MARK_REQUESTS; ++i) ASSERT_NE(GlowMark_QueueRequest(5, 0, 276, 1, 1), nullptr);
+    EXPECT_EQ(GlowMark_QueueRequest(5, 0, 276, 1, 1), nullptr) << "the 65th";
+    EXPECT_EQ(g_objRenderState[5].glowMarkRequestsPending, 64);
+    GlowMark_ClearPendingRequests();
+    EXPECT_EQ(g_objRenderState[5].glowMarkRequests, nullptr);
+    EXPECT_NE(GlowMark_QueueRequest(5, 0, 276, 1, 1), nullptr) << "accepted again after the clear";
+}
+
+TEST_F(GlowMarkWorld, TwoRequestsMakeTwoPatchesLinkedBothWays)
+{
+    g_glowMarkWorldSegmentMode = 0;
+    const float scratch[9] = {0, 0, 0, 0, 0, 1, -1, 0, 0};  // hit point, normal, first vertex
+    memcpy(g_glowMarkPlaneScratch, scratch, sizeof scratch);
+    GlowMark_QueueRequest(5, 0, GLOW_MARK_ION, -1.0f, -1.0f);
+    GlowMark_QueueRequest(5, 285, GLOW_MARK_SHIELD, 4.0f, 2.0f);
+    GlowMark_ProcessPendingRequests(5);
+    std::vector<GlowMarkPatch *> list = Patches(5);
+    ASSERT_EQ(list.size(), 2u);
+    EXPECT_EQ(list[0]->markType, GLOW_MARK_ION) << "the one made last heads the list";
+    EXPECT_EQ(list[1]->markType, 552) << "a shield request takes the shield allocator";
+    EXPECT_EQ(list[1]->prevOnObject, list[0]);
+    EXPECT_EQ(g_objRenderState[5].glowMarkRequests, nullptr);
+    // Local hits: u from the face's first vertex to the hit, v = u x normal; defaults 0.002.
+    EXPECT_FLOAT_EQ(list[1]->uAxis[0], 1.0f);
+    EXPECT_FLOAT_EQ(list[1]->vAxis[1], -1.0f);
+    EXPECT_FLOAT_EQ(g_glow_mark_meta[list[1]->poolSlot].inverse_scale[0], 0.25f);
+    EXPECT_FLOAT_EQ(g_glow_mark_meta[list[1]->poolSlot].inverse_scale[1], 0.5f);
+    EXPECT_FLOAT_EQ(g_glow_mark_meta[list[0]->poolSlot].inverse_scale[0], 0.002f);
+}
+
+TEST_F(GlowMarkWorld, WithoutAModelTheRequestsAreDroppedAndNoPatchIsTaken)
+{
+    g_loadedModels[40] = 0;
+    FlatRequest(5, GLOW_MARK_STUNWAVE);
+    GlowMarkPatch *head = g_glowMarkFreeList;
+    GlowMark_ProcessPendingRequests(5);
+    EXPECT_EQ(g_glowMarkFreeList, head);
+    EXPECT_EQ(g_objRenderState[5].glowMarks, nullptr);
+    EXPECT_EQ(g_objRenderState[5].glowMarkRequests, nullptr);
+}
+
+// ---------------------------------------------------------------- face collection
+
+class FaceCollection : public FlightEffectsTest {
+   protected:
+    void SetUp() override
+    {
+        FlightEffectsTest::SetUp();
+        Craft(5, 40);
+    }
+    // The patch of one flat mark over the model, in local or world-segment mode.
+    GlowMarkPatch *MarkModel(const std::vector<TestMesh> &meshes, int world_segment = 0)
+    {
+        LoadModel(40, meshes);
+        GlowMarkRequest *r = FlatRequest(5, GLOW_MARK_STUNWAVE);
+        r->worldSegment = world_segment;
+        if (world_segment) {
+            // From above the origin straight down: the plane faces +z.
+            const int32_t segment[6] = {0, 0, 1000 + 50, 0, 0, 1000 - 50};
+            memcpy(r->segment, segment, sizeof segment);
+            g_objectTable[5].mobileObject->axes[OBJECT_AXIS_FORWARD][2] = 0;
+            g_objectTable[5].mobileObject->axes[OBJECT_AXIS_FORWARD][1] = -32767;
+            g_objectTable[5].mobileObject->axes[OBJECT_AXIS_UP][1] = 0;
+            g_objectTable[5].mobileObject->axes[OBJECT_AXIS_UP][2] = 32767;
+        }
+        GlowMark_ProcessPendingRequests(5);
+        return g_objRenderState[5].glowMarks;
+    }
+    static std::vector<int> Flags(const GlowMarkMeshEntry &e)
+    {
+        std::vector<int> f;
+        for (int32_t i = 0; i < e.faceCount; ++i) f.push_back(e.faceOn[i]);
+        return f;
+    }
+};
+
+TEST_F(FaceCollection, OnlyFacesTouchingTheMarkFacingItAreMarked)
+{
+    TestMesh m;
+    // Faces: 0 across the centre; 1 wholly left of u = -0.5; 2 across the centre facing away;
+    // 3 across the centre but 3 above the plane; 4 a triangle across the centre.
+    m.vertices = {-0.25f, -0.25f, 0, 0.25f, -0.25f, 0, 0.25f, 0.25f, 0, -0.25f, 0.25f, 0,   // 0-3
+                  -2,     -0.25f, 0, -1,    -0.25f, 0, -1,    0.25f, 0, -2,     0.25f, 0,   // 4-7
+                  -0.25f, -0.25f, 3, 0.25f, -0.25f, 3, 0.25f, 0.25f, 3, -0.25f, 0.25f, 3};  // 8-11
+    m.faces = {0, 1, 2, 3, 4, 5, 6, 7, 0, 1, 2, 3, 8, 9, 10, 11, 0, 1, 2, -1};
+    m.normals = {0, 0, 1, 0, 0, 1, 0, 0, -1, 0, 0, 1, 0, 0, 1};
+    GlowMarkPatch *p = MarkModel({m});
+    ASSERT_NE(p, nullptr);
+    ASSERT_EQ(p->meshCount, 1);
+    EXPECT_EQ(Flags(p->meshEntries[0]), (std::vector<int>{1, 0, 0, 0, 1}));
+    EXPECT_FLOAT_EQ(p->meshEntries[0].uv[2], 0.25f) << "u of vertex 1 is its x";
+    EXPECT_FLOAT_EQ(p->meshEntries[0].uv[7], 0.25f) << "v of vertex 3 is its y";
+    EXPECT_FLOAT_EQ(p->meshEntries[0].uv[8], -2.0f);
+}
+
+TEST_F(FaceCollection, WorldSegmentMarksEveryFace)
+{
+    TestMesh m = Square(-2, 0, 0, 0.25f);
+    m.normals = {0, 0, -1};
+    GlowMarkPatch *p = MarkModel({m}, 1);
+    ASSERT_NE(p, nullptr);
+    ASSERT_EQ(p->meshCount, 1);
+    EXPECT_EQ(Flags(p->meshEntries[0]), (std::vector<int>{1}));
+    EXPECT_FLOAT_EQ(p->planeNormal[2], 1.0f) << "the plane faces the segment's start";
+}
+
+TEST_F(FaceCollection, AMarkedFaceShiftsItsVerticesAlongItsNormal)
+{
+    TestMesh m = Square(0, 0, 0.5f, 0.1f);
+    m.normals = {0.6f, 0, 0.8f};
+    GlowMarkPatch *p = MarkModel({m});
+    ASSERT_NE(p, nullptr);
+    // Each vertex lies 0.5 above the plane: u moves by -0.5 x (u . n) = -0.3.
+    EXPECT_NEAR(p->meshEntries[0].uv[0], -0.1f - 0.3f, 1e-5);
+    EXPECT_NEAR(p->meshEntries[0].uv[1], -0.1f, 1e-5);
+    EXPECT_EQ(Flags(p->meshEntries[0]), (std::vector<int>{1}));
+}
+
+TEST_F(FaceCollection, MeshesAboveTheVertexScratchStayUnmarked)
+{
+    TestMesh big;
+    for (int i = 0; i < GLOW_MARK_VERTEX_SCRATCH + 1; ++i) big.vertices.insert(big.vertices.end(), {0, 0, 0});
+    big.faces = {0, 1, 2, 3, 510, 511, 512, -1};
+    GlowMarkPatch *p = MarkModel({big, Square(0, 0, 0, 0.25f)});
+    ASSERT_NE(p, nullptr);
+    ASSERT_EQ(p->meshCount, 1) << "the large mesh takes no entry";
+    EXPECT_EQ(Flags(p->meshEntries[0]), (std::vector<int>{1}));
+    EXPECT_EQ(p->meshEntries[0].uv[0], -0.25f) << "the entry belongs to the small mesh";
+}
+
+TEST_F(FaceCollection, SixteenMeshesAtMostThenTheWalkStops)
+{
+    std::vector<TestMesh> meshes(17, Square(0, 0, 0, 0.25f));
+    GlowMarkPatch *p = MarkModel(meshes);
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(p->meshCount, GLOW_MARK_MESHES);
+    EXPECT_EQ(g_glowMarkTraversalActive, 0);
+    std::set<const OptFloat *> lists(p->meshVertexArrays, p->meshVertexArrays + GLOW_MARK_MESHES);
+    EXPECT_EQ(lists.size(), 16u);
+}
+
+TEST_F(FaceCollection, OnlyTheFirstLevelOfDetailIsMarked)
+{
+    TestMesh m = Square(0, 0, 0, 0.25f);
+    m.lods = 1;
+    GlowMarkPatch *p = MarkModel({m});
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(Flags(p->meshEntries[0]), (std::vector<int>{1})) << "the second child's two faces are not walked";
+}
+
+TEST_F(FaceCollection, FaceFlagsHoldEveryFaceOfTheMesh)
+{
+    TestMesh m = Square(0, 0, 0, 0.25f);
+    for (int i = 0; i < 11; ++i) m.faces.insert(m.faces.end(), {0, 1, 2, -1});
+    GlowMarkPatch *p = MarkModel({m});
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(Flags(p->meshEntries[0]), std::vector<int>(12, 1)) << "twelve faces over four vertices";
+    // A second face list of the mesh numbers its faces on from the first's.
+    m.split = 1;
+    p = MarkModel({m});
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(Flags(p->meshEntries[0]), std::vector<int>(12, 1)) << "one face, then eleven more";
+}
+
+}  // namespace
