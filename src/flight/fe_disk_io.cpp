@@ -689,10 +689,10 @@ int32_t FeDiskIo_TextureFormatForType(int32_t object_type)
     return (f & FEDISKIO_TEX_FORMAT_FLAG) ? code + SPRITE_TEX_BORDER_FLAG : code;
 }
 
-// Bytes a pixel and the back end's format of a pixel block's format code; 0 bytes for codes
-// without a colour layout.
-static int32_t block_layout(uint16_t code, int32_t *std3d_format)
+int32_t FeDiskIo_GetTexCodeLayout(uint16_t code, int32_t *std3d_format)
 {
+    int32_t unused;
+    if (!std3d_format) std3d_format = &unused;
     switch (code & 0x0FFF) {
         case 1:
             *std3d_format = STD3D_FORMAT_4444;
@@ -723,7 +723,7 @@ void FeDiskIo_UploadTexLevelToStd3D(SpriteTexLevelImage *level)
     uint16_t code;
     memcpy(&code, level->image, 2);
     int32_t format = STD3D_FORMAT_565;
-    const int32_t bytes = block_layout(code, &format);
+    const int32_t bytes = FeDiskIo_GetTexCodeLayout(code, &format);
     Std3DLevelDesc d = {level->width, level->height, bytes * level->width, bytes * 8, level->image + 18};
     Std3DTextureSurface *surface = nullptr;
     if (!bytes || !std3D_CreateMipSurface(&surface, &d, format, nullptr, 1, 0) || !surface) return;
