@@ -174,7 +174,7 @@ static int prompt_button(const char *sprite, int32_t x, int32_t label, int32_t i
 static int close_prompt(void)
 {
     FrontendMouse_ClearClicks();
-    g_activeTextFieldId = -1;
+    g_activeTextFieldId = 0;
     FrontendDraw_ForceFullScreenPresent();
     Keyboard_FlushCharBuffer();
     FrontendText_PopGlyphGradientBg();
@@ -233,7 +233,7 @@ int FilmNamePrompt_Update(int32_t frame)
 {
     if (frame == 0) {
         g_filmNamePromptOverwriteConfirm = 0;
-        g_activeTextFieldId = -1;
+        g_activeTextFieldId = 0;
         snprintf(g_filmNamePromptName, FILM_NAME_MAX_CHARS + 1, "%s", FrontendString_Get(STRING_DEFAULT_FILM_NAME));
         FrontendCursor_SetImageResourceForCurrentTheme("cursor");
         FrontendCursor_SetPos(90, 236);
