@@ -65,6 +65,17 @@ int32_t g_collisionSegmentStartWorldX, g_collisionSegmentStartWorldY, g_collisio
 int32_t g_collisionProbeWorldX, g_collisionProbeWorldY, g_collisionProbeWorldZ;
 // Hits nothing until model sweeps are built.
 int32_t collide_CheckSweptModelCollision(int32_t moving_slot, int32_t slot) { return (void)moving_slot, (void)slot, 0; }
+int32_t g_localSweepStandInHit;
+float g_localSweepStandInEnd[3], g_localSweepStandInStart[3];
+// Walks no model until model sweeps are built: the stand-in answer, arguments kept for tests.
+int32_t collide_CheckLocalSweepAgainstObjectModel(int32_t viewer, int32_t target, const float end[3],
+                                                  const float start[3], int32_t skipped_node, int32_t strict)
+{
+    (void)viewer, (void)target, (void)skipped_node, (void)strict;
+    memcpy(g_localSweepStandInEnd, end, sizeof g_localSweepStandInEnd);
+    memcpy(g_localSweepStandInStart, start, sizeof g_localSweepStandInStart);
+    return g_localSweepStandInHit;
+}
 int32_t g_collideDamageStandInSlot = -1;
 void collide_damagecraft(int32_t slot, int32_t attacker, int32_t kind, int32_t amount, int32_t flag)
 {

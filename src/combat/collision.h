@@ -38,6 +38,12 @@ void collide_ResetNeighborProximityLists(int32_t slot);
 extern int32_t g_collisionSegmentStartWorldX, g_collisionSegmentStartWorldY, g_collisionSegmentStartWorldZ;
 extern int32_t g_collisionProbeWorldX, g_collisionProbeWorldY, g_collisionProbeWorldZ;
 int32_t collide_CheckSweptModelCollision(int32_t moving_slot, int32_t slot);
+// The hit mesh number of a segment given in the target's model frame. Until model sweeps are
+// built: g_localSweepStandInHit, with the last arguments kept for tests.
+int32_t collide_CheckLocalSweepAgainstObjectModel(int32_t viewer, int32_t target, const float end[3],
+                                                  const float start[3], int32_t skipped_node, int32_t strict);
+extern int32_t g_localSweepStandInHit;
+extern float g_localSweepStandInEnd[3], g_localSweepStandInStart[3];
 
 // Damages a craft (attacker 0xFFFF none). Until damage is built it only destroys the craft
 // outright: hull damage at its strength, and the slot noted for tests.

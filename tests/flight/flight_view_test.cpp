@@ -6,6 +6,7 @@
 
 #include "classic_render/renderer.h"
 #include "classic_render/transfm2.h"
+#include "combat/collision.h"
 #include "flight/fe_disk_io.h"
 #include "flight/flight_map.h"
 #include "support/flight_world.h"
@@ -156,3 +157,49 @@ TEST_F(FlightViewTest, FastPlaybackDrawsOneFrameInSeven)
 }
 
 }  // namespace
+
+// Until model sweeps are built the cockpit's own test answers through the stand-in; the flare
+// behind the struts hides only in the cockpit look from the pilot's seat.
+TEST_F(FlightViewTest, FlareBehindTheStrutsHidesOnlyInTheCockpitView)
+{
+    place(1, TYPE, 3, 100, 200, 300);
+    MobileObject *m = give_mobile(1);
+    memset(m->axes, 0, sizeof m->axes);
+    m->axes[OBJECT_AXIS_SIDE][0] = 32767, m->axes[OBJECT_AXIS_FORWARD][1] = 32767, m->axes[OBJECT_AXIS_UP][2] = 32767;
+    PlayerRecord *p = &g_players[0];
+    p->craftSlot = 1, p->seat = 0;
+    const float eye[3] = {1.0f, 2.0f, 3.0f};
+    memcpy(&p->eyeOffsets[3], eye, sizeof eye);
+    g_collisionSegmentStartWorldX = 11, g_collisionProbeWorldZ = 22;
+    const uint16_t saved_model = g_loadedModels[TYPE];
+    g_loadedModels[TYPE] = 7;
+    g_cockpitModel = 9;
+    g_localSweepStandInHit = 1;  // the struts are in the way
+    const struct {
+        const char *what;
+        int16_t external;
+        uint8_t look;
+        int16_t seat;
+        int32_t visible;
+    } cases[] = {{"cockpit look", 0, 1, 0, 0},
+                 {"external view", 1, 1, 0, 1},
+                 {"no cockpit look", 0, 0, 0, 1},
+                 {"turret seat", 0, 1, 1, 1}};
+    for (const auto &c : cases) {
+        p->camExternal = c.external, p->lookEnabled = c.look, p->seat = c.seat;
+        EXPECT_EQ(FlightView_IsLensFlareSourceVisible(1100, 2200, 300), c.visible) << c.what;
+        EXPECT_EQ(g_loadedModels[TYPE], 7) << c.what << ": the model slot is put back";
+        EXPECT_EQ(g_cockpitViewActive, 0);
+        EXPECT_EQ(g_collisionSegmentStartWorldX, 11) << c.what << ": the staging is put back";
+        EXPECT_EQ(g_collisionProbeWorldZ, 22);
+    }
+    // The point relative to the craft in model axes (side, back, up), from the seat's eye point.
+    EXPECT_FLOAT_EQ(g_localSweepStandInEnd[0], 999.0f);
+    EXPECT_FLOAT_EQ(g_localSweepStandInEnd[1], -1999.0f);
+    EXPECT_FLOAT_EQ(g_localSweepStandInEnd[2], 0.0f);
+    EXPECT_FLOAT_EQ(g_localSweepStandInStart[2], 3.0f);
+    g_localSweepStandInHit = 0;
+    g_loadedModels[TYPE] = saved_model;
+    g_cockpitModel = 0;
+    p->craftSlot = PLAYER_NO_CRAFT, p->lookEnabled = 0, p->camExternal = 0;
+}
