@@ -4,6 +4,8 @@
 
 // Opened while sound effects may start.
 // Does nothing until flight sound is built.
+// Set from the settings when the sound engine starts; off until it is built.
+uint8_t g_sound3DEnabled;
 void Sound_Init_Sound_Engine(void) {}
 // Does nothing until flight sound is built.
 void Sound_Shutdown_Sound_Engine(void) {}

@@ -3,6 +3,8 @@
 
 #include <stdint.h>
 
+// The 3D sound switch; off while a front-end modal runs over the flight.
+extern uint8_t g_sound3DEnabled;
 void Sound_Init_Sound_Engine(void);
 void Sound_Shutdown_Sound_Engine(void);
 void Sound_StopAllInstances(void);

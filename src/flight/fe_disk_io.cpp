@@ -690,10 +690,10 @@ int32_t FeDiskIo_TextureFormatForType(int32_t object_type)
     return (f & FEDISKIO_TEX_FORMAT_FLAG) ? code + SPRITE_TEX_BORDER_FLAG : code;
 }
 
-// Bytes a pixel and the back end's format of a pixel block's format code; 0 bytes for codes
-// without a colour layout.
-static int32_t block_layout(uint16_t code, int32_t *std3d_format)
+int32_t FeDiskIo_GetTexCodeLayout(uint16_t code, int32_t *std3d_format)
 {
+    int32_t unused;
+    if (!std3d_format) std3d_format = &unused;
     switch (code & 0x0FFF) {
         case 1:
             *std3d_format = STD3D_FORMAT_4444;
@@ -724,7 +724,7 @@ void FeDiskIo_UploadTexLevelToStd3D(SpriteTexLevelImage *level)
     uint16_t code;
     memcpy(&code, level->image, 2);
     int32_t format = STD3D_FORMAT_565;
-    const int32_t bytes = block_layout(code, &format);
+    const int32_t bytes = FeDiskIo_GetTexCodeLayout(code, &format);
     if (!bytes || level->width <= 0 || level->height <= 0) return;
     uint8_t *pixels = level->image + 18;
     uint16_t *narrowed = nullptr;

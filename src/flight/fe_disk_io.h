@@ -185,5 +185,8 @@ int32_t FeDiskIo_SelectTextureFrame(int32_t object_type, int32_t frame, int32_t 
 void FeDiskIo_LoadTexturesForType(int32_t object_type);
 // Harmless twice: the second call finds nothing and only reports the release.
 void FeDiskIo_FreeTexturesForType(int32_t object_type);
+// Bytes a pixel and the back end's format (when wanted) of a pixel block's format code (the
+// +4,096 flag ignored); 0 bytes for codes without a colour layout.
+int32_t FeDiskIo_GetTexCodeLayout(uint16_t code, int32_t *std3d_format);
 // Turns a level's pixel block into a hardware texture surface in its place.
 void FeDiskIo_UploadTexLevelToStd3D(SpriteTexLevelImage *level);

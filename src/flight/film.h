@@ -14,7 +14,22 @@ int32_t Film_WriteBytes(const void *buffer, int32_t count);
 void Film_SeekPastHeaderAndMissionName(void);
 void FlightFilm_FlushWriteBuffer(void);
 void FlightFilm_CloseRecording(void);
-void FlightFilm_SaveTempRecordingWithPrompt(void);
+// One flight frame of offering the temporary film for saving: the name prompt runs over the
+// flight; a non-empty name renames "film\tempfilm.tmp" to "film\<name>.flm" (replacing it).
+// 1 saved; 0 while the prompt runs, when cancelled or when the rename fails.
+int32_t FlightFilm_SaveTempRecordingWithPrompt(void);
+
+#define FILM_TEMP_PATH "film\\tempfilm.tmp"
+enum { FILM_NAME_PROMPT_BYTES = 128 };
+// The name being edited (at most 64 characters), the overwrite question, the open prompt.
+extern char g_filmNamePromptName[FILM_NAME_PROMPT_BYTES];
+extern int32_t g_filmNamePromptOverwriteConfirm;
+extern int32_t g_filmNamePromptRunActive;
+// Null while the prompt is open or when it failed to open (the first call opens it); then the
+// name, empty when cancelled.
+const char *FilmNamePrompt_Run(void);
+// The prompt's modal frame: 0 keeps it open, 1 closes it.
+int FilmNamePrompt_Update(int32_t frame);
 
 // The step driver's film hooks. Until films are recorded and read step by step, writing does
 // nothing and a playback ends at its start block as a short read.

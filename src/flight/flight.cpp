@@ -77,20 +77,6 @@ void Flight_UpdateFighterWarnings(int32_t reset)
     (void)reset;
     FlightTrace_Note("Flight_UpdateFighterWarnings");
 }
-// Does nothing until the flight display draws alert boxes.
-void FlightAlert_SaveBoxBackground(void) {}
-FlightAlertShown g_flightAlertShown;
-// Draws nothing until the flight display draws alert boxes: notes the box in g_flightAlertShown.
-void FlightAlert_DrawBox(int32_t style, const char *first, const char *second, int32_t y)
-{
-    (void)second;
-    g_flightAlertShown.count++;
-    g_flightAlertShown.style = style;
-    g_flightAlertShown.y = y;
-    snprintf(g_flightAlertShown.text, sizeof g_flightAlertShown.text, "%s", first ? first : "");
-}
-// Does nothing until the flight display draws alert boxes.
-void FlightAlert_RestoreBoxBackground(void) {}
 // Does nothing until the flight lights are built.
 void FlightLight_InitLocalPlayerPulses(void) {}
 // Does nothing until the flight lights are built.

@@ -164,16 +164,6 @@ extern void (*g_flightTraceHook)(const char *name);
 void FlightTrace_Note(const char *name);
 void Flight_UpdateDynamicMusicState(void);
 void Flight_UpdateFighterWarnings(int32_t reset);
-void FlightAlert_SaveBoxBackground(void);
-// Until the alert boxes are drawn: how many were shown, and the last one's style, text and place.
-struct FlightAlertShown {
-    int32_t count;
-    int32_t style, y;
-    char text[160];
-};
-extern FlightAlertShown g_flightAlertShown;
-void FlightAlert_DrawBox(int32_t style, const char *first, const char *second, int32_t y);
-void FlightAlert_RestoreBoxBackground(void);
 void FlightLight_InitLocalPlayerPulses(void);
 void FlightLight_ClearLocalPlayerPulses(void);
 // Switches one of the local player's light pulses; a pulse switched on starts at the given game time.

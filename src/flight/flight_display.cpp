@@ -3,10 +3,13 @@
 #include <stdio.h>
 #include <string.h>
 
+#include "audio/sound.h"
+#include "classic_render/render_scene_core.h"
 #include "classic_render/renderer.h"
 #include "classic_render/sw3d.h"
 #include "combat/effects.h"
 #include "combat/starfield.h"
+#include "flight/film.h"
 #include "flight/flight.h"
 #include "flight/flight_palette.h"
 #include "flight/flight_render.h"
@@ -15,12 +18,16 @@
 #include "flight/flight_view.h"
 #include "frontend/frontend_display.h"
 #include "frontend/frontend_image.h"
+#include "frontend/frontend_screen.h"
 #include "host/runtime/debug.h"
 #include "host/runtime/file_io.h"
+#include "host/runtime/host_clock.h"
+#include "host/runtime/memory.h"
 #include "host/runtime/time.h"
 #include "legacy_api/ddraw.h"
 #include "mission/mission.h"
 #include "net/net_session.h"
+#include "options/dinput.h"
 #include "options/game_config.h"
 
 // Exclusive mode was taken by another application.
@@ -226,12 +233,12 @@ int32_t FlightDisplay_Init(void)
     return 1;
 }
 
+static void detach_frontend_modal(void);
+
 void FlightDisplay_FreeSurfaces(void)
 {
+    if (g_flightFrontendModalActive) detach_frontend_modal();
     release_display_surfaces();
-    release(&g_flightOverlayOffscreenSurface);
-    release(&g_flightOverlayBackBufferSurface);
-    g_flightFrontendModalActive = 0;
 }
 
 int32_t FlightDisplay_GetPrimarySurfacePitch(void) { return g_flightPrimaryPitch; }
@@ -287,8 +294,8 @@ static void adopt_pitch(void)
 int32_t FlightSurface_Lock(void)
 {
     if (g_flightRenderToFrontend == 1) {
-        g_flightSwFramebufferBase = g_surfacePixels = FrontendDisplay_LockBackBuffer();
-        g_surfacePitch = FrontendDisplay_GetDrawSurfacePitch();
+        g_flightSwFramebufferBase = g_surfacePixels = FrontendDisplay_LockSurfaceForFlight();
+        g_surfacePitch = FrontendDisplay_GetFrontendOrFlightDrawPitch();
         return 0;
     }
     if (g_surfaceLockCount > 0) return ++g_surfaceLockCount;
@@ -312,7 +319,7 @@ int32_t FlightSurface_Lock(void)
 int32_t FlightSurface_Unlock(void)
 {
     if (g_flightRenderToFrontend == 1) {
-        FrontendDisplay_UnlockBackBuffer();
+        FrontendDisplay_UnlockSurfaceForFlight();
         return 0;
     }
     if (g_surfaceLockCount > 1) return --g_surfaceLockCount;
@@ -485,13 +492,260 @@ void Flight_ApplyGraphicsDetailPreset(int32_t preset)
 
 // ---- Front-end modals over the flight ----
 
-int FlightDisplay_IsFrontendModalActive(void) { return 0; }
-int32_t g_restrictedOptionsModalStandInResult;
-// Shows no dialog until the options datapad runs over the flight: closes at once with the stand-in result.
+static int attach_frontend_modal(void)
+{
+    if (g_surfaceWidth <= 0 || g_surfaceHeight <= 0 || !g_directDraw) return 0;
+    const uint32_t caps = DDSCAPS_OFFSCREENPLAIN | (g_useHardware3D ? DDSCAPS_SYSTEMMEMORY : 0);
+    g_flightOverlayOffscreenSurface = create_surface(g_directDraw, caps, g_surfaceWidth, g_surfaceHeight, 0);
+    if (!g_flightOverlayOffscreenSurface) return 0;
+    g_flightOverlayBackBufferSurface = create_surface(g_directDraw, caps, g_surfaceWidth, g_surfaceHeight, 0);
+    if (!g_flightOverlayBackBufferSurface) {
+        release(&g_flightOverlayOffscreenSurface);
+        return 0;
+    }
+    clear_surface(g_flightPrimarySurface);
+    clear_surface(g_flightBackBufferSurface);
+    clear_surface(g_flightOverlayOffscreenSurface);
+    clear_surface(g_flightOverlayBackBufferSurface);
+    if (!FrontendDisplay_AttachExternalSurfaces(g_flightPrimarySurface, g_flightBackBufferSurface,
+                                                g_flightOverlayBackBufferSurface, g_flightOverlayOffscreenSurface,
+                                                g_surfaceWidth, g_surfaceHeight)) {
+        // The front end refused them (missing or smaller than its screen): no modal to draw into.
+        release(&g_flightOverlayOffscreenSurface);
+        release(&g_flightOverlayBackBufferSurface);
+        return 0;
+    }
+    g_flightFrontendModalActive = 1;
+    g_flightFrontendModalSavedSound3DEnabled = g_sound3DEnabled;
+    g_sound3DEnabled = 0;
+    return 1;
+}
+
+static void detach_frontend_modal(void)
+{
+    g_sound3DEnabled = g_flightFrontendModalSavedSound3DEnabled;
+    FrontendDisplay_DetachExternalSurfaces();
+    clear_surface(g_flightPrimarySurface);
+    clear_surface(g_flightBackBufferSurface);
+    clear_surface(g_flightOverlayBackBufferSurface);
+    release(&g_flightOverlayOffscreenSurface);
+    release(&g_flightOverlayBackBufferSurface);
+    g_flightFrontendModalActive = 0;
+    g_flightFrontendModalNextFrameElapsedUs = 0;
+    DInput_DrainKeyboardEvents();
+}
+
+static int64_t modal_frame_interval_us(void)
+{
+    return (int64_t)QorTime_GetLegacyTimerIntervalUs((uint32_t)g_frameIntervalMs);
+}
+
+static int modal_frame_due(void) { return (int64_t)QorTime_GetElapsedUs() >= g_flightFrontendModalNextFrameElapsedUs; }
+
+static void schedule_next_modal_frame(void)
+{
+    g_flightFrontendModalNextFrameElapsedUs = (int64_t)QorTime_GetElapsedUs() + modal_frame_interval_us();
+}
+
+int FlightDisplay_IsFrontendModalActive(void) { return g_flightFrontendModalActive; }
+
+int FlightDisplay_PumpFrontendModal(void)
+{
+    if (!g_flightFrontendModalActive) return 1;
+    int32_t status = FrontendScreen_GetModalStatus();
+    if (status == FRONTEND_MODAL_RUNNING) {
+        if (!modal_frame_due()) return 0;
+        schedule_next_modal_frame();
+        status = FrontendScreen_TickModal();
+    }
+    FrontendDisplay_PresentFrame();
+    return status == 1 || status == 2 || status == FRONTEND_MODAL_OPEN_FAILED || status == FRONTEND_MODAL_NONE;
+}
+
+uint64_t FlightDisplay_GetFrontendModalWakeDelayUs(void)
+{
+    if (!g_flightFrontendModalActive || !g_flightFrontendModalNextFrameElapsedUs) return 0;
+    const int64_t left = g_flightFrontendModalNextFrameElapsedUs - (int64_t)QorTime_GetElapsedUs();
+    return left > 0 ? (uint64_t)left : 0;
+}
+
+// One flight frame of a modal that opens on its function's first call and gives its result once
+// closed. 1 with the function's result in *out once done (or when it could not attach), else 0.
+static int run_frontend_modal(int32_t (*modal_fn)(void), int32_t *out)
+{
+    *out = 0;
+    if (!g_flightFrontendModalActive) {
+        DInput_DrainKeyboardEvents();
+        if (!attach_frontend_modal()) return 1;
+        const int32_t result = modal_fn();
+        if (FrontendScreen_GetModalStatus() == FRONTEND_MODAL_OPEN_FAILED) {
+            detach_frontend_modal();
+            *out = result;
+            return 1;
+        }
+        schedule_next_modal_frame();
+    }
+    int32_t status = FrontendScreen_GetModalStatus();
+    if (status == FRONTEND_MODAL_RUNNING) {
+        if (!modal_frame_due()) {
+            const int32_t result = modal_fn();
+            if (FrontendScreen_GetModalStatus() != FRONTEND_MODAL_NONE) return 0;
+            detach_frontend_modal();
+            *out = result;
+            return 1;
+        }
+        schedule_next_modal_frame();
+        status = FrontendScreen_TickModal();
+    }
+    FrontendDisplay_PresentFrame();
+    int done = status == FRONTEND_MODAL_NONE;
+    if (status == 1 || status == 2 || status == FRONTEND_MODAL_OPEN_FAILED) {
+        FrontendScreen_EndModal();
+        done = !FrontendScreen_IsModalActive();
+    }
+    const int32_t result = modal_fn();
+    if (!done && status != FRONTEND_MODAL_NONE) return 0;
+    detach_frontend_modal();
+    *out = result;
+    return 1;
+}
+
 int32_t FlightDisplay_RunRestrictedOptionsModal(void)
 {
     FlightTrace_Note("FlightDisplay_RunRestrictedOptionsModal");
-    return g_restrictedOptionsModalStandInResult;
+    int32_t result;
+    return run_frontend_modal(Config_RunRestrictedOptionsModal, &result) ? result : 0;
 }
-int FlightDisplay_PumpFrontendModal(void) { return 1; }
-uint64_t FlightDisplay_GetFrontendModalWakeDelayUs(void) { return 0; }
+
+// The prompt's answer of the call in progress: none (null) or the name.
+static const char *s_filmPromptName;
+static int32_t film_prompt_fn(void)
+{
+    s_filmPromptName = FilmNamePrompt_Run();
+    return s_filmPromptName != nullptr;
+}
+
+const char *FlightFilm_RunNamePrompt(void)
+{
+    int32_t given;
+    s_filmPromptName = nullptr;
+    if (!run_frontend_modal(film_prompt_fn, &given) || !given) return nullptr;
+    return s_filmPromptName;
+}
+
+// ---- Alert box ----
+
+struct AlertBox {
+    int32_t left, top, right, bottom, line_height;
+};
+
+// Half the surface wide, five tier-0 text lines high, centred.
+static AlertBox alert_box(void)
+{
+    FlightText_SetFontTier(0);
+    AlertBox b;
+    b.line_height = g_flightFontLineHeight;
+    b.left = (g_surfaceWidth >> 1) - (g_surfaceWidth >> 2);
+    b.top = (g_surfaceHeight >> 1) - ((5 * b.line_height) >> 1);
+    b.right = b.left + g_surfaceWidth / 2;
+    b.bottom = b.top + 5 * b.line_height;
+    return b;
+}
+
+// The saved rectangle is the box and a one-pixel rim; 0 when it would leave the surface or the
+// saved block, where the save and restore callbacks would write out of bounds.
+static int alert_rect(const AlertBox *b, int32_t *x, int32_t *y, uint16_t *w, uint32_t *rows)
+{
+    *x = b->left - 1, *y = b->top - 1;
+    const int32_t width = (g_surfaceWidth >> 1) + 2, height = 5 * b->line_height + 2;
+    if (*x < 0 || *y < 0 || *x + width > g_surfaceWidth || *y + height > g_surfaceHeight) return 0;
+    if (*y + height > FLIGHT_LINE_TABLE_ROWS || width > 0xFFFF) return 0;
+    if ((int64_t)width * height * 2 > g_flightAlertBoxSavedBytes) return 0;
+    *w = (uint16_t)width, *rows = (uint32_t)height;
+    return 1;
+}
+
+// Locks and runs `copy` over the saved rectangle when the lock gave pixels to copy.
+static void copy_alert_rect(const AlertBox *b, int save)
+{
+    int32_t x, y;
+    uint16_t w;
+    uint32_t rows;
+    const int32_t locked = FlightSurface_Lock();
+    if ((locked == 0 || locked > 1) && g_flightSwFramebufferBase && alert_rect(b, &x, &y, &w, &rows)) {
+        uint16_t *pixels = (uint16_t *)g_flightAlertBoxSavedPixels;
+        if (save && g_flightSaveScreenRectFn) g_flightSaveScreenRectFn(pixels, x, y, w, rows);
+        if (!save && g_flightRestoreScreenRectFn) g_flightRestoreScreenRectFn(pixels, x, y, w, rows);
+    }
+    FlightSurface_Unlock();
+}
+
+void FlightAlert_SaveBoxBackground(void)
+{
+    const AlertBox b = alert_box();
+    const int64_t bytes = (int64_t)((g_surfaceWidth >> 1) + 2) * (5 * b.line_height + 2) * 2;
+    if (bytes <= 0 || bytes > 0x7FFFFFFF) return;
+    if (g_flightAlertBoxSavedPixels && g_flightAlertBoxSavedBytes < bytes) {
+        Memory_FreeTagged("ALERTBOXBUFFER", g_flightAlertBoxSavedPixels);
+        g_flightAlertBoxSavedPixels = nullptr;
+        g_flightAlertBoxSavedBytes = 0;
+    }
+    if (!g_flightAlertBoxSavedPixels) {
+        g_flightAlertBoxSavedPixels = (uint8_t *)Memory_AllocTagged("ALERTBOXBUFFER", (size_t)bytes);
+        if (!g_flightAlertBoxSavedPixels) return;
+        g_flightAlertBoxSavedBytes = (int32_t)bytes;
+    }
+    FlightDisplay_Flip();
+    copy_alert_rect(&b, 1);
+    FlightDisplay_Flip();
+}
+
+static void fill_clip(int32_t left, int32_t top, int32_t right, int32_t bottom)
+{
+    FlightText_SetClipRect(left, top, right, bottom);
+    if (g_flightFillClipRectFn) g_flightFillClipRectFn();
+}
+
+void FlightAlert_DrawBox(int32_t style, const char *first, const char *second, int32_t colour)
+{
+    const AlertBox b = alert_box();
+    if (!g_flightAlertBoxSavedPixels) return;
+    FlightText_SetColor(47);
+    FlightText_SetBackgroundColor(colour + 2);
+    FlightText_SetShadowEnabled(1);
+    FlightText_SetShadowColor(44);
+    FlightDisplay_Flip();
+    FlightSurface_Lock();
+    int32_t line = style;
+    if (style == 1) {
+        fill_clip(b.left - 1, b.top - 1, b.right + 1, b.bottom + 1);
+        FlightText_SetBackgroundColor(colour);
+        fill_clip(b.left, b.top, b.right, b.bottom);
+    } else {
+        FlightText_SetBackgroundColor(colour);
+        fill_clip(b.left, b.top, b.right, b.bottom);
+        if (style == 0) line = 1;
+    }
+    FlightText_SetCursor(b.left + b.line_height, b.top + line * b.line_height);
+    FlightText_DrawStringCentered(first ? first : "");
+    if (second) {
+        FlightText_SetCursor(b.left + b.line_height, b.top + (line + 1) * b.line_height);
+        FlightText_DrawStringCentered(second);
+    }
+    FlightSurface_Unlock();
+    if (g_useHardware3D) {
+        RenderScene_Initialize(1);
+        FlightText_FlushQueue();
+        RenderScene_DrawVisibleFaces();
+    }
+    FlightDisplay_Flip();
+}
+
+void FlightAlert_RestoreBoxBackground(void)
+{
+    const AlertBox b = alert_box();
+    if (!g_flightAlertBoxSavedPixels) return;
+    FlightDisplay_Flip();
+    copy_alert_rect(&b, 0);
+    FlightDisplay_Flip();
+}

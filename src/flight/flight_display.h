@@ -86,8 +86,9 @@ int FlightDisplay_IsFrontendModalActive(void);
 uint64_t FlightDisplay_GetFrontendModalWakeDelayUs(void);
 // One frame of the restricted options dialog over the flight: 0 while it runs, then its result.
 int32_t FlightDisplay_RunRestrictedOptionsModal(void);
-// Until the dialog runs over the flight it closes at once with this result.
-extern int32_t g_restrictedOptionsModalStandInResult;
+// One frame of the film-name prompt over the flight: null while it runs (or when it cannot
+// open), then the entered name, empty when cancelled.
+const char *FlightFilm_RunNamePrompt(void);
 
 // Saves the flight screen as the first unused "flightscreen%d.bmp" in the user folder.
 void FlightScreenshot_Capture(void);

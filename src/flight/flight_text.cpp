@@ -547,10 +547,7 @@ static int32_t block_pixel_bytes(const uint8_t *image)
     if (!image) return 0;
     uint16_t code;
     memcpy(&code, image, 2);
-    code &= 0x0FFF;
-    if (code == 1) return 4;
-    if ((code >= 2 && code <= 6) || code == 9 || code == 10 || code == 12 || code == 13) return 2;
-    return 0;
+    return FeDiskIo_GetTexCodeLayout(code, nullptr);
 }
 
 // A sheet fit to copy glyphs from: 2 or 4 bytes a pixel and 16 x 14 cells of the font's size.

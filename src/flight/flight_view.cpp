@@ -15,6 +15,7 @@
 #include "flight/flight_text.h"
 #include "flight/flight_trace.h"
 #include "gamedata/model/model_bounds.h"
+#include "gamedata/model/model_mesh.h"
 #include "gamedata/model/model_type.h"
 #include "hangar/hangar.h"
 #include "host/capture/snapshot_hud.h"
@@ -361,6 +362,93 @@ int32_t FlightView_ComputeObjectViewPosition(int32_t slot)
 }
 
 static int32_t type_extent(int32_t type) { return g_modelTypeTable[type % MODEL_TYPE_COUNT].value; }
+
+// ---- Lens-flare sight lines ----
+
+// Runs the test with the model of `model` in the craft type's slot, put back afterwards.
+static int32_t with_model_swapped(uint16_t type, uint16_t model, int32_t (*test)(void *), void *arg)
+{
+    const uint16_t saved = g_loadedModels[type];
+    g_loadedModels[type] = model;
+    const int32_t hit = test(arg);
+    g_loadedModels[type] = saved;
+    return hit;
+}
+
+static int32_t own_craft_hit(void *arg)
+{
+    const int32_t craft = *(const int32_t *)arg;
+    return collide_CheckSweptModelCollision(craft, craft);
+}
+
+struct CockpitSight {
+    int32_t craft;
+    float eye[3], point[3];
+};
+static int32_t cockpit_hit(void *arg)
+{
+    const CockpitSight *s = (const CockpitSight *)arg;
+    return collide_CheckLocalSweepAgainstObjectModel(s->craft, s->craft, s->point, s->eye, -1, 1);
+}
+
+// The world point relative to the craft in its model axes: side, back, up.
+static void point_in_model_axes(const ObjectSlot *o, int32_t x, int32_t y, int32_t z, float out[3])
+{
+    const MobileObject *m = o->mobileObject;
+    const int64_t d[3] = {(int64_t)x - o->worldX, (int64_t)y - o->worldY, (int64_t)z - o->worldZ};
+    int64_t side = 0, forward = 0, up = 0;
+    for (int i = 0; i < 3; i++) {
+        side += (m->axes[OBJECT_AXIS_SIDE][i] * d[i]) >> 15;
+        forward += (m->axes[OBJECT_AXIS_FORWARD][i] * d[i]) >> 15;
+        up += (m->axes[OBJECT_AXIS_UP][i] * d[i]) >> 15;
+    }
+    out[0] = (float)side, out[1] = (float)-forward, out[2] = (float)up;
+}
+
+static int32_t sight_is_clear(int32_t x, int32_t y, int32_t z)
+{
+    const PlayerRecord *p = local_player();
+    const int32_t craft = p->craftSlot & 0xFFFF;
+    g_collisionSegmentStartWorldX = x, g_collisionSegmentStartWorldY = y, g_collisionSegmentStartWorldZ = z;
+    g_collisionProbeWorldX = p->cameraX, g_collisionProbeWorldY = p->cameraY, g_collisionProbeWorldZ = p->cameraZ;
+    for (const RenderListEntry *e = g_renderListHead; e; e = e->next) {
+        const int32_t slot = e->object & 0xFFFF;
+        if (slot == craft) continue;
+        if ((int64_t)e->viewZ + type_extent(g_objectTable[slot].objectType) < 1) continue;
+        if (collide_CheckSweptModelCollision(craft, slot)) return 0;
+    }
+    if (!g_objectTable || craft >= g_objectTableSlotCount) return 1;
+    const ObjectSlot *o = &g_objectTable[craft];
+    const uint16_t type = o->objectType % MODEL_TYPE_COUNT;
+    if (p->camExternal) {
+        const uint8_t saved_own = g_drawingOwnCraft;
+        g_drawingOwnCraft = 1;
+        int32_t arg = craft;
+        const int32_t hit = g_exteriorModelLoaded ? with_model_swapped(type, g_exteriorModel, own_craft_hit, &arg)
+                                                  : own_craft_hit(&arg);
+        g_drawingOwnCraft = saved_own;
+        return !hit;
+    }
+    if (!p->lookEnabled || p->seat != 0 || !o->mobileObject) return 1;
+    CockpitSight s;
+    s.craft = craft;
+    memcpy(s.eye, &p->eyeOffsets[3], sizeof s.eye);
+    point_in_model_axes(o, x, y, z, s.point);
+    const int32_t saved_view = g_cockpitViewActive;
+    g_cockpitViewActive = 1;
+    const int32_t hit = with_model_swapped(type, g_cockpitModel, cockpit_hit, &s);
+    g_cockpitViewActive = saved_view;
+    return !hit;
+}
+
+int32_t FlightView_IsLensFlareSourceVisible(int32_t x, int32_t y, int32_t z)
+{
+    CollisionStaging saved;
+    collide_SaveStaging(&saved);
+    const int32_t visible = sight_is_clear(x, y, z);
+    collide_RestoreStaging(&saved);
+    return visible;
+}
 
 static void queue_culled(int32_t slot, int32_t clip, int32_t size, int32_t depth)
 {

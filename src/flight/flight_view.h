@@ -144,6 +144,10 @@ int32_t FlightView_CullWorldSphereToViewport(int32_t x, int32_t y, int32_t z, in
 int32_t FlightView_CullObjectSphereToViewport(int32_t slot, int32_t radius, int32_t *out_size);
 int32_t FlightView_IsObjectSphereVisible(int32_t slot, int32_t radius);
 int32_t FlightView_ComputeObjectViewPosition(int32_t slot);
+// 1 when nothing hides the world point from the local player's eye: no queued object but the
+// player's own craft, the own craft in the external view, the cockpit model from the pilot's
+// seat in the cockpit look. The collision staging is left as it was.
+int32_t FlightView_IsLensFlareSourceVisible(int32_t x, int32_t y, int32_t z);
 // Culls the active region's objects into the render list and sorts it nearest first.
 void FlightView_QueueVisibleObjects(void);
 void FlightView_Render(void);

@@ -1,6 +1,7 @@
 // Scoring: what a craft is worth, who is credited with a kill, a shared kill or an assist, the
 // hit statistics, rating points, the losses of players' craft and the team relations behind the
 // choice between reward and friendly-fire penalty.
+#include <stddef.h>
 #include <string.h>
 
 #include "ai/pai.h"
@@ -535,10 +536,15 @@ void Mission_CreditDestructionDamageContributors(int32_t killer_slot, int32_t vi
 
 // ---------------------------------------------------------------- losses
 
+// The values may sit misaligned in the packed craft record: read byte-wise.
 static int64_t sum_of(const int32_t *v, int n)
 {
     int64_t s = 0;
-    for (int i = 0; i < n; i++) s += v[i];
+    for (int i = 0; i < n; i++) {
+        int32_t x;
+        memcpy(&x, (const uint8_t *)v + 4 * i, 4);
+        s += x;
+    }
     return s;
 }
 
@@ -547,7 +553,8 @@ static int32_t leading_cause(const CraftRecord *c)
 {
     const int64_t by_players = sum_of(c->damageByPlayer, 8), others = sum_of(c->otherDamage, 6);
     const int64_t outside = by_players > others ? by_players : others;
-    const int32_t *cause = c->damageByCause;
+    int32_t cause[3];
+    memcpy(cause, (const uint8_t *)c + offsetof(CraftRecord, damageByCause), sizeof cause);
     for (int k = 0; k < 3; k++) {
         const int32_t a = cause[(k + 1) % 3], b = cause[(k + 2) % 3];
         if (cause[k] > 0 && cause[k] >= a && cause[k] >= b && cause[k] >= outside) return k;
@@ -581,8 +588,8 @@ int32_t Mission_RecordPlayerCraftLoss(int32_t slot, int32_t credit_damage)
     if (credit_damage) {
         int64_t left = (int64_t)c->hullStrength - c->hullDamage;
         if (left < 0) left = 0;
-        for (int32_t bank : c->shieldBank)
-            if ((int16_t)bank > 0) left += (int16_t)bank;
+        for (int32_t i = 0; i < 2; i++)
+            if ((int16_t)c->shieldBank[i] > 0) left += (int16_t)c->shieldBank[i];
         if (left / 2 < sum_of(c->damageByPlayer, 8) + sum_of(c->otherDamage, 6))
             Mission_CreditDestructionDamageContributors(slot, slot);
     }

@@ -649,3 +649,7 @@ void Config_ApplyModernInputOptions(const QorModernInputOptions *options)
 }
 
 int32_t GameConfig_GetSfxDatapadVolume(void) { return g_gameConfig.sfx_datapad_volume; }
+
+int32_t g_restrictedOptionsModalStandInResult;
+// Opens no datapad until the options screens are built: gives the stand-in result at once.
+int32_t Config_RunRestrictedOptionsModal(void) { return g_restrictedOptionsModalStandInResult; }

@@ -169,4 +169,10 @@ int Config_GetDisplayDriverIndex(int variant);
 // call, tells force feedback of a new controller, rumble switch or strength. Null does nothing.
 void Config_ApplyModernInputOptions(const QorModernInputOptions *options);
 
+// The options datapad in its restricted form over a flight: 0 while it runs, then 1 when the
+// player chose to leave the flight. Opens no datapad until the options screens are built: gives
+// g_restrictedOptionsModalStandInResult at once.
+int32_t Config_RunRestrictedOptionsModal(void);
+extern int32_t g_restrictedOptionsModalStandInResult;
+
 int32_t GameConfig_GetSfxDatapadVolume(void);

@@ -314,6 +314,7 @@ TEST_F(FlightUpdate, LeavingTheFlightFromTheOptionsDialog)
         uint8_t goals_met;
         int32_t penalty;
     } cases[] = {{2, 1, 0, 2000}, {2, 1, 1, 0}, {2, 0, 0, 0}, {0, 1, 0, 0}};
+    ASSERT_EQ(open_flight_display(), 1) << "the dialog runs on the flight's surfaces";
     for (const auto &k : cases) {
         calls.clear();
         g_flightMissionEndPending = 0;  // the last player leaving ends the mission
@@ -333,6 +334,7 @@ TEST_F(FlightUpdate, LeavingTheFlightFromTheOptionsDialog)
         EXPECT_EQ(g_missionFlightRuntimeState.teamGoalPoints[1], 5000 - k.penalty)
             << "kind " << int(k.kind) << " game mode " << k.game_mode << " goals " << int(k.goals_met);
     }
+    close_flight_display();
     g_restrictedOptionsModalStandInResult = 0;
     g_flightReturnToFrontendRequested = 0;
     g_flightMissionEndPending = 0;

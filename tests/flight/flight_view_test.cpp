@@ -6,9 +6,16 @@
 
 #include "classic_render/renderer.h"
 #include "classic_render/transfm2.h"
+#include "combat/collision.h"
 #include "flight/fe_disk_io.h"
 #include "flight/flight_map.h"
+#include "formats/file_tree.h"
+#include "formats/opt_writer.h"
+#include "gamedata/model/model_type.h"
+#include "gamedata/opt_model.h"
+#include "host/runtime/file_io.h"
 #include "support/flight_world.h"
+#include "support/test_support.h"
 
 namespace {
 
@@ -156,3 +163,79 @@ TEST_F(FlightViewTest, FastPlaybackDrawsOneFrameInSeven)
 }
 
 }  // namespace
+
+// The cockpit model's struts: a box half way along the sight line from the seat's eye point to the
+// flare; the flare behind them hides only in the cockpit look from the pilot's seat.
+TEST_F(FlightViewTest, FlareBehindTheStrutsHidesOnlyInTheCockpitView)
+{
+    place(1, TYPE, 3, 100, 200, 300);
+    MobileObject *m = give_mobile(1);
+    memset(m->axes, 0, sizeof m->axes);
+    m->axes[OBJECT_AXIS_SIDE][0] = 32767, m->axes[OBJECT_AXIS_FORWARD][1] = 32767, m->axes[OBJECT_AXIS_UP][2] = 32767;
+    PlayerRecord *p = &g_players[0];
+    p->craftSlot = 1, p->seat = 0;
+    const float eye[3] = {1.0f, 2.0f, 3.0f};
+    memcpy(&p->eyeOffsets[3], eye, sizeof eye);
+    g_collisionSegmentStartWorldX = 11, g_collisionProbeWorldZ = 22;
+    velmora_test::TempDir dir;
+    KelvoVfs vfs = {};
+    ASSERT_TRUE(velmora_test::InitVfsAt(&vfs, dir.path()));
+    formats::OptWriter w;
+    {
+        // Centre (500, -1000, 0), half size 200: the sight line enters its +y face at y = -800.
+        const float c[3] = {500, -1000, 0}, h = 200;
+        std::vector<float> v;
+        for (int i = 0; i < 8; ++i)
+            v.insert(v.end(), {c[0] + (i & 1 ? h : -h), c[1] + (i & 2 ? h : -h), c[2] + (i & 4 ? h : -h)});
+        v.insert(v.end(), {c[0] - h, c[1] - h, c[2] - h, c[0] + h, c[1] + h, c[2] + h});
+        const std::vector<int32_t> quads = {0, 2, 6, 4, 1, 5, 7, 3, 0, 4, 5, 1, 2, 3, 7, 6, 0, 1, 3, 2, 4, 6, 7, 5};
+        OptMeshDescriptor d = {};
+        d.mesh_type = 1;
+        for (int k = 0; k < 3; ++k) d.bounds_min[k] = c[k] - h, d.bounds_max[k] = c[k] + h, d.centre[k] = c[k];
+        int root = OptAddGroup(w, OPT_NODE_GROUP, "");
+        OptAddChild(w, root, OptAddMeshDescriptor(w, d));
+        int verts = OptAddMeshVertices(w, v);
+        OptAddChild(w, root, verts);
+        OptAddChild(w, verts,
+                    OptAddFaceDataWithNormals(w, (int32_t)quads.size(), quads,
+                                              {-1, 0, 0, 1, 0, 0, 0, -1, 0, 0, 1, 0, 0, 0, -1, 0, 0, 1}));
+        w.roots.push_back(root);
+    }
+    ASSERT_TRUE(formats::WriteFile(dir.path(), "struts.opt", formats::OptWrite(w)));
+    const int32_t struts = OptModel_LoadHandle("struts.opt");
+    ASSERT_NE(struts, 0);
+    const uint16_t saved_model = g_loadedModels[TYPE];
+    const uint8_t saved_kind = g_modelTypeTable[TYPE].kind_flags;
+    g_modelTypeTable[TYPE].kind_flags = MODEL_KIND_OPT;
+    g_loadedModels[TYPE] = 7;
+    g_cockpitModel = (uint16_t)struts;
+    const struct {
+        const char *what;
+        int16_t external;
+        uint8_t look;
+        int16_t seat;
+        int32_t visible;
+    } cases[] = {{"cockpit look", 0, 1, 0, 0},
+                 {"external view", 1, 1, 0, 1},
+                 {"no cockpit look", 0, 0, 0, 1},
+                 {"turret seat", 0, 1, 1, 1}};
+    for (const auto &c : cases) {
+        p->camExternal = c.external, p->lookEnabled = c.look, p->seat = c.seat;
+        EXPECT_EQ(FlightView_IsLensFlareSourceVisible(1100, 2200, 300), c.visible) << c.what;
+        EXPECT_EQ(g_loadedModels[TYPE], 7) << c.what << ": the model slot is put back";
+        EXPECT_EQ(g_cockpitViewActive, 0);
+        EXPECT_EQ(g_collisionSegmentStartWorldX, 11) << c.what << ": the staging is put back";
+        EXPECT_EQ(g_collisionProbeWorldZ, 22);
+    }
+    // A flare off to the side of the struts is seen from the cockpit too.
+    p->camExternal = 0, p->lookEnabled = 1, p->seat = 0;
+    EXPECT_EQ(FlightView_IsLensFlareSourceVisible(1100 - 1000, 2200, 300 + 3000), 1) << "clear of the struts";
+    g_loadedModels[TYPE] = saved_model;
+    g_modelTypeTable[TYPE].kind_flags = saved_kind;
+    g_cockpitModel = 0;
+    OptModel_FreeHandle(struts);
+    if (g_loadOptBufHandle) OptModel_FreeHandle(g_loadOptBufHandle);
+    File_SetVfs(nullptr);
+    KelvoVfs_DeinitInternal(&vfs);
+    p->craftSlot = PLAYER_NO_CRAFT, p->lookEnabled = 0, p->camExternal = 0;
+}

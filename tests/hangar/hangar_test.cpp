@@ -616,6 +616,7 @@ TEST_F(HangarFilm, TheOptionsModalRecordsItsSettingsAndPlaybackReadsThemAtEscape
 {
     enter();
     g_restrictedOptionsModalStandInResult = 0;
+    ASSERT_EQ(open_flight_display(), 1);
     g_filmRecordFile = File_Open(1, "opts.flm", "wb");
     g_filmRecording = 2;
     g_flightCollisionsEnabled = 1;
@@ -625,6 +626,7 @@ TEST_F(HangarFilm, TheOptionsModalRecordsItsSettingsAndPlaybackReadsThemAtEscape
     EXPECT_EQ(g_hangarOptionsModalPending, 0);
     EXPECT_EQ(g_flightExitRequest, 0);
     EXPECT_EQ(File_Tell(g_filmRecordFile), 4 + 1 + 1 + 4);
+    close_flight_display();
     stop_film();
 
     // Playback: Escape, then the block with other values.
@@ -657,7 +659,9 @@ TEST_F(Hangar, LeavingFromTheOptionsCostsAnUnfinishedSkirmish2000Points)
         g_restrictedOptionsModalStandInResult = 1;
         Hangar_SetupReadyScene();
         ASSERT_EQ(Hangar_BeginEnterCraft(0xFFFF), 0);
+        ASSERT_EQ(open_flight_display(), 1);
         EXPECT_EQ(Hangar_RunOptionsModal(), 0);
+        close_flight_display();
         EXPECT_EQ(g_flightExitRequest, 1);
         EXPECT_EQ(player()->participation, 2);
         EXPECT_EQ(g_missionFlightRuntimeState.teamGoalPoints[0], c.score) << "kind " << (int)c.kind;

@@ -2,7 +2,13 @@
 #include <gtest/gtest.h>
 #include <string.h>
 
+#include <string>
+
 #include "flight/flight.h"
+#include "flight/flight_display.h"
+#include "flight/flight_render.h"
+#include "flight/flight_text.h"
+#include "flight/flight_view.h"
 #include "gamedata/string_table.h"
 #include "hangar/hangar.h"
 #include "host/flight_task.h"
@@ -204,10 +210,42 @@ TEST_F(FlightPacing, CatchUpWaitRunsOnePassPerTick)
     g_flightMissionEndPending = 0;
 }
 
+// What the alert boxes drew, seen through the fill and character callbacks: a box starts with
+// the fill of its own rectangle (half the surface wide); its text line follows from the cursor.
+struct AlertSeen {
+    int32_t boxes, line, colour;
+    std::string text;
+};
+static AlertSeen g_alertSeen;
+static int32_t see_fill(void)
+{
+    if (g_flightClipRight - g_flightClipLeft != g_surfaceWidth / 2) return 0;
+    g_alertSeen.boxes++;
+    g_alertSeen.colour = g_flightTextBgColor;
+    g_alertSeen.text.clear();
+    return 0;
+}
+static int32_t see_char(uint8_t c)
+{
+    if (g_alertSeen.text.empty()) {
+        const int32_t top = (g_surfaceHeight >> 1) - ((5 * g_flightFontLineHeight) >> 1);
+        g_alertSeen.line = (g_flightCursorY - top) / g_flightFontLineHeight;
+    }
+    g_alertSeen.text += (char)c;
+    return 0;
+}
+
 // The catch-up wait's alert: entry 24 first, then a box 3 whenever the countdown step changes:
 // entries 30 and 26 by turns while more than 5,899 ticks remain, then entry 31 with the seconds.
 TEST_F(FlightPacing, CatchUpAlertCountsDownWithItsEntries)
 {
+    int32_t (*saved_fill)(void) = g_flightFillClipRectFn;
+    int32_t (*saved_char)(uint8_t) = g_flightDrawCharFn;
+    g_flightFillClipRectFn = see_fill;
+    g_flightDrawCharFn = see_char;
+    g_alertSeen = AlertSeen{};
+    const int16_t saved_w = g_screenWidth, saved_h = g_screenHeight;
+    g_screenWidth = 640, g_screenHeight = 480;
     const char *saved[32];
     memcpy(saved, g_strDiskIoMessages, sizeof saved);
     g_strDiskIoMessages[24] = "Waiting for host";
@@ -217,10 +255,9 @@ TEST_F(FlightPacing, CatchUpAlertCountsDownWithItsEntries)
     Time_GetFrameDelta();
     g_serverTickTime = 1000;
     g_inputTimestamp = 3000;
-    g_flightAlertShown = FlightAlertShown{};
     EXPECT_EQ(QorFlightTask_RunMultiplayerAheadRecovery(), 0);
-    EXPECT_EQ(g_flightAlertShown.count, 2) << "the status box and the first countdown box";
-    EXPECT_EQ(g_flightAlertShown.y, 52);
+    EXPECT_EQ(g_alertSeen.boxes, 2) << "the status box and the first countdown box";
+    EXPECT_EQ(g_alertSeen.colour, 52);
     const struct {
         uint32_t waited;
         int32_t boxes;
@@ -237,10 +274,13 @@ TEST_F(FlightPacing, CatchUpAlertCountsDownWithItsEntries)
         SCOPED_TRACE(c.waited);
         g_hostTimeoutTicks = c.waited;
         EXPECT_EQ(QorFlightTask_RunMultiplayerAheadRecovery(), 0);
-        EXPECT_EQ(g_flightAlertShown.count, c.boxes);
-        EXPECT_EQ(g_flightAlertShown.style, 3);
-        EXPECT_STREQ(g_flightAlertShown.text, c.text);
+        EXPECT_EQ(g_alertSeen.boxes, c.boxes);
+        EXPECT_EQ(g_alertSeen.line, 3) << "style 3 starts the text on line 3";
+        EXPECT_EQ(g_alertSeen.text, c.text);
     }
+    g_flightFillClipRectFn = saved_fill;
+    g_flightDrawCharFn = saved_char;
+    g_screenWidth = saved_w, g_screenHeight = saved_h;
     memcpy(g_strDiskIoMessages, saved, sizeof saved);
     g_flightPacing.recovery_active = 0;
 }

@@ -247,10 +247,10 @@ TEST_F(StartUp, ResetsThePlayersAndTheLaserRegions)
     g_tarnholdTunnelLaserRegions[4].beam = 33;
     g_modelTypeTable[PLANET].kind_flags = 0x11;
     ASSERT_EQ(Start(), 1);
-    EXPECT_EQ(g_players[3].craftSlot, PLAYER_NO_CRAFT);
-    EXPECT_EQ(g_players[3].craftSignature, 0);
-    EXPECT_EQ(g_players[3].region, 0);
-    EXPECT_EQ(g_players[3].commandCraftSlot, PLAYER_NO_CRAFT);
+    EXPECT_EQ(+g_players[3].craftSlot, PLAYER_NO_CRAFT);
+    EXPECT_EQ(+g_players[3].craftSignature, 0);
+    EXPECT_EQ(+g_players[3].region, 0);
+    EXPECT_EQ(+g_players[3].commandCraftSlot, PLAYER_NO_CRAFT);
     EXPECT_EQ(g_modelTypeTable[PLANET].kind_flags, 0x01) << "needed again only when the mission uses it";
     for (const TarnholdLaserRegion &l : g_tarnholdTunnelLaserRegions) {
         EXPECT_EQ(l.enabled, 0);

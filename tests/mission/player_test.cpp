@@ -92,10 +92,10 @@ TEST_F(Players, SignatureBindingNeedsMoreThanOneRegionAndFindsThatCraft)
         EXPECT_EQ(regionIdx, previous) << "the sweep leaves the region it found current";
         if (k.regions == 1) {
             EXPECT_EQ(Player_BindToAvailableCraft(0, 0xFFFF, 0, 0), 1) << "and no jump to another craft either";
-            EXPECT_EQ(g_players[0].craftSlot, PLAYER_NO_CRAFT);
+            EXPECT_EQ(+g_players[0].craftSlot, PLAYER_NO_CRAFT);
         } else {
-            EXPECT_EQ(g_players[0].craftSlot, 7) << "the craft with that signature, not the first one";
-            EXPECT_EQ(table[7].ownerPlayer, 0);
+            EXPECT_EQ(+g_players[0].craftSlot, 7) << "the craft with that signature, not the first one";
+            EXPECT_EQ(+table[7].ownerPlayer, 0);
         }
     }
 }
@@ -118,7 +118,7 @@ TEST_F(Players, WithAStartSlotTheCurrentCraftComesLast)
             if (s >= 0) craft(s);
         player(0);
         EXPECT_EQ(Player_BindToAvailableCraft(0, k.start, 0, 0), 0);
-        EXPECT_EQ(g_players[0].craftSlot, k.bound) << "start " << k.start;
+        EXPECT_EQ(+g_players[0].craftSlot, k.bound) << "start " << k.start;
     }
 }
 
@@ -129,11 +129,11 @@ TEST_F(Players, SearchSkipsDyingCraftAndGoesOnInTheNextRegion)
     craft(in_region(2, 1));  // the hangar region is never searched
     player(0);
     EXPECT_EQ(Player_BindToAvailableCraft(0, 0xFFFF, 0, 1), 0);
-    EXPECT_EQ(g_players[0].craftSlot, in_region(1, 5));
+    EXPECT_EQ(+g_players[0].craftSlot, in_region(1, 5));
     EXPECT_EQ(+g_players[0].region, 1);
-    EXPECT_EQ(g_players[0].target, -1) << "a region change drops the target";
-    EXPECT_EQ(g_players[0].cameraFocus, in_region(1, 5));
-    EXPECT_EQ(g_players[0].viewRange, 1024);
+    EXPECT_EQ(+g_players[0].target, -1) << "a region change drops the target";
+    EXPECT_EQ(+g_players[0].cameraFocus, in_region(1, 5));
+    EXPECT_EQ(+g_players[0].viewRange, 1024);
     EXPECT_EQ(+g_players[0].hudViewState, 19);
     EXPECT_EQ(heard(17), 1) << "the local player hears the binding";
 }
@@ -162,8 +162,8 @@ TEST_F(Players, BindingRestoresTheSavedSettingsWithTheShieldSplitByMode)
         p->savedFireLink[0] = 2, p->savedFireLink[1] = 3;
         p->savedWeaponSet[0] = 2;
         ASSERT_EQ(Player_BindToAvailableCraft(0, 0xFFFF, 0, 0), 0);
-        EXPECT_EQ(c->shieldBank[0], k.want_front) << "mode " << +k.mode << " front " << k.front;
-        EXPECT_EQ(c->shieldBank[1], k.want_rear);
+        EXPECT_EQ(+c->shieldBank[0], +k.want_front) << "mode " << +k.mode << " front " << k.front;
+        EXPECT_EQ(+c->shieldBank[1], k.want_rear);
         EXPECT_EQ(+c->laserRate, 3);
         EXPECT_EQ(+c->shieldRate, 1);
         EXPECT_EQ(+c->beamRate, 4);
@@ -182,14 +182,14 @@ TEST_F(Players, CoOccupantRidesAlongAndTakesOverWhenThePilotLeaves)
     rider->sharesCraft = 1;
     g_flightPlayerCount = 2;
     ASSERT_EQ(Player_BindToAvailableCraft(0, 0xFFFF, 0, 1), 0);
-    EXPECT_EQ(rider->craftSlot, 6) << "the rider comes along";
-    EXPECT_EQ(rider->seat, 1);
-    EXPECT_EQ(table[6].ownerPlayer, 0) << "the pilot owns the craft";
+    EXPECT_EQ(+rider->craftSlot, 6) << "the rider comes along";
+    EXPECT_EQ(+rider->seat, 1);
+    EXPECT_EQ(+table[6].ownerPlayer, 0) << "the pilot owns the craft";
     EXPECT_EQ(Player_UnbindFromCurrentCraft(0, 0, 1), 1);
-    EXPECT_EQ(g_players[0].craftSlot, PLAYER_NO_CRAFT);
-    EXPECT_EQ(table[6].ownerPlayer, 1) << "the rider becomes the pilot";
+    EXPECT_EQ(+g_players[0].craftSlot, PLAYER_NO_CRAFT);
+    EXPECT_EQ(+table[6].ownerPlayer, 1) << "the rider becomes the pilot";
     EXPECT_EQ(+rider->sharesCraft, 0);
-    EXPECT_EQ(c->shieldBank[1], 20) << "a craft staying with a player keeps its banks";
+    EXPECT_EQ(+c->shieldBank[1], 20) << "a craft staying with a player keeps its banks";
 }
 
 TEST_F(Players, HandingACraftBackToTheAiMergesTheRearBank)
@@ -208,15 +208,15 @@ TEST_F(Players, HandingACraftBackToTheAiMergesTheRearBank)
         c->laserRate = 3;
         player(0, 6);
         EXPECT_EQ(Player_UnbindFromCurrentCraft(0, 0, k.restore_plan), 1);
-        EXPECT_EQ(c->shieldBank[0], 190);
-        EXPECT_EQ(c->shieldBank[1], 0);
+        EXPECT_EQ(+c->shieldBank[0], 190);
+        EXPECT_EQ(+c->shieldBank[1], 0);
         EXPECT_EQ(+c->shieldMode, 0);
         EXPECT_EQ(+c->weaponSet[0], 0x81);
         EXPECT_EQ(+c->weaponSet[1], 0x01);
-        EXPECT_EQ(table[6].ownerPlayer, -1);
+        EXPECT_EQ(+table[6].ownerPlayer, -1);
         EXPECT_EQ(+g_players[0].savedLaserRate, 3) << "the settings were kept first";
-        EXPECT_EQ(g_players[0].savedThrottle, (int16_t)0x9000);
-        EXPECT_EQ(c->throttle, k.throttle) << "the group's stationary order stands still; waiting keeps it";
+        EXPECT_EQ(+g_players[0].savedThrottle, (int16_t)0x9000);
+        EXPECT_EQ(+c->throttle, k.throttle) << "the group's stationary order stands still; waiting keeps it";
     }
 }
 
@@ -225,7 +225,7 @@ TEST_F(Players, UnbindingWithoutASecondCraftOrWithoutACraftDoesNothing)
     craft(6);
     player(0, 6);
     EXPECT_EQ(Player_UnbindFromCurrentCraft(0, 1, 0), 0) << "one owned craft is not enough";
-    EXPECT_EQ(g_players[0].craftSlot, 6);
+    EXPECT_EQ(+g_players[0].craftSlot, 6);
     craft(8);
     EXPECT_EQ(Player_UnbindFromCurrentCraft(0, 1, 0), 1);
     EXPECT_EQ(Player_UnbindFromCurrentCraft(0, 0, 0), 0) << "no craft left to leave";
@@ -249,8 +249,8 @@ TEST_F(Players, ShieldTransferNeverOverfillsNorTakesMoreThanHeld)
         c->shieldBank[0] = k.front, c->shieldBank[1] = k.rear;
         player(0, 6);
         Player_TransferShieldBankEnergy(k.target, k.source, 0);
-        EXPECT_EQ(c->shieldBank[0], k.want_front) << k.front << "/" << k.rear;
-        EXPECT_EQ(c->shieldBank[1], k.want_rear);
+        EXPECT_EQ(+c->shieldBank[0], k.want_front) << k.front << "/" << k.rear;
+        EXPECT_EQ(+c->shieldBank[1], k.want_rear);
     }
 }
 
@@ -286,18 +286,18 @@ TEST_F(Players, OrdersAgainstFriendsAndOrdersRefusedByPlanGetNoAnswer)
     table[3].ownerPlayer = 0;
     Player_IssueAiWingmanTargetOrder(20, 4, PLAYER_ORDER_ATTACK, 6, 0);
     EXPECT_EQ(g_hudRadioLogCount, 0) << "an own-team target: dropped";
-    EXPECT_EQ(wingman->ai.playerTarget, -1);
+    EXPECT_EQ(+wingman->ai.playerTarget, -1);
     wingman->ai.planId = 9;
     name_plan(9, "formldr1pln");
     Player_IssueAiWingmanTargetOrder(21, 4, PLAYER_ORDER_ATTACK, 6, 0);
     EXPECT_EQ(g_hudRadioLogCount, 0) << "refused for its plan: no answer";
-    EXPECT_EQ(wingman->ai.playerTarget, -1);
+    EXPECT_EQ(+wingman->ai.playerTarget, -1);
     Player_IssueAiWingmanTargetOrder(21, 4, PLAYER_ORDER_IGNORE, 7, 0);
-    EXPECT_EQ(wingman->ignoredTarget, 21) << "ignoring is never refused";
+    EXPECT_EQ(+wingman->ignoredTarget, 21) << "ignoring is never refused";
     name_plan(9, "fighterpln");
     Player_IssueAiWingmanTargetOrder(21, 4, PLAYER_ORDER_ATTACK, 6, 0);
-    EXPECT_EQ(wingman->ai.playerTarget, 21);
-    EXPECT_EQ(wingman->ignoredTarget, -1) << "the ignored target is attacked now";
+    EXPECT_EQ(+wingman->ai.playerTarget, 21);
+    EXPECT_EQ(+wingman->ignoredTarget, -1) << "the ignored target is attacked now";
     EXPECT_EQ(g_hudRadioLogCount, 2);
 }
 
@@ -313,9 +313,9 @@ TEST_F(Players, AGroupOrderAnsweredBySeveralWingmenIsPlural)
         table[30].mobileObject->team = 1;
         Player_IssueAiWingmanTargetOrder(30, 0xFFFF, PLAYER_ORDER_ATTACK, 6, 0);
         ASSERT_EQ(g_hudRadioLogCount, 1) << "one answer for the group";
-        EXPECT_EQ(g_hudRadioLog[0].slot, 10 + wingmen - 1) << "from the last of them";
-        EXPECT_EQ(g_hudRadioLog[0].plural, wingmen > 1 ? 1 : 0);
-        EXPECT_EQ(crafts[3].ai.playerTarget, 0) << "never the player's own craft";
+        EXPECT_EQ(+g_hudRadioLog[0].slot, 10 + wingmen - 1) << "from the last of them";
+        EXPECT_EQ(+g_hudRadioLog[0].plural, wingmen > 1 ? 1 : 0);
+        EXPECT_EQ(+crafts[3].ai.playerTarget, 0) << "never the player's own craft";
     }
 }
 
@@ -336,9 +336,9 @@ TEST_F(Players, CoverMeAsksTheOtherPlayersWithOrWithoutAnAttacker)
         (void)mine;
         Player_HandleCoverMeCommand(0, 0xFFFF);
         EXPECT_EQ(+other->radioRequest, 5);
-        EXPECT_EQ(other->radioRequestPlayer, 0);
-        EXPECT_EQ(other->radioRequestObject, attacked ? 40 : 3) << "the attacker, else the commander's craft";
-        EXPECT_EQ(other->radioRequestTimer, 1416);
+        EXPECT_EQ(+other->radioRequestPlayer, 0);
+        EXPECT_EQ(+other->radioRequestObject, attacked ? 40 : 3) << "the attacker, else the commander's craft";
+        EXPECT_EQ(+other->radioRequestTimer, 1416);
         EXPECT_EQ(last_message(), attacked ? 364 : 365);
         EXPECT_EQ(heard(127), 1);
         g_localPlayer = 0;
@@ -351,8 +351,8 @@ TEST_F(Players, MissingRadioIsNamed)
     player(0, 3);
     Player_HandleCoverMeCommand(0, 0xFFFF);
     ASSERT_EQ(last_message(), 93);
-    EXPECT_EQ(g_hudMessageLog[0].arg[0], 108);
-    EXPECT_EQ(g_hudMessageLog[0].arg[1], 94);
+    EXPECT_EQ(+g_hudMessageLog[0].arg[0], 108);
+    EXPECT_EQ(+g_hudMessageLog[0].arg[1], 94);
 }
 
 TEST_F(Players, DockOrPickupWhileAnAutopilotRunsCancelsIt)
@@ -370,7 +370,7 @@ TEST_F(Players, DockOrPickupWhileAnAutopilotRunsCancelsIt)
         k.command(0);
         EXPECT_EQ(+p->autopilotMode, 0);
         EXPECT_EQ(+c->ai.maneuver, 0);
-        EXPECT_EQ(c->ai.target, OBJECT_SLOT_NONE);
+        EXPECT_EQ(+c->ai.target, OBJECT_SLOT_NONE);
         EXPECT_EQ(last_message(), k.message);
         EXPECT_EQ(heard(63), 0) << "a cancel is no refusal";
     }
@@ -421,10 +421,10 @@ TEST_F(Players, ReleaseHandsOnTheCarriersSpeedLessFive)
         load->pairOwnerSlot = 3;
         table[3].mobileObject->speed = k.carrier;
         Player_ReleaseCarriedObject(0);
-        EXPECT_EQ(table[9].mobileObject->speed, k.released) << "carrier " << k.carrier << " course " << k.course;
-        EXPECT_EQ(c->pairSlot, -1);
-        EXPECT_EQ(c->aiLinkSlot, 9);
-        EXPECT_EQ(load->pairOwnerSlot, -1);
+        EXPECT_EQ(+table[9].mobileObject->speed, k.released) << "carrier " << k.carrier << " course " << k.course;
+        EXPECT_EQ(+c->pairSlot, -1);
+        EXPECT_EQ(+c->aiLinkSlot, 9);
+        EXPECT_EQ(+load->pairOwnerSlot, -1);
         EXPECT_EQ(last_message(), 353);
         EXPECT_EQ(heard(18), 1);
     }
@@ -476,17 +476,17 @@ TEST_F(Players, TurretToggleAimsThenReleasesEveryTurret)
     table[30].mobileObject->team = 1;
     p->target = 30;
     Player_AutoGunnerToggle(0);
-    EXPECT_EQ(p->turretMode, 2);
-    EXPECT_EQ(c->weapon[0].turretTarget, -1) << "no turret";
+    EXPECT_EQ(+p->turretMode, 2);
+    EXPECT_EQ(+c->weapon[0].turretTarget, -1) << "no turret";
     const int16_t phases[6] = {0, 59, 118, 177, 0, 59};
     for (int i = 1; i < 6; i++) {
-        EXPECT_EQ(c->weapon[i].turretTarget, 30);
-        EXPECT_EQ(c->weapon[i].rackReload, phases[i]) << "record " << i;
+        EXPECT_EQ(+c->weapon[i].turretTarget, 30);
+        EXPECT_EQ(+c->weapon[i].rackReload, phases[i]) << "record " << i;
     }
     EXPECT_EQ(last_message(), 524);
     Player_AutoGunnerToggle(0);
-    EXPECT_EQ(p->turretMode, 1);
-    for (int i = 1; i < 6; i++) EXPECT_EQ(c->weapon[i].turretTarget, -1);
+    EXPECT_EQ(+p->turretMode, 1);
+    for (int i = 1; i < 6; i++) EXPECT_EQ(+c->weapon[i].turretTarget, -1);
     EXPECT_EQ(last_message(), 523);
     EXPECT_EQ(heard(133), 2);
 }
@@ -514,8 +514,8 @@ TEST_F(Players, SeatsByCraftTypeAndCrew)
         p->sharesCraft = (uint8_t)k.rider;
         if (k.crewed) player(1, 3)->sharesCraft = 1;
         Player_CycleGunnerSeat(0, k.reset);
-        EXPECT_EQ(p->seat, k.want) << "type " << k.type << " seat " << k.seat << " rider " << k.rider;
-        if (k.type != 10) EXPECT_EQ(p->turretMode, k.want ? 1 : 0);
+        EXPECT_EQ(+p->seat, k.want) << "type " << k.type << " seat " << k.seat << " rider " << k.rider;
+        if (k.type != 10) EXPECT_EQ(+p->turretMode, k.want ? 1 : 0);
         if (k.type != 10) EXPECT_EQ(last_message(), k.want ? 519 : 520);
     }
 }
@@ -535,11 +535,11 @@ TEST_F(Players, LeavingTheExternalViewWhileFollowingAnotherObjectStaysExternal)
         p->cameraFocus = 3;
         p->hudViewState = 19;
         Player_StepExtView(0);
-        ASSERT_EQ(p->externalView, 1);
+        ASSERT_EQ(+p->externalView, 1);
         EXPECT_EQ(+p->hudViewState, 18);
         p->cameraFocus = k.focus;
         Player_StepExtView(0);
-        EXPECT_EQ(p->externalView, k.external) << "focus " << k.focus;
+        EXPECT_EQ(+p->externalView, k.external) << "focus " << k.focus;
         EXPECT_EQ(+p->hudViewState, k.state) << "the saved cockpit state, or the external one";
     }
 }
@@ -552,8 +552,8 @@ TEST_F(Players, MapViewStepFollowsTheTarget)
     p->mapViewMode = 255;
     p->target = 30;
     Player_StepExtView(0);
-    EXPECT_EQ(p->cameraFocus, 30);
-    EXPECT_EQ(p->viewRange, 200);
+    EXPECT_EQ(+p->cameraFocus, 30);
+    EXPECT_EQ(+p->viewRange, 200);
     EXPECT_EQ(+p->mapViewMode, 1);
 }
 
@@ -588,7 +588,7 @@ TEST_F(Players, ALostCraftEndsTheFlightOrRebindsByKind)
         Player_UpdateParticipationState();
         EXPECT_EQ(+p->participation, k.participation) << "kind " << +k.kind;
         EXPECT_EQ(g_hudMessageEmitted.message == 382, k.rebound) << "told about the new craft";
-        if (k.rebound) EXPECT_EQ(p->craftSlot, 8);
+        if (k.rebound) EXPECT_EQ(+p->craftSlot, 8);
         EXPECT_EQ(g_flightMissionEndPending, k.rebound ? 0 : 1) << "the only player: the mission ends";
     }
     g_obstacleCourseModeActive = 0;
@@ -617,11 +617,11 @@ TEST_F(Players, EarlierPlayersWatchAboveTheirTargetTheLastEndsTheMission)
     Player_EndFlightParticipation(1);
     EXPECT_EQ(+first->participation, 2);
     EXPECT_EQ(+first->mapViewMode, 255);
-    EXPECT_EQ(first->cameraX, 700);
-    EXPECT_EQ(first->cameraY, -900);
-    EXPECT_EQ(first->cameraZ, 262144);
-    EXPECT_EQ(first->viewRange, 160);
-    EXPECT_EQ(first->craftSlot, PLAYER_NO_CRAFT);
+    EXPECT_EQ(+first->cameraX, 700);
+    EXPECT_EQ(+first->cameraY, -900);
+    EXPECT_EQ(+first->cameraZ, 262144);
+    EXPECT_EQ(+first->viewRange, 160);
+    EXPECT_EQ(+first->craftSlot, PLAYER_NO_CRAFT);
     EXPECT_EQ(+first->hudViewState, 21);
     EXPECT_EQ(g_flightMissionEndPending, 0);
     Player_EndFlightParticipation(0);
@@ -660,8 +660,8 @@ TEST_F(Players, DepartedMessagesCountWhoStillFlies)
         for (int i = 0; i < k.others; i++) player(2 + i);
         Player_EmitRemotePlayerDepartedMessages(1);
         ASSERT_EQ(g_hudMessageLogCount, 2);
-        EXPECT_EQ(g_hudMessageLog[0].message, 475);
-        EXPECT_EQ(g_hudMessageLog[1].message, k.message);
+        EXPECT_EQ(+g_hudMessageLog[0].message, 475);
+        EXPECT_EQ(+g_hudMessageLog[1].message, k.message);
         if (k.others) EXPECT_EQ(g_msgArgTable[0], 3) << "the count as argument";
         g_hudMessageLogCount = 0;
         Player_EmitRemotePlayerDepartedMessages(0);
@@ -694,8 +694,8 @@ TEST_F(Players, KillMessageNamesTheCreditedPlayerOnlyWhenAnotherOneFlew)
         Player_StartPostDestructionState(0, 20, k.credited);
         EXPECT_EQ(last_message(), k.message) << "active " << k.active << " credited " << k.credited;
         EXPECT_EQ(+p->craftLost, 1);
-        EXPECT_EQ(p->externalView, 1);
-        EXPECT_EQ(p->cameraFocus, PLAYER_NO_CRAFT);
+        EXPECT_EQ(+p->externalView, 1);
+        EXPECT_EQ(+p->cameraFocus, PLAYER_NO_CRAFT);
         EXPECT_EQ(heard(66), 1);
     }
 }
@@ -708,8 +708,8 @@ TEST_F(Players, DeathCameraStartsBehindTheCraft)
     g_modelDefs[1].scaleShift = 1;
     PlayerRecord *p = player(0, 3);
     Player_StartPostDestructionState(0, 0xFFFF, -1);
-    EXPECT_EQ(p->cameraZ, 10000 - 2 * ((32767 * 199) >> 15)) << "twice back along the forward axis";
-    EXPECT_EQ(p->cameraX, 0);
+    EXPECT_EQ(+p->cameraZ, 10000 - 2 * ((32767 * 199) >> 15)) << "twice back along the forward axis";
+    EXPECT_EQ(+p->cameraX, 0);
 }
 
 TEST_F(Players, AbandoningFromTheMapViewRebindsThenSpinsAndExplodes)
@@ -721,15 +721,15 @@ TEST_F(Players, AbandoningFromTheMapViewRebindsThenSpinsAndExplodes)
     p->commandCraftSlot = 3;
     p->craftSignature = table[3].signature;
     Player_HandleCraftDestruction(0);
-    EXPECT_EQ(p->craftSlot, 3) << "back in the craft first";
+    EXPECT_EQ(+p->craftSlot, 3) << "back in the craft first";
     EXPECT_EQ(+p->mapViewMode, 0);
-    EXPECT_EQ(p->commandCraftSlot, PLAYER_NO_CRAFT);
+    EXPECT_EQ(+p->commandCraftSlot, PLAYER_NO_CRAFT);
     EXPECT_EQ(+crafts[3].state, 3) << "then it dies";
-    EXPECT_EQ(table[3].mobileObject->lifetime, 472u);
-    EXPECT_GE(table[3].mobileObject->spinRate, 8192);
-    EXPECT_EQ(table[3].mobileObject->speed, 20) << "at least 20";
+    EXPECT_EQ(+table[3].mobileObject->lifetime, 472u);
+    EXPECT_GE(+table[3].mobileObject->spinRate, 8192);
+    EXPECT_EQ(+table[3].mobileObject->speed, 20) << "at least 20";
     EXPECT_EQ(+p->craftLost, 1);
-    EXPECT_EQ(p->externalView, 1) << "the death camera";
+    EXPECT_EQ(+p->externalView, 1) << "the death camera";
 }
 
 TEST_F(Players, AbandoningWithoutACraftOrWhileJumpingSpinsNothing)
@@ -752,7 +752,7 @@ TEST_F(Players, AnAbortedPlayerLeavesItsCraftAndTheFlight)
     g_playerAbortFlags[0] = 1;
     Player_UpdateParticipationState();
     EXPECT_EQ(+p->participation, 0);
-    EXPECT_EQ(table[3].ownerPlayer, -1) << "the AI takes the craft back";
+    EXPECT_EQ(+table[3].ownerPlayer, -1) << "the AI takes the craft back";
     EXPECT_EQ(g_flightMissionEndPending, 1);
     EXPECT_EQ(shown(474), 1);
     g_flightMissionEndPending = 0;

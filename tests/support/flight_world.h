@@ -11,7 +11,9 @@
 
 #include "audio/sound.h"
 #include "classic_render/glow_mark.h"
+#include "classic_render/render_scene_core.h"
 #include "classic_render/render_state.h"
+#include "classic_render/renderer.h"
 #include "combat/effects.h"
 #include "combat/starfield.h"
 #include "flight/fe_disk_io.h"
@@ -20,6 +22,7 @@
 #include "flight/flight_input.h"
 #include "flight/flight_trace.h"
 #include "flight/flight_view.h"
+#include "frontend/frontend_display.h"
 #include "gamedata/model/model_def.h"
 #include "gamedata/model/model_type.h"
 #include "gamedata/object_type.h"
@@ -33,11 +36,13 @@
 #include "host/runtime/host_clock.h"
 #include "host/snapshot/snapshot.h"
 #include "hud/hud.h"
+#include "legacy_api/ddraw.h"
 #include "mission/mission.h"
 #include "mission/object.h"
 #include "mission/player.h"
 #include "net/net_session.h"
 #include "options/dinput.h"
+#include "options/game_config.h"
 #include "options/joystick.h"
 #include "support/input_devices.h"
 
@@ -434,6 +439,35 @@ inline void close_hangar_world()
     g_inHangarReady = 0;
     g_obstacleCourseModeActive = 0;
     g_hangarBackdropObjectType = 0;
+}
+
+// A 640x480 software-path flight display on a DirectDraw of its own, for what draws or runs
+// front-end modals over the flight; close_flight_display puts everything back.
+inline DDDevice *g_testDisplayDevice, *g_testDisplaySavedDevice;
+inline int open_flight_display()
+{
+    if (DirectDrawCreate(nullptr, &g_testDisplayDevice, nullptr) != DD_OK) return 0;
+    g_testDisplaySavedDevice = g_directDraw;
+    g_directDraw = g_testDisplayDevice;
+    g_useHardware3D = 0;
+    g_flightFullscreen = 1, g_flightPageFlip = 1;
+    g_flightRenderToFrontend = 0;
+    g_surfaceLockCount = 0;
+    g_flightDisplayWidth = g_surfaceWidth = 640;
+    g_flightDisplayHeight = g_surfaceHeight = 480;
+    if (!FlightDisplay_Init()) return 0;
+    g_surfacePitch = FlightDisplay_GetPrimarySurfacePitch();
+    g_flightDisplaySurfacesActive = 1;
+    return 1;
+}
+inline void close_flight_display()
+{
+    while (g_surfaceLockCount) FlightSurface_Unlock();
+    FlightDisplay_FreeSurfaces();
+    g_directDraw = g_testDisplaySavedDevice;
+    if (g_testDisplayDevice) g_testDisplayDevice->vtbl->Release(g_testDisplayDevice);
+    g_testDisplayDevice = nullptr;
+    g_flightDisplaySurfacesActive = 0;
 }
 
 // One flight tick: start, capture, commit; the committed copy.

@@ -1,0 +1,227 @@
+// Front-end modals over the flight (the film-name prompt and its save), and the alert box.
+#include <gtest/gtest.h>
+#include <string.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "audio/sound.h"
+#include "flight/film.h"
+#include "flight/flight_display.h"
+#include "flight/flight_render.h"
+#include "flight/flight_text.h"
+#include "flight/flight_view.h"
+#include "frontend/frontend_input.h"
+#include "frontend/frontend_screen.h"
+#include "host/runtime/host_clock.h"
+#include "support/flight_world.h"
+#include "support/scratch_dir.h"
+
+namespace {
+
+using namespace flight_world;
+
+class FlightModal : public ::testing::Test {
+   protected:
+    void SetUp() override
+    {
+        root = velmora_test::ScratchGameData("flight-modal", false);
+        std::filesystem::create_directories(root + "/user/film");
+        saved_w = g_screenWidth, saved_h = g_screenHeight;
+        g_screenWidth = 640, g_screenHeight = 480;
+        ASSERT_EQ(open_flight_display(), 1);
+        FlightRender_InstallCallbacks(3);
+        Keyboard_FlushCharBuffer();
+    }
+    void TearDown() override
+    {
+        close_flight_display();
+        EXPECT_EQ(FlightDisplay_IsFrontendModalActive(), 0);
+        g_screenWidth = saved_w, g_screenHeight = saved_h;
+    }
+    void write(const std::string &name, const std::string &text)
+    {
+        std::ofstream(root + "/user/film/" + name, std::ios::binary) << text;
+    }
+    std::string read(const std::string &name)
+    {
+        std::ifstream f(root + "/user/film/" + name, std::ios::binary);
+        if (!f.good()) return "<none>";
+        return std::string((std::istreambuf_iterator<char>(f)), {});
+    }
+    // One flight frame of the save, a modal frame later than the last; -1 while it runs.
+    int32_t save_frame()
+    {
+        QorTime_AdvanceHostClock(FLIGHT_MODAL_FRAME_US);
+        const int32_t r = FlightFilm_SaveTempRecordingWithPrompt();
+        return r || !FlightDisplay_IsFrontendModalActive() ? r : -1;
+    }
+    std::string root;
+    int16_t saved_w = 0, saved_h = 0;
+};
+
+TEST_F(FlightModal, ModalBorrowsOverlaysPacesItsFramesAndGivesThemBack)
+{
+    g_sound3DEnabled = 1;
+    EXPECT_EQ(FlightDisplay_PumpFrontendModal(), 1) << "no modal: the flight ticks";
+    EXPECT_EQ(FlightDisplay_GetFrontendModalWakeDelayUs(), 0u);
+    EXPECT_EQ(FlightFilm_RunNamePrompt(), nullptr) << "the first call opens the prompt";
+    ASSERT_EQ(FlightDisplay_IsFrontendModalActive(), 1);
+    EXPECT_EQ(FrontendScreen_GetModalStatus(), FRONTEND_MODAL_RUNNING);
+    EXPECT_NE(g_flightOverlayOffscreenSurface, nullptr);
+    EXPECT_NE(g_flightOverlayBackBufferSurface, nullptr);
+    EXPECT_EQ(g_sound3DEnabled, 0) << "3D sound is off over the flight";
+    EXPECT_EQ(FlightDisplay_GetFrontendModalWakeDelayUs(), (uint64_t)FLIGHT_MODAL_FRAME_US);
+
+    QorTime_AdvanceHostClock(FLIGHT_MODAL_FRAME_US - 1);
+    EXPECT_EQ(FlightDisplay_PumpFrontendModal(), 0) << "not due yet";
+    EXPECT_EQ(FlightDisplay_GetFrontendModalWakeDelayUs(), 1u);
+    QorTime_AdvanceHostClock(1);
+    EXPECT_EQ(FlightDisplay_PumpFrontendModal(), 0) << "one modal frame ran; still open";
+    EXPECT_EQ(FlightDisplay_GetFrontendModalWakeDelayUs(), (uint64_t)FLIGHT_MODAL_FRAME_US);
+
+    Keyboard_EnqueueChar(27);
+    QorTime_AdvanceHostClock(FLIGHT_MODAL_FRAME_US);
+    EXPECT_EQ(FlightDisplay_PumpFrontendModal(), 1) << "Esc closed it: the flight ticks again";
+    EXPECT_EQ(FlightDisplay_IsFrontendModalActive(), 1) << "until the flight collects the result";
+    const char *name = FlightFilm_RunNamePrompt();
+    ASSERT_NE(name, nullptr);
+    EXPECT_STREQ(name, "") << "Esc cancels";
+    EXPECT_EQ(FlightDisplay_IsFrontendModalActive(), 0);
+    EXPECT_EQ(g_flightOverlayOffscreenSurface, nullptr);
+    EXPECT_EQ(g_flightOverlayBackBufferSurface, nullptr);
+    EXPECT_EQ(g_sound3DEnabled, 1);
+    EXPECT_EQ(g_filmNamePromptRunActive, 0);
+
+    // Freeing the surfaces gives a running modal's overlays back too.
+    EXPECT_EQ(FlightFilm_RunNamePrompt(), nullptr);
+    ASSERT_EQ(FlightDisplay_IsFrontendModalActive(), 1);
+    FlightDisplay_FreeSurfaces();
+    EXPECT_EQ(FlightDisplay_IsFrontendModalActive(), 0);
+    EXPECT_EQ(g_flightOverlayOffscreenSurface, nullptr);
+    EXPECT_EQ(g_sound3DEnabled, 1);
+    FrontendScreen_EndModal();
+    g_filmNamePromptRunActive = 0;
+}
+
+TEST_F(FlightModal, FilmSaveRenamesTheTemporaryFilmOnlyUnderAName)
+{
+    const struct {
+        const char *what;
+        const char *name;
+        int existing;
+        const char *keys;  // one character a frame after the prompt is up; '.' types nothing
+        int32_t result;
+        const char *temp_after, *film_after;
+    } cases[] = {
+        {"Esc cancels", "night", 0, "\x1b", 0, "rec", "<none>"},
+        {"an empty name", "", 0, "\r", 0, "rec", "<none>"},
+        {"a new name", "night", 0, "\r", 1, "<none>", "rec"},
+        {"overwrite confirmed", "night", 1, "\r.\r", 1, "<none>", "rec"},
+        {"overwrite refused, then cancelled", "night", 1, "\r.\x1b.\x1b", 0, "rec", "old"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove(root + "/user/film/night.flm");
+        write("tempfilm.tmp", "rec");
+        if (c.existing) write("night.flm", "old");
+        ASSERT_EQ(save_frame(), -1) << "the prompt opens";
+        ASSERT_EQ(save_frame(), -1) << "its first frame";
+        snprintf(g_filmNamePromptName, sizeof g_filmNamePromptName, "%s", c.name);
+        int32_t result = -1;
+        for (const char *k = c.keys; *k && result == -1; ++k) {
+            if (*k != '.') Keyboard_EnqueueChar((uint8_t)*k);
+            result = save_frame();
+        }
+        for (int i = 0; i < 4 && result == -1; ++i) result = save_frame();
+        EXPECT_EQ(result, c.result);
+        EXPECT_EQ(FlightDisplay_IsFrontendModalActive(), 0);
+        EXPECT_EQ(read("tempfilm.tmp"), c.temp_after);
+        EXPECT_EQ(read("night.flm"), c.film_after);
+    }
+}
+
+// The alert box's own fills and characters, seen through the render callbacks.
+struct Seen {
+    int32_t fills, chars, rim_fills;
+    uint8_t box_colour;
+    int16_t first_y;
+};
+static Seen g_seen;
+static int32_t seen_fill(void)
+{
+    const int32_t w = g_flightClipRight - g_flightClipLeft;
+    if (w == g_surfaceWidth / 2) g_seen.fills++, g_seen.box_colour = g_flightTextBgColor;
+    if (w == g_surfaceWidth / 2 + 2) g_seen.rim_fills++;
+    return 0;
+}
+static int32_t seen_char(uint8_t)
+{
+    if (!g_seen.chars++) g_seen.first_y = g_flightCursorY;
+    return 0;
+}
+
+TEST_F(FlightModal, AlertBoxPutsBackWhatItCoveredAndDrawsOnlyOverASavedBackground)
+{
+    int32_t (*saved_fill)(void) = g_flightFillClipRectFn;
+    int32_t (*saved_char)(uint8_t) = g_flightDrawCharFn;
+    g_flightFillClipRectFn = seen_fill;
+    g_flightDrawCharFn = seen_char;
+    if (g_flightAlertBoxSavedPixels) Memory_FreeTagged("ALERTBOXBUFFER", g_flightAlertBoxSavedPixels);
+    g_flightAlertBoxSavedPixels = nullptr;
+    g_flightAlertBoxSavedBytes = 0;
+
+    g_seen = Seen{};
+    FlightAlert_DrawBox(1, "A", nullptr, 48);
+    EXPECT_EQ(g_seen.fills + g_seen.chars, 0) << "no saved background: nothing drawn";
+
+    FlightText_SetFontTier(0);
+    const int32_t L = g_flightFontLineHeight, left = 320 - 160, top = 240 - (5 * L) / 2;
+    ASSERT_EQ(FlightSurface_Lock(), 0);
+    FlightSw_InitLineBuffer();
+    auto px = [&](int32_t x, int32_t y) -> uint16_t & {
+        return *(uint16_t *)(g_flightSwFramebufferBase + g_flightLineOffsetTable[y] + 2 * x);
+    };
+    // A pattern over the box and its rim, and a pixel just outside it.
+    for (int32_t y = top - 1; y <= top + 5 * L; ++y)
+        for (int32_t x = left - 1; x <= left + 320; ++x) px(x, y) = (uint16_t)(x * 7 + y);
+    px(left - 2, top) = 0x1234;
+    FlightSurface_Unlock();
+
+    FlightAlert_SaveBoxBackground();
+    EXPECT_EQ(g_flightAlertBoxSavedBytes, (320 + 2) * (5 * L + 2) * 2);
+    const struct {
+        int32_t style;
+        const char *second;
+        int32_t fills, rim_fills, first_line, chars;
+    } cases[] = {{1, nullptr, 1, 1, 1, 2}, {3, "CD", 1, 0, 3, 4}, {0, nullptr, 1, 0, 1, 2}};
+    for (const auto &c : cases) {
+        g_seen = Seen{};
+        FlightAlert_DrawBox(c.style, "AB", c.second, 48);
+        EXPECT_EQ(g_seen.fills, c.fills) << "style " << c.style;
+        EXPECT_EQ(g_seen.rim_fills, c.rim_fills) << "style " << c.style;
+        EXPECT_EQ(g_seen.box_colour, 48) << "the box in the colour index, its rim in index + 2";
+        EXPECT_EQ(g_seen.chars, c.chars);
+        EXPECT_EQ(g_seen.first_y, top + c.first_line * L) << "style " << c.style;
+    }
+
+    ASSERT_EQ(FlightSurface_Lock(), 0);
+    for (int32_t y = top - 1; y <= top + 5 * L; ++y)
+        for (int32_t x = left - 1; x <= left + 320; ++x) px(x, y) = 0;
+    FlightSurface_Unlock();
+    FlightAlert_RestoreBoxBackground();
+    ASSERT_EQ(FlightSurface_Lock(), 0);
+    int wrong = 0;
+    for (int32_t y = top - 1; y <= top + 5 * L; ++y)
+        for (int32_t x = left - 1; x <= left + 320; ++x) wrong += px(x, y) != (uint16_t)(x * 7 + y);
+    EXPECT_EQ(wrong, 0) << "the box and its rim come back";
+    EXPECT_EQ(px(left - 2, top), 0x1234);
+    FlightSurface_Unlock();
+    EXPECT_EQ(FlightSurface_GetLockCount(), 0);
+
+    g_flightFillClipRectFn = saved_fill;
+    g_flightDrawCharFn = saved_char;
+}
+
+}  // namespace
