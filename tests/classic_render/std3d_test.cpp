@@ -313,8 +313,9 @@ TEST_F(Std3DTest, MipSurfacesTileSquareAndLeaveNothingOnFailure)
     // A failure at level 3 of 4 frees levels 0 to 3.
     std::vector<VBuffer> chain(4);
     VBuffer *chain_ptrs[4];
+    std::vector<uint8_t> chain_pixels(64 * 64);  // the largest level's texels
     for (int i = 0; i < 4; ++i) {
-        std3D_InitMemoryVBuffer(&chain[i], 64 >> i, 64 >> i, 8, 64 >> i, pixels.data());
+        std3D_InitMemoryVBuffer(&chain[i], 64 >> i, 64 >> i, 8, 64 >> i, chain_pixels.data());
         chain_ptrs[i] = &chain[i];
     }
     g_std3DRecorderSetup.fail_source_creates_after = 3;
