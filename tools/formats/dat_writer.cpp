@@ -66,7 +66,8 @@ std::vector<uint8_t> DatEncodeRows(const DatImage &image)
     for (int y = 0; y < image.height; ++y) {
         size_t count_at = out.size();
         out.push_back(0);
-        out[count_at] = (uint8_t)encode_row(&image.pixels[(size_t)y * image.width], image.width, image.kind == 7, &out);
+        out[count_at] =
+            (uint8_t)encode_row(image.pixels.data() + (size_t)y * image.width, image.width, image.kind == 7, &out);
     }
     return out;
 }
