@@ -23,10 +23,7 @@ static void view(void)
     g_useHardware3D = 1;
     g_projScale = 256.0f;
     g_projScaleInt = 256;
-    g_flightVpWidth = g_flightVpHeight = 640;
-    g_flightVpMaxX = g_flightVpMaxY = 639;
-    g_flightVpCenterX = g_flightVpCenterY = 320;
-    g_flightVpCenterXf = g_flightVpCenterYf = 320.0f;
+    SetFlightViewport(640, 640, 0, 0);
     RenderBatch_AllocMeshPassBatches();
 }
 

@@ -9,6 +9,7 @@
 
 #include "classic_render/render_fixture.h"
 #include "classic_render/render_quad.h"
+#include "classic_render/renderer.h"
 #include "flight/fe_disk_io.h"
 #include "flight/flight_display.h"
 #include "flight/flight_palette.h"
@@ -53,10 +54,7 @@ class RenderDeviceTest : public render_test::Platform {
         g_useHardware3D = 1;
         g_projScale = 64.0f;
         g_projScaleInt = 64;
-        g_flightVpWidth = g_flightVpHeight = 64;
-        g_flightVpMaxX = g_flightVpMaxY = 63;
-        g_flightVpCenterX = g_flightVpCenterY = 32;
-        g_flightVpCenterXf = g_flightVpCenterYf = 32.0f;
+        SetFlightViewport(64, 64, 0, 0);
         g_screenWidth = g_screenHeight = 64;
         g_surfaceWidth = g_surfaceHeight = 64;
         g_std3DStartScenePending = 1;

@@ -28,13 +28,9 @@ class RenderViewTest : public ::testing::Test {
         g_useHardware3D = 1;
         g_projScale = 256.0f;
         g_projScaleInt = 256;
-        g_flightVpWidth = g_flightVpHeight = 64;
-        g_flightVpMaxX = g_flightVpMaxY = 63;
-        g_flightVpCenterX = g_flightVpCenterY = 32;
-        g_flightVpCenterXf = g_flightVpCenterYf = 32.0f;
+        SetFlightViewport(64, 64, 0, 0);
         g_projOffsetY = 0;
         g_projOffsetYf = 0.0f;
-        g_flightVpX = g_flightVpY = 0;
         g_screenWidth = g_screenHeight = 64;
         g_surfaceWidth = g_surfaceHeight = 64;
         g_depthProjScale = 2048.0f;

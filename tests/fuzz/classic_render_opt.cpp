@@ -33,10 +33,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     g_useHardware3D = 1;
     g_projScale = 256.0f;
     g_projScaleInt = 256;
-    g_flightVpWidth = g_flightVpHeight = 64;
-    g_flightVpMaxX = g_flightVpMaxY = 63;
-    g_flightVpCenterXf = g_flightVpCenterYf = 32.0f;
-    g_flightVpCenterX = g_flightVpCenterY = 32;
+    SetFlightViewport(64, 64, 0, 0);
     RenderBatch_AllocMeshPassBatches();
     RenderScene_Initialize(1);
     int32_t h = OptModel_LoadHandle("fuzz.opt");

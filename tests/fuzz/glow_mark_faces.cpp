@@ -35,10 +35,7 @@ static void view(void)
     g_useHardware3D = 1;
     g_projScale = 256.0f;
     g_projScaleInt = 256;
-    g_flightVpWidth = g_flightVpHeight = 64;
-    g_flightVpMaxX = g_flightVpMaxY = 63;
-    g_flightVpCenterXf = g_flightVpCenterYf = 32.0f;
-    g_flightVpCenterX = g_flightVpCenterY = 32;
+    SetFlightViewport(64, 64, 0, 0);
     memset(g_camMat, 0, sizeof g_camMat);
     for (int k = 0; k < 3; ++k) g_camMat[k][k] = 32768;
     RenderBatch_AllocMeshPassBatches();
