@@ -72,6 +72,7 @@ extern int32_t g_filmWriteBufferSize;
 extern uint8_t *g_flightFontSmallSw;   // "MICRO48.FNT", software rendering only
 extern uint8_t *g_flightFontMediumSw;  // "MICRO64.FNT", software rendering only
 extern uint8_t *g_flightRetryPromptSaveBuffer;
+extern int32_t g_flightRetryPromptSaveBytes;
 extern uint8_t *g_mapRoomIconsBuffer;  // 5,570 icon pointers, then the icons' bytes
 extern MemHandle g_messageLogHandle;
 extern void *g_renderObjectListEntries;
@@ -116,6 +117,9 @@ int32_t FeDiskIo_ReadWithRetryPrompt(void *buffer, int32_t record_size, int32_t 
 int FeDiskIo_RetryPromptActive(void);
 // Draws the retry prompt and takes one key (0 when none waits).
 int32_t FeDiskIo_ShowRetryFailPrompt(void);
+// The retry prompt's panel with `text` and the fatal-error hint, over a forced-active display and
+// without saving the screen under it; the key (0 when none waits).
+int32_t FeDiskIo_ShowFatalErrorMessageAndWaitKey(const char *text);
 // 0 when an open stream was closed, else 1 (removing the last opened file when asked).
 int32_t FeDiskIo_CloseGlobalStream(int32_t remove_on_failure);
 // Raises fatal file error 0-3: logged on "qor.file", shown in a box titled "Velmora"; the port

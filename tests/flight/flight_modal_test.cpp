@@ -1,4 +1,5 @@
 // Front-end modals over the flight (the film-name prompt and its save), and the alert box.
+#include <SDL3/SDL_scancode.h>
 #include <gtest/gtest.h>
 #include <string.h>
 
@@ -7,6 +8,7 @@
 #include <string>
 
 #include "audio/sound.h"
+#include "flight/fe_disk_io.h"
 #include "flight/film.h"
 #include "flight/flight_display.h"
 #include "flight/flight_render.h"
@@ -14,8 +16,10 @@
 #include "flight/flight_view.h"
 #include "frontend/frontend_input.h"
 #include "frontend/frontend_screen.h"
+#include "gamedata/string_table.h"
 #include "host/runtime/host_clock.h"
 #include "support/flight_world.h"
+#include "support/input_devices.h"
 #include "support/scratch_dir.h"
 
 namespace {
@@ -220,6 +224,139 @@ TEST_F(FlightModal, AlertBoxPutsBackWhatItCoveredAndDrawsOnlyOverASavedBackgroun
     FlightSurface_Unlock();
     EXPECT_EQ(FlightSurface_GetLockCount(), 0);
 
+    g_flightFillClipRectFn = saved_fill;
+    g_flightDrawCharFn = saved_char;
+}
+
+// The retry prompt's fills paint their rectangle so the test can see it put back; its characters
+// are kept per line.
+struct PromptSeen {
+    struct Fill {
+        int16_t left, top, right, bottom;
+        uint8_t colour;
+    } fills[4];
+    int32_t fill_count;
+    std::string lines[3];
+    int16_t line_y[3];
+    int32_t line_count;
+};
+static PromptSeen g_prompt;
+static int32_t prompt_fill(void)
+{
+    if (g_prompt.fill_count < 4)
+        g_prompt.fills[g_prompt.fill_count++] = {g_flightClipLeft, g_flightClipTop, g_flightClipRight,
+                                                 g_flightClipBottom, g_flightTextBgColor};
+    for (int32_t y = g_flightClipTop; y < g_flightClipBottom; ++y)
+        for (int32_t x = g_flightClipLeft; x < g_flightClipRight; ++x)
+            *(uint16_t *)(g_flightSwFramebufferBase + g_flightLineOffsetTable[y] + 2 * x) = g_flightTextBgColor;
+    return 0;
+}
+static int32_t prompt_char(uint8_t c)
+{
+    PromptSeen *p = &g_prompt;
+    if (!p->line_count || p->line_y[p->line_count - 1] != g_flightCursorY) {
+        if (p->line_count == 3) return 0;
+        p->line_y[p->line_count++] = g_flightCursorY;
+    }
+    p->lines[p->line_count - 1] += (char)c;
+    return 0;
+}
+
+TEST_F(FlightModal, RetryPromptDrawsItsPanelTakesAKeyAndPutsTheScreenAndTextStateBack)
+{
+    int32_t (*saved_fill)(void) = g_flightFillClipRectFn;
+    int32_t (*saved_char)(uint8_t) = g_flightDrawCharFn;
+    const char *saved_texts[3] = {g_strDiskIoMessages[5], g_strDiskIoMessages[6], g_strFileErrorMessages[3]};
+    g_flightFillClipRectFn = prompt_fill;
+    g_flightDrawCharFn = prompt_char;
+    g_strDiskIoMessages[5] = "cannot read";
+    g_strDiskIoMessages[6] = "R retry F fail";
+    g_strFileErrorMessages[3] = "press a key";
+    snprintf(g_fileState.last_path, sizeof g_fileState.last_path, "%s", "rec.bin");
+    g_flightLockBackBufferForHudDraw = 1;  // software drawing goes to the render surface
+    std::vector<uint8_t> save(640 * 480 * 2, 0x40);
+    g_flightRetryPromptSaveBuffer = save.data();
+    g_flightRetryPromptSaveBytes = (int32_t)save.size();
+
+    ASSERT_EQ(FlightSurface_Lock(), 0);
+    FlightSw_InitLineBuffer();
+    auto px = [&](int32_t x, int32_t y) -> uint16_t & {
+        return *(uint16_t *)(g_flightSwFramebufferBase + g_flightLineOffsetTable[y] + 2 * x);
+    };
+    for (int32_t y = 0; y < 480; ++y)
+        for (int32_t x = 0; x < 640; ++x) px(x, y) = (uint16_t)(x * 7 + y * 3);
+    FlightSurface_Unlock();
+    FlightText_SetFontTier(0);
+    FlightText_SetCursor(11, 22);
+    FlightText_SetClipRect(1, 2, 300, 200);
+    FlightText_SetColor(5), FlightText_SetShadowColor(6), FlightText_SetBackgroundColor(7);
+    FlightText_SetShadowEnabled(1), FlightText_SetWordWrap(1), FlightText_SetClearLineBackground(1);
+
+    input_devices::open_keyboard();
+    g_flightConfDirectInput = 1;
+    const struct {
+        bool retry;  // the retry prompt, else the fatal-error panel
+        std::initializer_list<int> keys;
+        int32_t key;
+        const char *first, *second;
+    } cases[] = {{true, {SDL_SCANCODE_R}, 'r', "rec.bin: cannot read", "R retry F fail"},
+                 {true, {}, 0, "rec.bin: cannot read", "R retry F fail"},
+                 {false, {SDL_SCANCODE_F}, 'f', "disk gone", "press a key"}};
+    for (const auto &c : cases) {
+        g_prompt = PromptSeen{};
+        DInput_DrainKeyboardEvents();
+        if (c.keys.size()) input_devices::press_keys(c.keys);
+        const int32_t key =
+            c.retry ? FeDiskIo_ShowRetryFailPrompt() : FeDiskIo_ShowFatalErrorMessageAndWaitKey("disk gone");
+        EXPECT_EQ(key, c.key);
+        EXPECT_EQ(FlightSurface_GetLockCount(), 0);
+
+        const int32_t L = 10;  // the software tier-1 line
+        ASSERT_EQ(g_prompt.fill_count, 2);
+        EXPECT_EQ(g_prompt.fills[0].left, 40);
+        EXPECT_EQ(g_prompt.fills[0].top, 240 - 2 * L);
+        EXPECT_EQ(g_prompt.fills[0].right, 600);
+        EXPECT_EQ(g_prompt.fills[0].bottom, 240 + 2 * L);
+        EXPECT_EQ(g_prompt.fills[0].colour, 249);
+        EXPECT_EQ(g_prompt.fills[1].left, 41);
+        EXPECT_EQ(g_prompt.fills[1].bottom, 240 + 2 * L - 1);
+        EXPECT_EQ(g_prompt.fills[1].colour, 0);
+        ASSERT_EQ(g_prompt.line_count, 2);
+        EXPECT_EQ(g_prompt.lines[0], c.first);
+        EXPECT_EQ(g_prompt.line_y[0], 240 - L - 2);
+        EXPECT_EQ(g_prompt.lines[1], c.second);
+        EXPECT_EQ(g_prompt.line_y[1], 240 + 2);
+
+        ASSERT_EQ(FlightSurface_Lock(), 0);
+        int wrong = 0;
+        for (int32_t y = 0; y < 480; ++y)
+            for (int32_t x = 0; x < 640; ++x) wrong += px(x, y) != (uint16_t)(x * 7 + y * 3);
+        FlightSurface_Unlock();
+        // The fatal-error panel saves nothing, so its fills stay on the screen.
+        if (c.retry)
+            EXPECT_EQ(wrong, 0) << "the band under the prompt comes back";
+        else
+            EXPECT_EQ(wrong, (600 - 40) * 4 * L);
+
+        EXPECT_EQ(g_flightFontTier, 0);
+        EXPECT_EQ(g_flightCursorX, 11);
+        EXPECT_EQ(g_flightCursorY, 22);
+        EXPECT_EQ(g_flightClipLeft + g_flightClipTop + g_flightClipRight + g_flightClipBottom, 1 + 2 + 300 + 200);
+        EXPECT_EQ(g_flightTextColorIndex + 0, 5);
+        EXPECT_EQ(g_flightTextShadowColor + 0, 6);
+        EXPECT_EQ(g_flightTextBgColor + 0, 7);
+        EXPECT_EQ(g_flightTextShadowEnabled + g_flightWordWrapEnabled + g_flightClearLineBgEnabled, 3);
+    }
+    // The band sits at the tail of the save buffer; what lies before it is untouched.
+    const size_t band_at = 640u * 2 * (480 - 41);
+    EXPECT_EQ(save[band_at - 1], 0x40);
+    EXPECT_EQ(*(uint16_t *)&save[band_at], (uint16_t)(0 * 7 + (240 - 20) * 3));
+
+    g_flightRetryPromptSaveBuffer = nullptr;
+    g_flightRetryPromptSaveBytes = 0;
+    g_flightLockBackBufferForHudDraw = 0;
+    g_strDiskIoMessages[5] = saved_texts[0], g_strDiskIoMessages[6] = saved_texts[1];
+    g_strFileErrorMessages[3] = saved_texts[2];
     g_flightFillClipRectFn = saved_fill;
     g_flightDrawCharFn = saved_char;
 }
