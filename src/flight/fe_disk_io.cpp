@@ -805,6 +805,7 @@ int32_t FeDiskIo_TextureFormatForType(int32_t object_type)
     return (f & FEDISKIO_TEX_FORMAT_FLAG) ? code + SPRITE_TEX_BORDER_FLAG : code;
 }
 
+// The back end's format is the code's transparency class: opaque 565, colour-keyed, alpha 4444.
 int32_t FeDiskIo_GetTexCodeLayout(uint16_t code, int32_t *std3d_format)
 {
     int32_t unused;
@@ -814,14 +815,14 @@ int32_t FeDiskIo_GetTexCodeLayout(uint16_t code, int32_t *std3d_format)
             *std3d_format = STD3D_FORMAT_4444;
             return 4;
         case 2:
-        case 5:
+        case 3:
         case 9:
-        case 12:
+        case 10:
             *std3d_format = STD3D_FORMAT_1555;
             return 2;
-        case 3:
+        case 5:
         case 6:
-        case 10:
+        case 12:
         case 13:
             *std3d_format = STD3D_FORMAT_565;
             return 2;
@@ -830,6 +831,29 @@ int32_t FeDiskIo_GetTexCodeLayout(uint16_t code, int32_t *std3d_format)
             return 2;
         default:
             return 0;
+    }
+}
+
+static int is_1555_layout(uint16_t code)
+{
+    const uint16_t c = code & 0x0FFF;
+    return c == 2 || c == 5 || c == 9 || c == 12;
+}
+
+// The back end reads opaque and keyed sources as 565: 1555 texels are widened, and the clear
+// ones of a keyed block become key 0 while opaque black moves off it to the nearest green step.
+static void widen_1555(uint16_t *texels, size_t count, int keyed)
+{
+    for (size_t i = 0; i < count; ++i) {
+        const uint16_t t = texels[i];
+        if (keyed && !(t & 0x8000)) {
+            texels[i] = 0;
+            continue;
+        }
+        const uint16_t g = (uint16_t)((t >> 5) & 31);
+        uint16_t v = (uint16_t)(((t >> 10) & 31) << 11 | (g << 1 | g >> 4) << 5 | (t & 31));
+        if (keyed && v == 0) v = 0x0020;
+        texels[i] = v;
     }
 }
 
@@ -842,25 +866,39 @@ void FeDiskIo_UploadTexLevelToStd3D(SpriteTexLevelImage *level)
     const int32_t bytes = FeDiskIo_GetTexCodeLayout(code, &format);
     if (!bytes || level->width <= 0 || level->height <= 0) return;
     uint8_t *pixels = level->image + 18;
-    uint16_t *narrowed = nullptr;
+    const size_t count = (size_t)level->width * (size_t)level->height;
+    uint16_t *converted = nullptr;
+    uint32_t key = 0;
     if (bytes == 4) {
         // 32-bit ARGB blocks are narrowed to the 4-4-4-4 layout the device format takes.
-        size_t count = (size_t)level->width * (size_t)level->height;
-        narrowed = (uint16_t *)malloc(count * 2);
-        if (!narrowed) return;
+        converted = (uint16_t *)malloc(count * 2);
+        if (!converted) return;
         for (size_t i = 0; i < count; ++i) {
             uint32_t v;
             memcpy(&v, pixels + 4 * i, 4);
-            narrowed[i] = (uint16_t)((v >> 28) << 12 | ((v >> 20) & 15) << 8 | ((v >> 12) & 15) << 4 | ((v >> 4) & 15));
+            converted[i] =
+                (uint16_t)((v >> 28) << 12 | ((v >> 20) & 15) << 8 | ((v >> 12) & 15) << 4 | ((v >> 4) & 15));
         }
-        pixels = (uint8_t *)narrowed;
+        pixels = (uint8_t *)converted;
+    } else if (is_1555_layout(code)) {
+        converted = (uint16_t *)malloc(count * 2);
+        if (!converted) return;
+        memcpy(converted, pixels, count * 2);
+        widen_1555(converted, count, format == STD3D_FORMAT_1555);
+        pixels = (uint8_t *)converted;
+    } else if (format == STD3D_FORMAT_1555) {
+        // Keyed 565 blocks carry their key colour in the header.
+        uint16_t header_key;
+        memcpy(&header_key, level->image + 6, 2);
+        key = header_key;
     }
     VBuffer source;
     std3D_InitMemoryVBuffer(&source, level->width, level->height, 16, 2 * level->width, pixels);
+    source.colour_key = key;
     VBuffer *sources[1] = {&source};
     Std3DTextureSurface *surface = nullptr;
     int made = std3D_CreateMipSurface(&surface, sources, format, nullptr, 1, 0);
-    free(narrowed);
+    free(converted);
     if (!made || !surface) return;
     free(level->image);
     level->image = (uint8_t *)surface;

@@ -13,6 +13,8 @@
 #include "flight/fe_disk_io.h"
 #include "flight/flight_display.h"
 #include "flight/flight_palette.h"
+#include "flight/flight_render.h"
+#include "flight/flight_text.h"
 #include "formats/file_tree.h"
 #include "formats/opt_writer.h"
 #include "gamedata/model/model_texture.h"
@@ -74,6 +76,23 @@ class RenderDeviceTest : public render_test::Platform {
         KelvoDx5_Shutdown();
         EXPECT_EQ(Kelvo_FatalErrorRequested(), 0);
         render_test::Platform::TearDown();
+    }
+    struct Probe {
+        const char *name;
+        int x, y;
+        uint32_t rgba;
+    };
+    // Each probe's colour within 3 a channel in the draw target.
+    template <size_t N>
+    void ExpectProbes(const Probe (&probes)[N])
+    {
+        std::vector<uint8_t> px = render_test::ReadBytes(target->draw_target);
+        for (const Probe &p : probes) {
+            uint32_t got = Pixel(px, p.x, p.y);
+            for (int shift = 8; shift < 32; shift += 8)
+                EXPECT_NEAR((int)((got >> shift) & 255), (int)((p.rgba >> shift) & 255), 3)
+                    << p.name << " got " << std::hex << got;
+        }
     }
     uint32_t Pixel(const std::vector<uint8_t> &px, int x, int y)
     {
@@ -188,25 +207,112 @@ TEST_F(RenderDeviceTest, HudFramesAppearInPlace)
     RenderScene_End3D();
     g_players[0].mapViewMode = 0;
 
-    std::vector<uint8_t> px = render_test::ReadBytes(target->draw_target);
-    struct Probe {
-        const char *name;
-        int x, y;
-        uint32_t rgba;
-    } probes[] = {
+    const Probe probes[] = {
         {"left inner frame, active", 12, 55, 0x00FF00FF},    {"left outer frame", 6, 55, 0x0000FFFF},
         {"right inner frame, inactive", 52, 55, 0x0000FFFF}, {"targeting computer frame", 32, 57, 0x0000FFFF},
         {"between the panes", 24, 40, 0x000000FF},           {"above the panel", 32, 30, 0x000000FF},
     };
-    for (const Probe &p : probes) {
-        uint32_t got = Pixel(px, p.x, p.y);
-        for (int shift = 8; shift < 32; shift += 8)
-            EXPECT_NEAR((int)((got >> shift) & 255), (int)((p.rgba >> shift) & 255), 3)
-                << p.name << " got " << std::hex << got;
-    }
+    ExpectProbes(probes);
     std3D_DeleteTextureSurface(surface);
     *e = saved_entry;
     g_flightHudScaleFactor = 1.0f;
+}
+
+// A font sheet in format `code`: every cell of the font's size has its first `columns` columns
+// `lit`, the rest `clear`.
+struct SheetTexels {
+    uint16_t code, lit, clear;
+};
+static SpriteTexLevelImage GlyphSheet(int32_t cell, int32_t columns, SheetTexels t)
+{
+    SpriteTexLevelImage s = {};
+    s.width = (uint16_t)(16 * cell), s.height = (uint16_t)(14 * cell);
+    s.image = (uint8_t *)calloc(1, 18 + (size_t)s.width * s.height * 2);
+    memcpy(s.image, &t.code, 2);
+    uint16_t *px = (uint16_t *)(s.image + 18);
+    for (int32_t y = 0; y < s.height; ++y)
+        for (int32_t x = 0; x < s.width; ++x) px[(size_t)y * s.width + x] = x % cell < columns ? t.lit : t.clear;
+    return s;
+}
+
+// Flight text queued in the hardware path reaches the draw target through the classic batch:
+// the glyph where the cursor was, in the text colour, its triangle's spill over empty cells clear,
+// from keyed 565 sheets (the hardware font's format) and from 1555 ones.
+class FlightTextDrawn : public RenderDeviceTest, public ::testing::WithParamInterface<SheetTexels> {};
+
+TEST_P(FlightTextDrawn, ReachesTheDrawTarget)
+{
+    SpriteTexLevelImage *frames =
+        (SpriteTexLevelImage *)Memory_CallocTagged("SPECIESTMINFO", 3, sizeof(SpriteTexLevelImage));
+    frames[0] = GlyphSheet(12, 4, GetParam());
+    frames[1] = GlyphSheet(16, 4, GetParam());
+    frames[2] = GlyphSheet(10, 4, GetParam());
+    SpriteTexLevelImage *fonts = FlightText_RemapHardwareFontTextures(frames, 3, 1);
+    ASSERT_NE(fonts, nullptr);
+    for (int t = 0; t < FLIGHT_FONT_TEXTURES; ++t) FeDiskIo_UploadTexLevelToStd3D(&fonts[t]);
+    FlightText_BuildWidthTables();
+    g_flightHudScaleFactor = 1.0f;
+    FlightText_SetFontTier(1);  // the 12-pixel font
+    const uint16_t saved_colour = g_flightTextPalette[200];
+    g_flightTextPalette[200] = 0xFFFF;  // white: the glyph shows its texels' colour
+    FlightText_SetColor(200);
+    FlightText_SetShadowEnabled(0);
+    FlightText_SetWordWrap(0);
+    FlightText_SetRenderOffset(0, 0);
+    FlightText_SetClipRect(0, 0, 64, 64);
+    int32_t (*saved_char)(uint8_t) = g_flightDrawCharFn;
+    g_flightDrawCharFn = FlightText_DrawHardwareGlyph;
+
+    uint32_t saved_preset = g_d3dRenderStateTexturedMesh;
+    g_d3dRenderStateTexturedMesh &= ~0x1800u;
+    g_flightBackBufferSurface = target;
+    const uint16_t saved_clear = g_flightTextPalette[g_flightColorEscapeBypassChar];
+    g_flightTextPalette[g_flightColorEscapeBypassChar] = 0x001F;  // a blue frame
+    RenderScene_Initialize(1);
+    RenderScene_ClearFrameBuffers();
+    g_flightBackBufferSurface = nullptr;
+    g_flightTextPalette[g_flightColorEscapeBypassChar] = saved_clear;
+    FlightText_SetCursor(20, 20);
+    FlightText_DrawString("H");
+    EXPECT_EQ(FlightText_QueuedGlyphCount(), 1);
+    FlightText_FlushQueue();
+    EXPECT_EQ(FlightText_QueuedGlyphCount(), 0);
+    RenderScene_EffectsPass();
+    RenderScene_End3D();
+    g_d3dRenderStateTexturedMesh = saved_preset;
+
+    const Probe probes[] = {
+        {"the glyph's first column", 20, 21, 0x00FF00FF}, {"the glyph's last lit column", 23, 30, 0x00FF00FF},
+        {"past the lit columns", 26, 25, 0x0000FFFF},     {"left of the cursor", 16, 21, 0x0000FFFF},
+        {"below the line", 21, 34, 0x0000FFFF},           {"far away", 50, 50, 0x0000FFFF},
+    };
+    ExpectProbes(probes);
+    g_flightDrawCharFn = saved_char;
+    g_flightTextPalette[200] = saved_colour;
+    for (int t = 0; t < FLIGHT_FONT_TEXTURES; ++t) std3D_DeleteTextureSurface((Std3DTextureSurface *)fonts[t].image);
+    Memory_FreeTagged("SPECIESTMINFO", fonts);
+    g_flightFontTextures = nullptr;
+}
+
+// Green glyphs: keyed 565 with key 0 in the header, and 1555 whose clear texels are green too but
+// without the alpha bit.
+INSTANTIATE_TEST_SUITE_P(KeyedSheets, FlightTextDrawn,
+                         ::testing::Values(SheetTexels{3, 0x07E0, 0}, SheetTexels{2, 0x83E0, 0x03E0}));
+
+TEST(TextureCodes, BytesAndBackEndFormatFollowTheTransparencyClass)
+{
+    const struct {
+        uint16_t code;
+        int32_t bytes, format;
+    } cases[] = {{1, 4, STD3D_FORMAT_4444}, {2, 2, STD3D_FORMAT_1555},  {9, 2, STD3D_FORMAT_1555},
+                 {3, 2, STD3D_FORMAT_1555}, {10, 2, STD3D_FORMAT_1555}, {0x1003, 2, STD3D_FORMAT_1555},
+                 {4, 2, STD3D_FORMAT_4444}, {5, 2, STD3D_FORMAT_565},   {12, 2, STD3D_FORMAT_565},
+                 {6, 2, STD3D_FORMAT_565},  {13, 2, STD3D_FORMAT_565},  {7, 0, -1}};
+    for (const auto &c : cases) {
+        int32_t format = -1;
+        EXPECT_EQ(FeDiskIo_GetTexCodeLayout(c.code, &format), c.bytes) << c.code;
+        EXPECT_EQ(format, c.format) << c.code;
+    }
 }
 
 }  // namespace
