@@ -363,6 +363,14 @@ int32_t FlightView_ComputeObjectViewPosition(int32_t slot)
 
 static int32_t type_extent(int32_t type) { return g_modelTypeTable[type % MODEL_TYPE_COUNT].value; }
 
+// A type-222 object with a mobile object takes the extent of the type it shows.
+static int32_t main_object_extent(const ObjectSlot *o)
+{
+    if (o->objectType == FLIGHT_VIEW_SHOWN_EXTENT_TYPE && o->mobileObject)
+        return type_extent(o->mobileObject->originType);
+    return type_extent(o->objectType);
+}
+
 // ---- Lens-flare sight lines ----
 
 // Runs the test with the model of `model` in the craft type's slot, put back afterwards.
@@ -461,7 +469,7 @@ static void queue_main_object(int32_t slot)
 {
     const ObjectSlot *o = &g_objectTable[slot];
     const PlayerRecord *p = local_player();
-    const int32_t e = type_extent(o->objectType);
+    const int32_t e = main_object_extent(o);
     int32_t size = 0, clip;
     if (slot == p->cameraFocus && !p->camExternal && !g_filmOverlayActive) {
         if (p->lookEnabled && ((p->seat == 0 && p->lookPilotAllowed) || (p->seat > 0 && p->lookGunnerAllowed)))

@@ -130,6 +130,7 @@ enum {
     FLIGHT_CLIP_NONE = 64,     // drawn without a clip code
     FLIGHT_CLIP_COCKPIT = 31,  // the own craft drawn from the cockpit
     FLIGHT_VIEW_ALWAYS_QUEUED_TYPE = 306,
+    FLIGHT_VIEW_SHOWN_EXTENT_TYPE = 222,  // culled by the extent of its mobile object's shown type
 };
 // View position of the last culled object and its position relative to the local camera.
 extern int32_t viewX, viewY, viewZ;

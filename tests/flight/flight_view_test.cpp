@@ -133,6 +133,24 @@ TEST_F(FlightViewTest, QueueRulesByGenus)
     EXPECT_EQ(ListSlots(), (std::vector<int32_t>{4, 50, 5, 2, 1})) << "mission kind 5 sorts billboards last";
 }
 
+// Type 222 has no extent of its own: with a mobile object it is culled by the extent of the type
+// it shows, so one just past the screen's edge still reaches into view.
+TEST_F(FlightViewTest, Type222IsCulledByItsShownTypesExtent)
+{
+    const struct {
+        bool mobile;
+        uint16_t shown;
+        size_t queued;
+    } cases[] = {{false, 0, 0}, {true, 0, 0}, {true, TYPE, 1}};
+    for (const auto &c : cases) {
+        memset(&g_objectTable[8], 0, sizeof g_objectTable[8]);
+        place(8, FLIGHT_VIEW_SHOWN_EXTENT_TYPE, 21, 650, 0, 1000);
+        if (c.mobile) give_mobile(8)->originType = c.shown;
+        FlightView_QueueVisibleObjects();
+        EXPECT_EQ(ListSlots().size(), c.queued) << c.mobile << " " << c.shown;
+    }
+}
+
 TEST_F(FlightViewTest, CockpitCraftIsQueuedOnlyWhenItsCockpitShows)
 {
     place(1, TYPE, 3, 0, 0, 0);
