@@ -114,7 +114,7 @@ static void hull_burst(int32_t slot, const ObjectSlot *o, const MobileObject *m)
     if (ModelMesh_HasFuselage(o->objectType))
         collide_ApplyDefaultProximityDamage(slot, (int32_t)m->strength, slot);
     else
-        Craft_SpawnMainHullExplosionEffects(slot);
+        Craft_SpawnMainHullExplosionEffects(slot, 1);
 }
 
 // A projectile at its end: bursts (and charges its player the warhead's value), vanishes or

@@ -25,8 +25,9 @@ inline void lay_ranges()
 }
 
 // The eight corners of a cube of half size h, then its minimum and maximum corners (the vertex
-// list's last two entries bound the mesh), and six outward faces in the given winding.
-inline int CubeMesh(formats::OptWriter &w, float h, int reversed)
+// list's last two entries bound the mesh), and six outward faces in the given winding; a mesh of
+// the mesh type with the explosion flags (bit 0 absorbs hits, bit 1 damageable).
+inline int CubeMesh(formats::OptWriter &w, float h, int reversed, int32_t mesh_type = 1, uint32_t flags = 0)
 {
     std::vector<float> v;
     for (int i = 0; i < 8; ++i) v.insert(v.end(), {i & 1 ? h : -h, i & 2 ? h : -h, i & 4 ? h : -h});
@@ -36,7 +37,8 @@ inline int CubeMesh(formats::OptWriter &w, float h, int reversed)
         for (size_t f = 0; f < quads.size(); f += 4) std::swap(quads[f + 1], quads[f + 3]);
     const std::vector<float> normals = {-1, 0, 0, 1, 0, 0, 0, -1, 0, 0, 1, 0, 0, 0, -1, 0, 0, 1};
     OptMeshDescriptor d = {};
-    d.mesh_type = 1;
+    d.mesh_type = mesh_type;
+    d.explosion_flags = flags;
     for (int k = 0; k < 3; ++k) d.bounds_min[k] = -h, d.bounds_max[k] = h;
     int root = OptAddGroup(w, OPT_NODE_GROUP, "");
     OptAddChild(w, root, OptAddMeshDescriptor(w, d));
