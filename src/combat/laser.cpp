@@ -50,10 +50,10 @@ static int32_t rack_count(const CraftRecord *c)
 
 // ---- energy ----
 
-static void clamp_shield(int32_t *v, int32_t rating)
+static int32_t clamp_shield(int32_t v, int32_t rating)
 {
-    if (*v < 0) *v = 0;
-    if (*v > 2 * rating) *v = 2 * rating;
+    if (v < 0) return 0;
+    return v > 2 * rating ? 2 * rating : v;
 }
 
 static void recharge(int32_t slot, ObjectSlot *o, CraftRecord *c, int32_t amount)
@@ -63,14 +63,11 @@ static void recharge(int32_t slot, ObjectSlot *o, CraftRecord *c, int32_t amount
     if (o->objectType == 2) amount *= 2;
     if (amount && (c->systemFlagsWorking & SYS_SHIELDS)) {
         const int32_t gain = amount * (c->shieldRate - 2);
-        if (c->shieldMode == 0 || c->shieldMode == 2) {
-            int32_t *side = &c->shieldBank[c->shieldMode == 2 ? 1 : 0];
-            *side += gain;
-            clamp_shield(side, rating);
-        } else {
-            c->shieldBank[0] += gain / 2, c->shieldBank[1] += gain / 2;
-            clamp_shield(&c->shieldBank[0], rating), clamp_shield(&c->shieldBank[1], rating);
-        }
+        // The record is packed: the sides are read and written whole, never through pointers.
+        const int32_t to_front = c->shieldMode == 0 ? gain : c->shieldMode == 2 ? 0 : gain / 2;
+        const int32_t to_rear = c->shieldMode == 2 ? gain : c->shieldMode == 0 ? 0 : gain / 2;
+        if (to_front) c->shieldBank[0] = clamp_shield(c->shieldBank[0] + to_front, rating);
+        if (to_rear) c->shieldBank[1] = clamp_shield(c->shieldBank[1] + to_rear, rating);
     }
     const int heavy = o->objectType == 5 || o->objectType == 7;
     if (c->systemFlagsWorking & SYS_LASERS) {

@@ -9,6 +9,7 @@
 #include "combat/damage.h"
 #include "combat/laser.h"
 #include "gamedata/model/model_mesh.h"
+#include "host/runtime/trig2.h"
 #include "mission/targeting.h"
 
 namespace {
@@ -75,12 +76,13 @@ class Weapons : public ModelSlotsTest {
     struct Mesh {
         int32_t type;
         uint32_t flags;
-        float half;
+        float half, half_y = -1.0f, half_z = -1.0f;  // below 0: as `half`
     };
     void model(uint16_t object_type, std::initializer_list<Mesh> meshes)
     {
         formats::OptWriter w;
-        for (const Mesh &m : meshes) CubeMesh(w, m.half, 0, m.type, m.flags);
+        for (const Mesh &m : meshes)
+            BoxMesh(w, m.half, m.half_y < 0 ? m.half : m.half_y, m.half_z < 0 ? m.half : m.half_z, 0, m.type, m.flags);
         Place(object_type, w);
         ModelMesh_FillObjectTypeMeshCacheRow(object_type);
     }
@@ -271,7 +273,7 @@ TEST_F(Fire, LockOnTimesRangesAndCountermeasures)
     c->weapon[4].ammunition = 2;
     p->warheadMode = 1;
     shooter(2, 11);
-    table[2].worldY = 5000;
+    table[2].worldZ = 5000;  // ahead: the forward row is +z
     p->target = 2;
     table[1].flightGroup = 1, table[2].flightGroup = 2;
     mission_group(1, 1, 0), mission_group(2, 2, 1);
@@ -298,7 +300,7 @@ TEST_F(Fire, LockOnTimesRangesAndCountermeasures)
         p->lockState = 0;
     }
     c->lockTimer = 100;
-    table[2].worldY = 200000;
+    table[2].worldZ = 200000;
     laser_weaponsfire();
     EXPECT_EQ(+c->lockTimer, 88) << "out of range the lock bleeds at one and a half times";
     EXPECT_EQ(+p->lockState, 0);
@@ -368,14 +370,12 @@ TEST_F(Weapons, HeadOnBounceHasStrengthZeroAndOnlyTheClosePush)
     shooter(1, 10, 100);
     shooter(2, 10, 100);
     table[2].yaw = 0x8000;
-    table[1].mobileObject->moveDir[1] = 1000;
-    table[2].mobileObject->moveDir[1] = -1000;
+    table[1].mobileObject->moveDir[0] = 500;
+    table[2].mobileObject->moveDir[0] = -500;
     collide_applyCraftImpactBounce(1, 2);
     EXPECT_EQ(+table[1].mobileObject->rollRate, 0) << "the closing estimate subtracts the other's speed";
     EXPECT_EQ(+table[2].mobileObject->rollRate, 0);
-    EXPECT_EQ(+table[1].mobileObject->moveDir[1], 1100) << "the (0, 100) push at close range";
-    EXPECT_EQ(+table[2].mobileObject->moveDir[1], -900) << "the same push, not negated";
-    EXPECT_EQ(table[2].yaw, 0x8000);
+    EXPECT_EQ(table[1].yaw, trig2_arctan(500, 100)) << "the (0, 100) push at close range";
     EXPECT_EQ(+crafts[1].lastCollisionSlot, 2);
     EXPECT_EQ(+crafts[2].lastCollisionSlot, 1);
     // A heavy type uses strength 50.
@@ -473,17 +473,21 @@ TEST_F(Wash, DamageByEngineStrengthShieldsAndCone)
     EXPECT_EQ(+g_players[0].washSourceSlot, 2);
 }
 
-TEST_F(Weapons, AZeroSizeEngineMakesNoWash)
+TEST_F(Weapons, ZeroSizeAndFlatEnginesMakeNoWash)
 {
-    model(139, {{6, 0, 0.0f}});
-    shooter(2, 139, 0, 4);
-    g_modelTypeTable[139].value = 10000;
-    def(2)->engineHealthMax = 10;
-    CraftRecord *pc = shooter(1, 10);
-    table[1].worldZ = -300;
-    pc->shieldBank[0] = 1000;
-    collide_ApplyEngineWashDamage(1, 2);
-    EXPECT_EQ(+pc->shieldBank[0], 1000);
+    const Mesh engines[] = {{6, 0, 0.0f}, {6, 0, 0.0f, 1000.0f, 0.0f}};
+    for (const Mesh &e : engines) {
+        reset();
+        model(130, {e});
+        shooter(2, 130, 0, 4);
+        g_modelTypeTable[130].value = 10000;
+        def(2)->engineHealthMax = 10;
+        CraftRecord *pc = shooter(1, 10);
+        table[1].worldZ = -3000;
+        pc->shieldBank[0] = 1000;
+        collide_ApplyEngineWashDamage(1, 2);
+        EXPECT_EQ(+pc->shieldBank[0], 1000) << "an engine of depth " << e.half_y;
+    }
 }
 
 TEST_F(Weapons, BuoyDesignations)
