@@ -448,6 +448,7 @@ TEST_F(Wash, DamageByEngineStrengthShieldsAndCone)
         uint8_t glows, health, max;
         int32_t shield, z;
         int32_t shield_after, hull;
+        int32_t radius = 10000;
     } cases[] = {
         {"a full engine", 1, 10, 10, 1000, -3000, 1000 - 46, 0},
         {"no glow list: full strength", 0, 0, 10, 1000, -3000, 1000 - 46, 0},
@@ -455,9 +456,12 @@ TEST_F(Wash, DamageByEngineStrengthShieldsAndCone)
         {"no engine strength in the model", 0, 0, 0, 1000, -3000, 1000, 0},
         {"unshielded takes an eighth", 1, 10, 10, 0, -3000, 0, 46 >> 3},
         {"ahead of the starship", 1, 10, 10, 1000, 20000, 1000, 0},
+        {"more than a radius ahead, inside the engine's reach", 1, 10, 10, 1000, 600, 1000, 0, 500},
+        {"more than three radii away", 1, 10, 10, 1000, -1600, 1000, 0, 500},
     };
     for (const Case &k : cases) {
         reset();
+        g_modelTypeTable[130].value = k.radius;
         def(2)->engineGlowCount = k.glows;
         crafts[2].engineHealth[0] = k.health;
         def(2)->engineHealthMax = k.max;
@@ -511,8 +515,8 @@ class Components : public Weapons {
     void reset() override
     {
         Weapons::reset();
-        // Hull, two shield generators, two turrets (type 5), all damageable but the hull.
-        model(150, {{1, 0, 100}, {8, 3, 10}, {8, 3, 10}, {5, 3, 10}, {5, 3, 10}});
+        // Hull, a turret (type 5), two shield generators, a turret; all damageable but the hull.
+        model(150, {{1, 0, 100}, {5, 3, 10}, {8, 3, 10}, {8, 3, 10}, {5, 3, 10}});
         c = shooter(1, 150, 0, 4);
         for (int n = 0; n < 5; ++n) c->componentHp[n] = 3;
     }
@@ -547,13 +551,23 @@ TEST_F(Components, HitPointsShieldsAndDifficulty)
     EXPECT_EQ(Craft_DamageComponent(1, 1, 77, 0xFFFF), 77) << "an indestructible one too";
 }
 
+TEST_F(Components, AHitOnAnAbsorbingMeshGoesToTheComponentFirst)
+{
+    // A starship's damage is a sixteenth: 640 reaches the component as 40 of its 48 points.
+    collide_damagecraft(1, 2, DAMAGE_SOURCE_AMOUNT, 640, 0);
+    EXPECT_EQ(+c->componentHp[1], 0) << "destroyed";
+    EXPECT_EQ(+c->hullDamage, 0) << "and the hit absorbed";
+    collide_damagecraft(1, 1, DAMAGE_SOURCE_AMOUNT, 640, 0);
+    EXPECT_EQ(+c->hullDamage, 40) << "the hull mesh absorbs nothing";
+}
+
 TEST_F(Components, TheLastShieldGeneratorDropsBothShields)
 {
     g_flightDifficulty = 2;
     c->shieldBank[0] = c->shieldBank[1] = 500;
-    Craft_DamageComponent(1, 2, 100, 0xFFFF);
-    EXPECT_EQ(+c->shieldBank[0], 500) << "one generator still lives";
     Craft_DamageComponent(1, 3, 100, 0xFFFF);
+    EXPECT_EQ(+c->shieldBank[0], 500) << "one generator still lives";
+    Craft_DamageComponent(1, 4, 100, 0xFFFF);
     EXPECT_EQ(+c->shieldBank[0], 0);
     EXPECT_EQ(+c->shieldBank[1], 0);
     EXPECT_GE(live_shots(64, 72), 2) << "each destroyed component bursts";
@@ -563,9 +577,9 @@ TEST_F(Components, TheSubTargetMovesToTheNextTurret)
 {
     PlayerRecord *p = fly(5);
     p->target = 1;
-    p->subTarget = 3;
-    Craft_DamageComponent(1, 4, 100, 0xFFFF);
-    EXPECT_EQ(+p->subTarget, 4) << "the next turret";
+    p->subTarget = 1;
+    Craft_DamageComponent(1, 2, 100, 0xFFFF);
+    EXPECT_EQ(+p->subTarget, 4) << "the next turret, past the generators";
     Craft_DamageComponent(1, 5, 100, 0xFFFF);
     EXPECT_EQ(+p->subTarget, 0) << "no turret left: the next intact mesh, wrapping";
 }
