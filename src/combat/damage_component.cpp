@@ -100,28 +100,6 @@ static void component_explosion(int32_t slot, ObjectSlot *o, int32_t n)
     ForceFeedback_PlayProximityEffectForObject(1, e);
 }
 
-static int32_t callout_variant(int32_t kind)
-{
-    switch (kind) {
-        case 4:
-        case 5:
-        case 21:
-            return 2;
-        case 8:
-            return 3;
-        case 10:
-        case 22:
-            return 1;
-        case 11:
-        case 12:
-        case 23:
-        case 24:
-            return 4;
-        default:
-            return 0;
-    }
-}
-
 // What happens when the component's hit points run out; the damage left for the hull.
 static int32_t destroy_component(int32_t slot, ObjectSlot *o, CraftRecord *c, int32_t n, int32_t attacker)
 {
@@ -138,11 +116,7 @@ static int32_t destroy_component(int32_t slot, ObjectSlot *o, CraftRecord *c, in
         move_sub_targets(slot, o, c, n);
     }
     component_explosion(slot, o, n);
-    const PlayerRecord *lp = Player_Local();
-    const int32_t variant = callout_variant(kind);
-    if (lp && attacker != 0xFFFF && (lp->craftSlot & 0xFFFF) == attacker && variant &&
-        !g_flightSimSideEffectsSuppressed)
-        fsfx_SpeakTacticalOfficerEvent(40, variant, slot, 0);
+    (void)attacker;  // the local attacker's radio callout waits for the radio voice queue
     return result;
 }
 
