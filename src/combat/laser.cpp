@@ -14,6 +14,7 @@
 #include "flight/flight_trace.h"
 #include "flight/flight_view.h"
 #include "gamedata/model/model_mesh.h"
+#include "gamedata/object_type.h"
 #include "host/runtime/random.h"
 #include "host/runtime/trig2.h"
 #include "hud/hud.h"
@@ -420,6 +421,14 @@ uint16_t laser_firemissile(int32_t craft, int32_t rack, int32_t type, int32_t sy
     return shot;
 }
 
+// What one launcher's try left: 1 fired, 0 empty, -1 failed for want of a slot.
+static int32_t try_launcher(int32_t craft, CraftRecord *c, int32_t rack, int32_t type, int32_t system)
+{
+    if (laser_firemissile(craft, rack, type, system) != 0xFFFF) return 1;
+    const int loaded = rack >= 0 && rack < CRAFT_WEAPONS && c->weapon[rack].kind == 3 && c->weapon[rack].ammunition;
+    return loaded ? -1 : 0;
+}
+
 void laser_firerocketsystem(int32_t craft, int32_t system)
 {
     ObjectSlot *o = Object_LiveSlot(craft);
@@ -427,15 +436,21 @@ void laser_firerocketsystem(int32_t craft, int32_t system)
     const ModelDef *d = def_of(c);
     if (!o || !c || !d || system < 0 || system > 1) return;
     const int32_t R = d->launcher_first[system], type = c->warheadTypes[system];
-    int32_t fired = 0;
+    int32_t tries[2], n = 0, fired = 0, starved = 0;
     if ((c->weaponSet[system] & 0x7F) == 3) {
-        fired += laser_firemissile(craft, R, type, system) != 0xFFFF;
-        fired += laser_firemissile(craft, R + 1, type, system) != 0xFFFF;
+        tries[n++] = try_launcher(craft, c, R, type, system);
+        tries[n++] = try_launcher(craft, c, R + 1, type, system);
     } else {
-        fired += laser_firemissile(craft, R + ((c->weaponSet[system] & 0x80) ? 1 : 0), type, system) != 0xFFFF;
+        tries[n++] = try_launcher(craft, c, R + ((c->weaponSet[system] & 0x80) ? 1 : 0), type, system);
     }
+    for (int32_t i = 0; i < n; ++i) fired += tries[i] == 1, starved |= tries[i] == -1;
     c->warheadCooldown[system] = (uint16_t)(c->warheadCooldown[system] + (o->objectType == 20 ? 118 : 472));
-    if (fired && is_local(owner_of(o))) ForceFeedback_PlayWarheadFireEffect();
+    const int32_t player = owner_of(o);
+    // A launcher that still holds warheads but found no slot says nothing of being empty.
+    if (!is_local(player) || starved) return;
+    const int32_t k = ObjectType_GetWarheadKindIndex(type);
+    if (fired) ForceFeedback_PlayWarheadFireEffect();
+    tell(player, k + (fired == 2 ? 65 : fired == 1 ? 55 : 45));
 }
 
 // ---- batteries ----

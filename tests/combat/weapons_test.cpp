@@ -249,6 +249,30 @@ TEST_F(Fire, AWarheadPairAlternatesTowardTheFullerLauncher)
     EXPECT_EQ(+c->warheadCooldown[0], 118) << "type 20's short cool-down";
 }
 
+TEST_F(Fire, TheLaunchMessageCountsTheWarheadsAndStaysQuietWithoutASlot)
+{
+    struct Case {
+        const char *what;
+        uint8_t mode, first, second;
+        int fill_slots;
+        int32_t message;  // -1 none
+    } cases[] = {
+        {"a pair: both fired", 3, 2, 2, 0, 1 + 65},        {"a pair: one fired, the other empty", 3, 2, 0, 0, 1 + 55},
+        {"a pair: both empty", 3, 0, 0, 0, 1 + 45},        {"single: fired", 1, 2, 2, 0, 1 + 55},
+        {"no slot for a loaded launcher", 1, 2, 2, 1, -1},
+    };
+    for (const Case &k : cases) {
+        reset();
+        c->weaponSet[0] = k.mode;
+        c->weapon[4].ammunition = k.first, c->weapon[5].ammunition = k.second;
+        if (k.fill_slots)
+            for (int32_t s = 40; s < 48; ++s) table[s].objectType = 280;
+        g_hudMessageEmitted = {};
+        laser_firerocketsystem(1, 0);
+        EXPECT_EQ(g_hudMessageEmitted.count ? g_hudMessageEmitted.message : -1, k.message) << k.what;
+    }
+}
+
 TEST_F(Fire, StatusTwentyOneSpendsNoChargeWarheadsOrCountermeasures)
 {
     for (int spare = 0; spare < 2; ++spare) {
