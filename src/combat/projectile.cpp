@@ -16,6 +16,7 @@
 #include "gamedata/model/model_bounds.h"
 #include "gamedata/model/model_mesh.h"
 #include "host/runtime/math2.h"
+#include "host/runtime/math3d.h"
 #include "host/runtime/random.h"
 #include "host/runtime/trig2.h"
 #include "hud/hud.h"
@@ -188,6 +189,51 @@ static const ModelDef *def_of(const CraftRecord *c)
     return c && c->modelDefIndex < MODEL_DEF_COUNT ? &g_modelDefs[c->modelDefIndex] : nullptr;
 }
 
+// The last mesh of the mesh type in the model, -1 none.
+static int32_t last_mesh_of_type(int32_t type, int32_t mesh_type)
+{
+    int32_t found = -1;
+    for (int32_t n = 0; n < ModelMesh_GetObjectTypeMeshCount(type); ++n)
+        if (ModelMesh_GetObjectTypeMeshType(type, n) == mesh_type) found = n;
+    return found;
+}
+
+// P turned by `angle` radians about the rotation node's axis through its pivot.
+static void turn_about_node(float P[3], const OptRotationScale *node, float angle)
+{
+    if (!node) return;
+    const float axis_angle[4] = {node->rotation_axis[0] / 32768.0f, node->rotation_axis[1] / 32768.0f,
+                                 node->rotation_axis[2] / 32768.0f, angle};
+    float m[9];
+    Math3D_BuildAxisAngleMatrix(m, axis_angle);
+    float v[3] = {P[0] - node->pivot[0], P[1] - node->pivot[1], P[2] - node->pivot[2]};
+    Math3D_RotateVec3(v, m);
+    for (int k = 0; k < 3; ++k) P[k] = v[k] + node->pivot[k];
+}
+
+// A turret hardpoint (x, vertical, y) turned with the turret's two angles, when the turret model
+// has its launcher and beam-system meshes; without them the hardpoint stays unturned.
+static void turn_turret_point(int32_t turret_type, const CraftRecord *c, const PlayerRecord *p, int32_t out[3])
+{
+    if (last_mesh_of_type(turret_type, 22) < 0) return;
+    const int32_t beam = last_mesh_of_type(turret_type, 24);
+    if (beam < 0) return;
+    const int32_t gun = last_mesh_of_type(turret_type, 21);
+    const float k = 9.5873722e-5f;
+    const int32_t n = p->seat - 1;
+    float P[3] = {(float)out[0], (float)-out[2], (float)out[1]};
+    // Without a gun-turret mesh there is no first node: only the second turn applies.
+    if (gun >= 0) turn_about_node(P, ModelMesh_GetRotScaleData(turret_type, gun), (float)-c->turretAngleA[n] * k);
+    turn_about_node(P, ModelMesh_GetRotScaleData(turret_type, beam), (float)c->turretAngleB[n] * k);
+    if (p->seat == 2) {
+        float e[3];  // the player record is packed: copied, not pointed into
+        memcpy(e, (const uint8_t *)p + offsetof(PlayerRecord, eyeOffsets) + 3 * sizeof(float), sizeof e);
+        P[1] = -(P[1] - e[1]) + e[1];
+        P[2] = -(P[2] - e[2]) + e[2];
+    }
+    out[0] = (int32_t)P[0], out[2] = (int32_t)-P[1], out[1] = (int32_t)P[2];
+}
+
 // The launch point in model axes (x, vertical, y) of the shot.
 static void launch_point(int32_t shooter, const CraftRecord *c, int32_t rack, int32_t player, int32_t out[3])
 {
@@ -199,10 +245,10 @@ static void launch_point(int32_t shooter, const CraftRecord *c, int32_t rack, in
         p->turretBarrel = p->turretBarrel == 0 ? 1 : 0;
         const int32_t turret_type = d->turretModelType[p->seat];
         const ModelDef *td = collide_ModelDefOf(turret_type);
-        // Without the turret's rotation meshes the hardpoint is used unturned.
         if (td) {
             const ModelRackHardpoint *h = &td->rackHardpoints[p->turretBarrel];
             out[0] = h->first, out[1] = h->third, out[2] = h->second;
+            turn_turret_point(turret_type, c, p, out);
         }
         return;
     }

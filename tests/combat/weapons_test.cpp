@@ -179,6 +179,48 @@ TEST_F(Weapons, ATorpedoTubeBelowTheHullLaunchesStraightDown)
     }
 }
 
+TEST_F(Weapons, TurretShotsLeaveFromTheTurnedMuzzle)
+{
+    // The turret: a gun mesh turning about x, its launcher, and a beam-system mesh turning about z.
+    auto turret = [&](int with_launcher) {
+        formats::OptWriter w;
+        const int32_t types[3] = {21, with_launcher ? 22 : 1, 24};
+        const OptRotationScale turns[3] = {{{0, 0, 0}, {32768, 0, 0}, {}, {}}, {}, {{0, 0, 0}, {0, 0, 32768}, {}, {}}};
+        for (int i = 0; i < 3; ++i) {
+            const int root = CubeMesh(w, 10.0f, 0, types[i]);
+            if (i != 1) OptAddChild(w, root, OptAddRotationScale(w, turns[i]));
+        }
+        Place(170, w);
+        ModelMesh_FillObjectTypeMeshCacheRow(170);
+    };
+    struct Case {
+        const char *what;
+        int with_launcher;
+        int16_t angle_b;
+        int32_t x, forward;  // the origin along the craft's side and forward rows
+    } cases[] = {
+        {"no turn", 1, 0, 0, 99},
+        {"a quarter turn about the beam system's axis", 1, 0x4000, 99, 0},
+        {"no launcher mesh: the hardpoint unturned", 0, 0x4000, 0, 99},
+    };
+    for (const Case &k : cases) {
+        reset();
+        turret(k.with_launcher);
+        CraftRecord *c = shooter(1, 10);
+        PlayerRecord *p = fly(1);
+        p->seat = 1;
+        def(1)->turretModelType[1] = 170;
+        g_modelTypeTable[170].model_def = 40;
+        g_modelDefs[40].rackHardpoints[0] = g_modelDefs[40].rackHardpoints[1] = {0, 0, 100, 255, 0};
+        c->turretAngleB[0] = k.angle_b;
+        const uint16_t s = laser_createprojectile(1, 0, 280, 0);
+        ASSERT_NE(s, 0xFFFF) << k.what;
+        EXPECT_NEAR(table[s].mobileObject->prevWorldPos[0], k.x, 1) << k.what;
+        EXPECT_NEAR(table[s].mobileObject->prevWorldPos[2], k.forward, 1) << k.what;
+        EXPECT_EQ(+p->turretBarrel, 1) << k.what << ": the barrel changes on every shot";
+    }
+}
+
 // ---- fire ----
 
 class Fire : public Weapons {
