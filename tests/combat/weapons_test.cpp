@@ -560,6 +560,39 @@ TEST_F(Weapons, ZeroSizeAndFlatEnginesMakeNoWash)
     }
 }
 
+TEST_F(Weapons, WeaponDisruptionNearHostileStarships)
+{
+    struct Case {
+        const char *what;
+        uint16_t type;
+        int32_t y, z;  // the craft along the starship's up and forward rows
+        uint16_t systems;
+        int jammed;
+    } cases[] = {
+        {"within a sixth of the radius of the dock", 150, 0, 500, 0x3FF, 1},
+        {"farther from the dock", 150, 0, 3000, 0x3FF, 0},
+        {"a starship without working systems", 150, 0, 500, 0, 0},
+        {"type 160 within 4,096", 160, 0, 4000, 0x3FF, 1},
+        {"type 160 beyond", 160, 0, 5000, 0x3FF, 0},
+        {"type 140 never", 140, 0, 500, 0x3FF, 0},
+        {"type 137 from above", 137, 500, 0, 0x3FF, 0},
+        {"type 137 from below", 137, -500, 0, 0x3FF, 1},
+        {"beyond twice the radius", 150, 0, 13000, 0x3FF, 0},
+    };
+    for (const Case &k : cases) {
+        reset();
+        CraftRecord *w = shooter(2, k.type, 0, 4);
+        w->systemFlagsWorking = k.systems;
+        g_modelTypeTable[k.type].value = 6000;
+        CraftRecord *c = shooter(1, 10);
+        table[1].worldY = k.y, table[1].worldZ = k.z;
+        c->countermeasureSeconds = 9;
+        collide_ApplyHostileProximityWeaponDisruption(1, 2);
+        EXPECT_EQ(+c->beamLoad[2], k.jammed ? 0x28000 : 0) << k.what;
+        EXPECT_EQ(+c->countermeasureSeconds, k.jammed ? 0 : 9) << k.what;
+    }
+}
+
 TEST_F(Weapons, BuoyDesignations)
 {
     place(100, 150, 8, 0, 0, 0)->flightGroup = 4;
