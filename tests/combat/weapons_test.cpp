@@ -593,6 +593,23 @@ TEST_F(Weapons, WeaponDisruptionNearHostileStarships)
     }
 }
 
+TEST_F(Weapons, TheLookAheadFindsTheStarshipInTheCraftsPath)
+{
+    model(150, {{1, 0, 500.0f}});
+    shooter(2, 150, 0, 4);
+    g_modelTypeTable[150].value = 600;
+    shooter(1, 10, 1000);
+    table[1].worldZ = -3000;
+    table[1].mobileObject->moveDir[2] = 32767;
+    g_simStepScale = 1, g_elapsedTicks = 236;  // a step covers 18,203 units
+    EXPECT_EQ(collide_craftstarshipcollision(1, 1), 2) << "flying at it";
+    table[1].mobileObject->moveDir[2] = -32767;
+    EXPECT_EQ(collide_craftstarshipcollision(1, 1), -1) << "flying away";
+    table[1].mobileObject->moveDir[2] = 32767;
+    table[2].genus = 0;
+    EXPECT_EQ(collide_craftstarshipcollision(1, 1), -1) << "a fighter is no starship";
+}
+
 TEST_F(Weapons, BuoyDesignations)
 {
     place(100, 150, 8, 0, 0, 0)->flightGroup = 4;
