@@ -23,31 +23,6 @@
 float g_collideRicochetDamageScale = 1.0f;
 int32_t g_flightCollisionsEnabled = 1;
 
-// ---- impact response (until it is built) ----
-
-void collide_ConvertObjectToExplosion(int32_t slot, int32_t explosion_type, int32_t flag)
-{
-    (void)flag;
-    if (g_objectTable && slot >= 0 && slot < g_objectTableSlotCount && g_objectTable[slot].objectType) {
-        g_objectTable[slot].objectType = (uint16_t)explosion_type;
-        g_objectTable[slot].genus = 13;
-        if (g_objectTable[slot].mobileObject) g_objectTable[slot].mobileObject->lifetime = 0;
-    }
-    FlightTrace_Note("collide_ConvertObjectToExplosion");
-}
-// Bounces nothing until the impact response is built; notes the call for tests.
-void collide_applySurfaceRicochet(int32_t mover, int32_t obstacle)
-{
-    (void)mover, (void)obstacle;
-    FlightTrace_Note("collide_applySurfaceRicochet");
-}
-// Bounces nothing until the impact response is built; notes the call for tests.
-void collide_applyCraftImpactBounce(int32_t craft, int32_t obstacle)
-{
-    (void)craft, (void)obstacle;
-    FlightTrace_Note("collide_applyCraftImpactBounce");
-}
-
 // ---- helpers ----
 
 static ObjectSlot *live(int32_t slot) { return Object_LiveSlot(slot); }

@@ -143,12 +143,23 @@ extern const int16_t g_subsystemRepairDuration[10];
 extern const uint16_t g_craftSystemBits[10];
 extern const int16_t g_subsystemFailureHudMaskByRandomSlot[16];
 
-// ---- Impact response (until it is built) ----
+// ---- Impact response and proximity effects ----
 
-// Turns the object into the explosion type; `flag` 1 for a projectile's burst. Until explosions are
-// built: the object takes the type, keeps no life and notes the call.
-void collide_ConvertObjectToExplosion(int32_t slot, int32_t explosion_type, int32_t flag);
-// Bounces the mover off the surface. Until the impact response is built: notes the call.
+// Turns the object into an explosion of the type; `with_sound` 1 adds a small-explosion sound
+// and a proximity rumble.
+void collide_ConvertObjectToExplosion(int32_t slot, int32_t explosion_type, int32_t with_sound);
+// Throws the mover off the surface object it hit, from the normal and point the pair test saved.
 void collide_applySurfaceRicochet(int32_t mover, int32_t obstacle);
-// Bounces the craft off what it hit. Until the impact response is built: notes the call.
-void collide_applyCraftImpactBounce(int32_t craft, int32_t obstacle);
+// Turns two craft away from each other; nothing when either slot is 0xFFFF.
+void collide_applyCraftImpactBounce(int32_t mover, int32_t obstacle);
+// Damages a player craft in the wash of the starship's working engines.
+void collide_ApplyEngineWashDamage(int32_t player_object, int32_t starship);
+// Jams the craft's lasers when it is near a hostile starship's jamming points or dock.
+void collide_ApplyHostileProximityWeaponDisruption(int32_t craft, int32_t starship);
+// The starship or static the craft would fly into within `factor` steps, or -1.
+int32_t collide_craftstarshipcollision(int32_t craft, int32_t factor);
+// The region code (16-19 or 21) of the buoy's designation 0 or 1 when it applies to the player's
+// craft, else 0.
+int32_t collide_GetHyperRegionDesignationForPlayer(int32_t player_object, int32_t buoy, int32_t designation);
+extern const double g_engineWashMinimumIntensity;
+extern const float g_engineWashFullIntensity;

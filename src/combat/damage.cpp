@@ -24,19 +24,6 @@
 #include "mission/player.h"
 #include "options/force_feedback.h"
 
-// Breaks nothing off until detached parts are built; notes the call for tests.
-void Craft_DetachDamageableComponent(int32_t slot, int32_t count, int32_t which)
-{
-    (void)slot, (void)count, (void)which;
-    FlightTrace_Note("Craft_DetachDamageableComponent");
-}
-// Spawns nothing until explosions are built; notes the call for tests.
-void Craft_SpawnMainHullExplosionEffects(int32_t slot)
-{
-    (void)slot;
-    FlightTrace_Note("Craft_SpawnMainHullExplosionEffects");
-}
-
 float g_proximityDamageFullScale = 1.0f;
 int32_t g_craftImpactBounceEnabled;
 const int16_t g_subsystemRepairDuration[CRAFT_DAMAGE_SYSTEMS] = {15, 15, 20, 25, 20, 15, 20, 20, 20, 50};
@@ -454,9 +441,23 @@ static void hull(int32_t slot, ObjectSlot *o, CraftRecord *c, int32_t f, int32_t
     if (!collision && c->hullDamage >= c->hullValueB && !indestructible) instrument_rule(o, c);
 }
 
+// A hit mesh that absorbs damage (explosion flag bit 0) takes the hit first; what is left.
+static int32_t damage_hit_component(int32_t victim, const ObjectSlot *o, CraftRecord *c, int32_t mesh, int32_t f,
+                                    int32_t src_slot, int indestructible)
+{
+    if (indestructible || mesh == 0xFFFF || mesh <= 0 || f <= 0) return f;
+    if (g_flightDifficulty == 2 && c->shieldBank[0] + c->shieldBank[1] > 0) return f;
+    if (!ModelMesh_HasExplosionType1(o->objectType, mesh - 1)) return f;
+    CraftRecord *saved = g_curCraft;
+    g_curCraft = c;
+    const int32_t left = Craft_DamageComponent(victim, mesh, f, killer_of(src_slot));
+    g_curCraft = saved;
+    return left;
+}
+
 int32_t collide_damagecraft(int32_t victim, int32_t mesh, int32_t source, int32_t amount, int32_t direction)
 {
-    (void)mesh, (void)direction;
+    (void)direction;
     if (g_flightSimSideEffectsSuppressed) return 1;
     ObjectSlot *o = live(victim);
     CraftRecord *c = collide_CraftOf(victim);
@@ -477,6 +478,7 @@ int32_t collide_damagecraft(int32_t victim, int32_t mesh, int32_t source, int32_
     attribute(c, o, src_slot, source, f);
     const int indestructible = indestructible_group(victim) || (src_slot >= 0 && indestructible_group(src_slot) &&
                                                                 src_slot < g_activeRegionCraftObjectSlotEnd);
+    f = damage_hit_component(victim, o, c, mesh, f, src_slot, indestructible);
     const int spared = o->genus == 14 && !(o->objectType >= 394 && o->objectType <= 405);
     if (!spared && f > 0 && !shields(victim, o, c, f, side, src_slot, &result))
         hull(victim, o, c, f, src_slot, collision, indestructible, &result);

@@ -1,19 +1,59 @@
-// Weapon fire of players, computer pilots and starships.
+// Weapon fire of players, computer pilots and starships, and the projectiles it makes: the
+// projectile table, slots, launch points and aim, static launchers and countermeasures.
 #pragma once
 
 #include <stdint.h>
 
-// The fire step of the active region.
+// The fire step of the active region: energy once a second, lock-on, beams, bursts, batteries.
 void laser_weaponsfire(void);
-// Fires the player's selected weapon.
+// Fires the player's selected lasers or warheads.
 void laser_fireplayerweapon(int32_t player);
+// Fires the racks of laser system `system` (0-2) of the craft; `player` -1 for a computer pilot.
+void laser_firelasersystem(int32_t craft, int32_t system, int32_t player, int32_t with_cooldown);
+// Fires one warhead or a pair of the warhead system (0-1) and sets its cool-down.
+void laser_firerocketsystem(int32_t craft, int32_t system);
+// Launches one warhead from the rack; its slot or 0xFFFF.
+uint16_t laser_firemissile(int32_t craft, int32_t rack, int32_t type, int32_t system);
+// Fires a battery or launcher rack (kind 4 or 5) at its target when reloaded, in range and clear.
+void laser_firewarheadlauncher(int32_t craft, int32_t rack, int32_t target);
+// Lifetime of a projectile type in ticks.
+int32_t laser_GetProjectileLifetimeTicks(int32_t type);
 
-// Warhead class by projectile object type - 280 (0 a plain laser), 32 entries.
+// The projectile of one rack shot; its slot or 0xFFFF when none is free.
+uint16_t laser_createprojectile(int32_t shooter, int32_t rack, int32_t type, int32_t player);
+// A warhead from a static launcher at the target; 0xFFFF without warhead type or slot.
+uint16_t laser_createprojectilefromstatic(int32_t launcher, int32_t target);
+// Ejects a countermeasure of the type (298 the decoy) behind the craft; its slot or 0xFFFF.
+uint16_t laser_createcountermeasureprojectile(int32_t craft, int32_t type);
+// The incoming-warhead warning for a player-flown target.
+void laser_WarnIncomingWarhead(int32_t target, int32_t warhead);
+// 1 when the object's flight group (status 21) spends no charge, warheads or countermeasures.
+int32_t laser_FlightGroupSparesAmmunition(int32_t slot);
+
+// The projectile table by type - 280 (32 rows, 27-31 zero).
 enum { PROJECTILE_TABLE_FIRST_TYPE = 280, PROJECTILE_TABLE_ENTRIES = 32 };
-extern const uint8_t g_projectileWarheadClassByType[PROJECTILE_TABLE_ENTRIES];
-// Speed (object speed units) and lifetime (whole seconds and a Q16 fraction) by type - 280.
+extern const int8_t g_projectileRequiredIffByType[PROJECTILE_TABLE_ENTRIES];  // -1 any side
+extern const int16_t g_projectileAlternateIffTypeByType[PROJECTILE_TABLE_ENTRIES];
+extern const uint8_t g_projectileWarheadClassByType[PROJECTILE_TABLE_ENTRIES];  // 0 a bolt
 extern const uint16_t g_projectileSpeedByType[PROJECTILE_TABLE_ENTRIES];
+extern const int32_t g_projectileDamageByType[PROJECTILE_TABLE_ENTRIES];
 extern const int16_t g_projectileLifetimeSecondsByType[PROJECTILE_TABLE_ENTRIES];
 extern const uint16_t g_projectileLifetimeFracQ16ByType[PROJECTILE_TABLE_ENTRIES];
-// The warhead class of any object type: 0 outside 280-306.
+extern const int16_t g_projectileLaunchOffsetByType[PROJECTILE_TABLE_ENTRIES];
+// Class, speed, damage and launch offset of any object type: 0 outside 280-306.
 int32_t Projectile_WarheadClass(int32_t object_type);
+int32_t Projectile_Speed(int32_t type);
+int32_t Projectile_Damage(int32_t type);
+int32_t Projectile_LaunchOffset(int32_t type);
+// The side (0 or 1) whose laser colour a shooter of the IFF takes; IFFs above 7 are side 0.
+int32_t Projectile_ShooterSide(int32_t iff);
+// The type, or its other-side counterpart when the type needs a side the IFF does not have.
+int32_t Projectile_TypeForSide(int32_t type, int32_t iff);
+// The warhead type of a static launcher's flight-group code (0-10); 0 none.
+int32_t Projectile_StaticLauncherWarheadType(int32_t code);
+
+// The module's state: the local player's beam target (-1 none), the spoken enemy-fighter
+// callout, and the incoming-warhead warning flash.
+extern int32_t g_localBeamTargetObjIdx;
+extern int32_t g_fsfxEnemyFighterAttackCalloutPlayed;
+extern int32_t g_incomingMissileWarningFlashActive;

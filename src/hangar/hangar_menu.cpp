@@ -422,7 +422,7 @@ static void apply_warhead(CraftRecord *c, const ModelDef *def, int32_t system, i
     c->launcherGroups = 0;
     c->warheadTypes[system] = (uint16_t)object_type;
     c->weaponSet[system] = 1;
-    memset(c->bytes472 + 2 * system, 0, 2);
+    memset((uint8_t *)c + offsetof(CraftRecord, warheadCooldown) + 2 * system, 0, 2);
     if (object_type != before) fsfx_PlaySound(object_type ? 2630 : 2633, OBJECT_SLOT_NONE, g_localPlayer);
     if (object_type && def) {
         c->launcherGroups++;
@@ -446,7 +446,7 @@ static void apply_warhead(CraftRecord *c, const ModelDef *def, int32_t system, i
             w->turretTarget = -1;
         }
     }
-    c->bytes472[2] = 0;
+    ((uint8_t *)c)[offsetof(CraftRecord, warheadCooldown) + 2] = 0;
     if (c->launcherGroups || c->warheadTypes[0] || c->warheadTypes[1]) {
         c->systemFlags |= 0x8;
         c->systemFlagsWorking |= 0x8;

@@ -131,10 +131,9 @@ static void load_warheads(CraftRecord *c, const FlightGroup *g, const ModelDef *
     const uint16_t w = d && g->warheads < CRAFT_WARHEAD_CODES ? g_warheadTypeIds[g->warheads] : 0;
     c->warheadTypes[0] = d && d->fixed_first_launcher ? (uint16_t)WARHEAD_FIXED_FIRST : w;
     c->warheadTypes[1] = d && d->fixed_first_launcher ? w : 0;
-    uint16_t *timers = (uint16_t *)(void *)c->bytes472;
     for (int32_t L = 0; L < 2; L++) {
         c->weaponSet[L] = 1;
-        memset(&timers[L], 0, sizeof timers[L]);
+        memset(bytes_of(c) + offsetof(CraftRecord, warheadCooldown) + 2 * L, 0, 2);
         if (!c->warheadTypes[L]) continue;
         const int32_t first = d->launcher_first[L], last = clamp_hardpoint(d->launcher_last[L]);
         if (g_obstacleCourseModeActive) {
@@ -155,7 +154,7 @@ static void load_warheads(CraftRecord *c, const FlightGroup *g, const ModelDef *
             hp->ammunition = warhead_ammunition(g, d, L, type);
         }
     }
-    c->playerTargetWord = 0;
+    c->lockTimer = 0;
     if (!c->launcherGroups) c->systemFlags ^= 0x08;
 }
 
@@ -263,7 +262,7 @@ void Craft_InitComponentHitPoints(CraftRecord *c, uint16_t type, int32_t (*damag
 {
     memset(c->componentState, 0, sizeof c->componentState);
     memset(c->componentHp, 0xFF, sizeof c->componentHp);
-    memset(c->bytes706, 0xFF, sizeof c->bytes706);
+    memset(c->engineHealth, 0xFF, sizeof c->engineHealth);
     int32_t meshes = ModelMesh_GetObjectTypeMeshCount(type);
     if (meshes > CRAFT_COMPONENT_HP) meshes = CRAFT_COMPONENT_HP;  // only these carry hit points
     for (int32_t i = 0; i < meshes; i++) {
@@ -308,7 +307,7 @@ static void craft_loadout(ObjectSlot *o, CraftRecord *c, const FlightGroup *g, c
     c->laserGroups = 0;
     memset(c->weaponTypes, 0, sizeof c->weaponTypes);
     memset(c->fireLink, player_craft ? 1 : 0, sizeof c->fireLink);
-    memset(bytes_of(c) + offsetof(CraftRecord, bytes441), 0, 24);
+    memset(bytes_of(c) + offsetof(CraftRecord, burstShots), 0, 24);
     int32_t total = 0;
     load_weapon_groups(c, m, g_modelTypeTable[type].type_flags, &total);
     if (m->link_kind <= 2) c->laserLink = (uint8_t)(m->link_kind == 0 ? 0 : m->link_kind + 2);
@@ -368,7 +367,7 @@ static void clear_previous_occupant(ObjectSlot *o, MobileObject *m, CraftRecord 
     c->aiRecursionGuard = 0;
     c->pitchRate = c->yawRate = 0;
     memset(c->weapon, 0, sizeof c->weapon);
-    memset(c->bytes1001, 0, sizeof c->bytes1001);
+    memset(c->laserFireClock, 0, sizeof c->laserFireClock);
     memset(bytes_of(c) + offsetof(CraftRecord, rollManeuver), 0, 20);
 }
 
@@ -722,7 +721,7 @@ uint16_t Mission_InitFlightGroupObjectSlot(uint16_t object_type, uint16_t slot_a
     }
     if (player_craft) set_speed(m, c, region_order(g), player_craft, alloc);
     c->ignoredTarget = -1;
-    memset(c->bytes710, 0, sizeof c->bytes710);
+    memset(bytes_of(c) + offsetof(CraftRecord, laserCooldown), 0, 9);
     memset(bytes_of(c) + offsetof(CraftRecord, controllerLinkSignature), 0, 24);  // from the link's signature on
     return (uint16_t)slot;
 }

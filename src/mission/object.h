@@ -191,16 +191,18 @@ struct CraftRecord {
     uint8_t shieldRate, shieldMode, laserGroups, laserRate, weaponCount, laserLink;
     uint16_t weaponTypes[3];
     uint8_t fireLink[3];
-    uint8_t bytes441[3];
+    uint8_t burstShots[3];  // shots left in a computer pilot's burst, per laser system
     uint8_t groupFirstHardpoint[3];
     int16_t turretAngleB[2];
     int16_t turretRateA[2], turretRateB[2];
-    uint8_t bytes459[6];
+    uint8_t warheadShots;
+    uint8_t wingState;  // bit 0 a wing movement runs, bit 1 second position; lasers fire only at 0
+    uint8_t bytes461[4];
     uint8_t launcherGroups;
     uint16_t warheadTypes[2];
     uint8_t weaponSet[2];
-    uint8_t bytes472[4];
-    int16_t playerTargetWord;
+    uint16_t warheadCooldown[2];  // ticks, per warhead system
+    int16_t lockTimer;            // warhead lock-on time gathered, ticks
     uint8_t beamKind, beamRate;
     int16_t beamEnergy;
     uint8_t beamActive;
@@ -222,15 +224,18 @@ struct CraftRecord {
     uint8_t bytes556[2];
     uint8_t componentState[CRAFT_COMPONENT_STATES];  // per component mesh; 4 = knocked out
     uint8_t componentHp[CRAFT_COMPONENT_HP];         // per component mesh; 255 = not damageable
-    uint8_t bytes706[2];
+    uint8_t engineHealth[2];                         // the first two engines' strength; 0 destroyed
     int16_t ignoredTarget;
-    uint8_t bytes710[9];
+    int16_t laserCooldown[3];       // ticks, per laser system
+    int16_t countermeasureSeconds;  // seconds a kind-1 countermeasure stays active
+    uint8_t damageBillboard;        // billboard over a burning wreck's fuselage, 0 none
     uint8_t gunnerSlotValue[CRAFT_GUNNER_SLOTS];
     CraftWeapon weapon[CRAFT_WEAPONS];
     int16_t controllerLinkSignature;  // the signature controllingObject's slot must still carry
-    uint8_t bytes961[24];             // the weapon records end at 959; the cargo text starts at 985
+    int32_t beamLoad[5];              // enemy beams acting on the craft this step, by beam kind; a nonzero kind 2 jams
+    int16_t laserShots, ionShots;
     char cargoText[16];
-    uint8_t bytes1001[12];
+    int32_t laserFireClock[3];  // the player's input clock until which each laser system cools down
     ObjectSlot *controllingObject;
 };
 
@@ -282,7 +287,7 @@ static_assert(offsetof(CraftRecord, hullDamage) == 248 && offsetof(CraftRecord, 
                   offsetof(CraftRecord, groupFirstHardpoint) == 444 && offsetof(CraftRecord, launcherGroups) == 465,
               "craft record damage, systems and weapons");
 static_assert(offsetof(CraftRecord, warheadTypes) == 466 && offsetof(CraftRecord, weaponSet) == 470 &&
-                  offsetof(CraftRecord, playerTargetWord) == 476 && offsetof(CraftRecord, beamKind) == 478 &&
+                  offsetof(CraftRecord, lockTimer) == 476 && offsetof(CraftRecord, beamKind) == 478 &&
                   offsetof(CraftRecord, beamEnergy) == 480 && offsetof(CraftRecord, beamActive) == 482 &&
                   offsetof(CraftRecord, beamCharge) == 483 && offsetof(CraftRecord, countermeasureType) == 487 &&
                   offsetof(CraftRecord, systemRepairOrder) == 503 && offsetof(CraftRecord, systemHealth) == 514 &&
@@ -291,6 +296,13 @@ static_assert(offsetof(CraftRecord, warheadTypes) == 466 && offsetof(CraftRecord
                   offsetof(CraftRecord, gunnerSlotValue) == 719 && offsetof(CraftRecord, weapon) == 735 &&
                   offsetof(CraftRecord, cargoText) == 985,
               "craft record from the warheads on");
+static_assert(offsetof(CraftRecord, burstShots) == 441 && offsetof(CraftRecord, warheadShots) == 459 &&
+                  offsetof(CraftRecord, warheadCooldown) == 472 && offsetof(CraftRecord, lockTimer) == 476 &&
+                  offsetof(CraftRecord, engineHealth) == 706 && offsetof(CraftRecord, laserCooldown) == 710 &&
+                  offsetof(CraftRecord, countermeasureSeconds) == 716 &&
+                  offsetof(CraftRecord, damageBillboard) == 718 && offsetof(CraftRecord, beamLoad) == 961 &&
+                  offsetof(CraftRecord, ionShots) == 983 && offsetof(CraftRecord, laserFireClock) == 1001,
+              "craft record weapon-step fields");
 static_assert(offsetof(CraftRecord, throttleScale) == 19 && offsetof(CraftRecord, equipmentFlags) == 37 &&
                   offsetof(CraftRecord, rollManeuver) == 176 && offsetof(CraftRecord, divePullout) == 195 &&
                   offsetof(CraftRecord, headingRamp) == 489 && offsetof(CraftRecord, turretAngleA) == 499 &&

@@ -114,7 +114,7 @@ static void hull_burst(int32_t slot, const ObjectSlot *o, const MobileObject *m)
     if (ModelMesh_HasFuselage(o->objectType))
         collide_ApplyDefaultProximityDamage(slot, (int32_t)m->strength, slot);
     else
-        Craft_SpawnMainHullExplosionEffects(slot);
+        Craft_SpawnMainHullExplosionEffects(slot, 1);
 }
 
 // A projectile at its end: bursts (and charges its player the warhead's value), vanishes or
@@ -131,8 +131,9 @@ static int finish_projectile(int32_t slot, ObjectSlot *o, MobileObject *m)
     if (o->objectType == 293 || o->objectType == 294)
         collide_ApplyDefaultProximityDamage(slot, (int32_t)(m->strength / 4), OBJECT_SLOT_NONE);
     collide_ApplyDefaultProximityDamage(slot, (int32_t)m->strength, OBJECT_SLOT_NONE);
-    explode(slot, 266 + (int32_t)(GameRand() & 3), 1);
+    // The burst forgets who fired it: the owner is read first.
     const ObjectSlot *owner = Object_LiveSlot(m->ownerSlot);
+    explode(slot, 266 + (int32_t)(GameRand() & 3), 1);
     if (owner && owner->ownerPlayer >= 0 && owner->ownerPlayer < MISSION_MAX_PLAYERS)
         g_players[owner->ownerPlayer].score -= value;
     return 1;

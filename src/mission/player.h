@@ -114,7 +114,19 @@ struct PlayerRecord {
     uint8_t hyperspaceDest;
     uint8_t regionVisited[MISSION_MAX_PLAYER_REGIONS];
     uint8_t gunnerCount;  // gunner positions of the craft, from its model definition
-    uint8_t bytes388[101];
+    // The weapon step's state: the selected system, warheads chosen, the strongest engine wash and
+    // its starship, the gunner's turret link and barrel, the beam's drain countdown, shot counters.
+    uint8_t weaponSelect, warheadMode;
+    uint16_t washSourceSlot, washStrength;
+    int16_t turretLink;
+    uint8_t turretBarrel;
+    int32_t beamDrainTimer;  // ticks until the beam next drains 125 energy
+    int16_t laserShotsFired, ionShotsFired, warheadsFired;
+    // The action offered to the player (1 an incoming warhead), its argument and ticks left.
+    uint8_t pendingAction;
+    int16_t pendingActionArg;
+    int32_t pendingActionTimeout;
+    uint8_t bytes414[75];
     uint8_t flightLoopByte489;
     uint8_t bytes490[2];
     int32_t commandCraftSlot;  // 0xFFFF none
@@ -196,6 +208,9 @@ static_assert(offsetof(PlayerRecord, inputClock) == 247 && offsetof(PlayerRecord
                   offsetof(PlayerRecord, regionVisited) == 379 && offsetof(PlayerRecord, flightLoopByte489) == 489,
               "player record flight loop fields");
 static_assert(sizeof(PlayerRecord) == 3023, "player record layout");
+static_assert(offsetof(PlayerRecord, weaponSelect) == 388 && offsetof(PlayerRecord, beamDrainTimer) == 397 &&
+                  offsetof(PlayerRecord, pendingActionTimeout) == 410 && offsetof(PlayerRecord, bytes414) == 414,
+              "player record weapon-step fields");
 static_assert(offsetof(PlayerRecord, region) == 16 && offsetof(PlayerRecord, hyperspaceTimer) == 31 &&
                   offsetof(PlayerRecord, target) == 37 && offsetof(PlayerRecord, targetMemory) == 43 &&
                   offsetof(PlayerRecord, subTarget) == 53 && offsetof(PlayerRecord, presetThrottle) == 61 &&

@@ -129,10 +129,12 @@ static void take_craft(int32_t player, int32_t slot, CraftRecord *c)
     const ModelDef *d = craft_def(c);
     for (int32_t i = 0; i < 3; i++) {
         c->fireLink[i] = 1;
-        c->bytes441[i] = 0;
+        c->burstShots[i] = 0;
         c->groupFirstHardpoint[i] = 0;
         record_put_i16(c, CRAFT_GROUP_WORDS_AT + 2 * i, 0);
         record_put_i32(c, CRAFT_GROUP_LONGS_AT + 4 * i, 0);
+        record_put_i16(c, (int32_t)offsetof(CraftRecord, laserCooldown) + 2 * i, 0);
+        record_put_i32(c, (int32_t)offsetof(CraftRecord, laserFireClock) + 4 * i, 0);
         if (c->weaponTypes[i] && d && (d->group_kind[i] == 1 || d->group_kind[i] == 2))
             c->groupFirstHardpoint[i] = d->group_first[i];
     }
@@ -161,7 +163,7 @@ static void restore_settings(const PlayerRecord *p, int32_t slot, CraftRecord *c
     record_put_i32(c, CRAFT_WORD_472, 0);
     for (int32_t j = 0; j < 2; j++)
         c->weaponSet[j] = (uint8_t)((c->weaponSet[j] & 0x80) | (p->savedWeaponSet[j] & 0x7F));
-    c->playerTargetWord = 0;
+    c->lockTimer = 0;
     c->shieldMode = p->savedShieldMode;
     split_shields(c, Craft_GetObjectMaxShield(slot));
     c->shieldRate = p->savedShieldRate;
@@ -378,7 +380,7 @@ static void return_to_ai(int32_t player, int32_t slot, CraftRecord *c, int32_t r
     c->weaponSet[0] = (uint8_t)((c->weaponSet[0] & 0x80) | 0x01);
     c->weaponSet[1] = (uint8_t)((c->weaponSet[1] & 0x80) | 0x01);
     record_put_i32(c, CRAFT_WORD_472, 0);
-    c->playerTargetWord = 0;
+    c->lockTimer = 0;
     c->shieldMode = 0;
     c->shieldBank[0] += c->shieldBank[1];
     c->shieldBank[1] = 0;

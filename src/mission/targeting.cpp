@@ -147,7 +147,7 @@ void Player_SetTarget(int32_t slot, int32_t player)
             p->subTarget = 4;
     }
     p->lockState = 0;
-    if (oc) oc->playerTargetWord = 0;
+    if (oc) oc->lockTimer = 0;
     const PlayerRecord *local = Player_Local();
     const int described =
         in_map_view(p) ||
@@ -515,7 +515,7 @@ static int attacks(int32_t slot, const ObjectSlot *o, CraftRecord *c, int32_t ta
     if ((uint32_t)g_targetRangeScore <= 0xFFFF && Targeting_ScoreCandidate(target, 0, o->ownerPlayer, OBJECT_SLOT_NONE))
         return 1;
     const CraftRecord *pc = Object_LiveCraft(p->craftSlot);
-    return pc && pc->playerTargetWord != 0;
+    return pc && pc->lockTimer != 0;
 }
 
 int32_t Player_FindAttackerOfTarget(int32_t target, int32_t skip)

@@ -208,8 +208,8 @@ TEST_F(Hud, TheLocalCraftBlockNeedsTheSignatureTheRecordKeeps)
     c->shieldBank[0] = 20, c->shieldBank[1] = 30;
     c->systemFlagsWorking = 0xBEEF;
     c->weapon[4].weaponType = 1, c->weapon[4].kind = 2, c->weapon[4].group = 3;
-    c->laserGroups = 0x11;  // the last byte of the first block
-    c->bytes472[0] = 0x22;  // the last byte of the second
+    c->laserGroups = 0x11;                                          // the last byte of the first block
+    ((uint8_t *)c)[offsetof(CraftRecord, warheadCooldown)] = 0x22;  // the last byte of the second
     g_modelDefs[3].shield_strength = 40;
     g_modelDefs[3].hud_values_c[2] = 9;
     g_modelDefs[3].reticle_hardpoints[7].value_d = 77;

@@ -324,10 +324,11 @@ TEST_F(Creation, TheAiControllerAndTheCraftsLinksStartAsCreationSetsThem)
         {"lastHitBySlot", craft->lastHitBySlot, 0xFFFF},
         {"aiRecursionGuard", craft->aiRecursionGuard, 0},
         {"controllerLinkSignature", craft->controllerLinkSignature, 0},
-        {"the byte after the cleared block", craft->bytes961[22], 0x5A},
+        {"the byte after the cleared block", bytes[offsetof(CraftRecord, controllerLinkSignature) + 24], 0x5A},
     };
     for (const Field &f : fields) EXPECT_EQ(f.value, f.expected) << f.name;
-    for (int i = 0; i < 22; i++) EXPECT_EQ(+(craft->bytes961[i]), 0) << "byte " << 961 + i;
+    for (int i = 2; i < 24; i++)
+        EXPECT_EQ(+bytes[offsetof(CraftRecord, controllerLinkSignature) + i], 0) << "byte " << 959 + i;
     EXPECT_NE(+(ai.randomSeed), 0x5A5A);
     EXPECT_EQ(g_curCraft, craft) << "the plan was started on the new craft";
 }
@@ -519,8 +520,8 @@ TEST_F(Creation, OnlyTheFirstFortyEightMeshesCarryHitPoints)
     Wave();
     const CraftRecord *craft = Craft(Make());
     EXPECT_EQ(+(craft->componentHp[47]), 16);
-    EXPECT_EQ(+(craft->bytes706[0]), 0xFF);
-    EXPECT_EQ(+(craft->bytes706[1]), 0xFF);
+    EXPECT_EQ(+(craft->engineHealth[0]), 0xFF);
+    EXPECT_EQ(+(craft->engineHealth[1]), 0xFF);
     EXPECT_EQ(+(craft->ignoredTarget), -1);
 }
 

@@ -63,6 +63,7 @@ CraftRecord *spinning_craft(int32_t slot, uint8_t genus, uint32_t lifetime)
     table[slot].genus = genus;
     mobiles[slot].lifetime = lifetime;
     mobiles[slot].modelSize = 800;
+    g_modelTypeTable[10].value = 800;  // the explosion takes the model's radius
     return c;
 }
 

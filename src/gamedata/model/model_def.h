@@ -134,6 +134,11 @@ struct ModelDef {
     uint16_t displacement_limit;
     int32_t attach_values[3], carry_values[2];
     int16_t rear_hitch[3], front_hitch[3];
+    // The weapon step's figures, zero until the definitions carry them: the engines' full
+    // strength, and per rack group the battery range and reload time.
+    uint8_t engineHealthMax;
+    uint32_t rackGroupRange[4];
+    uint16_t rackGroupReload[4];
     int32_t floorOffset;        // a hangar model's floor height above its origin; zero until the definitions carry it
     int32_t cockpitViewOffset;  // the projection's vertical offset in the cockpit; zero until the definitions carry it
 };

@@ -1,0 +1,721 @@
+// Weapon fire and projectiles: speeds, damage and drift of new projectiles, the player slot
+// policy, lock-on, warhead pairs, cool-downs and the spare-ammunition status; impact response:
+// bounce, ricochet and engine wash; component damage, shield generators, sub-targets and the
+// damaged-system walk.
+#include <gtest/gtest.h>
+#include <string.h>
+
+#include "combat/collision_support.h"
+#include "combat/damage.h"
+#include "combat/laser.h"
+#include "gamedata/model/model_mesh.h"
+#include "host/runtime/trig2.h"
+#include "mission/targeting.h"
+
+namespace {
+
+using namespace combat_world;
+
+WarheadGuidance guidance[128];
+
+class Weapons : public ModelSlotsTest {
+   protected:
+    void SetUp() override
+    {
+        ModelSlotsTest::SetUp();
+        reset();
+    }
+    // The world afresh; cases of a table call it once each.
+    virtual void reset()
+    {
+        open_world(128);
+        // Craft 0-31; the player's block 32-43 and the shared pool 44-47; computer shots 48-63;
+        // explosions 64-71; statics 96-127.
+        g_activeRegionObjectSlotStart = 0;
+        g_activeRegionCraftObjectSlotEnd = 32;
+        g_projectileObjectSlotStart = 32;
+        g_projectileObjectSlotEnd = 64;
+        g_playerProjectileSlotsTotal = 12;
+        g_sharedPlayerProjectileSlotsPerRegion = 4;
+        g_objectSlotRangeByGenus[7] = {48, 64};
+        g_objectSlotRangeByGenus[13] = {64, 72};
+        g_objScanStart = 96;
+        g_regionStaticObjectSlotEnd = 128;
+        memset(guidance, 0, sizeof guidance);
+        for (int32_t s = 32; s < 72; ++s) {
+            table[s].mobileObject = &mobiles[s];
+            mobiles[s].warheadGuidance = &guidance[s];
+        }
+        memset(g_modelDefs, 0, sizeof g_modelDefs);
+        g_elapsedTicks = 8;
+        g_simStepScale = 29;
+        g_flightDifficulty = 2;
+    }
+    void TearDown() override
+    {
+        memset(g_objectSlotRangeByGenus, 0, sizeof g_objectSlotRangeByGenus);
+        memset(g_modelDefs, 0, sizeof g_modelDefs);
+        memset(g_objectTypeMeshCache, 0, sizeof g_objectTypeMeshCache);
+        g_flightDifficulty = 0;
+        reset_globals();
+        ModelSlotsTest::TearDown();
+    }
+    // A flying craft of the type with model definition row slot + 1, at speed `speed`.
+    CraftRecord *shooter(int32_t slot, uint16_t type, int32_t speed = 0, uint8_t genus = 0)
+    {
+        CraftRecord *c = craft_with_def(slot, type, genus);
+        table[slot].mobileObject->speed = (uint16_t)speed;
+        table[slot].mobileObject->orientDirty = 0;
+        table[slot].flightGroup = (uint8_t)slot;
+        c->systemFlagsWorking = 0x3FF;
+        c->hullStrength = 100000;
+        return c;
+    }
+    ModelDef *def(int32_t slot) { return &g_modelDefs[slot + 1]; }
+    // A model of cube meshes, one per entry: mesh type, explosion flags, half size.
+    struct Mesh {
+        int32_t type;
+        uint32_t flags;
+        float half, half_y = -1.0f, half_z = -1.0f;  // below 0: as `half`
+    };
+    void model(uint16_t object_type, std::initializer_list<Mesh> meshes)
+    {
+        formats::OptWriter w;
+        for (const Mesh &m : meshes)
+            BoxMesh(w, m.half, m.half_y < 0 ? m.half : m.half_y, m.half_z < 0 ? m.half : m.half_z, 0, m.type, m.flags);
+        Place(object_type, w);
+        ModelMesh_FillObjectTypeMeshCacheRow(object_type);
+    }
+    static int32_t live_shots(int32_t from, int32_t end)
+    {
+        int32_t n = 0;
+        for (int32_t s = from; s < end; ++s) n += table[s].objectType != 0;
+        return n;
+    }
+};
+
+// ---- projectiles ----
+
+TEST_F(Weapons, NewProjectilesTakeTheirSpeedDamageAndDrift)
+{
+    struct Case {
+        const char *what;
+        int32_t type, speed;
+        uint16_t start_speed, cruise;
+        uint32_t damage;
+        uint16_t drift;
+    } cases[] = {
+        {"bolt 280 at speed 200", 280, 200, 2200, 2200, 450, 0},
+        {"type 293 leaves at the launcher's speed and drifts", 293, 200, 200, 250, 65200, 12},
+        {"type 293 from a still launcher", 293, 0, 0, 50, 65000, 12},
+    };
+    for (const Case &k : cases) {
+        reset();
+        shooter(1, 10, k.speed);
+        table[1].mobileObject->axes[OBJECT_AXIS_UP][1] = 32767;
+        const uint16_t s = laser_createprojectile(1, 0, k.type, -1);
+        ASSERT_NE(s, 0xFFFF) << k.what;
+        EXPECT_GE(s, 48) << k.what << ": a computer pilot's shot takes a genus-7 slot";
+        const MobileObject *m = table[s].mobileObject;
+        EXPECT_EQ(+m->speed, k.start_speed) << k.what;
+        EXPECT_EQ(+guidance[s].maxSpeed, k.cruise) << k.what;
+        EXPECT_EQ(+m->strength, k.damage) << k.what;
+        EXPECT_EQ(+m->driftSpeed, k.drift) << k.what;
+        EXPECT_EQ(+m->driftDecay, 0) << k.what << ": the drift never slows";
+        if (k.drift) EXPECT_EQ(+m->driftDir[1], -32767) << k.what << ": down along the launcher's up row";
+        EXPECT_EQ(+table[s].genus, 7) << k.what;
+    }
+}
+
+TEST_F(Weapons, APlayersThirteenthBoltTakesTheSharedPoolAndWarheadsOnlyTheBlocksEnd)
+{
+    shooter(1, 10, 100);
+    fly(1);
+    table[1].ownerPlayer = 0;
+    for (int i = 0; i < 12; ++i) ASSERT_EQ(laser_createprojectile(1, 0, 280, 0), 32 + i);
+    EXPECT_EQ(laser_createprojectile(1, 0, 280, 0), 44) << "the 13th bolt: the shared pool";
+    for (int32_t s = 32; s < 48; ++s) table[s].objectType = 0;
+    EXPECT_EQ(laser_createprojectile(1, 0, 287, 0), 40) << "a warhead skips the block's first 8";
+    for (int32_t s = 40; s < 44; ++s) table[s].objectType = 287;
+    EXPECT_EQ(laser_createprojectile(1, 0, 287, 0), 44) << "a full end of the block: the pool";
+    for (int32_t s = 44; s < 48; ++s) table[s].objectType = 280;
+    EXPECT_EQ(laser_createprojectile(1, 0, 287, 0), 0xFFFF) << "no slot: nothing";
+}
+
+TEST_F(Weapons, TablesSidesLifetimesAndLauncherCodes)
+{
+    EXPECT_EQ(laser_GetProjectileLifetimeTicks(281), 354);
+    EXPECT_EQ(laser_GetProjectileLifetimeTicks(299), 2360) << "the range copy: 10 seconds";
+    shooter(1, 10);
+    const uint16_t s = laser_createprojectile(1, 0, 299, -1);
+    ASSERT_NE(s, 0xFFFF);
+    EXPECT_EQ(+table[s].mobileObject->lifetime, 0u) << "the creation copy: 0 seconds";
+    struct Side {
+        int32_t type, iff, expected;
+    } sides[] = {{280, 0, 280}, {280, 1, 282}, {282, 4, 282}, {282, 9, 280}, {284, 1, 284}, {301, 255, 301}};
+    for (const Side &k : sides)
+        EXPECT_EQ(Projectile_TypeForSide(k.type, k.iff), k.expected) << k.type << " for IFF " << k.iff;
+    const int32_t codes[][2] = {{0, 0}, {1, 293}, {7, 295}, {10, 287}, {11, 0}, {255, 0}};
+    for (const auto &k : codes) EXPECT_EQ(Projectile_StaticLauncherWarheadType(k[0]), k[1]) << "code " << k[0];
+    mission_group(3, 1, 0)->warheads = 11;
+    place(100, 150, 8, 0, 0, 0)->flightGroup = 3;
+    EXPECT_EQ(laser_createprojectilefromstatic(100, 1), 0xFFFF) << "code 11 names no warhead";
+    g_missionFlightGroups[3].warheads = 3;
+    const uint16_t w = laser_createprojectilefromstatic(100, 1);
+    ASSERT_NE(w, 0xFFFF);
+    EXPECT_EQ(table[w].objectType, 287);
+    EXPECT_EQ(table[w].worldZ, 384);
+}
+
+TEST_F(Weapons, ATorpedoTubeBelowTheHullLaunchesStraightDown)
+{
+    shooter(1, 10, 0, 4);
+    for (int below = 0; below < 2; ++below) {
+        def(1)->rackHardpoints[2] = {0, (int16_t)(below ? -50 : 50), 0, 255, 0};
+        const uint16_t s = laser_createprojectile(1, 2, 287, -1);
+        ASSERT_NE(s, 0xFFFF);
+        EXPECT_EQ(table[s].pitch, below ? 32768 : 0) << (below ? "below" : "above");
+        EXPECT_EQ(table[s].worldZ, table[s].mobileObject->prevWorldPos[2] + (below ? -512 : 512));
+    }
+}
+
+TEST_F(Weapons, TurretShotsLeaveFromTheTurnedMuzzle)
+{
+    // The turret: a gun mesh turning about x, its launcher, and a beam-system mesh turning about z.
+    auto turret = [&](int with_launcher) {
+        formats::OptWriter w;
+        const int32_t types[3] = {21, with_launcher ? 22 : 1, 24};
+        const OptRotationScale turns[3] = {{{0, 0, 0}, {32768, 0, 0}, {}, {}}, {}, {{0, 0, 0}, {0, 0, 32768}, {}, {}}};
+        for (int i = 0; i < 3; ++i) {
+            const int root = CubeMesh(w, 10.0f, 0, types[i]);
+            if (i != 1) OptAddChild(w, root, OptAddRotationScale(w, turns[i]));
+        }
+        Place(170, w);
+        ModelMesh_FillObjectTypeMeshCacheRow(170);
+    };
+    struct Case {
+        const char *what;
+        int with_launcher;
+        int16_t angle_b;
+        int32_t x, forward;  // the origin along the craft's side and forward rows
+    } cases[] = {
+        {"no turn", 1, 0, 0, 99},
+        {"a quarter turn about the beam system's axis", 1, 0x4000, 99, 0},
+        {"no launcher mesh: the hardpoint unturned", 0, 0x4000, 0, 99},
+    };
+    for (const Case &k : cases) {
+        reset();
+        turret(k.with_launcher);
+        CraftRecord *c = shooter(1, 10);
+        PlayerRecord *p = fly(1);
+        p->seat = 1;
+        def(1)->turretModelType[1] = 170;
+        g_modelTypeTable[170].model_def = 40;
+        g_modelDefs[40].rackHardpoints[0] = g_modelDefs[40].rackHardpoints[1] = {0, 0, 100, 255, 0};
+        c->turretAngleB[0] = k.angle_b;
+        const uint16_t s = laser_createprojectile(1, 0, 280, 0);
+        ASSERT_NE(s, 0xFFFF) << k.what;
+        EXPECT_NEAR(table[s].mobileObject->prevWorldPos[0], k.x, 1) << k.what;
+        EXPECT_NEAR(table[s].mobileObject->prevWorldPos[2], k.forward, 1) << k.what;
+        EXPECT_EQ(+p->turretBarrel, 1) << k.what << ": the barrel changes on every shot";
+    }
+}
+
+// ---- fire ----
+
+class Fire : public Weapons {
+   protected:
+    CraftRecord *c;
+    PlayerRecord *p;
+    void reset() override
+    {
+        Weapons::reset();
+        c = shooter(1, 10, 100);
+        p = fly(1);
+        table[1].ownerPlayer = 0;
+        // Laser systems 0 (racks 0-1) and 1 (racks 2-3); warhead launchers on racks 4 and 5.
+        ModelDef *d = def(1);
+        d->group_first[0] = 0, d->group_last[0] = 1, d->group_kind[0] = 1;
+        d->group_first[1] = 2, d->group_last[1] = 3, d->group_kind[1] = 1;
+        d->launcher_first[0] = 4;
+        c->laserGroups = 2;
+        c->weaponCount = 6;
+        for (int r = 0; r < 4; ++r) c->weapon[r] = {280, 1, 0, 40, 0, 0, 0, -1, 0};
+        for (int r = 4; r < 6; ++r) c->weapon[r] = {287, 3, 0, 0, 0, 0, 0, -1, 0};
+        c->warheadTypes[0] = 287;
+        c->launcherGroups = 1;
+    }
+};
+
+TEST_F(Fire, ModeFourFiresBothSystemsAndPaysOneCooldown)
+{
+    c->fireLink[0] = 4;
+    p->inputClock = 1000;
+    laser_fireplayerweapon(0);
+    EXPECT_EQ(live_shots(32, 48), 4) << "all four racks";
+    EXPECT_EQ(+c->laserCooldown[0], 47 * 2 + 2) << "system 0's two shots only";
+    EXPECT_EQ(+c->laserCooldown[1], 0);
+    EXPECT_EQ(+c->fireLink[0], 4) << "the mode comes back";
+    EXPECT_EQ(+c->laserShots, 4);
+    EXPECT_EQ(+c->weapon[0].byte4, 36) << "a starfighter's player rack pays 4";
+    laser_fireplayerweapon(0);
+    EXPECT_EQ(live_shots(32, 48), 4) << "still cooling down";
+    g_elapsedTicks = 0;
+    c->laserCooldown[0] = 0;
+    laser_fireplayerweapon(0);
+    EXPECT_EQ(live_shots(32, 48), 4) << "a step of no ticks never fires";
+}
+
+TEST_F(Fire, AWarheadPairAlternatesTowardTheFullerLauncher)
+{
+    struct Case {
+        uint8_t first, second;
+        const char *launchers;  // which rack each of the shots comes from
+    } cases[] = {{1, 3, "0111"}, {3, 1, "0001"}, {2, 2, "0101"}};
+    for (const Case &k : cases) {
+        reset();
+        c->weapon[4].ammunition = k.first, c->weapon[5].ammunition = k.second;
+        std::string got;
+        for (int i = 0; i < 4; ++i) {
+            const uint8_t before = c->weapon[4].ammunition;
+            laser_firerocketsystem(1, 0);
+            got += c->weapon[4].ammunition != before ? '0' : '1';
+        }
+        EXPECT_EQ(got, k.launchers) << +k.first << " and " << +k.second;
+        EXPECT_EQ(+c->warheadCooldown[0], 4 * 472);
+    }
+    reset();
+    table[1].objectType = 20;
+    c->weapon[4].ammunition = 2;
+    laser_firerocketsystem(1, 0);
+    EXPECT_EQ(+c->warheadCooldown[0], 118) << "type 20's short cool-down";
+}
+
+TEST_F(Fire, TheLaunchMessageCountsTheWarheadsAndStaysQuietWithoutASlot)
+{
+    struct Case {
+        const char *what;
+        uint8_t mode, first, second;
+        int fill_slots;
+        int32_t message;  // -1 none
+    } cases[] = {
+        {"a pair: both fired", 3, 2, 2, 0, 1 + 65},        {"a pair: one fired, the other empty", 3, 2, 0, 0, 1 + 55},
+        {"a pair: both empty", 3, 0, 0, 0, 1 + 45},        {"single: fired", 1, 2, 2, 0, 1 + 55},
+        {"no slot for a loaded launcher", 1, 2, 2, 1, -1},
+    };
+    for (const Case &k : cases) {
+        reset();
+        c->weaponSet[0] = k.mode;
+        c->weapon[4].ammunition = k.first, c->weapon[5].ammunition = k.second;
+        if (k.fill_slots)
+            for (int32_t s = 40; s < 48; ++s) table[s].objectType = 280;
+        g_hudMessageEmitted = {};
+        laser_firerocketsystem(1, 0);
+        EXPECT_EQ(g_hudMessageEmitted.count ? g_hudMessageEmitted.message : -1, k.message) << k.what;
+    }
+}
+
+TEST_F(Fire, StatusTwentyOneSpendsNoChargeWarheadsOrCountermeasures)
+{
+    for (int spare = 0; spare < 2; ++spare) {
+        reset();
+        mission_group(1, 1, 0)->status = spare ? 21 : 0;
+        c->weapon[4].ammunition = 2;
+        c->countermeasureCount = 3;
+        c->fireLink[0] = 1;
+        p->inputClock = 10;
+        laser_fireplayerweapon(0);
+        laser_firerocketsystem(1, 0);
+        ASSERT_NE(laser_createcountermeasureprojectile(1, 298), 0xFFFF);
+        EXPECT_EQ(+c->weapon[0].byte4, spare ? 40 : 36) << "status " << (spare ? 21 : 0);
+        EXPECT_EQ(+c->weapon[4].ammunition, spare ? 2 : 1);
+        EXPECT_EQ(+c->countermeasureCount, spare ? 3 : 2);
+        EXPECT_EQ(+c->countermeasureCooldown, 472);
+    }
+}
+
+TEST_F(Fire, LockOnTimesRangesAndCountermeasures)
+{
+    c->weapon[4].ammunition = 2;
+    p->warheadMode = 1;
+    shooter(2, 11);
+    table[2].worldZ = 5000;  // ahead: the forward row is +z
+    p->target = 2;
+    table[1].flightGroup = 1, table[2].flightGroup = 2;
+    mission_group(1, 1, 0), mission_group(2, 2, 1);
+    if (!Targeting_ScoreCandidate(2, 0, 0, -1)) GTEST_SKIP() << "the target cannot be scored in this world";
+    struct Case {
+        const char *what;
+        uint16_t own_type;
+        int countermeasure;
+        int32_t steps_to_lock;
+    } cases[] = {
+        {"a plain target", 10, 0, 89},                  // 708 / 8, rounded up
+        {"against an active decoy", 10, 1, 177},        // half the gain: twice as long
+        {"type 12 locks in half the time", 12, 0, 45},  // 354 / 8
+    };
+    for (const Case &k : cases) {
+        table[1].objectType = k.own_type;
+        g_modelTypeTable[12].model_def = k.own_type == 12 ? c->modelDefIndex : 0;
+        crafts[2].countermeasureType = (uint8_t)(k.countermeasure ? 1 : 0);
+        crafts[2].countermeasureSeconds = (int16_t)(k.countermeasure ? 100 : 0);
+        c->lockTimer = 0;
+        int32_t steps = 0;
+        while (p->lockState != 3 && steps < 1000) laser_weaponsfire(), ++steps;
+        EXPECT_EQ(steps, k.steps_to_lock) << k.what;
+        p->lockState = 0;
+    }
+    c->lockTimer = 100;
+    table[2].worldZ = 200000;
+    laser_weaponsfire();
+    EXPECT_EQ(+c->lockTimer, 88) << "out of range the lock bleeds at one and a half times";
+    EXPECT_EQ(+p->lockState, 0);
+}
+
+TEST_F(Fire, EnergyStepsRechargeTransferAndDrainTheBoost)
+{
+    // A computer starfighter below four ratings of front shield moves charge into it.
+    CraftRecord *ai = shooter(3, 12);
+    mission_group(3, 1, 0)->aiSkill = 5;
+    def(3)->shield_strength = 100;
+    ai->equipmentFlags = 0x001;
+    ai->weaponCount = 2;
+    ai->weapon[0] = {280, 1, 0, 3, 0, 0, 0, -1, 0};
+    ai->weapon[1] = {280, 1, 0, 2, 0, 0, 0, -1, 0};
+    table[3].ownerPlayer = -1;
+    laser_weaponsfire();
+    EXPECT_EQ(+ai->shieldBank[0], 5 * 32 + 20 * 2) << "32 units a charge for type 12, then the recharge";
+    EXPECT_EQ(+ai->weapon[0].byte4, 4) << "emptied by the transfer, then recharged at rate 4";
+    EXPECT_EQ(g_flightGlobalCountdownTimers[10], 236);
+    // The boost drains a player's racks and goes off when none holds charge.
+    c->speedBoost = 1;
+    c->laserRate = 2;
+    for (int r = 0; r < 4; ++r) c->weapon[r].byte4 = 8;
+    for (int second = 0; second < 2; ++second) {
+        g_flightGlobalCountdownTimers[10] = 0;
+        laser_weaponsfire();
+    }
+    EXPECT_EQ(+c->weapon[0].byte4, 0);
+    EXPECT_EQ(+c->speedBoost, 0);
+}
+
+TEST_F(Fire, BatteriesFireIonsHoldForSpeedZeroAndTakeTheSidesColour)
+{
+    struct Case {
+        const char *what;
+        uint16_t weapon;
+        uint8_t ammo, iff;
+        int32_t fired;
+    } cases[] = {
+        {"side 1 fires its own colour", 280, 0, 1, 282},
+        {"an ammunition byte fires ions", 288, 1, 0, 285},
+        {"the empty row never fires", 300, 0, 0, 0},
+        {"the station's beam never fires", 306, 0, 1, 0},
+    };
+    for (const Case &k : cases) {
+        reset();
+        CraftRecord *b = shooter(3, 13, 0, 4);
+        table[3].mobileObject->iff = k.iff;
+        b->weaponCount = 1;
+        b->weaponTypes[0] = k.weapon;
+        b->weapon[0] = {k.weapon, 4, 0, 0, k.ammo, 0, 0, 2, 0};
+        b->componentHp[0] = 1;
+        shooter(2, 11);
+        table[2].worldY = 3000;
+        laser_firewarheadlauncher(3, 0, 2);
+        const int32_t shot = live_shots(48, 64) ? table[48].objectType : 0;
+        EXPECT_EQ(shot, k.fired) << k.what;
+        EXPECT_EQ(+b->weapon[0].rackReload, 118 * 4) << k.what << ": re-armed before the shot";
+    }
+}
+
+// ---- impact response ----
+
+TEST_F(Weapons, HeadOnBounceHasStrengthZeroAndOnlyTheClosePush)
+{
+    shooter(1, 10, 100);
+    shooter(2, 10, 100);
+    table[2].yaw = 0x8000;
+    table[1].mobileObject->moveDir[0] = 500;
+    table[2].mobileObject->moveDir[0] = -500;
+    collide_applyCraftImpactBounce(1, 2);
+    EXPECT_EQ(+table[1].mobileObject->rollRate, 0) << "the closing estimate subtracts the other's speed";
+    EXPECT_EQ(+table[2].mobileObject->rollRate, 0);
+    EXPECT_EQ(table[1].yaw, trig2_arctan(500, 100)) << "the (0, 100) push at close range";
+    EXPECT_EQ(+crafts[1].lastCollisionSlot, 2);
+    EXPECT_EQ(+crafts[2].lastCollisionSlot, 1);
+    // A heavy type uses strength 50.
+    shooter(3, 205, 300);
+    shooter(4, 10, 0);
+    collide_applyCraftImpactBounce(3, 4);
+    EXPECT_EQ(+table[3].mobileObject->rollRate, 5000) << "turn rate 5,000 for a heavy type";
+    collide_applyCraftImpactBounce(0xFFFF, 4);
+}
+
+TEST_F(Weapons, RicochetDecayAndTheMendedZeroCases)
+{
+    struct Case {
+        const char *what;
+        uint16_t speed, push, max_speed;
+        float normal_x;
+        uint16_t decay, push_after;
+        int damaged;
+    } cases[] = {
+        {"at rest: no approach, no direction", 0, 0, 100, -1.0f, 1000, 0, 0},
+        {"a push of speed 1", 0, 1, 100, 0.0f, 1000, 1, 0},
+        {"a push of speed 30", 0, 30, 100, 0.0f, 20000, 30, 0},
+        {"into the wall at 50", 50, 0, 100, -1.0f, 20000, 99, 1},
+        {"into the wall without a top speed", 50, 0, 0, -1.0f, 20000, 99, 0},
+    };
+    for (const Case &k : cases) {
+        reset();
+        shooter(1, 10, k.speed);
+        def(1)->hull_strength = 1000;
+        crafts[1].maxSpeed = k.max_speed;
+        crafts[1].shieldBank[0] = 100000;
+        MobileObject *m = table[1].mobileObject;
+        m->moveDir[0] = 32767;
+        m->driftDir[1] = 32767;
+        m->driftSpeed = k.push;
+        place(100, 150, 15, 0, 0, 0)->pitch = 0x4000;
+        g_collisionImpactEffectNormal[0] = k.normal_x;
+        g_collisionImpactEffectNormal[1] = g_collisionImpactEffectNormal[2] = 0.0f;
+        collide_applySurfaceRicochet(1, 100);
+        EXPECT_EQ(+m->driftDecay, k.decay) << k.what;
+        EXPECT_EQ(+m->driftSpeed, k.push_after) << k.what;
+        EXPECT_EQ(+m->driftActive, 1) << k.what;
+        if (!k.speed && !k.push) EXPECT_EQ(+m->driftDir[0], 0) << k.what;
+        EXPECT_EQ(crafts[1].shieldBank[0] < 100000, k.damaged != 0) << k.what;
+    }
+}
+
+class Wash : public Weapons {
+   protected:
+    CraftRecord *player_craft;
+    void reset() override
+    {
+        Weapons::reset();
+        model(130, {{6, 0, 1000.0f}});  // one engine of 2,000 each way
+        shooter(2, 130, 0, 4);
+        g_modelTypeTable[130].value = 10000;
+        def(2)->engineHealthMax = 10;
+        player_craft = shooter(1, 10);
+        table[1].worldZ = -3000;  // behind: the forward row is +z
+        table[1].ownerPlayer = 0;
+        fly(1);
+        player_craft->shieldBank[0] = 1000;
+    }
+};
+
+TEST_F(Wash, DamageByEngineStrengthShieldsAndCone)
+{
+    struct Case {
+        const char *what;
+        uint8_t glows, health, max;
+        int32_t shield, z;
+        int32_t shield_after, hull;
+        int32_t radius = 10000;
+    } cases[] = {
+        {"a full engine", 1, 10, 10, 1000, -3000, 1000 - 46, 0},
+        {"no glow list: full strength", 0, 0, 10, 1000, -3000, 1000 - 46, 0},
+        {"an engine below full makes no wash", 1, 9, 10, 1000, -3000, 1000, 0},
+        {"no engine strength in the model", 0, 0, 0, 1000, -3000, 1000, 0},
+        {"unshielded takes an eighth", 1, 10, 10, 0, -3000, 0, 46 >> 3},
+        {"ahead of the starship", 1, 10, 10, 1000, 20000, 1000, 0},
+        {"more than a radius ahead, inside the engine's reach", 1, 10, 10, 1000, 600, 1000, 0, 500},
+        {"more than three radii away", 1, 10, 10, 1000, -1600, 1000, 0, 500},
+    };
+    for (const Case &k : cases) {
+        reset();
+        g_modelTypeTable[130].value = k.radius;
+        def(2)->engineGlowCount = k.glows;
+        crafts[2].engineHealth[0] = k.health;
+        def(2)->engineHealthMax = k.max;
+        player_craft->shieldBank[0] = k.shield;
+        table[1].worldZ = k.z;
+        collide_ApplyEngineWashDamage(1, 2);
+        EXPECT_EQ(+player_craft->shieldBank[0], k.shield_after) << k.what;
+        EXPECT_EQ(+player_craft->hullDamage, k.hull) << k.what;
+    }
+    reset();
+    collide_ApplyEngineWashDamage(1, 2);
+    EXPECT_EQ(+g_players[0].washStrength, 46);
+    EXPECT_EQ(+g_players[0].washSourceSlot, 2);
+}
+
+TEST_F(Weapons, ZeroSizeAndFlatEnginesMakeNoWash)
+{
+    const Mesh engines[] = {{6, 0, 0.0f}, {6, 0, 0.0f, 1000.0f, 0.0f}};
+    for (const Mesh &e : engines) {
+        reset();
+        model(130, {e});
+        shooter(2, 130, 0, 4);
+        g_modelTypeTable[130].value = 10000;
+        def(2)->engineHealthMax = 10;
+        CraftRecord *pc = shooter(1, 10);
+        table[1].worldZ = -3000;
+        pc->shieldBank[0] = 1000;
+        collide_ApplyEngineWashDamage(1, 2);
+        EXPECT_EQ(+pc->shieldBank[0], 1000) << "an engine of depth " << e.half_y;
+    }
+}
+
+TEST_F(Weapons, WeaponDisruptionNearHostileStarships)
+{
+    struct Case {
+        const char *what;
+        uint16_t type;
+        int32_t y, z;  // the craft along the starship's up and forward rows
+        uint16_t systems;
+        int jammed;
+    } cases[] = {
+        {"within a sixth of the radius of the dock", 150, 0, 500, 0x3FF, 1},
+        {"farther from the dock", 150, 0, 3000, 0x3FF, 0},
+        {"a starship without working systems", 150, 0, 500, 0, 0},
+        {"type 160 within 4,096", 160, 0, 4000, 0x3FF, 1},
+        {"type 160 beyond", 160, 0, 5000, 0x3FF, 0},
+        {"type 140 never", 140, 0, 500, 0x3FF, 0},
+        {"type 137 from above", 137, 500, 0, 0x3FF, 0},
+        {"type 137 from below", 137, -500, 0, 0x3FF, 1},
+        {"beyond twice the radius", 150, 0, 13000, 0x3FF, 0},
+    };
+    for (const Case &k : cases) {
+        reset();
+        CraftRecord *w = shooter(2, k.type, 0, 4);
+        w->systemFlagsWorking = k.systems;
+        g_modelTypeTable[k.type].value = 6000;
+        CraftRecord *c = shooter(1, 10);
+        table[1].worldY = k.y, table[1].worldZ = k.z;
+        c->countermeasureSeconds = 9;
+        collide_ApplyHostileProximityWeaponDisruption(1, 2);
+        EXPECT_EQ(+c->beamLoad[2], k.jammed ? 0x28000 : 0) << k.what;
+        EXPECT_EQ(+c->countermeasureSeconds, k.jammed ? 0 : 9) << k.what;
+    }
+}
+
+TEST_F(Weapons, TheLookAheadFindsTheStarshipInTheCraftsPath)
+{
+    model(150, {{1, 0, 500.0f}});
+    shooter(2, 150, 0, 4);
+    g_modelTypeTable[150].value = 600;
+    shooter(1, 10, 1000);
+    table[1].worldZ = -3000;
+    table[1].mobileObject->moveDir[2] = 32767;
+    g_simStepScale = 1, g_elapsedTicks = 236;  // a step covers 18,203 units
+    EXPECT_EQ(collide_craftstarshipcollision(1, 1), 2) << "flying at it";
+    table[1].mobileObject->moveDir[2] = -32767;
+    EXPECT_EQ(collide_craftstarshipcollision(1, 1), -1) << "flying away";
+    table[1].mobileObject->moveDir[2] = 32767;
+    table[2].genus = 0;
+    EXPECT_EQ(collide_craftstarshipcollision(1, 1), -1) << "a fighter is no starship";
+}
+
+TEST_F(Weapons, BuoyDesignations)
+{
+    place(100, 150, 8, 0, 0, 0)->flightGroup = 4;
+    FlightGroup &g = *mission_group(4, 1, 0);
+    shooter(1, 10);
+    table[1].mobileObject->team = 1;
+    const int32_t cases[][3] = {{8, 17, 17}, {2, 17, 0}, {1, 18, 18}, {0, 18, 0}, {8, 20, 0}, {8, 21, 21}};
+    for (const auto &k : cases) {
+        g.roleScope2 = (uint8_t)k[0], g.roleCode2 = (uint8_t)k[1];
+        EXPECT_EQ(collide_GetHyperRegionDesignationForPlayer(1, 100, 1), k[2]) << k[0] << "/" << k[1];
+    }
+}
+
+// ---- components ----
+
+class Components : public Weapons {
+   protected:
+    CraftRecord *c;
+    void reset() override
+    {
+        Weapons::reset();
+        // Hull, a turret (type 5), two shield generators, a turret; all damageable but the hull.
+        model(150, {{1, 0, 100}, {5, 3, 10}, {8, 3, 10}, {8, 3, 10}, {5, 3, 10}});
+        c = shooter(1, 150, 0, 4);
+        for (int n = 0; n < 5; ++n) c->componentHp[n] = 3;
+    }
+};
+
+TEST_F(Components, HitPointsShieldsAndDifficulty)
+{
+    struct Case {
+        const char *what;
+        int difficulty;
+        int32_t shields, damage;
+        uint8_t hp_after;
+        int32_t result;
+    } cases[] = {
+        {"48 points hit for 40: destroyed, absorbed", 2, 0, 40, 0, 0},
+        {"hit for 20 keeps 1", 2, 0, 20, 1, 0},
+        {"difficulty 1 with shields: a quarter", 1, 10, 120, 1, 0},
+        {"difficulty 0 with shields: half", 0, 10, 120, 0, 0},
+        {"difficulty 2 with shields: whole", 2, 10, 120, 0, 0},
+    };
+    for (const Case &k : cases) {
+        reset();
+        g_flightDifficulty = (uint8_t)k.difficulty;
+        c->shieldBank[1] = k.shields;
+        EXPECT_EQ(Craft_DamageComponent(1, 4, k.damage, 0xFFFF), k.result) << k.what;
+        EXPECT_EQ(+c->componentHp[3], k.hp_after) << k.what;
+        EXPECT_EQ(+c->componentState[3], k.hp_after ? 0 : 4) << k.what;
+    }
+    c->componentHp[0] = 0;
+    EXPECT_EQ(Craft_DamageComponent(1, 1, 77, 0xFFFF), 77) << "a destroyed mesh passes the damage on";
+    c->componentHp[0] = 255;
+    EXPECT_EQ(Craft_DamageComponent(1, 1, 77, 0xFFFF), 77) << "an indestructible one too";
+}
+
+TEST_F(Components, AHitOnAnAbsorbingMeshGoesToTheComponentFirst)
+{
+    // A starship's damage is a sixteenth: 640 reaches the component as 40 of its 48 points.
+    collide_damagecraft(1, 2, DAMAGE_SOURCE_AMOUNT, 640, 0);
+    EXPECT_EQ(+c->componentHp[1], 0) << "destroyed";
+    EXPECT_EQ(+c->hullDamage, 0) << "and the hit absorbed";
+    collide_damagecraft(1, 1, DAMAGE_SOURCE_AMOUNT, 640, 0);
+    EXPECT_EQ(+c->hullDamage, 40) << "the hull mesh absorbs nothing";
+}
+
+TEST_F(Components, TheLastShieldGeneratorDropsBothShields)
+{
+    g_flightDifficulty = 2;
+    c->shieldBank[0] = c->shieldBank[1] = 500;
+    Craft_DamageComponent(1, 3, 100, 0xFFFF);
+    EXPECT_EQ(+c->shieldBank[0], 500) << "one generator still lives";
+    Craft_DamageComponent(1, 4, 100, 0xFFFF);
+    EXPECT_EQ(+c->shieldBank[0], 0);
+    EXPECT_EQ(+c->shieldBank[1], 0);
+    EXPECT_GE(live_shots(64, 72), 2) << "each destroyed component bursts";
+}
+
+TEST_F(Components, TheSubTargetMovesToTheNextTurret)
+{
+    PlayerRecord *p = fly(5);
+    p->target = 1;
+    p->subTarget = 1;
+    Craft_DamageComponent(1, 2, 100, 0xFFFF);
+    EXPECT_EQ(+p->subTarget, 4) << "the next turret, past the generators";
+    Craft_DamageComponent(1, 5, 100, 0xFFFF);
+    EXPECT_EQ(+p->subTarget, 0) << "no turret left: the next intact mesh, wrapping";
+}
+
+TEST_F(Components, TheDamagedSystemListWrapsBothWays)
+{
+    shooter(5, 10);
+    fly(5);
+    CraftRecord *pc = &crafts[5];
+    // Repair order: system s sits at position 9 - s; systems 2, 5 and 7 are damaged.
+    for (int s = 0; s < 10; ++s) {
+        pc->systemRepairOrder[s] = (uint8_t)(9 - s);
+        const int16_t h = (s == 2 || s == 5 || s == 7) ? 0 : 100;
+        memcpy(&pc->systemHealth[s], &h, sizeof h);
+    }
+    const int32_t cases[][3] = {
+        {7, 1, 5}, {5, 1, 2}, {2, 1, 7}, {7, -1, 2}, {2, -1, 5}, {3, 1, 0},
+    };
+    for (const auto &k : cases)
+        EXPECT_EQ(Damage_FindAdjacentDamagedSystem(k[0], k[1]), k[2]) << k[0] << " dir " << k[1];
+}
+
+}  // namespace
