@@ -6,6 +6,7 @@
 #include "audio/sound.h"
 #include "flight/fe_disk_io.h"
 #include "flight/flight.h"
+#include "flight/flight_trace.h"
 #include "host/runtime/random.h"
 #include "mission/mission.h"
 #include "mission/object.h"
@@ -101,6 +102,7 @@ static int32_t voice_volume(void) { return g_gameConfig.voice_volume >= 10 ? 127
 
 void fsfx_UpdateVoiceQueue(void)
 {
+    FlightTrace_Note("fsfx_UpdateVoiceQueue");  // the step's tests watch its place in the order
     if (!g_fsfxLoaded) return;
     for (int32_t i = 0; i < g_fsfxVoiceQueueCount;) {
         int last = i + 1 >= g_fsfxVoiceQueueCount;

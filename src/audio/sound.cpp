@@ -5,6 +5,7 @@
 
 #include "audio/frontend_sound.h"
 #include "audio/music.h"
+#include "flight/flight_trace.h"
 #include "flight/flight_view.h"
 #include "host/runtime/debug.h"
 #include "host/runtime/host_clock.h"
@@ -228,6 +229,7 @@ static void free_instance(SoundInstance *s)
 
 int32_t Sound_StopOldestInstance(int32_t effect)
 {
+    FlightTrace_Note("Sound_StopOldestInstance");  // the callers' tests watch the call
     if (!g_directSound || effect < 0) return 0;
     int32_t i = oldest_instance(effect);
     if (i < 0) return 0;

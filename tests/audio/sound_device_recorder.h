@@ -1,9 +1,12 @@
 // A recording stand-in of the emulated sound device for the audio tests: every buffer, 3D
 // interface and the listener remember what was set on them, a test decides which buffers still
 // play and which calls fail, and the front-end bank and the flight engine are put on it.
+// Benchmarks and fuzz targets define SOUND_RECORDER_NO_GTEST and get the device without the fixture.
 #pragma once
 
+#ifndef SOUND_RECORDER_NO_GTEST
 #include <gtest/gtest.h>
+#endif
 #include <string.h>
 
 #include <deque>
@@ -15,7 +18,9 @@
 #include "formats/file_tree.h"
 #include "formats/wav_writer.h"
 #include "host/runtime/file_io.h"
+#ifndef SOUND_RECORDER_NO_GTEST
 #include "support/test_support.h"
+#endif
 
 namespace sound_recorder {
 
@@ -267,29 +272,39 @@ inline const DSoundDeviceVtbl device_vtbl = {nullptr, d_add_ref, d_release,  d_c
                                              d_coop,  d_compact, d_speakers, d_set_speakers, d_init};
 inline DSoundDevice device = {&device_vtbl, 1};
 
+// Starts the bank on its blocks and then sets the real device aside: every buffer the bank and
+// the flight engine make from now on lands on the recorder. 1 on success.
+inline int Install(void)
+{
+    Recorder &r = rec();
+    r.buffers.clear();
+    r.interfaces.clear();
+    r.log.clear();
+    r.listener = RecListener{};
+    r.fail_duplicate = r.fail_play = r.fail_lock = 0;
+    r.live_buffers = 0;
+    static FrontendSoundBuffer bank[FRONTEND_SOUND_BANK_CAPACITY];
+    static FrontendSoundVoice voices[FRONTEND_SOUND_VOICE_COUNT];
+    Sound_Shutdown_Sound_Engine();
+    FrontendSound_ShutdownDirectSound();
+    g_frontendSoundBuffers = bank;
+    g_frontendSoundVoices = voices;
+    if (FrontendSound_InitDirectSound(nullptr) != 1) return 0;
+    DirectSound_ReleaseBufferPtr(&g_frontendPrimarySoundBuffer);
+    g_frontendDirectSound->vtbl->Release(g_frontendDirectSound);
+    g_frontendDirectSound = &device;
+    return 1;
+}
+
+#ifndef SOUND_RECORDER_NO_GTEST
+
 // The bank up on the recorder, with a game-data folder of its own for the test's WAV files.
 class Fixture : public ::testing::Test {
    protected:
     void SetUp() override
     {
-        rec().buffers.clear();
-        rec().interfaces.clear();
-        rec().log.clear();
-        rec().listener = RecListener{};
-        rec().fail_duplicate = rec().fail_play = rec().fail_lock = 0;
-        rec().live_buffers = 0;
         ASSERT_TRUE(velmora_test::InitVfsAt(&vfs_, dir_.path()));
-        static FrontendSoundBuffer bank[FRONTEND_SOUND_BANK_CAPACITY];
-        static FrontendSoundVoice voices[FRONTEND_SOUND_VOICE_COUNT];
-        Sound_Shutdown_Sound_Engine();
-        FrontendSound_ShutdownDirectSound();
-        g_frontendSoundBuffers = bank;
-        g_frontendSoundVoices = voices;
-        ASSERT_EQ(FrontendSound_InitDirectSound(nullptr), 1);
-        // The real device is set aside: every buffer the bank makes now lands on the recorder.
-        DirectSound_ReleaseBufferPtr(&g_frontendPrimarySoundBuffer);
-        g_frontendDirectSound->vtbl->Release(g_frontendDirectSound);
-        g_frontendDirectSound = &device;
+        ASSERT_EQ(Install(), 1);
     }
     void TearDown() override
     {
@@ -308,5 +323,7 @@ class Fixture : public ::testing::Test {
     velmora_test::TempDir dir_;
     KelvoVfs vfs_{};
 };
+
+#endif
 
 }  // namespace sound_recorder
