@@ -58,6 +58,7 @@ TEST_F(FrontendSound, ChunkWalkFindsFormatAndData)
         {"odd chunk padded", Riff({Chunk("LIST", {9, 9, 9}), Chunk("fmt ", Fmt(16)), Chunk("data", samples)}), 1, 6,
          16},
         {"data cut to the file", Riff({Chunk("fmt ", Fmt(16)), Chunk("data", samples, 4000)}), 1, 6, 16},
+        {"riff larger than the file", Riff({Chunk("fmt ", Fmt(16)), Chunk("data", samples, 4000)}, 100000), 1, 6, 16},
         {"huge chunk size", Riff({Chunk("junk", {1, 2}, 0xFFFFFFF0u), Chunk("fmt ", Fmt(16))}), 0, 0, 0},
         {"riff end before data", Riff({Chunk("fmt ", Fmt(16)), Chunk("data", samples)}, 4 + 24), 0, 0, 0},
         {"no data", Riff({Chunk("fmt ", Fmt(16))}), 0, 0, 0},
