@@ -127,8 +127,12 @@ extern int32_t g_soundStandInLog[SOUND_STAND_IN_LOG];
 extern int32_t g_soundStandInCount;
 // The looping sounds refreshed after a player leaves its craft. Until loops play: each notes its call.
 void fsfx_UpdateBeamSystemLoop(int32_t on, int32_t player);
-void fsfx_UpdateIncomingMissileWarning(int32_t on);
 void fsfx_UpdateChaffLoop(void);
 void fsfx_UpdateBeamEffectLoops(void);
-// Plays targeting tone 1 to 3 or stops them (0). Until loops play: notes the call.
+// Warning loops for level 0 (none), 1 (pulsing, slot 64) or 2 (steady, slot 63).
+void fsfx_UpdateIncomingMissileWarning(int32_t level);
+// Tone state 0 stops the tones, 1 weapon ready, 2 seeking (the seeker beep quickens with the
+// player's warhead lock), 3 locked.
 void fsfx_UpdateTargetingTone(int32_t tone);
+extern uint8_t g_targetingToneWeaponReadyQueued;
+extern uint32_t g_targetingToneLastSeekBeepTime;

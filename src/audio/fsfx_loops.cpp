@@ -2,8 +2,10 @@
 #include "audio/fsfx.h"
 #include "audio/sound.h"
 #include "combat/collision.h"
+#include "flight/fe_disk_io.h"
 #include "flight/flight_trace.h"
 #include "flight/flight_view.h"
+#include "host/runtime/host_clock.h"
 #include "host/runtime/trig2.h"
 #include "mission/mission.h"
 #include "mission/object.h"
@@ -147,6 +149,98 @@ int32_t fsfx_MissileWarningLevel(int32_t lock_strength, int32_t mission_clock)
     return (mission_clock / 59) & 1;
 }
 
+// ---- Tones and warning loops --------------------------------------------------------------------
+
+static int32_t effect_of(int32_t slot) { return slot >= 0 && slot < FSFX_SLOT_COUNT ? g_sfxIds[slot] : -1; }
+static int slot_playing(int32_t slot) { return Sound_CountPlayingInstances(effect_of(slot)) > 0; }
+static void stop_slot(int32_t slot) { Sound_StopOldestInstance(effect_of(slot)); }
+
+// A cockpit sound at the interior scale, centred, without a source.
+static void queue_interior(int32_t slot, int32_t loop, int32_t volume)
+{
+    if (effect_of(slot) >= 0) Sound_QueueEffect(effect_of(slot), 1, loop, 125, volume, 64, -1, SOUND_NO_SOURCE);
+}
+
+static void keep_looping(int32_t slot, int32_t volume)
+{
+    if (!slot_playing(slot)) queue_interior(slot, 1, volume);
+}
+
+static int interior_sounds_on(void)
+{
+    return g_flightConfSfxEnabled && g_gameConfig.sfx_interior && g_gameConfig.sfx_interior_volume;
+}
+
+uint8_t g_targetingToneWeaponReadyQueued;
+uint32_t g_targetingToneLastSeekBeepTime;
+static int32_t targeting_tone_state = -1;
+
+void fsfx_UpdateTargetingTone(int32_t tone)
+{
+    FlightTrace_Note("fsfx_UpdateTargetingTone");  // the HUD's tests watch the call
+    if (!interior_sounds_on()) return;
+    if (tone != targeting_tone_state) g_targetingToneWeaponReadyQueued = 0;
+    targeting_tone_state = tone;
+    const int32_t scale = interior_scale();
+    switch (tone) {
+        case 0:
+            stop_slot(77), stop_slot(76), stop_slot(78);
+            g_targetingToneWeaponReadyQueued = 0;
+            g_targetingToneLastSeekBeepTime = 0;
+            break;
+        case 1:
+            if (slot_playing(77))
+                stop_slot(77);
+            else
+                stop_slot(76);
+            g_targetingToneLastSeekBeepTime = 0;
+            if (!slot_playing(78) && !g_targetingToneWeaponReadyQueued) {
+                queue_interior(78, 0, scale);
+                g_targetingToneWeaponReadyQueued = 1;
+            }
+            break;
+        case 2: {
+            if (slot_playing(77))
+                stop_slot(77);
+            else
+                stop_slot(78);
+            const PlayerRecord *p = local_player();
+            int32_t craft = p ? p->craftSlot : 0xFFFF;
+            int32_t P =
+                g_objectTable && craft >= 0 && craft < g_objectTableSlotCount && g_objectTable[craft].objectType == 12
+                    ? 354
+                    : 708;
+            int32_t L = p ? p->warheadLock : 0;
+            if (L < 0) L = 0;
+            if (L > P) L = P;
+            uint32_t wait = (uint32_t)((P - L) * 141 / P + 11);
+            if (g_gameTime - g_targetingToneLastSeekBeepTime > wait) {
+                queue_interior(76, 0, scale);
+                g_targetingToneLastSeekBeepTime = g_gameTime;
+            }
+            break;
+        }
+        case 3:
+            stop_slot(76), stop_slot(78);
+            keep_looping(77, scale);
+            break;
+        default:
+            break;
+    }
+}
+
+void fsfx_UpdateIncomingMissileWarning(int32_t level)
+{
+    FlightTrace_Note("fsfx_UpdateIncomingMissileWarning");  // the callers' tests watch the call
+    if (!interior_sounds_on()) return;
+    if (level == 0)
+        stop_slot(63), stop_slot(64);
+    else if (level == 1)
+        keep_looping(64, interior_scale()), stop_slot(63);
+    else if (level == 2)
+        keep_looping(63, interior_scale()), stop_slot(64);
+}
+
 // ---- Not built yet -------------------------------------------------------------------------------
 
 // The flight's sound updates play nothing until the loops are built; each notes its call.
@@ -168,15 +262,5 @@ void fsfx_UpdateBeamSystemLoop(int32_t on, int32_t player)
     (void)on, (void)player;
     FlightTrace_Note("fsfx_UpdateBeamSystemLoop");
 }
-void fsfx_UpdateIncomingMissileWarning(int32_t on)
-{
-    (void)on;
-    FlightTrace_Note("fsfx_UpdateIncomingMissileWarning");
-}
 void fsfx_UpdateChaffLoop(void) { FlightTrace_Note("fsfx_UpdateChaffLoop"); }
 void fsfx_UpdateBeamEffectLoops(void) { FlightTrace_Note("fsfx_UpdateBeamEffectLoops"); }
-void fsfx_UpdateTargetingTone(int32_t tone)
-{
-    (void)tone;
-    FlightTrace_Note("fsfx_UpdateTargetingTone");
-}

@@ -308,7 +308,12 @@ TEST_F(FsfxVoices, OfficerRepeatsAnObjectAfterElevenSeconds)
 TEST_F(Fsfx, DistanceVolumeLaw)
 {
     ASSERT_EQ(collide_roughdistance3d(12288, 0, 0), 12288u) << "the table below uses one axis";
-    const int32_t d = 8192;  // slot 40: base volume 127
+    const int32_t d = 8192;
+    // Lists keep what they stored in the tables: slot 40 gets its defaults back for this test.
+    const uint8_t saved_volume = g_fsfxBaseVolumeBySfxSlot[40];
+    const uint16_t saved_distance = g_fsfxMinDistanceOrRolloffBySfxSlot[40];
+    g_fsfxBaseVolumeBySfxSlot[40] = 127;
+    g_fsfxMinDistanceOrRolloffBySfxSlot[40] = d;
     struct Case {
         uint8_t mode, exterior;
         int32_t distance, volume, attenuated;
@@ -342,6 +347,8 @@ TEST_F(Fsfx, DistanceVolumeLaw)
     g_sound3DEnabled = 0;
     g_gameConfig.sfx_interior_volume = 5;
     EXPECT_EQ(fsfx_ComputeSourceVolume(0xFFFF, 40, &attenuated), 65 * 127 / 127) << "no source: the interior scale";
+    g_fsfxBaseVolumeBySfxSlot[40] = saved_volume;
+    g_fsfxMinDistanceOrRolloffBySfxSlot[40] = saved_distance;
 }
 
 TEST_F(Fsfx, PanFollowsTheCamera)
@@ -371,6 +378,53 @@ TEST_F(Fsfx, PanFollowsTheCamera)
     EXPECT_EQ(fsfx_ComputeSoftwarePan(0, 0, -1000, &volume), 64) << "3D: the buffer pans";
     g_sound3DEnabled = 0;
     memcpy(g_camMat, saved, sizeof saved);
+}
+
+TEST_F(Fsfx, TonesAndWarningLoops)
+{
+    Start();
+    std::string lines;
+    for (int slot = 62; slot <= 78; slot++) {
+        Wav("wave/t" + std::to_string(slot) + ".wav");
+        lines += "t" + std::to_string(slot) + "\n";
+    }
+    Text("tones.lst", lines);
+    ASSERT_GT(fsfx_LoadSfxList("tones.lst", 62, "wave\\"), 0);
+    g_flightConfSfxEnabled = 1;
+    g_gameConfig.sfx_interior = 1;
+    g_localPlayer = 0;
+    g_players[0].craftSlot = 0xFFFF;
+    // The seeker beep waits (P - L) x 141 / P + 11 ticks: 152 at no lock, 11 at full lock (P 708).
+    struct Beep {
+        int16_t lock;
+        uint32_t after;
+        int beeps;
+    } beeps[] = {{0, 152, 0}, {0, 153, 1}, {708, 11, 0}, {708, 12, 1}};
+    for (const Beep &b : beeps) {
+        g_players[0].warheadLock = b.lock;
+        g_soundQueueCount = 0;
+        g_gameTime = 1000;
+        g_targetingToneLastSeekBeepTime = 1000 - b.after;
+        fsfx_UpdateTargetingTone(2);
+        EXPECT_EQ(g_soundQueueCount, b.beeps) << b.lock << " after " << b.after;
+    }
+    g_soundQueueCount = 0;
+    fsfx_UpdateTargetingTone(1);
+    EXPECT_EQ(g_soundQueueCount, 1);
+    Sound_FlushQueuedEffects();
+    for (int i = 0; i < SOUND_INSTANCE_CAPACITY; i++)
+        if (g_activeSoundInstances[i].buffer) as_rec(g_activeSoundInstances[i].buffer)->status = 0;
+    fsfx_UpdateTargetingTone(1);
+    EXPECT_EQ(g_soundQueueCount, 0) << "the weapon-ready tone plays once per state change, also when it ended";
+    g_soundQueueCount = 0;
+    fsfx_UpdateIncomingMissileWarning(1);
+    ASSERT_EQ(g_soundQueueCount, 1);
+    EXPECT_EQ(g_soundQueue[0].effect, g_sfxIds[64]);
+    EXPECT_EQ(g_soundQueue[0].loop, 1);
+    EXPECT_EQ(g_soundQueue[0].priority, 125);
+    g_players[0].warheadLock = 0;
+    g_players[0].craftSlot = 0;
+    g_gameTime = 0;
 }
 
 TEST(FsfxWarning, LockStrengthPulsesOrHolds)
