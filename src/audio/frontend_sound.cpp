@@ -243,12 +243,19 @@ static void mark_bank_and_voices_empty(void)
     g_frontendSoundPlaySerial = 0;
 }
 
+// The record is packed: its buffer pointer is read and written by value, never by address.
+static void release_bank_buffer(int32_t index)
+{
+    DSoundBuffer *buffer = g_frontendSoundBuffers[index].buffer;
+    DirectSound_ReleaseBufferPtr(&buffer);
+    g_frontendSoundBuffers[index].buffer = nullptr;
+}
+
 static void empty_bank_and_voices(void)
 {
     for (int i = 0; i < FRONTEND_SOUND_VOICE_COUNT && g_frontendSoundVoices; i++)
         if (g_frontendSoundVoices[i].bankIndex >= 0) DirectSound_ReleaseBufferPtr(&g_frontendSoundVoices[i].buffer);
-    for (int32_t i = 0; i < g_frontendSoundBufferCount && g_frontendSoundBuffers; i++)
-        DirectSound_ReleaseBufferPtr(&g_frontendSoundBuffers[i].buffer);
+    for (int32_t i = 0; i < g_frontendSoundBufferCount && g_frontendSoundBuffers; i++) release_bank_buffer(i);
     mark_bank_and_voices_empty();
 }
 
@@ -419,7 +426,7 @@ static int unload_by_name(const char *name)
         g_frontendActiveVoiceCount--;
     }
     int locked = unlock_back_buffer();
-    DirectSound_ReleaseBufferPtr(&g_frontendSoundBuffers[index].buffer);
+    release_bank_buffer(index);
     FrontendSound_RemoveBufferRecord(index);
     relock_back_buffer(locked);
     return 1;

@@ -118,7 +118,7 @@ TEST_F(FrontendSound, BankStaysSortedAndCapped)
     EXPECT_STREQ(g_frontendSoundBuffers[2].name, "x");
     DSoundBuffer *first = g_frontendSoundBuffers[1].buffer;
     EXPECT_EQ(FrontendSound_LoadSound("other.wav", "m"), 1) << "a name already in the bank keeps its sound";
-    EXPECT_EQ(g_frontendSoundBuffers[1].buffer, first);
+    EXPECT_EQ(+g_frontendSoundBuffers[1].buffer, first);
     EXPECT_EQ(FrontendSound_LoadSound("", "y"), 0);
     for (int i = 3; i < 128; i++) {
         char name[16];
