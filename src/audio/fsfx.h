@@ -114,6 +114,13 @@ int32_t fsfx_MissileWarningLevel(int32_t lock_strength, int32_t mission_clock);
 extern int32_t g_incomingMissileLockStrength;
 extern int32_t g_incomingMissileWarningState;
 
+// A one-shot sound at a world position for the player: distance volume, pan, a pitch of
+// factor x 22,050 (x 11,025 without "sfx_quality"). 1 queued or silent by distance, 0 gated out.
+int32_t fsfx_PlaySfxAtWorldPosition(int32_t slot, float pitch_factor, int32_t x, int32_t y, int32_t z, int32_t player);
+// 1 when the side-effect, player, sound-on and cockpit gates refuse the slot.
+int32_t fsfx_ShouldSuppressFlightSfx(int32_t slot, int32_t player);
+// Stops the hyperspace zoom sound (slot 116) of the local player.
+void fsfx_StopHyperZoomKzv(int32_t player);
 void fsfx_UpdateNearbyWeaponLoop(void);
 void fsfx_UpdatePlayerEngineLoop(void);
 void fsfx_UpdateFlightSfx(void);

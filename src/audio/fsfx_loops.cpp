@@ -3,8 +3,10 @@
 #include "audio/sound.h"
 #include "combat/collision.h"
 #include "flight/fe_disk_io.h"
+#include "flight/flight.h"
 #include "flight/flight_trace.h"
 #include "flight/flight_view.h"
+#include "hangar/hangar.h"
 #include "host/runtime/host_clock.h"
 #include "host/runtime/trig2.h"
 #include "mission/mission.h"
@@ -239,6 +241,60 @@ void fsfx_UpdateIncomingMissileWarning(int32_t level)
         keep_looping(64, interior_scale()), stop_slot(63);
     else if (level == 2)
         keep_looping(63, interior_scale()), stop_slot(64);
+}
+
+// ---- One-shot sounds ----------------------------------------------------------------------------
+
+// Gates 1 to 3 of every one-shot sound: side effects, the local player, sound on, the slot loaded,
+// and the particular craft's cockpit sounds.
+static int one_shot_allowed(int32_t slot, int32_t player)
+{
+    int32_t gate = g_flightSfxSideEffectGate;
+    if (gate == 2 || (gate == 0 && g_flightSimSideEffectsSuppressed) ||
+        (gate != 0 && !g_flightSimSideEffectsSuppressed))
+        return 0;
+    if (player != g_localPlayer || !g_flightSideEffectsEnabled || !g_flightConfSfxEnabled || effect_of(slot) < 0)
+        return 0;
+    if (slot >= 121 && slot <= 125 && !g_inHangarReady) {
+        const PlayerRecord *p = local_player();
+        int32_t craft = p ? p->craftSlot : 0xFFFF;
+        if (!g_objectTable || craft < 0 || craft >= g_objectTableSlotCount) return 0;
+        uint16_t type = g_objectTable[craft].objectType;
+        if (type != 1 && type != 2) return 0;
+    }
+    return 1;
+}
+
+int32_t fsfx_ShouldSuppressFlightSfx(int32_t slot, int32_t player) { return !one_shot_allowed(slot, player); }
+
+static int32_t one_shot_priority(int32_t slot, int32_t attenuated, int own)
+{
+    if (own) return slot == 61 ? 127 : 125;
+    return attenuated > 124 ? 124 : attenuated;
+}
+
+int32_t fsfx_PlaySfxAtWorldPosition(int32_t slot, float pitch_factor, int32_t x, int32_t y, int32_t z, int32_t player)
+{
+    if (!one_shot_allowed(slot, player) || !g_gameConfig.sfx_exterior || !g_gameConfig.sfx_exterior_volume) return 0;
+    const PlayerRecord *p = local_player();
+    int32_t dx = x - p->cameraX, dy = y - p->cameraY, dz = z - p->cameraZ;
+    int32_t attenuated = 0;
+    int32_t volume = fsfx_ComputeDistanceVolume(dx, dy, dz, slot, &attenuated);
+    if (volume == 0) return 1;
+    int32_t pan = fsfx_ComputeSoftwarePan(dx, dy, dz, &volume);
+    if (volume == 0) return 1;
+    // A world position has no source object: it counts as the player's own sound.
+    int32_t priority = one_shot_priority(slot, attenuated, 1);
+    if (slot >= 101 && slot <= 114 && slot_playing(slot)) return 0;
+    int32_t pitch = (int32_t)(pitch_factor * (g_gameConfig.sfx_quality ? 22050.0f : 11025.0f));
+    Sound_QueueEffectAtWorldPosition(effect_of(slot), 1, 0, priority, volume, pan, pitch, x, y, z);
+    return 1;
+}
+
+void fsfx_StopHyperZoomKzv(int32_t player)
+{
+    if (player != g_localPlayer || g_flightSimSideEffectsSuppressed || !interior_sounds_on()) return;
+    stop_slot(116);
 }
 
 // ---- Not built yet -------------------------------------------------------------------------------

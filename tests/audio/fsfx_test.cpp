@@ -427,6 +427,64 @@ TEST_F(Fsfx, TonesAndWarningLoops)
     g_gameTime = 0;
 }
 
+TEST_F(Fsfx, WorldPositionSoundsPassTheGates)
+{
+    Start();
+    Wav("wave/boom.wav");
+    Text("boom.lst", "boom\n");
+    ASSERT_EQ(fsfx_LoadSfxList("boom.lst", 45, "wave\\"), 1);
+    const uint8_t saved_volume = g_fsfxBaseVolumeBySfxSlot[45];
+    const uint16_t saved_distance = g_fsfxMinDistanceOrRolloffBySfxSlot[45];
+    g_fsfxBaseVolumeBySfxSlot[45] = 100;
+    g_fsfxMinDistanceOrRolloffBySfxSlot[45] = 8192;
+    g_flightConfSfxEnabled = 1;
+    g_gameConfig.sfx_exterior = 1;
+    g_gameConfig.sfx_quality = 0;
+    g_localPlayer = 0;
+    g_players[0].cameraX = g_players[0].cameraY = g_players[0].cameraZ = 0;
+    int32_t saved_camera[3][3];
+    memcpy(saved_camera, g_camMat, sizeof saved_camera);
+    memset(g_camMat, 0, sizeof g_camMat);
+    for (int i = 0; i < 3; i++) g_camMat[i][i] = 32767;  // the sound straight ahead keeps its volume
+    struct Case {
+        const char *what;
+        int32_t gate, suppressed, player, side_effects, exterior, result, queued;
+    } cases[] = {
+        {"plays", 0, 0, 0, 1, 1, 1, 1},
+        {"re-simulation", 0, 1, 0, 1, 1, 0, 0},
+        {"gate 2 never", 2, 0, 0, 1, 1, 0, 0},
+        {"gate 1 only while suppressed", 1, 1, 0, 1, 1, 1, 1},
+        {"another player", 0, 0, 1, 1, 1, 0, 0},
+        {"side effects off", 0, 0, 0, 0, 1, 0, 0},
+        {"exterior sounds off", 0, 0, 0, 1, 0, 0, 0},
+    };
+    for (const Case &c : cases) {
+        g_flightSfxSideEffectGate = c.gate;
+        g_flightSimSideEffectsSuppressed = c.suppressed;
+        g_flightSideEffectsEnabled = c.side_effects;
+        g_gameConfig.sfx_exterior_volume = (uint8_t)(c.exterior ? 10 : 0);
+        g_soundQueueCount = 0;
+        EXPECT_EQ(fsfx_PlaySfxAtWorldPosition(45, 0.5f, 0, 0, 8192 * 3 / 2, c.player), c.result) << c.what;
+        EXPECT_EQ(g_soundQueueCount, c.queued) << c.what;
+        if (!c.queued) continue;
+        EXPECT_EQ(g_soundQueue[0].volume, 25) << "a quarter of the base volume at 1.5d";
+        EXPECT_EQ(g_soundQueue[0].pitch, 5512);
+        EXPECT_EQ(g_soundQueue[0].worldZ, 12288);
+        EXPECT_EQ(g_soundQueue[0].hasWorldPosition, 1);
+    }
+    g_flightSfxSideEffectGate = 0;
+    g_flightSimSideEffectsSuppressed = 0;
+    g_flightSideEffectsEnabled = 1;
+    g_gameConfig.sfx_exterior_volume = 10;
+    g_soundQueueCount = 0;
+    EXPECT_EQ(fsfx_PlaySfxAtWorldPosition(45, 1.0f, 0, 0, 8192 * 4, 0), 1) << "silent by distance";
+    EXPECT_EQ(g_soundQueueCount, 0);
+    EXPECT_EQ(fsfx_ShouldSuppressFlightSfx(46, 0), 1) << "an empty slot";
+    g_fsfxBaseVolumeBySfxSlot[45] = saved_volume;
+    g_fsfxMinDistanceOrRolloffBySfxSlot[45] = saved_distance;
+    memcpy(g_camMat, saved_camera, sizeof saved_camera);
+}
+
 TEST(FsfxWarning, LockStrengthPulsesOrHolds)
 {
     struct Case {
