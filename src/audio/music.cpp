@@ -3,6 +3,7 @@
 
 // Starts nothing until the interactive music is built; notes the call for tests.
 void Music_Init(void *) { FlightTrace_Note("Music_Init"); }
+void Music_Shutdown(void) {}
 // Does nothing until the interactive music is built.
 void Music_PauseIfInitialized(void) {}
 // Does nothing until the interactive music is built.

@@ -5,6 +5,8 @@
 
 // Starts the interactive music engine on the sound device.
 void Music_Init(void *sound_device);
+// Stops the engine and frees its output buffer. Until the interactive music is built: does nothing.
+void Music_Shutdown(void);
 void Music_PauseIfInitialized(void);
 void Music_ResumeIfInitialized(void);
 void Music_SetState(int32_t state);

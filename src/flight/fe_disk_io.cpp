@@ -63,6 +63,7 @@ int32_t g_cockpitObjectTypeForFilmHeader;
 char g_craftModelNames[FEDISKIO_CRAFT_NAMES][FEDISKIO_CRAFT_NAME_BYTES];
 uint8_t g_craftNamesLoaded;
 uint8_t g_flightConfSfxEnabled = 1;
+uint8_t g_flightConfVoiceEnabled = 1;
 
 FeDiskIoGlobalBuffers g_feDiskIoBuffers;
 uint8_t *g_filmWriteBuffer;

@@ -61,6 +61,7 @@ extern int32_t g_cockpitObjectTypeForFilmHeader;
 extern char g_craftModelNames[FEDISKIO_CRAFT_NAMES][FEDISKIO_CRAFT_NAME_BYTES];
 extern uint8_t g_craftNamesLoaded;
 extern uint8_t g_flightConfSfxEnabled;
+extern uint8_t g_flightConfVoiceEnabled;  // 0: no radio voices load or play
 
 // The tagged global buffers of a flight (movable blocks; 0 when not allocated).
 struct FeDiskIoGlobalBuffers {

@@ -531,7 +531,7 @@ static void jump_out_begins(int32_t player, const PlayerRecord *p, int32_t slot)
 static void jump_out_reaches_speed(int32_t player, const PlayerRecord *p, int32_t slot)
 {
     FlightLight_BlendDirectionalLightTargets(1.0f, 0);
-    if (p->hyperspaceKind == 1 && Sound_CountPlayingInstances(HYPER_SOUND) == 0)
+    if (p->hyperspaceKind == 1 && Sound_CountPlayingInstances(g_sfxIds[HYPER_SOUND]) == 0)
         fsfx_PlaySound(HYPER_SOUND, slot, player);
 }
 
@@ -615,7 +615,7 @@ void FlightObject_UpdatePlayerHyperspaceTransition(int32_t player)
             }
             break;
         case 4:
-            if (first && effects && p->hyperspaceKind == 1) Sound_StopOldestInstance(HYPER_SOUND);
+            if (first && effects && p->hyperspaceKind == 1) Sound_StopOldestInstance(g_sfxIds[HYPER_SOUND]);
             if (p->hyperspaceTimer >= HYPER_IN_TICKS) jump_into_region(player, p, o);
             break;
         case 3:

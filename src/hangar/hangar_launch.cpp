@@ -36,7 +36,7 @@ static int32_t is_carrier_hangar(void) { return g_hangarBackdropObjectType == 30
 // Stops the oldest playing instance of every flight sound slot in the range.
 static void stop_sound_slots(int32_t first, int32_t last)
 {
-    for (int32_t s = first; s <= last; s++) Sound_StopOldestInstance(s);
+    for (int32_t s = first; s <= last; s++) Sound_StopOldestInstance(g_sfxIds[s]);
 }
 
 static void warm_up_render(void)

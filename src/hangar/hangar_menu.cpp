@@ -567,7 +567,7 @@ int32_t Hangar_SwitchPlayerCraft(int32_t object_type)
     memset(c->componentState, 0, sizeof c->componentState);
     const FlightGroup *g = Hangar_PlayerFlightGroup();
     const int32_t loop = engine_loop_sound(old_type);
-    if (loop) Sound_StopOldestInstance(loop);
+    if (loop) Sound_StopOldestInstance(g_sfxIds[loop]);
     const ModelDef *def = Hangar_ModelDefOfType(object_type);
     if (def && def->second_object_type && !g_loadedModels[def->second_object_type])
         Hangar_LoadCraftModelByType(def->second_object_type);

@@ -346,7 +346,7 @@ int QorFlightTask_Init(const char *command_line, const char *film_path)
     if (!g_flightCommand.no_dinput) g_flightTask.dinput_on = DInput_Init() != 0;
 
     g_flightTask.sound_start_ms = QorTime_GetElapsedTicks();
-    Sound_Init_Sound_Engine();
+    Sound_Init_Sound_Engine(nullptr);
 
     if (g_flightTask.film_given) {
         g_flightTask.film = File_Open(1, film_path, "rb");

@@ -38,8 +38,8 @@ static int fail_init(int free_surfaces)
 int QorFrontendTask_Init(void)
 {
     // The blocks are kept across start-ups; without them the front end is only silent.
-    if (!g_frontendSoundBuffers) g_frontendSoundBuffers = Mem_Alloc(FRONTEND_SOUND_BUFFER_BYTES);
-    if (!g_frontendSoundVoices) g_frontendSoundVoices = Mem_Alloc(FRONTEND_SOUND_VOICE_BYTES);
+    if (!g_frontendSoundBuffers) g_frontendSoundBuffers = (FrontendSoundBuffer *)Mem_Alloc(FRONTEND_SOUND_BUFFER_BYTES);
+    if (!g_frontendSoundVoices) g_frontendSoundVoices = (FrontendSoundVoice *)Mem_Alloc(FRONTEND_SOUND_VOICE_BYTES);
     if (g_frontendSoundBuffers && g_frontendSoundVoices) FrontendSound_InitDirectSound(nullptr);
 
     Config_Load();

@@ -21,6 +21,7 @@
 #include "options/game_config.h"
 
 MissionHeader g_missionHeader;
+char g_currentMissionFile[260];
 FlightGroup g_missionFlightGroups[MISSION_MAX_FLIGHT_GROUPS];
 MissionMessage g_missionMessages[MISSION_MAX_MESSAGES];
 GlobalGoal g_missionGlobalGoals[MISSION_GLOBAL_GOALS];

@@ -373,6 +373,7 @@ static_assert(sizeof(TarnholdLaserRegion) == 128 && offsetof(TarnholdLaserRegion
 void Tarnhold_ResetLaserRegions(void);
 
 extern MissionHeader g_missionHeader;
+extern char g_currentMissionFile[260];  // the mission file the flight loaded, as the command line gave it
 extern FlightGroup g_missionFlightGroups[MISSION_MAX_FLIGHT_GROUPS];
 extern MissionMessage g_missionMessages[MISSION_MAX_MESSAGES];
 extern GlobalGoal g_missionGlobalGoals[MISSION_GLOBAL_GOALS];  // team t's goals from 7·t

@@ -1,6 +1,7 @@
 // Mission start-up: the object pools, the mission-wide resets, the flight-group adjustments for
 // the players and the game mode, the seed, the backdrops and the clocks.
 #include <math.h>
+#include <stdio.h>
 #include <string.h>
 
 #include "classic_render/sw3d.h"
@@ -680,6 +681,7 @@ int32_t Mission_Init(char *mission_name)
 {
     if (!mission_name) return 0;
     trim_name(mission_name);
+    snprintf(g_currentMissionFile, sizeof g_currentMissionFile, "%s", mission_name);
     const int32_t regions = Pilot_GetInt(&g_pilotData, PILOT_REGION_COUNT);
     if (regions < 1 || regions > MISSION_MAX_REGIONS) return 0;
     int32_t players = g_flightPlayerCount;

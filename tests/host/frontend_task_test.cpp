@@ -120,9 +120,9 @@ TEST(FrontendTaskBoot, SwitchesChooseTheFirstScreen)
         QorOptions_ParseCommandLine(c.command_line);
         ASSERT_EQ(QorFrontendTask_Init(), 1);
         EXPECT_EQ(g_screenStates[0].update, c.first);
-        EXPECT_EQ(FrontendSound_IsRunning(), 1);
+        EXPECT_NE(FrontendSound_GetDirectSound(), nullptr) << "the front end owns the one sound device";
         QorFrontendTask_Shutdown();
-        EXPECT_EQ(FrontendSound_IsRunning(), 0);
+        EXPECT_EQ(FrontendSound_GetDirectSound(), nullptr);
         // The port frees the surfaces after the task's shutdown; so does each case here.
         FrontendDisplay_FreeSurfaces();
     }

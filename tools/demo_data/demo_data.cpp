@@ -26,6 +26,7 @@ int OptDemo_Write(const std::string &root);
 
 int WriteShipListDemo(const std::string &root);
 int WritePlanDemo(const std::string &root);
+int WriteSoundDemo(const std::string &root);
 
 static std::vector<uint8_t> short_tone(void)
 {
@@ -85,6 +86,7 @@ int main(int argc, char **argv)
     ok &= DemoData_WriteMovies(root);
     ok &= WriteShipListDemo(root);
     ok &= WritePlanDemo(root);
+    ok &= WriteSoundDemo(root);
     if (!ok) {
         fprintf(stderr, "could not write the demo data into %s\n", root.c_str());
         return 1;

@@ -1,0 +1,3 @@
+#include "audio/frontend_wave_stream.h"
+
+void FrontendWaveStream_Shutdown(void) {}

@@ -1,0 +1,497 @@
+// The flight's sfx slots, lists and voice sets, the radio voice queue, and the distance volume
+// and pan of one-shot sounds, on the recording device.
+#include <gtest/gtest.h>
+
+#include "audio/sound_device_recorder.h"
+#include "combat/collision.h"
+#include "flight/fe_disk_io.h"
+#include "flight/flight.h"
+#include "flight/flight_view.h"
+#include "mission/mission.h"
+#include "mission/object.h"
+#include "mission/player.h"
+#include "options/game_config.h"
+
+namespace {
+
+using namespace sound_recorder;
+
+class Fsfx : public Fixture {
+   protected:
+    void SetUp() override
+    {
+        Fixture::SetUp();
+        saved_ = g_gameConfig;
+        g_gameConfig.threed_sound_enabled = 0;
+        g_gameConfig.number_of_sfx = 8;
+        g_gameConfig.music = 0;
+        g_gameConfig.voice_volume = 10;
+        g_gameConfig.voice_pilot = 2;
+        g_gameConfig.voice_tactical_officer = 1;
+        g_gameConfig.sfx_exterior_volume = 10;
+        g_gameConfig.sfx_interior_volume = 10;
+        g_flightConfVoiceEnabled = 1;
+        g_flightSideEffectsEnabled = 1;
+        g_flightSimSideEffectsSuppressed = 0;
+        fsfx_ClearSfxNameTable();
+        fsfx_ResetFlightSfxState(1);
+    }
+    void TearDown() override
+    {
+        fsfx_ResetFlightSfxState(1);
+        fsfx_ClearSfxNameTable();
+        Fixture::TearDown();
+        g_gameConfig = saved_;
+        g_objectTable = nullptr;
+        g_objectTableSlotCount = 0;
+    }
+    void Start(uint8_t mode = 0)
+    {
+        g_gameConfig.threed_sound_enabled = mode;
+        ASSERT_EQ(Sound_Init_Sound_Engine(nullptr), 1);
+    }
+    GameConfig saved_;
+};
+
+TEST_F(Fsfx, ListLinesGiveNameVolumeAndDistance)
+{
+    struct Case {
+        const char *line, *name;
+        int32_t volume, distance;
+    } cases[] = {
+        {"boom 100 1F00", "boom", 100, 0x1F00}, {"boom 100 1A00", "boom", 100, 1},
+        {"boom\t7\tff junk", "boom", 7, 0xFF},  {"  lone", "lone", -1, -1},
+        {"loud 300", "loud", 127, -1},          {"x 5 G", "x", 5, -1},
+    };
+    for (const Case &c : cases) {
+        char name[32];
+        int32_t volume = -1, distance = -1;
+        ASSERT_EQ(fsfx_ParseSfxListLine(c.line, name, sizeof name, &volume, &distance), 1) << c.line;
+        EXPECT_STREQ(name, c.name);
+        EXPECT_EQ(volume, c.volume) << c.line;
+        EXPECT_EQ(distance, c.distance) << c.line;
+    }
+    char name[8];
+    EXPECT_EQ(fsfx_ParseSfxListLine(" \t", name, sizeof name, nullptr, nullptr), 0);
+}
+
+TEST_F(Fsfx, ListsFillSlotsAndTheirTables)
+{
+    Start();
+    for (const char *n : {"boom", "bang", "pass", "pass3d"}) Wav(std::string("wave/") + n + ".wav");
+    Text("b.lst", "boom 100 1F00\n\nbang 90 1A00\r");
+    EXPECT_EQ(fsfx_LoadSfxList("b.lst", 40, "wave\\"), 2);
+    EXPECT_GE(g_sfxIds[40], 0);
+    EXPECT_EQ(g_sfxIds[41], Sound_FindEffectByName("bang"));
+    EXPECT_EQ(+g_fsfxBaseVolumeBySfxSlot[40], 100);
+    EXPECT_EQ(+g_fsfxMinDistanceOrRolloffBySfxSlot[40], 0x1F00);
+    EXPECT_EQ(+g_fsfxMinDistanceOrRolloffBySfxSlot[41], 1);
+    EXPECT_EQ(g_fsfxLoaded, 1);
+    Text("same.lst", "boom\n");
+    EXPECT_EQ(fsfx_LoadSfxList("same.lst", 300, "wave\\"), 1);
+    EXPECT_EQ(g_sfxIds[300], g_sfxIds[40]) << "two lists naming one WAV share the effect";
+    Text("missing.lst", "gone\nboom\n");
+    EXPECT_EQ(fsfx_LoadSfxList("missing.lst", 2870, "wave\\"), 2);
+    EXPECT_EQ(g_sfxIds[2870], -1) << "a missing WAV leaves its slot empty";
+    Text("end.lst", "a\nb\nboom\n");
+    fsfx_LoadSfxList("end.lst", 2871, "wave\\");
+    EXPECT_EQ(fsfx_LoadSfxList("absent.lst", 4, "wave\\"), 0);
+    // Fly-by pairs: the odd slot plays in stereo, the even one in 3D.
+    Text("fly.lst", "pass\npass3d\n");
+    fsfx_LoadSfxList("fly.lst", 101, "wave\\");
+    EXPECT_GE(g_sfxIds[101], 0);
+    EXPECT_EQ(g_sfxIds[102], -1);
+}
+
+TEST_F(Fsfx, With3DTheStereoFlyBySlotLoadsNothing)
+{
+    Start(1);
+    Wav("wave/pass.wav");
+    Wav("wave/pass3d.wav");
+    Text("fly.lst", "pass\npass3d\n");
+    fsfx_LoadSfxList("fly.lst", 101, "wave\\");
+    EXPECT_EQ(g_sfxIds[101], -1) << "slot 101 is used but loads nothing";
+    EXPECT_GE(g_sfxIds[102], 0);
+}
+
+TEST_F(Fsfx, MissionVoiceListPath)
+{
+    struct Case {
+        const char *mission, *path;
+        int ok;
+    } cases[] = {
+        {"MISSIONS\\a1.vyx", "wave\\MissionVoice\\a1.lst", 1},
+        {"b2.vyx", "wave\\MissionVoice\\b2.lst", 1},
+        {"MISSIONS\\x.y.mis", "wave\\MissionVoice\\x.y.lst", 1},
+        {"MISSIONS\\noext", "", 0},
+        {"", "", 0},
+    };
+    for (const Case &c : cases) {
+        char path[64];
+        EXPECT_EQ(fsfx_MissionVoiceListPath(c.mission, path, sizeof path), c.ok) << c.mission;
+        EXPECT_STREQ(path, c.path);
+    }
+    char tiny[8];
+    EXPECT_EQ(fsfx_MissionVoiceListPath("MISSIONS\\a1.vyx", tiny, sizeof tiny), 0) << "a path that does not fit";
+}
+
+TEST_F(Fsfx, VoiceSetTableNamesCharactersAndOfficerLists)
+{
+    formats::WriteText(Dir(), "audio/voice_sets.txt",
+                       "velmora-voice-sets 1\n# comment\ncharacter 0 Vantor VANTOR.LST\nofficer 3 TAC8.LST\n");
+    EXPECT_EQ(fsfx_LoadVoiceSetTable("audio/voice_sets.txt"), 1);
+    EXPECT_STREQ(g_fsfxCharacterVoiceSets[0].name, "Vantor");
+    EXPECT_STREQ(g_fsfxOfficerLists[3], "TAC8.LST");
+    formats::WriteText(Dir(), "audio/bad.txt", "character 9 X Y\n");
+    EXPECT_EQ(fsfx_LoadVoiceSetTable("audio/bad.txt"), 0);
+    EXPECT_STREQ(g_fsfxCharacterVoiceSets[0].name, "");
+    EXPECT_EQ(fsfx_LoadVoiceSetTable("audio/none.txt"), 0);
+}
+
+TEST_F(Fsfx, SmallExplosionsSoundOnceBeforeRepeating)
+{
+    int seen[8] = {};
+    for (int i = 0; i < 8; i++) {
+        int32_t s = fsfx_PickRandomSmallExplosionSfx();
+        ASSERT_GE(s, 25);
+        ASSERT_LE(s, 32);
+        seen[s - 25]++;
+    }
+    for (int n : seen) EXPECT_EQ(n, 1);
+    int32_t ninth = fsfx_PickRandomSmallExplosionSfx();
+    EXPECT_EQ(seen[ninth - 25], 1) << "the ninth repeats one";
+}
+
+// A small world: the local player's craft in slot 1, wingmen in 2 and 3 of squadron 5.
+class FsfxVoices : public Fsfx {
+   protected:
+    void SetUp() override
+    {
+        Fsfx::SetUp();
+        Start();
+        Wav("v.wav");
+        ASSERT_EQ(Sound_LoadEffect("v.wav", "v", 0), 1);
+        memset(slots_, 0, sizeof slots_);
+        memset(mobiles_, 0, sizeof mobiles_);
+        memset(crafts_, 0, sizeof crafts_);
+        for (int i = 1; i < 6; i++) {
+            slots_[i].objectType = 1;
+            slots_[i].signature = (uint16_t)(10 + i);
+            slots_[i].flightGroup = 0;
+            slots_[i].ownerPlayer = -1;
+            slots_[i].mobileObject = &mobiles_[i];
+            mobiles_[i].craft = &crafts_[i];
+            crafts_[i].displayNumber = i;
+            crafts_[i].hullStrength = 100;
+        }
+        slots_[1].ownerPlayer = 0;
+        g_objectTable = slots_;
+        g_objectTableSlotCount = 8;
+        g_activeRegionObjectSlotStart = 0;
+        g_activeRegionCraftObjectSlotEnd = 6;
+        g_missionFlightGroups[0].unitTag = 5;
+        g_localPlayer = 0;
+        g_players[0].craftSlot = 1;
+        g_fsfxLoadedWingmanVoiceCount = 4;
+        // Every slot counts as loaded: the queue holds slot numbers.
+        for (int i = 0; i < FSFX_SLOT_COUNT; i++) g_sfxIds[i] = 0;
+    }
+    void TearDown() override
+    {
+        g_missionFlightGroups[0].unitTag = 0;
+        g_players[0].craftSlot = 0;
+        g_fsfxLoadedWingmanVoiceCount = 0;
+        Fsfx::TearDown();
+    }
+    std::vector<int32_t> Queued()
+    {
+        return std::vector<int32_t>(g_fsfxVoiceQueueSfxSlot, g_fsfxVoiceQueueSfxSlot + g_fsfxVoiceQueueCount);
+    }
+    ObjectSlot slots_[8];
+    MobileObject mobiles_[8];
+    CraftRecord crafts_[8];
+};
+
+TEST_F(FsfxVoices, WingmanThreeAcknowledges)
+{
+    const int32_t block = FSFX_WINGMAN_VOICE_SLOT + FSFX_VOICE_BLOCK_LINES * 1;  // (3 - 2) % 4
+    for (int round = 0; round < 8; round++) {
+        g_fsfxVoiceQueueCount = 0;
+        ASSERT_EQ(fsfx_speakorderack(0, 3, 1, 5, 0xFFFF, 0xFFFF), 1);
+        std::vector<int32_t> q = Queued();
+        std::vector<int32_t> plain = {block + 2, block + 17}, lead = {block + 2, block + 12, block + 17};
+        EXPECT_TRUE(q == plain || q == lead) << "round " << round;
+        EXPECT_EQ(g_fsfxVoiceQueueChainFlag[q.size() - 1], 1);
+    }
+    EXPECT_EQ(fsfx_speakorderack(0, 1, 1, 5, 0xFFFF, 0xFFFF), 0) << "the player's own craft does not speak";
+    EXPECT_EQ(fsfx_speakorderack(1, 3, 1, 5, 0xFFFF, 0xFFFF), 0) << "only for the local player";
+    g_gameConfig.voice_pilot = 0;
+    EXPECT_EQ(fsfx_speakorderack(0, 3, 1, 5, 0xFFFF, 0xFFFF), 0);
+}
+
+TEST_F(FsfxVoices, QueueRefusalsAndStaleReports)
+{
+    for (int i = 0; i < FSFX_VOICE_QUEUE_CAPACITY; i++) ASSERT_EQ(fsfx_QueueVoiceSfx(300 + i, 1, 5, 0, -1, 0xFFFF), 1);
+    EXPECT_EQ(fsfx_QueueVoiceSfx(500, 1, 5, 0, -1, 0xFFFF), 0) << "a 129th line";
+    fsfx_ClearVoiceQueue();
+    EXPECT_EQ(fsfx_IsVoiceQueueEmpty(), 1);
+    struct Refusal {
+        const char *what;
+        int32_t slot;
+        int32_t *flag;
+        int32_t value;
+    } refusals[] = {
+        {"slot past the table", FSFX_SLOT_COUNT, nullptr, 0},
+        {"negative slot", -1, nullptr, 0},
+        {"re-simulation", 400, &g_flightSimSideEffectsSuppressed, 1},
+        {"side effects off", 400, &g_flightSideEffectsEnabled, 0},
+    };
+    for (const Refusal &r : refusals) {
+        int32_t saved = r.flag ? *r.flag : 0;
+        if (r.flag) *r.flag = r.value;
+        EXPECT_EQ(fsfx_QueueVoiceSfx(r.slot, 1, 5, 0, -1, 0xFFFF), 0) << r.what;
+        if (r.flag) *r.flag = saved;
+    }
+    // Two officer reports about one object: the second is refused.
+    EXPECT_EQ(fsfx_QueueVoiceSfx(2650, 2, 4, 0, 13, 3), 1);
+    EXPECT_EQ(fsfx_QueueVoiceSfx(2700, 2, 4, 1, 13, 3), 1);
+    EXPECT_EQ(fsfx_QueueVoiceSfx(2651, 2, 4, 0, 14, 4), 1);
+    EXPECT_EQ(fsfx_QueueVoiceSfx(2652, 2, 4, 0, 14, 4), 0);
+    EXPECT_EQ(fsfx_QueueVoiceSfx(2735, 2, 4, 1, 14, 4), 1) << "line 89 follows the report about 4";
+    // Object 3 is destroyed before its turn: its report goes with its chained line; object 4's
+    // report stays because line 89 follows it.
+    crafts_[3].state = 3;
+    crafts_[4].state = 4;
+    g_fsfxLoaded = 1;
+    fsfx_UpdateVoiceQueue();
+    EXPECT_EQ(g_fsfxCurrentVoiceSfxSlot, 2651) << "the stale report and its chain were dropped first";
+    EXPECT_EQ(Queued(), (std::vector<int32_t>{2735}));
+    EXPECT_EQ(g_soundQueueCount, 1);
+    EXPECT_EQ(g_soundQueue[0].priority, 126);
+    EXPECT_EQ(g_soundQueue[0].volume, 127);
+    Sound_FlushQueuedEffects();
+    fsfx_UpdateVoiceQueue();
+    EXPECT_EQ(g_fsfxVoiceQueueCount, 1) << "the next line waits while one plays";
+}
+
+TEST_F(FsfxVoices, CategorySevenWaitsForAShortQueue)
+{
+    for (int i = 0; i < 3; i++) fsfx_QueueVoiceSfx(300, 1, 5 + i, 0, -1, 0xFFFF);
+    EXPECT_EQ(fsfx_speakorderack(0, 3, 7, 2, 0xFFFF, 0xFFFF), 0) << "three lines wait";
+    fsfx_RemoveVoiceQueueEntryChain(0);
+    EXPECT_EQ(fsfx_speakorderack(0, 3, 7, 2, 0xFFFF, 0xFFFF), 1);
+    EXPECT_EQ(g_fsfxVoiceQueueCount, 4);
+    EXPECT_EQ(fsfx_speakorderack(0, 3, 7, 2, 0xFFFF, 0xFFFF), 1) << "silent by the repeat limit";
+    EXPECT_EQ(g_fsfxVoiceQueueCount, 4);
+}
+
+TEST_F(FsfxVoices, OfficerRepeatsAnObjectAfterElevenSeconds)
+{
+    g_missionFlightGroups[0].roleCode1 = 5;  // a designation with a line
+    struct Step {
+        uint8_t seconds;
+        int32_t line;
+        int32_t queued;
+    } steps[] = {{20, 50, 1}, {25, 50, 0}, {30, 89, 1}, {30, 93, 1}, {30, 51, 0}, {31, 51, 1}};
+    for (const Step &s : steps) {
+        g_missionElapsedClock.seconds = s.seconds;
+        g_fsfxVoiceQueueCount = 0;
+        EXPECT_EQ(fsfx_SpeakTacticalOfficerEvent(4, s.line, 3, -1), s.queued) << +s.seconds << " " << s.line;
+    }
+    EXPECT_EQ(fsfx_SpeakTacticalOfficerEvent(4, 50, 0xFFFF, -1), 0);
+    EXPECT_EQ(fsfx_SpeakTacticalOfficerEvent(1, 7, 0xFFFF, -1), 1);
+    EXPECT_EQ(g_fsfxVoiceQueueSfxSlot[g_fsfxVoiceQueueCount - 1], FSFX_OFFICER_SLOT + 7);
+    g_missionFlightGroups[0].roleCode1 = 0;
+    g_missionElapsedClock.seconds = 0;
+}
+
+TEST_F(Fsfx, DistanceVolumeLaw)
+{
+    ASSERT_EQ(collide_roughdistance3d(12288, 0, 0), 12288u) << "the table below uses one axis";
+    const int32_t d = 8192;
+    // Lists keep what they stored in the tables: slot 40 gets its defaults back for this test.
+    const uint8_t saved_volume = g_fsfxBaseVolumeBySfxSlot[40];
+    const uint16_t saved_distance = g_fsfxMinDistanceOrRolloffBySfxSlot[40];
+    g_fsfxBaseVolumeBySfxSlot[40] = 127;
+    g_fsfxMinDistanceOrRolloffBySfxSlot[40] = d;
+    struct Case {
+        uint8_t mode, exterior;
+        int32_t distance, volume, attenuated;
+    } cases[] = {
+        {0, 10, d * 3 / 2, 127 / 4, 127 / 4},
+        {0, 5, d * 3 / 2, 127 / 4, 127 / 4},
+        {0, 5, d * 3, 127 / 8, 127 / 8},
+        {0, 10, d * 4, 0, 0},
+        {0, 10, d / 2, 80, 80},
+        {0, 5, d / 2, 40, 40},
+        {1, 10, d * 2 + 1, 0, 0},
+        {1, 10, d, 127, 63},
+        {1, 10, 0, 127, 127},
+    };
+    for (const Case &c : cases) {
+        g_sound3DEnabled = c.mode;
+        g_gameConfig.sfx_exterior_volume = c.exterior;
+        int32_t attenuated = -1;
+        EXPECT_EQ(fsfx_ComputeDistanceVolume(c.distance, 0, 0, 40, &attenuated), c.volume)
+            << +c.mode << " " << c.distance << " " << +c.exterior;
+        EXPECT_EQ(attenuated, c.attenuated);
+    }
+    g_sound3DEnabled = 1;
+    uint8_t v = g_fsfxBaseVolumeBySfxSlot[150];
+    uint16_t saved = g_fsfxMinDistanceOrRolloffBySfxSlot[150];
+    g_fsfxMinDistanceOrRolloffBySfxSlot[150] = 0;
+    int32_t attenuated = -1;
+    EXPECT_EQ(fsfx_ComputeDistanceVolume(5000, 0, 0, 150, &attenuated), v) << "a zero scale in 3D keeps the volume";
+    EXPECT_EQ(attenuated, v);
+    g_fsfxMinDistanceOrRolloffBySfxSlot[150] = saved;
+    g_sound3DEnabled = 0;
+    g_gameConfig.sfx_interior_volume = 5;
+    EXPECT_EQ(fsfx_ComputeSourceVolume(0xFFFF, 40, &attenuated), 65 * 127 / 127) << "no source: the interior scale";
+    g_fsfxBaseVolumeBySfxSlot[40] = saved_volume;
+    g_fsfxMinDistanceOrRolloffBySfxSlot[40] = saved_distance;
+}
+
+TEST_F(Fsfx, PanFollowsTheCamera)
+{
+    int32_t saved[3][3];
+    memcpy(saved, g_camMat, sizeof saved);
+    memset(g_camMat, 0, sizeof g_camMat);
+    for (int i = 0; i < 3; i++) g_camMat[i][i] = 32767;
+    g_sound3DEnabled = 0;
+    struct Case {
+        const char *what;
+        int32_t dx, dz;
+        int32_t pan, volume;
+    } cases[] = {
+        {"ahead", 0, 1000, 64, 100},
+        {"behind: half, fully to one side", 0, -1000, 0, 50},
+        {"right", 1000, 100, 127, 100},
+    };
+    for (const Case &c : cases) {
+        int32_t volume = 100;
+        int32_t pan = fsfx_ComputeSoftwarePan(c.dx, 0, c.dz, &volume);
+        EXPECT_EQ(pan, c.pan) << c.what;
+        EXPECT_EQ(volume, c.volume) << c.what;
+    }
+    g_sound3DEnabled = 1;
+    int32_t volume = 100;
+    EXPECT_EQ(fsfx_ComputeSoftwarePan(0, 0, -1000, &volume), 64) << "3D: the buffer pans";
+    g_sound3DEnabled = 0;
+    memcpy(g_camMat, saved, sizeof saved);
+}
+
+TEST_F(Fsfx, TonesAndWarningLoops)
+{
+    Start();
+    std::string lines;
+    for (int slot = 62; slot <= 78; slot++) {
+        Wav("wave/t" + std::to_string(slot) + ".wav");
+        lines += "t" + std::to_string(slot) + "\n";
+    }
+    Text("tones.lst", lines);
+    ASSERT_GT(fsfx_LoadSfxList("tones.lst", 62, "wave\\"), 0);
+    g_flightConfSfxEnabled = 1;
+    g_gameConfig.sfx_interior = 1;
+    g_localPlayer = 0;
+    g_players[0].craftSlot = 0xFFFF;
+    // The seeker beep waits (P - L) x 141 / P + 11 ticks: 152 at no lock, 11 at full lock (P 708).
+    struct Beep {
+        int16_t lock;
+        uint32_t after;
+        int beeps;
+    } beeps[] = {{0, 152, 0}, {0, 153, 1}, {708, 11, 0}, {708, 12, 1}};
+    for (const Beep &b : beeps) {
+        g_players[0].warheadLock = b.lock;
+        g_soundQueueCount = 0;
+        g_gameTime = 1000;
+        g_targetingToneLastSeekBeepTime = 1000 - b.after;
+        fsfx_UpdateTargetingTone(2);
+        EXPECT_EQ(g_soundQueueCount, b.beeps) << b.lock << " after " << b.after;
+    }
+    g_soundQueueCount = 0;
+    fsfx_UpdateTargetingTone(1);
+    EXPECT_EQ(g_soundQueueCount, 1);
+    Sound_FlushQueuedEffects();
+    for (int i = 0; i < SOUND_INSTANCE_CAPACITY; i++)
+        if (g_activeSoundInstances[i].buffer) as_rec(g_activeSoundInstances[i].buffer)->status = 0;
+    fsfx_UpdateTargetingTone(1);
+    EXPECT_EQ(g_soundQueueCount, 0) << "the weapon-ready tone plays once per state change, also when it ended";
+    g_soundQueueCount = 0;
+    fsfx_UpdateIncomingMissileWarning(1);
+    ASSERT_EQ(g_soundQueueCount, 1);
+    EXPECT_EQ(g_soundQueue[0].effect, g_sfxIds[64]);
+    EXPECT_EQ(g_soundQueue[0].loop, 1);
+    EXPECT_EQ(g_soundQueue[0].priority, 125);
+    g_players[0].warheadLock = 0;
+    g_players[0].craftSlot = 0;
+    g_gameTime = 0;
+}
+
+TEST_F(Fsfx, WorldPositionSoundsPassTheGates)
+{
+    Start();
+    Wav("wave/boom.wav");
+    Text("boom.lst", "boom\n");
+    ASSERT_EQ(fsfx_LoadSfxList("boom.lst", 45, "wave\\"), 1);
+    const uint8_t saved_volume = g_fsfxBaseVolumeBySfxSlot[45];
+    const uint16_t saved_distance = g_fsfxMinDistanceOrRolloffBySfxSlot[45];
+    g_fsfxBaseVolumeBySfxSlot[45] = 100;
+    g_fsfxMinDistanceOrRolloffBySfxSlot[45] = 8192;
+    g_flightConfSfxEnabled = 1;
+    g_gameConfig.sfx_exterior = 1;
+    g_gameConfig.sfx_quality = 0;
+    g_localPlayer = 0;
+    g_players[0].cameraX = g_players[0].cameraY = g_players[0].cameraZ = 0;
+    int32_t saved_camera[3][3];
+    memcpy(saved_camera, g_camMat, sizeof saved_camera);
+    memset(g_camMat, 0, sizeof g_camMat);
+    for (int i = 0; i < 3; i++) g_camMat[i][i] = 32767;  // the sound straight ahead keeps its volume
+    struct Case {
+        const char *what;
+        int32_t gate, suppressed, player, side_effects, exterior, result, queued;
+    } cases[] = {
+        {"plays", 0, 0, 0, 1, 1, 1, 1},
+        {"re-simulation", 0, 1, 0, 1, 1, 0, 0},
+        {"gate 2 never", 2, 0, 0, 1, 1, 0, 0},
+        {"gate 1 only while suppressed", 1, 1, 0, 1, 1, 1, 1},
+        {"another player", 0, 0, 1, 1, 1, 0, 0},
+        {"side effects off", 0, 0, 0, 0, 1, 0, 0},
+        {"exterior sounds off", 0, 0, 0, 1, 0, 0, 0},
+    };
+    for (const Case &c : cases) {
+        g_flightSfxSideEffectGate = c.gate;
+        g_flightSimSideEffectsSuppressed = c.suppressed;
+        g_flightSideEffectsEnabled = c.side_effects;
+        g_gameConfig.sfx_exterior_volume = (uint8_t)(c.exterior ? 10 : 0);
+        g_soundQueueCount = 0;
+        EXPECT_EQ(fsfx_PlaySfxAtWorldPosition(45, 0.5f, 0, 0, 8192 * 3 / 2, c.player), c.result) << c.what;
+        EXPECT_EQ(g_soundQueueCount, c.queued) << c.what;
+        if (!c.queued) continue;
+        EXPECT_EQ(g_soundQueue[0].volume, 25) << "a quarter of the base volume at 1.5d";
+        EXPECT_EQ(g_soundQueue[0].pitch, 5512);
+        EXPECT_EQ(g_soundQueue[0].worldZ, 12288);
+        EXPECT_EQ(g_soundQueue[0].hasWorldPosition, 1);
+    }
+    g_flightSfxSideEffectGate = 0;
+    g_flightSimSideEffectsSuppressed = 0;
+    g_flightSideEffectsEnabled = 1;
+    g_gameConfig.sfx_exterior_volume = 10;
+    g_soundQueueCount = 0;
+    EXPECT_EQ(fsfx_PlaySfxAtWorldPosition(45, 1.0f, 0, 0, 8192 * 4, 0), 1) << "silent by distance";
+    EXPECT_EQ(g_soundQueueCount, 0);
+    EXPECT_EQ(fsfx_ShouldSuppressFlightSfx(46, 0), 1) << "an empty slot";
+    g_fsfxBaseVolumeBySfxSlot[45] = saved_volume;
+    g_fsfxMinDistanceOrRolloffBySfxSlot[45] = saved_distance;
+    memcpy(g_camMat, saved_camera, sizeof saved_camera);
+}
+
+TEST(FsfxWarning, LockStrengthPulsesOrHolds)
+{
+    struct Case {
+        int32_t strength, clock, level;
+    } cases[] = {{0, 0, 0}, {944, 0, 0}, {944, 59, 1}, {944, 117, 1}, {944, 118, 0}, {945, 0, 2}, {2000, 59, 2}};
+    for (const Case &c : cases)
+        EXPECT_EQ(fsfx_MissileWarningLevel(c.strength, c.clock), c.level) << c.strength << " at " << c.clock;
+}
+
+}  // namespace

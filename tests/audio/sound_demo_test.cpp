@@ -1,0 +1,53 @@
+// The demo data's sounds load: the front end's list into the bank and the flight's base list into
+// the sfx slots; the shipped voice-set table reads.
+#include <gtest/gtest.h>
+
+#include "audio/sound_device_recorder.h"
+#include "options/game_config.h"
+#include "platform/kelvo.h"
+
+namespace {
+
+using namespace sound_recorder;
+
+TEST(SoundDemo, DemoListsLoadIntoBankAndSlots)
+{
+    velmora_test::TempDir dir;
+    ASSERT_EQ(velmora_test::WriteDemoData(dir.Join("game")), 1);
+    KelvoVfs vfs = {};
+    ASSERT_TRUE(velmora_test::InitVfsWithUserFolder(&vfs, dir.Join("game"), dir.path()));
+    KelvoVfs_SetRootOptions(&vfs, KELVO_VFS_ROOT_GAME_DATA, 1);  // as the program's game data
+    ASSERT_EQ(Install(), 1);
+    EXPECT_EQ(FrontendSound_LoadList("sfx\\sfx.lst"), 1);
+    EXPECT_EQ(g_frontendSoundBufferCount, 3);
+    EXPECT_GE(FrontendSound_FindBufferByName("buttonsound"), 0);
+    GameConfig saved = g_gameConfig;
+    g_gameConfig.threed_sound_enabled = 0;
+    ASSERT_EQ(Sound_Init_Sound_Engine(nullptr), 1);
+    fsfx_ClearSfxNameTable();
+    fsfx_ResetFlightSfxState(1);
+    EXPECT_EQ(fsfx_LoadSfxList("wave\\SfxBlastNew.lst", 4, "wave\\FE_High_Res\\"), 50);
+    for (int slot : {4, 24, 52, 53}) EXPECT_GE(g_sfxIds[slot], 0) << slot;
+    EXPECT_EQ(g_soundCount, 4) << "one effect per WAV name";
+    EXPECT_EQ(+g_fsfxMinDistanceOrRolloffBySfxSlot[24], 0xC000);
+    EXPECT_EQ(+g_fsfxBaseVolumeBySfxSlot[4], 110);
+    fsfx_ResetFlightSfxState(1);
+    Sound_Shutdown_Sound_Engine();
+    FrontendSound_ShutdownDirectSound();
+    g_gameConfig = saved;
+    File_SetVfs(Kelvo_GetVfs());
+    KelvoVfs_DeinitInternal(&vfs);
+}
+
+TEST(SoundDemo, ShippedVoiceSetTableReads)
+{
+    KelvoVfs vfs = {};
+    ASSERT_TRUE(velmora_test::InitVfsAt(&vfs, std::string(VELMORA_SOURCE_DIR) + "/resources"));
+    EXPECT_EQ(fsfx_LoadVoiceSetTable("audio/voice_sets.txt"), 1);
+    for (int i = 0; i < FSFX_CHARACTER_SETS; i++) EXPECT_STRNE(g_fsfxCharacterVoiceSets[i].name, "") << i;
+    for (int i = 0; i < FSFX_OFFICER_LISTS; i++) EXPECT_STRNE(g_fsfxOfficerLists[i], "") << i;
+    File_SetVfs(Kelvo_GetVfs());
+    KelvoVfs_DeinitInternal(&vfs);
+}
+
+}  // namespace
