@@ -25,7 +25,6 @@
 #include "options/force_feedback.h"
 
 int32_t g_localBeamTargetObjIdx = -1;
-int32_t g_fsfxEnemyFighterAttackCalloutPlayed;
 int32_t g_incomingMissileWarningFlashActive;
 
 enum { ENERGY_TIMER = 10, SYS_SHIELDS = 0x001, SYS_WARHEADS = 0x008, SYS_LASERS = 0x010, SYS_BEAM = 0x100 };

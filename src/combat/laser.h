@@ -52,8 +52,7 @@ int32_t Projectile_TypeForSide(int32_t type, int32_t iff);
 // The warhead type of a static launcher's flight-group code (0-10); 0 none.
 int32_t Projectile_StaticLauncherWarheadType(int32_t code);
 
-// The module's state: the local player's beam target (-1 none), the spoken enemy-fighter
-// callout, and the incoming-warhead warning flash.
+// The module's state: the local player's beam target (-1 none) and the incoming-warhead
+// warning flash; the spoken enemy-fighter callout is the sound slots' (audio/fsfx.h).
 extern int32_t g_localBeamTargetObjIdx;
-extern int32_t g_fsfxEnemyFighterAttackCalloutPlayed;
 extern int32_t g_incomingMissileWarningFlashActive;
