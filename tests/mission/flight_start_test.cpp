@@ -217,8 +217,8 @@ TEST_F(FlightStart, TeamPlayerAndTimerStateStartOver)
     EXPECT_EQ(g_playerFlightTransientTimers[2][10], 0);
     EXPECT_EQ(g_missionMessageTriggered[7], 0);
     EXPECT_EQ(g_missionMessageDelayCountdown[7], 0);
-    EXPECT_EQ(g_players[2].target, -1);
-    EXPECT_EQ(g_players[2].targetMemory[3], -1);
+    EXPECT_EQ(+g_players[2].target, -1);
+    EXPECT_EQ(+g_players[2].targetMemory[3], -1);
     EXPECT_EQ(g_players[2].targetingEnabled, 1);
     EXPECT_EQ(g_players[2].hyperspaceKind, 4);
     EXPECT_EQ(g_players[2].hudViewState, 19);

@@ -493,8 +493,8 @@ TEST_F(Adjust, WithoutAPilotGroupsBindByPlayerNumber)
     flight_world::mission_group(0, 1, 3)->playerNumber = 2;
     flight_world::mission_group(1, 1, 5)->playerNumber = 3;  // beyond the active players
     Mission_ApplyStartupAdjustments();
-    EXPECT_EQ(g_missionFlightGroups[0].boundPlayer, 1);
-    EXPECT_EQ(g_players[1].team, 3);
+    EXPECT_EQ(+g_missionFlightGroups[0].boundPlayer, 1);
+    EXPECT_EQ(+g_players[1].team, 3);
     EXPECT_EQ(g_missionFlightGroups[1].boundPlayer, -1);
 }
 

@@ -405,13 +405,13 @@ TEST_F(Waves, CompanionsArePairedAndChainsLinkCarsBehindTheirCraft)
     const int16_t companion = crafts[lead].pairSlot;
     ASSERT_GE(companion, 0);
     EXPECT_EQ(table[companion].flightGroup, 1);
-    EXPECT_EQ(crafts[companion].pairOwnerSlot, lead);
+    EXPECT_EQ(+crafts[companion].pairOwnerSlot, lead);
     // craft, link, car, link, car, link, tail
     std::vector<uint16_t> types;
     std::vector<uint16_t> positions;
     for (int16_t s = crafts[lead].attachedSlot, n = 0; s >= 0 && n < 10; s = crafts[s].attachedSlot, n++) {
         types.push_back(table[s].objectType);
-        positions.push_back(crafts[s].linkPosition);
+        positions.push_back(+crafts[s].linkPosition);
     }
     EXPECT_EQ(types, (std::vector<uint16_t>{106, FIGHTER, 106, FIGHTER, 106, 107}));
     EXPECT_EQ(positions, (std::vector<uint16_t>{1, 2, 3, 4, 5, 6}));
