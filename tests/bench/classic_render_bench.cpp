@@ -53,7 +53,7 @@ static void BM_FaceScene5000(benchmark::State &state)
         int32_t rec[16] = {a, f & 1 ? e : b, f & 1 ? d : e, -1, 0, 0, 0, -1, -1, -1, -1, -1, 0, 0, 0, 0};
         records.insert(records.end(), rec, rec + 16);
     }
-    ModelDrawContext c = {};
+    ModelNodeWalkState c = {};
     c.faces = (const uint8_t *)records.data();
     c.face_count = 5000;
     c.proj_vert_count = side * side;

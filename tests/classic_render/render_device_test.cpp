@@ -94,7 +94,7 @@ TEST_F(RenderDeviceTest, ModelAndSpriteReadBack)
     int root = OptAddGroup(w, OPT_NODE_GROUP, "");
     OptAddChild(w, root, OptAddMeshVertices(w, {-40, -40, 100, 40, -40, 100, 40, 40, 100, -40, 40, 100}));
     OptAddChild(w, root, OptAddTextureCoordinates(w, {0, 0, 1, 0, 1, 1, 0, 1}));
-    OptAddChild(w, root, OptAddFaceData(w, 4, {0, 1, 2, 3}));
+    OptAddChild(w, root, OptAddFaceDataWithNormals(w, 4, {0, 1, 2, 3}, {0, 0, -1}));  // facing the eye
     w.roots.push_back(root);
     ASSERT_TRUE(formats::WriteFile(dir.path(), "square.opt", formats::OptWrite(w)));
     int32_t h = OptModel_LoadHandle("square.opt");
@@ -114,7 +114,7 @@ TEST_F(RenderDeviceTest, ModelAndSpriteReadBack)
     RenderScene_ClearFrameBuffers();
     g_flightBackBufferSurface = nullptr;
     g_flightTextPalette[g_flightColorEscapeBypassChar] = saved_colour;
-    ModelDrawContext c = {};
+    ModelNodeWalkState c = {};
     c.model_to_view[0][0] = c.model_to_view[1][1] = c.model_to_view[2][2] = 1.0f;
     for (int32_t i = 0; i < m->root_count; ++i) RenderScene_DrawModelNode(m, m->roots[i], &c);
     Memory_UnlockHandle((MemHandle)h);

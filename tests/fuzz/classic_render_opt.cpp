@@ -41,7 +41,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         OptModel *m = (OptModel *)Memory_LockHandle((MemHandle)h);
         if (m) {
             OptModel_AdjustOptimizedPolyObjectPointers(m);
-            ModelDrawContext c = {};
+            ModelNodeWalkState c = {};
             c.model_to_view[0][0] = c.model_to_view[1][1] = c.model_to_view[2][2] = 1.0f;
             c.view_position[2] = (float)((mode >> 1) * 4) - 100.0f;
             for (int32_t i = 0; m->roots && i < m->root_count; ++i) {
