@@ -162,6 +162,8 @@ static void build_record(int32_t region, int32_t index, BackdropRecord *b)
     }
     ModelTypeEntry *e = type_entry(b->backdropType);
     if (!e) return;
+    // A fixed frame past the type's frames shows frame 1, so the record is not lost over it.
+    if (e->frames && (b->backdropFlags & BACKDROP_FIXED_FRAME) && b->imageNumber > e->line) b->imageNumber = 1;
     if (e->frames)
         FeDiskIo_SelectTextureFrame(b->backdropType, b->backdropFlags & BACKDROP_FIXED_FRAME ? b->imageNumber : 1, 256);
     const SpriteTexLevelImage *f = current_frame(b->backdropType);
