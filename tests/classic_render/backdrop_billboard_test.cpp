@@ -7,8 +7,10 @@
 #include <vector>
 
 #include "classic_render/backdrop.h"
+#include "classic_render/render_billboard.h"
 #include "classic_render/render_fixture.h"
 #include "classic_render/scene_billboard.h"
+#include "combat/effects.h"
 #include "flight/fe_disk_io.h"
 #include "gamedata/model/model_type.h"
 #include "gamedata/sprite_texture.h"
@@ -237,6 +239,93 @@ TEST_F(BillboardQueueTest, TargetBoxesOnLayerZeroAfterTheQueue)
     notes.clear();
     SceneBillboard_RenderQueuedTextured(0);
     EXPECT_EQ(notes.size(), 1u) << "no boxes without the flag";
+}
+
+// ---- Particle billboards ----
+
+class ParticleBillboardTest : public BackdropTest {
+   protected:
+    void SetUp() override
+    {
+        BackdropTest::SetUp();
+        memset(g_viewMtx, 0, sizeof g_viewMtx);
+        for (int k = 0; k < 3; ++k) g_viewMtx[k][k] = 1.0f;
+        SingleFrameType(250, 8);
+        tmpl = {1, 1.0f, 250, 0};
+        effect = {};
+        effect.tmpl = &tmpl;
+        effect.particles = &particle;
+        particle = {};
+        particle.colour = 0xFF102030u;
+        particle.scale = 1.0f;
+    }
+    void Place(float effect_depth, float particle_depth)
+    {
+        effect.world_position[2] = effect_depth;
+        particle.position[2] = particle_depth;
+    }
+    ParticleTemplate tmpl;
+    ParticleEffect effect;
+    ParticleRecord particle;
+};
+
+TEST_F(ParticleBillboardTest, WorldSpritesNearTheEyeAreLeftOut)
+{
+    Place(9.0f, 100.0f);
+    RenderBillboard_DrawSpriteFacingCamera(&effect, 0x1234);
+    EXPECT_EQ(g_d3dVertexCount, 0) << "an effect 9 units ahead draws nothing, its particle farther or not";
+    Place(10.0f, 1.0f);
+    RenderBillboard_DrawSpriteFacingCamera(&effect, 0x1234);
+    EXPECT_EQ(g_d3dVertexCount, 0) << "a particle at depth exactly 1 is not drawn as a sprite";
+    Place(10.0f, 2048.0f);
+    RenderBillboard_DrawSpriteFacingCamera(&effect, 0x1234);
+    ASSERT_EQ(g_d3dVertexCount, 4);
+    ASSERT_EQ(g_d3dIndexCount, 2);
+    EXPECT_EQ(g_triBuffer[0].preset, 0x1234u);
+    EXPECT_EQ(g_flightVertexBuffer[0].diffuse, 0xFF102030u);
+    // Depth 2,048 with the default scales and the compare mode less: 1 - 0.5.
+    EXPECT_FLOAT_EQ(g_flightVertexBuffer[0].sz, 0.5f);
+    EXPECT_FLOAT_EQ(g_flightVertexBuffer[0].rhw, 256.0f / 2048.0f);
+}
+
+TEST_F(ParticleBillboardTest, TheBatchIsSubmittedBeforeAQuadThatWouldOverflowIt)
+{
+    Place(10.0f, 100.0f);
+    ASSERT_EQ(g_maxBatchVerts, 256);
+    g_d3dVertexCount = 252;
+    RenderBillboard_DrawSpriteFacingCamera(&effect, 0x1234);
+    EXPECT_EQ(g_std3DRecording.submission_count, 0) << "252 + 4 fits";
+    EXPECT_EQ(g_d3dVertexCount, 256);
+    g_d3dVertexCount = 253;
+    g_d3dIndexCount = 0;
+    RenderBillboard_DrawSpriteFacingCamera(&effect, 0x1234);
+    EXPECT_EQ(g_std3DRecording.submission_count, 1) << "253 + 4 does not: the batch goes out first";
+    EXPECT_EQ(g_d3dVertexCount, 4);
+    g_d3dVertexCount = g_d3dIndexCount = 0;
+    // Wholly outside the viewport: nothing is added.
+    particle.position[0] = 100000.0f;
+    RenderBillboard_DrawSpriteFacingCamera(&effect, 0x1234);
+    EXPECT_EQ(g_d3dVertexCount, 0);
+}
+
+TEST_F(ParticleBillboardTest, StreaksNeedBothEndsAtDepthOne)
+{
+    Place(10.0f, 3.0f);
+    particle.velocity[2] = 4.0f;  // the tail lies at 3 - 2 = 1: drawn
+    RenderBillboard_DrawStretched(&effect, 0x1234);
+    EXPECT_GT(g_d3dVertexCount, 0);
+    g_d3dVertexCount = g_d3dIndexCount = 0;
+    particle.velocity[2] = 4.2f;  // the tail is nearer than 1
+    RenderBillboard_DrawStretched(&effect, 0x1234);
+    EXPECT_EQ(g_d3dVertexCount, 0);
+}
+
+TEST(SceneBillboardSize, ProjectedSizeWithAndWithoutTheClamp)
+{
+    EXPECT_EQ(SceneBillboard_ComputeProjectedSize(200, 1000, 256, 1), 0) << "depth below 256";
+    EXPECT_EQ(SceneBillboard_ComputeProjectedSize(-512, 1000, 256, 0), 500 * 256 >> 8);
+    EXPECT_EQ(SceneBillboard_ComputeProjectedSize(256, 65535, 256, 1), 1024);
+    EXPECT_EQ(SceneBillboard_ComputeProjectedSize(256, 65535, 256, 0), 65535);
 }
 
 }  // namespace
