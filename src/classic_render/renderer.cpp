@@ -27,6 +27,7 @@ const float (*g_currentQuadTexCoords)[2] = g_defaultQuadTexCoords;
 
 // ---- Device choice and render-quality settings ----------------------------------------------
 
+float g_projScale;
 uint8_t g_hwMipmapFilter;
 float g_lodDistanceScale = 1.0f;
 int32_t g_forcedLodLevel;

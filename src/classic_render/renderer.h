@@ -35,6 +35,9 @@ extern const float g_defaultQuadTexCoords[4][2];
 // The open device's clamp flag (hit effects need it); 1 without hardware 3D or an open device.
 int32_t Renderer_IsTextureClampSupported(void);
 
+// The float projection scale: screen pixels per unit of x / depth.
+extern float g_projScale;
+
 // Quality settings the face drawers and the model code read.
 extern uint8_t g_hwMipmapFilter;  // 0 to 2
 extern float g_lodDistanceScale;

@@ -328,6 +328,21 @@ TEST_F(RenderWalkTest, LightingWithItsBleedAndClamp)
         EXPECT_FLOAT_EQ(out.green, c.g) << c.what;
         EXPECT_FLOAT_EQ(out.blue, c.b) << c.what;
     }
+    // A red light of 1.6: its excess of 0.6 bleeds 0.06 into green and blue.
+    g_objectPointLightCount = 0;
+    g_dirLightingEnabled = 1;
+    g_dirLightCount = 1;
+    g_directionalLights[0].red = 2.0f;
+    g_directionalLights[0].green = g_directionalLights[0].blue = 0.0f;
+    {
+        ModelNodeWalkState s = {};
+        const float normal[3] = {1, 0, 0}, at[3] = {0, 0, 0};
+        ClipVertex out = {};
+        RenderScene_ComputeVertexLighting(&s, &out, normal, at);
+        EXPECT_FLOAT_EQ(out.red, 1.0f);
+        EXPECT_NEAR(out.green, 0.06f, 1e-6);
+        EXPECT_NEAR(out.blue, 0.06f, 1e-6);
+    }
     // A light at the vertex itself has no direction and adds nothing.
     g_dirLightingEnabled = 1;
     g_dirLightCount = 0;
@@ -408,6 +423,15 @@ TEST_F(RenderWalkTest, ModelListsGrowToFourTimesTheLargestModel)
     ASSERT_NE(Load(SwitchModel(1)), nullptr);
     EXPECT_EQ(g_projVertMax, vert_max) << "a smaller model keeps the lists";
     EXPECT_GE(g_vertexRemapCapacity, 1000);
+    // A larger one grows them again to four times its own count.
+    formats::OptWriter bigger;
+    std::vector<float> more(3 * 1500, 1.0f);
+    int gb = formats::OptAddGroup(bigger, OPT_NODE_GROUP, "");
+    formats::OptAddChild(bigger, gb, formats::OptAddMeshVertices(bigger, more));
+    bigger.roots.push_back(gb);
+    ASSERT_NE(Load(bigger), nullptr);
+    EXPECT_EQ(g_projVertMax, 4 * 1500);
+    EXPECT_EQ(g_vertexRemapCapacity, 1500);
     EXPECT_EQ(g_sceneFaceMax, SCENE_FACE_MAX);
     EXPECT_EQ(g_meshQueueMax, SCENE_MESH_QUEUE_MAX);
     EXPECT_EQ(g_sceneSpanDataMax, SCENE_SPAN_RECORDS);
