@@ -127,15 +127,19 @@ static int apply_transform(OptModel *m, const OptNode *node, ModelNodeWalkState 
     static const float identity[3][3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
     static const float zero[3] = {0, 0, 0};
     const OptFloat *d = (const OptFloat *)node->data;
-    float mat[3][3];
+    // The payload is byte-packed: its floats are copied out before use.
+    float mat[3][3], t[3];
     switch (node->type) {
         case 2:
             if (!OptModel_SpanInPayload(m, d, 12, 4, 0)) return 1;
+            memcpy(t, d, sizeof t);
             memcpy(mat, d + 3, sizeof mat);
-            place_child_frame(c, mat, d);
+            place_child_frame(c, mat, t);
             return 1;
         case 4:
-            if (OptModel_SpanInPayload(m, d, 3, 4, 0)) place_child_frame(c, identity, d);
+            if (!OptModel_SpanInPayload(m, d, 3, 4, 0)) return 1;
+            memcpy(t, d, sizeof t);
+            place_child_frame(c, identity, t);
             return 1;
         case 5:
             if (!OptModel_SpanInPayload(m, d, 9, 4, 0)) return 1;
@@ -164,8 +168,10 @@ static int is_face_list(int32_t type) { return type == 1 || type == 15 || type =
 
 int32_t RenderScene_ComputeMeshDescriptorClipFlags(const ModelNodeWalkState *c)
 {
-    const OptMeshDescriptor *d = c->descriptor;
-    if (!d) return g_renderFlags;
+    if (!c->descriptor) return g_renderFlags;
+    OptMeshDescriptor box;
+    memcpy(&box, c->descriptor, sizeof box);
+    const OptMeshDescriptor *d = &box;
     int32_t all = 0x7F, any = 0;
     for (int i = 0; i < 8; ++i) {
         float p[3] = {i & 1 ? d->bounds_min[0] : d->bounds_max[0], i & 2 ? d->bounds_min[1] : d->bounds_max[1],
@@ -200,7 +206,7 @@ int32_t RenderScene_ComputeMeshDescriptorClipFlags(const ModelNodeWalkState *c)
 int32_t RenderScene_ChooseLodChild(const OptNode *node, const ModelNodeWalkState *c, int set_clip_code)
 {
     int32_t n = node->children ? node->child_count : 0;
-    const float *values = (const float *)node->data;
+    const OptFloat *values = (const OptFloat *)node->data;
     int32_t chosen = -1;
     if (g_forcedLodLevel != 0) {
         if (n >= g_forcedLodLevel && n > 0 && g_forcedLodLevel > 0) chosen = g_forcedLodLevel - 1;
@@ -322,18 +328,21 @@ static void draw_face_data(OptModel *m, const OptNode *node, ModelNodeWalkState 
 static void articulate(OptModel *m, const OptNode *node, ModelNodeWalkState *c, ModelWalkMode mode)
 {
     if (!OptModel_SpanInPayload(m, node->data, 1, sizeof(OptRotationScale), 0)) return;
-    const OptRotationScale *r = (const OptRotationScale *)node->data;
+    OptRotationScale r;
+    memcpy(&r, node->data, sizeof r);
     if (mode == MODEL_WALK_FLIGHT && in_turret_seat()) {
         // Parts of a turret turn with its type-24 part.
         if (g_curMeshType == 24) {
-            g_curRotScale = r;
+            g_curRotScale = (const OptRotationScale *)node->data;
             g_curRotAngle = c->mesh_angle;
         } else if ((g_curMeshType == 21 || g_curMeshType == 22) && g_curRotScale) {
             float angle = g_curMeshType == 21 ? g_curRotAngle : g_curRotAngle * 0.5f;
-            RenderScene_ApplyRotationScale(c, g_curRotScale->pivot, g_curRotScale->rotation_axis, angle);
+            OptRotationScale kept;
+            memcpy(&kept, g_curRotScale, sizeof kept);
+            RenderScene_ApplyRotationScale(c, kept.pivot, kept.rotation_axis, angle);
         }
     }
-    RenderScene_ApplyRotationScale(c, r->pivot, r->rotation_axis, c->mesh_angle);
+    RenderScene_ApplyRotationScale(c, r.pivot, r.rotation_axis, c->mesh_angle);
 }
 
 static void walk(OptModel *m, OptNode *node, ModelNodeWalkState *c, ModelWalkMode mode, int depth)

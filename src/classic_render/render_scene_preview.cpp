@@ -50,7 +50,7 @@ void sw3d_ProjectPreviewVisibleFaceVertices(ModelNodeWalkState *c)
                 if (g_projVertCount + count >= g_projVertMax) break;
                 ClipVertex *o = &g_projVertList[c->proj_vert_first + count];
                 g_vertexRemap[vi] = count++;
-                const float *p = c->vertices + (size_t)vi * 3;
+                const OptFloat *p = c->vertices + (size_t)vi * 3;
                 float v[3];
                 for (int r = 0; r < 3; ++r)
                     v[r] = c->model_to_view[r][0] * p[0] + c->model_to_view[r][1] * p[1] +

@@ -18,8 +18,10 @@
 enum { DISTANT_DEPTH = 100000 };
 
 static float dot3(const float *a, const float *b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
+static float dot3o(const OptFloat *a, const float *b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
 
-void RenderScene_ComputeVertexLighting(const ModelNodeWalkState *c, ClipVertex *out, const float *n, const float *p)
+void RenderScene_ComputeVertexLighting(const ModelNodeWalkState *c, ClipVertex *out, const OptFloat *n,
+                                       const OptFloat *p)
 {
     out->alpha = 1.0f;
     const ObjectSlot *o = c ? c->object : nullptr;
@@ -27,7 +29,7 @@ void RenderScene_ComputeVertexLighting(const ModelNodeWalkState *c, ClipVertex *
         out->red = out->green = out->blue = 1.0f;
         return;
     }
-    static const float none[3] = {0, 0, 0};
+    static const OptFloat none[3] = {0, 0, 0};
     if (!n) n = none;
     float r = 0, g = 0, b = 0;
     if (!g_dirLightingEnabled) {
@@ -37,7 +39,7 @@ void RenderScene_ComputeVertexLighting(const ModelNodeWalkState *c, ClipVertex *
             g_dirLightCount < FLIGHT_MAX_DIRECTIONAL_LIGHTS ? g_dirLightCount : FLIGHT_MAX_DIRECTIONAL_LIGHTS;
         for (int32_t i = 0; i < count; ++i) {
             const FlightDirectionalLight *l = &g_directionalLights[i];
-            float t = dot3(n, l->objectDirection);
+            float t = dot3o(n, l->objectDirection);
             if (!(t > 0.0f)) continue;
             r += t * l->intensity * l->red;
             g += t * l->intensity * l->green;
@@ -54,7 +56,7 @@ void RenderScene_ComputeVertexLighting(const ModelNodeWalkState *c, ClipVertex *
         float h = a[big] + 0.2941f * (a[0] + a[1] + a[2] - a[big]);
         // A light at the vertex itself has no direction: it adds nothing.
         if (!(h > 0.0f)) continue;
-        if (!(dot3(n, d) / h >= -0.3f)) continue;
+        if (!(dot3o(n, d) / h >= -0.3f)) continue;
         float k = 0.5f / h * l->intensity;
         r += k * l->red;
         g += k * l->green;
@@ -69,11 +71,11 @@ void RenderScene_ComputeVertexLighting(const ModelNodeWalkState *c, ClipVertex *
     out->blue = b > 1.0f ? 1.0f : b;
 }
 
-void RenderScene_TransformFaceTextureGradients(VisibleFace *face, const float *gr, const ModelNodeWalkState *c)
+void RenderScene_TransformFaceTextureGradients(VisibleFace *face, const OptFloat *gr, const ModelNodeWalkState *c)
 {
     const float *m = &c->model_to_view[0][0];
     for (int v = 0; v < 2; ++v) {
-        const float *g = gr + v * 3;
+        const OptFloat *g = gr + v * 3;
         // The model-space change per unit turned into view axes (the storage order of the matrix).
         for (int k = 0; k < 3; ++k)
             face->planes[v * 3 + k] =
@@ -137,14 +139,14 @@ static void reset_remap(const ModelNodeWalkState *c)
     for (int32_t i = 0; i < n; ++i) g_vertexRemap[i] = -1;
 }
 
-static void to_view(const ModelNodeWalkState *c, const float *p, float v[3])
+static void to_view(const ModelNodeWalkState *c, const OptFloat *p, float v[3])
 {
     for (int r = 0; r < 3; ++r)
         v[r] = c->model_to_view[r][0] * p[0] + c->model_to_view[r][1] * p[1] + c->model_to_view[r][2] * p[2] +
                c->view_position[r];
 }
 
-static const float *pair_of(const OptFloat *pairs, int32_t count, int32_t i)
+static const OptFloat *pair_of(const OptFloat *pairs, int32_t count, int32_t i)
 {
     return pairs && i >= 0 && i < count ? pairs + (size_t)i * 2 : nullptr;
 }
@@ -155,7 +157,7 @@ enum ProjectKind { PROJECT_FLIGHT, PROJECT_DISTANT, PROJECT_FLOOR };
 static float project_vertex(ModelNodeWalkState *c, ProjectKind kind, int32_t vi, const int32_t *rec, int k,
                             float distant_k, ClipVertex *o, float view[3])
 {
-    const float *p = c->vertices + (size_t)vi * 3;
+    const OptFloat *p = c->vertices + (size_t)vi * 3;
     to_view(c, p, view);
     memset(o, 0, sizeof *o);
     if (kind == PROJECT_DISTANT) {
@@ -192,11 +194,11 @@ static float project_vertex(ModelNodeWalkState *c, ProjectKind kind, int32_t vi,
     } else {
         o->x = view[0], o->y = view[1], o->q = view[2] - 1.0f;
     }
-    const float *n = c->normals && rec[12 + k] >= 0 && rec[12 + k] < c->normal_count
-                         ? c->normals + (size_t)rec[12 + k] * 3
-                         : nullptr;
+    const OptFloat *n = c->normals && rec[12 + k] >= 0 && rec[12 + k] < c->normal_count
+                            ? c->normals + (size_t)rec[12 + k] * 3
+                            : nullptr;
     RenderScene_ComputeVertexLighting(c, o, n, p);
-    const float *uv = pair_of(c->tex_coords, c->tex_coord_count, rec[8 + k]);
+    const OptFloat *uv = pair_of(c->tex_coords, c->tex_coord_count, rec[8 + k]);
     if (uv) o->u = uv[0], o->v = uv[1];
     if (kind == PROJECT_FLIGHT) {
         int32_t layers = c->glow_layer_count < MODEL_DRAW_GLOW_LAYERS ? c->glow_layer_count : MODEL_DRAW_GLOW_LAYERS;
@@ -261,7 +263,7 @@ static void project_mesh(ModelNodeWalkState *c, ProjectKind kind)
         face->max_q = hi;
         face->min_q = lo;
         if (planes && c->tex_coords && c->tex_gradients) {
-            const float *uv = pair_of(c->tex_coords, c->tex_coord_count, rec[8]);
+            const OptFloat *uv = pair_of(c->tex_coords, c->tex_coord_count, rec[8]);
             RenderScene_ComputeTexturePlanes(face, first_view, uv ? uv[0] : 0.0f, uv ? uv[1] : 0.0f, corners, sum, c);
         }
     }

@@ -6,6 +6,8 @@
 
 #include <stdint.h>
 
+#include "gamedata/opt_model.h"
+
 struct ClipVertex;
 struct ModelNodeWalkState;
 struct VisibleFace;
@@ -16,10 +18,10 @@ void RenderScene_ProjectMeshVertices(ModelNodeWalkState *copy);
 void RenderScene_ProjectDistantMeshVertices(ModelNodeWalkState *copy);
 void RenderScene_TransformProjectVertices(ModelNodeWalkState *copy);
 // The vertex colour from normal n and position p (both model space; a null normal is zero).
-void RenderScene_ComputeVertexLighting(const ModelNodeWalkState *state, ClipVertex *out, const float *normal,
-                                       const float *position);
+void RenderScene_ComputeVertexLighting(const ModelNodeWalkState *state, ClipVertex *out, const OptFloat *normal,
+                                       const OptFloat *position);
 // The face's two texture gradients turned into view space, into the first six plane floats.
-void RenderScene_TransformFaceTextureGradients(VisibleFace *face, const float *gradients,
+void RenderScene_TransformFaceTextureGradients(VisibleFace *face, const OptFloat *gradients,
                                                const ModelNodeWalkState *state);
 // The software path's texture planes and texel density of a face (first vertex at view p0).
 void RenderScene_ComputeTexturePlanes(VisibleFace *face, const float p0[3], float u0, float v0, int32_t corners,

@@ -189,7 +189,7 @@ TEST_F(BillboardQueueTest, QueueHoldsThirtyTwo)
     flight_world::place(1, 240, 8, 0, 0, 0);
     for (int i = 0; i < 33; ++i) SceneBillboard_QueueProjectedTextured(1, 1, 256, 0, 0, 1000 + i, 0);
     EXPECT_EQ(g_sceneBillboardQueueCount, 32) << "the 33rd is dropped";
-    EXPECT_EQ(g_sceneBillboardQueue[31].depth, 1031);
+    EXPECT_EQ(+g_sceneBillboardQueue[31].depth, 1031);
     EXPECT_EQ(+g_sceneBillboardQueue[0].objectType, 240);
 }
 

@@ -320,7 +320,7 @@ TEST_F(RenderWalkTest, LightingWithItsBleedAndClamp)
         object.genus = c.genus;
         ModelNodeWalkState s = {};
         s.object = &object;
-        const float normal[3] = {1, 0, 0}, at[3] = {0, 0, 0};
+        const OptFloat normal[3] = {1, 0, 0}, at[3] = {0, 0, 0};
         ClipVertex out = {};
         RenderScene_ComputeVertexLighting(&s, &out, normal, at);
         EXPECT_FLOAT_EQ(out.alpha, 1.0f) << c.what;
@@ -336,7 +336,7 @@ TEST_F(RenderWalkTest, LightingWithItsBleedAndClamp)
     g_directionalLights[0].green = g_directionalLights[0].blue = 0.0f;
     {
         ModelNodeWalkState s = {};
-        const float normal[3] = {1, 0, 0}, at[3] = {0, 0, 0};
+        const OptFloat normal[3] = {1, 0, 0}, at[3] = {0, 0, 0};
         ClipVertex out = {};
         RenderScene_ComputeVertexLighting(&s, &out, normal, at);
         EXPECT_FLOAT_EQ(out.red, 1.0f);
@@ -349,7 +349,7 @@ TEST_F(RenderWalkTest, LightingWithItsBleedAndClamp)
     g_objectPointLightCount = 1;
     g_objectPointLights[0] = {{0, 0, 0}, 1.0f, 1.0f, 1.0f, 1.0f};
     ModelNodeWalkState s = {};
-    const float normal[3] = {1, 0, 0}, at[3] = {0, 0, 0};
+    const OptFloat normal[3] = {1, 0, 0}, at[3] = {0, 0, 0};
     ClipVertex out = {};
     RenderScene_ComputeVertexLighting(&s, &out, normal, at);
     EXPECT_EQ(out.red, 0.0f);
