@@ -104,8 +104,12 @@ static MemHandle vert_handle, edge_handle, remap_handle, flag_handle;
 
 int32_t sw3d_AllocSceneModelLists(void)
 {
+    // A file may claim any count: the lists stop at a size no real model reaches, and a mesh
+    // larger than them is not drawn.
     int64_t verts = g_modelVertCapacity > 0 ? g_modelVertCapacity : 0;
     int64_t edges = g_modelEdgeCapacity > 0 ? g_modelEdgeCapacity : 0;
+    if (verts > SCENE_MODEL_LIST_MAX) verts = SCENE_MODEL_LIST_MAX;
+    if (edges > SCENE_MODEL_LIST_MAX) edges = SCENE_MODEL_LIST_MAX;
     if (!g_projVertList || g_projVertMax < 4 * verts) {
         release_block("SCENEVERTLIST", &vert_handle);
         g_projVertList =

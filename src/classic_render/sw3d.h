@@ -24,6 +24,7 @@ enum {
     SCENE_LIGHT_SAMPLE_BLOCK = 16,
     SCENE_LIGHT_SAMPLE_BYTES = (1600 / SCENE_LIGHT_SAMPLE_BLOCK) * 2400 + 2412,
     SCENE_MODEL_LIST_START = 400,  // both model capacities at port start
+    SCENE_MODEL_LIST_MAX = 32768,  // the most vertices or edges the model lists grow to
     SCENE_FACE_TRACE_MAX = 5000,
 };
 

@@ -432,6 +432,13 @@ TEST_F(RenderWalkTest, ModelListsGrowToFourTimesTheLargestModel)
     ASSERT_NE(Load(bigger), nullptr);
     EXPECT_EQ(g_projVertMax, 4 * 1500);
     EXPECT_EQ(g_vertexRemapCapacity, 1500);
+    // A claimed count beyond any real model stops at the lists' limit.
+    int32_t saved = g_modelVertCapacity;
+    g_modelVertCapacity = 50000000;
+    sw3d_AllocSceneModelLists();
+    EXPECT_EQ(g_projVertMax, 4 * SCENE_MODEL_LIST_MAX);
+    EXPECT_EQ(g_vertexRemapCapacity, SCENE_MODEL_LIST_MAX);
+    g_modelVertCapacity = saved;
     EXPECT_EQ(g_sceneFaceMax, SCENE_FACE_MAX);
     EXPECT_EQ(g_meshQueueMax, SCENE_MESH_QUEUE_MAX);
     EXPECT_EQ(g_sceneSpanDataMax, SCENE_SPAN_RECORDS);
