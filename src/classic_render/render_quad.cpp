@@ -60,7 +60,7 @@ static void reset_clip(int32_t count)
 
 // The common tail: clip, flush when the polygon would not fit, cap the first textured draw's
 // alpha, emit the vertices and the fan.
-static void submit_polygon(int kind, int near_clip, ModelDrawContext *, SpriteTexLevelImage *frame,
+static void submit_polygon(int kind, int near_clip, ModelNodeWalkState *, SpriteTexLevelImage *frame,
                            Std3DTextureSurface *texture, uint32_t preset, float depth)
 {
     ClipVertex *verts = g_quadClipVerts;

@@ -3,10 +3,12 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include "classic_render/glow_mark.h"
 #include "classic_render/render_clip.h"
 #include "classic_render/render_scene_core.h"
 #include "classic_render/render_scene_model.h"
 #include "classic_render/std3d.h"
+#include "classic_render/sw3d.h"
 #include "combat/render_batch_pool.h"
 #include "flight/fe_disk_io.h"
 #include "flight/flight_view.h"
@@ -24,7 +26,8 @@ int32_t g_renderSceneForceDefaultTexture;
 // The emitted-vertex cache grows to the largest mesh and is then reused.
 static int32_t *edge_cache;
 static int32_t edge_cache_capacity;
-int32_t *g_sceneEdgeList;
+// Per projected vertex of the current mesh: its emitted vertex, -1 not yet emitted.
+static int32_t *emitted;
 
 float RenderScene_DepthValue(float w)
 {
@@ -199,10 +202,10 @@ void RenderScene_FlushDeferredMeshBatches(void)
 
 static void reset_cache(int32_t end)
 {
-    for (int32_t i = 0; i < end; ++i) g_sceneEdgeList[i] = -1;
+    for (int32_t i = 0; i < end; ++i) emitted[i] = -1;
 }
 
-static int setup_mesh(const ModelDrawContext *c)
+static int setup_mesh(const ModelNodeWalkState *c)
 {
     int32_t end = c->proj_vert_first + c->proj_vert_count;
     if (end > edge_cache_capacity) {
@@ -211,9 +214,9 @@ static int setup_mesh(const ModelDrawContext *c)
         edge_cache = grown;
         edge_cache_capacity = end;
     }
-    g_sceneEdgeList = edge_cache;
+    emitted = edge_cache;
     g_clipInputProjVertEndIndex = g_clipVertCursor = end;
-    g_clipVertCapacity = PROJ_VERT_CAPACITY;
+    g_clipVertCapacity = g_projVertMax;
     reset_cache(end);
     return 1;
 }
@@ -225,8 +228,21 @@ static void reserve_clip_room(void)
     if (g_clipVertCursor + FACE_MADE_VERTICES > g_clipVertCapacity) g_clipVertCursor = g_clipInputProjVertEndIndex;
 }
 
+// The projected vertex of model vertex `vi`, -1 when it has none. A walked mesh reaches its
+// projected vertices through the remap; one handed over already projected (no model vertices)
+// numbers them as its faces do.
+static int32_t projected_index(const ModelNodeWalkState *c, int32_t vi)
+{
+    if (c->vertices) {
+        if (vi < 0 || vi >= c->vertex_count || vi >= g_vertexRemapCapacity) return -1;
+        vi = g_vertexRemap[vi];
+    }
+    if (vi < 0 || vi >= c->proj_vert_count) return -1;
+    return c->proj_vert_first + vi;
+}
+
 // Face records sit in the model payload at any byte offset: copied out, never read in place.
-static void face_record(const ModelDrawContext *c, int32_t face_index, int32_t rec[16])
+static void face_record(const ModelNodeWalkState *c, int32_t face_index, int32_t rec[16])
 {
     memcpy(rec, c->faces + (size_t)face_index * OPT_FACE_RECORD_SIZE, OPT_FACE_RECORD_SIZE);
 }
@@ -258,7 +274,7 @@ static int32_t mip_level(const OptTextureHeader *desc, int32_t face_size)
     return level;
 }
 
-static void choose_texture(const ModelDrawContext *c, const VisibleFace *face, MeshTexture *tex)
+static void choose_texture(const ModelNodeWalkState *c, const VisibleFace *face, MeshTexture *tex)
 {
     tex->chosen = 1;
     tex->base = tex->pass2 = nullptr;
@@ -281,7 +297,7 @@ static void choose_texture(const ModelDrawContext *c, const VisibleFace *face, M
 }
 
 // The factor that stretches a pair onto a texture padded to a square.
-static void square_scale(const ModelDrawContext *c, float *su, float *sv)
+static void square_scale(const ModelNodeWalkState *c, float *su, float *sv)
 {
     *su = *sv = 1.0f;
     if (!g_pStd3DCurDevice || !g_pStd3DCurDevice->square_only || !c->texture_desc) return;
@@ -292,11 +308,10 @@ static void square_scale(const ModelDrawContext *c, float *su, float *sv)
 }
 
 // A corner's projected vertex, split off when the face gives it other texture coordinates.
-static int32_t corner_vertex(const ModelDrawContext *c, const int32_t *rec, int k, float su, float sv)
+static int32_t corner_vertex(const ModelNodeWalkState *c, const int32_t *rec, int k, float su, float sv)
 {
-    int32_t vi = rec[k];
-    if (vi < 0 || vi >= c->proj_vert_count) return -1;
-    int32_t index = c->proj_vert_first + vi;
+    int32_t index = projected_index(c, rec[k]);
+    if (index < 0) return -1;
     int32_t ti = rec[8 + k];
     if (!c->tex_coords || ti < 0 || ti >= c->tex_coord_count) return index;
     float u = c->tex_coords[ti * 2] * su, v = c->tex_coords[ti * 2 + 1] * sv;
@@ -323,14 +338,14 @@ static int emit_polygon(RenderBatch *deferred)
     for (int32_t i = 0; i < g_clipCountA; ++i) {
         int32_t ci = g_clipIdxA[i];
         int cached = ci < g_clipInputProjVertEndIndex;
-        if (cached && g_sceneEdgeList[ci] >= 0) {
-            g_clipIdxA[i] = g_sceneEdgeList[ci];
+        if (cached && emitted[ci] >= 0) {
+            g_clipIdxA[i] = emitted[ci];
             continue;
         }
         int32_t e = deferred ? RenderScene_AppendProjectedVertexToBatch(deferred, ci, g_projVertList)
                              : RenderScene_EmitFlightVertex(ci, g_projVertList);
         if (e < 0) return 0;
-        if (cached) g_sceneEdgeList[ci] = e;
+        if (cached) emitted[ci] = e;
         g_clipIdxA[i] = e;
     }
     return 1;
@@ -358,15 +373,15 @@ static void copy_pass(RenderBatch **head, const FlightVertex *source, uint32_t c
     batch_fan(b, indices, n, preset, texture);
 }
 
-static void emit_layers(const ModelDrawContext *c, int32_t face_id, const FlightVertex *source)
+static void emit_layers(const ModelNodeWalkState *c, int32_t face_id, const FlightVertex *source)
 {
     int32_t layers = c->glow_layer_count < MODEL_DRAW_GLOW_LAYERS ? c->glow_layer_count : MODEL_DRAW_GLOW_LAYERS;
     for (int32_t j = 0; j < layers; ++j) {
-        const MeshGlowLayer *layer = c->glow_layers[j];
-        if (!layer || !layer->face_flags || face_id < 0 || face_id >= c->face_count || !layer->face_flags[face_id])
-            continue;
-        for (int32_t e = 0; e < layer->entry_count; ++e) {
-            const MeshGlowLayerEntry *entry = &layer->entries[e];
+        const GlowMarkMeshEntry *layer = c->glow_layers[j];
+        if (!layer || !layer->faceOn || face_id < 0 || face_id >= layer->faceCount || !layer->faceOn[face_id]) continue;
+        int32_t entries = layer->layerCount < GLOW_MARK_LAYERS ? layer->layerCount : GLOW_MARK_LAYERS;
+        for (int32_t e = 0; e < entries; ++e) {
+            const MeshGlowLayerEntry *entry = &layer->layers[e];
             if (!entry->texture) continue;
             std3D_AddToTextureCache(entry->texture);
             copy_pass(&g_meshMultiTexBatch, source, entry->colour, j, entry->scale, g_d3dRenderStateMultiTextureMesh,
@@ -377,7 +392,7 @@ static void emit_layers(const ModelDrawContext *c, int32_t face_id, const Flight
 
 // Makes room for a clipped polygon of n vertices in the frame buffers or the deferred head; a
 // flush or a new batch spends the cached emitted vertices.
-static RenderBatch *room_for_polygon(const ModelDrawContext *c, int32_t n, int deferred)
+static RenderBatch *room_for_polygon(const ModelNodeWalkState *c, int32_t n, int deferred)
 {
     int32_t end = g_clipInputProjVertEndIndex;
     if (deferred) {
@@ -394,7 +409,7 @@ static RenderBatch *room_for_polygon(const ModelDrawContext *c, int32_t n, int d
     return nullptr;
 }
 
-static void draw_sub_triangle(ModelDrawContext *c, VisibleFace *face, int near_negative, int32_t a, int32_t b,
+static void draw_sub_triangle(ModelNodeWalkState *c, VisibleFace *face, int near_negative, int32_t a, int32_t b,
                               int32_t d, MeshTexture *tex)
 {
     g_clipIdxA[0] = a, g_clipIdxA[1] = b, g_clipIdxA[2] = d;
@@ -436,14 +451,14 @@ static void draw_sub_triangle(ModelDrawContext *c, VisibleFace *face, int near_n
     emit_layers(c, face->face_id, source);
 }
 
-void RenderScene_DrawMeshFaces(ModelDrawContext *c)
+void RenderScene_DrawMeshFaces(ModelNodeWalkState *c)
 {
     if (!c || !c->faces || !setup_mesh(c)) return;
     float su, sv;
     square_scale(c, &su, &sv);
     MeshTexture tex = {};
     int32_t last = c->vis_face_first + c->vis_face_count;
-    if (last > VIS_FACE_CAPACITY) last = VIS_FACE_CAPACITY;
+    if (last > g_sceneFaceMax) last = g_sceneFaceMax;
     for (int32_t i = c->vis_face_first; i < last; ++i) {
         VisibleFace *face = &g_visFaceList[i];
         if (face->face_index < 0 || face->face_index >= c->face_count) continue;
@@ -469,11 +484,11 @@ void RenderScene_DrawMeshFaces(ModelDrawContext *c)
     }
 }
 
-void RenderScene_ClipAndEmitFace(ModelDrawContext *c)
+void RenderScene_ClipAndEmitFace(ModelNodeWalkState *c)
 {
     if (!c || !c->faces || !setup_mesh(c)) return;
     int32_t last = c->vis_face_first + c->vis_face_count;
-    if (last > VIS_FACE_CAPACITY) last = VIS_FACE_CAPACITY;
+    if (last > g_sceneFaceMax) last = g_sceneFaceMax;
     for (int32_t i = c->vis_face_first; i < last; ++i) {
         VisibleFace *face = &g_visFaceList[i];
         if (face->face_index < 0 || face->face_index >= c->face_count) continue;
@@ -484,8 +499,9 @@ void RenderScene_ClipAndEmitFace(ModelDrawContext *c)
         g_clipCountA = g_clipCountB = 0;
         int bad = 0;
         for (int k = 0; k < corners; ++k) {
-            bad |= rec[k] < 0 || rec[k] >= c->proj_vert_count;
-            g_clipIdxA[g_clipCountA++] = c->proj_vert_first + rec[k];
+            int32_t index = projected_index(c, rec[k]);
+            bad |= index < 0;
+            g_clipIdxA[g_clipCountA++] = index;
         }
         if (bad) continue;
         int near_clip = face->near_field == -1;
@@ -500,13 +516,13 @@ void RenderScene_ClipAndEmitFace(ModelDrawContext *c)
         for (int32_t k = 0; k < n && ok; ++k) {
             int32_t ci = g_clipIdxA[k];
             int cached = ci < g_clipInputProjVertEndIndex;
-            if (cached && g_sceneEdgeList[ci] >= 0) {
-                g_clipIdxA[k] = g_sceneEdgeList[ci];
+            if (cached && emitted[ci] >= 0) {
+                g_clipIdxA[k] = emitted[ci];
                 continue;
             }
             int32_t e = RenderScene_EmitClippedFaceD3DVertex(ci, g_projVertList);
             ok = e >= 0;
-            if (cached) g_sceneEdgeList[ci] = e;
+            if (cached) emitted[ci] = e;
             g_clipIdxA[k] = e;
         }
         if (!ok) continue;

@@ -7,7 +7,7 @@
 #include <stdint.h>
 
 struct ClipVertex;
-struct ModelDrawContext;
+struct ModelNodeWalkState;
 struct Std3DTextureSurface;
 
 // The Direct3D transformed-and-lit vertex.
@@ -46,8 +46,6 @@ extern uint32_t g_d3dRenderStateTexturedMesh, g_d3dRenderStateDeferredAlphaMesh,
     g_d3dRenderStateMultiTextureMesh, g_d3dRenderStateUntexturedFace, g_d3dRenderStateGlowQuad;
 // Draws every mesh with object type 237's texture.
 extern int32_t g_renderSceneForceDefaultTexture;
-// Per projected vertex of the current mesh: its emitted vertex, -1 not yet emitted.
-extern int32_t *g_sceneEdgeList;
 
 // Glow-mark layer records the node walk hangs on the context.
 struct MeshGlowLayerEntry {
@@ -57,20 +55,14 @@ struct MeshGlowLayerEntry {
 };
 static_assert(sizeof(void *) != 8 || sizeof(MeshGlowLayerEntry) == 16, "glow layer entry is 16 bytes");
 
-struct MeshGlowLayer {
-    int32_t entry_count;
-    MeshGlowLayerEntry *entries;
-    const uint16_t *face_flags;  // one per face id
-};
-
 // The depth value of a projected reciprocal depth, with the floor and the z mode applied.
 float RenderScene_DepthValue(float w);
 int32_t RenderScene_EmitFlightVertex(int32_t index, const ClipVertex *verts);
 int32_t RenderScene_EmitClippedFaceD3DVertex(int32_t index, const ClipVertex *verts);
 int32_t RenderScene_AppendProjectedVertexToBatch(RenderBatch *batch, int32_t index, const ClipVertex *verts);
 // The caller has reserved room for four vertices and one triangle per visible face.
-void RenderScene_DrawMeshFaces(ModelDrawContext *context);
-void RenderScene_ClipAndEmitFace(ModelDrawContext *context);
+void RenderScene_DrawMeshFaces(ModelNodeWalkState *context);
+void RenderScene_ClipAndEmitFace(ModelNodeWalkState *context);
 
 void RenderBatch_AllocMeshPassBatches(void);
 void RenderScene_EnsureMeshBatches(void);

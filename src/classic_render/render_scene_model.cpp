@@ -3,11 +3,16 @@
 #include <math.h>
 #include <string.h>
 
+#include "classic_render/glow_mark.h"
 #include "classic_render/render_clip.h"
 #include "classic_render/render_scene_core.h"
 #include "classic_render/render_scene_faces.h"
+#include "classic_render/render_scene_project.h"
+#include "classic_render/render_state.h"
 #include "classic_render/renderer.h"
+#include "classic_render/sw3d.h"
 #include "combat/collision.h"
+#include "combat/render_batch_pool.h"
 #include "flight/flight.h"
 #include "flight/flight_view.h"
 #include "gamedata/model/model_mesh.h"
@@ -19,8 +24,6 @@
 #include "mission/object.h"
 #include "mission/player.h"
 
-VisibleFace g_visFaceList[VIS_FACE_CAPACITY];
-ClipVertex g_projVertList[PROJ_VERT_CAPACITY];
 int32_t g_nodeSwitchIndex;
 int16_t g_curTextureId;
 const OptTextureHeader *g_curTextureDesc;
@@ -29,188 +32,11 @@ int32_t g_curMeshType;
 int32_t g_curLayerId;
 int32_t g_meshRenderFlags;
 int32_t g_rotatingBridgeMeshIndexCache = -1;
+int32_t g_bBackdropMeshMode;
+const OptRotationScale *g_curRotScale;
+float g_curRotAngle;
 
-// Room the clipper and the corner splits need behind a mesh's own projected vertices.
-enum { PROJ_VERT_SPARE = 256 };
-
-// Whether `count` records of `size` bytes from `data` lie inside the model's payload.
-// The rotation record of the root being walked, for a mesh that turns.
-static const OptRotationScale *walk_rotation;
-
-// The vertex turned by the mesh angle about the root's rotation axis through its pivot.
-static void turn_vertex(const ModelDrawContext *c, const OptFloat *p, float out[3])
-{
-    out[0] = p[0], out[1] = p[1], out[2] = p[2];
-    if (c->mesh_angle == 0.0f || !walk_rotation) return;
-    float k[3] = {walk_rotation->rotation_axis[0], walk_rotation->rotation_axis[1], walk_rotation->rotation_axis[2]};
-    float len = sqrtf(k[0] * k[0] + k[1] * k[1] + k[2] * k[2]);
-    if (!(len > 0.0f)) return;
-    for (int i = 0; i < 3; ++i) k[i] /= len;
-    float v[3] = {p[0] - walk_rotation->pivot[0], p[1] - walk_rotation->pivot[1], p[2] - walk_rotation->pivot[2]};
-    float cs = cosf(c->mesh_angle), sn = sinf(c->mesh_angle);
-    float dot = k[0] * v[0] + k[1] * v[1] + k[2] * v[2];
-    float cross[3] = {k[1] * v[2] - k[2] * v[1], k[2] * v[0] - k[0] * v[2], k[0] * v[1] - k[1] * v[0]};
-    for (int i = 0; i < 3; ++i) out[i] = v[i] * cs + cross[i] * sn + k[i] * dot * (1.0f - cs) + walk_rotation->pivot[i];
-}
-
-// Transforms and projects the mesh's vertices, collects the faces with a corner in front of the
-// eye plane, reserves room in the frame buffers and hands the mesh to the face emitter.
-static void draw_mesh(ModelDrawContext *c, int hardware)
-{
-    if (!c->vertices || c->vertex_count <= 0 || c->vertex_count > PROJ_VERT_CAPACITY - PROJ_VERT_SPARE) return;
-    c->proj_vert_first = 0;
-    c->proj_vert_count = c->vertex_count;
-    int inside = 1;
-    for (int32_t i = 0; i < c->vertex_count; ++i) {
-        float p[3];
-        turn_vertex(c, &c->vertices[i * 3], p);
-        // The hangar's flattened pass lays every vertex at one height, under the floor line.
-        if (hardware) {
-            p[2] = g_renderProjectionDepthOverrideZ + 1.5f;
-            p[1] = RenderScene_ClampProjectionY(p[0], p[1]);
-        }
-        float v[3];
-        for (int r = 0; r < 3; ++r)
-            v[r] = c->model_to_view[r][0] * p[0] + c->model_to_view[r][1] * p[1] + c->model_to_view[r][2] * p[2] +
-                   c->view_position[r];
-        ClipVertex *o = &g_projVertList[i];
-        if (v[2] >= 1.0f) {
-            float q = g_projScale / v[2];
-            o->x = v[0] * q + g_flightVpCenterXf;
-            o->y = v[1] * q + g_projOffsetYf + g_flightVpCenterYf;
-            o->q = q;
-            inside &= o->x >= 0 && o->y >= 0 && o->x <= g_flightVpMaxX && o->y <= g_flightVpMaxY;
-        } else {
-            o->x = v[0], o->y = v[1], o->q = v[2] - 1.0f;
-            inside = 0;
-        }
-        o->alpha = 1.0f;
-        o->red = o->green = o->blue = 0.5f;
-        o->layer_count = 0;
-        int has_uv = c->tex_coords && i < c->tex_coord_count;
-        o->u = has_uv ? c->tex_coords[i * 2] : 0.0f;
-        o->v = has_uv ? c->tex_coords[i * 2 + 1] : 0.0f;
-    }
-    int32_t faces = 0;
-    for (int32_t f = 0; f < c->face_count && faces < VIS_FACE_CAPACITY; ++f) {
-        int32_t rec[16];
-        memcpy(rec, c->faces + (size_t)f * OPT_FACE_RECORD_SIZE, sizeof rec);
-        int32_t corners = rec[7] == -1 ? 3 : 4, behind = 0, bad = 0;
-        float lo_x = 1e30f, hi_x = -1e30f, lo_y = 1e30f, hi_y = -1e30f;
-        for (int k = 0; k < corners; ++k) {
-            if (rec[k] < 0 || rec[k] >= c->vertex_count) {
-                bad = 1;
-                break;
-            }
-            const ClipVertex *v = &g_projVertList[rec[k]];
-            if (v->q < 0) {
-                ++behind;
-                continue;
-            }
-            lo_x = v->x < lo_x ? v->x : lo_x, hi_x = v->x > hi_x ? v->x : hi_x;
-            lo_y = v->y < lo_y ? v->y : lo_y, hi_y = v->y > hi_y ? v->y : hi_y;
-        }
-        if (bad || behind == corners) continue;
-        VisibleFace *e = &g_visFaceList[faces++];
-        e->face_id = f;
-        e->face_index = f;
-        e->context = c;
-        e->near_field = behind ? (hardware ? -1 : -behind) : 0;
-        float size = (hi_x - lo_x) > (hi_y - lo_y) ? hi_x - lo_x : hi_y - lo_y;
-        e->lod_size = behind ? 4096 : (int32_t)(size < 0 ? 0 : size > 1e6f ? 1e6f : size);
-    }
-    c->vis_face_first = 0;
-    c->vis_face_count = faces;
-    if (!faces) return;
-    if (inside) g_meshRenderFlags |= 0x20;
-    if (hardware) {
-        RenderScene_ReserveFrameBuffers(8 * faces, 2 * faces);
-        RenderScene_ClipAndEmitFace(c);
-    } else {
-        RenderScene_ReserveFrameBuffers(4 * faces, faces);
-        RenderScene_DrawMeshFaces(c);
-    }
-    g_meshRenderFlags &= ~0x20;
-}
-
-static void walk(OptModel *m, OptNode *node, ModelDrawContext *c, int hardware, int depth)
-{
-    if (!node || depth > OPT_MAX_NODE_DEPTH) return;
-    if (node->type == OPT_NODE_REFERENCE) node = OptModel_ResolveNodeRef(node, m);
-    if (!node) return;
-    switch (node->type) {
-        case OPT_NODE_MESH_VERTICES:
-            if (OptModel_SpanInPayload(m, node->data, node->data_count, 12, 0)) {
-                c->vertices = (const OptFloat *)node->data;
-                c->vertex_count = (int32_t)node->data_count;
-            }
-            return;
-        case OPT_NODE_TEXTURE_COORDINATES:
-            if (OptModel_SpanInPayload(m, node->data, node->data_count, 8, 0)) {
-                c->tex_coords = (const OptFloat *)node->data;
-                c->tex_coord_count = (int32_t)node->data_count;
-            }
-            return;
-        case OPT_NODE_HARDWARE_TEXTURE_REF:
-            c->hw_texture = (D3DINFO *)node->data;
-            c->texture_desc = c->hw_texture ? &c->hw_texture->header : nullptr;
-            return;
-        case OPT_NODE_FACE_DATA:
-            if (OptModel_SpanInPayload(m, node->data, node->data_count, OPT_FACE_RECORD_SIZE, 4)) {
-                c->faces = (const uint8_t *)node->data + 4;
-                c->face_count = (int32_t)node->data_count;
-                draw_mesh(c, hardware);
-            }
-            return;
-        case OPT_NODE_FACE_GROUPING:
-            // The highest level of detail comes first.
-            if (node->children && node->child_count > 0) walk(m, node->children[0], c, hardware, depth + 1);
-            return;
-        case OPT_NODE_SWITCH:
-            if (node->children && g_nodeSwitchIndex >= 0 && g_nodeSwitchIndex < node->child_count)
-                walk(m, node->children[g_nodeSwitchIndex], c, hardware, depth + 1);
-            return;
-        default:
-            break;
-    }
-    if (!node->children) return;
-    for (int32_t i = 0; i < node->child_count; ++i) walk(m, node->children[i], c, hardware, depth + 1);
-}
-
-// The first rotation record within two levels of the root.
-static const OptRotationScale *find_rotation(const OptModel *m, const OptNode *node, int depth)
-{
-    if (!node) return nullptr;
-    if (node->type == OPT_NODE_ROTATION_SCALE)
-        return OptModel_SpanInPayload(m, node->data, 1, sizeof(OptRotationScale), 0)
-                   ? (const OptRotationScale *)node->data
-                   : nullptr;
-    if (depth >= 2 || !node->children) return nullptr;
-    for (int32_t i = 0; i < node->child_count; ++i) {
-        const OptRotationScale *r = find_rotation(m, node->children[i], depth + 1);
-        if (r) return r;
-    }
-    return nullptr;
-}
-
-void RenderScene_DrawModelNode(OptModel *model, OptNode *node, ModelDrawContext *context)
-{
-    if (!model || !context) return;
-    walk_rotation = find_rotation(model, node, 0);
-    walk(model, node, context, 0, 0);
-}
-
-void RenderScene_DrawModelNodeHardware(OptModel *model, OptNode *node, ModelDrawContext *context)
-{
-    if (!model || !context) return;
-    walk_rotation = nullptr;
-    walk(model, node, context, 1, 0);
-}
-
-// ---- Object models --------------------------------------------------------------------------
-
-static const float MESH_ROTATION_UNIT = 0.024543673f;  // radians per mesh rotation unit
-static const float TURRET_ANGLE_UNIT = 9.587372e-05f;  // radians per 16-bit angle unit
+// ---- Transforms -----------------------------------------------------------------------------
 
 static void mat_mul(float out[3][3], const float a[3][3], const float b[3][3])
 {
@@ -229,22 +55,38 @@ static void mat_vec(float out[3], const float m[3][3], const float v[3])
 
 static void transpose(float out[3][3], const float m[3][3])
 {
+    float r[3][3];
     for (int i = 0; i < 3; ++i)
-        for (int j = 0; j < 3; ++j) out[i][j] = m[j][i];
+        for (int j = 0; j < 3; ++j) r[i][j] = m[j][i];
+    memcpy(out, r, sizeof r);
 }
 
-// Turns the model by R about the model-space point P: the view sees A R (x - P) + A P + t.
-static void turn_about(ModelDrawContext *c, const float p[3], const float r[3][3])
+// A child frame placed by x -> M x + t in its parent: the view sees A (M x + t) + o, and the
+// eye moves into the child's frame.
+static void place_child_frame(ModelNodeWalkState *c, const float m[3][3], const float t[3])
+{
+    float at[3], mt[3][3], rel[3];
+    mat_vec(at, c->model_to_view, t);
+    for (int k = 0; k < 3; ++k) c->view_position[k] += at[k];
+    mat_mul(c->model_to_view, c->model_to_view, m);
+    transpose(mt, m);
+    mat_mul(c->view_to_model, mt, c->view_to_model);
+    for (int k = 0; k < 3; ++k) rel[k] = c->eye_position[k] - t[k];
+    mat_vec(c->eye_position, mt, rel);
+}
+
+// Turns the model by R about the model-space point P: the view sees A R (x - P) + A P + o.
+static void turn_about(ModelNodeWalkState *c, const float p[3], const float r[3][3])
 {
     float ap[3], arp[3];
     mat_vec(ap, c->model_to_view, p);
     mat_mul(c->model_to_view, c->model_to_view, r);
     mat_vec(arp, c->model_to_view, p);
     for (int k = 0; k < 3; ++k) c->view_position[k] += ap[k] - arp[k];
-    transpose(c->view_to_model, c->model_to_view);
-    // The eye in model space: R^T (eye - P) + P.
-    float rel[3] = {c->eye_position[0] - p[0], c->eye_position[1] - p[1], c->eye_position[2] - p[2]}, rt[3][3], e[3];
+    float rt[3][3], e[3];
     transpose(rt, r);
+    mat_mul(c->view_to_model, rt, c->view_to_model);
+    float rel[3] = {c->eye_position[0] - p[0], c->eye_position[1] - p[1], c->eye_position[2] - p[2]};
     mat_vec(e, rt, rel);
     for (int k = 0; k < 3; ++k) c->eye_position[k] = e[k] + p[k];
 }
@@ -256,7 +98,526 @@ static void axis_angle(float out[3][3], const float axis[3], float angle)
     memcpy(out, m, sizeof m);
 }
 
+void RenderScene_ApplyRotationScale(ModelNodeWalkState *c, const float pivot[3], const float axis[3], float angle)
+{
+    if (!c || angle == 0.0f) return;
+    double len = sqrt((double)axis[0] * axis[0] + (double)axis[1] * axis[1] + (double)axis[2] * axis[2]);
+    // A zero axis turns nothing (its direction would divide by zero).
+    if (!(len > 0.0)) return;
+    float unit[3] = {(float)(axis[0] / len), (float)(axis[1] / len), (float)(axis[2] / len)}, r[3][3];
+    axis_angle(r, unit, angle);
+    turn_about(c, pivot, r);
+}
+
+static void apply_scale(ModelNodeWalkState *c, const OptFloat *s)
+{
+    // A zero scale factor collapses the mesh; its inverse is taken as 0 rather than infinity.
+    for (int r = 0; r < 3; ++r)
+        for (int j = 0; j < 3; ++j) c->model_to_view[r][j] *= s[j];
+    for (int r = 0; r < 3; ++r) {
+        float inv = s[r] != 0.0f ? 1.0f / s[r] : 0.0f;
+        for (int j = 0; j < 3; ++j) c->view_to_model[r][j] *= inv;
+        c->eye_position[r] *= inv;
+    }
+}
+
+// Node types 2, 4, 5 and 6; 1 when the node was one of them.
+static int apply_transform(OptModel *m, const OptNode *node, ModelNodeWalkState *c)
+{
+    static const float identity[3][3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
+    static const float zero[3] = {0, 0, 0};
+    const OptFloat *d = (const OptFloat *)node->data;
+    // The payload is byte-packed: its floats are copied out before use.
+    float mat[3][3], t[3];
+    switch (node->type) {
+        case 2:
+            if (!OptModel_SpanInPayload(m, d, 12, 4, 0)) return 1;
+            memcpy(t, d, sizeof t);
+            memcpy(mat, d + 3, sizeof mat);
+            place_child_frame(c, mat, t);
+            return 1;
+        case 4:
+            if (!OptModel_SpanInPayload(m, d, 3, 4, 0)) return 1;
+            memcpy(t, d, sizeof t);
+            place_child_frame(c, identity, t);
+            return 1;
+        case 5:
+            if (!OptModel_SpanInPayload(m, d, 9, 4, 0)) return 1;
+            memcpy(mat, d, sizeof mat);
+            place_child_frame(c, mat, zero);
+            return 1;
+        case 6:
+            if (OptModel_SpanInPayload(m, d, 3, 4, 0)) apply_scale(c, d);
+            return 1;
+        default:
+            return 0;
+    }
+}
+
+// ---- The walk -------------------------------------------------------------------------------
+
 static const PlayerRecord *local_player(void) { return Player_Local(); }
+
+static int in_turret_seat(void)
+{
+    const PlayerRecord *p = local_player();
+    return g_cockpitViewActive && p && p->seat != 0;
+}
+
+static int is_face_list(int32_t type) { return type == 1 || type == 15 || type == 16 || type == 17; }
+
+int32_t RenderScene_ComputeMeshDescriptorClipFlags(const ModelNodeWalkState *c)
+{
+    if (!c->descriptor) return g_renderFlags;
+    OptMeshDescriptor box;
+    memcpy(&box, c->descriptor, sizeof box);
+    const OptMeshDescriptor *d = &box;
+    int32_t all = 0x7F, any = 0;
+    for (int i = 0; i < 8; ++i) {
+        float p[3] = {i & 1 ? d->bounds_min[0] : d->bounds_max[0], i & 2 ? d->bounds_min[1] : d->bounds_max[1],
+                      i & 4 ? d->bounds_min[2] : d->bounds_max[2]};
+        float v[3];
+        mat_vec(v, c->model_to_view, p);
+        for (int k = 0; k < 3; ++k) v[k] += c->view_position[k];
+        int32_t code = 0;
+        float z = v[2];
+        if (z < 1.1f) {
+            code |= 16;
+            if (z < 1.0f) z = 1.0f;
+        }
+        float q = g_projScale / z;
+        float sx = v[0] * q + g_flightVpCenterXf;
+        if (sx < 0)
+            code |= 2;
+        else if (sx > (float)g_flightVpWidth - 3.0f)
+            code |= 1;
+        float sy = v[1] * q + g_projOffsetYf + g_flightVpCenterYf;
+        if (sy < 0)
+            code |= 8;
+        else if (sy > (float)g_flightVpHeight - 3.0f)
+            code |= 4;
+        all &= code;
+        any |= code;
+    }
+    if (all) return 0;
+    return any ? any : 32;
+}
+
+int32_t RenderScene_ChooseLodChild(const OptNode *node, const ModelNodeWalkState *c, int set_clip_code)
+{
+    int32_t n = node->children ? node->child_count : 0;
+    const OptFloat *values = (const OptFloat *)node->data;
+    int32_t chosen = -1;
+    if (g_forcedLodLevel != 0) {
+        if (n >= g_forcedLodLevel && n > 0 && g_forcedLodLevel > 0) chosen = g_forcedLodLevel - 1;
+    } else if (viewZ < 1) {
+        if (n > 0) chosen = 0;
+    } else if (values) {
+        float threshold = g_lodDistanceScale > 0.0f ? 1.0f / ((float)viewZ * g_lodDistanceScale) : 1.0f;
+        for (int32_t i = 0; i < n && chosen < 0; ++i)
+            if (values[i] <= threshold) chosen = i;
+    }
+    if (!set_clip_code) return chosen;
+    g_meshRenderFlags = g_renderFlags;
+    if (chosen != 0) return chosen;
+    if (!c->descriptor) return 0;
+    if (g_renderFlags == 64 || in_turret_seat()) {
+        g_meshRenderFlags = 31;
+    } else if (g_renderFlags == 32) {
+        g_meshRenderFlags = 32;
+    } else {
+        int32_t code = RenderScene_ComputeMeshDescriptorClipFlags(c);
+        if (!code) return -1;
+        g_meshRenderFlags = code;
+    }
+    return 0;
+}
+
+static int32_t switch_child(const OptNode *node)
+{
+    int32_t n = node->children ? node->child_count : 0;
+    if (n == 0) return -2;
+    // An index below -1 walks every child, as -1 does.
+    if (g_nodeSwitchIndex < 0) return -1;
+    int32_t k = g_nodeSwitchIndex + 1 < n ? g_nodeSwitchIndex + 1 : n;
+    return k - 1;
+}
+
+static OptNode *override_texture(void)
+{
+    if (!g_bindMeshTextures || g_curTextureId < 0 || g_curTextureId >= MODEL_TEXTURE_OVERRIDE_SLOTS) return nullptr;
+    return g_modelTextureOverrideSlots[g_curTextureId].texture;
+}
+
+static void take_texture(OptModel *m, const OptNode *node, ModelNodeWalkState *c, ModelWalkMode mode)
+{
+    const OptNode *src = mode == MODEL_WALK_FLIGHT && override_texture() ? override_texture() : node;
+    if (!src->data || !OptModel_SpanInPayload(m, src->data, 1, sizeof(OptTextureHeader), 0)) {
+        // A texture node of another model (an override) is trusted as its loader left it.
+        if (src == node) return;
+    }
+    if (!src->data) return;
+    c->texture_name = src->name;
+    c->texture_desc = (const OptTextureHeader *)src->data;
+    c->shade_tables = (const uint8_t *)src->data + sizeof(OptTextureHeader);
+    c->palette = OptModel_ResolveTexturePalette(src);
+    g_curTextureDesc = c->texture_desc;
+    g_curTexturePalette = c->palette;
+    if (mode != MODEL_WALK_FLIGHT) return;
+    const void *alpha = nullptr;
+    if (src == node && node->children && node->child_count > 0 && node->children[0]) alpha = node->children[0]->data;
+    c->deferred_marker = alpha;
+    g_curMeshFlags = (const uint8_t *)alpha;
+}
+
+static void take_hardware_texture(const OptNode *node, ModelNodeWalkState *c, ModelWalkMode mode)
+{
+    const OptNode *src = mode == MODEL_WALK_FLIGHT && override_texture() ? override_texture() : node;
+    D3DINFO *info = (D3DINFO *)src->data;
+    if (!info) return;
+    c->hw_texture = info;
+    if (mode != MODEL_WALK_FLIGHT) return;
+    c->deferred_marker = info->alpha ? (const void *)info : nullptr;
+    c->texture_desc = &info->header;
+}
+
+// The face data of the node: 1 when it is well formed for the state's vertices.
+static int take_faces(OptModel *m, const OptNode *node, ModelNodeWalkState *c)
+{
+    int64_t n = node->data_count;
+    if (n <= 0 || !OptModel_SpanInPayload(m, node->data, n, 100, 4)) return 0;
+    const uint8_t *d = (const uint8_t *)node->data;
+    int32_t edges;
+    memcpy(&edges, d, 4);
+    c->edge_count = edges;
+    c->face_count = (int32_t)n;
+    c->faces = d + 4;
+    c->face_normals = (const OptFloat *)(d + 4 + n * OPT_FACE_RECORD_SIZE);
+    c->tex_gradients = (const OptFloat *)(d + 4 + n * (OPT_FACE_RECORD_SIZE + 12));
+    return 1;
+}
+
+static void draw_face_data(OptModel *m, const OptNode *node, ModelNodeWalkState *c, ModelWalkMode mode)
+{
+    if (!take_faces(m, node, c)) return;
+    if (mode != MODEL_WALK_HANGAR && !c->texture_desc) {
+        c->texture_desc = g_curTextureDesc;
+        c->shade_tables = g_curTextureDesc ? (const uint8_t *)g_curTextureDesc + sizeof(OptTextureHeader) : nullptr;
+        c->palette = g_curTexturePalette;
+        if (mode == MODEL_WALK_FLIGHT) c->deferred_marker = g_curMeshFlags;
+    }
+    // Without a normals node the reader's per-vertex normals follow the face data, when it has them.
+    int borrowed = 0;
+    if (!c->normals && c->vertex_count > 0) {
+        const uint8_t *behind = (const uint8_t *)node->data + 4 + node->data_count * 100;
+        if (OptModel_SpanInPayload(m, behind, c->vertex_count, 12, 0)) {
+            c->normals = (const OptFloat *)behind;
+            c->normal_count = c->vertex_count;
+            borrowed = 1;
+        }
+    }
+    if (mode == MODEL_WALK_FLIGHT)
+        RenderScene_DrawSceneMesh(c);
+    else if (mode == MODEL_WALK_HANGAR)
+        RenderScene_DrawNodeMeshFaces(c);
+    else
+        RenderScene_DrawPreviewMesh(c);
+    if (borrowed) c->normals = nullptr, c->normal_count = 0;
+}
+
+static void articulate(OptModel *m, const OptNode *node, ModelNodeWalkState *c, ModelWalkMode mode)
+{
+    if (!OptModel_SpanInPayload(m, node->data, 1, sizeof(OptRotationScale), 0)) return;
+    OptRotationScale r;
+    memcpy(&r, node->data, sizeof r);
+    if (mode == MODEL_WALK_FLIGHT && in_turret_seat()) {
+        // Parts of a turret turn with its type-24 part.
+        if (g_curMeshType == 24) {
+            g_curRotScale = (const OptRotationScale *)node->data;
+            g_curRotAngle = c->mesh_angle;
+        } else if ((g_curMeshType == 21 || g_curMeshType == 22) && g_curRotScale) {
+            float angle = g_curMeshType == 21 ? g_curRotAngle : g_curRotAngle * 0.5f;
+            OptRotationScale kept;
+            memcpy(&kept, g_curRotScale, sizeof kept);
+            RenderScene_ApplyRotationScale(c, kept.pivot, kept.rotation_axis, angle);
+        }
+    }
+    RenderScene_ApplyRotationScale(c, r.pivot, r.rotation_axis, c->mesh_angle);
+}
+
+static void walk(OptModel *m, OptNode *node, ModelNodeWalkState *c, ModelWalkMode mode, int depth)
+{
+    while (node) {
+        if (depth > MODEL_WALK_MAX_DEPTH) return;
+        if (node->type == OPT_NODE_REFERENCE) {
+            node = OptModel_ResolveNodeRef(node, m);
+            if (!node) return;
+            ++depth;
+            continue;
+        }
+        int32_t type = node->type;
+        if (type == OPT_NODE_SWITCH) {
+            int32_t k = switch_child(node);
+            if (k == -2) return;
+            if (k >= 0) {
+                ++g_curLayerId;
+                node = node->children[k];
+                ++depth;
+                continue;
+            }
+        } else if (!node->data) {
+            // A node without data only has its children walked.
+        } else if (type == OPT_NODE_FACE_GROUPING) {
+            int32_t n = node->children ? node->child_count : 0;
+            if (!OptModel_SpanInPayload(m, node->data, n, 4, 0)) return;
+            int32_t k = RenderScene_ChooseLodChild(node, c, mode == MODEL_WALK_FLIGHT);
+            if (k < 0) return;
+            ++g_curLayerId;
+            node = node->children[k];
+            ++depth;
+            continue;
+        } else if (is_face_list(type)) {
+            draw_face_data(m, node, c, mode);
+        } else if (apply_transform(m, node, c)) {
+        } else {
+            switch (type) {
+                case OPT_NODE_MESH_VERTICES:
+                    if (OptModel_SpanInPayload(m, node->data, node->data_count, 12, 0)) {
+                        c->vertices = (const OptFloat *)node->data;
+                        c->vertex_count = (int32_t)node->data_count;
+                        g_curVertexCount = c->vertex_count;
+                    }
+                    g_faceIdCounter = 0;
+                    break;
+                case OPT_NODE_VERTEX_NORMALS:
+                    if (OptModel_SpanInPayload(m, node->data, node->data_count, 12, 0)) {
+                        c->normals = (const OptFloat *)node->data;
+                        c->normal_count = (int32_t)node->data_count;
+                        g_curVertNormals = c->normals;
+                    }
+                    break;
+                case OPT_NODE_TEXTURE_COORDINATES:
+                    if (OptModel_SpanInPayload(m, node->data, node->data_count, 8, 0)) {
+                        c->tex_coords = (const OptFloat *)node->data;
+                        c->tex_coord_count = (int32_t)node->data_count;
+                    }
+                    break;
+                case OPT_NODE_TEXTURE:
+                    if (mode != MODEL_WALK_HANGAR) take_texture(m, node, c, mode);
+                    break;
+                case OPT_NODE_HARDWARE_TEXTURE_REF:
+                    if (mode != MODEL_WALK_PREVIEW) take_hardware_texture(node, c, mode);
+                    break;
+                case OPT_NODE_MESH_DESCRIPTOR:
+                    if (mode == MODEL_WALK_FLIGHT &&
+                        OptModel_SpanInPayload(m, node->data, 1, sizeof(OptMeshDescriptor), 0))
+                        c->descriptor = (const OptMeshDescriptor *)node->data;
+                    break;
+                case OPT_NODE_ROTATION_SCALE:
+                    articulate(m, node, c, mode);
+                    break;
+                default:
+                    break;
+            }
+        }
+        if (!node->children || node->child_count <= 0) return;
+        // Siblings share one copy: what an earlier one sets, the later ones see.
+        ModelNodeWalkState shared = *c;
+        g_curVertNormals = nullptr;
+        g_curMeshFlags = nullptr;
+        g_curVertexCount = 0;
+        for (int32_t i = 0; i < node->child_count; ++i) {
+            ++g_curLayerId;
+            walk(m, node->children[i], &shared, mode, depth + 1);
+        }
+        return;
+    }
+}
+
+void RenderScene_WalkModelNode(OptModel *model, OptNode *node, ModelNodeWalkState *state, ModelWalkMode mode)
+{
+    if (!model || !node || !state) return;
+    walk(model, node, state, mode, 0);
+}
+
+void RenderScene_DrawModelNode(OptModel *model, OptNode *node, ModelNodeWalkState *state)
+{
+    RenderScene_WalkModelNode(model, node, state, MODEL_WALK_FLIGHT);
+}
+
+void RenderScene_DrawModelNodeHardware(OptModel *model, OptNode *node, ModelNodeWalkState *state)
+{
+    RenderScene_WalkModelNode(model, node, state, MODEL_WALK_HANGAR);
+}
+
+// ---- Meshes ---------------------------------------------------------------------------------
+
+int RenderScene_MeshFitsSceneLists(const ModelNodeWalkState *c)
+{
+    g_projVertCount = 0;
+    if (!g_meshQueue || g_meshQueueIndex < 0 || g_meshQueueIndex >= g_meshQueueMax) return 0;
+    if (!c->vertices || c->vertex_count <= 0 || c->face_count <= 0 || !c->faces) return 0;
+    if (!g_visFaceList || (int64_t)g_visFaceCount + c->face_count > g_sceneFaceMax) return 0;
+    if (c->vertex_count > g_projVertMax || c->vertex_count > g_vertexRemapCapacity) return 0;
+    return c->edge_count <= g_sceneEdgeMax;
+}
+
+static ModelNodeWalkState *queue_copy(const ModelNodeWalkState *c)
+{
+    ModelNodeWalkState *copy = &g_meshQueue[g_meshQueueIndex];
+    *copy = *c;
+    return copy;
+}
+
+// The face's vertex indices, -1 when one lies outside its mesh (the face is then skipped).
+static int32_t face_corners(const ModelNodeWalkState *c, int32_t f, int32_t rec[16])
+{
+    memcpy(rec, c->faces + (size_t)f * OPT_FACE_RECORD_SIZE, OPT_FACE_RECORD_SIZE);
+    int32_t n = rec[3] == -1 ? 3 : 4;
+    for (int32_t k = 0; k < n; ++k)
+        if (rec[k] < 0 || rec[k] >= c->vertex_count) return -1;
+    return n;
+}
+
+static void *light_sample_slot(void)
+{
+    int64_t offset = (int64_t)g_phongSlotIndex * g_phongSlotStride * 12;
+    if (g_phongSlotIndex < 199) ++g_phongSlotIndex;
+    if (!g_scenePhongData || offset < 0 || offset >= SCENE_LIGHT_SAMPLE_BYTES) return nullptr;
+    return g_scenePhongData + offset;
+}
+
+// Faces pass when the direction from them to `eye` (or `fixed`, when given) meets their normal.
+static int32_t append_faces(ModelNodeWalkState *copy, const float *eye, const float *fixed, int cull)
+{
+    int32_t first = g_visFaceCount;
+    copy->vis_face_first = first;
+    for (int32_t f = 0; f < copy->face_count; ++f) {
+        int32_t id = g_faceIdCounter++;
+        int32_t rec[16];
+        if (face_corners(copy, f, rec) < 0) continue;
+        if (cull) {
+            const OptFloat *n = copy->face_normals + (size_t)f * 3;
+            float d;
+            if (fixed) {
+                d = fixed[0] * n[0] + fixed[1] * n[1] + fixed[2] * n[2];
+            } else {
+                const OptFloat *v = copy->vertices + (size_t)rec[0] * 3;
+                d = (eye[0] - v[0]) * n[0] + (eye[1] - v[1]) * n[1] + (eye[2] - v[2]) * n[2];
+            }
+            if (!(d >= 0.0f)) continue;
+        }
+        if (g_visFaceCount >= g_sceneFaceMax) break;
+        VisibleFace *e = &g_visFaceList[g_visFaceCount++];
+        memset(e, 0, sizeof *e);
+        e->face_id = id;
+        e->face_index = f;
+        e->context = copy;
+        e->sort_key = g_curLayerId * 65536 + f;
+        e->light_cache = light_sample_slot();
+    }
+    copy->vis_face_count = g_visFaceCount - first;
+    return first;
+}
+
+int32_t RenderScene_CullMeshFacesFromView(ModelNodeWalkState *copy)
+{
+    float eye[3] = {copy->eye_position[0], copy->eye_position[1], copy->eye_position[2]};
+    if (g_bBackdropMeshMode) {
+        float far[3] = {0, 0, -100000.0f}, d[3];
+        mat_vec(d, copy->view_to_model, far);
+        for (int k = 0; k < 3; ++k) eye[k] += d[k];
+    }
+    return append_faces(copy, eye, nullptr, 1);
+}
+
+int32_t RenderScene_CullMeshFaces(ModelNodeWalkState *copy)
+{
+    static const float toward[3] = {0, 0, -1};
+    return append_faces(copy, nullptr, toward, 1);
+}
+
+int32_t RenderScene_AppendMeshFacesNoCull(ModelNodeWalkState *copy) { return append_faces(copy, nullptr, nullptr, 0); }
+
+// Newest patch first, each mesh entry on this mesh's vertices, at most 15 layers.
+static void collect_glow_layers(ModelNodeWalkState *copy)
+{
+    copy->glow_layer_count = 0;
+    if (g_flightRenderToFrontend || !copy->object || !g_objRenderState || !g_objectTable) return;
+    int64_t slot = copy->object - g_objectTable;
+    if (slot < 0 || slot >= g_objectTableSlotCount) return;
+    int guard = GLOW_MARK_PATCHES + BLAST_MARK_PATCHES;
+    for (GlowMarkPatch *p = g_objRenderState[slot].glowMarks; p && guard-- > 0; p = p->nextOnObject) {
+        int32_t n = p->meshCount < GLOW_MARK_MESHES ? p->meshCount : GLOW_MARK_MESHES;
+        for (int32_t i = 0; i < n; ++i) {
+            if (p->meshVertexArrays[i] != copy->vertices) continue;
+            if (copy->glow_layer_count >= MODEL_DRAW_GLOW_LAYERS) return;
+            copy->glow_layers[copy->glow_layer_count++] = &p->meshEntries[i];
+        }
+    }
+}
+
+static void project(ModelNodeWalkState *copy)
+{
+    if (g_bBackdropMeshMode)
+        RenderScene_ProjectDistantMeshVertices(copy);
+    else
+        RenderScene_ProjectMeshVertices(copy);
+}
+
+void RenderScene_DrawSceneMesh(ModelNodeWalkState *c)
+{
+    if (!RenderScene_MeshFitsSceneLists(c)) return;
+    int32_t faces_before = g_visFaceCount;
+    ModelNodeWalkState *copy = queue_copy(c);
+    RenderScene_CullMeshFacesFromView(copy);
+    int32_t n = copy->vis_face_count;
+    if (!n) return;
+    if (!g_useHardware3D) {
+        project(copy);
+        RenderScene_DrawMeshFaces(copy);
+        ++g_meshQueueIndex;
+        return;
+    }
+    collect_glow_layers(copy);
+    if ((g_d3dVertexCount && g_d3dVertexCount + 4 * n > g_maxBatchVerts) || g_d3dIndexCount + n > g_maxBatchTris)
+        RenderScene_SubmitFrameBuffers();
+    if (copy->deferred_marker) {
+        RenderScene_EnsureMeshBatches();
+        RenderBatch *d = g_meshDeferredBatch;
+        if (d && d->vertex_count &&
+            (d->vertex_count + 4 * n > RENDER_BATCH_VERTS || d->triangle_count + n > RENDER_BATCH_TRIS)) {
+            RenderBatch *fresh = RenderBatch_Alloc();
+            if (fresh) {
+                fresh->next = d;
+                g_meshDeferredBatch = fresh;
+            }
+        }
+    }
+    project(copy);
+    RenderScene_DrawMeshFaces(copy);
+    g_visFaceCount = faces_before;
+}
+
+void RenderScene_DrawNodeMeshFaces(ModelNodeWalkState *c)
+{
+    if (!RenderScene_MeshFitsSceneLists(c)) return;
+    int32_t faces_before = g_visFaceCount;
+    ModelNodeWalkState *copy = queue_copy(c);
+    RenderScene_CullMeshFaces(copy);
+    int32_t n = copy->vis_face_count;
+    if (!n) return;
+    copy->glow_layer_count = 0;
+    RenderScene_ReserveFrameBuffers(8 * n, 2 * n);
+    RenderScene_TransformProjectVertices(copy);
+    RenderScene_ClipAndEmitFace(copy);
+    g_visFaceCount = faces_before;
+}
+
+// ---- Object models --------------------------------------------------------------------------
+
+static const float MESH_ROTATION_UNIT = 0.024543673f;  // radians per mesh rotation unit
+static const float TURRET_ANGLE_UNIT = 9.587372e-05f;  // radians per 16-bit angle unit
 
 static ObjectSlot *player_craft(void)
 {
@@ -267,7 +628,7 @@ static ObjectSlot *player_craft(void)
 
 // The view-space placement of the object: its offset from the camera (or the cockpit eye),
 // turned by the camera, and the object-view matrix.
-static void place_model(ModelDrawContext *c, ObjectSlot *o)
+void RenderScene_PlaceModel(ModelNodeWalkState *c, ObjectSlot *o)
 {
     memset(c, 0, sizeof *c);
     c->object = o;
@@ -286,7 +647,7 @@ static void place_model(ModelDrawContext *c, ObjectSlot *o)
     mat_vec(c->eye_position, c->view_to_model, minus);
 }
 
-static void rear_view(ModelDrawContext *c)
+static void rear_view(ModelNodeWalkState *c)
 {
     const PlayerRecord *p = local_player();
     if (!g_cockpitViewActive || !p || p->seat != 2) return;
@@ -295,7 +656,7 @@ static void rear_view(ModelDrawContext *c)
     turn_about(c, eye, half_turn_x);
 }
 
-static void tumble(ModelDrawContext *c, const ObjectSlot *o)
+static void tumble(ModelNodeWalkState *c, const ObjectSlot *o)
 {
     const MobileObject *m = o->mobileObject;
     if (!m || !m->spinAngle || o->genus != 11) return;
@@ -304,14 +665,16 @@ static void tumble(ModelDrawContext *c, const ObjectSlot *o)
     turn_about(c, pivot, r);
 }
 
-static void reset_render_state(void)
+void RenderScene_ResetWalkTexture(void)
 {
-    g_curTextureDesc = nullptr;
-    g_curTexturePalette = nullptr;
+    uint8_t *white = ModelTexture_GetDefaultWhiteTexture();
+    g_curTextureDesc = (const OptTextureHeader *)white;
+    g_curTexturePalette = white ? (const uint16_t *)(white + 110) : nullptr;
     g_curVertNormals = nullptr;
     g_curMeshFlags = nullptr;
     g_curVertexCount = 0;
     g_curMeshType = 0;
+    g_curRotScale = nullptr;
 }
 
 float RenderScene_MeshAngle(const ObjectSlot *o, int32_t mesh, int32_t mesh_type)
@@ -366,7 +729,7 @@ static int mesh_destroyed(const ObjectSlot *o, int32_t m)
 }
 
 // The battle-station beam: rows scaled to the beam's length over the type's radius.
-static int stretch_beam(ModelDrawContext *c, const ObjectSlot *o)
+static int stretch_beam(ModelNodeWalkState *c, const ObjectSlot *o)
 {
     int32_t radius = g_modelTypeTable[306].value;
     // A type radius of 0 gives no stretch (the length would divide by zero).
@@ -398,11 +761,11 @@ void RenderScene_DrawObjectModel(ObjectSlot *o)
     uint16_t handle = 0;
     OptModel *model = lock_model(o->objectType, &handle);
     if (!model) return;
-    ModelDrawContext c;
-    place_model(&c, o);
+    ModelNodeWalkState c;
+    RenderScene_PlaceModel(&c, o);
     rear_view(&c);
     g_curTextureId = (int16_t)(-2 - (int32_t)o->signature);
-    reset_render_state();
+    RenderScene_ResetWalkTexture();
     tumble(&c, o);
     int32_t type = o->objectType;
     int inside = (type == 382 || type == 388 || type == 393) && player_inside_type(type);
@@ -450,9 +813,9 @@ void RenderScene_DrawObjectModelHardware(ObjectSlot *o)
     uint16_t handle = 0;
     OptModel *model = lock_model(o->objectType, &handle);
     if (!model) return;
-    ModelDrawContext c;
-    place_model(&c, o);
-    reset_render_state();
+    ModelNodeWalkState c;
+    RenderScene_PlaceModel(&c, o);
+    RenderScene_ResetWalkTexture();
     tumble(&c, o);
     int32_t counter = 0;
     for (int32_t i = 0; model->roots && i < model->root_count; ++i) {
@@ -475,9 +838,9 @@ void RenderScene_DrawNoAssetSourceModel(ObjectSlot *o, int32_t mesh_index)
     uint16_t handle = 0;
     OptModel *model = lock_model(o->objectType, &handle);
     if (!model) return;
-    ModelDrawContext c;
-    place_model(&c, o);
-    reset_render_state();
+    ModelNodeWalkState c;
+    RenderScene_PlaceModel(&c, o);
+    RenderScene_ResetWalkTexture();
     tumble(&c, o);
     int32_t counter = 0;
     for (int32_t i = 0; model->roots && i < model->root_count; ++i) {

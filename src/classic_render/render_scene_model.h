@@ -3,61 +3,71 @@
 // the model node walk that transforms, culls and projects each mesh into the face lists.
 #pragma once
 
+#include <stddef.h>
 #include <stdint.h>
 
 #include "gamedata/opt_model.h"
 
 struct ObjectSlot;
 struct D3DINFO;
-struct MeshGlowLayer;
+struct GlowMarkMeshEntry;
 struct SceneSpan;
 
-enum { MODEL_DRAW_GLOW_LAYERS = 15, MODEL_DRAW_MESHES = 50 };
+enum { MODEL_DRAW_GLOW_LAYERS = 15, MODEL_DRAW_GLOW_LAYER_SLOTS = 16, MODEL_DRAW_MESHES = 50 };
 
-struct ModelDrawContext {
+// The state that travels down a model's node tree; siblings share one copy, and every queued
+// mesh keeps a copy of its own in the mesh queue.
+struct ModelNodeWalkState {
     ObjectSlot *object;
-    float mesh_angle;  // radians, the current root mesh's turn
-    float view_position[3];
-    float model_to_view[3][3];
-    float eye_position[3];  // the camera in model space
-    float view_to_model[3][3];
-    // Per mesh, filled by the node walk.
-    const OptFloat *vertices;
-    const uint8_t *faces;  // 64-byte face records
-    const OptFloat *tex_coords;
-    const OptFloat *normals;
-    int32_t vertex_count, face_count, tex_coord_count;
+    float mesh_angle;           // radians, the current root mesh's turn
+    float view_position[3];     // the model origin in view space
+    float model_to_view[3][3];  // model axes to view axes
+    float eye_position[3];      // the camera in model space
+    float view_to_model[3][3];  // the inverse of model_to_view
+    int32_t vertex_count;
+    const OptFloat *vertices;    // 3 each
+    const OptFloat *tex_coords;  // 2 each
+    const OptFloat *normals;     // 3 each
+    int32_t face_count, edge_count;
+    const OptFloat *face_normals;   // 3 per face
+    const OptFloat *tex_gradients;  // 6 per face
+    const uint8_t *faces;           // 64-byte face records
+    const char *texture_name;
     const OptTextureHeader *texture_desc;
+    const uint8_t *shade_tables;
+    const uint16_t *palette;
+    const void *deferred_marker;  // the alpha indicator: non-null draws translucent after the opaque geometry
     D3DINFO *hw_texture;
-    const void *deferred_marker;  // non-null: drawn translucent after the opaque geometry
-    int32_t vis_face_first, vis_face_count;
-    int32_t proj_vert_first, proj_vert_count;
-    int32_t glow_layer_count;
-    MeshGlowLayer *glow_layers[MODEL_DRAW_GLOW_LAYERS];
-    uint8_t walk_scratch[88];
+    int32_t vis_face_first, proj_vert_first, vis_face_count, proj_vert_count;
+    const OptMeshDescriptor *descriptor;
+    int32_t glow_layer_count;  // 0 to 15
+    GlowMarkMeshEntry *glow_layers[MODEL_DRAW_GLOW_LAYER_SLOTS];
+    // How many entries the three per-vertex arrays hold, so that no face index reads past them.
+    int32_t tex_coord_count, normal_count;
 };
-static_assert(sizeof(void *) != 8 || sizeof(ModelDrawContext) == 416, "ModelDrawContext is 416 bytes");
+static_assert(sizeof(void *) != 8 || sizeof(ModelNodeWalkState) == 384, "ModelNodeWalkState is 384 bytes");
 
 // A face that survived culling.
 struct VisibleFace {
-    int32_t face_id, face_index;
-    ModelDrawContext *context;
-    int32_t near_field;  // minus the corners behind the eye plane
-    int32_t lod_size;    // projected size for the mip choice
+    int32_t face_id;     // the face-id counter when the face was culled
+    int32_t face_index;  // within its mesh
+    ModelNodeWalkState *context;
+    int32_t sort_key;    // layer id x 65,536 + face index
+    int32_t near_field;  // 0, or minus the corners nearer than the near plane
+    float planes[9];     // u*q, v*q and q over the screen
+    void *link;          // null when queued
+    void *light_cache;   // the face's light-sample slot
+    float max_q, min_q;  // inverse-depth extremes of its corners
+    int32_t lod_size;    // texel density for the mip choice
+    // Space the face drawers use while drawing.
     int32_t first_row, end_row;
     SceneSpan **row_spans;
-    float planes[9];  // u*q, v*q and q over the screen
     float shade_slope[2];
     void *shade_origin;
-    void *light_cache;
-    float max_q, min_q;
-    uint8_t reserved[48];
+    uint8_t reserved[32];
 };
 static_assert(sizeof(void *) != 8 || sizeof(VisibleFace) == 160, "a visible-face entry is 160 bytes");
-
-enum { VIS_FACE_CAPACITY = 8192, PROJ_VERT_CAPACITY = 16384 };
-extern VisibleFace g_visFaceList[VIS_FACE_CAPACITY];
-extern struct ClipVertex g_projVertList[PROJ_VERT_CAPACITY];
+static_assert(offsetof(VisibleFace, planes) == 24 && offsetof(VisibleFace, max_q) == 80, "visible-face layout");
 
 extern int32_t g_nodeSwitchIndex;
 extern int16_t g_curTextureId;
@@ -81,6 +91,40 @@ int RenderScene_TypeFilterWalksMesh(int32_t type, int32_t mesh_type, int has_des
 // The rotation of mesh m: seat angles in the cockpit, else the craft's mesh rotation bytes.
 float RenderScene_MeshAngle(const ObjectSlot *object, int32_t mesh, int32_t mesh_type);
 
-// The node walk: transforms, culls and projects each mesh below `node` and emits its faces.
-void RenderScene_DrawModelNode(OptModel *model, OptNode *node, ModelDrawContext *context);
-void RenderScene_DrawModelNodeHardware(OptModel *model, OptNode *node, ModelDrawContext *context);
+// Module values of the walk.
+extern int32_t g_bBackdropMeshMode;  // set while backdrop meshes are drawn
+extern const OptRotationScale *g_curRotScale;
+extern float g_curRotAngle;
+// The walk goes no deeper than this, so a reference to an ancestor ends its branch.
+enum { MODEL_WALK_MAX_DEPTH = 64 };
+
+// A zeroed walk state placing the object's model in view space (camera-relative origin, the
+// object-view matrix and its inverse, the eye in model space).
+void RenderScene_PlaceModel(ModelNodeWalkState *state, ObjectSlot *object);
+// Starts an object's walk on the default white texture with no normals, alpha or vertices.
+void RenderScene_ResetWalkTexture(void);
+// The three walks over the same node types: the flight's, the hangar floor's and the front-end
+// preview's (no culling, outlines only).
+enum ModelWalkMode { MODEL_WALK_FLIGHT, MODEL_WALK_HANGAR, MODEL_WALK_PREVIEW };
+void RenderScene_WalkModelNode(OptModel *model, OptNode *node, ModelNodeWalkState *state, ModelWalkMode mode);
+// The preview walk's mesh: every face appended and its outline traced.
+void RenderScene_DrawPreviewMesh(ModelNodeWalkState *state);
+// The flight walk of a node and its subtree; the hangar floor walk.
+void RenderScene_DrawModelNode(OptModel *model, OptNode *node, ModelNodeWalkState *state);
+void RenderScene_DrawModelNodeHardware(OptModel *model, OptNode *node, ModelNodeWalkState *state);
+// Resets the projected-vertex count; 1 when the mesh fits the mesh queue and the scene lists.
+int RenderScene_MeshFitsSceneLists(const ModelNodeWalkState *state);
+// Queue, cull, project and draw one mesh (flight walk; hangar walk).
+void RenderScene_DrawSceneMesh(ModelNodeWalkState *state);
+void RenderScene_DrawNodeMeshFaces(ModelNodeWalkState *state);
+// Append the mesh copy's faces to the visible-face list: seen from the eye, facing a fixed
+// direction, or all; each returns the first index.
+int32_t RenderScene_CullMeshFacesFromView(ModelNodeWalkState *copy);
+int32_t RenderScene_CullMeshFaces(ModelNodeWalkState *copy);
+int32_t RenderScene_AppendMeshFacesNoCull(ModelNodeWalkState *copy);
+// The mesh's clip code from its descriptor box: 0 wholly outside one plane, 32 wholly inside.
+int32_t RenderScene_ComputeMeshDescriptorClipFlags(const ModelNodeWalkState *state);
+// The level-of-detail child to walk, or -1 for none (also sets the mesh clip code).
+int32_t RenderScene_ChooseLodChild(const OptNode *node, const ModelNodeWalkState *state, int set_clip_code);
+// The pivot rotation of a "RotationScale" record by `angle` radians.
+void RenderScene_ApplyRotationScale(ModelNodeWalkState *state, const float pivot[3], const float axis[3], float angle);

@@ -18,28 +18,16 @@
 
 #include "flight/flight_trace.h"
 
-// The span pool is made once and kept; the hardware frame buffers live in it too.
-void sw3d_InitSceneBuffers(void)
-{
-    if (g_sceneSpanData) return;
-    int32_t records = g_sceneSpanDataMax > 0 ? g_sceneSpanDataMax : SCENE_SPAN_DEFAULT_RECORDS;
-    g_sceneSpanData = (SceneSpan *)calloc((size_t)records, sizeof *g_sceneSpanData);
-    g_sceneSpanDataMax = g_sceneSpanData ? records : 0;
-    g_sceneSpanPtrMax = g_sceneSpanPtrAvail = g_sceneSpanDataMax;
-}
 #include "flight/flight_view.h"
 int32_t g_surfacePitch;
 int32_t g_bilinearEnabled;
-// Does nothing until backdrops are drawn.
-void Backdrop_BuildCoordinateBuffers(void) {}
-// Does nothing until backdrops are drawn.
-void Backdrop_FreeCoordinateBuffers(void) {}
 int32_t g_renderFlags;
 const float g_defaultQuadTexCoords[4][2] = {{1.0f, 1.0f}, {0.0f, 1.0f}, {0.0f, 0.0f}, {1.0f, 0.0f}};
 const float (*g_currentQuadTexCoords)[2] = g_defaultQuadTexCoords;
 
 // ---- Device choice and render-quality settings ----------------------------------------------
 
+float g_projScale;
 uint8_t g_hwMipmapFilter;
 float g_lodDistanceScale = 1.0f;
 int32_t g_forcedLodLevel;

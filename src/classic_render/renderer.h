@@ -3,7 +3,8 @@
 
 #include <stdint.h>
 
-void sw3d_InitSceneBuffers(void);
+#include "classic_render/sw3d.h"
+
 // The hardware settings of the front end and of port start; the highest-quality ones (not
 // called by the system). Both refill the render-state presets.
 void Renderer_InitFrontendHardwareSettings(void);
@@ -24,8 +25,6 @@ extern int32_t g_bilinearEnabled;
 void Renderer_InitD3DRenderStatePresets(void);
 // Evicts every resident texture level; 1.
 int32_t Renderer_FlushTextureCacheAndReturnTrue(void);
-void Backdrop_BuildCoordinateBuffers(void);
-void Backdrop_FreeCoordinateBuffers(void);
 // Clip code of the object being drawn (31 the own craft from the cockpit, 64 none).
 extern int32_t g_renderFlags;
 
@@ -35,6 +34,9 @@ extern const float g_defaultQuadTexCoords[4][2];
 
 // The open device's clamp flag (hit effects need it); 1 without hardware 3D or an open device.
 int32_t Renderer_IsTextureClampSupported(void);
+
+// The float projection scale: screen pixels per unit of x / depth.
+extern float g_projScale;
 
 // Quality settings the face drawers and the model code read.
 extern uint8_t g_hwMipmapFilter;  // 0 to 2

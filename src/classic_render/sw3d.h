@@ -1,14 +1,60 @@
-// The classic renderer's scene lists as far as the model loader reaches them, and the flag that
-// sends drawing through the emulated Direct3D device.
+// The classic renderer's scene buffers: the fixed lists made once at port start, and the
+// model-sized lists that grow with the largest model loaded so far. Game thread only.
 #pragma once
 
 #include <stdint.h>
 
 #include "classic_render/render_scene_core.h"
 
-// Entries the scene vertex and edge lists hold; they only grow.
-extern int32_t g_sceneVertexListCapacity;
-extern int32_t g_sceneEdgeListCapacity;
+struct ClipVertex;
+struct VisibleFace;
+struct ModelNodeWalkState;
 
-// Grows the scene lists to cover g_modelVertCapacity vertices and g_modelEdgeCapacity edges.
-void sw3d_AllocSceneModelLists(void);
+// One edge record of the software rasteriser.
+struct SceneEdge {
+    int32_t words[8];
+};
+static_assert(sizeof(SceneEdge) == 32, "SceneEdge is 32 bytes");
+
+enum {
+    SCENE_SPAN_RECORDS = 40000,
+    SCENE_FACE_MAX = 10000,
+    SCENE_SCANLINE_LIST_ROWS = 1200,
+    SCENE_MESH_QUEUE_MAX = 1000,
+    SCENE_LIGHT_SAMPLE_BLOCK = 16,
+    SCENE_LIGHT_SAMPLE_BYTES = (1600 / SCENE_LIGHT_SAMPLE_BLOCK) * 2400 + 2412,
+    SCENE_MODEL_LIST_START = 400,  // both model capacities at port start
+    SCENE_MODEL_LIST_MAX = 32768,  // the most vertices or edges the model lists grow to
+    SCENE_FACE_TRACE_MAX = 5000,
+};
+
+// Fixed buffers.
+extern SceneSpan **g_sceneSpanPtrList;
+extern VisibleFace *g_visFaceList;
+extern int32_t g_sceneFaceMax;
+extern SceneSpan **g_sceneSclEdgeList;
+extern uint8_t *g_scenePhongData;
+extern ModelNodeWalkState *g_meshQueue;
+extern int32_t g_meshQueueMax;
+
+// Model-sized lists: room for four times the largest model's vertices and edges (clipping adds
+// both), one remap entry per vertex and one flag per edge.
+extern ClipVertex *g_projVertList;
+extern int32_t g_projVertMax, g_projVertCount;
+extern SceneEdge *g_sceneEdgeList;
+extern int32_t g_sceneEdgeMax;
+extern int32_t *g_vertexRemap;
+extern int32_t g_vertexRemapCapacity;
+extern int32_t *g_sceneEdgeFlags;
+extern int32_t g_sceneEdgeFlagsCapacity;
+
+// The wireframe preview's face outlines: screen points per face, each face ended by (0, 0).
+extern int32_t g_projectedFaceTraceX[SCENE_FACE_TRACE_MAX], g_projectedFaceTraceY[SCENE_FACE_TRACE_MAX];
+extern int32_t g_projectedFaceTraceCount;
+
+// Allocates the fixed buffers, sets both model capacities to 400 and allocates the model lists.
+// Calling it again keeps what exists. Out of memory is fatal file error 0.
+void sw3d_InitSceneBuffers(void);
+void sw3d_AllocSceneBuffers(void);
+// Grows the model lists to the current capacities (contents are not kept); the edge capacity.
+int32_t sw3d_AllocSceneModelLists(void);

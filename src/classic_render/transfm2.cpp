@@ -61,3 +61,16 @@ void TRANSFM2_clipobjecteyez(int32_t x, int32_t y, int32_t z)
     }
     viewZ = 1;
 }
+
+float TRANSFM2_ViewTransformX(float x, float y, float z)
+{
+    return g_viewMtx[0][0] * x + g_viewMtx[0][1] * y + g_viewMtx[0][2] * z;
+}
+float TRANSFM2_ViewTransformY(float x, float y, float z)
+{
+    return g_viewMtx[1][0] * x + g_viewMtx[1][1] * y + g_viewMtx[1][2] * z;
+}
+float TRANSFM2_ViewTransformZ(float x, float y, float z)
+{
+    return g_viewMtx[2][0] * x + g_viewMtx[2][1] * y + g_viewMtx[2][2] * z;
+}

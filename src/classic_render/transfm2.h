@@ -21,3 +21,7 @@ int32_t TRANSFM2_ProjectStarfieldScreenX(int32_t x, int32_t z);
 int32_t TRANSFM2_ProjectStarfieldScreenY(int32_t y, int32_t z);
 // Moves the current view point (viewX, viewY, viewZ) toward (x, y, z) onto the eye plane, at depth 1.
 void TRANSFM2_clipobjecteyez(int32_t x, int32_t y, int32_t z);
+// Rows 0, 1 and 2 of the camera's float view matrix times (x, y, z).
+float TRANSFM2_ViewTransformX(float x, float y, float z);
+float TRANSFM2_ViewTransformY(float x, float y, float z);
+float TRANSFM2_ViewTransformZ(float x, float y, float z);

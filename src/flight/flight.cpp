@@ -147,3 +147,29 @@ void FlightLight_AddCurrentRegionBackdropLights(void)
         if (g_dirLightCount > before) g_directionalLightBackdropIndices[before] = (int16_t)i;
     }
 }
+
+FlightPointLight g_objectPointLights[FLIGHT_MAX_OBJECT_POINT_LIGHTS];
+int32_t g_objectPointLightCount;
+
+// Model axes are (side, -forward, up); an object without stored vectors keeps world axes.
+void FlightLight_SetupObjectLighting(int32_t slot)
+{
+    const MobileObject *m =
+        g_objectTable && slot >= 0 && slot < g_objectTableSlotCount ? g_objectTable[slot].mobileObject : nullptr;
+    int32_t n = g_dirLightCount < FLIGHT_MAX_DIRECTIONAL_LIGHTS ? g_dirLightCount : FLIGHT_MAX_DIRECTIONAL_LIGHTS;
+    for (int32_t i = 0; i < n; ++i) {
+        FlightDirectionalLight *l = &g_directionalLights[i];
+        float d[3] = {(float)l->direction[0] / 32768.0f, (float)l->direction[1] / 32768.0f,
+                      (float)l->direction[2] / 32768.0f};
+        if (!m) {
+            for (int k = 0; k < 3; ++k) l->objectDirection[k] = d[k];
+            continue;
+        }
+        float dot[3];
+        for (int r = 0; r < 3; ++r)
+            dot[r] = (d[0] * m->axes[r][0] + d[1] * m->axes[r][1] + d[2] * m->axes[r][2]) / 32767.0f;
+        l->objectDirection[0] = dot[OBJECT_AXIS_SIDE];
+        l->objectDirection[1] = -dot[OBJECT_AXIS_FORWARD];
+        l->objectDirection[2] = dot[OBJECT_AXIS_UP];
+    }
+}

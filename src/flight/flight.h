@@ -15,8 +15,23 @@ enum { FLIGHT_MAX_DIRECTIONAL_LIGHTS = 8 };
 struct FlightDirectionalLight {
     int32_t direction[3];  // normalised to 32,768
     float intensity;
-    float red, blue, green;  // stored in this order
+    float red, blue, green;    // stored in this order
+    float objectDirection[3];  // unit direction in the axes of the object being lit
 };
+
+// A light near the object being lit, in its model space.
+struct FlightPointLight {
+    float position[3];
+    float intensity;
+    float red, blue, green;
+};
+
+enum { FLIGHT_MAX_OBJECT_POINT_LIGHTS = 8 };
+extern FlightPointLight g_objectPointLights[FLIGHT_MAX_OBJECT_POINT_LIGHTS];
+extern int32_t g_objectPointLightCount;
+// Turns each directional light into the object's axes for the vertex lighting. The object's
+// point lights come with the local lights; until then it has none.
+void FlightLight_SetupObjectLighting(int32_t slot);
 
 // The flight scene's directional lights.
 extern int32_t g_dirLightCount;

@@ -24,7 +24,6 @@
 #include "mission/object.h"
 #include "mission/player.h"
 
-float g_projScale;
 uint32_t g_projScaleInt;
 float g_projOffsetYf;
 float g_mipLodScale = 1.0f;

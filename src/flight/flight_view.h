@@ -10,8 +10,8 @@
 // Perspective shift of the projection; the flight's set-up gives it 9 in every mode.
 
 // Projection, viewport and screen of the flight view.
-// The float projection scale and its integer twin; the flight task sets both.
-extern float g_projScale;
+// The integer twin of the renderer's float projection scale g_projScale (renderer.h); the
+// flight task sets both.
 extern uint32_t g_projScaleInt;
 // The flight viewport's size, centre and position are the renderer's (classic_render/renderer.h).
 extern float g_projOffsetYf;

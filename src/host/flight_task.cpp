@@ -8,6 +8,7 @@
 #include "ai/pai.h"
 #include "audio/music.h"
 #include "audio/sound.h"
+#include "classic_render/backdrop.h"
 #include "classic_render/glow_mark.h"
 #include "classic_render/render_scene_core.h"
 #include "classic_render/render_scene_faces.h"

@@ -162,3 +162,10 @@ void msg_reportmessage(int32_t slot, CraftRecord *craft, int32_t message)
 }
 // Notes the call for tests until target boxes are drawn.
 void Targeting_DrawSceneObjectBoxes(void) { FlightTrace_Note("Targeting_DrawSceneObjectBoxes"); }
+
+void Targeting_DrawObjectBox(uint16_t slot, uint16_t mesh, int32_t colour)
+{
+    char note[64];
+    snprintf(note, sizeof note, "Targeting_DrawObjectBox(%u,%u,%d)", (unsigned)slot, (unsigned)mesh, (int)colour);
+    FlightTrace_Note(note);
+}

@@ -35,6 +35,9 @@ extern uint8_t *g_cockpitMaskRle;
 extern int32_t g_cockpitMaskRleSize;
 // Draws the target boxes of the scene objects; draws nothing until target boxes are built.
 void Targeting_DrawSceneObjectBoxes(void);
+// Brackets around an object (mesh 0xFFFF the whole object) in a colour index; notes the call for
+// tests and draws nothing until target boxes are built.
+void Targeting_DrawObjectBox(uint16_t slot, uint16_t mesh, int32_t colour);
 // 1 at start: the film overlay shows its two MFD panes.
 extern uint8_t g_filmOverlayMfdVisible;
 extern char g_hudTargetNameText[30];    // at most 29 characters

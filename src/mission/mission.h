@@ -369,6 +369,9 @@ static_assert(sizeof(TarnholdLaserRegion) == 128 && offsetof(TarnholdLaserRegion
                   offsetof(TarnholdLaserRegion, beamOrigin) == 96 && offsetof(TarnholdLaserRegion, beamDistance) == 120,
               "laser region layout");
 
+// The tunnel's sprite scale: 0 until the battle station's reactor assault begins, then 20.0.
+extern float g_tarnholdTunnelBillboardScale;
+
 // Puts every region's laser record back to its idle defaults.
 void Tarnhold_ResetLaserRegions(void);
 

@@ -634,6 +634,8 @@ void Mission_CreateBackdrops(void)
     }
 }
 
+float g_tarnholdTunnelBillboardScale;
+
 void Tarnhold_ResetLaserRegions(void)
 {
     for (TarnholdLaserRegion &l : g_tarnholdTunnelLaserRegions) {

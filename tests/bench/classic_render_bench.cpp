@@ -1,5 +1,7 @@
 // The classic renderer's hot paths into the recording back end: a 5,000-face mesh (faces per
-// second, flushes per frame) and a frame of 500 sprites with 200 glows. No allocation per frame.
+// second, flushes per frame), a frame of 500 sprites with 200 glows, and the node walk over 100
+// objects of a 2,000-face model with three levels of detail under 8 directional and 8 point
+// lights. No allocation per frame.
 #include <benchmark/benchmark.h>
 
 #include <vector>
@@ -12,10 +14,16 @@
 #include "classic_render/renderer.h"
 #include "classic_render/std3d.h"
 #include "classic_render/std3d_recorder.h"
+#include "classic_render/sw3d.h"
 #include "combat/render_batch_pool.h"
+#include "flight/flight.h"
 #include "flight/flight_view.h"
+#include "formats/file_tree.h"
+#include "formats/opt_writer.h"
 #include "gamedata/model/model_type.h"
 #include "gamedata/sprite_texture.h"
+#include "host/runtime/memory.h"
+#include "support/scratch_dir.h"
 
 static void view(void)
 {
@@ -46,6 +54,8 @@ static void BM_FaceScene5000(benchmark::State &state)
     view();
     // A grid of 71 x 71 vertices: 5,000 triangles in view, some across the right edge.
     const int side = 71;
+    if (g_modelVertCapacity < side * side) g_modelVertCapacity = side * side;
+    sw3d_AllocSceneModelLists();
     std::vector<int32_t> records;
     for (int f = 0; f < 5000; ++f) {
         int r = f / 2 / (side - 1), c = f / 2 % (side - 1);
@@ -53,7 +63,7 @@ static void BM_FaceScene5000(benchmark::State &state)
         int32_t rec[16] = {a, f & 1 ? e : b, f & 1 ? d : e, -1, 0, 0, 0, -1, -1, -1, -1, -1, 0, 0, 0, 0};
         records.insert(records.end(), rec, rec + 16);
     }
-    ModelDrawContext c = {};
+    ModelNodeWalkState c = {};
     c.faces = (const uint8_t *)records.data();
     c.face_count = 5000;
     c.proj_vert_count = side * side;
@@ -110,3 +120,80 @@ static void BM_Sprites500Glows200(benchmark::State &state)
     Std3DRecorder_Close(&device);
 }
 BENCHMARK(BM_Sprites500Glows200)->Unit(benchmark::kMicrosecond);
+
+// A grid mesh of `faces` quads facing the eye (normal -z), `cols` quads a row, at depth 0.
+static int grid_mesh(formats::OptWriter &w, int faces, int cols, float cell)
+{
+    int rows = (faces + cols - 1) / cols;
+    std::vector<float> xyz, normals;
+    for (int r = 0; r <= rows; ++r)
+        for (int c = 0; c <= cols; ++c) {
+            xyz.push_back((float)(c - cols / 2) * cell);
+            xyz.push_back((float)(r - rows / 2) * cell);
+            xyz.push_back(0.0f);
+        }
+    std::vector<int32_t> quads;
+    for (int f = 0; f < faces; ++f) {
+        int r = f / cols, c = f % cols, a = r * (cols + 1) + c;
+        quads.insert(quads.end(), {a, a + 1, a + cols + 2, a + cols + 1});
+        normals.insert(normals.end(), {0.0f, 0.0f, -1.0f});
+    }
+    int g = formats::OptAddGroup(w, OPT_NODE_GROUP, "");
+    formats::OptAddChild(w, g, formats::OptAddMeshVertices(w, xyz));
+    formats::OptAddChild(w, g, formats::OptAddFaceDataWithNormals(w, 4, quads, normals));
+    return g;
+}
+
+static void BM_ModelWalk100Objects(benchmark::State &state)
+{
+    Std3DRecorderWorld device;
+    if (!Std3DRecorder_Open(&device, 640, 640, 1)) return state.SkipWithError("no std3D device");
+    view();
+    std::string dir = velmora_test::ScratchGameData("bench-render-walk");
+    formats::OptWriter w;
+    int lod = formats::OptAddFaceGrouping(w, {0.01f, 0.001f, 0.0f});
+    for (int faces : {2000, 500, 100}) formats::OptAddChild(w, lod, grid_mesh(w, faces, 50, 2.0f));
+    w.roots.push_back(lod);
+    if (!formats::WriteFile(dir, "walk.opt", formats::OptWrite(w))) return state.SkipWithError("no model file");
+    int32_t h = OptModel_LoadHandle("walk.opt");
+    if (!h) return state.SkipWithError("the model does not load");
+    OptModel *m = (OptModel *)Memory_LockHandle((MemHandle)h);
+    OptModel_AdjustOptimizedPolyObjectPointers(m);
+    g_dirLightingEnabled = 1;
+    g_dirLightCount = 8;
+    for (int i = 0; i < 8; ++i) {
+        g_directionalLights[i] = {};
+        g_directionalLights[i].intensity = 0.2f;
+        g_directionalLights[i].red = g_directionalLights[i].green = g_directionalLights[i].blue = 1.0f;
+        g_directionalLights[i].objectDirection[i % 3] = i & 1 ? 1.0f : -1.0f;
+        g_objectPointLights[i] = {{(float)(i * 10), 5.0f, -20.0f}, 50.0f, 1.0f, 1.0f, 1.0f};
+    }
+    g_objectPointLightCount = 8;
+    g_renderFlags = 32;
+    long faces = 0, frames = 0;
+    int peak = g_memHandleStats.live;
+    for (auto _ : state) {
+        frame_start();
+        for (int o = 0; o < 100; ++o) {
+            ModelNodeWalkState c = {};
+            for (int k = 0; k < 3; ++k) c.model_to_view[k][k] = c.view_to_model[k][k] = 1.0f;
+            // Objects from 60 to 2,040 units away: the near ones draw the full mesh, the far the coarse.
+            c.view_position[2] = 60.0f + 20.0f * (float)o;
+            c.eye_position[2] = -c.view_position[2];
+            viewZ = (int32_t)c.view_position[2];
+            for (int32_t i = 0; i < m->root_count; ++i) RenderScene_DrawModelNode(m, m->roots[i], &c);
+        }
+        frame_end();
+        faces += g_flightRenderStatTriCount;
+        ++frames;
+    }
+    if (g_memHandleStats.live != peak) state.SkipWithError("the walk allocated");
+    state.counters["triangles_per_frame"] = frames ? (double)faces / (double)frames : 0;
+    g_objectPointLightCount = 0;
+    g_dirLightCount = 0;
+    Memory_UnlockHandle((MemHandle)h);
+    OptModel_FreeHandle(h);
+    if (g_loadOptBufHandle) OptModel_FreeHandle(g_loadOptBufHandle);
+    Std3DRecorder_Close(&device);
+}
+BENCHMARK(BM_ModelWalk100Objects)->Unit(benchmark::kMillisecond);

@@ -11,6 +11,7 @@
 #include "classic_render/render_quad.h"
 #include "classic_render/renderer.h"
 #include "flight/fe_disk_io.h"
+#include "flight/flight.h"
 #include "flight/flight_display.h"
 #include "flight/flight_palette.h"
 #include "flight/flight_render.h"
@@ -113,7 +114,7 @@ TEST_F(RenderDeviceTest, ModelAndSpriteReadBack)
     int root = OptAddGroup(w, OPT_NODE_GROUP, "");
     OptAddChild(w, root, OptAddMeshVertices(w, {-40, -40, 100, 40, -40, 100, 40, 40, 100, -40, 40, 100}));
     OptAddChild(w, root, OptAddTextureCoordinates(w, {0, 0, 1, 0, 1, 1, 0, 1}));
-    OptAddChild(w, root, OptAddFaceData(w, 4, {0, 1, 2, 3}));
+    OptAddChild(w, root, OptAddFaceDataWithNormals(w, 4, {0, 1, 2, 3}, {0, 0, -1}));  // facing the eye
     w.roots.push_back(root);
     ASSERT_TRUE(formats::WriteFile(dir.path(), "square.opt", formats::OptWrite(w)));
     int32_t h = OptModel_LoadHandle("square.opt");
@@ -133,9 +134,12 @@ TEST_F(RenderDeviceTest, ModelAndSpriteReadBack)
     RenderScene_ClearFrameBuffers();
     g_flightBackBufferSurface = nullptr;
     g_flightTextPalette[g_flightColorEscapeBypassChar] = saved_colour;
-    ModelDrawContext c = {};
+    ModelNodeWalkState c = {};
     c.model_to_view[0][0] = c.model_to_view[1][1] = c.model_to_view[2][2] = 1.0f;
+    uint8_t saved_lighting = g_dirLightingEnabled;
+    g_dirLightingEnabled = 0;  // every vertex the flat 0.4
     for (int32_t i = 0; i < m->root_count; ++i) RenderScene_DrawModelNode(m, m->roots[i], &c);
+    g_dirLightingEnabled = saved_lighting;
     Memory_UnlockHandle((MemHandle)h);
 
     // An 8 x 8 red frame at scale 1.0 spans 16 pixels, centred 16 up from the bottom edge.
@@ -158,10 +162,10 @@ TEST_F(RenderDeviceTest, ModelAndSpriteReadBack)
         int x, y;
         uint32_t rgba;
     } probes[] = {
-        {32, 32, 0xD0D0D0FF},  // the mesh: lit 0.5 is 48 + 160
-        {40, 20, 0xD0D0D0FF}, {2, 2, 0x0000FFFF},
+        {32, 32, 0xB0B0B0FF},  // the mesh: unlit 0.4 is 48 + 128
+        {40, 20, 0xB0B0B0FF}, {2, 2, 0x0000FFFF},
         {60, 60, 0x0000FFFF}, {16, 48, 0xFF0000FF},  // the sprite, y up from the bottom
-        {16, 30, 0xD0D0D0FF},
+        {16, 30, 0xB0B0B0FF},
     };
     for (const Probe &p : probes) {
         uint32_t got = Pixel(px, p.x, p.y);

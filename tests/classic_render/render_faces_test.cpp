@@ -2,6 +2,7 @@
 // quad routines, over tiny polygons and meshes drawn into the recording back end.
 #include <math.h>
 
+#include "classic_render/glow_mark.h"
 #include "classic_render/render_fixture.h"
 #include "classic_render/render_quad.h"
 #include "combat/render_batch_pool.h"
@@ -130,7 +131,7 @@ TEST_F(RenderViewTest, DepthValuesAndColours)
 struct TinyMesh {
     std::vector<int32_t> records;
     std::vector<float> uv;
-    ModelDrawContext context = {};
+    ModelNodeWalkState context = {};
     int32_t near_field = 0, lod = 0;
     void Face(std::initializer_list<int32_t> corners, std::initializer_list<int32_t> uvs)
     {
@@ -454,7 +455,11 @@ TEST_F(RenderViewTest, GlowLayersCopyCoveredFacesWithTheirScale)
     static Std3DTextureSurface mark = Tex(8, 8);
     MeshGlowLayerEntry entry = {2.0f, 0x80FF8000u, &mark};
     uint16_t covers[2] = {0, 1};  // face 1 only
-    MeshGlowLayer layer = {1, &entry, covers};
+    GlowMarkMeshEntry layer = {};
+    layer.layerCount = 1;
+    layer.layers[0] = entry;
+    layer.faceOn = covers;
+    layer.faceCount = 2;
     TinyMesh m;
     m.Face({0, 1, 2}, {});
     m.Face({0, 2, 3}, {});

@@ -65,7 +65,7 @@ class RenderModelTest : public RenderViewTest {
             d.mesh_type = r;
             OptAddChild(w, root, OptAddMeshDescriptor(w, d));
             OptAddChild(w, root, OptAddMeshVertices(w, {x, -10, 0, x + 5, -10, 0, x, 10, 0}));
-            OptAddChild(w, root, OptAddFaceData(w, 3, {0, 1, 2, -1}));
+            OptAddChild(w, root, OptAddFaceDataWithNormals(w, 3, {0, 1, 2, -1}, {0, 0, -1}));  // facing the eye
             w.roots.push_back(root);
         }
         std::string name = "m" + std::to_string(type) + ".opt";
@@ -106,7 +106,8 @@ TEST_F(RenderModelTest, DestroyedMeshesAreSkippedWithoutShiftingTheNumbering)
     int32_t layer = g_curLayerId;
     RenderScene_DrawObjectModel(o);
     EXPECT_EQ(Drawn(), (std::set<int>{0, 1, 3, 4, 6}));
-    EXPECT_EQ(g_curLayerId - layer, 6) << "five meshes and the texture root; destroyed meshes take no layer";
+    EXPECT_EQ(g_curLayerId - layer, 21)
+        << "five meshes (each its root and three children) and the texture root; destroyed meshes take no layer";
     EXPECT_EQ(g_curTextureId, -1);
 }
 
@@ -233,6 +234,8 @@ TEST_F(RenderModelTest, HangarPassLaysVerticesAtTheOverrideHeightUnderTheFloorLi
 {
     Load(10, {1});
     ObjectSlot *o = Craft(4, 10);
+    // The floor projection centres on the viewport's own middle.
+    g_flightVpWidth = g_flightVpHeight = 2000;
     RenderScene_SetProjectionDepthOverride(48.5f);
     RenderScene_EnableProjectionYClamp(-20.0f, -20.0f, -100.0f, 100.0f);
     RenderScene_DrawObjectModelHardware(o);
@@ -241,8 +244,9 @@ TEST_F(RenderModelTest, HangarPassLaysVerticesAtTheOverrideHeightUnderTheFloorLi
     ASSERT_EQ(g_d3dIndexCount, 1);
     for (int k = 0; k < 3; ++k) {
         const FlightVertex &v = g_flightVertexBuffer[g_triBuffer[0].v[k]];
-        EXPECT_FLOAT_EQ(v.rhw, 256.0f / 250.0f) << "model height 48.5 + 1.5 at depth 200";
-        EXPECT_NEAR(v.sy, 1000.0f - 20.0f * 256.0f / 250.0f, 0.01f) << "y held at the floor line";
+        EXPECT_FLOAT_EQ(v.rhw, 256.0f / 50.0f)
+            << "the floor plane 48.5 + 1.5 above the camera, whatever the model depth";
+        EXPECT_NEAR(v.sy, 1000.0f - 20.0f * 256.0f / 50.0f, 0.01f) << "y held at the floor line";
     }
 }
 

@@ -1,5 +1,6 @@
 // Draws whatever the OPT reader makes of arbitrary bytes through the classic renderer's node walk
-// and face emitter into the recording back end: no fault, nothing written outside the buffers.
+// (flight, hangar and preview) and face emitter into the recording back end: no fault, nothing
+// written outside the buffers.
 #include <stdint.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -9,9 +10,11 @@
 #include "classic_render/render_scene_core.h"
 #include "classic_render/render_scene_faces.h"
 #include "classic_render/render_scene_model.h"
+#include "classic_render/render_scene_preview.h"
 #include "classic_render/renderer.h"
 #include "classic_render/std3d.h"
 #include "classic_render/std3d_recorder.h"
+#include "classic_render/sw3d.h"
 #include "flight/flight_view.h"
 #include "gamedata/model/model_texture.h"
 #include "gamedata/opt_model.h"
@@ -41,15 +44,28 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         OptModel *m = (OptModel *)Memory_LockHandle((MemHandle)h);
         if (m) {
             OptModel_AdjustOptimizedPolyObjectPointers(m);
-            ModelDrawContext c = {};
-            c.model_to_view[0][0] = c.model_to_view[1][1] = c.model_to_view[2][2] = 1.0f;
-            c.view_position[2] = (float)((mode >> 1) * 4) - 100.0f;
+            ModelNodeWalkState c = {};
+            for (int k = 0; k < 3; ++k) c.model_to_view[k][k] = c.view_to_model[k][k] = 1.0f;
+            c.view_position[2] = (float)((mode >> 2) * 8) - 100.0f;
+            c.eye_position[2] = -c.view_position[2];
+            // The software walk keeps its meshes queued; the hardware one reuses one slot.
+            g_useHardware3D = (mode & 2) ? 0 : 1;
+            g_nodeSwitchIndex = (int32_t)(mode >> 5) - 2;
+            viewZ = (int32_t)(mode >> 2) * 16;
             for (int32_t i = 0; m->roots && i < m->root_count; ++i) {
                 if (mode & 1)
                     RenderScene_DrawModelNodeHardware(m, m->roots[i], &c);
                 else
                     RenderScene_DrawModelNode(m, m->roots[i], &c);
             }
+            if (g_meshQueueIndex > g_meshQueueMax || g_visFaceCount > g_sceneFaceMax) abort();
+            // The preview's wireframe walk over the same model.
+            g_visFaceCount = g_meshQueueIndex = 0;
+            g_projectedFaceTraceCount = 0;
+            for (int32_t i = 0; m->roots && i < m->root_count; ++i)
+                RenderScene_WalkPreviewOptNodeForProjection(m, m->roots[i], &c);
+            if (g_projectedFaceTraceCount > SCENE_FACE_TRACE_MAX) abort();
+            g_useHardware3D = 1;
         }
         Memory_UnlockHandle((MemHandle)h);
         OptModel_FreeHandle(h);

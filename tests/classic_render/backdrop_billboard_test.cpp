@@ -1,0 +1,331 @@
+// Backdrops: the arcs built per record, the frames shared along a ring, the region pass's
+// skips; and the queue of textured billboards: its order, its cap, the projected size and the
+// target boxes that follow it.
+#include <math.h>
+
+#include <string>
+#include <vector>
+
+#include "classic_render/backdrop.h"
+#include "classic_render/render_billboard.h"
+#include "classic_render/render_fixture.h"
+#include "classic_render/scene_billboard.h"
+#include "combat/effects.h"
+#include "flight/fe_disk_io.h"
+#include "gamedata/model/model_type.h"
+#include "gamedata/sprite_texture.h"
+#include "mission/mission.h"
+#include "support/flight_world.h"
+
+namespace {
+
+class BackdropTest : public RenderViewTest {
+   protected:
+    void SetUp() override
+    {
+        RenderViewTest::SetUp();
+        flight_world::open_world();
+        g_missionRegionCount = 1;
+        memset(g_backdropCountByRegion, 0, sizeof g_backdropCountByRegion);
+        memset(g_backdropRecordsByRegion, 0, sizeof g_backdropRecordsByRegion);
+        memset(g_tarnholdTunnelLaserRegions, 0, sizeof g_tarnholdTunnelLaserRegions);
+        g_missionHeader.missionKind = 0;
+        memset(g_camMat, 0, sizeof g_camMat);
+        for (int k = 0; k < 3; ++k) g_camMat[k][k] = 32767;
+    }
+    void TearDown() override
+    {
+        Backdrop_FreeCoordinateBuffers();
+        g_missionRegionCount = 0;
+        memset(g_backdropCountByRegion, 0, sizeof g_backdropCountByRegion);
+        memset(g_modelTypeTable, 0, sizeof g_modelTypeTable);
+        flight_world::reset_globals();
+        RenderViewTest::TearDown();
+    }
+    BackdropRecord *Add(uint16_t type, int32_t side, uint8_t flags, uint8_t image = 0, int16_t scale = 256)
+    {
+        BackdropRecord *b = &g_backdropRecordsByRegion[0][g_backdropCountByRegion[0]++];
+        b->backdropType = type;
+        b->dirX = 0x100000;
+        b->face = side;
+        b->backdropFlags = flags;
+        b->imageNumber = image;
+        b->scale256 = scale;
+        return b;
+    }
+    // A single-frame type: its only frame is current, it has no frame table.
+    SpriteTexLevelImage single = {};
+    void SingleFrameType(uint16_t type, uint16_t width)
+    {
+        static Std3DTextureSurface surface = Tex(16, 16);
+        single = {(uint8_t *)&surface, width, width, -1, 0};
+        g_modelTypeTable[type].resource = &single;
+        g_modelTypeTable[type].frames = nullptr;
+        g_modelTypeTable[type].type_flags = 6;
+    }
+};
+
+TEST_F(BackdropTest, PictureAndRingArcs)
+{
+    SingleFrameType(300, 256);
+    BackdropRecord *picture = Add(300, 3, 0);
+    const int32_t widths[5] = {16, 16, 16, 16, 16};
+    struct Case {
+        int32_t frames, segments, per_image;
+    } rings[] = {{1, 16, 16}, {2, 16, 8}, {3, 24, 8}, {5, 20, 4}};
+    std::vector<BackdropRecord *> ring_records;
+    for (const Case &c : rings) {
+        uint16_t type = (uint16_t)(310 + c.frames);
+        flight_world::texture_type(type, c.frames, widths);
+        ring_records.push_back(Add(type, 3, 2));
+    }
+    Backdrop_BuildCoordinateBuffers();
+    ASSERT_EQ(picture->segmentCount, 1) << "o = 196,608 is below one segment's 131,072 x 2";
+    ASSERT_NE(picture->coords, nullptr);
+    double a0 = atan2((double)picture->coords[0][1], (double)picture->coords[0][0]);
+    double a1 = atan2((double)picture->coords[1][1], (double)picture->coords[1][0]);
+    EXPECT_NEAR(fabs(a1 - a0), 0.375, 1e-3) << "an arc of 0.375 radian at distance 0x100000";
+    EXPECT_EQ(picture->halfHeight, 196608);
+    for (size_t i = 0; i < ring_records.size(); ++i) {
+        const BackdropRecord *b = ring_records[i];
+        EXPECT_EQ(b->segmentCount, rings[i].segments) << rings[i].frames << " images";
+        EXPECT_EQ(b->segmentsPerImage, rings[i].per_image) << rings[i].frames << " images";
+        ASSERT_NE(b->coords, nullptr);
+        // Both ends of a ring lie a full turn apart: the same point.
+        EXPECT_NEAR(b->coords[0][0], b->coords[b->segmentCount][0], 64);
+        EXPECT_NEAR(b->coords[0][1], b->coords[b->segmentCount][1], 64);
+    }
+    // Building again frees the older buffers first (the sanitizer build sees a leak otherwise).
+    Backdrop_BuildCoordinateBuffers();
+    EXPECT_EQ(ring_records[2]->segmentCount, 24);
+    Backdrop_FreeCoordinateBuffers();
+    EXPECT_EQ(ring_records[2]->segmentCount, 0);
+    EXPECT_EQ(ring_records[2]->coords, nullptr);
+}
+
+TEST_F(BackdropTest, FixedFrameRecordsAndRecordsWithoutAnArc)
+{
+    const int32_t widths[4] = {16, 16, 16, 16};
+    flight_world::texture_type(320, 4, widths);
+    BackdropRecord *fixed = Add(320, 0, 1, 9);
+    BackdropRecord *top = Add(320, 4, 0);
+    flight_world::texture_type(321, 0, widths);
+    BackdropRecord *empty = Add(321, 0, 0);
+    SingleFrameType(322, 0);
+    BackdropRecord *zero = Add(322, 0, 0);
+    Backdrop_BuildCoordinateBuffers();
+    EXPECT_EQ(+fixed->imageNumber, 1) << "imgnum 9 of four frames draws frame 1";
+    EXPECT_EQ(fixed->segmentsPerImage, fixed->segmentCount);
+    EXPECT_EQ(top->segmentCount, 0) << "side 4 has no strip";
+    EXPECT_EQ(empty->segmentCount, 0) << "a multi-frame type without frames";
+    EXPECT_EQ(zero->segmentCount, 0) << "a picture of width 0 has no arc";
+    EXPECT_EQ(zero->coords, nullptr);
+}
+
+TEST_F(BackdropTest, RegionPassSkipsTheBattleStationMissionAndTheIdleLaserGlow)
+{
+    SingleFrameType(300, 64);
+    BackdropRecord *plain = Add(300, 3, 0);
+    BackdropRecord *glow = Add(300, 3, 0);
+    g_tarnholdTunnelLaserRegions[0].beamBackdrop = glow;
+    g_tarnholdTunnelLaserRegions[0].firing = 0;
+    Backdrop_BuildCoordinateBuffers();
+
+    g_missionHeader.missionKind = MISSION_KIND_BATTLE_STATION;
+    plain->viewZ = 1234;
+    Backdrop_RenderCurrentRegion();
+    EXPECT_EQ(plain->viewZ, 1234) << "no record is touched in the battle-station mission";
+    EXPECT_EQ(g_d3dIndexCount, 0);
+
+    g_missionHeader.missionKind = 0;
+    Backdrop_RenderCurrentRegion();
+    EXPECT_EQ(glow->viewZ, -1) << "the glow is not drawn while the laser does not charge";
+    EXPECT_NE(plain->viewZ, -1);
+    EXPECT_EQ(g_currentQuadTexCoords, g_defaultQuadTexCoords) << "the strip puts the default coordinates back";
+
+    g_tarnholdTunnelLaserRegions[0].firing = 1;
+    Backdrop_RenderCurrentRegion();
+    EXPECT_NE(glow->viewZ, -1);
+}
+
+// ---- The billboard queue ----
+
+std::vector<std::string> notes;
+void Note(const char *name) { notes.push_back(name); }
+
+class BillboardQueueTest : public BackdropTest {
+   protected:
+    void SetUp() override
+    {
+        BackdropTest::SetUp();
+        notes.clear();
+        g_flightTraceHook = Note;
+        g_sceneBillboardQueueCount = 0;
+    }
+    void TearDown() override
+    {
+        g_flightTraceHook = nullptr;
+        BackdropTest::TearDown();
+    }
+};
+
+TEST_F(BillboardQueueTest, FarthestFirstAndLaterQueuedFirstAtEqualDepth)
+{
+    for (int32_t slot = 1; slot <= 3; ++slot) flight_world::place(slot, 240, 8, 0, 0, 0);
+    SceneBillboard_QueueProjectedTextured(1, 1, 256, 10, 10, 500, 0);
+    SceneBillboard_QueueProjectedTextured(2, 1, 256, 10, 10, 300, 0);
+    SceneBillboard_QueueProjectedTextured(3, 1, 256, 10, 10, 500, 0);
+    // The sort works in place: read the drawing order from the slots left after each draw.
+    std::vector<int32_t> order;
+    int32_t n = g_sceneBillboardQueueCount;
+    SceneBillboard_RenderQueuedTextured(0);
+    EXPECT_EQ(g_sceneBillboardQueueCount, 0);
+    for (int32_t i = n - 1; i >= 0; --i) order.push_back(g_sceneBillboardQueue[i].objectSlot);
+    EXPECT_EQ(order, (std::vector<int32_t>{3, 1, 2})) << "the later 500, the earlier 500, then 300";
+}
+
+TEST_F(BillboardQueueTest, QueueHoldsThirtyTwo)
+{
+    flight_world::place(1, 240, 8, 0, 0, 0);
+    for (int i = 0; i < 33; ++i) SceneBillboard_QueueProjectedTextured(1, 1, 256, 0, 0, 1000 + i, 0);
+    EXPECT_EQ(g_sceneBillboardQueueCount, 32) << "the 33rd is dropped";
+    EXPECT_EQ(+g_sceneBillboardQueue[31].depth, 1031);
+    EXPECT_EQ(+g_sceneBillboardQueue[0].objectType, 240);
+}
+
+TEST_F(BillboardQueueTest, ProjectedSizeRules)
+{
+    g_modelTypeTable[240].value = 4096;
+    g_modelTypeTable[270].value = 4096;
+    g_modelTypeTable[321].value = 100;
+    g_tarnholdTunnelBillboardScale = 20.0f;
+    struct Case {
+        const char *what;
+        int32_t type, depth, kind, size;
+    } cases[] = {
+        {"depth 200: q = 0 gives size 0", 240, 200, 0, 0},
+        {"4096 / (2048 >> 8) x 256 >> 8", 240, 2048, 0, 512},
+        {"a near large explosion is capped", 240, 256, 0, 1024},
+        {"type 270 of the battle-station mission has no cap", 270, 256, MISSION_KIND_BATTLE_STATION, 4096},
+        {"type 270 elsewhere is capped", 270, 256, 0, 1024},
+        {"type 321 by the tunnel scale", 321, 1000, 0, 512},
+        {"type 321 at depth 0", 321, 0, 0, 0},
+    };
+    for (const Case &c : cases) {
+        g_missionHeader.missionKind = (uint8_t)c.kind;
+        EXPECT_EQ(SceneBillboard_ProjectedSize(c.type, 256, c.depth), c.size) << c.what;
+    }
+    g_tarnholdTunnelBillboardScale = 0.0f;
+}
+
+TEST_F(BillboardQueueTest, TargetBoxesOnLayerZeroAfterTheQueue)
+{
+    ObjectSlot *station = flight_world::place(4, 381, 3, 0, 0, 0);
+    flight_world::give_craft(4);
+    PlayerRecord *p = flight_world::fly(1);
+    p->target = 4;
+    p->subTarget = 2;
+    station->mobileObject->craft->componentState[4] = 4;
+    SceneBillboard_RenderQueuedTextured(1);
+    std::vector<std::string> want = {"SceneBillboard_RenderQueuedTextured(1)", "Targeting_DrawObjectBox(4,65535,59)",
+                                     "Targeting_DrawObjectBox(4,65535,59)"};
+    EXPECT_EQ(notes, want) << "mesh 4 destroyed: the whole object twice";
+    notes.clear();
+    station->mobileObject->craft->componentState[4] = 0;
+    SceneBillboard_RenderQueuedTextured(1);
+    want = {"SceneBillboard_RenderQueuedTextured(1)", "Targeting_DrawObjectBox(4,65535,59)",
+            "Targeting_DrawObjectBox(4,2,54)", "Targeting_DrawObjectBox(4,65535,59)"};
+    EXPECT_EQ(notes, want);
+    notes.clear();
+    SceneBillboard_RenderQueuedTextured(0);
+    EXPECT_EQ(notes.size(), 1u) << "no boxes without the flag";
+}
+
+// ---- Particle billboards ----
+
+class ParticleBillboardTest : public BackdropTest {
+   protected:
+    void SetUp() override
+    {
+        BackdropTest::SetUp();
+        memset(g_viewMtx, 0, sizeof g_viewMtx);
+        for (int k = 0; k < 3; ++k) g_viewMtx[k][k] = 1.0f;
+        SingleFrameType(250, 8);
+        tmpl = {1, 1.0f, 250, 0};
+        effect = {};
+        effect.tmpl = &tmpl;
+        effect.particles = &particle;
+        particle = {};
+        particle.colour = 0xFF102030u;
+        particle.scale = 1.0f;
+    }
+    void Place(float effect_depth, float particle_depth)
+    {
+        effect.world_position[2] = effect_depth;
+        particle.position[2] = particle_depth;
+    }
+    ParticleTemplate tmpl;
+    ParticleEffect effect;
+    ParticleRecord particle;
+};
+
+TEST_F(ParticleBillboardTest, WorldSpritesNearTheEyeAreLeftOut)
+{
+    Place(9.0f, 100.0f);
+    RenderBillboard_DrawSpriteFacingCamera(&effect, 0x1234);
+    EXPECT_EQ(g_d3dVertexCount, 0) << "an effect 9 units ahead draws nothing, its particle farther or not";
+    Place(10.0f, 1.0f);
+    RenderBillboard_DrawSpriteFacingCamera(&effect, 0x1234);
+    EXPECT_EQ(g_d3dVertexCount, 0) << "a particle at depth exactly 1 is not drawn as a sprite";
+    Place(10.0f, 2048.0f);
+    RenderBillboard_DrawSpriteFacingCamera(&effect, 0x1234);
+    ASSERT_EQ(g_d3dVertexCount, 4);
+    ASSERT_EQ(g_d3dIndexCount, 2);
+    EXPECT_EQ(g_triBuffer[0].preset, 0x1234u);
+    EXPECT_EQ(g_flightVertexBuffer[0].diffuse, 0xFF102030u);
+    // Depth 2,048 with the default scales and the compare mode less: 1 - 0.5.
+    EXPECT_FLOAT_EQ(g_flightVertexBuffer[0].sz, 0.5f);
+    EXPECT_FLOAT_EQ(g_flightVertexBuffer[0].rhw, 256.0f / 2048.0f);
+}
+
+TEST_F(ParticleBillboardTest, TheBatchIsSubmittedBeforeAQuadThatWouldOverflowIt)
+{
+    Place(10.0f, 100.0f);
+    ASSERT_EQ(g_maxBatchVerts, 256);
+    g_d3dVertexCount = 252;
+    RenderBillboard_DrawSpriteFacingCamera(&effect, 0x1234);
+    EXPECT_EQ(g_std3DRecording.submission_count, 0) << "252 + 4 fits";
+    EXPECT_EQ(g_d3dVertexCount, 256);
+    g_d3dVertexCount = 253;
+    g_d3dIndexCount = 0;
+    RenderBillboard_DrawSpriteFacingCamera(&effect, 0x1234);
+    EXPECT_EQ(g_std3DRecording.submission_count, 1) << "253 + 4 does not: the batch goes out first";
+    EXPECT_EQ(g_d3dVertexCount, 4);
+    g_d3dVertexCount = g_d3dIndexCount = 0;
+    // Wholly outside the viewport: nothing is added.
+    particle.position[0] = 100000.0f;
+    RenderBillboard_DrawSpriteFacingCamera(&effect, 0x1234);
+    EXPECT_EQ(g_d3dVertexCount, 0);
+}
+
+TEST_F(ParticleBillboardTest, StreaksNeedBothEndsAtDepthOne)
+{
+    Place(10.0f, 3.0f);
+    particle.velocity[2] = 4.0f;  // the tail lies at 3 - 2 = 1: drawn
+    RenderBillboard_DrawStretched(&effect, 0x1234);
+    EXPECT_GT(g_d3dVertexCount, 0);
+    g_d3dVertexCount = g_d3dIndexCount = 0;
+    particle.velocity[2] = 4.2f;  // the tail is nearer than 1
+    RenderBillboard_DrawStretched(&effect, 0x1234);
+    EXPECT_EQ(g_d3dVertexCount, 0);
+}
+
+TEST(SceneBillboardSize, ProjectedSizeWithAndWithoutTheClamp)
+{
+    EXPECT_EQ(SceneBillboard_ComputeProjectedSize(200, 1000, 256, 1), 0) << "depth below 256";
+    EXPECT_EQ(SceneBillboard_ComputeProjectedSize(-512, 1000, 256, 0), 500 * 256 >> 8);
+    EXPECT_EQ(SceneBillboard_ComputeProjectedSize(256, 65535, 256, 1), 1024);
+    EXPECT_EQ(SceneBillboard_ComputeProjectedSize(256, 65535, 256, 0), 65535);
+}
+
+}  // namespace
