@@ -20,7 +20,12 @@ void fsfx_ClearSfxNameTable(void) {}
 // Loads nothing until voice sets are built.
 void fsfx_LoadMissionVoiceSfx(void) {}
 // Does nothing until flight sound is built.
-void fsfx_ResetFlightSfxState(int32_t clear_slots) { (void)clear_slots; }
+uint8_t g_fsfxEnemyWarheadAttackCalloutPlayed;
+void fsfx_ResetFlightSfxState(int32_t clear_slots)
+{
+    (void)clear_slots;
+    g_fsfxEnemyWarheadAttackCalloutPlayed = 0;
+}
 
 // The flight's sound updates play nothing until flight sound is built; each notes its call.
 void fsfx_UpdateNearbyWeaponLoop(void) { FlightTrace_Note("fsfx_UpdateNearbyWeaponLoop"); }

@@ -29,6 +29,8 @@ int32_t fsfx_PickRandomSmallExplosionSfx(void);
 // Speaks the acknowledgement `line` of the player's order (argument: 0xF000, 0x6000 or 0 by the
 // victim group's goals). Until voices are built: notes the call.
 void fsfx_speakorderack(int32_t player, int32_t a, int32_t line, int32_t b, int32_t slot, int32_t argument);
+// Set once the enemy-warhead callout has been spoken; a flight's sound reset clears it.
+extern uint8_t g_fsfxEnemyWarheadAttackCalloutPlayed;
 // Queues a tactical-officer voice line about the object. Until voices are built: notes the call.
 void fsfx_SpeakTacticalOfficerEvent(int32_t event, int32_t line, int32_t slot, int32_t c);
 // Until flight sounds play: the ids played (the first 32 since tests last cleared the count).

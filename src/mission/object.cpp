@@ -152,3 +152,49 @@ int32_t Craft_GetObjectMaxShield(int32_t slot)
     if (!craft || craft->modelDefIndex >= MODEL_DEF_COUNT) return 0;
     return g_modelDefs[craft->modelDefIndex].shield_strength * 2;
 }
+
+uint16_t Craft_GetBoardedSignature(const CraftRecord *craft, int32_t index)
+{
+    uint16_t v = 0;
+    if (craft && index >= 0 && index < CRAFT_BOARDED_SIGNATURES) memcpy(&v, craft->bytes961 + 2 * index, sizeof v);
+    return v;
+}
+
+void Craft_SetBoardedSignature(CraftRecord *craft, int32_t index, uint16_t signature)
+{
+    if (craft && index >= 0 && index < CRAFT_BOARDED_SIGNATURES)
+        memcpy(craft->bytes961 + 2 * index, &signature, sizeof signature);
+}
+
+int16_t Craft_GetWarheadReload(const CraftRecord *craft, int32_t system)
+{
+    int16_t v = 0;
+    if (craft && system >= 0 && system < 2) memcpy(&v, craft->bytes472 + 2 * system, sizeof v);
+    return v;
+}
+
+void Craft_SetWarheadReload(CraftRecord *craft, int32_t system, int16_t ticks)
+{
+    if (craft && system >= 0 && system < 2) memcpy(craft->bytes472 + 2 * system, &ticks, sizeof ticks);
+}
+
+uint16_t Craft_GetPlayerTargetType(const CraftRecord *craft)
+{
+    uint16_t v = 0;
+    if (craft) memcpy(&v, craft->bytes710 + 2, sizeof v);
+    return v;
+}
+
+uint16_t Craft_GetPlayerTargetTeam(const CraftRecord *craft)
+{
+    uint16_t v = 0;
+    if (craft) memcpy(&v, craft->bytes710 + 4, sizeof v);
+    return v;
+}
+
+void Craft_SetPlayerTargetTypeAndTeam(CraftRecord *craft, uint16_t type, uint16_t team)
+{
+    if (!craft) return;
+    memcpy(craft->bytes710 + 2, &type, sizeof type);
+    memcpy(craft->bytes710 + 4, &team, sizeof team);
+}
