@@ -35,7 +35,7 @@ const uint8_t g_aiFighterShootLinkSlot3ValueBySkill[3] = {3, 4, 5};
 const int32_t g_aiWarheadThreatRangeBySkill[3] = {2048, 4096, 6144};
 uint32_t g_paifightSearchCount;
 
-enum {
+enum : int32_t {
     NONE = -1,
     MANEUVER_SETUP_ATTACK = 11,
     MANEUVER_ATTACK = 12,
@@ -99,7 +99,6 @@ static int static_marked(const ObjectSlot *o)
 }
 static int32_t radius_of(uint16_t type) { return g_modelTypeTable[type % MODEL_TYPE_COUNT].value; }
 
-static AiContext *ctx(void) { return &g_paiContext; }
 static int32_t self_slot(void) { return (int32_t)g_paiContext.craftSlot; }
 static int32_t own_team(void) { return Object_GetTeam(self_slot()); }
 static int excluded(int32_t slot)
@@ -250,7 +249,7 @@ static int warhead_threat(const ObjectSlot *p)
 static int mounted_on_by_craft(int32_t slot)
 {
     const CraftRecord *c = g_paiContext.craftRecord;
-    const int32_t n = c->weaponCount < CRAFT_WEAPONS ? c->weaponCount : CRAFT_WEAPONS;
+    const int32_t n = c->weaponCount < CRAFT_WEAPONS ? c->weaponCount : (int32_t)CRAFT_WEAPONS;
     for (int32_t i = 0; i < n; i++)
         if ((uint16_t)c->weapon[i].turretTarget == slot) return 1;
     return 0;
@@ -258,7 +257,7 @@ static int mounted_on_by_craft(int32_t slot)
 static int32_t mount_penalty(int32_t slot)
 {
     const CraftRecord *c = g_paiContext.craftRecord;
-    const int32_t n = c->weaponCount < CRAFT_WEAPONS ? c->weaponCount : CRAFT_WEAPONS;
+    const int32_t n = c->weaponCount < CRAFT_WEAPONS ? c->weaponCount : (int32_t)CRAFT_WEAPONS;
     int32_t p = 0;
     for (int32_t i = 0; i < n; i++)
         if ((uint16_t)c->weapon[i].turretTarget == slot) p += 0x8000;
@@ -953,7 +952,7 @@ static int launcher_range(const CraftRecord *c, int32_t k, int32_t *first, int32
     const ModelDef *d = def_of(c);
     if (!d || k < 0 || k > 1) return 0;
     *first = d->launcher_first[k];
-    *last = d->launcher_last[k] < CRAFT_WEAPONS ? d->launcher_last[k] : CRAFT_WEAPONS - 1;
+    *last = d->launcher_last[k] < CRAFT_WEAPONS ? d->launcher_last[k] : (int32_t)CRAFT_WEAPONS - 1;
     return *first <= *last;
 }
 
@@ -1197,7 +1196,7 @@ static int heavy_skips(const WeaponMount *w, const ObjectSlot *o, int32_t distan
 }
 static int32_t mount_count(const CraftRecord *c)
 {
-    return c->weaponCount < CRAFT_WEAPONS ? c->weaponCount : CRAFT_WEAPONS;
+    return c->weaponCount < CRAFT_WEAPONS ? c->weaponCount : (int32_t)CRAFT_WEAPONS;
 }
 
 // Whether the order plan lets a turret answer its attacker.
@@ -1257,7 +1256,7 @@ static void defend_with_mount(int32_t i)
     if (c->state == 3 || !c->systemFlagsWorking || c->pulseDisabledTicks) return;
     set_mount_origin(i);
     const int32_t range = mount_range(w) + own_radius();
-    const int32_t e = c->lastAttacker == -1 ? NONE : (uint16_t)c->lastAttacker;
+    const int32_t e = c->lastAttacker == -1 ? (int32_t)NONE : (int32_t)(uint16_t)c->lastAttacker;
     if (e != NONE && !pai_IsObjectTargetable(e)) {
         c->lastAttacker = -1;
     } else if (e != NONE) {
