@@ -105,6 +105,24 @@ inline ObjectSlot *warhead(int32_t slot, uint16_t type, int32_t target, int32_t 
 // The context for the craft, as the AI step sets it.
 inline void think_as(int32_t slot) { pai_setupcraftcontext(slot); }
 
+// The small world of the AI tests: craft 0-31, projectiles 32-39, statics 48-63 (type 50 marked
+// targetable), four groups (0 on team 0, the others on team 1, the two teams hostile).
+inline void lay_world()
+{
+    g_projectileObjectSlotStart = 32, g_projectileObjectSlotEnd = 40;
+    g_regionMainObjectSlotEnd = 48;
+    g_objScanStart = 48;
+    g_modelTypeTable[50].list_flags = MODEL_LIST_NAMED;
+    for (int32_t g = 0; g < 4; g++) mission_group(g, 1, (uint8_t)(g == 0 ? 0 : 1));
+    g_missionTeams[0].relation[1] = g_missionTeams[1].relation[0] = 0;
+    g_missionTeams[0].relation[0] = g_missionTeams[1].relation[1] = 1;
+}
+inline void reopen()
+{
+    open_world();
+    lay_world();
+}
+
 class Ai : public World {
    protected:
     AiOrderHandler saved_orders[PAI_ORDER_NAMES];
@@ -123,23 +141,6 @@ class Ai : public World {
         g_missionFormatVersion = 12;
         g_flightDifficulty = 0;
         g_fsfxEnemyWarheadAttackCalloutPlayed = 0;
-    }
-    // A fresh small world: four groups (0 on team 0, the others on team 1, hostile to each other).
-    static void reopen()
-    {
-        open_world();
-        lay_world();
-    }
-    static void lay_world()
-    {
-        // Craft 0-31, projectiles 32-39, statics 48-63 (marked targetable by type 50).
-        g_projectileObjectSlotStart = 32, g_projectileObjectSlotEnd = 40;
-        g_regionMainObjectSlotEnd = 48;
-        g_objScanStart = 48;
-        g_modelTypeTable[50].list_flags = MODEL_LIST_NAMED;
-        for (int32_t g = 0; g < 4; g++) mission_group(g, 1, (uint8_t)(g == 0 ? 0 : 1));
-        g_missionTeams[0].relation[1] = g_missionTeams[1].relation[0] = 0;  // hostile
-        g_missionTeams[0].relation[0] = g_missionTeams[1].relation[1] = 1;
     }
     void TearDown() override
     {
