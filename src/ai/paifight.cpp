@@ -178,6 +178,7 @@ static int clear_line(int32_t slot) { return !line_blocked_by(self_slot(), slot)
 struct Best {
     int32_t slot, distance;
 };
+static int nearer(const Best *b, int32_t distance) { return b->slot == NONE || distance < b->distance; }
 static void keep_nearer(Best *b, int32_t slot, int32_t distance)
 {
     if (b->slot == NONE || distance < b->distance) *b = {slot, distance};
@@ -345,18 +346,21 @@ int32_t paifight_FindNearestAttackOrderTarget(uint8_t type_a, uint8_t value_a, u
     for (int32_t s = cr.first; s < cr.end; s++) {
         const ObjectSlot *o = used(s);
         if (!o || !object_matches(s, p) || !other_group(o) || excluded(s) || !pai_IsObjectTargetable(s) ||
-            !passes_disable_rule(s, craft_of(o)) || !order_range_ok(s) || !capacity_ok(s, k))
+            !passes_disable_rule(s, craft_of(o)) || !order_range_ok(s))
             continue;
         const int32_t d = search_distance(s);
         if (decoy_far(s, d) || (o->objectType >= 203 && o->objectType <= 205) || d >= limit) continue;
+        // The capacity count walks every craft: ask it only of a candidate that would win.
+        if (!nearer(&best, d) || !capacity_ok(s, k)) continue;
         keep_nearer(&best, s, d);
     }
     for (int32_t s = sr.first; s < sr.end; s++) {
         const ObjectSlot *o = used(s);
         if (!o || !static_marked(o) || !object_matches(s, p) || excluded(s) || !pai_IsObjectTargetable(s) ||
-            !order_range_ok(s) || !capacity_ok(s, k))
+            !order_range_ok(s))
             continue;
-        keep_nearer(&best, s, range_score(s));
+        const int32_t d = range_score(s);
+        if (nearer(&best, d) && capacity_ok(s, k)) keep_nearer(&best, s, d);
     }
     return best.slot;
 }
@@ -405,12 +409,12 @@ int32_t paifight_FindNearestAttackerOfMatchingTarget(uint8_t type_a, uint8_t val
             const CraftRecord *jc = craft_of(jo);
             if (!jc || !attacks(j, jc, i) || !pai_IsObjectTargetable(j)) continue;
             if (jo->ownerPlayer != -1 && Object_IsFriendlyToTeam(j, team)) continue;
-            if (!order_range_ok(j) || !capacity_ok(j, 255)) continue;
+            if (!order_range_ok(j)) continue;
             const int32_t d = search_distance(j);
             if ((flags & PAIFIGHT_SEARCH_TURRET_RANGE) &&
                 (d > g_paiContext.targetSearchRange || Object_IsFriendlyToTeam(j, team)))
                 continue;
-            keep_nearer(&best, j, d);
+            if (nearer(&best, d) && capacity_ok(j, 255)) keep_nearer(&best, j, d);
         }
     }
     return best.slot;
@@ -438,10 +442,10 @@ int32_t paifight_FindNearestUninspectedOrderTarget(uint8_t type_a, uint8_t value
         const ObjectSlot *o = used(s);
         const CraftRecord *c = craft_of(o);
         if (!c || !object_matches(s, p) || !other_group(o) || excluded(s) || !pai_IsObjectTargetable(s) ||
-            !uninspected_by_team(c, team) || !order_range_ok(s) || !capacity_ok(s, 0))
+            !uninspected_by_team(c, team) || !order_range_ok(s))
             continue;
         const int32_t d = range_score(s);
-        if (!decoy_far(s, d)) keep_nearer(&best, s, d);
+        if (!decoy_far(s, d) && nearer(&best, d) && capacity_ok(s, 0)) keep_nearer(&best, s, d);
     }
     return best.slot;
 }
@@ -466,9 +470,10 @@ int32_t paifight_FindNearestEscortLeaderTarget(uint8_t type_a, uint8_t value_a, 
             if (!jc) continue;
             const AiController *ai = pai_GetEffectiveAIController(jc);
             if (!pai_PlanIs(ai->orderPlanId, "escortldr1pln") || ai->escortGroup != g || excluded(j) ||
-                !pai_IsObjectTargetable(j) || !order_range_ok(j) || !capacity_ok(j, 255))
+                !pai_IsObjectTargetable(j) || !order_range_ok(j))
                 continue;
-            keep_nearer(&best, j, range_score(j));
+            const int32_t d = range_score(j);
+            if (nearer(&best, d) && capacity_ok(j, 255)) keep_nearer(&best, j, d);
         }
     }
     if (best.slot != NONE) take_target(best.slot, 1);

@@ -89,6 +89,8 @@ void BM_AiStepAllThinking(benchmark::State &state)
         for (int32_t s = 0; s < count; s++) {
             crafts[s].ai.thinkCountdown = 0;
             crafts[s].ai.planId = g_builtinPlanIdByNameIndex[69];
+            crafts[s].ai.maneuver = 12;  // the plan's own, so the scan runs
+            crafts[s].ai.target = OBJECT_SLOT_NONE;
             for (int32_t i = 0; i < 3; i++)
                 crafts[s].weapon[i].rackTargetTime = 0, crafts[s].weapon[i].turretTarget = -1;
         }
