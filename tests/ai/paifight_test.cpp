@@ -45,6 +45,21 @@ TEST_F(Fight, EmptyPairsFindAndCountNothing)
     EXPECT_EQ(paifight_FindNearestAttackOrderTarget(1, 1, 1, 0, 0), 5) << "the same world with a clause";
 }
 
+TEST_F(Fight, ProjectileTablesStopAtTheirTypes)
+{
+    struct Case {
+        int32_t type, damage, warhead_class, speed;
+    } cases[] = {
+        {279, 0, 0, 0}, {280, 250, 0, 2000}, {286, 10000, 2, 250}, {296, 6000, 1, 300}, {306, 1000000, 0, 0},
+        {307, 0, 0, 0}, {311, 0, 0, 0},      {400, 0, 0, 0},       {-5, 0, 0, 0},       {70000, 0, 0, 0},
+    };
+    for (const Case &k : cases) {
+        EXPECT_EQ(Projectile_Damage(k.type), k.damage) << k.type;
+        EXPECT_EQ(Projectile_WarheadClass(k.type), k.warhead_class) << k.type;
+        EXPECT_EQ(Projectile_Speed(k.type), k.speed) << k.type;
+    }
+}
+
 TEST_F(Fight, AttackCapacityByCase)
 {
     struct Case {
@@ -318,6 +333,25 @@ TEST_F(Turrets, SelfDefenceTakesTheAttackerAndCoolsDown)
     think_as(2);
     paifight_gunnerselfdefenseorder();
     EXPECT_EQ(+c->weapon[3].turretTarget, 9) << "the cool-down keeps the target";
+}
+
+TEST_F(Turrets, FireDelaysStaggerByMountIndex)
+{
+    struct Case {
+        int32_t mount;
+        int16_t delay;
+    } cases[] = {{0, 0}, {3, 33}, {7, 77}, {8, 0}, {13, 55}};
+    for (const Case &k : cases) {
+        reopen();
+        c = fighter(2, 0, 0, 0, 0, "starshipattackpln", 3);
+        mount(c, k.mount, 282, 4);
+        fighter(9, 1, 0x4000);
+        c->lastAttacker = 9;
+        think_as(2);
+        paifight_gunnerselfdefenseorder();
+        EXPECT_EQ(+c->weapon[k.mount].turretTarget, 9) << k.mount;
+        EXPECT_EQ(+c->weapon[k.mount].rackReload, k.delay) << k.mount;
+    }
 }
 
 TEST_F(Turrets, PointDefenceTakesLargeAttackersOnlyWithoutSmallOnes)
