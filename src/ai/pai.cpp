@@ -2,6 +2,7 @@
 
 #include <string.h>
 
+#include "ai/paifight.h"
 #include "ai/paiman.h"
 #include "ai/paiorder.h"
 #include "flight/flight.h"
@@ -34,6 +35,7 @@ enum {
 };
 
 static int plan_named(uint8_t plan_id, const char *name) { return strcmp(g_planTable[plan_id].name, name) == 0; }
+int32_t pai_PlanIs(uint8_t plan_id, const char *name) { return plan_named(plan_id, name); }
 
 // A controller link counts while it points into the table at a slot that still holds the
 // object it was made for; restored world states may carry anything.
@@ -374,6 +376,7 @@ int32_t paiman_UpdatePlayerTargetTrackingAutopilot(int32_t)
 }
 int32_t paiman_UpdateBoardOrPickupAutopilot(int32_t) { return finished_at_once("paiman_UpdateBoardOrPickupAutopilot"); }
 
+// Codes 28, 30, 33-35, 41, 48, 51, 54-56, 58, 60 and 62 stand still; 65 and above run nothing.
 const uint8_t g_orderLeaderBuiltinPlanNameIndex[PAI_ORDER_CODES] = {
     1,  47, 3,  5,  39, 42, 43, 69, 8,  9,  20, 19, 28, 29,  30, 31, 32, 33,  37, 66,  66,  56,
     58, 59, 60, 60, 62, 63, 1,  53, 1,  34, 68, 1,  1,  1,   67, 70, 75, 77,  79, 1,   69,  82,
@@ -381,22 +384,436 @@ const uint8_t g_orderLeaderBuiltinPlanNameIndex[PAI_ORDER_CODES] = {
 };
 const uint8_t g_orderFollowerBuiltinPlanNameIndex[PAI_ORDER_CODES] = {
     2,  48, 4,  6,  41, 42, 43, 14, 14, 14, 24, 14, 28, 29,  30, 31, 32, 33,  4,  66,  66,  57,
-    58, 59, 57, 57, 57, 57, 2,  54, 2,  34, 68, 1,  1,  1,   67, 70, 75, 77,  79, 1,   14,  82,
+    58, 59, 57, 57, 57, 57, 1,  54, 1,  34, 68, 1,  1,  1,   67, 70, 75, 77,  79, 1,   14,  82,
     42, 85, 80, 76, 1,  83, 73, 1,  74, 87, 1,  1,  1,  110, 1,  81, 1,  112, 1,  116, 108,
 };
 const uint16_t g_orderThrottleToCraftThrottleSpeed[PAI_ORDER_THROTTLES] = {0,     6553,  13108, 19662, 26216, 32768,
                                                                            39322, 45876, 52430, 58984, 65535};
 
-int32_t pai_IsObjectTargetable(int32_t slot)
+uint8_t g_planReportMessageIdByPlanId[PAI_MAX_PLANS];
+
+uint8_t pai_OrderLeaderPlanId(int32_t code)
 {
-    const ObjectSlot *o = Object_LiveSlot(slot);
-    return o && (o->objectType < 203 || o->objectType > 205) ? 1 : 0;
+    return g_builtinPlanIdByNameIndex[code >= 0 && code < PAI_ORDER_CODES ? g_orderLeaderBuiltinPlanNameIndex[code]
+                                                                          : 0];
 }
 
-// Matches nothing until order targets are matched.
-int32_t pai_CurrentOrderTargetsMatchObject(int32_t slot) { return (void)slot, 0; }
-int32_t pai_IsBoardingPlanId(int32_t plan_id)
+uint8_t pai_OrderFollowerPlanId(int32_t code)
 {
-    return plan_id > 0 && plan_id < PAI_MAX_PLANS && strncmp(g_planTable[plan_id].name, "board", 5) == 0;
+    return g_builtinPlanIdByNameIndex[code >= 0 && code < PAI_ORDER_CODES ? g_orderFollowerBuiltinPlanNameIndex[code]
+                                                                          : 0];
 }
-uint8_t g_planReportMessageIdByPlanId[PAI_MAX_PLANS];
+
+const FlightGroupOrder *pai_ContextOrder(int32_t slot, int32_t region)
+{
+    const FlightGroup *g = context_group();
+    if (!g || region < 0 || region >= MISSION_ORDER_REGIONS || slot < 0 || slot >= MISSION_ORDERS_PER_REGION)
+        return nullptr;
+    return &g->orders[region][slot];
+}
+
+static int pair_empty(uint8_t type_a, uint8_t type_b) { return type_a == 0 && type_b == 0; }
+
+int32_t pai_ObjectMatchesTargetPair(int32_t slot, uint8_t type_a, uint8_t value_a, uint8_t or_flag, uint8_t type_b,
+                                    uint8_t value_b)
+{
+    if (pair_empty(type_a, type_b)) return 0;
+    const int a = Mission_ObjectMatchesTriggerVariable(slot, type_a, value_a) != 0;
+    const int b = Mission_ObjectMatchesTriggerVariable(slot, type_b, value_b) != 0;
+    return or_flag == 1 ? (a || b) : (a && b);
+}
+
+int32_t pai_FlightGroupMatchesTargetPair(int32_t group, uint8_t type_a, uint8_t value_a, uint8_t or_flag,
+                                         uint8_t type_b, uint8_t value_b)
+{
+    if (pair_empty(type_a, type_b)) return 0;
+    const int a = Mission_FlightGroupMatchesTriggerVariable(group, type_a, value_a) != 0;
+    const int b = Mission_FlightGroupMatchesTriggerVariable(group, type_b, value_b) != 0;
+    return or_flag == 1 ? (a || b) : (a && b);
+}
+
+int32_t pai_CurrentOrderTargetsMatchObject(int32_t slot)
+{
+    const FlightGroupOrder *o = pai_ContextOrder(g_paiContext.orderSlot, g_paiContext.region);
+    if (!o) return 0;
+    return pai_ObjectMatchesTargetPair(slot, o->target3Type, o->target3Value, o->targets34Or, o->target4Type,
+                                       o->target4Value) ||
+           pai_ObjectMatchesTargetPair(slot, o->target1Type, o->target1Value, o->targets12Or, o->target2Type,
+                                       o->target2Value);
+}
+
+static const char *const k_boardingPlans[] = {
+    "boardtogivepln",    "boardtotakepln",   "boardtoexchangepln", "boardtocapturepln",
+    "boardtodestroypln", "boardtopickuppln", "boardtocontactpln",  "boardtorepairpln",
+};
+
+static int plan_in(int32_t plan_id, const char *const *names, int32_t count, const char *except)
+{
+    if (plan_id < 0 || plan_id >= PAI_MAX_PLANS || !g_planTable[plan_id].name[0]) return 0;
+    for (int32_t i = 0; i < count; i++)
+        if ((!except || strcmp(names[i], except) != 0) && plan_named((uint8_t)plan_id, names[i])) return 1;
+    return 0;
+}
+
+int32_t pai_IsBoardingPlanId(int32_t plan_id) { return plan_in(plan_id, k_boardingPlans, 8, nullptr); }
+int32_t pai_IsStaticBoardingPlanId(int32_t plan_id) { return plan_in(plan_id, k_boardingPlans, 8, "boardtopickuppln"); }
+
+int32_t pai_IsBoardingPlanCompleteForOrderSlot(int32_t plan_id, int32_t slot, int32_t region)
+{
+    return pai_IsBoardingPlanId(plan_id) && !paifight_OrderSlotHasRemainingTargets(slot, region) &&
+           !paifight_OrderSlotHasFutureTargets(slot, region);
+}
+
+// The completion rules by plan name, tried in order; the first name that matches decides.
+enum CompletionRule {
+    DONE_VAR1_COUNT,  // variable1 set and the count reached it
+    DONE_NO_TARGETS,
+    DONE_VAR2_COUNT,
+    DONE_PAST_VAR3,
+    DONE_DROPOFF,
+    DONE_TIMER,
+    DONE_ALL_RETURNED,
+    DONE_ALL_CREATED,
+    DONE_ALWAYS,
+    DONE_TIMER_AND_COUNT,
+    DONE_BACKED_UP,
+    DONE_REPAIRED,
+    DONE_PARKED,
+    DONE_VAR3_COUNT,
+};
+struct CompletionByPlan {
+    const char *plan;
+    CompletionRule rule;
+};
+static const CompletionByPlan k_completion[] = {
+    {"formldr1pln", DONE_VAR1_COUNT},
+    {"formevadeldr1pln", DONE_VAR1_COUNT},
+    {"starshipformpln", DONE_VAR1_COUNT},
+    {"rendezvous1pln", DONE_VAR1_COUNT},
+    {"disabledpln", DONE_VAR1_COUNT},
+    {"startoverpln", DONE_VAR1_COUNT},
+    {"waitforboardpln", DONE_VAR1_COUNT},
+    {"capfreeldr1pln", DONE_NO_TARGETS},
+    {"capescortersldr1pln", DONE_NO_TARGETS},
+    {"caprespondldr1pln", DONE_NO_TARGETS},
+    {"escortldr1pln", DONE_NO_TARGETS},
+    {"disableldr1pln", DONE_NO_TARGETS},
+    {"inspectldr1pln", DONE_NO_TARGETS},
+    {"followtarget1pln", DONE_NO_TARGETS},
+    {"starshipprotectpln", DONE_NO_TARGETS},
+    {"starshipattackpln", DONE_NO_TARGETS},
+    {"starshipdisablepln", DONE_NO_TARGETS},
+    {"boardtogivepln", DONE_VAR2_COUNT},
+    {"boardtotakepln", DONE_VAR2_COUNT},
+    {"boardtoexchangepln", DONE_VAR2_COUNT},
+    {"boardtocapturepln", DONE_VAR2_COUNT},
+    {"boardtodestroypln", DONE_VAR2_COUNT},
+    {"boardtopickuppln", DONE_VAR2_COUNT},
+    {"boardtocontactpln", DONE_VAR2_COUNT},
+    {"boardtorepairpln", DONE_VAR2_COUNT},
+    {"hyperspacepln", DONE_PAST_VAR3},
+    {"dropoffldr1pln", DONE_DROPOFF},
+    {"waitpln", DONE_TIMER},
+    {"starshipwaitreturnpln", DONE_ALL_RETURNED},
+    {"starshipwaitcreatepln", DONE_ALL_CREATED},
+    {"transfercargopln", DONE_ALWAYS},
+    {"changesidespln", DONE_ALWAYS},
+    {"selfdestroypln", DONE_ALWAYS},
+    {"orbitpln", DONE_VAR1_COUNT},
+    {"release1pln", DONE_TIMER_AND_COUNT},
+    {"deliverpln", DONE_TIMER_AND_COUNT},
+    {"backuppln", DONE_BACKED_UP},
+    {"repaironeselfpln", DONE_REPAIRED},
+    {"park1pln", DONE_PARKED},
+    {"workon1pln", DONE_VAR3_COUNT},
+};
+
+enum { ORDER_WAIT_FOR_ALL_RETURN = 32, ORDER_WAIT_FOR_ALL_CREATE = 33, MANEUVER_PARK = 37 };
+
+static int completion_rule_met(CompletionRule rule, int32_t slot, int32_t region, uint32_t count)
+{
+    const FlightGroupOrder *o = pai_ContextOrder(slot, region);
+    const AiController *ai = g_paiContext.controller;
+    const CraftRecord *c = g_paiContext.craftRecord;
+    if (!o || !ai || !c) return 0;
+    const uint8_t *v = o->variables;
+    switch (rule) {
+        case DONE_VAR1_COUNT:
+            return v[0] != 0 && count >= v[0];
+        case DONE_NO_TARGETS:
+            return !paifight_OrderSlotHasRemainingTargets(slot, region) &&
+                   !paifight_OrderSlotHasFutureTargets(slot, region);
+        case DONE_VAR2_COUNT:
+            return count >= v[1];
+        case DONE_PAST_VAR3:
+            return count > v[2];
+        case DONE_DROPOFF:
+            return v[1] < MISSION_MAX_FLIGHT_GROUPS && count >= g_missionFgStats[v[1]].craftMade;
+        case DONE_TIMER:
+            return ai->maneuverTimer == 0;
+        case DONE_ALL_RETURNED:
+            return g_orderTable[ORDER_WAIT_FOR_ALL_RETURN]() != 0;
+        case DONE_ALL_CREATED:
+            return g_orderTable[ORDER_WAIT_FOR_ALL_CREATE]() != 0;
+        case DONE_ALWAYS:
+            return 1;
+        case DONE_TIMER_AND_COUNT:
+            return ai->maneuverTimer == 0 && count != 0;
+        case DONE_BACKED_UP:
+            return ai->maneuverTicks == 0;
+        case DONE_REPAIRED:
+            return c->systemFlagsWorking == c->systemFlags && ai->maneuverTimer == 0;
+        case DONE_PARKED:
+            return ai->maneuver == MANEUVER_PARK && ai->maneuverPhase == 5;
+        case DONE_VAR3_COUNT:
+            return count >= v[2];
+    }
+    return 0;
+}
+
+int32_t pai_IsPlanCompleteForOrderSlot(int32_t plan_id, int32_t slot, int32_t region)
+{
+    if (plan_id < 0 || plan_id >= PAI_MAX_PLANS || slot < 0 || slot >= MISSION_ORDERS_PER_REGION || region < 0 ||
+        region >= MISSION_ORDER_REGIONS || !g_paiContext.controller)
+        return 0;
+    const uint32_t count = g_paiContext.controller->orderSlotRepeatCount[region * 4 + slot];
+    for (const CompletionByPlan &row : k_completion)
+        if (plan_named((uint8_t)plan_id, row.plan)) return completion_rule_met(row.rule, slot, region, count);
+    return 0;
+}
+
+// The craft slots of a region of the mission (all-region layout of the object world).
+static void region_craft_slots(int32_t region, int32_t *first, int32_t *end)
+{
+    const int32_t n = g_missionRegionCount > 0 ? g_missionRegionCount : 1;
+    *first = region * (g_regionObjectSlotEnd / n);
+    *end = *first + g_craftObjectSlotsTotal / n;
+}
+
+static int32_t clamp_end(int32_t end) { return end < g_objectTableSlotCount ? end : g_objectTableSlotCount; }
+
+static int32_t mothership_in(int32_t flight_group, int32_t first, int32_t end)
+{
+    if (!g_objectTable) return -1;
+    for (int32_t slot = first < 0 ? 0 : first; slot < clamp_end(end); slot++) {
+        const ObjectSlot *o = &g_objectTable[slot];
+        const CraftRecord *c = o->mobileObject ? o->mobileObject->craft : nullptr;
+        if (o->objectType && c && c->state != 3 && c->state != 4 && o->flightGroup == flight_group &&
+            c->leaderSlot == -1)
+            return slot;
+    }
+    return -1;
+}
+
+int32_t pai_FindMothershipObject(int32_t flight_group)
+{
+    return mothership_in(flight_group, g_activeRegionObjectSlotStart, g_activeRegionCraftObjectSlotEnd);
+}
+
+int32_t pai_FindMothershipObjectAnyRegion(int32_t flight_group)
+{
+    for (int32_t r = 0; r < g_activeMissionRegionCount && r < MISSION_MAX_REGIONS; r++) {
+        int32_t first, end;
+        region_craft_slots(r, &first, &end);
+        const int32_t found = mothership_in(flight_group, first, end);
+        if (found != -1) return found;
+    }
+    return -1;
+}
+
+int32_t pai_OrderSlotMatchingObjectHasOrderClass(int32_t craft_slot, int32_t builtin_index, int32_t slot)
+{
+    if (craft_slot == OBJECT_SLOT_NONE || builtin_index < 0 || builtin_index > 255) return 0;
+    pai_setupcraftcontext(craft_slot);
+    const FlightGroup *g = context_group();
+    if (!g || !g_paiContext.craftRecord) return 0;
+    for (int32_t r = 0; r < g_activeMissionRegionCount && r < MISSION_ORDER_REGIONS; r++) {
+        for (int32_t s = 0; s < 3; s++) {  // the first three slots only, as the game searches them
+            const uint8_t code = g->orders[r][s].code;
+            if (code >= PAI_ORDER_CODES || g_orderLeaderBuiltinPlanNameIndex[code] != builtin_index) continue;
+            g_paiContext.orderSlot = (uint8_t)s;
+            g_paiContext.region = (uint8_t)r;
+            if (pai_CurrentOrderTargetsMatchObject(slot)) return 1;
+        }
+    }
+    return 0;
+}
+
+// ---- Targetability and ranges
+
+static int32_t approx_length(int32_t dx, int32_t dy, int32_t dz)
+{
+    const uint32_t x = absolute(dx), y = absolute(dy), z = absolute(dz);
+    const uint32_t t = x > y ? x + (y >> 1) : y + (x >> 1);
+    return (int32_t)(z < t ? t + (z >> 1) : (t >> 1) + z);
+}
+
+// The approximate distance from the context craft's position to the object into g_targetRangeScore.
+static int32_t range_from_context(const ObjectSlot *o)
+{
+    g_targetRangeScore = approx_length(o->worldX - g_paiContext.craftX, o->worldY - g_paiContext.craftY,
+                                       o->worldZ - g_paiContext.craftZ);
+    return g_targetRangeScore;
+}
+
+static int32_t rounded_q16(int32_t a, int32_t f) { return (int32_t)(((int64_t)a * f + 0x8000) >> 16); }
+
+int32_t pai_OrderRange(int32_t skill_class, int32_t extended)
+{
+    const int32_t level = skill_class < 0 ? 0 : skill_class > 2 ? 2 : skill_class;
+    int32_t base = 2560 + rounded_q16(1280, g_aiSkillValueQ16ByLevel[level]);
+    if (extended) base += rounded_q16(base, 21845);
+    return base * 256;
+}
+
+enum { MANEUVER_INTO_HYPERSPACE = 21 };
+
+// The craft steps of targetability (2 to 5) for an object with a craft record.
+static int craft_targetable(int32_t slot, const ObjectSlot *o, CraftRecord *c)
+{
+    const AiController *ai = pai_GetEffectiveAIController(c);
+    if (ai && ai->maneuver == MANEUVER_INTO_HYPERSPACE && ai->maneuverPhase > 0) return 0;
+    if (c->state == 1 || c->state == 3 || c->state == 4) return 0;
+    if (Object_HasActiveDecoyBeam(slot)) {
+        const ObjectSlot *self = g_paiContext.craftObject;
+        if (!self) return 0;
+        const uint8_t genus = self->genus;
+        const int32_t near = genus == 18 || genus == 19 || genus <= 2 ? 0x8000 : 0x10000;
+        if (range_from_context(o) >= near) return 0;
+    }
+    return o->ownerPlayer != -1 || c->hullStrength >= c->hullDamage;
+}
+
+int32_t pai_IsObjectTargetable(int32_t slot)
+{
+    if (slot == OBJECT_SLOT_NONE || !g_objectTable || slot < 0 || slot >= g_objectTableSlotCount) return 0;
+    const ObjectSlot *o = &g_objectTable[slot];
+    // Ejected pilots are never fair game, with or without a craft record.
+    if (!o->objectType || (o->objectType >= 203 && o->objectType <= 205)) return 0;
+    CraftRecord *c = o->mobileObject ? o->mobileObject->craft : nullptr;
+    return c ? craft_targetable(slot, o, c) : 1;
+}
+
+int32_t pai_IsObjectTargetableNearCurrentPoint(int32_t ignored, int32_t slot, int32_t extended)
+{
+    (void)ignored;
+    if (!pai_IsObjectTargetable(slot)) return 0;
+    return range_from_context(&g_objectTable[slot]) < pai_OrderRange(g_paiContext.skillClass, extended);
+}
+
+int32_t pai_IsObjectWithinCurrentPointRange(int32_t slot, int32_t range)
+{
+    const ObjectSlot *o = Object_LiveSlot(slot);
+    return o && range_from_context(o) < range;
+}
+
+int32_t pai_IsObjectWithinCurrentOrderRange(int32_t slot)
+{
+    return pai_IsObjectWithinCurrentPointRange(slot, pai_OrderRange(g_paiContext.skillClass, 0));
+}
+
+// ---- Boarding targets
+
+enum { MANEUVER_AWAIT_BOARD = 19, MANEUVER_STOP = 25 };
+
+static int any_system_working(const CraftRecord *c) { return (c->systemFlagsWorking & 0x3FF) != 0; }
+
+static int standing_plan(uint8_t plan_id)
+{
+    return plan_named(plan_id, "nullpln") || plan_named(plan_id, "stationaryldrpln") ||
+           plan_named(plan_id, "stationaryflwpln");
+}
+
+// A moving candidate with working systems can be boarded only while it waits.
+static int moving_candidate_refused(const ObjectSlot *o, CraftRecord *k)
+{
+    const AiController *kai = pai_GetEffectiveAIController(k);
+    if (!kai || standing_plan(kai->planId) || o->genus == 5 || o->genus == 17 || o->genus == 19) return 0;
+    if (!any_system_working(k)) return 0;
+    const uint8_t order_plan = g_paiContext.controller->orderPlanId;
+    if (plan_named(order_plan, "boardtocapturepln") || plan_named(order_plan, "boardtodestroypln")) return 1;
+    if (kai->maneuver == MANEUVER_AWAIT_BOARD || kai->maneuver == MANEUVER_STOP) return 0;
+    return !plan_named(order_plan, "workon1pln") || o->mobileObject->speed != 0;
+}
+
+// The signatures the craft has boarded: the first boardedCount entries, and the tenth once the
+// count has reached its limit of 9.
+static int already_boarded(const CraftRecord *c, uint16_t signature)
+{
+    const int32_t n = c->boardingsMade >= 9 ? CRAFT_BOARDED_SIGNATURES : c->boardingsMade;
+    for (int32_t i = 0; i < n; i++)
+        if (Craft_GetBoardedSignature(c, i) == signature) return 1;
+    return 0;
+}
+
+// Another craft of the region already boards (or carries) the candidate.
+static int boarding_busy(int32_t candidate, int statics)
+{
+    for (int32_t j = g_activeRegionObjectSlotStart; j >= 0 && j < clamp_end(g_activeRegionCraftObjectSlotEnd); j++) {
+        if ((uint32_t)j == g_paiContext.craftSlot) continue;
+        const ObjectSlot *o = &g_objectTable[j];
+        CraftRecord *c = o->mobileObject ? o->mobileObject->craft : nullptr;
+        if (!o->objectType || !c) continue;
+        const AiController *ai = pai_GetEffectiveAIController(c);
+        const int boarding = statics ? pai_IsStaticBoardingPlanId(ai->planId) : pai_IsBoardingPlanId(ai->planId);
+        if (boarding && ai->target == candidate) return 1;
+        if (!statics && c->carriedObject == candidate) return 1;
+    }
+    return already_boarded(g_paiContext.craftRecord, g_objectTable[candidate].signature);
+}
+
+struct NearestPick {
+    int32_t slot;
+    int32_t distance;
+};
+
+static void consider(NearestPick *best, int32_t slot)
+{
+    pai_ObjectRefUpdateApproxRangeScore((int32_t)g_paiContext.craftSlot, slot);
+    if (best->slot == -1 || g_targetRangeScore < best->distance) *best = {slot, g_targetRangeScore};
+}
+
+static int static_targetable_type(uint16_t type)
+{
+    return (g_modelTypeTable[type % MODEL_TYPE_COUNT].list_flags & MODEL_LIST_NAMED) != 0;
+}
+
+uint16_t pai_FindNearestBoardingTarget(uint8_t type_a, uint8_t value_a, uint8_t or_flag, uint8_t type_b,
+                                       uint8_t value_b)
+{
+    if (!g_objectTable || !g_paiContext.craftRecord || !g_paiContext.controller) return OBJECT_SLOT_NONE;
+    NearestPick best = {-1, 0};
+    for (int32_t k = g_activeRegionObjectSlotStart; k >= 0 && k < clamp_end(g_activeRegionCraftObjectSlotEnd); k++) {
+        const ObjectSlot *o = &g_objectTable[k];
+        if (!o->objectType || (uint32_t)k == g_paiContext.craftSlot) continue;
+        if (!pai_ObjectMatchesTargetPair(k, type_a, value_a, or_flag, type_b, value_b)) continue;
+        CraftRecord *kc = o->mobileObject ? o->mobileObject->craft : nullptr;
+        if (kc && moving_candidate_refused(o, kc)) continue;
+        if (boarding_busy(k, 0)) continue;
+        consider(&best, k);
+    }
+    for (int32_t k = g_objScanStart; k >= 0 && k < clamp_end(g_regionStaticObjectSlotEnd); k++) {
+        const ObjectSlot *o = &g_objectTable[k];
+        if (!o->objectType || !static_targetable_type(o->objectType)) continue;
+        if (!pai_FlightGroupMatchesTargetPair(o->flightGroup, type_a, value_a, or_flag, type_b, value_b)) continue;
+        if (boarding_busy(k, 1)) continue;
+        consider(&best, k);
+    }
+    return best.slot == -1 ? (uint16_t)OBJECT_SLOT_NONE : (uint16_t)best.slot;
+}
+
+uint16_t pai_FindBoardingTargetFromOrder(int32_t slot, int32_t region)
+{
+    const FlightGroupOrder *o = pai_ContextOrder(slot, region);
+    if (!o) return OBJECT_SLOT_NONE;
+    const uint16_t found =
+        pai_FindNearestBoardingTarget(o->target3Type, o->target3Value, o->targets34Or, o->target4Type, o->target4Value);
+    if (found != OBJECT_SLOT_NONE) return found;
+    return pai_FindNearestBoardingTarget(o->target1Type, o->target1Value, o->targets12Or, o->target2Type,
+                                         o->target2Value);
+}
+
+int32_t pai_OrderSlotCanBoardTarget(int32_t slot, int32_t region)
+{
+    return pai_FindBoardingTargetFromOrder(slot, region) != OBJECT_SLOT_NONE;
+}

@@ -59,9 +59,19 @@ uint16_t pai_ApplyPendingPlanTargetAndManeuver(int32_t slot);
 // (a stale link is cleared), else its own; null for a null record.
 AiController *pai_GetEffectiveAIController(CraftRecord *craft);
 uint16_t pai_GetEffectiveSkillValue(CraftRecord *craft);
-// Whether the AI may aim at the object. Until the AI's target rules are built: any live object
-// other than an ejected pilot (types 203-205).
+// Whether the AI may aim at the object: never 0xFFFF, a free slot, a craft leaving by hyperspace
+// or in state 1, 3 or 4, or an ejected pilot (types 203-205); a decoy only from near the
+// context's craft; a player's craft always, a computer craft while its hull holds. Range tests
+// leave the distance in g_targetRangeScore.
 int32_t pai_IsObjectTargetable(int32_t slot);
+// Targetable and within the order range of the context's craft (a third more when extended).
+int32_t pai_IsObjectTargetableNearCurrentPoint(int32_t ignored, int32_t slot, int32_t extended);
+// The approximate distance from the context craft's position to the object is below the range.
+int32_t pai_IsObjectWithinCurrentPointRange(int32_t slot, int32_t range);
+// The same against the order range of the context's skill class.
+int32_t pai_IsObjectWithinCurrentOrderRange(int32_t slot);
+// The order range by skill class (655,360, 737,280, 819,200), a third more when extended.
+int32_t pai_OrderRange(int32_t skill_class, int32_t extended);
 // Approximate distance between two objects or mission points (flight group 0, region 0,
 // order slot 0) into g_targetRangeScore.
 void pai_ObjectRefUpdateApproxRangeScore(int32_t a, int32_t b);
@@ -84,7 +94,7 @@ int32_t paiman_UpdateBoardOrPickupAutopilot(int32_t player);
 // Built-in name indices that craft creation names (the plan file must use the same names), and
 // the order tables creation reads.
 enum {
-    PAI_ORDER_CODES = 65,
+    PAI_ORDER_CODES = 96,
     PAI_ORDER_THROTTLES = 11,
     PAI_PLAN_NULL = 0,
     PAI_PLAN_STATIONARY_LDR = 1,
@@ -102,10 +112,40 @@ extern const uint8_t g_orderLeaderBuiltinPlanNameIndex[PAI_ORDER_CODES];
 extern const uint8_t g_orderFollowerBuiltinPlanNameIndex[PAI_ORDER_CODES];
 extern const uint16_t g_orderThrottleToCraftThrottleSpeed[PAI_ORDER_THROTTLES];  // Q16
 
-// With the context's order index, region and flight group set: non-zero when that order's targets
-// include the object. Until order targets are matched: never.
+// The plan ids of an order code's leader and follower plans (codes past the tables: "nullpln").
+uint8_t pai_OrderLeaderPlanId(int32_t code);
+uint8_t pai_OrderFollowerPlanId(int32_t code);
+// The order of the context's flight group in the region and slot; null outside the tables.
+struct FlightGroupOrder;
+const FlightGroupOrder *pai_ContextOrder(int32_t slot, int32_t region);
+// With the context's order slot, region and flight group set: non-zero when that order's targets
+// include the object (clauses 3 and 4, or clauses 1 and 2).
 int32_t pai_CurrentOrderTargetsMatchObject(int32_t slot);
-// Non-zero for the boarding plans. Until the plan kinds are tabled: the rows named "board…".
+// Whether the object matches the pair of clauses (kinds and values), joined by OR when or_flag
+// is 1, else by AND; an empty pair (both kinds 0) matches nothing.
+int32_t pai_ObjectMatchesTargetPair(int32_t slot, uint8_t type_a, uint8_t value_a, uint8_t or_flag, uint8_t type_b,
+                                    uint8_t value_b);
+int32_t pai_FlightGroupMatchesTargetPair(int32_t group, uint8_t type_a, uint8_t value_a, uint8_t or_flag,
+                                         uint8_t type_b, uint8_t value_b);
+// Membership in the eight boarding plans, and in the seven a static object can be boarded by.
 int32_t pai_IsBoardingPlanId(int32_t plan_id);
+int32_t pai_IsStaticBoardingPlanId(int32_t plan_id);
+// Non-zero when the work the plan does for the order slot of the region is complete.
+int32_t pai_IsPlanCompleteForOrderSlot(int32_t plan_id, int32_t slot, int32_t region);
+int32_t pai_IsBoardingPlanCompleteForOrderSlot(int32_t plan_id, int32_t slot, int32_t region);
+// The leading craft of the flight group in the active region's craft slots (or in every region's);
+// -1 when none.
+int32_t pai_FindMothershipObject(int32_t flight_group);
+int32_t pai_FindMothershipObjectAnyRegion(int32_t flight_group);
+// Some order among slots 0-2 of the craft's group (any active region) whose leader plan is the
+// built-in plan matches the object; 0 for craft 0xFFFF. Leaves the context on the last tried.
+int32_t pai_OrderSlotMatchingObjectHasOrderClass(int32_t craft_slot, int32_t builtin_index, int32_t slot);
+// The nearest object the context's craft may board, 0xFFFF when none.
+uint16_t pai_FindNearestBoardingTarget(uint8_t type_a, uint8_t value_a, uint8_t or_flag, uint8_t type_b,
+                                       uint8_t value_b);
+uint16_t pai_FindBoardingTargetFromOrder(int32_t slot, int32_t region);
+int32_t pai_OrderSlotCanBoardTarget(int32_t slot, int32_t region);
+// Whether the plan id's row carries the name.
+int32_t pai_PlanIs(uint8_t plan_id, const char *name);
 // The report-in message of each plan id. Until the report table is built: all 0.
 extern uint8_t g_planReportMessageIdByPlanId[PAI_MAX_PLANS];

@@ -1,5 +1,7 @@
-// The manoeuvre tables, indexed by manoeuvre code 0-40: the start function that runs once when a
-// manoeuvre begins.
+// The manoeuvre tables and the flight primitives the manoeuvres share. A manoeuvre never moves
+// its craft: it writes goal angles into the controller and modes, rates and the throttle into
+// the craft record, which the flight loop's steering step carries out at every step. All of it
+// works on the craft of the AI context (g_paiContext, g_curCraft) and allocates nothing.
 #pragma once
 
 #include <stdint.h>
@@ -7,15 +9,44 @@
 #include "ai/pai_plan.h"
 
 typedef void (*AiManeuverInit)(void);
+typedef int32_t (*AiManeuverStep)(void);
 
-// Until the manoeuvres are built every entry is the null start; tests may put their own in.
+// Indexed by manoeuvre code 0-40: the start run once when a manoeuvre begins, and the step run
+// by the update-course order (non-zero: finished). The manoeuvres not built yet hold the null
+// start and the null step; tests may put their own in.
 extern AiManeuverInit g_maneuverInitTable[PAI_MANEUVER_NAMES];
-extern AiManeuverInit g_aiCurrentManeuverInitProc;  // the start function called last, for inspection
+extern AiManeuverStep g_aiCourseOrderManeuverTable[PAI_MANEUVER_NAMES];
+// The start and the step called last, for inspection.
+extern AiManeuverInit g_aiCurrentManeuverInitProc;
+extern AiManeuverStep g_aiCourseOrderManeuverMode;
 
-void paiman_nullinit(void);
-// Starts the context controller's manoeuvre: phase 0, then its start function (a code past the
-// table starts nothing). Until the flight primitives are built it resets nothing else.
+void paiman_initnullmaneuver(void);
+// Starts the context controller's manoeuvre: clears the warhead counters and the slide, rolls to
+// "reached", takes the order's speed, phase 0, then the start function. A code past the table
+// (a restored world) starts nothing. Goals, timers and the pitch and turn modes stay.
 void paiman_initmaneuver(void);
+// One step of the current manoeuvre; 0 for a code past the table.
+int32_t paiman_stepmaneuver(void);
+
+// The current craft's throttle (0xFFFF full); returns it.
+uint16_t paiman_setpower(int32_t ignored, uint16_t value);
+// The current craft's throttle for flying the speed, with the top speed of the slot's craft
+// adjusted by its power settings (an eighth per pip away from 6).
+void paiman_setspeed(int32_t slot, uint16_t speed);
+// Turns the current craft toward goalHeading at the rate scale: a heading error up to 768 (24 for
+// genus 4 and players' craft) snaps at once and counts as reached.
+void paiman_setturn(uint16_t rate_scale);
+// Heads for the aim point (plus the heading offset), and pitches toward it when asked.
+void paiman_setflighttotarget(uint16_t heading_offset, int32_t pitch);
+void paiman_setflighttotargetWithPitch(uint16_t heading_offset);
+// The aim point for shooting at the object: its position (or its component's centre) led by its
+// motion over the shot's flight time, reduced by the skill.
+void paiman_calcplanelead(int32_t target_slot);
+// One step of the object's orientation toward the angles: roll, heading, pitch; returns 0.
+int32_t paiman_SlewCraftOrientation(int32_t slot, uint16_t heading, uint16_t pitch, uint16_t roll);
+// The angular distance between two 16-bit angles.
+uint16_t paiman_AngleDistance(uint16_t a, uint16_t b);
+
 // Puts the object under the AI team (the obstacle course's pick-up). Until teams are run: its
 // mobile object's team becomes the team.
 struct CraftRecord;

@@ -190,13 +190,16 @@ static void pitch_maneuver(ObjectSlot *o, CraftRecord *c, AiController *ai)
 {
     if (c->pitchManeuver != 1 && c->pitchManeuver != 2) return;
     uint16_t u = turn_step(c->pitchLoopRate, c->pitchScale, c->pitchFactor, c->loadFactor);
-    int32_t pitch = o->pitch + (c->pitchManeuver == 1 ? u : -(int32_t)u);
+    // Mode 1 lowers the pitch angle (nose up), mode 2 raises it (nose down): the computer pilot
+    // picks 2 for a goal below the craft's pitch and the dive pull-out 1 to come back up.
+    int32_t pitch = o->pitch + (c->pitchManeuver == 2 ? u : -(int32_t)u);
     if (pitch < 0 || pitch > 0x7FFF) {
-        // Over the top or bottom: the loop goes on the other way round.
+        // Over the top or bottom: the loop goes on the other way round, a continuous pitch ends.
         pitch = pitch < 0 ? -pitch : 0x10000 - pitch;
         o->yaw = (uint16_t)(o->yaw + 0x8000);
         o->roll = (uint16_t)(o->roll + 0x8000);
         c->pitchManeuver = (uint8_t)(3 - c->pitchManeuver);
+        c->pitchManeuverRepeat = 0;
     }
     o->pitch = (uint16_t)pitch;
     int32_t gap = (int32_t)ai->goalPitch - o->pitch;

@@ -99,7 +99,13 @@ struct FlightGroupOrder {
     uint8_t code;
     uint8_t throttle;
     uint8_t variables[3];  // times among them are order-time codes
-    uint8_t bytes5[15];
+    uint8_t byte5;
+    // Two target pairs: clauses 1 and 2 and clauses 3 and 4, each pair joined by OR when its
+    // flag is 1, else by AND; a clause is a trigger variable kind and its value.
+    uint8_t target1Type, target2Type, target1Value, target2Value, targets12Or;
+    uint8_t byte11;
+    uint8_t target3Type, target3Value, target4Type, target4Value, targets34Or;
+    uint8_t bytes17[3];
     MissionPoint waypoints[MISSION_WAYPOINTS];
     uint8_t bytes84[64];
 };
@@ -265,6 +271,10 @@ static_assert(offsetof(MissionHeader, randomSeed) == 7 && offsetof(MissionHeader
                   offsetof(MissionHeader, timeLimitMinutes) == 9132 && offsetof(MissionHeader, briefingFormat) == 9137,
               "mission header fields");
 static_assert(sizeof(FlightGroupOrder) == 148 && sizeof(FlightGroupGoal) == 80, "order and goal layouts");
+static_assert(offsetof(FlightGroupOrder, target1Type) == 6 && offsetof(FlightGroupOrder, targets12Or) == 10 &&
+                  offsetof(FlightGroupOrder, target3Type) == 12 && offsetof(FlightGroupOrder, targets34Or) == 16 &&
+                  offsetof(FlightGroupOrder, waypoints) == 20,
+              "order target clauses");
 static_assert(sizeof(FlightGroup) == 3650 && offsetof(FlightGroup, boundPlayer) == 3646, "flight group layout");
 static_assert(offsetof(FlightGroup, altWarheadTypes) == 3531 && offsetof(FlightGroup, altBeamTypes) == 3539 &&
                   offsetof(FlightGroup, altCountermeasureTypes) == 3545,

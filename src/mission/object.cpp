@@ -152,3 +152,65 @@ int32_t Craft_GetObjectMaxShield(int32_t slot)
     if (!craft || craft->modelDefIndex >= MODEL_DEF_COUNT) return 0;
     return g_modelDefs[craft->modelDefIndex].shield_strength * 2;
 }
+
+// The record has no run of 24 free bytes left: the boarded signatures and the scanned type and
+// team sit in spare 16-bit cells of it, read and written by value.
+static const uint16_t k_boardedSignatureCells[CRAFT_BOARDED_SIGNATURES] = {242, 244, 246, 206, 208,
+                                                                           461, 463, 200, 485, 554};
+enum { PLAYER_TARGET_TYPE_CELL = 556, PLAYER_TARGET_TEAM_CELL = 214 };
+static_assert(offsetof(CraftRecord, bytes242) == 242 && offsetof(CraftRecord, bytes206) == 206 &&
+                  offsetof(CraftRecord, bytes461) == 461 && offsetof(CraftRecord, bytes200) == 200 &&
+                  offsetof(CraftRecord, bytes485) == 485 && offsetof(CraftRecord, bytes554) == 554 &&
+                  offsetof(CraftRecord, bytes556) == 556 && offsetof(CraftRecord, bytes214) == 214,
+              "the spare cells of the craft record");
+
+static uint16_t read_cell(const CraftRecord *craft, uint16_t offset)
+{
+    uint16_t v;
+    memcpy(&v, (const uint8_t *)craft + offset, sizeof v);
+    return v;
+}
+
+static void write_cell(CraftRecord *craft, uint16_t offset, uint16_t v)
+{
+    memcpy((uint8_t *)craft + offset, &v, sizeof v);
+}
+
+uint16_t Craft_GetBoardedSignature(const CraftRecord *craft, int32_t index)
+{
+    if (!craft || index < 0 || index >= CRAFT_BOARDED_SIGNATURES) return 0;
+    return read_cell(craft, k_boardedSignatureCells[index]);
+}
+
+void Craft_SetBoardedSignature(CraftRecord *craft, int32_t index, uint16_t signature)
+{
+    if (craft && index >= 0 && index < CRAFT_BOARDED_SIGNATURES)
+        write_cell(craft, k_boardedSignatureCells[index], signature);
+}
+
+int16_t Craft_GetWarheadReload(const CraftRecord *craft, int32_t system)
+{
+    return craft && system >= 0 && system < 2 ? (int16_t)craft->warheadCooldown[system] : 0;
+}
+
+void Craft_SetWarheadReload(CraftRecord *craft, int32_t system, int16_t ticks)
+{
+    if (craft && system >= 0 && system < 2) craft->warheadCooldown[system] = (uint16_t)ticks;
+}
+
+uint16_t Craft_GetPlayerTargetType(const CraftRecord *craft)
+{
+    return craft ? read_cell(craft, PLAYER_TARGET_TYPE_CELL) : 0;
+}
+
+uint16_t Craft_GetPlayerTargetTeam(const CraftRecord *craft)
+{
+    return craft ? read_cell(craft, PLAYER_TARGET_TEAM_CELL) : 0;
+}
+
+void Craft_SetPlayerTargetTypeAndTeam(CraftRecord *craft, uint16_t type, uint16_t team)
+{
+    if (!craft) return;
+    write_cell(craft, PLAYER_TARGET_TYPE_CELL, type);
+    write_cell(craft, PLAYER_TARGET_TEAM_CELL, team);
+}

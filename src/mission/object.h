@@ -76,7 +76,11 @@ struct MobileObjectCharData {
     AiController ai;
 };
 
-// One weapon or hardpoint of a craft.
+// One weapon or hardpoint of a craft: the AI's weapon mount. The AI reads the fields as the
+// mount's weapon type, mount kind (kind: below 3 lasers, 3 a warhead launcher, 4 a point-defence
+// turret, 5 a heavy turret), range class (group), laser charge (byte4), warheads left or a
+// turret's disable-only flag (ammunition), fire delay (rackReload), shot word (word8), target
+// (turretTarget) and retarget cool-down (rackTargetTime).
 struct CraftWeapon {
     uint16_t weaponType;
     uint8_t kind;  // above 3: a turret
@@ -135,7 +139,9 @@ struct CraftRecord {
     int16_t lastCollisionSlot;  // the object last bounced against, -1 none
     uint8_t hitCount;
     uint8_t abortedFlag, leftEarlyFlag;
-    uint8_t bytes167[6];
+    uint8_t bytes167[3];
+    uint16_t warheadsFired;  // warheads launched since the manoeuvre started
+    uint8_t laserHitsTaken;  // laser hits taken since the attack started
     uint8_t timesBoarded;
     uint8_t byte174;
     uint8_t boardingsMade;
@@ -257,6 +263,14 @@ static_assert(offsetof(CraftRecord, pairSlot) == 142 && offsetof(CraftRecord, at
               "craft record links and the AI's fields");
 static_assert(sizeof(MobileObjectCharData) == 106 && sizeof(CraftWeapon) == 14 && sizeof(WarheadGuidance) == 10,
               "character, weapon and guidance layouts");
+typedef CraftWeapon WeaponMount;
+static_assert(sizeof(WeaponMount) == 14 && offsetof(WeaponMount, kind) == 2 && offsetof(WeaponMount, group) == 3 &&
+                  offsetof(WeaponMount, ammunition) == 5 && offsetof(WeaponMount, rackReload) == 6 &&
+                  offsetof(WeaponMount, word8) == 8 && offsetof(WeaponMount, turretTarget) == 10 &&
+                  offsetof(WeaponMount, rackTargetTime) == 12,
+              "weapon mount layout");
+static_assert(offsetof(CraftRecord, warheadsFired) == 170 && offsetof(CraftRecord, laserHitsTaken) == 172,
+              "craft record attack counters");
 static_assert(sizeof(CraftRecord) == 1021 && offsetof(CraftRecord, controllingObject) == 1013,
               "craft record layout (8-byte pointers)");
 static_assert(offsetof(CraftRecord, leaderSlot) == 6 && offsetof(CraftRecord, state) == 11 &&
@@ -511,6 +525,18 @@ extern const uint8_t g_platformBeamDisabledComponentIds[5][12];
 void Craft_InitComponentHitPoints(CraftRecord *craft, uint16_t type, int32_t (*damageable)(int32_t, int32_t));
 void Craft_InitAiController(CraftRecord *craft, int32_t think_interval);
 void Craft_InitCreationBlock(CraftRecord *craft);
+// The objects a craft has boarded: boardingsMade counts them (at most 9 counted) and up to ten
+// signatures are kept in spare cells of the record; entries outside 0-9 read 0.
+enum { CRAFT_BOARDED_SIGNATURES = 10 };
+uint16_t Craft_GetBoardedSignature(const CraftRecord *craft, int32_t index);
+void Craft_SetBoardedSignature(CraftRecord *craft, int32_t index, uint16_t signature);
+// The object type and team a player's type scan names (u16 each, in spare cells of the record).
+uint16_t Craft_GetPlayerTargetType(const CraftRecord *craft);
+uint16_t Craft_GetPlayerTargetTeam(const CraftRecord *craft);
+void Craft_SetPlayerTargetTypeAndTeam(CraftRecord *craft, uint16_t type, uint16_t team);
+// The reload countdown of warhead system 0 or 1 (warheadCooldown, ticks); other systems read 0.
+int16_t Craft_GetWarheadReload(const CraftRecord *craft, int32_t system);
+void Craft_SetWarheadReload(CraftRecord *craft, int32_t system, int16_t ticks);
 // Twice the shield strength of the model definition of the slot's craft; 0 without one.
 int32_t Craft_GetObjectMaxShield(int32_t slot);
 

@@ -256,6 +256,14 @@ TEST(PlanDemo, TheDemoPlanFileDefinesEveryBuiltinPlan)
         EXPECT_STREQ(g_planTable[id].name, g_builtinPlanNameTable[i]);
         EXPECT_NE(g_planDataPtrs[id], nullptr) << g_builtinPlanNameTable[i];
     }
+    // The attack plan runs the target scan and the fire order, a starship its turret orders.
+    const uint8_t *attack = pai_PlanCode(pai_findplanbyname("capfreeldr1pln"));
+    EXPECT_EQ(attack[2], 9);
+    EXPECT_EQ(attack[4], 5);
+    const uint8_t *starship = pai_PlanCode(pai_findplanbyname("starshipattackpln"));
+    EXPECT_EQ(starship[2], 6);
+    EXPECT_EQ(starship[4], 7);
+    EXPECT_EQ(starship[6], 8);
 }
 
 }  // namespace

@@ -62,8 +62,9 @@ inline const std::string &ScratchGameData(const char *name, bool in_memory = tru
         desc.asset_root = desc.resource_root = root.c_str();
         desc.user_root = desc.spare_root = user.c_str();
         KelvoVfs_Init(&vfs, &desc);
-        File_SetVfs(&vfs);
     }
+    // Mounted again at every call: a test that mounted a folder of its own may have left.
+    File_SetVfs(&vfs);
     return root;
 }
 

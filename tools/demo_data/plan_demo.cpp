@@ -1,6 +1,7 @@
 // The demo data's plan file "paiplan.pln": every built-in plan defined. Leaders fly their course
-// and go home through the hangar, followers keep to their leader, arrivals join the course;
-// the plans the demo missions do not need simply cruise.
+// and go home through the hangar, followers keep to their leader, arrivals join the course,
+// attackers scan for targets and fire, starships man their turrets and launchers; the plans the
+// demo missions do not need simply cruise.
 #include <string.h>
 
 #include <map>
@@ -28,7 +29,23 @@ int WritePlanDemo(const std::string &root)
          {"capldr1pln",
           "NULLTARGET",
           "ATTACKMANR",
-          {{"SCANFORTARGETORDR", "nullpln"}, {"BREAKOFFORDR", "formldr1pln"}}}},
+          {{"SCANFORTARGETORDR", "nullpln"}, {"FIGHTERSHOOTORDR", "nullpln"}, {"BREAKOFFORDR", "formldr1pln"}}}},
+        {"capfreeldr1pln",
+         {"capfreeldr1pln",
+          "NULLTARGET",
+          "ATTACKMANR",
+          {{"SCANFORTARGETORDR", "nullpln"}, {"FIGHTERSHOOTORDR", "nullpln"}, {"BREAKOFFORDR", "formldr1pln"}}}},
+        // Large craft fight with their turrets and defence launchers while they fly their course.
+        {"starshipattackpln",
+         {"starshipattackpln",
+          "NORMALTARGET",
+          "CRUISEMANR",
+          {{"GUNNERSELFDEFENSEORDR", "nullpln"}, {"GUNNEROFFENSEORDR", "nullpln"}, {"MISSILEDEFENSEORDR", "nullpln"}}}},
+        {"starshipprotectpln",
+         {"starshipprotectpln",
+          "NORMALTARGET",
+          "CRUISEMANR",
+          {{"GUNNERSELFDEFENSEORDR", "nullpln"}, {"GUNNEROFFENSEORDR", "nullpln"}, {"MISSILEDEFENSEORDR", "nullpln"}}}},
         {"flyhomepln", {"flyhomepln", "HOMETARGET", "HEADTOWARDMANR", {{"UPDATECOURSEORDR", "enterhangarpln"}}}},
         {"enterhangarpln", {"enterhangarpln", "HOMETARGET", "HEADTOWARDMANR", {{"ENTERHANGARORDR", "disappearpln"}}}},
         {"exithangarpln", {"exithangarpln", "NULLTARGET", "OUTOFHANGARMANR", {{"UPDATECOURSEORDR", "formldr1pln"}}}},

@@ -121,6 +121,9 @@ struct ModelDef {
     // Ion damage the craft takes before its systems fail (its hull lights flicker past it); zero
     // until the definitions carry it.
     uint16_t systemStrength;
+    // The reach of a turret or launcher mount by its range class (0: the AI's default); zero
+    // until the definitions carry them.
+    int32_t mountRange[MODEL_DEF_LASER_SLOTS];
     uint8_t docking_point_count;
     int32_t docking_points[8][3];
     // Zero until the definitions carry them: the mothership's launch point and launch direction

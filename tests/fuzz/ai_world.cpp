@@ -1,0 +1,246 @@
+// Any bytes as a small AI world: flight-group orders (codes, target clauses, variables), craft
+// with their controllers, leaders, attackers, weapon mounts, launchers, laser groups, model rows
+// and countermeasures, warheads in flight with any guidance target, and statics. AI steps with the
+// real target, fire, turret and course orders, and the searches and flight primitives called
+// directly, must stay inside every record and table.
+#include <stdint.h>
+#include <string.h>
+
+#include <string>
+
+#include "ai/pai.h"
+#include "ai/paifight.h"
+#include "ai/paiman.h"
+#include "ai/paiorder.h"
+#include "combat/laser.h"
+#include "fuzz/fuzz_files.h"
+
+#define FLIGHT_WORLD_NO_GTEST
+#include "support/flight_world.h"
+
+using namespace flight_world;
+
+namespace {
+
+enum { CRAFTS = 24, GROUPS = 4, WARHEADS = 8, STATICS = 8 };
+
+struct Bytes {
+    const uint8_t *p;
+    size_t left;
+    uint8_t u8()
+    {
+        if (!left) return 0;
+        left--;
+        return *p++;
+    }
+    uint16_t u16() { return (uint16_t)(u8() | u8() << 8); }
+    int32_t coord() { return (int16_t)u16() * 16; }
+};
+
+const char *const kOrders =
+    " FIGHTERSHOOTORDR nullpln GUNNERSELFDEFENSEORDR nullpln GUNNEROFFENSEORDR nullpln MISSILEDEFENSEORDR nullpln"
+    " SCANFORTARGETORDR capfreeldr1pln COVERLEADERORDR capflw1pln FOLLOWLEADATKORDR escortldr1pln"
+    " CHECKESCORTORDR nullpln ESCORTTARGETORDR disableldr1pln SCANFORPLAYERTARGETTYPEORDR inspectldr1pln"
+    " SCANFORPLAYERINSPECTTYPEORDR homing1pln UPDATECOURSEORDR variablepln NULLORDR\n";
+
+void load_plans(void)
+{
+    static int loaded;
+    if (loaded) return;
+    std::string text;
+    static const char *const maneuvers[] = {"ATTACKMANR", "ROCKETATTACKMANR", "NULLMANR", "INTOHYPERSPACEMANR"};
+    for (int i = 0; i < PAI_BUILTIN_PLANS; i++)
+        text += std::string(g_builtinPlanNameTable[i]) + " NORMALTARGET " + maneuvers[i % 4] + kOrders;
+    text += "*\n";
+    const std::string root = FuzzGameFolder() + "/";
+    FuzzWriteFile(root + "fuzzaiworld.pln", (const uint8_t *)text.data(), text.size());
+    loaded = pai_loadplans("fuzzaiworld");
+    pai_cacheBuiltinPlanIds();
+}
+
+WarheadGuidance g_guidance[WARHEADS];
+
+void build_orders(Bytes *b)
+{
+    for (int32_t g = 0; g < GROUPS; g++) {
+        FlightGroup *fg = mission_group(g, 1, (uint8_t)(b->u8() % 3));
+        fg->status = b->u8() % 32, fg->status2 = b->u8() % 32;
+        fg->boundPlayer = b->u8() & 1 ? 0 : -1;
+        g_missionFgStats[g].inPlay = b->u8() & 1;
+        g_missionFgStats[g].craftMade = b->u8();
+        for (int32_t r = 0; r < 2; r++) {
+            for (int32_t s = 0; s < MISSION_ORDERS_PER_REGION; s++) {
+                uint8_t *o = (uint8_t *)&fg->orders[r][s];
+                for (int32_t k = 0; k < 17; k++) o[k] = b->u8();
+            }
+        }
+    }
+    g_missionTeams[0].relation[1] = g_missionTeams[1].relation[0] = 0;
+    g_missionTeams[0].relation[0] = g_missionTeams[1].relation[1] = g_missionTeams[2].relation[0] = 1;
+}
+
+void build_craft(Bytes *b, int32_t slot)
+{
+    CraftRecord *c = ai_craft(slot, (uint8_t)b->u8());
+    ObjectSlot *o = &table[slot];
+    o->objectType = (uint16_t)(b->u8() | (b->u8() & 1) << 8);
+    if (!o->objectType) o->objectType = 4;
+    o->genus = b->u8() % 24;
+    o->flightGroup = b->u8() % (GROUPS + 1);
+    o->worldX = b->coord(), o->worldY = b->coord(), o->worldZ = b->coord();
+    o->yaw = b->u16(), o->pitch = b->u16(), o->roll = b->u16();
+    const uint8_t flags = b->u8();
+    o->ownerPlayer = flags & 0x80 ? (flags & 7) : -1;
+    c->state = (uint8_t)(flags >> 4 & 7);
+    mobiles[slot].team = b->u8() % 12;
+    mobiles[slot].speed = b->u16();
+    mobiles[slot].prevWorldPos[0] = b->coord();
+    c->ai.orderPlanId = b->u8();
+    c->ai.target = b->u16() % 80;
+    c->ai.targetComponent = (int16_t)b->u16();
+    c->ai.targetPicked = b->u8() % 4;
+    c->ai.playerTarget = (int16_t)(b->u8() % 72) - 4;
+    c->ai.maneuver = b->u8();
+    c->ai.maneuverPhase = b->u8();
+    c->ai.orderSlot = b->u8();
+    c->ai.escortGroup = b->u8();
+    c->ai.thinkCountdown = 0;
+    c->aiSkill = b->u16();
+    c->leaderSlot = (int8_t)b->u8();
+    c->lastAttacker = (int16_t)(b->u8() % 72) - 4;
+    c->lastHitBySlot = (uint16_t)(b->u8() % 72);
+    c->ignoredTarget = (int16_t)(b->u8() % 72) - 4;
+    c->hullStrength = b->u8(), c->hullDamage = b->u8();
+    c->shieldBank[0] = b->u8();
+    c->systemFlags = b->u16(), c->systemFlagsWorking = b->u16();
+    c->pulseDisabledTicks = b->u8() & 1 ? 0 : b->u16();
+    c->capturedFlag = b->u8() & 1;
+    c->craftNumber = b->u8();
+    c->modelDefIndex = b->u8() & 0x80 ? (uint16_t)(b->u8() % 4) : b->u16();
+    c->laserGroups = b->u8();
+    c->launcherGroups = b->u8();
+    c->weaponCount = b->u8();
+    for (int32_t k = 0; k < 3; k++) c->weaponTypes[k] = (uint16_t)(270 + b->u8() % 48);
+    for (int32_t k = 0; k < 2; k++) c->warheadTypes[k] = (uint16_t)(270 + b->u8() % 48);
+    for (int32_t i = 0; i < CRAFT_WEAPONS; i++) {
+        WeaponMount *w = &c->weapon[i];
+        w->weaponType = (uint16_t)(270 + b->u8() % 48);
+        w->kind = b->u8() % 7;
+        w->group = b->u8();
+        w->ammunition = b->u8() % 4;
+        w->rackReload = (int16_t)(b->u8() % 3);
+        w->turretTarget = (int16_t)((b->u8() % 72) - 4);
+        w->rackTargetTime = (int16_t)(b->u8() % 3 - 1);
+    }
+    c->countermeasureType = b->u8() % 4, c->countermeasureCount = b->u8() % 4;
+    c->countermeasureCooldown = b->u8() & 1 ? 0 : 9;
+    c->boardingsMade = b->u8();
+    for (int32_t i = 0; i < CRAFT_BOARDED_SIGNATURES; i++) Craft_SetBoardedSignature(c, i, b->u16());
+    Craft_SetPlayerTargetTypeAndTeam(c, b->u16(), b->u16());
+    c->componentState[b->u8() % CRAFT_COMPONENT_STATES] = b->u8();
+    c->componentHp[b->u8() % CRAFT_COMPONENT_HP] = b->u8();
+    c->carriedObject = c->linkParent = c->linkNext = OBJECT_SLOT_NONE;
+}
+
+void build_model_defs(Bytes *b)
+{
+    for (int32_t d = 0; d < 4; d++) {
+        ModelDef *m = &g_modelDefs[d];
+        for (int32_t k = 0; k < 2; k++) m->launcher_first[k] = b->u8(), m->launcher_last[k] = b->u8();
+        for (int32_t k = 0; k < 3; k++) m->group_kind[k] = b->u8() % 7, m->mountRange[k] = b->u8() << 10;
+        m->link_kind = b->u8() % 4;
+        m->systemStrength = b->u16();
+        for (int32_t r = 0; r < MODEL_DEF_RACKS; r++) {
+            m->rackHardpoints[r].first = (int16_t)b->u16();
+            m->rackHardpoints[r].mesh = b->u8();
+        }
+    }
+}
+
+void build_warheads_and_statics(Bytes *b)
+{
+    for (int32_t i = 0; i < WARHEADS; i++) {
+        const int32_t slot = 32 + i;
+        if (!(b->u8() & 1)) continue;
+        place(slot, (uint16_t)(270 + b->u8() % 48), (uint8_t)(b->u8() % 16), b->coord(), b->coord(), b->coord());
+        MobileObject *m = give_mobile(slot);
+        memset(&g_guidance[i], 0, sizeof g_guidance[i]);
+        g_guidance[i].homingLevel = b->u8() % 3;
+        g_guidance[i].targetSlot = (uint16_t)(b->u8() % 72);
+        g_guidance[i].targetMesh = b->u16();
+        m->warheadGuidance = &g_guidance[i];
+    }
+    for (int32_t i = 0; i < STATICS; i++) {
+        const int32_t slot = 48 + i;
+        if (!(b->u8() & 1)) continue;
+        place(slot, (uint16_t)(b->u8() & 1 ? 50 : 60 + i), (uint8_t)(b->u8() % 24), b->coord(), b->coord(), 0);
+        table[slot].flightGroup = b->u8() % (GROUPS + 1);
+        table[slot].strength = b->u8();
+    }
+}
+
+void run_directly(Bytes *b, int32_t slot)
+{
+    pai_setupcraftcontext(slot);
+    if (!g_paiContext.controller) return;
+    g_paiContext.targetSearchFlags = b->u8();
+    g_paiContext.targetSearchRange = b->u8() << 12;
+    g_paiContext.searchForDisable = b->u8() & 1;
+    for (int32_t code = 0; code < PAI_ORDER_NAMES; code++)
+        if (g_orderTable[code] != paiorder_nullhandler) {
+            pai_setupcraftcontext(slot);
+            g_orderTable[code]();
+        }
+    pai_setupcraftcontext(slot);
+    paiman_initmaneuver();
+    paiman_setflighttotarget(b->u16(), b->u8() & 1);
+    paiman_setspeed((int32_t)(b->u8() % 72) - 4, b->u16());
+    paiman_calcplanelead((int32_t)(b->u8() % 72) - 4);
+    paiman_SlewCraftOrientation(slot, b->u16(), b->u16(), b->u16());
+    const uint8_t r = b->u8() % 5, s = b->u8() % 5;
+    pai_IsPlanCompleteForOrderSlot(b->u8(), s, r);
+    pai_FindBoardingTargetFromOrder(s, r);
+    paifight_OrderSlotCanTarget(s, r);
+    paifight_FindNearestMatchingTargetFromOrigin(b->u8() % 28, b->u8(), b->u8() & 1, b->u8() % 28, b->u8(),
+                                                 b->u8() & 1);
+    paifight_SelectTargetComponentMesh((int32_t)(b->u8() % 72) - 4);
+    pai_OrderSlotMatchingObjectHasOrderClass(slot, b->u8(), (int32_t)(b->u8() % 72) - 4);
+    paiorder_selectorderslot(b->u8() % 6);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    load_plans();
+    Bytes b = {data, size};
+    open_world();
+    g_projectileObjectSlotStart = 32, g_projectileObjectSlotEnd = 40;
+    g_regionMainObjectSlotEnd = 48;
+    g_objScanStart = 48;
+    g_modelTypeTable[50].list_flags = MODEL_LIST_NAMED;
+    g_modelTypeTable[4].type_flags = b.u8() & 1 ? 0x800 : 0;
+    g_missionFormatVersion = b.u8() % 20;
+    g_flightDifficulty = b.u8() % 4;
+    g_missionHeader.missionKind = b.u8() % 8;
+    g_elapsedTicks = (uint16_t)(1 + b.u8() % 16);
+    g_simStepScale = (uint16_t)(236 / g_elapsedTicks);
+    build_orders(&b);
+    build_model_defs(&b);
+    const int32_t crafts_made = b.u8() % (CRAFTS + 1);
+    for (int32_t slot = 0; slot < crafts_made && b.left; slot++) build_craft(&b, slot);
+    build_warheads_and_statics(&b);
+    for (int32_t step = 0; step < 3; step++) {
+        pai_UpdateAllCraftAI();
+        for (int32_t slot = 0; slot < CRAFTS; slot++) {
+            AiController *ai = pai_GetEffectiveAIController(Object_LiveCraft(slot));
+            if (ai) ai->thinkCountdown = 0;
+        }
+    }
+    for (int32_t slot = 0; slot < crafts_made; slot++) run_directly(&b, slot);
+    reset_globals();
+    g_projectileObjectSlotStart = g_projectileObjectSlotEnd = 0;
+    g_regionMainObjectSlotEnd = 0;
+    g_missionFormatVersion = 0;
+    return 0;
+}
