@@ -1064,8 +1064,8 @@ static void consider_warheads(int32_t target, uint16_t heading_error, uint16_t p
     if (h.damage >= strength && (!disable || h.ion == 0 || h.ion >= ion_limit)) return readiness_decay(c);
     if (h.same_component > 2 || h.of_class >= w.homing_limit) return readiness_decay(c);
     const int in_position = ai->maneuver == MANEUVER_ROCKET_ATTACK && c->pulseDisabledTicks == 0 &&
-                            c->warheadsFired < w.launch_limit && heading_error < 0x300 && pitch_error < 0x300 &&
-                            distance < (uint32_t)w.distance_limit;
+                            !Craft_WeaponsDisrupted(c) && c->warheadsFired < w.launch_limit && heading_error < 0x300 &&
+                            pitch_error < 0x300 && distance < (uint32_t)w.distance_limit;
     if (!in_position) return readiness_decay(c);
     clear_laser_requests(c);
     radio_warhead_attack(t->genus);

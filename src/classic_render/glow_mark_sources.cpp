@@ -290,9 +290,8 @@ void GlowMark_QueueRandomObjectSurfaceEffect(int32_t slot, int32_t mark_type, fl
     restore_collision(&saved);
 }
 
-// The craft record keeps no tractor-beam hold or weapon-disruption timer yet: both read 0.
+// The craft record keeps no tractor-beam hold yet: it reads 0.
 static int held_by_tractor_beam(const CraftRecord *) { return 0; }
-static int weapons_disrupted(const CraftRecord *) { return 0; }
 
 static float unit_draw(void) { return (float)(GameRand2() & 0xFFFF) / 65535.0f; }
 
@@ -311,7 +310,7 @@ void GlowMark_QueueCraftDamageSurfaceEffects(int32_t slot)
     const float radius = o->objectType < MODEL_TYPE_COUNT ? (float)g_modelTypeTable[o->objectType].value : 0.0f;
     const ModelDef *def = type_model_def(o->objectType);
     const int32_t damage = c->ionLevel, strength = def ? def->systemStrength : 0;
-    if (c->pulseDisabledTicks || weapons_disrupted(c)) flicker(slot, GLOW_MARK_STUNWAVE, radius);
+    if (c->pulseDisabledTicks || Craft_WeaponsDisrupted(c)) flicker(slot, GLOW_MARK_STUNWAVE, radius);
     if (c->systemFlagsWorking ? damage > strength : damage != 0) flicker(slot, GLOW_MARK_HULL_LIGHT, radius);
     if (held_by_tractor_beam(c)) flicker(slot, GLOW_MARK_TRACTOR_BEAM, radius);
     if (g_obstacleCourseModeActive && (o->objectType == 381 || o->objectType == 389) && c->componentHp[4] == 0 &&

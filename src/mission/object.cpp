@@ -176,6 +176,8 @@ static void write_cell(CraftRecord *craft, uint16_t offset, uint16_t v)
     memcpy((uint8_t *)craft + offset, &v, sizeof v);
 }
 
+int32_t Craft_WeaponsDisrupted(const CraftRecord *craft) { return craft && craft->beamLoad[2] != 0; }
+
 uint16_t Craft_GetBoardedSignature(const CraftRecord *craft, int32_t index)
 {
     if (!craft || index < 0 || index >= CRAFT_BOARDED_SIGNATURES) return 0;

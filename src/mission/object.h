@@ -537,6 +537,8 @@ void Craft_SetPlayerTargetTypeAndTeam(CraftRecord *craft, uint16_t type, uint16_
 // The reload countdown of warhead system 0 or 1 (warheadCooldown, ticks); other systems read 0.
 int16_t Craft_GetWarheadReload(const CraftRecord *craft, int32_t system);
 void Craft_SetWarheadReload(CraftRecord *craft, int32_t system, int16_t ticks);
+// A hostile disruption jams the craft's weapons while its kind-2 beam load is nonzero.
+int32_t Craft_WeaponsDisrupted(const CraftRecord *craft);
 // Twice the shield strength of the model definition of the slot's craft; 0 without one.
 int32_t Craft_GetObjectMaxShield(int32_t slot);
 

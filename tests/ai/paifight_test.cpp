@@ -277,6 +277,13 @@ TEST_F(Fire, WarheadReadinessGrowsInPositionAndDecaysOutside)
     paifight_fightershootorder();
     EXPECT_EQ(+c->lockTimer, 531 - 236) << "out of position it decays";
     c->ai.maneuver = 23;
+    c->warheadCooldown[0] = 0, c->warheadsFired = 0;  // ready to launch again but for the disruption
+    c->beamLoad[2] = 0x28000;                         // weapons disrupted: out of launch position
+    think_as(2);
+    paifight_fightershootorder();
+    EXPECT_EQ(+c->lockTimer, 531 - 472) << "a disrupted craft's readiness decays";
+    c->beamLoad[2] = 0;
+    c->lockTimer = 531 - 236;
     t->shieldBank[0] = 0, t->hullDamage = t->hullStrength;  // nothing left to take down
     think_as(2);
     paifight_fightershootorder();

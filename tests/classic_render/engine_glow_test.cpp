@@ -226,17 +226,20 @@ TEST_F(EngineGlowTest, DamagedCraftFlickerOnFifteenOfSixteenFrames)
     struct Case {
         const char *what;
         uint16_t stun;
+        int32_t disruption;
         int16_t damage;
         uint16_t working;
         int32_t mark;
-    } cases[] = {{"stunned", 30, 0, 0xFFFF, GLOW_MARK_STUNWAVE},
-                 {"system damage above strength", 0, 5, 0xFFFF, GLOW_MARK_HULL_LIGHT},
-                 {"disabled with any damage", 0, 1, 0, GLOW_MARK_HULL_LIGHT},
-                 {"undamaged", 0, 0, 0xFFFF, 0}};
+    } cases[] = {{"stunned", 30, 0, 0, 0xFFFF, GLOW_MARK_STUNWAVE},
+                 {"weapons disrupted", 0, 0x28000, 0, 0xFFFF, GLOW_MARK_STUNWAVE},
+                 {"system damage above strength", 0, 0, 5, 0xFFFF, GLOW_MARK_HULL_LIGHT},
+                 {"disabled with any damage", 0, 0, 1, 0, GLOW_MARK_HULL_LIGHT},
+                 {"undamaged", 0, 0, 0, 0xFFFF, 0}};
     Def(5)->systemStrength = 2;
     g_collisionSegmentStartWorldX = 11, g_collisionProbeWorldZ = 22, g_collisionHitOffsetY = 33;
     for (const Case &c : cases) {
         craft->pulseDisabledTicks = c.stun;
+        craft->beamLoad[2] = c.disruption;
         craft->ionLevel = c.damage;
         craft->systemFlagsWorking = c.working;
         int marks = 0;
