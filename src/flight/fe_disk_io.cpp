@@ -234,6 +234,7 @@ static SavedFlightText save_text_state(void)
 static void restore_text_state(const SavedFlightText *t)
 {
     FlightText_SetFontTier(t->tier);
+    g_flightFontTier = t->tier;  // the software path's tier change leaves the byte alone
     g_flightCursorX = t->cursor_x, g_flightCursorY = t->cursor_y;
     g_flightClipLeft = t->clip_left, g_flightClipTop = t->clip_top;
     g_flightClipRight = t->clip_right, g_flightClipBottom = t->clip_bottom;

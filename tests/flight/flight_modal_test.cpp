@@ -291,6 +291,7 @@ TEST_F(FlightModal, RetryPromptDrawsItsPanelTakesAKeyAndPutsTheScreenAndTextStat
     FlightText_SetClipRect(1, 2, 300, 200);
     FlightText_SetColor(5), FlightText_SetShadowColor(6), FlightText_SetBackgroundColor(7);
     FlightText_SetShadowEnabled(1), FlightText_SetWordWrap(1), FlightText_SetClearLineBackground(1);
+    g_flightFontTier = 2;  // what the prompt's own tier 1 must not leave behind
 
     input_devices::open_keyboard();
     g_flightConfDirectInput = 1;
@@ -338,7 +339,7 @@ TEST_F(FlightModal, RetryPromptDrawsItsPanelTakesAKeyAndPutsTheScreenAndTextStat
         else
             EXPECT_EQ(wrong, (600 - 40) * 4 * L);
 
-        EXPECT_EQ(g_flightFontTier, 0);
+        EXPECT_EQ(g_flightFontTier, 2);
         EXPECT_EQ(g_flightCursorX, 11);
         EXPECT_EQ(g_flightCursorY, 22);
         EXPECT_EQ(g_flightClipLeft + g_flightClipTop + g_flightClipRight + g_flightClipBottom, 1 + 2 + 300 + 200);
