@@ -44,24 +44,6 @@ static int ai_ignores_collisions(const CraftRecord *c)
     return c->ai.maneuver == 18 || c->ai.maneuver == 21 || c->ai.maneuver == 30;
 }
 
-static void stage_mover(int32_t slot)
-{
-    const ObjectSlot *o = &g_objectTable[slot];
-    const MobileObject *m = o->mobileObject;
-    g_collisionProbeWorldX = o->worldX, g_collisionProbeWorldY = o->worldY, g_collisionProbeWorldZ = o->worldZ;
-    g_collisionSegmentStartWorldX = m ? m->prevWorldPos[0] : o->worldX;
-    g_collisionSegmentStartWorldY = m ? m->prevWorldPos[1] : o->worldY;
-    g_collisionSegmentStartWorldZ = m ? m->prevWorldPos[2] : o->worldZ;
-}
-static void stage_other(int32_t slot)
-{
-    const ObjectSlot *o = &g_objectTable[slot];
-    const MobileObject *m = o->mobileObject;
-    g_collisionSweepEndX = o->worldX, g_collisionSweepEndY = o->worldY, g_collisionSweepEndZ = o->worldZ;
-    g_collisionSweepStartX = m ? m->prevWorldPos[0] : o->worldX;
-    g_collisionSweepStartY = m ? m->prevWorldPos[1] : o->worldY;
-    g_collisionSweepStartZ = m ? m->prevWorldPos[2] : o->worldZ;
-}
 static void take_impact_copies(void)
 {
     memcpy(g_collisionImpactEffectNormal, &g_glowMarkPlaneScratch[3], sizeof g_collisionImpactEffectNormal);
@@ -183,13 +165,13 @@ static int player_pair(ProximityList *l, int32_t i, int32_t c)
         for (int k = 0; k < 3; ++k)
             if (collide_LinkedSlot(ci, k) == c) return PAIR_NEXT;
     if (ci && p->autopilotMode && ci->ai.target == (uint16_t)c) return PAIR_NEXT;
-    stage_mover(i);
+    collide_StageMover(i);
     const ObjectSlot *oc = &g_objectTable[c];
     if (oc->mobileObject) {
         const CraftRecord *cc = oc->mobileObject->craft;
         if (cc && plan_named(cc->ai.orderPlanId, "boardtogivepln") && cc->ai.target == (uint16_t)i)
             return reinsert(l, i, c), PAIR_NEXT;
-        stage_other(c);
+        collide_StageOther(c);
         const int32_t h = collide_lasercraftcollide(i, c) & 0xFFFF;
         take_impact_copies();
         if (!h) return PAIR_NEXT;
@@ -236,7 +218,7 @@ static int large_ai_pair(ProximityList *l, int32_t i, int32_t c)
             return reinsert(l, i, c), PAIR_NEXT;
     }
     if (!oc->mobileObject) {
-        stage_mover(i);
+        collide_StageMover(i);
         if (static_laserstaticcollide(i, c) & 0xFFFF) collide_damagecraft(i, 0xFFFF, c, 0, 0);
         return PAIR_NEXT;
     }
@@ -244,8 +226,8 @@ static int large_ai_pair(ProximityList *l, int32_t i, int32_t c)
     if (cc && craft_in_transit(cc)) return reinsert(l, i, c), PAIR_NEXT;
     const int i_moves = oi->objectType >= 394 && oi->objectType <= 403;
     const int32_t mover = i_moves ? i : c, obstacle = i_moves ? c : i;
-    stage_mover(mover);
-    stage_other(obstacle);
+    collide_StageMover(mover);
+    collide_StageOther(obstacle);
     const int32_t h = collide_lasercraftcollide(mover, obstacle) & 0xFFFF;
     take_impact_copies();
     if (!h || g_obstacleCourseModeActive) return PAIR_NEXT;
@@ -264,7 +246,7 @@ static int large_ai_pair(ProximityList *l, int32_t i, int32_t c)
 
 static int small_ai_pair(int32_t i, int32_t c)
 {
-    stage_mover(i);
+    collide_StageMover(i);
     ObjectSlot *oi = &g_objectTable[i];
     const ObjectSlot *oc = &g_objectTable[c];
     if (!oc->mobileObject) {
@@ -276,7 +258,7 @@ static int small_ai_pair(int32_t i, int32_t c)
         return PAIR_NEXT;
     }
     if (oi->genus != 19) return PAIR_NEXT;
-    stage_other(c);
+    collide_StageOther(c);
     if (!(collide_lasercraftcollide(i, c) & 0xFFFF)) return PAIR_NEXT;
     collide_damagecraft(c, 0xFFFF, i, 0, 0);
     collide_ConvertObjectToExplosion(i, 266 + (int32_t)(GameRand() & 3), 0);
@@ -335,9 +317,9 @@ static int projectile_pair(ProximityList *l, int32_t i, int32_t c)
     if (cc && plan_named(cc->ai.orderPlanId, "boardtogivepln") && cc->ai.maneuver == 18 && cc->ai.maneuverPhase == 2 &&
         cc->ai.target == (uint16_t)i)
         return reinsert(l, i, c), PAIR_NEXT;
-    stage_mover(i);
+    collide_StageMover(i);
     if (oc->mobileObject) {
-        stage_other(c);
+        collide_StageOther(c);
         const int32_t w = collide_lasercraftcollide(i, c) & 0xFFFF;
         take_impact_copies();
         if (!w) return PAIR_NEXT;
@@ -424,6 +406,7 @@ void collide_collisions(void)
     FlightTrace_Note("collide_collisions");
     if (!g_objectTable) return;
     g_collideUpdateCollisionObjLink = 1;
+    g_collideLastMirroredDockDistance = 65535;
     for (int32_t i = g_activeRegionObjectSlotStart; i < g_debrisObjectSlotStart && i < g_objectTableSlotCount; ++i) {
         ObjectSlot *o = live(i);
         if (!o || o->genus == 13) continue;
@@ -431,6 +414,7 @@ void collide_collisions(void)
         if (m &&
             (m->prevWorldPos[0] != o->worldX || m->prevWorldPos[1] != o->worldY || m->prevWorldPos[2] != o->worldZ))
             m->containingObject = 0xFFFF;
+        if (o->ownerPlayer != -1 && !g_obstacleCourseModeActive && collide_RunPlayerChecks(o->ownerPlayer, i)) continue;
         if (m) process_list(i);
     }
     g_collideUpdateCollisionObjLink = 0;

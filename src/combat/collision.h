@@ -16,6 +16,11 @@ extern float g_collideRicochetDamageScale;
 
 // The collision pass of the active region.
 void collide_collisions(void);
+// The checks of a player's own craft i before its list is worked: engine wash every 30 ticks,
+// target inspection, hangar and buoy prompts. 1 when the craft is skipped this step (jumping out).
+int32_t collide_RunPlayerChecks(int32_t player, int32_t i);
+// The last mirrored docking-point distance of the pass (65,535 at its start).
+extern int32_t g_collideLastMirroredDockDistance;
 
 extern int32_t g_flightCollisionsEnabled;
 

@@ -29,6 +29,12 @@ int32_t Pilot_GetInt(const PilotRecord *record, int32_t offset)
 
 int32_t Pilot_CurrentMission(void) { return Pilot_GetInt(&g_pilotData, PILOT_OFFSET_CAMPAIGN_MISSION); }
 
+int32_t Pilot_CurrentModeMission(void)
+{
+    const int32_t mode = Pilot_GetInt(&g_pilotData, PILOT_OFFSET_CURRENT_MODE);
+    return mode >= 0 && mode < 8 ? Pilot_GetInt(&g_pilotData, PILOT_OFFSET_MELEE_MISSION + 4 * mode) : 0;
+}
+
 void Pilot_SetInt(PilotRecord *record, int32_t offset, int32_t value)
 {
     uint8_t *p = record->bytes + offset;

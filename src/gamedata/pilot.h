@@ -44,6 +44,8 @@ extern PilotRecord g_pilotData;
 int32_t Pilot_GetInt(const PilotRecord *record, int32_t offset);
 // The pilot's current mission in the campaign list (the cutscene player matches it).
 int32_t Pilot_CurrentMission(void);
+// The mission number the pilot record holds for its current mode; 0 for a mode out of range.
+int32_t Pilot_CurrentModeMission(void);
 void Pilot_SetInt(PilotRecord *record, int32_t offset, int32_t value);
 
 // 1 when the pilot with that name (ignoring case) was loaded.

@@ -412,9 +412,7 @@ static void show_either_tip(int32_t voice_a, int32_t entry_a, int32_t voice_b, i
 
 static void mission_tips(int32_t t)
 {
-    const int32_t mode = Pilot_GetInt(&g_pilotData, PILOT_OFFSET_CURRENT_MODE);
-    const int32_t mission =
-        mode >= 0 && mode < 8 ? Pilot_GetInt(&g_pilotData, PILOT_OFFSET_MELEE_MISSION + 4 * mode) : 0;
+    const int32_t mission = Pilot_CurrentModeMission();
     if (mission > 3) return;
     if (g_hangarTipDelayMs > 0) {
         g_hangarTipDelayMs = g_hangarTipDelayMs > t ? g_hangarTipDelayMs - t : 0;
@@ -510,9 +508,7 @@ static void carrier_alarm(void)
     const int32_t host = find_host_ship();
     const CraftRecord *c = Object_LiveCraft(host);
     if (!c) return;
-    const int32_t mode = Pilot_GetInt(&g_pilotData, PILOT_OFFSET_CURRENT_MODE);
-    const int32_t mission =
-        mode >= 0 && mode < 8 ? Pilot_GetInt(&g_pilotData, PILOT_OFFSET_MELEE_MISSION + 4 * mode) : 0;
+    const int32_t mission = Pilot_CurrentModeMission();
     const int32_t saw = (int32_t)(((uint32_t)g_gameTime * 4u) % 1000u);
     if (c->hullDamage * 2 >= c->hullStrength || (mission == 20 && Hangar_SideGoalState() != 1)) {
         const float l = (float)saw * 0.001f;

@@ -115,6 +115,13 @@ void msg_emitLocalPlayerCraftMessage(int32_t message)
     note_message(message, -1, nullptr);
     FlightTrace_Note("msg_emitLocalPlayerCraftMessage");
 }
+// Shows nothing until craft messages are built; notes the message for tests.
+void msg_emitCraftMessage(int32_t message, int32_t slot)
+{
+    (void)slot;
+    note_message(message, -1, nullptr);
+    FlightTrace_Note("msg_emitCraftMessage");
+}
 
 // Describes nothing until target descriptions are built; notes the call for tests.
 int32_t msg_BuildTargetDescription(int32_t slot, int32_t player, int32_t mode, int32_t query)

@@ -67,6 +67,8 @@ void msg_emitInFlightMessage(int32_t message, int32_t player, const char *argume
 extern uint16_t g_msgArgTable[8];
 // A message naming the local player's own craft.
 void msg_emitLocalPlayerCraftMessage(int32_t message);
+// A message to the local player naming the craft in the slot.
+void msg_emitCraftMessage(int32_t message, int32_t slot);
 // Until in-flight messages are shown: how many were emitted, the last one's index, player and argument,
 // and the indices of the first 32 in order.
 enum { MSG_STAND_IN_LOG = 32 };

@@ -126,7 +126,10 @@ struct PlayerRecord {
     uint8_t pendingAction;
     int16_t pendingActionArg;
     int32_t pendingActionTimeout;
-    uint8_t bytes414[75];
+    int32_t nextWashCheckTime;  // game ticks; the engine-wash test runs once this is passed
+    uint16_t inspectionCount;
+    uint16_t ownSideInspectionCount;
+    uint8_t bytes422[67];
     uint8_t flightLoopByte489;
     uint8_t bytes490[2];
     int32_t commandCraftSlot;  // 0xFFFF none
@@ -209,7 +212,9 @@ static_assert(offsetof(PlayerRecord, inputClock) == 247 && offsetof(PlayerRecord
               "player record flight loop fields");
 static_assert(sizeof(PlayerRecord) == 3023, "player record layout");
 static_assert(offsetof(PlayerRecord, weaponSelect) == 388 && offsetof(PlayerRecord, beamDrainTimer) == 397 &&
-                  offsetof(PlayerRecord, pendingActionTimeout) == 410 && offsetof(PlayerRecord, bytes414) == 414,
+                  offsetof(PlayerRecord, pendingActionTimeout) == 410 &&
+                  offsetof(PlayerRecord, nextWashCheckTime) == 414 && offsetof(PlayerRecord, inspectionCount) == 418 &&
+                  offsetof(PlayerRecord, bytes422) == 422,
               "player record weapon-step fields");
 static_assert(offsetof(PlayerRecord, region) == 16 && offsetof(PlayerRecord, hyperspaceTimer) == 31 &&
                   offsetof(PlayerRecord, target) == 37 && offsetof(PlayerRecord, targetMemory) == 43 &&
