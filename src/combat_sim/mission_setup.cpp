@@ -1,10 +1,15 @@
 #include "combat_sim/mission_setup.h"
 
+#include <ctype.h>
+#include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 
+#include "frontend/frontend_resources.h"
+
 #include "host/runtime/file_io.h"
 #include "host/runtime/memory.h"
+#include "rooms/frontend_mission.h"
 
 int32_t *g_missionList;
 int32_t g_missionCount;
@@ -23,48 +28,86 @@ const char *MissionSetup_GetMissionTitle(int32_t index)
     return title;
 }
 
-static const char *list_path(int32_t kind)
+enum { MISSION_LIST_MAX = 1000 };
+
+struct ListBuild {
+    int32_t *list;
+    int32_t count;
+};
+
+// One entry named by the first word of `name`; 0 once the list is full.
+static int add_entry(ListBuild *b, const char *name)
 {
-    switch (kind) {
-        case 0:
-        case 4:
-            return "missions/mission.lst";
-        case 1:
-            return "melee/mission.lst";
-        case 2:
-            return "combat/mission.lst";
-        default:
-            return nullptr;
+    if (b->count >= MISSION_LIST_MAX) return 0;
+    int32_t *grown =
+        (int32_t *)Mem_Realloc(b->list, (size_t)(b->count + 1) * MISSION_LIST_ENTRY_WORDS * sizeof(int32_t));
+    if (!grown) return 0;
+    b->list = grown;
+    int32_t *entry = b->list + (size_t)b->count * MISSION_LIST_ENTRY_WORDS;
+    memset(entry, 0, MISSION_LIST_ENTRY_WORDS * sizeof(int32_t));
+    char *file_name = (char *)entry;
+    size_t n = 0;
+    while (name[n] && !isspace((unsigned char)name[n]) && n + 1 < MISSION_LIST_FILE_NAME_BYTES) {
+        file_name[n] = name[n];
+        n++;
     }
+    entry[MISSION_LIST_NUMBER_WORD] = b->count;
+    b->count++;
+    return 1;
 }
 
-// Each non-empty line names one mission; its number is its position in the list.
+static int add_glob_entry(void *context, const KelvoVfsGlobEntry *entry)
+{
+    return add_entry((ListBuild *)context, entry->name);
+}
+
+static void read_list_file(ListBuild *b, const char *folder)
+{
+    char path[96];
+    snprintf(path, sizeof path, "%s/mission.lst", folder);
+    KelvoVfsFile *file = File_Open(0, path, "r");
+    if (!file) return;
+    char line[256];
+    while (File_ReadLine(file, line, sizeof line)) {
+        const char *p = line;
+        while (isspace((unsigned char)*p)) p++;
+        if (*p && !add_entry(b, p)) break;
+    }
+    File_Close(file);
+}
+
 void MissionSetup_LoadMissionList(int32_t kind)
 {
     if (g_missionList) Mem_Free(g_missionList);
     g_missionList = nullptr;
     g_missionCount = 0;
-    const char *path = list_path(kind);
-    KelvoVfsFile *file = path ? File_Open(0, path, "r") : nullptr;
-    if (!file) return;
-    char line[256];
-    int32_t count = 0;
-    int32_t *list = nullptr;
-    while (File_ReadLine(file, line, sizeof line) && count < 1000) {
-        if (!line[0] || line[0] == '\r' || line[0] == '\n') continue;
-        int32_t *grown = (int32_t *)Mem_Realloc(list, (size_t)(count + 1) * MISSION_LIST_ENTRY_WORDS * sizeof(int32_t));
-        if (!grown) break;
-        list = grown;
-        int32_t *entry = list + (size_t)count * MISSION_LIST_ENTRY_WORDS;
-        for (int i = 0; i < MISSION_LIST_ENTRY_WORDS; i++) entry[i] = 0;
-        entry[MISSION_LIST_NUMBER_WORD] = count;
-        count++;
+    if (kind < 0 || kind >= FRONTEND_MODE_FOLDERS) return;
+    ListBuild b = {nullptr, 0};
+    if (kind == 3) {
+        char pattern[96];
+        snprintf(pattern, sizeof pattern, "%s/*.skm", g_campaignDirNames[kind]);
+        File_Glob(0, pattern, KELVO_VFS_GLOB_FILES | KELVO_VFS_GLOB_IGNORE_CASE, add_glob_entry, &b);
+    } else {
+        read_list_file(&b, g_campaignDirNames[kind]);
     }
-    File_Close(file);
-    if (count == 0 && list) {
-        Mem_Free(list);
-        list = nullptr;
+    if (b.count == 0 && b.list) {
+        Mem_Free(b.list);
+        b.list = nullptr;
     }
-    g_missionList = list;
-    g_missionCount = count;
+    g_missionList = b.list;
+    g_missionCount = b.count;
+}
+
+void Skirmish_InitMissionDefaults(void)
+{
+    uint8_t *image = g_frontendMission;
+    if (!image) return;
+    memset(image, 0, FM_IMAGE_BYTES);
+    image[FM_FORMAT] = 18;
+    for (int i = 0; i < 4; i++) {
+        snprintf((char *)image + FM_HEADER + FM_HEADER_REGION_NAMES + 132 * i, FM_TEXT_BYTES, "Region %d", i + 1);
+        snprintf((char *)image + FM_HEADER + FM_HEADER_NAMES + 20 * i, 20, "Neutral %d", i + 1);
+    }
+    for (int t = 0; t < FM_TEAMS; t++)
+        snprintf((char *)image + FM_TEAM_RECORDS + (size_t)t * FM_TEAM_BYTES, FM_TEAM_NAME_BYTES, "Team %d", t + 1);
 }

@@ -20,5 +20,12 @@ extern int32_t g_selectedMissionListIndex;
 // The title of a mission counted as the selection counts; empty outside the list.
 const char *MissionSetup_GetMissionTitle(int32_t index);
 
-// Replaces g_missionList with the list of a kind; none when it cannot be read.
+// Replaces g_missionList with the list of a front-end mode: the file names of its folder's
+// "mission.lst" (mode 3: the folder's ".skm" files), each entry's id its position; none when the
+// mode has no folder or the list cannot be read.
 void MissionSetup_LoadMissionList(int32_t kind);
+
+// Clears the front-end mission image and fills the skirmish names: regions "Region %d", header
+// names "Neutral %d", teams "Team %d". The flight-group defaults and the default briefing script
+// are not filled until the skirmish generator is built.
+void Skirmish_InitMissionDefaults(void);

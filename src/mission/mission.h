@@ -496,6 +496,21 @@ int32_t Mission_FreeOverrideStringHandles(void);
 // Replaces the mission's texts by the keyed dictionary's; 0 without a dictionary, else 1.
 int32_t Mission_ApplyStringLocalization(const char *file_name);
 
+// A mission's name as its localisation keys use it: the file name up to its first '.', and the
+// battle and mission numbers read as "%c%c%d%c%d".
+struct MissionName {
+    char name[256];
+    int battle;  // second character "B" or "b": numbered keys take the battle form
+    int first, second;
+};
+void Mission_ReadLocalizationName(const char *file_name, MissionName *n);
+// The dictionary's text for "KEY" + text (the key carries both '!'), else the text; cut to
+// capacity - 1 and terminated. Texts up to 4,096 bytes keep whole.
+void Mission_ResolveKeyedText(const char *key, const char *text, char *out, size_t capacity);
+// A NUL-padded field replaced by its keyed text, cut so its last byte stays NUL; an empty field
+// is left alone unless even_empty.
+void Mission_LocalizeField(char *field, size_t size, const char *key, int even_empty);
+
 // Once per step: the arrival pass (countdown word 3) and the delay pass (word 4), each at most
 // once a game second; leaves the region that was active.
 void Mission_UpdateFlightGroupArrivals(void);

@@ -8,23 +8,25 @@
 
 enum { KEY_TEXT_BYTES = 512 };
 
-// The dictionary's text for the key, or the given text; cut to capacity - 1, terminated.
-static void resolve(const char *key, const char *text, char *out, size_t capacity)
+// Room for a key and a whole closing text of the front end's image.
+enum { KEYED_TEXT_BYTES = 4096 + 320 };
+
+void Mission_ResolveKeyedText(const char *key, const char *text, char *out, size_t capacity)
 {
-    char key_text[KEY_TEXT_BYTES];
+    char key_text[KEYED_TEXT_BYTES];
     snprintf(key_text, sizeof key_text, "%s%s", key, text);
     const char *result = Linez_ResolveString(key_text);
     snprintf(out, capacity, "%s", result ? result : "");
 }
 
-static void localize_field(char *field, size_t size, const char *key, int even_empty)
+void Mission_LocalizeField(char *field, size_t size, const char *key, int even_empty)
 {
     if (!field[0] && !even_empty) return;
     char text[KEY_TEXT_BYTES];
     memcpy(text, field, size);
     text[size] = 0;  // a full field has no terminator of its own
     char result[KEY_TEXT_BYTES];
-    resolve(key, text, result, size);
+    Mission_ResolveKeyedText(key, text, result, size);
     memset(field, 0, size);
     memcpy(field, result, strlen(result));
 }
@@ -39,7 +41,7 @@ static void localize_handle(MemHandle *slot, const char *tag, const char *key)
     if (locked) snprintf(text, sizeof text, "%s", locked);
     Memory_UnlockHandle(*slot);
     char result[KEY_TEXT_BYTES];
-    resolve(key, text, result, sizeof result);
+    Mission_ResolveKeyedText(key, text, result, sizeof result);
     Memory_FreeHandle(tag, *slot);
     *slot = 0;
     const int32_t length = (int32_t)strlen(result);
@@ -54,13 +56,7 @@ static void localize_handle(MemHandle *slot, const char *tag, const char *key)
     *slot = handle;
 }
 
-struct MissionName {
-    char name[256];
-    int battle;  // second character "B" or "b": message and team-text keys take the battle form
-    int first, second;
-};
-
-static void read_name(const char *file_name, MissionName *n)
+void Mission_ReadLocalizationName(const char *file_name, MissionName *n)
 {
     snprintf(n->name, sizeof n->name, "%s", file_name ? file_name : "");
     char *dot = strchr(n->name, '.');
@@ -82,7 +78,7 @@ static void localize_messages(const MissionName *n)
         } else {
             snprintf(key, sizeof key, "!R_%s_%d!", n->name, m + 1);
         }
-        localize_field(g_missionMessages[m].text, sizeof g_missionMessages[m].text, key, 0);
+        Mission_LocalizeField(g_missionMessages[m].text, sizeof g_missionMessages[m].text, key, 0);
     }
 }
 
@@ -92,13 +88,13 @@ static void localize_teams(const MissionName *n)
     for (int t = 0; t < MISSION_TEAMS; t++) {
         MissionTeam *team = &g_missionTeams[t];
         snprintf(key, sizeof key, "!%s_G%d!", n->name, t + 1);
-        localize_field(team->name, sizeof team->name, key, 1);
+        Mission_LocalizeField(team->name, sizeof team->name, key, 1);
         for (int i = 0; i < 6; i++) {
             if (n->battle)
                 snprintf(key, sizeof key, "!M0%d0%d0%d!", n->first, n->second, i + 1);
             else
                 snprintf(key, sizeof key, "!M_%s_%d!", n->name, i + 1);
-            localize_field(team->goalTexts[i], sizeof team->goalTexts[i], key, 0);
+            Mission_LocalizeField(team->goalTexts[i], sizeof team->goalTexts[i], key, 0);
         }
     }
 }
@@ -129,26 +125,26 @@ static void localize_header(const MissionName *n)
     char key[300];
     for (int i = 0; i < 4; i++) {
         snprintf(key, sizeof key, "!%s_N%d!", n->name, i + 1);
-        localize_field(h->names[i], sizeof h->names[i], key, 0);
+        Mission_LocalizeField(h->names[i], sizeof h->names[i], key, 0);
     }
     for (int i = 0; i < 4; i++) {
         snprintf(key, sizeof key, "!%s_I%d!", n->name, i + 1);
-        localize_field((char *)h->textRecords[i], 64, key, 0);
+        Mission_LocalizeField((char *)h->textRecords[i], 64, key, 0);
     }
     for (int i = 0; i < 32; i++) {
         snprintf(key, sizeof key, "!%s_S%d!", n->name, i + 1);
-        localize_field((char *)h->nameTable1[i], 64, key, 0);
-        localize_field((char *)h->nameTable1[i] + 66, 20, key, 0);
+        Mission_LocalizeField((char *)h->nameTable1[i], 64, key, 0);
+        Mission_LocalizeField((char *)h->nameTable1[i] + 66, 20, key, 0);
     }
     for (int i = 0; i < 40; i++) {
         snprintf(key, sizeof key, "!%s_S%d!", n->name, i + 1);
-        localize_field((char *)h->nameTable2[i], 64, key, 0);
+        Mission_LocalizeField((char *)h->nameTable2[i], 64, key, 0);
         snprintf(key, sizeof key, "!%s_Q%d!", n->name, i + 1);
-        localize_field((char *)h->nameTable2[i] + 66, 20, key, 0);
+        Mission_LocalizeField((char *)h->nameTable2[i] + 66, 20, key, 0);
     }
     for (int i = 0; i < 16; i++) {
         snprintf(key, sizeof key, "!%s_X%d!", n->name, i + 1);
-        localize_field((char *)h->globalCargo[i], 64, key, 0);
+        Mission_LocalizeField((char *)h->globalCargo[i], 64, key, 0);
     }
 }
 
@@ -168,7 +164,7 @@ static void localize_groups(const MissionName *n, int groups)
                      {fg->text3581, sizeof fg->text3581, 6}};
         for (auto &t : texts) {
             snprintf(key, sizeof key, "!%s_F%d_%d!", n->name, g + 1, t.number);
-            localize_field(t.field, t.size, key, 0);
+            Mission_LocalizeField(t.field, t.size, key, 0);
         }
     }
 }
@@ -177,7 +173,7 @@ int32_t Mission_ApplyStringLocalization(const char *file_name)
 {
     if (!Linez_IsLoaded()) return 0;
     MissionName n;
-    read_name(file_name, &n);
+    Mission_ReadLocalizationName(file_name, &n);
     int groups = g_missionHeader.flightGroupCount;
     if (groups < 0) groups = 0;
     if (groups > MISSION_MAX_FLIGHT_GROUPS) groups = MISSION_MAX_FLIGHT_GROUPS;

@@ -94,8 +94,15 @@ std::vector<uint8_t> MissionBytes(const MissionFile &m)
         append(out, team);
     }
     const size_t script = !old && header.size() > 9137 && header[9137] == 'b' ? 12810 : 3210;
-    for (const auto &strings : m.briefingStrings) {
-        out.insert(out.end(), script + 192 * 24 + 10, 0);
+    for (int b = 0; b < 2; b++) {
+        std::vector<uint8_t> block = m.briefingBlocks[b];
+        block.resize(script, 0);
+        append(out, block);
+        std::vector<uint8_t> icons = m.briefingIcons[b];
+        icons.resize(192 * 24, 0);
+        append(out, icons);
+        out.insert(out.end(), m.briefingTeams[b], m.briefingTeams[b] + 10);
+        const std::vector<std::string> &strings = m.briefingStrings[b];
         for (size_t s = 0; s < kMissionBriefingStrings; s++) {
             const std::string text = s < strings.size() ? strings[s] : std::string();
             append16(out, (int)text.size());

@@ -31,6 +31,9 @@ struct MissionFile {
     std::vector<std::vector<uint8_t>> goals[10];                     // per team
     std::vector<uint8_t> teams[10];                                  // empty: the team is absent
     std::vector<std::string> briefingStrings[2];                     // up to 256 per block, rest empty
+    std::vector<uint8_t> briefingBlocks[2];                          // cut or zero-padded to the block size
+    std::vector<uint8_t> briefingIcons[2];                           // 192 x 24 bytes, zero-padded
+    uint8_t briefingTeams[2][10] = {};                               // non-zero: shown to that team
     std::vector<std::string> goalTexts;                              // 24 per group, in order; missing ones empty
     std::vector<std::string> globalGoalTexts;                        // 840; missing ones empty
     std::vector<std::string> orderTexts;                             // 16 per group (new formats only)

@@ -1,0 +1,587 @@
+#include "rooms/frontend_mission.h"
+
+#include <stdio.h>
+#include <string.h>
+
+#include "combat_sim/mission_setup.h"
+#include "frontend/frontend_resources.h"
+#include "gamedata/linez.h"
+#include "gamedata/pilot.h"
+#include "gamedata/string_table.h"
+#include "host/runtime/file_io.h"
+#include "mission/mission.h"
+#include "options/game_config.h"
+#include "platform/log.h"
+
+static_assert((int)FM_IMAGE_BYTES == (int)FRONTEND_MISSION_BYTES, "the boot loading allocates the whole image");
+
+const char *const g_campaignDirNames[FRONTEND_MODE_FOLDERS] = {"missions", "melee",    "combat",
+                                                               "skirmish", "missions", "missions"};
+
+uint8_t g_frontendBriefingContent[FM_BRIEFING_LONG_BYTES];
+uint8_t g_briefingMapCurrentRegionIcons[FM_BRIEFING_ICONS * FM_BRIEFING_ICON_BYTES];
+int32_t g_briefingTeamIndex;
+char g_briefingTitles[FM_BRIEFING_STRINGS][FM_BRIEFING_TITLE_BYTES];
+char g_briefingTexts[FM_BRIEFING_STRINGS][FM_BRIEFING_TEXT_BYTES];
+
+enum {
+    PILOT_TEAM = 38,
+    PILOT_MODE = 42,
+    PILOT_MISSION_IDS = 46,
+    SKIRMISH_GROUPS = 16,
+    SKIRMISH_KIND = 4,
+    STRING_FIRST_TEAM_NAME = 840,
+};
+
+static const char *const LOG_CHANNEL = "qor.frontend";
+
+static int32_t pilot_i32(size_t offset)
+{
+    int32_t v;
+    memcpy(&v, g_pilotData.bytes + offset, sizeof v);
+    return v;
+}
+static int16_t get16(const uint8_t *p) { return (int16_t)(p[0] | p[1] << 8); }
+static void put16(uint8_t *p, int v)
+{
+    p[0] = (uint8_t)v;
+    p[1] = (uint8_t)(v >> 8);
+}
+
+static int32_t current_mode(void) { return pilot_i32(PILOT_MODE); }
+static int32_t current_mission_id(int32_t mode)
+{
+    return mode >= 0 && mode <= 6 ? pilot_i32(PILOT_MISSION_IDS + 4 * (size_t)mode) : -1;
+}
+
+static const char *list_file_name(int32_t index)
+{
+    if (!g_missionList || index < 0 || index >= g_missionCount) return "";
+    return (const char *)(g_missionList + (size_t)index * MISSION_LIST_ENTRY_WORDS);
+}
+
+// The list position of the mode's current mission, or the entry count.
+static int32_t find_current(int32_t mode)
+{
+    const int32_t id = current_mission_id(mode);
+    for (int32_t i = 0; i < g_missionCount; i++)
+        if (g_missionList[(size_t)i * MISSION_LIST_ENTRY_WORDS + MISSION_LIST_NUMBER_WORD] == id) return i;
+    return g_missionCount;
+}
+
+// ---- reading
+
+static void skip(KelvoVfsFile *file, int32_t bytes)
+{
+    if (bytes > 0) File_Seek(file, bytes, SEEK_CUR);
+}
+
+static int16_t read16(KelvoVfsFile *file)
+{
+    uint8_t b[2] = {0, 0};
+    File_ReadCount(file, b, 2);
+    return get16(b);
+}
+
+// Counts, header, groups, messages, goals and teams; 0 on a count the image cannot hold.
+static int read_sections(KelvoVfsFile *file, uint8_t *image)
+{
+    const int16_t groups = read16(file);
+    const int16_t messages = read16(file);
+    if (groups < 0 || groups > FM_MAX_GROUPS || messages < 0 || messages > FM_MAX_MESSAGES) return 0;
+    put16(image + FM_GROUP_COUNT, groups);
+    put16(image + FM_MESSAGE_COUNT, messages);
+    File_ReadCount(file, image + FM_HEADER, FM_HEADER_BYTES);
+    for (int g = 0; g < groups; g++)
+        File_ReadCount(file, image + FM_GROUPS + (size_t)g * FM_GROUP_BYTES, FM_GROUP_BYTES);
+    for (int m = 0; m < messages; m++) {
+        const int16_t index = read16(file);
+        // A message whose index has no record is stepped over.
+        if (index < 0 || index >= FM_MAX_MESSAGES)
+            skip(file, FM_MESSAGE_BYTES);
+        else
+            File_ReadCount(file, image + FM_MESSAGES + (size_t)index * FM_MESSAGE_BYTES, FM_MESSAGE_BYTES);
+    }
+    for (int t = 0; t < FM_TEAMS; t++) {
+        const int16_t count = read16(file);
+        for (int n = 0; n < count; n++) {
+            if (n >= FM_GOALS_PER_TEAM)
+                skip(file, FM_GOAL_BYTES);
+            else
+                File_ReadCount(file, image + FM_GOALS + ((size_t)t * FM_GOALS_PER_TEAM + n) * FM_GOAL_BYTES,
+                               FM_GOAL_BYTES);
+        }
+    }
+    for (int t = 0; t < FM_TEAMS; t++)
+        if (read16(file)) File_ReadCount(file, image + FM_TEAM_RECORDS + (size_t)t * FM_TEAM_BYTES, FM_TEAM_BYTES);
+    return 1;
+}
+
+// Zeroes the image and reads the format word; 0 unless it is 17 or 18.
+static int read_format(KelvoVfsFile *file, uint8_t *image, uint16_t *format)
+{
+    memset(image, 0, FM_IMAGE_BYTES);
+    *format = (uint16_t)read16(file);
+    put16(image + FM_FORMAT, *format);
+    return *format == 17 || *format == 18;
+}
+
+// A length-prefixed string into a buffer of `capacity` bytes (or nowhere); bytes past the
+// buffer are stepped over.
+static void read_string(KelvoVfsFile *file, char *out, int32_t capacity)
+{
+    const int16_t length = read16(file);
+    if (length <= 0) return;
+    int32_t kept = 0;
+    if (out) {
+        kept = length < capacity - 1 ? length : capacity - 1;
+        memset(out, 0, (size_t)capacity);
+        File_ReadCount(file, out, (uint32_t)kept);
+    }
+    skip(file, length - kept);
+}
+
+static void read_briefing(KelvoVfsFile *file, const uint8_t *image, int32_t section)
+{
+    static uint8_t block[FM_BRIEFING_LONG_BYTES];
+    static uint8_t icons[FM_BRIEFING_ICONS * FM_BRIEFING_ICON_BYTES];
+    memset(block, 0, sizeof block);
+    const int long_blocks = image[FM_HEADER + FM_HEADER_BRIEFING_SIZE] == 'b';
+    File_ReadCount(file, block, long_blocks ? FM_BRIEFING_LONG_BYTES : FM_BRIEFING_SHORT_BYTES);
+    memset(icons, 0, sizeof icons);
+    File_ReadCount(file, icons, sizeof icons);
+    uint8_t flags[FM_TEAMS] = {0};
+    File_ReadCount(file, flags, sizeof flags);
+    const int32_t team = pilot_i32(PILOT_TEAM);
+    const int mine = team >= 0 && team < FM_TEAMS && flags[team];
+    if (mine) {
+        memcpy(g_frontendBriefingContent, block, sizeof block);
+        memcpy(g_briefingMapCurrentRegionIcons, icons, sizeof icons);
+        g_briefingTeamIndex = section;
+    }
+    for (int s = 0; s < FM_BRIEFING_STRINGS; s++) {
+        if (mine) memset(g_briefingTitles[s], 0, FM_BRIEFING_TITLE_BYTES);
+        read_string(file, mine ? g_briefingTitles[s] : nullptr, FM_BRIEFING_TITLE_BYTES);
+    }
+    for (int s = 0; s < FM_BRIEFING_STRINGS; s++) {
+        if (mine) memset(g_briefingTexts[s], 0, FM_BRIEFING_TEXT_BYTES);
+        read_string(file, mine ? g_briefingTexts[s] : nullptr, FM_BRIEFING_TEXT_BYTES);
+    }
+}
+
+// ---- delays
+
+static uint8_t legacy_delay(uint8_t v)
+{
+    if (v <= 3) return (uint8_t)(5 * v);
+    if (v <= 179) return (uint8_t)(v + 16);
+    return (uint8_t)(v / 2 + 106);
+}
+
+static void convert(uint8_t *p) { *p = legacy_delay(*p); }
+
+// Order types whose time value sits at +2.
+static int order_time_at_2(uint8_t type)
+{
+    static const uint8_t types[] = {1,  12, 13, 14, 15, 17, 18, 19, 20, 22, 23, 24, 25,
+                                    29, 31, 32, 33, 34, 35, 36, 43, 44, 45, 57, 58, 61};
+    for (size_t i = 0; i < sizeof types; i++)
+        if (types[i] == type) return 1;
+    return 0;
+}
+
+void FrontendMission_ConvertLegacyDelayValues(uint8_t *image)
+{
+    int groups = get16(image + FM_GROUP_COUNT);
+    if (groups > FM_MAX_GROUPS) groups = FM_MAX_GROUPS;
+    for (int g = 0; g < groups; g++) {
+        uint8_t *group = image + FM_GROUPS + (size_t)g * FM_GROUP_BYTES;
+        for (int o = 0; o < 16; o++) {
+            uint8_t *order = group + FM_GROUP_ORDERS + o * FM_ORDER_BYTES;
+            const uint8_t type = order[0];
+            if (type > 61) continue;
+            if (order_time_at_2(type)) convert(order + 2);
+            if (type == 42) convert(order + 3);
+            if (type == 16) {
+                convert(order + 2);
+                convert(order + 4);
+            }
+        }
+        for (int d = 0; d < 8; d++) convert(group + FM_GROUP_DELAYS + 80 * d);
+    }
+    for (int t = 0; t < FM_TEAMS; t++) {
+        for (int n = 0; n < FM_GOALS_PER_TEAM; n++)
+            convert(image + FM_GOALS + ((size_t)t * FM_GOALS_PER_TEAM + n) * FM_GOAL_BYTES + FM_GOAL_DELAY);
+        for (int d = 0; d < 3; d++) convert(image + FM_TEAM_RECORDS + (size_t)t * FM_TEAM_BYTES + FM_TEAM_DELAYS + d);
+    }
+    for (int m = 0; m < FM_MAX_MESSAGES; m++)
+        convert(image + FM_MESSAGES + (size_t)m * FM_MESSAGE_BYTES + FM_MESSAGE_DELAY);
+}
+
+// ---- localisation
+
+// A numbered key "!<letter>0B0N%2d!" whose seventh character, the blank of a one-digit number,
+// becomes '0'.
+static void numbered_key(char *key, size_t size, char letter, const MissionName *n, int number)
+{
+    snprintf(key, size, "!%c0%d0%d%2d!", letter, n->first, n->second, number);
+    if (strlen(key) > 6 && key[6] == ' ') key[6] = '0';
+}
+
+static void localize(uint8_t *image, size_t offset, size_t size, const char *key)
+{
+    Mission_LocalizeField((char *)image + offset, size, key, 0);
+}
+
+static void append(char *out, size_t capacity, const char *text)
+{
+    const size_t used = strlen(out);
+    if (used + 1 < capacity) snprintf(out + used, capacity - used, "%s", text);
+}
+
+void FrontendMission_LocalizeDelimitedText(char *text, size_t capacity, const char *mission_name, int battle,
+                                           int32_t battle_number, int32_t mission_number, char letter)
+{
+    static char source[FM_CLOSING_TEXT_BYTES];
+    static char out[FM_CLOSING_TEXT_BYTES];
+    static char part[FM_CLOSING_TEXT_BYTES];
+    snprintf(source, sizeof source, "%s", text);
+    out[0] = 0;
+    int k = 0;
+    const char *p = source;
+    while (*p) {
+        while (*p == '$') p++;
+        if (!*p) break;
+        const char *end = strchr(p, '$');
+        const size_t length = end ? (size_t)(end - p) : strlen(p);
+        memcpy(part, p, length);
+        part[length] = 0;
+        p += length;
+        k++;
+        char key[300];
+        if (battle)
+            snprintf(key, sizeof key, "!%c0%d0%d0%d!", letter, battle_number, mission_number, k);
+        else
+            snprintf(key, sizeof key, "!%c_%s_%d!", letter, mission_name, k);
+        char resolved[FM_CLOSING_TEXT_BYTES];
+        Mission_ResolveKeyedText(key, part, resolved, sizeof resolved);
+        if (k > 1) append(out, sizeof out, "$$");
+        append(out, sizeof out, resolved);
+    }
+    snprintf(text, capacity, "%s", out);
+}
+
+// A closing text as a terminated copy of its field, whatever the file held.
+static char *closing_text(uint8_t *image, size_t offset)
+{
+    image[offset + FM_CLOSING_TEXT_BYTES - 1] = 0;
+    return (char *)image + offset;
+}
+
+static void localize_closing_s(uint8_t *image, const MissionName *n)
+{
+    char *text = closing_text(image, FM_CLOSING_S);
+    if (!text[0]) return;
+    static char rest[FM_CLOSING_TEXT_BYTES];
+    char *hash = strchr(text, '#');
+    rest[0] = 0;
+    if (hash) {
+        snprintf(rest, sizeof rest, "%s", hash + 1);
+        *hash = 0;
+    }
+    char key[300];
+    snprintf(key, sizeof key, "!%s_S00!", n->name);
+    static char out[FM_CLOSING_TEXT_BYTES];
+    Mission_ResolveKeyedText(key, text, out, sizeof out);
+    append(out, sizeof out, "#");
+    if (hash) {
+        FrontendMission_LocalizeDelimitedText(rest, sizeof rest, n->name, n->battle, n->first, n->second, 'S');
+        append(out, sizeof out, rest);
+    }
+    snprintf(text, FM_CLOSING_TEXT_BYTES, "%s", out);
+}
+
+static void localize_closing_w(uint8_t *image, const MissionName *n)
+{
+    char *text = closing_text(image, FM_CLOSING_W);
+    if (!text[0]) return;
+    FrontendMission_LocalizeDelimitedText(text, FM_CLOSING_TEXT_BYTES, n->name, n->battle, (uint8_t)n->first,
+                                          (uint8_t)n->second, 'W');
+}
+
+static void localize_closing_l(uint8_t *image, const MissionName *n)
+{
+    char *text = closing_text(image, FM_CLOSING_L);
+    if (!text[0]) return;
+    static char rest[FM_CLOSING_TEXT_BYTES];
+    char *hash = strchr(text, '#');
+    rest[0] = 0;
+    if (hash) {
+        const char *after = hash + 1;
+        while (*after == '$') after++;
+        snprintf(rest, sizeof rest, "%s", after);
+        *hash = 0;
+    }
+    static char out[FM_CLOSING_TEXT_BYTES];
+    snprintf(out, sizeof out, "%s", text);
+    FrontendMission_LocalizeDelimitedText(out, sizeof out, n->name, n->battle, (uint8_t)n->first, (uint8_t)n->second,
+                                          'L');
+    append(out, sizeof out, "#");
+    if (rest[0]) {
+        char key[300];
+        snprintf(key, sizeof key, "!%s_L00!", n->name);
+        static char resolved[FM_CLOSING_TEXT_BYTES];
+        Mission_ResolveKeyedText(key, rest, resolved, sizeof resolved);
+        append(out, sizeof out, resolved);
+    }
+    snprintf(text, FM_CLOSING_TEXT_BYTES, "%s", out);
+}
+
+static void localize_messages_and_teams(uint8_t *image, const MissionName *n)
+{
+    char key[300];
+    for (int m = 0; m < FM_MAX_MESSAGES; m++) {
+        if (n->battle)
+            numbered_key(key, sizeof key, 'R', n, m + 1);
+        else
+            snprintf(key, sizeof key, "!R_%s_%d!", n->name, m + 1);
+        localize(image, FM_MESSAGES + (size_t)m * FM_MESSAGE_BYTES, 80, key);
+    }
+    for (int t = 0; t < FM_TEAMS; t++) {
+        const size_t team = FM_TEAM_RECORDS + (size_t)t * FM_TEAM_BYTES;
+        snprintf(key, sizeof key, "!%s_G%d!", n->name, t + 1);
+        localize(image, team, FM_TEAM_NAME_BYTES, key);
+        for (int k = 0; k < 6; k++) {
+            if (n->battle)
+                snprintf(key, sizeof key, "!M0%d0%d0%d!", n->first, n->second, k + 1);
+            else
+                snprintf(key, sizeof key, "!M_%s_%d!", n->name, k + 1);
+            localize(image, team + FM_TEAM_TEXTS + (size_t)k * FM_TEXT_BYTES, FM_TEXT_BYTES, key);
+        }
+    }
+}
+
+static void localize_goal_texts(uint8_t *image, const MissionName *n, int groups)
+{
+    char key[300];
+    for (int f = 0; f < groups; f++)
+        for (int k = 0; k < FM_GROUP_GOAL_TEXTS; k++) {
+            snprintf(key, sizeof key, "!%s_O%d_%d!", n->name, f + 1, k + 1);
+            localize(image, FM_GROUP_GOAL_TEXT + ((size_t)f * FM_GROUP_GOAL_TEXTS + k) * FM_TEXT_BYTES, FM_TEXT_BYTES,
+                     key);
+        }
+    for (int t = 0; t < FM_TEAMS; t++)
+        for (int k = 0; k < FM_GLOBAL_GOAL_TEXTS; k++) {
+            snprintf(key, sizeof key, "!%s_C%d_%d!", n->name, t + 1, k + 1);
+            localize(image, FM_GLOBAL_GOAL_TEXT + ((size_t)t * FM_GLOBAL_GOAL_TEXTS + k) * FM_TEXT_BYTES, FM_TEXT_BYTES,
+                     key);
+        }
+}
+
+static void localize_header(uint8_t *image, const MissionName *n)
+{
+    const size_t h = FM_HEADER;
+    char key[300];
+    for (int i = 0; i < 4; i++) {
+        snprintf(key, sizeof key, "!%s_N%d!", n->name, i + 1);
+        localize(image, h + FM_HEADER_NAMES + 20 * (size_t)i, 20, key);
+    }
+    for (int i = 0; i < 4; i++) {
+        snprintf(key, sizeof key, "!%s_I%d!", n->name, i + 1);
+        localize(image, h + FM_HEADER_REGION_NAMES + 132 * (size_t)i, FM_TEXT_BYTES, key);
+    }
+    for (int i = 0; i < 32; i++) {
+        const size_t entry = h + FM_HEADER_ENTRIES_S + 87 * (size_t)i;
+        snprintf(key, sizeof key, "!%s_S%d!", n->name, i + 1);
+        localize(image, entry, FM_TEXT_BYTES, key);
+        localize(image, entry + 66, 20, key);
+    }
+    for (int i = 0; i < 40; i++) {
+        const size_t entry = h + FM_HEADER_ENTRIES_Q + 87 * (size_t)i;
+        snprintf(key, sizeof key, "!%s_S%d!", n->name, i + 1);
+        localize(image, entry, FM_TEXT_BYTES, key);
+        snprintf(key, sizeof key, "!%s_Q%d!", n->name, i + 1);
+        localize(image, entry + 66, 20, key);
+    }
+    for (int i = 0; i < 16; i++) {
+        snprintf(key, sizeof key, "!%s_X%d!", n->name, i + 1);
+        localize(image, h + FM_HEADER_ENTRIES_X + 140 * (size_t)i, FM_TEXT_BYTES, key);
+    }
+}
+
+static void localize_groups(uint8_t *image, const MissionName *n, int groups)
+{
+    static const struct {
+        uint16_t offset, size;
+        uint8_t number;
+    } texts[] = {{0, 20, 1}, {40, 20, 3}, {60, 20, 4}, {80, 25, 5}, {3581, 20, 6}};
+    char key[300];
+    for (int f = 0; f < groups; f++)
+        for (int k = 0; k < FM_ORDER_TEXTS; k++) {
+            snprintf(key, sizeof key, "!%s_A%d_%d!", n->name, f + 1, k + 1);
+            localize(image, FM_ORDER_TEXT + ((size_t)f * FM_ORDER_TEXTS + k) * FM_TEXT_BYTES, FM_TEXT_BYTES, key);
+        }
+    for (int f = 0; f < groups; f++)
+        for (size_t t = 0; t < sizeof texts / sizeof texts[0]; t++) {
+            snprintf(key, sizeof key, "!%s_F%d_%d!", n->name, f + 1, texts[t].number);
+            localize(image, FM_GROUPS + (size_t)f * FM_GROUP_BYTES + texts[t].offset, texts[t].size, key);
+        }
+}
+
+static void localize_briefing(const MissionName *n, int32_t briefing_index)
+{
+    char key[300];
+    for (int s = 0; s < FM_BRIEFING_STRINGS; s++) {
+        if (n->battle)
+            numbered_key(key, sizeof key, 'B', n, s + 1);
+        else
+            snprintf(key, sizeof key, "!B_%s_%d!", n->name, s + 1);
+        Mission_LocalizeField(g_briefingTexts[s], FM_BRIEFING_TEXT_BYTES, key, 0);
+    }
+    for (int s = 0; s < FM_BRIEFING_STRINGS; s++) {
+        snprintf(key, sizeof key, "!%s_T%d_%d!", n->name, briefing_index + 1, s + 1);
+        Mission_LocalizeField(g_briefingTitles[s], FM_BRIEFING_TITLE_BYTES, key, 0);
+    }
+}
+
+int FrontendMission_Localize(uint8_t *image, int with_briefing, int32_t briefing_index, const char *file_name)
+{
+    if (!Linez_IsLoaded() || !image) return 0;
+    MissionName n;
+    Mission_ReadLocalizationName(file_name, &n);
+    int groups = get16(image + FM_GROUP_COUNT);
+    if (groups > FM_MAX_GROUPS) groups = FM_MAX_GROUPS;
+    localize_closing_s(image, &n);
+    localize_closing_w(image, &n);
+    localize_closing_l(image, &n);
+    localize_messages_and_teams(image, &n);
+    localize_goal_texts(image, &n, groups > 0 ? groups : 0);
+    localize_header(image, &n);
+    if (groups > 0) localize_groups(image, &n, groups);
+    if (with_briefing) localize_briefing(&n, briefing_index);
+    return 1;
+}
+
+// ---- loads
+
+void FrontendMission_Reset(void)
+{
+    if (g_frontendMission) {
+        memset(g_frontendMission, 0, FM_IMAGE_BYTES);
+        put16(g_frontendMission + FM_GROUP_COUNT, 1);
+        put16(g_frontendMission + FM_HEADER + FM_HEADER_WORD2, 1);
+    }
+    g_briefingTeamIndex = 0;
+    memset(g_briefingTitles, 0, sizeof g_briefingTitles);
+    memset(g_briefingTexts, 0, sizeof g_briefingTexts);
+}
+
+int FrontendMission_LoadFile(const char *path)
+{
+    if (!g_frontendMission) return 0;
+    KelvoVfsFile *file = File_Open(0, path, "rb");
+    if (!file) {
+        Kelvo_LogError(LOG_CHANNEL, "Failed to open frontend mission '%s'", path);
+        return 0;
+    }
+    uint16_t format = 0;
+    if (!read_format(file, g_frontendMission, &format)) {
+        Kelvo_LogError(LOG_CHANNEL, "Unsupported frontend mission format %u in '%s'", (unsigned)format, path);
+        File_Close(file);
+        return 0;
+    }
+    if (!read_sections(file, g_frontendMission)) {
+        Kelvo_LogError(LOG_CHANNEL, "Frontend mission '%s' counts more flight groups or messages than it can hold",
+                       path);
+        File_Close(file);
+        return 0;
+    }
+    if (format < 18) FrontendMission_ConvertLegacyDelayValues(g_frontendMission);
+    File_Close(file);
+    if (Linez_IsLoaded())
+        FrontendMission_Localize(g_frontendMission, 0, g_briefingTeamIndex, list_file_name(g_selectedMissionListIndex));
+    return 1;
+}
+
+void FrontendMission_BuildSkirmishDefault(void)
+{
+    Skirmish_InitMissionDefaults();
+    uint8_t *image = g_frontendMission;
+    if (!image) return;
+    image[FM_HEADER + FM_HEADER_KIND] = SKIRMISH_KIND;
+    put16(image + FM_FORMAT, 18);
+    image[FM_HEADER + FM_HEADER_BRIEFING_SIZE] = 'b';
+    put16(image + FM_GROUP_COUNT, SKIRMISH_GROUPS);
+    for (int t = 0; t < 8; t++) {
+        char *name = (char *)image + FM_TEAM_RECORDS + (size_t)t * FM_TEAM_BYTES;
+        memset(name, 0, FM_TEAM_NAME_BYTES);
+        snprintf(name, FM_TEAM_NAME_BYTES, "%s", FrontendString_Get(STRING_FIRST_TEAM_NAME + t));
+    }
+    // Counted as 1 to 8 so the split never divides by zero.
+    int teams = g_gameConfig.number_of_teams;
+    if (teams < 1) teams = 1;
+    if (teams > 8) teams = 8;
+    for (int k = 0; k < SKIRMISH_GROUPS; k++)
+        image[FM_GROUPS + (size_t)k * FM_GROUP_BYTES + FM_GROUP_TEAM] = (uint8_t)(k / (SKIRMISH_GROUPS / teams));
+}
+
+int FrontendMission_LoadCurrent(void)
+{
+    const int32_t mode = current_mode();
+    MissionSetup_LoadMissionList(mode);
+    if (!g_missionList) {
+        g_selectedMissionListIndex = 0;
+        Kelvo_LogError(LOG_CHANNEL, "Cannot load current frontend mission: mission list for directory %d is missing",
+                       (int)mode);
+        return 0;
+    }
+    g_selectedMissionListIndex = find_current(mode);
+    if (mode == 3) {
+        FrontendMission_BuildSkirmishDefault();
+        return 1;
+    }
+    if (g_selectedMissionListIndex < g_missionCount && mode >= 0 && mode < FRONTEND_MODE_FOLDERS) {
+        char path[160];
+        snprintf(path, sizeof path, "%s\\%s", g_campaignDirNames[mode], list_file_name(g_selectedMissionListIndex));
+        return FrontendMission_LoadFile(path);
+    }
+    Kelvo_LogError(LOG_CHANNEL, "Cannot load current frontend mission: mission id %d not found in directory %d",
+                   (int)current_mission_id(mode), (int)mode);
+    return 0;
+}
+
+int FrontendMission_LoadCurrentMissionData(void)
+{
+    const int32_t mode = current_mode();
+    MissionSetup_LoadMissionList(mode);
+    if (!g_missionList) {
+        g_selectedMissionListIndex = 0;
+        return 0;
+    }
+    g_selectedMissionListIndex = find_current(mode);
+    if (g_selectedMissionListIndex >= g_missionCount || mode < 0 || mode >= FRONTEND_MODE_FOLDERS || !g_frontendMission)
+        return 0;
+    char path[160];
+    snprintf(path, sizeof path, "%s\\%s", g_campaignDirNames[mode], list_file_name(g_selectedMissionListIndex));
+    KelvoVfsFile *file = File_Open(0, path, "rb");
+    if (!file) return 0;
+    uint16_t format = 0;
+    if (!read_format(file, g_frontendMission, &format) || !read_sections(file, g_frontendMission)) {
+        File_Close(file);
+        return 0;
+    }
+    read_briefing(file, g_frontendMission, 0);
+    read_briefing(file, g_frontendMission, 1);
+    if (format < 18) FrontendMission_ConvertLegacyDelayValues(g_frontendMission);
+    File_Close(file);
+    if (Linez_IsLoaded())
+        FrontendMission_Localize(g_frontendMission, 1, g_briefingTeamIndex, list_file_name(g_selectedMissionListIndex));
+    return 1;
+}
+
+int FrontendMission_LoadForBriefing(void)
+{
+    FrontendMission_Reset();
+    FrontendMission_LoadCurrentMissionData();
+    return 1;
+}
