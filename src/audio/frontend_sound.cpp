@@ -573,12 +573,5 @@ int FrontendSound_PlayUISound(const char *name, int restart, int loop, int prior
 
 // ---- Beside the bank -----------------------------------------------------------------------------
 
-void FrontendFileStream_ServiceSlots(void) {}
 // Pumps nothing until the music engine is built; notes the call for tests.
 void Music_Update(void) { FlightTrace_Note("Music_Update"); }
-// Sets up nothing until the file streamer is built; notes the call for tests.
-int FrontendFileStream_InitSlotBuffer(int32_t, int32_t, int32_t)
-{
-    FlightTrace_Note("FrontendFileStream_InitSlotBuffer");
-    return 0;
-}

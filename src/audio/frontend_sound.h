@@ -1,7 +1,6 @@
 // The front end's sound bank: the program's one sound device, 128 named sounds kept sorted by
 // name and 12 voices that play duplicates of them; the WAV loader and the thin buffer routines
-// that the flight sound engine and the wave stream share. The front end's file streamer and the
-// music pump sit beside it.
+// that the flight sound engine and the wave stream share. The music pump sits beside it.
 #pragma once
 
 #include <stddef.h>
@@ -98,7 +97,4 @@ int DirectSound_ReloadWaveBuffer(DSoundBuffer *buffer);
 int32_t DirectSound_VolumeToMillibels(int32_t volume);
 extern const int32_t g_directSoundVolumeMillibelTable[128];
 
-void FrontendFileStream_ServiceSlots(void);
-// Sets up a streaming slot; capacity and preload in bytes, rounded to 8,192-byte chunks.
-int FrontendFileStream_InitSlotBuffer(int32_t slot, int32_t capacity, int32_t preload);
 void Music_Update(void);

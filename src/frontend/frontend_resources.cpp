@@ -3,6 +3,7 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include "audio/frontend_file_stream.h"
 #include "audio/frontend_sound.h"
 #include "audio/music.h"
 #include "frontend/frontend_color.h"

@@ -2,6 +2,7 @@
 
 #include <string.h>
 
+#include "audio/frontend_file_stream.h"
 #include "audio/frontend_sound.h"
 #include "frontend/frontend_cursor.h"
 #include "frontend/frontend_display.h"

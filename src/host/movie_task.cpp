@@ -4,6 +4,7 @@
 #include <stdio.h>
 #include <string.h>
 
+#include "audio/frontend_file_stream.h"
 #include "audio/frontend_sound.h"
 #include "frontend/frontend_dialog.h"
 #include "frontend/frontend_display.h"

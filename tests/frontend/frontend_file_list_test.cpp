@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "audio/frontend_file_stream.h"
 #include "flight/flight_trace.h"
 #include "formats/file_tree.h"
 #include "frontend/frontend_cursor.h"
@@ -117,8 +118,12 @@ TEST(FrontendBoot, LastPilotNameCreatesAPilotOnlyWhenItCanNameOne)
         std::vector<std::string> steps;
         for (const std::string &call : calls)
             if (call != "FrontendSound_PlayUISound" && call != "Music_Update") steps.push_back(call);
-        EXPECT_EQ(steps, (std::vector<std::string>{"FrontendSound_LoadList", "FrontendMedals_LoadTable", "Music_Init",
-                                                   "FrontendFileStream_InitSlotBuffer"}));
+        EXPECT_EQ(steps,
+                  (std::vector<std::string>{"FrontendSound_LoadList", "FrontendMedals_LoadTable", "Music_Init"}));
+        // The wave stream's slot: 125 chunks of 8,192 bytes.
+        EXPECT_EQ(+g_frontendFileStreamSlotEnabled[1], 1);
+        EXPECT_EQ(g_frontendFileStreamChunkCount[1], 125);
+        FrontendFileStream_FreeSlot(1);
         FrontendFileList *pilots = FrontendFileList_BuildSorted(KELVO_VFS_ROOT_USER, "*.plt");
         ASSERT_NE(pilots, nullptr);
         EXPECT_EQ(pilots->count, c.created) << c.last_pilot;
