@@ -198,6 +198,13 @@ TEST_F(HudMessageTest, AFreshCallGivesWayToANonRadioMessage)
     EXPECT_EQ(+g_readyMessagePaneQueue[0].id, FLIGHT_MESSAGE_EMPTY);
 }
 
+TEST_F(HudMessageTest, ACallWithOneWaitingStays590Ticks)
+{
+    for (int i = 0; i < 3; ++i) msg_emitInFlightMessage(M_RADIO1, 0, nullptr);
+    Expire(0);
+    EXPECT_EQ(ReadyTimer(), 590);
+}
+
 TEST_F(HudMessageTest, TheQueueHoldsNineWaiting)
 {
     for (int i = 0; i < 12; ++i) msg_emitInFlightMessage(M_RADIO1, 0, nullptr);
