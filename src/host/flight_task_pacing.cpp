@@ -263,9 +263,9 @@ static void take_hangar_request(void)
 static void mission_end(void)
 {
     if (g_gameTime == g_serverTickTime) {
-        if (g_messageLogFileRequested) {
+        if (g_messageLogFileWriteRequested) {
             msg_writeMessageLogFile();
-            g_messageLogFileRequested = 0;
+            g_messageLogFileWriteRequested = 0;
         }
         g_flightTask.phase = QOR_FLIGHT_PHASE_END;
     } else if (ahead(g_inputTimestamp, g_gameTime) > QOR_FLIGHT_MISSION_END_SLACK) {

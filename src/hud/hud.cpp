@@ -10,9 +10,6 @@
 #include "mission/object.h"
 #include "mission/player.h"
 
-uint16_t g_messageLogWriteIndex = 0xFFFF;
-uint16_t g_messageLogTotalCount;
-
 uint32_t g_hudColors[7];
 const uint32_t g_hudCompanionColors[HUD_COLOR_CHOICES] = {0xFF6464FF, 0xFFF06B00, 0xFF2B41FF, 0xFF641400, 0xFF10BC00};
 int32_t g_hudElementEnabled[HUD_ELEMENT_FLAGS] = {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1};
@@ -39,89 +36,10 @@ uint8_t g_lastShieldDamageSide;
 uint8_t g_incomingMissileWarningFlashFrame;
 uint16_t g_shieldSilhouetteSpriteIdByObjectType[72];
 
-// Set when the player asks for the message log file.
-int32_t g_messageLogFileRequested;
-// Does nothing until the message panes are built.
-void Hud_ResetFlightMessagePanes(int32_t flag) { (void)flag; }
-// Does nothing until the message panes are built.
-void Hud_AdvanceFlightMessagePaneTimers(void) {}
-// Does nothing until the message panes are built.
-// Advances no pane until the message panes are built; notes the call for tests.
-void Hud_UpdateFlightMessagePanes(void) { FlightTrace_Note("Hud_UpdateFlightMessagePanes"); }
-// Writes nothing until the message log is built.
-void msg_writeMessageLogFile(void) {}
-
 // Updates no menu until the command menu is built; notes the call for tests.
 void Mfd_UpdateCommandMenuTargets(void) { FlightTrace_Note("Mfd_UpdateCommandMenuTargets"); }
-uint16_t g_msgArgTable[8];
-HudMessageEmitted g_hudMessageEmitted;
-
-static void note_message(int32_t message, int32_t player, const char *argument)
-{
-    if (g_hudMessageEmitted.count >= 0 && g_hudMessageEmitted.count < MSG_STAND_IN_LOG)
-        g_hudMessageEmitted.log[g_hudMessageEmitted.count] = message;
-    g_hudMessageEmitted.count++;
-    g_hudMessageEmitted.message = message;
-    g_hudMessageEmitted.player = player;
-    snprintf(g_hudMessageEmitted.argument, sizeof g_hudMessageEmitted.argument, "%s", argument ? argument : "");
-}
-
-uint8_t g_msgSenderIff;
-int32_t g_pendingHudMessageVoiceSfxId;
-HudMessageRecord g_hudMessageLog[HUD_MESSAGE_LOG];
-int32_t g_hudMessageLogCount;
-static char pending_text[64];
-
-static void log_message(int32_t message, int32_t player)
-{
-    if (g_hudMessageLogCount >= 0 && g_hudMessageLogCount < HUD_MESSAGE_LOG) {
-        HudMessageRecord *r = &g_hudMessageLog[g_hudMessageLogCount++];
-        r->message = message, r->player = player;
-        r->voice = g_pendingHudMessageVoiceSfxId;
-        r->senderIff = g_msgSenderIff;
-        r->arg[0] = g_msgArgTable[0], r->arg[1] = g_msgArgTable[1];
-        memcpy(r->text, pending_text, sizeof r->text);
-    }
-    pending_text[0] = 0;
-}
-
-// Keeps the text for the next message until in-flight messages are built.
-void msg_addMessagePtr(int32_t slot, const char *text)
-{
-    (void)slot;
-    snprintf(pending_text, sizeof pending_text, "%s", text ? text : "");
-}
-// Announces nothing until in-flight messages are built; logs the group as template -1.
-void msg_reportfgcreation(int32_t flight_group, int32_t model_def)
-{
-    const uint16_t saved = g_msgArgTable[0];
-    g_msgArgTable[0] = (uint16_t)flight_group;
-    log_message(-1, (int32_t)model_def);
-    g_msgArgTable[0] = saved;
-}
 // Resets nothing until the command menu is built.
 int32_t Mfd_InitCommandMenuRuntimeState(void) { return 1; }
-
-// Shows nothing until in-flight messages are built; notes the call and the message for tests.
-void msg_emitInFlightMessage(int32_t message, int32_t player, const char *argument)
-{
-    note_message(message, player, argument);
-    log_message(message, player);
-    FlightTrace_Note("msg_emitInFlightMessage");
-}
-// Shows nothing until in-flight messages are built; notes the call and the message for tests.
-void msg_emitLocalPlayerCraftMessage(int32_t message)
-{
-    note_message(message, -1, nullptr);
-    FlightTrace_Note("msg_emitLocalPlayerCraftMessage");
-}
-// Shows nothing until craft messages are built; notes the message for tests.
-void msg_emitCraftMessage(int32_t message, int32_t slot)
-{
-    (void)slot;
-    note_message(message, -1, nullptr);
-    FlightTrace_Note("msg_emitCraftMessage");
-}
 
 // Describes nothing until target descriptions are built; notes the call for tests.
 int32_t msg_BuildTargetDescription(int32_t slot, int32_t player, int32_t mode, int32_t query)
@@ -130,9 +48,6 @@ int32_t msg_BuildTargetDescription(int32_t slot, int32_t player, int32_t mode, i
     FlightTrace_Note("msg_BuildTargetDescription");
     return 0;
 }
-
-// Clears nothing until the message panes are built; notes the call for tests.
-void Hud_ClearReadyMessageQueue(void) { FlightTrace_Note("Hud_ClearReadyMessageQueue"); }
 
 // Until display names are built: the object's flight-group name, else "object <slot>".
 void Hud_AppendObjectDisplayName(int32_t slot, int32_t style)

@@ -8,14 +8,10 @@
 #include <stdint.h>
 
 #include "host/runtime/math2.h"  // g_radarEllipseClampRadius, which Hud_InitHUD sets
+#include "hud/hud_message.h"
 
 struct PlayerRecord;
 struct SpriteRecord;
-
-// The in-flight message log: index of the newest record (0xFFFF none since the reset) and the
-// records logged since the reset.
-extern uint16_t g_messageLogWriteIndex;
-extern uint16_t g_messageLogTotalCount;
 
 // HUD state the snapshot's HUD capture reads.
 extern uint32_t g_hudColors[7];  // [0] the HUD colour, [1] its companion for the MFD frames
@@ -54,17 +50,7 @@ extern uint8_t g_lastShieldDamageSide;
 extern uint8_t g_incomingMissileWarningFlashFrame;
 extern uint16_t g_shieldSilhouetteSpriteIdByObjectType[72];
 
-extern int32_t g_messageLogFileRequested;
-void Hud_ResetFlightMessagePanes(int32_t flag);
-void Hud_AdvanceFlightMessagePaneTimers(void);
-void Hud_UpdateFlightMessagePanes(void);
-void msg_writeMessageLogFile(void);
-
 void Mfd_UpdateCommandMenuTargets(void);
-// Shows an in-flight message (index into the game's message table) to a player.
-void msg_emitInFlightMessage(int32_t message, int32_t player, const char *argument);
-// The message-id arguments of the next message.
-extern uint16_t g_msgArgTable[8];
 // A message naming the local player's own craft.
 void msg_emitLocalPlayerCraftMessage(int32_t message);
 // A message to the local player naming the craft in the slot.
@@ -84,11 +70,6 @@ extern HudMessageEmitted g_hudMessageEmitted;
 // `query` only answers non-zero when one exists. Until target descriptions are built: none
 // exists; notes the call.
 int32_t msg_BuildTargetDescription(int32_t slot, int32_t player, int32_t mode, int32_t query);
-// The sender IFF of the next message (its colour) and the voice to play with it (0 none).
-extern uint8_t g_msgSenderIff;
-extern int32_t g_pendingHudMessageVoiceSfxId;
-// Registers a text as argument `slot` of the next message.
-void msg_addMessagePtr(int32_t slot, const char *text);
 // Announces the arrival of the group's wave to the local player.
 void msg_reportfgcreation(int32_t flight_group, int32_t model_def);
 // Resets the wingman command menu; 1.
@@ -106,8 +87,6 @@ struct HudMessageRecord {
 extern HudMessageRecord g_hudMessageLog[HUD_MESSAGE_LOG];
 extern int32_t g_hudMessageLogCount;
 
-// Until the message panes are built: notes its call and changes nothing.
-void Hud_ClearReadyMessageQueue(void);
 // Writes the object's display name (style 1 or 3) into g_flightTextScratchBuffer. Until names are
 // built: its flight group's name, else "object <slot>".
 void Hud_AppendObjectDisplayName(int32_t slot, int32_t style);

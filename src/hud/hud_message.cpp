@@ -1,0 +1,473 @@
+#include "hud/hud_message.h"
+
+#include <stdio.h>
+#include <string.h>
+
+#include "audio/fsfx.h"
+#include "flight/fe_disk_io.h"
+#include "flight/flight.h"
+#include "flight/flight_display.h"
+#include "flight/flight_trace.h"
+#include "gamedata/string_table.h"
+#include "host/runtime/file_io.h"
+#include "host/runtime/memory.h"
+#include "hud/hud.h"
+#include "mission/mission.h"
+#include "mission/player.h"
+#include "options/game_config.h"
+
+uint16_t g_msgArgTable[MSG_ARGUMENTS];
+const char *g_msgPtrs[MSG_POINTERS];
+uint8_t g_msgSenderIff;
+int32_t g_pendingHudMessageVoiceSfxId;
+
+FlightMessage g_systemMessagePane, g_flightGroupMessagePane;
+FlightMessage g_readyMessagePaneQueue[READY_QUEUE_RECORDS];
+int32_t g_readyMessageQueueCount;
+int32_t g_flightMessagePanesForceExpire;
+uint16_t g_targetDescriptionMessageId = MSG_DEFAULT_WORD;
+
+FlightMessage *g_messageLogRecords;
+uint16_t g_messageLogWriteIndex = 0xFFFF;
+uint16_t g_messageLogWrapped;
+uint16_t g_messageLogTotalCount;
+int32_t g_messageLogFileWriteRequested;
+
+HudMessageEmitted g_hudMessageEmitted;
+HudMessageRecord g_hudMessageLog[HUD_MESSAGE_LOG];
+int32_t g_hudMessageLogCount;
+static char pending_text[64];
+
+static void note_message(int32_t message, int32_t player, const char *argument)
+{
+    if (g_hudMessageEmitted.count >= 0 && g_hudMessageEmitted.count < MSG_STAND_IN_LOG)
+        g_hudMessageEmitted.log[g_hudMessageEmitted.count] = message;
+    g_hudMessageEmitted.count++;
+    g_hudMessageEmitted.message = message;
+    g_hudMessageEmitted.player = player;
+    snprintf(g_hudMessageEmitted.argument, sizeof g_hudMessageEmitted.argument, "%s", argument ? argument : "");
+}
+
+static void log_message(int32_t message, int32_t player)
+{
+    if (g_hudMessageLogCount >= 0 && g_hudMessageLogCount < HUD_MESSAGE_LOG) {
+        HudMessageRecord *r = &g_hudMessageLog[g_hudMessageLogCount++];
+        r->message = message, r->player = player;
+        r->voice = g_pendingHudMessageVoiceSfxId;
+        r->senderIff = g_msgSenderIff;
+        r->arg[0] = g_msgArgTable[0], r->arg[1] = g_msgArgTable[1];
+        memcpy(r->text, pending_text, sizeof r->text);
+    }
+    pending_text[0] = 0;
+}
+
+void msg_addMessagePtr(int32_t slot, const char *text)
+{
+    snprintf(pending_text, sizeof pending_text, "%s", text ? text : "");
+    if (slot < 0 || slot >= MSG_POINTERS) return;
+    g_msgPtrs[slot] = text;
+    g_msgArgTable[slot] = (uint16_t)(0x8000 + slot);
+}
+
+// Announces nothing until in-flight messages are built; logs the group as template -1.
+void msg_reportfgcreation(int32_t flight_group, int32_t model_def)
+{
+    const uint16_t saved = g_msgArgTable[0];
+    g_msgArgTable[0] = (uint16_t)flight_group;
+    log_message(-1, (int32_t)model_def);
+    g_msgArgTable[0] = saved;
+}
+
+// Shows nothing until in-flight messages are built; notes the call and the message for tests.
+void msg_emitLocalPlayerCraftMessage(int32_t message)
+{
+    note_message(message, -1, nullptr);
+    FlightTrace_Note("msg_emitLocalPlayerCraftMessage");
+}
+// Shows nothing until craft messages are built; notes the message for tests.
+void msg_emitCraftMessage(int32_t message, int32_t slot)
+{
+    (void)slot;
+    note_message(message, -1, nullptr);
+    FlightTrace_Note("msg_emitCraftMessage");
+}
+
+// ---------------------------------------------------------------- expansion
+
+static const char *template_text(uint32_t message)
+{
+    // The string table holds fewer entries than message numbers exist: the rest are empty.
+    if (message >= MSG_TEMPLATES || message >= IN_FLIGHT_MESSAGE_COUNT) return nullptr;
+    return g_strInFlightMessages[message];
+}
+
+struct Expansion {
+    char *out;
+    int32_t length;  // characters written, at most FLIGHT_MESSAGE_TEXT_BYTES - 1
+    int32_t argument;
+};
+
+static void put_char(Expansion *e, char c)
+{
+    if (e->length < FLIGHT_MESSAGE_TEXT_BYTES - 1) e->out[e->length++] = c;
+}
+
+static void put_text(Expansion *e, const char *text)
+{
+    for (int32_t i = 0; text && text[i]; ++i) put_char(e, text[i]);
+}
+
+// The next argument word, or -1 once all sixteen are used.
+static int32_t next_word(Expansion *e)
+{
+    if (e->argument >= MSG_ARGUMENTS) return -1;
+    return g_msgArgTable[e->argument++];
+}
+
+static void put_text_argument(Expansion *e)
+{
+    const int32_t word = next_word(e);
+    if (word < 0) return;
+    if (word & 0x8000) {
+        const int32_t slot = word & 0x7FFF;
+        if (slot < MSG_POINTERS) put_text(e, g_msgPtrs[slot]);
+    } else {
+        put_text(e, template_text((uint32_t)word));
+    }
+}
+
+// At most n digits, leading zeros left out; a value too big writes 9 in its top position.
+static void put_number_argument(Expansion *e, int32_t n)
+{
+    static const uint32_t divisors[6] = {1, 1, 10, 100, 1000, 10000};
+    const int32_t word = next_word(e);
+    if (word < 0) return;
+    if (n > 5) n = 5;
+    uint32_t value = (uint32_t)word;
+    int32_t written = 0;
+    for (int32_t j = n; j >= 1; --j) {
+        const uint32_t d = divisors[j];
+        if (value >= d || j == 1 || written) {
+            const uint32_t q = value / d;
+            put_char(e, (char)('0' + (q > 9 ? 9 : q)));
+            written = 1;
+        }
+        value %= d;
+    }
+}
+
+void msg_expandTemplate(const char *tmpl, char *out)
+{
+    Expansion e = {out, 0, 0};
+    for (const uint8_t *p = (const uint8_t *)(tmpl ? tmpl : ""); *p; ++p) {
+        if (*p == '*') {
+            put_text_argument(&e);
+        } else if (*p == '&') {
+            // A count byte that is the terminator ends the template.
+            if (!p[1]) {
+                next_word(&e);
+                break;
+            }
+            put_number_argument(&e, *++p);
+        } else {
+            put_char(&e, (char)*p);
+        }
+    }
+    out[e.length] = 0;
+}
+
+int32_t msg_templatePaneCode(const char *tmpl)
+{
+    const uint8_t *p = (const uint8_t *)(tmpl ? tmpl : "");
+    while (*p == '{' || *p == '}') ++p;
+    return *p <= 8 ? *p : 6;
+}
+
+// ---------------------------------------------------------------- routing
+
+static int32_t local_player_index(void)
+{
+    return g_localPlayer >= 0 && g_localPlayer < MISSION_MAX_PLAYERS ? g_localPlayer : 0;
+}
+
+static uint16_t *pane_timer(int32_t counter) { return &g_playerFlightTransientTimers[local_player_index()][counter]; }
+
+enum { TIMER_READY = 0, TIMER_SYSTEM = 3, TIMER_FLIGHT_GROUP = 4, TIMER_TARGET_DESCRIPTION = 5 };
+
+static void fill_record(FlightMessage *m, int32_t message, const char *tmpl)
+{
+    const MissionClock *clock = g_missionTimeLimitActive ? &g_missionCountdownClock : &g_missionElapsedClock;
+    memset(m, 0, sizeof *m);
+    m->id = (uint16_t)message;
+    m->voice = (uint16_t)g_pendingHudMessageVoiceSfxId;
+    m->clockTicks = clock->subSecond;
+    m->seconds = clock->seconds, m->minutes = clock->minutes, m->hours = clock->hours;
+    m->paneCode = (uint8_t)msg_templatePaneCode(tmpl);
+    m->senderSide = g_msgSenderIff;
+    msg_expandTemplate(tmpl, m->text);
+}
+
+static FlightMessage *log_records(void)
+{
+    if (!g_messageLogHandle) return nullptr;
+    g_messageLogRecords = (FlightMessage *)Memory_LockHandle(g_messageLogHandle);
+    Memory_UnlockHandle(g_messageLogHandle);
+    return g_messageLogRecords;
+}
+
+static void log_record(const FlightMessage *m)
+{
+    ++g_messageLogTotalCount;
+    ++g_messageLogWriteIndex;  // 0xFFFF becomes 0
+    if (g_messageLogWriteIndex >= MESSAGE_LOG_RECORDS) {
+        if (g_messageLogFileWriteRequested) {
+            g_messageLogWriteIndex = MESSAGE_LOG_RECORDS - 1;
+            msg_writeMessageLogFile();
+        }
+        g_messageLogWriteIndex = 0;
+        g_messageLogWrapped = 1;
+    }
+    FlightMessage *records = log_records();
+    if (records) records[g_messageLogWriteIndex] = *m;
+}
+
+static int32_t is_system_code(int32_t c) { return c == 3 || c == 4 || c == 7; }
+
+static void route_system(const FlightMessage *m, int32_t message)
+{
+    if (!g_flightSystemMessagesEnabled && message != 494) return;
+    if (g_systemMessagePane.id != FLIGHT_MESSAGE_EMPTY && g_systemMessagePane.paneCode == 4 && m->paneCode != 7) return;
+    g_systemMessagePane = *m;
+    Hud_ShowFlightMessagePane(m->paneCode, 0);
+}
+
+static void route_ready(const FlightMessage *m)
+{
+    FlightMessage *q = g_readyMessagePaneQueue;
+    const int32_t c = m->paneCode, h = q[0].paneCode;
+    if (q[0].id == FLIGHT_MESSAGE_EMPTY) {
+        if (c == 0) return;
+    } else if (h == 0) {
+        return;
+    } else if ((c == 1 || c == 2) && (h == 1 || h == 2 || h == 4 || h == 5)) {
+        if (g_readyMessageQueueCount < READY_QUEUE_RECORDS - 1) {
+            q[g_readyMessageQueueCount + 1] = *m;
+            if (g_readyMessageQueueCount + 1 < READY_QUEUE_RECORDS - 1) ++g_readyMessageQueueCount;
+        }
+        return;
+    } else if ((h == 1 || h == 2 || h == 5) && q[0].shownCount <= 1 && q[0].age == 0) {
+        // A fresh call gives way and waits at the front; the last waiting one is lost when full.
+        for (int32_t i = READY_QUEUE_WAITING; i >= 1; --i) q[i] = q[i - 1];
+        if (g_readyMessageQueueCount < READY_QUEUE_WAITING) ++g_readyMessageQueueCount;
+    }
+    q[0] = *m;
+    Hud_ShowFlightMessagePane(c, 1);
+}
+
+void msg_emitInFlightMessage(int32_t message, int32_t player, const char *argument)
+{
+    note_message(message, player, argument);
+    log_message(message, player);
+    FlightTrace_Note("msg_emitInFlightMessage");
+    if (player != g_localPlayer || g_flightSimSideEffectsSuppressed) return;
+    if (message < 0 || message >= MSG_TEMPLATES) return;
+    FlightMessage m;
+    fill_record(&m, message, template_text((uint32_t)message));
+    const int32_t c = m.paneCode;
+    if ((c == 1 || c == 2) && !g_replayViewMode) log_record(&m);
+    if (is_system_code(c)) {
+        route_system(&m, message);
+    } else if (c == 8) {
+        g_flightGroupMessagePane = m;
+        Hud_ShowFlightMessagePane(8, 0);
+    } else {
+        route_ready(&m);
+        g_pendingHudMessageVoiceSfxId = 0;
+    }
+}
+
+// ---------------------------------------------------------------- panes
+
+void Hud_SetFlightMessagePaneTimer(int32_t code)
+{
+    const int32_t waiting = g_readyMessageQueueCount > 0;
+    switch (code) {
+        case 1:
+            *pane_timer(TIMER_READY) = waiting ? 590 : 944;
+            break;
+        case 2:
+            *pane_timer(TIMER_READY) = waiting ? 354 : 1180;
+            break;
+        case 3:
+        case 7:
+            *pane_timer(TIMER_SYSTEM) = 472;
+            break;
+        case 4:
+            *pane_timer(TIMER_SYSTEM) = 1888;
+            break;
+        case 8:
+            *pane_timer(TIMER_FLIGHT_GROUP) = 1888;
+            break;
+        default:
+            *pane_timer(TIMER_READY) = 1652;
+            break;
+    }
+}
+
+void Hud_ShowFlightMessagePane(int32_t code, int32_t play_voice)
+{
+    FlightMessage *head = &g_readyMessagePaneQueue[0];
+    const int32_t side_pane = is_system_code(code) || code == 8;
+    if (head->id == FLIGHT_MESSAGE_EMPTY && !side_pane) return;
+    if (play_voice && head->voice && head->shownCount == 0 && g_gameConfig.voice_pilot)
+        fsfx_QueueVoiceSfx(head->voice, 0, 0, 0, -1, 0xFFFF);
+    if (is_system_code(code)) {
+        g_systemMessagePane.id = 1;
+        Hud_SetFlightMessagePaneTimer(code);
+        g_systemMessagePaneVisible = 1;
+    } else if (code == 8) {
+        g_flightGroupMessagePane.id = 1;
+        Hud_SetFlightMessagePaneTimer(8);
+        g_flightGroupMessagePaneVisible = 1;
+    } else {
+        if (head->id == 468) fsfx_PlaySound(126, -1, g_localPlayer);
+        if (head->shownCount < 0xFF) ++head->shownCount;
+        Hud_SetFlightMessagePaneTimer(code);
+        g_readyMessagePaneVisible = 1;
+    }
+}
+
+static void expire_ready_pane(int32_t forced)
+{
+    FlightMessage *q = g_readyMessagePaneQueue;
+    if (!((*pane_timer(TIMER_READY) == 0 && q[0].id != FLIGHT_MESSAGE_EMPTY) || forced)) return;
+    if (g_readyMessageQueueCount > 0) {
+        for (int32_t i = 0; i < g_readyMessageQueueCount; ++i) q[i] = q[i + 1];
+        --g_readyMessageQueueCount;
+        Hud_ShowFlightMessagePane(q[0].paneCode, 1);
+    } else {
+        g_readyMessagePaneVisible = 0;
+        q[0].id = FLIGHT_MESSAGE_EMPTY;
+    }
+}
+
+static void expire_side_pane(FlightMessage *pane, uint8_t *visible, int32_t counter, int32_t forced)
+{
+    if (!((*pane_timer(counter) == 0 && pane->id != FLIGHT_MESSAGE_EMPTY) || forced)) return;
+    *visible = 0;
+    pane->id = FLIGHT_MESSAGE_EMPTY;
+}
+
+static void refresh_target_description(void)
+{
+    const PlayerRecord *p = &g_players[local_player_index()];
+    const int32_t target = p->target;
+    if (*pane_timer(TIMER_TARGET_DESCRIPTION) != 0 || target < 0) return;
+    const int32_t word = msg_BuildTargetDescription(target, local_player_index(), 0, 0);
+    const uint8_t view = p->hudViewState;
+    if (word == g_targetDescriptionMessageId || (view != 0 && view != 19 && view != 20)) return;
+    if (!msg_BuildTargetDescription(target, local_player_index(), 0, 1)) return;
+    g_targetDescriptionMessageId = (uint16_t)msg_BuildTargetDescription(target, local_player_index(), 1, 0);
+    *pane_timer(TIMER_TARGET_DESCRIPTION) = 1180;
+}
+
+void Hud_UpdateFlightMessagePanes(void)
+{
+    FlightTrace_Note("Hud_UpdateFlightMessagePanes");
+    const int32_t forced = g_flightMessagePanesForceExpire != 0;
+    expire_ready_pane(forced);
+    expire_side_pane(&g_systemMessagePane, &g_systemMessagePaneVisible, TIMER_SYSTEM, forced);
+    expire_side_pane(&g_flightGroupMessagePane, &g_flightGroupMessagePaneVisible, TIMER_FLIGHT_GROUP, forced);
+    refresh_target_description();
+    if (forced) g_flightMessagePanesForceExpire = 0;
+}
+
+static void age_pane(FlightMessage *m)
+{
+    // Held at 255 so a long-shown call never looks fresh again.
+    if (m->id != FLIGHT_MESSAGE_EMPTY && m->age < 0xFF) ++m->age;
+}
+
+void Hud_AdvanceFlightMessagePaneTimers(void)
+{
+    age_pane(&g_readyMessagePaneQueue[0]);
+    age_pane(&g_systemMessagePane);
+    age_pane(&g_flightGroupMessagePane);
+}
+
+void Hud_ResetFlightMessagePanes(int32_t expire)
+{
+    // The very first expiring reset of a run at a flight resolution only arms the marker.
+    static int32_t armed;
+    if (expire) {
+        if (armed) {
+            ++g_flightMessagePanesForceExpire;
+        } else if (g_flightResolutionMode >= 0 && g_flightResolutionMode <= 5) {
+            armed = 1;
+        }
+    }
+    g_messageLogTotalCount = 0;
+    g_messageLogWriteIndex = 0xFFFF;
+    g_readyMessagePaneQueue[0].id = FLIGHT_MESSAGE_EMPTY;
+    g_systemMessagePane.id = FLIGHT_MESSAGE_EMPTY;
+    g_flightGroupMessagePane.id = FLIGHT_MESSAGE_EMPTY;
+    g_messageLogFileWriteRequested = 0;
+    g_readyMessageQueueCount = 0;
+    g_targetDescriptionMessageId = MSG_DEFAULT_WORD;
+}
+
+void Hud_ClearReadyMessageQueue(void)
+{
+    FlightTrace_Note("Hud_ClearReadyMessageQueue");
+    g_readyMessageQueueCount = 0;
+    g_readyMessagePaneQueue[0].id = FLIGHT_MESSAGE_EMPTY;
+    *pane_timer(TIMER_SYSTEM) = 0;
+}
+
+uint16_t Hud_GetSystemMessagePaneState(void) { return g_systemMessagePane.id; }
+
+// ---------------------------------------------------------------- log file
+
+void msg_formatLogLine(const FlightMessage *record, char *line)
+{
+    char text[FLIGHT_MESSAGE_TEXT_BYTES];
+    memcpy(text, record->text, sizeof text);
+    text[sizeof text - 1] = 0;
+    const char *t = text;
+    if ((uint8_t)t[0] <= 8 && t[0]) {
+        const int32_t code = (uint8_t)*t++;
+        if (code == 1 && *t >= '0' && *t <= '3') ++t;
+    }
+    snprintf(line, MESSAGE_LOG_LINE_BYTES, "%s\t%d:%d:%d\n", t, (int)record->hours, (int)record->minutes,
+             (int)record->seconds);
+}
+
+static KelvoVfsFile *open_next_log_file(void)
+{
+    char name[16];
+    for (int32_t n = 0; n < MESSAGE_LOG_FILES; ++n) {
+        snprintf(name, sizeof name, "msglog%d.txt", (int)n);
+        KelvoVfsFile *existing = File_Open(1, name, "r");
+        if (existing) {
+            File_Close(existing);
+            if (n < MESSAGE_LOG_FILES - 1) continue;
+        }
+        return File_Open(1, name, "a");
+    }
+    return nullptr;
+}
+
+void msg_writeMessageLogFile(void)
+{
+    if (g_messageLogWriteIndex == 0xFFFF) return;
+    const FlightMessage *records = log_records();
+    if (!records) return;
+    KelvoVfsFile *file = open_next_log_file();
+    if (!file) return;
+    char line[MESSAGE_LOG_LINE_BYTES];
+    for (int32_t i = 0; i <= g_messageLogWriteIndex && i < MESSAGE_LOG_RECORDS; ++i) {
+        msg_formatLogLine(&records[i], line);
+        File_WriteCount(file, line, (uint32_t)strlen(line));
+    }
+    File_Close(file);
+}

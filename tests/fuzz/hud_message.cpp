@@ -1,0 +1,75 @@
+// In-flight message expansion and routing on arbitrary template bytes and argument words: every
+// text stays terminated inside its record, the ready queue stays within its nine waiting, and
+// the pane updates never read or write outside the records.
+//
+// Input: sixteen argument words (little-endian), then templates separated by byte 0xFF (each
+// becomes message 0, 1, ... in turn, at most eight); each template byte is also a message number
+// to emit (mod 8), interleaved with pane updates.
+#include <stdint.h>
+#include <stdlib.h>
+#include <string.h>
+
+#include <string>
+#include <vector>
+
+#include "flight/flight.h"
+#include "gamedata/string_table.h"
+#include "hud/hud.h"
+#include "mission/player.h"
+
+namespace {
+
+void check_text(const FlightMessage *m)
+{
+    if (!memchr(m->text, 0, sizeof m->text)) abort();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    if (size < 2 * MSG_ARGUMENTS) return 0;
+    uint16_t words[MSG_ARGUMENTS];
+    for (int i = 0; i < MSG_ARGUMENTS; ++i) words[i] = (uint16_t)(data[2 * i] | data[2 * i + 1] << 8);
+    std::vector<std::string> templates;
+    templates.emplace_back();
+    for (size_t i = 2 * MSG_ARGUMENTS; i < size; ++i) {
+        if (data[i] == 0xFF) {
+            if (templates.size() == 8) break;
+            templates.emplace_back();
+        } else {
+            templates.back().push_back((char)data[i]);
+        }
+    }
+    const char *saved[IN_FLIGHT_MESSAGE_COUNT];
+    memcpy(saved, g_strInFlightMessages, sizeof saved);
+    memset(g_strInFlightMessages, 0, sizeof saved);
+    for (size_t i = 0; i < templates.size(); ++i) g_strInFlightMessages[i] = templates[i].c_str();
+    static const char pointer_text[] = "pointer text that is long enough to need cutting at the record's end";
+    for (int i = 0; i < MSG_POINTERS; ++i) g_msgPtrs[i] = (i & 1) ? pointer_text : "";
+    g_localPlayer = 0;
+    g_flightSystemMessagesEnabled = data[0] & 1;
+    Hud_ResetFlightMessagePanes(0);
+
+    char out[FLIGHT_MESSAGE_TEXT_BYTES];
+    for (size_t t = 0; t < templates.size(); ++t) {
+        memcpy(g_msgArgTable, words, sizeof words);
+        msg_expandTemplate(templates[t].c_str(), out);
+        if (strlen(out) >= FLIGHT_MESSAGE_TEXT_BYTES) abort();
+        for (unsigned char c : templates[t]) {
+            memcpy(g_msgArgTable, words, sizeof words);
+            msg_emitInFlightMessage(c % 8, 0, nullptr);
+            if (c & 0x80) {
+                g_playerFlightTransientTimers[0][0] = g_playerFlightTransientTimers[0][3] = 0;
+                Hud_UpdateFlightMessagePanes();
+            }
+            if (c & 0x40) Hud_AdvanceFlightMessagePaneTimers();
+            if (g_readyMessageQueueCount < 0 || g_readyMessageQueueCount > READY_QUEUE_WAITING) abort();
+        }
+    }
+    for (int i = 0; i < READY_QUEUE_RECORDS; ++i) check_text(&g_readyMessagePaneQueue[i]);
+    check_text(&g_systemMessagePane);
+    check_text(&g_flightGroupMessagePane);
+    memcpy(g_strInFlightMessages, saved, sizeof saved);
+    return 0;
+}

@@ -1,0 +1,370 @@
+// In-flight messages over tiny template sets: expansion, routing into the three panes and the
+// ready queue, the pane timers, and the radio-call log with its text files.
+#include <gtest/gtest.h>
+#include <stdio.h>
+#include <string.h>
+
+#include <string>
+
+#include "flight/fe_disk_io.h"
+#include "flight/flight.h"
+#include "gamedata/string_table.h"
+#include "host/runtime/file_io.h"
+#include "host/runtime/memory.h"
+#include "hud/hud.h"
+#include "mission/mission.h"
+#include "mission/player.h"
+#include "platform/vfs.h"
+#include "support/test_support.h"
+
+namespace {
+
+// Templates as the string file holds them: a pane-code byte, then text with codes.
+const char kRadio1[] =
+    "\x01"
+    "Call *";
+const char kRadio2[] =
+    "\x02"
+    "Radio";
+const char kSystem3[] =
+    "\x03"
+    "System three";
+const char kSystem4[] =
+    "\x04"
+    "System four";
+const char kSystem7[] =
+    "\x07"
+    "System seven";
+const char kGroup8[] =
+    "\x08"
+    "Group";
+const char kReady6[] =
+    "\x06"
+    "Notice";
+const char kReady0[] =
+    "\x00"
+    "zero";
+
+enum { M_RADIO1 = 10, M_RADIO2, M_SYS3, M_SYS4, M_SYS7, M_GROUP8, M_READY6, M_READY0, M_PLAIN, M_494 = 494 };
+
+class HudMessageTest : public ::testing::Test {
+   protected:
+    const char *saved[IN_FLIGHT_MESSAGE_COUNT];
+    void SetUp() override
+    {
+        memcpy(saved, g_strInFlightMessages, sizeof saved);
+        memset(g_strInFlightMessages, 0, sizeof saved);
+        g_strInFlightMessages[M_RADIO1] = kRadio1;
+        g_strInFlightMessages[M_RADIO2] = kRadio2;
+        g_strInFlightMessages[M_SYS3] = kSystem3;
+        g_strInFlightMessages[M_SYS4] = kSystem4;
+        g_strInFlightMessages[M_SYS7] = kSystem7;
+        g_strInFlightMessages[M_GROUP8] = kGroup8;
+        g_strInFlightMessages[M_READY6] = kReady6;
+        g_strInFlightMessages[M_READY0] = kReady0;
+        g_strInFlightMessages[M_PLAIN] = "plain";
+        g_strInFlightMessages[M_494] =
+            "\x03"
+            "Messages off";
+        g_localPlayer = 0;
+        g_flightSimSideEffectsSuppressed = 0;
+        g_replayViewMode = 0;
+        g_missionTimeLimitActive = 0;
+        memset(&g_missionElapsedClock, 0, sizeof g_missionElapsedClock);
+        g_flightSystemMessagesEnabled = 1;
+        memset(g_playerFlightTransientTimers, 0, sizeof g_playerFlightTransientTimers);
+        memset(g_msgArgTable, 0, sizeof g_msgArgTable);
+        g_players[0].target = -1;
+        g_flightMessagePanesForceExpire = 0;
+        Hud_ResetFlightMessagePanes(0);
+        g_messageLogHandle = Memory_AllocHandleZeroed("MESSAGELOG", FEDISKIO_MESSAGE_LOG_BYTES);
+        g_messageLogWrapped = 0;
+    }
+    void TearDown() override
+    {
+        memcpy(g_strInFlightMessages, saved, sizeof saved);
+        Memory_FreeHandle("MESSAGELOG", g_messageLogHandle);
+        g_messageLogHandle = 0;
+        File_SetVfs(nullptr);
+    }
+    static uint16_t ReadyTimer() { return g_playerFlightTransientTimers[0][0]; }
+    static void Expire(int32_t counter)
+    {
+        g_playerFlightTransientTimers[0][counter] = 0;
+        Hud_UpdateFlightMessagePanes();
+    }
+    static std::string Expand(const char *tmpl)
+    {
+        char out[FLIGHT_MESSAGE_TEXT_BYTES];
+        memset(out, 'X', sizeof out);
+        msg_expandTemplate(tmpl, out);
+        return out;
+    }
+};
+
+std::string NumberTemplate(int n) { return std::string("&") + (char)n; }
+
+TEST_F(HudMessageTest, ExpandsNumbersByTheirCountByte)
+{
+    struct Case {
+        int n;
+        uint16_t value;
+        const char *text;
+    } cases[] = {
+        {2, 7, "7"},         {2, 0, "0"},  {2, 150, "90"}, {2, 123, "93"},      {3, 123, "123"},
+        {5, 65535, "65535"}, {1, 42, "9"}, {0, 42, ""},    {9, 65535, "65535"},  // a count above 5 counts as 5
+    };
+    for (const Case &c : cases) {
+        g_msgArgTable[0] = c.value;
+        EXPECT_EQ(Expand(NumberTemplate(c.n).c_str()), c.text) << "n " << c.n << " value " << c.value;
+    }
+}
+
+TEST_F(HudMessageTest, ArgumentsAreConsumedInOrderByBothCodes)
+{
+    msg_addMessagePtr(1, "Red");
+    g_msgArgTable[0] = 5;
+    g_msgArgTable[2] = M_PLAIN;  // another message's template, inserted unchanged
+    EXPECT_EQ(Expand((NumberTemplate(1) + "|*|*").c_str()), "5|Red|plain");
+    struct Case {
+        uint16_t word;
+        const char *text;
+    } inserts_nothing[] = {{0x8004, ""}, {0xFFFF, ""}, {540, ""}, {600, ""}, {M_RADIO1 + 100, ""}};
+    for (const Case &c : inserts_nothing) {
+        g_msgArgTable[0] = c.word;
+        EXPECT_EQ(Expand("<*>"), std::string("<") + c.text + ">") << c.word;
+    }
+    // Past the sixteenth argument nothing is inserted.
+    for (int i = 0; i < MSG_ARGUMENTS; ++i) g_msgArgTable[i] = 1;
+    std::string many;
+    for (int i = 0; i < 18; ++i) many += NumberTemplate(1);
+    EXPECT_EQ(Expand(many.c_str()), std::string(16, '1'));
+    g_msgArgTable[0] = 3;
+    EXPECT_EQ(Expand("end&"), "end");  // a count byte that is the terminator
+}
+
+TEST_F(HudMessageTest, TextIsCutAtSixtyNineCharacters)
+{
+    const std::string long_text(100, 'a');
+    msg_addMessagePtr(0, long_text.c_str());
+    char out[FLIGHT_MESSAGE_TEXT_BYTES + 8];
+    memset(out, 'Z', sizeof out);
+    msg_expandTemplate("xx*", out);
+    EXPECT_EQ(strlen(out), 69u);
+    EXPECT_EQ(out[FLIGHT_MESSAGE_TEXT_BYTES], 'Z');  // nothing written past the record's text
+    EXPECT_EQ(msg_templatePaneCode("{}\x04text"), 4);
+    EXPECT_EQ(msg_templatePaneCode("text"), 6);
+    EXPECT_EQ(msg_templatePaneCode(""), 0);
+}
+
+TEST_F(HudMessageTest, RadioCallsWaitBehindAShownCall)
+{
+    msg_emitInFlightMessage(M_RADIO1, 0, nullptr);
+    EXPECT_EQ(ReadyTimer(), 944);  // alone
+    EXPECT_EQ(g_readyMessagePaneVisible, 1);
+    msg_emitInFlightMessage(M_RADIO2, 0, nullptr);
+    EXPECT_EQ(g_readyMessageQueueCount, 1);
+    EXPECT_EQ(+g_readyMessagePaneQueue[0].id, M_RADIO1);
+    // The waiting call comes up at once when the first expires, 590 ticks with one waiting.
+    msg_emitInFlightMessage(M_RADIO1, 0, nullptr);
+    Expire(0);
+    EXPECT_EQ(+g_readyMessagePaneQueue[0].id, M_RADIO2);
+    EXPECT_EQ(ReadyTimer(), 354);
+    Expire(0);
+    EXPECT_EQ(+g_readyMessagePaneQueue[0].id, M_RADIO1);
+    EXPECT_EQ(ReadyTimer(), 944);
+    Expire(0);
+    EXPECT_EQ(g_readyMessagePaneVisible, 0);
+    EXPECT_EQ(+g_readyMessagePaneQueue[0].id, FLIGHT_MESSAGE_EMPTY);
+}
+
+TEST_F(HudMessageTest, AFreshCallGivesWayToANonRadioMessage)
+{
+    msg_emitInFlightMessage(M_RADIO1, 0, nullptr);
+    msg_emitInFlightMessage(M_READY6, 0, nullptr);
+    EXPECT_EQ(+g_readyMessagePaneQueue[0].id, M_READY6);
+    EXPECT_EQ(g_readyMessageQueueCount, 1);
+    EXPECT_EQ(+g_readyMessagePaneQueue[1].id, M_RADIO1);
+    EXPECT_EQ(ReadyTimer(), 1652);
+    // An aged call is replaced instead.
+    Hud_ResetFlightMessagePanes(0);
+    msg_emitInFlightMessage(M_RADIO1, 0, nullptr);
+    Hud_AdvanceFlightMessagePaneTimers();
+    msg_emitInFlightMessage(M_READY6, 0, nullptr);
+    EXPECT_EQ(g_readyMessageQueueCount, 0);
+    // Code 0 is dropped on an empty pane; nothing else enters behind a code-0 head.
+    Hud_ResetFlightMessagePanes(0);
+    msg_emitInFlightMessage(M_READY0, 0, nullptr);
+    EXPECT_EQ(+g_readyMessagePaneQueue[0].id, FLIGHT_MESSAGE_EMPTY);
+}
+
+TEST_F(HudMessageTest, ACallWithOneWaitingStays590Ticks)
+{
+    for (int i = 0; i < 3; ++i) msg_emitInFlightMessage(M_RADIO1, 0, nullptr);
+    Expire(0);
+    EXPECT_EQ(ReadyTimer(), 590);
+}
+
+TEST_F(HudMessageTest, TheQueueHoldsNineWaiting)
+{
+    for (int i = 0; i < 12; ++i) msg_emitInFlightMessage(M_RADIO1, 0, nullptr);
+    EXPECT_EQ(g_readyMessageQueueCount, READY_QUEUE_WAITING);
+}
+
+TEST_F(HudMessageTest, SystemPaneRules)
+{
+    msg_emitInFlightMessage(M_SYS4, 0, nullptr);
+    EXPECT_EQ(Hud_GetSystemMessagePaneState(), 1);
+    EXPECT_EQ(g_playerFlightTransientTimers[0][3], 1888);
+    msg_emitInFlightMessage(M_SYS3, 0, nullptr);  // waits behind code 4: dropped
+    EXPECT_EQ(+g_systemMessagePane.paneCode, 4);
+    msg_emitInFlightMessage(M_SYS7, 0, nullptr);  // code 7 replaces it
+    EXPECT_EQ(+g_systemMessagePane.paneCode, 7);
+    EXPECT_EQ(g_playerFlightTransientTimers[0][3], 472);
+    Expire(3);
+    EXPECT_EQ(Hud_GetSystemMessagePaneState(), FLIGHT_MESSAGE_EMPTY);
+    EXPECT_EQ(g_systemMessagePaneVisible, 0);
+
+    g_flightSystemMessagesEnabled = 0;
+    msg_emitInFlightMessage(M_SYS3, 0, nullptr);
+    EXPECT_EQ(Hud_GetSystemMessagePaneState(), FLIGHT_MESSAGE_EMPTY);
+    msg_emitInFlightMessage(M_494, 0, nullptr);
+    EXPECT_EQ(Hud_GetSystemMessagePaneState(), 1);
+
+    msg_emitInFlightMessage(M_GROUP8, 0, nullptr);
+    EXPECT_EQ(+g_flightGroupMessagePane.id, 1);
+    EXPECT_EQ(g_playerFlightTransientTimers[0][4], 1888);
+}
+
+TEST_F(HudMessageTest, OnlyTheLocalPlayerOutsideReSimulationSeesMessages)
+{
+    msg_emitInFlightMessage(M_RADIO1, 1, nullptr);
+    g_flightSimSideEffectsSuppressed = 1;
+    msg_emitInFlightMessage(M_RADIO1, 0, nullptr);
+    g_flightSimSideEffectsSuppressed = 0;
+    msg_emitInFlightMessage(-1, 0, nullptr);
+    msg_emitInFlightMessage(MSG_TEMPLATES, 0, nullptr);
+    EXPECT_EQ(+g_readyMessagePaneQueue[0].id, FLIGHT_MESSAGE_EMPTY);
+    EXPECT_EQ(g_messageLogWriteIndex, 0xFFFF);
+}
+
+TEST_F(HudMessageTest, ForcedExpiryAndClearingTheQueue)
+{
+    msg_emitInFlightMessage(M_RADIO1, 0, nullptr);
+    msg_emitInFlightMessage(M_RADIO1, 0, nullptr);
+    Hud_ClearReadyMessageQueue();
+    EXPECT_EQ(g_readyMessageQueueCount, 0);
+    EXPECT_EQ(g_readyMessagePaneVisible, 1);  // the last text stays until replaced or expired
+    msg_emitInFlightMessage(M_SYS3, 0, nullptr);
+    g_flightMessagePanesForceExpire = 1;
+    Hud_UpdateFlightMessagePanes();
+    EXPECT_EQ(g_readyMessagePaneVisible, 0);
+    EXPECT_EQ(g_systemMessagePaneVisible, 0);
+    EXPECT_EQ(g_flightMessagePanesForceExpire, 0);
+}
+
+TEST_F(HudMessageTest, LogLines)
+{
+    struct Case {
+        const char *text;
+        const char *line;
+    } cases[] = {
+        {"\x01"
+         "2Red two, go",
+         "Red two, go\t1:2:3\n"},
+        {"\x01"
+         "5keeps",
+         "5keeps\t1:2:3\n"},
+        {"\x02"
+         "3keeps",
+         "3keeps\t1:2:3\n"},
+        {"plain", "plain\t1:2:3\n"},
+    };
+    for (const Case &c : cases) {
+        FlightMessage m = {};
+        snprintf(m.text, sizeof m.text, "%s", c.text);
+        m.hours = 1, m.minutes = 2, m.seconds = 3;
+        char line[MESSAGE_LOG_LINE_BYTES];
+        msg_formatLogLine(&m, line);
+        EXPECT_STREQ(line, c.line);
+    }
+}
+
+class HudMessageLogFileTest : public HudMessageTest {
+   protected:
+    velmora_test::TempDir dir;
+    KelvoVfs *vfs = nullptr;
+    void SetUp() override
+    {
+        HudMessageTest::SetUp();
+        KelvoVfsDesc desc = {};
+        desc.asset_root = desc.resource_root = desc.user_root = dir.path().c_str();
+        vfs = KelvoVfs_Create(&desc);
+        ASSERT_TRUE(vfs);
+        File_SetVfs(vfs);
+    }
+    void TearDown() override
+    {
+        HudMessageTest::TearDown();
+        KelvoVfs_Destroy(vfs);
+    }
+    std::string Read(const char *name)
+    {
+        std::string text;
+        FILE *f = fopen(dir.Join(name).c_str(), "rb");
+        if (!f) return text;
+        char buffer[4096];
+        size_t n;
+        while ((n = fread(buffer, 1, sizeof buffer, f)) > 0) text.append(buffer, n);
+        fclose(f);
+        return text;
+    }
+    static int Lines(const std::string &text)
+    {
+        int n = 0;
+        for (char c : text) n += c == '\n';
+        return n;
+    }
+};
+
+TEST_F(HudMessageLogFileTest, The301stCallWritesTheFileAndWraps)
+{
+    msg_addMessagePtr(0, "x");
+    msg_emitInFlightMessage(M_RADIO1, 0, nullptr);
+    g_messageLogFileWriteRequested = 1;
+    for (int i = 1; i < MESSAGE_LOG_RECORDS; ++i) msg_emitInFlightMessage(M_RADIO1, 0, nullptr);
+    EXPECT_EQ(g_messageLogWriteIndex, MESSAGE_LOG_RECORDS - 1);
+    EXPECT_EQ(Read("msglog0.txt"), "");
+    msg_addMessagePtr(0, "last");
+    msg_emitInFlightMessage(M_RADIO1, 0, nullptr);
+    EXPECT_EQ(Lines(Read("msglog0.txt")), MESSAGE_LOG_RECORDS);
+    EXPECT_EQ(g_messageLogWriteIndex, 0);
+    EXPECT_EQ(g_messageLogWrapped, 1);
+    EXPECT_EQ(g_messageLogTotalCount, MESSAGE_LOG_RECORDS + 1);
+    EXPECT_STREQ(g_messageLogRecords[0].text,
+                 "\x01"
+                 "Call last");
+    // The end-of-flight write goes to the next free file and holds record 0 alone.
+    msg_writeMessageLogFile();
+    EXPECT_EQ(Read("msglog1.txt"), "Call last\t0:0:0\n");
+}
+
+TEST_F(HudMessageLogFileTest, WithAllHundredFilesPresentLinesGoToTheLast)
+{
+    for (int n = 0; n < MESSAGE_LOG_FILES; ++n) {
+        char name[16];
+        snprintf(name, sizeof name, "msglog%d.txt", n);
+        FILE *f = fopen(dir.Join(name).c_str(), "wb");
+        ASSERT_TRUE(f);
+        fputs("old\n", f);
+        fclose(f);
+    }
+    msg_writeMessageLogFile();  // nothing logged: nothing written
+    EXPECT_EQ(Read("msglog99.txt"), "old\n");
+    msg_emitInFlightMessage(M_RADIO2, 0, nullptr);
+    msg_writeMessageLogFile();
+    EXPECT_EQ(Read("msglog99.txt"), "old\nRadio\t0:0:0\n");
+    EXPECT_EQ(Read("msglog0.txt"), "old\n");
+}
+
+}  // namespace
