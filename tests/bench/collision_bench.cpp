@@ -5,9 +5,8 @@
 #define FLIGHT_WORLD_NO_GTEST
 #include <vector>
 
+#include "bench/bench_models.h"
 #include "combat/collision.h"
-#include "formats/opt_writer.h"
-#include "fuzz/fuzz_files.h"
 #include "gamedata/model/model_mesh.h"
 #include "support/flight_world.h"
 
@@ -21,7 +20,6 @@ enum { GRID = 50, MESHES = 1 };  // 2 x 50 x 50 = 5,000 faces a ship
 // A capital ship: one mesh of two facing grids of quads (y = +-400), 1,000 by 1,000 units.
 int32_t capital_model()
 {
-    formats::OptWriter w;
     std::vector<float> v;
     std::vector<int32_t> quads;
     std::vector<float> normals;
@@ -41,15 +39,7 @@ int32_t capital_model()
     v.insert(v.end(), {-500, -400, -500, 500, 400, 500});
     OptMeshDescriptor d = {};
     for (int k = 0; k < 3; ++k) d.bounds_min[k] = -500, d.bounds_max[k] = 500;
-    int root = OptAddGroup(w, OPT_NODE_GROUP, "");
-    OptAddChild(w, root, OptAddMeshDescriptor(w, d));
-    int verts = OptAddMeshVertices(w, v);
-    OptAddChild(w, root, verts);
-    OptAddChild(w, verts, OptAddFaceDataWithNormals(w, (int32_t)quads.size(), quads, normals));
-    w.roots.push_back(root);
-    std::vector<uint8_t> bytes = formats::OptWrite(w);
-    FuzzWriteFile(FuzzGameFolder() + "/bench_capital.opt", bytes.data(), bytes.size());
-    return OptModel_LoadHandle("bench_capital.opt");
+    return LoadOneMeshModel("bench_capital.opt", d, v, quads, normals);
 }
 
 int32_t g_model;

@@ -6,10 +6,9 @@
 #define FLIGHT_WORLD_NO_GTEST
 #include <vector>
 
+#include "bench/bench_models.h"
 #include "combat/collision.h"
 #include "combat/laser.h"
-#include "formats/opt_writer.h"
-#include "fuzz/fuzz_files.h"
 #include "gamedata/model/model_def.h"
 #include "gamedata/model/model_mesh.h"
 #include "support/flight_world.h"
@@ -24,7 +23,6 @@ WarheadGuidance guidance[SLOTS];
 
 int32_t starship_model()
 {
-    formats::OptWriter w;
     std::vector<float> v;
     for (int i = 0; i < 8; ++i)
         v.insert(v.end(), {i & 1 ? 300.0f : -300.0f, i & 2 ? 300.0f : -300.0f, i & 4 ? 300.0f : -300.0f});
@@ -34,15 +32,7 @@ int32_t starship_model()
     OptMeshDescriptor d = {};
     d.mesh_type = 1;
     for (int k = 0; k < 3; ++k) d.bounds_min[k] = -300, d.bounds_max[k] = 300;
-    int root = OptAddGroup(w, OPT_NODE_GROUP, "");
-    OptAddChild(w, root, OptAddMeshDescriptor(w, d));
-    int verts = OptAddMeshVertices(w, v);
-    OptAddChild(w, root, verts);
-    OptAddChild(w, verts, OptAddFaceDataWithNormals(w, (int32_t)quads.size(), quads, normals));
-    w.roots.push_back(root);
-    std::vector<uint8_t> bytes = formats::OptWrite(w);
-    FuzzWriteFile(FuzzGameFolder() + "/bench_starship.opt", bytes.data(), bytes.size());
-    return OptModel_LoadHandle("bench_starship.opt");
+    return LoadOneMeshModel("bench_starship.opt", d, v, quads, normals);
 }
 
 int32_t g_model;
