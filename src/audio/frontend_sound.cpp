@@ -4,6 +4,7 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include "audio/frontend_file_stream.h"
 #include "audio/frontend_wave_stream.h"
 #include "audio/music.h"
 #include "audio/sound.h"
@@ -195,9 +196,9 @@ void DirectSound_ReleaseBufferPtr(DSoundBuffer **buffer)
     *buffer = nullptr;
 }
 
-static DSoundBuffer *create_buffer(uint32_t bytes, const WAVEFORMATEX *format, DWORD flags)
+static DSoundBuffer *create_buffer(DSoundDevice *device, uint32_t bytes, const WAVEFORMATEX *format, DWORD flags)
 {
-    if (!g_frontendDirectSound) return nullptr;
+    if (!device) return nullptr;
     WAVEFORMATEX own;
     memset(&own, 0, sizeof own);
     if (format)
@@ -211,19 +212,64 @@ static DSoundBuffer *create_buffer(uint32_t bytes, const WAVEFORMATEX *format, D
     desc.dwBufferBytes = bytes;
     desc.lpwfxFormat = &own;
     DSoundBuffer *buffer = nullptr;
-    if (g_frontendDirectSound->vtbl->CreateSoundBuffer(g_frontendDirectSound, &desc, &buffer, nullptr) != DS_OK)
-        return nullptr;
+    if (device->vtbl->CreateSoundBuffer(device, &desc, &buffer, nullptr) != DS_OK) return nullptr;
     return buffer;
 }
 
-DSoundBuffer *DirectSound_CreateStreamingWaveBuffer(uint32_t bytes, const WAVEFORMATEX *format)
+// The "fmt " chunk (null when absent) and the offset of the first "data" byte within the header
+// bytes; 0 when no data chunk begins inside them.
+static int find_stream_chunks(const uint8_t *header, uint32_t size, WAVEFORMATEX *format, int *has_format,
+                              int32_t *data_offset)
 {
-    return create_buffer(bytes, format, DSBCAPS_GETCURRENTPOSITION2 | 0xE0u);
+    *has_format = 0;
+    if (size < 12 || memcmp(header, "RIFF", 4) != 0 || memcmp(header + 8, "WAVE", 4) != 0) return 0;
+    for (uint64_t pos = 12; pos + 8 <= size;) {
+        uint64_t declared = le32(header + pos + 4);
+        if (!*has_format && memcmp(header + pos, "fmt ", 4) == 0 && declared >= 14 && pos + 8 + 14 <= size) {
+            memset(format, 0, sizeof *format);
+            uint64_t take = size - pos - 8;
+            if (declared < take) take = declared;
+            if (take > sizeof *format) take = sizeof *format;
+            memcpy(format, header + pos + 8, (size_t)take);
+            *has_format = 1;
+        } else if (memcmp(header + pos, "data", 4) == 0) {
+            *data_offset = (int32_t)(pos + 8);
+            return 1;
+        }
+        pos += 8 + declared + (declared & 1);
+    }
+    return 0;
+}
+
+int32_t DirectSound_CreateStreamingWaveBuffer(DSoundDevice *device, DSoundBuffer **out, uint32_t size,
+                                              int32_t *data_offset, int32_t slot)
+{
+    if (!out) return -1;
+    uint8_t header[90];
+    int32_t n;
+    do n = FrontendFileStream_ReadBytes(slot, header, 0, (int32_t)sizeof header, 1);
+    while (n == -1);
+    if (n < (int32_t)sizeof header) return -1;
+    WAVEFORMATEX format;
+    int has_format = 0;
+    int32_t offset = 0;
+    if (!find_stream_chunks(header, sizeof header, &format, &has_format, &offset)) return -1;
+    *out = create_buffer(device, size, has_format ? &format : nullptr, DSBCAPS_GETCURRENTPOSITION2 | 0xEAu);
+    if (!*out) return -1;
+    if (data_offset) *data_offset = offset;
+    int32_t held = (int32_t)sizeof header - offset;
+    if (held == 0) return 0;
+    void *part1 = nullptr, *part2 = nullptr;
+    uint32_t size1 = 0, size2 = 0;
+    if (!DirectSound_LockBuffer(*out, 0, (uint32_t)held, &part1, &size1, &part2, &size2)) return -1;
+    if (part1) memcpy(part1, header + offset, (size_t)(size1 < (uint32_t)held ? size1 : (uint32_t)held));
+    DirectSound_UnlockBuffer(*out, part1, size1, part2, size2);
+    return held;
 }
 
 DSoundBuffer *DirectSound_CreateWaveBuffer(uint32_t bytes, const WAVEFORMATEX *format)
 {
-    return create_buffer(bytes, format, 0xE0u);
+    return create_buffer(g_frontendDirectSound, bytes, format, 0xE0u);
 }
 
 int DirectSound_ReloadWaveBuffer(DSoundBuffer *) { return 0; }

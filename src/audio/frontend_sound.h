@@ -88,7 +88,12 @@ int DirectSound_LockBuffer(DSoundBuffer *buffer, uint32_t offset, uint32_t bytes
 int DirectSound_UnlockBuffer(DSoundBuffer *buffer, void *part1, uint32_t size1, void *part2, uint32_t size2);
 uint32_t DirectSound_GetPlayCursor(DSoundBuffer *buffer);
 void DirectSound_ReleaseBufferPtr(DSoundBuffer **buffer);
-DSoundBuffer *DirectSound_CreateStreamingWaveBuffer(uint32_t bytes, const WAVEFORMATEX *format);
+// The wave stream's ring of `size` bytes: reads the file's first 90 bytes from the streamer slot,
+// creates the ring in the file's format (22,050 Hz mono 8-bit without a "fmt " chunk), stores the
+// offset of the first sample and copies the samples of those 90 bytes to the ring's start: their
+// count, or -1.
+int32_t DirectSound_CreateStreamingWaveBuffer(DSoundDevice *device, DSoundBuffer **out, uint32_t size,
+                                              int32_t *data_offset, int32_t slot);
 // An empty buffer; 22,050 Hz mono 8-bit without a format.
 DSoundBuffer *DirectSound_CreateWaveBuffer(uint32_t bytes, const WAVEFORMATEX *format);
 // Reloading a lost buffer is not supported: always 0.

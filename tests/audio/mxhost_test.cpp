@@ -1,0 +1,225 @@
+// The music engine's host services and its resources over writer-made files in a scratch game
+// data folder: the folders of the modes, formatted writes, the fatal request of a failed
+// assertion, the five sound ids, block reads with their one-block cache, plain files, and
+// containers that do not fit their files.
+#include "audio/mxhost.h"
+
+#include <gtest/gtest.h>
+#include <string.h>
+
+#include <string>
+#include <vector>
+
+#include "formats/file_tree.h"
+#include "formats/mcmp_writer.h"
+#include "host/runtime/file_io.h"
+#include "platform/kelvo.h"
+#include "support/test_support.h"
+
+namespace {
+
+int g_fileReads;
+uint32_t CountingRead(KelvoVfsFile *file, void *buffer, uint32_t count)
+{
+    g_fileReads++;
+    return MxHost_ReadFile(file, buffer, count);
+}
+
+class MxHost : public ::testing::Test {
+   protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(velmora_test::InitVfsWithUserFolder(&vfs_, game_.path(), user_.path()));
+        g_mxHostServices.readFile = CountingRead;
+        g_fileReads = 0;
+    }
+    void TearDown() override
+    {
+        for (int32_t id = MX_RES_FIRST_ID; id < MX_RES_FIRST_ID + MX_RES_HANDLES; id++) MxHostCloseResource(id);
+        g_mxHostServices.readFile = MxHost_ReadFile;
+        File_SetVfs(nullptr);
+    }
+    void Write(const std::string &path, const std::vector<uint8_t> &bytes)
+    {
+        ASSERT_TRUE(formats::WriteFile(game_.path(), path, bytes));
+    }
+    static std::vector<uint8_t> Pattern(size_t bytes)
+    {
+        std::vector<uint8_t> out(bytes);
+        for (size_t i = 0; i < bytes; i++) out[i] = (uint8_t)(i * 13 + i / 251);
+        return out;
+    }
+
+    velmora_test::TempDir game_;
+    velmora_test::TempDir user_;
+    KelvoVfs vfs_{};
+};
+
+TEST_F(MxHost, FilesOfTheModesFolders)
+{
+    KelvoVfsFile *out = MxHost_OpenFile("saved.txt", "wb");
+    ASSERT_NE(out, nullptr);
+    EXPECT_EQ(MxHost_FilePrintf(out, "%s=%d", "level", 7), 7);
+    std::string long_text(600, 'q');
+    EXPECT_EQ(MxHost_FilePrintf(out, "%s", long_text.c_str()), 600);
+    MxHost_CloseFile(out);
+    EXPECT_EQ(MxHost_GetFileSize("saved.txt"), 0);  // the game data has no such file
+    FILE *check = fopen(user_.Join("saved.txt").c_str(), "rb");
+    ASSERT_NE(check, nullptr);
+    fseek(check, 0, SEEK_END);
+    EXPECT_EQ(ftell(check), 607);
+    fclose(check);
+
+    Write("music/text.txt", {'a', 'b', '\n', 'c', '\n'});
+    EXPECT_EQ(MxHost_GetFileSize("music/text.txt"), 5);
+    KelvoVfsFile *in = MxHost_OpenFile("music/text.txt", "rb");
+    ASSERT_NE(in, nullptr);
+    char line[16] = "untouched";
+    EXPECT_EQ(MxHost_ReadLine(in, line, 0), nullptr);
+    EXPECT_STREQ(line, "untouched");
+    EXPECT_EQ(MxHost_ReadLine(in, line, sizeof line), line);
+    EXPECT_EQ(line[0], 'a');
+    MxHost_CloseFile(in);
+    EXPECT_EQ(MxHost_OpenFile("music/none.txt", "rb"), nullptr);
+    int handle_value = 5;
+    EXPECT_EQ(MxHost_LockHandle(&handle_value), &handle_value);
+}
+
+TEST_F(MxHost, FailedAssertionRequestsTheFatalShutdownAndReturns)
+{
+    velmora_test::ScriptedDialogs dialogs;
+    g_kelvo.fatal_error = 0;
+    g_kelvo.quit_requested = 0;
+    MxHost_AssertFail("count > 0", "mxplayer.cpp", 42);
+    EXPECT_EQ(Kelvo_FatalErrorRequested(), 1);
+    EXPECT_EQ(Kelvo_QuitRequested(), 1);
+    EXPECT_STREQ(g_mxHostLogScratch, "ASSERT! (mxplayer.cpp:42) count > 0");
+    g_kelvo.fatal_error = 0;
+    g_kelvo.quit_requested = 0;
+}
+
+TEST_F(MxHost, ReadsAcrossBlocksDecodeEachOnceAndTheCachedBlockSkipsTheFile)
+{
+    std::vector<uint8_t> sound = Pattern(3000);
+    Write("music/raw.mvc", formats::McmpRaw(sound, {1000, 1000, 1000}));
+    int32_t id = MxHostOpenResource("music/raw.mvc", 0, 0, 0);
+    ASSERT_EQ(id, MX_RES_FIRST_ID);
+    EXPECT_EQ(MxHostSeekResource(id, 0, 2), 3000);
+    EXPECT_EQ(MxHostSeekResource(id, 500, 0), 500);
+
+    std::vector<uint8_t> got(2200, 0);
+    g_fileReads = 0;
+    ASSERT_EQ(MxHostReadResource(id, got.data(), 2000), 2000);
+    EXPECT_EQ(g_fileReads, 3);
+    EXPECT_EQ(memcmp(got.data(), sound.data() + 500, 2000), 0);
+
+    g_fileReads = 0;
+    ASSERT_EQ(MxHostReadResource(id, got.data(), 300), 300);  // inside the third block
+    EXPECT_EQ(g_fileReads, 0);
+    EXPECT_EQ(memcmp(got.data(), sound.data() + 2500, 300), 0);
+
+    ASSERT_EQ(MxHostReadResource(id, got.data(), 1000), 200);  // cut to what is left
+    EXPECT_EQ(memcmp(got.data(), sound.data() + 2800, 200), 0);
+    EXPECT_EQ(MxHostReadResource(id, got.data(), 10), 0);
+    EXPECT_EQ(MxHostSeekResource(id, 0, 7), 0);
+    EXPECT_EQ(MxHostCloseResource(id), 0);
+    EXPECT_EQ(MxHostCloseResource(id), 1);
+}
+
+TEST_F(MxHost, CodedMusicReadsBackAsItsDecodedImage)
+{
+    std::vector<int16_t> pcm(9000);
+    for (size_t i = 0; i < pcm.size(); i++) pcm[i] = (int16_t)((i * 37) % 4000 - 2000);
+    std::vector<uint8_t> sound(80);
+    MxBuildMap(sound.data(), MX_SOUND_MELV, 22050, 16, 2, (int32_t)pcm.size() * 2, nullptr);
+    sound.insert(sound.end(), (const uint8_t *)pcm.data(), (const uint8_t *)(pcm.data() + pcm.size()));
+    std::vector<uint8_t> mcmp(MxMcmpEncodedBound(sound.size()));
+    mcmp.resize((size_t)MxEncodeSoundToMcmp(mcmp.data(), mcmp.size(), sound.data(), sound.size()));
+    Write("music/coded.mvc", mcmp);
+
+    std::vector<uint8_t> image(sound.size());
+    ASSERT_EQ(MxMcmpDecodedSize(mcmp.data(), mcmp.size()), (int32_t)sound.size());
+    ASSERT_EQ(MxDecodeMcmpBlock(image.data(), image.size(), mcmp.data(), mcmp.size()), 0);
+    EXPECT_EQ(memcmp(image.data(), sound.data(), 80), 0);
+
+    int32_t id = MxHostOpenResource("music/coded.mvc", 0, 0, 0);
+    ASSERT_NE(id, 0);
+    EXPECT_EQ(MxHostSeekResource(id, 0, 2), (int32_t)sound.size());
+    MxHostSeekResource(id, 0, 0);
+    std::vector<uint8_t> got(sound.size());
+    size_t at = 0;
+    for (int32_t n; at < got.size() && (n = MxHostReadResource(id, got.data() + at, 777)) > 0;) at += (size_t)n;
+    EXPECT_EQ(at, sound.size());
+    EXPECT_EQ(got, image);
+}
+
+TEST_F(MxHost, SoundIdsPlainFilesAndExplicitReopens)
+{
+    Write("music/raw.mvc", formats::McmpRaw(Pattern(100), {60, 40}));
+    Write("music/plain.wav", Pattern(77));
+    for (int i = 0; i < MX_RES_HANDLES; i++) EXPECT_EQ(MxHostOpenResource("music/raw.mvc", 0, 0, 0), 10000 + i);
+    EXPECT_EQ(MxHostOpenResource("music/raw.mvc", 0, 0, 0), 0);  // a sixth
+    EXPECT_EQ(MxHostOpenResource("music/raw.mvc", 12345, 0, 0), 12345);
+
+    // Reopening an id closes what it held: far more reopens than stream records still open.
+    int open_files = g_fileState.open_count;
+    for (int i = 0; i < 3 * MX_MCMP_STREAMS; i++) ASSERT_EQ(MxHostOpenResource("music/raw.mvc", 10002, 0, 0), 10002);
+    EXPECT_EQ(g_fileState.open_count, open_files);
+    uint8_t byte = 0;
+    EXPECT_EQ(MxHostReadResource(10002, &byte, 1), 1);
+
+    ASSERT_EQ(MxHostOpenResource("music/plain.wav", 10004, 0, 0), 10004);
+    EXPECT_EQ(MxHostSeekResource(10004, 0, 2), 77);
+    EXPECT_EQ(MxHostSeekResource(10004, 10, 0), 10);
+    ASSERT_EQ(MxHostReadResource(10004, &byte, 1), 1);
+    EXPECT_EQ(byte, Pattern(77)[10]);
+    EXPECT_EQ(MxHostOpenResource("music/none.mvc", 10003, 0, 0), 10003);
+    EXPECT_EQ(MxHostReadResource(10003, &byte, 1), 0);
+}
+
+TEST_F(MxHost, AllStreamRecordsTakenClosesTheFile)
+{
+    Write("music/raw.mvc", formats::McmpRaw(Pattern(100), {100}));
+    std::vector<void *> open;
+    for (int i = 0; i < MX_MCMP_STREAMS; i++) {
+        open.push_back(MxResFopen("music/raw.mvc", "rb"));
+        ASSERT_NE(open.back(), nullptr);
+    }
+    int open_files = g_fileState.open_count;
+    EXPECT_EQ(MxResFopen("music/raw.mvc", "rb"), nullptr);
+    EXPECT_EQ(g_fileState.open_count, open_files);
+    for (void *stream : open) EXPECT_EQ(MxMcmpClose(stream), 0);
+}
+
+TEST_F(MxHost, ContainersThatDoNotFitTheirFilesFailToOpen)
+{
+    std::vector<uint8_t> good = formats::McmpRaw(Pattern(100), {50, 50});
+    std::vector<uint8_t> codec = good, packed = good, count = good, huge = good;
+    codec[6] = 3;             // codec index without a name
+    packed[6 + 5 + 3] = 200;  // block 0's packed size past the file
+    count[5] = 40;            // forty blocks
+    MxWriteBE32(&huge[6 + 1], MX_MCMP_BLOCK_LIMIT + 1);
+    struct Case {
+        const char *name;
+        std::vector<uint8_t> bytes;
+        int opens;
+    } cases[] = {
+        {"fits", good, 1},
+        {"codec index", codec, 0},
+        {"packed size", packed, 0},
+        {"block count", count, 0},
+        {"decoded block above 16 MiB", huge, 0},
+        {"only the tag", {'M', 'C', 'M', 'P'}, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Write("music/case.mvc", c.bytes);
+        int open_files = g_fileState.open_count;
+        int32_t id = MxHostOpenResource("music/case.mvc", 0, 0, 0);
+        EXPECT_EQ(id != 0, c.opens != 0);
+        if (id) MxHostCloseResource(id);
+        EXPECT_EQ(g_fileState.open_count, open_files);
+    }
+}
+
+}  // namespace
