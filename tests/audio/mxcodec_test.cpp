@@ -79,11 +79,9 @@ TEST(MxSoundHeader, KindsRatesAndSamplePlaces)
         {"RIFF format tag 3", SetByte(wav, 20, 3), 0, 0, 0, 0, 0, -1},
         {"Zorv", formats::Zorv(44100, 16, 1, {}, {1, 2, 3, 4}), 6, 44100, 16, 1, 4, 26},
         {"neither", std::vector<uint8_t>(100, 'x'), 0, 0, 0, 0, 0, -1},
-        {"Melv cut short",
-         std::vector<uint8_t>(Header(MX_SOUND_MELV, 22050, 16, 2, 9).begin(),
-                              Header(MX_SOUND_MELV, 22050, 16, 2, 9).begin() + 40),
-         0, 0, 0, 0, 0, -1},
-        {"RIFF without data", std::vector<uint8_t>(wav.begin(), wav.begin() + 36), 0, 0, 0, 0, 0, -1},
+        {"Melv cut short", Cut(Header(MX_SOUND_MELV, 22050, 16, 2, 9), 40), 0, 0, 0, 0, 0, -1},
+        {"RIFF without data", Cut(wav, 36), 0, 0, 0, 0, 0, -1},
+        {"MCMP cut in its name table", Cut(InContainer(wav), 30), 0, 0, 0, 0, 0, -1},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
