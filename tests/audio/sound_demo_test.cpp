@@ -2,6 +2,7 @@
 // the sfx slots; the shipped voice-set table reads.
 #include <gtest/gtest.h>
 
+#include "audio/mxhost.h"
 #include "audio/sound_device_recorder.h"
 #include "options/game_config.h"
 #include "platform/kelvo.h"
@@ -35,6 +36,41 @@ TEST(SoundDemo, DemoListsLoadIntoBankAndSlots)
     Sound_Shutdown_Sound_Engine();
     FrontendSound_ShutdownDirectSound();
     g_gameConfig = saved;
+    File_SetVfs(Kelvo_GetVfs());
+    KelvoVfs_DeinitInternal(&vfs);
+}
+
+// The front end's music pieces open as sound ids and read back as Melv sound files of stereo
+// 16-bit samples.
+TEST(SoundDemo, DemoMusicFilesOpenAndDecode)
+{
+    velmora_test::TempDir dir;
+    ASSERT_EQ(velmora_test::WriteDemoData(dir.Join("game")), 1);
+    KelvoVfs vfs = {};
+    ASSERT_TRUE(velmora_test::InitVfsWithUserFolder(&vfs, dir.Join("game"), dir.path()));
+    KelvoVfs_SetRootOptions(&vfs, KELVO_VFS_ROOT_GAME_DATA, 1);
+    for (const char *path : {"music/FrConcourse.MVC", "music/FrReadyRoom.MVC", "music/FrWin.MVC"}) {
+        SCOPED_TRACE(path);
+        int32_t id = MxHostOpenResource(path, 0, 0, 0);
+        ASSERT_NE(id, 0);
+        int32_t size = MxHostSeekResource(id, 0, 2);
+        EXPECT_EQ(size, 80 + 22050 * 2 * 4);
+        MxHostSeekResource(id, 0, 0);
+        std::vector<uint8_t> sound((size_t)size);
+        ASSERT_EQ(MxHostReadResource(id, sound.data(), size), size);
+        int32_t kind = 0, rate = 0, bits = 0, channels = 0;
+        EXPECT_EQ(MxParseSoundHeader(sound.data(), sound.size(), &kind, &rate, &bits, &channels, nullptr, nullptr,
+                                     nullptr, nullptr),
+                  sound.data() + 80);
+        EXPECT_EQ(kind, MX_SOUND_MELV);
+        EXPECT_EQ(channels, 2);
+        EXPECT_EQ(bits, 16);
+        int peak = 0;
+        for (size_t i = 80; i + 1 < sound.size(); i += 2)
+            peak = std::max(peak, abs((int16_t)(sound[i] | sound[i + 1] << 8)));
+        EXPECT_GT(peak, 3000) << "the chord is there";
+        EXPECT_EQ(MxHostCloseResource(id), 0);
+    }
     File_SetVfs(Kelvo_GetVfs());
     KelvoVfs_DeinitInternal(&vfs);
 }

@@ -27,6 +27,7 @@ int OptDemo_Write(const std::string &root);
 int WriteShipListDemo(const std::string &root);
 int WritePlanDemo(const std::string &root);
 int WriteSoundDemo(const std::string &root);
+int WriteMusicDemo(const std::string &root);
 
 static std::vector<uint8_t> short_tone(void)
 {
@@ -87,6 +88,7 @@ int main(int argc, char **argv)
     ok &= WriteShipListDemo(root);
     ok &= WritePlanDemo(root);
     ok &= WriteSoundDemo(root);
+    ok &= WriteMusicDemo(root);
     if (!ok) {
         fprintf(stderr, "could not write the demo data into %s\n", root.c_str());
         return 1;
