@@ -130,6 +130,7 @@ TEST(MxSoundHeader, SyncTablesOfZorvAndRiff)
     Parsed r = Parse(riff);
     ASSERT_EQ(r.kind, MX_SOUND_RIFF);
     ASSERT_EQ(r.syncSize, 12);
+    ASSERT_NE(r.sync, nullptr);
     EXPECT_EQ(memcmp(r.sync, sync.data(), 12), 0);
     EXPECT_EQ(r.samples, riff.data() + riff.size());
 
@@ -161,6 +162,11 @@ TEST(MxVima, CodesEscapeAndSaturation)
     EXPECT_EQ(seven[0], 7);
     EXPECT_EQ(state.index[0], 1);
     EXPECT_EQ(+state.predictor[0], 7);
+    // At index 1 (step 8) the same code adds 8 and the eighth of the step.
+    std::vector<int16_t> two(2);
+    block = {0, 0, 0, 0x44};
+    MxVimaDecodeBlock(&state, (uint8_t *)two.data(), block.data(), block.size(), 4);
+    EXPECT_EQ(two[1], 7 + 8 + 1);
 
     // All magnitude bits set: the next 16 bits are the sample, the index moves by 6.
     std::vector<int16_t> raw(1);
@@ -271,7 +277,7 @@ TEST(MxEncode, AdpcmBlockRoundTripsWithinItsSteps)
         std::vector<int16_t> back(pcm.size());
         MxVimaState state;
         MxVimaDecodeBlock(&state, (uint8_t *)back.data(), packed.data(), (size_t)size, (int32_t)pcm.size() * 2);
-        EXPECT_LE(MaxError(pcm, back), 400);
+        EXPECT_LE(MaxError(pcm, back), 64);
         EXPECT_LT(size, (int32_t)pcm.size());  // well under half the bytes
     }
     uint8_t tiny[4];

@@ -66,9 +66,10 @@ TEST_F(MxHost, FilesOfTheModesFolders)
     EXPECT_EQ(MxHost_GetFileSize("saved.txt"), 0);  // the game data has no such file
     FILE *check = fopen(user_.Join("saved.txt").c_str(), "rb");
     ASSERT_NE(check, nullptr);
-    fseek(check, 0, SEEK_END);
-    EXPECT_EQ(ftell(check), 607);
+    std::string written(700, 0);
+    written.resize(fread(&written[0], 1, written.size(), check));
     fclose(check);
+    EXPECT_EQ(written, "level=7" + long_text);
 
     Write("music/text.txt", {'a', 'b', '\n', 'c', '\n'});
     EXPECT_EQ(MxHost_GetFileSize("music/text.txt"), 5);
