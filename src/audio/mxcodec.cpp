@@ -2,6 +2,8 @@
 
 #include <string.h>
 
+#include "platform/log.h"
+
 const int32_t g_vimaStepTable[MX_VIMA_STEPS] = {
     7,    8,     9,     10,    11,    12,    13,    14,    16,    17,    19,    21,    23,    25,    28,
     31,   34,    37,    41,    45,    50,    55,    60,    66,    73,    80,    88,    97,    107,   118,
@@ -661,6 +663,57 @@ int32_t MxCalcConvertedSize(int32_t kind, int32_t rate, int32_t bits, int32_t ch
         estimate = estimate * channels / (source_channels > 1 ? source_channels : 1);
     if (kind == MX_SOUND_MCMP_MELV || kind == MX_SOUND_MCMP_RIFF) estimate /= 2;
     return (int32_t)(estimate + k_header[kind]);
+}
+
+enum { SYNC_WINDOW_SAMPLES = 256, SYNC_SMOOTH_WINDOWS = 30 };
+
+static int32_t keep_bits(int32_t level, int32_t bits)
+{
+    if (bits < 1) bits = 1;
+    if (bits > 7) bits = 7;
+    return (level >> (7 - bits)) << (7 - bits);
+}
+
+int32_t MxBuildSyncChunk(uint8_t *destination, size_t capacity, const uint8_t *samples, int32_t sample_count,
+                         int32_t bits, int32_t channels, int high_byte_second, int32_t peak_bits, int32_t rise_bits)
+{
+    if (bits != 16 || channels != 1 || capacity < 8) return 0;
+    if (sample_count <= 0) {
+        Kelvo_LogError("qor.audio", "MVC file is corrupt");
+        return 0;
+    }
+    memcpy(destination, "SYNC", 4);
+    uint32_t count = 0;
+    int32_t peaks[SYNC_SMOOTH_WINDOWS] = {};
+    int32_t last1 = -1, last2 = -1;
+    int previous_negative = 0;
+    for (int32_t window = 0; (int64_t)window * SYNC_WINDOW_SAMPLES < sample_count; window++) {
+        int32_t start = window * SYNC_WINDOW_SAMPLES;
+        int32_t end = sample_count - start < SYNC_WINDOW_SAMPLES ? sample_count : start + SYNC_WINDOW_SAMPLES;
+        int32_t peak = 0, rises = 0;
+        for (int32_t i = start; i < end; i++) {
+            int32_t high = (int8_t)samples[(size_t)i * 2 + (high_byte_second ? 1 : 0)];
+            int32_t magnitude = high < 0 ? -high : high;
+            if (magnitude > peak) peak = magnitude;
+            if (previous_negative && high >= 0) rises++;
+            previous_negative = high < 0;
+        }
+        peaks[window % SYNC_SMOOTH_WINDOWS] = peak;
+        int32_t windows = window + 1 < SYNC_SMOOTH_WINDOWS ? window + 1 : SYNC_SMOOTH_WINDOWS;
+        int32_t sum = 0;
+        for (int32_t k = 0; k < windows; k++) sum += peaks[k];
+        int32_t level1 = keep_bits(sum / windows > 127 ? 127 : sum / windows, peak_bits);
+        int32_t level2 = keep_bits(rises > 127 ? 127 : rises, rise_bits);
+        if (level1 == last1 && level2 == last2) continue;
+        uint32_t key = (uint32_t)start * 2 / 16;
+        if (key > 0xFFFF || 8 + 4 * ((size_t)count + 1) > capacity) break;
+        MxWriteBE32(destination + 8 + 4 * count, key << 16 | (uint32_t)level1 << 8 | (uint32_t)level2);
+        count++;
+        last1 = level1;
+        last2 = level2;
+    }
+    MxWriteBE32(destination + 4, count);
+    return (int32_t)(8 + 4 * count);
 }
 
 int32_t MxSyncLookup(const uint8_t *sync, int32_t sync_size, int32_t position, int32_t *level1, int32_t *level2)

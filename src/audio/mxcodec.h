@@ -90,5 +90,12 @@ int32_t MxVimaEncodeBlock(uint8_t *destination, size_t capacity, const uint8_t *
 // Estimated size of the sound file converted to the target form (0 values keep the source's).
 int32_t MxCalcConvertedSize(int32_t kind, int32_t rate, int32_t bits, int32_t channels, const uint8_t *sound,
                             size_t size);
+// A SYNC table of 16-bit mono samples: per window of 256 samples the smoothed peak and the count
+// of rises through zero of the samples' high-order bytes (`high_byte_second`: the second byte of
+// each sample), as two levels 0-127 kept to `peak_bits` and `rise_bits` bits (1-7); an entry only
+// when a level changes. The table's size, 0 for other samples or a destination too small; no
+// samples logs "MVC file is corrupt".
+int32_t MxBuildSyncChunk(uint8_t *destination, size_t capacity, const uint8_t *samples, int32_t sample_count,
+                         int32_t bits, int32_t channels, int high_byte_second, int32_t peak_bits, int32_t rise_bits);
 // The two levels of a SYNC table at a position: 0 found, 1 (levels 0) for another table or position.
 int32_t MxSyncLookup(const uint8_t *sync, int32_t sync_size, int32_t position, int32_t *level1, int32_t *level2);

@@ -12,6 +12,7 @@
 
 #include "formats/mcmp_writer.h"
 #include "formats/wav_writer.h"
+#include "support/test_support.h"
 
 namespace {
 
@@ -283,6 +284,30 @@ TEST(MxEncode, AdpcmBlockRoundTripsWithinItsSteps)
     uint8_t tiny[4];
     int16_t one[8] = {};
     EXPECT_EQ(MxVimaEncode(tiny, sizeof tiny, (const uint8_t *)one, 16, 3), 0);
+}
+
+TEST(MxEncode, SyncTableFollowsLoudness)
+{
+    // Silence, then a loud square wave of period 64 samples.
+    std::vector<int16_t> pcm(4096, 0);
+    for (size_t i = 2048; i < pcm.size(); i++) pcm[i] = (int16_t)((i / 32) % 2 ? -20000 : 20000);
+    std::vector<uint8_t> sync(1024);
+    int32_t size =
+        MxBuildSyncChunk(sync.data(), sync.size(), (const uint8_t *)pcm.data(), (int32_t)pcm.size(), 16, 1, 1, 7, 7);
+    ASSERT_GE(size, 12);
+    EXPECT_EQ(memcmp(sync.data(), "SYNC", 4), 0);
+    EXPECT_EQ((int32_t)MxReadBE32(&sync[4]), (size - 8) / 4);
+    int32_t level1 = -1, level2 = -1;
+    EXPECT_EQ(MxSyncLookup(sync.data(), size, 0, &level1, &level2), 0);
+    EXPECT_EQ(level1, 0);
+    EXPECT_EQ(level2, 0);
+    EXPECT_EQ(MxSyncLookup(sync.data(), size, 8190, &level1, &level2), 0);  // the last window
+    EXPECT_GT(level1, 0);
+    EXPECT_EQ(level2, 4);  // 256 samples: four rises through zero
+    velmora_test::LogCapture log;
+    EXPECT_EQ(MxBuildSyncChunk(sync.data(), sync.size(), nullptr, 0, 16, 1, 1, 7, 7), 0);
+    EXPECT_EQ(log.Count("MVC file is corrupt"), 1);
+    EXPECT_EQ(MxBuildSyncChunk(sync.data(), sync.size(), (const uint8_t *)pcm.data(), 10, 16, 2, 1, 7, 7), 0);
 }
 
 TEST(MxEncode, ConvertedSize)
