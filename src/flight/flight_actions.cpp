@@ -269,7 +269,9 @@ static void lasers_to_shields_full(int32_t player, int32_t slot, CraftRecord *c)
 {
     if (shields_refused(player, c)) return;
     const int32_t step = energy_step(slot), max = Craft_GetObjectMaxShield(slot);
-    int32_t *front = &c->shieldBank[0], *rear = &c->shieldBank[1];
+    // The record is packed: the banks are worked on by value and written back.
+    int32_t bank[2] = {c->shieldBank[0], c->shieldBank[1]};
+    int32_t *front = &bank[0], *rear = &bank[1];
     if (*front + *rear >= 2 * max) return FlightAction_Sound(player, SOUND_BEEP);
     int32_t racks[CRAFT_WEAPONS], charge = 0;
     const int32_t n = laser_racks(c, racks);
@@ -300,6 +302,7 @@ static void lasers_to_shields_full(int32_t player, int32_t slot, CraftRecord *c)
         *rear += step;
     else
         *front += step / 2, *rear += step / 2;
+    c->shieldBank[0] = bank[0], c->shieldBank[1] = bank[1];
 }
 
 // ' and Shift+F10: laser charge into the shields for what they lack.
@@ -310,7 +313,8 @@ static void lasers_to_shields_missing(int32_t player, int32_t slot, CraftRecord 
     const ModelDef *d = def_of(c);
     if (!d) return FlightAction_MissingSystem(player, NAME_SHIELDS, STATE_BROKEN);
     const int32_t step = energy_step(slot), cap = 2 * d->shield_strength;
-    int32_t *front = &c->shieldBank[0], *rear = &c->shieldBank[1];
+    int32_t bank[2] = {c->shieldBank[0], c->shieldBank[1]};
+    int32_t *front = &bank[0], *rear = &bank[1];
     int32_t missing = 4 * d->shield_strength - *front - *rear;
     missing = missing < 0 ? 0 : missing > 800 ? 800 : missing;
     int32_t units = missing / step;
@@ -333,6 +337,7 @@ static void lasers_to_shields_missing(int32_t player, int32_t slot, CraftRecord 
     }
     if (*front > cap) *front = cap;
     if (*rear > cap) *rear = cap;
+    c->shieldBank[0] = bank[0], c->shieldBank[1] = bank[1];
     FlightAction_Sound(player, SOUND_CLICK);
     FlightAction_Message(player, 140);
 }
@@ -356,13 +361,14 @@ static void shields_to_lasers(int32_t player, int32_t slot, CraftRecord *c)
     const int32_t n = laser_racks(c, racks);
     for (int32_t i = 0; i < n; i++) lack += RACK_CHARGE_FULL - c->weapon[racks[i]].byte4;
     const int32_t amount = step * (lack < TRANSFER_VISITS ? lack : TRANSFER_VISITS);
-    int32_t taken = 0;
+    int32_t taken = 0, bank[2] = {c->shieldBank[0], c->shieldBank[1]};
     if (c->shieldMode == 0)
-        taken = take_shield(&c->shieldBank[0], amount);
+        taken = take_shield(&bank[0], amount);
     else if (c->shieldMode == 2)
-        taken = take_shield(&c->shieldBank[1], amount);
+        taken = take_shield(&bank[1], amount);
     else
-        taken = take_shield(&c->shieldBank[0], amount / 2) + take_shield(&c->shieldBank[1], amount / 2);
+        taken = take_shield(&bank[0], amount / 2) + take_shield(&bank[1], amount / 2);
+    c->shieldBank[0] = bank[0], c->shieldBank[1] = bank[1];
     int32_t units = taken / step;
     if (!units) return FlightAction_Sound(player, SOUND_BEEP);
     const int32_t count = c->weaponCount < CRAFT_WEAPONS ? c->weaponCount : CRAFT_WEAPONS;

@@ -365,6 +365,20 @@ TEST_F(FlightActions, OffersEndWithSpaceWhetherOrNotTheyAreCarriedOut)
     }
 }
 
+TEST_F(FlightActions, ARiderConfirmingAHangarOfferDoesNothing)
+{
+    other_craft(OTHER, 0);
+    for (uint8_t rider : {1, 0}) {
+        p->sharesCraft = rider;
+        g_filmPlaybackMode = 2, g_filmOverlayActive = 1;  // entering the hangar closes a film overlay first
+        p->pendingAction = 2, p->pendingActionArg = OTHER;
+        press(0x20);
+        EXPECT_EQ(+p->pendingAction, 0);
+        EXPECT_EQ(+g_filmOverlayActive, rider) << (rider ? "the rider stays" : "the pilot enters");
+    }
+    g_filmPlaybackMode = 0, g_filmOverlayActive = 0;
+}
+
 TEST_F(FlightActions, LeavingAndEndingTheFlightAreOfferedThenConfirmed)
 {
     press(0x68);
@@ -434,14 +448,42 @@ TEST_F(FlightActions, TauntsAreReadWithinTheirFieldAndTerminated)
     g_players[1].participation = 1;
     memset(g_playerTauntText, 'x', sizeof g_playerTauntText);
     memcpy(&g_playerTauntText[0][FLIGHT_TAUNT_BYTES], "second", 7);
-    press(0x40);
+    press(0x24);  // the last text fills its whole field and runs on into the next player's
     ASSERT_GE(g_hudMessageLogCount, 1);
     EXPECT_EQ(g_hudMessageLog[0].message, 468);
-    EXPECT_STREQ(g_msgPtrs[1], "second");
-    clear_logs();
-    press(0x24);  // the last text fills its whole field and the table's end
     EXPECT_EQ(strlen(g_msgPtrs[1]), (size_t)FLIGHT_TAUNT_BYTES - 1);
     EXPECT_EQ(messages(472), 1);
+    press(0x40);
+    EXPECT_STREQ(g_msgPtrs[1], "second");
+}
+
+TEST_F(FlightActions, TargetMemoriesKeepWhatTheyHeldWithoutATarget)
+{
+    other_craft(OTHER, 0);
+    p->targetMemory[1] = OTHER;
+    press(0xD4);
+    EXPECT_EQ(+p->targetMemory[1], OTHER);
+    EXPECT_EQ(sounds(68), 1);
+    press(0xC8);
+    EXPECT_EQ(+p->target, OTHER);
+    p->targetMemory[2] = 40;  // an empty slot is not recalled
+    press(0xC9);
+    EXPECT_EQ(+p->target, OTHER);
+}
+
+TEST_F(FlightActions, FStopsOnlyARunningPlaybackWhileFilmsAreOn)
+{
+    const struct {
+        int32_t feature, mode, after;
+    } cases[] = {{1, 2, 3}, {1, 1, 1}, {1, 3, 3}, {0, 2, 2}};
+    for (const auto &k : cases) {
+        g_filmFeatureEnabled = k.feature;
+        g_filmPlaybackMode = k.mode;
+        press(0x46);
+        EXPECT_EQ(g_filmPlaybackMode, k.after) << "feature " << k.feature << " mode " << k.mode;
+    }
+    g_filmFeatureEnabled = 0;
+    g_filmPlaybackMode = 0;
 }
 
 TEST_F(FlightActions, AJumpingPlayerOnlyAdvancesTheJump)
