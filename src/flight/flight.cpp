@@ -62,13 +62,6 @@ void FlightObject_UpdateDebrisAndTransientAnimations(void)
 {
     FlightTrace_Note("FlightObject_UpdateDebrisAndTransientAnimations");
 }
-// Acts on no key until the flight action keys are built; notes the call and the player for tests.
-int32_t g_flightActionsStandInPlayer = -1;
-void Flight_ProcessPlayerActions(int32_t player)
-{
-    g_flightActionsStandInPlayer = player;
-    FlightTrace_Note("Flight_ProcessPlayerActions");
-}
 // Does nothing until the interactive music is built.
 void Flight_UpdateDynamicMusicState(void) { FlightTrace_Note("Flight_UpdateDynamicMusicState"); }
 // Does nothing until the cockpit warnings are built.

@@ -71,14 +71,16 @@ extern uint8_t g_exteriorModelLoaded;
 // Film and mode state of the flight (the hangar's state is in hangar/hangar.h).
 extern int32_t g_filmPlaybackMode;  // 0 none, 1 starting, 2 playing, 3 short read or restart, 4 ended
 extern uint8_t g_filmOverlayActive;
-extern uint8_t g_filmRecording;  // 0 off, 1 asked for, 2 recording
-extern uint8_t g_replayViewMode;
+extern uint8_t g_filmRecording;   // 0 off, 1 asked for, 2 recording
+extern uint8_t g_replayViewMode;  // a film's replay view: camera keys and the message log pause
 extern uint8_t g_obstacleCourseModeActive;
 extern int32_t g_flightSystemMessagesEnabled;
 // -1 normally; otherwise the one object slot the movement pass updates.
 extern int32_t g_singleObjectUpdateOverrideIdx;
 extern uint8_t g_flightMissionEndPending;
 extern uint8_t g_backdropsEnabled;
+// Set by the flight task from the settings: human-flown enemies may be found (p, Ctrl+p) and
+// identified without inspection.
 extern uint8_t g_flightLocatePlayersEnabled;
 extern uint8_t g_padlockMouseLookEnabled;
 
@@ -141,6 +143,9 @@ void Flight_ModernResetHighRateIntegration(void);
 
 // Per-player update: one input frame of one player (0-7).
 void Flight_UpdateEntity(int32_t player);
+// The player's action code of the step (g_currentActionKey) acted on: keys of flight or of the
+// map view, the common keys, then Space, Tab and Return (flight/flight_actions.h).
+void Flight_ProcessPlayerActions(int32_t player);
 // Steering and speed of the active region's craft, or of g_singleObjectUpdateOverrideIdx alone.
 void Flight_UpdateCraftSteeringAndSpeed(void);
 void Flight_SlewObjectSpeedTowardTarget(int32_t slot, uint16_t target, int32_t may_slow, uint16_t throttle_factor);
@@ -171,8 +176,6 @@ extern int32_t g_modernMapCameraStepRemainders[MISSION_MAX_PLAYERS][2];
 void Pause_ProcessInput(void);
 void FlightObject_UpdateSpecialBehavior(void);
 void FlightObject_UpdateDebrisAndTransientAnimations(void);
-void Flight_ProcessPlayerActions(int32_t player);
-extern int32_t g_flightActionsStandInPlayer;  // the last player the stand-in was given
 
 // Tests see the calls of the step's unbuilt neighbours through this hook (null: nothing noted).
 extern void (*g_flightTraceHook)(const char *name);

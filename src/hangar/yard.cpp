@@ -1,5 +1,7 @@
 #include "hangar/yard.h"
 
+#include "mission/targeting.h"
+
 int32_t g_yardSelectedCraftType;
 
 // Does nothing until the obstacle course is built.
@@ -15,6 +17,8 @@ void Yard_GetPlayerCourseResults(int32_t player, int32_t *result, float *seconds
 }
 int32_t g_yardChallengeMode;
 int32_t Yard_GetPlayerCourseObjectiveSlot(int32_t player) { return (void)player, 0xFFFF; }
+void Yard_TargetCurrentObjective(int32_t player) { Player_SetTarget(-1, player); }
+void Yard_PickUpBotrixObjective(int32_t player) { (void)player; }
 
 int32_t g_yardRecoveryStandInSlot = -1;
 int32_t g_yardPlayerRespawnSecond[8];

@@ -15,6 +15,12 @@ void Yard_GetPlayerCourseResults(int32_t player, int32_t *result, float *seconds
 // The slot of the player's current course objective (its checkpoint's, by its phase), 0xFFFF
 // none. Until the course keeps its checkpoints: none.
 int32_t Yard_GetPlayerCourseObjectiveSlot(int32_t player);
+// The o key in the course: the player's current objective becomes its target. Until the course
+// keeps its checkpoints: the target is cleared.
+void Yard_TargetCurrentObjective(int32_t player);
+// Space in a pick-up challenge: targets the course's pick-up objective and orders the pick-up.
+// Until the course keeps its objectives: nothing.
+void Yard_PickUpBotrixObjective(int32_t player);
 
 // Records where the racing player's craft is put back. Until the course keeps its start
 // records: the last slot given.

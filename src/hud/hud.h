@@ -337,6 +337,13 @@ void Hud_UpdateCMDText(void);
 void Hud_UpdateMfdPages(void);
 void Hud_UpdateHUDText(void);
 void Mfd_DrawCommandMenuPage(int32_t side);
+// The MFD page and command-menu services of the action keys. Until the MFD pages are built: the
+// side (1 left, 2 right) shows the page, cycling pages and selecting an item only note the call,
+// and every item is available.
+void Hud_SetMfdPage(int32_t player, int32_t side, int32_t page);
+void Hud_CycleActiveMfdPage(int32_t player, int32_t direction);
+int32_t Mfd_IsCommandMenuItemAvailable(int32_t player, int32_t level, int32_t item);
+void Mfd_SelectCommandMenuItem(int32_t player);
 void Hud_UpdateWarheadCnt(void);
 void Hud_UpdateShieldPercentLabels(void);
 void Hud_DrawReticle2D(void);

@@ -332,3 +332,27 @@ void Mfd_DrawCommandMenuPage(int32_t side)
     (void)side;
     HudTrace_Note("Mfd_DrawCommandMenuPage");
 }
+
+void Hud_SetMfdPage(int32_t player, int32_t side, int32_t page)
+{
+    if (player < 0 || player >= MISSION_MAX_PLAYERS || (side != 1 && side != 2)) return;
+    g_players[player].hud.mfdPageBySide[side] = (uint8_t)page;
+}
+
+void Hud_CycleActiveMfdPage(int32_t player, int32_t direction)
+{
+    (void)player, (void)direction;
+    HudTrace_Note("Hud_CycleActiveMfdPage");
+}
+
+int32_t Mfd_IsCommandMenuItemAvailable(int32_t player, int32_t level, int32_t item)
+{
+    (void)player, (void)level, (void)item;
+    return 1;
+}
+
+void Mfd_SelectCommandMenuItem(int32_t player)
+{
+    (void)player;
+    HudTrace_Note("Mfd_SelectCommandMenuItem");
+}

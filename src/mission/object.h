@@ -143,7 +143,7 @@ struct CraftRecord {
     uint16_t warheadsFired;  // warheads launched since the manoeuvre started
     uint8_t laserHitsTaken;  // laser hits taken since the attack started
     uint8_t timesBoarded;
-    uint8_t byte174;
+    uint8_t convergenceMode;  // the lasers' aim: 0-3, or bit 2 parallel
     uint8_t boardingsMade;
     // The computer pilot's manoeuvres that the steering pass carries out.
     uint8_t rollManeuver;  // 1-3 running, 4 done

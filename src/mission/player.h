@@ -11,6 +11,18 @@ enum { MISSION_MAX_PLAYERS = 8, PLAYER_TRANSIENT_TIMERS = 13, PLAYER_NO_CRAFT = 
 
 enum { PLAYER_CHAT_CHARS = 48, MISSION_MAX_PLAYER_REGIONS = 8 };
 
+// The wingman command menu's bytes at the start of PlayerRecord::commandMenuState: its level
+// and item, a further position byte, the availability of level 0's items 1 to 6 (1 available),
+// item 7's count (available from 2) and item 9's reinforcements (available while nonzero).
+enum {
+    PLAYER_MENU_LEVEL = 0,
+    PLAYER_MENU_ITEM = 1,
+    PLAYER_MENU_OFFSET = 2,
+    PLAYER_MENU_ITEM_ENABLED = 3,
+    PLAYER_MENU_ITEM7_COUNT = 9,
+    PLAYER_MENU_REINFORCEMENTS = 10,
+};
+
 #pragma pack(push, 1)
 // The craft's pose at the player's last applied input, for the rewind of a later frame.
 struct PlayerCraftSnapshot {
@@ -87,7 +99,7 @@ struct PlayerRecord {
     uint8_t flightLoopBytes87[12];
     uint8_t multiplayerOptions;
     PlayerHudState hud;
-    uint8_t commandMenuState[118];
+    uint8_t commandMenuState[118];  // PLAYER_MENU_* bytes first
     // The flight loop's per-player state.
     int32_t inputClock;  // time of the player's last applied input frame
     PlayerCraftSnapshot craftSnapshot;
@@ -129,7 +141,8 @@ struct PlayerRecord {
     int32_t nextWashCheckTime;  // game ticks; the engine-wash test runs once this is passed
     uint16_t inspectionCount;
     uint16_t ownSideInspectionCount;
-    uint8_t bytes422[67];
+    int16_t pendingActionFrom;  // the player who offered pendingAction
+    uint8_t bytes424[65];
     uint8_t flightLoopByte489;
     uint8_t bytes490[2];
     int32_t commandCraftSlot;  // 0xFFFF none
@@ -187,7 +200,7 @@ struct PlayerRecord {
     uint8_t hudByte2941;
     uint8_t byte2942;
     uint8_t savedHudViewState;
-    uint8_t hudByte2944;
+    uint8_t lookFlags;  // bit 3 while the view looks backwards
     int16_t savedExtViewOffsets[2];
     int16_t camera2949;
     int16_t crewAnimation;  // flight loop
@@ -214,7 +227,7 @@ static_assert(sizeof(PlayerRecord) == 3023, "player record layout");
 static_assert(offsetof(PlayerRecord, weaponSelect) == 388 && offsetof(PlayerRecord, beamDrainTimer) == 397 &&
                   offsetof(PlayerRecord, pendingActionTimeout) == 410 &&
                   offsetof(PlayerRecord, nextWashCheckTime) == 414 && offsetof(PlayerRecord, inspectionCount) == 418 &&
-                  offsetof(PlayerRecord, bytes422) == 422,
+                  offsetof(PlayerRecord, pendingActionFrom) == 422,
               "player record weapon-step fields");
 static_assert(offsetof(PlayerRecord, region) == 16 && offsetof(PlayerRecord, hyperspaceTimer) == 31 &&
                   offsetof(PlayerRecord, target) == 37 && offsetof(PlayerRecord, targetMemory) == 43 &&

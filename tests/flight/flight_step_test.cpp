@@ -11,7 +11,7 @@ namespace {
 
 std::vector<std::string> calls;
 std::vector<std::pair<int, int>> ai_steps;  // ticks and scale the AI saw
-std::vector<int> action_players;            // players whose keys reached the action keys
+std::vector<int> action_keys;               // the codes that reached the action keys, in order
 int end_mission_in_region = -1;
 
 void record(const char *name)
@@ -19,7 +19,7 @@ void record(const char *name)
     std::string n = name;
     if (n == "collide_collisions" && regionIdx == end_mission_in_region) g_flightMissionEndPending = 1;
     if (n == "pai_UpdateAllCraftAI") ai_steps.push_back({g_elapsedTicks, g_simStepScale});
-    if (n == "Flight_ProcessPlayerActions") action_players.push_back(g_flightActionsStandInPlayer);
+    if (n == "Flight_ProcessPlayerActions") action_keys.push_back(g_currentActionKey);
     calls.push_back(n);
 }
 
@@ -44,7 +44,7 @@ class FlightStep : public World {
         World::SetUp();
         calls.clear();
         ai_steps.clear();
-        action_players.clear();
+        action_keys.clear();
         end_mission_in_region = -1;
         g_flightTraceHook = record;
         craft_with_def(1, 10);
@@ -203,13 +203,14 @@ TEST_F(FlightStep, EqualTimeFramesApplyLowerPlayerFirst)
     craft_with_def(2, 10);
     g_players[1].craftSlot = 2;
     g_players[1].participation = 1;
-    push_frame(1, 8);
-    push_frame(0, 8);
-    push_frame(1, 6);  // an earlier frame of player 1 comes first whatever its place in the history
+    // Each frame carries a throttle detent of its own, which names it when it reaches the keys.
+    push_frame(1, 8, 0xDB);
+    push_frame(0, 8, 0xDC);
+    push_frame(1, 6, 0xDD);  // an earlier frame of player 1 comes first whatever its place in the history
     std::sort(&g_inputHistory[1][0], &g_inputHistory[1][2],
               [](const InputFrame &a, const InputFrame &b) { return a.time < b.time; });
     step_to(8);
-    EXPECT_EQ(action_players, (std::vector<int>{1, 0, 1}));
+    EXPECT_EQ(action_keys, (std::vector<int>{0xDD, 0xDC, 0xDB}));
 }
 
 TEST_F(FlightStep, StaleFramesAreDroppedOnlyWhenNotKept)

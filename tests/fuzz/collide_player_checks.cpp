@@ -9,22 +9,13 @@
 #include "combat/collision.h"
 #include "mission/mission.h"
 #include "support/flight_world.h"
+#include "support/fuzz_bytes.h"
 
 using namespace flight_world;
 
 namespace {
 
-struct Reader {
-    const uint8_t *data;
-    size_t size;
-    uint8_t byte()
-    {
-        if (!size) return 0;
-        --size;
-        return *data++;
-    }
-    int32_t word() { return (int32_t)(int16_t)(byte() | byte() << 8); }
-};
+using Reader = FuzzBytes;
 
 enum { CRAFT = 12 };
 
