@@ -197,6 +197,7 @@ TEST_F(HudTargetInfoTest, DistanceIsCappedBeforeAnyCut)
         {26676, 0, 65},
         {0x7FFFFFFFu, 99, 99},  // in 32 bits the product would wrap to a near figure
         {0xFFFFFFFFu, 99, 99},
+        {26717522, 99, 99},  // in 32 bits 26,717,522 x 161 wraps to 6,553,746: "1.00"
     };
     for (const Case &k : cases) {
         Hud_SetTargetDistance(k.distance);
