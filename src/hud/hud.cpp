@@ -22,10 +22,6 @@ void Hud_SetColorChoice(uint32_t choice)
     g_hudColors[0] = FrontendColor_GetIndexed((int32_t)n);
     g_hudColors[1] = g_hudCompanionColors[n];
 }
-char g_hudTargetNameText[30];
-char g_hudTargetStatusText[30];
-uint16_t g_hudTargetDistanceWhole, g_hudTargetDistanceFrac;
-int32_t g_hudTargetShieldDisplayPct, g_hudTargetSystemDisplayPct, g_hudTargetHullDisplayPct;
 int32_t g_reticleLaserHardpointCount, g_reticleWarheadHardpointCount;
 int32_t g_reticleLaserHardpointIndices[16];
 int32_t g_reticleWarheadHardpointIndices[16];
@@ -47,21 +43,6 @@ int32_t msg_BuildTargetDescription(int32_t slot, int32_t player, int32_t mode, i
     (void)slot, (void)player, (void)mode, (void)query;
     FlightTrace_Note("msg_BuildTargetDescription");
     return 0;
-}
-
-// Until display names are built: the object's flight-group name, else "object <slot>".
-void Hud_AppendObjectDisplayName(int32_t slot, int32_t style)
-{
-    msg_formatObjectName(slot, style, g_flightTextScratchBuffer);
-}
-void msg_formatObjectName(int32_t slot, int32_t style, char *buffer)
-{
-    (void)style;
-    const ObjectSlot *o = Object_LiveSlot(slot);
-    if (o && o->flightGroup < Mission_FlightGroupCount() && g_missionFlightGroups[o->flightGroup].name[0])
-        snprintf(buffer, 64, "%.19s", g_missionFlightGroups[o->flightGroup].name);
-    else
-        snprintf(buffer, 64, "object %d", (int)slot);
 }
 
 HudRadioRecord g_hudRadioLog[HUD_RADIO_LOG];

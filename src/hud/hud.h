@@ -10,6 +10,7 @@
 #include "host/runtime/math2.h"  // g_radarEllipseClampRadius, which Hud_InitHUD sets
 #include "hud/hud_message.h"
 
+struct CraftRecord;
 struct PlayerRecord;
 struct SpriteRecord;
 
@@ -36,10 +37,34 @@ void Targeting_DrawSceneObjectBoxes(void);
 void Targeting_DrawObjectBox(uint16_t slot, uint16_t mesh, int32_t colour);
 // 1 at start: the film overlay shows its two MFD panes.
 extern uint8_t g_filmOverlayMfdVisible;
-extern char g_hudTargetNameText[30];    // at most 29 characters
-extern char g_hudTargetStatusText[30];  // at most 29 characters
+// The current target's information, refilled by Hud_UpdateTargetInfoCache: name and status (at
+// most 29 characters each), the shield (0-200), system and hull percentages, and the distance as
+// whole and hundredths (99.99 at most).
+enum { HUD_TARGET_TEXT_BYTES = 30 };
+extern char g_hudTargetNameText[HUD_TARGET_TEXT_BYTES];
+extern char g_hudTargetStatusText[HUD_TARGET_TEXT_BYTES];
 extern uint16_t g_hudTargetDistanceWhole, g_hudTargetDistanceFrac;
 extern int32_t g_hudTargetShieldDisplayPct, g_hudTargetSystemDisplayPct, g_hudTargetHullDisplayPct;
+// The targeting computer's panel (snapshot pane 10) and its lines.
+void Hud_UpdateCMDText(void);
+void Hud_DrawCmdTargetComponentLine(void);
+void Hud_DrawCmdTargetOrderLine(void);
+void Hud_DrawCmdSystemPercent(void);
+void Hud_DrawCmdTargetStatusText(void);
+// The health percentage of the target's component (-1 none) and the index of its name.
+int32_t Hud_CmdComponentPercent(int32_t slot, int32_t component, int32_t *name_index);
+// The same for a craft (null none) of the object type whose component has the mesh type.
+int32_t Hud_ComponentPercentOf(const CraftRecord *craft, int32_t object_type, int32_t component, int32_t mesh_type,
+                               int32_t damageable, int32_t *name_index);
+// A polar distance as kilometres with two decimals ("12.34"), capped at 99.99.
+void Hud_FormatCmdDistance(uint32_t polar, char *out, size_t size);
+// Refills the cache for the local player's current target.
+void Hud_UpdateTargetInfoCache(void);
+// The cache's distance from a polar distance (× 161 in 64 bits, capped at 99.99).
+void Hud_SetTargetDistance(uint32_t distance);
+// 1 when in a multiplayer game of kind 2 or 4 the craft's group name is hidden from the team: the
+// craft is hostile, not identified by the team, its group concealed and players not located.
+int32_t Hud_TargetConcealed(int32_t slot, int32_t team);
 extern int32_t g_reticleLaserHardpointCount, g_reticleWarheadHardpointCount;
 extern int32_t g_reticleLaserHardpointIndices[16];
 extern int32_t g_reticleWarheadHardpointIndices[16];
@@ -87,14 +112,26 @@ struct HudMessageRecord {
 extern HudMessageRecord g_hudMessageLog[HUD_MESSAGE_LOG];
 extern int32_t g_hudMessageLogCount;
 
-// Writes the object's display name (style 1 or 3) into g_flightTextScratchBuffer. Until names are
-// built: its flight group's name, else "object <slot>".
-void Hud_AppendObjectDisplayName(int32_t slot, int32_t style);
-// Writes an object's name into the buffer (64 bytes). Until names are built: as the display name.
-void msg_formatObjectName(int32_t slot, int32_t style, char *buffer);
+// Writes the object's display name into g_flightTextScratchBuffer (a negative slot is a mission
+// point): flags 1 the type part, 2 the flight-group part, 4 a bare ":" after the type part (with
+// 1 and 2 and not 4 the separator is ": "); each part begins with the side's colour escape.
+void Hud_AppendObjectDisplayName(int32_t slot, int32_t flags);
+// The colour letter of a side: 0 Q, 1 and 4 I, 2 E, 5 U, any other M; the group part the next one.
+char Hud_IffColorLetter(int32_t iff);
+struct FlightGroup;
+// Whether the group's craft carry numbers in names: not when its numbering-off byte is 1, nor
+// for a single craft without extra waves whose single-craft byte is 0.
+int32_t Hud_FlightGroupNumbersCraft(const FlightGroup *group);
+// The craft number, or 0 when the group's craft are not numbered.
+int32_t Hud_MissionFG_GetCraftNumberIfShown(int32_t flight_group, const int32_t *craft_number);
+// The local player's team, and a craft's identification byte for a team (below 0 not identified).
+int32_t Hud_LocalPlayerTeam(void);
+int32_t Hud_CraftIdentification(const CraftRecord *craft, int32_t team);
+// Writes an object's name into the buffer (64 bytes): form 0 the short species name, 1 the long
+// one, 2 or more none; then the group name and craft number as the game shows them.
+void msg_formatObjectName(int32_t slot, int32_t form, char *buffer);
 // A radio message from a craft, and a craft's status report (kind -1 in the log). Until radio
 // messages are built: each is logged for tests (the first 16 since tests cleared the count).
-struct CraftRecord;
 void msg_radioMessage(int32_t slot, CraftRecord *craft, int32_t message, int32_t kind, int32_t plural);
 void msg_reportmessage(int32_t slot, CraftRecord *craft, int32_t message);
 enum { HUD_RADIO_LOG = 16 };
@@ -254,6 +291,8 @@ void Hud_SetDrawTargetSurface(void);
 // its pixel pointer as it was: the flight's render target leaves it at the buffer otherwise.
 void Hud_SetPaneRenderTarget(uint8_t *buffer, int32_t width, int32_t height);
 void Hud_ResetPaneRenderTarget(void);
+// Clears a 16-bit buffer (null: nothing) to the transparent colour through the fill callback.
+void Hud_ClearPaneBuffer(uint8_t *buffer, int32_t width, int32_t height);
 void Hud_ClearFlightSurface(void);
 // Sets `on` under every opaque pixel of the region's cover sprite and re-encodes the stream.
 void Hud_UpdateHUDMask(int32_t region, int32_t on);
@@ -330,10 +369,8 @@ struct CraftRecord *Hud_GetCraftPointer(void);
 // ---------------------------------------------------------------- later elements
 
 // Until their elements are built, each draws nothing and notes its call for tests.
-void Hud_UpdateTargetInfoCache(void);
 void Hud_DrawOffscreenTargetIndicator2D(void);
 void Hud_DrawHudTargetInsetIfEnabled(int32_t player);
-void Hud_UpdateCMDText(void);
 void Hud_UpdateMfdPages(void);
 void Hud_UpdateHUDText(void);
 void Mfd_DrawCommandMenuPage(int32_t side);
@@ -354,9 +391,6 @@ void Hud_DrawLaserCharge3D(void);
 void Hud_DrawFilmOverlayMfdTitles(void);
 void Mfd_DrawFilmLeftStatusPage(void);
 void Mfd_DrawFilmRightOptionsPage(void);
-void Hud_DrawSystemTextPane(void);
-void Hud_DrawFlightGroupTextPane(void);
-void Hud_DrawReadyMessageTextPane(void);
 void Hud_DetermineLockStatus(void);
 void Hud_DrawTargetArrow3D(void);
 void Hud_DrawRadarFrames3D(void);

@@ -467,9 +467,11 @@ void Hud_UpdateHUD(void)
 
 static void draw_panes(void)
 {
-    if (g_systemMessagePaneVisible) Hud_DrawSystemTextPane();
-    if (g_flightGroupMessagePaneVisible) Hud_DrawFlightGroupTextPane();
-    if (g_readyMessagePaneVisible) Hud_DrawReadyMessageTextPane();
+    if (g_systemMessagePaneVisible) Hud_DrawSystemTextPane(g_systemMessagePane.text, g_systemMessagePane.paneCode);
+    if (g_flightGroupMessagePaneVisible)
+        Hud_DrawFlightGroupTextPane(g_flightGroupMessagePane.text, g_flightGroupMessagePane.paneCode);
+    if (g_readyMessagePaneVisible)
+        Hud_DrawReadyMessageTextPane(g_readyMessagePaneQueue[0].text, g_readyMessagePaneQueue[0].paneCode);
 }
 
 static void lock_for_hud(void)

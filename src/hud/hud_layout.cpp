@@ -460,8 +460,7 @@ void Hud_ResetPaneRenderTarget(void)
     pane_target_set = 0;
 }
 
-// Clears a 16-bit buffer to the transparent colour through the fill callback.
-static void clear_buffer(uint8_t *buffer, int32_t width, int32_t height)
+void Hud_ClearPaneBuffer(uint8_t *buffer, int32_t width, int32_t height)
 {
     if (!buffer) return;
     Hud_SetPaneRenderTarget(buffer, width, height);
@@ -504,13 +503,14 @@ static void alloc_panes(void)
     g_hudMfdTitleTexPixels = g_hudTexBuffers[13];
     g_hudFilmRecordingIndicatorSurface = alloc_pixels("HUDTEXFILM", FILM_LABEL_WIDTH, FILM_LABEL_HEIGHT);
     static const int k_cleared[4] = {13, 0, 1, 2};
-    for (int i : k_cleared) clear_buffer(g_hudTexBuffers[i], g_hudTexBufferSizes[i][0], g_hudTexBufferSizes[i][1]);
+    for (int i : k_cleared)
+        Hud_ClearPaneBuffer(g_hudTexBuffers[i], g_hudTexBufferSizes[i][0], g_hudTexBufferSizes[i][1]);
     g_hudCmdTexPixels = alloc_pixels("HUDCMDTEX", g_hudCmdPanelWidth, g_hudCmdPanelHeight);
-    clear_buffer(g_hudCmdTexPixels, g_hudCmdPanelWidth, g_hudCmdPanelHeight);
+    Hud_ClearPaneBuffer(g_hudCmdTexPixels, g_hudCmdPanelWidth, g_hudCmdPanelHeight);
     g_hudMfdLeftTexPixels = alloc_pixels("HUDMFDTEX1", g_hudMfdPaneWidth, g_hudMfdPaneHeight);
     g_hudMfdRightTexPixels = alloc_pixels("HUDMFDTEX2", g_hudMfdPaneWidth, g_hudMfdPaneHeight);
-    clear_buffer(g_hudMfdLeftTexPixels, g_hudMfdPaneWidth, g_hudMfdPaneHeight);
-    clear_buffer(g_hudMfdRightTexPixels, g_hudMfdPaneWidth, g_hudMfdPaneHeight);
+    Hud_ClearPaneBuffer(g_hudMfdLeftTexPixels, g_hudMfdPaneWidth, g_hudMfdPaneHeight);
+    Hud_ClearPaneBuffer(g_hudMfdRightTexPixels, g_hudMfdPaneWidth, g_hudMfdPaneHeight);
 }
 
 static void init_software_resources(void)

@@ -7,12 +7,19 @@
 #include "flight/fe_disk_io.h"
 #include "flight/flight.h"
 #include "flight/flight_display.h"
+#include "flight/flight_palette.h"
+#include "flight/flight_render.h"
+#include "flight/flight_text.h"
 #include "flight/flight_trace.h"
+#include "gamedata/model/model_def.h"
 #include "gamedata/string_table.h"
+#include "host/capture/snapshot_hud.h"
+#include "host/runtime/debug.h"
 #include "host/runtime/file_io.h"
 #include "host/runtime/memory.h"
 #include "hud/hud.h"
 #include "mission/mission.h"
+#include "mission/object.h"
 #include "mission/player.h"
 #include "options/game_config.h"
 
@@ -90,6 +97,59 @@ void msg_emitCraftMessage(int32_t message, int32_t slot)
     (void)slot;
     note_message(message, -1, nullptr);
     FlightTrace_Note("msg_emitCraftMessage");
+}
+
+// ---------------------------------------------------------------- object names
+
+static void append_name(char *buffer, const char *text)
+{
+    const size_t used = strlen(buffer);
+    if (text && used < MSG_OBJECT_NAME_BYTES - 1) snprintf(buffer + used, MSG_OBJECT_NAME_BYTES - used, "%s", text);
+}
+
+static void append_group_name(char *buffer, const FlightGroup *g)
+{
+    if (!g || !g->name[0]) return;
+    char name[sizeof g->name + 1];
+    memcpy(name, g->name, sizeof g->name);
+    name[sizeof g->name] = 0;
+    if (buffer[0]) append_name(buffer, " ");
+    append_name(buffer, name);
+}
+
+void msg_formatObjectName(int32_t slot, int32_t form, char *buffer)
+{
+    buffer[0] = 0;
+    const ObjectSlot *o = Object_LiveSlot(slot);
+    if (!o) return;
+    const FlightGroup *g =
+        o->flightGroup < Mission_FlightGroupCount() ? &g_missionFlightGroups[o->flightGroup] : nullptr;
+    const MobileObject *m = o->mobileObject;
+    if (m && m->motionClass != 0) {
+        if (o->objectType >= 286 && o->objectType <= 298) append_name(buffer, g_strWarheadNames[o->objectType - 286]);
+        if (o->objectType >= 210 && o->objectType <= 216) append_name(buffer, g_strBuoyNames[o->objectType - 210]);
+        return;
+    }
+    if (m) {
+        const CraftRecord *c = m->craft;
+        if (!c) return;
+        const ModelDef *d = c->modelDefIndex < MODEL_DEF_COUNT ? &g_modelDefs[c->modelDefIndex] : nullptr;
+        if (d && form == 0) append_name(buffer, d->short_name);
+        if (d && form == 1) append_name(buffer, d->long_name);
+        if (Hud_CraftIdentification(c, Hud_LocalPlayerTeam()) < 0) return;
+        append_group_name(buffer, g);
+        const int32_t number = c->displayNumber;
+        if (Hud_FlightGroupNumbersCraft(g) && number > 0 && number <= 99) {
+            char digits[4];
+            snprintf(digits, sizeof digits, "%d", (int)number);
+            if (buffer[0]) append_name(buffer, " ");
+            append_name(buffer, digits);
+        }
+        return;
+    }
+    if (form <= 1 && o->objectType <= 222 && o->objectType + 14 <= CRAFT_NAME_COUNT)
+        append_name(buffer, g_strSpeciesNamesLong[o->objectType + 14]);
+    append_group_name(buffer, g);
 }
 
 // ---------------------------------------------------------------- expansion
@@ -192,6 +252,9 @@ static int32_t local_player_index(void)
 
 static uint16_t *pane_timer(int32_t counter) { return &g_playerFlightTransientTimers[local_player_index()][counter]; }
 
+static int32_t is_system_code(int32_t c) { return c == 3 || c == 4 || c == 7; }
+static int software_path(void) { return !g_useHardware3D; }
+
 enum { TIMER_READY = 0, TIMER_SYSTEM = 3, TIMER_FLIGHT_GROUP = 4, TIMER_TARGET_DESCRIPTION = 5 };
 
 static void fill_record(FlightMessage *m, int32_t message, const char *tmpl)
@@ -230,8 +293,6 @@ static void log_record(const FlightMessage *m)
     FlightMessage *records = log_records();
     if (records) records[g_messageLogWriteIndex] = *m;
 }
-
-static int32_t is_system_code(int32_t c) { return c == 3 || c == 4 || c == 7; }
 
 static void route_system(const FlightMessage *m, int32_t message)
 {
@@ -324,15 +385,18 @@ void Hud_ShowFlightMessagePane(int32_t code, int32_t play_voice)
     if (is_system_code(code)) {
         g_systemMessagePane.id = 1;
         Hud_SetFlightMessagePaneTimer(code);
+        Hud_DrawSystemTextPane(g_systemMessagePane.text, code);
         g_systemMessagePaneVisible = 1;
     } else if (code == 8) {
         g_flightGroupMessagePane.id = 1;
         Hud_SetFlightMessagePaneTimer(8);
+        Hud_DrawFlightGroupTextPane(g_flightGroupMessagePane.text, code);
         g_flightGroupMessagePaneVisible = 1;
     } else {
         if (head->id == 468) fsfx_PlaySound(126, -1, g_localPlayer);
         if (head->shownCount < 0xFF) ++head->shownCount;
         Hud_SetFlightMessagePaneTimer(code);
+        Hud_DrawReadyMessageTextPane(head->text, code);
         g_readyMessagePaneVisible = 1;
     }
 }
@@ -347,14 +411,17 @@ static void expire_ready_pane(int32_t forced)
         Hud_ShowFlightMessagePane(q[0].paneCode, 1);
     } else {
         g_readyMessagePaneVisible = 0;
+        Hud_ClearReadyMessageTextPane();
         q[0].id = FLIGHT_MESSAGE_EMPTY;
     }
 }
 
-static void expire_side_pane(FlightMessage *pane, uint8_t *visible, int32_t counter, int32_t forced)
+static void expire_side_pane(FlightMessage *pane, uint8_t *visible, int32_t counter, int32_t forced,
+                             void (*clear)(void))
 {
     if (!((*pane_timer(counter) == 0 && pane->id != FLIGHT_MESSAGE_EMPTY) || forced)) return;
     *visible = 0;
+    clear();
     pane->id = FLIGHT_MESSAGE_EMPTY;
 }
 
@@ -376,8 +443,9 @@ void Hud_UpdateFlightMessagePanes(void)
     FlightTrace_Note("Hud_UpdateFlightMessagePanes");
     const int32_t forced = g_flightMessagePanesForceExpire != 0;
     expire_ready_pane(forced);
-    expire_side_pane(&g_systemMessagePane, &g_systemMessagePaneVisible, TIMER_SYSTEM, forced);
-    expire_side_pane(&g_flightGroupMessagePane, &g_flightGroupMessagePaneVisible, TIMER_FLIGHT_GROUP, forced);
+    expire_side_pane(&g_systemMessagePane, &g_systemMessagePaneVisible, TIMER_SYSTEM, forced, Hud_ClearSystemTextPane);
+    expire_side_pane(&g_flightGroupMessagePane, &g_flightGroupMessagePaneVisible, TIMER_FLIGHT_GROUP, forced,
+                     Hud_ClearFlightGroupTextPane);
     refresh_target_description();
     if (forced) g_flightMessagePanesForceExpire = 0;
 }
@@ -406,6 +474,13 @@ void Hud_ResetFlightMessagePanes(int32_t expire)
             armed = 1;
         }
     }
+    FlightSurface_Lock();
+    if (software_path()) Hud_ResetPaneRenderTarget();
+    FlightText_SetWordWrap(0);
+    FlightText_SetClearLineBackground(0);
+    FlightText_SetFontTier(1);
+    Hud_DrawNetworkStatusIndicators();
+    FlightText_SetColor(67);
     g_messageLogTotalCount = 0;
     g_messageLogWriteIndex = 0xFFFF;
     g_readyMessagePaneQueue[0].id = FLIGHT_MESSAGE_EMPTY;
@@ -414,6 +489,10 @@ void Hud_ResetFlightMessagePanes(int32_t expire)
     g_messageLogFileWriteRequested = 0;
     g_readyMessageQueueCount = 0;
     g_targetDescriptionMessageId = MSG_DEFAULT_WORD;
+    Hud_ClearReadyMessageTextPane();
+    Hud_ClearSystemTextPane();
+    Hud_ClearFlightGroupTextPane();
+    FlightSurface_Unlock();
 }
 
 void Hud_ClearReadyMessageQueue(void)
@@ -471,3 +550,151 @@ void msg_writeMessageLogFile(void)
     }
     File_Close(file);
 }
+
+// ---------------------------------------------------------------- lines
+
+const uint8_t g_messageTextPrefixColorCodes[9] = {66, 74, 70, 78, 82, 69, 66, 82, 74};
+const uint8_t g_messageSenderIffColorCodes[6] = {82, 74, 70, 78, 74, 86};
+
+static const FlightMessage *pane_record(int32_t code)
+{
+    if (is_system_code(code)) return &g_systemMessagePane;
+    if (code == 8) return &g_flightGroupMessagePane;
+    return &g_readyMessagePaneQueue[0];
+}
+
+// The text after a leading pane-code byte.
+static const uint8_t *line_body(const char *text)
+{
+    const uint8_t *t = (const uint8_t *)(text ? text : "");
+    return *t >= 1 && *t <= 8 ? t + 1 : t;
+}
+
+uint16_t Hud_MeasureFlightMessagePaneText(int32_t code)
+{
+    const FlightMessage *m = pane_record(code);
+    char shown[MESSAGE_LINE_DRAWN_CHARS + 1];
+    int32_t n = 0;
+    const uint8_t *t = line_body(m->text);
+    const size_t room = sizeof m->text - (size_t)(t - (const uint8_t *)m->text);
+    for (size_t i = 0; i < MESSAGE_LINE_DRAWN_CHARS && i < room && t[i]; ++i)
+        if (t[i] != '[' && t[i] != ']') shown[n++] = (char)t[i];
+    shown[n] = 0;
+    return FlightText_MeasureStringWidth(shown);
+}
+
+static void set_colour_index(uint8_t index)
+{
+    g_flightTextColorIndex = index;
+    if (g_useHardware3D) g_flightTextColorHwArgb = FlightRender_ColorToArgb(g_flightTextPalette[index]);
+}
+
+static void draw_line_char(uint8_t c)
+{
+    if (g_flightDrawCharFn)
+        g_flightDrawCharFn(c);
+    else if (g_useHardware3D)
+        FlightText_DrawHardwareGlyph(c);
+}
+
+void Hud_EndHudMessageLine(uint8_t last)
+{
+    if (!last || !strchr(" !.:?", last)) draw_line_char('.');
+    if (g_flightClearLineBgEnabled) {
+        draw_line_char('\n');
+        FlightText_SetClearLineBackground(0);
+    }
+    FlightText_SetFontTier(2);
+}
+
+static int32_t line_colour(const uint8_t *text)
+{
+    if (*text > 8) return 66;
+    const int32_t code = *text;
+    if (code != 1 && code != 2) return g_messageTextPrefixColorCodes[code];
+    // A sender side outside the table colours the call like an unprefixed line.
+    const uint16_t side = g_readyMessagePaneQueue[0].senderSide;
+    return side < sizeof g_messageSenderIffColorCodes ? g_messageSenderIffColorCodes[side] : 66;
+}
+
+void Hud_DrawHudMessageTextPane(uint8_t *buffer, int32_t width, int32_t height, const char *text, int32_t code)
+{
+    const uint8_t *t = (const uint8_t *)(text ? text : "");
+    if (software_path()) Hud_SetPaneRenderTarget(buffer, width, height);
+    FlightText_SetClipRect(0, 0, width, height);
+    FlightText_SetFontTier(1);
+    FlightText_SetBackgroundColor(g_flightColorEscapeBypassChar);
+    FlightText_SetShadowEnabled(1);
+    FlightText_SetShadowColor(64);
+    if (software_path() && g_flightFillClipRectFn) g_flightFillClipRectFn();
+    FlightText_SetCursor(width / 2 - Hud_MeasureFlightMessagePaneText(code) / 2, 0);
+    FlightText_SetColor(line_colour(t));
+    if (*t <= 8 && *t) ++t;
+    uint8_t last = 0;
+    for (int32_t i = 0; i < MESSAGE_LINE_DRAWN_CHARS && t[i]; ++i) {
+        const uint8_t c = t[i];
+        if (c == '[') {
+            set_colour_index(g_flightTextColorIndex == 212 ? 211 : (uint8_t)(g_flightTextColorIndex + 1));
+        } else if (c == ']') {
+            set_colour_index(g_flightTextColorIndex == 211 ? 212 : (uint8_t)(g_flightTextColorIndex - 1));
+        } else if (c == FLIGHT_TEXT_COLOR_ESCAPE) {
+            if (!t[i + 1]) break;
+            ++i;
+        } else {
+            draw_line_char(c);
+            last = c;
+        }
+    }
+    Hud_EndHudMessageLine(last);
+    if (software_path()) Hud_ResetPaneRenderTarget();
+}
+
+struct MessagePane {
+    const char *debugFormat;
+    int32_t snapshotPane;
+    int32_t *x, *y;
+    uint8_t **buffer;
+    int32_t *width, *height;
+    const char *traceName;
+};
+static const MessagePane k_panes[3] = {
+    {"SYSTEM TEXT: %s\n", 16, &g_hudSystemMessagePaneX, &g_hudSystemMessagePaneY, &g_hudSystemMessagePaneSurface,
+     &g_hudSystemMessagePaneSurfaceWidth, &g_hudSystemMessagePaneSurfaceHeight, "Hud_DrawSystemTextPane"},
+    {"FGROUP TEXT: %s\n", 17, &g_hudFlightGroupMessagePaneX, &g_hudFlightGroupMessagePaneY,
+     &g_hudFlightGroupMessagePaneSurface, &g_hudFlightGroupMessagePaneSurfaceWidth,
+     &g_hudFlightGroupMessagePaneSurfaceHeight, "Hud_DrawFlightGroupTextPane"},
+    {"READYM TEXT: %s\n", 18, &g_hudReadyMessagePaneX, &g_hudReadyMessagePaneY, &g_hudReadyMessagePaneSurface,
+     &g_hudReadyMessagePaneSurfaceWidth, &g_hudReadyMessagePaneSurfaceHeight, "Hud_DrawReadyMessageTextPane"},
+};
+enum { PANE_SYSTEM, PANE_FLIGHT_GROUP, PANE_READY };
+
+static void draw_pane(int32_t pane, const char *text, int32_t code)
+{
+    const MessagePane *p = &k_panes[pane];
+    HudTrace_Note(p->traceName);
+    DebugPrintf(p->debugFormat, text ? text : "");
+    QorSnapshotHud_PushPane(p->snapshotPane, *p->x, *p->y, *p->width, *p->height);
+    FlightText_SetRenderOffset(*p->x, *p->y);
+    Hud_DrawHudMessageTextPane(*p->buffer, *p->width, *p->height, text, code);
+    FlightText_SetRenderOffset(0, 0);
+    QorSnapshotHud_PopPane();
+}
+
+void Hud_DrawSystemTextPane(const char *text, int32_t code) { draw_pane(PANE_SYSTEM, text, code); }
+void Hud_DrawFlightGroupTextPane(const char *text, int32_t code) { draw_pane(PANE_FLIGHT_GROUP, text, code); }
+void Hud_DrawReadyMessageTextPane(const char *text, int32_t code) { draw_pane(PANE_READY, text, code); }
+
+static void clear_pane(int32_t pane)
+{
+    if (!software_path()) return;
+    const MessagePane *p = &k_panes[pane];
+    if (!*p->buffer) {
+        DebugPrintf("Message pane buffer %d not allocated\n", (int)p->snapshotPane);
+        return;
+    }
+    Hud_ClearPaneBuffer(*p->buffer, *p->width, *p->height);
+}
+
+void Hud_ClearSystemTextPane(void) { clear_pane(PANE_SYSTEM); }
+void Hud_ClearFlightGroupTextPane(void) { clear_pane(PANE_FLIGHT_GROUP); }
+void Hud_ClearReadyMessageTextPane(void) { clear_pane(PANE_READY); }

@@ -18,6 +18,7 @@ enum {
     MESSAGE_LOG_RECORDS = 300,
     MESSAGE_LOG_FILES = 100,
     MESSAGE_LOG_LINE_BYTES = 128,
+    MSG_OBJECT_NAME_BYTES = 64,
 };
 
 // One message, the same in the panes, the ready queue and the log.
@@ -88,3 +89,23 @@ extern int32_t g_messageLogFileWriteRequested;
 void msg_writeMessageLogFile(void);
 // One log line ("%s\t%d:%d:%d\n", at most 127 bytes) of a record into `line` (128 bytes).
 void msg_formatLogLine(const FlightMessage *record, char *line);
+
+// The line colours: by the leading pane code (0-8), and for radio calls by the sender side
+// (0-5; any other side colours the line 66).
+extern const uint8_t g_messageTextPrefixColorCodes[9];
+extern const uint8_t g_messageSenderIffColorCodes[6];
+enum { MESSAGE_LINE_DRAWN_CHARS = 70 };
+// Draws one message line centred into the pane (software path: into `buffer`, pitch width x 2).
+void Hud_DrawHudMessageTextPane(uint8_t *buffer, int32_t width, int32_t height, const char *text, int32_t code);
+// Pixel width of the text the pane of the code shows: no pane code, no '[' or ']', 70 characters.
+uint16_t Hud_MeasureFlightMessagePaneText(int32_t code);
+// A period unless the line ends in space, '!', '.', ':' or '?'; the pending newline; font tier 2.
+void Hud_EndHudMessageLine(uint8_t last);
+// The three panes' lines, each in its snapshot pane (16 system, 17 flight group, 18 ready).
+void Hud_DrawSystemTextPane(const char *text, int32_t code);
+void Hud_DrawFlightGroupTextPane(const char *text, int32_t code);
+void Hud_DrawReadyMessageTextPane(const char *text, int32_t code);
+// Software path only: clear the pane's buffer (a missing buffer is reported on the debug channel).
+void Hud_ClearSystemTextPane(void);
+void Hud_ClearFlightGroupTextPane(void);
+void Hud_ClearReadyMessageTextPane(void);

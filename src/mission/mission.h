@@ -139,7 +139,7 @@ struct FlightGroup {
     char text80[25];
     uint8_t specialCraft, randomSpecialCraft, craftType, craftCount, status, warheads, beam, iff, team;
     uint8_t aiSkill, craftVariant, radioChannel, byte117, formation, formationSpacing, groupTag;
-    uint8_t byte121, waveCount, byte123, waveStopRule, playerNumber, arriveOnlyIfHuman, playerCraft;
+    uint8_t byte121, waveCount, concealedFromEnemies, waveStopRule, playerNumber, arriveOnlyIfHuman, playerCraft;
     uint8_t startYaw, startPitch, startRoll;
     uint8_t bytes131[4];
     uint8_t arrivalDifficulty;

@@ -1,6 +1,12 @@
 #include "net/net_session.h"
 
+#include <stdio.h>
+#include <string.h>
+
 int32_t g_netSessionPlayerCount;
+static NetRosterEntry g_sessionRoster[NET_SESSION_ROSTER_ENTRIES];
+static char g_sessionLocalName[sizeof g_sessionRoster[0].secondName];
+static int32_t g_sessionOpen;
 
 int32_t NetSession_GetPlayerCount(void) { return g_netSessionPlayerCount > 1 ? g_netSessionPlayerCount : 1; }
 
@@ -17,13 +23,21 @@ int32_t NetSession_InitGameSession(const char *session_name, const char *pilot_n
                                    const char *game_name, int32_t network_type, int32_t player_count,
                                    int32_t in_progress)
 {
-    (void)pilot_name, (void)local_player, (void)game_name, (void)network_type, (void)in_progress;
+    (void)local_player, (void)game_name, (void)network_type, (void)in_progress;
     if (!session_name) return 0;
     g_netSessionPlayerCount = player_count > 8 ? 8 : player_count;
+    // Kept cut to the roster's name width, always terminated.
+    snprintf(g_sessionLocalName, sizeof g_sessionLocalName, "%s", pilot_name ? pilot_name : "");
+    g_sessionOpen = 1;
     return 1;
 }
-// Forgets the session's player count until sessions are built.
-void NetSession_Shutdown(void) { g_netSessionPlayerCount = 0; }
+// Forgets the session's player count and names until sessions are built.
+void NetSession_Shutdown(void)
+{
+    g_netSessionPlayerCount = 0;
+    g_sessionLocalName[0] = 0;
+    g_sessionOpen = 0;
+}
 // The only player's id until sessions are built.
 uint32_t NetSession_GetLocalDplayId(void) { return 0; }
 // Every id is the first slot until sessions are built.
@@ -31,11 +45,19 @@ int32_t NetSession_FindPlayerSlotByDpid(uint32_t id) { return (void)id, 0; }
 
 const char *NetSession_GetPlayerName(int32_t player)
 {
-    (void)player;
+    if (!g_sessionOpen) return "";
+    if (NetSession_GetPlayerCount() <= 1) return g_sessionLocalName;
+    for (int32_t i = 0; i < NET_SESSION_ROSTER_ENTRIES; ++i) {
+        const NetRosterEntry *e = &g_sessionRoster[i];
+        if (e->networkPlayerId && NetSession_FindPlayerSlotByDpid((uint32_t)e->networkPlayerId) == player) {
+            static char name[sizeof e->secondName + 1];
+            memcpy(name, e->secondName, sizeof e->secondName);
+            name[sizeof e->secondName] = 0;
+            return name;
+        }
+    }
     return "";
 }
-
-static NetRosterEntry g_sessionRoster[NET_SESSION_ROSTER_ENTRIES];
 
 NetRosterEntry *NetSession_GetPlayerRoster(int32_t *count)
 {

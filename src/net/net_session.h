@@ -6,7 +6,8 @@
 
 #include "mission/player.h"
 
-// The player's name; empty until the session keeps names.
+// The player's name: the local pilot name in a one-player session, else the roster entry whose
+// player id maps to the index; empty without a session.
 const char *NetSession_GetPlayerName(int32_t player);
 // Players in the session, at least 1.
 int32_t NetSession_GetPlayerCount(void);

@@ -4,7 +4,7 @@
 //
 // Input: sixteen argument words (little-endian), then templates separated by byte 0xFF (each
 // becomes message 0, 1, ... in turn, at most eight); each template byte is also a message number
-// to emit (mod 8), interleaved with pane updates.
+// to emit (mod 8), interleaved with pane updates; then each template is drawn as a line.
 #include <stdint.h>
 #include <stdlib.h>
 #include <string.h>
@@ -13,6 +13,8 @@
 #include <vector>
 
 #include "flight/flight.h"
+#include "flight/flight_render.h"
+#include "flight/flight_text.h"
 #include "gamedata/string_table.h"
 #include "hud/hud.h"
 #include "mission/player.h"
@@ -23,6 +25,9 @@ void check_text(const FlightMessage *m)
 {
     if (!memchr(m->text, 0, sizeof m->text)) abort();
 }
+
+int32_t drawn_chars;
+int32_t count_char(uint8_t) { return ++drawn_chars; }
 
 }  // namespace
 
@@ -67,6 +72,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             if (g_readyMessageQueueCount < 0 || g_readyMessageQueueCount > READY_QUEUE_WAITING) abort();
         }
     }
+    // Every line drawn on arbitrary bytes stays within its 70 characters and the period.
+    int32_t (*saved_draw)(uint8_t) = g_flightDrawCharFn;
+    const int32_t saved_hardware = g_useHardware3D;
+    g_flightDrawCharFn = count_char, g_useHardware3D = 1;
+    for (size_t t = 0; t < templates.size(); ++t) {
+        drawn_chars = 0;
+        Hud_DrawHudMessageTextPane(nullptr, 420, 47, templates[t].c_str(), (int32_t)(t % 9));
+        if (drawn_chars > MESSAGE_LINE_DRAWN_CHARS + 2) abort();
+        Hud_MeasureFlightMessagePaneText((int32_t)t);
+    }
+    g_flightDrawCharFn = saved_draw, g_useHardware3D = saved_hardware;
+    FlightText_SetClearLineBackground(0);
     for (int i = 0; i < READY_QUEUE_RECORDS; ++i) check_text(&g_readyMessagePaneQueue[i]);
     check_text(&g_systemMessagePane);
     check_text(&g_flightGroupMessagePane);

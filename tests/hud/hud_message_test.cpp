@@ -5,9 +5,12 @@
 #include <string.h>
 
 #include <string>
+#include <vector>
 
 #include "flight/fe_disk_io.h"
 #include "flight/flight.h"
+#include "flight/flight_render.h"
+#include "flight/flight_text.h"
 #include "gamedata/string_table.h"
 #include "host/runtime/file_io.h"
 #include "host/runtime/memory.h"
@@ -365,6 +368,143 @@ TEST_F(HudMessageLogFileTest, WithAllHundredFilesPresentLinesGoToTheLast)
     msg_writeMessageLogFile();
     EXPECT_EQ(Read("msglog99.txt"), "old\nRadio\t0:0:0\n");
     EXPECT_EQ(Read("msglog0.txt"), "old\n");
+}
+
+// The line drawer over a recording character callback on the hardware path.
+class HudMessageLineTest : public HudMessageTest {
+   protected:
+    static inline std::string drawn;
+    static inline std::vector<uint8_t> colours;
+    int32_t (*savedDraw)(uint8_t) = nullptr;
+    int32_t savedHardware = 0;
+    static int32_t Record(uint8_t c)
+    {
+        drawn += (char)c;
+        colours.push_back(g_flightTextColorIndex);
+        return 1;
+    }
+    void SetUp() override
+    {
+        HudMessageTest::SetUp();
+        savedDraw = g_flightDrawCharFn, savedHardware = g_useHardware3D;
+        g_flightDrawCharFn = Record;
+        g_useHardware3D = 1;
+        drawn.clear(), colours.clear();
+    }
+    void TearDown() override
+    {
+        g_flightDrawCharFn = savedDraw, g_useHardware3D = savedHardware;
+        FlightText_SetClearLineBackground(0);
+        HudMessageTest::TearDown();
+    }
+    static std::string Line(const std::string &text)
+    {
+        drawn.clear(), colours.clear();
+        Hud_DrawHudMessageTextPane(nullptr, 420, 47, text.c_str(), 6);
+        return drawn;
+    }
+};
+
+TEST_F(HudMessageLineTest, APeriodEndsALineUnlessItEndsInAStop)
+{
+    const struct {
+        const char *text, *drawn;
+    } cases[] = {
+        {"\x06Ready?", "Ready?"},
+        {"\x06Go", "Go."},
+        {"\x06", "."},
+        {"", "."},
+        {"\x06Wait!", "Wait!"},
+        {"\x06Hm.", "Hm."},
+        {"\x06"
+         "A: ",
+         "A: "},
+        {"\x06Left:", "Left:"},
+        {"Plain", "Plain."},  // no pane code: the whole text
+    };
+    for (const auto &k : cases) EXPECT_EQ(Line(k.text), k.drawn) << k.text;
+    FlightText_SetClearLineBackground(1);
+    EXPECT_EQ(Line("\x06Go"), "Go.\n") << "the pending newline, once";
+    EXPECT_EQ(g_flightClearLineBgEnabled, 0);
+}
+
+TEST_F(HudMessageLineTest, BracketsStepTheColourAndEscapesAreSkipped)
+{
+    // Side 5 colours a radio call 86, whose index is the highlight 212: '[' turns it to 211 and
+    // ']' back to 212; elsewhere they step the index by one.
+    ASSERT_EQ(FlightText_ColorIndexForCode(86), 212);
+    g_readyMessagePaneQueue[0].senderSide = 5;
+    EXPECT_EQ(Line("\x02"
+                   "a[b]c]d"),
+              "abcd.");
+    const std::vector<uint8_t> highlight = {212, 211, 212, 211};
+    EXPECT_EQ(std::vector<uint8_t>(colours.begin(), colours.begin() + 4), highlight);
+    const uint8_t base = FlightText_ColorIndexForCode(66);
+    EXPECT_EQ(Line("\x06"
+                   "a[b[c]]d"),
+              "abcd.");
+    const std::vector<uint8_t> steps = {base, (uint8_t)(base + 1), (uint8_t)(base + 2), base};
+    EXPECT_EQ(std::vector<uint8_t>(colours.begin(), colours.begin() + 4), steps);
+    EXPECT_EQ(Line("\x06"
+                   "a\xFE"
+                   "Eb"),
+              "ab.")
+        << "an escape pair draws nothing";
+    EXPECT_EQ(Line("\x06"
+                   "a\xFE"),
+              "a.")
+        << "an escape at the end";
+    EXPECT_EQ(Line(std::string(100, 'x')), std::string(70, 'x') + ".") << "at most 70 characters";
+}
+
+TEST_F(HudMessageLineTest, ColourByPaneCodeAndSender)
+{
+    const struct {
+        const char *text;
+        uint16_t side;
+        int32_t code;
+    } cases[] = {
+        {"\x03S", 0, 78}, {"\x08G", 0, 74}, {"\x06R", 0, 66}, {"\x05R", 0, 69}, {"XR", 0, 66},
+        {"\x01R", 0, 82}, {"\x01R", 2, 70}, {"\x02R", 5, 86}, {"\x01R", 6, 66}, {"\x02R", 999, 66},
+    };
+    for (const auto &k : cases) {
+        g_readyMessagePaneQueue[0].senderSide = k.side;
+        Line(k.text);
+        ASSERT_FALSE(colours.empty());
+        EXPECT_EQ(colours[0], FlightText_ColorIndexForCode(k.code)) << k.text << " side " << k.side;
+    }
+}
+
+TEST_F(HudMessageLineTest, MeasuringLeavesOutThePaneCodeAndBrackets)
+{
+    uint8_t saved[3][256];
+    memcpy(saved[0], g_font0Widths, 256), memcpy(saved[1], g_font1Widths, 256), memcpy(saved[2], g_font2Widths, 256);
+    memset(g_font0Widths, 3, 256), memset(g_font1Widths, 3, 256), memset(g_font2Widths, 3, 256);
+    FlightText_SetFontTier(1);
+    snprintf(g_readyMessagePaneQueue[0].text, sizeof g_readyMessagePaneQueue[0].text, "\x01[Red] four");
+    snprintf(g_systemMessagePane.text, sizeof g_systemMessagePane.text,
+             "\x03"
+             "abc");
+    snprintf(g_flightGroupMessagePane.text, sizeof g_flightGroupMessagePane.text, "%s", "");
+    EXPECT_EQ(Hud_MeasureFlightMessagePaneText(1), FlightText_MeasureStringWidth("Red four"));
+    EXPECT_EQ(Hud_MeasureFlightMessagePaneText(6), FlightText_MeasureStringWidth("Red four"));
+    EXPECT_EQ(Hud_MeasureFlightMessagePaneText(4), FlightText_MeasureStringWidth("abc"));
+    EXPECT_EQ(Hud_MeasureFlightMessagePaneText(8), 0);
+    EXPECT_GT(FlightText_MeasureStringWidth("abc"), 0);
+    memcpy(g_font0Widths, saved[0], 256), memcpy(g_font1Widths, saved[1], 256), memcpy(g_font2Widths, saved[2], 256);
+}
+
+TEST_F(HudMessageLineTest, ShowingAMessageDrawsItsPaneOnce)
+{
+    msg_addMessagePtr(0, "Red");
+    msg_emitInFlightMessage(M_RADIO1, 0, nullptr);
+    EXPECT_EQ(drawn, "Call Red.");
+    drawn.clear();
+    msg_emitInFlightMessage(M_SYS3, 0, nullptr);
+    EXPECT_EQ(drawn, "System three.");
+    drawn.clear();
+    msg_emitInFlightMessage(M_GROUP8, 0, nullptr);
+    EXPECT_EQ(drawn, "Group.");
 }
 
 }  // namespace

@@ -107,6 +107,71 @@ static void hangar_texts(std::vector<std::string> &lines)
     for (const auto &e : misc) lines[m + (size_t)e.first] = e.second;
 }
 
+// The flight's texts: in-flight message templates (a pane-code byte written as "\\0" and a digit,
+// '*' a text argument, '&' and a count byte a number), the targeting computer's labels and the
+// component, waypoint and status names the HUD shows.
+static void flight_texts(std::vector<std::string> &lines)
+{
+    const std::vector<std::pair<int, std::string>> messages = {
+        {122, "\\06* * arriving at &\\02 km"},
+        {141, "\\03* * & reports: *"},
+        {142, "\\03* reports: *"},
+        {150, "\\03Craft inspected"},
+        {155, "\\01* &\\02: acknowledged *"},
+        {156, "\\01*: acknowledged *"},
+        {181, "\\01* &\\02 reporting: *"},
+        {182, "\\01* reporting: *"},
+        {300, "\\06Friendly * * arriving at &\\02 km"},
+        {301, "\\06Friendly * * arriving at &\\02 km"},
+        {355, "\\06* * entering the area at &\\02 km"},
+        {356, "\\01*: acknowledged *"},
+        {382, "\\03You are now flying a new craft"},
+        {383, "\\03You have left the craft"},
+        {401, "\\08* * is [*]"},
+        {414, "a craft of your side"},
+        {415, "a wingman"},
+        {416, "an enemy craft"},
+        {417, "an enemy starship"},
+        {418, "a container"},
+        {419, "a navigation buoy"},
+        {420, "a beacon"},
+        {421, "a mine"},
+        {423, "your escort"},
+        {424, ""},
+        {425, "hostile"},
+        {426, "friendly"},
+        {427, "your team"},
+        {428, "neutral"},
+        {431, "a mission target"},
+        {432, "a mission target you are attacking"},
+        {435, "to be boarded"},
+        {438, "to be inspected"},
+        {439, "to be protected"},
+        {441, "to be disabled"},
+        {494, "\\03System messages are off"},
+        {535, "Unidentified"},
+    };
+    const std::vector<std::pair<int, std::string>> panel = {
+        {0, "DST"},         {1, "SHD"},   {2, "HUL"},  {13, "SYS"},
+        {15, "No cargo"},   {26, "PING"}, {27, "LAG"}, {28, "Unknown group "},
+        {30, "Carried by"},
+    };
+    const std::vector<std::pair<int, std::string>> components = {
+        {0, "Hull"},    {1, "Fuselage"},   {2, "Wing"},        {3, "Cockpit"},  {4, "Gun"},           {5, "Turret"},
+        {6, "Engine"},  {7, "Bridge"},     {8, "Shield unit"}, {9, "Sensor"},   {10, "Antenna"},      {11, "Launcher"},
+        {12, "Hangar"}, {13, "Generator"}, {14, "Reactor"},    {21, "Emitter"}, {26, "Command deck"}, {32, "Object"},
+    };
+    const std::vector<std::pair<int, std::string>> waypoints = {
+        {0, "Nav point"}, {1, "Start 1"}, {2, "Start 2"}, {3, "Start 3"}};
+    const size_t f = block_start("InFlightMessages"), p = block_start("PanelStrings"),
+                 c = block_start("ComponentStrings"), w = block_start("WaypointStrings");
+    for (const auto &e : messages) lines[f + (size_t)e.first] = e.second;
+    for (const auto &e : panel) lines[p + (size_t)e.first] = e.second;
+    for (const auto &e : components) lines[c + (size_t)e.first] = e.second;
+    for (const auto &e : waypoints) lines[w + (size_t)e.first] = e.second;
+    lines[block_start("WarheadNames") + 13] = "Unknown";  // what an unidentified craft carries
+}
+
 int WriteGameTextDemo(const std::string &root)
 {
     std::string dict = formats::DictText({
@@ -124,6 +189,7 @@ int WriteGameTextDemo(const std::string &root)
     lines[0] = "!ENGINES!Engines";
     lines[12 + 5 + 43] = "!PRESSSPACE!Press space";
     hangar_texts(lines);
+    flight_texts(lines);
     lines.insert(lines.begin(), "// Demo game strings, generated");
     ok &= formats::WriteText(root, "strings.txt", formats::JoinLines(lines));
 
