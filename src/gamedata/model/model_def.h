@@ -144,6 +144,10 @@ struct ModelDef {
     uint16_t rackGroupReload[4];
     int32_t floorOffset;        // a hangar model's floor height above its origin; zero until the definitions carry it
     int32_t cockpitViewOffset;  // the projection's vertical offset in the cockpit; zero until the definitions carry it
+    // Zero until the definitions carry them: the laser hits an attack run takes before it breaks
+    // off, and the point a craft enters the hangar by (model axes).
+    uint8_t hitTolerance;
+    int32_t hangarEntryPoint[3];
 };
 
 extern ModelDef g_modelDefs[MODEL_DEF_COUNT];
