@@ -971,6 +971,8 @@ static int system_armed(const CraftRecord *c, int32_t k)
     return 0;
 }
 
+int32_t paifight_WarheadSystemArmed(const CraftRecord *c, int32_t system) { return c && system_armed(c, system); }
+
 struct WarheadWish {
     int32_t wanted_class, homing_limit, launch_limit, distance_limit;
     int eligible[2];

@@ -60,6 +60,9 @@ int32_t paifight_OrderSlotCanTarget(int32_t slot, int32_t region);
 // 0 for the uninspected search, 255 for the others.
 int32_t paifight_TargetHasAttackCapacity(int32_t target, int32_t mode);
 int32_t paifight_SelectTargetComponentMesh(int32_t target);
+// Some launcher of warhead system 0 or 1 of the craft still has warheads.
+struct CraftRecord;
+int32_t paifight_WarheadSystemArmed(const CraftRecord *c, int32_t system);
 int32_t paifight_CanCountStunwaveAsRocket(int32_t target, int32_t warhead_type, int32_t wanted_class,
                                           int32_t no_target);
 

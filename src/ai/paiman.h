@@ -47,6 +47,55 @@ int32_t paiman_SlewCraftOrientation(int32_t slot, uint16_t heading, uint16_t pit
 // The angular distance between two 16-bit angles.
 uint16_t paiman_AngleDistance(uint16_t a, uint16_t b);
 
+// The combat and evasive manoeuvres. The steps return non-zero once the manoeuvre is finished.
+extern const uint8_t g_aiUnderAttackFrontManeuverChoices[4];
+extern const uint8_t g_aiUnderAttackSideRearManeuverChoices[8];
+extern const uint8_t g_aiTurnAwayStateDelayBySkill[3];  // seconds by skill class
+extern const uint8_t g_aiAvoidAttackerDelaySecondsByGroupAI[6];
+extern const uint16_t g_aiAvoidAttackerDelayFracQ16ByGroupAI[6];
+// Steers the current craft at its target (its led aim point, or the order target's point) with
+// the offsets; the pitch goal never passes straight down (0x8000).
+void paiman_attacktarget(uint16_t heading_offset, uint16_t pitch_offset);
+// A flare when the craft carries flares and its flare timer has run out.
+void paiman_LaunchFlare(void);
+void paiman_UpdateTurnInsideHeading(int32_t slot);
+void paiman_initattackmaneuver(void);
+int32_t paiman_attackmaneuver(void);
+void paiman_initsetupattackmaneuver(void);
+int32_t paiman_setupattackmaneuver(void);
+void paiman_initkamikazemaneuver(void);
+int32_t paiman_kamikazemaneuver(void);
+int32_t paiman_dodgemaneuver(void);
+void paiman_initheadonattackmaneuver(void);
+int32_t paiman_headonattackmaneuver(void);
+void paiman_initrunawaymaneuver(void);
+int32_t paiman_runawaymaneuver(void);
+void paiman_initturninsidemaneuver(void);
+int32_t paiman_turninsidemaneuver(void);
+void paiman_initturnawaymaneuver(void);
+int32_t paiman_turnawaymaneuver(void);
+void paiman_initscissorsmaneuver(void);
+int32_t paiman_scissorsmaneuver(void);
+void paiman_initavoidattackermaneuver(void);
+int32_t paiman_avoidattackermaneuver(void);
+void paiman_initspeedawaymaneuver(void);
+int32_t paiman_speedawaymaneuver(void);
+void paiman_initsplitsmaneuver(void);
+void paiman_initsplitsdivemaneuver(void);
+int32_t paiman_splitsmaneuver(void);
+void paiman_initimmelmannmaneuver(void);
+int32_t paiman_immelmannmaneuver(void);
+void paiman_initzoommaneuver(void);
+void paiman_initdivemaneuver(void);
+int32_t paiman_zoommaneuver(void);
+void paiman_initavoidstarshipmaneuver(void);
+// Also the step of the wait manoeuvre: only the plan's orders end either.
+int32_t paiman_avoidstarshipmaneuver(void);
+// Backs up from where it started; past v × 4,071 (v the order's second variable, 0 never) its
+// ticks run out.
+void paiman_initbackupmaneuver(void);
+int32_t paiman_backupmaneuver(void);
+
 // Puts the object under the AI team (the obstacle course's pick-up). Until teams are run: its
 // mobile object's team becomes the team.
 struct CraftRecord;

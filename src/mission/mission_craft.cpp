@@ -176,7 +176,7 @@ static void load_hull(CraftRecord *c, const ModelDef *d, int alloc)
     c->outcomeRecorded = 0;
     c->flags39 = 0;
     memset(bytes_of(c) + offsetof(CraftRecord, throttleScale), 0, 20);
-    memset(c->bytes391, 0, sizeof c->bytes391);
+    c->playerCommandCode = 0, c->byte393 = 0;
     c->disabledFlag = c->capturedFlag = c->beamActive = 0;
     c->beamCharge = 0;
     memset(c->bytes485, 0xFF, sizeof c->bytes485);
@@ -467,7 +467,7 @@ static void placement(int32_t slot, ObjectSlot *o, CraftRecord *c, const FlightG
     const int special = c->craftNumber == g->specialCraft;
     c->cargoIndex = special ? g->matchTag2 : g->matchTag1;
     memcpy(c->cargoText, special ? g->text60 : g->text40, sizeof c->cargoText);
-    c->byte417 = 0;
+    c->cargoState = 0;
     c->systemFlags = 0x3FF;
     c->componentFlags = 0x1FFF;
     o->yaw = g_spawnYaw, o->pitch = (uint16_t)g_spawnPitch;
@@ -567,7 +567,7 @@ void Craft_InitAiController(CraftRecord *c, int32_t think_interval)
     c->linkPosition = 0;
     c->lastCollisionSlot = -1;
     memset(bytes_of(c) + offsetof(CraftRecord, hitCount), 0, 6);
-    memset(bytes_of(c) + offsetof(CraftRecord, bytes167) + 4, 0, 4);
+    memset(bytes_of(c) + offsetof(CraftRecord, missionComplete) + 4, 0, 4);
     c->boardingsMade = 0;
     memset(c->bytes242 + 2, 0, 2);
     memset(c->turretAngleA, 0, sizeof c->turretAngleA);
@@ -686,7 +686,7 @@ uint16_t Mission_InitFlightGroupObjectSlot(uint16_t object_type, uint16_t slot_a
         placement(slot, o, c, g, d);
     } else {
         m->prevWorldPos[0] = o->worldX, m->prevWorldPos[1] = o->worldY, m->prevWorldPos[2] = o->worldZ;
-        c->byte417 = 0;
+        c->cargoState = 0;
         c->systemFlags = 0x3FF;
         c->componentFlags = 0x1FFF;
     }

@@ -138,8 +138,11 @@ struct CraftRecord {
     uint16_t lastHitBySlot;     // the last object whose laser hit the craft, 0xFFFF none
     int16_t lastCollisionSlot;  // the object last bounced against, -1 none
     uint8_t hitCount;
-    uint8_t abortedFlag, leftEarlyFlag;
-    uint8_t bytes167[3];
+    uint8_t abortedFlag;
+    uint8_t leftEarlyFlag;  // the departure state: 1 departing
+    uint8_t missionComplete;
+    uint8_t followedPlayer;  // the player a craft following a player's command keeps to
+    uint8_t playerCommandState;  // 2 a player's command waits, 1 one is in effect, 0 none
     uint16_t warheadsFired;  // warheads launched since the manoeuvre started
     uint8_t laserHitsTaken;  // laser hits taken since the attack started
     uint8_t timesBoarded;
@@ -165,7 +168,7 @@ struct CraftRecord {
     uint8_t bytes214[3];
     uint16_t perfC;
     int16_t control219;
-    uint8_t bytes221[3];
+    uint8_t departureStamp[3];  // the mission clock's hours, minutes and seconds when departing began
     uint8_t formation, formationSpacing;
     uint8_t craftNumber;
     uint8_t byte227;
@@ -187,12 +190,13 @@ struct CraftRecord {
     int32_t otherDamage[6];
     uint16_t componentFlags, componentFlagsWorking;
     uint16_t systemFlags, systemFlagsWorking;
-    uint8_t bytes391[3];
+    uint16_t playerCommandCode;
+    uint8_t byte393;
     uint8_t disabledFlag, capturedFlag;
     uint8_t teamMark[CRAFT_TEAMS];
     int8_t teamInspection[CRAFT_TEAMS];  // below 0 never identified, 0 identified, 1 and up inspected
     uint8_t cargoIndex;
-    uint8_t byte417;
+    uint8_t cargoState;     // 2 or 3 once a boarding craft has loaded, contacted or repaired it
     int32_t shieldBank[2];  // front, rear
     uint8_t shieldRate, shieldMode, laserGroups, laserRate, weaponCount, laserLink;
     uint16_t weaponTypes[3];
@@ -259,6 +263,9 @@ struct WarheadGuidance {
 static_assert(offsetof(CraftRecord, pairSlot) == 142 && offsetof(CraftRecord, attachedSlot) == 150 &&
                   offsetof(CraftRecord, lastAttacker) == 156 && offsetof(CraftRecord, lastHitBySlot) == 160 &&
                   offsetof(CraftRecord, aiRecursionGuard) == 10 && offsetof(CraftRecord, capturedFlag) == 395 &&
+                  offsetof(CraftRecord, missionComplete) == 167 && offsetof(CraftRecord, followedPlayer) == 168 &&
+                  offsetof(CraftRecord, playerCommandState) == 169 && offsetof(CraftRecord, departureStamp) == 221 &&
+                  offsetof(CraftRecord, playerCommandCode) == 391 &&
                   offsetof(CraftRecord, controllerLinkSignature) == 959,
               "craft record links and the AI's fields");
 static_assert(sizeof(MobileObjectCharData) == 106 && sizeof(CraftWeapon) == 14 && sizeof(WarheadGuidance) == 10,

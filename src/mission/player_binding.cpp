@@ -365,7 +365,7 @@ static void wait_on_null_plan(int32_t slot, CraftRecord *c)
     c->ai.planId = c->ai.orderPlanId = pai_findplanbyname("nullpln");
     pai_setupcraftcontext(slot);
     pai_ApplyPendingPlanTargetAndManeuver(slot);
-    c->bytes206[0] = c->bytes214[0] = c->bytes221[0] = 0;
+    c->bytes206[0] = c->bytes214[0] = c->departureStamp[0] = 0;
     c->bytes200[0] = c->bytes200[1] = 0;
 }
 

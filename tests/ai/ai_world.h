@@ -14,6 +14,7 @@
 #include "ai/paiman.h"
 #include "ai/paiorder.h"
 #include "combat/laser.h"
+#include "host/runtime/random.h"
 #include "support/flight_world.h"
 #include "support/scratch_dir.h"
 
@@ -100,6 +101,14 @@ inline ObjectSlot *warhead(int32_t slot, uint16_t type, int32_t target, int32_t 
     guidance[slot].targetMesh = 0xFFFF;
     m->warheadGuidance = &guidance[slot];
     return o;
+}
+
+// Scripts the game generator: its next draw is the value.
+inline void next_draw(uint16_t value)
+{
+    uint16_t inverse = 1;  // of the generator's odd multiplier, by Newton's steps modulo 2^16
+    for (int i = 0; i < 5; i++) inverse = (uint16_t)(inverse * (2 - 9421u * inverse));
+    g_randSeed = (uint16_t)((uint16_t)(value - 1) * inverse);
 }
 
 // The context for the craft, as the AI step sets it.

@@ -1,6 +1,8 @@
 // One AI step of a crowded region, every craft thinking at once: 96 and 192 craft of AI levels
 // 0-5 in two hostile sides of fighters and turreted gunships, each plan scanning for targets,
-// firing, aiming its turrets and stepping its manoeuvre. Reports the target searches per step.
+// firing, aiming its turrets, reacting to attackers and threats, checking its abort, departure,
+// slot completion, player command and inspection, and stepping its attack run. Reports the
+// target searches per step.
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -27,7 +29,9 @@ void load_plans()
     for (int i = 0; i < PAI_BUILTIN_PLANS; i++)
         text += std::string(g_builtinPlanNameTable[i]) +
                 " NULLTARGET ATTACKMANR SCANFORTARGETORDR nullpln FIGHTERSHOOTORDR nullpln GUNNEROFFENSEORDR nullpln"
-                " GUNNERSELFDEFENSEORDR nullpln UPDATECOURSEORDR nullpln NULLORDR\n";
+                " GUNNERSELFDEFENSEORDR nullpln UNDERATTACKORDR nullpln AVOIDHITORDR nullpln STILLATTACKORDR nullpln"
+                " BREAKOFFORDR nullpln ABORTMISSIONORDR nullpln STOPGOHOMEORDR nullpln COMPLETEGOHOMEORDR nullpln"
+                " COMMANDFROMPLAYERORDR nullpln INSPECTEDORDR nullpln UPDATECOURSEORDR nullpln NULLORDR\n";
     text += "*\n";
     const std::string root = FuzzGameFolder() + "/";
     FuzzWriteFile(root + "benchai.pln", (const uint8_t *)text.data(), text.size());

@@ -1,8 +1,9 @@
 // Any bytes as a small AI world: flight-group orders (codes, target clauses, variables), craft
 // with their controllers, leaders, attackers, weapon mounts, launchers, laser groups, model rows
 // and countermeasures, warheads in flight with any guidance target, and statics. AI steps with the
-// real target, fire, turret and course orders, and the searches and flight primitives called
-// directly, must stay inside every record and table.
+// real target, fire, turret and course orders, the reaction, mission-flow, home and command orders
+// (with any departure, abort, trigger-pair and command bytes), every manoeuvre's start and step,
+// and the searches and flight primitives called directly, must stay inside every record and table.
 #include <stdint.h>
 #include <string.h>
 
@@ -14,6 +15,8 @@
 #include "ai/paiorder.h"
 #include "combat/laser.h"
 #include "fuzz/fuzz_files.h"
+#include "gamedata/model/model_def.h"
+#include "mission/mission.h"
 
 #define FLIGHT_WORLD_NO_GTEST
 #include "support/flight_world.h"
@@ -72,8 +75,18 @@ void build_orders(Bytes *b)
             for (int32_t s = 0; s < MISSION_ORDERS_PER_REGION; s++) {
                 uint8_t *o = (uint8_t *)&fg->orders[r][s];
                 for (int32_t k = 0; k < 17; k++) o[k] = b->u8();
+                o[20 + 6] = b->u8() & 1;  // waypoint 0 set
+                uint8_t *t = (uint8_t *)&fg->orderSkipTriggers[r][s];
+                for (int32_t k = 0; k < 16; k++) t[k] = b->u8() % 48;
             }
         }
+        // The departure triggers, delay, abort condition, motherships and departure time.
+        uint8_t *record = (uint8_t *)fg;
+        for (int32_t k = 172; k < 202; k++) record[k] = b->u8();
+        fg->departureMother %= GROUPS + 1, fg->altDepartureMother %= GROUPS + 1,
+            fg->capturedDepartureMother %= GROUPS + 1;
+        fg->bytes3525[0] = b->u8() % 4, fg->bytes3525[1] = b->u8() % 60;
+        fg->startPoints[3].enabled = b->u8() & 1;
     }
     g_missionTeams[0].relation[1] = g_missionTeams[1].relation[0] = 0;
     g_missionTeams[0].relation[0] = g_missionTeams[1].relation[1] = g_missionTeams[2].relation[0] = 1;
@@ -140,6 +153,16 @@ void build_craft(Bytes *b, int32_t slot)
     c->componentState[b->u8() % CRAFT_COMPONENT_STATES] = b->u8();
     c->componentHp[b->u8() % CRAFT_COMPONENT_HP] = b->u8();
     c->carriedObject = c->linkParent = c->linkNext = OBJECT_SLOT_NONE;
+    c->playerCommandState = b->u8() % 4, c->playerCommandCode = b->u8();
+    c->followedPlayer = b->u8() % 10;
+    c->leftEarlyFlag = b->u8() % 3, c->abortedFlag = b->u8() & 1, c->missionComplete = b->u8() & 1;
+    for (int32_t k = 0; k < 3; k++) c->departureStamp[k] = b->u8();
+    c->cargoState = b->u8() % 4, c->cargoIndex = b->u8(), c->timesBoarded = b->u8() % 4;
+    c->laserHitsTaken = b->u8() % 5, c->maxSpeed = b->u16();
+    c->hullValueB = b->u8();
+    for (int32_t s = 0; s < AI_ORDER_SLOTS; s++) c->ai.orderSlotState[s] = b->u8() % 8;
+    c->ai.maneuverTimer = b->u8() % 3, c->ai.maneuverTicks = b->u8() % 3;
+    for (int32_t k = 0; k < CRAFT_TEAMS; k++) c->teamInspection[k] = (int8_t)(b->u8() % 5) - 2;
 }
 
 void build_model_defs(Bytes *b)
@@ -150,6 +173,10 @@ void build_model_defs(Bytes *b)
         for (int32_t k = 0; k < 3; k++) m->group_kind[k] = b->u8() % 7, m->mountRange[k] = b->u8() << 10;
         m->link_kind = b->u8() % 4;
         m->systemStrength = b->u16();
+        m->hitTolerance = b->u8() % 6;
+        m->hyperdrive = b->u8() & 1;
+        m->docking_point_count = b->u8() % 10;  // past the eight points the model keeps
+        for (int32_t k = 0; k < 3; k++) m->dockPoint[k] = b->coord(), m->hangarEntryPoint[k] = b->coord();
         for (int32_t r = 0; r < MODEL_DEF_RACKS; r++) {
             m->rackHardpoints[r].first = (int16_t)b->u16();
             m->rackHardpoints[r].mesh = b->u8();
@@ -191,7 +218,20 @@ void run_directly(Bytes *b, int32_t slot)
             pai_setupcraftcontext(slot);
             g_orderTable[code]();
         }
+    // Every manoeuvre's start and step, whatever the craft's state.
+    for (int32_t m = 0; m < PAI_MANEUVER_NAMES; m++) {
+        pai_setupcraftcontext(slot);
+        if (!g_paiContext.controller) return;
+        g_paiContext.controller->maneuver = (uint8_t)m;
+        paiman_initmaneuver();
+        paiman_stepmaneuver();
+        g_paiContext.controller->maneuverTimer = g_paiContext.controller->maneuverTicks = 0;
+        paiman_stepmaneuver();
+    }
     pai_setupcraftcontext(slot);
+    if (!g_paiContext.controller) return;
+    paiman_attacktarget(b->u16(), b->u16());
+    paiorder_UpdateInspectionVisibility(slot, (int32_t)(b->u8() % 72) - 4, b->u16() << 4);
     paiman_initmaneuver();
     paiman_setflighttotarget(b->u16(), b->u8() & 1);
     paiman_setspeed((int32_t)(b->u8() % 72) - 4, b->u16());
@@ -223,6 +263,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     g_missionFormatVersion = b.u8() % 20;
     g_flightDifficulty = b.u8() % 4;
     g_missionHeader.missionKind = b.u8() % 8;
+    g_missionElapsedClock.hours = b.u8() % 2, g_missionElapsedClock.minutes = b.u8() % 60;
+    g_missionElapsedClock.seconds = b.u8() % 60;
+    for (int32_t k = 0; k < 2 * MISSION_MAX_REGIONS * 5; k++)
+        (&g_missionRegionHyperPoints.set[0][0][0])[k] = b.u8() & 1;
     g_elapsedTicks = (uint16_t)(1 + b.u8() % 16);
     g_simStepScale = (uint16_t)(236 / g_elapsedTicks);
     build_orders(&b);

@@ -1,7 +1,8 @@
 // The demo data's plan file "paiplan.pln": every built-in plan defined. Leaders fly their course
 // and go home through the hangar, followers keep to their leader, arrivals join the course,
-// attackers scan for targets and fire, starships man their turrets and launchers; the plans the
-// demo missions do not need simply cruise.
+// attackers scan for targets and fire, jink from hits, break off and go home when their group's
+// abort condition holds, waiting craft leave at their departure, starships man their turrets and
+// launchers; the plans the demo missions do not need simply cruise.
 #include <string.h>
 
 #include <map>
@@ -18,7 +19,8 @@ int WritePlanDemo(const std::string &root)
     const std::map<std::string, PlanDefinition> own = {
         {"nullpln", {"nullpln", "NULLTARGET", "NULLMANR", {}}},
         {"variablepln", {"variablepln", "NULLTARGET", "NULLMANR", {}}},
-        {"waitpln", {"waitpln", "NULLTARGET", "WAITMANR", {{"UNDERATTACKORDR", "capldr1pln"}}}},
+        {"waitpln",
+         {"waitpln", "NULLTARGET", "WAITMANR", {{"UNDERATTACKORDR", "capldr1pln"}, {"STOPGOHOMEORDR", "flyhomepln"}}}},
         {"formldr1pln",
          {"formldr1pln",
           "NORMALTARGET",
@@ -29,12 +31,22 @@ int WritePlanDemo(const std::string &root)
          {"capldr1pln",
           "NULLTARGET",
           "ATTACKMANR",
-          {{"SCANFORTARGETORDR", "nullpln"}, {"FIGHTERSHOOTORDR", "nullpln"}, {"BREAKOFFORDR", "formldr1pln"}}}},
+          {{"SCANFORTARGETORDR", "nullpln"},
+           {"FIGHTERSHOOTORDR", "nullpln"},
+           {"ABORTMISSIONORDR", "flyhomepln"},
+           {"AVOIDHITORDR", "nullpln"},
+           {"BREAKOFFORDR", "formldr1pln"},
+           {"UPDATECOURSEORDR", "formldr1pln"}}}},
         {"capfreeldr1pln",
          {"capfreeldr1pln",
           "NULLTARGET",
           "ATTACKMANR",
-          {{"SCANFORTARGETORDR", "nullpln"}, {"FIGHTERSHOOTORDR", "nullpln"}, {"BREAKOFFORDR", "formldr1pln"}}}},
+          {{"SCANFORTARGETORDR", "nullpln"},
+           {"FIGHTERSHOOTORDR", "nullpln"},
+           {"ABORTMISSIONORDR", "flyhomepln"},
+           {"AVOIDHITORDR", "nullpln"},
+           {"BREAKOFFORDR", "formldr1pln"},
+           {"UPDATECOURSEORDR", "formldr1pln"}}}},
         // Large craft fight with their turrets and defence launchers while they fly their course.
         {"starshipattackpln",
          {"starshipattackpln",

@@ -147,6 +147,10 @@ struct ModelDef {
     // The lasers' convergence settings: 1 four settings, 2 parallel or automatic, other values
     // none; zero until the definitions carry it.
     uint8_t convergence;
+    // Zero until the definitions carry them: the laser hits an attack run takes before it breaks
+    // off, and the point a craft enters the hangar by (model axes).
+    uint8_t hitTolerance;
+    int32_t hangarEntryPoint[3];
 };
 
 extern ModelDef g_modelDefs[MODEL_DEF_COUNT];
