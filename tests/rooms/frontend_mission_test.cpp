@@ -351,19 +351,19 @@ TEST_F(FrontendMissionFiles, PlayerTeamsBriefingIsTaken)
     for (const auto &c : cases) {
         Write("missions/t1m1.vyx", formats::MissionBytes(Briefed(c.size_kind, c.teams0, c.teams1)));
         g_briefingTeamIndex = 9;
-        memset(g_frontendBriefingContent, 0x99, sizeof g_frontendBriefingContent);
+        memset(&g_frontendBriefingContent, 0x99, sizeof g_frontendBriefingContent);
         snprintf(g_briefingTexts[0], FM_BRIEFING_TEXT_BYTES, "old");
         ASSERT_EQ(FrontendMission_LoadCurrentMissionData(), 1);
         EXPECT_EQ(g_briefingTeamIndex, c.index);
-        EXPECT_EQ(g_frontendBriefingContent[FM_BRIEFING_LONG_BYTES - 1], c.block_tail) << c.index;
+        EXPECT_EQ(((const uint8_t *)&g_frontendBriefingContent)[FM_BRIEFING_LONG_BYTES - 1], c.block_tail) << c.index;
         EXPECT_EQ(Text(FM_GROUPS), "Alpha") << "the sections before the briefings";
         if (c.index == 9) {
             EXPECT_STREQ(g_briefingTexts[0], "old") << "no section for the team keeps the old briefing";
             continue;
         }
         const std::string b = std::to_string(c.index);
-        EXPECT_EQ(g_frontendBriefingContent[0], 0x10 + c.index);
-        EXPECT_EQ(g_briefingMapCurrentRegionIcons[0], 0x20 + c.index);
+        EXPECT_EQ(+g_frontendBriefingContent.duration & 0xFF, 0x10 + c.index);
+        EXPECT_EQ(+g_briefingMapCurrentRegionIcons[0].craftType, 0x20 + c.index);
         EXPECT_EQ(std::string(g_briefingTitles[0]), ("Title " + b + std::string(60, 't')).substr(0, 39));
         EXPECT_EQ(std::string(g_briefingTitles[1]), "Second title " + b) << "a cut title keeps the next aligned";
         EXPECT_EQ(std::string(g_briefingTexts[0]), "Text " + b);
