@@ -6,6 +6,8 @@
 #include <string.h>
 
 #include "frontend/frontend_resources.h"
+#include "gamedata/linez.h"
+#include "gamedata/pilot.h"
 
 #include "host/runtime/file_io.h"
 #include "host/runtime/memory.h"
@@ -36,13 +38,13 @@ struct ListBuild {
     int32_t count;
 };
 
-// One entry named by the first word of `name`; 0 once the list is full.
-static int add_entry(ListBuild *b, const char *name)
+// A new zeroed entry whose file name is the first word of `name`; null once the list is full.
+static int32_t *add_entry(ListBuild *b, const char *name)
 {
-    if (b->count >= MISSION_LIST_MAX) return 0;
+    if (b->count >= MISSION_LIST_MAX) return nullptr;
     int32_t *grown =
         (int32_t *)Mem_Realloc(b->list, (size_t)(b->count + 1) * MISSION_LIST_ENTRY_WORDS * sizeof(int32_t));
-    if (!grown) return 0;
+    if (!grown) return nullptr;
     b->list = grown;
     int32_t *entry = b->list + (size_t)b->count * MISSION_LIST_ENTRY_WORDS;
     memset(entry, 0, MISSION_LIST_ENTRY_WORDS * sizeof(int32_t));
@@ -54,25 +56,78 @@ static int add_entry(ListBuild *b, const char *name)
     }
     entry[MISSION_LIST_NUMBER_WORD] = b->count;
     b->count++;
-    return 1;
+    return entry;
 }
 
 static int add_glob_entry(void *context, const KelvoVfsGlobEntry *entry)
 {
-    return add_entry((ListBuild *)context, entry->name);
+    return add_entry((ListBuild *)context, entry->name) != nullptr;
 }
 
+// The next line without its line end, passed through the dictionary; 0 at the end of the file.
+static int read_list_line(KelvoVfsFile *file, char *out, size_t capacity, int *comment)
+{
+    char line[256];
+    if (!File_ReadLine(file, line, sizeof line)) return 0;
+    line[strcspn(line, "\r\n")] = 0;
+    *comment = line[0] == '/' && line[1] == '/';
+    snprintf(out, capacity, "%s", Linez_ResolveString(line));
+    return 1;
+}
+
+static void copy_field(int32_t *entry, size_t offset, size_t capacity, const char *text)
+{
+    snprintf((char *)entry + offset, capacity, "%s", text);
+}
+
+// The pilot has finished that mission of the list.
+static int mission_completed(int32_t id)
+{
+    const int64_t at = MISSION_LIST_COMPLETED_OFFSET + 48 * (int64_t)id;
+    if (id < 0 || at + 4 > PILOT_RECORD_BYTES) return 0;
+    int32_t done;
+    memcpy(&done, g_pilotData.bytes + at, sizeof done);
+    return done != 0;
+}
+
+// Lines of sections ("[name]"), comments ("//") and entries of three lines: the id, the file
+// name ("*" locked until the previous mission is done, "&" always locked) and the title.
 static void read_list_file(ListBuild *b, const char *folder)
 {
     char path[96];
     snprintf(path, sizeof path, "%s/mission.lst", folder);
     KelvoVfsFile *file = File_Open(0, path, "r");
     if (!file) return;
-    char line[256];
-    while (File_ReadLine(file, line, sizeof line)) {
-        const char *p = line;
-        while (isspace((unsigned char)*p)) p++;
-        if (*p && !add_entry(b, p)) break;
+    char line[256], name[256], title[256], section[MISSION_LIST_SECTION_BYTES] = "";
+    int comment = 0, previous_id = 0;
+    while (read_list_line(file, line, sizeof line, &comment)) {
+        if (comment || !line[0]) continue;
+        if (line[0] == '[') {
+            const size_t length = strlen(line);
+            snprintf(section, sizeof section, "%.*s", (int)(length > 1 ? length - 2 : 0), line + 1);
+            continue;
+        }
+        int ignored;
+        if (!read_list_line(file, name, sizeof name, &ignored) || !read_list_line(file, title, sizeof title, &ignored))
+            break;
+        for (char *c = name; *c; c++) *c = (char)tolower((unsigned char)*c);
+        const int first = b->count == 0;
+        int locked = 0;
+        const char *file_name = name;
+        if (name[0] == '*') {
+            locked = !first && !mission_completed(previous_id);
+            file_name = name[1] ? name + 2 : name + 1;
+        } else if (name[0] == '&') {
+            locked = 1;
+            file_name = name[1] ? name + 2 : name + 1;
+        }
+        int32_t *entry = add_entry(b, file_name);
+        if (!entry) break;
+        copy_field(entry, MISSION_LIST_TITLE_OFFSET, MISSION_LIST_TITLE_BYTES, title);
+        copy_field(entry, MISSION_LIST_SECTION_OFFSET, MISSION_LIST_SECTION_BYTES, section);
+        entry[MISSION_LIST_NUMBER_WORD] = (int32_t)strtol(line, nullptr, 10);
+        entry[MISSION_LIST_LOCKED_WORD] = locked;
+        previous_id = entry[MISSION_LIST_NUMBER_WORD];
     }
     File_Close(file);
 }

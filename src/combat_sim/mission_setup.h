@@ -14,6 +14,10 @@ enum {
     MISSION_LIST_FILE_NAME_BYTES = 64,
     MISSION_LIST_TITLE_OFFSET = 64,  // bytes into an entry, after the file name
     MISSION_LIST_TITLE_BYTES = 128,
+    MISSION_LIST_SECTION_OFFSET = 192,
+    MISSION_LIST_SECTION_BYTES = 128,
+    MISSION_LIST_LOCKED_WORD = 81,
+    MISSION_LIST_COMPLETED_OFFSET = 44302,  // pilot record: i32 per mission id, 48 apart
 };
 
 // The selected mission, counted from the entry after the list's header entry.
@@ -21,9 +25,9 @@ extern int32_t g_selectedMissionListIndex;
 // The title of a mission counted as the selection counts; empty outside the list.
 const char *MissionSetup_GetMissionTitle(int32_t index);
 
-// Replaces g_missionList with the list of a front-end mode: the file names of its folder's
-// "mission.lst" (mode 3: the folder's ".skm" files), each entry's id its position; none when the
-// mode has no folder or the list cannot be read.
+// Replaces g_missionList with the list of a front-end mode: the entries of its folder's
+// "mission.lst" (mode 3: the folder's ".skm" files, each entry's id its position); none when the
+// mode has no folder or the list cannot be read or holds no whole entry.
 void MissionSetup_LoadMissionList(int32_t kind);
 void MissionSetup_FreeMissionList(void);
 
