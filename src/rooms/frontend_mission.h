@@ -90,8 +90,8 @@ enum { FRONTEND_MODE_FOLDERS = 6 };
 extern const char *const g_campaignDirNames[FRONTEND_MODE_FOLDERS];
 
 static_assert(sizeof(BriefingEventBlock) == FM_BRIEFING_LONG_BYTES &&
-                  sizeof(BriefingMapIcon) == FM_BRIEFING_ICON_BYTES && BRIEFING_ICONS == FM_BRIEFING_ICONS &&
-                  BRIEFING_STRING_COUNT == FM_BRIEFING_STRINGS,
+                  sizeof(BriefingMapIcon) == FM_BRIEFING_ICON_BYTES && (int)BRIEFING_ICONS == (int)FM_BRIEFING_ICONS &&
+                  (int)BRIEFING_STRING_COUNT == (int)FM_BRIEFING_STRINGS,
               "the briefing beside the image");
 extern int32_t g_briefingTeamIndex;
 extern char g_briefingTitles[FM_BRIEFING_STRINGS][FM_BRIEFING_TITLE_BYTES];

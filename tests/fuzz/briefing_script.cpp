@@ -43,7 +43,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     g_frontendMission = image.data();
     uint8_t calls[CALLS] = {0};
     const size_t n = size < CALLS ? size : CALLS;
-    memcpy(calls, data, n);
+    if (n) memcpy(calls, data, n);
     memset(&g_frontendBriefingContent, 0, sizeof g_frontendBriefingContent);
     if (size > CALLS) {
         const size_t block =

@@ -97,6 +97,13 @@ TEST_F(BriefingScript, OpeningEventsSetTheViewAtOnceAndLaterOnesOnlyTheTarget)
     EXPECT_EQ(+g_briefingMapTargetScale[1], 16);
     EXPECT_EQ(+g_briefingMapCenter[0], 300) << "a normal frame only moves the target";
     EXPECT_EQ(+g_briefingMapScale[0], 64);
+
+    // Opening events played as a normal frame still set the view at once.
+    g_frontendBriefingContent.currentFrame = g_frontendBriefingContent.eventCursor = 0;
+    g_briefingMapCenter[0] = g_briefingMapScale[1] = 1;
+    BriefingScript_AdvanceFrame(0);
+    EXPECT_EQ(+g_briefingMapCenter[0], 300);
+    EXPECT_EQ(+g_briefingMapScale[1], 48);
 }
 
 TEST_F(BriefingScript, EventsOlderThanTheFrameAndOutsideTheirTablesDoNothing)

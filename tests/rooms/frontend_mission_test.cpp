@@ -14,7 +14,9 @@
 #include "gamedata/linez.h"
 #include "gamedata/pilot.h"
 #include "gamedata/string_table.h"
+#include "host/runtime/file_io.h"
 #include "options/game_config.h"
+#include "platform/kelvo.h"
 #include "support/test_support.h"
 
 namespace {
@@ -54,6 +56,8 @@ class FrontendMissionFiles : public ::testing::Test {
         Linez_FreeDict();
         MissionSetup_LoadMissionList(-1);
         g_frontendMission = kept_image;
+        File_SetVfs(Kelvo_GetVfs());
+        KelvoVfs_DeinitInternal(&vfs);
     }
     void Write(const std::string &path, const std::vector<uint8_t> &bytes)
     {
