@@ -6,9 +6,12 @@
 #include <string.h>
 
 #include "frontend/frontend_resources.h"
+#include "gamedata/linez.h"
+#include "gamedata/pilot.h"
 
 #include "host/runtime/file_io.h"
 #include "host/runtime/memory.h"
+#include "rooms/briefing_script.h"
 #include "rooms/frontend_mission.h"
 
 int32_t *g_missionList;
@@ -35,13 +38,13 @@ struct ListBuild {
     int32_t count;
 };
 
-// One entry named by the first word of `name`; 0 once the list is full.
-static int add_entry(ListBuild *b, const char *name)
+// A new zeroed entry whose file name is the first word of `name`; null once the list is full.
+static int32_t *add_entry(ListBuild *b, const char *name)
 {
-    if (b->count >= MISSION_LIST_MAX) return 0;
+    if (b->count >= MISSION_LIST_MAX) return nullptr;
     int32_t *grown =
         (int32_t *)Mem_Realloc(b->list, (size_t)(b->count + 1) * MISSION_LIST_ENTRY_WORDS * sizeof(int32_t));
-    if (!grown) return 0;
+    if (!grown) return nullptr;
     b->list = grown;
     int32_t *entry = b->list + (size_t)b->count * MISSION_LIST_ENTRY_WORDS;
     memset(entry, 0, MISSION_LIST_ENTRY_WORDS * sizeof(int32_t));
@@ -53,34 +56,92 @@ static int add_entry(ListBuild *b, const char *name)
     }
     entry[MISSION_LIST_NUMBER_WORD] = b->count;
     b->count++;
-    return 1;
+    return entry;
 }
 
 static int add_glob_entry(void *context, const KelvoVfsGlobEntry *entry)
 {
-    return add_entry((ListBuild *)context, entry->name);
+    return add_entry((ListBuild *)context, entry->name) != nullptr;
 }
 
+// The next line without its line end, passed through the dictionary; 0 at the end of the file.
+static int read_list_line(KelvoVfsFile *file, char *out, size_t capacity, int *comment)
+{
+    char line[256];
+    if (!File_ReadLine(file, line, sizeof line)) return 0;
+    line[strcspn(line, "\r\n")] = 0;
+    *comment = line[0] == '/' && line[1] == '/';
+    snprintf(out, capacity, "%s", Linez_ResolveString(line));
+    return 1;
+}
+
+static void copy_field(int32_t *entry, size_t offset, size_t capacity, const char *text)
+{
+    snprintf((char *)entry + offset, capacity, "%s", text);
+}
+
+// The pilot has finished that mission of the list.
+static int mission_completed(int32_t id)
+{
+    const int64_t at = MISSION_LIST_COMPLETED_OFFSET + 48 * (int64_t)id;
+    if (id < 0 || at + 4 > PILOT_RECORD_BYTES) return 0;
+    int32_t done;
+    memcpy(&done, g_pilotData.bytes + at, sizeof done);
+    return done != 0;
+}
+
+// Lines of sections ("[name]"), comments ("//") and entries of three lines: the id, the file
+// name ("*" locked until the previous mission is done, "&" always locked) and the title.
 static void read_list_file(ListBuild *b, const char *folder)
 {
     char path[96];
     snprintf(path, sizeof path, "%s/mission.lst", folder);
     KelvoVfsFile *file = File_Open(0, path, "r");
     if (!file) return;
-    char line[256];
-    while (File_ReadLine(file, line, sizeof line)) {
-        const char *p = line;
-        while (isspace((unsigned char)*p)) p++;
-        if (*p && !add_entry(b, p)) break;
+    char line[256], name[256], title[256], section[MISSION_LIST_SECTION_BYTES] = "";
+    int comment = 0, previous_id = 0;
+    while (read_list_line(file, line, sizeof line, &comment)) {
+        if (comment || !line[0]) continue;
+        if (line[0] == '[') {
+            const size_t length = strlen(line);
+            snprintf(section, sizeof section, "%.*s", (int)(length > 1 ? length - 2 : 0), line + 1);
+            continue;
+        }
+        int ignored;
+        if (!read_list_line(file, name, sizeof name, &ignored) || !read_list_line(file, title, sizeof title, &ignored))
+            break;
+        for (char *c = name; *c; c++) *c = (char)tolower((unsigned char)*c);
+        const int first = b->count == 0;
+        int locked = 0;
+        const char *file_name = name;
+        if (name[0] == '*') {
+            locked = !first && !mission_completed(previous_id);
+            file_name = name[1] ? name + 2 : name + 1;
+        } else if (name[0] == '&') {
+            locked = 1;
+            file_name = name[1] ? name + 2 : name + 1;
+        }
+        int32_t *entry = add_entry(b, file_name);
+        if (!entry) break;
+        copy_field(entry, MISSION_LIST_TITLE_OFFSET, MISSION_LIST_TITLE_BYTES, title);
+        copy_field(entry, MISSION_LIST_SECTION_OFFSET, MISSION_LIST_SECTION_BYTES, section);
+        entry[MISSION_LIST_NUMBER_WORD] = (int32_t)strtol(line, nullptr, 10);
+        entry[MISSION_LIST_LOCKED_WORD] = locked;
+        previous_id = entry[MISSION_LIST_NUMBER_WORD];
     }
     File_Close(file);
 }
 
-void MissionSetup_LoadMissionList(int32_t kind)
+void MissionSetup_FreeMissionList(void)
 {
     if (g_missionList) Mem_Free(g_missionList);
     g_missionList = nullptr;
     g_missionCount = 0;
+}
+
+void MissionSetup_LoadMissionList(int32_t kind)
+{
+    MissionSetup_FreeMissionList();
     if (kind < 0 || kind >= FRONTEND_MODE_FOLDERS) return;
     ListBuild b = {nullptr, 0};
     if (kind == 3) {
@@ -98,16 +159,69 @@ void MissionSetup_LoadMissionList(int32_t kind)
     g_missionCount = b.count;
 }
 
+CombatSimSlot g_combatSimSlots[COMBAT_SIM_SLOTS];
+
+static void put16(uint8_t *p, int v)
+{
+    p[0] = (uint8_t)v;
+    p[1] = (uint8_t)(v >> 8);
+}
+
+void Skirmish_ResetFlightGroupDefaults(uint8_t *group)
+{
+    static const struct {
+        uint16_t offset;
+        uint8_t value;
+    } bytes[] = {{20, 255}, {21, 255}, {24, 2},   {25, 255}, {26, 255}, {105, 1},  {107, 1}, {108, 1},  {114, 2},
+                 {119, 6},  {127, 1},  {129, 64}, {137, 1},  {143, 1},  {172, 10}, {173, 1}, {178, 10}, {179, 1}};
+    memset(group, 0, FM_GROUP_BYTES);
+    for (size_t i = 0; i < sizeof bytes / sizeof bytes[0]; i++) group[bytes[i].offset] = bytes[i].value;
+    for (int o = 0; o < 16; o++) {
+        uint8_t *order = group + FM_GROUP_ORDERS + o * FM_ORDER_BYTES;
+        order[1] = 10;
+        order[2] = 1;
+        order[3] = 1;
+        order[10] = 1;
+        put16(order + 16, 1);
+    }
+    for (int g = 0; g < 8; g++) group[2826 + 80 * g + 1] = 1;
+    put16(group + 3472, 1);
+}
+
 void Skirmish_InitMissionDefaults(void)
 {
     uint8_t *image = g_frontendMission;
     if (!image) return;
     memset(image, 0, FM_IMAGE_BYTES);
-    image[FM_FORMAT] = 18;
+    put16(image + FM_GROUP_COUNT, 1);
+    put16(image + FM_FORMAT, 18);
+    uint8_t *header = image + FM_HEADER;
+    header[FM_HEADER_WORD2] = 1;
+    header[FM_HEADER_KIND] = 4;
+    header[FM_HEADER_BRIEFING_SIZE] = 'b';
     for (int i = 0; i < 4; i++) {
-        snprintf((char *)image + FM_HEADER + FM_HEADER_REGION_NAMES + 132 * i, FM_TEXT_BYTES, "Region %d", i + 1);
-        snprintf((char *)image + FM_HEADER + FM_HEADER_NAMES + 20 * i, 20, "Neutral %d", i + 1);
+        snprintf((char *)header + FM_HEADER_REGION_NAMES + 132 * i, FM_TEXT_BYTES, "Region %d", i + 1);
+        snprintf((char *)header + FM_HEADER_NAMES + 20 * i, 20, "Neutral %d", i + 1);
+    }
+    for (int i = 0; i < 16; i++) header[FM_HEADER_ENTRIES_X + 140 * i + 68] = 1;
+    for (int m = 0; m < FM_MAX_MESSAGES; m++) {
+        uint8_t *message = image + FM_MESSAGES + (size_t)m * FM_MESSAGE_BYTES;
+        static const uint8_t tens[] = {90, 96, 106, 112, 142, 148}, ones[] = {104, 120, 139, 156};
+        for (size_t i = 0; i < sizeof tens; i++) message[tens[i]] = 10;
+        for (size_t i = 0; i < sizeof ones; i++) message[ones[i]] = 1;
+    }
+    for (int g = 0; g < FM_TEAMS * FM_GOALS_PER_TEAM; g++) {
+        uint8_t *goal = image + FM_GOALS + (size_t)g * FM_GOAL_BYTES;
+        static const uint8_t tens[] = {0, 6, 16, 22}, ones[] = {14, 30, 49};
+        for (size_t i = 0; i < sizeof tens; i++) goal[tens[i]] = 10;
+        for (size_t i = 0; i < sizeof ones; i++) goal[ones[i]] = 1;
     }
     for (int t = 0; t < FM_TEAMS; t++)
         snprintf((char *)image + FM_TEAM_RECORDS + (size_t)t * FM_TEAM_BYTES, FM_TEAM_NAME_BYTES, "Team %d", t + 1);
+    for (int g = 0; g < FM_MAX_GROUPS; g++)
+        Skirmish_ResetFlightGroupDefaults(image + FM_GROUPS + (size_t)g * FM_GROUP_BYTES);
+    BriefingScript_InitDefaultScript();
+    g_briefingTextSlotActive[0] = g_briefingTextSlotActive[1] = 0;
+    memset(&g_briefingMapFgMarkers, 0, sizeof g_briefingMapFgMarkers);
+    memset(&g_briefingMapLabels, 0, sizeof g_briefingMapLabels);
 }

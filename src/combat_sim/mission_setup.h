@@ -1,6 +1,7 @@
 // Mission lists of the combat simulator and the campaign.
 #pragma once
 
+#include <stddef.h>
 #include <stdint.h>
 
 extern int32_t *g_missionList;  // entries of 81+ words; word 80 is the mission number
@@ -13,6 +14,10 @@ enum {
     MISSION_LIST_FILE_NAME_BYTES = 64,
     MISSION_LIST_TITLE_OFFSET = 64,  // bytes into an entry, after the file name
     MISSION_LIST_TITLE_BYTES = 128,
+    MISSION_LIST_SECTION_OFFSET = 192,
+    MISSION_LIST_SECTION_BYTES = 128,
+    MISSION_LIST_LOCKED_WORD = 81,
+    MISSION_LIST_COMPLETED_OFFSET = 44302,  // pilot record: i32 per mission id, 48 apart
 };
 
 // The selected mission, counted from the entry after the list's header entry.
@@ -20,12 +25,43 @@ extern int32_t g_selectedMissionListIndex;
 // The title of a mission counted as the selection counts; empty outside the list.
 const char *MissionSetup_GetMissionTitle(int32_t index);
 
-// Replaces g_missionList with the list of a front-end mode: the file names of its folder's
-// "mission.lst" (mode 3: the folder's ".skm" files), each entry's id its position; none when the
-// mode has no folder or the list cannot be read.
+// Replaces g_missionList with the list of a front-end mode: the entries of its folder's
+// "mission.lst" (mode 3: the folder's ".skm" files, each entry's id its position); none when the
+// mode has no folder or the list cannot be read or holds no whole entry.
 void MissionSetup_LoadMissionList(int32_t kind);
+void MissionSetup_FreeMissionList(void);
 
-// Clears the front-end mission image and fills the skirmish names: regions "Region %d", header
-// names "Neutral %d", teams "Team %d". The flight-group defaults and the default briefing script
-// are not filled until the skirmish generator is built.
+// One set-up slot; also the slot record of ".skm" files and lobby packets.
+struct CombatSimSlot {
+    int16_t flightGroup;      // index in the front-end mission image; -1 unused
+    uint16_t craftType;       // 0 no craft chosen
+    uint32_t playerId;        // roster player id of the pilot; 0 the computer flies it
+    uint32_t gunnerPlayerId;  // a second human aboard; 0 none
+    uint8_t extraWaves;       // 99 unlimited
+    uint8_t craftCount;
+    uint8_t aiSkill;
+    uint8_t role;
+    uint8_t warhead;
+    uint8_t beam;
+    uint8_t countermeasure;
+    uint8_t isPrimary;
+};
+static_assert(sizeof(CombatSimSlot) == 20 && offsetof(CombatSimSlot, extraWaves) == 12 &&
+                  offsetof(CombatSimSlot, warhead) == 16 && offsetof(CombatSimSlot, isPrimary) == 19,
+              "combat simulator slot layout");
+enum { COMBAT_SIM_SLOTS = 16 };
+extern CombatSimSlot g_combatSimSlots[COMBAT_SIM_SLOTS];
+
+// The lobby packet buffer: a packet type, then its payload.
+struct FrontendNetPacket {
+    int32_t type;
+    uint8_t payload[508];
+};
+static_assert(sizeof(FrontendNetPacket) == 512, "lobby packet layout");
+
+// Clears the front-end mission image and fills the skirmish defaults: one flight group of
+// format 18, regions "Region %d", header names "Neutral %d", teams "Team %d", every flight group,
+// message and goal at its defaults, and the default briefing script.
 void Skirmish_InitMissionDefaults(void);
+// The defaults of one flight-group record (3,646 bytes).
+void Skirmish_ResetFlightGroupDefaults(uint8_t *group);

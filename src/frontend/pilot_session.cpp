@@ -31,13 +31,6 @@ static int32_t first_mission_number(void)
     return g_missionList && g_missionCount > 0 ? g_missionList[MISSION_LIST_NUMBER_WORD] : 0;
 }
 
-static void free_mission_list(void)
-{
-    if (g_missionList) Mem_Free(g_missionList);
-    g_missionList = nullptr;
-    g_missionCount = 0;
-}
-
 static void unlock_everything(PilotRecord *record, int second_name)
 {
     for (int32_t i = 0; i < g_missionCount; i++) {
@@ -89,7 +82,7 @@ int Pilot_CreateNew(const char *name)
         int first = strcmp(name, "wubmir") == 0, second = strcmp(name, "GlimTrev") == 0;
         if (first || second) unlock_everything(&g_pilotData, second);
     }
-    free_mission_list();
+    MissionSetup_FreeMissionList();
     g_frontendMissionSessionMode = 4;
     MissionSetup_LoadMissionList(1);
     if (g_missionList) {
@@ -99,7 +92,7 @@ int Pilot_CreateNew(const char *name)
         Pilot_SetInt(&g_pilotData, PILOT_OFFSET_MELEE_LIST_KIND, 3);
         Pilot_SetInt(&g_pilotData, PILOT_OFFSET_MELEE_ZERO, 0);
     }
-    free_mission_list();
+    MissionSetup_FreeMissionList();
     g_frontendMissionSessionMode = 0;
 
     // The file is claimed before the known craft are added, as the numbering asks.

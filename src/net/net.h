@@ -10,3 +10,19 @@ int Net_PumpIncomingPackets(void);
 int Net_HasQueuedPacketTypeOrBacklog(int32_t type);
 // Set while the receive queue is backlogged.
 extern int32_t g_netReceiveQueueBacklogged;
+
+struct NetRosterEntry;
+
+// The ids the transport reports; until sessions are built they stand as set here (0 at start).
+extern uint32_t g_netLocalPlayerId;
+extern uint32_t g_netHostPlayerId;
+uint32_t Net_GetLocalPlayerId(void);
+uint32_t Net_GetHostPlayerId(void);
+// The transport roster's entry of that player id, or null (also for id 0).
+NetRosterEntry *Net_FindPlayer(uint32_t player_id);
+// Null unless a test installs it; sees every packet handed to the transport.
+extern void (*g_netSendHook)(uint32_t destination, const void *packet, int32_t size);
+// Destination 0 is everyone. Sends nothing until sessions are built: reports 1.
+int Net_SendPacketAndFlush(uint32_t destination, const void *packet, int32_t size);
+// Ends the session when the program quits: its player counts are cleared.
+void Net_ShutdownDirectPlaySessionForQuit(void);

@@ -68,3 +68,5 @@ NetRosterEntry *NetSession_GetPlayerRoster(int32_t *count)
 // No host and no local id until sessions are built.
 uint32_t NetSession_GetHostDplayId(void) { return 0; }
 uint32_t NetSession_GetLocalPlayerId(void) { return 0; }
+
+int NetSession_CompactReliablePeerSlotsForRoster(void) { return 1; }

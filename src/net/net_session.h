@@ -60,3 +60,5 @@ extern int32_t g_worldMessageBufferedCount;
 // sessions are built.
 uint32_t NetSession_GetHostDplayId(void);
 uint32_t NetSession_GetLocalPlayerId(void);
+// Keeps no reliable peer slots until sessions are built: 1.
+int NetSession_CompactReliablePeerSlotsForRoster(void);

@@ -653,3 +653,21 @@ int32_t GameConfig_GetSfxDatapadVolume(void) { return g_gameConfig.sfx_datapad_v
 int32_t g_restrictedOptionsModalStandInResult;
 // Opens no datapad until the options screens are built: gives the stand-in result at once.
 int32_t Config_RunRestrictedOptionsModal(void) { return g_restrictedOptionsModalStandInResult; }
+
+int32_t g_configDatapadQuitConfirmed;
+int32_t g_optionsDatapadStandInQuits = 1;
+
+int Config_OptionsDatapadUpdate(int32_t)
+{
+    if (g_optionsDatapadStandInQuits) g_configDatapadQuitConfirmed = 1;
+    return 1;
+}
+
+int32_t g_pilotProfilesActiveChanged;
+
+int QorModernPilotProfilesScreen_TakeActiveChanged(void)
+{
+    const int32_t changed = g_pilotProfilesActiveChanged != 0;
+    g_pilotProfilesActiveChanged = 0;
+    return changed;
+}

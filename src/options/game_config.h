@@ -173,6 +173,17 @@ void Config_ApplyModernInputOptions(const QorModernInputOptions *options);
 // player chose to leave the flight. Opens no datapad until the options screens are built: gives
 // g_restrictedOptionsModalStandInResult at once.
 int32_t Config_RunRestrictedOptionsModal(void);
+
+// Non-zero when the player confirmed quitting in the options datapad.
+extern int32_t g_configDatapadQuitConfirmed;
+// Update callback of the options datapad modal. Until the options screens are built it closes on
+// its first frame, confirming quitting as g_optionsDatapadStandInQuits says (1 at start).
+int Config_OptionsDatapadUpdate(int32_t frame_counter);
+extern int32_t g_optionsDatapadStandInQuits;
+// Set by the pilot-profiles screen when it switched or created the active pilot.
+extern int32_t g_pilotProfilesActiveChanged;
+// 1 once after the active pilot was switched or created, then 0.
+int QorModernPilotProfilesScreen_TakeActiveChanged(void);
 extern int32_t g_restrictedOptionsModalStandInResult;
 
 int32_t GameConfig_GetSfxDatapadVolume(void);

@@ -7,19 +7,21 @@
 #include "frontend/frontend_resources.h"
 #include "gamedata/linez.h"
 #include "gamedata/pilot.h"
+#include "gamedata/ship_list.h"
 #include "gamedata/string_table.h"
 #include "host/runtime/file_io.h"
 #include "mission/mission.h"
+#include "net/net.h"
+#include "net/net_session.h"
 #include "options/game_config.h"
 #include "platform/log.h"
+#include "rooms/frontend_net.h"
 
 static_assert((int)FM_IMAGE_BYTES == (int)FRONTEND_MISSION_BYTES, "the boot loading allocates the whole image");
 
 const char *const g_campaignDirNames[FRONTEND_MODE_FOLDERS] = {"missions", "melee",    "combat",
                                                                "skirmish", "missions", "missions"};
 
-uint8_t g_frontendBriefingContent[FM_BRIEFING_LONG_BYTES];
-uint8_t g_briefingMapCurrentRegionIcons[FM_BRIEFING_ICONS * FM_BRIEFING_ICON_BYTES];
 int32_t g_briefingTeamIndex;
 char g_briefingTitles[FM_BRIEFING_STRINGS][FM_BRIEFING_TITLE_BYTES];
 char g_briefingTexts[FM_BRIEFING_STRINGS][FM_BRIEFING_TEXT_BYTES];
@@ -28,6 +30,7 @@ enum {
     PILOT_TEAM = 38,
     PILOT_MODE = 42,
     PILOT_MISSION_IDS = 46,
+    PILOT_KEPT_SESSION_VALUE = 138,
     SKIRMISH_GROUPS = 16,
     SKIRMISH_KIND = 4,
     STRING_FIRST_TEAM_NAME = 840,
@@ -155,7 +158,7 @@ static void read_briefing(KelvoVfsFile *file, const uint8_t *image, int32_t sect
     const int32_t team = pilot_i32(PILOT_TEAM);
     const int mine = team >= 0 && team < FM_TEAMS && flags[team];
     if (mine) {
-        memcpy(g_frontendBriefingContent, block, sizeof block);
+        memcpy(&g_frontendBriefingContent, block, sizeof block);
         memcpy(g_briefingMapCurrentRegionIcons, icons, sizeof icons);
         g_briefingTeamIndex = section;
     }
@@ -466,14 +469,27 @@ int FrontendMission_Localize(uint8_t *image, int with_briefing, int32_t briefing
 
 void FrontendMission_Reset(void)
 {
+    g_briefingPlaybackActive = 1;
+    g_briefingMapCenter[0] = g_briefingMapCenter[1] = 0;
+    g_briefingMapTargetCenter[0] = g_briefingMapTargetCenter[1] = 0;
+    g_briefingMapScale[0] = g_briefingMapScale[1] = BRIEFING_START_SCALE;
+    g_briefingMapTargetScale[0] = g_briefingMapTargetScale[1] = BRIEFING_START_SCALE;
+    g_briefingTeamIndex = 0;
+    g_briefingLastNarratedTextBlockIdx = BRIEFING_NO_NARRATED_TEXT;
+    g_briefingTextPageNumber = 0;
     if (g_frontendMission) {
         memset(g_frontendMission, 0, FM_IMAGE_BYTES);
         put16(g_frontendMission + FM_GROUP_COUNT, 1);
         put16(g_frontendMission + FM_HEADER + FM_HEADER_WORD2, 1);
     }
-    g_briefingTeamIndex = 0;
+    BriefingScript_InitDefaultScript();
+    BriefingScript_ResetState();
     memset(g_briefingTitles, 0, sizeof g_briefingTitles);
     memset(g_briefingTexts, 0, sizeof g_briefingTexts);
+    g_briefingTextSlotsChanged = 0;
+    memset(g_briefingMapFgMarkers.active, 0, sizeof g_briefingMapFgMarkers.active);
+    memset(g_briefingMapLabels.active, 0, sizeof g_briefingMapLabels.active);
+    g_briefingMapSourceRect = {0, 0, 510, 335};
 }
 
 int FrontendMission_LoadFile(const char *path)
@@ -583,5 +599,115 @@ int FrontendMission_LoadForBriefing(void)
 {
     FrontendMission_Reset();
     FrontendMission_LoadCurrentMissionData();
+    BriefingScript_ResetState();
     return 1;
+}
+
+// ---- launch preparation
+
+int32_t g_localPilotNetworkPlayerIndex;
+
+static void pilot_put32(size_t offset, int32_t v) { memcpy(g_pilotData.bytes + offset, &v, sizeof v); }
+
+static void clear_roster_for_launch(void)
+{
+    for (int i = 0; i < MP_ROSTER_ENTRIES; i++) {
+        const int32_t id = g_mpRoster[i].networkPlayerId;
+        const int clear = g_frontendMissionSessionMode == 2 ? i > 0 : id != 0 && !Net_FindPlayer((uint32_t)id);
+        if (clear) memset(&g_mpRoster[i], 0, sizeof g_mpRoster[i]);
+    }
+}
+
+// The first slot the player flies or sits in as gunner, or -1.
+static int owned_slot(uint32_t id)
+{
+    for (int s = 0; s < COMBAT_SIM_SLOTS; s++)
+        if (g_combatSimSlots[s].playerId == id || g_combatSimSlots[s].gunnerPlayerId == id) return s;
+    return -1;
+}
+
+static int craft_is_flyable(uint16_t craft_type)
+{
+    if (!g_shipList || craft_type >= SHIP_LIST_CAPACITY) return 0;
+    const int32_t index = g_shipTypeToShipListIndex[craft_type];
+    return index >= 0 && index < g_shipCount && g_shipList[index].flyable != 0;
+}
+
+static void fill_player_record(int i, const MpRosterEntry *entry, const CombatSimSlot *slot)
+{
+    const size_t r = PILOT_PER_PLAYER_RECORDS + (size_t)i * PILOT_PER_PLAYER_BYTES;
+    const uint32_t id = (uint32_t)entry->networkPlayerId;
+    uint8_t *record = g_pilotData.bytes + r;
+    memset(record + 14, 0, 13);
+    memcpy(record + 14, entry->pilotName, strnlen(entry->pilotName, 12));
+    pilot_put32(r + 28, slot->flightGroup);
+    pilot_put32(r + 32, slot->gunnerPlayerId == id);
+    pilot_put32(r + 36, (int32_t)id);
+    pilot_put32(r + 40, entry->pilotRank);
+    memset(record + 44, 0, 24);
+    pilot_put32(r + 68, 1);
+    pilot_put32(r + 72, slot->craftType);
+    pilot_put32(r + 76, slot->warhead);
+    pilot_put32(r + 80, slot->countermeasure);
+    pilot_put32(r + 84, slot->beam);
+    pilot_put32(r + 88, slot->craftCount);
+    const int unlimited = g_gameConfig.goaltype && current_mode() == 3 && craft_is_flyable(slot->craftType);
+    pilot_put32(r + 92, unlimited ? 99 : slot->extraWaves);
+    pilot_put32(r + 96, 0);
+    if (id == Net_GetLocalPlayerId()) g_localPilotNetworkPlayerIndex = i;
+}
+
+static int32_t region_count(void)
+{
+    int groups = g_frontendMission ? get16(g_frontendMission + FM_GROUP_COUNT) : 0;
+    if (groups > FM_MAX_GROUPS) groups = FM_MAX_GROUPS;
+    int largest = 0;
+    for (int g = 0; g < groups; g++) {
+        const int region = g_frontendMission[FM_GROUPS + (size_t)g * FM_GROUP_BYTES + FM_GROUP_REGION];
+        if (region > largest) largest = region;
+    }
+    return largest + 2;
+}
+
+static void write_session_fields(void)
+{
+    const int kind = g_frontendMission ? g_frontendMission[FM_HEADER + FM_HEADER_KIND] : 0;
+    const int32_t tour = pilot_i32(PILOT_TOUR_FLAG);
+    const int32_t mode = current_mode();
+    const int32_t id = current_mission_id(mode);
+    const int single = g_frontendMissionSessionMode == 2;
+    pilot_put32(PILOT_SESSION_CONTEXT_INDEX, kind == 7 ? (tour ? 3 : 2) : (tour ? 0 : 2));
+    g_pilotData.bytes[PILOT_EARLY_TOUR_MISSION] = kind == 7 && id <= 6;
+    pilot_put32(PILOT_BATTLE_OFFSET, kind == 0 ? (single ? -1 : id - 58) : 0);
+    if (kind == 0 && single) return;
+    const size_t context = PILOT_SESSION_CONTEXTS + (size_t)(single ? 0 : 2) * PILOT_SESSION_CONTEXT_BYTES;
+    pilot_put32(context, pilot_i32(PILOT_TEAM));
+    pilot_put32(context + 4, mode);
+    if (single) {
+        if (mode >= 0 && mode <= 6) pilot_put32(context + 8 + 4 * (size_t)mode, id);
+    } else {
+        memcpy(g_pilotData.bytes + context + 8, g_pilotData.bytes + PILOT_MISSION_IDS, 28);
+        pilot_put32(context + 68, pilot_i32(PILOT_KEPT_SESSION_VALUE));
+    }
+    const int cleared[] = {0, 1, 3};
+    for (int c = 0; c < 3; c++)
+        pilot_put32(PILOT_SESSION_CONTEXTS + (size_t)cleared[c] * PILOT_SESSION_CONTEXT_BYTES + 68, 0);
+}
+
+int FrontendMission_InitPlayerState(void)
+{
+    clear_roster_for_launch();
+    memset(g_pilotData.bytes + 20234, 0, 23437 - 20234 + 1);
+    memset(g_pilotData.bytes + 24206, 0, 44281 - 24206 + 1);
+    memset(g_pilotData.bytes + 70242, 0, 70521 - 70242 + 1);
+    g_localPilotNetworkPlayerIndex = 0;
+    for (int i = 0; i < MP_ROSTER_ENTRIES; i++) {
+        const MpRosterEntry entry = g_mpRoster[i];
+        if (!entry.networkPlayerId) continue;
+        const int s = owned_slot((uint32_t)entry.networkPlayerId);
+        if (s >= 0) fill_player_record(i, &entry, &g_combatSimSlots[s]);
+    }
+    pilot_put32(PILOT_REGION_COUNT, region_count());
+    write_session_fields();
+    return NetSession_CompactReliablePeerSlotsForRoster();
 }

@@ -6,6 +6,8 @@
 #include <stddef.h>
 #include <stdint.h>
 
+#include "rooms/briefing_script.h"
+
 // Positions in the image (g_frontendMission, FRONTEND_MISSION_BYTES); records in file layout,
 // little-endian.
 enum {
@@ -54,6 +56,7 @@ enum {
 
     // Inside a flight group.
     FM_GROUP_CRAFT_TYPE = 107,
+    FM_GROUP_IFF = 112,
     FM_GROUP_TEAM = 113,
     FM_GROUP_PLAYER = 125,
     FM_GROUP_ORDERS = 202,  // 16 x 148
@@ -86,13 +89,32 @@ static_assert(FM_MESSAGES == 700032 && FM_GOALS == 710272 && FM_HEADER == 718812
 enum { FRONTEND_MODE_FOLDERS = 6 };
 extern const char *const g_campaignDirNames[FRONTEND_MODE_FOLDERS];
 
-extern uint8_t g_frontendBriefingContent[FM_BRIEFING_LONG_BYTES];
-extern uint8_t g_briefingMapCurrentRegionIcons[FM_BRIEFING_ICONS * FM_BRIEFING_ICON_BYTES];
+static_assert(sizeof(BriefingEventBlock) == FM_BRIEFING_LONG_BYTES &&
+                  sizeof(BriefingMapIcon) == FM_BRIEFING_ICON_BYTES && (int)BRIEFING_ICONS == (int)FM_BRIEFING_ICONS &&
+                  (int)BRIEFING_STRING_COUNT == (int)FM_BRIEFING_STRINGS,
+              "the briefing beside the image");
 extern int32_t g_briefingTeamIndex;
 extern char g_briefingTitles[FM_BRIEFING_STRINGS][FM_BRIEFING_TITLE_BYTES];
 extern char g_briefingTexts[FM_BRIEFING_STRINGS][FM_BRIEFING_TEXT_BYTES];
 
-// Empties the image (one flight group counted, header word +2 set to 1) and the briefing strings.
+// Pilot-record positions the launch preparation writes.
+enum {
+    PILOT_PER_PLAYER_RECORDS = 69442,  // 8 x 100
+    PILOT_PER_PLAYER_BYTES = 100,
+    PILOT_SESSION_CONTEXT_INDEX = 70522,
+    PILOT_SESSION_CONTEXTS = 70530,  // 4 x 20,292
+    PILOT_SESSION_CONTEXT_BYTES = 20292,
+    PILOT_TOUR_FLAG = 151795,
+    PILOT_REGION_COUNT = 151803,
+    PILOT_BATTLE_OFFSET = 152071,
+    PILOT_EARLY_TOUR_MISSION = 152075,
+};
+
+// The per-player record index of the local player, set by the launch preparation.
+extern int32_t g_localPilotNetworkPlayerIndex;
+
+// The briefing playback and map state at its start, the image emptied (one flight group
+// counted, header word +2 set to 1), the default script, and the briefing strings emptied.
 void FrontendMission_Reset(void);
 // 1 loaded; fills the image from a file under the game-data root, without briefings.
 int FrontendMission_LoadFile(const char *path);
@@ -104,6 +126,10 @@ int FrontendMission_LoadCurrentMissionData(void);
 int FrontendMission_LoadForBriefing(void);
 // The skirmish default: 16 flight groups split over the configured teams.
 void FrontendMission_BuildSkirmishDefault(void);
+// Before a launch: the roster cleared of absent players, the pilot record's per-flight areas
+// cleared, one per-player record per roster player that owns a slot, and the session fields;
+// the result of compacting the transport's peer slots.
+int FrontendMission_InitPlayerState(void);
 // Converts the delay bytes of an image read from an older file.
 void FrontendMission_ConvertLegacyDelayValues(uint8_t *image);
 // Every text of the image (and with with_briefing the briefing strings) replaced by its

@@ -2,6 +2,7 @@
 
 #include "flight/flight_trace.h"
 #include "frontend/frontend_screen.h"
+#include "rooms/frontend_net.h"
 
 // Until the rooms exist the intro goes straight to a concourse that waits for the window to close.
 int FrontendBootstrap_RunIntroAndEnterConcourse(int32_t)
@@ -11,7 +12,8 @@ int FrontendBootstrap_RunIntroAndEnterConcourse(int32_t)
 }
 
 int FrontendBootstrap_InitMode(void) { return 0; }
-int Concourse_Update(int32_t) { return 0; }
+// Until the concourse is built it offers only the front end's way out.
+int Concourse_Update(int32_t) { return Frontend_HandleEscapeQuit(FRONTEND_CALLER_CONCOURSE); }
 void Concourse_Exit(int32_t) {}
 int32_t g_frontendFlightLaunchPending;
 int FrontendFlight_HasPendingLaunch(void) { return g_frontendFlightLaunchPending != 0; }

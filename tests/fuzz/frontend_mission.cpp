@@ -38,7 +38,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     mkdir((folder + "/missions").c_str(), 0755);
     const bool battle = (size >> 1) & 1;
     const std::string name = battle ? "1b2m3.vyx" : "t1m1.vyx";
-    FuzzWriteFile(folder + "/missions/mission.lst", (const uint8_t *)name.data(), name.size());
+    const std::string list = "0\n" + name + "\nFuzzed\n";
+    FuzzWriteFile(folder + "/missions/mission.lst", (const uint8_t *)list.data(), list.size());
     FuzzWriteFile(folder + "/missions/" + name, data, size);
     const int32_t team = size ? data[size - 1] % 11 : 0;
     memcpy(g_pilotData.bytes + 38, &team, 4);

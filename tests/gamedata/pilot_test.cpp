@@ -121,7 +121,7 @@ TEST_F(Pilot, ShortFileLoadsButIsNotSavedOverItself)
 
 TEST_F(Pilot, UnlockingNamesMatchExactCase)
 {
-    data.Write("missions/mission.lst", "m0\nm1\n");
+    data.Write("missions/mission.lst", "0\nm0.vyx\nM0\n1\nm1.vyx\nM1\n");
     data.Write("shiplist.txt", "Kite,Fighter,Flyable,No,No,a,b,c,d,1,2,3,4\n");
     ASSERT_EQ(ShipList_Load(), 1);
     struct Case {

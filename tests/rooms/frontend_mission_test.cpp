@@ -14,7 +14,9 @@
 #include "gamedata/linez.h"
 #include "gamedata/pilot.h"
 #include "gamedata/string_table.h"
+#include "host/runtime/file_io.h"
 #include "options/game_config.h"
+#include "platform/kelvo.h"
 #include "support/test_support.h"
 
 namespace {
@@ -54,6 +56,8 @@ class FrontendMissionFiles : public ::testing::Test {
         Linez_FreeDict();
         MissionSetup_LoadMissionList(-1);
         g_frontendMission = kept_image;
+        File_SetVfs(Kelvo_GetVfs());
+        KelvoVfs_DeinitInternal(&vfs);
     }
     void Write(const std::string &path, const std::vector<uint8_t> &bytes)
     {
@@ -214,7 +218,7 @@ TEST_F(FrontendMissionFiles, BattleKeysAndClosingTexts)
     m.messages.push_back({6, message});
     PutText(m.teams[2], 0, "three");
     PutText(m.teams[2], FM_TEAM_TEXTS + FM_TEXT_BYTES, "two");
-    Write("missions/mission.lst", std::string("1b2m3.vyx\r\n"));
+    Write("missions/mission.lst", std::string("0\r\n1b2m3.vyx\r\nBattle two\r\n"));
     Write("missions/1b2m3.vyx", formats::MissionBytes(m));
     SetPilot(0, 0, 0);
     ASSERT_EQ(FrontendMission_LoadCurrent(), 1);
@@ -296,13 +300,75 @@ TEST_F(FrontendMissionFiles, SkirmishDefaultSplitsGroupsOverTeams)
         EXPECT_EQ(Text(FM_TEAM_RECORDS + 8 * FM_TEAM_BYTES), "Team 9");
         EXPECT_EQ(Text(FM_HEADER + FM_HEADER_REGION_NAMES + 132), "Region 2");
     }
+    // Every flight group, message and goal at the skirmish defaults, and the default script.
+    const struct {
+        size_t offset;
+        int value;
+    } bytes[] = {
+        {FM_GROUPS + 20, 255},
+        {FM_GROUPS + 191 * FM_GROUP_BYTES + 24, 2},
+        {FM_GROUPS + 15 * FM_GROUP_BYTES + FM_GROUP_CRAFT_TYPE, 1},
+        {FM_GROUPS + 114, 2},
+        {FM_GROUPS + 129, 64},
+        {FM_GROUPS + 179, 1},
+        {FM_GROUPS + FM_GROUP_ORDERS + 15 * FM_ORDER_BYTES + 1, 10},
+        {FM_GROUPS + FM_GROUP_ORDERS + 15 * FM_ORDER_BYTES + 16, 1},
+        {FM_GROUPS + FM_GROUP_ORDERS + 4, 0},
+        {FM_GROUPS + 2826 + 7 * 80 + 1, 1},
+        {FM_GROUPS + 2826 + 7 * 80, 0},
+        {FM_GROUPS + 3472, 1},
+        {FM_GROUPS + 3466, 0},
+        {FM_MESSAGES + 63 * FM_MESSAGE_BYTES + 148, 10},
+        {FM_MESSAGES + 156, 1},
+        {FM_GOALS + 69 * FM_GOAL_BYTES + 22, 10},
+        {FM_GOALS + 49, 1},
+        {FM_HEADER + FM_HEADER_ENTRIES_X + 15 * 140 + 68, 1},
+        {FM_HEADER + FM_HEADER_WORD2, 1},
+    };
+    for (const auto &b : bytes) EXPECT_EQ(At(b.offset), b.value) << b.offset;
+    EXPECT_EQ(+g_frontendBriefingContent.duration, 200);
+    EXPECT_EQ(+g_frontendBriefingContent.events[0], 9999);
+    EXPECT_EQ(+g_frontendBriefingContent.currentFrame, 1);
     g_gameConfig = kept;
     FrontendString_UnloadTable();
 }
 
+TEST_F(FrontendMissionFiles, ResetStartsTheBriefingPlaybackWithTheDefaultScript)
+{
+    g_briefingPlaybackActive = 0;
+    g_briefingMapCenter[0] = g_briefingMapTargetCenter[1] = 9;
+    g_briefingMapScale[1] = g_briefingMapTargetScale[0] = 3;
+    g_briefingLastNarratedTextBlockIdx = 4;
+    g_briefingTextPageNumber = 2;
+    g_briefingTeamIndex = 1;
+    g_briefingMapLabels.active[7] = g_briefingMapFgMarkers.active[7] = 1;
+    g_briefingMapSourceRect = {1, 2, 3, 4};
+    memset(&g_frontendBriefingContent, 0x77, sizeof g_frontendBriefingContent);
+    snprintf(g_briefingTitles[127], FM_BRIEFING_TITLE_BYTES, "old");
+    FrontendMission_Reset();
+    EXPECT_EQ(g_briefingPlaybackActive, 1);
+    EXPECT_EQ(+g_briefingMapCenter[0], 0);
+    EXPECT_EQ(+g_briefingMapTargetCenter[1], 0);
+    EXPECT_EQ(+g_briefingMapScale[1], 32);
+    EXPECT_EQ(+g_briefingMapTargetScale[0], 32);
+    EXPECT_EQ(g_briefingLastNarratedTextBlockIdx, 0xFFFF);
+    EXPECT_EQ(g_briefingTextPageNumber, 0);
+    EXPECT_EQ(g_briefingTeamIndex, 0);
+    EXPECT_EQ(+g_briefingMapLabels.active[7], 0);
+    EXPECT_EQ(+g_briefingMapFgMarkers.active[7], 0);
+    EXPECT_EQ(g_briefingMapSourceRect.x1, 510);
+    EXPECT_EQ(g_briefingMapSourceRect.y1, 335);
+    EXPECT_EQ(+g_frontendBriefingContent.duration, 200);
+    EXPECT_EQ(+g_frontendBriefingContent.events[2], 0) << "the default script's event area is otherwise empty";
+    EXPECT_EQ(g_briefingTitles[127][0], 0);
+    EXPECT_EQ(Word(FM_GROUP_COUNT), 1);
+    EXPECT_EQ(Word(FM_HEADER + FM_HEADER_WORD2), 1);
+    EXPECT_EQ(At(FM_IMAGE_BYTES - 1), 0);
+}
+
 TEST_F(FrontendMissionFiles, ListsAndIdsDecideWhatLoads)
 {
-    Write("missions/mission.lst", std::string("a.vyx\n\n  b.vyx  extra\n"));
+    Write("missions/mission.lst", std::string("// the tour\n[First]\n0\na.vyx\nA\n\n1\nB.VYX\nB\n2\nc.vyx\n"));
     Write("missions/b.vyx", formats::MissionBytes(Timed(18)));
     const struct {
         int mode, id, result, index;
@@ -313,6 +379,56 @@ TEST_F(FrontendMissionFiles, ListsAndIdsDecideWhatLoads)
         EXPECT_EQ(FrontendMission_LoadCurrent(), c.result) << c.mode << " " << c.id;
         EXPECT_EQ(g_selectedMissionListIndex, c.index) << c.mode << " " << c.id;
     }
+}
+
+TEST_F(FrontendMissionFiles, MissionListReadsSectionsEntriesAndLocks)
+{
+    Dictionary({{"TOUR_B", "Battle Two"}});
+    Write("missions/mission.lst", std::string("// comment\n0\nFirst.VYX\nOne\n[Battle Two]\n4\n*-two.vyx\n!TOUR_B!Two\n"
+                                              "5\n*-three.vyx\nThree\n6\n&-four.vyx\nFour\n7\n*-first.vyx\nFive\n8\n"
+                                              "cut.vyx\n"));
+    int32_t done = 1;
+    memcpy(g_pilotData.bytes + MISSION_LIST_COMPLETED_OFFSET + 48 * 4, &done, 4);
+    MissionSetup_LoadMissionList(0);
+    ASSERT_EQ(g_missionCount, 5) << "the entry the file cuts short is dropped";
+    const struct {
+        const char *name, *title, *section;
+        int id, locked;
+    } entries[] = {{"first.vyx", "One", "", 0, 0},
+                   {"two.vyx", "Battle Two", "Battle Two", 4, 1},
+                   {"three.vyx", "Three", "Battle Two", 5, 0},
+                   {"four.vyx", "Four", "Battle Two", 6, 1},
+                   {"first.vyx", "Five", "Battle Two", 7, 1}};
+    for (int i = 0; i < 5; i++) {
+        const int32_t *entry = g_missionList + (size_t)i * MISSION_LIST_ENTRY_WORDS;
+        EXPECT_STREQ((const char *)entry, entries[i].name) << i;
+        EXPECT_STREQ((const char *)entry + MISSION_LIST_TITLE_OFFSET, entries[i].title) << i;
+        EXPECT_STREQ((const char *)entry + MISSION_LIST_SECTION_OFFSET, entries[i].section) << i;
+        EXPECT_EQ(entry[MISSION_LIST_NUMBER_WORD], entries[i].id) << i;
+        EXPECT_EQ(entry[MISSION_LIST_LOCKED_WORD], entries[i].locked) << i;
+    }
+}
+
+TEST_F(FrontendMissionFiles, DemoTourIsListedAndItsBriefingPlays)
+{
+    ASSERT_EQ(velmora_test::WriteDemoData(dir.path()), 1);
+    KelvoVfs_SetRootOptions(&vfs, KELVO_VFS_ROOT_GAME_DATA, 1);  // the game data's names in any case
+    MissionSetup_LoadMissionList(0);
+    ASSERT_EQ(g_missionCount, 3);
+    EXPECT_STREQ((const char *)(g_missionList + 2 * MISSION_LIST_ENTRY_WORDS), "demo3.vyx");
+    SetPilot(0, 0, 1);
+    ASSERT_EQ(FrontendMission_LoadForBriefing(), 1);
+    EXPECT_EQ(Text(FM_GROUPS), "Alpha");
+    EXPECT_EQ(Text(FM_HEADER + 14), "Demo patrol 2");
+    EXPECT_EQ(+g_frontendBriefingContent.duration, 140);
+    EXPECT_EQ(+g_briefingMapScale[0], 48) << "the opening zoom";
+    EXPECT_EQ(+g_briefingMapCurrentRegionIcons[1].x, 600);
+    BriefingScript_AdvanceToNextVisibleLine();
+    ASSERT_EQ(+g_briefingTextSlotActive[1], 1);
+    EXPECT_EQ(std::string(g_briefingTexts[g_briefingTextSlotBlockIdx[1]]), "Mission 2: the fleet patrols the sector.");
+    BriefingScript_AdvanceUntilTime(35, 0);
+    EXPECT_EQ(+g_briefingMapFgMarkers.active[1], 1);
+    EXPECT_STREQ(g_briefingTitles[g_briefingMapLabels.titleIndex[0]], "Raiders");
 }
 
 // Two briefing sections of the writer's layout, each flagged for the given teams.
@@ -335,7 +451,7 @@ formats::MissionFile Briefed(char size_kind, std::vector<int> teams0, std::vecto
 
 TEST_F(FrontendMissionFiles, PlayerTeamsBriefingIsTaken)
 {
-    Write("missions/mission.lst", std::string("t1m1.vyx\n"));
+    Write("missions/mission.lst", std::string("0\nt1m1.vyx\nT1M1\n"));
     SetPilot(2, 0, 0);
     const struct {
         char size_kind;
@@ -351,19 +467,19 @@ TEST_F(FrontendMissionFiles, PlayerTeamsBriefingIsTaken)
     for (const auto &c : cases) {
         Write("missions/t1m1.vyx", formats::MissionBytes(Briefed(c.size_kind, c.teams0, c.teams1)));
         g_briefingTeamIndex = 9;
-        memset(g_frontendBriefingContent, 0x99, sizeof g_frontendBriefingContent);
+        memset(&g_frontendBriefingContent, 0x99, sizeof g_frontendBriefingContent);
         snprintf(g_briefingTexts[0], FM_BRIEFING_TEXT_BYTES, "old");
         ASSERT_EQ(FrontendMission_LoadCurrentMissionData(), 1);
         EXPECT_EQ(g_briefingTeamIndex, c.index);
-        EXPECT_EQ(g_frontendBriefingContent[FM_BRIEFING_LONG_BYTES - 1], c.block_tail) << c.index;
+        EXPECT_EQ(((const uint8_t *)&g_frontendBriefingContent)[FM_BRIEFING_LONG_BYTES - 1], c.block_tail) << c.index;
         EXPECT_EQ(Text(FM_GROUPS), "Alpha") << "the sections before the briefings";
         if (c.index == 9) {
             EXPECT_STREQ(g_briefingTexts[0], "old") << "no section for the team keeps the old briefing";
             continue;
         }
         const std::string b = std::to_string(c.index);
-        EXPECT_EQ(g_frontendBriefingContent[0], 0x10 + c.index);
-        EXPECT_EQ(g_briefingMapCurrentRegionIcons[0], 0x20 + c.index);
+        EXPECT_EQ(+g_frontendBriefingContent.duration & 0xFF, 0x10 + c.index);
+        EXPECT_EQ(+g_briefingMapCurrentRegionIcons[0].craftType, 0x20 + c.index);
         EXPECT_EQ(std::string(g_briefingTitles[0]), ("Title " + b + std::string(60, 't')).substr(0, 39));
         EXPECT_EQ(std::string(g_briefingTitles[1]), "Second title " + b) << "a cut title keeps the next aligned";
         EXPECT_EQ(std::string(g_briefingTexts[0]), "Text " + b);

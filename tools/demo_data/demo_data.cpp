@@ -76,8 +76,12 @@ int main(int argc, char **argv)
     ok &= formats::WriteFile(root, "MICRO48.FNT", formats::FlightFontWrite(66, 4, 0));
     ok &= formats::WriteFile(root, "MICRO64.FNT", formats::FlightFontWrite(82, 5, 0));
     ok &= formats::WriteFile(root, "RESOURCE/ICONS640.ICO", formats::MapIconsWrite({{1, 2, 3}, {4, 5}}));
-    ok &= formats::WriteText(root, "MISSIONS/MISSION.LST", "");
+    ok &= formats::WriteText(root, "MISSIONS/MISSION.LST",
+                             "// The demo tour\n[Demo tour]\n0\ndemo1.vyx\nDemo patrol\n1\ndemo2.vyx\nDemo patrol 2\n"
+                             "2\n*-demo3.vyx\nDemo patrol 3\n");
     ok &= formats::WriteFile(root, "MISSIONS/DEMO1.VYX", formats::MissionDemo());
+    ok &= formats::WriteFile(root, "MISSIONS/DEMO2.VYX", formats::MissionDemoTour(2));
+    ok &= formats::WriteFile(root, "MISSIONS/DEMO3.VYX", formats::MissionDemoTour(3));
     ok &= formats::WriteFile(root, "MOVIES/PROLOGUE.SNM", {});
     ok &= formats::WriteFile(root, "MOVIES/BATTLE1.SNM", {});
     ok &= formats::WriteFile(root, "WAVE/FRONTEND/B1M1/N010101.WAV", short_tone());

@@ -116,7 +116,7 @@ std::vector<uint8_t> MissionBytes(const MissionFile &m)
     return out;
 }
 
-std::vector<uint8_t> MissionDemo(void)
+static MissionFile demo_mission(void)
 {
     MissionFile m = MissionEmpty(18);
     PutText(m.header, 18, "Demo patrol");
@@ -163,6 +163,40 @@ std::vector<uint8_t> MissionDemo(void)
     m.goalTexts = {"Destroy the raiders"};
     m.globalGoalTexts = {"Keep the fleet alive"};
     m.orderTexts = {"Patrol"};
+    return m;
+}
+
+std::vector<uint8_t> MissionDemo(void) { return MissionBytes(demo_mission()); }
+
+std::vector<uint8_t> MissionDemoTour(int number)
+{
+    MissionFile m = demo_mission();
+    PutText(m.header, 18, "Demo patrol " + std::to_string(number));
+    Put8(m.header, 4 + 9133, 'b');  // long briefing blocks
+    // The player's team sees a map script: the view, both groups, a label, two captions.
+    const std::vector<std::vector<int16_t>> events = {
+        {0, 6, 0, 0},     {0, 7, 48, 48},           {0, 26, 0, 1, 0}, {0, 28, 0, -600, 0},
+        {0, 26, 1, 2, 1}, {0, 28, 1, 600, 200},     {10, 5, 0},       {20, 9, 0},
+        {30, 10, 1},      {30, 18, 0, 600, 300, 1}, {40, 1},          {60, 3},
+        {60, 5, 1},       {80, 6, 300, 100},        {100, 1},
+    };
+    std::vector<uint8_t> block(12810, 0);
+    size_t w = 10;
+    for (const std::vector<int16_t> &e : events)
+        for (int16_t word : e) {
+            Put16(block, w, word);
+            w += 2;
+        }
+    Put16(block, w, 9999);
+    Put16(block, w + 2, 34);
+    Put16(block, 0, 140);  // duration
+    Put32(block, 6, (int32_t)((w + 4 - 10) / 2));
+    m.briefingBlocks[0] = block;
+    m.briefingTeams[0][0] = 1;
+    m.briefingStrings[0].assign(256, "");
+    m.briefingStrings[0][0] = "Raiders";
+    m.briefingStrings[0][128] = "Mission " + std::to_string(number) + ": the fleet patrols the sector.";
+    m.briefingStrings[0][129] = "Raiders come out of hyperspace. Destroy them.";
     return MissionBytes(m);
 }
 

@@ -56,5 +56,7 @@ std::vector<uint8_t> MissionBytes(const MissionFile &mission);
 
 // The small format-18 mission of the demo data: two groups of two teams, a message, goals.
 std::vector<uint8_t> MissionDemo(void);
+// The same mission as tour mission `number`, with a map briefing for the player's team.
+std::vector<uint8_t> MissionDemoTour(int number);
 
 }  // namespace formats

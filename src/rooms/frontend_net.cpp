@@ -1,0 +1,107 @@
+#include "rooms/frontend_net.h"
+
+#include <string.h>
+
+#include "frontend/frontend_button.h"
+#include "frontend/frontend_image.h"
+#include "frontend/frontend_input.h"
+#include "frontend/frontend_resources.h"
+#include "frontend/frontend_screen.h"
+#include "frontend/frontend_scrollbar.h"
+#include "gamedata/pilot.h"
+#include "net/net.h"
+#include "options/game_config.h"
+#include "rooms/frontend_mission.h"
+#include "rooms/rooms.h"
+
+MpRosterEntry g_mpRoster[MP_ROSTER_ENTRIES];
+int32_t g_frontendEscapeConfigModalActive;
+FrontendNetPacket g_frontendNetPacketScratch;
+
+enum { KEY_ESCAPE = 27, SESSION_SINGLE_PLAYER = 2 };
+
+// The packet that tells the others this player quits, or 0 when nobody is told.
+static int32_t quit_packet_type(int32_t caller_kind, int host)
+{
+    if (g_frontendMissionSessionMode == SESSION_SINGLE_PLAYER) return 0;
+    if (caller_kind != FRONTEND_CALLER_ROOM && caller_kind != FRONTEND_CALLER_DEBRIEFING) return 0;
+    if (!host) return FRONTEND_PACKET_CLIENT_QUIT;
+    return caller_kind == FRONTEND_CALLER_ROOM ? FRONTEND_PACKET_HOST_QUIT : FRONTEND_PACKET_HOST_QUIT_DEBRIEFING;
+}
+
+int Frontend_HandleEscapeQuit(int32_t caller_kind)
+{
+    if (!g_frontendEscapeConfigModalActive) {
+        if (!Keyboard_BufferContains(KEY_ESCAPE)) return 0;
+        Keyboard_FlushCharBuffer();
+        g_configDatapadQuitConfirmed = 0;
+        FrontendRect whole = {0, 0, 639, 479};
+        if (FrontendScreen_BeginModal(Config_OptionsDatapadUpdate, &whole)) g_frontendEscapeConfigModalActive = 1;
+        return 0;
+    }
+    const int32_t status = FrontendScreen_GetModalStatus();
+    if (status != FRONTEND_MODAL_NONE && status != FRONTEND_MODAL_FINISHED) return 0;
+    g_frontendEscapeConfigModalActive = 0;
+    if (!g_configDatapadQuitConfirmed) {
+        if (QorModernPilotProfilesScreen_TakeActiveChanged())
+            FrontendScreen_SetCallbacks(Concourse_Update, Concourse_Exit);
+        return 0;
+    }
+    const int32_t type = quit_packet_type(caller_kind, g_frontendMissionSessionMode == 4);
+    if (type) {
+        memset(&g_frontendNetPacketScratch, 0, sizeof g_frontendNetPacketScratch);
+        g_frontendNetPacketScratch.type = type;
+        const uint32_t destination = type == FRONTEND_PACKET_CLIENT_QUIT ? Net_GetHostPlayerId() : 0;
+        Net_SendPacketAndFlush(destination, &g_frontendNetPacketScratch, 4);
+    }
+    Config_Write();
+    Net_ShutdownDirectPlaySessionForQuit();
+    FrontendButton_DisableOverlayText();
+    return 1;
+}
+
+int Frontend_SavePersistentState(void)
+{
+    Pilot_Save(0);
+    Config_Write();
+    return 1;
+}
+
+int FrontendNet_JoinGameScreen(int32_t) { return 0; }
+int FrontendNet_HostGameScreen(int32_t) { return 0; }
+
+void FrontendNet_HostGameExit(int32_t)
+{
+    FrontImage_FreeResourceByName("background");
+    Frontend_ResetScrollableControls();
+}
+
+int FrontendNet_ProcessNetworkPackets(void) { return 0; }
+int FrontendNet_UpdateAndDrawPanel(int32_t) { return 0; }
+int CombatSim_ClearDisconnectedSlotOwners(void) { return 1; }
+
+int FrontendNet_IsTeamLocalPlayer(int32_t team)
+{
+    for (int s = 0; s < COMBAT_SIM_SLOTS; s++) {
+        const int16_t group = g_combatSimSlots[s].flightGroup;
+        if (group < 0 || group >= FM_MAX_GROUPS || !g_frontendMission) continue;
+        if (g_frontendMission[FM_GROUPS + (size_t)group * FM_GROUP_BYTES + FM_GROUP_TEAM] != team) continue;
+        const uint32_t owner = g_combatSimSlots[s].playerId;
+        if (owner) return owner == Net_GetLocalPlayerId();
+    }
+    return 0;
+}
+
+int MpRoster_CompactActiveEntries(void)
+{
+    for (int position = 0; position < MP_ROSTER_ENTRIES - 1; position++) {
+        if (g_mpRoster[position].networkPlayerId) continue;
+        for (int from = position + 1; from < MP_ROSTER_ENTRIES; from++) {
+            if (!g_mpRoster[from].networkPlayerId) continue;
+            g_mpRoster[position] = g_mpRoster[from];
+            memset(&g_mpRoster[from], 0, sizeof g_mpRoster[from]);
+            break;
+        }
+    }
+    return 1;
+}

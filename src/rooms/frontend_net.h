@@ -1,0 +1,59 @@
+// The front end's shared way out (Escape opens the options datapad; a confirmed quit ends the
+// front end) and what is left of the multiplayer front end: the roster, its compaction, the
+// team-ownership test and the empty network screens. Game thread only.
+#pragma once
+
+#include <stddef.h>
+#include <stdint.h>
+
+#include "combat_sim/mission_setup.h"
+
+// One lobby player.
+#pragma pack(push, 1)
+struct MpRosterEntry {
+    char pilotName[14];
+    int32_t networkPlayerId;  // 0 free
+    int32_t pilotRank;
+    uint8_t lobbyState[20];
+};
+#pragma pack(pop)
+static_assert(sizeof(MpRosterEntry) == 42 && offsetof(MpRosterEntry, networkPlayerId) == 14 &&
+                  offsetof(MpRosterEntry, lobbyState) == 22,
+              "roster entry layout");
+enum { MP_ROSTER_ENTRIES = 8 };
+extern MpRosterEntry g_mpRoster[MP_ROSTER_ENTRIES];
+
+// Who calls the Escape handling: decides which quit packet tells the other players.
+enum {
+    FRONTEND_CALLER_CONCOURSE = 0,  // also the briefing room
+    FRONTEND_CALLER_ROOM = 1,       // the menu, film, family, briefing screen and set-up rooms
+    FRONTEND_CALLER_TECH_LIBRARY = 3,
+    FRONTEND_CALLER_DEBRIEFING = 4,
+};
+enum {
+    FRONTEND_PACKET_HOST_QUIT = 70,
+    FRONTEND_PACKET_CLIENT_QUIT = 71,
+    FRONTEND_PACKET_HOST_QUIT_DEBRIEFING = 92,
+};
+
+extern int32_t g_frontendEscapeConfigModalActive;  // 1 while the datapad Escape opened is up
+extern FrontendNetPacket g_frontendNetPacketScratch;
+
+// 1 when the player confirmed quitting (the room returns 1 from its update); may install the
+// concourse when another pilot was switched to.
+int Frontend_HandleEscapeQuit(int32_t caller_kind);
+// Saves the pilot and writes config.cfg; 1.
+int Frontend_SavePersistentState(void);
+// The network screens: their updates show an unchanging picture.
+int FrontendNet_JoinGameScreen(int32_t frame_counter);
+int FrontendNet_HostGameScreen(int32_t frame_counter);
+void FrontendNet_HostGameExit(int32_t frame_counter);
+// No packets arrive and no panel is drawn: 0.
+int FrontendNet_ProcessNetworkPackets(void);
+int FrontendNet_UpdateAndDrawPanel(int32_t ignored);
+// No owner is ever disconnected: 1.
+int CombatSim_ClearDisconnectedSlotOwners(void);
+// 1 when the first owned slot of team `team` belongs to the local player.
+int FrontendNet_IsTeamLocalPlayer(int32_t team);
+// Moves the used roster entries to the front in their order; 1.
+int MpRoster_CompactActiveEntries(void);

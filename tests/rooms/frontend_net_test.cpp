@@ -1,0 +1,367 @@
+#include "rooms/frontend_net.h"
+
+#include <gtest/gtest.h>
+#include <string.h>
+#include <sys/stat.h>
+
+#include <string>
+#include <vector>
+
+#include "combat_sim/mission_setup.h"
+#include "frontend/frontend_resources.h"
+#include "frontend/frontend_screen_support.h"
+#include "gamedata/pilot.h"
+#include "gamedata/ship_list.h"
+#include "host/runtime/file_io.h"
+#include "net/net.h"
+#include "net/net_session.h"
+#include "options/game_config.h"
+#include "platform/kelvo.h"
+#include "rooms/frontend_mission.h"
+#include "rooms/frontend_mission_list.h"
+#include "rooms/rooms.h"
+
+namespace {
+
+struct Sent {
+    uint32_t destination;
+    int32_t type, size;
+};
+std::vector<Sent> g_sent;
+
+int32_t PilotI32(size_t offset)
+{
+    int32_t v;
+    memcpy(&v, g_pilotData.bytes + offset, 4);
+    return v;
+}
+void PutPilotI32(size_t offset, int32_t v) { memcpy(g_pilotData.bytes + offset, &v, 4); }
+int32_t RecordI32(int record, size_t offset)
+{
+    return PilotI32(PILOT_PER_PLAYER_RECORDS + 100 * (size_t)record + offset);
+}
+
+void SetRoster(int i, int32_t id, const char *name, int32_t rank = 0)
+{
+    memset(&g_mpRoster[i], 0, sizeof g_mpRoster[i]);
+    memcpy(g_mpRoster[i].pilotName, name, strnlen(name, sizeof g_mpRoster[i].pilotName));
+    g_mpRoster[i].networkPlayerId = id;
+    g_mpRoster[i].pilotRank = rank;
+}
+
+class FrontendNetRooms : public velmora_test::FrontendScreenTest {
+   protected:
+    void SetUp() override
+    {
+        FrontendScreenTest::SetUp();
+        ASSERT_TRUE(velmora_test::InitVfsWithUserFolder(&vfs, dir.path(), dir.path()));
+        kept_image = g_frontendMission;
+        image.assign(FRONTEND_MISSION_BYTES, 0);
+        g_frontendMission = image.data();
+        memset(&g_pilotData, 0, sizeof g_pilotData);
+        memset(g_mpRoster, 0, sizeof g_mpRoster);
+        memset(NetSession_GetPlayerRoster(nullptr), 0, sizeof(NetRosterEntry) * NET_SESSION_ROSTER_ENTRIES);
+        for (int s = 0; s < COMBAT_SIM_SLOTS; s++) {
+            memset(&g_combatSimSlots[s], 0, sizeof g_combatSimSlots[s]);
+            g_combatSimSlots[s].flightGroup = -1;
+        }
+        g_netLocalPlayerId = g_netHostPlayerId = 0;
+        g_frontendMissionSessionMode = 0;
+        g_frontendEscapeConfigModalActive = 0;
+        g_optionsDatapadStandInQuits = 1;
+        g_pilotProfilesActiveChanged = 0;
+        g_sent.clear();
+        g_netSendHook = [](uint32_t destination, const void *packet, int32_t size) {
+            int32_t type;
+            memcpy(&type, packet, 4);
+            g_sent.push_back({destination, type, size});
+        };
+    }
+    void TearDown() override
+    {
+        g_netSendHook = nullptr;
+        g_frontendEscapeConfigModalActive = 0;
+        g_optionsDatapadStandInQuits = 1;
+        g_frontendMissionSessionMode = 0;
+        g_netLocalPlayerId = g_netHostPlayerId = 0;
+        g_frontendMission = kept_image;
+        File_SetVfs(Kelvo_GetVfs());
+        KelvoVfs_DeinitInternal(&vfs);
+        FrontendScreenTest::TearDown();
+    }
+    // The front-end task's screen step: a modal's frame while one is open, else the room's.
+    int RunFrames(int frames)
+    {
+        for (int i = 0; i < frames; i++) {
+            if (FrontendScreen_IsModalActive()) {
+                if (FrontendScreen_TickModal() == 1) FrontendScreen_EndModal();
+            } else if (FrontendScreen_RunFrame() == 1) {
+                return 1;
+            }
+        }
+        return 0;
+    }
+    bool ConfigWritten() const
+    {
+        struct stat st;
+        return stat((dir.path() + "/config.cfg").c_str(), &st) == 0 && st.st_size > 0;
+    }
+    // A room of the caller kind that offers only the way out.
+    static int32_t caller;
+    static int Room(int32_t) { return Frontend_HandleEscapeQuit(caller); }
+
+    velmora_test::TempDir dir;
+    KelvoVfs vfs = {};
+    std::vector<uint8_t> image;
+    uint8_t *kept_image = nullptr;
+};
+int32_t FrontendNetRooms::caller;
+
+TEST_F(FrontendNetRooms, EscapeThenQuitEndsTheRoomAndTellsThePlayersByCallerKind)
+{
+    const struct {
+        int32_t caller, session_mode;
+        int32_t packet;  // 0 none
+        uint32_t destination;
+    } cases[] = {
+        {FRONTEND_CALLER_CONCOURSE, 2, 0, 0},    {FRONTEND_CALLER_DEBRIEFING, 3, 71, 5},
+        {FRONTEND_CALLER_DEBRIEFING, 2, 0, 0},   {FRONTEND_CALLER_ROOM, 4, 70, 0},
+        {FRONTEND_CALLER_DEBRIEFING, 4, 92, 0},  {FRONTEND_CALLER_ROOM, 3, 71, 5},
+        {FRONTEND_CALLER_TECH_LIBRARY, 3, 0, 0}, {FRONTEND_CALLER_CONCOURSE, 4, 0, 0},
+    };
+    for (const auto &c : cases) {
+        remove((dir.path() + "/config.cfg").c_str());
+        g_sent.clear();
+        g_frontendMissionSessionMode = c.session_mode;
+        g_netHostPlayerId = 5;
+        caller = c.caller;
+        FrontendScreen_SetCallbacks(Room, nullptr);
+        EXPECT_EQ(RunFrames(3), 0) << "nothing waits in the keyboard buffer";
+        Keyboard_EnqueueChar('a');
+        Keyboard_EnqueueChar(27);
+        EXPECT_EQ(RunFrames(1), 0);
+        EXPECT_EQ(g_frontendEscapeConfigModalActive, 1);
+        EXPECT_EQ(Keyboard_PeekChar(), 0) << "the buffer is emptied";
+        EXPECT_FALSE(ConfigWritten());
+        EXPECT_EQ(RunFrames(3), 1) << c.caller << " " << c.session_mode;
+        EXPECT_TRUE(ConfigWritten()) << "config.cfg is written before the front end ends";
+        EXPECT_EQ(g_frontendEscapeConfigModalActive, 0);
+        if (!c.packet) {
+            EXPECT_TRUE(g_sent.empty()) << c.caller << " " << c.session_mode;
+            continue;
+        }
+        ASSERT_EQ(g_sent.size(), 1u) << c.caller << " " << c.session_mode;
+        EXPECT_EQ(g_sent[0].type, c.packet);
+        EXPECT_EQ(g_sent[0].destination, c.destination);
+        EXPECT_EQ(g_sent[0].size, 4);
+    }
+}
+
+TEST_F(FrontendNetRooms, ClosingWithoutQuitStaysOrReturnsToTheConcourseAfterAPilotSwitch)
+{
+    g_optionsDatapadStandInQuits = 0;
+    for (int switched = 0; switched < 2; switched++) {
+        caller = FRONTEND_CALLER_ROOM;
+        FrontendScreen_SetCallbacks(Room, nullptr);
+        g_pilotProfilesActiveChanged = switched;
+        Keyboard_EnqueueChar(27);
+        EXPECT_EQ(RunFrames(6), 0);
+        EXPECT_EQ(g_frontendEscapeConfigModalActive, 0);
+        EXPECT_FALSE(ConfigWritten());
+        EXPECT_EQ(g_screenStates[0].update == Concourse_Update, switched == 1) << switched;
+        EXPECT_EQ(g_pilotProfilesActiveChanged, 0);
+    }
+}
+
+TEST_F(FrontendNetRooms, CompactionKeepsTheOrderOfUsedEntries)
+{
+    SetRoster(2, 12, "Two");
+    SetRoster(5, 15, "Five");
+    SetRoster(7, 17, "Seven");
+    EXPECT_EQ(MpRoster_CompactActiveEntries(), 1);
+    const int32_t expected[8] = {12, 15, 17, 0, 0, 0, 0, 0};
+    for (int i = 0; i < 8; i++) EXPECT_EQ(+g_mpRoster[i].networkPlayerId, expected[i]) << i;
+    EXPECT_STREQ(g_mpRoster[1].pilotName, "Five");
+    EXPECT_EQ(g_mpRoster[7].pilotName[0], 0) << "the entry moved away is cleared whole";
+}
+
+TEST_F(FrontendNetRooms, TeamBelongsToTheLocalPlayerByItsFirstOwnedSlot)
+{
+    const int team_of_group[4] = {1, 1, 2, 3};
+    for (int g = 0; g < 4; g++) g_frontendMission[FM_GROUPS + g * FM_GROUP_BYTES + FM_GROUP_TEAM] = team_of_group[g];
+    g_combatSimSlots[0].flightGroup = 0;  // team 1, no owner: passed over
+    g_combatSimSlots[1].flightGroup = 1;
+    g_combatSimSlots[1].playerId = 7;
+    g_combatSimSlots[2].flightGroup = 2;
+    g_combatSimSlots[2].playerId = 8;
+    g_combatSimSlots[3].flightGroup = 3;  // team 3 without owners
+    g_combatSimSlots[4].flightGroup = 2;
+    g_combatSimSlots[4].playerId = 7;
+    g_netLocalPlayerId = 7;
+    const struct {
+        int team, expected;
+    } cases[] = {{1, 1}, {2, 0}, {3, 0}, {0, 0}, {200, 0}};
+    for (const auto &c : cases) EXPECT_EQ(FrontendNet_IsTeamLocalPlayer(c.team), c.expected) << c.team;
+}
+
+TEST_F(FrontendNetRooms, EmptyNetworkScreensKeepTheirContracts)
+{
+    EXPECT_EQ(FrontendNet_JoinGameScreen(0), 0);
+    EXPECT_EQ(FrontendNet_HostGameScreen(3), 0);
+    EXPECT_EQ(FrontendNet_ProcessNetworkPackets(), 0);
+    EXPECT_EQ(FrontendNet_UpdateAndDrawPanel(9), 0);
+    EXPECT_EQ(CombatSim_ClearDisconnectedSlotOwners(), 1);
+    FrontendNet_HostGameExit(0);
+    EXPECT_EQ(FrontendMissionList_FreeScreenResources(), 0);
+    EXPECT_EQ(g_missionList, nullptr);
+    EXPECT_EQ(Frontend_SavePersistentState(), 1);
+    EXPECT_TRUE(ConfigWritten());
+}
+
+TEST_F(FrontendNetRooms, LaunchPreparationFillsThePerPlayerRecordsOfSlotOwners)
+{
+    SetRoster(0, 1, "Keyan Farlander", 3);
+    SetRoster(3, 9, "Gunner");
+    SetRoster(4, 4, "NoSlot");
+    SetRoster(6, 6, "Absent");
+    NetRosterEntry *transport = NetSession_GetPlayerRoster(nullptr);
+    transport[0].networkPlayerId = 1;
+    transport[1].networkPlayerId = 9;
+    transport[2].networkPlayerId = 4;
+    CombatSimSlot &slot = g_combatSimSlots[2];
+    slot = {};
+    slot.flightGroup = 5;
+    slot.craftType = 3;
+    slot.playerId = 1;
+    slot.gunnerPlayerId = 9;
+    slot.extraWaves = 2;
+    slot.craftCount = 4;
+    slot.warhead = 16;
+    slot.beam = 17;
+    slot.countermeasure = 18;
+    g_combatSimSlots[6].playerId = 9;  // a later slot never wins over an earlier gunner seat
+    g_netLocalPlayerId = 9;
+    g_frontendMissionSessionMode = 4;
+    memset(g_pilotData.bytes + 20234, 0x55, 100);
+    memset(g_pilotData.bytes + PILOT_PER_PLAYER_RECORDS + 44, 0x55, 24);
+    g_frontendMission[FM_GROUP_COUNT] = 3;
+    g_frontendMission[FM_GROUPS + 1 * FM_GROUP_BYTES + FM_GROUP_REGION] = 2;
+    g_frontendMission[FM_GROUPS + 3 * FM_GROUP_BYTES + FM_GROUP_REGION] = 3;  // past the count
+
+    EXPECT_EQ(FrontendMission_InitPlayerState(), 1);
+    EXPECT_EQ(+g_mpRoster[6].networkPlayerId, 0) << "a player the transport does not know is dropped";
+    EXPECT_EQ(+g_mpRoster[4].networkPlayerId, 4);
+    EXPECT_EQ(g_pilotData.bytes[20234], 0);
+    EXPECT_STREQ((const char *)g_pilotData.bytes + PILOT_PER_PLAYER_RECORDS + 14, "Keyan Farlan") << "12 characters";
+    EXPECT_EQ(RecordI32(0, 28), 5);
+    EXPECT_EQ(RecordI32(0, 32), 0);
+    EXPECT_EQ(RecordI32(0, 36), 1);
+    EXPECT_EQ(RecordI32(0, 40), 3);
+    EXPECT_EQ(RecordI32(0, 44), 0);
+    EXPECT_EQ(RecordI32(0, 64), 0);
+    EXPECT_EQ(RecordI32(0, 68), 1);
+    EXPECT_EQ(RecordI32(0, 72), 3);
+    EXPECT_EQ(RecordI32(0, 76), 16);
+    EXPECT_EQ(RecordI32(0, 80), 18);
+    EXPECT_EQ(RecordI32(0, 84), 17);
+    EXPECT_EQ(RecordI32(0, 88), 4);
+    EXPECT_EQ(RecordI32(0, 92), 2);
+    EXPECT_EQ(RecordI32(3, 28), 5) << "the gunner's seat";
+    EXPECT_EQ(RecordI32(3, 32), 1);
+    EXPECT_EQ(RecordI32(4, 68), 0) << "a player without a slot gets no record";
+    EXPECT_EQ(g_localPilotNetworkPlayerIndex, 3);
+    EXPECT_EQ(PilotI32(PILOT_REGION_COUNT), 4);
+
+    // Single player: entry 0 stays, the others go; the local id 1 is entry 0.
+    SetRoster(0, 1, "Keyan");
+    SetRoster(5, 5, "Other");
+    g_frontendMissionSessionMode = 2;
+    g_netLocalPlayerId = 1;
+    g_frontendMission[FM_GROUP_COUNT] = 0;
+    EXPECT_EQ(FrontendMission_InitPlayerState(), 1);
+    EXPECT_EQ(+g_mpRoster[5].networkPlayerId, 0);
+    EXPECT_EQ(+g_mpRoster[3].networkPlayerId, 0);
+    EXPECT_EQ(RecordI32(0, 28), 5);
+    EXPECT_EQ(g_localPilotNetworkPlayerIndex, 0);
+    EXPECT_EQ(PilotI32(PILOT_REGION_COUNT), 2) << "no flight groups";
+}
+
+TEST_F(FrontendNetRooms, UnlimitedWavesForAFlyableCraftInASkirmishWithAGoal)
+{
+    static ShipListEntry ships[4] = {};
+    ships[2].flyable = 1;
+    ShipListEntry *kept_list = g_shipList;
+    const int32_t kept_count = g_shipCount;
+    g_shipList = ships;
+    g_shipCount = 4;
+    const int32_t kept_index[2] = {g_shipTypeToShipListIndex[3], g_shipTypeToShipListIndex[4]};
+    g_shipTypeToShipListIndex[3] = 2;
+    g_shipTypeToShipListIndex[4] = 1;
+    const uint8_t kept_goal = g_gameConfig.goaltype;
+    SetRoster(0, 1, "A");
+    g_frontendMissionSessionMode = 2;
+    const struct {
+        int goaltype, mode, craft, expected;
+    } cases[] = {{1, 3, 3, 99}, {0, 3, 3, 2}, {1, 0, 3, 2}, {1, 3, 4, 2}};
+    for (const auto &c : cases) {
+        g_gameConfig.goaltype = (uint8_t)c.goaltype;
+        PutPilotI32(42, c.mode);
+        g_combatSimSlots[0] = {};
+        g_combatSimSlots[0].playerId = 1;
+        g_combatSimSlots[0].craftType = (uint16_t)c.craft;
+        g_combatSimSlots[0].extraWaves = 2;
+        FrontendMission_InitPlayerState();
+        EXPECT_EQ(RecordI32(0, 92), c.expected) << c.goaltype << c.mode << c.craft;
+    }
+    g_gameConfig.goaltype = kept_goal;
+    g_shipList = kept_list;
+    g_shipCount = kept_count;
+    g_shipTypeToShipListIndex[3] = kept_index[0];
+    g_shipTypeToShipListIndex[4] = kept_index[1];
+}
+
+TEST_F(FrontendNetRooms, SessionFieldsByMissionKindTourAndSessionMode)
+{
+    const size_t context = PILOT_SESSION_CONTEXTS, stride = PILOT_SESSION_CONTEXT_BYTES;
+    const struct {
+        int kind, tour, session_mode, mission_id;
+        int32_t context_index, early, battle_offset;
+        int written_context;  // -1 none
+    } cases[] = {
+        {7, 1, 2, 4, 3, 1, 0, 0},  {7, 0, 2, 9, 2, 0, 0, 0},  {0, 0, 2, 60, 2, 0, -1, -1},
+        {0, 1, 4, 60, 0, 0, 2, 2}, {3, 0, 3, 60, 2, 0, 0, 2},
+    };
+    for (const auto &c : cases) {
+        memset(&g_pilotData, 0, sizeof g_pilotData);
+        PutPilotI32(38, 6);  // team
+        PutPilotI32(42, 1);  // mode
+        for (int m = 0; m < 7; m++) PutPilotI32(46 + 4 * m, 100 + m);
+        PutPilotI32(46 + 4, c.mission_id);
+        PutPilotI32(138, 77);
+        PutPilotI32(PILOT_TOUR_FLAG, c.tour);
+        for (int k = 0; k < 4; k++) PutPilotI32(context + stride * k + 68, 5);
+        g_frontendMission[FM_HEADER + FM_HEADER_KIND] = (uint8_t)c.kind;
+        g_frontendMissionSessionMode = c.session_mode;
+        FrontendMission_InitPlayerState();
+        const std::string at = std::to_string(c.kind) + "/" + std::to_string(c.session_mode);
+        EXPECT_EQ(PilotI32(PILOT_SESSION_CONTEXT_INDEX), c.context_index) << at;
+        EXPECT_EQ(g_pilotData.bytes[PILOT_EARLY_TOUR_MISSION], c.early) << at;
+        EXPECT_EQ(PilotI32(PILOT_BATTLE_OFFSET), c.battle_offset) << at;
+        if (c.written_context < 0) {
+            EXPECT_EQ(PilotI32(context), 0) << at;
+            EXPECT_EQ(PilotI32(context + 68), 5) << at << ": nothing more is written";
+            continue;
+        }
+        const size_t w = context + stride * (size_t)c.written_context;
+        EXPECT_EQ(PilotI32(w), 6) << at;
+        EXPECT_EQ(PilotI32(w + 4), 1) << at;
+        EXPECT_EQ(PilotI32(w + 8 + 4), c.mission_id) << at;
+        if (c.written_context == 2) {
+            EXPECT_EQ(PilotI32(w + 8), 100) << at;
+            EXPECT_EQ(PilotI32(w + 68), 77) << at;
+        }
+        for (int k : {0, 1, 3}) EXPECT_EQ(PilotI32(context + stride * k + 68), 0) << at << " context " << k;
+    }
+}
+
+}  // namespace
