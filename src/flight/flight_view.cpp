@@ -639,12 +639,18 @@ static uint16_t seat_model(const PlayerRecord *p, uint16_t own)
     return g_loadedModels[station];
 }
 
-// The flare of a sun object of types 265-270, by its index among the type's last frames.
+int32_t FlightView_ObjectFlareIndex(const ObjectSlot *o)
+{
+    if (o->objectType < FLIGHT_VIEW_FLARE_TYPE_FIRST || o->objectType > FLIGHT_VIEW_FLARE_TYPE_LAST) return -1;
+    const int32_t index = (int32_t)g_modelTypeTable[o->objectType].line - o->visualVariant - 4;
+    return index >= 0 && index < FLIGHT_VIEW_FLARE_COLOURS && viewZ <= 16383 ? index : -1;
+}
+
+// The flare of a sun object of types 265-270 in sight.
 static void queue_object_flare(const ObjectSlot *o)
 {
-    if (o->objectType < FLIGHT_VIEW_FLARE_TYPE_FIRST || o->objectType > FLIGHT_VIEW_FLARE_TYPE_LAST) return;
-    const int32_t index = (int32_t)g_modelTypeTable[o->objectType].line - o->visualVariant - 4;
-    if (index < 0 || index >= FLIGHT_VIEW_FLARE_COLOURS || viewZ > 16383) return;
+    const int32_t index = FlightView_ObjectFlareIndex(o);
+    if (index < 0) return;
     const int32_t x = viewX, y = viewY, z = viewZ;
     if (!FlightView_IsLensFlareSourceVisible(o->worldX, o->worldY, o->worldZ)) return;
     viewX = x, viewY = y, viewZ = z;  // the sight test moves the view position

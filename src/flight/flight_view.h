@@ -137,6 +137,10 @@ enum {
     FLIGHT_VIEW_FLARE_BACKDROP_FIRST = 521,  // backdrop suns
     FLIGHT_VIEW_FLARE_BACKDROP_LAST = 530,
 };
+struct ObjectSlot;
+// The flare index of a sun object (types 265-270) at depth viewZ: the type's frame count minus
+// its frame minus 4, when that is 0-5 and the depth at most 16,383; else -1.
+int32_t FlightView_ObjectFlareIndex(const ObjectSlot *o);
 // The flare tint of each flare index of the sun objects.
 extern const uint32_t g_flareSpriteOrColor[FLIGHT_VIEW_FLARE_COLOURS];
 // Input-clock ticks the last HUD update took.

@@ -227,82 +227,128 @@ TEST_F(RenderDeviceTest, HudFramesAppearInPlace)
 // The flight view's object pass on the device: a writer-made square model of 800 units facing
 // the eye from depth 1,000 covers the middle of the frame (6.4 to 57.6 both ways) when its
 // genus is drawn as a model, and leaves the cleared frame when it is not.
+class FlightViewFrame : public RenderDeviceTest {
+   protected:
+    enum { TYPE = 40, SLOT = 5 };
+    void SetUp() override
+    {
+        RenderDeviceTest::SetUp();
+        flight_world::open_world();
+        g_regionMainObjectSlotEnd = 48;
+        saved_entries = g_renderObjectListEntries;
+        g_renderObjectListEntries = entries;
+        g_modelTypeTable[TYPE].value = 600;
+        // Camera at the origin looking along +z.
+        for (int r = 0; r < 3; ++r)
+            for (int k = 0; k < 3; ++k) g_camMat[r][k] = r == k ? 32767 : 0, g_viewMtx[r][k] = r == k ? 1.0f : 0.0f;
+        g_camShadowValid = 0;
+    }
+    void TearDown() override
+    {
+        memset(g_loadedModels, 0, sizeof g_loadedModels);
+        g_cockpitModel = 0;
+        g_renderObjectListEntries = saved_entries;
+        RenderList_Reset();
+        flight_world::reset_globals();
+        RenderDeviceTest::TearDown();
+    }
+    // The square at model depth z facing -z; its handle.
+    uint16_t Square(const char *name, float z)
+    {
+        formats::OptWriter w;
+        int root = OptAddGroup(w, OPT_NODE_GROUP, "");
+        OptAddChild(w, root, OptAddMeshVertices(w, {-400, -400, z, 400, -400, z, 400, 400, z, -400, 400, z}));
+        OptAddChild(w, root, OptAddTextureCoordinates(w, {0, 0, 1, 0, 1, 1, 0, 1}));
+        OptAddChild(w, root, OptAddFaceDataWithNormals(w, 4, {0, 1, 2, 3}, {0, 0, -1}));
+        w.roots.push_back(root);
+        EXPECT_TRUE(formats::WriteFile(dir.path(), name, formats::OptWrite(w)));
+        const int32_t h = OptModel_LoadHandle(name);
+        EXPECT_NE(h, 0);
+        loaded.push_back(h);
+        return (uint16_t)h;
+    }
+    // An object of TYPE whose model axes are the world's.
+    ObjectSlot *Object(uint8_t genus, int32_t depth)
+    {
+        ObjectSlot *o = flight_world::place(SLOT, TYPE, genus, 0, 0, depth);
+        MobileObject *m = flight_world::give_mobile(SLOT);
+        memset(m->axes, 0, sizeof m->axes);
+        m->axes[OBJECT_AXIS_SIDE][0] = 32767, m->axes[OBJECT_AXIS_FORWARD][1] = -32767;
+        m->axes[OBJECT_AXIS_UP][2] = 32767;
+        m->orientDirty = 0;
+        return o;
+    }
+    // One view on a cleared blue frame, unlit (every vertex the flat 0.4).
+    void Render()
+    {
+        const uint32_t saved_preset = g_d3dRenderStateTexturedMesh;
+        g_d3dRenderStateTexturedMesh &= ~0x1800u;
+        g_flightBackBufferSurface = target;
+        const uint16_t saved_clear = g_flightTextPalette[g_flightColorEscapeBypassChar];
+        g_flightTextPalette[g_flightColorEscapeBypassChar] = 0x001F;
+        RenderScene_Initialize(1);
+        RenderScene_ClearFrameBuffers();
+        const uint8_t saved_lighting = g_dirLightingEnabled;
+        g_dirLightingEnabled = 0;
+        FlightView_Render();
+        RenderScene_End3D();
+        g_dirLightingEnabled = saved_lighting;
+        g_flightBackBufferSurface = nullptr;
+        g_flightTextPalette[g_flightColorEscapeBypassChar] = saved_clear;
+        g_d3dRenderStateTexturedMesh = saved_preset;
+    }
+    void ExpectSquare(int drawn)
+    {
+        const uint32_t model = drawn ? 0xB0B0B0FF : 0x0000FFFF;
+        const Probe probes[] = {
+            {"the model's middle", 32, 32, model},
+            {"inside a corner", 10, 54, model},
+            {"outside the model", 2, 2, 0x0000FFFF},
+            {"outside, far corner", 61, 61, 0x0000FFFF},
+        };
+        ExpectProbes(probes);
+    }
+    RenderListEntry entries[RENDER_LIST_CAPACITY];
+    void *saved_entries = nullptr;
+};
+
 struct ViewedObject {
     const char *name;
     uint8_t genus;
     int32_t depth;
     int drawn;
-    float normal_z;
 };
-class FlightViewDrawn : public RenderDeviceTest, public ::testing::WithParamInterface<ViewedObject> {};
+class FlightViewDrawn : public FlightViewFrame, public ::testing::WithParamInterface<ViewedObject> {};
 
 TEST_P(FlightViewDrawn, ModelsOfTheDrawnGeneraReachTheFrame)
 {
     const ViewedObject c = GetParam();
-    enum { TYPE = 40, SLOT = 5 };
-    static RenderListEntry entries[RENDER_LIST_CAPACITY];
-    flight_world::open_world();
-    g_regionMainObjectSlotEnd = 48;
-    void *saved_entries = g_renderObjectListEntries;
-    g_renderObjectListEntries = entries;
-    formats::OptWriter w;
-    int root = OptAddGroup(w, OPT_NODE_GROUP, "");
-    OptAddChild(w, root, OptAddMeshVertices(w, {-400, -400, 0, 400, -400, 0, 400, 400, 0, -400, 400, 0}));
-    OptAddChild(w, root, OptAddTextureCoordinates(w, {0, 0, 1, 0, 1, 1, 0, 1}));
-    OptAddChild(w, root, OptAddFaceDataWithNormals(w, 4, {0, 1, 2, 3}, {0, 0, c.normal_z}));
-    w.roots.push_back(root);
-    ASSERT_TRUE(formats::WriteFile(dir.path(), "square.opt", formats::OptWrite(w)));
-    const int32_t h = OptModel_LoadHandle("square.opt");
-    ASSERT_NE(h, 0);
-    loaded.push_back(h);
-    g_loadedModels[TYPE] = (uint16_t)h;
-    g_modelTypeTable[TYPE].value = 600;
-    // Camera at the origin looking along +z; the object's model axes are the world's.
-    for (int r = 0; r < 3; ++r)
-        for (int k = 0; k < 3; ++k) g_camMat[r][k] = r == k ? 32767 : 0, g_viewMtx[r][k] = r == k ? 1.0f : 0.0f;
-    g_camShadowValid = 0;
-    flight_world::place(SLOT, TYPE, c.genus, 0, 0, c.depth)->pitch = 0x4000;  // level, as the axes below
-    MobileObject *m = flight_world::give_mobile(SLOT);
-    memset(m->axes, 0, sizeof m->axes);
-    m->axes[OBJECT_AXIS_SIDE][0] = 32767, m->axes[OBJECT_AXIS_FORWARD][1] = -32767, m->axes[OBJECT_AXIS_UP][2] = 32767;
-    m->orientDirty = 0;
+    g_loadedModels[TYPE] = Square("square.opt", 0);
+    Object(c.genus, c.depth);
+    Render();
+    ExpectSquare(c.drawn);
+}
 
-    const uint32_t saved_preset = g_d3dRenderStateTexturedMesh;
-    g_d3dRenderStateTexturedMesh &= ~0x1800u;
-    g_flightBackBufferSurface = target;
-    const uint16_t saved_clear = g_flightTextPalette[g_flightColorEscapeBypassChar];
-    g_flightTextPalette[g_flightColorEscapeBypassChar] = 0x001F;
-    RenderScene_Initialize(1);
-    RenderScene_ClearFrameBuffers();
-    const uint8_t saved_lighting = g_dirLightingEnabled;
-    g_dirLightingEnabled = 0;  // every vertex the flat 0.4
-    FlightView_Render();
-    RenderScene_End3D();
-    g_dirLightingEnabled = saved_lighting;
-    g_flightBackBufferSurface = nullptr;
-    g_flightTextPalette[g_flightColorEscapeBypassChar] = saved_clear;
-    g_d3dRenderStateTexturedMesh = saved_preset;
-
-    const uint32_t model = c.drawn ? 0xB0B0B0FF : 0x0000FFFF;
-    const Probe probes[] = {
-        {"the model's middle", 32, 32, model},
-        {"inside a corner", 10, 54, model},
-        {"outside the model", 2, 2, 0x0000FFFF},
-        {"outside, far corner", 61, 61, 0x0000FFFF},
-    };
-    ExpectProbes(probes);
-    g_loadedModels[TYPE] = 0;
-    g_renderObjectListEntries = saved_entries;
-    RenderList_Reset();
-    flight_world::reset_globals();
+// From the cockpit the craft shows the cockpit model in its type's slot (here the craft has no
+// model of its own), drawn around the eye; the slot is put back after the frame.
+TEST_F(FlightViewFrame, CockpitModelStandsInForTheCraftsOwn)
+{
+    g_cockpitModel = Square("cockpit.opt", 1000);
+    Object(0, 0);
+    PlayerRecord *p = flight_world::fly(SLOT);
+    p->cameraFocus = SLOT, p->camExternal = 0, p->seat = 0, p->lookEnabled = 1, p->lookPilotAllowed = 1;
+    memset(p->eyeOffsets, 0, sizeof p->eyeOffsets);
+    Render();
+    ExpectSquare(1);
+    EXPECT_EQ(g_loadedModels[TYPE], 0) << "the craft's own slot is put back";
+    EXPECT_EQ(g_cockpitViewActive, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(ByGenus, FlightViewDrawn,
-                         ::testing::Values(ViewedObject{"a craft", 0, 1000, 1, -1},
-                                           ViewedObject{"genus 21", 21, 1000, 1, -1},
-                                           ViewedObject{"genus 20 with its mesh textures", 20, 1000, 1, -1},
-                                           ViewedObject{"genus 8: not drawn from the main slots", 8, 1000, 0, -1},
-                                           ViewedObject{"a craft behind the camera", 0, -1000, 0, -1}),
+                         ::testing::Values(ViewedObject{"a craft", 0, 1000, 1}, ViewedObject{"genus 21", 21, 1000, 1},
+                                           ViewedObject{"genus 20 with its mesh textures", 20, 1000, 1},
+                                           ViewedObject{"genus 8: not drawn from the main slots", 8, 1000, 0},
+                                           ViewedObject{"a craft behind the camera", 0, -1000, 0}),
                          [](const ::testing::TestParamInfo<ViewedObject> &i) { return std::to_string(i.index); });
 
 // A font sheet in format `code`: every cell of the font's size has its first `columns` columns
