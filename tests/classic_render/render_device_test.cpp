@@ -268,10 +268,12 @@ class FlightViewFrame : public RenderDeviceTest {
         return (uint16_t)h;
     }
     // An object of TYPE whose model axes are the world's.
-    ObjectSlot *Object(uint8_t genus, int32_t depth)
+    ObjectSlot *Object(uint8_t genus, int32_t depth, int32_t slot = SLOT)
     {
-        ObjectSlot *o = flight_world::place(SLOT, TYPE, genus, 0, 0, depth);
-        MobileObject *m = flight_world::give_mobile(SLOT);
+        ObjectSlot *o = flight_world::place(slot, TYPE, genus, 0, 0, depth);
+        o->pitch = 0x4000;  // level: the statics' rows from their angles are the world's too
+        if (slot >= g_regionMainObjectSlotEnd) return o;
+        MobileObject *m = flight_world::give_mobile(slot);
         memset(m->axes, 0, sizeof m->axes);
         m->axes[OBJECT_AXIS_SIDE][0] = 32767, m->axes[OBJECT_AXIS_FORWARD][1] = -32767;
         m->axes[OBJECT_AXIS_UP][2] = 32767;
@@ -317,6 +319,7 @@ struct ViewedObject {
     uint8_t genus;
     int32_t depth;
     int drawn;
+    int32_t slot;  // 48 and above: the region's statics
 };
 class FlightViewDrawn : public FlightViewFrame, public ::testing::WithParamInterface<ViewedObject> {};
 
@@ -324,7 +327,8 @@ TEST_P(FlightViewDrawn, ModelsOfTheDrawnGeneraReachTheFrame)
 {
     const ViewedObject c = GetParam();
     g_loadedModels[TYPE] = Square("square.opt", 0);
-    Object(c.genus, c.depth);
+    // A frame on a type without a billboard texture shows nothing.
+    Object(c.genus, c.depth, c.slot)->visualVariant = c.slot == 51;
     Render();
     ExpectSquare(c.drawn);
 }
@@ -345,10 +349,13 @@ TEST_F(FlightViewFrame, CockpitModelStandsInForTheCraftsOwn)
 }
 
 INSTANTIATE_TEST_SUITE_P(ByGenus, FlightViewDrawn,
-                         ::testing::Values(ViewedObject{"a craft", 0, 1000, 1}, ViewedObject{"genus 21", 21, 1000, 1},
-                                           ViewedObject{"genus 20 with its mesh textures", 20, 1000, 1},
-                                           ViewedObject{"genus 8: not drawn from the main slots", 8, 1000, 0},
-                                           ViewedObject{"a craft behind the camera", 0, -1000, 0}),
+                         ::testing::Values(ViewedObject{"a craft", 0, 1000, 1, 5},
+                                           ViewedObject{"genus 21", 21, 1000, 1, 5},
+                                           ViewedObject{"genus 20 with its mesh textures", 20, 1000, 1, 5},
+                                           ViewedObject{"genus 8: not drawn from the main slots", 8, 1000, 0, 5},
+                                           ViewedObject{"a craft behind the camera", 0, -1000, 0, 5},
+                                           ViewedObject{"a static model", 8, 1000, 1, 50},
+                                           ViewedObject{"a static model with a frame", 8, 1000, 0, 51}),
                          [](const ::testing::TestParamInfo<ViewedObject> &i) { return std::to_string(i.index); });
 
 // A font sheet in format `code`: every cell of the font's size has its first `columns` columns
