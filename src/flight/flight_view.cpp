@@ -28,6 +28,7 @@
 #include "gamedata/model/model_type.h"
 #include "hangar/hangar.h"
 #include "host/capture/snapshot_hud.h"
+#include "host/flight_task.h"
 #include "host/runtime/debug.h"
 #include "host/runtime/time.h"
 #include "host/runtime/trig2.h"
@@ -602,24 +603,21 @@ static void draw_model(ObjectSlot *o)
     g_objectPointLightCount = 0;
 }
 
-// The damage glow marks of a main object that is large on screen or the current target.
-static void queue_glow_marks(int32_t slot, int32_t size)
-{
-    const PlayerRecord *p = local_player();
-    if (!g_useHardware3D || !g_objRenderState || slot == (p->craftSlot & 0xFFFF)) return;
-    if (size <= 5 && slot != p->target) return;
-    GlowMark_QueueCraftDamageSurfaceEffects(slot);
-    g_objRenderState[slot].drawnThisFrame = 1;
-    if (g_objRenderState[slot].glowMarkRequests) GlowMark_ProcessPendingRequests(slot);
-}
-
-// The own craft's glow marks whatever its size.
+// The object's damage glow marks, whatever its size.
 static void queue_own_glow_marks(int32_t slot)
 {
     if (!g_useHardware3D || !g_objRenderState) return;
     GlowMark_QueueCraftDamageSurfaceEffects(slot);
     g_objRenderState[slot].drawnThisFrame = 1;
     if (g_objRenderState[slot].glowMarkRequests) GlowMark_ProcessPendingRequests(slot);
+}
+
+// The damage glow marks of a main object that is large on screen or the current target.
+static void queue_glow_marks(int32_t slot, int32_t size)
+{
+    const PlayerRecord *p = local_player();
+    if (slot == (p->craftSlot & 0xFFFF) || (size <= 5 && slot != p->target)) return;
+    queue_own_glow_marks(slot);
 }
 
 // The model the seat sees from inside: a gunner seat's station, else the cockpit; a missing
@@ -874,6 +872,7 @@ void FlightView_RenderFrame(void)
 {
     Mission_SetActiveRegionObjectRanges(local_player()->region);
     update_cameras(1);
+    if (g_filmPlaybackMode && g_filmOverlayActive == 1) FlightView_UpdatePlaybackCamera(g_localPlayer);
     int draw = 1;
     // Fast film playback draws one frame in seven; input is still read every frame.
     if (g_filmPlaybackMode && g_pauseState > 2) {
@@ -887,7 +886,16 @@ void FlightView_RenderFrame(void)
     if (draw) {
         QorSnapshotHud_BeginClassicFrame();
         FlightView_Render();
-        if (g_useHardware3D) RenderScene_End3D();
+        if (g_useHardware3D) {
+            RenderScene_End3D();
+            // PowerVR boards draw the target inset in a scene of its own.
+            if (g_flightConfPowerVr) {
+                Hud_DrawHudTargetInsetIfEnabled(g_localPlayer);
+                RenderScene_DrawVisibleFaces();
+                RenderScene_End3D();
+            }
+        }
+        if (g_flightFpsOverlayMode) Hud_DrawFpsOverlay();
         QorSnapshotHud_EndClassicFrame();
         FlightDisplay_Flip();
         if (g_useHardware3D) {
