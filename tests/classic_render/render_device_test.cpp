@@ -23,6 +23,7 @@
 #include "gamedata/model/model_type.h"
 #include "gamedata/opt_model.h"
 #include "gamedata/sprite_texture.h"
+#include "host/flight_task.h"
 #include "host/runtime/file_io.h"
 #include "host/runtime/memory.h"
 #include "hud/hud.h"
@@ -313,6 +314,22 @@ class FlightViewFrame : public RenderDeviceTest {
     RenderListEntry entries[RENDER_LIST_CAPACITY];
     void *saved_entries = nullptr;
 };
+
+// PowerVR boards draw the target inset after the frame's scene, in a scene of its own.
+TEST_F(FlightViewFrame, PowerVrDrawsTheTargetInsetAfterTheScene)
+{
+    static int insets;
+    g_hudTraceHook = [](const char *name) { insets += strcmp(name, "Hud_DrawHudTargetInsetIfEnabled") == 0; };
+    const uint8_t saved = g_flightConfPowerVr;
+    for (uint8_t power_vr = 0; power_vr < 2; ++power_vr) {
+        insets = 0;
+        g_flightConfPowerVr = power_vr;
+        FlightView_RenderFrame();
+        EXPECT_EQ(insets, power_vr) << "PowerVR " << (int)power_vr;
+    }
+    g_flightConfPowerVr = saved;
+    g_hudTraceHook = nullptr;
+}
 
 struct ViewedObject {
     const char *name;
