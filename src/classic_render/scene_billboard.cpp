@@ -95,6 +95,25 @@ void SceneBillboard_QueueObjectTextured(uint16_t slot)
     append(&r);
 }
 
+void RenderNonCraftSceneObject(uint16_t slot)
+{
+    ObjectSlot *o = slot_object(slot);
+    if (!o) return;
+    const ModelTypeEntry *e = type_entry(o->objectType);
+    if (e && e->frames) {
+        if (viewZ < 0) return;
+        const int16_t roll = screen_roll();
+        const int32_t px = TRANSFM2_ProjectScreenX(viewX, viewZ), py = TRANSFM2_ProjectScreenY(viewY, viewZ);
+        if (px < -65536 || px > 65535 || py < -65536 || py > 65535) return;
+        SceneBillboard_QueueProjectedTextured(slot, o->visualVariant, 256, (uint16_t)px,
+                                              (uint16_t)((g_flightVpHeight & ~1) - py), viewZ, roll);
+        return;
+    }
+    // A frame on a type without a billboard texture means the object shows nothing.
+    if (o->visualVariant) return;
+    RenderScene_DrawObjectModel(o);
+}
+
 int32_t SceneBillboard_ProjectedSize(int32_t type, uint16_t size, int32_t depth)
 {
     const ModelTypeEntry *e = type_entry(type);

@@ -33,6 +33,10 @@ void SceneBillboard_QueueObjectTextured(uint16_t slot);
 // Queues a request the caller projected itself; dropped when 32 are queued.
 void SceneBillboard_QueueProjectedTextured(uint16_t slot, uint16_t frame, uint16_t size, uint16_t x, uint16_t y,
                                            int32_t depth, int16_t roll);
+// A static or other non-craft object the scene pass has just transformed: a texture type as a
+// projected billboard of its frame byte (nothing behind the eye or far off screen), any other
+// type as its model when its frame byte is 0.
+void RenderNonCraftSceneObject(uint16_t slot);
 // Draws and empties the queue, farthest first; then, with the flag, the current target's boxes.
 void SceneBillboard_RenderQueuedTextured(int32_t draw_target_boxes);
 // The size a request of type `type` is drawn at: 0 at depth below 256, at most 1,024 (type 270

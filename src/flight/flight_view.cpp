@@ -3,8 +3,16 @@
 #include <math.h>
 #include <string.h>
 
+#include "classic_render/backdrop.h"
+#include "classic_render/engine_glow.h"
+#include "classic_render/glow_mark.h"
+#include "classic_render/lens_flare.h"
+#include "classic_render/render_billboard.h"
+#include "classic_render/render_scene_core.h"
+#include "classic_render/render_scene_model.h"
 #include "classic_render/render_state.h"
 #include "classic_render/renderer.h"
+#include "classic_render/scene_billboard.h"
 #include "classic_render/sw3d.h"
 #include "classic_render/transfm2.h"
 #include "combat/collision.h"
@@ -15,11 +23,16 @@
 #include "flight/flight_text.h"
 #include "flight/flight_trace.h"
 #include "gamedata/model/model_bounds.h"
+#include "gamedata/model/model_def.h"
 #include "gamedata/model/model_mesh.h"
 #include "gamedata/model/model_type.h"
 #include "hangar/hangar.h"
 #include "host/capture/snapshot_hud.h"
+#include "host/flight_task.h"
+#include "host/runtime/debug.h"
+#include "host/runtime/time.h"
 #include "host/runtime/trig2.h"
+#include "hud/hud.h"
 #include "mission/mission.h"
 #include "mission/object.h"
 #include "mission/player.h"
@@ -508,7 +521,27 @@ static void queue_main_object(int32_t slot)
     }
 }
 
-void FlightView_QueueVisibleObjects(void)
+// Backdrop suns (kinds 521-530) in front of the eye with a clear sight line flare.
+static void queue_backdrop_flares(void)
+{
+    const int32_t region = local_player()->region;
+    if (region < 0 || region >= MISSION_MAX_REGIONS) return;
+    int32_t n = g_backdropCountByRegion[region];
+    if (n > MISSION_BACKDROPS_PER_REGION) n = MISSION_BACKDROPS_PER_REGION;
+    const PlayerRecord *p = local_player();
+    for (int32_t i = 0; i < n; ++i) {
+        const BackdropRecord *b = &g_backdropRecordsByRegion[region][i];
+        if (b->backdropType < FLIGHT_VIEW_FLARE_BACKDROP_FIRST || b->backdropType > FLIGHT_VIEW_FLARE_BACKDROP_LAST ||
+            b->viewZ < 1)
+            continue;
+        if (!FlightView_IsLensFlareSourceVisible(p->cameraX + b->dirX, p->cameraY + b->dirY, p->cameraZ + b->dirZ))
+            continue;
+        viewX = b->viewX, viewY = b->viewY, viewZ = b->viewZ;
+        LensFlare_QueueSource(0xFFFFFFFFu);
+    }
+}
+
+static void queue_pass(int32_t backdrop_flares)
 {
     RenderList_Reset();
     for (int32_t slot = g_regionMainObjectSlotStart; slot < g_regionMainObjectSlotEnd; ++slot) {
@@ -517,6 +550,7 @@ void FlightView_QueueVisibleObjects(void)
         if (g_useHardware3D && g_objRenderState) g_objRenderState[slot].drawnThisFrame = 0;
         queue_main_object(slot);
     }
+    if (backdrop_flares) queue_backdrop_flares();
     for (int32_t slot = g_objScanStart; slot < g_regionStaticObjectSlotEnd; ++slot) {
         const ObjectSlot *o = &g_objectTable[slot];
         if (!o->objectType || (o->genus != 8 && o->genus != 10 && o->genus != 11 && o->genus != 15)) continue;
@@ -534,13 +568,294 @@ void FlightView_QueueVisibleObjects(void)
     RenderList_SortDepthAscending();
 }
 
-void FlightView_Render(void)
+void FlightView_QueueVisibleObjects(void) { queue_pass(1); }
+
+// ---- The object draw pass ----
+
+uint32_t g_flightHudUpdateElapsedTicks;
+// Tints of the flares of the sun objects 265-270, by flare index.
+const uint32_t g_flareSpriteOrColor[FLIGHT_VIEW_FLARE_COLOURS] = {0xFFFFFFFFu, 0xFFFFF0C0u, 0xFFFFC080u,
+                                                                  0xFFC0D0FFu, 0xFFFF9060u, 0xFFC0FFC0u};
+
+static int in_slots(int32_t slot, int32_t first, int32_t end) { return slot >= first && slot < end; }
+
+static void object_transform(int32_t slot)
+{
+    const ObjectSlot *o = &g_objectTable[slot];
+    FVIEW_SetObjectTransform(o->roll, o->pitch, o->yaw, 0, slot);
+}
+
+// Rows from the object's own angles, leaving every cached frame alone.
+static void static_transform(const ObjectSlot *o)
+{
+    FVIEW_calcrotatemove(o->pitch, o->yaw, -1);
+    FVIEW_calcrotateorient(o->roll, 0, -1);
+    FVIEW_ComputeObjectViewMatrix();
+}
+
+// The directional lights in the object's model axes; its point lights come with the local
+// lights (until then it has none).
+static void light_object(int32_t slot) { FlightLight_SetupObjectLighting(slot); }
+
+static void draw_model(ObjectSlot *o)
+{
+    RenderScene_DrawObjectModel(o);
+    g_objectPointLightCount = 0;
+}
+
+// The object's damage glow marks, whatever its size.
+static void queue_own_glow_marks(int32_t slot)
+{
+    if (!g_useHardware3D || !g_objRenderState) return;
+    GlowMark_QueueCraftDamageSurfaceEffects(slot);
+    g_objRenderState[slot].drawnThisFrame = 1;
+    if (g_objRenderState[slot].glowMarkRequests) GlowMark_ProcessPendingRequests(slot);
+}
+
+// The damage glow marks of a main object that is large on screen or the current target.
+static void queue_glow_marks(int32_t slot, int32_t size)
 {
     const PlayerRecord *p = local_player();
-    if (p->mapViewMode || p->hyperspaceState) return;
-    FlightView_QueueVisibleObjects();
-    // The HUD's text of this frame, drawn after the scene.
-    if (g_useHardware3D) FlightText_FlushQueue();
+    if (slot == (p->craftSlot & 0xFFFF) || (size <= 5 && slot != p->target)) return;
+    queue_own_glow_marks(slot);
+}
+
+// The model the seat sees from inside: a gunner seat's station, else the cockpit; a missing
+// station leaves the craft's own model.
+static uint16_t seat_model(const PlayerRecord *p, uint16_t own)
+{
+    if (p->seat <= 0) return g_cockpitModel;
+    const ObjectSlot *craft = cam_object(p->craftSlot & 0xFFFF);
+    const int32_t row = craft ? GetModelIndexFromType(craft->objectType) : -1;
+    const int32_t seat = p->seat - 1;
+    const int32_t station =
+        row >= 0 && row < MODEL_DEF_COUNT && seat < 2 ? g_modelDefs[row].seat_cockpit_types[seat] : 0;
+    if (station <= 0 || station >= MODEL_TYPE_COUNT) {
+        DebugPrintf("Can't find cockpit model\n");
+        return own;
+    }
+    return g_loadedModels[station];
+}
+
+int32_t FlightView_ObjectFlareIndex(const ObjectSlot *o)
+{
+    if (o->objectType < FLIGHT_VIEW_FLARE_TYPE_FIRST || o->objectType > FLIGHT_VIEW_FLARE_TYPE_LAST) return -1;
+    const int32_t index = (int32_t)g_modelTypeTable[o->objectType].line - o->visualVariant - 4;
+    return index >= 0 && index < FLIGHT_VIEW_FLARE_COLOURS && viewZ <= 16383 ? index : -1;
+}
+
+// The flare of a sun object of types 265-270 in sight.
+static void queue_object_flare(const ObjectSlot *o)
+{
+    const int32_t index = FlightView_ObjectFlareIndex(o);
+    if (index < 0) return;
+    const int32_t x = viewX, y = viewY, z = viewZ;
+    if (!FlightView_IsLensFlareSourceVisible(o->worldX, o->worldY, o->worldZ)) return;
+    viewX = x, viewY = y, viewZ = z;  // the sight test moves the view position
+    LensFlare_QueueSource(g_flareSpriteOrColor[index]);
+}
+
+// A craft: the own craft outside with its exterior model, the camera's craft from the
+// cockpit with the seat's model, any other as it is. The model slot is always put back.
+static void draw_craft(int32_t slot, int32_t size)
+{
+    ObjectSlot *o = &g_objectTable[slot];
+    const PlayerRecord *p = local_player();
+    const uint16_t type = o->objectType % MODEL_TYPE_COUNT;
+    const uint16_t saved_model = g_loadedModels[type];
+    g_curCraft = o->mobileObject ? o->mobileObject->craft : nullptr;
+    object_transform(slot);
+    g_cockpitViewActive = 0, g_drawingOwnCraft = 0;
+    if (slot == (p->craftSlot & 0xFFFF) && p->camExternal) {
+        g_drawingOwnCraft = 1;
+        if (g_exteriorModelLoaded) g_loadedModels[type] = g_exteriorModel;
+        queue_own_glow_marks(slot);
+    } else if (slot == p->cameraFocus && !p->camExternal && !g_replayViewMode) {
+        g_cockpitViewActive = 1;
+        g_curModelMaxExtent = type_extent(type);
+        g_camRelWorldX = o->worldX, g_camRelWorldY = o->worldY, g_camRelWorldZ = o->worldZ;
+        g_loadedModels[type] = seat_model(p, saved_model);
+        queue_own_glow_marks(slot);
+    } else {
+        queue_glow_marks(slot, size);
+    }
+    light_object(slot);
+    draw_model(o);
+    g_loadedModels[type] = saved_model;
+    g_cockpitViewActive = 0, g_drawingOwnCraft = 0;
+}
+
+static void draw_main_object(int32_t slot, int32_t size)
+{
+    ObjectSlot *o = &g_objectTable[slot];
+    switch (o->genus) {
+        case 8:
+        case 10:
+        case 12:
+        case 15:
+        case 16:
+            return;
+        case 6:
+        case 7:
+            queue_glow_marks(slot, size);
+            g_renderFlags = FLIGHT_CLIP_NONE;
+            object_transform(slot);
+            RenderBillboard_DrawRollAlignedObjectModel(slot);
+            return;
+        case 11:
+            queue_glow_marks(slot, size);
+            object_transform(slot);
+            g_renderFlags = FLIGHT_CLIP_NONE;
+            SceneBillboard_QueueObjectTextured((uint16_t)slot);
+            return;
+        case 13:
+            queue_glow_marks(slot, size);
+            object_transform(slot);
+            queue_object_flare(o);
+            SceneBillboard_QueueObjectTextured((uint16_t)slot);
+            return;
+        case 20:
+            queue_glow_marks(slot, size);
+            g_bindMeshTextures = 1;
+            g_renderFlags = FLIGHT_CLIP_NONE;
+            object_transform(slot);
+            light_object(slot);
+            draw_model(o);
+            g_bindMeshTextures = 0;
+            return;
+        case 21:
+            queue_glow_marks(slot, size);
+            object_transform(slot);
+            g_cockpitViewActive = 0, g_drawingOwnCraft = 0;
+            light_object(slot);
+            draw_model(o);
+            return;
+        default:
+            draw_craft(slot, size);
+    }
+}
+
+static void draw_entry(const RenderListEntry *e)
+{
+    const int32_t slot = e->object & 0xFFFF;
+    if (slot >= g_objectTableSlotCount) return;
+    ObjectSlot *o = &g_objectTable[slot];
+    viewX = e->viewX, viewY = e->viewY, viewZ = e->viewZ;
+    g_renderFlags = e->clip;
+    if (in_slots(slot, g_regionMainObjectSlotStart, g_regionMainObjectSlotEnd)) {
+        draw_main_object(slot, e->size);
+    } else if (in_slots(slot, g_localTransientSlotStart, g_localTransientSlotEnd)) {
+        object_transform(slot);
+        SceneBillboard_QueueObjectTextured((uint16_t)slot);
+    } else if (o->genus == 8 || o->genus == 10 || o->genus == 11 || o->genus == 15) {
+        static_transform(o);
+        light_object(slot);
+        RenderNonCraftSceneObject((uint16_t)slot);
+        g_objectPointLightCount = 0;
+    }
+}
+
+// Star field and backdrops first, then the culled objects nearest first, the effects, the HUD
+// and the flight text.
+static void render_scene(int32_t backdrop_flares)
+{
+    if (g_flightInitialTextureCacheFlushPending) {
+        if (g_useHardware3D) Renderer_FlushTextureCacheAndReturnTrue();
+        g_flightInitialTextureCacheFlushPending = 0;
+    }
+    RenderScene_Initialize(1);
+    g_sceneBillboardQueueCount = 0;
+    Backdrop_RenderCurrentRegion();
+    queue_pass(backdrop_flares);
+    for (const RenderListEntry *e = g_renderListHead; e; e = e->next) draw_entry(e);
+    g_renderFlags = FLIGHT_CLIP_NONE;
+    GlowMark_ClearPendingRequests();
+    if (g_useHardware3D) {
+        RenderScene_FlushGeometry();
+        EngineGlow_RenderSceneGlows();
+    }
+    g_drawSceneEffects = 1;
+    RenderScene_DrawVisibleFaces();
+    g_drawSceneEffects = 0;
+    if (!g_useHardware3D) {
+        SceneBillboard_RenderQueuedTextured(1);
+        Targeting_DrawSceneObjectBoxes();
+    }
+    // The HUD's own update time, measured on the input clock.
+    g_inputTimestamp += Time_GetFrameDelta();
+    g_flightHudUpdateElapsedTicks = g_inputTimestamp;
+    if (g_useHardware3D) RenderScene_FlushGeometry();
+    Hud_UpdateHUD();
+    g_inputTimestamp += Time_GetFrameDelta();
+    g_flightHudUpdateElapsedTicks = g_inputTimestamp - g_flightHudUpdateElapsedTicks;
+    Hud_BlitSoftwareHudTextPanes();
+    if (g_useHardware3D) {
+        RenderScene_Initialize(1);
+        FlightText_FlushQueue();
+        RenderScene_DrawVisibleFaces();
+    }
+}
+
+void FlightView_RenderCockpitModel(void)
+{
+    const PlayerRecord *p = local_player();
+    const int32_t slot = p->craftSlot & 0xFFFF;
+    ObjectSlot *o = cam_object(slot) ? &g_objectTable[slot] : nullptr;
+    if (!o) return;
+    const uint16_t type = o->objectType % MODEL_TYPE_COUNT;
+    const uint16_t saved_model = g_loadedModels[type];
+    g_curCraft = o->mobileObject ? o->mobileObject->craft : nullptr;
+    object_transform(slot);
+    ComputeHardpointWorldPos(g_localPlayer);
+    g_cockpitViewActive = 1;
+    g_loadedModels[type] = seat_model(p, saved_model);
+    light_object(slot);
+    g_renderFlags = FLIGHT_CLIP_NONE;
+    RenderScene_DrawObjectModel(o);
+    g_loadedModels[type] = saved_model;
+    g_objectPointLightCount = 0;
+    g_cockpitViewActive = 0;
+}
+
+// The hyperspace tunnel: only the cockpit and the HUD (the streak effects come with the star field).
+static void render_hyperspace(void)
+{
+    RenderScene_Initialize(1);
+    g_renderFlags = FLIGHT_CLIP_NONE;
+    if (local_player()->lookEnabled) FlightView_RenderCockpitModel();
+    if (g_useHardware3D) {
+        Hud_UpdateHUD();
+        RenderScene_DrawVisibleFaces();
+    } else {
+        Hud_RenderHud();
+        RenderScene_DrawVisibleFaces();
+        Hud_UpdateHUD();
+    }
+}
+
+void FlightView_Render(void)
+{
+    PlayerRecord *p = &g_players[g_localPlayer & 7];
+    // During playback with the overlay open the overlay's camera stands in for the player's.
+    const int overlay = g_filmPlaybackMode && g_filmOverlayActive == 1;
+    const uint8_t own_map_view = p->mapViewMode;
+    PlayerCameraBlock saved;
+    if (overlay) {
+        FlightView_LoadCameraBlock(g_localPlayer, &saved);
+        p->mapViewMode = 0;
+        FlightView_StoreCameraBlock(g_localPlayer, &g_filmOverlayViewState);
+    }
+    if (p->mapViewMode) {
+        // The map draws itself.
+    } else if (p->hyperspaceState) {
+        render_hyperspace();
+    } else {
+        render_scene(!(overlay && own_map_view));
+    }
+    if (overlay) {
+        FlightView_StoreCameraBlock(g_localPlayer, &saved);
+        p->mapViewMode = own_map_view;
+    }
 }
 
 static void update_cameras(int32_t participation_exactly_one)
@@ -557,6 +872,7 @@ void FlightView_RenderFrame(void)
 {
     Mission_SetActiveRegionObjectRanges(local_player()->region);
     update_cameras(1);
+    if (g_filmPlaybackMode && g_filmOverlayActive == 1) FlightView_UpdatePlaybackCamera(g_localPlayer);
     int draw = 1;
     // Fast film playback draws one frame in seven; input is still read every frame.
     if (g_filmPlaybackMode && g_pauseState > 2) {
@@ -570,10 +886,24 @@ void FlightView_RenderFrame(void)
     if (draw) {
         QorSnapshotHud_BeginClassicFrame();
         FlightView_Render();
-        if (g_useHardware3D) RenderScene_End3D();
+        if (g_useHardware3D) {
+            RenderScene_End3D();
+            // PowerVR boards draw the target inset in a scene of its own.
+            if (g_flightConfPowerVr) {
+                Hud_DrawHudTargetInsetIfEnabled(g_localPlayer);
+                RenderScene_DrawVisibleFaces();
+                RenderScene_End3D();
+            }
+        }
+        if (g_flightFpsOverlayMode) Hud_DrawFpsOverlay();
         QorSnapshotHud_EndClassicFrame();
         FlightDisplay_Flip();
-        if (!g_useHardware3D && !g_flightExitRequest) FlightDisplay_BlitRenderSurface();
+        if (g_useHardware3D) {
+            RenderScene_ClearFrameBuffers();
+        } else if (!g_flightExitRequest) {
+            Hud_RenderHud();
+            FlightDisplay_BlitRenderSurface();
+        }
         ++g_flightViewFramesDrawn;
     }
     FlightInput_Read(g_localPlayer);
@@ -590,6 +920,7 @@ void FlightView_RenderStartupFrame(void)
     if (g_useHardware3D) {
         RenderScene_End3D();
         FlightDisplay_Flip();
+        RenderScene_ClearFrameBuffers();
     } else {
         FlightSurface_ClearToBlack();
         FlightDisplay_BlitRenderSurface();

@@ -131,7 +131,20 @@ enum {
     FLIGHT_CLIP_COCKPIT = 31,  // the own craft drawn from the cockpit
     FLIGHT_VIEW_ALWAYS_QUEUED_TYPE = 306,
     FLIGHT_VIEW_SHOWN_EXTENT_TYPE = 222,  // culled by the extent of its mobile object's shown type
+    FLIGHT_VIEW_FLARE_TYPE_FIRST = 265,   // sun objects that flare, by their frame
+    FLIGHT_VIEW_FLARE_TYPE_LAST = 270,
+    FLIGHT_VIEW_FLARE_COLOURS = 6,
+    FLIGHT_VIEW_FLARE_BACKDROP_FIRST = 521,  // backdrop suns
+    FLIGHT_VIEW_FLARE_BACKDROP_LAST = 530,
 };
+struct ObjectSlot;
+// The flare index of a sun object (types 265-270) at depth viewZ: the type's frame count minus
+// its frame minus 4, when that is 0-5 and the depth at most 16,383; else -1.
+int32_t FlightView_ObjectFlareIndex(const ObjectSlot *o);
+// The flare tint of each flare index of the sun objects.
+extern const uint32_t g_flareSpriteOrColor[FLIGHT_VIEW_FLARE_COLOURS];
+// Input-clock ticks the last HUD update took.
+extern uint32_t g_flightHudUpdateElapsedTicks;
 // View position of the last culled object and its position relative to the local camera.
 extern int32_t viewX, viewY, viewZ;
 extern int32_t g_camRelWorldX, g_camRelWorldY, g_camRelWorldZ;
@@ -149,8 +162,13 @@ int32_t FlightView_ComputeObjectViewPosition(int32_t slot);
 // player's own craft, the own craft in the external view, the cockpit model from the pilot's
 // seat in the cockpit look. The collision staging is left as it was.
 int32_t FlightView_IsLensFlareSourceVisible(int32_t x, int32_t y, int32_t z);
-// Culls the active region's objects into the render list and sorts it nearest first.
+// Culls the active region's objects into the render list and sorts it nearest first; the
+// backdrop suns in sight queue their flares on the way.
 void FlightView_QueueVisibleObjects(void);
+// The local player's view: the scene (backdrops, the culled objects by genus, the effects, the
+// HUD and the flight text), the hyperspace view, or nothing in the map view.
 void FlightView_Render(void);
+// The local player's cockpit model alone (the seat's model swapped in and put back).
+void FlightView_RenderCockpitModel(void);
 void FlightView_RenderStartupFrame(void);
 void FlightView_RenderFrame(void);

@@ -13,6 +13,7 @@
 #include "flight/fe_disk_io.h"
 #include "flight/flight.h"
 #include "flight/flight_display.h"
+#include "flight/flight_map.h"
 #include "flight/flight_palette.h"
 #include "flight/flight_render.h"
 #include "flight/flight_text.h"
@@ -22,6 +23,7 @@
 #include "gamedata/model/model_type.h"
 #include "gamedata/opt_model.h"
 #include "gamedata/sprite_texture.h"
+#include "host/flight_task.h"
 #include "host/runtime/file_io.h"
 #include "host/runtime/memory.h"
 #include "hud/hud.h"
@@ -30,6 +32,7 @@
 #include "legacy_api/ddraw.h"
 #include "mission/player.h"
 #include "platform/render_test_util.h"
+#include "support/flight_world.h"
 #include "support/test_support.h"
 
 namespace {
@@ -221,6 +224,156 @@ TEST_F(RenderDeviceTest, HudFramesAppearInPlace)
     *e = saved_entry;
     g_flightHudScaleFactor = 1.0f;
 }
+
+// The flight view's object pass on the device: a writer-made square model of 800 units facing
+// the eye from depth 1,000 covers the middle of the frame (6.4 to 57.6 both ways) when its
+// genus is drawn as a model, and leaves the cleared frame when it is not.
+class FlightViewFrame : public RenderDeviceTest {
+   protected:
+    enum { TYPE = 40, SLOT = 5 };
+    void SetUp() override
+    {
+        RenderDeviceTest::SetUp();
+        flight_world::open_world();
+        g_regionMainObjectSlotEnd = 48;
+        saved_entries = g_renderObjectListEntries;
+        g_renderObjectListEntries = entries;
+        g_modelTypeTable[TYPE].value = 600;
+        // Camera at the origin looking along +z.
+        for (int r = 0; r < 3; ++r)
+            for (int k = 0; k < 3; ++k) g_camMat[r][k] = r == k ? 32767 : 0, g_viewMtx[r][k] = r == k ? 1.0f : 0.0f;
+        g_camShadowValid = 0;
+    }
+    void TearDown() override
+    {
+        memset(g_loadedModels, 0, sizeof g_loadedModels);
+        g_cockpitModel = 0;
+        g_renderObjectListEntries = saved_entries;
+        RenderList_Reset();
+        flight_world::reset_globals();
+        RenderDeviceTest::TearDown();
+    }
+    // The square at model depth z facing -z; its handle.
+    uint16_t Square(const char *name, float z)
+    {
+        formats::OptWriter w;
+        int root = OptAddGroup(w, OPT_NODE_GROUP, "");
+        OptAddChild(w, root, OptAddMeshVertices(w, {-400, -400, z, 400, -400, z, 400, 400, z, -400, 400, z}));
+        OptAddChild(w, root, OptAddTextureCoordinates(w, {0, 0, 1, 0, 1, 1, 0, 1}));
+        OptAddChild(w, root, OptAddFaceDataWithNormals(w, 4, {0, 1, 2, 3}, {0, 0, -1}));
+        w.roots.push_back(root);
+        EXPECT_TRUE(formats::WriteFile(dir.path(), name, formats::OptWrite(w)));
+        const int32_t h = OptModel_LoadHandle(name);
+        EXPECT_NE(h, 0);
+        loaded.push_back(h);
+        return (uint16_t)h;
+    }
+    // An object of TYPE whose model axes are the world's.
+    ObjectSlot *Object(uint8_t genus, int32_t depth, int32_t slot = SLOT)
+    {
+        ObjectSlot *o = flight_world::place(slot, TYPE, genus, 0, 0, depth);
+        o->pitch = 0x4000;  // level: the statics' rows from their angles are the world's too
+        if (slot >= g_regionMainObjectSlotEnd) return o;
+        MobileObject *m = flight_world::give_mobile(slot);
+        memset(m->axes, 0, sizeof m->axes);
+        m->axes[OBJECT_AXIS_SIDE][0] = 32767, m->axes[OBJECT_AXIS_FORWARD][1] = -32767;
+        m->axes[OBJECT_AXIS_UP][2] = 32767;
+        m->orientDirty = 0;
+        return o;
+    }
+    // One view on a cleared blue frame, unlit (every vertex the flat 0.4).
+    void Render()
+    {
+        const uint32_t saved_preset = g_d3dRenderStateTexturedMesh;
+        g_d3dRenderStateTexturedMesh &= ~0x1800u;
+        g_flightBackBufferSurface = target;
+        const uint16_t saved_clear = g_flightTextPalette[g_flightColorEscapeBypassChar];
+        g_flightTextPalette[g_flightColorEscapeBypassChar] = 0x001F;
+        RenderScene_Initialize(1);
+        RenderScene_ClearFrameBuffers();
+        const uint8_t saved_lighting = g_dirLightingEnabled;
+        g_dirLightingEnabled = 0;
+        FlightView_Render();
+        RenderScene_End3D();
+        g_dirLightingEnabled = saved_lighting;
+        g_flightBackBufferSurface = nullptr;
+        g_flightTextPalette[g_flightColorEscapeBypassChar] = saved_clear;
+        g_d3dRenderStateTexturedMesh = saved_preset;
+    }
+    void ExpectSquare(int drawn)
+    {
+        const uint32_t model = drawn ? 0xB0B0B0FF : 0x0000FFFF;
+        const Probe probes[] = {
+            {"the model's middle", 32, 32, model},
+            {"inside a corner", 10, 54, model},
+            {"outside the model", 2, 2, 0x0000FFFF},
+            {"outside, far corner", 61, 61, 0x0000FFFF},
+        };
+        ExpectProbes(probes);
+    }
+    RenderListEntry entries[RENDER_LIST_CAPACITY];
+    void *saved_entries = nullptr;
+};
+
+// PowerVR boards draw the target inset after the frame's scene, in a scene of its own.
+TEST_F(FlightViewFrame, PowerVrDrawsTheTargetInsetAfterTheScene)
+{
+    static int insets;
+    g_hudTraceHook = [](const char *name) { insets += strcmp(name, "Hud_DrawHudTargetInsetIfEnabled") == 0; };
+    const uint8_t saved = g_flightConfPowerVr;
+    for (uint8_t power_vr = 0; power_vr < 2; ++power_vr) {
+        insets = 0;
+        g_flightConfPowerVr = power_vr;
+        FlightView_RenderFrame();
+        EXPECT_EQ(insets, power_vr) << "PowerVR " << (int)power_vr;
+    }
+    g_flightConfPowerVr = saved;
+    g_hudTraceHook = nullptr;
+}
+
+struct ViewedObject {
+    const char *name;
+    uint8_t genus;
+    int32_t depth;
+    int drawn;
+    int32_t slot;  // 48 and above: the region's statics
+};
+class FlightViewDrawn : public FlightViewFrame, public ::testing::WithParamInterface<ViewedObject> {};
+
+TEST_P(FlightViewDrawn, ModelsOfTheDrawnGeneraReachTheFrame)
+{
+    const ViewedObject c = GetParam();
+    g_loadedModels[TYPE] = Square("square.opt", 0);
+    // A frame on a type without a billboard texture shows nothing.
+    Object(c.genus, c.depth, c.slot)->visualVariant = c.slot == 51;
+    Render();
+    ExpectSquare(c.drawn);
+}
+
+// From the cockpit the craft shows the cockpit model in its type's slot (here the craft has no
+// model of its own), drawn around the eye; the slot is put back after the frame.
+TEST_F(FlightViewFrame, CockpitModelStandsInForTheCraftsOwn)
+{
+    g_cockpitModel = Square("cockpit.opt", 1000);
+    Object(0, 0);
+    PlayerRecord *p = flight_world::fly(SLOT);
+    p->cameraFocus = SLOT, p->camExternal = 0, p->seat = 0, p->lookEnabled = 1, p->lookPilotAllowed = 1;
+    memset(p->eyeOffsets, 0, sizeof p->eyeOffsets);
+    Render();
+    ExpectSquare(1);
+    EXPECT_EQ(g_loadedModels[TYPE], 0) << "the craft's own slot is put back";
+    EXPECT_EQ(g_cockpitViewActive, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(ByGenus, FlightViewDrawn,
+                         ::testing::Values(ViewedObject{"a craft", 0, 1000, 1, 5},
+                                           ViewedObject{"genus 21", 21, 1000, 1, 5},
+                                           ViewedObject{"genus 20 with its mesh textures", 20, 1000, 1, 5},
+                                           ViewedObject{"genus 8: not drawn from the main slots", 8, 1000, 0, 5},
+                                           ViewedObject{"a craft behind the camera", 0, -1000, 0, 5},
+                                           ViewedObject{"a static model", 8, 1000, 1, 50},
+                                           ViewedObject{"a static model with a frame", 8, 1000, 0, 51}),
+                         [](const ::testing::TestParamInfo<ViewedObject> &i) { return std::to_string(i.index); });
 
 // A font sheet in format `code`: every cell of the font's size has its first `columns` columns
 // `lit`, the rest `clear`.

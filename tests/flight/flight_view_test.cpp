@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "classic_render/lens_flare.h"
 #include "classic_render/renderer.h"
 #include "classic_render/transfm2.h"
 #include "combat/collision.h"
@@ -14,6 +15,7 @@
 #include "gamedata/model/model_type.h"
 #include "gamedata/opt_model.h"
 #include "host/runtime/file_io.h"
+#include "options/game_config.h"
 #include "support/flight_world.h"
 #include "support/test_support.h"
 
@@ -178,6 +180,66 @@ TEST_F(FlightViewTest, FastPlaybackDrawsOneFrameInSeven)
     g_pauseState = 0;
     for (int i = 0; i < 4; ++i) FlightView_RenderFrame();
     EXPECT_EQ(g_flightViewFramesDrawn - before, 7u);
+}
+
+// The sun objects flare by their frame: index = frame count - frame - 4, kept in 0-5, no
+// deeper than 16,383, only types 265-270.
+TEST_F(FlightViewTest, SunObjectFlareIndexByFrame)
+{
+    const struct {
+        const char *what;
+        uint16_t type;
+        uint16_t frames;
+        uint8_t frame;
+        int32_t depth, index;
+    } cases[] = {
+        {"first index", 265, 10, 6, 100, 0},       {"last index", 270, 10, 1, 100, 5},
+        {"past the last", 270, 11, 1, 100, -1},    {"below the first", 266, 10, 7, 100, -1},
+        {"at depth 16,383", 267, 10, 4, 16383, 2}, {"deeper", 267, 10, 4, 16384, -1},
+        {"not a sun type", 264, 10, 4, 100, -1},   {"type 271", 271, 10, 4, 100, -1},
+    };
+    for (const auto &c : cases) {
+        ObjectSlot *o = place(1, c.type, 13, 0, 0, 0);
+        o->visualVariant = c.frame;
+        const uint16_t saved = g_modelTypeTable[c.type].line;
+        g_modelTypeTable[c.type].line = c.frames;
+        viewZ = c.depth;
+        EXPECT_EQ(FlightView_ObjectFlareIndex(o), c.index) << c.what;
+        g_modelTypeTable[c.type].line = saved;
+    }
+}
+
+// Backdrop suns (kinds 521-530) in front flare with their view position; others do not.
+TEST_F(FlightViewTest, BackdropSunsInFrontFlare)
+{
+    const struct {
+        const char *what;
+        uint16_t kind;
+        int32_t depth;
+        uint16_t queued;
+    } cases[] = {
+        {"kind 521", 521, 5000, 1}, {"kind 530", 530, 5000, 1}, {"kind 520", 520, 5000, 0},
+        {"kind 531", 531, 5000, 0}, {"at depth 0", 525, 0, 0},  {"at depth 1", 525, 1, 1},
+    };
+    const uint8_t saved_flares = g_gameConfig.lensflare[0];
+    g_gameConfig.lensflare[0] = 1;
+    g_screenWidth = 640, g_screenHeight = 480;
+    for (const auto &c : cases) {
+        BackdropRecord *b = &g_backdropRecordsByRegion[0][0];
+        *b = BackdropRecord{};
+        b->backdropType = c.kind;
+        b->dirZ = 1 << 20;
+        b->viewX = 0, b->viewY = 0, b->viewZ = c.depth;
+        g_backdropCountByRegion[0] = 1;
+        g_lensFlareQueueCount = 0;
+        g_useHardware3D = 1;  // flares are queued on the hardware path only
+        FlightView_QueueVisibleObjects();
+        g_useHardware3D = 0;
+        EXPECT_EQ(g_lensFlareQueueCount, c.queued) << c.what;
+    }
+    g_lensFlareQueueCount = 0;
+    g_backdropCountByRegion[0] = 0;
+    g_gameConfig.lensflare[0] = saved_flares;
 }
 
 }  // namespace
