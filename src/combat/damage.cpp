@@ -195,7 +195,7 @@ static void instrument_rule(ObjectSlot *o, CraftRecord *c)
     uint16_t m = (uint16_t)g_subsystemFailureHudMaskByRandomSlot[GameRand() & 15];
     if (!(c->componentFlags & m) || (g_obstacleCourseModeActive && m == 1)) return;
     if (o->ownerPlayer != -1) {
-        fsfx_PlaySound(43 + (int32_t)(GameRand2() & 1), (int32_t)(o - g_objectTable), -1);
+        fsfx_PlaySound(43 + (int32_t)(GameRand2() & 1), (int32_t)(o - g_objectTable), g_localPlayer);
         const uint16_t t = o->objectType;
         if ((t >= 1 && t <= 4) || t == 14) {
             if (m == 2 || m == 4 || m == 8)
@@ -248,7 +248,7 @@ static void death_motion(int32_t slot, ObjectSlot *o, MobileObject *m, CraftReco
         if (o->objectType >= 203 && o->objectType <= 207) {
             c->state = 4, m->lifetime = 1;
             Craft_DetachDamageableComponent(slot, 255, -1);
-            fsfx_PlaySound(138, slot, -1);
+            fsfx_PlaySound(138, slot, g_localPlayer);
         }
         FVIEW_RefreshObjectFrame(slot);
         m->driftActive = 1, m->driftSpeed = m->speed, m->driftRemainder = 0, m->driftDecay = 0;
@@ -269,7 +269,7 @@ static void death_motion(int32_t slot, ObjectSlot *o, MobileObject *m, CraftReco
         return;
     }
     m->lifetime = 1;
-    fsfx_PlaySound(24, slot, -1);
+    fsfx_PlaySound(24, slot, g_localPlayer);
     c->state = 4;
 }
 
@@ -371,7 +371,7 @@ static int shields(int32_t slot, ObjectSlot *o, CraftRecord *c, int32_t f, int32
         c->shieldBank[si] = s, c->shieldBank[oi] = other;
         static const int32_t k_shieldBolts[] = {280, 281, 284, 285, 288, 290, 297};
         if (!is_local_craft(slot) && is_bolt_type(projectile_type(source), k_shieldBolts, 7)) {
-            fsfx_PlaySound(52 + (int32_t)(GameRand2() & 1), source, -1);
+            fsfx_PlaySound(52 + (int32_t)(GameRand2() & 1), source, g_localPlayer);
             *result = 0;
         }
         return 1;
@@ -413,7 +413,7 @@ static void hull(int32_t slot, ObjectSlot *o, CraftRecord *c, int32_t f, int32_t
             sound = 55;
         else if (pt == 284 || pt == 285 || pt == 290)
             sound = 56 + (int32_t)(GameRand2() & 1);
-        if (sound >= 0) fsfx_PlaySound(sound, source, -1), *result = 0;
+        if (sound >= 0) fsfx_PlaySound(sound, source, g_localPlayer), *result = 0;
     }
     MobileObject *m = o->mobileObject;
     if (o->genus != 0 && m && m->flightClass) {
@@ -586,7 +586,7 @@ void collide_laserhitcraft(int32_t projectile, int32_t victim, int32_t mesh)
     } else {
         free_projectile(projectile);
     }
-    if (sound && is_local_craft(victim)) fsfx_PlaySound(40 + (int32_t)(GameRand2() % 3), victim, -1);
+    if (sound && is_local_craft(victim)) fsfx_PlaySound(40 + (int32_t)(GameRand2() % 3), victim, g_localPlayer);
 }
 
 void static_laserhitstatic(int32_t projectile, int32_t target)
