@@ -607,14 +607,33 @@ void static_laserhitstatic(int32_t projectile, int32_t target)
         if (!ram) collide_ConvertObjectToExplosion(projectile, type == 284 || type == 285 ? 272 : 271, 1);
         return;
     }
+    FlightGroupStats *stats = t->flightGroup < MISSION_MAX_FLIGHT_GROUPS ? &g_missionFgStats[t->flightGroup] : nullptr;
     if (!ram && (type == 284 || type == 285)) {
+        // An ion bolt disarms the static rather than destroying it.
+        t->strength = 0;
+        if (stats) stats->outcomeCount[14]++;
         collide_ConvertObjectToExplosion(projectile, 272, 1);
         return;
     }
     const int32_t killer = ram ? projectile : (p->mobileObject ? p->mobileObject->ownerSlot : 0xFFFF);
+    if (!ram && t->objectType == 221 && killer != 0xFFFF) laser_createprojectilefromstatic(target, killer);
+    if (stats) stats->outcomeCount[2]++;
     Mission_CreditDestructionDamageContributors(killer, target);
+    const int32_t x = t->worldX, y = t->worldY, z = t->worldZ;
     t->objectType = 0;
-    if (!ram) collide_ConvertObjectToExplosion(projectile, 266, 1);
+    if (!ram) {
+        collide_ConvertObjectToExplosion(projectile, 266, 1);
+        return;
+    }
+    // A rammed static blows up in an effect slot of its own; the craft flies on.
+    const uint16_t e = Object_AllocSlotForGenus(13);
+    if (e == OBJECT_SLOT_NONE) return;
+    ObjectSlot *x_slot = &g_objectTable[e];
+    x_slot->objectType = 266, x_slot->region = (uint8_t)regionIdx, x_slot->ownerPlayer = -1;
+    x_slot->worldX = x, x_slot->worldY = y, x_slot->worldZ = z;
+    x_slot->yaw = x_slot->pitch = 0;
+    if (MobileObject *m = x_slot->mobileObject) m->speed = 0;
+    collide_ConvertObjectToExplosion(e, 266, 1);
 }
 
 // ---- blasts ----
