@@ -344,6 +344,49 @@ int32_t fsfx_PlaySound(int32_t sound, int32_t source, int32_t player)
     return 1;
 }
 
+int32_t fsfx_WeaponSfxSlot(int32_t type, int32_t firer_type)
+{
+    switch (type) {
+        case 288:
+        case 297:
+        case 301:
+        case 302:
+            return 12;
+        case 289:
+        case 303:
+        case 304:
+        case 305:
+            return 13;
+        case 291:
+        case 292:
+            return type - 281;
+        case 293:
+        case 294:
+            return type - 276;
+        case 295:
+        case 296:
+        case 298:
+            return 19;
+        default:
+            break;
+    }
+    if ((type < 280 || type > 287) && type != 290) return -1;
+    const int small_craft = (firer_type >= 5 && firer_type <= 9) || (firer_type >= 18 && firer_type <= 22);
+    if (small_craft && type != 286 && type != 287) return 20;
+    if ((firer_type == 58 || firer_type == 59 || firer_type == 65) && (type == 280 || type == 281)) return type - 265;
+    return type - 276;
+}
+
+void fsfx_triggerweaponsfx(int32_t projectile, int32_t player)
+{
+    if (player != g_localPlayer || !g_flightConfSfxEnabled || !g_gameConfig.sfx_exterior ||
+        !g_gameConfig.sfx_exterior_volume || !has_source(projectile))
+        return;
+    const ObjectSlot *o = &g_objectTable[projectile];
+    const int32_t slot = fsfx_WeaponSfxSlot(o->objectType, o->mobileObject ? o->mobileObject->originType : 0);
+    if (slot >= 0) fsfx_PlaySound(slot, projectile, player);
+}
+
 void fsfx_StopHyperZoomKzv(int32_t player)
 {
     if (player != g_localPlayer || g_flightSimSideEffectsSuppressed || !interior_sounds_on()) return;

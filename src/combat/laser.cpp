@@ -8,6 +8,7 @@
 
 #include "ai/pai.h"
 #include "ai/paifight.h"
+#include "audio/fsfx.h"
 #include "audio/sound.h"
 #include "combat/collision.h"
 #include "combat/collision_internal.h"
@@ -362,6 +363,8 @@ void laser_firelasersystem(int32_t craft, int32_t system, int32_t player, int32_
             w->byte4 = (uint8_t)(left < 0 ? 0 : left);
         }
         guide(shot, player, c, pilot_target(c, player));
+        // Every other shot of a salvo sounds, and a lone last one.
+        if (shots % 2 == 0 || (i == n - 1 && shots < 2)) fsfx_triggerweaponsfx(shot, g_localPlayer);
         if (type == 284 || type == 285) {
             ++c->ionShots;
             if (player_craft) ++g_players[player].ionShotsFired;
@@ -392,6 +395,7 @@ uint16_t laser_firemissile(int32_t craft, int32_t rack, int32_t type, int32_t sy
     if (shot == 0xFFFF) return shot;
     ++c->warheadShots;
     if (player >= 0) ++g_players[player].warheadsFired;
+    fsfx_triggerweaponsfx(shot, g_localPlayer);
     if (!status_spares(o)) --w->ammunition;
     MobileObject *m = g_objectTable[shot].mobileObject;
     int32_t target = -1;
@@ -483,6 +487,7 @@ static MobileObject *launch_shot(int32_t owner, uint16_t origin_type, int32_t ty
         g->byte0 = guidance_owner, g->homingLevel = 0, g->targetMesh = 0xFFFF;
         g->targetSlot = (uint16_t)target, g->targetSignature = target_signature, g->maxSpeed = (uint16_t)speed;
     }
+    fsfx_triggerweaponsfx(shot, g_localPlayer);
     return m;
 }
 

@@ -509,7 +509,8 @@ TEST_F(Fsfx, OneShotSoundsOfObjectsAndTheCockpit)
     // Slot 0 the player's craft, 1 another craft, 2 the player's bolt, 3 a far craft.
     ObjectSlot table[4] = {};
     MobileObject mobiles[4] = {};
-    for (int i = 0; i < 4; i++) table[i].objectType = 10, table[i].ownerPlayer = -1, table[i].mobileObject = &mobiles[i];
+    for (int i = 0; i < 4; i++)
+        table[i].objectType = 10, table[i].ownerPlayer = -1, table[i].mobileObject = &mobiles[i];
     for (MobileObject &m : mobiles) m.ownerSlot = OBJECT_SLOT_NONE;
     table[0].ownerPlayer = 0;
     mobiles[2].ownerSlot = 0;
@@ -555,6 +556,19 @@ TEST_F(Fsfx, OneShotSoundsOfObjectsAndTheCockpit)
         EXPECT_LE(g_soundQueue[0].pitch, 25299);
     }
     memcpy(g_camMat, saved_camera, sizeof saved_camera);
+}
+
+TEST(FsfxWeapons, FiringSoundSlotsByProjectileAndFirer)
+{
+    struct Case {
+        int32_t type, firer, slot;
+    } cases[] = {
+        {280, 10, 4},  {283, 10, 7},  {287, 10, 11}, {290, 10, 14}, {288, 10, 12}, {301, 10, 12}, {289, 10, 13},
+        {305, 10, 13}, {291, 10, 10}, {292, 10, 11}, {293, 10, 17}, {294, 10, 18}, {295, 10, 19}, {298, 10, 19},
+        {280, 5, 20},  {285, 22, 20}, {286, 5, 10},  {287, 18, 11}, {280, 58, 15}, {281, 65, 16}, {282, 59, 6},
+        {299, 10, -1}, {300, 10, -1}, {306, 10, -1}, {279, 10, -1},
+    };
+    for (const Case &c : cases) EXPECT_EQ(fsfx_WeaponSfxSlot(c.type, c.firer), c.slot) << c.type << " by " << c.firer;
 }
 
 TEST(FsfxWarning, LockStrengthPulsesOrHolds)

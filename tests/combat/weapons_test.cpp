@@ -11,6 +11,7 @@
 #include "gamedata/model/model_mesh.h"
 #include "host/runtime/trig2.h"
 #include "mission/targeting.h"
+#include "options/game_config.h"
 
 namespace {
 
@@ -264,6 +265,35 @@ TEST_F(Fire, ModeFourFiresBothSystemsAndPaysOneCooldown)
     c->laserCooldown[0] = 0;
     laser_fireplayerweapon(0);
     EXPECT_EQ(live_shots(32, 48), 4) << "a step of no ticks never fires";
+}
+
+TEST_F(Fire, EveryOtherShotOfASalvoSoundsAndALoneLastOne)
+{
+    const uint8_t saved[2] = {g_gameConfig.sfx_exterior, g_gameConfig.sfx_exterior_volume};
+    g_flightConfSfxEnabled = 1;
+    g_gameConfig.sfx_exterior = 1, g_gameConfig.sfx_exterior_volume = 10;
+    struct Case {
+        const char *what;
+        uint8_t last_rack, link;
+        int32_t shots, sounds;
+    } cases[] = {
+        {"a pair sounds twice", 1, 3, 2, 2},
+        {"three racks sound the first and the third", 2, 3, 3, 2},
+        {"a single shot sounds", 1, 1, 1, 1},
+    };
+    for (const Case &k : cases) {
+        reset();
+        def(1)->group_last[0] = k.last_rack;
+        c->fireLink[0] = k.link;
+        p->inputClock = 1000;
+        sounds_played_count = 0;
+        laser_fireplayerweapon(0);
+        EXPECT_EQ(live_shots(32, 48), k.shots) << k.what;
+        ASSERT_EQ(sounds_played_count, k.sounds) << k.what;
+        EXPECT_EQ(sounds_played[0], 280 - 276) << k.what;
+    }
+    g_flightConfSfxEnabled = 0;
+    g_gameConfig.sfx_exterior = saved[0], g_gameConfig.sfx_exterior_volume = saved[1];
 }
 
 TEST_F(Fire, AWarheadPairAlternatesTowardTheFullerLauncher)
