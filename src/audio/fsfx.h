@@ -125,13 +125,16 @@ void fsfx_UpdateNearbyWeaponLoop(void);
 void fsfx_UpdatePlayerEngineLoop(void);
 void fsfx_UpdateFlightSfx(void);
 void fsfx_UpdateMissileThreatWarning(void);
-// Plays sfx slot `sound` of the source slot for the player. Until the one-shot path is built:
-// notes the slot.
-void fsfx_PlaySound(int32_t sound, int32_t slot, int32_t player);
-// Until flight sounds play: the ids played (the first 32 since tests last cleared the count).
-enum { SOUND_STAND_IN_LOG = 32 };
-extern int32_t g_soundStandInLog[SOUND_STAND_IN_LOG];
-extern int32_t g_soundStandInCount;
+// Plays sfx slot `sound` for the player, from the source object (0xFFFF or negative: none):
+// 1 queued or silent by distance, 0 gated out.
+int32_t fsfx_PlaySound(int32_t sound, int32_t source, int32_t player);
+// Told of every one-shot request before the gates, so that tools can watch what the flight asks
+// to hear; null by default.
+extern void (*g_fsfxPlaySoundObserver)(int32_t sound, int32_t source, int32_t player);
+// The firing sound's slot of a projectile type fired by a craft of `firer_type`; -1 none.
+int32_t fsfx_WeaponSfxSlot(int32_t type, int32_t firer_type);
+// Plays the firing sound of a new projectile, for the local player with outside sounds on.
+void fsfx_triggerweaponsfx(int32_t projectile, int32_t player);
 // The looping sounds refreshed after a player leaves its craft. Until loops play: each notes its call.
 void fsfx_UpdateBeamSystemLoop(int32_t on, int32_t player);
 void fsfx_UpdateChaffLoop(void);

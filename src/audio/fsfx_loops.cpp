@@ -8,6 +8,7 @@
 #include "flight/flight_view.h"
 #include "hangar/hangar.h"
 #include "host/runtime/host_clock.h"
+#include "host/runtime/random.h"
 #include "host/runtime/trig2.h"
 #include "mission/mission.h"
 #include "mission/object.h"
@@ -260,7 +261,10 @@ static int one_shot_allowed(int32_t slot, int32_t player)
         int32_t craft = p ? p->craftSlot : 0xFFFF;
         if (!g_objectTable || craft < 0 || craft >= g_objectTableSlotCount) return 0;
         uint16_t type = g_objectTable[craft].objectType;
-        if (type != 1 && type != 2) return 0;
+        const MobileObject *m = g_objectTable[craft].mobileObject;
+        const uint16_t carried = m && m->craft ? m->craft->carriedObject : OBJECT_SLOT_NONE;
+        const int carries_209 = carried < g_objectTableSlotCount && g_objectTable[carried].objectType == 209;
+        if (type != 1 && type != 2 && !carries_209) return 0;
     }
     return 1;
 }
@@ -291,6 +295,98 @@ int32_t fsfx_PlaySfxAtWorldPosition(int32_t slot, float pitch_factor, int32_t x,
     return 1;
 }
 
+void (*g_fsfxPlaySoundObserver)(int32_t sound, int32_t source, int32_t player);
+
+static int has_source(int32_t source)
+{
+    return source >= 0 && source != 0xFFFF && g_objectTable && source < g_objectTableSlotCount;
+}
+
+// The player's own sounds: no source, his own object, or a shot of his.
+static int own_sound(int32_t source)
+{
+    if (!has_source(source)) return 1;
+    const ObjectSlot *o = &g_objectTable[source];
+    if (o->ownerPlayer != -1 && o->ownerPlayer == g_localPlayer) return 1;
+    const MobileObject *m = o->mobileObject;
+    if (!m || m->ownerSlot == OBJECT_SLOT_NONE || m->ownerSlot >= g_objectTableSlotCount) return 0;
+    const ObjectSlot *parent = &g_objectTable[m->ownerSlot];
+    return parent->ownerPlayer != -1 && parent->ownerPlayer == g_localPlayer;
+}
+
+int32_t fsfx_PlaySound(int32_t sound, int32_t source, int32_t player)
+{
+    FlightTrace_Note("fsfx_PlaySound");
+    if (g_fsfxPlaySoundObserver) g_fsfxPlaySoundObserver(sound, source, player);
+    if (!one_shot_allowed(sound, player)) return 0;
+    if (!has_source(source)) {
+        if (!g_gameConfig.sfx_interior || !g_gameConfig.sfx_interior_volume) return 0;
+    } else if (!g_gameConfig.sfx_exterior || !g_gameConfig.sfx_exterior_volume) {
+        return 0;
+    }
+    // The hyperspace sounds never stack: a new one replaces its oldest instance.
+    if (sound == 116 || sound == 118 || sound == 120) stop_slot(sound);
+    int32_t attenuated = 0;
+    int32_t volume = fsfx_ComputeSourceVolume(has_source(source) ? source : 0xFFFF, sound, &attenuated);
+    if (volume == 0) return 1;
+    const int32_t pan = g_sound3DEnabled ? 64 : fsfx_ComputeSourcePan(has_source(source) ? source : 0xFFFF, &volume);
+    const int32_t priority = one_shot_priority(sound, attenuated, own_sound(source));
+    int32_t pitch = -1;
+    if (sound >= 101 && sound <= 114) {
+        if (slot_playing(sound)) return 0;
+    } else if (sound == 50 || sound == 51) {
+        // Signed remainders: 18,701 to 25,299 (or 9,351 to 12,649 at low quality).
+        const int32_t r = (int16_t)GameRand2();
+        pitch = g_gameConfig.sfx_quality ? 22000 + r % 3300 : 11000 + r % 1650;
+    }
+    Sound_QueueEffect(effect_of(sound), 1, 0, priority, volume, pan, pitch,
+                      has_source(source) ? source : SOUND_NO_SOURCE);
+    return 1;
+}
+
+int32_t fsfx_WeaponSfxSlot(int32_t type, int32_t firer_type)
+{
+    switch (type) {
+        case 288:
+        case 297:
+        case 301:
+        case 302:
+            return 12;
+        case 289:
+        case 303:
+        case 304:
+        case 305:
+            return 13;
+        case 291:
+        case 292:
+            return type - 281;
+        case 293:
+        case 294:
+            return type - 276;
+        case 295:
+        case 296:
+        case 298:
+            return 19;
+        default:
+            break;
+    }
+    if ((type < 280 || type > 287) && type != 290) return -1;
+    const int small_craft = (firer_type >= 5 && firer_type <= 9) || (firer_type >= 18 && firer_type <= 22);
+    if (small_craft && type != 286 && type != 287) return 20;
+    if ((firer_type == 58 || firer_type == 59 || firer_type == 65) && (type == 280 || type == 281)) return type - 265;
+    return type - 276;
+}
+
+void fsfx_triggerweaponsfx(int32_t projectile, int32_t player)
+{
+    if (player != g_localPlayer || !g_flightConfSfxEnabled || !g_gameConfig.sfx_exterior ||
+        !g_gameConfig.sfx_exterior_volume || !has_source(projectile))
+        return;
+    const ObjectSlot *o = &g_objectTable[projectile];
+    const int32_t slot = fsfx_WeaponSfxSlot(o->objectType, o->mobileObject ? o->mobileObject->originType : 0);
+    if (slot >= 0) fsfx_PlaySound(slot, projectile, player);
+}
+
 void fsfx_StopHyperZoomKzv(int32_t player)
 {
     if (player != g_localPlayer || g_flightSimSideEffectsSuppressed || !interior_sounds_on()) return;
@@ -304,15 +400,6 @@ void fsfx_UpdateNearbyWeaponLoop(void) { FlightTrace_Note("fsfx_UpdateNearbyWeap
 void fsfx_UpdatePlayerEngineLoop(void) { FlightTrace_Note("fsfx_UpdatePlayerEngineLoop"); }
 void fsfx_UpdateFlightSfx(void) { FlightTrace_Note("fsfx_UpdateFlightSfx"); }
 void fsfx_UpdateMissileThreatWarning(void) { FlightTrace_Note("fsfx_UpdateMissileThreatWarning"); }
-int32_t g_soundStandInLog[SOUND_STAND_IN_LOG];
-int32_t g_soundStandInCount;
-void fsfx_PlaySound(int32_t sound, int32_t slot, int32_t player)
-{
-    (void)slot, (void)player;
-    if (g_soundStandInCount >= 0 && g_soundStandInCount < SOUND_STAND_IN_LOG)
-        g_soundStandInLog[g_soundStandInCount++] = sound;
-    FlightTrace_Note("fsfx_PlaySound");
-}
 void fsfx_UpdateBeamSystemLoop(int32_t on, int32_t player)
 {
     (void)on, (void)player;

@@ -130,8 +130,8 @@ static void craft_bounce(int32_t i, int32_t c)
     FVIEW_calcrotateorient(oi->roll, (int16_t)oi->spin, i);
     msg_emitInFlightMessage(285, oi->ownerPlayer, nullptr);
     const int32_t sound = 50 + (int32_t)(GameRand2() & 1);
-    fsfx_PlaySound(sound, i, -1);
-    fsfx_PlaySound(sound, c, -1);
+    fsfx_PlaySound(sound, i, g_localPlayer);
+    fsfx_PlaySound(sound, c, g_localPlayer);
 }
 
 static void player_damage_step(int32_t i, int32_t c, int32_t h)

@@ -195,7 +195,7 @@ static void instrument_rule(ObjectSlot *o, CraftRecord *c)
     uint16_t m = (uint16_t)g_subsystemFailureHudMaskByRandomSlot[GameRand() & 15];
     if (!(c->componentFlags & m) || (g_obstacleCourseModeActive && m == 1)) return;
     if (o->ownerPlayer != -1) {
-        fsfx_PlaySound(43 + (int32_t)(GameRand2() & 1), (int32_t)(o - g_objectTable), -1);
+        fsfx_PlaySound(43 + (int32_t)(GameRand2() & 1), (int32_t)(o - g_objectTable), g_localPlayer);
         const uint16_t t = o->objectType;
         if ((t >= 1 && t <= 4) || t == 14) {
             if (m == 2 || m == 4 || m == 8)
@@ -248,7 +248,7 @@ static void death_motion(int32_t slot, ObjectSlot *o, MobileObject *m, CraftReco
         if (o->objectType >= 203 && o->objectType <= 207) {
             c->state = 4, m->lifetime = 1;
             Craft_DetachDamageableComponent(slot, 255, -1);
-            fsfx_PlaySound(138, slot, -1);
+            fsfx_PlaySound(138, slot, g_localPlayer);
         }
         FVIEW_RefreshObjectFrame(slot);
         m->driftActive = 1, m->driftSpeed = m->speed, m->driftRemainder = 0, m->driftDecay = 0;
@@ -269,7 +269,7 @@ static void death_motion(int32_t slot, ObjectSlot *o, MobileObject *m, CraftReco
         return;
     }
     m->lifetime = 1;
-    fsfx_PlaySound(24, slot, -1);
+    fsfx_PlaySound(24, slot, g_localPlayer);
     c->state = 4;
 }
 
@@ -371,7 +371,7 @@ static int shields(int32_t slot, ObjectSlot *o, CraftRecord *c, int32_t f, int32
         c->shieldBank[si] = s, c->shieldBank[oi] = other;
         static const int32_t k_shieldBolts[] = {280, 281, 284, 285, 288, 290, 297};
         if (!is_local_craft(slot) && is_bolt_type(projectile_type(source), k_shieldBolts, 7)) {
-            fsfx_PlaySound(52 + (int32_t)(GameRand2() & 1), source, -1);
+            fsfx_PlaySound(52 + (int32_t)(GameRand2() & 1), source, g_localPlayer);
             *result = 0;
         }
         return 1;
@@ -413,7 +413,7 @@ static void hull(int32_t slot, ObjectSlot *o, CraftRecord *c, int32_t f, int32_t
             sound = 55;
         else if (pt == 284 || pt == 285 || pt == 290)
             sound = 56 + (int32_t)(GameRand2() & 1);
-        if (sound >= 0) fsfx_PlaySound(sound, source, -1), *result = 0;
+        if (sound >= 0) fsfx_PlaySound(sound, source, g_localPlayer), *result = 0;
     }
     MobileObject *m = o->mobileObject;
     if (o->genus != 0 && m && m->flightClass) {
@@ -586,7 +586,7 @@ void collide_laserhitcraft(int32_t projectile, int32_t victim, int32_t mesh)
     } else {
         free_projectile(projectile);
     }
-    if (sound && is_local_craft(victim)) fsfx_PlaySound(40 + (int32_t)(GameRand2() % 3), victim, -1);
+    if (sound && is_local_craft(victim)) fsfx_PlaySound(40 + (int32_t)(GameRand2() % 3), victim, g_localPlayer);
 }
 
 void static_laserhitstatic(int32_t projectile, int32_t target)
@@ -607,14 +607,33 @@ void static_laserhitstatic(int32_t projectile, int32_t target)
         if (!ram) collide_ConvertObjectToExplosion(projectile, type == 284 || type == 285 ? 272 : 271, 1);
         return;
     }
+    FlightGroupStats *stats = t->flightGroup < MISSION_MAX_FLIGHT_GROUPS ? &g_missionFgStats[t->flightGroup] : nullptr;
     if (!ram && (type == 284 || type == 285)) {
+        // An ion bolt disarms the static rather than destroying it.
+        t->strength = 0;
+        if (stats) stats->outcomeCount[14]++;
         collide_ConvertObjectToExplosion(projectile, 272, 1);
         return;
     }
     const int32_t killer = ram ? projectile : (p->mobileObject ? p->mobileObject->ownerSlot : 0xFFFF);
+    if (!ram && t->objectType == 221 && killer != 0xFFFF) laser_createprojectilefromstatic(target, killer);
+    if (stats) stats->outcomeCount[2]++;
     Mission_CreditDestructionDamageContributors(killer, target);
+    const int32_t x = t->worldX, y = t->worldY, z = t->worldZ;
     t->objectType = 0;
-    if (!ram) collide_ConvertObjectToExplosion(projectile, 266, 1);
+    if (!ram) {
+        collide_ConvertObjectToExplosion(projectile, 266, 1);
+        return;
+    }
+    // A rammed static blows up in an effect slot of its own; the craft flies on.
+    const uint16_t e = Object_AllocSlotForGenus(13);
+    if (e == OBJECT_SLOT_NONE) return;
+    ObjectSlot *x_slot = &g_objectTable[e];
+    x_slot->objectType = 266, x_slot->region = (uint8_t)regionIdx, x_slot->ownerPlayer = -1;
+    x_slot->worldX = x, x_slot->worldY = y, x_slot->worldZ = z;
+    x_slot->yaw = x_slot->pitch = 0;
+    if (MobileObject *m = x_slot->mobileObject) m->speed = 0;
+    collide_ConvertObjectToExplosion(e, 266, 1);
 }
 
 // ---- blasts ----

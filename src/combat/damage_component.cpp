@@ -96,7 +96,7 @@ static void component_explosion(int32_t slot, ObjectSlot *o, int32_t n)
     m->ownerSlot = (uint16_t)slot;
     m->orientDirty = m->moveDirDirty = 1;
     if (g_flightSimSideEffectsSuppressed) return;
-    fsfx_PlaySound(fsfx_PickRandomSmallExplosionSfx(), e, -1);
+    fsfx_PlaySound(fsfx_PickRandomSmallExplosionSfx(), e, g_localPlayer);
     ForceFeedback_PlayProximityEffectForObject(1, e);
 }
 
@@ -215,7 +215,7 @@ void Craft_DetachDamageableComponent(int32_t slot, int32_t mode, int32_t mesh)
     ObjectSlot *o = Object_LiveSlot(slot);
     CraftRecord *c = collide_CraftOf(slot);
     if (!o || !c) return;
-    fsfx_PlaySound(33, slot, -1);
+    fsfx_PlaySound(33, slot, g_localPlayer);
     const int32_t count = mesh_count(o->objectType);
     if (count < 2) return;
     const int all = mode != 0;
@@ -303,7 +303,7 @@ void Craft_SpawnMainHullExplosionEffects(int32_t slot, int32_t forced)
     const int32_t size = ModelBounds_GetMaxExtent(o->objectType) / 16;
     if (forced) {
         const uint16_t e = Craft_SpawnExplosionObjectAtMesh(slot, hulls[0], size, 0);
-        fsfx_PlaySound(24, slot, -1);
+        fsfx_PlaySound(24, slot, g_localPlayer);
         if (e != 0xFFFF && o->genus != 18)
             collide_ApplyDefaultProximityDamage(slot, o->objectType == 99 ? 1000 : (int32_t)o->mobileObject->strength,
                                                 slot);
@@ -315,7 +315,7 @@ void Craft_SpawnMainHullExplosionEffects(int32_t slot, int32_t forced)
     if (e == 0xFFFF) return;
     if (o->genus != 18) collide_ApplyDefaultProximityDamage(slot, 2000, slot);
     if (g_flightSimSideEffectsSuppressed) return;
-    fsfx_PlaySound(fsfx_PickRandomSmallExplosionSfx(), slot, -1);
+    fsfx_PlaySound(fsfx_PickRandomSmallExplosionSfx(), slot, g_localPlayer);
     ForceFeedback_PlayProximityEffectForObject(1, (uint16_t)slot);
 }
 

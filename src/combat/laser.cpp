@@ -7,6 +7,8 @@
 #include <string.h>
 
 #include "ai/pai.h"
+#include "ai/paifight.h"
+#include "audio/fsfx.h"
 #include "audio/sound.h"
 #include "combat/collision.h"
 #include "combat/collision_internal.h"
@@ -15,6 +17,7 @@
 #include "flight/flight_view.h"
 #include "gamedata/model/model_mesh.h"
 #include "gamedata/object_type.h"
+#include "host/runtime/math2.h"
 #include "host/runtime/random.h"
 #include "host/runtime/trig2.h"
 #include "hud/hud.h"
@@ -360,6 +363,8 @@ void laser_firelasersystem(int32_t craft, int32_t system, int32_t player, int32_
             w->byte4 = (uint8_t)(left < 0 ? 0 : left);
         }
         guide(shot, player, c, pilot_target(c, player));
+        // Every other shot of a salvo sounds, and a lone last one.
+        if (shots % 2 == 0 || (i == n - 1 && shots < 2)) fsfx_triggerweaponsfx(shot, g_localPlayer);
         if (type == 284 || type == 285) {
             ++c->ionShots;
             if (player_craft) ++g_players[player].ionShotsFired;
@@ -390,6 +395,7 @@ uint16_t laser_firemissile(int32_t craft, int32_t rack, int32_t type, int32_t sy
     if (shot == 0xFFFF) return shot;
     ++c->warheadShots;
     if (player >= 0) ++g_players[player].warheadsFired;
+    fsfx_triggerweaponsfx(shot, g_localPlayer);
     if (!status_spares(o)) --w->ammunition;
     MobileObject *m = g_objectTable[shot].mobileObject;
     int32_t target = -1;
@@ -453,6 +459,37 @@ void laser_firerocketsystem(int32_t craft, int32_t system)
 }
 
 // ---- batteries ----
+
+// A computer shot of a battery or mine: a genus-7 projectile aimed along (yaw, pitch), leaving
+// one launch offset beyond `from`, unguided but told its target. Null when no slot is free.
+static MobileObject *launch_shot(int32_t owner, uint16_t origin_type, int32_t type, uint8_t iff, uint16_t yaw,
+                                 uint16_t pitch, int32_t speed, const int32_t from[3], int32_t target,
+                                 uint16_t target_signature, uint8_t guidance_owner)
+{
+    const uint16_t shot = Object_AllocSlotForGenus(7);
+    if (shot == OBJECT_SLOT_NONE || !g_objectTable[shot].mobileObject) return nullptr;
+    ObjectSlot *s = &g_objectTable[shot];
+    MobileObject *m = s->mobileObject;
+    memset(m, 0, offsetof(MobileObject, warheadGuidance));
+    s->objectType = (uint16_t)type, s->genus = 7, s->region = (uint8_t)regionIdx;
+    s->yaw = yaw, s->pitch = pitch, s->roll = 0;
+    m->motionClass = 1, m->link = 1, m->ownerSlot = (uint16_t)owner, m->originType = origin_type;
+    m->iff = iff;
+    m->speed = (uint16_t)speed;
+    m->strength = (uint32_t)Projectile_Damage(type);
+    memcpy(m->prevWorldPos, from, sizeof m->prevWorldPos);
+    m->orientDirty = m->moveDirDirty = 1;
+    FVIEW_calcrotatemove(s->pitch, s->yaw, shot);
+    const int32_t offset = Projectile_LaunchOffset(type);
+    s->worldX = from[0] + ((m->moveDir[0] * offset) >> 15), s->worldY = from[1] + ((m->moveDir[1] * offset) >> 15);
+    s->worldZ = from[2] + ((m->moveDir[2] * offset) >> 15);
+    if (WarheadGuidance *g = m->warheadGuidance) {
+        g->byte0 = guidance_owner, g->homingLevel = 0, g->targetMesh = 0xFFFF;
+        g->targetSlot = (uint16_t)target, g->targetSignature = target_signature, g->maxSpeed = (uint16_t)speed;
+    }
+    fsfx_triggerweaponsfx(shot, g_localPlayer);
+    return m;
+}
 
 static int32_t battery_point(int32_t craft, const ObjectSlot *o, const CraftRecord *c, int32_t rack, int32_t out[3])
 {
@@ -544,31 +581,102 @@ void laser_firewarheadlauncher(int32_t craft, int32_t rack, int32_t target)
         aim[0] += steps * (t->worldX - prev[0]), aim[1] += steps * (t->worldY - prev[1]);
         aim[2] += steps * (t->worldZ - prev[2]);
     }
-    const uint16_t shot = Object_AllocSlotForGenus(7);
-    if (shot == OBJECT_SLOT_NONE || !g_objectTable[shot].mobileObject) return;
-    ObjectSlot *s = &g_objectTable[shot];
-    MobileObject *m = s->mobileObject;
-    memset(m, 0, offsetof(MobileObject, warheadGuidance));
-    s->objectType = (uint16_t)type, s->genus = 7, s->region = (uint8_t)regionIdx;
-    s->yaw = trig2_ctop(aim[0] - from[0], aim[1] - from[1], aim[2] - from[2]);
-    s->pitch = targetPitch, s->roll = 0;
-    m->motionClass = 1, m->link = 1, m->ownerSlot = (uint16_t)craft, m->originType = o->objectType;
-    m->iff = o->mobileObject ? o->mobileObject->iff : 0;
-    m->speed = (uint16_t)P;
-    m->strength = (uint32_t)Projectile_Damage(type);
+    trig2_ctop(aim[0] - from[0], aim[1] - from[1], aim[2] - from[2]);
+    MobileObject *m = launch_shot(craft, o->objectType, type, o->mobileObject ? o->mobileObject->iff : 0, trig2_xyangle,
+                                  targetPitch, P, from, target, t->signature, (uint8_t)owner_of(o));
+    if (!m) return;
     m->lifetime = (uint32_t)((R ? 236 * (int64_t)dist / R : 0) + 59 + (GameRand() & 31));
-    memcpy(m->prevWorldPos, from, sizeof m->prevWorldPos);
-    m->orientDirty = m->moveDirDirty = 1;
-    FVIEW_calcrotatemove(s->pitch, s->yaw, shot);
-    const int32_t offset = Projectile_LaunchOffset(type);
-    s->worldX = from[0] + ((m->moveDir[0] * offset) >> 15), s->worldY = from[1] + ((m->moveDir[1] * offset) >> 15);
-    s->worldZ = from[2] + ((m->moveDir[2] * offset) >> 15);
-    if (m->warheadGuidance) {
-        WarheadGuidance *g = m->warheadGuidance;
-        g->byte0 = (uint8_t)owner_of(o), g->homingLevel = 0, g->targetMesh = 0xFFFF;
-        g->targetSlot = (uint16_t)target, g->targetSignature = t->signature, g->maxSpeed = (uint16_t)P;
-    }
     w->word8 = (int16_t)mesh;
+}
+
+// ---- mines ----
+
+// The muzzle's offset from the mine's centre toward where it aims; 0 when a large mine cannot
+// fire that way (straight down).
+static int mine_muzzle(int32_t type, uint16_t yaw, uint16_t pitch, int32_t out[3])
+{
+    const int32_t d = type < 221 ? 150 : 170;
+    out[0] = out[1] = out[2] = 0;
+    if (pitch < 8192)
+        out[2] = d;
+    else if (pitch > 24576) {
+        if (type >= 221) return 0;
+        out[2] = -d;
+    } else if (yaw <= 8191 || yaw >= 57345)
+        out[1] = d;
+    else if (yaw <= 24575)
+        out[0] = d;
+    else if (yaw > 40959)
+        out[0] = -d;
+    else
+        out[1] = -d;
+    return 1;
+}
+
+static int32_t mine_target(int32_t slot, const ObjectSlot *o)
+{
+    if (o->flightGroup >= MISSION_MAX_FLIGHT_GROUPS || o->region >= MISSION_ORDER_REGIONS) return -1;
+    const FlightGroupOrder *r = &g_missionFlightGroups[o->flightGroup].orders[o->region][0];
+    const uint8_t saved = g_paiContext.searchForDisable;
+    g_paifightSearchOriginX = o->worldX, g_paifightSearchOriginY = o->worldY, g_paifightSearchOriginZ = o->worldZ;
+    // An ion mine only looks for craft it can still knock out.
+    g_paiContext.searchForDisable = o->objectType == 220;
+    int32_t t = paifight_FindNearestMatchingTargetFromOrigin(r->target3Type, r->target3Value, r->targets34Or,
+                                                             r->target4Type, r->target4Value, 0);
+    if (t < 0 || t == OBJECT_SLOT_NONE)
+        t = paifight_FindNearestMatchingTargetFromOrigin(r->target1Type, r->target1Value, r->targets12Or,
+                                                         r->target2Type, r->target2Value, 0);
+    g_paiContext.searchForDisable = saved;
+    (void)slot;
+    return t < 0 || t == OBJECT_SLOT_NONE ? -1 : t;
+}
+
+void laser_UpdateMineWeaponFire(int32_t slot)
+{
+    ObjectSlot *o = Object_LiveSlot(slot);
+    if (!o || !o->strength) return;
+    // The countdown loses half the step's ticks; reaching it re-arms the mine every 472 ticks.
+    const int32_t half = g_elapsedTicks / 2;
+    if (half < o->visualVariant2) {
+        o->visualVariant2 = (uint8_t)(o->visualVariant2 - half);
+        return;
+    }
+    o->visualVariant2 = 236;
+    const int32_t target = mine_target(slot, o);
+    if (target < 0) return;
+    const ObjectSlot *t = target < 0x8000 ? Object_LiveSlot(target) : nullptr;
+    Mission_ResolveObjectOrMissionPointWorldLoc((uint16_t)target, o->flightGroup, o->region, 0);
+    int32_t aim[3] = {worldlocx, worldlocy, worldlocz};
+    const uint32_t dist = collide_roughdistance3d(aim[0] - o->worldX, aim[1] - o->worldY, aim[2] - o->worldZ);
+    if (dist > 65535) return;
+    const int ion = o->objectType == 220;
+    const MobileObject *tm = t ? t->mobileObject : nullptr;
+    if (tm) {
+        const int32_t steps =
+            (int32_t)((int64_t)dist * g_simStepScale / (ion ? 32768 : 16384)) + (int32_t)(GameRand() & 3) - 1;
+        aim[0] += steps * (t->worldX - tm->prevWorldPos[0]), aim[1] += steps * (t->worldY - tm->prevWorldPos[1]);
+        aim[2] += steps * (t->worldZ - tm->prevWorldPos[2]);
+    }
+    trig2_ctop(aim[0] - o->worldX, aim[1] - o->worldY, aim[2] - o->worldZ);
+    uint16_t yaw = trig2_xyangle;
+    int32_t pitch = targetPitch;
+    int32_t muzzle[3];
+    if (!mine_muzzle(o->objectType, yaw, (uint16_t)pitch, muzzle)) return;
+    const uint32_t g = !tm || tm->speed < 188 ? 65535u : (uint32_t)((24063 - 128 * (int32_t)tm->speed) & 0xFFFF);
+    const uint32_t chance = dist >= 65536 ? 0 : MATH2_fraction(65535 - dist, g);
+    if ((GameRand() & 0xFFFF) > chance) {
+        const int32_t dy = (int32_t)((GameRand() + 768) % 1024), dp = (int32_t)((GameRand() + 768) % 1024);
+        yaw = (uint16_t)((GameRand() & 1) ? yaw + dy : yaw - dy);
+        pitch = (GameRand() & 1) ? pitch + dp : pitch - dp;
+        pitch = pitch < 0 ? 0 : pitch > 32767 ? 32767 : pitch;
+    }
+    const FlightGroup *fg = &g_missionFlightGroups[o->flightGroup];
+    const int32_t type = ion ? 285 : (fg->iff == 1 || fg->iff == 4) ? 283 : 281;
+    const int32_t speed = ion ? 800 : type == 283 ? 900 : 1000;
+    const int32_t from[3] = {o->worldX + muzzle[0], o->worldY + muzzle[1], o->worldZ + muzzle[2]};
+    MobileObject *m = launch_shot(slot, o->objectType, type, fg->iff, yaw, (uint16_t)pitch, speed, from, target,
+                                  t ? t->signature : 0, 255);
+    if (m) m->lifetime = ion ? 944 : 708;
 }
 
 // ---- the step ----
@@ -624,6 +732,8 @@ void laser_weaponsfire(void)
         CraftRecord *c = collide_CraftOf(s);
         if (o && c) fire_control(s, o, c);
     }
+    for (int32_t s = g_objScanStart; s < g_regionStaticObjectSlotEnd; ++s)
+        if (g_objectTable[s].objectType && g_objectTable[s].genus == 8) laser_UpdateMineWeaponFire(s);
     if (energy && regionIdx >= g_activeMissionRegionCount - 1) g_flightGlobalCountdownTimers[ENERGY_TIMER] = 236;
 }
 

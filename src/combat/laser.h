@@ -16,6 +16,8 @@ void laser_firerocketsystem(int32_t craft, int32_t system);
 uint16_t laser_firemissile(int32_t craft, int32_t rack, int32_t type, int32_t system);
 // Fires a battery or launcher rack (kind 4 or 5) at its target when reloaded, in range and clear.
 void laser_firewarheadlauncher(int32_t craft, int32_t rack, int32_t target);
+// Reloads an armed mine and, every 472 ticks, fires at the nearest target of its group's order.
+void laser_UpdateMineWeaponFire(int32_t slot);
 // Lifetime of a projectile type in ticks.
 int32_t laser_GetProjectileLifetimeTicks(int32_t type);
 

@@ -485,6 +485,92 @@ TEST_F(Fsfx, WorldPositionSoundsPassTheGates)
     memcpy(g_camMat, saved_camera, sizeof saved_camera);
 }
 
+TEST_F(Fsfx, OneShotSoundsOfObjectsAndTheCockpit)
+{
+    Start();
+    std::string lines;
+    for (int slot = 48; slot <= 52; slot++) {
+        Wav("wave/s" + std::to_string(slot) + ".wav");
+        lines += "s" + std::to_string(slot) + "\n";
+    }
+    Text("shots.lst", lines);
+    ASSERT_EQ(fsfx_LoadSfxList("shots.lst", 48, "wave\\"), 5);
+    for (int slot = 48; slot <= 52; slot++)
+        g_fsfxBaseVolumeBySfxSlot[slot] = 100, g_fsfxMinDistanceOrRolloffBySfxSlot[slot] = 8192;
+    g_flightConfSfxEnabled = 1;
+    g_gameConfig.sfx_exterior = g_gameConfig.sfx_interior = 1;
+    g_gameConfig.sfx_quality = 1;
+    g_localPlayer = 0;
+    g_players[0].cameraX = g_players[0].cameraY = g_players[0].cameraZ = 0;
+    int32_t saved_camera[3][3];
+    memcpy(saved_camera, g_camMat, sizeof saved_camera);
+    memset(g_camMat, 0, sizeof g_camMat);
+    for (int i = 0; i < 3; i++) g_camMat[i][i] = 32767;
+    // Slot 0 the player's craft, 1 another craft, 2 the player's bolt, 3 a far craft.
+    ObjectSlot table[4] = {};
+    MobileObject mobiles[4] = {};
+    for (int i = 0; i < 4; i++)
+        table[i].objectType = 10, table[i].ownerPlayer = -1, table[i].mobileObject = &mobiles[i];
+    for (MobileObject &m : mobiles) m.ownerSlot = OBJECT_SLOT_NONE;
+    table[0].ownerPlayer = 0;
+    mobiles[2].ownerSlot = 0;
+    table[1].worldZ = table[2].worldZ = 4096;
+    table[3].worldZ = 8192 * 4;
+    g_objectTable = table;
+    g_objectTableSlotCount = 4;
+    struct Case {
+        const char *what;
+        int32_t sound, source, player, result, queued, volume, priority;
+    } cases[] = {
+        {"the cockpit: interior scale, the player's own", 48, 0xFFFF, 0, 1, 1, 100, 125},
+        {"a negative source is none", 48, -1, 0, 1, 1, 100, 125},
+        {"another craft: by distance", 49, 1, 0, 1, 1, 63, 63},
+        {"the player's shot is his own", 49, 2, 0, 1, 1, 63, 125},
+        {"too far: silent but played", 49, 3, 0, 1, 0, 0, 0},
+        {"another player hears nothing", 49, 1, 1, 0, 0, 0, 0},
+        {"an empty slot", 53, 1, 0, 0, 0, 0, 0},
+    };
+    for (const Case &c : cases) {
+        g_soundQueueCount = 0;
+        EXPECT_EQ(fsfx_PlaySound(c.sound, c.source, c.player), c.result) << c.what;
+        ASSERT_EQ(g_soundQueueCount, c.queued) << c.what;
+        if (!c.queued) continue;
+        EXPECT_EQ(g_soundQueue[0].volume, c.volume) << c.what;
+        EXPECT_EQ(g_soundQueue[0].priority, c.priority) << c.what;
+        EXPECT_EQ(g_soundQueue[0].pitch, -1) << c.what;
+        EXPECT_EQ(g_soundQueue[0].loop, 0) << c.what;
+    }
+    g_gameConfig.sfx_interior = 0;
+    g_soundQueueCount = 0;
+    EXPECT_EQ(fsfx_PlaySound(48, 0xFFFF, 0), 0) << "cockpit sounds off";
+    EXPECT_EQ(fsfx_PlaySound(49, 1, 0), 1) << "outside sounds still on";
+    g_gameConfig.sfx_exterior = 0;
+    EXPECT_EQ(fsfx_PlaySound(49, 1, 0), 0) << "outside sounds off";
+    g_gameConfig.sfx_exterior = g_gameConfig.sfx_interior = 1;
+    // The two engine-noise slots wander in pitch: 18,701 to 25,299 at high quality.
+    for (int k = 0; k < 20; k++) {
+        g_soundQueueCount = 0;
+        ASSERT_EQ(fsfx_PlaySound(50 + (k & 1), 1, 0), 1);
+        ASSERT_EQ(g_soundQueueCount, 1);
+        EXPECT_GE(g_soundQueue[0].pitch, 18701);
+        EXPECT_LE(g_soundQueue[0].pitch, 25299);
+    }
+    memcpy(g_camMat, saved_camera, sizeof saved_camera);
+}
+
+TEST(FsfxWeapons, FiringSoundSlotsByProjectileAndFirer)
+{
+    struct Case {
+        int32_t type, firer, slot;
+    } cases[] = {
+        {280, 10, 4},  {283, 10, 7},  {287, 10, 11}, {290, 10, 14}, {288, 10, 12}, {301, 10, 12}, {289, 10, 13},
+        {305, 10, 13}, {291, 10, 10}, {292, 10, 11}, {293, 10, 17}, {294, 10, 18}, {295, 10, 19}, {298, 10, 19},
+        {280, 5, 20},  {285, 22, 20}, {286, 5, 10},  {287, 18, 11}, {280, 58, 15}, {281, 65, 16}, {282, 59, 6},
+        {299, 10, -1}, {300, 10, -1}, {306, 10, -1}, {279, 10, -1},
+    };
+    for (const Case &c : cases) EXPECT_EQ(fsfx_WeaponSfxSlot(c.type, c.firer), c.slot) << c.type << " by " << c.firer;
+}
+
 TEST(FsfxWarning, LockStrengthPulsesOrHolds)
 {
     struct Case {

@@ -58,8 +58,8 @@ class PlayerChecks : public ::testing::Test {
     static void at(int32_t slot, int32_t x) { table[slot].worldX = x, table[slot].mobileObject->prevWorldPos[0] = x; }
     static int played(int32_t sound)
     {
-        for (int32_t n = 0; n < g_soundStandInCount && n < SOUND_STAND_IN_LOG; ++n)
-            if (g_soundStandInLog[n] == sound) return 1;
+        for (int32_t n = 0; n < sounds_played_count && n < SOUNDS_LOGGED; ++n)
+            if (sounds_played[n] == sound) return 1;
         return 0;
     }
     static int said(int32_t message)

@@ -11,6 +11,7 @@
 #include "gamedata/model/model_mesh.h"
 #include "host/runtime/trig2.h"
 #include "mission/targeting.h"
+#include "options/game_config.h"
 
 namespace {
 
@@ -266,6 +267,35 @@ TEST_F(Fire, ModeFourFiresBothSystemsAndPaysOneCooldown)
     EXPECT_EQ(live_shots(32, 48), 4) << "a step of no ticks never fires";
 }
 
+TEST_F(Fire, EveryOtherShotOfASalvoSoundsAndALoneLastOne)
+{
+    const uint8_t saved[2] = {g_gameConfig.sfx_exterior, g_gameConfig.sfx_exterior_volume};
+    g_flightConfSfxEnabled = 1;
+    g_gameConfig.sfx_exterior = 1, g_gameConfig.sfx_exterior_volume = 10;
+    struct Case {
+        const char *what;
+        uint8_t last_rack, link;
+        int32_t shots, sounds;
+    } cases[] = {
+        {"a pair sounds twice", 1, 3, 2, 2},
+        {"three racks sound the first and the third", 2, 3, 3, 2},
+        {"a single shot sounds", 1, 1, 1, 1},
+    };
+    for (const Case &k : cases) {
+        reset();
+        def(1)->group_last[0] = k.last_rack;
+        c->fireLink[0] = k.link;
+        p->inputClock = 1000;
+        sounds_played_count = 0;
+        laser_fireplayerweapon(0);
+        EXPECT_EQ(live_shots(32, 48), k.shots) << k.what;
+        ASSERT_EQ(sounds_played_count, k.sounds) << k.what;
+        EXPECT_EQ(sounds_played[0], 280 - 276) << k.what;
+    }
+    g_flightConfSfxEnabled = 0;
+    g_gameConfig.sfx_exterior = saved[0], g_gameConfig.sfx_exterior_volume = saved[1];
+}
+
 TEST_F(Fire, AWarheadPairAlternatesTowardTheFullerLauncher)
 {
     struct Case {
@@ -425,6 +455,10 @@ TEST_F(Fire, BatteriesFireIonsHoldForSpeedZeroAndTakeTheSidesColour)
         laser_firewarheadlauncher(3, 0, 2);
         const int32_t shot = live_shots(48, 64) ? table[48].objectType : 0;
         EXPECT_EQ(shot, k.fired) << k.what;
+        if (shot) {
+            EXPECT_EQ(+table[48].yaw, 0) << k.what << ": heading 0 is along +Y";
+            EXPECT_EQ(+table[48].pitch, 0x4000) << k.what << ": level";
+        }
         EXPECT_EQ(+b->weapon[0].rackReload, 118 * 4) << k.what << ": re-armed before the shot";
     }
 }
@@ -719,3 +753,153 @@ TEST_F(Components, TheDamagedSystemListWrapsBothWays)
 }
 
 }  // namespace
+
+// ---- mines and statics ----
+
+class Mines : public Weapons {
+   protected:
+    // Mine 96 of group 5 at the origin, aimed by its first order at group 2; a still craft of
+    // group 2 in slot 2 at (tx, ty, tz).
+    void lay(uint16_t type, int32_t tx, int32_t ty, int32_t tz, uint8_t iff = 0)
+    {
+        reset();
+        FlightGroup *g = mission_group(5, 0, 0);
+        g->iff = iff;
+        g->orders[0][0].target1Type = 1, g->orders[0][0].target1Value = 2, g->orders[0][0].targets12Or = 1;
+        mission_group(2, 11, 1);
+        ObjectSlot *m = &table[96];
+        memset(m, 0, sizeof *m);
+        m->objectType = type, m->genus = 8, m->flightGroup = 5, m->strength = 1, m->ownerPlayer = -1;
+        shooter(2, 11);
+        table[2].flightGroup = 2;
+        table[2].worldX = tx, table[2].worldY = ty, table[2].worldZ = tz;
+        memcpy(mobiles[2].prevWorldPos, &table[2].worldX, sizeof mobiles[2].prevWorldPos);
+    }
+};
+
+TEST_F(Mines, ReloadAimAndFire)
+{
+    struct Case {
+        const char *what;
+        uint16_t type;
+        uint8_t armed, countdown, iff;
+        int32_t tx, ty, tz;
+        int32_t shot, speed, lifetime;  // shot 0: none
+        int32_t mx, my, mz;             // the muzzle
+        uint8_t countdown_after;
+    } cases[] = {
+        {"a disarmed mine does nothing", 219, 0, 4, 0, 0, 3000, 0, 0, 0, 0, 0, 0, 0, 4},
+        {"the countdown loses half the ticks", 219, 1, 10, 0, 0, 3000, 0, 0, 0, 0, 0, 0, 0, 6},
+        {"reaching it re-arms and fires", 219, 1, 4, 0, 0, 3000, 0, 281, 1000, 708, 0, 150, 0, 236},
+        {"side 1 fires the other colour", 219, 1, 4, 1, 3000, 0, 0, 283, 900, 708, 150, 0, 0, 236},
+        {"an ion mine fires ions", 220, 1, 4, 0, -3000, 0, 0, 285, 800, 944, -150, 0, 0, 236},
+        {"from below-heading quadrant", 219, 1, 4, 0, 0, -3000, 0, 281, 1000, 708, 0, -150, 0, 236},
+        {"above fires up", 221, 1, 4, 0, 0, 0, 3000, 281, 1000, 708, 0, 0, 170, 236},
+        {"a large mine cannot fire straight down", 221, 1, 4, 0, 0, 0, -3000, 0, 0, 0, 0, 0, 0, 236},
+        {"a small one can", 219, 1, 4, 0, 0, 0, -3000, 281, 1000, 708, 0, 0, -150, 236},
+        {"out of reach", 219, 1, 4, 0, 0, 70000, 0, 0, 0, 0, 0, 0, 0, 236},
+    };
+    for (const Case &k : cases) {
+        lay(k.type, k.tx, k.ty, k.tz, k.iff);
+        table[96].strength = k.armed;
+        table[96].visualVariant2 = k.countdown;
+        laser_weaponsfire();
+        EXPECT_EQ(+table[96].visualVariant2, +k.countdown_after) << k.what;
+        if (!k.shot) {
+            EXPECT_EQ(live_shots(48, 64), 0) << k.what;
+            continue;
+        }
+        ASSERT_EQ(live_shots(48, 64), 1) << k.what;
+        const ObjectSlot *s = &table[48];
+        EXPECT_EQ(+s->objectType, k.shot) << k.what;
+        EXPECT_EQ(+s->genus, 7) << k.what;
+        EXPECT_EQ(+mobiles[48].speed, k.speed) << k.what;
+        EXPECT_EQ(+mobiles[48].lifetime, k.lifetime) << k.what;
+        EXPECT_EQ(+mobiles[48].ownerSlot, 96) << k.what;
+        EXPECT_EQ(mobiles[48].prevWorldPos[0], k.mx) << k.what;
+        EXPECT_EQ(mobiles[48].prevWorldPos[1], k.my) << k.what;
+        EXPECT_EQ(mobiles[48].prevWorldPos[2], k.mz) << k.what;
+        EXPECT_EQ(+guidance[48].byte0, 255) << k.what;
+        EXPECT_EQ(+guidance[48].homingLevel, 0) << k.what;
+        EXPECT_EQ(+guidance[48].targetSlot, 2) << k.what;
+    }
+}
+
+TEST_F(Mines, AnIonMineLeavesCraftWithNoWorkingSystems)
+{
+    for (uint16_t type : {219, 220}) {
+        lay(type, 0, 3000, 0);
+        crafts[2].systemFlagsWorking = 0;
+        table[96].visualVariant2 = 1;
+        laser_weaponsfire();
+        EXPECT_EQ(live_shots(48, 64), type == 220 ? 0 : 1) << type;
+    }
+}
+
+TEST_F(Mines, TheSecondOrderPairIsAskedFirstAndTheTargetIsLed)
+{
+    lay(219, 0, 3000, 0);
+    // Clauses 3 and 4 name group 3, whose craft sits the other way.
+    g_missionFlightGroups[5].orders[0][0].target3Type = 1, g_missionFlightGroups[5].orders[0][0].target3Value = 3;
+    g_missionFlightGroups[5].orders[0][0].targets34Or = 1;
+    mission_group(3, 11, 1);
+    shooter(4, 11);
+    table[4].flightGroup = 3, table[4].worldX = -3000;
+    memcpy(mobiles[4].prevWorldPos, &table[4].worldX, sizeof mobiles[4].prevWorldPos);
+    table[96].visualVariant2 = 1;
+    laser_weaponsfire();
+    ASSERT_EQ(live_shots(48, 64), 1);
+    EXPECT_EQ(+guidance[48].targetSlot, 4);
+    EXPECT_EQ(mobiles[48].prevWorldPos[0], -150);
+    // Moving 2,000 along +Y a step, the target is led by 4 to 7 steps: the mine turns its muzzle
+    // from -X to +Y (even with the largest aim error).
+    memset(&table[48], 0, sizeof table[48]);
+    table[48].mobileObject = &mobiles[48];
+    mobiles[4].prevWorldPos[1] = -2000;
+    table[96].visualVariant2 = 1;
+    laser_weaponsfire();
+    ASSERT_EQ(+table[48].objectType, 281);
+    EXPECT_EQ(mobiles[48].prevWorldPos[0], 0);
+    EXPECT_EQ(mobiles[48].prevWorldPos[1], 150);
+}
+
+TEST_F(Mines, HitsOnStaticsDisarmDestroyAndFireBack)
+{
+    struct Case {
+        const char *what;
+        uint16_t static_type, bolt;
+        int32_t armed_after, type_after, destroyed, disabled, fired_back;
+    } cases[] = {
+        {"an ion bolt disarms", 219, 284, 0, 219, 0, 1, 0},
+        {"a laser bolt destroys", 219, 280, 1, 0, 1, 0, 0},
+        {"a launcher station fires back first", 221, 280, 1, 0, 1, 0, 1},
+    };
+    for (const Case &k : cases) {
+        lay(k.static_type, 0, 3000, 0);
+        g_missionFlightGroups[5].warheads = 3;
+        ObjectSlot *b = &table[32];
+        b->objectType = k.bolt, b->genus = 6, b->ownerPlayer = -1;
+        mobiles[32].motionClass = 1, mobiles[32].ownerSlot = 2, mobiles[32].strength = 10;
+        static_laserhitstatic(32, 96);
+        EXPECT_EQ(+table[96].strength, k.armed_after) << k.what;
+        EXPECT_EQ(+table[96].objectType, k.type_after) << k.what;
+        EXPECT_EQ(+g_missionFgStats[5].outcomeCount[2], k.destroyed) << k.what;
+        EXPECT_EQ(+g_missionFgStats[5].outcomeCount[14], k.disabled) << k.what;
+        EXPECT_EQ(live_shots(48, 64), k.fired_back) << k.what;
+        if (k.fired_back) EXPECT_EQ(+guidance[48].targetSlot, 2) << k.what;
+    }
+}
+
+TEST_F(Mines, ARammedStaticBlowsUpInItsOwnEffectSlot)
+{
+    lay(219, 0, 3000, 0);
+    table[96].worldX = 500;
+    mobiles[2].motionClass = 0;
+    static_laserhitstatic(2, 96);
+    EXPECT_EQ(+table[96].objectType, 0);
+    EXPECT_EQ(+g_missionFgStats[5].outcomeCount[2], 1);
+    EXPECT_EQ(+table[2].objectType, 11) << "the craft flies on";
+    EXPECT_EQ(+table[64].objectType, 266);
+    EXPECT_EQ(+table[64].genus, 13);
+    EXPECT_EQ(table[64].worldX, 500);
+}

@@ -33,7 +33,7 @@ class FlightTimers : public World {
         int32_t n = std::min<int32_t>(g_hudMessageEmitted.count, MSG_STAND_IN_LOG);
         return {g_hudMessageEmitted.log, g_hudMessageEmitted.log + n};
     }
-    static std::vector<int> sounds() { return {g_soundStandInLog, g_soundStandInLog + g_soundStandInCount}; }
+    static std::vector<int> sounds() { return {sounds_played, sounds_played + sounds_played_count}; }
     static bool has(const std::vector<int> &v, int x) { return std::find(v.begin(), v.end(), x) != v.end(); }
 };
 
@@ -110,7 +110,7 @@ TEST_F(FlightTimers, CountdownWarningsComeAtTheirMarks)
     } cases[] = {{2, 1, 266, 59}, {1, 1, 267, 128}, {0, 3, 268, -1}};
     for (const Case &c : cases) {
         g_hudMessageEmitted = {};
-        g_soundStandInCount = 0;
+        sounds_played_count = 0;
         g_missionTimeLimitActive = 1;
         g_missionCountdownClock.minutes = c.minutes, g_missionCountdownClock.seconds = c.seconds;
         run_seconds(1);
@@ -118,12 +118,12 @@ TEST_F(FlightTimers, CountdownWarningsComeAtTheirMarks)
         if (c.sound >= 0) EXPECT_TRUE(has(sounds(), c.sound)) << c.message;
     }
     // Fifteen seconds left: sound 122 in a fighter (type 1), sound 128 twice in anything else.
-    g_soundStandInCount = 0;
+    sounds_played_count = 0;
     g_missionCountdownClock.minutes = 0, g_missionCountdownClock.seconds = 16;
     run_seconds(1);
     EXPECT_EQ(sounds(), std::vector<int>({122}));
     table[3].objectType = 40;
-    g_soundStandInCount = 0;
+    sounds_played_count = 0;
     g_missionCountdownClock.seconds = 16;
     run_seconds(1);
     EXPECT_EQ(sounds(), std::vector<int>({128, 128}));

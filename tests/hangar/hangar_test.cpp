@@ -271,15 +271,14 @@ TEST_F(Hangar, TheHostShipsHullRaisesTheAlarmOrDestroysTheCraft)
         FlightLight_ClearDirectionalLights();
         g_gameTime = 230;  // the saw tooth at 0.92
         const int32_t hangar_slot = player()->craftSlot;
-        g_soundStandInCount = 0;
+        sounds_played_count = 0;
         Hangar_UpdateLaunch(8);
         if (k.lights && !k.destroyed) {
             EXPECT_EQ(g_dirLightCount, 2) << k.damage;
             EXPECT_FLOAT_EQ(g_directionalLights[0].red, 0.92f) << "a saw tooth of one second";
             EXPECT_EQ(g_directionalLights[0].green, 0.0f);
             int alarm = 0;
-            for (int32_t i = 0; i < g_soundStandInCount && i < SOUND_STAND_IN_LOG; i++)
-                alarm |= g_soundStandInLog[i] == 58;
+            for (int32_t i = 0; i < sounds_played_count && i < SOUNDS_LOGGED; i++) alarm |= sounds_played[i] == 58;
             EXPECT_TRUE(alarm) << "the alarm sounds above 0.9";
         }
         if (!k.lights) {

@@ -84,7 +84,7 @@ TEST_F(Movement, ADeathSpinCloudsAtTheWarningPointAndExplodesWithItsOutcome)
     EXPECT_LE(+(table[3].objectType), 267);
     EXPECT_EQ(+(mobiles[3].modelSize), 100) << "a genus-1 explosion is an eighth of the model";
     EXPECT_EQ(+(g_missionFgStats[0].outcomeCount[2]), 1) << "destroyed";
-    EXPECT_EQ(+(g_soundStandInLog[g_soundStandInCount - 1]), 37);
+    EXPECT_EQ(+(sounds_played[sounds_played_count - 1]), 37);
 }
 
 TEST_F(Movement, TheWarningPointIsCrossedFromAbove300To300OrBelow)

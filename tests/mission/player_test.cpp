@@ -61,7 +61,7 @@ class Players : public World {
     static int heard(int32_t sound)
     {
         int n = 0;
-        for (int32_t i = 0; i < g_soundStandInCount; i++) n += g_soundStandInLog[i] == sound;
+        for (int32_t i = 0; i < sounds_played_count; i++) n += sounds_played[i] == sound;
         return n;
     }
     static void name_plan(uint8_t id, const char *name)

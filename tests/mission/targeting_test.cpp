@@ -35,7 +35,7 @@ class Targeting : public World {
         player = fly(OWN);
         player->hudViewState = 19;
         g_hudMessageEmitted = {};
-        g_soundStandInCount = 0;
+        sounds_played_count = 0;
     }
     // A craft of the group at the position, with working systems and of the mobile team.
     CraftRecord *craft(int32_t slot, uint8_t group, int32_t x, int32_t y, int32_t z, uint16_t type = TYPE)
@@ -91,7 +91,7 @@ TEST_F(Targeting, ABrokenTargetingComputerRefusesAndLosesTheTarget)
     craft(4, 1, 0, 0, 5000);
     Player_SetTarget(4, 0);
     EXPECT_EQ(+(player->target), 4);
-    EXPECT_EQ(g_soundStandInLog[0], 75);
+    EXPECT_EQ(sounds_played[0], 75);
     own->systemFlagsWorking &= (uint16_t)~0x04;
     craft(5, 1, 0, 0, 6000);
     Player_SetTarget(5, 0);

@@ -108,6 +108,15 @@ inline void reset_flight_loop()
 
 inline int texture_frame_sets;
 
+// The one-shot sounds the flight asked for (the first 32 since the count was last cleared).
+enum { SOUNDS_LOGGED = 32 };
+inline int32_t sounds_played[SOUNDS_LOGGED];
+inline int32_t sounds_played_count;
+inline void note_sound(int32_t sound, int32_t, int32_t)
+{
+    if (sounds_played_count >= 0 && sounds_played_count < SOUNDS_LOGGED) sounds_played[sounds_played_count++] = sound;
+}
+
 inline void reset_globals()
 {
     texture_frame_sets = 0;
@@ -144,7 +153,8 @@ inline void reset_globals()
     g_teamVictoryTimeLimitStarted = 0;
     g_flightExitRequest = 0;
     g_flightReturnToFrontendRequested = 0;
-    g_soundStandInCount = 0;
+    sounds_played_count = 0;
+    g_fsfxPlaySoundObserver = note_sound;
     memset(g_msgArgTable, 0, sizeof g_msgArgTable);
     g_hudMessageLogCount = 0;
     g_hudRadioLogCount = 0;
