@@ -27,7 +27,7 @@ class FlightActions : public World {
         p->hud.hudOn = 1;
         p->cameraFocus = OWN;
         g_activeFlightPlayerCount = 1;
-        g_soundStandInCount = 0;
+        sounds_played_count = 0;
         g_hudMessageLogCount = 0;
     }
     void TearDown() override
@@ -56,7 +56,7 @@ class FlightActions : public World {
     static int sounds(int32_t s)
     {
         int n = 0;
-        for (int i = 0; i < g_soundStandInCount && i < SOUND_STAND_IN_LOG; i++) n += g_soundStandInLog[i] == s;
+        for (int i = 0; i < sounds_played_count && i < SOUNDS_LOGGED; i++) n += sounds_played[i] == s;
         return n;
     }
     // Message 93 naming the system (its argument words).
@@ -69,7 +69,7 @@ class FlightActions : public World {
         }
         return n;
     }
-    void clear_logs() { g_soundStandInCount = 0, g_hudMessageLogCount = 0; }
+    void clear_logs() { sounds_played_count = 0, g_hudMessageLogCount = 0; }
     // A second craft in the slot, with a craft record and the speed.
     CraftRecord *other_craft(int32_t slot, uint16_t speed)
     {
