@@ -141,10 +141,10 @@ struct CraftRecord {
     uint8_t abortedFlag;
     uint8_t leftEarlyFlag;  // the departure state: 1 departing
     uint8_t missionComplete;
-    uint8_t followedPlayer;  // the player a craft following a player's command keeps to
+    uint8_t followedPlayer;      // the player a craft following a player's command keeps to
     uint8_t playerCommandState;  // 2 a player's command waits, 1 one is in effect, 0 none
-    uint16_t warheadsFired;  // warheads launched since the manoeuvre started
-    uint8_t laserHitsTaken;  // laser hits taken since the attack started
+    uint16_t warheadsFired;      // warheads launched since the manoeuvre started
+    uint8_t laserHitsTaken;      // laser hits taken since the attack started
     uint8_t timesBoarded;
     uint8_t convergenceMode;  // the lasers' aim: 0-3, or bit 2 parallel
     uint8_t boardingsMade;
