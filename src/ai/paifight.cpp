@@ -1260,7 +1260,7 @@ static void defend_with_mount(int32_t i)
     WeaponMount *w = &c->weapon[i];
     w->turretTarget = -1;
     w->ammunition = 0;
-    w->word8 = (int16_t)0xFFFF;
+    w->lastMesh = w->lastVertex = 0xFF;
     if (c->state == 3 || !c->systemFlagsWorking || c->pulseDisabledTicks) return;
     set_mount_origin(i);
     const int32_t range = mount_range(w) + own_radius();

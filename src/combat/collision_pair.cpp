@@ -236,7 +236,7 @@ int32_t collide_targetinrange(int32_t shooter, int32_t target, int32_t rack)
     if (s && t && s->mobileObject && def && lp && rack >= 0 && rack < MODEL_DEF_RACKS) {
         int32_t type = def->laserSlotType[0];
         const CraftRecord *c = s->mobileObject->craft;
-        if (c && c->weapon[rack].word8 > 63) ++type;
+        if (c && (int8_t)c->weapon[rack].byte4 > 63) ++type;
         const int32_t idx = type - PROJECTILE_TABLE_FIRST_TYPE;
         if (idx >= 0 && idx < PROJECTILE_TABLE_ENTRIES) {
             const int32_t life = g_projectileLifetimeSecondsByType[idx] * 236 +

@@ -586,7 +586,7 @@ void laser_firewarheadlauncher(int32_t craft, int32_t rack, int32_t target)
                                   targetPitch, P, from, target, t->signature, (uint8_t)owner_of(o));
     if (!m) return;
     m->lifetime = (uint32_t)((R ? 236 * (int64_t)dist / R : 0) + 59 + (GameRand() & 31));
-    w->word8 = (int16_t)mesh;
+    w->lastMesh = mesh, w->lastVertex = 0;
 }
 
 // ---- mines ----

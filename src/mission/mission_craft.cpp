@@ -77,7 +77,7 @@ static void set_hardpoint(CraftWeapon *w, uint16_t type, uint8_t kind, uint8_t g
     w->kind = kind;
     w->group = group;
     w->byte4 = level;
-    w->word8 = -1;
+    w->lastMesh = w->lastVertex = 0xFF;
     w->turretTarget = -1;
 }
 

@@ -79,7 +79,7 @@ struct MobileObjectCharData {
 // One weapon or hardpoint of a craft: the AI's weapon mount. The AI reads the fields as the
 // mount's weapon type, mount kind (kind: below 3 lasers, 3 a warhead launcher, 4 a point-defence
 // turret, 5 a heavy turret), range class (group), laser charge (byte4), warheads left or a
-// turret's disable-only flag (ammunition), fire delay (rackReload), shot word (word8), target
+// turret's disable-only flag (ammunition), fire delay (rackReload), last launch point (lastMesh, lastVertex), target
 // (turretTarget) and retarget cool-down (rackTargetTime).
 struct CraftWeapon {
     uint16_t weaponType;
@@ -87,8 +87,9 @@ struct CraftWeapon {
     uint8_t group;
     uint8_t byte4;
     uint8_t ammunition;
-    int16_t rackReload;  // ticks, counted down by the step
-    int16_t word8;
+    int16_t rackReload;      // ticks, counted down by the step
+    uint8_t lastMesh;        // of the last launch: the mesh or float hardpoint
+    uint8_t lastVertex;      // and the vertex or hardpoint index; large objects spread their launches
     int16_t turretTarget;    // -1 none
     int16_t rackTargetTime;  // ticks, counted down by the step
 };
@@ -273,7 +274,7 @@ static_assert(sizeof(MobileObjectCharData) == 106 && sizeof(CraftWeapon) == 14 &
 typedef CraftWeapon WeaponMount;
 static_assert(sizeof(WeaponMount) == 14 && offsetof(WeaponMount, kind) == 2 && offsetof(WeaponMount, group) == 3 &&
                   offsetof(WeaponMount, ammunition) == 5 && offsetof(WeaponMount, rackReload) == 6 &&
-                  offsetof(WeaponMount, word8) == 8 && offsetof(WeaponMount, turretTarget) == 10 &&
+                  offsetof(WeaponMount, lastMesh) == 8 && offsetof(WeaponMount, turretTarget) == 10 &&
                   offsetof(WeaponMount, rackTargetTime) == 12,
               "weapon mount layout");
 static_assert(offsetof(CraftRecord, warheadsFired) == 170 && offsetof(CraftRecord, laserHitsTaken) == 172,

@@ -67,7 +67,7 @@ void lay_region()
         c->shieldRate = c->laserRate = c->beamRate = 2;
         c->weaponCount = RACKS;
         c->componentHp[0] = 255;
-        for (int r = 0; r < RACKS; ++r) c->weapon[r] = {280, 4, 0, 100, 0, 0, 0, (int16_t)(STARSHIPS + s), 0};
+        for (int r = 0; r < RACKS; ++r) c->weapon[r] = {280, 4, 0, 100, 0, 0, 0, 0, (int16_t)(STARSHIPS + s), 0};
     }
     for (int32_t s = STARSHIPS; s < 2 * STARSHIPS; ++s) {
         place(s, FIGHTER, 0, (s - STARSHIPS) * 5000, 4000, 0);  // above the racks: a clear line

@@ -241,8 +241,8 @@ class Fire : public Weapons {
         d->launcher_first[0] = 4;
         c->laserGroups = 2;
         c->weaponCount = 6;
-        for (int r = 0; r < 4; ++r) c->weapon[r] = {280, 1, 0, 40, 0, 0, 0, -1, 0};
-        for (int r = 4; r < 6; ++r) c->weapon[r] = {287, 3, 0, 0, 0, 0, 0, -1, 0};
+        for (int r = 0; r < 4; ++r) c->weapon[r] = {280, 1, 0, 40, 0, 0, 0, 0, -1, 0};
+        for (int r = 4; r < 6; ++r) c->weapon[r] = {287, 3, 0, 0, 0, 0, 0, 0, -1, 0};
         c->warheadTypes[0] = 287;
         c->launcherGroups = 1;
     }
@@ -410,8 +410,8 @@ TEST_F(Fire, EnergyStepsRechargeTransferAndDrainTheBoost)
     def(3)->shield_strength = 100;
     ai->equipmentFlags = 0x001;
     ai->weaponCount = 2;
-    ai->weapon[0] = {280, 1, 0, 3, 0, 0, 0, -1, 0};
-    ai->weapon[1] = {280, 1, 0, 2, 0, 0, 0, -1, 0};
+    ai->weapon[0] = {280, 1, 0, 3, 0, 0, 0, 0, -1, 0};
+    ai->weapon[1] = {280, 1, 0, 2, 0, 0, 0, 0, -1, 0};
     table[3].ownerPlayer = -1;
     laser_weaponsfire();
     EXPECT_EQ(+ai->shieldBank[0], 5 * 32 + 20 * 2) << "32 units a charge for type 12, then the recharge";
@@ -448,7 +448,7 @@ TEST_F(Fire, BatteriesFireIonsHoldForSpeedZeroAndTakeTheSidesColour)
         table[3].mobileObject->iff = k.iff;
         b->weaponCount = 1;
         b->weaponTypes[0] = k.weapon;
-        b->weapon[0] = {k.weapon, 4, 0, 0, k.ammo, 0, 0, 2, 0};
+        b->weapon[0] = {k.weapon, 4, 0, 0, k.ammo, 0, 0, 0, 2, 0};
         b->componentHp[0] = 1;
         shooter(2, 11);
         table[2].worldY = 3000;

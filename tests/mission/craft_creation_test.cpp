@@ -445,7 +445,8 @@ TEST_F(Creation, WeaponGroupsFillTheirHardpointsAndStayInsideTheRecords)
         EXPECT_EQ(+((int)craft->weapon[h].weaponType), 280);
         EXPECT_EQ(+(craft->weapon[h].kind), 1);
         EXPECT_EQ(+(craft->weapon[h].byte4), 127);
-        EXPECT_EQ(+(craft->weapon[h].word8), -1);
+        EXPECT_EQ(+(craft->weapon[h].lastMesh), 0xFF);
+        EXPECT_EQ(+(craft->weapon[h].lastVertex), 0xFF);
     }
     EXPECT_EQ(+(craft->gunnerSlotValue[0]), 7);
     EXPECT_EQ(+(craft->gunnerSlotValue[2]), 0);
