@@ -812,7 +812,7 @@ int32_t paiorder_mothershiporder(void)
     const uint8_t genus = g_paiContext.craftObject->genus;
     if (genus == 5 || genus == 9 || genus == 17 || genus == 19) return 0;
     const CraftRecord *l = g_paiContext.leaderCraft;
-    const uint16_t target = l && l != g_curCraft ? l->ai.target : ctl()->target;
+    const uint16_t target = l && l != g_curCraft ? +l->ai.target : +ctl()->target;
     return target == 0x8003;
 }
 
