@@ -202,6 +202,7 @@ class MxHeartbeatTest : public ::testing::Test {
     }
     void TearDown() override
     {
+        sound_recorder::rec().split_lock = 0;
         g_mxClockUs = Kelvo_NowUs;
         Kelvo_AtomicStore(&g_mxBusyCount, 1);
         MxWaveTerminate();
@@ -243,6 +244,15 @@ TEST_F(MxHeartbeatTest, SpacingAndTheBlocksAfterThePlayingOne)
     At(1060);
     EXPECT_EQ(Blocks(), "00...") << "up to the block now playing";
     EXPECT_EQ(g_mxDSWriteBlock, 1);
+}
+
+TEST_F(MxHeartbeatTest, ALockInTwoPiecesIsRenderedThroughTheStage)
+{
+    memset(g_mxOutputStage, 0x77, sizeof g_mxOutputStage);
+    sound_recorder::rec().split_lock = 3000;
+    At(0);
+    sound_recorder::rec().split_lock = 0;
+    EXPECT_EQ(Blocks(), ".0000");
 }
 
 TEST_F(MxHeartbeatTest, SkippedWhileBusyPausedOrLocked)
