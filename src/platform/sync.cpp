@@ -20,6 +20,7 @@ SDL_Mutex *Kelvo_MutexCreate(void)
 }
 
 void Kelvo_MutexLock(SDL_Mutex *mutex) { SDL_LockMutex(mutex); }
+int32_t Kelvo_MutexTryLock(SDL_Mutex *mutex) { return SDL_TryLockMutex(mutex) ? 1 : 0; }
 void Kelvo_MutexUnlock(SDL_Mutex *mutex) { SDL_UnlockMutex(mutex); }
 void Kelvo_MutexDestroy(SDL_Mutex *mutex) { SDL_DestroyMutex(mutex); }
 

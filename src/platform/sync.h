@@ -36,6 +36,8 @@ void Kelvo_TimerDestroy(uint32_t handle);
 
 SDL_Mutex *Kelvo_MutexCreate(void);
 void Kelvo_MutexLock(SDL_Mutex *mutex);
+// 1 when the lock was taken without waiting, else 0.
+int32_t Kelvo_MutexTryLock(SDL_Mutex *mutex);
 void Kelvo_MutexUnlock(SDL_Mutex *mutex);
 void Kelvo_MutexDestroy(SDL_Mutex *mutex);
 

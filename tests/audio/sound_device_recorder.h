@@ -63,6 +63,7 @@ struct Recorder {
     RecListener listener;
     std::vector<std::string> log;
     int fail_duplicate = 0, fail_play = 0, fail_lock = 0;
+    int split_lock = 0;  // above 0: a lock comes back in two pieces, the first this long
     int live_buffers = 0;
 };
 
@@ -110,6 +111,10 @@ inline HRESULT b_lock(DSoundBuffer *self, DWORD offset, DWORD bytes, void **p1, 
     *p1 = b->data.data() + offset, *s1 = bytes;
     if (p2) *p2 = nullptr;
     if (s2) *s2 = 0;
+    if (rec().split_lock > 0 && (DWORD)rec().split_lock < bytes && p2 && s2) {
+        *s1 = (DWORD)rec().split_lock;
+        *p2 = b->data.data() + offset + *s1, *s2 = bytes - *s1;
+    }
     return DS_OK;
 }
 inline HRESULT b_play(DSoundBuffer *self, DWORD, DWORD, DWORD flags)
@@ -282,6 +287,7 @@ inline int Install(void)
     r.log.clear();
     r.listener = RecListener{};
     r.fail_duplicate = r.fail_play = r.fail_lock = 0;
+    r.split_lock = 0;
     r.live_buffers = 0;
     static FrontendSoundBuffer bank[FRONTEND_SOUND_BANK_CAPACITY];
     static FrontendSoundVoice voices[FRONTEND_SOUND_VOICE_COUNT];
