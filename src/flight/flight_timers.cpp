@@ -224,6 +224,8 @@ void Flight_UpdateTimers(void)
         if (!g_flightSimSideEffectsSuppressed && p->participation)
             for (uint16_t &t : g_playerFlightTransientTimers[i]) t = count_down(t, e);
         p->radioRequestTimer = p->radioRequestTimer > e ? p->radioRequestTimer - e : 0;
+        // An offered action lapses when this runs out (the message panes drop it).
+        p->pendingActionTimeout = p->pendingActionTimeout > e ? p->pendingActionTimeout - e : 0;
         p->flightLoopTimer3010 = p->flightLoopTimer3010 > e ? p->flightLoopTimer3010 - e : 0;
     }
     int32_t sub = (int32_t)g_missionElapsedClock.subSecond - e;

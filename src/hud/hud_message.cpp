@@ -447,6 +447,8 @@ void Hud_UpdateFlightMessagePanes(void)
     expire_side_pane(&g_flightGroupMessagePane, &g_flightGroupMessagePaneVisible, TIMER_FLIGHT_GROUP, forced,
                      Hud_ClearFlightGroupTextPane);
     refresh_target_description();
+    for (int32_t i = 0; i < MISSION_MAX_PLAYERS; i++)
+        if (g_players[i].participation && g_players[i].pendingActionTimeout <= 0) g_players[i].pendingAction = 0;
     if (forced) g_flightMessagePanesForceExpire = 0;
 }
 

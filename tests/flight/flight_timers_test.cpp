@@ -78,6 +78,19 @@ TEST_F(FlightTimers, EveryGlobalCountdownRunsDownAndStopsAtZero)
     EXPECT_EQ(g_flightGlobalCountdownTimers[22], 19);  // the object behaviour's countdown runs too
     EXPECT_EQ(g_playerFlightTransientTimers[0][12], 0);
     EXPECT_EQ(+(g_players[0].radioRequestTimer), 0);
+    // An offered action's time runs out; the message panes then drop the offer of a flying player.
+    g_players[0].participation = 1, g_players[1].participation = 0;
+    for (PlayerRecord *p : {&g_players[0], &g_players[1]}) p->pendingAction = 2, p->pendingActionTimeout = 12;
+    Flight_UpdateTimers();
+    EXPECT_EQ(+g_players[0].pendingActionTimeout, 4);
+    Hud_UpdateFlightMessagePanes();
+    EXPECT_EQ(+g_players[0].pendingAction, 2) << "still time to confirm";
+    Flight_UpdateTimers();
+    EXPECT_EQ(+g_players[0].pendingActionTimeout, 0);
+    Hud_UpdateFlightMessagePanes();
+    EXPECT_EQ(+g_players[0].pendingAction, 0) << "lapsed";
+    EXPECT_EQ(+g_players[1].pendingAction, 2) << "a player out of the flight keeps it";
+    g_players[0].participation = 0;
     // A player out of the flight and predicted steps keep the transient timers.
     g_playerFlightTransientTimers[0][0] = 50;
     g_flightSimSideEffectsSuppressed = 1;
