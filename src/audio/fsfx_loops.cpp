@@ -319,7 +319,8 @@ int32_t fsfx_PlaySound(int32_t sound, int32_t source, int32_t player)
     FlightTrace_Note("fsfx_PlaySound");
     if (g_fsfxPlaySoundObserver) g_fsfxPlaySoundObserver(sound, source, player);
     if (!one_shot_allowed(sound, player)) return 0;
-    if (!has_source(source)) {
+    const int32_t from = has_source(source) ? source : SOUND_NO_SOURCE;
+    if (from == SOUND_NO_SOURCE) {
         if (!g_gameConfig.sfx_interior || !g_gameConfig.sfx_interior_volume) return 0;
     } else if (!g_gameConfig.sfx_exterior || !g_gameConfig.sfx_exterior_volume) {
         return 0;
@@ -327,10 +328,10 @@ int32_t fsfx_PlaySound(int32_t sound, int32_t source, int32_t player)
     // The hyperspace sounds never stack: a new one replaces its oldest instance.
     if (sound == 116 || sound == 118 || sound == 120) stop_slot(sound);
     int32_t attenuated = 0;
-    int32_t volume = fsfx_ComputeSourceVolume(has_source(source) ? source : 0xFFFF, sound, &attenuated);
+    int32_t volume = fsfx_ComputeSourceVolume(from, sound, &attenuated);
     if (volume == 0) return 1;
-    const int32_t pan = g_sound3DEnabled ? 64 : fsfx_ComputeSourcePan(has_source(source) ? source : 0xFFFF, &volume);
-    const int32_t priority = one_shot_priority(sound, attenuated, own_sound(source));
+    const int32_t pan = fsfx_ComputeSourcePan(from, &volume);  // centred with 3D sound
+    const int32_t priority = one_shot_priority(sound, attenuated, own_sound(from));
     int32_t pitch = -1;
     if (sound >= 101 && sound <= 114) {
         if (slot_playing(sound)) return 0;
@@ -339,8 +340,7 @@ int32_t fsfx_PlaySound(int32_t sound, int32_t source, int32_t player)
         const int32_t r = (int16_t)GameRand2();
         pitch = g_gameConfig.sfx_quality ? 22000 + r % 3300 : 11000 + r % 1650;
     }
-    Sound_QueueEffect(effect_of(sound), 1, 0, priority, volume, pan, pitch,
-                      has_source(source) ? source : SOUND_NO_SOURCE);
+    Sound_QueueEffect(effect_of(sound), 1, 0, priority, volume, pan, pitch, from);
     return 1;
 }
 
