@@ -618,6 +618,3 @@ int FrontendSound_PlayUISound(const char *name, int restart, int loop, int prior
 }
 
 // ---- Beside the bank -----------------------------------------------------------------------------
-
-// Pumps nothing until the music engine is built; notes the call for tests.
-void Music_Update(void) { FlightTrace_Note("Music_Update"); }

@@ -101,5 +101,3 @@ int DirectSound_ReloadWaveBuffer(DSoundBuffer *buffer);
 // Millibels of a game volume 0-127 on a logarithmic table (0 is silence).
 int32_t DirectSound_VolumeToMillibels(int32_t volume);
 extern const int32_t g_directSoundVolumeMillibelTable[128];
-
-void Music_Update(void);

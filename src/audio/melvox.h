@@ -1,20 +1,92 @@
-// The music engine's spine: the busy bracket the game thread holds while it touches state the
-// heartbeat uses, the engine lock behind it, and the pause counters the heartbeat reads.
+// The music engine's spine: its operation table, start-up and shutdown, the busy bracket the game
+// thread holds while it touches state the heartbeat uses (with the engine lock behind it), the
+// pause counters, the message buffer, the public commands, and the marker triggers, deferred
+// commands and parameter fades the heartbeat and the playing music step.
 #pragma once
 
 #include <stdint.h>
 
-struct SDL_Mutex;
+#include "legacy_api/dsound.h"
 
+struct SDL_Mutex;
+struct MxHostServices;
+
+enum {
+    MX_ENGINE_VERSION = 49,
+    MX_FADES = 16,
+    MX_MARKER_TRIGGERS = 8,
+    MX_DEFERRED_COMMANDS = 8,
+    MX_COMMAND_ARGS = 10,
+    MX_MARKER_CHARS = 256,
+    MX_LOG_BUF_BYTES = 256,
+    MX_SOUND_BUFFER_BYTES = 528000,
+    MX_SOUND_BUFFER_REFILL = 44000,
+    MX_SOUND_BUFFER_THRESHOLD = 352000,
+};
+
+struct MxApiTable {
+    int32_t (*init)(MxHostServices *services, MxApiTable *table);
+    void *unused;
+    int32_t (*startup)(DSoundDevice *device, MxApiTable *table);
+    void (*shutdown)(void);
+    int32_t (*saveGame)(int32_t (*write)(const void *data, int32_t count));
+    int32_t (*restoreGame)(int32_t (*read)(void *data, int32_t count));
+    int32_t (*pause)(void);
+    int32_t (*resume)(void);
+};
+static_assert(sizeof(MxApiTable) == 8 * sizeof(void *), "eight slots");
+
+struct MxFade {
+    int32_t active;
+    int32_t sound;
+    int32_t parameter;
+    int32_t value;
+    int32_t stepsLeft;
+    uint32_t stepCount;
+    int32_t wholeStep;
+    int32_t remainder;
+    int32_t accumulator;
+    int32_t sign;
+};
+static_assert(sizeof(MxFade) == 40, "ten words");
+
+struct MxMarkerTrigger {
+    int32_t sound;  // 0: free
+    char marker[MX_MARKER_CHARS];
+    int32_t opcode;  // 0: the script's marker callback
+    int32_t args[MX_COMMAND_ARGS];
+    int32_t clearPending;
+};
+static_assert(sizeof(MxMarkerTrigger) == 308, "the trigger record");
+
+struct MxDeferredCommand {
+    int32_t ticks;  // 0: free
+    int32_t opcode;
+    int32_t args[MX_COMMAND_ARGS];
+};
+static_assert(sizeof(MxDeferredCommand) == 48, "the deferred record");
+
+extern MxApiTable g_mxApiTable;
+extern MxHostServices *g_mxHostServicesPtr;
+extern int32_t g_mxInitialized;
+extern int32_t g_mxRunning;
 // 1 until the engine is up; while above 0 a heartbeat renders nothing.
 extern int32_t g_mxBusyCount;
 // Pause nesting; fades, triggers and ducking stop while it is above 0.
 extern int32_t g_mxPauseCount;
 // Render pause state: 0 playing, 1 pause asked, 2 and 3 paused (silence written).
 extern int32_t g_mxEnginePaused;
+extern int32_t g_mxSavedMasterVolume;
 // Recursive: the game thread takes it nestably through the busy bracket, the heartbeat only
 // tries it, so a check of the busy count and the work after it cannot interleave.
 extern SDL_Mutex *g_mxEngineLock;
+extern char g_mxLogBuf[MX_LOG_BUF_BYTES];
+extern MxFade g_mxFades[MX_FADES];
+extern int32_t g_mxFadesActive;
+extern MxMarkerTrigger g_mxMarkerTriggers[MX_MARKER_TRIGGERS];
+extern MxDeferredCommand g_mxTriggers[MX_DEFERRED_COMMANDS];
+extern int32_t g_mxTriggersActive;
+extern int32_t g_mxMarkerDepth;
 
 // 1 when the lock exists (made on first use), 0 when it cannot be made.
 int32_t MxEngineLockInit(void);
@@ -24,6 +96,56 @@ void MxDecBusyCount(void);
 int32_t MxEngineTryEnter(void);
 void MxEngineLeave(void);
 
-// Until the fade and trigger machinery is built: one step of each does nothing.
+// ---- Start-up, shutdown and pause ------------------------------------------------------------------
+
+int32_t MxInit(MxHostServices *services, MxApiTable *table);
+// 0 (also with no device, when nothing starts), 1 when the subsystems do not come up.
+int32_t MxStartup(DSoundDevice *device, MxApiTable *table);
+void MxShutdown(void);
+// 49, or -1 when already up or a subsystem fails.
+int32_t MxInitSubsystems(void);
+int32_t MxShutdownSubsystems(void);
+int32_t MxPause(void);
+int32_t MxResume(void);
+int32_t MxPauseRefInc(void);
+int32_t MxResumeRefDec(void);
+
+// ---- Public commands -------------------------------------------------------------------------------
+
+// The per-frame update: the script's refresh (tracks read their data as they are mixed).
+void MxUpdate(void);
+int32_t MxSetState(int32_t state);
+int32_t MxSetSequence(int32_t sequence);
+int32_t MxSetVolume(int32_t group, int32_t volume);
+// -1: no sound is memory-resident in this program.
+int32_t MxStartSound(int32_t sound_id, int32_t priority);
+int32_t MxStartStream(int32_t sound_id, int32_t priority, int32_t buffer_index);
+int32_t MxSwitchStream(int32_t old_sound, int32_t new_sound, int32_t fade_ms, int32_t sync, int32_t offset_sync);
+int32_t MxSetParam(int32_t sound_id, int32_t parameter, int32_t value);
+// Formats into the message buffer, which nothing shows.
+void MxPrintf(const char *format, ...);
+
+// ---- Commands, triggers and fades ------------------------------------------------------------------
+
+// The operation of an engine command number with its arguments; -1 outside the table or before
+// start-up.
+int32_t MxCommandDispatch(int32_t opcode, const int32_t *args);
+// `args` may be null or shorter (`count`): the missing trailing arguments are 0. 0, -5 for sound 0
+// or a marker of 256 characters or more, -6 with the table full.
+int32_t MxSetTrigger(int32_t sound, const char *marker, int32_t opcode, const int32_t *args, int32_t count);
+// Sound -1, marker null and opcode -1 match any.
+int32_t MxCheckTrigger(int32_t sound, const char *marker, int32_t opcode);
+int32_t MxClearTrigger(int32_t sound, const char *marker, int32_t opcode);
+// Runs the triggers of the sound on the marker it passed.
+void MxTgProcessMarker(int32_t sound, const char *marker);
+int32_t MxDeferCommand(int32_t ticks, int32_t opcode, const int32_t *args, int32_t count);
+int32_t MxCountPendingStarts(int32_t sound);
+int32_t MxGetParam(int32_t sound, int32_t parameter);
+// Time in 1/60 s. 0, -5 for bad arguments, -6 with no free fade.
+int32_t MxFadeParam(int32_t sound, int32_t parameter, int32_t target, int32_t time);
+int32_t MxCancelFade(int32_t sound, int32_t parameter);
+int32_t MxFadesInit(void);
+int32_t MxTriggersInit(void);
+// One heartbeat step of the fades, and of the deferred commands.
 int32_t MxProcessFades(void);
 int32_t MxProcessTriggers(void);

@@ -111,7 +111,7 @@ static_assert(sizeof(MxSoundBuffer) == 8 + 3 * 4 + 4, "a pointer and three sizes
 struct MxScriptHost {
     void *(*soundAddress)(int32_t id, void *data);
     void *(*resourceAddress)(int32_t id, int32_t slot);
-    void (*markerCallback)(int32_t id, int32_t marker);  // set by the script
+    void (*markerCallback)(const char *marker, const int32_t *args);  // set by the script
     int32_t (*seek)(int32_t id, int32_t offset, int32_t whence);
     int32_t (*read)(int32_t id, void *buffer, int32_t count);
     MxSoundBuffer *(*soundBuffer)(int32_t index);

@@ -5,6 +5,7 @@
 
 #include "ai/pai.h"
 #include "audio/frontend_sound.h"
+#include "audio/music.h"
 #include "audio/sound.h"
 #include "classic_render/glow_mark.h"
 #include "classic_render/sw3d.h"

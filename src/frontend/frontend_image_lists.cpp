@@ -4,6 +4,7 @@
 #include <string.h>
 
 #include "audio/frontend_sound.h"
+#include "audio/music.h"
 #include "frontend/frontend_image.h"
 #include "host/runtime/file_io.h"
 #include "platform/log.h"

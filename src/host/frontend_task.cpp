@@ -4,6 +4,7 @@
 
 #include "audio/frontend_file_stream.h"
 #include "audio/frontend_sound.h"
+#include "audio/music.h"
 #include "frontend/frontend_cursor.h"
 #include "frontend/frontend_display.h"
 #include "frontend/frontend_resources.h"

@@ -578,7 +578,7 @@ static uint16_t spawn_chain(int32_t fgi, int32_t craft)
 
 static void announce_wave(int32_t fgi, uint16_t type, uint16_t cue_slot, int32_t made)
 {
-    if (g_spawnOutOfHyperspaceFlag) Music_TriggerOutOfHyperspaceSequenceForObject(cue_slot, 0);
+    if (g_spawnOutOfHyperspaceFlag) Music_TriggerOutOfHyperspaceSequenceForObject(cue_slot);
     const int32_t def = type > 0 ? GetModelIndexFromType(type) : -1;
     const ModelDef *d = def >= 0 && def < MODEL_DEF_COUNT ? &g_modelDefs[def] : nullptr;
     const int local_region = g_localPlayer >= 0 && g_localPlayer < MISSION_MAX_PLAYERS &&

@@ -49,24 +49,27 @@ TEST(SoundDemo, DemoMusicFilesOpenAndDecode)
     KelvoVfs vfs = {};
     ASSERT_TRUE(velmora_test::InitVfsWithUserFolder(&vfs, dir.Join("game"), dir.path()));
     KelvoVfs_SetRootOptions(&vfs, KELVO_VFS_ROOT_GAME_DATA, 1);
-    for (const char *path : {"music/FrConcourse.MVC", "music/FrReadyRoom.MVC", "music/FrWin.MVC"}) {
+    for (const char *path : {"music/FrConcourse.MVC", "music/FrReadyRoom.MVC", "music/FrWin.MVC",
+                             "music/StPanicSol.MVC", "music/SqHyper1.MVC"}) {
         SCOPED_TRACE(path);
         int32_t id = MxHostOpenResource(path, 0, 0, 0);
         ASSERT_NE(id, 0);
         int32_t size = MxHostSeekResource(id, 0, 2);
-        EXPECT_EQ(size, 80 + 22050 * 2 * 4);
         MxHostSeekResource(id, 0, 0);
         std::vector<uint8_t> sound((size_t)size);
         ASSERT_EQ(MxHostReadResource(id, sound.data(), size), size);
-        int32_t kind = 0, rate = 0, bits = 0, channels = 0;
-        EXPECT_EQ(MxParseSoundHeader(sound.data(), sound.size(), &kind, &rate, &bits, &channels, nullptr, nullptr,
-                                     nullptr, nullptr),
-                  sound.data() + 80);
+        int32_t kind = 0, rate = 0, bits = 0, channels = 0, data = 0;
+        const uint8_t *samples = MxParseSoundHeader(sound.data(), sound.size(), &kind, &rate, &bits, &channels, nullptr,
+                                                    &data, nullptr, nullptr);
+        ASSERT_NE(samples, nullptr);
+        size_t header = (size_t)(samples - sound.data());
+        EXPECT_EQ(data, 22050 * 2 * 4) << "two seconds of stereo";
+        EXPECT_EQ((size_t)size, header + (size_t)data) << "the samples end the file";
         EXPECT_EQ(kind, MX_SOUND_MELV);
         EXPECT_EQ(channels, 2);
         EXPECT_EQ(bits, 16);
         int peak = 0;
-        for (size_t i = 80; i + 1 < sound.size(); i += 2)
+        for (size_t i = header; i + 1 < sound.size(); i += 2)
             peak = std::max(peak, abs((int16_t)(sound[i] | sound[i + 1] << 8)));
         EXPECT_GT(peak, 3000) << "the chord is there";
         EXPECT_EQ(MxHostCloseResource(id), 0);

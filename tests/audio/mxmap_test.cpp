@@ -1,0 +1,126 @@
+// The music engine's map navigation over writer-made Melv files: conversion limits, the hook rules
+// of jumps, markers handed to the triggers, and the end of a sound.
+#include "audio/mxmap.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "audio/melvox.h"
+#include "audio/mxcodec.h"
+#include "audio/mxhost.h"
+#include "audio/mxplayer.h"
+#include "formats/file_tree.h"
+#include "formats/melv_writer.h"
+#include "host/runtime/file_io.h"
+#include "support/test_support.h"
+
+namespace {
+
+using formats::MelvEvent;
+
+std::vector<uint8_t> Map(uint32_t event_bytes)
+{
+    std::vector<uint8_t> map(8 + event_bytes);
+    memcpy(map.data(), "MAP ", 4);
+    MxWriteBE32(map.data() + 4, event_bytes);
+    memcpy(map.data() + 8, "SYNC", 4);
+    MxWriteBE32(map.data() + 12, event_bytes - 8);
+    return map;
+}
+
+TEST(MxMap, ConversionFitsTheMapLimit)
+{
+    static uint8_t converted[MX_MAP_BYTES];
+    std::vector<uint8_t> fits = Map(8184), big = Map(8188);
+    EXPECT_EQ(MxConvertMap(fits.data(), (int32_t)fits.size(), converted), 0);
+    EXPECT_EQ(MxConvertMap(big.data(), (int32_t)big.size(), converted), -1);
+    EXPECT_STREQ(g_mxLogBuf, "ERR: MAP TOO BIG (8196)!!!...");
+    std::vector<uint8_t> short_event = Map(16);
+    MxWriteBE32(short_event.data() + 12, 12);  // the event ends before the map
+    EXPECT_EQ(MxConvertMap(short_event.data(), (int32_t)short_event.size(), converted), -1);
+}
+
+class MxNavigation : public ::testing::Test {
+   protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(velmora_test::InitVfsWithUserFolder(&vfs_, game_.path(), user_.path()));
+        MxTriggersInit();
+        // At 4 a hook-5 jump to 200, then two hook-0 jumps to 100 and to 300; a marker at 100.
+        std::vector<MelvEvent> events = {
+            {MelvEvent::REGION, 0, 4},
+            {MelvEvent::JUMP, 4, 0, 200, 5},
+            {MelvEvent::JUMP, 4, 0, 100, 0},
+            {MelvEvent::JUMP, 4, 0, 300, 0},
+            {MelvEvent::MARKER, 100, 0, 0, 0, 0, "exit"},
+            {MelvEvent::REGION, 100, 4},
+            {MelvEvent::STOP, 104},
+            {MelvEvent::REGION, 200, 4},
+            {MelvEvent::STOP, 204},
+            {MelvEvent::REGION, 300, 4},
+            {MelvEvent::STOP, 304},
+        };
+        ASSERT_TRUE(formats::WriteFile(game_.path(), "music/jumps.MVC",
+                                       formats::Melv(22050, 2, events, std::vector<int16_t>(200, 7))));
+        id_ = MxHostOpenResource("music/jumps.MVC", 0, 0, 0);
+        ASSERT_NE(id_, 0);
+    }
+    void TearDown() override
+    {
+        MxHostCloseResource(id_);
+        File_SetVfs(nullptr);
+    }
+    velmora_test::TempDir game_, user_;
+    KelvoVfs vfs_{};
+    int32_t id_ = 0;
+};
+
+TEST_F(MxNavigation, JumpsFollowTheHookRules)
+{
+    struct Case {
+        int32_t hook;
+        int32_t lands, hook_after;
+    } cases[] = {{0, 100, 0}, {5, 200, 0}, {3, 100, 3}, {128, 300, 0}};
+    for (const Case &c : cases) {
+        MxTrack track = {};
+        MxDispatch *dispatch = new MxDispatch();
+        track.soundId = id_;
+        track.hook = c.hook;
+        ASSERT_EQ(MxNavigateMap(&track, dispatch), 0) << c.hook;
+        int32_t data = track.offset;
+        EXPECT_EQ(track.regionLeft, 4);
+        EXPECT_EQ(track.bits, 16);
+        EXPECT_EQ(track.channels, 2);
+        EXPECT_FALSE(track.bigEndian);
+        track.offset += 4, track.regionLeft = 0;
+        ASSERT_EQ(MxNavigateMap(&track, dispatch), 0) << c.hook;
+        EXPECT_EQ(track.offset - data, c.lands) << "hook " << c.hook;
+        EXPECT_EQ(track.hook, c.hook_after) << "hook " << c.hook;
+        track.offset += 4, track.regionLeft = 0;
+        EXPECT_EQ(MxNavigateMap(&track, dispatch), -1) << "the sound stops";
+        delete dispatch;
+    }
+}
+
+TEST_F(MxNavigation, MarkersReachTheTriggersOfTheSound)
+{
+    MxTrack track = {};
+    MxDispatch *dispatch = new MxDispatch();
+    track.soundId = id_;
+    ASSERT_EQ(MxNavigateMap(&track, dispatch), 0);
+    const int32_t hook_args[2] = {id_, 9};
+    g_mxInitialized = 1;
+    ASSERT_EQ(MxSetTrigger(id_, "exit", 16, hook_args, 1), 0);
+    ASSERT_EQ(MxSetTrigger(id_ + 1, "exit", 15, hook_args, 2), 0) << "another sound's trigger";
+    track.offset += 4, track.regionLeft = 0;
+    EXPECT_EQ(MxNavigateMap(&track, dispatch), 0);
+    EXPECT_EQ(MxCheckTrigger(id_, nullptr, -1), 0) << "the sound's trigger fired once";
+    EXPECT_EQ(MxCheckTrigger(id_ + 1, "exit", 15), 1) << "another sound's trigger waits";
+    g_mxInitialized = 0;
+    MxTriggersInit();
+    delete dispatch;
+}
+
+}  // namespace
