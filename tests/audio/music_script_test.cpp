@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 #include <string.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -284,7 +286,8 @@ TEST_F(MusicScript, SaveBlockSizesAndRestoreUnderTheSavedHandles)
 
 TEST_F(MusicScript, RestoreRefusesBlocksThatDoNotHoldTheirEntries)
 {
-    std::vector<uint8_t> block(MX_SCRIPT_SAVE_BYTES);
+    // Room for eleven entries, so that only the count can refuse them.
+    std::vector<uint8_t> block(252 + 11 * 52);
     MxOpenSound("music/FrHangar.MVC", 0);
     ASSERT_EQ(MxScriptHandleSave(block.data(), (int32_t)block.size()), 304);
     struct Case {
@@ -293,13 +296,15 @@ TEST_F(MusicScript, RestoreRefusesBlocksThatDoNotHoldTheirEntries)
         int32_t want;
     } cases[] = {
         {"as saved", 0, 1, 304, 304},
-        {"eleven entries", 0, 11, MX_SCRIPT_SAVE_BYTES, 244},
-        {"a negative count", -1, 1, MX_SCRIPT_SAVE_BYTES, 244},
+        {"eleven entries", 0, 11, 252 + 11 * 52, 244},
+        {"a negative count", -1, 1, 252 + 11 * 52, 244},
         {"counts past the block", 0, 2, 304, 244},
         {"a block cut in the counts", 0, 1, 250, 244},
     };
     for (const Case &c : cases) {
         std::vector<uint8_t> copy = block;
+        // Every entry the saved one, so that only the counts can refuse the block.
+        for (int32_t e = 1; e <= MX_SOUND_FILES; e++) memcpy(&copy[252 + e * 52], &copy[252], 52);
         for (int b = 0; b < 4; b++) {
             copy[244 + b] = (uint8_t)((uint32_t)c.loaded >> (8 * b));
             copy[248 + b] = (uint8_t)((uint32_t)c.streamed >> (8 * b));
@@ -527,6 +532,39 @@ TEST_F(MusicInterface, NothingHappensBeforeInit)
     EXPECT_EQ(g_mxPauseCount, 0);
     EXPECT_EQ(g_mxCurMusicState, 0);
     EXPECT_TRUE(g_debugLines.empty());
+}
+
+}  // namespace
+
+namespace {
+
+// The demo data's pieces play through the script: coded by the music writer, they decode to the
+// byte order their maps give, loop as states and end as sequences.
+class MusicDemo : public MusicScript {
+   protected:
+    void SetUp() override
+    {
+        MusicScript::SetUp();
+        ASSERT_EQ(velmora_test::WriteDemoData(game_.path()), 1);
+    }
+};
+
+TEST_F(MusicDemo, ConcourseLoopsAndASequenceReturnsToIt)
+{
+    MxScriptSetState(1200);
+    ASSERT_EQ(PieceOf(Music()), "music/FrConcourse.MVC");
+    int32_t loudest = 0;
+    for (int block = 0; block < 8; block++) {
+        MxClearMixBuffer();
+        MxRenderTracks(512);
+        for (int i = 0; i < 1024; i++) loudest = std::max(loudest, std::abs(g_mxMixBuffer[i] >> 7));
+    }
+    EXPECT_GT(loudest, 3000) << "the chord, not noise or silence";
+    EXPECT_LT(loudest, 12000);
+    MxScriptSetSequence(2190);
+    ASSERT_EQ(PieceOf(Music()), "music/SqHyper1.MVC");
+    EXPECT_TRUE(MixUntil([] { return PieceOf(Music()) == "music/FrConcourse.MVC"; }, 200))
+        << "two seconds of sequence, then the concourse again";
 }
 
 }  // namespace
