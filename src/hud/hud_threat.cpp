@@ -142,7 +142,7 @@ static void scan_craft(int32_t i, const PlayerRecord *local, const CraftRecord *
         const PlayerRecord *attacker = &g_players[k];
         const int32_t now = (uint16_t)Mission_GameTimeToSeconds(
             g_missionElapsedClock.hours, g_missionElapsedClock.minutes, g_missionElapsedClock.seconds);
-        if (mine && i == mine->lastAttacker && now - mine->lastHitSecond <= 4) levels[THREAT_LASER] = 1;
+        if (i == mine->lastAttacker && now - mine->lastHitSecond <= 4) levels[THREAT_LASER] = 1;
         if (attacker->target == me) {
             if (attacker->warheadMode == 0) {
                 pai_ObjectRefUpdateApproxRangeScore(i, me);
@@ -168,6 +168,13 @@ static void scan_craft(int32_t i, const PlayerRecord *local, const CraftRecord *
         levels[THREAT_BEAM] = c->beamKind;
 }
 
+// Switches a light pulse; one already on keeps its start so that it goes on pulsing.
+static void pulse(int32_t k, int32_t on)
+{
+    const FlightLightPulse *l = &g_localPlayerLightPulses[k];
+    FlightLight_SetLocalPlayerPulseEnabled(k, on, l->active ? l->start_time : (int32_t)g_gameTime);
+}
+
 static void draw_indicator(int32_t kind, int32_t level)
 {
     if (g_useHardware3D)
@@ -182,15 +189,17 @@ void Hud_UpdateThreatIndicators(void)
     const PlayerRecord *p = Player_Local();
     if (!p || p->hyperspaceState) return;
     const CraftRecord *mine = Object_LiveCraft(p->craftSlot);
+    // Without a craft record nothing threatens it: every level stays 0 and the pulses keep
+    // their state.
     int32_t levels[3] = {0, 0, 0};
-    for (int32_t i = g_activeRegionObjectSlotStart; i < g_activeRegionCraftObjectSlotEnd && i < g_objectTableSlotCount;
-         ++i)
+    for (int32_t i = g_activeRegionObjectSlotStart;
+         mine && i < g_activeRegionCraftObjectSlotEnd && i < g_objectTableSlotCount; ++i)
         scan_craft(i, p, mine, levels);
     for (int32_t k = 0; k < 3; ++k) {
         g_hudThreatLevels[k] = levels[k];
         draw_indicator(k, levels[k]);
     }
-    FlightLight_SetLocalPlayerPulseEnabled(PULSE_BEAM, levels[THREAT_BEAM] != 0, (int32_t)g_gameTime);
+    if (mine) pulse(PULSE_BEAM, levels[THREAT_BEAM] != 0);
     const int32_t warning = g_incomingMissileWarningState;
     if (g_incomingMissileWarningFlashActive) {
         draw_indicator(THREAT_MISSILE, 2);
@@ -201,13 +210,12 @@ void Hud_UpdateThreatIndicators(void)
     } else {
         draw_indicator(THREAT_MISSILE, warning);
     }
-    FlightLight_SetLocalPlayerPulseEnabled(PULSE_MISSILE, warning, (int32_t)g_gameTime);
-    // Without a craft record nothing is in danger: the damage pulse is left as it was.
     if (!mine) return;
+    pulse(PULSE_MISSILE, warning);
     const uint32_t shields = (uint32_t)mine->shieldBank[0] + (uint32_t)mine->shieldBank[1];
     const int32_t last_third =
         mine->hullStrength < 3 || (uint32_t)mine->hullDamage / ((uint32_t)mine->hullStrength / 3) == 2;
-    FlightLight_SetLocalPlayerPulseEnabled(PULSE_DAMAGE, shields <= 99 && last_third, (int32_t)g_gameTime);
+    pulse(PULSE_DAMAGE, shields <= 99 && last_third);
 }
 
 // ---------------------------------------------------------------- target arrow

@@ -11,6 +11,7 @@
 #include "audio/fsfx.h"
 #include "classic_render/renderer.h"
 #include "combat/laser.h"
+#include "flight/flight.h"
 #include "flight/flight_render.h"
 #include "flight/flight_view.h"
 #include "gamedata/model/model_def.h"
@@ -338,6 +339,39 @@ TEST_F(HudInstruments, ShieldBarsAndPercentages)
     }
 }
 
+// A hit flashes only the hit zone's active bar; the other zone keeps its level colour.
+TEST_F(HudInstruments, ShieldHitFlashesItsZoneOnly)
+{
+    g_modelDefs[c->modelDefIndex].shield_strength = 500;  // half strength 500 a zone
+    c->systemFlags = c->systemFlagsWorking = 0x001;
+    c->componentFlagsWorking = 0x020;
+    c->shieldBank[0] = 750, c->shieldBank[1] = 250;
+    const uint32_t white = 0xFFFFFFFF;
+    const struct {
+        int hit;
+        uint8_t side;
+        uint32_t front_upper, front_lower, rear_lower;
+    } cases[] = {
+        {0, 0, g_hudShieldBarArgbBySegmentCount[5], g_hudShieldBarArgbBySegmentCount[9],
+         g_hudShieldBarArgbBySegmentCount[5]},
+        {1, 0, white, g_hudShieldBarArgbBySegmentCount[9], g_hudShieldBarArgbBySegmentCount[5]},
+        {1, 1, g_hudShieldBarArgbBySegmentCount[5], g_hudShieldBarArgbBySegmentCount[9], white},
+    };
+    for (const auto &k : cases) {
+        g_playerFlightTransientTimers[g_localPlayer][1] = k.hit ? 59 : 0;
+        g_lastShieldDamageSide = k.side;
+        drawn.clear();
+        Hud_DrawShieldStrength3D();
+        ASSERT_NE(Frame(41), nullptr);
+        ASSERT_NE(Frame(40), nullptr);
+        EXPECT_EQ(Frame(41)->colour, k.front_upper) << k.hit << " " << (int)k.side;
+        EXPECT_EQ(Frame(39)->colour, k.front_lower) << k.hit << " " << (int)k.side;
+        EXPECT_EQ(Frame(40)->colour, k.rear_lower) << k.hit << " " << (int)k.side;
+        EXPECT_EQ(Frames(42), 0);
+    }
+    g_playerFlightTransientTimers[g_localPlayer][1] = 0;
+}
+
 TEST_F(HudInstruments, BeamSegments)
 {
     const struct {
@@ -457,6 +491,38 @@ TEST_F(HudThreats, MissileFlashHoldsLevelTwoFourFrames)
     drawn.clear();
     Hud_UpdateThreatIndicators();
     EXPECT_TRUE(drawn.empty());
+}
+
+TEST_F(HudThreats, WithoutACraftRecordEveryLevelIsZero)
+{
+    CraftRecord *k = Turret(3, 4);
+    k->weapon[0].turretTarget = PLAYER;
+    g_modelDefs[k->modelDefIndex].rackHardpoints[0].mesh = 2;
+    table[PLAYER].mobileObject = nullptr;  // the player's craft record is gone
+    g_hudThreatLevels[1] = 1;
+    g_localPlayerLightPulses[0].active = 1, g_localPlayerLightPulses[1].active = 0;
+    Hud_UpdateThreatIndicators();
+    EXPECT_EQ(g_hudThreatLevels[0], 0);
+    EXPECT_EQ(g_hudThreatLevels[1], 0) << "the turret aiming at the slot is not scanned";
+    ASSERT_NE(Frame(16), nullptr);
+    EXPECT_EQ(Frame(16)->colour, g_hudColors[0]);
+    EXPECT_EQ(g_localPlayerLightPulses[0].active, 1) << "the pulses keep their state";
+    EXPECT_EQ(g_localPlayerLightPulses[1].active, 0);
+}
+
+TEST_F(HudThreats, DamagePulseNeedsLowShieldsAndTheLastThirdOfTheHull)
+{
+    const struct {
+        int32_t front, rear, damage, strength;
+        int on;
+    } cases[] = {
+        {50, 49, 200, 300, 1}, {50, 50, 200, 300, 0}, {0, 0, 199, 300, 0}, {0, 0, 0, 2, 1}, {0, 0, 300, 300, 0}};
+    for (const auto &k : cases) {
+        c->shieldBank[0] = k.front, c->shieldBank[1] = k.rear;
+        c->hullDamage = k.damage, c->hullStrength = k.strength;
+        Hud_UpdateThreatIndicators();
+        EXPECT_EQ(g_localPlayerLightPulses[0].active, k.on) << k.front + k.rear << " " << k.damage << "/" << k.strength;
+    }
 }
 
 // ---------------------------------------------------------------- target arrow
