@@ -296,14 +296,21 @@ TEST_F(HudInstruments, ChargeLayoutSortsStrictly)
     EXPECT_EQ(g_hudIonChargeQuads[1].x, g_hudCenterX - 36);
 }
 
-TEST_F(HudInstruments, SevenLasersGetNoLayout)
+TEST_F(HudInstruments, SevenLasersOrFiveIonsGetNoLayout)
 {
-    Lasers(7);
-    Hud_SetupReticle();
-    Hud_SetupLaserChargePositions3D();
-    for (int32_t k = 0; k < 8; ++k) {
-        EXPECT_EQ(g_hudLaserChargeQuads[k].x, 0) << k;
-        EXPECT_EQ(g_hudLaserChargeQuads[k].y, 0) << k;
+    const struct {
+        int32_t lasers, ions;
+    } cases[] = {{7, 0}, {1, 5}};
+    for (const auto &k : cases) {
+        Lasers(k.lasers + k.ions);
+        for (int32_t i = k.lasers; i < k.lasers + k.ions; ++i) c->weapon[i].kind = 2;
+        Hud_SetupReticle();
+        Hud_SetupLaserChargePositions3D();
+        for (int32_t r = 0; r < 8; ++r) {
+            EXPECT_EQ(g_hudLaserChargeQuads[r].x, 0) << k.lasers << " lasers, record " << r;
+            EXPECT_EQ(g_hudLaserChargeQuads[r].y, 0) << k.lasers << " lasers, record " << r;
+            EXPECT_EQ(g_hudIonChargeQuads[r].x, 0) << k.ions << " ions, record " << r;
+        }
     }
 }
 
