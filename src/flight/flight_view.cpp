@@ -33,6 +33,7 @@
 #include "host/runtime/time.h"
 #include "host/runtime/trig2.h"
 #include "hud/hud.h"
+#include "hud/hud_instruments.h"
 #include "mission/mission.h"
 #include "mission/object.h"
 #include "mission/player.h"
@@ -873,6 +874,7 @@ void FlightView_RenderFrame(void)
     Mission_SetActiveRegionObjectRanges(local_player()->region);
     update_cameras(1);
     if (g_filmPlaybackMode && g_filmOverlayActive == 1) FlightView_UpdatePlaybackCamera(g_localPlayer);
+    if (g_reticleDirty) Hud_SetupReticle();
     int draw = 1;
     // Fast film playback draws one frame in seven; input is still read every frame.
     if (g_filmPlaybackMode && g_pauseState > 2) {
@@ -917,6 +919,7 @@ void FlightView_RenderStartupFrame(void)
     QorSnapshotHud_BeginClassicFrame();
     update_cameras(0);
     update_cameras(0);
+    Hud_SetupReticle();
     if (g_useHardware3D) {
         RenderScene_End3D();
         FlightDisplay_Flip();

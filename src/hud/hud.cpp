@@ -22,15 +22,6 @@ void Hud_SetColorChoice(uint32_t choice)
     g_hudColors[0] = FrontendColor_GetIndexed((int32_t)n);
     g_hudColors[1] = g_hudCompanionColors[n];
 }
-int32_t g_reticleLaserHardpointCount, g_reticleWarheadHardpointCount;
-int32_t g_reticleLaserHardpointIndices[16];
-int32_t g_reticleWarheadHardpointIndices[16];
-int32_t g_reticleLaserAimPoints[16][2];
-int32_t g_reticleCenterX, g_reticleCenterY;
-uint8_t g_hudEnergyBankLaserSelector, g_hudEnergyBankIonSelector;
-uint8_t g_lastShieldDamageSide;
-uint8_t g_incomingMissileWarningFlashFrame;
-uint16_t g_shieldSilhouetteSpriteIdByObjectType[72];
 
 // Updates no menu until the command menu is built; notes the call for tests.
 void Mfd_UpdateCommandMenuTargets(void) { FlightTrace_Note("Mfd_UpdateCommandMenuTargets"); }

@@ -72,7 +72,7 @@ extern int32_t g_reticleLaserAimPoints[16][2];
 extern int32_t g_reticleCenterX, g_reticleCenterY;
 extern uint8_t g_hudEnergyBankLaserSelector, g_hudEnergyBankIonSelector;
 extern uint8_t g_lastShieldDamageSide;
-extern uint8_t g_incomingMissileWarningFlashFrame;
+extern int32_t g_incomingMissileWarningFlashFrame;
 extern uint16_t g_shieldSilhouetteSpriteIdByObjectType[72];
 
 void Mfd_UpdateCommandMenuTargets(void);
@@ -368,7 +368,8 @@ struct CraftRecord *Hud_GetCraftPointer(void);
 
 // ---------------------------------------------------------------- later elements
 
-// Until their elements are built, each draws nothing and notes its call for tests.
+// Until their elements are built, each draws nothing and notes its call for tests; the built
+// instruments (hud_instruments.h) note their calls too.
 void Hud_DrawOffscreenTargetIndicator2D(void);
 void Hud_DrawHudTargetInsetIfEnabled(int32_t player);
 void Hud_UpdateMfdPages(void);

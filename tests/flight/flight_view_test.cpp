@@ -15,6 +15,8 @@
 #include "gamedata/model/model_type.h"
 #include "gamedata/opt_model.h"
 #include "host/runtime/file_io.h"
+#include "hud/hud.h"
+#include "hud/hud_instruments.h"
 #include "options/game_config.h"
 #include "support/flight_world.h"
 #include "support/test_support.h"
@@ -180,6 +182,25 @@ TEST_F(FlightViewTest, FastPlaybackDrawsOneFrameInSeven)
     g_pauseState = 0;
     for (int i = 0; i < 4; ++i) FlightView_RenderFrame();
     EXPECT_EQ(g_flightViewFramesDrawn - before, 7u);
+}
+
+// The reticle is set up in the start-up frame and again in any frame after something asks for it.
+TEST_F(FlightViewTest, ReticleSetUpInTheStartupFrameAndWhenDirty)
+{
+    CraftRecord *c = craft_with_def(1, TYPE);
+    fly(1);
+    c->weaponCount = 2;
+    c->weapon[0].kind = c->weapon[1].kind = 1;
+    g_reticleLaserHardpointCount = 0;
+    FlightView_RenderStartupFrame();
+    EXPECT_EQ(g_reticleLaserHardpointCount, 2);
+    c->weapon[1].kind = 0;
+    FlightView_RenderFrame();
+    EXPECT_EQ(g_reticleLaserHardpointCount, 2) << "not dirty: the set-up stands";
+    g_reticleDirty = 1;
+    FlightView_RenderFrame();
+    EXPECT_EQ(g_reticleLaserHardpointCount, 1);
+    EXPECT_EQ(g_reticleDirty, 0);
 }
 
 // The sun objects flare by their frame: index = frame count - frame - 4, kept in 0-5, no

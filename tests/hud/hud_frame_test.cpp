@@ -409,7 +409,8 @@ TEST_F(HudFrame, UpdateOrderInTheCockpit)
                                            "Hud_UpdateMfdPages"};
     EXPECT_EQ(trace, want);
     EXPECT_EQ(g_hudShieldPercentLabelsInitialized, 1);
-    EXPECT_EQ(g_hudShieldFrontPercentCached, -1);
+    EXPECT_GE(g_hudShieldFrontPercentCached, 0) << "the first frame prints the labels";
+    EXPECT_GE(g_hudShieldRearPercentCached, 0);
 }
 
 TEST_F(HudFrame, LabelsShowOnlyWhenDue)
