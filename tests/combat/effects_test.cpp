@@ -305,9 +305,10 @@ TEST_F(Effects, RetiringAgesUnseenObjectEffectsAndEndsTheirLives)
 TEST_F(Effects, ObjectEffectsLightTheirObjectUpToEight)
 {
     place(5, 4, 0, 0, 0, 0);
-    const float at[3] = {10.5f, -3.0f, 2.0f};
-    ASSERT_NE(Particle_AttachEffectToObject(1, 5, at, nullptr), nullptr);  // type 1 casts none
+    const float at[3] = {10.5f, -3.0f, 2.0f}, smoke_at[3] = {99.0f, 0.0f, 0.0f};
     for (int32_t i = 0; i < 9; i++) ASSERT_NE(Particle_AttachEffectToObject(12, 5, at, nullptr), nullptr);
+    // The newest, so the first on the list: type 1 casts none.
+    ASSERT_NE(Particle_AttachEffectToObject(1, 5, smoke_at, nullptr), nullptr);
     g_objectPointLightCount = 2;
     Particle_AppendObjectEffectPointLights(5);
     EXPECT_EQ(g_objectPointLightCount, 8) << "counting the lights other code appended";

@@ -125,6 +125,9 @@ TEST_F(FlightLights, ObjectListTakesNearSceneLightsInModelAxesThenPulses)
     EXPECT_EQ(g_objectPointLights[0].z, 199) << "model z along the up vector";
     EXPECT_FLOAT_EQ(g_objectPointLights[0].fx, 499.0f);
     EXPECT_FLOAT_EQ(g_objectPointLights[1].intensity, 40.0f);
+    g_players[0].craftSlot = 9;
+    FlightLight_BuildObjectPointLights(3);
+    EXPECT_EQ(g_objectPointLightCount, 1) << "the pulses light only the local player's own craft";
 
     // Local lights off: nothing; a full list takes no pulses.
     g_localLightsLevel = 0;
