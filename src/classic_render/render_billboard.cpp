@@ -50,8 +50,8 @@ struct EffectTexture {
 
 static int32_t effect_type(const ParticleEffect *e)
 {
-    if (e->texture_override) return e->texture_override;
-    return e->tmpl ? e->tmpl->texture : 0;
+    if (e->frameCount && e->textureId) return e->textureId;
+    return e->tmpl ? e->tmpl->textureId : 0;
 }
 
 static void texture_for(const ParticleEffect *e, const ParticleRecord *p, EffectTexture *t)
@@ -60,11 +60,11 @@ static void texture_for(const ParticleEffect *e, const ParticleRecord *p, Effect
     t->frame = nullptr;
     t->su = t->sv = 1.0f;
     if (t->type <= 0 || t->type >= MODEL_TYPE_COUNT) return;
-    if (e->animation_frames > 0 && p) {
-        float factor = e->tmpl ? e->tmpl->frame_rate : 1.0f;
-        double f = (double)p->age * e->rate * factor;
+    if (e->frameCount > 0 && p) {
+        float factor = e->tmpl ? e->tmpl->invLifetime : 1.0f;
+        double f = (double)p->age * e->animCycles * factor;
         int32_t n = isfinite(f) && fabs(f) < 2e9 ? (int32_t)f : 0;
-        int32_t frame = (n % e->animation_frames + e->animation_frames) % e->animation_frames + 1;
+        int32_t frame = (n % e->frameCount + e->frameCount) % e->frameCount + 1;
         FeDiskIo_SelectTextureFrame(t->type, frame, 256);
     }
     t->frame = (SpriteTexLevelImage *)g_modelTypeTable[t->type].resource;
@@ -140,20 +140,20 @@ void RenderBillboard_DrawSpriteFacingCamera(const ParticleEffect *e, uint32_t pr
 {
     if (!e) return;
     float origin[3];
-    eye_view(e->world_position, origin);
+    eye_view(e->origin, origin);
     if (!(origin[2] >= g_renderBillboardNearCullZ)) return;
     EffectTexture t;
     texture_for(e, nullptr, &t);
-    float size = e->tmpl ? (float)e->tmpl->base_size : 0.0f;
-    int guard = PARTICLE_RECORD_POOL;
-    for (const ParticleRecord *p = e->particles; p && guard-- > 0; p = p->next) {
-        if (e->animation_frames > 0) texture_for(e, p, &t);
+    float size = e->tmpl ? (float)e->tmpl->sizeScale : 0.0f;
+    int guard = PARTICLE_RECORDS_100;
+    for (const ParticleRecord *p = e->liveRecords; p && guard-- > 0; p = p->next) {
+        if (e->frameCount > 0) texture_for(e, p, &t);
         float v[3], sx, sy, w;
-        eye_view(p->position, v);
+        eye_view(p->pos, v);
         if (!(v[2] > 1.0f) || !screen_of(v, &sx, &sy, &w)) continue;
         float fw, fh;
         frame_half_size(&t, &fw, &fh);
-        float ex = fw * p->scale * size / v[2], fy = fh * p->scale * size / v[2];
+        float ex = fw * p->size * size / v[2], fy = fh * p->size * size / v[2];
         // A sprite of no size draws nothing.
         if (!(ex > 0.0f) || !(fy > 0.0f)) continue;
         corner(&g_quadClipVerts[0], sx + ex, sy + fy, w, 0, &t);
@@ -168,18 +168,18 @@ void RenderBillboard_DrawStretched(const ParticleEffect *e, uint32_t preset)
 {
     if (!e) return;
     float origin[3];
-    eye_view(e->world_position, origin);
+    eye_view(e->origin, origin);
     if (!(origin[2] >= 1.0f)) return;
     EffectTexture t;
     texture_for(e, nullptr, &t);
-    float size = e->tmpl ? (float)e->tmpl->base_size : 0.0f;
-    int guard = PARTICLE_RECORD_POOL;
-    for (const ParticleRecord *p = e->particles; p && guard-- > 0; p = p->next) {
-        if (e->animation_frames > 0) texture_for(e, p, &t);
-        float tail_world[3] = {p->position[0] - 0.5f * p->velocity[0], p->position[1] - 0.5f * p->velocity[1],
-                               p->position[2] - 0.5f * p->velocity[2]};
+    float size = e->tmpl ? (float)e->tmpl->sizeScale : 0.0f;
+    int guard = PARTICLE_RECORDS_100;
+    for (const ParticleRecord *p = e->liveRecords; p && guard-- > 0; p = p->next) {
+        if (e->frameCount > 0) texture_for(e, p, &t);
+        float tail_world[3] = {p->pos[0] - 0.5f * p->vel[0], p->pos[1] - 0.5f * p->vel[1],
+                               p->pos[2] - 0.5f * p->vel[2]};
         float head[3], tail[3];
-        eye_view(p->position, head);
+        eye_view(p->pos, head);
         eye_view(tail_world, tail);
         if (!(head[2] >= 1.0f) || !(tail[2] >= 1.0f)) continue;
         float hx, hy, hw, tx, ty, tw;
@@ -187,7 +187,7 @@ void RenderBillboard_DrawStretched(const ParticleEffect *e, uint32_t preset)
         screen_of(tail, &tx, &ty, &tw);
         float fw, fh;
         frame_half_size(&t, &fw, &fh);
-        float half = fw * p->scale * size / head[2] + 0.5f;
+        float half = fw * p->size * size / head[2] + 0.5f;
         float theta = atan2f(hy - ty, tx - hx);
         float dx = half * sinf(theta), dy = half * cosf(theta);
         corner(&g_quadClipVerts[0], hx + dx, hy + dy, hw, 0, &t);
@@ -221,4 +221,12 @@ void RenderBillboard_DrawRollAlignedObjectModel(int32_t slot)
     RenderScene_DrawObjectModel(o);
     o->roll = old_roll;
     m->orientDirty = 1;
+}
+
+// Object-space particles are not drawn until the oriented billboards are built.
+void RenderBillboard_DrawOriented(const ParticleEffect *effect, uint32_t preset) { (void)effect, (void)preset; }
+// Object-space streaks are not drawn until the oriented billboards are built.
+void RenderBillboard_DrawOrientedStretched(const ParticleEffect *effect, uint32_t preset)
+{
+    (void)effect, (void)preset;
 }

@@ -11,6 +11,9 @@ struct ParticleEffect;
 // The sprites and the streaks of a world effect with the template's render-state word.
 void RenderBillboard_DrawSpriteFacingCamera(const ParticleEffect *effect, uint32_t preset);
 void RenderBillboard_DrawStretched(const ParticleEffect *effect, uint32_t preset);
+// The records of an object-space effect in the owner's frame, as sprites and as streaks.
+void RenderBillboard_DrawOriented(const ParticleEffect *effect, uint32_t preset);
+void RenderBillboard_DrawOrientedStretched(const ParticleEffect *effect, uint32_t preset);
 // The object's model turned about its own roll axis to face the eye; its roll is restored.
 void RenderBillboard_DrawRollAlignedObjectModel(int32_t slot);
 // A projected size: 0 at depth below 256; with the clamp flag above 262,399 it is 1,024.

@@ -39,7 +39,8 @@ void RenderScene_ComputeVertexLighting(const ModelNodeWalkState *c, ClipVertex *
             g_dirLightCount < FLIGHT_MAX_DIRECTIONAL_LIGHTS ? g_dirLightCount : FLIGHT_MAX_DIRECTIONAL_LIGHTS;
         for (int32_t i = 0; i < count; ++i) {
             const FlightDirectionalLight *l = &g_directionalLights[i];
-            float t = dot3o(n, l->objectDirection);
+            const float dir[3] = {l->objX, l->objY, l->objZ};
+            float t = dot3o(n, dir);
             if (!(t > 0.0f)) continue;
             r += t * l->intensity * l->red;
             g += t * l->intensity * l->green;
@@ -50,7 +51,7 @@ void RenderScene_ComputeVertexLighting(const ModelNodeWalkState *c, ClipVertex *
                                                                               : FLIGHT_MAX_OBJECT_POINT_LIGHTS;
     for (int32_t i = 0; p && i < points; ++i) {
         const FlightPointLight *l = &g_objectPointLights[i];
-        float d[3] = {l->position[0] - p[0], l->position[1] - p[1], l->position[2] - p[2]};
+        float d[3] = {l->fx - p[0], l->fy - p[1], l->fz - p[2]};
         float a[3] = {fabsf(d[0]), fabsf(d[1]), fabsf(d[2])};
         int big = a[0] >= a[1] && a[0] >= a[2] ? 0 : a[1] >= a[2] ? 1 : 2;
         float h = a[big] + 0.2941f * (a[0] + a[1] + a[2] - a[big]);

@@ -3,65 +3,13 @@
 
 #include <stdint.h>
 
+#include "flight/flight_light.h"
 #include "flight/flight_view.h"
 #include "host/runtime/host_clock.h"
 #include "mission/object.h"
 #include "mission/player.h"
 
 // The flight's game clock in game ticks.
-
-enum { FLIGHT_MAX_DIRECTIONAL_LIGHTS = 8 };
-
-struct FlightDirectionalLight {
-    int32_t direction[3];  // normalised to 32,768
-    float intensity;
-    float red, blue, green;    // stored in this order
-    float objectDirection[3];  // unit direction in the axes of the object being lit
-};
-
-// A light near the object being lit, in its model space.
-struct FlightPointLight {
-    float position[3];
-    float intensity;
-    float red, blue, green;
-};
-
-enum { FLIGHT_MAX_OBJECT_POINT_LIGHTS = 8 };
-extern FlightPointLight g_objectPointLights[FLIGHT_MAX_OBJECT_POINT_LIGHTS];
-extern int32_t g_objectPointLightCount;
-// Turns each directional light into the object's axes for the vertex lighting. The object's
-// point lights come with the local lights; until then it has none.
-void FlightLight_SetupObjectLighting(int32_t slot);
-
-// The flight scene's directional lights.
-extern int32_t g_dirLightCount;
-extern FlightDirectionalLight g_directionalLights[FLIGHT_MAX_DIRECTIONAL_LIGHTS];
-// Index of the backdrop record that made each light, -1 when none did.
-extern int16_t g_directionalLightBackdropIndices[FLIGHT_MAX_DIRECTIONAL_LIGHTS];
-
-// One light pulse of the local player: dark outside its period's ramps.
-struct FlightLightPulse {
-    int16_t active;
-    int32_t start_time;  // game ticks
-    float period, rate, ramp_width;
-    float colour[4];  // the last three are the light's colour
-    float intensity, range;
-};
-
-enum { FLIGHT_LIGHT_PULSES = 6 };
-
-extern FlightLightPulse g_localPlayerLightPulses[FLIGHT_LIGHT_PULSES];
-extern uint8_t g_localPlayerLightPulseActive;
-// The settings' light switches.
-extern int32_t g_localLightsLevel;  // 0 off, 1 and 2 more
-extern uint8_t g_specularEnabled;
-extern uint8_t g_dirLightingEnabled;
-
-// Per-subtype light of explosions and sparks (the lighting fills them later; zero until then).
-enum { FLIGHT_LIGHT_SUBTYPES = 16 };
-extern int32_t g_flightLightExplosionIntensityOffsetBySubtype[FLIGHT_LIGHT_SUBTYPES];
-extern int32_t g_explosionPointLightIntensityOffsetBySubtype[FLIGHT_LIGHT_SUBTYPES];
-extern int32_t g_flightLightSparkIntensityBySubtype[FLIGHT_LIGHT_SUBTYPES];
 
 // Models of the local player's cockpit and exterior (public handles, 0 none).
 extern uint16_t g_cockpitModel;
@@ -182,13 +130,6 @@ extern void (*g_flightTraceHook)(const char *name);
 void FlightTrace_Note(const char *name);
 void Flight_UpdateDynamicMusicState(void);
 void Flight_UpdateFighterWarnings(int32_t reset);
-void FlightLight_InitLocalPlayerPulses(void);
-void FlightLight_ClearLocalPlayerPulses(void);
-// Switches one of the local player's light pulses; a pulse switched on starts at the given game time.
-void FlightLight_SetLocalPlayerPulseEnabled(int32_t pulse, int32_t on, int32_t start_time);
-// Blends the directional lights toward their targets by the share (0 to 1); 0 with clear set
-// also forgets the blend's sources.
-void FlightLight_BlendDirectionalLightTargets(float share, int32_t clear);
 // Until crew meshes are animated, the last craft slot FlightObject_AnimateCrewMeshRotations was given.
 extern int32_t g_crewMeshAnimatedSlot;
 void FlightObject_AnimateCrewMeshRotations(int32_t craft_slot, int32_t reset);
@@ -199,10 +140,3 @@ extern uint8_t g_missionTimeLimitActive;     // 0 none, 255 the mission's own, e
 extern uint8_t g_playerFlightGroupWaveMode;  // 0 no further waves, 1 as planned, 2 always 99
 extern uint8_t g_missionRandomVariationEnabled;
 extern uint8_t g_flightConfNoPilot;  // players bind by the groups' player numbers
-// Empties the flight's directional lights.
-void FlightLight_ClearDirectionalLights(void);
-// Adds a light in the direction; nothing for a zero direction or with all eight lights taken.
-void FlightLight_AddDirectionalLight(int32_t x, int32_t y, int32_t z, float intensity, float red, float green,
-                                     float blue);
-// One light for each lit backdrop of the local player's region.
-void FlightLight_AddCurrentRegionBackdropLights(void);

@@ -27,3 +27,25 @@ void RenderList_QueueObject(int32_t slot, int32_t depth, int32_t view_x, int32_t
 // Stable merge sorts of the linked list: equal depths keep their list order.
 void RenderList_SortDepthAscending(void);
 void RenderList_SortDepthDescending(void);
+
+// The map's loose visibility test against the player's camera: 1 when seen; leaves the view
+// position in viewX, viewY, viewZ. Objects are never dropped for being small.
+int32_t RenderList_ProjectObjectBoundsForCulling(int32_t slot, int32_t radius, int32_t player);
+
+// The map camera of the player (automatic, free or object camera), with its look offsets eased
+// towards their targets between frames.
+void FlightMap_UpdateCamera(int32_t player);
+// One easing step of a look offset towards its target: half the distance, at least 16 (never
+// past the target), at most 4,096.
+int32_t FlightMap_EaseTowards(int32_t value, int32_t target);
+// The look pitch of the automatic camera at a tilt level (1-127; 127 looks straight down).
+int32_t FlightMap_TiltLookPitch(int32_t tilt);
+// The pickable object nearest the centre of the player's map view, or 0xFFFF.
+int32_t FlightMap_PickObjectNearestScreenCenter(int32_t player);
+// Four corner brackets of a box in the software frame, clipped to the flight viewport.
+void FlightMap_DrawObjectBoxCorners(int32_t x, int32_t y, int32_t width, int32_t height, int32_t colour);
+// The corner stroke length along a box side.
+int32_t FlightMap_CornerStrokeLength(int32_t side);
+// The map's distance label: whole and hundredths of (distance x 161) / 65,536, "99.99" when too
+// far. Counted in 64 bits so far objects never wrap. Returns the text length.
+int32_t FlightMap_FormatDistance(uint32_t distance, char *out, int32_t size);

@@ -16,6 +16,7 @@
 #include "classic_render/sw3d.h"
 #include "classic_render/transfm2.h"
 #include "combat/collision.h"
+#include "combat/effects.h"
 #include "flight/flight.h"
 #include "flight/flight_display.h"
 #include "flight/flight_input.h"
@@ -171,7 +172,8 @@ void FlightView_UpdatePlayerCamera(int32_t player)
     FlightView_LoadCameraBlock(player, &b);
     const ObjectSlot *o = cam_object(b.camObject);
     if (p->mapViewMode) {
-        // The map builds its own camera.
+        FlightMap_UpdateCamera(player);
+        return;
     } else if (b.camObject == 0xFFFF) {
         const ObjectSlot *craft = cam_object(p->craftSlot & 0xFFFF);
         if (craft) aim_at(&b, craft);
@@ -594,9 +596,35 @@ static void static_transform(const ObjectSlot *o)
     FVIEW_ComputeObjectViewMatrix();
 }
 
-// The directional lights in the object's model axes; its point lights come with the local
-// lights (until then it has none).
-static void light_object(int32_t slot) { FlightLight_SetupObjectLighting(slot); }
+// The projected size of the entry being drawn: only objects larger than a fifth of the view's
+// half width get point lights.
+static int32_t s_lightEntrySize;
+
+// The directional lights in the object's model axes, then its point lights (its particle
+// effects' lights come first and give way to the built list).
+static void light_object(int32_t slot)
+{
+    FlightLight_TransformDirectionalLights(slot);
+    g_objectPointLightCount = 0;
+    if (g_useHardware3D && g_objRenderState && g_objRenderState[slot].effects)
+        Particle_AppendObjectEffectPointLights(slot);
+    if (g_localLightsLevel && s_lightEntrySize > g_flightVpProjScaleX) FlightLight_BuildObjectPointLights(slot);
+}
+
+// The frame's scene point lights: every occupied slot of the active region up to the explosions,
+// and of the local effect and transient range.
+static void collect_scene_lights(void)
+{
+    FlightLight_ClearScenePointLights();
+    const int32_t end =
+        g_explosionObjectSlotEnd < g_objectTableSlotCount ? g_explosionObjectSlotEnd : g_objectTableSlotCount;
+    for (int32_t slot = g_activeRegionObjectSlotStart > 0 ? g_activeRegionObjectSlotStart : 0; slot < end; slot++)
+        if (g_objectTable[slot].objectType) FlightLight_AppendScenePointLightForObject(slot);
+    const int32_t local_end =
+        g_localTransientSlotEnd < g_objectTableSlotCount ? g_localTransientSlotEnd : g_objectTableSlotCount;
+    for (int32_t slot = g_localEffectSlotStart > end ? g_localEffectSlotStart : end; slot < local_end; slot++)
+        if (g_objectTable[slot].objectType) FlightLight_AppendScenePointLightForObject(slot);
+}
 
 static void draw_model(ObjectSlot *o)
 {
@@ -743,6 +771,7 @@ static void draw_entry(const RenderListEntry *e)
     ObjectSlot *o = &g_objectTable[slot];
     viewX = e->viewX, viewY = e->viewY, viewZ = e->viewZ;
     g_renderFlags = e->clip;
+    s_lightEntrySize = e->size;
     if (in_slots(slot, g_regionMainObjectSlotStart, g_regionMainObjectSlotEnd)) {
         draw_main_object(slot, e->size);
     } else if (in_slots(slot, g_localTransientSlotStart, g_localTransientSlotEnd)) {
@@ -760,6 +789,7 @@ static void draw_entry(const RenderListEntry *e)
 // and the flight text.
 static void render_scene(int32_t backdrop_flares)
 {
+    if (g_objectTable) collect_scene_lights();
     if (g_flightInitialTextureCacheFlushPending) {
         if (g_useHardware3D) Renderer_FlushTextureCacheAndReturnTrue();
         g_flightInitialTextureCacheFlushPending = 0;
@@ -810,7 +840,10 @@ void FlightView_RenderCockpitModel(void)
     ComputeHardpointWorldPos(g_localPlayer);
     g_cockpitViewActive = 1;
     g_loadedModels[type] = seat_model(p, saved_model);
+    s_lightEntrySize = INT32_MAX;
     light_object(slot);
+    if (g_useHardware3D && g_objRenderState && g_objRenderState[slot].effects)
+        Particle_AppendObjectEffectPointLights(slot);
     g_renderFlags = FLIGHT_CLIP_NONE;
     RenderScene_DrawObjectModel(o);
     g_loadedModels[type] = saved_model;

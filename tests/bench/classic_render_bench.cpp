@@ -165,8 +165,13 @@ static void BM_ModelWalk100Objects(benchmark::State &state)
         g_directionalLights[i] = {};
         g_directionalLights[i].intensity = 0.2f;
         g_directionalLights[i].red = g_directionalLights[i].green = g_directionalLights[i].blue = 1.0f;
-        g_directionalLights[i].objectDirection[i % 3] = i & 1 ? 1.0f : -1.0f;
-        g_objectPointLights[i] = {{(float)(i * 10), 5.0f, -20.0f}, 50.0f, 1.0f, 1.0f, 1.0f};
+        float *dir[3] = {&g_directionalLights[i].objX, &g_directionalLights[i].objY, &g_directionalLights[i].objZ};
+        *dir[i % 3] = i & 1 ? 1.0f : -1.0f;
+        g_objectPointLights[i] = {};
+        g_objectPointLights[i].fx = (float)(i * 10), g_objectPointLights[i].fy = 5.0f,
+        g_objectPointLights[i].fz = -20.0f;
+        g_objectPointLights[i].intensity = 50.0f;
+        g_objectPointLights[i].red = g_objectPointLights[i].blue = g_objectPointLights[i].green = 1.0f;
     }
     g_objectPointLightCount = 8;
     g_renderFlags = 32;

@@ -25,7 +25,7 @@ CraftRecord crafts[OBJECTS];
 ObjectRenderState states[OBJECTS];
 ObjectTrailEmitter trails[TRAILS];
 ObjectTrailPoint trail_points[TRAILS][TRAIL_POINTS];
-const ParticleTemplate particle_template = {4, 10.0f, 3, 0};
+ParticleEffectTemplate particle_template;
 
 void build_flight()
 {
@@ -77,20 +77,27 @@ void build_flight()
     }
     for (int32_t e = 0; e < EFFECTS; e++) {
         ParticleEffect *effect = &g_particleEffectPool[e];
+        particle_template.sizeScale = 4;
+        particle_template.invLifetime = 10.0f;
+        particle_template.textureId = 3;
         effect->tmpl = &particle_template;
         effect->type = 2;
-        effect->rate = 1.0f;
-        effect->animation_frames = 8;
-        effect->local_offset[0] = 3.0f;
+        effect->animCycles = 1.0f;
+        effect->frameCount = 8;
+        effect->offset[0] = 3.0f;
+        // Each effect takes a 100-record block, as the pools hand them out; the mirrors carry the ids.
+        g_particleEffectModern[e].snapshotId = e + 1;
+        ParticleRecord *block = &g_particleRecordPool100[e * PARTICLES_PER_EFFECT];
         for (int32_t k = 0; k < PARTICLES_PER_EFFECT; k++) {
-            ParticleRecord *r = &g_particleRecordPool[e * PARTICLES_PER_EFFECT + k];
-            r->position[0] = (float)k;
-            r->scale = 1.0f;
+            ParticleRecord *r = &block[k];
+            r->pos[0] = (float)k;
+            r->size = 1.0f;
             r->age = (int16_t)k;
             r->next = k + 1 < PARTICLES_PER_EFFECT ? r + 1 : nullptr;
+            g_particleRecordModern100[e * PARTICLES_PER_EFFECT + k].snapshotId = e * PARTICLES_PER_EFFECT + k + 1;
         }
-        effect->particles = &g_particleRecordPool[e * PARTICLES_PER_EFFECT];
-        effect->record_count = PARTICLES_PER_EFFECT;
+        effect->liveRecords = block;
+        effect->liveCount = PARTICLES_PER_EFFECT;
         states[100 + e].effects = effect;
     }
     QorSnapshot_SetDumpHook(nullptr);

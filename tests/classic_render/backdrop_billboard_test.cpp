@@ -251,20 +251,23 @@ class ParticleBillboardTest : public BackdropTest {
         memset(g_viewMtx, 0, sizeof g_viewMtx);
         for (int k = 0; k < 3; ++k) g_viewMtx[k][k] = 1.0f;
         SingleFrameType(250, 8);
-        tmpl = {1, 1.0f, 250, 0};
+        tmpl = {};
+        tmpl.sizeScale = 1;
+        tmpl.invLifetime = 1.0f;
+        tmpl.textureId = 250;
         effect = {};
         effect.tmpl = &tmpl;
-        effect.particles = &particle;
+        effect.liveRecords = &particle;
         particle = {};
         particle.colour = 0xFF102030u;
-        particle.scale = 1.0f;
+        particle.size = 1.0f;
     }
     void Place(float effect_depth, float particle_depth)
     {
-        effect.world_position[2] = effect_depth;
-        particle.position[2] = particle_depth;
+        effect.origin[2] = effect_depth;
+        particle.pos[2] = particle_depth;
     }
-    ParticleTemplate tmpl;
+    ParticleEffectTemplate tmpl;
     ParticleEffect effect;
     ParticleRecord particle;
 };
@@ -303,7 +306,7 @@ TEST_F(ParticleBillboardTest, TheBatchIsSubmittedBeforeAQuadThatWouldOverflowIt)
     EXPECT_EQ(g_d3dVertexCount, 4);
     g_d3dVertexCount = g_d3dIndexCount = 0;
     // Wholly outside the viewport: nothing is added.
-    particle.position[0] = 100000.0f;
+    particle.pos[0] = 100000.0f;
     RenderBillboard_DrawSpriteFacingCamera(&effect, 0x1234);
     EXPECT_EQ(g_d3dVertexCount, 0);
 }
@@ -311,11 +314,11 @@ TEST_F(ParticleBillboardTest, TheBatchIsSubmittedBeforeAQuadThatWouldOverflowIt)
 TEST_F(ParticleBillboardTest, StreaksNeedBothEndsAtDepthOne)
 {
     Place(10.0f, 3.0f);
-    particle.velocity[2] = 4.0f;  // the tail lies at 3 - 2 = 1: drawn
+    particle.vel[2] = 4.0f;  // the tail lies at 3 - 2 = 1: drawn
     RenderBillboard_DrawStretched(&effect, 0x1234);
     EXPECT_GT(g_d3dVertexCount, 0);
     g_d3dVertexCount = g_d3dIndexCount = 0;
-    particle.velocity[2] = 4.2f;  // the tail is nearer than 1
+    particle.vel[2] = 4.2f;  // the tail is nearer than 1
     RenderBillboard_DrawStretched(&effect, 0x1234);
     EXPECT_EQ(g_d3dVertexCount, 0);
 }

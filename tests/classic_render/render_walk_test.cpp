@@ -120,6 +120,15 @@ formats::OptWriter SwitchModel(int children)
     return w;
 }
 
+// A white light of intensity 1 on the model's x axis.
+static FlightPointLight white_model_light(float x)
+{
+    FlightPointLight l = {};
+    l.fx = x;
+    l.intensity = l.alpha = l.red = l.blue = l.green = 1.0f;
+    return l;
+}
+
 TEST_F(RenderWalkTest, LevelOfDetailPicksOneChildOrNone)
 {
     // At view depth 100 and scale 1 the threshold is 0.01.
@@ -313,10 +322,10 @@ TEST_F(RenderWalkTest, LightingWithItsBleedAndClamp)
             g_directionalLights[i] = {};
             g_directionalLights[i].intensity = 0.8f;
             g_directionalLights[i].red = g_directionalLights[i].green = g_directionalLights[i].blue = 1.0f;
-            g_directionalLights[i].objectDirection[0] = 1.0f;
+            g_directionalLights[i].objX = 1.0f;
         }
         g_objectPointLightCount = c.point_x != 0.0f;
-        g_objectPointLights[0] = {{c.point_x, 0, 0}, 1.0f, 1.0f, 1.0f, 1.0f};
+        g_objectPointLights[0] = white_model_light(c.point_x);
         object.genus = c.genus;
         ModelNodeWalkState s = {};
         s.object = &object;
@@ -347,7 +356,7 @@ TEST_F(RenderWalkTest, LightingWithItsBleedAndClamp)
     g_dirLightingEnabled = 1;
     g_dirLightCount = 0;
     g_objectPointLightCount = 1;
-    g_objectPointLights[0] = {{0, 0, 0}, 1.0f, 1.0f, 1.0f, 1.0f};
+    g_objectPointLights[0] = white_model_light(0.0f);
     ModelNodeWalkState s = {};
     const OptFloat normal[3] = {1, 0, 0}, at[3] = {0, 0, 0};
     ClipVertex out = {};

@@ -489,7 +489,7 @@ TEST_F(FlightSteering, HyperspaceEffectsOncePerPhaseForTheLocalPlayerOnly)
         // Jump out: start, four partial blends, full; arrival: from dark, two partial, full at the end.
         EXPECT_EQ(count("FlightLight_BlendDirectionalLightTargets"), k.effects ? 1 + 4 + 1 + 1 + 2 + 1 : 0);
         EXPECT_EQ(count("fsfx_PlaySound"), k.effects ? 4 : 0) << "115 out, 116 at speed, 120 inside, 117 on arrival";
-        EXPECT_EQ(g_localPlayerLightPulses[5].active, 0) << "the arrival pulse is off again at the end";
+        EXPECT_EQ(g_localPlayerLightPulses[5].on, 0) << "the arrival pulse is off again at the end";
         EXPECT_EQ(rumbles(4997), k.effects) << "the outbound jump's long rumble";
         EXPECT_EQ(rumbles(1000), k.effects) << "the inbound one";
     }

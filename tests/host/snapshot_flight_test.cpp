@@ -222,24 +222,43 @@ TEST_F(World, ALongTrailKeepsItsFirst256Points)
     EXPECT_EQ(s->dropped, 1u);
 }
 
-// Effects of the tests: pool members, so that they have snapshot ids.
-ParticleEffect *pool_effect(int index, const ParticleTemplate *tmpl, int type)
+// Effects of the tests: pool members with the snapshot id index + 1.
+ParticleEffect *pool_effect(int index, const ParticleEffectTemplate *tmpl, int type)
 {
     ParticleEffect *e = &g_particleEffectPool[index];
     memset(e, 0, sizeof *e);
     e->tmpl = tmpl;
     e->type = type;
-    e->rate = 1.0f;
+    e->animCycles = 1.0f;
+    g_particleEffectModern[index] = {};
+    g_particleEffectModern[index].snapshotId = index + 1;
     return e;
 }
 
 ParticleRecord *pool_record(int index, float x, float y, float z)
 {
-    ParticleRecord *r = &g_particleRecordPool[index];
+    ParticleRecord *r = &g_particleRecordPool100[index];
     memset(r, 0, sizeof *r);
-    r->position[0] = x, r->position[1] = y, r->position[2] = z;
-    r->scale = 1.0f;
+    r->pos[0] = x, r->pos[1] = y, r->pos[2] = z;
+    r->size = 1.0f;
+    g_particleRecordModern100[index] = {};
+    g_particleRecordModern100[index].snapshotId = index + 1;
     return r;
+}
+
+ParticleEffectTemplate test_template(uint16_t size_scale, float inv_lifetime, uint16_t texture, int32_t flags)
+{
+    ParticleEffectTemplate t = {};
+    t.sizeScale = size_scale;
+    t.invLifetime = inv_lifetime;
+    t.textureId = texture;
+    t.renderFlags = flags;
+    return t;
+}
+
+void set_precise(ParticleModernState *m, int32_t whole_x, float frac_x)
+{
+    *m = {m->snapshotId, whole_x, 0, 0, frac_x, 0, 0, 1, 0};
 }
 
 class Particles : public World {
@@ -247,9 +266,9 @@ class Particles : public World {
     void TearDown() override
     {
         memset(g_particleEffectPool, 0, sizeof g_particleEffectPool);
-        memset(g_particleRecordPool, 0, sizeof g_particleRecordPool);
-        memset(g_particleEffectMirrors, 0, sizeof g_particleEffectMirrors);
-        memset(g_particleRecordMirrors, 0, sizeof g_particleRecordMirrors);
+        memset(g_particleRecordPool100, 0, sizeof g_particleRecordPool100);
+        memset(g_particleEffectModern, 0, sizeof g_particleEffectModern);
+        memset(g_particleRecordModern100, 0, sizeof g_particleRecordModern100);
         World::TearDown();
     }
 };
@@ -263,21 +282,21 @@ TEST_F(Particles, AnAttachedEffectIsCarriedIntoTheWorldByItsOwnersTransform)
     m->axes[OBJECT_AXIS_UP][2] = 32767;
     m->axes[OBJECT_AXIS_FORWARD][0] = 32767;
     (void)owner;
-    static const ParticleTemplate tmpl = {8, 2.0f, 77, 0x10};
+    static const ParticleEffectTemplate tmpl = test_template(8, 2.0f, 77, 0x10);
     ParticleEffect *e = pool_effect(2, &tmpl, 3);
-    e->local_offset[0] = 10.0f;
-    e->animation_frames = 4;
-    e->rate = 1.5f;
+    e->offset[0] = 10.0f;
+    e->frameCount = 4;
+    e->animCycles = 1.5f;
     ParticleRecord *a = pool_record(7, 1, 2, 3);
-    a->velocity[0] = 10.0f;
-    a->scale = 0.5f;
+    a->vel[0] = 10.0f;
+    a->size = 0.5f;
     a->age = 3;
     a->colour = 0x80FF0000u;
     ParticleRecord *b = pool_record(8, 0, 0, 0);
     b->age = -3;
     a->next = b;
-    e->particles = a;
-    e->record_count = 2;
+    e->liveRecords = a;
+    e->liveCount = 2;
     states[10].effects = e;
 
     const QorSnapshot *s = capture_tick();
@@ -326,11 +345,11 @@ TEST_F(Particles, AnOwnerSpinTurnsTheOffsetAboutItsPivotAndTheParticles)
     m->spinAngle = 0x8000;
     m->spinAxis[2] = 1.0f;
     m->spinPivot[0] = 10;
-    static const ParticleTemplate tmpl = {1, 0.0f, 1, 0};
+    static const ParticleEffectTemplate tmpl = test_template(1, 0.0f, 1, 0);
     ParticleEffect *e = pool_effect(0, &tmpl, 2);
-    e->local_offset[0] = 20.0f;
-    e->particles = pool_record(0, 1, 0, 0);
-    e->record_count = 1;
+    e->offset[0] = 20.0f;
+    e->liveRecords = pool_record(0, 1, 0, 0);
+    e->liveCount = 1;
     states[10].effects = e;
     const QorSnapshot *s = capture_tick();
     ASSERT_EQ(s->particle_count, 1u);
@@ -342,21 +361,23 @@ TEST_F(Particles, AnOwnerSpinTurnsTheOffsetAboutItsPivotAndTheParticles)
 TEST_F(Particles, WorldMirroredAndChildEffects)
 {
     g_players[0].region = 0;
-    static const ParticleTemplate stretched = {2, 0.0f, 5, PARTICLE_TEMPLATE_STRETCHED};
+    static const ParticleEffectTemplate stretched = test_template(2, 0.0f, 5, 0);
     // A world effect without a mirror: its particles sit around its world position.
     ParticleEffect *world = pool_effect(1, &stretched, 1);
-    world->world_position[0] = 100, world->world_position[1] = 200, world->world_position[2] = 300;
-    world->particles = pool_record(1, 1, 1, 1);
-    world->record_count = 1;
+    world->origin[0] = 100, world->origin[1] = 200, world->origin[2] = 300;
+    world->liveRecords = pool_record(1, 1, 1, 1);
+    world->liveCount = 1;
+    world->stretched = 1;
     // A mirrored world effect: positions come from the mirrors.
     ParticleEffect *mirrored = pool_effect(5, &stretched, 4);
-    mirrored->has_mirror = 1;
-    g_particleEffectMirrors[5] = {1, {1000, 0, 0}, {0.5f, 0, 0}};
+    mirrored->worldSpace = 1;
+    mirrored->stretched = 1;
+    set_precise(&g_particleEffectModern[5], 1000, 0.5f);
     ParticleRecord *r = pool_record(20, 9, 9, 9);
-    r->velocity[0] = 2.0f;
-    g_particleRecordMirrors[20] = {1, {2000, 0, 0}, {0.25f, 0, 0}};
-    mirrored->particles = r;
-    mirrored->record_count = 1;
+    r->vel[0] = 2.0f;
+    set_precise(&g_particleRecordModern100[20], 2000, 0.25f);
+    mirrored->liveRecords = r;
+    mirrored->liveCount = 1;
     world->next = mirrored;
     g_worldParticleEffects = world;
     // An owned effect whose particle carries a child effect: the child comes first.
@@ -364,12 +385,12 @@ TEST_F(Particles, WorldMirroredAndChildEffects)
     give_mobile(12);
     ParticleEffect *parent = pool_effect(7, &stretched, 6);
     ParticleEffect *child = pool_effect(8, &stretched, 6);
-    child->particles = pool_record(30, 0, 0, 0);
-    child->record_count = 1;
-    parent->has_children = 1;
-    parent->particles = pool_record(31, 0, 0, 0);
-    parent->particles->child = child;
-    parent->record_count = 1;
+    child->liveRecords = pool_record(30, 0, 0, 0);
+    child->liveCount = 1;
+    parent->onEmit = Particle_SpawnChildEffectOnRecord;
+    parent->liveRecords = pool_record(31, 0, 0, 0);
+    parent->liveRecords->children = child;
+    parent->liveCount = 1;
     states[12].effects = parent;
 
     const QorSnapshot *s = capture_tick();
@@ -405,12 +426,12 @@ TEST_F(Particles, WorldMirroredAndChildEffects)
 
 TEST_F(Particles, TheEffectBeyondTheTableEndsTheParticleStep)
 {
-    static const ParticleTemplate tmpl = {1, 0.0f, 1, 0};
+    static const ParticleEffectTemplate tmpl = test_template(1, 0.0f, 1, 0);
     ParticleEffect *previous = nullptr;
     for (int i = 0; i < QOR_SNAPSHOT_MAX_PARTICLE_EFFECTS; i++) {
         ParticleEffect *e = pool_effect(i, &tmpl, 2);
-        e->particles = pool_record(i, 0, 0, 0);
-        e->record_count = 1;
+        e->liveRecords = pool_record(i, 0, 0, 0);
+        e->liveCount = 1;
         if (previous)
             previous->next = e;
         else
@@ -419,12 +440,17 @@ TEST_F(Particles, TheEffectBeyondTheTableEndsTheParticleStep)
     }
     place(3, 4, 2, 0, 0, 0);
     give_mobile(3);
-    ParticleEffect *a = pool_effect(40, &tmpl, 2), *b = pool_effect(41, &tmpl, 2);
+    // The pool holds no more than the table: the two beyond it need no ids.
+    static ParticleEffect beyond[2];
+    beyond[0] = {}, beyond[1] = {};
+    beyond[0].tmpl = beyond[1].tmpl = &tmpl;
+    beyond[0].type = beyond[1].type = 2;
+    ParticleEffect *a = &beyond[0], *b = &beyond[1];
     a->next = b;
     states[3].effects = a;
     // An overlong particle list of an earlier effect costs one more drop.
     ParticleRecord *extra = pool_record(100, 0, 0, 0);
-    g_particleEffectPool[0].particles->next = extra;
+    g_particleEffectPool[0].liveRecords->next = extra;
 
     const QorSnapshot *s = capture_tick();
     EXPECT_EQ(s->particle_effect_count, (uint32_t)QOR_SNAPSHOT_MAX_PARTICLE_EFFECTS);
@@ -584,7 +610,7 @@ TEST_F(World, CameraLaserTargetCockpitAndLightPulses)
     g_exteriorModel = 0x8004;
     g_exteriorModelLoaded = 1;
     QorSnapshot_NoteOptLoad(0x8004, "FlightModels/Xwing.opt");
-    g_localPlayerLightPulses[2] = {1, 40, 2.0f, 0.5f, 0.1f, {9, 1, 2, 3}, 5.0f, 600.0f};
+    g_localPlayerLightPulses[2] = {1, 40, 2.0f, 0.5f, 0.1f, 9, 1, 2, 3, 5.0f, 600.0f};
     g_localPlayerLightPulseActive = 1;
 
     const QorSnapshot *s = capture_tick();

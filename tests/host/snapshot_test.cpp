@@ -707,7 +707,10 @@ TEST_F(Snapshot, DirectionalLightsAreCappedAndCarryTheirBackdropType)
     g_localPlayer = 1;
     g_players[1].region = 2;
     for (int i = 0; i < FLIGHT_MAX_DIRECTIONAL_LIGHTS; i++) {
-        g_directionalLights[i] = {{32768, -16384, 0}, 1.5f + i, 0.25f, 0.75f, 0.5f};
+        g_directionalLights[i] = {};
+        g_directionalLights[i].dirX = 32768, g_directionalLights[i].dirY = -16384;
+        g_directionalLights[i].intensity = 1.5f + i;
+        g_directionalLights[i].red = 0.25f, g_directionalLights[i].blue = 0.75f, g_directionalLights[i].green = 0.5f;
         g_directionalLightBackdropIndices[i] = -1;
     }
     g_directionalLightBackdropIndices[0] = 1;

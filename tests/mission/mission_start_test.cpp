@@ -369,7 +369,7 @@ TEST_F(StartUp, BackdropScaleLightAndImageComeFromTheGroupTexts)
     EXPECT_FLOAT_EQ(g_backdropRecordsByRegion[0][1].intensity, 0.0f);
     ASSERT_EQ(g_dirLightCount, 1);
     EXPECT_EQ(g_directionalLightBackdropIndices[0], 0);
-    EXPECT_GT(g_directionalLights[0].direction[1], 32000);
+    EXPECT_GT(g_directionalLights[0].dirY, 32000);
 }
 
 TEST_F(StartUp, BackdropNumbersIgnoreTheProcessLocale)

@@ -124,6 +124,9 @@ inline void reset_globals()
     g_objectTableSlotCount = 0;
     g_objRenderState = nullptr;
     g_worldParticleEffects = nullptr;
+    Particle_ResetPools();
+    g_scenePointLightCount = 0;
+    g_objectPointLightCount = 0;
     memset(g_players, 0, sizeof g_players);
     memset(g_playerFlightTransientTimers, 0, sizeof g_playerFlightTransientTimers);
     g_localPlayer = 0;

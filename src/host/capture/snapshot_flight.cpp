@@ -278,7 +278,7 @@ static int owner_transform(const ObjectSlot *owner, const ParticleEffect *effect
     const float sign[3] = {1.0f, -1.0f, 1.0f};
     for (int row = 0; row < 3; row++)
         for (int k = 0; k < 3; k++) out->rows[row * 3 + k] = sign[row] * (float)axes[row][k] * unit;
-    float offset[3] = {effect->local_offset[0], effect->local_offset[1], effect->local_offset[2]};
+    float offset[3] = {effect->offset[0], effect->offset[1], effect->offset[2]};
     float object_rows[9];
     memcpy(object_rows, out->rows, sizeof object_rows);
     if (m->spinAngle != 0) {
@@ -303,9 +303,9 @@ static int owner_transform(const ObjectSlot *owner, const ParticleEffect *effect
 
 static uint16_t particle_frame(const ParticleEffect *effect, const ParticleRecord *p)
 {
-    int32_t frames = effect->animation_frames;
+    int32_t frames = effect->frameCount;
     if (frames <= 0 || !effect->tmpl) return 1;
-    double t = trunc((double)p->age * (double)effect->tmpl->frame_rate * (double)effect->rate);
+    double t = trunc((double)p->age * (double)effect->tmpl->invLifetime * (double)effect->animCycles);
     if (!isfinite(t)) return 1;
     double m = fmod(t, (double)frames);
     if (m < 0) m += frames;
@@ -316,14 +316,14 @@ static uint16_t particle_frame(const ParticleEffect *effect, const ParticleRecor
 static int capture_effect(QorSnapshot *s, const ParticleEffect *effect, const ObjectSlot *owner, int32_t slot,
                           int child)
 {
-    const int has_particles = effect->particles && effect->record_count > 0;
+    const int has_particles = effect->liveRecords && effect->liveCount > 0;
     const int attached = owner && !child && effect->type != 1;
     if (!attached && !has_particles) return 1;
     if (s->particle_effect_count >= QOR_SNAPSHOT_MAX_PARTICLE_EFFECTS) {
         s->dropped++;
         return 0;
     }
-    const int mirrored = effect->has_mirror != 0;
+    const int mirrored = effect->worldSpace != 0;
     OwnerTransform transform;
     const int transformed = !mirrored && owner;
     if (transformed && !owner_transform(owner, effect, &transform)) return 1;
@@ -334,8 +334,8 @@ static int capture_effect(QorSnapshot *s, const ParticleEffect *effect, const Ob
 
     QorSnapshotParticleEffect *r = &s->particle_effects[s->particle_effect_count++];
     memset(r, 0, sizeof *r);
-    const ParticleTemplate *tmpl = effect->tmpl;
-    r->id = Particle_SnapshotEffectId(effect);
+    const ParticleEffectTemplate *tmpl = effect->tmpl;
+    r->id = (uint32_t)Particle_SnapshotEffectId(effect);
     r->owner_slot = owner ? (uint16_t)slot : 0xFFFF;
     r->owner_signature = owner ? owner->signature : 0;
     r->source = owner ? 1 : 0;
@@ -346,44 +346,44 @@ static int capture_effect(QorSnapshot *s, const ParticleEffect *effect, const Ob
         r->render_region = local_player()->region;
     }
     r->type = (uint8_t)effect->type;
-    if (tmpl && (tmpl->flags & PARTICLE_TEMPLATE_STRETCHED)) r->mode = mirrored ? 1 : 2;
+    if (effect->stretched) r->mode = mirrored ? 1 : 2;
     r->top_level_a = r->top_level_b = !child && !mirrored;
     r->light = (uint8_t)attached;
-    r->texture = effect->texture_override ? effect->texture_override : (tmpl ? tmpl->texture : 0);
-    r->flags = tmpl ? tmpl->flags : 0;
+    r->texture = effect->frameCount && effect->textureId ? effect->textureId : (tmpl ? tmpl->textureId : 0);
+    r->flags = tmpl ? (uint32_t)tmpl->renderFlags : 0;
     r->first_particle = s->particle_count;
     if (mirrored) {
         if (!Particle_SnapshotEffectPoint(effect, r->emitter_int, r->emitter_frac))
-            memcpy(r->emitter_frac, effect->world_position, sizeof r->emitter_frac);
+            memcpy(r->emitter_frac, effect->origin, sizeof r->emitter_frac);
     } else if (owner) {
         memcpy(r->emitter_int, transform.position, sizeof r->emitter_int);
         memcpy(r->emitter_frac, transform.offset, sizeof r->emitter_frac);
     } else {
-        memcpy(r->emitter_frac, effect->world_position, sizeof r->emitter_frac);
+        memcpy(r->emitter_frac, effect->origin, sizeof r->emitter_frac);
     }
 
     int32_t n = 0;
-    for (const ParticleRecord *p = effect->particles; p; p = p->next, n++) {
-        if (n >= effect->record_count || s->particle_count >= QOR_SNAPSHOT_MAX_PARTICLES) {
+    for (const ParticleRecord *p = effect->liveRecords; p; p = p->next, n++) {
+        if (n >= effect->liveCount || s->particle_count >= QOR_SNAPSHOT_MAX_PARTICLES) {
             s->dropped++;
             break;
         }
         QorSnapshotParticle *q = &s->particles[s->particle_count++];
-        q->id = Particle_SnapshotRecordId(p);
+        q->id = (uint32_t)Particle_SnapshotRecordId(p);
         q->colour = p->colour;
-        q->size = tmpl ? (float)tmpl->base_size * p->scale : 0.0f;
+        q->size = tmpl ? (float)tmpl->sizeScale * p->size : 0.0f;
         q->frame = particle_frame(effect, p);
         if (mirrored) {
             if (!Particle_SnapshotRecordPoint(p, q->position_int, q->position_frac)) {
                 memset(q->position_int, 0, sizeof q->position_int);
-                memcpy(q->position_frac, p->position, sizeof q->position_frac);
+                memcpy(q->position_frac, p->pos, sizeof q->position_frac);
             }
             memcpy(q->tail_int, q->position_int, sizeof q->tail_int);
-            for (int k = 0; k < 3; k++) q->tail_frac[k] = q->position_frac[k] - 0.5f * p->velocity[k];
+            for (int k = 0; k < 3; k++) q->tail_frac[k] = q->position_frac[k] - 0.5f * p->vel[k];
         } else {
-            float pos[3] = {p->position[0], p->position[1], p->position[2]};
+            float pos[3] = {p->pos[0], p->pos[1], p->pos[2]};
             float tail[3];
-            for (int k = 0; k < 3; k++) tail[k] = p->position[k] - 0.1f * p->velocity[k];
+            for (int k = 0; k < 3; k++) tail[k] = p->pos[k] - 0.1f * p->vel[k];
             Math3D_RotateVec3(pos, transform.rows);
             Math3D_RotateVec3(tail, transform.rows);
             for (int k = 0; k < 3; k++) {
@@ -403,11 +403,11 @@ static int capture_effect_list(QorSnapshot *s, const ParticleEffect *list, const
 {
     int followed = 0;
     for (const ParticleEffect *e = list; e && followed < QOR_SNAPSHOT_MAX_PARTICLE_EFFECTS; e = e->next, followed++) {
-        if (e->has_children) {
+        if (e->onEmit) {
             int32_t n = 0;
-            for (const ParticleRecord *p = e->particles; p && n < e->record_count; p = p->next, n++) {
-                const ParticleEffect *c = p->child;
-                if (c && c->particles && c->record_count > 0 && !capture_effect(s, c, owner, slot, 1)) return 0;
+            for (const ParticleRecord *p = e->liveRecords; p && n < e->liveCount; p = p->next, n++) {
+                const ParticleEffect *c = p->children;
+                if (c && c->liveRecords && c->liveCount > 0 && !capture_effect(s, c, owner, slot, 1)) return 0;
             }
         }
         if (!capture_effect(s, e, owner, slot, 0)) return 0;
@@ -525,16 +525,16 @@ static void capture_camera(QorSnapshot *s, const PlayerRecord *player)
 static void capture_light_pulses(QorSnapshot *s)
 {
     for (int i = 0; i < QOR_SNAPSHOT_MAX_LIGHT_PULSES; i++) {
-        const FlightLightPulse *p = &g_localPlayerLightPulses[i];
+        const PlayerLightPulse *p = &g_localPlayerLightPulses[i];
         QorSnapshotLightPulse *out = &s->light_pulses[i];
-        out->active = p->active != 0;
-        out->start_time = p->start_time;
+        out->active = p->on != 0;
+        out->start_time = p->startTime;
         out->period = p->period;
-        out->rate = p->rate;
-        out->ramp_width = p->ramp_width;
+        out->rate = p->inversePeriod;
+        out->ramp_width = p->ramp;
         out->intensity = p->intensity;
         out->range = p->range;
-        memcpy(out->colour, &p->colour[1], sizeof out->colour);
+        out->colour[0] = p->red, out->colour[1] = p->green, out->colour[2] = p->blue;
     }
     s->light_pulses_active = g_localPlayerLightPulseActive;
 }

@@ -22,7 +22,9 @@ static void commit_lights(QorSnapshot *s)
     for (int32_t i = 0; i < n; i++) {
         const FlightDirectionalLight *light = &g_directionalLights[i];
         QorSnapshotLight *out = &s->lights[i];
-        for (int axis = 0; axis < 3; axis++) out->direction[axis] = (float)light->direction[axis] * unit;
+        out->direction[0] = (float)light->dirX * unit;
+        out->direction[1] = (float)light->dirY * unit;
+        out->direction[2] = (float)light->dirZ * unit;
         out->intensity = light->intensity;
         out->red = light->red;
         out->green = light->green;

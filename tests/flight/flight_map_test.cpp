@@ -1,0 +1,118 @@
+// The in-flight map: camera easing and tilt, the loose test, box corners and distance labels.
+#include <gtest/gtest.h>
+#include <string.h>
+
+#include <vector>
+
+#include "classic_render/render_scene_core.h"
+#include "classic_render/renderer.h"
+#include "flight/flight_map.h"
+#include "flight/flight_render.h"
+#include "support/flight_world.h"
+
+using namespace flight_world;
+
+TEST(FlightMap, LookOffsetsEaseByHalfBetween16And4096)
+{
+    const int32_t want[] = {15904, 11808, 7712, 3856, 1928, 964, 482, 241, 121, 61, 31, 15, 0};
+    int32_t v = 20000;
+    for (int32_t w : want) {
+        v = FlightMap_EaseTowards(v, 0);
+        EXPECT_EQ(v, w);
+    }
+    EXPECT_EQ(FlightMap_EaseTowards(0, 0), 0);
+    EXPECT_EQ(FlightMap_EaseTowards(-16384 + 10, -16384), -16384) << "never past the target";
+    EXPECT_EQ(FlightMap_EaseTowards(0, -16384), -4096);
+}
+
+TEST(FlightMap, TiltLevelsLookDown)
+{
+    // tilt, look pitch
+    const int32_t cases[][2] = {{127, -16384}, {64, -8256}, {1, -129}};
+    for (const auto &c : cases) EXPECT_EQ(FlightMap_TiltLookPitch(c[0]), c[1]) << c[0];
+}
+
+TEST(FlightMap, CornerStrokesAndClipping)
+{
+    // side, stroke
+    const int32_t cases[][2] = {{10, 3}, {100, 12}, {2, 2}, {23, 3}, {24, 3}, {200, 25}};
+    for (const auto &c : cases) EXPECT_EQ(FlightMap_CornerStrokeLength(c[0]), c[1]) << c[0];
+
+    static std::vector<int32_t> pixels;
+    pixels.clear();
+    void (*saved)(uint16_t, uint16_t, uint8_t) = g_flightDrawPixelFn;
+    const uint16_t saved_w = g_flightVpWidth, saved_h = g_flightVpHeight;
+    const float saved_x = g_flightVpOriginX, saved_y = g_flightVpOriginY;
+    g_flightDrawPixelFn = [](uint16_t x, uint16_t y, uint8_t colour) { pixels.push_back(x << 16 | y << 8 | colour); };
+    g_flightVpWidth = 320, g_flightVpHeight = 200, g_flightVpOriginX = 0, g_flightVpOriginY = 0;
+    FlightMap_DrawObjectBoxCorners(50, 50, 10, 10, 59);
+    EXPECT_EQ(pixels.size(), 8u * 3u) << "eight strokes of 3";
+    pixels.clear();
+    FlightMap_DrawObjectBoxCorners(310, 50, 100, 20, 59);
+    for (int32_t p : pixels) EXPECT_LT(p >> 16, 320) << "clipped to the viewport";
+    EXPECT_FALSE(pixels.empty());
+    pixels.clear();
+    FlightMap_DrawObjectBoxCorners(400, 50, 10, 10, 59);
+    FlightMap_DrawObjectBoxCorners(50, 50, 0, 10, 59);
+    EXPECT_TRUE(pixels.empty()) << "outside or empty boxes draw nothing";
+    g_flightDrawPixelFn = saved;
+    g_flightVpWidth = saved_w, g_flightVpHeight = saved_h, g_flightVpOriginX = saved_x, g_flightVpOriginY = saved_y;
+}
+
+TEST(FlightMap, DistanceLabelsCountIn64Bits)
+{
+    // distance, label
+    struct Case {
+        uint32_t distance;
+        const char *text;
+    } cases[] = {{0, "00.00"},       {40706, "01.00"},       {30000000, "99.99"}, {4070399, "99.99"},
+                 {4070400, "99.99"}, {0xFFFFFFFFu, "99.99"}, {407060, "10.00"}};
+    for (const Case &c : cases) {
+        char text[16];
+        FlightMap_FormatDistance(c.distance, text, sizeof text);
+        EXPECT_STREQ(text, c.text) << c.distance;
+    }
+}
+
+class FlightMapCamera : public ::testing::Test {
+   protected:
+    void SetUp() override { open_world(); }
+    void TearDown() override { reset_globals(); }
+};
+
+TEST_F(FlightMapCamera, AutomaticCameraLooksDownByTiltAndEasesOnAnObject)
+{
+    PlayerRecord *p = &g_players[0];
+    PlayerCameraBlock b;
+    FlightView_LoadCameraBlock(0, &b);
+    b.camObject = 0xFFFF;
+    b.camLookAtObject = 0xFFFF;
+    FlightView_StoreCameraBlock(0, &b);
+    p->mapViewMode = 64;
+    FlightMap_UpdateCamera(0);
+    FlightView_LoadCameraBlock(0, &b);
+    EXPECT_EQ(b.camLookPitch, -8256);
+    p->mapViewMode = 255;
+    FlightMap_UpdateCamera(0);
+    FlightView_LoadCameraBlock(0, &b);
+    EXPECT_EQ(b.camLookPitch, -16384);
+
+    place(2, 4, 0, 100, 200, 300);
+    give_mobile(2);
+    b.camObject = 2;
+    b.camLookYaw = 20000;
+    b.camLookPitch = 0;
+    b.camDistance = 0;
+    FlightView_StoreCameraBlock(0, &b);
+    p->mapViewMode = 2;
+    FlightMap_UpdateCamera(0);
+    FlightView_LoadCameraBlock(0, &b);
+    EXPECT_EQ(b.camLookYaw, 15904);
+    EXPECT_EQ(b.camX, 100);
+    g_flightSimSideEffectsSuppressed = 1;
+    FlightMap_UpdateCamera(0);
+    FlightView_LoadCameraBlock(0, &b);
+    EXPECT_EQ(b.camLookYaw, 15904) << "prediction steps leave the map camera alone";
+    g_flightSimSideEffectsSuppressed = 0;
+    p->mapViewMode = 0;
+}
