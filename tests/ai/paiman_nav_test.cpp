@@ -7,6 +7,7 @@
 #include "gamedata/model/model_def.h"
 #include "gamedata/model/model_mesh.h"
 #include "gamedata/model/model_type.h"
+#include "gamedata/model_fixture.h"
 #include "mission/mission.h"
 
 namespace {
@@ -267,6 +268,83 @@ TEST_F(Navigation, DropOffCountsEachCraftItDrops)
         paiman_dropoffmaneuver();
         EXPECT_EQ(+c->ai.orderSlotRepeatCount[0], n + 1) << "the progress is the number dropped";
     }
+}
+
+}  // namespace
+
+namespace {
+
+using namespace ai_world;
+
+// The model slots of the model tests, brought up inside an AI world.
+struct ModelSlots : ModelSlotsTest {
+    void TestBody() override {}
+    using ModelSlotsTest::Box;
+    using ModelSlotsTest::Mesh;
+    using ModelSlotsTest::Place;
+    using ModelSlotsTest::SetUp;
+    using ModelSlotsTest::TearDown;
+};
+
+class WorkOn : public Ai {
+   protected:
+    ModelSlots models;
+    void SetUp() override
+    {
+        Ai::SetUp();
+        models.SetUp();
+    }
+    void TearDown() override
+    {
+        models.TearDown();
+        Ai::TearDown();
+    }
+};
+
+TEST_F(WorkOn, TheNearestLiveComponentOfTheWantedTypeElseAnyLiveOne)
+{
+    // Mesh 0 (type 28) on the +X side, mesh 1 (type 29) on the −X side of the target's model.
+    formats::OptWriter w;
+    ModelSlots::Mesh(w, ModelSlots::Box(28, 90, -5, -5, 110, 5, 5), {100, 0, 0});
+    ModelSlots::Mesh(w, ModelSlots::Box(29, -110, -5, -5, -90, 5, 5), {-100, 0, 0});
+    models.Place(80, w);
+    for (int knocked_out : {0, 1}) {
+        CraftRecord *t = fighter(3, 2, 0, 0, 0);
+        table[3].objectType = 80;
+        give_mobile(3);  // the identity axes again
+        t->componentState[0] = knocked_out ? CRAFT_COMPONENT_KNOCKED_OUT : 0;
+        CraftRecord *c = fighter(2, 0, 4000, 0, 0, "workon1pln");
+        c->ai.target = 3;
+        order(0, 0, 0, 1, 2, 28);
+        think_as(2);
+        paiman_initworkonmaneuver();
+        if (knocked_out)
+            EXPECT_LT(c->ai.aimX, 0) << "the wanted parts are gone: any live one";
+        else
+            EXPECT_GT(c->ai.aimX, 0) << "the wanted type's nearest vertex";
+        EXPECT_EQ(+c->ai.maneuverPhase, 0) << "far: flies there";
+    }
+}
+
+TEST_F(WorkOn, FinishingCountsTheJobAndLeavesFacingAway)
+{
+    CraftRecord *t = fighter(3, 2, 0, 0, 0);
+    CraftRecord *c = fighter(2, 0, 100, 0, 0, "workon1pln");
+    c->ai.target = 3, c->ai.maneuverPhase = 2, c->ai.maneuverTimer = 0;
+    think_as(2);
+    EXPECT_EQ(paiman_workonmaneuver(), 0);
+    EXPECT_EQ(+c->ai.maneuverPhase, 3);
+    EXPECT_EQ(+t->cargoState, 3);
+    EXPECT_EQ(+t->timesBoarded, 1);
+    EXPECT_EQ(+c->ai.orderSlotRepeatCount[0], 1);
+    EXPECT_EQ(+g_missionFgStats[0].outcomeCount[FG_STAT_WORKED_ON], 1);
+    table[2].yaw = 0;  // the heading away from the target (at −X) is 0
+    think_as(2);
+    paiman_workonmaneuver();
+    EXPECT_EQ(+c->ai.maneuverPhase, 4);
+    EXPECT_EQ(+c->throttle, 0x4000);
+    c->ai.maneuverTimer = 0;
+    EXPECT_EQ(paiman_workonmaneuver(), 1) << "finished";
 }
 
 }  // namespace
