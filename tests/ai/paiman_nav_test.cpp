@@ -37,6 +37,7 @@ class Navigation : public Ai {
     CraftRecord *leader_and_follower(uint8_t formation, uint8_t spacing, uint8_t place)
     {
         CraftRecord *l = fighter(1, 0, 10000, 20000, 3000);
+        give_mobile(1);  // identity axes for a reused slot too
         table[1].objectType = REF_TYPE;
         l->formation = formation, l->formationSpacing = spacing;
         CraftRecord *f = fighter(2, 0, 0, 0, 0);
@@ -125,6 +126,7 @@ TEST_F(Navigation, EscortTakesItsGridPlaceAndNonePastTwentySix)
     } cases[] = {{13, 0, 0, 0}, {27, 0, 0, 0}, {200, 0, 0, 0}, {0, -3072, 3072, 3072}, {26, 3072, -3072, -3072}};
     for (const Case &k : cases) {
         CraftRecord *e = fighter(1, 1, 10000, 20000, 3000);
+        give_mobile(1);
         e->leaderSlot = -1;
         CraftRecord *c = fighter(2, 0, 9000, 20000, 3000);
         c->ai.escortGroup = 1;
