@@ -155,13 +155,9 @@ static void board_approach(int present, const DockHeights *h)
         resolved_point(ai->target, 0x800, p);
     ai->aimX = p[0], ai->aimY = p[1], ai->aimZ = p[2];
     nav_fly_to_aim();
+    static const NavRung ladder[] = {{0x4000, 0xFFFF}, {0x2000, 0xC000}, {0x800, 0x8000}};
     const uint32_t d = nav_distance_to_aim();
-    if (d > 0x4000)
-        c->throttle = 0xFFFF;
-    else if (d > 0x2000)
-        c->throttle = 0xC000;
-    else if (d > 0x800)
-        c->throttle = 0x8000;
+    nav_throttle_by_distance(d, ladder, 3);
     if (d > 0x800) return;
     const ObjectSlot *to = present ? &g_objectTable[t] : nullptr;
     if (!to || to->ownerPlayer == -1 || to->mobileObject->speed == 0) {

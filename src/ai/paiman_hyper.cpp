@@ -241,23 +241,17 @@ static void depart(void)
     for (int32_t s = nav_chain_step(&chain); s != OBJECT_SLOT_NONE; s = nav_chain_step(&chain)) leave_mission(s);
 }
 
-static void count_left_region(int32_t slot, int32_t region)
+// The jumps of the object's group out of (48) or into (47) the region.
+static void count_region_jump(int32_t slot, int32_t region, int into)
 {
     const ObjectSlot *o = Object_LiveSlot(slot);
     if (!o || o->flightGroup >= Mission_FlightGroupCount() || region < 0 || region >= 5) return;
     FlightGroupStats *s = &g_missionFgStats[o->flightGroup];
-    s->paramCount48[region]++;
-    if (special_of(slot)) s->paramSpecial48[region] = 1;
+    (into ? s->paramCount47 : s->paramCount48)[region]++;
+    if (special_of(slot)) (into ? s->paramSpecial47 : s->paramSpecial48)[region] = 1;
 }
-
-static void count_arrived_region(int32_t slot, int32_t region)
-{
-    const ObjectSlot *o = Object_LiveSlot(slot);
-    if (!o || o->flightGroup >= Mission_FlightGroupCount() || region < 0 || region >= 5) return;
-    FlightGroupStats *s = &g_missionFgStats[o->flightGroup];
-    s->paramCount47[region]++;
-    if (special_of(slot)) s->paramSpecial47[region] = 1;
-}
+static void count_left_region(int32_t slot, int32_t region) { count_region_jump(slot, region, 0); }
+static void count_arrived_region(int32_t slot, int32_t region) { count_region_jump(slot, region, 1); }
 
 static void enter_hyperspace(void)
 {

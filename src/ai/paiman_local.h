@@ -93,11 +93,8 @@ static inline void nav_slow_turn(uint16_t heading, uint16_t ramp)
 }
 static inline void nav_slow_pitch(uint16_t pitch)
 {
-    CraftRecord *c = g_curCraft;
-    nav_ai()->goalPitch = pitch;
-    c->pitchFactor = 0x8000;
-    c->pitchManeuverRepeat = 0;
-    c->pitchManeuver = nav_obj()->pitch < pitch ? 2 : 1;
+    nav_pitch_start(pitch);
+    g_curCraft->pitchFactor = 0x8000;
 }
 static inline void nav_stop_all(void)
 {
@@ -138,6 +135,20 @@ static inline int nav_used_craft(const ObjectSlot *o)
     return o && o->objectType && o->mobileObject && o->mobileObject->craft;
 }
 static inline int nav_plan_is(uint8_t plan_id, const char *name) { return pai_PlanIs(plan_id, name); }
+
+// A rung of a throttle ladder: beyond the distance, the throttle.
+struct NavRung {
+    uint32_t beyond;
+    uint16_t throttle;
+};
+static inline void nav_throttle_by_distance(uint32_t d, const NavRung *ladder, int n)
+{
+    for (int i = 0; i < n; i++)
+        if (d > ladder[i].beyond) {
+            g_curCraft->throttle = ladder[i].throttle;
+            return;
+        }
+}
 
 // A plan started for another craft from inside the AI: the context and the current craft are
 // saved around it.

@@ -642,34 +642,12 @@ static int32_t order_time_ticks(void)
     return Mission_DecodeOrderTime(order ? order->variables[0] : 0) * NAV_SECOND;
 }
 
-// Ladder A of the approach throttle by distance; nearer than 2,049 keeps the throttle.
-static void approach_ladder_a(uint32_t d)
-{
-    CraftRecord *c = g_curCraft;
-    if (d > 0x8000)
-        c->throttle = 0xFFFF;
-    else if (d > 0x4000)
-        c->throttle = 0xC000;
-    else if (d > 8192)
-        c->throttle = 0x8000;
-    else if (d > 2048)
-        c->throttle = 0x4000;
-}
-
-static void approach_ladder_b(uint32_t d)
-{
-    CraftRecord *c = g_curCraft;
-    if (d > 0x8000)
-        c->throttle = 0xFFFF;
-    else if (d > 0x4000)
-        c->throttle = 0xE000;
-    else if (d > 8192)
-        c->throttle = 0xC000;
-    else if (d > 2048)
-        c->throttle = 0x8000;
-    else if (d > 1024)
-        c->throttle = 0x6000;
-}
+// The approach throttles by distance: ladder A (park, release), ladder B (work on). Nearer than
+// the last rung keeps the throttle.
+static const NavRung k_ladderA[] = {{0x8000, 0xFFFF}, {0x4000, 0xC000}, {8192, 0x8000}, {2048, 0x4000}};
+static const NavRung k_ladderB[] = {{0x8000, 0xFFFF}, {0x4000, 0xE000}, {8192, 0xC000}, {2048, 0x8000}, {1024, 0x6000}};
+static void approach_ladder_a(uint32_t d) { nav_throttle_by_distance(d, k_ladderA, 4); }
+static void approach_ladder_b(uint32_t d) { nav_throttle_by_distance(d, k_ladderB, 5); }
 
 // Flies toward the aim point raised by `raise`, leaving the aim point as it was.
 static void fly_to_raised_aim(int32_t raise)
