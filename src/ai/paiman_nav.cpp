@@ -953,10 +953,11 @@ void paiman_initworkonmaneuver(void)
             const int32_t vx = ModelMesh_GetVertexX(t->objectType, mesh, v),
                           vy = -ModelMesh_GetVertexY(t->objectType, mesh, v),
                           vz = ModelMesh_GetVertexZ(t->objectType, mesh, v);
-            int32_t *aim[3] = {&ai->aimX, &ai->aimY, &ai->aimZ};
             const int32_t at[3] = {t->worldX, t->worldY, t->worldZ};
+            int32_t aim[3];  // the controller is packed: no pointers into it
             for (int i = 0; i < 3; i++)
-                *aim[i] = at[i] + (int32_t)(((int64_t)side[i] * vx + (int64_t)fwd[i] * vy + (int64_t)up[i] * vz) >> 15);
+                aim[i] = at[i] + (int32_t)(((int64_t)side[i] * vx + (int64_t)fwd[i] * vy + (int64_t)up[i] * vz) >> 15);
+            ai->aimX = aim[0], ai->aimY = aim[1], ai->aimZ = aim[2];
         } else {
             ai->aimX = t->worldX, ai->aimY = t->worldY, ai->aimZ = t->worldZ;
         }

@@ -321,9 +321,9 @@ TEST_F(WorkOn, TheNearestLiveComponentOfTheWantedTypeElseAnyLiveOne)
         think_as(2);
         paiman_initworkonmaneuver();
         if (knocked_out)
-            EXPECT_LT(c->ai.aimX, 0) << "the wanted parts are gone: any live one";
+            EXPECT_LT(+c->ai.aimX, 0) << "the wanted parts are gone: any live one";
         else
-            EXPECT_GT(c->ai.aimX, 0) << "the wanted type's nearest vertex";
+            EXPECT_GT(+c->ai.aimX, 0) << "the wanted type's nearest vertex";
         EXPECT_EQ(+c->ai.maneuverPhase, 0) << "far: flies there";
     }
 }
