@@ -359,23 +359,6 @@ void pai_UpdateAllCraftAI(void)
     g_randSeed = saved_seed;
 }
 
-// The autopilots fly nothing until the manoeuvres are built: each finishes at once and notes
-// its call for tests.
-static int32_t finished_at_once(const char *name)
-{
-    FlightTrace_Note(name);
-    return 1;
-}
-int32_t paiman_UpdatePlayerDeliveryAutopilot(int32_t)
-{
-    return finished_at_once("paiman_UpdatePlayerDeliveryAutopilot");
-}
-int32_t paiman_UpdatePlayerTargetTrackingAutopilot(int32_t)
-{
-    return finished_at_once("paiman_UpdatePlayerTargetTrackingAutopilot");
-}
-int32_t paiman_UpdateBoardOrPickupAutopilot(int32_t) { return finished_at_once("paiman_UpdateBoardOrPickupAutopilot"); }
-
 // Codes 28, 30, 33-35, 41, 48, 51, 54-56, 58, 60 and 62 stand still; 65 and above run nothing.
 const uint8_t g_orderLeaderBuiltinPlanNameIndex[PAI_ORDER_CODES] = {
     1,  47, 3,  5,  39, 42, 43, 69, 8,  9,  20, 19, 28, 29,  30, 31, 32, 33,  37, 66,  66,  56,

@@ -28,35 +28,92 @@
 
 void paiman_initnullmaneuver(void) {}
 
-// Indexed by manoeuvre code; the combat and evasive manoeuvres are built, the others hold the null ones.
+// Indexed by manoeuvre code; several codes share their functions.
 AiManeuverInit g_maneuverInitTable[PAI_MANEUVER_NAMES] = {
-    paiman_initnullmaneuver,         paiman_initturninsidemaneuver,    paiman_initsplitsmaneuver,
-    paiman_initimmelmannmaneuver,    paiman_initscissorsmaneuver,      paiman_initnullmaneuver,
-    paiman_initnullmaneuver,         paiman_initnullmaneuver,          paiman_initrunawaymaneuver,
-    paiman_initheadonattackmaneuver, paiman_initnullmaneuver,          paiman_initsetupattackmaneuver,
-    paiman_initattackmaneuver,       paiman_initzoommaneuver,          paiman_initdivemaneuver,
-    paiman_initsplitsdivemaneuver,   paiman_initspeedawaymaneuver,     paiman_initnullmaneuver,
-    paiman_initnullmaneuver,         paiman_initnullmaneuver,          paiman_initnullmaneuver,
-    paiman_initnullmaneuver,         paiman_initnullmaneuver,          paiman_initattackmaneuver,
-    paiman_initturnawaymaneuver,     paiman_initnullmaneuver,          paiman_initnullmaneuver,
-    paiman_initsplitsdivemaneuver,   paiman_initavoidstarshipmaneuver, paiman_initnullmaneuver,
-    paiman_initnullmaneuver,         paiman_initkamikazemaneuver,      paiman_initavoidattackermaneuver,
-    paiman_initkamikazemaneuver,     paiman_initnullmaneuver,          paiman_initnullmaneuver,
-    paiman_initbackupmaneuver,       paiman_initnullmaneuver,          paiman_initnullmaneuver,
-    paiman_initnullmaneuver,         paiman_initnullmaneuver,
+    paiman_initnullmaneuver,
+    paiman_initturninsidemaneuver,
+    paiman_initsplitsmaneuver,
+    paiman_initimmelmannmaneuver,
+    paiman_initscissorsmaneuver,
+    paiman_initrendezvousmaneuver,
+    paiman_initcruisemaneuver,
+    paiman_initheadtowardfullmaneuver,
+    paiman_initrunawaymaneuver,
+    paiman_initheadonattackmaneuver,
+    paiman_initnullmaneuver,
+    paiman_initsetupattackmaneuver,
+    paiman_initattackmaneuver,
+    paiman_initzoommaneuver,
+    paiman_initdivemaneuver,
+    paiman_initsplitsdivemaneuver,
+    paiman_initspeedawaymaneuver,
+    paiman_initnullmaneuver,
+    paiman_initboardmaneuver,
+    paiman_initawaitboardmaneuver,
+    paiman_initheadtowardmaneuver,
+    paiman_initintohyperspacemaneuver,
+    paiman_initoutofhyperspacemaneuver,
+    paiman_initattackmaneuver,
+    paiman_initturnawaymaneuver,
+    paiman_initawaitboardmaneuver,
+    paiman_initoutofhangarmaneuver,
+    paiman_initsplitsdivemaneuver,
+    paiman_initavoidstarshipmaneuver,
+    paiman_initwaitmaneuver,
+    paiman_initawaitboardmaneuver,
+    paiman_initkamikazemaneuver,
+    paiman_initavoidattackermaneuver,
+    paiman_initkamikazemaneuver,
+    paiman_initorbitmaneuver,
+    paiman_initreleasemaneuver,
+    paiman_initbackupmaneuver,
+    paiman_initparkmaneuver,
+    paiman_initworkonmaneuver,
+    paiman_initawaitboardmaneuver,
+    paiman_initfollowtargetmaneuver,
 };
 AiManeuverStep g_aiCourseOrderManeuverTable[PAI_MANEUVER_NAMES] = {
-    paiorder_nullhandler,         paiman_turninsidemaneuver,    paiman_splitsmaneuver, paiman_immelmannmaneuver,
-    paiman_scissorsmaneuver,      paiorder_nullhandler,         paiorder_nullhandler,  paiorder_nullhandler,
-    paiman_runawaymaneuver,       paiman_headonattackmaneuver,  paiorder_nullhandler,  paiman_setupattackmaneuver,
-    paiman_attackmaneuver,        paiman_zoommaneuver,          paiman_zoommaneuver,   paiman_splitsmaneuver,
-    paiman_speedawaymaneuver,     paiorder_nullhandler,         paiorder_nullhandler,  paiorder_nullhandler,
-    paiorder_nullhandler,         paiorder_nullhandler,         paiorder_nullhandler,  paiman_attackmaneuver,
-    paiman_turnawaymaneuver,      paiorder_nullhandler,         paiorder_nullhandler,  paiman_splitsmaneuver,
-    paiman_avoidstarshipmaneuver, paiman_avoidstarshipmaneuver, paiorder_nullhandler,  paiman_kamikazemaneuver,
-    paiman_avoidattackermaneuver, paiman_dodgemaneuver,         paiorder_nullhandler,  paiorder_nullhandler,
-    paiman_backupmaneuver,        paiorder_nullhandler,         paiorder_nullhandler,  paiorder_nullhandler,
     paiorder_nullhandler,
+    paiman_turninsidemaneuver,
+    paiman_splitsmaneuver,
+    paiman_immelmannmaneuver,
+    paiman_scissorsmaneuver,
+    paiman_rendezvousmaneuver,
+    paiman_cruisemaneuver,
+    paiman_headtowardfullmaneuver,
+    paiman_runawaymaneuver,
+    paiman_headonattackmaneuver,
+    paiman_followleadermaneuver,
+    paiman_setupattackmaneuver,
+    paiman_attackmaneuver,
+    paiman_zoommaneuver,
+    paiman_zoommaneuver,
+    paiman_splitsmaneuver,
+    paiman_speedawaymaneuver,
+    paiman_escortmaneuver,
+    paiman_boardmaneuver,
+    paiman_awaitboardmaneuver,
+    paiman_headtowardmaneuver,
+    paiman_intohyperspacemaneuver,
+    paiman_outofhyperspacemaneuver,
+    paiman_attackmaneuver,
+    paiman_turnawaymaneuver,
+    paiman_awaitboardmaneuver,
+    paiman_outofhangarmaneuver,
+    paiman_splitsmaneuver,
+    paiman_avoidstarshipmaneuver,
+    paiman_avoidstarshipmaneuver,
+    paiman_dropoffmaneuver,
+    paiman_kamikazemaneuver,
+    paiman_avoidattackermaneuver,
+    paiman_dodgemaneuver,
+    paiman_orbitmaneuver,
+    paiman_releasemaneuver,
+    paiman_backupmaneuver,
+    paiman_parkmaneuver,
+    paiman_workonmaneuver,
+    paiman_tarnholdfollowmaneuver,
+    paiman_followtargetmaneuver,
 };
 AiManeuverInit g_aiCurrentManeuverInitProc;
 AiManeuverStep g_aiCourseOrderManeuverMode;
@@ -271,14 +328,6 @@ int32_t paiman_SlewCraftOrientation(int32_t slot, uint16_t heading, uint16_t pit
     }
     mark_orientation_changed(o);
     return 0;
-}
-
-// Until AI teams are run: the object's mobile object takes the team.
-void paiman_TransferObjectToAiTeam(int32_t slot, CraftRecord *craft, int32_t team)
-{
-    (void)craft;
-    ObjectSlot *o = Object_LiveSlot(slot);
-    if (o && o->mobileObject) o->mobileObject->team = (uint8_t)team;
 }
 
 // ---- Combat and evasive manoeuvres

@@ -4,6 +4,7 @@
 // works on the craft of the AI context (g_paiContext, g_curCraft) and allocates nothing.
 #pragma once
 
+#include <stddef.h>
 #include <stdint.h>
 
 #include "ai/pai_plan.h"
@@ -12,8 +13,7 @@ typedef void (*AiManeuverInit)(void);
 typedef int32_t (*AiManeuverStep)(void);
 
 // Indexed by manoeuvre code 0-40: the start run once when a manoeuvre begins, and the step run
-// by the update-course order (non-zero: finished). The manoeuvres not built yet hold the null
-// start and the null step; tests may put their own in.
+// by the update-course order (non-zero: finished); tests may put their own in.
 extern AiManeuverInit g_maneuverInitTable[PAI_MANEUVER_NAMES];
 extern AiManeuverStep g_aiCourseOrderManeuverTable[PAI_MANEUVER_NAMES];
 // The start and the step called last, for inspection.
@@ -96,7 +96,107 @@ int32_t paiman_avoidstarshipmaneuver(void);
 void paiman_initbackupmaneuver(void);
 int32_t paiman_backupmaneuver(void);
 
-// Puts the object under the AI team (the obstacle course's pick-up). Until teams are run: its
-// mobile object's team becomes the team.
 struct CraftRecord;
-void paiman_TransferObjectToAiTeam(int32_t slot, CraftRecord *craft, int32_t team);
+
+// ---- Formation, navigation, close work, boarding, hyperspace and the player's autopilots
+
+// What the manoeuvres keep per craft beside its record, by object slot; an entry whose
+// signature is not the slot's object's starts clean.
+enum { PAIMAN_TRACKED_SLOTS = 4096 };
+struct PaimanCraftState {
+    uint16_t signature;
+    uint8_t boardedCounted;  // counted once as boarded by another craft
+    uint8_t dockedCounted;   // counted once as having docked to board
+    uint8_t followPlace;     // the formation place under a follow override
+    uint8_t followSavedPlanId;
+    int32_t hyperspaceArrivalPoint[3];  // before the move back along the path
+};
+static_assert(sizeof(PaimanCraftState) == 20 && offsetof(PaimanCraftState, hyperspaceArrivalPoint) == 8,
+              "per-craft manoeuvre state");
+// Null outside the object table.
+PaimanCraftState *paiman_CraftState(int32_t slot);
+void paiman_ResetCraftStates(void);
+// The entry follows an object that moved to another slot.
+void paiman_MoveCraftState(int32_t to, int32_t from);
+
+// Indices of the flight-group statistics (outcome counters) the manoeuvres count.
+enum {
+    FG_STAT_CAPTURED = 6,
+    FG_STAT_INSPECTED = 8,
+    FG_STAT_BOARDED = 10,
+    FG_STAT_BOARDED_ANOTHER = 12,
+    FG_STAT_DEPARTED = 16,
+    FG_STAT_ESCAPED = 23,
+    FG_STAT_REACHED_BY_BOARDER = 25,
+    FG_STAT_REACHED_TO_BOARD = 26,
+    FG_STAT_DEPARTED_REVISITED = 27,
+    FG_STAT_DELIVERED = 28,
+    FG_STAT_WORKED_ON = 31,
+};
+// Counts the object's group statistic (with the special-craft flag); nothing for a slot
+// without a live craft.
+void pai_CountFlightGroupStat(int32_t slot, int32_t index, int32_t by);
+
+// The slide that keeps the craft on its place in the formation of its reference (the followed
+// player's craft while a command stands, else its leader); the rotated offset stays in
+// g_rotatedX/Y/Z.
+void paiman_calcformation(void);
+void paiman_initcruisemaneuver(void);
+int32_t paiman_cruisemaneuver(void);
+void paiman_initorbitmaneuver(void);
+int32_t paiman_orbitmaneuver(void);
+void paiman_initrendezvousmaneuver(void);
+int32_t paiman_rendezvousmaneuver(void);
+void paiman_initheadtowardmaneuver(void);
+int32_t paiman_headtowardmaneuver(void);
+void paiman_initheadtowardfullmaneuver(void);
+int32_t paiman_headtowardfullmaneuver(void);
+int32_t paiman_followleadermaneuver(void);
+int32_t paiman_escortmaneuver(void);
+void paiman_initwaitmaneuver(void);
+void paiman_initfollowtargetmaneuver(void);
+int32_t paiman_followtargetmaneuver(void);
+// Station keeping below the target for the craft in the slot (the follow-target step).
+void paiman_FollowTargetStep(int32_t slot, CraftRecord *c, uint16_t target);
+
+// Close work. The wait start stops the craft; the await-board step never finishes.
+void paiman_initawaitboardmaneuver(void);
+int32_t paiman_awaitboardmaneuver(void);
+void paiman_initparkmaneuver(void);
+int32_t paiman_parkmaneuver(void);
+void paiman_initreleasemaneuver(void);
+int32_t paiman_releasemaneuver(void);
+void paiman_initworkonmaneuver(void);
+int32_t paiman_workonmaneuver(void);
+int32_t paiman_dropoffmaneuver(void);
+// The carrier model's carry height for a carried object of the genus (up to 2, or above).
+int32_t paiman_CarryHeight(int32_t carrier_type, int32_t carried_genus);
+// Lets the carried object go: both links cleared, the object takes the carrier's aim point.
+void paiman_ReleaseCarriedObject(CraftRecord *c, int32_t carrier_slot);
+
+// Boarding. The board step docks with the target (or a point) and applies the order plan's effect.
+void paiman_initboardmaneuver(void);
+int32_t paiman_boardmaneuver(void);
+// Gives the object the IFF and team of the context's craft and keeps the capture counts; the
+// capture flag goes into capturedBy with the capturing group. Returns the record.
+CraftRecord *paiman_TransferObjectToAiTeam(int32_t slot, CraftRecord *craft, uint8_t capture_flag);
+// A player's finished boarding: the effect of the plan (names without "player").
+void paiman_ApplyBoardingPlanCompletionEffects(uint32_t boarder, uint8_t plan_id, uint8_t order_slot, uint32_t target);
+
+// Hyperspace and the hangar.
+void paiman_initintohyperspacemaneuver(void);
+int32_t paiman_intohyperspacemaneuver(void);
+void paiman_initoutofhyperspacemaneuver(void);
+int32_t paiman_outofhyperspacemaneuver(void);
+void paiman_initoutofhangarmaneuver(void);
+int32_t paiman_outofhangarmaneuver(void);
+// Non-zero when the craft has no further hyperspace waypoint; else it targets the next one.
+int32_t paiman_AdvanceHyperspaceWaypoint(void);
+// The object is a target of an open goal of the player's team in the goal set.
+int32_t paiman_IsObjectCurrentPlayerObjectiveTarget(uint8_t goal_set, int32_t player, int32_t slot);
+extern const int16_t g_aiCourseOrderSpeedByManeuverPhase[11];
+
+// The battle station's follow override; both do nothing for slot 0xFFFF or player -1.
+void paiman_BeginPlayerFollowOverride(int32_t slot, int32_t player);
+void paiman_RefreshTarnholdPlayerFollow(int32_t slot, int32_t player);
+int32_t paiman_tarnholdfollowmaneuver(void);

@@ -100,7 +100,7 @@ static int can_move(const CraftRecord *c) { return c->maxSpeed != 0; }
 static uint8_t own_team(void) { return g_paiContext.craftMobile ? g_paiContext.craftMobile->team : 0; }
 
 // A count in the flight group's statistics, with the flag of its special craft.
-static void count_stat(int32_t slot, int32_t index, int32_t by)
+void pai_CountFlightGroupStat(int32_t slot, int32_t index, int32_t by)
 {
     const ObjectSlot *o = Object_LiveSlot(slot);
     const CraftRecord *c = Object_LiveCraft(slot);
@@ -109,6 +109,8 @@ static void count_stat(int32_t slot, int32_t index, int32_t by)
     t->outcomeCount[index] = (uint16_t)(t->outcomeCount[index] + by);
     if (c->craftNumber == g_missionFlightGroups[o->flightGroup].specialCraft) t->specialOutcome[index] = by > 0;
 }
+
+static void count_stat(int32_t slot, int32_t index, int32_t by) { pai_CountFlightGroupStat(slot, index, by); }
 
 static void count_team_stat(int32_t slot, uint8_t (*by_team)[MISSION_TEAMS], int32_t team)
 {

@@ -384,6 +384,9 @@ extern float g_tarnholdTunnelBillboardScale;
 
 // Puts every region's laser record back to its idle defaults.
 void Tarnhold_ResetLaserRegions(void);
+// The battle station's follow rules for a craft under a player's follow override. Does nothing
+// until the battle-station mission's follow rules are built.
+void Tarnhold_UpdateFollowOverrideCraft(int32_t slot);
 
 extern MissionHeader g_missionHeader;
 extern char g_currentMissionFile[260];  // the mission file the flight loaded, as the command line gave it

@@ -494,7 +494,13 @@ void Player_HandlePickupCommand(int32_t player)
         CraftRecord *carried = Object_LiveCraft(target);
         if (!carried || carried->pairOwnerSlot != -1) return;
         const uint16_t working = carried->systemFlagsWorking;
+        // The transfer takes the side of the AI context's craft: the picking craft's for the call.
+        const AiContext saved = g_paiContext;
+        CraftRecord *saved_craft = g_curCraft;
+        pai_setupcraftcontext(acting);
         paiman_TransferObjectToAiTeam(target, carried, 128);
+        g_paiContext = saved;
+        g_curCraft = saved_craft;
         carried->systemFlagsWorking = working;
         c->pairSlot = (int16_t)target;
         carried->pairOwnerSlot = (int16_t)acting;

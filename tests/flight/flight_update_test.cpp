@@ -188,7 +188,8 @@ TEST_F(FlightUpdate, AutopilotByModeAndCarriedObjectFollows)
         p->autopilotMode = k.mode;
         update(0, 0, 0);
         EXPECT_EQ(count(k.autopilot), 1) << int(k.mode);
-        EXPECT_EQ(+(p->autopilotMode), 0) << "a finished autopilot clears the mode";
+        // Keeping station on the target never finishes by itself; the others hand back at once here.
+        EXPECT_EQ(+(p->autopilotMode), k.mode == 5 ? 5 : 0) << "a finished autopilot clears the mode";
     }
     place(7, 20, 5, 0, 0, 0);
     give_mobile(7);

@@ -3,7 +3,9 @@
 // and countermeasures, warheads in flight with any guidance target, and statics. AI steps with the
 // real target, fire, turret and course orders, the reaction, mission-flow, home and command orders
 // (with any departure, abort, trigger-pair and command bytes), every manoeuvre's start and step,
-// and the searches and flight primitives called directly, must stay inside every record and table.
+// and the searches and flight primitives called directly, must stay inside every record and table;
+// so must the navigation with any docking values, parking and delivery points, carry heights,
+// hyperspace points, formations and docking chains (loops included), and the player's autopilots.
 #include <stdint.h>
 #include <string.h>
 
@@ -17,6 +19,7 @@
 #include "fuzz/fuzz_files.h"
 #include "gamedata/model/model_def.h"
 #include "mission/mission.h"
+#include "mission/player.h"
 
 #define FLIGHT_WORLD_NO_GTEST
 #include "support/flight_world.h"
@@ -152,7 +155,16 @@ void build_craft(Bytes *b, int32_t slot)
     Craft_SetPlayerTargetTypeAndTeam(c, b->u16(), b->u16());
     c->componentState[b->u8() % CRAFT_COMPONENT_STATES] = b->u8();
     c->componentHp[b->u8() % CRAFT_COMPONENT_HP] = b->u8();
-    c->carriedObject = c->linkParent = c->linkNext = OBJECT_SLOT_NONE;
+    // Carried objects, carriers and docking chains in any shape, loops included.
+    const uint8_t links = b->u8();
+    c->carriedObject = links & 1 ? (uint16_t)(b->u8() % 72) : OBJECT_SLOT_NONE;
+    c->carrierSlot = links & 2 ? (uint16_t)(b->u8() % 72) : OBJECT_SLOT_NONE;
+    c->linkNext = links & 4 ? (uint16_t)(b->u8() % 72) : OBJECT_SLOT_NONE;
+    c->linkParent = links & 8 ? (uint16_t)(b->u8() % 72) : OBJECT_SLOT_NONE;
+    c->formation = b->u8(), c->formationSpacing = b->u8();
+    c->ai.aimX = b->coord(), c->ai.aimY = b->coord(), c->ai.aimZ = b->coord();  // delivery and park points
+    c->ai.waypointIndex = b->u8();
+    c->ai.maneuverRange = b->u16() << 4;
     c->playerCommandState = b->u8() % 4, c->playerCommandCode = b->u8();
     c->followedPlayer = b->u8() % 10;
     c->leftEarlyFlag = b->u8() % 3, c->abortedFlag = b->u8() & 1, c->missionComplete = b->u8() & 1;
@@ -181,6 +193,18 @@ void build_model_defs(Bytes *b)
             m->rackHardpoints[r].first = (int16_t)b->u16();
             m->rackHardpoints[r].mesh = b->u8();
         }
+        // Docking values, parking points and carry heights, any sign and size.
+        m->dockForward = b->coord(), m->dockHeightSmall = b->coord(), m->dockHeightLarge = b->coord();
+        m->ownDockHeightSmall = b->coord(), m->ownDockHeightLarge = b->coord();
+        m->parkingPointCount = b->u16();  // past the points the model keeps
+        for (int32_t k = 0; k < MODEL_DEF_PARKING_POINTS; k++)
+            for (int32_t a = 0; a < 3; a++) m->parkingPoints[k][a] = b->coord();
+        m->parkedHeight = b->coord();
+        m->carryHeight[0] = b->coord(), m->carryHeight[1] = b->coord();
+        m->launcher_capacity[0] = b->u8(), m->launcher_capacity[1] = b->u8();
+        m->countermeasure_capacity = b->u8();
+        m->scaledSize[0] = b->u16(), m->scaledSize[1] = b->u16(), m->scaledSize[2] = b->u16();
+        m->scaleShift = b->u8();
     }
 }
 
@@ -246,6 +270,27 @@ void run_directly(Bytes *b, int32_t slot)
     paifight_SelectTargetComponentMesh((int32_t)(b->u8() % 72) - 4);
     pai_OrderSlotMatchingObjectHasOrderClass(slot, b->u8(), (int32_t)(b->u8() % 72) - 4);
     paiorder_selectorderslot(b->u8() % 6);
+    // The player's autopilots, the follow override and the team transfer on this craft.
+    const int32_t player = b->u8() % 9 - 1;
+    if (player >= 0) {
+        g_players[player].craftSlot = slot;
+        g_players[player].autopilotMode = (uint8_t)(b->u8() % 6);
+        g_players[player].target = (int16_t)(b->u8() % 72) - 4;
+        paiman_UpdateBoardOrPickupAutopilot(player);
+        paiman_UpdatePlayerDeliveryAutopilot(player);
+        paiman_UpdatePlayerTargetTrackingAutopilot(player);
+        g_players[player].craftSlot = PLAYER_NO_CRAFT;
+    }
+    paiman_BeginPlayerFollowOverride(slot, player);
+    paiman_RefreshTarnholdPlayerFollow(slot, player);
+    pai_setupcraftcontext(slot);
+    if (!g_paiContext.controller) return;
+    const int32_t other = (int32_t)(b->u8() % 72) - 4;
+    paiman_TransferObjectToAiTeam(other, Object_LiveCraft(other), 0x80);
+    paiman_ApplyBoardingPlanCompletionEffects((uint32_t)slot, b->u8(), b->u8(), (uint32_t)other);
+    paiman_IsObjectCurrentPlayerObjectiveTarget(b->u8(), (int32_t)(b->u8() % 10) - 1, other);
+    pai_setupcraftcontext(slot);
+    if (g_paiContext.controller) paiman_calcformation(), paiman_AdvanceHyperspaceWaypoint();
 }
 
 }  // namespace
@@ -267,6 +312,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     g_missionElapsedClock.seconds = b.u8() % 60;
     for (int32_t k = 0; k < 2 * MISSION_MAX_REGIONS * 5; k++)
         (&g_missionRegionHyperPoints.set[0][0][0])[k] = b.u8() & 1;
+    for (int32_t k = 0; k < 2 * MISSION_MAX_REGIONS * 5 * 3; k++)
+        (&g_missionRegionHyperPoints.point[0][0][0][0])[k] = b.coord();
     g_elapsedTicks = (uint16_t)(1 + b.u8() % 16);
     g_simStepScale = (uint16_t)(236 / g_elapsedTicks);
     build_orders(&b);

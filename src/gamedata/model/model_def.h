@@ -12,6 +12,7 @@ enum {
     MODEL_DEF_ATTACH_POINTS = 9,
     MODEL_DEF_SWEEP_POINTS = 8,
     MODEL_DEF_JAMMING_POINTS = 8,
+    MODEL_DEF_PARKING_POINTS = 8,
     MODEL_RACK_NO_ALTERNATE = 255,
 };
 
@@ -151,6 +152,17 @@ struct ModelDef {
     // off, and the point a craft enters the hangar by (model axes).
     uint8_t hitTolerance;
     int32_t hangarEntryPoint[3];
+    // Zero until the definitions carry them: the boarding geometry (the docking point's forward
+    // offset, its height for a small and a large partner, the craft's own heights toward a small
+    // and a large target), the parking positions a smaller craft may take (world-aligned) with the
+    // height a parked craft sits lowered by, and the carry heights for carried objects of genus up
+    // to 2 and above 2.
+    int32_t dockForward, dockHeightSmall, dockHeightLarge;
+    int32_t ownDockHeightSmall, ownDockHeightLarge;
+    uint16_t parkingPointCount;
+    int32_t parkingPoints[MODEL_DEF_PARKING_POINTS][3];
+    int32_t parkedHeight;
+    int32_t carryHeight[2];
 };
 
 extern ModelDef g_modelDefs[MODEL_DEF_COUNT];
