@@ -345,21 +345,25 @@ TEST(MfdText, GoalBonusTimeAndPercent)
 
 TEST(MfdText, ConditionTextsOutsideTheirTablesAreNone)
 {
-    const int32_t index = (3 + 2 * 47) * 15;  // kind 3, state 1 (row block 2), variant 0
-    const char *saved = g_strGoalCondFeminine[index];
+    const int32_t index = (3 + 2 * 47) * 15;        // kind 3, state 1 (row block 2), variant 0
+    const int32_t past_kinds = (47 + 2 * 47) * 15;  // kind 47 would still index the table
+    const char *saved = g_strGoalCondFeminine[index], *saved_past = g_strGoalCondFeminine[past_kinds];
     g_strGoalCondFeminine[index] = "destroyed";
+    g_strGoalCondFeminine[past_kinds] = "past the kinds";
     EXPECT_STREQ(goals_ConditionText(3, 0, 1, 1), "destroyed");
     EXPECT_EQ(goals_ConditionText(3, 0, 1, 3), nullptr) << "no such gender";
     EXPECT_EQ(goals_ConditionText(47, 0, 1, 1), nullptr) << "condition kind";
     EXPECT_EQ(goals_ConditionText(3, 20, 1, 1), nullptr) << "amount";
     EXPECT_EQ(goals_ConditionText(3, 0, 6, 1), nullptr) << "state";
     EXPECT_EQ(goals_ConditionText(-1, 0, 1, 1), nullptr);
-    g_strGoalCondFeminine[index] = saved;
+    g_strGoalCondFeminine[index] = saved, g_strGoalCondFeminine[past_kinds] = saved_past;
     memset(&g_missionHeader, 0, sizeof g_missionHeader);
     memcpy(g_missionHeader.names[1], "1Rebels", 8);
+    memcpy(g_missionHeader.textRecords[0], "Briefing", 9);  // the bytes after the four names
     EXPECT_STREQ(goals_TeamSubjectName(3), "Rebels") << "the leading 1 is skipped";
     EXPECT_STREQ(goals_TeamSubjectName(6), "") << "beyond the header's names";
     EXPECT_STREQ(goals_TeamSubjectName(200), "");
+    memset(&g_missionHeader, 0, sizeof g_missionHeader);
 }
 
 TEST(MfdText, LogColoursAndListOrder)
