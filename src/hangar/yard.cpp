@@ -16,6 +16,7 @@ void Yard_GetPlayerCourseResults(int32_t player, int32_t *result, float *seconds
     if (seconds) *seconds = 0;
 }
 int32_t g_yardChallengeMode;
+YardPlayerCourseRecord g_yardPlayerCourseRecords[8];
 int32_t Yard_GetPlayerCourseObjectiveSlot(int32_t player) { return (void)player, 0xFFFF; }
 void Yard_TargetCurrentObjective(int32_t player) { Player_SetTarget(-1, player); }
 void Yard_PickUpBotrixObjective(int32_t player) { (void)player; }

@@ -32,3 +32,20 @@ extern int32_t g_yardPlayerRespawnSecond[8];
 // The course's result for the hangar to tell: pending flag and code (1-10 the place in the best
 // times, 1000 close to the table, 1001 not close); 0 until the course keeps results.
 extern int32_t g_yardFinishPlacementMessagePending, g_yardFinishPlacementResultCode;
+
+// A player's obstacle-course record as the MFD pages read it: the end and run-finished flags,
+// the final and start times in seconds, the count done and to do, and for the race scoreboard
+// the ranking value, the timed flag and the score. The course fills it once it keeps results.
+struct YardPlayerCourseRecord {
+    int32_t endFlag;
+    int32_t runFinished;
+    int32_t finalSeconds;
+    int32_t startSeconds;
+    uint16_t countDone;
+    uint16_t countToDo;
+    int32_t ranking;
+    int32_t timed;
+    int32_t score;
+};
+static_assert(sizeof(YardPlayerCourseRecord) == 32, "course record");
+extern YardPlayerCourseRecord g_yardPlayerCourseRecords[8];

@@ -23,11 +23,6 @@ void Hud_SetColorChoice(uint32_t choice)
     g_hudColors[1] = g_hudCompanionColors[n];
 }
 
-// Updates no menu until the command menu is built; notes the call for tests.
-void Mfd_UpdateCommandMenuTargets(void) { FlightTrace_Note("Mfd_UpdateCommandMenuTargets"); }
-// Resets nothing until the command menu is built.
-int32_t Mfd_InitCommandMenuRuntimeState(void) { return 1; }
-
 // Describes nothing until target descriptions are built; notes the call for tests.
 int32_t msg_BuildTargetDescription(int32_t slot, int32_t player, int32_t mode, int32_t query)
 {

@@ -97,7 +97,7 @@ extern HudMessageEmitted g_hudMessageEmitted;
 int32_t msg_BuildTargetDescription(int32_t slot, int32_t player, int32_t mode, int32_t query);
 // Announces the arrival of the group's wave to the local player.
 void msg_reportfgcreation(int32_t flight_group, int32_t model_def);
-// Resets the wingman command menu; 1.
+// Resets the wingman command menu's labels, colour and reinforcement flags; 1.
 int32_t Mfd_InitCommandMenuRuntimeState(void);
 // Until in-flight messages are shown: each message with what was set for it, the first 64 since
 // tests cleared the count (the wave announcements with template -1 and the group in `arg`).
@@ -375,9 +375,9 @@ void Hud_DrawHudTargetInsetIfEnabled(int32_t player);
 void Hud_UpdateMfdPages(void);
 void Hud_UpdateHUDText(void);
 void Mfd_DrawCommandMenuPage(int32_t side);
-// The MFD page and command-menu services of the action keys. Until the MFD pages are built: the
-// side (1 left, 2 right) shows the page, cycling pages and selecting an item only note the call,
-// and every item is available.
+// The MFD page and command-menu services of the action keys (hud/mfd.h holds the rest): the side
+// (1 left, 2 right) shows the page (the saved copy too outside the map view), cycling steps the
+// active side to the next available page, items are available by the menu's rules.
 void Hud_SetMfdPage(int32_t player, int32_t side, int32_t page);
 void Hud_CycleActiveMfdPage(int32_t player, int32_t direction);
 int32_t Mfd_IsCommandMenuItemAvailable(int32_t player, int32_t level, int32_t item);

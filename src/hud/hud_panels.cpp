@@ -289,45 +289,11 @@ void Hud_DrawNetworkStatusIndicators(void)
 
 #define HUD_STAND_IN(name) \
     void name(void) { HudTrace_Note(#name); }
-HUD_STAND_IN(Hud_UpdateMfdPages)
 HUD_STAND_IN(Hud_UpdateHUDText)
-HUD_STAND_IN(Hud_DrawFilmOverlayMfdTitles)
-HUD_STAND_IN(Mfd_DrawFilmLeftStatusPage)
-HUD_STAND_IN(Mfd_DrawFilmRightOptionsPage)
 #undef HUD_STAND_IN
 
 void Hud_DrawHudTargetInsetIfEnabled(int32_t player)
 {
     (void)player;
     HudTrace_Note("Hud_DrawHudTargetInsetIfEnabled");
-}
-
-void Mfd_DrawCommandMenuPage(int32_t side)
-{
-    (void)side;
-    HudTrace_Note("Mfd_DrawCommandMenuPage");
-}
-
-void Hud_SetMfdPage(int32_t player, int32_t side, int32_t page)
-{
-    if (player < 0 || player >= MISSION_MAX_PLAYERS || (side != 1 && side != 2)) return;
-    g_players[player].hud.mfdPageBySide[side] = (uint8_t)page;
-}
-
-void Hud_CycleActiveMfdPage(int32_t player, int32_t direction)
-{
-    (void)player, (void)direction;
-    HudTrace_Note("Hud_CycleActiveMfdPage");
-}
-
-int32_t Mfd_IsCommandMenuItemAvailable(int32_t player, int32_t level, int32_t item)
-{
-    (void)player, (void)level, (void)item;
-    return 1;
-}
-
-void Mfd_SelectCommandMenuItem(int32_t player)
-{
-    (void)player;
-    HudTrace_Note("Mfd_SelectCommandMenuItem");
 }

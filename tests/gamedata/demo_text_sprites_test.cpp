@@ -27,6 +27,8 @@ TEST(DemoData, TextsAndSpritesLoad)
     ASSERT_EQ(StringTable_LoadGameStrings(), 0);
     EXPECT_STREQ(g_strPressSpaceBar, "Press the space bar to continue");
     EXPECT_STREQ(g_strDamageSystemNames[0], "Engines");
+    EXPECT_STREQ(g_strMfdStrings[3], "Damage") << "the MFD pages' own texts";
+    EXPECT_STREQ(g_strFlightCmdMainMenu[7], "All craft");
     EXPECT_NE(g_strGoalCondFeminine[0], nullptr);
     EXPECT_NE(g_strGoalCondNeutered[0], nullptr);
     EXPECT_EQ(FrontendString_LoadTable("fronttxt.txt"), 0);

@@ -172,6 +172,149 @@ static void flight_texts(std::vector<std::string> &lines)
     lines[block_start("WarheadNames") + 13] = "Unknown";  // what an unidentified craft carries
 }
 
+typedef std::vector<std::pair<int, std::string>> NumberedTexts;
+
+// Each text at its number in the named block.
+static void put_texts(std::vector<std::string> &lines, const char *block, const NumberedTexts &texts)
+{
+    const size_t start = block_start(block);
+    for (const auto &e : texts) lines[start + (size_t)e.first] = e.second;
+}
+
+// The MFD pages' texts: page titles and notes, the wingman command menu's labels, goal titles,
+// damage system names, scoreboard and list headers, map legend and the film pages.
+static void mfd_texts(std::vector<std::string> &lines)
+{
+    put_texts(lines, "MfdStrings",
+              {{0, "Scores"},
+               {1, "Goals"},
+               {2, "Messages"},
+               {3, "Damage"},
+               {4, "Hostile craft"},
+               {5, "Friendly craft"},
+               {6, "Wingmen"},
+               {7, "Console"},
+               {8, "Map legend"},
+               {9, "Film"},
+               {10, "Film options"},
+               {11, " (you)"},
+               {12, "No messages"},
+               {13, "Sensors down"},
+               {14, "No friendly craft"},
+               {15, "No hostile craft"},
+               {16, "In hyperspace"},
+               {17, "No damage"},
+               {21, "Close"}});
+    put_texts(lines, "FlightCmdMainMenu",
+              {{0, "Wingmen"},
+               {1, "Wingman 1"},
+               {2, "Wingman 2"},
+               {3, "Wingman 3"},
+               {4, "Wingman 4"},
+               {5, "Wingman 5"},
+               {6, "Wingman 6"},
+               {7, "All craft"},
+               {8, "Others"},
+               {9, "Reinforcements"}});
+    put_texts(lines, "FlightCmdSubMenu",
+              {{0, "Attack"}, {1, "Defend"}, {2, "Formation"}, {3, "Report"}, {4, "Others"}});
+    put_texts(lines, "FlightCmdMenuItems",
+              {{1, "Dock or board"},
+               {2, "Pick up"},
+               {3, "Release"},
+               {4, "Gunner on"},
+               {5, "Gunner off"},
+               {6, "Abandon craft"}});
+    put_texts(lines, "FlightCmdSubMenuItems",
+              {{0, "My target"}, {1, "Its component"},  {2, "Its kind"}, {3, "Disable it"}, {4, "Inspect its kind"},
+               {5, "Wait"},      {6, "Resume mission"}, {7, "Go home"},  {8, "Cover me"},   {9, "Evade"},
+               {12, "Keep"},     {13, "Vee"},           {14, "Line"},    {15, "Echelon"},   {16, "Wall"},
+               {17, "Box"},      {18, "Closer"},        {19, "Wider"},   {20, "Report in"}, {21, "Nothing"}});
+    put_texts(lines, "GoalTitles",
+              {{0, "Failed"},
+               {1, "Open"},
+               {2, "Completed"},
+               {3, "Secondary"},
+               {4, "Mission"},
+               {5, "open"},
+               {6, "failed"},
+               {7, "complete"},
+               {8, "complete, bonus"}});
+    // Entry 0 stays the dictionary's keyed "Engines".
+    // Entry 0 stays the dictionary's keyed "Engines".
+    put_texts(lines, "DamageSystemNames",
+              {{1, "Ion cannon"},
+               {2, "Warheads"},
+               {3, "Shields"},
+               {4, "Engines"},
+               {5, "Sensors"},
+               {6, "Beam"},
+               {7, "Radio"},
+               {8, "Hyperdrive"},
+               {9, "Targeting"},
+               {10, "Damage"}});
+    put_texts(lines, "OverlayStrings",
+              {{9, "Pilot"},
+               {10, "Team"},
+               {11, "Score"},
+               {12, "Kills"},
+               {13, "Craft"},
+               {14, "Target"},
+               {15, "Status"},
+               {16, "Identify"},
+               {17, "Disable"},
+               {18, "Destroy"},
+               {19, "Capture"},
+               {20, "Board"},
+               {21, "Inspect"},
+               {22, "Bonus"},
+               {23, "Penalty"}});
+    put_texts(lines, "PanelStrings",
+              {{3, "SHD"}, {7, "HUL"}, {9, "Paused"}, {10, "Time "}, {11, "Camera on "}, {12, "Looking at "}});
+    put_texts(lines, "FilmCommands",
+              {{0, "P"},
+               {1, "Play or pause"},
+               {2, "F"},
+               {3, "Fast"},
+               {4, "R"},
+               {5, "Restart"},
+               {6, "S"},
+               {7, "Slow"},
+               {8, "Q"},
+               {9, "Quit the film"}});
+    put_texts(lines, "FilmOptions",
+              {{0, "O"},
+               {1, "Overlay"},
+               {2, "C"},
+               {3, "Next craft"},
+               {4, "T"},
+               {5, "Its target"},
+               {6, "V"},
+               {7, "Cockpit"},
+               {8, "E"},
+               {9, "External"},
+               {10, "M"},
+               {11, "Map"},
+               {12, "X"},
+               {13, "Free camera"}});
+    put_texts(lines, "MapStrings",
+              {{0, "Red"},
+               {1, "Green"},
+               {2, "Blue"},
+               {3, "White"},
+               {4, "Box"},
+               {5, "Line"},
+               {6, "Arrow"},
+               {7, "hostile"},
+               {8, "friendly"},
+               {9, "neutral"},
+               {10, "your craft"},
+               {11, "target"},
+               {12, "course"},
+               {13, "heading"}});
+    put_texts(lines, "Conjunctions", {{7, "within"}});
+}
+
 int WriteGameTextDemo(const std::string &root)
 {
     std::string dict = formats::DictText({
@@ -190,6 +333,7 @@ int WriteGameTextDemo(const std::string &root)
     lines[12 + 5 + 43] = "!PRESSSPACE!Press space";
     hangar_texts(lines);
     flight_texts(lines);
+    mfd_texts(lines);
     lines.insert(lines.begin(), "// Demo game strings, generated");
     ok &= formats::WriteText(root, "strings.txt", formats::JoinLines(lines));
 
