@@ -492,7 +492,7 @@ void paiman_initoutofhyperspacemaneuver(void)
     // The interval waits in the first boarded-signature cell, as the record keeps it.
     Craft_SetBoardedSignature(c, 0, (uint16_t)ai->thinkInterval);
     ai->thinkInterval = 29;
-    Music_TriggerOutOfHyperspaceSequenceForObject((int32_t)g_paiContext.craftSlot, 1);
+    Music_TriggerOutOfHyperspaceSequenceForObject((int32_t)g_paiContext.craftSlot);
 }
 
 static int standing_plan(uint8_t plan)

@@ -6,6 +6,7 @@
 #include "classic_render/transfm2.h"
 #include "combat/laser.h"
 #include "flight/flight.h"
+#include "flight/flight_light.h"
 #include "flight/flight_palette.h"
 #include "flight/flight_render.h"
 #include "flight/flight_text.h"
@@ -171,8 +172,8 @@ static void scan_craft(int32_t i, const PlayerRecord *local, const CraftRecord *
 // Switches a light pulse; one already on keeps its start so that it goes on pulsing.
 static void pulse(int32_t k, int32_t on)
 {
-    const FlightLightPulse *l = &g_localPlayerLightPulses[k];
-    FlightLight_SetLocalPlayerPulseEnabled(k, on, l->active ? l->start_time : (int32_t)g_gameTime);
+    const PlayerLightPulse *l = &g_localPlayerLightPulses[k];
+    FlightLight_SetLocalPlayerPulseEnabled(k, on, l->on ? l->startTime : (int32_t)g_gameTime);
 }
 
 static void draw_indicator(int32_t kind, int32_t level)

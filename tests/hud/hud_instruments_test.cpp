@@ -12,6 +12,7 @@
 #include "classic_render/renderer.h"
 #include "combat/laser.h"
 #include "flight/flight.h"
+#include "flight/flight_light.h"
 #include "flight/flight_render.h"
 #include "flight/flight_view.h"
 #include "gamedata/model/model_def.h"
@@ -507,14 +508,14 @@ TEST_F(HudThreats, WithoutACraftRecordEveryLevelIsZero)
     g_modelDefs[k->modelDefIndex].rackHardpoints[0].mesh = 2;
     table[PLAYER].mobileObject = nullptr;  // the player's craft record is gone
     g_hudThreatLevels[1] = 1;
-    g_localPlayerLightPulses[0].active = 1, g_localPlayerLightPulses[1].active = 0;
+    g_localPlayerLightPulses[0].on = 1, g_localPlayerLightPulses[1].on = 0;
     Hud_UpdateThreatIndicators();
     EXPECT_EQ(g_hudThreatLevels[0], 0);
     EXPECT_EQ(g_hudThreatLevels[1], 0) << "the turret aiming at the slot is not scanned";
     ASSERT_NE(Frame(16), nullptr);
     EXPECT_EQ(Frame(16)->colour, g_hudColors[0]);
-    EXPECT_EQ(g_localPlayerLightPulses[0].active, 1) << "the pulses keep their state";
-    EXPECT_EQ(g_localPlayerLightPulses[1].active, 0);
+    EXPECT_EQ(g_localPlayerLightPulses[0].on, 1) << "the pulses keep their state";
+    EXPECT_EQ(g_localPlayerLightPulses[1].on, 0);
 }
 
 TEST_F(HudThreats, DamagePulseNeedsLowShieldsAndTheLastThirdOfTheHull)
@@ -528,7 +529,7 @@ TEST_F(HudThreats, DamagePulseNeedsLowShieldsAndTheLastThirdOfTheHull)
         c->shieldBank[0] = k.front, c->shieldBank[1] = k.rear;
         c->hullDamage = k.damage, c->hullStrength = k.strength;
         Hud_UpdateThreatIndicators();
-        EXPECT_EQ(g_localPlayerLightPulses[0].active, k.on) << k.front + k.rear << " " << k.damage << "/" << k.strength;
+        EXPECT_EQ(g_localPlayerLightPulses[0].on, k.on) << k.front + k.rear << " " << k.damage << "/" << k.strength;
     }
 }
 
