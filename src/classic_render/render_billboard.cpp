@@ -12,6 +12,7 @@
 #include "classic_render/transfm2.h"
 #include "combat/effects.h"
 #include "flight/fe_disk_io.h"
+#include "flight/flight_trace.h"
 #include "flight/flight_view.h"
 #include "gamedata/model/model_type.h"
 #include "gamedata/sprite_texture.h"
@@ -221,4 +222,9 @@ void RenderBillboard_DrawRollAlignedObjectModel(int32_t slot)
     RenderScene_DrawObjectModel(o);
     o->roll = old_roll;
     m->orientDirty = 1;
+}
+
+void RenderBillboard_DrawObjectTrail(const ObjectTrailEmitter *)
+{
+    FlightTrace_Note("RenderBillboard_DrawObjectTrail");
 }

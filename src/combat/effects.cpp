@@ -41,8 +41,6 @@ int32_t Particle_SnapshotRecordPoint(const ParticleRecord *record, int32_t *out_
     return mirror_point(g_particleRecordMirrors, Particle_SnapshotRecordId(record), out_int, out_frac);
 }
 
-// Frees nothing until the effect pools are built.
-void RenderBatch_FreeDataPoolsThunk(void) {}
 // No debris yet: loads no rubble models.
 int32_t Debris_InitRubbleModelTables(void) { return 0; }
 // Does nothing until particles are built.
@@ -63,5 +61,3 @@ int32_t g_trailsEnabled = 1;
 void Particle_UpdateWorldEffects(void) { FlightTrace_Note("Particle_UpdateWorldEffects"); }
 // Notes the call for tests until particles are drawn.
 void Particle_UpdateObjectEffects(void) { FlightTrace_Note("Particle_UpdateObjectEffects"); }
-// Notes the call for tests until trails are drawn.
-void ObjectTrail_RenderObjectTrails(void) { FlightTrace_Note("ObjectTrail_RenderObjectTrails"); }

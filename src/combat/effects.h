@@ -57,36 +57,50 @@ extern ParticleMirror g_particleRecordMirrors[PARTICLE_RECORD_POOL];
 
 // Effects that belong to no object.
 extern ParticleEffect *g_worldParticleEffects;
-// Advance and draw the particles and trails in the effects pass; draw nothing until particles
-// and trails are drawn.
+// Advance and draw the particles in the effects pass; draw nothing until particles are drawn.
 void Particle_UpdateWorldEffects(void);
 void Particle_UpdateObjectEffects(void);
-void ObjectTrail_RenderObjectTrails(void);
 
 uint32_t Particle_SnapshotEffectId(const ParticleEffect *effect);
 uint32_t Particle_SnapshotRecordId(const ParticleRecord *record);
 int32_t Particle_SnapshotEffectPoint(const ParticleEffect *effect, int32_t *out_int, float *out_frac);
 int32_t Particle_SnapshotRecordPoint(const ParticleRecord *record, int32_t *out_int, float *out_frac);
 
+// One point of a warhead trail, newest first on its emitter.
 struct ObjectTrailPoint {
-    int32_t position[3];
-    int32_t spawn_time;
-    float age;
-    float texture_v;
+    float pos[3];
+    int32_t birthTime;       // g_gameTime when laid
+    float ageFraction;       // grows by the elapsed time over maxAge at every update
+    float fade;              // (now - birthTime) x pointFade
+    ObjectTrailPoint *next;  // the next older point, or the next free one
+    int32_t exactPos[3];     // pos in integer world units
 };
+static_assert(sizeof(void *) != 8 || sizeof(ObjectTrailPoint) == 48, "trail point layout");
 
+// One trail of one object (the slot's trails list in its render state).
 struct ObjectTrailEmitter {
-    uint8_t kind;
-    int16_t texture;
-    uint32_t colour;
-    float width, bias, fade_start, fade_end;
-    uint32_t value;
-    ObjectTrailPoint *points;  // oldest first
-    int32_t point_count;
-    ObjectTrailEmitter *next;
+    int32_t maxAge;  // ticks after which a point ends the trail
+    float invMaxAge;
+    uint16_t ownerSlot;
+    ObjectTrailPoint *points;  // newest first
+    float width;
+    int32_t lastUpdateTime;
+    float taper;  // width x (1 + taper x age fraction)
+    float fadeStart, fadeRate;
+    uint16_t frameCount, animTexture;
+    int32_t animTicks;
+    float animCycles;
+    int32_t spawnOffset;  // along the move direction, -300: behind the warhead
+    uint32_t colour;      // ARGB
+    void *frame;          // the drawn frame's SpriteTexLevelImage
+    int32_t texture;      // texture object type
+    float pointFade;
+    int32_t renderFlags;
+    int32_t kind;  // 0-7
+    uint16_t pointCount;
+    ObjectTrailEmitter *next;  // the object's next trail, or the next free emitter
 };
-
-void RenderBatch_FreeDataPoolsThunk(void);
+static_assert(sizeof(void *) != 8 || sizeof(ObjectTrailEmitter) == 104, "trail emitter layout");
 int32_t Debris_InitRubbleModelTables(void);
 void Particle_InitEffectTemplates(void);
 

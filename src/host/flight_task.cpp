@@ -18,6 +18,7 @@
 #include "classic_render/sw3d.h"
 #include "combat/collision.h"
 #include "combat/effects.h"
+#include "combat/render_batch_pool.h"
 #include "combat/starfield.h"
 #include "flight/fe_disk_io.h"
 #include "flight/film.h"

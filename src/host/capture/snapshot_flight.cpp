@@ -238,23 +238,22 @@ static void capture_trails(QorSnapshot *s, int32_t slot, const ObjectSlot *o)
         t->texture_frame = 1;
         t->colour = e->colour;
         t->width = e->width;
-        t->bias = e->bias;
-        t->fade_start = e->fade_start;
-        t->fade_end = e->fade_end;
-        t->emitter_value = e->value;
+        t->bias = e->taper;
+        t->fade_start = e->fadeStart;
+        t->fade_end = e->fadeRate;
+        t->emitter_value = (uint32_t)e->spawnOffset;
         t->first_point = s->trail_point_count;
         t->point_count = 0;
-        for (int32_t i = 0; e->points && i < e->point_count; i++) {
+        for (const ObjectTrailPoint *p = e->points; p; p = p->next) {
             if (t->point_count >= TRAIL_POINTS_PER_TRAIL || s->trail_point_count >= QOR_SNAPSHOT_MAX_TRAIL_POINTS) {
                 s->dropped++;
                 break;
             }
-            const ObjectTrailPoint *p = &e->points[i];
             QorSnapshotTrailPoint *out = &s->trail_points[s->trail_point_count++];
-            memcpy(out->position, p->position, sizeof out->position);
-            out->spawn_time = p->spawn_time;
-            out->age = p->age;
-            out->texture_v = p->texture_v;
+            memcpy(out->position, p->exactPos, sizeof out->position);
+            out->spawn_time = p->birthTime;
+            out->age = p->ageFraction;
+            out->texture_v = p->fade;
             t->point_count++;
         }
     }
