@@ -501,12 +501,14 @@ TEST_F(World, HyperspaceStreaksFollowTheNotedVisibleCount)
     g_players[0].hyperspaceState = 2;
     g_players[0].hyperspaceTimer = 31;
     g_hyperspaceStarStreakCount = 1500;
-    g_hyperspaceStarStreaks[699] = {{1, 2, 3}, 40, 0x1234};
+    g_hyperspaceStarStreaks[699] = {1, 2, 3, 40, 0x1234, 0, 0};
     QorSnapshot_NoteHyperspaceVisibleStreakCount(700);
     const QorSnapshot *s = capture_tick();
     EXPECT_EQ(s->hyperspace_phase, 2);
     EXPECT_EQ(s->hyperspace_ticks, 31u);
     ASSERT_EQ(s->streak_count, 700u);
+    EXPECT_EQ(s->streaks[699].offset[0], 1);
+    EXPECT_EQ(s->streaks[699].offset[1], 2) << "the depth is the middle axis";
     EXPECT_EQ(s->streaks[699].offset[2], 3);
     EXPECT_EQ(s->streaks[699].half_length, 40);
     EXPECT_EQ(s->streaks[699].roll, 0x1234);

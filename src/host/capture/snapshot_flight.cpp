@@ -628,15 +628,16 @@ static void capture_hyperspace(QorSnapshot *s, const PlayerRecord *player)
     s->hyperspace_ticks = (uint32_t)player->hyperspaceTimer;
     if (player->hyperspaceState == 2 || player->hyperspaceState == 3) {
         int32_t n = g_hyperspaceStarStreakCount < 0 ? 0 : g_hyperspaceStarStreakCount;
+        if (n > HYPERSPACE_STREAK_CAPACITY) n = HYPERSPACE_STREAK_CAPACITY;
         if (g_hyperspace_visible_streak_valid && (uint32_t)n > g_hyperspace_visible_streak_count)
             n = (int32_t)g_hyperspace_visible_streak_count;
         if (n > QOR_SNAPSHOT_MAX_STREAKS) n = QOR_SNAPSHOT_MAX_STREAKS;
         for (int32_t i = 0; i < n; i++) {
             const HyperspaceStreak *h = &g_hyperspaceStarStreaks[i];
             QorSnapshotStreak *out = &s->streaks[i];
-            memcpy(out->offset, h->offset, sizeof out->offset);
-            out->half_length = h->half_length;
-            out->roll = h->roll;
+            out->offset[0] = h->x, out->offset[1] = h->depth, out->offset[2] = h->y;
+            out->half_length = h->halfLength;
+            out->roll = (uint16_t)h->angle;
         }
         s->streak_count = (uint32_t)n;
     } else if (player->hyperspaceState == 0) {
