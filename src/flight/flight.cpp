@@ -87,13 +87,6 @@ void FlightLight_BlendDirectionalLightTargets(float share, int32_t clear)
     (void)share, (void)clear;
     FlightTrace_Note("FlightLight_BlendDirectionalLightTargets");
 }
-int32_t g_crewMeshAnimatedSlot = -1;
-// Until craft animation is built: notes the craft slot it was given.
-void FlightObject_AnimateCrewMeshRotations(int32_t craft_slot, int32_t reset)
-{
-    (void)reset;
-    g_crewMeshAnimatedSlot = craft_slot;
-}
 
 uint8_t g_flightDifficulty;
 uint8_t g_missionTimeLimitActive;

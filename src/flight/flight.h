@@ -189,9 +189,6 @@ void FlightLight_SetLocalPlayerPulseEnabled(int32_t pulse, int32_t on, int32_t s
 // Blends the directional lights toward their targets by the share (0 to 1); 0 with clear set
 // also forgets the blend's sources.
 void FlightLight_BlendDirectionalLightTargets(float share, int32_t clear);
-// Until crew meshes are animated, the last craft slot FlightObject_AnimateCrewMeshRotations was given.
-extern int32_t g_crewMeshAnimatedSlot;
-void FlightObject_AnimateCrewMeshRotations(int32_t craft_slot, int32_t reset);
 
 // What the flight's settings make of a mission (the flight task sets them before start-up).
 extern uint8_t g_flightDifficulty;           // 0 to 2
