@@ -12,6 +12,7 @@
 #include "classic_render/transfm2.h"
 #include "combat/effects.h"
 #include "flight/fe_disk_io.h"
+#include "flight/flight_trace.h"
 #include "flight/flight_view.h"
 #include "gamedata/model/model_type.h"
 #include "gamedata/sprite_texture.h"
@@ -229,4 +230,9 @@ void RenderBillboard_DrawOriented(const ParticleEffect *effect, uint32_t preset)
 void RenderBillboard_DrawOrientedStretched(const ParticleEffect *effect, uint32_t preset)
 {
     (void)effect, (void)preset;
+}
+// Notes the call until the trail strips are drawn.
+void RenderBillboard_DrawObjectTrail(const ObjectTrailEmitter *)
+{
+    FlightTrace_Note("RenderBillboard_DrawObjectTrail");
 }

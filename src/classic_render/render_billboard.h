@@ -7,6 +7,7 @@
 #include <stdint.h>
 
 struct ParticleEffect;
+struct ObjectTrailEmitter;
 
 // The sprites and the streaks of a world effect with the template's render-state word.
 void RenderBillboard_DrawSpriteFacingCamera(const ParticleEffect *effect, uint32_t preset);
@@ -16,6 +17,8 @@ void RenderBillboard_DrawOriented(const ParticleEffect *effect, uint32_t preset)
 void RenderBillboard_DrawOrientedStretched(const ParticleEffect *effect, uint32_t preset);
 // The object's model turned about its own roll axis to face the eye; its roll is restored.
 void RenderBillboard_DrawRollAlignedObjectModel(int32_t slot);
+// A trail's points as a strip of textured quads. Until trail strips are drawn: notes the call.
+void RenderBillboard_DrawObjectTrail(const ObjectTrailEmitter *emitter);
 // A projected size: 0 at depth below 256; with the clamp flag above 262,399 it is 1,024.
 int32_t SceneBillboard_ComputeProjectedSize(int32_t depth, uint16_t size, uint16_t scale, int32_t clamp);
 

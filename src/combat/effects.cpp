@@ -1141,9 +1141,5 @@ void Particle_AppendObjectEffectPointLights(int32_t slot)
 
 // ---------------------------------------------------------------- neighbours
 
-// Frees nothing until the effect pools are built.
-void RenderBatch_FreeDataPoolsThunk(void) {}
 // No debris yet: loads no rubble models.
 int32_t Debris_InitRubbleModelTables(void) { return 0; }
-// Notes the call for tests until trails are drawn.
-void ObjectTrail_RenderObjectTrails(void) { FlightTrace_Note("ObjectTrail_RenderObjectTrails"); }

@@ -158,7 +158,6 @@ void Particle_UpdateObjectEffectsForCrt(int32_t slot);
 void Particle_DrawEffectBillboards(ParticleEffect *effect);
 void Particle_DrawObjectEffectsForCrt(int32_t slot);
 void Particle_AppendObjectEffectPointLights(int32_t slot);
-void ObjectTrail_RenderObjectTrails(void);
 
 // At flight start: empties the world list, resets the pools and builds the 13 templates.
 void Particle_InitEffectTemplates(void);
@@ -168,25 +167,41 @@ void Particle_InitEffectType(ParticleEffect *effect, int32_t type);
 double Particle_RandSignedUnitFloat(void);
 double Particle_RandUnitFloat(void);
 
+// One point of a warhead trail, newest first on its emitter.
 struct ObjectTrailPoint {
-    int32_t position[3];
-    int32_t spawn_time;
-    float age;
-    float texture_v;
+    float pos[3];
+    int32_t birthTime;       // g_gameTime when laid
+    float ageFraction;       // grows by the elapsed time over maxAge at every update
+    float fade;              // (now - birthTime) x pointFade
+    ObjectTrailPoint *next;  // the next older point, or the next free one
+    int32_t exactPos[3];     // pos in integer world units
 };
+static_assert(sizeof(void *) != 8 || sizeof(ObjectTrailPoint) == 48, "trail point layout");
 
+// One trail of one object (the slot's trails list in its render state).
 struct ObjectTrailEmitter {
-    uint8_t kind;
-    int16_t texture;
-    uint32_t colour;
-    float width, bias, fade_start, fade_end;
-    uint32_t value;
-    ObjectTrailPoint *points;  // oldest first
-    int32_t point_count;
-    ObjectTrailEmitter *next;
+    int32_t maxAge;  // ticks after which a point ends the trail
+    float invMaxAge;
+    uint16_t ownerSlot;
+    ObjectTrailPoint *points;  // newest first
+    float width;
+    int32_t lastUpdateTime;
+    float taper;  // width x (1 + taper x age fraction)
+    float fadeStart, fadeRate;
+    uint16_t frameCount, animTexture;
+    int32_t animTicks;
+    float animCycles;
+    int32_t spawnOffset;  // along the move direction, -300: behind the warhead
+    uint32_t colour;      // ARGB
+    void *frame;          // the drawn frame's SpriteTexLevelImage
+    int32_t texture;      // texture object type
+    float pointFade;
+    int32_t renderFlags;
+    int32_t kind;  // 0-7
+    uint16_t pointCount;
+    ObjectTrailEmitter *next;  // the object's next trail, or the next free emitter
 };
-
-void RenderBatch_FreeDataPoolsThunk(void);
+static_assert(sizeof(void *) != 8 || sizeof(ObjectTrailEmitter) == 104, "trail emitter layout");
 int32_t Debris_InitRubbleModelTables(void);
 
 // The settings' effect switches.

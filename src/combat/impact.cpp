@@ -9,6 +9,7 @@
 #include "combat/collision.h"
 #include "combat/collision_internal.h"
 #include "combat/effects.h"
+#include "combat/object_trail.h"
 #include "flight/flight.h"
 #include "flight/flight_view.h"
 #include "gamedata/model/model_mesh.h"
@@ -233,6 +234,7 @@ void collide_ConvertObjectToExplosion(int32_t slot, int32_t explosion_type, int3
     if (!o) return;
     MobileObject *m = o->mobileObject;
     if (m) m->modelSize = g_modelTypeTable[o->objectType].value;
+    ObjectTrail_FreeEmittersForObject(slot);
     o->objectType = (uint16_t)explosion_type;
     o->genus = 13;
     o->visualVariant = 1;

@@ -11,6 +11,7 @@
 #include "combat/collision_internal.h"
 #include "combat/effects.h"
 #include "combat/laser.h"
+#include "combat/object_trail.h"
 #include "flight/flight.h"
 #include "flight/flight_view.h"
 #include "gamedata/model/model_bounds.h"
@@ -368,9 +369,8 @@ uint16_t laser_createprojectile(int32_t shooter, int32_t rack, int32_t type, int
     } else {
         aim(slot, shooter, s, c, player, origin, offset);
     }
-    if (g_useHardware3D && warhead && o->region == (p ? p->region : o->region)) {
-        // The trail belongs to the trail pools; nothing to attach until they are built.
-    }
+    const PlayerRecord *local = Player_Local();
+    if (g_useHardware3D && warhead && local && o->region == local->region) ObjectTrail_CreateEmitter(slot, type);
     if (type == 293) {
         m->driftActive = 1;
         m->driftSpeed = 12;

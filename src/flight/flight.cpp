@@ -56,13 +56,6 @@ void Flight_UpdateFighterWarnings(int32_t reset)
     (void)reset;
     FlightTrace_Note("Flight_UpdateFighterWarnings");
 }
-int32_t g_crewMeshAnimatedSlot = -1;
-// Until craft animation is built: notes the craft slot it was given.
-void FlightObject_AnimateCrewMeshRotations(int32_t craft_slot, int32_t reset)
-{
-    (void)reset;
-    g_crewMeshAnimatedSlot = craft_slot;
-}
 
 uint8_t g_flightDifficulty;
 uint8_t g_missionTimeLimitActive;

@@ -130,9 +130,6 @@ extern void (*g_flightTraceHook)(const char *name);
 void FlightTrace_Note(const char *name);
 void Flight_UpdateDynamicMusicState(void);
 void Flight_UpdateFighterWarnings(int32_t reset);
-// Until crew meshes are animated, the last craft slot FlightObject_AnimateCrewMeshRotations was given.
-extern int32_t g_crewMeshAnimatedSlot;
-void FlightObject_AnimateCrewMeshRotations(int32_t craft_slot, int32_t reset);
 
 // What the flight's settings make of a mission (the flight task sets them before start-up).
 extern uint8_t g_flightDifficulty;           // 0 to 2

@@ -17,6 +17,7 @@
 #include "classic_render/transfm2.h"
 #include "combat/collision.h"
 #include "combat/effects.h"
+#include "combat/starfield.h"
 #include "flight/flight.h"
 #include "flight/flight_display.h"
 #include "flight/flight_input.h"
@@ -794,6 +795,9 @@ static void render_scene(int32_t backdrop_flares)
         if (g_useHardware3D) Renderer_FlushTextureCacheAndReturnTrue();
         g_flightInitialTextureCacheFlushPending = 0;
     }
+    FlightSurface_Lock();
+    FlightStarfield_Render();
+    FlightSurface_Unlock();
     RenderScene_Initialize(1);
     g_sceneBillboardQueueCount = 0;
     Backdrop_RenderCurrentRegion();
@@ -851,12 +855,16 @@ void FlightView_RenderCockpitModel(void)
     g_cockpitViewActive = 0;
 }
 
-// The hyperspace tunnel: only the cockpit and the HUD (the streak effects come with the star field).
+// The hyperspace view: the streaks, flash or tunnel, the cockpit and the HUD.
 static void render_hyperspace(void)
 {
     RenderScene_Initialize(1);
     g_renderFlags = FLIGHT_CLIP_NONE;
-    if (local_player()->lookEnabled) FlightView_RenderCockpitModel();
+    // The hardware path draws the effects under the cockpit, the software path over it.
+    const int cockpit = local_player()->lookEnabled;
+    if (!cockpit || g_useHardware3D) Flight_RenderHyperspaceTransitionEffects();
+    if (cockpit) FlightView_RenderCockpitModel();
+    if (cockpit && !g_useHardware3D) Flight_RenderHyperspaceTransitionEffects();
     if (g_useHardware3D) {
         Hud_UpdateHUD();
         RenderScene_DrawVisibleFaces();

@@ -9,6 +9,7 @@
 #include "classic_render/std3d.h"
 #include "classic_render/sw3d.h"
 #include "combat/effects.h"
+#include "combat/render_batch_pool.h"
 #include "flight/flight_display.h"
 #include "frontend/frontend_cursor.h"
 #include "frontend/frontend_image.h"

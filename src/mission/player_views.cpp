@@ -3,6 +3,7 @@
 #include "ai/pai.h"
 #include "audio/sound.h"
 #include "flight/flight.h"
+#include "flight/flight_object.h"
 #include "flight/flight_trace.h"
 #include "flight/flight_view.h"
 #include "gamedata/model/model_def.h"

@@ -70,9 +70,14 @@ void build_flight()
         }
     }
     for (int32_t t = 0; t < TRAILS; t++) {
-        for (int k = 0; k < TRAIL_POINTS; k++) trail_points[t][k] = {{t, k, 0}, k, 0.1f * k, 0.5f};
+        for (int k = 0; k < TRAIL_POINTS; k++) {
+            ObjectTrailPoint *p = &trail_points[t][k];
+            p->exactPos[0] = t, p->exactPos[1] = k, p->exactPos[2] = 0;
+            p->birthTime = k, p->ageFraction = 0.1f * k, p->fade = 0.5f;
+            p->next = k + 1 < TRAIL_POINTS ? &trail_points[t][k + 1] : nullptr;
+        }
         trails[t].points = trail_points[t];
-        trails[t].point_count = TRAIL_POINTS;
+        trails[t].pointCount = TRAIL_POINTS;
         states[t].trails = &trails[t];
     }
     for (int32_t e = 0; e < EFFECTS; e++) {

@@ -1,10 +1,17 @@
 // The classic scene frame: buffer capacities, the lazy scene bracket, the cockpit mask in the
 // scanline lists and the effects pass's order.
+#include <string.h>
+
 #include <string>
 #include <vector>
 
 #include "classic_render/render_fixture.h"
+#include "classic_render/render_state.h"
+#include "combat/effects.h"
+#include "combat/object_trail.h"
+#include "combat/render_batch_pool.h"
 #include "hud/hud.h"
+#include "mission/object.h"
 #include "mission/player.h"
 
 namespace {
@@ -81,8 +88,27 @@ TEST_F(RenderViewTest, EffectsPassRunsInOrderAndSubmitsNothingWhenEmpty)
     trace.clear();
     g_flightTraceHook = Note;
     g_drawSceneEffects = 1;
+    // One warhead with a trail, so that the trail pass shows where it runs.
+    ObjectSlot objects[2] = {};
+    ObjectRenderState states[2] = {};
+    objects[1].objectType = 286;
+    ObjectTrailEmitter *trail = ObjectTrail_AllocEmitter();
+    ASSERT_NE(trail, nullptr);
+    memset(trail, 0, sizeof *trail);
+    trail->ownerSlot = 1;
+    trail->maxAge = 125;
+    states[1].trails = trail;
+    ObjectSlot *saved_table = g_objectTable;
+    ObjectRenderState *saved_states = g_objRenderState;
+    const int32_t saved_range[3] = {g_activeRegionObjectSlotStart, g_regionStaticObjectSlotEnd, g_regionObjectSlotEnd};
+    g_objectTable = objects, g_objRenderState = states;
+    g_activeRegionObjectSlotStart = 0, g_regionStaticObjectSlotEnd = 2, g_regionObjectSlotEnd = 2;
     RenderScene_EffectsPass();
-    std::vector<std::string> want = {"Particle_UpdateObjectEffects",           "ObjectTrail_RenderObjectTrails",
+    ObjectTrail_FreeEmittersForObject(1);
+    g_objectTable = saved_table, g_objRenderState = saved_states;
+    g_activeRegionObjectSlotStart = saved_range[0], g_regionStaticObjectSlotEnd = saved_range[1];
+    g_regionObjectSlotEnd = saved_range[2];
+    std::vector<std::string> want = {"Particle_UpdateObjectEffects",           "RenderBillboard_DrawObjectTrail",
                                      "SceneBillboard_RenderQueuedTextured(1)", "Hud_RenderHud",
                                      "LensFlare_RenderQueuedSources",          "Targeting_DrawSceneObjectBoxes"};
     EXPECT_EQ(trace, want);

@@ -213,7 +213,7 @@ TEST_F(FlightSteering, HyperspaceMovesInWithTheDestinationCurrentAndTheSourceCur
     static int32_t region_at_streaks, start_at_streaks;
     region_at_streaks = start_at_streaks = -1;
     g_flightTraceHook = [](const char *name) {
-        if (strcmp(name, "Flight_InitInboundHyperspaceStreaks") == 0)
+        if (strcmp(name, "FlightView_UpdatePlayerCamera") == 0)
             region_at_streaks = regionIdx, start_at_streaks = g_activeRegionObjectSlotStart;
     };
     PlayerRecord *p = fly(1);
@@ -232,6 +232,7 @@ TEST_F(FlightSteering, HyperspaceMovesInWithTheDestinationCurrentAndTheSourceCur
     EXPECT_EQ(p->craftSlot, 35) << "the first free craft slot of the destination";
     EXPECT_EQ(region_at_streaks, 1);
     EXPECT_EQ(start_at_streaks, 32);
+    EXPECT_EQ(g_hyperspaceStarStreakCount, HYPERSPACE_RANDOM_STREAKS) << "the arrival's random streaks";
     EXPECT_EQ(regionIdx, 0) << "the source region is current again";
     EXPECT_EQ(g_activeRegionObjectSlotStart, 0);
     EXPECT_EQ(g_activeRegionCraftObjectSlotEnd, 16);
@@ -485,7 +486,7 @@ TEST_F(FlightSteering, HyperspaceEffectsOncePerPhaseForTheLocalPlayerOnly)
         EXPECT_EQ(count("Music_TriggerSequence"), k.effects) << "local " << k.local << " suppressed " << k.suppressed;
         EXPECT_EQ(count("Sound_StopOldestInstance"), k.effects) << "entering hyperspace stops the oldest jump sound";
         EXPECT_EQ(count("FlightView_UpdatePlayerCamera"), k.effects);
-        EXPECT_EQ(count("Flight_InitInboundHyperspaceStreaks"), k.effects);
+        EXPECT_EQ(g_hyperspaceStarStreakCount, k.effects ? HYPERSPACE_RANDOM_STREAKS : 0) << "the arrival's streaks";
         // Jump out: start, four partial blends, full; arrival: from dark, two partial, full at the end.
         EXPECT_EQ(count("FlightLight_BlendDirectionalLightTargets"), k.effects ? 1 + 4 + 1 + 1 + 2 + 1 : 0);
         EXPECT_EQ(count("fsfx_PlaySound"), k.effects ? 4 : 0) << "115 out, 116 at speed, 120 inside, 117 on arrival";

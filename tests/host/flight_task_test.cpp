@@ -17,6 +17,7 @@
 #include "flight/film.h"
 #include "flight/flight.h"
 #include "flight/flight_display.h"
+#include "flight/flight_object.h"
 #include "formats/mission_writer.h"
 #include "frontend/frontend_display.h"
 #include "frontend/pilot_session.h"
@@ -310,11 +311,16 @@ TEST_F(FlightTask, HangarAnimatesTheLocalCraftsCrew)
     WriteMission(dir.Join("game"), 6);
     ASSERT_EQ(QorFlightTask_Init(kCommand, nullptr), 1);
     ASSERT_TRUE(StepUntil(QOR_FLIGHT_PHASE_HANGAR));
+    // Slot 17 holds a craft of type 1, whose swing mesh is 6; the local player's index is not 17.
+    ObjectSlot *o = g_objectTable ? &g_objectTable[17] : nullptr;
+    ASSERT_TRUE(o && o->mobileObject && o->mobileObject->craft);
+    o->objectType = 1;
+    CraftRecord *c = o->mobileObject->craft;
+    *FlightObject_MeshAnimationByte(c, 6) = 0;
     g_players[g_localPlayer & 7].craftSlot = 17;
     g_players[g_localPlayer & 7].crewAnimation = 1;
-    g_crewMeshAnimatedSlot = -1;
     StepUntil(QOR_FLIGHT_PHASE_SYNC);
-    EXPECT_EQ(g_crewMeshAnimatedSlot, 17);
+    EXPECT_NE(*FlightObject_MeshAnimationByte(c, 6), 0) << "the local craft's crew swayed";
 }
 
 // A session that refuses the mission start ends the flight in the same tick: back to set-up.

@@ -63,4 +63,25 @@ TEST(Random, SavedSeeds)
     EXPECT_EQ(g_savedRandSeed, 42);
 }
 
+TEST(Random, RuntimeRandSequenceIsSeededAndFifteenBits)
+{
+    // The runtime library's known sequence after srand(1) and srand(0).
+    CRand_Seed(1);
+    const int32_t after_one[] = {41, 18467, 6334, 26500, 19169};
+    for (int32_t v : after_one) EXPECT_EQ(CRand(), v);
+    CRand_Seed(0);
+    EXPECT_EQ(CRand(), 38);
+    EXPECT_EQ(CRand(), 7719);
+    // Results never leave 15 bits, and the game's own generators are untouched.
+    Math_SeedRandom(5);
+    uint16_t primary = g_randSeed, secondary = g_randSeed2;
+    CRand_Seed(0xDEADBEEF);
+    int32_t high = 0;
+    for (int i = 0; i < 100000; i++) high |= CRand();
+    EXPECT_EQ(high, CRAND_MAX);
+    EXPECT_EQ(g_randSeed, primary);
+    EXPECT_EQ(g_randSeed2, secondary);
+    CRand_Seed(1);
+}
+
 }  // namespace

@@ -180,21 +180,27 @@ TEST_F(World, TheObjectBeyondTheCapacityIsDropped)
 TEST_F(World, ALongTrailKeepsItsFirst256Points)
 {
     std::vector<ObjectTrailPoint> long_points(300), short_points(10);
-    for (int i = 0; i < 300; i++) long_points[i] = {{i, 2 * i, 3 * i}, 100 + i, 0.5f * (float)i, 0.25f};
+    for (int i = 0; i < 300; i++) {
+        ObjectTrailPoint *p = &long_points[i];
+        p->exactPos[0] = i, p->exactPos[1] = 2 * i, p->exactPos[2] = 3 * i;
+        p->birthTime = 100 + i, p->ageFraction = 0.5f * (float)i, p->fade = 0.25f;
+        p->next = i + 1 < 300 ? &long_points[i + 1] : nullptr;
+    }
+    for (int i = 0; i + 1 < 10; i++) short_points[i].next = &short_points[i + 1];
     ObjectTrailEmitter engine = {};
     engine.kind = 2;
     engine.texture = 14;
     engine.colour = 0xFF8040C0u;
     engine.width = 3.5f;
-    engine.bias = 0.125f;
-    engine.fade_start = 0.5f;
-    engine.fade_end = 0.75f;
-    engine.value = 99;
+    engine.taper = 0.125f;
+    engine.fadeStart = 0.5f;
+    engine.fadeRate = 0.75f;
+    engine.spawnOffset = -300;
     engine.points = long_points.data();
-    engine.point_count = 300;
+    engine.pointCount = 300;
     ObjectTrailEmitter second = engine;
     second.points = short_points.data();
-    second.point_count = 10;
+    second.pointCount = 10;
     second.next = nullptr;
     place(3, 4, 2, 0, 0, 0);
     states[3].trails = &engine;
@@ -211,7 +217,9 @@ TEST_F(World, ALongTrailKeepsItsFirst256Points)
     EXPECT_EQ(t->texture_frame, 1);
     EXPECT_EQ(t->colour, 0xFF8040C0u);
     EXPECT_FLOAT_EQ(t->width, 3.5f);
-    EXPECT_EQ(t->emitter_value, 99u);
+    EXPECT_EQ(t->emitter_value, (uint32_t)-300);
+    EXPECT_FLOAT_EQ(t->bias, 0.125f);
+    EXPECT_FLOAT_EQ(t->fade_end, 0.75f);
     EXPECT_EQ(t->first_point, 0u);
     EXPECT_EQ(t->point_count, 256);
     EXPECT_EQ(s->trail_points[255].position[1], 510);
@@ -519,12 +527,14 @@ TEST_F(World, HyperspaceStreaksFollowTheNotedVisibleCount)
     g_players[0].hyperspaceState = 2;
     g_players[0].hyperspaceTimer = 31;
     g_hyperspaceStarStreakCount = 1500;
-    g_hyperspaceStarStreaks[699] = {{1, 2, 3}, 40, 0x1234};
+    g_hyperspaceStarStreaks[699] = {1, 2, 3, 40, 0x1234, 0, 0};
     QorSnapshot_NoteHyperspaceVisibleStreakCount(700);
     const QorSnapshot *s = capture_tick();
     EXPECT_EQ(s->hyperspace_phase, 2);
     EXPECT_EQ(s->hyperspace_ticks, 31u);
     ASSERT_EQ(s->streak_count, 700u);
+    EXPECT_EQ(s->streaks[699].offset[0], 1);
+    EXPECT_EQ(s->streaks[699].offset[1], 2) << "the depth is the middle axis";
     EXPECT_EQ(s->streaks[699].offset[2], 3);
     EXPECT_EQ(s->streaks[699].half_length, 40);
     EXPECT_EQ(s->streaks[699].roll, 0x1234);

@@ -238,23 +238,22 @@ static void capture_trails(QorSnapshot *s, int32_t slot, const ObjectSlot *o)
         t->texture_frame = 1;
         t->colour = e->colour;
         t->width = e->width;
-        t->bias = e->bias;
-        t->fade_start = e->fade_start;
-        t->fade_end = e->fade_end;
-        t->emitter_value = e->value;
+        t->bias = e->taper;
+        t->fade_start = e->fadeStart;
+        t->fade_end = e->fadeRate;
+        t->emitter_value = (uint32_t)e->spawnOffset;
         t->first_point = s->trail_point_count;
         t->point_count = 0;
-        for (int32_t i = 0; e->points && i < e->point_count; i++) {
+        for (const ObjectTrailPoint *p = e->points; p; p = p->next) {
             if (t->point_count >= TRAIL_POINTS_PER_TRAIL || s->trail_point_count >= QOR_SNAPSHOT_MAX_TRAIL_POINTS) {
                 s->dropped++;
                 break;
             }
-            const ObjectTrailPoint *p = &e->points[i];
             QorSnapshotTrailPoint *out = &s->trail_points[s->trail_point_count++];
-            memcpy(out->position, p->position, sizeof out->position);
-            out->spawn_time = p->spawn_time;
-            out->age = p->age;
-            out->texture_v = p->texture_v;
+            memcpy(out->position, p->exactPos, sizeof out->position);
+            out->spawn_time = p->birthTime;
+            out->age = p->ageFraction;
+            out->texture_v = p->fade;
             t->point_count++;
         }
     }
@@ -629,15 +628,16 @@ static void capture_hyperspace(QorSnapshot *s, const PlayerRecord *player)
     s->hyperspace_ticks = (uint32_t)player->hyperspaceTimer;
     if (player->hyperspaceState == 2 || player->hyperspaceState == 3) {
         int32_t n = g_hyperspaceStarStreakCount < 0 ? 0 : g_hyperspaceStarStreakCount;
+        if (n > HYPERSPACE_STREAK_CAPACITY) n = HYPERSPACE_STREAK_CAPACITY;
         if (g_hyperspace_visible_streak_valid && (uint32_t)n > g_hyperspace_visible_streak_count)
             n = (int32_t)g_hyperspace_visible_streak_count;
         if (n > QOR_SNAPSHOT_MAX_STREAKS) n = QOR_SNAPSHOT_MAX_STREAKS;
         for (int32_t i = 0; i < n; i++) {
             const HyperspaceStreak *h = &g_hyperspaceStarStreaks[i];
             QorSnapshotStreak *out = &s->streaks[i];
-            memcpy(out->offset, h->offset, sizeof out->offset);
-            out->half_length = h->half_length;
-            out->roll = h->roll;
+            out->offset[0] = h->x, out->offset[1] = h->depth, out->offset[2] = h->y;
+            out->half_length = h->halfLength;
+            out->roll = (uint16_t)h->angle;
         }
         s->streak_count = (uint32_t)n;
     } else if (player->hyperspaceState == 0) {

@@ -42,3 +42,14 @@ uint32_t GameRand_RestorePrimarySeed(void)
 
 void GameRand_SetSavedSeed(uint32_t seed) { g_asteroidFieldRandSeed = (uint16_t)seed; }
 uint32_t GameRand_GetSavedSeed(void) { return g_asteroidFieldRandSeed; }
+
+// The state of the runtime's rand is a full 32-bit word; only bits 16..30 are handed out.
+static uint32_t g_crandState = 1;
+
+void CRand_Seed(uint32_t seed) { g_crandState = seed; }
+
+int32_t CRand(void)
+{
+    g_crandState = g_crandState * 214013u + 2531011u;
+    return (int32_t)((g_crandState >> 16) & CRAND_MAX);
+}

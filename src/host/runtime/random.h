@@ -21,3 +21,10 @@ void GameRand_SavePrimarySeed(void);
 uint32_t GameRand_RestorePrimarySeed(void);
 void GameRand_SetSavedSeed(uint32_t seed);
 uint32_t GameRand_GetSavedSeed(void);
+
+// The C runtime's rand, reproduced so that its sequence is the same on every machine: results
+// 0..CRAND_MAX (15 bits), started by CRand_Seed (seed 1 before any call, as the C library does).
+// Cosmetic and set-up draws that the game takes from rand use it; it touches neither seed above.
+enum { CRAND_MAX = 0x7FFF };
+void CRand_Seed(uint32_t seed);
+int32_t CRand(void);

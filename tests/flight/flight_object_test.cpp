@@ -1,0 +1,139 @@
+// Moving parts, crew sway and frame animations of flight objects.
+#include <gtest/gtest.h>
+
+#include "flight/flight_object.h"
+#include "gamedata/model/model_mesh.h"
+#include "host/runtime/random.h"
+#include "support/flight_world.h"
+
+namespace {
+
+using namespace flight_world;
+
+class FlightObjectAnim : public World {
+   protected:
+    void TearDown() override
+    {
+        memset(g_objectTypeMeshCache, 0, sizeof g_objectTypeMeshCache);
+        World::TearDown();
+    }
+    // A craft of the type in the slot whose model has meshes of the given types.
+    CraftRecord *craft(int32_t slot, uint16_t type, std::initializer_list<int32_t> mesh_types)
+    {
+        place(slot, type, 0, 0, 0, 0);
+        CraftRecord *c = give_craft(slot);
+        ObjectTypeMeshCache *m = &g_objectTypeMeshCache[type];
+        memset(m, 0, sizeof *m);
+        for (int32_t t : mesh_types) m->mesh_types[m->mesh_count++] = t;
+        return c;
+    }
+    static int byte(CraftRecord *c, int mesh) { return *FlightObject_MeshAnimationByte(c, mesh); }
+};
+
+TEST_F(FlightObjectAnim, RestPositionsByTypeAndMeshType)
+{
+    struct Case {
+        uint16_t type;
+        int32_t mesh_type;
+        int rest;
+        int flags;
+    } cases[] = {{4, 7, 64, 2},   {12, 10, 32, 2}, {1, 20, 8, 2},  {4, 20, 64, 2}, {17, 20, 64, 2},
+                 {12, 20, 66, 2}, {50, 20, 96, 2}, {16, 20, 0, 2}, {5, 20, 0, 0},  {4, 3, 0, 2}};
+    for (const Case &k : cases) {
+        CraftRecord *c = craft(1, k.type, {k.mesh_type});
+        *FlightObject_MeshAnimationByte(c, 0) = 0;
+        c->wingState = 1;
+        FlightObject_InitMeshAnimationDefaults(1);
+        EXPECT_EQ(byte(c, 0), k.rest) << k.type << "/" << k.mesh_type;
+        EXPECT_EQ(+c->wingState, k.flags) << k.type;
+    }
+}
+
+TEST_F(FlightObjectAnim, PartsMoveOneStepAnUpdateAndStopWithAMessage)
+{
+    struct Case {
+        uint16_t type;
+        int32_t mesh_type;
+        int start, opening, after, flags, message;
+    } cases[] = {
+        {4, 7, 1, 0, 0, 0, 136},     // closing below 2 ends at 0, not 255
+        {4, 7, 63, 1, 65, 2, 137},   // +2 at 63, counted as no movement
+        {4, 20, 10, 1, 12, 3, -1},   // still moving
+        {4, 20, 64, 1, 64, 2, 137},  // arrived: open at rest
+        {12, 10, 5, 0, 4, 1, -1},    {1, 20, 7, 1, 8, 3, -1},
+        {16, 20, 10, 1, 10, 2, 137},  // type 16 never moves: bit 1 alone on the first update
+        {16, 20, 10, 0, 10, 0, 136},
+    };
+    for (const Case &k : cases) {
+        CraftRecord *c = craft(1, k.type, {k.mesh_type});
+        table[1].ownerPlayer = 0;
+        *FlightObject_MeshAnimationByte(c, 0) = (uint8_t)k.start;
+        c->wingState = (uint8_t)(WING_MOVING | (k.opening ? WING_OPEN : 0));
+        g_hudMessageLogCount = 0;
+        FlightObject_StepMovingParts(1);
+        EXPECT_EQ(byte(c, 0), k.after) << k.type << "/" << k.mesh_type << " from " << k.start;
+        EXPECT_EQ(+c->wingState, k.flags) << k.type << " from " << k.start;
+        EXPECT_EQ(g_hudMessageLogCount, k.message < 0 ? 0 : 1) << k.type << " from " << k.start;
+        if (k.message >= 0 && g_hudMessageLogCount == 1) EXPECT_EQ(g_hudMessageLog[0].message, k.message);
+    }
+    CraftRecord *c = craft(2, 30, {20});
+    c->wingState = 3;
+    FlightObject_StepMovingParts(2);
+    EXPECT_EQ(+c->wingState, 0) << "other types get the flags 0";
+}
+
+TEST_F(FlightObjectAnim, CrewSwaysWithinItsRangeAndOnlyWithOnePlayer)
+{
+    CraftRecord *c = craft(1, 1, {});
+    Math_SeedRandom(7);
+    int lowest = 0, highest = 0;
+    for (int i = 0; i < 5000; ++i) {
+        FlightObject_AnimateCrewMeshRotations(1, 0);
+        const int swing = (int8_t)byte(c, 6);
+        lowest = swing < lowest ? swing : lowest;
+        highest = swing > highest ? swing : highest;
+        const int look = (int8_t)byte(c, 9);
+        ASSERT_GE(look, -33) << i;
+        ASSERT_LE(look, 33) << i;
+    }
+    EXPECT_GE(lowest, -33);
+    EXPECT_LE(highest, 34);
+    EXPECT_LT(lowest, -10) << "the swing swings";
+    FlightObject_AnimateCrewMeshRotations(1, 1);
+    EXPECT_EQ(byte(c, 6), 0);
+    EXPECT_EQ(byte(c, 9), 0);
+
+    CraftRecord *station = craft(2, 203, {});
+    g_flightPlayerCount = 2;
+    for (int i = 0; i < 50; ++i) FlightObject_AnimateCrewMeshRotations(2, 0);
+    for (int m = 1; m <= 5; ++m) EXPECT_EQ(byte(station, m), 0) << "two flight players: no sway";
+    g_flightPlayerCount = 1;
+    FlightObject_AnimateCrewMeshRotations(2, 0);
+    for (int m = 1; m <= 5; ++m) EXPECT_NE(byte(station, m), 0) << "all five look meshes";
+    FlightObject_AnimateCrewMeshRotations(0xFFFF, 0);  // no slot: nothing
+}
+
+TEST_F(FlightObjectAnim, ANonLoopingAnimationShowsItsLastFrameThenVanishes)
+{
+    const int32_t widths[6] = {8, 8, 8, 8, 8, 8};
+    texture_type(229, 6, widths);
+    g_modelTypeTable[229].type_flags &= (uint16_t)~0x02;
+    place(40, 229, 11, 0, 0, 0);
+    table[40].visualVariant = 5;
+    EXPECT_EQ(FlightObject_AdvanceFrameAnimation(40), 1);
+    EXPECT_EQ(table[40].visualVariant, 6) << "frame 6 shows";
+    EXPECT_EQ(table[40].objectType, 229);
+    FlightObject_AdvanceFrameAnimation(40);
+    EXPECT_EQ(table[40].objectType, 0) << "then the object vanishes";
+    EXPECT_EQ(table[40].visualVariant, 0);
+
+    g_modelTypeTable[229].type_flags |= 0x02;
+    place(41, 229, 11, 0, 0, 0);
+    table[41].visualVariant = 6;
+    FlightObject_AdvanceFrameAnimation(41);
+    EXPECT_EQ(table[41].visualVariant, 1) << "a looping type starts again";
+    place(42, 229, 11, 0, 0, 0);
+    EXPECT_EQ(FlightObject_AdvanceFrameAnimation(42), 0) << "frame 0: nothing runs";
+}
+
+}  // namespace
