@@ -9,6 +9,8 @@
 #include "audio/music.h"
 #include "combat/starfield.h"
 #include "flight/flight.h"
+#include "flight/flight_light.h"
+#include "flight/flight_object.h"
 #include "flight/flight_view.h"
 #include "hangar/hangar.h"
 #include "host/runtime/host_clock.h"
@@ -194,6 +196,7 @@ static void leave_mission(int32_t slot)
     const ObjectSlot *o = Object_LiveSlot(slot);
     if (!o) return;
     Mission_RecordCraftOutcome(slot, o->flightGroup, CRAFT_OUTCOME_GONE);
+    Craft_ClearEffectiveAiObjectLink(Object_LiveCraft(slot));
     Object_ClearSlotState(slot);  // a controller link to the slot goes stale with its signature
 }
 
@@ -225,6 +228,7 @@ static void depart(void)
     }
     const int hostile = Object_IsHostileToTeam(self, g_players[g_localPlayer % MISSION_MAX_PLAYERS].team);
     const int objective = paiman_IsObjectCurrentPlayerObjectiveTarget(0, g_localPlayer, self);
+    Craft_ClearEffectiveAiObjectLink(c);
     Object_ClearSlotState(self);
     if (hostile && objective) fsfx_speakorderack(g_localPlayer, -1, 28, -1, 0xFFFF, -1);
     const ObjectSlot *co = carried != OBJECT_SLOT_NONE ? Object_LiveSlot(carried) : nullptr;
@@ -543,7 +547,9 @@ int32_t paiman_outofhyperspacemaneuver(void)
 
 void paiman_initoutofhangarmaneuver(void)
 {
-    if (nav_ready()) nav_ai()->maneuverTimer = 2360;
+    if (!nav_ready()) return;
+    nav_ai()->maneuverTimer = 2360;
+    FlightObject_InitMeshAnimationDefaults((int32_t)g_paiContext.craftSlot);
 }
 
 int32_t paiman_outofhangarmaneuver(void)

@@ -1,6 +1,7 @@
 // Boarding, the team transfer, hyperspace and hangar manoeuvres, the player's autopilots and the
 // follow override, over small worlds.
 #include "ai/ai_world.h"
+#include "flight/flight_object.h"
 #include "flight/flight_view.h"
 #include "gamedata/model/model_def.h"
 #include "gamedata/model/model_mesh.h"
@@ -433,6 +434,39 @@ TEST_F(Boarding, TheFollowOverrideSavesThePlansOnlyWhenNoCommandStands)
     EXPECT_EQ(+c->playerCommandCode, 16);
     EXPECT_EQ(+c->followedPlayer, 3);
     EXPECT_EQ(+c->ai.thinkInterval, 236);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Hyperspace, ADepartureFreesTheCraftAndWhatItCarriesWithTheirControllerLinks)
+{
+    CraftRecord *c = jumping(2);
+    CraftRecord *cargo = group_craft(3, 1, 4);
+    c->ai.orderPlanId = plan("flyhomeevadepln");  // leaves the mission rather than jumping
+    c->carriedObject = 3;
+    mobiles[2].speed = 3600;
+    table[6].objectType = 9, table[7].objectType = 9;
+    cargo->controllingObject = &table[7];
+    c->ai.maneuverPhase = 1;  // up to speed, past the last waypoint
+    think_as(2);
+    c->controllingObject = &table[6];  // linked after the context is set: the link steers the AI
+    paiman_intohyperspacemaneuver();
+    EXPECT_EQ(+table[2].objectType, 0) << "the craft left";
+    EXPECT_EQ(+table[3].objectType, 0) << "its cargo left with it";
+    EXPECT_EQ(+table[6].objectType, 0) << "the craft's controlling object went with it";
+    EXPECT_EQ(+table[7].objectType, 0) << "the cargo's controlling object went with it";
+}
+
+TEST_F(Boarding, LeavingAHangarOpensTheMovingMeshesFirst)
+{
+    CraftRecord *c = group_craft(2, 0, 4);
+    c->wingState = 0;
+    think_as(2);
+    paiman_initoutofhangarmaneuver();
+    EXPECT_EQ(+c->ai.maneuverTimer, 2360);
+    EXPECT_EQ(+c->wingState, WING_OPEN) << "type 4's meshes start from their rest positions";
 }
 
 }  // namespace
