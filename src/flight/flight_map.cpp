@@ -2,19 +2,49 @@
 
 #include <stdio.h>
 
+#include "ai/pai.h"
+#include "classic_render/render_billboard.h"
+#include "classic_render/render_quad.h"
 #include "classic_render/render_scene_core.h"
+#include "classic_render/render_scene_model.h"
 #include "classic_render/renderer.h"
+#include "classic_render/scene_billboard.h"
+#include "classic_render/transfm2.h"
+#include "combat/effects.h"
+#include "combat/object_trail.h"
 #include "flight/fe_disk_io.h"
 #include "flight/flight.h"
 #include "flight/flight_display.h"
+#include "flight/flight_light.h"
 #include "flight/flight_render.h"
+#include "flight/flight_text.h"
 #include "flight/flight_view.h"
 #include "gamedata/model/model_bounds.h"
 #include "host/runtime/math2.h"
 #include "host/runtime/trig2.h"
+#include "hud/hud.h"
 #include "mission/mission.h"
 #include "mission/object.h"
 #include "mission/player.h"
+#include "mission/targeting.h"
+
+// Icon number x 100 by object type; 0 for none.
+const uint16_t g_flightMapIconByObjectType[FLIGHT_MAP_ICON_TYPES] = {
+    0,     100,   200,   300,   400,   1200,  1300,  900,   500,   1100,  4500,  16400, 5600,  16800, 17200, 14000,
+    9200,  15200, 700,   600,   1400,  800,   1000,  9000,  14100, 7200,  16100, 6900,  9900,  7900,  0,     15300,
+    15400, 0,     0,     0,     0,     0,     0,     0,     0,     0,     0,     16500, 11000, 3800,  6300,  1800,
+    1900,  0,     15100, 2100,  2300,  9400,  2200,  16300, 14800, 6400,  5200,  5200,  6700,  4000,  9300,  4900,
+    2600,  8000,  0,     0,     0,     0,     0,     11300, 12000, 12600, 12200, 11900, 12300, 12100, 11500, 12700,
+    10500, 13600, 11600, 11200, 12400, 11800, 0,     0,     0,     0,     0,     2900,  10700, 6200,  12500, 16700,
+    15800, 8200,  8300,  17100, 2800,  3000,  2700,  0,     0,     0,     0,     0,     0,     0,     0,     0,
+    0,     0,     0,     16200, 0,     0,     0,     0,     0,     0,     0,     0,     0,     0,     1500,  5900,
+    3100,  6000,  6800,  10800, 16000, 2000,  1700,  13300, 4800,  13000, 13200, 12900, 13100, 16700, 4600,  10000,
+    9100,  8600,  8700,  4200,  10400, 13200, 12900, 0,     0,     7300,  7400,  7500,  7600,  7700,  7800,  9500,
+    2400,  15000, 14300, 3200,  3300,  3400,  1600,  14900, 11100, 15500, 15600, 15700, 10900, 10600, 8800,  9700,
+    13500, 14200, 4100,  8900,  2500,  7100,  4300,  7100,  0,     0,     0,     0,     0,     0,     0,     0,
+    4700,  4400,  4700,  9800,  3700,  3500,  3600,  3900,  3900,  5300,  5400,  7000,  7000,  7000,  17300, 17400,
+    5100,  13900, 14700, 14400, 14500, 12800, 13400, 10100, 10200, 10300, 10300, 5300,  5400,  5500,  0,
+};
 
 RenderListEntry *g_renderListHead;
 int32_t g_renderObjectListCount;
@@ -221,6 +251,9 @@ static int64_t pick_score(int32_t shift)
     return x * x + y * y;
 }
 
+// A region bound kept inside the object table.
+static int32_t min_slots(int32_t bound) { return bound < g_objectTableSlotCount ? bound : g_objectTableSlotCount; }
+
 static int32_t type_extent(uint16_t type) { return ModelBounds_GetMaxExtent(type); }
 
 int32_t FlightMap_PickObjectNearestScreenCenter(int32_t player)
@@ -233,10 +266,7 @@ int32_t FlightMap_PickObjectNearestScreenCenter(int32_t player)
     int64_t best = (w * w + h * h) >> 3;
     int32_t picked = 0xFFFF;
     const int32_t shift = (int32_t)(perspShift & 31);
-    const int32_t end =
-        g_explosionObjectSlotEnd < g_objectTableSlotCount ? g_explosionObjectSlotEnd : g_objectTableSlotCount;
-    const int32_t statics_end =
-        g_regionStaticObjectSlotEnd < g_objectTableSlotCount ? g_regionStaticObjectSlotEnd : g_objectTableSlotCount;
+    const int32_t end = min_slots(g_explosionObjectSlotEnd), statics_end = min_slots(g_regionStaticObjectSlotEnd);
     for (int32_t slot = g_activeRegionObjectSlotStart > 0 ? g_activeRegionObjectSlotStart : 0; slot < statics_end;
          slot++) {
         const ObjectSlot *o = &g_objectTable[slot];
@@ -292,4 +322,293 @@ int32_t FlightMap_FormatDistance(uint32_t distance, char *out, int32_t size)
     uint64_t whole = d / 6553600u, hundredths = (d >> 16) % 100u;
     if (d > 655359999u) whole = hundredths = 99;
     return snprintf(out, (size_t)size, "%02u.%02u", (unsigned)whole, (unsigned)hundredths);
+}
+
+// ---------------------------------------------------------------- drawing
+
+enum { MAP_GRID_Z = -65536, MAP_GRID_HALF = 1048576, MAP_GRID_STEP = 65536 };
+
+// By IFF code 0-4; other codes take the last entry.
+static const uint8_t s_iffIconGroup[6] = {10, 20, 30, 40, 20, 50};
+static const uint32_t s_iffIconArgb[6] = {0xFF00B400, 0xFFB82400, 0xFF008CF8, 0xFFC0A400, 0xFFB82400, 0xFFB844A8};
+static const uint8_t s_iffBoxColour[6] = {63, 55, 51, 59, 55, 59};
+
+int32_t FlightMap_ObjectIff(int32_t slot)
+{
+    const ObjectSlot *o = Object_LiveSlot(slot);
+    if (!o) return 255;
+    if (o->mobileObject) return o->mobileObject->iff;
+    return o->flightGroup < MISSION_MAX_FLIGHT_GROUPS ? g_missionFlightGroups[o->flightGroup].iff : 255;
+}
+
+static int32_t iff_row(int32_t slot)
+{
+    const int32_t iff = FlightMap_ObjectIff(slot);
+    return iff >= 0 && iff <= 4 ? iff : 5;
+}
+
+uint32_t FlightMap_IffIconColour(int32_t iff) { return s_iffIconArgb[iff >= 0 && iff <= 4 ? iff : 5]; }
+int32_t FlightMap_IffIconGroup(int32_t iff) { return s_iffIconGroup[iff >= 0 && iff <= 4 ? iff : 5]; }
+int32_t FlightMap_IffBoxColour(int32_t iff) { return s_iffBoxColour[iff >= 0 && iff <= 4 ? iff : 5]; }
+
+// The view position of a world point against the current camera.
+static void view_of(int64_t x, int64_t y, int64_t z, const PlayerCameraBlock *b, int32_t out[3])
+{
+    const int64_t rel[3] = {x - b->camX, y - b->camY, z - b->camZ};
+    for (int32_t r = 0; r < 3; r++) out[r] = clamp32(row_dot(r, rel));
+}
+
+static int32_t screen_x(int32_t x, int32_t z) { return TRANSFM2_ProjectScreenX(x, z) + (int32_t)g_flightVpOriginX; }
+static int32_t screen_y(int32_t y, int32_t z) { return TRANSFM2_ProjectScreenY(y, z) + (int32_t)g_flightVpOriginY; }
+
+// A view-space line: skipped when both ends are behind the eye, an end behind it clipped to the
+// near plane.
+static void draw_view_line(const int32_t a[3], const int32_t b[3], int32_t colour)
+{
+    if (a[2] <= 0 && b[2] <= 0) return;
+    int32_t p[3] = {a[0], a[1], a[2]}, q[3] = {b[0], b[1], b[2]};
+    int32_t *behind = p[2] <= 0 ? p : q[2] <= 0 ? q : nullptr;
+    if (behind) {
+        const int32_t *other = behind == p ? q : p;
+        viewX = behind[0], viewY = behind[1], viewZ = behind[2];
+        TRANSFM2_clipobjecteyez(other[0], other[1], other[2]);
+        behind[0] = viewX, behind[1] = viewY, behind[2] = viewZ;
+    }
+    if (g_flightDrawLineFn)
+        g_flightDrawLineFn(screen_x(p[0], p[2]), screen_y(p[1], p[2]), screen_x(q[0], q[2]), screen_y(q[1], q[2]),
+                           colour);
+}
+
+void FlightMap_DrawGrid(void)
+{
+    PlayerCameraBlock b;
+    FlightView_LoadCameraBlock(g_localPlayer & 7, &b);
+    for (int32_t axis = 0; axis < 2; axis++) {
+        for (int32_t i = 0; i <= 2 * MAP_GRID_HALF / MAP_GRID_STEP; i++) {
+            const int32_t c = -MAP_GRID_HALF + i * MAP_GRID_STEP;
+            int32_t near_end[3], far_end[3];
+            if (axis == 0) {
+                view_of(-MAP_GRID_HALF, c, MAP_GRID_Z, &b, near_end);
+            } else {
+                view_of(c, -MAP_GRID_HALF, MAP_GRID_Z, &b, near_end);
+            }
+            for (int32_t r = 0; r < 3; r++)
+                far_end[r] = (int32_t)((uint32_t)near_end[r] + 64u * (uint32_t)g_camMat[r][axis]);
+            draw_view_line(near_end, far_end, 49);
+        }
+    }
+}
+
+void FlightMap_DrawObjectIconAtViewPos(int32_t slot, int32_t view_x, int32_t view_y, int32_t view_z)
+{
+    const ObjectSlot *o = Object_LiveSlot(slot);
+    if (!o || view_z <= 0) return;
+    const int32_t row = iff_row(slot);
+    const int32_t x = TRANSFM2_ProjectScreenX(view_x, view_z), y = TRANSFM2_ProjectScreenY(view_y, view_z);
+    const int32_t half = g_useHardware3D ? (int32_t)(g_flightHudScaleFactor * 16.0f) / 2 : 0;
+    if (x < 0 || y < 0 || x + half >= g_screenWidth || y + half >= g_screenHeight) return;
+    if (o->objectType == 0 || o->objectType > 222) return;
+    const int32_t icon = g_flightMapIconByObjectType[o->objectType];
+    if (!icon) return;
+    if (!g_useHardware3D) {
+        FlightSurface_Lock();
+        Hud_SetDrawTargetSurface();
+        Hud_SetupResourceData(14600 + s_iffIconGroup[row], icon);
+        Hud_DrawImageToDIB(x, y);
+        FlightSurface_Unlock();
+        return;
+    }
+    FeDiskIo_SelectTextureFrame(537, icon / 100, 256);
+    const RenderQuadPlacement at = {x, g_screenHeight - y, view_z, 0, 512};
+    RenderQuad_DrawModelTexture(537, &at, s_iffIconArgb[row]);
+}
+
+static int model_genus(uint8_t g) { return g <= 5 || g == 9 || g == 14 || (g >= 17 && g <= 20); }
+
+static int is_craft(int32_t slot, const ObjectSlot *o)
+{
+    if (slot < g_activeRegionCraftObjectSlotEnd) return 1;
+    return !o->mobileObject || o->mobileObject->craft;
+}
+
+static void draw_billboard(int32_t slot, ObjectSlot *o)
+{
+    if (slot >= g_regionMainObjectSlotStart && slot < g_regionMainObjectSlotEnd) {
+        FVIEW_SetObjectTransform(o->roll, o->pitch, o->yaw, 0, slot);
+        SceneBillboard_QueueObjectTextured((uint16_t)slot);
+    } else {
+        FVIEW_calcrotatemove(o->pitch, o->yaw, -1);
+        FVIEW_calcrotateorient(o->roll, 0, -1);
+        FVIEW_ComputeObjectViewMatrix();
+        RenderNonCraftSceneObject((uint16_t)slot);
+    }
+    SceneBillboard_RenderQueuedTextured(0);
+}
+
+static void draw_model_object(int32_t slot, ObjectSlot *o)
+{
+    g_curCraft = o->mobileObject ? o->mobileObject->craft : nullptr;
+    FVIEW_SetObjectTransform(o->roll, o->pitch, o->yaw, 0, slot);
+    FlightLight_SetupObjectLighting(slot);
+    RenderScene_DrawObjectModel(o);
+    g_objectPointLightCount = 0;
+}
+
+// Its box: the camera object, the target, and for models other players' craft in their IFF colour
+// unless hidden from the local side.
+static void draw_box(int32_t slot, const ObjectSlot *o, const PlayerCameraBlock *b)
+{
+    const PlayerRecord *p = &g_players[g_localPlayer & 7];
+    int32_t colour = -1;
+    if (slot == b->camObject) {
+        colour = 47;
+    } else if (slot == (p->target & 0xFFFF)) {
+        colour = 59;
+    } else if (model_genus(o->genus) && o->ownerPlayer != -1) {
+        const uint8_t team = p->team;
+        const CraftRecord *c = o->mobileObject ? o->mobileObject->craft : nullptr;
+        const int unidentified = c && team < CRAFT_TEAMS && c->teamInspection[team] < 1;
+        const int hidden = Object_IsHostileToTeam(slot, team) && unidentified && !g_flightLocatePlayersEnabled;
+        if (!hidden && !Object_HasActiveDecoyBeam(slot)) colour = s_iffBoxColour[iff_row(slot)];
+    }
+    if (colour >= 0) Targeting_DrawObjectBox((uint16_t)slot, 0xFFFF, colour);
+}
+
+// The map's foot of an object: straight below or above it on the grid plane.
+static void annotate(int32_t slot, ObjectSlot *o, const PlayerCameraBlock *b)
+{
+    if (o->genus == 11 || o->genus == 13) return;
+    int32_t at[3];
+    view_of(o->worldX, o->worldY, o->worldZ, b, at);
+    if (at[2] <= 0) return;
+    const int32_t sx = screen_x(at[0], at[2]), sy = screen_y(at[1], at[2]);
+    FlightText_SetFontTier(0);
+    if (!is_craft(slot, o)) return;
+    int32_t foot[3];
+    view_of(o->worldX, o->worldY, MAP_GRID_Z, b, foot);
+    draw_view_line(foot, at, g_flightTextShadowColor);
+    const MobileObject *m = o->mobileObject;
+    if (m && m->motionClass == 0) {
+        if (m->moveDirDirty) FVIEW_RefreshObjectFrame(slot);
+        int64_t end[2];
+        const int64_t world[2] = {o->worldX, o->worldY};
+        for (int32_t k = 0; k < 2; k++) {
+            const int64_t d = m->moveDir[k];
+            end[k] = world[k] + (d >> 7) + (m->speed < 1024 ? ((int64_t)m->speed * d) >> 10 : d);
+        }
+        int32_t tip[3];
+        view_of(end[0], end[1], MAP_GRID_Z, b, tip);
+        draw_view_line(tip, foot, g_flightTextShadowColor);
+    }
+    FlightText_SetBackgroundColor(64);
+    const int64_t extent = Targeting_GetObjectBoxExtent(slot);
+    int64_t r = extent * g_projScaleInt / at[2];
+    if (r < g_screenWidth / 80) r = g_screenWidth / 80;
+    if (r > g_screenWidth / 2) r = g_screenWidth / 2;
+    const int32_t box = (int32_t)r + 4;
+    if (!(o->genus == 8 && !m)) {
+        Hud_AppendObjectDisplayName(slot, 2);
+        FlightText_SetCursor(sx, sy - (box / 2 + g_flightFontLineHeight + 1));
+        FlightText_DrawStringCentered(g_flightTextScratchBuffer);
+    }
+    if (o->genus == 6 || o->genus == 7) return;
+    if (!map_object(b->camObject) || !pai_ObjectRefDirectionToObjectRef(b->camObject, slot)) return;
+    char text[16];
+    FlightMap_FormatDistance(trig2_polardistance, text, sizeof text);
+    FlightText_SetCursor(sx - FlightText_MeasureStringWidth("00"), sy + box / 2 + 1);
+    FlightText_DrawString(text);
+}
+
+void FlightMap_DrawObjectPass(int32_t above)
+{
+    g_sceneBillboardQueueCount = 0;
+    RenderScene_Initialize(1);
+    PlayerCameraBlock b;
+    FlightView_LoadCameraBlock(g_localPlayer & 7, &b);
+    RenderListEntry *const head = g_renderListHead;
+    for (RenderListEntry *e = head; e; e = e->next) {
+        const int32_t slot = e->object & 0xFFFF;
+        if (slot >= g_objectTableSlotCount) continue;
+        ObjectSlot *o = &g_objectTable[slot];
+        if ((o->worldZ >= MAP_GRID_Z) != (above != 0)) continue;
+        FlightView_ComputeObjectViewPosition(slot);
+        const int32_t vx = viewX, vy = viewY, vz = viewZ;
+        const int small = type_extent(o->objectType) < e->depth / 16;
+        g_renderFlags = e->clip;
+        if (o->genus == 6 || o->genus == 7) {
+            FVIEW_SetObjectTransform(o->roll, o->pitch, o->yaw, 0, slot);
+            RenderBillboard_DrawRollAlignedObjectModel(slot);
+        } else if (model_genus(o->genus)) {
+            if (small) {
+                FlightMap_DrawObjectIconAtViewPos(slot, vx, vy, vz);
+            } else {
+                draw_model_object(slot, o);
+            }
+        } else if (o->genus == 8 && small) {
+            FlightMap_DrawObjectIconAtViewPos(slot, vx, vy, vz);
+        } else if (o->genus == 8 || o->genus == 10 || o->genus == 11 || o->genus == 13 || o->genus == 15) {
+            draw_billboard(slot, o);
+        }
+        draw_box(slot, o, &b);
+        annotate(slot, o, &b);
+    }
+    g_renderListHead = head;
+    RenderScene_DrawVisibleFaces();
+}
+
+static void queue_map_objects(int32_t player)
+{
+    RenderList_Reset();
+    const int32_t end = min_slots(g_explosionObjectSlotEnd), statics_end = min_slots(g_regionStaticObjectSlotEnd);
+    for (int32_t slot = g_activeRegionObjectSlotStart > 0 ? g_activeRegionObjectSlotStart : 0; slot < statics_end;
+         slot++) {
+        const ObjectSlot *o = &g_objectTable[slot];
+        if (!o->objectType || o->genus > 19) continue;
+        const int32_t radius = type_extent(o->objectType);
+        int seen = 0;
+        if (slot < end) {
+            const uint8_t g = o->genus;
+            if (g <= 5 || g == 9 || g >= 17) {
+                seen = RenderList_ProjectObjectBoundsForCulling(slot, radius, player);
+            } else if (g == 6 || g == 7 || g == 11 || g == 13) {
+                seen = FlightView_IsObjectSphereVisible(slot, radius);
+                if (seen) FlightView_ComputeObjectViewPosition(slot);
+            }
+        } else if (slot >= g_regionMainObjectSlotEnd && (o->genus == 8 || o->genus == 15)) {
+            seen = RenderList_ProjectObjectBoundsForCulling(slot, radius, player);
+        }
+        if (seen) RenderList_QueueObject(slot, viewZ, viewX, viewY, viewZ, 31, g_screenWidth);
+    }
+}
+
+void FlightMap_RenderView(void)
+{
+    const int32_t player = g_localPlayer & 7;
+    FlightText_SetClipRect((int32_t)g_flightVpOriginX, (int32_t)g_flightVpOriginY,
+                           (int32_t)g_flightVpOriginX + g_flightVpWidth, (int32_t)g_flightVpOriginY + g_flightVpHeight);
+    if (!g_objectTable) return;
+    queue_map_objects(player);
+    RenderList_SortDepthDescending();
+    PlayerCameraBlock b;
+    FlightView_LoadCameraBlock(player, &b);
+    // The side of the plane the camera is on is drawn last, over the grid.
+    const int32_t first = b.camZ < MAP_GRID_Z ? 1 : 0;
+    FlightMap_DrawObjectPass(first);
+    FlightMap_DrawGrid();
+    FlightMap_DrawObjectPass(!first);
+    RenderScene_Initialize(1);
+    if (g_useHardware3D) {
+        Hud_RenderHud();
+        RenderScene_DrawVisibleFaces();
+    }
+    Hud_UpdateHUD();
+    Hud_BlitSoftwareHudTextPanes();
+    if (!g_useHardware3D) return;
+    if (g_worldParticleEffects) Particle_UpdateWorldEffects();
+    Particle_UpdateObjectEffects();
+    ObjectTrail_RenderObjectTrails();
+    RenderScene_DrawVisibleFaces();
+    RenderScene_Initialize(1);
+    FlightText_FlushQueue();
+    RenderScene_DrawVisibleFaces();
 }

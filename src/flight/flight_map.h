@@ -49,3 +49,24 @@ int32_t FlightMap_CornerStrokeLength(int32_t side);
 // The map's distance label: whole and hundredths of (distance x 161) / 65,536, "99.99" when too
 // far. Counted in 64 bits so far objects never wrap. Returns the text length.
 int32_t FlightMap_FormatDistance(uint32_t distance, char *out, int32_t size);
+
+enum { FLIGHT_MAP_ICON_TYPES = 223 };
+// Map icon by object type: the icon number x 100, 0 for none.
+extern const uint16_t g_flightMapIconByObjectType[FLIGHT_MAP_ICON_TYPES];
+
+// The object's IFF code: its mobile object's, else its flight group's (255 none).
+int32_t FlightMap_ObjectIff(int32_t slot);
+// By IFF code; codes outside 0-4 take the default.
+uint32_t FlightMap_IffIconColour(int32_t iff);
+int32_t FlightMap_IffIconGroup(int32_t iff);
+int32_t FlightMap_IffBoxColour(int32_t iff);
+
+// The local player's map: objects far to near, the side of the grid plane away from the camera
+// first, the grid, then the camera's side; the HUD after.
+void FlightMap_RenderView(void);
+// The sorted list's objects on or above (above set) or below the grid plane Z = -65,536.
+void FlightMap_DrawObjectPass(int32_t above);
+// The reference grid: 33 lines each way on the plane Z = -65,536 in palette colour 49.
+void FlightMap_DrawGrid(void);
+// The object's IFF icon centred on its screen point.
+void FlightMap_DrawObjectIconAtViewPos(int32_t slot, int32_t view_x, int32_t view_y, int32_t view_z);

@@ -888,7 +888,7 @@ void FlightView_Render(void)
         FlightView_StoreCameraBlock(g_localPlayer, &g_filmOverlayViewState);
     }
     if (p->mapViewMode) {
-        // The map draws itself.
+        FlightMap_RenderView();
     } else if (p->hyperspaceState) {
         render_hyperspace();
     } else {

@@ -116,3 +116,121 @@ TEST_F(FlightMapCamera, AutomaticCameraLooksDownByTiltAndEasesOnAnObject)
     g_flightSimSideEffectsSuppressed = 0;
     p->mapViewMode = 0;
 }
+
+// Records the flight line routine's lines while alive.
+struct MapLines {
+    struct Line {
+        int32_t x0, y0, x1, y1, colour;
+    };
+    static inline std::vector<Line> lines;
+    void (*saved)(int32_t, int32_t, int32_t, int32_t, int32_t) = g_flightDrawLineFn;
+    RenderListEntry *saved_entries = (RenderListEntry *)g_renderObjectListEntries;
+    RenderListEntry entries[8] = {};
+    MapLines()
+    {
+        lines.clear();
+        g_flightDrawLineFn = [](int32_t x0, int32_t y0, int32_t x1, int32_t y1, int32_t c) {
+            lines.push_back({x0, y0, x1, y1, c});
+        };
+        g_renderObjectListEntries = (decltype(g_renderObjectListEntries))entries;
+        RenderList_Reset();
+    }
+    ~MapLines()
+    {
+        g_flightDrawLineFn = saved;
+        g_renderObjectListEntries = (decltype(g_renderObjectListEntries))saved_entries;
+        RenderList_Reset();
+    }
+    int32_t count(int32_t colour) const
+    {
+        int32_t n = 0;
+        for (const Line &l : lines) n += l.colour == colour;
+        return n;
+    }
+};
+
+// The automatic map camera straight down from (0, 0, z).
+static void look_down_from(int32_t z)
+{
+    PlayerCameraBlock b;
+    FlightView_LoadCameraBlock(0, &b);
+    b.camObject = b.camLookAtObject = 0xFFFF;
+    b.camX = b.camY = 0, b.camZ = z;
+    FlightView_StoreCameraBlock(0, &b);
+    g_players[0].mapViewMode = 255;
+    FlightMap_UpdateCamera(0);
+}
+
+TEST_F(FlightMapCamera, GridLinesInFrontAreDrawnAndLinesBehindSkipped)
+{
+    // camera height, grid lines drawn
+    const int32_t cases[][2] = {{0, 66}, {-65536 + 10, 66}, {-200000, 0}};
+    for (const auto &c : cases) {
+        MapLines rec;
+        look_down_from(c[0]);
+        FlightMap_DrawGrid();
+        EXPECT_EQ((int32_t)rec.lines.size(), c[1]) << c[0];
+        EXPECT_EQ(rec.count(49), c[1]) << "grid colour";
+    }
+    g_players[0].mapViewMode = 0;
+}
+
+TEST_F(FlightMapCamera, ObjectsOnThePlaneDrawWithThoseAbove)
+{
+    // object height, lines in the pass above, lines in the pass below; a moving craft gets a stalk
+    // and a velocity line
+    const int32_t cases[][3] = {{-65536, 2, 0}, {-65535, 2, 0}, {-65537, 0, 2}, {1000, 2, 0}};
+    for (const auto &c : cases) {
+        MapLines rec;
+        look_down_from(200000);
+        place(2, 4, 4, 5000, 0, c[0]);
+        MobileObject *m = give_mobile(2);
+        m->moveDir[0] = 32767;
+        m->speed = 100;
+        RenderList_QueueObject(2, 1000000, 0, 0, 1000000, 31, 640);
+        FlightMap_DrawObjectPass(1);
+        const int32_t above = (int32_t)rec.lines.size();
+        FlightMap_DrawObjectPass(0);
+        EXPECT_EQ(above, c[1]) << c[0];
+        EXPECT_EQ((int32_t)rec.lines.size() - above, c[2]) << c[0];
+        EXPECT_EQ(g_renderListHead, &rec.entries[0]) << "the pass leaves the list as it was";
+    }
+    g_players[0].mapViewMode = 0;
+}
+
+TEST_F(FlightMapCamera, OnlyMovingCraftGetVelocityLines)
+{
+    // genus, motion class, has mobile object, lines (stalk + velocity)
+    const int32_t cases[][4] = {{4, 0, 1, 2}, {4, 1, 1, 1}, {9, 0, 1, 2}, {11, 0, 1, 0}};
+    for (const auto &c : cases) {
+        MapLines rec;
+        look_down_from(200000);
+        place(2, 4, (uint8_t)c[0], 5000, 0, 0);
+        MobileObject *m = give_mobile(2);
+        m->motionClass = (uint8_t)c[1];
+        m->moveDir[0] = 32767;
+        RenderList_QueueObject(2, 1000000, 0, 0, 1000000, 31, 640);
+        FlightMap_DrawObjectPass(1);
+        EXPECT_EQ((int32_t)rec.lines.size(), c[3]) << c[0] << " " << c[1];
+    }
+    g_players[0].mapViewMode = 0;
+}
+
+TEST(FlightMap, IffTablesAndIcons)
+{
+    // iff, icon group, colour, box colour
+    struct Case {
+        int32_t iff, group;
+        uint32_t argb;
+        int32_t box;
+    } cases[] = {{0, 10, 0xFF00B400, 63}, {1, 20, 0xFFB82400, 55}, {2, 30, 0xFF008CF8, 51},   {3, 40, 0xFFC0A400, 59},
+                 {4, 20, 0xFFB82400, 55}, {5, 50, 0xFFB844A8, 59}, {255, 50, 0xFFB844A8, 59}, {-1, 50, 0xFFB844A8, 59}};
+    for (const Case &c : cases) {
+        EXPECT_EQ(FlightMap_IffIconGroup(c.iff), c.group) << c.iff;
+        EXPECT_EQ(FlightMap_IffIconColour(c.iff), c.argb) << c.iff;
+        EXPECT_EQ(FlightMap_IffBoxColour(c.iff), c.box) << c.iff;
+    }
+    // type, icon
+    const int32_t icons[][2] = {{0, 0}, {1, 100}, {5, 1200}, {11, 16400}, {206, 17300}, {221, 5500}, {222, 0}};
+    for (const auto &i : icons) EXPECT_EQ(g_flightMapIconByObjectType[i[0]], i[1]) << i[0];
+}

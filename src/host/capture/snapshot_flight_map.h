@@ -5,12 +5,9 @@
 
 #include <stdint.h>
 
+#include "flight/flight_map.h"
+
 struct QorSnapshot;
-
-enum { FLIGHT_MAP_ICON_TYPES = 223 };
-
-// Map icon by object type, 0 for none.
-extern const uint16_t g_flightMapIconByObjectType[FLIGHT_MAP_ICON_TYPES];
 
 void QorSnapshotFlightMap_Begin(QorSnapshot *snapshot);
 // object_index: the slot's index in the flight object list, 0xFFFF when it has none.
