@@ -13,6 +13,7 @@
 #include "host/runtime/memory.h"
 #include "rooms/briefing_script.h"
 #include "rooms/frontend_mission.h"
+#include "rooms/frontend_net.h"
 
 int32_t *g_missionList;
 int32_t g_missionCount;
@@ -225,3 +226,8 @@ void Skirmish_InitMissionDefaults(void)
     memset(&g_briefingMapFgMarkers, 0, sizeof g_briefingMapFgMarkers);
     memset(&g_briefingMapLabels, 0, sizeof g_briefingMapLabels);
 }
+
+int32_t g_missionSetupStatePacketsSent;
+void MissionSetup_BroadcastStatePacket(int32_t) { g_missionSetupStatePacketsSent++; }
+int MissionSetup_Update(int32_t) { return Frontend_HandleEscapeQuit(FRONTEND_CALLER_ROOM); }
+void MissionSetup_Exit(int32_t) {}

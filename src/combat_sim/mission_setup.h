@@ -65,3 +65,10 @@ static_assert(sizeof(FrontendNetPacket) == 512, "lobby packet layout");
 void Skirmish_InitMissionDefaults(void);
 // The defaults of one flight-group record (3,646 bytes).
 void Skirmish_ResetFlightGroupDefaults(uint8_t *group);
+
+// The lobby state packet of a kind; until the lobby is built it only counts the broadcasts.
+extern int32_t g_missionSetupStatePacketsSent;
+void MissionSetup_BroadcastStatePacket(int32_t kind);
+// The set-up room; until it is built it offers only the front end's way out.
+int MissionSetup_Update(int32_t frame_counter);
+void MissionSetup_Exit(int32_t frame_counter);

@@ -36,6 +36,7 @@
 #include "options/game_config.h"
 #include "platform/kelvo.h"
 #include "platform/log.h"
+#include "rooms/flight_handover.h"
 #include "rooms/rooms.h"
 
 const char *const g_feDiskIoFileNames[FEDISKIO_FILE_COUNT] = {

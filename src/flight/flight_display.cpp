@@ -492,7 +492,7 @@ void Flight_ApplyGraphicsDetailPreset(int32_t preset)
 
 // ---- Front-end modals over the flight ----
 
-static int attach_frontend_modal(void)
+int FlightDisplay_LendOverlaySurfaces(void)
 {
     if (g_surfaceWidth <= 0 || g_surfaceHeight <= 0 || !g_directDraw) return 0;
     const uint32_t caps = DDSCAPS_OFFSCREENPLAIN | (g_useHardware3D ? DDSCAPS_SYSTEMMEMORY : 0);
@@ -510,11 +510,24 @@ static int attach_frontend_modal(void)
     if (!FrontendDisplay_AttachExternalSurfaces(g_flightPrimarySurface, g_flightBackBufferSurface,
                                                 g_flightOverlayBackBufferSurface, g_flightOverlayOffscreenSurface,
                                                 g_surfaceWidth, g_surfaceHeight)) {
-        // The front end refused them (missing or smaller than its screen): no modal to draw into.
+        // The front end refused them (missing or smaller than its screen): nothing to draw into.
         release(&g_flightOverlayOffscreenSurface);
         release(&g_flightOverlayBackBufferSurface);
         return 0;
     }
+    return 1;
+}
+
+void FlightDisplay_ReturnOverlaySurfaces(void)
+{
+    FrontendDisplay_DetachExternalSurfaces();
+    release(&g_flightOverlayBackBufferSurface);
+    release(&g_flightOverlayOffscreenSurface);
+}
+
+static int attach_frontend_modal(void)
+{
+    if (!FlightDisplay_LendOverlaySurfaces()) return 0;
     g_flightFrontendModalActive = 1;
     g_flightFrontendModalSavedSound3DEnabled = g_sound3DEnabled;
     g_sound3DEnabled = 0;

@@ -67,6 +67,11 @@ int32_t FlightDisplay_Init(void);
 // Fills the whole surface with one 16-bit colour (null: nothing).
 void FlightDisplay_FillSurface(DDSurface *s, uint32_t colour);
 void FlightDisplay_FreeSurfaces(void);
+// Creates the two overlay surfaces, clears all four and lends them to the front-end drawing; 0
+// (nothing kept) when one cannot be made or the front end refuses them.
+int FlightDisplay_LendOverlaySurfaces(void);
+// Takes them back from the front end and releases them.
+void FlightDisplay_ReturnOverlaySurfaces(void);
 int32_t FlightSurface_Lock(void);
 int32_t FlightSurface_Unlock(void);
 int32_t FlightSurface_GetLockCount(void);

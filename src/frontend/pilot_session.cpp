@@ -22,8 +22,6 @@ static const char *const builtin_pilot_names[40] = {
     "Emrys",  "Freya",  "Gideon", "Hollis", "Ingrid", "Jasper", "Kaia",   "Leif",   "Mirela", "Nessa",
 };
 
-// The copy of the pilot record the front end keeps while a flight runs.
-PilotRecord g_pilotDataSnapshot;
 // The current mission until it is read from the pilot record.
 
 static int32_t first_mission_number(void)

@@ -6,7 +6,6 @@
 
 #include "gamedata/pilot.h"
 
-extern PilotRecord g_pilotDataSnapshot;
 // 1 on success; on failure g_pilotData is unchanged.
 int Pilot_CreateNew(const char *name);
 // Reads the quoted pilot and join-address tokens; always 1.

@@ -58,6 +58,7 @@
 #include "platform/kelvo.h"
 #include "platform/log.h"
 #include "platform/vfs.h"
+#include "rooms/flight_handover.h"
 #include "rooms/rooms.h"
 
 QorFlightTaskState g_flightTask;

@@ -39,6 +39,7 @@
 #include "platform/input.h"
 #include "platform/kelvo.h"
 #include "platform/log.h"
+#include "rooms/flight_handover.h"
 #include "rooms/rooms.h"
 
 enum {

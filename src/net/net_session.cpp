@@ -70,3 +70,5 @@ uint32_t NetSession_GetHostDplayId(void) { return 0; }
 uint32_t NetSession_GetLocalPlayerId(void) { return 0; }
 
 int NetSession_CompactReliablePeerSlotsForRoster(void) { return 1; }
+
+void NetSession_ExitStub(int32_t) {}

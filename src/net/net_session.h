@@ -62,3 +62,6 @@ uint32_t NetSession_GetHostDplayId(void);
 uint32_t NetSession_GetLocalPlayerId(void);
 // Keeps no reliable peer slots until sessions are built: 1.
 int NetSession_CompactReliablePeerSlotsForRoster(void);
+
+// Exit callback of the launch screen: the session goes on into the flight.
+void NetSession_ExitStub(int32_t frame_counter);

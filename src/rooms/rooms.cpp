@@ -15,19 +15,16 @@ int FrontendBootstrap_InitMode(void) { return 0; }
 // Until the concourse is built it offers only the front end's way out.
 int Concourse_Update(int32_t) { return Frontend_HandleEscapeQuit(FRONTEND_CALLER_CONCOURSE); }
 void Concourse_Exit(int32_t) {}
-int32_t g_frontendFlightLaunchPending;
-int FrontendFlight_HasPendingLaunch(void) { return g_frontendFlightLaunchPending != 0; }
-// Until the hand-over is built, beginning a launch only takes the request.
-void FrontendFlight_BeginPendingLaunch(void) { g_frontendFlightLaunchPending = 0; }
-void FrontendFlight_CompleteLaunchSession(int32_t) {}
-int FlightLoading_AreFrontendSurfacesAttached(void) { return 0; }
-
-// Shows nothing until the loading screen is built.
-void FlightLoading_ShowInitialProgressScreen(int32_t show) { (void)show; }
-// Draws nothing until the loading screen is built.
-void FlightLoading_PulseAndDrawProgressScreen(int32_t step) { (void)step; }
-// Does nothing until the loading screen is built.
-void FlightLoading_DetachFrontendSurfaces(void) {}
+// Until the debriefing, briefing screen and film room are built they offer only the way out.
+int MissionDebrief_Update(int32_t) { return Frontend_HandleEscapeQuit(FRONTEND_CALLER_DEBRIEFING); }
+void MissionDebrief_Exit(int32_t) {}
+int MissionBriefing_Update(int32_t) { return Frontend_HandleEscapeQuit(FRONTEND_CALLER_ROOM); }
+void MissionBriefing_Exit(int32_t) {}
+int FilmRoom_Update(int32_t) { return Frontend_HandleEscapeQuit(FRONTEND_CALLER_ROOM); }
+void FilmRoom_Exit(int32_t) {}
+int32_t g_missionOutcome = 2;
+// Decides nothing until the debriefing preparation is built: the outcome stays undecided.
+void MissionDebrief_Prepare(void) {}
 int32_t g_frontendMissionLoaded;
 int32_t g_currentMissionId;
 // Reads nothing until the medal room is built; notes the call for tests.

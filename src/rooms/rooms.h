@@ -8,16 +8,15 @@ int FrontendBootstrap_RunIntroAndEnterConcourse(int32_t frame_counter);
 int FrontendBootstrap_InitMode(void);
 int Concourse_Update(int32_t frame_counter);
 void Concourse_Exit(int32_t frame_counter);
-// Set by the room that picked a mission; the port begins the launch after the front end's tick.
-extern int32_t g_frontendFlightLaunchPending;
-int FrontendFlight_HasPendingLaunch(void);
-void FrontendFlight_BeginPendingLaunch(void);
-void FrontendFlight_CompleteLaunchSession(int32_t flight_result);
-int FlightLoading_AreFrontendSurfacesAttached(void);
-
-void FlightLoading_ShowInitialProgressScreen(int32_t show);
-void FlightLoading_PulseAndDrawProgressScreen(int32_t step);
-void FlightLoading_DetachFrontendSurfaces(void);
+int MissionDebrief_Update(int32_t frame_counter);
+void MissionDebrief_Exit(int32_t frame_counter);
+int MissionBriefing_Update(int32_t frame_counter);
+void MissionBriefing_Exit(int32_t frame_counter);
+int FilmRoom_Update(int32_t frame_counter);
+void FilmRoom_Exit(int32_t frame_counter);
+// 0 failed, 1 succeeded, 2 undecided.
+extern int32_t g_missionOutcome;
+void MissionDebrief_Prepare(void);
 
 // Reads the medal table; once, during the front end's boot loading.
 int FrontendMedals_LoadTable(void);

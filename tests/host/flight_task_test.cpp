@@ -39,6 +39,7 @@
 #include "options/controller_mapping.h"
 #include "options/game_config.h"
 #include "platform/vfs.h"
+#include "rooms/flight_handover.h"
 #include "rooms/rooms.h"
 #include "support/test_support.h"
 

@@ -33,6 +33,7 @@
 #include "options/winmm_joystick_provider.h"
 #include "platform/input.h"
 #include "platform/kelvo.h"
+#include "rooms/flight_handover.h"
 #include "rooms/rooms.h"
 #include "support/test_support.h"
 
@@ -264,12 +265,12 @@ TEST_F(Port, PendingLaunchWakesTheNextFrameAtOnce)
 {
     g_qorFrontendNextFrameElapsedUs = QorTime_GetElapsedUs() + 30000;
     EXPECT_EQ(QorPort_NextWakeDelayUs(), 30000u);
-    g_frontendFlightLaunchPending = 1;
+    g_frontendFlightPendingLaunch = 1;
     EXPECT_EQ(QorPort_NextWakeDelayUs(), 0u);
     // The front end's tick hands the launch over; the wait is the front end's again.
     QorPort_Tick(50000);
-    EXPECT_EQ(g_frontendFlightLaunchPending, 0);
-    g_frontendFlightLaunchPending = 0;
+    EXPECT_EQ(g_frontendFlightPendingLaunch, 0);
+    g_frontendFlightPendingLaunch = 0;
 }
 
 TEST_F(Port, FocusLostBeforeTheWindowEverHadItDoesNotPause)

@@ -1,0 +1,304 @@
+#include "rooms/flight_handover.h"
+
+#include <gtest/gtest.h>
+#include <string.h>
+
+#include <string>
+#include <vector>
+
+#include "combat_sim/mission_setup.h"
+#include "flight/flight_display.h"
+#include "formats/file_tree.h"
+#include "frontend/frontend_cursor.h"
+#include "frontend/frontend_screen_support.h"
+#include "gamedata/pilot.h"
+#include "host/flight_task.h"
+#include "host/qor_options.h"
+#include "host/runtime/file_io.h"
+#include "host/runtime/host_clock.h"
+#include "net/net_session.h"
+#include "options/game_config.h"
+#include "platform/kelvo.h"
+#include "rooms/frontend_mission.h"
+#include "rooms/rooms.h"
+#include "support/test_support.h"
+
+namespace {
+
+void PutPilotI32(size_t offset, int32_t v) { memcpy(g_pilotData.bytes + offset, &v, 4); }
+int32_t PilotI32(size_t offset)
+{
+    int32_t v;
+    memcpy(&v, g_pilotData.bytes + offset, 4);
+    return v;
+}
+void PutPilotText(size_t offset, const char *text) { memcpy(g_pilotData.bytes + offset, text, strlen(text)); }
+
+std::vector<std::string> g_started;
+int g_startResult = 1;
+int RecordStart(const char *command_line, const char *film_path)
+{
+    g_started.push_back(command_line);
+    g_started.push_back(film_path);
+    return g_startResult;
+}
+
+class FlightHandover : public velmora_test::FrontendScreenTest {
+   protected:
+    void SetUp() override
+    {
+        FrontendScreenTest::SetUp();
+        ASSERT_TRUE(velmora_test::InitVfsWithUserFolder(&vfs, dir.path(), dir.path()));
+        memset(&g_pilotData, 0, sizeof g_pilotData);
+        g_frontendFlightStartTask = RecordStart;
+        g_started.clear();
+        g_startResult = 1;
+        g_filmFilePath[0] = 0;
+        g_frontendFlightPendingLaunch = 0;
+        g_frontendMissionSessionMode = 2;
+        g_frontendLaunchIsHost = 1;
+        g_frontendLaunchHumanPlayerCount = 1;
+        g_localPilotNetworkPlayerIndex = 0;
+        g_missionSetupStatePacketsSent = 0;
+        g_optNoFullscreen = 0;
+    }
+    void TearDown() override
+    {
+        g_frontendFlightStartTask = QorFlightTask_Init;
+        g_filmFilePath[0] = 0;
+        g_frontendFlightPendingLaunch = 0;
+        g_frontendMissionSessionMode = 0;
+        g_frontendMissionLoaded = 0;
+        g_currentMissionId = 0;
+        g_frontendQuickStartLaunchFlag = 0;
+        g_optNoFullscreen = 0;
+        MissionSetup_LoadMissionList(-1);
+        File_SetVfs(Kelvo_GetVfs());
+        KelvoVfs_DeinitInternal(&vfs);
+        FrontendScreenTest::TearDown();
+    }
+    void Write(const std::string &path, const std::string &text)
+    {
+        ASSERT_TRUE(formats::WriteFile(dir.path(), path, std::vector<uint8_t>(text.begin(), text.end())));
+    }
+    // One front-end frame of the top screen.
+    void Frame() { FrontendScreen_RunFrame(); }
+
+    velmora_test::TempDir dir;
+    KelvoVfs vfs = {};
+};
+
+TEST_F(FlightHandover, ReadyScreenWaitsBySessionModeThenRaisesThePendingFlag)
+{
+    const struct {
+        int32_t session_mode;
+        int32_t step_ms;        // host clock advanced before each frame
+        int frames_to_pending;  // front-end frames from installing the ready screen
+        int32_t packets;
+    } cases[] = {
+        {2, 0, 2, 0},     // single player: one frame, then the launch screen
+        {4, 700, 5, 1},   // host: 2,100 ms on the fourth frame, one state packet, then the launch screen
+        {3, 700, 8, 0},   // client: 4,200 ms on the seventh frame, nothing sent
+        {0, 1000, 7, 0},  // no session waits as a client: 4,000 ms is not yet more than 4,000
+    };
+    for (const auto &c : cases) {
+        g_frontendMissionSessionMode = c.session_mode;
+        g_frontendFlightPendingLaunch = 0;
+        g_missionSetupStatePacketsSent = 0;
+        // As a room installs it: the ready screen's first update sees frame 0.
+        FrontendScreen_SetCallbacks(FlightLoading_GetReadyScreen, nullptr);
+        g_screenCallbacksDirty = 0;
+        g_frameCounter = 0;
+        int frames = 0;
+        while (!FrontendFlight_HasPendingLaunch() && frames < 20) {
+            if (frames) QorTime_AdvanceHostClock(c.step_ms * 1000);
+            Frame();
+            frames++;
+        }
+        EXPECT_EQ(frames, c.frames_to_pending) << "session mode " << c.session_mode;
+        EXPECT_EQ(g_missionSetupStatePacketsSent, c.packets) << "session mode " << c.session_mode;
+        EXPECT_EQ(PilotI32(30), g_frontendLaunchHumanPlayerCount);
+        Frame();
+        EXPECT_EQ(g_frontendFlightPendingLaunch, 1) << "the launch screen sets the flag on its first frame only";
+    }
+}
+
+TEST_F(FlightHandover, CommandLineFieldsBoundedAndTildesReplaced)
+{
+    Write("missions/mission.lst", "0\nt1m1.vyx\nFirst\n7\nmy~miss.vyx\nSecond\n");
+    MissionSetup_LoadMissionList(0);
+    PutPilotText(0, "Kira~Vos");
+    PutPilotText(PILOT_PER_PLAYER_RECORDS + 100, "Wing two");
+    PutPilotText(74, "Night run");
+    const struct {
+        int32_t id, player_index, is_host, humans, windowed;
+        size_t capacity;
+        int ok;
+        const char *line;
+    } cases[] = {
+        {0, 1, 1, 1, 0, 256, 1, "~missions\\t1m1.vyx~ ~Wing two~ ~Kira Vos~ 1 ~Night run~ 0 1 pageflip fullscreen"},
+        {7, 8, 0, 3, 1, 256, 1, "~missions\\my miss.vyx~ ~~ ~Kira Vos~ 0 ~Night run~ 0 3 nopageflip nofullscreen"},
+        {7, -1, 0, 3, 0, 256, 1, "~missions\\my miss.vyx~ ~~ ~Kira Vos~ 0 ~Night run~ 0 3 pageflip fullscreen"},
+        {0, 0, 1, 1, 0, 40, 0, ""},   // would not fit
+        {5, 0, 1, 1, 0, 256, 0, ""},  // not listed
+    };
+    for (const auto &c : cases) {
+        PutPilotI32(46, c.id);
+        g_localPilotNetworkPlayerIndex = c.player_index;
+        g_frontendLaunchIsHost = c.is_host;
+        g_frontendLaunchHumanPlayerCount = c.humans;
+        g_optNoFullscreen = c.windowed;
+        char line[256];
+        memset(line, 'x', sizeof line);
+        EXPECT_EQ(FrontendFlight_BuildCommandLine(line, c.capacity), c.ok) << c.line;
+        EXPECT_STREQ(line, c.line);
+    }
+}
+
+TEST_F(FlightHandover, BeginStartsTheFlightWithTheLineOrGivesTheFrontEndBack)
+{
+    Write("missions/mission.lst", "0\nt1m1.vyx\nFirst\n");
+    PutPilotText(0, "Kira");
+    const struct {
+        int32_t id;
+        int start_result, film;
+        int result, starts;
+    } cases[] = {
+        {0, 1, 0, 1, 1}, {0, 1, 1, 1, 1},
+        {0, 0, 1, 0, 1},  // the task did not start: the film room, the pilot from before
+        {0, 0, 0, 0, 1},  // the task did not start: the concourse
+        {3, 1, 0, 0, 0},  // not in the list: never started
+    };
+    for (const auto &c : cases) {
+        g_started.clear();
+        g_startResult = c.start_result;
+        snprintf(g_filmFilePath, sizeof g_filmFilePath, "%s", c.film ? "film\\a.flm" : "");
+        PutPilotI32(46, c.id);
+        PutPilotI32(100, 5);
+        FrontendScreen_SetCallbacks(nullptr, nullptr);
+        EXPECT_EQ(FrontendFlight_BeginPendingLaunch(), 0) << "nothing pending";
+        g_frontendFlightPendingLaunch = 1;
+        if (!c.start_result)
+            g_frontendFlightStartTask = [](const char *, const char *) {
+                PutPilotI32(100, 9);  // the film overwrote the record before failing
+                return 0;
+            };
+        else
+            g_frontendFlightStartTask = RecordStart;
+        EXPECT_EQ(FrontendFlight_BeginPendingLaunch(), c.result);
+        EXPECT_EQ(g_frontendFlightPendingLaunch, 0);
+        if (c.start_result) {
+            ASSERT_EQ(g_started.size(), 2u * c.starts);
+            if (c.starts) {
+                EXPECT_EQ(g_started[0], "~missions\\t1m1.vyx~ ~~ ~Kira~ 1 ~~ 0 1 pageflip fullscreen");
+                EXPECT_EQ(g_started[1], c.film ? "film\\a.flm" : "");
+            }
+        }
+        if (!c.result) {
+            EXPECT_EQ(g_screenStates[g_screenStackTop].update,
+                      c.film ? (FrontendScreenUpdateFn)FilmRoom_Update : (FrontendScreenUpdateFn)Concourse_Update);
+            EXPECT_EQ(g_filmFilePath[0], 0);
+            if (c.film) EXPECT_EQ(PilotI32(100), 5) << "the pilot record from before the film";
+        }
+        EXPECT_EQ(g_missionList, nullptr) << "the list is freed";
+    }
+}
+
+TEST_F(FlightHandover, ReturnInstallsTheRoomByResultModeAndMusic)
+{
+    using Fn = FrontendScreenUpdateFn;
+    const struct {
+        int32_t result, mode, mode1_id, loaded, mission, tour, quick, film;
+        Fn room;
+        int32_t music;  // -1: not set
+        int cursor, quick_after, skip_movie;
+    } cases[] = {
+        {0, 0, 0, 0, 0, 0, 0, 0, Concourse_Update, -1, 1, 0, 0},
+        {0, 0, 0, 0, 0, 0, 0, 1, FilmRoom_Update, -1, 1, 0, 1},
+        {1, 0, 0, 0, 0, 0, 0, 0, MissionDebrief_Update, -1, 0, 0, 0},
+        {9, 0, 0, 0, 0, 0, 0, 0, MissionDebrief_Update, -1, 0, 0, 0},
+        {2, 0, 0, 0, 0, 1, 0, 0, Concourse_Update, -1, 0, 0, 0},
+        {3, 4, 0, 0, 3, 0, 0, 0, MissionBriefing_Update, 1240, 1, 0, 0},
+        {3, 4, 0, 1, 6, 0, 0, 0, MissionBriefing_Update, 1210, 1, 0, 0},
+        {3, 4, 0, 1, 7, 1, 0, 0, MissionBriefing_Update, 1230, 1, 0, 0},
+        {3, 4, 0, 1, 7, 0, 1, 0, MissionSetup_Update, 1240, 1, 0, 1},
+        {3, 1, 66, 0, 0, 0, 1, 0, Concourse_Update, 1200, 1, 1, 0},
+        {3, 1, 65, 1, 3, 0, 1, 0, MissionSetup_Update, 1210, 1, 1, 1},
+        {3, 2, 0, 1, 7, 0, 1, 0, MissionSetup_Update, 1240, 1, 0, 1},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << "result " << c.result << " mode " << c.mode << " mission " << c.mission);
+        memset(&g_pilotData, 0, sizeof g_pilotData);
+        PutPilotI32(42, c.mode);
+        PutPilotI32(50, c.mode1_id);
+        PutPilotI32(PILOT_TOUR_FLAG, c.tour);
+        g_frontendMissionLoaded = c.loaded;
+        g_currentMissionId = c.mission;
+        g_frontendQuickStartLaunchFlag = c.quick;
+        g_skipFrontendEntryMovie = 0;
+        g_frontendReturnMusicState = -1;
+        snprintf(g_filmFilePath, sizeof g_filmFilePath, "%s", c.film ? "film\\a.flm" : "");
+        FrontendCursor_Hide();
+        FrontendScreen_SetCallbacks(nullptr, nullptr);
+        FrontendFlight_CompleteLaunchSession(c.result);
+        EXPECT_EQ(g_screenStates[g_screenStackTop].update, c.room);
+        EXPECT_EQ(g_frameCounter, 0) << "the new room's first update sees frame 0";
+        EXPECT_EQ(g_screenCallbacksDirty, 0);
+        EXPECT_EQ(g_frontendReturnMusicState, c.music);
+        EXPECT_EQ(FrontendCursor_IsVisible(), c.cursor);
+        EXPECT_EQ(g_frontendQuickStartLaunchFlag, c.quick_after);
+        EXPECT_EQ(g_skipFrontendEntryMovie, c.skip_movie);
+        EXPECT_EQ(g_filmFilePath[0], 0);
+    }
+}
+
+TEST_F(FlightHandover, ReturnRestoresThePilotAndFixesTheSettings)
+{
+    memset(&g_pilotDataSnapshot, 0, sizeof g_pilotDataSnapshot);
+    PutPilotI32(100, 5);
+    g_pilotDataSnapshot = g_pilotData;
+    PutPilotI32(100, 9);
+    snprintf(g_filmFilePath, sizeof g_filmFilePath, "film\\a.flm");
+    g_gameConfig.use_3d_hardware[0] = 0;
+    g_gameConfig.use_3d_hardware[1] = 1;
+    g_gameConfig.screenres[0] = g_gameConfig.screenres[1] = 2;
+    FrontendFlight_CompleteLaunchSession(0);
+    EXPECT_EQ(PilotI32(100), 5) << "the film's playback replaced the record";
+    EXPECT_EQ(+g_gameConfig.screenres[0], 0);
+    EXPECT_EQ(+g_gameConfig.screenres[1], 2);
+    g_gameConfig.use_3d_hardware[0] = 1;
+
+    // A failed tour mission takes the record from before the flight but keeps its score word.
+    const size_t kept = 93246 + 48 * 3;
+    memset(&g_pilotData, 0, sizeof g_pilotData);
+    PutPilotI32(PILOT_TOUR_FLAG, 1);
+    PutPilotI32(100, 5);
+    g_pilotDataSnapshot = g_pilotData;
+    PutPilotI32(100, 9);
+    PutPilotI32(kept, 44);
+    g_currentMissionId = 3;
+    g_missionOutcome = 0;
+    FrontendFlight_CompleteLaunchSession(2);
+    EXPECT_EQ(PilotI32(100), 5);
+    EXPECT_EQ(PilotI32(kept), 44);
+    g_missionOutcome = 2;
+}
+
+TEST_F(FlightHandover, LoadingBarWidthByStage)
+{
+    const int32_t widths[] = {55, 61, 70, 82, 99, 123, 165, 247, 495};
+    for (int32_t s = 0; s < 9; s++) EXPECT_EQ(FlightLoading_ProgressBarWidth(s), widths[s]) << s;
+    EXPECT_EQ(70 + FlightLoading_ProgressBarWidth(8), 565) << "the spark of the last stage";
+    for (int32_t s : {-2, -1, 9, 100}) EXPECT_EQ(FlightLoading_ProgressBarWidth(s), 0) << s;
+}
+
+TEST_F(FlightHandover, AttachedWhileAnOverlaySurfaceIsLent)
+{
+    EXPECT_EQ(FlightLoading_AreFrontendSurfacesAttached(), 0);
+    EXPECT_EQ(FlightLoading_ShowInitialProgressScreen(0), 1) << "drawn on the front end's own surfaces";
+    EXPECT_EQ(FlightLoading_PulseAndDrawProgressScreen(8), 1);
+    EXPECT_EQ(FlightLoading_AreFrontendSurfacesAttached(), 0);
+    EXPECT_EQ(FlightLoading_DetachFrontendSurfaces(), 1);
+}
+
+}  // namespace
