@@ -41,13 +41,6 @@ void FlightTrace_Note(const char *name)
 
 // Does nothing until the playback keys are built; notes the call for tests.
 void Pause_ProcessInput(void) { FlightTrace_Note("Pause_ProcessInput"); }
-// Does nothing until object behaviour is built; notes the call for tests.
-void FlightObject_UpdateSpecialBehavior(void) { FlightTrace_Note("FlightObject_UpdateSpecialBehavior"); }
-// Does nothing until object animations are built; notes the call for tests.
-void FlightObject_UpdateDebrisAndTransientAnimations(void)
-{
-    FlightTrace_Note("FlightObject_UpdateDebrisAndTransientAnimations");
-}
 // Does nothing until the interactive music is built.
 void Flight_UpdateDynamicMusicState(void) { FlightTrace_Note("Flight_UpdateDynamicMusicState"); }
 // Does nothing until the cockpit warnings are built.

@@ -122,8 +122,6 @@ extern int32_t g_modernMapCameraStepRemainders[MISSION_MAX_PLAYERS][2];
 
 // Neighbours of the step that are not built yet; each does nothing until its subsystem lands.
 void Pause_ProcessInput(void);
-void FlightObject_UpdateSpecialBehavior(void);
-void FlightObject_UpdateDebrisAndTransientAnimations(void);
 
 // Tests see the calls of the step's unbuilt neighbours through this hook (null: nothing noted).
 extern void (*g_flightTraceHook)(const char *name);

@@ -1,9 +1,24 @@
 #include "flight/flight_object.h"
 
+#include <stdlib.h>
+
+#include "ai/pai.h"
+#include "combat/collision.h"
+#include "combat/damage.h"
+#include "flight/flight.h"
+#include "flight/flight_light.h"
+#include "flight/flight_trace.h"
+#include "flight/flight_view.h"
+#include "gamedata/model/model_bounds.h"
+#include "gamedata/model/model_def.h"
 #include "gamedata/model/model_mesh.h"
 #include "gamedata/model/model_type.h"
+#include "gamedata/opt_model.h"
+#include "host/modern_flight_timing.h"
 #include "host/runtime/random.h"
+#include "host/runtime/trig2.h"
 #include "hud/hud_message.h"
+#include "mission/mission.h"
 #include "mission/object.h"
 #include "mission/player.h"
 
@@ -192,5 +207,265 @@ int32_t FlightObject_AdvanceFrameAnimation(int32_t slot)
     }
     o->objectType = 0;
     o->visualVariant = 0;
+    CraftRecord *c = o->mobileObject ? o->mobileObject->craft : nullptr;
+    if (c && slot >= g_activeRegionObjectSlotStart && slot < g_activeRegionCraftObjectSlotEnd)
+        Craft_ClearEffectiveAiObjectLink(c);
     return 1;
+}
+
+// ---- special behaviour ----
+
+enum {
+    TIMER_MOVING_PARTS = 22,
+    TIMER_BEHAVIOUR = 4,
+    MOVING_PARTS_REARM = 14,
+    BEHAVIOUR_REARM = 15,
+    TYPE_SHOWN_EXTENT = 222,
+    TYPE_ENGINE_FIRE = 279,
+    MESH_TYPE_ENGINE_FIRE = 3,
+    MESH_TYPE_TURRET = 21,
+    CRAFT_STATE_DYING = 3,
+    COMPONENT_KNOCKED_OUT = 4,
+    DEBRIS_RECYCLE_DISTANCE = 3072,
+    DEBRIS_COUNTDOWN = 59,
+    DEBRIS_TIMER = 9,
+    TYPE_SPECK = 233,
+};
+
+static int random_at_most(uint32_t limit) { return (GameRand() & 0xFFFF) <= limit; }
+
+// A byte that sways by 4 a call, odd up, even down, and now and then turns.
+static void sway_byte(uint8_t *b, uint32_t flip_limit)
+{
+    *b = (uint8_t)(*b & 1 ? *b + 4 : *b - 4);
+    if (random_at_most(flip_limit)) *b ^= 1;
+}
+
+static void engine_fire_frame(ObjectSlot *o, CraftRecord *c)
+{
+    const ModelTypeEntry *e = &g_modelTypeTable[TYPE_ENGINE_FIRE];
+    if (!o->visualVariant2 || !e->frames) return;
+    if (o->visualVariant2 < e->line)
+        o->visualVariant2++;
+    else if (e->type_flags & 0x02)
+        o->visualVariant2 = 1;
+    else {
+        o->visualVariant2 = 0;
+        Craft_ClearEffectiveAiObjectLink(c);
+    }
+}
+
+static int craft_is_dying(const ObjectSlot *o, const CraftRecord *c)
+{
+    return c->state == CRAFT_STATE_DYING && o->objectType != TYPE_SHOWN_EXTENT;
+}
+
+// A craft flown by the computer on an order of its own, not standing still.
+static int active_ai_craft(const ObjectSlot *o, CraftRecord *c)
+{
+    if (o->ownerPlayer >= 0) return 0;
+    const AiController *ai = pai_GetEffectiveAIController(c);
+    if (!ai) return 0;
+    const int32_t order = (regionIdx & 3) * 4 + (ai->orderSlot & 3);
+    if (ai->orderSlotState[order] != 0) return 0;
+    return !pai_PlanIs(ai->planId, "nullpln") && !pai_PlanIs(ai->planId, "stationaryldrpln") &&
+           !pai_PlanIs(ai->planId, "stationaryflwpln");
+}
+
+static void pod_check(int32_t slot, ObjectSlot *o, CraftRecord *c)
+{
+    MobileObject *m = o->mobileObject;
+    const int dying_hulk = craft_is_dying(o, c) && !ModelMesh_HasFuselage(o->objectType) && o->genus != 0;
+    if (!dying_hulk && !c->abandonShipFlag) return;
+    if (!random_at_most(2047)) return;
+    FlightObject_SpawnEscapePodOrPilot(slot);
+    m->flightClass = (uint16_t)(m->flightClass - 1);
+}
+
+// Q15 of a unit float.
+static int32_t q15(float v) { return (int32_t)(v * 32767.0f); }
+
+void FlightObject_TrackTurrets(int32_t slot)
+{
+    ObjectSlot *o = Object_LiveSlot(slot);
+    CraftRecord *c = craft_of(slot);
+    if (!o || !c) return;
+    MobileObject *m = o->mobileObject;
+    const int32_t type = o->objectType;
+    const ModelTypeEntry *e = &g_modelTypeTable[type];
+    if (e->model_def == 0xFFFF || e->model_def >= MODEL_DEF_COUNT) return;
+    const ModelDef *def = &g_modelDefs[e->model_def];
+    const int32_t racks = c->weaponCount < CRAFT_WEAPONS ? c->weaponCount : CRAFT_WEAPONS;
+    for (int32_t j = 0; j < racks && j < MODEL_DEF_RACKS; ++j) {
+        if (c->weapon[j].kind <= 3) continue;
+        const int32_t mesh = def->rackHardpoints[j].mesh;
+        if (mesh >= MODEL_MESH_MAX || c->componentState[mesh] == COMPONENT_KNOCKED_OUT) continue;
+        if (ModelMesh_GetObjectTypeMeshType(type, mesh) != MESH_TYPE_TURRET) continue;
+        uint8_t *b = FlightObject_MeshAnimationByte(c, mesh);
+        const int16_t target = c->weapon[j].turretTarget;
+        if (target == -1) {
+            sway_byte(b, 1535);
+            continue;
+        }
+        const OptRotationScale *rot = ModelMesh_GetRotScaleData(type, mesh);
+        if (!rot) continue;
+        Mission_ResolveObjectOrMissionPointWorldLoc((uint16_t)target, o->flightGroup, regionIdx, 0);
+        if (m->orientDirty) FVIEW_RefreshObjectFrame(slot);
+        const int32_t d[3] = {worldlocx - o->worldX, worldlocy - o->worldY, worldlocz - o->worldZ};
+        int32_t local[3];
+        const int axis_of[3] = {OBJECT_AXIS_SIDE, OBJECT_AXIS_FORWARD, OBJECT_AXIS_UP};
+        for (int a = 0; a < 3; ++a) {
+            const int16_t *row = m->axes[axis_of[a]];
+            local[a] = (int32_t)(((int64_t)row[0] * d[0] + (int64_t)row[1] * d[1] + (int64_t)row[2] * d[2]) >> 15);
+            local[a] -= (int32_t)rot->pivot[a];
+        }
+        int32_t proj[2];
+        const float *axes[2] = {rot->direction_axis, rot->up_axis};
+        for (int a = 0; a < 2; ++a)
+            proj[a] = (int32_t)(((int64_t)local[0] * q15(axes[a][0]) + (int64_t)local[1] * q15(axes[a][1]) +
+                                 (int64_t)local[2] * q15(axes[a][2])) >>
+                                15);
+        *b = (uint8_t)(trig2_arctan(proj[0], proj[1]) >> 8);
+    }
+}
+
+static void craft_behaviour(int32_t slot, ObjectSlot *o)
+{
+    MobileObject *m = o->mobileObject;
+    CraftRecord *c = m->craft;
+    if (!c) return;
+    const int active = active_ai_craft(o, c);
+    if ((int16_t)m->flightClass > 0) pod_check(slot, o, c);
+    if (active) FlightObject_TrackTurrets(slot);
+
+    const int32_t type = o->objectType;
+    const int dying = craft_is_dying(o, c);
+    const int whole_hull = ModelMesh_HasFuselage(type) || o->genus == 0;
+    const int32_t meshes = ModelMesh_GetObjectTypeMeshCount(type);
+    for (int32_t n = 0; n < meshes && n < MODEL_MESH_MAX; ++n) {
+        const int32_t mesh_type = ModelMesh_GetObjectTypeMeshType(type, n);
+        if (mesh_type == MESH_TYPE_ENGINE_FIRE) engine_fire_frame(o, c);
+        if (dying) {
+            if (whole_hull) {
+                if ((GameRand() & 0xFFFF) < 6144) Object_SpawnEffectFragment(slot);
+                if ((int16_t)m->flightClass > 0 && FlightObject_SpawnEscapePodOrPilot(slot) != OBJECT_SLOT_NONE)
+                    m->flightClass = (uint16_t)(m->flightClass - 1);
+            } else if (n % 3 == 0 && c->componentState[n] != COMPONENT_KNOCKED_OUT) {
+                Craft_SpawnMainHullExplosionEffects(slot, 0);
+            }
+        }
+        if (active && ((mesh_type >= 11 && mesh_type <= 13) || (mesh_type >= 23 && mesh_type <= 25)))
+            sway_byte(FlightObject_MeshAnimationByte(c, n), 511);
+    }
+
+    if (g_flightPlayerCount != 1) return;
+    const int twice = type == 203 || type == 204;
+    if (o->ownerPlayer >= 0) {
+        if (!g_players[g_localPlayer & 7].camExternal) return;
+        FlightObject_AnimateCrewMeshRotations(slot, 0);
+        if (twice) FlightObject_AnimateCrewMeshRotations(slot, 0);
+    } else if (twice) {
+        FlightObject_AnimateCrewMeshRotations(slot, 0);
+    }
+}
+
+static void tumble(int32_t slot, ObjectSlot *o)
+{
+    const uint32_t d = (uint32_t)slot - (uint32_t)g_regionStaticObjectSlotEnd;
+    const uint32_t k = 15u * (d >> 4);
+    o->roll = (uint16_t)(o->roll + (k >> 4));
+    o->yaw = (uint16_t)(o->yaw + ((60u - k) >> 4));
+    o->pitch = (uint16_t)(o->pitch + ((15u * (d >> 3)) >> 5));
+}
+
+void FlightObject_UpdateSpecialBehavior(void)
+{
+    FlightTrace_Note("FlightObject_UpdateSpecialBehavior");
+    if (!g_objectTable) return;
+    const int last_region = regionIdx >= g_activeMissionRegionCount - 1;
+    if (g_flightGlobalCountdownTimers[TIMER_MOVING_PARTS] == 0) {
+        for (int32_t s = g_activeRegionObjectSlotStart; s < g_activeRegionCraftObjectSlotEnd; ++s) {
+            ObjectSlot *o = Object_LiveSlot(s);
+            if (o && o->mobileObject) FlightObject_StepMovingParts(s);
+        }
+        if (last_region) g_flightGlobalCountdownTimers[TIMER_MOVING_PARTS] = MOVING_PARTS_REARM;
+    }
+    if (g_flightGlobalCountdownTimers[TIMER_BEHAVIOUR] == 0) {
+        for (int32_t s = g_activeRegionObjectSlotStart; s < g_regionStaticObjectSlotEnd; ++s) {
+            ObjectSlot *o = Object_LiveSlot(s);
+            if (!o) continue;
+            const int32_t type = o->objectType;
+            if (type >= 376 && type <= 405) continue;
+            const int tumbling = type >= 223 && type <= 228;
+            if (tumbling) tumble(s, o);
+            if (!o->mobileObject) {
+                FlightObject_AdvanceFrameAnimation(s);
+                continue;
+            }
+            const uint8_t genus = o->genus;
+            if (genus <= 5 || (genus >= 17 && genus <= 19)) {
+                craft_behaviour(s, o);
+            } else if (genus == 11 || genus == 13) {
+                if (type == TYPE_SHOWN_EXTENT && !tumbling) {
+                    o->visualVariant2 = 1;
+                    if (random_at_most(2047)) Object_SpawnEffectFragment(s);
+                } else {
+                    FlightObject_AdvanceFrameAnimation(s);
+                }
+            }
+        }
+        if (last_region) g_flightGlobalCountdownTimers[TIMER_BEHAVIOUR] = BEHAVIOUR_REARM;
+    }
+}
+
+// ---- debris specks and frame animations ----
+
+static void new_speck(int32_t player)
+{
+    PlayerRecord *p = &g_players[player];
+    ObjectSlot *craft = Object_LiveSlot(p->craftSlot);
+    if (!craft || !craft->mobileObject) return;
+    if (g_localDebrisRecycleSlotCursor < g_localTransientSlotStart ||
+        g_localDebrisRecycleSlotCursor >= g_localDebrisSlotEnd)
+        g_localDebrisRecycleSlotCursor = g_localTransientSlotStart;
+    const int32_t s = g_localDebrisRecycleSlotCursor++;
+    if (s >= g_localDebrisSlotEnd) return;
+    ObjectSlot *o = &g_objectTable[s];
+    int32_t ref[3] = {craft->worldX, craft->worldY, craft->worldZ};
+    if (!p->camExternal && !g_filmOverlayActive)
+        for (int a = 0; a < 3; ++a) ref[a] += (int32_t)p->eyeOffsets[a];
+    const uint32_t dist = collide_roughdistance3du((uint32_t)abs(o->worldX - ref[0]), (uint32_t)abs(o->worldY - ref[1]),
+                                                   (uint32_t)abs(o->worldZ - ref[2]));
+    if (dist <= DEBRIS_RECYCLE_DISTANCE) return;
+    MobileObject *cm = craft->mobileObject;
+    if (cm->orientDirty) FVIEW_RefreshObjectFrame(p->craftSlot);
+    o->objectType = (uint16_t)(TYPE_SPECK + (GameRand2() & 3));
+    if (o->mobileObject) o->mobileObject->modelSize = ModelBounds_GetMaxExtent(o->objectType);
+    const int32_t a = (int32_t)(GameRand2() & 1023) - 512;
+    const int32_t b = (int32_t)(GameRand2() & 1023) - 512;
+    const int16_t *fwd = cm->axes[OBJECT_AXIS_FORWARD], *side = cm->axes[OBJECT_AXIS_SIDE],
+                  *up = cm->axes[OBJECT_AXIS_UP];
+    int32_t *pos[3] = {&o->worldX, &o->worldY, &o->worldZ};
+    for (int k = 0; k < 3; ++k) *pos[k] = ref[k] + fwd[k] / 16 + ((side[k] * a) >> 15) + ((up[k] * b) >> 15);
+    o->visualVariant = 1;
+}
+
+void FlightObject_UpdateDebrisAndTransientAnimations(void)
+{
+    FlightTrace_Note("FlightObject_UpdateDebrisAndTransientAnimations");
+    if (!g_objectTable) return;
+    const int32_t player = g_localPlayer & 7;
+    if (g_debrisEnabled && !g_obstacleCourseModeActive) {
+        uint16_t *countdown = &g_playerFlightTransientTimers[player][DEBRIS_TIMER];
+        if (*countdown == 0) {
+            new_speck(player);
+            *countdown = DEBRIS_COUNTDOWN;
+        }
+    }
+    if (!QorModernFlightTiming_AdvanceTransientAnimation(g_elapsedTicks)) return;
+    for (int32_t s = g_localTransientSlotStart; s < g_localTransientSlotEnd && s < g_objectTableSlotCount; ++s) {
+        ObjectSlot *o = &g_objectTable[s];
+        if (!o->mobileObject || !o->objectType) continue;
+        FlightObject_AdvanceFrameAnimation(s);
+    }
 }

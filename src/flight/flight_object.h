@@ -25,3 +25,10 @@ void FlightObject_StepMovingParts(int32_t slot);
 // The next animation frame of a slot: past the last it loops or the object vanishes. 0 when
 // the slot has no frame table or no frame running.
 int32_t FlightObject_AdvanceFrameAnimation(int32_t slot);
+// Turns the turret meshes of the slot's craft towards their racks' targets; without a target
+// a turret sways.
+void FlightObject_TrackTurrets(int32_t slot);
+// Per step and region: moving parts, damaged craft, tumbling objects, frame animations, crew.
+void FlightObject_UpdateSpecialBehavior(void);
+// Per step: the debris specks around the local player and the local frame animations.
+void FlightObject_UpdateDebrisAndTransientAnimations(void);

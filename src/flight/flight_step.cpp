@@ -14,6 +14,7 @@
 #include "flight/film.h"
 #include "flight/flight.h"
 #include "flight/flight_input.h"
+#include "flight/flight_object.h"
 #include "flight/flight_view.h"
 #include "hangar/hangar.h"
 #include "hangar/yard.h"

@@ -1,9 +1,14 @@
 // Moving parts, crew sway and frame animations of flight objects.
 #include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include "flight/flight.h"
 
 #include "flight/flight_object.h"
+#include "gamedata/model/model_def.h"
 #include "gamedata/model/model_mesh.h"
 #include "host/runtime/random.h"
+#include "mission/mission.h"
 #include "support/flight_world.h"
 
 namespace {
@@ -134,6 +139,111 @@ TEST_F(FlightObjectAnim, ANonLoopingAnimationShowsItsLastFrameThenVanishes)
     EXPECT_EQ(table[41].visualVariant, 1) << "a looping type starts again";
     place(42, 229, 11, 0, 0, 0);
     EXPECT_EQ(FlightObject_AdvanceFrameAnimation(42), 0) << "frame 0: nothing runs";
+}
+
+TEST_F(FlightObjectAnim, TumblingTypesTurnByTheirSlotOnTheBehaviourCountdown)
+{
+    place(40, 223, 11, 0, 0, 0);
+    place(41, 228, 11, 0, 0, 0);
+    place(42, 229, 11, 0, 0, 0);
+    g_flightGlobalCountdownTimers[4] = 3;
+    FlightObject_UpdateSpecialBehavior();
+    EXPECT_EQ(table[40].roll, 0) << "countdown 4 still runs: nothing turns";
+    g_flightGlobalCountdownTimers[4] = 0;
+    FlightObject_UpdateSpecialBehavior();
+    // Slot 40 of a region ending at 64: d = -24 as an unsigned value.
+    EXPECT_EQ(table[40].roll, 0xFFFE);
+    EXPECT_EQ(table[40].yaw, 5);
+    EXPECT_EQ(table[40].pitch, 0xFFFE);
+    EXPECT_NE(table[41].roll, 0) << "228 tumbles too";
+    EXPECT_EQ(table[42].roll, 0) << "229 does not tumble";
+    EXPECT_EQ(g_flightGlobalCountdownTimers[4], 15) << "re-armed on the last region";
+}
+
+TEST_F(FlightObjectAnim, MovingPartsStepOnCountdown22AndItIsRearmed)
+{
+    CraftRecord *c = craft(1, 4, {20});
+    *FlightObject_MeshAnimationByte(c, 0) = 10;
+    c->wingState = WING_MOVING | WING_OPEN;
+    g_flightGlobalCountdownTimers[4] = 1;
+    g_flightGlobalCountdownTimers[22] = 2;
+    FlightObject_UpdateSpecialBehavior();
+    EXPECT_EQ(byte(c, 0), 10) << "countdown 22 runs: parts wait";
+    g_flightGlobalCountdownTimers[22] = 0;
+    FlightObject_UpdateSpecialBehavior();
+    EXPECT_EQ(byte(c, 0), 12);
+    EXPECT_EQ(g_flightGlobalCountdownTimers[22], 14);
+}
+
+TEST_F(FlightObjectAnim, TurretsWithoutATargetSwayAndOthersStay)
+{
+    struct Case {
+        uint8_t kind;
+        int32_t mesh_type;
+        uint8_t damage;
+        int moves;
+    } cases[] = {{4, 21, 0, 1}, {5, 21, 0, 1}, {3, 21, 0, 0}, {4, 20, 0, 0}, {4, 21, 4, 0}};
+    const ModelDef saved = g_modelDefs[2];
+    for (const Case &k : cases) {
+        CraftRecord *c = craft(1, 30, {k.mesh_type});
+        g_modelTypeTable[30].model_def = 2;
+        memset(&g_modelDefs[2], 0, sizeof g_modelDefs[2]);
+        g_modelDefs[2].rackHardpoints[0].mesh = 0;
+        c->weaponCount = 1;
+        c->weapon[0].kind = k.kind;
+        c->weapon[0].turretTarget = -1;
+        c->componentState[0] = k.damage;
+        *FlightObject_MeshAnimationByte(c, 0) = 64;
+        FlightObject_TrackTurrets(1);
+        const int b = byte(c, 0);
+        if (k.moves)
+            EXPECT_TRUE(b == 60 || b == 61) << "even sways down by 4: " << b;
+        else
+            EXPECT_EQ(b, 64) << +k.kind << "/" << k.mesh_type << "/" << +k.damage;
+    }
+    g_modelTypeTable[30].model_def = 0;
+    g_modelDefs[2] = saved;
+}
+
+TEST_F(FlightObjectAnim, DebrisSpecksRecycleOnlyFartherThan3072)
+{
+    place(1, 10, 0, 0, 0, 0);
+    give_mobile(1);
+    g_players[0].craftSlot = 1;
+    g_players[0].camExternal = 1;
+    g_localPlayer = 0;
+    g_debrisEnabled = 1;
+    g_localTransientSlotStart = 48;
+    g_localDebrisSlotEnd = g_localTransientSlotEnd = 50;
+    g_localDebrisRecycleSlotCursor = 48;
+    struct Case {
+        int32_t x;
+        int recycled;
+    } cases[] = {{3072, 0}, {3073, 1}, {-5000, 1}, {100, 0}};
+    for (const Case &k : cases) {
+        const int32_t s = g_localDebrisRecycleSlotCursor >= 50 ? 48 : g_localDebrisRecycleSlotCursor;
+        place(s, 7, 0, k.x, 0, 0);
+        give_mobile(s);
+        g_playerFlightTransientTimers[0][9] = 0;
+        FlightObject_UpdateDebrisAndTransientAnimations();
+        EXPECT_EQ(g_playerFlightTransientTimers[0][9], 59);
+        if (k.recycled) {
+            EXPECT_GE(table[s].objectType, 233) << k.x;
+            EXPECT_LE(table[s].objectType, 236) << k.x;
+            EXPECT_EQ(table[s].visualVariant, 1);
+            EXPECT_EQ(table[s].worldZ, 32767 / 16) << "ahead of the craft";
+            EXPECT_LE(abs(table[s].worldX), 512);
+        } else {
+            EXPECT_EQ(table[s].objectType, 7) << "near specks stay: " << k.x;
+        }
+    }
+    EXPECT_EQ(g_localDebrisRecycleSlotCursor, 50) << "the cursor wrapped once within the range";
+    g_playerFlightTransientTimers[0][9] = 5;
+    place(48, 7, 0, 9000, 0, 0);
+    g_localDebrisRecycleSlotCursor = 48;
+    FlightObject_UpdateDebrisAndTransientAnimations();
+    EXPECT_EQ(table[48].objectType, 7) << "countdown runs: no speck";
+    g_localTransientSlotStart = g_localDebrisSlotEnd = g_localTransientSlotEnd = g_localDebrisRecycleSlotCursor = 0;
 }
 
 }  // namespace
