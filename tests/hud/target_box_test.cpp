@@ -31,6 +31,8 @@ struct SoftwareFrame : ::testing::Test {
     int used = 0;
     void SetUp() override
     {
+        std::fill(pixels.begin(), pixels.end(), 0);
+        used = 0;
         g_surfacePixels = (uint8_t *)pixels.data();
         g_surfacePitch = W * 2;
         g_flightVpX = g_flightVpY = 0;
@@ -107,7 +109,7 @@ TEST(TargetBox, CornerLengths)
 
 TEST_F(SoftwareFrame, OccludedRunsSkipNearerSpans)
 {
-    static uint16_t run[64];
+    static uint16_t run[128];  // covers the widest case, which starts left of the viewport
     for (uint16_t &p : run) p = 0x7777;
     VisibleFace far_face = {}, cross_up = {}, cross_down = {};
     far_face.min_q = 1.0f, far_face.max_q = 5.0f;  // wholly behind a key of 10
