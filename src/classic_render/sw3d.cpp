@@ -4,7 +4,9 @@
 
 #include "classic_render/render_clip.h"
 #include "classic_render/render_scene_model.h"
+#include "classic_render/renderer.h"
 #include "flight/fe_disk_io.h"
+#include "flight/flight_display.h"
 #include "gamedata/opt_model.h"
 #include "host/runtime/debug.h"
 #include "host/runtime/memory.h"
@@ -141,4 +143,63 @@ void sw3d_InitSceneBuffers(void)
     if (g_modelVertCapacity < SCENE_MODEL_LIST_START) g_modelVertCapacity = SCENE_MODEL_LIST_START;
     if (g_modelEdgeCapacity < SCENE_MODEL_LIST_START) g_modelEdgeCapacity = SCENE_MODEL_LIST_START;
     sw3d_AllocSceneModelLists();
+}
+
+enum { SW3D_BLIT_MAX_WIDTH = 4096 };
+
+void sw3d_SpanHiddenRange(const SceneSpan *span, int32_t a, int32_t b, int32_t row, float key, int32_t *h0, int32_t *h1)
+{
+    *h0 = a, *h1 = a;
+    if (!span->owner) return;
+    if (span->owner == &g_sw3dCockpitMaskSentinelFace) {
+        *h1 = b;
+        return;
+    }
+    const VisibleFace *f = (const VisibleFace *)span->owner;
+    if (f->min_q > key) {
+        *h1 = b;
+        return;
+    }
+    if (!(f->max_q > key)) return;
+    // The face crosses the key's depth: its q is a plane, so along the row it is linear in x.
+    const float dq = f->planes[6], c = f->planes[7] * (float)row + f->planes[8];
+    if (dq == 0.0f) {
+        if (c > key) *h1 = b;
+        return;
+    }
+    const double cross = ((double)key - c) / dq;
+    if (dq > 0.0f) {
+        // nearer to the right of the crossing column
+        double first = cross >= (double)b ? (double)b : (double)(int64_t)cross + 1.0;
+        if (cross < (double)a) first = a;
+        *h0 = (int32_t)first, *h1 = b;
+    } else {
+        double end = cross <= (double)a ? (double)a : (double)(int64_t)cross;
+        if (end < cross) end += 1.0;  // columns strictly before the crossing
+        if (end > (double)b) end = b;
+        *h1 = (int32_t)end;
+    }
+    if (*h0 > *h1) *h0 = *h1;
+}
+
+void sw3d_BlitOccludedSpan(const uint16_t *run, int32_t x0, int32_t x1, int32_t row, float key)
+{
+    if (!run || !g_surfacePixels || row < 0 || row >= (int32_t)g_flightVpHeight || row >= SCENE_SCANLINE_ROWS) return;
+    const int32_t from = x0;
+    if (x0 < 0) x0 = 0;
+    if (x1 > (int32_t)g_flightVpWidth) x1 = g_flightVpWidth;
+    if (x1 - x0 > SW3D_BLIT_MAX_WIDTH) x1 = x0 + SW3D_BLIT_MAX_WIDTH;
+    if (x0 >= x1) return;
+    uint8_t hidden[SW3D_BLIT_MAX_WIDTH];
+    memset(hidden, 0, (size_t)(x1 - x0));
+    for (const SceneSpan *s = g_scanlineSpanHeads[row]; s && s->first_x < x1; s = s->next) {
+        const int32_t a = s->first_x > x0 ? s->first_x : x0, b = s->end_x < x1 ? s->end_x : x1;
+        if (a >= b) continue;
+        int32_t h0, h1;
+        sw3d_SpanHiddenRange(s, a, b, row, key, &h0, &h1);
+        if (h0 < h1) memset(hidden + (h0 - x0), 1, (size_t)(h1 - h0));
+    }
+    uint16_t *dst = (uint16_t *)(g_surfacePixels + (int64_t)(g_flightVpY + row) * g_surfacePitch) + g_flightVpX;
+    for (int32_t x = x0; x < x1; ++x)
+        if (!hidden[x - x0]) dst[x] = run[x - from];
 }

@@ -58,3 +58,12 @@ void sw3d_InitSceneBuffers(void);
 void sw3d_AllocSceneBuffers(void);
 // Grows the model lists to the current capacities (contents are not kept); the edge capacity.
 int32_t sw3d_AllocSceneModelLists(void);
+
+// Copies the 16-bit pixels run[0 .. x1 - x0) into viewport row `row` at [x0, x1), leaving out
+// what the row's scene spans hide: the cockpit mask always, a face where its reciprocal depth
+// (projection scale / z) is above `key`. Clipped to the viewport; the surface must be locked.
+void sw3d_BlitOccludedSpan(const uint16_t *run, int32_t x0, int32_t x1, int32_t row, float key);
+// The part [*h0, *h1) of [a, b) on `row` that the span's owner hides from a point of the key's
+// depth; empty when *h0 >= *h1.
+void sw3d_SpanHiddenRange(const SceneSpan *span, int32_t a, int32_t b, int32_t row, float key, int32_t *h0,
+                          int32_t *h1);

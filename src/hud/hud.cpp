@@ -52,9 +52,9 @@ void msg_reportmessage(int32_t slot, CraftRecord *craft, int32_t message)
 // Notes the call for tests until target boxes are drawn.
 void Targeting_DrawSceneObjectBoxes(void) { FlightTrace_Note("Targeting_DrawSceneObjectBoxes"); }
 
-void Targeting_DrawObjectBox(uint16_t slot, uint16_t mesh, int32_t colour)
+void Hud_DrawTargetBoxReadout(int32_t x, int32_t y, int32_t w, int32_t h)
 {
     char note[64];
-    snprintf(note, sizeof note, "Targeting_DrawObjectBox(%u,%u,%d)", (unsigned)slot, (unsigned)mesh, (int)colour);
+    snprintf(note, sizeof note, "Hud_DrawTargetBoxReadout(%d,%d,%d,%d)", (int)x, (int)y, (int)w, (int)h);
     FlightTrace_Note(note);
 }

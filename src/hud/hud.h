@@ -32,9 +32,25 @@ extern uint8_t *g_cockpitMaskRle;
 extern int32_t g_cockpitMaskRleSize;
 // Draws the target boxes of the scene objects; draws nothing until target boxes are built.
 void Targeting_DrawSceneObjectBoxes(void);
-// Brackets around an object (mesh 0xFFFF the whole object) in a colour index; notes the call for
-// tests and draws nothing until target boxes are built.
+// Brackets around an object (mesh 0xFFFF the whole object) in a palette index, sized from its
+// extent and distance; nothing in a replay view or with targeting off. Notes the call for tests.
 void Targeting_DrawObjectBox(uint16_t slot, uint16_t mesh, int32_t colour);
+enum { TARGET_BOX_WHOLE = 0, TARGET_BOX_AIMED_COMPONENT = 1, TARGET_BOX_OTHER_COMPONENT = 2 };
+// The side of a box of that kind for an extent at view depth z (at least 1): at least 8, 2 or 1,
+// at most three quarters of the screen width, and 8 more for a whole object.
+int32_t Targeting_BoxSide(int32_t extent, int32_t z, int32_t kind);
+// The bracket length along a box side: 3 below 24, else an eighth, never past the side.
+int32_t Hud_BoxCornerLength(int32_t side);
+// Bracket corners of a viewport box in a palette index; on the software path hidden behind nearer
+// scene spans (depth the view depth of the box), on the hardware path as overlay quads.
+void Hud_DrawBoxInXTrans(int32_t x, int32_t y, int32_t w, int32_t h, int32_t colour, int32_t depth);
+// Untextured bracket quads without depth test; 4 x 4 at depth 1 is the component marker.
+void Hud_DrawBoxOverlayHW(int32_t x, int32_t y, int32_t w, int32_t h, int32_t colour, int32_t depth);
+// The current target's figures around its box; notes the call for tests and draws nothing until
+// the target readout is built.
+void Hud_DrawTargetBoxReadout(int32_t x, int32_t y, int32_t w, int32_t h);
+// The run the software brackets copy from.
+extern uint16_t g_panelBoxSpanScratch[2048];
 // 1 at start: the film overlay shows its two MFD panes.
 extern uint8_t g_filmOverlayMfdVisible;
 // The current target's information, refilled by Hud_UpdateTargetInfoCache: name and status (at
