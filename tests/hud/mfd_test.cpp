@@ -4,10 +4,15 @@
 #include <gtest/gtest.h>
 #include <string.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
 #include "flight/flight_input.h"
+#include "flight/flight_palette.h"
+#include "flight/flight_render.h"
+#include "flight/flight_text.h"
+#include "gamedata/string_table.h"
 #include "hangar/yard.h"
 #include "hud/mfd.h"
 #include "support/flight_world.h"
@@ -314,6 +319,136 @@ TEST_F(MfdMenuTest, PageCyclingSkipsUnavailablePages)
     EXPECT_EQ(+g_mfdLeftNeedsRedraw, 0) << "only the active side";
     EXPECT_EQ(+g_mfdRightNeedsRedraw, 1);
     EXPECT_FALSE(Hud_IsMfdPageAvailable(0, 9));
+}
+
+// The pages drawn on the hardware path through a recording character callback: the text of
+// each line by its cursor row, with the colour and background of its first character.
+class MfdPageTest : public MfdMenuTest {
+   protected:
+    struct Line {
+        std::string text;
+        uint8_t colour, background;
+    };
+    static inline std::map<int32_t, Line> lines;
+    int32_t (*savedDraw)(uint8_t) = nullptr;
+    int32_t savedHardware = 0;
+    int16_t savedPane[2] = {};
+    uint8_t savedLineHeight = 0;
+    float savedScale = 0;
+    static int32_t Record(uint8_t c)
+    {
+        Line &l = lines[g_flightCursorY];
+        if (l.text.empty()) l.colour = g_flightTextColorIndex, l.background = g_flightTextBgColor;
+        l.text += (char)c;
+        return 1;
+    }
+    void SetUp() override
+    {
+        MfdMenuTest::SetUp();
+        savedDraw = g_flightDrawCharFn, savedHardware = g_useHardware3D;
+        savedPane[0] = g_hudMfdPaneWidth, savedPane[1] = g_hudMfdPaneHeight;
+        savedLineHeight = g_flightFontLineHeight, savedScale = g_flightHudScaleFactor;
+        g_flightDrawCharFn = Record;
+        g_useHardware3D = 1;
+        g_hudMfdPaneWidth = 400, g_hudMfdPaneHeight = 120;
+        g_flightFontLineHeight = 8, g_flightHudScaleFactor = 1.0f;
+        lines.clear();
+    }
+    void TearDown() override
+    {
+        g_flightDrawCharFn = savedDraw, g_useHardware3D = savedHardware;
+        g_hudMfdPaneWidth = savedPane[0], g_hudMfdPaneHeight = savedPane[1];
+        g_flightFontLineHeight = savedLineHeight, g_flightHudScaleFactor = savedScale;
+        g_currentActionKey = 0;
+        FlightText_SetWordWrap(0);
+        FlightText_SetClearLineBackground(0);
+        MfdMenuTest::TearDown();
+    }
+    static std::vector<std::string> Texts()
+    {
+        std::vector<std::string> v;
+        for (const auto &l : lines) v.push_back(l.second.text);
+        return v;
+    }
+    static uint8_t Colour(char code) { return FlightText_ColorIndexForCode((uint8_t)code); }
+};
+
+// A string table entry replaced for one test and put back after it.
+struct TextSwap {
+    const char **at, *saved;
+    TextSwap(const char **entry, const char *text) : at(entry), saved(*entry) { *entry = text; }
+    ~TextSwap() { *at = saved; }
+};
+
+// ---------------------------------------------------------------- damage page
+
+TEST_F(MfdPageTest, DamagePageListsDamagedSystemsInQueueOrderAndStepsTheHighlight)
+{
+    Group(4, 0, 4);
+    Own(1, 1);
+    CraftRecord *c = &crafts[1];
+    c->systemFlags = 0xFFFF;
+    for (int32_t s = 0; s < CRAFT_DAMAGE_SYSTEMS; ++s) {
+        const int16_t full = 100;
+        memcpy(&c->systemHealth[s], &full, sizeof full);
+        c->systemRepairOrder[s] = (uint8_t)s;
+    }
+    static const char *names[] = {"S0", "S1", "S2", "S3", "S4", "S5", "S6", "S7", "S8", "S9", "Damage"};
+    std::vector<TextSwap> swaps;
+    swaps.reserve(12);
+    for (int32_t i = 0; i < 11; ++i) swaps.emplace_back(&g_strDamageSystemNames[i], names[i]);
+    swaps.emplace_back(&g_strMfdStrings[17], "All systems go");
+    g_players[0].hud.activeMfdSide = 1;
+    g_damageMfdSelectedSystemId = -1, g_damageMfdDamagedSystemCountCached = 0;
+    Damage_DisplayMfdPage(1);
+    EXPECT_EQ(Texts(), (std::vector<std::string>{"All systems go"})) << "nothing damaged";
+    const int16_t out = 0;
+    const struct {
+        int32_t system;
+        uint16_t countdown;
+    } hits[] = {{2, 65}, {5, 10}, {7, 125}};
+    for (const auto &h : hits) {
+        memcpy(&c->systemHealth[h.system], &out, sizeof out);
+        memcpy(&c->systemRepairTime[h.system], &h.countdown, sizeof h.countdown);
+    }
+    c->systemFlags = (uint16_t)(0xFFFF & ~g_subsystemIdToFlag[7]);  // 7 not fitted: not listed
+    struct Step {
+        const char *what;
+        uint16_t key;
+        int32_t players, select;  // select: the highlight set before the draw, -1 left
+        int32_t selected;
+        std::vector<std::string> want;
+    } steps[] = {
+        {"first draw: the head takes the highlight", 0, 1, -1, 2, {"Damage", "S201:05", "S500:10"}},
+        {"next", 167, 1, -1, 5, {"Damage", "S201:05", "S500:10"}},
+        {"next tries once: the answer 7 is not fitted", 167, 1, -1, 5, {"Damage", "S201:05", "S500:10"}},
+        {"previous", 166, 1, -1, 2, {"Damage", "S201:05", "S500:10"}},
+        {"previous asks on past the unfitted 7", 166, 1, -1, 5, {"Damage", "S201:05", "S500:10"}},
+        {"repair first", 193, 1, -1, 5, {"Damage", "S500:10", "S201:05"}},
+        {"next does nothing in multiplayer", 167, 2, -1, 5, {"Damage", "S500:10", "S201:05"}},
+        {"repair first neither", 193, 2, 2, 2, {"Damage", "S500:10", "S201:05"}},
+        {"nor on the side without the keys", 193, 1, 2, 2, {"Damage", "S500:10", "S201:05"}},
+    };
+    g_mfdLeftNeedsRedraw = 1;
+    for (const Step &k : steps) {
+        lines.clear();
+        g_currentActionKey = k.key;
+        g_flightPlayerCount = k.players;
+        g_players[0].hud.activeMfdSide = strncmp(k.what, "nor", 3) ? 1 : 2;
+        if (k.select >= 0) g_damageMfdSelectedSystemId = (int16_t)k.select;
+        Damage_DisplayMfdPage(1);
+        EXPECT_EQ(Texts(), k.want) << k.what;
+        EXPECT_EQ(+g_damageMfdSelectedSystemId, k.selected) << k.what;
+        for (const auto &l : lines) {
+            if (l.second.text == "Damage") continue;
+            const int selected = l.second.text.compare(0, 2, "S" + std::to_string(k.selected)) == 0;
+            EXPECT_EQ(+l.second.background, selected ? 51 : +g_flightColorEscapeBypassChar)
+                << k.what << ": " << l.second.text;
+            EXPECT_EQ(+l.second.colour, +Colour(selected ? 'F' : 'J')) << k.what << ": the hardware highlight";
+        }
+    }
+    g_flightPlayerCount = 1;
+    EXPECT_EQ(+lines.begin()->second.colour, +Colour('F')) << "the title";
 }
 
 // ---------------------------------------------------------------- texts
