@@ -451,6 +451,74 @@ TEST_F(MfdPageTest, DamagePageListsDamagedSystemsInQueueOrderAndStepsTheHighligh
     EXPECT_EQ(+lines.begin()->second.colour, +Colour('F')) << "the title";
 }
 
+// ---------------------------------------------------------------- goals page
+
+// The software path keeps the drawn pane and draws again only when something forces it: a
+// scroll key, the page switch, a changed count, status or score, or the 472-tick refresh.
+TEST_F(MfdPageTest, GoalsPageRedrawsOnKeysChangesAndTheRefreshTimer)
+{
+    std::vector<uint16_t> pane((size_t)g_hudMfdPaneWidth * g_hudMfdPaneHeight);
+    uint8_t *saved_pixels = g_hudMfdLeftTexPixels;
+    g_hudMfdLeftTexPixels = (uint8_t *)pane.data();
+    g_useHardware3D = 0;
+    g_hudMfdPaneHeight = 30;  // three lines of 10
+    PlayerRecord *p = fly(1);
+    p->team = 0, p->hud.activeMfdSide = 1;
+    g_missionHeader.flightGroupCount = 4;
+    for (int32_t fg = 0; fg < 4; ++fg) {  // four failed primary goals: a title and four lines
+        FlightGroupGoal *goal = &g_missionFlightGroups[fg].goals[0];
+        memset(goal, 0, sizeof *goal);
+        goal->conditionKind = 2, goal->enabledForTeam[0] = 1;
+        g_missionFgStats[fg].inPlay = 1;
+        g_missionFgStats[fg].goalState[0][0] = 2;
+    }
+    uint16_t *timer = &g_playerFlightTransientTimers[0][7];
+    struct Step {
+        const char *what;
+        uint16_t key, timer;
+        int32_t switched, score;
+        int drawn;
+        int32_t top;
+        uint16_t timer_after;
+    } steps[] = {
+        {"the page switch draws", 0, 100, 1, 0, 1, 0, 100},
+        {"nothing changed: only the kept pane", 0, 100, 0, 0, 0, 0, 100},
+        {"the refresh timer ran out", 0, 0, 0, 0, 1, 0, 472},
+        {"kept again", 0, 472, 0, 0, 0, 0, 472},
+        {"scroll down", 167, 472, 0, 0, 1, 1, 472},
+        {"scroll down", 167, 472, 0, 0, 1, 2, 472},
+        {"scroll down while top <= 5 - 3", 167, 472, 0, 0, 1, 3, 472},
+        {"scroll down stops", 167, 472, 0, 0, 0, 3, 472},
+        {"scroll up", 166, 472, 0, 0, 1, 2, 472},
+        {"a score change", 0, 472, 0, 10, 1, 2, 472},
+        {"the page switch starts at the top", 0, 472, 1, 10, 1, 0, 472},
+        {"scroll up stops at 0", 166, 472, 0, 10, 0, 0, 472},
+    };
+    for (const Step &k : steps) {
+        lines.clear();
+        g_currentActionKey = k.key;
+        *timer = k.timer;
+        g_mfdLeftNeedsRedraw = (uint8_t)k.switched;
+        p->score = k.score;
+        Mfd_DrawMissionGoalsPage(1);
+        EXPECT_EQ(!lines.empty(), k.drawn) << k.what;
+        EXPECT_EQ(g_mfdGoalsLeftScrollTop, k.top) << k.what;
+        EXPECT_EQ(+*timer, k.timer_after) << k.what;
+    }
+    p->hud.activeMfdSide = 2;
+    g_currentActionKey = 166;
+    lines.clear();
+    Mfd_DrawMissionGoalsPage(1);
+    EXPECT_TRUE(lines.empty()) << "a key on the other side neither scrolls nor draws";
+    g_hudMfdLeftTexPixels = saved_pixels;
+    for (int32_t fg = 0; fg < 4; ++fg) {
+        memset(&g_missionFlightGroups[fg].goals[0], 0, sizeof(FlightGroupGoal));
+        g_missionFgStats[fg].inPlay = 0, g_missionFgStats[fg].goalState[0][0] = 0;
+    }
+    g_missionHeader.flightGroupCount = 0;
+    *timer = 0;
+}
+
 // ---------------------------------------------------------------- texts
 
 TEST(MfdText, GoalBonusTimeAndPercent)
