@@ -328,6 +328,7 @@ class MfdPageTest : public MfdMenuTest {
     struct Line {
         std::string text;
         uint8_t colour, background;
+        std::vector<uint8_t> colours;  // of every character
     };
     static inline std::map<int32_t, Line> lines;
     int32_t (*savedDraw)(uint8_t) = nullptr;
@@ -335,11 +336,13 @@ class MfdPageTest : public MfdMenuTest {
     int16_t savedPane[2] = {};
     uint8_t savedLineHeight = 0;
     float savedScale = 0;
+    int32_t savedScreen[2] = {};
     static int32_t Record(uint8_t c)
     {
         Line &l = lines[g_flightCursorY];
         if (l.text.empty()) l.colour = g_flightTextColorIndex, l.background = g_flightTextBgColor;
         l.text += (char)c;
+        l.colours.push_back(g_flightTextColorIndex);
         return 1;
     }
     void SetUp() override
@@ -352,6 +355,8 @@ class MfdPageTest : public MfdMenuTest {
         g_useHardware3D = 1;
         g_hudMfdPaneWidth = 400, g_hudMfdPaneHeight = 120;
         g_flightFontLineHeight = 8, g_flightHudScaleFactor = 1.0f;
+        savedScreen[0] = g_screenWidth, savedScreen[1] = g_screenHeight;
+        g_screenWidth = 640, g_screenHeight = 480;  // the clip rectangle stays inside the screen
         lines.clear();
     }
     void TearDown() override
@@ -359,6 +364,7 @@ class MfdPageTest : public MfdMenuTest {
         g_flightDrawCharFn = savedDraw, g_useHardware3D = savedHardware;
         g_hudMfdPaneWidth = savedPane[0], g_hudMfdPaneHeight = savedPane[1];
         g_flightFontLineHeight = savedLineHeight, g_flightHudScaleFactor = savedScale;
+        g_screenWidth = savedScreen[0], g_screenHeight = savedScreen[1];
         g_currentActionKey = 0;
         FlightText_SetWordWrap(0);
         FlightText_SetClearLineBackground(0);
@@ -517,6 +523,57 @@ TEST_F(MfdPageTest, GoalsPageRedrawsOnKeysChangesAndTheRefreshTimer)
     }
     g_missionHeader.flightGroupCount = 0;
     *timer = 0;
+}
+
+// ---------------------------------------------------------------- message log page
+
+TEST_F(MfdPageTest, LogPageBracketsStepTheColourAndAPeriodEndsTheText)
+{
+    static FlightMessage log[MESSAGE_LOG_RECORDS];
+    memset(log, 0, sizeof log);
+    FlightMessage *saved = g_messageLogRecords;
+    g_messageLogRecords = log;
+    fly(1)->hud.activeMfdSide = 1;
+    g_missionHeader.missionKind = 0;
+    const uint8_t B = Colour('B'), J = Colour('J'), N = Colour('N');
+    struct Case {
+        const char *text;
+        uint16_t side;
+        const char *drawn;             // after the stamp
+        std::vector<uint8_t> colours;  // of the drawn text
+    } cases[] = {
+        {"\x01Hold [on]", 1, "Hold on.", {J, J, J, J, J, (uint8_t)(J - 1), (uint8_t)(J - 1), J}},
+        {"\x03Ready?", 0, "Ready?", std::vector<uint8_t>(6, N)},
+        {"\x06Hm.]", 0, "Hm.", {B, B, B}},
+        {"Plain", 0, "Plain.", std::vector<uint8_t>(6, B)},
+        {"\x02", 9, ".", {B}},
+        {"\x01Go[", 5, "Go.", {Colour('V'), Colour('V'), (uint8_t)(Colour('V') - 1)}},
+    };
+    const int32_t n = (int32_t)(sizeof cases / sizeof cases[0]);
+    for (int32_t i = 0; i < n; ++i) {  // the newest first: record n - 1 - i holds case i
+        FlightMessage *m = &log[n - 1 - i];
+        snprintf(m->text, sizeof m->text, "%s", cases[i].text);
+        m->senderSide = cases[i].side;
+        m->seconds = (uint8_t)(10 - i);
+    }
+    g_messageLogWriteIndex = (uint16_t)(n - 1);
+    g_messageLogTotalCount = (uint16_t)n;
+    g_mfdMessageLogLeftScrollOffset = 0;
+    Mfd_DrawMessageLogPage(1);
+    ASSERT_EQ(lines.size(), (size_t)n) << testing::PrintToString(Texts());
+    int32_t i = 0;
+    for (const auto &l : lines) {
+        const Case &k = cases[i];
+        char stamp[8];
+        snprintf(stamp, sizeof stamp, "0:%02d", 10 - i++);
+        EXPECT_EQ(l.second.text, stamp + std::string(k.drawn)) << k.text;
+        std::vector<uint8_t> want(4, B);
+        want.insert(want.end(), k.colours.begin(), k.colours.end());
+        EXPECT_EQ(l.second.colours, want) << k.text;
+    }
+    g_messageLogRecords = saved;
+    g_messageLogWriteIndex = 0xFFFF;
+    g_messageLogTotalCount = 0;
 }
 
 // ---------------------------------------------------------------- texts
