@@ -12,6 +12,7 @@
 #include "flight/flight_palette.h"
 #include "flight/flight_render.h"
 #include "flight/flight_text.h"
+#include "gamedata/model/model_def.h"
 #include "gamedata/string_table.h"
 #include "hangar/yard.h"
 #include "hud/mfd.h"
@@ -574,6 +575,56 @@ TEST_F(MfdPageTest, LogPageBracketsStepTheColourAndAPeriodEndsTheText)
     g_messageLogRecords = saved;
     g_messageLogWriteIndex = 0xFFFF;
     g_messageLogTotalCount = 0;
+}
+
+// ---------------------------------------------------------------- craft lists
+
+TEST_F(MfdPageTest, FriendlyListShowsShieldAndHullOrUnknownForUnidentifiedCraft)
+{
+    Group(8, 0, 8);
+    Own(1, 1);
+    const int32_t saved_shield = g_modelDefs[1].shield_strength;
+    g_modelDefs[1].shield_strength = 50;  // a maximum of 100
+    TextSwap none(&g_strComponentStrings[32], "-");
+    struct Case {
+        const char *what;
+        int32_t bank, strength, damage;
+        int8_t inspection;
+        const char *want;  // shield "/" hull target
+        char shield_colour, hull_colour;
+    } cases[] = {
+        {"full shields", 50, 100, 0, 0, "100/100-", 'F', 'F'},
+        {"shields at twice their strength", 100, 100, 0, 0, "200/100-", 'F', 'F'},
+        {"hull below 1% shows 100", 10, 1000, 999, 0, "20/100-", 'J', 'N'},
+        {"more damage than strength", 0, 100, 120, 0, "0/1-", 'J', 'J'},
+        {"a tenth of the hull", 20, 100, 90, 0, "40/10-", 'N', 'J'},
+        {"not identified", 50, 100, 0, -1, "???/????????", 'F', 'F'},
+    };
+    const int32_t n = (int32_t)(sizeof cases / sizeof cases[0]);
+    for (int32_t i = 0; i < n; ++i) {
+        CraftRecord *c = Craft(2 + i, 2 + i);
+        c->modelDefIndex = 1;
+        c->shieldBank[0] = c->shieldBank[1] = cases[i].bank;
+        c->hullStrength = cases[i].strength, c->hullDamage = cases[i].damage;
+        c->teamInspection[0] = cases[i].inspection;
+        table[2 + i].ownerPlayer = 1;  // flown by a player without a target
+    }
+    g_players[1].target = -1;
+    g_mfdLeftNeedsRedraw = 1;
+    Mfd_DrawFriendlyCraftPage(1);
+    ASSERT_EQ(lines.size(), (size_t)n + 1) << testing::PrintToString(Texts());
+    int32_t i = 0;
+    for (auto l = std::next(lines.begin()); l != lines.end(); ++l, ++i) {
+        const Case &k = cases[i];
+        const std::string &text = l->second.text;
+        const size_t tail = strlen(k.want);
+        ASSERT_GE(text.size(), tail) << k.what;
+        EXPECT_EQ(text.substr(text.size() - tail), k.want) << k.what;
+        const size_t at = text.size() - tail, slash = text.find('/', at);
+        EXPECT_EQ(+l->second.colours[at], +Colour(k.shield_colour)) << k.what << ": shield colour";
+        EXPECT_EQ(+l->second.colours[slash + 1], +Colour(k.hull_colour)) << k.what << ": hull colour";
+    }
+    g_modelDefs[1].shield_strength = saved_shield;
 }
 
 // ---------------------------------------------------------------- texts
