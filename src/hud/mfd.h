@@ -127,6 +127,8 @@ const char *goals_ConditionText(int32_t condition_kind, int32_t amount, int32_t 
 // A team subject's name (variable type 5): empty outside the header's names.
 const char *goals_TeamSubjectName(int32_t subject);
 extern uint8_t g_mfdGoalsBothSidesShowingPage;
+// Per side the first goal line shown and the line total of the last draw.
+extern int32_t g_mfdGoalsLeftScrollTop, g_mfdGoalsRightScrollTop, g_mfdGoalsLeftTotalLines, g_mfdGoalsRightTotalLines;
 
 // ---------------------------------------------------------------- message log and lists
 

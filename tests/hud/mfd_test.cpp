@@ -4,10 +4,16 @@
 #include <gtest/gtest.h>
 #include <string.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
 #include "flight/flight_input.h"
+#include "flight/flight_palette.h"
+#include "flight/flight_render.h"
+#include "flight/flight_text.h"
+#include "gamedata/model/model_def.h"
+#include "gamedata/string_table.h"
 #include "hangar/yard.h"
 #include "hud/mfd.h"
 #include "support/flight_world.h"
@@ -314,6 +320,311 @@ TEST_F(MfdMenuTest, PageCyclingSkipsUnavailablePages)
     EXPECT_EQ(+g_mfdLeftNeedsRedraw, 0) << "only the active side";
     EXPECT_EQ(+g_mfdRightNeedsRedraw, 1);
     EXPECT_FALSE(Hud_IsMfdPageAvailable(0, 9));
+}
+
+// The pages drawn on the hardware path through a recording character callback: the text of
+// each line by its cursor row, with the colour and background of its first character.
+class MfdPageTest : public MfdMenuTest {
+   protected:
+    struct Line {
+        std::string text;
+        uint8_t colour, background;
+        std::vector<uint8_t> colours;  // of every character
+    };
+    static inline std::map<int32_t, Line> lines;
+    int32_t (*savedDraw)(uint8_t) = nullptr;
+    int32_t savedHardware = 0;
+    int16_t savedPane[2] = {};
+    uint8_t savedLineHeight = 0;
+    float savedScale = 0;
+    int32_t savedScreen[2] = {};
+    static int32_t Record(uint8_t c)
+    {
+        Line &l = lines[g_flightCursorY];
+        if (l.text.empty()) l.colour = g_flightTextColorIndex, l.background = g_flightTextBgColor;
+        l.text += (char)c;
+        l.colours.push_back(g_flightTextColorIndex);
+        return 1;
+    }
+    void SetUp() override
+    {
+        MfdMenuTest::SetUp();
+        savedDraw = g_flightDrawCharFn, savedHardware = g_useHardware3D;
+        savedPane[0] = g_hudMfdPaneWidth, savedPane[1] = g_hudMfdPaneHeight;
+        savedLineHeight = g_flightFontLineHeight, savedScale = g_flightHudScaleFactor;
+        g_flightDrawCharFn = Record;
+        g_useHardware3D = 1;
+        g_hudMfdPaneWidth = 400, g_hudMfdPaneHeight = 120;
+        g_flightFontLineHeight = 8, g_flightHudScaleFactor = 1.0f;
+        savedScreen[0] = g_screenWidth, savedScreen[1] = g_screenHeight;
+        g_screenWidth = 640, g_screenHeight = 480;  // the clip rectangle stays inside the screen
+        lines.clear();
+    }
+    void TearDown() override
+    {
+        g_flightDrawCharFn = savedDraw, g_useHardware3D = savedHardware;
+        g_hudMfdPaneWidth = savedPane[0], g_hudMfdPaneHeight = savedPane[1];
+        g_flightFontLineHeight = savedLineHeight, g_flightHudScaleFactor = savedScale;
+        g_screenWidth = savedScreen[0], g_screenHeight = savedScreen[1];
+        g_currentActionKey = 0;
+        FlightText_SetWordWrap(0);
+        FlightText_SetClearLineBackground(0);
+        MfdMenuTest::TearDown();
+    }
+    static std::vector<std::string> Texts()
+    {
+        std::vector<std::string> v;
+        for (const auto &l : lines) v.push_back(l.second.text);
+        return v;
+    }
+    static uint8_t Colour(char code) { return FlightText_ColorIndexForCode((uint8_t)code); }
+};
+
+// A string table entry replaced for one test and put back after it.
+struct TextSwap {
+    const char **at, *saved;
+    TextSwap(const char **entry, const char *text) : at(entry), saved(*entry) { *entry = text; }
+    ~TextSwap() { *at = saved; }
+};
+
+// ---------------------------------------------------------------- damage page
+
+TEST_F(MfdPageTest, DamagePageListsDamagedSystemsInQueueOrderAndStepsTheHighlight)
+{
+    Group(4, 0, 4);
+    Own(1, 1);
+    CraftRecord *c = &crafts[1];
+    c->systemFlags = 0xFFFF;
+    for (int32_t s = 0; s < CRAFT_DAMAGE_SYSTEMS; ++s) {
+        const int16_t full = 100;
+        memcpy(&c->systemHealth[s], &full, sizeof full);
+        c->systemRepairOrder[s] = (uint8_t)s;
+    }
+    static const char *names[] = {"S0", "S1", "S2", "S3", "S4", "S5", "S6", "S7", "S8", "S9", "Damage"};
+    std::vector<TextSwap> swaps;
+    swaps.reserve(12);
+    for (int32_t i = 0; i < 11; ++i) swaps.emplace_back(&g_strDamageSystemNames[i], names[i]);
+    swaps.emplace_back(&g_strMfdStrings[17], "All systems go");
+    g_players[0].hud.activeMfdSide = 1;
+    g_damageMfdSelectedSystemId = -1, g_damageMfdDamagedSystemCountCached = 0;
+    Damage_DisplayMfdPage(1);
+    EXPECT_EQ(Texts(), (std::vector<std::string>{"All systems go"})) << "nothing damaged";
+    const int16_t out = 0;
+    const struct {
+        int32_t system;
+        uint16_t countdown;
+    } hits[] = {{2, 65}, {5, 10}, {7, 125}};
+    for (const auto &h : hits) {
+        memcpy(&c->systemHealth[h.system], &out, sizeof out);
+        memcpy(&c->systemRepairTime[h.system], &h.countdown, sizeof h.countdown);
+    }
+    c->systemFlags = (uint16_t)(0xFFFF & ~g_subsystemIdToFlag[7]);  // 7 not fitted: not listed
+    struct Step {
+        const char *what;
+        uint16_t key;
+        int32_t players, select;  // select: the highlight set before the draw, -1 left
+        int32_t selected;
+        std::vector<std::string> want;
+    } steps[] = {
+        {"first draw: the head takes the highlight", 0, 1, -1, 2, {"Damage", "S201:05", "S500:10"}},
+        {"next", 167, 1, -1, 5, {"Damage", "S201:05", "S500:10"}},
+        {"next tries once: the answer 7 is not fitted", 167, 1, -1, 5, {"Damage", "S201:05", "S500:10"}},
+        {"previous", 166, 1, -1, 2, {"Damage", "S201:05", "S500:10"}},
+        {"previous asks on past the unfitted 7", 166, 1, -1, 5, {"Damage", "S201:05", "S500:10"}},
+        {"repair first", 193, 1, -1, 5, {"Damage", "S500:10", "S201:05"}},
+        {"next does nothing in multiplayer", 167, 2, -1, 5, {"Damage", "S500:10", "S201:05"}},
+        {"repair first neither", 193, 2, 2, 2, {"Damage", "S500:10", "S201:05"}},
+        {"nor on the side without the keys", 193, 1, 2, 2, {"Damage", "S500:10", "S201:05"}},
+    };
+    g_mfdLeftNeedsRedraw = 1;
+    for (const Step &k : steps) {
+        lines.clear();
+        g_currentActionKey = k.key;
+        g_flightPlayerCount = k.players;
+        g_players[0].hud.activeMfdSide = strncmp(k.what, "nor", 3) ? 1 : 2;
+        if (k.select >= 0) g_damageMfdSelectedSystemId = (int16_t)k.select;
+        Damage_DisplayMfdPage(1);
+        EXPECT_EQ(Texts(), k.want) << k.what;
+        EXPECT_EQ(+g_damageMfdSelectedSystemId, k.selected) << k.what;
+        for (const auto &l : lines) {
+            if (l.second.text == "Damage") continue;
+            const int selected = l.second.text.compare(0, 2, "S" + std::to_string(k.selected)) == 0;
+            EXPECT_EQ(+l.second.background, selected ? 51 : +g_flightColorEscapeBypassChar)
+                << k.what << ": " << l.second.text;
+            EXPECT_EQ(+l.second.colour, +Colour(selected ? 'F' : 'J')) << k.what << ": the hardware highlight";
+        }
+    }
+    g_flightPlayerCount = 1;
+    EXPECT_EQ(+lines.begin()->second.colour, +Colour('F')) << "the title";
+}
+
+// ---------------------------------------------------------------- goals page
+
+// The software path keeps the drawn pane and draws again only when something forces it: a
+// scroll key, the page switch, a changed count, status or score, or the 472-tick refresh.
+TEST_F(MfdPageTest, GoalsPageRedrawsOnKeysChangesAndTheRefreshTimer)
+{
+    std::vector<uint16_t> pane((size_t)g_hudMfdPaneWidth * g_hudMfdPaneHeight);
+    uint8_t *saved_pixels = g_hudMfdLeftTexPixels;
+    g_hudMfdLeftTexPixels = (uint8_t *)pane.data();
+    g_useHardware3D = 0;
+    g_hudMfdPaneHeight = 30;  // three lines of 10
+    PlayerRecord *p = fly(1);
+    p->team = 0, p->hud.activeMfdSide = 1;
+    g_missionHeader.flightGroupCount = 4;
+    for (int32_t fg = 0; fg < 4; ++fg) {  // four failed primary goals: a title and four lines
+        FlightGroupGoal *goal = &g_missionFlightGroups[fg].goals[0];
+        memset(goal, 0, sizeof *goal);
+        goal->conditionKind = 2, goal->enabledForTeam[0] = 1;
+        g_missionFgStats[fg].inPlay = 1;
+        g_missionFgStats[fg].goalState[0][0] = 2;
+    }
+    uint16_t *timer = &g_playerFlightTransientTimers[0][7];
+    struct Step {
+        const char *what;
+        uint16_t key, timer;
+        int32_t switched, score;
+        int drawn;
+        int32_t top;
+        uint16_t timer_after;
+    } steps[] = {
+        {"the page switch draws", 0, 100, 1, 0, 1, 0, 100},
+        {"nothing changed: only the kept pane", 0, 100, 0, 0, 0, 0, 100},
+        {"the refresh timer ran out", 0, 0, 0, 0, 1, 0, 472},
+        {"kept again", 0, 472, 0, 0, 0, 0, 472},
+        {"scroll down", 167, 472, 0, 0, 1, 1, 472},
+        {"scroll down", 167, 472, 0, 0, 1, 2, 472},
+        {"scroll down while top <= 5 - 3", 167, 472, 0, 0, 1, 3, 472},
+        {"scroll down stops", 167, 472, 0, 0, 0, 3, 472},
+        {"scroll up", 166, 472, 0, 0, 1, 2, 472},
+        {"a score change", 0, 472, 0, 10, 1, 2, 472},
+        {"the page switch starts at the top", 0, 472, 1, 10, 1, 0, 472},
+        {"scroll up stops at 0", 166, 472, 0, 10, 0, 0, 472},
+    };
+    for (const Step &k : steps) {
+        lines.clear();
+        g_currentActionKey = k.key;
+        *timer = k.timer;
+        g_mfdLeftNeedsRedraw = (uint8_t)k.switched;
+        p->score = k.score;
+        Mfd_DrawMissionGoalsPage(1);
+        EXPECT_EQ(!lines.empty(), k.drawn) << k.what;
+        EXPECT_EQ(g_mfdGoalsLeftScrollTop, k.top) << k.what;
+        EXPECT_EQ(+*timer, k.timer_after) << k.what;
+    }
+    p->hud.activeMfdSide = 2;
+    g_currentActionKey = 166;
+    lines.clear();
+    Mfd_DrawMissionGoalsPage(1);
+    EXPECT_TRUE(lines.empty()) << "a key on the other side neither scrolls nor draws";
+    g_hudMfdLeftTexPixels = saved_pixels;
+    for (int32_t fg = 0; fg < 4; ++fg) {
+        memset(&g_missionFlightGroups[fg].goals[0], 0, sizeof(FlightGroupGoal));
+        g_missionFgStats[fg].inPlay = 0, g_missionFgStats[fg].goalState[0][0] = 0;
+    }
+    g_missionHeader.flightGroupCount = 0;
+    *timer = 0;
+}
+
+// ---------------------------------------------------------------- message log page
+
+TEST_F(MfdPageTest, LogPageBracketsStepTheColourAndAPeriodEndsTheText)
+{
+    static FlightMessage log[MESSAGE_LOG_RECORDS];
+    memset(log, 0, sizeof log);
+    FlightMessage *saved = g_messageLogRecords;
+    g_messageLogRecords = log;
+    fly(1)->hud.activeMfdSide = 1;
+    g_missionHeader.missionKind = 0;
+    const uint8_t B = Colour('B'), J = Colour('J'), N = Colour('N');
+    struct Case {
+        const char *text;
+        uint16_t side;
+        const char *drawn;             // after the stamp
+        std::vector<uint8_t> colours;  // of the drawn text
+    } cases[] = {
+        {"\x01Hold [on]", 1, "Hold on.", {J, J, J, J, J, (uint8_t)(J - 1), (uint8_t)(J - 1), J}},
+        {"\x03Ready?", 0, "Ready?", std::vector<uint8_t>(6, N)},
+        {"\x06Hm.]", 0, "Hm.", {B, B, B}},
+        {"Plain", 0, "Plain.", std::vector<uint8_t>(6, B)},
+        {"\x02", 9, ".", {B}},
+        {"\x01Go[", 5, "Go.", {Colour('V'), Colour('V'), (uint8_t)(Colour('V') - 1)}},
+    };
+    const int32_t n = (int32_t)(sizeof cases / sizeof cases[0]);
+    for (int32_t i = 0; i < n; ++i) {  // the newest first: record n - 1 - i holds case i
+        FlightMessage *m = &log[n - 1 - i];
+        snprintf(m->text, sizeof m->text, "%s", cases[i].text);
+        m->senderSide = cases[i].side;
+        m->seconds = (uint8_t)(10 - i);
+    }
+    g_messageLogWriteIndex = (uint16_t)(n - 1);
+    g_messageLogTotalCount = (uint16_t)n;
+    g_mfdMessageLogLeftScrollOffset = 0;
+    Mfd_DrawMessageLogPage(1);
+    ASSERT_EQ(lines.size(), (size_t)n) << testing::PrintToString(Texts());
+    int32_t i = 0;
+    for (const auto &l : lines) {
+        const Case &k = cases[i];
+        char stamp[8];
+        snprintf(stamp, sizeof stamp, "0:%02d", 10 - i++);
+        EXPECT_EQ(l.second.text, stamp + std::string(k.drawn)) << k.text;
+        std::vector<uint8_t> want(4, B);
+        want.insert(want.end(), k.colours.begin(), k.colours.end());
+        EXPECT_EQ(l.second.colours, want) << k.text;
+    }
+    g_messageLogRecords = saved;
+    g_messageLogWriteIndex = 0xFFFF;
+    g_messageLogTotalCount = 0;
+}
+
+// ---------------------------------------------------------------- craft lists
+
+TEST_F(MfdPageTest, FriendlyListShowsShieldAndHullOrUnknownForUnidentifiedCraft)
+{
+    Group(8, 0, 8);
+    Own(1, 1);
+    const int32_t saved_shield = g_modelDefs[1].shield_strength;
+    g_modelDefs[1].shield_strength = 50;  // a maximum of 100
+    TextSwap none(&g_strComponentStrings[32], "-");
+    struct Case {
+        const char *what;
+        int32_t bank, strength, damage;
+        int8_t inspection;
+        const char *want;  // shield "/" hull target
+        char shield_colour, hull_colour;
+    } cases[] = {
+        {"full shields", 50, 100, 0, 0, "100/100-", 'F', 'F'},
+        {"shields at twice their strength", 100, 100, 0, 0, "200/100-", 'F', 'F'},
+        {"hull below 1% shows 100", 10, 1000, 999, 0, "20/100-", 'J', 'N'},
+        {"more damage than strength", 0, 100, 120, 0, "0/1-", 'J', 'J'},
+        {"a tenth of the hull", 20, 100, 90, 0, "40/10-", 'N', 'J'},
+        {"not identified", 50, 100, 0, -1, "???/????????", 'F', 'F'},
+    };
+    const int32_t n = (int32_t)(sizeof cases / sizeof cases[0]);
+    for (int32_t i = 0; i < n; ++i) {
+        CraftRecord *c = Craft(2 + i, 2 + i);
+        c->modelDefIndex = 1;
+        c->shieldBank[0] = c->shieldBank[1] = cases[i].bank;
+        c->hullStrength = cases[i].strength, c->hullDamage = cases[i].damage;
+        c->teamInspection[0] = cases[i].inspection;
+        table[2 + i].ownerPlayer = 1;  // flown by a player without a target
+    }
+    g_players[1].target = -1;
+    g_mfdLeftNeedsRedraw = 1;
+    Mfd_DrawFriendlyCraftPage(1);
+    ASSERT_EQ(lines.size(), (size_t)n + 1) << testing::PrintToString(Texts());
+    int32_t i = 0;
+    for (auto l = std::next(lines.begin()); l != lines.end(); ++l, ++i) {
+        const Case &k = cases[i];
+        const std::string &text = l->second.text;
+        const size_t tail = strlen(k.want);
+        ASSERT_GE(text.size(), tail) << k.what;
+        EXPECT_EQ(text.substr(text.size() - tail), k.want) << k.what;
+        const size_t at = text.size() - tail, slash = text.find('/', at);
+        EXPECT_EQ(+l->second.colours[at], +Colour(k.shield_colour)) << k.what << ": shield colour";
+        EXPECT_EQ(+l->second.colours[slash + 1], +Colour(k.hull_colour)) << k.what << ": hull colour";
+    }
+    g_modelDefs[1].shield_strength = saved_shield;
 }
 
 // ---------------------------------------------------------------- texts
