@@ -52,16 +52,24 @@ static int32_t open_position(int32_t type, int32_t mesh_type, int32_t slot_type,
     return -1;
 }
 
-void FlightObject_InitMeshAnimationDefaults(int32_t slot)
+// The craft of a live slot whose type has moving meshes (its type through *type); a craft
+// without them has its wing state cleared and answers null, as does an empty slot.
+static CraftRecord *moving_parts_craft(int32_t slot, int32_t *type)
 {
     ObjectSlot *o = Object_LiveSlot(slot);
     CraftRecord *c = craft_of(slot);
-    if (!o || !c) return;
-    const int32_t type = o->objectType;
-    if (!has_moving_parts(type)) {
-        c->wingState = 0;
-        return;
-    }
+    if (!o || !c) return nullptr;
+    *type = o->objectType;
+    if (has_moving_parts(*type)) return c;
+    c->wingState = 0;
+    return nullptr;
+}
+
+void FlightObject_InitMeshAnimationDefaults(int32_t slot)
+{
+    int32_t type = 0;
+    CraftRecord *c = moving_parts_craft(slot, &type);
+    if (!c) return;
     const int32_t meshes = ModelMesh_GetObjectTypeMeshCount(type);
     for (int32_t n = 0; n < meshes && n < MODEL_MESH_MAX; ++n) {
         const int32_t rest = open_position(type, ModelMesh_GetObjectTypeMeshType(type, n), type, n);
@@ -99,14 +107,10 @@ static int step_mesh(int32_t type, int32_t mesh_type, int32_t slot_type, int32_t
 
 void FlightObject_StepMovingParts(int32_t slot)
 {
-    ObjectSlot *o = Object_LiveSlot(slot);
-    CraftRecord *c = craft_of(slot);
-    if (!o || !c) return;
-    const int32_t type = o->objectType;
-    if (!has_moving_parts(type)) {
-        c->wingState = 0;
-        return;
-    }
+    int32_t type = 0;
+    CraftRecord *c = moving_parts_craft(slot, &type);
+    if (!c) return;
+    const ObjectSlot *o = Object_LiveSlot(slot);
     if (!(c->wingState & WING_MOVING)) return;
     const int opening = (c->wingState & WING_OPEN) != 0;
     int moved = 0;

@@ -310,6 +310,18 @@ static int fg_goal_shows(const GoalWalk *w, int32_t s, int32_t c, int32_t fg, in
 }
 
 // Line n is shown when first <= n <= last; a section title only below last.
+// Draws a bonus goal's point prefix at the cursor, then takes up the section's colour again;
+// answers the prefix's width.
+static int32_t draw_bonus_prefix(int32_t points, char section_colour)
+{
+    char prefix[64];
+    FlightText_SetColor(Mfd_FormatGoalBonusPrefix(points * 250, prefix, sizeof prefix));
+    FlightText_DrawString(prefix);
+    const int32_t width = FlightText_MeasureStringWidth(prefix);
+    FlightText_SetColor(section_colour);
+    return width;
+}
+
 static int line_visible(const GoalWalk *w, int32_t n, int title)
 {
     return w->draw && n >= w->first && (title ? n < w->last : n <= w->last);
@@ -378,11 +390,7 @@ static void walk_globals(GoalWalk *w, int32_t s, int32_t c, int *title_done, int
             if (!line_visible(w, n, 0)) continue;
             FlightText_SetCursor(0, *y);
             if (c == 2 && !prefix_width) {
-                char prefix[64];
-                FlightText_SetColor(Mfd_FormatGoalBonusPrefix(g->points * 250, prefix, sizeof prefix));
-                FlightText_DrawString(prefix);
-                prefix_width = FlightText_MeasureStringWidth(prefix);
-                FlightText_SetColor(k_section_colours[s]);
+                prefix_width = draw_bonus_prefix(g->points, k_section_colours[s]);
             }
             FlightText_SetCursor(prefix_width, *y);
             const int32_t state = s == 2 && c == 1 ? 5 : g_mfdGoalsDisplayStateBySectionType[s][c];
@@ -424,11 +432,7 @@ static void walk_groups(GoalWalk *w, int32_t s, int32_t c, int *title_done, int3
             int32_t x = 0;
             FlightText_SetCursor(0, *y);
             if (c == 2) {
-                char prefix[64];
-                FlightText_SetColor(Mfd_FormatGoalBonusPrefix(goal->points * 250, prefix, sizeof prefix));
-                FlightText_DrawString(prefix);
-                x = FlightText_MeasureStringWidth(prefix);
-                FlightText_SetColor(k_section_colours[s]);
+                x = draw_bonus_prefix(goal->points, k_section_colours[s]);
             }
             FlightText_SetCursor(x, *y);
             const int32_t state = s == 2 && c == 1 ? 5 : g_mfdGoalsDisplayStateBySectionType[s][c];
