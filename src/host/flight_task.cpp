@@ -373,9 +373,11 @@ int QorFlightTask_Init(const char *command_line, const char *film_path)
 
 void QorFlightTask_InitProjectionAndPalette(void)
 {
-    g_flightProjection = *QorFlightTask_ProjectionForMode(g_flightSettings.resolution_mode);
-    g_screenWidth = g_flightProjection.width;
-    g_screenHeight = g_flightProjection.height;
+    // The display's own size and mode: without a 3D device the display falls back to 640 x 480
+    // in mode 0, and a screen of the asked mode would overrun its surface.
+    g_flightProjection = *QorFlightTask_ProjectionForMode(g_flightResolutionMode);
+    g_screenWidth = g_flightDisplayWidth;
+    g_screenHeight = g_flightDisplayHeight;
     g_surfacePitch = FlightDisplay_GetPrimarySurfacePitch();
     perspShift = 9;
     FlightSurface_Lock();

@@ -1,11 +1,15 @@
 // Flight resources: model lists, shared models, fatal file errors, the retry prompt, icons, and
 // the results committed to the pilot.
 #include <SDL3/SDL_scancode.h>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "flight/fe_disk_io.h"
 #include "gamedata/model_fixture.h"
+#include "gamedata/sprite_resource.h"
+#include "gamedata/sprite_texture.h"
 #include "gamedata/string_table.h"
 #include "support/flight_world.h"
 
@@ -117,6 +121,45 @@ TEST_F(Resources, DemoDataHoldsTheFlightResources)
     ASSERT_NE(second, nullptr);
     EXPECT_EQ(second[0], 4);
     FeDiskIo_FreeModelResources();
+}
+
+// With the shipped type data, a flight of the demo mission loads the demo fighter for both of
+// its craft types and the hardware HUD's texture types with every frame the HUD selects.
+TEST_F(Resources, DemoFlightLoadsTheCraftModelAndTheHudTextures)
+{
+    velmora_test::ScriptedDialogs dialogs;
+    ASSERT_TRUE(velmora_test::WriteDemoData(dir.path()));
+    ASSERT_TRUE(KelvoVfs_SetRootOptions(&vfs, KELVO_VFS_ROOT_GAME_DATA, 1));
+    std::ifstream in(velmora_test::BinaryDir() + "/resources/gamedata/model_types.txt");
+    std::stringstream text;
+    text << in.rdbuf();
+    std::string types = text.str();
+    char error[256] = "";
+    ASSERT_EQ(ModelType_LoadTypeDataText("model_types.txt", types.data(), error, sizeof error), 1) << error;
+    ASSERT_EQ(SpriteResource_LoadCatalog("Resdata.txt"), 0);
+    for (int32_t type : {1, 2}) g_modelTypeTable[type].kind_flags |= 0x10;  // as the mission start marks them
+    FeDiskIo_InitGlobalBuffers();
+    FeDiskIo_LoadResources();
+    EXPECT_EQ(File_HasFatalError(), 0);
+    EXPECT_TRUE(dialogs.boxes.empty()) << (dialogs.boxes.empty() ? "" : dialogs.boxes[0].message);
+    EXPECT_NE(g_loadedModels[1], 0) << "the player's craft";
+    EXPECT_EQ(g_loadedModels[2], g_loadedModels[1]) << "the raiders share the list line";
+    EXPECT_NE(g_modelTypeTable[1].resource, nullptr);
+    EXPECT_EQ(g_modelTypeTable[239].line, 50) << "the HUD sheet's frame count";
+    EXPECT_EQ(g_modelTypeTable[420].line, 1) << "the target arrow";
+    struct Frame {
+        int32_t frame, width, height;
+    } frames[] = {{1, 90, 74}, {11, 240, 125}, {45, 64, 64}, {48, 8, 8}, {50, 12, 6}};
+    for (const Frame &f : frames) {
+        FeDiskIo_SelectTextureFrame(239, f.frame, 256);
+        const SpriteTexLevelImage *l = (const SpriteTexLevelImage *)g_modelTypeTable[239].resource;
+        ASSERT_NE(l, nullptr) << "frame " << f.frame;
+        EXPECT_EQ(l->width, f.width) << "frame " << f.frame;
+        EXPECT_EQ(l->height, f.height) << "frame " << f.frame;
+    }
+    for (int32_t type : {239, 420}) FeDiskIo_FreeTexturesForType(type);
+    FeDiskIo_FreeModelResources();
+    SpriteResource_FreeGroups();
 }
 
 TEST_F(Resources, TheFatalTextKeeps128Bytes)

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <set>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -22,6 +23,7 @@
 #include "frontend/frontend_display.h"
 #include "frontend/pilot_session.h"
 #include "gamedata/model/model_mesh.h"
+#include "gamedata/model/model_type.h"
 #include "gamedata/pilot.h"
 #include "hangar/hangar.h"
 #include "hangar/yard.h"
@@ -85,6 +87,7 @@ void WriteMission(const std::string &game, int kind)
 void SetPilotRegions(int32_t regions) { PutI32(LivePilot(), 151803, regions); }
 
 const char *const kCommand = "~missions\\m1.tie~ ~Session~ ~Bob~ 0 ~Game~ 0 1 pageflip fullscreen";
+const char *const kDemoCommand = "~missions\\demo1.vyx~ ~Session~ ~Bob~ 0 ~Game~ 0 1 pageflip fullscreen";
 
 class FlightTask : public ::testing::Test {
    protected:
@@ -127,6 +130,7 @@ class FlightTask : public ::testing::Test {
     void TearDown() override
     {
         QorFlightTask_Shutdown();
+        if (demo_types) memset(g_modelTypeTable, 0, sizeof g_modelTypeTable);
         FlightDisplay_FreeSurfaces();
         if (g_directDraw) g_directDraw->vtbl->Release(g_directDraw);
         g_directDraw = nullptr;
@@ -176,8 +180,37 @@ class FlightTask : public ::testing::Test {
         return QorFlightTask_Shutdown();
     }
 
+    // The game folder holds the program's demo data, read as the program reads it, with the
+    // shipped type data and the roster the mission set-up would write: the local player flies
+    // two of the first group's craft.
+    bool UseDemoData()
+    {
+        const std::string game = dir.Join("game");
+        for (const char *own : {"newpal.act", "FlightModels", "missions"})
+            std::filesystem::remove_all(game + "/" + own);
+        if (!velmora_test::WriteDemoData(game)) return false;
+        if (!KelvoVfs_SetRootOptions(&vfs, KELVO_VFS_ROOT_GAME_DATA, 1)) return false;
+        std::ifstream in(velmora_test::BinaryDir() + "/resources/gamedata/model_types.txt");
+        std::stringstream text;
+        text << in.rdbuf();
+        std::string types = text.str();
+        char error[256] = "";
+        if (!ModelType_LoadTypeDataText("model_types.txt", types.data(), error, sizeof error)) {
+            ADD_FAILURE() << error;
+            return false;
+        }
+        demo_types = true;
+        const int roster = 69470;
+        PutI32(LivePilot(), roster + 0, 0);
+        PutI32(LivePilot(), roster + 8, 1);  // any player id: a single-player session has one slot
+        PutI32(LivePilot(), roster + 44, 1);
+        PutI32(LivePilot(), roster + 60, 2);
+        return true;
+    }
+
     TempDir dir;
     KelvoVfs vfs = {};
+    bool demo_types = false;
     std::set<int32_t> phases;
     std::vector<std::pair<int32_t, int32_t>> changes;  // phase before and after each changing tick
     uint32_t loading_ms = 0, loading_end_ms = 0;
@@ -506,6 +539,59 @@ TEST_F(FlightTask, StartFailuresLeaveNothingRunning)
     EXPECT_EQ(g_flightRenderToFrontend, 1);
     EXPECT_FALSE(QorFlightTask_IsActive());
     EXPECT_EQ(log.Count("the film does not open"), 1);
+}
+
+// The program's demo data flies: its first mission loads with the shipped type data, the
+// player's craft carries the demo fighter, and a few seconds of flight pass without a fatal
+// error until the player leaves.
+TEST_F(FlightTask, DemoMissionFliesOnTheDemoData)
+{
+    ASSERT_TRUE(UseDemoData());
+    velmora_test::ScriptedDialogs dialogs;
+    ASSERT_EQ(QorFlightTask_Init(kDemoCommand, nullptr), 1);
+    ASSERT_TRUE(StepUntil(QOR_FLIGHT_PHASE_FLIGHT)) << "phase " << g_flightTask.phase;
+    EXPECT_NE(g_loadedModels[1], 0) << "the player's craft model";
+    const PlayerRecord *p = Player_Local();
+    ASSERT_NE(p, nullptr);
+    ASSERT_NE(Object_LiveCraft(p->craftSlot), nullptr) << "slot " << p->craftSlot << " player " << g_localPlayer;
+    EXPECT_EQ(g_objectTable[p->craftSlot].objectType, 1);
+    static int frames;
+    frames = 0;
+    EXPECT_EQ(Fly([](int frame) {
+                  frames = frame;
+                  if (frame == 300) {
+                      g_flightReturnToFrontendRequested = 1;
+                      g_flightExitRequest = 1;
+                  }
+              }),
+              2);
+    g_flightReturnToFrontendRequested = 0;
+    EXPECT_GE(frames, 300);
+    EXPECT_FALSE(File_HasFatalError());
+    EXPECT_TRUE(dialogs.boxes.empty()) << (dialogs.boxes.empty() ? "" : dialogs.boxes[0].message);
+}
+
+// Without a 3D device the display falls back to the software path at 640 x 480 in mode 0; the
+// screen the flight draws follows it, so clearing and drawing stay inside the surface.
+TEST_F(FlightTask, WithoutA3DDeviceTheScreenIsTheFallbackDisplay)
+{
+    const DDDeviceVtbl saved = std3d_recorder::dd_vtbl;
+    std3d_recorder::dd_vtbl.QueryInterface = [](DDDevice *, REFIID, void **out) -> HRESULT {
+        *out = nullptr;
+        return DDERR_GENERIC;
+    };
+    g_gameConfig.screenres[0] = 2;  // asks for 1,024 x 768
+    ASSERT_TRUE(UseDemoData());
+    ASSERT_EQ(QorFlightTask_Init(kDemoCommand, nullptr), 1);
+    const bool flying = StepUntil(QOR_FLIGHT_PHASE_SYNC);
+    std3d_recorder::dd_vtbl = saved;
+    ASSERT_TRUE(flying) << "phase " << g_flightTask.phase;
+    EXPECT_EQ(g_useHardware3D, 0);
+    EXPECT_EQ(g_flightDisplayWidth, 640);
+    EXPECT_EQ(g_screenWidth, 640);
+    EXPECT_EQ(g_screenHeight, 480);
+    EXPECT_EQ(g_flightProjection.width, 640) << "the projection of mode 0";
+    memset(&g_gameConfig, 0, sizeof g_gameConfig);
 }
 
 TEST_F(FlightTask, MissingPaletteIsFatalAndEndsTheTask)

@@ -29,6 +29,24 @@ int WritePlanDemo(const std::string &root);
 int WriteSoundDemo(const std::string &root);
 int WriteMusicDemo(const std::string &root);
 
+// The flight's palette: 256 red, green, blue triples; a grey ramp over the first 32 entries, then
+// a 6 x 6 x 6 colour cube.
+static std::vector<uint8_t> flight_palette(void)
+{
+    std::vector<uint8_t> rgb;
+    for (int i = 0; i < 256; ++i) {
+        int r, g, b;
+        if (i < 32) {
+            r = g = b = i * 255 / 31;
+        } else {
+            const int c = (i - 32) % 216;
+            r = (c / 36) * 51, g = (c / 6 % 6) * 51, b = (c % 6) * 51;
+        }
+        rgb.push_back((uint8_t)r), rgb.push_back((uint8_t)g), rgb.push_back((uint8_t)b);
+    }
+    return rgb;
+}
+
 static std::vector<uint8_t> short_tone(void)
 {
     const int rate = 22050;
@@ -71,8 +89,10 @@ int main(int argc, char **argv)
     const std::string root = argv[1];
     int ok = 1;
     ok &= formats::WriteText(root, "RESDATA.TXT", "");
-    ok &= formats::WriteText(root, "FLIGHTMODELS/SPACECRAFT0.LST", "");
+    // Line 1: the model of object types 1 and 2, the demo mission's two craft.
+    ok &= formats::WriteText(root, "FLIGHTMODELS/SPACECRAFT0.LST", "FlightModels\\DemoFighter.opt\r\n");
     ok &= formats::WriteText(root, "FLIGHTMODELS/EQUIPMENT0.LST", "");
+    ok &= formats::WriteFile(root, "NEWPAL.ACT", flight_palette());
     ok &= formats::WriteFile(root, "MICRO48.FNT", formats::FlightFontWrite(66, 4, 0));
     ok &= formats::WriteFile(root, "MICRO64.FNT", formats::FlightFontWrite(82, 5, 0));
     ok &= formats::WriteFile(root, "RESOURCE/ICONS640.ICO", formats::MapIconsWrite({{1, 2, 3}, {4, 5}}));

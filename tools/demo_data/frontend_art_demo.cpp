@@ -142,6 +142,7 @@ static std::string demo_dialogs(const std::string &root, const std::vector<uint8
     *ok &= formats::WriteFile(root, "FRONTRES/CONFIG/DIALOGBOX.BMP", demo_backdrop(rgb, 480, 140, 130));
     *ok &= formats::WriteFile(root, "FRONTRES/CONFIG/CREATEOVERLAY.BMP", demo_backdrop(rgb, 220, 90, 140));
     *ok &= formats::WriteFile(root, "FRONTRES/CONCOURSE/CREATE.BMP", demo_backdrop(rgb, 600, 440, 150));
+    *ok &= formats::WriteFile(root, "FRONTRES/CONFIG/DPMED.BMP", demo_backdrop(rgb, 560, 200, 170));  // flight loading
     for (int n = 0; n < 3; ++n)
         *ok &= formats::WriteFile(root, "FRONTRES/TOUR/TARNHOLD" + std::to_string(n) + ".BMP",
                                   demo_backdrop(rgb, 560 - 40 * n, 400, (uint8_t)(160 + n)));
@@ -186,7 +187,8 @@ static std::string demo_widgets(const std::string &root, const std::vector<uint8
         {"scrollbar", 20, 2},      {"scrolltop", 20, 4},    {"scrollbottom", 20, 4}, {"slideuu", 20, 20},
         {"slideud", 20, 20},       {"slidedu", 20, 20},     {"slidedd", 20, 20},     {"sslideuu", 16, 16},
         {"sslideud", 16, 16},      {"sslidedu", 16, 16},    {"sslidedd", 16, 16},    {"slidethumb", 20, 20},
-        {"slidethumboff", 20, 20}, {"yesbutton", 64, 24},   {"nobutton", 64, 24},
+        {"slidethumboff", 20, 20}, {"yesbutton", 64, 24},   {"nobutton", 64, 24},    {"sbarstart", 5, 12},
+        {"sbarcenter", 1, 12},     {"sbarspark", 8, 12},  // the loading bar
     };
     std::string lines;
     uint8_t frame = 120;

@@ -10,6 +10,9 @@ int OptDemo_Write(const std::string &root)
     int ok = 1;
     ok &= formats::WriteFile(root, "FLIGHTMODELS/DEMOFIGHTER.OPT",
                              formats::OptWrite(formats::OptSampleModel(2, 1, 32, 9001)));
+    // The outside view of the player's own craft.
+    ok &= formats::WriteFile(root, "FLIGHTMODELS/DEMOFIGHTEREXTERIOR.OPT",
+                             formats::OptWrite(formats::OptSampleModel(2, 1, 32, 9001)));
     ok &= formats::WriteFile(root, "FLIGHTMODELS/DEMOPROP.OPT", formats::OptWrite(formats::OptSampleModel(1, 0, 0, 0)));
     ok &= formats::WriteFile(root, "FLIGHTMODELS/DEMOSTATION.OPT",
                              formats::OptWrite(formats::OptSampleModel(6, 3, 64, 9101)));
