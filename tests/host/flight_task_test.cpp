@@ -25,12 +25,14 @@
 #include "gamedata/model/model_mesh.h"
 #include "gamedata/model/model_type.h"
 #include "gamedata/pilot.h"
+#include "gamedata/sprite_resource.h"
 #include "hangar/hangar.h"
 #include "hangar/yard.h"
 #include "host/flight_task.h"
 #include "host/runtime/file_io.h"
 #include "host/runtime/host_clock.h"
 #include "hud/hud.h"
+#include "hud/hud_instruments.h"
 #include "legacy_api/config.h"
 #include "legacy_api/ddraw.h"
 #include "mission/mission.h"
@@ -130,7 +132,10 @@ class FlightTask : public ::testing::Test {
     void TearDown() override
     {
         QorFlightTask_Shutdown();
-        if (demo_types) memset(g_modelTypeTable, 0, sizeof g_modelTypeTable);
+        if (demo_types) {
+            memset(g_modelTypeTable, 0, sizeof g_modelTypeTable);
+            SpriteResource_FreeGroups();
+        }
         FlightDisplay_FreeSurfaces();
         if (g_directDraw) g_directDraw->vtbl->Release(g_directDraw);
         g_directDraw = nullptr;
@@ -200,6 +205,8 @@ class FlightTask : public ::testing::Test {
             return false;
         }
         demo_types = true;
+        // The front end's boot has read the sprite catalog before any flight.
+        if (SpriteResource_LoadCatalog("Resdata.txt") != 0) return false;
         const int roster = 69470;
         PutI32(LivePilot(), roster + 0, 0);
         PutI32(LivePilot(), roster + 8, 1);  // any player id: a single-player session has one slot
@@ -555,6 +562,16 @@ TEST_F(FlightTask, DemoMissionFliesOnTheDemoData)
     ASSERT_NE(p, nullptr);
     ASSERT_NE(Object_LiveCraft(p->craftSlot), nullptr) << "slot " << p->craftSlot << " player " << g_localPlayer;
     EXPECT_EQ(g_objectTable[p->craftSlot].objectType, 1);
+    // The hardware HUD's sheet frames it draws each have their texture.
+    static std::set<int32_t> sheet_frames;
+    static int untextured;
+    sheet_frames.clear();
+    untextured = 0;
+    g_hudArtObserver = [](const HudArtDrawn *art) {
+        if (art->how != HUD_ART_QUAD || art->type != HUD_TEXTURE_SHEET_TYPE) return;
+        sheet_frames.insert(art->frame);
+        if (art->frame > g_modelTypeTable[HUD_TEXTURE_SHEET_TYPE].line) untextured++;
+    };
     static int frames;
     frames = 0;
     EXPECT_EQ(Fly([](int frame) {
@@ -566,7 +583,11 @@ TEST_F(FlightTask, DemoMissionFliesOnTheDemoData)
               }),
               2);
     g_flightReturnToFrontendRequested = 0;
+    g_hudArtObserver = nullptr;
     EXPECT_GE(frames, 300);
+    EXPECT_TRUE(sheet_frames.count(27) && sheet_frames.count(28)) << "the radar frames";
+    EXPECT_GT(sheet_frames.size(), 4u);
+    EXPECT_EQ(untextured, 0);
     EXPECT_FALSE(File_HasFatalError());
     EXPECT_TRUE(dialogs.boxes.empty()) << (dialogs.boxes.empty() ? "" : dialogs.boxes[0].message);
 }
