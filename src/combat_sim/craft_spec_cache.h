@@ -4,7 +4,7 @@
 
 #include <stdint.h>
 
-#include "rooms/craft_tech_stats.h"
+#include "rooms/tech_library.h"
 
 // Size / 48 records of the file; null and 0 while none is read.
 extern CraftTechStats *g_cachedCraftTechStats;

@@ -1,48 +1,50 @@
 #include "rooms/frontend_sidebar.h"
 
-#include <stdio.h>
-
+#include "frontend/frontend_display.h"
 #include "frontend/frontend_image.h"
 
 const FrontendRect g_frontendSidebarButtonRects[FRONTEND_SIDEBAR_BUTTONS] = {
     {70, 449, 97, 473},   {104, 449, 128, 473}, {135, 449, 159, 473}, {166, 449, 190, 473}, {198, 449, 224, 473},
     {410, 449, 437, 473}, {443, 449, 470, 473}, {476, 449, 503, 473}, {509, 449, 534, 473}, {541, 449, 567, 473},
 };
-int32_t g_frontendLeftBarAnimState, g_frontendRightBarAnimState;
-int32_t g_frontendLeftBarPanelIndex, g_frontendRightBarPanelIndex;
+int32_t g_frontendLeftBarAnimState = SIDEBAR_CLOSED;
+int32_t g_frontendRightBarAnimState = SIDEBAR_CLOSED;
+int32_t g_frontendRightBarPanelIndex = 2;
 
-void FrontendSidebar_SpriteName(int left, int32_t panel, char *out, int32_t capacity)
+int FrontendSidebar_GetRect(const char *sprite, int32_t right, FrontendRect *out_rect)
 {
-    snprintf(out, (size_t)capacity, "%s%d", left ? "leftbar" : "rightbar", panel);
-}
-
-void FrontendSidebar_Draw(int left, int32_t panel)
-{
-    char name[32];
-    FrontendSidebar_SpriteName(left, panel, name, sizeof name);
-    FrontendRect r;
-    FrontImage_GetResourceRect(name, &r);
-    // The rectangle may carry the sprite's own anchor: place its corner, not the origin.
-    const int32_t x = left ? -r.x0 : 639 - r.x1, y = 479 - r.y1;
-    FrontImage_DrawSprite(name, x, y);
-    FrontendRect dirty;
-    FrontendDraw_RectAssign(&dirty, x + r.x0, y + r.y0, x + r.x1 + 1, y + r.y1 + 1);
-    FrontendDraw_AddDirtyRect(&dirty);
-}
-
-int32_t FrontendSidebar_Step(int left, int32_t panel, int32_t state)
-{
-    if (state == FRONTEND_SIDEBAR_OPEN) {
-        FrontendSidebar_Draw(left, panel);
-        return state;
+    const FrontImage *image = FrontImage_GetImage(sprite);
+    if (!image) {
+        FrontendDraw_RectAssign(out_rect, 0, 0, 0, 0);
+        return 0;
     }
-    if (state != FRONTEND_SIDEBAR_OPENING && state != FRONTEND_SIDEBAR_CLOSING) return state;
-    char name[32];
-    FrontendSidebar_SpriteName(left, panel, name, sizeof name);
-    FrontendSidebar_Draw(left, panel);
-    FrontImage_AdvanceSpriteFrame(name, 1);
-    const int32_t frame = FrontImage_GetSpriteFrame(name);
-    if (state == FRONTEND_SIDEBAR_OPENING && frame == FRONTEND_SIDEBAR_LAST_FRAME) return FRONTEND_SIDEBAR_OPEN;
-    if (state == FRONTEND_SIDEBAR_CLOSING && frame == 0) return FRONTEND_SIDEBAR_CLOSED;
-    return state;
+    const FrontImageFrame *frame = image->frames ? &image->frames[image->currentFrame] : nullptr;
+    const int32_t w = frame ? frame->width : image->rect.x1 - image->rect.x0 + 1;
+    const int32_t h = frame ? frame->height : image->rect.y1 - image->rect.y0 + 1;
+    const int32_t x = right ? FRONTEND_SCREEN_WIDTH - w : 0, y = FRONTEND_SCREEN_HEIGHT - h;
+    FrontendDraw_RectAssign(out_rect, x, y, x + w, y + h);
+    return 1;
+}
+
+int FrontendSidebar_Step(const char *sprite, int32_t right, int32_t *state)
+{
+    const FrontImage *image = FrontImage_GetImage(sprite);
+    int32_t last = 0;
+    FrontendRect at;
+    if (FrontendSidebar_GetRect(sprite, right, &at)) {
+        FrontImage_DrawSprite(sprite, at.x0, at.y0);
+        last = image->frameCount - 1;
+    }
+    // A sprite with fewer frames than the bar's ten opens on its last one instead of never.
+    const int32_t open_frame = last < FRONTEND_SIDEBAR_OPEN_FRAME ? last : FRONTEND_SIDEBAR_OPEN_FRAME;
+    if (*state == SIDEBAR_OPENING) {
+        if (last > 0 && FrontImage_GetSpriteFrame(sprite) < open_frame) FrontImage_AdvanceSpriteFrame(sprite, 1);
+        if (last <= 0 || FrontImage_GetSpriteFrame(sprite) >= open_frame) *state = SIDEBAR_OPEN;
+        return 0;
+    }
+    if (*state != SIDEBAR_CLOSING && *state != SIDEBAR_SWITCH_A && *state != SIDEBAR_SWITCH_B) return 0;
+    if (last > 0) FrontImage_AdvanceSpriteFrame(sprite, 1);
+    if (last > 0 && FrontImage_GetSpriteFrame(sprite) != 0) return 0;
+    if (*state == SIDEBAR_CLOSING) *state = SIDEBAR_CLOSED;
+    return 1;
 }

@@ -1,5 +1,5 @@
-// The two animated side bars of the rooms ("leftbar<n>" and "rightbar<n>", ten-frame opening
-// animations) and the ten button rectangles on them. Game thread only.
+// The rooms' two side bars: the multi-frame sprites anchored to the bottom corners, their shared
+// state machine and the ten button rectangles on them. Game thread only.
 #pragma once
 
 #include <stdint.h>
@@ -8,22 +8,25 @@
 
 enum {
     FRONTEND_SIDEBAR_BUTTONS = 10,  // 0 to 4 on the left bar, 5 to 9 on the right bar
-    FRONTEND_SIDEBAR_LAST_FRAME = 9,
-    FRONTEND_SIDEBAR_OPENING = 0,
-    FRONTEND_SIDEBAR_OPEN = 1,
-    FRONTEND_SIDEBAR_CLOSING = 2,
-    FRONTEND_SIDEBAR_CLOSED = 3,
+    FRONTEND_SIDEBAR_OPEN_FRAME = 9,
+    SIDEBAR_OPENING = 0,
+    SIDEBAR_OPEN = 1,
+    SIDEBAR_CLOSING = 2,
+    SIDEBAR_CLOSED = 3,
+    SIDEBAR_SWITCH_A = 4,  // close, then reopen: the right bar as panel 2, the left bar in the other view
+    SIDEBAR_SWITCH_B = 5,  // close, then reopen the right bar as panel 1
 };
 
 extern const FrontendRect g_frontendSidebarButtonRects[FRONTEND_SIDEBAR_BUTTONS];
-extern int32_t g_frontendLeftBarAnimState, g_frontendRightBarAnimState;
-extern int32_t g_frontendLeftBarPanelIndex, g_frontendRightBarPanelIndex;
+extern int32_t g_frontendLeftBarAnimState;
+extern int32_t g_frontendRightBarAnimState;
+extern int32_t g_frontendRightBarPanelIndex;  // "rightbar1" to "rightbar3"
 
-// The bar's sprite name for its panel index ("leftbar5").
-void FrontendSidebar_SpriteName(int left, int32_t panel, char *out, int32_t capacity);
-// Draws the bar's current frame at its corner (left bar: left edge 0, right bar: right column
-// 639, both with their bottom row at 479) and adds where it went to the dirty list.
-void FrontendSidebar_Draw(int left, int32_t panel);
-// One frame of a bar's opening or closing (states 0 and 2): draw, advance a frame (wrapping),
-// open at frame 9 and close at frame 0. Open bars are drawn, closed ones not. The new state.
-int32_t FrontendSidebar_Step(int left, int32_t panel, int32_t state);
+// Where the bar's current frame is drawn, right and bottom exclusive as the dirty list takes
+// them; 0 (and an empty rectangle) when the sprite is not loaded.
+int FrontendSidebar_GetRect(const char *sprite, int32_t right, FrontendRect *out_rect);
+// Draws the bar's frame at its corner (right: bottom-right, else bottom-left), then steps it for
+// its state: opening stops at frame 9 (or the sprite's last) and opens; closing and the switches
+// run until the frame wraps to 0. 1 when a closing or switch ended this call: a closing bar is
+// then closed, a switching bar is left for its room to reopen.
+int FrontendSidebar_Step(const char *sprite, int32_t right, int32_t *state);

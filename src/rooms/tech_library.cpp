@@ -22,7 +22,6 @@
 #include "host/runtime/file_io.h"
 #include "options/game_config.h"
 #include "platform/kelvo.h"
-#include "rooms/craft_tech_stats.h"
 #include "rooms/frontend_net.h"
 #include "rooms/frontend_sidebar.h"
 #include "rooms/model_preview.h"
@@ -38,7 +37,6 @@ enum {
     MUSIC_STATE_TECH_LIBRARY = 1250,
     FONT_SPEC = 10,
     FONT_TITLE = 12,
-    LEFT_BAR_PANEL = 5,
     RIGHT_BAR_PANEL = 1,
     BUTTON_BACK = 240,
     STRING_LOADING = 730,
@@ -47,6 +45,7 @@ enum {
     STRING_NUMBER_WORDS = 404,  // + number
 };
 
+static const char LEFT_BAR_SPRITE[] = "leftbar5";
 static const FrontendRect k_screenRect = {0, 0, 640, 480};
 static const FrontendRect k_modelCursorRect = {120, 76, 519, 420};
 static const FrontendRect k_backHotspot = {0, 191, 50, 265};
@@ -344,13 +343,23 @@ static void model_buttons(void)
     if (code) select_entry(TechLibrary_FindCraft(g_techLibrarySelectedShipListIdx, code == 1 ? 1 : -1, 1));
 }
 
+// One bar's frame: drawn and stepped unless it is closed, its place added to the dirty list.
+static void step_bar(const char *sprite, int32_t right, int32_t *state)
+{
+    FrontendSidebar_Step(sprite, right, state);
+    FrontendRect at;
+    if (FrontendSidebar_GetRect(sprite, right, &at)) FrontendDraw_AddDirtyRect(&at);
+}
+
 int TechLibrary_UpdateModelControls(void)
 {
-    g_frontendRightBarAnimState = FrontendSidebar_Step(0, g_frontendRightBarPanelIndex, g_frontendRightBarAnimState);
+    char right[16];
+    snprintf(right, sizeof right, "rightbar%d", g_frontendRightBarPanelIndex);
+    if (g_frontendRightBarAnimState != SIDEBAR_CLOSED) step_bar(right, 1, &g_frontendRightBarAnimState);
     const int32_t left = g_frontendLeftBarAnimState;
-    if (left != FRONTEND_SIDEBAR_OPENING && left != FRONTEND_SIDEBAR_OPEN && left != FRONTEND_SIDEBAR_CLOSING) return 1;
-    g_frontendLeftBarAnimState = FrontendSidebar_Step(1, g_frontendLeftBarPanelIndex, left);
-    if (g_frontendLeftBarAnimState == FRONTEND_SIDEBAR_OPEN) model_buttons();
+    if (left != SIDEBAR_OPENING && left != SIDEBAR_OPEN && left != SIDEBAR_CLOSING) return 1;
+    step_bar(LEFT_BAR_SPRITE, 0, &g_frontendLeftBarAnimState);
+    if (g_frontendLeftBarAnimState == SIDEBAR_OPEN) model_buttons();
     return 1;
 }
 
@@ -393,10 +402,9 @@ static void set_up(void)
     start_music();
 
     v->dragActive = v->exitTransition = 0;
-    g_frontendLeftBarAnimState = FRONTEND_SIDEBAR_OPENING;
-    g_frontendLeftBarPanelIndex = LEFT_BAR_PANEL;
-    FrontImage_SetSpriteFrame("leftbar5", 0);
-    g_frontendRightBarAnimState = FRONTEND_SIDEBAR_OPENING;
+    g_frontendLeftBarAnimState = SIDEBAR_OPENING;
+    FrontImage_SetSpriteFrame(LEFT_BAR_SPRITE, 0);
+    g_frontendRightBarAnimState = SIDEBAR_OPENING;
     g_frontendRightBarPanelIndex = RIGHT_BAR_PANEL;
     FrontImage_SetSpriteFrame("rightbar1", 0);
     FrontImage_SetSpriteFrame("rightbar2", 0);
@@ -448,7 +456,7 @@ static int first_frame(void)
 
 static void leave(void)
 {
-    g_frontendLeftBarAnimState = g_frontendRightBarAnimState = FRONTEND_SIDEBAR_CLOSING;
+    g_frontendLeftBarAnimState = g_frontendRightBarAnimState = SIDEBAR_CLOSING;
     play_panel_sound();
     view()->exitTransition = 1;
 }
@@ -575,8 +583,7 @@ int TechLibrary_Update(int32_t frame_counter)
     }
     if (v->exitTransition) {
         TechLibrary_UpdateModelControls();
-        if (g_frontendLeftBarAnimState == FRONTEND_SIDEBAR_CLOSED &&
-            g_frontendRightBarAnimState == FRONTEND_SIDEBAR_CLOSED)
+        if (g_frontendLeftBarAnimState == SIDEBAR_CLOSED && g_frontendRightBarAnimState == SIDEBAR_CLOSED)
             FrontendScreen_SetCallbacks(Concourse_Update, Concourse_Exit);
         if (hardware) FrontendDisplay_SetDirtyRectBlitEnabled(1);
         return 0;
@@ -595,7 +602,7 @@ int TechLibrary_Update(int32_t frame_counter)
     FrontendDraw_RectOffsetXY(&top, 172, 0);
     FrontendDraw_AddDirtyRect(&top);
     TechLibrary_UpdateModelControls();
-    if (g_frontendRightBarAnimState == FRONTEND_SIDEBAR_OPEN &&
+    if (g_frontendRightBarAnimState == SIDEBAR_OPEN &&
         FrontendButton_DrawSpriteWithHoverText(&g_frontendSidebarButtonRects[9], "back", "back", s(STRING_BACK),
                                                g_colorPaleBlue, g_colorLightBlue, BUTTON_BACK, "jewelsound"))
         leave();

@@ -6,7 +6,7 @@
 #include <string.h>
 
 #include "fuzz/fuzz_files.h"
-#include "rooms/craft_tech_stats.h"
+#include "rooms/tech_library.h"
 
 static void check_text(const char *text, size_t capacity)
 {

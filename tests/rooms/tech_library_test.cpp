@@ -19,7 +19,6 @@
 #include "gamedata/ship_list.h"
 #include "gamedata/string_table.h"
 #include "host/runtime/file_io.h"
-#include "rooms/craft_tech_stats.h"
 #include "rooms/frontend_sidebar.h"
 #include "rooms/rooms.h"
 #include "support/test_support.h"
@@ -115,7 +114,7 @@ class TechLibrary : public velmora_test::FrontendScreenTest {
     {
         Enter();
         for (int i = 0; i < TECH_LIBRARY_MODEL_LOAD_FRAMES; i++) Frame();
-        g_frontendLeftBarAnimState = g_frontendRightBarAnimState = FRONTEND_SIDEBAR_OPEN;
+        g_frontendLeftBarAnimState = g_frontendRightBarAnimState = SIDEBAR_OPEN;
     }
 
     velmora_test::TempDir dir;

@@ -1,4 +1,4 @@
-#include "rooms/craft_tech_stats.h"
+#include "rooms/tech_library.h"
 
 #include <gtest/gtest.h>
 #include <string.h>
@@ -92,7 +92,7 @@ TEST_F(CraftTables, FiguresComeFromTheDefinitionScaledAndRounded)
     EXPECT_EQ(s.warheads, 8);
     EXPECT_EQ(s.shield, -20);
     EXPECT_EQ(s.hull, 20);
-    EXPECT_EQ(s.sizeMeters, 9) << "the largest signed extent, 400 units";
+    EXPECT_EQ(s.size, 9) << "the largest signed extent, 400 units";
     EXPECT_EQ(s.combatRating, ComputeCraftCombatRating(40));
 
     d->shield_flag = 0;

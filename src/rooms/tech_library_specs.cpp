@@ -1,4 +1,4 @@
-#include "rooms/craft_tech_stats.h"
+#include "rooms/tech_library.h"
 
 #include <stdio.h>
 #include <stdlib.h>
@@ -89,7 +89,7 @@ int BuildCraftTechStats(CraftTechStats *s)
     s->turnRate = round_half_up(((int32_t)d->turnRates[0] + d->turnRates[1]) * 0.005231575574725866);
     s->shield = (d->shield_flag ? d->shield_strength / 50 : 0) * multiplier;
     s->hull = (int32_t)((uint32_t)d->hull_strength / 105) * multiplier;
-    s->sizeMeters = size_meters(d);
+    s->size = size_meters(d);
 
     s->primaryGuns = s->secondaryGuns = 0;
     for (int32_t g = 0; g < 3; g++) {
