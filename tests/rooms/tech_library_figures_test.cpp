@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "combat_sim/craft_spec_cache.h"
+#include "combat_sim/craft_stats_cache.h"
 #include "flight/fe_disk_io.h"
 #include "formats/file_tree.h"
 #include "gamedata/model/model_def.h"
@@ -171,7 +171,7 @@ TEST_F(CraftTables, CraftWithoutDefinitionAndLongNames)
     EXPECT_STREQ(GetCraftTypeModelLongName(34), "Assault Gunboat");
 }
 
-TEST(TechSpecClassText, ColonWordsAreHighlightedAndTheTextIsCut)
+TEST(CraftClassText, ColonWordsAreHighlightedAndTheTextIsCut)
 {
     const std::string w124(124, 'w'), w125(125, 'w'), w130(130, 'x');
     const struct {
@@ -203,7 +203,7 @@ TEST(TechSpecClassText, ColonWordsAreHighlightedAndTheTextIsCut)
 }
 
 // "specdesc.txt" in a game-data folder of its own, read into the table.
-class SpecTextFile : public ::testing::Test {
+class CraftTextFile : public ::testing::Test {
    protected:
     void SetUp() override
     {
@@ -230,7 +230,7 @@ class SpecTextFile : public ::testing::Test {
     KelvoVfs vfs = {};
 };
 
-TEST_F(SpecTextFile, FieldsSkipCommentsAndLineEnds)
+TEST_F(CraftTextFile, FieldsSkipCommentsAndLineEnds)
 {
     const std::string desc300(300, 'd'), title80(80, 't'), huge(3000, 'h');
     std::string text = "// tech library texts\r\n" + title80 + "\r\nfirst\n// between fields\nsecond\r\n" + desc300 +
@@ -258,7 +258,7 @@ TEST_F(SpecTextFile, FieldsSkipCommentsAndLineEnds)
     EXPECT_EQ(TechLibrary_GetSpecText(257), nullptr);
 }
 
-TEST_F(SpecTextFile, ShortFileKeepsWhatWasReadAndLogsWhere)
+TEST_F(CraftTextFile, ShortFileKeepsWhatWasReadAndLogsWhere)
 {
     std::string text;
     for (int i = 0; i < 10; i++) text += Entry(i);
@@ -288,7 +288,7 @@ TEST_F(SpecTextFile, ShortFileKeepsWhatWasReadAndLogsWhere)
     EXPECT_EQ(log.Count("Failed to open tech library spec text table 'specdesc.txt'", SDL_LOG_PRIORITY_ERROR), 1);
 }
 
-TEST(DemoSpecTexts, DemoDataCarriesTheTechLibraryTexts)
+TEST(DemoCraftTexts, DemoDataCarriesTheTechLibraryTexts)
 {
     velmora_test::TempDir dir;
     ASSERT_EQ(velmora_test::WriteDemoData(dir.Join("game")), 1);
@@ -311,7 +311,7 @@ TEST(DemoSpecTexts, DemoDataCarriesTheTechLibraryTexts)
 }
 
 // The "spec.rci" writer over a ship list of the test's own and its reader in the combat simulator.
-class SpecCache : public CraftTables {
+class CraftStatsFile : public CraftTables {
    protected:
     void SetUp() override
     {
@@ -328,7 +328,7 @@ class SpecCache : public CraftTables {
     }
     void TearDown() override
     {
-        CraftSpecCache_Free();
+        CraftStatsCache_Free();
         g_shipList = saved_list_, g_shipCount = saved_count_, g_craftNamesLoaded = saved_names_loaded_;
         memcpy(g_craftModelNames, saved_names_, sizeof saved_names_);
         File_SetVfs(Kelvo_GetVfs());
@@ -355,7 +355,7 @@ class SpecCache : public CraftTables {
     char saved_names_[FEDISKIO_CRAFT_NAMES][FEDISKIO_CRAFT_NAME_BYTES];
 };
 
-TEST_F(SpecCache, OneRecordPerShipListEntryLittleEndian)
+TEST_F(CraftStatsFile, OneRecordPerShipListEntryLittleEndian)
 {
     ModelDef *d = Craft(20, 50, 4, 110);
     d->speed = 900;  // 400
@@ -379,7 +379,7 @@ TEST_F(SpecCache, OneRecordPerShipListEntryLittleEndian)
     EXPECT_TRUE(Read("user", "spec.rci.tmp").empty()) << "the temporary file is renamed over the cache";
 }
 
-TEST_F(SpecCache, ReaderTakesWholeRecordsAndComputesTheRest)
+TEST_F(CraftStatsFile, ReaderTakesWholeRecordsAndComputesTheRest)
 {
     Craft(23, 53, 0, 112)->speed = 9;  // 4
     std::vector<uint8_t> file(100, 0);
@@ -392,17 +392,17 @@ TEST_F(SpecCache, ReaderTakesWholeRecordsAndComputesTheRest)
         }
     file[96] = 23;  // the last 4 bytes are no record
     ASSERT_TRUE(formats::WriteFile(dir.Join("game"), "spec.rci", file));
-    ASSERT_EQ(CraftSpecCache_Load(), 1);
+    ASSERT_EQ(CraftStatsCache_Load(), 1);
     EXPECT_EQ(g_cachedCraftTechStatsCount, 2);
     EXPECT_EQ(g_cachedCraftTechStats[1].hull, -1);
     CraftTechStats s;
-    ASSERT_EQ(CraftSpecCache_GetCraftTechStats(7, &s), 1);
+    ASSERT_EQ(CraftStatsCache_GetCraftTechStats(7, &s), 1);
     EXPECT_EQ(s.speed, 11) << "the first record of the type";
-    ASSERT_EQ(CraftSpecCache_GetCraftTechStats(23, &s), 1);
+    ASSERT_EQ(CraftStatsCache_GetCraftTechStats(23, &s), 1);
     EXPECT_EQ(s.speed, 4) << "not in the file: computed";
 
     ASSERT_TRUE(formats::WriteFile(dir.Join("game"), "spec.rci", std::vector<uint8_t>(47, 1)));
-    EXPECT_EQ(CraftSpecCache_Load(), 0);
+    EXPECT_EQ(CraftStatsCache_Load(), 0);
     EXPECT_EQ(g_cachedCraftTechStatsCount, 0);
 }
 

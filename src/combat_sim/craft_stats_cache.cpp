@@ -1,4 +1,4 @@
-#include "combat_sim/craft_spec_cache.h"
+#include "combat_sim/craft_stats_cache.h"
 
 #include <stdlib.h>
 #include <string.h>
@@ -8,7 +8,7 @@
 CraftTechStats *g_cachedCraftTechStats;
 int32_t g_cachedCraftTechStatsCount;
 
-void CraftSpecCache_Free(void)
+void CraftStatsCache_Free(void)
 {
     free(g_cachedCraftTechStats);
     g_cachedCraftTechStats = nullptr;
@@ -20,9 +20,9 @@ static int32_t get_le32(const uint8_t *p)
     return (int32_t)((uint32_t)p[0] | (uint32_t)p[1] << 8 | (uint32_t)p[2] << 16 | (uint32_t)p[3] << 24);
 }
 
-int CraftSpecCache_Load(void)
+int CraftStatsCache_Load(void)
 {
-    CraftSpecCache_Free();
+    CraftStatsCache_Free();
     KelvoVfsFile *file = File_Open(0, "spec.rci", "rb");
     if (!file) return 0;
     // A partial record at the end is not a record.
@@ -47,7 +47,7 @@ int CraftSpecCache_Load(void)
     return ok;
 }
 
-int CraftSpecCache_GetCraftTechStats(int32_t craft_type, CraftTechStats *out)
+int CraftStatsCache_GetCraftTechStats(int32_t craft_type, CraftTechStats *out)
 {
     for (int32_t i = 0; i < g_cachedCraftTechStatsCount; i++)
         if (g_cachedCraftTechStats[i].craftType == craft_type) {

@@ -11,8 +11,8 @@ extern CraftTechStats *g_cachedCraftTechStats;
 extern int32_t g_cachedCraftTechStatsCount;
 
 // Reads the file afresh; 0 (and no records) when it is missing, empty or cannot be read.
-int CraftSpecCache_Load(void);
-void CraftSpecCache_Free(void);
+int CraftStatsCache_Load(void);
+void CraftStatsCache_Free(void);
 // The first record of the craft type, else figures built from the model tables. 1 when the
 // figures are known, 0 when neither the file nor the tables have them.
-int CraftSpecCache_GetCraftTechStats(int32_t craft_type, CraftTechStats *out);
+int CraftStatsCache_GetCraftTechStats(int32_t craft_type, CraftTechStats *out);

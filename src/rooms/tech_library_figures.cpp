@@ -115,7 +115,7 @@ const char *GetCraftTypeModelLongName(int32_t craft_type)
     return g_modelDefs[row].long_name ? g_modelDefs[row].long_name : "NA";
 }
 
-// ---- Spec texts ----
+// ---- Craft texts ----
 
 // Appends a finished word while the text is shorter than 63 characters, cut to fit.
 static void append_word(char *out, size_t *length, size_t limit, const char *word, size_t word_length)
