@@ -30,7 +30,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     // The class text alone over the same bytes as one line.
     char line[600], out[TECH_SPEC_SHORT_TEXT_BYTES];
     const size_t n = size < sizeof line - 1 ? size : sizeof line - 1;
-    memcpy(line, data, n);
+    if (n) memcpy(line, data, n);
     line[n] = 0;
     TechLibrary_BuildClassText(line, out, sizeof out);
     check_text(out, sizeof out);

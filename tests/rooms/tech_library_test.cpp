@@ -48,6 +48,9 @@ class TechLibrary : public velmora_test::FrontendScreenTest {
     void SetUp() override
     {
         FrontendScreenTest::SetUp();
+        // The test's DirectDraw object stands as the primary one, which the room's exit returns to.
+        saved_primary_ = g_directDrawPrimary;
+        g_directDrawPrimary = g_directDraw;
         std::filesystem::create_directories(dir.Join("game"));
         ASSERT_TRUE(formats::WriteFile(dir.Join("game"), "times10.abp", box_font(10)));
         ASSERT_TRUE(formats::WriteFile(dir.Join("game"), "times12.abp", box_font(12)));
@@ -79,6 +82,7 @@ class TechLibrary : public velmora_test::FrontendScreenTest {
         FrontendText_FreeAllFonts();
         File_SetVfs(Kelvo_GetVfs());
         KelvoVfs_DeinitInternal(&vfs);
+        g_directDrawPrimary = saved_primary_;
         FrontendScreenTest::TearDown();
     }
     static uint8_t &Known(int entry) { return g_pilotData.bytes[TECH_LIBRARY_PILOT_KNOWN_CRAFT + 100 + entry]; }
@@ -122,6 +126,7 @@ class TechLibrary : public velmora_test::FrontendScreenTest {
     ShipListEntry ships_[5];
     ShipListEntry *saved_list_;
     int32_t saved_count_;
+    DDDevice *saved_primary_ = nullptr;
 };
 
 TEST_F(TechLibrary, EntryPrefersAMetCraftAndMarksItOnceShown)
