@@ -242,7 +242,7 @@ int TechLibrary_GenerateCraftSpecCache(void)
     KelvoVfsFile *file = File_Open(1, k_specCacheTempFile, "wb");
     if (!file) return 0;
     int ok = 1;
-    for (int32_t i = 1; i < g_shipCount && ok; i++) {
+    for (int32_t i = 1; g_shipList && i < g_shipCount && ok; i++) {
         const int32_t craft_type = g_shipList[i].type;
         const char *model = FeDiskIo_GetCraftModelName(craft_type);
         if (model) {
