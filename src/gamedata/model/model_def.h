@@ -163,6 +163,11 @@ struct ModelDef {
     int32_t parkingPoints[MODEL_DEF_PARKING_POINTS][3];
     int32_t parkedHeight;
     int32_t carryHeight[2];
+    // The tech library's figures, zero until the definitions carry them: the two turn-rate
+    // figures, and per warhead launcher its weapon type (0 none), rack count and load per rack.
+    uint16_t turnRates[2];
+    int16_t launcherType[2];
+    uint8_t launcherRacks[2], launcherLoad[2];
 };
 
 extern ModelDef g_modelDefs[MODEL_DEF_COUNT];

@@ -78,6 +78,10 @@ static const TypeDataField g_defRowFields[] = {
     TYPE_FIELD("points", ModelDef, point_value, 2),
     TYPE_FIELD("rating_weight", ModelDef, rating_weight, 2),
     TYPE_FIELD("displacement_limit", ModelDef, displacement_limit, 2),
+    TYPE_FIELDN("turn_rate", ModelDef, turnRates, 2, 2),
+    TYPE_FIELDN("launcher_type", ModelDef, launcherType, 2, 2),
+    TYPE_FIELDN("launcher_racks", ModelDef, launcherRacks, 1, 2),
+    TYPE_FIELDN("launcher_load", ModelDef, launcherLoad, 1, 2),
     {nullptr, 0, 0, 0},
 };
 
