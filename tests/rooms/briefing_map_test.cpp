@@ -450,22 +450,22 @@ std::vector<uint32_t> CharColours(const QorSnapshot *s, size_t length)
 TEST_F(BriefingMapLabels, ShadesFromTheNewestCharacterAndBlockCursorUntilWhole)
 {
     FrontendText_ResetGlyphScratch();
-    const char *text = "ABCD";  // L = 4, ramp 1: b = 8
-    const int b = 8;
+    const char *text = "ABCDEFGHIJ";  // L = 10, ramp 1: b = 8
+    const int b = 8, len = 10;
     struct Case {
         int n;
         int visible;
         int block;
         int whole_shade;  // -1: shaded from the newest character
     };
-    const Case cases[] = {{-1, 0, 0, -1}, {0, 0, 1, -1}, {2, 2, 1, -1}, {3, 3, 1, -1}, {4, 4, 0, -1},
-                          {5, 4, 0, -1},  {6, 4, 0, 7},  {7, 4, 0, 6},  {40, 4, 0, 6}};
+    const Case cases[] = {{-1, 0, 0, -1},  {0, 0, 1, -1},   {2, 2, 1, -1},  {3, 3, 1, -1},  {9, 9, 1, -1},
+                          {10, 10, 0, -1}, {11, 10, 0, -1}, {12, 10, 0, 7}, {13, 10, 0, 6}, {40, 10, 0, 6}};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.n);
         QorSnapshot_BeginTick();
         BriefingMap_DrawRevealedLabel(text, 100, 100, c.n, 1);
         const QorSnapshot *s = QorSnapshot_WriteCopy();
-        const std::vector<uint32_t> colours = CharColours(s, 4);
+        const std::vector<uint32_t> colours = CharColours(s, len);
         ASSERT_EQ((int)colours.size(), c.visible);
         const int s0 = c.n < 4 ? b + 2 * (3 - c.n) : b;
         for (int i = 0; i < c.visible; i++) {

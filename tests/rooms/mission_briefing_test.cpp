@@ -279,7 +279,8 @@ TEST_F(MissionBriefing, HostCountsDownSendsEachSecondAndLaunchesItsTeamOnce)
     g_packets.clear();
     g_missionBriefingLastTickMs -= 1500;
     Frame(At(300, 300));
-    ASSERT_EQ(g_packets.size(), 1u);
+    Frame(At(300, 300));
+    ASSERT_EQ(g_packets.size(), 1u) << "once per whole second";
     EXPECT_EQ(g_packets[0].type, 101);
     EXPECT_EQ(g_packets[0].size, 8);
     EXPECT_EQ(g_packets[0].destination, 0u);
