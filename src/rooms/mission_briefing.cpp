@@ -660,13 +660,23 @@ static int selection_at_full(void)
     return g_briefingMapPrimaryHighlightActive && g_briefingMapPrimaryHighlightPhase >= BRIEFING_SELECTION_LAST_PHASE;
 }
 
-// 1 when the front end ends; reloads the preview when the display settings changed under it.
+// The display settings as they stood when the Escape datapad opened.
+static uint8_t s_deviceAtEscape, s_hardwareAtEscape, s_brightnessAtEscape;
+
+// 1 when the front end ends; reloads the preview when the datapad changed the display under it.
 static int handle_escape(void)
 {
-    const uint8_t device = g_gameConfig.threed_device[0], hardware = g_gameConfig.use_3d_hardware[0],
-                  brightness = g_gameConfig.brightness[0];
+    // The datapad runs as a modal of its own between our frames: its changes show once it closed.
+    const int was_open = g_frontendEscapeConfigModalActive;
+    if (!was_open) {
+        s_deviceAtEscape = g_gameConfig.threed_device[0];
+        s_hardwareAtEscape = g_gameConfig.use_3d_hardware[0];
+        s_brightnessAtEscape = g_gameConfig.brightness[0];
+    }
     if (Frontend_HandleEscapeQuit(FRONTEND_CALLER_ROOM)) return 1;
-    if (g_gameConfig.threed_device[0] != device) {
+    if (!was_open || g_frontendEscapeConfigModalActive) return 0;
+    const int device_changed = g_gameConfig.threed_device[0] != s_deviceAtEscape;
+    if (device_changed) {
         ModelPreview_FreeTexture237();
         ModelPreview_FreeResources();
         FrontendDisplay_SwitchDriver(0);
@@ -674,8 +684,8 @@ static int handle_escape(void)
         redraw_offscreen(1);
         FrontendDisplay_BlitOffscreenToFront();
     }
-    if (g_gameConfig.threed_device[0] != device || g_gameConfig.use_3d_hardware[0] != hardware ||
-        g_gameConfig.brightness[0] != brightness)
+    if (device_changed || g_gameConfig.use_3d_hardware[0] != s_hardwareAtEscape ||
+        g_gameConfig.brightness[0] != s_brightnessAtEscape)
         BriefingMap_ReloadSelectedModel();
     return 0;
 }

@@ -13,8 +13,10 @@
 #include "audio/frontend_sound.h"
 #include "audio/frontend_wave_stream.h"
 #include "combat_sim/mission_setup.h"
+#include "flight/flight_trace.h"
 #include "formats/file_tree.h"
 #include "formats/wav_writer.h"
+#include "frontend/frontend_input.h"
 #include "frontend/frontend_resources.h"
 #include "frontend/frontend_screen_support.h"
 #include "frontend/frontend_text.h"
@@ -28,6 +30,7 @@
 #include "rooms/briefing_script.h"
 #include "rooms/flight_handover.h"
 #include "rooms/frontend_mission.h"
+#include "rooms/frontend_net.h"
 #include "rooms/frontend_sidebar.h"
 #include "rooms/rooms.h"
 
@@ -128,10 +131,15 @@ class MissionBriefing : public velmora_test::DemoScreenTest {
                << " top " << (void *)Top() << " pending " << g_missionBriefingPendingExitAction << " quick "
                << g_frontendQuickStartLaunchFlag << " session " << g_frontendMissionSessionMode;
     }
+    // The front-end task's screen step: a modal's frame while one is open, else the room's.
     void Frame(const velmora_test::InputFrame &in)
     {
         FeedInput(in);
-        FrontendScreen_RunFrame();
+        if (FrontendScreen_IsModalActive()) {
+            if (FrontendScreen_TickModal() == 1) FrontendScreen_EndModal();
+        } else {
+            FrontendScreen_RunFrame();
+        }
     }
     // A left click with the hot spot on the centre of side-bar button `rect`.
     void Click(int rect)
@@ -302,6 +310,45 @@ TEST_F(MissionBriefing, HostCountsDownSendsEachSecondAndLaunchesItsTeamOnce)
     EXPECT_EQ(launched, (std::vector<uint32_t>{Net_GetLocalPlayerId(), 9}));
     EXPECT_EQ(g_missionBriefingLaunchSent, 1);
     g_netLocalPlayerId = kept_local;
+}
+
+TEST_F(MissionBriefing, EscapeDatapadReloadsTheSelectedModelAfterADisplayChange)
+{
+    struct Case {
+        int device, brightness;
+        int reloaded, freed;
+    };
+    const Case cases[] = {{0, 0, 0, 0}, {0, 1, 1, 0}, {1, 0, 1, 1}};
+    const int32_t kept_quits = g_optionsDatapadStandInQuits;
+    g_optionsDatapadStandInQuits = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.device * 10 + c.brightness);
+        Open();
+        g_briefingPlaybackActive = 0;
+        g_briefingMapCurrentRegionIcons[2].craftType = 1;
+        g_briefingMapPrimaryHighlightActive = 1;
+        g_briefingMapPrimaryHighlightIconIndex = 2;
+        g_briefingMapPrimaryHighlightPhase = 14;
+        g_briefingSelectedCraftStats.craftType = 99;
+        int freed = 0;
+        static int *counter;
+        counter = &freed;
+        g_flightTraceHook = [](const char *name) { *counter += strcmp(name, "ModelPreview_FreeResources") == 0; };
+        Keyboard_EnqueueChar(27);
+        Frame(At(300, 300));
+        ASSERT_TRUE(FrontendScreen_IsModalActive()) << "Escape opens the datapad";
+        g_gameConfig.threed_device[0] = (uint8_t)(g_gameConfig.threed_device[0] + c.device);
+        g_gameConfig.brightness[0] = (uint8_t)(g_gameConfig.brightness[0] + c.brightness);
+        for (int i = 0; i < 10 && (FrontendScreen_IsModalActive() || g_frontendEscapeConfigModalActive); i++)
+            Frame(At(300, 300));
+        g_flightTraceHook = nullptr;
+        EXPECT_EQ(g_briefingSelectedCraftStats.craftType == 1, c.reloaded == 1);
+        EXPECT_EQ(freed, c.freed);
+        g_gameConfig.threed_device[0] = (uint8_t)(g_gameConfig.threed_device[0] - c.device);
+        g_gameConfig.brightness[0] = (uint8_t)(g_gameConfig.brightness[0] - c.brightness);
+        g_briefingMapPrimaryHighlightActive = 0;
+    }
+    g_optionsDatapadStandInQuits = kept_quits;
 }
 
 }  // namespace
