@@ -426,7 +426,7 @@ TEST_F(BriefingMap, RevealCopiesTheShadedImageAndTheWaitingWireframeSkippingEmpt
     EXPECT_EQ(BackPixel(150, 180), 0xFFFF) << "the horizontal sweep edge";
 }
 
-class BriefingMapLabels : public velmora_test::DemoScreenTest {};
+class BriefingMapText : public velmora_test::DemoScreenTest {};
 
 // The colour each character of the label ends up in, from the glyph records.
 std::vector<uint32_t> CharColours(const QorSnapshot *s, size_t length)
@@ -447,7 +447,7 @@ std::vector<uint32_t> CharColours(const QorSnapshot *s, size_t length)
     return colours;
 }
 
-TEST_F(BriefingMapLabels, ShadesFromTheNewestCharacterAndBlockCursorUntilWhole)
+TEST_F(BriefingMapText, ShadesFromTheNewestCharacterAndBlockCursorUntilWhole)
 {
     FrontendText_ResetGlyphScratch();
     const char *text = "ABCDEFGHIJ";  // L = 10, ramp 1: b = 8
@@ -480,7 +480,7 @@ TEST_F(BriefingMapLabels, ShadesFromTheNewestCharacterAndBlockCursorUntilWhole)
     }
 }
 
-TEST_F(BriefingMapLabels, ActiveLabelDoublesItsCounterAndHidesPastTheEnd)
+TEST_F(BriefingMapText, ActiveLabelDoublesItsCounterAndHidesPastTheEnd)
 {
     FrontendText_ResetGlyphScratch();
     for (int counter : {-1, 0, 1, 16383, 16384}) {
@@ -490,6 +490,60 @@ TEST_F(BriefingMapLabels, ActiveLabelDoublesItsCounterAndHidesPastTheEnd)
         const bool shown = counter >= 1 && counter < 16384;
         EXPECT_EQ(s->glyph_count > 0, shown) << counter;
     }
+}
+
+// Glyph rows of the panel, top to bottom, with the colours drawn on each.
+std::vector<std::vector<uint32_t>> PanelRows(const QorSnapshot *s)
+{
+    std::vector<int16_t> ys;
+    std::vector<std::vector<uint32_t>> rows;
+    for (uint32_t i = 0; i < s->glyph_count; i++) {
+        size_t at = 0;
+        while (at < ys.size() && ys[at] != s->glyphs[i].y) at++;
+        if (at == ys.size()) {
+            ys.push_back(s->glyphs[i].y);
+            rows.emplace_back();
+        }
+        rows[at].push_back(s->glyphs[i].colour);
+    }
+    return rows;
+}
+
+TEST_F(BriefingMapText, PanelLinesByModelClassAndTheirRevealShades)
+{
+    FrontendText_ResetGlyphScratch();
+    ASSERT_NE(g_shipList, nullptr);
+    const int32_t kept = g_shipTypeToShipListIndex[BRIEFING_BATTLE_STATION_TYPE];
+    g_shipTypeToShipListIndex[BRIEFING_BATTLE_STATION_TYPE] = g_shipTypeToShipListIndex[1];
+    g_briefingCraftStatsRevealEnabled = 0;
+    const FrontendRect column = {64, 81, 263, 374};
+    struct Case {
+        int32_t type, model_class;
+        size_t rows;
+    };
+    // Title, then speed, acceleration, turn rate, weapons and warheads for class 0, size and
+    // class for the others but 8 and 9, then the two ratings; the battle station shows its name.
+    const Case cases[] = {{1, 0, 8}, {1, 3, 5}, {1, 8, 3}, {1, 9, 3}, {BRIEFING_BATTLE_STATION_TYPE, 0, 1}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.type * 100 + c.model_class);
+        memset(&g_briefingSelectedCraftStats, 0, sizeof g_briefingSelectedCraftStats);
+        g_briefingSelectedCraftStats.craftType = c.type;
+        g_briefingSelectedCraftStats.modelClass = c.model_class;
+        g_briefingSelectedCraftStats.primaryGuns = 2;
+        QorSnapshot_BeginTick();
+        EXPECT_EQ(BriefingMap_DrawCraftCharacteristicsPanel(&column, 500), 1);
+        EXPECT_EQ(PanelRows(QorSnapshot_WriteCopy()).size(), c.rows);
+    }
+    // At step 4 the title (stage 4) is bright and the first figure (stage 1) two shades up.
+    g_briefingSelectedCraftStats.craftType = 1;
+    QorSnapshot_BeginTick();
+    BriefingMap_DrawCraftCharacteristicsPanel(&column, 4);
+    const std::vector<std::vector<uint32_t>> rows = PanelRows(QorSnapshot_WriteCopy());
+    ASSERT_EQ(rows.size(), 8u);
+    for (uint32_t colour : rows[0]) EXPECT_EQ(colour, g_textShadeRamps[6]);
+    for (uint32_t colour : rows[1]) EXPECT_EQ(colour, g_textShadeRamps[2]);
+    for (uint32_t colour : rows[2]) EXPECT_EQ(colour, g_textShadeRamps[0]);
+    g_shipTypeToShipListIndex[BRIEFING_BATTLE_STATION_TYPE] = kept;
 }
 
 }  // namespace
