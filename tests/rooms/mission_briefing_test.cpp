@@ -16,6 +16,7 @@
 #include "flight/flight_trace.h"
 #include "formats/file_tree.h"
 #include "formats/wav_writer.h"
+#include "frontend/frontend_image.h"
 #include "frontend/frontend_input.h"
 #include "frontend/frontend_resources.h"
 #include "frontend/frontend_screen_support.h"
@@ -30,6 +31,7 @@
 #include "rooms/briefing_script.h"
 #include "rooms/flight_handover.h"
 #include "rooms/frontend_mission.h"
+#include "rooms/frontend_mission_list.h"
 #include "rooms/frontend_net.h"
 #include "rooms/frontend_sidebar.h"
 #include "rooms/rooms.h"
@@ -188,6 +190,21 @@ TEST_F(MissionBriefing, PlayResumesWhilePausedStepsWhilePlayingAndWrapsOnTheLast
 
     Click(2);
     EXPECT_EQ(g_briefingPlaybackActive, 0) << "pause";
+}
+
+TEST_F(MissionBriefing, OpensOnTheDemoPicturesAndReleasesThemOnExit)
+{
+    Open();
+    EXPECT_EQ(FrontImage_ResourceExists("background"), 1);
+    for (const char *sheet : {"lmapicon0", "lmapicon4", "lgreyicon"}) EXPECT_EQ(FrontImage_ResourceExists(sheet), 1);
+    EXPECT_NE(g_briefingPreviewImageBuffer, nullptr);
+    for (int i = 0; i < 60 && g_briefingMapRegionTransitionState != 0; i++) Frame(At(300, 300));
+    EXPECT_EQ(g_briefingMapRegionTransitionState, 0) << "the map wipes in";
+    MissionBriefing_Exit(0);
+    EXPECT_EQ(FrontImage_ResourceExists("background"), 0);
+    EXPECT_EQ(FrontImage_ResourceExists("lmapicon0"), 0);
+    EXPECT_EQ(g_briefingPreviewImageBuffer, nullptr);
+    EXPECT_EQ(g_briefingText, nullptr);
 }
 
 TEST_F(MissionBriefing, TitleDropsItsLastBracketedPart)
