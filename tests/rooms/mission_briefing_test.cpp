@@ -286,6 +286,26 @@ TEST_F(MissionBriefing, ExitsRunOnceBothBarsHaveClosed)
     }
 }
 
+TEST_F(MissionBriefing, RightBarOpensOnTheLaunchPanelWhereThePlayerMayLaunch)
+{
+    // A network client whose team no local pilot flies gets panel 1.
+    g_frontendMissionSessionMode = 3;
+    for (int i = 0; i < COMBAT_SIM_SLOTS; i++) g_combatSimSlots[i].flightGroup = -1;
+    Open();
+    EXPECT_EQ(g_frontendRightBarPanelIndex, 1);
+    MissionBriefing_Exit(0);
+    // A single player is sent to the launch panel from any other.
+    g_frontendMissionSessionMode = 2;
+    Open();
+    EXPECT_EQ(g_frontendRightBarPanelIndex, 2);
+    g_frontendRightBarPanelIndex = 1;
+    Frame(At(300, 300));
+    EXPECT_EQ(g_frontendRightBarAnimState, SIDEBAR_SWITCH_A);
+    for (int i = 0; i < 40 && g_frontendRightBarAnimState != SIDEBAR_OPEN; i++) Frame(At(300, 300));
+    EXPECT_EQ(g_frontendRightBarPanelIndex, 2);
+    EXPECT_EQ(g_frontendRightBarAnimState, SIDEBAR_OPEN);
+}
+
 TEST_F(MissionBriefing, HostCountsDownSendsEachSecondAndLaunchesItsTeamOnce)
 {
     g_frontendMissionSessionMode = 4;
