@@ -231,3 +231,8 @@ int32_t g_missionSetupStatePacketsSent;
 void MissionSetup_BroadcastStatePacket(int32_t) { g_missionSetupStatePacketsSent++; }
 int MissionSetup_Update(int32_t) { return Frontend_HandleEscapeQuit(FRONTEND_CALLER_ROOM); }
 void MissionSetup_Exit(int32_t) {}
+
+void MissionSetup_BuildBriefingText(char *buffer)
+{
+    if (buffer) buffer[0] = 0;
+}

@@ -69,6 +69,9 @@ void Skirmish_ResetFlightGroupDefaults(uint8_t *group);
 // The lobby state packet of a kind; until the lobby is built it only counts the broadcasts.
 extern int32_t g_missionSetupStatePacketsSent;
 void MissionSetup_BroadcastStatePacket(int32_t kind);
+// The written briefing of the current mission-list mission into a 4,096-byte buffer; until the
+// set-up is built it writes an empty text.
+void MissionSetup_BuildBriefingText(char *buffer);
 // The set-up room; until it is built it offers only the front end's way out.
 int MissionSetup_Update(int32_t frame_counter);
 void MissionSetup_Exit(int32_t frame_counter);

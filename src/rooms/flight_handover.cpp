@@ -24,6 +24,7 @@
 #include "net/net_session.h"
 #include "options/game_config.h"
 #include "rooms/frontend_mission.h"
+#include "rooms/mission_briefing.h"
 #include "rooms/rooms.h"
 
 int32_t g_frontendFlightPendingLaunch;

@@ -15,11 +15,9 @@ int FrontendBootstrap_InitMode(void) { return 0; }
 // Until the concourse is built it offers only the front end's way out.
 int Concourse_Update(int32_t) { return Frontend_HandleEscapeQuit(FRONTEND_CALLER_CONCOURSE); }
 void Concourse_Exit(int32_t) {}
-// Until the debriefing, briefing screen and film room are built they offer only the way out.
+// Until the debriefing and film room are built they offer only the way out.
 int MissionDebrief_Update(int32_t) { return Frontend_HandleEscapeQuit(FRONTEND_CALLER_DEBRIEFING); }
 void MissionDebrief_Exit(int32_t) {}
-int MissionBriefing_Update(int32_t) { return Frontend_HandleEscapeQuit(FRONTEND_CALLER_ROOM); }
-void MissionBriefing_Exit(int32_t) {}
 int FilmRoom_Update(int32_t) { return Frontend_HandleEscapeQuit(FRONTEND_CALLER_ROOM); }
 void FilmRoom_Exit(int32_t) {}
 int32_t g_missionOutcome = 2;

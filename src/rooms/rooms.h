@@ -10,8 +10,6 @@ int Concourse_Update(int32_t frame_counter);
 void Concourse_Exit(int32_t frame_counter);
 int MissionDebrief_Update(int32_t frame_counter);
 void MissionDebrief_Exit(int32_t frame_counter);
-int MissionBriefing_Update(int32_t frame_counter);
-void MissionBriefing_Exit(int32_t frame_counter);
 int FilmRoom_Update(int32_t frame_counter);
 void FilmRoom_Exit(int32_t frame_counter);
 // 0 failed, 1 succeeded, 2 undecided.

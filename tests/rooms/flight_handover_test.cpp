@@ -20,6 +20,7 @@
 #include "options/game_config.h"
 #include "platform/kelvo.h"
 #include "rooms/frontend_mission.h"
+#include "rooms/mission_briefing.h"
 #include "rooms/rooms.h"
 #include "support/test_support.h"
 

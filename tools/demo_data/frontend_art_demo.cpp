@@ -202,6 +202,26 @@ static std::string demo_widgets(const std::string &root, const std::vector<uint8
     return lines;
 }
 
+// The briefing screen's pictures: the map icon sheets (raw, so that icons can be cut out of
+// them) in "mapicons.lst", and the two backgrounds of single-player and network briefings.
+static int demo_briefing(const std::string &root, const std::vector<uint8_t> &rgb)
+{
+    std::string lines = "picture name compression\r\n";
+    int ok = 1;
+    for (int sheet = 0; sheet <= 5; ++sheet) {
+        const std::string name = sheet < 5 ? "lmapicon" + std::to_string(sheet) : "lgreyicon";
+        ok &= formats::WriteFile(root,
+                                 "FRONTRES/MAPICONS/" + std::string(sheet < 5 ? "LMAPICON" : "LGREYICON") +
+                                     (sheet < 5 ? std::to_string(sheet) : "") + ".BMP",
+                                 formats::BmpFile(64, 16, 8, demo_panel(64, 16, (uint8_t)(200 + 10 * sheet)), rgb));
+        lines += "frontres\\mapicons\\" + name + ".bmp " + name + " 0\r\n";
+    }
+    ok &= formats::WriteText(root, "FRONTRES/MAPICONS/MAPICONS.LST", lines);
+    ok &= formats::WriteFile(root, "FRONTRES/COMBAT/SOLO.BMP", demo_backdrop(rgb, 520, 360, 170));
+    ok &= formats::WriteFile(root, "FRONTRES/COMBAT/MULTIPLAYER.BMP", demo_backdrop(rgb, 520, 360, 180));
+    return ok;
+}
+
 int WriteFrontendArtDemo(const std::string &root)
 {
     std::vector<uint8_t> rgb = demo_palette();
@@ -235,5 +255,6 @@ int WriteFrontendArtDemo(const std::string &root)
     }
     ok &= formats::WriteFile(root, "FRONTRES/COMBAT/DOORS.FLC", demo_doors(rgb));
     ok &= formats::WriteFile(root, "FRONTRES/FAMILY/MONITOR.CBM", demo_monitor(rgb));
+    ok &= demo_briefing(root, rgb);
     return ok;
 }

@@ -1,5 +1,6 @@
 // Front-end art of the demo data: the fonts, the boot image lists with their pictures (BMP, an
-// FLC animation and a CBM image), and the sprite-catalogue groups of the atlas images and cursor.
+// FLC animation and a CBM image), the briefing screen's map icon sheets and backgrounds, and the
+// sprite-catalogue groups of the atlas images and cursor.
 #pragma once
 
 #include <string>
