@@ -7,6 +7,7 @@
 #include <string>
 
 #include "ai/pai.h"
+#include "audio/fsfx.h"
 #include "gamedata/object_type.h"
 #include "support/flight_world.h"
 
@@ -337,6 +338,33 @@ TEST_F(HudCraftMessagesTest, TargetDescriptionOfNothingDescribable)
     EXPECT_EQ(msg_BuildTargetDescription(CRAFT, 0, 1, 0), 0) << "a projectile slot";
     EXPECT_EQ(Shown(), "");
     EXPECT_EQ(g_playerFlightTransientTimers[0][5], 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(HudCraftMessagesTest, RadioAnswersAreSpokenByTheirCraft)
+{
+    g_gameConfig.voice_pilot = 1;
+    const int32_t volume = g_gameConfig.voice_volume, voices = g_flightConfVoiceEnabled;
+    g_gameConfig.voice_volume = 100, g_flightConfVoiceEnabled = 1;
+    g_fsfxLoadedWingmanVoiceCount = 4;
+    int32_t saved[FSFX_SLOT_COUNT];
+    memcpy(saved, g_sfxIds, sizeof saved);
+    for (int32_t i = 0; i < FSFX_SLOT_COUNT; i++) g_sfxIds[i] = 0;  // every slot counts as loaded
+    g_fsfxVoiceQueueCount = 0;
+    msg_radioMessage(CRAFT, &crafts[CRAFT], VALUE, 5, 0);
+    EXPECT_GT(g_fsfxVoiceQueueCount, 0) << "the answering craft speaks its line";
+    g_fsfxVoiceQueueCount = 0;
+    g_missionFlightGroups[GROUP].iff = 2;
+    msg_radioMessage(CRAFT, &crafts[CRAFT], VALUE, 5, 0);
+    EXPECT_EQ(g_fsfxVoiceQueueCount, 0) << "a craft of another side neither shows nor speaks";
+    memcpy(g_sfxIds, saved, sizeof saved);
+    g_fsfxLoadedWingmanVoiceCount = 0;
+    g_gameConfig.voice_pilot = 0;
+    g_gameConfig.voice_volume = volume, g_flightConfVoiceEnabled = voices;
+    g_fsfxVoiceQueueCount = 0;
 }
 
 }  // namespace
