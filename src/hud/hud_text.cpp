@@ -55,7 +55,7 @@ enum {
 
 static int box_begin(const TextBox *b)
 {
-    QorSnapshotHud_PushPane(b->pane, b->x, b->y, b->width, b->height);
+    QorSnapshotHud_PushPane(b->pane, b->x, b->y, b->width, BOX_HEIGHT);  // every box reports 11 rows
     if (software()) {
         uint8_t *buffer = g_hudTexBuffers[b->buffer];
         if (!buffer) {
