@@ -171,7 +171,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         if (word != 0 && word != MSG_DEFAULT_WORD && (word < 431 || word > 442)) abort();
         const int32_t held = msg_BuildTargetDescription(object, 0, 0, 1);
         if (held != 0 && held != 1) abort();
-        CraftRecord *craft = object < CRAFT ? &crafts[object] : nullptr;
+        CraftRecord *craft = object >= 0 && object < CRAFT ? &crafts[object] : nullptr;
         msg_emitCraftMessage((uint16_t)r.word(), object);
         msg_radioMessage(object, craft, (uint16_t)r.word(), r.byte() % 8, r.byte() & 1);
         msg_reportmessage(object, craft, (uint16_t)r.word());
