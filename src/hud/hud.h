@@ -46,8 +46,8 @@ int32_t Hud_BoxCornerLength(int32_t side);
 void Hud_DrawBoxInXTrans(int32_t x, int32_t y, int32_t w, int32_t h, int32_t colour, int32_t depth);
 // Untextured bracket quads without depth test; 4 x 4 at depth 1 is the component marker.
 void Hud_DrawBoxOverlayHW(int32_t x, int32_t y, int32_t w, int32_t h, int32_t colour, int32_t depth);
-// The current target's figures around its box; notes the call for tests and draws nothing until
-// the target readout is built.
+// The current target's figures around its box (name above, hull, shield, system and distance at
+// its corners, status below) when the local player has a target; notes the call for tests.
 void Hud_DrawTargetBoxReadout(int32_t x, int32_t y, int32_t w, int32_t h);
 // The run the software brackets copy from.
 extern uint16_t g_panelBoxSpanScratch[2048];
@@ -92,12 +92,13 @@ extern int32_t g_incomingMissileWarningFlashFrame;
 extern uint16_t g_shieldSilhouetteSpriteIdByObjectType[72];
 
 void Mfd_UpdateCommandMenuTargets(void);
-// A message naming the local player's own craft.
+// A message naming the local player's own craft (its type, group and shown number).
 void msg_emitLocalPlayerCraftMessage(int32_t message);
-// A message to the local player naming the craft in the slot.
+// Message `message` as said by the craft in the slot (141 with its number, else 142); only for a
+// craft in the local player's region.
 void msg_emitCraftMessage(int32_t message, int32_t slot);
-// Until in-flight messages are shown: how many were emitted, the last one's index, player and argument,
-// and the indices of the first 32 in order.
+// For tests: how many messages were asked for (each shorthand emitter counts its own message, not
+// the template it shows), the last one's index, player and argument, and the first 32 in order.
 enum { MSG_STAND_IN_LOG = 32 };
 struct HudMessageEmitted {
     int32_t count;
@@ -107,16 +108,24 @@ struct HudMessageEmitted {
 };
 extern HudMessageEmitted g_hudMessageEmitted;
 
-// Builds the target description of the object for the player (`mode` 1 shown, 0 asked); with
-// `query` only answers non-zero when one exists. Until target descriptions are built: none
-// exists; notes the call.
-int32_t msg_BuildTargetDescription(int32_t slot, int32_t player, int32_t mode, int32_t query);
-// Announces the arrival of the group's wave to the local player.
+// The goal word (431-442, or 424) of what the player's team must do to the object; with
+// `want_order` instead whether the player's craft holds an order aimed at it. With `show` and the
+// local player it also shows message 401 and restarts the description timer. 0 for no slot, a
+// projectile, genus 14 or 21, or a group outside the mission.
+int32_t msg_BuildTargetDescription(int32_t slot, int32_t player, int32_t show, int32_t want_order);
+struct FlightGroupGoal;
+// Goal k (0-7) of the group when it is a primary goal enabled for the team and still open for it
+// (state 4), else null.
+const FlightGroupGoal *Hud_OpenPrimaryGoal(int32_t flight_group, int32_t team, int32_t k);
+// Which designations (role codes + 1, 0-23) also name the object's relation to the team.
+extern const uint8_t g_targetDescDesignationUsesRelationText[24];
+// Announces the arrival of the group's wave (model definition row of its type) to the local
+// player with its distance in kilometres.
 void msg_reportfgcreation(int32_t flight_group, int32_t model_def);
 // Resets the wingman command menu's labels, colour and reinforcement flags; 1.
 int32_t Mfd_InitCommandMenuRuntimeState(void);
-// Until in-flight messages are shown: each message with what was set for it, the first 64 since
-// tests cleared the count (the wave announcements with template -1 and the group in `arg`).
+// For tests: each message emitted by number with what was set for it, the first 64 since tests
+// cleared the count (the wave announcements with template -1 and the group in `arg`).
 enum { HUD_MESSAGE_LOG = 64 };
 struct HudMessageRecord {
     int32_t message, player;
@@ -146,8 +155,9 @@ int32_t Hud_CraftIdentification(const CraftRecord *craft, int32_t team);
 // Writes an object's name into the buffer (64 bytes): form 0 the short species name, 1 the long
 // one, 2 or more none; then the group name and craft number as the game shows them.
 void msg_formatObjectName(int32_t slot, int32_t form, char *buffer);
-// A radio message from a craft, and a craft's status report (kind -1 in the log). Until radio
-// messages are built: each is logged for tests (the first 16 since tests cleared the count).
+// A radio answer of a craft of the player's side (group form: in the group's name) with its voice
+// line, and a craft's status report in the local player's region. For tests each is also logged
+// (kind -1 a report; the first 16 since tests cleared the count).
 void msg_radioMessage(int32_t slot, CraftRecord *craft, int32_t message, int32_t kind, int32_t plural);
 void msg_reportmessage(int32_t slot, CraftRecord *craft, int32_t message);
 enum { HUD_RADIO_LOG = 16 };
@@ -389,6 +399,8 @@ struct CraftRecord *Hud_GetCraftPointer(void);
 void Hud_DrawOffscreenTargetIndicator2D(void);
 void Hud_DrawHudTargetInsetIfEnabled(int32_t player);
 void Hud_UpdateMfdPages(void);
+// The cockpit text boxes (snapshot panes 1-7): speed, throttle, own craft name, mission clock or
+// obstacle-course status, warhead and countermeasure counts.
 void Hud_UpdateHUDText(void);
 void Mfd_DrawCommandMenuPage(int32_t side);
 // The MFD page and command-menu services of the action keys (hud/mfd.h holds the rest): the side

@@ -12,11 +12,15 @@
 #include "flight/flight_text.h"
 #include "flight/flight_trace.h"
 #include "gamedata/model/model_def.h"
+#include "gamedata/model/model_type.h"
+#include "gamedata/object_type.h"
+#include "gamedata/pilot.h"
 #include "gamedata/string_table.h"
 #include "host/capture/snapshot_hud.h"
 #include "host/runtime/debug.h"
 #include "host/runtime/file_io.h"
 #include "host/runtime/memory.h"
+#include "host/runtime/trig2.h"
 #include "hud/hud.h"
 #include "mission/mission.h"
 #include "mission/object.h"
@@ -76,27 +80,228 @@ void msg_addMessagePtr(int32_t slot, const char *text)
     g_msgArgTable[slot] = (uint16_t)(0x8000 + slot);
 }
 
-// Announces nothing until in-flight messages are built; logs the group as template -1.
+// ---------------------------------------------------------------- shorthand emitters
+
+HudRadioRecord g_hudRadioLog[HUD_RADIO_LOG];
+int32_t g_hudRadioLogCount;
+static void log_radio(int32_t slot, int32_t message, int32_t kind, int32_t plural)
+{
+    if (g_hudRadioLogCount >= 0 && g_hudRadioLogCount < HUD_RADIO_LOG)
+        g_hudRadioLog[g_hudRadioLogCount++] = {slot, message, kind, plural};
+}
+
+static void emit_message(int32_t message, int32_t player);
+static const char *template_text(uint32_t message);
+
+// A shorthand emitter's message: the caller noted what it asked for, so the emission itself is
+// not noted again, and the pointer text it set is not left for the next noted message.
+static void emit_shorthand(int32_t message)
+{
+    emit_message(message, g_localPlayer);
+    pending_text[0] = 0;
+}
+
+static PlayerRecord *local_player(void)
+{
+    return g_localPlayer >= 0 && g_localPlayer < MISSION_MAX_PLAYERS ? &g_players[g_localPlayer] : nullptr;
+}
+
+static const FlightGroup *group_at(int32_t index)
+{
+    return index >= 0 && index < Mission_FlightGroupCount() ? &g_missionFlightGroups[index] : nullptr;
+}
+
+// The texts behind the pointer slots live until the next shorthand message.
+static char s_typeName[MSG_OBJECT_NAME_BYTES], s_groupName[MSG_OBJECT_NAME_BYTES];
+
+static const char *group_name(const FlightGroup *g)
+{
+    s_groupName[0] = 0;
+    if (g) snprintf(s_groupName, sizeof s_groupName, "%.*s", (int)sizeof g->name, g->name);
+    return s_groupName;
+}
+
+static const ModelDef *craft_model_def(const CraftRecord *c)
+{
+    return c && c->modelDefIndex < MODEL_DEF_COUNT ? &g_modelDefs[c->modelDefIndex] : nullptr;
+}
+
+static const char *short_name(const CraftRecord *c)
+{
+    const ModelDef *d = craft_model_def(c);
+    snprintf(s_typeName, sizeof s_typeName, "%s", d && d->short_name ? d->short_name : "");
+    return s_typeName;
+}
+
+// Slot 0 the craft's short type name, slot 1 its group's name.
+static void set_craft_pointers(const CraftRecord *c, const FlightGroup *g)
+{
+    msg_addMessagePtr(0, short_name(c));
+    msg_addMessagePtr(1, group_name(g));
+}
+
+static int32_t shown_number(const ObjectSlot *o, const CraftRecord *c)
+{
+    const int32_t number = c->displayNumber;
+    return Hud_MissionFG_GetCraftNumberIfShown(o->flightGroup, &number);
+}
+
+// Word 2 the craft's shown number and word 3 the value for the numbered message, else word 2
+// the value for the plain one.
+static void emit_numbered(const ObjectSlot *o, const CraftRecord *c, int32_t value, int32_t numbered, int32_t plain)
+{
+    const int32_t number = shown_number(o, c);
+    if (number) {
+        g_msgArgTable[2] = (uint16_t)number, g_msgArgTable[3] = (uint16_t)value;
+        emit_shorthand(numbered);
+    } else {
+        g_msgArgTable[2] = (uint16_t)value;
+        emit_shorthand(plain);
+    }
+}
+
+static int32_t in_local_region(const ObjectSlot *o)
+{
+    const PlayerRecord *p = local_player();
+    return p && o->region == p->region;
+}
+
+static CraftRecord *slot_craft(int32_t slot, const ObjectSlot **object)
+{
+    const ObjectSlot *o = Object_LiveSlot(slot);
+    *object = o;
+    return o && o->mobileObject ? o->mobileObject->craft : nullptr;
+}
+
+void msg_emitCraftMessage(int32_t message, int32_t slot)
+{
+    note_message(message, -1, nullptr);
+    FlightTrace_Note("msg_emitCraftMessage");
+    const ObjectSlot *o;
+    const CraftRecord *c = slot_craft(slot, &o);
+    if (!c) return;
+    if (Pilot_CurrentModeMission() == 49 && message == 143 && o->genus == 0) return;
+    if (!in_local_region(o)) return;
+    g_msgSenderIff = o->mobileObject->iff;
+    set_craft_pointers(c, group_at(o->flightGroup));
+    if (Hud_CraftIdentification(c, Hud_LocalPlayerTeam()) < 0) msg_addMessagePtr(1, template_text(535));
+    emit_numbered(o, c, message, 141, 142);
+}
+
+void msg_radioMessage(int32_t slot, CraftRecord *craft, int32_t message, int32_t voice, int32_t group_form)
+{
+    log_radio(slot, message, voice, group_form);
+    const ObjectSlot *o = Object_LiveSlot(slot);
+    const FlightGroup *g = o ? group_at(o->flightGroup) : nullptr;
+    const PlayerRecord *p = local_player();
+    if (!o || !g || !craft || !p) return;
+    g_msgSenderIff = g->iff;
+    if (g->iff != p->iff || g->team != p->team) return;
+    if (group_form) {
+        msg_addMessagePtr(0, group_name(g));
+        g_msgArgTable[1] = (uint16_t)message;
+        emit_shorthand(356);
+    } else {
+        set_craft_pointers(craft, g);
+        emit_numbered(o, craft, message, 155, 156);
+    }
+    // The player's own craft asks a wingman to speak for it; 0xFFFF is the always-speak chance.
+    const int32_t speaker = slot == p->craftSlot ? -2 : slot;
+    fsfx_speakorderack(g_localPlayer, speaker, 1, voice, speaker, 0xFFFF);
+}
+
+void msg_reportmessage(int32_t slot, CraftRecord *craft, int32_t message)
+{
+    log_radio(slot, message, -1, 0);
+    const ObjectSlot *o = Object_LiveSlot(slot);
+    const FlightGroup *g = o ? group_at(o->flightGroup) : nullptr;
+    if (!o || !craft || !in_local_region(o)) return;
+    g_msgSenderIff = g ? g->iff : 255;
+    set_craft_pointers(craft, g);
+    emit_numbered(o, craft, message, 181, 182);
+}
+
+void msg_emitLocalPlayerCraftMessage(int32_t message)
+{
+    note_message(message, -1, nullptr);
+    FlightTrace_Note("msg_emitLocalPlayerCraftMessage");
+    const PlayerRecord *p = local_player();
+    const ObjectSlot *o;
+    const CraftRecord *c = p ? slot_craft(p->craftSlot, &o) : nullptr;
+    if (!c) return;
+    g_msgSenderIff = o->mobileObject->iff;
+    set_craft_pointers(c, group_at(o->flightGroup));
+    g_msgArgTable[2] = (uint16_t)shown_number(o, c);
+    emit_shorthand(message);
+}
+
+// The arrival point: the group's first leading craft of the active region when the group arrives
+// from a mothership, else the group's own point.
+static void arrival_point(int32_t flight_group, const FlightGroup *g, const PlayerRecord *p, int32_t at[3])
+{
+    if (g->arrivesViaMother) {
+        for (int32_t s = g_activeRegionObjectSlotStart; s < g_activeRegionCraftObjectSlotEnd; ++s) {
+            const ObjectSlot *o = Object_LiveSlot(s);
+            const CraftRecord *c = o && o->mobileObject ? o->mobileObject->craft : nullptr;
+            if (c && o->flightGroup == flight_group && c->leaderSlot == -1) {
+                at[0] = o->worldX, at[1] = o->worldY, at[2] = o->worldZ;
+                return;
+            }
+        }
+    }
+    Mission_ResolveObjectOrMissionPointWorldLoc(0x8000, flight_group, p->region, 0);
+    at[0] = worldlocx, at[1] = worldlocy, at[2] = worldlocz;
+}
+
+// The distance from the local player (its map-view camera in the map view) in the report's unit.
+static int32_t arrival_distance(const PlayerRecord *p, const int32_t at[3])
+{
+    const ObjectSlot *own = Object_LiveSlot(p->craftSlot);
+    int32_t from[3] = {p->cameraX, p->cameraY, p->cameraZ};
+    if (!p->mapViewMode && own) from[0] = own->worldX, from[1] = own->worldY, from[2] = own->worldZ;
+    trig2_ctop(at[0] - from[0], at[1] - from[1], at[2] - from[2]);
+    // The report's own 32-bit arithmetic: a very far group wraps round as the game shows it.
+    const uint32_t d = ((uint32_t)(trig2_polardistance * 161u) / 65536u + 50u) / 100u;
+    return d < 1 ? 1 : (int32_t)d;
+}
+
 void msg_reportfgcreation(int32_t flight_group, int32_t model_def)
 {
     const uint16_t saved = g_msgArgTable[0];
     g_msgArgTable[0] = (uint16_t)flight_group;
     log_message(-1, (int32_t)model_def);
     g_msgArgTable[0] = saved;
-}
-
-// Shows nothing until in-flight messages are built; notes the call and the message for tests.
-void msg_emitLocalPlayerCraftMessage(int32_t message)
-{
-    note_message(message, -1, nullptr);
-    FlightTrace_Note("msg_emitLocalPlayerCraftMessage");
-}
-// Shows nothing until craft messages are built; notes the message for tests.
-void msg_emitCraftMessage(int32_t message, int32_t slot)
-{
-    (void)slot;
-    note_message(message, -1, nullptr);
-    FlightTrace_Note("msg_emitCraftMessage");
+    const FlightGroup *g = group_at(flight_group);
+    const PlayerRecord *p = local_player();
+    if (!g || !p) return;
+    const int32_t mission = Pilot_CurrentModeMission();
+    if (mission >= 49 && mission <= 52 && g->iff == 1) return;
+    int32_t at[3];
+    arrival_point(flight_group, g, p, at);
+    const int32_t d = arrival_distance(p, at);
+    const ModelDef *def = model_def >= 0 && model_def < MODEL_DEF_COUNT ? &g_modelDefs[model_def] : nullptr;
+    snprintf(s_typeName, sizeof s_typeName, "%s", def && def->long_name ? def->long_name : "");
+    g_msgArgTable[0] = g->craftCount;
+    g_msgSenderIff = g->iff;
+    const uint16_t type = g->craftType < CRAFT_TYPE_COUNT ? g_objectTypeTables[g->craftType] : 0;
+    if (type < MODEL_TYPE_COUNT && (g_modelTypeTable[type].list_flags & 4)) {
+        msg_addMessagePtr(0, s_typeName);
+        msg_addMessagePtr(1, group_name(g));
+        g_msgArgTable[2] = (uint16_t)d;
+        emit_shorthand(355);
+    } else if (g->iff == p->iff) {
+        const int32_t one = g->craftCount == 1;
+        msg_addMessagePtr(one ? 0 : 1, s_typeName);
+        msg_addMessagePtr(one ? 1 : 2, group_name(g));
+        g_msgArgTable[one ? 2 : 3] = (uint16_t)d;
+        emit_shorthand(one ? 300 : 301);
+    } else {
+        const char *plural =
+            model_def > 0 && model_def <= CRAFT_NAME_COUNT ? g_strSpeciesNamesPlural[model_def] : nullptr;
+        msg_addMessagePtr(1, g->craftCount == 1 ? s_typeName : plural ? plural : "");
+        g_msgArgTable[2] = (uint16_t)d;
+        emit_shorthand(122);
+    }
 }
 
 // ---------------------------------------------------------------- object names
@@ -330,6 +535,11 @@ void msg_emitInFlightMessage(int32_t message, int32_t player, const char *argume
     note_message(message, player, argument);
     log_message(message, player);
     FlightTrace_Note("msg_emitInFlightMessage");
+    emit_message(message, player);
+}
+
+static void emit_message(int32_t message, int32_t player)
+{
     if (player != g_localPlayer || g_flightSimSideEffectsSuppressed) return;
     if (message < 0 || message >= MSG_TEMPLATES) return;
     FlightMessage m;

@@ -287,11 +287,6 @@ void Hud_DrawNetworkStatusIndicators(void)
 
 // ---------------------------------------------------------------- later elements
 
-#define HUD_STAND_IN(name) \
-    void name(void) { HudTrace_Note(#name); }
-HUD_STAND_IN(Hud_UpdateHUDText)
-#undef HUD_STAND_IN
-
 void Hud_DrawHudTargetInsetIfEnabled(int32_t player)
 {
     (void)player;

@@ -5,7 +5,10 @@
 #include <string.h>
 
 #include "flight/flight.h"
+#include "flight/flight_palette.h"
 #include "flight/flight_text.h"
+#include "flight/flight_trace.h"
+#include "flight/flight_view.h"
 #include "gamedata/model/model_def.h"
 #include "gamedata/string_table.h"
 #include "host/runtime/math2.h"
@@ -342,4 +345,45 @@ void Hud_UpdateTargetInfoCache(void)
         distance = trig2_polardistance;
     }
     Hud_SetTargetDistance(distance);
+}
+
+// ---------------------------------------------------------------- target-box readout
+
+static void draw_text_at(int32_t x, int32_t y, const char *text)
+{
+    FlightText_SetCursor(x, y);
+    FlightText_DrawString(text);
+}
+
+static void draw_number_at(int32_t x, int32_t y, int32_t value, int32_t digits, int32_t zeros)
+{
+    FlightText_SetCursor(x, y);
+    FlightText_DrawDecimalNumber((uint16_t)(value < 0 ? 0 : value > 999 ? 999 : value), digits, zeros);
+}
+
+void Hud_DrawTargetBoxReadout(int32_t x, int32_t y, int32_t w, int32_t h)
+{
+    char note[64];
+    snprintf(note, sizeof note, "Hud_DrawTargetBoxReadout(%d,%d,%d,%d)", (int)x, (int)y, (int)w, (int)h);
+    FlightTrace_Note(note);
+    const int32_t player = g_localPlayer >= 0 && g_localPlayer < MISSION_MAX_PLAYERS ? g_localPlayer : 0;
+    if (g_players[player].target < 0) return;
+    FlightText_SetClipRect(0, 0, g_screenWidth, g_screenHeight);
+    FlightText_SetFontTier(0);
+    FlightText_SetShadowEnabled(0);
+    FlightText_SetBackgroundColor(g_flightColorEscapeBypassChar);
+    const int32_t line = g_flightFontLineHeight;
+    const int32_t bottom = y + h - line + 2;
+    FlightText_SetColor('C');
+    draw_text_at(x + w / 2 - FlightText_MeasureStringWidth(g_hudTargetNameText) / 2, y - line, g_hudTargetNameText);
+    FlightText_SetColor('G');
+    draw_number_at(x - FlightText_MeasureStringWidth("100"), bottom, g_hudTargetHullDisplayPct, 3, 1);
+    char system[8];
+    snprintf(system, sizeof system, "%d", (int)g_hudTargetSystemDisplayPct);
+    draw_text_at(x + w + 3, y - 2, system);
+    draw_number_at(x - FlightText_MeasureStringWidth("200"), y - 2, g_hudTargetShieldDisplayPct, 3, 1);
+    draw_number_at(x + w, bottom, g_hudTargetDistanceWhole, 2, 1);
+    draw_text_at(x + w + 10, bottom, ".");
+    draw_number_at(x + w + 13, bottom, g_hudTargetDistanceFrac, 2, 2);
+    draw_text_at(x + w / 2 - FlightText_MeasureStringWidth(g_hudTargetStatusText) / 2, y + h, g_hudTargetStatusText);
 }

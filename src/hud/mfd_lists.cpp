@@ -467,10 +467,9 @@ static const char *hostile_status(int32_t slot, const ObjectSlot *o, const Craft
     const int32_t fg = o->flightGroup;
     const FlightGroup *g = &g_missionFlightGroups[fg];
     uint32_t f = 0;
-    for (int32_t k = 0; k < MISSION_GROUP_GOALS && team < MISSION_TEAMS; ++k) {
-        const FlightGroupGoal *goal = &g->goals[k];
-        if (!goal->enabledForTeam[team] || goal->category != 0 || g_missionFgStats[fg].goalState[team][k] != 4)
-            continue;
+    for (int32_t k = 0; k < MISSION_GROUP_GOALS; ++k) {
+        const FlightGroupGoal *goal = Hud_OpenPrimaryGoal(fg, team, k);
+        if (!goal) continue;
         f |= kind_flags(goal->conditionKind);
         if (goal->amount == 6) {
             f |= FLAG_S;

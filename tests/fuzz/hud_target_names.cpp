@@ -2,7 +2,10 @@
 // their field with no terminator, player names of any length (empty and overlong), craft numbers,
 // positions, sides, identification, shields, hull and system damage, cargo indices and carried
 // craft. The cache's texts stay terminated within 30 bytes and every figure within its range;
-// the display names and the message names never write past their buffers.
+// the display names and the message names never write past their buffers. Goals, designations
+// and orders of any value through the target description (its word stays one of its own), and
+// the craft messages and arrival reports through the message templates (their text stays
+// terminated in its record).
 #include <stdint.h>
 #include <stdlib.h>
 #include <string.h>
@@ -43,6 +46,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     Reader r = {data, size};
     open_world();
+    g_useHardware3D = 1;
+    Hud_ResetFlightMessagePanes(0);
     static const char *const panel[32] = {"Distance",
                                           "Shield",
                                           "Hull",
@@ -111,6 +116,35 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         c->ionLevel = (int16_t)r.word(), c->pulseDisabledTicks = (uint16_t)r.word();
         c->systemFlagsWorking = (uint16_t)r.word();
     }
+    for (int32_t g = 0; g < 4; ++g) {
+        FlightGroup *f = &g_missionFlightGroups[g];
+        f->specialCraft = r.byte(), f->arrivesViaMother = r.byte() & 1, f->iff = r.byte() % 6;
+        for (int32_t k = 0; k < MISSION_GROUP_GOALS; ++k) {
+            FlightGroupGoal *goal = &f->goals[k];
+            // Mostly the kinds the description knows, open and for the player's team.
+            static const uint8_t k_kinds[8] = {2, 4, 5, 6, 8, 44, 0, 3};
+            const uint8_t kind = r.byte();
+            goal->category = r.byte() % 4 ? 0 : 1, goal->conditionKind = kind < 224 ? k_kinds[kind % 8] : kind;
+            goal->amount = r.byte() % 8, goal->enabledForTeam[0] = r.byte() % 4 != 0;
+            g_missionFgStats[g].goalState[0][k] = r.byte() % 4 ? 4 : 1;
+        }
+        g_missionFgStats[g].specialOutcome[8] = r.byte() & 1;
+        g_missionFlightRuntimeState.teamGroupRole[0][g] = r.byte() % 40;
+        FlightGroupOrder *order = &f->orders[0][r.byte() % 3];
+        order->code = r.byte(), order->target1Type = r.byte() % 26, order->target1Value = r.byte() % 5;
+        order->targets12Or = 1;
+    }
+    TriggerCondition *conditions[4] = {&g_missionGlobalGoals[0].trigger1, &g_missionGlobalGoals[0].trigger2,
+                                       &g_missionGlobalGoals[0].trigger3, &g_missionGlobalGoals[0].trigger4};
+    for (TriggerCondition *k : conditions)
+        k->kind = r.byte() % 12, k->variableType = r.byte() % 26, k->variable = r.byte() % 5;
+    const char *saved_templates[IN_FLIGHT_MESSAGE_COUNT];
+    memcpy(saved_templates, g_strInFlightMessages, sizeof saved_templates);
+    static const int32_t k_shorthand[] = {122, 141, 142, 155, 156, 181, 182, 300, 301, 355, 356, 401};
+    for (int32_t id : k_shorthand) g_strInFlightMessages[id] = "\x06* * &\x05 * & * * * * * * * * * * * * * * * * *";
+    g_strInFlightMessages[535] = "A name for the unidentified craft, long enough to reach the message's cut";
+    g_players[0].craftSlot = r.byte() % CRAFT;
+    g_players[0].iff = (int16_t)(r.byte() % 6);
     std::string pilot(r.byte() * 3, 'P');
     NetSession_InitGameSession("fuzz", (r.byte() & 1) ? pilot.c_str() : "", 0, "g", 0, 1 + r.byte() % 3, 0);
     for (int32_t n = 0; n < 8; ++n) {
@@ -132,8 +166,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         int32_t index;
         Hud_CmdComponentPercent(slot % (CRAFT + 4), r.word(), &index);
         if (index < 0 || index > 33) abort();
+        const int32_t object = slot % (CRAFT + 4);
+        const int32_t word = msg_BuildTargetDescription(object, 0, r.byte() & 1, 0);
+        if (word != 0 && word != MSG_DEFAULT_WORD && (word < 431 || word > 442)) abort();
+        const int32_t held = msg_BuildTargetDescription(object, 0, 0, 1);
+        if (held != 0 && held != 1) abort();
+        CraftRecord *craft = object >= 0 && object < CRAFT ? &crafts[object] : nullptr;
+        msg_emitCraftMessage((uint16_t)r.word(), object);
+        msg_radioMessage(object, craft, (uint16_t)r.word(), r.byte() % 8, r.byte() & 1);
+        msg_reportmessage(object, craft, (uint16_t)r.word());
+        msg_emitLocalPlayerCraftMessage(k_shorthand[r.byte() % 12]);
+        msg_reportfgcreation(r.byte() % 6, r.byte() % 3);
+        check_text(g_readyMessagePaneQueue[0].text, sizeof g_readyMessagePaneQueue[0].text);
+        Hud_DrawTargetBoxReadout(r.word(), r.word(), r.byte(), r.byte());
     }
     NetSession_Shutdown();
+    memcpy(g_strInFlightMessages, saved_templates, sizeof saved_templates);
     memcpy(g_strPanelStrings, saved_panel, sizeof saved_panel);
     reset_globals();
     return 0;

@@ -93,12 +93,17 @@ static void hangar_texts(std::vector<std::string> &lines)
                                                            {14, "Decoy beam"},
                                                            {15, "Cloak"},
                                                            {16, "None"},
+                                                           {33, "Gates "},
+                                                           {34, " of "},
+                                                           {35, "Start"},
+                                                           {36, "Course closed"},
                                                            {37, "Craft: "},
                                                            {38, "Press Space to launch."},
                                                            {39, "Arrows pick a menu row."},
                                                            {40, "Enter changes the loadout."},
                                                            {41, "Escape opens the options."},
-                                                           {42, "Your new craft is ready."}};
+                                                           {42, "Your new craft is ready."},
+                                                           {44, "Finished "}};
     const size_t t = block_start("HangarMenuTitles"), i = block_start("HangarMenuItems"),
                  m = block_start("HangarMiscStrings");
     for (const auto &e : titles) lines[t + (size_t)e.first] = e.second;
@@ -254,7 +259,10 @@ static void mfd_texts(std::vector<std::string> &lines)
                {9, "Targeting"},
                {10, "Damage"}});
     put_texts(lines, "OverlayStrings",
-              {{9, "Pilot"},
+              {{1, "SPD"},
+               {3, "THR"},
+               {4, "TIME "},
+               {9, "Pilot"},
                {10, "Team"},
                {11, "Score"},
                {12, "Kills"},
