@@ -18,6 +18,7 @@
 #include "hangar/yard.h"
 #include "host/runtime/random.h"
 #include "hud/hud.h"
+#include "hud/hud_instruments.h"
 #include "mission/mission.h"
 #include "mission/object.h"
 #include "mission/player.h"
@@ -598,6 +599,7 @@ int32_t Hangar_SwitchPlayerCraft(int32_t object_type)
     o->ownerPlayer = g_localPlayer;
     Hangar_RebuildRotation(slot);
     p->craftSignature = o->signature;
+    g_reticleDirty = 1;  // the new craft's mounts and aim points
     if (g_obstacleCourseModeActive) {
         for (int32_t k = 0; k < CRAFT_TYPE_COUNT; k++) {
             if (g_objectTypeTables[k] != object_type) continue;

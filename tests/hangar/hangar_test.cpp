@@ -15,6 +15,7 @@
 #include "hangar/yard.h"
 #include "host/runtime/file_io.h"
 #include "host/runtime/random.h"
+#include "hud/hud_instruments.h"
 #include "platform/vfs.h"
 #include "support/flight_world.h"
 #include "support/test_support.h"
@@ -599,16 +600,21 @@ TEST_F(Hangar, SwitchingToTheSameTypeKeepsItsModel)
     Hangar_SetupReadyScene();
     ASSERT_EQ(Hangar_BeginEnterCraft(0xFFFF), 0);
     g_loadedModels[4] = 0x7001;
+    g_reticleDirty = 0;
     EXPECT_EQ(Hangar_SwitchPlayerCraft(4), player()->craftSlot);
     EXPECT_EQ(g_loadedModels[4], 0x7001) << "the new craft uses it";
+    EXPECT_EQ(g_reticleDirty, 1) << "the reticle is built again for the new craft";
+    g_reticleDirty = 0;
     g_loadedModels[14] = 0x7002;
     EXPECT_EQ(Hangar_SwitchPlayerCraft(14), player()->craftSlot);
     EXPECT_EQ(g_loadedModels[4], 0) << "the old type's model is freed";
     EXPECT_EQ(craft()->objectType, 14);
     g_loadedModels[14] = 0;
     g_loadedModels[2] = 0;
+    g_reticleDirty = 0;
     EXPECT_EQ(Hangar_SwitchPlayerCraft(2), -1) << "a model that cannot load changes nothing";
     EXPECT_EQ(craft()->objectType, 14);
+    EXPECT_EQ(g_reticleDirty, 0);
 }
 
 TEST_F(HangarFilm, TheOptionsModalRecordsItsSettingsAndPlaybackReadsThemAtEscape)
