@@ -227,6 +227,19 @@ void Skirmish_InitMissionDefaults(void)
     memset(&g_briefingMapLabels, 0, sizeof g_briefingMapLabels);
 }
 
+int32_t g_missionSetupRosterAuthoritative;
+
+void Skirmish_SetupObstacleCourseSession(void)
+{
+    Pilot_SetInt(&g_pilotData, PILOT_OFFSET_CURRENT_MODE, 1);
+    g_frontendMissionSessionMode = 2;
+    memset(g_mpRoster, 0, sizeof g_mpRoster);
+    memcpy(g_mpRoster[0].pilotName, g_pilotData.bytes, sizeof g_mpRoster[0].pilotName);
+    g_mpRoster[0].networkPlayerId = 1;
+    g_mpRoster[0].pilotRank = Pilot_GetInt(&g_pilotData, PILOT_OFFSET_RANKS);
+    FrontendMission_LoadCurrent();
+}
+
 int32_t g_missionSetupStatePacketsSent;
 void MissionSetup_BroadcastStatePacket(int32_t) { g_missionSetupStatePacketsSent++; }
 int MissionSetup_Update(int32_t) { return Frontend_HandleEscapeQuit(FRONTEND_CALLER_ROOM); }

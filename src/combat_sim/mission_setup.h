@@ -69,6 +69,11 @@ void Skirmish_ResetFlightGroupDefaults(uint8_t *group);
 // The lobby state packet of a kind; until the lobby is built it only counts the broadcasts.
 extern int32_t g_missionSetupStatePacketsSent;
 void MissionSetup_BroadcastStatePacket(int32_t kind);
+// Set while the set-up's roster is the one the lobby follows; the concourse clears it.
+extern int32_t g_missionSetupRosterAuthoritative;
+// Until the set-up is built: a single-player session (the pilot roster player 1) of the pilot's
+// current obstacle-course mission, loaded into the front-end mission image.
+void Skirmish_SetupObstacleCourseSession(void);
 // The set-up room; until it is built it offers only the front end's way out.
 int MissionSetup_Update(int32_t frame_counter);
 void MissionSetup_Exit(int32_t frame_counter);
