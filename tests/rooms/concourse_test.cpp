@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "audio/sound_device_recorder.h"
 #include "combat_sim/mission_setup.h"
 #include "flight/flight_trace.h"
 #include "formats/file_tree.h"
@@ -45,9 +46,10 @@ struct Group {
     int craft_type, player, region, planet;
 };
 
-std::vector<uint8_t> MissionWith(const std::vector<Group> &groups)
+std::vector<uint8_t> MissionWith(const std::vector<Group> &groups, int kind = 0)
 {
     formats::MissionFile m = formats::MissionEmpty(18);
+    formats::Put8(m.header, 4 + FM_HEADER_KIND, kind);  // the file's header is 4 bytes longer in front
     for (const Group &g : groups) {
         std::vector<uint8_t> record = formats::MissionGroupRecord(m);
         formats::Put8(record, 107, g.craft_type);
@@ -329,6 +331,31 @@ TEST_F(Concourse, DoorSoundsPlayOnlyWhenTheDoorLeavesAndRegainsItsFirstFrame)
     }
 }
 
+TEST_F(Concourse, RobotRunsToFrame20UnderTheCursorAndOnToFrame0AfterAndTheTechDoorTurnsEveryThirdFrame)
+{
+    WriteTour({{9, "m.vyx"}}, MissionWith({{1, 1, 0, 0}}));
+    Install();
+    Frame(320, 300);
+    ASSERT_EQ(FrontImage_GetImage("mqoanim")->frameCount, 24) << "the demo robot";
+    sounds_played = 0;
+    for (int i = 0; i < 25; i++) {
+        Frame(150, 370);
+        EXPECT_EQ(FrontImage_GetSpriteFrame("mqoanim"), i < 20 ? i + 1 : 20) << i;
+    }
+    EXPECT_EQ(sounds_played, 1) << "the Tavren clip plays once on entering";
+    EXPECT_EQ(g_concourseTavrenHovered, 1);
+    const int32_t after[] = {21, 22, 23, 0, 0};
+    for (int i = 0; i < 5; i++) {
+        Frame(320, 300);
+        EXPECT_EQ(FrontImage_GetSpriteFrame("mqoanim"), after[i]) << i;
+    }
+    EXPECT_EQ(g_concourseTavrenHovered, 0);
+    Frame(150, 370);
+    EXPECT_EQ(sounds_played, 2) << "entering again plays it again";
+    // Frames 0-31 have run: the tech door stepped on frames 0, 3, ... 30, wrapping at its six frames.
+    EXPECT_EQ(FrontImage_GetSpriteFrame("techdoor"), 11 % 6);
+}
+
 // The label box of the tour door: its width from the list title for battle missions 50-52.
 TEST_F(Concourse, TourDoorLabelIsTheListTitleOfBattleMissions)
 {
@@ -437,6 +464,90 @@ TEST_F(Concourse, IntroWithoutMoviesEntersTheConcourseAfterTheBootLoading)
     for (const std::string &n : notes) boot_loads += n == "FrontendMedals_LoadTable";
     EXPECT_EQ(boot_loads, 1) << "the boot loading ran once, as the entry screen's exit";
     EXPECT_EQ(FrontImage_ResourceExists("concourse"), 0) << "the concourse has not had a frame yet";
+}
+
+// The clips on a recording sound device: the idle voice tries the mission's own clip first (its
+// battle and mission numbers from the list file name), the robot's clip follows the family rules.
+class ConcourseVoices : public Concourse {
+   protected:
+    void SetUp() override
+    {
+        Concourse::SetUp();
+        ASSERT_EQ(sound_recorder::Install(), 1);
+    }
+    void TearDown() override
+    {
+        FrontendSound_ShutdownDirectSound();
+        Concourse::TearDown();
+    }
+    void Enter(const std::string &file, int kind)
+    {
+        WriteTour({{12, file}}, MissionWith({{1, 1, 0, 0}}, kind));
+        Install();
+        Frame(320, 300);
+        ASSERT_EQ(g_frontendMissionLoaded, 1);
+    }
+    // The first clip the wave stream was asked for that the game data does not hold.
+    static std::string FirstMissing(const velmora_test::LogCapture &log)
+    {
+        for (const velmora_test::LogCapture::Line &line : log.lines) {
+            const size_t at = line.text.find("wave stream file not found: ");
+            if (at != std::string::npos) return line.text.substr(at + 28);
+        }
+        return "";
+    }
+    static std::string TavrenClip()
+    {
+        const int32_t index = FrontendSound_FindBufferByName("tavrenvoice");
+        return index >= 0 ? g_frontendSoundBuffers[index].file : "";
+    }
+};
+
+TEST_F(ConcourseVoices, IdleVoiceTriesTheMissionsOwnClipFirst)
+{
+    struct Case {
+        const char *file;
+        int kind;
+        const char *first;
+    } cases[] = {
+        {"1b2m3.vyx", 0, "wave\\frontend\\T020301.wav"},
+        {"1b12m3.vyx", 0, "wave\\frontend\\T120301.wav"},
+        {"1b2m100.vyx", 0, "T01PA"},
+        {"t1m9.vyx", 0, "T01PA"},
+        {"1b2m3.vyx", 7, "T01PA"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.file);
+        Enter(c.file, c.kind);
+        velmora_test::LogCapture log;
+        EXPECT_EQ(Concourse_PlayIdleVoice(0), 1);
+        EXPECT_NE(FirstMissing(log).find(c.first), std::string::npos) << FirstMissing(log);
+        Concourse_Exit(0);
+    }
+}
+
+TEST_F(ConcourseVoices, TavrenClipOfAFamilyMissionFollowsItsPairAndFlights)
+{
+    for (const char *clip : {"T01MC08", "T01MC09", "T01MC10", "T01MC11", "T050301"})
+        ASSERT_TRUE(formats::WriteFile(dir.Join("game"), std::string("WAVE/FRONTEND/") + clip + ".WAV",
+                                       formats::WavPcm16(std::vector<int16_t>(64, 0).data(), 64, 1, 22050)));
+    struct Case {
+        const char *file;
+        int32_t flights;
+        const char *clip;
+    } cases[] = {
+        {"1b0m6.vyx", 0, "T01MC08"}, {"1b5m3.vyx", 0, "T050301"}, {"1b3m2.vyx", 0, "T01MC09"},
+        {"1b0m6.vyx", 2, "T01MC1"},  {"1b4m4.vyx", 0, "T01MC07"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.file);
+        PutPilotI32(44286 + 48 * 12, c.flights);
+        Enter(c.file, 7);
+        EXPECT_EQ(Concourse_LoadTavrenVoiceClip(), 1);
+        EXPECT_NE(TavrenClip().find(c.clip), std::string::npos) << TavrenClip();
+        Concourse_Exit(0);
+        EXPECT_EQ(FrontendSound_FindBufferByName("tavrenvoice"), -1) << "the exit unloads the clip";
+    }
 }
 
 }  // namespace
