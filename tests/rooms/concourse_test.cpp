@@ -28,10 +28,13 @@
 #include "host/runtime/file_io.h"
 #include "host/runtime/random.h"
 #include "host/snapshot/snapshot.h"
+#include "net/net.h"
+#include "options/game_config.h"
 #include "platform/kelvo.h"
 #include "rooms/flight_handover.h"
 #include "rooms/frontend_bootstrap.h"
 #include "rooms/frontend_mission.h"
+#include "rooms/frontend_net.h"
 #include "rooms/rooms.h"
 #include "support/test_support.h"
 
@@ -257,6 +260,33 @@ TEST_F(Concourse, SkipIntroTakesBackTheSessionContextAndAnIndexOutsideCountsAsTh
     }
 }
 
+TEST_F(Concourse, CommandLineHostAndClientSwitchesOpenTheirScreensOnce)
+{
+    struct Case {
+        int host, client;
+        FrontendScreenUpdateFn room;
+        int32_t session_mode;
+    } cases[] = {{1, 0, MissionSetup_Update, 4}, {0, 1, FrontendNet_JoinGameScreen, 3}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.host ? "ishost" : "isclient");
+        g_optIsHost = c.host;
+        g_optIsClient = c.client;
+        g_gameConfig.networktype = 0;
+        Install();
+        EXPECT_EQ(Frame(320, 300), 0);
+        EXPECT_EQ(g_screenStates[0].update, c.room);
+        EXPECT_EQ(g_frontendMissionSessionMode, c.session_mode);
+        EXPECT_EQ(g_gameConfig.networktype, 1);
+        EXPECT_EQ(g_optIsHost + g_optIsClient, 0) << "the switch is used once";
+        EXPECT_EQ(g_frontendMissionLoaded, 0) << "no tour mission for a network game";
+        if (c.host) {
+            EXPECT_STREQ((const char *)g_pilotData.bytes + 74, "Internet game.");
+            EXPECT_STREQ(g_mpRoster[0].pilotName, "Ace");
+            EXPECT_EQ(g_mpRoster[0].networkPlayerId, (int32_t)Net_GetLocalPlayerId());
+        }
+    }
+}
+
 TEST_F(Concourse, StarsLandOnBlackWithAtMost64TriesAndStepByTheirPeriod)
 {
     // Black only in columns 100-199 of the sky.
@@ -433,6 +463,35 @@ TEST_F(Concourse, APilotWithoutANameIsAskedForOneAndThenEntersOnFrameZero)
     EXPECT_STREQ((const char *)g_pilotData.bytes, "Nova");
     EXPECT_EQ(g_frontendMissionLoaded, 1) << "the entry steps ran";
     EXPECT_EQ(g_currentMissionId, 7) << "the demo tour's first mission";
+    EXPECT_EQ(FrontImage_ResourceExists("concourse"), 1);
+}
+
+// A prompt that could not open at once hands back a later frame number: the new pilot still gets
+// the entry steps.
+TEST_F(Concourse, APilotNamedOnALaterFrameStillEntersTheConcourse)
+{
+    memset(g_pilotData.bytes, 0, PILOT_NAME_BYTES);
+    Install();
+    g_modalScreenDepth = FRONTEND_MODAL_DEPTH;  // no room for the prompt's level
+    for (int i = 0; i < 3; i++) Frame(320, 300);
+    g_modalScreenDepth = 0;
+    Frame(320, 300);
+    ASSERT_EQ(FrontendScreen_IsModalActive(), 1) << "the name prompt";
+    velmora_test::FeedInput(velmora_test::At(320, 300));
+    FrontendScreen_TickModal();
+    velmora_test::InputFrame typed = velmora_test::At(320, 300);
+    typed.text = "Vega";
+    velmora_test::FeedInput(typed);
+    for (int i = 0; i < 4; i++) FrontendScreen_TickModal();
+    velmora_test::InputFrame enter = velmora_test::At(320, 300);
+    enter.keys_pressed = enter.keys_held = {SDL_SCANCODE_RETURN};
+    velmora_test::FeedInput(enter);
+    ASSERT_EQ(FrontendScreen_TickModal(), 1);
+    FrontendScreen_EndModal();
+    EXPECT_EQ(g_frameCounter, 3);
+    Frame(320, 300);
+    EXPECT_STREQ((const char *)g_pilotData.bytes, "Vega");
+    EXPECT_EQ(g_frontendMissionLoaded, 1) << "the entry steps ran for the new pilot";
     EXPECT_EQ(FrontImage_ResourceExists("concourse"), 1);
 }
 
