@@ -282,7 +282,8 @@ TEST_F(Concourse, CommandLineHostAndClientSwitchesOpenTheirScreensOnce)
         if (c.host) {
             EXPECT_STREQ((const char *)g_pilotData.bytes + 74, "Internet game.");
             EXPECT_STREQ(g_mpRoster[0].pilotName, "Ace");
-            EXPECT_EQ(g_mpRoster[0].networkPlayerId, (int32_t)Net_GetLocalPlayerId());
+            const int32_t id = g_mpRoster[0].networkPlayerId;  // a packed field, read by value
+            EXPECT_EQ(id, (int32_t)Net_GetLocalPlayerId());
         }
     }
 }
@@ -532,13 +533,20 @@ class ConcourseVoices : public Concourse {
     void SetUp() override
     {
         Concourse::SetUp();
+        kept_buffers = g_frontendSoundBuffers;
+        kept_voices = g_frontendSoundVoices;
         ASSERT_EQ(sound_recorder::Install(), 1);
     }
     void TearDown() override
     {
         FrontendSound_ShutdownDirectSound();
+        // The blocks a program run of this process made stay its own.
+        g_frontendSoundBuffers = kept_buffers;
+        g_frontendSoundVoices = kept_voices;
         Concourse::TearDown();
     }
+    FrontendSoundBuffer *kept_buffers = nullptr;
+    FrontendSoundVoice *kept_voices = nullptr;
     void Enter(const std::string &file, int kind)
     {
         WriteTour({{12, file}}, MissionWith({{1, 1, 0, 0}}, kind));
