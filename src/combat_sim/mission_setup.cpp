@@ -84,10 +84,9 @@ static void copy_field(int32_t *entry, size_t offset, size_t capacity, const cha
 // The pilot has finished that mission of the list.
 static int mission_completed(int32_t id)
 {
-    const int64_t at = MISSION_LIST_COMPLETED_OFFSET + 48 * (int64_t)id;
-    if (id < 0 || at + 4 > PILOT_RECORD_BYTES) return 0;
-    int32_t done;
-    memcpy(&done, g_pilotData.bytes + at, sizeof done);
+    const uint8_t *record = Pilot_MissionProgressRecord(&g_pilotData, id);
+    int32_t done = 0;
+    if (record) memcpy(&done, record + 16, sizeof done);
     return done != 0;
 }
 
