@@ -84,10 +84,9 @@ static void copy_field(int32_t *entry, size_t offset, size_t capacity, const cha
 // The pilot has finished that mission of the list.
 static int mission_completed(int32_t id)
 {
-    const int64_t at = MISSION_LIST_COMPLETED_OFFSET + 48 * (int64_t)id;
-    if (id < 0 || at + 4 > PILOT_RECORD_BYTES) return 0;
-    int32_t done;
-    memcpy(&done, g_pilotData.bytes + at, sizeof done);
+    const uint8_t *record = Pilot_MissionProgressRecord(&g_pilotData, id);
+    int32_t done = 0;
+    if (record) memcpy(&done, record + 16, sizeof done);
     return done != 0;
 }
 
@@ -225,6 +224,19 @@ void Skirmish_InitMissionDefaults(void)
     g_briefingTextSlotActive[0] = g_briefingTextSlotActive[1] = 0;
     memset(&g_briefingMapFgMarkers, 0, sizeof g_briefingMapFgMarkers);
     memset(&g_briefingMapLabels, 0, sizeof g_briefingMapLabels);
+}
+
+int32_t g_missionSetupRosterAuthoritative;
+
+void Skirmish_SetupObstacleCourseSession(void)
+{
+    Pilot_SetInt(&g_pilotData, PILOT_OFFSET_CURRENT_MODE, 1);
+    g_frontendMissionSessionMode = 2;
+    memset(g_mpRoster, 0, sizeof g_mpRoster);
+    memcpy(g_mpRoster[0].pilotName, g_pilotData.bytes, sizeof g_mpRoster[0].pilotName);
+    g_mpRoster[0].networkPlayerId = 1;
+    g_mpRoster[0].pilotRank = Pilot_GetInt(&g_pilotData, PILOT_OFFSET_RANKS);
+    FrontendMission_LoadCurrent();
 }
 
 int32_t g_missionSetupStatePacketsSent;

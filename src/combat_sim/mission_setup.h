@@ -72,6 +72,11 @@ void MissionSetup_BroadcastStatePacket(int32_t kind);
 // The written briefing of the current mission-list mission into a 4,096-byte buffer; until the
 // set-up is built it writes an empty text.
 void MissionSetup_BuildBriefingText(char *buffer);
+// Set while the set-up's roster is the one the lobby follows; the concourse clears it.
+extern int32_t g_missionSetupRosterAuthoritative;
+// Until the set-up is built: a single-player session (the pilot roster player 1) of the pilot's
+// current obstacle-course mission, loaded into the front-end mission image.
+void Skirmish_SetupObstacleCourseSession(void);
 // The set-up room; until it is built it offers only the front end's way out.
 int MissionSetup_Update(int32_t frame_counter);
 void MissionSetup_Exit(int32_t frame_counter);

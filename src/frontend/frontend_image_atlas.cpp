@@ -187,7 +187,9 @@ static void put_pixel(uint16_t *row, int32_t column, uint8_t op, const uint8_t *
     uint8_t alpha = 255, index = data[0];
     if (op >= 0x40) alpha = data[0], index = data[1];
     if (index >= g_atlasColorCount || alpha <= 31) return;
-    uint16_t colour = g_atlasColorTable[index];
+    // The table follows the payload at any byte offset: read it unaligned.
+    uint16_t colour;
+    memcpy(&colour, (const uint8_t *)g_atlasColorTable + 2 * (size_t)index, sizeof colour);
     row[column] = alpha == 255 ? colour : blend(row[column], colour, alpha >> 5);
 }
 

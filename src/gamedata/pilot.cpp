@@ -41,6 +41,14 @@ void Pilot_SetInt(PilotRecord *record, int32_t offset, int32_t value)
     for (int i = 0; i < 4; i++) p[i] = (uint8_t)((uint32_t)value >> (8 * i));
 }
 
+uint8_t *Pilot_MissionProgressRecord(PilotRecord *record, int32_t id)
+{
+    if (!record || id < 0) return nullptr;
+    const int64_t at = PILOT_OFFSET_MISSION_RECORDS + (int64_t)PILOT_MISSION_RECORD_BYTES * id;
+    if (at + PILOT_MISSION_RECORD_BYTES > PILOT_OFFSET_KNOWN_CRAFT) return nullptr;
+    return record->bytes + at;
+}
+
 static void record_name(const PilotRecord *record, char out[PILOT_NAME_BYTES + 1])
 {
     memcpy(out, record->bytes, PILOT_NAME_BYTES);

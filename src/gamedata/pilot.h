@@ -47,6 +47,10 @@ int32_t Pilot_CurrentMission(void);
 // The mission number the pilot record holds for its current mode; 0 for a mode out of range.
 int32_t Pilot_CurrentModeMission(void);
 void Pilot_SetInt(PilotRecord *record, int32_t offset, int32_t value);
+// The 48-byte progress record of a mission id (+0 its flights, +16 its status: 0 open, 1 done,
+// 2 skipped); null when the record would leave the progress area, which ends where the
+// known-craft bytes begin.
+uint8_t *Pilot_MissionProgressRecord(PilotRecord *record, int32_t id);
 
 // 1 when the pilot with that name (ignoring case) was loaded.
 int Pilot_FindAndLoadByName(const char *name);

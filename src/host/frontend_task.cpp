@@ -17,6 +17,8 @@
 #include "net/net.h"
 #include "options/game_config.h"
 #include "options/joystick.h"
+#include "rooms/concourse.h"
+#include "rooms/frontend_bootstrap.h"
 #include "rooms/rooms.h"
 
 int32_t g_qorFrontendShouldQuit;

@@ -35,3 +35,19 @@ int Net_SendPacketAndFlush(uint32_t destination, const void *packet, int32_t siz
 }
 
 void Net_ShutdownDirectPlaySessionForQuit(void) { NetSession_Shutdown(); }
+
+uint16_t g_netNetworkPort;
+void Net_SetNetworkPort(const uint16_t *port) { g_netNetworkPort = port ? *port : 0; }
+
+int Net_StartNetworkSession(uint32_t, const char *, const char *pilot_name, int32_t, const char *session_name,
+                            int32_t network_type, int32_t, int32_t, const char *)
+{
+    return NetSession_InitGameSession(session_name, pilot_name, 0, session_name, network_type, 1, 0) ? 1 : 0;
+}
+
+int Net_SetPlayerReady(uint32_t player_id)
+{
+    NetRosterEntry *player = Net_FindPlayer(player_id);
+    if (player) player->ready = 1;
+    return player != nullptr;
+}

@@ -26,3 +26,12 @@ extern void (*g_netSendHook)(uint32_t destination, const void *packet, int32_t s
 int Net_SendPacketAndFlush(uint32_t destination, const void *packet, int32_t size);
 // Ends the session when the program quits: its player counts are cleared.
 void Net_ShutdownDirectPlaySessionForQuit(void);
+// Until sessions are built: the port is kept, a session is a local one of this player alone
+// (its start reports what the session roster's start does), and a player marked ready is one
+// the session roster holds.
+extern uint16_t g_netNetworkPort;
+void Net_SetNetworkPort(const uint16_t *port);
+int Net_StartNetworkSession(uint32_t application_id, const char *player_text, const char *pilot_name, int32_t is_host,
+                            const char *session_name, int32_t network_type, int32_t reserved_a, int32_t reserved_b,
+                            const char *address);
+int Net_SetPlayerReady(uint32_t player_id);

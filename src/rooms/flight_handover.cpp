@@ -23,6 +23,7 @@
 #include "net/net.h"
 #include "net/net_session.h"
 #include "options/game_config.h"
+#include "rooms/concourse.h"
 #include "rooms/frontend_mission.h"
 #include "rooms/mission_briefing.h"
 #include "rooms/rooms.h"

@@ -11,6 +11,7 @@
 #include "gamedata/pilot.h"
 #include "net/net.h"
 #include "options/game_config.h"
+#include "rooms/concourse.h"
 #include "rooms/frontend_mission.h"
 #include "rooms/rooms.h"
 

@@ -4,17 +4,6 @@
 #include "frontend/frontend_screen.h"
 #include "rooms/frontend_net.h"
 
-// Until the rooms exist the intro goes straight to a concourse that waits for the window to close.
-int FrontendBootstrap_RunIntroAndEnterConcourse(int32_t)
-{
-    FrontendScreen_SetCallbacks(Concourse_Update, Concourse_Exit);
-    return 0;
-}
-
-int FrontendBootstrap_InitMode(void) { return 0; }
-// Until the concourse is built it offers only the front end's way out.
-int Concourse_Update(int32_t) { return Frontend_HandleEscapeQuit(FRONTEND_CALLER_CONCOURSE); }
-void Concourse_Exit(int32_t) {}
 // Until the debriefing and film room are built they offer only the way out.
 int MissionDebrief_Update(int32_t) { return Frontend_HandleEscapeQuit(FRONTEND_CALLER_DEBRIEFING); }
 void MissionDebrief_Exit(int32_t) {}
@@ -25,6 +14,14 @@ int32_t g_missionOutcome = 2;
 void MissionDebrief_Prepare(void) {}
 int32_t g_frontendMissionLoaded;
 int32_t g_currentMissionId;
+// Until these rooms are built they offer only the front end's way out.
+int BriefingRoom_Update(int32_t) { return Frontend_HandleEscapeQuit(FRONTEND_CALLER_CONCOURSE); }
+void BriefingRoom_Exit(int32_t) {}
+int CombatSimMenu_Update(int32_t) { return Frontend_HandleEscapeQuit(FRONTEND_CALLER_ROOM); }
+void CombatSimMenu_Exit(int32_t) {}
+int FamilyTransportRoom_Update(int32_t) { return Frontend_HandleEscapeQuit(FRONTEND_CALLER_ROOM); }
+void FamilyTransportRoom_Exit(int32_t) {}
+int32_t g_frontendFamilyHasNewEmail;
 // Reads nothing until the medal room is built; notes the call for tests.
 int FrontendMedals_LoadTable(void)
 {

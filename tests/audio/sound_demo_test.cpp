@@ -20,8 +20,9 @@ TEST(SoundDemo, DemoListsLoadIntoBankAndSlots)
     KelvoVfs_SetRootOptions(&vfs, KELVO_VFS_ROOT_GAME_DATA, 1);  // as the program's game data
     ASSERT_EQ(Install(), 1);
     EXPECT_EQ(FrontendSound_LoadList("sfx\\sfx.lst"), 1);
-    EXPECT_EQ(g_frontendSoundBufferCount, 3);
+    EXPECT_EQ(g_frontendSoundBufferCount, 6);
     EXPECT_GE(FrontendSound_FindBufferByName("buttonsound"), 0);
+    EXPECT_GE(FrontendSound_FindBufferByName("tourdooropen"), 0) << "the concourse's door sound";
     GameConfig saved = g_gameConfig;
     g_gameConfig.threed_sound_enabled = 0;
     ASSERT_EQ(Sound_Init_Sound_Engine(nullptr), 1);

@@ -40,7 +40,9 @@ TEST(DemoData, TextsAndSpritesLoad)
     EXPECT_STREQ(FrontendString_Get(410), "Okay");
     EXPECT_STREQ(FrontendString_Get(597), "Create pilot");
     EXPECT_STREQ(FrontendString_Get(1132), "AGAIN");
-    EXPECT_STREQ(FrontendString_Get(1133), "No text.");
+    EXPECT_STREQ(FrontendString_Get(881), "Tour of duty") << "the concourse's door labels";
+    EXPECT_STREQ(FrontendString_Get(1210), "Film room");
+    EXPECT_STREQ(FrontendString_Get(1211), "No text.");
 
     ASSERT_EQ(SpriteResource_LoadCatalog("Resdata.txt"), 0);
     EXPECT_EQ(g_resourceFileCount, 2);

@@ -11,6 +11,8 @@
 #include "host/runtime/file_io.h"
 #include "host/runtime/host_clock.h"
 #include "platform/kelvo.h"
+#include "rooms/concourse.h"
+#include "rooms/frontend_bootstrap.h"
 #include "rooms/rooms.h"
 #include "support/test_support.h"
 

@@ -21,6 +21,7 @@
 #include "frontend/frontend_display.h"
 #include "frontend/frontend_input.h"
 #include "frontend/frontend_screen.h"
+#include "gamedata/pilot.h"
 #include "host/frontend_task.h"
 #include "host/main.h"
 #include "host/port.h"
@@ -33,6 +34,7 @@
 #include "options/winmm_joystick_provider.h"
 #include "platform/input.h"
 #include "platform/kelvo.h"
+#include "rooms/concourse.h"
 #include "rooms/flight_handover.h"
 #include "rooms/rooms.h"
 #include "support/test_support.h"
@@ -87,6 +89,8 @@ class Port : public ::testing::Test {
         QorPort_SetTaskOps(&fake_ops);
         QorPort_SetCommandLine("skipintro");
         ASSERT_EQ(QorPort_Init(), 1);
+        // A named pilot: the concourse runs its frames instead of opening the name prompt.
+        memcpy(g_pilotData.bytes, "Ace", 4);
         g_kelvo.input.focused = 1;
     }
     void TearDown() override
@@ -277,6 +281,7 @@ TEST_F(Port, FocusLostBeforeTheWindowEverHadItDoesNotPause)
 {
     QorPort_Shutdown();
     ASSERT_EQ(QorPort_Init(), 1);
+    memcpy(g_pilotData.bytes, "Ace", 4);
     g_kelvo.input.focused = 0;
     int32_t frames = g_frameCounter;
     QorPort_Tick(50000);
@@ -384,8 +389,11 @@ TEST(PortOnDemoData, FrontEndRunsUntilTheWindowCloses)
     velmora_test::TempDir data;
     ASSERT_TRUE(velmora_test::WriteDemoData(data.path()));
     g_frameCounter = 0;
-    velmora_test::ProgramCloser closer("three front-end frames",
-                                       [] { return __atomic_load_n(&g_frameCounter, __ATOMIC_ACQUIRE) >= 3; });
+    // The intro movies play first; then the concourse (asking the new pilot's name) runs its frames.
+    velmora_test::ProgramCloser closer("the concourse and three front-end frames", [] {
+        return __atomic_load_n(&g_screenStates[0].update, __ATOMIC_ACQUIRE) == Concourse_Update &&
+               __atomic_load_n(&g_frameCounter, __ATOMIC_ACQUIRE) >= 3;
+    });
     int code = velmora_test::RunMain({"--game-data", data.path()});
     closer.Finish();
     EXPECT_EQ(code, 0);
@@ -442,7 +450,8 @@ TEST(PortOnDemoData, PausedFrontEndSleepsUntilTheFocusReturns)
     });
     velmora_test::ProgramCloser closer(
         "the pause and the resume", [&] { return scenario_done.load(); }, 30);
-    int code = velmora_test::RunMain({"--game-data", data.path()});
+    // Straight to the front end's frames: a movie would keep them from coming back at once.
+    int code = velmora_test::RunMain({"--game-data", data.path(), "skipintro"});
     closer.Finish();
     scenario.join();
     EXPECT_EQ(code, 0);

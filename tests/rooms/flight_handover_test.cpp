@@ -19,6 +19,7 @@
 #include "net/net_session.h"
 #include "options/game_config.h"
 #include "platform/kelvo.h"
+#include "rooms/concourse.h"
 #include "rooms/frontend_mission.h"
 #include "rooms/mission_briefing.h"
 #include "rooms/rooms.h"

@@ -416,7 +416,7 @@ TEST_F(FrontendMissionFiles, DemoTourIsListedAndItsBriefingPlays)
     MissionSetup_LoadMissionList(0);
     ASSERT_EQ(g_missionCount, 3);
     EXPECT_STREQ((const char *)(g_missionList + 2 * MISSION_LIST_ENTRY_WORDS), "demo3.vyx");
-    SetPilot(0, 0, 1);
+    SetPilot(0, 0, 8);
     ASSERT_EQ(FrontendMission_LoadForBriefing(), 1);
     EXPECT_EQ(Text(FM_GROUPS), "Alpha");
     EXPECT_EQ(Text(FM_HEADER + 14), "Demo patrol 2");

@@ -17,6 +17,7 @@
 #include "net/net_session.h"
 #include "options/game_config.h"
 #include "platform/kelvo.h"
+#include "rooms/concourse.h"
 #include "rooms/frontend_mission.h"
 #include "rooms/frontend_mission_list.h"
 #include "rooms/rooms.h"

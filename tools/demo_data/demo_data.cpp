@@ -97,8 +97,9 @@ int main(int argc, char **argv)
     ok &= formats::WriteFile(root, "MICRO64.FNT", formats::FlightFontWrite(82, 5, 0));
     ok &= formats::WriteFile(root, "RESOURCE/ICONS640.ICO", formats::MapIconsWrite({{1, 2, 3}, {4, 5}}));
     ok &= formats::WriteText(root, "MISSIONS/MISSION.LST",
-                             "// The demo tour\n[Demo tour]\n0\ndemo1.vyx\nDemo patrol\n1\ndemo2.vyx\nDemo patrol 2\n"
-                             "2\n*-demo3.vyx\nDemo patrol 3\n");
+                             "// The demo tour: from id 7, so the concourse shows the tour door\n[Demo tour]\n"
+                             "7\ndemo1.vyx\nDemo patrol\n8\ndemo2.vyx\nDemo patrol 2\n"
+                             "9\n*-demo3.vyx\nDemo patrol 3\n");
     ok &= formats::WriteFile(root, "MISSIONS/DEMO1.VYX", formats::MissionDemo());
     ok &= formats::WriteFile(root, "MISSIONS/DEMO2.VYX", formats::MissionDemoTour(2));
     ok &= formats::WriteFile(root, "MISSIONS/DEMO3.VYX", formats::MissionDemoTour(3));

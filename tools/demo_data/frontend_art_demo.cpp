@@ -74,6 +74,27 @@ static formats::DatImage demo_atlas_sprite(int16_t group, uint16_t id, int x, in
     return image;
 }
 
+// The concourse's backdrop (group 15001, sprite 3100): a hall of panels below a sky left
+// transparent, so the cleared screen shows black where the stars go.
+static formats::DatGroup demo_concourse_backdrop(void)
+{
+    formats::DatImage image;
+    image.kind = 9;
+    image.width = 640;
+    image.height = 480;
+    image.group_id = 15001;
+    image.image_id = 3100;
+    for (int i = 0; i < 16; ++i)
+        image.palette.insert(image.palette.end(),
+                             {(uint8_t)(40 + i * 8), (uint8_t)(44 + i * 7), (uint8_t)(60 + i * 9)});
+    for (int y = 0; y < 480; ++y)
+        for (int x = 0; x < 640; ++x) {
+            const int sky = y < 150 && !(y > 130 && x % 160 < 12);
+            image.pixels.push_back({(uint8_t)((y / 30 + x / 80) % 16), (uint8_t)(sky ? 0 : 255)});
+        }
+    return {15001, {image}};
+}
+
 std::vector<formats::DatGroup> FrontendArtDemo_SpriteGroups(void)
 {
     formats::DatGroup main = {15000, {}}, locker = {15900, {}}, cursor = {15220, {}};
@@ -85,7 +106,7 @@ std::vector<formats::DatGroup> FrontendArtDemo_SpriteGroups(void)
     locker.images.push_back(demo_atlas_sprite(15900, 400, 360, 180, 64, 96));  // jacket
     for (uint16_t id : {4000, 4001, 4002, 4004, 5000, 5001, 5002, 5003})
         cursor.images.push_back(demo_atlas_sprite(15220, id, 0, 0, id < 5000 ? 12 : 14, 16));
-    return {main, locker, cursor};
+    return {main, locker, cursor, demo_concourse_backdrop()};
 }
 
 // Two doors sliding apart over a ramp, in eight frames.
@@ -222,6 +243,43 @@ static int demo_briefing(const std::string &root, const std::vector<uint8_t> &rg
     return ok;
 }
 
+// An animation of `count` frames of w x h: a panel whose inner bar grows with the frame.
+static std::vector<uint8_t> demo_strip(const std::vector<uint8_t> &rgb, int w, int h, int count, uint8_t base)
+{
+    std::vector<std::vector<uint8_t>> frames;
+    for (int f = 0; f < count; ++f) {
+        std::vector<uint8_t> image = demo_panel(w, h, base);
+        for (int y = 2; y < h - 2; ++y)
+            for (int x = 2; x < 2 + (w - 4) * (f + 1) / count; ++x) image[(size_t)y * w + x] = (uint8_t)(base - 60);
+        frames.push_back(image);
+    }
+    return formats::FlcAnimation(formats::FLC_MAGIC_FLC, w, h, frames, rgb.data());
+}
+
+// The concourse's list: its five doors, the robot and the left bar, as FLC animations.
+static void demo_concourse(const std::string &root, const std::vector<uint8_t> &rgb, int *ok)
+{
+    struct Piece {
+        const char *name;
+        int w, h, frames;
+    };
+    const Piece pieces[] = {
+        {"tourdoor", 96, 72, 8}, {"traindoor", 72, 72, 8}, {"combatdoor", 96, 72, 8}, {"filmdoor", 72, 72, 8},
+        {"techdoor", 64, 56, 6}, {"mqoanim", 80, 50, 24},  {"leftb", 24, 200, 10},
+    };
+    std::string list = "picture name compression\r\n";
+    for (const Piece &p : pieces) {
+        std::string path = "FRONTRES/CONCOURSE/";
+        for (const char *c = p.name; *c; ++c) path += (char)toupper((unsigned char)*c);
+        std::vector<uint8_t> flc = std::string(p.name) == "tourdoor" || std::string(p.name) == "combatdoor"
+                                       ? demo_doors(rgb)
+                                       : demo_strip(rgb, p.w, p.h, p.frames, (uint8_t)(180 + p.frames));
+        *ok &= formats::WriteFile(root, path + ".FLC", flc);
+        list += std::string("frontres\\concourse\\") + p.name + ".flc " + p.name + " 1\r\n";
+    }
+    *ok &= formats::WriteText(root, "FRONTRES/CONCOURSE/CONCOURSE.LST", list);
+}
+
 int WriteFrontendArtDemo(const std::string &root)
 {
     std::vector<uint8_t> rgb = demo_palette();
@@ -256,5 +314,6 @@ int WriteFrontendArtDemo(const std::string &root)
     ok &= formats::WriteFile(root, "FRONTRES/COMBAT/DOORS.FLC", demo_doors(rgb));
     ok &= formats::WriteFile(root, "FRONTRES/FAMILY/MONITOR.CBM", demo_monitor(rgb));
     ok &= demo_briefing(root, rgb);
+    demo_concourse(root, rgb, &ok);
     return ok;
 }

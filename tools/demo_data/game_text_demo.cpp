@@ -351,9 +351,19 @@ int WriteGameTextDemo(const std::string &root)
     const struct {
         int n;
         const char *text;
-    } dialog_texts[] = {{410, "Okay"},      {546, "FLY"},          {591, "Return to the concourse"},
-                        {596, "Your name"}, {597, "Create pilot"}, {1128, "completed"},
-                        {1132, "AGAIN"}};
+    } dialog_texts[] = {{410, "Okay"},
+                        {546, "FLY"},
+                        {591, "Return to the concourse"},
+                        {596, "Your name"},
+                        {597, "Create pilot"},
+                        {1128, "completed"},
+                        {1132, "AGAIN"},
+                        {879, "Obstacle course"},
+                        {880, "Combat simulator"},
+                        {881, "Tour of duty"},
+                        {882, "Family quarters"},
+                        {883, "Tech library"},
+                        {1210, "Film room"}};
     for (const auto &t : dialog_texts) {
         while ((int)front.size() <= t.n + 1) front.push_back("Front-end text " + std::to_string(front.size() - 1));
         front[(size_t)t.n + 1] = t.text;

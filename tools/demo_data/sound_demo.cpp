@@ -25,13 +25,20 @@ int WriteSoundDemo(const std::string &root)
     struct Sound {
         const char *file;
         double hz;
-    } frontend[] = {{"SFX/CLICK.WAV", 880}, {"SFX/SETTING.WAV", 660}, {"SFX/WARNING.WAV", 330}};
+    } frontend[] = {{"SFX/CLICK.WAV", 880},    {"SFX/SETTING.WAV", 660},   {"SFX/WARNING.WAV", 330},
+                    {"SFX/DOOROPEN.WAV", 520}, {"SFX/DOORCLOSE.WAV", 390}, {"SFX/LOGON.WAV", 740}};
     for (const Sound &s : frontend) ok &= formats::WriteFile(root, s.file, tone(s.hz, 22050));
     ok &= formats::WriteText(root, "SFX/SFX.LST",
                              "front-end sounds: file, then name\n"
                              "sfx\\click.wav buttonsound\n"
                              "sfx\\setting.wav settingsound\n"
-                             "sfx\\warning.wav warningsound\n");
+                             "sfx\\warning.wav warningsound\n"
+                             "sfx\\dooropen.wav tourdooropen\n"
+                             "sfx\\doorclose.wav tourdoorclose\n"
+                             "sfx\\logon.wav logonsound\n");
+    // The concourse's voices: the robot's clips and an idle remark.
+    for (const char *clip : {"T01MC01", "T01MC07", "T01PA37", "T01PA03"})
+        ok &= formats::WriteFile(root, std::string("WAVE/FRONTEND/") + clip + ".WAV", tone(300, 22050));
     // Slots from 4: the laser (4), the hull and shield hits (52, 53) and an explosion (24).
     const char *flight[] = {"laser", "blast", "hit", "boom"};
     for (const char *folder : {"WAVE/FE_HIGH_RES/", "WAVE/FE_LOW_RES/"})
