@@ -14,6 +14,7 @@
 #include "combat_sim/mission_setup.h"
 #include "formats/file_tree.h"
 #include "formats/mission_writer.h"
+#include "frontend/frontend_image.h"
 #include "frontend/frontend_input.h"
 #include "frontend/frontend_resources.h"
 #include "frontend/frontend_screen_support.h"
@@ -428,6 +429,32 @@ TEST_F(BriefingRoom, OrderOfBattlePagesTypeInAndErase)
     OobShownRow one[4];
     EXPECT_EQ(BriefingRoom_LayoutOrderOfBattle(&low, 24 * page, one, 4), 1);
     EXPECT_STREQ(one[0].text, "Carrier S124");
+}
+
+// The same over the demo data, whose pictures the room shows.
+using BriefingRoomDemo = BriefingRoom;
+
+TEST_F(BriefingRoomDemo, DemoTourMissionOpensWithItsPictures)
+{
+    // The pictures' caches go to a user folder of their own, as at a real start.
+    const std::string game = dir.Join("game");
+    ASSERT_EQ(velmora_test::WriteDemoData(game), 1);
+    KelvoVfs_DeinitInternal(&vfs);
+    ASSERT_TRUE(velmora_test::InitVfsWithUserFolder(&vfs, game, dir.path()));
+    KelvoVfs_SetRootOptions(&vfs, KELVO_VFS_ROOT_GAME_DATA, 1);  // the game data's names in any case
+    g_currentMissionId = 1;
+    PutPilotI32(42, 4);
+    PutPilotI32(62, 1);
+    ASSERT_EQ(FrontendMission_LoadCurrent(), 1);
+    velmora_test::LogCapture log;
+    Enter();
+    ASSERT_GT(FramesUntil(BRIEFING_STATE_PAGE, 10), 0);
+    for (int i = 0; i < 5; i++) Frame();
+    EXPECT_EQ(log.Count("qor.assets", SDL_LOG_PRIORITY_ERROR), 0);
+    EXPECT_EQ(FrontImage_ResourceExists("briefstart"), 1);
+    EXPECT_EQ(FrontImage_ResourceExists("squadlogo"), 1);
+    EXPECT_EQ(FrontImage_ResourceExists("background"), 1);
+    EXPECT_EQ(g_briefingRoomState, BRIEFING_STATE_PAGE);
 }
 
 }  // namespace
