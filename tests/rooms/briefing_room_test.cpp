@@ -22,6 +22,7 @@
 #include "gamedata/ship_list.h"
 #include "host/flight_task.h"
 #include "host/runtime/file_io.h"
+#include "options/game_config.h"
 #include "platform/kelvo.h"
 #include "rooms/flight_handover.h"
 #include "rooms/frontend_mission.h"
@@ -455,6 +456,53 @@ TEST_F(BriefingRoomDemo, DemoTourMissionOpensWithItsPictures)
     EXPECT_EQ(FrontImage_ResourceExists("squadlogo"), 1);
     EXPECT_EQ(FrontImage_ResourceExists("background"), 1);
     EXPECT_EQ(g_briefingRoomState, BRIEFING_STATE_PAGE);
+}
+
+TEST_F(BriefingRoom, FamilyMissionsStartWithTheirMovieAndSquadronsPlaceTheirLogo)
+{
+    Tour(9, Mission(MISSION_KIND_FAMILY));
+    PutPilotI32(69438, 4);  // a pending comment waits: the family narrator goes first
+    Enter();
+    Frame();
+    EXPECT_EQ(g_briefingRoomState, BRIEFING_STATE_PAGE_OPEN) << "state 1, no movie, the background at once";
+    EXPECT_EQ(PilotI32(69438), 4);
+    Frame();
+    EXPECT_EQ(g_briefingRoomState, BRIEFING_STATE_PAGE);
+    const struct {
+        int squadron, x, y;
+    } logos[] = {{0, 71, 140}, {2, 71, 140}, {4, 71, 140}, {5, 71, 157}, {6, 70, 155}, {9, 71, 157}};
+    for (const auto &c : logos) {
+        Tour(9, Mission(0, 1, c.squadron));
+        PutPilotI32(69438, 0);
+        Enter();
+        Frame();
+        EXPECT_EQ(g_briefingRoomSquadLogoX, c.x) << c.squadron;
+        EXPECT_EQ(g_briefingRoomSquadLogoY, c.y) << c.squadron;
+    }
+}
+
+TEST_F(BriefingRoom, EscapeOutsideTheSkipStatesOpensTheDatapadAndAQuitEndsTheFrontEnd)
+{
+    Tour(9, Mission());
+    PutPilotI32(69438, 3);
+    Enter();
+    Frame();
+    Frame();
+    ASSERT_EQ(g_briefingRoomState, BRIEFING_STATE_FOLLOW_UP) << "a state without skip keys";
+    g_optionsDatapadStandInQuits = 1;
+    Keyboard_EnqueueChar(27);
+    EXPECT_EQ(FrontendScreen_RunFrame(), 0);
+    ASSERT_EQ(g_frontendEscapeConfigModalActive, 1);
+    int result = 0;
+    for (int i = 0; i < 5 && result != 1; i++) {
+        if (FrontendScreen_IsModalActive()) {
+            if (FrontendScreen_TickModal() == 1) FrontendScreen_EndModal();
+        } else {
+            result = FrontendScreen_RunFrame();
+        }
+    }
+    EXPECT_EQ(result, 1) << "the confirmed quit ends the room";
+    g_frontendEscapeConfigModalActive = 0;
 }
 
 }  // namespace
