@@ -196,8 +196,9 @@ TEST_F(BriefingRoom, DirectLaunchMissionsReachTheReadyScreenAFrameLater)
         EXPECT_EQ(PilotI32(38), 0) << "team";
         EXPECT_EQ(g_frontendMissionSessionMode, 2);
         EXPECT_STREQ(g_mpRoster[0].pilotName, "Kira");
-        EXPECT_EQ(g_mpRoster[0].networkPlayerId, 1);
-        EXPECT_EQ(g_mpRoster[0].pilotRank, 5);
+        const int32_t roster_id = g_mpRoster[0].networkPlayerId, roster_rank = g_mpRoster[0].pilotRank;
+        EXPECT_EQ(roster_id, 1);
+        EXPECT_EQ(roster_rank, 5);
         EXPECT_EQ(g_combatSimSlots[0].flightGroup, 1);
         EXPECT_EQ(g_combatSimSlots[0].playerId, 1u);
         EXPECT_EQ(g_skipFrontendEntryMovie, 1);
@@ -490,6 +491,7 @@ TEST_F(BriefingRoom, EscapeOutsideTheSkipStatesOpensTheDatapadAndAQuitEndsTheFro
     Frame();
     ASSERT_EQ(g_briefingRoomState, BRIEFING_STATE_FOLLOW_UP) << "a state without skip keys";
     g_optionsDatapadStandInQuits = 1;
+    g_directDrawPrimary = g_directDraw;  // the quit goes back to the primary display object
     Keyboard_EnqueueChar(27);
     EXPECT_EQ(FrontendScreen_RunFrame(), 0);
     ASSERT_EQ(g_frontendEscapeConfigModalActive, 1);
@@ -502,7 +504,9 @@ TEST_F(BriefingRoom, EscapeOutsideTheSkipStatesOpensTheDatapadAndAQuitEndsTheFro
         }
     }
     EXPECT_EQ(result, 1) << "the confirmed quit ends the room";
+    EXPECT_EQ(g_directDraw, g_directDrawPrimary);
     g_frontendEscapeConfigModalActive = 0;
+    g_directDrawPrimary = nullptr;
 }
 
 }  // namespace
