@@ -22,8 +22,7 @@
 #include "mission/player.h"
 #include "net/net_session.h"
 #include "options/game_config.h"
-
-int32_t g_modelPreviewModelType;
+#include "rooms/model_preview.h"
 
 enum { MESH_BYTES = 50 };
 

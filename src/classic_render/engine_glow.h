@@ -17,9 +17,6 @@ static_assert(sizeof(EngineGlowQuad) == 60, "glow quad is five points");
 
 enum { ENGINE_GLOW_SPRITE_TYPE = 237, ENGINE_GLOW_SUPER_DREADSPIRE = 140, ENGINE_GLOW_SPACE_BOMB = 293 };
 
-// The object type the front end's model preview shows.
-extern int32_t g_modelPreviewModelType;
-
 // Draws the glows of every object in the render list, or of the previewed model in the front end.
 void EngineGlow_RenderSceneGlows(void);
 void EngineGlow_RenderForObject(int32_t slot);

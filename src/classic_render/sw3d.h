@@ -67,3 +67,5 @@ void sw3d_BlitOccludedSpan(const uint16_t *run, int32_t x0, int32_t x1, int32_t 
 // depth; empty when *h0 >= *h1.
 void sw3d_SpanHiddenRange(const SceneSpan *span, int32_t a, int32_t b, int32_t row, float key, int32_t *h0,
                           int32_t *h1);
+// Rasterises the queued faces into a 16-bit buffer of that pitch (bytes) and height.
+void sw3d_DrawVisibleFacesToSurface(uint8_t *pixels, int32_t pitch, int32_t height);

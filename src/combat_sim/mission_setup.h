@@ -69,9 +69,6 @@ void Skirmish_ResetFlightGroupDefaults(uint8_t *group);
 // The lobby state packet of a kind; until the lobby is built it only counts the broadcasts.
 extern int32_t g_missionSetupStatePacketsSent;
 void MissionSetup_BroadcastStatePacket(int32_t kind);
-// The written briefing of the current mission-list mission into a 4,096-byte buffer; until the
-// set-up is built it writes an empty text.
-void MissionSetup_BuildBriefingText(char *buffer);
 // Set while the set-up's roster is the one the lobby follows; the concourse clears it.
 extern int32_t g_missionSetupRosterAuthoritative;
 // Until the set-up is built: a single-player session (the pilot roster player 1) of the pilot's
@@ -80,3 +77,13 @@ void Skirmish_SetupObstacleCourseSession(void);
 // The set-up room; until it is built it offers only the front end's way out.
 int MissionSetup_Update(int32_t frame_counter);
 void MissionSetup_Exit(int32_t frame_counter);
+
+// Teams in use in the front-end mission image, and its flight groups per team (0-9).
+extern int32_t g_teamCount;
+extern int32_t g_teamFlightGroupCounts[10];
+int32_t MissionSetup_CountActiveTeams(void);
+// The 16 slots from the image: one for each flight group a player may fly (player byte set), in
+// order, with its craft type and count and no owner; the rest unused (-1).
+void MissionSetup_RebuildCombatSimSlotsFromFrontendMission(void);
+// The written briefing of the current mission-list mission, ended with a NUL.
+void MissionSetup_BuildBriefingText(char *buffer, size_t capacity);

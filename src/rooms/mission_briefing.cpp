@@ -610,7 +610,7 @@ static int open_screen(void)
     g_briefingText = (char *)Mem_Alloc(BRIEFING_TEXT_BYTES);
     if (g_briefingText) {
         g_briefingText[0] = 0;
-        MissionSetup_BuildBriefingText(g_briefingText);
+        MissionSetup_BuildBriefingText(g_briefingText, BRIEFING_TEXT_BYTES);
     }
     g_briefingMapRegionTransitionFrame = 0;
     g_briefingMapRegionTransitionState = 4;

@@ -126,6 +126,22 @@ static std::vector<uint8_t> demo_doors(const std::vector<uint8_t> &rgb)
     return formats::FlcAnimation(formats::FLC_MAGIC_FLC, w, h, frames, rgb.data());
 }
 
+// The squadron logo of the briefing room: a badge that turns through six frames.
+static std::vector<uint8_t> demo_squadron_logo(const std::vector<uint8_t> &rgb)
+{
+    const int w = 48, h = 48;
+    std::vector<std::vector<uint8_t>> frames;
+    for (int f = 0; f < 6; ++f) {
+        std::vector<uint8_t> image((size_t)w * h, 0);
+        for (int y = 4; y < h - 4; ++y) {
+            const int half = (w / 2 - 4) * (6 - (f < 3 ? f : 6 - f)) / 6;
+            for (int x = w / 2 - half; x < w / 2 + half; ++x) image[(size_t)y * w + x] = (uint8_t)(120 + y % 32);
+        }
+        frames.push_back(image);
+    }
+    return formats::FlcAnimation(formats::FLC_MAGIC_FLC, w, h, frames, rgb.data());
+}
+
 // An arrow of the tour outcome pointing left or right, in five frames that grow brighter.
 static std::vector<uint8_t> demo_arrow(const std::vector<uint8_t> &rgb, int right, int pressed)
 {
@@ -312,6 +328,12 @@ int WriteFrontendArtDemo(const std::string &root)
             ok &= formats::WriteFile(root, path, formats::BmpFile(64, 40, 8, demo_panel(64, 40, frame--), rgb));
     }
     ok &= formats::WriteFile(root, "FRONTRES/COMBAT/DOORS.FLC", demo_doors(rgb));
+    // The briefing room: its opening picture, the page's background and the squadron logo.
+    ok &= formats::WriteFile(root, "FRONTRES/COMBAT/BRIEFOFF.BMP",
+                             formats::BmpFile(64, 40, 8, demo_panel(64, 40, 230), rgb));
+    ok &=
+        formats::WriteFile(root, "FRONTRES/COMBAT/SOLO.BMP", formats::BmpFile(64, 40, 8, demo_panel(64, 40, 231), rgb));
+    ok &= formats::WriteFile(root, "FRONTRES/TOUR/SQUAD1.FLC", demo_squadron_logo(rgb));
     ok &= formats::WriteFile(root, "FRONTRES/FAMILY/MONITOR.CBM", demo_monitor(rgb));
     ok &= demo_briefing(root, rgb);
     demo_concourse(root, rgb, &ok);

@@ -145,7 +145,7 @@ struct QorSnapshotModelPreview {
     int32_t position[3];
     int32_t mesh_switch_index;
     uint16_t dest_x, dest_y, dest_w, dest_h;
-    uint32_t reserved;
+    uint32_t wireframe_colour;  // 0 in the shaded view
     float object_view_matrix[9];
     float view_offset[3];
     float scale;
