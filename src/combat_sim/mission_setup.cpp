@@ -231,3 +231,40 @@ int32_t g_missionSetupStatePacketsSent;
 void MissionSetup_BroadcastStatePacket(int32_t) { g_missionSetupStatePacketsSent++; }
 int MissionSetup_Update(int32_t) { return Frontend_HandleEscapeQuit(FRONTEND_CALLER_ROOM); }
 void MissionSetup_Exit(int32_t) {}
+
+int32_t g_teamFgCountScratch[10];
+int32_t g_teamCount;
+
+static int32_t image_group_count(void)
+{
+    if (!g_frontendMission) return 0;
+    int16_t n;
+    memcpy(&n, g_frontendMission + FM_GROUP_COUNT, sizeof n);
+    return n < 0 ? 0 : n > (int16_t)FM_MAX_GROUPS ? (int32_t)FM_MAX_GROUPS : n;
+}
+
+void MissionSetup_CountActiveTeams(void)
+{
+    memset(g_teamFgCountScratch, 0, sizeof g_teamFgCountScratch);
+    g_teamCount = 0;
+    for (int32_t g = 0; g < image_group_count(); g++) {
+        const uint8_t team = g_frontendMission[FM_GROUPS + (size_t)g * FM_GROUP_BYTES + FM_GROUP_TEAM];
+        if (team < 10 && g_teamFgCountScratch[team]++ == 0) g_teamCount++;
+    }
+}
+
+void MissionSetup_RebuildCombatSimSlotsFromFrontendMission(void)
+{
+    memset(g_combatSimSlots, 0, sizeof g_combatSimSlots);
+    int slot = 0;
+    for (int32_t g = 0; g < image_group_count() && slot < COMBAT_SIM_SLOTS; g++) {
+        const uint8_t *group = g_frontendMission + FM_GROUPS + (size_t)g * FM_GROUP_BYTES;
+        if (!group[FM_GROUP_PLAYER]) continue;
+        g_combatSimSlots[slot].flightGroup = (int16_t)g;
+        g_combatSimSlots[slot].craftType = group[FM_GROUP_CRAFT_TYPE];
+        slot++;
+    }
+    for (; slot < COMBAT_SIM_SLOTS; slot++) g_combatSimSlots[slot].flightGroup = -1;
+}
+
+int32_t g_missionSetupRosterAuthoritative;

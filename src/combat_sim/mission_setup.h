@@ -72,3 +72,14 @@ void MissionSetup_BroadcastStatePacket(int32_t kind);
 // The set-up room; until it is built it offers only the front end's way out.
 int MissionSetup_Update(int32_t frame_counter);
 void MissionSetup_Exit(int32_t frame_counter);
+
+// Flight groups per team of the front-end mission image and the number of teams in use. Until
+// the set-up is built it counts the image's flight groups only (no skirmish split).
+extern int32_t g_teamFgCountScratch[10];
+extern int32_t g_teamCount;
+void MissionSetup_CountActiveTeams(void);
+// The 16 slots from the image: each player-capable flight group a slot with its index, craft type
+// and owners 0; the rest index -1. Until the set-up is built the setting bytes are not filled.
+void MissionSetup_RebuildCombatSimSlotsFromFrontendMission(void);
+// Set while the set-up's roster is the one the session goes by; cleared on the way back to the concourse.
+extern int32_t g_missionSetupRosterAuthoritative;

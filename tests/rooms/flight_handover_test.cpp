@@ -20,6 +20,8 @@
 #include "options/game_config.h"
 #include "platform/kelvo.h"
 #include "rooms/frontend_mission.h"
+#include "rooms/mission_debrief.h"
+#include "rooms/mission_debrief_room.h"
 #include "rooms/rooms.h"
 #include "support/test_support.h"
 
