@@ -143,9 +143,22 @@ static void message_dialog(const char *line1, const char *line2, const char *lin
     FrontendDialog_BeginConfirmDialog(a, b, c, FrontendString_Get(410), nullptr);
 }
 
-// The confirmation of strings a, b, c with yes 410 and no 20: 1 once a yes is taken.
-static int confirmed(int32_t a, int32_t b, int32_t c)
+// The button whose click opened the confirmation: only its next click takes the answer.
+static int32_t s_confirm_button = -1;
+// Notices of the second frame open once: closing a dialog gives the room that frame again.
+static int32_t s_frame1_notice_shown;
+
+static void claim_confirmation(int32_t button)
 {
+    if (s_confirm_button == button) return;
+    FrontendDialog_TakeConfirmDialogResult(nullptr);
+    s_confirm_button = button;
+}
+
+// The confirmation of strings a, b, c with yes 410 and no 20 for a button: 1 once a yes is taken.
+static int confirmed(int32_t button, int32_t a, int32_t b, int32_t c)
+{
+    claim_confirmation(button);
     char l1[FRONTEND_DIALOG_TEXT_BYTES], l2[FRONTEND_DIALOG_TEXT_BYTES], l3[FRONTEND_DIALOG_TEXT_BYTES];
     char yes[FRONTEND_DIALOG_LABEL_BYTES];
     snprintf(l1, sizeof l1, "%s", FrontendString_Get(a));
@@ -278,6 +291,8 @@ static int finish_first_frame(void)
         for (int32_t i = 0; i < g_medalCount && i < FRONTEND_MEDALS; i++)
             if (g_medalValues[i] == g_currentMissionId) g_pendingAward = i + 1;
         if (pilot_int(PILOT_PENDING_CRESCENT)) g_pendingAward |= DEBRIEF_AWARD_CRESCENT_BIT;
+        // The ceremony's first call comes on a later frame: it starts from state 0.
+        g_awardCeremonyState = 0;
     }
     const char *background = !tour()                 ? "frontres\\combat\\multiplayer.bmp"
                              : kind() == KIND_FAMILY ? "frontres\\family\\tavrenholo.bmp"
@@ -300,6 +315,8 @@ static void first_frame(void)
     g_debriefMissionOverviewRowCount = g_debriefMissionOverviewScrollOffset = 0;
     g_pendingVoiceWav[0] = 0;
     g_debriefAction = DEBRIEF_ACTION_NONE;
+    s_confirm_button = -1;
+    s_frame1_notice_shown = 0;
     g_frontendLeftBarAnimState = g_frontendRightBarAnimState = 0;
     static const char *const bars[] = {"leftbar1", "leftbar2", "rightbar1", "rightbar2", "rightbar3"};
     for (const char *bar : bars) FrontImage_SetSpriteFrame(bar, 0);
@@ -669,7 +686,7 @@ static void draw_buttons(void)
     if (host_or_single) {
         if (button(9, "begin", 359, 30, "flysound")) {
             if (single()) {
-                if (!(tour() && g_missionOutcome != 0) || confirmed(1183, 1184, 1185)) {
+                if (!(tour() && g_missionOutcome != 0) || confirmed(9, 1183, 1184, 1185)) {
                     MissionDebrief_SetPilotInt(PILOT_SESSION_MODE, g_frontendMissionSessionMode);
                     MissionDebrief_SetPilotInt(PILOT_FLY_AGAIN_A, 1);
                     MissionDebrief_SetPilotInt(PILOT_FLY_AGAIN_B, 1);
@@ -692,7 +709,7 @@ static void draw_buttons(void)
             }
         }
     } else if (button(9, "back", g_debriefDisconnectedFromNetGame ? 109 : 582, 31, "buttonsound")) {
-        if (g_debriefDisconnectedFromNetGame || confirmed(443, 444, 445)) {
+        if (g_debriefDisconnectedFromNetGame || confirmed(9, 443, 444, 445)) {
             const int32_t packet = FRONTEND_PACKET_CLIENT_QUIT;
             Net_SendPacketAndFlush(Net_GetHostPlayerId(), &packet, 4);
             Net_ShutdownDirectPlaySession();
@@ -700,8 +717,9 @@ static void draw_buttons(void)
             close_both_bars();
         }
     }
-    if (g_frontendRightBarPanelIndex == 3 && button(7, "leave", 954, 32, "buttonsound") &&
-        MissionDebrief_ConfirmSkipMission()) {
+    if (g_frontendRightBarPanelIndex != 3 || !button(7, "leave", 954, 32, "buttonsound")) return;
+    claim_confirmation(7);
+    if (MissionDebrief_ConfirmSkipMission()) {
         close_both_bars();
         clear_flight_session_flags();
         g_debriefAction = DEBRIEF_ACTION_SKIP;
@@ -713,7 +731,8 @@ static void disconnected_frame(int32_t frame_counter)
     const FrontendRect rect = {65, 60, 575, 420};
     FrontendText_ResetGlyphScratch();
     FrontendText_DrawCentered(15, FrontendString_Get(614), &rect, g_colorLightBlue);
-    if (frame_counter == 1) {
+    if (frame_counter == 1 && !s_frame1_notice_shown) {
+        s_frame1_notice_shown = 1;
         Net_ShutdownDirectPlaySession();
         char name[PILOT_TITLE_BYTES + 2];
         snprintf(name, sizeof name, "%.32s.", (const char *)g_pilotData.bytes + PILOT_DISPLAY_NAME);
@@ -762,7 +781,8 @@ int MissionDebrief_Update(int32_t frame_counter)
         if (tour() && g_missionOutcome != 1) MissionDebrief_RestorePilotKeepingTourCounter();
         return 1;
     }
-    if (!g_debriefDisconnectedFromNetGame && frame_counter == 1 && g_flightNetHostAbortReceived && !Net_IsHost())
+    if (!g_debriefDisconnectedFromNetGame && frame_counter == 1 && g_flightNetHostAbortReceived && !Net_IsHost() &&
+        !s_frame1_notice_shown++)
         message_dialog(FrontendString_Get(604), FrontendString_Get(605), FrontendString_Get(606));
     if (!single()) FrontendNet_UpdateAndDrawPanel(frame_counter);
     return 0;

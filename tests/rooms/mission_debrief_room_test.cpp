@@ -17,8 +17,11 @@
 #include "frontend/frontend_screen.h"
 #include "frontend/frontend_screen_support.h"
 #include "frontend/frontend_scrollbar.h"
+#include "gamedata/cutscene.h"
+#include "host/cutscene_player.h"
 #include "host/runtime/file_io.h"
 #include "host/snapshot/snapshot.h"
+#include "net/net.h"
 #include "net/net_session.h"
 #include "options/game_config.h"
 #include "platform/audio.h"
@@ -352,6 +355,99 @@ TEST_F(DebriefRoom, FlyingAgainClearsTheStatisticsAndLeavesForTheReadyScreen)
     EXPECT_EQ(GetI32(34), 2) << "the session mode kept for the flight";
     for (int i = 0; i < 12 && g_screenStates[0].update == MissionDebrief_Update; i++) Frame();
     EXPECT_EQ(g_screenStates[0].update, FlightLoading_GetReadyScreen);
+}
+
+TEST_F(DebriefRoom, AMedalAndACrescentTogetherEndAfterAbout120Frames)
+{
+    Tour(0, 1);
+    g_medalCount = 1;
+    g_medalValues[0] = 3;
+    PutI32(69434, 1);  // a pending crescent level
+    PutI32(69286, 2);
+    Enter();
+    EXPECT_EQ(g_pendingAward, (int32_t)(1u | 0x80000000u));
+    int frames = 0;
+    while (g_pendingAward && frames < 400) {
+        Frame();
+        frames++;
+    }
+    EXPECT_GE(frames, 118);
+    EXPECT_LE(frames, 125) << "the side-by-side layout counts two a frame";
+    g_medalCount = 0;
+}
+
+TEST_F(DebriefRoom, TextsAndPageWaitForTheOpeningCutscenes)
+{
+    static CutsceneEntry none;
+    CutsceneEntry *kept = g_cutsceneTable;
+    const int32_t kept_count = g_cutsceneCount;
+    g_cutsceneTable = &none;
+    g_cutsceneCount = 0;
+    // Another phase's run under way keeps phase 0 waiting.
+    g_cutscenePlaybackActive = 1;
+    g_cutscenePlaybackPhase = 5;
+    Tour(0, 1);
+    Enter();
+    EXPECT_EQ(g_debriefPreCutscenePending, 1);
+    EXPECT_EQ(g_briefingText, nullptr);
+    g_cutscenePlaybackActive = 0;
+    Frame();
+    EXPECT_EQ(g_debriefPreCutscenePending, 0);
+    EXPECT_NE(g_briefingText, nullptr) << "the texts are read once the cutscenes are over";
+    EXPECT_EQ(g_briefingTab, DEBRIEF_PAGE_RESULTS);
+    g_cutsceneTable = kept;
+    g_cutsceneCount = kept_count;
+}
+
+std::vector<std::pair<uint32_t, int32_t>> g_sent;
+
+TEST_F(DebriefRoom, ADisconnectedClientSeesTheNoticeThenASingleBackButton)
+{
+    g_frontendMissionSessionMode = 3;
+    g_netLocalPlayerId = 11;
+    g_netHostPlayerId = 20;
+    PutI32(DEBRIEF_PILOT_PLAYERS + DEBRIEF_PLAYER_LEFT, 1);
+    g_sent.clear();
+    g_netSendHook = [](uint32_t to, const void *packet, int32_t) {
+        int32_t type;
+        memcpy(&type, packet, 4);
+        g_sent.push_back({to, type});
+    };
+    Enter();
+    EXPECT_EQ(g_debriefDisconnectedFromNetGame, 1);
+    EXPECT_EQ(g_frontendRightBarPanelIndex, 1);
+    Frame();
+    EXPECT_TRUE(FrontendScreen_IsModalActive()) << "the second frame tells why";
+    FrontendScreen_EndModal();
+    FrontendDialog_TakeConfirmDialogResult(nullptr);
+    OpenBars();
+    Click(9);
+    EXPECT_FALSE(FrontendScreen_IsModalActive()) << "no confirmation once disconnected";
+    EXPECT_EQ(g_debriefAction, DEBRIEF_ACTION_CONCOURSE);
+    ASSERT_EQ(g_sent.size(), 1u);
+    EXPECT_EQ(g_sent[0], (std::pair<uint32_t, int32_t>(20, 71)));
+    g_netSendHook = nullptr;
+    g_netLocalPlayerId = g_netHostPlayerId = 0;
+}
+
+TEST_F(DebriefRoom, FlyingATourMissionAgainAfterASuccessConfirmsThenRestores)
+{
+    Tour(0, 1);
+    PutI32(100, 5);
+    g_pilotDataSnapshot = g_pilotData;
+    PutI32(100, 9);
+    Enter();
+    OpenBars();
+    Click(9);
+    ASSERT_TRUE(FrontendScreen_IsModalActive()) << "the click asks first";
+    EXPECT_EQ(g_debriefAction, 0);
+    g_dialogResult = 1;
+    FrontendScreen_EndModal();
+    Click(9);
+    EXPECT_EQ(g_debriefAction, DEBRIEF_ACTION_FLY_AGAIN) << "the next click takes the yes";
+    for (int i = 0; i < 20 && g_screenStates[0].update == MissionDebrief_Update; i++) Frame();
+    EXPECT_EQ(g_screenStates[0].update, FlightLoading_GetReadyScreen);
+    EXPECT_EQ(GetI32(100), 5) << "the record from before the flight";
 }
 
 }  // namespace
