@@ -165,6 +165,69 @@ TEST_F(DebriefScreen, ResultsTextScrollsFrom19Lines)
     g_briefingText = kept;
 }
 
+TEST_F(DebriefScreen, StatisticsRowsFollowTheirSections)
+{
+    DebriefWorld w;
+    w.Kind(1);
+    w.Group(0, 0), w.Group(1, 1);
+    w.Player(0, 11, 0, 0, "Kira");
+    w.Player(1, 12, 1, 0, "Vos");
+    const struct {
+        const char *name;
+        int session;
+        int32_t pair_full, pair_half, rank_selector;
+        int32_t rows;
+    } cases[] = {
+        {"result, score, empty, heading, totals, assists", 2, 0, 0, 0, 6},
+        {"a rank row", 2, 0, 0, 1, 7},
+        {"kills on a player: empty, heading, its row", 2, 3, 3, 0, 9},
+        {"networked: player and computer kills", 3, 0, 0, 0, 8},
+    };
+    for (const auto &c : cases) {
+        g_frontendMissionSessionMode = c.session;
+        g_netLocalPlayerId = 11;
+        w.KillsOnPlayer(1, c.pair_full, c.pair_half);
+        PutI32(150, c.rank_selector);
+        MissionDebrief_Prepare();
+        g_debriefStatsPageNeedsRebuild = 1;
+        EXPECT_EQ(MissionDebrief_DrawPlayerStatisticsPage(), 1) << c.name;
+        EXPECT_EQ(g_debriefStatsTotalRows, c.rows) << c.name;
+        EXPECT_EQ(g_debriefStatsPageNeedsRebuild, 0);
+    }
+    g_netLocalPlayerId = 99;
+    g_frontendMissionSessionMode = 3;
+    EXPECT_EQ(MissionDebrief_DrawPlayerStatisticsPage(), 0) << "no record of the local player";
+    g_netLocalPlayerId = 0;
+}
+
+TEST_F(DebriefScreen, OverviewRowsAndKillRankingsOnlyInNetworkedSessions)
+{
+    DebriefWorld w;
+    w.Kind(1);
+    w.Group(0, 0), w.Group(1, 1);
+    w.Player(0, 11, 0, 0, "Kira");
+    w.Player(1, 12, 1, 0, "Vos");
+    w.KillsOnPlayer(0, 1, 0);  // on the local player: not listed
+    w.KillsOnPlayer(1, 2, 1);
+    g_netLocalPlayerId = 11;
+    const struct {
+        int session, mode;
+        int32_t rows;
+    } cases[] = {
+        {2, 0, 5},          // header, two teams with a player each
+        {3, 0, 5 + 2 + 1},  // then an empty row, the titles and the one listed pilot
+        {3, 1, 5},          // mode 1 shows no rankings
+    };
+    for (const auto &c : cases) {
+        g_frontendMissionSessionMode = c.session;
+        PutI32(DEBRIEF_PILOT_MODE, c.mode);
+        MissionDebrief_Prepare();
+        EXPECT_EQ(MissionDebrief_DrawMissionOverviewPage(0), 1);
+        EXPECT_EQ(g_debriefMissionOverviewRowCount, c.rows) << c.session << " " << c.mode;
+    }
+    g_netLocalPlayerId = 0;
+}
+
 // ---- The room
 
 class DebriefRoom : public DebriefScreen {
