@@ -26,7 +26,7 @@
 
 int32_t g_debriefMissionOverviewRowCount, g_debriefMissionOverviewScrollOffset;
 int32_t g_debriefStatsTotalRows, g_debriefStatsScrollOffset, g_debriefStatsPageNeedsRebuild;
-int32_t g_debriefMissionHintsScrollOffset, g_frontendFirstVisibleLine;
+int32_t g_debriefMissionHintsScrollOffset;
 int32_t g_debriefTextRevealFrame;
 int32_t g_debriefPlayerKillsByMissionType, g_debriefNonPlayerKillsByMissionType;
 int32_t g_debriefTotalKillsSharedByMissionType, g_debriefAssistTotalByMissionType;

@@ -18,7 +18,7 @@ enum {
 
 extern int32_t g_debriefMissionOverviewRowCount, g_debriefMissionOverviewScrollOffset;
 extern int32_t g_debriefStatsTotalRows, g_debriefStatsScrollOffset, g_debriefStatsPageNeedsRebuild;
-extern int32_t g_debriefMissionHintsScrollOffset, g_frontendFirstVisibleLine;
+extern int32_t g_debriefMissionHintsScrollOffset;
 extern int32_t g_debriefTextRevealFrame;
 extern int32_t g_debriefPlayerKillsByMissionType, g_debriefNonPlayerKillsByMissionType;
 extern int32_t g_debriefTotalKillsSharedByMissionType, g_debriefAssistTotalByMissionType;

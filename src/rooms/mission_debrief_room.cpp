@@ -36,7 +36,6 @@
 int32_t g_debriefAction;
 int32_t g_briefingTab;
 int32_t g_pendingAward;
-char g_pendingVoiceWav[DEBRIEF_VOICE_PATH_BYTES];
 char *g_hintsText;
 int32_t g_debriefDisconnectedFromNetGame;
 int32_t g_debriefPreCutscenePending;
@@ -203,7 +202,7 @@ int MissionDebrief_StartNarration(void)
     snprintf(digits, sizeof digits, "%2d%2d%2d", battle, mission, 1);
     for (int i = 0; i < 6; i += 2)
         if (digits[i] == ' ') digits[i] = '0';
-    char path[DEBRIEF_VOICE_PATH_BYTES];
+    char path[FRONTEND_VOICE_PATH_BYTES];
     snprintf(path, sizeof path, "wave\\frontend\\B%dM%d\\%c%s.wav", battle, mission, g_missionOutcome == 1 ? 'W' : 'L',
              digits);
     if (!FrontendWaveStream_PlayWaveFile(path, 0)) return 0;

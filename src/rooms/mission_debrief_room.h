@@ -13,7 +13,6 @@ enum {
     DEBRIEF_ACTION_COMBAT_SETUP = 5,
     DEBRIEF_ACTION_SKIP = 7,
     DEBRIEF_AWARD_CRESCENT_BIT = (int32_t)0x80000000u,
-    DEBRIEF_VOICE_PATH_BYTES = 128,
 };
 
 extern int32_t g_debriefAction;
@@ -21,8 +20,6 @@ extern int32_t g_debriefAction;
 extern int32_t g_briefingTab;
 // Low 31 bits the medal number (1-20, 0 none), bit 31 a new crescent level.
 extern int32_t g_pendingAward;
-// The narration part playing, or empty.
-extern char g_pendingVoiceWav[DEBRIEF_VOICE_PATH_BYTES];
 // The hint text beside g_briefingText; both 4,096 bytes, owned by the room while it is open.
 extern char *g_hintsText;
 extern int32_t g_debriefDisconnectedFromNetGame;

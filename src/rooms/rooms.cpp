@@ -43,3 +43,5 @@ const FrontendRect g_frontendSidebarButtonRects[FRONTEND_SIDEBAR_BUTTONS] = {
     {70, 449, 97, 473}, {104, 449, 128, 473}, {135, 449, 159, 473}, {166, 449, 190, 473}, {198, 449, 224, 473},
     {0, 0, 0, 0},       {0, 0, 0, 0},         {476, 449, 503, 473}, {509, 449, 534, 473}, {541, 449, 567, 473},
 };
+char g_pendingVoiceWav[FRONTEND_VOICE_PATH_BYTES];
+int32_t g_frontendFirstVisibleLine;

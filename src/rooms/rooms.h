@@ -35,3 +35,9 @@ extern const FrontendRect g_frontendSidebarButtonRects[FRONTEND_SIDEBAR_BUTTONS]
 // No front-end mission is loaded until the mission list and loader are built.
 extern int32_t g_frontendMissionLoaded;
 extern int32_t g_currentMissionId;
+
+// Shared by the rooms that narrate and page through texts: the voice part playing (empty when
+// none) and the first visible line of the text shown.
+enum { FRONTEND_VOICE_PATH_BYTES = 128 };
+extern char g_pendingVoiceWav[FRONTEND_VOICE_PATH_BYTES];
+extern int32_t g_frontendFirstVisibleLine;
