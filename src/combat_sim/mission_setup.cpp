@@ -247,7 +247,7 @@ void MissionSetup_Exit(int32_t) {}
 // ---- Slots and teams of the front-end mission (least forms until the set-up room is built)
 
 int32_t g_teamCount;
-int32_t g_teamFlightGroupCounts[FM_TEAMS];
+int32_t g_teamFgCountScratch[FM_TEAMS];
 
 static int32_t image_group_count(const uint8_t *image)
 {
@@ -257,14 +257,14 @@ static int32_t image_group_count(const uint8_t *image)
 
 int32_t MissionSetup_CountActiveTeams(void)
 {
-    memset(g_teamFlightGroupCounts, 0, sizeof g_teamFlightGroupCounts);
+    memset(g_teamFgCountScratch, 0, sizeof g_teamFgCountScratch);
     g_teamCount = 0;
     const uint8_t *image = g_frontendMission;
     if (!image) return 0;
     const int32_t groups = image_group_count(image);
     for (int32_t f = 0; f < groups; f++) {
         const uint8_t team = image[FM_GROUPS + (size_t)f * FM_GROUP_BYTES + FM_GROUP_TEAM];
-        if (team < FM_TEAMS && g_teamFlightGroupCounts[team]++ == 0) g_teamCount++;
+        if (team < FM_TEAMS && g_teamFgCountScratch[team]++ == 0) g_teamCount++;
     }
     return g_teamCount;
 }

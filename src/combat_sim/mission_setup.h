@@ -80,7 +80,7 @@ void MissionSetup_Exit(int32_t frame_counter);
 
 // Teams in use in the front-end mission image, and its flight groups per team (0-9).
 extern int32_t g_teamCount;
-extern int32_t g_teamFlightGroupCounts[10];
+extern int32_t g_teamFgCountScratch[10];
 int32_t MissionSetup_CountActiveTeams(void);
 // The 16 slots from the image: one for each flight group a player may fly (player byte set), in
 // order, with its craft type and count and no owner; the rest unused (-1).

@@ -51,3 +51,31 @@ int Net_SetPlayerReady(uint32_t player_id)
     if (player) player->ready = 1;
     return player != nullptr;
 }
+void Net_ShutdownDirectPlaySession(void) { NetSession_Shutdown(); }
+
+int Net_IsHost(void) { return g_netLocalPlayerId != 0 && g_netLocalPlayerId == g_netHostPlayerId; }
+
+int32_t Net_GetPlayerCount(void)
+{
+    int32_t count = 0;
+    NetSession_GetPlayerRoster(&count);
+    return count ? count : 1;
+}
+
+int32_t Net_MarkPlayerReadyNoLock(uint32_t player_id)
+{
+    int32_t count = 0;
+    NetRosterEntry *roster = NetSession_GetPlayerRoster(&count);
+    for (int32_t i = 0; i < NET_SESSION_ROSTER_ENTRIES && i < count; i++)
+        if (player_id && (uint32_t)roster[i].networkPlayerId == player_id) {
+            roster[i].ready = 1;
+            return i;
+        }
+    return count;
+}
+
+int Net_ClearPlayerReadyFlagWithLockGuard(uint32_t) { return 1; }
+int Net_ResetRosterToLocalPlayerWithLockGuard(void) { return 1; }
+int Net_SetPlayerNameWithLockGuard(uint32_t, const char *, const char *) { return 0; }
+
+int32_t g_flightNetHostAbortReceived;

@@ -35,3 +35,18 @@ int Net_StartNetworkSession(uint32_t application_id, const char *player_text, co
                             const char *session_name, int32_t network_type, int32_t reserved_a, int32_t reserved_b,
                             const char *address);
 int Net_SetPlayerReady(uint32_t player_id);
+void Net_ShutdownDirectPlaySession(void);
+// 1 when this machine hosts the session: its player id is set and is the host's.
+int Net_IsHost(void);
+// The transport roster's player count, 1 when it is 0.
+int32_t Net_GetPlayerCount(void);
+// Sets the ready flag of that player's roster entry, without the roster lock; the entry's
+// index, or the player count when it is not there.
+int32_t Net_MarkPlayerReadyNoLock(uint32_t player_id);
+// Empty until sessions are built: 1.
+int Net_ClearPlayerReadyFlagWithLockGuard(uint32_t player_id);
+int Net_ResetRosterToLocalPlayerWithLockGuard(void);
+// Names the player to the transport; 0 while there is no network interface.
+int Net_SetPlayerNameWithLockGuard(uint32_t player_id, const char *short_name, const char *long_name);
+// Set by the flight's network layer when the host aborted the flight; the debriefing reads it.
+extern int32_t g_flightNetHostAbortReceived;

@@ -26,12 +26,14 @@
 #include "host/runtime/memory.h"
 #include "host/runtime/random.h"
 #include "options/game_config.h"
+#include "rooms/concourse.h"
 #include "rooms/flight_handover.h"
 #include "rooms/frontend_mission.h"
 #include "rooms/frontend_mission_list.h"
 #include "rooms/frontend_net.h"
+#include "rooms/frontend_sidebar.h"
+#include "rooms/mission_briefing.h"
 #include "rooms/model_preview.h"
-#include "rooms/room_sidebar.h"
 #include "rooms/rooms.h"
 
 int32_t g_briefingRoomState;
@@ -39,7 +41,6 @@ int32_t g_briefingRoomStateFrameCounter;
 int32_t g_briefingRoomRevealCount;
 int32_t g_briefingRoomSquadLogoX, g_briefingRoomSquadLogoY;
 char g_briefingNarrationWav[BRIEFING_WAV_PATH_BYTES];
-char g_pendingVoiceWav[BRIEFING_WAV_PATH_BYTES];
 int32_t g_oobCraftCounts[OOB_CRAFT_COUNTERS];
 int32_t g_oobEntryCount;
 int32_t g_oobMaxWidth;
@@ -634,7 +635,7 @@ static void step_right_bar(void)
         case SIDEBAR_OPENING:
             draw_right_bar();
             FrontImage_AdvanceSpriteFrame("rightbar1", 1);
-            if (FrontImage_GetSpriteFrame("rightbar1") == SIDEBAR_LAST_FRAME)
+            if (FrontImage_GetSpriteFrame("rightbar1") == FRONTEND_SIDEBAR_OPEN_FRAME)
                 g_frontendRightBarAnimState = SIDEBAR_OPEN;
             break;
         case SIDEBAR_OPEN:

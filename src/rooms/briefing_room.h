@@ -40,7 +40,6 @@ extern int32_t g_briefingRoomStateFrameCounter;  // also the line position of th
 extern int32_t g_briefingRoomRevealCount;        // frames since the page opened
 extern int32_t g_briefingRoomSquadLogoX, g_briefingRoomSquadLogoY;
 extern char g_briefingNarrationWav[BRIEFING_WAV_PATH_BYTES];
-extern char g_pendingVoiceWav[BRIEFING_WAV_PATH_BYTES];
 extern int32_t g_oobCraftCounts[OOB_CRAFT_COUNTERS];
 extern int32_t g_oobEntryCount;
 extern int32_t g_oobMaxWidth;

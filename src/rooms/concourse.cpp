@@ -28,12 +28,13 @@
 #include "net/net.h"
 #include "options/game_config.h"
 #include "platform/log.h"
+#include "rooms/briefing_room.h"
 #include "rooms/flight_handover.h"
 #include "rooms/frontend_mission.h"
-#include "rooms/tech_library.h"
 #include "rooms/frontend_mission_list.h"
 #include "rooms/frontend_net.h"
 #include "rooms/rooms.h"
+#include "rooms/tech_library.h"
 
 int32_t g_concoursePlanetGroupId;
 int32_t g_concourseStarX[CONCOURSE_STARS];

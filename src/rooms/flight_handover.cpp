@@ -26,6 +26,8 @@
 #include "rooms/concourse.h"
 #include "rooms/frontend_mission.h"
 #include "rooms/mission_briefing.h"
+#include "rooms/mission_debrief.h"
+#include "rooms/mission_debrief_room.h"
 #include "rooms/rooms.h"
 
 int32_t g_frontendFlightPendingLaunch;
@@ -47,7 +49,6 @@ enum {
     PILOT_SESSION_NAME = 74,
     PILOT_RATING = 69278,
     PILOT_RATING_TITLE = 69394,
-    PILOT_TOUR_KEPT_BASE = 93246,
     SESSION_SINGLE = 2,
     SESSION_HOST = 4,
     STRING_GET_READY = 108,
@@ -268,13 +269,7 @@ void FrontendFlight_CompleteLaunchSession(int32_t flight_result)
         case 2:
             if (pilot_i32(PILOT_TOUR_FLAG)) {
                 MissionDebrief_Prepare();
-                if (g_missionOutcome != 1 && g_currentMissionId >= 0 &&
-                    PILOT_TOUR_KEPT_BASE + 48 * (size_t)g_currentMissionId + 4 <= PILOT_RECORD_BYTES) {
-                    const size_t kept = PILOT_TOUR_KEPT_BASE + 48 * (size_t)g_currentMissionId;
-                    const int32_t value = pilot_i32(kept);
-                    g_pilotData = g_pilotDataSnapshot;
-                    put_pilot_i32(kept, value);
-                }
+                if (g_missionOutcome != 1) MissionDebrief_RestorePilotKeepingTourCounter();
             }
             install(Concourse_Update, Concourse_Exit);
             break;

@@ -77,6 +77,7 @@ void FrontendNet_HostGameExit(int32_t)
     Frontend_ResetScrollableControls();
 }
 
+uint32_t g_frontendNetPacketSender;
 int FrontendNet_ProcessNetworkPackets(void) { return 0; }
 int FrontendNet_UpdateAndDrawPanel(int32_t) { return 0; }
 int CombatSim_ClearDisconnectedSlotOwners(void) { return 1; }

@@ -50,6 +50,8 @@ int FrontendNet_HostGameScreen(int32_t frame_counter);
 void FrontendNet_HostGameExit(int32_t frame_counter);
 // No packets arrive and no panel is drawn: 0.
 int FrontendNet_ProcessNetworkPackets(void);
+// The network id that sent the packet last taken into g_frontendNetPacketScratch.
+extern uint32_t g_frontendNetPacketSender;
 int FrontendNet_UpdateAndDrawPanel(int32_t ignored);
 // No owner is ever disconnected: 1.
 int CombatSim_ClearDisconnectedSlotOwners(void);

@@ -26,6 +26,7 @@
 #include "options/game_config.h"
 #include "rooms/briefing_map.h"
 #include "rooms/briefing_script.h"
+#include "rooms/concourse.h"
 #include "rooms/flight_handover.h"
 #include "rooms/frontend_mission.h"
 #include "rooms/frontend_mission_list.h"
@@ -38,7 +39,6 @@
 int32_t g_missionBriefingTextViewActive;
 int32_t g_missionBriefingPendingExitAction;
 int32_t clipBottomAdjust;
-int32_t g_frontendFirstVisibleLine;
 int32_t g_missionBriefingLaunchCountdownMs = BRIEFING_LAUNCH_COUNTDOWN_MS;
 uint32_t g_missionBriefingLastTickMs;
 uint32_t g_missionBriefingTickNowMs;
@@ -46,7 +46,6 @@ int32_t g_missionBriefingLastCountdownSecondSent = BRIEFING_LAUNCH_COUNTDOWN_MS 
 int32_t g_missionBriefingLaunchSent;
 int32_t g_missionBriefingReadyPlayers[BRIEFING_READY_PLAYERS];
 int32_t g_missionBriefingReadyPlayerCount;
-char g_pendingVoiceWav[PENDING_VOICE_WAV_BYTES];
 int32_t g_frontendChatTeamOnly;
 int32_t g_frontendSinglePlayerFlight;
 
@@ -165,7 +164,7 @@ void MissionBriefing_PlayTextBlockVoice(int32_t text_index)
 {
     int32_t battle, mission;
     if (!mission_numbers(&battle, &mission)) return;
-    char code[48], path[PENDING_VOICE_WAV_BYTES];
+    char code[48], path[FRONTEND_VOICE_PATH_BYTES];
     voice_code(code, sizeof code, battle, mission, text_index + 1);
     snprintf(path, sizeof path, "wave\\frontend\\B%dM%d\\B%s.wav", (int)battle, (int)mission, code);
     FrontendWaveStream_PlayWaveFile(path, 0);

@@ -19,14 +19,12 @@ enum {
     BRIEFING_PACKET_LAUNCH = 112,
     BRIEFING_PACKET_HOST_BACK = 83,
     BRIEFING_PACKET_CLIENT_BACK = 71,
-    PENDING_VOICE_WAV_BYTES = 260,
     BRIEFING_READY_PLAYERS = 8,
 };
 
 extern int32_t g_missionBriefingTextViewActive;  // 0 map view, 1 text view
 extern int32_t g_missionBriefingPendingExitAction;
 extern int32_t clipBottomAdjust;  // the text view's revealed characters
-extern int32_t g_frontendFirstVisibleLine;
 extern int32_t g_missionBriefingLaunchCountdownMs;
 extern uint32_t g_missionBriefingLastTickMs;
 extern uint32_t g_missionBriefingTickNowMs;
@@ -34,8 +32,8 @@ extern int32_t g_missionBriefingLastCountdownSecondSent;
 extern int32_t g_missionBriefingLaunchSent;
 extern int32_t g_missionBriefingReadyPlayers[BRIEFING_READY_PLAYERS];
 extern int32_t g_missionBriefingReadyPlayerCount;
-// The narrator file playing; the text view steps its last digit before ".wav".
-extern char g_pendingVoiceWav[PENDING_VOICE_WAV_BYTES];
+// The narrator file playing is the rooms' g_pendingVoiceWav (rooms.h); the text view steps its
+// last digit before ".wav".
 extern int32_t g_frontendChatTeamOnly;
 extern int32_t g_frontendSinglePlayerFlight;
 

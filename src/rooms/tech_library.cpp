@@ -22,6 +22,7 @@
 #include "host/runtime/file_io.h"
 #include "options/game_config.h"
 #include "platform/kelvo.h"
+#include "rooms/concourse.h"
 #include "rooms/frontend_net.h"
 #include "rooms/frontend_sidebar.h"
 #include "rooms/model_preview.h"

@@ -28,7 +28,8 @@
 #include "rooms/frontend_mission.h"
 #include "rooms/frontend_mission_list.h"
 #include "rooms/frontend_net.h"
-#include "rooms/room_sidebar.h"
+#include "rooms/frontend_sidebar.h"
+#include "rooms/mission_briefing.h"
 #include "rooms/rooms.h"
 #include "support/test_support.h"
 

@@ -31,11 +31,13 @@
 #include "net/net.h"
 #include "options/game_config.h"
 #include "platform/kelvo.h"
+#include "rooms/briefing_room.h"
 #include "rooms/flight_handover.h"
 #include "rooms/frontend_bootstrap.h"
 #include "rooms/frontend_mission.h"
 #include "rooms/frontend_net.h"
 #include "rooms/rooms.h"
+#include "rooms/tech_library.h"
 #include "support/test_support.h"
 
 namespace {

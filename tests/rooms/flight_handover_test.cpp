@@ -22,6 +22,8 @@
 #include "rooms/concourse.h"
 #include "rooms/frontend_mission.h"
 #include "rooms/mission_briefing.h"
+#include "rooms/mission_debrief.h"
+#include "rooms/mission_debrief_room.h"
 #include "rooms/rooms.h"
 #include "support/test_support.h"
 

@@ -2,6 +2,7 @@
 // and step button, the wrap on the last caption, the mission title, the narrator files of the text
 // view, the exits once both bars have closed and the network countdown with its packets.
 #include "rooms/mission_briefing.h"
+#include "rooms/concourse.h"
 
 #include <gtest/gtest.h>
 #include <string.h>

@@ -1,4 +1,5 @@
 #include "rooms/tech_library.h"
+#include "rooms/concourse.h"
 
 #include <gtest/gtest.h>
 #include <stdio.h>

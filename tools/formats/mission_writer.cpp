@@ -113,7 +113,17 @@ std::vector<uint8_t> MissionBytes(const MissionFile &m)
     append_texts(out, old, m.goalTexts, m.groups.size() * 24);
     append_texts(out, old, m.globalGoalTexts, 840);
     if (!old) append_texts(out, old, m.orderTexts, m.groups.size() * 16);
+    append(out, m.textTail);
     return out;
+}
+
+std::vector<uint8_t> MissionTextTail(const std::string &success, const std::string &failure, const std::string &third)
+{
+    std::vector<uint8_t> tail(3 * 4096, 0);
+    const std::string *blocks[3] = {&success, &failure, &third};
+    for (size_t b = 0; b < 3; b++)
+        memcpy(tail.data() + 4096 * b, blocks[b]->data(), blocks[b]->size() < 4096 ? blocks[b]->size() : 4096);
+    return tail;
 }
 
 static MissionFile demo_mission(void)

@@ -37,6 +37,7 @@ struct MissionFile {
     std::vector<std::string> goalTexts;                              // 24 per group, in order; missing ones empty
     std::vector<std::string> globalGoalTexts;                        // 840; missing ones empty
     std::vector<std::string> orderTexts;                             // 16 per group (new formats only)
+    std::vector<uint8_t> textTail;                                   // appended last, as it stands
 };
 
 // An empty mission of the format with its header, group, message, goal and team sizes.
@@ -50,6 +51,11 @@ void Put8(std::vector<uint8_t> &bytes, size_t offset, int value);
 void Put16(std::vector<uint8_t> &bytes, size_t offset, int value);
 void Put32(std::vector<uint8_t> &bytes, size_t offset, int32_t value);
 void PutText(std::vector<uint8_t> &bytes, size_t offset, const std::string &text);
+
+// The debriefing tail of a format-18 file: the success block, the failure block (failure text, '#',
+// hints) and a third block, 4,096 bytes each, each text cut or zero-padded to its block.
+std::vector<uint8_t> MissionTextTail(const std::string &success, const std::string &failure,
+                                     const std::string &third = std::string());
 
 // The whole file; the header's two count words are set from the group and message lists.
 std::vector<uint8_t> MissionBytes(const MissionFile &mission);
