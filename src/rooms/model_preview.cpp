@@ -15,6 +15,7 @@
 #include "classic_render/transfm2.h"
 #include "flight/fe_disk_io.h"
 #include "flight/flight_light.h"
+#include "flight/flight_trace.h"
 #include "flight/flight_view.h"
 #include "frontend/frontend_display.h"
 #include "frontend/frontend_draw.h"
@@ -243,6 +244,7 @@ static void free_preview_model(void)
 
 int ModelPreview_FreeResources(void)
 {
+    FlightTrace_Note("ModelPreview_FreeResources");  // the rooms' order tests count the calls
     free_effect_textures();
     free_preview_model();
     return 1;
@@ -301,6 +303,7 @@ static int fail_load(void)
 
 int ModelPreview_LoadModel(const char *file_name, int32_t object_type_index)
 {
+    FlightTrace_Note("ModelPreview_LoadModel");  // the rooms' order tests count the calls
     if (!file_name || object_type_index < 0 || object_type_index >= CRAFT_TYPE_COUNT) return 0;
     if (device_up()) {
         free_effect_textures();
@@ -475,6 +478,7 @@ static const char *base_name(const char *path)
 int ModelPreview_RenderViewport(int32_t x, int32_t y, int32_t width, int32_t height, uint8_t *external, int32_t pitch,
                                 int32_t buffer_height)
 {
+    FlightTrace_Note("ModelPreview_RenderViewport");  // the rooms' order tests count the calls
     if (!g_loadedModels[PREVIEW_SLOT]) return 0;
     PreviewRect r = {x, y, width, height};
     if (!clip_rect(&r, MODEL_PREVIEW_MAX_WIDTH, MODEL_PREVIEW_MAX_HEIGHT)) return 0;
@@ -562,6 +566,7 @@ static void draw_trace(int32_t dx, int32_t dy, uint32_t colour)
 int ModelPreview_RenderWireframeViewport(int32_t x, int32_t y, int32_t width, int32_t height, uint32_t colour,
                                          uint8_t *external, int32_t pitch, int32_t buffer_height)
 {
+    FlightTrace_Note("ModelPreview_RenderWireframeViewport");  // the rooms' order tests count the calls
     if (!g_loadedModels[PREVIEW_SLOT]) return 0;
     PreviewRect r = {x, y, width, height};
     const int32_t max_w = external ? pitch / 2 : MODEL_PREVIEW_MAX_WIDTH;

@@ -445,9 +445,9 @@ TEST_F(BriefingRoomDemo, DemoTourMissionOpensWithItsPictures)
     KelvoVfs_DeinitInternal(&vfs);
     ASSERT_TRUE(velmora_test::InitVfsWithUserFolder(&vfs, game, dir.path()));
     KelvoVfs_SetRootOptions(&vfs, KELVO_VFS_ROOT_GAME_DATA, 1);  // the game data's names in any case
-    g_currentMissionId = 1;
+    g_currentMissionId = 8;                                      // the demo tour's second mission
     PutPilotI32(42, 4);
-    PutPilotI32(62, 1);
+    PutPilotI32(62, 8);
     ASSERT_EQ(FrontendMission_LoadCurrent(), 1);
     velmora_test::LogCapture log;
     Enter();
