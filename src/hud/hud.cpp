@@ -49,8 +49,6 @@ void msg_reportmessage(int32_t slot, CraftRecord *craft, int32_t message)
     (void)craft;
     log_radio(slot, message, -1, 0);
 }
-// Notes the call for tests until target boxes are drawn.
-void Targeting_DrawSceneObjectBoxes(void) { FlightTrace_Note("Targeting_DrawSceneObjectBoxes"); }
 
 void Hud_DrawTargetBoxReadout(int32_t x, int32_t y, int32_t w, int32_t h)
 {

@@ -291,9 +291,3 @@ void Hud_DrawNetworkStatusIndicators(void)
     void name(void) { HudTrace_Note(#name); }
 HUD_STAND_IN(Hud_UpdateHUDText)
 #undef HUD_STAND_IN
-
-void Hud_DrawHudTargetInsetIfEnabled(int32_t player)
-{
-    (void)player;
-    HudTrace_Note("Hud_DrawHudTargetInsetIfEnabled");
-}
