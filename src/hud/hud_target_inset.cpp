@@ -234,7 +234,7 @@ static void draw_neighbours(int32_t shown)
         if (o->genus == 6 || o->genus == 7) {
             const WarheadGuidance *g = o->mobileObject ? o->mobileObject->warheadGuidance : nullptr;
             const int32_t at = g ? g->targetSlot : OBJECT_SLOT_NONE;
-            if (at != shown && (g_inHangarReady || at != own)) continue;
+            if (at != shown && at != own) continue;  // the own craft is the one shown on the ready screen
             if (!FlightView_IsObjectSphereVisible(slot, type_radius(o))) continue;
             draw_roll_aligned(o, slot);
             draw_effects_for(slot);

@@ -4,12 +4,14 @@
 #include <math.h>
 #include <string.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "ai/paiman.h"
 #include "classic_render/render_scene_core.h"
 #include "classic_render/renderer.h"
+#include "classic_render/std3d.h"
 #include "classic_render/sw3d.h"
 #include "classic_render/transfm2.h"
 #include "flight/flight_display.h"
@@ -250,14 +252,15 @@ TEST_F(InsetWorld, WarheadsHomingOnTheTargetAreDrawn)
     EXPECT_EQ(on_target->mobileObject->orientDirty, 1) << "drawn, roll-aligned";
     EXPECT_EQ(on_other->mobileObject->orientDirty, 0) << "homing on another craft";
     EXPECT_EQ(on_player->mobileObject->orientDirty, 1) << "in flight, homing on the own craft";
-    // On the hangar's ready screen only the shown object's warheads count.
+    // The ready screen shows the own craft: a warhead on it is drawn, one on the target is not.
     SetUp();
-    on_player = warhead(35, 7, 2);
     g_inHangarReady = 1;
-    g_players[0].target = 7;
-    craft(7, 5000, 5000, 0);
+    on_target = warhead(33, 5, 0);
+    on_player = warhead(35, 0, 2);
+    on_player->worldY = on_target->worldY = 0;  // beside the own craft
     Hud_DrawHudTargetInsetIfEnabled(0);
-    EXPECT_EQ(on_player->mobileObject->orientDirty, 0) << "the ready screen shows the own craft";
+    EXPECT_EQ(on_player->mobileObject->orientDirty, 1) << "homing on the craft shown";
+    EXPECT_EQ(on_target->mobileObject->orientDirty, 0) << "homing on the flight's target";
 }
 
 TEST_F(InsetWorld, MfdOverlayDrawsNoInset)
@@ -295,6 +298,32 @@ TEST_F(InsetWorld, SoftwareComponentMarkerIsAHollowSquare)
     QorSnapshotHud_Capture(&hud);
     EXPECT_EQ(hud.crt.marker, 1);
     EXPECT_EQ(hud.crt.component, 0);
+}
+
+TEST_F(InsetWorld, HardwareTargetNotDrawnInTheMainViewIsHandledOnceAndMarked)
+{
+    g_useHardware3D = 1;
+    const int32_t saved_max = g_d3dMaxVerts;
+    g_d3dMaxVerts = 256;
+    table[5].genus = 2;
+    g_players[0].targetingEnabled = 1;
+    g_players[0].subTarget = 0;
+    states[5].drawnThisFrame = 0;
+    Hud_DrawHudTargetInsetIfEnabled(0);
+    EXPECT_EQ(states[5].drawnThisFrame, 1) << "its damage flicker and glow marks were handled for the inset";
+    ASSERT_EQ(g_d3dVertexCount, 16) << "the component marker: four quads";
+    float x0 = 1e9f, y0 = 1e9f, x1 = -1e9f, y1 = -1e9f;
+    for (int i = 0; i < g_d3dVertexCount; ++i) {
+        x0 = std::min(x0, g_flightVertexBuffer[i].sx), x1 = std::max(x1, g_flightVertexBuffer[i].sx);
+        y0 = std::min(y0, g_flightVertexBuffer[i].sy), y1 = std::max(y1, g_flightVertexBuffer[i].sy);
+    }
+    EXPECT_EQ(x0, 250.0f + 68) << "centred in the inset on the bottom edge";
+    EXPECT_EQ(y0, 366.0f + 55);
+    EXPECT_EQ(x1 - x0, 4.0f);
+    EXPECT_EQ(y1 - y0, 4.0f);
+    g_d3dVertexCount = g_d3dIndexCount = 0;
+    g_d3dMaxVerts = saved_max;
+    g_useHardware3D = 0;
 }
 
 }  // namespace
