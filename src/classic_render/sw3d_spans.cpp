@@ -76,7 +76,9 @@ int32_t sw3d_ChooseTextureLevel(const OptTextureHeader *desc, int32_t face_size,
 {
     int32_t w = desc->width, h = desc->height, level = 0;
     *offset = 0;
-    const int32_t t0 = (int32_t)((float)face_size * g_mipLodScale);
+    // A size too large for 32 bits (or not a number) stays in range.
+    const float scaled = (float)face_size * g_mipLodScale;
+    const int32_t t0 = scaled >= 2147483520.0f ? 2147483647 : scaled > 0.0f ? (int32_t)scaled : 0;
     if (g_sw3dMipmapEnabled && (int64_t)w * h == desc->pixel_count) {
         for (int32_t t = t0; t > 256 && w != 8 && h != 8 && w > 1 && h > 1; t >>= 2) {
             *offset += w * h;
@@ -149,7 +151,8 @@ void sw3d_DrawTexturedShadeSpanGeneric(void)
     const int32_t du = g_sw3dSpanStepUQ8, dv = g_sw3dSpanStepVQ8, ds = g_sw3dSpanShadeStepQ8;
     const int wide = s_draw.bytes_per_pixel >= 2;
     for (int32_t i = 0; i < g_sw3dSpanLength; ++i) {
-        const uint8_t texel = texels[(((v >> 8) << shift) + (u >> 8)) & mask];
+        // Unsigned, so that coordinates far outside the texture wrap instead of overflowing.
+        const uint8_t texel = texels[(((uint32_t)(v >> 8) << shift) + (uint32_t)(u >> 8)) & (uint32_t)mask];
         const int32_t k = shade + dither;
         dither = k & 0xFF;
         const uint16_t pixel = table[(k & 0xF00) | texel];
