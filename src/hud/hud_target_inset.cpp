@@ -319,6 +319,9 @@ void Hud_Update3DCrt(int32_t x, int32_t y, int32_t width, int32_t height, int32_
     const int32_t saved_offset = g_projOffsetY;
     const float saved_offset_f = g_projOffsetYf;
     const int32_t saved_effects = g_drawSceneEffects;
+    const float saved_origin[2] = {g_flightVpOriginX, g_flightVpOriginY};
+    // What the frame has pending goes out first: the inset's frame start empties the buffers.
+    if (g_useHardware3D) RenderScene_FlushGeometry();
     g_projOffsetY = 0, g_projOffsetYf = 0.0f;
     const int32_t bytes = g_flight16bppBytesPerPixel > 0 ? g_flight16bppBytesPerPixel : 2;
     PushFlightViewport(width, height, 0, (y > 0 ? y : 0) * g_surfacePitch + (x > 0 ? x : 0) * bytes);
@@ -371,8 +374,11 @@ void Hud_Update3DCrt(int32_t x, int32_t y, int32_t width, int32_t height, int32_
     if (g_sceneBillboardQueueCount) SceneBillboard_RenderQueuedTextured(0);
 
     if (targets_component && o->genus != 0 && component_marker(shown, focus_rel)) crt.marker = 1;
+    // The marker's quads go out with the inset, before the view's next frame start.
+    if (g_useHardware3D) RenderScene_FlushGeometry();
     QorSnapshotHud_NoteCrt(&crt);
     PopFlightViewport();
+    g_flightVpOriginX = saved_origin[0], g_flightVpOriginY = saved_origin[1];
     g_projOffsetY = saved_offset, g_projOffsetYf = saved_offset_f;
     p->cameraX = saved_camera[0], p->cameraY = saved_camera[1], p->cameraZ = saved_camera[2];
 }

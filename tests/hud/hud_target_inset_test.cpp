@@ -12,6 +12,7 @@
 #include "classic_render/render_scene_core.h"
 #include "classic_render/renderer.h"
 #include "classic_render/std3d.h"
+#include "classic_render/std3d_recorder.h"
 #include "classic_render/sw3d.h"
 #include "classic_render/transfm2.h"
 #include "flight/flight_display.h"
@@ -302,27 +303,37 @@ TEST_F(InsetWorld, SoftwareComponentMarkerIsAHollowSquare)
 
 TEST_F(InsetWorld, HardwareTargetNotDrawnInTheMainViewIsHandledOnceAndMarked)
 {
+    Std3DRecorderWorld device;
+    ASSERT_TRUE(Std3DRecorder_Open(&device, 640, 480, 1));
     g_useHardware3D = 1;
-    const int32_t saved_max = g_d3dMaxVerts;
-    g_d3dMaxVerts = 256;
+    std3D_ResetRecording();
+    g_std3DStartScenePending = 1;
     table[5].genus = 2;
     g_players[0].targetingEnabled = 1;
     g_players[0].subTarget = 0;
     states[5].drawnThisFrame = 0;
+    g_flightVpOriginX = 3.0f;
     Hud_DrawHudTargetInsetIfEnabled(0);
     EXPECT_EQ(states[5].drawnThisFrame, 1) << "its damage flicker and glow marks were handled for the inset";
-    ASSERT_EQ(g_d3dVertexCount, 16) << "the component marker: four quads";
+    EXPECT_EQ(g_d3dVertexCount, 0) << "the marker went out with the inset";
+    EXPECT_EQ(g_flightVpOriginX, 3.0f) << "the view's origin is back";
+    // The marker: four untextured quads without depth test, centred in the inset on the bottom edge.
+    const Std3DRecording &r = g_std3DRecording;
+    ASSERT_GE(r.submission_count, 1);
+    const Std3DRecordedSubmission &s = r.submissions[r.submission_count - 1];
+    ASSERT_EQ(s.vertex_count, 16);
+    ASSERT_GE(s.first_vertex, 0);
     float x0 = 1e9f, y0 = 1e9f, x1 = -1e9f, y1 = -1e9f;
-    for (int i = 0; i < g_d3dVertexCount; ++i) {
-        x0 = std::min(x0, g_flightVertexBuffer[i].sx), x1 = std::max(x1, g_flightVertexBuffer[i].sx);
-        y0 = std::min(y0, g_flightVertexBuffer[i].sy), y1 = std::max(y1, g_flightVertexBuffer[i].sy);
+    for (int i = s.first_vertex; i < s.first_vertex + s.vertex_count; ++i) {
+        x0 = std::min(x0, r.vertices[i].sx), x1 = std::max(x1, r.vertices[i].sx);
+        y0 = std::min(y0, r.vertices[i].sy), y1 = std::max(y1, r.vertices[i].sy);
     }
-    EXPECT_EQ(x0, 250.0f + 68) << "centred in the inset on the bottom edge";
+    EXPECT_EQ(x0, 250.0f + 68);
     EXPECT_EQ(y0, 366.0f + 55);
     EXPECT_EQ(x1 - x0, 4.0f);
     EXPECT_EQ(y1 - y0, 4.0f);
-    g_d3dVertexCount = g_d3dIndexCount = 0;
-    g_d3dMaxVerts = saved_max;
+    RenderScene_End3D();
+    Std3DRecorder_Close(&device);
     g_useHardware3D = 0;
 }
 
