@@ -100,6 +100,12 @@ int32_t sw3d_ShadeQ8(float shade);
 // mip-mapping is on and the texture holds its levels one after another.
 int32_t sw3d_ChooseTextureLevel(const OptTextureHeader *desc, int32_t face_size, int32_t *offset, int32_t *width,
                                 int32_t *height);
+// The software projection's span lists: the face's span on each row whose centre it covers
+// (viewport-clipped, shade from the corners' red), kept in the face's row pointers and entered in
+// the row's list in x order for the faces and boxes drawn over it. The count of rows with a span.
+int32_t sw3d_ScanFaceSpans(VisibleFace *face, const ClipVertex *const *corners, int32_t count);
+// The same for every visible face of the projected mesh (faces reaching behind the eye get none).
+void sw3d_ScanMeshFaceSpans(const ModelNodeWalkState *c);
 // Draws the faces from the draw start to the face count into the flight surface (locked here
 // unless it is already), each row span cut around the spans in front of it.
 void sw3d_DrawVisibleFaces(void);

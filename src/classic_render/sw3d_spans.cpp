@@ -1,8 +1,10 @@
 // The software path's face spans: each visible face's row spans cut around the spans in front of
 // them, filled with a perspective-correct (per 16 pixels), shaded and dithered texture lookup
 // through the face's shade table.
+#include <math.h>
 #include <string.h>
 
+#include "classic_render/render_clip.h"
 #include "classic_render/render_scene_core.h"
 #include "classic_render/render_scene_model.h"
 #include "classic_render/renderer.h"
@@ -11,6 +13,7 @@
 #include "flight/flight_light.h"
 #include "flight/flight_render.h"
 #include "flight/flight_view.h"
+#include "gamedata/opt_model.h"
 
 // Sides 8 ... 256 by side / 16; 0 marks a side the kernel does not take.
 const uint8_t g_sw3dTextureShiftBySizeDiv16[17] = {3, 4, 5, 0, 6, 0, 0, 0, 7, 0, 0, 0, 0, 0, 0, 0, 8};
@@ -219,6 +222,139 @@ static void draw_row_span(const SceneSpan *span, int32_t limit)
     if (x < end) draw_piece(x, end, limit);
 }
 
+// ---- The span lists of the software projection
+
+static SceneSpan *take_span(void)
+{
+    if (!g_pSceneSpanDataCur || !g_pSceneSpanDataEnd || g_pSceneSpanDataCur > g_pSceneSpanDataEnd) return nullptr;
+    return g_pSceneSpanDataCur++;
+}
+
+// Inserts the span into the row's list in x order.
+static void insert_row_span(int32_t row, SceneSpan *span)
+{
+    SceneSpan **at = &g_scanlineSpanHeads[row];
+    while (*at && (*at)->first_x <= span->first_x) at = &(*at)->next;
+    span->next = *at;
+    *at = span;
+}
+
+int32_t sw3d_ScanFaceSpans(VisibleFace *face, const ClipVertex *const *corners, int32_t count)
+{
+    if (!face || count < 3 || count > 8 || !g_sceneSpanPtrList) return 0;
+    float top = corners[0]->y, bottom = corners[0]->y;
+    for (int32_t k = 1; k < count; ++k) {
+        top = corners[k]->y < top ? corners[k]->y : top;
+        bottom = corners[k]->y > bottom ? corners[k]->y : bottom;
+    }
+    if (!(top == top) || !(bottom == bottom)) return 0;  // not a number
+    const float rows_limit = (float)(g_flightVpHeight < SCENE_SCANLINE_ROWS ? g_flightVpHeight : SCENE_SCANLINE_ROWS);
+    // Rows whose centres the face covers, inside the viewport.
+    const float first_f = ceilf(top - 0.5f), end_f = ceilf(bottom - 0.5f);
+    const int32_t first = first_f < 0.0f ? 0 : first_f > rows_limit ? (int32_t)rows_limit : (int32_t)first_f;
+    const int32_t end = end_f < 0.0f ? 0 : end_f > rows_limit ? (int32_t)rows_limit : (int32_t)end_f;
+    if (first >= end || end - first > g_sceneSpanPtrAvail) return 0;
+    SceneSpan **row_spans = g_sceneSpanPtrList + (g_sceneSpanPtrMax - g_sceneSpanPtrAvail);
+    g_sceneSpanPtrAvail -= end - first;
+    face->first_row = first, face->end_row = end, face->row_spans = row_spans;
+    int32_t made = 0;
+    for (int32_t r = first; r < end; ++r) {
+        row_spans[r - first] = nullptr;
+        const float yc = (float)r + 0.5f;
+        float xl = 0.0f, xr = 0.0f, sl = 0.0f, sr = 0.0f;
+        int found = 0;
+        for (int32_t k = 0; k < count; ++k) {
+            const ClipVertex *a = corners[k], *b = corners[(k + 1) % count];
+            if (a->y == b->y || yc < (a->y < b->y ? a->y : b->y) || yc >= (a->y < b->y ? b->y : a->y)) continue;
+            const float t = (yc - a->y) / (b->y - a->y);
+            const float x = a->x + (b->x - a->x) * t, shade = a->red + (b->red - a->red) * t;
+            if (!found || x < xl) xl = x, sl = shade;
+            if (!found || x > xr) xr = x, sr = shade;
+            found = 1;
+        }
+        if (!found) continue;
+        const float width_limit = (float)g_flightVpWidth;
+        const float x0f = ceilf(xl - 0.5f), x1f = ceilf(xr - 0.5f);
+        const int32_t x0 = x0f < 0.0f ? 0 : x0f > width_limit ? (int32_t)width_limit : (int32_t)x0f;
+        const int32_t x1 = x1f < 0.0f ? 0 : x1f > width_limit ? (int32_t)width_limit : (int32_t)x1f;
+        if (x0 >= x1) continue;
+        SceneSpan *own = take_span(), *entry = take_span();
+        if (!own || !entry) break;  // the pool is full: the face keeps the rows it has
+        const float step = xr > xl ? (sr - sl) / (xr - xl) : 0.0f;
+        *own = {nullptr, x0, x1, sl + ((float)x0 + 0.5f - xl) * step, step, face};
+        *entry = *own;
+        insert_row_span(r, entry);
+        row_spans[r - first] = own;
+        ++made;
+    }
+    return made;
+}
+
+void sw3d_ScanMeshFaceSpans(const ModelNodeWalkState *c)
+{
+    if (!c || !c->faces || !g_projVertList) return;
+    int32_t last = c->vis_face_first + c->vis_face_count;
+    if (last > g_sceneFaceMax) last = g_sceneFaceMax;
+    for (int32_t i = c->vis_face_first; i < last; ++i) {
+        VisibleFace *face = &g_visFaceList[i];
+        face->row_spans = nullptr;
+        // A face reaching behind the eye plane is left to the clipping projection.
+        if (face->near_field < 0 || face->face_index < 0 || face->face_index >= c->face_count) continue;
+        int32_t rec[16];
+        memcpy(rec, c->faces + (size_t)face->face_index * OPT_FACE_RECORD_SIZE, sizeof rec);
+        const ClipVertex *corners[4];
+        int32_t n = 0;
+        for (int k = 0; k < 4 && rec[k] != -1; ++k) {
+            const int32_t vi = rec[k];
+            if (vi < 0 || vi >= c->vertex_count || vi >= g_vertexRemapCapacity || g_vertexRemap[vi] < 0) break;
+            const int32_t at = c->proj_vert_first + g_vertexRemap[vi];
+            if (at < 0 || at >= g_projVertMax) break;
+            corners[n++] = &g_projVertList[at];
+        }
+        if (n >= 3) sw3d_ScanFaceSpans(face, corners, n);
+    }
+}
+
+// q of a face at a screen point; a face without planes by the middle of its depth range.
+static float face_q(const VisibleFace *f, float x, float y)
+{
+    const float *p = f->planes;
+    if (p[6] == 0.0f && p[7] == 0.0f && p[8] == 0.0f) return (f->min_q + f->max_q) * 0.5f;
+    return p[6] * x + p[7] * y + p[8];
+}
+
+enum { FRONT_CHAIN_MAX = 256 };
+static SceneSpan s_front[FRONT_CHAIN_MAX];
+
+// The spans of the row's list in front of the face's own span, in x order: the cockpit mask, and
+// faces nearer at the middle of the overlap. Only for an own span that came without a chain.
+static SceneSpan *front_chain(const VisibleFace *f, const SceneSpan *own, int32_t row)
+{
+    SceneSpan *head = nullptr, *tail = nullptr;
+    int32_t n = 0;
+    for (const SceneSpan *s = g_scanlineSpanHeads[row]; s && s->first_x < own->end_x && n < FRONT_CHAIN_MAX;
+         s = s->next) {
+        if (s->owner == f || s->end_x <= own->first_x) continue;
+        if (s->owner != &g_sw3dCockpitMaskSentinelFace) {
+            const VisibleFace *g = (const VisibleFace *)s->owner;
+            if (!g) continue;
+            const int32_t a = s->first_x > own->first_x ? s->first_x : own->first_x;
+            const int32_t b = s->end_x < own->end_x ? s->end_x : own->end_x;
+            const float x = 0.5f * (float)(a + b), y = (float)row + 0.5f;
+            if (!(g->min_q > f->max_q) && !(face_q(g, x, y) > face_q(f, x, y))) continue;
+        }
+        SceneSpan *c = &s_front[n++];
+        *c = *s;
+        c->next = nullptr;
+        if (tail)
+            tail->next = c;
+        else
+            head = c;
+        tail = c;
+    }
+    return head;
+}
+
 // The room a face may draw in: the viewport, inside the target's rows and columns.
 struct SpanTarget {
     int32_t pitch, bytes_per_pixel;
@@ -266,6 +402,13 @@ static void draw_face(const VisibleFace *f, const SpanTarget *target)
         s_draw.origin_shade = span->shade;
         s_draw.shade_slope = span->shade_step;
         s_draw.q_row = (float)r * f->planes[7] + f->planes[8];
+        if (!span->next && r < SCENE_SCANLINE_ROWS && g_scanlineSpanHeads[r]) {
+            // A span of the software projection: its chain is the row's spans in front of it.
+            SceneSpan own = *span;
+            own.next = front_chain(f, span, r);
+            draw_row_span(&own, target->columns);
+            continue;
+        }
         draw_row_span(span, target->columns);
     }
 }

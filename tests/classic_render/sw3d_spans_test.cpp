@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "classic_render/render_clip.h"
 #include "classic_render/render_scene_core.h"
 #include "classic_render/render_scene_model.h"
 #include "classic_render/renderer.h"
@@ -58,6 +59,7 @@ struct SpanFrame : ::testing::Test {
         g_visFaceList = &face;
         g_sceneFaceMax = 1;
         g_visFaceDrawStartIndex = 0, g_visFaceCount = 1;
+        memset(g_scanlineSpanHeads, 0, sizeof g_scanlineSpanHeads);
     }
     void TearDown() override
     {
@@ -98,6 +100,7 @@ struct SpanFrame : ::testing::Test {
         *at = s;
     }
     uint16_t at(int x, int row) const { return pixels[row * W + x]; }
+    uint16_t at_pixel(int x, int row) const { return at(x, row); }
     int texel(int x, int row) const { return (at(x, row) - 1) & 0xFF; }
     int level(int x, int row) const { return (at(x, row) - 1) >> 8; }
     std::vector<std::pair<int, int>> runs(int row) const
@@ -277,6 +280,91 @@ TEST_F(SpanFrame, PreviewBufferIsDrawnWithoutTouchingTheFlightSurface)
     EXPECT_EQ(drawn, 2) << "columns 30 and 31 of row 2";
     EXPECT_NE(preview[2 * 32 + 30], 0);
     EXPECT_NE(preview[2 * 32 + 31], 0);
+}
+
+// Two faces scanned from their projected corners: a far one at q 1 over columns 0-40 and a
+// nearer one at q 2 over columns 20-60, both drawn in that order, with a cockpit-mask span.
+TEST_F(SpanFrame, ScannedFacesHideWhatLiesBehindThem)
+{
+    sw3d_InitSceneBuffers();
+    RenderScene_Initialize(1);  // software: empty pools and row lists
+    auto corner = [](float x, float y, float shade) {
+        ClipVertex v = {};
+        v.x = x, v.y = y, v.red = shade;
+        return v;
+    };
+    VisibleFace faces[2] = {};
+    for (VisibleFace &f : faces) f.context = &context;
+    faces[0].planes[8] = 1.0f, faces[0].min_q = faces[0].max_q = 1.0f;
+    faces[1].planes[8] = 2.0f, faces[1].min_q = faces[1].max_q = 2.0f;
+    const ClipVertex far_quad[4] = {corner(0, 0, 0), corner(40, 0, 0), corner(40, 8, 0), corner(0, 8, 0)};
+    const ClipVertex near_quad[4] = {corner(20, 0, 0.5f), corner(60, 0, 0.5f), corner(60, 8, 0.5f),
+                                     corner(20, 8, 0.5f)};
+    const ClipVertex *fc[4] = {&far_quad[0], &far_quad[1], &far_quad[2], &far_quad[3]};
+    const ClipVertex *nc[4] = {&near_quad[0], &near_quad[1], &near_quad[2], &near_quad[3]};
+    EXPECT_EQ(sw3d_ScanFaceSpans(&faces[0], fc, 4), H);
+    EXPECT_EQ(sw3d_ScanFaceSpans(&faces[1], nc, 4), H);
+    EXPECT_EQ(faces[0].row_spans[3]->first_x, 0);
+    EXPECT_EQ(faces[0].row_spans[3]->end_x, 40);
+    // The mask in front of everything on row 5, columns 50-55.
+    static SceneSpan mask = {nullptr, 50, 55, 0.0f, 0.0f, &g_sw3dCockpitMaskSentinelFace};
+    SceneSpan **at = &g_scanlineSpanHeads[5];
+    while (*at && (*at)->first_x <= 50) at = &(*at)->next;
+    mask.next = *at, *at = &mask;
+    g_visFaceList = faces, g_sceneFaceMax = 2;
+    g_visFaceDrawStartIndex = 0, g_visFaceCount = 2;
+    RenderScene_DrawVisibleFaces();
+    auto who = [&](int x, int row) { return !at_pixel(x, row) ? '.' : level(x, row) == 0 ? 'F' : 'N'; };
+    std::string row3, row5;
+    for (int x = 0; x < W; ++x) row3 += who(x, 3), row5 += who(x, 5);
+    EXPECT_EQ(row3, std::string(20, 'F') + std::string(40, 'N') + std::string(4, '.'))
+        << "the far face only where the near one is not";
+    EXPECT_EQ(row5, std::string(20, 'F') + std::string(30, 'N') + std::string(5, '.') + std::string(5, 'N') +
+                        std::string(4, '.'));
+    // Drawn the other way round, the near face still wins.
+    std::fill(pixels.begin(), pixels.end(), 0);
+    std::swap(faces[0], faces[1]);
+    for (SceneSpan *s = g_scanlineSpanHeads[3]; s; s = s->next)
+        if (s->owner == &faces[1] || s->owner == &faces[0]) s->owner = s->owner == &faces[0] ? &faces[1] : &faces[0];
+    for (VisibleFace &f : faces)
+        for (int r = f.first_row; r < f.end_row; ++r) f.row_spans[r - f.first_row]->owner = &f;
+    RenderScene_DrawVisibleFaces();
+    row3.clear();
+    for (int x = 0; x < W; ++x) row3 += who(x, 3);
+    EXPECT_EQ(row3, std::string(20, 'F') + std::string(40, 'N') + std::string(4, '.'));
+    memset(g_scanlineSpanHeads, 0, sizeof g_scanlineSpanHeads);
+}
+
+TEST_F(SpanFrame, ScanCoversRowCentresInsideTheViewport)
+{
+    sw3d_InitSceneBuffers();
+    RenderScene_Initialize(1);
+    auto corner = [](float x, float y) {
+        ClipVertex v = {};
+        v.x = x, v.y = y;
+        return v;
+    };
+    // A triangle from (10, 0.5) down to a base on y 6.5 from x 4 to 16, and one cut by the edges.
+    const ClipVertex tri[3] = {corner(10, 0.5f), corner(16, 6.5f), corner(4, 6.5f)};
+    const ClipVertex *tc[3] = {&tri[0], &tri[1], &tri[2]};
+    VisibleFace f = {};
+    EXPECT_EQ(sw3d_ScanFaceSpans(&f, tc, 3), 5) << "row 0 has none";
+    EXPECT_EQ(f.first_row, 0);
+    EXPECT_EQ(f.end_row, 6);
+    EXPECT_EQ(f.row_spans[0], nullptr) << "row 0's centre meets only the apex";
+    EXPECT_EQ(f.row_spans[3]->first_x, 7);
+    EXPECT_EQ(f.row_spans[3]->end_x, 13);
+    EXPECT_EQ(f.row_spans[5]->first_x, 5);
+    EXPECT_EQ(f.row_spans[5]->end_x, 15);
+    const ClipVertex big[4] = {corner(-30, -30), corner(100, -30), corner(100, 100), corner(-30, 100)};
+    const ClipVertex *bc[4] = {&big[0], &big[1], &big[2], &big[3]};
+    VisibleFace g = {};
+    EXPECT_EQ(sw3d_ScanFaceSpans(&g, bc, 4), H);
+    EXPECT_EQ(g.first_row, 0);
+    EXPECT_EQ(g.end_row, H);
+    EXPECT_EQ(g.row_spans[H - 1]->first_x, 0);
+    EXPECT_EQ(g.row_spans[H - 1]->end_x, W);
+    memset(g_scanlineSpanHeads, 0, sizeof g_scanlineSpanHeads);
 }
 
 }  // namespace
