@@ -135,7 +135,7 @@ static void load_cockpit_mask(void)
             s->next = nullptr;
             s->first_x = start;
             s->end_x = pos;
-            s->data = nullptr;
+            s->shade = s->shade_step = 0.0f;
             s->owner = &g_sw3dCockpitMaskSentinelFace;
             if (tail)
                 tail->next = s;
@@ -267,8 +267,10 @@ void RenderScene_EffectsPass(void)
 
 void RenderScene_DrawVisibleFaces(void)
 {
-    if (g_useHardware3D) RenderScene_EffectsPass();
-    // The software spans are drawn by the software face pass, which is not part of this path.
+    if (g_useHardware3D)
+        RenderScene_EffectsPass();
+    else
+        sw3d_DrawVisibleFaces();
 }
 
 void RenderScene_End3D(void)

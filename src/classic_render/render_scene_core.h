@@ -9,11 +9,13 @@ struct FlightVertex;
 struct FlightTriangle;
 
 // A span of the software path's scanline lists.
+// A face's own span of a row leads its list; the spans in front of it follow in increasing x.
 struct SceneSpan {
     SceneSpan *next;
-    int32_t first_x, end_x;
-    void *data;
-    void *owner;  // the face the span belongs to
+    int32_t first_x, end_x;  // end exclusive
+    float shade;             // at first_x
+    float shade_step;        // per pixel
+    void *owner;             // the face the span belongs to
 };
 static_assert(sizeof(void *) != 8 || sizeof(SceneSpan) == 32, "SceneSpan is 32 bytes");
 

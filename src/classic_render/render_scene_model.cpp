@@ -575,6 +575,7 @@ void RenderScene_DrawSceneMesh(ModelNodeWalkState *c)
     if (!n) return;
     if (!g_useHardware3D) {
         project(copy);
+        sw3d_ScanMeshFaceSpans(copy);
         RenderScene_DrawMeshFaces(copy);
         ++g_meshQueueIndex;
         return;

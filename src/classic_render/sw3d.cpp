@@ -203,6 +203,3 @@ void sw3d_BlitOccludedSpan(const uint16_t *run, int32_t x0, int32_t x1, int32_t 
     for (int32_t x = x0; x < x1; ++x)
         if (!hidden[x - x0]) dst[x] = run[x - from];
 }
-
-// Draws nothing until the software face pass is built.
-void sw3d_DrawVisibleFacesToSurface(uint8_t *, int32_t, int32_t) {}

@@ -9,6 +9,7 @@
 struct ClipVertex;
 struct VisibleFace;
 struct ModelNodeWalkState;
+struct OptTextureHeader;
 
 // One edge record of the software rasteriser.
 struct SceneEdge {
@@ -67,5 +68,51 @@ void sw3d_BlitOccludedSpan(const uint16_t *run, int32_t x0, int32_t x1, int32_t 
 // depth; empty when *h0 >= *h1.
 void sw3d_SpanHiddenRange(const SceneSpan *span, int32_t a, int32_t b, int32_t row, float key, int32_t *h0,
                           int32_t *h1);
-// Rasterises the queued faces into a 16-bit buffer of that pitch (bytes) and height.
-void sw3d_DrawVisibleFacesToSurface(uint8_t *pixels, int32_t pitch, int32_t height);
+
+// ---- Face spans
+
+// Fixed tables: log2 of a texture side by side / 16 (sides 8-256, else 0), 1/n for span lengths
+// (entry 0 is 1), the dither start by row parity, and the float biases that round a coordinate
+// in texture units to 8.8 texels of a side of 2^s.
+enum { SW3D_SPAN_RECIPROCALS = 70 };
+extern const uint8_t g_sw3dTextureShiftBySizeDiv16[17];
+extern const float *const g_sw3dSpanLengthReciprocal;
+extern const int32_t g_sw3dShadeDitherInitialByScanlineParity[2];
+extern const float g_sw3dTexCoordBiasByShift[10];
+extern const int32_t g_sw3dLightSampleBlockShift, g_sw3dLightSampleBlockMask;
+// Lets a face far enough away take a smaller level of its texture; 1 at start.
+extern int32_t g_sw3dMipmapEnabled;
+// The span kernel's state: the destination row's byte offset, the run, its 8.8 texel coordinates,
+// shade and their steps, the dither accumulator, and the texture level with its shade table.
+extern int32_t g_sw3dScanlineByteOffset;
+extern int32_t g_sw3dSpanStartX, g_sw3dSpanLength;
+extern int32_t g_sw3dSpanUQ8, g_sw3dSpanVQ8, g_sw3dSpanStepUQ8, g_sw3dSpanStepVQ8;
+extern int32_t g_sw3dSpanShadeQ8, g_sw3dSpanShadeStepQ8, g_sw3dSpanShadeDitherAccum;
+extern const uint8_t *g_sw3dSpanTexels;
+extern int32_t g_sw3dSpanTexelMask, g_sw3dSpanTextureWidthShift;
+extern const uint16_t *g_sw3dSpanShadeTable;
+
+// The integer bits of (value + bias) less those of the bias: value rounded to the bias's unit.
+int32_t sw3d_FloatBitsDelta(float value, float bias);
+// A span shade (0-1 per level step of 1/15) as 8.8 shade-table levels, clamped to 0-0xEFF.
+int32_t sw3d_ShadeQ8(float shade);
+// The texture level a face of that size draws from: its texel offset and sides; level 0 unless
+// mip-mapping is on and the texture holds its levels one after another.
+int32_t sw3d_ChooseTextureLevel(const OptTextureHeader *desc, int32_t face_size, int32_t *offset, int32_t *width,
+                                int32_t *height);
+// The software projection's span lists: the face's span on each row whose centre it covers
+// (viewport-clipped, shade from the corners' red), kept in the face's row pointers and entered in
+// the row's list in x order for the faces and boxes drawn over it. The count of rows with a span.
+int32_t sw3d_ScanFaceSpans(VisibleFace *face, const ClipVertex *const *corners, int32_t count);
+// The same for every visible face of the projected mesh (faces reaching behind the eye get none).
+void sw3d_ScanMeshFaceSpans(const ModelNodeWalkState *c);
+// Draws the faces from the draw start to the face count into the flight surface (locked here
+// unless it is already), each row span cut around the spans in front of it.
+void sw3d_DrawVisibleFaces(void);
+// The same into a caller's buffer of `rows` rows of width / 2 16-bit pixels (the model previews);
+// the flight surface is the software target again afterwards.
+void sw3d_DrawVisibleFacesToSurface(uint8_t *pixels, int32_t width, int32_t rows);
+// One segment [x0, x1) of the current row, q0 the q plane at x0, in pieces that end at multiples
+// of 16 pixels; the inner pixel loop over the kernel state.
+void sw3d_DrawTexturedShadeSpan(int32_t x0, int32_t x1, float q0);
+void sw3d_DrawTexturedShadeSpanGeneric(void);

@@ -309,7 +309,7 @@ uint32_t g_flightViewFramesDrawn;
 
 static const PlayerRecord *local_player(void) { return &g_players[g_localPlayer & 7]; }
 
-static void view_position(int32_t x, int32_t y, int32_t z)
+void FlightView_SetViewPosition(int32_t x, int32_t y, int32_t z)
 {
     const PlayerRecord *p = local_player();
     g_camRelWorldX = x - p->cameraX, g_camRelWorldY = y - p->cameraY, g_camRelWorldZ = z - p->cameraZ;
@@ -330,7 +330,7 @@ static int sphere_in_frustum(int32_t r)
 
 int32_t FlightView_CullWorldSphereToViewport(int32_t x, int32_t y, int32_t z, int32_t r, int32_t *out_size)
 {
-    view_position(x, y, z);
+    FlightView_SetViewPosition(x, y, z);
     if (!sphere_in_frustum(r)) return 0;
     const int32_t sx = TRANSFM2_ProjectScreenX(viewX, viewZ), sy = TRANSFM2_ProjectScreenY(viewY, viewZ);
     int32_t s = (int32_t)((uint32_t)(r * g_projScaleInt) / (uint32_t)(viewZ > 1 ? viewZ : 1));
@@ -366,14 +366,14 @@ int32_t FlightView_CullObjectSphereToViewport(int32_t slot, int32_t radius, int3
 int32_t FlightView_IsObjectSphereVisible(int32_t slot, int32_t radius)
 {
     const ObjectSlot *o = &g_objectTable[slot];
-    view_position(o->worldX, o->worldY, o->worldZ);
+    FlightView_SetViewPosition(o->worldX, o->worldY, o->worldZ);
     return sphere_in_frustum(radius);
 }
 
 int32_t FlightView_ComputeObjectViewPosition(int32_t slot)
 {
     const ObjectSlot *o = &g_objectTable[slot];
-    view_position(o->worldX, o->worldY, o->worldZ);
+    FlightView_SetViewPosition(o->worldX, o->worldY, o->worldZ);
     return viewZ;
 }
 

@@ -148,6 +148,8 @@ extern uint32_t g_flightHudUpdateElapsedTicks;
 // View position of the last culled object and its position relative to the local camera.
 extern int32_t viewX, viewY, viewZ;
 extern int32_t g_camRelWorldX, g_camRelWorldY, g_camRelWorldZ;
+// A world point relative to the local player's camera, and its view position through the camera rows.
+void FlightView_SetViewPosition(int32_t x, int32_t y, int32_t z);
 extern int32_t g_curModelMaxExtent;
 extern int32_t g_cockpitViewActive;
 extern int32_t g_bindMeshTextures;

@@ -23,5 +23,3 @@ void Hud_SetColorChoice(uint32_t choice)
     g_hudColors[1] = g_hudCompanionColors[n];
 }
 
-// Notes the call for tests until target boxes are drawn.
-void Targeting_DrawSceneObjectBoxes(void) { FlightTrace_Note("Targeting_DrawSceneObjectBoxes"); }

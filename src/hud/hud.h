@@ -30,8 +30,15 @@ extern float g_flightHudScaleFactor;
 // The cockpit mask in run-length rows and its size in bytes; null until the HUD builds it.
 extern uint8_t *g_cockpitMaskRle;
 extern int32_t g_cockpitMaskRleSize;
-// Draws the target boxes of the scene objects; draws nothing until target boxes are built.
+// The boxes of the active region's craft other than the own craft and the current target: the
+// own team and the leading team in team games, other players' craft by team or IFF; concealed
+// craft and running decoys get none. Notes the call for tests.
 void Targeting_DrawSceneObjectBoxes(void);
+// The team with the highest score above 0 among teams 0-7 (the first on ties) in a team game of
+// mission kind 2 or 4; -1 none.
+int32_t Targeting_LeadingTeam(void);
+// The palette index of the slot's scene box given the leading team, or -1 for no box.
+int32_t Targeting_SceneObjectBoxColour(int32_t slot, int32_t leading);
 // Brackets around an object (mesh 0xFFFF the whole object) in a palette index, sized from its
 // extent and distance; nothing in a replay view or with targeting off. Notes the call for tests.
 void Targeting_DrawObjectBox(uint16_t slot, uint16_t mesh, int32_t colour);
@@ -49,6 +56,20 @@ void Hud_DrawBoxOverlayHW(int32_t x, int32_t y, int32_t w, int32_t h, int32_t co
 // The current target's figures around its box (name above, hull, shield, system and distance at
 // its corners, status below) when the local player has a target; notes the call for tests.
 void Hud_DrawTargetBoxReadout(int32_t x, int32_t y, int32_t w, int32_t h);
+// The targeting computer's 3D inset, for the local player when its HUD, the targeting computer's
+// element group and system allow it (the own craft on the hangar's ready screen); notes the call
+// for tests. Hud_Update3DCrt renders it into the screen rectangle with the camera, viewport and
+// vertical projection offset restored afterwards, and describes it to the HUD snapshot.
+int32_t Hud_TargetInsetAllowed(int32_t player);
+void Hud_DrawHudTargetInsetIfEnabled(int32_t player);
+void Hud_Update3DCrt(int32_t x, int32_t y, int32_t width, int32_t height, int32_t unused);
+// Aims the player's camera at the object from the viewer's side (the hangar's fixed direction on
+// the ready screen; fixed to the object when docked to it or carried by the own craft), at
+// g_hudCrtCameraDistance.
+void Hud_PointCamera(int32_t slot, int32_t unused, int32_t player);
+extern int32_t g_hudCrtCameraDistance;
+// (v + v / 4) << k with v = size × 512 / 102 halved k times to fit 14 bits; the halvings.
+int32_t Hud_CrtDistanceForSize(int32_t size, int32_t *halvings);
 // The run the software brackets copy from.
 extern uint16_t g_panelBoxSpanScratch[2048];
 // 1 at start: the film overlay shows its two MFD panes.
@@ -397,7 +418,6 @@ struct CraftRecord *Hud_GetCraftPointer(void);
 // Until their elements are built, each draws nothing and notes its call for tests; the built
 // instruments (hud_instruments.h) note their calls too.
 void Hud_DrawOffscreenTargetIndicator2D(void);
-void Hud_DrawHudTargetInsetIfEnabled(int32_t player);
 void Hud_UpdateMfdPages(void);
 // The cockpit text boxes (snapshot panes 1-7): speed, throttle, own craft name, mission clock or
 // obstacle-course status, warhead and countermeasure counts.

@@ -287,8 +287,3 @@ void Hud_DrawNetworkStatusIndicators(void)
 
 // ---------------------------------------------------------------- later elements
 
-void Hud_DrawHudTargetInsetIfEnabled(int32_t player)
-{
-    (void)player;
-    HudTrace_Note("Hud_DrawHudTargetInsetIfEnabled");
-}

@@ -19,12 +19,99 @@
 #include "hangar/hangar.h"
 #include "host/capture/snapshot_hud.h"
 #include "hud/hud.h"
+#include "mission/mission.h"
 #include "mission/object.h"
 #include "mission/player.h"
 #include "mission/targeting.h"
 
 enum { PANEL_BOX_SPAN_MAX = sizeof g_panelBoxSpanScratch / sizeof g_panelBoxSpanScratch[0] };
 uint16_t g_panelBoxSpanScratch[2048];
+
+// A team's score: its goal points and kill points together; teams outside 0-9 score 0.
+static int32_t team_score(int32_t team)
+{
+    if (team < 0 || team >= MISSION_TEAMS) return 0;
+    return g_missionFlightRuntimeState.teamGoalPoints[team] + g_missionFlightRuntimeState.teamKillPoints[team];
+}
+
+int32_t Targeting_LeadingTeam(void)
+{
+    const uint8_t kind = g_missionHeader.missionKind;
+    if ((kind != 2 && kind != 4) || !g_missionHeader.missionKindOption) return -1;
+    int32_t leading = -1, best = 0;
+    for (int32_t t = 0; t < 8; ++t)
+        if (team_score(t) > best) best = team_score(t), leading = t;
+    return leading;
+}
+
+// Team t's relation byte toward team u; teams outside 0-9 have none.
+static uint8_t relation(int32_t t, int32_t u)
+{
+    if (t < 0 || t >= MISSION_TEAMS || u < 0 || u >= MISSION_TEAMS) return 0;
+    return g_missionTeams[t].relation[u];
+}
+
+static int32_t iff_colour(int32_t iff)
+{
+    switch (iff) {
+        case 0:
+            return 63;
+        case 1:
+        case 4:
+            return 55;
+        case 2:
+            return 51;
+        default:
+            return 59;
+    }
+}
+
+int32_t Targeting_SceneObjectBoxColour(int32_t slot, int32_t leading)
+{
+    const PlayerRecord *p = Player_Local();
+    const ObjectSlot *o = Object_LiveSlot(slot);
+    if (!p || !o || slot == (p->craftSlot & 0xFFFF) || slot == p->target) return -1;
+    if (o->objectType >= 406 && o->objectType <= 417) return -1;
+    const uint8_t kind = g_missionHeader.missionKind;
+    const int32_t own = p->team, team = Object_GetTeam(slot);
+    int32_t colour;
+    if ((kind == 2 || kind == 4) && team == own && o->genus == 0) {
+        colour = 47;
+    } else if (leading >= 0 && team_score(team) == team_score(leading)) {
+        colour = 212;
+    } else if (o->ownerPlayer != -1 && o->ownerPlayer != g_localPlayer) {
+        if (kind == 2) {
+            colour = team == own || relation(own, team) ? 211 : 51;
+        } else {
+            const FlightGroup *g =
+                o->flightGroup < MISSION_MAX_FLIGHT_GROUPS ? &g_missionFlightGroups[o->flightGroup] : nullptr;
+            colour = iff_colour(o->mobileObject ? o->mobileObject->iff : g ? g->iff : 255);
+        }
+    } else {
+        return -1;
+    }
+    if (!g_flightLocatePlayersEnabled && team != own && !relation(own, team)) {
+        // Not yet inspected by the own team: hidden. A record without a craft was never inspected.
+        const CraftRecord *c = Object_LiveCraft(slot);
+        const int32_t seen = c && own >= 0 && own < CRAFT_TEAMS ? c->teamInspection[own] : -1;
+        if (seen < 1) return -1;
+    }
+    if (Object_HasActiveDecoyBeam(slot)) return -1;
+    return colour;
+}
+
+void Targeting_DrawSceneObjectBoxes(void)
+{
+    FlightTrace_Note("Targeting_DrawSceneObjectBoxes");
+    if (!Player_Local() || !g_objectTable) return;
+    const int32_t leading = Targeting_LeadingTeam();
+    const int32_t end = g_activeRegionCraftObjectSlotEnd < g_objectTableSlotCount ? g_activeRegionCraftObjectSlotEnd
+                                                                                  : g_objectTableSlotCount;
+    for (int32_t slot = g_activeRegionObjectSlotStart > 0 ? g_activeRegionObjectSlotStart : 0; slot < end; ++slot) {
+        const int32_t colour = Targeting_SceneObjectBoxColour(slot, leading);
+        if (colour >= 0) Targeting_DrawObjectBox((uint16_t)slot, 0xFFFF, colour);
+    }
+}
 
 int32_t Targeting_BoxSide(int32_t extent, int32_t z, int32_t kind)
 {

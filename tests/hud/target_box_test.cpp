@@ -11,12 +11,14 @@
 #include "classic_render/render_scene_model.h"
 #include "classic_render/renderer.h"
 #include "classic_render/sw3d.h"
+#include "classic_render/transfm2.h"
 #include "flight/flight_display.h"
 #include "flight/flight_palette.h"
 #include "flight/flight_trace.h"
 #include "flight/flight_view.h"
 #include "hud/hud.h"
 #include "mission/player.h"
+#include "support/flight_world.h"
 
 namespace {
 
@@ -58,7 +60,7 @@ struct SoftwareFrame : ::testing::Test {
     void span(int row, int x0, int x1, void *owner)
     {
         SceneSpan *s = &spans[used++];
-        *s = {nullptr, x0, x1, nullptr, owner};
+        *s = {nullptr, x0, x1, 0.0f, 0.0f, owner};
         SceneSpan **at = &g_scanlineSpanHeads[row];
         while (*at) at = &(*at)->next;
         *at = s;
@@ -248,6 +250,206 @@ TEST_F(HardwareFrame, NothingForABoxOutsideTheViewport)
     Hud_DrawBoxInXTrans(-40, 10, 30, 30, 59, 900);
     Hud_DrawBoxInXTrans(10, 10, 0, 30, 59, 900);
     EXPECT_EQ(g_d3dVertexCount, 0);
+}
+
+// A flight world seen by the local player from the origin down +z through identity camera rows,
+// on the hardware path with room for a few boxes; the HUD snapshot frame is open.
+struct BoxWorld : ::testing::Test {
+    FlightVertex verts[256] = {};
+    FlightTriangle tris[128] = {};
+    void SetUp() override
+    {
+        flight_world::open_world();
+        memset(g_camMat, 0, sizeof g_camMat);
+        g_camMat[0][0] = g_camMat[1][1] = g_camMat[2][2] = 32768;
+        g_projScaleInt = 320, g_projAspectY = 0, g_projOffsetY = 0;
+        g_screenWidth = 640;
+        g_flightVpX = g_flightVpY = 0;
+        g_flightVpWidth = 640, g_flightVpHeight = 480, g_flightVpCenterX = 320, g_flightVpCenterY = 240;
+        g_useHardware3D = 1;
+        g_flightVertexBuffer = verts, g_triBuffer = tris;
+        g_d3dVertexCount = g_d3dIndexCount = 0;
+        g_maxBatchVerts = 256, g_maxBatchTris = 128;
+        g_flightVpOriginX = g_flightVpOriginY = 0;
+        PlayerRecord *p = flight_world::fly(0);
+        flight_world::place(0, 4, 0, 0, 0, 0);
+        p->targetingEnabled = 1;
+        p->cameraX = p->cameraY = p->cameraZ = 0;
+        p->team = 1;
+        g_notes.clear();
+        g_flightTraceHook = note;
+        QorSnapshotHud_BeginClassicFrame();
+    }
+    void TearDown() override
+    {
+        g_flightVertexBuffer = nullptr, g_triBuffer = nullptr;
+        g_d3dVertexCount = g_d3dIndexCount = 0;
+        g_useHardware3D = 0;
+        g_flightTraceHook = nullptr;
+        flight_world::reset_globals();
+    }
+    // A computer craft of the team at (x, y, z) whose type's extent is `extent`.
+    ObjectSlot *craft(int32_t slot, uint8_t team, int32_t x, int32_t y, int32_t z, uint16_t type = 30)
+    {
+        ObjectSlot *o = flight_world::place(slot, type, 0, x, y, z);
+        flight_world::give_craft(slot)->modelDefIndex = 0xFFFF;  // the type's extent
+        o->mobileObject->team = team;
+        o->mobileObject->iff = team;
+        g_modelTypeTable[type].value = 40;
+        return o;
+    }
+    QorSnapshotHud *snapshot()
+    {
+        static QorSnapshotHud hud;
+        QorSnapshotHud_EndClassicFrame();
+        memset(&hud, 0, sizeof hud);
+        QorSnapshotHud_Capture(&hud);
+        return &hud;
+    }
+    void quad_bounds(float *x0, float *y0, float *x1, float *y1) const
+    {
+        *x0 = *y0 = 1e9f, *x1 = *y1 = -1e9f;
+        for (int i = 0; i < g_d3dVertexCount; ++i) {
+            *x0 = std::min(*x0, verts[i].sx), *x1 = std::max(*x1, verts[i].sx);
+            *y0 = std::min(*y0, verts[i].sy), *y1 = std::max(*y1, verts[i].sy);
+        }
+    }
+};
+
+TEST_F(BoxWorld, ObjectBoxIsProjectedSizedAndNoted)
+{
+    struct Case {
+        const char *what;
+        int32_t x, y, z;
+        int targeting, replay, target;
+        int noted, drawn;
+        float x0, y0, x1, y1;  // the quads' bounds when drawn
+    } cases[] = {
+        {"straight ahead 10,000 away: the least 8 + 8", 0, 0, 10000, 1, 0, -1, 1, 1, 312, 232, 329, 249},
+        {"off centre: right and up by extent over depth", 1000, -500, 10000, 1, 0, 5, 1, 1, 344, 216, 361, 233},
+        {"behind the camera: noted, not drawn", 0, 0, -400, 1, 0, -1, 1, 0, 0, 0, 0, 0},
+        {"targeting off: nothing", 0, 0, 10000, 0, 0, -1, 0, 0, 0, 0, 0, 0},
+        {"a replay view: nothing", 0, 0, 10000, 1, 1, -1, 0, 0, 0, 0, 0, 0},
+    };
+    for (const Case &c : cases) {
+        SetUp();
+        craft(5, 2, c.x, c.y, c.z);
+        g_players[0].targetingEnabled = (uint8_t)c.targeting;
+        g_players[0].target = (int16_t)c.target;
+        g_replayViewMode = (uint8_t)c.replay;
+        Targeting_DrawObjectBox(5, 0xFFFF, 47);
+        const QorSnapshotHud *h = snapshot();
+        ASSERT_EQ(h->box_count, c.noted) << c.what;
+        if (c.noted) {
+            EXPECT_EQ(h->boxes[0].slot, 5) << c.what;
+            EXPECT_EQ(h->boxes[0].signature, 0x105) << c.what;
+            EXPECT_EQ(h->boxes[0].component, 0xFFFF) << c.what;
+            EXPECT_EQ(h->boxes[0].colour, 47) << c.what;
+            EXPECT_EQ(h->boxes[0].selected, c.target == 5) << c.what;
+            EXPECT_EQ(h->boxes[0].extent, 40) << c.what;
+        }
+        EXPECT_EQ(g_d3dVertexCount > 0, c.drawn == 1) << c.what;
+        if (!c.drawn) continue;
+        float x0, y0, x1, y1;
+        quad_bounds(&x0, &y0, &x1, &y1);
+        EXPECT_EQ(x0, c.x0) << c.what;
+        EXPECT_EQ(y0, c.y0) << c.what;
+        EXPECT_EQ(x1, c.x1) << c.what;
+        EXPECT_EQ(y1, c.y1) << c.what;
+    }
+    g_replayViewMode = 0;
+}
+
+TEST_F(BoxWorld, SceneBoxColoursByKindTeamAndIff)
+{
+    struct Case {
+        const char *what;
+        uint8_t kind, team_game;
+        uint8_t team, iff, genus;
+        int32_t owner;       // -1 computer-flown
+        int8_t inspected;    // the own team's inspection byte
+        uint8_t relation;    // the own team's relation toward the craft's team
+        int32_t team_score;  // goal points of the craft's team
+        int colour;
+    } cases[] = {
+        {"own team in a team game", 2, 0, 1, 1, 0, -1, 0, 0, 0, 47},
+        {"own team in kind 4", 4, 0, 1, 1, 0, -1, 0, 0, 0, 47},
+        {"own team but not genus 0", 2, 0, 1, 1, 3, -1, 0, 0, 0, -1},
+        {"own team outside kinds 2 and 4: a computer craft gets none", 1, 0, 1, 1, 0, -1, 0, 0, 0, -1},
+        {"the leading team", 2, 1, 3, 2, 0, -1, 1, 0, 500, 212},
+        {"a score without the team-game byte leads nothing", 2, 0, 3, 2, 0, -1, 1, 0, 500, -1},
+        {"a computer craft of another team", 2, 0, 3, 2, 0, -1, 1, 0, 0, -1},
+        {"another player's craft, hostile team", 2, 0, 3, 2, 0, 1, 1, 0, 0, 51},
+        {"another player's craft, allied team", 2, 0, 3, 2, 0, 1, 1, 1, 0, 211},
+        {"another player's craft on the own team (genus 2)", 2, 0, 1, 2, 2, 1, 0, 0, 0, 211},
+        {"IFF 0 in another kind", 0, 0, 3, 0, 0, 1, 1, 0, 0, 63},
+        {"IFF 1", 0, 0, 3, 1, 0, 1, 1, 0, 0, 55},
+        {"IFF 4", 0, 0, 3, 4, 0, 1, 1, 0, 0, 55},
+        {"IFF 2", 0, 0, 3, 2, 0, 1, 1, 0, 0, 51},
+        {"IFF 3", 0, 0, 3, 3, 0, 1, 1, 0, 0, 59},
+        {"not yet inspected by a hostile own team: concealed", 0, 0, 3, 2, 0, 1, 0, 0, 0, -1},
+        {"not inspected but neutral toward it: shown", 0, 0, 3, 2, 0, 1, 0, 2, 0, 51},
+    };
+    for (const Case &c : cases) {
+        SetUp();
+        g_missionHeader.missionKind = c.kind;
+        g_missionHeader.missionKindOption = c.team_game;
+        ObjectSlot *o = craft(5, c.team, 0, 0, 10000);
+        o->genus = c.genus;
+        o->mobileObject->iff = c.iff;
+        o->ownerPlayer = c.owner;
+        o->mobileObject->craft->teamInspection[1] = c.inspected;
+        g_missionTeams[1].relation[c.team] = c.relation;
+        g_missionFlightRuntimeState.teamGoalPoints[c.team] = c.team_score;
+        EXPECT_EQ(Targeting_SceneObjectBoxColour(5, Targeting_LeadingTeam()), c.colour) << c.what;
+    }
+}
+
+TEST_F(BoxWorld, LeadingTeamIsTheFirstHighestScoreAboveZero)
+{
+    g_missionHeader.missionKind = 4;
+    g_missionHeader.missionKindOption = 1;
+    EXPECT_EQ(Targeting_LeadingTeam(), -1) << "no team above 0";
+    g_missionFlightRuntimeState.teamGoalPoints[2] = 300;
+    g_missionFlightRuntimeState.teamKillPoints[5] = 200;
+    g_missionFlightRuntimeState.teamGoalPoints[5] = 100;
+    EXPECT_EQ(Targeting_LeadingTeam(), 2) << "ties go to the first";
+    g_missionFlightRuntimeState.teamKillPoints[5] = 201;
+    EXPECT_EQ(Targeting_LeadingTeam(), 5) << "goal and kill points count together";
+    g_missionFlightRuntimeState.teamGoalPoints[8] = 9999;
+    EXPECT_EQ(Targeting_LeadingTeam(), 5) << "only teams 0-7 lead";
+}
+
+TEST_F(BoxWorld, SceneBoxesSkipOwnCraftTargetMarkersConcealedAndDecoys)
+{
+    g_missionHeader.missionKind = 2;
+    craft(0, 1, 0, 0, 0);                           // the own craft
+    craft(3, 1, 0, 0, 10000);                       // own team: 47
+    craft(4, 1, 0, 0, 10000);                       // the current target
+    craft(6, 1, 0, 0, 10000, 410);                  // types 406-417 never get a box
+    ObjectSlot *player = craft(7, 3, 0, 0, 10000);  // another player's hostile craft, inspected: 51
+    player->ownerPlayer = 1;
+    player->mobileObject->craft->teamInspection[1] = 1;
+    ObjectSlot *hidden = craft(8, 3, 0, 0, 10000);  // another player's, never inspected
+    hidden->ownerPlayer = 1;
+    ObjectSlot *decoy = craft(9, 3, 0, 0, 10000);  // inspected, but its decoy runs
+    decoy->ownerPlayer = 2;
+    CraftRecord *d = decoy->mobileObject->craft;
+    d->teamInspection[1] = 1;
+    d->systemFlagsWorking = 0x100, d->beamActive = 1, d->beamKind = CRAFT_BEAM_DECOY, d->beamCharge = 5;
+    g_players[0].target = 4;
+    Targeting_DrawSceneObjectBoxes();
+    std::vector<std::string> boxes;
+    for (const std::string &n : g_notes)
+        if (n.rfind("Targeting_DrawObjectBox", 0) == 0) boxes.push_back(n);
+    EXPECT_EQ(boxes,
+              (std::vector<std::string>{"Targeting_DrawObjectBox(3,65535,47)", "Targeting_DrawObjectBox(7,65535,51)"}));
+    g_notes.clear();
+    g_flightLocatePlayersEnabled = 1;  // players located: nothing is concealed
+    Targeting_DrawSceneObjectBoxes();
+    int located = 0;
+    for (const std::string &n : g_notes) located += n == "Targeting_DrawObjectBox(8,65535,51)";
+    EXPECT_EQ(located, 1);
 }
 
 }  // namespace
