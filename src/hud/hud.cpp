@@ -22,4 +22,3 @@ void Hud_SetColorChoice(uint32_t choice)
     g_hudColors[0] = FrontendColor_GetIndexed((int32_t)n);
     g_hudColors[1] = g_hudCompanionColors[n];
 }
-

@@ -286,4 +286,3 @@ void Hud_DrawNetworkStatusIndicators(void)
 }
 
 // ---------------------------------------------------------------- later elements
-
