@@ -17,8 +17,9 @@ void RenderBillboard_DrawOriented(const ParticleEffect *effect, uint32_t preset)
 void RenderBillboard_DrawOrientedStretched(const ParticleEffect *effect, uint32_t preset);
 // The object's model turned about its own roll axis to face the eye; its roll is restored.
 void RenderBillboard_DrawRollAlignedObjectModel(int32_t slot);
-// A trail's points as a strip of textured quads. Until trail strips are drawn: notes the call.
-void RenderBillboard_DrawObjectTrail(const ObjectTrailEmitter *emitter);
+// A trail's points as a strip of textured quads that narrows and fades with age; the emitter's
+// current frame is updated. The batch is submitted first when the whole strip would not fit.
+void RenderBillboard_DrawObjectTrail(ObjectTrailEmitter *emitter);
 // A projected size: 0 at depth below 256; with the clamp flag above 262,399 it is 1,024.
 int32_t SceneBillboard_ComputeProjectedSize(int32_t depth, uint16_t size, uint16_t scale, int32_t clamp);
 

@@ -92,6 +92,10 @@ void collide_RestoreStaging(const CollisionStaging *in);
 // The hit mesh number (1-based; 0 none) of the mover's staged segment against the target's
 // model; a hit leaves the hit offset along the unshifted segment.
 int32_t collide_CheckSweptModelCollision(int32_t mover, int32_t target);
+// The same for the segment from `from` to `to` against the target standing still; the staging
+// is left as it was.
+int32_t collide_CheckSegmentAgainstStillModel(int32_t mover, int32_t target, const int32_t from[3],
+                                              const int32_t to[3]);
 void collide_TransformSweepToModelLocal(int32_t target, const int32_t probe[3], const int32_t start[3]);
 void collide_TestSweepAgainstModelMeshes(int32_t mover, int32_t target, OptModel *model);
 // Both walkers return nonzero to stop the walk of the remaining siblings.

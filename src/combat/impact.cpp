@@ -6,6 +6,7 @@
 
 #include "audio/sound.h"
 #include "classic_render/render_scene_core.h"
+#include "classic_render/render_state.h"
 #include "combat/collision.h"
 #include "combat/collision_internal.h"
 #include "combat/effects.h"
@@ -228,13 +229,34 @@ void collide_applySurfaceRicochet(int32_t mover, int32_t obstacle)
 
 // ---- explosions ----
 
+enum { EFFECT_EXPLOSION_DEBRIS = 6 };
+
+// A craft seen this frame bursts into a world effect that keeps its motion and starts at its
+// exact position.
+static void burst_of_debris(int32_t slot, const ObjectSlot *o)
+{
+    const MobileObject *m = o->mobileObject;
+    if (o->genus != 0 || !g_objRenderState || !g_objRenderState[slot].drawnThisFrame) return;
+    const float position[3] = {(float)o->worldX, (float)o->worldY, (float)o->worldZ};
+    float drift[3] = {0.0f, 0.0f, 0.0f};
+    if (m)
+        for (int k = 0; k < 3; ++k) drift[k] = (float)(((int32_t)m->speed * m->moveDir[k]) >> 15);
+    ParticleEffect *e = Particle_CreateWorldEffect(EFFECT_EXPLOSION_DEBRIS, position, drift);
+    const int32_t exact[3] = {o->worldX, o->worldY, o->worldZ};
+    if (e) Particle_SetWorldEffectPreciseOrigin(e, exact);
+}
+
 void collide_ConvertObjectToExplosion(int32_t slot, int32_t explosion_type, int32_t with_sound)
 {
     ObjectSlot *o = Object_LiveSlot(slot);
     if (!o) return;
     MobileObject *m = o->mobileObject;
-    if (m) m->modelSize = g_modelTypeTable[o->objectType].value;
+    // The old object's looks go with it, whatever the path; only what the player would see
+    // of the blast waits for the side effects.
+    Particle_FreeObjectEffects(slot);
     ObjectTrail_FreeEmittersForObject(slot);
+    if (g_useHardware3D && g_flightSideEffectsEnabled && !g_flightSimSideEffectsSuppressed) burst_of_debris(slot, o);
+    if (m) m->modelSize = g_modelTypeTable[o->objectType].value;
     o->objectType = (uint16_t)explosion_type;
     o->genus = 13;
     o->visualVariant = 1;

@@ -506,18 +506,8 @@ static int32_t battery_point(int32_t craft, const ObjectSlot *o, const CraftReco
 // 1 when the segment from the launch point to the target crosses the shooter's own model.
 static int line_blocked(int32_t craft, const int32_t from[3], const ObjectSlot *t)
 {
-    CollisionStaging saved;
-    collide_SaveStaging(&saved);
-    g_collisionSegmentStartWorldX = from[0], g_collisionSegmentStartWorldY = from[1];
-    g_collisionSegmentStartWorldZ = from[2];
-    g_collisionProbeWorldX = t->worldX, g_collisionProbeWorldY = t->worldY, g_collisionProbeWorldZ = t->worldZ;
-    const ObjectSlot *o = &g_objectTable[craft];
-    g_collisionSweepStartX = g_collisionSweepEndX = o->worldX;
-    g_collisionSweepStartY = g_collisionSweepEndY = o->worldY;
-    g_collisionSweepStartZ = g_collisionSweepEndZ = o->worldZ;
-    const int32_t hit = collide_CheckSweptModelCollision(craft, craft);
-    collide_RestoreStaging(&saved);
-    return hit != 0;
+    const int32_t to[3] = {t->worldX, t->worldY, t->worldZ};
+    return collide_CheckSegmentAgainstStillModel(craft, craft, from, to) != 0;
 }
 
 void laser_firewarheadlauncher(int32_t craft, int32_t rack, int32_t target)

@@ -5,6 +5,7 @@
 
 #include "classic_render/render_quad.h"
 #include "classic_render/render_scene_core.h"
+#include "classic_render/render_scene_model.h"
 #include "classic_render/renderer.h"
 #include "classic_render/transfm2.h"
 #include "combat/effects.h"
@@ -16,6 +17,7 @@
 #include "flight/flight_view.h"
 #include "frontend/frontend_display.h"
 #include "gamedata/model/model_type.h"
+#include "gamedata/opt_model.h"
 #include "host/capture/snapshot_flight.h"
 #include "host/runtime/debug.h"
 #include "host/runtime/host_clock.h"
@@ -407,6 +409,103 @@ static void draw_flash(double share)
     draw_quad(237, 2, g_flightVpCenterX, g_flightVpCenterY, g_flightVpWidth * 32, (uint32_t)alpha << 24 | 0xFFFFFF);
 }
 
+// ---- the streak quad ----
+
+enum { TYPE_STREAK_MODEL_SLOT = 280, STREAK_GENUS = 7 };
+
+// One textured four-vertex face in the model layout: vertices, texture coordinates, then the
+// face list (edge count, one face record, its normal, its texture gradients).
+struct StreakQuadPayload {
+    float vertices[4][3];
+    float texCoords[4][2];
+    int32_t edgeCount;
+    int32_t face[16];
+    float normal[3];
+    float gradients[6];
+};
+static_assert(sizeof(StreakQuadPayload) == 48 + 32 + 4 + OPT_FACE_RECORD_SIZE + 12 + 24, "streak quad payload");
+
+static StreakQuadPayload s_streakQuad;
+float (*const g_hyperspaceStreakQuadVertices)[3] = s_streakQuad.vertices;
+static OptNode s_streakQuadNodes[4];
+static OptNode *s_streakQuadChildren[3];
+static OptNode *s_streakQuadRoots[1];
+static OptModel g_hyperspaceModelHeaderPatch;
+
+static void build_streak_quad(void)
+{
+    static const float vertices[4][3] = {{64, 0, 0}, {64, -256, 0}, {-64, -256, 0}, {-64, 0, 0}};
+    static const float uv[4][2] = {{1, 0}, {1, 1}, {0, 1}, {0, 0}};
+    StreakQuadPayload *q = &s_streakQuad;
+    memset(q, 0, sizeof *q);
+    memcpy(q->vertices, vertices, sizeof vertices);
+    memcpy(q->texCoords, uv, sizeof uv);
+    q->edgeCount = 4;
+    // Vertices, edges, texture coordinates and normals all number the corners 0 to 3.
+    for (int32_t k = 0; k < 4; ++k) q->face[k] = q->face[4 + k] = q->face[8 + k] = q->face[12 + k] = k;
+    q->normal[2] = 1.0f;
+    q->gradients[0] = q->gradients[4] = 1.0f;
+    OptNode *root = &s_streakQuadNodes[0], *verts = &s_streakQuadNodes[1], *uvs = &s_streakQuadNodes[2],
+            *faces = &s_streakQuadNodes[3];
+    memset(s_streakQuadNodes, 0, sizeof s_streakQuadNodes);
+    root->type = OPT_NODE_GROUP;
+    s_streakQuadChildren[0] = verts, s_streakQuadChildren[1] = uvs, s_streakQuadChildren[2] = faces;
+    root->children = s_streakQuadChildren;
+    root->child_count = 3;
+    verts->type = OPT_NODE_MESH_VERTICES, verts->data = q->vertices, verts->data_count = 4;
+    uvs->type = OPT_NODE_TEXTURE_COORDINATES, uvs->data = q->texCoords, uvs->data_count = 4;
+    faces->type = OPT_NODE_FACE_DATA, faces->data = &q->edgeCount, faces->data_count = 1;
+    s_streakQuadRoots[0] = root;
+    OptModel *m = &g_hyperspaceModelHeaderPatch;
+    memset(m, 0, sizeof *m);
+    m->root_count = 1;
+    m->roots = s_streakQuadRoots;
+    m->payload = (uint8_t *)q;
+    m->payload_size = (int32_t)sizeof *q;
+}
+
+// Every streak as the quad, through object slot 0 and type 280's model slot, both borrowed and
+// put back as they were.
+static void draw_streak_quads(int32_t lift)
+{
+    const PlayerRecord *p = &g_players[g_localPlayer & 7];
+    if (!g_objectTable || g_objectTableSlotCount < 1 || !g_loadedModels[TYPE_STREAK_MODEL_SLOT]) return;
+    const MemHandle handle = (MemHandle)g_loadedModels[TYPE_STREAK_MODEL_SLOT];
+    OptModel *model = (OptModel *)Memory_LockHandle(handle);
+    if (!model) return;
+    build_streak_quad();
+    const OptModel saved_model = *model;
+    *model = g_hyperspaceModelHeaderPatch;
+    model->self = model;
+    ObjectSlot *o = &g_objectTable[0];
+    const ObjectSlot saved_slot = *o;
+    MobileObject *mo = o->mobileObject;
+    MobileObject saved_mobile = {};
+    if (mo) saved_mobile = *mo;
+    o->objectType = TYPE_STREAK_MODEL_SLOT, o->genus = STREAK_GENUS;
+    o->yaw = 0, o->pitch = 0x4000, o->spin = 0;
+    float(*v)[3] = g_hyperspaceStreakQuadVertices;
+    const int32_t count = g_hyperspaceStarStreakCount < HYPERSPACE_STREAK_CAPACITY ? g_hyperspaceStarStreakCount
+                                                                                   : HYPERSPACE_STREAK_CAPACITY;
+    for (int32_t i = 0; i < count; ++i) {
+        const HyperspaceStreak *h = &g_hyperspaceStarStreaks[i];
+        o->worldX = p->cameraX + h->x;
+        o->worldY = p->cameraY + h->depth - lift;
+        o->worldZ = p->cameraZ + h->y;
+        o->roll = (uint16_t)h->angle;
+        v[0][0] = v[1][0] = (float)h->halfLength;
+        v[2][0] = v[3][0] = (float)-h->halfLength;
+        v[1][1] = v[2][1] = g_hyperspaceStreakLength;
+        if (mo) mo->orientDirty = 1;
+        FVIEW_SetObjectTransform(o->roll, o->pitch, o->yaw, 0, 0);
+        RenderScene_DrawObjectModel(o);
+    }
+    *o = saved_slot;
+    if (mo) *mo = saved_mobile;
+    *model = saved_model;
+    Memory_UnlockHandle(handle);
+}
+
 void Flight_RenderHyperspaceTransitionEffects(void)
 {
     const PlayerRecord *p = &g_players[g_localPlayer & 7];
@@ -449,4 +548,5 @@ void Flight_RenderHyperspaceTransitionEffects(void)
         }
     }
     g_hyperspaceStreakLift = lift;
+    draw_streak_quads(lift);
 }

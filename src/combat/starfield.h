@@ -48,6 +48,8 @@ extern uint32_t g_hyperspaceTunnelFrameQ16;
 // The streak length and lift of the last transition pass (the quad's length D and the depth K).
 extern float g_hyperspaceStreakLength;
 extern int32_t g_hyperspaceStreakLift;
+// The streak quad's four vertices (x, y, z), set for each streak before it is drawn.
+extern float (*const g_hyperspaceStreakQuadVertices)[3];
 
 // Builds the stars and the four cycles (flight start); nothing in missions of kind 5.
 void FlightStarfield_Init(void);

@@ -381,6 +381,23 @@ static void append_engine_glow_lights(int32_t slot, const ObjectSlot *o)
     }
 }
 
+void FlightLight_AppendStationLaserLight(void)
+{
+    if (regionIdx < 0 || regionIdx >= MISSION_MAX_REGIONS) return;
+    const TarnholdLaserRegion *laser = &g_tarnholdTunnelLaserRegions[regionIdx];
+    if (!laser->enabled || !laser->fired) return;
+    FlightPointLight l = {};
+    // The light rides on the beam's front; a beam slot taken by something else leaves it at the dish.
+    const ObjectSlot *b = Tarnhold_LaserBeam(laser);
+    l.x = b ? b->worldX : laser->beamOrigin[0];
+    l.y = b ? b->worldY : laser->beamOrigin[1];
+    l.z = b ? b->worldZ : laser->beamOrigin[2];
+    l.intensity = 100000.0f;
+    l.range = 16384;
+    set_colour(&l, 0.0f, 0.2f, 1.0f);
+    FlightLight_AppendScenePointLight(&l);
+}
+
 void FlightLight_AppendScenePointLightForObject(int32_t slot)
 {
     if (g_scenePointLightCount >= FLIGHT_MAX_SCENE_POINT_LIGHTS) return;

@@ -94,6 +94,8 @@ void FlightLight_BlendDirectionalLightTargets(float t, int32_t clear);
 void FlightLight_ClearScenePointLights(void);
 void FlightLight_AppendScenePointLight(const FlightPointLight *light);
 void FlightLight_AppendScenePointLightForObject(int32_t slot);
+// The battle station's beam as a scene light while the active region's shot has its beam.
+void FlightLight_AppendStationLaserLight(void);
 // The object's list of at most 8 from the scene lights that reach it, in its model axes, then
 // the pulses for the local player's craft; nothing while local lights are off.
 void FlightLight_BuildObjectPointLights(int32_t slot);

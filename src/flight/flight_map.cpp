@@ -474,6 +474,23 @@ static void draw_box(int32_t slot, const ObjectSlot *o, const PlayerCameraBlock 
     if (colour >= 0) Targeting_DrawObjectBox((uint16_t)slot, 0xFFFF, colour);
 }
 
+enum { MAP_TARGET_LINK_COLOUR = 54 };
+
+// The local player's target, when it is a craft of the region, is linked to what it aims at.
+static void target_link(int32_t slot, const ObjectSlot *o, const PlayerCameraBlock *b, const int32_t at[3])
+{
+    const PlayerRecord *p = &g_players[g_localPlayer & 7];
+    if (slot != (p->target & 0xFFFF) || slot < g_activeRegionObjectSlotStart ||
+        slot >= g_activeRegionCraftObjectSlotEnd)
+        return;
+    const AiController *ai = pai_GetEffectiveAIController(o->mobileObject ? o->mobileObject->craft : nullptr);
+    if (!ai || ai->target == OBJECT_SLOT_NONE) return;
+    Mission_ResolveObjectOrMissionPointWorldLoc(ai->target, o->flightGroup, regionIdx, ai->orderSlot & 3);
+    int32_t aim[3];
+    view_of(worldlocx, worldlocy, worldlocz, b, aim);
+    draw_view_line(aim, at, MAP_TARGET_LINK_COLOUR);
+}
+
 // The map's foot of an object: straight below or above it on the grid plane.
 static void annotate(int32_t slot, ObjectSlot *o, const PlayerCameraBlock *b)
 {
@@ -482,6 +499,7 @@ static void annotate(int32_t slot, ObjectSlot *o, const PlayerCameraBlock *b)
     view_of(o->worldX, o->worldY, o->worldZ, b, at);
     if (at[2] <= 0) return;
     const int32_t sx = screen_x(at[0], at[2]), sy = screen_y(at[1], at[2]);
+    target_link(slot, o, b, at);
     FlightText_SetFontTier(0);
     if (!is_craft(slot, o)) return;
     int32_t foot[3];

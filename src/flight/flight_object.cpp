@@ -1,10 +1,14 @@
 #include "flight/flight_object.h"
 
+#include <math.h>
 #include <stdlib.h>
 
 #include "ai/pai.h"
+#include "classic_render/render_scene_core.h"
+#include "classic_render/render_state.h"
 #include "combat/collision.h"
 #include "combat/damage.h"
+#include "combat/effects.h"
 #include "flight/flight.h"
 #include "flight/flight_light.h"
 #include "flight/flight_trace.h"
@@ -234,6 +238,7 @@ enum {
     DEBRIS_COUNTDOWN = 59,
     DEBRIS_TIMER = 9,
     TYPE_SPECK = 233,
+    EFFECT_BURNING = 10,
 };
 
 static int random_at_most(uint32_t limit) { return (GameRand() & 0xFFFF) <= limit; }
@@ -333,6 +338,25 @@ void FlightObject_TrackTurrets(int32_t slot)
     }
 }
 
+// A burning craft smokes: local fragments in software, else effect 10 from below its hull for
+// all but one stretch of 4,096 ticks in every 4,096.
+static void emission(int32_t slot, const ObjectSlot *o, const CraftRecord *c)
+{
+    if (c->state != 0 || c->emissionMode != 1 || !c->emissionCounter) return;
+    if (!g_useHardware3D || !g_objRenderState) {
+        for (int i = 0; i < 3; ++i) Object_SpawnLocalEffectFragment(slot);
+        return;
+    }
+    if (!(g_gameTime & 4095)) return;
+    const int32_t type = o->objectType;
+    const float r1 = (float)Particle_RandSignedUnitFloat();
+    const float r2 = (float)Particle_RandSignedUnitFloat();
+    const float offset[3] = {(float)ModelBounds_GetSizeX(type) * r1, (float)-ModelBounds_GetMinY(type) * 1.25f,
+                             (float)ModelBounds_GetSizeZ(type) * r2};
+    const float up[3] = {0.0f, 1.0f, 0.0f};
+    Particle_AttachEffectToObject(EFFECT_BURNING, slot, offset, up);
+}
+
 static void craft_behaviour(int32_t slot, ObjectSlot *o)
 {
     MobileObject *m = o->mobileObject;
@@ -352,8 +376,12 @@ static void craft_behaviour(int32_t slot, ObjectSlot *o)
         if (dying) {
             if (whole_hull) {
                 if ((GameRand() & 0xFFFF) < 6144) Object_SpawnEffectFragment(slot);
-                if ((int16_t)m->flightClass > 0 && FlightObject_SpawnEscapePodOrPilot(slot) != OBJECT_SLOT_NONE)
+                // The count is world state: it drops for every player alike, also where no pod
+                // appears (side effects suppressed, several players).
+                if ((int16_t)m->flightClass > 0) {
+                    FlightObject_SpawnEscapePodOrPilot(slot);
                     m->flightClass = (uint16_t)(m->flightClass - 1);
+                }
             } else if (n % 3 == 0 && c->componentState[n] != COMPONENT_KNOCKED_OUT) {
                 Craft_SpawnMainHullExplosionEffects(slot, 0);
             }
@@ -361,6 +389,8 @@ static void craft_behaviour(int32_t slot, ObjectSlot *o)
         if (active && ((mesh_type >= 11 && mesh_type <= 13) || (mesh_type >= 23 && mesh_type <= 25)))
             sway_byte(FlightObject_MeshAnimationByte(c, n), 511);
     }
+
+    emission(slot, o, c);
 
     if (g_flightPlayerCount != 1) return;
     const int twice = type == 203 || type == 204;
@@ -380,6 +410,109 @@ static void tumble(int32_t slot, ObjectSlot *o)
     o->roll = (uint16_t)(o->roll + (k >> 4));
     o->yaw = (uint16_t)(o->yaw + ((60u - k) >> 4));
     o->pitch = (uint16_t)(o->pitch + ((15u * (d >> 3)) >> 5));
+}
+
+// ---- the battle station's main laser ----
+
+enum { TYPE_STATION_BEAM_GLOW = 488 };
+
+// The dish's glow while the laser charges: it brightens over the first half, then flickers
+// between its last two frames.
+static void flicker(TarnholdLaserRegion *laser)
+{
+    BackdropRecord *glow = laser->beamBackdrop;
+    if (!glow) return;
+    const int32_t n = g_modelTypeTable[TYPE_STATION_BEAM_GLOW].line;
+    glow->imageNumber = (uint8_t)(glow->imageNumber == n - 1 ? n : n - 1);
+}
+
+static void charge_frame(TarnholdLaserRegion *laser, int32_t u)
+{
+    BackdropRecord *glow = laser->beamBackdrop;
+    if (!glow || laser->chargeTicks <= 0) return;
+    const double f = (double)u / laser->chargeTicks;
+    const int32_t n = g_modelTypeTable[TYPE_STATION_BEAM_GLOW].line;
+    if (f < 0.5)
+        glow->imageNumber = (uint8_t)((int32_t)((n - 2) * 2.0 * f) + 1);
+    else
+        flicker(laser);
+}
+
+// A hit of the beam on a craft: its damage is the beam's strength.
+static void beam_hit(int32_t victim, int32_t mesh, int32_t beam) { collide_damagecraft(victim, mesh, beam, 0, 0); }
+
+// The segment from the beam's front to the target against every other craft of the region.
+static void sweep_beam(int32_t beam, const ObjectSlot *b, int32_t target, const ObjectSlot *t)
+{
+    const int32_t from[3] = {b->worldX, b->worldY, b->worldZ}, to[3] = {t->worldX, t->worldY, t->worldZ};
+    for (int32_t s = g_activeRegionObjectSlotStart; s < g_activeRegionCraftObjectSlotEnd; ++s) {
+        if (s == target || s == beam || !Object_LiveSlot(s)) continue;
+        const int32_t mesh = collide_CheckSegmentAgainstStillModel(beam, s, from, to);
+        if (mesh) beam_hit(s, mesh, beam);
+    }
+}
+
+// The beam's front moves from the dish to the target over the travel time.
+static void travel(TarnholdLaserRegion *laser, ObjectSlot *b, const ObjectSlot *t, int32_t u)
+{
+    const double w =
+        laser->travelTicks > 0 ? (double)(u - laser->chargeTicks - laser->holdTicks) / laser->travelTicks : 1.0;
+    const double d[3] = {(double)t->worldX - laser->beamOrigin[0], (double)t->worldY - laser->beamOrigin[1],
+                         (double)t->worldZ - laser->beamOrigin[2]};
+    const double h = sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
+    b->worldX = laser->beamOrigin[0] + (int32_t)(d[0] * w);
+    b->worldY = laser->beamOrigin[1] + (int32_t)(d[1] * w);
+    b->worldZ = laser->beamOrigin[2] + (int32_t)(d[2] * w);
+    laser->beamDistance = (float)((1.0 - w) * h);
+    if (laser->beamBackdrop) laser->beamBackdrop->imageNumber = 0;
+}
+
+static void begin_shot(TarnholdLaserRegion *laser, int32_t first)
+{
+    Tarnhold_SelectLaserTarget(OBJECT_SLOT_NONE);
+    laser->stateTime = g_gameTime;
+    laser->firing = 1;
+    if (first) laser->armed = 1;
+    laser->fired = 0;
+}
+
+// Idle, charge, fire, hold, travel and hit of the region's laser; the beam moves, sweeps,
+// damages and is freed only while it exists.
+static void update_station_laser(void)
+{
+    if (regionIdx < 0 || regionIdx >= MISSION_MAX_REGIONS) return;
+    TarnholdLaserRegion *laser = &g_tarnholdTunnelLaserRegions[regionIdx];
+    if (!laser->enabled) return;
+    const int32_t u = g_gameTime - laser->stateTime;
+    if (!laser->firing) {
+        if (!laser->armed) {
+            if (u > laser->firstDelay) begin_shot(laser, 1);
+        } else if (u > laser->repeatDelay) {
+            begin_shot(laser, 0);
+        }
+        return;
+    }
+    if (u < laser->chargeTicks) {
+        charge_frame(laser, u);
+        return;
+    }
+    if (!laser->fired) Tarnhold_FireLaserAtTarget();
+    ObjectSlot *b = Tarnhold_LaserBeam(laser);
+    const ObjectSlot *t = Tarnhold_LaserTarget(laser);
+    if (u > laser->chargeTicks + laser->travelTicks + laser->holdTicks) {
+        if (b) {
+            if (t) beam_hit(laser->target, 0xFFFF, laser->beam);
+            Object_ClearSlotState(laser->beam);
+        }
+        laser->firing = 0;
+        laser->fired = 0;
+        return;
+    }
+    if (u - laser->chargeTicks < laser->holdTicks)
+        flicker(laser);
+    else if (b && t)
+        travel(laser, b, t, u);
+    if (b && t) sweep_beam(laser->beam, b, laser->target, t);
 }
 
 void FlightObject_UpdateSpecialBehavior(void)
@@ -420,6 +553,7 @@ void FlightObject_UpdateSpecialBehavior(void)
         }
         if (last_region) g_flightGlobalCountdownTimers[TIMER_BEHAVIOUR] = BEHAVIOUR_REARM;
     }
+    update_station_laser();
 }
 
 // ---- debris specks and frame animations ----

@@ -612,11 +612,12 @@ static void light_object(int32_t slot)
     if (g_localLightsLevel && s_lightEntrySize > g_flightVpProjScaleX) FlightLight_BuildObjectPointLights(slot);
 }
 
-// The frame's scene point lights: every occupied slot of the active region up to the explosions,
-// and of the local effect and transient range.
+// The frame's scene point lights: the battle station's beam first, then every occupied slot of
+// the active region up to the explosions, and of the local effect and transient range.
 static void collect_scene_lights(void)
 {
     FlightLight_ClearScenePointLights();
+    FlightLight_AppendStationLaserLight();
     const int32_t end =
         g_explosionObjectSlotEnd < g_objectTableSlotCount ? g_explosionObjectSlotEnd : g_objectTableSlotCount;
     for (int32_t slot = g_activeRegionObjectSlotStart > 0 ? g_activeRegionObjectSlotStart : 0; slot < end; slot++)

@@ -6,6 +6,7 @@
 #include "classic_render/render_scene_core.h"
 #include "classic_render/renderer.h"
 #include "classic_render/sw3d.h"
+#include "combat/effects.h"
 #include "flight/fe_disk_io.h"
 #include "flight/flight.h"
 #include "flight/flight_view.h"
@@ -256,6 +257,7 @@ int32_t Hangar_BeginEnterCraft(int32_t craft)
     }
 
     for (int32_t k = 0; k < FLIGHT_LIGHT_PULSES; k++) FlightLight_SetLocalPlayerPulseEnabled(k, 0, 0);
+    if (g_useHardware3D) Particle_FreeAllEffects();
     g_hangarTipStep = 0;
     p->seat = 0;
     p->target = -1;

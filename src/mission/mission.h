@@ -364,7 +364,9 @@ struct TarnholdLaserRegion {
     int32_t firstDelay, repeatDelay;
     BackdropRecord *dishBackdrop;
     BackdropRecord *beamBackdrop;  // the type-488 companion whose frame animates the dish
-    uint8_t zero56[4];
+    // What the target slot held when it was chosen, so a slot freed and reused during a shot
+    // is not mistaken for the target.
+    uint16_t targetType, targetSignature;
     int32_t origin[3];
     int32_t scriptedTargets[4];
     int32_t scriptedTargetCount;
@@ -384,6 +386,16 @@ extern float g_tarnholdTunnelBillboardScale;
 
 // Puts every region's laser record back to its idle defaults.
 void Tarnhold_ResetLaserRegions(void);
+// The current region's laser target: the slot, or 0xFFFF for the scripted list and then the
+// biggest visible craft of genus 0-3 on a side other than 1. Nothing while a shot runs or when
+// no candidate is found.
+void Tarnhold_SelectLaserTarget(int32_t slot);
+// Creates the current region's beam from the dish toward its target; no target or no free
+// projectile slot (and no team-1 bolt to take over) fires nothing.
+void Tarnhold_FireLaserAtTarget(void);
+// The live target and beam of a region's shot, or null once either slot holds something else.
+ObjectSlot *Tarnhold_LaserTarget(const TarnholdLaserRegion *laser);
+ObjectSlot *Tarnhold_LaserBeam(const TarnholdLaserRegion *laser);
 // The battle station's follow rules for a craft under a player's follow override. Does nothing
 // until the battle-station mission's follow rules are built.
 void Tarnhold_UpdateFollowOverrideCraft(int32_t slot);

@@ -161,7 +161,7 @@ enum { PLAYER_TARGET_TYPE_CELL = 556, PLAYER_TARGET_TEAM_CELL = 214 };
 static_assert(offsetof(CraftRecord, bytes242) == 242 && offsetof(CraftRecord, bytes206) == 206 &&
                   offsetof(CraftRecord, bytes461) == 461 && offsetof(CraftRecord, bytes200) == 200 &&
                   offsetof(CraftRecord, bytes485) == 485 && offsetof(CraftRecord, bytes554) == 554 &&
-                  offsetof(CraftRecord, bytes556) == 556 && offsetof(CraftRecord, bytes214) == 214,
+                  offsetof(CraftRecord, emissionMode) == 556 && offsetof(CraftRecord, bytes214) == 214,
               "the spare cells of the craft record");
 
 static uint16_t read_cell(const CraftRecord *craft, uint16_t offset)

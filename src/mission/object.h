@@ -232,7 +232,8 @@ struct CraftRecord {
     int16_t systemHealth[CRAFT_DAMAGE_SYSTEMS];
     int16_t systemRepairTime[CRAFT_DAMAGE_SYSTEMS];
     uint8_t bytes554[2];
-    uint8_t bytes556[2];
+    // A burning craft: mode 1 with a non-zero counter gives off smoke from its underside.
+    uint8_t emissionMode, emissionCounter;
     uint8_t componentState[CRAFT_COMPONENT_STATES];  // per component mesh; 4 = knocked out
     uint8_t componentHp[CRAFT_COMPONENT_HP];         // per component mesh; 255 = not damageable
     uint8_t engineHealth[2];                         // the first two engines' strength; 0 destroyed

@@ -9,6 +9,7 @@
 #include "classic_render/backdrop.h"
 #include "classic_render/render_billboard.h"
 #include "classic_render/render_fixture.h"
+#include "classic_render/render_scene_faces.h"
 #include "classic_render/scene_billboard.h"
 #include "combat/effects.h"
 #include "flight/fe_disk_io.h"
@@ -320,6 +321,134 @@ TEST_F(ParticleBillboardTest, StreaksNeedBothEndsAtDepthOne)
     g_d3dVertexCount = g_d3dIndexCount = 0;
     particle.vel[2] = 4.2f;  // the tail is nearer than 1
     RenderBillboard_DrawStretched(&effect, 0x1234);
+    EXPECT_EQ(g_d3dVertexCount, 0);
+}
+
+// An object effect on slot 1, its owner 1,000 ahead of the eye with the test world's frame:
+// model x right, model y toward the eye (-forward), model z up the screen.
+class OrientedBillboardTest : public ParticleBillboardTest {
+   protected:
+    void SetUp() override
+    {
+        ParticleBillboardTest::SetUp();
+        flight_world::place(1, 10, 0, 0, 0, 1000);
+        owner = flight_world::give_mobile(1);
+        effect.ownerSlot = 1;
+        particle.pos[1] = -1000.0f;  // 1,000 beyond the owner
+    }
+    MobileObject *owner = nullptr;
+};
+
+TEST_F(OrientedBillboardTest, SpritesFollowTheOwnerAndKeepWAsTheirDepth)
+{
+    RenderBillboard_DrawOriented(&effect, 0x4321);
+    ASSERT_EQ(g_d3dVertexCount, 4);
+    EXPECT_EQ(g_triBuffer[0].preset, 0x4321u);
+    EXPECT_EQ(g_flightVertexBuffer[0].diffuse, 0xFF102030u);
+    EXPECT_FLOAT_EQ(g_flightVertexBuffer[0].rhw, 256.0f / 2000.0f);
+    EXPECT_FLOAT_EQ(g_flightVertexBuffer[0].sz, 256.0f / 2000.0f) << "w itself is the depth";
+    const float centre = (g_flightVertexBuffer[0].sx + g_flightVertexBuffer[1].sx) / 2;
+
+    // The owner's spin turns the offset about its pivot: a quarter turn moves (100, 0, 0) onto
+    // the line of sight, 100 farther.
+    g_d3dVertexCount = g_d3dIndexCount = 0;
+    effect.offset[0] = 100.0f;
+    particle.pos[1] = 0.0f;
+    RenderBillboard_DrawOriented(&effect, 0x4321);
+    ASSERT_EQ(g_d3dVertexCount, 4);
+    EXPECT_NEAR((g_flightVertexBuffer[0].sx + g_flightVertexBuffer[1].sx) / 2 - centre, 100.0f * 256.0f / 1000.0f,
+                1e-3);
+    g_d3dVertexCount = g_d3dIndexCount = 0;
+    owner->spinAngle = 0x4000;
+    owner->spinAxis[2] = 1.0f;
+    RenderBillboard_DrawOriented(&effect, 0x4321);
+    ASSERT_EQ(g_d3dVertexCount, 4);
+    EXPECT_NEAR((g_flightVertexBuffer[0].sx + g_flightVertexBuffer[1].sx) / 2, centre, 1e-3);
+    EXPECT_FLOAT_EQ(g_flightVertexBuffer[0].rhw, 256.0f / 1100.0f);
+
+    // An owner behind the eye draws nothing, whatever lies ahead.
+    g_d3dVertexCount = g_d3dIndexCount = 0;
+    owner->spinAngle = 0;
+    effect.offset[0] = 0.0f;
+    flight_world::table[1].worldZ = -10;
+    particle.pos[1] = -5000.0f;
+    RenderBillboard_DrawOriented(&effect, 0x4321);
+    EXPECT_EQ(g_d3dVertexCount, 0);
+}
+
+TEST_F(OrientedBillboardTest, StreaksBurnOrangeAtTheHeadAndStayAPixelWide)
+{
+    particle.vel[2] = 1000.0f;  // the tail lies straight above the head on the screen
+    RenderBillboard_DrawOrientedStretched(&effect, 0x4321);
+    ASSERT_EQ(g_d3dVertexCount, 4);
+    const FlightVertex *v = g_flightVertexBuffer;
+    EXPECT_FLOAT_EQ(v[0].sx - v[1].sx, 2.0f) << "the side offset raised to 1";
+    EXPECT_FLOAT_EQ(v[0].sy - v[1].sy, 2.0f) << "and the other one too";
+    EXPECT_LT(v[0].sy, v[2].sy) << "the tail above the head";
+    EXPECT_EQ(v[0].diffuse, 0xFFFFFFFFu);
+    EXPECT_EQ(v[2].diffuse, 0xFFFFFFFFu);
+    EXPECT_EQ(v[3].diffuse, 0xFFCC3300u) << "not the particle's colour";
+    EXPECT_FLOAT_EQ(v[3].sz, RenderScene_DepthValue(v[3].rhw));
+}
+
+class TrailStripTest : public ParticleBillboardTest {
+   protected:
+    void SetUp() override
+    {
+        ParticleBillboardTest::SetUp();
+        trail = {};
+        trail.texture = 250;
+        trail.width = 10.0f;
+        trail.fadeStart = 0.2f;
+        trail.fadeRate = 1.25f;
+        trail.colour = 0xFFFFFFFFu;
+        trail.renderFlags = 36754;
+        for (int i = 0; i < 3; ++i) {
+            points[i] = {};
+            points[i].pos[1] = 100.0f * i;
+            points[i].pos[2] = 1000.0f;
+            points[i].next = i < 2 ? &points[i + 1] : nullptr;
+        }
+        points[1].ageFraction = 0.6f;
+        points[2].ageFraction = 2.0f;
+        trail.points = &points[0];
+        trail.pointCount = 3;
+    }
+    ObjectTrailEmitter trail;
+    ObjectTrailPoint points[3];
+};
+
+TEST_F(TrailStripTest, AStripOfQuadsFadingWithAge)
+{
+    RenderBillboard_DrawObjectTrail(&trail);
+    ASSERT_EQ(g_d3dVertexCount, 8) << "two segments";
+    ASSERT_EQ(g_d3dIndexCount, 4);
+    EXPECT_EQ(g_triBuffer[0].preset, 36754u);
+    const FlightVertex *v = g_flightVertexBuffer;
+    EXPECT_EQ(v[0].diffuse, 0xFFFFFFFFu) << "the head at full strength";
+    EXPECT_EQ(v[2].diffuse, 0x7FFFFFFFu) << "1 - (0.6 - 0.2) x 1.25 = 0.5";
+    EXPECT_EQ(v[6].diffuse, 0x00FFFFFFu) << "past its age: 1 - 0.8 x 1.25";
+    EXPECT_FLOAT_EQ(fabsf(v[0].sx - v[1].sx), 2.0f * 10.0f * 256.0f / 1000.0f) << "the head's width";
+    EXPECT_EQ(trail.frame, g_modelTypeTable[250].resource) << "the emitter keeps its frame";
+
+    trail.colour = 0x80FF00FFu;
+    g_d3dVertexCount = g_d3dIndexCount = 0;
+    RenderBillboard_DrawObjectTrail(&trail);
+    EXPECT_EQ(g_flightVertexBuffer[0].diffuse, 0x80FF00FFu) << "the emitter's colour masks the fade";
+}
+
+TEST_F(TrailStripTest, EndsBehindTheEyeAreClippedOrSkipped)
+{
+    for (ObjectTrailPoint &p : points) p.pos[2] = -100.0f;
+    RenderBillboard_DrawObjectTrail(&trail);
+    EXPECT_EQ(g_d3dVertexCount, 0) << "both ends behind: nothing";
+    points[0].pos[2] = 500.0f;
+    RenderBillboard_DrawObjectTrail(&trail);
+    EXPECT_GT(g_d3dVertexCount, 0) << "the first segment is cut at the near plane";
+    for (int32_t i = 0; i < g_d3dVertexCount; ++i) EXPECT_GT(g_flightVertexBuffer[i].rhw, 0.0f);
+    g_d3dVertexCount = g_d3dIndexCount = 0;
+    trail.points = nullptr;
+    RenderBillboard_DrawObjectTrail(&trail);
     EXPECT_EQ(g_d3dVertexCount, 0);
 }
 

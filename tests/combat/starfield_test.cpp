@@ -5,9 +5,14 @@
 #include <set>
 #include <vector>
 
+#include "classic_render/render_fixture.h"
+#include "classic_render/render_scene_core.h"
 #include "classic_render/transfm2.h"
 #include "combat/starfield.h"
 #include "flight/flight_palette.h"
+#include "gamedata/model/model_type.h"
+#include "gamedata/opt_model.h"
+#include "host/runtime/memory.h"
 #include "host/runtime/random.h"
 #include "support/flight_world.h"
 
@@ -347,6 +352,91 @@ TEST_F(Starfield, TheTransitionPassChoosesLengthAndLiftByState)
     g_elapsedTicks = 236;  // twelve frames on: past the third, back to the first with the fraction kept
     Flight_RenderHyperspaceTransitionEffects();
     EXPECT_EQ(g_hyperspaceTunnelFrameQ16, 0x10000u + step);
+}
+
+TEST_F(Starfield, StreaksBorrowSlotZeroAndTheBoltModelAndPutThemBack)
+{
+    static uint8_t payload[16];
+    const MemHandle handle = Memory_AllocHandleZeroed("TESTMODEL", (int32_t)sizeof(OptModel));
+    ASSERT_NE(handle, 0);
+    OptModel *model = (OptModel *)Memory_LockHandle(handle);
+    model->payload = payload;
+    model->payload_size = (int32_t)sizeof payload;
+    const OptModel model_before = *model;
+    Memory_UnlockHandle(handle);
+    g_loadedModels[280] = handle;
+    place(0, 10, 2, 1, 2, 3);
+    give_mobile(0)->speed = 77;
+    const ObjectSlot slot_before = table[0];
+    const MobileObject mobile_before = mobiles[0];
+
+    g_hyperspaceStarStreakCount = 2;
+    g_hyperspaceStarStreaks[0] = {100, 0x4000, 50, 5, 0, 0, 0};
+    g_hyperspaceStarStreaks[1] = {-100, 0x4000, 50, 9, 0, 0, 0};
+    g_players[0].hyperspaceState = 3;
+    g_players[0].hyperspaceTimer = 300;  // arrived: length 5,000
+    Flight_RenderHyperspaceTransitionEffects();
+    const float(*v)[3] = g_hyperspaceStreakQuadVertices;
+    EXPECT_EQ(v[0][0], 9.0f) << "the last streak's half-width";
+    EXPECT_EQ(v[3][0], -9.0f);
+    EXPECT_EQ(v[1][1], 5000.0f) << "and the streak length";
+    EXPECT_EQ(v[2][1], 5000.0f);
+    EXPECT_EQ(v[0][1], 0.0f);
+    EXPECT_EQ(memcmp(&table[0], &slot_before, sizeof slot_before), 0) << "slot 0 is put back";
+    EXPECT_EQ(memcmp(&mobiles[0], &mobile_before, sizeof mobile_before), 0);
+    EXPECT_EQ(memcmp(Memory_LockHandle(handle), &model_before, sizeof model_before), 0) << "and the model record";
+    Memory_UnlockHandle(handle);
+    g_loadedModels[280] = 0;
+    Memory_FreeHandle("TESTMODEL", handle);
+}
+
+// The streak quad through the classic renderer: a streak beside the line of sight, the camera
+// looking along +y.
+class StreakQuad : public RenderViewTest {
+   protected:
+    void SetUp() override
+    {
+        RenderViewTest::SetUp();
+        open_world();
+        g_useHardware3D = 0;  // software output keeps every drawn mesh in the queue
+        g_cockpitViewActive = 0;
+        memset(g_camMat, 0, sizeof g_camMat);
+        memset(g_viewMtx, 0, sizeof g_viewMtx);
+        g_camMat[0][0] = 32767, g_camMat[1][2] = -32767, g_camMat[2][1] = 32767;
+        g_viewMtx[0][0] = 1.0f, g_viewMtx[1][2] = -1.0f, g_viewMtx[2][1] = 1.0f;
+        handle = Memory_AllocHandleZeroed("TESTMODEL", (int32_t)sizeof(OptModel));
+        OptModel *model = (OptModel *)Memory_LockHandle(handle);
+        model->payload = payload;
+        model->payload_size = (int32_t)sizeof payload;
+        Memory_UnlockHandle(handle);
+        g_loadedModels[280] = handle;
+        RenderScene_Initialize(1);
+    }
+    void TearDown() override
+    {
+        g_loadedModels[280] = 0;
+        Memory_FreeHandle("TESTMODEL", handle);
+        reset_globals();
+        g_useHardware3D = 1;
+        RenderViewTest::TearDown();
+    }
+    MemHandle handle = 0;
+    uint8_t payload[16] = {};
+};
+
+TEST_F(StreakQuad, EachStreakIsDrawnAsOneFace)
+{
+    place(0, 10, 2, 0, 0, 0);
+    g_hyperspaceStarStreakCount = 1;
+    g_hyperspaceStarStreaks[0] = {0, 0x4000, 100, 50, 0, 0, 0};
+    g_players[0].hyperspaceState = 3;
+    g_players[0].hyperspaceTimer = 300;
+    Flight_RenderHyperspaceTransitionEffects();
+    EXPECT_EQ(g_visFaceCount, 1) << "the quad's one face";
+    g_hyperspaceStarStreakCount = 0;
+    RenderScene_Initialize(1);
+    Flight_RenderHyperspaceTransitionEffects();
+    EXPECT_EQ(g_visFaceCount, 0);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include "combat/collision_support.h"
 #include "combat/damage.h"
+#include "combat/effects.h"
 #include "combat/laser.h"
 #include "gamedata/model/model_mesh.h"
 #include "host/runtime/trig2.h"
@@ -520,6 +521,49 @@ TEST_F(Weapons, RicochetDecayAndTheMendedZeroCases)
         EXPECT_EQ(+m->driftActive, 1) << k.what;
         if (!k.speed && !k.push) EXPECT_EQ(+m->driftDir[0], 0) << k.what;
         EXPECT_EQ(crafts[1].shieldBank[0] < 100000, k.damaged != 0) << k.what;
+    }
+}
+
+TEST_F(Weapons, AnExplodingCraftSeenThisFrameBurstsIntoAWorldEffectAtItsExactPosition)
+{
+    // hardware, side effects on, suppressed, genus, drawn this frame: a burst
+    struct Case {
+        int hardware, side_effects, suppressed;
+        uint8_t genus;
+        int drawn, burst;
+    } cases[] = {{1, 1, 0, 0, 1, 1}, {0, 1, 0, 0, 1, 0}, {1, 0, 0, 0, 1, 0},
+                 {1, 1, 1, 0, 1, 0}, {1, 1, 0, 2, 1, 0}, {1, 1, 0, 0, 0, 0}};
+    for (const Case &k : cases) {
+        reset();
+        Particle_ResetPools();
+        g_worldParticleEffects = nullptr;
+        g_particleEffectsEnabled = 1;
+        place(1, 10, k.genus, 123456789, -5, 7);
+        MobileObject *m = give_mobile(1);
+        m->speed = 100;
+        m->moveDir[0] = 32767;
+        ASSERT_NE(Particle_AttachEffectToObject(1, 1, nullptr, nullptr), nullptr);
+        states[1].drawnThisFrame = k.drawn;
+        g_useHardware3D = k.hardware;
+        g_flightSideEffectsEnabled = k.side_effects;
+        g_flightSimSideEffectsSuppressed = k.suppressed;
+        collide_ConvertObjectToExplosion(1, 266, 0);
+        g_useHardware3D = 0;
+        g_flightSideEffectsEnabled = 1;
+        g_flightSimSideEffectsSuppressed = 0;
+        EXPECT_EQ(states[1].effects, nullptr) << "the old object's effects go with it";
+        const ParticleEffect *e = g_worldParticleEffects;
+        ASSERT_EQ(e != nullptr, k.burst != 0) << k.hardware << k.side_effects << k.suppressed << +k.genus << k.drawn;
+        if (!e) continue;
+        EXPECT_EQ(e->type, 6);
+        EXPECT_EQ(e->drift[0], (float)((100 * 32767) >> 15)) << "it keeps the craft's motion";
+        int32_t whole[3];
+        float frac[3];
+        ASSERT_EQ(Particle_SnapshotEffectPoint(e, whole, frac), 1);
+        EXPECT_EQ(whole[0], 123456789) << "exact, where the float position is not";
+        EXPECT_EQ(whole[1], -5);
+        EXPECT_EQ(whole[2], 7);
+        EXPECT_EQ(frac[0], 0.0f);
     }
 }
 

@@ -4,6 +4,7 @@
 
 #include "classic_render/render_scene_core.h"
 #include "flight/flight_light.h"
+#include "mission/mission.h"
 #include "support/flight_world.h"
 
 using namespace flight_world;
@@ -192,6 +193,38 @@ TEST_F(FlightLights, SceneLightsByTypeAndFrame)
     g_scenePointLightCount = FLIGHT_MAX_SCENE_POINT_LIGHTS;
     FlightLight_AppendScenePointLightForObject(4);
     EXPECT_EQ(g_scenePointLightCount, FLIGHT_MAX_SCENE_POINT_LIGHTS);
+}
+
+TEST_F(FlightLights, TheStationBeamLightsTheSceneOnlyWhileItExists)
+{
+    TarnholdLaserRegion *laser = &g_tarnholdTunnelLaserRegions[0];
+    regionIdx = 0;
+    laser->enabled = 1;
+    laser->beamOrigin[0] = 700;
+    // enabled and fired words, beam slot live, lights
+    struct Case {
+        uint16_t enabled, fired;
+        int beam_live;
+        int lights;
+        int32_t x;
+    } cases[] = {{1, 1, 1, 1, 5000}, {1, 1, 0, 1, 700}, {1, 0, 1, 0, 0}, {0, 1, 1, 0, 0}};
+    for (const Case &c : cases) {
+        FlightLight_ClearScenePointLights();
+        laser->enabled = c.enabled, laser->fired = c.fired;
+        laser->beam = 6;
+        place(6, c.beam_live ? 306 : 0, 7, 5000, 0, 0);
+        give_mobile(6)->originType = 487;
+        FlightLight_AppendStationLaserLight();
+        ASSERT_EQ(g_scenePointLightCount, c.lights) << c.enabled << c.fired << c.beam_live;
+        if (!c.lights) continue;
+        const FlightPointLight *l = &g_scenePointLights[0];
+        EXPECT_EQ(l->x, c.x) << "on the beam's front, or at the dish without a beam object";
+        EXPECT_FLOAT_EQ(l->intensity, 100000.0f);
+        EXPECT_EQ(l->range, 16384);
+        EXPECT_FLOAT_EQ(l->red, 0.0f);
+        EXPECT_FLOAT_EQ(l->blue, 0.2f);
+        EXPECT_FLOAT_EQ(l->green, 1.0f);
+    }
 }
 
 TEST_F(FlightLights, EngineEmitterDamage)

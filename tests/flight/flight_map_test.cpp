@@ -216,6 +216,28 @@ TEST_F(FlightMapCamera, OnlyMovingCraftGetVelocityLines)
     g_players[0].mapViewMode = 0;
 }
 
+TEST_F(FlightMapCamera, TheTargetIsLinkedToWhatItAims)
+{
+    // target slot, the target's own target, links in colour 54
+    const int32_t cases[][3] = {{2, 3, 1}, {2, 0xFFFF, 0}, {40, 3, 0}, {-1, 3, 0}};
+    for (const auto &c : cases) {
+        MapLines rec;
+        look_down_from(200000);
+        const int32_t slot = c[0] < 0 ? 2 : c[0];
+        place(slot, 4, 4, 5000, 0, 0);
+        give_craft(slot)->ai.target = (uint16_t)c[1];
+        place(3, 4, 4, -5000, 0, 0);
+        give_mobile(3);
+        g_players[0].target = (int16_t)c[0];
+        RenderList_QueueObject(slot, 1000000, 0, 0, 1000000, 31, 640);
+        FlightMap_DrawObjectPass(1);
+        EXPECT_EQ(rec.count(54), c[2]) << c[0] << " aims at " << c[1];
+        table[slot] = {};
+    }
+    g_players[0].target = -1;
+    g_players[0].mapViewMode = 0;
+}
+
 TEST(FlightMap, IffTablesAndIcons)
 {
     // iff, icon group, colour, box colour

@@ -4,11 +4,14 @@
 
 #include "flight/flight.h"
 
+#include "classic_render/render_scene_core.h"
+#include "combat/effects.h"
 #include "flight/flight_object.h"
 #include "gamedata/model/model_def.h"
 #include "gamedata/model/model_mesh.h"
 #include "host/runtime/random.h"
 #include "mission/mission.h"
+#include "mission/station_laser_fixture.h"
 #include "support/flight_world.h"
 
 namespace {
@@ -244,6 +247,143 @@ TEST_F(FlightObjectAnim, DebrisSpecksRecycleOnlyFartherThan3072)
     FlightObject_UpdateDebrisAndTransientAnimations();
     EXPECT_EQ(table[48].objectType, 7) << "countdown runs: no speck";
     g_localTransientSlotStart = g_localDebrisSlotEnd = g_localTransientSlotEnd = g_localDebrisRecycleSlotCursor = 0;
+}
+
+TEST_F(FlightObjectAnim, ADyingHullLosesAPodPerMeshAlsoWhereNoPodAppears)
+{
+    // The count is world state: with side effects suppressed no pod is made, yet it drops alike.
+    struct Case {
+        int suppressed;
+        int16_t pods;
+        int left;
+    } cases[] = {{1, 5, 2}, {1, 2, 0}, {0, 2, 0}};
+    for (const Case &k : cases) {
+        CraftRecord *c = craft(1, 30, {1, 1, 1});
+        table[1].genus = 0;
+        c->state = 3;
+        mobiles[1].flightClass = (uint16_t)k.pods;
+        g_flightSimSideEffectsSuppressed = k.suppressed;
+        g_flightGlobalCountdownTimers[4] = 0;
+        g_flightGlobalCountdownTimers[22] = 5;
+        FlightObject_UpdateSpecialBehavior();
+        EXPECT_EQ((int16_t)mobiles[1].flightClass, k.left) << k.suppressed << " " << k.pods;
+    }
+    g_flightSimSideEffectsSuppressed = 0;
+}
+
+TEST_F(FlightObjectAnim, ABurningCraftSmokesFromBelowItsHull)
+{
+    // hardware path, game time, emission mode, counter, craft state, effects made
+    struct Case {
+        int hardware;
+        int32_t time;
+        uint8_t mode, counter, state;
+        int effects;
+    } cases[] = {{1, 1, 1, 1, 0, 1}, {1, 4096, 1, 1, 0, 0}, {1, 1, 2, 1, 0, 0},
+                 {1, 1, 1, 0, 0, 0}, {1, 1, 1, 1, 3, 0},    {0, 1, 1, 1, 0, 0}};
+    for (const Case &k : cases) {
+        Particle_ResetPools();
+        memset(states, 0, sizeof states);
+        CraftRecord *c = craft(1, 30, {});
+        c->emissionMode = k.mode, c->emissionCounter = k.counter, c->state = k.state;
+        g_useHardware3D = k.hardware;
+        g_particleEffectsEnabled = 0;  // type 10 is made with effects off too
+        g_gameTime = k.time;
+        g_flightGlobalCountdownTimers[4] = 0;
+        g_flightGlobalCountdownTimers[22] = 5;
+        FlightObject_UpdateSpecialBehavior();
+        const ParticleEffect *e = states[1].effects;
+        EXPECT_EQ(e != nullptr, k.effects != 0) << k.hardware << " " << k.time << " " << +k.mode << +k.counter;
+        if (e) {
+            EXPECT_EQ(e->type, 10);
+            EXPECT_EQ(e->ownerSlot, 1);
+            EXPECT_EQ(e->next, nullptr) << "one effect a pass";
+        }
+    }
+    g_useHardware3D = 0;
+    g_particleEffectsEnabled = 1;
+}
+
+// ---- the battle station's main laser ----
+
+TEST_F(StationLaser, ChargesFiresHoldsTravelsAndHitsWhatItCrosses)
+{
+    step(944);
+    EXPECT_EQ(laser->firing, 0) << "idle until more than 944 ticks have passed";
+    step(945);
+    ASSERT_EQ(laser->firing, 1);
+    EXPECT_EQ(laser->armed, 1);
+    EXPECT_EQ(laser->target, TARGET) << "the biggest candidate";
+    step(945 + 472 - 1);
+    EXPECT_EQ(glow.imageNumber, (int)((6 - 2) * 2.0 * 471 / 944) + 1) << "the glow brightens over half the charge";
+    step(945 + 500);
+    const int second_half = glow.imageNumber;
+    step(945 + 510);
+    EXPECT_TRUE((second_half == 5 && glow.imageNumber == 6) || (second_half == 6 && glow.imageNumber == 5))
+        << "then it flickers between its last two frames: " << second_half << " " << +glow.imageNumber;
+    EXPECT_EQ(laser->fired, 0);
+    EXPECT_EQ(damage(CROSSER), 0) << "nothing is hit while charging";
+
+    step(945 + 944);
+    ASSERT_EQ(laser->fired, 1) << "fired at the end of the charge";
+    const int32_t beam = laser->beam;
+    ASSERT_GE(beam, 32);
+    ASSERT_LT(beam, 40);
+    EXPECT_EQ(table[beam].objectType, 306);
+    EXPECT_EQ(table[beam].worldX, 0) << "from the dish";
+    EXPECT_FLOAT_EQ(laser->beamDistance, 20000.0f);
+    EXPECT_GT(damage(CROSSER), 0) << "a craft in the beam's way is hit from the end of the charge on";
+    EXPECT_EQ(damage(ASIDE), 0);
+    EXPECT_EQ(damage(TARGET), 0) << "the target's hit comes at the end";
+
+    step(945 + 944 + 236 + 59);
+    EXPECT_EQ(table[beam].worldX, 10000) << "halfway through the travel";
+    EXPECT_FLOAT_EQ(laser->beamDistance, 10000.0f);
+    EXPECT_EQ(glow.imageNumber, 0);
+
+    step(945 + 944 + 236 + 118);
+    EXPECT_EQ(laser->firing, 1) << "the shot ends only past charge + hold + travel";
+    step(945 + 944 + 236 + 119);
+    EXPECT_EQ(laser->firing, 0);
+    EXPECT_EQ(laser->fired, 0);
+    EXPECT_GT(damage(TARGET), 0) << "the target takes the hit";
+    EXPECT_EQ(table[beam].objectType, 0) << "the beam is freed";
+    EXPECT_EQ(damage(ASIDE), 0);
+
+    step(945 + 3540);
+    EXPECT_EQ(laser->firing, 0) << "the next shot waits for the repeat delay since the last began";
+    step(945 + 3541);
+    EXPECT_EQ(laser->firing, 1);
+}
+
+TEST_F(StationLaser, WithoutAFreeSlotTheShotOnlyRunsItsTiming)
+{
+    for (int32_t s = 32; s < 40; ++s) place(s, 280, 7, 50000, 0, 0)->mobileObject = &mobiles[s];
+    step(945);
+    step(945 + 944);
+    EXPECT_EQ(laser->fired, 0) << "no slot and no team-1 bolt: no beam";
+    step(945 + 944 + 300);
+    EXPECT_EQ(damage(CROSSER), 0);
+    step(945 + 944 + 400);
+    EXPECT_EQ(laser->firing, 0) << "the shot still ends";
+    EXPECT_EQ(damage(TARGET), 0);
+    mobiles[35].team = 1;
+    step(945 + 3541);
+    step(945 + 3541 + 944);
+    EXPECT_EQ(laser->fired, 1);
+    EXPECT_EQ(laser->beam, 35) << "a team-1 bolt is taken over";
+}
+
+TEST_F(StationLaser, ATargetWhoseSlotIsReusedIsNotHit)
+{
+    step(945);
+    step(945 + 944);
+    ASSERT_EQ(laser->fired, 1);
+    place(TARGET, 11, 2, 20000, 0, 0);  // the target dies and something else takes its slot
+    step(945 + 944 + 400);
+    EXPECT_EQ(laser->firing, 0);
+    EXPECT_EQ(damage(TARGET), 0);
+    EXPECT_EQ(table[laser->beam].objectType, 0) << "the beam is still freed";
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "combat/collision.h"
+#include "combat/effects.h"
 #include "flight/film.h"
 #include "gamedata/model/model_bounds.h"
 #include "gamedata/string_table.h"
@@ -171,6 +172,27 @@ TEST_F(Hangar, AFlightStartLaunchesIntoSpaceWhereTheCraftWas)
     EXPECT_EQ(record()->throttle, 0x5000) << "the saved throttle comes back";
     EXPECT_EQ(g_missionElapsedClock.hours + g_missionElapsedClock.minutes + g_missionElapsedClock.seconds, 0);
     EXPECT_EQ(g_missionElapsedClock.subSecond, 0);
+}
+
+TEST_F(Hangar, EnteringTheHangarReleasesAllParticleEffectsOnTheHardwarePath)
+{
+    for (int hardware : {0, 1}) {
+        SetUp();
+        Hangar_SetupReadyScene();
+        g_particleEffectsEnabled = 1;
+        const float at[3] = {0, 0, 0};
+        ASSERT_NE(Particle_CreateWorldEffect(6, at, at), nullptr);
+        ASSERT_NE(Particle_AttachEffectToObject(1, craft_slot, nullptr, nullptr), nullptr);
+        g_useHardware3D = hardware;
+        ASSERT_EQ(Hangar_BeginEnterCraft(0xFFFF), 0);
+        g_useHardware3D = 0;
+        EXPECT_EQ(g_worldParticleEffects == nullptr, hardware != 0) << hardware;
+        EXPECT_EQ(states[craft_slot].effects == nullptr, hardware != 0) << hardware;
+        int32_t free_effects = 0;
+        for (ParticleEffect *e = g_particleEffectFreeList; e; e = e->next) ++free_effects;
+        EXPECT_EQ(free_effects, hardware ? PARTICLE_EFFECTS : PARTICLE_EFFECTS - 2) << hardware;
+        TearDown();
+    }
 }
 
 TEST_F(Hangar, TheWobbleRestsAtOnceAndTheClimbEnds)
