@@ -10,6 +10,7 @@
 #include "audio/mxplayer.h"
 #include "audio/mxscript.h"
 #include "audio/mxsound.h"
+#include "audio/mxstream.h"
 #include "host/runtime/memory.h"
 #include "platform/sync.h"
 
@@ -79,9 +80,8 @@ int32_t MxInit(MxHostServices *services, MxApiTable *table)
     table->unused = nullptr;
     table->startup = MxStartup;
     table->shutdown = MxShutdown;
-    // Nothing saves or restores the engine in this program.
-    table->saveGame = nullptr;
-    table->restoreGame = nullptr;
+    table->saveGame = MxSaveGame;
+    table->restoreGame = MxRestoreGame;
     table->pause = MxPause;
     table->resume = MxResume;
     return 0;
@@ -96,7 +96,7 @@ int32_t MxInitSubsystems(void)
     MxTriggersInit();
     g_mxEnginePaused = 0;
     MxTracksInit();
-    if (MxWaveInit() != 0 || MxMixerInit() != 0) return -1;
+    if (MxWaveInit() != 0 || MxMixerInit() != 0 || MxDispatchInit() != 0 || MxStreamerInit() != 0) return -1;
     Kelvo_AtomicStore(&g_mxBusyCount, 0);
     g_mxHeartbeatGuard = 0;
     g_mxPauseCount = 0;
@@ -135,6 +135,7 @@ static int32_t teardown(void)
     // The heartbeat may still be mixing until the output stops.
     MxStopAllSounds();
     if (MxWaveTerminate() != 0) return -1;
+    MxDispatchTerminate();
     return MxMixerTerminate();
 }
 
@@ -202,6 +203,101 @@ int32_t MxResume(void)
     return 0;
 }
 
+// ---- Save and restore ------------------------------------------------------------------------------
+
+static int32_t save_header(uint8_t *buffer)
+{
+    int32_t version = MX_ENGINE_VERSION;
+    memcpy(buffer, &version, 4);
+    memcpy(buffer + 4, g_mxFades, sizeof g_mxFades);
+    memcpy(buffer + 644, g_mxMarkerTriggers, sizeof g_mxMarkerTriggers);
+    memcpy(buffer + 3108, g_mxTriggers, sizeof g_mxTriggers);
+    return MX_SAVE_HEADER_BYTES;
+}
+
+int32_t MxSaveState(uint8_t *buffer, int32_t size)
+{
+    if (!buffer || size < MX_SAVE_MIN_BYTES) return -1;
+    save_header(buffer);
+    int32_t tracks = MxSaveTracks(buffer + MX_SAVE_HEADER_BYTES, size - MX_SAVE_HEADER_BYTES);
+    return tracks < 0 ? tracks : tracks + MX_SAVE_HEADER_BYTES;
+}
+
+// Stored triggers run later as commands: they may not name the operations that take pointers.
+static int32_t stored_opcode_ok(int32_t opcode) { return opcode != 5 && opcode != 6 && opcode != 28 && opcode != 29; }
+
+int32_t MxRestoreState(const uint8_t *buffer, int32_t size)
+{
+    MxStopAllSounds();
+    int32_t version = 0;
+    if (!buffer || size < MX_SAVE_HEADER_BYTES) return -1;
+    memcpy(&version, buffer, 4);
+    if (version != MX_ENGINE_VERSION) return -1;
+    if (size < MX_SAVE_HEADER_BYTES + (int32_t)(sizeof g_mxDispatchPool + sizeof g_mxTrackPool)) return -1;
+    MxIncBusyCount();
+    memcpy(g_mxFades, buffer + 4, sizeof g_mxFades);
+    memcpy(g_mxMarkerTriggers, buffer + 644, sizeof g_mxMarkerTriggers);
+    memcpy(g_mxTriggers, buffer + 3108, sizeof g_mxTriggers);
+    for (MxFade &f : g_mxFades)
+        if (f.stepsLeft < 0 || f.stepCount == 0) f.active = 0;
+    for (MxMarkerTrigger &t : g_mxMarkerTriggers) {
+        t.marker[MX_MARKER_CHARS - 1] = 0;
+        if (!stored_opcode_ok(t.opcode)) t.sound = 0;
+    }
+    for (MxDeferredCommand &c : g_mxTriggers)
+        if (!stored_opcode_ok(c.opcode) || c.ticks < 0) c.ticks = 0;
+    g_mxFadesActive = 1;
+    g_mxTriggersActive = 1;
+    int32_t tracks = MxRestoreTracks(buffer + MX_SAVE_HEADER_BYTES);
+    MxDecBusyCount();
+    return tracks + MX_SAVE_HEADER_BYTES;
+}
+
+static int32_t read_block(int32_t (*read)(void *data, int32_t count), uint8_t *buffer, int32_t *length)
+{
+    *length = 0;
+    if (read(length, 4) != 4) return 0;
+    // A negative length is a section the save could not hold: no bytes follow it.
+    if (*length < 0) return 1;
+    if (*length > MX_SAVE_WORK_BYTES) return 0;
+    return read(buffer, *length) == *length;
+}
+
+int32_t MxSaveGame(int32_t (*write)(const void *data, int32_t count))
+{
+    if (!write) return 1;
+    uint8_t *buffer = (uint8_t *)Memory_AllocTagged("MXSAVEBUFFER", MX_SAVE_WORK_BYTES);
+    if (!buffer) return 1;
+    int32_t length = MxSaveState(buffer, MX_SAVE_WORK_BYTES);
+    write(&length, 4);
+    if (length > 0) write(buffer, length);
+    length = MxScriptCommand(MX_SCRIPT_SAVE, (intptr_t)buffer, MX_SAVE_WORK_BYTES, 0);
+    write(&length, 4);
+    if (length > 0) write(buffer, length);
+    Memory_FreeTagged("MXSAVEBUFFER", buffer);
+    return 0;
+}
+
+int32_t MxRestoreGame(int32_t (*read)(void *data, int32_t count))
+{
+    if (!read) return 1;
+    uint8_t *buffer = (uint8_t *)Memory_AllocTagged("MXSAVEBUFFER", MX_SAVE_WORK_BYTES);
+    if (!buffer) return 1;
+    MxStopAllSounds();
+    int32_t length = 0, ok = read_block(read, buffer, &length);
+    MxStopAllSounds();
+    if (ok && length >= 4) {
+        int32_t version = 0;
+        memcpy(&version, buffer, 4);
+        if (version == MX_ENGINE_VERSION) MxRestoreState(buffer, length);
+    }
+    int32_t result = 1;
+    if (ok && read_block(read, buffer, &length) && length > 0)
+        result = MxScriptCommand(MX_SCRIPT_RESTORE, (intptr_t)buffer, length, 0) != 0 ? 0 : 1;
+    Memory_FreeTagged("MXSAVEBUFFER", buffer);
+    return result;
+}
+
 // ---- Public commands -------------------------------------------------------------------------------
 
 // The script walks the tracks the heartbeat renders: its commands run inside the busy bracket.
@@ -218,7 +314,10 @@ int32_t MxSetSequence(int32_t sequence) { return script_command(MX_SCRIPT_SET_SE
 
 void MxUpdate(void)
 {
-    if (g_mxRunning) script_command(MX_SCRIPT_REFRESH, 0);
+    if (!g_mxRunning) return;
+    // All file reading for the streams happens here, on the game thread.
+    MxProcessStreams();
+    script_command(MX_SCRIPT_REFRESH, 0);
 }
 int32_t MxSetVolume(int32_t group, int32_t volume) { return MxSetGroupVol(group, volume); }
 int32_t MxStartSound(int32_t, int32_t) { return -1; }

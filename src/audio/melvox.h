@@ -22,6 +22,10 @@ enum {
     MX_SOUND_BUFFER_BYTES = 528000,
     MX_SOUND_BUFFER_REFILL = 44000,
     MX_SOUND_BUFFER_THRESHOLD = 352000,
+    // The saved engine block: version, fades, marker triggers, deferred commands, then the records.
+    MX_SAVE_HEADER_BYTES = 3492,
+    MX_SAVE_MIN_BYTES = 80000,
+    MX_SAVE_WORK_BYTES = 131072,
 };
 
 struct MxApiTable {
@@ -110,9 +114,21 @@ int32_t MxResume(void);
 int32_t MxPauseRefInc(void);
 int32_t MxResumeRefDec(void);
 
+// ---- Save and restore ------------------------------------------------------------------------------
+
+// The engine block into `buffer`: its length, -1 below 80,000 bytes, -5 when the records do not fit.
+int32_t MxSaveState(uint8_t *buffer, int32_t size);
+// Stops every sound; -1 for another version or a short image, else the bytes read. Stored triggers
+// and deferred commands naming opcodes 5, 6, 28 or 29 are dropped.
+int32_t MxRestoreState(const uint8_t *buffer, int32_t size);
+// The engine block and the script's block, each behind its length; 0, or 1 without memory.
+int32_t MxSaveGame(int32_t (*write)(const void *data, int32_t count));
+// 0 when the script's block was taken back, else 1; lengths outside 0-131,072 are refused.
+int32_t MxRestoreGame(int32_t (*read)(void *data, int32_t count));
+
 // ---- Public commands -------------------------------------------------------------------------------
 
-// The per-frame update: the script's refresh (tracks read their data as they are mixed).
+// The per-frame update: the streams' refills, then the script's refresh.
 void MxUpdate(void);
 int32_t MxSetState(int32_t state);
 int32_t MxSetSequence(int32_t sequence);
