@@ -159,6 +159,45 @@ int32_t MxMapIsValid(const uint8_t *map)
     return at == end;
 }
 
+enum {
+    // Where the Melv header built for a wave file holds its words.
+    RIFF_MAP_FRMT_OFFSET = 24,
+    RIFF_MAP_BYTE_ORDER = 28,
+    RIFF_MAP_REGN_OFFSET = 52,
+    RIFF_MAP_STOP_OFFSET = 68,
+    RIFF_MAP_BYTES = 64,
+};
+
+// A wave file at the ring's read position: its header taken out of the stream and a map of one
+// region over its samples. The header must lie within the bytes peeked.
+static int32_t riff_map(MxTrack *track, MxDispatch *dispatch, const uint8_t *head)
+{
+    int32_t rate = 0, bits = 0, channels = 0, data_size = 0;
+    const uint8_t *samples =
+        MxParseSoundHeader(head, HEADER_PEEK, nullptr, &rate, &bits, &channels, nullptr, &data_size, nullptr, nullptr);
+    int32_t header = samples ? (int32_t)(samples - head) : 0;
+    if (!samples || header <= 0 || header > HEADER_PEEK || bits != 16 || data_size < 0) {
+        MxPrintf("ERR2: unrecognized file format in stream buf... %x %x %x %x", head[0], head[1], head[2], head[3]);
+        return -1;
+    }
+    if (!MxStreamGet(dispatch->stream, header)) {
+        MxPrintf("ERR1: stream read failed after view succeeded in GetMap()...");
+        return -1;
+    }
+    track->offset = header;
+    uint8_t melv[8 + 8 + RIFF_MAP_BYTES + 8];
+    MxBuildMap(melv, MX_SOUND_MELV, rate, 16, channels, data_size, nullptr);
+    MxWriteBE32(melv + RIFF_MAP_BYTE_ORDER, 1);
+    MxWriteBE32(melv + RIFF_MAP_FRMT_OFFSET, (uint32_t)header);
+    MxWriteBE32(melv + RIFF_MAP_REGN_OFFSET, (uint32_t)header);
+    MxWriteBE32(melv + RIFF_MAP_STOP_OFFSET, (uint32_t)(header + data_size));
+    if (MxConvertMap(melv + 8, RIFF_MAP_BYTES, dispatch->map) != 0) {
+        MxPrintf("ERR: ConvertMap() failed...");
+        return -1;
+    }
+    return 0;
+}
+
 int32_t MxGetMap(MxTrack *track, MxDispatch *dispatch)
 {
     int32_t loaded = track->mapLoaded && word(dispatch->map, 0) == TAG_MAP;
@@ -175,6 +214,12 @@ int32_t MxGetMap(MxTrack *track, MxDispatch *dispatch)
     if (!loaded) {
         const uint8_t *head = MxStreamPeek(dispatch->stream, 0, HEADER_PEEK);
         if (!head) return -3;
+        if (memcmp(head, "RIFF", 4) == 0 && memcmp(head + 8, "WAVE", 4) == 0) {
+            if (riff_map(track, dispatch, head) != 0) return -1;
+            track->mapLoaded = 1;
+            track->regionLeft = 0;
+            return first_zone(track, dispatch);
+        }
         if (MxReadBE32(head) != TAG_MELV || MxReadBE32(head + 8) != TAG_MAP) {
             MxPrintf("ERR2: unrecognized file format in stream buf... %x %x %x %x", head[0], head[1], head[2], head[3]);
             return -1;

@@ -171,6 +171,42 @@ TEST_F(MxTracks, AHookChangeUndoesAPreparedJump)
     EXPECT_GT(Dispatch()->zones->size, 20000) << "the head grows past the jump point again";
 }
 
+// A wave file of `frames` 16-bit frames of a steady level, its header from the music writer.
+std::vector<uint8_t> Wave(int32_t rate, int32_t channels, int32_t frames, const uint8_t *sync = nullptr)
+{
+    int32_t bytes = frames * channels * 2;
+    std::vector<uint8_t> file(256 + (size_t)bytes);
+    int32_t header = MxBuildMap(file.data(), MX_SOUND_RIFF, rate, 16, channels, bytes, sync);
+    file.resize((size_t)(header + bytes));
+    for (int32_t i = 0; i < bytes; i += 2) file[(size_t)(header + i)] = 100;
+    return file;
+}
+
+TEST_F(MxTracks, AWaveFilePlaysAsOneRegionAndEnds)
+{
+    int32_t id = Open("wave", Wave(11025, 1, 3000));
+    ASSERT_EQ(MxStartSoundCore(id, 50, MX_MUSIC_BUFFER), 0);
+    Run(1);
+    const MxTrack *t = &g_mxTrackPool[0];
+    ASSERT_EQ(t->soundId, id);
+    EXPECT_EQ(t->bits, 16);
+    EXPECT_EQ(t->rate, 11025);
+    EXPECT_EQ(t->channels, 1);
+    EXPECT_FALSE(t->bigEndian) << "wave samples are little-endian";
+    EXPECT_EQ(Dispatch()->zones->offset, 44 + 256 * 2) << "after the header, 256 frames played";
+    EXPECT_NE(Loudest(), 0);
+    Run(12);
+    EXPECT_EQ(t->soundId, 0) << "the region's end is the sound's end";
+
+    // A header that reaches past the bytes the loader looks at is refused, not read beyond.
+    uint8_t sync[8 + 4 * 8] = {'S', 'Y', 'N', 'C', 0, 0, 0, 8};
+    int32_t long_header = Open("synced", Wave(11025, 1, 3000, sync));
+    ASSERT_EQ(MxStartSoundCore(long_header, 50, MX_MUSIC_BUFFER), 0);
+    Run(1);
+    EXPECT_EQ(t->soundId, 0);
+    EXPECT_STREQ(g_mxLogBuf, "ERR2: unrecognized file format in stream buf... 52 49 46 46");
+}
+
 TEST_F(MxTracks, StealingTakesTheOldestOfTheLowestPriority)
 {
     int32_t id = Open("steal", formats::MelvLoop(22050, 2, formats::MelvTone(4096, 2, 1000)));
