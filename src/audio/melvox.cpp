@@ -203,6 +203,9 @@ int32_t MxResume(void)
     return 0;
 }
 
+// Stored triggers run later as commands: they may not name the operations that take pointers.
+static int32_t stored_opcode_ok(int32_t opcode) { return opcode != 5 && opcode != 6 && opcode != 28 && opcode != 29; }
+
 // ---- Save and restore ------------------------------------------------------------------------------
 
 static int32_t save_header(uint8_t *buffer)
@@ -222,9 +225,6 @@ int32_t MxSaveState(uint8_t *buffer, int32_t size)
     int32_t tracks = MxSaveTracks(buffer + MX_SAVE_HEADER_BYTES, size - MX_SAVE_HEADER_BYTES);
     return tracks < 0 ? tracks : tracks + MX_SAVE_HEADER_BYTES;
 }
-
-// Stored triggers run later as commands: they may not name the operations that take pointers.
-static int32_t stored_opcode_ok(int32_t opcode) { return opcode != 5 && opcode != 6 && opcode != 28 && opcode != 29; }
 
 int32_t MxRestoreState(const uint8_t *buffer, int32_t size)
 {
@@ -392,7 +392,7 @@ static void copy_args(int32_t *into, const int32_t *args, int32_t count)
 
 int32_t MxSetTrigger(int32_t sound, const char *marker, int32_t opcode, const int32_t *args, int32_t count)
 {
-    if (sound == 0) return -5;
+    if (sound == 0 || !stored_opcode_ok(opcode)) return -5;
     if (!marker) marker = "";
     if (strnlen(marker, MX_MARKER_CHARS) >= MX_MARKER_CHARS) return -5;
     for (int32_t i = 0; i < MX_MARKER_TRIGGERS; i++) {
@@ -468,7 +468,7 @@ void MxTgProcessMarker(int32_t sound, const char *marker)
 
 int32_t MxDeferCommand(int32_t ticks, int32_t opcode, const int32_t *args, int32_t count)
 {
-    if (ticks <= 0) return -5;
+    if (ticks <= 0 || !stored_opcode_ok(opcode)) return -5;
     for (int32_t i = 0; i < MX_DEFERRED_COMMANDS; i++) {
         MxDeferredCommand *d = &g_mxTriggers[i];
         if (d->ticks != 0) continue;

@@ -146,8 +146,9 @@ void MxPrintf(const char *format, ...);
 // The operation of an engine command number with its arguments; -1 outside the table or before
 // start-up.
 int32_t MxCommandDispatch(int32_t opcode, const int32_t *args);
-// `args` may be null or shorter (`count`): the missing trailing arguments are 0. 0, -5 for sound 0
-// or a marker of 256 characters or more, -6 with the table full.
+// `args` may be null or shorter (`count`): the missing trailing arguments are 0. 0, -5 for sound 0,
+// opcodes 5, 6, 28 and 29 (they take pointers) or a marker of 256 characters or more, -6 with the
+// table full.
 int32_t MxSetTrigger(int32_t sound, const char *marker, int32_t opcode, const int32_t *args, int32_t count);
 // Sound -1, marker null and opcode -1 match any.
 int32_t MxCheckTrigger(int32_t sound, const char *marker, int32_t opcode);

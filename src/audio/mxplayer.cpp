@@ -381,6 +381,7 @@ int32_t MxTrSetParam(int32_t sound_id, int32_t parameter, int32_t value)
 
 int32_t MxSetHook(int32_t sound_id, int32_t hook)
 {
+    if ((uint32_t)hook > 128) return -5;
     MxTrack *t = track_of(sound_id);
     if (!t) return -4;
     MxIncBusyCount();
@@ -486,6 +487,31 @@ int32_t MxDpSwitchStream(int32_t old_sound, int32_t new_sound, int32_t fade_ms, 
 }
 
 int32_t MxProcessStreams(void) { return MxProcessStreamSwitches(); }
+
+static MxDispatch *streaming_dispatch(int32_t sound_id)
+{
+    for (int32_t k = 0; k < track_count() && sound_id; k++)
+        if (g_mxTrackPool[k].soundId == sound_id && g_mxDispatchPool[k].stream) return &g_mxDispatchPool[k];
+    return nullptr;
+}
+
+int32_t MxFeedSound(int32_t sound_id, const void *data, int32_t length, int32_t eof)
+{
+    MxIncBusyCount();
+    MxDispatch *d = streaming_dispatch(sound_id);
+    int32_t result = d ? MxFeedStream(d->stream, data, length, eof) : -1;
+    MxDecBusyCount();
+    return result;
+}
+
+int32_t MxQueryStream(int32_t sound_id, int32_t *size, int32_t *threshold, int32_t *fill, int32_t *eof)
+{
+    MxIncBusyCount();
+    MxDispatch *d = streaming_dispatch(sound_id);
+    int32_t result = d ? MxGetStreamStatus(d->stream, size, threshold, fill, eof) : -1;
+    MxDecBusyCount();
+    return result;
+}
 
 // ---- Saved state -----------------------------------------------------------------------------------
 

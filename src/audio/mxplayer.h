@@ -93,6 +93,9 @@ int32_t MxGetHook(int32_t sound_id);
 // position; the sync bit (bit 0) keeps the tail aligned with a starving incoming stream. 0, -1
 // when nothing streams the old sound or the new one cannot start (the track is freed).
 int32_t MxDpSwitchStream(int32_t old_sound, int32_t new_sound, int32_t fade_ms, int64_t flags);
+// Host-pushed data for, and the ring status of, the first track streaming the sound; -1 when none.
+int32_t MxFeedSound(int32_t sound_id, const void *data, int32_t length, int32_t eof);
+int32_t MxQueryStream(int32_t sound_id, int32_t *size, int32_t *threshold, int32_t *fill, int32_t *eof);
 // The refill schedule of the streams (game thread).
 int32_t MxProcessStreams(void);
 // The dispatch records, then the track records: bytes written, -5 when they do not fit.

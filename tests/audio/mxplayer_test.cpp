@@ -319,6 +319,55 @@ TEST_F(MxTracks, RestoredRecordsAreCheckedBeforeUse)
     EXPECT_EQ(g_mxTrackPool[0].soundId, 0) << "a track without its map ends instead of reading past it";
 }
 
+TEST_F(MxTracks, TheMusicStreamStatusAndFeeds)
+{
+    int32_t id = Open("status", formats::MelvLoop(22050, 2, formats::MelvTone(30000, 2, 1000)));
+    EXPECT_EQ(MxGetMusicStreamStatus(nullptr, nullptr, nullptr, nullptr), 0) << "no music stream";
+    EXPECT_EQ(MxIsMusicBufferFull(), 1);
+    ASSERT_EQ(MxStartSoundCore(id, 50, MX_MUSIC_BUFFER), 0);
+    EXPECT_EQ(MxGetMusicStreamStatus(nullptr, nullptr, nullptr, nullptr), 0) << "group 0 is no music group";
+    ASSERT_EQ(MxTrSetParam(id, MX_PARAM_GROUP, MX_MUSIC_GROUP), 0);
+    int32_t size = 0, threshold = 0, fill = -1, eof = -1;
+    ASSERT_EQ(MxGetMusicStreamStatus(&size, &threshold, &fill, &eof), 1);
+    EXPECT_EQ(size, MX_SOUND_BUFFER_BYTES - MX_TRACK_MAX_READ - 4);
+    EXPECT_EQ(threshold, MX_SOUND_BUFFER_THRESHOLD);
+    EXPECT_EQ(fill, 0);
+    EXPECT_EQ(eof, 0);
+    EXPECT_EQ(MxIsMusicCritical(), 1);
+    g_mxRunning = 1;
+    EXPECT_EQ(MxFillStreamsWhileMusicCritical(2), 2);
+    g_mxRunning = 0;
+    MxGetMusicStreamStatus(nullptr, nullptr, &fill, &eof);
+    EXPECT_EQ(eof, 1) << "the whole piece is read";
+    EXPECT_EQ(MxIsMusicCritical(), 0);
+    EXPECT_EQ(MxIsMusicBufferFull(), 1);
+    uint8_t more[24] = {};
+    EXPECT_EQ(MxFeedSound(id, more, 24, 0), 0);
+    int32_t fed = 0;
+    MxQueryStream(id, nullptr, nullptr, &fed, &eof);
+    EXPECT_EQ(fed, fill + 24);
+    EXPECT_EQ(eof, 0) << "the feed's own end flag";
+    EXPECT_EQ(MxFeedSound(id + 1, more, 24, 0), -1);
+}
+
+TEST_F(MxTracks, HooksAndStoredCommandsRefuseBadValues)
+{
+    int32_t id = Open("hooks", formats::MelvLoop(22050, 2, formats::MelvTone(4096, 2, 1000)));
+    ASSERT_EQ(MxStartSoundCore(id, 50, MX_MUSIC_BUFFER), 0);
+    struct Case {
+        int32_t value, result;
+    } hooks[] = {{128, 0}, {129, -5}, {-1, -5}, {0, 0}};
+    for (const Case &c : hooks) EXPECT_EQ(MxSetHook(id, c.value), c.result) << c.value;
+    const int32_t opcodes[] = {5, 6, 28, 29};
+    for (int32_t op : opcodes) {
+        EXPECT_EQ(MxSetTrigger(id, "exit", op, nullptr, 0), -5) << op;
+        EXPECT_EQ(MxDeferCommand(10, op, nullptr, 0), -5) << op;
+    }
+    EXPECT_EQ(MxSetTrigger(id, "exit", 9, nullptr, 0), 0);
+    EXPECT_EQ(MxDeferCommand(10, 9, nullptr, 0), 0);
+    MxTriggersInit();
+}
+
 std::vector<uint8_t> g_saved;
 size_t g_readAt;
 int32_t Write(const void *data, int32_t count)
