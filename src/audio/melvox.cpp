@@ -340,49 +340,89 @@ int32_t MxSetParam(int32_t sound_id, int32_t parameter, int32_t value)
 
 // ---- Commands, triggers and fades ------------------------------------------------------------------
 
-int32_t MxCommandDispatch(int32_t opcode, const int32_t *a)
+// The ten 32-bit arguments of a stored command from operand `first` on.
+static void narrow_args(int32_t *into, const intptr_t *a, int32_t first)
 {
-    if (!g_mxInitialized) return -1;
+    for (int32_t i = 0; i < MX_COMMAND_ARGS; i++) into[i] = first + i < MX_COMMAND_OPERANDS ? (int32_t)a[first + i] : 0;
+}
+
+// A marker operand: -1 (or null) stands for any marker.
+static const char *marker_operand(intptr_t value) { return value == -1 ? nullptr : (const char *)value; }
+
+int32_t MxCommandDispatch(int32_t opcode, const intptr_t *a)
+{
+    if (!g_mxInitialized || !a) return -1;
+    int32_t args[MX_COMMAND_ARGS];
+    int32_t x = (int32_t)a[0], y = (int32_t)a[1], z = (int32_t)a[2];
     switch (opcode) {
+        case 0:
+            return MxInitSubsystems();
+        case 1:
+            return MxShutdownSubsystems();
         case 2:
             return 2;
         case 3:
             return MxPauseRefInc();
         case 4:
             return MxResumeRefDec();
+        case 5:
+            return MxSaveState((uint8_t *)a[0], y);
+        case 6:
+            return MxRestoreState((const uint8_t *)a[0], y);
         case 7:
-            return MxSetGroupVol(a[0], a[1]);
+            return MxSetGroupVol(x, y);
         case 8:
-            return MxStartSound(a[0], a[1]);
+            return MxStartSound(x, y);
         case 9:
-            return MxStopSound(a[0]);
+            return MxStopSound(x);
         case 10:
             return MxStopAllSounds();
         case 11:
-            return (int32_t)MxGetNextSound((uint32_t)a[0]);
+            return (int32_t)MxGetNextSound((uint32_t)x);
         case 12:
-            return MxTrSetParam(a[0], a[1], a[2]);
+            return MxTrSetParam(x, y, z);
         case 13:
-            return MxGetParam(a[0], a[1]);
+            return MxGetParam(x, y);
         case 14:
-            return MxFadeParam(a[0], a[1], a[2], a[3]);
+            return MxFadeParam(x, y, z, (int32_t)a[3]);
         case 15:
-            return MxSetHook(a[0], a[1]);
+            return MxSetHook(x, y);
         case 16:
-            return MxGetHook(a[0]);
+            return MxGetHook(x);
+        case 17:
+            narrow_args(args, a, 3);
+            return MxSetTrigger(x, marker_operand(a[1]), z, args, MX_COMMAND_ARGS);
+        case 18:
+            return MxCheckTrigger(x, marker_operand(a[1]), z);
+        case 19:
+            return MxClearTrigger(x, marker_operand(a[1]), z);
         case 20:
-            return MxDeferCommand(a[0], a[1], a + 2, MX_COMMAND_ARGS - 2);
+            narrow_args(args, a, 2);
+            return MxDeferCommand(x, y, args, MX_COMMAND_ARGS);
         case 25:
-            return MxStartStream(a[0], a[1], a[2]);
+            return MxStartStream(x, y, z);
         case 26:
-            return MxDpSwitchStream(a[0], a[1], a[2], ((int64_t)a[4] << 32) + (uint32_t)a[3]);
+            return MxDpSwitchStream(x, y, z, ((int64_t)(int32_t)a[4] << 32) + (uint32_t)a[3]);
         case 27:
             return MxProcessStreams();
-        // Saves, restores, text operands and stream feeding are not reached through commands
-        // in this program.
+        case 28:
+            return MxQueryStream(x, (int32_t *)a[1], (int32_t *)a[2], (int32_t *)a[3], (int32_t *)a[4]);
+        case 29:
+            return MxFeedSound(x, (const void *)a[1], z, (int32_t)a[3]);
         default:
             return -1;
     }
+}
+
+// A stored trigger or deferred command: its 32-bit arguments widened to operands.
+static int32_t dispatch_stored(int32_t opcode, const int32_t *args)
+{
+    if (!stored_opcode_ok(opcode)) return -1;
+    // A stored 32-bit marker operand can only mean "none" or "any", never a text.
+    if (opcode >= 17 && opcode <= 19 && args[1] != 0 && args[1] != -1) return -5;
+    intptr_t operands[MX_COMMAND_OPERANDS] = {};
+    for (int32_t i = 0; i < MX_COMMAND_ARGS; i++) operands[i] = args[i];
+    return MxCommandDispatch(opcode, operands);
 }
 
 static void copy_args(int32_t *into, const int32_t *args, int32_t count)
@@ -444,7 +484,7 @@ static int32_t fire_marker_trigger(MxMarkerTrigger *t, const char *marker)
         if (g_mxScriptHost.markerCallback) g_mxScriptHost.markerCallback(marker, args);
         return 0;
     }
-    return MxCommandDispatch(opcode, args);
+    return dispatch_stored(opcode, args);
 }
 
 void MxTgProcessMarker(int32_t sound, const char *marker)
@@ -489,7 +529,7 @@ int32_t MxProcessTriggers(void)
         MxDeferredCommand *d = &g_mxTriggers[i];
         if (d->ticks <= 0) continue;
         g_mxTriggersActive = 1;
-        if (--d->ticks == 0 && d->opcode >= 1 && d->opcode <= 29) MxCommandDispatch(d->opcode, d->args);
+        if (--d->ticks == 0 && d->opcode >= 1 && d->opcode <= 29) dispatch_stored(d->opcode, d->args);
     }
     return 0;
 }

@@ -17,6 +17,8 @@ enum {
     MX_MARKER_TRIGGERS = 8,
     MX_DEFERRED_COMMANDS = 8,
     MX_COMMAND_ARGS = 10,
+    // A command's operands: a trigger's sound, marker and opcode before its ten arguments.
+    MX_COMMAND_OPERANDS = 13,
     MX_MARKER_CHARS = 256,
     MX_LOG_BUF_BYTES = 256,
     MX_SOUND_BUFFER_BYTES = 528000,
@@ -143,9 +145,9 @@ void MxPrintf(const char *format, ...);
 
 // ---- Commands, triggers and fades ------------------------------------------------------------------
 
-// The operation of an engine command number with its arguments; -1 outside the table or before
-// start-up.
-int32_t MxCommandDispatch(int32_t opcode, const int32_t *args);
+// The operation of an engine command number with its operands (pointer-wide, at least
+// MX_COMMAND_OPERANDS of them); -1 outside the table or before start-up.
+int32_t MxCommandDispatch(int32_t opcode, const intptr_t *operands);
 // `args` may be null or shorter (`count`): the missing trailing arguments are 0. 0, -5 for sound 0,
 // opcodes 5, 6, 28 and 29 (they take pointers) or a marker of 256 characters or more, -6 with the
 // table full.

@@ -368,6 +368,42 @@ TEST_F(MxTracks, HooksAndStoredCommandsRefuseBadValues)
     MxTriggersInit();
 }
 
+TEST_F(MxTracks, TheDispatcherTakesPointerOperands)
+{
+    int32_t id = Open("commands", formats::MelvLoop(22050, 2, formats::MelvTone(4096, 2, 1000)));
+    intptr_t start[MX_COMMAND_OPERANDS] = {id, 50, MX_MUSIC_BUFFER};
+    ASSERT_EQ(MxCommandDispatch(25, start), 0);
+    int32_t size = 0, threshold = 0, fill = -1, eof = -1;
+    intptr_t query[MX_COMMAND_OPERANDS] = {id, (intptr_t)&size, (intptr_t)&threshold, (intptr_t)&fill, (intptr_t)&eof};
+    EXPECT_EQ(MxCommandDispatch(28, query), 0);
+    EXPECT_EQ(size, MX_SOUND_BUFFER_BYTES - MX_TRACK_MAX_READ - 4);
+    uint8_t data[36] = {};
+    intptr_t feed[MX_COMMAND_OPERANDS] = {id, (intptr_t)data, 36, 1};
+    EXPECT_EQ(MxCommandDispatch(29, feed), 0);
+    MxCommandDispatch(28, query);
+    EXPECT_EQ(fill, 36);
+    EXPECT_EQ(eof, 1);
+    const char *marker = "exit";
+    intptr_t set[MX_COMMAND_OPERANDS] = {id, (intptr_t)marker, 9, id};
+    EXPECT_EQ(MxCommandDispatch(17, set), 0);
+    intptr_t any[MX_COMMAND_OPERANDS] = {id, -1, -1};
+    EXPECT_EQ(MxCommandDispatch(18, any), 1);
+    EXPECT_EQ(MxCommandDispatch(19, any), 0);
+    EXPECT_EQ(MxCommandDispatch(18, any), 0);
+    for (int32_t op = 21; op <= 24; op++) EXPECT_EQ(MxCommandDispatch(op, any), -1) << op;
+    std::vector<uint8_t> image(200000);
+    intptr_t save[MX_COMMAND_OPERANDS] = {(intptr_t)image.data(), (intptr_t)image.size()};
+    EXPECT_GT(MxCommandDispatch(5, save), 0);
+    // A deferred check whose marker word is no text is refused when it comes due.
+    EXPECT_EQ(MxCommandDispatch(17, set), 0);
+    intptr_t defer[MX_COMMAND_OPERANDS] = {1, 18, id, 12345, -1};
+    EXPECT_EQ(MxCommandDispatch(20, defer), 0);
+    MxProcessTriggers();
+    EXPECT_EQ(g_mxTriggers[0].ticks, 0) << "it came due and did nothing";
+    EXPECT_EQ(MxCommandDispatch(18, any), 1);
+    MxTriggersInit();
+}
+
 std::vector<uint8_t> g_saved;
 size_t g_readAt;
 int32_t Write(const void *data, int32_t count)
