@@ -77,11 +77,17 @@ static int32_t track_gain(const MxTrack *track)
     return track->volume * group / MX_VOLUME_MAX;
 }
 
+// The rate the track reads its samples at: its rate factor over the sound's own rate.
+static int32_t source_rate(const MxTrack *track, int32_t rate)
+{
+    return (int32_t)(((int64_t)track->rateFactor * rate) >> 8);
+}
+
 // Mixes one piece of the crossfade tail at `output_offset`, at most `frames` output frames, at the
 // tail's falling level. 0 when not even one frame is left (the buffer stays).
 static int32_t mix_fade_piece(MxTrack *track, MxDispatch *d, int32_t frames, int32_t output_offset)
 {
-    int32_t f = d->fadeBits * d->fadeChannels, s = d->fadeRate;
+    int32_t f = d->fadeBits * d->fadeChannels, s = source_rate(track, d->fadeRate);
     if (f <= 0 || s <= 0) return 0;
     int32_t buffered = (int32_t)((int64_t)d->fadeLeft * 8 / f);
     int32_t in = (int32_t)((int64_t)frames * s / MX_OUTPUT_RATE), out = frames;
@@ -135,7 +141,7 @@ static void render_track(MxTrack *track, MxDispatch *d, int32_t frames)
             continue;
         }
         if (n <= 0) return;
-        int32_t f = track->channels * track->bits, s = track->rate;
+        int32_t f = track->channels * track->bits, s = source_rate(track, track->rate);
         if (f <= 0 || s <= 0) {
             free_track(track);
             return;
@@ -282,6 +288,7 @@ int32_t MxStartSoundCore(int32_t sound_id, int32_t priority, int32_t buffer_inde
     track->priority = priority;
     track->volume = MX_VOLUME_MAX;
     track->pan = 64;
+    track->rateFactor = MX_RATE_FACTOR_UNITY;
     track->streaming = buffer_index != 0;
     track->bufferIndex = buffer_index;
     track->order = ++s_startOrder;
@@ -337,6 +344,8 @@ uint32_t MxGetNextSound(uint32_t after)
 static int32_t *param_field(MxTrack *t, int32_t parameter)
 {
     switch (parameter) {
+        case MX_PARAM_WORD:
+            return &t->word;
         case MX_PARAM_GROUP:
             return &t->group;
         case MX_PARAM_PAN:
@@ -347,34 +356,77 @@ static int32_t *param_field(MxTrack *t, int32_t parameter)
             return &t->priority;
         case MX_PARAM_DETUNE:
             return &t->detune;
+        case MX_PARAM_RATE_BASE:
+            return &t->rateBase;
+        case MX_PARAM_MAILBOX:
+            return &t->mailbox;
         case MX_PARAM_STREAMING:
             return &t->streaming;
         case MX_PARAM_BUFFER:
             return &t->bufferIndex;
-        case MX_PARAM_POSITION:
-            return &t->offset;
         default:
             return nullptr;
     }
+}
+
+// The play position in ms; 0 before the format is known.
+static int32_t position_ms(const MxTrack *t)
+{
+    int32_t per_5ms = t->bits / 8 * t->rate * t->channels / 200;
+    if (t->bits <= 0 || t->rate <= 0 || t->channels <= 0 || per_5ms <= 0) return 0;
+    return (int32_t)((int64_t)t->offset * 5 / per_5ms);
 }
 
 int32_t MxTrGetParam(int32_t sound_id, int32_t parameter)
 {
     MxTrack *t = track_of(sound_id);
     if (!t) return -4;
+    if (parameter == 0 || parameter == MX_PARAM_PENDING_STARTS) return -1;
+    if (parameter == MX_PARAM_POSITION) return position_ms(t);
     int32_t *field = param_field(t, parameter);
     return field ? *field : -5;
+}
+
+// The range a parameter may be set to; 0 for those that cannot be set.
+static int32_t settable(int32_t parameter, int32_t value)
+{
+    switch (parameter) {
+        case MX_PARAM_GROUP:
+            return (uint32_t)value < MX_GROUPS;
+        case MX_PARAM_PRIORITY:
+        case MX_PARAM_VOLUME:
+        case MX_PARAM_PAN:
+            return value >= 0 && value <= MX_VOLUME_MAX;
+        case MX_PARAM_DETUNE:
+            return value >= -9216 && value <= 9216;
+        case MX_PARAM_RATE_BASE:
+            return value >= 0 && value <= 4095;
+        case MX_PARAM_MAILBOX:
+            return 1;
+        default:
+            return 0;
+    }
 }
 
 int32_t MxTrSetParam(int32_t sound_id, int32_t parameter, int32_t value)
 {
     if (!track_of(sound_id)) return -4;
-    if (!param_field(track_of(sound_id), parameter)) return -5;
-    if (parameter == MX_PARAM_GROUP && (uint32_t)value >= MX_GROUPS) return -5;
-    if ((parameter == MX_PARAM_VOLUME || parameter == MX_PARAM_PAN) && (value < 0 || value > MX_VOLUME_MAX)) return -5;
+    if (!settable(parameter, value)) {
+        MxPrintf("ERR: TrSetParam() couldn't set param %lu...", (unsigned long)parameter);
+        return -5;
+    }
     MxIncBusyCount();
-    for (int32_t k = 0; k < track_count(); k++)
-        if (g_mxTrackPool[k].soundId == sound_id) *param_field(&g_mxTrackPool[k], parameter) = value;
+    for (int32_t k = 0; k < track_count(); k++) {
+        MxTrack *t = &g_mxTrackPool[k];
+        if (t->soundId != sound_id) continue;
+        // The rate base itself stays 0: a value set for it goes to the rate factor as it stands.
+        if (parameter == MX_PARAM_RATE_BASE) {
+            t->rateFactor = value;
+            continue;
+        }
+        *param_field(t, parameter) = value;
+        if (parameter == MX_PARAM_DETUNE) t->rateFactor = t->rateBase * MX_RATE_FACTOR_UNITY + value;
+    }
     MxDecBusyCount();
     return 0;
 }

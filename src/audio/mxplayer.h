@@ -12,14 +12,18 @@ enum {
     // Track parameters.
     MX_PARAM_PLAYING = 256,
     MX_PARAM_PENDING_STARTS = 512,
+    MX_PARAM_WORD = 768,
     MX_PARAM_GROUP = 1024,
-    MX_PARAM_PAN = 1280,
+    MX_PARAM_PRIORITY = 1280,
     MX_PARAM_VOLUME = 1536,
-    MX_PARAM_PRIORITY = 1792,
-    MX_PARAM_DETUNE = 2048,
+    MX_PARAM_PAN = 1792,
+    MX_PARAM_DETUNE = 2048,  // the rate parameter: rate factor = rate base x 256 + value
+    MX_PARAM_RATE_BASE = 2304,
+    MX_PARAM_MAILBOX = 2560,
     MX_PARAM_STREAMING = 6144,
     MX_PARAM_BUFFER = 6400,
-    MX_PARAM_POSITION = 6656,
+    MX_PARAM_POSITION = 6656,  // the play position in ms
+    MX_RATE_FACTOR_UNITY = 256,
 };
 
 // One playing sound and where its map has brought it.
@@ -29,7 +33,11 @@ struct MxTrack {
     int32_t group;
     int32_t volume;  // 0-127
     int32_t pan;     // 0-127
-    int32_t detune;
+    int32_t detune;  // the rate parameter, -9,216 to 9,216
+    int32_t rateBase;
+    int32_t rateFactor;  // 256: the sound's own rate
+    int32_t mailbox;
+    int32_t word;  // read by parameter 768; nothing sets it
     int32_t hook;
     int32_t streaming;
     int32_t bufferIndex;
@@ -39,7 +47,7 @@ struct MxTrack {
     int32_t mapLoaded;
     uint32_t order;  // start order: older tracks first in MxGetNextSound
 };
-static_assert(sizeof(MxTrack) == 17 * 4, "seventeen words");
+static_assert(sizeof(MxTrack) == 21 * 4, "twenty-one words");
 
 struct MxStream;
 struct MxStreamZone;

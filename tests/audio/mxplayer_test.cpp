@@ -404,6 +404,44 @@ TEST_F(MxTracks, TheDispatcherTakesPointerOperands)
     MxTriggersInit();
 }
 
+TEST_F(MxTracks, ParametersAndTheRateFactor)
+{
+    int32_t id = Open("params", formats::MelvLoop(22050, 2, formats::MelvTone(60000, 2, 1000)));
+    ASSERT_EQ(MxStartSoundCore(id, 50, MX_MUSIC_BUFFER), 0);
+    Run(2);
+    struct Case {
+        int32_t parameter, value, result;
+    } sets[] = {
+        {MX_PARAM_VOLUME, 200, -5},  {MX_PARAM_GROUP, 16, -5},       {MX_PARAM_PAN, 128, -5},
+        {MX_PARAM_DETUNE, 9217, -5}, {MX_PARAM_RATE_BASE, 4096, -5}, {MX_PARAM_WORD, 1, -5},
+        {MX_PARAM_POSITION, 0, -5},  {MX_PARAM_MAILBOX, -77, 0},     {MX_PARAM_PRIORITY, 90, 0},
+    };
+    int32_t busy = g_mxBusyCount;
+    for (const Case &c : sets) EXPECT_EQ(MxTrSetParam(id, c.parameter, c.value), c.result) << c.parameter;
+    EXPECT_EQ(g_mxBusyCount, busy);
+    EXPECT_EQ(MxTrGetParam(id, MX_PARAM_MAILBOX), -77);
+    EXPECT_EQ(MxTrGetParam(id, MX_PARAM_PRIORITY), 90);
+    EXPECT_EQ(MxTrGetParam(id, MX_PARAM_WORD), 0);
+    EXPECT_EQ(MxTrGetParam(id, 0), -1);
+    EXPECT_EQ(MxTrGetParam(id, MX_PARAM_STREAMING), 1);
+    // Two blocks of 512 frames of 22,050 Hz stereo: 4,096 bytes, 46 ms.
+    EXPECT_EQ(MxTrGetParam(id, MX_PARAM_POSITION), (g_mxTrackPool[0].offset * 5) / (2 * 22050 * 2 / 200));
+    struct Speed {
+        int32_t parameter, value;
+        int32_t bytes_per_block;
+    } speeds[] = {{MX_PARAM_RATE_BASE, 256, 2048},
+                  {MX_PARAM_RATE_BASE, 512, 4096},
+                  {MX_PARAM_DETUNE, 512, 4096},
+                  {MX_PARAM_DETUNE, 128, 1024}};
+    for (const Speed &c : speeds) {
+        ASSERT_EQ(MxTrSetParam(id, c.parameter, c.value), 0);
+        int32_t before = g_mxTrackPool[0].offset;
+        Run(1);
+        EXPECT_EQ(g_mxTrackPool[0].offset - before, c.bytes_per_block) << c.parameter << " " << c.value;
+    }
+    EXPECT_EQ(MxTrGetParam(id, MX_PARAM_RATE_BASE), 0) << "the base stays 0";
+}
+
 std::vector<uint8_t> g_saved;
 size_t g_readAt;
 int32_t Write(const void *data, int32_t count)
