@@ -70,6 +70,8 @@ MxStream *MxStreamOpen(uint32_t sound_id, int32_t buffer_id, int32_t max_read)
 int32_t MxFreeStream(MxStream *stream)
 {
     if (!stream) return 0;
+    // A refill reading for this stream meanwhile must not keep its bytes.
+    g_mxStreamDirty = 1;
     stream->soundId = 0;
     if (g_mxCurrentStream == stream) g_mxCurrentStream = nullptr;
     return 0;
