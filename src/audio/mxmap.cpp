@@ -132,7 +132,11 @@ static int32_t stream_map(MxTrack *track, MxDispatch *dispatch, const uint8_t *h
         return -1;
     }
     int32_t n = (int32_t)map_size + 24;
-    if (!MxStreamPeek(dispatch->stream, 0, n)) return -3;
+    if (!MxStreamPeek(dispatch->stream, 0, n)) {
+        if (!dispatch->stream->endOfFile) return -3;
+        MxPrintf("ERR: stream read failed after view succeeded in GetMap()...");
+        return -1;
+    }
     const uint8_t *bytes = MxStreamGet(dispatch->stream, n);
     if (!bytes) {
         MxPrintf("ERR: stream read failed after view succeeded in GetMap()...");
@@ -170,13 +174,13 @@ enum {
 
 // A wave file at the ring's read position: its header taken out of the stream and a map of one
 // region over its samples. The header must lie within the bytes peeked.
-static int32_t riff_map(MxTrack *track, MxDispatch *dispatch, const uint8_t *head)
+static int32_t riff_map(MxTrack *track, MxDispatch *dispatch, const uint8_t *head, int32_t peeked)
 {
     int32_t rate = 0, bits = 0, channels = 0, data_size = 0;
-    const uint8_t *samples =
-        MxParseSoundHeader(head, HEADER_PEEK, nullptr, &rate, &bits, &channels, nullptr, &data_size, nullptr, nullptr);
+    const uint8_t *samples = MxParseSoundHeader(head, (size_t)peeked, nullptr, &rate, &bits, &channels, nullptr,
+                                                &data_size, nullptr, nullptr);
     int32_t header = samples ? (int32_t)(samples - head) : 0;
-    if (!samples || header <= 0 || header > HEADER_PEEK || bits != 16 || data_size < 0) {
+    if (!samples || header <= 0 || header > peeked || bits != 16 || data_size < 0) {
         MxPrintf("ERR2: unrecognized file format in stream buf... %x %x %x %x", head[0], head[1], head[2], head[3]);
         return -1;
     }
@@ -211,15 +215,23 @@ int32_t MxGetMap(MxTrack *track, MxDispatch *dispatch)
         if (!MxMapSoundAddr(track->soundId, 0)) MxPrintf("ERR: GetMap() couldn't get sound address...");
         return -1;
     }
-    if (!loaded) {
-        const uint8_t *head = MxStreamPeek(dispatch->stream, 0, HEADER_PEEK);
-        if (!head) return -3;
-        if (memcmp(head, "RIFF", 4) == 0 && memcmp(head + 8, "WAVE", 4) == 0) {
-            if (riff_map(track, dispatch, head) != 0) return -1;
-            track->mapLoaded = 1;
-            track->regionLeft = 0;
-            return first_zone(track, dispatch);
+    // A stream begun again at 0 takes its header out once more.
+    MxStream *stream = dispatch->stream;
+    int32_t peek = HEADER_PEEK;
+    const uint8_t *head = MxStreamPeek(stream, 0, peek);
+    if (!head && stream->endOfFile) {
+        // A file shorter than the look-ahead is judged on what it has.
+        peek = MxGetStreamFill(stream);
+        head = peek >= 16 ? MxStreamPeek(stream, 0, peek) : nullptr;
+        if (!head) {
+            MxPrintf("ERR2: unrecognized file format in stream buf... %x %x %x %x", 0, 0, 0, 0);
+            return -1;
         }
+    }
+    if (!head) return -3;
+    if (memcmp(head, "RIFF", 4) == 0 && memcmp(head + 8, "WAVE", 4) == 0) {
+        if (riff_map(track, dispatch, head, peek) != 0) return -1;
+    } else {
         if (MxReadBE32(head) != TAG_MELV || MxReadBE32(head + 8) != TAG_MAP) {
             MxPrintf("ERR2: unrecognized file format in stream buf... %x %x %x %x", head[0], head[1], head[2], head[3]);
             return -1;
@@ -236,8 +248,8 @@ int32_t MxGetMap(MxTrack *track, MxDispatch *dispatch)
             dispatch->map[0] = 0;
             return -1;
         }
-        track->mapLoaded = 1;
     }
+    track->mapLoaded = 1;
     track->regionLeft = 0;
     return first_zone(track, dispatch);
 }

@@ -205,6 +205,21 @@ TEST_F(MxTracks, AWaveFilePlaysAsOneRegionAndEnds)
     Run(1);
     EXPECT_EQ(t->soundId, 0);
     EXPECT_STREQ(g_mxLogBuf, "ERR2: unrecognized file format in stream buf... 52 49 46 46");
+
+    // Files that end before their header does are refused once the stream has read them whole.
+    std::vector<uint8_t> melv = formats::MelvOnce(22050, 2, formats::MelvTone(8, 2, 100));
+    const std::vector<uint8_t> shorts[] = {std::vector<uint8_t>(melv.begin(), melv.begin() + 40),
+                                           std::vector<uint8_t>(melv.begin(), melv.begin() + 70),
+                                           std::vector<uint8_t>(10, 'R')};
+    int32_t n = 0;
+    for (const std::vector<uint8_t> &bytes : shorts) {
+        int32_t tiny = Open("short" + std::to_string(n), bytes);
+        ASSERT_EQ(MxStartSoundCore(tiny, 50, MX_MUSIC_BUFFER), 0);
+        Run(3);
+        EXPECT_EQ(t->soundId, 0) << "file " << n << " of " << bytes.size() << " bytes";
+        MxHostCloseResource(tiny);
+        n++;
+    }
 }
 
 TEST_F(MxTracks, StealingTakesTheOldestOfTheLowestPriority)
