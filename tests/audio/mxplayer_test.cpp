@@ -4,6 +4,7 @@
 #include "audio/mxplayer.h"
 
 #include <gtest/gtest.h>
+#include <stddef.h>
 #include <stdlib.h>
 #include <string.h>
 
@@ -313,16 +314,19 @@ TEST_F(MxTracks, RestoredRecordsAreCheckedBeforeUse)
     ASSERT_GT(length, 0);
     // A map size past the record, a group and pan out of range, and a stored command that takes
     // pointers.
-    MxDispatch *saved = (MxDispatch *)(void *)(image.data() + MX_SAVE_HEADER_BYTES);
+    // The image's records are not aligned: edit them through copies.
+    uint8_t *dispatch = image.data() + MX_SAVE_HEADER_BYTES;
     uint32_t huge = 0x10000;
-    memcpy(saved[0].map + 4, &huge, 4);
-    MxTrack *track = (MxTrack *)(void *)(image.data() + MX_SAVE_HEADER_BYTES + sizeof g_mxDispatchPool);
-    track[0].group = 99;
-    track[0].pan = -5;
-    MxMarkerTrigger *trigger = (MxMarkerTrigger *)(void *)(image.data() + 644);
-    trigger[0].sound = id;
-    trigger[0].opcode = 28;
-    memset(trigger[0].marker, 'x', sizeof trigger[0].marker);
+    memcpy(dispatch + offsetof(MxDispatch, map) + 4, &huge, 4);
+    uint8_t *record = dispatch + sizeof g_mxDispatchPool;
+    const int32_t group = 99, pan = -5;
+    memcpy(record + offsetof(MxTrack, group), &group, 4);
+    memcpy(record + offsetof(MxTrack, pan), &pan, 4);
+    MxMarkerTrigger trigger = {};
+    trigger.sound = id;
+    trigger.opcode = 28;
+    memset(trigger.marker, 'x', sizeof trigger.marker);
+    memcpy(image.data() + 644, &trigger, sizeof trigger);
     ASSERT_EQ(MxRestoreState(image.data(), length), length);
     EXPECT_EQ(g_mxDispatchPool[0].map[0], 0) << "the broken map is unloaded";
     EXPECT_EQ(g_mxTrackPool[0].group, MX_GROUPS - 1);
