@@ -10,6 +10,7 @@
 #include "audio/mxplayer.h"
 #include "audio/mxscript.h"
 #include "audio/mxsound.h"
+#include "audio/mxstream.h"
 #include "host/runtime/memory.h"
 #include "platform/sync.h"
 
@@ -79,9 +80,8 @@ int32_t MxInit(MxHostServices *services, MxApiTable *table)
     table->unused = nullptr;
     table->startup = MxStartup;
     table->shutdown = MxShutdown;
-    // Nothing saves or restores the engine in this program.
-    table->saveGame = nullptr;
-    table->restoreGame = nullptr;
+    table->saveGame = MxSaveGame;
+    table->restoreGame = MxRestoreGame;
     table->pause = MxPause;
     table->resume = MxResume;
     return 0;
@@ -96,7 +96,7 @@ int32_t MxInitSubsystems(void)
     MxTriggersInit();
     g_mxEnginePaused = 0;
     MxTracksInit();
-    if (MxWaveInit() != 0 || MxMixerInit() != 0) return -1;
+    if (MxWaveInit() != 0 || MxMixerInit() != 0 || MxDispatchInit() != 0 || MxStreamerInit() != 0) return -1;
     Kelvo_AtomicStore(&g_mxBusyCount, 0);
     g_mxHeartbeatGuard = 0;
     g_mxPauseCount = 0;
@@ -135,6 +135,7 @@ static int32_t teardown(void)
     // The heartbeat may still be mixing until the output stops.
     MxStopAllSounds();
     if (MxWaveTerminate() != 0) return -1;
+    MxDispatchTerminate();
     return MxMixerTerminate();
 }
 
@@ -202,6 +203,101 @@ int32_t MxResume(void)
     return 0;
 }
 
+// Stored triggers run later as commands: they may not name the operations that take pointers.
+static int32_t stored_opcode_ok(int32_t opcode) { return opcode != 5 && opcode != 6 && opcode != 28 && opcode != 29; }
+
+// ---- Save and restore ------------------------------------------------------------------------------
+
+static int32_t save_header(uint8_t *buffer)
+{
+    int32_t version = MX_ENGINE_VERSION;
+    memcpy(buffer, &version, 4);
+    memcpy(buffer + 4, g_mxFades, sizeof g_mxFades);
+    memcpy(buffer + 644, g_mxMarkerTriggers, sizeof g_mxMarkerTriggers);
+    memcpy(buffer + 3108, g_mxTriggers, sizeof g_mxTriggers);
+    return MX_SAVE_HEADER_BYTES;
+}
+
+int32_t MxSaveState(uint8_t *buffer, int32_t size)
+{
+    if (!buffer || size < MX_SAVE_MIN_BYTES) return -1;
+    save_header(buffer);
+    int32_t tracks = MxSaveTracks(buffer + MX_SAVE_HEADER_BYTES, size - MX_SAVE_HEADER_BYTES);
+    return tracks < 0 ? tracks : tracks + MX_SAVE_HEADER_BYTES;
+}
+
+int32_t MxRestoreState(const uint8_t *buffer, int32_t size)
+{
+    MxStopAllSounds();
+    int32_t version = 0;
+    if (!buffer || size < MX_SAVE_HEADER_BYTES) return -1;
+    memcpy(&version, buffer, 4);
+    if (version != MX_ENGINE_VERSION) return -1;
+    if (size < MX_SAVE_HEADER_BYTES + (int32_t)(sizeof g_mxDispatchPool + sizeof g_mxTrackPool)) return -1;
+    MxIncBusyCount();
+    memcpy(g_mxFades, buffer + 4, sizeof g_mxFades);
+    memcpy(g_mxMarkerTriggers, buffer + 644, sizeof g_mxMarkerTriggers);
+    memcpy(g_mxTriggers, buffer + 3108, sizeof g_mxTriggers);
+    for (MxFade &f : g_mxFades)
+        if (f.stepsLeft < 0 || f.stepCount == 0) f.active = 0;
+    for (MxMarkerTrigger &t : g_mxMarkerTriggers) {
+        t.marker[MX_MARKER_CHARS - 1] = 0;
+        if (!stored_opcode_ok(t.opcode)) t.sound = 0;
+    }
+    for (MxDeferredCommand &c : g_mxTriggers)
+        if (!stored_opcode_ok(c.opcode) || c.ticks < 0) c.ticks = 0;
+    g_mxFadesActive = 1;
+    g_mxTriggersActive = 1;
+    int32_t tracks = MxRestoreTracks(buffer + MX_SAVE_HEADER_BYTES);
+    MxDecBusyCount();
+    return tracks + MX_SAVE_HEADER_BYTES;
+}
+
+static int32_t read_block(int32_t (*read)(void *data, int32_t count), uint8_t *buffer, int32_t *length)
+{
+    *length = 0;
+    if (read(length, 4) != 4) return 0;
+    // A negative length is a section the save could not hold: no bytes follow it.
+    if (*length < 0) return 1;
+    if (*length > MX_SAVE_WORK_BYTES) return 0;
+    return read(buffer, *length) == *length;
+}
+
+int32_t MxSaveGame(int32_t (*write)(const void *data, int32_t count))
+{
+    if (!write) return 1;
+    uint8_t *buffer = (uint8_t *)Memory_AllocTagged("MXSAVEBUFFER", MX_SAVE_WORK_BYTES);
+    if (!buffer) return 1;
+    int32_t length = MxSaveState(buffer, MX_SAVE_WORK_BYTES);
+    write(&length, 4);
+    if (length > 0) write(buffer, length);
+    length = MxScriptCommand(MX_SCRIPT_SAVE, (intptr_t)buffer, MX_SAVE_WORK_BYTES, 0);
+    write(&length, 4);
+    if (length > 0) write(buffer, length);
+    Memory_FreeTagged("MXSAVEBUFFER", buffer);
+    return 0;
+}
+
+int32_t MxRestoreGame(int32_t (*read)(void *data, int32_t count))
+{
+    if (!read) return 1;
+    uint8_t *buffer = (uint8_t *)Memory_AllocTagged("MXSAVEBUFFER", MX_SAVE_WORK_BYTES);
+    if (!buffer) return 1;
+    MxStopAllSounds();
+    int32_t length = 0, ok = read_block(read, buffer, &length);
+    MxStopAllSounds();
+    if (ok && length >= 4) {
+        int32_t version = 0;
+        memcpy(&version, buffer, 4);
+        if (version == MX_ENGINE_VERSION) MxRestoreState(buffer, length);
+    }
+    int32_t result = 1;
+    if (ok && read_block(read, buffer, &length) && length > 0)
+        result = MxScriptCommand(MX_SCRIPT_RESTORE, (intptr_t)buffer, length, 0) != 0 ? 0 : 1;
+    Memory_FreeTagged("MXSAVEBUFFER", buffer);
+    return result;
+}
+
 // ---- Public commands -------------------------------------------------------------------------------
 
 // The script walks the tracks the heartbeat renders: its commands run inside the busy bracket.
@@ -218,7 +314,10 @@ int32_t MxSetSequence(int32_t sequence) { return script_command(MX_SCRIPT_SET_SE
 
 void MxUpdate(void)
 {
-    if (g_mxRunning) script_command(MX_SCRIPT_REFRESH, 0);
+    if (!g_mxRunning) return;
+    // All file reading for the streams happens here, on the game thread.
+    MxProcessStreams();
+    script_command(MX_SCRIPT_REFRESH, 0);
 }
 int32_t MxSetVolume(int32_t group, int32_t volume) { return MxSetGroupVol(group, volume); }
 int32_t MxStartSound(int32_t, int32_t) { return -1; }
@@ -241,49 +340,89 @@ int32_t MxSetParam(int32_t sound_id, int32_t parameter, int32_t value)
 
 // ---- Commands, triggers and fades ------------------------------------------------------------------
 
-int32_t MxCommandDispatch(int32_t opcode, const int32_t *a)
+// The ten 32-bit arguments of a stored command from operand `first` on.
+static void narrow_args(int32_t *into, const intptr_t *a, int32_t first)
 {
-    if (!g_mxInitialized) return -1;
+    for (int32_t i = 0; i < MX_COMMAND_ARGS; i++) into[i] = first + i < MX_COMMAND_OPERANDS ? (int32_t)a[first + i] : 0;
+}
+
+// A marker operand: -1 (or null) stands for any marker.
+static const char *marker_operand(intptr_t value) { return value == -1 ? nullptr : (const char *)value; }
+
+int32_t MxCommandDispatch(int32_t opcode, const intptr_t *a)
+{
+    if (!g_mxInitialized || !a) return -1;
+    int32_t args[MX_COMMAND_ARGS];
+    int32_t x = (int32_t)a[0], y = (int32_t)a[1], z = (int32_t)a[2];
     switch (opcode) {
+        case 0:
+            return MxInitSubsystems();
+        case 1:
+            return MxShutdownSubsystems();
         case 2:
             return 2;
         case 3:
             return MxPauseRefInc();
         case 4:
             return MxResumeRefDec();
+        case 5:
+            return MxSaveState((uint8_t *)a[0], y);
+        case 6:
+            return MxRestoreState((const uint8_t *)a[0], y);
         case 7:
-            return MxSetGroupVol(a[0], a[1]);
+            return MxSetGroupVol(x, y);
         case 8:
-            return MxStartSound(a[0], a[1]);
+            return MxStartSound(x, y);
         case 9:
-            return MxStopSound(a[0]);
+            return MxStopSound(x);
         case 10:
             return MxStopAllSounds();
         case 11:
-            return (int32_t)MxGetNextSound((uint32_t)a[0]);
+            return (int32_t)MxGetNextSound((uint32_t)x);
         case 12:
-            return MxTrSetParam(a[0], a[1], a[2]);
+            return MxTrSetParam(x, y, z);
         case 13:
-            return MxGetParam(a[0], a[1]);
+            return MxGetParam(x, y);
         case 14:
-            return MxFadeParam(a[0], a[1], a[2], a[3]);
+            return MxFadeParam(x, y, z, (int32_t)a[3]);
         case 15:
-            return MxSetHook(a[0], a[1]);
+            return MxSetHook(x, y);
         case 16:
-            return MxGetHook(a[0]);
+            return MxGetHook(x);
+        case 17:
+            narrow_args(args, a, 3);
+            return MxSetTrigger(x, marker_operand(a[1]), z, args, MX_COMMAND_ARGS);
+        case 18:
+            return MxCheckTrigger(x, marker_operand(a[1]), z);
+        case 19:
+            return MxClearTrigger(x, marker_operand(a[1]), z);
         case 20:
-            return MxDeferCommand(a[0], a[1], a + 2, MX_COMMAND_ARGS - 2);
+            narrow_args(args, a, 2);
+            return MxDeferCommand(x, y, args, MX_COMMAND_ARGS);
         case 25:
-            return MxStartStream(a[0], a[1], a[2]);
+            return MxStartStream(x, y, z);
         case 26:
-            return MxDpSwitchStream(a[0], a[1], a[2], ((int64_t)a[4] << 32) + (uint32_t)a[3]);
+            return MxDpSwitchStream(x, y, z, ((int64_t)(int32_t)a[4] << 32) + (uint32_t)a[3]);
         case 27:
             return MxProcessStreams();
-        // Saves, restores, text operands and stream feeding are not reached through commands
-        // in this program.
+        case 28:
+            return MxQueryStream(x, (int32_t *)a[1], (int32_t *)a[2], (int32_t *)a[3], (int32_t *)a[4]);
+        case 29:
+            return MxFeedSound(x, (const void *)a[1], z, (int32_t)a[3]);
         default:
             return -1;
     }
+}
+
+// A stored trigger or deferred command: its 32-bit arguments widened to operands.
+static int32_t dispatch_stored(int32_t opcode, const int32_t *args)
+{
+    if (!stored_opcode_ok(opcode)) return -1;
+    // A stored 32-bit marker operand can only mean "none" or "any", never a text.
+    if (opcode >= 17 && opcode <= 19 && args[1] != 0 && args[1] != -1) return -5;
+    intptr_t operands[MX_COMMAND_OPERANDS] = {};
+    for (int32_t i = 0; i < MX_COMMAND_ARGS; i++) operands[i] = args[i];
+    return MxCommandDispatch(opcode, operands);
 }
 
 static void copy_args(int32_t *into, const int32_t *args, int32_t count)
@@ -293,7 +432,7 @@ static void copy_args(int32_t *into, const int32_t *args, int32_t count)
 
 int32_t MxSetTrigger(int32_t sound, const char *marker, int32_t opcode, const int32_t *args, int32_t count)
 {
-    if (sound == 0) return -5;
+    if (sound == 0 || !stored_opcode_ok(opcode)) return -5;
     if (!marker) marker = "";
     if (strnlen(marker, MX_MARKER_CHARS) >= MX_MARKER_CHARS) return -5;
     for (int32_t i = 0; i < MX_MARKER_TRIGGERS; i++) {
@@ -345,7 +484,7 @@ static int32_t fire_marker_trigger(MxMarkerTrigger *t, const char *marker)
         if (g_mxScriptHost.markerCallback) g_mxScriptHost.markerCallback(marker, args);
         return 0;
     }
-    return MxCommandDispatch(opcode, args);
+    return dispatch_stored(opcode, args);
 }
 
 void MxTgProcessMarker(int32_t sound, const char *marker)
@@ -369,7 +508,7 @@ void MxTgProcessMarker(int32_t sound, const char *marker)
 
 int32_t MxDeferCommand(int32_t ticks, int32_t opcode, const int32_t *args, int32_t count)
 {
-    if (ticks <= 0) return -5;
+    if (ticks <= 0 || !stored_opcode_ok(opcode)) return -5;
     for (int32_t i = 0; i < MX_DEFERRED_COMMANDS; i++) {
         MxDeferredCommand *d = &g_mxTriggers[i];
         if (d->ticks != 0) continue;
@@ -390,7 +529,7 @@ int32_t MxProcessTriggers(void)
         MxDeferredCommand *d = &g_mxTriggers[i];
         if (d->ticks <= 0) continue;
         g_mxTriggersActive = 1;
-        if (--d->ticks == 0 && d->opcode >= 1 && d->opcode <= 29) MxCommandDispatch(d->opcode, d->args);
+        if (--d->ticks == 0 && d->opcode >= 1 && d->opcode <= 29) dispatch_stored(d->opcode, d->args);
     }
     return 0;
 }

@@ -17,11 +17,17 @@ enum {
     MX_MARKER_TRIGGERS = 8,
     MX_DEFERRED_COMMANDS = 8,
     MX_COMMAND_ARGS = 10,
+    // A command's operands: a trigger's sound, marker and opcode before its ten arguments.
+    MX_COMMAND_OPERANDS = 13,
     MX_MARKER_CHARS = 256,
     MX_LOG_BUF_BYTES = 256,
     MX_SOUND_BUFFER_BYTES = 528000,
     MX_SOUND_BUFFER_REFILL = 44000,
     MX_SOUND_BUFFER_THRESHOLD = 352000,
+    // The saved engine block: version, fades, marker triggers, deferred commands, then the records.
+    MX_SAVE_HEADER_BYTES = 3492,
+    MX_SAVE_MIN_BYTES = 80000,
+    MX_SAVE_WORK_BYTES = 131072,
 };
 
 struct MxApiTable {
@@ -110,9 +116,21 @@ int32_t MxResume(void);
 int32_t MxPauseRefInc(void);
 int32_t MxResumeRefDec(void);
 
+// ---- Save and restore ------------------------------------------------------------------------------
+
+// The engine block into `buffer`: its length, -1 below 80,000 bytes, -5 when the records do not fit.
+int32_t MxSaveState(uint8_t *buffer, int32_t size);
+// Stops every sound; -1 for another version or a short image, else the bytes read. Stored triggers
+// and deferred commands naming opcodes 5, 6, 28 or 29 are dropped.
+int32_t MxRestoreState(const uint8_t *buffer, int32_t size);
+// The engine block and the script's block, each behind its length; 0, or 1 without memory.
+int32_t MxSaveGame(int32_t (*write)(const void *data, int32_t count));
+// 0 when the script's block was taken back, else 1; lengths outside 0-131,072 are refused.
+int32_t MxRestoreGame(int32_t (*read)(void *data, int32_t count));
+
 // ---- Public commands -------------------------------------------------------------------------------
 
-// The per-frame update: the script's refresh (tracks read their data as they are mixed).
+// The per-frame update: the streams' refills, then the script's refresh.
 void MxUpdate(void);
 int32_t MxSetState(int32_t state);
 int32_t MxSetSequence(int32_t sequence);
@@ -127,11 +145,12 @@ void MxPrintf(const char *format, ...);
 
 // ---- Commands, triggers and fades ------------------------------------------------------------------
 
-// The operation of an engine command number with its arguments; -1 outside the table or before
-// start-up.
-int32_t MxCommandDispatch(int32_t opcode, const int32_t *args);
-// `args` may be null or shorter (`count`): the missing trailing arguments are 0. 0, -5 for sound 0
-// or a marker of 256 characters or more, -6 with the table full.
+// The operation of an engine command number with its operands (pointer-wide, at least
+// MX_COMMAND_OPERANDS of them); -1 outside the table or before start-up.
+int32_t MxCommandDispatch(int32_t opcode, const intptr_t *operands);
+// `args` may be null or shorter (`count`): the missing trailing arguments are 0. 0, -5 for sound 0,
+// opcodes 5, 6, 28 and 29 (they take pointers) or a marker of 256 characters or more, -6 with the
+// table full.
 int32_t MxSetTrigger(int32_t sound, const char *marker, int32_t opcode, const int32_t *args, int32_t count);
 // Sound -1, marker null and opcode -1 match any.
 int32_t MxCheckTrigger(int32_t sound, const char *marker, int32_t opcode);

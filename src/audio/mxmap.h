@@ -7,12 +7,30 @@
 struct MxTrack;
 struct MxDispatch;
 
+// 1 when a converted map's events walk exactly to its end within the map's room.
+int32_t MxMapIsValid(const uint8_t *map);
 // 0, or -1 for a source that is no map, too big, or whose events do not end at its end.
 int32_t MxConvertMap(const uint8_t *source, int32_t source_size, uint8_t *destination);
-// Reads the header and map of the track's sound from its resource: 0, or -1 (logged).
+// Takes the header and map of the track's sound out of its stream and starts its zone list: 0, -1
+// (logged), or -3 while the stream does not yet hold them.
 int32_t MxGetMap(MxTrack *track, MxDispatch *dispatch);
 // 0 a region is ready, -1 the sound has ended or the map is broken, -3 a marker moved the track
 // onto another sound.
 int32_t MxNavigateMap(MxTrack *track, MxDispatch *dispatch);
-// The region left from `offset` when a REGN of the map covers it, else -1.
-int32_t MxMapRegionAt(const MxDispatch *dispatch, int32_t offset);
+struct MxStreamZone;
+
+extern int32_t g_mxNavBufSize, g_mxJumpZoneSize, g_mxPredictTrackHook;
+
+// 0 when a jump of hook `jump_hook` is taken under `*hook` (cleared as it is used), -1 when not.
+int32_t MxMatchJumpHook(int32_t *hook, int32_t jump_hook);
+// One pass over the dispatch's zones: prepares the jump each zone's bytes reach past, and undoes
+// read-ahead after a zone whose jump is no longer taken.
+void MxPredictStream(MxTrack *track, MxDispatch *dispatch);
+// Re-aims the stream at the destination of the JUMP event at map offset `at` after `zone`,
+// keeping the bytes after the jump point as a crossfade tail; without `force` only once the
+// buffered bytes cover the jump point and the tail.
+void MxPrepareToJump(MxTrack *track, MxDispatch *dispatch, MxStreamZone *zone, int32_t at, int32_t force);
+// Drops what was read ahead after `zone` and reads on linearly from its end.
+void MxCommitJump(MxTrack *track, MxDispatch *dispatch, MxStreamZone *zone);
+// Runs a prediction pass for every playing streamed track, inside the busy bracket.
+int32_t MxServiceStreamJumps(void);

@@ -428,3 +428,75 @@ void MxSetDirectSoundDevice(DSoundDevice *device) { g_mxDirectSoundDevice = devi
 int32_t MxIsValidSoundId(uint32_t id) { return id >= 1 && id <= 4294967279u ? 1 : 0; }
 void MxSetScriptEnableConfig(int32_t value) { g_mxScriptEnableConfig = value; }
 void MxSetScriptInitParam8(int32_t value) { g_mxScriptInitParam8 = value; }
+
+// ---- Music-stream status -------------------------------------------------------------------------
+
+// The lowest sound id streaming in the music groups (3 or 4), or 0.
+static int32_t music_stream(void)
+{
+    int32_t best = 0;
+    for (uint32_t id = MxGetNextSound(0); id; id = MxGetNextSound(id)) {
+        int32_t group = MxTrGetParam((int32_t)id, MX_PARAM_GROUP);
+        if (MxTrGetParam((int32_t)id, MX_PARAM_STREAMING) == 1 && (group == 3 || group == 4) &&
+            (!best || (uint32_t)id < (uint32_t)best))
+            best = (int32_t)id;
+    }
+    return best;
+}
+
+struct MusicStatus {
+    int32_t size, threshold, fill, eof;
+};
+
+static int32_t music_status(MusicStatus *status)
+{
+    int32_t id = music_stream();
+    return id && MxQueryStream(id, &status->size, &status->threshold, &status->fill, &status->eof) == 0;
+}
+
+int32_t MxGetMusicStreamStatus(int32_t *size, int32_t *threshold, int32_t *fill, int32_t *eof)
+{
+    MusicStatus s;
+    if (!music_status(&s)) return 0;
+    if (size) *size = s.size;
+    if (threshold) *threshold = s.threshold;
+    if (fill) *fill = s.fill;
+    if (eof) *eof = s.eof;
+    return 1;
+}
+
+int32_t MxIsMusicCritical(void)
+{
+    MusicStatus s;
+    return music_status(&s) && !s.eof && s.fill <= s.threshold;
+}
+
+int32_t MxFillStreamsWhileMusicCritical(int32_t extra)
+{
+    MusicStatus s;
+    if (!g_mxRunning || !music_status(&s) || s.eof || s.fill > s.threshold) return 0;
+    // A service that adds nothing (a failing read) ends the wait instead of spinning on it.
+    for (int32_t last = -1; music_status(&s) && !s.eof && s.fill <= s.threshold && s.fill != last;) {
+        last = s.fill;
+        MxProcessStreams();
+    }
+    for (int32_t i = 0; i < extra; i++) MxProcessStreams();
+    return extra < 0 ? 0 : extra;
+}
+
+int32_t MxFloodMusicBuffer(void)
+{
+    MusicStatus s;
+    for (int32_t last = -1;
+         g_mxRunning && music_status(&s) && !s.eof && s.fill <= s.size - MX_SOUND_BUFFER_REFILL && s.fill != last;) {
+        last = s.fill;
+        MxProcessStreams();
+    }
+    return 0;
+}
+
+int32_t MxIsMusicBufferFull(void)
+{
+    MusicStatus s;
+    return !music_status(&s) || s.eof || s.fill > s.size - MX_SOUND_BUFFER_REFILL;
+}

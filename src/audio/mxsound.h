@@ -99,3 +99,14 @@ void MxSetDirectSoundDevice(DSoundDevice *device);
 int32_t MxIsValidSoundId(uint32_t id);
 void MxSetScriptEnableConfig(int32_t value);
 void MxSetScriptInitParam8(int32_t value);
+
+// The music stream is the lowest sound id streaming in group 3 or 4. 1 with its ring size,
+// threshold, fill and end flag, 0 when there is none.
+int32_t MxGetMusicStreamStatus(int32_t *size, int32_t *threshold, int32_t *fill, int32_t *eof);
+int32_t MxIsMusicCritical(void);
+// Refills while the music stream is at or below its threshold, then `extra` more times; returns
+// the extra count (0 when negative or when nothing was critical).
+int32_t MxFillStreamsWhileMusicCritical(int32_t extra);
+// Refills until the music stream is within one refill chunk of full or at its end.
+int32_t MxFloodMusicBuffer(void);
+int32_t MxIsMusicBufferFull(void);

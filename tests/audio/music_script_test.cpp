@@ -14,10 +14,12 @@
 
 #include "audio/melvox.h"
 #include "audio/music.h"
+#include "audio/mx_test_engine.h"
 #include "audio/mxgroup.h"
 #include "audio/mxhost.h"
 #include "audio/mxplayer.h"
 #include "audio/mxsound.h"
+#include "audio/mxstream.h"
 #include "formats/file_tree.h"
 #include "formats/melv_writer.h"
 #include "host/runtime/file_io.h"
@@ -51,11 +53,7 @@ class MusicScript : public ::testing::Test {
             Write(state, formats::MelvLoop(22050, 2, tone));
         for (const char *sequence : {"SqFamSm1", "SqKvtSm2", "SqHyper1"})
             Write(sequence, formats::MelvOnce(22050, 2, formats::MelvTone(1024, 2, 2000)));
-        MxGroupsInit();
-        MxFadesInit();
-        MxTriggersInit();
-        MxTracksInit();
-        MxMixerInit();
+        ASSERT_TRUE(MxTestEngineUp());
         g_mxInitialized = 1;
         g_mxRunning = 1;
         g_mxBusyCount = 0;
@@ -71,6 +69,8 @@ class MusicScript : public ::testing::Test {
     void TearDown() override
     {
         MxScriptCommand(MX_SCRIPT_TERMINATE, 0, 0, 0);
+        MxStopAllSoundsCore();
+        MxDispatchTerminate();
         for (int32_t id = MX_RES_FIRST_ID; id < MX_RES_FIRST_ID + MX_RES_HANDLES; id++) MxHostCloseResource(id);
         g_mxInitialized = g_mxRunning = 0;
         g_mxBusyCount = 1;
@@ -86,6 +86,7 @@ class MusicScript : public ::testing::Test {
     {
         for (int i = 0; i < blocks; i++) {
             if (done()) return true;
+            MxProcessStreams();
             MxClearMixBuffer();
             MxRenderTracks(512);
             MxScriptCommand(MX_SCRIPT_REFRESH, 0, 0, 0);
@@ -118,6 +119,7 @@ TEST_F(MusicScript, AStateStartsItsStreamInTheMusicGroup)
     EXPECT_EQ(g_opens, 1) << "the current state again opens nothing";
     EXPECT_EQ(MxScriptSetState(-1), 1200);
 
+    MxProcessStreams();
     MxClearMixBuffer();
     MxRenderTracks(512);
     int32_t heard = 0;
@@ -555,6 +557,7 @@ TEST_F(MusicDemo, ConcourseLoopsAndASequenceReturnsToIt)
     ASSERT_EQ(PieceOf(Music()), "music/FrConcourse.MVC");
     int32_t loudest = 0;
     for (int block = 0; block < 8; block++) {
+        MxProcessStreams();
         MxClearMixBuffer();
         MxRenderTracks(512);
         for (int i = 0; i < 1024; i++) loudest = std::max(loudest, std::abs(g_mxMixBuffer[i] >> 7));

@@ -8,9 +8,13 @@
 #include <vector>
 
 #include "audio/melvox.h"
+#include "audio/mx_test_engine.h"
 #include "audio/mxcodec.h"
 #include "audio/mxhost.h"
 #include "audio/mxplayer.h"
+#include "audio/mxscript.h"
+#include "audio/mxsound.h"
+#include "audio/mxstream.h"
 #include "formats/file_tree.h"
 #include "formats/melv_writer.h"
 #include "host/runtime/file_io.h"
@@ -47,7 +51,7 @@ class MxNavigation : public ::testing::Test {
     void SetUp() override
     {
         ASSERT_TRUE(velmora_test::InitVfsWithUserFolder(&vfs_, game_.path(), user_.path()));
-        MxTriggersInit();
+        ASSERT_TRUE(MxTestEngineUp());
         // At 4 a hook-5 jump to 200, then two hook-0 jumps to 100 and to 300; a marker at 100.
         std::vector<MelvEvent> events = {
             {MelvEvent::REGION, 0, 4},
@@ -70,7 +74,39 @@ class MxNavigation : public ::testing::Test {
     void TearDown() override
     {
         MxHostCloseResource(id_);
+        MxStreamerInit();
+        MxDispatchTerminate();
         File_SetVfs(nullptr);
+    }
+    // The track's stream opened and read in, as a track start and the game thread's refill do.
+    void Open(MxTrack *track, MxDispatch *dispatch)
+    {
+        dispatch->stream = MxStreamOpen((uint32_t)track->soundId, MX_MUSIC_BUFFER, MX_TRACK_MAX_READ);
+        ASSERT_NE(dispatch->stream, nullptr);
+        Refill(dispatch);
+    }
+    static void Refill(MxDispatch *dispatch)
+    {
+        MxIncBusyCount();
+        MxStreamRefill(dispatch->stream);
+        MxDecBusyCount();
+    }
+    // Plays the region out of the stream as the renderer does: prediction, refill, then the bytes.
+    static void Play(MxTrack *track, MxDispatch *dispatch)
+    {
+        MxPredictStream(track, dispatch);
+        Refill(dispatch);
+        MxPredictStream(track, dispatch);
+        ASSERT_NE(MxStreamGet(dispatch->stream, track->regionLeft), nullptr);
+        dispatch->zones->offset += track->regionLeft;
+        dispatch->zones->size -= track->regionLeft;
+        track->offset += track->regionLeft;
+        track->regionLeft = 0;
+    }
+    static void Close(MxDispatch *dispatch)
+    {
+        MxDpFreeStream(dispatch);
+        delete dispatch;
     }
     velmora_test::TempDir game_, user_;
     KelvoVfs vfs_{};
@@ -88,19 +124,21 @@ TEST_F(MxNavigation, JumpsFollowTheHookRules)
         MxDispatch *dispatch = new MxDispatch();
         track.soundId = id_;
         track.hook = c.hook;
+        Open(&track, dispatch);
         ASSERT_EQ(MxNavigateMap(&track, dispatch), 0) << c.hook;
         int32_t data = track.offset;
         EXPECT_EQ(track.regionLeft, 4);
         EXPECT_EQ(track.bits, 16);
         EXPECT_EQ(track.channels, 2);
         EXPECT_FALSE(track.bigEndian);
-        track.offset += 4, track.regionLeft = 0;
+        Play(&track, dispatch);
         ASSERT_EQ(MxNavigateMap(&track, dispatch), 0) << c.hook;
         EXPECT_EQ(track.offset - data, c.lands) << "hook " << c.hook;
         EXPECT_EQ(track.hook, c.hook_after) << "hook " << c.hook;
-        track.offset += 4, track.regionLeft = 0;
+        EXPECT_EQ(dispatch->zones->offset, track.offset) << "the read-ahead followed the jump";
+        Play(&track, dispatch);
         EXPECT_EQ(MxNavigateMap(&track, dispatch), -1) << "the sound stops";
-        delete dispatch;
+        Close(dispatch);
     }
 }
 
@@ -109,18 +147,19 @@ TEST_F(MxNavigation, MarkersReachTheTriggersOfTheSound)
     MxTrack track = {};
     MxDispatch *dispatch = new MxDispatch();
     track.soundId = id_;
+    Open(&track, dispatch);
     ASSERT_EQ(MxNavigateMap(&track, dispatch), 0);
     const int32_t hook_args[2] = {id_, 9};
     g_mxInitialized = 1;
     ASSERT_EQ(MxSetTrigger(id_, "exit", 16, hook_args, 1), 0);
     ASSERT_EQ(MxSetTrigger(id_ + 1, "exit", 15, hook_args, 2), 0) << "another sound's trigger";
-    track.offset += 4, track.regionLeft = 0;
+    Play(&track, dispatch);
     EXPECT_EQ(MxNavigateMap(&track, dispatch), 0);
     EXPECT_EQ(MxCheckTrigger(id_, nullptr, -1), 0) << "the sound's trigger fired once";
     EXPECT_EQ(MxCheckTrigger(id_ + 1, "exit", 15), 1) << "another sound's trigger waits";
     g_mxInitialized = 0;
     MxTriggersInit();
-    delete dispatch;
+    Close(dispatch);
 }
 
 }  // namespace
