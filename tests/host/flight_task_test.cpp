@@ -562,12 +562,15 @@ TEST_F(FlightTask, DemoMissionFliesOnTheDemoData)
     ASSERT_NE(p, nullptr);
     ASSERT_NE(Object_LiveCraft(p->craftSlot), nullptr) << "slot " << p->craftSlot << " player " << g_localPlayer;
     EXPECT_EQ(g_objectTable[p->craftSlot].objectType, 1);
-    // The hardware HUD's sheet frames it draws each have their texture.
+    // The hardware HUD's sheet frames it draws each have their texture; the software HUD (the
+    // display falls back to it without a 3D device) draws sprites of its group.
+    const int hardware = g_useHardware3D;
     static std::set<int32_t> sheet_frames;
-    static int untextured;
+    static int untextured, sprites;
     sheet_frames.clear();
-    untextured = 0;
+    untextured = sprites = 0;
     g_hudArtObserver = [](const HudArtDrawn *art) {
+        if (art->how == HUD_ART_SPRITE) sprites++;
         if (art->how != HUD_ART_QUAD || art->type != HUD_TEXTURE_SHEET_TYPE) return;
         sheet_frames.insert(art->frame);
         if (art->frame > g_modelTypeTable[HUD_TEXTURE_SHEET_TYPE].line) untextured++;
@@ -585,9 +588,13 @@ TEST_F(FlightTask, DemoMissionFliesOnTheDemoData)
     g_flightReturnToFrontendRequested = 0;
     g_hudArtObserver = nullptr;
     EXPECT_GE(frames, 300);
-    EXPECT_TRUE(sheet_frames.count(27) && sheet_frames.count(28)) << "the radar frames";
-    EXPECT_GT(sheet_frames.size(), 4u);
-    EXPECT_EQ(untextured, 0);
+    if (hardware) {
+        EXPECT_TRUE(sheet_frames.count(27) && sheet_frames.count(28)) << "the radar frames";
+        EXPECT_GT(sheet_frames.size(), 4u);
+        EXPECT_EQ(untextured, 0);
+    } else {
+        EXPECT_GT(sprites, 0);
+    }
     EXPECT_FALSE(File_HasFatalError());
     EXPECT_TRUE(dialogs.boxes.empty()) << (dialogs.boxes.empty() ? "" : dialogs.boxes[0].message);
 }
