@@ -4,9 +4,12 @@
 
 #include <string.h>
 
+#include "audio/fsfx.h"
 #include "audio/sound.h"
+#include "classic_render/render_scene_core.h"
 #include "combat/collision.h"
 #include "combat/collision_internal.h"
+#include "combat/effects.h"
 #include "combat/laser.h"
 #include "flight/flight.h"
 #include "flight/flight_trace.h"
@@ -270,6 +273,7 @@ static void death_motion(int32_t slot, ObjectSlot *o, MobileObject *m, CraftReco
     }
     m->lifetime = 1;
     fsfx_PlaySound(24, slot, g_localPlayer);
+    ForceFeedback_PlayProximityEffectForObject(0, (uint16_t)slot);
     c->state = 4;
 }
 
@@ -291,7 +295,10 @@ static void destroy(int32_t slot, ObjectSlot *o, MobileObject *m, CraftRecord *c
         if (g_players[p].participation && (g_players[p].craftSlot & 0xFFFF) == slot)
             Player_StartPostDestructionState(p, killer,
                                              killer != 0xFFFF && live(killer) ? g_objectTable[killer].ownerPlayer : -1);
+    if (is_local_craft(slot)) ForceFeedback_StopAllEffects(), ForceFeedback_PlayCraftDestructionEffect();
     Mission_RecordCraftOutcome(slot, o->flightGroup, 2);
+    ForceFeedback_PlayProximityEffectForObject(1, (uint16_t)slot);
+    fsfx_PlaySound(fsfx_PickRandomSmallExplosionSfx(), slot, g_localPlayer);
     const ObjectSlot *ks = source >= 0 ? live(source) : nullptr;
     death_motion(slot, o, m, c, ks ? ks->objectType : -1);
 }
@@ -352,8 +359,10 @@ static int32_t projectile_type(int32_t source)
 }
 
 // Returns 1 when the shields took the whole hit.
-static int shields(int32_t slot, ObjectSlot *o, CraftRecord *c, int32_t f, int32_t side, int32_t source, int *result)
+static int shields(int32_t slot, ObjectSlot *o, CraftRecord *c, int32_t f, int32_t side, int32_t source, int *result,
+                   int32_t direction, int32_t collision)
 {
+    const int local = is_local_craft(slot);
     const int32_t si = side & 1, oi = 1 - si;
     int32_t s = c->shieldBank[si], other = c->shieldBank[oi];
     const int blast = s_applyingProximityDamage != 0;
@@ -369,6 +378,7 @@ static int shields(int32_t slot, ObjectSlot *o, CraftRecord *c, int32_t f, int32
             }
         }
         c->shieldBank[si] = s, c->shieldBank[oi] = other;
+        if (local) ForceFeedback_PlayShortDirectionalDamageEffect(direction);
         static const int32_t k_shieldBolts[] = {280, 281, 284, 285, 288, 290, 297};
         if (!is_local_craft(slot) && is_bolt_type(projectile_type(source), k_shieldBolts, 7)) {
             fsfx_PlaySound(52 + (int32_t)(GameRand2() & 1), source, g_localPlayer);
@@ -386,8 +396,10 @@ static int shields(int32_t slot, ObjectSlot *o, CraftRecord *c, int32_t f, int32
         else
             front -= f / 2, rear -= f / 2;
         c->shieldBank[0] = front, c->shieldBank[1] = rear;
+        if (local) ForceFeedback_PlayShortDirectionalDamageEffect(direction);
         return 1;
     }
+    if (local && !collision) ForceFeedback_PlayLongDirectionalDamageEffect(direction);
     if (blast) {
         c->shieldBank[0] = c->shieldBank[1] = 0;
     } else {
@@ -427,6 +439,7 @@ static void hull(int32_t slot, ObjectSlot *o, CraftRecord *c, int32_t f, int32_t
         if (c->ionLevel <= 999 && !indestructible)
             c->ionLevel = (int16_t)(c->ionLevel + (pt == 284 ? 1 : pt == 285 ? 2 : pt == 290 ? 4 : 30));
         ion_rule(slot, o, c, f);
+        if (is_local_craft(slot)) fsfx_PlaySound(48 + (int32_t)(GameRand2() & 1), slot, g_localPlayer);
     } else {
         c->hullDamage += f;
     }
@@ -438,7 +451,10 @@ static void hull(int32_t slot, ObjectSlot *o, CraftRecord *c, int32_t f, int32_t
             if (c->systemFlagsWorking & g_craftSystemBits[s]) knock_out(o, c, s, 1);
         }
     }
-    if (!collision && c->hullDamage >= c->hullValueB && !indestructible) instrument_rule(o, c);
+    if (!collision && c->hullDamage >= c->hullValueB && !indestructible)
+        instrument_rule(o, c);
+    else if (!collision && is_local_craft(slot))
+        fsfx_PlaySound(45 + (int32_t)(GameRand2() % 3), slot, g_localPlayer);
 }
 
 // A hit mesh that absorbs damage (explosion flag bit 0) takes the hit first; what is left.
@@ -457,7 +473,6 @@ static int32_t damage_hit_component(int32_t victim, const ObjectSlot *o, CraftRe
 
 int32_t collide_damagecraft(int32_t victim, int32_t mesh, int32_t source, int32_t amount, int32_t direction)
 {
-    (void)direction;
     if (g_flightSimSideEffectsSuppressed) return 1;
     ObjectSlot *o = live(victim);
     CraftRecord *c = collide_CraftOf(victim);
@@ -476,11 +491,13 @@ int32_t collide_damagecraft(int32_t victim, int32_t mesh, int32_t source, int32_
     else if (o->genus == 3 || o->genus == 17)
         f /= 4;
     attribute(c, o, src_slot, source, f);
+    if (collision && is_local_craft(victim) && !g_obstacleCourseModeActive)
+        ForceFeedback_PlayCriticalDamageEffect(nullptr);
     const int indestructible = indestructible_group(victim) || (src_slot >= 0 && indestructible_group(src_slot) &&
                                                                 src_slot < g_activeRegionCraftObjectSlotEnd);
     f = damage_hit_component(victim, o, c, mesh, f, src_slot, indestructible);
     const int spared = o->genus == 14 && !(o->objectType >= 394 && o->objectType <= 405);
-    if (!spared && f > 0 && !shields(victim, o, c, f, side, src_slot, &result))
+    if (!spared && f > 0 && !shields(victim, o, c, f, side, src_slot, &result, direction, collision))
         hull(victim, o, c, f, src_slot, collision, indestructible, &result);
     if (c->hullDamage >= c->hullStrength && c->hullStrength > 0) {
         if (indestructible) {
@@ -516,6 +533,37 @@ static int32_t shield_side(const ObjectSlot *v, int32_t *dot_out)
 }
 
 static void free_projectile(int32_t slot) { Object_ClearSlotState(slot); }
+
+// A bolt's hit leaves a spark (type 271) in a local transient slot at the hit point; with the
+// hardware hit effects only non-ion bolts on an unshielded craft show one, the others leave the
+// slot free (the particles show them). The slot, or -1 when none was free.
+static int32_t spawn_hit_spark(int32_t x, int32_t y, int32_t z, const ObjectSlot *victim, int32_t type, int32_t shields)
+{
+    const uint16_t e = Object_AllocLocalTransientSlot();
+    if (e == OBJECT_SLOT_NONE || e >= g_objectTableSlotCount) return -1;
+    const int ion = type == 284 || type == 285 || type == 290;
+    if (g_useHardware3D && g_hitEffectsEnabled && (ion || shields > 0)) return e;
+    ObjectSlot *s = &g_objectTable[e];
+    s->objectType = 271;
+    s->genus = 13;
+    s->region = (uint8_t)regionIdx;
+    s->ownerPlayer = -1;
+    s->worldX = x, s->worldY = y, s->worldZ = z;
+    s->visualVariant = 1;
+    s->yaw = victim->yaw, s->pitch = victim->pitch;
+    s->roll = (uint16_t)GameRand2();
+    if (MobileObject *m = s->mobileObject) {
+        m->motionClass = 5;
+        m->link = 0;
+        m->lifetime = 0;
+        m->ownerSlot = OBJECT_SLOT_NONE;
+        const int32_t size = g_modelTypeTable[271].value;
+        m->modelSize = shields > 0 ? size / 2 : size;
+        m->speed = victim->mobileObject ? victim->mobileObject->speed : 0;
+        m->orientDirty = m->moveDirDirty = 1;
+    }
+    return e;
+}
 
 void collide_laserhitcraft(int32_t projectile, int32_t victim, int32_t mesh)
 {
@@ -580,13 +628,29 @@ void collide_laserhitcraft(int32_t projectile, int32_t victim, int32_t mesh)
     const int32_t damage = (int32_t)pm->strength;
     const int sound = collide_damagecraft(victim, mesh, projectile, side, 0);
     if (!live(projectile)) return;
+    const int32_t shields = c ? c->shieldBank[0] + c->shieldBank[1] : 0;
+    int32_t effect = -1;
     if (warhead) {
         collide_ConvertObjectToExplosion(projectile, 266 + (int32_t)(GameRand() & 3), 1);
         collide_ApplyDefaultProximityDamage(projectile, damage < 10000 ? damage : 10000, victim);
+        effect = projectile;
     } else {
+        const int32_t x = p->worldX, y = p->worldY, z = p->worldZ;
         free_projectile(projectile);
+        effect = spawn_hit_spark(x, y, z, v, type, shields);
     }
-    if (sound && is_local_craft(victim)) fsfx_PlaySound(40 + (int32_t)(GameRand2() % 3), victim, g_localPlayer);
+    if (!sound) return;
+    if (is_local_craft(victim)) {
+        fsfx_PlaySound(40 + (int32_t)(GameRand2() % 3), victim, g_localPlayer);
+    } else if (effect >= 0) {
+        const uint16_t shown = g_objectTable[effect].objectType;
+        if (shown == 271 || shown == 272) {
+            fsfx_PlaySound(34, effect, g_localPlayer);
+        } else {
+            ForceFeedback_PlayProximityEffectForObject(1, (uint16_t)effect);
+            fsfx_PlaySound(fsfx_PickRandomSmallExplosionSfx(), effect, g_localPlayer);
+        }
+    }
 }
 
 void static_laserhitstatic(int32_t projectile, int32_t target)

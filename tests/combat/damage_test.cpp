@@ -187,4 +187,111 @@ TEST_F(Damage, BlastsFallOffWithDistanceAndPushContainers)
     g_missionTeamVolatility[0] = 1;
 }
 
+TEST_F(Damage, TheLocalPlayerHearsHisOwnHullAndIonHits)
+{
+    // Below the failure threshold a weapon hit on the player's own craft sounds 45-47, an ion
+    // hit 48 or 49 first; a collision and another player's craft sound nothing of the kind.
+    struct Case {
+        const char *what;
+        int32_t owner;
+        uint16_t bolt;
+        int32_t code;
+        int32_t hull, ion;
+    } cases[] = {
+        {"hull hit", 0, 282, 0, 1, 0},
+        {"ion hit", 0, 284, 0, 1, 1},
+        {"a collision", 0, 0, DAMAGE_SOURCE_COLLISION, 0, 0},
+        {"another player's craft", 1, 282, 0, 0, 0},
+    };
+    for (const Case &k : cases) {
+        CraftRecord *c = craft(1, 0, 0, 0, 1 << 30);
+        table[1].ownerPlayer = k.owner;
+        g_players[0].craftSlot = k.owner == 0 ? 1 : 2;
+        c->hullDamage = 0;
+        sounds_played_count = 0;
+        if (k.bolt) {
+            projectile(33, k.bolt, 300, -500, 0);
+            collide_damagecraft(1, 0xFFFF, 33, 0, 0);
+        } else {
+            collide_damagecraft(1, 0xFFFF, k.code, 300, 0);
+        }
+        int hull = 0, ion = 0;
+        for (int32_t n = 0; n < sounds_played_count; ++n)
+            hull += sounds_played[n] >= 45 && sounds_played[n] <= 47,
+                ion += sounds_played[n] == 48 || sounds_played[n] == 49;
+        EXPECT_EQ(hull, k.hull) << k.what;
+        EXPECT_EQ(ion, k.ion) << k.what;
+    }
+    g_players[0].craftSlot = PLAYER_NO_CRAFT;
+}
+
+TEST_F(Damage, ABoltLeavesASparkThatSoundsFromItsSlot)
+{
+    // Local transient slots 40-47; the victim is a computer craft, unshielded unless noted.
+    g_localEffectSlotStart = 40, g_localTransientSlotEnd = 48;
+    for (int32_t s = 40; s < 48; ++s) give_mobile(s);
+    g_modelTypeTable[271].value = 80;
+    struct Case {
+        const char *what;
+        int32_t hardware, shields;
+        uint16_t bolt;
+        uint16_t spark;  // what the effect slot shows, 0 left free
+        int32_t sound;   // 34 a spark, 25 a small explosion sound (25-32), 56 the ion hull sound alone
+    } cases[] = {
+        {"software: a spark", 0, 0, 282, 271, 34},
+        {"hardware, unshielded: a spark", 1, 0, 282, 271, 34},
+        {"hardware, shielded: the slot stays free", 1, 500, 282, 0, 25},
+        {"hardware, an ion bolt: the slot stays free", 1, 0, 284, 0, 56},
+    };
+    const int32_t saved_hardware = g_useHardware3D;
+    const uint8_t saved_effects = g_hitEffectsEnabled;
+    g_hitEffectsEnabled = 1;
+    for (const Case &k : cases) {
+        for (int32_t s = 40; s < 48; ++s) table[s].objectType = 0;
+        CraftRecord *c = craft(1, 0, k.shields, k.shields, 1 << 30);
+        mobiles[1].speed = 77;
+        table[1].yaw = 0x1234;
+        g_useHardware3D = k.hardware;
+        projectile(33, k.bolt, 100, -500, 25);
+        sounds_played_count = 0;
+        collide_laserhitcraft(33, 1, 0xFFFF);
+        EXPECT_EQ(table[33].objectType, 0) << k.what << ": the bolt is freed";
+        EXPECT_EQ(table[40].objectType, k.spark) << k.what;
+        if (k.spark) {
+            EXPECT_EQ(table[40].genus, 13) << k.what;
+            EXPECT_EQ(table[40].worldX, 25) << k.what << ": at the hit point";
+            EXPECT_EQ(table[40].yaw, 0x1234) << k.what;
+            EXPECT_EQ(mobiles[40].speed, 77) << k.what;
+            EXPECT_EQ(mobiles[40].motionClass, 5) << k.what;
+            EXPECT_EQ(mobiles[40].modelSize, 80) << k.what;
+        }
+        ASSERT_GE(sounds_played_count, 1) << k.what;
+        const int32_t last = sounds_played[sounds_played_count - 1];
+        if (k.sound == 34)
+            EXPECT_EQ(last, 34) << k.what;
+        else if (k.sound == 56)
+            EXPECT_TRUE(last == 56 || last == 57) << k.what << ": " << last;
+        else
+            EXPECT_TRUE(last >= 25 && last <= 32) << k.what << ": " << last;
+        (void)c;
+    }
+    g_useHardware3D = saved_hardware;
+    g_hitEffectsEnabled = saved_effects;
+}
+
+TEST_F(Damage, ADestroyedCraftSoundsASmallExplosion)
+{
+    CraftRecord *c = craft(1, 0, 0, 0, 1000);
+    mobiles[1].speed = 0;  // not moving: it blows up at once
+    table[1].genus = 0;
+    sounds_played_count = 0;
+    collide_damagecraft(1, 0xFFFF, DAMAGE_SOURCE_AMOUNT, 5000, 0);
+    EXPECT_EQ(+c->state, 4);
+    int small = 0, blast = 0;
+    for (int32_t n = 0; n < sounds_played_count; ++n)
+        small += sounds_played[n] >= 25 && sounds_played[n] <= 32, blast += sounds_played[n] == 24;
+    EXPECT_EQ(small, 1);
+    EXPECT_EQ(blast, 1);
+}
+
 }  // namespace
