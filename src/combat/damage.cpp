@@ -5,6 +5,7 @@
 #include <string.h>
 
 #include "audio/fsfx.h"
+#include "audio/music.h"
 #include "audio/sound.h"
 #include "classic_render/render_scene_core.h"
 #include "combat/collision.h"
@@ -146,6 +147,32 @@ static void attribute(CraftRecord *v, const ObjectSlot *victim, int32_t source, 
     if (shooter) credit_flight_group(v, shooter->flightGroup, f);
 }
 
+// ---- radio and music ----
+
+static int32_t local_team(void)
+{
+    const int32_t own = g_players[g_localPlayer & 7].craftSlot;
+    return own >= 0 && own < g_objectTableSlotCount && live(own) ? Object_GetTeam(own) : -1;
+}
+
+static int small_craft(const ObjectSlot *o) { return o->genus == 0 || ModelMesh_HasFuselage(o->objectType); }
+
+// Music sequences of the local player's battle, 20 higher in mission kind 7.
+static void battle_music(int32_t small, int32_t large, const ObjectSlot *o)
+{
+    const int32_t shift = g_missionHeader.missionKind == 7 ? 20 : 0;
+    Music_TriggerSequence((small_craft(o) ? small : large) + shift, o->region, 0);
+}
+
+// A wingman's radio callout (speaker -1: one of the player's wingmen) about a subject.
+static void callout(int32_t speaker, int32_t id, int32_t variant, int32_t subject)
+{
+    fsfx_speakorderack(g_localPlayer, speaker, id, variant, subject, 0xFFFF);
+}
+
+// Set by the instrument rule when its own callout replaced the plain hit call.
+static int s_instrumentCalloutMade;
+
 // ---- systems ----
 
 static void knock_out(ObjectSlot *o, CraftRecord *c, int32_t system, int report)
@@ -210,6 +237,8 @@ static void instrument_rule(ObjectSlot *o, CraftRecord *c)
         }
     }
     c->componentFlagsWorking = (uint16_t)(c->componentFlagsWorking & ~m);
+    const int32_t slot = (int32_t)(o - g_objectTable);
+    if (c->state == 0 && !is_local_craft(slot)) callout(slot, 7, 9, 0xFFFF), s_instrumentCalloutMade = 1;
 }
 
 // ---- destruction ----
@@ -290,6 +319,17 @@ static void destroy(int32_t slot, ObjectSlot *o, MobileObject *m, CraftRecord *c
 {
     const int32_t killer = killer_of(source);
     Mission_CreditDestructionDamageContributors(killer, slot);
+    const int32_t team = local_team();
+    const int32_t own = g_players[g_localPlayer & 7].craftSlot;
+    const int friendly = team >= 0 && Object_GetTeam(slot) == team;
+    if (killer == own && team >= 0 && Object_IsHostileToTeam(slot, team)) {
+        battle_music(2105, 2100, o);
+        if (o->genus == 0) {
+            const uint16_t aim = c->ai.target;
+            callout(-1, 38, -1, aim < g_objectTableSlotCount && live(aim) && Object_GetTeam(aim) == team ? aim : slot);
+        }
+    }
+    if (is_local_craft(slot)) Music_TriggerSequence(2195, o->region, 0);
     Mission_RecordPlayerCraftLoss(slot, 1);
     for (int32_t p = 0; p < MISSION_MAX_PLAYERS; ++p)
         if (g_players[p].participation && (g_players[p].craftSlot & 0xFFFF) == slot)
@@ -297,6 +337,13 @@ static void destroy(int32_t slot, ObjectSlot *o, MobileObject *m, CraftRecord *c
                                              killer != 0xFFFF && live(killer) ? g_objectTable[killer].ownerPlayer : -1);
     if (is_local_craft(slot)) ForceFeedback_StopAllEffects(), ForceFeedback_PlayCraftDestructionEffect();
     Mission_RecordCraftOutcome(slot, o->flightGroup, 2);
+    if (friendly) {
+        callout(-1, 8, -1, slot);
+        if (!is_local_craft(slot)) battle_music(2115, 2110, o);
+    } else if (killer != 0xFFFF && killer != own && live(killer) && collide_CraftOf(killer) &&
+               Object_GetTeam(killer) == team) {
+        callout(killer, o->genus == 0 ? 19 : 20, -1, slot);
+    }
     ForceFeedback_PlayProximityEffectForObject(1, (uint16_t)slot);
     fsfx_PlaySound(fsfx_PickRandomSmallExplosionSfx(), slot, g_localPlayer);
     const ObjectSlot *ks = source >= 0 ? live(source) : nullptr;
@@ -497,8 +544,11 @@ int32_t collide_damagecraft(int32_t victim, int32_t mesh, int32_t source, int32_
                                                                 src_slot < g_activeRegionCraftObjectSlotEnd);
     f = damage_hit_component(victim, o, c, mesh, f, src_slot, indestructible);
     const int spared = o->genus == 14 && !(o->objectType >= 394 && o->objectType <= 405);
+    const int32_t hull_before = c->hullDamage;
+    s_instrumentCalloutMade = 0;
     if (!spared && f > 0 && !shields(victim, o, c, f, side, src_slot, &result, direction, collision))
         hull(victim, o, c, f, src_slot, collision, indestructible, &result);
+
     if (c->hullDamage >= c->hullStrength && c->hullStrength > 0) {
         if (indestructible) {
             c->hullDamage = c->hullStrength - 1;
@@ -506,6 +556,13 @@ int32_t collide_damagecraft(int32_t victim, int32_t mesh, int32_t source, int32_
             destroy(victim, o, o->mobileObject, c, src_slot);
             if (c->state == 4) result = 0;
         }
+    }
+    // A craft that survives the hit calls it; a lost one is called by the others.
+    if (!spared && f > 0 && !is_local_craft(victim) && c->hullDamage < c->hullStrength) {
+        if (o->genus == 0 && hull_before == 0 && c->hullDamage > 0)
+            callout(victim, 7, 0, 0xFFFF);
+        else if (!s_instrumentCalloutMade)
+            callout(victim, 3, -1, 0xFFFF);
     }
     c->ai.randomSeed = g_randSeed;
     g_randSeed = saved_seed;

@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 #include <string.h>
 
+#include "audio/fsfx.h"
 #include "combat/collision_support.h"
 #include "host/runtime/random.h"
+#include "options/game_config.h"
 
 namespace {
 
@@ -292,6 +294,59 @@ TEST_F(Damage, ADestroyedCraftSoundsASmallExplosion)
         small += sounds_played[n] >= 25 && sounds_played[n] <= 32, blast += sounds_played[n] == 24;
     EXPECT_EQ(small, 1);
     EXPECT_EQ(blast, 1);
+}
+
+TEST_F(Damage, WingmenCallTheirHitsOnTheRadio)
+{
+    // The player flies slot 2; slot 1 is a wingman of his flight group (one squadron).
+    const GameConfig saved_config = g_gameConfig;
+    g_gameConfig.voice_pilot = 2;
+    g_gameConfig.voice_volume = 10;
+    g_flightConfVoiceEnabled = 1;
+    g_fsfxLoadedWingmanVoiceCount = 4;
+    for (int32_t k = 0; k < FSFX_SLOT_COUNT; ++k) g_sfxIds[k] = 0;  // every voice line counts as loaded
+    struct Case {
+        const char *what;
+        int32_t victim, front, hull_before;
+        int calls;
+        int32_t category;  // 3 a hit, 7 a starfighter's first hull damage
+    } cases[] = {
+        {"a shield hit on a wingman", 1, 5000, 0, 1, 3},
+        {"a hull hit on a wingman", 1, 0, 100, 1, 3},
+        {"a wingman's first hull damage", 1, 0, 0, 1, 7},
+        {"a hit on the player's own craft", 2, 5000, 0, 0, 0},
+    };
+    for (const Case &k : cases) {
+        craft(1, 0, k.front, 0);
+        craft(2, 1000, k.front, 0);
+        table[1].flightGroup = table[2].flightGroup = 0;
+        table[2].ownerPlayer = 0;
+        crafts[1].hullDamage = k.hull_before;
+        crafts[1].hullValueB = 1 << 30;  // far from the failure threshold
+        g_players[0].craftSlot = 2;
+        fsfx_ResetFlightSfxState(0);  // the repeat limits start afresh
+        collide_damagecraft(k.victim, 0xFFFF, DAMAGE_SOURCE_AMOUNT, 300, 0);
+        EXPECT_EQ(g_fsfxVoiceQueueCount > 0, k.calls == 1) << k.what;
+        if (g_fsfxVoiceQueueCount > 0) EXPECT_EQ(g_fsfxVoiceQueueCategory[0], k.category) << k.what;
+    }
+    // A lost wingman is mourned on the radio (a friendly loss).
+    craft(1, 0, 0, 0, 1000);
+    craft(2, 1000, 0, 0);
+    craft(3, 2000, 0, 0);
+    table[1].flightGroup = table[2].flightGroup = table[3].flightGroup = 0;
+    table[2].ownerPlayer = 0;
+    crafts[1].hullValueB = 1 << 30;  // no instrument failure on the way
+    g_players[0].craftSlot = 2;
+    fsfx_ResetFlightSfxState(0);
+    collide_damagecraft(1, 0xFFFF, DAMAGE_SOURCE_AMOUNT, 5000, 0);
+    int mourned = 0;
+    for (int32_t n = 0; n < g_fsfxVoiceQueueCount; ++n) mourned += g_fsfxVoiceQueueCategory[n] == 8;
+    EXPECT_EQ(mourned, 1);
+    g_fsfxVoiceQueueCount = 0;
+    g_fsfxLoadedWingmanVoiceCount = 0;
+    for (int32_t k = 0; k < FSFX_SLOT_COUNT; ++k) g_sfxIds[k] = -1;
+    g_players[0].craftSlot = PLAYER_NO_CRAFT;
+    g_gameConfig = saved_config;
 }
 
 }  // namespace
