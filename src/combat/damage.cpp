@@ -13,6 +13,7 @@
 #include "combat/effects.h"
 #include "combat/laser.h"
 #include "flight/flight.h"
+#include "flight/flight_actions.h"
 #include "flight/flight_trace.h"
 #include "flight/flight_view.h"
 #include "gamedata/model/model_bounds.h"
@@ -181,11 +182,9 @@ static void knock_out(ObjectSlot *o, CraftRecord *c, int32_t system, int report)
     if (o->ownerPlayer == -1) return;
     c->systemHealth[system] = 0;
     c->systemRepairTime[system] = g_subsystemRepairDuration[system];
-    if (report && is_local_craft((int32_t)(o - g_objectTable))) {
-        char name[8];
-        (void)name;
-        msg_emitInFlightMessage(93, o->ownerPlayer, nullptr);
-    }
+    // Message 93 names the system and its state ("not working").
+    if (report && is_local_craft((int32_t)(o - g_objectTable)))
+        FlightAction_MissingSystem(o->ownerPlayer, k_systemNameMessage[system], 94);
 }
 
 static int any_system_working(const CraftRecord *c) { return (c->systemFlagsWorking & 0x3FF) != 0; }

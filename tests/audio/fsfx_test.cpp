@@ -10,6 +10,7 @@
 #include "flight/flight_view.h"
 #include "gamedata/model/model_def.h"
 #include "gamedata/model/model_type.h"
+#include "hangar/hangar.h"
 #include "mission/mission.h"
 #include "mission/object.h"
 #include "mission/player.h"
@@ -885,6 +886,35 @@ TEST_F(FsfxLoops, EmplacementLoopAndItsScanTimes)
     g_nextNearbyWeaponSfxScanTime = 1200;
     fsfx_UpdateNearbyWeaponLoop();
     EXPECT_EQ(g_nextNearbyWeaponSfxScanTime, 1200) << "not due yet";
+}
+
+TEST_F(FsfxLoops, CockpitSoundsOfParticularCraft)
+{
+    // Slots 121-125 need the craft types 1 or 2, or a carried object of type 209, outside the
+    // hangar's ready screen.
+    struct Case {
+        const char *what;
+        uint16_t type, carried_type;
+        int32_t hangar, result;
+    } cases[] = {
+        {"type 1", 1, 0, 0, 1},
+        {"type 2", 2, 0, 0, 1},
+        {"another type", 5, 0, 0, 0},
+        {"carrying a 209", 5, 209, 0, 1},
+        {"carrying something else", 5, 60, 0, 0},
+        {"in the hangar's ready screen", 5, 0, 1, 1},
+    };
+    const uint16_t saved_carried_type = table_[3].objectType;
+    for (const Case &c : cases) {
+        table_[0].objectType = c.type;
+        crafts_[0].carriedObject = c.carried_type ? 3 : OBJECT_SLOT_NONE;
+        table_[3].objectType = c.carried_type ? c.carried_type : saved_carried_type;
+        g_inHangarReady = (uint8_t)c.hangar;
+        EXPECT_EQ(fsfx_PlaySound(122, 0xFFFF, 0), c.result) << c.what;
+        EXPECT_EQ(fsfx_ShouldSuppressFlightSfx(122, 0), !c.result) << c.what;
+    }
+    g_inHangarReady = 0;
+    table_[3].objectType = saved_carried_type;
 }
 
 }  // namespace

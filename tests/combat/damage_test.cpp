@@ -6,6 +6,7 @@
 #include "audio/fsfx.h"
 #include "combat/collision_support.h"
 #include "host/runtime/random.h"
+#include "hud/hud_message.h"
 #include "options/game_config.h"
 
 namespace {
@@ -347,6 +348,22 @@ TEST_F(Damage, WingmenCallTheirHitsOnTheRadio)
     for (int32_t k = 0; k < FSFX_SLOT_COUNT; ++k) g_sfxIds[k] = -1;
     g_players[0].craftSlot = PLAYER_NO_CRAFT;
     g_gameConfig = saved_config;
+}
+
+TEST_F(Damage, APulseWarheadNamesTheLasersItKnocksOut)
+{
+    CraftRecord *c = craft(1, 0, 0, 0, 1 << 30);
+    table[1].ownerPlayer = 0;
+    g_players[0].craftSlot = 1;
+    c->systemFlagsWorking = 0x3FF;
+    memset(g_msgArgTable, 0, sizeof g_msgArgTable);
+    projectile(33, 295, 100, -500, 0);
+    collide_laserhitcraft(33, 1, 0xFFFF);
+    EXPECT_EQ(c->systemFlagsWorking & 0x010, 0) << "the lasers are out";
+    EXPECT_EQ(g_msgArgTable[0], 99) << "message 93 names the lasers";
+    EXPECT_EQ(g_msgArgTable[1], 94);
+    EXPECT_EQ(+c->hullDamage, 0) << "no hull damage";
+    g_players[0].craftSlot = PLAYER_NO_CRAFT;
 }
 
 }  // namespace
