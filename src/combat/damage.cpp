@@ -28,6 +28,7 @@
 #include "mission/object.h"
 #include "mission/player.h"
 #include "options/force_feedback.h"
+#include "options/game_config.h"
 
 float g_proximityDamageFullScale = 1.0f;
 int32_t g_craftImpactBounceEnabled;
@@ -171,6 +172,14 @@ static void callout(int32_t speaker, int32_t id, int32_t variant, int32_t subjec
     fsfx_speakorderack(g_localPlayer, speaker, id, variant, subject, 0xFFFF);
 }
 
+// The tactical officer: kind 4 reports about an object, kind 5 lines of the battle.
+enum { OFFICER_ABOUT_OBJECT = 4, OFFICER_LINE = 5 };
+static void officer(int32_t kind, int32_t line, int32_t object)
+{
+    fsfx_SpeakTacticalOfficerEvent(kind, line, object, -1);
+}
+static int officer_watches(const ObjectSlot *o) { return g_gameConfig.voice_tactical_officer == 2 && o->genus != 0; }
+
 // Set by the instrument rule when its own callout replaced the plain hit call.
 static int s_instrumentCalloutMade;
 
@@ -194,7 +203,8 @@ static void disable_craft(int32_t slot, ObjectSlot *o, CraftRecord *c, int32_t r
     c->shieldBank[0] = c->shieldBank[1] = 0;
     c->ionLevel = (int16_t)resistance;
     c->disabledFlag = 1;
-    (void)slot, (void)o;
+    (void)o;
+    officer(OFFICER_ABOUT_OBJECT, 93, slot);
 }
 
 static void ion_rule(int32_t slot, ObjectSlot *o, CraftRecord *c, int32_t f)
@@ -343,6 +353,7 @@ static void destroy(int32_t slot, ObjectSlot *o, MobileObject *m, CraftRecord *c
                Object_GetTeam(killer) == team) {
         callout(killer, o->genus == 0 ? 19 : 20, -1, slot);
     }
+    officer(OFFICER_ABOUT_OBJECT, 89, slot);
     ForceFeedback_PlayProximityEffectForObject(1, (uint16_t)slot);
     fsfx_PlaySound(fsfx_PickRandomSmallExplosionSfx(), slot, g_localPlayer);
     const ObjectSlot *ks = source >= 0 ? live(source) : nullptr;
@@ -446,6 +457,7 @@ static int shields(int32_t slot, ObjectSlot *o, CraftRecord *c, int32_t f, int32
         return 1;
     }
     if (local && !collision) ForceFeedback_PlayLongDirectionalDamageEffect(direction);
+    if (officer_watches(o) && s != 0 && c->hullDamage == 0) officer(OFFICER_LINE, 78, slot);
     if (blast) {
         c->shieldBank[0] = c->shieldBank[1] = 0;
     } else {
@@ -487,7 +499,19 @@ static void hull(int32_t slot, ObjectSlot *o, CraftRecord *c, int32_t f, int32_t
         ion_rule(slot, o, c, f);
         if (is_local_craft(slot)) fsfx_PlaySound(48 + (int32_t)(GameRand2() & 1), slot, g_localPlayer);
     } else {
+        const int64_t before = c->hullDamage;
         c->hullDamage += f;
+        if (officer_watches(o) && c->hullStrength > 0) {
+            // The highest share of the hull strength the hit crossed: 95 %, 75 % or 25 %.
+            static const int32_t k_share[3] = {62259, 49152, 16384}, k_line[3] = {84, 83, 82};
+            for (int k = 0; k < 3; ++k) {
+                const int64_t mark = (int64_t)c->hullStrength * k_share[k] / 65536;
+                if (before < mark && c->hullDamage >= mark) {
+                    officer(OFFICER_LINE, k_line[k], slot);
+                    break;
+                }
+            }
+        }
     }
     if (o->ownerPlayer != -1 && !collision && source >= 0 && !ion) {
         uint16_t *timer = &g_playerFlightTransientTimers[o->ownerPlayer & 7][2];
@@ -539,6 +563,14 @@ int32_t collide_damagecraft(int32_t victim, int32_t mesh, int32_t source, int32_
     attribute(c, o, src_slot, source, f);
     if (collision && is_local_craft(victim) && !g_obstacleCourseModeActive)
         ForceFeedback_PlayCriticalDamageEffect(nullptr);
+    const ObjectSlot *shot = src_slot >= 0 ? live(src_slot) : nullptr;
+    if (shot && shot->mobileObject && shot->mobileObject->motionClass == 1 && local_team() >= 0 &&
+        shot->mobileObject->ownerSlot == (uint16_t)g_players[g_localPlayer & 7].craftSlot &&
+        !(o->objectType >= 406 && o->objectType <= 417) && !Object_IsHostileToTeam(victim, local_team())) {
+        // The officer warns at the second and the twelfth hit on a friend.
+        const int32_t n = ++g_fsfxLocalPlayerTargetedProjectileFriendlyHitCount;
+        if (n == 2 || n == 12) officer(OFFICER_LINE, n == 2 ? 124 : 125, victim);
+    }
     const int indestructible = indestructible_group(victim) || (src_slot >= 0 && indestructible_group(src_slot) &&
                                                                 src_slot < g_activeRegionCraftObjectSlotEnd);
     f = damage_hit_component(victim, o, c, mesh, f, src_slot, indestructible);

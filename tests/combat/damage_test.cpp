@@ -366,4 +366,43 @@ TEST_F(Damage, APulseWarheadNamesTheLasersItKnocksOut)
     g_players[0].craftSlot = PLAYER_NO_CRAFT;
 }
 
+TEST_F(Damage, TheTacticalOfficerWatchesFriendlyFireAndHullDamage)
+{
+    const GameConfig saved_config = g_gameConfig;
+    g_gameConfig.voice_tactical_officer = 2;
+    g_gameConfig.voice_volume = 10;
+    g_flightConfVoiceEnabled = 1;
+    for (int32_t k = 0; k < FSFX_SLOT_COUNT; ++k) g_sfxIds[k] = 0;  // every voice line counts as loaded
+    auto said = [](int32_t line) {
+        int n = 0;
+        for (int32_t k = 0; k < g_fsfxVoiceQueueCount; ++k) n += g_fsfxVoiceQueueSfxSlot[k] == FSFX_OFFICER_SLOT + line;
+        return n;
+    };
+    // The player (slot 2) shoots a friend (slot 1) three times: the officer speaks at the second.
+    craft(1, 0, 100000, 100000);
+    craft(2, 1000, 0, 0);
+    table[2].ownerPlayer = 0;
+    g_players[0].craftSlot = 2;
+    g_fsfxLocalPlayerTargetedProjectileFriendlyHitCount = 0;
+    g_fsfxVoiceQueueCount = 0;
+    const int expected[3] = {0, 1, 1};
+    for (int shot = 0; shot < 3; ++shot) {
+        projectile(33, 280, 10, -500, 0)->ownerSlot = 2;
+        collide_laserhitcraft(33, 1, 0xFFFF);
+        EXPECT_EQ(said(124), expected[shot]) << "after hit " << shot + 1;
+    }
+    EXPECT_EQ(g_fsfxLocalPlayerTargetedProjectileFriendlyHitCount, 3);
+    // A starship's untouched hull: event 78 as the shield gives; crossing 25 %: event 82.
+    CraftRecord *c = craft(3, 2000, 100, 100, 10000);
+    table[3].genus = 3;
+    g_fsfxVoiceQueueCount = 0;
+    collide_damagecraft(3, 0xFFFF, DAMAGE_SOURCE_AMOUNT, 4 * 3000, 0);  // a quarter reaches the craft
+    EXPECT_EQ(said(78), 1);
+    EXPECT_EQ(said(82), 1) << c->hullDamage;
+    g_fsfxVoiceQueueCount = 0;
+    for (int32_t k = 0; k < FSFX_SLOT_COUNT; ++k) g_sfxIds[k] = -1;
+    g_players[0].craftSlot = PLAYER_NO_CRAFT;
+    g_gameConfig = saved_config;
+}
+
 }  // namespace
