@@ -653,6 +653,29 @@ static int32_t spawn_hit_spark(int32_t x, int32_t y, int32_t z, const ObjectSlot
     return e;
 }
 
+// The officer's line when a team first hits one of the player's starships: by the warhead, else
+// by the shooter's kind.
+static int32_t first_hit_line(int32_t type, int32_t shooter)
+{
+    switch (type) {
+        case 286:
+        case 291:
+            return 111;
+        case 287:
+        case 292:
+            return 110;
+        case 293:
+            return 113;
+        case 294:
+            return 112;
+        default:
+            break;
+    }
+    const ObjectSlot *so = live(shooter);
+    const int32_t genus = so ? so->genus : -1;
+    return genus == 0 ? 87 : genus == 4 ? 88 : 86;
+}
+
 void collide_laserhitcraft(int32_t projectile, int32_t victim, int32_t mesh)
 {
     ObjectSlot *p = live(projectile), *v = live(victim);
@@ -666,7 +689,11 @@ void collide_laserhitcraft(int32_t projectile, int32_t victim, int32_t mesh)
     const int32_t type = p->objectType;
     const int warhead = Projectile_WarheadClass(type) != 0;
     if (c) {
-        if (team < CRAFT_TEAMS && !c->teamMark[team]) c->teamMark[team] = 1;
+        if (team < CRAFT_TEAMS && !c->teamMark[team]) {
+            c->teamMark[team] = 1;
+            if (officer_watches(v) && Object_GetTeam(victim) == local_team())
+                officer(OFFICER_LINE, first_hit_line(type, shooter), victim);
+        }
         const ObjectSlot *so = live(shooter);
         if (c->lastAttacker == -1 && so && shooter != projectile) {
             const int big = so->genus == 3 || so->genus == 4 || so->genus == 5 || so->genus == 17;

@@ -399,6 +399,24 @@ TEST_F(Damage, TheTacticalOfficerWatchesFriendlyFireAndHullDamage)
     collide_damagecraft(3, 0xFFFF, DAMAGE_SOURCE_AMOUNT, 4 * 3000, 0);  // a quarter reaches the craft
     EXPECT_EQ(said(78), 1);
     EXPECT_EQ(said(82), 1) << c->hullDamage;
+    // A team's first hit on one of the player's starships: by the warhead, else by the shooter.
+    struct First {
+        uint16_t type;
+        uint8_t shooter_genus;
+        int32_t line;
+    } firsts[] = {{286, 0, 111}, {292, 0, 110}, {293, 0, 113}, {294, 0, 112}, {280, 0, 87}, {280, 4, 88}, {280, 9, 86}};
+    for (const First &k : firsts) {
+        memset(&crafts[3], 0, sizeof crafts[3]);  // no team has hit it yet
+        craft(3, 2000, 100000, 100000, 1 << 30);
+        table[3].genus = 3;
+        craft(4, 9000, 0, 0);
+        table[4].genus = k.shooter_genus;
+        mobiles[4].team = 1;  // another team
+        projectile(33, k.type, 10, -500, 2000)->ownerSlot = 4;
+        g_fsfxVoiceQueueCount = 0;
+        collide_laserhitcraft(33, 3, 0xFFFF);
+        EXPECT_EQ(said(k.line), 1) << k.type << " from genus " << (int)k.shooter_genus;
+    }
     g_fsfxVoiceQueueCount = 0;
     for (int32_t k = 0; k < FSFX_SLOT_COUNT; ++k) g_sfxIds[k] = -1;
     g_players[0].craftSlot = PLAYER_NO_CRAFT;
