@@ -414,8 +414,6 @@ int32_t fsfx_PickRandomSmallExplosionSfx(void)
     return 25 + (int32_t)k;
 }
 
-extern int32_t g_nextNearbyWeaponSfxScanTime;
-
 void fsfx_ResetFlightSfxState(int32_t clear_slots)
 {
     if (g_fsfxCurrentVoiceSfxSlot > 0 && g_fsfxCurrentVoiceSfxSlot < FSFX_SLOT_COUNT)

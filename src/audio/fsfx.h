@@ -121,9 +121,15 @@ int32_t fsfx_PlaySfxAtWorldPosition(int32_t slot, float pitch_factor, int32_t x,
 int32_t fsfx_ShouldSuppressFlightSfx(int32_t slot, int32_t player);
 // Stops the hyperspace zoom sound (slot 116) of the local player.
 void fsfx_StopHyperZoomKzv(int32_t player);
+// The nearest emplacement's fire loop (slot 134), rescanned after 118, 236 or 944 ticks.
 void fsfx_UpdateNearbyWeaponLoop(void);
+// Game time of the emplacement loop's next scan.
+extern int32_t g_nextNearbyWeaponSfxScanTime;
+// The player's engine loop by craft family, its rate following the throttle.
 void fsfx_UpdatePlayerEngineLoop(void);
+// Per step: the chaff, engine and beam-effect loops, the linked object's loop and the fly-bys.
 void fsfx_UpdateFlightSfx(void);
+// The proximity beep of warheads homing on the player, the lock strength and its warning loops.
 void fsfx_UpdateMissileThreatWarning(void);
 // Plays sfx slot `sound` for the player, from the source object (0xFFFF or negative: none):
 // 1 queued or silent by distance, 0 gated out.
@@ -135,12 +141,16 @@ extern void (*g_fsfxPlaySoundObserver)(int32_t sound, int32_t source, int32_t pl
 int32_t fsfx_WeaponSfxSlot(int32_t type, int32_t firer_type);
 // Plays the firing sound of a new projectile, for the local player with outside sounds on.
 void fsfx_triggerweaponsfx(int32_t projectile, int32_t player);
-// The looping sounds refreshed after a player leaves its craft. Until loops play: each notes its call.
+// The beam-system, countermeasure and beam-effect loops of the player's craft.
 void fsfx_UpdateBeamSystemLoop(int32_t on, int32_t player);
 void fsfx_UpdateChaffLoop(void);
 void fsfx_UpdateBeamEffectLoops(void);
 // Warning loops for level 0 (none), 1 (pulsing, slot 64) or 2 (steady, slot 63).
 void fsfx_UpdateIncomingMissileWarning(int32_t level);
+// The fly-by slot of a craft type (101-111, odd), -1 none; the 3D sound takes the even one after.
+int32_t fsfx_FlyBySlot(int32_t type);
+// The engine loop's last craft type (-1 none), rate and volume.
+extern int32_t g_playerEngineLoopObjectType, g_playerEngineLoopFrequency, g_playerEngineLoopVolume;
 // Tone state 0 stops the tones, 1 weapon ready, 2 seeking (the seeker beep quickens with the
 // player's warhead lock), 3 locked.
 void fsfx_UpdateTargetingTone(int32_t tone);

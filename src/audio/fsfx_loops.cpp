@@ -1,15 +1,22 @@
 // One-shot sounds, loops and warnings of the local player: distance volume, pan and priority.
+#include "ai/pai.h"
+#include "ai/paifight.h"
 #include "audio/fsfx.h"
 #include "audio/sound.h"
 #include "combat/collision.h"
+#include "combat/laser.h"
 #include "flight/fe_disk_io.h"
 #include "flight/flight.h"
 #include "flight/flight_trace.h"
 #include "flight/flight_view.h"
+#include "gamedata/model/model_type.h"
 #include "hangar/hangar.h"
+#include "host/modern_flight_timing.h"
 #include "host/runtime/host_clock.h"
+#include "host/runtime/math2.h"
 #include "host/runtime/random.h"
 #include "host/runtime/trig2.h"
+#include "hud/hud_message.h"
 #include "mission/mission.h"
 #include "mission/object.h"
 #include "mission/player.h"
@@ -232,9 +239,8 @@ void fsfx_UpdateTargetingTone(int32_t tone)
     }
 }
 
-void fsfx_UpdateIncomingMissileWarning(int32_t level)
+static void apply_warning_level(int32_t level)
 {
-    FlightTrace_Note("fsfx_UpdateIncomingMissileWarning");  // the callers' tests watch the call
     if (!interior_sounds_on()) return;
     if (level == 0)
         stop_slot(63), stop_slot(64);
@@ -242,6 +248,12 @@ void fsfx_UpdateIncomingMissileWarning(int32_t level)
         keep_looping(64, interior_scale()), stop_slot(63);
     else if (level == 2)
         keep_looping(63, interior_scale()), stop_slot(64);
+}
+
+void fsfx_UpdateIncomingMissileWarning(int32_t level)
+{
+    FlightTrace_Note("fsfx_UpdateIncomingMissileWarning");  // the callers' tests watch the call
+    apply_warning_level(level);
 }
 
 // ---- One-shot sounds ----------------------------------------------------------------------------
@@ -393,17 +405,439 @@ void fsfx_StopHyperZoomKzv(int32_t player)
     stop_slot(116);
 }
 
-// ---- Not built yet -------------------------------------------------------------------------------
+// ---- Per-step loops ----------------------------------------------------------------------------
 
-// The flight's sound updates play nothing until the loops are built; each notes its call.
-void fsfx_UpdateNearbyWeaponLoop(void) { FlightTrace_Note("fsfx_UpdateNearbyWeaponLoop"); }
-void fsfx_UpdatePlayerEngineLoop(void) { FlightTrace_Note("fsfx_UpdatePlayerEngineLoop"); }
-void fsfx_UpdateFlightSfx(void) { FlightTrace_Note("fsfx_UpdateFlightSfx"); }
-void fsfx_UpdateMissileThreatWarning(void) { FlightTrace_Note("fsfx_UpdateMissileThreatWarning"); }
+int32_t g_playerEngineLoopObjectType = -1;
+int32_t g_playerEngineLoopFrequency;
+int32_t g_playerEngineLoopVolume;
+
+enum { CRAFT_SYSTEM_ENGINE_ON = 0x0040, CRAFT_SYSTEM_BEAM_FITTED = 0x0100 };
+// The two effect states the player's craft hears are the enemy beams acting on it: the first
+// kind (the pull) and the second (the jamming).
+enum { CRAFT_BEAM_EFFECT_FIRST = 1, CRAFT_BEAM_EFFECT_SECOND = 2 };
+
+static int32_t scaled_by(int32_t setting) { return setting == 10 ? 127 : setting * 13; }
+
+// The local player's craft slot and record, or -1 and null without one.
+static int32_t local_craft(CraftRecord **craft)
+{
+    const PlayerRecord *p = local_player();
+    *craft = nullptr;
+    if (!p || !g_objectTable || p->craftSlot < 0 || p->craftSlot >= g_objectTableSlotCount) return -1;
+    *craft = Object_LiveCraft(p->craftSlot);
+    return *craft ? p->craftSlot : -1;
+}
+
+static int engine_sounds_on(void)
+{
+    return !g_flightSimSideEffectsSuppressed && g_flightConfSfxEnabled && g_gameConfig.sfx_engine &&
+           g_gameConfig.sfx_engine_volume;
+}
+
+static void stop_linked_loops(void) { stop_slot(113), stop_slot(114); }
+
+// A loop of its own volume and rate: queued once, then only adjusted.
+static void queue_loop(int32_t slot, int32_t priority, int32_t volume, int32_t pitch)
+{
+    if (effect_of(slot) >= 0) Sound_QueueEffect(effect_of(slot), 1, 1, priority, volume, 64, pitch, SOUND_NO_SOURCE);
+}
+
+struct EngineSound {
+    int32_t slot, rate, step;
+};
+
+// The engine loop's slot by craft type; 5,500 Hz rising by 110 per throttle percent for the
+// heavy family, else 11,000 Hz by 220 (110 at low quality).
+static EngineSound engine_sound_of(int32_t type)
+{
+    const int32_t fast = g_gameConfig.sfx_quality ? 220 : 110;
+    switch (type) {
+        case 1:
+        case 4:
+        case 14:
+        case 15:
+        case 31:
+            return {94, 11000, fast};
+        case 2:
+        case 11:
+        case 23:
+            return {95, 11000, fast};
+        case 3:
+        case 10:
+        case 13:
+        case 27:
+            return {96, 5500, 110};
+        case 5:
+        case 6:
+        case 7:
+        case 8:
+        case 9:
+            return {97, 11000, fast};
+        case 12:
+        case 16:
+        case 24:
+        case 25:
+        case 29:
+            return {98, 11000, fast};
+        case 17:
+        case 58:
+        case 65:
+            return {99, 11000, fast};
+        case 26:
+        case 32:
+        case 59:
+            return {100, 11000, fast};
+        default:
+            return {-1, 11000, fast};
+    }
+}
+
+void fsfx_UpdatePlayerEngineLoop(void)
+{
+    FlightTrace_Note("fsfx_UpdatePlayerEngineLoop");  // the step's order tests watch the call
+    if (!engine_sounds_on()) return;
+    const PlayerRecord *p = local_player();
+    CraftRecord *c;
+    const int32_t craft = local_craft(&c);
+    const EngineSound e = craft >= 0 ? engine_sound_of(g_objectTable[craft].objectType) : EngineSound{-1, 0, 0};
+    if (craft < 0 || e.slot < 0) {
+        if (p && p->mapViewMode && g_playerEngineLoopObjectType >= 0) {
+            const EngineSound last = engine_sound_of(g_playerEngineLoopObjectType);
+            if (last.slot >= 0) stop_slot(last.slot);
+            stop_linked_loops();
+        }
+        return;
+    }
+    g_playerEngineLoopObjectType = g_objectTable[craft].objectType;
+    if (p->camExternal == 1 || !(c->systemFlags & CRAFT_SYSTEM_ENGINE_ON)) {
+        stop_slot(e.slot);
+        stop_linked_loops();
+        return;
+    }
+    int32_t v, d;
+    slot_base(e.slot, &v, &d);
+    const int32_t volume = scaled_by(g_gameConfig.sfx_engine_volume) * v / 128;
+    // The quotient is a 16-bit fraction (full throttle saturates to 0xFFFF): 0 to 100 percent.
+    const int32_t percent = (int32_t)(uint16_t)MATH2_divide(c->throttle, 0xFFFF) / 655;
+    const int32_t rate = e.rate + percent * e.step;
+    if (slot_playing(e.slot)) {
+        if (rate != g_playerEngineLoopFrequency) Sound_SetLatestInstanceFrequency(effect_of(e.slot), rate);
+        if (volume != g_playerEngineLoopVolume) Sound_SetLatestInstanceVolume(effect_of(e.slot), volume);
+    } else {
+        queue_loop(e.slot, 125, volume, rate);
+    }
+    g_playerEngineLoopFrequency = rate;
+    g_playerEngineLoopVolume = volume;
+}
+
+// Interior loops need a craft, no suppression, sound and the cockpit sounds on.
+static int interior_loops_on(void) { return !g_flightSimSideEffectsSuppressed && interior_sounds_on(); }
+
+void fsfx_UpdateChaffLoop(void)
+{
+    FlightTrace_Note("fsfx_UpdateChaffLoop");
+    if (!interior_loops_on()) return;
+    CraftRecord *c;
+    if (local_craft(&c) < 0) {
+        stop_slot(22);
+        return;
+    }
+    if (c->countermeasureType != 1) return;
+    if (local_player()->camExternal != 1 && c->countermeasureSeconds != 0)
+        keep_looping(22, interior_scale() / 4);
+    else
+        stop_slot(22);
+}
+
+static void keep_only(int32_t play, int32_t other, int32_t blocker, int32_t volume_slot)
+{
+    if (slot_playing(blocker)) return;
+    if (other >= 0 && slot_playing(other)) stop_slot(other);
+    int32_t v, d;
+    slot_base(volume_slot, &v, &d);
+    keep_looping(play, interior_scale() * v / 127);
+}
+
 void fsfx_UpdateBeamSystemLoop(int32_t on, int32_t player)
 {
-    (void)on, (void)player;
     FlightTrace_Note("fsfx_UpdateBeamSystemLoop");
+    if (!interior_loops_on() || player != g_localPlayer) return;
+    CraftRecord *c;
+    const int32_t craft = local_craft(&c);
+    if (!on || craft < 0 || !(c->systemFlags & CRAFT_SYSTEM_BEAM_FITTED)) {
+        for (int32_t s = 79; s <= 88; s++)
+            if (slot_playing(s)) stop_slot(s);
+        return;
+    }
+    const int targeted = g_localBeamTargetObjIdx != -1;
+    switch (c->beamKind) {
+        case 1:
+            keep_only(targeted ? 81 : 80, targeted ? 80 : 81, 79, targeted ? 81 : 80);
+            break;
+        case 2:
+            keep_only(targeted ? 84 : 83, targeted ? 83 : 84, 82, targeted ? 84 : 83);
+            break;
+        case 3:
+            keep_only(86, -1, 85, 86);
+            break;
+        default:
+            keep_only(88, -1, 87, 88);
+            break;
+    }
 }
-void fsfx_UpdateChaffLoop(void) { FlightTrace_Note("fsfx_UpdateChaffLoop"); }
-void fsfx_UpdateBeamEffectLoops(void) { FlightTrace_Note("fsfx_UpdateBeamEffectLoops"); }
+
+void fsfx_UpdateBeamEffectLoops(void)
+{
+    FlightTrace_Note("fsfx_UpdateBeamEffectLoops");
+    if (!interior_loops_on()) return;
+    CraftRecord *c;
+    if (local_craft(&c) < 0) {
+        stop_slot(90), stop_slot(91), stop_slot(92), stop_slot(93);
+        return;
+    }
+    const int32_t scale = interior_scale();
+    if (c->beamLoad[CRAFT_BEAM_EFFECT_FIRST]) {
+        keep_looping(90, scale);
+        const int due = !QorModernFlightTiming_IsHighRate() || QorModernFlightTiming_IsLegacyCadenceDue();
+        if (due && !slot_playing(91) && !slot_playing(92) && (GameRand2() & 0xFFFF) < 4096)
+            queue_interior((GameRand2() & 1) ? 91 : 90, 1, scale);
+    } else {
+        stop_slot(90), stop_slot(91), stop_slot(92);
+    }
+    if (c->beamLoad[CRAFT_BEAM_EFFECT_SECOND])
+        keep_looping(93, scale / 2);
+    else
+        stop_slot(93);
+}
+
+// The linked object's loop: 113 for types 137 to 140, 114 for the others, louder with its level.
+static void update_linked_object_loop(const PlayerRecord *p)
+{
+    if (p->linkedObject == OBJECT_SLOT_NONE || !g_objectTable || p->linkedObject >= g_objectTableSlotCount) {
+        stop_linked_loops();
+        return;
+    }
+    const uint16_t type = g_objectTable[p->linkedObject].objectType;
+    const int32_t slot = type >= 137 && type <= 140 ? 113 : 114;
+    const int32_t level = p->linkedObjectLevel * 16 > 127 ? 127 : p->linkedObjectLevel * 16;
+    const int32_t product = level * g_gameConfig.sfx_exterior_volume;
+    const int32_t volume = product >= 1280 ? 127 : product / 10;
+    if (slot_playing(slot)) {
+        Sound_SetLatestInstanceVolume(effect_of(slot), volume);
+        return;
+    }
+    msg_emitInFlightMessage(286, g_localPlayer, nullptr);
+    queue_loop(slot, 65, volume, -1);
+}
+
+// The fly-by slot of a craft type, -1 none; the even slot after it is the 3D one.
+int32_t fsfx_FlyBySlot(int32_t type)
+{
+    switch (type) {
+        case 5:
+        case 6:
+        case 7:
+        case 8:
+        case 9:
+            return 101;
+        case 12:
+        case 16:
+        case 24:
+        case 25:
+        case 29:
+        case 43:
+        case 44:
+        case 45:
+        case 50:
+        case 51:
+        case 52:
+        case 53:
+        case 54:
+        case 55:
+        case 56:
+            return 103;
+        case 1:
+        case 4:
+        case 14:
+        case 15:
+        case 31:
+            return 105;
+        case 2:
+        case 11:
+        case 23:
+            return 107;
+        case 3:
+        case 10:
+        case 13:
+        case 27:
+            return 109;
+        case 17:
+        case 26:
+        case 32:
+        case 58:
+        case 59:
+        case 65:
+            return 111;
+        default:
+            return -1;
+    }
+}
+
+static void update_fly_bys(int32_t own)
+{
+    const ObjectSlot *me = &g_objectTable[own];
+    for (int32_t i = g_activeRegionObjectSlotStart; i < g_activeRegionCraftObjectSlotEnd && i < g_objectTableSlotCount;
+         i++) {
+        if (i == own) continue;
+        ObjectSlot *o = &g_objectTable[i];
+        const CraftRecord *c = Object_LiveCraft(i);
+        MobileObject *m = o->mobileObject;
+        if (!o->objectType || !c || c->state != 0 || !c->systemFlags || !m || !m->speed) continue;
+        int32_t slot = fsfx_FlyBySlot(o->objectType);
+        if (slot < 0) continue;
+        if (g_sound3DEnabled && effect_of(slot + 1) >= 0) slot++;
+        const uint32_t now =
+            collide_roughdistance3d(o->worldX - me->worldX, o->worldY - me->worldY, o->worldZ - me->worldZ);
+        int32_t was[3] = {m->prevWorldPos[0], m->prevWorldPos[1], m->prevWorldPos[2]};
+        if (o->ownerPlayer >= 0 && o->ownerPlayer < MISSION_MAX_PLAYERS) {
+            const int32_t k = o->ownerPlayer;
+            was[0] = g_objPrevX[k], was[1] = g_objPrevY[k], was[2] = g_objPrevZ[k];
+            g_objPrevX[k] = o->worldX, g_objPrevY[k] = o->worldY, g_objPrevZ[k] = o->worldZ;
+        }
+        const int32_t l = g_localPlayer;
+        const uint32_t before =
+            collide_roughdistance3d(g_objPrevX[l] - was[0], g_objPrevY[l] - was[1], g_objPrevZ[l] - was[2]);
+        const int32_t model = o->objectType < MODEL_TYPE_COUNT ? g_modelTypeTable[o->objectType].value : 0;
+        const uint32_t R = (uint32_t)(model + (g_sound3DEnabled ? 2048 : 1024));
+        if (now < R && before >= R) fsfx_PlaySound(slot, i, g_localPlayer);
+    }
+}
+
+void fsfx_UpdateFlightSfx(void)
+{
+    FlightTrace_Note("fsfx_UpdateFlightSfx");
+    CraftRecord *c;
+    const int32_t own = local_craft(&c);
+    if (!g_fsfxLoaded || own < 0) return;
+    fsfx_UpdateChaffLoop();
+    fsfx_UpdatePlayerEngineLoop();
+    fsfx_UpdateBeamEffectLoops();
+    if (!engine_sounds_on()) return;
+    update_linked_object_loop(local_player());
+    update_fly_bys(own);
+    const ObjectSlot *me = &g_objectTable[own];
+    g_objPrevX[g_localPlayer] = me->worldX, g_objPrevY[g_localPlayer] = me->worldY,
+    g_objPrevZ[g_localPlayer] = me->worldZ;
+}
+
+// ---- Warhead warnings ---------------------------------------------------------------------------
+
+static int homes_on(const ObjectSlot *o, int32_t own)
+{
+    const MobileObject *m = o->mobileObject;
+    if (!m || !m->warheadGuidance || m->warheadGuidance->targetSlot != (uint16_t)own) return 0;
+    if (o->genus != 6 && o->genus != 7) return 0;
+    const ObjectSlot *me = &g_objectTable[own];
+    return collide_roughdistance3d(o->worldX - me->worldX, o->worldY - me->worldY, o->worldZ - me->worldZ) < 0x4000;
+}
+
+static int locks_on_player(int32_t i, const CraftRecord *c, int32_t own)
+{
+    const ObjectSlot *o = &g_objectTable[i];
+    if (o->ownerPlayer == -1) {
+        const AiController *ai = pai_GetEffectiveAIController(const_cast<CraftRecord *>(c));
+        return ai && ai->target == (uint16_t)own && ai->maneuver == 23;
+    }
+    if (o->ownerPlayer < 0 || o->ownerPlayer >= MISSION_MAX_PLAYERS) return 0;
+    const PlayerRecord *k = &g_players[o->ownerPlayer];
+    return k->target == own && k->lockState != 0;
+}
+
+// The strongest lock on the player's craft among the region's craft with warheads ready.
+static int32_t lock_strength_on(int32_t own)
+{
+    int32_t strongest = 0;
+    for (int32_t i = g_activeRegionObjectSlotStart; i < g_activeRegionCraftObjectSlotEnd && i < g_objectTableSlotCount;
+         i++) {
+        const ObjectSlot *o = &g_objectTable[i];
+        const CraftRecord *c = Object_LiveCraft(i);
+        if (i == own || !o->objectType || !c || !o->mobileObject || o->mobileObject->motionClass != 0 ||
+            !c->systemFlags || c->state != 0 || !locks_on_player(i, c, own))
+            continue;
+        int armed = 0;
+        for (int32_t k = 0; k < c->launcherGroups && k < 2; k++) armed |= paifight_WarheadSystemArmed(c, k) != 0;
+        if (armed && c->lockTimer > strongest) strongest = c->lockTimer;
+    }
+    return strongest;
+}
+
+void fsfx_UpdateMissileThreatWarning(void)
+{
+    FlightTrace_Note("fsfx_UpdateMissileThreatWarning");
+    CraftRecord *c;
+    const int32_t own = local_craft(&c);
+    if (own < 0) return;
+    for (int32_t i = g_projectileObjectSlotStart; i < g_projectileObjectSlotEnd && i < g_objectTableSlotCount; i++) {
+        const ObjectSlot *o = &g_objectTable[i];
+        if (o->objectType < 280 || o->objectType > 306 || !g_projectileWarheadClassByType[o->objectType - 280])
+            continue;
+        if (homes_on(o, own) && g_flightConfSfxEnabled && !slot_playing(62)) queue_interior(62, 0, interior_scale());
+    }
+    const int32_t previous = g_incomingMissileLockStrength;
+    g_incomingMissileLockStrength = lock_strength_on(own);
+    const int32_t level = fsfx_MissileWarningLevel(g_incomingMissileLockStrength, (int32_t)g_gameTime);
+    g_incomingMissileWarningState = level;
+    if (previous == 0 && g_incomingMissileLockStrength > 0) fsfx_speakorderack(g_localPlayer, -1, 25, 4, own, 0xFFFF);
+    apply_warning_level(level);
+}
+
+// ---- The emplacement fire loop ------------------------------------------------------------------
+
+void fsfx_UpdateNearbyWeaponLoop(void)
+{
+    FlightTrace_Note("fsfx_UpdateNearbyWeaponLoop");
+    if ((int32_t)g_gameTime < g_nextNearbyWeaponSfxScanTime || !g_flightSideEffectsEnabled) return;
+    CraftRecord *c;
+    const int32_t own = local_craft(&c);
+    int32_t v, d;
+    slot_base(134, &v, &d);
+    int32_t nearest = 0x7FFFFFFF;
+    int audible = 0;
+    if (own >= 0) {
+        const int32_t genus = g_modelTypeTable[218].type_class;
+        ObjectSlotRange *range = genus < OBJECT_GENUS_COUNT ? &g_objectSlotRangeByGenus[genus] : nullptr;
+        if (range)
+            range->first = (uint32_t)g_activeRegionObjectSlotStart,
+            range->end = (uint32_t)g_activeRegionCraftObjectSlotEnd;
+        int32_t best = -1;
+        for (int32_t i = g_activeRegionObjectSlotStart;
+             i < g_activeRegionCraftObjectSlotEnd && i < g_objectTableSlotCount; i++) {
+            const uint16_t type = g_objectTable[i].objectType;
+            if (!type || type >= MODEL_TYPE_COUNT || !(g_modelTypeTable[type].list_flags & 0x10)) continue;
+            pai_ObjectRefUpdateApproxRangeScore(i, own);
+            if (g_targetRangeScore < nearest) nearest = g_targetRangeScore, best = i;
+        }
+        if (best >= 0 && nearest < d) {
+            const PlayerRecord *p = local_player();
+            const ObjectSlot *o = &g_objectTable[best];
+            int32_t attenuated = 0;
+            int32_t volume = fsfx_ComputeDistanceVolume(o->worldX - p->cameraX, o->worldY - p->cameraY,
+                                                        o->worldZ - p->cameraZ, 134, &attenuated);
+            if (volume > 0) {
+                const int32_t pan = g_sound3DEnabled ? 64 : fsfx_ComputeSourcePan(best, &volume);
+                const int32_t priority = one_shot_priority(134, attenuated, own_sound(best));
+                audible = 1;
+                if (slot_playing(134)) {
+                    Sound_SetLatestInstanceVolume(effect_of(134), volume);
+                    Sound_SetLatestInstancePan(effect_of(134), pan);
+                    Sound_SetEffectCurrentPriority(effect_of(134), priority);
+                } else if (effect_of(134) >= 0) {
+                    Sound_QueueEffect(effect_of(134), 1, 1, priority, volume, pan, 0, best);
+                }
+            }
+        }
+    }
+    if (!audible && slot_playing(134)) stop_slot(134);
+    const int32_t wait = nearest < d / 4 ? 118 : nearest < 2 * d ? 236 : 944;
+    g_nextNearbyWeaponSfxScanTime = (int32_t)g_gameTime + wait;
+}

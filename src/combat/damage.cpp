@@ -4,11 +4,16 @@
 
 #include <string.h>
 
+#include "audio/fsfx.h"
+#include "audio/music.h"
 #include "audio/sound.h"
+#include "classic_render/render_scene_core.h"
 #include "combat/collision.h"
 #include "combat/collision_internal.h"
+#include "combat/effects.h"
 #include "combat/laser.h"
 #include "flight/flight.h"
+#include "flight/flight_actions.h"
 #include "flight/flight_trace.h"
 #include "flight/flight_view.h"
 #include "gamedata/model/model_bounds.h"
@@ -23,6 +28,7 @@
 #include "mission/object.h"
 #include "mission/player.h"
 #include "options/force_feedback.h"
+#include "options/game_config.h"
 
 float g_proximityDamageFullScale = 1.0f;
 int32_t g_craftImpactBounceEnabled;
@@ -143,6 +149,40 @@ static void attribute(CraftRecord *v, const ObjectSlot *victim, int32_t source, 
     if (shooter) credit_flight_group(v, shooter->flightGroup, f);
 }
 
+// ---- radio and music ----
+
+static int32_t local_team(void)
+{
+    const int32_t own = g_players[g_localPlayer & 7].craftSlot;
+    return own >= 0 && own < g_objectTableSlotCount && live(own) ? Object_GetTeam(own) : -1;
+}
+
+static int small_craft(const ObjectSlot *o) { return o->genus == 0 || ModelMesh_HasFuselage(o->objectType); }
+
+// Music sequences of the local player's battle, 20 higher in mission kind 7.
+static void battle_music(int32_t small, int32_t large, const ObjectSlot *o)
+{
+    const int32_t shift = g_missionHeader.missionKind == 7 ? 20 : 0;
+    Music_TriggerSequence((small_craft(o) ? small : large) + shift, o->region, 0);
+}
+
+// A wingman's radio callout (speaker -1: one of the player's wingmen) about a subject.
+static void callout(int32_t speaker, int32_t id, int32_t variant, int32_t subject)
+{
+    fsfx_speakorderack(g_localPlayer, speaker, id, variant, subject, 0xFFFF);
+}
+
+// The tactical officer: kind 4 reports about an object, kind 5 lines of the battle.
+enum { OFFICER_ABOUT_OBJECT = 4, OFFICER_LINE = 5 };
+static void officer(int32_t kind, int32_t line, int32_t object)
+{
+    fsfx_SpeakTacticalOfficerEvent(kind, line, object, -1);
+}
+static int officer_watches(const ObjectSlot *o) { return g_gameConfig.voice_tactical_officer == 2 && o->genus != 0; }
+
+// Set by the instrument rule when its own callout replaced the plain hit call.
+static int s_instrumentCalloutMade;
+
 // ---- systems ----
 
 static void knock_out(ObjectSlot *o, CraftRecord *c, int32_t system, int report)
@@ -151,11 +191,9 @@ static void knock_out(ObjectSlot *o, CraftRecord *c, int32_t system, int report)
     if (o->ownerPlayer == -1) return;
     c->systemHealth[system] = 0;
     c->systemRepairTime[system] = g_subsystemRepairDuration[system];
-    if (report && is_local_craft((int32_t)(o - g_objectTable))) {
-        char name[8];
-        (void)name;
-        msg_emitInFlightMessage(93, o->ownerPlayer, nullptr);
-    }
+    // Message 93 names the system and its state ("not working").
+    if (report && is_local_craft((int32_t)(o - g_objectTable)))
+        FlightAction_MissingSystem(o->ownerPlayer, k_systemNameMessage[system], 94);
 }
 
 static int any_system_working(const CraftRecord *c) { return (c->systemFlagsWorking & 0x3FF) != 0; }
@@ -165,7 +203,8 @@ static void disable_craft(int32_t slot, ObjectSlot *o, CraftRecord *c, int32_t r
     c->shieldBank[0] = c->shieldBank[1] = 0;
     c->ionLevel = (int16_t)resistance;
     c->disabledFlag = 1;
-    (void)slot, (void)o;
+    (void)o;
+    officer(OFFICER_ABOUT_OBJECT, 93, slot);
 }
 
 static void ion_rule(int32_t slot, ObjectSlot *o, CraftRecord *c, int32_t f)
@@ -207,6 +246,8 @@ static void instrument_rule(ObjectSlot *o, CraftRecord *c)
         }
     }
     c->componentFlagsWorking = (uint16_t)(c->componentFlagsWorking & ~m);
+    const int32_t slot = (int32_t)(o - g_objectTable);
+    if (c->state == 0 && !is_local_craft(slot)) callout(slot, 7, 9, 0xFFFF), s_instrumentCalloutMade = 1;
 }
 
 // ---- destruction ----
@@ -270,6 +311,7 @@ static void death_motion(int32_t slot, ObjectSlot *o, MobileObject *m, CraftReco
     }
     m->lifetime = 1;
     fsfx_PlaySound(24, slot, g_localPlayer);
+    ForceFeedback_PlayProximityEffectForObject(0, (uint16_t)slot);
     c->state = 4;
 }
 
@@ -286,12 +328,34 @@ static void destroy(int32_t slot, ObjectSlot *o, MobileObject *m, CraftRecord *c
 {
     const int32_t killer = killer_of(source);
     Mission_CreditDestructionDamageContributors(killer, slot);
+    const int32_t team = local_team();
+    const int32_t own = g_players[g_localPlayer & 7].craftSlot;
+    const int friendly = team >= 0 && Object_GetTeam(slot) == team;
+    if (killer == own && team >= 0 && Object_IsHostileToTeam(slot, team)) {
+        battle_music(2105, 2100, o);
+        if (o->genus == 0) {
+            const uint16_t aim = c->ai.target;
+            callout(-1, 38, -1, aim < g_objectTableSlotCount && live(aim) && Object_GetTeam(aim) == team ? aim : slot);
+        }
+    }
+    if (is_local_craft(slot)) Music_TriggerSequence(2195, o->region, 0);
     Mission_RecordPlayerCraftLoss(slot, 1);
     for (int32_t p = 0; p < MISSION_MAX_PLAYERS; ++p)
         if (g_players[p].participation && (g_players[p].craftSlot & 0xFFFF) == slot)
             Player_StartPostDestructionState(p, killer,
                                              killer != 0xFFFF && live(killer) ? g_objectTable[killer].ownerPlayer : -1);
+    if (is_local_craft(slot)) ForceFeedback_StopAllEffects(), ForceFeedback_PlayCraftDestructionEffect();
     Mission_RecordCraftOutcome(slot, o->flightGroup, 2);
+    if (friendly) {
+        callout(-1, 8, -1, slot);
+        if (!is_local_craft(slot)) battle_music(2115, 2110, o);
+    } else if (killer != 0xFFFF && killer != own && live(killer) && collide_CraftOf(killer) &&
+               Object_GetTeam(killer) == team) {
+        callout(killer, o->genus == 0 ? 19 : 20, -1, slot);
+    }
+    officer(OFFICER_ABOUT_OBJECT, 89, slot);
+    ForceFeedback_PlayProximityEffectForObject(1, (uint16_t)slot);
+    fsfx_PlaySound(fsfx_PickRandomSmallExplosionSfx(), slot, g_localPlayer);
     const ObjectSlot *ks = source >= 0 ? live(source) : nullptr;
     death_motion(slot, o, m, c, ks ? ks->objectType : -1);
 }
@@ -352,8 +416,10 @@ static int32_t projectile_type(int32_t source)
 }
 
 // Returns 1 when the shields took the whole hit.
-static int shields(int32_t slot, ObjectSlot *o, CraftRecord *c, int32_t f, int32_t side, int32_t source, int *result)
+static int shields(int32_t slot, ObjectSlot *o, CraftRecord *c, int32_t f, int32_t side, int32_t source, int *result,
+                   int32_t direction, int32_t collision)
 {
+    const int local = is_local_craft(slot);
     const int32_t si = side & 1, oi = 1 - si;
     int32_t s = c->shieldBank[si], other = c->shieldBank[oi];
     const int blast = s_applyingProximityDamage != 0;
@@ -369,6 +435,7 @@ static int shields(int32_t slot, ObjectSlot *o, CraftRecord *c, int32_t f, int32
             }
         }
         c->shieldBank[si] = s, c->shieldBank[oi] = other;
+        if (local) ForceFeedback_PlayShortDirectionalDamageEffect(direction);
         static const int32_t k_shieldBolts[] = {280, 281, 284, 285, 288, 290, 297};
         if (!is_local_craft(slot) && is_bolt_type(projectile_type(source), k_shieldBolts, 7)) {
             fsfx_PlaySound(52 + (int32_t)(GameRand2() & 1), source, g_localPlayer);
@@ -386,8 +453,11 @@ static int shields(int32_t slot, ObjectSlot *o, CraftRecord *c, int32_t f, int32
         else
             front -= f / 2, rear -= f / 2;
         c->shieldBank[0] = front, c->shieldBank[1] = rear;
+        if (local) ForceFeedback_PlayShortDirectionalDamageEffect(direction);
         return 1;
     }
+    if (local && !collision) ForceFeedback_PlayLongDirectionalDamageEffect(direction);
+    if (officer_watches(o) && s != 0 && c->hullDamage == 0) officer(OFFICER_LINE, 78, slot);
     if (blast) {
         c->shieldBank[0] = c->shieldBank[1] = 0;
     } else {
@@ -427,8 +497,21 @@ static void hull(int32_t slot, ObjectSlot *o, CraftRecord *c, int32_t f, int32_t
         if (c->ionLevel <= 999 && !indestructible)
             c->ionLevel = (int16_t)(c->ionLevel + (pt == 284 ? 1 : pt == 285 ? 2 : pt == 290 ? 4 : 30));
         ion_rule(slot, o, c, f);
+        if (is_local_craft(slot)) fsfx_PlaySound(48 + (int32_t)(GameRand2() & 1), slot, g_localPlayer);
     } else {
+        const int64_t before = c->hullDamage;
         c->hullDamage += f;
+        if (officer_watches(o) && c->hullStrength > 0) {
+            // The highest share of the hull strength the hit crossed: 95 %, 75 % or 25 %.
+            static const int32_t k_share[3] = {62259, 49152, 16384}, k_line[3] = {84, 83, 82};
+            for (int k = 0; k < 3; ++k) {
+                const int64_t mark = (int64_t)c->hullStrength * k_share[k] / 65536;
+                if (before < mark && c->hullDamage >= mark) {
+                    officer(OFFICER_LINE, k_line[k], slot);
+                    break;
+                }
+            }
+        }
     }
     if (o->ownerPlayer != -1 && !collision && source >= 0 && !ion) {
         uint16_t *timer = &g_playerFlightTransientTimers[o->ownerPlayer & 7][2];
@@ -438,7 +521,10 @@ static void hull(int32_t slot, ObjectSlot *o, CraftRecord *c, int32_t f, int32_t
             if (c->systemFlagsWorking & g_craftSystemBits[s]) knock_out(o, c, s, 1);
         }
     }
-    if (!collision && c->hullDamage >= c->hullValueB && !indestructible) instrument_rule(o, c);
+    if (!collision && c->hullDamage >= c->hullValueB && !indestructible)
+        instrument_rule(o, c);
+    else if (!collision && is_local_craft(slot))
+        fsfx_PlaySound(45 + (int32_t)(GameRand2() % 3), slot, g_localPlayer);
 }
 
 // A hit mesh that absorbs damage (explosion flag bit 0) takes the hit first; what is left.
@@ -457,7 +543,6 @@ static int32_t damage_hit_component(int32_t victim, const ObjectSlot *o, CraftRe
 
 int32_t collide_damagecraft(int32_t victim, int32_t mesh, int32_t source, int32_t amount, int32_t direction)
 {
-    (void)direction;
     if (g_flightSimSideEffectsSuppressed) return 1;
     ObjectSlot *o = live(victim);
     CraftRecord *c = collide_CraftOf(victim);
@@ -476,12 +561,25 @@ int32_t collide_damagecraft(int32_t victim, int32_t mesh, int32_t source, int32_
     else if (o->genus == 3 || o->genus == 17)
         f /= 4;
     attribute(c, o, src_slot, source, f);
+    if (collision && is_local_craft(victim) && !g_obstacleCourseModeActive)
+        ForceFeedback_PlayCriticalDamageEffect(nullptr);
+    const ObjectSlot *shot = src_slot >= 0 ? live(src_slot) : nullptr;
+    if (shot && shot->mobileObject && shot->mobileObject->motionClass == 1 && local_team() >= 0 &&
+        shot->mobileObject->ownerSlot == (uint16_t)g_players[g_localPlayer & 7].craftSlot &&
+        !(o->objectType >= 406 && o->objectType <= 417) && !Object_IsHostileToTeam(victim, local_team())) {
+        // The officer warns at the second and the twelfth hit on a friend.
+        const int32_t n = ++g_fsfxLocalPlayerTargetedProjectileFriendlyHitCount;
+        if (n == 2 || n == 12) officer(OFFICER_LINE, n == 2 ? 124 : 125, victim);
+    }
     const int indestructible = indestructible_group(victim) || (src_slot >= 0 && indestructible_group(src_slot) &&
                                                                 src_slot < g_activeRegionCraftObjectSlotEnd);
     f = damage_hit_component(victim, o, c, mesh, f, src_slot, indestructible);
     const int spared = o->genus == 14 && !(o->objectType >= 394 && o->objectType <= 405);
-    if (!spared && f > 0 && !shields(victim, o, c, f, side, src_slot, &result))
+    const int32_t hull_before = c->hullDamage;
+    s_instrumentCalloutMade = 0;
+    if (!spared && f > 0 && !shields(victim, o, c, f, side, src_slot, &result, direction, collision))
         hull(victim, o, c, f, src_slot, collision, indestructible, &result);
+
     if (c->hullDamage >= c->hullStrength && c->hullStrength > 0) {
         if (indestructible) {
             c->hullDamage = c->hullStrength - 1;
@@ -489,6 +587,13 @@ int32_t collide_damagecraft(int32_t victim, int32_t mesh, int32_t source, int32_
             destroy(victim, o, o->mobileObject, c, src_slot);
             if (c->state == 4) result = 0;
         }
+    }
+    // A craft that survives the hit calls it; a lost one is called by the others.
+    if (!spared && f > 0 && !is_local_craft(victim) && c->hullDamage < c->hullStrength) {
+        if (o->genus == 0 && hull_before == 0 && c->hullDamage > 0)
+            callout(victim, 7, 0, 0xFFFF);
+        else if (!s_instrumentCalloutMade)
+            callout(victim, 3, -1, 0xFFFF);
     }
     c->ai.randomSeed = g_randSeed;
     g_randSeed = saved_seed;
@@ -517,6 +622,60 @@ static int32_t shield_side(const ObjectSlot *v, int32_t *dot_out)
 
 static void free_projectile(int32_t slot) { Object_ClearSlotState(slot); }
 
+// A bolt's hit leaves a spark (type 271) in a local transient slot at the hit point; with the
+// hardware hit effects only non-ion bolts on an unshielded craft show one, the others leave the
+// slot free (the particles show them). The slot, or -1 when none was free.
+static int32_t spawn_hit_spark(int32_t x, int32_t y, int32_t z, const ObjectSlot *victim, int32_t type, int32_t shields)
+{
+    const uint16_t e = Object_AllocLocalTransientSlot();
+    if (e == OBJECT_SLOT_NONE || e >= g_objectTableSlotCount) return -1;
+    const int ion = type == 284 || type == 285 || type == 290;
+    if (g_useHardware3D && g_hitEffectsEnabled && (ion || shields > 0)) return e;
+    ObjectSlot *s = &g_objectTable[e];
+    s->objectType = 271;
+    s->genus = 13;
+    s->region = (uint8_t)regionIdx;
+    s->ownerPlayer = -1;
+    s->worldX = x, s->worldY = y, s->worldZ = z;
+    s->visualVariant = 1;
+    s->yaw = victim->yaw, s->pitch = victim->pitch;
+    s->roll = (uint16_t)GameRand2();
+    if (MobileObject *m = s->mobileObject) {
+        m->motionClass = 5;
+        m->link = 0;
+        m->lifetime = 0;
+        m->ownerSlot = OBJECT_SLOT_NONE;
+        const int32_t size = g_modelTypeTable[271].value;
+        m->modelSize = shields > 0 ? size / 2 : size;
+        m->speed = victim->mobileObject ? victim->mobileObject->speed : 0;
+        m->orientDirty = m->moveDirDirty = 1;
+    }
+    return e;
+}
+
+// The officer's line when a team first hits one of the player's starships: by the warhead, else
+// by the shooter's kind.
+static int32_t first_hit_line(int32_t type, int32_t shooter)
+{
+    switch (type) {
+        case 286:
+        case 291:
+            return 111;
+        case 287:
+        case 292:
+            return 110;
+        case 293:
+            return 113;
+        case 294:
+            return 112;
+        default:
+            break;
+    }
+    const ObjectSlot *so = live(shooter);
+    const int32_t genus = so ? so->genus : -1;
+    return genus == 0 ? 87 : genus == 4 ? 88 : 86;
+}
+
 void collide_laserhitcraft(int32_t projectile, int32_t victim, int32_t mesh)
 {
     ObjectSlot *p = live(projectile), *v = live(victim);
@@ -530,7 +689,11 @@ void collide_laserhitcraft(int32_t projectile, int32_t victim, int32_t mesh)
     const int32_t type = p->objectType;
     const int warhead = Projectile_WarheadClass(type) != 0;
     if (c) {
-        if (team < CRAFT_TEAMS && !c->teamMark[team]) c->teamMark[team] = 1;
+        if (team < CRAFT_TEAMS && !c->teamMark[team]) {
+            c->teamMark[team] = 1;
+            if (officer_watches(v) && Object_GetTeam(victim) == local_team())
+                officer(OFFICER_LINE, first_hit_line(type, shooter), victim);
+        }
         const ObjectSlot *so = live(shooter);
         if (c->lastAttacker == -1 && so && shooter != projectile) {
             const int big = so->genus == 3 || so->genus == 4 || so->genus == 5 || so->genus == 17;
@@ -580,13 +743,29 @@ void collide_laserhitcraft(int32_t projectile, int32_t victim, int32_t mesh)
     const int32_t damage = (int32_t)pm->strength;
     const int sound = collide_damagecraft(victim, mesh, projectile, side, 0);
     if (!live(projectile)) return;
+    const int32_t shields = c ? c->shieldBank[0] + c->shieldBank[1] : 0;
+    int32_t effect = -1;
     if (warhead) {
         collide_ConvertObjectToExplosion(projectile, 266 + (int32_t)(GameRand() & 3), 1);
         collide_ApplyDefaultProximityDamage(projectile, damage < 10000 ? damage : 10000, victim);
+        effect = projectile;
     } else {
+        const int32_t x = p->worldX, y = p->worldY, z = p->worldZ;
         free_projectile(projectile);
+        effect = spawn_hit_spark(x, y, z, v, type, shields);
     }
-    if (sound && is_local_craft(victim)) fsfx_PlaySound(40 + (int32_t)(GameRand2() % 3), victim, g_localPlayer);
+    if (!sound) return;
+    if (is_local_craft(victim)) {
+        fsfx_PlaySound(40 + (int32_t)(GameRand2() % 3), victim, g_localPlayer);
+    } else if (effect >= 0) {
+        const uint16_t shown = g_objectTable[effect].objectType;
+        if (shown == 271 || shown == 272) {
+            fsfx_PlaySound(34, effect, g_localPlayer);
+        } else {
+            ForceFeedback_PlayProximityEffectForObject(1, (uint16_t)effect);
+            fsfx_PlaySound(fsfx_PickRandomSmallExplosionSfx(), effect, g_localPlayer);
+        }
+    }
 }
 
 void static_laserhitstatic(int32_t projectile, int32_t target)

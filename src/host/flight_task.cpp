@@ -424,6 +424,7 @@ static void setup_players(int keep_identity)
         memset(g_playerFlightTransientTimers[i], 0, sizeof g_playerFlightTransientTimers[i]);
         p->craftSlot = PLAYER_NO_CRAFT;
         p->cameraFocus = PLAYER_NO_CRAFT;
+        p->linkedObject = PLAYER_NO_CRAFT;
         p->target = -1;
         if (keep_identity) {
             p->cockpitModelState[0] = cockpit;

@@ -142,6 +142,7 @@ static void reset_mission_state(void)
         p.craftSignature = 0;
         p.region = 0;
         p.commandCraftSlot = PLAYER_NO_CRAFT;
+        p.linkedObject = OBJECT_SLOT_NONE;
     }
     for (ModelTextureOverrideSlot &t : g_modelTextureOverrideSlots) t.object_type = 0, t.texture = nullptr;
     g_modelTextureOverrideNextSlot = 0;

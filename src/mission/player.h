@@ -142,7 +142,10 @@ struct PlayerRecord {
     uint16_t inspectionCount;
     uint16_t ownSideInspectionCount;
     int16_t pendingActionFrom;  // the player who offered pendingAction
-    uint8_t bytes424[65];
+    // A linked object whose loop the player hears (0xFFFF none) and its level (0-8 and up).
+    uint16_t linkedObject;
+    uint16_t linkedObjectLevel;
+    uint8_t bytes428[61];
     uint8_t flightLoopByte489;
     uint8_t bytes490[2];
     int32_t commandCraftSlot;  // 0xFFFF none

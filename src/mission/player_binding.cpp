@@ -243,6 +243,7 @@ static void reset_view(int32_t player, const BindPass &b, CraftRecord *c)
     }
     memset(p->flightLoopBytes87, 0, sizeof p->flightLoopBytes87);
     p->radioRequestTimer = 0;
+    p->linkedObject = OBJECT_SLOT_NONE;
     p->flightLoopTimer3010 = 0;
     memset(g_playerFlightTransientTimers[player], 0, sizeof g_playerFlightTransientTimers[player]);
     p->soundWord57 = -1;

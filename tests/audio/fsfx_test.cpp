@@ -4,9 +4,13 @@
 
 #include "audio/sound_device_recorder.h"
 #include "combat/collision.h"
+#include "combat/laser.h"
 #include "flight/fe_disk_io.h"
 #include "flight/flight.h"
 #include "flight/flight_view.h"
+#include "gamedata/model/model_def.h"
+#include "gamedata/model/model_type.h"
+#include "hangar/hangar.h"
 #include "mission/mission.h"
 #include "mission/object.h"
 #include "mission/player.h"
@@ -578,6 +582,339 @@ TEST(FsfxWarning, LockStrengthPulsesOrHolds)
     } cases[] = {{0, 0, 0}, {944, 0, 0}, {944, 59, 1}, {944, 117, 1}, {944, 118, 0}, {945, 0, 2}, {2000, 59, 2}};
     for (const Case &c : cases)
         EXPECT_EQ(fsfx_MissileWarningLevel(c.strength, c.clock), c.level) << c.strength << " at " << c.clock;
+}
+
+// A small region for the per-step loops: slot 0 the player's craft, 1 and 2 other craft, 3 an
+// emplacement, 4 a warhead; the slots 20 to 134 loaded with short tones.
+class FsfxLoops : public Fsfx {
+   protected:
+    void SetUp() override
+    {
+        Fsfx::SetUp();
+        Start();
+        std::string lines;
+        for (int slot = 20; slot <= 134; slot++) {
+            Wav("wave/l" + std::to_string(slot) + ".wav");
+            lines += "l" + std::to_string(slot) + "\n";
+        }
+        Text("loops.lst", lines);
+        // Without 3D sound the six 3D fly-by slots stay empty.
+        ASSERT_EQ(fsfx_LoadSfxList("loops.lst", 20, "wave\\"), 109);
+        g_fsfxLoaded = 1;
+        memcpy(saved_volume_, g_fsfxBaseVolumeBySfxSlot, sizeof saved_volume_);
+        memcpy(saved_distance_, g_fsfxMinDistanceOrRolloffBySfxSlot, sizeof saved_distance_);
+        for (int slot = 20; slot <= 134; slot++)
+            g_fsfxBaseVolumeBySfxSlot[slot] = 100, g_fsfxMinDistanceOrRolloffBySfxSlot[slot] = 8192;
+        saved_def_ = g_modelDefs[0];
+        saved_types_[0] = g_modelTypeTable[5], saved_types_[1] = g_modelTypeTable[60];
+        g_modelTypeTable[5].value = 1000;
+        g_modelTypeTable[60].list_flags |= 0x10;
+        g_flightConfSfxEnabled = 1;
+        g_gameConfig.sfx_exterior = g_gameConfig.sfx_interior = g_gameConfig.sfx_engine = 1;
+        g_gameConfig.sfx_engine_volume = 10;
+        g_gameConfig.sfx_quality = 1;
+        g_localPlayer = 0;
+        for (int i = 0; i < 5; i++) {
+            table_[i].objectType = 5;
+            table_[i].ownerPlayer = -1;
+            table_[i].mobileObject = &mobiles_[i];
+            mobiles_[i].ownerSlot = OBJECT_SLOT_NONE;
+            if (i < 3) mobiles_[i].craft = &crafts_[i], crafts_[i].systemFlags = 0x3FF;
+            mobiles_[i].speed = 100;
+        }
+        table_[0].ownerPlayer = 0;
+        table_[3].objectType = 60, table_[3].mobileObject = nullptr;
+        table_[4].objectType = 286, table_[4].genus = 6, mobiles_[4].warheadGuidance = &guidance_;
+        guidance_.targetSlot = 0xFFFF;
+        g_objectTable = table_;
+        g_objectTableSlotCount = 5;
+        saved_ranges_[0] = g_activeRegionObjectSlotStart, saved_ranges_[1] = g_activeRegionCraftObjectSlotEnd;
+        saved_ranges_[2] = g_projectileObjectSlotStart, saved_ranges_[3] = g_projectileObjectSlotEnd;
+        g_activeRegionObjectSlotStart = 0, g_activeRegionCraftObjectSlotEnd = 4;
+        g_projectileObjectSlotStart = 4, g_projectileObjectSlotEnd = 5;
+        saved_player_ = g_players[0];
+        g_players[0].craftSlot = 0;
+        g_players[0].linkedObject = OBJECT_SLOT_NONE;
+        g_players[0].camExternal = 0;
+        g_players[0].mapViewMode = 0;
+        g_players[0].cameraX = g_players[0].cameraY = g_players[0].cameraZ = 0;
+        memcpy(saved_camera_, g_camMat, sizeof saved_camera_);
+        memset(g_camMat, 0, sizeof g_camMat);
+        for (int i = 0; i < 3; i++) g_camMat[i][i] = 32767;
+        g_soundQueueCount = 0;
+    }
+    void TearDown() override
+    {
+        memcpy(g_camMat, saved_camera_, sizeof saved_camera_);
+        g_players[0] = saved_player_;
+        g_activeRegionObjectSlotStart = saved_ranges_[0], g_activeRegionCraftObjectSlotEnd = saved_ranges_[1];
+        g_projectileObjectSlotStart = saved_ranges_[2], g_projectileObjectSlotEnd = saved_ranges_[3];
+        g_modelDefs[0] = saved_def_;
+        g_modelTypeTable[5] = saved_types_[0], g_modelTypeTable[60] = saved_types_[1];
+        memcpy(g_fsfxBaseVolumeBySfxSlot, saved_volume_, sizeof saved_volume_);
+        memcpy(g_fsfxMinDistanceOrRolloffBySfxSlot, saved_distance_, sizeof saved_distance_);
+        g_incomingMissileLockStrength = g_incomingMissileWarningState = 0;
+        g_playerEngineLoopObjectType = -1;
+        g_gameTime = 0;
+        Fsfx::TearDown();
+    }
+    // The queued requests for a slot's effect.
+    int Queued(int slot, SoundQueueEntry *first = nullptr)
+    {
+        int n = 0;
+        for (int i = 0; i < g_soundQueueCount; i++)
+            if (g_soundQueue[i].effect == g_sfxIds[slot]) {
+                if (!n && first) *first = g_soundQueue[i];
+                n++;
+            }
+        return n;
+    }
+    // Plays what is queued so that the loops count as playing.
+    void Play()
+    {
+        Sound_FlushQueuedEffects();
+        g_soundQueueCount = 0;
+    }
+    ObjectSlot table_[5] = {};
+    MobileObject mobiles_[5] = {};
+    CraftRecord crafts_[3] = {};
+    WarheadGuidance guidance_ = {};
+    PlayerRecord saved_player_;
+    ModelDef saved_def_;
+    ModelTypeEntry saved_types_[2];
+    int32_t saved_ranges_[4];
+    int32_t saved_camera_[3][3];
+    uint8_t saved_volume_[FSFX_TABLE_SLOTS];
+    uint16_t saved_distance_[FSFX_TABLE_SLOTS];
+};
+
+TEST_F(FsfxLoops, EngineLoopFollowsTheThrottleAndStopsOutside)
+{
+    struct Case {
+        const char *what;
+        uint16_t type, throttle, flags;
+        int16_t external;
+        uint8_t quality;
+        int slot, rate;
+    } cases[] = {
+        {"light fighter at full throttle", 5, 0xFFFF, 0x3FF, 0, 1, 97, 11000 + 100 * 220},
+        {"half throttle at low quality", 5, 0x8000, 0x3FF, 0, 0, 97, 11000 + 50 * 110},
+        {"the heavy family", 3, 0xFFFF, 0x3FF, 0, 1, 96, 5500 + 100 * 110},
+        {"engine off: nothing", 5, 0xFFFF, 0x3BF, 0, 1, -1, 0},
+        {"outside view: nothing", 5, 0xFFFF, 0x3FF, 1, 1, -1, 0},
+        {"a type without engine sound", 200, 0xFFFF, 0x3FF, 0, 1, -1, 0},
+    };
+    for (const Case &c : cases) {
+        table_[0].objectType = c.type;
+        crafts_[0].throttle = c.throttle;
+        crafts_[0].systemFlags = c.flags;
+        g_players[0].camExternal = c.external;
+        g_gameConfig.sfx_quality = c.quality;
+        g_soundQueueCount = 0;
+        fsfx_UpdatePlayerEngineLoop();
+        if (c.slot < 0) {
+            EXPECT_EQ(g_soundQueueCount, 0) << c.what;
+            continue;
+        }
+        SoundQueueEntry e;
+        ASSERT_EQ(Queued(c.slot, &e), 1) << c.what;
+        EXPECT_EQ(e.pitch, c.rate) << c.what;
+        EXPECT_EQ(e.volume, 127 * 100 / 128) << c.what;
+        EXPECT_EQ(e.loop, 1) << c.what;
+        EXPECT_EQ(e.priority, 125) << c.what;
+    }
+    // A playing loop is adjusted, not queued again; the outside view then stops it.
+    table_[0].objectType = 5, crafts_[0].systemFlags = 0x3FF, g_players[0].camExternal = 0;
+    g_soundQueueCount = 0;
+    fsfx_UpdatePlayerEngineLoop();
+    Play();
+    ASSERT_EQ(Sound_CountPlayingInstances(g_sfxIds[97]), 1);
+    crafts_[0].throttle = 0;
+    fsfx_UpdatePlayerEngineLoop();
+    EXPECT_EQ(g_soundQueueCount, 0);
+    EXPECT_EQ(g_playerEngineLoopFrequency, 11000);
+    g_players[0].camExternal = 1;
+    fsfx_UpdatePlayerEngineLoop();
+    EXPECT_EQ(Sound_CountPlayingInstances(g_sfxIds[97]), 0);
+}
+
+TEST_F(FsfxLoops, CockpitLoopsOfCountermeasuresBeamsAndBeamEffects)
+{
+    crafts_[0].countermeasureType = 1;
+    crafts_[0].countermeasureSeconds = 5;
+    fsfx_UpdateChaffLoop();
+    SoundQueueEntry e;
+    ASSERT_EQ(Queued(22, &e), 1);
+    EXPECT_EQ(e.volume, 31) << "a quarter of the interior scale";
+    crafts_[0].countermeasureType = 2;
+    g_soundQueueCount = 0;
+    fsfx_UpdateChaffLoop();
+    EXPECT_EQ(Queued(22), 0) << "only the first countermeasure kind loops";
+
+    struct Beam {
+        uint8_t kind;
+        int32_t target;
+        uint16_t flags;
+        int slot;
+    } beams[] = {{1, -1, 0x3FF, 80}, {1, 7, 0x3FF, 81},  {2, -1, 0x3FF, 83}, {2, 7, 0x3FF, 84},
+                 {3, -1, 0x3FF, 86}, {4, -1, 0x3FF, 88}, {1, -1, 0x2FF, -1}};
+    for (const Beam &b : beams) {
+        crafts_[0].beamKind = b.kind;
+        crafts_[0].systemFlags = b.flags;
+        g_localBeamTargetObjIdx = b.target;
+        g_soundQueueCount = 0;
+        fsfx_UpdateBeamSystemLoop(1, 0);
+        if (b.slot < 0) {
+            EXPECT_EQ(g_soundQueueCount, 0) << "no beam fitted";
+            continue;
+        }
+        ASSERT_EQ(Queued(b.slot, &e), 1) << "beam kind " << (int)b.kind;
+        EXPECT_EQ(e.loop, 1);
+        EXPECT_EQ(e.volume, 100);
+    }
+    g_localBeamTargetObjIdx = -1;
+    crafts_[0].systemFlags = 0x3FF;
+    g_soundQueueCount = 0;
+    fsfx_UpdateBeamSystemLoop(0, 1);
+    EXPECT_EQ(g_soundQueueCount, 0) << "another player's beam is not heard";
+
+    crafts_[0].beamLoad[1] = 0x10000;
+    crafts_[0].beamLoad[2] = 0x28000;
+    g_soundQueueCount = 0;
+    fsfx_UpdateBeamEffectLoops();
+    ASSERT_GE(Queued(90), 1);
+    ASSERT_EQ(Queued(93, &e), 1);
+    EXPECT_EQ(e.volume, 63) << "the second effect loop at half the interior scale";
+    Play();
+    crafts_[0].beamLoad[1] = crafts_[0].beamLoad[2] = 0;
+    fsfx_UpdateBeamEffectLoops();
+    EXPECT_EQ(Sound_CountPlayingInstances(g_sfxIds[93]), 0);
+    crafts_[0].beamLoad[1] = 0;
+}
+
+TEST_F(FsfxLoops, FlyBysSoundWhenACraftComesWithinRange)
+{
+    // Craft 1 was 5,000 away and is now 1,500 away: inside 1,000 + 1,024 only now.
+    table_[1].worldY = 1500;
+    mobiles_[1].prevWorldPos[1] = 5000;
+    table_[2].worldY = 1500;  // and craft 2 was already as close
+    mobiles_[2].prevWorldPos[1] = 1500;
+    g_objPrevX[0] = g_objPrevY[0] = g_objPrevZ[0] = 0;
+    fsfx_UpdateFlightSfx();
+    SoundQueueEntry e;
+    ASSERT_EQ(Queued(101, &e), 1) << "one fly-by, from the craft that came close";
+    EXPECT_EQ(e.sourceObject, 1);
+    EXPECT_EQ(g_objPrevX[0], table_[0].worldX);
+    struct Case {
+        int32_t type, slot;
+    } cases[] = {{5, 101}, {9, 101}, {43, 103}, {56, 103}, {31, 105}, {23, 107}, {27, 109}, {65, 111}, {18, -1}};
+    for (const Case &c : cases) EXPECT_EQ(fsfx_FlyBySlot(c.type), c.slot) << c.type;
+    // The linked object's loop shows message 286 and loops at its level.
+    g_players[0].linkedObject = 3;
+    g_players[0].linkedObjectLevel = 4;
+    g_soundQueueCount = 0;
+    fsfx_UpdateFlightSfx();
+    ASSERT_EQ(Queued(114, &e), 1);
+    EXPECT_EQ(e.volume, 64);
+    EXPECT_EQ(e.priority, 65);
+}
+
+TEST_F(FsfxLoops, LockStrengthFromCraftWithWarheadsReady)
+{
+    // Craft 1 flies the warhead attack at the player with a launcher that has warheads left.
+    crafts_[1].ai.target = 0;
+    crafts_[1].ai.maneuver = 23;
+    crafts_[1].modelDefIndex = 0;
+    crafts_[1].launcherGroups = 1;
+    g_modelDefs[0].launcher_first[0] = g_modelDefs[0].launcher_last[0] = 0;
+    crafts_[1].weapon[0].ammunition = 2;
+    struct Case {
+        const char *what;
+        int16_t lock;
+        uint8_t maneuver, ammunition;
+        uint32_t time;
+        int32_t strength, state;
+    } cases[] = {
+        {"pulsing on", 944, 23, 2, 59, 944, 1},    {"pulsing off", 944, 23, 2, 118, 944, 0},
+        {"steady", 945, 23, 2, 0, 945, 2},         {"another manoeuvre", 945, 12, 2, 0, 0, 0},
+        {"no warheads left", 945, 23, 0, 0, 0, 0},
+    };
+    for (const Case &c : cases) {
+        crafts_[1].lockTimer = c.lock;
+        crafts_[1].ai.maneuver = c.maneuver;
+        crafts_[1].weapon[0].ammunition = c.ammunition;
+        g_gameTime = c.time;
+        fsfx_UpdateMissileThreatWarning();
+        EXPECT_EQ(g_incomingMissileLockStrength, c.strength) << c.what;
+        EXPECT_EQ(g_incomingMissileWarningState, c.state) << c.what;
+    }
+    crafts_[1].ai.maneuver = 23, crafts_[1].weapon[0].ammunition = 2, crafts_[1].lockTimer = 945;
+    g_soundQueueCount = 0;
+    fsfx_UpdateMissileThreatWarning();
+    EXPECT_EQ(Queued(63), 1) << "the steady warning loops";
+    // A warhead homing on the player within 0x4000 beeps.
+    guidance_.targetSlot = 0;
+    table_[4].worldX = 0x3000;
+    g_soundQueueCount = 0;
+    fsfx_UpdateMissileThreatWarning();
+    EXPECT_EQ(Queued(62), 1);
+    table_[4].worldX = 0x5000;
+    g_soundQueueCount = 0;
+    fsfx_UpdateMissileThreatWarning();
+    EXPECT_EQ(Queued(62), 0) << "too far to beep";
+}
+
+TEST_F(FsfxLoops, EmplacementLoopAndItsScanTimes)
+{
+    struct Case {
+        int32_t x;
+        int queued;
+        int32_t wait;
+    } cases[] = {{1000, 1, 118}, {4000, 1, 236}, {9000, 0, 236}, {20000, 0, 944}};
+    for (const Case &c : cases) {
+        table_[3].worldX = c.x;
+        g_gameTime = 1000;
+        g_nextNearbyWeaponSfxScanTime = 0;
+        g_soundQueueCount = 0;
+        fsfx_UpdateNearbyWeaponLoop();
+        SoundQueueEntry e;
+        EXPECT_EQ(Queued(134, &e), c.queued) << c.x;
+        EXPECT_EQ(g_nextNearbyWeaponSfxScanTime, 1000 + c.wait) << c.x;
+        if (c.queued) EXPECT_EQ(e.sourceObject, 3);
+    }
+    g_gameTime = 1100;
+    g_nextNearbyWeaponSfxScanTime = 1200;
+    fsfx_UpdateNearbyWeaponLoop();
+    EXPECT_EQ(g_nextNearbyWeaponSfxScanTime, 1200) << "not due yet";
+}
+
+TEST_F(FsfxLoops, CockpitSoundsOfParticularCraft)
+{
+    // Slots 121-125 need the craft types 1 or 2, or a carried object of type 209, outside the
+    // hangar's ready screen.
+    struct Case {
+        const char *what;
+        uint16_t type, carried_type;
+        int32_t hangar, result;
+    } cases[] = {
+        {"type 1", 1, 0, 0, 1},
+        {"type 2", 2, 0, 0, 1},
+        {"another type", 5, 0, 0, 0},
+        {"carrying a 209", 5, 209, 0, 1},
+        {"carrying something else", 5, 60, 0, 0},
+        {"in the hangar's ready screen", 5, 0, 1, 1},
+    };
+    const uint16_t saved_carried_type = table_[3].objectType;
+    for (const Case &c : cases) {
+        table_[0].objectType = c.type;
+        crafts_[0].carriedObject = c.carried_type ? 3 : OBJECT_SLOT_NONE;
+        table_[3].objectType = c.carried_type ? c.carried_type : saved_carried_type;
+        g_inHangarReady = (uint8_t)c.hangar;
+        EXPECT_EQ(fsfx_PlaySound(122, 0xFFFF, 0), c.result) << c.what;
+        EXPECT_EQ(fsfx_ShouldSuppressFlightSfx(122, 0), !c.result) << c.what;
+    }
+    g_inHangarReady = 0;
+    table_[3].objectType = saved_carried_type;
 }
 
 }  // namespace

@@ -1,10 +1,12 @@
 // One flight step's sound work in a busy region: 192 craft and 256 projectiles each get their
 // distance volume and pan from the camera, the loudest requests are queued and flushed onto the
-// instance pool, the 3D listener follows the camera and the radio queue advances.
+// instance pool, the 3D listener follows the camera, the radio queue advances and the per-step
+// loops scan the region (fly-bys, warhead warnings, the emplacement loop).
 #include <benchmark/benchmark.h>
 #include <string.h>
 
 #define SOUND_RECORDER_NO_GTEST
+#include "audio/fsfx.h"
 #include "audio/sound_device_recorder.h"
 #include "flight/fe_disk_io.h"
 #include "flight/flight.h"
@@ -21,6 +23,7 @@ enum { CRAFT = 192, PROJECTILES = 256, OBJECTS = CRAFT + PROJECTILES };
 
 ObjectSlot slots[OBJECTS];
 MobileObject mobiles[OBJECTS];
+CraftRecord crafts[CRAFT];
 
 int SetUpWorld(void)
 {
@@ -51,7 +54,15 @@ int SetUpWorld(void)
         slots[i].mobileObject = &mobiles[i];
         mobiles[i].speed = 100;
         mobiles[i].moveDir[0] = 32767;
+        if (i < CRAFT) mobiles[i].craft = &crafts[i], crafts[i].systemFlags = 0x3FF;
     }
+    g_activeRegionObjectSlotStart = 0, g_activeRegionCraftObjectSlotEnd = CRAFT;
+    g_projectileObjectSlotStart = CRAFT, g_projectileObjectSlotEnd = OBJECTS;
+    g_fsfxLoaded = 1;
+    g_flightConfSfxEnabled = 1;
+    g_flightSideEffectsEnabled = 1;
+    g_gameConfig.sfx_exterior = g_gameConfig.sfx_interior = g_gameConfig.sfx_engine = 1;
+    g_gameConfig.sfx_interior_volume = g_gameConfig.sfx_engine_volume = 10;
     g_objectTable = slots;
     g_objectTableSlotCount = OBJECTS;
     g_localPlayer = 0;
@@ -78,6 +89,11 @@ void BM_FlightStepSoundWork(benchmark::State &state)
         g_gameTime += 8;
         Sound_Update3DListenerAndSources();
         fsfx_UpdateVoiceQueue();
+        g_nextNearbyWeaponSfxScanTime = 0;  // the emplacement scan every step, its worst case
+        fsfx_UpdateNearbyWeaponLoop();
+        fsfx_UpdatePlayerEngineLoop();
+        fsfx_UpdateFlightSfx();
+        fsfx_UpdateMissileThreatWarning();
     }
     benchmark::DoNotOptimize(g_activeSoundCount);
     Sound_Shutdown_Sound_Engine();
