@@ -147,7 +147,7 @@ TEST_F(FlightSteering, HyperspaceJumpsTwoFourThreeZeroAndRetriesAFullRegion)
     EXPECT_EQ(mobiles[1].speed, 3600) << "the jump out speeds up to 3,600";
     for (int i = 0; i < 6; i++) FlightObject_UpdatePlayerHyperspaceTransition(0);
     EXPECT_EQ(p->hyperspaceState, 4) << "a full region keeps the craft in hyperspace";
-    EXPECT_EQ(p->hyperspaceTimer, 1298 - 236) << "and the move is retried 236 ticks later";
+    EXPECT_EQ(+p->hyperspaceTimer, 1298 - 236) << "and the move is retried 236 ticks later";
     table[40].objectType = 0;
     FlightObject_UpdatePlayerHyperspaceTransition(0);
     EXPECT_EQ(p->hyperspaceState, 3);
@@ -236,8 +236,8 @@ TEST_F(FlightSteering, HyperspaceMovesInWithTheDestinationCurrentAndTheSourceCur
     EXPECT_EQ(regionIdx, 0) << "the source region is current again";
     EXPECT_EQ(g_activeRegionObjectSlotStart, 0);
     EXPECT_EQ(g_activeRegionCraftObjectSlotEnd, 16);
-    EXPECT_EQ(p->target, -1);
-    EXPECT_EQ(p->lostTarget, 5) << "the target left behind is the one lost";
+    EXPECT_EQ(+p->target, -1);
+    EXPECT_EQ(+p->lostTarget, 5) << "the target left behind is the one lost";
 
     // A destination outside the mission's regions: the craft waits in hyperspace, nothing moves.
     open_world();
