@@ -14,6 +14,7 @@
 #include "combat/collision.h"
 #include "combat/render_batch_pool.h"
 #include "flight/flight.h"
+#include "flight/flight_object.h"
 #include "flight/flight_view.h"
 #include "gamedata/model/model_mesh.h"
 #include "gamedata/model/model_texture.h"
@@ -678,7 +679,9 @@ void RenderScene_ResetWalkTexture(void)
     g_curRotScale = nullptr;
 }
 
-float RenderScene_MeshAngle(const ObjectSlot *o, int32_t mesh, int32_t mesh_type)
+// `course_parts`: the obstacle course's rotating parts take the course's angles (the software
+// walk); the hardware walk turns them by their bytes like any mesh.
+static float mesh_angle(const ObjectSlot *o, int32_t mesh, int32_t mesh_type, int course_parts)
 {
     const MobileObject *mo = o ? o->mobileObject : nullptr;
     if (!mo || !mo->craft) return 0.0f;
@@ -695,9 +698,32 @@ float RenderScene_MeshAngle(const ObjectSlot *o, int32_t mesh, int32_t mesh_type
         if (mesh_type == 24) return (float)-craft->turretAngleA[seat] * TURRET_ANGLE_UNIT;
         return 0.0f;
     }
-    (void)mesh;
-    // The craft record carries no per-mesh rotation bytes yet: every other mesh is still.
-    return 0.0f;
+    // The obstacle course's three rotating parts turn by the course's own angles, which the
+    // course does not keep yet: those meshes stay still.
+    if (course_parts && o->objectType == 388 && (mesh == 3 || mesh == 4 || mesh == 12)) return 0.0f;
+    const uint8_t *b = FlightObject_MeshAnimationByte(mo->craft, mesh);
+    return b ? (float)*b * MESH_ROTATION_UNIT : 0.0f;
+}
+
+float RenderScene_MeshAngle(const ObjectSlot *o, int32_t mesh, int32_t mesh_type)
+{
+    return mesh_angle(o, mesh, mesh_type, 1);
+}
+
+// The bridge of type 4 turns about the model's origin, around -y, by its rotation byte; the
+// context before the turn goes to `saved`, for this node only. 1 when it turned.
+static int turn_bridge_node(ModelNodeWalkState *c, ModelNodeWalkState *saved, const ObjectSlot *o, int32_t m)
+{
+    if (o->objectType != 4 || m != g_rotatingBridgeMeshIndexCache || !o->mobileObject) return 0;
+    const uint8_t *b = FlightObject_MeshAnimationByte(o->mobileObject->craft, m);
+    if (!b || !*b) return 0;
+    static const float down[3] = {0.0f, -1.0f, 0.0f}, origin[3] = {0.0f, 0.0f, 0.0f};
+    float r[3][3], rt[3][3];
+    axis_angle(r, down, (float)*b * MESH_ROTATION_UNIT);
+    transpose(rt, r);
+    *saved = *c;
+    turn_about(c, origin, rt);
+    return 1;
 }
 
 int RenderScene_TypeFilterWalksMesh(int32_t type, int32_t mesh_type, int has_descriptor, uint32_t distance,
@@ -781,6 +807,8 @@ void RenderScene_DrawObjectModel(ObjectSlot *o)
     if (type == 4 && g_rotatingBridgeMeshIndexCache < 0)
         g_rotatingBridgeMeshIndexCache = ModelMesh_FindBridgeIndex(model);
     int32_t counter = 0;
+    ModelNodeWalkState saved;
+    int restore = 0;
     for (int32_t i = 0; model->roots && i < model->root_count; ++i) {
         OptNode *node = model->roots[i];
         if (!node) continue;
@@ -792,6 +820,7 @@ void RenderScene_DrawObjectModel(ObjectSlot *o)
             c.mesh_angle = mo && mo->craft ? RenderScene_MeshAngle(o, m, d ? d->mesh_type : 0) : 0.0f;
             ++g_curLayerId;
             if (!RenderScene_TypeFilterWalksMesh(type, d ? d->mesh_type : 0, d != nullptr, distance, inside)) continue;
+            restore = turn_bridge_node(&c, &saved, o, m);
             if (type == 306 && stretch_beam(&c, o)) {
                 g_renderFlags = g_meshRenderFlags = 64;
             } else {
@@ -803,6 +832,7 @@ void RenderScene_DrawObjectModel(ObjectSlot *o)
         }
         RenderScene_DrawModelNode(model, node, &c);
         if (counter) g_curTextureId = -1;
+        if (restore) c = saved, restore = 0;
     }
     Memory_UnlockHandle((MemHandle)handle);
 }
@@ -818,17 +848,25 @@ void RenderScene_DrawObjectModelHardware(ObjectSlot *o)
     RenderScene_PlaceModel(&c, o);
     RenderScene_ResetWalkTexture();
     tumble(&c, o);
+    if (o->objectType == 4 && g_rotatingBridgeMeshIndexCache < 0)
+        g_rotatingBridgeMeshIndexCache = ModelMesh_FindBridgeIndex(model);
     int32_t counter = 0;
+    ModelNodeWalkState saved;
     for (int32_t i = 0; model->roots && i < model->root_count; ++i) {
         OptNode *node = model->roots[i];
         if (!node) continue;
         c.mesh_angle = 0.0f;
+        int restore = 0;
         if (!ModelMesh_RootIsTexture(node)) {
             int32_t m = counter++;
             if (mesh_destroyed(o, m)) continue;
+            restore = turn_bridge_node(&c, &saved, o, m);
+            const OptMeshDescriptor *d = ModelMesh_FindDescriptorNodeRecursive(node);
+            c.mesh_angle = o->mobileObject && o->mobileObject->craft ? mesh_angle(o, m, d ? d->mesh_type : 0, 0) : 0.0f;
         }
         ++g_curLayerId;
         RenderScene_DrawModelNodeHardware(model, node, &c);
+        if (restore) c = saved;
     }
     Memory_UnlockHandle((MemHandle)handle);
 }

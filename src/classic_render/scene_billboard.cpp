@@ -7,6 +7,7 @@
 #include "classic_render/renderer.h"
 #include "classic_render/std3d.h"
 #include "classic_render/transfm2.h"
+#include "combat/damage.h"
 #include "flight/fe_disk_io.h"
 #include "flight/flight_trace.h"
 #include "flight/flight_view.h"
@@ -49,7 +50,7 @@ void SceneBillboard_QueueProjectedTextured(uint16_t slot, uint16_t frame, uint16
     append(&r);
 }
 
-static int16_t screen_roll(void)
+int16_t SceneBillboard_ScreenRoll(void)
 {
     int32_t x, y;
     if (abs(g_objViewMat[1][2]) > abs(g_objViewMat[0][2]))
@@ -70,7 +71,7 @@ void SceneBillboard_QueueObjectTextured(uint16_t slot)
     }
     ModelTypeEntry *e = type_entry(type);
     if (!e || !e->frames || viewZ < 0 || o->visualVariant == 0) return;
-    int16_t roll = screen_roll();
+    int16_t roll = SceneBillboard_ScreenRoll();
     int32_t px = TRANSFM2_ProjectScreenX(viewX, viewZ), py = TRANSFM2_ProjectScreenY(viewY, viewZ);
     if (px < -65536 || px > 65535 || py < -65536 || py > 65535) return;
     int32_t depth = viewZ;
@@ -102,7 +103,7 @@ void RenderNonCraftSceneObject(uint16_t slot)
     const ModelTypeEntry *e = type_entry(o->objectType);
     if (e && e->frames) {
         if (viewZ < 0) return;
-        const int16_t roll = screen_roll();
+        const int16_t roll = SceneBillboard_ScreenRoll();
         const int32_t px = TRANSFM2_ProjectScreenX(viewX, viewZ), py = TRANSFM2_ProjectScreenY(viewY, viewZ);
         if (px < -65536 || px > 65535 || py < -65536 || py > 65535) return;
         SceneBillboard_QueueProjectedTextured(slot, o->visualVariant, 256, (uint16_t)px,
@@ -111,6 +112,7 @@ void RenderNonCraftSceneObject(uint16_t slot)
     }
     // A frame on a type without a billboard texture means the object shows nothing.
     if (o->visualVariant) return;
+    Damage_QueueCraftBillboards(slot);
     RenderScene_DrawObjectModel(o);
 }
 

@@ -30,6 +30,9 @@ extern int16_t g_sceneBillboardQueueCount;
 // Projects the object the scene pass has just transformed and queues it; type 222 is drawn at
 // once as a model. Nothing behind the eye, out of 16-bit range, without frames or frame 0.
 void SceneBillboard_QueueObjectTextured(uint16_t slot);
+// The roll that keeps a billboard upright on screen, from the object-to-view rows (the row of
+// the smaller depth component).
+int16_t SceneBillboard_ScreenRoll(void);
 // Queues a request the caller projected itself; dropped when 32 are queued.
 void SceneBillboard_QueueProjectedTextured(uint16_t slot, uint16_t frame, uint16_t size, uint16_t x, uint16_t y,
                                            int32_t depth, int16_t roll);

@@ -10,6 +10,7 @@
 #include "classic_render/renderer.h"
 #include "classic_render/scene_billboard.h"
 #include "classic_render/transfm2.h"
+#include "combat/damage.h"
 #include "combat/effects.h"
 #include "combat/object_trail.h"
 #include "flight/fe_disk_io.h"
@@ -450,6 +451,7 @@ static void draw_model_object(int32_t slot, ObjectSlot *o)
     g_curCraft = o->mobileObject ? o->mobileObject->craft : nullptr;
     FVIEW_SetObjectTransform(o->roll, o->pitch, o->yaw, 0, slot);
     FlightLight_SetupObjectLighting(slot);
+    Damage_QueueCraftBillboards(slot);
     RenderScene_DrawObjectModel(o);
     g_objectPointLightCount = 0;
 }

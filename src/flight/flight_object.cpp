@@ -250,16 +250,18 @@ static void sway_byte(uint8_t *b, uint32_t flip_limit)
     if (random_at_most(flip_limit)) *b ^= 1;
 }
 
-static void engine_fire_frame(ObjectSlot *o, CraftRecord *c)
+// The flames over a burning wreck's fuselage (the frame the damage billboards draw) play
+// through type 279's frames.
+static void engine_fire_frame(CraftRecord *c)
 {
     const ModelTypeEntry *e = &g_modelTypeTable[TYPE_ENGINE_FIRE];
-    if (!o->visualVariant2 || !e->frames) return;
-    if (o->visualVariant2 < e->line)
-        o->visualVariant2++;
+    if (!c->damageBillboard || !e->frames) return;
+    if (c->damageBillboard < e->line)
+        c->damageBillboard++;
     else if (e->type_flags & 0x02)
-        o->visualVariant2 = 1;
+        c->damageBillboard = 1;
     else {
-        o->visualVariant2 = 0;
+        c->damageBillboard = 0;
         Craft_ClearEffectiveAiObjectLink(c);
     }
 }
@@ -372,7 +374,7 @@ static void craft_behaviour(int32_t slot, ObjectSlot *o)
     const int32_t meshes = ModelMesh_GetObjectTypeMeshCount(type);
     for (int32_t n = 0; n < meshes && n < MODEL_MESH_MAX; ++n) {
         const int32_t mesh_type = ModelMesh_GetObjectTypeMeshType(type, n);
-        if (mesh_type == MESH_TYPE_ENGINE_FIRE) engine_fire_frame(o, c);
+        if (mesh_type == MESH_TYPE_ENGINE_FIRE) engine_fire_frame(c);
         if (dying) {
             if (whole_hull) {
                 if ((GameRand() & 0xFFFF) < 6144) Object_SpawnEffectFragment(slot);

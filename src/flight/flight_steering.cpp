@@ -4,10 +4,12 @@
 #include <string.h>
 
 #include "ai/pai.h"
+#include "audio/fsfx.h"
 #include "audio/music.h"
 #include "audio/sound.h"
 #include "combat/starfield.h"
 #include "flight/flight.h"
+#include "flight/flight_light.h"
 #include "flight/flight_view.h"
 #include "gamedata/model/model_def.h"
 #include "gamedata/model/model_type.h"
@@ -34,6 +36,7 @@ enum {
     HYPER_MUSIC_SEQUENCE = 2190,
     PULSE_FIRST_JUMP = 3,
     PULSE_ARRIVAL = 5,
+    ENDLESS_WAVES = 99,
 };
 
 // The light pulses of a jump (3 and 4 on the way out, 5 on arrival) off.
@@ -495,6 +498,10 @@ static void arrive_in_region(int32_t player, PlayerRecord *p, ObjectSlot *o)
     p->target = -1;
     p->hyperspaceState = 3;
     p->hyperspaceTimer = 0;
+    // The wings the jump moved go back on arrival.
+    CraftRecord *c = n->mobileObject ? n->mobileObject->craft : nullptr;
+    const int wings = c && (n->objectType == 1 || n->objectType == 4);
+    if (wings) c->wingState = (uint8_t)((c->wingState ^ 2) | 1);
     if (player == g_localPlayer && !g_flightSimSideEffectsSuppressed) {
         // The arrival pulse starts a second in the past, already at its full ramp.
         FlightLight_SetLocalPlayerPulseEnabled(PULSE_ARRIVAL, 1, (int32_t)g_gameTime - SECOND);
@@ -502,8 +509,10 @@ static void arrive_in_region(int32_t player, PlayerRecord *p, ObjectSlot *o)
         FlightLight_SetLocalPlayerPulseEnabled(PULSE_FIRST_JUMP + 1, 0, 0);
         FlightView_UpdatePlayerCamera(player);
         Flight_InitInboundHyperspaceStreaks();
-        fsfx_PlaySound(120, to, player);
-        msg_emitInFlightMessage(134, player, nullptr);
+        if (wings) {
+            fsfx_PlaySound(120, to, player);
+            msg_emitInFlightMessage(134, player, nullptr);
+        }
     }
 }
 
@@ -553,8 +562,19 @@ static void leave_mission(int32_t player, PlayerRecord *p, int32_t slot, int eff
 {
     const uint16_t group = g_objectTable[slot].flightGroup;
     Mission_RecordCraftOutcome(slot, group, CRAFT_OUTCOME_GONE);
-    // The settings are kept before the slot is freed: freeing clears the craft record.
+    CraftRecord *c = Object_LiveCraft(slot);
+    // A craft that gets away scores its combat rating, unless its group comes back in endless
+    // waves (a wave count of 99).
+    if (c && g_missionHeader.missionKind != 2 && g_playerFlightGroupWaveMode == 1 &&
+        group < MISSION_MAX_FLIGHT_GROUPS && g_missionFlightGroups[group].waveCount != ENDLESS_WAVES &&
+        c->modelDefIndex < MODEL_DEF_COUNT)
+        p->score += g_modelDefs[c->modelDefIndex].combatRating;
+    fsfx_UpdateBeamSystemLoop(0, player);
+    // The warning is the local player's own sound.
+    if (player == g_localPlayer) fsfx_UpdateIncomingMissileWarning(0);
+    // The settings and the AI link go before the slot is freed: freeing clears the craft record.
     Player_SaveCraftSettings(player);
+    Craft_ClearEffectiveAiObjectLink(c);
     Object_ClearSlotState(slot);
     p->hyperspaceState = 0;
     if (effects) hyperspace_pulses_off();

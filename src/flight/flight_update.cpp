@@ -6,12 +6,16 @@
 #include "ai/pai.h"
 #include "audio/music.h"
 #include "audio/sound.h"
+#include "classic_render/render_scene_core.h"
 #include "classic_render/sw3d.h"
 #include "combat/collision.h"
 #include "combat/laser.h"
 #include "flight/flight.h"
 #include "flight/flight_display.h"
 #include "flight/flight_input.h"
+#include "flight/flight_map.h"
+#include "flight/flight_render.h"
+#include "flight/flight_text.h"
 #include "flight/flight_view.h"
 #include "gamedata/model/model_def.h"
 #include "gamedata/model/model_type.h"
@@ -105,6 +109,26 @@ static int is_gone_camera_object(int32_t slot)
     return type == 0 || (type >= FIRST_TRANSIENT_TYPE && type <= LAST_TRANSIENT_TYPE);
 }
 
+static int film_overlay_open(void) { return g_filmPlaybackMode && g_filmOverlayActive; }
+
+// The film overlay's view object, when gone, falls back to the local craft; when that was the
+// craft itself the overlay closes. Its second object is dropped when gone or now the same.
+static void film_overlay_upkeep(const PlayerRecord *p)
+{
+    PlayerCameraBlock *v = &g_filmOverlayViewState;
+    const uint16_t craft = (uint16_t)(p->craftSlot & 0xFFFF);
+    if (is_gone_camera_object(v->camObject)) {
+        if (v->camObject == craft) {
+            g_filmOverlayActive = 0;
+        } else {
+            v->camObject = craft;
+            if (v->camLookAtObject == craft) v->camLookAtObject = PLAYER_NO_CRAFT;
+        }
+    }
+    if (v->camLookAtObject != PLAYER_NO_CRAFT && slot_type(v->camLookAtObject) == 0)
+        v->camLookAtObject = PLAYER_NO_CRAFT;
+}
+
 // A camera whose object is gone or became a transient effect goes back to the player's craft
 // (or, in the map, becomes free).
 static void camera_object_upkeep(int32_t player, PlayerRecord *p)
@@ -116,12 +140,14 @@ static void camera_object_upkeep(int32_t player, PlayerRecord *p)
         } else {
             p->flybyTicks = 0;
             p->cameraFocus = p->craftSlot & 0xFFFF;
+            if (film_overlay_open()) g_filmOverlayViewState.camObject = p->cameraFocus;
             Player_StepExtView(player);
             if (p->hudRestore) Hud_SetHudEnabled(player, 1);
         }
     }
     if (p->mapViewMode && p->camLookAtObject != PLAYER_NO_CRAFT && slot_type(p->camLookAtObject) == 0)
         p->camLookAtObject = PLAYER_NO_CRAFT;
+    if (player == g_localPlayer && film_overlay_open()) film_overlay_upkeep(p);
 }
 
 // The training mission hands the gunner seat to a pilot eight seconds in.
@@ -215,11 +241,29 @@ static void step_strength(int32_t (*get)(void), int (*set)(int32_t), int32_t mes
 // frame loop keeps running under it.
 int32_t g_flightBlockingPauseActive;
 
+// The frame is drawn once more, with the pause message, before the pause holds it.
+static void redraw_paused_frame(void)
+{
+    if (g_useHardware3D) {
+        RenderScene_Initialize(1);
+        FlightText_FlushQueue();
+        RenderScene_DrawVisibleFaces();
+        return;
+    }
+    FlightSw_SetRenderTarget(nullptr, 0, 0, 0);
+    FlightSurface_Lock();
+    FlightText_SetClipRect(0, 0, g_screenWidth, g_screenHeight);
+    if (g_flightFillClipRectFn) g_flightFillClipRectFn();
+    FlightSurface_Unlock();
+    Hud_BlitSoftwareHudTextPanes();
+}
+
 static void blocking_pause(void)
 {
     g_inputTimestamp += Time_GetFrameDelta();
     fsfx_PlaySound(68, -1, g_localPlayer);
     msg_emitInFlightMessage(1, g_localPlayer, nullptr);
+    redraw_paused_frame();
     FlightDisplay_Flip();
     Sound_StopAllInstances();
     Music_PauseIfInitialized();
@@ -376,7 +420,10 @@ static void fire_and_pick(int32_t player, PlayerRecord *p)
         if (p->modHoldTicks < SECOND_BUTTON_TICKS) g_flightKeyMods &= (uint16_t)~2;
     } else {
         if ((p->prevKeyMods & 2) && p->modHoldTicks < SECOND_BUTTON_TICKS) {
-            int32_t slot = p->camDetached || p->mapViewMode ? 0xFFFF : Player_PickTargetInSight(player);
+            // On the map the tap takes the object nearest the map's centre.
+            int32_t slot = p->mapViewMode   ? FlightMap_PickObjectNearestScreenCenter(player)
+                           : p->camDetached ? 0xFFFF
+                                            : Player_PickTargetInSight(player);
             if (slot != 0xFFFF) Player_SetTarget(slot, player);
         }
         p->modHoldTicks = 0;

@@ -16,6 +16,7 @@
 #include "classic_render/sw3d.h"
 #include "classic_render/transfm2.h"
 #include "combat/collision.h"
+#include "combat/damage.h"
 #include "combat/effects.h"
 #include "combat/starfield.h"
 #include "flight/flight.h"
@@ -711,6 +712,7 @@ static void draw_craft(int32_t slot, int32_t size)
         queue_glow_marks(slot, size);
     }
     light_object(slot);
+    Damage_QueueCraftBillboards(slot);
     draw_model(o);
     g_loadedModels[type] = saved_model;
     g_cockpitViewActive = 0, g_drawingOwnCraft = 0;
@@ -759,6 +761,7 @@ static void draw_main_object(int32_t slot, int32_t size)
             object_transform(slot);
             g_cockpitViewActive = 0, g_drawingOwnCraft = 0;
             light_object(slot);
+            Damage_QueueCraftBillboards(slot);
             draw_model(o);
             return;
         default:
@@ -850,6 +853,7 @@ void FlightView_RenderCockpitModel(void)
     if (g_useHardware3D && g_objRenderState && g_objRenderState[slot].effects)
         Particle_AppendObjectEffectPointLights(slot);
     g_renderFlags = FLIGHT_CLIP_NONE;
+    Damage_QueueCraftBillboards(slot);
     RenderScene_DrawObjectModel(o);
     g_loadedModels[type] = saved_model;
     g_objectPointLightCount = 0;

@@ -174,7 +174,7 @@ static void load_hull(CraftRecord *c, const ModelDef *d, int alloc)
         memset(c->teamMark, 0, sizeof c->teamMark);
     }
     c->outcomeRecorded = 0;
-    c->flags39 = 0;
+    c->wingState = 0;
     memset(bytes_of(c) + offsetof(CraftRecord, throttleScale), 0, 20);
     c->playerCommandCode = 0, c->byte393 = 0;
     c->disabledFlag = c->capturedFlag = c->beamActive = 0;

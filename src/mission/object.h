@@ -126,7 +126,7 @@ struct CraftRecord {
     uint16_t countermeasureCooldown;
     uint16_t turnRateYaw, turnRatePitch;
     uint16_t equipmentFlags;  // bit 0x001 shields fitted
-    uint8_t flags39;
+    uint8_t wingState;        // bit 0 a wing movement runs, bit 1 second position; lasers fire only at 0
     AiController ai;
     // The tow, carry and release links.
     int16_t pairSlot, pairOwnerSlot, aiLinkSlot;
@@ -207,7 +207,7 @@ struct CraftRecord {
     int16_t turretAngleB[2];
     int16_t turretRateA[2], turretRateB[2];
     uint8_t warheadShots;
-    uint8_t wingState;  // bit 0 a wing movement runs, bit 1 second position; lasers fire only at 0
+    uint8_t bytes460;
     uint8_t bytes461[4];
     uint8_t launcherGroups;
     uint16_t warheadTypes[2];
@@ -284,7 +284,7 @@ static_assert(sizeof(CraftRecord) == 1021 && offsetof(CraftRecord, controllingOb
               "craft record layout (8-byte pointers)");
 static_assert(offsetof(CraftRecord, leaderSlot) == 6 && offsetof(CraftRecord, state) == 11 &&
                   offsetof(CraftRecord, aiSkill) == 13 && offsetof(CraftRecord, yawRate) == 17 &&
-                  offsetof(CraftRecord, flags39) == 39 && offsetof(CraftRecord, ai) == 40 &&
+                  offsetof(CraftRecord, wingState) == 39 && offsetof(CraftRecord, ai) == 40 &&
                   offsetof(CraftRecord, carrierSlot) == 152 && offsetof(CraftRecord, lastCollisionSlot) == 162 &&
                   offsetof(CraftRecord, abortedFlag) == 165 && offsetof(CraftRecord, timesBoarded) == 173 &&
                   offsetof(CraftRecord, boardingsMade) == 175 && offsetof(CraftRecord, maxSpeed) == 196 &&

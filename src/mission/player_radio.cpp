@@ -624,8 +624,8 @@ static void announce_jump(int32_t player, const PlayerRecord *p)
 {
     const ObjectSlot *o = Object_LiveSlot(player_craft_slot(p));
     CraftRecord *c = Object_LiveCraft(player_craft_slot(p));
-    if (p->sharesCraft || !o || !c || (o->objectType != 1 && o->objectType != 4) || (c->flags39 & 2)) return;
-    c->flags39 |= 3;
+    if (p->sharesCraft || !o || !c || (o->objectType != 1 && o->objectType != 4) || (c->wingState & 2)) return;
+    c->wingState |= 3;
     if (player == g_localPlayer)
         fsfx_PlaySound(120, 0xFFFF, player);
     else

@@ -11,8 +11,10 @@
 #include "classic_render/render_fixture.h"
 #include "classic_render/render_scene_faces.h"
 #include "classic_render/scene_billboard.h"
+#include "classic_render/transfm2.h"
 #include "combat/effects.h"
 #include "flight/fe_disk_io.h"
+#include "gamedata/model/model_mesh.h"
 #include "gamedata/model/model_type.h"
 #include "gamedata/sprite_texture.h"
 #include "mission/mission.h"
@@ -217,6 +219,62 @@ TEST_F(BillboardQueueTest, ProjectedSizeRules)
         EXPECT_EQ(SceneBillboard_ProjectedSize(c.type, 256, c.depth), c.size) << c.what;
     }
     g_tarnholdTunnelBillboardScale = 0.0f;
+}
+
+TEST_F(BillboardQueueTest, NonCraftObjectsAsProjectedBillboardsOrTheirModel)
+{
+    static int frames_table;
+    g_modelTypeTable[240].frames = &frames_table;
+    memset(g_objViewMat, 0, sizeof g_objViewMat);
+    g_objViewMat[0][0] = 32767, g_objViewMat[1][1] = 32767, g_objViewMat[1][2] = 10;
+    const int16_t roll = SceneBillboard_ScreenRoll();
+    // type, frame byte, view x, view z, queued
+    const struct {
+        const char *what;
+        uint16_t type;
+        uint8_t frame;
+        int32_t view_x, view_z;
+        int queued;
+    } cases[] = {
+        {"a texture type queues its frame", 240, 3, 40, 500, 1},
+        {"frame 0 of a texture type too", 240, 0, 40, 500, 1},
+        {"behind the eye", 240, 3, 40, -1, 0},
+        {"projected far off screen", 240, 3, 70000, 0, 0},
+        {"a frame on a model type shows nothing", 150, 3, 40, 500, 0},
+        {"a model type of a static without a loaded model", 150, 0, 40, 500, 0},
+    };
+    for (const auto &k : cases) {
+        g_sceneBillboardQueueCount = 0;
+        flight_world::place(50, k.type, 8, 0, 0, 0)->visualVariant = k.frame;
+        viewX = k.view_x, viewY = 6, viewZ = k.view_z;
+        RenderNonCraftSceneObject(50);
+        ASSERT_EQ(g_sceneBillboardQueueCount, k.queued) << k.what;
+        if (!k.queued) continue;
+        const SceneBillboardRequest &r = g_sceneBillboardQueue[0];
+        EXPECT_EQ(+r.objectType, 240) << k.what;
+        EXPECT_EQ(+r.frame, k.frame) << k.what;
+        EXPECT_EQ(+r.size, 256) << k.what;
+        EXPECT_EQ(+r.screenX, TRANSFM2_ProjectScreenX(k.view_x, k.view_z)) << k.what;
+        EXPECT_EQ(+r.screenY, 64 - TRANSFM2_ProjectScreenY(6, k.view_z)) << k.what << ": y counts up";
+        EXPECT_EQ(+r.depth, k.view_z) << k.what;
+        EXPECT_EQ(+r.roll, roll) << k.what;
+    }
+
+    // A model drawn this way first queues its wreck flames (a craft of the region's craft range).
+    g_objectTypeMeshCache[150].mesh_count = 2;
+    g_objectTypeMeshCache[150].mesh_types[0] = 1, g_objectTypeMeshCache[150].mesh_types[1] = 3;
+    flight_world::place(5, 150, 4, 0, 0, 0);
+    flight_world::give_craft(5)->damageBillboard = 2;
+    g_sceneBillboardQueueCount = 0;
+    viewX = 40, viewZ = 500;
+    RenderNonCraftSceneObject(5);
+    EXPECT_EQ(g_sceneBillboardQueueCount, 1);
+    EXPECT_EQ(+g_sceneBillboardQueue[0].objectType, 279);
+    EXPECT_EQ(+g_sceneBillboardQueue[0].frame, 2);
+    memset(&g_objectTypeMeshCache[150], 0, sizeof g_objectTypeMeshCache[150]);
+    memset(g_objViewMat, 0, sizeof g_objViewMat);
+    viewX = viewY = viewZ = 0;
+    g_sceneBillboardQueueCount = 0;
 }
 
 TEST_F(BillboardQueueTest, TargetBoxesOnLayerZeroAfterTheQueue)

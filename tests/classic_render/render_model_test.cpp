@@ -6,6 +6,7 @@
 
 #include "classic_render/render_fixture.h"
 #include "combat/collision.h"
+#include "flight/flight_object.h"
 #include "formats/file_tree.h"
 #include "formats/opt_writer.h"
 #include "gamedata/model/model_texture.h"
@@ -202,6 +203,53 @@ TEST_F(RenderModelTest, SeatAnglesTurnTurretMeshes)
         EXPECT_EQ(g_curMeshType, c.mesh_type);
     }
     p->seat = 0;
+}
+
+TEST_F(RenderModelTest, MeshesTurnByTheirRotationBytesAndTheBridgeAboutTheOrigin)
+{
+    const float unit = 0.024543673f;
+    ObjectSlot *own = Craft(3, 10);
+    CraftRecord *craft = own->mobileObject->craft;
+    *FlightObject_MeshAnimationByte(craft, 2) = 64;
+    *FlightObject_MeshAnimationByte(craft, 3) = 10;
+    // object type, mesh, angle
+    const struct {
+        uint16_t type;
+        int32_t mesh;
+        float angle;
+    } cases[] = {
+        {10, 2, 64 * unit},  {10, 3, 10 * unit},
+        {10, 0, 0.0f},       {388, 3, 0.0f},  // one of the course's rotating parts: the course keeps no angles for them
+        {388, 2, 64 * unit},
+    };
+    for (const auto &k : cases) {
+        own->objectType = k.type;
+        EXPECT_FLOAT_EQ(RenderScene_MeshAngle(own, k.mesh, 3), k.angle) << k.type << " mesh " << k.mesh;
+    }
+
+    // Type 4's bridge (mesh type 7) turns about the model's y axis by its byte (16: 22.5 degrees);
+    // the mesh after it is drawn unturned. First vertices: x = 0, 12 and 24 at depth 200.
+    Load(4, {1, 7, 3});
+    g_rotatingBridgeMeshIndexCache = -1;
+    ObjectSlot *o = Craft(5, 4);
+    auto first_xs = []() {
+        std::vector<float> xs;
+        for (int32_t t = 0; t < g_d3dIndexCount; ++t) xs.push_back(g_flightVertexBuffer[g_triBuffer[t].v[0]].sx);
+        return xs;
+    };
+    RenderScene_DrawObjectModel(o);
+    EXPECT_EQ(Drawn(), (std::set<int>{0, 1, 2}));
+    *FlightObject_MeshAnimationByte(o->mobileObject->craft, 1) = 16;
+    g_d3dVertexCount = g_d3dIndexCount = 0;
+    RenderScene_DrawObjectModel(o);
+    const std::vector<float> xs = first_xs();
+    ASSERT_EQ(xs.size(), 3u);
+    const double a = 16 * 0.024543673;
+    const float turned = (float)(1000.0 + 256.0 * 12.0 * cos(a) / (200.0 + 12.0 * sin(a)));
+    EXPECT_NEAR(xs[0], 1000.0f, 0.01f) << "the hull stays";
+    EXPECT_NEAR(xs[1], turned, 0.01f) << "the bridge's far end turns away from the eye";
+    EXPECT_NEAR(xs[2], 1000.0f + 1.28f * 24.0f, 0.01f) << "the turn holds for the bridge alone";
+    g_rotatingBridgeMeshIndexCache = -1;
 }
 
 TEST_F(RenderModelTest, RearViewKeepsTheEyeInModelSpace)

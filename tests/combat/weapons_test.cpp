@@ -5,10 +5,14 @@
 #include <gtest/gtest.h>
 #include <string.h>
 
+#include "classic_render/renderer.h"
+#include "classic_render/scene_billboard.h"
+#include "classic_render/transfm2.h"
 #include "combat/collision_support.h"
 #include "combat/damage.h"
 #include "combat/effects.h"
 #include "combat/laser.h"
+#include "flight/flight_view.h"
 #include "gamedata/model/model_mesh.h"
 #include "host/runtime/trig2.h"
 #include "mission/targeting.h"
@@ -794,6 +798,92 @@ TEST_F(Components, TheDamagedSystemListWrapsBothWays)
     };
     for (const auto &k : cases)
         EXPECT_EQ(Damage_FindAdjacentDamagedSystem(k[0], k[1]), k[2]) << k[0] << " dir " << k[1];
+}
+
+// ---- wreck flames ----
+
+class WreckFlames : public Weapons {
+   protected:
+    CraftRecord *c;
+    void reset() override
+    {
+        Weapons::reset();
+        // Hull, three fuselage meshes (the last thrown off), a turret.
+        model(150, {{1, 0, 100}, {3, 0, 10}, {3, 0, 10}, {3, 0, 10}, {5, 3, 10}});
+        c = shooter(1, 150, 0, 4);
+        c->componentState[3] = 4;
+        c->damageBillboard = 5;
+        table[1].roll = 0x1000;
+        g_flightVpHeight = 481, g_flightVpCenterX = 320, g_flightVpCenterY = 240;
+        g_projScale = 256.0f, g_projScaleInt = 256;
+        memset(g_objViewMat, 0, sizeof g_objViewMat);
+        g_objViewMat[0][0] = 23170, g_objViewMat[0][1] = 23170, g_objViewMat[0][2] = 100;
+        g_objViewMat[1][0] = -23170, g_objViewMat[1][1] = 23170, g_objViewMat[1][2] = 9000;
+        viewX = 300, viewY = -200, viewZ = 1000;
+        g_sceneBillboardQueueCount = 0;
+    }
+    void TearDown() override
+    {
+        g_sceneBillboardQueueCount = 0;
+        viewX = viewY = viewZ = 0;
+        memset(g_objViewMat, 0, sizeof g_objViewMat);
+        Weapons::TearDown();
+    }
+};
+
+TEST_F(WreckFlames, EachIntactFuselageMeshQueuesTheFlamesWithTheRollAddedOnceMore)
+{
+    // Row 0 has the smaller depth part: the angle is -arctan(y, x) of (23170, 23170).
+    const int16_t base = (int16_t)-trig2_arctan(23170, 23170);
+    Damage_QueueCraftBillboards(1);
+    ASSERT_EQ(g_sceneBillboardQueueCount, 2) << "two intact fuselage meshes; the thrown-off one shows nothing";
+    const int32_t x = TRANSFM2_ProjectScreenX(300, 1000), y = TRANSFM2_ProjectScreenY(-200, 1000);
+    for (int i = 0; i < 2; ++i) {
+        const SceneBillboardRequest &r = g_sceneBillboardQueue[i];
+        EXPECT_EQ(+r.objectSlot, 1);
+        EXPECT_EQ(+r.objectType, 279) << "drawn with the flame type's frames";
+        EXPECT_EQ(+r.frame, 5);
+        EXPECT_EQ(+r.size, 256);
+        EXPECT_EQ(+r.screenX, x);
+        EXPECT_EQ(+r.screenY, 480 - y) << "the height with its lowest bit cleared, less y";
+        EXPECT_EQ(+r.depth, 1000);
+        EXPECT_EQ(+r.roll, (int16_t)(base + 0x1000 * (i + 1)))
+            << "mesh " << i << " carries the roll " << i + 1 << " times";
+    }
+    EXPECT_EQ(+table[1].objectType, 150) << "the craft keeps its own type";
+
+    // Row 1 when row 0's depth part is not the smaller; x below 0 turns the angle's sign.
+    reset();
+    g_objViewMat[0][2] = 9000, g_objViewMat[1][2] = 100;
+    Damage_QueueCraftBillboards(1);
+    ASSERT_EQ(g_sceneBillboardQueueCount, 2);
+    EXPECT_EQ(+g_sceneBillboardQueue[0].roll, (int16_t)(trig2_arctan(23170, 23170) + 0x1000));
+}
+
+TEST_F(WreckFlames, NothingWithoutFlamesOutsideTheCraftRangeOrFarOffScreen)
+{
+    const struct {
+        const char *what;
+        int32_t slot;
+        uint8_t billboard;
+        int32_t view_x, view_z;
+    } cases[] = {
+        {"no flames", 1, 0, 300, 1000},
+        {"a craft past the region's craft range", 40, 5, 300, 1000},
+        {"projected past 65,535", 1, 5, 70000, 0},
+        {"projected below -65,536", 1, 5, -70000, 0},
+    };
+    for (const auto &k : cases) {
+        reset();
+        if (k.slot != 1) {
+            craft_with_def(k.slot, 150, 4);
+            crafts[k.slot].damageBillboard = 5;
+        }
+        c->damageBillboard = k.billboard;
+        viewX = k.view_x, viewZ = k.view_z;
+        Damage_QueueCraftBillboards(k.slot);
+        EXPECT_EQ(g_sceneBillboardQueueCount, 0) << k.what;
+    }
 }
 
 }  // namespace

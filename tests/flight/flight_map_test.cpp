@@ -256,3 +256,20 @@ TEST(FlightMap, IffTablesAndIcons)
     const int32_t icons[][2] = {{0, 0}, {1, 100}, {5, 1200}, {11, 16400}, {206, 17300}, {221, 5500}, {222, 0}};
     for (const auto &i : icons) EXPECT_EQ(g_flightMapIconByObjectType[i[0]], i[1]) << i[0];
 }
+
+TEST_F(FlightMapCamera, CentrePickTakesTheObjectNearestTheMapCentre)
+{
+    g_screenWidth = 640, g_screenHeight = 480;
+    look_down_from(200000);
+    // slot, genus, x: a craft off to the side, one near the centre, an explosion (not pickable)
+    // right at it
+    place(2, 4, 4, 20000, 0, 0);
+    place(3, 4, 4, 2000, 0, 0);
+    place(40, 4, 13, 0, 0, 0);
+    EXPECT_EQ(FlightMap_PickObjectNearestScreenCenter(0), 3);
+    place(3, 4, 4, 2000, 0, 300000);
+    EXPECT_EQ(FlightMap_PickObjectNearestScreenCenter(0), 2) << "an object behind the camera is not pickable";
+    table[2].worldX = 400000;
+    EXPECT_EQ(FlightMap_PickObjectNearestScreenCenter(0), 0xFFFF) << "nothing near enough to the centre";
+    g_players[0].mapViewMode = 0;
+}

@@ -178,6 +178,38 @@ TEST_F(FlightObjectAnim, MovingPartsStepOnCountdown22AndItIsRearmed)
     EXPECT_EQ(g_flightGlobalCountdownTimers[22], 14);
 }
 
+TEST_F(FlightObjectAnim, WreckFlamesPlayType279sFramesOncePerFuselageMesh)
+{
+    const int32_t widths[6] = {8, 8, 8, 8, 8, 8};
+    texture_type(279, 6, widths);
+    g_modelTypeTable[279].type_flags &= (uint16_t)~0x02;
+    // flames frame before, meshes, frame after, the AI link dropped
+    const struct {
+        uint8_t before;
+        std::initializer_list<int32_t> meshes;
+        uint8_t after;
+        int dropped;
+    } cases[] = {
+        {2, {1, 3}, 3, 0},     // one fuselage mesh: one frame on
+        {2, {3, 1, 3}, 4, 0},  // two: two frames
+        {0, {3}, 0, 0},        // no flames: nothing starts
+        {6, {3}, 0, 1},        // past the last frame of a type that does not loop
+    };
+    for (const auto &k : cases) {
+        CraftRecord *c = craft(1, 10, k.meshes);
+        table[1].genus = 4;
+        c->damageBillboard = k.before;
+        place(9, 270, 13, 0, 0, 0);
+        c->controllingObject = &table[9];
+        c->controllerLinkSignature = (int16_t)table[9].signature;
+        g_flightGlobalCountdownTimers[4] = 0;
+        g_flightGlobalCountdownTimers[22] = 1;
+        FlightObject_UpdateSpecialBehavior();
+        EXPECT_EQ(+c->damageBillboard, k.after) << +k.before;
+        EXPECT_EQ(table[9].objectType == 0, k.dropped) << +k.before;
+    }
+}
+
 TEST_F(FlightObjectAnim, TurretsWithoutATargetSwayAndOthersStay)
 {
     struct Case {

@@ -147,7 +147,7 @@ TEST_F(FlightSteering, HyperspaceJumpsTwoFourThreeZeroAndRetriesAFullRegion)
     EXPECT_EQ(mobiles[1].speed, 3600) << "the jump out speeds up to 3,600";
     for (int i = 0; i < 6; i++) FlightObject_UpdatePlayerHyperspaceTransition(0);
     EXPECT_EQ(p->hyperspaceState, 4) << "a full region keeps the craft in hyperspace";
-    EXPECT_EQ(p->hyperspaceTimer, 1298 - 236) << "and the move is retried 236 ticks later";
+    EXPECT_EQ(+p->hyperspaceTimer, 1298 - 236) << "and the move is retried 236 ticks later";
     table[40].objectType = 0;
     FlightObject_UpdatePlayerHyperspaceTransition(0);
     EXPECT_EQ(p->hyperspaceState, 3);
@@ -236,8 +236,8 @@ TEST_F(FlightSteering, HyperspaceMovesInWithTheDestinationCurrentAndTheSourceCur
     EXPECT_EQ(regionIdx, 0) << "the source region is current again";
     EXPECT_EQ(g_activeRegionObjectSlotStart, 0);
     EXPECT_EQ(g_activeRegionCraftObjectSlotEnd, 16);
-    EXPECT_EQ(p->target, -1);
-    EXPECT_EQ(p->lostTarget, 5) << "the target left behind is the one lost";
+    EXPECT_EQ(+p->target, -1);
+    EXPECT_EQ(+p->lostTarget, 5) << "the target left behind is the one lost";
 
     // A destination outside the mission's regions: the craft waits in hyperspace, nothing moves.
     open_world();
@@ -413,6 +413,60 @@ TEST_F(FlightSteering, HyperspaceOutOfTheMissionBooksTheCraftGoneAndEndsOrRebind
     g_flightTraceHook = nullptr;
 }
 
+TEST_F(FlightSteering, HyperspaceOutOfTheMissionScoresTheCombatRatingAndDropsTheAiLink)
+{
+    static std::vector<std::string> seen;
+    // mission kind, wave mode, the group's wave count, local player, score gained
+    const struct {
+        uint8_t kind, wave_mode, waves;
+        int32_t local;
+        int32_t gained;
+    } cases[] = {
+        {0, 1, 0, 0, 37},                     // an ordinary jump home scores the rating
+        {2, 1, 0, 0, 0},                      // mission kind 2 does not
+        {0, 0, 0, 0, 0},                      // nor a wave mode other than 1
+        {0, 2, 0, 0, 0},   {0, 1, 99, 0, 0},  // nor a group of endless waves
+        {0, 1, 98, 1, 37},                    // any other count scores, for a remote player too
+    };
+    for (const auto &k : cases) {
+        open_mission_world(3, 2);
+        seen.clear();
+        g_flightTraceHook = [](const char *name) { seen.push_back(name); };
+        c = craft_with_def(1, 10);
+        g_modelDefs[c->modelDefIndex].combatRating = 37;
+        mission_group(0, 1, 0)->waveCount = k.waves;
+        g_missionHeader.missionKind = k.kind;
+        g_playerFlightGroupWaveMode = k.wave_mode;
+        PlayerRecord *p = fly(1);
+        g_localPlayer = k.local;
+        table[1].ownerPlayer = 0;
+        table[1].flightGroup = 0;
+        // The craft's effective AI runs through a controlling object, which goes with it.
+        place(3, 55, 4, 0, 0, 0);
+        c->controllingObject = &table[3];
+        p->score = 1000;
+        p->hyperspaceState = 2;
+        p->hyperspaceDest = 4;
+        g_elapsedTicks = 236;
+        for (int i = 0; i < 4 && p->hyperspaceState == 2; i++) FlightObject_UpdatePlayerHyperspaceTransition(0);
+        ASSERT_EQ(p->hyperspaceState, 0);
+        EXPECT_EQ(p->score, 1000 + k.gained)
+            << "kind " << +k.kind << " wave mode " << +k.wave_mode << " waves " << +k.waves;
+        EXPECT_EQ(table[3].objectType, 0) << "the controlling object is cleared";
+        auto count = [](const char *name) {
+            int n = 0;
+            for (const std::string &s : seen) n += s == name;
+            return n;
+        };
+        EXPECT_GE(count("fsfx_UpdateBeamSystemLoop"), 1) << "the beam loop stops";
+        EXPECT_EQ(count("fsfx_UpdateIncomingMissileWarning"), k.local == 0 ? 1 : 0)
+            << "the warning stops for the local player's own departure only";
+    }
+    g_playerFlightGroupWaveMode = 1;
+    g_localPlayer = 0;
+    g_flightTraceHook = nullptr;
+}
+
 TEST_F(FlightSteering, ARemotePlayerJumpingOutOfTheMissionIsAnnouncedToTheLocalOne)
 {
     c = craft_with_def(1, 10);
@@ -489,7 +543,7 @@ TEST_F(FlightSteering, HyperspaceEffectsOncePerPhaseForTheLocalPlayerOnly)
         EXPECT_EQ(g_hyperspaceStarStreakCount, k.effects ? HYPERSPACE_RANDOM_STREAKS : 0) << "the arrival's streaks";
         // Jump out: start, four partial blends, full; arrival: from dark, two partial, full at the end.
         EXPECT_EQ(count("FlightLight_BlendDirectionalLightTargets"), k.effects ? 1 + 4 + 1 + 1 + 2 + 1 : 0);
-        EXPECT_EQ(count("fsfx_PlaySound"), k.effects ? 4 : 0) << "115 out, 116 at speed, 120 inside, 117 on arrival";
+        EXPECT_EQ(count("fsfx_PlaySound"), k.effects ? 3 : 0) << "115 out, 116 at speed, 117 on arrival (no wings)";
         EXPECT_EQ(g_localPlayerLightPulses[5].on, 0) << "the arrival pulse is off again at the end";
         EXPECT_EQ(rumbles(4997), k.effects) << "the outbound jump's long rumble";
         EXPECT_EQ(rumbles(1000), k.effects) << "the inbound one";
@@ -498,6 +552,51 @@ TEST_F(FlightSteering, HyperspaceEffectsOncePerPhaseForTheLocalPlayerOnly)
     KelvoCompat_SetRumbleProvider(nullptr);
     g_flightSimSideEffectsSuppressed = 0;
     g_flightTraceHook = nullptr;
+}
+
+TEST_F(FlightSteering, ArrivalMovesTheWingsOfTypesOneAndFourBack)
+{
+    // The move's only sound is 120: the phase's first-update sound is behind it.
+    static int sounds;
+    // object type, wing state before the jump, predicted step, wing state after, sound 120 and message 134
+    const struct {
+        uint16_t type;
+        uint8_t wings_before;
+        int32_t suppressed;
+        uint8_t wings_after;
+        int heard;
+    } cases[] = {
+        {1, 3, 0, 1, 1},   // closed by the jump: moving open again
+        {4, 1, 0, 3, 1},   // moving open: moving to the second position
+        {1, 3, 1, 1, 0},   // a predicted step moves them too, silently
+        {10, 3, 0, 3, 0},  // other types have no wings
+    };
+    for (const auto &k : cases) {
+        open_world();
+        sounds = 0;
+        g_flightTraceHook = [](const char *name) { sounds += strcmp(name, "fsfx_PlaySound") == 0; };
+        CraftRecord *c = craft_with_def(1, k.type);
+        c->wingState = k.wings_before;
+        g_missionRegionCount = 2;
+        g_objectSlotsPerRegion = 32;
+        g_activeRegionCraftObjectSlotEnd = 16;
+        PlayerRecord *p = fly(1);
+        g_hudMessageEmitted = {};
+        g_flightSimSideEffectsSuppressed = k.suppressed;
+        p->hyperspaceState = 4;
+        p->hyperspaceDest = 1;
+        g_hyperspaceFxPhaseLatch = 4;
+        g_elapsedTicks = 1298;
+        FlightObject_UpdatePlayerHyperspaceTransition(0);
+        ASSERT_EQ(p->hyperspaceState, 3) << k.type;
+        const CraftRecord *moved = Object_LiveCraft(p->craftSlot);
+        ASSERT_NE(moved, nullptr);
+        EXPECT_EQ(+moved->wingState, k.wings_after) << "type " << k.type << " wings " << +k.wings_before;
+        EXPECT_EQ(sounds, k.heard) << "type " << k.type;
+        EXPECT_EQ(g_hudMessageEmitted.message == 134, k.heard) << "type " << k.type;
+    }
+    g_flightTraceHook = nullptr;
+    g_flightSimSideEffectsSuppressed = 0;
 }
 
 }  // namespace

@@ -5,6 +5,8 @@
 
 #include "classic_render/sw3d.h"
 #include "flight/flight_display.h"
+#include "flight/flight_map.h"
+#include "flight/flight_render.h"
 #include "host/console.h"
 #include "hud/hud.h"
 #include "options/dinput.h"
@@ -108,6 +110,75 @@ TEST_F(FlightUpdate, SecondButtonTapPicksHoldSwaps)
     EXPECT_EQ(count("Player_PickTargetInSight"), 0) << "releasing a long hold picks nothing";
 }
 
+TEST_F(FlightUpdate, SecondButtonTapOnTheMapPicksTheCentreObject)
+{
+    g_screenWidth = 640, g_screenHeight = 480;
+    c->systemFlagsWorking = 0xFFFF;  // the targeting system works
+    place(2, 4, 4, 0, 0, -200000);
+    give_craft(2);
+    // view, target after a tap
+    const struct {
+        const char *what;
+        uint8_t map_view, detached;
+        int32_t target;
+    } cases[] = {
+        {"the map view picks the object below its centre", 255, 0, 2},
+        {"a detached camera outside the map picks nothing", 0, 1, -1},
+    };
+    for (const auto &k : cases) {
+        p->target = -1;
+        PlayerCameraBlock b;
+        FlightView_LoadCameraBlock(0, &b);
+        b.camObject = b.camLookAtObject = 0xFFFF;
+        b.camX = b.camY = b.camZ = 0;
+        FlightView_StoreCameraBlock(0, &b);
+        p->mapViewMode = k.map_view;
+        p->camDetached = k.detached;
+        calls.clear();
+        update(0, 0, 0, 2, 0, 8);
+        update(0, 0, 0, 0, 0, 8);
+        EXPECT_EQ(count("Player_PickTargetInSight"), 0) << k.what;
+        EXPECT_EQ(+p->target, k.target) << k.what;
+    }
+    p->mapViewMode = 0, p->camDetached = 0;
+}
+
+TEST_F(FlightUpdate, TheFilmOverlaysViewFallsBackToTheLocalCraftWhenItsObjectIsGone)
+{
+    place(5, 270, 13, 0, 0, 0);  // a transient effect
+    place(6, 10, 4, 0, 0, 0);    // a live craft
+    // overlay open, view object, second object -> view object, second object after the update
+    const struct {
+        const char *what;
+        int open;
+        int32_t view, second, view_after, second_after;
+    } cases[] = {
+        {"a free view object", 1, 7, 6, 1, 6},
+        {"a transient view object; the second object was the craft", 1, 5, 1, 1, 0xFFFF},
+        {"a live view object; a freed second object", 1, 6, 9, 6, 0xFFFF},
+        {"the overlay closed: nothing", 0, 7, 9, 7, 9},
+    };
+    for (const auto &k : cases) {
+        g_filmPlaybackMode = 2;
+        g_filmOverlayActive = (uint8_t)k.open;
+        g_filmOverlayViewState.camObject = k.view;
+        g_filmOverlayViewState.camLookAtObject = k.second;
+        update(0, 0, 0);
+        EXPECT_EQ(g_filmOverlayViewState.camObject, k.view_after) << k.what;
+        EXPECT_EQ(g_filmOverlayViewState.camLookAtObject, k.second_after) << k.what;
+        EXPECT_EQ(+g_filmOverlayActive, k.open) << k.what;
+    }
+    // The player's own camera object gone: both go back to the craft.
+    g_filmOverlayActive = 1;
+    g_filmOverlayViewState.camObject = 6;
+    p->cameraFocus = 7;
+    update(0, 0, 0);
+    EXPECT_EQ(+p->cameraFocus, 1);
+    EXPECT_EQ(g_filmOverlayViewState.camObject, 1);
+    g_filmPlaybackMode = 0, g_filmOverlayActive = 0;
+    memset(&g_filmOverlayViewState, 0, sizeof g_filmOverlayViewState);
+}
+
 TEST_F(FlightUpdate, ChatLineEditing)
 {
     p->chatMode = 1;
@@ -149,6 +220,23 @@ TEST_F(FlightUpdate, BlockingPauseHoldsTheWorldUntilAKey)
     EXPECT_EQ(DInput_HasKeyReady(), 0) << "and is taken";
     Flight_StepSimToTime(8);
     EXPECT_EQ(g_gameTime, 8u);
+}
+
+TEST_F(FlightUpdate, TheBlockingPauseDrawsTheSoftwareFrameOnceMore)
+{
+    static int fills;
+    fills = 0;
+    int32_t (*saved)(void) = g_flightFillClipRectFn;
+    g_flightFillClipRectFn = []() -> int32_t {
+        ++fills;
+        return 0;
+    };
+    g_useHardware3D = 0;
+    update(0, 0, 0, 0, 143);
+    EXPECT_EQ(g_flightBlockingPauseActive, 1);
+    EXPECT_EQ(fills, 1) << "the frame under the pause message is filled once";
+    g_flightBlockingPauseActive = 0;
+    g_flightFillClipRectFn = saved;
 }
 
 TEST_F(FlightUpdate, LostCraftIsReplacedOnlyInMissionKindFour)

@@ -458,7 +458,7 @@ TEST_F(Players, HyperspaceCommandByCourseDriveAndBlockers)
         EXPECT_EQ(+p->hyperspaceState, k.state);
         EXPECT_EQ(g_flightMissionEndPending, k.course ? 1 : 0);
         if (k.message) EXPECT_EQ(shown(k.message), 1);
-        if (k.state) EXPECT_EQ(+c->flags39 & 3, 3) << "the jump is announced once";
+        if (k.state) EXPECT_EQ(+c->wingState & 3, 3) << "the jump is announced once";
     }
     g_obstacleCourseModeActive = 0;
 }
