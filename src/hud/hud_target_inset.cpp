@@ -16,6 +16,7 @@
 #include "classic_render/scene_billboard.h"
 #include "classic_render/sw3d.h"
 #include "classic_render/transfm2.h"
+#include "combat/damage.h"
 #include "combat/effects.h"
 #include "combat/object_trail.h"
 #include "flight/flight.h"
@@ -165,6 +166,7 @@ static void draw_as_craft(ObjectSlot *o, int32_t slot, int with_craft)
     g_curCraft = with_craft && o->mobileObject ? o->mobileObject->craft : nullptr;
     FVIEW_SetObjectTransform(o->roll, o->pitch, o->yaw, 0, slot);
     FlightLight_SetupTargetInsetObjectLighting(slot);
+    Damage_QueueCraftBillboards(slot);
     RenderScene_DrawObjectModel(o);
     g_objectPointLightCount = 0;
 }
