@@ -165,6 +165,19 @@ int32_t MxShutdownSubsystems(void)
     return teardown() != 0 ? -1 : 0;
 }
 
+int32_t MxTeardownSubsystems(void) { return teardown() != 0 ? -1 : 0; }
+
+// The render pause state alone; the pause count stays as it is.
+static void set_engine_paused(int32_t paused)
+{
+    MxIncBusyCount();
+    g_mxEnginePaused = paused;
+    MxDecBusyCount();
+}
+
+void MxPauseEngine(void) { set_engine_paused(1); }
+void MxResumeEngine(void) { set_engine_paused(0); }
+
 int32_t MxPauseRefInc(void)
 {
     if (g_mxPauseCount++ == 0) {
@@ -336,6 +349,24 @@ int32_t MxSwitchStream(int32_t old_sound, int32_t new_sound, int32_t fade_ms, in
 int32_t MxSetParam(int32_t sound_id, int32_t parameter, int32_t value)
 {
     return MxTrSetParam(sound_id, parameter, value);
+}
+
+static int32_t busy_param(int32_t sound_id, int32_t parameter)
+{
+    MxIncBusyCount();
+    int32_t value = MxGetParam(sound_id, parameter);
+    MxDecBusyCount();
+    return value;
+}
+
+int32_t MxGetStreamingSoundPos(void)
+{
+    for (uint32_t id = MxGetNextSound(0); id; id = MxGetNextSound(id)) {
+        if (busy_param((int32_t)id, MX_PARAM_STREAMING) != 0 &&
+            busy_param((int32_t)id, MX_PARAM_BUFFER) == MX_MUSIC_BUFFER)
+            return busy_param((int32_t)id, MX_PARAM_POSITION);
+    }
+    return -4;
 }
 
 // ---- Commands, triggers and fades ------------------------------------------------------------------
@@ -661,4 +692,29 @@ int32_t MxTriggersInit(void)
     g_mxTriggersActive = 0;
     g_mxMarkerDepth = 0;
     return 0;
+}
+
+int32_t MxSetTriggerCore(int32_t sound, const char *marker, int32_t opcode, const int32_t *args, int32_t count)
+{
+    return MxSetTrigger(sound, marker, opcode, args, count);
+}
+
+int32_t MxCheckTriggerCore(int32_t sound, const char *marker, int32_t opcode)
+{
+    return MxCheckTrigger(sound, marker, opcode);
+}
+
+int32_t MxClearTriggerCore(int32_t sound, const char *marker, int32_t opcode)
+{
+    return MxClearTrigger(sound, marker, opcode);
+}
+
+int32_t MxDeferCommandCore(int32_t ticks, int32_t opcode, const int32_t *args, int32_t count)
+{
+    return MxDeferCommand(ticks, opcode, args, count);
+}
+
+int32_t MxFadeParamCore(int32_t sound, int32_t parameter, int32_t target, int32_t time)
+{
+    return MxFadeParam(sound, parameter, target, time);
 }

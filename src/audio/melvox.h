@@ -111,6 +111,11 @@ void MxShutdown(void);
 // 49, or -1 when already up or a subsystem fails.
 int32_t MxInitSubsystems(void);
 int32_t MxShutdownSubsystems(void);
+// The subsystems' teardown without the initialised test: 0, -1 when the output does not stop.
+int32_t MxTeardownSubsystems(void);
+// The render pause state alone, without the pause count.
+void MxPauseEngine(void);
+void MxResumeEngine(void);
 int32_t MxPause(void);
 int32_t MxResume(void);
 int32_t MxPauseRefInc(void);
@@ -140,6 +145,8 @@ int32_t MxStartSound(int32_t sound_id, int32_t priority);
 int32_t MxStartStream(int32_t sound_id, int32_t priority, int32_t buffer_index);
 int32_t MxSwitchStream(int32_t old_sound, int32_t new_sound, int32_t fade_ms, int32_t sync, int32_t offset_sync);
 int32_t MxSetParam(int32_t sound_id, int32_t parameter, int32_t value);
+// The play position in ms of the lowest sound id streaming through the music buffer; -4 when none.
+int32_t MxGetStreamingSoundPos(void);
 // Formats into the message buffer, which nothing shows.
 void MxPrintf(const char *format, ...);
 
@@ -168,3 +175,9 @@ int32_t MxTriggersInit(void);
 // One heartbeat step of the fades, and of the deferred commands.
 int32_t MxProcessFades(void);
 int32_t MxProcessTriggers(void);
+// Twins of the calls above.
+int32_t MxSetTriggerCore(int32_t sound, const char *marker, int32_t opcode, const int32_t *args, int32_t count);
+int32_t MxCheckTriggerCore(int32_t sound, const char *marker, int32_t opcode);
+int32_t MxClearTriggerCore(int32_t sound, const char *marker, int32_t opcode);
+int32_t MxDeferCommandCore(int32_t ticks, int32_t opcode, const int32_t *args, int32_t count);
+int32_t MxFadeParamCore(int32_t sound, int32_t parameter, int32_t target, int32_t time);

@@ -83,6 +83,19 @@ static int32_t source_rate(const MxTrack *track, int32_t rate)
     return (int32_t)(((int64_t)track->rateFactor * rate) >> 8);
 }
 
+MxDispatch *MxGetDispatch(int32_t k) { return k >= 0 && k < MX_TRACKS ? &g_mxDispatchPool[k] : nullptr; }
+
+int32_t MxGetFadeOutGain(const MxDispatch *d)
+{
+    return ((d->fadeVolume >> 16) + 1) * track_gain(&g_mxTrackPool[d - g_mxDispatchPool]) / 128;
+}
+
+int32_t MxGetFadeInGain(MxDispatch *d, int32_t bytes)
+{
+    if (d->fadeStep == 0) d->fadeStep = -(FADE_VOLUME_FULL / (bytes > 2 ? bytes : 2));
+    return (128 - (d->fadeVolume >> 16)) * track_gain(&g_mxTrackPool[d - g_mxDispatchPool]) / 128;
+}
+
 // Mixes one piece of the crossfade tail at `output_offset`, at most `frames` output frames, at the
 // tail's falling level. 0 when not even one frame is left (the buffer stays).
 static int32_t mix_fade_piece(MxTrack *track, MxDispatch *d, int32_t frames, int32_t output_offset)
@@ -100,7 +113,7 @@ static int32_t mix_fade_piece(MxTrack *track, MxDispatch *d, int32_t frames, int
         return 0;
     }
     int32_t bytes = (int32_t)((int64_t)in * f / 8);
-    int32_t level = ((d->fadeVolume >> 16) + 1) * track_gain(track) / 128;
+    int32_t level = MxGetFadeOutGain(d);
     int64_t volume = (int64_t)d->fadeVolume + (int64_t)bytes * d->fadeStep;
     d->fadeVolume = volume < 0 ? 0 : volume > FADE_VOLUME_FULL ? FADE_VOLUME_FULL : (int32_t)volume;
     MxMixSource(d->fadeBuf + d->fadeRead, in, d->fadeBits, d->fadeChannels, track->bigEndian, out, output_offset, level,
@@ -187,8 +200,7 @@ static void render_track(MxTrack *track, MxDispatch *d, int32_t frames)
                 mixed_in = (int32_t)((int64_t)s * mixed_out / MX_OUTPUT_RATE);
                 from = samples + (int64_t)(in - mixed_in) * f / 8;
             }
-            if (d->fadeStep == 0) d->fadeStep = -(FADE_VOLUME_FULL / (d->fadeLeft > 2 ? d->fadeLeft : 2));
-            level = (128 - (d->fadeVolume >> 16)) * track_gain(track) / 128;
+            level = MxGetFadeInGain(d, d->fadeLeft);
         }
         if (mixed_in > 0 && mixed_out > 0)
             MxMixSource(from, mixed_in, track->bits, track->channels, track->bigEndian, mixed_out, m, level,
@@ -258,30 +270,43 @@ static int32_t dispatch_start(MxTrack *track, MxDispatch *d, int32_t buffer_id)
     return -1;
 }
 
+// A free track, else the one the lowest priority gives way, the oldest among equals, unless the
+// new sound ranks below it (null).
+static MxTrack *find_track(int32_t priority)
+{
+    for (int32_t k = 0; k < track_count(); k++)
+        if (!g_mxTrackPool[k].soundId) return &g_mxTrackPool[k];
+    MxPrintf("ERR: no spare tracks...");
+    MxTrack *victim = nullptr;
+    for (int32_t k = 0; k < track_count(); k++) {
+        MxTrack *t = &g_mxTrackPool[k];
+        if (!victim || t->priority < victim->priority || (t->priority == victim->priority && t->order < victim->order))
+            victim = t;
+    }
+    if (!victim || priority < victim->priority) return nullptr;
+    free_track(victim);
+    return victim;
+}
+
+MxTrack *MxAllocTrack(int32_t priority)
+{
+    if (priority < 0) priority = 0;
+    if (priority > 127) priority = 127;
+    MxIncBusyCount();
+    MxTrack *track = find_track(priority);
+    MxDecBusyCount();
+    return track;
+}
+
 int32_t MxStartSoundCore(int32_t sound_id, int32_t priority, int32_t buffer_index)
 {
     if (priority < 0) priority = 0;
     if (priority > 127) priority = 127;
     MxIncBusyCount();
-    MxTrack *track = nullptr;
-    for (int32_t k = 0; k < track_count() && !track; k++)
-        if (!g_mxTrackPool[k].soundId) track = &g_mxTrackPool[k];
+    MxTrack *track = find_track(priority);
     if (!track) {
-        // The lowest priority gives way, the oldest among equals, unless the new sound ranks below.
-        MxPrintf("ERR: no spare tracks...");
-        MxTrack *victim = nullptr;
-        for (int32_t k = 0; k < track_count(); k++) {
-            MxTrack *t = &g_mxTrackPool[k];
-            if (!victim || t->priority < victim->priority ||
-                (t->priority == victim->priority && t->order < victim->order))
-                victim = t;
-        }
-        if (!victim || priority < victim->priority) {
-            MxDecBusyCount();
-            return -6;
-        }
-        free_track(victim);
-        track = victim;
+        MxDecBusyCount();
+        return -6;
     }
     memset(track, 0, sizeof *track);
     track->soundId = sound_id;
@@ -310,6 +335,8 @@ int32_t MxStopSound(int32_t sound_id)
     return 0;
 }
 
+int32_t MxStopSoundCore(int32_t sound_id) { return MxStopSound(sound_id); }
+
 int32_t MxStopAllSoundsCore(void)
 {
     for (int32_t k = 0; k < MX_TRACKS; k++)
@@ -327,19 +354,15 @@ int32_t MxStopAllSounds(void)
 
 uint32_t MxGetNextSound(uint32_t after)
 {
-    uint32_t floor = 0;
-    if (after) {
-        MxTrack *t = track_of((int32_t)after);
-        if (!t) return 0;
-        floor = t->order;
-    }
-    MxTrack *next = nullptr;
+    uint32_t next = 0;
     for (int32_t k = 0; k < track_count(); k++) {
-        MxTrack *t = &g_mxTrackPool[k];
-        if (t->soundId && t->order > floor && (!next || t->order < next->order)) next = t;
+        uint32_t id = (uint32_t)g_mxTrackPool[k].soundId;
+        if (id > after && (!next || id < next)) next = id;
     }
-    return next ? (uint32_t)next->soundId : 0;
+    return next;
 }
+
+uint32_t MxNextSoundId(uint32_t after) { return MxGetNextSound(after); }
 
 static int32_t *param_field(MxTrack *t, int32_t parameter)
 {
@@ -447,6 +470,9 @@ int32_t MxGetHook(int32_t sound_id)
     MxTrack *t = track_of(sound_id);
     return t ? t->hook : -4;
 }
+
+int32_t MxSetHookCore(int32_t sound_id, int32_t hook) { return MxSetHook(sound_id, hook); }
+int32_t MxGetHookCore(int32_t sound_id) { return MxGetHook(sound_id); }
 
 // The outgoing sound's next bytes become the crossfade tail of a switch.
 static void fill_switch_tail(MxTrack *t, MxDispatch *d, int32_t fade_ms, int32_t sync)
@@ -660,3 +686,52 @@ int32_t MxRestoreTracks(const uint8_t *source)
 
 // Gains are read from the groups as each block is mixed.
 void MxTrApplyGroupGains(void) {}
+
+int32_t MxFeedSoundCore(int32_t sound_id, const void *data, int32_t length, int32_t eof)
+{
+    return MxFeedSound(sound_id, data, length, eof);
+}
+
+int32_t MxQueryStreamCore(int32_t sound_id, int32_t *size, int32_t *threshold, int32_t *fill, int32_t *eof)
+{
+    return MxQueryStream(sound_id, size, threshold, fill, eof);
+}
+
+// The two list forms differ only in how they name themselves in the message buffer.
+static int32_t list_add(MxListLink **head, MxListLink *item, const char *who)
+{
+    if (!head || !item || item->prev || item->next) {
+        MxPrintf("%slist arg err when adding...", who);
+        return -5;
+    }
+    item->next = *head;
+    if (*head) (*head)->prev = item;
+    *head = item;
+    return 0;
+}
+
+static int32_t list_remove(MxListLink **head, MxListLink *item, const char *who)
+{
+    if (!head || !item || !*head) {
+        MxPrintf("%slist arg err when removing...", who);
+        return -5;
+    }
+    MxListLink *at = *head;
+    while (at && at != item) at = at->next;
+    if (!at) {
+        MxPrintf("%sitem not on list...", who);
+        return -3;
+    }
+    if (item->prev)
+        item->prev->next = item->next;
+    else
+        *head = item->next;
+    if (item->next) item->next->prev = item->prev;
+    item->prev = item->next = nullptr;
+    return 0;
+}
+
+int32_t MxListAdd2(MxListLink **head, MxListLink *item) { return list_add(head, item, "ERR: "); }
+int32_t MxListRemove2(MxListLink **head, MxListLink *item) { return list_remove(head, item, "ERR: "); }
+int32_t MxListAdd(MxListLink **head, MxListLink *item) { return list_add(head, item, "Melvox.C: "); }
+int32_t MxListRemove(MxListLink **head, MxListLink *item) { return list_remove(head, item, "Melvox.C: "); }
