@@ -333,7 +333,13 @@ void MxUpdate(void)
     script_command(MX_SCRIPT_REFRESH, 0);
 }
 int32_t MxSetVolume(int32_t group, int32_t volume) { return MxSetGroupVol(group, volume); }
-int32_t MxStartSound(int32_t, int32_t) { return -1; }
+int32_t MxStartSound(int32_t sound_id, int32_t priority)
+{
+    if (!MxIsValidSoundId((uint32_t)sound_id)) return -1;
+    const uint8_t *block = (const uint8_t *)MxMapSoundAddr(sound_id, 0);
+    if (!block || memcmp(block, "Melv", 4) != 0) return -1;
+    return MxStartSoundCore(sound_id, priority, 0);
+}
 
 int32_t MxStartStream(int32_t sound_id, int32_t priority, int32_t buffer_index)
 {

@@ -140,7 +140,8 @@ void MxUpdate(void);
 int32_t MxSetState(int32_t state);
 int32_t MxSetSequence(int32_t sequence);
 int32_t MxSetVolume(int32_t group, int32_t volume);
-// -1: no sound is memory-resident in this program.
+// Plays a sound the host holds in memory (its sound-address slot gives a Melv block); -1 without
+// one, as always in this program, whose slot answers null.
 int32_t MxStartSound(int32_t sound_id, int32_t priority);
 int32_t MxStartStream(int32_t sound_id, int32_t priority, int32_t buffer_index);
 int32_t MxSwitchStream(int32_t old_sound, int32_t new_sound, int32_t fade_ms, int32_t sync, int32_t offset_sync);

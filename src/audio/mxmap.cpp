@@ -123,6 +123,22 @@ static int32_t first_zone(MxTrack *track, MxDispatch *dispatch)
     return 0;
 }
 
+// A Melv map opens with its format, at the offset where the data follow the map.
+static int32_t check_first_format(const MxTrack *track, MxDispatch *dispatch)
+{
+    if (map_end(dispatch->map) < 8 + 28 || word(dispatch->map, 8) != TAG_FRMT) {
+        MxPrintf("ERR: expected 'FRMT' at start of map...");
+        dispatch->map[0] = 0;
+        return -1;
+    }
+    if ((int32_t)word(dispatch->map, 16) != track->offset) {
+        MxPrintf("ERR: GetMap() expected data to follow map...");
+        dispatch->map[0] = 0;
+        return -1;
+    }
+    return 0;
+}
+
 // The map of a Melv sound at the ring's read position, taken out of the stream.
 static int32_t stream_map(MxTrack *track, MxDispatch *dispatch, const uint8_t *head)
 {
@@ -202,6 +218,36 @@ static int32_t riff_map(MxTrack *track, MxDispatch *dispatch, const uint8_t *hea
     return 0;
 }
 
+// The map at the head of a sound resident in memory; its data follow the map.
+static int32_t memory_map(MxTrack *track, MxDispatch *dispatch)
+{
+    const uint8_t *head = (const uint8_t *)MxMapSoundAddr(track->soundId, 0);
+    if (!head) {
+        MxPrintf("ERR: GetMap() couldn't get sound address...");
+        return -1;
+    }
+    if (MxReadBE32(head) != TAG_MELV || MxReadBE32(head + 8) != TAG_MAP) {
+        MxPrintf("ERR1: unrecognized file format in stream buf... %x %x %x %x", head[0], head[1], head[2], head[3]);
+        return -1;
+    }
+    uint32_t map_size = MxReadBE32(head + 12);
+    if (map_size > MX_MAP_BYTES - 8) {
+        MxPrintf("ERR: MAP TOO BIG (%lu)!!!...", (unsigned long)map_size + 8);
+        return -1;
+    }
+    track->offset = (int32_t)map_size + 24;
+    if (MxConvertMap(head + 8, (int32_t)map_size + 8, dispatch->map) != 0) {
+        MxPrintf("ERR: ConvertMap() failed...");
+        dispatch->map[0] = 0;
+        return -1;
+    }
+    if (check_first_format(track, dispatch) != 0) return -1;
+    track->mapLoaded = 1;
+    track->regionLeft = 0;
+    MxPrintf("End of NON-Stream section.\n");
+    return 0;
+}
+
 int32_t MxGetMap(MxTrack *track, MxDispatch *dispatch)
 {
     int32_t loaded = track->mapLoaded && word(dispatch->map, 0) == TAG_MAP;
@@ -210,11 +256,7 @@ int32_t MxGetMap(MxTrack *track, MxDispatch *dispatch)
         MxPrintf("ERR: GetMap found offset but no map...");
         return -1;
     }
-    if (!dispatch->stream) {
-        // No sound of this program is resident in memory.
-        if (!MxMapSoundAddr(track->soundId, 0)) MxPrintf("ERR: GetMap() couldn't get sound address...");
-        return -1;
-    }
+    if (!dispatch->stream) return memory_map(track, dispatch);
     // A stream begun again at 0 takes its header out once more.
     MxStream *stream = dispatch->stream;
     int32_t peek = HEADER_PEEK;
@@ -238,16 +280,7 @@ int32_t MxGetMap(MxTrack *track, MxDispatch *dispatch)
         }
         int32_t result = stream_map(track, dispatch, head);
         if (result != 0) return result;
-        if (map_end(dispatch->map) < 8 + 28 || word(dispatch->map, 8) != TAG_FRMT) {
-            MxPrintf("ERR: expected 'FRMT' at start of map...");
-            dispatch->map[0] = 0;
-            return -1;
-        }
-        if ((int32_t)word(dispatch->map, 16) != track->offset) {
-            MxPrintf("ERR: GetMap() expected data to follow map...");
-            dispatch->map[0] = 0;
-            return -1;
-        }
+        if (check_first_format(track, dispatch) != 0) return -1;
     }
     track->mapLoaded = 1;
     track->regionLeft = 0;

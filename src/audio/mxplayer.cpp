@@ -186,8 +186,12 @@ static void render_track(MxTrack *track, MxDispatch *d, int32_t frames)
             if (d->zones) d->zones->offset += bytes, d->zones->size -= bytes;
             d->starved = 0;
         } else {
-            MxPrintf("ERR: dispatch got NULL file addr... %d", track->soundId);
-            return;
+            const uint8_t *base = (const uint8_t *)MxResAddr(track->soundId, 0);
+            if (!base) {
+                MxPrintf("ERR: dispatch got NULL file addr... %d", track->soundId);
+                return;
+            }
+            samples = base + track->offset;
         }
         int32_t level = track_gain(track), mixed_in = in, mixed_out = out;
         const uint8_t *from = samples;

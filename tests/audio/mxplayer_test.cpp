@@ -223,6 +223,50 @@ TEST_F(MxTracks, AWaveFilePlaysAsOneRegionAndEnds)
     }
 }
 
+// A sound the host holds in memory: the two memory-resident slots hand out its Melv block.
+std::vector<uint8_t> g_residentSound;
+void *ResidentSound(int32_t id, void *)
+{
+    return id == 77 && !g_residentSound.empty() ? g_residentSound.data() : nullptr;
+}
+void *ResidentData(int32_t id, int32_t) { return ResidentSound(id, nullptr); }
+
+TEST_F(MxTracks, AMemoryResidentSoundPlaysItsRegionAndEnds)
+{
+    MxScriptHost saved = g_mxScriptHost;
+    g_mxScriptHost.soundAddress = ResidentSound;
+    g_mxScriptHost.resourceAddress = ResidentData;
+    EXPECT_EQ(MxStartSound(77, 50), -1) << "no block";
+    g_residentSound = std::vector<uint8_t>(64, 'R');
+    EXPECT_EQ(MxStartSound(77, 50), -1) << "no Melv block";
+    EXPECT_EQ(MxStartSound(0, 50), -1) << "no valid id";
+    const int32_t frames = 1024;
+    g_residentSound = formats::Melv(22050, 2, {{MelvEvent::REGION, 0, frames * 4}, {MelvEvent::STOP, frames * 4}},
+                                    formats::MelvTone(frames, 2, 1000));
+    ASSERT_EQ(MxStartSound(77, 50), 0);
+    const MxTrack *t = &g_mxTrackPool[0];
+    ASSERT_EQ(t->soundId, 77);
+    EXPECT_EQ(Dispatch()->stream, nullptr);
+    EXPECT_EQ(t->offset, DataOffset(g_residentSound));
+    EXPECT_EQ(t->regionLeft, frames * 4) << "navigated to its region";
+    EXPECT_STREQ(g_mxLogBuf, "End of NON-Stream section.\n");
+    MxClearMixBuffer();
+    MxRenderTracks(512);
+    EXPECT_EQ(t->offset, DataOffset(g_residentSound) + 512 * 4);
+    EXPECT_EQ(std::abs(g_mxMixBuffer[0]), 1000 * 128) << "the first frame of the data, at stereo gain 128";
+    for (int32_t i = 0; i < 4 && t->soundId; i++) MxRenderTracks(512);
+    EXPECT_EQ(t->soundId, 0) << "the STOP ends it";
+    // Through the dispatcher's opcode 8 too; a block that is no Melv map fails to start.
+    intptr_t start[MX_COMMAND_OPERANDS] = {77, 50};
+    EXPECT_EQ(MxCommandDispatch(8, start), 0);
+    MxStopAllSoundsCore();
+    g_residentSound[8] = 'X';
+    EXPECT_EQ(MxStartSound(77, 50), -1);
+    EXPECT_EQ(t->soundId, 0);
+    g_residentSound.clear();
+    g_mxScriptHost = saved;
+}
+
 TEST_F(MxTracks, StealingTakesTheOldestOfTheLowestPriority)
 {
     int32_t id = Open("steal", formats::MelvLoop(22050, 2, formats::MelvTone(4096, 2, 1000)));
