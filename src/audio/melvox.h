@@ -6,6 +6,7 @@
 
 #include <stdint.h>
 
+#include "audio/mxscript.h"
 #include "legacy_api/dsound.h"
 
 struct SDL_Mutex;
@@ -26,6 +27,8 @@ enum {
     MX_SOUND_BUFFER_THRESHOLD = 352000,
     // The saved engine block: version, fades, marker triggers, deferred commands, then the records.
     MX_SAVE_HEADER_BYTES = 3492,
+    MX_SAVE_FADES_BYTES = 640,
+    MX_SAVE_TRIGGERS_BYTES = 2848,  // the marker triggers, then the deferred commands
     MX_SAVE_MIN_BYTES = 80000,
     MX_SAVE_WORK_BYTES = 131072,
 };
@@ -128,6 +131,12 @@ int32_t MxSaveState(uint8_t *buffer, int32_t size);
 // Stops every sound; -1 for another version or a short image, else the bytes read. Stored triggers
 // and deferred commands naming opcodes 5, 6, 28 or 29 are dropped.
 int32_t MxRestoreState(const uint8_t *buffer, int32_t size);
+// The fade table, and the marker triggers with the deferred commands: bytes written, -5 when the
+// buffer is smaller. The restores check the records and set the active flags.
+int32_t MxSaveFades(uint8_t *buffer, int32_t size);
+int32_t MxRestoreFades(const uint8_t *buffer);
+int32_t MxSaveTriggers(uint8_t *buffer, int32_t size);
+int32_t MxRestoreTriggers(const uint8_t *buffer);
 // The engine block and the script's block, each behind its length; 0, or 1 without memory.
 int32_t MxSaveGame(int32_t (*write)(const void *data, int32_t count));
 // 0 when the script's block was taken back, else 1; lengths outside 0-131,072 are refused.
@@ -148,6 +157,15 @@ int32_t MxSwitchStream(int32_t old_sound, int32_t new_sound, int32_t fade_ms, in
 int32_t MxSetParam(int32_t sound_id, int32_t parameter, int32_t value);
 // The play position in ms of the lowest sound id streaming through the music buffer; -4 when none.
 int32_t MxGetStreamingSoundPos(void);
+// Script commands 7, 8, 0, 2, 3 and 4 inside the busy bracket. An attribute's size operand is
+// the names buffer's (index 10000); the restore takes the block's length.
+int32_t MxSetCuePoint(int32_t cue);
+int32_t MxSetAttribute(int32_t index, intptr_t value, int32_t size);
+int32_t MxInitializeScript(MxHostLoadFn load, MxHostFreeFn free, MxHostLoadFn open, MxHostFreeFn close,
+                           int32_t setting1, int32_t setting2, int32_t enable);
+int32_t MxSaveScript(uint8_t *buffer, int32_t size);
+int32_t MxRestoreScript(const uint8_t *buffer, int32_t size);
+int32_t MxRefreshScript(void);
 // Formats into the message buffer, which nothing shows.
 void MxPrintf(const char *format, ...);
 

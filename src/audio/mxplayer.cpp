@@ -334,9 +334,10 @@ int32_t MxStartSoundCore(int32_t sound_id, int32_t priority, int32_t buffer_inde
 int32_t MxStopSound(int32_t sound_id)
 {
     MxIncBusyCount();
-    for (MxTrack *t = track_of(sound_id); t; t = track_of(sound_id)) free_track(t);
+    int32_t result = -1;
+    for (MxTrack *t = track_of(sound_id); t; t = track_of(sound_id)) free_track(t), result = 0;
     MxDecBusyCount();
-    return 0;
+    return result;
 }
 
 int32_t MxStopSoundCore(int32_t sound_id) { return MxStopSound(sound_id); }

@@ -89,6 +89,7 @@ MxTrack *MxAllocTrack(int32_t priority);
 // Starts the sound on a free track (or steals the lowest priority below `priority`): 0, -1 for a
 // sound whose map cannot be read, -6 with no track to take.
 int32_t MxStartSoundCore(int32_t sound_id, int32_t priority, int32_t buffer_index);
+// 0 when a track was stopped, -1 when none played the sound.
 int32_t MxStopSound(int32_t sound_id);
 int32_t MxStopSoundCore(int32_t sound_id);
 int32_t MxStopAllSounds(void);

@@ -316,6 +316,34 @@ TEST_F(MxTracks, SoundsAreVisitedByAscendingIdAndTheStreamingPosition)
     for (int32_t k = 0; k < 4; k++) g_mxTrackPool[k] = MxTrack{};
 }
 
+TEST_F(MxTracks, TheSavedSectionsOfFadesAndTriggers)
+{
+    std::vector<uint8_t> buffer(MX_SAVE_TRIGGERS_BYTES);
+    EXPECT_EQ(MxSaveFades(buffer.data(), MX_SAVE_FADES_BYTES - 1), -5);
+    EXPECT_EQ(MxSaveTriggers(buffer.data(), MX_SAVE_TRIGGERS_BYTES - 1), -5);
+    ASSERT_EQ(MxSetTrigger(40, "exit", 9, nullptr, 0), 0);
+    ASSERT_EQ(MxDeferCommand(3, 9, nullptr, 0), 0);
+    EXPECT_EQ(MxSaveTriggers(buffer.data(), (int32_t)buffer.size()), MX_SAVE_TRIGGERS_BYTES);
+    MxTriggersInit();
+    g_mxTriggersActive = 0;
+    EXPECT_EQ(MxRestoreTriggers(buffer.data()), MX_SAVE_TRIGGERS_BYTES);
+    EXPECT_EQ(MxCheckTriggerCore(40, "exit", 9), 1);
+    EXPECT_EQ(g_mxTriggers[0].ticks, 3);
+    EXPECT_EQ(g_mxTriggersActive, 1);
+    EXPECT_EQ(MxClearTriggerCore(40, nullptr, -1), 0);
+    EXPECT_EQ(MxCheckTrigger(-1, nullptr, -1), 0);
+    MxTriggersInit();
+    g_mxFades[3] = MxFade{1, 40, 1536, 100, 10, 10, -1, 0, 0, -1};
+    EXPECT_EQ(MxSaveFades(buffer.data(), MX_SAVE_FADES_BYTES), MX_SAVE_FADES_BYTES);
+    MxFadesInit();
+    g_mxFadesActive = 0;
+    EXPECT_EQ(MxRestoreFades(buffer.data()), MX_SAVE_FADES_BYTES);
+    EXPECT_EQ(g_mxFades[3].value, 100);
+    EXPECT_EQ(g_mxFadesActive, 1);
+    MxFadesInit();
+    EXPECT_EQ(MxStopSound(40), -1) << "nothing played it";
+}
+
 TEST_F(MxTracks, PausingTheEngineLeavesThePauseCount)
 {
     g_mxPauseCount = 0;
