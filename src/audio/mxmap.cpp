@@ -305,7 +305,7 @@ int32_t MxMatchJumpHook(int32_t *hook, int32_t jump_hook)
 
 // The first event at `offset` (previous null) or the one after `previous` at the same offset;
 // -1 when there is none.
-static int32_t next_map_event(const uint8_t *map, int32_t offset, int32_t previous)
+int32_t MxGetNextMapEvent(const uint8_t *map, int32_t offset, int32_t previous)
 {
     int32_t end = map_end(map);
     if (previous < 0) {
@@ -400,7 +400,7 @@ static int32_t navigate(MxTrack *track, MxDispatch *dispatch)
     }
     const uint8_t *map = dispatch->map;
     for (int32_t jumps = 0; jumps < JUMPS_PER_NAVIGATION; jumps++) {
-        int32_t at = next_map_event(map, track->offset, -1);
+        int32_t at = MxGetNextMapEvent(map, track->offset, -1);
         int32_t jumped = 0;
         while (at >= 0 && !jumped) {
             uint32_t tag = word(map, at);
@@ -437,7 +437,7 @@ static int32_t navigate(MxTrack *track, MxDispatch *dispatch)
                 MxPrintf("ERR: Unrecognized map event at offset %lx...", (unsigned long)track->offset);
                 return -1;
             }
-            at = next_map_event(map, track->offset, at);
+            at = MxGetNextMapEvent(map, track->offset, at);
         }
         if (!jumped) {
             MxPrintf("ERR: no more map events at offset %lx...", (unsigned long)track->offset);
@@ -520,8 +520,22 @@ void MxPrepareToJump(MxTrack *track, MxDispatch *dispatch, MxStreamZone *zone, i
     MxZoneAppend(&dispatch->zones, landing);
 }
 
+const uint8_t *MxFindChunk(const uint8_t *container, int32_t length, uint32_t tag, int32_t n)
+{
+    if (!container || length < 8) return nullptr;
+    uint32_t size = MxReadBE32(container + 4);
+    // Never past the bytes given, whatever the size word says.
+    int64_t end = (int64_t)size + 8 < length ? (int64_t)size + 8 : length;
+    for (int64_t at = 8; at + 8 <= end;) {
+        uint32_t chunk = MxReadBE32(container + at + 4);
+        if (MxReadBE32(container + at) == tag && n-- == 0) return container + at;
+        at += 8 + (int64_t)chunk;
+    }
+    return nullptr;
+}
+
 // The first jump of the map inside the zone that the prediction hook takes, or -1.
-static int32_t find_jump(const uint8_t *map, const MxStreamZone *zone, int32_t *hook)
+int32_t MxFindJump(const uint8_t *map, const MxStreamZone *zone, int32_t *hook)
 {
     int32_t end = map_end(map);
     for (int32_t at = 8; at + 12 <= end; at = next_event(map, at, end)) {
@@ -547,7 +561,7 @@ void MxPredictStream(MxTrack *track, MxDispatch *dispatch)
     g_mxPredictTrackHook = track->hook;
     for (MxStreamZone *z = dispatch->zones; z; z = z->next) {
         if (z->fade) continue;
-        int32_t at = find_jump(dispatch->map, z, &g_mxPredictTrackHook);
+        int32_t at = MxFindJump(dispatch->map, z, &g_mxPredictTrackHook);
         if (at >= 0) {
             MxPrepareToJump(track, dispatch, z, at, 0);
         } else {
