@@ -52,12 +52,14 @@ void MxDpFreeStream(MxDispatch *dispatch)
     free_fade(dispatch);
 }
 
-static void free_track(MxTrack *track)
+int32_t MxFreeTrack(MxTrack *track)
 {
+    if (!track) return -1;
     int32_t sound = track->soundId;
     MxDpFreeStream(dispatch_of(track));
     track->soundId = 0;
     if (sound && !track_of(sound)) MxCancelFade(sound, -1);
+    return sound ? 0 : -1;
 }
 
 int32_t MxTracksInit(void)
@@ -129,10 +131,9 @@ static void owe_fade_frames(MxDispatch *d, int32_t frames)
     if (d->fadeBuf && d->fadeSync) d->fadeSkip += frames;
 }
 
-// Mixes `frames` output frames of the track, taking its regions out of its stream as its map
-// directs; a sound that ends or breaks frees the track.
-static void render_track(MxTrack *track, MxDispatch *d, int32_t frames)
+void MxRenderPlayer(MxTrack *track, int32_t frames)
 {
+    MxDispatch *d = dispatch_of(track);
     if (d->stream && d->zones) MxPredictStream(track, d);
     if (d->fadeBuf && !d->switching && !mix_fade_piece(track, d, frames, 0)) free_fade(d);
     int32_t m = 0, n = frames;
@@ -142,7 +143,7 @@ static void render_track(MxTrack *track, MxDispatch *d, int32_t frames)
             g_mxNavEventReady = 0;
             int32_t result = MxNavigateMap(track, d);
             if (result == -1) {
-                free_track(track);
+                MxFreeTrack(track);
                 return;
             }
             if (result != 0) {
@@ -156,7 +157,7 @@ static void render_track(MxTrack *track, MxDispatch *d, int32_t frames)
         if (n <= 0) return;
         int32_t f = track->channels * track->bits, s = source_rate(track, track->rate);
         if (f <= 0 || s <= 0) {
-            free_track(track);
+            MxFreeTrack(track);
             return;
         }
         int32_t region_frames = (int32_t)((int64_t)track->regionLeft * 8 / f);
@@ -170,7 +171,7 @@ static void render_track(MxTrack *track, MxDispatch *d, int32_t frames)
             out = (int32_t)((int64_t)MX_OUTPUT_RATE * in / s);
         }
         if (in <= 0 || out <= 0) {
-            free_track(track);
+            MxFreeTrack(track);
             return;
         }
         int32_t bytes = (int32_t)((int64_t)in * f / 8);
@@ -220,7 +221,7 @@ void MxRenderTracks(int32_t frames)
 {
     if (frames > MX_MIX_FRAMES) frames = MX_MIX_FRAMES;
     for (int32_t k = 0; k < track_count(); k++)
-        if (g_mxTrackPool[k].soundId) render_track(&g_mxTrackPool[k], &g_mxDispatchPool[k], frames);
+        if (g_mxTrackPool[k].soundId) MxRenderPlayer(&g_mxTrackPool[k], frames);
 }
 
 int32_t MxRenderFrame(void)
@@ -248,8 +249,9 @@ int32_t MxRenderFrame(void)
 
 // Opens the track's stream (buffer 0: from memory) and navigates to its first region; a header
 // not yet in the stream, or a marker that moved the track, still starts it.
-static int32_t dispatch_start(MxTrack *track, MxDispatch *d, int32_t buffer_id)
+int32_t MxDispatchStartStream(MxTrack *track, int32_t buffer_id)
 {
+    MxDispatch *d = dispatch_of(track);
     free_fade(d);
     track->mapLoaded = 0;
     d->map[0] = 0;
@@ -288,7 +290,7 @@ static MxTrack *find_track(int32_t priority)
             victim = t;
     }
     if (!victim || priority < victim->priority) return nullptr;
-    free_track(victim);
+    MxFreeTrack(victim);
     return victim;
 }
 
@@ -322,7 +324,7 @@ int32_t MxStartSoundCore(int32_t sound_id, int32_t priority, int32_t buffer_inde
     track->bufferIndex = buffer_index;
     track->order = ++s_startOrder;
     int32_t result = 0;
-    if (dispatch_start(track, dispatch_of(track), buffer_index) != 0) {
+    if (MxDispatchStartStream(track, buffer_index) != 0) {
         MxPrintf("ERR:dispatch couldn't start sound...");
         track->soundId = 0;
         result = -1;
@@ -335,7 +337,7 @@ int32_t MxStopSound(int32_t sound_id)
 {
     MxIncBusyCount();
     int32_t result = -1;
-    for (MxTrack *t = track_of(sound_id); t; t = track_of(sound_id)) free_track(t), result = 0;
+    for (MxTrack *t = track_of(sound_id); t; t = track_of(sound_id)) MxFreeTrack(t), result = 0;
     MxDecBusyCount();
     return result;
 }
@@ -345,7 +347,7 @@ int32_t MxStopSoundCore(int32_t sound_id) { return MxStopSound(sound_id); }
 int32_t MxStopAllSoundsCore(void)
 {
     for (int32_t k = 0; k < MX_TRACKS; k++)
-        if (g_mxTrackPool[k].soundId) free_track(&g_mxTrackPool[k]);
+        if (g_mxTrackPool[k].soundId) MxFreeTrack(&g_mxTrackPool[k]);
     return 0;
 }
 
@@ -561,7 +563,7 @@ int32_t MxDpSwitchStream(int32_t old_sound, int32_t new_sound, int32_t fade_ms, 
         int32_t navigated = MxNavigateMap(t, d);
         if (navigated != 0 && navigated != -3) {
             MxPrintf("ERR: problem switching stream in dispatch...");
-            free_track(t);
+            MxFreeTrack(t);
             result = -1;
         }
     }

@@ -80,6 +80,14 @@ extern int32_t g_mxMaxTracks;
 int32_t MxRenderFrame(void);
 // Mixes `frames` output frames (at most one mix buffer) of every playing track into the mix buffer.
 void MxRenderTracks(int32_t frames);
+// Mixes `frames` output frames of one track, taking its regions out of its stream or memory as its
+// map directs; a sound that ends or breaks frees the track.
+void MxRenderPlayer(MxTrack *track, int32_t frames);
+// Opens the track's stream (buffer 0: the sound is in memory) and navigates to its first region:
+// 0 (also while the header is not yet read), -1 with the stream released.
+int32_t MxDispatchStartStream(MxTrack *track, int32_t buffer_id);
+// Frees the track with its stream, zones and crossfade tail: 0, -1 for none or a free one.
+int32_t MxFreeTrack(MxTrack *track);
 
 int32_t MxTracksInit(void);
 MxDispatch *MxGetDispatch(int32_t k);

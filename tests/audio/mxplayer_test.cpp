@@ -342,6 +342,8 @@ TEST_F(MxTracks, TheSavedSectionsOfFadesAndTriggers)
     EXPECT_EQ(g_mxFadesActive, 1);
     MxFadesInit();
     EXPECT_EQ(MxStopSound(40), -1) << "nothing played it";
+    EXPECT_EQ(MxFreeTrack(nullptr), -1);
+    EXPECT_EQ(MxFreeTrack(&g_mxTrackPool[0]), -1) << "a free track";
 }
 
 TEST_F(MxTracks, PausingTheEngineLeavesThePauseCount)
