@@ -76,7 +76,7 @@ static int32_t track_gain(const MxTrack *track)
 {
     int32_t group = MxGetGroupGain(track->group);
     if (group < 0) group = 0;
-    return track->volume * group / MX_VOLUME_MAX;
+    return (track->volume + 1) * group >> 7;
 }
 
 // The rate the track reads its samples at: its rate factor over the sound's own rate.
@@ -690,9 +690,6 @@ int32_t MxRestoreTracks(const uint8_t *source)
     MxDecBusyCount();
     return read + (int32_t)sizeof g_mxTrackPool;
 }
-
-// Gains are read from the groups as each block is mixed.
-void MxTrApplyGroupGains(void) {}
 
 int32_t MxFeedSoundCore(int32_t sound_id, const void *data, int32_t length, int32_t eof)
 {

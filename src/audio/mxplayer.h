@@ -140,7 +140,6 @@ int32_t MxRestoreTracks(const uint8_t *source);
 // Releases the dispatch's stream, zones and crossfade tail.
 void MxDpFreeStream(MxDispatch *dispatch);
 extern int32_t g_mxNavEventReady;
-void MxTrApplyGroupGains(void);
 
 // An intrusive doubly linked list item: a record whose first two fields are these links.
 struct MxListLink {

@@ -254,6 +254,13 @@ TEST_F(MxTracks, AMemoryResidentSoundPlaysItsRegionAndEnds)
     MxRenderTracks(512);
     EXPECT_EQ(t->offset, DataOffset(g_residentSound) + 512 * 4);
     EXPECT_EQ(std::abs(g_mxMixBuffer[0]), 1000 * 128) << "the first frame of the data, at stereo gain 128";
+    // Gain (volume + 1) x group gain / 128: volume 90 under a master of 110 plays at 78.
+    ASSERT_EQ(MxTrSetParam(77, MX_PARAM_VOLUME, 90), 0);
+    MxSetGroupVol(0, 110);
+    MxClearMixBuffer();
+    MxRenderTracks(1);
+    EXPECT_EQ(std::abs(g_mxMixBuffer[0]), 1000 * (78 + 1));
+    MxSetGroupVol(0, 127);
     for (int32_t i = 0; i < 4 && t->soundId; i++) MxRenderTracks(512);
     EXPECT_EQ(t->soundId, 0) << "the STOP ends it";
     // Through the dispatcher's opcode 8 too; a block that is no Melv map fails to start.
