@@ -123,9 +123,7 @@ int32_t MxStartup(DSoundDevice *device, MxApiTable *)
     g_mxScriptHost.log = MxLog;
     if (MxInitSubsystems() < 0) return 1;
     MxAllocSoundBuffer(MX_MUSIC_BUFFER, MX_SOUND_BUFFER_BYTES, MX_SOUND_BUFFER_REFILL, MX_SOUND_BUFFER_THRESHOLD);
-    MxScriptInitArgs init = {&g_mxScriptHost, host_load, host_free, host_open,
-                             host_close,      0,         0,         g_mxScriptEnableConfig};
-    MxScriptCommand(MX_SCRIPT_INIT, (intptr_t)&init, 0, 0);
+    MxInitializeScript(host_load, host_free, host_open, host_close, 0, 0, g_mxScriptEnableConfig);
     g_mxRunning = 1;
     return 0;
 }
@@ -164,6 +162,19 @@ int32_t MxShutdownSubsystems(void)
     g_mxInitialized = 0;
     return teardown() != 0 ? -1 : 0;
 }
+
+int32_t MxTeardownSubsystems(void) { return teardown() != 0 ? -1 : 0; }
+
+// The render pause state alone; the pause count stays as it is.
+static void set_engine_paused(int32_t paused)
+{
+    MxIncBusyCount();
+    g_mxEnginePaused = paused;
+    MxDecBusyCount();
+}
+
+void MxPauseEngine(void) { set_engine_paused(1); }
+void MxResumeEngine(void) { set_engine_paused(0); }
 
 int32_t MxPauseRefInc(void)
 {
@@ -208,20 +219,51 @@ static int32_t stored_opcode_ok(int32_t opcode) { return opcode != 5 && opcode !
 
 // ---- Save and restore ------------------------------------------------------------------------------
 
-static int32_t save_header(uint8_t *buffer)
+int32_t MxSaveFades(uint8_t *buffer, int32_t size)
 {
-    int32_t version = MX_ENGINE_VERSION;
-    memcpy(buffer, &version, 4);
-    memcpy(buffer + 4, g_mxFades, sizeof g_mxFades);
-    memcpy(buffer + 644, g_mxMarkerTriggers, sizeof g_mxMarkerTriggers);
-    memcpy(buffer + 3108, g_mxTriggers, sizeof g_mxTriggers);
-    return MX_SAVE_HEADER_BYTES;
+    if (!buffer || size < MX_SAVE_FADES_BYTES) return -5;
+    memcpy(buffer, g_mxFades, sizeof g_mxFades);
+    return MX_SAVE_FADES_BYTES;
+}
+
+int32_t MxSaveTriggers(uint8_t *buffer, int32_t size)
+{
+    if (!buffer || size < MX_SAVE_TRIGGERS_BYTES) return -5;
+    memcpy(buffer, g_mxMarkerTriggers, sizeof g_mxMarkerTriggers);
+    memcpy(buffer + sizeof g_mxMarkerTriggers, g_mxTriggers, sizeof g_mxTriggers);
+    return MX_SAVE_TRIGGERS_BYTES;
+}
+
+int32_t MxRestoreFades(const uint8_t *buffer)
+{
+    memcpy(g_mxFades, buffer, sizeof g_mxFades);
+    for (MxFade &f : g_mxFades)
+        if (f.stepsLeft < 0 || f.stepCount == 0) f.active = 0;
+    g_mxFadesActive = 1;
+    return MX_SAVE_FADES_BYTES;
+}
+
+int32_t MxRestoreTriggers(const uint8_t *buffer)
+{
+    memcpy(g_mxMarkerTriggers, buffer, sizeof g_mxMarkerTriggers);
+    memcpy(g_mxTriggers, buffer + sizeof g_mxMarkerTriggers, sizeof g_mxTriggers);
+    for (MxMarkerTrigger &t : g_mxMarkerTriggers) {
+        t.marker[MX_MARKER_CHARS - 1] = 0;
+        if (!stored_opcode_ok(t.opcode)) t.sound = 0;
+    }
+    for (MxDeferredCommand &c : g_mxTriggers)
+        if (!stored_opcode_ok(c.opcode) || c.ticks < 0) c.ticks = 0;
+    g_mxTriggersActive = 1;
+    return MX_SAVE_TRIGGERS_BYTES;
 }
 
 int32_t MxSaveState(uint8_t *buffer, int32_t size)
 {
     if (!buffer || size < MX_SAVE_MIN_BYTES) return -1;
-    save_header(buffer);
+    int32_t version = MX_ENGINE_VERSION;
+    memcpy(buffer, &version, 4);
+    MxSaveFades(buffer + 4, size - 4);
+    MxSaveTriggers(buffer + 4 + MX_SAVE_FADES_BYTES, size - 4 - MX_SAVE_FADES_BYTES);
     int32_t tracks = MxSaveTracks(buffer + MX_SAVE_HEADER_BYTES, size - MX_SAVE_HEADER_BYTES);
     return tracks < 0 ? tracks : tracks + MX_SAVE_HEADER_BYTES;
 }
@@ -235,19 +277,8 @@ int32_t MxRestoreState(const uint8_t *buffer, int32_t size)
     if (version != MX_ENGINE_VERSION) return -1;
     if (size < MX_SAVE_HEADER_BYTES + (int32_t)(sizeof g_mxDispatchPool + sizeof g_mxTrackPool)) return -1;
     MxIncBusyCount();
-    memcpy(g_mxFades, buffer + 4, sizeof g_mxFades);
-    memcpy(g_mxMarkerTriggers, buffer + 644, sizeof g_mxMarkerTriggers);
-    memcpy(g_mxTriggers, buffer + 3108, sizeof g_mxTriggers);
-    for (MxFade &f : g_mxFades)
-        if (f.stepsLeft < 0 || f.stepCount == 0) f.active = 0;
-    for (MxMarkerTrigger &t : g_mxMarkerTriggers) {
-        t.marker[MX_MARKER_CHARS - 1] = 0;
-        if (!stored_opcode_ok(t.opcode)) t.sound = 0;
-    }
-    for (MxDeferredCommand &c : g_mxTriggers)
-        if (!stored_opcode_ok(c.opcode) || c.ticks < 0) c.ticks = 0;
-    g_mxFadesActive = 1;
-    g_mxTriggersActive = 1;
+    MxRestoreFades(buffer + 4);
+    MxRestoreTriggers(buffer + 4 + MX_SAVE_FADES_BYTES);
     int32_t tracks = MxRestoreTracks(buffer + MX_SAVE_HEADER_BYTES);
     MxDecBusyCount();
     return tracks + MX_SAVE_HEADER_BYTES;
@@ -301,13 +332,33 @@ int32_t MxRestoreGame(int32_t (*read)(void *data, int32_t count))
 // ---- Public commands -------------------------------------------------------------------------------
 
 // The script walks the tracks the heartbeat renders: its commands run inside the busy bracket.
-static int32_t script_command(int32_t opcode, intptr_t a)
+static int32_t script_command(int32_t opcode, intptr_t a, intptr_t b = 0, intptr_t c = 0)
 {
     MxIncBusyCount();
-    int32_t result = MxScriptCommand(opcode, a, 0, 0);
+    int32_t result = MxScriptCommand(opcode, a, b, c);
     MxDecBusyCount();
     return result;
 }
+
+int32_t MxSetCuePoint(int32_t cue) { return script_command(MX_SCRIPT_CUE_POINT, cue); }
+int32_t MxSetAttribute(int32_t index, intptr_t value, int32_t size)
+{
+    return script_command(MX_SCRIPT_ATTRIBUTE, index, value, size);
+}
+
+int32_t MxInitializeScript(MxHostLoadFn load, MxHostFreeFn free, MxHostLoadFn open, MxHostFreeFn close,
+                           int32_t setting1, int32_t setting2, int32_t enable)
+{
+    MxScriptInitArgs init = {&g_mxScriptHost, load, free, open, close, setting1, setting2, enable};
+    return script_command(MX_SCRIPT_INIT, (intptr_t)&init);
+}
+
+int32_t MxSaveScript(uint8_t *buffer, int32_t size) { return script_command(MX_SCRIPT_SAVE, (intptr_t)buffer, size); }
+int32_t MxRestoreScript(const uint8_t *buffer, int32_t size)
+{
+    return script_command(MX_SCRIPT_RESTORE, (intptr_t)buffer, size);
+}
+int32_t MxRefreshScript(void) { return script_command(MX_SCRIPT_REFRESH, 0); }
 
 int32_t MxSetState(int32_t state) { return script_command(MX_SCRIPT_SET_STATE, state); }
 int32_t MxSetSequence(int32_t sequence) { return script_command(MX_SCRIPT_SET_SEQUENCE, sequence); }
@@ -317,10 +368,16 @@ void MxUpdate(void)
     if (!g_mxRunning) return;
     // All file reading for the streams happens here, on the game thread.
     MxProcessStreams();
-    script_command(MX_SCRIPT_REFRESH, 0);
+    MxRefreshScript();
 }
 int32_t MxSetVolume(int32_t group, int32_t volume) { return MxSetGroupVol(group, volume); }
-int32_t MxStartSound(int32_t, int32_t) { return -1; }
+int32_t MxStartSound(int32_t sound_id, int32_t priority)
+{
+    if (!MxIsValidSoundId((uint32_t)sound_id)) return -1;
+    const uint8_t *block = (const uint8_t *)MxMapSoundAddr(sound_id, 0);
+    if (!block || memcmp(block, "Melv", 4) != 0) return -1;
+    return MxStartSoundCore(sound_id, priority, 0);
+}
 
 int32_t MxStartStream(int32_t sound_id, int32_t priority, int32_t buffer_index)
 {
@@ -336,6 +393,24 @@ int32_t MxSwitchStream(int32_t old_sound, int32_t new_sound, int32_t fade_ms, in
 int32_t MxSetParam(int32_t sound_id, int32_t parameter, int32_t value)
 {
     return MxTrSetParam(sound_id, parameter, value);
+}
+
+static int32_t busy_param(int32_t sound_id, int32_t parameter)
+{
+    MxIncBusyCount();
+    int32_t value = MxGetParam(sound_id, parameter);
+    MxDecBusyCount();
+    return value;
+}
+
+int32_t MxGetStreamingSoundPos(void)
+{
+    for (uint32_t id = MxGetNextSound(0); id; id = MxGetNextSound(id)) {
+        if (busy_param((int32_t)id, MX_PARAM_STREAMING) != 0 &&
+            busy_param((int32_t)id, MX_PARAM_BUFFER) == MX_MUSIC_BUFFER)
+            return busy_param((int32_t)id, MX_PARAM_POSITION);
+    }
+    return -4;
 }
 
 // ---- Commands, triggers and fades ------------------------------------------------------------------
@@ -661,4 +736,29 @@ int32_t MxTriggersInit(void)
     g_mxTriggersActive = 0;
     g_mxMarkerDepth = 0;
     return 0;
+}
+
+int32_t MxSetTriggerCore(int32_t sound, const char *marker, int32_t opcode, const int32_t *args, int32_t count)
+{
+    return MxSetTrigger(sound, marker, opcode, args, count);
+}
+
+int32_t MxCheckTriggerCore(int32_t sound, const char *marker, int32_t opcode)
+{
+    return MxCheckTrigger(sound, marker, opcode);
+}
+
+int32_t MxClearTriggerCore(int32_t sound, const char *marker, int32_t opcode)
+{
+    return MxClearTrigger(sound, marker, opcode);
+}
+
+int32_t MxDeferCommandCore(int32_t ticks, int32_t opcode, const int32_t *args, int32_t count)
+{
+    return MxDeferCommand(ticks, opcode, args, count);
+}
+
+int32_t MxFadeParamCore(int32_t sound, int32_t parameter, int32_t target, int32_t time)
+{
+    return MxFadeParam(sound, parameter, target, time);
 }

@@ -6,6 +6,7 @@
 
 #include <stdint.h>
 
+#include "audio/mxscript.h"
 #include "legacy_api/dsound.h"
 
 struct SDL_Mutex;
@@ -26,6 +27,8 @@ enum {
     MX_SOUND_BUFFER_THRESHOLD = 352000,
     // The saved engine block: version, fades, marker triggers, deferred commands, then the records.
     MX_SAVE_HEADER_BYTES = 3492,
+    MX_SAVE_FADES_BYTES = 640,
+    MX_SAVE_TRIGGERS_BYTES = 2848,  // the marker triggers, then the deferred commands
     MX_SAVE_MIN_BYTES = 80000,
     MX_SAVE_WORK_BYTES = 131072,
 };
@@ -111,6 +114,11 @@ void MxShutdown(void);
 // 49, or -1 when already up or a subsystem fails.
 int32_t MxInitSubsystems(void);
 int32_t MxShutdownSubsystems(void);
+// The subsystems' teardown without the initialised test: 0, -1 when the output does not stop.
+int32_t MxTeardownSubsystems(void);
+// The render pause state alone, without the pause count.
+void MxPauseEngine(void);
+void MxResumeEngine(void);
 int32_t MxPause(void);
 int32_t MxResume(void);
 int32_t MxPauseRefInc(void);
@@ -123,6 +131,12 @@ int32_t MxSaveState(uint8_t *buffer, int32_t size);
 // Stops every sound; -1 for another version or a short image, else the bytes read. Stored triggers
 // and deferred commands naming opcodes 5, 6, 28 or 29 are dropped.
 int32_t MxRestoreState(const uint8_t *buffer, int32_t size);
+// The fade table, and the marker triggers with the deferred commands: bytes written, -5 when the
+// buffer is smaller. The restores check the records and set the active flags.
+int32_t MxSaveFades(uint8_t *buffer, int32_t size);
+int32_t MxRestoreFades(const uint8_t *buffer);
+int32_t MxSaveTriggers(uint8_t *buffer, int32_t size);
+int32_t MxRestoreTriggers(const uint8_t *buffer);
 // The engine block and the script's block, each behind its length; 0, or 1 without memory.
 int32_t MxSaveGame(int32_t (*write)(const void *data, int32_t count));
 // 0 when the script's block was taken back, else 1; lengths outside 0-131,072 are refused.
@@ -135,11 +149,23 @@ void MxUpdate(void);
 int32_t MxSetState(int32_t state);
 int32_t MxSetSequence(int32_t sequence);
 int32_t MxSetVolume(int32_t group, int32_t volume);
-// -1: no sound is memory-resident in this program.
+// Plays a sound the host holds in memory (its sound-address slot gives a Melv block); -1 without
+// one, as always in this program, whose slot answers null.
 int32_t MxStartSound(int32_t sound_id, int32_t priority);
 int32_t MxStartStream(int32_t sound_id, int32_t priority, int32_t buffer_index);
 int32_t MxSwitchStream(int32_t old_sound, int32_t new_sound, int32_t fade_ms, int32_t sync, int32_t offset_sync);
 int32_t MxSetParam(int32_t sound_id, int32_t parameter, int32_t value);
+// The play position in ms of the lowest sound id streaming through the music buffer; -4 when none.
+int32_t MxGetStreamingSoundPos(void);
+// Script commands 7, 8, 0, 2, 3 and 4 inside the busy bracket. An attribute's size operand is
+// the names buffer's (index 10000); the restore takes the block's length.
+int32_t MxSetCuePoint(int32_t cue);
+int32_t MxSetAttribute(int32_t index, intptr_t value, int32_t size);
+int32_t MxInitializeScript(MxHostLoadFn load, MxHostFreeFn free, MxHostLoadFn open, MxHostFreeFn close,
+                           int32_t setting1, int32_t setting2, int32_t enable);
+int32_t MxSaveScript(uint8_t *buffer, int32_t size);
+int32_t MxRestoreScript(const uint8_t *buffer, int32_t size);
+int32_t MxRefreshScript(void);
 // Formats into the message buffer, which nothing shows.
 void MxPrintf(const char *format, ...);
 
@@ -168,3 +194,9 @@ int32_t MxTriggersInit(void);
 // One heartbeat step of the fades, and of the deferred commands.
 int32_t MxProcessFades(void);
 int32_t MxProcessTriggers(void);
+// Twins of the calls above.
+int32_t MxSetTriggerCore(int32_t sound, const char *marker, int32_t opcode, const int32_t *args, int32_t count);
+int32_t MxCheckTriggerCore(int32_t sound, const char *marker, int32_t opcode);
+int32_t MxClearTriggerCore(int32_t sound, const char *marker, int32_t opcode);
+int32_t MxDeferCommandCore(int32_t ticks, int32_t opcode, const int32_t *args, int32_t count);
+int32_t MxFadeParamCore(int32_t sound, int32_t parameter, int32_t target, int32_t time);

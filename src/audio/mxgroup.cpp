@@ -41,8 +41,6 @@ int32_t MxGetGroupGain(int32_t group)
     return g_mxGainTable[group];
 }
 
-int32_t MxApplyVolumes(void)
-{
-    MxTrApplyGroupGains();
-    return 0;
-}
+// A track's gain, (volume + 1) x its group's gain / 128, is taken from the table as each block is
+// mixed, so nothing is kept per track to bring up to date.
+int32_t MxApplyVolumes(void) { return 0; }

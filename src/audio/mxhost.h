@@ -106,8 +106,8 @@ struct MxSoundBuffer {
 };
 static_assert(sizeof(MxSoundBuffer) == 8 + 3 * 4 + 4, "a pointer and three sizes");
 
-// The table through which the engine reaches its data; every sound is a stream, so the two
-// memory-resident slots answer null.
+// The table through which the engine reaches its data. Every sound of this program is a stream:
+// the two memory-resident slots (a sound's Melv block) answer null.
 struct MxScriptHost {
     void *(*soundAddress)(int32_t id, void *data);
     void *(*resourceAddress)(int32_t id, int32_t slot);

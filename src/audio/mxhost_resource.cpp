@@ -2,6 +2,7 @@
 #include <string.h>
 
 #include "audio/mxhost.h"
+#include "audio/mxsound.h"
 #include "host/runtime/memory.h"
 #include "platform/sync.h"
 
@@ -399,11 +400,17 @@ int32_t MxDecodeMcmpBlock(uint8_t *destination, size_t capacity, const uint8_t *
 
 static int valid_id(int32_t id) { return id >= MX_RES_FIRST_ID && id < MX_RES_FIRST_ID + MX_RES_HANDLES; }
 
+// A memory-resident sound may have any valid id: it is no open file.
 void *MxResAddr(int32_t id, int32_t slot)
 {
-    return valid_id(id) && g_mxScriptHost.resourceAddress ? g_mxScriptHost.resourceAddress(id, slot) : nullptr;
+    return MxIsValidSoundId((uint32_t)id) && g_mxScriptHost.resourceAddress ? g_mxScriptHost.resourceAddress(id, slot)
+                                                                            : nullptr;
 }
-void *MxMapSoundAddr(int32_t id, int32_t slot) { return MxResAddr(id, slot); }
+void *MxMapSoundAddr(int32_t id, int32_t)
+{
+    return MxIsValidSoundId((uint32_t)id) && g_mxScriptHost.soundAddress ? g_mxScriptHost.soundAddress(id, nullptr)
+                                                                         : nullptr;
+}
 int32_t MxResSeek(int32_t id, int32_t offset, int32_t whence)
 {
     return valid_id(id) && g_mxScriptHost.seek ? g_mxScriptHost.seek(id, offset, whence) : 0;

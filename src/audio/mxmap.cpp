@@ -123,6 +123,22 @@ static int32_t first_zone(MxTrack *track, MxDispatch *dispatch)
     return 0;
 }
 
+// A Melv map opens with its format, at the offset where the data follow the map.
+static int32_t check_first_format(const MxTrack *track, MxDispatch *dispatch)
+{
+    if (map_end(dispatch->map) < 8 + 28 || word(dispatch->map, 8) != TAG_FRMT) {
+        MxPrintf("ERR: expected 'FRMT' at start of map...");
+        dispatch->map[0] = 0;
+        return -1;
+    }
+    if ((int32_t)word(dispatch->map, 16) != track->offset) {
+        MxPrintf("ERR: GetMap() expected data to follow map...");
+        dispatch->map[0] = 0;
+        return -1;
+    }
+    return 0;
+}
+
 // The map of a Melv sound at the ring's read position, taken out of the stream.
 static int32_t stream_map(MxTrack *track, MxDispatch *dispatch, const uint8_t *head)
 {
@@ -202,6 +218,36 @@ static int32_t riff_map(MxTrack *track, MxDispatch *dispatch, const uint8_t *hea
     return 0;
 }
 
+// The map at the head of a sound resident in memory; its data follow the map.
+static int32_t memory_map(MxTrack *track, MxDispatch *dispatch)
+{
+    const uint8_t *head = (const uint8_t *)MxMapSoundAddr(track->soundId, 0);
+    if (!head) {
+        MxPrintf("ERR: GetMap() couldn't get sound address...");
+        return -1;
+    }
+    if (MxReadBE32(head) != TAG_MELV || MxReadBE32(head + 8) != TAG_MAP) {
+        MxPrintf("ERR1: unrecognized file format in stream buf... %x %x %x %x", head[0], head[1], head[2], head[3]);
+        return -1;
+    }
+    uint32_t map_size = MxReadBE32(head + 12);
+    if (map_size > MX_MAP_BYTES - 8) {
+        MxPrintf("ERR: MAP TOO BIG (%lu)!!!...", (unsigned long)map_size + 8);
+        return -1;
+    }
+    track->offset = (int32_t)map_size + 24;
+    if (MxConvertMap(head + 8, (int32_t)map_size + 8, dispatch->map) != 0) {
+        MxPrintf("ERR: ConvertMap() failed...");
+        dispatch->map[0] = 0;
+        return -1;
+    }
+    if (check_first_format(track, dispatch) != 0) return -1;
+    track->mapLoaded = 1;
+    track->regionLeft = 0;
+    MxPrintf("End of NON-Stream section.\n");
+    return 0;
+}
+
 int32_t MxGetMap(MxTrack *track, MxDispatch *dispatch)
 {
     int32_t loaded = track->mapLoaded && word(dispatch->map, 0) == TAG_MAP;
@@ -210,11 +256,7 @@ int32_t MxGetMap(MxTrack *track, MxDispatch *dispatch)
         MxPrintf("ERR: GetMap found offset but no map...");
         return -1;
     }
-    if (!dispatch->stream) {
-        // No sound of this program is resident in memory.
-        if (!MxMapSoundAddr(track->soundId, 0)) MxPrintf("ERR: GetMap() couldn't get sound address...");
-        return -1;
-    }
+    if (!dispatch->stream) return memory_map(track, dispatch);
     // A stream begun again at 0 takes its header out once more.
     MxStream *stream = dispatch->stream;
     int32_t peek = HEADER_PEEK;
@@ -238,16 +280,7 @@ int32_t MxGetMap(MxTrack *track, MxDispatch *dispatch)
         }
         int32_t result = stream_map(track, dispatch, head);
         if (result != 0) return result;
-        if (map_end(dispatch->map) < 8 + 28 || word(dispatch->map, 8) != TAG_FRMT) {
-            MxPrintf("ERR: expected 'FRMT' at start of map...");
-            dispatch->map[0] = 0;
-            return -1;
-        }
-        if ((int32_t)word(dispatch->map, 16) != track->offset) {
-            MxPrintf("ERR: GetMap() expected data to follow map...");
-            dispatch->map[0] = 0;
-            return -1;
-        }
+        if (check_first_format(track, dispatch) != 0) return -1;
     }
     track->mapLoaded = 1;
     track->regionLeft = 0;
@@ -272,7 +305,7 @@ int32_t MxMatchJumpHook(int32_t *hook, int32_t jump_hook)
 
 // The first event at `offset` (previous null) or the one after `previous` at the same offset;
 // -1 when there is none.
-static int32_t next_map_event(const uint8_t *map, int32_t offset, int32_t previous)
+int32_t MxGetNextMapEvent(const uint8_t *map, int32_t offset, int32_t previous)
 {
     int32_t end = map_end(map);
     if (previous < 0) {
@@ -367,7 +400,7 @@ static int32_t navigate(MxTrack *track, MxDispatch *dispatch)
     }
     const uint8_t *map = dispatch->map;
     for (int32_t jumps = 0; jumps < JUMPS_PER_NAVIGATION; jumps++) {
-        int32_t at = next_map_event(map, track->offset, -1);
+        int32_t at = MxGetNextMapEvent(map, track->offset, -1);
         int32_t jumped = 0;
         while (at >= 0 && !jumped) {
             uint32_t tag = word(map, at);
@@ -404,7 +437,7 @@ static int32_t navigate(MxTrack *track, MxDispatch *dispatch)
                 MxPrintf("ERR: Unrecognized map event at offset %lx...", (unsigned long)track->offset);
                 return -1;
             }
-            at = next_map_event(map, track->offset, at);
+            at = MxGetNextMapEvent(map, track->offset, at);
         }
         if (!jumped) {
             MxPrintf("ERR: no more map events at offset %lx...", (unsigned long)track->offset);
@@ -487,8 +520,22 @@ void MxPrepareToJump(MxTrack *track, MxDispatch *dispatch, MxStreamZone *zone, i
     MxZoneAppend(&dispatch->zones, landing);
 }
 
+const uint8_t *MxFindChunk(const uint8_t *container, int32_t length, uint32_t tag, int32_t n)
+{
+    if (!container || length < 8) return nullptr;
+    uint32_t size = MxReadBE32(container + 4);
+    // Never past the bytes given, whatever the size word says.
+    int64_t end = (int64_t)size + 8 < length ? (int64_t)size + 8 : length;
+    for (int64_t at = 8; at + 8 <= end;) {
+        uint32_t chunk = MxReadBE32(container + at + 4);
+        if (MxReadBE32(container + at) == tag && n-- == 0) return container + at;
+        at += 8 + (int64_t)chunk;
+    }
+    return nullptr;
+}
+
 // The first jump of the map inside the zone that the prediction hook takes, or -1.
-static int32_t find_jump(const uint8_t *map, const MxStreamZone *zone, int32_t *hook)
+int32_t MxFindJump(const uint8_t *map, const MxStreamZone *zone, int32_t *hook)
 {
     int32_t end = map_end(map);
     for (int32_t at = 8; at + 12 <= end; at = next_event(map, at, end)) {
@@ -514,7 +561,7 @@ void MxPredictStream(MxTrack *track, MxDispatch *dispatch)
     g_mxPredictTrackHook = track->hook;
     for (MxStreamZone *z = dispatch->zones; z; z = z->next) {
         if (z->fade) continue;
-        int32_t at = find_jump(dispatch->map, z, &g_mxPredictTrackHook);
+        int32_t at = MxFindJump(dispatch->map, z, &g_mxPredictTrackHook);
         if (at >= 0) {
             MxPrepareToJump(track, dispatch, z, at, 0);
         } else {

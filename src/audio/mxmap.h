@@ -21,6 +21,14 @@ struct MxStreamZone;
 
 extern int32_t g_mxNavBufSize, g_mxJumpZoneSize, g_mxPredictTrackHook;
 
+// The map position of the first event at `offset` (previous -1), or of the one after `previous`
+// when it lies at the same offset; -1 (logged) when there is none.
+int32_t MxGetNextMapEvent(const uint8_t *map, int32_t offset, int32_t previous);
+// The map position of the first JUMP event inside the zone's bytes taken under `*hook`, or -1.
+int32_t MxFindJump(const uint8_t *map, const MxStreamZone *zone, int32_t *hook);
+// The (n + 1)-th chunk tagged `tag` inside a big-endian chunk container of `length` bytes (tag,
+// size, then chunks of tag, size and data); null when there is none.
+const uint8_t *MxFindChunk(const uint8_t *container, int32_t length, uint32_t tag, int32_t n);
 // 0 when a jump of hook `jump_hook` is taken under `*hook` (cleared as it is used), -1 when not.
 int32_t MxMatchJumpHook(int32_t *hook, int32_t jump_hook);
 // One pass over the dispatch's zones: prepares the jump each zone's bytes reach past, and undoes

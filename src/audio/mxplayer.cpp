@@ -52,12 +52,14 @@ void MxDpFreeStream(MxDispatch *dispatch)
     free_fade(dispatch);
 }
 
-static void free_track(MxTrack *track)
+int32_t MxFreeTrack(MxTrack *track)
 {
+    if (!track) return -1;
     int32_t sound = track->soundId;
     MxDpFreeStream(dispatch_of(track));
     track->soundId = 0;
     if (sound && !track_of(sound)) MxCancelFade(sound, -1);
+    return sound ? 0 : -1;
 }
 
 int32_t MxTracksInit(void)
@@ -74,13 +76,26 @@ static int32_t track_gain(const MxTrack *track)
 {
     int32_t group = MxGetGroupGain(track->group);
     if (group < 0) group = 0;
-    return track->volume * group / MX_VOLUME_MAX;
+    return (track->volume + 1) * group >> 7;
 }
 
 // The rate the track reads its samples at: its rate factor over the sound's own rate.
 static int32_t source_rate(const MxTrack *track, int32_t rate)
 {
     return (int32_t)(((int64_t)track->rateFactor * rate) >> 8);
+}
+
+MxDispatch *MxGetDispatch(int32_t k) { return k >= 0 && k < MX_TRACKS ? &g_mxDispatchPool[k] : nullptr; }
+
+int32_t MxGetFadeOutGain(const MxDispatch *d)
+{
+    return ((d->fadeVolume >> 16) + 1) * track_gain(&g_mxTrackPool[d - g_mxDispatchPool]) / 128;
+}
+
+int32_t MxGetFadeInGain(MxDispatch *d, int32_t bytes)
+{
+    if (d->fadeStep == 0) d->fadeStep = -(FADE_VOLUME_FULL / (bytes > 2 ? bytes : 2));
+    return (128 - (d->fadeVolume >> 16)) * track_gain(&g_mxTrackPool[d - g_mxDispatchPool]) / 128;
 }
 
 // Mixes one piece of the crossfade tail at `output_offset`, at most `frames` output frames, at the
@@ -100,7 +115,7 @@ static int32_t mix_fade_piece(MxTrack *track, MxDispatch *d, int32_t frames, int
         return 0;
     }
     int32_t bytes = (int32_t)((int64_t)in * f / 8);
-    int32_t level = ((d->fadeVolume >> 16) + 1) * track_gain(track) / 128;
+    int32_t level = MxGetFadeOutGain(d);
     int64_t volume = (int64_t)d->fadeVolume + (int64_t)bytes * d->fadeStep;
     d->fadeVolume = volume < 0 ? 0 : volume > FADE_VOLUME_FULL ? FADE_VOLUME_FULL : (int32_t)volume;
     MxMixSource(d->fadeBuf + d->fadeRead, in, d->fadeBits, d->fadeChannels, track->bigEndian, out, output_offset, level,
@@ -116,10 +131,9 @@ static void owe_fade_frames(MxDispatch *d, int32_t frames)
     if (d->fadeBuf && d->fadeSync) d->fadeSkip += frames;
 }
 
-// Mixes `frames` output frames of the track, taking its regions out of its stream as its map
-// directs; a sound that ends or breaks frees the track.
-static void render_track(MxTrack *track, MxDispatch *d, int32_t frames)
+void MxRenderPlayer(MxTrack *track, int32_t frames)
 {
+    MxDispatch *d = dispatch_of(track);
     if (d->stream && d->zones) MxPredictStream(track, d);
     if (d->fadeBuf && !d->switching && !mix_fade_piece(track, d, frames, 0)) free_fade(d);
     int32_t m = 0, n = frames;
@@ -129,7 +143,7 @@ static void render_track(MxTrack *track, MxDispatch *d, int32_t frames)
             g_mxNavEventReady = 0;
             int32_t result = MxNavigateMap(track, d);
             if (result == -1) {
-                free_track(track);
+                MxFreeTrack(track);
                 return;
             }
             if (result != 0) {
@@ -143,7 +157,7 @@ static void render_track(MxTrack *track, MxDispatch *d, int32_t frames)
         if (n <= 0) return;
         int32_t f = track->channels * track->bits, s = source_rate(track, track->rate);
         if (f <= 0 || s <= 0) {
-            free_track(track);
+            MxFreeTrack(track);
             return;
         }
         int32_t region_frames = (int32_t)((int64_t)track->regionLeft * 8 / f);
@@ -157,7 +171,7 @@ static void render_track(MxTrack *track, MxDispatch *d, int32_t frames)
             out = (int32_t)((int64_t)MX_OUTPUT_RATE * in / s);
         }
         if (in <= 0 || out <= 0) {
-            free_track(track);
+            MxFreeTrack(track);
             return;
         }
         int32_t bytes = (int32_t)((int64_t)in * f / 8);
@@ -173,8 +187,12 @@ static void render_track(MxTrack *track, MxDispatch *d, int32_t frames)
             if (d->zones) d->zones->offset += bytes, d->zones->size -= bytes;
             d->starved = 0;
         } else {
-            MxPrintf("ERR: dispatch got NULL file addr... %d", track->soundId);
-            return;
+            const uint8_t *base = (const uint8_t *)MxResAddr(track->soundId, 0);
+            if (!base) {
+                MxPrintf("ERR: dispatch got NULL file addr... %d", track->soundId);
+                return;
+            }
+            samples = base + track->offset;
         }
         int32_t level = track_gain(track), mixed_in = in, mixed_out = out;
         const uint8_t *from = samples;
@@ -187,8 +205,7 @@ static void render_track(MxTrack *track, MxDispatch *d, int32_t frames)
                 mixed_in = (int32_t)((int64_t)s * mixed_out / MX_OUTPUT_RATE);
                 from = samples + (int64_t)(in - mixed_in) * f / 8;
             }
-            if (d->fadeStep == 0) d->fadeStep = -(FADE_VOLUME_FULL / (d->fadeLeft > 2 ? d->fadeLeft : 2));
-            level = (128 - (d->fadeVolume >> 16)) * track_gain(track) / 128;
+            level = MxGetFadeInGain(d, d->fadeLeft);
         }
         if (mixed_in > 0 && mixed_out > 0)
             MxMixSource(from, mixed_in, track->bits, track->channels, track->bigEndian, mixed_out, m, level,
@@ -204,7 +221,7 @@ void MxRenderTracks(int32_t frames)
 {
     if (frames > MX_MIX_FRAMES) frames = MX_MIX_FRAMES;
     for (int32_t k = 0; k < track_count(); k++)
-        if (g_mxTrackPool[k].soundId) render_track(&g_mxTrackPool[k], &g_mxDispatchPool[k], frames);
+        if (g_mxTrackPool[k].soundId) MxRenderPlayer(&g_mxTrackPool[k], frames);
 }
 
 int32_t MxRenderFrame(void)
@@ -232,8 +249,9 @@ int32_t MxRenderFrame(void)
 
 // Opens the track's stream (buffer 0: from memory) and navigates to its first region; a header
 // not yet in the stream, or a marker that moved the track, still starts it.
-static int32_t dispatch_start(MxTrack *track, MxDispatch *d, int32_t buffer_id)
+int32_t MxDispatchStartStream(MxTrack *track, int32_t buffer_id)
 {
+    MxDispatch *d = dispatch_of(track);
     free_fade(d);
     track->mapLoaded = 0;
     d->map[0] = 0;
@@ -258,30 +276,43 @@ static int32_t dispatch_start(MxTrack *track, MxDispatch *d, int32_t buffer_id)
     return -1;
 }
 
+// A free track, else the one the lowest priority gives way, the oldest among equals, unless the
+// new sound ranks below it (null).
+static MxTrack *find_track(int32_t priority)
+{
+    for (int32_t k = 0; k < track_count(); k++)
+        if (!g_mxTrackPool[k].soundId) return &g_mxTrackPool[k];
+    MxPrintf("ERR: no spare tracks...");
+    MxTrack *victim = nullptr;
+    for (int32_t k = 0; k < track_count(); k++) {
+        MxTrack *t = &g_mxTrackPool[k];
+        if (!victim || t->priority < victim->priority || (t->priority == victim->priority && t->order < victim->order))
+            victim = t;
+    }
+    if (!victim || priority < victim->priority) return nullptr;
+    MxFreeTrack(victim);
+    return victim;
+}
+
+MxTrack *MxAllocTrack(int32_t priority)
+{
+    if (priority < 0) priority = 0;
+    if (priority > 127) priority = 127;
+    MxIncBusyCount();
+    MxTrack *track = find_track(priority);
+    MxDecBusyCount();
+    return track;
+}
+
 int32_t MxStartSoundCore(int32_t sound_id, int32_t priority, int32_t buffer_index)
 {
     if (priority < 0) priority = 0;
     if (priority > 127) priority = 127;
     MxIncBusyCount();
-    MxTrack *track = nullptr;
-    for (int32_t k = 0; k < track_count() && !track; k++)
-        if (!g_mxTrackPool[k].soundId) track = &g_mxTrackPool[k];
+    MxTrack *track = find_track(priority);
     if (!track) {
-        // The lowest priority gives way, the oldest among equals, unless the new sound ranks below.
-        MxPrintf("ERR: no spare tracks...");
-        MxTrack *victim = nullptr;
-        for (int32_t k = 0; k < track_count(); k++) {
-            MxTrack *t = &g_mxTrackPool[k];
-            if (!victim || t->priority < victim->priority ||
-                (t->priority == victim->priority && t->order < victim->order))
-                victim = t;
-        }
-        if (!victim || priority < victim->priority) {
-            MxDecBusyCount();
-            return -6;
-        }
-        free_track(victim);
-        track = victim;
+        MxDecBusyCount();
+        return -6;
     }
     memset(track, 0, sizeof *track);
     track->soundId = sound_id;
@@ -293,7 +324,7 @@ int32_t MxStartSoundCore(int32_t sound_id, int32_t priority, int32_t buffer_inde
     track->bufferIndex = buffer_index;
     track->order = ++s_startOrder;
     int32_t result = 0;
-    if (dispatch_start(track, dispatch_of(track), buffer_index) != 0) {
+    if (MxDispatchStartStream(track, buffer_index) != 0) {
         MxPrintf("ERR:dispatch couldn't start sound...");
         track->soundId = 0;
         result = -1;
@@ -305,15 +336,18 @@ int32_t MxStartSoundCore(int32_t sound_id, int32_t priority, int32_t buffer_inde
 int32_t MxStopSound(int32_t sound_id)
 {
     MxIncBusyCount();
-    for (MxTrack *t = track_of(sound_id); t; t = track_of(sound_id)) free_track(t);
+    int32_t result = -1;
+    for (MxTrack *t = track_of(sound_id); t; t = track_of(sound_id)) MxFreeTrack(t), result = 0;
     MxDecBusyCount();
-    return 0;
+    return result;
 }
+
+int32_t MxStopSoundCore(int32_t sound_id) { return MxStopSound(sound_id); }
 
 int32_t MxStopAllSoundsCore(void)
 {
     for (int32_t k = 0; k < MX_TRACKS; k++)
-        if (g_mxTrackPool[k].soundId) free_track(&g_mxTrackPool[k]);
+        if (g_mxTrackPool[k].soundId) MxFreeTrack(&g_mxTrackPool[k]);
     return 0;
 }
 
@@ -327,19 +361,15 @@ int32_t MxStopAllSounds(void)
 
 uint32_t MxGetNextSound(uint32_t after)
 {
-    uint32_t floor = 0;
-    if (after) {
-        MxTrack *t = track_of((int32_t)after);
-        if (!t) return 0;
-        floor = t->order;
-    }
-    MxTrack *next = nullptr;
+    uint32_t next = 0;
     for (int32_t k = 0; k < track_count(); k++) {
-        MxTrack *t = &g_mxTrackPool[k];
-        if (t->soundId && t->order > floor && (!next || t->order < next->order)) next = t;
+        uint32_t id = (uint32_t)g_mxTrackPool[k].soundId;
+        if (id > after && (!next || id < next)) next = id;
     }
-    return next ? (uint32_t)next->soundId : 0;
+    return next;
 }
+
+uint32_t MxNextSoundId(uint32_t after) { return MxGetNextSound(after); }
 
 static int32_t *param_field(MxTrack *t, int32_t parameter)
 {
@@ -448,6 +478,9 @@ int32_t MxGetHook(int32_t sound_id)
     return t ? t->hook : -4;
 }
 
+int32_t MxSetHookCore(int32_t sound_id, int32_t hook) { return MxSetHook(sound_id, hook); }
+int32_t MxGetHookCore(int32_t sound_id) { return MxGetHook(sound_id); }
+
 // The outgoing sound's next bytes become the crossfade tail of a switch.
 static void fill_switch_tail(MxTrack *t, MxDispatch *d, int32_t fade_ms, int32_t sync)
 {
@@ -530,7 +563,7 @@ int32_t MxDpSwitchStream(int32_t old_sound, int32_t new_sound, int32_t fade_ms, 
         int32_t navigated = MxNavigateMap(t, d);
         if (navigated != 0 && navigated != -3) {
             MxPrintf("ERR: problem switching stream in dispatch...");
-            free_track(t);
+            MxFreeTrack(t);
             result = -1;
         }
     }
@@ -658,5 +691,51 @@ int32_t MxRestoreTracks(const uint8_t *source)
     return read + (int32_t)sizeof g_mxTrackPool;
 }
 
-// Gains are read from the groups as each block is mixed.
-void MxTrApplyGroupGains(void) {}
+int32_t MxFeedSoundCore(int32_t sound_id, const void *data, int32_t length, int32_t eof)
+{
+    return MxFeedSound(sound_id, data, length, eof);
+}
+
+int32_t MxQueryStreamCore(int32_t sound_id, int32_t *size, int32_t *threshold, int32_t *fill, int32_t *eof)
+{
+    return MxQueryStream(sound_id, size, threshold, fill, eof);
+}
+
+// The two list forms differ only in how they name themselves in the message buffer.
+static int32_t list_add(MxListLink **head, MxListLink *item, const char *who)
+{
+    if (!head || !item || item->prev || item->next) {
+        MxPrintf("%slist arg err when adding...", who);
+        return -5;
+    }
+    item->next = *head;
+    if (*head) (*head)->prev = item;
+    *head = item;
+    return 0;
+}
+
+static int32_t list_remove(MxListLink **head, MxListLink *item, const char *who)
+{
+    if (!head || !item || !*head) {
+        MxPrintf("%slist arg err when removing...", who);
+        return -5;
+    }
+    MxListLink *at = *head;
+    while (at && at != item) at = at->next;
+    if (!at) {
+        MxPrintf("%sitem not on list...", who);
+        return -3;
+    }
+    if (item->prev)
+        item->prev->next = item->next;
+    else
+        *head = item->next;
+    if (item->next) item->next->prev = item->prev;
+    item->prev = item->next = nullptr;
+    return 0;
+}
+
+int32_t MxListAdd2(MxListLink **head, MxListLink *item) { return list_add(head, item, "ERR: "); }
+int32_t MxListRemove2(MxListLink **head, MxListLink *item) { return list_remove(head, item, "ERR: "); }
+int32_t MxListAdd(MxListLink **head, MxListLink *item) { return list_add(head, item, "Melvox.C: "); }
+int32_t MxListRemove(MxListLink **head, MxListLink *item) { return list_remove(head, item, "Melvox.C: "); }

@@ -45,7 +45,7 @@ struct MxTrack {
     int32_t regionLeft;
     int32_t bits, rate, channels, bigEndian;
     int32_t mapLoaded;
-    uint32_t order;  // start order: older tracks first in MxGetNextSound
+    uint32_t order;  // start order: the oldest of a priority is stolen first
 };
 static_assert(sizeof(MxTrack) == 21 * 4, "twenty-one words");
 
@@ -80,22 +80,39 @@ extern int32_t g_mxMaxTracks;
 int32_t MxRenderFrame(void);
 // Mixes `frames` output frames (at most one mix buffer) of every playing track into the mix buffer.
 void MxRenderTracks(int32_t frames);
+// Mixes `frames` output frames of one track, taking its regions out of its stream or memory as its
+// map directs; a sound that ends or breaks frees the track.
+void MxRenderPlayer(MxTrack *track, int32_t frames);
+// Opens the track's stream (buffer 0: the sound is in memory) and navigates to its first region:
+// 0 (also while the header is not yet read), -1 with the stream released.
+int32_t MxDispatchStartStream(MxTrack *track, int32_t buffer_id);
+// Frees the track with its stream, zones and crossfade tail: 0, -1 for none or a free one.
+int32_t MxFreeTrack(MxTrack *track);
 
 int32_t MxTracksInit(void);
+MxDispatch *MxGetDispatch(int32_t k);
+// A free track, or the one a start at this priority would steal (freed), or null: the start's own
+// search.
+MxTrack *MxAllocTrack(int32_t priority);
 // Starts the sound on a free track (or steals the lowest priority below `priority`): 0, -1 for a
 // sound whose map cannot be read, -6 with no track to take.
 int32_t MxStartSoundCore(int32_t sound_id, int32_t priority, int32_t buffer_index);
+// 0 when a track was stopped, -1 when none played the sound.
 int32_t MxStopSound(int32_t sound_id);
+int32_t MxStopSoundCore(int32_t sound_id);
 int32_t MxStopAllSounds(void);
 int32_t MxStopAllSoundsCore(void);
-// The sound of the next track after the one playing `after` (0: the first); 0 after the last.
+// The smallest playing sound id above `after` (0 when none): from 0, each sound once, ascending.
 uint32_t MxGetNextSound(uint32_t after);
+uint32_t MxNextSoundId(uint32_t after);
 // A parameter of the first track playing the sound; -4 when none does.
 int32_t MxTrGetParam(int32_t sound_id, int32_t parameter);
 // Sets it on every track playing the sound: 0, -4 when none does, -5 for an unknown parameter.
 int32_t MxTrSetParam(int32_t sound_id, int32_t parameter, int32_t value);
 int32_t MxSetHook(int32_t sound_id, int32_t hook);
 int32_t MxGetHook(int32_t sound_id);
+int32_t MxSetHookCore(int32_t sound_id, int32_t hook);
+int32_t MxGetHookCore(int32_t sound_id);
 // Moves the track playing `old_sound` onto `new_sound` under a crossfade of at most 2,000 ms:
 // from the new sound's start, or, with the offset-sync bit (bit 32 of `flags`), at the old one's
 // position; the sync bit (bit 0) keeps the tail aligned with a starving incoming stream. 0, -1
@@ -104,6 +121,12 @@ int32_t MxDpSwitchStream(int32_t old_sound, int32_t new_sound, int32_t fade_ms, 
 // Host-pushed data for, and the ring status of, the first track streaming the sound; -1 when none.
 int32_t MxFeedSound(int32_t sound_id, const void *data, int32_t length, int32_t eof);
 int32_t MxQueryStream(int32_t sound_id, int32_t *size, int32_t *threshold, int32_t *fill, int32_t *eof);
+int32_t MxFeedSoundCore(int32_t sound_id, const void *data, int32_t length, int32_t eof);
+int32_t MxQueryStreamCore(int32_t sound_id, int32_t *size, int32_t *threshold, int32_t *fill, int32_t *eof);
+// The crossfade levels: the outgoing tail's, and the incoming sound's (its first call sets the fall
+// per byte over `bytes` tail bytes).
+int32_t MxGetFadeOutGain(const MxDispatch *d);
+int32_t MxGetFadeInGain(MxDispatch *d, int32_t bytes);
 // The refill schedule of the streams (game thread).
 int32_t MxProcessStreams(void);
 // The dispatch records, then the track records: bytes written, -5 when they do not fit.
@@ -117,4 +140,15 @@ int32_t MxRestoreTracks(const uint8_t *source);
 // Releases the dispatch's stream, zones and crossfade tail.
 void MxDpFreeStream(MxDispatch *dispatch);
 extern int32_t g_mxNavEventReady;
-void MxTrApplyGroupGains(void);
+
+// An intrusive doubly linked list item: a record whose first two fields are these links.
+struct MxListLink {
+    MxListLink *prev, *next;
+};
+// Pushes at the head: 0, -5 for a null item or one still linked.
+int32_t MxListAdd2(MxListLink **head, MxListLink *item);
+// 0, -5 for a null item or an empty list, -3 for an item not on the list; the links are cleared.
+int32_t MxListRemove2(MxListLink **head, MxListLink *item);
+// The same, named "Melvox.C:" in the message buffer.
+int32_t MxListAdd(MxListLink **head, MxListLink *item);
+int32_t MxListRemove(MxListLink **head, MxListLink *item);

@@ -434,14 +434,12 @@ void MxSetScriptInitParam8(int32_t value) { g_mxScriptInitParam8 = value; }
 // The lowest sound id streaming in the music groups (3 or 4), or 0.
 static int32_t music_stream(void)
 {
-    int32_t best = 0;
+    // The walk is by ascending id: the first match is the lowest.
     for (uint32_t id = MxGetNextSound(0); id; id = MxGetNextSound(id)) {
         int32_t group = MxTrGetParam((int32_t)id, MX_PARAM_GROUP);
-        if (MxTrGetParam((int32_t)id, MX_PARAM_STREAMING) == 1 && (group == 3 || group == 4) &&
-            (!best || (uint32_t)id < (uint32_t)best))
-            best = (int32_t)id;
+        if (MxTrGetParam((int32_t)id, MX_PARAM_STREAMING) == 1 && (group == 3 || group == 4)) return (int32_t)id;
     }
-    return best;
+    return 0;
 }
 
 struct MusicStatus {

@@ -270,14 +270,14 @@ TEST_F(MusicScript, SaveBlockSizesAndRestoreUnderTheSavedHandles)
     EXPECT_EQ(MxScriptHandleSave(block.data(), 243), -1);
     EXPECT_EQ(MxScriptHandleSave(block.data(), 500), 244);
     EXPECT_EQ(MxScriptHandleSave(block.data(), (int32_t)block.size()), 356) << "two streamed entries";
+    EXPECT_EQ(MxSaveScript(block.data(), (int32_t)block.size()), 356) << "the engine's own call";
     int32_t music = Music();
 
     MxStopAllSounds();
     MxScriptCommand(MX_SCRIPT_TERMINATE, 0, 0, 0);
-    MxScriptInitArgs init = {&g_mxScriptHost, NoLoad, NoFree, CountingOpen, CountingClose, 0, 0, 1};
-    MxScriptCommand(MX_SCRIPT_INIT, (intptr_t)&init, 0, 0);
+    EXPECT_EQ(MxInitializeScript(NoLoad, NoFree, CountingOpen, CountingClose, 0, 0, 1), 0);
     EXPECT_EQ(MxFindSound("music/FrConcourse.MVC"), 0);
-    EXPECT_EQ(MxScriptHandleRestore(block.data(), (int32_t)block.size()), 356);
+    EXPECT_EQ(MxRestoreScript(block.data(), (int32_t)block.size()), 356);
     EXPECT_EQ(g_mxCurMusicState, 20);
     EXPECT_EQ(g_mxScriptAttribs[5], 9);
     EXPECT_EQ(MxFindSound("music/FrConcourse.MVC"), music) << "reopened under its saved handle";
@@ -333,6 +333,9 @@ TEST_F(MusicScript, AttributesAndOpcodes)
         int32_t want;
     } cases[] = {{5, 9, 9}, {5, -1, 9}, {57, 3, 3}, {58, 1, 0}, {-1, 5, 0}};
     for (const Case &c : cases) EXPECT_EQ(MxScriptCommand(MX_SCRIPT_ATTRIBUTE, c.index, c.value, 0), c.want) << c.index;
+    EXPECT_EQ(MxSetAttribute(56, 4, 0), 4) << "the engine's own call";
+    EXPECT_EQ(g_mxScriptAttribs[56], 4);
+    EXPECT_EQ(MxSetCuePoint(3), 0);
     EXPECT_EQ(MxScriptCommand(MX_SCRIPT_ATTRIBUTE, -1, -1, 0), 0);
     EXPECT_EQ(g_mxScriptAttribs[5], 0) << "-1 clears them all";
     EXPECT_EQ(MxScriptCommand(MX_SCRIPT_ATTRIBUTE, -1, 0, 0), 0);

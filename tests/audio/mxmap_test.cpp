@@ -46,6 +46,57 @@ TEST(MxMap, ConversionFitsTheMapLimit)
     EXPECT_EQ(MxConvertMap(short_event.data(), (int32_t)short_event.size(), converted), -1);
 }
 
+// The event walk, the jump search and the chunk search, on a converted writer-made map.
+TEST(MxMap, EventsJumpsAndChunksAreFoundWithinTheirBounds)
+{
+    std::vector<uint8_t> file = formats::Melv(22050, 2,
+                                              {{MelvEvent::REGION, 0, 400},
+                                               {MelvEvent::JUMP, 400, 0, 800, 3},
+                                               {MelvEvent::JUMP, 400, 0, 0, 0},
+                                               {MelvEvent::STOP, 400}},
+                                              formats::MelvTone(200, 2, 100));
+    static uint8_t map[MX_MAP_BYTES];
+    ASSERT_EQ(MxConvertMap(file.data() + 8, (int32_t)file.size() - 8, map), 0);
+    int32_t data = (int32_t)MxReadBE32(file.data() + 12) + 24;
+    int32_t first = MxGetNextMapEvent(map, data + 400, -1);
+    ASSERT_GT(first, 0);
+    int32_t second = MxGetNextMapEvent(map, data + 400, first);
+    int32_t third = MxGetNextMapEvent(map, data + 400, second);
+    EXPECT_GT(second, first);
+    EXPECT_GT(third, second);
+    EXPECT_EQ(MxGetNextMapEvent(map, data + 400, third), -1) << "the STOP is the map's last event";
+    EXPECT_STREQ(g_mxLogBuf, "ERR: GetNextMapEvent() map overrun...");
+    EXPECT_EQ(MxGetNextMapEvent(map, data + 1, -1), -1);
+    EXPECT_EQ(std::string(g_mxLogBuf),
+              "ERR: GetNextMapEvent() couldn't find event at offset " + std::to_string(data + 1) + "...");
+
+    MxStreamZone zone{};
+    zone.offset = data;
+    zone.size = 400;
+    int32_t hook = 3;
+    EXPECT_EQ(MxFindJump(map, &zone, &hook), first) << "hook 3 takes the hook-3 jump";
+    EXPECT_EQ(hook, 0);
+    EXPECT_EQ(MxFindJump(map, &zone, &hook), second) << "then the unconditional one";
+    zone.size = 399;
+    EXPECT_EQ(MxFindJump(map, &zone, &hook), -1) << "the jump point lies past the zone";
+
+    // "FORM": "AAAA" (2 bytes), "BBBB" (0), "AAAA" (1); the size word claims more than is given.
+    const uint8_t form[] = {'F', 'O', 'R', 'M', 0, 0, 1, 0, 'A', 'A', 'A', 'A', 0, 0, 0, 2, 1, 2,
+                            'B', 'B', 'B', 'B', 0, 0, 0, 0, 'A', 'A', 'A', 'A', 0, 0, 0, 1, 9};
+    const uint32_t a = 0x41414141u;
+    struct Case {
+        int32_t length, n;
+        int32_t want;  // chunk position, -1 none
+    } cases[] = {{sizeof form, 0, 8}, {sizeof form, 1, 26}, {sizeof form, 2, -1}, {26, 1, -1}, {7, 0, -1}};
+    for (const Case &c : cases) {
+        const uint8_t *chunk = MxFindChunk(form, c.length, a, c.n);
+        EXPECT_EQ(chunk ? (int32_t)(chunk - form) : -1, c.want) << c.length << " bytes, n " << c.n;
+    }
+    EXPECT_EQ(MxFindChunk(form, sizeof form, 0x42424242u, 0), form + 18);
+    const uint8_t empty[] = {'F', 'O', 'R', 'M', 0, 0, 0, 0, 'A', 'A', 'A', 'A', 0, 0, 0, 0};
+    EXPECT_EQ(MxFindChunk(empty, sizeof empty, a, 0), nullptr) << "an empty container";
+}
+
 class MxNavigation : public ::testing::Test {
    protected:
     void SetUp() override

@@ -223,6 +223,57 @@ TEST_F(MxTracks, AWaveFilePlaysAsOneRegionAndEnds)
     }
 }
 
+// A sound the host holds in memory: the two memory-resident slots hand out its Melv block.
+std::vector<uint8_t> g_residentSound;
+void *ResidentSound(int32_t id, void *)
+{
+    return id == 77 && !g_residentSound.empty() ? g_residentSound.data() : nullptr;
+}
+void *ResidentData(int32_t id, int32_t) { return ResidentSound(id, nullptr); }
+
+TEST_F(MxTracks, AMemoryResidentSoundPlaysItsRegionAndEnds)
+{
+    MxScriptHost saved = g_mxScriptHost;
+    g_mxScriptHost.soundAddress = ResidentSound;
+    g_mxScriptHost.resourceAddress = ResidentData;
+    EXPECT_EQ(MxStartSound(77, 50), -1) << "no block";
+    g_residentSound = std::vector<uint8_t>(64, 'R');
+    EXPECT_EQ(MxStartSound(77, 50), -1) << "no Melv block";
+    EXPECT_EQ(MxStartSound(0, 50), -1) << "no valid id";
+    const int32_t frames = 1024;
+    g_residentSound = formats::Melv(22050, 2, {{MelvEvent::REGION, 0, frames * 4}, {MelvEvent::STOP, frames * 4}},
+                                    formats::MelvTone(frames, 2, 1000));
+    ASSERT_EQ(MxStartSound(77, 50), 0);
+    const MxTrack *t = &g_mxTrackPool[0];
+    ASSERT_EQ(t->soundId, 77);
+    EXPECT_EQ(Dispatch()->stream, nullptr);
+    EXPECT_EQ(t->offset, DataOffset(g_residentSound));
+    EXPECT_EQ(t->regionLeft, frames * 4) << "navigated to its region";
+    EXPECT_STREQ(g_mxLogBuf, "End of NON-Stream section.\n");
+    MxClearMixBuffer();
+    MxRenderTracks(512);
+    EXPECT_EQ(t->offset, DataOffset(g_residentSound) + 512 * 4);
+    EXPECT_EQ(std::abs(g_mxMixBuffer[0]), 1000 * 128) << "the first frame of the data, at stereo gain 128";
+    // Gain (volume + 1) x group gain / 128: volume 90 under a master of 110 plays at 78.
+    ASSERT_EQ(MxTrSetParam(77, MX_PARAM_VOLUME, 90), 0);
+    MxSetGroupVol(0, 110);
+    MxClearMixBuffer();
+    MxRenderTracks(1);
+    EXPECT_EQ(std::abs(g_mxMixBuffer[0]), 1000 * (78 + 1));
+    MxSetGroupVol(0, 127);
+    for (int32_t i = 0; i < 4 && t->soundId; i++) MxRenderTracks(512);
+    EXPECT_EQ(t->soundId, 0) << "the STOP ends it";
+    // Through the dispatcher's opcode 8 too; a block that is no Melv map fails to start.
+    intptr_t start[MX_COMMAND_OPERANDS] = {77, 50};
+    EXPECT_EQ(MxCommandDispatch(8, start), 0);
+    MxStopAllSoundsCore();
+    g_residentSound[8] = 'X';
+    EXPECT_EQ(MxStartSound(77, 50), -1);
+    EXPECT_EQ(t->soundId, 0);
+    g_residentSound.clear();
+    g_mxScriptHost = saved;
+}
+
 TEST_F(MxTracks, StealingTakesTheOldestOfTheLowestPriority)
 {
     int32_t id = Open("steal", formats::MelvLoop(22050, 2, formats::MelvTone(4096, 2, 1000)));
@@ -235,7 +286,120 @@ TEST_F(MxTracks, StealingTakesTheOldestOfTheLowestPriority)
     EXPECT_EQ(g_mxTrackPool[3].soundId, 23) << "nothing is stopped";
     EXPECT_EQ(MxStartSoundCore(id, 50, MX_MUSIC_BUFFER), 0);
     EXPECT_EQ(g_mxTrackPool[3].soundId, id) << "the oldest at the same priority gives way";
+    // The start's own search on its own: nothing below the lowest, else the oldest of it, freed.
+    g_mxTrackPool[5].order = 0;
+    EXPECT_EQ(MxAllocTrack(49), nullptr);
+    EXPECT_EQ(g_mxTrackPool[5].soundId, 25);
+    EXPECT_EQ(MxAllocTrack(300), &g_mxTrackPool[5]) << "a higher priority steals";
+    EXPECT_EQ(g_mxTrackPool[5].soundId, 0);
+    EXPECT_EQ(MxAllocTrack(0), &g_mxTrackPool[5]) << "a free track needs no priority";
     for (int32_t k = 0; k < MX_TRACK_POOL; k++) g_mxTrackPool[k].soundId = 0;
+}
+
+TEST_F(MxTracks, SoundsAreVisitedByAscendingIdAndTheStreamingPosition)
+{
+    EXPECT_EQ(MxGetNextSound(0), 0u);
+    EXPECT_EQ(MxGetStreamingSoundPos(), -4) << "nothing streams";
+    const int32_t ids[] = {30, 7, 12, 7};  // pool order; track 0 started last
+    for (int32_t k = 0; k < 4; k++) {
+        g_mxTrackPool[k].soundId = ids[k];
+        g_mxTrackPool[k].order = (uint32_t)(10 - k);
+    }
+    std::vector<uint32_t> seen, twin;
+    for (uint32_t id = MxGetNextSound(0); id && seen.size() < 8; id = MxGetNextSound(id)) seen.push_back(id);
+    for (uint32_t id = MxNextSoundId(0); id && twin.size() < 8; id = MxNextSoundId(id)) twin.push_back(id);
+    EXPECT_EQ(seen, (std::vector<uint32_t>{7, 12, 30})) << "two tracks of 7 give 7 once";
+    EXPECT_EQ(twin, seen);
+    EXPECT_EQ(MxGetNextSound(8), 12u) << "any id, not only a playing one";
+    g_mxTrackPool[0].soundId = -20;  // ids are unsigned: the largest comes last
+    EXPECT_EQ(MxGetNextSound(12), 0xFFFFFFECu);
+    // The position of the lowest id streaming through the music buffer: 7 streams elsewhere.
+    MxTrack &other = g_mxTrackPool[1], &music = g_mxTrackPool[2];
+    other.streaming = 1, other.bufferIndex = 1;
+    EXPECT_EQ(MxGetStreamingSoundPos(), -4);
+    music.streaming = 1, music.bufferIndex = MX_MUSIC_BUFFER;
+    music.bits = 16, music.rate = 22050, music.channels = 2, music.offset = 88200 * 3;
+    EXPECT_EQ(MxGetStreamingSoundPos(), 3000);
+    for (int32_t k = 0; k < 4; k++) g_mxTrackPool[k] = MxTrack{};
+}
+
+TEST_F(MxTracks, TheSavedSectionsOfFadesAndTriggers)
+{
+    std::vector<uint8_t> buffer(MX_SAVE_TRIGGERS_BYTES);
+    EXPECT_EQ(MxSaveFades(buffer.data(), MX_SAVE_FADES_BYTES - 1), -5);
+    EXPECT_EQ(MxSaveTriggers(buffer.data(), MX_SAVE_TRIGGERS_BYTES - 1), -5);
+    ASSERT_EQ(MxSetTrigger(40, "exit", 9, nullptr, 0), 0);
+    ASSERT_EQ(MxDeferCommand(3, 9, nullptr, 0), 0);
+    EXPECT_EQ(MxSaveTriggers(buffer.data(), (int32_t)buffer.size()), MX_SAVE_TRIGGERS_BYTES);
+    MxTriggersInit();
+    g_mxTriggersActive = 0;
+    EXPECT_EQ(MxRestoreTriggers(buffer.data()), MX_SAVE_TRIGGERS_BYTES);
+    EXPECT_EQ(MxCheckTriggerCore(40, "exit", 9), 1);
+    EXPECT_EQ(g_mxTriggers[0].ticks, 3);
+    EXPECT_EQ(g_mxTriggersActive, 1);
+    EXPECT_EQ(MxClearTriggerCore(40, nullptr, -1), 0);
+    EXPECT_EQ(MxCheckTrigger(-1, nullptr, -1), 0);
+    MxTriggersInit();
+    g_mxFades[3] = MxFade{1, 40, 1536, 100, 10, 10, -1, 0, 0, -1};
+    EXPECT_EQ(MxSaveFades(buffer.data(), MX_SAVE_FADES_BYTES), MX_SAVE_FADES_BYTES);
+    MxFadesInit();
+    g_mxFadesActive = 0;
+    EXPECT_EQ(MxRestoreFades(buffer.data()), MX_SAVE_FADES_BYTES);
+    EXPECT_EQ(g_mxFades[3].value, 100);
+    EXPECT_EQ(g_mxFadesActive, 1);
+    MxFadesInit();
+    EXPECT_EQ(MxStopSound(40), -1) << "nothing played it";
+    EXPECT_EQ(MxFreeTrack(nullptr), -1);
+    EXPECT_EQ(MxFreeTrack(&g_mxTrackPool[0]), -1) << "a free track";
+}
+
+TEST_F(MxTracks, PausingTheEngineLeavesThePauseCount)
+{
+    g_mxPauseCount = 0;
+    MxPauseEngine();
+    EXPECT_EQ(g_mxEnginePaused, 1);
+    EXPECT_EQ(g_mxPauseCount, 0);
+    EXPECT_EQ(MxRenderFrame(), 0);
+    EXPECT_EQ(g_mxEnginePaused, 2) << "the renderer takes it on";
+    MxResumeEngine();
+    EXPECT_EQ(g_mxEnginePaused, 0);
+    EXPECT_EQ(g_mxBusyCount, 0);
+}
+
+TEST_F(MxTracks, TheListsPushAtTheHeadAndRemoveOnlyWhatIsOnThem)
+{
+    struct Case {
+        int32_t (*add)(MxListLink **, MxListLink *);
+        int32_t (*remove)(MxListLink **, MxListLink *);
+        const char *prefix;
+    };
+    static const Case cases[] = {{MxListAdd2, MxListRemove2, "ERR: "}, {MxListAdd, MxListRemove, "Melvox.C: "}};
+    for (const Case &c : cases) {
+        MxListLink a{}, b{}, cc{}, *head = nullptr;
+        EXPECT_EQ(c.remove(&head, &a), -5) << "empty list";
+        EXPECT_EQ(std::string(g_mxLogBuf), std::string(c.prefix) + "list arg err when removing...");
+        EXPECT_EQ(c.add(&head, nullptr), -5);
+        EXPECT_EQ(std::string(g_mxLogBuf), std::string(c.prefix) + "list arg err when adding...");
+        ASSERT_EQ(c.add(&head, &a), 0);
+        ASSERT_EQ(c.add(&head, &b), 0);
+        ASSERT_EQ(c.add(&head, &cc), 0);
+        EXPECT_EQ(head, &cc);
+        EXPECT_EQ(cc.next, &b);
+        EXPECT_EQ(a.prev, &b);
+        EXPECT_EQ(c.add(&head, &b), -5) << "an item still linked";
+        EXPECT_EQ(c.remove(&head, &b), 0);
+        EXPECT_EQ(b.prev, nullptr);
+        EXPECT_EQ(b.next, nullptr);
+        EXPECT_EQ(cc.next, &a);
+        EXPECT_EQ(a.prev, &cc);
+        EXPECT_EQ(c.remove(&head, &b), -3);
+        EXPECT_EQ(std::string(g_mxLogBuf), std::string(c.prefix) + "item not on list...");
+        EXPECT_EQ(c.remove(&head, &cc), 0) << "the head";
+        EXPECT_EQ(head, &a);
+        EXPECT_EQ(a.prev, nullptr);
+        EXPECT_EQ(c.remove(&head, &a), 0);
+        EXPECT_EQ(head, nullptr);
+    }
 }
 
 TEST_F(MxTracks, ASwitchCrossfadesForAtMostTwoSeconds)
@@ -376,7 +540,14 @@ TEST_F(MxTracks, HooksAndStoredCommandsRefuseBadValues)
     struct Case {
         int32_t value, result;
     } hooks[] = {{128, 0}, {129, -5}, {-1, -5}, {0, 0}};
-    for (const Case &c : hooks) EXPECT_EQ(MxSetHook(id, c.value), c.result) << c.value;
+    for (const Case &c : hooks) {
+        EXPECT_EQ(MxSetHook(id, c.value), c.result) << c.value;
+        EXPECT_EQ(MxSetHookCore(id, c.value), c.result) << c.value;
+    }
+    EXPECT_EQ(MxSetHookCore(id, 5), 0);
+    EXPECT_EQ(MxGetHookCore(id), 5);
+    EXPECT_EQ(MxGetHookCore(id + 1), -4);
+    EXPECT_EQ(MxSetHookCore(id + 1, 5), -4);
     const int32_t opcodes[] = {5, 6, 28, 29};
     for (int32_t op : opcodes) {
         EXPECT_EQ(MxSetTrigger(id, "exit", op, nullptr, 0), -5) << op;

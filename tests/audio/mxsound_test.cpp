@@ -324,6 +324,33 @@ TEST_F(MxHeartbeatTest, DuckingStepsEvery100Ms)
     }
 }
 
+// While any sound of group 2 plays the music group falls 18 steps a beat to 75/128 of the music
+// volume, then climbs back 1 step a beat once it stops.
+TEST_F(MxHeartbeatTest, AGroup2SoundDucksTheMusicAndItComesBack)
+{
+    MxTracksInit();
+    g_mxTrackPool[0].soundId = 40;  // the music, in the group the script plays it in
+    g_mxTrackPool[0].group = 4;
+    g_mxTrackPool[1].soundId = 9;  // a lower id in another group: the walk goes past it
+    g_mxTrackPool[1].group = 1;
+    g_mxTrackPool[2].soundId = 77;
+    ASSERT_EQ(MxTrSetParam(77, 1024, 2), 0);
+    static const int falling[] = {109, 91, 74, 74};  // 127 x 75 / 128 = 74
+    for (int want : falling) {
+        MxDuckStep();
+        EXPECT_EQ(MxSetGroupVol(4, -1), want) << "falling";
+    }
+    ASSERT_EQ(MxStopSound(77), 0);
+    for (int want = 75; want <= 78; want++) {
+        MxDuckStep();
+        EXPECT_EQ(MxSetGroupVol(4, -1), want) << "rising";
+    }
+    MxSetGroupVol(3, 60);
+    MxDuckStep();
+    EXPECT_EQ(MxSetGroupVol(4, -1), 60) << "never above the music volume";
+    MxTracksInit();
+}
+
 TEST(MxWave, StartStopAndNoDevice)
 {
     MxSetDirectSoundDevice(nullptr);
