@@ -199,6 +199,15 @@ void FlightObject_AnimateCrewMeshRotations(int32_t slot, int32_t reset)
 
 // ---- frame animations ----
 
+// Only a craft of the active craft range gives up its controlling object when its animation ends;
+// objects past that range keep theirs.
+static void clear_ai_link_in_craft_range(int32_t slot, ObjectSlot *o)
+{
+    CraftRecord *c = o->mobileObject ? o->mobileObject->craft : nullptr;
+    if (c && slot >= g_activeRegionObjectSlotStart && slot < g_activeRegionCraftObjectSlotEnd)
+        Craft_ClearEffectiveAiObjectLink(c);
+}
+
 int32_t FlightObject_AdvanceFrameAnimation(int32_t slot)
 {
     ObjectSlot *o = Object_LiveSlot(slot);
@@ -215,9 +224,7 @@ int32_t FlightObject_AdvanceFrameAnimation(int32_t slot)
     }
     o->objectType = 0;
     o->visualVariant = 0;
-    CraftRecord *c = o->mobileObject ? o->mobileObject->craft : nullptr;
-    if (c && slot >= g_activeRegionObjectSlotStart && slot < g_activeRegionCraftObjectSlotEnd)
-        Craft_ClearEffectiveAiObjectLink(c);
+    clear_ai_link_in_craft_range(slot, o);
     return 1;
 }
 
@@ -250,7 +257,7 @@ static void sway_byte(uint8_t *b, uint32_t flip_limit)
     if (random_at_most(flip_limit)) *b ^= 1;
 }
 
-static void engine_fire_frame(ObjectSlot *o, CraftRecord *c)
+static void engine_fire_frame(int32_t slot, ObjectSlot *o)
 {
     const ModelTypeEntry *e = &g_modelTypeTable[TYPE_ENGINE_FIRE];
     if (!o->visualVariant2 || !e->frames) return;
@@ -260,7 +267,7 @@ static void engine_fire_frame(ObjectSlot *o, CraftRecord *c)
         o->visualVariant2 = 1;
     else {
         o->visualVariant2 = 0;
-        Craft_ClearEffectiveAiObjectLink(c);
+        clear_ai_link_in_craft_range(slot, o);
     }
 }
 
@@ -372,7 +379,7 @@ static void craft_behaviour(int32_t slot, ObjectSlot *o)
     const int32_t meshes = ModelMesh_GetObjectTypeMeshCount(type);
     for (int32_t n = 0; n < meshes && n < MODEL_MESH_MAX; ++n) {
         const int32_t mesh_type = ModelMesh_GetObjectTypeMeshType(type, n);
-        if (mesh_type == MESH_TYPE_ENGINE_FIRE) engine_fire_frame(o, c);
+        if (mesh_type == MESH_TYPE_ENGINE_FIRE) engine_fire_frame(slot, o);
         if (dying) {
             if (whole_hull) {
                 if ((GameRand() & 0xFFFF) < 6144) Object_SpawnEffectFragment(slot);
