@@ -199,6 +199,15 @@ void FlightObject_AnimateCrewMeshRotations(int32_t slot, int32_t reset)
 
 // ---- frame animations ----
 
+// Only a craft of the active craft range gives up its controlling object when its animation ends;
+// objects past that range keep theirs.
+static void clear_ai_link_in_craft_range(int32_t slot, ObjectSlot *o)
+{
+    CraftRecord *c = o->mobileObject ? o->mobileObject->craft : nullptr;
+    if (c && slot >= g_activeRegionObjectSlotStart && slot < g_activeRegionCraftObjectSlotEnd)
+        Craft_ClearEffectiveAiObjectLink(c);
+}
+
 int32_t FlightObject_AdvanceFrameAnimation(int32_t slot)
 {
     ObjectSlot *o = Object_LiveSlot(slot);
@@ -215,9 +224,7 @@ int32_t FlightObject_AdvanceFrameAnimation(int32_t slot)
     }
     o->objectType = 0;
     o->visualVariant = 0;
-    CraftRecord *c = o->mobileObject ? o->mobileObject->craft : nullptr;
-    if (c && slot >= g_activeRegionObjectSlotStart && slot < g_activeRegionCraftObjectSlotEnd)
-        Craft_ClearEffectiveAiObjectLink(c);
+    clear_ai_link_in_craft_range(slot, o);
     return 1;
 }
 
@@ -252,7 +259,7 @@ static void sway_byte(uint8_t *b, uint32_t flip_limit)
 
 // The flames over a burning wreck's fuselage (the frame the damage billboards draw) play
 // through type 279's frames.
-static void engine_fire_frame(CraftRecord *c)
+static void engine_fire_frame(int32_t slot, ObjectSlot *o, CraftRecord *c)
 {
     const ModelTypeEntry *e = &g_modelTypeTable[TYPE_ENGINE_FIRE];
     if (!c->damageBillboard || !e->frames) return;
@@ -262,7 +269,7 @@ static void engine_fire_frame(CraftRecord *c)
         c->damageBillboard = 1;
     else {
         c->damageBillboard = 0;
-        Craft_ClearEffectiveAiObjectLink(c);
+        clear_ai_link_in_craft_range(slot, o);
     }
 }
 
@@ -374,7 +381,7 @@ static void craft_behaviour(int32_t slot, ObjectSlot *o)
     const int32_t meshes = ModelMesh_GetObjectTypeMeshCount(type);
     for (int32_t n = 0; n < meshes && n < MODEL_MESH_MAX; ++n) {
         const int32_t mesh_type = ModelMesh_GetObjectTypeMeshType(type, n);
-        if (mesh_type == MESH_TYPE_ENGINE_FIRE) engine_fire_frame(c);
+        if (mesh_type == MESH_TYPE_ENGINE_FIRE) engine_fire_frame(slot, o, c);
         if (dying) {
             if (whole_hull) {
                 if ((GameRand() & 0xFFFF) < 6144) Object_SpawnEffectFragment(slot);

@@ -36,6 +36,13 @@ class FlightObjectAnim : public World {
         return c;
     }
     static int byte(CraftRecord *c, int mesh) { return *FlightObject_MeshAnimationByte(c, mesh); }
+    // One behaviour pass, moving parts left waiting.
+    static void behaviour_pass()
+    {
+        g_flightGlobalCountdownTimers[4] = 0;
+        g_flightGlobalCountdownTimers[22] = 5;
+        FlightObject_UpdateSpecialBehavior();
+    }
 };
 
 TEST_F(FlightObjectAnim, RestPositionsByTypeAndMeshType)
@@ -121,6 +128,44 @@ TEST_F(FlightObjectAnim, CrewSwaysWithinItsRangeAndOnlyWithOnePlayer)
     FlightObject_AnimateCrewMeshRotations(0xFFFF, 0);  // no slot: nothing
 }
 
+TEST_F(FlightObjectAnim, TheBehaviourPassSwaysCrewsOnlyWhereTheyAreSeen)
+{
+    // Crew mesh 6 of type 1, look mesh 1 of type 203.
+    struct Case {
+        const char *what;
+        uint16_t type;
+        int8_t owner;
+        uint8_t external;
+        int32_t players;
+        int sways;
+    } cases[] = {
+        {"a computer craft", 1, -1, 1, 1, 0},
+        {"the own craft seen from outside", 1, 0, 1, 1, 1},
+        {"the own craft from the cockpit", 1, 0, 0, 1, 0},
+        {"a computer station of type 203", 203, -1, 0, 1, 1},
+        {"type 203 with two flight players", 203, -1, 0, 2, 0},
+    };
+    for (const Case &k : cases) {
+        crafts[1] = CraftRecord{};
+        CraftRecord *c = craft(1, k.type, {});
+        table[1].genus = 2;
+        table[1].ownerPlayer = k.owner;
+        g_players[0].camExternal = k.external;
+        g_localPlayer = 0;
+        g_flightPlayerCount = k.players;
+        const int mesh = k.type == 1 ? 6 : 1;
+        int moved = 0;
+        for (int pass = 0; pass < 20; ++pass) {
+            behaviour_pass();
+            moved |= byte(c, mesh) != 0;
+        }
+        EXPECT_EQ(moved, k.sways) << k.what;
+        table[1] = ObjectSlot{};
+    }
+    g_flightPlayerCount = 1;
+    g_players[0].camExternal = 0;
+}
+
 TEST_F(FlightObjectAnim, ANonLoopingAnimationShowsItsLastFrameThenVanishes)
 {
     const int32_t widths[6] = {8, 8, 8, 8, 8, 8};
@@ -142,6 +187,43 @@ TEST_F(FlightObjectAnim, ANonLoopingAnimationShowsItsLastFrameThenVanishes)
     EXPECT_EQ(table[41].visualVariant, 1) << "a looping type starts again";
     place(42, 229, 11, 0, 0, 0);
     EXPECT_EQ(FlightObject_AdvanceFrameAnimation(42), 0) << "frame 0: nothing runs";
+}
+
+TEST_F(FlightObjectAnim, AnEndingAnimationFreesTheControllerOnlyInTheCraftRange)
+{
+    // Slots 0-31 are the active craft range of this world; 40 lies past it. Both the engine-fire
+    // frames (through the behaviour pass) and a craft's own frames end here.
+    const ModelTypeEntry saved279 = g_modelTypeTable[279];
+    const int32_t widths[3] = {8, 8, 8};
+    texture_type(279, 3, widths);
+    texture_type(229, 3, widths);
+    g_modelTypeTable[279].type_flags &= (uint16_t)~0x02;
+    g_modelTypeTable[229].type_flags &= (uint16_t)~0x02;
+    struct Case {
+        int32_t slot;
+        int engine_fire;
+        int freed;
+    } cases[] = {{1, 1, 1}, {40, 1, 0}, {2, 0, 1}, {41, 0, 0}};
+    for (const Case &k : cases) {
+        CraftRecord *c = craft(k.slot, k.engine_fire ? 30 : 229, {k.engine_fire ? 3 : 0});
+        if (!k.engine_fire) table[k.slot].genus = 11;
+        ObjectSlot *controller = place(60, 400, 0, 0, 0, 0);
+        c->controllingObject = controller;
+        c->controllerLinkSignature = controller->signature;
+        if (k.engine_fire) {
+            c->damageBillboard = 3;
+            behaviour_pass();
+            EXPECT_EQ(c->damageBillboard, 0) << "the engine fire ends";
+        } else {
+            table[k.slot].visualVariant = 3;
+            FlightObject_AdvanceFrameAnimation(k.slot);
+            EXPECT_EQ(table[k.slot].objectType, 0) << "the object vanishes";
+        }
+        EXPECT_EQ(c->controllingObject == nullptr, k.freed) << "slot " << k.slot;
+        EXPECT_EQ(controller->objectType, k.freed ? 0 : 400) << "slot " << k.slot;
+        table[k.slot] = ObjectSlot{};
+    }
+    g_modelTypeTable[279] = saved279;
 }
 
 TEST_F(FlightObjectAnim, TumblingTypesTurnByTheirSlotOnTheBehaviourCountdown)
@@ -295,10 +377,36 @@ TEST_F(FlightObjectAnim, ADyingHullLosesAPodPerMeshAlsoWhereNoPodAppears)
         c->state = 3;
         mobiles[1].flightClass = (uint16_t)k.pods;
         g_flightSimSideEffectsSuppressed = k.suppressed;
-        g_flightGlobalCountdownTimers[4] = 0;
-        g_flightGlobalCountdownTimers[22] = 5;
-        FlightObject_UpdateSpecialBehavior();
+        behaviour_pass();
         EXPECT_EQ((int16_t)mobiles[1].flightClass, k.left) << k.suppressed << " " << k.pods;
+    }
+    g_flightSimSideEffectsSuppressed = 0;
+}
+
+TEST_F(FlightObjectAnim, ACrewAbandoningShipOrAHulkWithoutFuselageLaunchesItsPods)
+{
+    // One try in 32 a pass; 400 passes empty two pods and never go below none.
+    struct Case {
+        const char *what;
+        uint8_t abandon, state;
+        int left;
+    } cases[] = {
+        {"abandoning ship", 1, 0, 0},
+        {"a dying hulk of genus 2 without fuselage", 0, 3, 0},
+        {"neither", 0, 0, 2},
+    };
+    g_flightSimSideEffectsSuppressed = 1;
+    for (const Case &k : cases) {
+        CraftRecord *c = craft(1, 30, {1});
+        table[1].genus = 2;
+        c->abandonShipFlag = k.abandon;
+        c->state = k.state;
+        c->componentState[0] = 4;  // no hull explosions on the one mesh
+        mobiles[1].flightClass = 2;
+        for (int pass = 0; pass < 400; ++pass) {
+            behaviour_pass();
+        }
+        EXPECT_EQ((int16_t)mobiles[1].flightClass, k.left) << k.what;
     }
     g_flightSimSideEffectsSuppressed = 0;
 }
@@ -321,9 +429,7 @@ TEST_F(FlightObjectAnim, ABurningCraftSmokesFromBelowItsHull)
         g_useHardware3D = k.hardware;
         g_particleEffectsEnabled = 0;  // type 10 is made with effects off too
         g_gameTime = k.time;
-        g_flightGlobalCountdownTimers[4] = 0;
-        g_flightGlobalCountdownTimers[22] = 5;
-        FlightObject_UpdateSpecialBehavior();
+        behaviour_pass();
         const ParticleEffect *e = states[1].effects;
         EXPECT_EQ(e != nullptr, k.effects != 0) << k.hardware << " " << k.time << " " << +k.mode << +k.counter;
         if (e) {
@@ -416,6 +522,87 @@ TEST_F(StationLaser, ATargetWhoseSlotIsReusedIsNotHit)
     EXPECT_EQ(laser->firing, 0);
     EXPECT_EQ(damage(TARGET), 0);
     EXPECT_EQ(table[laser->beam].objectType, 0) << "the beam is still freed";
+}
+
+// A turret on a writer-made model with rotation data: its origin and two axes in the model.
+class TurretTracking : public ModelSlotsTest {
+   protected:
+    enum { TYPE = 170, DEF = 40, CRAFT = 1, TARGET = 2 };
+    void SetUp() override
+    {
+        ModelSlotsTest::SetUp();
+        open_world();
+        saved_def = g_modelDefs[DEF];
+    }
+    void TearDown() override
+    {
+        g_modelDefs[DEF] = saved_def;
+        reset_globals();
+        ModelSlotsTest::TearDown();
+    }
+    // The turret mesh turns about its origin; it aims along the first axis, the second 90 degrees on.
+    void turret_model(const float origin[3])
+    {
+        formats::OptWriter w;
+        OptRotationScale r = {};
+        for (int k = 0; k < 3; ++k) r.pivot[k] = origin[k];
+        r.rotation_axis[2] = 1.0f;
+        r.direction_axis[1] = 1.0f;  // the craft's forward
+        r.up_axis[0] = 1.0f;         // the craft's side
+        const int root = combat_world::CubeMesh(w, 10.0f, 0, 21);
+        OptAddChild(w, root, OptAddRotationScale(w, r));
+        Place(TYPE, w);
+        ModelMesh_FillObjectTypeMeshCacheRow(TYPE);
+        g_modelTypeTable[TYPE].model_def = DEF;
+        memset(&g_modelDefs[DEF], 0, sizeof g_modelDefs[DEF]);
+        g_modelDefs[DEF].rackHardpoints[0].mesh = 0;
+    }
+    ModelDef saved_def = {};
+};
+
+TEST_F(TurretTracking, ATurretTurnsTowardItsTargetInTheCraftFrame)
+{
+    static const int16_t Q = 32767;
+    struct Case {
+        const char *what;
+        int16_t forward[3], side[3];  // the craft's frame in world axes; up stays world z
+        float origin[3];
+        int32_t target[3];
+        int angle;  // the high byte of the arc tangent of the two projections, in their order:
+                    // 0 along the second axis, 0x40 along the first
+    } cases[] = {
+        {"straight ahead", {0, Q, 0}, {Q, 0, 0}, {0, 0, 0}, {0, 5000, 0}, 0x40},
+        {"to the side", {0, Q, 0}, {Q, 0, 0}, {0, 0, 0}, {5000, 0, 0}, 0x00},
+        {"behind", {0, Q, 0}, {Q, 0, 0}, {0, 0, 0}, {0, -5000, 0}, 0xC0},
+        {"the other side", {0, Q, 0}, {Q, 0, 0}, {0, 0, 0}, {-5000, 0, 0}, 0x80},
+        {"the craft turned: ahead is world x", {Q, 0, 0}, {0, (int16_t)-Q, 0}, {0, 0, 0}, {5000, 0, 0}, 0x40},
+        {"the origin off the centre: the target is to its side",
+         {0, Q, 0},
+         {Q, 0, 0},
+         {0, 5000, 0},
+         {5000, 5000, 0},
+         0x00},
+    };
+    for (const Case &k : cases) {
+        turret_model(k.origin);
+        place(CRAFT, TYPE, 4, 0, 0, 0);
+        CraftRecord *c = give_craft(CRAFT);
+        MobileObject *m = table[CRAFT].mobileObject;
+        m->orientDirty = 0;
+        for (int a = 0; a < 3; ++a) {
+            m->axes[OBJECT_AXIS_FORWARD][a] = k.forward[a];
+            m->axes[OBJECT_AXIS_SIDE][a] = k.side[a];
+            m->axes[OBJECT_AXIS_UP][a] = a == 2 ? Q : 0;
+        }
+        c->weaponCount = 1;
+        c->weapon[0].kind = 4;
+        c->weapon[0].turretTarget = TARGET;
+        place(TARGET, 30, 2, k.target[0], k.target[1], k.target[2]);
+        *FlightObject_MeshAnimationByte(c, 0) = 0x21;
+        FlightObject_TrackTurrets(CRAFT);
+        const int off = (*FlightObject_MeshAnimationByte(c, 0) - k.angle) & 0xFF;
+        EXPECT_TRUE(off <= 1 || off == 0xFF) << k.what << ": " << +*FlightObject_MeshAnimationByte(c, 0);
+    }
 }
 
 }  // namespace
