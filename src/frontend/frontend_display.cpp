@@ -47,6 +47,7 @@ uint32_t g_surfaceClearColor;
 uint8_t g_offscreenRestoreEnabled = 1;
 uint8_t g_dirtyRectBlitEnabled;
 uint8_t *g_offscreenBackupBuffer;
+uint8_t *g_frontendDisplayLifecycleScratch;
 int32_t g_presentBlitX, g_presentBlitY;
 uint8_t g_presentFrameReady;
 int32_t g_frontendDisplayReactivated;
