@@ -392,7 +392,8 @@ TEST_F(LoadingScreenText, BriefingRowsListTheCaptionsOnceFromTheFirst)
         {{10, 11, 12, 13, 14, 15, 16, 17, 18, 19}, 8, "at most eight rows"},
         {{1, 3, 4}, 1, "a caption with an empty text ends the list"},
         {{}, 0, "no caption"},
-        {{1, 1, 1, 2}, 1, "the step that keeps to one caption ends the list"},
+        {{1, 1, 1, 2}, 1, "the step that comes back to the first caption ends the list"},
+        {{1, 2, 2, 2, 4}, 2, "the step that keeps to one caption ends the list"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.why);
@@ -463,6 +464,8 @@ TEST_F(FlightHandover, BuffersGoWithTheFlightAndComeBackAfterIt)
     FrontImage_BuildAtlasBlendLut();
     g_frontendDisplayLifecycleScratch = (uint8_t *)malloc(16);
     if (!g_offscreenBackupBuffer) g_offscreenBackupBuffer = (uint8_t *)malloc(16);
+    g_drawSurfacePtr = FrontendDisplay_LockBackBuffer();
+    ASSERT_NE(g_drawSurfacePtr, nullptr);
     g_frontendFlightPendingLaunch = 1;
     ASSERT_EQ(FrontendFlight_BeginPendingLaunch(), 1);
     EXPECT_EQ(g_atlasBlendLut, nullptr);
