@@ -45,7 +45,9 @@ struct FlightWalk {
     int concourse_frames, room_frames, flight_frames, exit_asked;
     int launched;  // flights whose command line reached the task's start
     int ended_by_deadline;
-    int flew[FLIGHTS];  // the flight task ran for that flight
+    int flew[FLIGHTS];        // the flight task ran for that flight
+    int loading_lent_frames;  // frames begun with the loading screen on the flight's lent surfaces
+    int flight_lent_frames;   // the same once the flight itself runs: the loading gave them back
     std::vector<std::string> lines, films, pilots;
     FrontendScreenUpdateFn rooms[FLIGHTS];
 };
@@ -91,6 +93,11 @@ uint64_t WalkBeginFrame()
     }
     if (QorFlightTask_IsActive()) {
         walk.flew[walk.flight] = 1;
+        const int lent = FlightLoading_AreFrontendSurfacesAttached();
+        if (g_flightTask.phase >= QOR_FLIGHT_PHASE_FLIGHT)
+            walk.flight_lent_frames += lent;
+        else
+            walk.loading_lent_frames += lent;
         // A minute of flight, then the way out that gives the result asked for.
         if (g_flightTask.phase >= QOR_FLIGHT_PHASE_FLIGHT && ++walk.flight_frames == FLIGHT_FRAMES) {
             const int32_t result = kResults[walk.flight];
@@ -170,6 +177,8 @@ TEST(ObstacleFlightProgram, NewUserFliesTheObstacleCourseAndComesBackByEachResul
             << i;
         EXPECT_EQ(walk.films[(size_t)i], "") << i;
     }
+    EXPECT_GT(walk.loading_lent_frames, 0) << "the loading screens drew on the flight's lent surfaces";
+    EXPECT_EQ(walk.flight_lent_frames, 0);
     EXPECT_EQ(walk.flew[0] + walk.flew[1] + walk.flew[2] + walk.flew[3], 3) << "results 1, 3 and 2 came from flights";
     const FrontendScreenUpdateFn expected[FLIGHTS] = {Concourse_Update, MissionDebrief_Update, MissionSetup_Update,
                                                       Concourse_Update};
