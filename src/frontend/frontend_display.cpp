@@ -647,6 +647,8 @@ void FrontendDisplay_FreeSurfaces(void)
     release_surface_set();
     free(g_offscreenBackupBuffer);
     g_offscreenBackupBuffer = nullptr;
+    free(g_frontendDisplayLifecycleScratch);
+    g_frontendDisplayLifecycleScratch = nullptr;
     g_drawSurfacePtr = nullptr;
     g_drawSurfacePitch = 0;
     g_frontSurfacePitch = g_backBufferPitch = g_offscreenSurfacePitch = 0;

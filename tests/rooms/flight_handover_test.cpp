@@ -85,6 +85,8 @@ class FlightHandover : public velmora_test::FrontendScreenTest {
         g_frontendQuickStartLaunchFlag = 0;
         g_optNoFullscreen = 0;
         MissionSetup_LoadMissionList(-1);
+        free(g_frontendDisplayLifecycleScratch);
+        g_frontendDisplayLifecycleScratch = nullptr;
         File_SetVfs(Kelvo_GetVfs());
         KelvoVfs_DeinitInternal(&vfs);
         FrontendScreenTest::TearDown();
