@@ -476,6 +476,8 @@ TEST_F(FlightHandover, BuffersGoWithTheFlightAndComeBackAfterIt)
     EXPECT_EQ(g_drawSurfacePtr, nullptr) << "the released back buffer is not drawn on";
     EXPECT_EQ(FlightLoading_ShowInitialProgressScreen(0), 1) << "no surfaces: nothing drawn, no fault";
     for (int32_t result = 0; result < 4; result++) {
+        // Every return follows a launch that gave the surfaces up.
+        if (result) FrontendDisplay_ReleaseSurfacesForFlight();
         FrontendFlight_CompleteLaunchSession(result);
         EXPECT_NE(g_atlasBlendLut, nullptr) << result;
         EXPECT_NE(g_frontendDisplayLifecycleScratch, nullptr) << result;
