@@ -227,6 +227,7 @@ void Skirmish_InitMissionDefaults(void)
 }
 
 int32_t g_missionSetupRosterAuthoritative;
+char g_combatSimSkirmishFileName[COMBAT_SIM_SKIRMISH_FILE_NAME_BYTES];
 
 void Skirmish_SetupObstacleCourseSession(void)
 {
@@ -236,7 +237,15 @@ void Skirmish_SetupObstacleCourseSession(void)
     memcpy(g_mpRoster[0].pilotName, g_pilotData.bytes, sizeof g_mpRoster[0].pilotName);
     g_mpRoster[0].networkPlayerId = 1;
     g_mpRoster[0].pilotRank = Pilot_GetInt(&g_pilotData, PILOT_OFFSET_RANKS);
-    FrontendMission_LoadCurrent();
+    if (!FrontendMission_LoadCurrent()) return;
+    // The pilot takes the first slot a player may fly; then the flight's player records.
+    MissionSetup_RebuildCombatSimSlotsFromFrontendMission();
+    for (CombatSimSlot &slot : g_combatSimSlots)
+        if (slot.flightGroup >= 0) {
+            slot.playerId = (uint32_t)g_mpRoster[0].networkPlayerId;
+            break;
+        }
+    FrontendMission_InitPlayerState();
 }
 
 int32_t g_missionSetupStatePacketsSent;

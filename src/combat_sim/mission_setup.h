@@ -71,8 +71,12 @@ extern int32_t g_missionSetupStatePacketsSent;
 void MissionSetup_BroadcastStatePacket(int32_t kind);
 // Set while the set-up's roster is the one the lobby follows; the concourse clears it.
 extern int32_t g_missionSetupRosterAuthoritative;
+// The current skirmish file's name; empty when none (the generator is not built: always empty).
+enum { COMBAT_SIM_SKIRMISH_FILE_NAME_BYTES = 64 };
+extern char g_combatSimSkirmishFileName[COMBAT_SIM_SKIRMISH_FILE_NAME_BYTES];
 // Until the set-up is built: a single-player session (the pilot roster player 1) of the pilot's
-// current obstacle-course mission, loaded into the front-end mission image.
+// current obstacle-course mission, loaded into the front-end mission image, the pilot in its
+// first flyable slot and the flight's player records made.
 void Skirmish_SetupObstacleCourseSession(void);
 // The set-up room; until it is built it offers only the front end's way out.
 int MissionSetup_Update(int32_t frame_counter);

@@ -88,6 +88,8 @@ static void release_display_surfaces(void)
 }
 
 // A colour fill over the whole surface; a lost surface restores the primary and ends it.
+enum { FLIGHT_FILL_BUSY_TRIES = 64 };
+
 void FlightDisplay_FillSurface(DDSurface *s, uint32_t colour)
 {
     if (!s) return;
@@ -95,9 +97,10 @@ void FlightDisplay_FillSurface(DDSurface *s, uint32_t colour)
     memset(&fx, 0, sizeof fx);
     fx.dwSize = sizeof fx;
     fx.dwFillColor = colour;
-    for (;;) {
+    // A surface that stays busy is given up after a bounded number of tries, never waited on for ever.
+    for (int tries = 1;; tries++) {
         const HRESULT hr = s->vtbl->Blt(s, nullptr, nullptr, nullptr, DDBLT_COLORFILL, &fx);
-        if (hr == DDERR_WASSTILLDRAWING) continue;
+        if (hr == DDERR_WASSTILLDRAWING && tries < FLIGHT_FILL_BUSY_TRIES) continue;
         if (hr == DDERR_SURFACELOST && g_flightPrimarySurface)
             g_flightPrimarySurface->vtbl->Restore(g_flightPrimarySurface);
         return;

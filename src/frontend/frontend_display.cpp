@@ -47,6 +47,7 @@ uint32_t g_surfaceClearColor;
 uint8_t g_offscreenRestoreEnabled = 1;
 uint8_t g_dirtyRectBlitEnabled;
 uint8_t *g_offscreenBackupBuffer;
+uint8_t *g_frontendDisplayLifecycleScratch;
 int32_t g_presentBlitX, g_presentBlitY;
 uint8_t g_presentFrameReady;
 int32_t g_frontendDisplayReactivated;
@@ -646,6 +647,8 @@ void FrontendDisplay_FreeSurfaces(void)
     release_surface_set();
     free(g_offscreenBackupBuffer);
     g_offscreenBackupBuffer = nullptr;
+    free(g_frontendDisplayLifecycleScratch);
+    g_frontendDisplayLifecycleScratch = nullptr;
     g_drawSurfacePtr = nullptr;
     g_drawSurfacePitch = 0;
     g_frontSurfacePitch = g_backBufferPitch = g_offscreenSurfacePitch = 0;

@@ -56,6 +56,8 @@ extern uint8_t g_offscreenRestoreEnabled;
 // A request for one present: copy the dirty rectangles (colour-keyed when exactly 1).
 extern uint8_t g_dirtyRectBlitEnabled;
 extern uint8_t *g_offscreenBackupBuffer;
+// A full-screen work buffer of (bits per pixel / 4) x 307,200 bytes, given up while a flight runs.
+extern uint8_t *g_frontendDisplayLifecycleScratch;
 extern int32_t g_presentBlitX, g_presentBlitY;
 // When set, a present ends by clearing the back buffer.
 extern uint8_t g_presentFrameReady;

@@ -1,6 +1,7 @@
 #include "rooms/flight_handover.h"
 
 #include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
 
 #include "audio/frontend_file_stream.h"
@@ -23,6 +24,7 @@
 #include "net/net.h"
 #include "net/net_session.h"
 #include "options/game_config.h"
+#include "rooms/briefing_script.h"
 #include "rooms/concourse.h"
 #include "rooms/frontend_mission.h"
 #include "rooms/mission_briefing.h"
@@ -53,6 +55,22 @@ enum {
     SESSION_HOST = 4,
     STRING_GET_READY = 108,
     STRING_FILM = 1204,
+    STRING_SKIRMISH = 694,
+    STRING_GOAL_HEADING = 1173,
+    STRING_GOAL_KIND = 1171,
+    STRING_GOAL_TEXT = 1174,
+    STRING_GOAL_ALL = 1177,
+    STRING_TEAM_GOAL = 949,
+    STRING_TEAM = 120,
+    FONT_TEXT = 10,
+    BRIEFING_ROW_FIRST_Y = 90,
+    BRIEFING_ROW_STEP = 42,
+    BRIEFING_ROW_LIMIT_Y = 426,
+    BRIEFING_ROWS = 8,
+    GOAL_LINE_STEP = 30,
+    // More teams would run past the screen's foot and past the settings' goal table.
+    GOAL_TEAMS_SHOWN = 8,
+    SCRATCH_BYTES_PER_QUARTER_BIT = 307200,
     STRING_RATING_FIRST = 22,
     FONT_TITLE = 15,
     HOST_WAIT_MS = 2000,
@@ -166,9 +184,17 @@ int FrontendFlight_BeginPendingLaunch(void)
     Pilot_Save(0);
     FrontendCursor_Hide();
     FrontendWaveStream_Shutdown();
+    FrontImage_FreeAtlasResources();
+    FrontendCursor_FreeResources();
+    free(g_frontendDisplayLifecycleScratch);
+    g_frontendDisplayLifecycleScratch = nullptr;
+    free(g_offscreenBackupBuffer);
+    g_offscreenBackupBuffer = nullptr;
     FrontendFileStream_FreeSlot(1);
     FrontendDisplay_FlipDirectDrawToGDISurface();
     FrontendDisplay_ReleaseSurfacesForFlight();
+    // The released back buffer's pixels are gone: nothing may draw through the old pointer.
+    g_drawSurfacePtr = nullptr;
     FrontendSound_UnloadList("sfx\\sfx.lst");
     FrontendSound_ReleaseForFlight();
     const int multi = NetSession_GetPlayerCount() > 1;
@@ -237,6 +263,10 @@ void FrontendFlight_CompleteLaunchSession(int32_t flight_result)
 {
     const int film = g_filmFilePath[0] != 0;
     if (film) g_pilotData = g_pilotDataSnapshot;
+    free(g_frontendDisplayLifecycleScratch);
+    g_frontendDisplayLifecycleScratch = nullptr;
+    const int32_t scratch_bytes = g_displayBpp / 4 * SCRATCH_BYTES_PER_QUARTER_BIT;
+    if (scratch_bytes > 0) g_frontendDisplayLifecycleScratch = (uint8_t *)calloc(1, (size_t)scratch_bytes);
     FrontendDisplay_SelectPrimaryDirectDrawDevice();
     FrontendDisplay_ReinitSurfaces();
     FrontendFileStream_InitSlotBuffer(1, 1024000, 512000);
@@ -251,8 +281,12 @@ void FrontendFlight_CompleteLaunchSession(int32_t flight_result)
              FrontendString_Get(pilot_i32(PILOT_RATING) + STRING_RATING_FIRST));
     Pilot_Save(0);
     FrontImage_RebuildPaletteCache();
+    FrontendColor_Init();
     FrontendText_SetGlyphGradientBg(g_colorNearBlack);
-    FrontImage_RegisterAtlasSprites();
+    FrontendCursor_LoadResources();
+    // The blend table went with the flight; it follows the front end's own pixel format again.
+    FrontImage_InitAtlasSprites();
+    FrontendCursor_SetImageResourceForCurrentTheme("cursor");
     switch (flight_result) {
         case 0:
             FrontendCursor_Show();
@@ -291,28 +325,128 @@ static int attached(void) { return g_flightOverlayOffscreenSurface || g_flightOv
 
 int FlightLoading_AttachFrontendSurfaces(void) { return FlightDisplay_LendOverlaySurfaces(); }
 
-int FlightLoading_DetachFrontendSurfaces(void)
+static int briefing_mode(void)
+{
+    const int32_t mode = pilot_i32(PILOT_MODE);
+    return mode == 1 || mode == 4;
+}
+
+int FlightLoading_FreeReadyScreenResources(void)
 {
     FrontImage_FreeResourceByName("background");
+    if (briefing_mode()) BriefingText_FreeAllocatedBuffersExit();
+    return 1;
+}
+
+int FlightLoading_DetachFrontendSurfaces(void)
+{
+    FlightLoading_FreeReadyScreenResources();
     if (attached()) FlightDisplay_ReturnOverlaySurfaces();
+    g_drawSurfacePtr = nullptr;
     return 1;
 }
 
 int FlightLoading_AreFrontendSurfacesAttached(void) { return attached() ? 1 : 0; }
 
+// The caption the briefing script shows now; empty when none.
+static const char *shown_caption(char *out, size_t capacity)
+{
+    out[0] = 0;
+    const int16_t index = g_briefingTextSlotBlockIdx[1];
+    if (!g_briefingTextSlotActive[1] || index < 0 || index >= FM_BRIEFING_STRINGS) return out;
+    const size_t n = capacity - 1 < FM_BRIEFING_TEXT_BYTES ? capacity - 1 : FM_BRIEFING_TEXT_BYTES;
+    memcpy(out, g_briefingTexts[index], n);
+    out[n] = 0;
+    return out;
+}
+
+int32_t FlightLoading_DrawBriefingRows(void)
+{
+    BriefingScript_ResetState();
+    BriefingScript_AdvanceToNextVisibleLine();
+    const int16_t first = g_briefingTextSlotBlockIdx[1];
+    int16_t previous = first;
+    int32_t rows = 0, repeats = 0;
+    char text[FM_BRIEFING_TEXT_BYTES + 1];
+    for (int32_t y = BRIEFING_ROW_FIRST_Y; rows < BRIEFING_ROWS && y < BRIEFING_ROW_LIMIT_Y;) {
+        if (!shown_caption(text, sizeof text)[0]) break;
+        FrontendText_Draw(FONT_TEXT, "*", 54, y + 1, FrontendDisplay_PackRGB(255, 255, 255));
+        const FrontendRect box = {64, y, 573, y + 41};
+        FrontendText_DrawFormattedWrappedText(&box, text, 0);
+        rows++;
+        y += BRIEFING_ROW_STEP;
+        // A script whose step stays on one caption would list it for ever: two repeats end it.
+        int16_t index;
+        do {
+            BriefingScript_AdvanceToNextVisibleLine();
+            index = g_briefingTextSlotBlockIdx[1];
+        } while (index == previous && ++repeats < 2);
+        if (index == first || index == previous) break;
+        previous = index;
+        repeats = 0;
+    }
+    return rows;
+}
+
+int32_t FlightLoading_DrawGoalLines(void)
+{
+    const char *title =
+        g_combatSimSkirmishFileName[0] ? g_combatSimSkirmishFileName : FrontendString_Get(STRING_SKIRMISH);
+    FrontendText_DrawCentered(FONT_TITLE, title, &k_title_rect, g_colorPaleBlue);
+    const int32_t goal = g_gameConfig.goaltype;
+    char line[256];
+    snprintf(line, sizeof line, "%s %s", FrontendString_Get(STRING_GOAL_HEADING),
+             FrontendString_Get(STRING_GOAL_KIND + goal));
+    const FrontendRect heading = {65, 90, 575, 110};
+    FrontendText_DrawCentered(FONT_TEXT, line, &heading, g_colorLightBlue);
+    const FrontendRect body = {65, 110, 575, 420};
+    const char *text = FrontendString_Get(STRING_GOAL_TEXT + goal);
+    const int32_t last = FrontendText_DrawWrapped(FONT_TEXT, text, &body, g_colorLightBlue, 4, 0, 0, -1);
+    const int32_t lines = text && text[0] ? last + 1 : 0;
+    int32_t y = 14 * lines + 144;
+    if (goal) {
+        snprintf(line, sizeof line, "* %s - %s", FrontendString_Get(STRING_GOAL_ALL),
+                 FrontendString_Get(STRING_TEAM_GOAL));
+        FrontendText_Draw(FONT_TEXT, line, 70, y, g_colorLightBlue);
+        return 1;
+    }
+    snprintf(line, sizeof line, "*  %s %d  -  ", FrontendString_Get(STRING_TEAM), 8);
+    const int32_t name_x = 85 + FrontendText_MeasureWidth(line, FONT_TEXT);
+    const int32_t teams =
+        g_gameConfig.number_of_teams < GOAL_TEAMS_SHOWN ? g_gameConfig.number_of_teams : GOAL_TEAMS_SHOWN;
+    for (int32_t i = 1; i <= teams; i++, y += GOAL_LINE_STEP) {
+        snprintf(line, sizeof line, "*  %s %d  -  ", FrontendString_Get(STRING_TEAM), i);
+        FrontendText_Draw(FONT_TEXT, line, 70, y, g_colorLightBlue);
+        FrontendText_Draw(FONT_TEXT, FrontendString_Get(STRING_TEAM_GOAL + g_gameConfig.team_goal[i - 1]), name_x, y,
+                          g_colorLightBlue);
+    }
+    return teams;
+}
+
 int FlightLoading_DrawProgressScreen(int32_t stage)
 {
     if (stage == -2) {
+        FrontImage_BuildAtlasBlendLut();
         FrontImage_RebuildPaletteCache();
+        FrontendColor_Init();
         FrontendText_SetGlyphGradientBg(g_colorNearBlack);
         FrontImage_RegisterResourceDefault("frontres\\config\\dpmed.bmp", "background");
-        const int32_t mode = pilot_i32(PILOT_MODE);
-        if (mode == 1 || mode == 4) FrontendMission_LoadForBriefing();
+        if (briefing_mode()) FrontendMission_LoadForBriefing();
     }
+    // No frame loop runs while the flight loads: the screen locks the back buffer itself (null,
+    // and so nothing drawn, when the front end has no surfaces).
+    g_drawSurfacePtr = FrontendDisplay_LockBackBuffer();
     FrontImage_DrawSpriteOpaque("background", 0, 0);
-    const int32_t title = g_filmFilePath[0] ? STRING_FILM : STRING_GET_READY;
-    FrontendText_DrawCentered(FONT_TITLE, FrontendString_Get(title), &k_title_rect, g_colorPaleBlue);
+    const int film = g_filmFilePath[0] != 0;
+    if (stage < 0 || film || briefing_mode()) {
+        const int32_t title = film ? STRING_FILM : STRING_GET_READY;
+        FrontendText_DrawCentered(FONT_TITLE, FrontendString_Get(title), &k_title_rect, g_colorPaleBlue);
+    }
     if (stage >= 0) {
+        if (!film && briefing_mode())
+            FlightLoading_DrawBriefingRows();
+        else if (!film)
+            FlightLoading_DrawGoalLines();
         const int32_t n = FlightLoading_ProgressBarWidth(stage);
         for (int32_t x = BAR_X + 5; x < BAR_X + 5 + n; x++) FrontImage_DrawSpriteOpaque("sbarcenter", x, BAR_Y);
         FrontImage_DrawSpriteOpaque("sbarstart", BAR_X, BAR_Y);

@@ -50,5 +50,14 @@ int FlightLoading_PulseAndDrawProgressScreen(int32_t stage);
 int FlightLoading_DrawProgressScreen(int32_t stage);
 // 0 when a surface cannot be created.
 int FlightLoading_AttachFrontendSurfaces(void);
+// Frees "background" and the loading screen's resources; 1.
 int FlightLoading_DetachFrontendSurfaces(void);
+// "background" and, in modes 1 and 4, the briefing's texts; 1.
+int FlightLoading_FreeReadyScreenResources(void);
+// The loading screen's body in modes 1 and 4: the briefing's captions, one a row from y = 90,
+// at most eight; the rows drawn.
+int32_t FlightLoading_DrawBriefingRows(void);
+// The body in the other modes: the title, the goal and its text, then the goal line or one line a
+// team for at most eight teams; the team lines drawn.
+int32_t FlightLoading_DrawGoalLines(void);
 int FlightLoading_AreFrontendSurfacesAttached(void);

@@ -499,6 +499,44 @@ TEST_F(Display, LockCentresTheSurfaceInALargerDisplay)
     EXPECT_EQ(FlightSurface_GetLockCount(), 0) << "an unlock at 0 stays at 0";
 }
 
+TEST_F(Display, ClearingFillRetriesABusySurfaceBoundedlyAndRestoresALostOne)
+{
+    Setup(640, 480, 640, 480);
+    ASSERT_NE(g_flightBackBufferSurface, nullptr);
+    static int blts, restores;
+    static HRESULT answer;
+    const struct {
+        HRESULT answer;
+        int blts, restores;
+    } cases[] = {
+        {DD_OK, 1, 0},
+        {DDERR_WASSTILLDRAWING, 64, 0},  // busy for ever: given up, not waited on
+        {DDERR_SURFACELOST, 1, 1},       // the primary is restored; no retry
+    };
+    DDSurface *back = g_flightBackBufferSurface, *primary = g_flightPrimarySurface;
+    const DDSurfaceVtbl *kept_back = back->vtbl, *kept_primary = primary->vtbl;
+    DDSurfaceVtbl fake_back = *kept_back, fake_primary = *kept_primary;
+    fake_back.Blt = [](DDSurface *, const RECT *, DDSurface *, const RECT *, DWORD, const DDBLTFX *) {
+        blts++;
+        return answer;
+    };
+    fake_primary.Restore = [](DDSurface *) -> HRESULT {
+        restores++;
+        return DD_OK;
+    };
+    back->vtbl = &fake_back;
+    primary->vtbl = &fake_primary;
+    for (const auto &c : cases) {
+        blts = restores = 0;
+        answer = c.answer;
+        FlightDisplay_FillSurface(back, 0);
+        EXPECT_EQ(blts, c.blts) << std::hex << c.answer;
+        EXPECT_EQ(restores, c.restores) << std::hex << c.answer;
+    }
+    back->vtbl = kept_back;
+    primary->vtbl = kept_primary;
+}
+
 TEST_F(Display, SoftwareLineReachesThePresentedFrame)
 {
     Setup(640, 480, 640, 480);

@@ -22,6 +22,7 @@
 #include "rooms/concourse.h"
 #include "rooms/frontend_bootstrap.h"
 #include "rooms/rooms.h"
+#include "support/program_walk.h"
 #include "support/test_support.h"
 
 namespace {
@@ -37,27 +38,10 @@ Walk walk;
 
 const int kMaxFrames = 20000;
 
-bool NamePromptOpen()
-{
-    return FrontendScreen_IsModalActive() && g_screenStackTop > 0 &&
-           g_screenStates[g_screenStackTop].update == FrontendDialog_CreatePilotNameCallback;
-}
-
-void Press(KelvoInputState *in, SDL_Scancode key) { in->key_pressed[key] = in->key_held[key] = 1; }
-
 uint64_t WalkBeginFrame()
 {
-    Kelvo_ClearRenderSubmissions();
     KelvoInputState *in = &g_kelvo.input;
-    memset(in->key_held, 0, sizeof in->key_held);
-    memset(in->key_pressed, 0, sizeof in->key_pressed);
-    in->text[0] = 0;
-    in->text_length = 0;
-    in->buttons_held = in->buttons_released = in->buttons_double_clicked = 0;
-    in->focused = 1;
-    in->mouse_in_canvas = 1;
-    in->window_width = 1920;
-    in->window_height = 1080;
+    velmora_test::ClearWalkInput(in);
     ++walk.frames;
     if (walk.frames > kMaxFrames || SDL_GetTicksNS() > walk.deadline_ns) {
         walk.ended_by_deadline = 1;
@@ -70,21 +54,14 @@ uint64_t WalkBeginFrame()
     if (movie) {
         // Past the movie's first frames, which ignore keys.
         if (g_movieFrameNumber > 6 && !walk.skip_pressed) {
-            Press(in, SDL_SCANCODE_SPACE);
+            velmora_test::PressKey(in, SDL_SCANCODE_SPACE);
             walk.skip_pressed = 1;
         }
         walk.movie_frames++;
         return 16667;
     }
-    if (NamePromptOpen()) {
-        // The prompt takes one typed character per front-end frame, a few host frames apart.
-        walk.name_frames++;
-        if (walk.name_frames == 10) {
-            Kelvo_CopyString(in->text, sizeof in->text, "Nova");
-            in->text_length = 4;
-        } else if (walk.name_frames == 200) {
-            Press(in, SDL_SCANCODE_RETURN);
-        }
+    if (velmora_test::PilotNamePromptOpen()) {
+        velmora_test::AnswerPilotNamePrompt(in, &walk.name_frames, "Nova");
         return 16667;
     }
     if (g_screenStates[0].update == Concourse_Update && !FrontendScreen_IsModalActive() && g_pilotData.bytes[0]) {
@@ -97,10 +74,8 @@ uint64_t WalkBeginFrame()
     }
     return 16667;
 }
-KelvoInputState *WalkInput() { return &g_kelvo.input; }
-int WalkPresent() { return Kelvo_Present(); }
-void WalkWait(uint64_t) {}
-const QorFrameOps walk_frame_ops = {WalkBeginFrame, WalkInput, WalkPresent, WalkWait, WalkWait};
+const QorFrameOps walk_frame_ops = {WalkBeginFrame, velmora_test::WalkInput, velmora_test::WalkPresent,
+                                    velmora_test::WalkWait, velmora_test::WalkWait};
 
 TEST(ConcourseProgram, NewUserWalksFromTheIntroThroughThePilotNameToTheConcourse)
 {

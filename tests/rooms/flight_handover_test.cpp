@@ -10,21 +10,29 @@
 #include "flight/flight_display.h"
 #include "formats/file_tree.h"
 #include "frontend/frontend_cursor.h"
+#include "frontend/frontend_display.h"
+#include "frontend/frontend_image.h"
+#include "frontend/frontend_resources.h"
 #include "frontend/frontend_screen_support.h"
+#include "frontend/frontend_text.h"
 #include "gamedata/pilot.h"
+#include "gamedata/string_table.h"
 #include "host/flight_task.h"
 #include "host/qor_options.h"
 #include "host/runtime/file_io.h"
 #include "host/runtime/host_clock.h"
+#include "host/snapshot/snapshot.h"
 #include "net/net_session.h"
 #include "options/game_config.h"
 #include "platform/kelvo.h"
+#include "rooms/briefing_script.h"
 #include "rooms/concourse.h"
 #include "rooms/frontend_mission.h"
 #include "rooms/mission_briefing.h"
 #include "rooms/mission_debrief.h"
 #include "rooms/mission_debrief_room.h"
 #include "rooms/rooms.h"
+#include "support/box_font.h"
 #include "support/test_support.h"
 
 namespace {
@@ -77,6 +85,8 @@ class FlightHandover : public velmora_test::FrontendScreenTest {
         g_frontendQuickStartLaunchFlag = 0;
         g_optNoFullscreen = 0;
         MissionSetup_LoadMissionList(-1);
+        free(g_frontendDisplayLifecycleScratch);
+        g_frontendDisplayLifecycleScratch = nullptr;
         File_SetVfs(Kelvo_GetVfs());
         KelvoVfs_DeinitInternal(&vfs);
         FrontendScreenTest::TearDown();
@@ -303,6 +313,193 @@ TEST_F(FlightHandover, AttachedWhileAnOverlaySurfaceIsLent)
     EXPECT_EQ(FlightLoading_PulseAndDrawProgressScreen(8), 1);
     EXPECT_EQ(FlightLoading_AreFrontendSurfacesAttached(), 0);
     EXPECT_EQ(FlightLoading_DetachFrontendSurfaces(), 1);
+}
+
+using velmora_test::BoxFont;
+
+// The loading screen's text over fonts and strings of the test's own ("s<n>" for string n).
+class LoadingScreenText : public FlightHandover {
+   protected:
+    void SetUp() override
+    {
+        FlightHandover::SetUp();
+        for (uint32_t size : {10u, 15u})
+            ASSERT_TRUE(formats::WriteFile(dir.path(), "times" + std::to_string(size) + ".abp", BoxFont(size)));
+        ASSERT_EQ(FrontendText_LoadFont(10), 1);
+        ASSERT_EQ(FrontendText_LoadFont(15), 1);
+        std::string strings;
+        for (int i = 0; i < 1300; i++) strings += "s" + std::to_string(i) + "\n";
+        FrontendString_ParseTable("test", strings.data(), strings.size());
+        memset(g_briefingTexts, 0, sizeof g_briefingTexts);
+        kept_image = g_frontendMission;
+        image.assign(FRONTEND_MISSION_BYTES, 0);
+        g_frontendMission = image.data();
+        g_drawSurfacePtr = FrontendDisplay_LockBackBuffer();
+        g_drawSurfacePitch = g_backBufferPitch;
+    }
+    void TearDown() override
+    {
+        FrontendDisplay_UnlockBackBuffer();
+        g_frontendMission = kept_image;
+        memset(g_briefingTexts, 0, sizeof g_briefingTexts);
+        BriefingScript_InitDefaultScript();
+        g_gameConfig.goaltype = 0;
+        g_gameConfig.number_of_teams = 0;
+        memset(g_gameConfig.team_goal, 0, sizeof g_gameConfig.team_goal);
+        g_combatSimSkirmishFileName[0] = 0;
+        FrontendText_FreeAllFonts();
+        FlightHandover::TearDown();
+    }
+    // The glyphs of one drawing, as a line of text per starting position (x, y) of each run.
+    static std::vector<std::string> Lines(const QorSnapshot *s, int32_t x)
+    {
+        std::vector<std::string> out;
+        for (uint32_t i = 0; i < s->glyph_count; i++)
+            if (s->glyphs[i].x == x)
+                out.push_back(std::string(1, (char)s->glyphs[i].character) + "@" + std::to_string(s->glyphs[i].y));
+        return out;
+    }
+    std::vector<uint8_t> image;
+    uint8_t *kept_image = nullptr;
+};
+
+// A caption at 10, 20, 30, ... (op 5), each shown after the one before is cleared (op 3).
+void Captions(const std::vector<int16_t> &ids)
+{
+    memset(&g_frontendBriefingContent, 0, sizeof g_frontendBriefingContent);
+    g_frontendBriefingContent.duration = 400;
+    int w = 0;
+    int16_t t = 10;
+    for (int16_t id : ids) {
+        for (int16_t word : {t, (int16_t)3, t, (int16_t)5, id}) g_frontendBriefingContent.events[w++] = word;
+        t += 10;
+    }
+    g_frontendBriefingContent.events[w++] = 9999;
+    g_frontendBriefingContent.events[w++] = BRIEFING_OPCODE_END;
+    g_frontendBriefingContent.eventLength = w;
+    BriefingScript_ResetState();
+}
+
+TEST_F(LoadingScreenText, BriefingRowsListTheCaptionsOnceFromTheFirst)
+{
+    const char *texts[] = {"", "Alpha", "Bravo", "", "Delta"};
+    for (int i = 0; i < 5; i++) snprintf(g_briefingTexts[i], sizeof g_briefingTexts[i], "%s", texts[i]);
+    for (int i = 10; i < 20; i++) snprintf(g_briefingTexts[i], sizeof g_briefingTexts[i], "Line %d", i);
+    const struct {
+        std::vector<int16_t> ids;
+        int rows;
+        const char *why;
+    } cases[] = {
+        {{1, 2, 4}, 3, "every caption once, then the step wraps to the first"},
+        {{10, 11, 12, 13, 14, 15, 16, 17, 18, 19}, 8, "at most eight rows"},
+        {{1, 3, 4}, 1, "a caption with an empty text ends the list"},
+        {{}, 0, "no caption"},
+        {{1, 1, 1, 2}, 1, "the step that comes back to the first caption ends the list"},
+        {{1, 2, 2, 2, 4}, 2, "the step that keeps to one caption ends the list"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.why);
+        Captions(c.ids);
+        QorSnapshot_BeginTick();
+        EXPECT_EQ(FlightLoading_DrawBriefingRows(), c.rows);
+        const std::vector<std::string> stars = Lines(QorSnapshot_WriteCopy(), 54);
+        ASSERT_EQ(stars.size(), (size_t)c.rows);
+        for (int r = 0; r < c.rows; r++) EXPECT_EQ(stars[(size_t)r], "*@" + std::to_string(90 + 42 * r + 1)) << r;
+    }
+}
+
+TEST_F(LoadingScreenText, GoalLinesFollowTheGoalTextForAtMostEightTeams)
+{
+    PutPilotI32(42, 2);
+    const struct {
+        uint8_t goaltype, teams;
+        int lines;
+        const char *first;  // the first goal line's glyphs at x = 70
+    } cases[] = {
+        {0, 3, 3, "*  s120 1  -  "},
+        {0, 12, 8, "*  s120 1  -  "},  // more would run off the screen and past the goal table
+        {0, 0, 0, ""},
+        {2, 5, 1, "* s1177 - s949"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << "goal " << +c.goaltype << " teams " << +c.teams);
+        g_gameConfig.goaltype = c.goaltype;
+        g_gameConfig.number_of_teams = c.teams;
+        for (int i = 0; i < 10; i++) g_gameConfig.team_goal[i] = (uint8_t)(i % 3);
+        QorSnapshot_BeginTick();
+        const int32_t drawn = FlightLoading_DrawGoalLines();
+        EXPECT_EQ(drawn, c.goaltype ? 1 : c.teams > 8 ? 8 : c.teams);
+        const QorSnapshot *s = QorSnapshot_WriteCopy();
+        // One line of goal text (s1174 + goal) puts the goal lines at 14 x 1 + 144; the marks of
+        // the lines stand 30 apart at x = 70.
+        std::vector<std::string> marks = Lines(s, 70);
+        ASSERT_EQ(marks.size(), (size_t)c.lines);
+        for (int i = 0; i < c.lines; i++) EXPECT_EQ(marks[(size_t)i], "*@" + std::to_string(158 + 30 * i)) << i;
+        // The team's goal name stands after the widest prefix, that of team 8.
+        if (!c.goaltype && c.teams) {
+            const int32_t name_x = 85 + FrontendText_MeasureWidth("*  s120 8  -  ", 10);
+            std::vector<std::string> names = Lines(s, name_x);
+            ASSERT_EQ(names.size(), (size_t)c.lines);
+            EXPECT_EQ(names[0], "s@158") << "string 949 + the first team's goal";
+        }
+    }
+    // A goal text of two lines moves the goal lines down by 14.
+    std::string strings;
+    for (int i = 0; i < 1300; i++) strings += "s" + std::to_string(i) + (i == 1174 ? "$second line" : "") + "\n";
+    FrontendString_ParseTable("test", strings.data(), strings.size());
+    g_gameConfig.goaltype = 0;
+    g_gameConfig.number_of_teams = 1;
+    QorSnapshot_BeginTick();
+    FlightLoading_DrawGoalLines();
+    std::vector<std::string> marks = Lines(QorSnapshot_WriteCopy(), 70);
+    ASSERT_EQ(marks.size(), 1u);
+    EXPECT_EQ(marks[0], "*@172");
+}
+
+TEST_F(FlightHandover, BuffersGoWithTheFlightAndComeBackAfterIt)
+{
+    Write("missions/mission.lst", "0\nt1m1.vyx\nFirst\n");
+    PutPilotText(0, "Kira");
+    // The test's DirectDraw object stands as the primary one, which the return draws on again.
+    DDDevice *kept_primary = g_directDrawPrimary;
+    g_directDrawPrimary = g_directDraw;
+    FrontImage_BuildAtlasBlendLut();
+    g_frontendDisplayLifecycleScratch = (uint8_t *)malloc(16);
+    if (!g_offscreenBackupBuffer) g_offscreenBackupBuffer = (uint8_t *)malloc(16);
+    g_drawSurfacePtr = FrontendDisplay_LockBackBuffer();
+    ASSERT_NE(g_drawSurfacePtr, nullptr);
+    g_frontendFlightPendingLaunch = 1;
+    ASSERT_EQ(FrontendFlight_BeginPendingLaunch(), 1);
+    EXPECT_EQ(g_atlasBlendLut, nullptr);
+    EXPECT_EQ(g_frontendDisplayLifecycleScratch, nullptr);
+    EXPECT_EQ(g_offscreenBackupBuffer, nullptr);
+    EXPECT_EQ(g_drawSurfacePtr, nullptr) << "the released back buffer is not drawn on";
+    EXPECT_EQ(FlightLoading_ShowInitialProgressScreen(0), 1) << "no surfaces: nothing drawn, no fault";
+    for (int32_t result = 0; result < 4; result++) {
+        // Every return follows a launch that gave the surfaces up.
+        if (result) FrontendDisplay_ReleaseSurfacesForFlight();
+        FrontendFlight_CompleteLaunchSession(result);
+        EXPECT_NE(g_atlasBlendLut, nullptr) << result;
+        EXPECT_NE(g_frontendDisplayLifecycleScratch, nullptr) << result;
+        EXPECT_NE(g_offscreenBackupBuffer, nullptr) << result;
+    }
+    g_directDrawPrimary = kept_primary;
+
+    // Detaching frees the briefing's texts in the modes that showed them.
+    const struct {
+        int32_t mode;
+        int kept;
+    } cases[] = {{1, 0}, {4, 0}, {0, 1}, {2, 1}};
+    for (const auto &c : cases) {
+        PutPilotI32(42, c.mode);
+        snprintf(g_briefingTexts[3], sizeof g_briefingTexts[3], "Caption");
+        EXPECT_EQ(FlightLoading_DetachFrontendSurfaces(), 1);
+        EXPECT_EQ(g_briefingTexts[3][0] != 0, c.kept) << "mode " << c.mode;
+        snprintf(g_briefingTexts[3], sizeof g_briefingTexts[3], "Caption");
+        EXPECT_EQ(FlightLoading_FreeReadyScreenResources(), 1);
+        EXPECT_EQ(g_briefingTexts[3][0] != 0, c.kept) << "mode " << c.mode;
+    }
+    memset(g_briefingTexts, 0, sizeof g_briefingTexts);
 }
 
 }  // namespace

@@ -22,6 +22,7 @@
 #include "host/runtime/file_io.h"
 #include "rooms/frontend_sidebar.h"
 #include "rooms/rooms.h"
+#include "support/box_font.h"
 #include "support/test_support.h"
 
 namespace {
@@ -30,18 +31,8 @@ using velmora_test::At;
 using velmora_test::MOUSE_LEFT;
 using velmora_test::MOUSE_RIGHT;
 
-// Every printable character a 5-pixel box: a line of the description rectangle holds 35 of them.
-std::vector<uint8_t> box_font(uint32_t size)
-{
-    std::vector<formats::AbpGlyph> glyphs(256);
-    glyphs[0].height = 6;
-    for (int c = 32; c < 127; c++) {
-        glyphs[c].width = 5;
-        glyphs[c].height = 6;
-        glyphs[c].levels.assign(30, c == ' ' ? 0 : 32);
-    }
-    return formats::AbpFont(glyphs, 1, size);
-}
+// Box fonts: a line of the description rectangle holds 35 characters.
+using velmora_test::BoxFont;
 
 // The room over a ship list of the test's own: entries 1 to 4 with categories 1, 1, 2, 1.
 class TechLibrary : public velmora_test::FrontendScreenTest {
@@ -53,8 +44,8 @@ class TechLibrary : public velmora_test::FrontendScreenTest {
         saved_primary_ = g_directDrawPrimary;
         g_directDrawPrimary = g_directDraw;
         std::filesystem::create_directories(dir.Join("game"));
-        ASSERT_TRUE(formats::WriteFile(dir.Join("game"), "times10.abp", box_font(10)));
-        ASSERT_TRUE(formats::WriteFile(dir.Join("game"), "times12.abp", box_font(12)));
+        ASSERT_TRUE(formats::WriteFile(dir.Join("game"), "times10.abp", BoxFont(10)));
+        ASSERT_TRUE(formats::WriteFile(dir.Join("game"), "times12.abp", BoxFont(12)));
         // A 72 x 100 globe: dragging over it turns the model by 720 / 72 degrees a pixel across.
         const std::vector<uint8_t> rgb(256 * 3, 128);
         ASSERT_TRUE(formats::WriteFile(dir.Join("game"), "frontres/techroom/techglobe.bmp",

@@ -180,6 +180,7 @@ static std::string demo_dialogs(const std::string &root, const std::vector<uint8
     *ok &= formats::WriteFile(root, "FRONTRES/CONFIG/CREATEOVERLAY.BMP", demo_backdrop(rgb, 220, 90, 140));
     *ok &= formats::WriteFile(root, "FRONTRES/CONCOURSE/CREATE.BMP", demo_backdrop(rgb, 600, 440, 150));
     *ok &= formats::WriteFile(root, "FRONTRES/CONFIG/DPMED.BMP", demo_backdrop(rgb, 560, 200, 170));  // flight loading
+    *ok &= formats::WriteFile(root, "FRONTRES/CONFIG/CONFIGB.BMP", demo_backdrop(rgb, 600, 420, 175));  // get ready
     for (int n = 0; n < 3; ++n)
         *ok &= formats::WriteFile(root, "FRONTRES/TOUR/TARNHOLD" + std::to_string(n) + ".BMP",
                                   demo_backdrop(rgb, 560 - 40 * n, 400, (uint8_t)(160 + n)));
@@ -302,7 +303,7 @@ int WriteFrontendArtDemo(const std::string &root)
     int ok = formats::WriteFile(root, "TIMES1.ABP", demo_font(1));
     for (uint32_t size : {10u, 12u, 15u, 20u})
         ok &= formats::WriteFile(root, "TIMES" + std::to_string(size) + ".ABP", demo_font(size));
-    // The standing lists of the boot, each naming its room's pictures.
+    // The standing lists of the boot, each naming its room's pictures, and the debriefing's medals.
     struct BootList {
         const char *list, *picture, *name;
     };
@@ -315,6 +316,7 @@ int WriteFrontendArtDemo(const std::string &root)
         {"FRONTRES/FAMILY/FAMILY.LST", "frontres\\family\\monitor.bmp", "monitor"},
         {"FRONTRES/CUTSCENE/CUTSCENE.LST", "frontres\\cutscene\\cutscene.bmp", "cutscene"},
         {"FRONTRES/CONFIG/CONFIG.LST", "frontres\\config\\config.bmp", "config"},
+        {"FRONTRES/MEDALS/MEDALS.LST", "frontres\\medals\\medals.bmp", "medals"},
     };
     uint8_t frame = 250;
     std::string widgets = demo_widgets(root, rgb, &ok) + demo_dialogs(root, rgb, &ok);

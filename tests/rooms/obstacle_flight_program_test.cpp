@@ -1,0 +1,189 @@
+// The program on the demo data as a new user flies it, in a window on a private display and on
+// scripted input frame by frame: the intro skipped, a pilot named, the concourse's obstacle-course
+// door clicked, the ready screen and the hand-over, the flight, and back. Four flights end with
+// results 0 (the task would not start), 1, 3 and 2; each lands in the room the return names, and
+// result 2 ends the program.
+#include <SDL3/SDL_log.h>
+#include <SDL3/SDL_scancode.h>
+#include <SDL3/SDL_timer.h>
+#include <gtest/gtest.h>
+#include <string.h>
+
+#include <string>
+#include <vector>
+
+#include "combat_sim/mission_setup.h"
+#include "flight/flight.h"
+#include "frontend/frontend_dialog.h"
+#include "frontend/frontend_screen.h"
+#include "gamedata/pilot.h"
+#include "host/flight_task.h"
+#include "host/main.h"
+#include "host/movie.h"
+#include "host/movie_task.h"
+#include "host/presentation.h"
+#include "platform/input.h"
+#include "platform/kelvo.h"
+#include "rooms/concourse.h"
+#include "rooms/flight_handover.h"
+#include "rooms/mission_debrief.h"
+#include "rooms/mission_debrief_room.h"
+#include "rooms/rooms.h"
+#include "support/program_walk.h"
+#include "support/test_support.h"
+
+namespace {
+
+// The results asked of the four flights in turn, and the room each return must install.
+const int32_t kResults[] = {0, 1, 3, 2};
+enum { FLIGHTS = 4, ROOM_FRAMES = 20, FLIGHT_FRAMES = 60, MAX_FRAMES = 40000 };
+
+struct FlightWalk {
+    uint64_t deadline_ns;
+    int frames, skip_pressed, name_frames;
+    int flight;  // the flight being walked to, 0-3
+    int concourse_frames, room_frames, flight_frames, exit_asked;
+    int launched;  // flights whose command line reached the task's start
+    int ended_by_deadline;
+    int flew[FLIGHTS];        // the flight task ran for that flight
+    int loading_lent_frames;  // frames begun with the loading screen on the flight's lent surfaces
+    int flight_lent_frames;   // the same once the flight itself runs: the loading gave them back
+    std::vector<std::string> lines, films, pilots;
+    FrontendScreenUpdateFn rooms[FLIGHTS];
+};
+FlightWalk walk;
+
+int WalkStartTask(const char *command_line, const char *film_path)
+{
+    walk.lines.push_back(command_line);
+    walk.films.push_back(film_path);
+    walk.pilots.push_back(std::string((const char *)g_pilotData.bytes, strnlen((const char *)g_pilotData.bytes, 14)));
+    walk.launched++;
+    if (kResults[walk.flight] == 0) return 0;  // the task does not start: the front end comes back
+    return QorFlightTask_Init(command_line, film_path);
+}
+
+// The canvas point the front end reads as (x, y) of its 640 x 480 screen.
+void PointAt(KelvoInputState *in, int32_t x, int32_t y)
+{
+    const KelvoRect s = QorPresentation_ClassicSafeFrame();
+    in->mouse_x = s.x + (int32_t)(((int64_t)x * s.w + 320) / 640);
+    in->mouse_y = s.y + (int32_t)(((int64_t)y * s.h + 240) / 480);
+}
+
+FrontendScreenUpdateFn TopRoom() { return g_screenStates[g_screenStackTop].update; }
+
+// A flight ended (or never started) and the front end is back: note the room, let it run.
+void NoteReturn()
+{
+    walk.rooms[walk.flight] = TopRoom();
+    walk.flight++;
+    walk.concourse_frames = walk.room_frames = walk.flight_frames = walk.exit_asked = 0;
+}
+
+uint64_t WalkBeginFrame()
+{
+    KelvoInputState *in = &g_kelvo.input;
+    velmora_test::ClearWalkInput(in);
+    ++walk.frames;
+    if (walk.frames > MAX_FRAMES || SDL_GetTicksNS() > walk.deadline_ns || walk.flight >= FLIGHTS) {
+        walk.ended_by_deadline = walk.flight < FLIGHTS;
+        Kelvo_RequestQuit();
+        return 16667;
+    }
+    if (QorFlightTask_IsActive()) {
+        walk.flew[walk.flight] = 1;
+        const int lent = FlightLoading_AreFrontendSurfacesAttached();
+        if (g_flightTask.phase >= QOR_FLIGHT_PHASE_FLIGHT)
+            walk.flight_lent_frames += lent;
+        else
+            walk.loading_lent_frames += lent;
+        // A minute of flight, then the way out that gives the result asked for.
+        if (g_flightTask.phase >= QOR_FLIGHT_PHASE_FLIGHT && ++walk.flight_frames == FLIGHT_FRAMES) {
+            const int32_t result = kResults[walk.flight];
+            if (result == 2) g_flightReturnToFrontendRequested = 1;
+            if (result == 3) g_flightReturnToMissionSetupRequested = 1;
+            g_flightExitRequest = 1;
+            walk.exit_asked = 1;
+        }
+        return 16667;
+    }
+    if (QorMovieTask_IsActive()) {
+        if (g_movieFrameNumber > 6 && !walk.skip_pressed) {
+            velmora_test::PressKey(in, SDL_SCANCODE_SPACE);
+            walk.skip_pressed = 1;
+        }
+        return 16667;
+    }
+    if (velmora_test::PilotNamePromptOpen()) {
+        velmora_test::AnswerPilotNamePrompt(in, &walk.name_frames, "Nova");
+        return 16667;
+    }
+    // Back from the flight (or from a start that failed): the launched flight has its room.
+    if (walk.launched == walk.flight + 1 && !FrontendFlight_HasPendingLaunch() && !g_frontendFlightPendingLaunch) {
+        NoteReturn();
+        return 16667;
+    }
+    if (TopRoom() != Concourse_Update && walk.launched == walk.flight && walk.flight > 0 &&
+        TopRoom() != FlightLoading_GetReadyScreen && TopRoom() != FrontendFlight_LaunchSession) {
+        // The room the return named runs a little, then the walk leaves it for the concourse.
+        if (++walk.room_frames == ROOM_FRAMES) FrontendScreen_SetCallbacks(Concourse_Update, Concourse_Exit);
+        return 16667;
+    }
+    if (TopRoom() == Concourse_Update && !FrontendScreen_IsModalActive() && g_pilotData.bytes[0]) {
+        // Over the obstacle-course door a while (its label shows), then a click.
+        walk.concourse_frames++;
+        PointAt(in, 572, 210);
+        if (walk.concourse_frames == 40) in->buttons_released = 1u << 0;
+    }
+    return 16667;
+}
+const QorFrameOps walk_frame_ops = {WalkBeginFrame, velmora_test::WalkInput, velmora_test::WalkPresent,
+                                    velmora_test::WalkWait, velmora_test::WalkWait};
+
+TEST(ObstacleFlightProgram, NewUserFliesTheObstacleCourseAndComesBackByEachResult)
+{
+    velmora_test::TempDir data;
+    ASSERT_TRUE(velmora_test::WriteDemoData(data.path()));
+    velmora_test::PrivateDisplay display;
+    ASSERT_TRUE(display.ok()) << display.error();
+    walk = FlightWalk{};
+    walk.deadline_ns = SDL_GetTicksNS() + (uint64_t)(velmora_test::ScaledSeconds(120) * 1e9);
+    g_frontendFlightStartTask = WalkStartTask;
+    QorEntry_SetFrameOps(&walk_frame_ops);
+    velmora_test::LogCapture log;
+    const int code = velmora_test::RunMain({"--game-data", data.path()});
+    QorEntry_SetFrameOps(nullptr);
+    g_frontendFlightStartTask = QorFlightTask_Init;
+    // Result 2 ends the program in the same frame; its room is the last one installed.
+    if (walk.flight == FLIGHTS - 1 && walk.launched == FLIGHTS) NoteReturn();
+    g_flightReturnToFrontendRequested = 0;
+    g_flightReturnToMissionSetupRequested = 0;
+    std::string errors;
+    for (const velmora_test::LogCapture::Line &line : log.lines)
+        if (line.priority >= SDL_LOG_PRIORITY_ERROR) errors += line.text + "\n";
+    EXPECT_EQ(code, 0) << errors;
+    ASSERT_EQ(walk.ended_by_deadline, 0) << "timed out after " << walk.frames << " frames at flight " << walk.flight
+                                         << " (" << walk.launched << " launched, " << walk.concourse_frames
+                                         << " concourse frames, " << walk.flight_frames << " flight frames)\n"
+                                         << errors;
+    ASSERT_EQ(walk.lines.size(), (size_t)FLIGHTS);
+    for (int i = 0; i < FLIGHTS; i++) {
+        // The session name is the pilot's own game: the name, then string 353.
+        const std::string &pilot = walk.pilots[(size_t)i];
+        EXPECT_FALSE(pilot.empty());
+        EXPECT_EQ(walk.lines[(size_t)i],
+                  "~melee\\course1.vyx~ ~~ ~" + pilot + "~ 1 ~" + pilot + "Front-end text 353~ 0 1 pageflip fullscreen")
+            << i;
+        EXPECT_EQ(walk.films[(size_t)i], "") << i;
+    }
+    EXPECT_GT(walk.loading_lent_frames, 0) << "the loading screens drew on the flight's lent surfaces";
+    EXPECT_EQ(walk.flight_lent_frames, 0);
+    EXPECT_EQ(walk.flew[0] + walk.flew[1] + walk.flew[2] + walk.flew[3], 3) << "results 1, 3 and 2 came from flights";
+    const FrontendScreenUpdateFn expected[FLIGHTS] = {Concourse_Update, MissionDebrief_Update, MissionSetup_Update,
+                                                      Concourse_Update};
+    for (int i = 0; i < FLIGHTS; i++) EXPECT_EQ(walk.rooms[i], expected[i]) << "result " << kResults[i];
+    EXPECT_EQ(log.Count("qor.assets", SDL_LOG_PRIORITY_ERROR), 0) << errors;
+}
+
+}  // namespace

@@ -1,0 +1,55 @@
+// Scripted frames of the real program, for walks through it as a new user would take them:
+// every frame starts with no keys, buttons or typed text, the window focused and the mouse over
+// the canvas; the pilot-name prompt is answered in the same way on every walk.
+#pragma once
+
+#include <SDL3/SDL_scancode.h>
+#include <string.h>
+
+#include "frontend/frontend_dialog.h"
+#include "frontend/frontend_screen.h"
+#include "platform/input.h"
+#include "platform/kelvo.h"
+
+namespace velmora_test {
+
+inline void ClearWalkInput(KelvoInputState *in)
+{
+    Kelvo_ClearRenderSubmissions();
+    memset(in->key_held, 0, sizeof in->key_held);
+    memset(in->key_pressed, 0, sizeof in->key_pressed);
+    in->text[0] = 0;
+    in->text_length = 0;
+    in->buttons_held = in->buttons_released = in->buttons_pressed = in->buttons_double_clicked = 0;
+    in->focused = 1;
+    in->mouse_in_canvas = 1;
+    in->window_width = 1920;
+    in->window_height = 1080;
+}
+
+inline void PressKey(KelvoInputState *in, SDL_Scancode key) { in->key_pressed[key] = in->key_held[key] = 1; }
+
+inline bool PilotNamePromptOpen()
+{
+    return FrontendScreen_IsModalActive() && g_screenStackTop > 0 &&
+           g_screenStates[g_screenStackTop].update == FrontendDialog_CreatePilotNameCallback;
+}
+
+// One frame of the open prompt, counted in `frames`: the name is typed on its 10th frame and
+// confirmed on its 200th (the prompt takes one character per front-end frame).
+inline void AnswerPilotNamePrompt(KelvoInputState *in, int *frames, const char *name)
+{
+    ++*frames;
+    if (*frames == 10) {
+        Kelvo_CopyString(in->text, sizeof in->text, name);
+        in->text_length = (uint32_t)strlen(name);
+    } else if (*frames == 200) {
+        PressKey(in, SDL_SCANCODE_RETURN);
+    }
+}
+
+inline KelvoInputState *WalkInput() { return &g_kelvo.input; }
+inline int WalkPresent() { return Kelvo_Present(); }
+inline void WalkWait(uint64_t) {}
+
+}  // namespace velmora_test
