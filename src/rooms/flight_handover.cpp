@@ -106,7 +106,17 @@ int FlightLoading_GetReadyScreen(int32_t frame_counter)
         put_pilot_i32(PILOT_HUMAN_PLAYERS, g_frontendLaunchHumanPlayerCount);
         g_flightLoadingReadyScreenStartTick = (int32_t)GetTickCount();
         FrontImage_RegisterResourceDefault("frontres\\config\\configb.bmp", "background");
-        if (!single) FrontImage_DrawSpriteOpaque("background", 0, 0);
+        if (single) {
+            FrontendDisplay_ClearBackBuffer();
+        } else {
+            // The offscreen copy is what the toolkit restores from, so both hold the picture.
+            FrontImage_DrawSpriteOpaque("background", 0, 0);
+            if (FrontendDisplay_LockOffscreenSurface()) {
+                FrontImage_DrawSpriteOpaque("background", 0, 0);
+                FrontendDisplay_UnlockOffscreenSurface(1);
+            }
+            FrontendText_ResetGlyphScratch();
+        }
         Music_Stop();
         FrontendText_SetGlyphGradientBg(g_colorNearBlack);
     }

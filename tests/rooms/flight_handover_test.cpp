@@ -123,12 +123,17 @@ TEST_F(FlightHandover, ReadyScreenWaitsBySessionModeThenRaisesThePendingFlag)
         FrontendScreen_SetCallbacks(FlightLoading_GetReadyScreen, nullptr);
         g_screenCallbacksDirty = 0;
         g_frameCounter = 0;
+        g_glyphScratchReload = g_glyphScratchTtl = 30;  // a room's fade still running
         int frames = 0;
         while (!FrontendFlight_HasPendingLaunch() && frames < 20) {
             if (frames) QorTime_AdvanceHostClock(c.step_ms * 1000);
             Frame();
+            if (frames == 0)
+                EXPECT_EQ(g_glyphScratchTtl == 0, c.session_mode != 2)
+                    << "session mode " << c.session_mode << ": the picture ends the fade, a single player's clear not";
             frames++;
         }
+        g_glyphScratchReload = g_glyphScratchTtl = 0;
         EXPECT_EQ(frames, c.frames_to_pending) << "session mode " << c.session_mode;
         EXPECT_EQ(g_missionSetupStatePacketsSent, c.packets) << "session mode " << c.session_mode;
         EXPECT_EQ(PilotI32(30), g_frontendLaunchHumanPlayerCount);
