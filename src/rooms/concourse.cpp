@@ -33,6 +33,7 @@
 #include "rooms/frontend_mission.h"
 #include "rooms/frontend_mission_list.h"
 #include "rooms/frontend_net.h"
+#include "rooms/mission_briefing.h"
 #include "rooms/rooms.h"
 #include "rooms/tech_library.h"
 
@@ -537,6 +538,7 @@ static int run_entry_steps(void)
     g_frontendChatLogUsedBytes = 0;
     g_skipFrontendEntryMovie = 0;
     g_frontendQuickStartLaunchFlag = 0;
+    g_frontendSinglePlayerFlight = 0;
     if (g_optSkipIntro) restore_session_context();
     g_missionSetupRosterAuthoritative = 0;
     g_frontendMissionSessionMode = 0;

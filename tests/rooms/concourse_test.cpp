@@ -36,6 +36,7 @@
 #include "rooms/frontend_bootstrap.h"
 #include "rooms/frontend_mission.h"
 #include "rooms/frontend_net.h"
+#include "rooms/mission_briefing.h"
 #include "rooms/rooms.h"
 #include "rooms/tech_library.h"
 #include "support/test_support.h"
@@ -260,6 +261,18 @@ TEST_F(Concourse, SkipIntroTakesBackTheSessionContextAndAnIndexOutsideCountsAsTh
         EXPECT_EQ(PilotI32(138), 1000 + c.used);
         Concourse_Exit(0);
     }
+}
+
+TEST_F(Concourse, EntryClearsTheLaunchFlagsOfTheLastFlight)
+{
+    WriteTour({{7, "m.vyx"}}, MissionWith({{1, 1, 0, 0}}));
+    g_skipFrontendEntryMovie = g_frontendQuickStartLaunchFlag = g_frontendSinglePlayerFlight = 1;
+    Install();
+    Frame(320, 300);
+    EXPECT_EQ(g_skipFrontendEntryMovie, 0);
+    EXPECT_EQ(g_frontendQuickStartLaunchFlag, 0);
+    EXPECT_EQ(g_frontendSinglePlayerFlight, 0);
+    Concourse_Exit(0);
 }
 
 TEST_F(Concourse, CommandLineHostAndClientSwitchesOpenTheirScreensOnce)
