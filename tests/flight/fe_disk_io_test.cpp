@@ -1,8 +1,6 @@
 // Flight resources: model lists, shared models, fatal file errors, the retry prompt, icons, and
 // the results committed to the pilot.
 #include <SDL3/SDL_scancode.h>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -12,6 +10,7 @@
 #include "gamedata/sprite_texture.h"
 #include "gamedata/string_table.h"
 #include "support/flight_world.h"
+#include "support/shipped_type_data.h"
 
 namespace {
 
@@ -130,12 +129,8 @@ TEST_F(Resources, DemoFlightLoadsTheCraftModelAndTheHudTextures)
     velmora_test::ScriptedDialogs dialogs;
     ASSERT_TRUE(velmora_test::WriteDemoData(dir.path()));
     ASSERT_TRUE(KelvoVfs_SetRootOptions(&vfs, KELVO_VFS_ROOT_GAME_DATA, 1));
-    std::ifstream in(velmora_test::BinaryDir() + "/resources/gamedata/model_types.txt");
-    std::stringstream text;
-    text << in.rdbuf();
-    std::string types = text.str();
     char error[256] = "";
-    ASSERT_EQ(ModelType_LoadTypeDataText("model_types.txt", types.data(), error, sizeof error), 1) << error;
+    ASSERT_EQ(velmora_test::LoadShippedTypeData(error, sizeof error), 1) << error;
     ASSERT_EQ(SpriteResource_LoadCatalog("Resdata.txt"), 0);
     for (int32_t type : {1, 2}) g_modelTypeTable[type].kind_flags |= 0x10;  // as the mission start marks them
     FeDiskIo_InitGlobalBuffers();

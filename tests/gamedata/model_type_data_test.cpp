@@ -2,13 +2,12 @@
 #include <stdlib.h>
 #include <string.h>
 
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include "gamedata/model/model_def.h"
 #include "gamedata/model/model_type.h"
 #include "gamedata/object_type.h"
+#include "support/shipped_type_data.h"
 #include "support/test_support.h"
 
 namespace {
@@ -21,13 +20,8 @@ int Load(std::string text, char *error)
 TEST(ModelTypeData, ShippedFileHoldsTheTellingRows)
 {
     // The copy the build puts beside the program (this file's own path may be relative).
-    std::string path = velmora_test::BinaryDir() + "/resources/gamedata/model_types.txt";
-    std::ifstream in(path);
-    ASSERT_TRUE(in.good()) << path;
-    std::stringstream text;
-    text << in.rdbuf();
     char error[256] = "";
-    ASSERT_EQ(Load(text.str(), error), 1) << error;
+    ASSERT_EQ(velmora_test::LoadShippedTypeData(error, sizeof error), 1) << error;
     EXPECT_EQ(g_modelTypeTable[1].kind_flags & MODEL_KIND_OPT, MODEL_KIND_OPT);
     EXPECT_EQ(g_modelTypeTable[1].list_flags, MODEL_LIST_NAMED);
     EXPECT_EQ(GetModelIndexFromType(1), 1);

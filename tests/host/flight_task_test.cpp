@@ -5,7 +5,6 @@
 #include <filesystem>
 #include <fstream>
 #include <set>
-#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -45,6 +44,7 @@
 #include "platform/vfs.h"
 #include "rooms/flight_handover.h"
 #include "rooms/rooms.h"
+#include "support/shipped_type_data.h"
 #include "support/test_support.h"
 
 namespace {
@@ -195,12 +195,8 @@ class FlightTask : public ::testing::Test {
             std::filesystem::remove_all(game + "/" + own);
         if (!velmora_test::WriteDemoData(game)) return false;
         if (!KelvoVfs_SetRootOptions(&vfs, KELVO_VFS_ROOT_GAME_DATA, 1)) return false;
-        std::ifstream in(velmora_test::BinaryDir() + "/resources/gamedata/model_types.txt");
-        std::stringstream text;
-        text << in.rdbuf();
-        std::string types = text.str();
         char error[256] = "";
-        if (!ModelType_LoadTypeDataText("model_types.txt", types.data(), error, sizeof error)) {
+        if (!velmora_test::LoadShippedTypeData(error, sizeof error)) {
             ADD_FAILURE() << error;
             return false;
         }
