@@ -82,7 +82,7 @@ TEST(ConcourseProgram, NewUserWalksFromTheIntroThroughThePilotNameToTheConcourse
     velmora_test::TempDir data;
     ASSERT_TRUE(velmora_test::WriteDemoData(data.path()));
     // A display of the test's own: the GPU device needs a real window surface.
-    velmora_test::PrivateDisplay display;
+    velmora_test::PrivateDisplay display(VELMORA_WALK_SCREEN);
     ASSERT_TRUE(display.ok()) << display.error();
     memset(&walk, 0, sizeof walk);
     walk.deadline_ns = SDL_GetTicksNS() + (uint64_t)(velmora_test::ScaledSeconds(60) * 1e9);

@@ -145,10 +145,10 @@ TEST(ObstacleFlightProgram, NewUserFliesTheObstacleCourseAndComesBackByEachResul
 {
     velmora_test::TempDir data;
     ASSERT_TRUE(velmora_test::WriteDemoData(data.path()));
-    velmora_test::PrivateDisplay display;
+    velmora_test::PrivateDisplay display(VELMORA_WALK_SCREEN);
     ASSERT_TRUE(display.ok()) << display.error();
     walk = FlightWalk{};
-    walk.deadline_ns = SDL_GetTicksNS() + (uint64_t)(velmora_test::ScaledSeconds(120) * 1e9);
+    walk.deadline_ns = SDL_GetTicksNS() + (uint64_t)(velmora_test::ScaledSeconds(200) * 1e9);
     g_frontendFlightStartTask = WalkStartTask;
     QorEntry_SetFrameOps(&walk_frame_ops);
     velmora_test::LogCapture log;

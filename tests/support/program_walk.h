@@ -13,6 +13,10 @@
 
 namespace velmora_test {
 
+// The private display's screen for walks, and the window size their input reports on it.
+#define VELMORA_WALK_SCREEN "800x600x24"
+enum { WALK_SCREEN_WIDTH = 800, WALK_SCREEN_HEIGHT = 600 };
+
 inline void ClearWalkInput(KelvoInputState *in)
 {
     Kelvo_ClearRenderSubmissions();
@@ -23,8 +27,8 @@ inline void ClearWalkInput(KelvoInputState *in)
     in->buttons_held = in->buttons_released = in->buttons_pressed = in->buttons_double_clicked = 0;
     in->focused = 1;
     in->mouse_in_canvas = 1;
-    in->window_width = 1920;
-    in->window_height = 1080;
+    in->window_width = WALK_SCREEN_WIDTH;
+    in->window_height = WALK_SCREEN_HEIGHT;
 }
 
 inline void PressKey(KelvoInputState *in, SDL_Scancode key) { in->key_pressed[key] = in->key_held[key] = 1; }

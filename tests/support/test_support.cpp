@@ -304,7 +304,7 @@ int RunInChild(const std::string &what, double seconds, const std::function<int(
 
 // ---- Private display ---------------------------------------------------------------------------
 
-PrivateDisplay::PrivateDisplay()
+PrivateDisplay::PrivateDisplay(const char *screen)
 {
     int fds[2];
     if (pipe(fds) != 0) {
@@ -329,7 +329,7 @@ PrivateDisplay::PrivateDisplay()
         std::string fd = std::to_string(fds[1]);
         // -noreset: a server that resets when its last client leaves refuses the next SDL start
         // arriving meanwhile.
-        execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1920x1080x24", "-nolisten", "tcp", "-noreset",
+        execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen, "-nolisten", "tcp", "-noreset",
                (char *)nullptr);
         _exit(127);
     }

@@ -155,7 +155,9 @@ int RunInChild(const std::string &what, double seconds, const std::function<int(
 // focus or covers the window. DISPLAY points at it while the object lives.
 class PrivateDisplay {
    public:
-    PrivateDisplay();
+    // `screen` is Xvfb's "WxHxD". Walks of the whole program take a small one: every presented
+    // frame of a fullscreen window crosses the X socket whole.
+    explicit PrivateDisplay(const char *screen = "1920x1080x24");
     ~PrivateDisplay();
     PrivateDisplay(const PrivateDisplay &) = delete;
     PrivateDisplay &operator=(const PrivateDisplay &) = delete;
