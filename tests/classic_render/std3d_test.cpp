@@ -257,6 +257,7 @@ TEST_F(Std3DTest, SpecificLevelsFromTheirCacheOrder)
     for (Std3DTextureSurface *s : {&a, &b, &c}) std3D_AddToTextureCache(s);
     std3D_LockExecuteBuffer();
     g_std3DRecorderSetup.fail_video_creates = 2;
+    g_frameBytesPurged = 0;  // a frame's count, cleared by its scene's start
     std3D_AddToTextureCache(&need);
     EXPECT_EQ(+a.resident, 0);
     EXPECT_EQ(+b.resident, 0);

@@ -7,14 +7,26 @@
 
 namespace {
 
-// Every test leaves the handle table as it found it.
+// Every test starts on an empty handle table and leaves the table as it found it: handles that
+// earlier tests' flights keep for the process are set aside meanwhile.
 class MemoryHandles : public ::testing::Test {
    protected:
+    void SetUp() override
+    {
+        memcpy(saved_table, g_memHandleTable, sizeof saved_table);
+        saved_stats = g_memHandleStats;
+        memset(g_memHandleTable, 0, sizeof g_memHandleTable);
+        memset(&g_memHandleStats, 0, sizeof g_memHandleStats);
+    }
     void TearDown() override
     {
         for (MemHandle h : taken)
             if (g_memHandleTable[(h & 0x3FFF) - 1].block) Memory_FreeHandle("TEST", h);
+        memcpy(g_memHandleTable, saved_table, sizeof saved_table);
+        g_memHandleStats = saved_stats;
     }
+    static MemoryHandleEntry saved_table[MEMORY_HANDLE_COUNT];
+    static MemoryHandleStats saved_stats;
     MemHandle Take(int32_t size)
     {
         MemHandle h = Memory_AllocHandle("TEST", size);
@@ -23,6 +35,8 @@ class MemoryHandles : public ::testing::Test {
     }
     std::vector<MemHandle> taken;
 };
+MemoryHandleEntry MemoryHandles::saved_table[MEMORY_HANDLE_COUNT];
+MemoryHandleStats MemoryHandles::saved_stats;
 
 TEST_F(MemoryHandles, LowestFreeEntryIsReused)
 {

@@ -131,6 +131,7 @@ inline void reset_globals()
     memset(g_playerFlightTransientTimers, 0, sizeof g_playerFlightTransientTimers);
     g_localPlayer = 0;
     g_flightPlayerCount = 1;
+    input_devices::release_keys();
     memset(g_backdropRecordsByRegion, 0, sizeof g_backdropRecordsByRegion);
     memset(g_backdropCountByRegion, 0, sizeof g_backdropCountByRegion);
     memset(g_glowMarkPatchPool, 0, sizeof g_glowMarkPatchPool);

@@ -88,6 +88,20 @@ inline void press_keys(std::initializer_list<int> scancodes)
     for (int s : scancodes) in->key_pressed[s] = in->key_held[s] = 0;
 }
 
+// One platform frame with every key up, its events dropped: a key a test pressed with
+// press_keys stays down for the emulated keyboard (a held shift would shift the next test's keys).
+inline void release_keys()
+{
+    if (!g_dinputKeyboardDevice) return;
+    KelvoInputState *in = Kelvo_InputSnapshot();
+    Kelvo_BeginInputFrame(in);
+    memset(in->key_held, 0, sizeof in->key_held);
+    memset(in->key_pressed, 0, sizeof in->key_pressed);
+    KelvoCompat_Update(0);
+    DInput_DrainKeyboardEvents();
+    g_dinputShiftDown = g_dinputCtrlDown = g_dinputAltDown = 0;
+}
+
 // One platform frame in which the mouse moves by (dx, dy) in relative mode, the first button
 // held or not; the flight's next mouse poll reads it.
 inline void move_mouse(int32_t dx, int32_t dy, int left_button)
