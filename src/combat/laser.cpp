@@ -521,7 +521,6 @@ static MobileObject *launch_shot(int32_t owner, uint16_t origin_type, int32_t ty
     MobileObject *m = s->mobileObject;
     memset(m, 0, offsetof(MobileObject, warheadGuidance));
     s->objectType = (uint16_t)type, s->genus = 7, s->region = (uint8_t)regionIdx;
-    if (Projectile_ShotsSynchronised()) s->signature = 1;
     s->yaw = yaw, s->pitch = pitch, s->roll = 0;
     m->motionClass = 1, m->link = 1, m->ownerSlot = (uint16_t)owner, m->originType = origin_type;
     m->iff = iff;
@@ -539,6 +538,13 @@ static MobileObject *launch_shot(int32_t owner, uint16_t origin_type, int32_t ty
     }
     fsfx_triggerweaponsfx(shot, g_localPlayer);
     return m;
+}
+
+// Ticks to cover `dist` at `rate` world units a second: whole seconds, then the rest's fraction.
+static uint32_t flight_ticks(uint32_t dist, uint32_t rate)
+{
+    if (!rate) return 0;
+    return dist / rate * 236 + MATH2_fraction(236, MATH2_divide(dist % rate, rate));
 }
 
 // The shooter's flight-group AI level, 0-5 (5 without a group).
@@ -619,7 +625,9 @@ void laser_firewarheadlauncher(int32_t craft, int32_t rack, int32_t target)
     // A projectile that does not move (the empty row, the station's beam) is never fired.
     if (P <= 0) return;
     int32_t aim[3] = {t->worldX, t->worldY, t->worldZ};
-    const int32_t R = (int16_t)(P / 5 + P * 18);
+    // World units a second, kept in 16 bits unsigned: a signed word would turn the 2,000-speed
+    // bolts' 36,400 negative (no lead, a lifetime that wraps).
+    const int32_t R = (uint16_t)(P / 5 + P * 18);
     if (t->mobileObject && t->mobileObject->speed) {
         int32_t steps = R < g_simStepScale ? (int32_t)(dist / 19) : (int32_t)(dist / (uint32_t)(R / g_simStepScale));
         static const int16_t k_error[6] = {15, 10, 6, 5, 2, 0};
@@ -649,7 +657,7 @@ void laser_firewarheadlauncher(int32_t craft, int32_t rack, int32_t target)
     MobileObject *m = launch_shot(craft, o->objectType, type, o->mobileObject ? o->mobileObject->iff : 0, yaw,
                                   (uint16_t)pitch, P, from, target, t->signature, (uint8_t)owner_of(o));
     if (!m) return;
-    m->lifetime = (uint32_t)((R ? 236 * (int64_t)dist / R : 0) + 59 + (GameRand() & 31));
+    m->lifetime = flight_ticks(dist, (uint32_t)R) + 59 + (GameRand() & 31);
     w->lastMesh = mesh, w->lastVertex = 0;
 }
 

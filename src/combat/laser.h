@@ -29,8 +29,6 @@ uint16_t laser_createprojectilefromstatic(int32_t launcher, int32_t target);
 uint16_t laser_createcountermeasureprojectile(int32_t craft, int32_t type);
 // The incoming-warhead warning for a player-flown target.
 void laser_WarnIncomingWarhead(int32_t target, int32_t warhead);
-// 1 when new shots carry the sync word 1: more than one player flies, or a film records or plays.
-int32_t Projectile_ShotsSynchronised(void);
 // 1 when the object's flight group (status 21) spends no charge, warheads or countermeasures.
 int32_t laser_FlightGroupSparesAmmunition(int32_t slot);
 

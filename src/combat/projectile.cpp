@@ -117,7 +117,7 @@ int32_t Projectile_StaticLauncherWarheadType(int32_t code)
 
 // ---- slots ----
 
-int32_t Projectile_ShotsSynchronised(void) { return g_flightPlayerCount > 1 || g_filmRecording || g_filmPlaybackMode; }
+static int synchronised(void) { return g_flightPlayerCount > 1 || g_filmRecording || g_filmPlaybackMode; }
 
 static int32_t first_free(int32_t from, int32_t end)
 {
@@ -141,7 +141,7 @@ static int32_t player_slot(int32_t player, int warhead)
     m->ownerSlot = 0xFFFF;
     m->modelSize = 0;
     collide_ResetObjectProximityForSlot(s);
-    g_objectTable[s].signature = Projectile_ShotsSynchronised() ? 1 : g_objectTable[s].signature;
+    g_objectTable[s].signature = synchronised() ? 1 : g_objectTable[s].signature;
     return s;
 }
 

@@ -591,6 +591,44 @@ TEST_F(Fire, BrokenSystemsNameThemselvesInTheMessage)
     }
 }
 
+TEST_F(Fire, BatteryBoltsLiveTheirFlightTimeAndLeadAMovingTarget)
+{
+    // Type 280 covers 2,000 / 5 + 2,000 x 18 = 36,400 units a second.
+    struct Case {
+        const char *what;
+        int32_t distance, target_step;
+        uint32_t least, most;  // lifetime bounds: flight time + 59 + 0..31
+        int32_t lead_x;        // steps of lead x the target's step, -1 unchecked
+    } cases[] = {
+        {"3,000 units: 19 ticks of flight", 3000, 0, 19 + 59, 19 + 59 + 31, -1},
+        {"20,000 units: 129 ticks", 20000, 0, 129 + 59, 129 + 59 + 31, -1},
+        {"50,000 units: a second and 88 ticks", 50000, 0, 324 + 59, 324 + 59 + 31, -1},
+        {"a moving target 20,000 away is led 15 steps, give or take the error", 20000, 10, 188, 219, 15},
+    };
+    for (const Case &k : cases) {
+        reset();
+        CraftRecord *b = shooter(3, 13, 0, 4);
+        mission_group(3, 1, 0)->aiSkill = 5;  // no lead error
+        b->weaponCount = 1;
+        b->weaponTypes[0] = 280;
+        b->weapon[0] = {280, 4, 0, 0, 0, 0, 0, 0, 2, 0};
+        b->componentHp[0] = 1;
+        shooter(2, 11, k.target_step ? 100 : 0);
+        table[2].worldY = k.distance;
+        table[2].worldX = 0;
+        mobiles[2].prevWorldPos[0] = -k.target_step, mobiles[2].prevWorldPos[1] = k.distance;
+        laser_firewarheadlauncher(3, 0, 2);
+        ASSERT_EQ(live_shots(48, 64), 1) << k.what;
+        EXPECT_GE(mobiles[48].lifetime, k.least) << k.what;
+        EXPECT_LE(mobiles[48].lifetime, k.most) << k.what;
+        if (k.lead_x >= 0) {
+            // Aimed at x = 15 x 10 = 150 at 20,000 ahead: a heading of atan(150 / 20,000).
+            trig2_ctop(k.lead_x * k.target_step, k.distance, 0);
+            EXPECT_EQ(table[48].yaw, trig2_xyangle) << k.what;
+        }
+    }
+}
+
 TEST_F(Fire, AJammedBatteryStepsOnlyOnTheOldCadenceWhenSteppedFaster)
 {
     QorModernFlightTiming_Configure(4);
@@ -772,10 +810,10 @@ TEST_F(Radio, ADestroyedComponentIsCalledOutByKindWhenThePlayerShotIt)
     struct Case {
         const char *what;
         int32_t mesh_type, attacker;
-        int32_t calls;
+        int32_t variant;  // 0 no callout
     } cases[] = {
-        {"a turret shot by the player", 5, 1, 1},    {"a shield generator shot by the player", 8, 1, 1},
-        {"a launcher shot by the player", 22, 1, 1}, {"a beam system shot by the player", 24, 1, 1},
+        {"a turret shot by the player", 5, 1, 2},    {"a shield generator shot by the player", 8, 1, 3},
+        {"a launcher shot by the player", 22, 1, 1}, {"a beam system shot by the player", 24, 1, 4},
         {"a hatch is not named", 26, 1, 0},          {"a turret shot by someone else", 5, 6, 0},
         {"a turret without attacker", 5, 0xFFFF, 0},
     };
@@ -786,7 +824,13 @@ TEST_F(Radio, ADestroyedComponentIsCalledOutByKindWhenThePlayerShotIt)
         v->componentHp[1] = 1;
         EXPECT_EQ(Craft_DamageComponent(3, 2, 100, k.attacker), 0) << k.what;
         EXPECT_EQ(+v->componentHp[1], 0) << k.what;
-        EXPECT_EQ(spoken(40), k.calls) << k.what;
+        ASSERT_EQ(spoken(40), k.variant ? 1 : 0) << k.what;
+        // The line within the speaker's block is the callout's first line plus the variant.
+        for (int32_t n = 0; n < g_fsfxVoiceQueueCount; ++n)
+            if (g_fsfxVoiceQueueCategory[n] == 40)
+                EXPECT_EQ((g_fsfxVoiceQueueSfxSlot[n] - FSFX_WINGMAN_VOICE_SLOT) % FSFX_VOICE_BLOCK_LINES,
+                          g_fsfxVoiceCategoryBaseOffset[40] + k.variant)
+                    << k.what;
     }
 }
 
