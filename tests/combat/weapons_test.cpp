@@ -689,7 +689,7 @@ TEST_F(Fire, ThePlayersBeamLoadsItsTargetDrainsAndDrivesItsLoop)
         loop_calls = 0;
         g_flightTraceHook = [](const char *name) { loop_calls += strcmp(name, "fsfx_UpdateBeamSystemLoop") == 0; };
         laser_weaponsfire();
-        EXPECT_EQ(crafts[2].beamLoad[1], k.load) << k.what;
+        EXPECT_EQ(+crafts[2].beamLoad[1], k.load) << k.what;
         EXPECT_EQ(g_localBeamTargetObjIdx, k.target) << k.what;
         EXPECT_EQ(g_hudMessageEmitted.count ? g_hudMessageEmitted.message : -1, k.message) << k.what;
         EXPECT_EQ(loop_calls, k.loop) << k.what;
