@@ -96,6 +96,8 @@ int32_t collide_CheckSweptModelCollision(int32_t mover, int32_t target);
 // is left as it was.
 int32_t collide_CheckSegmentAgainstStillModel(int32_t mover, int32_t target, const int32_t from[3],
                                               const int32_t to[3]);
+// Stages the segment from `from` to `to` against the live target standing still (no save).
+void collide_StageSegmentAgainstStillModel(int32_t target, const int32_t from[3], const int32_t to[3]);
 void collide_TransformSweepToModelLocal(int32_t target, const int32_t probe[3], const int32_t start[3]);
 void collide_TestSweepAgainstModelMeshes(int32_t mover, int32_t target, OptModel *model);
 // Both walkers return nonzero to stop the walk of the remaining siblings.

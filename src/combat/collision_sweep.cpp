@@ -596,18 +596,23 @@ int32_t collide_CheckSweptModelCollision(int32_t mover, int32_t target)
     return g_collideSweepHitMeshOrdinal;
 }
 
-int32_t collide_CheckSegmentAgainstStillModel(int32_t mover, int32_t target, const int32_t from[3], const int32_t to[3])
+void collide_StageSegmentAgainstStillModel(int32_t target, const int32_t from[3], const int32_t to[3])
 {
-    const ObjectSlot *t = live(target);
-    if (!t) return 0;
-    CollisionStaging saved;
-    collide_SaveStaging(&saved);
+    const ObjectSlot *t = &g_objectTable[target];
     g_collisionSegmentStartWorldX = from[0], g_collisionSegmentStartWorldY = from[1];
     g_collisionSegmentStartWorldZ = from[2];
     g_collisionProbeWorldX = to[0], g_collisionProbeWorldY = to[1], g_collisionProbeWorldZ = to[2];
     g_collisionSweepStartX = g_collisionSweepEndX = t->worldX;
     g_collisionSweepStartY = g_collisionSweepEndY = t->worldY;
     g_collisionSweepStartZ = g_collisionSweepEndZ = t->worldZ;
+}
+
+int32_t collide_CheckSegmentAgainstStillModel(int32_t mover, int32_t target, const int32_t from[3], const int32_t to[3])
+{
+    if (!live(target)) return 0;
+    CollisionStaging saved;
+    collide_SaveStaging(&saved);
+    collide_StageSegmentAgainstStillModel(target, from, to);
     const int32_t hit = collide_CheckSweptModelCollision(mover, target);
     collide_RestoreStaging(&saved);
     return hit;

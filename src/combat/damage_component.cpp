@@ -3,8 +3,11 @@
 // burst at meshes and on a dying hull. Also the walk over damaged systems for the damage page.
 #include <string.h>
 
+#include "audio/fsfx.h"
 #include "audio/sound.h"
+#include "classic_render/glow_mark.h"
 #include "classic_render/render_scene_core.h"
+#include "classic_render/render_state.h"
 #include "classic_render/renderer.h"
 #include "classic_render/scene_billboard.h"
 #include "classic_render/transfm2.h"
@@ -104,6 +107,66 @@ static void component_explosion(int32_t slot, ObjectSlot *o, int32_t n)
     ForceFeedback_PlayProximityEffectForObject(1, e);
 }
 
+// The wingmen's "component down" line by mesh type: 2 guns and turrets, 3 shield generators,
+// 1 launchers, 4 communication and beam systems; 0 for components they do not name.
+static int32_t component_callout_variant(int32_t mesh_type)
+{
+    switch (mesh_type) {
+        case 4:
+        case 5:
+        case 21:
+            return 2;
+        case MESH_SHIELD_GEN:
+            return 3;
+        case 10:
+        case 22:
+            return 1;
+        case 11:
+        case 12:
+        case 23:
+        case 24:
+            return 4;
+        default:
+            return 0;
+    }
+}
+
+enum { EFFECT_COMPONENT_FIRE = 11, EFFECT_COMPONENT_SPARKS = 8 };
+
+// A burnt patch where the diagonal across the destroyed mesh's bounds meets the craft's own
+// hull, with fire and sparks there when the craft was drawn; the collision staging is kept.
+static void scorch_component(int32_t slot, int32_t type, int32_t n)
+{
+    const ObjectSlot *o = &g_objectTable[slot];
+    int32_t ends[2][3];
+    const int32_t lo[3] = {ModelMesh_GetBoundsMinX(type, n), ModelMesh_GetBoundsMinY(type, n),
+                           ModelMesh_GetBoundsMinZ(type, n)};
+    const int32_t hi[3] = {ModelMesh_GetBoundsMaxX(type, n), ModelMesh_GetBoundsMaxY(type, n),
+                           ModelMesh_GetBoundsMaxZ(type, n)};
+    for (int e = 0; e < 2; ++e) {
+        const int32_t *v = e ? hi : lo;
+        pai_calcrotatedpoint(slot, (int16_t)v[0], (int16_t)v[2], (int16_t)-v[1]);
+        ends[e][0] = o->worldX + g_rotatedX, ends[e][1] = o->worldY + g_rotatedY, ends[e][2] = o->worldZ + g_rotatedZ;
+    }
+    CollisionStaging saved;
+    collide_SaveStaging(&saved);
+    collide_StageSegmentAgainstStillModel(slot, ends[0], ends[1]);
+    g_glowMarkWorldSegmentMode = 0;
+    if (collide_CheckSweptModelCollision(slot, slot)) {
+        if (g_objRenderState && g_objRenderState[slot].drawnThisFrame) {
+            const float *at = &g_glowMarkPlaneScratch[0], *normal = &g_glowMarkPlaneScratch[3];
+            Particle_AttachEffectToObject(EFFECT_COMPONENT_FIRE, slot, at, normal);
+            ParticleEffect *sparks = Particle_AttachEffectToObject(EFFECT_COMPONENT_SPARKS, slot, at, normal);
+            if (sparks) sparks->pitchSpread = sparks->yawSpread = 0.52359873f;  // a sixth of a half turn
+        }
+        int32_t size = ModelMesh_GetBoundsSizeX(type, n);
+        if (ModelMesh_GetBoundsSizeY(type, n) > size) size = ModelMesh_GetBoundsSizeY(type, n);
+        if (ModelMesh_GetBoundsSizeZ(type, n) > size) size = ModelMesh_GetBoundsSizeZ(type, n);
+        GlowMark_QueueRequest(slot, 0, GLOW_MARK_BLAST, 0.75f * (float)size, 0.75f * (float)size);
+    }
+    collide_RestoreStaging(&saved);
+}
+
 // What happens when the component's hit points run out; the damage left for the hull.
 static int32_t destroy_component(int32_t slot, ObjectSlot *o, CraftRecord *c, int32_t n, int32_t attacker)
 {
@@ -120,7 +183,12 @@ static int32_t destroy_component(int32_t slot, ObjectSlot *o, CraftRecord *c, in
         move_sub_targets(slot, o, c, n);
     }
     component_explosion(slot, o, n);
-    (void)attacker;  // the local attacker's radio callout waits for the radio voice queue
+    if (g_useHardware3D) scorch_component(slot, o->objectType, n);
+    const PlayerRecord *local = Player_Local();
+    if (local && attacker != 0xFFFF && attacker == (int32_t)(local->craftSlot & 0xFFFF)) {
+        const int32_t variant = component_callout_variant(kind);
+        if (variant) fsfx_speakorderack(g_localPlayer, -1, 40, variant, slot, 0xFFFF);
+    }
     return result;
 }
 

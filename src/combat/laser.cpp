@@ -13,14 +13,17 @@
 #include "combat/collision.h"
 #include "combat/collision_internal.h"
 #include "flight/flight.h"
+#include "flight/flight_actions.h"
 #include "flight/flight_trace.h"
 #include "flight/flight_view.h"
 #include "gamedata/model/model_mesh.h"
 #include "gamedata/object_type.h"
+#include "host/modern_flight_timing.h"
 #include "host/runtime/math2.h"
 #include "host/runtime/random.h"
 #include "host/runtime/trig2.h"
 #include "hud/hud.h"
+#include "hud/hud_message.h"
 #include "mission/mission.h"
 #include "mission/object.h"
 #include "mission/player.h"
@@ -200,6 +203,22 @@ static void manage_computer_energy(int32_t slot, ObjectSlot *o, CraftRecord *c)
 
 // ---- the player pass ----
 
+// While the local player locks on to a large target, the wingmen warn once of every fighter
+// that has him as its target and a laser system set to fire.
+static void warn_of_attacking_fighters(int32_t own)
+{
+    for (int32_t s = g_activeRegionObjectSlotStart; s < g_activeRegionCraftObjectSlotEnd; ++s) {
+        const ObjectSlot *f = Object_LiveSlot(s);
+        const CraftRecord *fc = collide_CraftOf(s);
+        if (!f || !fc || f->genus != 0 || fc->ai.target != own) continue;
+        int armed = 0;
+        for (int32_t k = 0; k < fc->laserGroups && k < 3; ++k) armed |= fc->fireLink[k] != 0;
+        if (!armed) continue;
+        fsfx_speakorderack(g_localPlayer, -1, 34, 3, s, 0xFFFF);
+        g_fsfxEnemyFighterAttackCalloutPlayed = 1;
+    }
+}
+
 static void lock_on(int32_t slot, CraftRecord *c, PlayerRecord *p)
 {
     const ModelDef *d = def_of(c);
@@ -240,13 +259,18 @@ static void lock_on(int32_t slot, CraftRecord *c, PlayerRecord *p)
     c->lockTimer = (int16_t)(sum > 32767 ? 708 : sum);
     const int32_t T = c->modelDefIndex == g_modelTypeTable[12].model_def ? 354 : 708;
     p->lockState = c->lockTimer < T ? 2 : 3;
+    const int large = t->genus == 3 || big || t->genus == 17;
+    if (is_local((int32_t)(p - g_players)) && large && !g_fsfxEnemyFighterAttackCalloutPlayed && c->lockTimer >= T / 2)
+        warn_of_attacking_fighters(slot);
 }
 
-static void player_beam(int32_t slot, CraftRecord *c, PlayerRecord *p, int32_t player)
+static void player_beam(CraftRecord *c, PlayerRecord *p, int32_t player)
 {
     const int on = (c->systemFlagsWorking & SYS_BEAM) && c->beamActive && c->beamKind && !p->craftLost;
     if (!on) {
-        if (is_local(player)) g_localBeamTargetObjIdx = -1;
+        if (!is_local(player)) return;
+        g_localBeamTargetObjIdx = -1;
+        if (c->equipmentFlags & SYS_BEAM) fsfx_UpdateBeamSystemLoop(0, player);
         return;
     }
     if (p->beamDrainTimer == 0) {
@@ -269,20 +293,22 @@ static void player_beam(int32_t slot, CraftRecord *c, PlayerRecord *p, int32_t p
         CraftRecord *victim = collide_CraftOf(target);
         if (countermeasure_active(victim)) {
             target = -1;
-            tell(player, 321);
+            // Said again only once the system pane is free, not every step.
+            if (Hud_GetSystemMessagePaneState() != 1) tell(player, 321);
         } else {
             victim->beamLoad[c->beamKind] += c->beamCharge;
         }
     }
-    if (is_local(player)) g_localBeamTargetObjIdx = target;
-    (void)slot;
+    if (!is_local(player)) return;
+    g_localBeamTargetObjIdx = target;
+    fsfx_UpdateBeamSystemLoop(1, player);
 }
 
 static void player_pass(int32_t slot, CraftRecord *c, int32_t player)
 {
     PlayerRecord *p = &g_players[player];
     if (p->warheadMode) lock_on(slot, c, p);
-    player_beam(slot, c, p, player);
+    player_beam(c, p, player);
     if (g_missionHeader.missionKind == 5) return;
     const int32_t team = Object_GetTeam(slot);
     for (int32_t s = g_activeRegionObjectSlotStart; s < g_activeRegionCraftObjectSlotEnd; ++s) {
@@ -317,6 +343,15 @@ static int32_t pilot_target(const CraftRecord *c, int32_t player)
     return c->ai.target == 0xFFFF ? -1 : c->ai.target;
 }
 
+// A player's gun hanging below the hull (under -64 on the vertical axis) stays quiet while the
+// craft carries an object or an autopilot other than 5 flies it.
+static int low_gun_held(const CraftRecord *c, const ModelDef *d, int32_t rack, int32_t player)
+{
+    if (player < 0 || d->rackHardpoints[rack].third >= -64) return 0;
+    const uint8_t autopilot = g_players[player].autopilotMode;
+    return c->carriedObject != OBJECT_SLOT_NONE || (autopilot != 0 && autopilot != 5);
+}
+
 void laser_firelasersystem(int32_t craft, int32_t system, int32_t player, int32_t with_cooldown)
 {
     ObjectSlot *o = Object_LiveSlot(craft);
@@ -339,10 +374,16 @@ void laser_firelasersystem(int32_t craft, int32_t system, int32_t player, int32_
     } else if (mode == 3) {
         for (int32_t r = F; r <= L && n < CRAFT_WEAPONS; ++r) racks[n++] = r;
     } else if (mode <= 1) {
-        racks[n++] = next;
+        if (!(d->group_kind[system] == 4 && next < CRAFT_WEAPONS && low_gun_held(c, d, next, player)))
+            racks[n++] = next;
         next = (uint8_t)(next + 1 > L ? F : next + 1);
     }
     c->groupFirstHardpoint[system] = next;
+    // The twin-barrelled type 317 fires one barrel of the pair: the player's barrel bit picks it.
+    if (o->objectType == 317 && player >= 0 && n > 0) {
+        if (g_players[player].turretBarrel) memmove(racks, racks + 1, (size_t)(n - 1) * sizeof racks[0]);
+        --n;
+    }
     const int player_craft = player >= 0;
     const int spares = status_spares(o);
     int32_t shots = 0;
@@ -460,6 +501,14 @@ void laser_firerocketsystem(int32_t craft, int32_t system)
 
 // ---- batteries ----
 
+// Turns the aim by the two magnitudes, each in a random direction; the pitch stays 0..32,767.
+static void aim_error(uint16_t *yaw, int32_t *pitch, int32_t dyaw, int32_t dpitch)
+{
+    *yaw = (uint16_t)((GameRand() & 1) ? *yaw + dyaw : *yaw - dyaw);
+    *pitch = (GameRand() & 1) ? *pitch + dpitch : *pitch - dpitch;
+    *pitch = *pitch < 0 ? 0 : *pitch > 32767 ? 32767 : *pitch;
+}
+
 // A computer shot of a battery or mine: a genus-7 projectile aimed along (yaw, pitch), leaving
 // one launch offset beyond `from`, unguided but told its target. Null when no slot is free.
 static MobileObject *launch_shot(int32_t owner, uint16_t origin_type, int32_t type, uint8_t iff, uint16_t yaw,
@@ -489,6 +538,21 @@ static MobileObject *launch_shot(int32_t owner, uint16_t origin_type, int32_t ty
     }
     fsfx_triggerweaponsfx(shot, g_localPlayer);
     return m;
+}
+
+// Ticks to cover `dist` at `rate` world units a second: whole seconds, then the rest's fraction.
+static uint32_t flight_ticks(uint32_t dist, uint32_t rate)
+{
+    if (!rate) return 0;
+    return dist / rate * 236 + MATH2_fraction(236, MATH2_divide(dist % rate, rate));
+}
+
+// The shooter's flight-group AI level, 0-5 (5 without a group).
+static int32_t ai_level(const ObjectSlot *o)
+{
+    const int32_t level =
+        o->flightGroup < MISSION_MAX_FLIGHT_GROUPS ? g_missionFlightGroups[o->flightGroup].aiSkill : 5;
+    return level < 6 ? level : 5;
 }
 
 static int32_t battery_point(int32_t craft, const ObjectSlot *o, const CraftRecord *c, int32_t rack, int32_t out[3])
@@ -533,6 +597,8 @@ void laser_firewarheadlauncher(int32_t craft, int32_t rack, int32_t target)
             w->rackReload = (int16_t)(w->rackReload + elapsed);
             return;
         }
+        // Stepped faster than the old cadence, the jammed rack only acts on the cadence's steps.
+        if (QorModernFlightTiming_IsHighRate() && !QorModernFlightTiming_IsLegacyCadenceDue()) return;
         w->rackReload = (int16_t)(w->rackReload + (jam > 98303 ? 1 : 2));
     }
     if (w->rackReload > 0) return;
@@ -543,7 +609,8 @@ void laser_firewarheadlauncher(int32_t craft, int32_t rack, int32_t target)
         reload *= skill <= 16383 ? 4 : skill <= 21844 ? 3 : skill <= 43689 ? 2 : 1;
     }
     w->rackReload = (int16_t)reload;
-    if (o->ownerPlayer != -1 && !(c->systemFlagsWorking & SYS_LASERS)) return;
+    if (o->ownerPlayer != -1 && (!(c->systemFlagsWorking & SYS_LASERS) || low_gun_held(c, d, rack, owner_of(o))))
+        return;
     int32_t from[3];
     if (!battery_point(craft, o, c, rack, from)) return;
     uint32_t range = d->rackGroupRange[w->group & 3];
@@ -558,13 +625,13 @@ void laser_firewarheadlauncher(int32_t craft, int32_t rack, int32_t target)
     // A projectile that does not move (the empty row, the station's beam) is never fired.
     if (P <= 0) return;
     int32_t aim[3] = {t->worldX, t->worldY, t->worldZ};
-    const int32_t R = (int16_t)(P / 5 + P * 18);
+    // World units a second, kept in 16 bits unsigned: a signed word would turn the 2,000-speed
+    // bolts' 36,400 negative (no lead, a lifetime that wraps).
+    const int32_t R = (uint16_t)(P / 5 + P * 18);
     if (t->mobileObject && t->mobileObject->speed) {
         int32_t steps = R < g_simStepScale ? (int32_t)(dist / 19) : (int32_t)(dist / (uint32_t)(R / g_simStepScale));
-        const int32_t level =
-            o->flightGroup < MISSION_MAX_FLIGHT_GROUPS ? g_missionFlightGroups[o->flightGroup].aiSkill : 5;
         static const int16_t k_error[6] = {15, 10, 6, 5, 2, 0};
-        const uint32_t e = GameRandRange((uint32_t)k_error[level < 6 ? level : 5]);
+        const uint32_t e = GameRandRange((uint32_t)k_error[ai_level(o)]);
         steps = (GameRand() & 1) ? steps + (int32_t)e : steps - (int32_t)e;
         if (steps < 0) steps = 0;
         const int32_t *prev = t->mobileObject->prevWorldPos;
@@ -572,10 +639,25 @@ void laser_firewarheadlauncher(int32_t craft, int32_t rack, int32_t target)
         aim[2] += steps * (t->worldZ - prev[2]);
     }
     trig2_ctop(aim[0] - from[0], aim[1] - from[1], aim[2] - from[2]);
-    MobileObject *m = launch_shot(craft, o->objectType, type, o->mobileObject ? o->mobileObject->iff : 0, trig2_xyangle,
-                                  targetPitch, P, from, target, t->signature, (uint8_t)owner_of(o));
+    uint16_t yaw = trig2_xyangle;
+    int32_t pitch = targetPitch;
+    if (o->ownerPlayer != -1) {
+        int32_t dy = (int32_t)(GameRand() & 255);
+        if (t->mobileObject && t->mobileObject->speed) dy += (int32_t)(GameRand() & 127);
+        aim_error(&yaw, &pitch, dy, (int32_t)(GameRand() & 255));
+    }
+    if (t->genus == 6 || t->genus == 7) {
+        static const uint16_t k_chance[6] = {49152, 40960, 36864, 32768, 24576, 16384};
+        const int32_t level = ai_level(o);
+        if ((GameRand() & 0xFFFF) < k_chance[level]) {
+            const int32_t dy = 32 + (int32_t)(GameRand() & 63);
+            aim_error(&yaw, &pitch, dy, (int32_t)(GameRand() & 0x5F));
+        }
+    }
+    MobileObject *m = launch_shot(craft, o->objectType, type, o->mobileObject ? o->mobileObject->iff : 0, yaw,
+                                  (uint16_t)pitch, P, from, target, t->signature, (uint8_t)owner_of(o));
     if (!m) return;
-    m->lifetime = (uint32_t)((R ? 236 * (int64_t)dist / R : 0) + 59 + (GameRand() & 31));
+    m->lifetime = flight_ticks(dist, (uint32_t)R) + 59 + (GameRand() & 31);
     w->lastMesh = mesh, w->lastVertex = 0;
 }
 
@@ -656,9 +738,7 @@ void laser_UpdateMineWeaponFire(int32_t slot)
     const uint32_t chance = dist >= 65536 ? 0 : MATH2_fraction(65535 - dist, g);
     if ((GameRand() & 0xFFFF) > chance) {
         const int32_t dy = (int32_t)((GameRand() + 768) % 1024), dp = (int32_t)((GameRand() + 768) % 1024);
-        yaw = (uint16_t)((GameRand() & 1) ? yaw + dy : yaw - dy);
-        pitch = (GameRand() & 1) ? pitch + dp : pitch - dp;
-        pitch = pitch < 0 ? 0 : pitch > 32767 ? 32767 : pitch;
+        aim_error(&yaw, &pitch, dy, dp);
     }
     const FlightGroup *fg = &g_missionFlightGroups[o->flightGroup];
     const int32_t type = ion ? 285 : (fg->iff == 1 || fg->iff == 4) ? 283 : 281;
@@ -741,7 +821,7 @@ void laser_fireplayerweapon(int32_t player)
     const int32_t sys = p->weaponSelect < 2 ? p->weaponSelect : 0;
     if (p->warheadMode) {
         if (c->warheadCooldown[sys] >= elapsed + elapsed / 2) return;
-        if (!(c->systemFlagsWorking & SYS_WARHEADS)) return tell(player, 93);
+        if (!(c->systemFlagsWorking & SYS_WARHEADS)) return FlightAction_MissingSystem(player, 101, 94);
         laser_firerocketsystem(slot, sys);
         const ModelDef *d = def_of(c);
         const int32_t R = d ? d->launcher_first[sys] : 0;
@@ -759,7 +839,7 @@ void laser_fireplayerweapon(int32_t player)
         if (p->autopilotMode != 0 && p->autopilotMode != 5) tell(player, 531);
     }
     if (cooling || elapsed == 0) return;
-    if (!(c->systemFlagsWorking & SYS_LASERS)) return tell(player, 93);
+    if (!(c->systemFlagsWorking & SYS_LASERS)) return FlightAction_MissingSystem(player, 99 + p->weaponSelect, 94);
     const ModelDef *d = def_of(c);
     if (!d) return;
     if (p->seat) {

@@ -5,6 +5,7 @@
 #include <math.h>
 #include <string.h>
 
+#include "audio/fsfx.h"
 #include "audio/sound.h"
 #include "classic_render/render_scene_core.h"
 #include "combat/collision.h"
@@ -437,6 +438,8 @@ void laser_WarnIncomingWarhead(int32_t target, int32_t warhead)
     p->pendingActionTimeout = 1416;
     if ((t->ownerPlayer & 7) != g_localPlayer) return;
     msg_emitInFlightMessage(124, g_localPlayer, nullptr);
+    // The threat callout's line 4 is the incoming-warhead warning.
+    fsfx_speakorderack(g_localPlayer, -1, 25, 4, target, 0xFFFF);
     fsfx_PlaySound(65, target, g_localPlayer);
     g_incomingMissileWarningFlashActive = 1;
 }
@@ -495,6 +498,18 @@ int32_t laser_FlightGroupSparesAmmunition(int32_t slot)
     return o && status_21(o);
 }
 
+// The player a decoy's target belongs to: a craft's pilot, a warhead's shooter; -1 none.
+static int32_t lured_player(int32_t target)
+{
+    const ObjectSlot *t = &g_objectTable[target];
+    if (t->ownerPlayer != -1) return t->ownerPlayer & 7;
+    const MobileObject *m = t->mobileObject;
+    const int projectile = target >= g_projectileObjectSlotStart && target < g_projectileObjectSlotEnd;
+    return projectile && m && m->warheadGuidance && m->warheadGuidance->byte0 < MISSION_MAX_PLAYERS
+               ? m->warheadGuidance->byte0
+               : -1;
+}
+
 uint16_t laser_createcountermeasureprojectile(int32_t craft, int32_t type)
 {
     ObjectSlot *s = Object_LiveSlot(craft);
@@ -536,7 +551,10 @@ uint16_t laser_createcountermeasureprojectile(int32_t craft, int32_t type)
             g->homingLevel = 6;
             g->targetSignature = g_objectTable[t].signature;
             if (t >= g_activeRegionObjectSlotStart && t < g_activeRegionCraftObjectSlotEnd) m->lifetime /= 2;
+            // The alert tone tells the local player that his craft or his warhead was lured.
+            if (g_localPlayer >= 0 && lured_player(t) == g_localPlayer) fsfx_PlaySound(61, 0xFFFF, g_localPlayer);
         }
     }
+    if (player >= 0) fsfx_triggerweaponsfx(slot, player);
     return (uint16_t)slot;
 }

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 #include <string.h>
 
+#include "audio/fsfx.h"
+#include "classic_render/glow_mark.h"
 #include "classic_render/renderer.h"
 #include "classic_render/scene_billboard.h"
 #include "classic_render/transfm2.h"
@@ -12,9 +14,14 @@
 #include "combat/damage.h"
 #include "combat/effects.h"
 #include "combat/laser.h"
+#include "flight/fe_disk_io.h"
+#include "flight/flight_trace.h"
 #include "flight/flight_view.h"
 #include "gamedata/model/model_mesh.h"
+#include "host/modern_flight_timing.h"
 #include "host/runtime/trig2.h"
+#include "hud/hud.h"
+#include "hud/hud_message.h"
 #include "mission/targeting.h"
 #include "options/game_config.h"
 
@@ -23,6 +30,21 @@ namespace {
 using namespace combat_world;
 
 WarheadGuidance guidance[128];
+
+// Exterior sounds on for one test (firing sounds pass their gates), put back after it.
+struct ExteriorSoundsOn {
+    const uint8_t saved[2] = {g_gameConfig.sfx_exterior, g_gameConfig.sfx_exterior_volume};
+    ExteriorSoundsOn()
+    {
+        g_flightConfSfxEnabled = 1;
+        g_gameConfig.sfx_exterior = 1, g_gameConfig.sfx_exterior_volume = 10;
+    }
+    ~ExteriorSoundsOn()
+    {
+        g_flightConfSfxEnabled = 0;
+        g_gameConfig.sfx_exterior = saved[0], g_gameConfig.sfx_exterior_volume = saved[1];
+    }
+};
 
 class Weapons : public ModelSlotsTest {
    protected:
@@ -274,9 +296,7 @@ TEST_F(Fire, ModeFourFiresBothSystemsAndPaysOneCooldown)
 
 TEST_F(Fire, EveryOtherShotOfASalvoSoundsAndALoneLastOne)
 {
-    const uint8_t saved[2] = {g_gameConfig.sfx_exterior, g_gameConfig.sfx_exterior_volume};
-    g_flightConfSfxEnabled = 1;
-    g_gameConfig.sfx_exterior = 1, g_gameConfig.sfx_exterior_volume = 10;
+    const ExteriorSoundsOn sounds_on;
     struct Case {
         const char *what;
         uint8_t last_rack, link;
@@ -297,8 +317,6 @@ TEST_F(Fire, EveryOtherShotOfASalvoSoundsAndALoneLastOne)
         ASSERT_EQ(sounds_played_count, k.sounds) << k.what;
         EXPECT_EQ(sounds_played[0], 280 - 276) << k.what;
     }
-    g_flightConfSfxEnabled = 0;
-    g_gameConfig.sfx_exterior = saved[0], g_gameConfig.sfx_exterior_volume = saved[1];
 }
 
 TEST_F(Fire, AWarheadPairAlternatesTowardTheFullerLauncher)
@@ -466,6 +484,384 @@ TEST_F(Fire, BatteriesFireIonsHoldForSpeedZeroAndTakeTheSidesColour)
         }
         EXPECT_EQ(+b->weapon[0].rackReload, 118 * 4) << k.what << ": re-armed before the shot";
     }
+}
+
+TEST_F(Fire, BatteryAimErrorsOfPlayersAndAtProjectiles)
+{
+    struct Case {
+        const char *what;
+        int player_owned;
+        uint8_t target_genus;
+        int32_t most_yaw, least_yaw, most_pitch;  // bounds of the error over every shot
+    } cases[] = {
+        {"a computer battery at a craft aims true", 0, 0, 0, 0, 0},
+        {"a player's battery strays up to 255", 1, 0, 255, 0, 255},
+        {"at a projectile, the AI level's chance of 32-95 and up to 95", 0, 7, 95, 32, 0x5F},
+    };
+    for (const Case &k : cases) {
+        int32_t most_yaw = 0, least_yaw = 0x10000, most_pitch = 0, strayed = 0;
+        for (int shot = 0; shot < 40; ++shot) {
+            reset();
+            CraftRecord *b = shooter(3, 13, 0, 4);
+            mission_group(3, 1, 0)->aiSkill = 0;
+            if (k.player_owned) table[3].ownerPlayer = 1;
+            b->weaponCount = 1;
+            b->weaponTypes[0] = 280;
+            b->weapon[0] = {280, 4, 0, 0, 0, 0, 0, 0, 2, 0};
+            b->componentHp[0] = 1;
+            shooter(2, 11, 0, k.target_genus);
+            table[2].worldY = 3000;
+            laser_firewarheadlauncher(3, 0, 2);
+            ASSERT_EQ(live_shots(48, 64), 1) << k.what;
+            const int32_t yaw = abs((int16_t)table[48].yaw), pitch = abs((int32_t)table[48].pitch - 0x4000);
+            most_yaw = yaw > most_yaw ? yaw : most_yaw, most_pitch = pitch > most_pitch ? pitch : most_pitch;
+            if (yaw) least_yaw = yaw < least_yaw ? yaw : least_yaw, ++strayed;
+        }
+        EXPECT_LE(most_yaw, k.most_yaw) << k.what;
+        EXPECT_LE(most_pitch, k.most_pitch) << k.what;
+        if (k.most_yaw) {
+            EXPECT_GT(strayed, 0) << k.what;
+            EXPECT_GE(least_yaw, k.least_yaw) << k.what;
+        } else {
+            EXPECT_EQ(strayed, 0) << k.what;
+        }
+    }
+}
+
+TEST_F(Fire, LowGunsWaitForTheCarriedObjectAndTheTwinBarrelFiresOne)
+{
+    struct Case {
+        const char *what;
+        uint16_t type;
+        int16_t vertical;
+        uint16_t carried;
+        uint8_t autopilot, barrel;
+        int32_t shots, first_rack_origin;  // -1: not checked
+    } cases[] = {
+        {"a low turret gun fires free", 10, -100, OBJECT_SLOT_NONE, 0, 0, 1, -1},
+        {"a low turret gun holds while carrying", 10, -100, 9, 0, 0, 0, -1},
+        {"a low turret gun holds under autopilot 2", 10, -100, OBJECT_SLOT_NONE, 2, 0, 0, -1},
+        {"autopilot 5 lets it fire", 10, -100, OBJECT_SLOT_NONE, 5, 0, 1, -1},
+        {"a gun at -64 is not low", 10, -64, 9, 0, 0, 1, -1},
+        {"type 317, barrel set: the first rack skipped", 317, 0, OBJECT_SLOT_NONE, 0, 1, 1, 20},
+        {"type 317, barrel clear: the last rack skipped", 317, 0, OBJECT_SLOT_NONE, 0, 0, 1, 10},
+    };
+    for (const Case &k : cases) {
+        reset();
+        table[1].objectType = k.type;
+        g_modelTypeTable[k.type].model_def = c->modelDefIndex;
+        ModelDef *d = def(1);
+        d->group_kind[0] = k.type == 317 ? 1 : 4;
+        c->fireLink[0] = k.type == 317 ? 3 : 1;
+        d->rackHardpoints[0] = {10, k.vertical, 0, 255, 0};
+        d->rackHardpoints[1] = {20, k.vertical, 0, 255, 0};
+        c->carriedObject = k.carried;
+        p->autopilotMode = k.autopilot;
+        p->turretBarrel = k.barrel;
+        laser_firelasersystem(1, 0, 0, 0);
+        EXPECT_EQ(live_shots(32, 48), k.shots) << k.what;
+        if (k.first_rack_origin >= 0 && live_shots(32, 48))
+            EXPECT_NEAR(table[32].mobileObject->prevWorldPos[0], k.first_rack_origin, 1) << k.what;
+    }
+}
+
+TEST_F(Fire, BrokenSystemsNameThemselvesInTheMessage)
+{
+    struct Case {
+        const char *what;
+        int warheads;
+        uint16_t working;
+        uint16_t name;
+    } cases[] = {
+        {"broken lasers", 0, 0x3FF & ~0x010, 99},
+        {"broken warheads", 1, 0x3FF & ~0x008, 101},
+    };
+    for (const Case &k : cases) {
+        reset();
+        c->systemFlagsWorking = k.working;
+        p->warheadMode = (uint8_t)k.warheads;
+        c->weapon[4].ammunition = 2;
+        p->inputClock = 10;
+        g_hudMessageEmitted = {};
+        laser_fireplayerweapon(0);
+        EXPECT_EQ(g_hudMessageEmitted.message, 93) << k.what;
+        EXPECT_EQ(g_msgArgTable[0], k.name) << k.what;
+        EXPECT_EQ(g_msgArgTable[1], 94) << k.what << ": not working";
+        EXPECT_EQ(live_shots(32, 48), 0) << k.what;
+    }
+}
+
+TEST_F(Fire, BatteryBoltsLiveTheirFlightTimeAndLeadAMovingTarget)
+{
+    // Type 280 covers 2,000 / 5 + 2,000 x 18 = 36,400 units a second.
+    struct Case {
+        const char *what;
+        int32_t distance, target_step;
+        uint32_t least, most;  // lifetime bounds: flight time + 59 + 0..31
+        int32_t lead_x;        // steps of lead x the target's step, -1 unchecked
+    } cases[] = {
+        {"3,000 units: 19 ticks of flight", 3000, 0, 19 + 59, 19 + 59 + 31, -1},
+        {"20,000 units: 129 ticks", 20000, 0, 129 + 59, 129 + 59 + 31, -1},
+        {"50,000 units: a second and 88 ticks", 50000, 0, 324 + 59, 324 + 59 + 31, -1},
+        {"a moving target 20,000 away is led 15 steps, give or take the error", 20000, 10, 188, 219, 15},
+    };
+    for (const Case &k : cases) {
+        reset();
+        CraftRecord *b = shooter(3, 13, 0, 4);
+        mission_group(3, 1, 0)->aiSkill = 5;  // no lead error
+        b->weaponCount = 1;
+        b->weaponTypes[0] = 280;
+        b->weapon[0] = {280, 4, 0, 0, 0, 0, 0, 0, 2, 0};
+        b->componentHp[0] = 1;
+        shooter(2, 11, k.target_step ? 100 : 0);
+        table[2].worldY = k.distance;
+        table[2].worldX = 0;
+        mobiles[2].prevWorldPos[0] = -k.target_step, mobiles[2].prevWorldPos[1] = k.distance;
+        laser_firewarheadlauncher(3, 0, 2);
+        ASSERT_EQ(live_shots(48, 64), 1) << k.what;
+        EXPECT_GE(mobiles[48].lifetime, k.least) << k.what;
+        EXPECT_LE(mobiles[48].lifetime, k.most) << k.what;
+        if (k.lead_x >= 0) {
+            // Aimed at x = 15 x 10 = 150 at 20,000 ahead: a heading of atan(150 / 20,000).
+            trig2_ctop(k.lead_x * k.target_step, k.distance, 0);
+            EXPECT_EQ(table[48].yaw, trig2_xyangle) << k.what;
+        }
+    }
+}
+
+TEST_F(Fire, AJammedBatteryStepsOnlyOnTheOldCadenceWhenSteppedFaster)
+{
+    QorModernFlightTiming_Configure(4);
+    QorModernFlightTiming_BeginSession(1);
+    ASSERT_TRUE(QorModernFlightTiming_IsHighRate());
+    CraftRecord *b = shooter(3, 13, 0, 4);
+    b->weaponCount = 1;
+    b->weaponTypes[0] = 280;
+    b->weapon[0] = {280, 4, 0, 0, 0, 0, 0, 0, 2, 0};
+    b->weapon[0].rackReload = -3;
+    b->componentHp[0] = 1;
+    b->beamLoad[2] = 50000;  // jammed, later in the second: the reload gains 2 before the test
+    g_missionElapsedClock.subSecond = 200;
+    shooter(2, 11);
+    table[2].worldY = 3000;
+    g_elapsedTicks = 4;
+    QorModernFlightTiming_BeginAdvance(4);
+    laser_firewarheadlauncher(3, 0, 2);
+    EXPECT_EQ(+b->weapon[0].rackReload, -3) << "off the cadence nothing happens";
+    EXPECT_EQ(live_shots(48, 64), 0);
+    QorModernFlightTiming_BeginAdvance(4);
+    laser_firewarheadlauncher(3, 0, 2);
+    EXPECT_EQ(live_shots(48, 64), 1) << "on the cadence's step it gains 2 and fires";
+    QorModernFlightTiming_Configure(8);
+    QorModernFlightTiming_BeginSession(1);
+    g_missionElapsedClock.subSecond = 0;
+}
+
+TEST_F(Fire, ThePlayersBeamLoadsItsTargetDrainsAndDrivesItsLoop)
+{
+    static int32_t loop_calls;
+    struct Case {
+        const char *what;
+        int on, countermeasure;
+        int16_t energy;
+        int32_t load, target, message, loop;  // message -1 none
+    } cases[] = {
+        {"on at a target in range", 1, 0, 5000, 7, 2, -1, 1},
+        {"a target's decoy beam takes the target away", 1, 1, 5000, 0, -1, 321, 1},
+        {"the last energy switches it off but it still acts", 1, 0, 100, 7, 2, 308, 1},
+        {"off, fitted: the loop stops", 0, 0, 5000, 0, -1, -1, 1},
+    };
+    for (const Case &k : cases) {
+        reset();
+        g_flightGlobalCountdownTimers[10] = 100;  // not an energy step
+        shooter(2, 11);
+        table[2].worldZ = 3000;
+        table[1].flightGroup = 1, table[2].flightGroup = 2;
+        mission_group(1, 1, 0), mission_group(2, 2, 1);
+        p->target = 2;
+        if (!Targeting_ScoreCandidate(2, 0, 0, -1)) GTEST_SKIP() << "the target cannot be scored in this world";
+        c->equipmentFlags = 0x100;
+        c->beamActive = (uint8_t)k.on, c->beamKind = 1, c->beamCharge = 7, c->beamEnergy = k.energy;
+        p->beamDrainTimer = 0;
+        crafts[2].countermeasureType = (uint8_t)(k.countermeasure ? 1 : 0);
+        crafts[2].countermeasureSeconds = (int16_t)(k.countermeasure ? 5 : 0);
+        g_hudMessageEmitted = {};
+        loop_calls = 0;
+        g_flightTraceHook = [](const char *name) { loop_calls += strcmp(name, "fsfx_UpdateBeamSystemLoop") == 0; };
+        laser_weaponsfire();
+        EXPECT_EQ(+crafts[2].beamLoad[1], k.load) << k.what;
+        EXPECT_EQ(g_localBeamTargetObjIdx, k.target) << k.what;
+        EXPECT_EQ(g_hudMessageEmitted.count ? g_hudMessageEmitted.message : -1, k.message) << k.what;
+        EXPECT_EQ(loop_calls, k.loop) << k.what;
+        if (k.on) EXPECT_EQ(+p->beamDrainTimer, 59) << k.what;
+        if (k.on) EXPECT_EQ(+c->beamEnergy, k.energy > 125 ? k.energy - 125 : 0) << k.what;
+    }
+    g_flightTraceHook = nullptr;
+    g_localBeamTargetObjIdx = -1;
+}
+
+TEST_F(Fire, ADecoyLuresTheNearestHunterAndTellsWhomItLured)
+{
+    const ExteriorSoundsOn sounds_on;
+    // A warhead of type `type` in the slot, `dy` units from the craft, hunting `target`.
+    auto warhead = [](int32_t slot, uint16_t type, int32_t dy, int32_t target, uint8_t owner) {
+        place(slot, type, 7, 0, dy, 0);
+        table[slot].mobileObject = &mobiles[slot];
+        mobiles[slot].motionClass = 1;
+        mobiles[slot].warheadGuidance = &guidance[slot];
+        guidance[slot].targetSlot = (uint16_t)target;
+        guidance[slot].byte0 = owner;
+    };
+    struct Case {
+        const char *what;
+        int32_t launcher;  // 1 the local player, 2 a computer pilot
+        int32_t expect_target;
+        int alert, firing_sound;
+    } cases[] = {
+        {"the nearer of two warheads", 1, 49, 0, 1},
+        {"a craft hunting it before a decoy others already chase", 2, 5, 0, 0},
+        {"the local player's warhead lured: the alert", 3, 43, 1, 0},
+    };
+    for (const Case &k : cases) {
+        reset();
+        if (k.launcher == 1) {
+            warhead(48, 287, 3000, 1, 255);
+            warhead(49, 287, 1000, 1, 255);
+        } else if (k.launcher == 2) {
+            warhead(50, 298, 500, 2, 255);  // a decoy that slot 51 already chases
+            warhead(51, 287, 9000, 50, 255);
+            CraftRecord *h = shooter(5, 11);
+            table[5].worldY = 4000;
+            table[5].ownerPlayer = -1;
+            h->ai.target = 2;
+        } else {
+            warhead(43, 287, 2000, 2, 0);  // in the local player's block, fired by him
+        }
+        const int32_t craft = k.launcher == 1 ? 1 : 2;
+        if (craft == 2) shooter(2, 11);
+        sounds_played_count = 0;
+        const uint16_t decoy = laser_createcountermeasureprojectile(craft, 298);
+        ASSERT_NE(decoy, 0xFFFF) << k.what;
+        EXPECT_EQ(guidance[decoy].targetSlot, k.expect_target) << k.what;
+        EXPECT_EQ(+guidance[decoy].homingLevel, 6) << k.what;
+        int alert = 0, firing = 0;
+        for (int32_t n = 0; n < sounds_played_count; ++n)
+            alert += sounds_played[n] == 61, firing += sounds_played[n] == 19;
+        EXPECT_EQ(alert, k.alert) << k.what;
+        EXPECT_EQ(firing, k.firing_sound) << k.what << ": only a player's launch sounds";
+    }
+}
+
+// ---- radio callouts ----
+
+class Radio : public Fire {
+   protected:
+    GameConfig saved_config;
+    void SetUp() override
+    {
+        saved_config = g_gameConfig;
+        Fire::SetUp();
+    }
+    void reset() override
+    {
+        Fire::reset();
+        g_gameConfig.voice_pilot = 2;
+        g_gameConfig.voice_volume = 10;
+        g_flightConfVoiceEnabled = 1;
+        g_fsfxLoadedWingmanVoiceCount = 4;
+        for (int32_t k = 0; k < FSFX_SLOT_COUNT; ++k) g_sfxIds[k] = 0;  // every voice line counts as loaded
+        // The player (slot 1) and a wingman (slot 6) fly in one squadron.
+        shooter(6, 10);
+        mission_group(1, 1, 0);
+        table[1].flightGroup = table[6].flightGroup = 1;
+        fsfx_ResetFlightSfxState(0);
+        g_fsfxVoiceQueueCount = 0;
+        g_fsfxEnemyFighterAttackCalloutPlayed = 0;
+    }
+    void TearDown() override
+    {
+        g_fsfxVoiceQueueCount = 0;
+        g_fsfxLoadedWingmanVoiceCount = 0;
+        g_fsfxEnemyFighterAttackCalloutPlayed = 0;
+        g_flightConfVoiceEnabled = 0;
+        g_gameConfig = saved_config;
+        Fire::TearDown();
+    }
+    static int32_t spoken(int32_t category)
+    {
+        int32_t n = 0;
+        for (int32_t k = 0; k < g_fsfxVoiceQueueCount; ++k) n += g_fsfxVoiceQueueCategory[k] == category;
+        return n;
+    }
+};
+
+TEST_F(Radio, AnIncomingWarheadIsCalledOut)
+{
+    laser_WarnIncomingWarhead(1, 48);
+    EXPECT_EQ(+p->pendingAction, 1);
+    EXPECT_EQ(spoken(25), 1);
+    g_fsfxVoiceQueueCount = 0;
+    laser_WarnIncomingWarhead(1, 49);
+    EXPECT_EQ(spoken(25), 0) << "a pending warning is not repeated";
+}
+
+TEST_F(Radio, ADestroyedComponentIsCalledOutByKindWhenThePlayerShotIt)
+{
+    struct Case {
+        const char *what;
+        int32_t mesh_type, attacker;
+        int32_t variant;  // 0 no callout
+    } cases[] = {
+        {"a turret shot by the player", 5, 1, 2},    {"a shield generator shot by the player", 8, 1, 3},
+        {"a launcher shot by the player", 22, 1, 1}, {"a beam system shot by the player", 24, 1, 4},
+        {"a hatch is not named", 26, 1, 0},          {"a turret shot by someone else", 5, 6, 0},
+        {"a turret without attacker", 5, 0xFFFF, 0},
+    };
+    for (const Case &k : cases) {
+        reset();
+        model(150, {{1, 0, 100}, {k.mesh_type, 3, 10}});
+        CraftRecord *v = shooter(3, 150, 0, 4);
+        v->componentHp[1] = 1;
+        EXPECT_EQ(Craft_DamageComponent(3, 2, 100, k.attacker), 0) << k.what;
+        EXPECT_EQ(+v->componentHp[1], 0) << k.what;
+        ASSERT_EQ(spoken(40), k.variant ? 1 : 0) << k.what;
+        // The line within the speaker's block is the callout's first line plus the variant.
+        for (int32_t n = 0; n < g_fsfxVoiceQueueCount; ++n)
+            if (g_fsfxVoiceQueueCategory[n] == 40)
+                EXPECT_EQ((g_fsfxVoiceQueueSfxSlot[n] - FSFX_WINGMAN_VOICE_SLOT) % FSFX_VOICE_BLOCK_LINES,
+                          g_fsfxVoiceCategoryBaseOffset[40] + k.variant)
+                    << k.what;
+    }
+}
+
+TEST_F(Radio, LockingOnALargeTargetWarnsOnceOfAttackingFighters)
+{
+    c->weapon[4].ammunition = 2;
+    p->warheadMode = 1;
+    shooter(2, 11, 0, 4);
+    table[2].worldZ = 5000;
+    p->target = 2;
+    mission_group(2, 2, 1);
+    table[2].flightGroup = 2;
+    if (!Targeting_ScoreCandidate(2, 0, 0, -1)) GTEST_SKIP() << "the target cannot be scored in this world";
+    // Slot 7 hunts the player with a laser system set to fire; slot 8 hunts him holding fire.
+    for (int32_t s = 7; s <= 8; ++s) {
+        CraftRecord *f = shooter(s, 11);
+        table[s].flightGroup = 2;
+        f->ai.target = 1;
+        f->laserGroups = 1;
+        f->fireLink[0] = s == 7 ? 1 : 0;
+        f->burstShots[0] = 100;
+    }
+    int32_t steps_before = 0;
+    while (c->lockTimer + 8 < 354 && steps_before < 100) laser_weaponsfire(), ++steps_before;
+    EXPECT_EQ(spoken(34), 0) << "not before half the lock time";
+    laser_weaponsfire();
+    EXPECT_GE(+c->lockTimer, 354);
+    EXPECT_EQ(spoken(34), 1) << "the armed fighter, once";
+    EXPECT_EQ(+g_fsfxEnemyFighterAttackCalloutPlayed, 1);
+    for (int i = 0; i < 10; ++i) laser_weaponsfire();
+    EXPECT_EQ(spoken(34), 1) << "spoken once a flight";
 }
 
 // ---- impact response ----
@@ -780,6 +1176,33 @@ TEST_F(Components, TheSubTargetMovesToTheNextTurret)
     EXPECT_EQ(+p->subTarget, 4) << "the next turret, past the generators";
     Craft_DamageComponent(1, 5, 100, 0xFFFF);
     EXPECT_EQ(+p->subTarget, 0) << "no turret left: the next intact mesh, wrapping";
+}
+
+TEST_F(Components, ADestroyedComponentScorchesTheHullItsDiagonalMeets)
+{
+    const uint8_t saved_hardware = g_useHardware3D, saved_effects = g_hitEffectsEnabled;
+    g_hitEffectsEnabled = 1;
+    for (int hardware = 0; hardware < 2; ++hardware) {
+        reset();
+        // A wide flat gun platform around a small hull: its diagonal passes through the hull.
+        model(150, {{1, 0, 50}, {5, 3, 200, 200, 10}});
+        c = shooter(1, 150, 0, 4);
+        c->componentHp[1] = 1;
+        g_useHardware3D = (uint8_t)hardware;
+        g_glowMarkRequestCount = 0;
+        Craft_DamageComponent(1, 2, 100, 0xFFFF);
+        ASSERT_EQ(g_glowMarkRequestCount, hardware) << (hardware ? "hardware" : "software");
+        if (hardware) {
+            EXPECT_EQ(g_glowMarkRequestPool[0].markType, GLOW_MARK_BLAST);
+            EXPECT_EQ(g_glowMarkRequestPool[0].objectSlot, 1);
+            EXPECT_FLOAT_EQ(g_glowMarkRequestPool[0].sizes[0], 0.75f * 400.0f) << "three quarters of its widest side";
+        }
+        g_glowMarkRequestCount = 0;
+        g_objRenderState[1].glowMarkRequests = nullptr;
+        g_objRenderState[1].glowMarkRequestsPending = 0;
+    }
+    g_useHardware3D = saved_hardware;
+    g_hitEffectsEnabled = saved_effects;
 }
 
 TEST_F(Components, TheDamagedSystemListWrapsBothWays)
