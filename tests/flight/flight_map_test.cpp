@@ -16,8 +16,15 @@
 #include "flight/flight_render.h"
 #include "flight/flight_text.h"
 #include "flight/flight_trace.h"
+#include "formats/file_tree.h"
+#include "formats/opt_writer.h"
+#include "gamedata/model/model_bounds.h"
+#include "gamedata/model/model_texture.h"
+#include "gamedata/opt_model.h"
+#include "host/runtime/file_io.h"
 #include "mission/mission.h"
 #include "support/flight_world.h"
+#include "support/test_support.h"
 
 using namespace flight_world;
 
@@ -440,15 +447,102 @@ class FlightMapDevice : public RenderViewTest {
         g_flightHudScaleFactor = 1.0f;
         const int32_t widths[2] = {16, 16};
         texture_type(537, 2, widths);
+        ASSERT_TRUE(velmora_test::InitVfsAt(&vfs, dir.path()));
+        D3DInfo_InitPool();
     }
     void TearDown() override
     {
+        g_loadedModels[1] = 0;
+        ModelBounds_ClearCache();
+        for (int32_t h : loaded) OptModel_FreeHandle(h);
+        D3DInfo_ReleaseAll();
+        File_SetVfs(nullptr);
+        KelvoVfs_DeinitInternal(&vfs);
         g_players[0].mapViewMode = 0;
         reset_globals();
         g_useHardware3D = 1;
         RenderViewTest::TearDown();
     }
+
+    // A square of 800 units in the model's x-y plane, facing up; its vertex list ends with its
+    // box, as the format keeps it.
+    int32_t Square(const char *name)
+    {
+        formats::OptWriter w;
+        const int root = OptAddGroup(w, OPT_NODE_GROUP, "");
+        OptAddChild(w, root,
+                    OptAddMeshVertices(
+                        w, {-400, -400, 0, 400, -400, 0, 400, 400, 0, -400, 400, 0, -400, -400, 0, 400, 400, 0}));
+        OptAddChild(w, root, OptAddTextureCoordinates(w, {0, 0, 1, 0, 1, 1, 0, 1}));
+        OptAddChild(w, root, OptAddFaceDataWithNormals(w, 4, {0, 1, 2, 3}, {0, 0, 1}));
+        w.roots.push_back(root);
+        EXPECT_TRUE(formats::WriteFile(dir.path(), name, formats::OptWrite(w)));
+        const int32_t h = OptModel_LoadHandle(name);
+        if (h) loaded.push_back(h);
+        return h;
+    }
+    // The recorded vertices of the frame so far whose colour has the RGB of `argb` (the quads'
+    // own float conversion may round the alpha), and their bounds.
+    static int32_t CountColoured(uint32_t argb, float bounds[4])
+    {
+        const Std3DRecording &r = g_std3DRecording;
+        int32_t n = 0;
+        bounds[0] = bounds[1] = 1e9f, bounds[2] = bounds[3] = -1e9f;
+        for (int32_t k = 0; k < r.submission_count; ++k) {
+            const Std3DRecordedSubmission &sub = r.submissions[k];
+            if (sub.first_vertex < 0) continue;
+            for (int32_t i = sub.first_vertex; i < sub.first_vertex + sub.vertex_count; ++i) {
+                const FlightVertex &v = r.vertices[i];
+                if ((v.diffuse & 0xFFFFFF) != (argb & 0xFFFFFF) || (v.diffuse >> 24) < 0xF0) continue;
+                ++n;
+                bounds[0] = std::min(bounds[0], v.sx), bounds[1] = std::min(bounds[1], v.sy);
+                bounds[2] = std::max(bounds[2], v.sx), bounds[3] = std::max(bounds[3], v.sy);
+            }
+        }
+        return n;
+    }
+    velmora_test::TempDir dir;
+    KelvoVfs vfs = {};
+    std::vector<int32_t> loaded;
 };
+
+// A craft whose model extent reaches a sixteenth of its listed depth is drawn as its model (its
+// faces reach the device, no icon); a smaller one as its icon.
+TEST_F(FlightMapDevice, LargeCraftDrawTheirModelSmallOnesTheirIcon)
+{
+    g_loadedModels[1] = (MemHandle)Square("square.opt");
+    ASSERT_NE(g_loadedModels[1], 0);
+    g_modelTypeTable[1].kind_flags = MODEL_KIND_OPT;
+    ModelBounds_ClearCache();
+    const int32_t e = ModelBounds_GetMaxExtent(1);
+    ASSERT_GT(e, 0);
+    // listed depth, model drawn, icon vertices
+    const int32_t cases[][3] = {{e * 16, 1, 0}, {e * 16 + 16, 0, 4}};
+    for (const auto &c : cases) {
+        MapLines rec;
+        std3D_ResetRecording();
+        RenderScene_Initialize(1);
+        look_down_from(3000);
+        ObjectSlot *o = place(2, 1, 4, 0, 0, 0);
+        o->pitch = 0x4000;
+        MobileObject *m = give_mobile(2);
+        m->iff = 0;
+        memset(m->axes, 0, sizeof m->axes);
+        m->axes[OBJECT_AXIS_SIDE][0] = 32767, m->axes[OBJECT_AXIS_FORWARD][1] = -32767;
+        m->axes[OBJECT_AXIS_UP][2] = 32767;
+        m->orientDirty = 0;
+        give_craft(2)->modelDefIndex = 0xFFFF;
+        FlightView_ComputeObjectViewPosition(2);
+        RenderList_QueueObject(2, c[0], viewX, viewY, viewZ, 31, 64);
+        FlightMap_DrawObjectPass(1);
+        RenderScene_End3D();
+        float bounds[4];
+        const int32_t icon = CountColoured(0xFF00B400, bounds);
+        SCOPED_TRACE(testing::Message() << "listed depth " << c[0] << " extent " << e);
+        EXPECT_EQ(icon, c[2]);
+        EXPECT_EQ(g_std3DRecording.vertex_count - icon > 0, c[1] != 0) << "the model's faces";
+    }
+}
 
 TEST_F(FlightMapDevice, IconsAreQuadsInTheIffColour)
 {
