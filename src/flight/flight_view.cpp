@@ -30,6 +30,7 @@
 #include "gamedata/model/model_mesh.h"
 #include "gamedata/model/model_type.h"
 #include "hangar/hangar.h"
+#include "hangar/yard.h"
 #include "host/capture/snapshot_hud.h"
 #include "host/flight_task.h"
 #include "host/runtime/debug.h"
@@ -546,6 +547,9 @@ static void queue_backdrop_flares(void)
     }
 }
 
+// The obstacle course shows only the part of itself around the local player.
+static int course_hides(int32_t slot) { return g_obstacleCourseModeActive && !Yard_ShouldRenderChallengeObject(slot); }
+
 static void queue_pass(int32_t backdrop_flares)
 {
     RenderList_Reset();
@@ -553,6 +557,7 @@ static void queue_pass(int32_t backdrop_flares)
         const ObjectSlot *o = &g_objectTable[slot];
         if (!o->objectType) continue;
         if (g_useHardware3D && g_objRenderState) g_objRenderState[slot].drawnThisFrame = 0;
+        if (course_hides(slot)) continue;
         queue_main_object(slot);
     }
     if (backdrop_flares) queue_backdrop_flares();
@@ -614,7 +619,8 @@ static void light_object(int32_t slot)
 }
 
 // The frame's scene point lights: the battle station's beam first, then every occupied slot of
-// the active region up to the explosions, and of the local effect and transient range.
+// the active region up to the explosions (in the course only those it shows), and of the local
+// effect and transient range.
 static void collect_scene_lights(void)
 {
     FlightLight_ClearScenePointLights();
@@ -622,7 +628,7 @@ static void collect_scene_lights(void)
     const int32_t end =
         g_explosionObjectSlotEnd < g_objectTableSlotCount ? g_explosionObjectSlotEnd : g_objectTableSlotCount;
     for (int32_t slot = g_activeRegionObjectSlotStart > 0 ? g_activeRegionObjectSlotStart : 0; slot < end; slot++)
-        if (g_objectTable[slot].objectType) FlightLight_AppendScenePointLightForObject(slot);
+        if (g_objectTable[slot].objectType && !course_hides(slot)) FlightLight_AppendScenePointLightForObject(slot);
     const int32_t local_end =
         g_localTransientSlotEnd < g_objectTableSlotCount ? g_localTransientSlotEnd : g_objectTableSlotCount;
     for (int32_t slot = g_localEffectSlotStart > end ? g_localEffectSlotStart : end; slot < local_end; slot++)

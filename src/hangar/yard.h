@@ -49,3 +49,43 @@ struct YardPlayerCourseRecord {
 };
 static_assert(sizeof(YardPlayerCourseRecord) == 32, "course record");
 extern YardPlayerCourseRecord g_yardPlayerCourseRecords[8];
+
+// A player's progress through the course. The stage is where the player is: 0 outside (before
+// the chute mouth), 1 chute or salvage room, 2 compactor, 3 side-1 rings, 4 smelting room,
+// 5 tubes, 6 centrifuge, 7 side-2 rings, 8 container, 9 and 10 crossing between the sides of
+// the two-sided loop.
+struct YardPlayerProgress {
+    int32_t craftSlot;
+    int32_t stage;
+    int32_t raceScore;
+    int32_t lastCheckpointIndex, lastCheckpointSide;
+    int32_t nextCheckpointIndex, nextCheckpointSide;
+    int32_t turned;
+    int32_t backAtMouth;
+    int32_t carrying;
+    int32_t delivered;
+    int32_t finished;
+    int32_t finishSeconds;
+    int32_t penaltyUntilSeconds;
+    int32_t zero56;
+    int32_t checkpointsRemaining;
+    int32_t ringHits;
+    int32_t lapsRemaining;
+    int32_t recoveryObject;
+    int32_t recoveryPos[3];
+    int32_t recoveryAngles;  // heading and pitch, two u16
+};
+static_assert(sizeof(YardPlayerProgress) == 92, "course progress record");
+// The course's state for one flight. Until the course is built it holds the players' progress
+// alone, all zero (every player at stage 0).
+struct YardContext {
+    YardPlayerProgress players[8];
+};
+extern YardContext g_yardContext;
+// Course objects by slot, 0xFFFF absent; none exist until the course builds them.
+extern int32_t g_yardAdvancedCourseTubeFirstObjIdx, g_yardAdvancedCourseTubeLastObjIdx, g_yardAccelRingCullAnchorObjIdx;
+
+// 1 when the object is drawn (and lit) for the local player in the course: only the part of the
+// course around the player's stage, with a distance limit by the detail setting. Objects that
+// are not course structures are always drawn. Callers ask only while the course runs.
+int32_t Yard_ShouldRenderChallengeObject(int32_t slot);

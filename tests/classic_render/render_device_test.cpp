@@ -23,6 +23,7 @@
 #include "gamedata/model/model_type.h"
 #include "gamedata/opt_model.h"
 #include "gamedata/sprite_texture.h"
+#include "hangar/yard.h"
 #include "host/flight_task.h"
 #include "host/runtime/file_io.h"
 #include "host/runtime/memory.h"
@@ -363,6 +364,37 @@ TEST_F(FlightViewFrame, CockpitModelStandsInForTheCraftsOwn)
     ExpectSquare(1);
     EXPECT_EQ(g_loadedModels[TYPE], 0) << "the craft's own slot is put back";
     EXPECT_EQ(g_cockpitViewActive, 0);
+}
+
+// In the obstacle course the view draws and lights only what the player's stage shows: a ring
+// (on the side-1 rings, not before the course) and a blast of a junk type behind the eye (before
+// the course, not on the rings).
+TEST_F(FlightViewFrame, TheCourseDrawsAndLightsOnlyWhatTheStageShows)
+{
+    enum { RING = 380, JUNK = 395 };
+    g_loadedModels[RING] = Square("ring.opt", 0);
+    g_modelTypeTable[RING].value = 600;
+    Object(21, 1000)->objectType = RING;
+    flight_world::place(6, JUNK, 13, 0, 0, -5000);
+    const int32_t saved_mode = g_yardChallengeMode;
+    struct Case {
+        uint8_t course;
+        int32_t stage, drawn, lights;
+    };
+    const Case cases[] = {{1, 0, 0, 1}, {1, 3, 1, 0}, {0, 0, 1, 1}};
+    for (const Case &c : cases) {
+        g_obstacleCourseModeActive = c.course;
+        g_yardChallengeMode = 4;
+        g_yardContext.players[0].stage = c.stage;
+        Render();
+        SCOPED_TRACE(testing::Message() << "course " << +c.course << " stage " << c.stage);
+        ExpectSquare(c.drawn);
+        EXPECT_EQ(g_scenePointLightCount, c.lights);
+    }
+    g_obstacleCourseModeActive = 0;
+    g_yardChallengeMode = saved_mode;
+    memset(&g_yardContext, 0, sizeof g_yardContext);
+    g_loadedModels[RING] = 0;
 }
 
 INSTANTIATE_TEST_SUITE_P(ByGenus, FlightViewDrawn,
