@@ -330,19 +330,31 @@ TEST_F(Damage, WingmenCallTheirHitsOnTheRadio)
         EXPECT_EQ(g_fsfxVoiceQueueCount > 0, k.calls == 1) << k.what;
         if (g_fsfxVoiceQueueCount > 0) EXPECT_EQ(g_fsfxVoiceQueueCategory[0], k.category) << k.what;
     }
-    // A lost wingman is mourned on the radio (a friendly loss).
-    craft(1, 0, 0, 0, 1000);
-    craft(2, 1000, 0, 0);
-    craft(3, 2000, 0, 0);
-    table[1].flightGroup = table[2].flightGroup = table[3].flightGroup = 0;
-    table[2].ownerPlayer = 0;
-    crafts[1].hullValueB = 1 << 30;  // no instrument failure on the way
-    g_players[0].craftSlot = 2;
-    fsfx_ResetFlightSfxState(0);
-    collide_damagecraft(1, 0xFFFF, DAMAGE_SOURCE_AMOUNT, 5000, 0);
-    int mourned = 0;
-    for (int32_t n = 0; n < g_fsfxVoiceQueueCount; ++n) mourned += g_fsfxVoiceQueueCategory[n] == 8;
-    EXPECT_EQ(mourned, 1);
+    // A lost friend is mourned on the radio: a wingman of the player's own flight group by his
+    // number (category 26, or 29 when he has none), any other friend with category 8.
+    struct Loss {
+        uint8_t victim_group;
+        int32_t category;
+    } losses[] = {{0, 26}, {1, 8}};
+    for (const Loss &k : losses) {
+        memset(&crafts[1], 0, sizeof crafts[1]);  // alive again
+        craft(1, 0, 0, 0, 1000);
+        craft(2, 1000, 0, 0);
+        craft(3, 2000, 0, 0);
+        table[2].flightGroup = table[3].flightGroup = 0;
+        table[1].flightGroup = k.victim_group;
+        table[2].ownerPlayer = 0;
+        crafts[1].hullValueB = 1 << 30;  // no instrument failure on the way
+        g_players[0].craftSlot = 2;
+        fsfx_ResetFlightSfxState(0);
+        g_fsfxVoiceQueueCount = 0;
+        collide_damagecraft(1, 0xFFFF, DAMAGE_SOURCE_AMOUNT, 5000, 0);
+        int mourned = 0;
+        for (int32_t n = 0; n < g_fsfxVoiceQueueCount; ++n)
+            mourned +=
+                g_fsfxVoiceQueueCategory[n] == k.category || (k.category == 26 && g_fsfxVoiceQueueCategory[n] == 29);
+        EXPECT_EQ(mourned, 1) << "group " << +k.victim_group;
+    }
     g_fsfxVoiceQueueCount = 0;
     g_fsfxLoadedWingmanVoiceCount = 0;
     for (int32_t k = 0; k < FSFX_SLOT_COUNT; ++k) g_sfxIds[k] = -1;
