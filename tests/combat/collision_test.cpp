@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 #include <string.h>
 
+#include "classic_render/glow_mark.h"
 #include "combat/collision_support.h"
 #include "combat/laser.h"
+#include "host/runtime/random.h"
 
 namespace {
 
@@ -514,6 +516,53 @@ TEST_F(Pass, WithCollisionsOffAPlayerStillTradesDamageWithCapitalShips)
         collide_collisions();
         EXPECT_EQ(p->totalDamage != 0, c.damaged == 1) << "genus " << +c.genus;
     }
+}
+
+TEST_F(Pass, AProjectilesHitLeavesTheMarkOfItsKind)
+{
+    // A bolt from 800 short of a small craft (the box test) at the origin; the first mark
+    // queued for the craft, 0 none.
+    const int32_t saved_hardware = g_useHardware3D;
+    const uint8_t saved_effects = g_hitEffectsEnabled;
+    g_hitEffectsEnabled = 1;
+    struct Case {
+        const char *what;
+        int32_t hardware, shields;
+        uint16_t type;
+        int32_t mark;
+    } cases[] = {
+        {"the pulse warhead", 1, 0, 295, GLOW_MARK_STUNWAVE},
+        {"a shielded craft", 1, 500, 282, GLOW_MARK_SHIELD},
+        {"an ion bolt", 1, 0, 285, GLOW_MARK_ION},
+        {"a warhead", 1, 0, 287, GLOW_MARK_BLAST},
+        {"a plain bolt through the box test", 1, 0, 282, 0},
+        {"the software renderer", 0, 500, 282, 0},
+    };
+    for (const Case &k : cases) {
+        GlowMark_ClearPendingRequests();
+        states[2].glowMarkRequests = nullptr;
+        g_useHardware3D = k.hardware;
+        g_randSeed2 = 0x0101;  // its first draw does not end in a zero byte
+        CraftRecord *c = craft(2, 0, 0, 50);
+        mobiles[2].prevWorldPos[0] = 0;
+        c->shieldBank[0] = c->shieldBank[1] = k.shields;
+        MobileObject *bolt = mover(33, k.type, 6, 0, 0, 0, 2);
+        bolt->prevWorldPos[0] = -800;
+        bolt->strength = 10;
+        bolt->motionClass = 1;
+        bolt->link = 0;
+        bolt->ownerSlot = OBJECT_SLOT_NONE;
+        expire(33, 2);
+        collide_collisions();
+        const GlowMarkRequest *r = states[2].glowMarkRequests;
+        int32_t mark = 0;
+        for (; r; r = r->next) mark = r->markType;  // the oldest is the pass's
+        EXPECT_EQ(mark, k.mark) << k.what;
+    }
+    GlowMark_ClearPendingRequests();
+    states[2].glowMarkRequests = nullptr;
+    g_useHardware3D = saved_hardware;
+    g_hitEffectsEnabled = saved_effects;
 }
 
 }  // namespace
