@@ -231,6 +231,11 @@ static void disable_craft(int32_t slot, CraftRecord *c, int32_t resistance, int3
     c->shieldBank[0] = c->shieldBank[1] = 0;
     c->ionLevel = (int16_t)resistance;
     c->disabledFlag = 1;
+    if (g_objectTable[slot].ownerPlayer == -1) {
+        // A disabled computer craft's gunners and launchers stand down.
+        for (CraftWeapon &w : c->weapon) w.turretTarget = -1;
+        memset(c->fireLink, 0, sizeof c->fireLink);
+    }
     msg_emitCraftMessage(145, slot);
     officer(OFFICER_ABOUT_OBJECT, 93, slot);
     friendly_alarm(slot);

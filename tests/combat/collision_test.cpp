@@ -221,6 +221,27 @@ TEST_F(Combat, AiFightersKeepOnlyStaticsAndOthersLearnOfThem)
     EXPECT_EQ(+player->proximity.count, 1) << "and so did the player";
 }
 
+TEST_F(Combat, TheWalkReachesFacesDeepInTheModel)
+{
+    // The cube under 100 nested groups: the walk's depth limit lies beyond what a model holds.
+    formats::OptWriter w;
+    int node = CubeMesh(w, 100.0f, 0);
+    w.roots.clear();
+    for (int level = 0; level < 100; ++level) {
+        const int group = OptAddGroup(w, OPT_NODE_GROUP, "");
+        OptAddChild(w, group, node);
+        node = group;
+    }
+    w.roots.push_back(node);
+    ASSERT_TRUE(Place(202, w));
+    place(5, 202, 3, 0, 0, 0);
+    give_mobile(5);
+    mover(1, 280, 6, 0, 0, 0, 1);
+    const int32_t from[3] = {-500, 0, 0};
+    stage(1, from);
+    EXPECT_EQ(collide_CheckSweptModelCollision(1, 5), 1);
+}
+
 TEST_F(Combat, TheFacePlaneTestWithinTenIsAHitAtTheEnd)
 {
     const float n[3] = {0, 0, 1}, p[3] = {0, 0, 0};
@@ -527,16 +548,17 @@ TEST_F(Pass, AProjectilesHitLeavesTheMarkOfItsKind)
     g_hitEffectsEnabled = 1;
     struct Case {
         const char *what;
-        int32_t hardware, shields;
+        int32_t hardware, front, rear;
         uint16_t type;
         int32_t mark;
     } cases[] = {
-        {"the pulse warhead", 1, 0, 295, GLOW_MARK_STUNWAVE},
-        {"a shielded craft", 1, 500, 282, GLOW_MARK_SHIELD},
-        {"an ion bolt", 1, 0, 285, GLOW_MARK_ION},
-        {"a warhead", 1, 0, 287, GLOW_MARK_BLAST},
-        {"a plain bolt through the box test", 1, 0, 282, 0},
-        {"the software renderer", 0, 500, 282, 0},
+        {"the pulse warhead", 1, 0, 0, 295, GLOW_MARK_STUNWAVE},
+        {"a shielded craft", 1, 500, 500, 282, GLOW_MARK_SHIELD},
+        {"only the rear shield up", 1, 0, 500, 282, GLOW_MARK_SHIELD},
+        {"an ion bolt", 1, 0, 0, 285, GLOW_MARK_ION},
+        {"a warhead", 1, 0, 0, 287, GLOW_MARK_BLAST},
+        {"a plain bolt through the box test", 1, 0, 0, 282, 0},
+        {"the software renderer", 0, 500, 500, 282, 0},
     };
     for (const Case &k : cases) {
         GlowMark_ClearPendingRequests();
@@ -545,7 +567,7 @@ TEST_F(Pass, AProjectilesHitLeavesTheMarkOfItsKind)
         g_randSeed2 = 0x0101;  // its first draw does not end in a zero byte
         CraftRecord *c = craft(2, 0, 0, 50);
         mobiles[2].prevWorldPos[0] = 0;
-        c->shieldBank[0] = c->shieldBank[1] = k.shields;
+        c->shieldBank[0] = k.front, c->shieldBank[1] = k.rear;
         MobileObject *bolt = mover(33, k.type, 6, 0, 0, 0, 2);
         bolt->prevWorldPos[0] = -800;
         bolt->strength = 10;

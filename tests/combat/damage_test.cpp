@@ -590,11 +590,22 @@ TEST_F(Damage, FlightGroupsCountTheirAttackedAndDisabledCraft)
     collide_laserhitcraft(33, 1, 0xFFFF);
     EXPECT_EQ(stats->outcomeCount[4], 2) << "another team's first hit";
     EXPECT_EQ(g_players[0].goalBonusPoints, 1000) << "a computer shooter scores nothing";
-    // Ion damage disables the computer craft (its model has no ion resistance here).
+    // Ion damage disables the computer craft (its model has no ion resistance here); its
+    // batteries and launchers drop their targets and its lasers their fire modes.
     c->shieldBank[0] = c->shieldBank[1] = 0;
+    c->weapon[0].turretTarget = 4, c->weapon[7].turretTarget = 5;
+    c->fireLink[1] = 2;
+    memset(&g_hudMessageEmitted, 0, sizeof g_hudMessageEmitted);
     projectile(33, 285, 5000, -500, 0)->ownerSlot = 5;
     collide_laserhitcraft(33, 1, 0xFFFF);
+    int told = 0;
+    for (int32_t n = 0; n < g_hudMessageEmitted.count && n < MSG_STAND_IN_LOG; ++n)
+        told += g_hudMessageEmitted.log[n] == 145;
+    EXPECT_EQ(told, 1) << "craft message 145: disabled";
     EXPECT_EQ(+c->disabledFlag, 1);
+    EXPECT_EQ(c->weapon[0].turretTarget, -1);
+    EXPECT_EQ(c->weapon[7].turretTarget, -1);
+    EXPECT_EQ(c->fireLink[1], 0);
     EXPECT_EQ(stats->outcomeCount[14], 1);
     EXPECT_EQ(stats->specialOutcome[14], 1);
     g_missionHeader.flightGroupCount = saved_groups;
