@@ -711,17 +711,19 @@ static int32_t shield_side(const ObjectSlot *v, int32_t *dot_out)
 
 static void free_projectile(int32_t slot) { Object_ClearSlotState(slot); }
 
-// A bolt's hit leaves a spark (type 271) in a local transient slot at the hit point; with the
-// hardware hit effects only non-ion bolts on an unshielded craft show one, the others leave the
-// slot free (the particles show them). The slot, or -1 when none was free.
+// A bolt's hit leaves a spark (type 271, the pulse warhead's 278) in a local transient slot at
+// the hit point; with the hardware hit effects only non-ion bolts on an unshielded craft show
+// one, the others leave the slot free (the particles show them). The slot, or -1 when none was
+// free.
 static int32_t spawn_hit_spark(int32_t x, int32_t y, int32_t z, const ObjectSlot *victim, int32_t type, int32_t shields)
 {
     const uint16_t e = Object_AllocLocalTransientSlot();
     if (e == OBJECT_SLOT_NONE || e >= g_objectTableSlotCount) return -1;
     const int ion = type == 284 || type == 285 || type == 290;
-    if (g_useHardware3D && g_hitEffectsEnabled && (ion || shields > 0)) return e;
+    if (g_useHardware3D && g_hitEffectsEnabled && (ion || type == 295 || shields > 0)) return e;
+    const uint16_t spark = type == 295 ? 278 : 271;
     ObjectSlot *s = &g_objectTable[e];
-    s->objectType = 271;
+    s->objectType = spark;
     s->genus = 13;
     s->region = (uint8_t)regionIdx;
     s->ownerPlayer = -1;
@@ -734,7 +736,7 @@ static int32_t spawn_hit_spark(int32_t x, int32_t y, int32_t z, const ObjectSlot
         m->link = 0;
         m->lifetime = 0;
         m->ownerSlot = OBJECT_SLOT_NONE;
-        const int32_t size = g_modelTypeTable[271].value;
+        const int32_t size = g_modelTypeTable[spark].value;
         m->modelSize = shields > 0 ? size / 2 : size;
         m->speed = victim->mobileObject ? victim->mobileObject->speed : 0;
         m->orientDirty = m->moveDirDirty = 1;
@@ -875,22 +877,21 @@ void collide_laserhitcraft(int32_t projectile, int32_t victim, int32_t mesh)
         } else {
             msg_emitInFlightMessage(370, v->ownerPlayer, nullptr);
         }
-        free_projectile(projectile);
-        return;
     }
     // A kind-1 countermeasure stops warheads from behind only.
-    if (warhead && c && c->countermeasureType == 1 && c->countermeasureCooldown && dot >= 0) {
+    if (warhead && type != 295 && c && c->countermeasureType == 1 && c->countermeasureCooldown && dot >= 0) {
         msg_emitInFlightMessage(463, v->ownerPlayer, nullptr);
         return;
     }
     const int32_t damage = (int32_t)pm->strength;
-    const int sound = collide_damagecraft(victim, mesh, projectile, side, 0);
+    // The pulse warhead does no hull damage and asks for no impact sound.
+    const int sound = type == 295 && c ? 0 : collide_damagecraft(victim, mesh, projectile, side, 0);
     if (!live(projectile)) return;
     const int32_t shields = c ? c->shieldBank[0] + c->shieldBank[1] : 0;
     const int ion = type == 284 || type == 285 || type == 290;
     if (!shields && !ion && hit_effects_seen(victim)) hit_particles(victim, v, type, warhead);
     int32_t effect = -1;
-    if (warhead) {
+    if (warhead && type != 295) {
         collide_ConvertObjectToExplosion(projectile, 266 + (int32_t)(GameRand() & 3), 1);
         collide_ApplyDefaultProximityDamage(projectile, damage < 10000 ? damage : 10000, victim);
         effect = projectile;

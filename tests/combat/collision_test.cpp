@@ -1,10 +1,12 @@
 // The broad phase (rough distance, contact times, sorted lists), the swept model and box tests,
 // the hit radius, the collision pass's young-object and retest rules, and collisions switched off.
 #include <gtest/gtest.h>
+#include <math.h>
 #include <string.h>
 
 #include "classic_render/glow_mark.h"
 #include "combat/collision_support.h"
+#include "combat/effects.h"
 #include "combat/laser.h"
 #include "host/runtime/random.h"
 
@@ -585,6 +587,44 @@ TEST_F(Pass, AProjectilesHitLeavesTheMarkOfItsKind)
     states[2].glowMarkRequests = nullptr;
     g_useHardware3D = saved_hardware;
     g_hitEffectsEnabled = saved_effects;
+}
+
+TEST_F(Pass, ABoxTestHitRaisesItsParticlesFromAVertexOfTheNearestMesh)
+{
+    // The small craft (box test) wears a cube of half size 100; drawn, unshielded, hardware.
+    const int32_t saved_hardware = g_useHardware3D;
+    g_useHardware3D = 1;
+    g_particleEffectsEnabled = 1;
+    Particle_InitEffectTemplates();
+    cube(12, 100.0f, 0);
+    int seen[8] = {};
+    for (int run = 0; run < 64; ++run) {
+        Particle_ResetPools();
+        states[2].effects = nullptr;
+        states[2].drawnThisFrame = 1;
+        g_randSeed2 = (uint16_t)(run * 40503u + 99u);
+        craft(2, 0, 0, 50);
+        mobiles[2].prevWorldPos[0] = 0;
+        MobileObject *bolt = mover(33, 282, 6, 0, 0, 0, 2);
+        bolt->prevWorldPos[0] = -800;
+        bolt->strength = 10;
+        bolt->motionClass = 1;
+        bolt->link = 0;
+        bolt->ownerSlot = OBJECT_SLOT_NONE;
+        expire(33, 2);
+        collide_collisions();
+        const ParticleEffect *e = states[2].effects;
+        ASSERT_NE(e, nullptr) << "run " << run;
+        ASSERT_TRUE(e->type == 0 || e->type == 7) << e->type;
+        ++seen[e->type];
+        for (int k = 0; k < 3; ++k) EXPECT_FLOAT_EQ(fabsf(e->offset[k]), 100.0f) << "a corner of the cube";
+        EXPECT_EQ(e->next, nullptr) << "one effect a hit";
+    }
+    EXPECT_GT(seen[0], seen[7]) << "three in four are effect 0";
+    EXPECT_GT(seen[7], 0);
+    Particle_ResetPools();
+    states[2].effects = nullptr;
+    g_useHardware3D = saved_hardware;
 }
 
 }  // namespace

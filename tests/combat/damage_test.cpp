@@ -312,6 +312,36 @@ TEST_F(Damage, ABoltLeavesASparkThatSoundsFromItsSlot)
     g_hitEffectsEnabled = saved_effects;
 }
 
+TEST_F(Damage, APulseWarheadLeavesItsOwnSparkAndNoSound)
+{
+    g_localEffectSlotStart = 40, g_localTransientSlotEnd = 48;
+    for (int32_t s = 40; s < 48; ++s) give_mobile(s);
+    g_modelTypeTable[278].value = 60;
+    const int32_t saved_hardware = g_useHardware3D;
+    const uint8_t saved_effects = g_hitEffectsEnabled;
+    g_hitEffectsEnabled = 1;
+    struct Case {
+        int32_t hardware;
+        uint16_t spark;  // 0: the slot stays free
+    } cases[] = {{0, 278}, {1, 0}};
+    for (const Case &k : cases) {
+        for (int32_t s = 40; s < 48; ++s) table[s].objectType = 0;
+        CraftRecord *c = craft(1, 0, 0, 0, 1 << 30);
+        g_useHardware3D = k.hardware;
+        projectile(33, 295, 500, -500, 25);
+        sounds_played_count = 0;
+        collide_laserhitcraft(33, 1, 0xFFFF);
+        EXPECT_EQ(table[33].objectType, 0) << "the warhead is spent";
+        EXPECT_EQ(table[40].objectType, k.spark) << k.hardware;
+        if (k.spark) EXPECT_EQ(mobiles[40].modelSize, 60);
+        EXPECT_EQ(+c->hullDamage, 0);
+        EXPECT_GT(+c->pulseDisabledTicks, 0);
+        EXPECT_EQ(sounds_played_count, 0) << k.hardware;
+    }
+    g_useHardware3D = saved_hardware;
+    g_hitEffectsEnabled = saved_effects;
+}
+
 TEST_F(Damage, ADestroyedCraftSoundsASmallExplosion)
 {
     CraftRecord *c = craft(1, 0, 0, 0, 1000);
