@@ -479,6 +479,19 @@ class Pass : public Combat {
         ProximityList *l = &mobiles[owner].proximity;
         l->count = 1, l->slots[0] = (uint16_t)candidate, l->contactTicks[0] = 0, l->refreshCountdown = 30000;
     }
+    // A projectile (slot 33) from 800 short of the origin at slot 2, tested in one pass.
+    MobileObject *shoot(uint16_t type, uint32_t damage)
+    {
+        MobileObject *bolt = mover(33, type, 6, 0, 0, 0, 2);
+        bolt->prevWorldPos[0] = -800;
+        bolt->strength = damage;
+        bolt->motionClass = 1;
+        bolt->link = 0;
+        bolt->ownerSlot = OBJECT_SLOT_NONE;
+        expire(33, 2);
+        collide_collisions();
+        return bolt;
+    }
 };
 
 TEST_F(Pass, YoungObjectsMeetOnlyProjectiles)
@@ -494,13 +507,7 @@ TEST_F(Pass, YoungObjectsMeetOnlyProjectiles)
     EXPECT_EQ(+young->totalDamage, 0);
 
     // A bolt still hits it.
-    MobileObject *bolt = mover(33, 280, 6, 0, 0, 0, 2);
-    bolt->prevWorldPos[0] = -800;
-    bolt->strength = 300;
-    bolt->motionClass = 1;
-    bolt->link = 0;
-    expire(33, 2);
-    collide_collisions();
+    MobileObject *bolt = shoot(280, 300);
     EXPECT_EQ(+young->totalDamage, 300);
     EXPECT_EQ(+table[33].objectType, 0) << "the bolt is spent";
     EXPECT_EQ(+bolt->proximity.count, 0) << "its list cleared in the same step";
@@ -570,14 +577,7 @@ TEST_F(Pass, AProjectilesHitLeavesTheMarkOfItsKind)
         CraftRecord *c = craft(2, 0, 0, 50);
         mobiles[2].prevWorldPos[0] = 0;
         c->shieldBank[0] = k.front, c->shieldBank[1] = k.rear;
-        MobileObject *bolt = mover(33, k.type, 6, 0, 0, 0, 2);
-        bolt->prevWorldPos[0] = -800;
-        bolt->strength = 10;
-        bolt->motionClass = 1;
-        bolt->link = 0;
-        bolt->ownerSlot = OBJECT_SLOT_NONE;
-        expire(33, 2);
-        collide_collisions();
+        shoot(k.type, 10);
         const GlowMarkRequest *r = states[2].glowMarkRequests;
         int32_t mark = 0;
         for (; r; r = r->next) mark = r->markType;  // the oldest is the pass's
@@ -605,14 +605,7 @@ TEST_F(Pass, ABoxTestHitRaisesItsParticlesFromAVertexOfTheNearestMesh)
         g_randSeed2 = (uint16_t)(run * 40503u + 99u);
         craft(2, 0, 0, 50);
         mobiles[2].prevWorldPos[0] = 0;
-        MobileObject *bolt = mover(33, 282, 6, 0, 0, 0, 2);
-        bolt->prevWorldPos[0] = -800;
-        bolt->strength = 10;
-        bolt->motionClass = 1;
-        bolt->link = 0;
-        bolt->ownerSlot = OBJECT_SLOT_NONE;
-        expire(33, 2);
-        collide_collisions();
+        shoot(282, 10);
         const ParticleEffect *e = states[2].effects;
         ASSERT_NE(e, nullptr) << "run " << run;
         ASSERT_TRUE(e->type == 0 || e->type == 7) << e->type;
