@@ -121,10 +121,12 @@ void paiman_MoveCraftState(int32_t to, int32_t from);
 
 // Indices of the flight-group statistics (outcome counters) the manoeuvres count.
 enum {
+    FG_STAT_ATTACKED = 4,
     FG_STAT_CAPTURED = 6,
     FG_STAT_INSPECTED = 8,
     FG_STAT_BOARDED = 10,
     FG_STAT_BOARDED_ANOTHER = 12,
+    FG_STAT_DISABLED = 14,
     FG_STAT_DEPARTED = 16,
     FG_STAT_ESCAPED = 23,
     FG_STAT_REACHED_BY_BOARDER = 25,

@@ -8,6 +8,8 @@
 #include "ai/pai_plan.h"
 #include "audio/sound.h"
 #include "classic_render/glow_mark.h"
+#include "classic_render/render_state.h"
+#include "combat/effects.h"
 #include "combat/laser.h"
 #include "flight/flight.h"
 #include "flight/flight_trace.h"
@@ -310,6 +312,65 @@ static void mark_box_segment(void)
         (int32_t)(zero ? g_collisionProbeWorldZ : g_collisionSegmentStartWorldZ + g_collisionHitOffsetZ);
 }
 
+// The hit mesh (its number less one) carries one of the model's engine glows: the engine's own
+// damage shows there instead of a blast mark.
+static int engine_glow_mesh(uint16_t type, int32_t hit)
+{
+    const ModelDef *d = collide_ModelDefOf(type);
+    if (!d || hit <= 0 || hit == 0xFFFF) return 0;
+    for (int32_t k = 0; k < d->engineGlowCount && k < MODEL_DEF_ENGINE_GLOWS; ++k)
+        if (d->engineGlowMesh[k] == hit - 1) return 1;
+    return 0;
+}
+
+// A further blast mark is left only where none is fresh (level below 8) or close to the hit.
+static int blast_mark_room(int32_t c)
+{
+    const GlowMarkPatch *p = g_objRenderState ? g_objRenderState[c].glowMarks : nullptr;
+    for (; p; p = p->nextOnObject) {
+        float d2 = 0.0f;
+        for (int k = 0; k < 3; ++k)
+            d2 += (p->origin[k] - g_glowMarkPlaneScratch[k]) * (p->origin[k] - g_glowMarkPlaneScratch[k]);
+        if (p->age < 8 || d2 < 500000.0f) return 0;
+    }
+    return 1;
+}
+
+static void hit_particle(int32_t type, int32_t c)
+{
+    Particle_AttachEffectToObject(type, c, &g_glowMarkPlaneScratch[0], &g_glowMarkPlaneScratch[3]);
+}
+
+// The marks a projectile of type t leaves on the object it hit (hit number h: mesh + 1, 0xFFFF
+// none); shown only in the region being played with the hardware renderer.
+static void hit_marks(int32_t c, int32_t t, int32_t h)
+{
+    if (!g_useHardware3D || !g_flightSideEffectsEnabled || !Object_LiveSlot(c)) return;
+    const uint16_t type = g_objectTable[c].objectType;
+    const CraftRecord *cc = collide_CraftOf(c);
+    const int box = g_glowMarkWorldSegmentMode != 0;
+    if (t == 295) {
+        GlowMark_QueueRequest(c, t, GLOW_MARK_STUNWAVE, -1.0f, -1.0f);
+    } else if (cc && (cc->shieldBank[0] || cc->shieldBank[1])) {
+        GlowMark_QueueRequest(c, t, GLOW_MARK_SHIELD, -1.0f, -1.0f);
+    } else if (t == 284 || t == 285 || t == 290 || t == 296) {
+        GlowMark_QueueRequest(c, t, GLOW_MARK_ION, -1.0f, -1.0f);
+    } else if (Projectile_WarheadClass(t)) {
+        if (!(GameRand2() & 0xFF)) return;
+        if (!engine_glow_mesh(type, h)) GlowMark_QueueRequest(c, t, GLOW_MARK_BLAST, -1.0f, -1.0f);
+        if (box) {
+            Particle_AttachEffectToObject(0, c, nullptr, nullptr);
+        } else {
+            hit_particle(11, c);
+            hit_particle(11, c);
+        }
+    } else if (!box && (GameRand2() & 0xFFFF) > 61440 && blast_mark_room(c) && type != 382) {
+        if (!engine_glow_mesh(type, h)) GlowMark_QueueRequest(c, t, GLOW_MARK_BLAST, -1.0f, -1.0f);
+        hit_particle(0, c);
+        hit_particle(11, c);
+    }
+}
+
 static int projectile_pair(ProximityList *l, int32_t i, int32_t c)
 {
     const ObjectSlot *oc = &g_objectTable[c];
@@ -323,6 +384,7 @@ static int projectile_pair(ProximityList *l, int32_t i, int32_t c)
         const int32_t w = collide_lasercraftcollide(i, c) & 0xFFFF;
         take_impact_copies();
         if (!w) return PAIR_NEXT;
+        const uint16_t t = g_objectTable[i].objectType;  // the hit may free the projectile
         if (!is_projectile(oc)) {
             if (cc) Mission_RecordProjectileHitStats(i, 0);
             collide_laserhitcraft(i, c, w);
@@ -330,6 +392,7 @@ static int projectile_pair(ProximityList *l, int32_t i, int32_t c)
             projectile_meets_projectile(i, c);
         }
         mark_box_segment();
+        hit_marks(c, t, w);
         return PAIR_NEXT;
     }
     if (static_laserstaticcollide(i, c) & 0xFFFF) {

@@ -4,16 +4,20 @@
 
 #include <string.h>
 
+#include "ai/paiman.h"
 #include "audio/fsfx.h"
 #include "audio/music.h"
 #include "audio/sound.h"
+#include "classic_render/glow_mark.h"
 #include "classic_render/render_scene_core.h"
+#include "classic_render/render_state.h"
 #include "combat/collision.h"
 #include "combat/collision_internal.h"
 #include "combat/effects.h"
 #include "combat/laser.h"
 #include "flight/flight.h"
 #include "flight/flight_actions.h"
+#include "flight/flight_light.h"
 #include "flight/flight_trace.h"
 #include "flight/flight_view.h"
 #include "gamedata/model/model_bounds.h"
@@ -38,6 +42,9 @@ const uint16_t g_craftSystemBits[CRAFT_DAMAGE_SYSTEMS] = {0x040, 0x020, 0x010, 0
 static const int16_t k_systemNameMessage[CRAFT_DAMAGE_SYSTEMS] = {97, 98, 99, 105, 103, 107, 102, 108, 104, 106};
 const int16_t g_subsystemFailureHudMaskByRandomSlot[16] = {512,  16,  32, 2, 1024, 384, 16, 8,
                                                            2048, 384, 32, 2, 4096, 1,   32, 8};
+
+// The particle effect that burns on a spiralling wreck.
+enum { EFFECT_FIRE = 1 };
 
 // Set while a blast deals its damage: the amount is then the blast's and the source the exploder.
 static int32_t s_applyingProximityDamage;
@@ -180,6 +187,25 @@ static void officer(int32_t kind, int32_t line, int32_t object)
 }
 static int officer_watches(const ObjectSlot *o) { return g_gameConfig.voice_tactical_officer == 2 && o->genus != 0; }
 
+// A craft of the local player's team other than his own: it may speak about its kills.
+static int team_craft_speaker(int32_t slot)
+{
+    const int32_t team = local_team();
+    return slot != 0xFFFF && team >= 0 && slot != g_players[g_localPlayer & 7].craftSlot && live(slot) &&
+           collide_CraftOf(slot) && Object_GetTeam(slot) == team;
+}
+
+// The cockpit alarm at a friendly craft's loss or disabling: 122 in the starfighter cockpits
+// (object types 1 to 4 and 14), 60 in the others.
+static void friendly_alarm(int32_t slot)
+{
+    const int32_t team = local_team();
+    if (team < 0 || Object_GetTeam(slot) != team) return;
+    const ObjectSlot *own = live(g_players[g_localPlayer & 7].craftSlot);
+    const uint16_t t = own ? own->objectType : 0;
+    fsfx_PlaySound((t >= 1 && t <= 4) || t == 14 ? 122 : 60, 0xFFFF, g_localPlayer);
+}
+
 // Set by the instrument rule when its own callout replaced the plain hit call.
 static int s_instrumentCalloutMade;
 
@@ -198,16 +224,27 @@ static void knock_out(ObjectSlot *o, CraftRecord *c, int32_t system, int report)
 
 static int any_system_working(const CraftRecord *c) { return (c->systemFlagsWorking & 0x3FF) != 0; }
 
-static void disable_craft(int32_t slot, ObjectSlot *o, CraftRecord *c, int32_t resistance)
+static int32_t killer_of(int32_t source);
+
+static void disable_craft(int32_t slot, CraftRecord *c, int32_t resistance, int32_t source)
 {
     c->shieldBank[0] = c->shieldBank[1] = 0;
     c->ionLevel = (int16_t)resistance;
     c->disabledFlag = 1;
-    (void)o;
+    if (g_objectTable[slot].ownerPlayer == -1) {
+        // A disabled computer craft's gunners and launchers stand down.
+        for (CraftWeapon &w : c->weapon) w.turretTarget = -1;
+        memset(c->fireLink, 0, sizeof c->fireLink);
+    }
+    msg_emitCraftMessage(145, slot);
     officer(OFFICER_ABOUT_OBJECT, 93, slot);
+    friendly_alarm(slot);
+    const int32_t shooter = killer_of(source);
+    if (team_craft_speaker(shooter)) callout(shooter, 21, -1, slot);
+    pai_CountFlightGroupStat(slot, FG_STAT_DISABLED, 1);
 }
 
-static void ion_rule(int32_t slot, ObjectSlot *o, CraftRecord *c, int32_t f)
+static void ion_rule(int32_t slot, ObjectSlot *o, CraftRecord *c, int32_t f, int32_t source)
 {
     const ModelDef *d = collide_ModelDefOf(o->objectType);
     if (!d || !any_system_working(c)) return;
@@ -219,14 +256,14 @@ static void ion_rule(int32_t slot, ObjectSlot *o, CraftRecord *c, int32_t f)
         int32_t n = (f + 199) / 200;
         for (int32_t s = 0; s < CRAFT_DAMAGE_SYSTEMS && n > 0; ++s)
             if (c->systemFlagsWorking & g_craftSystemBits[s]) knock_out(o, c, s, 0), --n;
-        if ((r > 0 || !player) && !any_system_working(c)) disable_craft(slot, o, c, d->systemStrength);
+        if ((r > 0 || !player) && !any_system_working(c)) disable_craft(slot, c, d->systemStrength, source);
         return;
     }
     if (r >= 1 || !player) return;
     for (int32_t s = 0; s < CRAFT_DAMAGE_SYSTEMS; ++s)
         if (c->systemFlagsWorking & g_craftSystemBits[s]) knock_out(o, c, s, 0);
     if (is_local_craft(slot)) msg_emitInFlightMessage(536, o->ownerPlayer, nullptr);
-    disable_craft(slot, o, c, d->systemStrength);
+    disable_craft(slot, c, d->systemStrength, source);
 }
 
 static void instrument_rule(ObjectSlot *o, CraftRecord *c)
@@ -251,6 +288,14 @@ static void instrument_rule(ObjectSlot *o, CraftRecord *c)
 }
 
 // ---- destruction ----
+
+// Hit effects show only with the hardware renderer, in the region being played, on a craft that
+// was drawn in this frame.
+static int hit_effects_seen(int32_t slot)
+{
+    return g_useHardware3D && g_flightSideEffectsEnabled && g_objRenderState && slot >= 0 &&
+           slot < g_objectTableSlotCount && g_objRenderState[slot].drawnThisFrame;
+}
 
 static int32_t halve_to_limit(int32_t v, uint16_t limit)
 {
@@ -299,6 +344,7 @@ static void death_motion(int32_t slot, ObjectSlot *o, MobileObject *m, CraftReco
     const int small_killer = killer_type < 0 || (ModelBounds_GetMaxExtent(killer_type) < 1096 && killer_type != 78);
     const int spiral = small_killer && m->speed && !g_obstacleCourseModeActive &&
                        !(o->ownerPlayer != -1 && (m->speed < 50 || (GameRand() & 0xFFFF) <= 8191));
+    Craft_StopEngineOutput(slot);
     if (spiral) {
         m->rollRate = 0;
         m->spinRate = (int16_t) - (8192 + (int32_t)(GameRand() & 16383));
@@ -306,6 +352,16 @@ static void death_motion(int32_t slot, ObjectSlot *o, MobileObject *m, CraftReco
         MobileObject_SetRandomSpinAxis(slot);
         c->state = 3;
         m->lifetime = o->ownerPlayer == -1 ? 118 + GameRand() % 944 : 708;
+        // The fire is a look: it draws from the second generator, so what is on screen never
+        // changes the simulation. Without it, and wherever the flight must look the same to
+        // several viewers, the wreck shows the burning billboard.
+        int burning = 0;
+        if (hit_effects_seen(slot) && (GameRand2() & 0xFFFF) < 40959) {
+            const float centre[3] = {0.0f, 0.0f, 0.0f}, up[3] = {0.0f, 1.0f, 0.0f};
+            burning = Particle_AttachEffectToObject(EFFECT_FIRE, slot, centre, up) != nullptr;
+        }
+        if (!burning || g_flightPlayerCount > 1 || g_filmRecording == 2 || g_filmPlaybackMode == 2)
+            c->damageBillboard = 1;
         Craft_DetachDamageableComponent(slot, 255, -1);
         return;
     }
@@ -347,13 +403,16 @@ static void destroy(int32_t slot, ObjectSlot *o, MobileObject *m, CraftRecord *c
     if (is_local_craft(slot)) ForceFeedback_StopAllEffects(), ForceFeedback_PlayCraftDestructionEffect();
     Mission_RecordCraftOutcome(slot, o->flightGroup, 2);
     if (friendly) {
-        callout(-1, 8, -1, slot);
+        // A wingman of the player's own flight group is called by his number.
+        const ObjectSlot *os = live(own);
+        const int wingman = os && !is_local_craft(slot) && os->flightGroup == o->flightGroup;
+        callout(-1, wingman ? 26 : 8, -1, slot);
         if (!is_local_craft(slot)) battle_music(2115, 2110, o);
-    } else if (killer != 0xFFFF && killer != own && live(killer) && collide_CraftOf(killer) &&
-               Object_GetTeam(killer) == team) {
+    } else if (team_craft_speaker(killer)) {
         callout(killer, o->genus == 0 ? 19 : 20, -1, slot);
     }
     officer(OFFICER_ABOUT_OBJECT, 89, slot);
+    friendly_alarm(slot);
     ForceFeedback_PlayProximityEffectForObject(1, (uint16_t)slot);
     fsfx_PlaySound(fsfx_PickRandomSmallExplosionSfx(), slot, g_localPlayer);
     const ObjectSlot *ks = source >= 0 ? live(source) : nullptr;
@@ -362,7 +421,34 @@ static void destroy(int32_t slot, ObjectSlot *o, MobileObject *m, CraftRecord *c
 
 // ---- the entry ----
 
-static int32_t source_amount(int32_t source, int32_t amount, int32_t *collision, int32_t *side)
+// From mission format 14 on, a craft ramming a starship or station brings an eighth of its
+// carried warheads' damage; the type-134 craft of genus 4 flying into the type-140 station brings
+// a fixed charge per system of type-293 warheads instead.
+static int64_t ram_warhead_bonus(const ObjectSlot *victim, const ObjectSlot *s)
+{
+    const MobileObject *m = s->mobileObject;
+    const CraftRecord *sc = m && m->motionClass == 0 ? m->craft : nullptr;
+    if (g_missionFormatVersion < 14 || !sc || (victim->genus != 4 && victim->genus != 5)) return 0;
+    const int charge = s->objectType == 134 && s->genus == 4 && victim->objectType == 140 && sc->state != 3;
+    const ModelDef *d = collide_ModelDefOf(s->objectType);
+    int64_t add = 0;
+    for (int32_t k = 0; k < sc->launcherGroups && k < 2; ++k) {
+        if (charge) {
+            if (sc->warheadTypes[k] == 293) add += 4800000;
+            continue;
+        }
+        if (!d) continue;
+        int32_t carried = 0;
+        const uint8_t racks[2] = {d->launcher_first[k], d->launcher_last[k]};
+        for (uint8_t r : racks)
+            if (r < CRAFT_WEAPONS) carried += sc->weapon[r].ammunition;
+        add += (int64_t)carried * Projectile_Damage(sc->warheadTypes[k]) / 8;
+    }
+    return add;
+}
+
+static int32_t source_amount(const ObjectSlot *victim, int32_t source, int32_t amount, int32_t *collision,
+                             int32_t *side)
 {
     *collision = 0, *side = 0;
     if (s_applyingProximityDamage) return amount & 0xFFFF;
@@ -390,7 +476,8 @@ static int32_t source_amount(int32_t source, int32_t amount, int32_t *collision,
         f = size > 32767 ? 131072 : size * 4;
     }
     if (s->objectType == 140 && s->mobileObject && s->mobileObject->craft) f *= 16;
-    return f;
+    const int64_t total = (int64_t)f + ram_warhead_bonus(victim, s);
+    return total > INT32_MAX ? INT32_MAX : (int32_t)total;
 }
 
 static void jolt(PlayerRecord *p, int32_t source, int32_t collision, int32_t f)
@@ -496,7 +583,7 @@ static void hull(int32_t slot, ObjectSlot *o, CraftRecord *c, int32_t f, int32_t
     if (ion) {
         if (c->ionLevel <= 999 && !indestructible)
             c->ionLevel = (int16_t)(c->ionLevel + (pt == 284 ? 1 : pt == 285 ? 2 : pt == 290 ? 4 : 30));
-        ion_rule(slot, o, c, f);
+        ion_rule(slot, o, c, f, source);
         if (is_local_craft(slot)) fsfx_PlaySound(48 + (int32_t)(GameRand2() & 1), slot, g_localPlayer);
     } else {
         const int64_t before = c->hullDamage;
@@ -527,18 +614,20 @@ static void hull(int32_t slot, ObjectSlot *o, CraftRecord *c, int32_t f, int32_t
         fsfx_PlaySound(45 + (int32_t)(GameRand2() % 3), slot, g_localPlayer);
 }
 
-// A hit mesh that absorbs damage (explosion flag bit 0) takes the hit first; what is left.
+// The engine emitters of the hit mesh take the hit first (not on the hardest level while the
+// shields are up), then a mesh that absorbs damage (explosion flag bit 0); what is left.
 static int32_t damage_hit_component(int32_t victim, const ObjectSlot *o, CraftRecord *c, int32_t mesh, int32_t f,
                                     int32_t src_slot, int indestructible)
 {
     if (indestructible || mesh == 0xFFFF || mesh <= 0 || f <= 0) return f;
-    if (g_flightDifficulty == 2 && c->shieldBank[0] + c->shieldBank[1] > 0) return f;
-    if (!ModelMesh_HasExplosionType1(o->objectType, mesh - 1)) return f;
     CraftRecord *saved = g_curCraft;
     g_curCraft = c;
-    const int32_t left = Craft_DamageComponent(victim, mesh, f, killer_of(src_slot));
+    if (!(g_flightDifficulty == 2 && c->shieldBank[0] + c->shieldBank[1] > 0))
+        f = Craft_DamageNearestEngineEmitterForMesh(victim, mesh, f);
+    if (f > 0 && ModelMesh_HasExplosionType1(o->objectType, mesh - 1))
+        f = Craft_DamageComponent(victim, mesh, f, killer_of(src_slot));
     g_curCraft = saved;
-    return left;
+    return f;
 }
 
 int32_t collide_damagecraft(int32_t victim, int32_t mesh, int32_t source, int32_t amount, int32_t direction)
@@ -552,7 +641,7 @@ int32_t collide_damagecraft(int32_t victim, int32_t mesh, int32_t source, int32_
     g_randSeed = c->ai.randomSeed;
     int result = 1;
     int32_t collision, side;
-    int32_t f = source_amount(source, amount, &collision, &side);
+    int32_t f = source_amount(o, source, amount, &collision, &side);
     if (s_applyingProximityDamage) side = 0;
     const int32_t src_slot = source >= 0 && source != DAMAGE_SOURCE_NONE ? source : -1;
     if (o->ownerPlayer != -1) jolt(&g_players[o->ownerPlayer & 7], src_slot, collision, f);
@@ -622,17 +711,19 @@ static int32_t shield_side(const ObjectSlot *v, int32_t *dot_out)
 
 static void free_projectile(int32_t slot) { Object_ClearSlotState(slot); }
 
-// A bolt's hit leaves a spark (type 271) in a local transient slot at the hit point; with the
-// hardware hit effects only non-ion bolts on an unshielded craft show one, the others leave the
-// slot free (the particles show them). The slot, or -1 when none was free.
+// A bolt's hit leaves a spark (type 271, the pulse warhead's 278) in a local transient slot at
+// the hit point; with the hardware hit effects only non-ion bolts on an unshielded craft show
+// one, the others leave the slot free (the particles show them). The slot, or -1 when none was
+// free.
 static int32_t spawn_hit_spark(int32_t x, int32_t y, int32_t z, const ObjectSlot *victim, int32_t type, int32_t shields)
 {
     const uint16_t e = Object_AllocLocalTransientSlot();
     if (e == OBJECT_SLOT_NONE || e >= g_objectTableSlotCount) return -1;
     const int ion = type == 284 || type == 285 || type == 290;
-    if (g_useHardware3D && g_hitEffectsEnabled && (ion || shields > 0)) return e;
+    if (g_useHardware3D && g_hitEffectsEnabled && (ion || type == 295 || shields > 0)) return e;
+    const uint16_t spark = type == 295 ? 278 : 271;
     ObjectSlot *s = &g_objectTable[e];
-    s->objectType = 271;
+    s->objectType = spark;
     s->genus = 13;
     s->region = (uint8_t)regionIdx;
     s->ownerPlayer = -1;
@@ -645,12 +736,58 @@ static int32_t spawn_hit_spark(int32_t x, int32_t y, int32_t z, const ObjectSlot
         m->link = 0;
         m->lifetime = 0;
         m->ownerSlot = OBJECT_SLOT_NONE;
-        const int32_t size = g_modelTypeTable[271].value;
+        const int32_t size = g_modelTypeTable[spark].value;
         m->modelSize = shields > 0 ? size / 2 : size;
         m->speed = victim->mobileObject ? victim->mobileObject->speed : 0;
         m->orientDirty = m->moveDirDirty = 1;
     }
     return e;
+}
+
+// A shortened effect: half its life, emitting until its last records can still fade out.
+static void halve_effect_life(ParticleEffect *e)
+{
+    if (!e) return;
+    e->lifetime /= 2;
+    const int32_t emit = e->lifetime - (e->tmpl ? e->tmpl->lifetime : 0);
+    e->emitPeriod = emit > 1 ? emit : 1;
+}
+
+// The particles of a hit on an unshielded craft, at the hit point and normal the test left in
+// the glow-mark scratch. The box test leaves no face, so its effect rises from a vertex of the
+// nearest mesh.
+static void hit_particles(int32_t victim, const ObjectSlot *v, int32_t type, int warhead)
+{
+    const float *at = &g_glowMarkPlaneScratch[0], *normal = &g_glowMarkPlaneScratch[3];
+    if (g_glowMarkWorldSegmentMode) {
+        const int32_t mesh =
+            ModelMesh_FindNearestByBounds(v->objectType, (int32_t)at[0], (int32_t)at[1], (int32_t)at[2]);
+        OptFloat *p = nullptr;
+        if (mesh < 0 || !ModelMesh_PickRandomVertex(v->objectType, mesh, &p) || !p) return;
+        const float from[3] = {p[0], p[1], p[2]};
+        Particle_AttachEffectToObject((GameRand2() & 3) ? 0 : 7, victim, from, normal);
+        return;
+    }
+    const uint32_t u = GameRand2() & 0xFFFF;
+    if (u < 4096) {
+        Particle_AttachEffectToObject(8, victim, at, normal);
+    } else if (u <= 45055) {
+        if (warhead && type != 295) {
+            Particle_AttachEffectToObject(11, victim, at, normal);
+            Particle_AttachEffectToObject(11, victim, at, normal);
+        } else if (ParticleEffect *e = Particle_AttachEffectToObject(0, victim, at, normal)) {
+            e->pitchSpread = e->yawSpread = 1.5707964f;
+        }
+    } else if (v->objectType != 382) {
+        Particle_AttachEffectToObject(5, victim, at, normal);
+    } else if (GameRand2() & 1) {
+        // The obstacle course's targets show only every other such hit.
+        if (GameRand2() & 1) {
+            halve_effect_life(Particle_AttachEffectToObject(5, victim, at, normal));
+        } else if (ParticleEffect *e = Particle_AttachEffectToObject(1, victim, at, normal)) {
+            e->lifetime = 314, e->emitPeriod = 118;
+        }
+    }
 }
 
 // The officer's line when a team first hits one of the player's starships: by the warhead, else
@@ -691,10 +828,18 @@ void collide_laserhitcraft(int32_t projectile, int32_t victim, int32_t mesh)
     if (c) {
         if (team < CRAFT_TEAMS && !c->teamMark[team]) {
             c->teamMark[team] = 1;
+            pai_CountFlightGroupStat(victim, FG_STAT_ATTACKED, 1);
             if (officer_watches(v) && Object_GetTeam(victim) == local_team())
                 officer(OFFICER_LINE, first_hit_line(type, shooter), victim);
         }
         const ObjectSlot *so = live(shooter);
+        if (so && shooter != projectile && so->ownerPlayer != -1 && team < CRAFT_TEAMS && !(c->teamMark[team] & 0x80) &&
+            v->flightGroup < Mission_FlightGroupCount()) {
+            // A player's team scores the attacked goal once.
+            c->teamMark[team] |= 0x80;
+            const int special = c->craftNumber == g_missionFlightGroups[v->flightGroup].specialCraft;
+            Mission_ApplyFlightGroupGoalScore(3, v->flightGroup, so->ownerPlayer, 0, special, team);
+        }
         if (c->lastAttacker == -1 && so && shooter != projectile) {
             const int big = so->genus == 3 || so->genus == 4 || so->genus == 5 || so->genus == 17;
             if (!big) {
@@ -732,20 +877,21 @@ void collide_laserhitcraft(int32_t projectile, int32_t victim, int32_t mesh)
         } else {
             msg_emitInFlightMessage(370, v->ownerPlayer, nullptr);
         }
-        free_projectile(projectile);
-        return;
     }
     // A kind-1 countermeasure stops warheads from behind only.
-    if (warhead && c && c->countermeasureType == 1 && c->countermeasureCooldown && dot >= 0) {
+    if (warhead && type != 295 && c && c->countermeasureType == 1 && c->countermeasureCooldown && dot >= 0) {
         msg_emitInFlightMessage(463, v->ownerPlayer, nullptr);
         return;
     }
     const int32_t damage = (int32_t)pm->strength;
-    const int sound = collide_damagecraft(victim, mesh, projectile, side, 0);
+    // The pulse warhead does no hull damage and asks for no impact sound.
+    const int sound = type == 295 && c ? 0 : collide_damagecraft(victim, mesh, projectile, side, 0);
     if (!live(projectile)) return;
     const int32_t shields = c ? c->shieldBank[0] + c->shieldBank[1] : 0;
+    const int ion = type == 284 || type == 285 || type == 290;
+    if (!shields && !ion && hit_effects_seen(victim)) hit_particles(victim, v, type, warhead);
     int32_t effect = -1;
-    if (warhead) {
+    if (warhead && type != 295) {
         collide_ConvertObjectToExplosion(projectile, 266 + (int32_t)(GameRand() & 3), 1);
         collide_ApplyDefaultProximityDamage(projectile, damage < 10000 ? damage : 10000, victim);
         effect = projectile;

@@ -584,6 +584,12 @@ int32_t Craft_ApplyEngineEmitterDamage(int32_t slot, int32_t emitter, int32_t da
     return d - c * 16;
 }
 
+void Craft_StopEngineOutput(int32_t slot)
+{
+    EmitterTable em;
+    if (emitters_of(slot, &em)) *em.scale = 0;
+}
+
 int32_t Craft_DamageNearestEngineEmitterForMesh(int32_t slot, int32_t mesh, int32_t damage)
 {
     const ObjectSlot *o = Object_LiveSlot(slot);

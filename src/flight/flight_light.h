@@ -119,6 +119,8 @@ float FlightLight_PulseFactor(const PlayerLightPulse *pulse, int32_t game_time, 
 // Damage the engine emitter of the hit mesh (1-based) nearest the hit point in
 // g_glowMarkPlaneScratch; returns the damage left over.
 int32_t Craft_DamageNearestEngineEmitterForMesh(int32_t slot, int32_t mesh, int32_t damage);
+// A dying craft's engines stop: its engine output becomes 0.
+void Craft_StopEngineOutput(int32_t slot);
 // Damages one emitter of g_curCraft's object; returns the damage left over.
 int32_t Craft_ApplyEngineEmitterDamage(int32_t slot, int32_t emitter, int32_t damage);
 void Craft_ClearEffectiveAiObjectLink(CraftRecord *craft);

@@ -1,10 +1,14 @@
 // The broad phase (rough distance, contact times, sorted lists), the swept model and box tests,
 // the hit radius, the collision pass's young-object and retest rules, and collisions switched off.
 #include <gtest/gtest.h>
+#include <math.h>
 #include <string.h>
 
+#include "classic_render/glow_mark.h"
 #include "combat/collision_support.h"
+#include "combat/effects.h"
 #include "combat/laser.h"
+#include "host/runtime/random.h"
 
 namespace {
 
@@ -217,6 +221,27 @@ TEST_F(Combat, AiFightersKeepOnlyStaticsAndOthersLearnOfThem)
     EXPECT_EQ(+fighter->proximity.slots[0], 50) << "only the mine";
     EXPECT_EQ(+capital->proximity.count, 1) << "the capital ship learned of the fighter";
     EXPECT_EQ(+player->proximity.count, 1) << "and so did the player";
+}
+
+TEST_F(Combat, TheWalkReachesFacesDeepInTheModel)
+{
+    // The cube under 100 nested groups: the walk's depth limit lies beyond what a model holds.
+    formats::OptWriter w;
+    int node = CubeMesh(w, 100.0f, 0);
+    w.roots.clear();
+    for (int level = 0; level < 100; ++level) {
+        const int group = OptAddGroup(w, OPT_NODE_GROUP, "");
+        OptAddChild(w, group, node);
+        node = group;
+    }
+    w.roots.push_back(node);
+    ASSERT_TRUE(Place(202, w));
+    place(5, 202, 3, 0, 0, 0);
+    give_mobile(5);
+    mover(1, 280, 6, 0, 0, 0, 1);
+    const int32_t from[3] = {-500, 0, 0};
+    stage(1, from);
+    EXPECT_EQ(collide_CheckSweptModelCollision(1, 5), 1);
 }
 
 TEST_F(Combat, TheFacePlaneTestWithinTenIsAHitAtTheEnd)
@@ -454,6 +479,19 @@ class Pass : public Combat {
         ProximityList *l = &mobiles[owner].proximity;
         l->count = 1, l->slots[0] = (uint16_t)candidate, l->contactTicks[0] = 0, l->refreshCountdown = 30000;
     }
+    // A projectile (slot 33) from 800 short of the origin at slot 2, tested in one pass.
+    MobileObject *shoot(uint16_t type, uint32_t damage)
+    {
+        MobileObject *bolt = mover(33, type, 6, 0, 0, 0, 2);
+        bolt->prevWorldPos[0] = -800;
+        bolt->strength = damage;
+        bolt->motionClass = 1;
+        bolt->link = 0;
+        bolt->ownerSlot = OBJECT_SLOT_NONE;
+        expire(33, 2);
+        collide_collisions();
+        return bolt;
+    }
 };
 
 TEST_F(Pass, YoungObjectsMeetOnlyProjectiles)
@@ -469,13 +507,7 @@ TEST_F(Pass, YoungObjectsMeetOnlyProjectiles)
     EXPECT_EQ(+young->totalDamage, 0);
 
     // A bolt still hits it.
-    MobileObject *bolt = mover(33, 280, 6, 0, 0, 0, 2);
-    bolt->prevWorldPos[0] = -800;
-    bolt->strength = 300;
-    bolt->motionClass = 1;
-    bolt->link = 0;
-    expire(33, 2);
-    collide_collisions();
+    MobileObject *bolt = shoot(280, 300);
     EXPECT_EQ(+young->totalDamage, 300);
     EXPECT_EQ(+table[33].objectType, 0) << "the bolt is spent";
     EXPECT_EQ(+bolt->proximity.count, 0) << "its list cleared in the same step";
@@ -514,6 +546,78 @@ TEST_F(Pass, WithCollisionsOffAPlayerStillTradesDamageWithCapitalShips)
         collide_collisions();
         EXPECT_EQ(p->totalDamage != 0, c.damaged == 1) << "genus " << +c.genus;
     }
+}
+
+TEST_F(Pass, AProjectilesHitLeavesTheMarkOfItsKind)
+{
+    // A bolt from 800 short of a small craft (the box test) at the origin; the first mark
+    // queued for the craft, 0 none.
+    const int32_t saved_hardware = g_useHardware3D;
+    const uint8_t saved_effects = g_hitEffectsEnabled;
+    g_hitEffectsEnabled = 1;
+    struct Case {
+        const char *what;
+        int32_t hardware, front, rear;
+        uint16_t type;
+        int32_t mark;
+    } cases[] = {
+        {"the pulse warhead", 1, 0, 0, 295, GLOW_MARK_STUNWAVE},
+        {"a shielded craft", 1, 500, 500, 282, GLOW_MARK_SHIELD},
+        {"only the rear shield up", 1, 0, 500, 282, GLOW_MARK_SHIELD},
+        {"an ion bolt", 1, 0, 0, 285, GLOW_MARK_ION},
+        {"a warhead", 1, 0, 0, 287, GLOW_MARK_BLAST},
+        {"a plain bolt through the box test", 1, 0, 0, 282, 0},
+        {"the software renderer", 0, 500, 500, 282, 0},
+    };
+    for (const Case &k : cases) {
+        GlowMark_ClearPendingRequests();
+        states[2].glowMarkRequests = nullptr;
+        g_useHardware3D = k.hardware;
+        g_randSeed2 = 0x0101;  // its first draw does not end in a zero byte
+        CraftRecord *c = craft(2, 0, 0, 50);
+        mobiles[2].prevWorldPos[0] = 0;
+        c->shieldBank[0] = k.front, c->shieldBank[1] = k.rear;
+        shoot(k.type, 10);
+        const GlowMarkRequest *r = states[2].glowMarkRequests;
+        int32_t mark = 0;
+        for (; r; r = r->next) mark = r->markType;  // the oldest is the pass's
+        EXPECT_EQ(mark, k.mark) << k.what;
+    }
+    GlowMark_ClearPendingRequests();
+    states[2].glowMarkRequests = nullptr;
+    g_useHardware3D = saved_hardware;
+    g_hitEffectsEnabled = saved_effects;
+}
+
+TEST_F(Pass, ABoxTestHitRaisesItsParticlesFromAVertexOfTheNearestMesh)
+{
+    // The small craft (box test) wears a cube of half size 100; drawn, unshielded, hardware.
+    const int32_t saved_hardware = g_useHardware3D;
+    g_useHardware3D = 1;
+    g_particleEffectsEnabled = 1;
+    Particle_InitEffectTemplates();
+    cube(12, 100.0f, 0);
+    int seen[8] = {};
+    for (int run = 0; run < 64; ++run) {
+        Particle_ResetPools();
+        states[2].effects = nullptr;
+        states[2].drawnThisFrame = 1;
+        g_randSeed2 = (uint16_t)(run * 40503u + 99u);
+        craft(2, 0, 0, 50);
+        mobiles[2].prevWorldPos[0] = 0;
+        shoot(282, 10);
+        const ParticleEffect *e = states[2].effects;
+        ASSERT_NE(e, nullptr) << "run " << run;
+        ASSERT_TRUE(e->type == 0 || e->type == 7) << e->type;
+        ++seen[e->type];
+        for (int k = 0; k < 3; ++k) EXPECT_FLOAT_EQ(fabsf(e->offset[k]), 100.0f) << "a corner of the cube";
+        EXPECT_EQ(e->next, nullptr) << "one effect a hit";
+    }
+    EXPECT_GT(seen[0], seen[7]) << "three in four are effect 0";
+    EXPECT_GT(seen[7], 0);
+    Particle_ResetPools();
+    states[2].effects = nullptr;
+    g_useHardware3D = saved_hardware;
 }
 
 }  // namespace

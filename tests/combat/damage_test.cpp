@@ -1,10 +1,21 @@
 // Craft damage: shields and blasts, the indestructible status, the per-craft random seed, the
-// countermeasure against warheads from behind, source codes and the blast falloff.
+// countermeasure against warheads from behind, source codes and the blast falloff; engine
+// emitters, the ram bonus of carried warheads, flight-group counters, the spiral death's fire and
+// the particles of hits.
 #include <gtest/gtest.h>
 #include <string.h>
+#include <algorithm>
+#include <random>
+#include <vector>
 
 #include "audio/fsfx.h"
+#include "classic_render/glow_mark.h"
 #include "combat/collision_support.h"
+#include "combat/effects.h"
+#include "combat/laser.h"
+#include "flight/flight.h"
+#include "flight/flight_light.h"
+#include "gamedata/opt_model.h"
 #include "host/runtime/random.h"
 #include "hud/hud_message.h"
 #include "options/game_config.h"
@@ -43,6 +54,25 @@ class Damage : public World {
         c->ai.randomSeed = 0x4321;
         memset(c->attackerFlightGroup, 0xFF, sizeof c->attackerFlightGroup);
         return c;
+    }
+    // The wingmen speak, every voice line counting as loaded; and silent again.
+    GameConfig saved_config_ = {};
+    void wingmen_speak()
+    {
+        saved_config_ = g_gameConfig;
+        g_gameConfig.voice_pilot = 2;
+        g_gameConfig.voice_volume = 10;
+        g_flightConfVoiceEnabled = 1;
+        g_fsfxLoadedWingmanVoiceCount = 4;
+        for (int32_t k = 0; k < FSFX_SLOT_COUNT; ++k) g_sfxIds[k] = 0;
+    }
+    void wingmen_silent()
+    {
+        g_fsfxVoiceQueueCount = 0;
+        g_fsfxLoadedWingmanVoiceCount = 0;
+        for (int32_t k = 0; k < FSFX_SLOT_COUNT; ++k) g_sfxIds[k] = -1;
+        g_players[0].craftSlot = PLAYER_NO_CRAFT;
+        g_gameConfig = saved_config_;
     }
     MobileObject *projectile(int32_t slot, uint16_t type, int32_t damage, int32_t from_x, int32_t x)
     {
@@ -282,6 +312,36 @@ TEST_F(Damage, ABoltLeavesASparkThatSoundsFromItsSlot)
     g_hitEffectsEnabled = saved_effects;
 }
 
+TEST_F(Damage, APulseWarheadLeavesItsOwnSparkAndNoSound)
+{
+    g_localEffectSlotStart = 40, g_localTransientSlotEnd = 48;
+    for (int32_t s = 40; s < 48; ++s) give_mobile(s);
+    g_modelTypeTable[278].value = 60;
+    const int32_t saved_hardware = g_useHardware3D;
+    const uint8_t saved_effects = g_hitEffectsEnabled;
+    g_hitEffectsEnabled = 1;
+    struct Case {
+        int32_t hardware;
+        uint16_t spark;  // 0: the slot stays free
+    } cases[] = {{0, 278}, {1, 0}};
+    for (const Case &k : cases) {
+        for (int32_t s = 40; s < 48; ++s) table[s].objectType = 0;
+        CraftRecord *c = craft(1, 0, 0, 0, 1 << 30);
+        g_useHardware3D = k.hardware;
+        projectile(33, 295, 500, -500, 25);
+        sounds_played_count = 0;
+        collide_laserhitcraft(33, 1, 0xFFFF);
+        EXPECT_EQ(table[33].objectType, 0) << "the warhead is spent";
+        EXPECT_EQ(table[40].objectType, k.spark) << k.hardware;
+        if (k.spark) EXPECT_EQ(mobiles[40].modelSize, 60);
+        EXPECT_EQ(+c->hullDamage, 0);
+        EXPECT_GT(+c->pulseDisabledTicks, 0);
+        EXPECT_EQ(sounds_played_count, 0) << k.hardware;
+    }
+    g_useHardware3D = saved_hardware;
+    g_hitEffectsEnabled = saved_effects;
+}
+
 TEST_F(Damage, ADestroyedCraftSoundsASmallExplosion)
 {
     CraftRecord *c = craft(1, 0, 0, 0, 1000);
@@ -300,12 +360,7 @@ TEST_F(Damage, ADestroyedCraftSoundsASmallExplosion)
 TEST_F(Damage, WingmenCallTheirHitsOnTheRadio)
 {
     // The player flies slot 2; slot 1 is a wingman of his flight group (one squadron).
-    const GameConfig saved_config = g_gameConfig;
-    g_gameConfig.voice_pilot = 2;
-    g_gameConfig.voice_volume = 10;
-    g_flightConfVoiceEnabled = 1;
-    g_fsfxLoadedWingmanVoiceCount = 4;
-    for (int32_t k = 0; k < FSFX_SLOT_COUNT; ++k) g_sfxIds[k] = 0;  // every voice line counts as loaded
+    wingmen_speak();
     struct Case {
         const char *what;
         int32_t victim, front, hull_before;
@@ -330,24 +385,32 @@ TEST_F(Damage, WingmenCallTheirHitsOnTheRadio)
         EXPECT_EQ(g_fsfxVoiceQueueCount > 0, k.calls == 1) << k.what;
         if (g_fsfxVoiceQueueCount > 0) EXPECT_EQ(g_fsfxVoiceQueueCategory[0], k.category) << k.what;
     }
-    // A lost wingman is mourned on the radio (a friendly loss).
-    craft(1, 0, 0, 0, 1000);
-    craft(2, 1000, 0, 0);
-    craft(3, 2000, 0, 0);
-    table[1].flightGroup = table[2].flightGroup = table[3].flightGroup = 0;
-    table[2].ownerPlayer = 0;
-    crafts[1].hullValueB = 1 << 30;  // no instrument failure on the way
-    g_players[0].craftSlot = 2;
-    fsfx_ResetFlightSfxState(0);
-    collide_damagecraft(1, 0xFFFF, DAMAGE_SOURCE_AMOUNT, 5000, 0);
-    int mourned = 0;
-    for (int32_t n = 0; n < g_fsfxVoiceQueueCount; ++n) mourned += g_fsfxVoiceQueueCategory[n] == 8;
-    EXPECT_EQ(mourned, 1);
-    g_fsfxVoiceQueueCount = 0;
-    g_fsfxLoadedWingmanVoiceCount = 0;
-    for (int32_t k = 0; k < FSFX_SLOT_COUNT; ++k) g_sfxIds[k] = -1;
-    g_players[0].craftSlot = PLAYER_NO_CRAFT;
-    g_gameConfig = saved_config;
+    // A lost friend is mourned on the radio: a wingman of the player's own flight group by his
+    // number (category 26, or 29 when he has none), any other friend with category 8.
+    struct Loss {
+        uint8_t victim_group;
+        int32_t category;
+    } losses[] = {{0, 26}, {1, 8}};
+    for (const Loss &k : losses) {
+        memset(&crafts[1], 0, sizeof crafts[1]);  // alive again
+        craft(1, 0, 0, 0, 1000);
+        craft(2, 1000, 0, 0);
+        craft(3, 2000, 0, 0);
+        table[2].flightGroup = table[3].flightGroup = 0;
+        table[1].flightGroup = k.victim_group;
+        table[2].ownerPlayer = 0;
+        crafts[1].hullValueB = 1 << 30;  // no instrument failure on the way
+        g_players[0].craftSlot = 2;
+        fsfx_ResetFlightSfxState(0);
+        g_fsfxVoiceQueueCount = 0;
+        collide_damagecraft(1, 0xFFFF, DAMAGE_SOURCE_AMOUNT, 5000, 0);
+        int mourned = 0;
+        for (int32_t n = 0; n < g_fsfxVoiceQueueCount; ++n)
+            mourned +=
+                g_fsfxVoiceQueueCategory[n] == k.category || (k.category == 26 && g_fsfxVoiceQueueCategory[n] == 29);
+        EXPECT_EQ(mourned, 1) << "group " << +k.victim_group;
+    }
+    wingmen_silent();
 }
 
 TEST_F(Damage, APulseWarheadNamesTheLasersItKnocksOut)
@@ -421,6 +484,318 @@ TEST_F(Damage, TheTacticalOfficerWatchesFriendlyFireAndHullDamage)
     for (int32_t k = 0; k < FSFX_SLOT_COUNT; ++k) g_sfxIds[k] = -1;
     g_players[0].craftSlot = PLAYER_NO_CRAFT;
     g_gameConfig = saved_config;
+}
+
+// The types of the effects attached to the slot, newest first.
+std::vector<int32_t> effect_types(int32_t slot)
+{
+    std::vector<int32_t> out;
+    for (const ParticleEffect *e = states[slot].effects; e; e = e->next) out.push_back(e->type);
+    return out;
+}
+
+void drop_effects(int32_t slot)
+{
+    Particle_ResetPools();
+    states[slot].effects = nullptr;
+}
+
+TEST_F(Damage, TheEngineEmittersOfTheHitMeshTakeTheHitFirst)
+{
+    // One engine glow on mesh 0 (hit mesh 1) of reach 100, with the model's engine strength 4
+    // (64 points of damage).
+    OptEngineGlow glow = {};
+    glow.extents[0] = 100.0f, glow.extents[1] = 20.0f, glow.extents[2] = 20.0f;
+    glow.position[0] = 50.0f;
+    const uint16_t saved_row = g_modelTypeTable[10].model_def;
+    const int32_t saved_difficulty = g_flightDifficulty;
+    g_useHardware3D = 0;  // no knock-out mark to leave
+    struct Case {
+        const char *what;
+        float hit_x;
+        int32_t difficulty, shields, mesh;
+        uint8_t health;  // the emitter's after the hit of 50
+        int32_t hull;    // what reached the hull
+    } cases[] = {
+        {"at the engine: the emitter takes it all", 60.0f, 0, 0, 1, 1, 0},
+        {"beyond the glow's reach", 400.0f, 0, 0, 1, 4, 50},
+        {"no hit mesh", 60.0f, 0, 0, 0xFFFF, 4, 50},
+        {"hardest level, shields down", 60.0f, 2, 0, 1, 1, 0},
+        {"hardest level, shields up: the shields take it", 60.0f, 2, 1000, 1, 4, 0},
+    };
+    for (const Case &k : cases) {
+        World::SetUp();
+        lay_ranges();
+        g_modelTypeTable[10].model_def = 3;
+        g_modelDefs[3].engineGlows[0] = &glow;
+        g_modelDefs[3].engineGlowMesh[0] = 0;
+        g_modelDefs[3].engineGlowCount = 1;
+        CraftRecord *c = craft(1, 0, k.shields, k.shields, 1 << 30);
+        c->engineHealth[0] = 4;
+        Craft_ApplyEngineEmitterDamage(1, 0, 0);  // sets the slot's emitters up
+        g_engineEmitterHealth[1][0] = 4;
+        g_flightDifficulty = k.difficulty;
+        g_glowMarkPlaneScratch[0] = k.hit_x, g_glowMarkPlaneScratch[1] = 0, g_glowMarkPlaneScratch[2] = 0;
+        collide_damagecraft(1, k.mesh, DAMAGE_SOURCE_AMOUNT, 50, 0);
+        EXPECT_EQ(g_engineEmitterHealth[1][0], k.health) << k.what;
+        EXPECT_EQ(+c->hullDamage, k.hull) << k.what;
+    }
+    g_flightDifficulty = saved_difficulty;
+    g_modelTypeTable[10].model_def = saved_row;
+}
+
+TEST_F(Damage, ARamIntoAStationBringsAnEighthOfTheCarriedWarheads)
+{
+    const int32_t saved_format = g_missionFormatVersion;
+    const uint16_t row10 = g_modelTypeTable[10].model_def, row134 = g_modelTypeTable[134].model_def;
+    const int32_t table_damage = Projectile_Damage(287);
+    ASSERT_GT(table_damage, 0);
+    struct Case {
+        const char *what;
+        int32_t format;
+        uint8_t victim_genus;
+        uint16_t rammer_type, victim_type, warhead;
+        uint8_t rammer_genus;
+        int64_t bonus;
+    } cases[] = {
+        {"format 14, a station", 14, 5, 10, 12, 287, 0, table_damage},  // (3 + 5) x damage / 8
+        {"format 14, a starship", 14, 4, 10, 12, 287, 0, table_damage},
+        {"format 13: none", 13, 5, 10, 12, 287, 0, 0},
+        {"a fighter victim: none", 14, 0, 10, 12, 287, 0, 0},
+        {"the fixed charge of type 293 into type 140", 14, 4, 134, 140, 293, 4, 4800000},
+        {"type 134 into type 140 with other warheads: no charge", 14, 4, 134, 140, 287, 4, 0},
+    };
+    for (const Case &k : cases) {
+        World::SetUp();
+        lay_ranges();
+        g_missionFormatVersion = k.format;
+        // The rammer's warhead system 0 launches from racks 4 and 5.
+        g_modelTypeTable[10].model_def = 3, g_modelTypeTable[134].model_def = 3;
+        g_modelDefs[3].launcher_first[0] = 4, g_modelDefs[3].launcher_last[0] = 5;
+        CraftRecord *v = craft(1, 0, 0, 0, 1 << 30);
+        table[1].genus = k.victim_genus, table[1].objectType = k.victim_type;
+        CraftRecord *r = craft(2, 900, 0, 0);
+        table[2].objectType = k.rammer_type, table[2].genus = k.rammer_genus;
+        mobiles[2].strength = 1600;
+        r->launcherGroups = 1;
+        r->warheadTypes[0] = k.warhead;
+        r->weapon[4].ammunition = 3, r->weapon[5].ammunition = 5;
+        collide_damagecraft(1, 0xFFFF, 2, 0, 0);
+        const int32_t scale = k.victim_genus == 0 ? 1 : 16;
+        EXPECT_EQ(+v->hullDamage, (int64_t)(1600 + k.bonus) / scale) << k.what;
+    }
+    g_missionFormatVersion = saved_format;
+    g_modelTypeTable[10].model_def = row10, g_modelTypeTable[134].model_def = row134;
+}
+
+TEST_F(Damage, FlightGroupsCountTheirAttackedAndDisabledCraft)
+{
+    const int32_t saved_groups = g_missionHeader.flightGroupCount;
+    g_missionHeader.flightGroupCount = 8;
+    // The victim (slot 1, group 1) is its group's special craft; a bonus goal pays for attacking.
+    FlightGroupStats *stats = &g_missionFgStats[1];
+    memset(stats, 0, sizeof *stats);
+    g_missionFlightGroups[1].specialCraft = 3;
+    FlightGroupGoal *goal = &g_missionFlightGroups[1].goals[0];
+    goal->category = 2, goal->conditionKind = 3, goal->amount = 18, goal->points = 4;
+    goal->enabledForTeam[1] = goal->enabledForTeam[2] = 1;
+    CraftRecord *c = craft(1, 0, 100000, 100000, 1 << 30);
+    c->craftNumber = 3;
+    // Player 0 of team 1 shoots from slot 4; a computer craft of team 2 from slot 5.
+    craft(4, 900, 0, 0);
+    mobiles[4].team = 1;
+    table[4].ownerPlayer = 0;
+    g_players[0].goalBonusPoints = 0;
+    craft(5, 1900, 0, 0);
+    mobiles[5].team = 2;
+    for (int shot = 0; shot < 3; ++shot) {
+        projectile(33, 280, 10, -500, 0)->ownerSlot = 4;
+        collide_laserhitcraft(33, 1, 0xFFFF);
+    }
+    EXPECT_EQ(stats->outcomeCount[4], 1) << "a team's first hit counts once";
+    EXPECT_EQ(stats->specialOutcome[4], 1);
+    EXPECT_EQ(g_players[0].goalBonusPoints, 1000) << "the player's team scores the goal once";
+    EXPECT_EQ(c->teamMark[1], 0x81);
+    projectile(33, 280, 10, -500, 0)->ownerSlot = 5;
+    collide_laserhitcraft(33, 1, 0xFFFF);
+    EXPECT_EQ(stats->outcomeCount[4], 2) << "another team's first hit";
+    EXPECT_EQ(g_players[0].goalBonusPoints, 1000) << "a computer shooter scores nothing";
+    // Ion damage disables the computer craft (its model has no ion resistance here); its
+    // batteries and launchers drop their targets and its lasers their fire modes.
+    c->shieldBank[0] = c->shieldBank[1] = 0;
+    c->weapon[0].turretTarget = 4, c->weapon[7].turretTarget = 5;
+    c->fireLink[1] = 2;
+    memset(&g_hudMessageEmitted, 0, sizeof g_hudMessageEmitted);
+    projectile(33, 285, 5000, -500, 0)->ownerSlot = 5;
+    collide_laserhitcraft(33, 1, 0xFFFF);
+    int told = 0;
+    for (int32_t n = 0; n < g_hudMessageEmitted.count && n < MSG_STAND_IN_LOG; ++n)
+        told += g_hudMessageEmitted.log[n] == 145;
+    EXPECT_EQ(told, 1) << "craft message 145: disabled";
+    EXPECT_EQ(+c->disabledFlag, 1);
+    EXPECT_EQ(c->weapon[0].turretTarget, -1);
+    EXPECT_EQ(c->weapon[7].turretTarget, -1);
+    EXPECT_EQ(c->fireLink[1], 0);
+    EXPECT_EQ(stats->outcomeCount[14], 1);
+    EXPECT_EQ(stats->specialOutcome[14], 1);
+    g_missionHeader.flightGroupCount = saved_groups;
+    memset(&g_missionFlightGroups[1], 0, sizeof g_missionFlightGroups[1]);
+    memset(stats, 0, sizeof *stats);
+}
+
+TEST_F(Damage, AFriendlyLossOrDisablingSoundsTheCockpitAlarm)
+{
+    wingmen_speak();
+    auto played = [](int32_t sound) {
+        int n = 0;
+        for (int32_t k = 0; k < sounds_played_count; ++k) n += sounds_played[k] == sound;
+        return n;
+    };
+    struct Case {
+        const char *what;
+        uint16_t own_type;
+        uint8_t victim_team;
+        int disable;  // else destroy
+        int32_t alarm;
+    } cases[] = {
+        {"a friend disabled, from a starfighter", 2, 0, 1, 122},
+        {"a friend disabled, from another craft", 40, 0, 1, 60},
+        {"a friend lost, from a starfighter", 14, 0, 0, 122},
+        {"a friend lost, from another craft", 40, 0, 0, 60},
+        {"an enemy disabled", 2, 1, 1, 0},
+        {"an enemy lost", 2, 1, 0, 0},
+    };
+    for (const Case &k : cases) {
+        World::SetUp();
+        lay_ranges();
+        CraftRecord *c = craft(1, 0, 0, 0, k.disable ? 1 << 30 : 1000);
+        mobiles[1].team = k.victim_team;
+        mobiles[1].speed = 0;  // a loss blows up at once
+        craft(2, 1000, 0, 0);
+        table[2].objectType = k.own_type;
+        table[2].ownerPlayer = 0;
+        g_players[0].craftSlot = 2;
+        craft(4, 3000, 0, 0);  // a craft of the player's team shoots
+        table[1].flightGroup = 1, table[2].flightGroup = table[4].flightGroup = 0;
+        fsfx_ResetFlightSfxState(0);
+        g_fsfxVoiceQueueCount = 0;
+        sounds_played_count = 0;
+        if (k.disable) {
+            projectile(33, 285, 5000, -500, 0)->ownerSlot = 4;
+            collide_laserhitcraft(33, 1, 0xFFFF);
+            ASSERT_EQ(+c->disabledFlag, 1) << k.what;
+        } else {
+            projectile(33, 282, 5000, -500, 0)->ownerSlot = 4;
+            collide_laserhitcraft(33, 1, 0xFFFF);
+            ASSERT_EQ(+c->state, 4) << k.what;
+        }
+        EXPECT_EQ(played(122), k.alarm == 122) << k.what;
+        EXPECT_EQ(played(60), k.alarm == 60) << k.what;
+        int by_shooter = 0;
+        for (int32_t n = 0; n < g_fsfxVoiceQueueCount; ++n) by_shooter += g_fsfxVoiceQueueCategory[n] == 21;
+        // The shooter of the player's team claims the disabling.
+        EXPECT_EQ(by_shooter, k.disable) << k.what;
+    }
+    wingmen_silent();
+}
+
+TEST_F(Damage, ASpirallingWreckBurnsOrShowsTheBillboard)
+{
+    const int32_t saved_hardware = g_useHardware3D, saved_players = g_flightPlayerCount;
+    const uint8_t saved_recording = g_filmRecording;
+    g_particleEffectsEnabled = 1;
+    Particle_InitEffectTemplates();
+    struct Case {
+        const char *what;
+        int32_t hardware, drawn, players;
+        uint8_t recording;
+        int fire_possible, billboard_always;
+    } cases[] = {
+        {"drawn, one player", 1, 1, 1, 0, 1, 0}, {"not drawn", 1, 0, 1, 0, 0, 1},
+        {"software renderer", 0, 1, 1, 0, 0, 1}, {"two players", 1, 1, 2, 0, 1, 1},
+        {"a film records", 1, 1, 1, 2, 1, 1},
+    };
+    for (const Case &k : cases) {
+        g_useHardware3D = k.hardware, g_flightPlayerCount = k.players, g_filmRecording = k.recording;
+        int burned = 0;
+        const int runs = 256;
+        std::mt19937 seeds(7);
+        for (int run = 0; run < runs; ++run) {
+            memset(&crafts[1], 0, sizeof crafts[1]);
+            CraftRecord *c = craft(1, 0, 0, 0, 1000);
+            mobiles[1].speed = 200;
+            c->ai.randomSeed = (uint16_t)(run * 977);
+            g_randSeed2 = (uint16_t)seeds();
+            Craft_ApplyEngineEmitterDamage(1, 0, 0);
+            drop_effects(1);
+            states[1].drawnThisFrame = k.drawn;
+            collide_damagecraft(1, 0xFFFF, DAMAGE_SOURCE_AMOUNT, 5000, 0);
+            ASSERT_EQ(+c->state, 3) << k.what << ": a spiral, not an explosion";
+            EXPECT_EQ(g_engineOutputScale[1], 0) << k.what;
+            const std::vector<int32_t> fx = effect_types(1);
+            const int fire = std::count(fx.begin(), fx.end(), 1) == 1;
+            burned += fire;
+            if (!k.fire_possible) EXPECT_FALSE(fire) << k.what;
+            EXPECT_EQ(c->damageBillboard, (k.billboard_always || !fire) ? 1 : 0) << k.what << " run " << run;
+        }
+        // The fire takes 40,959 of 65,536 draws.
+        if (k.fire_possible) {
+            EXPECT_GT(burned, runs / 2) << k.what;
+            EXPECT_LT(burned, runs * 3 / 4) << k.what;
+        }
+    }
+    drop_effects(1);
+    g_useHardware3D = saved_hardware, g_flightPlayerCount = saved_players, g_filmRecording = saved_recording;
+}
+
+TEST_F(Damage, HitsOnUnshieldedDrawnCraftMakeParticles)
+{
+    const int32_t saved_hardware = g_useHardware3D;
+    g_useHardware3D = 1;
+    g_particleEffectsEnabled = 1;
+    Particle_InitEffectTemplates();
+    g_glowMarkWorldSegmentMode = 0;
+    struct Case {
+        const char *what;
+        uint16_t projectile;
+        int32_t shields, drawn;
+        std::vector<int32_t> allowed;  // the effect sets one hit may leave, as type lists
+    } cases[] = {
+        {"a bolt", 282, 0, 1, {8, 0, 5}},         {"a warhead", 287, 0, 1, {8, 11, 5}}, {"an ion bolt", 285, 0, 1, {}},
+        {"a shielded craft", 282, 100000, 1, {}}, {"a craft not drawn", 282, 0, 0, {}},
+    };
+    std::mt19937 seeds(11);
+    for (const Case &k : cases) {
+        std::vector<int> seen(12, 0);
+        for (int run = 0; run < 200; ++run) {
+            World::SetUp();
+            lay_ranges();
+            craft(1, 0, k.shields, k.shields, 1 << 30);
+            drop_effects(1);
+            states[1].drawnThisFrame = k.drawn;
+            g_randSeed2 = (uint16_t)seeds();
+            projectile(33, k.projectile, 100, -500, 0);
+            collide_laserhitcraft(33, 1, 0xFFFF);
+            const std::vector<int32_t> fx = effect_types(1);
+            if (k.allowed.empty()) {
+                EXPECT_TRUE(fx.empty()) << k.what;
+                continue;
+            }
+            ASSERT_FALSE(fx.empty()) << k.what;
+            const int32_t t = fx[0];
+            seen[t]++;
+            EXPECT_NE(std::find(k.allowed.begin(), k.allowed.end(), t), k.allowed.end()) << k.what << ": " << t;
+            EXPECT_EQ(fx.size(), t == 11 ? 2u : 1u) << k.what << ": a warhead bursts in two";
+            if (t == 0) {
+                const ParticleEffect *e = states[1].effects;
+                EXPECT_FLOAT_EQ(e->pitchSpread, 1.5707964f) << k.what;
+                EXPECT_FLOAT_EQ(e->yawSpread, 1.5707964f) << k.what;
+            }
+        }
+        for (int32_t t : k.allowed) EXPECT_GT(seen[t], 0) << k.what << ": effect " << t << " never seen";
+    }
+    drop_effects(1);
+    g_useHardware3D = saved_hardware;
 }
 
 }  // namespace
