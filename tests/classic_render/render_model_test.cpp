@@ -141,6 +141,10 @@ TEST_F(RenderModelTest, TheObjectsSwitchByteChoosesTheSwitchChild)
         RenderScene_Initialize(1);
         RenderScene_DrawObjectModel(o);
         EXPECT_EQ(Drawn(), (std::set<int>{c.drawn})) << "switch byte " << +c.byte;
+        // The hardware walk takes its switch index from the same byte.
+        g_nodeSwitchIndex = -1;
+        RenderScene_DrawObjectModelHardware(o);
+        EXPECT_EQ(g_nodeSwitchIndex, c.byte);
     }
     // An object without mobile data draws the first child.
     o->mobileObject->nodeSwitchIndex = 2;

@@ -419,19 +419,20 @@ TEST_F(Combat, ShotPredictionAimsByConvergenceTurretSeatAndSubTarget)
     Place(10, w);
     struct Case {
         const char *what;
-        uint8_t convergence;
+        uint8_t convergence, weapon_select;
         int16_t seat, sub_target;
         int32_t tx, ty, tz;
         int hit;
     } cases[] = {
-        {"parallel: along the move direction", 0, 0, -1, 0, 3000, 0, 1},
-        {"parallel misses what lies ahead of the nose", 0, 0, -1, 0, 0, 3000, 0},
-        {"level 1 converges ahead of the nose", 1, 0, -1, 0, 0, 3000, 1},
-        {"level 1 no longer follows the move direction", 1, 0, -1, 0, 3000, 0, 0},
-        {"automatic converges at the target's distance", 4, 0, -1, 0, 0, 3000, 1},
-        {"a turret seat aims along its view", 0, 1, -1, 3000, 0, 0, 1},
-        {"the pilot seat does not", 0, 0, -1, 3000, 0, 0, 0},
-        {"the sweep starts at the selected sub-target", 0, 0, 0, 0, 3000, 0, 0},
+        {"parallel: along the move direction", 0, 0, 0, -1, 0, 3000, 0, 1},
+        {"the selected system's slot holds no bolt", 0, 1, 0, -1, 0, 3000, 0, 0},
+        {"parallel misses what lies ahead of the nose", 0, 0, 0, -1, 0, 0, 3000, 0},
+        {"level 1 converges ahead of the nose", 1, 0, 0, -1, 0, 0, 3000, 1},
+        {"level 1 no longer follows the move direction", 1, 0, 0, -1, 0, 3000, 0, 0},
+        {"automatic converges at the target's distance", 4, 0, 0, -1, 0, 0, 3000, 1},
+        {"a turret seat aims along its view from the turret's hardpoint", 0, 0, 1, -1, 3000, 500, 0, 1},
+        {"the pilot seat does not", 0, 0, 0, -1, 3000, 500, 0, 0},
+        {"the sweep starts at the selected sub-target", 0, 0, 0, 0, 0, 3000, 0, 0},
     };
     for (const Case &k : cases) {
         mover(1, 20, 0, 0, 0, 0, 10);
@@ -440,10 +441,12 @@ TEST_F(Combat, ShotPredictionAimsByConvergenceTurretSeatAndSubTarget)
         g_modelDefs[7].laserSlotType[0] = 280;
         g_modelDefs[7].turretModelType[1] = 21;
         g_modelTypeTable[21].model_def = 8;
+        g_modelDefs[8].rackHardpoints[0] = {0, 500, 0, 255, 0};  // 500 up
         CraftRecord *c = give_craft(1);
         c->laserLink = k.convergence;
         PlayerRecord *p = fly(1);
         p->seat = k.seat;
+        p->weaponSelect = k.weapon_select;
         p->subTarget = k.sub_target;
         p->target = 2;
         memset(p->viewAxes, 0, sizeof p->viewAxes);
@@ -451,7 +454,7 @@ TEST_F(Combat, ShotPredictionAimsByConvergenceTurretSeatAndSubTarget)
         mobiles[1].moveDir[0] = mobiles[1].moveDir[2] = 0;
         mobiles[1].moveDir[1] = 32767;
         EXPECT_EQ((collide_targetinrange(1, 2, 0) & 0xFFFF) != 0, k.hit) << k.what;
-        p->seat = 0;
+        p->seat = 0, p->weaponSelect = 0;
         table[1].mobileObject->craft = nullptr;
     }
 }

@@ -518,13 +518,9 @@ TEST_F(Fire, BatteryLaunchPointsAlternateOnOddTicksAndTurnWithTheirTurret)
 TEST_F(Fire, LargeObjectsLaunchFromTheFreeLivePointNearestTheTarget)
 {
     // A large object with three float hardpoints: two on the target's side (+x), one behind.
-    Place(15, [] {
-        formats::OptWriter w;
-        CubeMesh(w, 100.0f, 0, 1);
-        CubeMesh(w, 20.0f, 0, 12);
-        return w;
-    }());
-    ModelMesh_FillObjectTypeMeshCacheRow(15);
+    formats::OptWriter w;
+    CubeMesh(w, 100.0f, 0, 1);
+    CubeMesh(w, 20.0f, 0, 12);
     struct Case {
         const char *what;
         uint8_t other_last;   // the other rack's last hardpoint
@@ -539,6 +535,8 @@ TEST_F(Fire, LargeObjectsLaunchFromTheFreeLivePointNearestTheTarget)
     };
     for (const Case &k : cases) {
         reset();
+        Place(15, w);
+        ModelMesh_FillObjectTypeMeshCacheRow(15);
         g_modelTypeTable[15].type_flags = 0x08;
         CraftRecord *b = shooter(3, 15, 0, 4);
         ModelDef *d = def(3);
@@ -554,6 +552,8 @@ TEST_F(Fire, LargeObjectsLaunchFromTheFreeLivePointNearestTheTarget)
         b->weapon[0] = {280, 4, 0, 0, 0, 0, 255, 255, 2, 0};
         b->weapon[1] = {280, 4, 0, 0, 0, 1, 0, k.other_last, -1, 0};
         if (k.knocked_out != 255) b->componentState[k.knocked_out] = CRAFT_COMPONENT_KNOCKED_OUT;
+        // The hull is solid: a shot leaving from inside it ignores the hits near its start.
+        b->componentHp[0] = b->componentHp[1] = 255;
         shooter(2, 11);
         table[2].worldX = 5000;
         uint8_t mesh = 0, vertex = 0;
