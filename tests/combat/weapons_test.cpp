@@ -482,21 +482,24 @@ TEST_F(Fire, BatteryLaunchPointsAlternateOnOddTicksAndTurnWithTheirTurret)
     }
     struct Case {
         const char *what;
+        uint16_t type;
         uint8_t mesh, alternate, turn;
         uint16_t tick;
         int32_t side, forward;  // of the shot's origin, along the craft's side and forward rows
     } cases[] = {
-        {"the rack's own hardpoint", 0, 255, 0, 3, 0, 50},
-        {"an odd tick takes the mesh's alternate hardpoint", 0, 0, 0, 3, 100, 0},
-        {"an even tick keeps the rack's hardpoint", 0, 0, 0, 4, 0, 50},
-        {"a quarter-turned gun turret turns the point", 0, 255, 64, 4, -50, 0},
-        {"other meshes do not turn it", 1, 255, 64, 4, 0, 50},
+        {"the rack's own hardpoint", 13, 0, 255, 0, 3, 0, 50},
+        {"an odd tick takes the mesh's alternate hardpoint", 13, 0, 0, 0, 3, 100, 0},
+        {"an even tick keeps the rack's hardpoint", 13, 0, 0, 0, 4, 0, 50},
+        {"a quarter-turned gun turret turns the point", 13, 0, 255, 64, 4, -50, 0},
+        {"other meshes do not turn it", 13, 1, 255, 64, 4, 0, 50},
+        {"type 139 halves the model's hardpoint and doubles into the world", 139, 0, 0, 0, 3, 100, 0},
+        {"type 139 doubles the rack's hardpoint into the world", 139, 0, 255, 64, 4, -100, 0},
     };
     for (const Case &k : cases) {
         reset();
-        Place(13, w);
-        ModelMesh_FillObjectTypeMeshCacheRow(13);
-        CraftRecord *b = shooter(3, 13, 0, 4);
+        Place(k.type, w);
+        ModelMesh_FillObjectTypeMeshCacheRow(k.type);
+        CraftRecord *b = shooter(3, k.type, 0, 4);
         b->weaponCount = 1;
         b->weaponTypes[0] = 280;
         b->weapon[0] = {280, 4, 0, 0, 0, 0, 0, 0, 2, 0};
@@ -508,8 +511,9 @@ TEST_F(Fire, BatteryLaunchPointsAlternateOnOddTicksAndTurnWithTheirTurret)
         table[2].worldY = 3000;
         laser_firewarheadlauncher(3, 0, 2);
         ASSERT_EQ(live_shots(48, 64), 1) << k.what;
-        EXPECT_NEAR(table[48].mobileObject->prevWorldPos[0], k.side, 1) << k.what;
-        EXPECT_NEAR(table[48].mobileObject->prevWorldPos[2], k.forward, 1) << k.what;
+        // Within the rounding of the Q15 rows (doubled for type 139).
+        EXPECT_NEAR(table[48].mobileObject->prevWorldPos[0], k.side, 2) << k.what;
+        EXPECT_NEAR(table[48].mobileObject->prevWorldPos[2], k.forward, 2) << k.what;
         EXPECT_EQ(+b->weapon[0].lastMesh, k.mesh) << k.what;
     }
     g_missionElapsedClock.subSecond = 0;
