@@ -24,8 +24,6 @@
 #include "options/game_config.h"
 #include "rooms/model_preview.h"
 
-enum { MESH_BYTES = 50 };
-
 struct GlowList {
     int32_t count;
     const OptEngineGlow *const *glows;
@@ -64,8 +62,7 @@ static Std3DTextureSurface *glow_sprite(void)
 // The rotation byte of a turning mesh; meshes past the record's per-mesh bytes never turn.
 static uint8_t mesh_rotation(const CraftRecord *c, int32_t mesh)
 {
-    // The second row of per-mesh bytes holds the rotation angles.
-    return c && mesh >= 0 && mesh < MESH_BYTES ? c->componentState[MESH_BYTES + mesh] : 0;
+    return c && mesh >= 0 && mesh < CRAFT_COMPONENT_STATES ? c->meshRotation[mesh] : 0;
 }
 
 static const CraftRecord *slot_craft(int32_t slot)

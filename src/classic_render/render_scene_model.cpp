@@ -784,7 +784,7 @@ void RenderScene_DrawObjectModel(ObjectSlot *o)
 {
     if (!o) return;
     const MobileObject *mo = o->mobileObject;
-    g_nodeSwitchIndex = 0;
+    g_nodeSwitchIndex = mo ? mo->nodeSwitchIndex : 0;
     uint16_t handle = 0;
     OptModel *model = lock_model(o->objectType, &handle);
     if (!model) return;
@@ -840,7 +840,7 @@ void RenderScene_DrawObjectModel(ObjectSlot *o)
 void RenderScene_DrawObjectModelHardware(ObjectSlot *o)
 {
     if (!o) return;
-    g_nodeSwitchIndex = 0;
+    g_nodeSwitchIndex = o->mobileObject ? o->mobileObject->nodeSwitchIndex : 0;
     uint16_t handle = 0;
     OptModel *model = lock_model(o->objectType, &handle);
     if (!model) return;

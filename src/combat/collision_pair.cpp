@@ -225,6 +225,44 @@ int32_t static_laserstaticcollide(int32_t mover, int32_t target)
 
 static int32_t units_per_236(int32_t speed) { return (int32_t)(((int64_t)speed * 4660 + 128) >> 8); }
 
+// The prediction's launch point in the world: the rack's hardpoint, or for a turret seat the
+// turret model's first hardpoint turned with the turret.
+static void prediction_launch_point(int32_t shooter, const ObjectSlot *s, const ModelDef *def, const CraftRecord *c,
+                                    int32_t turret, int32_t rack, int32_t out[3])
+{
+    int32_t p[3] = {0, 0, 0};
+    const ModelDef *td = turret >= 0 && c ? collide_ModelDefOf(def->turretModelType[turret + 1]) : nullptr;
+    if (turret < 0) {
+        const ModelRackHardpoint *hp = &def->rackHardpoints[rack];
+        p[0] = hp->first, p[1] = hp->third, p[2] = hp->second;
+    } else if (td) {
+        const ModelRackHardpoint *hp = &td->rackHardpoints[0];
+        p[0] = hp->first, p[1] = hp->third, p[2] = hp->second;
+        Projectile_TurnTurretPoint(def->turretModelType[turret + 1], c, turret, nullptr, p);
+    }
+    pai_calcrotatedpoint(shooter, (int16_t)p[0], (int16_t)p[1], (int16_t)p[2]);
+    const int32_t scale = s->objectType == 139 ? 2 : 1;
+    out[0] = s->worldX + g_rotatedX * scale, out[1] = s->worldY + g_rotatedY * scale;
+    out[2] = s->worldZ + g_rotatedZ * scale;
+}
+
+// The prediction's aim: along the move direction, at the convergence point, or a turret's view.
+static void prediction_direction(int32_t shooter, const ObjectSlot *s, const CraftRecord *c, const PlayerRecord *lp,
+                                 int32_t turret, int32_t target, const int32_t from[3], int16_t dir[3])
+{
+    const MobileObject *m = s->mobileObject;
+    memcpy(dir, m->moveDir, sizeof m->moveDir);
+    if (turret >= 0) {
+        memcpy(dir, lp->viewAxes, 3 * sizeof(int16_t));
+        return;
+    }
+    const int32_t dist = c ? Projectile_ConvergenceDistance(shooter, c->laserLink, target, lp->subTarget) : 0;
+    if (!dist) return;
+    int32_t at[3];
+    Projectile_AimPointOnForwardAxis(s, dist, at);
+    Projectile_DirectionQ15(from, at, dir);
+}
+
 int32_t collide_targetinrange(int32_t shooter, int32_t target, int32_t rack)
 {
     CollisionStaging saved;
@@ -233,19 +271,23 @@ int32_t collide_targetinrange(int32_t shooter, int32_t target, int32_t rack)
     const ObjectSlot *s = live(shooter), *t = live(target);
     const ModelDef *def = s ? collide_ModelDefOf(s->objectType) : nullptr;
     const PlayerRecord *lp = Player_Local();
-    if (s && t && s->mobileObject && def && lp && rack >= 0 && rack < MODEL_DEF_RACKS) {
-        int32_t type = def->laserSlotType[0];
+    if (s && t && s->mobileObject && def && lp && rack >= 0 && rack < MODEL_DEF_RACKS &&
+        lp->weaponSelect < MODEL_DEF_LASER_SLOTS) {
+        int32_t type = def->laserSlotType[lp->weaponSelect];
         const CraftRecord *c = s->mobileObject->craft;
         if (c && (int8_t)c->weapon[rack].byte4 > 63) ++type;
         const int32_t idx = type - PROJECTILE_TABLE_FIRST_TYPE;
+        // The turret seat the local player sits in, -1 the pilot's.
+        const int32_t turret =
+            (lp->craftSlot & 0xFFFF) == shooter && lp->seat >= 1 && lp->seat <= 2 ? lp->seat - 1 : -1;
         if (idx >= 0 && idx < PROJECTILE_TABLE_ENTRIES) {
             const int32_t life = g_projectileLifetimeSecondsByType[idx] * 236 +
                                  (int32_t)MATH2_fraction(236, g_projectileLifetimeFracQ16ByType[idx]);
-            const ModelRackHardpoint *hp = &def->rackHardpoints[rack];
-            pai_calcrotatedpoint(shooter, hp->first, hp->third, hp->second);
-            const int32_t start[3] = {s->worldX + g_rotatedX, s->worldY + g_rotatedY, s->worldZ + g_rotatedZ};
             FVIEW_RefreshObjectFrame(shooter);
-            const int16_t *dir = s->mobileObject->moveDir;
+            int32_t start[3];
+            prediction_launch_point(shooter, s, def, c, turret, rack, start);
+            int16_t dir[3];
+            prediction_direction(shooter, s, c, lp, turret, target, start, dir);
             const int64_t reach =
                 (int64_t)life * units_per_236(s->mobileObject->speed + g_projectileSpeedByType[idx]) / 236;
             g_collisionSegmentStartWorldX = start[0], g_collisionSegmentStartWorldY = start[1];
@@ -255,13 +297,19 @@ int32_t collide_targetinrange(int32_t shooter, int32_t target, int32_t rack)
             g_collisionProbeWorldZ = (int32_t)(start[2] + ((reach * dir[2]) >> 15));
             g_collisionStagedModelProbe = 1;
             if (t->mobileObject) {
+                // The sweep starts at the selected sub-target's centre when one is picked.
+                int32_t from[3] = {t->worldX, t->worldY, t->worldZ};
+                if (lp->subTarget >= 0) {
+                    Object_DirectionAndDistanceToMeshCenter(shooter, target, lp->subTarget);
+                    from[0] += g_rotatedX, from[1] += g_rotatedY, from[2] += g_rotatedZ;
+                }
                 const int16_t *td = t->mobileObject->moveDir;
                 const int64_t tr = (int64_t)life * units_per_236(t->mobileObject->speed) / 236;
-                g_collisionSweepStartX = t->worldX, g_collisionSweepStartY = t->worldY;
-                g_collisionSweepStartZ = t->worldZ;
-                g_collisionSweepEndX = (int32_t)(t->worldX + ((tr * td[0]) >> 15));
-                g_collisionSweepEndY = (int32_t)(t->worldY + ((tr * td[1]) >> 15));
-                g_collisionSweepEndZ = (int32_t)(t->worldZ + ((tr * td[2]) >> 15));
+                g_collisionSweepStartX = from[0], g_collisionSweepStartY = from[1];
+                g_collisionSweepStartZ = from[2];
+                g_collisionSweepEndX = (int32_t)(from[0] + ((tr * td[0]) >> 15));
+                g_collisionSweepEndY = (int32_t)(from[1] + ((tr * td[1]) >> 15));
+                g_collisionSweepEndZ = (int32_t)(from[2] + ((tr * td[2]) >> 15));
                 result = collide_lasercraftcollide(shooter, target);
             } else {
                 result = static_laserstaticcollide(shooter, target);

@@ -434,8 +434,11 @@ static const OptRotationScale *find_rotation(const OptModel *model, const OptNod
     return nullptr;
 }
 
-// A mesh's animation angle byte (256 a full turn). The craft record carries no angles yet: 0.
-static uint8_t mesh_rotation_byte(const CraftRecord *c, int32_t mesh) { return (void)c, (void)mesh, 0; }
+// A mesh's animation angle byte (256 a full turn); meshes past the record's bytes stay still.
+static uint8_t mesh_rotation_byte(const CraftRecord *c, int32_t mesh)
+{
+    return mesh >= 0 && mesh < CRAFT_COMPONENT_STATES ? c->meshRotation[mesh] : 0;
+}
 
 static uint8_t mesh_alive_byte(const CraftRecord *c, int32_t mesh)
 {

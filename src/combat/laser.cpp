@@ -12,6 +12,7 @@
 #include "audio/sound.h"
 #include "combat/collision.h"
 #include "combat/collision_internal.h"
+#include "flight/fe_disk_io.h"
 #include "flight/flight.h"
 #include "flight/flight_actions.h"
 #include "flight/flight_trace.h"
@@ -555,23 +556,123 @@ static int32_t ai_level(const ObjectSlot *o)
     return level < 6 ? level : 5;
 }
 
-static int32_t battery_point(int32_t craft, const ObjectSlot *o, const CraftRecord *c, int32_t rack, int32_t out[3])
+// Up to the racks' count of last launch points, those of every rack but `rack` (on `mesh`, or on
+// any mesh when it is -1).
+static int32_t others_last_points(const CraftRecord *c, int32_t rack, int32_t mesh, int32_t out[CRAFT_WEAPONS])
+{
+    int32_t n = 0;
+    for (int32_t r = 0; r < rack_count(c); ++r)
+        if (r != rack && (mesh < 0 || c->weapon[r].lastMesh == mesh)) out[n++] = c->weapon[r].lastVertex;
+    return n;
+}
+
+int32_t laser_GetLargeObjectLauncherPoint(int32_t slot, int32_t def_row, int32_t rack, uint8_t *out_mesh,
+                                          uint8_t *out_vertex)
+{
+    *out_mesh = *out_vertex = 255;
+    const ObjectSlot *o = Object_LiveSlot(slot);
+    const CraftRecord *c = collide_CraftOf(slot);
+    if (!o || !c || def_row < 0 || def_row >= MODEL_DEF_COUNT || rack < 0 || rack >= CRAFT_WEAPONS) return 0;
+    const int32_t target = c->weapon[rack].turretTarget;
+    const ObjectSlot *t = target >= 0 && target < 0x8000 ? Object_LiveSlot(target) : nullptr;
+    if (!t) return 0;
+    // The target in the model's axes: x along the side, y toward the back, z up.
+    FVIEW_RefreshObjectFrame(slot);
+    const int16_t(*axes)[3] = o->mobileObject->axes;
+    const int64_t d[3] = {(int64_t)t->worldX - o->worldX, (int64_t)t->worldY - o->worldY,
+                          (int64_t)t->worldZ - o->worldZ};
+    int32_t local[3];
+    static const int k_row[3] = {OBJECT_AXIS_SIDE, OBJECT_AXIS_FORWARD, OBJECT_AXIS_UP};
+    for (int k = 0; k < 3; ++k) {
+        const int16_t *row = axes[k_row[k]];
+        const int64_t v = (d[0] * row[0] + d[1] * row[1] + d[2] * row[2]) >> 15;
+        local[k] = (int32_t)(k == 1 ? -v : v);
+    }
+    int32_t excluded[CRAFT_WEAPONS];
+    float point[3];
+    const FloatHardpoint *floats =
+        g_modelDefs[def_row].floatHardpointCount ? FeDiskIo_GetMeshFloatHardpoint(o->objectType, 0) : nullptr;
+    if (floats) {
+        const int32_t n = others_last_points(c, rack, -1, excluded);
+        const int32_t h = ModelMesh_FindNearestLiveFloatHardpoint(o->objectType, local[0], local[1], local[2], n,
+                                                                  excluded, floats, c);
+        if (h < 0 || h > 254) return 0;
+        FloatHardpoint fp;
+        memcpy(&fp, &floats[h], sizeof fp);
+        *out_mesh = fp.component, *out_vertex = (uint8_t)h;
+        point[0] = (float)fp.first, point[1] = (float)fp.negSecond, point[2] = (float)fp.third;
+    } else {
+        const int32_t mesh = ModelMesh_FindNearestLiveMainHullByBounds(o->objectType, local[0], local[1], local[2], c);
+        if (mesh < 0 || mesh > 254) return 0;
+        const int32_t n = others_last_points(c, rack, mesh, excluded);
+        const int32_t v =
+            ModelMesh_FindNearestVertexForPoint(o->objectType, local[0], local[1], local[2], mesh, n, excluded,
+                                                FeDiskIo_GetMeshVertexComponentMap(o->objectType, mesh), c);
+        OptFloat *verts = nullptr;
+        int32_t count = 0;
+        if (v < 0 || v > 254 || !ModelMesh_GetVerticesData(o->objectType, mesh, &verts, &count) || v >= count) return 0;
+        *out_mesh = (uint8_t)mesh, *out_vertex = (uint8_t)v;
+        for (int k = 0; k < 3; ++k) point[k] = verts[v * 3 + k];
+    }
+    // The model's back axis negated is the craft's forward one.
+    pai_calcrotatedpoint(slot, (int16_t)point[0], (int16_t)point[2], (int16_t)-point[1]);
+    return 1;
+}
+
+// A rack's hardpoint (side, forward, up) in the model: the entry's own point, or on odd ticks
+// of the second its mesh's alternate hardpoint; a point on a turning gun turret turns with it.
+static void rack_model_point(const ObjectSlot *o, const CraftRecord *c, const ModelRackHardpoint *h, int32_t out[3])
+{
+    const int32_t type = o->objectType;
+    const int half = type == 139;
+    out[0] = h->first, out[1] = h->second, out[2] = h->third;
+    if (h->alternate != 255 && ((g_missionElapsedClock.subSecond % 236) & 1)) {
+        out[0] = ModelMesh_GetHardpointX(type, h->mesh, h->alternate);
+        out[1] = ModelMesh_GetHardpointY(type, h->mesh, h->alternate);
+        out[2] = ModelMesh_GetHardpointZ(type, h->mesh, h->alternate);
+        if (half)
+            for (int k = 0; k < 3; ++k) out[k] /= 2;
+    }
+    const uint8_t turn = h->mesh < CRAFT_COMPONENT_STATES ? c->meshRotation[h->mesh] : 0;
+    if (!turn || ModelMesh_GetObjectTypeMeshType(type, h->mesh) != 21) return;
+    const int32_t s = half ? 2 : 1;
+    ModelMesh_ApplyAnimatedMeshRotationToPoint((uint16_t)(turn * 256), type, h->mesh, out[0] * s, out[1] * s,
+                                               out[2] * s);
+    out[0] = g_rotatedX / s, out[1] = g_rotatedY / s, out[2] = g_rotatedZ / s;
+}
+
+// The world launch point of a battery rack, with the launching mesh and vertex; 0 for none.
+static int32_t battery_point(int32_t craft, const ObjectSlot *o, const CraftRecord *c, int32_t rack, int large,
+                             int32_t out[3], uint8_t *mesh, uint8_t *vertex)
 {
     const ModelDef *d = def_of(c);
     if (!d) return 0;
-    const ModelRackHardpoint *h = &d->rackHardpoints[rack];
-    pai_calcrotatedpoint(craft, h->first, h->third, h->second);
-    const int32_t scale = o->objectType == 139 ? 2 : 1;
+    int32_t scale = 1;
+    if (large) {
+        if (!laser_GetLargeObjectLauncherPoint(craft, c->modelDefIndex, rack, mesh, vertex)) return 0;
+    } else {
+        const ModelRackHardpoint *h = &d->rackHardpoints[rack];
+        int32_t p[3];
+        rack_model_point(o, c, h, p);
+        *mesh = h->mesh, *vertex = 0;
+        pai_calcrotatedpoint(craft, (int16_t)p[0], (int16_t)p[2], (int16_t)p[1]);
+        scale = o->objectType == 139 ? 2 : 1;
+    }
     out[0] = o->worldX + g_rotatedX * scale, out[1] = o->worldY + g_rotatedY * scale;
     out[2] = o->worldZ + g_rotatedZ * scale;
     return 1;
 }
 
-// 1 when the segment from the launch point to the target crosses the shooter's own model.
-static int line_blocked(int32_t craft, const int32_t from[3], const ObjectSlot *t)
+// 1 when the segment from the launch point to the target crosses the shooter's own model; a
+// large object ignores hits near the start and on the launching mesh.
+static int line_blocked(int32_t craft, const int32_t from[3], const ObjectSlot *t, int large, uint8_t mesh)
 {
     const int32_t to[3] = {t->worldX, t->worldY, t->worldZ};
-    return collide_CheckSegmentAgainstStillModel(craft, craft, from, to) != 0;
+    const int32_t near = g_collideSweepRejectNearStartHits, skip = g_collideSweepSkipSdsMeshOrdinal;
+    if (large) g_collideSweepRejectNearStartHits = 1, g_collideSweepSkipSdsMeshOrdinal = mesh;
+    const int blocked = collide_CheckSegmentAgainstStillModel(craft, craft, from, to) != 0;
+    g_collideSweepRejectNearStartHits = near, g_collideSweepSkipSdsMeshOrdinal = skip;
+    return blocked;
 }
 
 void laser_firewarheadlauncher(int32_t craft, int32_t rack, int32_t target)
@@ -612,12 +713,13 @@ void laser_firewarheadlauncher(int32_t craft, int32_t rack, int32_t target)
     if (o->ownerPlayer != -1 && (!(c->systemFlagsWorking & SYS_LASERS) || low_gun_held(c, d, rack, owner_of(o))))
         return;
     int32_t from[3];
-    if (!battery_point(craft, o, c, rack, from)) return;
+    uint8_t launch_mesh = 255, launch_vertex = 255;
+    if (!battery_point(craft, o, c, rack, large, from, &launch_mesh, &launch_vertex)) return;
     uint32_t range = d->rackGroupRange[w->group & 3];
     if (!range) range = w->kind == 5 ? 163840 : 81920;
     const uint32_t dist = collide_roughdistance3d(t->worldX - from[0], t->worldY - from[1], t->worldZ - from[2]);
     if (dist > range || (w->kind == 5 && dist < 16384)) return;
-    if (line_blocked(craft, from, t)) return;
+    if (line_blocked(craft, from, t, large, launch_mesh)) return;
     const int32_t system_type = c->weaponTypes[w->group < 3 ? w->group : 0];
     int32_t type = w->ammunition ? (system_type == 288 || system_type == 289 ? 285 : 284)
                                  : Projectile_TypeForSide(w->weaponType, o->mobileObject ? o->mobileObject->iff : 0);
@@ -658,7 +760,7 @@ void laser_firewarheadlauncher(int32_t craft, int32_t rack, int32_t target)
                                   (uint16_t)pitch, P, from, target, t->signature, (uint8_t)owner_of(o));
     if (!m) return;
     m->lifetime = flight_ticks(dist, (uint32_t)R) + 59 + (GameRand() & 31);
-    w->lastMesh = mesh, w->lastVertex = 0;
+    w->lastMesh = launch_mesh, w->lastVertex = launch_vertex;
 }
 
 // ---- mines ----

@@ -4,6 +4,10 @@
 
 #include <stdint.h>
 
+struct ObjectSlot;
+struct CraftRecord;
+struct PlayerRecord;
+
 // The fire step of the active region: energy once a second, lock-on, beams, bursts, batteries.
 void laser_weaponsfire(void);
 // Fires the player's selected lasers or warheads.
@@ -16,6 +20,11 @@ void laser_firerocketsystem(int32_t craft, int32_t system);
 uint16_t laser_firemissile(int32_t craft, int32_t rack, int32_t type, int32_t system);
 // Fires a battery or launcher rack (kind 4 or 5) at its target when reloaded, in range and clear.
 void laser_firewarheadlauncher(int32_t craft, int32_t rack, int32_t target);
+// A large object's launch point for the rack, facing the rack's target: 1 with the world offset
+// from the object in g_rotatedX/Y/Z and the mesh and vertex (or float hardpoint) chosen; 0, with
+// both 255, when no live point remains.
+int32_t laser_GetLargeObjectLauncherPoint(int32_t slot, int32_t def_row, int32_t rack, uint8_t *out_mesh,
+                                          uint8_t *out_vertex);
 // Reloads an armed mine and, every 472 ticks, fires at the nearest target of its group's order.
 void laser_UpdateMineWeaponFire(int32_t slot);
 // Lifetime of a projectile type in ticks.
@@ -53,6 +62,20 @@ int32_t Projectile_ShooterSide(int32_t iff);
 int32_t Projectile_TypeForSide(int32_t type, int32_t iff);
 // The warhead type of a static launcher's flight-group code (0-10); 0 none.
 int32_t Projectile_StaticLauncherWarheadType(int32_t code);
+
+// The convergence distances of levels 1 to 3, at index level - 1.
+extern const int32_t g_laserConvergenceDistanceByLevel_BiasedBase[3];
+// Where the shooter's lasers converge for the mode: levels 1-3 their distance, 4 the target's (to
+// the mesh's centre for genus 3 and 4 with a mesh), clamped to 4,096..65,536; 0 parallel.
+int32_t Projectile_ConvergenceDistance(int32_t shooter, int32_t mode, int32_t target, int32_t mesh);
+// The point `distance` along the shooter's forward row.
+void Projectile_AimPointOnForwardAxis(const ObjectSlot *s, int32_t distance, int32_t out[3]);
+// The Q15 direction from one point to another; 0 when they coincide.
+int Projectile_DirectionQ15(const int32_t from[3], const int32_t to[3], int16_t out[3]);
+// A turret hardpoint (x, vertical, y) of turret 0 or 1 turned by the turret's two angles when its
+// model has the launcher and beam-system meshes; a player in seat 2 sees it mirrored about his eye.
+void Projectile_TurnTurretPoint(int32_t turret_type, const CraftRecord *c, int32_t turret, const PlayerRecord *p,
+                                int32_t out[3]);
 
 // The module's state: the local player's beam target (-1 none) and the incoming-warhead
 // warning flash; the spoken enemy-fighter callout is the sound slots' (audio/fsfx.h).

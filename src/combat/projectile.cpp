@@ -213,21 +213,19 @@ static void turn_about_node(float P[3], const OptRotationScale *node, float angl
     for (int k = 0; k < 3; ++k) P[k] = v[k] + node->pivot[k];
 }
 
-// A turret hardpoint (x, vertical, y) turned with the turret's two angles, when the turret model
-// has its launcher and beam-system meshes; without them the hardpoint stays unturned.
-static void turn_turret_point(int32_t turret_type, const CraftRecord *c, const PlayerRecord *p, int32_t out[3])
+void Projectile_TurnTurretPoint(int32_t turret_type, const CraftRecord *c, int32_t turret, const PlayerRecord *p,
+                                int32_t out[3])
 {
-    if (last_mesh_of_type(turret_type, 22) < 0) return;
+    if (turret < 0 || turret > 1 || last_mesh_of_type(turret_type, 22) < 0) return;
     const int32_t beam = last_mesh_of_type(turret_type, 24);
     if (beam < 0) return;
     const int32_t gun = last_mesh_of_type(turret_type, 21);
     const float k = 9.5873722e-5f;
-    const int32_t n = p->seat - 1;
     float P[3] = {(float)out[0], (float)-out[2], (float)out[1]};
     // Without a gun-turret mesh there is no first node: only the second turn applies.
-    if (gun >= 0) turn_about_node(P, ModelMesh_GetRotScaleData(turret_type, gun), (float)-c->turretAngleA[n] * k);
-    turn_about_node(P, ModelMesh_GetRotScaleData(turret_type, beam), (float)c->turretAngleB[n] * k);
-    if (p->seat == 2) {
+    if (gun >= 0) turn_about_node(P, ModelMesh_GetRotScaleData(turret_type, gun), (float)-c->turretAngleA[turret] * k);
+    turn_about_node(P, ModelMesh_GetRotScaleData(turret_type, beam), (float)c->turretAngleB[turret] * k);
+    if (p && p->seat == 2) {
         float e[3];  // the player record is packed: copied, not pointed into
         memcpy(e, (const uint8_t *)p + offsetof(PlayerRecord, eyeOffsets) + 3 * sizeof(float), sizeof e);
         P[1] = -(P[1] - e[1]) + e[1];
@@ -250,7 +248,7 @@ static void launch_point(int32_t shooter, const CraftRecord *c, int32_t rack, in
         if (td) {
             const ModelRackHardpoint *h = &td->rackHardpoints[p->turretBarrel];
             out[0] = h->first, out[1] = h->third, out[2] = h->second;
-            turn_turret_point(turret_type, c, p, out);
+            Projectile_TurnTurretPoint(turret_type, c, p->seat - 1, p, out);
         }
         return;
     }
@@ -260,20 +258,14 @@ static void launch_point(int32_t shooter, const CraftRecord *c, int32_t rack, in
     (void)shooter;
 }
 
-static int32_t convergence_distance(int32_t shooter, const ObjectSlot *s, const CraftRecord *c, int32_t player)
+const int32_t g_laserConvergenceDistanceByLevel_BiasedBase[3] = {10158, 30474, 50790};
+
+int32_t Projectile_ConvergenceDistance(int32_t shooter, int32_t mode, int32_t target, int32_t mesh)
 {
-    static const int32_t k_fixed[4] = {0, 10158, 30474, 50790};
-    const int32_t mode = c->laserLink;
-    if (mode >= 1 && mode <= 3) return k_fixed[mode];
-    if (mode != 4) return 0;
-    int32_t target = -1, mesh = -1;
-    if (player >= 0) {
-        target = g_players[player].target, mesh = g_players[player].subTarget;
-    } else if (c->ai.target != 0xFFFF) {
-        target = c->ai.target;
-    }
+    if (mode >= 1 && mode <= 3) return g_laserConvergenceDistanceByLevel_BiasedBase[mode - 1];
+    const ObjectSlot *s = Object_LiveSlot(shooter);
     const ObjectSlot *t = target >= 0 && target < 0x8000 ? Object_LiveSlot(target) : nullptr;
-    if (!t) return 0;
+    if (mode != 4 || !s || !t) return 0;
     if (g_obstacleCourseModeActive && (t->objectType == 380 || t->objectType == 209)) return 0;
     int32_t d;
     if ((t->genus == 3 || t->genus == 4) && mesh >= 0)
@@ -283,14 +275,39 @@ static int32_t convergence_distance(int32_t shooter, const ObjectSlot *s, const 
     return d < 4096 ? 4096 : d > 65536 ? 65536 : d;
 }
 
+static int32_t convergence_distance(int32_t shooter, const CraftRecord *c, int32_t player)
+{
+    int32_t target = -1, mesh = -1;
+    if (player >= 0) {
+        target = g_players[player].target, mesh = g_players[player].subTarget;
+    } else if (c->ai.target != 0xFFFF) {
+        target = c->ai.target;
+    }
+    return Projectile_ConvergenceDistance(shooter, c->laserLink, target, mesh);
+}
+
+void Projectile_AimPointOnForwardAxis(const ObjectSlot *s, int32_t distance, int32_t out[3])
+{
+    const int16_t *fwd = s->mobileObject->axes[OBJECT_AXIS_FORWARD];
+    out[0] = s->worldX + (int32_t)(((int64_t)fwd[0] * distance) >> 15);
+    out[1] = s->worldY + (int32_t)(((int64_t)fwd[1] * distance) >> 15);
+    out[2] = s->worldZ + (int32_t)(((int64_t)fwd[2] * distance) >> 15);
+}
+
+int Projectile_DirectionQ15(const int32_t from[3], const int32_t to[3], int16_t out[3])
+{
+    const double dx = (double)to[0] - from[0], dy = (double)to[1] - from[1], dz = (double)to[2] - from[2];
+    const double l = sqrt(dx * dx + dy * dy + dz * dz);
+    if (l <= 0) return 0;
+    out[0] = (int16_t)(dx * 32767.0 / l);
+    out[1] = (int16_t)(dy * 32767.0 / l);
+    out[2] = (int16_t)(dz * 32767.0 / l);
+    return 1;
+}
+
 static void aim_at(ObjectSlot *o, MobileObject *m, const int32_t origin[3], const int32_t aim[3])
 {
-    const double dx = aim[0] - origin[0], dy = aim[1] - origin[1], dz = aim[2] - origin[2];
-    const double l = sqrt(dx * dx + dy * dy + dz * dz);
-    if (l <= 0) return;
-    m->moveDir[0] = (int16_t)(dx * 32767.0 / l);
-    m->moveDir[1] = (int16_t)(dy * 32767.0 / l);
-    m->moveDir[2] = (int16_t)(dz * 32767.0 / l);
+    if (!Projectile_DirectionQ15(origin, aim, m->moveDir)) return;
     o->yaw = trig2_arctan(m->moveDir[0], m->moveDir[1]);
     o->pitch = trig2_w_arcsin(m->moveDir[2]);
     o->roll = 0, o->spin = 0;
@@ -304,11 +321,11 @@ static void aim(int32_t slot, int32_t shooter, const ObjectSlot *s, const CraftR
     MobileObject *m = o->mobileObject;
     const MobileObject *sm = s->mobileObject;
     const int converge = c->laserLink && (s->genus == 0 || s->objectType == 51);
-    const int32_t dist = converge ? convergence_distance(shooter, s, c, player) : 0;
+    const int32_t dist = converge ? convergence_distance(shooter, c, player) : 0;
     const PlayerRecord *p = player >= 0 ? &g_players[player] : nullptr;
     if (dist) {
-        int32_t at[3] = {s->worldX, s->worldY, s->worldZ};
-        for (int k = 0; k < 3; ++k) at[k] += (int32_t)(((int64_t)sm->axes[OBJECT_AXIS_FORWARD][k] * dist) >> 15);
+        int32_t at[3];
+        Projectile_AimPointOnForwardAxis(s, dist, at);
         aim_at(o, m, origin, at);
     } else if (p && p->seat) {
         for (int k = 0; k < 3; ++k) m->moveDir[k] = p->viewAxes[k];

@@ -338,15 +338,12 @@ static int32_t glow_count(const ModelDef *d)
     return d->engineGlowCount < MODEL_DEF_ENGINE_GLOWS ? d->engineGlowCount : MODEL_DEF_ENGINE_GLOWS;
 }
 
-enum { MESH_BYTES = 50 };
-
 // A glow's model point turned by its mesh's animation into world axes (x, z, -y), as the glows draw.
 static void glow_world_offset(int32_t slot, const ObjectSlot *o, const OptEngineGlow *g, int32_t mesh, int32_t out[3])
 {
     int32_t x = (int32_t)g->position[0], y = (int32_t)g->position[1], z = (int32_t)g->position[2];
     const CraftRecord *c = o->mobileObject ? o->mobileObject->craft : nullptr;
-    // The second row of per-mesh bytes holds the rotation angles.
-    const uint8_t k = c && mesh >= 0 && mesh < MESH_BYTES ? c->componentState[MESH_BYTES + mesh] : 0;
+    const uint8_t k = c && mesh >= 0 && mesh < CRAFT_COMPONENT_STATES ? c->meshRotation[mesh] : 0;
     if (k) {
         ModelMesh_ApplyAnimatedMeshRotationToPoint((uint16_t)(-256 * k), o->objectType, mesh, x, y, z);
         x = g_rotatedX, y = g_rotatedY, z = g_rotatedZ;

@@ -29,7 +29,7 @@
 uint8_t *FlightObject_MeshAnimationByte(CraftRecord *c, int32_t mesh)
 {
     if (!c || mesh < 0 || mesh >= MODEL_MESH_MAX) return nullptr;
-    return &c->componentState[CRAFT_MESH_ANIM_OFFSET + mesh];
+    return &c->meshRotation[mesh];
 }
 
 static CraftRecord *craft_of(int32_t slot)

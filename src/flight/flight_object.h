@@ -7,9 +7,8 @@
 struct CraftRecord;
 
 enum {
-    WING_MOVING = 0x1,            // a movement runs
-    WING_OPEN = 0x2,              // towards (or at) the open position
-    CRAFT_MESH_ANIM_OFFSET = 50,  // the animation bytes are the second row of per-mesh bytes
+    WING_MOVING = 0x1,  // a movement runs
+    WING_OPEN = 0x2,    // towards (or at) the open position
 };
 
 // The animation byte of a mesh (its turn in 1/256), or null past the record's 50 meshes.

@@ -162,7 +162,7 @@ int32_t Hangar_SpawnObjectRelativeToLaunchRef(int32_t object_type, int32_t x, in
         if (model->mobileObject) {
             m->iff = model->mobileObject->iff;
             m->team = model->mobileObject->team;
-            m->markings = model->mobileObject->markings;
+            m->nodeSwitchIndex = model->mobileObject->nodeSwitchIndex;
         }
         m->orientDirty = 1;
         if (m->craft) make_inert(m->craft, object_type);
@@ -344,7 +344,7 @@ void Hangar_SetupReadyScene(void)
         MobileObject *m = o->mobileObject;
         m->team = craft->mobileObject ? craft->mobileObject->team : 0;
         m->iff = craft->mobileObject ? craft->mobileObject->iff : 0;
-        m->markings = type == 179 ? 5 : 0;
+        m->nodeSwitchIndex = type == 179 ? 5 : 0;
         if (m->craft) {
             make_inert(m->craft, type);
             m->craft->shieldBank[0] = 0x7FFF;

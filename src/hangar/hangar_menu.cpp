@@ -566,6 +566,7 @@ int32_t Hangar_SwitchPlayerCraft(int32_t object_type)
     CraftRecord *c = o->mobileObject->craft;
     const int32_t old_type = o->objectType;
     memset(c->componentState, 0, sizeof c->componentState);
+    memset(c->meshRotation, 0, sizeof c->meshRotation);
     const FlightGroup *g = Hangar_PlayerFlightGroup();
     const int32_t loop = engine_loop_sound(old_type);
     if (loop) Sound_StopOldestInstance(g_sfxIds[loop]);

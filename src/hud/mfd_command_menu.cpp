@@ -75,7 +75,7 @@ int32_t Mfd_InitCommandMenuRuntimeState(void)
             snprintf(g_mfdCommandPrimaryTargetLabels[k], MFD_LABEL_BYTES, "%s", g_strFlightCmdMainMenu[k]);
     const PlayerRecord *lp = Player_Local();
     const ObjectSlot *own = lp ? Object_LiveSlot(lp->craftSlot & 0xFFFF) : nullptr;
-    const int32_t variant = own && own->mobileObject ? own->mobileObject->markings : 0;
+    const int32_t variant = own && own->mobileObject ? own->mobileObject->nodeSwitchIndex : 0;
     g_mfdCommandNodeSwitchColorChar = variant == 1 ? 'M' : variant == 2 ? 'F' : variant == 3 ? 'R' : 'J';
     for (int32_t p = 0; p < g_activeFlightPlayerCount && p < MISSION_MAX_PLAYERS; ++p) {
         PlayerCommandMenu *m = Mfd_CommandMenu(p);

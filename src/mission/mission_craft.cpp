@@ -261,6 +261,7 @@ static void load_countermeasures(CraftRecord *c, const FlightGroup *g, const Mod
 void Craft_InitComponentHitPoints(CraftRecord *c, uint16_t type, int32_t (*damageable)(int32_t, int32_t))
 {
     memset(c->componentState, 0, sizeof c->componentState);
+    memset(c->meshRotation, 0, sizeof c->meshRotation);
     memset(c->componentHp, 0xFF, sizeof c->componentHp);
     memset(c->engineHealth, 0xFF, sizeof c->engineHealth);
     int32_t meshes = ModelMesh_GetObjectTypeMeshCount(type);
@@ -677,7 +678,7 @@ uint16_t Mission_InitFlightGroupObjectSlot(uint16_t object_type, uint16_t slot_a
     const uint8_t genus = o->genus;
     m->flightClass = genus == 0 ? ((GameRand() & 7) == 0 ? 1 : 0) : genus == 1 || genus == 5 ? 1 : genus == 4 ? 2 : 0;
     if (status_is(22)) m->flightClass = 0;
-    m->markings = g->craftVariant;
+    m->nodeSwitchIndex = g->craftVariant;
     m->ownerSlot = (uint16_t)slot;
     m->originType = type;
     o->flightGroup = (uint8_t)fgi;

@@ -97,7 +97,7 @@ struct CraftWeapon {
 enum {
     CRAFT_TEAMS = 10,
     CRAFT_DAMAGE_SYSTEMS = 10,
-    CRAFT_COMPONENT_STATES = 100,
+    CRAFT_COMPONENT_STATES = 50,
     CRAFT_COMPONENT_HP = 48,
     CRAFT_WEAPONS = 16,
     CRAFT_GUNNER_SLOTS = 16,
@@ -234,7 +234,8 @@ struct CraftRecord {
     uint8_t bytes554[2];
     // A burning craft: mode 1 with a non-zero counter gives off smoke from its underside.
     uint8_t emissionMode, emissionCounter;
-    uint8_t componentState[CRAFT_COMPONENT_STATES];  // per component mesh; 4 = knocked out
+    uint8_t componentState[CRAFT_COMPONENT_STATES];  // per mesh; non-zero hidden, 4 = knocked out
+    uint8_t meshRotation[CRAFT_COMPONENT_STATES];    // per mesh; the turn of a turning mesh in 1/256, 0 still
     uint8_t componentHp[CRAFT_COMPONENT_HP];         // per component mesh; 255 = not damageable
     uint8_t engineHealth[2];                         // the first two engines' strength; 0 destroyed
     int16_t ignoredTarget;
@@ -315,9 +316,9 @@ static_assert(offsetof(CraftRecord, warheadTypes) == 466 && offsetof(CraftRecord
                   offsetof(CraftRecord, beamCharge) == 483 && offsetof(CraftRecord, countermeasureType) == 487 &&
                   offsetof(CraftRecord, systemRepairOrder) == 503 && offsetof(CraftRecord, systemHealth) == 514 &&
                   offsetof(CraftRecord, systemRepairTime) == 534 && offsetof(CraftRecord, componentState) == 558 &&
-                  offsetof(CraftRecord, componentHp) == 658 && offsetof(CraftRecord, ignoredTarget) == 708 &&
-                  offsetof(CraftRecord, gunnerSlotValue) == 719 && offsetof(CraftRecord, weapon) == 735 &&
-                  offsetof(CraftRecord, cargoText) == 985,
+                  offsetof(CraftRecord, meshRotation) == 608 && offsetof(CraftRecord, componentHp) == 658 &&
+                  offsetof(CraftRecord, ignoredTarget) == 708 && offsetof(CraftRecord, gunnerSlotValue) == 719 &&
+                  offsetof(CraftRecord, weapon) == 735 && offsetof(CraftRecord, cargoText) == 985,
               "craft record from the warheads on");
 static_assert(offsetof(CraftRecord, burstShots) == 441 && offsetof(CraftRecord, warheadShots) == 459 &&
                   offsetof(CraftRecord, warheadCooldown) == 472 && offsetof(CraftRecord, lockTimer) == 476 &&
@@ -371,7 +372,7 @@ struct MobileObject {
     uint16_t originType;
     uint8_t iff;  // 255 none
     uint8_t team;
-    uint8_t markings;
+    uint8_t nodeSwitchIndex;  // which child a switch node of the model draws
     uint16_t flightClass;
     int32_t containingObject;
     uint8_t driftActive;

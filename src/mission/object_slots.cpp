@@ -256,7 +256,7 @@ uint16_t FlightObject_SpawnEscapePodOrPilot(int32_t craft_slot)
     m->ownerSlot = OBJECT_SLOT_NONE;
     m->originType = type;
     m->flightClass = 0;
-    m->iff = cm->iff, m->team = cm->team, m->markings = cm->markings;
+    m->iff = cm->iff, m->team = cm->team, m->nodeSwitchIndex = cm->nodeSwitchIndex;
     m->moveDirDirty = m->orientDirty = 1;
     m->rollRate = (int16_t)(GameRand() & 0x1FF);
     m->spinRate = 0, m->spinRateRemainder = 0, m->spinAngle = 0;

@@ -112,13 +112,57 @@ TEST_F(RenderModelTest, DestroyedMeshesAreSkippedWithoutShiftingTheNumbering)
     EXPECT_EQ(g_curTextureId, -1);
 }
 
+TEST_F(RenderModelTest, TheObjectsSwitchByteChoosesTheSwitchChild)
+{
+    // One switch root over three triangles at x = 0, 12 and 24.
+    formats::OptWriter w;
+    int sw = OptAddGroup(w, OPT_NODE_SWITCH, "");
+    for (int i = 0; i < 3; ++i) {
+        const float x = 12.0f * (float)i;
+        int v = OptAddMeshVertices(w, {x, -10, 0, x + 5, -10, 0, x, 10, 0});
+        OptAddChild(w, v, OptAddFaceDataWithNormals(w, 3, {0, 1, 2, -1}, {0, 0, -1}));
+        OptAddChild(w, sw, v);
+    }
+    w.roots.push_back(sw);
+    std::string name = "switch.opt";
+    ASSERT_TRUE(formats::WriteFile(dir.path(), name, formats::OptWrite(w)));
+    int32_t h = OptModel_LoadHandle(name.c_str());
+    ASSERT_NE(h, 0);
+    loaded.push_back(h);
+    g_loadedModels[12] = (uint16_t)h;
+    g_modelTypeTable[12].kind_flags = MODEL_KIND_OPT;
+    ObjectSlot *o = Craft(7, 12);
+    struct Case {
+        uint8_t byte;
+        int drawn;
+    } cases[] = {{0, 0}, {1, 1}, {2, 2}, {9, 2}};
+    for (const Case &c : cases) {
+        o->mobileObject->nodeSwitchIndex = c.byte;
+        RenderScene_Initialize(1);
+        RenderScene_DrawObjectModel(o);
+        EXPECT_EQ(Drawn(), (std::set<int>{c.drawn})) << "switch byte " << +c.byte;
+        // The hardware walk takes its switch index from the same byte.
+        g_nodeSwitchIndex = -1;
+        RenderScene_DrawObjectModelHardware(o);
+        EXPECT_EQ(g_nodeSwitchIndex, c.byte);
+    }
+    // An object without mobile data draws the first child.
+    o->mobileObject->nodeSwitchIndex = 2;
+    MobileObject *mo = o->mobileObject;
+    o->mobileObject = nullptr;
+    RenderScene_Initialize(1);
+    RenderScene_DrawObjectModel(o);
+    EXPECT_EQ(Drawn(), (std::set<int>{0}));
+    o->mobileObject = mo;
+}
+
 TEST_F(RenderModelTest, MeshesFromFiftyOnCountAsIntact)
 {
     std::vector<int32_t> roots(52, 3);
     Load(11, roots);
     ObjectSlot *o = Craft(6, 11);
-    o->mobileObject->craft->componentState[50] = 4;
-    o->mobileObject->craft->componentState[51] = 4;
+    o->mobileObject->craft->meshRotation[0] = 4;  // the bytes after the hidden row turn, never hide
+    o->mobileObject->craft->meshRotation[1] = 4;
     RenderScene_DrawObjectModel(o);
     EXPECT_EQ(g_d3dIndexCount, 52);
 }

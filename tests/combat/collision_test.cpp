@@ -360,6 +360,57 @@ TEST_F(Combat, BadFacesAndShortVertexListsAreSkipped)
     }
 }
 
+TEST_F(Combat, TurningMeshesAreWalkedTurnedAndSkippedForPlayers)
+{
+    // A slab long along x, turning about the model's z axis. The path runs along x at 500
+    // beside it: the still slab is missed, turned a quarter it lies across the path.
+    formats::OptWriter w;
+    const int root = BoxMesh(w, 1000, 50, 50, 0);
+    OptRotationScale r = {};
+    r.rotation_axis[2] = 32767;
+    OptAddChild(w, root, OptAddRotationScale(w, r));
+    Place(202, w);
+    struct Case {
+        uint8_t turn;
+        int32_t owner;  // of the mover
+        int course;
+        int32_t hit;
+        const char *what;
+    } cases[] = {
+        {0, -1, 0, 0, "still: the path passes beside the slab"},
+        {64, -1, 0, 1, "a quarter turn lays the slab across the path"},
+        {192, -1, 0, 1, "three quarters: across the other way"},
+        {128, -1, 0, 0, "half a turn: beside it again"},
+        {64, 0, 0, 0, "a player's shot ignores turning parts"},
+        {64, 0, 1, 1, "except in the obstacle course"},
+    };
+    for (const Case &k : cases) {
+        place(5, 202, 3, 0, 0, 0);
+        MobileObject *t = give_mobile(5);
+        memset(t->axes, 0, sizeof t->axes);
+        t->axes[OBJECT_AXIS_SIDE][0] = t->axes[OBJECT_AXIS_FORWARD][1] = t->axes[OBJECT_AXIS_UP][2] = 32767;
+        CraftRecord *c = give_craft(5);
+        c->componentHp[0] = 255;
+        c->meshRotation[0] = k.turn;
+        mover(1, 280, 6, 2000, 500, 0, 1);
+        table[1].ownerPlayer = k.owner;
+        g_obstacleCourseModeActive = k.course;
+        const int32_t from[3] = {-2000, 500, 0};
+        stage(1, from);
+        EXPECT_EQ(collide_CheckSweptModelCollision(1, 5), k.hit) << k.what;
+        // The local sweep skips the same turning parts for a player's viewer.
+        if (k.turn && k.owner == 0 && !k.course) {
+            const float across[3] = {0, -2000, 0}, along[3] = {0, 2000, 0};
+            EXPECT_EQ(collide_CheckLocalSweepAgainstObjectModel(1, 5, along, across, -1, 1), 0) << k.what;
+            table[1].ownerPlayer = -1;
+            EXPECT_EQ(collide_CheckLocalSweepAgainstObjectModel(1, 5, along, across, -1, 1), 1)
+                << "an AI viewer sees the turning slab";
+        }
+        g_obstacleCourseModeActive = 0;
+        table[5].mobileObject->craft = nullptr;
+    }
+}
+
 TEST_F(Combat, ShotPredictionLeavesTheStagingAsItWas)
 {
     mover(1, 20, 0, 0, 0, 0, 10);
@@ -377,6 +428,60 @@ TEST_F(Combat, ShotPredictionLeavesTheStagingAsItWas)
     EXPECT_EQ(g_collisionSweepEndZ, 33);
     EXPECT_EQ(g_collisionHitOffsetX, 44);
     EXPECT_EQ(g_collisionStagedModelProbe, 0);
+}
+
+TEST_F(Combat, ShotPredictionAimsByConvergenceTurretSeatAndSubTarget)
+{
+    // The shooter's forward row is +z (the test world's frame) and it moves along +y; a
+    // sub-target mesh of the target's model lies 2,000 along the target's side.
+    formats::OptWriter w;
+    OptMeshDescriptor d = {};
+    d.mesh_type = 1;
+    d.centre[0] = 2000;
+    const int root = OptAddGroup(w, OPT_NODE_GROUP, "");
+    OptAddChild(w, root, OptAddMeshDescriptor(w, d));
+    w.roots.push_back(root);
+    Place(10, w);
+    struct Case {
+        const char *what;
+        uint8_t convergence, weapon_select;
+        int16_t seat, sub_target;
+        int32_t tx, ty, tz;
+        int hit;
+    } cases[] = {
+        {"parallel: along the move direction", 0, 0, 0, -1, 0, 3000, 0, 1},
+        {"the selected system's slot holds no bolt", 0, 1, 0, -1, 0, 3000, 0, 0},
+        {"parallel misses what lies ahead of the nose", 0, 0, 0, -1, 0, 0, 3000, 0},
+        {"level 1 converges ahead of the nose", 1, 0, 0, -1, 0, 0, 3000, 1},
+        {"level 1 no longer follows the move direction", 1, 0, 0, -1, 0, 3000, 0, 0},
+        {"automatic converges at the target's distance", 4, 0, 0, -1, 0, 0, 3000, 1},
+        {"a turret seat aims along its view from the turret's hardpoint", 0, 0, 1, -1, 3000, 500, 0, 1},
+        {"the pilot seat does not", 0, 0, 0, -1, 3000, 500, 0, 0},
+        {"the sweep starts at the selected sub-target", 0, 0, 0, 0, 0, 3000, 0, 0},
+    };
+    for (const Case &k : cases) {
+        mover(1, 20, 0, 0, 0, 0, 10);
+        mover(2, 10, 0, k.tx, k.ty, k.tz, 50);
+        g_modelTypeTable[20].model_def = 7;
+        g_modelDefs[7].laserSlotType[0] = 280;
+        g_modelDefs[7].turretModelType[1] = 21;
+        g_modelTypeTable[21].model_def = 8;
+        g_modelDefs[8].rackHardpoints[0] = {0, 500, 0, 255, 0};  // 500 up
+        CraftRecord *c = give_craft(1);
+        c->laserLink = k.convergence;
+        PlayerRecord *p = fly(1);
+        p->seat = k.seat;
+        p->weaponSelect = k.weapon_select;
+        p->subTarget = k.sub_target;
+        p->target = 2;
+        memset(p->viewAxes, 0, sizeof p->viewAxes);
+        p->viewAxes[0] = 32767;
+        mobiles[1].moveDir[0] = mobiles[1].moveDir[2] = 0;
+        mobiles[1].moveDir[1] = 32767;
+        EXPECT_EQ((collide_targetinrange(1, 2, 0) & 0xFFFF) != 0, k.hit) << k.what;
+        p->seat = 0, p->weaponSelect = 0;
+        table[1].mobileObject->craft = nullptr;
+    }
 }
 
 TEST_F(Combat, AnExtraSweepPointReportsTheUnshiftedOffset)

@@ -19,6 +19,7 @@
 #include "flight/flight_view.h"
 #include "gamedata/model/model_mesh.h"
 #include "host/modern_flight_timing.h"
+#include "host/runtime/memory.h"
 #include "host/runtime/trig2.h"
 #include "hud/hud.h"
 #include "hud/hud_message.h"
@@ -862,6 +863,118 @@ TEST_F(Radio, LockingOnALargeTargetWarnsOnceOfAttackingFighters)
     EXPECT_EQ(+g_fsfxEnemyFighterAttackCalloutPlayed, 1);
     for (int i = 0; i < 10; ++i) laser_weaponsfire();
     EXPECT_EQ(spoken(34), 1) << "spoken once a flight";
+}
+
+TEST_F(Fire, BatteryLaunchPointsAlternateOnOddTicksAndTurnWithTheirTurret)
+{
+    // Mesh 0 a gun turret turning about the model's up axis, mesh 1 a plain mesh with the same
+    // turn; each carries its hardpoint 0 a hundred units along the side.
+    formats::OptWriter w;
+    for (int32_t type : {21, 1}) {
+        const int root = CubeMesh(w, 10.0f, 0, type);
+        OptAddChild(w, root, OptAddRotationScale(w, {{0, 0, 0}, {0, 0, 32767}, {}, {}}));
+        OptAddChild(w, root, OptAddHardpoint(w, {1, 100, 0, 0}));
+    }
+    struct Case {
+        const char *what;
+        uint16_t type;
+        uint8_t mesh, alternate, turn;
+        uint16_t tick;
+        int32_t side, forward;  // of the shot's origin, along the craft's side and forward rows
+    } cases[] = {
+        {"the rack's own hardpoint", 13, 0, 255, 0, 3, 0, 50},
+        {"an odd tick takes the mesh's alternate hardpoint", 13, 0, 0, 0, 3, 100, 0},
+        {"an even tick keeps the rack's hardpoint", 13, 0, 0, 0, 4, 0, 50},
+        {"a quarter-turned gun turret turns the point", 13, 0, 255, 64, 4, -50, 0},
+        {"other meshes do not turn it", 13, 1, 255, 64, 4, 0, 50},
+        {"type 139 halves the model's hardpoint and doubles into the world", 139, 0, 0, 0, 3, 100, 0},
+        {"type 139 doubles the rack's hardpoint into the world", 139, 0, 255, 64, 4, -100, 0},
+    };
+    for (const Case &k : cases) {
+        reset();
+        Place(k.type, w);
+        ModelMesh_FillObjectTypeMeshCacheRow(k.type);
+        CraftRecord *b = shooter(3, k.type, 0, 4);
+        b->weaponCount = 1;
+        b->weaponTypes[0] = 280;
+        b->weapon[0] = {280, 4, 0, 0, 0, 0, 0, 0, 2, 0};
+        b->componentHp[0] = b->componentHp[1] = 1;
+        b->meshRotation[k.mesh] = k.turn;
+        def(3)->rackHardpoints[0] = {0, 0, 50, k.alternate, k.mesh};
+        g_missionElapsedClock.subSecond = k.tick;
+        shooter(2, 11);
+        table[2].worldY = 3000;
+        laser_firewarheadlauncher(3, 0, 2);
+        ASSERT_EQ(live_shots(48, 64), 1) << k.what;
+        // Within the rounding of the Q15 rows (doubled for type 139).
+        EXPECT_NEAR(table[48].mobileObject->prevWorldPos[0], k.side, 2) << k.what;
+        EXPECT_NEAR(table[48].mobileObject->prevWorldPos[2], k.forward, 2) << k.what;
+        EXPECT_EQ(+b->weapon[0].lastMesh, k.mesh) << k.what;
+    }
+    g_missionElapsedClock.subSecond = 0;
+}
+
+TEST_F(Fire, LargeObjectsLaunchFromTheFreeLivePointNearestTheTarget)
+{
+    // A large object with three float hardpoints: two on the target's side (+x), one behind.
+    formats::OptWriter w;
+    CubeMesh(w, 100.0f, 0, 1);
+    CubeMesh(w, 20.0f, 0, 12);
+    struct Case {
+        const char *what;
+        uint8_t other_last;   // the other rack's last hardpoint
+        uint8_t knocked_out;  // a mesh whose component is gone, 255 none
+        int32_t point;        // chosen hardpoint, -1 no shot
+        int32_t side;
+    } cases[] = {
+        {"the nearest hardpoint", 255, 255, 0, 90},
+        {"another rack's last point is left to it", 0, 255, 1, 80},
+        {"points on a destroyed component are not used", 255, 1, 2, -90},
+        {"none left: no shot", 2, 1, -1, 0},
+    };
+    for (const Case &k : cases) {
+        reset();
+        Place(15, w);
+        ModelMesh_FillObjectTypeMeshCacheRow(15);
+        g_modelTypeTable[15].type_flags = 0x08;
+        CraftRecord *b = shooter(3, 15, 0, 4);
+        ModelDef *d = def(3);
+        d->floatHardpointCount = 3;
+        const FloatHardpoint points[3] = {{90, 0, 0, 1}, {80, 0, 0, 1}, {-90, 0, 0, 0}};
+        const MemHandle h = Memory_AllocHandleZeroed("FLOATHARDPTS", (int32_t)sizeof points);
+        ASSERT_NE(h, 0);
+        memcpy(Memory_LockHandle(h), points, sizeof points);
+        Memory_UnlockHandle(h);
+        g_modelFloatHardpointDataHandles[15] = h;
+        b->weaponCount = 2;
+        b->weaponTypes[0] = 280;
+        b->weapon[0] = {280, 4, 0, 0, 0, 0, 255, 255, 2, 0};
+        b->weapon[1] = {280, 4, 0, 0, 0, 1, 0, k.other_last, -1, 0};
+        if (k.knocked_out != 255) b->componentState[k.knocked_out] = CRAFT_COMPONENT_KNOCKED_OUT;
+        // The hull is solid: a shot leaving from inside it ignores the hits near its start.
+        b->componentHp[0] = b->componentHp[1] = 255;
+        shooter(2, 11);
+        table[2].worldX = 5000;
+        uint8_t mesh = 0, vertex = 0;
+        EXPECT_EQ(laser_GetLargeObjectLauncherPoint(3, b->modelDefIndex, 0, &mesh, &vertex), k.point >= 0) << k.what;
+        if (k.point >= 0) {
+            EXPECT_EQ(+vertex, k.point) << k.what;
+            EXPECT_EQ(+mesh, points[k.point].component) << k.what;
+            EXPECT_NEAR(g_rotatedX, k.side, 1) << k.what << ": the point turned into the world";
+        } else {
+            EXPECT_EQ(+mesh, 255);
+            EXPECT_EQ(+vertex, 255);
+        }
+        laser_firewarheadlauncher(3, 0, 2);
+        EXPECT_EQ(live_shots(48, 64), k.point >= 0 ? 1 : 0) << k.what;
+        if (k.point >= 0) {
+            EXPECT_NEAR(table[48].mobileObject->prevWorldPos[0], k.side, 1) << k.what;
+            EXPECT_EQ(+b->weapon[0].lastVertex, k.point) << k.what << ": the rack remembers its point";
+        }
+        g_modelFloatHardpointDataHandles[15] = 0;
+        Memory_FreeHandle("FLOATHARDPTS", h);
+    }
+    g_modelTypeTable[15].type_flags = 0;
 }
 
 // ---- impact response ----

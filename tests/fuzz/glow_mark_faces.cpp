@@ -71,7 +71,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     CraftRecord *c = flight_world::craft_with_def(SLOT, TYPE);
     c->throttle = 0xFFFF;
     c->systemFlagsWorking = 0xFFFF;
-    memset(c->componentState, data[1], sizeof c->componentState);  // every mesh turned
+    memset(c->componentState, data[1], sizeof c->componentState);  // every mesh hidden
+    memset(c->meshRotation, data[1], sizeof c->meshRotation);      // and turned
     g_objectTable[SLOT].worldZ = 100;
     g_objectTable[SLOT].mobileObject->orientDirty = 0;
     g_modelTypeTable[TYPE].value = 100;

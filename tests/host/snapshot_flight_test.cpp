@@ -42,7 +42,7 @@ TEST_F(World, ObjectRecordsCarryTheSlotMobileAndCraftFields)
     m->team = 2;
     m->motionClass = 3;
     m->moveDirDirty = 4;
-    m->markings = 9;
+    m->nodeSwitchIndex = 9;
     m->orientDirty = 1;
     m->ownerSlot = 7;
     m->originType = 8;

@@ -125,8 +125,9 @@ void QorSnapshotFlight_CraftMeshStates(const CraftRecord *craft, uint8_t out[3][
 {
     uint8_t *bytes = &out[0][0];
     memset(bytes, 0, 3 * 50);
-    memcpy(bytes, craft->componentState, sizeof craft->componentState);
-    memcpy(bytes + sizeof craft->componentState, craft->componentHp, sizeof craft->componentHp);
+    memcpy(out[0], craft->componentState, sizeof craft->componentState);
+    memcpy(out[1], craft->meshRotation, sizeof craft->meshRotation);
+    memcpy(out[2], craft->componentHp, sizeof craft->componentHp);
 }
 
 void QorSnapshotFlight_CraftRates(const CraftRecord *craft, uint8_t out[4])
@@ -185,7 +186,7 @@ static void capture_object(QorSnapshot *s, int32_t slot, const ObjectSlot *o)
     r->team = m->team;
     r->motion_state_a = m->motionClass;
     r->motion_state_b = m->moveDirDirty;
-    r->mobile_flag = m->markings;
+    r->mobile_flag = m->nodeSwitchIndex;
     r->orientation_stale = m->orientDirty;
     r->parent_slot = m->ownerSlot;
     r->speed = m->speed;
