@@ -2,6 +2,7 @@
 
 #include <math.h>
 #include <stdlib.h>
+#include <string.h>
 
 #include "ai/pai.h"
 #include "classic_render/render_scene_core.h"
@@ -325,8 +326,12 @@ void FlightObject_TrackTurrets(int32_t slot)
             sway_byte(b, 1535);
             continue;
         }
-        const OptRotationScale *rot = ModelMesh_GetRotScaleData(type, mesh);
-        if (!rot) continue;
+        const OptRotationScale *found = ModelMesh_GetRotScaleData(type, mesh);
+        if (!found) continue;
+        // The record sits unaligned in the model's buffer: read a copy.
+        OptRotationScale r;
+        memcpy(&r, found, sizeof r);
+        const OptRotationScale *rot = &r;
         Mission_ResolveObjectOrMissionPointWorldLoc((uint16_t)target, o->flightGroup, regionIdx, 0);
         if (m->orientDirty) FVIEW_RefreshObjectFrame(slot);
         const int32_t d[3] = {worldlocx - o->worldX, worldlocy - o->worldY, worldlocz - o->worldZ};
