@@ -2,6 +2,7 @@
 
 #include <math.h>
 #include <stdlib.h>
+#include <string.h>
 
 #include "ai/pai.h"
 #include "classic_render/render_scene_core.h"
@@ -325,16 +326,23 @@ void FlightObject_TrackTurrets(int32_t slot)
             sway_byte(b, 1535);
             continue;
         }
-        const OptRotationScale *rot = ModelMesh_GetRotScaleData(type, mesh);
-        if (!rot) continue;
+        const OptRotationScale *found = ModelMesh_GetRotScaleData(type, mesh);
+        if (!found) continue;
+        // The record sits unaligned in the model's buffer: read a copy.
+        OptRotationScale r;
+        memcpy(&r, found, sizeof r);
+        const OptRotationScale *rot = &r;
         Mission_ResolveObjectOrMissionPointWorldLoc((uint16_t)target, o->flightGroup, regionIdx, 0);
         if (m->orientDirty) FVIEW_RefreshObjectFrame(slot);
         const int32_t d[3] = {worldlocx - o->worldX, worldlocy - o->worldY, worldlocz - o->worldZ};
         int32_t local[3];
+        // Into model axes, where the rotation data lives: x the side, y the back, z up.
         const int axis_of[3] = {OBJECT_AXIS_SIDE, OBJECT_AXIS_FORWARD, OBJECT_AXIS_UP};
+        const int64_t sign[3] = {1, -1, 1};
         for (int a = 0; a < 3; ++a) {
             const int16_t *row = m->axes[axis_of[a]];
-            local[a] = (int32_t)(((int64_t)row[0] * d[0] + (int64_t)row[1] * d[1] + (int64_t)row[2] * d[2]) >> 15);
+            local[a] =
+                (int32_t)(sign[a] * (((int64_t)row[0] * d[0] + (int64_t)row[1] * d[1] + (int64_t)row[2] * d[2]) >> 15));
             local[a] -= (int32_t)rot->pivot[a];
         }
         int32_t proj[2];
@@ -343,7 +351,9 @@ void FlightObject_TrackTurrets(int32_t slot)
             proj[a] = (int32_t)(((int64_t)local[0] * q15(axes[a][0]) + (int64_t)local[1] * q15(axes[a][1]) +
                                  (int64_t)local[2] * q15(axes[a][2])) >>
                                 15);
-        *b = (uint8_t)(trig2_arctan(proj[0], proj[1]) >> 8);
+        // The angle is measured from the second argument's axis: a target along the direction
+        // axis, where the mesh aims at rest, gives 0.
+        *b = (uint8_t)(trig2_arctan(proj[1], proj[0]) >> 8);
     }
 }
 

@@ -125,6 +125,9 @@ int32_t Hangar_BeginEnterCraft(int32_t craft);
 // still in the hangar when the mission region has no free slot (the frame tries again).
 int32_t Hangar_LaunchPlayerCraft(void);
 void Hangar_RenderReadyScreen(void);
+// The hangar view of one frame: the scene lights rebuilt, the star field drawn into the flight
+// surface, then the 3D scene begun with the backdrops of the mission region left outside.
+void Hangar_RenderScene(void);
 
 // Menus and input.
 void Hangar_BuildChoiceLists(void);

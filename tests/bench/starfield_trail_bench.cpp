@@ -30,16 +30,7 @@ void BM_StarPass1600x1200(benchmark::State &state)
     flight_world::open_world();
     std::vector<uint16_t> frame((size_t)FRAME_W * FRAME_H, 0);
     int32_t pitch = 2 * FRAME_W;
-    g_useHardware3D = 0;
-    g_flightSwFramebufferBase = (uint8_t *)frame.data();
-    g_flightLinePitchPtr = &pitch;
-    g_screenWidth = FRAME_W, g_screenHeight = FRAME_H;
-    g_flightVpWidth = FRAME_W, g_flightVpHeight = FRAME_H;
-    g_flightVpCenterX = FRAME_W / 2, g_flightVpCenterY = FRAME_H / 2;
-    g_projScaleInt = 800;
-    g_projOffsetY = 0;
-    g_flightColorEscapeBypassChar = 251;
-    g_flightTextPalette[251] = 0;
+    flight_world::software_star_frame(frame.data(), &pitch, FRAME_W, FRAME_H, 800);
     // Level, looking along +y.
     memset(g_camMat, 0, sizeof g_camMat);
     g_camMat[0][0] = 32767, g_camMat[1][2] = -32767, g_camMat[2][1] = 32767;

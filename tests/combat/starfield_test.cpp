@@ -32,17 +32,8 @@ class Starfield : public World {
     {
         World::SetUp();
         g_missionHeader.missionKind = 0;
-        g_useHardware3D = 0;
-        g_flightSwFramebufferBase = (uint8_t *)&memory[(size_t)MARGIN * (W + 2 * MARGIN) + MARGIN];
-        g_flightLinePitchPtr = &pitch;
-        g_screenWidth = W, g_screenHeight = H;
-        g_flightVpWidth = W, g_flightVpHeight = H;
-        g_flightVpCenterX = W / 2, g_flightVpCenterY = H / 2;
-        g_projScaleInt = 320;
-        g_projOffsetY = 0;
+        software_star_frame(&memory[(size_t)MARGIN * (W + 2 * MARGIN) + MARGIN], &pitch, W, H, 320);
         g_projAspectY = 0;
-        g_flightColorEscapeBypassChar = 251;
-        g_flightTextPalette[251] = 0;
         clear_frame();
         look(0, 32767, 0);
         g_starDensity = 1;

@@ -4,6 +4,8 @@
 
 #include "flight/flight.h"
 
+#include "ai/pai_plan.h"
+
 #include "classic_render/render_scene_core.h"
 #include "combat/effects.h"
 #include "flight/flight_object.h"
@@ -547,8 +549,8 @@ class TurretTracking : public ModelSlotsTest {
         OptRotationScale r = {};
         for (int k = 0; k < 3; ++k) r.pivot[k] = origin[k];
         r.rotation_axis[2] = 1.0f;
-        r.direction_axis[1] = 1.0f;  // the craft's forward
-        r.up_axis[0] = 1.0f;         // the craft's side
+        r.direction_axis[1] = -1.0f;  // the craft's forward: model y runs along its back
+        r.up_axis[0] = 1.0f;          // the craft's side
         const int root = combat_world::CubeMesh(w, 10.0f, 0, 21);
         OptAddChild(w, root, OptAddRotationScale(w, r));
         Place(TYPE, w);
@@ -568,20 +570,27 @@ TEST_F(TurretTracking, ATurretTurnsTowardItsTargetInTheCraftFrame)
         int16_t forward[3], side[3];  // the craft's frame in world axes; up stays world z
         float origin[3];
         int32_t target[3];
-        int angle;  // the high byte of the arc tangent of the two projections, in their order:
-                    // 0 along the second axis, 0x40 along the first
+        int angle;  // the turn from the direction axis (where the turret aims at rest, 0)
+                    // towards the up axis (0x40); swapped arguments give 0x40 straight ahead
     } cases[] = {
-        {"straight ahead", {0, Q, 0}, {Q, 0, 0}, {0, 0, 0}, {0, 5000, 0}, 0x40},
-        {"to the side", {0, Q, 0}, {Q, 0, 0}, {0, 0, 0}, {5000, 0, 0}, 0x00},
-        {"behind", {0, Q, 0}, {Q, 0, 0}, {0, 0, 0}, {0, -5000, 0}, 0xC0},
-        {"the other side", {0, Q, 0}, {Q, 0, 0}, {0, 0, 0}, {-5000, 0, 0}, 0x80},
-        {"the craft turned: ahead is world x", {Q, 0, 0}, {0, (int16_t)-Q, 0}, {0, 0, 0}, {5000, 0, 0}, 0x40},
-        {"the origin off the centre: the target is to its side",
+        {"straight ahead", {0, Q, 0}, {Q, 0, 0}, {0, 0, 0}, {0, 5000, 0}, 0x00},
+        {"to the side", {0, Q, 0}, {Q, 0, 0}, {0, 0, 0}, {5000, 0, 0}, 0x40},
+        {"behind", {0, Q, 0}, {Q, 0, 0}, {0, 0, 0}, {0, -5000, 0}, 0x80},
+        {"the other side", {0, Q, 0}, {Q, 0, 0}, {0, 0, 0}, {-5000, 0, 0}, 0xC0},
+        {"ahead and to the side", {0, Q, 0}, {Q, 0, 0}, {0, 0, 0}, {5000, 5000, 0}, 0x20},
+        {"the craft turned: ahead is world x", {Q, 0, 0}, {0, (int16_t)-Q, 0}, {0, 0, 0}, {5000, 0, 0}, 0x00},
+        {"the origin 5000 ahead: the target is to its side",
+         {0, Q, 0},
+         {Q, 0, 0},
+         {0, -5000, 0},
+         {5000, 5000, 0},
+         0x40},
+        {"the origin 5000 behind: the target is ahead and to the side",
          {0, Q, 0},
          {Q, 0, 0},
          {0, 5000, 0},
-         {5000, 5000, 0},
-         0x00},
+         {5000, 0, 0},
+         0x20},
     };
     for (const Case &k : cases) {
         turret_model(k.origin);
@@ -602,6 +611,126 @@ TEST_F(TurretTracking, ATurretTurnsTowardItsTargetInTheCraftFrame)
         FlightObject_TrackTurrets(CRAFT);
         const int off = (*FlightObject_MeshAnimationByte(c, 0) - k.angle) & 0xFF;
         EXPECT_TRUE(off <= 1 || off == 0xFF) << k.what << ": " << +*FlightObject_MeshAnimationByte(c, 0);
+    }
+}
+
+TEST_F(TurretTracking, TheBehaviourPassAimsTurretsOfActiveComputerCraftOnly)
+{
+    // A target to the side turns the turret a quarter; an idle or player craft leaves it alone.
+    static const char *const plans[2] = {"attackpln", "nullpln"};
+    AiPlan saved[2] = {g_planTable[1], g_planTable[2]};
+    for (int i = 0; i < 2; ++i) snprintf(g_planTable[1 + i].name, sizeof g_planTable[1 + i].name, "%s", plans[i]);
+    struct Case {
+        const char *what;
+        uint8_t plan;
+        int8_t owner;
+        int turned;
+    } cases[] = {
+        {"a computer craft on an order", 1, -1, 1},
+        {"a computer craft standing idle", 2, -1, 0},
+        {"a craft flown by a player", 1, 0, 0},
+    };
+    const float origin[3] = {0, 0, 0};
+    for (const Case &k : cases) {
+        turret_model(origin);
+        crafts[CRAFT] = CraftRecord{};
+        place(CRAFT, TYPE, 4, 0, 0, 0);
+        CraftRecord *c = give_craft(CRAFT);
+        table[CRAFT].ownerPlayer = k.owner;
+        c->ai.planId = k.plan;
+        c->weaponCount = 1;
+        c->weapon[0].kind = 4;
+        c->weapon[0].turretTarget = TARGET;
+        place(TARGET, 30, 2, 0, 0, 0);
+        // The craft's frame from give_mobile: side world x, up world y, forward world z.
+        table[TARGET].worldX = 5000;
+        *FlightObject_MeshAnimationByte(c, 0) = 0x10;
+        g_flightGlobalCountdownTimers[4] = 0;
+        g_flightGlobalCountdownTimers[22] = 5;
+        FlightObject_UpdateSpecialBehavior();
+        const int b = *FlightObject_MeshAnimationByte(c, 0);
+        if (k.turned)
+            EXPECT_TRUE(b >= 0x3F && b <= 0x40) << k.what << ": " << b;
+        else
+            EXPECT_EQ(b, 0x10) << k.what;
+    }
+    g_planTable[1] = saved[0], g_planTable[2] = saved[1];
+}
+
+// A craft of seven main-hull meshes on a writer-made model, in a world whose explosion and
+// effect slots are free.
+class DyingCraft : public ModelSlotsTest {
+   protected:
+    enum { TYPE = 171, CRAFT = 1, MESHES = 7, PASSES = 2000 };
+    void SetUp() override
+    {
+        ModelSlotsTest::SetUp();
+        open_world();
+        link_free_pools(32, 48);
+        formats::OptWriter w;
+        for (int n = 0; n < MESHES; ++n) combat_world::CubeMesh(w, 10.0f, 0, 1);
+        Place(TYPE, w);
+        ModelMesh_FillObjectTypeMeshCacheRow(TYPE);
+    }
+    void TearDown() override
+    {
+        g_flightSimSideEffectsSuppressed = 0;
+        reset_globals();
+        ModelSlotsTest::TearDown();
+    }
+    // Passes over a craft; the fragments and explosions each pass made (then cleared).
+    void run(uint8_t genus, uint8_t state, int knocked_out_mesh, int *fragments, int *explosions)
+    {
+        *fragments = *explosions = 0;
+        Math_SeedRandom(99);
+        g_flightSimSideEffectsSuppressed = 1;
+        for (int pass = 0; pass < PASSES; ++pass) {
+            place(CRAFT, TYPE, genus, 0, 0, 0);
+            CraftRecord *c = craft_of_slot();
+            c->state = state;
+            memset(c->componentHp, 255, sizeof c->componentHp);
+            if (knocked_out_mesh >= 0) c->componentState[knocked_out_mesh] = 4;
+            table[CRAFT].mobileObject->flightClass = 0;
+            g_flightGlobalCountdownTimers[4] = 0;
+            g_flightGlobalCountdownTimers[22] = 5;
+            FlightObject_UpdateSpecialBehavior();
+            for (int32_t s = 2; s < g_objectTableSlotCount; ++s) {
+                ObjectSlot *o = &table[s];
+                if (o->objectType == 273 || o->objectType == 274) ++*fragments;
+                if (o->genus == 13 && o->objectType >= 264 && o->objectType <= 267) ++*explosions;
+                if (o->objectType) o->objectType = 0;
+            }
+        }
+    }
+    CraftRecord *craft_of_slot()
+    {
+        MobileObject *m = table[CRAFT].mobileObject;
+        memset(m->craft, 0, sizeof *m->craft);
+        return m->craft;
+    }
+};
+
+TEST_F(DyingCraft, WholeHullsThrowFragmentsAndHulksExplodeOnEveryThirdIntactMesh)
+{
+    // A dying genus-0 craft throws a fragment from each mesh at 6,144 in 65,536; a dying hulk of
+    // another genus (18: no blast damage) bursts from meshes 0, 3 and 6 at one in eight each.
+    struct Case {
+        const char *what;
+        uint8_t genus, state;
+        int knocked_out;
+        double fragments, explosions;  // expected per pass
+    } cases[] = {
+        {"a dying whole hull", 0, 3, -1, MESHES * 6144.0 / 65536.0, 0},
+        {"a dying hulk", 18, 3, -1, 0, 3 / 8.0},
+        {"a dying hulk with mesh 3 knocked out", 18, 3, 3, 0, 2 / 8.0},
+        {"a dying hulk with mesh 4 knocked out", 18, 3, 4, 0, 3 / 8.0},
+        {"a flying craft", 0, 0, -1, 0, 0},
+    };
+    for (const Case &k : cases) {
+        int fragments, explosions;
+        run(k.genus, k.state, k.knocked_out, &fragments, &explosions);
+        EXPECT_NEAR(fragments / (double)PASSES, k.fragments, 0.05) << k.what;
+        EXPECT_NEAR(explosions / (double)PASSES, k.explosions, 0.05) << k.what;
     }
 }
 

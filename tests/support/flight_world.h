@@ -20,6 +20,7 @@
 #include "flight/flight.h"
 #include "flight/flight_display.h"
 #include "flight/flight_input.h"
+#include "flight/flight_palette.h"
 #include "flight/flight_trace.h"
 #include "flight/flight_view.h"
 #include "frontend/frontend_display.h"
@@ -213,6 +214,22 @@ inline void open_world(int32_t slots = 64)
         p.target = -1;
         p.cameraFocus = PLAYER_NO_CRAFT;
     }
+}
+
+// A software flight frame of w x h 16-bit pixels at `pixels` (rows `*pitch` bytes apart) as the
+// whole viewport, centred, with background colour 0 under the star field.
+inline void software_star_frame(uint16_t *pixels, int32_t *pitch, int32_t w, int32_t h, int32_t proj_scale)
+{
+    g_useHardware3D = 0;
+    g_flightSwFramebufferBase = (uint8_t *)pixels;
+    g_flightLinePitchPtr = pitch;
+    g_screenWidth = w, g_screenHeight = h;
+    g_flightVpWidth = w, g_flightVpHeight = h;
+    g_flightVpCenterX = w / 2, g_flightVpCenterY = h / 2;
+    g_projScaleInt = proj_scale;
+    g_projOffsetY = 0;
+    g_flightColorEscapeBypassChar = 251;
+    g_flightTextPalette[251] = 0;
 }
 
 inline ObjectSlot *place(int32_t slot, uint16_t type, uint8_t genus, int32_t x, int32_t y, int32_t z)
