@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "classic_render/lens_flare.h"
 #include "classic_render/render_fixture.h"
 #include "classic_render/render_quad.h"
 #include "classic_render/renderer.h"
@@ -31,6 +32,7 @@
 #include "legacy_api/d3d.h"
 #include "legacy_api/ddraw.h"
 #include "mission/player.h"
+#include "options/game_config.h"
 #include "platform/events.h"
 #include "platform/render_test_util.h"
 #include "support/flight_world.h"
@@ -349,6 +351,41 @@ TEST_P(FlightViewDrawn, ModelsOfTheDrawnGeneraReachTheFrame)
     Object(c.genus, c.depth, c.slot)->visualVariant = c.slot == 51;
     Render();
     ExpectSquare(c.drawn);
+}
+
+// A sun object (types 265-270, genus 13) drawn in the frame flares in the tint of its flare
+// index when it is near enough and nothing hides it (the flare left in the queue's first place).
+TEST_F(FlightViewFrame, SunObjectsFlareInTheirTintWhenNearEnough)
+{
+    const struct {
+        const char *what;
+        uint16_t type;
+        uint8_t frame;
+        int32_t depth;
+        int32_t index;  // -1: no flare
+    } cases[] = {
+        {"index 2 in front", 267, 4, 1000, 2},
+        {"index 5", 270, 1, 1000, 5},
+        {"deeper than 16,383", 267, 4, 20000, -1},
+        {"not a sun type", 271, 4, 1000, -1},
+    };
+    const uint8_t saved_flares = g_gameConfig.lensflare[0];
+    g_gameConfig.lensflare[0] = 1;
+    for (const auto &c : cases) {
+        ModelTypeEntry *e = &g_modelTypeTable[c.type];
+        const ModelTypeEntry saved = *e;
+        e->value = 600, e->line = 10;  // ten frames: index = 10 - frame - 4
+        ObjectSlot *o = flight_world::place(SLOT, c.type, 13, 0, 0, c.depth);
+        o->visualVariant = c.frame;
+        g_lensFlareQueueCount = 0;
+        g_lensFlareQueue[0].colour = 0;  // the frame's effects pass draws and empties the queue
+        Render();
+        EXPECT_EQ(g_lensFlareQueue[0].colour, c.index < 0 ? 0u : g_flareSpriteOrColor[c.index]) << c.what;
+        *e = saved;
+        memset(o, 0, sizeof *o);
+    }
+    g_lensFlareQueueCount = 0;
+    g_gameConfig.lensflare[0] = saved_flares;
 }
 
 // From the cockpit the craft shows the cockpit model in its type's slot (here the craft has no
