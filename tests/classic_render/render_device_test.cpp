@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "classic_render/lens_flare.h"
 #include "classic_render/render_fixture.h"
 #include "classic_render/render_quad.h"
 #include "classic_render/renderer.h"
@@ -32,6 +33,8 @@
 #include "legacy_api/d3d.h"
 #include "legacy_api/ddraw.h"
 #include "mission/player.h"
+#include "options/game_config.h"
+#include "platform/events.h"
 #include "platform/render_test_util.h"
 #include "support/flight_world.h"
 #include "support/test_support.h"
@@ -351,6 +354,41 @@ TEST_P(FlightViewDrawn, ModelsOfTheDrawnGeneraReachTheFrame)
     ExpectSquare(c.drawn);
 }
 
+// A sun object (types 265-270, genus 13) drawn in the frame flares in the tint of its flare
+// index when it is near enough and nothing hides it (the flare left in the queue's first place).
+TEST_F(FlightViewFrame, SunObjectsFlareInTheirTintWhenNearEnough)
+{
+    const struct {
+        const char *what;
+        uint16_t type;
+        uint8_t frame;
+        int32_t depth;
+        int32_t index;  // -1: no flare
+    } cases[] = {
+        {"index 2 in front", 267, 4, 1000, 2},
+        {"index 5", 270, 1, 1000, 5},
+        {"deeper than 16,383", 267, 4, 20000, -1},
+        {"not a sun type", 271, 4, 1000, -1},
+    };
+    const uint8_t saved_flares = g_gameConfig.lensflare[0];
+    g_gameConfig.lensflare[0] = 1;
+    for (const auto &c : cases) {
+        ModelTypeEntry *e = &g_modelTypeTable[c.type];
+        const ModelTypeEntry saved = *e;
+        e->value = 600, e->line = 10;  // ten frames: index = 10 - frame - 4
+        ObjectSlot *o = flight_world::place(SLOT, c.type, 13, 0, 0, c.depth);
+        o->visualVariant = c.frame;
+        g_lensFlareQueueCount = 0;
+        g_lensFlareQueue[0].colour = 0;  // the frame's effects pass draws and empties the queue
+        Render();
+        EXPECT_EQ(g_lensFlareQueue[0].colour, c.index < 0 ? 0u : g_flareSpriteOrColor[c.index]) << c.what;
+        *e = saved;
+        memset(o, 0, sizeof *o);
+    }
+    g_lensFlareQueueCount = 0;
+    g_gameConfig.lensflare[0] = saved_flares;
+}
+
 // From the cockpit the craft shows the cockpit model in its type's slot (here the craft has no
 // model of its own), drawn around the eye; the slot is put back after the frame.
 TEST_F(FlightViewFrame, CockpitModelStandsInForTheCraftsOwn)
@@ -424,44 +462,70 @@ static SpriteTexLevelImage GlyphSheet(int32_t cell, int32_t columns, SheetTexels
     return s;
 }
 
-// Flight text queued in the hardware path reaches the draw target through the classic batch:
-// the glyph where the cursor was, in the text colour, its triangle's spill over empty cells clear,
-// from keyed 565 sheets (the hardware font's format) and from 1555 ones.
-class FlightTextDrawn : public RenderDeviceTest, public ::testing::WithParamInterface<SheetTexels> {};
+// The three flight fonts of `t` sheets (every cell's first four columns lit) remapped and
+// uploaded, and the flight text set to draw white hardware glyphs of the 12-pixel font inside
+// (0, 0)-(w, h); Close puts the text state back and frees the fonts.
+struct HardwareGlyphText {
+    SpriteTexLevelImage *fonts = nullptr;
+    uint16_t saved_colour = 0;
+    int32_t (*saved_char)(uint8_t) = nullptr;
+    int Open(SheetTexels t, int32_t w, int32_t h)
+    {
+        SpriteTexLevelImage *frames =
+            (SpriteTexLevelImage *)Memory_CallocTagged("SPECIESTMINFO", 3, sizeof(SpriteTexLevelImage));
+        frames[0] = GlyphSheet(12, 4, t);
+        frames[1] = GlyphSheet(16, 4, t);
+        frames[2] = GlyphSheet(10, 4, t);
+        fonts = FlightText_RemapHardwareFontTextures(frames, 3, 1);
+        if (!fonts) return 0;
+        for (int i = 0; i < FLIGHT_FONT_TEXTURES; ++i) FeDiskIo_UploadTexLevelToStd3D(&fonts[i]);
+        FlightText_BuildWidthTables();
+        g_flightHudScaleFactor = 1.0f;
+        FlightText_SetFontTier(1);  // the 12-pixel font
+        saved_colour = g_flightTextPalette[200];
+        g_flightTextPalette[200] = 0xFFFF;  // white: the glyph shows its texels' colour
+        FlightText_SetColor(200);
+        FlightText_SetShadowEnabled(0);
+        FlightText_SetWordWrap(0);
+        FlightText_SetRenderOffset(0, 0);
+        FlightText_SetClipRect(0, 0, w, h);
+        saved_char = g_flightDrawCharFn;
+        g_flightDrawCharFn = FlightText_DrawHardwareGlyph;
+        return 1;
+    }
+    void Close()
+    {
+        if (!fonts) return;
+        g_flightDrawCharFn = saved_char;
+        g_flightTextPalette[200] = saved_colour;
+        for (int i = 0; i < FLIGHT_FONT_TEXTURES; ++i)
+            std3D_DeleteTextureSurface((Std3DTextureSurface *)fonts[i].image);
+        Memory_FreeTagged("SPECIESTMINFO", fonts);
+        g_flightFontTextures = nullptr;
+        fonts = nullptr;
+    }
+};
 
-TEST_P(FlightTextDrawn, ReachesTheDrawTarget)
+// Starts a classic frame on `back` cleared blue; untextured-preset bits off as the flight sets them.
+static uint32_t BeginBlueFrame(DDSurface *back)
 {
-    SpriteTexLevelImage *frames =
-        (SpriteTexLevelImage *)Memory_CallocTagged("SPECIESTMINFO", 3, sizeof(SpriteTexLevelImage));
-    frames[0] = GlyphSheet(12, 4, GetParam());
-    frames[1] = GlyphSheet(16, 4, GetParam());
-    frames[2] = GlyphSheet(10, 4, GetParam());
-    SpriteTexLevelImage *fonts = FlightText_RemapHardwareFontTextures(frames, 3, 1);
-    ASSERT_NE(fonts, nullptr);
-    for (int t = 0; t < FLIGHT_FONT_TEXTURES; ++t) FeDiskIo_UploadTexLevelToStd3D(&fonts[t]);
-    FlightText_BuildWidthTables();
-    g_flightHudScaleFactor = 1.0f;
-    FlightText_SetFontTier(1);  // the 12-pixel font
-    const uint16_t saved_colour = g_flightTextPalette[200];
-    g_flightTextPalette[200] = 0xFFFF;  // white: the glyph shows its texels' colour
-    FlightText_SetColor(200);
-    FlightText_SetShadowEnabled(0);
-    FlightText_SetWordWrap(0);
-    FlightText_SetRenderOffset(0, 0);
-    FlightText_SetClipRect(0, 0, 64, 64);
-    int32_t (*saved_char)(uint8_t) = g_flightDrawCharFn;
-    g_flightDrawCharFn = FlightText_DrawHardwareGlyph;
-
-    uint32_t saved_preset = g_d3dRenderStateTexturedMesh;
+    const uint32_t saved_preset = g_d3dRenderStateTexturedMesh;
     g_d3dRenderStateTexturedMesh &= ~0x1800u;
-    g_flightBackBufferSurface = target;
+    DDSurface *saved_back = g_flightBackBufferSurface;
+    g_flightBackBufferSurface = back;
     const uint16_t saved_clear = g_flightTextPalette[g_flightColorEscapeBypassChar];
     g_flightTextPalette[g_flightColorEscapeBypassChar] = 0x001F;  // a blue frame
     RenderScene_Initialize(1);
     RenderScene_ClearFrameBuffers();
-    g_flightBackBufferSurface = nullptr;
+    g_flightBackBufferSurface = saved_back;
     g_flightTextPalette[g_flightColorEscapeBypassChar] = saved_clear;
-    FlightText_SetCursor(20, 20);
+    return saved_preset;
+}
+
+// One glyph at (x, y) queued, flushed through the classic batch and the scene ended.
+static void DrawQueuedGlyph(int32_t x, int32_t y, uint32_t saved_preset)
+{
+    FlightText_SetCursor(x, y);
     FlightText_DrawString("H");
     EXPECT_EQ(FlightText_QueuedGlyphCount(), 1);
     FlightText_FlushQueue();
@@ -469,24 +533,128 @@ TEST_P(FlightTextDrawn, ReachesTheDrawTarget)
     RenderScene_EffectsPass();
     RenderScene_End3D();
     g_d3dRenderStateTexturedMesh = saved_preset;
+}
 
+// Flight text queued in the hardware path reaches the draw target through the classic batch:
+// the glyph where the cursor was, in the text colour, its triangle's spill over empty cells clear,
+// from keyed 565 sheets (the hardware font's format) and from 1555 ones.
+class FlightTextDrawn : public RenderDeviceTest, public ::testing::WithParamInterface<SheetTexels> {};
+
+TEST_P(FlightTextDrawn, ReachesTheDrawTarget)
+{
+    HardwareGlyphText text;
+    ASSERT_TRUE(text.Open(GetParam(), 64, 64));
+    DrawQueuedGlyph(20, 20, BeginBlueFrame(target));
     const Probe probes[] = {
         {"the glyph's first column", 20, 21, 0x00FF00FF}, {"the glyph's last lit column", 23, 30, 0x00FF00FF},
         {"past the lit columns", 26, 25, 0x0000FFFF},     {"left of the cursor", 16, 21, 0x0000FFFF},
         {"below the line", 21, 34, 0x0000FFFF},           {"far away", 50, 50, 0x0000FFFF},
     };
     ExpectProbes(probes);
-    g_flightDrawCharFn = saved_char;
-    g_flightTextPalette[200] = saved_colour;
-    for (int t = 0; t < FLIGHT_FONT_TEXTURES; ++t) std3D_DeleteTextureSurface((Std3DTextureSurface *)fonts[t].image);
-    Memory_FreeTagged("SPECIESTMINFO", fonts);
-    g_flightFontTextures = nullptr;
+    text.Close();
 }
 
 // Green glyphs: keyed 565 with key 0 in the header, and 1555 whose clear texels are green too but
 // without the alpha bit.
 INSTANTIATE_TEST_SUITE_P(KeyedSheets, FlightTextDrawn,
                          ::testing::Values(SheetTexels{3, 0x07E0, 0}, SheetTexels{2, 0x83E0, 0x03E0}));
+
+// The program's window on a display of its own with the flight display opened on the hardware
+// path: a 640 x 480 page-flipped back buffer with the emulated Direct3D device on it.
+class FlightTextWindow : public ::testing::Test {
+   protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(display.ok()) << display.error();
+        KelvoInitDesc desc = render_test::PlatformDesc(WINDOW_W, WINDOW_H);
+        ASSERT_EQ(Kelvo_Init(&desc), 1);
+        platform = 1;
+        opened = flight_world::open_flight_display(1);
+        ASSERT_EQ(opened, 1);
+        ASSERT_EQ(g_useHardware3D, 1) << "the display opened the emulated 3D device";
+        D3DInfo_InitPool();
+        sw3d_InitSceneBuffers();
+        g_projScale = 640.0f, g_projScaleInt = 640;
+        SetFlightViewport(640, 480, 0, 0);
+        g_screenWidth = 640, g_screenHeight = 480;
+        g_std3DStartScenePending = 1;
+        RenderBatch_AllocMeshPassBatches();
+    }
+    void TearDown() override
+    {
+        text.Close();
+        if (opened) {
+            D3DInfo_ReleaseAll();
+            std3D_Close(1);
+            std3D_Shutdown();
+        }
+        if (flight_world::g_testDisplayDevice) flight_world::close_flight_display();
+        KelvoDx5_Shutdown();
+        g_useHardware3D = 0;
+        if (platform) {
+            EXPECT_EQ(Kelvo_FatalErrorRequested(), 0);
+            Kelvo_Shutdown();
+        }
+    }
+    // One flight frame with the glyph at (x, y), flipped and shown in the window.
+    void PresentGlyphFrame(int32_t x, int32_t y)
+    {
+        Kelvo_BeginFrame();
+        DrawQueuedGlyph(x, y, BeginBlueFrame(g_flightBackBufferSurface));
+        ASSERT_EQ(FlightDisplay_Flip(), DD_OK);
+        KelvoDx5_EndFrame();
+        ASSERT_EQ(Kelvo_Present(), 1) << Kelvo_RenderLastError();
+    }
+    // The window pixel of frame pixel (x, y): the frame's place on the canvas, the canvas's in the window.
+    void FrameToWindow(int32_t x, int32_t y, int32_t *wx, int32_t *wy)
+    {
+        const KelvoRect frame = KelvoDx5_PresentationRect(640, 480);
+        KelvoRect content = {};
+        Kelvo_GetContentPixelRect(&content);
+        *wx = content.x + (int32_t)((int64_t)(frame.x + (int64_t)x * frame.w / 640) * content.w / 1920);
+        *wy = content.y + (int32_t)((int64_t)(frame.y + (int64_t)y * frame.h / 480) * content.h / 1080);
+    }
+    enum { WINDOW_W = 1920, WINDOW_H = 1080 };
+    velmora_test::PrivateDisplay display;
+    HardwareGlyphText text;
+    int platform = 0, opened = 0;
+};
+
+// Flight text on the hardware path shows in a screenshot of the window: the glyph queued at the
+// cursor, flushed through the classic batch and page-flipped is green where the text was placed
+// (its four lit columns, twelve rows) and nowhere else, on the blue frame.
+TEST_F(FlightTextWindow, GlyphAppearsInAWindowScreenshotWhereTheTextWasPlaced)
+{
+    ASSERT_TRUE(text.Open(SheetTexels{3, 0x07E0, 0}, 640, 480));
+    const int32_t X = 300, Y = 200;
+    int32_t left, top, right, bottom, far_x, far_y;
+    FrameToWindow(X, Y, &left, &top);
+    FrameToWindow(X + 4, Y + 13, &right, &bottom);
+    FrameToWindow(500, 400, &far_x, &far_y);
+    std::vector<uint32_t> shot;
+    int w = 0, h = 0, inside = 0, outside = 0;
+    uint32_t far_pixel = 0;
+    auto green = [](uint32_t p) { return (p >> 8 & 255) > 160 && (p >> 16 & 255) < 96 && (p & 255) < 96; };
+    // Frames until the window shows one: the X server takes the presented image on its own time.
+    EXPECT_TRUE(velmora_test::WaitUntil("the glyph in a window screenshot", 10, [&] {
+        PresentGlyphFrame(X, Y);
+        if (::testing::Test::HasFatalFailure()) return true;
+        if (!display.CaptureWindow(&shot, &w, &h) || w < right + 2 || h < bottom + 2) return false;
+        inside = outside = 0;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                if (!green(shot[(size_t)y * w + x])) continue;
+                const bool in = x >= left - 1 && x <= right + 1 && y >= top - 1 && y <= bottom + 1;
+                (in ? inside : outside)++;
+            }
+        far_pixel = shot[(size_t)far_y * w + far_x];
+        return inside > 0;
+    }));
+    EXPECT_GE(inside, 4 * 10) << "the glyph's lit columns, " << (right - left) << " x " << (bottom - top) << " pixels";
+    EXPECT_EQ(outside, 0) << "green only where the text was placed";
+    EXPECT_GT(far_pixel & 255, 160u) << "the frame's blue elsewhere: " << std::hex << far_pixel;
+    EXPECT_LT(far_pixel >> 8 & 255, 96u) << std::hex << far_pixel;
+}
 
 TEST(TextureCodes, BytesAndBackEndFormatFollowTheTransparencyClass)
 {

@@ -472,15 +472,15 @@ inline void close_hangar_world()
     g_hangarBackdropObjectType = 0;
 }
 
-// A 640x480 software-path flight display on a DirectDraw of its own, for what draws or runs
-// front-end modals over the flight; close_flight_display puts everything back.
+// A 640x480 flight display on a DirectDraw of its own (the software path unless `hardware`), for
+// what draws or runs front-end modals over the flight; close_flight_display puts everything back.
 inline DDDevice *g_testDisplayDevice, *g_testDisplaySavedDevice;
-inline int open_flight_display()
+inline int open_flight_display(int32_t hardware = 0)
 {
     if (DirectDrawCreate(nullptr, &g_testDisplayDevice, nullptr) != DD_OK) return 0;
     g_testDisplaySavedDevice = g_directDraw;
     g_directDraw = g_testDisplayDevice;
-    g_useHardware3D = 0;
+    g_useHardware3D = hardware;
     g_flightFullscreen = 1, g_flightPageFlip = 1;
     g_flightRenderToFrontend = 0;
     g_surfaceLockCount = 0;

@@ -166,6 +166,8 @@ class PrivateDisplay {
     // Gives the keyboard focus to the program's window (`program`), or takes it away to a window
     // of this display's own. Callable from a test thread; 1 when the request was sent.
     int Focus(bool program);
+    // The program window's pixels as it shows on this display, 0xRRGGBB row by row; 1 when read.
+    int CaptureWindow(std::vector<uint32_t> *pixels, int *width, int *height);
 
    private:
     int pid_ = -1;
