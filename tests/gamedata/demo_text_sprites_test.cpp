@@ -42,7 +42,12 @@ TEST(DemoData, TextsAndSpritesLoad)
     EXPECT_STREQ(FrontendString_Get(1132), "AGAIN");
     EXPECT_STREQ(FrontendString_Get(881), "Tour of duty") << "the concourse's door labels";
     EXPECT_STREQ(FrontendString_Get(1210), "Film room");
-    EXPECT_STREQ(FrontendString_Get(1211), "No text.");
+    // The film-name prompt's words over the flight.
+    EXPECT_STREQ(FrontendString_Get(20), "Cancel");
+    EXPECT_STREQ(FrontendString_Get(418), "Keep");
+    EXPECT_STREQ(FrontendString_Get(1212), "myfilm") << "the default film name";
+    EXPECT_STREQ(FrontendString_Get(1216), "or keep the old one?");
+    EXPECT_STREQ(FrontendString_Get(1217), "No text.");
 
     ASSERT_EQ(SpriteResource_LoadCatalog("Resdata.txt"), 0);
     EXPECT_EQ(g_resourceFileCount, 2);

@@ -363,7 +363,16 @@ int WriteGameTextDemo(const std::string &root)
                         {881, "Tour of duty"},
                         {882, "Family quarters"},
                         {883, "Tech library"},
-                        {1210, "Film room"}};
+                        {1210, "Film room"},
+                        // The film-name prompt over the flight.
+                        {20, "Cancel"},
+                        {417, "Replace"},
+                        {418, "Keep"},
+                        {1212, "myfilm"},
+                        {1213, "Save the film as:"},
+                        {1214, "A film of that name exists."},
+                        {1215, "Replace it with this one,"},
+                        {1216, "or keep the old one?"}};
     for (const auto &t : dialog_texts) {
         while ((int)front.size() <= t.n + 1) front.push_back("Front-end text " + std::to_string(front.size() - 1));
         front[(size_t)t.n + 1] = t.text;
