@@ -4,6 +4,7 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "classic_render/std3d.h"
@@ -20,6 +21,7 @@
 #include "host/runtime/file_io.h"
 #include "host/runtime/memory.h"
 #include "platform/kelvo.h"
+#include "support/shipped_type_data.h"
 #include "support/test_support.h"
 
 namespace {
@@ -252,6 +254,38 @@ TEST_F(TextureLoading, FontTypeRemapsIntoEightTextures)
     FeDiskIo_FreeTexturesForType(FEDISKIO_FONT_TEXTURE_TYPE);
     EXPECT_EQ(g_flightFontTextures, nullptr);
     *e = saved;
+}
+
+// The demo data's font type loads on the hardware path from the shipped type data: its three
+// sheets remap into the eight font textures, and every letter's width comes from its glyph.
+TEST_F(TextureLoading, DemoDataFlightFontsHaveGlyphWidths)
+{
+    ASSERT_EQ(velmora_test::WriteDemoData(dir_.path()), 1);
+    ASSERT_EQ(SpriteResource_LoadCatalog("Resdata.txt"), 0);
+    std::vector<ModelTypeEntry> saved(g_modelTypeTable, g_modelTypeTable + MODEL_TYPE_COUNT);
+    char error[256] = "";
+    ASSERT_TRUE(velmora_test::LoadShippedTypeData(error, sizeof error)) << error;
+    g_useHardware3D = 1;
+    ModelTypeEntry *e = &g_modelTypeTable[FEDISKIO_FONT_TEXTURE_TYPE];
+    FeDiskIo_LoadTexturesForType(FEDISKIO_FONT_TEXTURE_TYPE);
+    ASSERT_NE(g_flightFontTextures, nullptr);
+    EXPECT_EQ(e->line, 8);
+    FlightText_BuildWidthTables();
+    const struct {
+        const char *name;
+        const uint8_t *widths;
+        int empty;
+    } fonts[] = {{"12-pixel", g_font0Widths, 4}, {"16-pixel", g_font1Widths, 6}, {"10-pixel", g_font2Widths, 3}};
+    for (const auto &f : fonts) {
+        EXPECT_EQ(f.widths[' '], f.empty) << f.name << ": the space has no glyph pixels";
+        for (int c = 0; c < 26; ++c) {
+            EXPECT_GT(f.widths['A' + c], f.empty) << f.name << " " << (char)('A' + c);
+            EXPECT_GT(f.widths['a' + c], f.empty) << f.name << " " << (char)('a' + c);
+        }
+        EXPECT_GT(f.widths['M'], f.widths['i']) << f.name;
+    }
+    FeDiskIo_FreeTexturesForType(FEDISKIO_FONT_TEXTURE_TYPE);
+    std::copy(saved.begin(), saved.end(), g_modelTypeTable);
 }
 
 }  // namespace

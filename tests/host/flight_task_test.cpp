@@ -18,6 +18,7 @@
 #include "flight/flight.h"
 #include "flight/flight_display.h"
 #include "flight/flight_object.h"
+#include "flight/flight_text.h"
 #include "formats/mission_writer.h"
 #include "frontend/frontend_display.h"
 #include "frontend/pilot_session.h"
@@ -25,6 +26,7 @@
 #include "gamedata/model/model_type.h"
 #include "gamedata/pilot.h"
 #include "gamedata/sprite_resource.h"
+#include "gamedata/sprite_texture.h"
 #include "hangar/hangar.h"
 #include "hangar/yard.h"
 #include "host/flight_task.h"
@@ -571,10 +573,19 @@ TEST_F(FlightTask, DemoMissionFliesOnTheDemoData)
         sheet_frames.insert(art->frame);
         if (art->frame > g_modelTypeTable[HUD_TEXTURE_SHEET_TYPE].line) untextured++;
     };
-    static int frames;
-    frames = 0;
+    // Glyphs draw from the demo's font textures: a drawn glyph writes its colour into the colour
+    // field of the texture it reads, so a marked field that changes shows the text reached them.
+    static int frames, font_widths, glyphs_drawn;
+    frames = font_widths = glyphs_drawn = 0;
     EXPECT_EQ(Fly([](int frame) {
                   frames = frame;
+                  if (frame == 100 && g_flightFontTextures) {
+                      font_widths = g_font1Widths['M'] > g_font1Widths[' '];
+                      for (int t = 0; t < FLIGHT_FONT_TEXTURES; ++t) g_flightFontTextures[t].unused = 1;
+                  }
+                  if (frame > 100 && g_flightFontTextures)
+                      for (int t = 0; t < FLIGHT_FONT_TEXTURES; ++t)
+                          if (g_flightFontTextures[t].unused != 1) glyphs_drawn = 1;
                   if (frame == 300) {
                       g_flightReturnToFrontendRequested = 1;
                       g_flightExitRequest = 1;
@@ -588,6 +599,8 @@ TEST_F(FlightTask, DemoMissionFliesOnTheDemoData)
         EXPECT_TRUE(sheet_frames.count(27) && sheet_frames.count(28)) << "the radar frames";
         EXPECT_GT(sheet_frames.size(), 4u);
         EXPECT_EQ(untextured, 0);
+        EXPECT_TRUE(font_widths) << "the font's widths come from its glyphs";
+        EXPECT_TRUE(glyphs_drawn) << "the flight text drew from the font textures";
     } else {
         EXPECT_GT(sprites, 0);
     }

@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "flight_font_demo.h"
 #include "formats/dat_writer.h"
 #include "formats/file_tree.h"
 #include "formats/game_text_writer.h"
@@ -387,6 +388,7 @@ int WriteGameTextDemo(const std::string &root)
     for (const formats::DatGroup &group : FrontendArtDemo_SpriteGroups()) sprites.push_back(group);
     sprites.push_back(HudArtDemo_SpriteGroup());
     for (const formats::DatGroup &group : HudArtDemo_TextureGroups()) sprites.push_back(group);
+    sprites.push_back(FlightFontDemo_SpriteGroup());
     ok &= formats::WriteFile(root, "SPRITES.DAT", formats::DatFile(sprites, 1));
     ok &= formats::WriteFile(root, "FONT.DAT", formats::DatFile({{10, {demo_disc(25, 10, 65, 8)}}}, 0));
     ok &= formats::WriteText(root, "RESDATA.TXT", "SPRITES.DAT\r\nFONT.DAT\r\n");
