@@ -227,7 +227,7 @@ TEST_F(FlightInput, SettingsOutOfRangeAreHeldToTheirRanges)
         config.hud_color[0] = k.value;
         Flight_ApplyConfigToRuntime(&old_config, &config);
         EXPECT_EQ(g_musicVolume, k.music) << "music volume " << int(k.value);
-        EXPECT_EQ(g_players[0].presetThrottle[1], k.throttle) << "preset throttle " << int(k.value);
+        EXPECT_EQ(+g_players[0].presetThrottle[1], +k.throttle) << "preset throttle " << int(k.value);
         uint32_t n = k.value < 4 ? k.value : k.hud_index;
         EXPECT_EQ(g_hudColors[0], g_indexedColors[n]) << "HUD colour " << int(k.value);
         EXPECT_EQ(g_hudColors[1], g_hudCompanionColors[n]) << "HUD colour " << int(k.value);
