@@ -986,6 +986,33 @@ void collide_laserhitcraft(int32_t projectile, int32_t victim, int32_t mesh)
     }
 }
 
+// The look of a hit on a static: the projectile's own slot becomes the effect, or for a ramming
+// craft a new effect slot at the static's place. Sparks sound 34; explosions a small explosion
+// with a shake.
+static void static_hit_effect(int32_t projectile, int ram, const ObjectSlot *at, int32_t type)
+{
+    int32_t e = projectile;
+    if (ram) {
+        const uint16_t s = Object_AllocSlotForGenus(13);
+        if (s == OBJECT_SLOT_NONE) return;
+        ObjectSlot *x = &g_objectTable[s];
+        x->objectType = (uint16_t)type, x->region = (uint8_t)regionIdx, x->ownerPlayer = -1;
+        x->worldX = at->worldX, x->worldY = at->worldY, x->worldZ = at->worldZ;
+        x->pitch = 0;
+        e = s;
+    }
+    ObjectSlot *o = &g_objectTable[e];
+    o->yaw = 0;
+    if (o->mobileObject) o->mobileObject->speed = 0;
+    collide_ConvertObjectToExplosion(e, type, 0);
+    if (type == 271 || type == 272) {
+        fsfx_PlaySound(34, e, g_localPlayer);
+    } else {
+        ForceFeedback_PlayProximityEffectForObject(1, (uint16_t)e);
+        fsfx_PlaySound(fsfx_PickRandomSmallExplosionSfx(), e, g_localPlayer);
+    }
+}
+
 void static_laserhitstatic(int32_t projectile, int32_t target)
 {
     ObjectSlot *p = live(projectile), *t = live(target);
@@ -996,12 +1023,12 @@ void static_laserhitstatic(int32_t projectile, int32_t target)
     if (warhead && p->mobileObject) {
         const int32_t d = (int32_t)p->mobileObject->strength;
         collide_ApplyDefaultProximityDamage(projectile, d, 0xFFFF);
-        collide_ConvertObjectToExplosion(projectile, 266, 1);
+        static_hit_effect(projectile, 0, t, 266);
         if (t->genus != 10 && t->genus != 15) t->objectType = 0;
         return;
     }
     if (t->genus == 10 || t->genus == 15) {
-        if (!ram) collide_ConvertObjectToExplosion(projectile, type == 284 || type == 285 ? 272 : 271, 1);
+        static_hit_effect(projectile, ram, t, !ram && (type == 284 || type == 285) ? 272 : 271);
         return;
     }
     FlightGroupStats *stats = t->flightGroup < MISSION_MAX_FLIGHT_GROUPS ? &g_missionFgStats[t->flightGroup] : nullptr;
@@ -1009,28 +1036,16 @@ void static_laserhitstatic(int32_t projectile, int32_t target)
         // An ion bolt disarms the static rather than destroying it.
         t->strength = 0;
         if (stats) stats->outcomeCount[14]++;
-        collide_ConvertObjectToExplosion(projectile, 272, 1);
+        static_hit_effect(projectile, 0, t, 272);
         return;
     }
     const int32_t killer = ram ? projectile : (p->mobileObject ? p->mobileObject->ownerSlot : 0xFFFF);
     if (!ram && t->objectType == 221 && killer != 0xFFFF) laser_createprojectilefromstatic(target, killer);
     if (stats) stats->outcomeCount[2]++;
     Mission_CreditDestructionDamageContributors(killer, target);
-    const int32_t x = t->worldX, y = t->worldY, z = t->worldZ;
     t->objectType = 0;
-    if (!ram) {
-        collide_ConvertObjectToExplosion(projectile, 266, 1);
-        return;
-    }
     // A rammed static blows up in an effect slot of its own; the craft flies on.
-    const uint16_t e = Object_AllocSlotForGenus(13);
-    if (e == OBJECT_SLOT_NONE) return;
-    ObjectSlot *x_slot = &g_objectTable[e];
-    x_slot->objectType = 266, x_slot->region = (uint8_t)regionIdx, x_slot->ownerPlayer = -1;
-    x_slot->worldX = x, x_slot->worldY = y, x_slot->worldZ = z;
-    x_slot->yaw = x_slot->pitch = 0;
-    if (MobileObject *m = x_slot->mobileObject) m->speed = 0;
-    collide_ConvertObjectToExplosion(e, 266, 1);
+    static_hit_effect(projectile, ram, t, 266);
 }
 
 // ---- blasts ----
