@@ -321,9 +321,10 @@ static void death_motion(int32_t slot, ObjectSlot *o, MobileObject *m, CraftReco
         c->state = 3;
         const FlightGroup *g =
             o->flightGroup < MISSION_MAX_FLIGHT_GROUPS ? &g_missionFlightGroups[o->flightGroup] : nullptr;
-        (void)g;
         if (killer_type == 306)
             m->lifetime = 2u * g_elapsedTicks + 300;
+        else if (g && g->deathDelay)
+            m->lifetime = g->deathDelay * 1180u - 1179u;
         else if (o->ownerPlayer != -1)
             m->lifetime = 708;
         else if (o->objectType == 61)

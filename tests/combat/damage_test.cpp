@@ -594,6 +594,33 @@ TEST_F(Damage, ALostCraftLeavesNoLinksAndItsPilotKeepsHisSettings)
     g_players[0].participation = 0;
 }
 
+TEST_F(Damage, ALostCapitalShipsWreckLastsItsGroupsDeathDelay)
+{
+    struct Case {
+        const char *what;
+        uint8_t delay;
+        int32_t owner;
+        uint32_t lo, hi;  // the wreck's countdown
+    } cases[] = {
+        {"the group's delay", 2, -1, 1181, 1181},
+        {"the delay holds for a player's craft too", 1, 0, 1, 1},
+        {"no delay: a computer craft's own time", 0, -1, 1180, 1180 + 236 * 7},
+        {"no delay: a player's craft", 0, 0, 708, 708},
+    };
+    for (const Case &k : cases) {
+        CraftRecord *c = craft(1, 0, 0, 0, 1000);
+        table[1].genus = 3;
+        table[1].ownerPlayer = k.owner;
+        c->state = 0, c->hullDamage = 0, mobiles[1].lifetime = 0;
+        g_missionFlightGroups[1].deathDelay = k.delay;
+        collide_damagecraft(1, 0xFFFF, DAMAGE_SOURCE_AMOUNT, 50000, 0);
+        EXPECT_EQ(+c->state, 3) << k.what;
+        EXPECT_GE(mobiles[1].lifetime, k.lo) << k.what;
+        EXPECT_LE(mobiles[1].lifetime, k.hi) << k.what;
+    }
+    g_missionFlightGroups[1].deathDelay = 0;
+}
+
 TEST_F(Damage, TheTacticalOfficerWatchesFriendlyFireAndHullDamage)
 {
     const GameConfig saved_config = g_gameConfig;
