@@ -781,6 +781,20 @@ static void drain_laser_charge(CraftRecord *c)
 
 static void free_projectile(int32_t slot) { Object_ClearSlotState(slot); }
 
+// A hit's spark or explosion flies on with the victim, at its type's size (half while the
+// victim's shields held).
+static void follow_victim(ObjectSlot *e, const ObjectSlot *victim, int32_t shields, uint16_t roll)
+{
+    e->yaw = victim->yaw, e->pitch = victim->pitch;
+    e->roll = roll;
+    MobileObject *m = e->mobileObject;
+    if (!m) return;
+    const int32_t size = g_modelTypeTable[e->objectType].value;
+    m->modelSize = shields > 0 ? size / 2 : size;
+    m->speed = victim->mobileObject ? victim->mobileObject->speed : 0;
+    m->orientDirty = m->moveDirDirty = 1;
+}
+
 // A bolt's hit leaves a spark (type 271, the pulse warhead's 278) in a local transient slot at
 // the hit point; with the hardware hit effects only non-ion bolts on an unshielded craft show
 // one, the others leave the slot free (the particles show them). The slot, or -1 when none was
@@ -799,18 +813,13 @@ static int32_t spawn_hit_spark(int32_t x, int32_t y, int32_t z, const ObjectSlot
     s->ownerPlayer = -1;
     s->worldX = x, s->worldY = y, s->worldZ = z;
     s->visualVariant = 1;
-    s->yaw = victim->yaw, s->pitch = victim->pitch;
-    s->roll = (uint16_t)GameRand2();
     if (MobileObject *m = s->mobileObject) {
         m->motionClass = 5;
         m->link = 0;
         m->lifetime = 0;
         m->ownerSlot = OBJECT_SLOT_NONE;
-        const int32_t size = g_modelTypeTable[spark].value;
-        m->modelSize = shields > 0 ? size / 2 : size;
-        m->speed = victim->mobileObject ? victim->mobileObject->speed : 0;
-        m->orientDirty = m->moveDirDirty = 1;
     }
+    follow_victim(s, victim, shields, (uint16_t)GameRand2());
     return e;
 }
 
@@ -966,6 +975,7 @@ void collide_laserhitcraft(int32_t projectile, int32_t victim, int32_t mesh)
     int32_t effect = -1;
     if (warhead && type != 295) {
         collide_ConvertObjectToExplosion(projectile, 266 + (int32_t)(GameRand() & 3), 1);
+        follow_victim(p, v, shields, (uint16_t)GameRand());
         collide_ApplyDefaultProximityDamage(projectile, damage < 10000 ? damage : 10000, victim);
         effect = projectile;
     } else {

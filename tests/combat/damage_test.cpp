@@ -621,6 +621,30 @@ TEST_F(Damage, ALostCapitalShipsWreckLastsItsGroupsDeathDelay)
     g_missionFlightGroups[1].deathDelay = 0;
 }
 
+TEST_F(Damage, AWarheadsExplosionFliesOnWithItsVictim)
+{
+    for (int32_t t = 266; t <= 269; ++t) g_modelTypeTable[t].value = 80;
+    struct Case {
+        const char *what;
+        int32_t shields;
+        int32_t size;
+    } cases[] = {{"unshielded", 0, 80}, {"shields held", 1 << 20, 40}};
+    for (const Case &k : cases) {
+        craft(1, 0, k.shields, k.shields, 1 << 30);
+        mobiles[1].speed = 120;
+        table[1].yaw = 0x1234, table[1].pitch = 0x0567;
+        projectile(33, 287, 500, -500, 0);
+        collide_laserhitcraft(33, 1, 0xFFFF);
+        EXPECT_EQ(+table[33].genus, 13) << k.what;
+        EXPECT_GE(+table[33].objectType, 266) << k.what;
+        EXPECT_LE(+table[33].objectType, 269) << k.what;
+        EXPECT_EQ(+table[33].yaw, 0x1234) << k.what;
+        EXPECT_EQ(+table[33].pitch, 0x0567) << k.what;
+        EXPECT_EQ(+mobiles[33].speed, 120) << k.what;
+        EXPECT_EQ(+mobiles[33].modelSize, k.size) << k.what;
+    }
+}
+
 TEST_F(Damage, TheTacticalOfficerWatchesFriendlyFireAndHullDamage)
 {
     const GameConfig saved_config = g_gameConfig;
