@@ -698,7 +698,7 @@ TEST_F(Pass, ADamageableComponentAtTheHitTakesItsShareBeforeTheHull)
         c->hullDamage = 0;
         c->componentHp[0] = k.hp;
         shoot(280, 50);
-        EXPECT_EQ(c->componentHp[0], k.hp_after) << k.what;
+        EXPECT_EQ(+c->componentHp[0], k.hp_after) << k.what;
         EXPECT_EQ(+c->hullDamage, k.hull) << k.what;
     }
 }

@@ -461,14 +461,14 @@ TEST_F(Damage, APulseWarheadEmptiesAPlayersLaserCharge)
         memset(g_msgArgTable, 0, sizeof g_msgArgTable);
         projectile(33, 295, 100, -500, 0);
         collide_laserhitcraft(33, 1, 0xFFFF);
-        for (int r = 0; r < 3; ++r) EXPECT_EQ(c->weapon[r].byte4, 0) << k.what << ": laser rack " << r;
-        EXPECT_EQ(c->weapon[3].byte4, 100) << k.what << ": a battery keeps its charge";
+        for (int r = 0; r < 3; ++r) EXPECT_EQ(+c->weapon[r].byte4, 0) << k.what << ": laser rack " << r;
+        EXPECT_EQ(+c->weapon[3].byte4, 100) << k.what << ": a battery keeps its charge";
         EXPECT_EQ(c->systemFlagsWorking & 0x010, 0) << k.what;
         if (k.working & 0x010) {
-            EXPECT_EQ(c->systemHealth[2], 0) << k.what;
-            EXPECT_EQ(c->systemRepairTime[2], 20) << k.what;
+            EXPECT_EQ(+c->systemHealth[2], 0) << k.what;
+            EXPECT_EQ(+c->systemRepairTime[2], 20) << k.what;
         }
-        EXPECT_EQ(g_hudMessageEmitted.message, k.message) << k.what;
+        EXPECT_EQ(+g_hudMessageEmitted.message, k.message) << k.what;
         if (k.message == 93) EXPECT_EQ(g_msgArgTable[0], 99) << k.what;
         EXPECT_EQ(+c->hullDamage, 0) << k.what;
     }
@@ -559,7 +559,7 @@ TEST_F(Damage, APilotNowAndThenHearsHisFrontShieldGo)
                 projectile(33, 282, 300, -500, 0);
                 collide_damagecraft(1, 0xFFFF, 33, k.side, 0);
             }
-            EXPECT_EQ(c->shieldBank[k.side], 5) << k.what << ": emptied, then half the other side";
+            EXPECT_EQ(+c->shieldBank[k.side], 5) << k.what << ": emptied, then half the other side";
             for (int32_t n = 0; n < sounds_played_count; ++n) heard += sounds_played[n] == 124;
         }
         EXPECT_EQ(heard > 0, k.heard == 1) << k.what << ": " << heard;
@@ -584,12 +584,12 @@ TEST_F(Damage, ALostCraftLeavesNoLinksAndItsPilotKeepsHisSettings)
     g_flightGlobalCountdownTimers[3] = 100;
     collide_damagecraft(1, 0xFFFF, DAMAGE_SOURCE_AMOUNT, 5000, 0);
     EXPECT_EQ(+c->state, 4);
-    EXPECT_EQ(towing->pairSlot, -1);
-    EXPECT_EQ(carrying->attachedSlot, -1);
-    EXPECT_EQ(other->pairSlot, 5) << "links to others stay";
-    EXPECT_EQ(other->attachedSlot, 6);
-    EXPECT_EQ(g_players[0].savedLaserRate, 3) << "the pilot keeps his settings for the next craft";
-    EXPECT_EQ(g_flightGlobalCountdownTimers[3], 0);
+    EXPECT_EQ(+towing->pairSlot, -1);
+    EXPECT_EQ(+carrying->attachedSlot, -1);
+    EXPECT_EQ(+other->pairSlot, 5) << "links to others stay";
+    EXPECT_EQ(+other->attachedSlot, 6);
+    EXPECT_EQ(+g_players[0].savedLaserRate, 3) << "the pilot keeps his settings for the next craft";
+    EXPECT_EQ(+g_flightGlobalCountdownTimers[3], 0);
     g_players[0].craftSlot = PLAYER_NO_CRAFT;
     g_players[0].participation = 0;
 }
@@ -615,8 +615,8 @@ TEST_F(Damage, ALostCapitalShipsWreckLastsItsGroupsDeathDelay)
         g_missionFlightGroups[1].deathDelay = k.delay;
         collide_damagecraft(1, 0xFFFF, DAMAGE_SOURCE_AMOUNT, 50000, 0);
         EXPECT_EQ(+c->state, 3) << k.what;
-        EXPECT_GE(mobiles[1].lifetime, k.lo) << k.what;
-        EXPECT_LE(mobiles[1].lifetime, k.hi) << k.what;
+        EXPECT_GE(+mobiles[1].lifetime, k.lo) << k.what;
+        EXPECT_LE(+mobiles[1].lifetime, k.hi) << k.what;
     }
     g_missionFlightGroups[1].deathDelay = 0;
 }

@@ -1595,7 +1595,7 @@ TEST_F(Mines, HitsOnStaticsSparkWithSound34AndExplodeWithASmallBlast)
         EXPECT_EQ(+table[k.effect_slot].objectType, k.effect) << k.what;
         EXPECT_EQ(+table[k.effect_slot].genus, 13) << k.what;
         EXPECT_EQ(+mobiles[k.effect_slot].speed, 0) << k.what;
-        if (k.ram) EXPECT_EQ(table[64].worldX, 700) << k.what << ": at the static";
+        if (k.ram) EXPECT_EQ(+table[64].worldX, 700) << k.what << ": at the static";
         ASSERT_GE(sounds_played_count, 1) << k.what;
         const int32_t last = sounds_played[sounds_played_count - 1];
         if (k.spark_sound)
