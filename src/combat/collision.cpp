@@ -263,7 +263,7 @@ static int small_ai_pair(int32_t i, int32_t c)
     collide_StageOther(c);
     if (!(collide_lasercraftcollide(i, c) & 0xFFFF)) return PAIR_NEXT;
     collide_damagecraft(c, 0xFFFF, i, 0, 0);
-    collide_ConvertObjectToExplosion(i, 266 + (int32_t)(GameRand() & 3), 0);
+    collide_ConvertObjectToExplosion(i, 266 + (int32_t)(GameRand() & 3), 1);
     if (oi->mobileObject) oi->mobileObject->speed = 0;
     oi->strength = (uint16_t)(oi->strength * 4);
     return PAIR_NEXT;

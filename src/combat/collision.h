@@ -141,6 +141,10 @@ enum {
 // victim's own seed word for its duration, so the same hits give the same damage.
 int32_t collide_damagecraft(int32_t victim, int32_t mesh, int32_t source, int32_t amount, int32_t direction);
 void collide_laserhitcraft(int32_t projectile, int32_t victim, int32_t mesh);
+// The force-feedback direction in degrees of the staged shot (probe minus segment start) on the
+// victim: 0 from the front, 180 from behind, 60/120 from the left and 300/240 from the right
+// when the shot comes in more across the craft than along it.
+int32_t collide_ShotFeedbackDirection(int32_t victim);
 void static_laserhitstatic(int32_t projectile, int32_t target);
 void collide_ApplyProximityDamageFalloff(int32_t slot, int32_t damage, int32_t radius, int32_t skip);
 // Radius 2 x damage / 3, within 1 .. 32,768.

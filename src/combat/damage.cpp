@@ -15,6 +15,7 @@
 #include "combat/collision_internal.h"
 #include "combat/effects.h"
 #include "combat/laser.h"
+#include "flight/fe_disk_io.h"
 #include "flight/flight.h"
 #include "flight/flight_actions.h"
 #include "flight/flight_light.h"
@@ -218,7 +219,7 @@ static void knock_out(ObjectSlot *o, CraftRecord *c, int32_t system, int report)
     c->systemHealth[system] = 0;
     c->systemRepairTime[system] = g_subsystemRepairDuration[system];
     // Message 93 names the system and its state ("not working").
-    if (report && is_local_craft((int32_t)(o - g_objectTable)))
+    if (report && is_local_craft((int32_t)(o - g_objectTable)) && g_players[o->ownerPlayer & 7].participation == 1)
         FlightAction_MissingSystem(o->ownerPlayer, k_systemNameMessage[system], 94);
 }
 
@@ -320,9 +321,10 @@ static void death_motion(int32_t slot, ObjectSlot *o, MobileObject *m, CraftReco
         c->state = 3;
         const FlightGroup *g =
             o->flightGroup < MISSION_MAX_FLIGHT_GROUPS ? &g_missionFlightGroups[o->flightGroup] : nullptr;
-        (void)g;
         if (killer_type == 306)
             m->lifetime = 2u * g_elapsedTicks + 300;
+        else if (g && g->deathDelay)
+            m->lifetime = g->deathDelay * 1180u - 1179u;
         else if (o->ownerPlayer != -1)
             m->lifetime = 708;
         else if (o->objectType == 61)
@@ -397,11 +399,21 @@ static void destroy(int32_t slot, ObjectSlot *o, MobileObject *m, CraftRecord *c
     if (is_local_craft(slot)) Music_TriggerSequence(2195, o->region, 0);
     Mission_RecordPlayerCraftLoss(slot, 1);
     for (int32_t p = 0; p < MISSION_MAX_PLAYERS; ++p)
-        if (g_players[p].participation && (g_players[p].craftSlot & 0xFFFF) == slot)
+        if (g_players[p].participation && (g_players[p].craftSlot & 0xFFFF) == slot) {
+            Player_SaveCraftSettings(p);
             Player_StartPostDestructionState(p, killer,
                                              killer != 0xFFFF && live(killer) ? g_objectTable[killer].ownerPlayer : -1);
+            g_flightGlobalCountdownTimers[3] = 0;
+        }
     if (is_local_craft(slot)) ForceFeedback_StopAllEffects(), ForceFeedback_PlayCraftDestructionEffect();
     Mission_RecordCraftOutcome(slot, o->flightGroup, 2);
+    // Nothing stays linked to or attached to the lost craft.
+    for (int32_t k = g_activeRegionObjectSlotStart; k < g_activeRegionCraftObjectSlotEnd; ++k) {
+        CraftRecord *other = k != slot && live(k) ? collide_CraftOf(k) : nullptr;
+        if (!other) continue;
+        if (other->pairSlot == slot) other->pairSlot = -1;
+        if (other->attachedSlot == slot) other->attachedSlot = -1;
+    }
     if (friendly) {
         // A wingman of the player's own flight group is called by his number.
         const ObjectSlot *os = live(own);
@@ -545,11 +557,16 @@ static int shields(int32_t slot, ObjectSlot *o, CraftRecord *c, int32_t f, int32
     }
     if (local && !collision) ForceFeedback_PlayLongDirectionalDamageEffect(direction);
     if (officer_watches(o) && s != 0 && c->hullDamage == 0) officer(OFFICER_LINE, 78, slot);
+    const PlayerRecord *lp = local ? Player_Local() : nullptr;
+    if (lp && !lp->externalView && g_useHardware3D && g_cockpitSparkHardpointCount)
+        GlowMark_SpawnLocalPlayerHitEffects();
     if (blast) {
         c->shieldBank[0] = c->shieldBank[1] = 0;
     } else {
         c->shieldBank[si] = 0;
         if (o->ownerPlayer != -1) {
+            // Now and then the pilot hears the front shield go.
+            if (si == 0 && !collision && (GameRand2() & 0xFFFF) < 4096) fsfx_PlaySound(124, slot, g_localPlayer);
             const int32_t half = c->shieldBank[oi] / 2;
             c->shieldBank[si] += half, c->shieldBank[oi] -= half;
             c->shieldMode = 1;
@@ -558,8 +575,10 @@ static int shields(int32_t slot, ObjectSlot *o, CraftRecord *c, int32_t f, int32
     return 0;
 }
 
-static void hull(int32_t slot, ObjectSlot *o, CraftRecord *c, int32_t f, int32_t source, int32_t collision,
-                 int indestructible, int *result)
+static int32_t component_takes(int32_t victim, CraftRecord *c, int32_t mesh, int32_t f, int32_t src_slot);
+
+static void hull(int32_t slot, ObjectSlot *o, CraftRecord *c, int32_t f, int32_t mesh, int32_t source,
+                 int32_t collision, int indestructible, int *result)
 {
     const int32_t pt = projectile_type(source);
     if (!is_local_craft(slot) && pt >= 280) {
@@ -586,6 +605,10 @@ static void hull(int32_t slot, ObjectSlot *o, CraftRecord *c, int32_t f, int32_t
         ion_rule(slot, o, c, f, source);
         if (is_local_craft(slot)) fsfx_PlaySound(48 + (int32_t)(GameRand2() & 1), slot, g_localPlayer);
     } else {
+        // A damageable component at the hit takes its share before the hull.
+        if (!indestructible && mesh > 0 && mesh != 0xFFFF &&
+            ModelMesh_IsObjectTypeMeshDamageable(o->objectType, mesh - 1))
+            f = component_takes(slot, c, mesh, f, source);
         const int64_t before = c->hullDamage;
         c->hullDamage += f;
         if (officer_watches(o) && c->hullStrength > 0) {
@@ -620,12 +643,20 @@ static int32_t damage_hit_component(int32_t victim, const ObjectSlot *o, CraftRe
                                     int32_t src_slot, int indestructible)
 {
     if (indestructible || mesh == 0xFFFF || mesh <= 0 || f <= 0) return f;
-    CraftRecord *saved = g_curCraft;
-    g_curCraft = c;
     if (!(g_flightDifficulty == 2 && c->shieldBank[0] + c->shieldBank[1] > 0))
         f = Craft_DamageNearestEngineEmitterForMesh(victim, mesh, f);
     if (f > 0 && ModelMesh_HasExplosionType1(o->objectType, mesh - 1))
-        f = Craft_DamageComponent(victim, mesh, f, killer_of(src_slot));
+        f = component_takes(victim, c, mesh, f, src_slot);
+    return f;
+}
+
+// The component mesh's hit, with the victim's record current as the component code needs; what
+// is left for the hull.
+static int32_t component_takes(int32_t victim, CraftRecord *c, int32_t mesh, int32_t f, int32_t src_slot)
+{
+    CraftRecord *saved = g_curCraft;
+    g_curCraft = c;
+    f = Craft_DamageComponent(victim, mesh, f, killer_of(src_slot));
     g_curCraft = saved;
     return f;
 }
@@ -667,7 +698,7 @@ int32_t collide_damagecraft(int32_t victim, int32_t mesh, int32_t source, int32_
     const int32_t hull_before = c->hullDamage;
     s_instrumentCalloutMade = 0;
     if (!spared && f > 0 && !shields(victim, o, c, f, side, src_slot, &result, direction, collision))
-        hull(victim, o, c, f, src_slot, collision, indestructible, &result);
+        hull(victim, o, c, f, mesh, src_slot, collision, indestructible, &result);
 
     if (c->hullDamage >= c->hullStrength && c->hullStrength > 0) {
         if (indestructible) {
@@ -697,19 +728,72 @@ static int32_t team_of(int32_t slot)
     return t < 0 ? 1 : t;
 }
 
+// The staged shot, each component truncated to 16 bits.
+static void staged_sweep(int16_t sweep[3])
+{
+    sweep[0] = (int16_t)(g_collisionProbeWorldX - g_collisionSegmentStartWorldX);
+    sweep[1] = (int16_t)(g_collisionProbeWorldY - g_collisionSegmentStartWorldY);
+    sweep[2] = (int16_t)(g_collisionProbeWorldZ - g_collisionSegmentStartWorldZ);
+}
+
+// The sweep along one of the victim's rows, in Q15 units.
+static int32_t along_row(const ObjectSlot *v, int32_t row, const int16_t sweep[3])
+{
+    const int16_t *r = v->mobileObject->axes[row];
+    return r[0] * sweep[0] + r[1] * sweep[1] + r[2] * sweep[2];
+}
+
 static int32_t shield_side(const ObjectSlot *v, int32_t *dot_out)
 {
-    const int16_t sweep[3] = {(int16_t)(g_collisionProbeWorldX - g_collisionSegmentStartWorldX),
-                              (int16_t)(g_collisionProbeWorldY - g_collisionSegmentStartWorldY),
-                              (int16_t)(g_collisionProbeWorldZ - g_collisionSegmentStartWorldZ)};
+    int16_t sweep[3];
+    staged_sweep(sweep);
     FVIEW_RefreshObjectFrame((int32_t)(v - g_objectTable));
-    const int16_t *fwd = v->mobileObject->axes[OBJECT_AXIS_FORWARD];
-    const int32_t dot = fwd[0] * sweep[0] + fwd[1] * sweep[1] + fwd[2] * sweep[2];
+    const int32_t dot = along_row(v, OBJECT_AXIS_FORWARD, sweep);
     *dot_out = dot;
     return v->ownerPlayer != -1 && dot >= 0 ? 1 : 0;
 }
 
+int32_t collide_ShotFeedbackDirection(int32_t victim)
+{
+    const ObjectSlot *v = live(victim);
+    if (!v || !v->mobileObject) return 0;
+    int16_t sweep[3];
+    staged_sweep(sweep);
+    FVIEW_RefreshObjectFrame(victim);
+    const int rear = along_row(v, OBJECT_AXIS_FORWARD, sweep) >= 0;
+    const int64_t across = along_row(v, OBJECT_AXIS_SIDE, sweep);
+    const int64_t length2 = (int64_t)sweep[0] * sweep[0] + (int64_t)sweep[1] * sweep[1] + (int64_t)sweep[2] * sweep[2];
+    // Across the craft when the side component's square passes half the squared length.
+    if (across * across > (length2 << 30) / 2) {
+        if (across < 0) return rear ? 120 : 60;
+        return rear ? 240 : 300;
+    }
+    return rear ? 180 : 0;
+}
+
+// A pulse warhead empties every laser rack of the craft.
+static void drain_laser_charge(CraftRecord *c)
+{
+    const int32_t n = c->weaponCount < CRAFT_WEAPONS ? c->weaponCount : CRAFT_WEAPONS;
+    for (int32_t r = 0; r < n; ++r)
+        if (c->weapon[r].kind >= 1 && c->weapon[r].kind <= 3) c->weapon[r].byte4 = 0;
+}
+
 static void free_projectile(int32_t slot) { Object_ClearSlotState(slot); }
+
+// A hit's spark or explosion flies on with the victim, at its type's size (half while the
+// victim's shields held).
+static void follow_victim(ObjectSlot *e, const ObjectSlot *victim, int32_t shields, uint16_t roll)
+{
+    e->yaw = victim->yaw, e->pitch = victim->pitch;
+    e->roll = roll;
+    MobileObject *m = e->mobileObject;
+    if (!m) return;
+    const int32_t size = g_modelTypeTable[e->objectType].value;
+    m->modelSize = shields > 0 ? size / 2 : size;
+    m->speed = victim->mobileObject ? victim->mobileObject->speed : 0;
+    m->orientDirty = m->moveDirDirty = 1;
+}
 
 // A bolt's hit leaves a spark (type 271, the pulse warhead's 278) in a local transient slot at
 // the hit point; with the hardware hit effects only non-ion bolts on an unshielded craft show
@@ -729,18 +813,13 @@ static int32_t spawn_hit_spark(int32_t x, int32_t y, int32_t z, const ObjectSlot
     s->ownerPlayer = -1;
     s->worldX = x, s->worldY = y, s->worldZ = z;
     s->visualVariant = 1;
-    s->yaw = victim->yaw, s->pitch = victim->pitch;
-    s->roll = (uint16_t)GameRand2();
     if (MobileObject *m = s->mobileObject) {
         m->motionClass = 5;
         m->link = 0;
         m->lifetime = 0;
         m->ownerSlot = OBJECT_SLOT_NONE;
-        const int32_t size = g_modelTypeTable[spark].value;
-        m->modelSize = shields > 0 ? size / 2 : size;
-        m->speed = victim->mobileObject ? victim->mobileObject->speed : 0;
-        m->orientDirty = m->moveDirDirty = 1;
     }
+    follow_victim(s, victim, shields, (uint16_t)GameRand2());
     return e;
 }
 
@@ -872,10 +951,12 @@ void collide_laserhitcraft(int32_t projectile, int32_t victim, int32_t mesh)
             const uint32_t add = (v->genus < 3 || v->genus == 18 || v->genus == 19) ? 3540 : 7080;
             const uint32_t sum = c->pulseDisabledTicks + add;
             c->pulseDisabledTicks = (uint16_t)(sum > 65535 ? 65535 : sum);
-        } else if (c->systemFlagsWorking & 0x010) {
-            knock_out(v, c, 2, 1);
         } else {
-            msg_emitInFlightMessage(370, v->ownerPlayer, nullptr);
+            drain_laser_charge(c);
+            if (c->systemFlagsWorking & 0x010)
+                knock_out(v, c, 2, 1);
+            else
+                msg_emitInFlightMessage(370, v->ownerPlayer, nullptr);
         }
     }
     // A kind-1 countermeasure stops warheads from behind only.
@@ -885,7 +966,8 @@ void collide_laserhitcraft(int32_t projectile, int32_t victim, int32_t mesh)
     }
     const int32_t damage = (int32_t)pm->strength;
     // The pulse warhead does no hull damage and asks for no impact sound.
-    const int sound = type == 295 && c ? 0 : collide_damagecraft(victim, mesh, projectile, side, 0);
+    const int32_t direction = is_local_craft(victim) ? collide_ShotFeedbackDirection(victim) : 0;
+    const int sound = type == 295 && c ? 0 : collide_damagecraft(victim, mesh, projectile, side, direction);
     if (!live(projectile)) return;
     const int32_t shields = c ? c->shieldBank[0] + c->shieldBank[1] : 0;
     const int ion = type == 284 || type == 285 || type == 290;
@@ -893,6 +975,7 @@ void collide_laserhitcraft(int32_t projectile, int32_t victim, int32_t mesh)
     int32_t effect = -1;
     if (warhead && type != 295) {
         collide_ConvertObjectToExplosion(projectile, 266 + (int32_t)(GameRand() & 3), 1);
+        follow_victim(p, v, shields, (uint16_t)GameRand());
         collide_ApplyDefaultProximityDamage(projectile, damage < 10000 ? damage : 10000, victim);
         effect = projectile;
     } else {
@@ -914,6 +997,33 @@ void collide_laserhitcraft(int32_t projectile, int32_t victim, int32_t mesh)
     }
 }
 
+// The look of a hit on a static: the projectile's own slot becomes the effect, or for a ramming
+// craft a new effect slot at the static's place. Sparks sound 34; explosions a small explosion
+// with a shake.
+static void static_hit_effect(int32_t projectile, int ram, const ObjectSlot *at, int32_t type)
+{
+    int32_t e = projectile;
+    if (ram) {
+        const uint16_t s = Object_AllocSlotForGenus(13);
+        if (s == OBJECT_SLOT_NONE) return;
+        ObjectSlot *x = &g_objectTable[s];
+        x->objectType = (uint16_t)type, x->region = (uint8_t)regionIdx, x->ownerPlayer = -1;
+        x->worldX = at->worldX, x->worldY = at->worldY, x->worldZ = at->worldZ;
+        x->pitch = 0;
+        e = s;
+    }
+    ObjectSlot *o = &g_objectTable[e];
+    o->yaw = 0;
+    if (o->mobileObject) o->mobileObject->speed = 0;
+    collide_ConvertObjectToExplosion(e, type, 0);
+    if (type == 271 || type == 272) {
+        fsfx_PlaySound(34, e, g_localPlayer);
+    } else {
+        ForceFeedback_PlayProximityEffectForObject(1, (uint16_t)e);
+        fsfx_PlaySound(fsfx_PickRandomSmallExplosionSfx(), e, g_localPlayer);
+    }
+}
+
 void static_laserhitstatic(int32_t projectile, int32_t target)
 {
     ObjectSlot *p = live(projectile), *t = live(target);
@@ -924,12 +1034,12 @@ void static_laserhitstatic(int32_t projectile, int32_t target)
     if (warhead && p->mobileObject) {
         const int32_t d = (int32_t)p->mobileObject->strength;
         collide_ApplyDefaultProximityDamage(projectile, d, 0xFFFF);
-        collide_ConvertObjectToExplosion(projectile, 266, 1);
+        static_hit_effect(projectile, 0, t, 266);
         if (t->genus != 10 && t->genus != 15) t->objectType = 0;
         return;
     }
     if (t->genus == 10 || t->genus == 15) {
-        if (!ram) collide_ConvertObjectToExplosion(projectile, type == 284 || type == 285 ? 272 : 271, 1);
+        static_hit_effect(projectile, ram, t, !ram && (type == 284 || type == 285) ? 272 : 271);
         return;
     }
     FlightGroupStats *stats = t->flightGroup < MISSION_MAX_FLIGHT_GROUPS ? &g_missionFgStats[t->flightGroup] : nullptr;
@@ -937,28 +1047,16 @@ void static_laserhitstatic(int32_t projectile, int32_t target)
         // An ion bolt disarms the static rather than destroying it.
         t->strength = 0;
         if (stats) stats->outcomeCount[14]++;
-        collide_ConvertObjectToExplosion(projectile, 272, 1);
+        static_hit_effect(projectile, 0, t, 272);
         return;
     }
     const int32_t killer = ram ? projectile : (p->mobileObject ? p->mobileObject->ownerSlot : 0xFFFF);
     if (!ram && t->objectType == 221 && killer != 0xFFFF) laser_createprojectilefromstatic(target, killer);
     if (stats) stats->outcomeCount[2]++;
     Mission_CreditDestructionDamageContributors(killer, target);
-    const int32_t x = t->worldX, y = t->worldY, z = t->worldZ;
     t->objectType = 0;
-    if (!ram) {
-        collide_ConvertObjectToExplosion(projectile, 266, 1);
-        return;
-    }
     // A rammed static blows up in an effect slot of its own; the craft flies on.
-    const uint16_t e = Object_AllocSlotForGenus(13);
-    if (e == OBJECT_SLOT_NONE) return;
-    ObjectSlot *x_slot = &g_objectTable[e];
-    x_slot->objectType = 266, x_slot->region = (uint8_t)regionIdx, x_slot->ownerPlayer = -1;
-    x_slot->worldX = x, x_slot->worldY = y, x_slot->worldZ = z;
-    x_slot->yaw = x_slot->pitch = 0;
-    if (MobileObject *m = x_slot->mobileObject) m->speed = 0;
-    collide_ConvertObjectToExplosion(e, 266, 1);
+    static_hit_effect(projectile, ram, t, 266);
 }
 
 // ---- blasts ----

@@ -170,7 +170,7 @@ struct FlightGroup {
     uint8_t numberFromName;
     uint8_t bytes3525[2];
     uint8_t countermeasures;
-    uint8_t byte3528;
+    uint8_t deathDelay;  // a lost craft's wreck lasts this many 1,180-tick spans; 0 its own time
     uint8_t status2;
     uint8_t unitTag;
     // The hangar's choice lists of a briefing-room mission: warhead, beam and countermeasure
@@ -292,10 +292,10 @@ static_assert(offsetof(FlightGroup, text40) == 40 && offsetof(FlightGroup, text8
 static_assert(offsetof(FlightGroup, orders) == 202 && offsetof(FlightGroup, orderSkipTriggers) == 2570 &&
                   offsetof(FlightGroup, goals) == 2826 && offsetof(FlightGroup, startPoints) == 3466 &&
                   offsetof(FlightGroup, startRegion) == 3498 && offsetof(FlightGroup, numberFromName) == 3524 &&
-                  offsetof(FlightGroup, countermeasures) == 3527 && offsetof(FlightGroup, status2) == 3529 &&
-                  offsetof(FlightGroup, unitTag) == 3530 && offsetof(FlightGroup, craftOptionMode) == 3550 &&
-                  offsetof(FlightGroup, altWaveCount) == 3571 && offsetof(FlightGroup, text3581) == 3581 &&
-                  offsetof(FlightGroup, backdropIndex) == 3602,
+                  offsetof(FlightGroup, deathDelay) == 3528 && offsetof(FlightGroup, countermeasures) == 3527 &&
+                  offsetof(FlightGroup, status2) == 3529 && offsetof(FlightGroup, unitTag) == 3530 &&
+                  offsetof(FlightGroup, craftOptionMode) == 3550 && offsetof(FlightGroup, altWaveCount) == 3571 &&
+                  offsetof(FlightGroup, text3581) == 3581 && offsetof(FlightGroup, backdropIndex) == 3602,
               "flight group fields from the orders on");
 static_assert(sizeof(MissionMessage) == 160 && offsetof(MissionMessage, trigger1) == 90 &&
                   offsetof(MissionMessage, pair1Or) == 104 && offsetof(MissionMessage, trigger3) == 106 &&

@@ -653,6 +653,56 @@ TEST_F(Pass, WithCollisionsOffAPlayerStillTradesDamageWithCapitalShips)
     }
 }
 
+TEST_F(Pass, AGenusNineteenCraftBlowsUpOnTheCraftItRams)
+{
+    CraftRecord *target = craft(2, 0, 0, 50);
+    mobiles[2].prevWorldPos[0] = 0;
+    craft(1, 19, 0, 50);
+    mobiles[1].strength = 700;
+    table[1].strength = 30;
+    expire(1, 2);
+    sounds_played_count = 0;
+    collide_collisions();
+    EXPECT_GT(+target->totalDamage, 0) << "the rammed craft takes the damage";
+    EXPECT_EQ(+table[1].genus, 13);
+    EXPECT_GE(+table[1].objectType, 266);
+    EXPECT_LE(+table[1].objectType, 269);
+    EXPECT_EQ(+mobiles[1].speed, 0);
+    EXPECT_EQ(+table[1].strength, 120) << "the blast shows four times as large";
+    ASSERT_GE(sounds_played_count, 1) << "it blows up with a sound";
+    EXPECT_TRUE(sounds_played[sounds_played_count - 1] >= 25 && sounds_played[sounds_played_count - 1] <= 32);
+}
+
+TEST_F(Pass, ADamageableComponentAtTheHitTakesItsShareBeforeTheHull)
+{
+    // A large craft (the model sweep finds mesh 1) wearing one cube; a bolt of 50.
+    struct Case {
+        const char *what;
+        uint32_t flags;
+        uint8_t hp;
+        uint8_t hp_after;
+        int32_t hull;
+    } cases[] = {
+        {"a living component absorbs it", 2, 10, 6, 0},
+        {"a weak component breaks, taking it all", 2, 2, 0, 0},
+        {"an indestructible one passes it on", 2, 255, 255, 50},
+        {"a mesh that is no component", 0, 10, 10, 50},
+    };
+    for (const Case &k : cases) {
+        formats::OptWriter w;
+        CubeMesh(w, 100.0f, 0, 1, k.flags);
+        ASSERT_TRUE(Place(12, w));
+        ModelMesh_FillObjectTypeMeshCacheRow(12);
+        CraftRecord *c = craft(2, 0, 0, 2000);
+        mobiles[2].prevWorldPos[0] = 0;
+        c->hullDamage = 0;
+        c->componentHp[0] = k.hp;
+        shoot(280, 50);
+        EXPECT_EQ(+c->componentHp[0], k.hp_after) << k.what;
+        EXPECT_EQ(+c->hullDamage, k.hull) << k.what;
+    }
+}
+
 TEST_F(Pass, AProjectilesHitLeavesTheMarkOfItsKind)
 {
     // A bolt from 800 short of a small craft (the box test) at the origin; the first mark

@@ -6,6 +6,7 @@
 #include <string.h>
 #include <algorithm>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "audio/fsfx.h"
@@ -13,10 +14,13 @@
 #include "combat/collision_support.h"
 #include "combat/effects.h"
 #include "combat/laser.h"
+#include "flight/fe_disk_io.h"
 #include "flight/flight.h"
 #include "flight/flight_light.h"
+#include "flight/flight_trace.h"
 #include "gamedata/opt_model.h"
 #include "host/runtime/random.h"
+#include "hud/hud.h"
 #include "hud/hud_message.h"
 #include "options/game_config.h"
 
@@ -418,6 +422,7 @@ TEST_F(Damage, APulseWarheadNamesTheLasersItKnocksOut)
     CraftRecord *c = craft(1, 0, 0, 0, 1 << 30);
     table[1].ownerPlayer = 0;
     g_players[0].craftSlot = 1;
+    g_players[0].participation = 1;
     c->systemFlagsWorking = 0x3FF;
     memset(g_msgArgTable, 0, sizeof g_msgArgTable);
     projectile(33, 295, 100, -500, 0);
@@ -427,6 +432,217 @@ TEST_F(Damage, APulseWarheadNamesTheLasersItKnocksOut)
     EXPECT_EQ(g_msgArgTable[1], 94);
     EXPECT_EQ(+c->hullDamage, 0) << "no hull damage";
     g_players[0].craftSlot = PLAYER_NO_CRAFT;
+    g_players[0].participation = 0;
+}
+
+TEST_F(Damage, APulseWarheadEmptiesAPlayersLaserCharge)
+{
+    struct Case {
+        const char *what;
+        uint16_t working;
+        uint8_t participation;
+        int32_t message;  // the last message: 93 names the lasers, 370 says they were out; -1 none
+    } cases[] = {
+        {"lasers working", 0x3FF, 1, 93},
+        {"inactive player", 0x3FF, 2, -1},
+        {"lasers already out", 0x3FF & ~0x010, 1, 370},
+    };
+    for (const Case &k : cases) {
+        CraftRecord *c = craft(1, 0, 0, 0, 1 << 30);
+        table[1].ownerPlayer = 0;
+        g_players[0].craftSlot = 1;
+        g_players[0].participation = k.participation;
+        c->systemFlagsWorking = k.working;
+        c->systemHealth[2] = 100, c->systemRepairTime[2] = 0;
+        c->weaponCount = 4;
+        const uint8_t kinds[4] = {1, 2, 3, 4};
+        for (int r = 0; r < 4; ++r) c->weapon[r].kind = kinds[r], c->weapon[r].byte4 = 100;
+        g_hudMessageEmitted.count = 0, g_hudMessageEmitted.message = -1;
+        memset(g_msgArgTable, 0, sizeof g_msgArgTable);
+        projectile(33, 295, 100, -500, 0);
+        collide_laserhitcraft(33, 1, 0xFFFF);
+        for (int r = 0; r < 3; ++r) EXPECT_EQ(+c->weapon[r].byte4, 0) << k.what << ": laser rack " << r;
+        EXPECT_EQ(+c->weapon[3].byte4, 100) << k.what << ": a battery keeps its charge";
+        EXPECT_EQ(c->systemFlagsWorking & 0x010, 0) << k.what;
+        if (k.working & 0x010) {
+            EXPECT_EQ(+c->systemHealth[2], 0) << k.what;
+            EXPECT_EQ(+c->systemRepairTime[2], 20) << k.what;
+        }
+        EXPECT_EQ(+g_hudMessageEmitted.message, k.message) << k.what;
+        if (k.message == 93) EXPECT_EQ(g_msgArgTable[0], 99) << k.what;
+        EXPECT_EQ(+c->hullDamage, 0) << k.what;
+    }
+    g_players[0].craftSlot = PLAYER_NO_CRAFT;
+    g_players[0].participation = 0;
+}
+
+TEST_F(Damage, AShotOnThePlayerIsFeltFromItsDirection)
+{
+    craft(1, 0, 0, 0);
+    // The victim faces +x with its side row along +z.
+    memset(mobiles[1].axes, 0, sizeof mobiles[1].axes);
+    mobiles[1].axes[OBJECT_AXIS_FORWARD][0] = 32767;
+    mobiles[1].axes[OBJECT_AXIS_SIDE][2] = 32767;
+    mobiles[1].axes[OBJECT_AXIS_UP][1] = 32767;
+    mobiles[1].orientDirty = 0;
+    struct Case {
+        int32_t dx, dy, dz;  // the shot's travel
+        int32_t degrees;
+    } cases[] = {
+        {-500, 0, 0, 0},     {500, 0, 0, 180},   {-500, 300, -400, 0}, {-100, 0, -500, 60}, {100, 0, -500, 120},
+        {-100, 0, 500, 300}, {100, 0, 500, 240}, {0, 0, 500, 240},     {-500, 0, 400, 0},
+    };
+    for (const Case &k : cases) {
+        g_collisionSegmentStartWorldX = 1000, g_collisionSegmentStartWorldY = 0, g_collisionSegmentStartWorldZ = 0;
+        g_collisionProbeWorldX = 1000 + k.dx, g_collisionProbeWorldY = k.dy, g_collisionProbeWorldZ = k.dz;
+        EXPECT_EQ(collide_ShotFeedbackDirection(1), k.degrees) << k.dx << " " << k.dy << " " << k.dz;
+    }
+}
+
+std::vector<std::string> g_traced;
+void trace_note(const char *name) { g_traced.push_back(name); }
+
+TEST_F(Damage, AHullHitSparksInThePlayersCockpitOnly)
+{
+    const int32_t saved_hardware = g_useHardware3D;
+    const uint8_t saved_effects = g_hitEffectsEnabled, saved_sparks = g_cockpitSparkHardpointCount;
+    g_hitEffectsEnabled = 1;
+    struct Case {
+        const char *what;
+        int32_t local, external, hardware, sparks, collision;
+        int shown;
+    } cases[] = {
+        {"cockpit view", 1, 0, 1, 4, 0, 1},           {"external view", 1, 1, 1, 4, 0, 0},
+        {"software renderer", 1, 0, 0, 4, 0, 0},      {"no spark hardpoints", 1, 0, 1, 0, 0, 0},
+        {"another player's craft", 0, 0, 1, 4, 0, 0},
+    };
+    for (const Case &k : cases) {
+        craft(1, 0, 0, 0, 1 << 30);
+        table[1].ownerPlayer = 0;
+        g_players[0].craftSlot = k.local ? 1 : 2;
+        g_players[0].externalView = (int16_t)k.external;
+        g_useHardware3D = k.hardware;
+        g_cockpitSparkHardpointCount = (uint8_t)k.sparks;
+        g_traced.clear();
+        void (*saved_hook)(const char *) = g_flightTraceHook;
+        g_flightTraceHook = trace_note;
+        collide_damagecraft(1, 0xFFFF, DAMAGE_SOURCE_AMOUNT, 300, 0);
+        g_flightTraceHook = saved_hook;
+        const int shown = std::count(g_traced.begin(), g_traced.end(), "Particle_AttachEffectToObject") > 0;
+        EXPECT_EQ(shown, k.shown) << k.what;
+    }
+    g_players[0].craftSlot = PLAYER_NO_CRAFT;
+    g_players[0].externalView = 0;
+    g_useHardware3D = saved_hardware;
+    g_hitEffectsEnabled = saved_effects;
+    g_cockpitSparkHardpointCount = saved_sparks;
+}
+
+TEST_F(Damage, APilotNowAndThenHearsHisFrontShieldGo)
+{
+    // Many hits that each empty the front (or rear) shield of a player's craft: sound 124 now
+    // and then for the front, never for the rear nor a collision.
+    struct Case {
+        const char *what;
+        int32_t side, collision;
+        int heard;
+    } cases[] = {{"front", 0, 0, 1}, {"rear", 1, 0, 0}, {"a collision", 0, 1, 0}};
+    for (const Case &k : cases) {
+        int heard = 0;
+        for (int hit = 0; hit < 300; ++hit) {
+            CraftRecord *c = craft(1, 0, 10, 10, 1 << 30);
+            table[1].ownerPlayer = 1;
+            sounds_played_count = 0;
+            if (k.collision) {
+                collide_damagecraft(1, 0xFFFF, DAMAGE_SOURCE_COLLISION, 300, 0);
+            } else {
+                projectile(33, 282, 300, -500, 0);
+                collide_damagecraft(1, 0xFFFF, 33, k.side, 0);
+            }
+            EXPECT_EQ(+c->shieldBank[k.side], 5) << k.what << ": emptied, then half the other side";
+            for (int32_t n = 0; n < sounds_played_count; ++n) heard += sounds_played[n] == 124;
+        }
+        EXPECT_EQ(heard > 0, k.heard == 1) << k.what << ": " << heard;
+        if (k.heard) EXPECT_LT(heard, 60) << "only now and then";
+    }
+}
+
+TEST_F(Damage, ALostCraftLeavesNoLinksAndItsPilotKeepsHisSettings)
+{
+    CraftRecord *c = craft(1, 0, 0, 0, 1000);
+    mobiles[1].speed = 0;
+    table[1].genus = 0;
+    table[1].ownerPlayer = 0;
+    g_players[0].craftSlot = 1;
+    g_players[0].participation = 1;
+    c->laserRate = 3;
+    g_players[0].savedLaserRate = 0;
+    CraftRecord *towing = craft(2, 500, 0, 0), *carrying = craft(3, 900, 0, 0), *other = craft(4, 1300, 0, 0);
+    towing->pairSlot = 1, towing->attachedSlot = -1;
+    carrying->pairSlot = -1, carrying->attachedSlot = 1;
+    other->pairSlot = 5, other->attachedSlot = 6;
+    g_flightGlobalCountdownTimers[3] = 100;
+    collide_damagecraft(1, 0xFFFF, DAMAGE_SOURCE_AMOUNT, 5000, 0);
+    EXPECT_EQ(+c->state, 4);
+    EXPECT_EQ(+towing->pairSlot, -1);
+    EXPECT_EQ(+carrying->attachedSlot, -1);
+    EXPECT_EQ(+other->pairSlot, 5) << "links to others stay";
+    EXPECT_EQ(+other->attachedSlot, 6);
+    EXPECT_EQ(+g_players[0].savedLaserRate, 3) << "the pilot keeps his settings for the next craft";
+    EXPECT_EQ(+g_flightGlobalCountdownTimers[3], 0);
+    g_players[0].craftSlot = PLAYER_NO_CRAFT;
+    g_players[0].participation = 0;
+}
+
+TEST_F(Damage, ALostCapitalShipsWreckLastsItsGroupsDeathDelay)
+{
+    struct Case {
+        const char *what;
+        uint8_t delay;
+        int32_t owner;
+        uint32_t lo, hi;  // the wreck's countdown
+    } cases[] = {
+        {"the group's delay", 2, -1, 1181, 1181},
+        {"the delay holds for a player's craft too", 1, 0, 1, 1},
+        {"no delay: a computer craft's own time", 0, -1, 1180, 1180 + 236 * 7},
+        {"no delay: a player's craft", 0, 0, 708, 708},
+    };
+    for (const Case &k : cases) {
+        CraftRecord *c = craft(1, 0, 0, 0, 1000);
+        table[1].genus = 3;
+        table[1].ownerPlayer = k.owner;
+        c->state = 0, c->hullDamage = 0, mobiles[1].lifetime = 0;
+        g_missionFlightGroups[1].deathDelay = k.delay;
+        collide_damagecraft(1, 0xFFFF, DAMAGE_SOURCE_AMOUNT, 50000, 0);
+        EXPECT_EQ(+c->state, 3) << k.what;
+        EXPECT_GE(+mobiles[1].lifetime, k.lo) << k.what;
+        EXPECT_LE(+mobiles[1].lifetime, k.hi) << k.what;
+    }
+    g_missionFlightGroups[1].deathDelay = 0;
+}
+
+TEST_F(Damage, AWarheadsExplosionFliesOnWithItsVictim)
+{
+    for (int32_t t = 266; t <= 269; ++t) g_modelTypeTable[t].value = 80;
+    struct Case {
+        const char *what;
+        int32_t shields;
+        int32_t size;
+    } cases[] = {{"unshielded", 0, 80}, {"shields held", 1 << 20, 40}};
+    for (const Case &k : cases) {
+        craft(1, 0, k.shields, k.shields, 1 << 30);
+        mobiles[1].speed = 120;
+        table[1].yaw = 0x1234, table[1].pitch = 0x0567;
+        projectile(33, 287, 500, -500, 0);
+        collide_laserhitcraft(33, 1, 0xFFFF);
+        EXPECT_EQ(+table[33].genus, 13) << k.what;
+        EXPECT_GE(+table[33].objectType, 266) << k.what;
+        EXPECT_LE(+table[33].objectType, 269) << k.what;
+        EXPECT_EQ(+table[33].yaw, 0x1234) << k.what;
+        EXPECT_EQ(+table[33].pitch, 0x0567) << k.what;
+        EXPECT_EQ(+mobiles[33].speed, 120) << k.what;
+        EXPECT_EQ(+mobiles[33].modelSize, k.size) << k.what;
+    }
 }
 
 TEST_F(Damage, TheTacticalOfficerWatchesFriendlyFireAndHullDamage)

@@ -1560,6 +1560,51 @@ TEST_F(Mines, HitsOnStaticsDisarmDestroyAndFireBack)
     }
 }
 
+TEST_F(Mines, HitsOnStaticsSparkWithSound34AndExplodeWithASmallBlast)
+{
+    // The effect a hit leaves (in the projectile's slot 32, or a new slot 64 for a ram) and the
+    // sound it makes: 34 for sparks, a small explosion (25-32) for explosions.
+    struct Case {
+        const char *what;
+        uint8_t genus;
+        uint16_t bolt;
+        int ram;
+        int32_t effect_slot;
+        uint16_t effect;
+        int spark_sound;
+    } cases[] = {
+        {"a bolt on debris", 10, 280, 0, 32, 271, 1},        {"an ion bolt on debris", 10, 284, 0, 32, 272, 1},
+        {"a ram into debris", 10, 0, 1, 64, 271, 1},         {"an ion bolt disarming a mine", 8, 285, 0, 32, 272, 1},
+        {"a bolt destroying a mine", 8, 280, 0, 32, 266, 0}, {"a ram into a mine", 8, 0, 1, 64, 266, 0},
+    };
+    for (const Case &k : cases) {
+        lay(219, 0, 3000, 0);
+        table[96].genus = k.genus;
+        table[96].worldX = 700;
+        int32_t hitter = 2;
+        if (!k.ram) {
+            ObjectSlot *b = &table[32];
+            b->objectType = k.bolt, b->genus = 6, b->ownerPlayer = -1;
+            mobiles[32].motionClass = 1, mobiles[32].ownerSlot = 2, mobiles[32].strength = 10, mobiles[32].speed = 900;
+            hitter = 32;
+        } else {
+            mobiles[2].motionClass = 0;
+        }
+        sounds_played_count = 0;
+        static_laserhitstatic(hitter, 96);
+        EXPECT_EQ(+table[k.effect_slot].objectType, k.effect) << k.what;
+        EXPECT_EQ(+table[k.effect_slot].genus, 13) << k.what;
+        EXPECT_EQ(+mobiles[k.effect_slot].speed, 0) << k.what;
+        if (k.ram) EXPECT_EQ(+table[64].worldX, 700) << k.what << ": at the static";
+        ASSERT_GE(sounds_played_count, 1) << k.what;
+        const int32_t last = sounds_played[sounds_played_count - 1];
+        if (k.spark_sound)
+            EXPECT_EQ(last, 34) << k.what;
+        else
+            EXPECT_TRUE(last >= 25 && last <= 32) << k.what << ": " << last;
+    }
+}
+
 TEST_F(Mines, ARammedStaticBlowsUpInItsOwnEffectSlot)
 {
     lay(219, 0, 3000, 0);
