@@ -15,6 +15,7 @@
 #include "gamedata/model/model_type.h"
 #include "gamedata/opt_model.h"
 #include "host/runtime/file_io.h"
+#include "host/runtime/memory.h"
 #include "hud/hud.h"
 #include "hud/hud_instruments.h"
 #include "options/game_config.h"
@@ -308,7 +309,11 @@ TEST_F(FlightViewTest, FlareBehindTheStrutsHidesOnlyInTheCockpitView)
     const uint16_t saved_model = g_loadedModels[TYPE];
     const uint8_t saved_kind = g_modelTypeTable[TYPE].kind_flags;
     g_modelTypeTable[TYPE].kind_flags = MODEL_KIND_OPT;
-    g_loadedModels[TYPE] = 7;
+    // The craft's own model slot holds a handle no block stands behind (the last entry, free
+    // however many handles earlier tests left live), so only the struts are ever walked.
+    const uint16_t kNoModel = MEMORY_HANDLE_COUNT;
+    ASSERT_EQ(g_memHandleTable[kNoModel - 1].block, nullptr);
+    g_loadedModels[TYPE] = kNoModel;
     g_cockpitModel = (uint16_t)struts;
     const struct {
         const char *what;
@@ -323,7 +328,7 @@ TEST_F(FlightViewTest, FlareBehindTheStrutsHidesOnlyInTheCockpitView)
     for (const auto &c : cases) {
         p->camExternal = c.external, p->lookEnabled = c.look, p->seat = c.seat;
         EXPECT_EQ(FlightView_IsLensFlareSourceVisible(1100, 2200, 300), c.visible) << c.what;
-        EXPECT_EQ(g_loadedModels[TYPE], 7) << c.what << ": the model slot is put back";
+        EXPECT_EQ(g_loadedModels[TYPE], kNoModel) << c.what << ": the model slot is put back";
         EXPECT_EQ(g_cockpitViewActive, 0);
         EXPECT_EQ(g_collisionSegmentStartWorldX, 11) << c.what << ": the staging is put back";
         EXPECT_EQ(g_collisionProbeWorldZ, 22);
