@@ -382,6 +382,54 @@ static int32_t killer_of(int32_t source)
     return source;
 }
 
+// Players watching the map from this craft have nothing to come back to: each takes another
+// craft of the flight group, or at least gets its flight HUD back.
+static void rebind_waiting_players(int32_t slot)
+{
+    for (int32_t p = 0; p < MISSION_MAX_PLAYERS; ++p) {
+        PlayerRecord *w = &g_players[p];
+        if (!w->participation || !w->mapViewMode || (w->commandCraftSlot & 0xFFFF) != slot) continue;
+        if ((w->craftSlot & 0xFFFF) == slot) continue;
+        w->commandCraftSlot = PLAYER_NO_CRAFT;
+        if (Player_BindToAvailableCraft(p, 0xFFFF, 0, 0) == 0) {
+            w->mapViewMode = 0;
+            if (p == g_localPlayer) ForceFeedback_EnableEffects();
+        } else {
+            Hud_RestorePlayerHudState(p);
+        }
+    }
+}
+
+// The chain the lost craft was docked in falls apart: the craft at its head loses every system,
+// and each craft docked behind it drifts free, stopped and without systems.
+static void dissolve_docking_chain(int32_t slot, CraftRecord *c)
+{
+    int32_t root = slot;
+    CraftRecord *rc = c;
+    // A looped chain of a restored world ends after as many objects as a region holds.
+    for (int32_t left = g_objectSlotsPerRegion > 0 ? g_objectSlotsPerRegion : 1; left > 0; --left) {
+        CraftRecord *up = rc->linkParent != OBJECT_SLOT_NONE ? Object_LiveCraft(rc->linkParent) : nullptr;
+        if (!up) break;
+        root = rc->linkParent, rc = up;
+    }
+    if (root == slot && c->linkNext == OBJECT_SLOT_NONE) return;
+    rc->systemFlagsWorking = 0;
+    int32_t next = rc->linkNext;
+    rc->linkParent = rc->linkNext = OBJECT_SLOT_NONE;
+    for (int32_t left = g_objectSlotsPerRegion > 0 ? g_objectSlotsPerRegion : 1; left > 0 && next != OBJECT_SLOT_NONE;
+         --left) {
+        const int32_t at = next;
+        ObjectSlot *d = live(at);
+        CraftRecord *dc = d ? Object_LiveCraft(at) : nullptr;
+        if (!dc) break;
+        next = dc->linkNext;
+        dc->linkParent = dc->linkNext = OBJECT_SLOT_NONE;
+        dc->systemFlagsWorking = 0;
+        // The lost craft keeps its speed: its death drift starts from it.
+        if (d->mobileObject && at != slot) d->mobileObject->speed = 0;
+    }
+}
+
 static void destroy(int32_t slot, ObjectSlot *o, MobileObject *m, CraftRecord *c, int32_t source)
 {
     const int32_t killer = killer_of(source);
@@ -405,6 +453,8 @@ static void destroy(int32_t slot, ObjectSlot *o, MobileObject *m, CraftRecord *c
                                              killer != 0xFFFF && live(killer) ? g_objectTable[killer].ownerPlayer : -1);
             g_flightGlobalCountdownTimers[3] = 0;
         }
+    if (c->carriedObject != OBJECT_SLOT_NONE) paiman_ReleaseCarriedObject(c, slot);
+    rebind_waiting_players(slot);
     if (is_local_craft(slot)) ForceFeedback_StopAllEffects(), ForceFeedback_PlayCraftDestructionEffect();
     Mission_RecordCraftOutcome(slot, o->flightGroup, 2);
     // Nothing stays linked to or attached to the lost craft.
@@ -414,6 +464,7 @@ static void destroy(int32_t slot, ObjectSlot *o, MobileObject *m, CraftRecord *c
         if (other->pairSlot == slot) other->pairSlot = -1;
         if (other->attachedSlot == slot) other->attachedSlot = -1;
     }
+    dissolve_docking_chain(slot, c);
     if (friendly) {
         // A wingman of the player's own flight group is called by his number.
         const ObjectSlot *os = live(own);

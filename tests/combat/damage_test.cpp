@@ -594,6 +594,54 @@ TEST_F(Damage, ALostCraftLeavesNoLinksAndItsPilotKeepsHisSettings)
     g_players[0].participation = 0;
 }
 
+std::vector<std::string> g_bindCalls;
+void note_bind(const char *name)
+{
+    if (!strcmp(name, "Player_BindToAvailableCraft")) g_bindCalls.push_back(name);
+}
+
+TEST_F(Damage, ALostCraftLetsGoOfWhatItCarriedAndBreaksItsDockingChain)
+{
+    // 5 heads the chain 5 -> 1 -> 6 -> 7; 1 is lost carrying 8; player 1 watches the map from 1.
+    CraftRecord *c = craft(1, 0, 0, 0, 1000);
+    table[1].genus = 0;
+    mobiles[1].speed = 40;
+    CraftRecord *head = craft(5, 2000, 0, 0), *behind = craft(6, 3000, 0, 0), *last = craft(7, 4000, 0, 0);
+    CraftRecord *carried = craft(8, 500, 0, 0), *apart = craft(9, 6000, 0, 0);
+    for (CraftRecord *k : {c, head, behind, last, carried, apart})
+        k->carriedObject = k->linkParent = k->linkNext = OBJECT_SLOT_NONE, k->carrierSlot = OBJECT_SLOT_NONE;
+    head->linkNext = 1, c->linkParent = 5, c->linkNext = 6, behind->linkParent = 1, behind->linkNext = 7;
+    last->linkParent = 6;
+    mobiles[5].speed = mobiles[6].speed = mobiles[7].speed = mobiles[9].speed = 30;
+    c->carriedObject = 8, carried->carrierSlot = 1;
+    PlayerRecord *w = &g_players[1];
+    w->participation = 1, w->mapViewMode = 1, w->commandCraftSlot = 1, w->craftSlot = PLAYER_NO_CRAFT;
+    w->hud.savedHudOn = 1, w->hud.hudOn = 0;
+    g_bindCalls.clear();
+    g_flightTraceHook = note_bind;
+    collide_damagecraft(1, 0xFFFF, DAMAGE_SOURCE_AMOUNT, 5000, 0);
+    g_flightTraceHook = nullptr;
+    EXPECT_GE(+c->state, 3) << "lost";
+    EXPECT_EQ(+c->carriedObject, OBJECT_SLOT_NONE);
+    EXPECT_EQ(+carried->carrierSlot, OBJECT_SLOT_NONE) << "the carried craft is let go";
+    EXPECT_EQ(+head->systemFlagsWorking, 0) << "the chain's head loses every system";
+    EXPECT_EQ(+mobiles[5].speed, 30) << "the head keeps flying";
+    for (int32_t s : {6, 7}) {
+        const CraftRecord *d = &crafts[s];
+        EXPECT_EQ(+d->linkParent, OBJECT_SLOT_NONE) << s;
+        EXPECT_EQ(+d->linkNext, OBJECT_SLOT_NONE) << s;
+        EXPECT_EQ(+d->systemFlagsWorking, 0) << s;
+        EXPECT_EQ(+mobiles[s].speed, 0) << s << ": undocked craft stop";
+    }
+    EXPECT_EQ(+head->linkNext, OBJECT_SLOT_NONE);
+    EXPECT_EQ(+apart->systemFlagsWorking, 0x3FF) << "a craft outside the chain keeps its systems";
+    EXPECT_EQ(+mobiles[9].speed, 30);
+    EXPECT_EQ(g_bindCalls.size(), 1u) << "the player waiting on the lost craft looks for another";
+    EXPECT_EQ(+w->commandCraftSlot, PLAYER_NO_CRAFT);
+    EXPECT_EQ(+w->hud.hudOn, 1) << "no other craft: his HUD comes back";
+    w->participation = 0, w->mapViewMode = 0;
+}
+
 TEST_F(Damage, ALostCapitalShipsWreckLastsItsGroupsDeathDelay)
 {
     struct Case {
