@@ -1075,6 +1075,17 @@ static void static_hit_effect(int32_t projectile, int ram, const ObjectSlot *at,
     }
 }
 
+// A mine or other destructible static is gone: counted as destroyed for its flight group and
+// credited to the rammer or the shooter; the type-221 static fires back first.
+static void destroy_static(int32_t projectile, const ObjectSlot *p, int32_t target, ObjectSlot *t, int ram)
+{
+    const int32_t killer = ram ? projectile : (p->mobileObject ? p->mobileObject->ownerSlot : 0xFFFF);
+    if (!ram && t->objectType == 221 && killer != 0xFFFF) laser_createprojectilefromstatic(target, killer);
+    if (t->flightGroup < MISSION_MAX_FLIGHT_GROUPS) g_missionFgStats[t->flightGroup].outcomeCount[2]++;
+    Mission_CreditDestructionDamageContributors(killer, target);
+    t->objectType = 0;
+}
+
 void static_laserhitstatic(int32_t projectile, int32_t target)
 {
     ObjectSlot *p = live(projectile), *t = live(target);
@@ -1083,29 +1094,25 @@ void static_laserhitstatic(int32_t projectile, int32_t target)
     const int warhead = Projectile_WarheadClass(type) != 0;
     const int ram = p->mobileObject && p->mobileObject->motionClass == 0;
     if (warhead && p->mobileObject) {
+        // A warhead is a projectile like any other to the static it hits, and then it explodes.
         const int32_t d = (int32_t)p->mobileObject->strength;
+        if (t->genus != 10 && t->genus != 15) destroy_static(projectile, p, target, t, 0);
         collide_ApplyDefaultProximityDamage(projectile, d, 0xFFFF);
         static_hit_effect(projectile, 0, t, 266);
-        if (t->genus != 10 && t->genus != 15) t->objectType = 0;
         return;
     }
     if (t->genus == 10 || t->genus == 15) {
         static_hit_effect(projectile, ram, t, !ram && (type == 284 || type == 285) ? 272 : 271);
         return;
     }
-    FlightGroupStats *stats = t->flightGroup < MISSION_MAX_FLIGHT_GROUPS ? &g_missionFgStats[t->flightGroup] : nullptr;
     if (!ram && (type == 284 || type == 285)) {
         // An ion bolt disarms the static rather than destroying it.
         t->strength = 0;
-        if (stats) stats->outcomeCount[14]++;
+        if (t->flightGroup < MISSION_MAX_FLIGHT_GROUPS) g_missionFgStats[t->flightGroup].outcomeCount[14]++;
         static_hit_effect(projectile, 0, t, 272);
         return;
     }
-    const int32_t killer = ram ? projectile : (p->mobileObject ? p->mobileObject->ownerSlot : 0xFFFF);
-    if (!ram && t->objectType == 221 && killer != 0xFFFF) laser_createprojectilefromstatic(target, killer);
-    if (stats) stats->outcomeCount[2]++;
-    Mission_CreditDestructionDamageContributors(killer, target);
-    t->objectType = 0;
+    destroy_static(projectile, p, target, t, ram);
     // A rammed static blows up in an effect slot of its own; the craft flies on.
     static_hit_effect(projectile, ram, t, 266);
 }

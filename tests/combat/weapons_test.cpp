@@ -1543,6 +1543,7 @@ TEST_F(Mines, HitsOnStaticsDisarmDestroyAndFireBack)
         {"an ion bolt disarms", 219, 284, 0, 219, 0, 1, 0},
         {"a laser bolt destroys", 219, 280, 1, 0, 1, 0, 0},
         {"a launcher station fires back first", 221, 280, 1, 0, 1, 0, 1},
+        {"a warhead destroys, counts and is fired back at", 221, 286, 1, 0, 1, 0, 1},
     };
     for (const Case &k : cases) {
         lay(k.static_type, 0, 3000, 0);
