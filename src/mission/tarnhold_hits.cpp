@@ -194,7 +194,8 @@ void Tarnhold_SpawnReactorDebrisGirders(void)
     int32_t base[3] = {s->x, s->y, s->z};
     const int32_t t = s->objectType - TARNHOLD_FIRST_POINT_TYPE;
     if (t >= 0 && t < TARNHOLD_POINT_TABLES && g_tarnholdObjectPointTables[t].connectionCount >= 5) {
-        const int32_t *p = g_tarnholdObjectPointTables[t].connection[4];
+        int32_t p[3];  // the table is packed: copied out, not read in place
+        memcpy(p, g_tarnholdObjectPointTables[t].connection[4], sizeof p);
         pai_RotateVectorByExplicitAnglesScratch(p[0], p[1], p[2], s->heading, s->pitch, 0, 0);
         base[0] += g_rotatedX, base[1] += g_rotatedY, base[2] += g_rotatedZ;
     }

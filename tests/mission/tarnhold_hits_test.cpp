@@ -148,9 +148,9 @@ TEST_F(StationHits, OnlyHeavyWarheadsWearTheCoreDownAndTheCriticalMeshStartsItsF
         EXPECT_EQ(c->componentHp[1], k.shell_after);
         EXPECT_EQ(c->componentHp[2], k.critical_after);
         if (k.hull_after == 1)
-            EXPECT_GT(c->hullDamage, 0);
+            EXPECT_GT(+c->hullDamage, 0);
         else
-            EXPECT_EQ(c->hullDamage, k.hull_after);
+            EXPECT_EQ(+c->hullDamage, k.hull_after);
         EXPECT_EQ(played(169), k.hull_after == 1);
         EXPECT_EQ(g_missionFlightGroups[CORE_GROUP].status, 20) << "indestructible again after the hit";
         EXPECT_EQ(g_missionFlightGroups[CORE_GROUP].status2, 20);
@@ -160,6 +160,16 @@ TEST_F(StationHits, OnlyHeavyWarheadsWearTheCoreDownAndTheCriticalMeshStartsItsF
         EXPECT_EQ(table[TRIPOD].objectType, k.falls ? 0 : 325);
         EXPECT_EQ(table[FOCUS_CHAMBER].objectType, k.falls ? 0 : 351);
     }
+}
+
+TEST_F(StationHits, TheCoresGroupIsIndestructibleExceptUnderAHeavyWarhead)
+{
+    CraftRecord *c = core(16, 16);
+    c->hullDamage = c->hullStrength - 2;
+    shot(286);
+    Tarnhold_HandleReactorHit(SHOT, CORE, 1);
+    EXPECT_GE(+c->hullDamage, c->hullStrength) << "not held one below its strength";
+    EXPECT_EQ(g_missionFlightGroups[CORE_GROUP].status, 20);
 }
 
 TEST_F(StationHits, AFallingCoreDoesNotFallAgainAndItsGirdersDropOnce)
@@ -300,7 +310,7 @@ TEST_F(StationHits, OtherHitsWearALensUpToHalfAndCrackIt)
         mobiles[LENS].nodeSwitchIndex = 0;
         shot(280, 300);
         Tarnhold_HandleReactorHit(SHOT, LENS, 0);
-        EXPECT_EQ(crafts[LENS].hullDamage, k.after) << k.before;
+        EXPECT_EQ(+crafts[LENS].hullDamage, k.after) << k.before;
         EXPECT_EQ(mobiles[LENS].nodeSwitchIndex, k.cracked) << k.before;
         EXPECT_EQ(table[SHOT].objectType, 271) << k.before;
     }
@@ -393,7 +403,7 @@ TEST_F(StationHits, APowerSourceFallingOnItsLensCracksItAndBlowsUpLarge)
         const int32_t e = Tarnhold_HandlePowerNodeHit(SHOT, SOURCE);
         EXPECT_GE(e, 264);
         EXPECT_LE(e, 268);
-        EXPECT_EQ(crafts[LENS].hullDamage, 100 + 500 + 1);
+        EXPECT_EQ(+crafts[LENS].hullDamage, 100 + 500 + 1);
         EXPECT_EQ(g_tarnholdPowerSourceLinkedFocusLensObjIdx, OBJECT_SLOT_NONE);
         EXPECT_EQ(table[SOURCE].objectType, 0);
         EXPECT_EQ(g_tarnholdLaserPowerSourceObjIdx, OBJECT_SLOT_NONE);
