@@ -948,7 +948,11 @@ void collide_laserhitcraft(int32_t projectile, int32_t victim, int32_t mesh)
     ObjectSlot *p = live(projectile), *v = live(victim);
     CraftRecord *c = collide_CraftOf(victim);
     if (!p || !v || !p->mobileObject) return;
-    if (v->objectType == 323 || v->objectType == 324 || v->objectType == 326) return;
+    if (v->objectType == 323 || v->objectType == 324 || v->objectType == 326) {
+        // The station's reactor judges its own hits, by the 0-based mesh.
+        Tarnhold_HandleReactorHit(projectile, victim, mesh - 1);
+        return;
+    }
     MobileObject *pm = p->mobileObject;
     const int32_t shooter = pm->ownerSlot != 0xFFFF ? pm->ownerSlot : projectile;
     if (shooter == victim && !(g_obstacleCourseModeActive && v->objectType == 382)) return;
@@ -1051,12 +1055,12 @@ void collide_laserhitcraft(int32_t projectile, int32_t victim, int32_t mesh)
 // The look of a hit on a static: the projectile's own slot becomes the effect, or for a ramming
 // craft a new effect slot at the static's place. Sparks sound 34; explosions a small explosion
 // with a shake.
-static void static_hit_effect(int32_t projectile, int ram, const ObjectSlot *at, int32_t type)
+static int32_t static_hit_effect(int32_t projectile, int ram, const ObjectSlot *at, int32_t type)
 {
     int32_t e = projectile;
     if (ram) {
         const uint16_t s = Object_AllocSlotForGenus(13);
-        if (s == OBJECT_SLOT_NONE) return;
+        if (s == OBJECT_SLOT_NONE) return -1;
         ObjectSlot *x = &g_objectTable[s];
         x->objectType = (uint16_t)type, x->region = (uint8_t)regionIdx, x->ownerPlayer = -1;
         x->worldX = at->worldX, x->worldY = at->worldY, x->worldZ = at->worldZ;
@@ -1073,6 +1077,30 @@ static void static_hit_effect(int32_t projectile, int ram, const ObjectSlot *at,
         ForceFeedback_PlayProximityEffectForObject(1, (uint16_t)e);
         fsfx_PlaySound(fsfx_PickRandomSmallExplosionSfx(), e, g_localPlayer);
     }
+    return e;
+}
+
+// A battle-station node (genus 15) judges the hit; warheads explode whatever it says. Small
+// blasts there show at a quarter of their size, grown as the node's fall asked.
+static void power_node_hit(int32_t projectile, const ObjectSlot *t, int32_t target, int warhead, int ram)
+{
+    const ObjectSlot at = *t;  // the node may be freed
+    MobileObject *pm = g_objectTable[projectile].mobileObject;
+    const int32_t size_before = pm ? pm->modelSize : 0;
+    int32_t type = Tarnhold_HandlePowerNodeHit(projectile, target);
+    const int32_t grown = pm && size_before > 0 && pm->modelSize > size_before ? pm->modelSize / size_before : 1;
+    if (warhead && pm) {
+        collide_ApplyDefaultProximityDamage(projectile, (int32_t)pm->strength, 0xFFFF);
+        type = 266;
+    } else if (!type) {
+        return;
+    }
+    const int32_t e = static_hit_effect(projectile, ram, &at, type);
+    MobileObject *em = e >= 0 ? g_objectTable[e].mobileObject : nullptr;
+    if (!em) return;
+    int32_t size = g_modelTypeTable[type].value;
+    if (type >= 264 && type <= 269) size /= 4;
+    em->modelSize = size * grown;
 }
 
 // A mine or other destructible static is gone: counted as destroyed for its flight group and
@@ -1093,15 +1121,19 @@ void static_laserhitstatic(int32_t projectile, int32_t target)
     const int32_t type = p->objectType;
     const int warhead = Projectile_WarheadClass(type) != 0;
     const int ram = p->mobileObject && p->mobileObject->motionClass == 0;
+    if (t->genus == 15) {
+        power_node_hit(projectile, t, target, warhead, ram);
+        return;
+    }
     if (warhead && p->mobileObject) {
         // A warhead is a projectile like any other to the static it hits, and then it explodes.
         const int32_t d = (int32_t)p->mobileObject->strength;
-        if (t->genus != 10 && t->genus != 15) destroy_static(projectile, p, target, t, 0);
+        if (t->genus != 10) destroy_static(projectile, p, target, t, 0);
         collide_ApplyDefaultProximityDamage(projectile, d, 0xFFFF);
         static_hit_effect(projectile, 0, t, 266);
         return;
     }
-    if (t->genus == 10 || t->genus == 15) {
+    if (t->genus == 10) {
         static_hit_effect(projectile, ram, t, !ram && (type == 284 || type == 285) ? 272 : 271);
         return;
     }

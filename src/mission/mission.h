@@ -400,6 +400,85 @@ ObjectSlot *Tarnhold_LaserBeam(const TarnholdLaserRegion *laser);
 // until the battle-station mission's follow rules are built.
 void Tarnhold_UpdateFollowOverrideCraft(int32_t slot);
 
+// ---- The battle station's tunnel: segments, scripted objects and hits on them ----
+// Every slot and index below stays none (0xFFFF, an empty set, timer 0) until the station's
+// set-up is built; the hit handlers then find no core, lens or power source.
+
+enum {
+    TARNHOLD_FIRST_POINT_TYPE = 323,  // the point tables cover object types 323-375
+    TARNHOLD_POINT_TABLES = 53,
+    TARNHOLD_SEGMENT_SETS = 8,
+    TARNHOLD_SEGMENT_CHILDREN = 10,
+};
+
+#pragma pack(push, 1)
+// A station model's connection points (hardpoint type 24; 0 meets the predecessor, 1 the
+// successor) and mount points (type 23), each as (side, up, forward).
+struct TarnholdPointTable {
+    uint16_t connectionCount;  // at most 5
+    int32_t connection[5][3];
+    uint16_t mountCount;  // at most 10
+    int32_t mount[10][3];
+};
+static_assert(sizeof(TarnholdPointTable) == 184, "station point table layout");
+
+struct TarnholdSegmentChild {
+    uint16_t objectType;  // 0 no child
+    uint16_t orientationOffset;
+    uint16_t objectSlot;  // 0xFFFF not spawned
+    uint16_t objectSignature;
+};
+static_assert(sizeof(TarnholdSegmentChild) == 8, "segment child layout");
+
+typedef void (*TarnholdSegmentCallback)(int32_t slot_of_segment, int32_t slot_of_player, int32_t window_count);
+struct TarnholdSegment {
+    uint16_t objectType;
+    uint32_t flags;
+    int32_t x, y, z;
+    uint16_t heading, pitch;
+    uint16_t linkSet;
+    int16_t linkSegment;
+    uint16_t windowSize;
+    TarnholdSegmentCallback callback;  // null none
+    TarnholdSegmentChild children[TARNHOLD_SEGMENT_CHILDREN];
+};
+static_assert(sizeof(TarnholdSegment) == 116 && offsetof(TarnholdSegment, children) == 36, "segment layout");
+
+struct TarnholdSegmentRule;
+struct TarnholdSegmentSet {
+    TarnholdSegment *segments;  // null while not built
+    uint16_t segmentCount;
+    uint16_t baseHeading;
+    int16_t basePitch;
+    int16_t fixedType;  // 0 random middle pieces
+    const TarnholdSegmentRule *rules;
+};
+#pragma pack(pop)
+
+extern TarnholdPointTable g_tarnholdObjectPointTables[TARNHOLD_POINT_TABLES];
+extern TarnholdSegmentSet g_tarnholdSegmentSets[TARNHOLD_SEGMENT_SETS];
+
+// Object slots of the scripted objects, 0xFFFF none.
+extern int32_t g_tarnholdReactorCoreObjIdx, g_tarnholdReactorCylinderObjIdx;
+extern int32_t g_tarnholdTripodGunObjIdx, g_tarnholdFocusChamberObjIdx;
+extern int32_t g_tarnholdPowerSourceLinkedFocusLensObjIdx;
+extern int32_t g_tarnholdLaserPowerSourceObjIdx;
+// The flight group of the segment children and containers, 0xFFFF none.
+extern int32_t g_tarnholdGeneratedObjectFgIdx;
+// 0 until the core falls, then the ticks of its destruction.
+extern uint32_t g_tarnholdReactorDestructionTimer;
+
+// A projectile (or other mover) `hitter` hits a reactor part (object types 323 core, 324 cylinder,
+// 326 focus lens) on mesh `kind` (0-based; 0xFFFE a hit on the box alone): damages the part as
+// the weapon may and turns a projectile into its impact explosion at the hit point. A heavy
+// warhead that destroys the core's mesh 2 starts the station's destruction once.
+void Tarnhold_HandleReactorHit(int32_t hitter, int32_t hit, int32_t kind);
+// Seven girders fall from the second-to-last segment of set 3; none while set 3 is shorter.
+void Tarnhold_SpawnReactorDebrisGirders(void);
+// A hit on a station object of genus 15: the object type of the impact effect, 0 none. Wears
+// down generated objects and the laser's power source, whose fall damages its linked lens.
+int32_t Tarnhold_HandlePowerNodeHit(int32_t hitter, int32_t hit);
+
 extern MissionHeader g_missionHeader;
 extern char g_currentMissionFile[260];  // the mission file the flight loaded, as the command line gave it
 extern FlightGroup g_missionFlightGroups[MISSION_MAX_FLIGHT_GROUPS];
