@@ -359,12 +359,12 @@ TEST_F(YardRules, TheRecoveryPointIsTheLastRingOrTheCraftsOwnPlace)
         const char *what;
         int32_t stage, last_index, last_side, next_side, ring_x, recovered_x;
     } cases[] = {
-        {"on side 1 heading on", 3, 4, 1, 1, 20000, 20000},
+        {"on side 1 heading on", 3, 4, 1, 1, 30000, 30000},
         {"on side 2 heading on", 7, 29, 2, 2, 20000 + 0xC000, 20000 + 0xC000},
         {"the ring beyond 0xC000", 3, 4, 1, 1, 20001 + 0xC000, 20000},
-        {"crossing to the other side", 3, 29, 1, 2, 20000, 20000},
+        {"crossing to the other side", 3, 29, 1, 2, 30000, 20000},
         {"no ring passed yet", 3, -1, 1, 1, 0, 20000},
-        {"in the smelting room", 4, 4, 1, 1, 20000, 20000},
+        {"in the smelting room", 4, 4, 1, 1, 30000, 20000},
     };
     for (const Case &k : cases) {
         memset(&g_yardContext, 0, sizeof g_yardContext);
