@@ -14,9 +14,13 @@
 
 int32_t g_yardSelectedCraftType;
 
-// Does nothing until the obstacle course is built.
-void Yard_InitChallengeScene(void) {}
 int32_t g_yardChallengeEventTimer, g_yardBotrixBumpSfxTimer;
+// Until the course is built it only clears the course's state and timers.
+void Yard_InitChallengeScene(void)
+{
+    memset(&g_yardContext, 0, sizeof g_yardContext);
+    g_yardChallengeEventTimer = g_yardBotrixBumpSfxTimer = 0;
+}
 void Yard_UpdateChallengeTick(int32_t ticks)
 {
     if (g_flightSimSideEffectsSuppressed) return;

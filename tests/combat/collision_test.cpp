@@ -833,7 +833,7 @@ TEST_F(CoursePass, APlayersContactsFollowTheCoursesRules)
         expire(1, 2);
         collide_collisions();
         if (k.player_damage >= 0) {
-            EXPECT_EQ(p->totalDamage, k.player_damage) << k.what;
+            EXPECT_EQ(+p->totalDamage, k.player_damage) << k.what;
             EXPECT_EQ(+mobiles[1].speed, 75) << k.what << ": slowed to three quarters";
         } else {
             EXPECT_GT(p->totalDamage, 0) << k.what;

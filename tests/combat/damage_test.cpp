@@ -1090,9 +1090,9 @@ TEST_F(CourseDamage, HitsOnAShotAwayBeamMeshScoreForThePlayer)
         collide_damagecraft(1, k.mesh_plus_one, 33, 0, 0);
         const int32_t p = k.shooter < 8 ? k.shooter : 0;
         EXPECT_EQ(g_yardContext.players[p].ringHits, k.scored) << k.what;
-        EXPECT_EQ(c->ai.eventTimer, k.scored ? 1416 : 0) << k.what;
+        EXPECT_EQ(+c->ai.eventTimer, k.scored ? 1416 : 0) << k.what;
         if (k.ring != 380)
-            EXPECT_EQ(c->damageByPlayer[p], k.scored) << k.what << ": the bolt's own damage not credited";
+            EXPECT_EQ(+c->damageByPlayer[p], k.scored) << k.what << ": the bolt's own damage not credited";
     }
 }
 

@@ -248,7 +248,7 @@ TEST_F(YardRules, APlayersContactIsAnsweredByWhatItHits)
         g_yardContext.centrifugeArms[0].speed = k.arm0;
         g_yardContext.centrifugeArms[1].speed = k.arm1;
         EXPECT_EQ(Yard_HandlePlayerChallengeObjectCollision(PLAYER, OTHER, k.mesh), k.result) << k.what;
-        EXPECT_EQ(c->totalDamage, k.damage) << k.what;
+        EXPECT_EQ(+c->totalDamage, k.damage) << k.what;
         EXPECT_EQ(+c->lastCollisionSlot, k.result ? -1 : OTHER) << k.what << ": bounced only instead of a ricochet";
         EXPECT_EQ(+mobiles[PLAYER].speed, k.result ? 75 : +mobiles[PLAYER].speed) << k.what;
     }
@@ -261,7 +261,7 @@ TEST_F(YardRules, ContactsOfOtherMoversAndTheirSounds)
     // A player's contact takes the hit code less one as its mesh: 10 is the room's mesh 9.
     EXPECT_EQ(Yard_HandleChallengeObjectCollision(PLAYER, PLAYER, 10), 0) << "nothing meets itself";
     EXPECT_EQ(Yard_HandleChallengeObjectCollision(PLAYER, OTHER, 10), 1);
-    EXPECT_EQ(crafts[PLAYER].totalDamage, 80);
+    EXPECT_EQ(+crafts[PLAYER].totalDamage, 80);
     EXPECT_EQ(Yard_HandleChallengeObjectCollision(OTHER, PLAYER, 1), 0) << "course structures pass through all";
 
     // Botrix grumbles at most once in 944 ticks; the bump still ricochets.
@@ -393,6 +393,11 @@ TEST_F(YardRules, TheRecoveryPointIsTheLastRingOrTheCraftsOwnPlace)
     EXPECT_EQ(table[OTHER].pitch, 0x4321);
     EXPECT_EQ(mobiles[OTHER].containingObject, 12);
     EXPECT_EQ(g_yardContext.players[0].craftSlot, OTHER);
+    // A new course forgets the last one's records and timers.
+    g_yardBotrixBumpSfxTimer = 5000;
+    Yard_InitChallengeScene();
+    EXPECT_EQ(g_yardContext.players[0].recoveryPos[0], 0);
+    EXPECT_EQ(g_yardBotrixBumpSfxTimer, 0);
 }
 
 }  // namespace
