@@ -14,6 +14,7 @@
 #include "flight/flight.h"
 #include "flight/flight_trace.h"
 #include "flight/flight_view.h"
+#include "hangar/yard.h"
 #include "host/runtime/random.h"
 #include "host/runtime/trig2.h"
 #include "hud/hud.h"
@@ -177,7 +178,10 @@ static int player_pair(ProximityList *l, int32_t i, int32_t c)
         const int32_t h = collide_lasercraftcollide(i, c) & 0xFFFF;
         take_impact_copies();
         if (!h) return PAIR_NEXT;
-        if (g_obstacleCourseModeActive) return PAIR_NEXT;
+        if (g_obstacleCourseModeActive) {
+            if (Yard_HandleChallengeObjectCollision(i, c, h)) collide_applySurfaceRicochet(i, c);
+            return PAIR_NEXT;
+        }
         if (large_hit(i, c) || oc->genus == 15 || oc->genus == 21) return collide_applySurfaceRicochet(i, c), PAIR_NEXT;
         if (is_small_craft_genus(oc->genus)) craft_bounce(i, c);
         player_damage_step(i, c, h);
@@ -210,6 +214,18 @@ static int craft_in_transit(const CraftRecord *c)
     return c->attachedSlot != -1 || ai_ignores_collisions(c);
 }
 
+// A junk chunk riding the course's push keeps it through a ricochet: the bounce turns it, the
+// push carries it on.
+static void course_ricochet(int32_t mover, int32_t obstacle)
+{
+    ObjectSlot *om = &g_objectTable[mover];
+    MobileObject *m = om->mobileObject;
+    const uint16_t speed = m->driftSpeed, remainder = m->driftRemainder, thrust = m->driftDecay;
+    collide_applySurfaceRicochet(mover, obstacle);
+    if (!Object_LiveSlot(mover) || !m->driftActive || om->objectType < 394 || om->objectType > 403) return;
+    m->driftSpeed = speed, m->driftRemainder = remainder, m->driftDecay = thrust;
+}
+
 static int large_ai_pair(ProximityList *l, int32_t i, int32_t c)
 {
     const ObjectSlot *oi = &g_objectTable[i], *oc = &g_objectTable[c];
@@ -232,7 +248,11 @@ static int large_ai_pair(ProximityList *l, int32_t i, int32_t c)
     collide_StageOther(obstacle);
     const int32_t h = collide_lasercraftcollide(mover, obstacle) & 0xFFFF;
     take_impact_copies();
-    if (!h || g_obstacleCourseModeActive) return PAIR_NEXT;
+    if (!h) return PAIR_NEXT;
+    if (g_obstacleCourseModeActive) {
+        if (Yard_HandleChallengeObjectCollision(mover, obstacle, h)) course_ricochet(mover, obstacle);
+        return PAIR_NEXT;
+    }
     int32_t flag;
     const int32_t r = collide_GetSweptHitRadius(mover, obstacle, &flag);
     const ObjectSlot *ob = &g_objectTable[obstacle];

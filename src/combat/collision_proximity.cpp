@@ -9,6 +9,7 @@
 #include "flight/flight.h"
 #include "gamedata/model/model_def.h"
 #include "gamedata/model/model_type.h"
+#include "hangar/yard.h"
 #include "mission/object.h"
 #include "mission/player.h"
 
@@ -177,6 +178,11 @@ static void insert_statics(ProximityList *l, int32_t a, int only_genus15_and_min
     }
 }
 
+static int course_suppresses(int32_t a, int32_t x)
+{
+    return g_obstacleCourseModeActive && Yard_ShouldSuppressProximityPair(a, x);
+}
+
 static void rebuild_player(ProximityList *l, int32_t a, const ObjectSlot *oa)
 {
     const CraftRecord *ca = craft_of(oa);
@@ -186,7 +192,7 @@ static void rebuild_player(ProximityList *l, int32_t a, const ObjectSlot *oa)
             if (!o || x == a || o->genus == 13 || o->flightGroup == oa->flightGroup) continue;
             int linked = 0;
             for (int k = 0; k < 3; ++k) linked |= collide_LinkedSlot(ca, k) == x;
-            if (!linked) collide_InsertMobileObjectProximityCandidate(l, a, x);
+            if (!linked && !course_suppresses(a, x)) collide_InsertMobileObjectProximityCandidate(l, a, x);
         }
         for (int32_t x = g_salvageJunkObjectSlotStart; x < g_debrisObjectSlotStart; ++x)
             if (live(x)) collide_InsertMobileObjectProximityCandidate(l, a, x);
@@ -289,7 +295,8 @@ static void rebuild_small(ProximityList *l, int32_t a, const ObjectSlot *oa)
     // Other craft learn of a small craft through their own lists.
     for (int32_t x = g_activeRegionObjectSlotStart; x < g_activeRegionCraftObjectSlotEnd; ++x) {
         const ObjectSlot *o = live(x);
-        if (!o || (!g_obstacleCourseModeActive && o->flightGroup == oa->flightGroup)) continue;
+        if (!o || (!g_obstacleCourseModeActive && o->flightGroup == oa->flightGroup) || course_suppresses(a, x))
+            continue;
         if (is_player_flown(o) && o->mobileObject) insert_into(x, a);
         if (is_large_craft(o->genus) && x != a && free_to_collide(craft_of(o))) insert_into(x, a);
     }

@@ -25,6 +25,7 @@
 #include "gamedata/model/model_def.h"
 #include "gamedata/model/model_mesh.h"
 #include "gamedata/model/model_type.h"
+#include "hangar/yard.h"
 #include "host/runtime/host_clock.h"
 #include "host/runtime/math2.h"
 #include "host/runtime/random.h"
@@ -451,9 +452,11 @@ static void destroy(int32_t slot, ObjectSlot *o, MobileObject *m, CraftRecord *c
             Player_SaveCraftSettings(p);
             Player_StartPostDestructionState(p, killer,
                                              killer != 0xFFFF && live(killer) ? g_objectTable[killer].ownerPlayer : -1);
+            if (c->pairSlot != -1) Player_ReleaseCarriedObject(p);
             g_flightGlobalCountdownTimers[3] = 0;
         }
     if (c->carriedObject != OBJECT_SLOT_NONE) paiman_ReleaseCarriedObject(c, slot);
+    if (g_obstacleCourseModeActive && o->ownerPlayer != -1) Yard_SavePlayerRecoveryState(slot);
     rebind_waiting_players(slot);
     if (is_local_craft(slot)) ForceFeedback_StopAllEffects(), ForceFeedback_PlayCraftDestructionEffect();
     Mission_RecordCraftOutcome(slot, o->flightGroup, 2);
@@ -628,6 +631,66 @@ static int shields(int32_t slot, ObjectSlot *o, CraftRecord *c, int32_t f, int32
 
 static int32_t component_takes(int32_t victim, CraftRecord *c, int32_t mesh, int32_t f, int32_t src_slot);
 
+// ---- the obstacle course's rules ----
+
+enum { COURSE_RING2 = 381, COURSE_RING3 = 389, COURSE_BEAM_MESH = 12, COURSE_RING_REARM_TICKS = 1416 };
+
+static int launcher_ring(const ObjectSlot *o)
+{
+    return o && (o->objectType == COURSE_RING2 || o->objectType == COURSE_RING3);
+}
+
+// The player whose hit this is: a player-flown source, or a projectile a player fired; -1 none.
+static int32_t hitting_player(int32_t source)
+{
+    const ObjectSlot *s = source >= 0 ? live(source) : nullptr;
+    if (!s) return -1;
+    if (s->ownerPlayer != -1) return s->ownerPlayer & 7;
+    const MobileObject *m = s->mobileObject;
+    const WarheadGuidance *g = m && m->motionClass == 1 ? m->warheadGuidance : nullptr;
+    return g && g->byte0 < MISSION_MAX_PLAYERS ? g->byte0 : -1;
+}
+
+// A launcher ring whose beam mesh is already shot away still counts every further hit on it for
+// the player, and its launcher re-arms later.
+static void course_target_hit(const ObjectSlot *o, CraftRecord *c, int32_t mesh, int32_t source)
+{
+    if (!launcher_ring(o) || mesh <= 0 || mesh == 0xFFFF || mesh > CRAFT_COMPONENT_HP) return;
+    const int32_t n = mesh - 1;
+    if (c->componentHp[n] || ModelMesh_GetObjectTypeMeshType(o->objectType, n) != COURSE_BEAM_MESH) return;
+    const int32_t p = hitting_player(source);
+    if (p < 0) return;
+    ++g_yardContext.players[p].ringHits;
+    ++c->damageByPlayer[p];
+    c->ai.eventTimer = COURSE_RING_REARM_TICKS;
+}
+
+// The hit came from a launcher ring: the ring itself or a projectile it fired.
+static int ring_fired(int32_t source)
+{
+    const ObjectSlot *s = source >= 0 ? live(source) : nullptr;
+    if (!s) return 0;
+    if (launcher_ring(s)) return 1;
+    const MobileObject *m = s->mobileObject;
+    return m && m->motionClass == 1 && m->ownerSlot != 0xFFFF && launcher_ring(live(m->ownerSlot));
+}
+
+static int leads_the_course(int32_t player)
+{
+    for (int32_t q = 0; q < g_flightPlayerCount && q < MISSION_MAX_PLAYERS; ++q)
+        if (q != player && g_yardContext.players[q].ringHits > g_yardContext.players[player].ringHits) return 0;
+    return 1;
+}
+
+// In a race of several players the rings' fire slows the leader.
+static void ring_slows_leader(const ObjectSlot *o, int32_t source)
+{
+    MobileObject *m = o->mobileObject;
+    if (!g_obstacleCourseModeActive || g_flightPlayerCount < 2 || o->ownerPlayer == -1 || !m) return;
+    if (m->speed > 50 && ring_fired(source) && leads_the_course(o->ownerPlayer & 7))
+        m->speed = (uint16_t)(m->speed / 2);
+}
+
 static void hull(int32_t slot, ObjectSlot *o, CraftRecord *c, int32_t f, int32_t mesh, int32_t source,
                  int32_t collision, int indestructible, int *result)
 {
@@ -649,6 +712,7 @@ static void hull(int32_t slot, ObjectSlot *o, CraftRecord *c, int32_t f, int32_t
             c->abandonShipFlag = 1;
         c->lastHullHitTime = now;
     }
+    ring_slows_leader(o, source);
     const int ion = pt == 284 || pt == 285 || pt == 290 || pt == 296;
     if (ion) {
         if (c->ionLevel <= 999 && !indestructible)
@@ -744,6 +808,7 @@ int32_t collide_damagecraft(int32_t victim, int32_t mesh, int32_t source, int32_
     }
     const int indestructible = indestructible_group(victim) || (src_slot >= 0 && indestructible_group(src_slot) &&
                                                                 src_slot < g_activeRegionCraftObjectSlotEnd);
+    if (!indestructible) course_target_hit(o, c, mesh, src_slot);
     f = damage_hit_component(victim, o, c, mesh, f, src_slot, indestructible);
     const int spared = o->genus == 14 && !(o->objectType >= 394 && o->objectType <= 405);
     const int32_t hull_before = c->hullDamage;
@@ -1022,7 +1087,14 @@ void collide_laserhitcraft(int32_t projectile, int32_t victim, int32_t mesh)
     const int32_t damage = (int32_t)pm->strength;
     // The pulse warhead does no hull damage and asks for no impact sound.
     const int32_t direction = is_local_craft(victim) ? collide_ShotFeedbackDirection(victim) : 0;
-    const int sound = type == 295 && c ? 0 : collide_damagecraft(victim, mesh, projectile, side, direction);
+    const ObjectSlot *so = live(shooter);
+    const int carrier_hit =
+        g_obstacleCourseModeActive && so && shooter != projectile && so->ownerPlayer != -1 && v->ownerPlayer != -1;
+    int sound = 0;
+    if (carrier_hit)
+        Yard_HandleBotrixCarrierLaserHit(projectile, victim);
+    else if (!(type == 295 && c))
+        sound = collide_damagecraft(victim, mesh, projectile, side, direction);
     if (!live(projectile)) return;
     const int32_t shields = c ? c->shieldBank[0] + c->shieldBank[1] : 0;
     const int ion = type == 284 || type == 285 || type == 290;

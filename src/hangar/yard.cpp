@@ -1,8 +1,12 @@
 #include "hangar/yard.h"
 
 #include <stdlib.h>
+#include <string.h>
 
+#include "audio/fsfx.h"
 #include "combat/collision.h"
+#include "flight/flight.h"
+#include "host/runtime/random.h"
 #include "mission/object.h"
 #include "mission/player.h"
 #include "mission/targeting.h"
@@ -10,10 +14,19 @@
 
 int32_t g_yardSelectedCraftType;
 
-// Does nothing until the obstacle course is built.
-void Yard_InitChallengeScene(void) {}
-// Does nothing until the obstacle course is built.
-void Yard_UpdateChallengeTick(int32_t ticks) { (void)ticks; }
+int32_t g_yardChallengeEventTimer, g_yardBotrixBumpSfxTimer;
+// Until the course is built it only clears the course's state and timers.
+void Yard_InitChallengeScene(void)
+{
+    memset(&g_yardContext, 0, sizeof g_yardContext);
+    g_yardChallengeEventTimer = g_yardBotrixBumpSfxTimer = 0;
+}
+void Yard_UpdateChallengeTick(int32_t ticks)
+{
+    if (g_flightSimSideEffectsSuppressed) return;
+    g_yardChallengeEventTimer += ticks;
+    g_yardBotrixBumpSfxTimer += ticks;
+}
 int32_t Yard_AnyPlayerFinished(void) { return 0; }
 void Yard_GetPlayerCourseResults(int32_t player, int32_t *result, float *seconds)
 {
@@ -27,9 +40,6 @@ int32_t Yard_GetPlayerCourseObjectiveSlot(int32_t player) { return (void)player,
 void Yard_TargetCurrentObjective(int32_t player) { Player_SetTarget(-1, player); }
 void Yard_PickUpBotrixObjective(int32_t player) { (void)player; }
 
-int32_t g_yardRecoveryStandInSlot = -1;
-int32_t g_yardPlayerRespawnSecond[8];
-void Yard_SavePlayerRecoveryState(int32_t craft_slot) { g_yardRecoveryStandInSlot = craft_slot; }
 int32_t g_yardFinishPlacementMessagePending, g_yardFinishPlacementResultCode;
 
 YardContext g_yardContext;
@@ -156,4 +166,212 @@ int32_t Yard_ShouldRenderChallengeObject(int32_t slot)
     const int32_t inside =
         craft && craft->mobileObject ? craft->mobileObject->containingObject : (int32_t)OBJECT_SLOT_NONE;
     return stage_refinement_shows(slot, type, o, stage, inside, detail);
+}
+
+// ---------------------------------------------------------------- recovery point
+
+enum { YARD_RECOVERY_REACH = 0xC000 };
+
+static int32_t player_of_craft(int32_t slot)
+{
+    const ObjectSlot *o = Object_LiveSlot(slot);
+    if (o && o->ownerPlayer >= 0 && o->ownerPlayer < 8) return o->ownerPlayer;
+    for (int32_t p = 0; p < 8; ++p)
+        if ((g_players[p].craftSlot & 0xFFFF) == slot) return p;
+    return -1;
+}
+
+// The craft's position as its mobile data keeps it, else its slot's.
+static void craft_position(const ObjectSlot *o, int32_t pos[3])
+{
+    const MobileObject *m = o->mobileObject;
+    pos[0] = m ? m->prevWorldPos[0] : o->worldX;
+    pos[1] = m ? m->prevWorldPos[1] : o->worldY;
+    pos[2] = m ? m->prevWorldPos[2] : o->worldZ;
+}
+
+static uint32_t saturated_offset(int32_t a, int32_t b)
+{
+    const int64_t d = llabs((int64_t)a - b);
+    return (uint32_t)(d > 0x3FFFFFFF ? 0x3FFFFFFF : d);
+}
+
+// A racer on a ring side who still heads for that side goes back to the last ring passed.
+static const YardCheckpoint *recovery_checkpoint(const YardPlayerProgress *r)
+{
+    if (r->stage != 3 && r->stage != 7) return nullptr;
+    if (r->lastCheckpointIndex < 0 || r->lastCheckpointSide != r->nextCheckpointSide) return nullptr;
+    if (r->lastCheckpointSide != 1 && r->lastCheckpointSide != 2) return nullptr;
+    const int32_t n = r->lastCheckpointIndex < 30 ? r->lastCheckpointIndex : 29;
+    return &g_yardContext.checkpoints[r->lastCheckpointSide - 1][n];
+}
+
+int32_t Yard_SavePlayerRecoveryState(int32_t craft_slot)
+{
+    if (craft_slot == 0xFFFF) return 0;
+    const ObjectSlot *o = Object_LiveSlot(craft_slot);
+    const int32_t player = player_of_craft(craft_slot);
+    if (!o || player < 0) return 0;
+    YardPlayerProgress *r = &g_yardContext.players[player];
+    int32_t own[3], point[3];
+    craft_position(o, own);
+    memcpy(point, own, sizeof point);
+    const YardCheckpoint *k = recovery_checkpoint(r);
+    if (k) {
+        point[0] = k->x, point[1] = k->y, point[2] = k->z;
+        const uint32_t d = collide_roughdistance3du(
+            saturated_offset(point[0], own[0]), saturated_offset(point[1], own[1]), saturated_offset(point[2], own[2]));
+        if (d > YARD_RECOVERY_REACH) memcpy(point, own, sizeof point);
+    }
+    r->recoveryObject = o->mobileObject ? o->mobileObject->containingObject : (int32_t)OBJECT_SLOT_NONE;
+    memcpy(r->recoveryPos, point, sizeof point);
+    r->recoveryAngles = (int32_t)((uint32_t)o->yaw | (uint32_t)o->pitch << 16);
+    return 1;
+}
+
+void Yard_PlaceCraftAtRecoveryPoint(int32_t player, int32_t craft_slot)
+{
+    ObjectSlot *o = Object_LiveSlot(craft_slot);
+    if (!o || player < 0 || player >= 8) return;
+    YardPlayerProgress *r = &g_yardContext.players[player];
+    r->craftSlot = craft_slot;
+    o->worldX = r->recoveryPos[0], o->worldY = r->recoveryPos[1], o->worldZ = r->recoveryPos[2];
+    o->yaw = (uint16_t)r->recoveryAngles;
+    o->pitch = (uint16_t)((uint32_t)r->recoveryAngles >> 16);
+    MobileObject *m = o->mobileObject;
+    if (!m) return;
+    memcpy(m->prevWorldPos, r->recoveryPos, sizeof m->prevWorldPos);
+    m->containingObject = r->recoveryObject;
+    m->moveDirDirty = 1, m->orientDirty = 1;
+}
+
+// ---------------------------------------------------------------- collision rules
+
+enum {
+    YARD_BOTRIX = 209,
+    YARD_CONTAINER = 390,
+    YARD_ASTEROID03 = 393,
+    YARD_JUNK_LAST = 403,
+    YARD_JUNK_BLOCK = 404,
+    YARD_MOLTEN_BLOCK = 405,
+    YARD_BUMP_SOUND_GAP = 944,
+    YARD_HEAVY_HIT = 80,
+    YARD_CRAFT_HIT = 40,
+};
+
+static int is_junk(int32_t type) { return type >= YARD_JUNK_FIRST && type <= YARD_JUNK_LAST; }
+static int is_structure(int32_t type)
+{
+    return (type >= YARD_CHUTE_MOUTH && type <= YARD_ASTEROID03) || type == YARD_JUNK_BLOCK ||
+           type == YARD_MOLTEN_BLOCK;
+}
+static int player_owned(const ObjectSlot *o) { return o && o->ownerPlayer != -1; }
+
+int32_t Yard_ShouldSuppressProximityPair(int32_t a, int32_t b)
+{
+    const ObjectSlot *oa = Object_LiveSlot(a), *ob = Object_LiveSlot(b);
+    if (!oa || !ob) return 0;
+    if (player_owned(oa) && player_owned(ob) && !g_flightCollisionsEnabled) return 1;
+    const int32_t ta = oa->objectType, tb = ob->objectType;
+    if (ta == YARD_JUNK_BLOCK || ta == YARD_MOLTEN_BLOCK) return 1;
+    if (ta > YARD_COURSE_LAST || ta < YARD_CHUTE_MOUTH) return 0;
+    if (!is_junk(ta)) return 1;
+    return (tb >= YARD_ACCEL_RING && tb <= YARD_ASTEROID03) || tb == YARD_MOLTEN_BLOCK;
+}
+
+// The Botrix slot the craft carries, 0xFFFF none.
+static int32_t carried_botrix(const CraftRecord *c)
+{
+    if (!c || c->pairSlot < 0) return OBJECT_SLOT_NONE;
+    const ObjectSlot *b = Object_LiveSlot(c->pairSlot);
+    return b && b->objectType == YARD_BOTRIX ? c->pairSlot : (int32_t)OBJECT_SLOT_NONE;
+}
+
+// Botrix grumbles at a bump, at most once in four seconds.
+static void botrix_bump(int32_t at)
+{
+    if (g_flightSimSideEffectsSuppressed || g_yardBotrixBumpSfxTimer <= YARD_BUMP_SOUND_GAP) return;
+    fsfx_PlaySound(124, at, g_localPlayer);
+    g_yardBotrixBumpSfxTimer = 0;
+}
+
+// The course's hits carry no attacker: a sourceless collision of the amount.
+static void course_damage(int32_t craft, int32_t amount)
+{
+    fsfx_PlaySound(188, craft, g_localPlayer);
+    collide_damagecraft(craft, 0xFFFF, DAMAGE_SOURCE_COLLISION, amount, 0);
+}
+
+static int is_local_craft(int32_t slot)
+{
+    const PlayerRecord *p = Player_Local();
+    return p && (p->craftSlot & 0xFFFF) == slot;
+}
+
+int32_t Yard_HandlePlayerChallengeObjectCollision(int32_t craft, int32_t other, int32_t mesh)
+{
+    ObjectSlot *p = Object_LiveSlot(craft);
+    const ObjectSlot *x = Object_LiveSlot(other);
+    if (!p || !x) return 0;
+    if (p->mobileObject) p->mobileObject->speed = (uint16_t)(p->mobileObject->speed * 3 / 4);
+    const int32_t t = x->objectType;
+    if (t == YARD_SMELTING_ROOM) {
+        if (mesh == 9) course_damage(craft, YARD_HEAVY_HIT);
+        return 1;
+    }
+    if ((t >= YARD_CHUTE_MOUTH && t <= YARD_ACCEL_RING2) || t == YARD_ACCEL_RING3 || t == YARD_CONTAINER ||
+        t == YARD_JUNK_BLOCK || t == YARD_MOLTEN_BLOCK)
+        return 1;
+    if (is_tube(t)) {
+        if (is_local_craft(craft) && carried_botrix(p->mobileObject ? p->mobileObject->craft : nullptr) != 0xFFFF)
+            botrix_bump(craft);
+        if (mesh == 0) course_damage(craft, YARD_HEAVY_HIT);
+        return 1;
+    }
+    if (t == YARD_CENTRIFUGE) {
+        // Every spinning arm deals what arm 0 spins at.
+        const int32_t damage = (int32_t)(0.5f * g_yardContext.centrifugeArms[0].speed);
+        if ((mesh == 3 || mesh == 4 || mesh == 12) && damage) course_damage(craft, damage);
+        return 1;
+    }
+    if (t == 50 || t == 58 || t == 59 || t == 65 || is_junk(t) || x->genus == 0 || x->genus == 1) {
+        course_damage(craft, YARD_CRAFT_HIT);
+        collide_applyCraftImpactBounce(craft, other);
+        return 0;
+    }
+    return 1;
+}
+
+int32_t Yard_HandleChallengeObjectCollision(int32_t a, int32_t b, int32_t hit)
+{
+    if (a == b) return 0;
+    const ObjectSlot *oa = Object_LiveSlot(a), *ob = Object_LiveSlot(b);
+    if (!oa || !ob) return 0;
+    if (player_owned(oa)) return Yard_HandlePlayerChallengeObjectCollision(a, b, hit - 1);
+    const int32_t t = oa->objectType;
+    if (t == YARD_BOTRIX) {
+        botrix_bump(OBJECT_SLOT_NONE);
+        return 1;
+    }
+    if (is_structure(t)) return 0;
+    if (is_junk(t) && !is_junk(ob->objectType) && !g_flightSimSideEffectsSuppressed)
+        fsfx_PlaySound(172 + (int32_t)(GameRand2() & 3), a, g_localPlayer);
+    return 1;
+}
+
+void Yard_HandleBotrixCarrierLaserHit(int32_t laser, int32_t hit_craft)
+{
+    if (laser == 0xFFFF || hit_craft == 0xFFFF) return;
+    const ObjectSlot *l = Object_LiveSlot(laser);
+    ObjectSlot *v = Object_LiveSlot(hit_craft);
+    if (!l || !v || !l->mobileObject || !v->mobileObject || l->mobileObject->ownerSlot == 0xFFFF) return;
+    const ObjectSlot *s = Object_LiveSlot(l->mobileObject->ownerSlot);
+    if (!player_owned(s) || !player_owned(v)) return;
+    v->mobileObject->speed = (uint16_t)(v->mobileObject->speed * 2 / 3);
+    const int32_t botrix = carried_botrix(v->mobileObject->craft);
+    if (botrix == 0xFFFF) return;
+    Player_ReleaseCarriedObject(v->ownerPlayer);
+    Player_SetTarget(botrix, s->ownerPlayer);
+    Player_HandlePickupCommand(s->ownerPlayer);
+    fsfx_PlaySound(124, OBJECT_SLOT_NONE, g_localPlayer);
 }

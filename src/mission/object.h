@@ -41,7 +41,9 @@ struct AiController {
     uint8_t orderSlotState[AI_ORDER_SLOTS];  // 0 open, 1 done, 3 and 4 done and reset by start-over
     uint8_t bytes17[4];
     uint8_t orderSlotRepeatCount[AI_ORDER_SLOTS];
-    uint8_t bytes37[4];
+    // A general countdown in ticks that the damage code sets (a course ring's re-arm time); the
+    // record had no four free bytes of its own left for it.
+    int32_t eventTimer;
     uint8_t orderSlotRevisited;
     uint8_t planId, orderPlanId;
     uint8_t waypointIndex;  // 0-7 of the current order
@@ -62,11 +64,12 @@ struct AiController {
     uint8_t maneuver, maneuverPhase;
     int32_t maneuverTimer, maneuverTicks;  // the step lowers them, not below 0
 };
-static_assert(sizeof(AiController) == 102 && offsetof(AiController, planId) == 42 &&
-                  offsetof(AiController, thinkInterval) == 46 && offsetof(AiController, randomSeed) == 54 &&
-                  offsetof(AiController, target) == 56 && offsetof(AiController, aimX) == 63 &&
-                  offsetof(AiController, playerTarget) == 83 && offsetof(AiController, goalPitch) == 86 &&
-                  offsetof(AiController, maneuver) == 92 && offsetof(AiController, maneuverTicks) == 98,
+static_assert(sizeof(AiController) == 102 && offsetof(AiController, eventTimer) == 37 &&
+                  offsetof(AiController, planId) == 42 && offsetof(AiController, thinkInterval) == 46 &&
+                  offsetof(AiController, randomSeed) == 54 && offsetof(AiController, target) == 56 &&
+                  offsetof(AiController, aimX) == 63 && offsetof(AiController, playerTarget) == 83 &&
+                  offsetof(AiController, goalPitch) == 86 && offsetof(AiController, maneuver) == 92 &&
+                  offsetof(AiController, maneuverTicks) == 98,
               "AI controller layout");
 
 // A controlling object's AI record; the pool is never allocated.

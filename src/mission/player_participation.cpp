@@ -110,6 +110,8 @@ static void lost_craft(int32_t player, PlayerRecord *p)
     const int32_t rider = Player_FindLinkedGunnerForFlightGroup(player);
     const int flies_on = g_missionHeader.missionKind == 4 || g_obstacleCourseModeActive;
     if (flies_on && Player_BindToAvailableCraft(player, 0xFFFF, 0, 0) == 0) {
+        // A racer's next craft starts where the lost one was put back.
+        if (g_obstacleCourseModeActive) Yard_PlaceCraftAtRecoveryPoint(player, player_craft_slot(p));
         if (player == g_localPlayer || rider == g_localPlayer) msg_emitLocalPlayerCraftMessage(382);
         return;
     }
@@ -307,8 +309,8 @@ void Player_HandleCraftDestruction(int32_t player)
     if (craft != 0xFFFF && g_obstacleCourseModeActive) {
         Yard_SavePlayerRecoveryState(craft);
         const int32_t elapsed = Mission_GetElapsedClockSeconds();
-        int32_t *respawn = &g_yardPlayerRespawnSecond[player];
-        *respawn = (elapsed > *respawn ? elapsed : *respawn) + 5;
+        int32_t *penalty = &g_yardContext.players[player].penaltyUntilSeconds;
+        *penalty = (elapsed > *penalty ? elapsed : *penalty) + 5;
     }
     Player_SaveCraftSettings(player);
     if (rider >= 0) Player_SaveCraftSettings(rider);

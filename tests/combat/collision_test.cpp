@@ -8,6 +8,7 @@
 #include "combat/collision_support.h"
 #include "combat/effects.h"
 #include "combat/laser.h"
+#include "hangar/yard.h"
 #include "host/runtime/random.h"
 
 namespace {
@@ -773,6 +774,123 @@ TEST_F(Pass, ABoxTestHitRaisesItsParticlesFromAVertexOfTheNearestMesh)
     Particle_ResetPools();
     states[2].effects = nullptr;
     g_useHardware3D = saved_hardware;
+}
+
+// ---- the obstacle course ----
+
+class CoursePass : public Pass {
+   protected:
+    void SetUp() override
+    {
+        Pass::SetUp();
+        memset(&g_yardContext, 0, sizeof g_yardContext);
+        g_obstacleCourseModeActive = 1;
+    }
+    void TearDown() override
+    {
+        g_obstacleCourseModeActive = 0;
+        memset(&g_yardContext, 0, sizeof g_yardContext);
+        Pass::TearDown();
+    }
+    static void fresh(int course)
+    {
+        open_world();
+        lay_ranges();
+        memset(&g_yardContext, 0, sizeof g_yardContext);
+        g_obstacleCourseModeActive = course;
+    }
+    // The slot's craft shows the course type, with the same radius.
+    static void as_type(int32_t slot, uint16_t type, uint8_t genus)
+    {
+        g_modelTypeTable[type].value = g_modelTypeTable[table[slot].objectType].value;
+        table[slot].objectType = type;
+        table[slot].genus = genus;
+    }
+};
+
+// A player's contacts in the course go to the course's rules: junk deals 40 and bounces the
+// craft, a room only ricochets it; neither side takes the usual collision damage.
+TEST_F(CoursePass, APlayersContactsFollowTheCoursesRules)
+{
+    struct Case {
+        const char *what;
+        int course;
+        uint16_t type;
+        uint8_t genus;
+        int32_t player_damage, other_damaged;
+    } cases[] = {
+        {"junk in the course", 1, 395, 0, 40, 0},
+        {"the compactor in the course", 1, 379, 14, 0, 0},
+        {"the same craft outside the course", 0, 395, 0, -1, 1},
+    };
+    for (const Case &k : cases) {
+        fresh(k.course);
+        CraftRecord *p = craft(1, 0, 0, 50, 0);
+        CraftRecord *o = craft(2, k.genus, 0, 50);
+        as_type(2, k.type, k.genus);
+        mobiles[2].prevWorldPos[0] = 0;
+        mobiles[1].strength = mobiles[2].strength = 1000;
+        expire(1, 2);
+        collide_collisions();
+        if (k.player_damage >= 0) {
+            EXPECT_EQ(+p->totalDamage, k.player_damage) << k.what;
+            EXPECT_EQ(+mobiles[1].speed, 75) << k.what << ": slowed to three quarters";
+        } else {
+            EXPECT_GT(p->totalDamage, 0) << k.what;
+        }
+        EXPECT_EQ(o->totalDamage != 0, k.other_damaged == 1) << k.what;
+    }
+}
+
+// With collisions off two players' craft never enter each other's lists; the course's junk does.
+TEST_F(CoursePass, PlayersPassThroughEachOtherButNotThroughJunk)
+{
+    for (int collisions = 0; collisions <= 1; ++collisions) {
+        fresh(1);
+        g_flightCollisionsEnabled = collisions;
+        craft(1, 0, 0, 50, 0)->systemFlagsWorking = 0x3FF;
+        craft(2, 0, 20, 50, 1);
+        craft(3, 21, 40, 50);
+        as_type(3, 396, 21);
+        ProximityList *l = &mobiles[1].proximity;
+        l->count = 0;
+        collide_RefreshMobileObjectProximityCandidates(l, 1);
+        int rival = 0, junk = 0;
+        for (int32_t k = 0; k < l->count; ++k) rival |= l->slots[k] == 2, junk |= l->slots[k] == 3;
+        EXPECT_EQ(rival, collisions) << "collisions " << collisions;
+        EXPECT_EQ(junk, 1) << "collisions " << collisions;
+    }
+}
+
+// A junk chunk riding its push keeps it through a ricochet off a craft; another mover's push is
+// the ricochet's. Nobody takes damage.
+TEST_F(CoursePass, AJunkChunkKeepsItsPushThroughARicochet)
+{
+    struct Case {
+        const char *what;
+        int junk_moves;  // 1: the junk chunk is the list owner and the mover; 0: Botrix moves
+        int kept;
+    } cases[] = {{"junk", 1, 1}, {"Botrix", 0, 0}};
+    for (const Case &k : cases) {
+        fresh(1);
+        CraftRecord *a = craft(1, k.junk_moves ? 21 : 3, 0, 50);
+        CraftRecord *b = craft(2, 0, 0, 50);
+        if (k.junk_moves)
+            as_type(1, 398, 21);
+        else
+            as_type(2, 209, 0);
+        const int32_t mover = k.junk_moves ? 1 : 2;
+        mobiles[2].prevWorldPos[0] = 0;
+        MobileObject *m = &mobiles[mover];
+        m->driftActive = 1, m->driftSpeed = 500, m->driftRemainder = 7, m->driftDecay = 16;
+        m->driftDir[0] = 32767;
+        m->moveDir[0] = 32767;
+        expire(1, 2);
+        collide_collisions();
+        EXPECT_EQ(m->driftSpeed == 500 && m->driftRemainder == 7 && m->driftDecay == 16, k.kept == 1)
+            << k.what << ": " << m->driftSpeed << " " << m->driftRemainder << " " << m->driftDecay;
+        EXPECT_EQ(a->totalDamage + b->totalDamage, 0) << k.what;
+    }
 }
 
 }  // namespace

@@ -18,7 +18,9 @@
 #include "flight/flight.h"
 #include "flight/flight_light.h"
 #include "flight/flight_trace.h"
+#include "gamedata/model/model_mesh.h"
 #include "gamedata/opt_model.h"
+#include "hangar/yard.h"
 #include "host/runtime/random.h"
 #include "hud/hud.h"
 #include "hud/hud_message.h"
@@ -1060,6 +1062,153 @@ TEST_F(Damage, HitsOnUnshieldedDrawnCraftMakeParticles)
     }
     drop_effects(1);
     g_useHardware3D = saved_hardware;
+}
+
+// ---- the obstacle course ----
+
+class CourseDamage : public Damage {
+   protected:
+    void SetUp() override
+    {
+        Damage::SetUp();
+        memset(&g_yardContext, 0, sizeof g_yardContext);
+        g_obstacleCourseModeActive = 1;
+        saved_cache_[0] = g_objectTypeMeshCache[381], saved_cache_[1] = g_objectTypeMeshCache[389];
+    }
+    void TearDown() override
+    {
+        g_objectTypeMeshCache[381] = saved_cache_[0], g_objectTypeMeshCache[389] = saved_cache_[1];
+        fresh();
+        g_obstacleCourseModeActive = 0;
+        g_flightPlayerCount = 1;
+        Damage::TearDown();
+    }
+    // Every record cleared, the course's state too.
+    static void fresh()
+    {
+        memset(crafts, 0, sizeof crafts);
+        memset(mobiles, 0, sizeof mobiles);
+        memset(table, 0, sizeof table);
+        memset(&g_yardContext, 0, sizeof g_yardContext);
+    }
+    // A player's craft in the slot, at x.
+    CraftRecord *racer(int32_t slot, int32_t player, int32_t x, uint16_t speed)
+    {
+        CraftRecord *c = craft(slot, x, 0, 0, 1 << 30);
+        table[slot].ownerPlayer = player;
+        mobiles[slot].speed = speed;
+        g_players[player].craftSlot = slot;
+        g_players[player].participation = 1;
+        return c;
+    }
+    ObjectTypeMeshCache saved_cache_[2] = {};
+    WarheadGuidance guidance_ = {};
+};
+
+// A launcher ring's beam mesh, once shot away, still counts every player's hit on it: one for
+// the player's course score and the ring's share for him, and the ring re-arms in 1,416 ticks.
+TEST_F(CourseDamage, HitsOnAShotAwayBeamMeshScoreForThePlayer)
+{
+    for (uint16_t t : {381, 389}) {
+        g_objectTypeMeshCache[t].mesh_count = 2;
+        g_objectTypeMeshCache[t].mesh_types[0] = 12, g_objectTypeMeshCache[t].mesh_types[1] = 1;
+    }
+    struct Case {
+        const char *what;
+        uint16_t ring;
+        int32_t mesh_plus_one;
+        uint8_t hp, shooter;
+        int32_t scored;
+    } cases[] = {
+        {"the beam mesh of an AccelRing2", 381, 1, 0, 0, 1},
+        {"the beam mesh of an AccelRing3", 389, 1, 0, 2, 1},
+        {"a beam mesh still standing", 381, 1, 3, 0, 0},
+        {"another mesh", 381, 2, 0, 0, 0},
+        {"a computer's shot", 381, 1, 0, 255, 0},
+        {"a plain ring", 380, 1, 0, 0, 0},
+    };
+    for (const Case &k : cases) {
+        fresh();
+        CraftRecord *c = craft(1, 0, 0, 0, 1 << 30);
+        table[1].objectType = k.ring;
+        c->componentHp[0] = k.hp, c->componentHp[1] = 0;
+        MobileObject *bolt = projectile(33, 280, 50, -500, 0);
+        guidance_.byte0 = k.shooter;
+        bolt->warheadGuidance = &guidance_;
+        collide_damagecraft(1, k.mesh_plus_one, 33, 0, 0);
+        const int32_t p = k.shooter < 8 ? k.shooter : 0;
+        EXPECT_EQ(g_yardContext.players[p].ringHits, k.scored) << k.what;
+        EXPECT_EQ(+c->ai.eventTimer, k.scored ? 1416 : 0) << k.what;
+        if (k.ring != 380)
+            EXPECT_EQ(+c->damageByPlayer[p], k.scored) << k.what << ": the bolt's own damage not credited";
+    }
+}
+
+// In a race of several players the rings' fire halves the leader's speed above 50.
+TEST_F(CourseDamage, TheRingsFireSlowsTheLeader)
+{
+    struct Case {
+        const char *what;
+        int32_t players, own_hits, other_hits;
+        uint16_t speed, shooter_type, speed_after;
+    } cases[] = {
+        {"ahead", 2, 5, 3, 120, 389, 60},
+        {"level", 2, 3, 3, 120, 381, 60},
+        {"behind", 2, 2, 3, 120, 389, 120},
+        {"at 50", 2, 5, 3, 50, 389, 50},
+        {"alone on the course", 1, 5, 0, 120, 389, 120},
+        {"a fighter's shot", 2, 5, 3, 120, 10, 120},
+    };
+    for (const Case &k : cases) {
+        fresh();
+        g_flightPlayerCount = k.players;
+        racer(1, 0, 0, k.speed);
+        g_yardContext.players[0].ringHits = k.own_hits, g_yardContext.players[1].ringHits = k.other_hits;
+        craft(3, 5000, 0, 0);
+        table[3].objectType = k.shooter_type;
+        projectile(33, 281, 10, -500, 0)->ownerSlot = 3;
+        collide_damagecraft(1, 0xFFFF, 33, 0, 0);
+        EXPECT_EQ(+mobiles[1].speed, k.speed_after) << k.what;
+    }
+}
+
+// In the course a player's shot at another player's craft does no damage: it is the carrier
+// hit, which slows the craft to two thirds.
+TEST_F(CourseDamage, APlayersShotAtAPlayerIsTheCarrierHit)
+{
+    for (int course = 0; course <= 1; ++course) {
+        fresh();
+        g_obstacleCourseModeActive = course;
+        g_flightPlayerCount = 2;
+        CraftRecord *victim = racer(1, 0, 0, 300);
+        racer(2, 1, 5000, 100);
+        projectile(33, 280, 100, -500, 0)->ownerSlot = 2;
+        collide_laserhitcraft(33, 1, 0xFFFF);
+        EXPECT_EQ(+victim->hullDamage, course ? 0 : 100) << "course " << course;
+        EXPECT_EQ(+mobiles[1].speed, course ? 200 : 300) << "course " << course;
+    }
+}
+
+// A racer's lost craft drops what it carried and leaves its recovery point.
+TEST_F(CourseDamage, ALostRacerDropsBotrixAndLeavesItsRecoveryPoint)
+{
+    for (int course = 0; course <= 1; ++course) {
+        fresh();
+        g_obstacleCourseModeActive = course;
+        CraftRecord *c = racer(1, 0, 7000, 0);
+        c->hullStrength = 1000;
+        table[1].genus = 0;
+        CraftRecord *botrix = craft(5, 7100, 0, 0);
+        table[5].objectType = 209;
+        c->pairSlot = 5, botrix->pairOwnerSlot = 1;
+        collide_damagecraft(1, 0xFFFF, DAMAGE_SOURCE_AMOUNT, 5000, 0);
+        EXPECT_EQ(+c->state, 4) << "course " << course;
+        EXPECT_EQ(+c->pairSlot, -1) << "course " << course;
+        EXPECT_EQ(+botrix->pairOwnerSlot, -1) << "course " << course;
+        EXPECT_EQ(g_yardContext.players[0].recoveryPos[0], course ? 7000 : 0) << "course " << course;
+    }
+    g_players[0].craftSlot = PLAYER_NO_CRAFT;
+    g_players[0].participation = 0;
 }
 
 }  // namespace

@@ -585,13 +585,20 @@ TEST_F(Players, ALostCraftEndsTheFlightOrRebindsByKind)
             table[3].signature = 0x4444;
         }
         craft(8);
+        memset(&g_yardContext, 0, sizeof g_yardContext);
+        g_yardContext.players[0].recoveryPos[0] = 4321;
+        g_yardContext.players[0].recoveryAngles = 0x40002000;
         Player_UpdateParticipationState();
         EXPECT_EQ(+p->participation, k.participation) << "kind " << +k.kind;
         EXPECT_EQ(g_hudMessageEmitted.message == 382, k.rebound) << "told about the new craft";
         if (k.rebound) EXPECT_EQ(+p->craftSlot, 8);
+        // A racer's new craft starts where the lost one is put back.
+        EXPECT_EQ(table[8].worldX == 4321 && table[8].yaw == 0x2000 && table[8].pitch == 0x4000, k.course == 1)
+            << "kind " << +k.kind;
         EXPECT_EQ(g_flightMissionEndPending, k.rebound ? 0 : 1) << "the only player: the mission ends";
     }
     g_obstacleCourseModeActive = 0;
+    memset(&g_yardContext, 0, sizeof g_yardContext);
 }
 
 TEST_F(Players, TheCraftStillFlyingIsNotLost)
@@ -730,6 +737,31 @@ TEST_F(Players, AbandoningFromTheMapViewRebindsThenSpinsAndExplodes)
     EXPECT_EQ(+table[3].mobileObject->speed, 20) << "at least 20";
     EXPECT_EQ(+p->craftLost, 1);
     EXPECT_EQ(+p->externalView, 1) << "the death camera";
+}
+
+// A racer who abandons his craft leaves its recovery point and 5 more seconds of penalty, counted
+// from now or from the penalty still running, whichever is later.
+TEST_F(Players, AbandoningInTheCourseAddsFiveSecondsOfPenalty)
+{
+    const struct {
+        int32_t clock, penalty_before, penalty_after;
+    } cases[] = {{30, 10, 35}, {30, 40, 45}};
+    for (const auto &k : cases) {
+        SetUp();
+        g_obstacleCourseModeActive = 1;
+        memset(&g_yardContext, 0, sizeof g_yardContext);
+        craft(3);
+        table[3].worldX = table[3].mobileObject->prevWorldPos[0] = 777;
+        player(0, 3);
+        g_missionElapsedClock.seconds = (uint8_t)k.clock;
+        g_yardContext.players[0].penaltyUntilSeconds = k.penalty_before;
+        Player_HandleCraftDestruction(0);
+        EXPECT_EQ(g_yardContext.players[0].penaltyUntilSeconds, k.penalty_after) << k.penalty_before;
+        EXPECT_EQ(g_yardContext.players[0].recoveryPos[0], 777);
+    }
+    g_obstacleCourseModeActive = 0;
+    memset(&g_yardContext, 0, sizeof g_yardContext);
+    memset(&g_missionElapsedClock, 0, sizeof g_missionElapsedClock);
 }
 
 TEST_F(Players, AbandoningWithoutACraftOrWhileJumpingSpinsNothing)
