@@ -20,6 +20,9 @@ void Yard_InitChallengeScene(void)
 {
     memset(&g_yardContext, 0, sizeof g_yardContext);
     g_yardChallengeEventTimer = g_yardBotrixBumpSfxTimer = 0;
+    // The course's hollow models are swept for every mover, and its walls bounce gently.
+    g_collideSweepAllowUnownedTargets = 1;
+    g_collideRicochetDamageScale = 0.25f;
 }
 void Yard_UpdateChallengeTick(int32_t ticks)
 {

@@ -3,6 +3,7 @@
 #include <stdio.h>
 #include <string.h>
 
+#include "combat/collision.h"
 #include "flight/flight.h"
 #include "flight/flight_display.h"
 #include "flight/flight_input.h"
@@ -38,10 +39,19 @@ MemHandle g_missionOrderStringHandles[MISSION_MAX_FLIGHT_GROUPS][MISSION_ORDER_T
 int32_t g_missionFormatVersion;
 int32_t g_escapePodPilotFlightGroupIdx = -1;
 
-// Does nothing until the battle-station mission is built.
-void Tarnhold_Init(void) {}
-// Does nothing until the battle-station mission is built.
-void Tarnhold_Shutdown(void) {}
+// The station's tunnel is tight: its walls are swept for every craft, owned or not, and a
+// ricochet off them costs more the harder the flight. Until the battle-station mission is built
+// nothing else is set up or taken down.
+void Tarnhold_Init(void)
+{
+    g_collideSweepAllowUnownedTargets = 1;
+    g_collideRicochetDamageScale = 0.3f + 0.4f * (float)g_flightDifficulty;
+}
+void Tarnhold_Shutdown(void)
+{
+    g_collideSweepAllowUnownedTargets = 0;
+    g_collideRicochetDamageScale = 1.0f;
+}
 // Does nothing until the battle-station mission is built.
 void TarnholdTunnel_Update(void) {}
 

@@ -3,6 +3,7 @@
 // on Botrix's carrier and the recovery point of a crashed racer.
 #include <gtest/gtest.h>
 
+#include "combat/collision.h"
 #include "combat/collision_support.h"
 #include "flight/flight.h"
 #include "hangar/yard.h"
@@ -398,6 +399,11 @@ TEST_F(YardRules, TheRecoveryPointIsTheLastRingOrTheCraftsOwnPlace)
     Yard_InitChallengeScene();
     EXPECT_EQ(g_yardContext.players[0].recoveryPos[0], 0);
     EXPECT_EQ(g_yardBotrixBumpSfxTimer, 0);
+    // ...and tunes the collisions for its hollow models.
+    EXPECT_EQ(g_collideSweepAllowUnownedTargets, 1);
+    EXPECT_FLOAT_EQ(g_collideRicochetDamageScale, 0.25f);
+    g_collideSweepAllowUnownedTargets = 0;
+    g_collideRicochetDamageScale = 1.0f;
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include "combat/collision.h"
 #include "combat/collision_support.h"
+#include "flight/flight.h"
 #include "gamedata/model_fixture.h"
 #include "host/runtime/random.h"
 #include "mission/mission.h"
@@ -453,6 +454,22 @@ TEST_F(StationHits, TheCollisionHooksSendStationHitsHere)
         EXPECT_EQ(mobiles[SHOT].modelSize, k.size);
         EXPECT_EQ(mobiles[SHOT].speed, 0);
     }
+}
+
+TEST(StationCollisions, TheStationSweepsEveryCraftAndItsRicochetsHurtByDifficulty)
+{
+    const uint8_t saved = g_flightDifficulty;
+    const float scale[3] = {0.3f, 0.7f, 1.1f};
+    for (uint8_t d = 0; d < 3; ++d) {
+        g_flightDifficulty = d;
+        Tarnhold_Init();
+        EXPECT_EQ(g_collideSweepAllowUnownedTargets, 1) << +d;
+        EXPECT_FLOAT_EQ(g_collideRicochetDamageScale, scale[d]) << +d;
+        Tarnhold_Shutdown();
+        EXPECT_EQ(g_collideSweepAllowUnownedTargets, 0) << +d;
+        EXPECT_FLOAT_EQ(g_collideRicochetDamageScale, 1.0f) << +d;
+    }
+    g_flightDifficulty = saved;
 }
 
 }  // namespace
