@@ -169,7 +169,7 @@ TEST_F(StationHits, TheCoresGroupIsIndestructibleExceptUnderAHeavyWarhead)
     c->hullDamage = c->hullStrength - 2;
     shot(286);
     Tarnhold_HandleReactorHit(SHOT, CORE, 1);
-    EXPECT_GE(+c->hullDamage, c->hullStrength) << "not held one below its strength";
+    EXPECT_GE(+c->hullDamage, +c->hullStrength) << "not held one below its strength";
     EXPECT_EQ(g_missionFlightGroups[CORE_GROUP].status, 20);
 }
 
