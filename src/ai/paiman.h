@@ -175,6 +175,14 @@ int32_t paiman_dropoffmaneuver(void);
 int32_t paiman_CarryHeight(int32_t carrier_type, int32_t carried_genus);
 // Lets the carried object go: both links cleared, the object takes the carrier's aim point.
 void paiman_ReleaseCarriedObject(CraftRecord *c, int32_t carrier_slot);
+// The docking chain from the craft: each call the next object, 0xFFFF at its end or after as
+// many objects as a region holds (a looped chain in a restored world ends there).
+struct NavChain {
+    int32_t next;
+    int32_t left;
+};
+NavChain nav_chain_from(const CraftRecord *head);
+int32_t nav_chain_step(NavChain *chain);
 
 // Boarding. The board step docks with the target (or a point) and applies the order plan's effect.
 void paiman_initboardmaneuver(void);

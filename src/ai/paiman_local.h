@@ -153,11 +153,3 @@ static inline void nav_throttle_by_distance(uint32_t d, const NavRung *ladder, i
 // A plan started for another craft from inside the AI: the context and the current craft are
 // saved around it.
 void paiman_StartPlanForSlot(int32_t slot, uint8_t plan_id);
-// The docking chain from the craft: each call the next object, 0xFFFF at its end or after as
-// many objects as a region holds (a looped chain in a restored world ends there).
-struct NavChain {
-    int32_t next;
-    int32_t left;
-};
-NavChain nav_chain_from(const CraftRecord *head);
-int32_t nav_chain_step(NavChain *chain);

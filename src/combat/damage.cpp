@@ -52,11 +52,6 @@ enum { EFFECT_FIRE = 1 };
 static int32_t s_applyingProximityDamage;
 
 static ObjectSlot *live(int32_t slot) { return Object_LiveSlot(slot); }
-static int is_local_craft(int32_t slot)
-{
-    const PlayerRecord *p = Player_Local();
-    return p && (p->craftSlot & 0xFFFF) == slot;
-}
 static int is_bolt_type(int32_t t, const int32_t *list, int n)
 {
     for (int i = 0; i < n; ++i)
@@ -220,7 +215,7 @@ static void knock_out(ObjectSlot *o, CraftRecord *c, int32_t system, int report)
     c->systemHealth[system] = 0;
     c->systemRepairTime[system] = g_subsystemRepairDuration[system];
     // Message 93 names the system and its state ("not working").
-    if (report && is_local_craft((int32_t)(o - g_objectTable)) && g_players[o->ownerPlayer & 7].participation == 1)
+    if (report && Player_IsLocalCraft((int32_t)(o - g_objectTable)) && g_players[o->ownerPlayer & 7].participation == 1)
         FlightAction_MissingSystem(o->ownerPlayer, k_systemNameMessage[system], 94);
 }
 
@@ -264,7 +259,7 @@ static void ion_rule(int32_t slot, ObjectSlot *o, CraftRecord *c, int32_t f, int
     if (r >= 1 || !player) return;
     for (int32_t s = 0; s < CRAFT_DAMAGE_SYSTEMS; ++s)
         if (c->systemFlagsWorking & g_craftSystemBits[s]) knock_out(o, c, s, 0);
-    if (is_local_craft(slot)) msg_emitInFlightMessage(536, o->ownerPlayer, nullptr);
+    if (Player_IsLocalCraft(slot)) msg_emitInFlightMessage(536, o->ownerPlayer, nullptr);
     disable_craft(slot, c, d->systemStrength, source);
 }
 
@@ -286,7 +281,7 @@ static void instrument_rule(ObjectSlot *o, CraftRecord *c)
     }
     c->componentFlagsWorking = (uint16_t)(c->componentFlagsWorking & ~m);
     const int32_t slot = (int32_t)(o - g_objectTable);
-    if (c->state == 0 && !is_local_craft(slot)) callout(slot, 7, 9, 0xFFFF), s_instrumentCalloutMade = 1;
+    if (c->state == 0 && !Player_IsLocalCraft(slot)) callout(slot, 7, 9, 0xFFFF), s_instrumentCalloutMade = 1;
 }
 
 // ---- destruction ----
@@ -415,15 +410,11 @@ static void dissolve_docking_chain(int32_t slot, CraftRecord *c)
     }
     if (root == slot && c->linkNext == OBJECT_SLOT_NONE) return;
     rc->systemFlagsWorking = 0;
-    int32_t next = rc->linkNext;
+    NavChain chain = nav_chain_from(rc);
     rc->linkParent = rc->linkNext = OBJECT_SLOT_NONE;
-    for (int32_t left = g_objectSlotsPerRegion > 0 ? g_objectSlotsPerRegion : 1; left > 0 && next != OBJECT_SLOT_NONE;
-         --left) {
-        const int32_t at = next;
+    for (int32_t at = nav_chain_step(&chain); at != OBJECT_SLOT_NONE; at = nav_chain_step(&chain)) {
         ObjectSlot *d = live(at);
-        CraftRecord *dc = d ? Object_LiveCraft(at) : nullptr;
-        if (!dc) break;
-        next = dc->linkNext;
+        CraftRecord *dc = Object_LiveCraft(at);
         dc->linkParent = dc->linkNext = OBJECT_SLOT_NONE;
         dc->systemFlagsWorking = 0;
         // The lost craft keeps its speed: its death drift starts from it.
@@ -445,7 +436,7 @@ static void destroy(int32_t slot, ObjectSlot *o, MobileObject *m, CraftRecord *c
             callout(-1, 38, -1, aim < g_objectTableSlotCount && live(aim) && Object_GetTeam(aim) == team ? aim : slot);
         }
     }
-    if (is_local_craft(slot)) Music_TriggerSequence(2195, o->region, 0);
+    if (Player_IsLocalCraft(slot)) Music_TriggerSequence(2195, o->region, 0);
     Mission_RecordPlayerCraftLoss(slot, 1);
     for (int32_t p = 0; p < MISSION_MAX_PLAYERS; ++p)
         if (g_players[p].participation && (g_players[p].craftSlot & 0xFFFF) == slot) {
@@ -458,7 +449,7 @@ static void destroy(int32_t slot, ObjectSlot *o, MobileObject *m, CraftRecord *c
     if (c->carriedObject != OBJECT_SLOT_NONE) paiman_ReleaseCarriedObject(c, slot);
     if (g_obstacleCourseModeActive && o->ownerPlayer != -1) Yard_SavePlayerRecoveryState(slot);
     rebind_waiting_players(slot);
-    if (is_local_craft(slot)) ForceFeedback_StopAllEffects(), ForceFeedback_PlayCraftDestructionEffect();
+    if (Player_IsLocalCraft(slot)) ForceFeedback_StopAllEffects(), ForceFeedback_PlayCraftDestructionEffect();
     Mission_RecordCraftOutcome(slot, o->flightGroup, 2);
     // Nothing stays linked to or attached to the lost craft.
     for (int32_t k = g_activeRegionObjectSlotStart; k < g_activeRegionCraftObjectSlotEnd; ++k) {
@@ -471,9 +462,9 @@ static void destroy(int32_t slot, ObjectSlot *o, MobileObject *m, CraftRecord *c
     if (friendly) {
         // A wingman of the player's own flight group is called by his number.
         const ObjectSlot *os = live(own);
-        const int wingman = os && !is_local_craft(slot) && os->flightGroup == o->flightGroup;
+        const int wingman = os && !Player_IsLocalCraft(slot) && os->flightGroup == o->flightGroup;
         callout(-1, wingman ? 26 : 8, -1, slot);
-        if (!is_local_craft(slot)) battle_music(2115, 2110, o);
+        if (!Player_IsLocalCraft(slot)) battle_music(2115, 2110, o);
     } else if (team_craft_speaker(killer)) {
         callout(killer, o->genus == 0 ? 19 : 20, -1, slot);
     }
@@ -572,7 +563,7 @@ static int32_t projectile_type(int32_t source)
 static int shields(int32_t slot, ObjectSlot *o, CraftRecord *c, int32_t f, int32_t side, int32_t source, int *result,
                    int32_t direction, int32_t collision)
 {
-    const int local = is_local_craft(slot);
+    const int local = Player_IsLocalCraft(slot);
     const int32_t si = side & 1, oi = 1 - si;
     int32_t s = c->shieldBank[si], other = c->shieldBank[oi];
     const int blast = s_applyingProximityDamage != 0;
@@ -590,7 +581,7 @@ static int shields(int32_t slot, ObjectSlot *o, CraftRecord *c, int32_t f, int32
         c->shieldBank[si] = s, c->shieldBank[oi] = other;
         if (local) ForceFeedback_PlayShortDirectionalDamageEffect(direction);
         static const int32_t k_shieldBolts[] = {280, 281, 284, 285, 288, 290, 297};
-        if (!is_local_craft(slot) && is_bolt_type(projectile_type(source), k_shieldBolts, 7)) {
+        if (!Player_IsLocalCraft(slot) && is_bolt_type(projectile_type(source), k_shieldBolts, 7)) {
             fsfx_PlaySound(52 + (int32_t)(GameRand2() & 1), source, g_localPlayer);
             *result = 0;
         }
@@ -695,7 +686,7 @@ static void hull(int32_t slot, ObjectSlot *o, CraftRecord *c, int32_t f, int32_t
                  int32_t collision, int indestructible, int *result)
 {
     const int32_t pt = projectile_type(source);
-    if (!is_local_craft(slot) && pt >= 280) {
+    if (!Player_IsLocalCraft(slot) && pt >= 280) {
         int32_t sound = -1;
         if (pt == 280)
             sound = 54;
@@ -718,7 +709,7 @@ static void hull(int32_t slot, ObjectSlot *o, CraftRecord *c, int32_t f, int32_t
         if (c->ionLevel <= 999 && !indestructible)
             c->ionLevel = (int16_t)(c->ionLevel + (pt == 284 ? 1 : pt == 285 ? 2 : pt == 290 ? 4 : 30));
         ion_rule(slot, o, c, f, source);
-        if (is_local_craft(slot)) fsfx_PlaySound(48 + (int32_t)(GameRand2() & 1), slot, g_localPlayer);
+        if (Player_IsLocalCraft(slot)) fsfx_PlaySound(48 + (int32_t)(GameRand2() & 1), slot, g_localPlayer);
     } else {
         // A damageable component at the hit takes its share before the hull.
         if (!indestructible && mesh > 0 && mesh != 0xFFFF &&
@@ -748,7 +739,7 @@ static void hull(int32_t slot, ObjectSlot *o, CraftRecord *c, int32_t f, int32_t
     }
     if (!collision && c->hullDamage >= c->hullValueB && !indestructible)
         instrument_rule(o, c);
-    else if (!collision && is_local_craft(slot))
+    else if (!collision && Player_IsLocalCraft(slot))
         fsfx_PlaySound(45 + (int32_t)(GameRand2() % 3), slot, g_localPlayer);
 }
 
@@ -796,7 +787,7 @@ int32_t collide_damagecraft(int32_t victim, int32_t mesh, int32_t source, int32_
     else if (o->genus == 3 || o->genus == 17)
         f /= 4;
     attribute(c, o, src_slot, source, f);
-    if (collision && is_local_craft(victim) && !g_obstacleCourseModeActive)
+    if (collision && Player_IsLocalCraft(victim) && !g_obstacleCourseModeActive)
         ForceFeedback_PlayCriticalDamageEffect(nullptr);
     const ObjectSlot *shot = src_slot >= 0 ? live(src_slot) : nullptr;
     if (shot && shot->mobileObject && shot->mobileObject->motionClass == 1 && local_team() >= 0 &&
@@ -825,7 +816,7 @@ int32_t collide_damagecraft(int32_t victim, int32_t mesh, int32_t source, int32_
         }
     }
     // A craft that survives the hit calls it; a lost one is called by the others.
-    if (!spared && f > 0 && !is_local_craft(victim) && c->hullDamage < c->hullStrength) {
+    if (!spared && f > 0 && !Player_IsLocalCraft(victim) && c->hullDamage < c->hullStrength) {
         if (o->genus == 0 && hull_before == 0 && c->hullDamage > 0)
             callout(victim, 7, 0, 0xFFFF);
         else if (!s_instrumentCalloutMade)
@@ -1086,7 +1077,7 @@ void collide_laserhitcraft(int32_t projectile, int32_t victim, int32_t mesh)
     }
     const int32_t damage = (int32_t)pm->strength;
     // The pulse warhead does no hull damage and asks for no impact sound.
-    const int32_t direction = is_local_craft(victim) ? collide_ShotFeedbackDirection(victim) : 0;
+    const int32_t direction = Player_IsLocalCraft(victim) ? collide_ShotFeedbackDirection(victim) : 0;
     const ObjectSlot *so = live(shooter);
     const int carrier_hit =
         g_obstacleCourseModeActive && so && shooter != projectile && so->ownerPlayer != -1 && v->ownerPlayer != -1;
@@ -1111,7 +1102,7 @@ void collide_laserhitcraft(int32_t projectile, int32_t victim, int32_t mesh)
         effect = spawn_hit_spark(x, y, z, v, type, shields);
     }
     if (!sound) return;
-    if (is_local_craft(victim)) {
+    if (Player_IsLocalCraft(victim)) {
         fsfx_PlaySound(40 + (int32_t)(GameRand2() % 3), victim, g_localPlayer);
     } else if (effect >= 0) {
         const uint16_t shown = g_objectTable[effect].objectType;

@@ -33,11 +33,6 @@ static int in_craft_range(int32_t s)
     return s >= g_activeRegionObjectSlotStart && s < g_activeRegionCraftObjectSlotEnd;
 }
 static int in_projectile_range(int32_t s) { return s >= g_projectileObjectSlotStart && s < g_projectileObjectSlotEnd; }
-static int is_local_craft(int32_t slot)
-{
-    const PlayerRecord *p = Player_Local();
-    return p && (p->craftSlot & 0xFFFF) == slot;
-}
 static int32_t abs32(int32_t v) { return v < 0 ? -v : v; }
 
 // ---- bounce ----
@@ -72,7 +67,7 @@ static void rebuild_rotation(int32_t slot)
 
 static void feel_bounce(int32_t slot, int16_t value)
 {
-    if (is_local_craft(slot)) ForceFeedback_PlayImpactEffect(90, value);
+    if (Player_IsLocalCraft(slot)) ForceFeedback_PlayImpactEffect(90, value);
 }
 
 static int bounces(uint8_t genus) { return genus <= 2 || genus == 14 || genus == 18 || genus == 19; }
@@ -219,7 +214,7 @@ void collide_applySurfaceRicochet(int32_t mover, int32_t obstacle)
         m->speed = (uint16_t)(m->speed / 10);
         m->driftSpeed = (uint16_t)(m->driftSpeed / 10);
     }
-    const int local = is_local_craft(mover);
+    const int local = Player_IsLocalCraft(mover);
     if (local) fsfx_PlaySound(45 + (int32_t)(GameRand2() % 3), mover, M->ownerPlayer);
     const PlayerRecord *lp = Player_Local();
     const int seen = !local || (lp && lp->camExternal) || (g_filmPlaybackMode && g_filmOverlayActive == 1);

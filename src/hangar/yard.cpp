@@ -305,12 +305,6 @@ static void course_damage(int32_t craft, int32_t amount)
     collide_damagecraft(craft, 0xFFFF, DAMAGE_SOURCE_COLLISION, amount, 0);
 }
 
-static int is_local_craft(int32_t slot)
-{
-    const PlayerRecord *p = Player_Local();
-    return p && (p->craftSlot & 0xFFFF) == slot;
-}
-
 int32_t Yard_HandlePlayerChallengeObjectCollision(int32_t craft, int32_t other, int32_t mesh)
 {
     ObjectSlot *p = Object_LiveSlot(craft);
@@ -326,7 +320,7 @@ int32_t Yard_HandlePlayerChallengeObjectCollision(int32_t craft, int32_t other, 
         t == YARD_JUNK_BLOCK || t == YARD_MOLTEN_BLOCK)
         return 1;
     if (is_tube(t)) {
-        if (is_local_craft(craft) && carried_botrix(p->mobileObject ? p->mobileObject->craft : nullptr) != 0xFFFF)
+        if (Player_IsLocalCraft(craft) && carried_botrix(p->mobileObject ? p->mobileObject->craft : nullptr) != 0xFFFF)
             botrix_bump(craft);
         if (mesh == 0) course_damage(craft, YARD_HEAVY_HIT);
         return 1;

@@ -16,6 +16,12 @@ PlayerRecord *Player_Local(void)
     return g_localPlayer >= 0 && g_localPlayer < MISSION_MAX_PLAYERS ? &g_players[g_localPlayer] : nullptr;
 }
 
+int32_t Player_IsLocalCraft(int32_t slot)
+{
+    const PlayerRecord *p = Player_Local();
+    return p && (p->craftSlot & 0xFFFF) == slot;
+}
+
 void Player_ForgetTargetMemory(PlayerRecord *p, int32_t slot)
 {
     for (size_t k = 0; k < sizeof p->targetMemory / sizeof p->targetMemory[0]; ++k)

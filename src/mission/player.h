@@ -261,6 +261,8 @@ extern PlayerRecord g_players[MISSION_MAX_PLAYERS];
 extern int32_t g_localPlayer;  // index of the local player's record
 // The local player's record, or null while the index names none.
 PlayerRecord *Player_Local(void);
+// 1 when the slot is the local player's craft.
+int32_t Player_IsLocalCraft(int32_t slot);
 // Forgets every remembered target (-1), or only `slot` (`slot` >= 0). The record is packed, so
 // its words are reached by index, never through a reference.
 void Player_ForgetTargetMemory(PlayerRecord *p, int32_t slot);
