@@ -21,6 +21,8 @@ packages=(
     libgtest-dev libgmock-dev libbenchmark-dev valgrind locales
     libavformat-dev libavcodec-dev libavutil-dev libswscale-dev libswresample-dev
     libzstd-dev libyaml-dev libcjson-dev libstb-dev
+    # the typeface the demo data's fonts and labels are rasterised from
+    fonts-dejavu-core
     glslang-tools mesa-vulkan-drivers libvulkan-dev
     xvfb xauth xorriso
     # the folder picker and message boxes without a desktop portal

@@ -20,6 +20,7 @@
 #include "game_text_demo.h"
 #include "platform/config_file.h"
 #include "platform/vfs.h"
+#include "typeface.h"
 
 int OptDemo_Write(const std::string &root);
 #include "movie_demo.h"
@@ -87,6 +88,13 @@ int main(int argc, char **argv)
         return 2;
     }
     const std::string root = argv[1];
+    for (int style = 0; style < DEMO_TYPEFACE_STYLES; ++style) {
+        std::string error;
+        if (!DemoTypeface_Load(style, &error)) {
+            fprintf(stderr, "velmora_demo_data: %s\n", error.c_str());
+            return 1;
+        }
+    }
     int ok = 1;
     ok &= formats::WriteText(root, "RESDATA.TXT", "");
     // Line 1: the model of object types 1 and 2, the demo mission's two craft.

@@ -1,6 +1,6 @@
 // The demo data's flight font: the sprite group of object type 418, three sheets of glyph cells
-// (12, 16 and 10 pixels, 16 x 14 cells each, character 32 first) drawn from a small built-in
-// 5 x 7 bitmap font scaled into the cells.
+// (12, 16 and 10 pixels, 16 x 14 cells each, character 32 first) rasterised from the demo
+// typeface (DemoTypeface_Load must have succeeded).
 #pragma once
 
 #include "formats/dat_writer.h"

@@ -10,6 +10,7 @@
 #include "formats/cbm_writer.h"
 #include "formats/file_tree.h"
 #include "formats/flc_writer.h"
+#include "typeface.h"
 
 // A blue-to-amber ramp over indices 1-255; index 0 stays the transparent black.
 static std::vector<uint8_t> demo_palette(void)
@@ -23,24 +24,27 @@ static std::vector<uint8_t> demo_palette(void)
     return rgb;
 }
 
-// Printable characters as boxes whose height and shading follow the character code, scaled
-// to the point size; character 0 carries the line height.
-static std::vector<uint8_t> demo_font(uint32_t size)
+// The front end's font of point size `size` (font number `size`): the demo typeface at 1.25
+// pixels a point, every character a cell of its advance by the line height with the glyph on a
+// common baseline; character 0 carries the line height. Coverage goes into the 32 intensity
+// levels; faint edge pixels are left out, so solid 8-bit text keeps its shapes.
+static std::vector<uint8_t> demo_font(uint32_t size, int style)
 {
+    const float pixels = (float)(size < 8 ? 8 : size) * 1.25f;
     std::vector<formats::AbpGlyph> glyphs(256);
-    int height = size < 9 ? 9 : (int)size;
-    glyphs[0].height = height;
-    for (int c = 33; c < 127; ++c) {
+    for (int c = 32; c < 256; ++c) {
+        if (c >= 127 && c < 160) continue;  // control codes have no glyph
+        const DemoGlyph cell = DemoTypeface_Glyph(style, pixels, c);
         formats::AbpGlyph &g = glyphs[c];
-        g.width = height / 2 + c % 3;
-        g.height = height;
-        g.levels.assign((size_t)g.width * g.height, 0);
-        for (int y = height - (height / 2 + c % 6); y < height; ++y)
-            for (int x = 0; x < g.width; ++x)
-                g.levels[(size_t)y * g.width + x] = (uint8_t)(x == 0 || x == g.width - 1 || y == height - 1 ? 32 : 12);
+        g.width = cell.width, g.height = cell.height;
+        g.levels.resize(cell.coverage.size());
+        for (size_t i = 0; i < cell.coverage.size(); ++i) {
+            const int v = cell.coverage[i];
+            g.levels[i] = (uint8_t)(v < 24 ? 0 : 1 + (v * 31 + 127) / 255);
+        }
+        if (c == 32) glyphs[0].height = cell.height;
     }
-    glyphs[32].width = height / 2;  // the space: an advance and no pixels
-    return formats::AbpFont(glyphs, 1, size);
+    return formats::AbpFont(glyphs, 0, size);
 }
 
 // A framed panel of w x h in one colour, its inside shaded by row.
@@ -300,9 +304,11 @@ static void demo_concourse(const std::string &root, const std::vector<uint8_t> &
 int WriteFrontendArtDemo(const std::string &root)
 {
     std::vector<uint8_t> rgb = demo_palette();
-    int ok = formats::WriteFile(root, "TIMES1.ABP", demo_font(1));
-    for (uint32_t size : {10u, 12u, 15u, 20u})
-        ok &= formats::WriteFile(root, "TIMES" + std::to_string(size) + ".ABP", demo_font(size));
+    int ok = formats::WriteFile(root, "TIMES1.ABP", demo_font(1, DEMO_TYPEFACE_SANS));
+    for (uint32_t size : {10u, 12u, 15u})
+        ok &= formats::WriteFile(root, "TIMES" + std::to_string(size) + ".ABP", demo_font(size, DEMO_TYPEFACE_SANS));
+    // The largest size serves the rooms' titles.
+    ok &= formats::WriteFile(root, "TIMES20.ABP", demo_font(20, DEMO_TYPEFACE_SANS_BOLD));
     // The standing lists of the boot, each naming its room's pictures, and the debriefing's medals.
     struct BootList {
         const char *list, *picture, *name;
