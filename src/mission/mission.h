@@ -605,8 +605,13 @@ void Mission_ResolveKeyedText(const char *key, const char *text, char *out, size
 // is left alone unless even_empty.
 void Mission_LocalizeField(char *field, size_t size, const char *key, int even_empty);
 
-// Once per step: the arrival pass (countdown word 3) and the delay pass (word 4), each at most
-// once a game second; leaves the region that was active.
+// The flight countdown words of the arrival pass and of the delay pass. The delay pass keeps a
+// word of its own: word 4 is also the special object behaviour's countdown, which re-arms it to
+// 15 ticks every time it runs out, so a delay pass sharing it would never see it at 0 and no
+// group with an arrival delay would ever arrive.
+enum { MISSION_TIMER_ARRIVAL_CHECK = 3, MISSION_TIMER_ARRIVAL_DELAY = 6 };
+// Once per step: the arrival pass and the delay pass, each at most once a game second; leaves
+// the region that was active.
 void Mission_UpdateFlightGroupArrivals(void);
 // Once per step: the goal pass (word 1, or every step while mission end is pending) and the
 // message pass (word 5).

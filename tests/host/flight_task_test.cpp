@@ -722,3 +722,37 @@ TEST(FlightSettings, GameSettingsMapToTheFlight)
 }
 
 }  // namespace
+
+namespace {
+// The demo tour's first mission on a pilot set up as the front end sets it up (one mission region
+// and the hangar's): the raiders come out of hyperspace on their arrival delay, while the special
+// object behaviour keeps its own countdown running, and fly on from there.
+TEST_F(FlightTask, DemoMissionBringsItsRaidersOnTime)
+{
+    ASSERT_TRUE(UseDemoData());
+    SetPilotRegions(2);
+    velmora_test::ScriptedDialogs dialogs;
+    ASSERT_EQ(QorFlightTask_Init(kDemoCommand, nullptr), 1);
+    ASSERT_TRUE(StepUntil(QOR_FLIGHT_PHASE_FLIGHT)) << "phase " << g_flightTask.phase;
+    ASSERT_EQ(g_missionHeader.flightGroupCount, 3) << "Alpha, the Mule and the raiders";
+    const int raiders = 2;
+    auto seconds = [] { return g_missionElapsedClock.minutes * 60 + g_missionElapsedClock.seconds; };
+    for (int frame = 0; frame < 60 * 60 && seconds() < 30 && !QorFlightTask_IsComplete(); ++frame) Step();
+    ASSERT_GE(seconds(), 30) << "the mission clock did not reach 30 seconds";
+    EXPECT_EQ(g_missionFgStats[raiders].arrived, 1) << "the raiders' 20-second delay had not run out at 30 s";
+    int32_t slot = -1;
+    for (int32_t i = 0; i < g_regionObjectSlotEnd && slot < 0; ++i)
+        if (g_objectTable[i].objectType && g_objectTable[i].flightGroup == raiders && g_objectTable[i].mobileObject)
+            slot = i;
+    ASSERT_GE(slot, 0) << "no raider in the object table";
+    const int32_t x = g_objectTable[slot].worldX, y = g_objectTable[slot].worldY;
+    for (int frame = 0; frame < 60; ++frame) Step();
+    EXPECT_TRUE(g_objectTable[slot].worldX != x || g_objectTable[slot].worldY != y) << "the raider stands still";
+    EXPECT_EQ(g_missionFlightRuntimeState.goalCategoryState[0][0], 0) << "the fleet has not won yet";
+    g_flightReturnToFrontendRequested = 1;
+    g_flightExitRequest = 1;
+    for (int frame = 0; frame < 600 && !QorFlightTask_IsComplete(); ++frame) Step();
+    QorFlightTask_Shutdown();
+    g_flightReturnToFrontendRequested = 0;
+}
+}  // namespace

@@ -61,7 +61,8 @@ class Waves : public World {
     // One game second: both arrival countdowns have run out.
     static void Second()
     {
-        g_flightGlobalCountdownTimers[3] = g_flightGlobalCountdownTimers[4] = 0;
+        g_flightGlobalCountdownTimers[MISSION_TIMER_ARRIVAL_CHECK] =
+            g_flightGlobalCountdownTimers[MISSION_TIMER_ARRIVAL_DELAY] = 0;
         Mission_UpdateFlightGroupArrivals();
     }
     static int32_t LiveOfGroup(int32_t fg)
@@ -90,19 +91,37 @@ TEST_F(Waves, ADelayOfOneMinuteThirtyCountsNinetyPassesAndArrivesOnTheNext)
     Second();
     EXPECT_EQ(g_missionFgStats[0].arrived, 1);
     EXPECT_EQ(LiveOfGroup(0), 1);
-    EXPECT_EQ(g_flightGlobalCountdownTimers[3], 236);
-    EXPECT_EQ(g_flightGlobalCountdownTimers[4], 236);
+    EXPECT_EQ(g_flightGlobalCountdownTimers[MISSION_TIMER_ARRIVAL_CHECK], 236);
+    EXPECT_EQ(g_flightGlobalCountdownTimers[MISSION_TIMER_ARRIVAL_DELAY], 236);
+}
+
+// In flight the countdown words run down every step and the special object behaviour re-arms
+// its own word to 15 ticks whenever it reaches 0; the delay pass must still come once a second.
+TEST_F(Waves, TheDelayPassComesOnceASecondWhileObjectBehaviourKeepsItsCountdownRunning)
+{
+    FlightGroup *g = Group(0);
+    g->arrivalDelaySeconds = 5;
+    const uint16_t step = 8;
+    int steps = 0;
+    for (; steps < 10 * 236 / step && !g_missionFgStats[0].arrived; ++steps) {
+        Mission_UpdateFlightGroupArrivals();
+        for (uint16_t &t : g_flightGlobalCountdownTimers) t = t > step ? (uint16_t)(t - step) : 0;
+        if (g_flightGlobalCountdownTimers[4] == 0) g_flightGlobalCountdownTimers[4] = 15;
+    }
+    EXPECT_EQ(g_missionFgStats[0].arrived, 1) << "a delay of 5 seconds had not run out after 10 seconds";
+    EXPECT_GE(steps * step, 5 * 236);
+    EXPECT_EQ(LiveOfGroup(0), 1);
 }
 
 TEST_F(Waves, ARunningCountdownHoldsThePass)
 {
     FlightGroup *g = Group(0);
     g->arrivalDelaySeconds = 5;
-    g_flightGlobalCountdownTimers[3] = 8;
-    g_flightGlobalCountdownTimers[4] = 8;
+    g_flightGlobalCountdownTimers[MISSION_TIMER_ARRIVAL_CHECK] = 8;
+    g_flightGlobalCountdownTimers[MISSION_TIMER_ARRIVAL_DELAY] = 8;
     Mission_UpdateFlightGroupArrivals();
     EXPECT_EQ(g_missionFgStats[0].arrivalDelayActive, 0);
-    EXPECT_EQ(g_flightGlobalCountdownTimers[3], 8);
+    EXPECT_EQ(g_flightGlobalCountdownTimers[MISSION_TIMER_ARRIVAL_CHECK], 8);
 }
 
 TEST_F(Waves, TheSpreadAddsHalfWithoutVariationAndARandomShareWithIt)
@@ -121,8 +140,8 @@ TEST_F(Waves, TheSpreadAddsHalfWithoutVariationAndARandomShareWithIt)
         g_randSeed = 0x1234;
         const int32_t drawn = c.variation && spread ? (int32_t)((GameRand() & 0xFFFF) % (uint32_t)spread) : spread / 2;
         g_randSeed = 0x1234;
-        g_flightGlobalCountdownTimers[4] = 100;  // only the arrival pass runs
-        g_flightGlobalCountdownTimers[3] = 0;
+        g_flightGlobalCountdownTimers[MISSION_TIMER_ARRIVAL_DELAY] = 100;  // only the arrival pass runs
+        g_flightGlobalCountdownTimers[MISSION_TIMER_ARRIVAL_CHECK] = 0;
         Mission_UpdateFlightGroupArrivals();
         EXPECT_EQ(g_missionFgStats[0].arrivalDelay, 10 + drawn);
     }

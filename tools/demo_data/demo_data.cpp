@@ -27,6 +27,7 @@ int OptDemo_Write(const std::string &root);
 
 int WriteShipListDemo(const std::string &root);
 int WritePlanDemo(const std::string &root);
+std::vector<uint8_t> DemoMission_Escort(int number);
 int WriteSoundDemo(const std::string &root);
 int WriteMusicDemo(const std::string &root);
 
@@ -106,11 +107,10 @@ int main(int argc, char **argv)
     ok &= formats::WriteFile(root, "RESOURCE/ICONS640.ICO", formats::MapIconsWrite({{1, 2, 3}, {4, 5}}));
     ok &= formats::WriteText(root, "MISSIONS/MISSION.LST",
                              "// The demo tour: from id 7, so the concourse shows the tour door\n[Demo tour]\n"
-                             "7\ndemo1.vyx\nDemo patrol\n8\ndemo2.vyx\nDemo patrol 2\n"
-                             "9\n*-demo3.vyx\nDemo patrol 3\n");
-    ok &= formats::WriteFile(root, "MISSIONS/DEMO1.VYX", formats::MissionDemo());
-    ok &= formats::WriteFile(root, "MISSIONS/DEMO2.VYX", formats::MissionDemoTour(2));
-    ok &= formats::WriteFile(root, "MISSIONS/DEMO3.VYX", formats::MissionDemoTour(3));
+                             "7\ndemo1.vyx\nEscort the Mule\n8\ndemo2.vyx\nThe Mule again\n"
+                             "9\n*-demo3.vyx\nLast run of the Mule\n");
+    for (int n = 1; n <= 3; ++n)
+        ok &= formats::WriteFile(root, "MISSIONS/DEMO" + std::to_string(n) + ".VYX", DemoMission_Escort(n));
     // The obstacle course's list: a new pilot's first course has id 0; it flies the demo patrol.
     ok &= formats::WriteText(root, "MELEE/MISSION.LST", "[Demo course]\n0\ncourse1.vyx\nDemo course\n");
     ok &= formats::WriteFile(root, "MELEE/COURSE1.VYX", formats::MissionDemo());

@@ -1,0 +1,211 @@
+// The demo tour's missions: Alpha flight (the player and two wingmen) escorts the freighter Mule
+// while two waves of raiders come out of hyperspace to take it. Destroying every raider wins;
+// losing the Mule fails. Once won, the flight ends ten seconds later and the debriefing follows.
+#include <string>
+#include <vector>
+
+#include "formats/mission_writer.h"
+
+namespace {
+
+enum {
+    GROUP_ALPHA = 0,
+    GROUP_MULE = 1,
+    GROUP_RAIDERS = 2,
+    TEAM_FLEET = 0,
+    TEAM_RAIDERS = 1,
+    CONDITION_ALWAYS = 0,
+    CONDITION_ARRIVED = 1,
+    CONDITION_DESTROYED = 2,
+    CONDITION_ATTACKED = 3,
+    CONDITION_UNUSED = 10,
+    VARIABLE_GROUP = 1,
+    VARIABLE_TEAM = 12,
+    AMOUNT_ALL = 0,
+    AMOUNT_ANY = 4,
+    ORDER_FLY_COURSE = 2,  // formation leader along the waypoints
+    ORDER_ATTACK = 7,      // free attack on the order's targets
+    FULL_THROTTLE = 10,
+};
+
+using formats::Put16;
+using formats::Put8;
+using formats::PutText;
+
+void put_trigger(std::vector<uint8_t> &b, size_t at, int condition, int type, int variable, int amount)
+{
+    Put8(b, at, condition), Put8(b, at + 1, type), Put8(b, at + 2, variable), Put8(b, at + 3, amount);
+}
+
+// Start point 0 of a group, in mission units (the world position is x, -y, z times 256).
+void put_start(std::vector<uint8_t> &g, int x, int y, int z)
+{
+    Put16(g, 3466, x), Put16(g, 3468, y), Put16(g, 3470, z), Put16(g, 3472, 1);
+}
+
+// Order `slot` of region 0: its code, throttle step (0-10) and up to two target clauses.
+void put_order(std::vector<uint8_t> &g, int slot, int code, int throttle, int type1, int value1, int type2, int value2)
+{
+    const size_t o = 202 + 148 * (size_t)slot;
+    Put8(g, o, code), Put8(g, o + 1, throttle);
+    Put8(g, o + 6, type1), Put8(g, o + 7, type2), Put8(g, o + 8, value1), Put8(g, o + 9, value2);
+    Put8(g, o + 10, 1);  // either clause names a target
+}
+
+void put_waypoint(std::vector<uint8_t> &g, int slot, int n, int x, int y, int z)
+{
+    const size_t w = 202 + 148 * (size_t)slot + 20 + 8 * (size_t)n;
+    Put16(g, w, x), Put16(g, w + 2, y), Put16(g, w + 4, z), Put16(g, w + 6, 1);
+}
+
+std::vector<uint8_t> group(const formats::MissionFile &m, const char *name, int craft_type, int count, int team)
+{
+    std::vector<uint8_t> g = formats::MissionGroupRecord(m);
+    PutText(g, 0, name);
+    Put8(g, 107, craft_type), Put8(g, 108, count);
+    Put8(g, 112, team), Put8(g, 113, team);  // IFF colour and team
+    Put8(g, 114, 2);                         // a middling pilot
+    Put8(g, 119, 2);                         // formation spacing
+    Put8(g, 129, 64);                        // level flight (pitch 0x4000)
+    for (size_t t = 136; t < 166; t += 6) Put8(g, t, CONDITION_ALWAYS);
+    return g;
+}
+
+// A team goal record whose first trigger is given and whose others are unused.
+std::vector<uint8_t> team_goal(const formats::MissionFile &m, int condition, int variable, int points)
+{
+    std::vector<uint8_t> goal = formats::MissionGoalRecord(m);
+    for (size_t t : {0u, 6u, 16u, 22u}) Put8(goal, t, CONDITION_UNUSED);
+    if (condition != CONDITION_UNUSED) put_trigger(goal, 0, condition, VARIABLE_GROUP, variable, AMOUNT_ALL);
+    Put8(goal, 51, points);
+    return goal;
+}
+
+std::vector<uint8_t> message(const formats::MissionFile &m, const char *text, int condition, int variable, int amount)
+{
+    std::vector<uint8_t> r = formats::MissionMessageRecord(m);
+    PutText(r, 0, text);
+    Put8(r, 80 + TEAM_FLEET, 1);
+    put_trigger(r, 90, condition, VARIABLE_GROUP, variable, amount);
+    for (size_t t : {96u, 106u, 112u, 142u, 148u}) Put8(r, t, t >= 142 ? CONDITION_UNUSED : CONDITION_ALWAYS);
+    Put8(r, 140, TEAM_FLEET);
+    return r;
+}
+
+// The map briefing of the player's team: the view, the three groups with their labels, and two
+// pages of narration.
+void briefing(formats::MissionFile &m, int number)
+{
+    const std::vector<std::vector<int16_t>> events = {
+        {0, 6, 0, 0},
+        {0, 7, 40, 40},
+        {0, 26, 0, 1, 0},
+        {0, 28, 0, 0, 0},
+        {0, 26, 1, 3, 0},
+        {0, 28, 1, 0, -250},
+        {0, 26, 2, 2, 1},
+        {0, 28, 2, 700, -500},
+        {10, 18, 0, -40, 60, 1},
+        {10, 19, 1, -40, -200, 1},
+        {10, 4, 0},
+        {20, 9, 0},
+        {25, 10, 1},
+        {45, 1},
+        {60, 3},
+        {60, 20, 2, 600, -380, 0},
+        {60, 5, 1},
+        {70, 11, 2},
+        {80, 6, 300, -200},
+        {100, 1},
+    };
+    std::vector<uint8_t> block(12810, 0);
+    size_t w = 10;
+    for (const std::vector<int16_t> &e : events)
+        for (int16_t word : e) Put16(block, w, word), w += 2;
+    Put16(block, w, 9999);
+    Put16(block, w + 2, 34);
+    Put16(block, 0, 140);  // duration in frames
+    formats::Put32(block, 6, (int32_t)((w + 4 - 10) / 2));
+    m.briefingBlocks[0] = block;
+    m.briefingTeams[0][0] = 1;
+    m.briefingStrings[0].assign(256, "");
+    m.briefingStrings[0][0] = "Alpha flight";
+    m.briefingStrings[0][1] = "Freighter Mule";
+    m.briefingStrings[0][2] = "Raiders";
+    m.briefingStrings[0][128] = "Operation " + std::to_string(number) +
+                                ": the freighter Mule carries fuel cells to Vessa Station. Alpha flight escorts it.";
+    m.briefingStrings[0][129] = "Raiders will jump in to take the Mule. Destroy every raider and keep the Mule alive.";
+}
+
+}  // namespace
+
+std::vector<uint8_t> DemoMission_Escort(int number)
+{
+    formats::MissionFile m = formats::MissionEmpty(18);
+    PutText(m.header, 18, "Escort the Mule");
+    Put8(m.header, 9130, 1);    // a plain mission of the tour
+    Put8(m.header, 9132, 10);   // its own time limit: ten minutes
+    Put8(m.header, 9133, 1);    // the flight ends ten seconds after the win
+    Put8(m.header, 9137, 'b');  // long briefing blocks
+
+    std::vector<uint8_t> alpha = group(m, "Alpha", 1, 3, TEAM_FLEET);
+    Put8(alpha, 125, 1);  // the player flies Alpha
+    put_start(alpha, 0, 0, 0);
+    put_order(alpha, 0, ORDER_ATTACK, FULL_THROTTLE, VARIABLE_TEAM, TEAM_RAIDERS, VARIABLE_GROUP, GROUP_RAIDERS);
+    m.groups.push_back(alpha);
+
+    std::vector<uint8_t> mule = group(m, "Mule", 3, 1, TEAM_FLEET);
+    put_start(mule, 0, -40, 0);
+    put_order(mule, 0, ORDER_FLY_COURSE, 3, 0, 0, 0, 0);
+    for (int n = 0; n < 8; ++n) put_waypoint(mule, 0, n, 0, -400 - 600 * n, 0);
+    m.groups.push_back(mule);
+
+    std::vector<uint8_t> raiders = group(m, "Raider", 2, 2 + (number > 1), TEAM_RAIDERS);
+    put_start(raiders, 700, -500, 0);
+    Put8(raiders, 122, 1);                    // a second wave once the first is gone
+    Put8(raiders, 171, 20);                   // the first comes 20 seconds in
+    put_waypoint(raiders, 0, 0, 0, -600, 0);  // they come in heading for the Mule's course
+    put_order(raiders, 0, ORDER_ATTACK, FULL_THROTTLE, VARIABLE_GROUP, GROUP_MULE, VARIABLE_TEAM, TEAM_FLEET);
+    m.groups.push_back(raiders);
+
+    m.messages.push_back(
+        {0, message(m, "Raiders out of hyperspace! Protect the Mule.", CONDITION_ARRIVED, GROUP_RAIDERS, AMOUNT_ANY)});
+    m.messages.push_back(
+        {1, message(m, "Mule: we are under fire, Alpha!", CONDITION_ATTACKED, GROUP_MULE, AMOUNT_ANY)});
+    m.messages.push_back(
+        {2, message(m, "All raiders down. Well flown, Alpha.", CONDITION_DESTROYED, GROUP_RAIDERS, AMOUNT_ALL)});
+
+    // The fleet wins by destroying every raider and fails when the Mule is lost.
+    m.goals[TEAM_FLEET] = {team_goal(m, CONDITION_DESTROYED, GROUP_RAIDERS, 8),
+                           team_goal(m, CONDITION_DESTROYED, GROUP_MULE, 0), team_goal(m, CONDITION_UNUSED, 0, 0)};
+    m.goals[TEAM_RAIDERS] = {team_goal(m, CONDITION_UNUSED, 0, 0), team_goal(m, CONDITION_UNUSED, 0, 0),
+                             team_goal(m, CONDITION_UNUSED, 0, 0)};
+    const char *names[2] = {"Fleet", "Raiders"};
+    for (int t = 0; t < 2; ++t) {
+        std::vector<uint8_t> team = formats::MissionTeamRecord();
+        PutText(team, 0, names[t]);
+        Put8(team, 24 + (1 - t), 0);  // hostile to the other team
+        m.teams[t] = team;
+    }
+    const char *team_texts[6] = {"Every raider is destroyed.",
+                                 "The Mule flies on to Vessa Station.",
+                                 "The Mule is lost.",
+                                 "Alpha flight, return to base.",
+                                 "",
+                                 ""};
+    for (int k = 0; k < 6; ++k) PutText(m.teams[TEAM_FLEET], 34 + 64 * (size_t)k, team_texts[k]);
+
+    m.goalTexts.assign(m.groups.size() * 24, "");
+    m.globalGoalTexts.assign(840, "");
+    m.globalGoalTexts[0] = "Destroy every raider";
+    m.globalGoalTexts[12] = "Do not lose the Mule";
+    m.orderTexts.assign(m.groups.size() * 16, "");
+    m.orderTexts[0] = "Guard the Mule";
+    m.orderTexts[16] = "Fly to Vessa Station";
+    m.orderTexts[32] = "Take the Mule";
+    briefing(m, number);
+    m.textTail = formats::MissionTextTail(
+        "The raiders are scattered and the Mule is safe. The fleet's fuel reaches Vessa Station on time.",
+        "The Mule was lost with its cargo.#Stay close to the freighter and take the raiders that go for it first.");
+    return formats::MissionBytes(m);
+}
