@@ -324,6 +324,102 @@ static void mfd_texts(std::vector<std::string> &lines)
     put_texts(lines, "Conjunctions", {{7, "within"}});
 }
 
+// The craft of the demo's catalogue: long, plural and short names of craft types 1 to 5.
+static void game_craft_names(std::vector<std::string> &lines)
+{
+    const char *const names[5][3] = {{"Kestrel fighter", "Kestrel fighters", "Kestrel"},
+                                     {"Corsair raider", "Corsair raiders", "Corsair"},
+                                     {"Mule freighter", "Mule freighters", "Mule"},
+                                     {"Drum container", "Drum containers", "Drum"},
+                                     {"Bastion station", "Bastion stations", "Bastion"}};
+    const size_t long_names = block_start("SpeciesNamesLong"), plural = block_start("SpeciesNamesPlural"),
+                 short_names = block_start("SpeciesNames");
+    for (int i = 0; i < 5; ++i) {
+        const size_t type = (size_t)i + 1;
+        lines[long_names + type] = std::string(lines[long_names + type], 0, 2) + names[i][0];
+        lines[plural + type] = names[i][1];
+        lines[short_names + type] = names[i][2];
+    }
+    lines[block_start("DefaultModelName")] = "Craft";
+}
+
+// Every line still holding the generated "<table> <number>" gets words a player can read: the
+// craft names a neutral one, the goal sentences the condition they ask for, the rest nothing.
+static void clear_key_lines(std::vector<std::string> &lines)
+{
+    static const char *const conditions[47] = {"always",
+                                               "arrive",
+                                               "are destroyed",
+                                               "are attacked",
+                                               "are captured",
+                                               "are inspected",
+                                               "are boarded",
+                                               "board a craft",
+                                               "are disabled",
+                                               "survive",
+                                               "",
+                                               "",
+                                               "complete their mission",
+                                               "",
+                                               "",
+                                               "",
+                                               "",
+                                               "",
+                                               "",
+                                               "",
+                                               "",
+                                               "lose their shields",
+                                               "are badly damaged",
+                                               "have no warheads",
+                                               "lose their lasers",
+                                               "do not arrive",
+                                               "are not attacked",
+                                               "are not disabled",
+                                               "are not captured",
+                                               "are not inspected",
+                                               "are reached",
+                                               "are not boarded",
+                                               "reach their craft",
+                                               "board no craft",
+                                               "lose their shields",
+                                               "lose half their shields",
+                                               "are damaged",
+                                               "are nearly destroyed",
+                                               "",
+                                               "",
+                                               "",
+                                               "",
+                                               "",
+                                               "are gone",
+                                               "leave captured",
+                                               "fail their mission",
+                                               "escape"};
+    size_t line = 0;
+    for (const formats::GameStringsBlock &block : formats::kGameStringsBlocks) {
+        const std::string name = block.name;
+        const int goal_block = name.compare(0, 8, "GoalCond") == 0;
+        int condition = 0, variant = 0;
+        for (int i = 0; i < block.lines && line < lines.size(); ++i, ++line) {
+            std::string &text = lines[line];
+            if (goal_block) {
+                // Condition j has one line, or 14 for the conditions that name an amount.
+                static const uint8_t variants[47] = {1, 14, 14, 14, 14, 14, 14, 14, 14, 1, 1, 1,  14, 1,  1, 1,
+                                                     1, 1,  1,  14, 1,  1,  1,  1,  1,  1, 1, 1,  1,  1,  1, 1,
+                                                     1, 1,  1,  1,  1,  1,  1,  1,  1,  1, 1, 14, 14, 14, 14};
+                const int count = condition == 0 ? 1 : variants[condition % 47];
+                if (text == name + " " + std::to_string(i)) text = conditions[condition % 47];
+                if (++variant >= count) variant = 0, ++condition;
+                continue;
+            }
+            const std::string key = name + " " + std::to_string(i);
+            if (name == "SpeciesNamesLong" && text.size() > 2 && text.compare(2, std::string::npos, key) == 0)
+                text = text.substr(0, 2) + "Unknown craft";
+            else if (text == key)
+                text = name == "SpeciesNamesPlural" ? "craft" : name == "SpeciesNames" ? "Craft" : "";
+        }
+    }
+}
+
 int WriteGameTextDemo(const std::string &root)
 {
     std::string dict = formats::DictText({
@@ -343,11 +439,14 @@ int WriteGameTextDemo(const std::string &root)
     hangar_texts(lines);
     flight_texts(lines);
     mfd_texts(lines);
+    game_craft_names(lines);
+    clear_key_lines(lines);
     lines.insert(lines.begin(), "// Demo game strings, generated");
     ok &= formats::WriteText(root, "strings.txt", formats::JoinLines(lines));
 
-    std::vector<std::string> front = {"// Demo front-end texts", "!TITLE!Untitled", "!WELCOME!Welcome."};
-    for (int i = 2; i < 70; ++i) front.push_back("Front-end text " + std::to_string(i));
+    // Lines the demo gives no words stay empty: a room shows nothing there rather than a key.
+    std::vector<std::string> front = {"// Demo front-end texts", "!TITLE!Drakmoor", "!WELCOME!Welcome aboard."};
+    for (int i = 2; i < 70; ++i) front.push_back("");
     // The dialogs' words, at their numbers in the table (the comment line is not counted).
     const struct {
         int n;
@@ -373,9 +472,85 @@ int WriteGameTextDemo(const std::string &root)
                         {1213, "Save the film as:"},
                         {1214, "A film of that name exists."},
                         {1215, "Replace it with this one,"},
-                        {1216, "or keep the old one?"}};
+                        {1216, "or keep the old one?"},
+                        // The rooms, briefing and debriefing.
+                        {24, "On active duty"},
+                        {108, "Get ready"},
+                        {110, "Team "},
+                        {120, "Team"},
+                        {201, "Mission debriefing"},
+                        {202, "Flight statistics"},
+                        {223, "Score:"},
+                        {225, "place"},
+                        {226, "Kills"},
+                        {237, "Mission complete"},
+                        {240, "Craft destroyed"},
+                        {241, "Craft lost"},
+                        {247, "Laser hits"},
+                        {248, "Warhead hits"},
+                        {250, "Shots fired"},
+                        {257, "Your team finished"},
+                        {258, "Pilot ranking"},
+                        {259, "Outcome:"},
+                        {260, "the mission"},
+                        {261, "Mission failed"},
+                        {278, "Time flown"},
+                        {353, " of Alpha flight"},
+                        {358, "Briefing"},
+                        {369, "Flight group"},
+                        {373, "Craft"},
+                        {375, "Size"},
+                        {376, "Class"},
+                        {402, "and"},
+                        {403, "with"},
+                        {404, "craft"},
+                        {409, "km"},
+                        {427, "Points"},
+                        {429, "Pilot"},
+                        {430, "Craft"},
+                        {443, "Leave the briefing"},
+                        {444, "and go back"},
+                        {445, "to the concourse?"},
+                        {571, "Team ranking"},
+                        {592, "m"},
+                        {601, "Pilot saved:"},
+                        {604, "The pilot file"},
+                        {605, "could not be"},
+                        {606, "saved."},
+                        {614, "Debriefing"},
+                        {618, "Start the mission"},
+                        {619, "for every player"},
+                        {620, "in the session?"},
+                        {693, "Back"},
+                        {694, "Skirmish"},
+                        {703, "Any craft"},
+                        {730, "Loading the flight"},
+                        {912, "Briefing notes"},
+                        {913, "Family notes"},
+                        {985, "Destroyed"},
+                        {220, "Survived"},
+                        {1145, "Mission score:"},
+                        {1171, "Primary goal"},
+                        {1172, "Prevent goal"},
+                        {1173, "Mission goals"},
+                        {1174, "Destroy every raider"},
+                        {1175, "Keep the Mule alive"},
+                        {1177, "All goals"},
+                        {1189, "No goals"},
+                        {1204, "Film"}};
+    const char *const ratings[] = {"Cadet", "Flight officer", "Lieutenant", "Captain", "Commander", "Ace"};
+    const char *const places[] = {"first", "second", "third", "fourth", "fifth", "sixth", "seventh", "eighth"};
+    const char *const teams[] = {"Fleet", "Raiders", "Traders", "Outlaws"};
+    auto put_front = [&front](int n, const std::string &text) {
+        while ((int)front.size() <= n + 1) front.push_back("");
+        front[(size_t)n + 1] = text;
+    };
+    for (int i = 0; i < 6; ++i) put_front(22 + i, ratings[i]), put_front(54 + i, ratings[i]);
+    for (int i = 0; i < 8; ++i) put_front(208 + i, places[i]);
+    for (int i = 0; i < 4; ++i) put_front(840 + i, teams[i]);
+    put_front(727, "Alpha squadron");
     for (const auto &t : dialog_texts) {
-        while ((int)front.size() <= t.n + 1) front.push_back("Front-end text " + std::to_string(front.size() - 1));
+        while ((int)front.size() <= t.n + 1) front.push_back("");
         front[(size_t)t.n + 1] = t.text;
     }
     ok &= formats::WriteText(root, "fronttxt.txt", formats::JoinLines(front));
