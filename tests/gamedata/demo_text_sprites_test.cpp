@@ -34,9 +34,10 @@ TEST(DemoData, TextsAndSpritesLoad)
     EXPECT_EQ(FrontendString_LoadTable("fronttxt.txt"), 0);
     EXPECT_STREQ(FrontendString_Get(0), "Drakmoor");
     EXPECT_STREQ(FrontendString_Get(1), "Welcome aboard, pilot.");
-    EXPECT_STREQ(FrontendString_Get(69), "Front-end text 69");
-    // The dialogs' words at their numbers; the table ends after the last of them.
-    EXPECT_STREQ(FrontendString_Get(70), "Front-end text 70");
+    // Lines the demo gives no words are empty, never a table key; the words stand at their numbers.
+    EXPECT_STREQ(FrontendString_Get(69), "");
+    EXPECT_STREQ(FrontendString_Get(70), "");
+    EXPECT_STREQ(FrontendString_Get(201), "Mission debriefing");
     EXPECT_STREQ(FrontendString_Get(410), "Okay");
     EXPECT_STREQ(FrontendString_Get(597), "Create pilot");
     EXPECT_STREQ(FrontendString_Get(1132), "AGAIN");
