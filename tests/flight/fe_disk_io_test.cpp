@@ -138,7 +138,8 @@ TEST_F(Resources, DemoFlightLoadsTheCraftModelAndTheHudTextures)
     EXPECT_EQ(File_HasFatalError(), 0);
     EXPECT_TRUE(dialogs.boxes.empty()) << (dialogs.boxes.empty() ? "" : dialogs.boxes[0].message);
     EXPECT_NE(g_loadedModels[1], 0) << "the player's craft";
-    EXPECT_EQ(g_loadedModels[2], g_loadedModels[1]) << "the raiders share the list line";
+    EXPECT_NE(g_loadedModels[2], 0) << "the raiders' own model";
+    EXPECT_NE(g_loadedModels[2], g_loadedModels[1]) << "on a list line of their own";
     EXPECT_NE(g_modelTypeTable[1].resource, nullptr);
     EXPECT_EQ(g_modelTypeTable[239].line, 50) << "the HUD sheet's frame count";
     EXPECT_EQ(g_modelTypeTable[420].line, 1) << "the target arrow";

@@ -31,8 +31,10 @@ TEST(ModelTypeData, ShippedFileHoldsTheTellingRows)
     EXPECT_EQ(g_modelTypeTable[308].list, 1);
     EXPECT_EQ(g_modelTypeTable[308].line, 30);
     EXPECT_EQ(GetModelIndexFromType(308), 249);
-    EXPECT_EQ(GetModelIndexFromType(2), 1) << "the demo mission's second craft";
-    EXPECT_EQ(GetModelIndexFromType(3), 0xFFFF);
+    EXPECT_EQ(GetModelIndexFromType(2), 2) << "the demo's raider";
+    EXPECT_EQ(GetModelIndexFromType(7), 7) << "the demo's corvette";
+    EXPECT_EQ(g_modelTypeTable[7].line, 6);
+    EXPECT_EQ(GetModelIndexFromType(8), 0xFFFF);
     EXPECT_EQ(g_modelTypeTable[239].list, 12000) << "the HUD sheet's sprite group";
     EXPECT_EQ(g_modelTypeTable[239].kind_flags & 0x0E, 0x0E) << "a texture type every flight loads";
     EXPECT_EQ(GetModelIndexFromType(0), 0);

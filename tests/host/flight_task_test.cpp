@@ -734,7 +734,7 @@ TEST_F(FlightTask, DemoMissionBringsItsRaidersOnTime)
     velmora_test::ScriptedDialogs dialogs;
     ASSERT_EQ(QorFlightTask_Init(kDemoCommand, nullptr), 1);
     ASSERT_TRUE(StepUntil(QOR_FLIGHT_PHASE_FLIGHT)) << "phase " << g_flightTask.phase;
-    ASSERT_EQ(g_missionHeader.flightGroupCount, 3) << "Alpha, the Mule and the raiders";
+    ASSERT_GE(g_missionHeader.flightGroupCount, 3) << "Alpha, the Mule and the raiders";
     const int raiders = 2;
     auto seconds = [] { return g_missionElapsedClock.minutes * 60 + g_missionElapsedClock.seconds; };
     for (int frame = 0; frame < 60 * 60 && seconds() < 30 && !QorFlightTask_IsComplete(); ++frame) Step();

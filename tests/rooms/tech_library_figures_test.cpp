@@ -304,7 +304,8 @@ TEST(DemoCraftTexts, DemoDataCarriesTheTechLibraryTexts)
     EXPECT_EQ(strncmp(g_techLibrarySpecTextTable[0].description, "A light, quick fighter", 22), 0)
         << "the dictionary's fallback";
     EXPECT_STREQ(g_techLibrarySpecTextTable[4].title, "Bastion");
-    EXPECT_STREQ(g_techLibrarySpecTextTable[5].title, "");
+    EXPECT_STREQ(g_techLibrarySpecTextTable[6].title, "Warden");
+    EXPECT_STREQ(g_techLibrarySpecTextTable[7].title, "");
     TechLibrary_FreeSpecTextTable();
     File_SetVfs(Kelvo_GetVfs());
     KelvoVfs_DeinitInternal(&vfs);

@@ -98,8 +98,11 @@ int main(int argc, char **argv)
     }
     int ok = 1;
     ok &= formats::WriteText(root, "RESDATA.TXT", "");
-    // Line 1: the model of object types 1 and 2, the demo mission's two craft.
-    ok &= formats::WriteText(root, "FLIGHTMODELS/SPACECRAFT0.LST", "FlightModels\\DemoFighter.opt\r\n");
+    // One line for each of object types 1 to 7, the demo's craft.
+    ok &= formats::WriteText(root, "FLIGHTMODELS/SPACECRAFT0.LST",
+                             "FlightModels\\DemoFighter.opt\r\nFlightModels\\Corsair.opt\r\nFlightModels\\Mule.opt\r\n"
+                             "FlightModels\\Drum.opt\r\nFlightModels\\Bastion.opt\r\nFlightModels\\Marauder.opt\r\n"
+                             "FlightModels\\Warden.opt\r\n");
     ok &= formats::WriteText(root, "FLIGHTMODELS/EQUIPMENT0.LST", "");
     ok &= formats::WriteFile(root, "NEWPAL.ACT", flight_palette());
     ok &= formats::WriteFile(root, "MICRO48.FNT", formats::FlightFontWrite(66, 4, 0));

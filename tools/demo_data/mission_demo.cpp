@@ -1,5 +1,6 @@
-// The demo tour's missions: Alpha flight (the player and two wingmen) escorts the freighter Mule
-// while two waves of raiders come out of hyperspace to take it. Destroying every raider wins;
+// The demo tour's missions: Alpha flight (the player and two wingmen) and the corvette Warden
+// escort the freighter Mule while two waves of raiders and their Marauder come out of hyperspace
+// to take it. Destroying every raider wins;
 // losing the Mule fails. Once won, the flight ends ten seconds later and the debriefing follows.
 #include <string>
 #include <vector>
@@ -12,6 +13,7 @@ enum {
     GROUP_ALPHA = 0,
     GROUP_MULE = 1,
     GROUP_RAIDERS = 2,
+    GROUP_MARAUDER = 3,
     TEAM_FLEET = 0,
     TEAM_RAIDERS = 1,
     CONDITION_ALWAYS = 0,
@@ -25,6 +27,7 @@ enum {
     AMOUNT_ANY = 4,
     ORDER_FLY_COURSE = 2,  // formation leader along the waypoints
     ORDER_ATTACK = 7,      // free attack on the order's targets
+    ORDER_GUARD = 26,      // a starship fights with its turrets where it stands
     FULL_THROTTLE = 10,
 };
 
@@ -71,12 +74,16 @@ std::vector<uint8_t> group(const formats::MissionFile &m, const char *name, int 
     return g;
 }
 
-// A team goal record whose first trigger is given and whose others are unused.
-std::vector<uint8_t> team_goal(const formats::MissionFile &m, int condition, int variable, int points)
+// A team goal record whose first one or two triggers (both must hold) name a group each; the
+// others are unused. A variable below 0 leaves its trigger unused.
+std::vector<uint8_t> team_goal(const formats::MissionFile &m, int condition, int variable, int points,
+                               int variable2 = -1)
 {
     std::vector<uint8_t> goal = formats::MissionGoalRecord(m);
     for (size_t t : {0u, 6u, 16u, 22u}) Put8(goal, t, CONDITION_UNUSED);
     if (condition != CONDITION_UNUSED) put_trigger(goal, 0, condition, VARIABLE_GROUP, variable, AMOUNT_ALL);
+    if (condition != CONDITION_UNUSED && variable2 >= 0)
+        put_trigger(goal, 6, condition, VARIABLE_GROUP, variable2, AMOUNT_ALL);
     Put8(goal, 51, points);
     return goal;
 }
@@ -168,6 +175,28 @@ std::vector<uint8_t> DemoMission_Escort(int number)
     put_order(raiders, 0, ORDER_ATTACK, FULL_THROTTLE, VARIABLE_GROUP, GROUP_MULE, VARIABLE_TEAM, TEAM_FLEET);
     m.groups.push_back(raiders);
 
+    // The pack's leader comes 45 seconds after the first raiders.
+    std::vector<uint8_t> marauder = group(m, "Marauder", 6, 1, TEAM_RAIDERS);
+    put_trigger(marauder, 136, CONDITION_ARRIVED, VARIABLE_GROUP, GROUP_RAIDERS, AMOUNT_ANY);
+    Put8(marauder, 171, 45);
+    put_start(marauder, -700, -700, 60);
+    put_waypoint(marauder, 0, 0, 0, -600, 0);
+    put_order(marauder, 0, ORDER_ATTACK, FULL_THROTTLE, VARIABLE_GROUP, GROUP_MULE, VARIABLE_TEAM, TEAM_FLEET);
+    m.groups.push_back(marauder);
+
+    // The convoy's corvette guards it with its turrets; the Mule's cargo drums wait beside it and
+    // Vessa Station stands ahead.
+    std::vector<uint8_t> warden = group(m, "Warden", 7, 1, TEAM_FLEET);
+    put_start(warden, -260, -120, 30);
+    put_order(warden, 0, ORDER_GUARD, 0, VARIABLE_TEAM, TEAM_RAIDERS, 0, 0);
+    m.groups.push_back(warden);
+    std::vector<uint8_t> drums = group(m, "Cargo", 4, 3, TEAM_FLEET);
+    put_start(drums, 90, -60, -10);
+    m.groups.push_back(drums);
+    std::vector<uint8_t> vessa = group(m, "Vessa Station", 5, 1, TEAM_FLEET);
+    put_start(vessa, 900, -2600, -300);
+    m.groups.push_back(vessa);
+
     m.messages.push_back(
         {0, message(m, "Raiders out of hyperspace! Protect the Mule.", CONDITION_ARRIVED, GROUP_RAIDERS, AMOUNT_ANY)});
     m.messages.push_back(
@@ -176,7 +205,7 @@ std::vector<uint8_t> DemoMission_Escort(int number)
         {2, message(m, "All raiders down. Well flown, Alpha.", CONDITION_DESTROYED, GROUP_RAIDERS, AMOUNT_ALL)});
 
     // The fleet wins by destroying every raider and fails when the Mule is lost.
-    m.goals[TEAM_FLEET] = {team_goal(m, CONDITION_DESTROYED, GROUP_RAIDERS, 8),
+    m.goals[TEAM_FLEET] = {team_goal(m, CONDITION_DESTROYED, GROUP_RAIDERS, 8, GROUP_MARAUDER),
                            team_goal(m, CONDITION_DESTROYED, GROUP_MULE, 0), team_goal(m, CONDITION_UNUSED, 0, 0)};
     m.goals[TEAM_RAIDERS] = {team_goal(m, CONDITION_UNUSED, 0, 0), team_goal(m, CONDITION_UNUSED, 0, 0),
                              team_goal(m, CONDITION_UNUSED, 0, 0)};
@@ -203,6 +232,8 @@ std::vector<uint8_t> DemoMission_Escort(int number)
     m.orderTexts[0] = "Guard the Mule";
     m.orderTexts[16] = "Fly to Vessa Station";
     m.orderTexts[32] = "Take the Mule";
+    m.orderTexts[48] = "Take the Mule";
+    m.orderTexts[64] = "Guard the convoy";
     briefing(m, number);
     m.textTail = formats::MissionTextTail(
         "The raiders are scattered and the Mule is safe. The fleet's fuel reaches Vessa Station on time.",

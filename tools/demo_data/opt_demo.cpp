@@ -1,25 +1,436 @@
-// A few small OPT models for the demo data: a textured craft, an untextured prop and a station
-// of several meshes sharing textures.
+// The demo data's craft, built from primitives into OPT models: the Kestrel fighter, the Corsair
+// raider and the heavier Marauder, the Mule freighter, the Warden corvette with its turrets, the
+// Bastion station and the Drum container, each mesh with a detailed and a coarse level of detail
+// and a panel-line texture of its own colours; the fighter's cockpit is a frame to look out of.
+// Model axes: x to the right, y backwards (the nose points along -y), z up; one unit is one world
+// unit.
+#include <math.h>
+
 #include <string>
+#include <vector>
 
 #include "formats/file_tree.h"
 #include "formats/opt_writer.h"
 
+namespace {
+
+struct Vec {
+    float x, y, z;
+};
+Vec operator+(Vec a, Vec b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
+Vec operator-(Vec a, Vec b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
+Vec operator*(Vec a, float k) { return {a.x * k, a.y * k, a.z * k}; }
+Vec cross(Vec a, Vec b) { return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x}; }
+float dot(Vec a, Vec b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+Vec unit(Vec a)
+{
+    const float l = sqrtf(dot(a, a));
+    return l > 0 ? a * (1.0f / l) : Vec{0, 0, 1};
+}
+
+// A flat face of three or four corners.
+struct Face {
+    Vec v[4];
+    int n;
+};
+
+// The faces of a closed convex primitive turned so that each faces away from the primitive's
+// centre, whatever order the corners were listed in.
+void add_face(std::vector<Face> &out, Vec centre, std::vector<Vec> corners)
+{
+    Face f = {};
+    f.n = (int)corners.size();
+    Vec mid = {0, 0, 0};
+    for (Vec c : corners) mid = mid + c * (1.0f / (float)f.n);
+    const Vec normal = cross(corners[1] - corners[0], corners[2] - corners[0]);
+    if (dot(normal, mid - centre) < 0)
+        for (size_t i = 0; i < corners.size() / 2; ++i) std::swap(corners[i], corners[corners.size() - 1 - i]);
+    for (int i = 0; i < f.n; ++i) f.v[i] = corners[(size_t)i];
+    out.push_back(f);
+}
+
+// A frustum along y: its front end (smaller y) has half sizes (wf, hf), its back (wb, hb);
+// `lift` raises the front end's centre, so noses can sit high or low.
+void hull(std::vector<Face> &out, Vec c, float length, float wf, float hf, float wb, float hb, float lift = 0)
+{
+    const float yf = c.y - length / 2, yb = c.y + length / 2;
+    const Vec f[4] = {{c.x - wf, yf, c.z + lift - hf},
+                      {c.x + wf, yf, c.z + lift - hf},
+                      {c.x + wf, yf, c.z + lift + hf},
+                      {c.x - wf, yf, c.z + lift + hf}};
+    const Vec b[4] = {
+        {c.x - wb, yb, c.z - hb}, {c.x + wb, yb, c.z - hb}, {c.x + wb, yb, c.z + hb}, {c.x - wb, yb, c.z + hb}};
+    const Vec centre = {c.x, c.y, c.z + lift / 2};
+    if (wf > 0 && hf > 0) add_face(out, centre, {f[0], f[1], f[2], f[3]});
+    add_face(out, centre, {b[0], b[1], b[2], b[3]});
+    for (int i = 0; i < 4; ++i) {
+        const int j = (i + 1) % 4;
+        if (wf > 0 && hf > 0)
+            add_face(out, centre, {f[i], f[j], b[j], b[i]});
+        else
+            add_face(out, centre, {f[i], b[j], b[i]});
+    }
+}
+
+void box(std::vector<Face> &out, Vec c, float sx, float sy, float sz)
+{
+    hull(out, c, sy, sx / 2, sz / 2, sx / 2, sz / 2);
+}
+
+// A cylinder of `sides` sides between two points on one axis (0 x, 1 y, 2 z).
+void cylinder(std::vector<Face> &out, Vec c, int axis, float radius, float length, int sides)
+{
+    auto at = [&](float a, float s) {
+        const float u = radius * cosf(a), v = radius * sinf(a);
+        return axis == 0   ? Vec{c.x + s, c.y + u, c.z + v}
+               : axis == 1 ? Vec{c.x + u, c.y + s, c.z + v}
+                           : Vec{c.x + u, c.y + v, c.z + s};
+    };
+    std::vector<Vec> cap0, cap1;
+    for (int i = 0; i < sides; ++i) {
+        const float a0 = 2 * (float)M_PI * (float)i / (float)sides,
+                    a1 = 2 * (float)M_PI * (float)(i + 1) / (float)sides;
+        add_face(out, c, {at(a0, -length / 2), at(a1, -length / 2), at(a1, length / 2), at(a0, length / 2)});
+        cap0.push_back(at(a0, -length / 2)), cap1.push_back(at(a0, length / 2));
+    }
+    const Vec along = axis == 0 ? Vec{1, 0, 0} : axis == 1 ? Vec{0, 1, 0} : Vec{0, 0, 1};
+    const Vec e0 = c - along * (length / 2), e1 = c + along * (length / 2);
+    for (int i = 0; i < sides; ++i) {
+        const int j = (i + 1) % sides;
+        add_face(out, c, {e0, cap0[(size_t)i], cap0[(size_t)j]});
+        add_face(out, c, {e1, cap1[(size_t)i], cap1[(size_t)j]});
+    }
+}
+
+struct Mesh {
+    int type;                        // the mesh type of its descriptor
+    std::vector<Face> faces;         // the detailed level
+    std::vector<OptHardpoint> guns;  // hardpoints
+    std::vector<OptEngineGlow> glows;
+    int rotary = 0;  // a turret: it turns about its up axis
+};
+
+struct Model {
+    std::vector<Mesh> meshes;
+    uint32_t texture_id;
+    uint16_t base, accent;  // 5-6-5 colours of the hull and of its markings
+    float texel;            // world units one texture covers
+    float detail_range;     // the detailed level is drawn up to this distance
+};
+
+uint16_t rgb565(int r, int g, int b) { return (uint16_t)((r >> 3) << 11 | (g >> 2) << 5 | (b >> 3)); }
+
+// Table 8 holds the colours as authored; tables 0-7 darken and 9-15 lighten them.
+std::vector<uint16_t> shade_palette(const uint16_t colours[256])
+{
+    std::vector<uint16_t> palette(4096);
+    for (int i = 0; i < 256; ++i) {
+        const int r = colours[i] >> 11, g = (colours[i] >> 6) & 31, b = colours[i] & 31, g6 = (colours[i] >> 5) & 63;
+        for (int k = 0; k < 8; ++k) {
+            const int rd = r * (8 + k) / 16, gd = g6 * (8 + k) / 16, bd = b * (8 + k) / 16;
+            palette[(size_t)(256 * k + i)] = (uint16_t)(rd << 11 | gd << 5 | bd);
+            const int rl = r + (31 - r) * k / 8, gl = g6 + (63 - g6) * k / 8, bl = b + (31 - b) * k / 8;
+            palette[(size_t)(256 * (8 + k) + i)] = (uint16_t)(rl << 11 | gl << 5 | bl);
+        }
+        (void)g;
+    }
+    return palette;
+}
+
+uint16_t scaled(uint16_t c, float k)
+{
+    const int r = (int)((c >> 11) * k), g = (int)(((c >> 5) & 63) * k), b = (int)((c & 31) * k);
+    return (uint16_t)((r > 31 ? 31 : r) << 11 | (g > 63 ? 63 : g) << 5 | (b > 31 ? 31 : b));
+}
+
+// 64 x 64: plates of the hull colour in slightly different shades, dark panel lines between
+// them, a band of the marking colour, rivets and a few lit windows.
+enum { TEX = 64 };
+void texture(const Model &m, std::vector<uint8_t> *pixels, std::vector<uint16_t> *palette)
+{
+    uint16_t colours[256];
+    for (int i = 0; i < 128; ++i) colours[i] = scaled(m.base, 0.55f + 0.45f * (float)i / 127.0f);
+    for (int i = 0; i < 64; ++i) colours[128 + i] = scaled(m.accent, 0.55f + 0.45f * (float)i / 63.0f);
+    for (int i = 0; i < 32; ++i) colours[192 + i] = scaled(m.base, 0.18f + 0.01f * (float)i);
+    for (int i = 0; i < 32; ++i) colours[224 + i] = rgb565(200 + i, 200 + i, 140 + 2 * i);
+    *palette = shade_palette(colours);
+    pixels->assign(TEX * TEX, 0);
+    for (int y = 0; y < TEX; ++y)
+        for (int x = 0; x < TEX; ++x) {
+            const int px = x / 16, py = y / 16, plate = (px * 7 + py * 13 + (int)m.texture_id) % 5;
+            uint8_t v = (uint8_t)(80 + plate * 9 + ((x * 3 + y * 5) % 7));
+            if (y >= 40 && y < 46) v = (uint8_t)(128 + 40 + (x % 8 < 4 ? 10 : 0));     // the marking band
+            if (x % 16 == 0 || y % 16 == 0) v = 200;                                   // panel lines
+            if (x % 16 == 2 && y % 16 == 2) v = 195;                                   // rivets
+            if (y >= 24 && y < 27 && x % 8 >= 2 && x % 8 < 5 && px % 2 == 0) v = 240;  // windows
+            (*pixels)[(size_t)y * TEX + x] = v;
+        }
+}
+
+void bounds_of(const std::vector<Face> &faces, Vec *lo, Vec *hi)
+{
+    *lo = {1e9f, 1e9f, 1e9f}, *hi = {-1e9f, -1e9f, -1e9f};
+    for (const Face &f : faces)
+        for (int i = 0; i < f.n; ++i) {
+            lo->x = fminf(lo->x, f.v[i].x), lo->y = fminf(lo->y, f.v[i].y), lo->z = fminf(lo->z, f.v[i].z);
+            hi->x = fmaxf(hi->x, f.v[i].x), hi->y = fmaxf(hi->y, f.v[i].y), hi->z = fmaxf(hi->z, f.v[i].z);
+        }
+}
+
+// The mesh's faces, each with corners of its own (so every corner has its own texture
+// coordinate and normal), the vertex list ending in the mesh's box corners.
+struct FaceSet {
+    std::vector<float> xyz, normals, uv, face_normals;
+    std::vector<int32_t> quads;
+};
+
+void append_faces(FaceSet &s, const std::vector<Face> &faces, float texel, int base_vertex)
+{
+    for (const Face &f : faces) {
+        const Vec n = unit(cross(f.v[1] - f.v[0], f.v[2] - f.v[0]));
+        const float ax = fabsf(n.x), ay = fabsf(n.y), az = fabsf(n.z);
+        int32_t idx[4] = {-1, -1, -1, -1};
+        for (int i = 0; i < f.n; ++i) {
+            const Vec p = f.v[i];
+            float u, v;
+            if (az >= ax && az >= ay)
+                u = p.x, v = p.y;
+            else if (ax >= ay)
+                u = p.y, v = p.z;
+            else
+                u = p.x, v = p.z;
+            idx[i] = base_vertex + (int32_t)(s.xyz.size() / 3);
+            s.xyz.insert(s.xyz.end(), {p.x, p.y, p.z});
+            s.normals.insert(s.normals.end(), {n.x, n.y, n.z});
+            s.uv.insert(s.uv.end(), {u / texel, v / texel});
+        }
+        s.quads.insert(s.quads.end(), idx, idx + 4);
+        s.face_normals.insert(s.face_normals.end(), {n.x, n.y, n.z});
+    }
+}
+
+std::vector<uint8_t> write_model(const Model &m)
+{
+    formats::OptWriter w;
+    std::vector<uint8_t> pixels;
+    std::vector<uint16_t> palette;
+    texture(m, &pixels, &palette);
+    const std::string tex_name = "Tex" + std::to_string(m.texture_id);
+    w.roots.push_back(formats::OptAddTextureWithPixels(w, tex_name, m.texture_id, TEX, TEX, pixels, palette));
+    for (size_t i = 0; i < m.meshes.size(); ++i) {
+        const Mesh &mesh = m.meshes[i];
+        Vec lo, hi;
+        bounds_of(mesh.faces, &lo, &hi);
+        std::vector<Face> coarse;
+        box(coarse, (lo + hi) * 0.5f, hi.x - lo.x, hi.y - lo.y, hi.z - lo.z);
+        FaceSet detail_set, coarse_set;
+        append_faces(detail_set, mesh.faces, m.texel, 0);
+        append_faces(coarse_set, coarse, m.texel, (int)(detail_set.xyz.size() / 3));
+        FaceSet all = detail_set;
+        all.xyz.insert(all.xyz.end(), coarse_set.xyz.begin(), coarse_set.xyz.end());
+        all.normals.insert(all.normals.end(), coarse_set.normals.begin(), coarse_set.normals.end());
+        all.uv.insert(all.uv.end(), coarse_set.uv.begin(), coarse_set.uv.end());
+        all.xyz.insert(all.xyz.end(), {lo.x, lo.y, lo.z, hi.x, hi.y, hi.z});
+        const int group = formats::OptAddGroup(w, OPT_NODE_GROUP, "");
+        formats::OptAddChild(w, group, formats::OptAddMeshVertices(w, all.xyz));
+        formats::OptAddChild(w, group, formats::OptAddVertexNormals(w, all.normals));
+        formats::OptAddChild(w, group, formats::OptAddTextureCoordinates(w, all.uv));
+        OptMeshDescriptor d = {};
+        d.mesh_type = mesh.type;
+        d.explosion_flags = 2;  // the mesh can be damaged
+        d.span[0] = hi.x - lo.x, d.span[1] = hi.y - lo.y, d.span[2] = hi.z - lo.z;
+        d.centre[0] = (lo.x + hi.x) / 2, d.centre[1] = (lo.y + hi.y) / 2, d.centre[2] = (lo.z + hi.z) / 2;
+        d.bounds_min[0] = lo.x, d.bounds_min[1] = lo.y, d.bounds_min[2] = lo.z;
+        d.bounds_max[0] = hi.x, d.bounds_max[1] = hi.y, d.bounds_max[2] = hi.z;
+        d.target_id = (int32_t)i + 1;
+        d.target_point[0] = d.centre[0], d.target_point[1] = d.centre[1], d.target_point[2] = d.centre[2];
+        formats::OptAddChild(w, group, formats::OptAddMeshDescriptor(w, d));
+        if (mesh.rotary) {
+            const OptRotationScale r = {{d.centre[0], d.centre[1], lo.z}, {0, 0, 1}, {0, -1, 0}, {0, 0, 1}};
+            formats::OptAddChild(w, group, formats::OptAddRotationScale(w, r));
+        }
+        for (const OptHardpoint &h : mesh.guns) formats::OptAddChild(w, group, formats::OptAddHardpoint(w, h));
+        for (const OptEngineGlow &g : mesh.glows) formats::OptAddChild(w, group, formats::OptAddEngineGlow(w, g));
+        const int lods = formats::OptAddFaceGrouping(w, {1.0f / m.detail_range, 0.0f});
+        const FaceSet *levels[2] = {&detail_set, &coarse_set};
+        for (const FaceSet *level : levels) {
+            const int faces = formats::OptAddGroup(w, OPT_NODE_GROUP, "");
+            formats::OptAddChild(w, faces, formats::OptAddReference(w, tex_name));
+            formats::OptAddChild(w, faces, formats::OptAddFaceDataWithNormals(w, 4, level->quads, level->face_normals));
+            formats::OptAddChild(w, lods, faces);
+        }
+        formats::OptAddChild(w, group, lods);
+        w.roots.push_back(group);
+    }
+    return formats::OptWrite(w);
+}
+
+OptEngineGlow glow(Vec at, float size, uint8_t r, uint8_t g, uint8_t b)
+{
+    OptEngineGlow e = {};
+    e.core_colour[0] = 255, e.core_colour[1] = 255, e.core_colour[2] = 255, e.core_colour[3] = 255;
+    e.outer_colour[0] = b, e.outer_colour[1] = g, e.outer_colour[2] = r, e.outer_colour[3] = 255;
+    e.extents[0] = e.extents[1] = e.extents[2] = size;
+    e.position[0] = at.x, e.position[1] = at.y, e.position[2] = at.z;
+    e.axes[0][0] = e.axes[1][1] = e.axes[2][2] = 1;
+    return e;
+}
+
+OptHardpoint gun(int type, Vec at) { return {type, at.x, at.y, at.z}; }
+
+// A fighter of `scale` (1 the Kestrel): fuselage, canopy, two wings with a laser at each tip,
+// two engines with their glows, a warhead launcher under the nose.
+Model fighter(uint32_t id, float scale, uint16_t base, uint16_t accent, int swept)
+{
+    Model m = {{}, id, base, accent, 120 * scale, 30000};
+    const float s = scale;
+    Mesh body = {3, {}, {}, {}};
+    hull(body.faces, {0, 0, 0}, 420 * s, 18 * s, 14 * s, 46 * s, 34 * s, -4 * s);
+    hull(body.faces, {0, -60 * s, 32 * s}, 120 * s, 12 * s, 6 * s, 24 * s, 14 * s);  // the canopy
+    body.guns.push_back(gun(5, {0, -200 * s, -20 * s}));
+    m.meshes.push_back(body);
+    for (int side = -1; side <= 1; side += 2) {
+        Mesh wing = {2, {}, {}, {}};
+        const float sweep = swept ? 60 * s : 0;
+        hull(wing.faces, {side * 110 * s, 60 * s + sweep / 2, 0}, 140 * s, 150 * s / 2 * 0.6f, 5 * s, 150 * s / 2,
+             7 * s);
+        box(wing.faces, {side * 190 * s, 10 * s + sweep, 0}, 14 * s, 200 * s, 14 * s);  // the wing-tip cannon
+        wing.guns.push_back(gun(1, {side * 190 * s, -90 * s + sweep, 0}));
+        m.meshes.push_back(wing);
+        Mesh engine = {6, {}, {}, {}};
+        cylinder(engine.faces, {side * 34 * s, 170 * s, -4 * s}, 1, 22 * s, 110 * s, 8);
+        engine.glows.push_back(glow({side * 34 * s, 226 * s, -4 * s}, 20 * s, 90, 160, 255));
+        m.meshes.push_back(engine);
+    }
+    return m;
+}
+
+Model freighter(void)
+{
+    Model m = {{}, 9103, rgb565(150, 140, 120), rgb565(230, 150, 40), 400, 120000};
+    Mesh body = {1, {}, {}, {}};
+    hull(body.faces, {0, 0, 0}, 2400, 160, 140, 260, 220, 20);
+    m.meshes.push_back(body);
+    Mesh bridge = {7, {}, {}, {}};
+    hull(bridge.faces, {0, -900, 280}, 360, 90, 50, 140, 80);
+    m.meshes.push_back(bridge);
+    Mesh pods = {17, {}, {}, {}};
+    for (int k = 0; k < 3; ++k)
+        for (int side = -1; side <= 1; side += 2)
+            box(pods.faces, {side * 330.0f, -300.0f + 450 * k, -40}, 200, 380, 260);
+    m.meshes.push_back(pods);
+    Mesh engines = {6, {}, {}, {}};
+    for (int side = -1; side <= 1; side += 2) {
+        cylinder(engines.faces, {side * 150.0f, 1300, 0}, 1, 110, 300, 10);
+        engines.glows.push_back(glow({side * 150.0f, 1455, 0}, 100, 255, 170, 80));
+    }
+    m.meshes.push_back(engines);
+    return m;
+}
+
+Model corvette(void)
+{
+    Model m = {{}, 9104, rgb565(120, 130, 150), rgb565(200, 40, 40), 500, 150000};
+    Mesh body = {1, {}, {}, {}};
+    hull(body.faces, {0, 0, 0}, 4200, 60, 80, 420, 300, -40);
+    hull(body.faces, {0, 600, 320}, 1600, 150, 90, 240, 120);  // the spine
+    m.meshes.push_back(body);
+    Mesh bridge = {7, {}, {}, {}};
+    hull(bridge.faces, {0, 1100, 560}, 500, 140, 80, 200, 120);
+    m.meshes.push_back(bridge);
+    const Vec turrets[2] = {{0, -600, 330}, {0, 1700, 330}};
+    for (const Vec &t : turrets) {
+        Mesh turret = {4, {}, {}, {}};
+        turret.rotary = 1;
+        cylinder(turret.faces, t, 2, 120, 90, 8);
+        box(turret.faces, t + Vec{-40, -170, 30}, 24, 260, 24);
+        box(turret.faces, t + Vec{40, -170, 30}, 24, 260, 24);
+        turret.guns.push_back(gun(1, t + Vec{-40, -300, 30}));
+        turret.guns.push_back(gun(1, t + Vec{40, -300, 30}));
+        m.meshes.push_back(turret);
+    }
+    Mesh engines = {6, {}, {}, {}};
+    for (int k = -1; k <= 1; ++k) {
+        cylinder(engines.faces, {k * 200.0f, 2200, -20}, 1, 120, 400, 10);
+        engines.glows.push_back(glow({k * 200.0f, 2405, -20}, 110, 120, 180, 255));
+    }
+    m.meshes.push_back(engines);
+    return m;
+}
+
+Model station(void)
+{
+    Model m = {{}, 9105, rgb565(140, 145, 150), rgb565(60, 120, 220), 1200, 400000};
+    Mesh core = {1, {}, {}, {}};
+    cylinder(core.faces, {0, 0, 0}, 2, 1500, 3000, 12);
+    m.meshes.push_back(core);
+    Mesh ring = {14, {}, {}, {}};
+    for (int k = 0; k < 8; ++k) {
+        const float a = 2 * (float)M_PI * (float)k / 8;
+        box(ring.faces, {4200 * cosf(a), 4200 * sinf(a), 0}, 1800, 1800, 700);
+        box(ring.faces, {2500 * cosf(a), 2500 * sinf(a), 0}, 2000 * fabsf(cosf(a)) + 300, 2000 * fabsf(sinf(a)) + 300,
+            250);
+    }
+    m.meshes.push_back(ring);
+    Mesh mast = {19, {}, {}, {}};
+    cylinder(mast.faces, {0, 0, 2500}, 2, 200, 2200, 6);
+    m.meshes.push_back(mast);
+    return m;
+}
+
+Model container(void)
+{
+    Model m = {{}, 9106, rgb565(170, 120, 60), rgb565(240, 220, 60), 150, 20000};
+    Mesh body = {17, {}, {}, {}};
+    box(body.faces, {0, 0, 0}, 180, 320, 180);
+    for (int k = -1; k <= 1; k += 2) box(body.faces, {0, k * 120.0f, 0}, 200, 30, 200);  // end frames
+    m.meshes.push_back(body);
+    return m;
+}
+
+// The cockpit: a canopy frame around the eye (at the origin) and a dashboard below the view, so
+// the space ahead stays free.
+Model cockpit(void)
+{
+    Model m = {{}, 9107, rgb565(60, 66, 74), rgb565(90, 150, 110), 40, 1000};
+    Mesh frame = {0, {}, {}, {}};
+    box(frame.faces, {0, -40, -26}, 120, 30, 14);  // the dashboard's top edge
+    box(frame.faces, {0, -34, -44}, 130, 30, 26);  // the dashboard
+    box(frame.faces, {-52, -40, 0}, 5, 6, 60);     // the canopy's side struts
+    box(frame.faces, {52, -40, 0}, 5, 6, 60);
+    box(frame.faces, {0, -40, 30}, 110, 6, 5);  // its top bow
+    box(frame.faces, {0, -20, 36}, 6, 40, 4);   // the spine
+    m.meshes.push_back(frame);
+    return m;
+}
+
+}  // namespace
+
 int OptDemo_Write(const std::string &root)
 {
+    const Model kestrel = fighter(9101, 1.0f, rgb565(190, 195, 205), rgb565(40, 110, 220), 0);
+    const Model corsair = fighter(9102, 0.95f, rgb565(110, 90, 80), rgb565(200, 50, 30), 1);
+    const Model marauder = fighter(9108, 1.5f, rgb565(90, 80, 70), rgb565(220, 120, 20), 1);
+    struct File {
+        const char *name;
+        Model model;
+    } files[] = {
+        {"DEMOFIGHTER.OPT", kestrel},
+        {"DEMOFIGHTEREXTERIOR.OPT", kestrel},
+        {"CORSAIR.OPT", corsair},
+        {"MARAUDER.OPT", marauder},
+        {"MULE.OPT", freighter()},
+        {"WARDEN.OPT", corvette()},
+        {"BASTION.OPT", station()},
+        {"DRUM.OPT", container()},
+        {"DEMOFIGHTERCOCKPIT.OPT", cockpit()},
+        {"COMBATSIMCOCKPIT.OPT", cockpit()},
+    };
     int ok = 1;
-    ok &= formats::WriteFile(root, "FLIGHTMODELS/DEMOFIGHTER.OPT",
-                             formats::OptWrite(formats::OptSampleModel(2, 1, 32, 9001)));
-    // The outside view of the player's own craft.
-    ok &= formats::WriteFile(root, "FLIGHTMODELS/DEMOFIGHTEREXTERIOR.OPT",
-                             formats::OptWrite(formats::OptSampleModel(2, 1, 32, 9001)));
-    // The cockpits of the player's craft and of combat-simulator and obstacle-course flights.
-    ok &= formats::WriteFile(root, "FLIGHTMODELS/DEMOFIGHTERCOCKPIT.OPT",
-                             formats::OptWrite(formats::OptSampleModel(1, 0, 0, 0)));
-    ok &= formats::WriteFile(root, "FLIGHTMODELS/COMBATSIMCOCKPIT.OPT",
-                             formats::OptWrite(formats::OptSampleModel(1, 0, 0, 0)));
+    for (const File &f : files)
+        ok &= formats::WriteFile(root, std::string("FLIGHTMODELS/") + f.name, write_model(f.model));
+    // A small untextured prop, as some test fixtures load it.
     ok &= formats::WriteFile(root, "FLIGHTMODELS/DEMOPROP.OPT", formats::OptWrite(formats::OptSampleModel(1, 0, 0, 0)));
-    ok &= formats::WriteFile(root, "FLIGHTMODELS/DEMOSTATION.OPT",
-                             formats::OptWrite(formats::OptSampleModel(6, 3, 64, 9101)));
+    ok &= formats::WriteFile(root, "FLIGHTMODELS/DEMOSTATION.OPT", write_model(station()));
     return ok;
 }

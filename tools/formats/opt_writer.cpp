@@ -109,17 +109,17 @@ int OptAddEngineGlow(OptWriter &w, const OptEngineGlow &g)
 
 std::vector<uint16_t> OptFlatPalette(uint16_t colour) { return std::vector<uint16_t>(4096, colour); }
 
-int OptAddTexture(OptWriter &w, const std::string &name, uint32_t texture_id, int32_t width, int32_t height,
-                  int with_mips, int with_alpha, const std::vector<uint16_t> &palette)
+// The game's chains: the smaller side gives the level count (256 or more six, ... less than 16 one).
+static int mip_levels(int32_t width, int32_t height)
 {
-    std::vector<uint8_t> pixels;
-    // The game's chains: the smaller side gives the level count (256 or more six, ... less than 16 one).
     int32_t side = width < height ? width : height;
-    int levels = side >= 256 ? 6 : side >= 128 ? 5 : side >= 64 ? 4 : side >= 32 ? 3 : side >= 16 ? 2 : 1;
-    if (!with_mips) levels = 1;
-    for (int level = 0, lw = width, lh = height; level < levels; ++level, lw >>= 1, lh >>= 1)
-        for (int32_t y = 0; y < lh; ++y)
-            for (int32_t x = 0; x < lw; ++x) pixels.push_back((uint8_t)(x + y + level));
+    return side >= 256 ? 6 : side >= 128 ? 5 : side >= 64 ? 4 : side >= 32 ? 3 : side >= 16 ? 2 : 1;
+}
+
+// A texture node of all its levels' pixels with the palette right behind them.
+static int texture_node(OptWriter &w, const std::string &name, uint32_t texture_id, int32_t width, int32_t height,
+                        const std::vector<uint8_t> &pixels, const std::vector<uint16_t> &palette)
+{
     OptTextureHeader h = {0, 0, width * height, (int32_t)pixels.size(), width, height};
     std::vector<uint8_t> data = bytes_of(&h, 1);
     data.insert(data.end(), pixels.begin(), pixels.end());
@@ -127,12 +127,42 @@ int OptAddTexture(OptWriter &w, const std::string &name, uint32_t texture_id, in
     data.insert(data.end(), pal.begin(), pal.end());
     int node = OptAddNode(w, OPT_NODE_TEXTURE, name, texture_id, data, 1);
     w.nodes[node].palette_inline = 1;
+    return node;
+}
+
+int OptAddTexture(OptWriter &w, const std::string &name, uint32_t texture_id, int32_t width, int32_t height,
+                  int with_mips, int with_alpha, const std::vector<uint16_t> &palette)
+{
+    std::vector<uint8_t> pixels;
+    const int levels = with_mips ? mip_levels(width, height) : 1;
+    for (int level = 0, lw = width, lh = height; level < levels; ++level, lw >>= 1, lh >>= 1)
+        for (int32_t y = 0; y < lh; ++y)
+            for (int32_t x = 0; x < lw; ++x) pixels.push_back((uint8_t)(x + y + level));
+    int node = texture_node(w, name, texture_id, width, height, pixels, palette);
     if (with_alpha) {
         std::vector<uint8_t> alpha(pixels.size());
         for (size_t i = 0; i < alpha.size(); ++i) alpha[i] = (uint8_t)(i * 7);
         OptAddChild(w, node, OptAddNode(w, OPT_NODE_TEXTURE_ALPHA, "", (int64_t)alpha.size(), alpha, 1));
     }
     return node;
+}
+
+int OptAddTextureWithPixels(OptWriter &w, const std::string &name, uint32_t texture_id, int32_t width, int32_t height,
+                            const std::vector<uint8_t> &top, const std::vector<uint16_t> &palette)
+{
+    std::vector<uint8_t> pixels(top.begin(), top.end());
+    pixels.resize((size_t)width * height);
+    std::vector<uint8_t> level = pixels;
+    const int levels = mip_levels(width, height);
+    for (int l = 1, lw = width, lh = height; l < levels; ++l) {
+        const int nw = lw > 1 ? lw / 2 : 1, nh = lh > 1 ? lh / 2 : 1;
+        std::vector<uint8_t> next((size_t)nw * nh);
+        for (int y = 0; y < nh; ++y)
+            for (int x = 0; x < nw; ++x) next[(size_t)y * nw + x] = level[(size_t)(2 * y) * lw + 2 * x];
+        pixels.insert(pixels.end(), next.begin(), next.end());
+        level.swap(next), lw = nw, lh = nh;
+    }
+    return texture_node(w, name, texture_id, width, height, pixels, palette);
 }
 
 static void put32(std::vector<uint8_t> &out, size_t at, int32_t v) { memcpy(out.data() + at, &v, 4); }

@@ -56,6 +56,10 @@ int OptAddEngineGlow(OptWriter &w, const OptEngineGlow &glow);
 // `with_alpha` a "TextureAlpha" child covering every level.
 int OptAddTexture(OptWriter &w, const std::string &name, uint32_t texture_id, int32_t width, int32_t height,
                   int with_mips, int with_alpha, const std::vector<uint16_t> &palette);
+// The same with the top level's pixels given (width x height indices, top row first); the
+// smaller levels take every other pixel of the level above.
+int OptAddTextureWithPixels(OptWriter &w, const std::string &name, uint32_t texture_id, int32_t width, int32_t height,
+                            const std::vector<uint8_t> &pixels, const std::vector<uint16_t> &palette);
 // A palette whose every table and colour is `colour` (5-6-5).
 std::vector<uint16_t> OptFlatPalette(uint16_t colour);
 // The file's bytes; the address of every written node in `out_addresses` when given.
