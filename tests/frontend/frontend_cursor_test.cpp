@@ -86,7 +86,7 @@ FrontendRect label_box(void)
 
 TEST_F(DemoCursor, TheLabelBoxStaysOnTheScreen)
 {
-    const char *forty = "CCCCA";
+    const char *forty = "OOOOO";
     ASSERT_EQ(FrontendText_MeasureWidth(forty, 12), 40) << "the demo font's widths";
     FrontendCursor_Init();
     struct Case {

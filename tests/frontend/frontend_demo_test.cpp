@@ -29,8 +29,8 @@ TEST(FrontendDemo, BootResourcesLoadFromTheDemoData)
         EXPECT_EQ(FrontImage_ResourceExists(name), 1) << name;
     FrontendRect rect;
     FrontImage_GetResourceRect("techroom", &rect);
-    EXPECT_EQ(rect.x0, 200);
-    EXPECT_EQ(rect.y1, 439);
+    EXPECT_EQ(rect.x0, 0) << "the tech library's frame covers the screen";
+    EXPECT_EQ(rect.y1, 479);
     EXPECT_EQ(log.Count("Failed"), 0);
     FrontImage_FreeAtlasResources();
     FrontImage_FreeAllResources();

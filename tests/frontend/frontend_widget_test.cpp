@@ -110,7 +110,7 @@ TEST_F(Widgets, TheLooksAndTheLabelFollowTheMouse)
 
 TEST_F(Widgets, TheRightAlignedMenuButtonHitTestsAroundItsText)
 {
-    static const char *text = "CAAAAAABBBB";
+    static const char *text = "DDDDDDDDDD";
     ASSERT_EQ(FrontendText_MeasureWidth(text, 15), 100) << "the demo font's widths";
     g_roomBody = [](int32_t) { return FrontendButton_DrawMenuButton(320, 460, text, 15, 0x1234, 30, 1, nullptr); };
     struct Case {

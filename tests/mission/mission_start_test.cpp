@@ -588,7 +588,8 @@ class DemoMission : public StartUp {
     static void Second(uint8_t s)
     {
         g_missionElapsedClock.seconds = s;
-        for (int32_t t : {1, 3, 4, 5}) g_flightGlobalCountdownTimers[t] = 0;
+        for (int32_t t : {1, (int)MISSION_TIMER_ARRIVAL_CHECK, (int)MISSION_TIMER_ARRIVAL_DELAY, 5})
+            g_flightGlobalCountdownTimers[t] = 0;
         Mission_UpdateFlightGroupArrivals();
         Mission_UpdateLogic();
     }

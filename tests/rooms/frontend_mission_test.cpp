@@ -419,16 +419,17 @@ TEST_F(FrontendMissionFiles, DemoTourIsListedAndItsBriefingPlays)
     SetPilot(0, 0, 8);
     ASSERT_EQ(FrontendMission_LoadForBriefing(), 1);
     EXPECT_EQ(Text(FM_GROUPS), "Alpha");
-    EXPECT_EQ(Text(FM_HEADER + 14), "Demo patrol 2");
+    EXPECT_EQ(Text(FM_HEADER + 14), "Escort the Mule");
     EXPECT_EQ(+g_frontendBriefingContent.duration, 140);
-    EXPECT_EQ(+g_briefingMapScale[0], 48) << "the opening zoom";
-    EXPECT_EQ(+g_briefingMapCurrentRegionIcons[1].x, 600);
+    EXPECT_EQ(+g_briefingMapScale[0], 40) << "the opening zoom";
+    EXPECT_EQ(+g_briefingMapCurrentRegionIcons[2].x, 700) << "the raiders' icon";
     BriefingScript_AdvanceToNextVisibleLine();
-    ASSERT_EQ(+g_briefingTextSlotActive[1], 1);
-    EXPECT_EQ(std::string(g_briefingTexts[g_briefingTextSlotBlockIdx[1]]), "Mission 2: the fleet patrols the sector.");
+    ASSERT_EQ(+g_briefingTextSlotActive[0], 1);
+    EXPECT_EQ(std::string(g_briefingTexts[g_briefingTextSlotBlockIdx[0]]),
+              "Operation 2: the freighter Mule carries fuel cells to Vessa Station. Alpha flight escorts it.");
     BriefingScript_AdvanceUntilTime(35, 0);
     EXPECT_EQ(+g_briefingMapFgMarkers.active[1], 1);
-    EXPECT_STREQ(g_briefingTitles[g_briefingMapLabels.titleIndex[0]], "Raiders");
+    EXPECT_STREQ(g_briefingTitles[g_briefingMapLabels.titleIndex[0]], "Alpha flight");
 }
 
 // Two briefing sections of the writer's layout, each flagged for the given teams.

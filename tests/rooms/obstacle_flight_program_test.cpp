@@ -173,7 +173,7 @@ TEST(ObstacleFlightProgram, NewUserFliesTheObstacleCourseAndComesBackByEachResul
         const std::string &pilot = walk.pilots[(size_t)i];
         EXPECT_FALSE(pilot.empty());
         EXPECT_EQ(walk.lines[(size_t)i],
-                  "~melee\\course1.vyx~ ~~ ~" + pilot + "~ 1 ~" + pilot + "Front-end text 353~ 0 1 pageflip fullscreen")
+                  "~melee\\course1.vyx~ ~~ ~" + pilot + "~ 1 ~" + pilot + " of Alpha flight~ 0 1 pageflip fullscreen")
             << i;
         EXPECT_EQ(walk.films[(size_t)i], "") << i;
     }

@@ -10,6 +10,7 @@
 #include "formats/cbm_writer.h"
 #include "formats/file_tree.h"
 #include "formats/flc_writer.h"
+#include "frontend_pictures.h"
 #include "typeface.h"
 
 // A blue-to-amber ramp over indices 1-255; index 0 stays the transparent black.
@@ -24,25 +25,31 @@ static std::vector<uint8_t> demo_palette(void)
     return rgb;
 }
 
-// The front end's font of point size `size` (font number `size`): the demo typeface at 1.25
-// pixels a point, every character a cell of its advance by the line height with the glyph on a
-// common baseline; character 0 carries the line height. Coverage goes into the 32 intensity
-// levels; faint edge pixels are left out, so solid 8-bit text keeps its shapes.
+// The front end's font of point size `size` (font number `size`): the demo typeface with a line
+// height of `size` pixels, every character a cell of its advance by the line height with the
+// glyph on a common baseline; character 0 carries the line height. Coverage goes into the 32
+// intensity levels; faint edge pixels are left out, so solid 8-bit text keeps its shapes.
 static std::vector<uint8_t> demo_font(uint32_t size, int style)
 {
-    const float pixels = (float)(size < 8 ? 8 : size) * 1.25f;
+    const int line = size < 9 ? 9 : (int)size;
+    float pixels = (float)line;
+    int height = 0, baseline = 0;
+    for (DemoTypeface_LineMetrics(style, pixels, &height, &baseline); height > line && pixels > 4;
+         DemoTypeface_LineMetrics(style, pixels, &height, &baseline))
+        pixels -= 0.25f;
     std::vector<formats::AbpGlyph> glyphs(256);
+    glyphs[0].height = line;
     for (int c = 32; c < 256; ++c) {
         if (c >= 127 && c < 160) continue;  // control codes have no glyph
         const DemoGlyph cell = DemoTypeface_Glyph(style, pixels, c);
         formats::AbpGlyph &g = glyphs[c];
-        g.width = cell.width, g.height = cell.height;
-        g.levels.resize(cell.coverage.size());
-        for (size_t i = 0; i < cell.coverage.size(); ++i) {
-            const int v = cell.coverage[i];
-            g.levels[i] = (uint8_t)(v < 24 ? 0 : 1 + (v * 31 + 127) / 255);
-        }
-        if (c == 32) glyphs[0].height = cell.height;
+        g.width = cell.width, g.height = line;
+        g.levels.assign((size_t)g.width * line, 0);
+        for (int y = 0; y < cell.height && y < line; ++y)
+            for (int x = 0; x < cell.width; ++x) {
+                const int v = cell.coverage[(size_t)y * cell.width + x];
+                g.levels[(size_t)y * g.width + x] = (uint8_t)(v < 24 ? 0 : 1 + (v * 31 + 127) / 255);
+            }
     }
     return formats::AbpFont(glyphs, 0, size);
 }
@@ -78,72 +85,23 @@ static formats::DatImage demo_atlas_sprite(int16_t group, uint16_t id, int x, in
     return image;
 }
 
-// The concourse's backdrop (group 15001, sprite 3100): a hall of panels below a sky left
-// transparent, so the cleared screen shows black where the stars go.
-static formats::DatGroup demo_concourse_backdrop(void)
-{
-    formats::DatImage image;
-    image.kind = 9;
-    image.width = 640;
-    image.height = 480;
-    image.group_id = 15001;
-    image.image_id = 3100;
-    for (int i = 0; i < 16; ++i)
-        image.palette.insert(image.palette.end(),
-                             {(uint8_t)(40 + i * 8), (uint8_t)(44 + i * 7), (uint8_t)(60 + i * 9)});
-    for (int y = 0; y < 480; ++y)
-        for (int x = 0; x < 640; ++x) {
-            const int sky = y < 150 && !(y > 130 && x % 160 < 12);
-            image.pixels.push_back({(uint8_t)((y / 30 + x / 80) % 16), (uint8_t)(sky ? 0 : 255)});
-        }
-    return {15001, {image}};
-}
+// The concourse's backdrop (group 15001, sprite 3100): the hall below a sky left transparent, so
+// the cleared screen shows the stars there.
+static formats::DatGroup demo_concourse_backdrop(void) { return {15001, {Pictures_ConcourseHall(15001, 3100)}}; }
 
 std::vector<formats::DatGroup> FrontendArtDemo_SpriteGroups(void)
 {
     formats::DatGroup main = {15000, {}}, locker = {15900, {}}, cursor = {15220, {}};
     for (int f = 0; f < 3; ++f)
         main.images.push_back(demo_atlas_sprite(15000, (uint16_t)(1100 + f), 0, 120 + f * 4, 24, 200));
-    main.images.push_back(demo_atlas_sprite(15000, 3000, 200, 400, 240, 40));  // techroom
+    main.images.push_back(Pictures_Overlay(15000, 3000, 0));                   // techroom
+    main.images.push_back(Pictures_Overlay(15000, 3001, 1));                   // techtop
     main.images.push_back(demo_atlas_sprite(15000, 4003, 100, 20, 440, 12));   // settingbar
     locker.images.push_back(demo_atlas_sprite(15900, 100, 300, 200, 32, 32));  // medal0
     locker.images.push_back(demo_atlas_sprite(15900, 400, 360, 180, 64, 96));  // jacket
     for (uint16_t id : {4000, 4001, 4002, 4004, 5000, 5001, 5002, 5003})
         cursor.images.push_back(demo_atlas_sprite(15220, id, 0, 0, id < 5000 ? 12 : 14, 16));
     return {main, locker, cursor, demo_concourse_backdrop()};
-}
-
-// Two doors sliding apart over a ramp, in eight frames.
-static std::vector<uint8_t> demo_doors(const std::vector<uint8_t> &rgb)
-{
-    const int w = 64, h = 48;
-    std::vector<std::vector<uint8_t>> frames;
-    for (int f = 0; f < 8; ++f) {
-        std::vector<uint8_t> image((size_t)w * h);
-        int gap = f * 4;
-        for (int y = 0; y < h; ++y)
-            for (int x = 0; x < w; ++x)
-                image[(size_t)y * w + x] =
-                    (x < w / 2 - gap || x >= w / 2 + gap) ? (uint8_t)(200 + (y % 8)) : (uint8_t)(1 + x * 2);
-        frames.push_back(image);
-    }
-    return formats::FlcAnimation(formats::FLC_MAGIC_FLC, w, h, frames, rgb.data());
-}
-
-// The squadron logo of the briefing room: a badge that turns through six frames.
-static std::vector<uint8_t> demo_squadron_logo(const std::vector<uint8_t> &rgb)
-{
-    const int w = 48, h = 48;
-    std::vector<std::vector<uint8_t>> frames;
-    for (int f = 0; f < 6; ++f) {
-        std::vector<uint8_t> image((size_t)w * h, 0);
-        for (int y = 4; y < h - 4; ++y) {
-            const int half = (w / 2 - 4) * (6 - (f < 3 ? f : 6 - f)) / 6;
-            for (int x = w / 2 - half; x < w / 2 + half; ++x) image[(size_t)y * w + x] = (uint8_t)(120 + y % 32);
-        }
-        frames.push_back(image);
-    }
-    return formats::FlcAnimation(formats::FLC_MAGIC_FLC, w, h, frames, rgb.data());
 }
 
 // An arrow of the tour outcome pointing left or right, in five frames that grow brighter.
@@ -163,31 +121,20 @@ static std::vector<uint8_t> demo_arrow(const std::vector<uint8_t> &rgb, int righ
     return formats::FlcAnimation(formats::FLC_MAGIC_FLC, w, h, frames, rgb.data());
 }
 
-// A full-screen picture: a panel of w x h centred on a dark ground.
-static std::vector<uint8_t> demo_backdrop(const std::vector<uint8_t> &rgb, int w, int h, uint8_t frame)
-{
-    std::vector<uint8_t> panel = demo_panel(w, h, frame), indices((size_t)640 * 480);
-    for (int y = 0; y < 480; ++y)
-        for (int x = 0; x < 640; ++x) {
-            int px = x - (640 - w) / 2, py = y - (480 - h) / 2;
-            int inside = px >= 0 && px < w && py >= 0 && py < h;
-            indices[(size_t)y * 640 + x] = inside ? panel[(size_t)py * w + px] : (uint8_t)(1 + (x + y) % 8);
-        }
-    return formats::BmpFile(640, 480, 8, indices, rgb);
-}
-
 // The dialogs' pictures: the confirmation box, the name prompt's overlay and background, the tour
 // outcome's arrows and backgrounds; returns the list lines of those the lists name.
 static std::string demo_dialogs(const std::string &root, const std::vector<uint8_t> &rgb, int *ok)
 {
-    *ok &= formats::WriteFile(root, "FRONTRES/CONFIG/DIALOGBOX.BMP", demo_backdrop(rgb, 480, 140, 130));
-    *ok &= formats::WriteFile(root, "FRONTRES/CONFIG/CREATEOVERLAY.BMP", demo_backdrop(rgb, 220, 90, 140));
-    *ok &= formats::WriteFile(root, "FRONTRES/CONCOURSE/CREATE.BMP", demo_backdrop(rgb, 600, 440, 150));
-    *ok &= formats::WriteFile(root, "FRONTRES/CONFIG/DPMED.BMP", demo_backdrop(rgb, 560, 200, 170));  // flight loading
-    *ok &= formats::WriteFile(root, "FRONTRES/CONFIG/CONFIGB.BMP", demo_backdrop(rgb, 600, 420, 175));  // get ready
+    *ok &= formats::WriteFile(root, "FRONTRES/CONFIG/DIALOGBOX.BMP", Pictures_Screen("", 480, 140, 60, 90, 140));
+    *ok &= formats::WriteFile(root, "FRONTRES/CONFIG/CREATEOVERLAY.BMP", Pictures_Screen("", 220, 90, 60, 90, 140));
+    *ok &=
+        formats::WriteFile(root, "FRONTRES/CONCOURSE/CREATE.BMP", Pictures_Screen("NEW PILOT", 600, 440, 40, 90, 150));
+    *ok &= formats::WriteFile(root, "FRONTRES/CONFIG/DPMED.BMP", Pictures_Screen("LAUNCHING", 560, 200, 150, 110, 40));
+    *ok &=
+        formats::WriteFile(root, "FRONTRES/CONFIG/CONFIGB.BMP", Pictures_Screen("GET READY", 600, 420, 150, 110, 40));
     for (int n = 0; n < 3; ++n)
         *ok &= formats::WriteFile(root, "FRONTRES/TOUR/TARNHOLD" + std::to_string(n) + ".BMP",
-                                  demo_backdrop(rgb, 560 - 40 * n, 400, (uint8_t)(160 + n)));
+                                  Pictures_Screen("TOUR OF DUTY", 560 - 40 * n, 400, 60, 120, 90));
     std::string lines =
         "frontres\\config\\dialogbox.bmp dialogbox 1\r\n"
         "frontres\\config\\createoverlay.bmp createoverlay 1\r\n";
@@ -217,7 +164,7 @@ static std::vector<uint8_t> demo_monitor(const std::vector<uint8_t> &rgb)
 
 // The toolkit's widget pictures (the dialog frame, the scroll bar and two buttons), listed with
 // the options screens' images; returns the list lines.
-static std::string demo_widgets(const std::string &root, const std::vector<uint8_t> &rgb, int *ok)
+static std::string demo_widgets(const std::string &root, int *ok)
 {
     struct Widget {
         const char *name;
@@ -237,8 +184,8 @@ static std::string demo_widgets(const std::string &root, const std::vector<uint8
     for (const Widget &w : widgets) {
         std::string file = std::string("frontres\\config\\") + w.name + ".bmp", path = "FRONTRES/CONFIG/";
         for (const char *c = w.name; *c; ++c) path += (char)toupper((unsigned char)*c);
-        *ok &=
-            formats::WriteFile(root, path + ".BMP", formats::BmpFile(w.w, w.h, 8, demo_panel(w.w, w.h, frame++), rgb));
+        const uint8_t tone = (uint8_t)(70 + frame++ % 8 * 6);
+        *ok &= formats::WriteFile(root, path + ".BMP", Pictures_Panel("", w.w, w.h, tone, (uint8_t)(tone + 20), 130));
         lines += file + " " + w.name + " 1\r\n";
     }
     return lines;
@@ -259,42 +206,37 @@ static int demo_briefing(const std::string &root, const std::vector<uint8_t> &rg
         lines += "frontres\\mapicons\\" + name + ".bmp " + name + " 0\r\n";
     }
     ok &= formats::WriteText(root, "FRONTRES/MAPICONS/MAPICONS.LST", lines);
-    ok &= formats::WriteFile(root, "FRONTRES/COMBAT/SOLO.BMP", demo_backdrop(rgb, 520, 360, 170));
-    ok &= formats::WriteFile(root, "FRONTRES/COMBAT/MULTIPLAYER.BMP", demo_backdrop(rgb, 520, 360, 180));
+    ok &= formats::WriteFile(root, "FRONTRES/COMBAT/SOLO.BMP", Pictures_Briefing(0));
+    ok &= formats::WriteFile(root, "FRONTRES/COMBAT/MULTIPLAYER.BMP", Pictures_Briefing(1));
     return ok;
 }
 
-// An animation of `count` frames of w x h: a panel whose inner bar grows with the frame.
-static std::vector<uint8_t> demo_strip(const std::vector<uint8_t> &rgb, int w, int h, int count, uint8_t base)
-{
-    std::vector<std::vector<uint8_t>> frames;
-    for (int f = 0; f < count; ++f) {
-        std::vector<uint8_t> image = demo_panel(w, h, base);
-        for (int y = 2; y < h - 2; ++y)
-            for (int x = 2; x < 2 + (w - 4) * (f + 1) / count; ++x) image[(size_t)y * w + x] = (uint8_t)(base - 60);
-        frames.push_back(image);
-    }
-    return formats::FlcAnimation(formats::FLC_MAGIC_FLC, w, h, frames, rgb.data());
-}
-
 // The concourse's list: its five doors, the robot and the left bar, as FLC animations.
-static void demo_concourse(const std::string &root, const std::vector<uint8_t> &rgb, int *ok)
+static void demo_concourse(const std::string &root, int *ok)
 {
     struct Piece {
         const char *name;
         int w, h, frames;
+        const char *label;
+        uint8_t r, g, b;  // the light of the room behind
     };
     const Piece pieces[] = {
-        {"tourdoor", 96, 72, 8}, {"traindoor", 72, 72, 8}, {"combatdoor", 96, 72, 8}, {"filmdoor", 72, 72, 8},
-        {"techdoor", 64, 56, 6}, {"mqoanim", 80, 50, 24},  {"leftb", 24, 200, 10},
+        {"tourdoor", 64, 48, 8, "TOUR", 255, 200, 110},
+        {"traindoor", 72, 72, 8, "TRAINING", 120, 255, 140},
+        {"combatdoor", 64, 48, 8, "COMBAT", 255, 110, 90},
+        {"filmdoor", 72, 72, 8, "FILMS", 200, 140, 255},
+        {"techdoor", 64, 56, 6, "TECH", 110, 200, 255},
+        {"mqoanim", 80, 50, 24, "", 0, 0, 0},
+        {"leftb", 24, 200, 10, "", 0, 0, 0},
     };
     std::string list = "picture name compression\r\n";
     for (const Piece &p : pieces) {
         std::string path = "FRONTRES/CONCOURSE/";
         for (const char *c = p.name; *c; ++c) path += (char)toupper((unsigned char)*c);
-        std::vector<uint8_t> flc = std::string(p.name) == "tourdoor" || std::string(p.name) == "combatdoor"
-                                       ? demo_doors(rgb)
-                                       : demo_strip(rgb, p.w, p.h, p.frames, (uint8_t)(180 + p.frames));
+        const std::string name = p.name;
+        std::vector<uint8_t> flc = name == "mqoanim" ? Pictures_Robot(p.w, p.h, p.frames)
+                                   : name == "leftb" ? Pictures_Strip(p.w, p.h, p.frames, 90, 200, 255)
+                                                     : Pictures_Door(p.label, p.w, p.h, p.frames, p.r, p.g, p.b);
         *ok &= formats::WriteFile(root, path + ".FLC", flc);
         list += std::string("frontres\\concourse\\") + p.name + ".flc " + p.name + " 1\r\n";
     }
@@ -325,7 +267,7 @@ int WriteFrontendArtDemo(const std::string &root)
         {"FRONTRES/MEDALS/MEDALS.LST", "frontres\\medals\\medals.bmp", "medals"},
     };
     uint8_t frame = 250;
-    std::string widgets = demo_widgets(root, rgb, &ok) + demo_dialogs(root, rgb, &ok);
+    std::string widgets = demo_widgets(root, &ok) + demo_dialogs(root, rgb, &ok);
     for (const BootList &l : lists) {
         std::string extra = l.name == std::string("config") ? widgets : "";
         ok &= formats::WriteText(
@@ -335,15 +277,14 @@ int WriteFrontendArtDemo(const std::string &root)
         if (path.size() > 4 && path.compare(path.size() - 4, 4, ".BMP") == 0 && l.name != std::string("monitor"))
             ok &= formats::WriteFile(root, path, formats::BmpFile(64, 40, 8, demo_panel(64, 40, frame--), rgb));
     }
-    ok &= formats::WriteFile(root, "FRONTRES/COMBAT/DOORS.FLC", demo_doors(rgb));
+    ok &= formats::WriteFile(root, "FRONTRES/COMBAT/DOORS.FLC", Pictures_Door("BRIEFING", 64, 48, 8, 255, 200, 110));
     // The briefing room: its opening picture, the page's background and the squadron logo.
     ok &= formats::WriteFile(root, "FRONTRES/COMBAT/BRIEFOFF.BMP",
-                             formats::BmpFile(64, 40, 8, demo_panel(64, 40, 230), rgb));
-    ok &=
-        formats::WriteFile(root, "FRONTRES/COMBAT/SOLO.BMP", formats::BmpFile(64, 40, 8, demo_panel(64, 40, 231), rgb));
-    ok &= formats::WriteFile(root, "FRONTRES/TOUR/SQUAD1.FLC", demo_squadron_logo(rgb));
+                             Pictures_Screen("BRIEFING ROOM", 600, 440, 40, 90, 150));
+    ok &= formats::WriteFile(root, "FRONTRES/TOUR/SQUAD1.FLC", Pictures_SquadronBadge(6));
+    ok &= formats::WriteFile(root, "FRONTRES/TECHROOM/TECHGLOBE.BMP", Pictures_TechGlobe());
     ok &= formats::WriteFile(root, "FRONTRES/FAMILY/MONITOR.CBM", demo_monitor(rgb));
     ok &= demo_briefing(root, rgb);
-    demo_concourse(root, rgb, &ok);
+    demo_concourse(root, &ok);
     return ok;
 }

@@ -30,6 +30,45 @@ static std::vector<uint8_t> piece(double root_hz, bool loops)
     return mcmp;
 }
 
+// The flight's two states, two seconds each and looping: calm, slow chords over a low drone;
+// combat, a driving bass, a pulse of filtered noise and a minor riff.
+static std::vector<uint8_t> state_piece(bool combat)
+{
+    enum { RATE = 22050, FRAMES = RATE * 2 };
+    std::vector<int16_t> samples((size_t)FRAMES * 2);
+    const double calm_roots[4] = {146.8, 174.6, 130.8, 164.8},
+                 riff[8] = {110, 110, 130.8, 110, 146.8, 130.8, 98, 103.8};
+    uint32_t noise = 99;
+    double low = 0;
+    for (int i = 0; i < FRAMES; i++) {
+        const double t = (double)i / RATE;
+        double l, r;
+        if (!combat) {
+            const double root = calm_roots[(int)(t * 2) % 4], bar = fmod(t * 2, 1.0);
+            const double swell = sin(M_PI * bar) * 0.6 + 0.2;
+            const double chord =
+                sin(2 * M_PI * root * t) + 0.6 * sin(2 * M_PI * root * 1.26 * t) + 0.5 * sin(2 * M_PI * root * 1.5 * t);
+            const double drone = 0.5 * sin(2 * M_PI * 73.4 * t);
+            l = swell * chord * 0.35 + drone * 0.4, r = swell * chord * 0.3 + drone * 0.45;
+        } else {
+            const double beat = fmod(t * 4, 1.0);  // sixteenths at 60 bars a minute
+            const double bass_hz = riff[(int)(t * 2) % 8];
+            const double bass = (fmod(t * bass_hz, 1.0) < 0.5 ? 1 : -1) * exp(-3 * beat) * 0.35;
+            noise = noise * 1664525u + 1013904223u;
+            low += ((double)(int32_t)noise / 2147483648.0 - low) * 0.3;
+            const double hat = low * exp(-25 * beat) * 0.6;
+            const double lead = sin(2 * M_PI * bass_hz * 4 * t) * (fmod(t, 0.5) < 0.25 ? 0.25 : 0.1);
+            l = bass + hat + lead * 0.8, r = bass + hat * 0.8 + lead;
+        }
+        samples[(size_t)i * 2] = (int16_t)(9000.0 * (l > 1 ? 1 : l < -1 ? -1 : l));
+        samples[(size_t)i * 2 + 1] = (int16_t)(9000.0 * (r > 1 ? 1 : r < -1 ? -1 : r));
+    }
+    std::vector<uint8_t> sound = formats::MelvLoop(RATE, 2, samples);
+    std::vector<uint8_t> mcmp(MxMcmpEncodedBound(sound.size()));
+    mcmp.resize((size_t)MxEncodeSoundToMcmp(mcmp.data(), mcmp.size(), sound.data(), sound.size()));
+    return mcmp;
+}
+
 int WriteMusicDemo(const std::string &root)
 {
     struct Piece {
@@ -39,12 +78,13 @@ int WriteMusicDemo(const std::string &root)
     } pieces[] = {{"FrConcourse", 220, true}, {"FrFamRoom", 247, true},  {"FrHangar", 196, true},
                   {"FrLoseFam", 165, true},   {"FrLoseSol", 175, true},  {"FrReadyRoom", 262, true},
                   {"FrSimulator", 294, true}, {"FrTechRoom", 330, true}, {"FrWin", 349, true},
-                  {"StPanicSol", 185, true},  {"StWaitSol", 208, true},  {"SqHyper1", 392, false},
-                  {"SqFamSm1", 440, false}};
+                  {"SqHyper1", 392, false},   {"SqFamSm1", 440, false}};
     int ok = 1;
     for (const Piece &p : pieces) {
         std::vector<uint8_t> file = piece(p.hz, p.loops);
         ok &= !file.empty() && formats::WriteFile(root, std::string("music/") + p.name + ".MVC", file);
     }
+    ok &= formats::WriteFile(root, "music/StWaitSol.MVC", state_piece(false));  // calm
+    ok &= formats::WriteFile(root, "music/StPanicSol.MVC", state_piece(true));  // combat
     return ok;
 }

@@ -9,6 +9,8 @@ extern "C" {
 
 #include <string.h>
 
+#include <vector>
+
 namespace formats {
 
 static int write_packets(AVFormatContext *out, AVCodecContext *codec, AVStream *stream, AVFrame *frame)
@@ -62,9 +64,31 @@ static AVCodecContext *open_audio_encoder(const AVFormatContext *out, const Tiny
     return audio;
 }
 
-static int draw_picture(AVFrame *frame, int n)
+// A painted picture in the frame's 4:2:0 planes (limited range, BT.601).
+static int draw_painted(AVFrame *frame, int n, const TinyMovieDesc &desc)
+{
+    const int w = frame->width, h = frame->height;
+    std::vector<uint8_t> rgb((size_t)w * h * 3, 0);
+    desc.paint(n, w, h, rgb.data(), desc.paint_user);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const uint8_t *p = &rgb[((size_t)y * w + x) * 3];
+            frame->data[0][y * frame->linesize[0] + x] =
+                (uint8_t)(16 + (66 * p[0] + 129 * p[1] + 25 * p[2] + 128) / 256);
+        }
+    for (int y = 0; y < (h + 1) / 2; ++y)
+        for (int x = 0; x < (w + 1) / 2; ++x) {
+            const uint8_t *p = &rgb[((size_t)(2 * y) * w + 2 * x) * 3];
+            frame->data[1][y * frame->linesize[1] + x] = (uint8_t)(128 + (-38 * p[0] - 74 * p[1] + 112 * p[2]) / 256);
+            frame->data[2][y * frame->linesize[2] + x] = (uint8_t)(128 + (112 * p[0] - 94 * p[1] - 18 * p[2]) / 256);
+        }
+    return 1;
+}
+
+static int draw_picture(AVFrame *frame, int n, const TinyMovieDesc &desc)
 {
     if (av_frame_make_writable(frame) < 0) return 0;
+    if (desc.paint) return draw_painted(frame, n, desc);
     int w = frame->width, h = frame->height;
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) {
@@ -164,7 +188,7 @@ int WriteTinyMovie(const char *path, const TinyMovieDesc &desc)
             ok = ok && frame;
             if (!ok) break;
         }
-        ok = draw_picture(frame, n);
+        ok = draw_picture(frame, n, desc);
         frame->pts = n;
         if (ok) ok = write_packets(out, video, vs, frame);
         // Sound up to the end of this picture, in chunks the encoder takes.

@@ -25,9 +25,13 @@ struct TinyMovieDesc {
     int sample_aspect_num = 0, sample_aspect_den = 0;  // 0: square pixels, not written
     int resize_at = -1;                                // from this picture on, the second size
     int width2 = 0, height2 = 0;
+    // When set, paints picture n instead of the test pattern: width x height RGB triples, top row
+    // first.
+    void (*paint)(int n, int width, int height, uint8_t *rgb, void *user) = nullptr;
+    void *paint_user = nullptr;
 };
 
-// Picture n is black with a white top-left quadrant whose brightness is kept high, and a grey
+// Without a painter, picture n is black with a white top-left quadrant whose brightness is kept high, and a grey
 // level of n * 16 in the bottom-right quadrant. Sound is a quiet square wave. 1 on success.
 int WriteTinyMovie(const char *path, const TinyMovieDesc &desc);
 

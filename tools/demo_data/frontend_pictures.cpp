@@ -1,0 +1,231 @@
+#include "frontend_pictures.h"
+
+#include <math.h>
+
+#include "art_canvas.h"
+#include "formats/bmp_writer.h"
+#include "formats/flc_writer.h"
+
+namespace {
+
+const ArtColour k_black = {0, 0, 0, 255}, k_white = {255, 255, 255, 255}, k_steel = {92, 104, 122, 255},
+                k_deep = {14, 20, 34, 255}, k_amber = {255, 190, 80, 255}, k_cyan = {120, 210, 255, 255};
+
+std::vector<uint8_t> bmp_of(const ArtCanvas &c)
+{
+    std::vector<uint8_t> rgb;
+    std::vector<std::vector<uint8_t>> indices;
+    ArtCanvas_Quantise({&c}, &rgb, &indices);
+    return formats::BmpFile(c.width, c.height, 8, indices[0], rgb);
+}
+
+std::vector<uint8_t> flc_of(const std::vector<ArtCanvas> &frames)
+{
+    std::vector<const ArtCanvas *> list;
+    for (const ArtCanvas &f : frames) list.push_back(&f);
+    std::vector<uint8_t> rgb;
+    std::vector<std::vector<uint8_t>> indices;
+    ArtCanvas_Quantise(list, &rgb, &indices);
+    return formats::FlcAnimation(formats::FLC_MAGIC_FLC, frames[0].width, frames[0].height, indices, rgb.data());
+}
+
+// A catalogue sprite of the picture authored at (x, y); its clear pixels stay transparent.
+formats::DatImage dat_of(const ArtCanvas &c, int16_t group, uint16_t id, int x, int y)
+{
+    std::vector<uint8_t> rgb;
+    std::vector<std::vector<uint8_t>> indices;
+    ArtCanvas_Quantise({&c}, &rgb, &indices);
+    formats::DatImage image;
+    image.kind = 9;
+    image.width = (uint16_t)c.width, image.height = (uint16_t)c.height;
+    image.group_id = group, image.image_id = id;
+    image.anchor_x = x, image.anchor_y = y;
+    image.palette = rgb;
+    for (size_t i = 0; i < indices[0].size(); ++i)
+        image.pixels.push_back({indices[0][i], (uint8_t)(c.pixels[i].a ? 255 : 0)});
+    return image;
+}
+
+// A dark screen with a bevelled panel of w x h in its middle and a title bar across its top.
+ArtCanvas screen(const std::string &title, int w, int h, ArtColour tone)
+{
+    ArtCanvas c = ArtCanvas_Make(640, 480, k_deep);
+    ArtCanvas_Gradient(c, 0, 0, 640, 480, ArtCanvas_Mix(k_deep, tone, 0.25f), k_deep);
+    for (int y = 0; y < 480; y += 24) ArtCanvas_Fill(c, 0, y, 640, 1, ArtCanvas_Mix(k_deep, tone, 0.35f));
+    const int x = (640 - w) / 2, y = (480 - h) / 2;
+    ArtCanvas_Panel(c, x, y, w, h, ArtCanvas_Mix(k_steel, tone, 0.3f), 3);
+    ArtCanvas_Panel(c, x + 8, y + 36, w - 16, h - 44, ArtCanvas_Mix(k_deep, tone, 0.2f), -2);
+    if (!title.empty()) {
+        ArtCanvas_Gradient(c, x + 6, y + 6, w - 12, 24, ArtCanvas_Mix(tone, k_white, 0.2f),
+                           ArtCanvas_Mix(tone, k_black, 0.3f));
+        ArtCanvas_Text(c, title, x + w / 2, y + 8, 17, k_white, 1, 1);
+    }
+    return c;
+}
+
+}  // namespace
+
+std::vector<uint8_t> Pictures_Screen(const std::string &title, int w, int h, uint8_t r, uint8_t g, uint8_t b)
+{
+    return bmp_of(screen(title, w, h, {r, g, b, 255}));
+}
+
+std::vector<uint8_t> Pictures_Panel(const std::string &label, int w, int h, uint8_t r, uint8_t g, uint8_t b)
+{
+    ArtCanvas c = ArtCanvas_Make(w, h, k_black);
+    ArtCanvas_Panel(c, 0, 0, w, h, {r, g, b, 255}, w > 6 && h > 6 ? 2 : 1);
+    if (!label.empty()) ArtCanvas_Text(c, label, w / 2, (h - 14) / 2, 13, k_white, 1, 1);
+    return bmp_of(c);
+}
+
+std::vector<uint8_t> Pictures_Door(const std::string &label, int w, int h, int frames, uint8_t r, uint8_t g, uint8_t b)
+{
+    const ArtColour light = {r, g, b, 255};
+    std::vector<ArtCanvas> out;
+    for (int f = 0; f < frames; ++f) {
+        ArtCanvas c = ArtCanvas_Make(w, h, k_black);
+        ArtCanvas_Panel(c, 0, 0, w, h, k_steel, 2);
+        const int inner_x = 5, inner_y = 16, inner_w = w - 10, inner_h = h - 20;
+        // Behind the door: a lit room.
+        ArtCanvas_Gradient(c, inner_x, inner_y, inner_w, inner_h, ArtCanvas_Mix(light, k_white, 0.4f),
+                           ArtCanvas_Mix(light, k_black, 0.5f));
+        const int gap = inner_w / 2 * f / (frames > 1 ? frames - 1 : 1);
+        const int leaf = inner_w / 2 - gap;
+        ArtCanvas_Panel(c, inner_x, inner_y, leaf, inner_h, ArtCanvas_Mix(k_steel, k_black, 0.2f), 1);
+        ArtCanvas_Panel(c, inner_x + inner_w - leaf, inner_y, leaf, inner_h, ArtCanvas_Mix(k_steel, k_black, 0.2f), 1);
+        ArtCanvas_Fill(c, 3, 3, w - 6, 11, ArtCanvas_Mix(k_deep, light, 0.25f));
+        ArtCanvas_Text(c, label, w / 2, 3, 10, ArtCanvas_Mix(light, k_white, 0.5f), 1, 1);
+        out.push_back(c);
+    }
+    return flc_of(out);
+}
+
+std::vector<uint8_t> Pictures_Robot(int w, int h, int frames)
+{
+    std::vector<ArtCanvas> out;
+    for (int f = 0; f < frames; ++f) {
+        ArtCanvas c = ArtCanvas_Make(w, h, {0, 0, 0, 0});
+        const int bob = (int)lroundf(2 * sinf(2 * (float)M_PI * (float)f / (float)frames));
+        ArtCanvas_Panel(c, w / 2 - 16, 18 + bob, 32, 24, k_steel, 2);
+        ArtCanvas_Disc(c, w / 2, 12 + bob, 10, {150, 160, 175, 255});
+        ArtCanvas_Disc(c, w / 2 - 4, 11 + bob, 2, f % 8 < 6 ? k_cyan : k_deep);
+        ArtCanvas_Disc(c, w / 2 + 4, 11 + bob, 2, f % 8 < 6 ? k_cyan : k_deep);
+        ArtCanvas_Fill(c, w / 2 - 12, 42 + bob, 6, h - 44 - bob > 0 ? h - 44 - bob : 1, k_steel);
+        ArtCanvas_Fill(c, w / 2 + 6, 42 + bob, 6, h - 44 - bob > 0 ? h - 44 - bob : 1, k_steel);
+        out.push_back(c);
+    }
+    return flc_of(out);
+}
+
+std::vector<uint8_t> Pictures_Strip(int w, int h, int frames, uint8_t r, uint8_t g, uint8_t b)
+{
+    std::vector<ArtCanvas> out;
+    for (int f = 0; f < frames; ++f) {
+        ArtCanvas c = ArtCanvas_Make(w, h, k_black);
+        ArtCanvas_Panel(c, 0, 0, w, h, k_steel, 1);
+        const int lit = (h - 4) * (f + 1) / frames;
+        ArtCanvas_Gradient(c, 2, h - 2 - lit, w - 4, lit, {r, g, b, 255}, ArtCanvas_Mix({r, g, b, 255}, k_black, 0.5f));
+        out.push_back(c);
+    }
+    return flc_of(out);
+}
+
+formats::DatImage Pictures_ConcourseHall(int16_t group, uint16_t id)
+{
+    ArtCanvas c = ArtCanvas_Make(640, 480, {0, 0, 0, 0});  // the sky stays clear for the stars
+    // The hall: a wall of panels below the great window, a floor running to the back.
+    ArtCanvas_Gradient(c, 0, 150, 640, 150, {70, 78, 96, 255}, {40, 46, 60, 255});
+    for (int x = 0; x < 640; x += 80) ArtCanvas_Panel(c, x + 2, 156, 76, 136, {64, 72, 90, 255}, 2);
+    ArtCanvas_Gradient(c, 0, 300, 640, 180, {50, 56, 70, 255}, {20, 24, 32, 255});
+    for (int k = 0; k < 9; ++k) ArtCanvas_Line(c, 320, 300, k * 80, 479, {70, 80, 100, 255});
+    for (int y = 320; y < 480; y += (y - 290) / 3) ArtCanvas_Fill(c, 0, y, 640, 1, {66, 74, 92, 255});
+    // The window's frame: a beam across and struts every 160 pixels.
+    ArtCanvas_Fill(c, 0, 140, 640, 12, {110, 118, 136, 255});
+    for (int x = 0; x < 640; x += 160) ArtCanvas_Fill(c, x, 0, 10, 150, {96, 104, 122, 255});
+    ArtCanvas_Gradient(c, 180, 112, 280, 24, {30, 60, 110, 255}, {16, 30, 60, 255});
+    ArtCanvas_Frame(c, 180, 112, 280, 24, k_cyan);
+    ArtCanvas_Text(c, "ALPHA SQUADRON CONCOURSE", 320, 115, 15, k_cyan, 1, 1);
+    // Name plates under the doors.
+    struct Plate {
+        int x, y, w;
+        const char *text;
+    } plates[] = {{35, 250, 96, "COMBAT"},
+                  {231, 250, 96, "TOUR OF DUTY"},
+                  {536, 250, 72, "TRAINING"},
+                  {536, 362, 72, "FILMS"},
+                  {426, 279, 64, "TECH"}};
+    for (const Plate &p : plates) {
+        ArtCanvas_Panel(c, p.x, p.y, p.w, 14, {40, 50, 70, 255}, 1);
+        ArtCanvas_Text(c, p.text, p.x + p.w / 2, p.y + 1, 10, k_amber, 1, 1);
+    }
+    return dat_of(c, group, id, 0, 0);
+}
+
+std::vector<uint8_t> Pictures_Briefing(int multiplayer)
+{
+    ArtCanvas c = screen(multiplayer ? "SESSION BRIEFING" : "MISSION BRIEFING", 600, 440, {40, 90, 150, 255});
+    // A dark chart under the map the briefing draws, and the narration strip below it.
+    ArtCanvas_Panel(c, 36, 76, 568, 300, {10, 18, 32, 255}, -2);
+    ArtCanvas_Panel(c, 36, 384, 568, 72, {22, 30, 48, 255}, -2);
+    return bmp_of(c);
+}
+
+std::vector<uint8_t> Pictures_SquadronBadge(int frames)
+{
+    std::vector<ArtCanvas> out;
+    for (int f = 0; f < frames; ++f) {
+        ArtCanvas c = ArtCanvas_Make(48, 48, {0, 0, 0, 0});
+        const float turn = fabsf(cosf((float)M_PI * (float)f / (float)frames));
+        const int half = 4 + (int)(18 * turn);
+        for (int y = 4; y < 44; ++y) {
+            const int span = y < 30 ? half : half * (44 - y) / 14;
+            ArtCanvas_Fill(c, 24 - span, y, 2 * span, 1,
+                           ArtCanvas_Mix({40, 90, 200, 255}, {10, 20, 60, 255}, (float)y / 44));
+        }
+        if (turn > 0.5f) ArtCanvas_Text(c, "A", 24, 12, 20, k_amber, 1, 1);
+        out.push_back(c);
+    }
+    return flc_of(out);
+}
+
+std::vector<uint8_t> Pictures_TechGlobe(void)
+{
+    ArtCanvas c = ArtCanvas_Make(640, 480, k_deep);
+    ArtCanvas_Gradient(c, 0, 0, 640, 480, {6, 10, 24, 255}, {18, 12, 36, 255});
+    uint32_t seed = 3;
+    for (int s = 0; s < 260; ++s) {
+        seed = seed * 1664525u + 1013904223u;
+        const uint8_t v = (uint8_t)(110 + (seed >> 25));
+        ArtCanvas_Fill(c, (int)((seed >> 4) % 640), (int)((seed >> 14) % 480), 1, 1,
+                       {v, v, (uint8_t)(v + 30 > 255 ? 255 : v + 30), 255});
+    }
+    // A planet low on the left, lit from the upper right.
+    for (int y = -170; y <= 170; ++y)
+        for (int x = -170; x <= 170; ++x) {
+            const float d = sqrtf((float)(x * x + y * y)) / 170.0f;
+            if (d > 1) continue;
+            const float light = fmaxf(0.08f, (x * 0.6f - y * 0.5f) / 170.0f + 0.45f);
+            const float band = 0.5f + 0.5f * sinf((float)y * 0.09f + (float)x * 0.01f);
+            const ArtColour base = ArtCanvas_Mix({40, 90, 140, 255}, {90, 150, 120, 255}, band);
+            ArtCanvas_Fill(c, 120 + x, 420 + y, 1, 1, ArtCanvas_Mix(k_black, base, light * (1.1f - d * 0.3f)));
+        }
+    return bmp_of(c);
+}
+
+formats::DatImage Pictures_Overlay(int16_t group, uint16_t id, int kind)
+{
+    const int w = kind == 0 ? 640 : 296, h = kind == 0 ? 480 : 40;
+    ArtCanvas c = ArtCanvas_Make(w, h, {0, 0, 0, 0});
+    if (kind == 0) {
+        // The tech library's frame: a console across the bottom for the craft's texts.
+        ArtCanvas_Panel(c, 0, 396, 640, 84, {36, 46, 66, 255}, 3);
+        ArtCanvas_Panel(c, 150, 404, 340, 68, {16, 22, 36, 255}, -2);
+        ArtCanvas_Fill(c, 0, 0, 640, 4, {90, 104, 130, 255});
+        ArtCanvas_Fill(c, 0, 0, 4, 396, {90, 104, 130, 255});
+        ArtCanvas_Fill(c, 636, 0, 4, 396, {90, 104, 130, 255});
+    } else {
+        ArtCanvas_Panel(c, 0, 0, w, h, {40, 70, 120, 255}, 2);
+        ArtCanvas_Text(c, "TECH LIBRARY", w / 2, 10, 17, k_white, 1, 1);
+    }
+    return dat_of(c, group, id, kind == 0 ? 0 : 172, 0);
+}
