@@ -32,6 +32,8 @@ TEST(ModelTypeData, ShippedFileHoldsTheTellingRows)
     EXPECT_EQ(g_modelTypeTable[308].line, 30);
     EXPECT_EQ(GetModelIndexFromType(308), 249);
     EXPECT_EQ(GetModelIndexFromType(2), 2) << "the demo's raider";
+    EXPECT_EQ(g_modelDefs[1].acceleration, 110) << "the steering's figures";
+    EXPECT_EQ(g_modelDefs[1].deceleration, 120);
     EXPECT_EQ(GetModelIndexFromType(7), 7) << "the demo's corvette";
     EXPECT_EQ(g_modelTypeTable[7].line, 6);
     EXPECT_EQ(GetModelIndexFromType(8), 0xFFFF);

@@ -9,10 +9,12 @@
 #include <string>
 #include <vector>
 
+#include "gamedata/model/model_mesh.h"
 #include "gamedata/opt_model.h"
 #include "gamedata/qor_flc.h"
 #include "gamedata/qor_font.h"
 #include "gamedata/qor_frontend_image.h"
+#include "host/runtime/memory.h"
 #include "host/setup.h"
 #include "platform/vfs.h"
 #include "support/test_support.h"
@@ -80,8 +82,24 @@ TEST(DemoData, EveryGeneratedFileReadsBackWithTheProgramsReaders)
         } else if (ext == ".OPT") {
             int32_t version = 0;
             const int32_t handle = OptModel_LoadFileToHandle(relative.c_str(), &version);
-            EXPECT_NE(handle, 0);
-            if (handle) OptModel_FreeHandle(handle);
+            ASSERT_NE(handle, 0);
+            // Every craft is a textured model of several meshes, each with two levels of detail.
+            OptModel *m = (OptModel *)Memory_LockHandle((MemHandle)handle);
+            ASSERT_NE(m, nullptr);
+            if (relative.find("DEMOPROP") == std::string::npos) {
+                EXPECT_GE(m->root_count, 2);
+                EXPECT_TRUE(m->root_count > 0 && ModelMesh_RootIsTexture(m->roots[0])) << "the texture root";
+                for (int32_t r = 1; r < m->root_count; ++r) {
+                    const OptNode *lods = nullptr;
+                    for (int32_t c = 0; m->roots[r] && c < m->roots[r]->child_count && !lods; ++c)
+                        if (m->roots[r]->children[c] && m->roots[r]->children[c]->type == OPT_NODE_FACE_GROUPING)
+                            lods = m->roots[r]->children[c];
+                    ASSERT_NE(lods, nullptr) << "mesh " << r;
+                    EXPECT_EQ(lods->child_count, 2) << "mesh " << r;
+                }
+            }
+            Memory_UnlockHandle((MemHandle)handle);
+            OptModel_FreeHandle(handle);
             models++;
         }
     }

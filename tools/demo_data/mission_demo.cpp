@@ -168,10 +168,12 @@ std::vector<uint8_t> DemoMission_Escort(int number)
     m.groups.push_back(mule);
 
     std::vector<uint8_t> raiders = group(m, "Raider", 2, 2 + (number > 1), TEAM_RAIDERS);
-    put_start(raiders, 700, -500, 0);
-    Put8(raiders, 122, 1);                    // a second wave once the first is gone
-    Put8(raiders, 171, 20);                   // the first comes 20 seconds in
-    put_waypoint(raiders, 0, 0, 0, -600, 0);  // they come in heading for the Mule's course
+    // They come out of hyperspace on a line that ends beside the convoy: the arrival is over at
+    // the point where the line passes closest to the centre of the area.
+    put_start(raiders, 160, -120, 0);
+    Put8(raiders, 122, 1);                 // a second wave once the first is gone
+    Put8(raiders, 171, 20);                // the first comes 20 seconds in
+    put_waypoint(raiders, 0, 0, 0, 0, 0);  // they come in heading for the convoy
     put_order(raiders, 0, ORDER_ATTACK, FULL_THROTTLE, VARIABLE_GROUP, GROUP_MULE, VARIABLE_TEAM, TEAM_FLEET);
     m.groups.push_back(raiders);
 
@@ -179,8 +181,8 @@ std::vector<uint8_t> DemoMission_Escort(int number)
     std::vector<uint8_t> marauder = group(m, "Marauder", 6, 1, TEAM_RAIDERS);
     put_trigger(marauder, 136, CONDITION_ARRIVED, VARIABLE_GROUP, GROUP_RAIDERS, AMOUNT_ANY);
     Put8(marauder, 171, 45);
-    put_start(marauder, -700, -700, 60);
-    put_waypoint(marauder, 0, 0, 0, -600, 0);
+    put_start(marauder, -150, -150, 10);
+    put_waypoint(marauder, 0, 0, 0, 0, 0);
     put_order(marauder, 0, ORDER_ATTACK, FULL_THROTTLE, VARIABLE_GROUP, GROUP_MULE, VARIABLE_TEAM, TEAM_FLEET);
     m.groups.push_back(marauder);
 

@@ -69,9 +69,10 @@ int WritePlanDemo(const std::string &root)
           {{"GUNNERSELFDEFENSEORDR", "nullpln"}, {"GUNNEROFFENSEORDR", "nullpln"}, {"MISSILEDEFENSEORDR", "nullpln"}}}},
         {"flyhomepln", {"flyhomepln", "HOMETARGET", "HEADTOWARDMANR", {{"UPDATECOURSEORDR", "enterhangarpln"}}}},
         {"enterhangarpln", {"enterhangarpln", "HOMETARGET", "HEADTOWARDMANR", {{"ENTERHANGARORDR", "disappearpln"}}}},
-        {"exithangarpln", {"exithangarpln", "NULLTARGET", "OUTOFHANGARMANR", {{"UPDATECOURSEORDR", "formldr1pln"}}}},
+        // Arrivals take up their order's own plan.
+        {"exithangarpln", {"exithangarpln", "NULLTARGET", "OUTOFHANGARMANR", {{"UPDATECOURSEORDR", "variablepln"}}}},
         {"outofhyperspacepln",
-         {"outofhyperspacepln", "NULLTARGET", "OUTOFHYPERSPACEMANR", {{"UPDATECOURSEORDR", "formldr1pln"}}}},
+         {"outofhyperspacepln", "NULLTARGET", "OUTOFHYPERSPACEMANR", {{"UPDATECOURSEORDR", "variablepln"}}}},
         {"hyperspacepln",
          {"hyperspacepln", "HOMETARGET", "INTOHYPERSPACEMANR", {{"UPDATECOURSEORDR", "disappearpln"}}}},
         {"disappearpln", {"disappearpln", "NULLTARGET", "STOPMANR", {{"DISAPPEARORDR", "nullpln"}}}},

@@ -50,6 +50,8 @@ static const TypeDataField g_defRowFields[] = {
     TYPE_FIELD("shield", ModelDef, shield_strength, 4),
     TYPE_FIELD("hull", ModelDef, hull_strength, 4),
     TYPE_FIELD("speed", ModelDef, speed, 2),
+    TYPE_FIELD("acceleration", ModelDef, acceleration, 2),
+    TYPE_FIELD("deceleration", ModelDef, deceleration, 2),
     TYPE_FIELD("agility1", ModelDef, agility_a, 1),
     TYPE_FIELD("agility2", ModelDef, agility_b, 1),
     TYPE_FIELD("agility3", ModelDef, agility_c, 1),
