@@ -756,3 +756,39 @@ TEST_F(FlightTask, DemoMissionBringsItsRaidersOnTime)
     g_flightReturnToFrontendRequested = 0;
 }
 }  // namespace
+
+namespace {
+// The escort is won once both raider waves and their Marauder are destroyed; ten seconds later
+// the flight ends by itself.
+TEST_F(FlightTask, DemoMissionEndsTenSecondsAfterTheLastRaiderIsDestroyed)
+{
+    ASSERT_TRUE(UseDemoData());
+    SetPilotRegions(2);
+    velmora_test::ScriptedDialogs dialogs;
+    ASSERT_EQ(QorFlightTask_Init(kDemoCommand, nullptr), 1);
+    ASSERT_TRUE(StepUntil(QOR_FLIGHT_PHASE_FLIGHT)) << "phase " << g_flightTask.phase;
+    auto seconds = [] { return g_missionElapsedClock.minutes * 60 + g_missionElapsedClock.seconds; };
+    int won_at = -1, ended_at = -1;
+    for (int frame = 0; frame < 60 * 240 && ended_at < 0; ++frame) {
+        Step();
+        if (QorFlightTask_IsComplete() || g_flightMissionEndPending) ended_at = seconds();
+        if (frame % 30) continue;
+        // The raiders fall as soon as they are in the world.
+        for (int32_t s = 0; s < g_regionObjectSlotEnd; ++s) {
+            ObjectSlot *o = &g_objectTable[s];
+            if (!o->objectType || !o->mobileObject || !o->mobileObject->craft) continue;
+            if (o->flightGroup != 2 && o->flightGroup != 3) continue;
+            Mission_RecordCraftOutcome(s, o->flightGroup, 2);
+            o->objectType = 0;
+        }
+        if (won_at < 0 && g_missionFlightRuntimeState.goalCategoryState[0][0] == 1) won_at = seconds();
+    }
+    ASSERT_GE(won_at, 0) << "the fleet never won";
+    EXPECT_GT(won_at, 45) << "the Marauder comes 45 seconds after the first raiders";
+    ASSERT_GE(ended_at, 0) << "the flight did not end after the win";
+    EXPECT_LE(ended_at - won_at, 12);
+    EXPECT_EQ(g_missionFlightRuntimeState.goalCategoryState[0][1], 0) << "the Mule was never lost";
+    for (int frame = 0; frame < 2000 && !QorFlightTask_IsComplete(); ++frame) Step();
+    QorFlightTask_Shutdown();
+}
+}  // namespace
