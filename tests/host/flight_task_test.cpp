@@ -724,21 +724,30 @@ TEST(FlightSettings, GameSettingsMapToTheFlight)
 }  // namespace
 
 namespace {
-// The demo tour's first mission on a pilot set up as the front end sets it up (one mission region
-// and the hangar's): the raiders come out of hyperspace on their arrival delay, while the special
+// The demo tour's first mission, on a pilot set up as the front end sets it up (one mission region
+// and the hangar's), up to the flight.
+class DemoTour : public FlightTask {
+   protected:
+    bool FlyDemoTour()
+    {
+        if (!UseDemoData()) return false;
+        SetPilotRegions(2);
+        if (QorFlightTask_Init(kDemoCommand, nullptr) != 1) return false;
+        return StepUntil(QOR_FLIGHT_PHASE_FLIGHT);
+    }
+    static int Seconds(void) { return g_missionElapsedClock.minutes * 60 + g_missionElapsedClock.seconds; }
+};
+
+// The raiders come out of hyperspace on their arrival delay, while the special
 // object behaviour keeps its own countdown running, and fly on from there.
-TEST_F(FlightTask, DemoMissionBringsItsRaidersOnTime)
+TEST_F(DemoTour, TheRaidersComeOnTime)
 {
-    ASSERT_TRUE(UseDemoData());
-    SetPilotRegions(2);
     velmora_test::ScriptedDialogs dialogs;
-    ASSERT_EQ(QorFlightTask_Init(kDemoCommand, nullptr), 1);
-    ASSERT_TRUE(StepUntil(QOR_FLIGHT_PHASE_FLIGHT)) << "phase " << g_flightTask.phase;
+    ASSERT_TRUE(FlyDemoTour());
     ASSERT_GE(g_missionHeader.flightGroupCount, 3) << "Alpha, the Mule and the raiders";
     const int raiders = 2;
-    auto seconds = [] { return g_missionElapsedClock.minutes * 60 + g_missionElapsedClock.seconds; };
-    for (int frame = 0; frame < 60 * 60 && seconds() < 30 && !QorFlightTask_IsComplete(); ++frame) Step();
-    ASSERT_GE(seconds(), 30) << "the mission clock did not reach 30 seconds";
+    for (int frame = 0; frame < 60 * 60 && Seconds() < 30 && !QorFlightTask_IsComplete(); ++frame) Step();
+    ASSERT_GE(Seconds(), 30) << "the mission clock did not reach 30 seconds";
     EXPECT_EQ(g_missionFgStats[raiders].arrived, 1) << "the raiders' 20-second delay had not run out at 30 s";
     int32_t slot = -1;
     for (int32_t i = 0; i < g_regionObjectSlotEnd && slot < 0; ++i)
@@ -760,18 +769,14 @@ TEST_F(FlightTask, DemoMissionBringsItsRaidersOnTime)
 namespace {
 // The escort is won once both raider waves and their Marauder are destroyed; ten seconds later
 // the flight ends by itself.
-TEST_F(FlightTask, DemoMissionEndsTenSecondsAfterTheLastRaiderIsDestroyed)
+TEST_F(DemoTour, TheFlightEndsTenSecondsAfterTheLastRaiderIsDestroyed)
 {
-    ASSERT_TRUE(UseDemoData());
-    SetPilotRegions(2);
     velmora_test::ScriptedDialogs dialogs;
-    ASSERT_EQ(QorFlightTask_Init(kDemoCommand, nullptr), 1);
-    ASSERT_TRUE(StepUntil(QOR_FLIGHT_PHASE_FLIGHT)) << "phase " << g_flightTask.phase;
-    auto seconds = [] { return g_missionElapsedClock.minutes * 60 + g_missionElapsedClock.seconds; };
+    ASSERT_TRUE(FlyDemoTour());
     int won_at = -1, ended_at = -1;
     for (int frame = 0; frame < 60 * 240 && ended_at < 0; ++frame) {
         Step();
-        if (QorFlightTask_IsComplete() || g_flightMissionEndPending) ended_at = seconds();
+        if (QorFlightTask_IsComplete() || g_flightMissionEndPending) ended_at = Seconds();
         if (frame % 30) continue;
         // The raiders fall as soon as they are in the world.
         for (int32_t s = 0; s < g_regionObjectSlotEnd; ++s) {
@@ -781,7 +786,7 @@ TEST_F(FlightTask, DemoMissionEndsTenSecondsAfterTheLastRaiderIsDestroyed)
             Mission_RecordCraftOutcome(s, o->flightGroup, 2);
             o->objectType = 0;
         }
-        if (won_at < 0 && g_missionFlightRuntimeState.goalCategoryState[0][0] == 1) won_at = seconds();
+        if (won_at < 0 && g_missionFlightRuntimeState.goalCategoryState[0][0] == 1) won_at = Seconds();
     }
     ASSERT_GE(won_at, 0) << "the fleet never won";
     EXPECT_GT(won_at, 45) << "the Marauder comes 45 seconds after the first raiders";
