@@ -374,14 +374,20 @@ void Backdrop_ProjectAndDrawScreenQuad(int32_t x, int32_t y, int32_t z, uint16_t
     // Depth 0 has no projection; nothing behind or beside the eye is drawn.
     if (z <= 0 || (x < 0 ? -(int64_t)x : x) > z || (y < 0 ? -(int64_t)y : y) > z) return;
     int32_t px = screen_offset(x, z), py = screen_offset(y, z);
+    g_camRelWorldZ = BACKDROP_SCREEN_DEPTH;
+    viewZ = 0x7FFFFFFF;
+    Backdrop_DrawModelTexQuadAtScreen(type, g_flightVpCenterX + px,
+                                      g_flightVpHeight - py - g_projOffsetY - g_flightVpCenterY, roll, scale);
+}
+
+void Backdrop_DrawModelTexQuadAtScreen(int32_t type, int32_t x, int32_t y, uint16_t roll, uint16_t scale)
+{
     RenderQuadPlacement place = {};
-    place.x = g_flightVpCenterX + px;
-    place.y = g_flightVpHeight - py - g_projOffsetY - g_flightVpCenterY;
-    place.z = 0x100000;
+    place.x = x;
+    place.y = y;
+    place.z = BACKDROP_SCREEN_DEPTH;
     place.roll = roll;
     place.scale = scale;
-    g_camRelWorldZ = 0x100000;
-    viewZ = 0x7FFFFFFF;
     RenderQuad_DrawModelTexture(type, &place, 0xFFFFFFFFu);
 }
 

@@ -20,6 +20,9 @@ void Backdrop_DrawHardwareAxisQuad(int32_t type, int32_t x, int32_t y, int32_t z
                                    const int32_t second[3], uint16_t scale);
 // Projects a view-space centre to the screen and hands it to the sprite drawer (software path).
 void Backdrop_ProjectAndDrawScreenQuad(int32_t x, int32_t y, int32_t z, uint16_t roll, int32_t type, uint16_t scale);
+// Hands a screen position to the sprite drawer at the backdrops' depth.
+enum { BACKDROP_SCREEN_DEPTH = 0x100000 };
+void Backdrop_DrawModelTexQuadAtScreen(int32_t type, int32_t x, int32_t y, uint16_t roll, uint16_t scale);
 
 // The strip drawer's texture coordinates while it draws.
 extern float g_backdropStripTexCoords[4][2];

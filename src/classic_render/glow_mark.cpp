@@ -2,6 +2,7 @@
 
 #include <string.h>
 
+#include "classic_render/render_scene_model.h"
 #include "classic_render/render_state.h"
 #include "flight/fe_disk_io.h"
 #include "gamedata/model/model_type.h"
@@ -27,6 +28,8 @@ int32_t g_glowMarkMeshVertexCount;
 const OptFloat *g_glowMarkMeshVertexArray;
 int32_t g_faceIdCounter;
 int32_t g_glowMarkTraversalActive;
+int32_t g_glowMarkMeshOrdinal;
+float g_glowMarkMeshRotationAngle;
 int16_t g_glowMarkWorldSegmentMode;
 float g_glowMarkInvScaleU, g_glowMarkInvScaleV;
 
@@ -511,4 +514,21 @@ void GlowMark_CollectModelFaces(GlowMarkPatch *patch, OptModel *model, OptNode *
     // A node shared by many parents is walked once per path: the walk has a visit budget.
     int32_t budget = 1 << 16;
     collect(patch, model, node, 0, &budget);
+}
+
+// ---------------------------------------------------------------- mesh layers
+
+void GlowMark_AppendObjectMeshTextureLayers(ModelNodeWalkState *copy, GlowMarkPatch *patches)
+{
+    if (!copy) return;
+    // A damaged list could loop: no object holds more patches than both pools.
+    int guard = GLOW_MARK_PATCHES + BLAST_MARK_PATCHES;
+    for (GlowMarkPatch *p = patches; p && guard-- > 0; p = p->nextOnObject) {
+        const int32_t n = p->meshCount < GLOW_MARK_MESHES ? (int32_t)p->meshCount : (int32_t)GLOW_MARK_MESHES;
+        for (int32_t i = 0; i < n; ++i) {
+            if (p->meshVertexArrays[i] != copy->vertices) continue;
+            if (copy->glow_layer_count < 0 || copy->glow_layer_count >= MODEL_DRAW_GLOW_LAYERS) return;
+            copy->glow_layers[copy->glow_layer_count++] = &p->meshEntries[i];
+        }
+    }
 }

@@ -11,6 +11,8 @@
 #include "classic_render/render_scene_faces.h"
 #include "gamedata/opt_model.h"
 
+struct ModelNodeWalkState;
+
 enum {
     GLOW_MARK_PATCHES = 24,
     BLAST_MARK_PATCHES = 32,
@@ -88,6 +90,10 @@ extern int32_t g_glowMarkMeshVertexCount;
 extern const OptFloat *g_glowMarkMeshVertexArray;
 extern int32_t g_faceIdCounter;
 extern int32_t g_glowMarkTraversalActive;
+// The mesh being collected: its number among the model's non-texture roots plus one, and its
+// turn in radians.
+extern int32_t g_glowMarkMeshOrdinal;
+extern float g_glowMarkMeshRotationAngle;
 extern int16_t g_glowMarkWorldSegmentMode;  // 1 after a hit found in world space
 extern float g_glowMarkInvScaleU, g_glowMarkInvScaleV;
 
@@ -118,6 +124,9 @@ void GlowMark_UpdateActivePatches(void);
 void GlowMark_CollectModelFaces(GlowMarkPatch *patch, OptModel *model, OptNode *node);
 void GlowMark_BeginMeshFacePatch(GlowMarkPatch *patch);
 void GlowMark_MarkFaceData(GlowMarkPatch *patch, const OptNode *face_node);
+// Appends to the mesh copy's glow layers the entries of the patches (newest first, following
+// each patch's link to the older one) that lie on the copy's vertices, up to 15 layers.
+void GlowMark_AppendObjectMeshTextureLayers(ModelNodeWalkState *copy, GlowMarkPatch *patches);
 
 // ---- The request queue ----
 struct GlowMarkRequest {

@@ -5,6 +5,7 @@
 
 #include "classic_render/glow_mark.h"
 #include "classic_render/render_scene_core.h"
+#include "classic_render/render_scene_model.h"
 #include "classic_render/render_state.h"
 #include "combat/collision.h"
 #include "combat/effects.h"
@@ -114,57 +115,120 @@ void GlowMark_ClearPendingRequests(void)
     g_glowMarkRequestCount = 0;
 }
 
-// Texture scales; a missing, non-positive or non-finite size takes the default.
+// Whether the request gives its own texture scales: a missing, non-positive or non-finite
+// size takes the defaults.
+static int scales_given(const GlowMarkRequest *r)
+{
+    return r->sizes[0] != -1.0f && r->sizes[0] > 0 && r->sizes[1] > 0 && isfinite(r->sizes[0]) && isfinite(r->sizes[1]);
+}
+
 static void set_scales(const GlowMarkRequest *r, float fallback)
 {
-    const int given =
-        r->sizes[0] != -1.0f && r->sizes[0] > 0 && r->sizes[1] > 0 && isfinite(r->sizes[0]) && isfinite(r->sizes[1]);
+    const int given = scales_given(r);
     g_glowMarkInvScaleU = given ? 1.0f / r->sizes[0] : fallback;
     g_glowMarkInvScaleV = given ? 1.0f / r->sizes[1] : fallback;
 }
 
-static void world_projector(GlowMarkPatch *p, const GlowMarkRequest *r, const ObjectSlot *o)
+static float larger_scale(const GlowMarkRequest *r) { return r->sizes[0] > r->sizes[1] ? r->sizes[0] : r->sizes[1]; }
+
+// The orientation scratch of the object transforms, kept around the projector's own use of it
+// so that the object being drawn keeps its frame.
+struct OrientationScratch {
+    int32_t rows[3][3], fwd[3], side[3], up[3], move[3];
+};
+
+static void save_orientation(OrientationScratch *s)
 {
-    float size = (float)ModelBounds_GetMaxExtent(o->objectType);
-    set_scales(r, 2.0f / (size > 0 ? size : 1.0f));
-    // Into the object's axes: (side, -forward, up), Q15.
+    memcpy(s->rows, g_curMat, sizeof s->rows);
+    memcpy(s->fwd, g_fviewFwd_Q15, sizeof s->fwd);
+    memcpy(s->side, g_fviewSide_Q15, sizeof s->side);
+    memcpy(s->up, g_fviewUp_Q15, sizeof s->up);
+    memcpy(s->move, g_fviewMove_Q15, sizeof s->move);
+}
+
+static void restore_orientation(const OrientationScratch *s)
+{
+    memcpy(g_curMat, s->rows, sizeof s->rows);
+    memcpy(g_fviewFwd_Q15, s->fwd, sizeof s->fwd);
+    memcpy(g_fviewSide_Q15, s->side, sizeof s->side);
+    memcpy(g_fviewUp_Q15, s->up, sizeof s->up);
+    memcpy(g_fviewMove_Q15, s->move, sizeof s->move);
+}
+
+// The object's forward, side and up vectors (Q15): a mobile object's stored ones, rebuilt first
+// when stale, else those of the object's angles.
+static void object_axes(int32_t slot, const ObjectSlot *o, int32_t fwd[3], int32_t side[3], int32_t up[3])
+{
     const MobileObject *m = o->mobileObject;
-    int64_t local[2][3];
+    if (m) {
+        FVIEW_RefreshObjectFrame(slot);
+        for (int k = 0; k < 3; ++k) {
+            fwd[k] = m->axes[OBJECT_AXIS_FORWARD][k];
+            side[k] = m->axes[OBJECT_AXIS_SIDE][k];
+            up[k] = m->axes[OBJECT_AXIS_UP][k];
+        }
+        return;
+    }
+    FVIEW_calcrotatemove(o->pitch, o->yaw, -1);
+    FVIEW_calcrotateorient(o->roll, 0, -1);
+    memcpy(fwd, g_fviewFwd_Q15, 3 * sizeof *fwd);
+    memcpy(side, g_fviewSide_Q15, 3 * sizeof *side);
+    memcpy(up, g_fviewUp_Q15, 3 * sizeof *up);
+}
+
+static int64_t dot_q15(const int64_t d[3], const int32_t v[3])
+{
+    return (d[0] * v[0] + d[1] * v[1] + d[2] * v[2]) >> 15;
+}
+
+static int32_t clamp32(int64_t v) { return v > INT32_MAX ? INT32_MAX : v < INT32_MIN ? INT32_MIN : (int32_t)v; }
+
+// The segment in the object's axes (side, -forward, up); the plane's normal runs from its end to
+// its start, u and v are the first two rows of the frame its heading and pitch give. Returns the
+// reach: half the segment's length and the mark's size.
+static float world_projector(GlowMarkPatch *p, const GlowMarkRequest *r, int32_t slot, const ObjectSlot *o)
+{
+    const int given = scales_given(r);
+    const float size = given ? larger_scale(r) : (float)ModelBounds_GetMaxExtent(o->objectType);
+    set_scales(r, 2.0f / (size > 0 ? size : 1.0f));
+    OrientationScratch saved;
+    save_orientation(&saved);
+    int32_t fwd[3], side[3], up[3];
+    object_axes(slot, o, fwd, side, up);
+    int32_t local[2][3];
     for (int e = 0; e < 2; ++e) {
         const int64_t d[3] = {(int64_t)r->segment[e * 3] - o->worldX, (int64_t)r->segment[e * 3 + 1] - o->worldY,
                               (int64_t)r->segment[e * 3 + 2] - o->worldZ};
-        for (int k = 0; k < 3; ++k) local[e][k] = d[k];
-        if (!m) continue;
-        const int16_t *side = m->axes[OBJECT_AXIS_SIDE], *fwd = m->axes[OBJECT_AXIS_FORWARD],
-                      *up = m->axes[OBJECT_AXIS_UP];
-        local[e][0] = (d[0] * side[0] + d[1] * side[1] + d[2] * side[2]) >> 15;
-        local[e][1] = -((d[0] * fwd[0] + d[1] * fwd[1] + d[2] * fwd[2]) >> 15);
-        local[e][2] = (d[0] * up[0] + d[1] * up[1] + d[2] * up[2]) >> 15;
+        local[e][0] = clamp32(dot_q15(d, side));
+        local[e][1] = clamp32(-dot_q15(d, fwd));
+        local[e][2] = clamp32(dot_q15(d, up));
     }
-    float n[3] = {(float)(local[0][0] - local[1][0]), (float)(local[0][1] - local[1][1]),
-                  (float)(local[0][2] - local[1][2])};
-    const float len = length3(n);
+    const int32_t dir[3] = {clamp32((int64_t)local[0][0] - local[1][0]), clamp32((int64_t)local[0][1] - local[1][1]),
+                            clamp32((int64_t)local[0][2] - local[1][2])};
+    const uint16_t pitch = trig2_ctop(dir[0], dir[1], dir[2]);
+    const uint16_t heading = trig2_xyangle;
+    const uint32_t length = trig2_polardistance;
+    FVIEW_calcrotatemove(pitch, heading, -1);
+    // The centre is the segment's middle, which half its length (the reach below) covers.
     for (int k = 0; k < 3; ++k) {
-        n[k] = len > 0 ? n[k] / len : (k == 2);
-        p->origin[k] = (float)(local[0][k] >> 1);
-        p->planeNormal[k] = n[k];
+        p->origin[k] = (float)(((int64_t)local[0][k] + local[1][k]) >> 1);
+        p->uAxis[k] = (float)g_curMat[0][k] / 32767.0f;
+        p->vAxis[k] = (float)-g_curMat[1][k] / 32767.0f;
+        p->planeNormal[k] = (float)-g_curMat[2][k] / 32767.0f;
     }
-    // Any pair of axes across the normal.
-    const float ref[3] = {fabsf(n[2]) < 0.9f ? 0.0f : 1.0f, 0.0f, fabsf(n[2]) < 0.9f ? 1.0f : 0.0f};
-    float u[3] = {ref[1] * n[2] - ref[2] * n[1], ref[2] * n[0] - ref[0] * n[2], ref[0] * n[1] - ref[1] * n[0]};
-    const float ul = length3(u);
-    for (int k = 0; k < 3; ++k) p->uAxis[k] = u[k] / ul;
-    p->vAxis[0] = n[1] * p->uAxis[2] - n[2] * p->uAxis[1];
-    p->vAxis[1] = n[2] * p->uAxis[0] - n[0] * p->uAxis[2];
-    p->vAxis[2] = n[0] * p->uAxis[1] - n[1] * p->uAxis[0];
+    restore_orientation(&saved);
+    return (float)(length >> 1) + size;
 }
 
-static void build_projector(GlowMarkPatch *p, const GlowMarkRequest *r, const ObjectSlot *o)
+// Builds the patch's projector from the request; returns the mark's reach around its centre.
+static float build_projector(GlowMarkPatch *p, const GlowMarkRequest *r, int32_t slot, const ObjectSlot *o)
 {
+    float reach;
     if (r->worldSegment) {
-        world_projector(p, r, o);
+        reach = world_projector(p, r, slot, o);
     } else {
         set_scales(r, 0.002f);
+        reach = scales_given(r) ? larger_scale(r) : 500.0f;
         memcpy(p->origin, r->placement, sizeof p->origin);
         memcpy(p->planeNormal, r->placement + 3, sizeof p->planeNormal);
         memcpy(p->vAxis, r->placement + 6, sizeof p->vAxis);
@@ -173,6 +237,7 @@ static void build_projector(GlowMarkPatch *p, const GlowMarkRequest *r, const Ob
     p->planeOffset =
         -(p->planeNormal[0] * p->origin[0] + p->planeNormal[1] * p->origin[1] + p->planeNormal[2] * p->origin[2]);
     QorSnapshot_NoteGlowMarkProjector(p, g_glowMarkInvScaleU, g_glowMarkInvScaleV, r->worldSegment);
+    return reach;
 }
 
 static GlowMarkPatch *alloc_for(const GlowMarkRequest *r)
@@ -182,7 +247,31 @@ static GlowMarkPatch *alloc_for(const GlowMarkRequest *r)
     return GlowMark_AllocAnimatedPatch(r->projectileType, r->markType);
 }
 
-static void collect_model(GlowMarkPatch *p, OptModel *model, int world_segment)
+// A bound taken as a whole number; non-finite and huge ones saturate.
+static double whole_bound(float v)
+{
+    if (!(v == v)) return 0.0;
+    if (v >= 2147483647.0f) return 2147483647.0;
+    if (v <= -2147483648.0f) return -2147483648.0;
+    return (double)(int32_t)v;
+}
+
+// Whether the box centre +- reach overlaps the mesh's bounds on all three axes. A mesh without
+// a descriptor has no bounds to rule it out.
+static int mesh_in_reach(const OptModel *model, const OptMeshDescriptor *d, const float centre[3], float reach)
+{
+    if (!d || !OptModel_SpanInPayload(model, d, 1, sizeof *d, 0)) return d == nullptr;
+    OptMeshDescriptor box;
+    memcpy(&box, d, sizeof box);
+    for (int k = 0; k < 3; ++k) {
+        const double c = centre[k], r = reach;
+        if (!(whole_bound(box.bounds_min[k]) <= c + r && c - r <= whole_bound(box.bounds_max[k]))) return 0;
+    }
+    return 1;
+}
+
+// Collects the faces of every mesh the mark can reach, at most 16 meshes.
+static void collect_model(GlowMarkPatch *p, OptModel *model, const ObjectSlot *o, int world_segment, float reach)
 {
     const int16_t saved_mode = g_glowMarkWorldSegmentMode;
     g_glowMarkWorldSegmentMode = (int16_t)world_segment;
@@ -191,8 +280,14 @@ static void collect_model(GlowMarkPatch *p, OptModel *model, int world_segment)
     for (int32_t i = 0; model->roots && i < model->root_count; ++i) {
         OptNode *root = model->roots[i];
         if (!root || ModelMesh_RootIsTexture(root)) continue;
+        const int32_t m = mesh++;
+        g_glowMarkMeshOrdinal = m + 1;
+        // The craft record keeps no rotation flag of its own: a still mesh's byte is 0.
+        g_glowMarkMeshRotationAngle = RenderScene_MeshRotationAngle(o, m);
+        // The root's own descriptor: the bounds of the very mesh that is collected.
+        if (!mesh_in_reach(model, ModelMesh_FindDescriptorNodeRecursive(root), p->origin, reach)) continue;
         g_glowMarkTraversalActive = 1;
-        QorSnapshot_NoteGlowMarkMesh(p, mesh++);
+        QorSnapshot_NoteGlowMarkMesh(p, m);
         GlowMark_CollectModelFaces(p, model, root);
         if (p->meshCount >= GLOW_MARK_MESHES) break;
     }
@@ -222,8 +317,8 @@ void GlowMark_ProcessPendingRequests(int32_t slot)
         p->prevOnObject = nullptr;
         if (rs->glowMarks) rs->glowMarks->prevOnObject = p;
         rs->glowMarks = p;
-        build_projector(p, r, o);
-        collect_model(p, model, r->worldSegment);
+        const float reach = build_projector(p, r, slot, o);
+        collect_model(p, model, o, r->worldSegment, reach);
     }
     Memory_UnlockHandle((MemHandle)handle);
 }

@@ -540,22 +540,13 @@ int32_t RenderScene_CullMeshFaces(ModelNodeWalkState *copy)
 
 int32_t RenderScene_AppendMeshFacesNoCull(ModelNodeWalkState *copy) { return append_faces(copy, nullptr, nullptr, 0); }
 
-// Newest patch first, each mesh entry on this mesh's vertices, at most 15 layers.
-static void collect_glow_layers(ModelNodeWalkState *copy)
+// The object's patch list, unless the flight is drawn for the front end.
+static GlowMarkPatch *object_glow_marks(const ModelNodeWalkState *copy)
 {
-    copy->glow_layer_count = 0;
-    if (g_flightRenderToFrontend || !copy->object || !g_objRenderState || !g_objectTable) return;
+    if (g_flightRenderToFrontend || !copy->object || !g_objRenderState || !g_objectTable) return nullptr;
     int64_t slot = copy->object - g_objectTable;
-    if (slot < 0 || slot >= g_objectTableSlotCount) return;
-    int guard = GLOW_MARK_PATCHES + BLAST_MARK_PATCHES;
-    for (GlowMarkPatch *p = g_objRenderState[slot].glowMarks; p && guard-- > 0; p = p->nextOnObject) {
-        int32_t n = p->meshCount < GLOW_MARK_MESHES ? p->meshCount : GLOW_MARK_MESHES;
-        for (int32_t i = 0; i < n; ++i) {
-            if (p->meshVertexArrays[i] != copy->vertices) continue;
-            if (copy->glow_layer_count >= MODEL_DRAW_GLOW_LAYERS) return;
-            copy->glow_layers[copy->glow_layer_count++] = &p->meshEntries[i];
-        }
-    }
+    if (slot < 0 || slot >= g_objectTableSlotCount) return nullptr;
+    return g_objRenderState[slot].glowMarks;
 }
 
 static void project(ModelNodeWalkState *copy)
@@ -566,7 +557,7 @@ static void project(ModelNodeWalkState *copy)
         RenderScene_ProjectMeshVertices(copy);
 }
 
-void RenderScene_DrawSceneMesh(ModelNodeWalkState *c)
+void RenderScene_DrawMesh(ModelNodeWalkState *c)
 {
     if (!RenderScene_MeshFitsSceneLists(c)) return;
     int32_t faces_before = g_visFaceCount;
@@ -574,14 +565,8 @@ void RenderScene_DrawSceneMesh(ModelNodeWalkState *c)
     RenderScene_CullMeshFacesFromView(copy);
     int32_t n = copy->vis_face_count;
     if (!n) return;
-    if (!g_useHardware3D) {
-        project(copy);
-        sw3d_ScanMeshFaceSpans(copy);
-        RenderScene_DrawMeshFaces(copy);
-        ++g_meshQueueIndex;
-        return;
-    }
-    collect_glow_layers(copy);
+    copy->glow_layer_count = 0;
+    GlowMark_AppendObjectMeshTextureLayers(copy, object_glow_marks(copy));
     if ((g_d3dVertexCount && g_d3dVertexCount + 4 * n > g_maxBatchVerts) || g_d3dIndexCount + n > g_maxBatchTris)
         RenderScene_SubmitFrameBuffers();
     if (copy->deferred_marker) {
@@ -601,6 +586,30 @@ void RenderScene_DrawSceneMesh(ModelNodeWalkState *c)
     g_visFaceCount = faces_before;
 }
 
+void RenderScene_DrawSceneMesh(ModelNodeWalkState *c)
+{
+    if (g_useHardware3D) {
+        RenderScene_DrawMesh(c);
+        return;
+    }
+    if (!RenderScene_MeshFitsSceneLists(c)) return;
+    ModelNodeWalkState *copy = queue_copy(c);
+    RenderScene_CullMeshFacesFromView(copy);
+    if (!copy->vis_face_count) return;
+    project(copy);
+    sw3d_ScanMeshFaceSpans(copy);
+    RenderScene_DrawMeshFaces(copy);
+    ++g_meshQueueIndex;
+}
+
+int32_t RenderScene_SetMeshGapInt(int32_t *values, int32_t byte_offset, int32_t value)
+{
+    const int32_t index = byte_offset / 4;
+    // An element before the array's start is never written.
+    if (values && (int64_t)index + 27 >= 0) values[index + 27] = value;
+    return index;
+}
+
 void RenderScene_DrawNodeMeshFaces(ModelNodeWalkState *c)
 {
     if (!RenderScene_MeshFitsSceneLists(c)) return;
@@ -618,7 +627,6 @@ void RenderScene_DrawNodeMeshFaces(ModelNodeWalkState *c)
 
 // ---- Object models --------------------------------------------------------------------------
 
-static const float MESH_ROTATION_UNIT = 0.024543673f;  // radians per mesh rotation unit
 static const float TURRET_ANGLE_UNIT = 9.587372e-05f;  // radians per 16-bit angle unit
 
 static ObjectSlot *player_craft(void)
@@ -628,23 +636,27 @@ static ObjectSlot *player_craft(void)
     return &g_objectTable[p->craftSlot];
 }
 
-// The view-space placement of the object: its offset from the camera (or the cockpit eye),
-// turned by the camera, and the object-view matrix.
+// The view-space placement of the object: its offset d from the camera (or the cockpit eye)
+// turned into view axes by the camera rows, (R0 . d, R1 . d, R2 . d), as the flight view's
+// integer rows place it. Row i of the object-view matrix is model axis i in view axes, so a
+// model point p lands at sum p_i x row i + origin: the walk, which applies its matrix by rows,
+// takes the transpose, and the object-view matrix itself takes view axes back to the model's.
 void RenderScene_PlaceModel(ModelNodeWalkState *c, ObjectSlot *o)
 {
     memset(c, 0, sizeof *c);
     c->object = o;
     const PlayerRecord *p = local_player();
+    float d[3];
     if (g_cockpitViewActive && p) {
-        for (int k = 0; k < 3; ++k) c->view_position[k] = -p->eyeOffsets[k] - (float)p->viewPan[k] * 0.0625f;
+        for (int k = 0; k < 3; ++k) d[k] = -p->eyeOffsets[k] - (float)p->viewPan[k] * 0.0625f;
     } else {
-        c->view_position[0] = (float)(o->worldX - (p ? p->cameraX : 0));
-        c->view_position[1] = (float)(o->worldY - (p ? p->cameraY : 0));
-        c->view_position[2] = (float)(o->worldZ - (p ? p->cameraZ : 0));
+        d[0] = (float)(o->worldX - (p ? p->cameraX : 0));
+        d[1] = (float)(o->worldY - (p ? p->cameraY : 0));
+        d[2] = (float)(o->worldZ - (p ? p->cameraZ : 0));
     }
-    Math3D_RotateVec3(c->view_position, &g_viewMtx[0][0]);
-    memcpy(c->model_to_view, g_objViewMatF, sizeof c->model_to_view);
-    transpose(c->view_to_model, c->model_to_view);
+    mat_vec(c->view_position, g_viewMtx, d);
+    transpose(c->model_to_view, g_objViewMatF);
+    memcpy(c->view_to_model, g_objViewMatF, sizeof c->view_to_model);
     float minus[3] = {-c->view_position[0], -c->view_position[1], -c->view_position[2]};
     mat_vec(c->eye_position, c->view_to_model, minus);
 }
@@ -701,8 +713,14 @@ static float mesh_angle(const ObjectSlot *o, int32_t mesh, int32_t mesh_type, in
     // The obstacle course's three rotating parts turn by the course's own angles, which the
     // course does not keep yet: those meshes stay still.
     if (course_parts && o->objectType == 388 && (mesh == 3 || mesh == 4 || mesh == 12)) return 0.0f;
-    const uint8_t *b = FlightObject_MeshAnimationByte(mo->craft, mesh);
-    return b ? (float)*b * MESH_ROTATION_UNIT : 0.0f;
+    return RenderScene_MeshRotationAngle(o, mesh);
+}
+
+float RenderScene_MeshRotationAngle(const ObjectSlot *o, int32_t mesh)
+{
+    const MobileObject *mo = o ? o->mobileObject : nullptr;
+    const uint8_t *b = mo ? FlightObject_MeshAnimationByte(mo->craft, mesh) : nullptr;
+    return b ? (float)*b * RENDER_MESH_ROTATION_UNIT : 0.0f;
 }
 
 float RenderScene_MeshAngle(const ObjectSlot *o, int32_t mesh, int32_t mesh_type)
@@ -710,16 +728,17 @@ float RenderScene_MeshAngle(const ObjectSlot *o, int32_t mesh, int32_t mesh_type
     return mesh_angle(o, mesh, mesh_type, 1);
 }
 
-// The bridge of type 4 turns about the model's origin, around -y, by its rotation byte; the
-// context before the turn goes to `saved`, for this node only. 1 when it turned.
-static int turn_bridge_node(ModelNodeWalkState *c, ModelNodeWalkState *saved, const ObjectSlot *o, int32_t m)
+int RenderScene_TurnBridgeMesh(ModelNodeWalkState *c, ModelNodeWalkState *saved, const OptModel *model,
+                               const ObjectSlot *o, int32_t m)
 {
-    if (o->objectType != 4 || m != g_rotatingBridgeMeshIndexCache || !o->mobileObject) return 0;
+    if (!o || o->objectType != 4 || !o->mobileObject) return 0;
+    if (g_rotatingBridgeMeshIndexCache < 0 && model) g_rotatingBridgeMeshIndexCache = ModelMesh_FindBridgeIndex(model);
+    if (m != g_rotatingBridgeMeshIndexCache) return 0;
     const uint8_t *b = FlightObject_MeshAnimationByte(o->mobileObject->craft, m);
     if (!b || !*b) return 0;
     static const float down[3] = {0.0f, -1.0f, 0.0f}, origin[3] = {0.0f, 0.0f, 0.0f};
     float r[3][3], rt[3][3];
-    axis_angle(r, down, (float)*b * MESH_ROTATION_UNIT);
+    axis_angle(r, down, (float)*b * RENDER_MESH_ROTATION_UNIT);
     transpose(rt, r);
     *saved = *c;
     turn_about(c, origin, rt);
@@ -747,15 +766,14 @@ static int player_inside_type(int32_t type)
     return inside >= 0 && inside < g_objectTableSlotCount && g_objectTable[inside].objectType == type;
 }
 
-// Whether the craft record marks mesh m destroyed; meshes past the record's table are intact.
-static int mesh_destroyed(const ObjectSlot *o, int32_t m)
+int RenderScene_MeshHidden(const ObjectSlot *o, int32_t m)
 {
-    const CraftRecord *craft = o->mobileObject ? o->mobileObject->craft : nullptr;
+    const CraftRecord *craft = o && o->mobileObject ? o->mobileObject->craft : nullptr;
     if (!craft || m < 0 || m >= MODEL_DRAW_MESHES) return 0;
     return craft->componentState[m] != 0;
 }
 
-// The battle-station beam: rows scaled to the beam's length over the type's radius.
+// The battle-station beam: its model axes scaled, y to the beam's length over the type's radius.
 static int stretch_beam(ModelNodeWalkState *c, const ObjectSlot *o)
 {
     int32_t radius = g_modelTypeTable[306].value;
@@ -763,10 +781,11 @@ static int stretch_beam(ModelNodeWalkState *c, const ObjectSlot *o)
     if (radius == 0) return 0;
     int32_t region = o->region < MISSION_MAX_REGIONS ? o->region : 0;
     float length = g_tarnholdTunnelLaserRegions[region].beamDistance / (float)radius;
+    // Model axes are the matrix's columns: x and z widen, y runs the beam's length.
     for (int k = 0; k < 3; ++k) {
-        c->model_to_view[0][k] *= 100.0f;
-        c->model_to_view[1][k] *= -length;
-        c->model_to_view[2][k] *= 100.0f;
+        c->model_to_view[k][0] *= 100.0f;
+        c->model_to_view[k][1] *= -length;
+        c->model_to_view[k][2] *= 100.0f;
     }
     return 1;
 }
@@ -804,8 +823,6 @@ void RenderScene_DrawObjectModel(ObjectSlot *o)
                 collide_roughdistance3d(own->worldX - o->worldX, own->worldY - o->worldY, own->worldZ - o->worldZ);
         g_approxDist = (int32_t)distance;
     }
-    if (type == 4 && g_rotatingBridgeMeshIndexCache < 0)
-        g_rotatingBridgeMeshIndexCache = ModelMesh_FindBridgeIndex(model);
     int32_t counter = 0;
     ModelNodeWalkState saved;
     int restore = 0;
@@ -815,12 +832,12 @@ void RenderScene_DrawObjectModel(ObjectSlot *o)
         c.mesh_angle = 0.0f;
         if (!ModelMesh_RootIsTexture(node)) {
             int32_t m = counter++;
-            if (mesh_destroyed(o, m)) continue;
+            if (RenderScene_MeshHidden(o, m)) continue;
             const OptMeshDescriptor *d = ModelMesh_FindDescriptorNodeRecursive(node);
             c.mesh_angle = mo && mo->craft ? RenderScene_MeshAngle(o, m, d ? d->mesh_type : 0) : 0.0f;
             ++g_curLayerId;
             if (!RenderScene_TypeFilterWalksMesh(type, d ? d->mesh_type : 0, d != nullptr, distance, inside)) continue;
-            restore = turn_bridge_node(&c, &saved, o, m);
+            restore = RenderScene_TurnBridgeMesh(&c, &saved, model, o, m);
             if (type == 306 && stretch_beam(&c, o)) {
                 g_renderFlags = g_meshRenderFlags = 64;
             } else {
@@ -848,8 +865,6 @@ void RenderScene_DrawObjectModelHardware(ObjectSlot *o)
     RenderScene_PlaceModel(&c, o);
     RenderScene_ResetWalkTexture();
     tumble(&c, o);
-    if (o->objectType == 4 && g_rotatingBridgeMeshIndexCache < 0)
-        g_rotatingBridgeMeshIndexCache = ModelMesh_FindBridgeIndex(model);
     int32_t counter = 0;
     ModelNodeWalkState saved;
     for (int32_t i = 0; model->roots && i < model->root_count; ++i) {
@@ -859,8 +874,8 @@ void RenderScene_DrawObjectModelHardware(ObjectSlot *o)
         int restore = 0;
         if (!ModelMesh_RootIsTexture(node)) {
             int32_t m = counter++;
-            if (mesh_destroyed(o, m)) continue;
-            restore = turn_bridge_node(&c, &saved, o, m);
+            if (RenderScene_MeshHidden(o, m)) continue;
+            restore = RenderScene_TurnBridgeMesh(&c, &saved, model, o, m);
             const OptMeshDescriptor *d = ModelMesh_FindDescriptorNodeRecursive(node);
             c.mesh_angle = o->mobileObject && o->mobileObject->craft ? mesh_angle(o, m, d ? d->mesh_type : 0, 0) : 0.0f;
         }

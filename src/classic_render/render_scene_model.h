@@ -14,6 +14,8 @@ struct GlowMarkMeshEntry;
 struct SceneSpan;
 
 enum { MODEL_DRAW_GLOW_LAYERS = 15, MODEL_DRAW_GLOW_LAYER_SLOTS = 16, MODEL_DRAW_MESHES = 50 };
+// Radians per unit of a craft's mesh rotation byte (256 to a turn, in single precision).
+static const float RENDER_MESH_ROTATION_UNIT = 0.024543673f;
 
 // The state that travels down a model's node tree; siblings share one copy, and every queued
 // mesh keeps a copy of its own in the mesh queue.
@@ -90,6 +92,15 @@ int RenderScene_TypeFilterWalksMesh(int32_t type, int32_t mesh_type, int has_des
                                     int player_inside);
 // The rotation of mesh m: seat angles in the cockpit, else the craft's mesh rotation bytes.
 float RenderScene_MeshAngle(const ObjectSlot *object, int32_t mesh, int32_t mesh_type);
+// The craft's rotation byte for mesh m in radians; 0 without a craft record.
+float RenderScene_MeshRotationAngle(const ObjectSlot *object, int32_t mesh);
+// Whether the craft record hides mesh m; meshes past its table are shown.
+int RenderScene_MeshHidden(const ObjectSlot *object, int32_t mesh);
+// Type 4's bridge mesh (the model's first of mesh type 7, looked up once) turns about the model's
+// origin around -y by its rotation byte: when mesh m is that mesh and its byte is not 0, the
+// state before the turn goes to `saved` and 1 is returned.
+int RenderScene_TurnBridgeMesh(ModelNodeWalkState *state, ModelNodeWalkState *saved, const OptModel *model,
+                               const ObjectSlot *object, int32_t mesh);
 
 // Module values of the walk.
 extern int32_t g_bBackdropMeshMode;  // set while backdrop meshes are drawn
@@ -116,6 +127,11 @@ void RenderScene_DrawModelNodeHardware(OptModel *model, OptNode *node, ModelNode
 int RenderScene_MeshFitsSceneLists(const ModelNodeWalkState *state);
 // Queue, cull, project and draw one mesh (flight walk; hangar walk).
 void RenderScene_DrawSceneMesh(ModelNodeWalkState *state);
+// The hardware output of one flight-walk mesh, whatever `g_useHardware3D` says.
+void RenderScene_DrawMesh(ModelNodeWalkState *state);
+// Stores the value at element byte_offset / 4 + 27 of the array and returns byte_offset / 4;
+// nothing is written before the array's start.
+int32_t RenderScene_SetMeshGapInt(int32_t *values, int32_t byte_offset, int32_t value);
 void RenderScene_DrawNodeMeshFaces(ModelNodeWalkState *state);
 // Append the mesh copy's faces to the visible-face list: seen from the eye, facing a fixed
 // direction, or all; each returns the first index.

@@ -94,22 +94,35 @@ void RenderScene_ProjectPreviewWireframeModel(ObjectSlot *o)
 {
     g_projectedFaceTraceCount = 0;
     if (!o || o->objectType >= MODEL_TYPE_COUNT || !g_loadedModels[o->objectType]) return;
+    const MobileObject *mo = o->mobileObject;
+    g_nodeSwitchIndex = mo ? mo->nodeSwitchIndex : 0;
     MemHandle h = (MemHandle)g_loadedModels[o->objectType];
     OptModel *m = (OptModel *)Memory_LockHandle(h);
     if (!m) return;
     OptModel_AdjustOptimizedPolyObjectPointers(m);
-    g_nodeSwitchIndex = 0;
     // The preview's own lists: every mesh of the model is traced into a fresh queue.
     g_visFaceCount = g_meshQueueIndex = 0;
-    ModelNodeWalkState state;
+    ModelNodeWalkState state, saved;
     RenderScene_PlaceModel(&state, o);
     RenderScene_ResetWalkTexture();
+    const int craft = mo && mo->craft;
+    int32_t mesh = 0;
     for (int32_t i = 0; m->roots && i < m->root_count; ++i) {
         OptNode *node = m->roots[i];
         if (!node) continue;
         state.mesh_angle = 0.0f;
+        int restore = 0;
+        if (!ModelMesh_RootIsTexture(node)) {
+            const int32_t n = mesh++;
+            if (craft) {
+                if (RenderScene_MeshHidden(o, n)) continue;
+                state.mesh_angle = RenderScene_MeshRotationAngle(o, n);
+            }
+            restore = RenderScene_TurnBridgeMesh(&state, &saved, m, o, n);
+        }
         ++g_curLayerId;
         RenderScene_WalkPreviewOptNodeForProjection(m, node, &state);
+        if (restore) state = saved;
     }
     Memory_UnlockHandle(h);
 }

@@ -168,16 +168,19 @@ static float project_vertex(ModelNodeWalkState *c, ProjectKind kind, int32_t vi,
         o->y = (float)(g_flightVpHeight / 2) + (float)g_projOffsetY + view[1] * q;
         o->q = q;
     } else if (kind == PROJECT_FLOOR) {
-        float w[3] = {TRANSFM2_ViewTransformX(view[0], view[1], view[2]),
-                      TRANSFM2_ViewTransformY(view[0], view[1], view[2]),
-                      TRANSFM2_ViewTransformZ(view[0], view[1], view[2])};
+        // Back to world axes (the camera rows are orthonormal: their transpose undoes them),
+        // laid on the floor plane, and into view axes by the rows again.
+        float w[3];
+        for (int r = 0; r < 3; ++r)
+            w[r] = g_viewMtx[0][r] * view[0] + g_viewMtx[1][r] * view[1] + g_viewMtx[2][r] * view[2];
         const PlayerRecord *pl = Player_Local();
         float px = pl ? (float)pl->cameraX : 0.0f, py = pl ? (float)pl->cameraY : 0.0f,
               pz = pl ? (float)pl->cameraZ : 0.0f;
         float a = w[0] + px, b = RenderScene_ClampProjectionY(w[0] + px, w[1] + py);
         float wf[3] = {a - px, b - py, g_renderProjectionDepthOverrideZ + 1.5f - pz};
-        for (int r = 0; r < 3; ++r)
-            view[r] = g_viewMtx[0][r] * wf[0] + g_viewMtx[1][r] * wf[1] + g_viewMtx[2][r] * wf[2];
+        view[0] = TRANSFM2_ViewTransformX(wf[0], wf[1], wf[2]);
+        view[1] = TRANSFM2_ViewTransformY(wf[0], wf[1], wf[2]);
+        view[2] = TRANSFM2_ViewTransformZ(wf[0], wf[1], wf[2]);
         if (view[2] < 1.0f) {
             o->x = view[0], o->y = view[1], o->q = view[2] - 1.0f;
         } else {

@@ -121,17 +121,25 @@ int32_t SceneBillboard_ProjectedSize(int32_t type, uint16_t size, int32_t depth)
     const ModelTypeEntry *e = type_entry(type);
     uint32_t world = e ? (uint32_t)e->value : 0;
     int64_t d = depth < 0 ? -(int64_t)depth : depth;
-    if (type == 321) {
-        // Depth 0 has no projected size.
-        if (d == 0) return 0;
-        return (int32_t)((double)world * size / (double)d * g_tarnholdTunnelBillboardScale);
-    }
+    if (type == 321) return Tarnhold_ComputeScaledProjectedBillboardSize(depth, world, size);
     int64_t q = d >> 8;
     if (q == 0) return 0;
     int64_t o = ((int64_t)(world & 0xFFFF) / q) * size >> 8;
     int uncapped = type == 270 && g_missionHeader.missionKind == MISSION_KIND_BATTLE_STATION;
     if (!uncapped && o > SCENE_BILLBOARD_SIZE_CAP) o = SCENE_BILLBOARD_SIZE_CAP;
     return o > 0x7FFFFFFF ? 0x7FFFFFFF : (int32_t)o;
+}
+
+int32_t Tarnhold_ComputeScaledProjectedBillboardSize(int32_t depth, uint32_t world_size, uint16_t size)
+{
+    // Depth 0 has no projected size; sizes beyond the 32-bit range saturate.
+    if (depth == 0) return 0;
+    const double d = depth < 0 ? -(double)depth : (double)depth;
+    const double o = (double)world_size * size / d * g_tarnholdTunnelBillboardScale;
+    if (!(o == o)) return 0;
+    if (o >= 2147483647.0) return INT32_MAX;
+    if (o <= -2147483648.0) return INT32_MIN;
+    return (int32_t)o;
 }
 
 static void draw_request(const SceneBillboardRequest *r)

@@ -45,6 +45,9 @@ void SceneBillboard_RenderQueuedTextured(int32_t draw_target_boxes);
 // The size a request of type `type` is drawn at: 0 at depth below 256, at most 1,024 (type 270
 // of the battle-station mission uncapped; type 321 scaled by the tunnel's billboard scale).
 int32_t SceneBillboard_ProjectedSize(int32_t type, uint16_t size, int32_t depth);
+// The battle-station tunnel's size of a picture: world size x size / |depth| x the tunnel's
+// billboard scale, 0 at depth 0.
+int32_t Tarnhold_ComputeScaledProjectedBillboardSize(int32_t depth, uint32_t world_size, uint16_t size);
 
 // Makes the textures of the object's model resident for mip levels first to last (level 0
 // only with hardware mipmapping).

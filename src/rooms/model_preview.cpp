@@ -446,6 +446,13 @@ static void view_position(float out[3])
     for (int r = 0; r < 3; ++r) out[r] = g_viewMtx[r][0] * v[0] + g_viewMtx[r][1] * v[1] + g_viewMtx[r][2] * v[2];
 }
 
+// Both walks take their switch index from the preview object's switch byte: the rooms' choice.
+static void set_switch_byte(void)
+{
+    g_nodeSwitchIndex = s_switchIndex;
+    g_modelPreviewMobileObject.nodeSwitchIndex = (uint8_t)g_nodeSwitchIndex;
+}
+
 static void fill_record(QorSnapshotModelPreview *rec, int wireframe, const char *name, const PreviewRect *r,
                         uint32_t colour)
 {
@@ -503,7 +510,7 @@ int ModelPreview_RenderViewport(int32_t x, int32_t y, int32_t width, int32_t hei
     const int hw = g_useHardware3D && device_up();
     g_localLightsLevel = 0;
     viewZ = (int32_t)view[2];
-    g_nodeSwitchIndex = s_switchIndex;
+    set_switch_byte();
     g_modelPreviewMobileObject.orientDirty = 1;
     g_modelPreviewMobileObject.moveDirDirty = 1;
     RenderScene_Initialize(1);
@@ -582,7 +589,7 @@ int ModelPreview_RenderWireframeViewport(int32_t x, int32_t y, int32_t width, in
     double d[3];
     relative_position(d);
     viewZ = (int32_t)((g_camMat[2][0] * d[0] + g_camMat[2][1] * d[1] + g_camMat[2][2] * d[2]) / 32767.0);
-    g_nodeSwitchIndex = s_switchIndex;
+    set_switch_byte();
     const int32_t lights = g_localLightsLevel;
     g_localLightsLevel = 0;
     RenderScene_Initialize(1);

@@ -9,15 +9,18 @@
 #include "classic_render/backdrop.h"
 #include "classic_render/render_billboard.h"
 #include "classic_render/render_fixture.h"
+#include "classic_render/render_quad.h"
 #include "classic_render/render_scene_faces.h"
 #include "classic_render/scene_billboard.h"
 #include "classic_render/transfm2.h"
 #include "combat/effects.h"
 #include "flight/fe_disk_io.h"
+#include "flight/flight_view.h"
 #include "gamedata/model/model_mesh.h"
 #include "gamedata/model/model_type.h"
 #include "gamedata/sprite_texture.h"
 #include "mission/mission.h"
+#include "mission/player.h"
 #include "support/flight_world.h"
 
 namespace {
@@ -221,6 +224,74 @@ TEST_F(BillboardQueueTest, ProjectedSizeRules)
     g_tarnholdTunnelBillboardScale = 0.0f;
 }
 
+// Three small calls nothing in the program makes yet, as one table of cases each: the mesh gap
+// store, the tunnel's scaled size, and the screen quad at the backdrops' depth.
+TEST_F(BackdropTest, UncalledOperationsDoWhatTheySay)
+{
+    const struct {
+        int32_t offset, value, index, element;
+    } gaps[] = {{8, 5, 2, 29}, {0, -7, 0, 27}, {13, 9, 3, 30}, {-108, 4, -27, 0}};
+    for (const auto &g : gaps) {
+        int32_t values[40] = {};
+        EXPECT_EQ(RenderScene_SetMeshGapInt(values, g.offset, g.value), g.index) << g.offset;
+        for (int32_t i = 0; i < 40; ++i) EXPECT_EQ(values[i], i == g.element ? g.value : 0) << g.offset << " at " << i;
+    }
+    int32_t one = 3;
+    EXPECT_EQ(RenderScene_SetMeshGapInt(&one, -112, 8), -28) << "before the array: nothing written";
+    EXPECT_EQ(one, 3);
+    EXPECT_EQ(RenderScene_SetMeshGapInt(nullptr, 8, 5), 2);
+
+    const struct {
+        int32_t depth;
+        uint32_t world;
+        uint16_t size;
+        float scale;
+        int32_t want;
+    } sizes[] = {
+        {-512, 100, 256, 20.0f, 1000},
+        {512, 100, 256, 20.0f, 1000},
+        {1000, 100, 256, 20.0f, 512},
+        {0, 100, 256, 20.0f, 0},
+        {1, 0xFFFFFFFFu, 0xFFFF, 20.0f, INT32_MAX},
+        {-2147483647 - 1, 100, 256, 1.0f, 0},
+    };
+    for (const auto &z : sizes) {
+        g_tarnholdTunnelBillboardScale = z.scale;
+        EXPECT_EQ(Tarnhold_ComputeScaledProjectedBillboardSize(z.depth, z.world, z.size), z.want) << z.depth;
+    }
+    g_modelTypeTable[321].value = 100;
+    g_tarnholdTunnelBillboardScale = 20.0f;
+    EXPECT_EQ(SceneBillboard_ProjectedSize(321, 256, -512), 1000) << "the queue's type 321 takes the same size";
+    g_tarnholdTunnelBillboardScale = 0.0f;
+
+    // The quad goes out exactly as one handed over at depth 0x100000, unlike one at another depth.
+    SingleFrameType(250, 8);
+    g_modelTypeTable[250].kind_flags = 6;
+    auto quad = [](void (*draw)(int32_t)) {
+        g_d3dVertexCount = g_d3dIndexCount = 0;
+        draw(0);
+        std::vector<float> out;
+        for (int32_t i = 0; i < g_d3dVertexCount; ++i)
+            out.insert(out.end(), {g_flightVertexBuffer[i].sx, g_flightVertexBuffer[i].sy, g_flightVertexBuffer[i].sz,
+                                   g_flightVertexBuffer[i].rhw});
+        return out;
+    };
+    const std::vector<float> at_screen =
+        quad([](int32_t) { Backdrop_DrawModelTexQuadAtScreen(250, 20, 30, 0x2000, 256); });
+    const std::vector<float> handed = quad([](int32_t) {
+        const RenderQuadPlacement p = {20, 30, 0x100000, 0x2000, 256};
+        RenderQuad_DrawModelTexture(250, &p, 0xFFFFFFFFu);
+    });
+    const std::vector<float> nearer = quad([](int32_t) {
+        const RenderQuadPlacement p = {20, 30, 0x1000, 0x2000, 256};
+        RenderQuad_DrawModelTexture(250, &p, 0xFFFFFFFFu);
+    });
+    ASSERT_EQ(at_screen.size(), 16u);
+    EXPECT_EQ(at_screen, handed);
+    EXPECT_NE(at_screen, nearer);
+    g_d3dVertexCount = g_d3dIndexCount = 0;
+}
+
 TEST_F(BillboardQueueTest, NonCraftObjectsAsProjectedBillboardsOrTheirModel)
 {
     static int frames_table;
@@ -321,10 +392,23 @@ class ParticleBillboardTest : public BackdropTest {
         particle.colour = 0xFF102030u;
         particle.size = 1.0f;
     }
+    // The effect and its particle straight ahead of the eye at the two view depths, in the world
+    // through the camera rows (the eye's point plus the depth along the depth row).
     void Place(float effect_depth, float particle_depth)
     {
-        effect.origin[2] = effect_depth;
-        particle.pos[2] = particle_depth;
+        const PlayerRecord *p = Player_Local();
+        const float eye[3] = {(float)p->cameraX, (float)p->cameraY, (float)p->cameraZ};
+        for (int k = 0; k < 3; ++k) {
+            effect.origin[k] = eye[k] + effect_depth * g_viewMtx[2][k];
+            particle.pos[k] = eye[k] + particle_depth * g_viewMtx[2][k];
+        }
+    }
+    // The camera looking a quarter turn to the side from a point off the origin.
+    static void TurnCamera()
+    {
+        PlayerRecord *p = Player_Local();
+        p->cameraX = 3000, p->cameraY = -700, p->cameraZ = 250;
+        FVIEW_BuildCameraOrient(0, 0x4000, 0x4000, 0, 0, 0, -1, -1);
     }
     ParticleEffectTemplate tmpl;
     ParticleEffect effect;
@@ -333,21 +417,28 @@ class ParticleBillboardTest : public BackdropTest {
 
 TEST_F(ParticleBillboardTest, WorldSpritesNearTheEyeAreLeftOut)
 {
-    Place(9.0f, 100.0f);
-    RenderBillboard_DrawSpriteFacingCamera(&effect, 0x1234);
-    EXPECT_EQ(g_d3dVertexCount, 0) << "an effect 9 units ahead draws nothing, its particle farther or not";
-    Place(10.0f, 1.0f);
-    RenderBillboard_DrawSpriteFacingCamera(&effect, 0x1234);
-    EXPECT_EQ(g_d3dVertexCount, 0) << "a particle at depth exactly 1 is not drawn as a sprite";
-    Place(10.0f, 2048.0f);
-    RenderBillboard_DrawSpriteFacingCamera(&effect, 0x1234);
-    ASSERT_EQ(g_d3dVertexCount, 4);
-    ASSERT_EQ(g_d3dIndexCount, 2);
-    EXPECT_EQ(g_triBuffer[0].preset, 0x1234u);
-    EXPECT_EQ(g_flightVertexBuffer[0].diffuse, 0xFF102030u);
-    // Depth 2,048 with the default scales and the compare mode less: 1 - 0.5.
-    EXPECT_FLOAT_EQ(g_flightVertexBuffer[0].sz, 0.5f);
-    EXPECT_FLOAT_EQ(g_flightVertexBuffer[0].rhw, 256.0f / 2048.0f);
+    for (int turned = 0; turned < 2; ++turned) {
+        SCOPED_TRACE(turned ? "turned camera" : "camera along +z");
+        if (turned) TurnCamera();
+        g_d3dVertexCount = g_d3dIndexCount = 0;
+        Place(9.0f, 100.0f);
+        RenderBillboard_DrawSpriteFacingCamera(&effect, 0x1234);
+        EXPECT_EQ(g_d3dVertexCount, 0) << "an effect 9 units ahead draws nothing, its particle farther or not";
+        Place(10.0f, 1.0f);
+        RenderBillboard_DrawSpriteFacingCamera(&effect, 0x1234);
+        EXPECT_EQ(g_d3dVertexCount, 0) << "a particle at depth exactly 1 is not drawn as a sprite";
+        Place(10.0f, 2048.0f);
+        RenderBillboard_DrawSpriteFacingCamera(&effect, 0x1234);
+        ASSERT_EQ(g_d3dVertexCount, 4);
+        ASSERT_EQ(g_d3dIndexCount, 2);
+        EXPECT_EQ(g_triBuffer[0].preset, 0x1234u);
+        EXPECT_EQ(g_flightVertexBuffer[0].diffuse, 0xFF102030u);
+        // Depth 2,048 with the default scales and the compare mode less: 1 - 0.5.
+        EXPECT_NEAR(g_flightVertexBuffer[0].sz, 0.5f, 1e-5f);
+        EXPECT_NEAR(g_flightVertexBuffer[0].rhw, 256.0f / 2048.0f, 1e-6f);
+        // Straight ahead: the sprite is centred on the viewport.
+        EXPECT_NEAR((g_flightVertexBuffer[0].sx + g_flightVertexBuffer[1].sx) / 2, g_flightVpCenterXf, 1e-3f);
+    }
 }
 
 TEST_F(ParticleBillboardTest, TheBatchIsSubmittedBeforeAQuadThatWouldOverflowIt)

@@ -32,6 +32,8 @@ struct TestMesh {
     std::vector<float> normals;
     int lods = 0;
     int split = 0;
+    // With six values (min x, y, z, max x, y, z) the mesh has a descriptor with those bounds.
+    std::vector<float> bounds;
 };
 
 // A square of side 2h around (x, y) at height z facing +z, as four vertices and one face.
@@ -86,6 +88,13 @@ class FlightEffectsTest : public RenderViewTest {
         formats::OptWriter w;
         for (const TestMesh &m : meshes) {
             int root = OptAddGroup(w, OPT_NODE_GROUP, "");
+            if (m.bounds.size() == 6) {
+                OptMeshDescriptor d = {};
+                d.mesh_type = 3;
+                memcpy(d.bounds_min, m.bounds.data(), sizeof d.bounds_min);
+                memcpy(d.bounds_max, m.bounds.data() + 3, sizeof d.bounds_max);
+                OptAddChild(w, root, OptAddMeshDescriptor(w, d));
+            }
             OptAddChild(w, root, OptAddMeshVertices(w, m.vertices));
             std::vector<float> normals = m.normals;
             for (size_t f = normals.size() / 3; f < m.faces.size() / 4; ++f) normals.insert(normals.end(), {0, 0, 1});
@@ -112,13 +121,8 @@ class FlightEffectsTest : public RenderViewTest {
             }
             w.roots.push_back(root);
         }
-        std::string name = "m" + std::to_string(type) + "_" + std::to_string(loaded.size()) + ".opt";
-        EXPECT_TRUE(formats::WriteFile(dir.path(), name, formats::OptWrite(w)));
-        int32_t h = OptModel_LoadHandle(name.c_str());
+        const int32_t h = InstallWrittenModel(dir.path(), type, w, &loaded);
         EXPECT_NE(h, 0);
-        loaded.push_back(h);
-        g_loadedModels[type] = (uint16_t)h;
-        g_modelTypeTable[type].kind_flags = MODEL_KIND_OPT;
         ModelBounds_ClearCache();
         return h;
     }

@@ -5,7 +5,10 @@
 #include <set>
 
 #include "classic_render/effects_fixture.h"
+#include "flight/flight_object.h"
+#include "gamedata/model/model_mesh.h"
 #include "host/capture/snapshot_flight.h"
+#include "host/runtime/memory.h"
 
 namespace {
 
@@ -309,7 +312,122 @@ TEST_F(FaceCollection, WorldSegmentMarksEveryFace)
     ASSERT_NE(p, nullptr);
     ASSERT_EQ(p->meshCount, 1);
     EXPECT_EQ(Flags(p->meshEntries[0]), (std::vector<int>{1}));
-    EXPECT_FLOAT_EQ(p->planeNormal[2], 1.0f) << "the plane faces the segment's start";
+    EXPECT_NEAR(p->planeNormal[2], 1.0f, 1e-4f) << "the plane faces the segment's start (a Q15 row / 32,767)";
+}
+
+// Twenty meshes in a row along x, 100 apart, each a square of 20 with its box: a mark collects
+// only the meshes its reach around its centre overlaps, at most 16.
+class MarkReach : public FaceCollection {
+   protected:
+    void SetUp() override
+    {
+        FaceCollection::SetUp();
+        std::vector<TestMesh> meshes;
+        for (int i = 0; i < 20; ++i) {
+            const float x = 100.0f * (float)i;
+            TestMesh m = Square(x, 0, 0, 10);
+            m.bounds = {x - 10, -10, 0, x + 10, 10, 0};
+            meshes.push_back(m);
+        }
+        LoadModel(40, meshes);
+        OptModel *model = (OptModel *)Memory_LockHandle((MemHandle)g_loadedModels[40]);
+        for (int32_t i = 0; i < model->root_count; ++i)
+            vertices.push_back((const OptFloat *)ModelMesh_FindFirstMeshVertsNode(model->roots[i])->data);
+        Memory_UnlockHandle((MemHandle)g_loadedModels[40]);
+        // The object's axes are the world's, so local points are world points less its place.
+        MobileObject *mo = g_objectTable[5].mobileObject;
+        memset(mo->axes, 0, sizeof mo->axes);
+        mo->axes[OBJECT_AXIS_SIDE][0] = 32767, mo->axes[OBJECT_AXIS_FORWARD][1] = -32767;
+        mo->axes[OBJECT_AXIS_UP][2] = 32767;
+    }
+    // The meshes the patch has entries for, by their number.
+    std::set<int> Entries(const GlowMarkPatch *p) const
+    {
+        std::set<int> out;
+        for (int32_t e = 0; e < p->meshCount; ++e)
+            for (int m = 0; m < (int)vertices.size(); ++m)
+                if (p->meshVertexArrays[e] == vertices[m]) out.insert(m);
+        return out;
+    }
+    static std::set<int> Noted(const GlowMarkPatch *p)
+    {
+        std::set<int> out;
+        for (int m = 0; m < 64; ++m)
+            if (g_glow_mark_meta[p->poolSlot].meshes >> m & 1) out.insert(m);
+        return out;
+    }
+    GlowMarkPatch *Process()
+    {
+        GlowMark_ProcessPendingRequests(5);
+        GlowMark_ClearPendingRequests();
+        return g_objRenderState[5].glowMarks;
+    }
+    std::vector<const OptFloat *> vertices;
+};
+
+TEST_F(MarkReach, OnlyMeshesWithinTheReachTakeEntries)
+{
+    struct Case {
+        const char *what;
+        int world_segment;
+        float placement[3];  // a local hit point, or the world segment's middle
+        float scale;         // -1: the defaults
+        std::set<int> meshes;
+    } cases[] = {
+        // Half the segment's 100 and the scale 5 around its middle: mesh 18 alone.
+        {"a shot through mesh 18", 1, {1800, 0, 0}, 5.0f, {18}},
+        // With the defaults the reach is half the length and the model's size (1,910 across).
+        {"a shot through mesh 18 of the model's size",
+         1,
+         {1800, 0, 0},
+         -1.0f,
+         {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15}},
+        {"a local hit with the default reach of 500", 0, {0, 0, 0}, -1.0f, {0, 1, 2, 3, 4, 5}},
+        {"a local hit of size 30 beside mesh 7", 0, {730, 0, 0}, 30.0f, {7}},
+        {"a reach that misses every box", 0, {5000, 5000, 0}, 1.0f, {}},
+        {"a reach beside the row", 1, {1800, 200, 0}, 5.0f, {}},
+    };
+    for (const Case &c : cases) {
+        g_glowMarkWorldSegmentMode = (int16_t)c.world_segment;
+        if (c.world_segment) {
+            // From above the point straight down through it, 100 long.
+            const int32_t start[3] = {(int32_t)c.placement[0], (int32_t)c.placement[1], 1000 + 50};
+            const int32_t end[3] = {(int32_t)c.placement[0], (int32_t)c.placement[1], 1000 - 50};
+            memcpy(g_glowMarkSegmentStartWorld, start, sizeof start);
+            memcpy(g_glowMarkSegmentEndWorld, end, sizeof end);
+        } else {
+            const float scratch[9] = {c.placement[0],     c.placement[1], c.placement[2], 0, 0, 1,
+                                      c.placement[0] - 1, c.placement[1], c.placement[2]};
+            memcpy(g_glowMarkPlaneScratch, scratch, sizeof scratch);
+        }
+        ASSERT_NE(GlowMark_QueueRequest(5, 0, GLOW_MARK_STUNWAVE, c.scale, c.scale), nullptr) << c.what;
+        GlowMarkPatch *p = Process();
+        ASSERT_NE(p, nullptr) << c.what;
+        EXPECT_EQ(Entries(p), c.meshes) << c.what;
+        EXPECT_EQ(Noted(p), c.meshes) << c.what << ": the snapshot notes the same meshes";
+        if (c.world_segment) {
+            EXPECT_NEAR(p->origin[0], c.placement[0], 1.5f)
+                << c.what << ": the centre is the segment's middle (Q15 axes)";
+            EXPECT_NEAR(p->origin[2], 0.0f, 1.5f) << c.what;
+        }
+        GlowMark_EndPatch(p);
+    }
+    g_glowMarkWorldSegmentMode = 0;
+}
+
+TEST_F(MarkReach, EachMeshIsCollectedWithItsNumberAndItsTurn)
+{
+    CraftRecord *craft = g_objectTable[5].mobileObject->craft;
+    *FlightObject_MeshAnimationByte(craft, 19) = 32;
+    g_glowMarkWorldSegmentMode = 0;
+    const float scratch[9] = {1900, 0, 0, 0, 0, 1, 1899, 0, 0};
+    memcpy(g_glowMarkPlaneScratch, scratch, sizeof scratch);
+    GlowMark_QueueRequest(5, 0, GLOW_MARK_STUNWAVE, 20.0f, 20.0f);
+    GlowMarkPatch *p = Process();
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(Entries(p), (std::set<int>{19}));
+    EXPECT_EQ(g_glowMarkMeshOrdinal, 20) << "mesh 19 counts as 20";
+    EXPECT_FLOAT_EQ(g_glowMarkMeshRotationAngle, 32 * 0.024543673f) << "its rotation byte in radians";
 }
 
 TEST_F(FaceCollection, AMarkedFaceShiftsItsVerticesAlongItsNormal)

@@ -1,6 +1,7 @@
 // A writer-made model and a sprite drawn through the emulated Direct3D device on lavapipe and
 // read back from its draw target.
 #include <gtest/gtest.h>
+#include <math.h>
 #include <stdlib.h>
 #include <string.h>
 
@@ -20,6 +21,7 @@
 #include "flight/flight_text.h"
 #include "formats/file_tree.h"
 #include "formats/opt_writer.h"
+#include "frontend/frontend_display.h"
 #include "gamedata/model/model_texture.h"
 #include "gamedata/model/model_type.h"
 #include "gamedata/opt_model.h"
@@ -36,6 +38,7 @@
 #include "options/game_config.h"
 #include "platform/events.h"
 #include "platform/render_test_util.h"
+#include "rooms/model_preview.h"
 #include "support/flight_world.h"
 #include "support/test_support.h"
 
@@ -183,6 +186,50 @@ TEST_F(RenderDeviceTest, ModelAndSpriteReadBack)
     std3D_DeleteTextureSurface(surface);
 }
 
+// The front end's shaded preview on the device at the rooms' own camera (1,280 back along -y,
+// level): a writer-made card 12,000 ahead (scaled to 750 across: 29 pixels) lights the middle of
+// the viewport and nothing outside it.
+TEST_F(RenderDeviceTest, ShadedPreviewAtTheRoomsCameraDrawsInsideItsViewport)
+{
+    formats::OptWriter w;
+    int root = OptAddGroup(w, OPT_NODE_GROUP, "");
+    OptAddChild(w, root, OptAddMeshVertices(w, {-1, 0, -0.6f, 1, 0, -0.6f, 1, 0, 0.6f, -1, 0, 0.6f}));
+    OptAddChild(w, root, OptAddFaceDataWithNormals(w, 4, {0, 1, 2, 3, 3, 2, 1, 0}, {0, -1, 0, 0, 1, 0}));
+    w.roots.push_back(root);
+    ASSERT_TRUE(formats::WriteFile(dir.path(), "card.opt", formats::OptWrite(w)));
+    const uint32_t saved_preset = g_d3dRenderStateTexturedMesh;
+    g_d3dRenderStateTexturedMesh &= ~0x1800u;  // the target has no depth buffer
+    g_frontendD3DInitialized = 1;
+    g_localPlayer = 0;
+    // The front end's surface is the preview's 480 rows high: no margin above the viewport.
+    g_surfaceHeight = 480;
+    ASSERT_EQ(ModelPreview_LoadModel("card", 0), 1);
+    ModelPreview_SetObjectEulerDegrees(90, 20, 0);
+    ModelPreview_SetObjectWorldPosition(0, 12000, 0);
+    // A blue frame: whatever the light makes of the card, it differs.
+    DDBLTFX fx = {};
+    fx.dwSize = 100;
+    fx.dwFillColor = 0x001F;
+    ASSERT_EQ(target->vtbl->Blt(target, nullptr, nullptr, nullptr, DDBLT_COLORFILL, &fx), DD_OK);
+    std::vector<uint8_t> before = render_test::ReadBytes(target->draw_target);
+    ASSERT_EQ(ModelPreview_RenderViewport(12, 8, 40, 36, nullptr, 0, 0), 1);
+    ModelPreview_FreeResources();
+    g_frontendD3DInitialized = 0;
+    g_surfaceHeight = 64;
+    g_d3dRenderStateTexturedMesh = saved_preset;
+    std::vector<uint8_t> px = render_test::ReadBytes(target->draw_target);
+    int inside = 0, outside = 0;
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 64; ++x) {
+            if (Pixel(px, x, y) == Pixel(before, x, y)) continue;
+            (x >= 12 && x < 52 && y >= 8 && y < 44 ? inside : outside)++;
+        }
+    EXPECT_GT(inside, 100) << "the card shows in the viewport";
+    EXPECT_EQ(outside, 0);
+    EXPECT_NE(Pixel(px, 32, 26), Pixel(before, 32, 26)) << "the viewport's middle";
+    EXPECT_EQ(Pixel(px, 13, 9), Pixel(before, 13, 9)) << "the viewport's corner";
+}
+
 // The HUD's MFD frame pairs and the targeting computer frame as quads of the HUD texture sheet,
 // read back where they belong on a 64 x 64 screen at HUD scale 1/8.
 TEST_F(RenderDeviceTest, HudFramesAppearInPlace)
@@ -285,6 +332,28 @@ class FlightViewFrame : public RenderDeviceTest {
         m->orientDirty = 0;
         return o;
     }
+    // The camera turned to heading 0x2000 and pitch 0x3000 at a point off the origin, and a craft
+    // `depth` ahead of it along its depth row whose model axes lie along the view axes (side the
+    // camera's right, forward its up, up its forward): the frame shows what the straight camera
+    // shows of a craft at (0, 0, depth).
+    ObjectSlot *TurnedCameraObject(uint8_t genus, int32_t depth)
+    {
+        PlayerRecord *p = Player_Local();
+        p->cameraX = 2000, p->cameraY = -1500, p->cameraZ = 700;
+        FVIEW_BuildCameraOrient(0, 0x3000, 0x2000, 0, 0, 0, -1, -1);
+        int32_t at[3];
+        for (int k = 0; k < 3; ++k) at[k] = (int32_t)lround((double)depth * g_camMat[2][k] / 32767.0);
+        ObjectSlot *o =
+            flight_world::place(SLOT, TYPE, genus, p->cameraX + at[0], p->cameraY + at[1], p->cameraZ + at[2]);
+        MobileObject *m = flight_world::give_mobile(SLOT);
+        for (int k = 0; k < 3; ++k) {
+            m->axes[OBJECT_AXIS_SIDE][k] = (int16_t)g_camMat[0][k];
+            m->axes[OBJECT_AXIS_FORWARD][k] = (int16_t)-g_camMat[1][k];
+            m->axes[OBJECT_AXIS_UP][k] = (int16_t)g_camMat[2][k];
+        }
+        m->orientDirty = 0;
+        return o;
+    }
     // One view on a cleared blue frame, unlit (every vertex the flat 0.4).
     void Render()
     {
@@ -341,6 +410,7 @@ struct ViewedObject {
     int32_t depth;
     int drawn;
     int32_t slot;  // 48 and above: the region's statics
+    int turned;    // the camera turned and off the origin, the craft ahead of it
 };
 class FlightViewDrawn : public FlightViewFrame, public ::testing::WithParamInterface<ViewedObject> {};
 
@@ -349,7 +419,10 @@ TEST_P(FlightViewDrawn, ModelsOfTheDrawnGeneraReachTheFrame)
     const ViewedObject c = GetParam();
     g_loadedModels[TYPE] = Square("square.opt", 0);
     // A frame on a type without a billboard texture shows nothing.
-    Object(c.genus, c.depth, c.slot)->visualVariant = c.slot == 51;
+    if (c.turned)
+        TurnedCameraObject(c.genus, c.depth);
+    else
+        Object(c.genus, c.depth, c.slot)->visualVariant = c.slot == 51;
     Render();
     ExpectSquare(c.drawn);
 }
@@ -436,13 +509,16 @@ TEST_F(FlightViewFrame, TheCourseDrawsAndLightsOnlyWhatTheStageShows)
 }
 
 INSTANTIATE_TEST_SUITE_P(ByGenus, FlightViewDrawn,
-                         ::testing::Values(ViewedObject{"a craft", 0, 1000, 1, 5},
-                                           ViewedObject{"genus 21", 21, 1000, 1, 5},
-                                           ViewedObject{"genus 20 with its mesh textures", 20, 1000, 1, 5},
-                                           ViewedObject{"genus 8: not drawn from the main slots", 8, 1000, 0, 5},
-                                           ViewedObject{"a craft behind the camera", 0, -1000, 0, 5},
-                                           ViewedObject{"a static model", 8, 1000, 1, 50},
-                                           ViewedObject{"a static model with a frame", 8, 1000, 0, 51}),
+                         ::testing::Values(ViewedObject{"a craft", 0, 1000, 1, 5, 0},
+                                           ViewedObject{"genus 21", 21, 1000, 1, 5, 0},
+                                           ViewedObject{"genus 20 with its mesh textures", 20, 1000, 1, 5, 0},
+                                           ViewedObject{"genus 8: not drawn from the main slots", 8, 1000, 0, 5, 0},
+                                           ViewedObject{"a craft behind the camera", 0, -1000, 0, 5, 0},
+                                           ViewedObject{"a static model", 8, 1000, 1, 50, 0},
+                                           ViewedObject{"a static model with a frame", 8, 1000, 0, 51, 0},
+                                           ViewedObject{"a craft ahead of a turned camera", 0, 1000, 1, 5, 1},
+                                           ViewedObject{"genus 21 ahead of a turned camera", 21, 1000, 1, 5, 1},
+                                           ViewedObject{"a craft behind a turned camera", 0, -1000, 0, 5, 1}),
                          [](const ::testing::TestParamInfo<ViewedObject> &i) { return std::to_string(i.index); });
 
 // A font sheet in format `code`: every cell of the font's size has its first `columns` columns

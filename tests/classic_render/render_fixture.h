@@ -18,6 +18,9 @@
 #include "flight/flight_display.h"
 #include "flight/flight_trace.h"
 #include "flight/flight_view.h"
+#include "formats/file_tree.h"
+#include "formats/opt_writer.h"
+#include "gamedata/model/model_type.h"
 
 class RenderViewTest : public ::testing::Test {
    protected:
@@ -59,3 +62,18 @@ class RenderViewTest : public ::testing::Test {
     static Std3DTextureSurface Tex(int32_t w, int32_t h) { return Std3DRecorder_Level((uint32_t)w, (uint32_t)h); }
     Std3DRecorderWorld world;
 };
+
+// Writes the model into `dir`, loads it as the loaded model of the type and keeps its handle in
+// `loaded` for the test's tear-down; 0 when it cannot be written or loaded.
+inline int32_t InstallWrittenModel(const std::string &dir, int32_t type, const formats::OptWriter &w,
+                                   std::vector<int32_t> *loaded)
+{
+    const std::string name = "m" + std::to_string(type) + "_" + std::to_string(loaded->size()) + ".opt";
+    if (!formats::WriteFile(dir, name, formats::OptWrite(w))) return 0;
+    const int32_t h = OptModel_LoadHandle(name.c_str());
+    if (!h) return 0;
+    loaded->push_back(h);
+    g_loadedModels[type] = (uint16_t)h;
+    g_modelTypeTable[type].kind_flags = MODEL_KIND_OPT;
+    return h;
+}

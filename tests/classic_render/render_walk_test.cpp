@@ -10,12 +10,15 @@
 #include "classic_render/render_scene_project.h"
 #include "classic_render/sw3d.h"
 #include "flight/flight.h"
+#include "flight/flight_object.h"
+#include "flight/flight_view.h"
 #include "formats/file_tree.h"
 #include "formats/opt_writer.h"
 #include "gamedata/model/model_texture.h"
 #include "gamedata/model/model_type.h"
 #include "host/runtime/file_io.h"
 #include "host/runtime/memory.h"
+#include "support/flight_world.h"
 #include "support/test_support.h"
 
 namespace {
@@ -474,6 +477,154 @@ TEST_F(RenderWalkTest, PreviewTraceEndsEachFaceAndStopsAt5000)
     g_projectedFaceTraceCount = SCENE_FACE_TRACE_MAX - 2;
     RenderScene_DrawPreviewMesh(&s);
     EXPECT_EQ(g_projectedFaceTraceCount, SCENE_FACE_TRACE_MAX);
+}
+
+// The wireframe projection of an object's model: a craft of type 4 100 ahead of an unturned
+// camera, its model's meshes told apart by where their outlines start on screen.
+class PreviewProjection : public RenderWalkTest {
+   protected:
+    void SetUp() override
+    {
+        RenderWalkTest::SetUp();
+        flight_world::open_world();
+        memset(g_viewMtx, 0, sizeof g_viewMtx);
+        memset(g_objViewMatF, 0, sizeof g_objViewMatF);
+        for (int k = 0; k < 3; ++k) g_viewMtx[k][k] = g_objViewMatF[k][k] = 1.0f;
+        g_flightVpWidth = g_flightVpHeight = 64;
+        g_rotatingBridgeMeshIndexCache = -1;
+        object = flight_world::place(6, 4, 0, 0, 0, 100);
+        craft = flight_world::give_craft(6);
+    }
+    void TearDown() override
+    {
+        memset(g_loadedModels, 0, sizeof g_loadedModels);
+        g_rotatingBridgeMeshIndexCache = -1;
+        flight_world::reset_globals();
+        RenderWalkTest::TearDown();
+    }
+    void Install(const formats::OptWriter &w)
+    {
+        ASSERT_NE(Load(w), nullptr);
+        g_loadedModels[4] = (uint16_t)loaded.back();
+    }
+    // Each traced face's points, in order.
+    static std::vector<std::vector<std::pair<int32_t, int32_t>>> Faces()
+    {
+        std::vector<std::vector<std::pair<int32_t, int32_t>>> faces(1);
+        for (int32_t i = 0; i < g_projectedFaceTraceCount; ++i) {
+            if (g_projectedFaceTraceX[i] == 0 && g_projectedFaceTraceY[i] == 0)
+                faces.emplace_back();
+            else
+                faces.back().push_back({g_projectedFaceTraceX[i], g_projectedFaceTraceY[i]});
+        }
+        faces.pop_back();
+        return faces;
+    }
+    // The model x of each traced face's first point (at depth 100: screen 32 + 2.56 x).
+    static std::vector<int> FirstXs()
+    {
+        std::vector<int> xs;
+        for (const auto &f : Faces()) xs.push_back(f.empty() ? -1 : (int)lround((f[0].first - 32) / 2.56));
+        return xs;
+    }
+    ObjectSlot *object = nullptr;
+    CraftRecord *craft = nullptr;
+};
+
+// Three meshes: triangles at x = 0, 10 and 20; the first turns about the model's z through its
+// rotation node, the second has a bridge descriptor (mesh type 7).
+formats::OptWriter ThreeMeshes()
+{
+    formats::OptWriter w;
+    for (int i = 0; i < 3; ++i) {
+        int g = Triangle(w, 10.0f * (float)i);
+        if (i == 0) {
+            OptRotationScale r = {};
+            r.rotation_axis[2] = 32768.0f;
+            // Before the vertices: the siblings after it see the turned state.
+            formats::OptWriterNode &node = w.nodes[(size_t)g];
+            node.children.insert(node.children.begin(), formats::OptAddRotationScale(w, r));
+        }
+        if (i == 1) {
+            OptMeshDescriptor d = {};
+            d.mesh_type = 7;
+            formats::OptAddChild(w, g, formats::OptAddMeshDescriptor(w, d));
+        }
+        w.roots.push_back(g);
+    }
+    return w;
+}
+
+TEST_F(PreviewProjection, HiddenMeshesTraceNothingAndTheSwitchFollowsTheObjectsByte)
+{
+    Install(ThreeMeshes());
+    RenderScene_ProjectPreviewWireframeModel(object);
+    EXPECT_EQ(FirstXs(), (std::vector<int>{0, 10, 20}));
+    craft->componentState[1] = 1;
+    RenderScene_ProjectPreviewWireframeModel(object);
+    EXPECT_EQ(FirstXs(), (std::vector<int>{0, 20})) << "mesh 1 is hidden";
+    // Without a craft record nothing is hidden.
+    object->mobileObject->craft = nullptr;
+    RenderScene_ProjectPreviewWireframeModel(object);
+    EXPECT_EQ(FirstXs(), (std::vector<int>{0, 10, 20}));
+    object->mobileObject->craft = craft;
+
+    loaded.clear();
+    Install(SwitchModel(3));
+    for (uint8_t byte : {0, 1, 2, 7}) {
+        object->mobileObject->nodeSwitchIndex = byte;
+        g_nodeSwitchIndex = 0;
+        RenderScene_ProjectPreviewWireframeModel(object);
+        EXPECT_EQ(FirstXs(), (std::vector<int>{10 * (byte > 2 ? 2 : byte)})) << "switch byte " << +byte;
+        EXPECT_EQ(g_nodeSwitchIndex, byte);
+    }
+    MobileObject *mo = object->mobileObject;
+    object->mobileObject = nullptr;
+    g_nodeSwitchIndex = 2;
+    RenderScene_ProjectPreviewWireframeModel(object);
+    EXPECT_EQ(FirstXs(), (std::vector<int>{0})) << "without a mobile object: the first child";
+    object->mobileObject = mo;
+}
+
+TEST_F(PreviewProjection, RotationBytesTurnMeshesAndTheBridgeTurnsTheStateForItsMeshAlone)
+{
+    Install(ThreeMeshes());
+    RenderScene_ProjectPreviewWireframeModel(object);
+    const auto still = Faces();
+    ASSERT_EQ(still.size(), 3u);
+    EXPECT_NEAR(still[0][1].first - still[0][0].first, 10, 1) << "the first mesh's second corner 4 to the right";
+    EXPECT_EQ(still[0][1].second, still[0][0].second);
+
+    // Byte 64 turns the first mesh a quarter about its z: that corner now lies straight above or
+    // below its first.
+    *FlightObject_MeshAnimationByte(craft, 0) = 64;
+    RenderScene_ProjectPreviewWireframeModel(object);
+    auto turned = Faces();
+    ASSERT_EQ(turned.size(), 3u);
+    EXPECT_NEAR(turned[0][1].first, turned[0][0].first, 1);
+    EXPECT_NEAR(fabs((double)(turned[0][1].second - turned[0][0].second)), 10, 1);
+    EXPECT_EQ(turned[1], still[1]) << "the other meshes keep their outlines";
+    EXPECT_EQ(turned[2], still[2]);
+    *FlightObject_MeshAnimationByte(craft, 0) = 0;
+
+    // The bridge's byte turns the whole state about -y by a quarter for the bridge only: its
+    // corner at x = 10 comes onto the line of sight.
+    *FlightObject_MeshAnimationByte(craft, 1) = 64;
+    RenderScene_ProjectPreviewWireframeModel(object);
+    turned = Faces();
+    ASSERT_EQ(turned.size(), 3u);
+    EXPECT_EQ(turned[0], still[0]);
+    EXPECT_NEAR(turned[1][0].first, 32, 1) << "the bridge's first corner on the centre line";
+    EXPECT_EQ(turned[2], still[2]) << "the state is restored after the bridge";
+    EXPECT_EQ(g_rotatingBridgeMeshIndexCache, 1);
+    // Another type has no bridge.
+    object->objectType = 5;
+    g_loadedModels[5] = g_loadedModels[4];
+    RenderScene_ProjectPreviewWireframeModel(object);
+    turned = Faces();
+    ASSERT_EQ(turned.size(), 3u);
+    EXPECT_EQ(turned[1], still[1]);
+    object->objectType = 4;
 }
 
 }  // namespace

@@ -38,6 +38,21 @@ formats::OptWriter OneFace(const std::vector<float> &xyz, int quad = 1)
     return w;
 }
 
+// A card across the model's x and z axes, x from x0 to x1 and z from -0.6 to 0.6, seen from
+// both sides (two faces); with `quad` 0 a triangle of three of its corners.
+void AddCard(formats::OptWriter &w, int parent, float x0, float x1, int quad = 1)
+{
+    int g = formats::OptAddGroup(w, OPT_NODE_GROUP, "");
+    formats::OptAddChild(w, g, formats::OptAddMeshVertices(w, {x0, 0, -0.6f, x1, 0, -0.6f, x1, 0, 0.6f, x0, 0, 0.6f}));
+    const int32_t last = quad ? 3 : -1;
+    formats::OptAddChild(
+        w, g, formats::OptAddFaceDataWithNormals(w, 4, {0, 1, 2, last, 2, 1, 0, quad ? 3 : -1}, {0, -1, 0, 0, 1, 0}));
+    if (parent < 0)
+        w.roots.push_back(g);
+    else
+        formats::OptAddChild(w, parent, g);
+}
+
 class ModelPreview : public ::testing::Test {
    protected:
     void SetUp() override
@@ -279,6 +294,80 @@ TEST_F(ModelPreview, WireframeQuadJoinsAllSixPairs)
     EXPECT_EQ(at((2 * cx + xs[0] + xs[1]) / 4, (2 * cy + ys[0] + ys[1]) / 4), 0);
     // Nor outside the viewport.
     for (int32_t x = 0; x < 640; ++x) EXPECT_EQ(at(x, 460), 0);
+}
+
+// At the rooms' own camera (1,280 back along -y, level), a card 2,000 ahead shows inside the
+// viewport: the shaded view draws pixels there and nowhere else in the buffer, the wireframe
+// trace holds points inside the rectangle only.
+TEST_F(ModelPreview, PreviewsAtTheRoomsCameraShowTheModelInTheirRectangle)
+{
+    formats::OptWriter w;
+    AddCard(w, -1, -1, 1);
+    Write("card.opt", w);
+    ASSERT_EQ(ModelPreview_LoadModel("card", 0), 1);
+    ASSERT_EQ(g_players[0].cameraY, -1280);
+    ASSERT_EQ(g_players[0].cameraAngles[1], 0x4000);
+    ModelPreview_SetObjectEulerDegrees(90, 30, 0);
+    ModelPreview_SetObjectWorldPosition(0, 2000, 0);
+    enum { W = 320, H = 240, X = 40, Y = 30, RW = 200, RH = 150 };
+    std::vector<uint16_t> buffer(W * H);
+    ASSERT_EQ(ModelPreview_RenderViewport(X, Y, RW, RH, (uint8_t *)buffer.data(), W * 2, H), 1);
+    int inside = 0, outside = 0;
+    for (int y = 0; y < H; ++y)
+        for (int x = 0; x < W; ++x) {
+            if (!buffer[(size_t)y * W + x]) continue;
+            const int in = x >= X && x < X + RW && y >= Y && y < Y + RH;
+            inside += in, outside += !in;
+        }
+    EXPECT_GT(inside, 500) << "the card covers the middle of the viewport";
+    EXPECT_EQ(outside, 0);
+    EXPECT_NE(buffer[(size_t)(Y + RH / 2) * W + X + RW / 2], 0) << "the middle of the viewport";
+
+    ASSERT_EQ(ModelPreview_RenderWireframeViewport(X, Y, RW, RH, 0x7BEF, (uint8_t *)buffer.data(), W * 2, H), 1);
+    ASSERT_EQ(g_projectedFaceTraceCount, 10) << "two faces of four corners and their end marks";
+    for (int32_t i = 0; i < g_projectedFaceTraceCount; ++i) {
+        if (!g_projectedFaceTraceX[i] && !g_projectedFaceTraceY[i]) continue;
+        EXPECT_TRUE(g_projectedFaceTraceX[i] > 0 && g_projectedFaceTraceX[i] < RW) << g_projectedFaceTraceX[i];
+        EXPECT_TRUE(g_projectedFaceTraceY[i] > 0 && g_projectedFaceTraceY[i] < RH) << g_projectedFaceTraceY[i];
+    }
+}
+
+// The rooms' switch index reaches both walks and the snapshot: of a switch over a triangle on
+// the left and a quad on the right only the quad is drawn and traced.
+TEST_F(ModelPreview, TheRoomsSwitchIndexChoosesTheChildInBothViews)
+{
+    formats::OptWriter w;
+    const int sw = formats::OptAddGroup(w, OPT_NODE_SWITCH, "");
+    AddCard(w, sw, -1.0f, -0.2f, 0);
+    AddCard(w, sw, 0.2f, 1.0f, 1);
+    w.roots.push_back(sw);
+    Write("switch.opt", w);
+    ASSERT_EQ(ModelPreview_LoadModel("switch", 0), 1);
+    ModelPreview_SetObjectEulerDegrees(90, 0, 0);
+    ModelPreview_SetObjectWorldPosition(0, 2000, 0);
+    enum { W = 320, H = 240, RW = 320, RH = 240 };
+    std::vector<uint16_t> buffer(W * H);
+    for (int32_t index : {0, 1}) {
+        SCOPED_TRACE(testing::Message() << "switch index " << index);
+        ModelPreview_SetNodeSwitchIndex(index);
+        std::fill(buffer.begin(), buffer.end(), 0);
+        ASSERT_EQ(ModelPreview_RenderViewport(0, 0, RW, RH, (uint8_t *)buffer.data(), W * 2, H), 1);
+        EXPECT_EQ(g_modelPreviewMobileObject.nodeSwitchIndex, index);
+        int left = 0, right = 0;
+        for (int y = 0; y < H; ++y)
+            for (int x = 0; x < W; ++x)
+                if (buffer[(size_t)y * W + x]) (x < W / 2 ? left : right)++;
+        EXPECT_EQ(left > 0, index == 0);
+        EXPECT_EQ(right > 0, index == 1);
+        ASSERT_EQ(ModelPreview_RenderWireframeViewport(0, 0, RW, RH, 0xFFFF, (uint8_t *)buffer.data(), W * 2, H), 1);
+        EXPECT_EQ(g_projectedFaceTraceCount, index ? 10 : 8) << "two quads or two triangles";
+        for (int32_t i = 0; i < g_projectedFaceTraceCount; ++i)
+            if (g_projectedFaceTraceX[i] || g_projectedFaceTraceY[i])
+                EXPECT_EQ(g_projectedFaceTraceX[i] >= RW / 2, index == 1) << g_projectedFaceTraceX[i];
+        const std::vector<QorSnapshotModelPreview> recs = Records();
+        ASSERT_EQ(recs.size(), 2u);
+        for (const auto &r : recs) EXPECT_EQ(r.mesh_switch_index, index);
+    }
 }
 
 }  // namespace
