@@ -1,8 +1,10 @@
 // Lays glow marks with arbitrary projectors over whatever the OPT reader makes of arbitrary bytes,
-// and builds and draws the model's engine glows into the recording back end: no fault, nothing
-// written outside the patch arrays or the frame buffers.
+// whose mesh descriptors the input gives bounds as they stand, inverted, huge or not finite for
+// the marks' reach test, and builds and draws the model's engine glows into the recording back
+// end: no fault, nothing written outside the patch arrays or the frame buffers.
 // Input: a mode byte, a mesh byte, 18 floats (origin, plane normal, u axis, v axis, the two inverse
 // scales, a glow's width, height and depth, its intensity), then the model file.
+#include <math.h>
 #include <stdint.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -40,6 +42,37 @@ static void view(void)
     for (int k = 0; k < 3; ++k) g_camMat[k][k] = 32768;
     RenderBatch_AllocMeshPassBatches();
     RenderScene_Initialize(1);
+}
+
+// Every mesh descriptor that lies whole in the payload gets bounds of one of four kinds, chosen
+// per descriptor from the input: the input's own floats, inverted, huge, or not finite.
+static void input_bounds(OptModel *m, const float f[18], uint8_t choice)
+{
+    int32_t n = 0;
+    for (int32_t i = 0; i < m->memo_count; ++i) {
+        OptNode *node = m->memo[i];
+        if (node->type != OPT_NODE_MESH_DESCRIPTOR ||
+            !OptModel_SpanInPayload(m, node->data, 1, sizeof(OptMeshDescriptor), 0))
+            continue;
+        OptMeshDescriptor d;
+        memcpy(&d, node->data, sizeof d);
+        float lo = f[n % 12], hi = f[(n + 3) % 12];
+        switch ((choice + n++) & 3) {
+            case 1:
+                lo = 1e30f, hi = -1e30f;
+                break;
+            case 2:
+                lo = -3e38f, hi = 3e38f;
+                break;
+            case 3:
+                lo = NAN, hi = INFINITY;
+                break;
+            default:
+                break;
+        }
+        for (int k = 0; k < 3; ++k) d.bounds_min[k] = lo, d.bounds_max[k] = hi;
+        memcpy(node->data, &d, sizeof d);
+    }
 }
 
 // The model's engine-glow records that lie whole in its payload, as the craft's glow list.
@@ -89,6 +122,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         if (m) {
             OptModel_AdjustOptimizedPolyObjectPointers(m);
             glow_list(m, &g_modelDefs[SLOT + 1]);
+            input_bounds(m, f, data[0] >> 3);
         }
         Memory_UnlockHandle((MemHandle)h);
         // The projector as given, through the request processing and its face collection.
