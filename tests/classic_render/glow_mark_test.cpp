@@ -250,6 +250,75 @@ TEST_F(GlowMarkWorld, WithoutAModelTheRequestsAreDroppedAndNoPatchIsTaken)
     EXPECT_EQ(g_objRenderState[5].glowMarkRequests, nullptr);
 }
 
+// ---------------------------------------------------------------- mesh layers
+
+// A hand-made mesh 100 ahead of the eye: one triangle facing it, on `vertices`.
+struct LayeredMesh {
+    float vertices[9] = {0, 0, 0, 10, 0, 0, 0, 10, 0};
+    int32_t face[16] = {0, 1, 2, -1, 0, 1, 2, -1, -1, -1, -1, -1, -1, -1, -1, -1};
+    float normal[3] = {0, 0, -1};
+    ModelNodeWalkState state = {};
+    LayeredMesh()
+    {
+        for (int k = 0; k < 3; ++k) state.model_to_view[k][k] = state.view_to_model[k][k] = 1.0f;
+        state.view_position[2] = 100.0f;
+        state.eye_position[2] = -100.0f;
+        state.vertices = vertices, state.vertex_count = 3;
+        state.faces = (const uint8_t *)face, state.face_count = 1, state.edge_count = 3;
+        state.face_normals = normal;
+    }
+};
+
+TEST_F(GlowMarkTest, MeshLayersComeNewestFirstFromThePatchesOnTheMeshUpToFifteen)
+{
+    static GlowMarkPatch patches[17];
+    LayeredMesh mesh;
+    const float other[3] = {0, 0, 0};
+    for (int i = 0; i < 17; ++i) {
+        patches[i] = {};
+        patches[i].nextOnObject = i + 1 < 17 ? &patches[i + 1] : nullptr;
+        // Patch 1 lies on another mesh; patch 2 on both meshes, this one second.
+        patches[i].meshCount = i == 2 ? 2 : 1;
+        patches[i].meshVertexArrays[0] = i == 1 || i == 2 ? other : mesh.vertices;
+        patches[i].meshVertexArrays[1] = mesh.vertices;
+    }
+    ModelNodeWalkState copy = mesh.state;
+    GlowMark_AppendObjectMeshTextureLayers(&copy, patches);
+    ASSERT_EQ(copy.glow_layer_count, 15);
+    EXPECT_EQ(copy.glow_layers[0], &patches[0].meshEntries[0]) << "the list's head first";
+    EXPECT_EQ(copy.glow_layers[1], &patches[2].meshEntries[1]) << "the entry on this mesh's vertices";
+    EXPECT_EQ(copy.glow_layers[14], &patches[15].meshEntries[0]) << "the sixteenth patch on the mesh is left out";
+    // Appending goes on after the layers already there.
+    copy.glow_layer_count = 14;
+    GlowMark_AppendObjectMeshTextureLayers(&copy, &patches[16]);
+    EXPECT_EQ(copy.glow_layer_count, 15);
+    EXPECT_EQ(copy.glow_layers[14], &patches[16].meshEntries[0]);
+    GlowMark_AppendObjectMeshTextureLayers(&copy, nullptr);
+    EXPECT_EQ(copy.glow_layer_count, 15);
+
+    // The hardware mesh drawer takes the object's patches, also with the software flag off, and
+    // none while the flight is drawn for the front end.
+    Craft(5, 40);
+    g_objRenderState[5].glowMarks = &patches[15];
+    mesh.state.object = &g_objectTable[5];
+    for (int front_end = 0; front_end < 2; ++front_end) {
+        g_flightRenderToFrontend = front_end;
+        g_useHardware3D = 0;
+        RenderScene_Initialize(1);
+        g_meshRenderFlags = 32;
+        const int32_t queued = g_meshQueueIndex, faces = g_visFaceCount;
+        RenderScene_DrawMesh(&mesh.state);
+        g_useHardware3D = 1;
+        EXPECT_EQ(g_d3dIndexCount, 1) << "the triangle goes into the flight batch";
+        EXPECT_EQ(g_meshQueueIndex, queued) << "the slot is used again";
+        EXPECT_EQ(g_visFaceCount, faces) << "its faces are emitted at once";
+        EXPECT_EQ(g_meshQueue[queued].glow_layer_count, front_end ? 0 : 2) << "front end " << front_end;
+        g_d3dVertexCount = g_d3dIndexCount = 0;
+    }
+    g_flightRenderToFrontend = 0;
+    g_objRenderState[5].glowMarks = nullptr;
+}
+
 // ---------------------------------------------------------------- face collection
 
 class FaceCollection : public FlightEffectsTest {
@@ -412,6 +481,57 @@ TEST_F(MarkReach, OnlyMeshesWithinTheReachTakeEntries)
         }
         GlowMark_EndPatch(p);
     }
+    g_glowMarkWorldSegmentMode = 0;
+}
+
+// The projector of a slanted shot: its centre is the segment's middle and its normal runs from
+// its end to its start, both in the object's axes: those a mobile object keeps (rebuilt first
+// when stale), else those of the object's angles; u and v lie across the normal, u x v = normal.
+TEST_F(MarkReach, ASegmentsProjectorFollowsItAndTheObjectsFrame)
+{
+    ObjectSlot *o = &g_objectTable[5];
+    MobileObject *mo = o->mobileObject;
+    // Relative to the object at (0, 0, 1,000): from (300, -400, 500) to (-100, 200, -300).
+    const int32_t start[3] = {300, -400, 1000 + 500}, end[3] = {-100, 200, 1000 - 300};
+    struct Case {
+        const char *what;
+        int mobile, stale;
+        float centre[3], direction[3];  // in the object's axes (side, -forward, up)
+    } cases[] = {
+        {"the stored axes, the world's", 1, 0, {100, -100, 100}, {400, -600, 800}},
+        // Heading 0x4000, level: side (0, -1, 0), forward (1, 0, 0), up (0, 0, 1).
+        {"a stale frame rebuilt from heading 0x4000", 1, 1, {100, -100, 100}, {600, -400, 800}},
+        {"no mobile object: the axes of heading 0x4000", 0, 0, {100, -100, 100}, {600, -400, 800}},
+    };
+    for (const Case &c : cases) {
+        o->yaw = 0x4000, o->pitch = 0x4000, o->roll = 0;
+        mo->orientDirty = (uint8_t)c.stale;
+        o->mobileObject = c.mobile ? mo : nullptr;
+        g_glowMarkWorldSegmentMode = 1;
+        memcpy(g_glowMarkSegmentStartWorld, start, sizeof start);
+        memcpy(g_glowMarkSegmentEndWorld, end, sizeof end);
+        ASSERT_NE(GlowMark_QueueRequest(5, 0, GLOW_MARK_STUNWAVE, 5.0f, 5.0f), nullptr) << c.what;
+        GlowMarkPatch *p = Process();
+        o->mobileObject = mo;
+        ASSERT_NE(p, nullptr) << c.what;
+        const float len =
+            sqrtf(c.direction[0] * c.direction[0] + c.direction[1] * c.direction[1] + c.direction[2] * c.direction[2]);
+        const float *n = p->planeNormal, *u = p->uAxis, *v = p->vAxis;
+        const float cross[3] = {u[1] * v[2] - u[2] * v[1], u[2] * v[0] - u[0] * v[2], u[0] * v[1] - u[1] * v[0]};
+        for (int k = 0; k < 3; ++k) {
+            EXPECT_NEAR(p->origin[k], c.centre[k], 1.5f) << c.what << " centre " << k;
+            EXPECT_NEAR(n[k], c.direction[k] / len, 0.01f) << c.what << " normal " << k;
+            EXPECT_NEAR(cross[k], n[k], 0.01f) << c.what << ": u x v is the normal";
+        }
+        EXPECT_NEAR(u[0] * n[0] + u[1] * n[1] + u[2] * n[2], 0.0f, 0.01f) << c.what;
+        EXPECT_NEAR(v[0] * n[0] + v[1] * n[1] + v[2] * n[2], 0.0f, 0.01f) << c.what;
+        EXPECT_NEAR(p->planeOffset, -(n[0] * p->origin[0] + n[1] * p->origin[1] + n[2] * p->origin[2]), 1e-3f);
+        GlowMark_EndPatch(p);
+    }
+    memset(mo->axes, 0, sizeof mo->axes);
+    mo->axes[OBJECT_AXIS_SIDE][0] = 32767, mo->axes[OBJECT_AXIS_FORWARD][1] = -32767,
+    mo->axes[OBJECT_AXIS_UP][2] = 32767;
+    mo->orientDirty = 0;
     g_glowMarkWorldSegmentMode = 0;
 }
 
