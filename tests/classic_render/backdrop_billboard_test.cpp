@@ -394,13 +394,14 @@ class ParticleBillboardTest : public BackdropTest {
     }
     // The effect and its particle straight ahead of the eye at the two view depths, in the world
     // through the camera rows (the eye's point plus the depth along the depth row).
-    void Place(float effect_depth, float particle_depth)
+    // With `x` and `y` the particle lies that far right and down of the line of sight.
+    void Place(float effect_depth, float particle_depth, float x = 0, float y = 0)
     {
         const PlayerRecord *p = Player_Local();
         const float eye[3] = {(float)p->cameraX, (float)p->cameraY, (float)p->cameraZ};
         for (int k = 0; k < 3; ++k) {
             effect.origin[k] = eye[k] + effect_depth * g_viewMtx[2][k];
-            particle.pos[k] = eye[k] + particle_depth * g_viewMtx[2][k];
+            particle.pos[k] = eye[k] + x * g_viewMtx[0][k] + y * g_viewMtx[1][k] + particle_depth * g_viewMtx[2][k];
         }
     }
     // The camera looking a quarter turn to the side from a point off the origin.
@@ -438,6 +439,14 @@ TEST_F(ParticleBillboardTest, WorldSpritesNearTheEyeAreLeftOut)
         EXPECT_NEAR(g_flightVertexBuffer[0].rhw, 256.0f / 2048.0f, 1e-6f);
         // Straight ahead: the sprite is centred on the viewport.
         EXPECT_NEAR((g_flightVertexBuffer[0].sx + g_flightVertexBuffer[1].sx) / 2, g_flightVpCenterXf, 1e-3f);
+        // 200 right and 100 down at depth 2,048: 25 and 12.5 pixels off the centre.
+        g_d3dVertexCount = g_d3dIndexCount = 0;
+        Place(10.0f, 2048.0f, 200.0f, 100.0f);
+        RenderBillboard_DrawSpriteFacingCamera(&effect, 0x1234);
+        ASSERT_EQ(g_d3dVertexCount, 4);
+        EXPECT_NEAR((g_flightVertexBuffer[0].sx + g_flightVertexBuffer[1].sx) / 2, g_flightVpCenterXf + 25.0f, 1e-2f);
+        EXPECT_NEAR((g_flightVertexBuffer[1].sy + g_flightVertexBuffer[2].sy) / 2, g_flightVpCenterYf + 12.5f, 1e-2f);
+        g_d3dVertexCount = g_d3dIndexCount = 0;
     }
 }
 

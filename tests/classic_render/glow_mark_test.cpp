@@ -395,7 +395,8 @@ class MarkReach : public FaceCollection {
         for (int i = 0; i < 20; ++i) {
             const float x = 100.0f * (float)i;
             TestMesh m = Square(x, 0, 0, 10);
-            m.bounds = {x - 10, -10, 0, x + 10, 10, 0};
+            // The last box ends at a fraction, which the reach test drops.
+            m.bounds = {x - 10, -10, 0, x + (i == 19 ? 10.75f : 10.0f), 10, 0};
             meshes.push_back(m);
         }
         LoadModel(40, meshes);
@@ -454,6 +455,8 @@ TEST_F(MarkReach, OnlyMeshesWithinTheReachTakeEntries)
         {"a local hit with the default reach of 500", 0, {0, 0, 0}, -1.0f, {0, 1, 2, 3, 4, 5}},
         {"a local hit of size 30 beside mesh 7", 0, {730, 0, 0}, 30.0f, {7}},
         {"a reach that misses every box", 0, {5000, 5000, 0}, 1.0f, {}},
+        {"a reach to 1,910.5 short of mesh 19's whole edge", 0, {1921.5f, 0, 0}, 11.0f, {}},
+        {"a reach to 1,909.5", 0, {1920.5f, 0, 0}, 11.0f, {19}},
         {"a reach beside the row", 1, {1800, 200, 0}, 5.0f, {}},
     };
     for (const Case &c : cases) {
