@@ -419,7 +419,8 @@ TEST_F(StreakQuad, EachStreakIsDrawnAsOneFace)
 {
     place(0, 10, 2, 0, 0, 0);
     g_hyperspaceStarStreakCount = 1;
-    g_hyperspaceStarStreaks[0] = {0, 0x4000, 100, 50, 0, 0, 0};
+    // Below the line of sight, unrolled: the quad's face (normal up) looks at the eye.
+    g_hyperspaceStarStreaks[0] = {0, 0x4000, -100, 50, 0, 0, 0};
     g_players[0].hyperspaceState = 3;
     g_players[0].hyperspaceTimer = 300;
     Flight_RenderHyperspaceTransitionEffects();
