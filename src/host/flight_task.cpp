@@ -16,6 +16,7 @@
 #include "classic_render/renderer.h"
 #include "classic_render/std3d.h"
 #include "classic_render/sw3d.h"
+#include "classic_render/transfm2.h"
 #include "combat/collision.h"
 #include "combat/effects.h"
 #include "combat/render_batch_pool.h"
@@ -379,6 +380,10 @@ void QorFlightTask_InitProjectionAndPalette(void)
     g_screenWidth = g_flightDisplayWidth;
     g_screenHeight = g_flightDisplayHeight;
     g_surfacePitch = FlightDisplay_GetPrimarySurfacePitch();
+    // The flight's projection scales, integer and float, from the screen-size preset.
+    g_projScaleInt = (uint32_t)g_flightProjection.scale;
+    g_projScale = g_flightProjection.scale_f;
+    g_projAspectY = 0;
     perspShift = 9;
     FlightSurface_Lock();
     FlightSw_InitLineBuffer();

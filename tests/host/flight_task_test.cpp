@@ -560,6 +560,10 @@ TEST_F(FlightTask, DemoMissionFliesOnTheDemoData)
     ASSERT_NE(p, nullptr);
     ASSERT_NE(Object_LiveCraft(p->craftSlot), nullptr) << "slot " << p->craftSlot << " player " << g_localPlayer;
     EXPECT_EQ(g_objectTable[p->craftSlot].objectType, 1);
+    // The projection of the display's mode: at scale 0 every model would shrink to a point.
+    EXPECT_EQ(g_projScaleInt, (uint32_t)g_flightProjection.scale);
+    EXPECT_FLOAT_EQ(g_projScale, g_flightProjection.scale_f);
+    EXPECT_GE(g_projScaleInt, 512u);
     // The hardware HUD's sheet frames it draws each have their texture; the software HUD (the
     // display falls back to it without a 3D device) draws sprites of its group.
     const int hardware = g_useHardware3D;
@@ -628,6 +632,8 @@ TEST_F(FlightTask, WithoutA3DDeviceTheScreenIsTheFallbackDisplay)
     EXPECT_EQ(g_screenWidth, 640);
     EXPECT_EQ(g_screenHeight, 480);
     EXPECT_EQ(g_flightProjection.width, 640) << "the projection of mode 0";
+    EXPECT_EQ(g_projScaleInt, 512u);
+    EXPECT_FLOAT_EQ(g_projScale, 512.0f);
     memset(&g_gameConfig, 0, sizeof g_gameConfig);
 }
 
