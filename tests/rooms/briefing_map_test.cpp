@@ -10,7 +10,10 @@
 #include <string>
 #include <vector>
 
+#include "classic_render/sw3d.h"
 #include "flight/flight_trace.h"
+#include "formats/file_tree.h"
+#include "formats/opt_writer.h"
 #include "frontend/frontend_color.h"
 #include "frontend/frontend_image.h"
 #include "frontend/frontend_resources.h"
@@ -18,11 +21,14 @@
 #include "frontend/frontend_text.h"
 #include "gamedata/pilot.h"
 #include "gamedata/ship_list.h"
+#include "host/runtime/file_io.h"
 #include "host/snapshot/snapshot.h"
 #include "options/game_config.h"
 #include "rooms/briefing_script.h"
 #include "rooms/frontend_mission.h"
+#include "rooms/model_preview.h"
 #include "support/square_image.h"
+#include "support/test_support.h"
 
 namespace {
 
@@ -383,6 +389,54 @@ TEST_F(BriefingMap, BattleStationShowsNoModelOtherCraftDo)
     EXPECT_EQ(Notes("ModelPreview_RenderWireframeViewport"), 0);
     EXPECT_EQ(Notes("ModelPreview_LoadModel"), 0);
     EXPECT_EQ(g_briefingSelectedCraftStats.craftType, BRIEFING_BATTLE_STATION_TYPE);
+}
+
+// Type 127 shows the second child of its model's switch, other craft the first: a switch over a
+// triangle and a quad (both seen from either side), traced as 8 or 10 wireframe entries, and
+// reported so in the preview records.
+TEST_F(BriefingMap, TheType127PreviewShowsItsSecondSwitchChild)
+{
+    velmora_test::TempDir dir;
+    KelvoVfs vfs = {};
+    ASSERT_TRUE(velmora_test::InitVfsAt(&vfs, dir.path()));
+    sw3d_InitSceneBuffers();  // as the port does at its start
+    formats::OptWriter w;
+    const int sw = formats::OptAddGroup(w, OPT_NODE_SWITCH, "");
+    for (int quad = 0; quad < 2; ++quad) {
+        const int g = formats::OptAddGroup(w, OPT_NODE_GROUP, "");
+        formats::OptAddChild(w, g,
+                             formats::OptAddMeshVertices(w, {-1, 0, -0.6f, 1, 0, -0.6f, 1, 0, 0.6f, -1, 0, 0.6f}));
+        const int32_t last = quad ? 3 : -1;
+        formats::OptAddChild(
+            w, g, formats::OptAddFaceDataWithNormals(w, 4, {0, 1, 2, last, 2, 1, 0, last}, {0, -1, 0, 0, 1, 0}));
+        formats::OptAddChild(w, sw, g);
+    }
+    w.roots.push_back(sw);
+    ASSERT_TRUE(formats::WriteFile(dir.path(), "switch.opt", formats::OptWrite(w)));
+    // The game data names no model for these craft: the one loaded here stays on show.
+    ASSERT_EQ(ModelPreview_LoadModel("switch", 0), 1);
+    g_shipTypeToShipListIndex[127] = 1;
+    const struct {
+        int craft, index, entries;
+    } cases[] = {{127, 1, 10}, {ICON_CRAFT, 0, 8}};
+    for (const auto &c : cases) {
+        PlaceIcon(2, c.craft, 0, 0);
+        ASSERT_LT(OpenSelection(c.craft), 200) << c.craft;
+        const QorSnapshot *s = Frame();
+        ASSERT_GT(s->preview_count, 0u) << c.craft;
+        for (uint32_t i = 0; i < s->preview_count; ++i) EXPECT_EQ(s->previews[i].mesh_switch_index, c.index) << c.craft;
+        EXPECT_EQ(g_modelPreviewMobileObject.nodeSwitchIndex, c.index) << c.craft;
+        // A selection still opening draws the wireframe.
+        g_briefingSelectionRevealComplete = 0;
+        g_briefingMapPrimaryHighlightPhase = BRIEFING_SELECTION_OPEN_PHASE;
+        g_projectedFaceTraceCount = 0;
+        Frame();
+        EXPECT_EQ(g_projectedFaceTraceCount, c.entries) << c.craft << ": the wireframe walk's child";
+    }
+    g_shipTypeToShipListIndex[127] = 0;
+    ModelPreview_FreeResources();
+    File_SetVfs(nullptr);
+    KelvoVfs_DeinitInternal(&vfs);
 }
 
 TEST_F(BriefingMap, SelectionClosesFromFullOverFiveFramesWithoutGhosts)
