@@ -200,6 +200,8 @@ void FlightObject_AnimateCrewMeshRotations(int32_t slot, int32_t reset)
 
 // ---- frame animations ----
 
+enum { EFFECT_GENUS = 13 };  // what a destroyed object becomes: its blast
+
 // Only a craft of the active craft range gives up its controlling object when its animation ends;
 // objects past that range keep theirs.
 static void clear_ai_link_in_craft_range(int32_t slot, ObjectSlot *o)
@@ -214,12 +216,14 @@ int32_t FlightObject_AdvanceFrameAnimation(int32_t slot)
     ObjectSlot *o = Object_LiveSlot(slot);
     if (!o || !o->visualVariant) return 0;
     const ModelTypeEntry *e = &g_modelTypeTable[o->objectType];
-    if (!e->frames) return 0;
-    if (o->visualVariant < e->line) {
+    if (!e->frames) {
+        // A blast whose type has no frames to show (game data without its sprites) ends at
+        // once; kept, it would hold a lost player's craft slot, and the flight could never end.
+        if (o->genus != EFFECT_GENUS || !o->mobileObject) return 0;
+    } else if (o->visualVariant < e->line) {
         o->visualVariant++;
         return 1;
-    }
-    if (e->type_flags & 0x02) {
+    } else if (e->type_flags & 0x02) {
         o->visualVariant = 1;
         return 1;
     }

@@ -7,12 +7,14 @@
 #include "ai/pai_plan.h"
 
 #include "classic_render/render_scene_core.h"
+#include "combat/collision.h"
 #include "combat/effects.h"
 #include "flight/flight_object.h"
 #include "gamedata/model/model_def.h"
 #include "gamedata/model/model_mesh.h"
 #include "host/runtime/random.h"
 #include "mission/mission.h"
+#include "mission/player.h"
 #include "mission/station_laser_fixture.h"
 #include "support/flight_world.h"
 
@@ -189,6 +191,43 @@ TEST_F(FlightObjectAnim, ANonLoopingAnimationShowsItsLastFrameThenVanishes)
     EXPECT_EQ(table[41].visualVariant, 1) << "a looping type starts again";
     place(42, 229, 11, 0, 0, 0);
     EXPECT_EQ(FlightObject_AdvanceFrameAnimation(42), 0) << "frame 0: nothing runs";
+}
+
+// Game data without the blast sprites: a destroyed player's craft becomes a blast that has no
+// frames; it still ends, so the slot frees and the lost craft's player stops flying.
+TEST_F(FlightObjectAnim, ABlastWithoutFramesEndsAndALostPlayerStopsFlying)
+{
+    const ModelTypeEntry saved264 = g_modelTypeTable[264];
+    g_modelTypeTable[264] = ModelTypeEntry{};
+    place(1, 1, 0, 0, 0, 0);
+    give_mobile(1);
+    PlayerRecord *p = &g_players[0];
+    p->craftSlot = 1;
+    p->craftSignature = table[1].signature;
+    p->participation = 1;
+    g_flightPlayerCount = 1;
+    collide_ConvertObjectToExplosion(1, 264, 0);
+    ASSERT_EQ(table[1].genus, 13);
+    p->craftLost = 1;
+    Player_UpdateParticipationState();
+    EXPECT_EQ(p->participation, 1) << "the blast still holds the slot";
+    behaviour_pass();
+    EXPECT_EQ(table[1].objectType, 0) << "the blast ends";
+    Player_UpdateParticipationState();
+    EXPECT_EQ(p->participation, 2);
+    EXPECT_EQ(g_flightMissionEndPending, 1) << "nobody flies any more";
+
+    // Objects that are no blast keep their place without frames, as do blasts without motion.
+    place(40, 264, 11, 0, 0, 0);
+    give_mobile(40);
+    place(41, 264, 13, 0, 0, 0);
+    table[40].visualVariant = table[41].visualVariant = 1;
+    behaviour_pass();
+    EXPECT_EQ(table[40].objectType, 264);
+    EXPECT_EQ(FlightObject_AdvanceFrameAnimation(41), 0);
+    EXPECT_EQ(table[41].objectType, 264);
+    g_modelTypeTable[264] = saved264;
+    g_flightMissionEndPending = 0;
 }
 
 TEST_F(FlightObjectAnim, AnEndingAnimationFreesTheControllerOnlyInTheCraftRange)

@@ -13,7 +13,9 @@
 #include "classic_render/renderer.h"
 #include "classic_render/std3d_recorder.h"
 #include "classic_render/sw3d.h"
+#include "classic_render/transfm2.h"
 #include "combat/collision.h"
+#include "combat/starfield.h"
 #include "flight/film.h"
 #include "flight/flight.h"
 #include "flight/flight_display.h"
@@ -635,6 +637,41 @@ TEST_F(FlightTask, WithoutA3DDeviceTheScreenIsTheFallbackDisplay)
     EXPECT_EQ(g_projScaleInt, 512u);
     EXPECT_FLOAT_EQ(g_projScale, 512.0f);
     memset(&g_gameConfig, 0, sizeof g_gameConfig);
+}
+
+// The flight projects with its resolution's own scale, whether a room's model preview ran
+// before it (which leaves its own) or nothing did (which leaves none): the stars spread over the
+// screen instead of all falling on its centre.
+TEST_F(FlightTask, TheFlightProjectsWithItsOwnScaleWhateverRanBefore)
+{
+    const struct {
+        uint32_t left_scale;
+        uint16_t left_aspect;
+    } cases[] = {{0, 0}, {512, 9}};
+    for (const auto &c : cases) {
+        g_projScaleInt = c.left_scale;
+        g_projScale = (float)c.left_scale;
+        g_projAspectY = c.left_aspect;
+        g_gameConfig.screenres[0] = 2;
+        ASSERT_TRUE(UseDemoData());
+        velmora_test::ScriptedDialogs dialogs;
+        ASSERT_EQ(QorFlightTask_Init(kDemoCommand, nullptr), 1);
+        ASSERT_TRUE(StepUntil(QOR_FLIGHT_PHASE_FLIGHT)) << "phase " << g_flightTask.phase;
+        Step();
+        const QorFlightProjection *want = QorFlightTask_ProjectionForMode(g_flightResolutionMode);
+        EXPECT_EQ(g_projScaleInt, (uint32_t)want->scale) << c.left_scale;
+        EXPECT_EQ(g_projScale, want->scale_f);
+        EXPECT_EQ(g_projAspectY, 0);
+        std::set<int32_t> columns;
+        const int32_t visible = FlightStarfield_BuildHyperspaceStreaks();
+        for (int32_t i = 0; i < visible; ++i) columns.insert(g_hyperspaceStarStreaks[i].screenX / 16);
+        EXPECT_GT(columns.size(), 20u) << "the visible stars spread over the screen";
+        g_flightReturnToFrontendRequested = 1;
+        g_flightExitRequest = 1;
+        Fly(nullptr);
+        g_flightReturnToFrontendRequested = 0;
+        memset(&g_gameConfig, 0, sizeof g_gameConfig);
+    }
 }
 
 TEST_F(FlightTask, MissingPaletteIsFatalAndEndsTheTask)
