@@ -29,6 +29,14 @@
 
 // ---- Launch options -------------------------------------------------------------------------
 
+const char g_qorLaunchUsage[] =
+    "usage: velmora [--game-data <folder>] [--resource-root <folder>] [game words...] [-- words...]\n"
+    "  --game-data <folder>      the game's installed data folder (remembered for later starts)\n"
+    "  --resource-root <folder>  the program's resources from this folder\n"
+    "  --help                    print this usage and exit\n"
+    "Every other word, and every word after \"--\", goes to the game (for example skipintro,\n"
+    "nofullscreen).\n";
+
 static int append_game_word(QorLaunchOptions *options, const char *word, char *error, size_t error_size)
 {
     size_t used = strlen(options->command_line);
@@ -86,6 +94,10 @@ int QorLaunchOptions_Parse(int argc, char **argv, QorLaunchOptions *options, cha
         }
         if (strcmp(arg, "--") == 0) {
             pass_through = 1;
+            continue;
+        }
+        if (strcmp(arg, "--help") == 0) {
+            options->show_usage = 1;
             continue;
         }
         static const struct {
@@ -342,6 +354,10 @@ extern "C" int SDL_main(int argc, char *argv[])
     if (!QorLaunchOptions_Parse(argc, argv, &options, error, sizeof error)) {
         Kelvo_LogError("qor.config", "%s", error);
         return 2;
+    }
+    if (options.show_usage) {
+        fputs(g_qorLaunchUsage, stdout);
+        return 0;
     }
 
     KelvoInitDesc desc;

@@ -8,10 +8,14 @@ struct QorLaunchOptions {
     char game_data[1024];      // empty when not given
     char resource_root[1024];  // empty when not given
     char command_line[1024];   // the words passed on to the game, joined by single blanks
+    int32_t show_usage;        // "--help" was given: the usage is printed and nothing starts
 };
 
 // 1 on success; 0 with the reason in `error`.
 int QorLaunchOptions_Parse(int argc, char **argv, QorLaunchOptions *options, char *error, size_t error_size);
+
+// The short usage that "--help" prints.
+extern const char g_qorLaunchUsage[];
 
 struct KelvoInputState;
 

@@ -49,6 +49,15 @@ TEST(Entry, ProgramBinaryExitsWith2OnBadOption)
     EXPECT_NE(output.find("--resource-root requires a path"), std::string::npos) << output;
 }
 
+TEST(Entry, ProgramBinaryPrintsItsUsageForHelpAndStartsNothing)
+{
+    std::string output;
+    EXPECT_EQ(RunCommand({velmora_test::BinaryDir() + "/velmora", "--help"}, &output), 0);
+    EXPECT_EQ(output.rfind("usage: velmora", 0), 0u) << output;
+    EXPECT_NE(output.find("--game-data"), std::string::npos) << output;
+    EXPECT_EQ(output.find("kelvo:"), std::string::npos) << "the platform must not have started: " << output;
+}
+
 // A quit event (the window's close button) ends the loop, and the program exits with 0 after
 // shutting everything down.
 TEST(Entry, QuitEventEndsWithExitCode0)

@@ -73,6 +73,28 @@ TEST(LaunchOptions, Grammar)
     }
 }
 
+TEST(LaunchOptions, HelpAsksForTheUsageButNotAfterTheSeparator)
+{
+    const struct {
+        std::vector<std::string> args;
+        int32_t usage;
+        const char *command_line;
+    } cases[] = {
+        {{"--help"}, 1, ""},
+        {{"skipintro", "--help", "--game-data", "/g"}, 1, "skipintro"},
+        {{"--", "--help"}, 0, "--help"},
+        {{"--helpful"}, 0, "--helpful"},
+        {{}, 0, ""},
+    };
+    for (const auto &c : cases) {
+        QorLaunchOptions options;
+        std::string error;
+        ASSERT_EQ(parse(c.args, &options, &error), 1) << error;
+        EXPECT_EQ(options.show_usage, c.usage) << c.command_line;
+        EXPECT_STREQ(options.command_line, c.command_line);
+    }
+}
+
 TEST(LaunchOptions, CommandLineLimitIs1023Characters)
 {
     QorLaunchOptions options;

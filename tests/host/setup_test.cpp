@@ -369,6 +369,29 @@ TEST(SetupEntry, RunScriptKeepsTheFolderTheProgramRemembered)
     EXPECT_NE(read_file(user_config_path()).find(mine.path()), std::string::npos);
 }
 
+// The demo-data tool answers "--help" with its usage and writes no folder of that name; another
+// word like an option is refused.
+TEST(SetupEntry, DemoToolPrintsItsUsageForHelpAndWritesNothing)
+{
+    TempDir here;
+    const std::string tool = velmora_test::BinaryDir() + "/velmora_demo_data";
+    const struct {
+        const char *word;
+        int code;
+        const char *output_start;
+    } cases[] = {{"--help", 0, "usage: "}, {"--hepl", 2, "usage: "}};
+    for (const auto &c : cases) {
+        std::string out;
+        EXPECT_EQ(velmora_test::RunCommand(
+                      {"/bin/sh", "-c", "cd \"$0\" && exec \"$1\" \"$2\"", here.path(), tool, c.word}, &out),
+                  c.code)
+            << c.word << ": " << out;
+        EXPECT_EQ(out.rfind(c.output_start, 0), 0u) << out;
+        EXPECT_NE(out.find("<folder>"), std::string::npos) << out;
+        EXPECT_TRUE(std::filesystem::is_empty(here.path())) << c.word << " wrote into the working folder";
+    }
+}
+
 TEST(SetupEntry, QuittingTheFirstLaunchPromptEndsWithExitCode0)
 {
     std::filesystem::remove(user_config_path());

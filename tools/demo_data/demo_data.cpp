@@ -2,6 +2,7 @@
 // and the fixture of the end-to-end tests. Every file here is generated, never copied.
 //
 //   velmora_demo_data <folder>
+//   velmora_demo_data --help
 //   velmora_demo_data --remembers-game-data <settings folder>
 //     exit 0 when the config.yaml there names a game-data folder (or cannot be read, so the
 //     program must decide), 1 when it names none; tools/run.sh passes the demo folder only then.
@@ -81,11 +82,22 @@ static int remembers_game_data(const char *settings_folder)
     return remembered;
 }
 
+static void usage(FILE *to, const char *program)
+{
+    fprintf(to,
+            "usage: %s <folder>                       write the demo game data into the folder\n"
+            "       %s --remembers-game-data <folder> exit 0 when the settings there name a game-data "
+            "folder, 1 when not\n",
+            program, program);
+}
+
 int main(int argc, char **argv)
 {
+    if (argc == 2 && strcmp(argv[1], "--help") == 0) return usage(stdout, argv[0]), 0;
     if (argc == 3 && strcmp(argv[1], "--remembers-game-data") == 0) return remembers_game_data(argv[2]) ? 0 : 1;
-    if (argc != 2) {
-        fprintf(stderr, "usage: %s <folder>\n", argv[0]);
+    // No folder is named like an option: a mistyped one is refused instead of written into.
+    if (argc != 2 || argv[1][0] == '-') {
+        usage(stderr, argv[0]);
         return 2;
     }
     const std::string root = argv[1];
