@@ -200,7 +200,8 @@ void FlightObject_AnimateCrewMeshRotations(int32_t slot, int32_t reset)
 
 // ---- frame animations ----
 
-enum { EFFECT_GENUS = 13 };  // what a destroyed object becomes: its blast
+// What a destroyed object becomes, its blast, and the frames of the longest explosion.
+enum { EFFECT_GENUS = 13, BLAST_FRAMES = 42 };
 
 // Only a craft of the active craft range gives up its controlling object when its animation ends;
 // objects past that range keep theirs.
@@ -217,9 +218,14 @@ int32_t FlightObject_AdvanceFrameAnimation(int32_t slot)
     if (!o || !o->visualVariant) return 0;
     const ModelTypeEntry *e = &g_modelTypeTable[o->objectType];
     if (!e->frames) {
-        // A blast whose type has no frames to show (game data without its sprites) ends at
-        // once; kept, it would hold a lost player's craft slot, and the flight could never end.
+        // A blast whose type has no frames (game data without its sprites) still plays out, as
+        // long as the longest explosion; kept, it would hold a lost player's craft slot, and the
+        // flight could never end.
         if (o->genus != EFFECT_GENUS || !o->mobileObject) return 0;
+        if (o->visualVariant < BLAST_FRAMES) {
+            o->visualVariant++;
+            return 1;
+        }
     } else if (o->visualVariant < e->line) {
         o->visualVariant++;
         return 1;

@@ -5,6 +5,7 @@
 #include <stdio.h>
 #include <string.h>
 
+#include "frontend/frontend_dialog.h"
 #include "gamedata/pilot.h"
 #include "gamedata/string_table.h"
 #include "options/controller_mapping.h"
@@ -655,13 +656,36 @@ int32_t g_restrictedOptionsModalStandInResult;
 int32_t Config_RunRestrictedOptionsModal(void) { return g_restrictedOptionsModalStandInResult; }
 
 int32_t g_configDatapadQuitConfirmed;
-int32_t g_optionsDatapadStandInQuits = 1;
+int32_t g_optionsDatapadStandInAnswer = OPTIONS_DATAPAD_STAND_IN_ASKS;
+// The exit confirmation is open (the datapad waits for its answer).
+static int32_t exit_confirm_pending;
+
+enum { STRING_EXIT_CONFIRM_LAST = 524, STRING_YES = 410, STRING_NO = 20 };
 
 int Config_OptionsDatapadUpdate(int32_t)
 {
-    if (g_optionsDatapadStandInQuits) g_configDatapadQuitConfirmed = 1;
+    if (g_optionsDatapadStandInAnswer != OPTIONS_DATAPAD_STAND_IN_ASKS) {
+        if (g_optionsDatapadStandInAnswer == OPTIONS_DATAPAD_STAND_IN_QUITS) g_configDatapadQuitConfirmed = 1;
+        return 1;
+    }
+    if (!exit_confirm_pending) {
+        const int32_t x = STRING_EXIT_CONFIRM_LAST;
+        // A dialog that cannot open closes the datapad without quitting.
+        if (!FrontendDialog_BeginConfirmDialog(FrontendString_Get(x - 2), FrontendString_Get(x - 1),
+                                               FrontendString_Get(x), FrontendString_Get(STRING_YES),
+                                               FrontendString_Get(STRING_NO)))
+            return 1;
+        exit_confirm_pending = 1;
+        return 0;
+    }
+    int32_t yes = 0;
+    if (!FrontendDialog_TakeConfirmDialogResult(&yes)) return 0;
+    exit_confirm_pending = 0;
+    g_configDatapadQuitConfirmed = yes ? 1 : 0;
     return 1;
 }
+
+int Config_OptionsDatapadLeavesRooms(void) { return g_optionsDatapadStandInAnswer == OPTIONS_DATAPAD_STAND_IN_ASKS; }
 
 int32_t g_pilotProfilesActiveChanged;
 

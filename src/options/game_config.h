@@ -176,10 +176,15 @@ int32_t Config_RunRestrictedOptionsModal(void);
 
 // Non-zero when the player confirmed quitting in the options datapad.
 extern int32_t g_configDatapadQuitConfirmed;
-// Update callback of the options datapad modal. Until the options screens are built it closes on
-// its first frame, confirming quitting as g_optionsDatapadStandInQuits says (1 at start).
+// Update callback of the options datapad modal. Until the options screens are built it is only
+// the main menu's exit confirmation (the front end's yes/no dialog): yes confirms quitting, no
+// closes it. Tests make it answer at once instead: close (0) or confirm quitting (1).
 int Config_OptionsDatapadUpdate(int32_t frame_counter);
-extern int32_t g_optionsDatapadStandInQuits;
+enum { OPTIONS_DATAPAD_STAND_IN_CLOSES = 0, OPTIONS_DATAPAD_STAND_IN_QUITS = 1, OPTIONS_DATAPAD_STAND_IN_ASKS = 2 };
+extern int32_t g_optionsDatapadStandInAnswer;  // OPTIONS_DATAPAD_STAND_IN_ASKS at start
+// 1 while the datapad is the stand-in that asks: it offers nothing but quitting, so Escape in a
+// room other than the concourse leads back to the concourse instead of opening it.
+int Config_OptionsDatapadLeavesRooms(void);
 // Set by the pilot-profiles screen when it switched or created the active pilot.
 extern int32_t g_pilotProfilesActiveChanged;
 // 1 once after the active pilot was switched or created, then 0.

@@ -482,7 +482,7 @@ TEST_F(FlightActions, FStopsOnlyARunningPlaybackWhileFilmsAreOn)
         press(0x46);
         EXPECT_EQ(g_filmPlaybackMode, k.after) << "feature " << k.feature << " mode " << k.mode;
     }
-    g_filmFeatureEnabled = 0;
+    g_filmFeatureEnabled = 1;
     g_filmPlaybackMode = 0;
 }
 

@@ -194,7 +194,7 @@ TEST_F(FlightObjectAnim, ANonLoopingAnimationShowsItsLastFrameThenVanishes)
 }
 
 // Game data without the blast sprites: a destroyed player's craft becomes a blast that has no
-// frames; it still ends, so the slot frees and the lost craft's player stops flying.
+// frames; it still plays out, so the slot frees and the lost craft's player stops flying.
 TEST_F(FlightObjectAnim, ABlastWithoutFramesEndsAndALostPlayerStopsFlying)
 {
     const ModelTypeEntry saved264 = g_modelTypeTable[264];
@@ -212,7 +212,9 @@ TEST_F(FlightObjectAnim, ABlastWithoutFramesEndsAndALostPlayerStopsFlying)
     Player_UpdateParticipationState();
     EXPECT_EQ(p->participation, 1) << "the blast still holds the slot";
     behaviour_pass();
-    EXPECT_EQ(table[1].objectType, 0) << "the blast ends";
+    EXPECT_EQ(table[1].objectType, 264) << "the blast shows for a while";
+    for (int pass = 0; pass < 60 && table[1].objectType; ++pass) behaviour_pass();
+    EXPECT_EQ(table[1].objectType, 0) << "the blast ends as the longest explosion would";
     Player_UpdateParticipationState();
     EXPECT_EQ(p->participation, 2);
     EXPECT_EQ(g_flightMissionEndPending, 1) << "nobody flies any more";

@@ -138,7 +138,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     memset(g_modelTypeTable, 0, sizeof g_modelTypeTable);
     g_flightSimSideEffectsSuppressed = 0;
     g_consoleEnabled = 0;
-    g_filmFeatureEnabled = 0;
+    g_filmFeatureEnabled = 1;
     g_filmPlaybackMode = 0;
     g_filmRecording = 0;
     reset_globals();

@@ -491,7 +491,7 @@ TEST_F(BriefingRoom, EscapeOutsideTheSkipStatesOpensTheDatapadAndAQuitEndsTheFro
     Frame();
     Frame();
     ASSERT_EQ(g_briefingRoomState, BRIEFING_STATE_FOLLOW_UP) << "a state without skip keys";
-    g_optionsDatapadStandInQuits = 1;
+    g_optionsDatapadStandInAnswer = OPTIONS_DATAPAD_STAND_IN_QUITS;
     g_directDrawPrimary = g_directDraw;  // the quit goes back to the primary display object
     Keyboard_EnqueueChar(27);
     EXPECT_EQ(FrontendScreen_RunFrame(), 0);
@@ -508,6 +508,7 @@ TEST_F(BriefingRoom, EscapeOutsideTheSkipStatesOpensTheDatapadAndAQuitEndsTheFro
     EXPECT_EQ(g_directDraw, g_directDrawPrimary);
     g_frontendEscapeConfigModalActive = 0;
     g_directDrawPrimary = nullptr;
+    g_optionsDatapadStandInAnswer = OPTIONS_DATAPAD_STAND_IN_ASKS;
 }
 
 }  // namespace

@@ -10,18 +10,21 @@
 #include <string>
 
 #include "frontend/frontend_dialog.h"
+#include "frontend/frontend_draw.h"
 #include "frontend/frontend_image.h"
 #include "frontend/frontend_screen.h"
 #include "gamedata/pilot.h"
 #include "host/main.h"
 #include "host/movie.h"
 #include "host/movie_task.h"
+#include "host/presentation.h"
 #include "platform/input.h"
 #include "platform/kelvo.h"
 #include "platform/render_backend.h"
 #include "rooms/concourse.h"
 #include "rooms/frontend_bootstrap.h"
 #include "rooms/rooms.h"
+#include "rooms/tech_library.h"
 #include "support/program_walk.h"
 #include "support/test_support.h"
 
@@ -105,6 +108,122 @@ TEST(ConcourseProgram, NewUserWalksFromTheIntroThroughThePilotNameToTheConcourse
     EXPECT_EQ(walk.concourse_with_backdrop, walk.concourse_frames) << "every concourse frame had its pictures";
     EXPECT_EQ(log.Count("Failed to load selected tour mission"), 0);
     EXPECT_EQ(log.Count("qor.assets", SDL_LOG_PRIORITY_ERROR), 0);
+}
+
+// The concourse's doors lead into the rooms and Escape leads back out of each, as long as the
+// options datapad is not built; Escape in the concourse asks first, and only yes quits.
+struct RoomWalk {
+    uint64_t deadline_ns;
+    int frames, skip_pressed, name_frames, ended_by_deadline;
+    int door;         // the door being walked through, 0-3; 4 once all are done
+    int door_frames;  // frames in the concourse on the way to it
+    int room_frames;  // frames in its room
+    int entered[4], returned[4];
+    int quit_asks;     // confirmations that opened
+    int answered_no;   // frames after "no" with the concourse still on
+    int answered_yes;  // "yes" was pressed
+    int asking;        // a confirmation is open
+};
+RoomWalk room_walk;
+
+struct Door {
+    const char *sprite;  // null: the robot's fixed rectangle
+    int32_t x, y;
+    FrontendScreenUpdateFn room;
+};
+const Door kDoors[4] = {
+    {"techdoor", 426, 219, TechLibrary_Update},
+    {"combatdoor", 35, 174, CombatSimMenu_Update},
+    {nullptr, 90, 328, FamilyTransportRoom_Update},
+    {"filmdoor", 536, 286, FilmRoom_Update},
+};
+
+// The middle of a door's hotspot as the concourse places it.
+void PointAtDoor(KelvoInputState *in, const Door &d)
+{
+    FrontendRect r = {0, 0, 110, 80};
+    if (d.sprite) FrontImage_GetResourceRect(d.sprite, &r);
+    velmora_test::PointAtClassic(in, d.x + (r.x0 + r.x1) / 2, d.y + (r.y0 + r.y1) / 2);
+}
+
+FrontendScreenUpdateFn TopUpdate() { return g_screenStates[g_screenStackTop].update; }
+
+uint64_t RoomWalkBeginFrame()
+{
+    KelvoInputState *in = &g_kelvo.input;
+    velmora_test::ClearWalkInput(in);
+    ++room_walk.frames;
+    if (room_walk.frames > kMaxFrames || SDL_GetTicksNS() > room_walk.deadline_ns) {
+        room_walk.ended_by_deadline = 1;
+        Kelvo_RequestQuit();
+        return 16667;
+    }
+    if (velmora_test::WalkIntroAndPilotName(in, &room_walk.skip_pressed, &room_walk.name_frames)) return 16667;
+    if (!g_pilotData.bytes[0]) return 16667;
+    const int in_concourse = g_screenStates[0].update == Concourse_Update;
+    if (room_walk.door < 4) {
+        const Door &d = kDoors[room_walk.door];
+        if (g_screenStates[0].update == d.room && !FrontendScreen_IsModalActive()) {
+            room_walk.entered[room_walk.door] = 1;
+            if (++room_walk.room_frames == 30) velmora_test::PressKey(in, SDL_SCANCODE_ESCAPE);
+        } else if (in_concourse && room_walk.entered[room_walk.door]) {
+            room_walk.returned[room_walk.door] = 1;
+            room_walk.door++;
+            room_walk.door_frames = room_walk.room_frames = 0;
+        } else if (in_concourse && !FrontendScreen_IsModalActive()) {
+            PointAtDoor(in, d);
+            if (++room_walk.door_frames == 40) in->buttons_released = 1u << 0;
+            if (room_walk.door_frames > 200) room_walk.door++;  // no way in: the check below fails
+        }
+        return 16667;
+    }
+    // All rooms done: Escape in the concourse asks; no keeps it, yes ends the program.
+    const int asking = FrontendScreen_IsModalActive() && TopUpdate() == FrontendDialog_ConfirmUpdateCallback;
+    if (asking && !room_walk.asking) room_walk.quit_asks++;
+    room_walk.asking = asking;
+    if (asking) {
+        if (++room_walk.door_frames == 20) {
+            if (room_walk.quit_asks == 1) {
+                velmora_test::PressKey(in, SDL_SCANCODE_ESCAPE);
+            } else {
+                velmora_test::PressKey(in, SDL_SCANCODE_RETURN);
+                room_walk.answered_yes = 1;
+            }
+        }
+        return 16667;
+    }
+    room_walk.door_frames = 0;
+    if (!in_concourse || FrontendScreen_IsModalActive()) return 16667;
+    if (room_walk.quit_asks == 1 && ++room_walk.answered_no < 40) return 16667;
+    if (room_walk.quit_asks == 0 || room_walk.answered_no == 40) velmora_test::PressKey(in, SDL_SCANCODE_ESCAPE);
+    return 16667;
+}
+const QorFrameOps room_walk_frame_ops = {RoomWalkBeginFrame, velmora_test::WalkInput, velmora_test::WalkPresent,
+                                         velmora_test::WalkWait, velmora_test::WalkWait};
+
+TEST(ConcourseProgram, EscapeLeadsBackFromEveryRoomAndQuittingTheConcourseAsksFirst)
+{
+    velmora_test::TempDir data;
+    ASSERT_TRUE(velmora_test::WriteDemoData(data.path()));
+    velmora_test::PrivateDisplay display(VELMORA_WALK_SCREEN);
+    ASSERT_TRUE(display.ok()) << display.error();
+    memset(&room_walk, 0, sizeof room_walk);
+    room_walk.deadline_ns = SDL_GetTicksNS() + (uint64_t)(velmora_test::ScaledSeconds(90) * 1e9);
+    QorEntry_SetFrameOps(&room_walk_frame_ops);
+    velmora_test::LogCapture log;
+    const int code = velmora_test::RunMain({"--game-data", data.path()});
+    QorEntry_SetFrameOps(nullptr);
+    EXPECT_EQ(code, 0);
+    ASSERT_EQ(room_walk.ended_by_deadline, 0) << "timed out after " << room_walk.frames << " frames at door "
+                                              << room_walk.door << ", " << room_walk.quit_asks << " quit questions";
+    const char *names[4] = {"tech library", "combat simulator", "family room", "film room"};
+    for (int i = 0; i < 4; i++) {
+        EXPECT_EQ(room_walk.entered[i], 1) << "the door leads into the " << names[i];
+        EXPECT_EQ(room_walk.returned[i], 1) << "Escape leads back out of the " << names[i];
+    }
+    EXPECT_EQ(room_walk.quit_asks, 2) << "each Escape in the concourse asked";
+    EXPECT_GE(room_walk.answered_no, 40) << "no kept the concourse running";
+    EXPECT_EQ(room_walk.answered_yes, 1) << "the program ended only after yes";
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "combat_sim/mission_setup.h"
+#include "frontend/frontend_dialog.h"
 #include "frontend/frontend_resources.h"
 #include "frontend/frontend_screen_support.h"
 #include "gamedata/pilot.h"
@@ -69,7 +70,7 @@ class FrontendNetRooms : public velmora_test::FrontendScreenTest {
         g_netLocalPlayerId = g_netHostPlayerId = 0;
         g_frontendMissionSessionMode = 0;
         g_frontendEscapeConfigModalActive = 0;
-        g_optionsDatapadStandInQuits = 1;
+        g_optionsDatapadStandInAnswer = OPTIONS_DATAPAD_STAND_IN_QUITS;
         g_pilotProfilesActiveChanged = 0;
         g_sent.clear();
         g_netSendHook = [](uint32_t destination, const void *packet, int32_t size) {
@@ -82,7 +83,7 @@ class FrontendNetRooms : public velmora_test::FrontendScreenTest {
     {
         g_netSendHook = nullptr;
         g_frontendEscapeConfigModalActive = 0;
-        g_optionsDatapadStandInQuits = 1;
+        g_optionsDatapadStandInAnswer = OPTIONS_DATAPAD_STAND_IN_ASKS;
         g_frontendMissionSessionMode = 0;
         g_netLocalPlayerId = g_netHostPlayerId = 0;
         g_frontendMission = kept_image;
@@ -160,7 +161,7 @@ TEST_F(FrontendNetRooms, EscapeThenQuitEndsTheRoomAndTellsThePlayersByCallerKind
 
 TEST_F(FrontendNetRooms, ClosingWithoutQuitStaysOrReturnsToTheConcourseAfterAPilotSwitch)
 {
-    g_optionsDatapadStandInQuits = 0;
+    g_optionsDatapadStandInAnswer = OPTIONS_DATAPAD_STAND_IN_CLOSES;
     for (int switched = 0; switched < 2; switched++) {
         caller = FRONTEND_CALLER_ROOM;
         FrontendScreen_SetCallbacks(Room, nullptr);
@@ -171,6 +172,50 @@ TEST_F(FrontendNetRooms, ClosingWithoutQuitStaysOrReturnsToTheConcourseAfterAPil
         EXPECT_FALSE(ConfigWritten());
         EXPECT_EQ(g_screenStates[0].update == Concourse_Update, switched == 1) << switched;
         EXPECT_EQ(g_pilotProfilesActiveChanged, 0);
+    }
+}
+
+// Until the datapad is built it offers only quitting: Escape leaves a room for the concourse at
+// once; only the debriefing (and the concourse) open it, and it asks before anything ends.
+TEST_F(FrontendNetRooms, UntilTheDatapadIsBuiltEscapeLeavesARoomForTheConcourse)
+{
+    g_optionsDatapadStandInAnswer = OPTIONS_DATAPAD_STAND_IN_ASKS;
+    for (int32_t kind : {FRONTEND_CALLER_ROOM, FRONTEND_CALLER_TECH_LIBRARY, FRONTEND_CALLER_CONCOURSE}) {
+        caller = kind;
+        FrontendScreen_SetCallbacks(Room, nullptr);
+        Keyboard_EnqueueChar(27);
+        EXPECT_EQ(RunFrames(1), 0) << kind;
+        EXPECT_EQ(g_screenStates[0].update, Concourse_Update) << kind;
+        EXPECT_FALSE(FrontendScreen_IsModalActive()) << kind;
+        EXPECT_EQ(g_frontendEscapeConfigModalActive, 0) << kind;
+        EXPECT_EQ(Keyboard_PeekChar(), 0) << "the Escape is used up";
+        EXPECT_FALSE(ConfigWritten());
+    }
+}
+
+TEST_F(FrontendNetRooms, TheDatapadAsksBeforeQuittingAndNoKeepsTheRoom)
+{
+    g_optionsDatapadStandInAnswer = OPTIONS_DATAPAD_STAND_IN_ASKS;
+    caller = FRONTEND_CALLER_DEBRIEFING;
+    FrontendScreen_SetCallbacks(Room, nullptr);
+    for (int32_t answer : {27, 13}) {  // Escape answers no, Enter yes
+        Keyboard_EnqueueChar(27);
+        EXPECT_EQ(RunFrames(2), 0);
+        ASSERT_TRUE(FrontendScreen_IsModalActive());
+        EXPECT_EQ(g_screenStates[g_screenStackTop].update, FrontendDialog_ConfirmUpdateCallback)
+            << "the datapad shows the exit confirmation";
+        EXPECT_EQ(RunFrames(5), 0) << "nothing ends while the question is open";
+        EXPECT_FALSE(ConfigWritten());
+        Keyboard_EnqueueChar(answer);
+        if (answer == 27) {
+            EXPECT_EQ(RunFrames(8), 0) << "no: the room goes on";
+            EXPECT_FALSE(FrontendScreen_IsModalActive());
+            EXPECT_EQ(g_screenStates[0].update, Room);
+            EXPECT_FALSE(ConfigWritten());
+        } else {
+            EXPECT_EQ(RunFrames(8), 1) << "yes: the front end ends";
+            EXPECT_TRUE(ConfigWritten());
+        }
     }
 }
 

@@ -357,8 +357,8 @@ TEST_F(MissionBriefing, EscapeDatapadReloadsTheSelectedModelAfterADisplayChange)
         int reloaded, freed;
     };
     const Case cases[] = {{0, 0, 0, 0}, {0, 1, 1, 0}, {1, 0, 1, 1}};
-    const int32_t kept_quits = g_optionsDatapadStandInQuits;
-    g_optionsDatapadStandInQuits = 0;
+    const int32_t kept_quits = g_optionsDatapadStandInAnswer;
+    g_optionsDatapadStandInAnswer = OPTIONS_DATAPAD_STAND_IN_CLOSES;
     for (const Case &c : cases) {
         SCOPED_TRACE(c.device * 10 + c.brightness);
         Open();
@@ -386,7 +386,7 @@ TEST_F(MissionBriefing, EscapeDatapadReloadsTheSelectedModelAfterADisplayChange)
         g_gameConfig.brightness[0] = (uint8_t)(g_gameConfig.brightness[0] - c.brightness);
         g_briefingMapPrimaryHighlightActive = 0;
     }
-    g_optionsDatapadStandInQuits = kept_quits;
+    g_optionsDatapadStandInAnswer = kept_quits;
 }
 
 }  // namespace

@@ -63,14 +63,6 @@ int WalkStartTask(const char *command_line, const char *film_path)
     return QorFlightTask_Init(command_line, film_path);
 }
 
-// The canvas point the front end reads as (x, y) of its 640 x 480 screen.
-void PointAt(KelvoInputState *in, int32_t x, int32_t y)
-{
-    const KelvoRect s = QorPresentation_ClassicSafeFrame();
-    in->mouse_x = s.x + (int32_t)(((int64_t)x * s.w + 320) / 640);
-    in->mouse_y = s.y + (int32_t)(((int64_t)y * s.h + 240) / 480);
-}
-
 FrontendScreenUpdateFn TopRoom() { return g_screenStates[g_screenStackTop].update; }
 
 // A flight ended (or never started) and the front end is back: note the room, let it run.
@@ -133,7 +125,7 @@ uint64_t WalkBeginFrame()
     if (TopRoom() == Concourse_Update && !FrontendScreen_IsModalActive() && g_pilotData.bytes[0]) {
         // Over the obstacle-course door a while (its label shows), then a click.
         walk.concourse_frames++;
-        PointAt(in, 572, 210);
+        velmora_test::PointAtClassic(in, 572, 210);
         if (walk.concourse_frames == 40) in->buttons_released = 1u << 0;
     }
     return 16667;

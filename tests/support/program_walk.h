@@ -8,6 +8,9 @@
 
 #include "frontend/frontend_dialog.h"
 #include "frontend/frontend_screen.h"
+#include "host/movie.h"
+#include "host/movie_task.h"
+#include "host/presentation.h"
 #include "platform/input.h"
 #include "platform/kelvo.h"
 
@@ -50,6 +53,30 @@ inline void AnswerPilotNamePrompt(KelvoInputState *in, int *frames, const char *
     } else if (*frames == 200) {
         PressKey(in, SDL_SCANCODE_RETURN);
     }
+}
+
+// The intro and the name prompt of a new user's start: a key in the first movie skips all three,
+// the prompt is answered as above. True when the frame was one of those.
+inline bool WalkIntroAndPilotName(KelvoInputState *in, int *skip_pressed, int *name_frames)
+{
+    if (QorMovieTask_IsActive()) {
+        if (g_movieFrameNumber > 6 && !*skip_pressed) {  // past the first frames, which ignore keys
+            PressKey(in, SDL_SCANCODE_SPACE);
+            *skip_pressed = 1;
+        }
+        return true;
+    }
+    if (!PilotNamePromptOpen()) return false;
+    AnswerPilotNamePrompt(in, name_frames, "Nova");
+    return true;
+}
+
+// The canvas point the front end reads as (x, y) of its 640 x 480 screen.
+inline void PointAtClassic(KelvoInputState *in, int32_t x, int32_t y)
+{
+    const KelvoRect s = QorPresentation_ClassicSafeFrame();
+    in->mouse_x = s.x + (int32_t)(((int64_t)x * s.w + 320) / 640);
+    in->mouse_y = s.y + (int32_t)(((int64_t)y * s.h + 240) / 480);
 }
 
 inline KelvoInputState *WalkInput() { return &g_kelvo.input; }
