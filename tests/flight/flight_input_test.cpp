@@ -9,8 +9,15 @@
 #include "combat/collision.h"
 #include "frontend/frontend_color.h"
 #include "hangar/hangar.h"
+#include "host/host_config.h"
 #include "hud/hud.h"
+#include "options/controller_mapping.h"
 #include "options/force_feedback.h"
+#include "options/game_config.h"
+#include "options/mouse_flight.h"
+#include "platform/kelvo.h"
+#include "platform/time.h"
+#include "platform/vfs.h"
 #include "support/flight_world.h"
 #include "support/test_support.h"
 
@@ -89,6 +96,65 @@ TEST_F(FlightInput, ModifierButtonsHoldTheirBits)
     EXPECT_EQ(g_keyMods, 3);
     sample(3);
     EXPECT_EQ(g_keyMods, 3) << "held modifiers stay set";
+}
+
+// With the settings as shipped, a player with a keyboard and a mouse and no controller flies:
+// the captured mouse steers, the left button fires for as long as it is held, a tap of the right
+// button targets what is in sight and the middle button the next target.
+TEST_F(FlightInput, ShippedSettingsLetAMousePlayerSteerAimAndFire)
+{
+    velmora_test::TempDir user;
+    const std::string resources = velmora_test::BinaryDir() + "/resources";
+    KelvoVfs vfs = {};
+    KelvoVfsDesc desc = {};
+    desc.resource_root = resources.c_str();
+    desc.user_root = user.path().c_str();
+    ASSERT_TRUE(KelvoVfs_Init(&vfs, &desc));
+    static QorHostConfig config;
+    char error[1024] = "";
+    const int loaded = QorHostConfig_Load(&vfs, &config, error, sizeof error);
+    KelvoVfs_DeinitInternal(&vfs);
+    ASSERT_EQ(loaded, 1) << error;
+    g_joystickEnabled = 0;  // no controller at all
+    QorMouseFlight_SetOptions(&config.input);
+    QorControllerMapping_SetOptions(&config.input.controller);
+    Config_ApplyModernInputOptions(&config.input);
+    g_kelvo.relative_mouse_mode = 1;  // the flight captures the mouse
+    KelvoInputState *in = Kelvo_InputSnapshot();
+    // A frame every 16 ms on a clock of the test's own.
+    static uint64_t now_us;
+    now_us = 1000000;
+    static const KelvoClockOps clock = {[](void *) { return now_us; }, [](void *, uint64_t) {}, nullptr};
+    const KelvoClockOps *kept_clock = Kelvo_SetClockOps(&clock);
+    auto frame = [in](float dx, float dy, uint32_t buttons) {
+        now_us += 16000;
+        Kelvo_BeginInputFrame(in);
+        in->focused = in->mouse_in_canvas = 1;
+        in->motion_x = dx, in->motion_y = dy;
+        in->buttons_held = buttons;
+        return FlightInput_Read(-2);
+    };
+    enum { LEFT = 1u << 0, MIDDLE = 1u << 1, RIGHT = 1u << 2 };
+    frame(0, 0, 0);
+    frame(160, -80, LEFT);
+    EXPECT_GT(g_ctrlAxisX, 40) << "the mouse steers to the right";
+    EXPECT_LT(g_ctrlAxisY, -20) << "and up";
+    EXPECT_EQ(g_keyMods & 1, 1) << "the left button fires";
+    frame(0, 0, LEFT);
+    EXPECT_GT(g_ctrlAxisX, 40) << "the stick stays where the mouse left it";
+    EXPECT_EQ(g_keyMods & 1, 1) << "and fires again while held";
+    frame(0, 0, 0);
+    EXPECT_EQ(g_keyMods & 1, 0);
+    frame(0, 0, RIGHT);
+    EXPECT_EQ(frame(0, 0, 0), 0x9B) << "a tap of the right button targets what is in sight";
+    EXPECT_EQ(frame(0, 0, MIDDLE), 't') << "the middle button takes the next target";
+
+    QorModernInputOptions off = {};
+    QorMouseFlight_SetOptions(&off);
+    QorControllerMapping_SetOptions(nullptr);
+    Kelvo_SetClockOps(kept_clock);
+    g_kelvo.relative_mouse_mode = 0;
+    memset(in, 0, sizeof *in);
 }
 
 TEST_F(FlightInput, ThrottleSweepGivesTheDetentsInOrder)
