@@ -190,6 +190,14 @@ static void update_mouse(KelvoInputState *in, const KelvoRect *rect)
     if (have_position) {
         in->window_mouse_x = (int32_t)(gx - (float)wx);
         in->window_mouse_y = (int32_t)(gy - (float)wy);
+        // Over the window its own coordinates hold even when the window's position is not what
+        // SDL believes (a full-screen request that no window manager carried out moves it).
+        float mx = 0, my = 0;
+        if (SDL_GetMouseFocus() == g_kelvo.window) {
+            SDL_GetMouseState(&mx, &my);
+            in->window_mouse_x = (int32_t)mx;
+            in->window_mouse_y = (int32_t)my;
+        }
         int32_t x = in->window_mouse_x, y = in->window_mouse_y;
         inside = in->window_width > 0 && in->window_height > 0 && x >= 0 && x < in->window_width && y >= 0 &&
                  y < in->window_height;

@@ -56,6 +56,10 @@ struct KelvoPlatform {
     char shader_folder[1024];
     char last_render_error[512];
     KelvoRenderDataStats render_stats;
+    // Full screen that no window manager carried out (a display without one): the window is
+    // borderless and covers the display instead, and goes back to this place and size after.
+    int32_t borderless_fullscreen;
+    int32_t windowed_x, windowed_y, windowed_width, windowed_height;
 };
 
 extern KelvoPlatform g_kelvo;

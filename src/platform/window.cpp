@@ -79,6 +79,7 @@ void Kelvo_WindowShutdown(void)
 {
     if (g_kelvo.window) SDL_DestroyWindow(g_kelvo.window);
     g_kelvo.window = nullptr;
+    g_kelvo.borderless_fullscreen = 0;
 }
 
 void Kelvo_ComputePresentationRect(int32_t width, int32_t height, KelvoRect *out_rect)
@@ -152,16 +153,54 @@ int Kelvo_GetWindowSize(int32_t *out_width, int32_t *out_height)
 int Kelvo_Fullscreen(void)
 {
     if (!g_kelvo.window) return 0;
+    if (g_kelvo.borderless_fullscreen) return 1;
     return (SDL_GetWindowFlags(g_kelvo.window) & SDL_WINDOW_FULLSCREEN) ? 1 : 0;
+}
+
+// Without a window manager nobody carries out a full-screen request: the window would stay
+// where and as large as it was. It becomes a borderless window over the whole display instead.
+static int cover_display_borderless(void)
+{
+    SDL_Window *w = g_kelvo.window;
+    SDL_Rect bounds;
+    if (!SDL_GetDisplayBounds(SDL_GetDisplayForWindow(w), &bounds) || bounds.w < 1 || bounds.h < 1) return 0;
+    SDL_SetWindowFullscreen(w, false);  // withdraws the request nobody answered
+    SDL_GetWindowPosition(w, &g_kelvo.windowed_x, &g_kelvo.windowed_y);
+    SDL_GetWindowSize(w, &g_kelvo.windowed_width, &g_kelvo.windowed_height);
+    SDL_SetWindowBordered(w, false);
+    SDL_SetWindowPosition(w, bounds.x, bounds.y);
+    SDL_SetWindowSize(w, bounds.w, bounds.h);
+    SDL_SyncWindow(w);
+    g_kelvo.borderless_fullscreen = 1;
+    Kelvo_LogInfo("kelvo",
+                  "full screen not carried out by a window manager; a borderless %dx%d window covers the display",
+                  bounds.w, bounds.h);
+    return 1;
+}
+
+static void leave_borderless(void)
+{
+    SDL_Window *w = g_kelvo.window;
+    g_kelvo.borderless_fullscreen = 0;
+    SDL_SetWindowBordered(w, true);
+    if (g_kelvo.windowed_width > 0 && g_kelvo.windowed_height > 0)
+        SDL_SetWindowSize(w, g_kelvo.windowed_width, g_kelvo.windowed_height);
+    SDL_SetWindowPosition(w, g_kelvo.windowed_x, g_kelvo.windowed_y);
+    SDL_SyncWindow(w);
 }
 
 int Kelvo_SetFullscreen(int on)
 {
     if (!g_kelvo.window) return 0;
     if (Kelvo_Fullscreen() == (on ? 1 : 0)) return 1;
-    if (!SDL_SetWindowFullscreen(g_kelvo.window, on ? true : false)) {
+    if (!on && g_kelvo.borderless_fullscreen) {
+        leave_borderless();
+    } else if (!SDL_SetWindowFullscreen(g_kelvo.window, on ? true : false)) {
         Kelvo_LogWarn("kelvo", "SDL_SetWindowFullscreen failed: %s", SDL_GetError());
         return 0;
+    } else if (on) {
+        SDL_SyncWindow(g_kelvo.window);
+        if (!(SDL_GetWindowFlags(g_kelvo.window) & SDL_WINDOW_FULLSCREEN)) cover_display_borderless();
     }
     Kelvo_UpdatePresentationPixelSize();
     Kelvo_RefreshPresentationTiming();

@@ -251,6 +251,37 @@ TEST_F(WindowSession, FullscreenInTheSameStateTouchesNothing)
     EXPECT_NE(g_kelvo.refresh_rate_hz, 12.5);
 }
 
+// The test display has no window manager, so nothing carries out a full-screen request: the
+// window covers the display borderless instead, the mouse maps where the pointer is, and leaving
+// full screen puts the window back.
+TEST_F(WindowSession, FullscreenWithoutAWindowManagerCoversTheDisplayUnderThePointer)
+{
+    int32_t windowed_w = 0, windowed_h = 0;
+    ASSERT_TRUE(Kelvo_GetWindowSize(&windowed_w, &windowed_h));
+    SDL_Rect bounds;
+    ASSERT_TRUE(SDL_GetDisplayBounds(SDL_GetDisplayForWindow(g_kelvo.window), &bounds));
+    ASSERT_EQ(Kelvo_SetFullscreen(1), 1);
+    EXPECT_EQ(Kelvo_Fullscreen(), 1);
+    Kelvo_BeginFrame();
+    KelvoInputState *in = Kelvo_InputSnapshot();
+    EXPECT_EQ(in->window_width, bounds.w);
+    EXPECT_EQ(in->window_height, bounds.h);
+    int32_t pw = 0, ph = 0;
+    Kelvo_GetPresentationPixelSize(&pw, &ph);
+    EXPECT_EQ(ph, bounds.h) << "the picture fills the display's height";
+    SDL_WarpMouseGlobal((float)(bounds.x + 700), (float)(bounds.y + 400));
+    SDL_Delay(20);
+    Kelvo_BeginFrame();
+    EXPECT_EQ(in->window_mouse_x, 700) << "the mouse maps where the pointer is";
+    EXPECT_EQ(in->window_mouse_y, 400);
+
+    ASSERT_EQ(Kelvo_SetFullscreen(0), 1);
+    EXPECT_EQ(Kelvo_Fullscreen(), 0);
+    Kelvo_BeginFrame();
+    EXPECT_EQ(in->window_width, windowed_w) << "the window gets its size back";
+    EXPECT_EQ(in->window_height, windowed_h);
+}
+
 TEST_F(WindowSession, AspectLockWaitsWhileFullscreenAndResizeKeepsTheHeight)
 {
     Resize(800, 600);
