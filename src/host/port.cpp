@@ -91,7 +91,21 @@ void QorPort_SetCommandLine(const char *command_line)
     g_cmdLine = port.command_line;
 }
 
-KelvoRect QorPort_Dx5PresentationRect(void *, int32_t, int32_t) { return QorPresentation_ClassicSafeFrame(); }
+// A front-end screen on the flight's larger surfaces (the loading screen, an options screen in
+// flight) is a 640 x 480 picture in their middle: it is shown as large as every other front-end
+// screen, and the surface's empty margins fall outside the frame.
+KelvoRect QorPort_Dx5PresentationRect(void *, int32_t width, int32_t height)
+{
+    const KelvoRect s = QorPresentation_ClassicSafeFrame();
+    const int centred = g_presentBlitX > 0 || g_presentBlitY > 0;
+    if (!centred || width < FRONTEND_SCREEN_WIDTH || height < FRONTEND_SCREEN_HEIGHT) return s;
+    KelvoRect r;
+    r.w = (int32_t)((int64_t)s.w * width / FRONTEND_SCREEN_WIDTH);
+    r.h = (int32_t)((int64_t)s.h * height / FRONTEND_SCREEN_HEIGHT);
+    r.x = s.x - (int32_t)((int64_t)s.w * g_presentBlitX / FRONTEND_SCREEN_WIDTH);
+    r.y = s.y - (int32_t)((int64_t)s.h * g_presentBlitY / FRONTEND_SCREEN_HEIGHT);
+    return r;
+}
 
 int QorPort_Dx5Presented(void *, int32_t width, int32_t height)
 {

@@ -25,6 +25,7 @@
 #include "host/frontend_task.h"
 #include "host/main.h"
 #include "host/port.h"
+#include "host/presentation.h"
 #include "host/runtime/host_clock.h"
 #include "host/snapshot/snapshot.h"
 #include "legacy_api/config.h"
@@ -192,6 +193,33 @@ TEST_F(Port, ControllerChangeCopiesTheSelectedProfilesActions)
     QorControllerMapping_SetOptions(nullptr);
     memset(&slot, 0, sizeof slot);
     QorControllerMapping_ConsumeSelectionChange();
+}
+
+// A front-end screen on the flight's larger surfaces (the loading screen) is shown as large as
+// the front end's own screens: its 640 x 480 picture in their middle lands on the 4:3 frame.
+TEST_F(Port, FrontEndScreensOnFlightSurfacesFillTheClassicFrame)
+{
+    const KelvoRect s = QorPresentation_ClassicSafeFrame();
+    const struct {
+        int32_t width, height;
+    } sizes[] = {{640, 480}, {800, 600}, {1024, 768}, {1600, 1200}};
+    for (const auto &z : sizes) {
+        g_presentBlitX = (z.width - 640) >> 1, g_presentBlitY = (z.height - 480) >> 1;
+        const KelvoRect r = QorPort_Dx5PresentationRect(nullptr, z.width, z.height);
+        // Where the picture's corners land, in the frame's units.
+        const int64_t x0 = r.x + (int64_t)r.w * g_presentBlitX / z.width;
+        const int64_t y0 = r.y + (int64_t)r.h * g_presentBlitY / z.height;
+        const int64_t x1 = r.x + (int64_t)r.w * (g_presentBlitX + 640) / z.width;
+        const int64_t y1 = r.y + (int64_t)r.h * (g_presentBlitY + 480) / z.height;
+        EXPECT_NEAR((double)x0, s.x, 1.0) << z.width;
+        EXPECT_NEAR((double)y0, s.y, 1.0) << z.width;
+        EXPECT_NEAR((double)x1, s.x + s.w, 2.0) << z.width;
+        EXPECT_NEAR((double)y1, s.y + s.h, 2.0) << z.width;
+    }
+    g_presentBlitX = g_presentBlitY = 0;
+    const KelvoRect flight = QorPort_Dx5PresentationRect(nullptr, 1024, 768);
+    EXPECT_EQ(flight.w, s.w) << "the flight's own frame fills the frame whole";
+    EXPECT_EQ(flight.x, s.x);
 }
 
 TEST_F(Port, MovieChangesDuringTheFrameSuppressEndFrame)
