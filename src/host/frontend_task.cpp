@@ -88,12 +88,16 @@ void QorFrontendTask_ServiceFrameSystems(void)
     Music_Update();
 }
 
+int32_t g_qorFrontendFrameRan;
+
 void QorFrontendTask_Tick(void)
 {
+    g_qorFrontendFrameRan = 0;
     if (g_qorFrontendShouldQuit) return;
     FrontendFileStream_ServiceSlots();
     uint64_t now = QorTime_GetElapsedUs();
     if (now < g_qorFrontendNextFrameElapsedUs) return;
+    g_qorFrontendFrameRan = 1;
     // From now, not from the old deadline: a late frame is never made up.
     g_qorFrontendNextFrameElapsedUs = now + QorTime_GetLegacyTimerIntervalUs((uint32_t)g_frameIntervalMs);
     QorFrontendTask_ServiceFrameSystems();

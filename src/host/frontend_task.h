@@ -5,6 +5,8 @@
 
 extern int32_t g_qorFrontendShouldQuit;
 extern uint64_t g_qorFrontendNextFrameElapsedUs;
+// 1 when the last QorFrontendTask_Tick ran a frame, 0 when its next frame was not due yet.
+extern int32_t g_qorFrontendFrameRan;
 
 enum { FRONTEND_SOUND_BUFFER_BYTES = 42112, FRONTEND_SOUND_VOICE_BYTES = 192 };
 

@@ -331,9 +331,11 @@ static void run_frame_loop(void)
         else
             QorPort_Tick(frame_time);
         if (loop_should_end()) break;
-        QorRemaster_Frame(frame_time);
+        // A front end that waited for its next frame has nothing new: nothing is drawn again.
+        const int fresh = toggled || loop.paused || !QorPort_OnlyWaited();
+        if (fresh) QorRemaster_Frame(frame_time);
         if (loop_should_end()) break;
-        if (!still_picture_is_shown(in, &loop) && !frame_ops->present()) {
+        if (fresh && !still_picture_is_shown(in, &loop) && !frame_ops->present()) {
             Kelvo_RequestFatalRendererError("frame presentation");
             break;
         }

@@ -58,7 +58,8 @@ static struct {
     int32_t host_cursor_visible;
     int32_t classic_flight_enabled;
     MemHandle string_data;
-} port = {{0}, 0, 0, 0, 0, 0, -1, 1, 0};
+    int32_t only_waited;  // the last tick ran no frame: the front end's next one was not due
+} port = {{0}, 0, 0, 0, 0, 0, -1, 1, 0, 0};
 
 char *g_cmdLine = port.command_line;
 
@@ -262,6 +263,7 @@ static void frontend_frame(const KelvoInputState *in, uint64_t frame_time_us)
     advance_clock(frame_time_us);
     QorSnapshot_SetSceneKind(QOR_SCENE_FRONTEND);
     QorFrontendTask_Tick();
+    port.only_waited = !g_qorFrontendFrameRan && !FrontendFlight_HasPendingLaunch();
     if (FrontendFlight_HasPendingLaunch()) FrontendFlight_BeginPendingLaunch();
 }
 
@@ -269,6 +271,7 @@ void QorPort_Tick(uint64_t frame_time_us)
 {
     tasks->movie_reap_finished();
     int movie_at_entry = tasks->movie_is_active();
+    port.only_waited = 0;
     if (port.initialised) {
         if (QorControllerMapping_ConsumeSelectionChange()) reconfigure_controller();
         apply_classic_flight_suppression();
@@ -345,6 +348,7 @@ int QorPort_IsPaused(void)
 }
 
 int QorPort_IsMouseCaptureSuspended(void) { return port.capture_suspended; }
+int QorPort_OnlyWaited(void) { return port.only_waited; }
 int QorPort_EverHadFocus(void) { return port.ever_had_focus; }
 void QorPort_SetClassicFlightRenderingEnabled(int enabled) { port.classic_flight_enabled = enabled != 0; }
 void QorPort_SubmitRetainedClassicFrame(void) { KelvoDx5_ForceSubmitRetainedFrame(); }

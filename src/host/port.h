@@ -45,6 +45,8 @@ int QorPort_IsMouseCaptureSuspended(void);
 int QorPort_EverHadFocus(void);
 // 1 while no task runs a frame because the front end lost the window's focus.
 int QorPort_IsPaused(void);
+// 1 when the last tick only waited (the front end's next frame was not due): nothing new to show.
+int QorPort_OnlyWaited(void);
 void QorPort_SetClassicFlightRenderingEnabled(int enabled);
 void QorPort_SubmitRetainedClassicFrame(void);
 uint64_t QorPort_GetClassicFlightFrameSerial(void);

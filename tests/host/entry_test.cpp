@@ -17,6 +17,7 @@
 #include "formats/file_tree.h"
 #include "frontend/frontend_resources.h"
 #include "frontend/frontend_screen.h"
+#include "host/frontend_task.h"
 #include "host/main.h"
 #include "host/port.h"
 #include "host/runtime/host_clock.h"
@@ -150,7 +151,7 @@ struct ScriptedFrame {
 struct FrameScript {
     std::vector<ScriptedFrame> frames;
     size_t frame = 0;            // frames begun so far
-    size_t fail_present_at = 0;  // present of this frame fails; 0 never
+    size_t fail_present_at = 0;  // presents from this frame on fail; 0 never
     std::vector<uint64_t> clock_at_begin;
     std::vector<uint32_t> window_mode_after;
     bool deadline_hit = false;
@@ -185,11 +186,48 @@ uint64_t ScriptedBeginFrame()
 
 KelvoInputState *ScriptedInput() { return &g_kelvo.input; }
 
-int ScriptedPresent() { return script.frame != script.fail_present_at; }
+// From that frame on every present fails (a frame that draws nothing new presents nothing).
+int ScriptedPresent() { return !script.fail_present_at || script.frame < script.fail_present_at; }
 
 void ScriptedWait(uint64_t) {}
 
 const QorFrameOps scripted_frame_ops = {ScriptedBeginFrame, ScriptedInput, ScriptedPresent, ScriptedWait, ScriptedWait};
+
+// The front end runs 24 frames a second; a loop that comes round sooner (a short sleep, an
+// event) finds its next frame not due and draws and presents nothing until it is.
+struct WaitCount {
+    int iterations, frames_ran, presents;
+};
+WaitCount wait_count;
+
+uint64_t ShortBeginFrame()
+{
+    Kelvo_ClearRenderSubmissions();
+    KelvoInputState *in = &g_kelvo.input;
+    in->focused = 1;
+    in->window_width = 640;
+    in->window_height = 480;
+    wait_count.frames_ran += g_qorFrontendFrameRan;
+    if (++wait_count.iterations > 400) Kelvo_RequestQuit();
+    return 4000;  // a tenth of the front end's frame
+}
+int CountedPresent() { return ++wait_count.presents, 1; }
+const QorFrameOps short_frame_ops = {ShortBeginFrame, ScriptedInput, CountedPresent, ScriptedWait, ScriptedWait};
+
+TEST(Entry, AFrontEndWaitingForItsNextFrameIsNotDrawnAgain)
+{
+    TempDir data;
+    ASSERT_TRUE(velmora_test::WriteDemoData(data.path()));
+    wait_count = WaitCount{};
+    QorEntry_SetFrameOps(&short_frame_ops);
+    const int code = velmora_test::RunMain({"--game-data", data.path(), "skipintro"});
+    QorEntry_SetFrameOps(nullptr);
+    EXPECT_EQ(code, 0);
+    EXPECT_GE(wait_count.frames_ran, 20) << "the front end ran its frames";
+    EXPECT_LE(wait_count.presents, wait_count.frames_ran + 1)
+        << wait_count.presents << " presents for " << wait_count.frames_ran << " front-end frames in "
+        << wait_count.iterations << " rounds of the loop";
+}
 
 // The four window-level toggles make their frame a paused frame, so their keys never reach the
 // game; the pause holds the host clock until it is toggled off. A failed present ends the
@@ -224,7 +262,8 @@ TEST(Entry, WindowTogglesSkipTheGameTickAndAFailedPresentEndsWith1)
     QorEntry_SetFrameOps(nullptr);
     ASSERT_FALSE(script.deadline_hit) << "the failed present did not end the frame loop";
     EXPECT_EQ(code, 1) << "a failed present ends the program with exit code 1";
-    ASSERT_EQ(script.clock_at_begin.size(), script.frames.size() + 1);
+    // The first frame after the script that presents (one that draws something new) ends it.
+    ASSERT_GE(script.clock_at_begin.size(), script.frames.size() + 1);
     for (size_t i = 0; i < script.frames.size(); ++i) {
         bool ticked = script.clock_at_begin[i + 1] != script.clock_at_begin[i];
         EXPECT_EQ(ticked, script.frames[i].ticks) << script.frames[i].what;
