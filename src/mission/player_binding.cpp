@@ -195,7 +195,8 @@ static void take_seat(int32_t player, const BindPass &b)
     p->craftSlot = b.slot;
     p->craftSignature = o->signature;
     p->region = o->region;
-    if (b.pilot && p->hud.hudOn) Hud_SetHudEnabled(player, 1);
+    // The player's own HUD choice (kept while a death camera turned the HUD off) comes back.
+    if (b.pilot && p->hud.savedHudOn) Hud_SetHudEnabled(player, 1);
     p->craftLost = 0;
     p->hyperspaceState = 0;
     if (p->sharesCraft) p->seat = 1;

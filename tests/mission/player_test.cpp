@@ -579,6 +579,8 @@ TEST_F(Players, ALostCraftEndsTheFlightOrRebindsByKind)
         craft(3);
         PlayerRecord *p = player(0, 3);
         p->craftLost = 1;
+        p->hud.hudOn = 0;  // the death camera turned it off; the player's own choice stays
+        p->hud.savedHudOn = 1;
         table[3].objectType = 0;
         if (k.reused) {
             craft(3, 1);
@@ -592,6 +594,7 @@ TEST_F(Players, ALostCraftEndsTheFlightOrRebindsByKind)
         EXPECT_EQ(+p->participation, k.participation) << "kind " << +k.kind;
         EXPECT_EQ(g_hudMessageEmitted.message == 382, k.rebound) << "told about the new craft";
         if (k.rebound) EXPECT_EQ(+p->craftSlot, 8);
+        if (k.rebound) EXPECT_EQ(p->hud.hudOn, 1) << "the new craft shows the HUD again";
         // A racer's new craft starts where the lost one is put back.
         EXPECT_EQ(table[8].worldX == 4321 && table[8].yaw == 0x2000 && table[8].pitch == 0x4000, k.course == 1)
             << "kind " << +k.kind;

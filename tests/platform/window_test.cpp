@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 #include <string.h>
 
+#include <memory>
 #include <ostream>
 #include <vector>
 
@@ -221,6 +222,25 @@ class WindowSession : public platform_test::PlatformSession {
     }
 };
 
+// The system pointer is shared by every window on a display, and the program's other tests open
+// windows (full screen ones among them) on the suite's display while these run: the tests that
+// read the real pointer have a display of their own.
+class PointerSession : public WindowSession {
+   protected:
+    void SetUp() override
+    {
+        display = std::make_unique<velmora_test::PrivateDisplay>();
+        ASSERT_TRUE(display->ok()) << display->error();
+        WindowSession::SetUp();
+    }
+    void TearDown() override
+    {
+        WindowSession::TearDown();
+        display.reset();
+    }
+    std::unique_ptr<velmora_test::PrivateDisplay> display;
+};
+
 TEST_F(WindowSession, PresentationSizeFollowsTheWindowAndLogicalSize)
 {
     Resize(1000, 500);
@@ -254,7 +274,7 @@ TEST_F(WindowSession, FullscreenInTheSameStateTouchesNothing)
 // The test display has no window manager, so nothing carries out a full-screen request: the
 // window covers the display borderless instead, the mouse maps where the pointer is, and leaving
 // full screen puts the window back.
-TEST_F(WindowSession, FullscreenWithoutAWindowManagerCoversTheDisplayUnderThePointer)
+TEST_F(PointerSession, FullscreenWithoutAWindowManagerCoversTheDisplayUnderThePointer)
 {
     int32_t windowed_w = 0, windowed_h = 0;
     ASSERT_TRUE(Kelvo_GetWindowSize(&windowed_w, &windowed_h));
@@ -324,7 +344,7 @@ TEST_F(WindowSession, PendingAspectLockIsAppliedOnRestoreAndLeavingFullscreen)
 // The mouse read from the real pointer: mapped into the canvas at the rectangle's edges, and
 // outside it (the bars) neither position nor buttons pass. Kept in one test because the
 // pointer is shared by every window on the display.
-TEST_F(WindowSession, MouseMapsOntoTheCanvasAtTheRectangleEdges)
+TEST_F(PointerSession, MouseMapsOntoTheCanvasAtTheRectangleEdges)
 {
     KelvoInputState *in = Kelvo_InputSnapshot();
     Resize(960, 540);
