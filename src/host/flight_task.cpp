@@ -385,10 +385,6 @@ void QorFlightTask_InitProjectionAndPalette(void)
     g_projScale = g_flightProjection.scale_f;
     g_projAspectY = 0;
     perspShift = 9;
-    // The renderer's projection is the flight's own, never what a room's model preview left.
-    g_projScaleInt = (uint32_t)g_flightProjection.scale;
-    g_projScale = g_flightProjection.scale_f;
-    g_projAspectY = 0;
     FlightSurface_Lock();
     FlightSw_InitLineBuffer();
     FlightSurface_Unlock();
