@@ -19,8 +19,10 @@
 #include "gamedata/model/model_mesh.h"
 #include "gamedata/model/model_texture.h"
 #include "gamedata/model/model_type.h"
+#include "hangar/yard.h"
 #include "host/runtime/math3d.h"
 #include "host/runtime/memory.h"
+#include "host/runtime/scalar.h"
 #include "mission/mission.h"
 #include "mission/object.h"
 #include "mission/player.h"
@@ -627,7 +629,8 @@ void RenderScene_DrawNodeMeshFaces(ModelNodeWalkState *c)
 
 // ---- Object models --------------------------------------------------------------------------
 
-static const float TURRET_ANGLE_UNIT = 9.587372e-05f;  // radians per 16-bit angle unit
+// Radians per unit of a turret or course angle (16 bits to a turn, in single precision).
+static const float ANGLE16_RADIANS = 9.587372e-05f;
 
 static ObjectSlot *player_craft(void)
 {
@@ -706,14 +709,23 @@ static float mesh_angle(const ObjectSlot *o, int32_t mesh, int32_t mesh_type, in
         const ObjectSlot *own = player_craft();
         const CraftRecord *craft = own && own->mobileObject ? own->mobileObject->craft : nullptr;
         if (!craft) return 0.0f;
-        if (mesh_type == 21 || mesh_type == 22) return (float)craft->turretAngleB[seat] * TURRET_ANGLE_UNIT;
-        if (mesh_type == 24) return (float)-craft->turretAngleA[seat] * TURRET_ANGLE_UNIT;
+        if (mesh_type == 21 || mesh_type == 22) return (float)craft->turretAngleB[seat] * ANGLE16_RADIANS;
+        if (mesh_type == 24) return (float)-craft->turretAngleA[seat] * ANGLE16_RADIANS;
         return 0.0f;
     }
-    // The obstacle course's three rotating parts turn by the course's own angles, which the
-    // course does not keep yet: those meshes stay still.
-    if (course_parts && o->objectType == 388 && (mesh == 3 || mesh == 4 || mesh == 12)) return 0.0f;
+    if (course_parts && o->objectType == RENDER_COURSE_TYPE)
+        for (int32_t arm = 0; arm < 3; ++arm)
+            if (mesh == RENDER_COURSE_ARM_MESHES[arm]) return RenderScene_CourseArmAngle(arm);
     return RenderScene_MeshRotationAngle(o, mesh);
+}
+
+float RenderScene_CourseArmAngle(int32_t arm)
+{
+    if (arm < 0 || arm >= 3) return 0.0f;
+    // The course keeps its angle as a float in 16-bit angle units; like every float of outside
+    // data it is truncated with saturation (NaN 0), and only its low 16 bits count.
+    const int32_t whole = Scalar_FloatToIntSaturated((double)g_yardContext.centrifugeArms[arm].angle);
+    return (float)(uint16_t)whole * ANGLE16_RADIANS;
 }
 
 float RenderScene_MeshRotationAngle(const ObjectSlot *o, int32_t mesh)
@@ -886,23 +898,42 @@ void RenderScene_DrawObjectModelHardware(ObjectSlot *o)
     Memory_UnlockHandle((MemHandle)handle);
 }
 
+int32_t RenderScene_ShownModelType(const ObjectSlot *o)
+{
+    if (o->objectType == RENDER_FRAGMENT_TYPE && o->mobileObject) return o->mobileObject->originType;
+    return o->objectType;
+}
+
+// The root index of the model's k-th mesh (texture roots not counted), or -1.
+static int32_t mesh_root_index(const OptModel *model, int32_t k)
+{
+    int32_t counter = 0;
+    for (int32_t i = 0; k >= 0 && model->roots && i < model->root_count; ++i) {
+        const OptNode *node = model->roots[i];
+        if (!node || ModelMesh_RootIsTexture(node)) continue;
+        if (counter++ == k) return i;
+    }
+    return -1;
+}
+
 void RenderScene_DrawNoAssetSourceModel(ObjectSlot *o, int32_t mesh_index)
 {
     if (!o) return;
     uint16_t handle = 0;
-    OptModel *model = lock_model(o->objectType, &handle);
+    OptModel *model = lock_model(RenderScene_ShownModelType(o), &handle);
     if (!model) return;
-    ModelNodeWalkState c;
-    RenderScene_PlaceModel(&c, o);
-    RenderScene_ResetWalkTexture();
-    tumble(&c, o);
-    int32_t counter = 0;
-    for (int32_t i = 0; model->roots && i < model->root_count; ++i) {
-        OptNode *node = model->roots[i];
-        if (!node) continue;
-        if (!ModelMesh_RootIsTexture(node) && counter++ != mesh_index) continue;
-        ++g_curLayerId;
-        RenderScene_DrawModelNode(model, node, &c);
+    const int32_t shown = mesh_root_index(model, mesh_index);
+    if (shown >= 0) {
+        ModelNodeWalkState c;
+        RenderScene_PlaceModel(&c, o);
+        RenderScene_ResetWalkTexture();
+        tumble(&c, o);
+        for (int32_t i = 0; i < model->root_count; ++i) {
+            OptNode *node = model->roots[i];
+            if (!node || (i != shown && !ModelMesh_RootIsTexture(node))) continue;
+            ++g_curLayerId;
+            RenderScene_DrawModelNode(model, node, &c);
+        }
     }
     Memory_UnlockHandle((MemHandle)handle);
 }

@@ -84,13 +84,27 @@ extern int32_t g_rotatingBridgeMeshIndexCache;
 void RenderScene_DrawObjectModel(ObjectSlot *object);
 // The same through the hardware walk, without the rear view, type angles and filters.
 void RenderScene_DrawObjectModelHardware(ObjectSlot *object);
-// One mesh (counting meshes only) of the object's model, with every texture root.
+// One mesh (counting meshes only) of the model the object shows, with every texture root; a
+// mesh index outside the model draws nothing, not even the texture roots.
 void RenderScene_DrawNoAssetSourceModel(ObjectSlot *object, int32_t mesh_index);
+// A detached part: type 222, whose mobile object's `originType` (the parent's type, set when
+// the part breaks off) names the model it shows.
+enum { RENDER_FRAGMENT_TYPE = 222 };
+// The type whose model the object shows: the origin type of a detached part with a mobile
+// object, else its own.
+int32_t RenderScene_ShownModelType(const ObjectSlot *object);
+// The obstacle course's structure, whose meshes 3, 4 and 12 (zero-based) are the centrifuge's
+// three arms, turned by the course's angles in the software walk.
+enum { RENDER_COURSE_TYPE = 388 };
+static const int32_t RENDER_COURSE_ARM_MESHES[3] = {3, 4, 12};
+// Arm 0-2's turn in radians: the course's float angle, truncated, low 16 bits; 0 outside 0-2.
+float RenderScene_CourseArmAngle(int32_t arm);
 // Whether a root of mesh type `mesh_type` of a model of `type` is walked, at rough distance
 // `distance` from the player, who may be inside an object of that type.
 int RenderScene_TypeFilterWalksMesh(int32_t type, int32_t mesh_type, int has_descriptor, uint32_t distance,
                                     int player_inside);
-// The rotation of mesh m: seat angles in the cockpit, else the craft's mesh rotation bytes.
+// The rotation of mesh m: seat angles in the cockpit, the course's arm angles for the course's
+// arms, else the craft's mesh rotation bytes.
 float RenderScene_MeshAngle(const ObjectSlot *object, int32_t mesh, int32_t mesh_type);
 // The craft's rotation byte for mesh m in radians; 0 without a craft record.
 float RenderScene_MeshRotationAngle(const ObjectSlot *object, int32_t mesh);

@@ -65,7 +65,7 @@ void SceneBillboard_QueueObjectTextured(uint16_t slot)
     ObjectSlot *o = slot_object(slot);
     if (!o) return;
     int32_t type = o->objectType;
-    if (type == 222) {
+    if (type == RENDER_FRAGMENT_TYPE) {
         RenderScene_DrawNoAssetSourceModel(o, o->visualVariant / 2);
         return;
     }

@@ -382,12 +382,7 @@ int32_t FlightView_ComputeObjectViewPosition(int32_t slot)
 static int32_t type_extent(int32_t type) { return g_modelTypeTable[type % MODEL_TYPE_COUNT].value; }
 
 // A type-222 object with a mobile object takes the extent of the type it shows.
-static int32_t main_object_extent(const ObjectSlot *o)
-{
-    if (o->objectType == FLIGHT_VIEW_SHOWN_EXTENT_TYPE && o->mobileObject)
-        return type_extent(o->mobileObject->originType);
-    return type_extent(o->objectType);
-}
+static int32_t main_object_extent(const ObjectSlot *o) { return type_extent(RenderScene_ShownModelType(o)); }
 
 // ---- Lens-flare sight lines ----
 

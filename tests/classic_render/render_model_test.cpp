@@ -5,6 +5,7 @@
 #include <set>
 
 #include "classic_render/render_fixture.h"
+#include "classic_render/scene_billboard.h"
 #include "classic_render/transfm2.h"
 #include "combat/collision.h"
 #include "flight/flight_object.h"
@@ -12,7 +13,9 @@
 #include "formats/opt_writer.h"
 #include "gamedata/model/model_texture.h"
 #include "gamedata/model/model_type.h"
+#include "hangar/yard.h"
 #include "host/runtime/file_io.h"
+#include "host/runtime/math3d.h"
 #include "support/flight_world.h"
 #include "support/test_support.h"
 
@@ -92,6 +95,23 @@ class RenderModelTest : public RenderViewTest {
         m->orientDirty = 0;
         FVIEW_SetObjectTransform(o->roll, o->pitch, o->yaw, 0, (int32_t)(o - g_objectTable));
     }
+    // A white 8 x 8 texture as the model's next root.
+    static void AddTextureRoot(formats::OptWriter &w)
+    {
+        w.roots.push_back(
+            OptAddTexture(w, "tex" + std::to_string(w.roots.size()), 7, 8, 8, 0, 0, formats::OptFlatPalette(0xFFFF)));
+    }
+    // A mesh root group, with a descriptor of the mesh type when asked for.
+    static int MeshRoot(formats::OptWriter &w, int descriptor, int32_t mesh_type)
+    {
+        int root = OptAddGroup(w, OPT_NODE_GROUP, "");
+        if (descriptor) {
+            OptMeshDescriptor d = {};
+            d.mesh_type = mesh_type;
+            OptAddChild(w, root, OptAddMeshDescriptor(w, d));
+        }
+        return root;
+    }
     // Roots in order: a mesh type (one triangle at x = 12 n, n counting meshes), or -1 a texture.
     void Load(int32_t type, std::vector<int32_t> roots)
     {
@@ -99,15 +119,11 @@ class RenderModelTest : public RenderViewTest {
         int32_t mesh = 0;
         for (int32_t r : roots) {
             if (r < 0) {
-                w.roots.push_back(OptAddTexture(w, "tex" + std::to_string(w.roots.size()), 7, 8, 8, 0, 0,
-                                                formats::OptFlatPalette(0xFFFF)));
+                AddTextureRoot(w);
                 continue;
             }
             float x = 12.0f * (float)mesh++;
-            int root = OptAddGroup(w, OPT_NODE_GROUP, "");
-            OptMeshDescriptor d = {};
-            d.mesh_type = r;
-            OptAddChild(w, root, OptAddMeshDescriptor(w, d));
+            int root = MeshRoot(w, 1, r);
             OptAddChild(w, root, OptAddMeshVertices(w, {x, -10, 0, x + 5, -10, 0, x, 10, 0}));
             OptAddChild(w, root, OptAddFaceDataWithNormals(w, 3, {0, 1, 2, -1}, {0, 0, -1}));  // facing the eye
             w.roots.push_back(root);
@@ -385,7 +401,7 @@ TEST_F(RenderModelTest, MeshesTurnByTheirRotationBytesAndTheBridgeAboutTheOrigin
         float angle;
     } cases[] = {
         {10, 2, 64 * unit},  {10, 3, 10 * unit},
-        {10, 0, 0.0f},       {388, 3, 0.0f},  // one of the course's rotating parts: the course keeps no angles for them
+        {10, 0, 0.0f},       {388, 3, 0.0f},  // one of the course's arms, still while the course holds it still
         {388, 2, 64 * unit},
     };
     for (const auto &k : cases) {
@@ -507,6 +523,447 @@ TEST_F(RenderModelTest, HangarPassLaysVerticesOnTheWorldFloorUnderATurnedCamera)
         double best = 1e9;
         for (int m = 0; m < 3; ++m) best = fmin(best, hypot(world[0] - corners[m][0], world[1] - corners[m][1]));
         EXPECT_LT(best, 0.5) << "vertex " << k << " lies over a corner of the model";
+    }
+}
+
+}  // namespace
+
+// ---- The object draws under turned cameras ---------------------------------------------------
+
+namespace {
+
+// A view of the object draws: the camera's rows and the object's turn.
+struct ModelView {
+    const char *name;
+    int identity;                             // camera rows and object matrix the unit matrix
+    uint16_t camera_heading, object_heading;  // else a level flight camera and a level object
+};
+const ModelView kViews[] = {
+    {"identity rows", 1, 0, 0},
+    {"camera heading 0, object heading 0", 0, 0, 0},
+    {"camera heading 0, object turned a quarter", 0, 0, 0x4000},
+    {"camera heading 0x4000, object heading 0x4000", 0, 0x4000, 0x4000},
+    {"camera heading 0x4000, object turned a quarter back", 0, 0x4000, 0},
+};
+
+// One emitted vertex: the mesh and corner its texture coordinates name, and where it landed.
+struct DrawnVertex {
+    int mesh, corner;
+    float sx, sy;
+};
+
+// Models of one quad per mesh: mesh n is a 24 x 8 rectangle centred on model point
+// (40 (n - 6), 0, 0) plus a shift, in a plane slanted to all three model axes so that no view
+// meets it edge on, with a face on each side, a rotation node about its own centre and normal,
+// and texture coordinates (tag + n, corner) that name each drawn vertex.
+class ModelViewsTest : public RenderModelTest {
+   protected:
+    void SetUp() override
+    {
+        RenderModelTest::SetUp();
+        g_projAspectY = 0;
+    }
+    void TearDown() override
+    {
+        memset(g_yardContext.centrifugeArms, 0, sizeof g_yardContext.centrifugeArms);
+        RenderModelTest::TearDown();
+    }
+    void Centre(int n, double c[3]) const { c[0] = 40.0 * (n - 6) + shift[0], c[1] = shift[1], c[2] = shift[2]; }
+    void Corner(int n, int k, double p[3]) const
+    {
+        static const double e1[3] = {0.70710678, -0.70710678, 0}, e2[3] = {0.40824829, 0.40824829, -0.81649658};
+        const double a = (k == 1 || k == 2) ? 12 : -12, b = k >= 2 ? 4 : -4;
+        Centre(n, p);
+        for (int i = 0; i < 3; ++i) p[i] += a * e1[i] + b * e2[i];
+    }
+    // Roots in order: -1 a texture, 0 a mesh without a descriptor, t > 0 a mesh of mesh type t.
+    void LoadQuads(int32_t type, const std::vector<int32_t> &roots, int tag = 0)
+    {
+        formats::OptWriter w;
+        int n = 0;
+        for (int32_t r : roots) {
+            if (r < 0) {
+                AddTextureRoot(w);
+                continue;
+            }
+            int root = MeshRoot(w, r > 0, r);
+            double c[3];
+            Centre(n, c);
+            OptRotationScale turn = {};
+            for (int i = 0; i < 3; ++i) turn.pivot[i] = (float)c[i], turn.rotation_axis[i] = 1.0f;
+            OptAddChild(w, root, OptAddRotationScale(w, turn));
+            std::vector<float> xyz, uv;
+            for (int k = 0; k < 4; ++k) {
+                double p[3];
+                Corner(n, k, p);
+                for (double v : p) xyz.push_back((float)v);
+                uv.push_back((float)(tag + n)), uv.push_back((float)k);
+            }
+            OptAddChild(w, root, OptAddMeshVertices(w, xyz));
+            OptAddChild(w, root, OptAddTextureCoordinates(w, uv));
+            const float s = 0.57735027f;
+            OptAddChild(w, root, OptAddFaceDataWithNormals(w, 4, {0, 1, 2, 3, 0, 3, 2, 1}, {s, s, s, -s, -s, -s}));
+            w.roots.push_back(root);
+            ++n;
+        }
+        Install(type, w);
+    }
+    // The camera and the object as the view gives them, the object's origin at view point `at`.
+    static void SetView(const ModelView &v, ObjectSlot *o, const int32_t at[3])
+    {
+        PlayerRecord *p = Player_Local();
+        p->cameraX = 1500, p->cameraY = -2500, p->cameraZ = 400;
+        MobileObject *m = o->mobileObject;
+        if (v.identity) {
+            memset(g_camMat, 0, sizeof g_camMat);
+            memset(g_viewMtx, 0, sizeof g_viewMtx);
+            memset(g_objViewMatF, 0, sizeof g_objViewMatF);
+            memset(g_objViewMat, 0, sizeof g_objViewMat);
+            g_camShadowValid = 0;
+            for (int k = 0; k < 3; ++k) {
+                g_camMat[k][k] = g_objViewMat[k][k] = 32767;
+                g_viewMtx[k][k] = g_objViewMatF[k][k] = 1.0f;
+            }
+            // Model x the view's x, model y (backward) its y, model z (up) its depth.
+            memset(m->axes, 0, sizeof m->axes);
+            m->axes[OBJECT_AXIS_SIDE][0] = 32767;
+            m->axes[OBJECT_AXIS_FORWARD][1] = -32767;
+            m->axes[OBJECT_AXIS_UP][2] = 32767;
+            m->orientDirty = 0;
+        } else {
+            FVIEW_BuildCameraOrient(0, 0x4000, v.camera_heading, 0, 0, 0, -1, -1);
+            o->yaw = v.object_heading, o->pitch = 0x4000, o->roll = 0;
+            m->orientDirty = 1;
+            FVIEW_SetObjectTransform(o->roll, o->pitch, o->yaw, 0, (int32_t)(o - g_objectTable));
+        }
+        int32_t w[3];
+        WorldAt(at[0], at[1], at[2], w);
+        o->worldX = w[0], o->worldY = w[1], o->worldZ = w[2];
+    }
+    // Where the flight view's integer rows and projection put model point p of an object whose
+    // origin lies at world point `origin`, turned by the object's axes.
+    static void ScreenOf(const ObjectSlot *o, const double origin[3], const double p[3], float *sx, float *sy)
+    {
+        const PlayerRecord *eye = Player_Local();
+        const double cam[3] = {(double)eye->cameraX, (double)eye->cameraY, (double)eye->cameraZ};
+        const int16_t *side = o->mobileObject->axes[OBJECT_AXIS_SIDE],
+                      *fwd = o->mobileObject->axes[OBJECT_AXIS_FORWARD], *up = o->mobileObject->axes[OBJECT_AXIS_UP];
+        int32_t d[3];
+        for (int k = 0; k < 3; ++k)
+            d[k] = (int32_t)lround(origin[k] - cam[k] + (p[0] * side[k] - p[1] * fwd[k] + p[2] * up[k]) / 32767.0);
+        const int32_t vz = TRANSFM2_CamMatDotRow2(d[0], d[1], d[2]);
+        *sx = (float)TRANSFM2_ProjectScreenX(TRANSFM2_CamMatDotRow0(d[0], d[1], d[2]), vz);
+        *sy = (float)TRANSFM2_ProjectScreenY(TRANSFM2_CamMatDotRow1(d[0], d[1], d[2]), vz);
+    }
+    static std::vector<DrawnVertex> Emitted()
+    {
+        std::vector<DrawnVertex> out;
+        for (int32_t t = 0; t < g_d3dIndexCount; ++t)
+            for (int k = 0; k < 3; ++k) {
+                const FlightVertex &v = g_flightVertexBuffer[g_triBuffer[t].v[k]];
+                out.push_back({(int)lroundf(v.tu), (int)lroundf(v.tv), v.sx, v.sy});
+            }
+        return out;
+    }
+    // The meshes drawn; every emitted vertex must land where the flight view puts its model
+    // point, turned about its mesh's centre by angles[n] radians (the walk's axis-angle turn).
+    std::set<int> Check(const ObjectSlot *o, const double origin[3], const std::vector<float> &angles = {},
+                        int tag = 0) const
+    {
+        std::set<int> meshes;
+        for (const DrawnVertex &e : Emitted()) {
+            const int n = e.mesh - tag;
+            meshes.insert(n);
+            if (n < 0 || e.corner < 0 || e.corner > 3) {
+                ADD_FAILURE() << "a vertex of mesh tag " << e.mesh << " corner " << e.corner;
+                continue;
+            }
+            double c[3], p[3], turned[3];
+            Centre(n, c);
+            Corner(n, e.corner, p);
+            const float angle = n < (int)angles.size() ? angles[(size_t)n] : 0.0f;
+            float aa[4] = {0.57735027f, 0.57735027f, 0.57735027f, angle}, r[9];
+            Math3D_BuildAxisAngleMatrix(r, aa);
+            for (int i = 0; i < 3; ++i)
+                turned[i] =
+                    c[i] + r[i * 3] * (p[0] - c[0]) + r[i * 3 + 1] * (p[1] - c[1]) + r[i * 3 + 2] * (p[2] - c[2]);
+            float sx, sy;
+            ScreenOf(o, origin, turned, &sx, &sy);
+            EXPECT_NEAR(e.sx, sx, 1.5f) << "mesh " << n << " corner " << e.corner;
+            EXPECT_NEAR(e.sy, sy, 1.5f) << "mesh " << n << " corner " << e.corner;
+        }
+        return meshes;
+    }
+    static void WorldOf(const ObjectSlot *o, double out[3])
+    {
+        out[0] = o->worldX, out[1] = o->worldY, out[2] = o->worldZ;
+    }
+    double shift[3] = {0, 0, 0};
+};
+
+// Right of and above the middle, far enough that every mesh lies in front whichever way the
+// object turns.
+const int32_t kAhead[3] = {150, -90, 900};
+
+TEST_F(ModelViewsTest, DestroyedMeshesKeepTheLaterNumberingAndEveryVertexLandsWhereTheFlightViewPutsIt)
+{
+    LoadQuads(10, {3, 3, -1, 3, 3, 3, 3, 3, 3});
+    ObjectSlot *o = Craft(5, 10);
+    for (const ModelView &v : kViews) {
+        SCOPED_TRACE(v.name);
+        SetView(v, o, kAhead);
+        double at[3];
+        WorldOf(o, at);
+        for (int destroyed = 0; destroyed < 2; ++destroyed) {
+            o->mobileObject->craft->componentState[2] = o->mobileObject->craft->componentState[5] = destroyed ? 4 : 0;
+            RenderScene_Initialize(1);
+            RenderScene_DrawObjectModel(o);
+            EXPECT_EQ(Check(o, at),
+                      destroyed ? (std::set<int>{0, 1, 3, 4, 6, 7}) : (std::set<int>{0, 1, 2, 3, 4, 5, 6, 7}))
+                << "meshes 2 and 5 " << (destroyed ? "destroyed" : "whole");
+            EXPECT_EQ(g_d3dIndexCount, destroyed ? 12 : 16) << "two triangles for each drawn quad, one side of it";
+        }
+    }
+}
+
+TEST_F(ModelViewsTest, ARotationByteOf64TurnsItsMeshAQuarter)
+{
+    const float unit = 0.024543673f;
+    // The turning mesh on the model's origin, 600 ahead: seen from the side its turn still moves
+    // its corners well past the tolerance.
+    shift[0] = 200;
+    LoadQuads(10, {3, 3, 3});
+    ObjectSlot *o = Craft(5, 10);
+    *FlightObject_MeshAnimationByte(o->mobileObject->craft, 1) = 64;
+    const int32_t near[3] = {150, -90, 600};
+    for (const ModelView &v : kViews) {
+        SCOPED_TRACE(v.name);
+        SetView(v, o, near);
+        double at[3];
+        WorldOf(o, at);
+        RenderScene_Initialize(1);
+        RenderScene_DrawObjectModel(o);
+        EXPECT_EQ(Check(o, at, {0.0f, 64 * unit, 0.0f}), (std::set<int>{0, 1, 2}));
+        // Not the still quad: the quarter turn moves its corners by more than twice the tolerance.
+        const std::vector<DrawnVertex> turned = Emitted();
+        *FlightObject_MeshAnimationByte(o->mobileObject->craft, 1) = 0;
+        RenderScene_Initialize(1);
+        RenderScene_DrawObjectModel(o);
+        EXPECT_EQ(Check(o, at), (std::set<int>{0, 1, 2}));
+        const std::vector<DrawnVertex> still = Emitted();
+        ASSERT_EQ(turned.size(), still.size());
+        float moved = 0.0f;
+        for (size_t i = 0; i < still.size(); ++i)
+            if (still[i].mesh == 1)
+                moved = fmaxf(moved, hypotf(still[i].sx - turned[i].sx, still[i].sy - turned[i].sy));
+        EXPECT_GT(moved, 3.0f);
+        *FlightObject_MeshAnimationByte(o->mobileObject->craft, 1) = 64;
+    }
+}
+
+TEST_F(ModelViewsTest, TheStationFiltersItsMeshesByThePlayersDistance)
+{
+    // Mesh types 1 (far), 2 (always) and 3 (near); the player's craft inside a station of the
+    // type, the camera near the station wherever the craft is.
+    LoadQuads(393, {1, 2, 3});
+    ObjectSlot *station = Craft(5, 393);
+    ObjectSlot *own = Craft(3, 10);
+    flight_world::fly(3);
+    own->mobileObject->containingObject = 5;
+    const struct {
+        int32_t distance;
+        std::set<int> drawn;
+    } cases[] = {{20000, {1, 2}}, {30000, {1}}, {40000, {0, 1}}};
+    for (const ModelView &v : kViews) {
+        SCOPED_TRACE(v.name);
+        SetView(v, station, kAhead);
+        double at[3];
+        WorldOf(station, at);
+        for (const auto &c : cases) {
+            own->worldX = station->worldX + c.distance, own->worldY = station->worldY, own->worldZ = station->worldZ;
+            RenderScene_Initialize(1);
+            RenderScene_DrawObjectModel(station);
+            EXPECT_EQ(g_approxDist, c.distance);
+            EXPECT_EQ(Check(station, at), c.drawn) << "at " << c.distance;
+        }
+    }
+}
+
+TEST_F(ModelViewsTest, TheRearCockpitViewTurnsTheCockpitAboutTheEye)
+{
+    ObjectSlot *own = Craft(3, 10);
+    flight_world::fly(3);
+    PlayerRecord *p = Player_Local();
+    g_cockpitViewActive = 1;
+    for (const ModelView &v : kViews) {
+        SCOPED_TRACE(v.name);
+        SetView(v, own, kAhead);
+        p->eyeOffsets[0] = 3, p->eyeOffsets[1] = -40, p->eyeOffsets[2] = 12;
+        p->viewPan[0] = 32, p->viewPan[1] = 0, p->viewPan[2] = -48;
+        // The model's origin, the craft, sits where the eye offset and the pan put it.
+        const double origin[3] = {p->cameraX - 3.0 - 2.0, p->cameraY + 40.0, p->cameraZ - 12.0 + 3.0};
+        // One quad 900 behind the eye and a little to its right and below, in the view's axes;
+        // the eye's model point from the placement.
+        p->seat = 0;
+        ModelNodeWalkState c;
+        RenderScene_PlaceModel(&c, own);
+        const double behind[3] = {120, 90, -900};
+        for (int i = 0; i < 3; ++i) {
+            shift[i] = c.eye_position[i] + g_objViewMatF[i][0] * behind[0] + g_objViewMatF[i][1] * behind[1] +
+                       g_objViewMatF[i][2] * behind[2];
+        }
+        shift[0] -= 40.0 * (0 - 6);
+        LoadQuads(10, {3});
+        RenderScene_Initialize(1);
+        RenderScene_DrawObjectModel(own);
+        EXPECT_EQ(g_d3dIndexCount, 0) << "facing ahead, the quad lies behind the eye";
+        // Half a turn about the model's x through the eye: model point q shows at
+        // eye + diag(1, -1, -1) (q - eye).
+        p->seat = 2;
+        RenderScene_Initialize(1);
+        RenderScene_DrawObjectModel(own);
+        const int along = fabsf(g_objViewMatF[0][0]) > 0.9f;  // the model's x runs along the view's
+        EXPECT_EQ(g_d3dIndexCount, along ? 2 : 0) << "the quad turned ahead of the eye when model x runs across";
+        for (const DrawnVertex &e : Emitted()) {
+            double q[3], m[3];
+            Corner(0, e.corner, q);
+            m[0] = q[0];
+            m[1] = 2.0 * c.eye_position[1] - q[1];
+            m[2] = 2.0 * c.eye_position[2] - q[2];
+            float sx, sy;
+            ScreenOf(own, origin, m, &sx, &sy);
+            EXPECT_NEAR(e.sx, sx, 1.5f) << "corner " << e.corner;
+            EXPECT_NEAR(e.sy, sy, 1.5f) << "corner " << e.corner;
+        }
+    }
+    p->seat = 0;
+    shift[0] = shift[1] = shift[2] = 0;
+}
+
+TEST_F(ModelViewsTest, TheCoursesArmsTurnByTheCoursesAnglesInTheSoftwareWalkAlone)
+{
+    const float unit = 9.587372e-05f, byte = 0.024543673f;
+    // Fourteen meshes without descriptors, so that the course's hull filter walks them all.
+    LoadQuads(388, std::vector<int32_t>(14, 0));
+    ObjectSlot *o = Craft(5, 388);
+    CraftRecord *craft = o->mobileObject->craft;
+    g_yardContext.centrifugeArms[0].angle = 16384.0f;
+    g_yardContext.centrifugeArms[1].angle = 98304.7f;
+    g_yardContext.centrifugeArms[2].angle = -1.0f;
+    *FlightObject_MeshAnimationByte(craft, 3) = 40;  // an arm's own byte, which the software walk passes over
+    *FlightObject_MeshAnimationByte(craft, 6) = 64;
+    // Meshes 4, 5 and 13 (counting from one) take the arms' angles; the rest their bytes.
+    const struct {
+        int32_t mesh;
+        float angle;
+    } angles[] = {{3, 0x4000 * unit}, {4, 0x8000 * unit}, {12, 0xFFFF * unit}, {6, 64 * byte}, {2, 0.0f}, {13, 0.0f}};
+    for (const auto &a : angles) EXPECT_FLOAT_EQ(RenderScene_MeshAngle(o, a.mesh, 0), a.angle) << "mesh " << a.mesh;
+    std::vector<float> software(14, 0.0f);
+    software[3] = 0x4000 * unit, software[4] = 0x8000 * unit, software[12] = 0xFFFF * unit, software[6] = 64 * byte;
+    std::set<int> all;
+    for (int n = 0; n < 14; ++n) all.insert(n);
+    g_flightVpWidth = g_flightVpHeight = 2000;
+    for (const ModelView &v : kViews) {
+        SCOPED_TRACE(v.name);
+        SetView(v, o, kAhead);
+        double at[3];
+        WorldOf(o, at);
+        RenderScene_Initialize(1);
+        RenderScene_DrawObjectModel(o);
+        EXPECT_EQ(Check(o, at, software), all);
+        // The hardware walk draws the same whether the arms turn or not, turning the arms'
+        // meshes by their bytes instead; its floor plane lies 600 ahead of or above the eye.
+        auto hardware_walk = [&]() {
+            RenderScene_Initialize(1);
+            RenderScene_SetProjectionDepthOverride((float)Player_Local()->cameraZ + 600.0f - 1.5f);
+            RenderScene_DrawObjectModelHardware(o);
+            RenderScene_SetProjectionDepthOverride(0.0f);
+            return Emitted();
+        };
+        const std::vector<DrawnVertex> turning = hardware_walk();
+        YardCentrifugeArm kept[3];
+        memcpy(kept, g_yardContext.centrifugeArms, sizeof kept);
+        memset(g_yardContext.centrifugeArms, 0, sizeof g_yardContext.centrifugeArms);
+        const std::vector<DrawnVertex> still = hardware_walk();
+        memcpy(g_yardContext.centrifugeArms, kept, sizeof kept);
+        // The hardware walk keeps no texture coordinates: its meshes come in order, one face of
+        // two triangles each.
+        ASSERT_EQ(turning.size(), 14u * 6u);
+        ASSERT_EQ(still.size(), turning.size());
+        for (size_t i = 0; i < still.size(); ++i) {
+            EXPECT_FLOAT_EQ(turning[i].sx, still[i].sx) << "mesh " << i / 6;
+            EXPECT_FLOAT_EQ(turning[i].sy, still[i].sy) << "mesh " << i / 6;
+        }
+        *FlightObject_MeshAnimationByte(craft, 3) = 0;
+        const std::vector<DrawnVertex> unturned = hardware_walk();
+        *FlightObject_MeshAnimationByte(craft, 3) = 40;
+        ASSERT_EQ(unturned.size(), still.size());
+        float moved = 0.0f;
+        for (size_t i = 0; i < still.size(); ++i)
+            if (i / 6 == 3) moved = fmaxf(moved, hypotf(still[i].sx - unturned[i].sx, still[i].sy - unturned[i].sy));
+        EXPECT_GT(moved, 0.5f) << "the arm's byte turns it in the hardware walk";
+    }
+}
+
+TEST_F(ModelViewsTest, CourseArmAnglesTruncateWithSaturation)
+{
+    const float unit = 9.587372e-05f;
+    const struct {
+        float angle;
+        uint16_t units;
+    } cases[] = {
+        {16384.0f, 0x4000}, {98304.7f, 0x8000}, {-1.0f, 0xFFFF},  {-0.9f, 0},         {65535.9f, 0xFFFF},
+        {NAN, 0},           {1e30f, 0xFFFF},    {-1e30f, 0x0001}, {INFINITY, 0xFFFF},
+    };
+    for (const auto &c : cases) {
+        g_yardContext.centrifugeArms[1].angle = c.angle;
+        EXPECT_FLOAT_EQ(RenderScene_CourseArmAngle(1), c.units * unit) << c.angle;
+    }
+    EXPECT_EQ(RenderScene_CourseArmAngle(3), 0.0f);
+    EXPECT_EQ(RenderScene_CourseArmAngle(-1), 0.0f);
+}
+
+TEST_F(ModelViewsTest, AFragmentShowsItsMeshOfTheParentsModel)
+{
+    // The parent's model: three meshes among texture roots; the fragments' own type has a model
+    // too (tagged from 100), which must never show.
+    LoadQuads(60, {-1, 3, -1, 3, 3, -1});
+    LoadQuads(222, {3, 3, 3}, 100);
+    flight_world::link_free_pools(32, 48);
+    ObjectSlot *parent = flight_world::place(8, 60, 1, 0, 0, 0);
+    parent->mobileObject = &flight_world::mobiles[8];
+    const struct {
+        uint16_t parent_type;
+        int32_t component;
+        std::set<int> drawn;
+    } cases[] = {{60, 1, {1}}, {60, 0, {0}}, {60, 2, {2}}, {60, 3, {}}, {61, 1, {}}};
+    for (const ModelView &v : kViews) {
+        SCOPED_TRACE(v.name);
+        for (const auto &c : cases) {
+            SCOPED_TRACE(testing::Message() << "parent type " << c.parent_type << " component " << c.component);
+            parent->objectType = c.parent_type;
+            SetView(v, parent, kAhead);
+            const uint16_t slot = Object_SpawnDetachedComponent(8, c.component);
+            ASSERT_NE(slot, OBJECT_SLOT_NONE);
+            ObjectSlot *part = &g_objectTable[slot];
+            ASSERT_EQ(part->objectType, 222);
+            part->mobileObject->spinAngle = 0;
+            FVIEW_SetObjectTransform(part->roll, part->pitch, part->yaw, 0, slot);
+            double at[3];
+            WorldOf(part, at);
+            RenderScene_Initialize(1);
+            const int32_t layer = g_curLayerId;
+            SceneBillboard_QueueObjectTextured(slot);
+            EXPECT_EQ(Check(part, at), c.drawn);
+            if (c.drawn.empty()) {
+                EXPECT_EQ(g_curLayerId, layer) << "nothing walked";
+            } else {
+                EXPECT_EQ(g_d3dIndexCount, 2) << "both triangles of the quad";
+                // The three texture roots and the mesh: its root and its five children.
+                EXPECT_EQ(g_curLayerId - layer, 3 + 6);
+            }
+            Object_ClearSlotState(slot);
+        }
     }
 }
 
