@@ -82,6 +82,7 @@ static_assert(sizeof(YardPlayerProgress) == 92, "course progress record");
 struct YardCentrifugeArm {
     int32_t state;
     int32_t toggle;
+    // angle: in 16-bit angle units; the model draw turns the arm's mesh of type 388 by it.
     float acceleration, speed, angle;
     int32_t timer;
 };
