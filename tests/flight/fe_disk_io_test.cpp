@@ -112,13 +112,37 @@ TEST_F(Resources, DemoDataHoldsTheFlightResources)
     EXPECT_TRUE(dialogs.boxes.empty()) << (dialogs.boxes.empty() ? "" : dialogs.boxes[0].message);
     ASSERT_NE(g_flightFontSmallSw, nullptr);
     ASSERT_NE(g_flightFontMediumSw, nullptr);
-    EXPECT_EQ(g_flightFontSmallSw[0], 4) << "the first glyph record's width";
-    EXPECT_EQ(g_flightFontMediumSw[82], 5) << "the second record starts 82 bytes on";
+    // The characters carry their own widths, records 66 and 82 bytes long from the space on.
+    struct Font {
+        const uint8_t *records;
+        int stride;
+    } fonts[] = {{g_flightFontSmallSw, 66}, {g_flightFontMediumSw, 82}};
+    for (const Font &f : fonts) {
+        auto width = [&](char c) { return (int)f.records[(size_t)(c - 32) * f.stride]; };
+        SCOPED_TRACE(f.stride);
+        EXPECT_GT(width(' '), 0);
+        EXPECT_GT(width('M'), width('i'));
+        EXPECT_GT(width('W'), width('l'));
+        int inked = 0;
+        for (int i = 1; i < f.stride; ++i) inked += f.records[(size_t)('A' - 32) * f.stride + i] != 0;
+        EXPECT_GT(inked, 4) << "the letter has pixels";
+    }
+    // One icon a craft type, each its width, its height and a byte a pixel, ended by 0xFF.
     ASSERT_NE(g_mapRoomIconsBuffer, nullptr);
-    const uint8_t *second;
-    memcpy(&second, g_mapRoomIconsBuffer + 8, sizeof second);
-    ASSERT_NE(second, nullptr);
-    EXPECT_EQ(second[0], 4);
+    int icons = 0;
+    for (int i = 0; i < 16; ++i) {
+        const uint8_t *icon;
+        memcpy(&icon, g_mapRoomIconsBuffer + 8 * (size_t)i, sizeof icon);
+        if (!icon) break;
+        SCOPED_TRACE(i);
+        const int w = icon[0], h = icon[1];
+        int set = 0;
+        for (int p = 0; p < w * h; ++p) set += icon[2 + p] == 1;
+        EXPECT_GT(set, w * h / 5) << "a shape, not an empty cell";
+        EXPECT_EQ(icon[2 + w * h], 0xFF);
+        icons++;
+    }
+    EXPECT_EQ(icons, 7);
     FeDiskIo_FreeModelResources();
 }
 

@@ -23,6 +23,11 @@ std::vector<uint8_t> Pictures_Strip(int w, int h, int frames, uint8_t r, uint8_t
 formats::DatImage Pictures_ConcourseHall(int16_t group, uint16_t id);
 // The briefing room's background: map grid and narration panel.
 std::vector<uint8_t> Pictures_Briefing(int multiplayer);
+// The flight-loading screen's background: a title above the progress trough and the glass the
+// briefing's lines are listed on.
+std::vector<uint8_t> Pictures_Loading(void);
+// The loading bar's pieces: 0 its start cap, 1 one column, 2 its spark.
+std::vector<uint8_t> Pictures_ProgressPiece(int piece);
 // The squadron badge turning.
 std::vector<uint8_t> Pictures_SquadronBadge(int frames);
 // The tech library's background: stars and a planet.
