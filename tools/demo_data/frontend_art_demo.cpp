@@ -124,9 +124,8 @@ static std::vector<uint8_t> demo_arrow(const std::vector<uint8_t> &rgb, int righ
 static std::string demo_dialogs(const std::string &root, const std::vector<uint8_t> &rgb, int *ok)
 {
     *ok &= formats::WriteFile(root, "FRONTRES/CONFIG/DIALOGBOX.BMP", Pictures_Screen("", 480, 140, 60, 90, 140));
-    *ok &= formats::WriteFile(root, "FRONTRES/CONFIG/CREATEOVERLAY.BMP", Pictures_Screen("", 220, 90, 60, 90, 140));
-    *ok &=
-        formats::WriteFile(root, "FRONTRES/CONCOURSE/CREATE.BMP", Pictures_Screen("NEW PILOT", 600, 440, 40, 90, 150));
+    *ok &= formats::WriteFile(root, "FRONTRES/CONFIG/CREATEOVERLAY.BMP", Pictures_NamePanel());
+    *ok &= formats::WriteFile(root, "FRONTRES/CONCOURSE/CREATE.BMP", Pictures_PilotRegistry());
     *ok &= formats::WriteFile(root, "FRONTRES/CONFIG/DPMED.BMP", Pictures_Loading());
     *ok &=
         formats::WriteFile(root, "FRONTRES/CONFIG/CONFIGB.BMP", Pictures_Screen("GET READY", 600, 420, 150, 110, 40));
@@ -219,7 +218,7 @@ static void demo_concourse(const std::string &root, int *ok)
         {"filmdoor", 72, 72, 8, "FILMS", 200, 140, 255},
         {"techdoor", 64, 56, 6, "TECH", 110, 200, 255},
         {"mqoanim", 80, 50, 24, "", 0, 0, 0},
-        {"leftb", 24, 200, 10, "", 0, 0, 0},
+        {"leftb", 176, 240, 10, "", 0, 0, 0},
     };
     std::string list = "picture name compression\r\n";
     for (const Piece &p : pieces) {
@@ -227,7 +226,7 @@ static void demo_concourse(const std::string &root, int *ok)
         for (const char *c = p.name; *c; ++c) path += (char)toupper((unsigned char)*c);
         const std::string name = p.name;
         std::vector<uint8_t> flc = name == "mqoanim" ? Pictures_Robot(p.w, p.h, p.frames)
-                                   : name == "leftb" ? Pictures_Strip(p.w, p.h, p.frames, 90, 200, 255)
+                                   : name == "leftb" ? Pictures_ConcourseConsole(p.frames)
                                                      : Pictures_Door(p.label, p.w, p.h, p.frames, p.r, p.g, p.b);
         *ok &= formats::WriteFile(root, path + ".FLC", flc);
         list += std::string("frontres\\concourse\\") + p.name + ".flc " + p.name + " 1\r\n";

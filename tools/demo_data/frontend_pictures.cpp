@@ -80,14 +80,20 @@ std::vector<uint8_t> Pictures_Robot(int w, int h, int frames)
     return ArtCanvas_Flc(out);
 }
 
-std::vector<uint8_t> Pictures_Strip(int w, int h, int frames, uint8_t r, uint8_t g, uint8_t b)
+std::vector<uint8_t> Pictures_ConcourseConsole(int frames)
 {
+    // Drawn at (0, 240): clear down to its last 44 rows, the duty console in the corner.
+    const int w = 176, h = 240, top = h - 44;
     std::vector<ArtCanvas> out;
     for (int f = 0; f < frames; ++f) {
-        ArtCanvas c = ArtCanvas_Make(w, h, k_black);
-        ArtCanvas_Panel(c, 0, 0, w, h, k_steel, 1);
-        const int lit = (h - 4) * (f + 1) / frames;
-        ArtCanvas_Gradient(c, 2, h - 2 - lit, w - 4, lit, {r, g, b, 255}, ArtCanvas_Mix({r, g, b, 255}, k_black, 0.5f));
+        ArtCanvas c = ArtCanvas_Make(w, h, {0, 0, 0, 0});
+        ArtCanvas_Polygon(c, {0, (float)top, (float)w - 18, (float)top, (float)w, (float)h, 0, (float)h}, k_steel);
+        ArtCanvas_Fill(c, 0, top, w - 18, 2, ArtCanvas_Mix(k_steel, k_white, 0.5f));
+        ArtCanvas_Panel(c, 10, top + 8, 112, 28, {12, 18, 32, 255}, -2);
+        ArtCanvas_Text(c, "ON DUTY", 66, top + 10, 10, k_amber, 1, 1);
+        // The squadron's readiness lights, lit one by one as the frames run.
+        for (int k = 0; k < 5; ++k)
+            ArtCanvas_Disc(c, 30 + 18 * k, top + 28, 2, k <= f * 5 / (frames > 1 ? frames - 1 : 1) ? k_cyan : k_deep);
         out.push_back(c);
     }
     return ArtCanvas_Flc(out);
@@ -140,7 +146,11 @@ std::vector<uint8_t> Pictures_Briefing(int multiplayer)
     // debriefing's pages are drawn on (64-574 x 81-416); a faint line marks the caption strip.
     ArtCanvas_Panel(c, 52, 74, 536, 354, k_steel, 3);
     ArtCanvas_Panel(c, 58, 78, 524, 346, ArtCanvas_Mix(k_steel, k_black, 0.4f), -2);
-    ArtCanvas_Gradient(c, 62, 80, 516, 342, {12, 20, 38, 255}, {6, 10, 20, 255});
+    // The glass is one flat colour, which the front end's 16-bit screen shows without bands, with
+    // a faint dot grid.
+    ArtCanvas_Fill(c, 62, 80, 516, 342, {10, 16, 30, 255});
+    for (int y = 96; y < 420; y += 32)
+        for (int x = 78; x < 576; x += 32) ArtCanvas_Fill(c, x, y, 1, 1, {28, 40, 64, 255});
     ArtCanvas_Frame(c, 62, 80, 516, 342, ArtCanvas_Mix(accent, k_black, 0.6f));
     ArtCanvas_Fill(c, 64, 375, 511, 1, {18, 30, 52, 255});
     for (int k = 0; k < 4; ++k) {
@@ -189,7 +199,7 @@ std::vector<uint8_t> Pictures_Loading(void)
     // briefing's lines are listed on (54-573 from y 90).
     ArtCanvas_Text(c, "LAUNCH PREPARATION", 320, 26, 12, ArtCanvas_Mix(k_amber, k_black, 0.2f), 1, 1);
     ArtCanvas_Panel(c, 40, 50, 560, 392, k_steel, 3);
-    ArtCanvas_Gradient(c, 46, 56, 548, 380, {14, 18, 30, 255}, {8, 10, 18, 255});
+    ArtCanvas_Fill(c, 46, 56, 548, 380, {12, 15, 26, 255});
     ArtCanvas_Panel(c, 62, 73, 516, 15, {6, 8, 14, 255}, -1);
     ArtCanvas_Fill(c, 50, 88, 540, 1, ArtCanvas_Mix(k_amber, k_black, 0.6f));
     ArtCanvas_Gradient(c, 0, 446, 640, 34, {44, 52, 68, 255}, {20, 24, 34, 255});
@@ -213,6 +223,36 @@ std::vector<uint8_t> Pictures_ProgressPiece(int piece)
                            piece == 2 ? ArtCanvas_Mix(bar, k_white, 0.6f * t) : ArtCanvas_Mix(k_black, bar, t));
         }
     }
+    return ArtCanvas_Bmp(c);
+}
+
+std::vector<uint8_t> Pictures_PilotRegistry(void)
+{
+    ArtCanvas c = ArtCanvas_Make(640, 480, k_deep);
+    ArtCanvas_Gradient(c, 0, 0, 640, 480, {20, 30, 54, 255}, {6, 8, 16, 255});
+    for (int y = 1; y < 480; y += 3) ArtCanvas_Fill(c, 0, y, 640, 1, {14, 22, 40, 255});
+    ArtCanvas_Panel(c, 120, 40, 400, 44, k_steel, 2);
+    ArtCanvas_Fill(c, 126, 46, 388, 32, {12, 18, 32, 255});
+    ArtCanvas_Text(c, "ALPHA SQUADRON", 320, 46, 17, k_amber, 1, 1);
+    ArtCanvas_Text(c, "PILOT REGISTRY", 320, 64, 11, k_cyan, 1, 1);
+    // The crest behind the name prompt, and the console below it.
+    ArtCanvas_Polygon(c, {250, 110, 390, 110, 390, 320, 320, 400, 250, 320}, {24, 40, 78, 255});
+    ArtCanvas_Polygon(c, {258, 118, 382, 118, 382, 316, 320, 390, 258, 316}, {16, 26, 52, 255});
+    ArtCanvas_Polygon(c, {320, 140, 356, 200, 320, 188, 284, 200}, {60, 70, 110, 255});
+    ArtCanvas_Text(c, "Enter the name you fly under.", 320, 410, 12, {160, 180, 210, 255}, 0, 1);
+    ArtCanvas_Text(c, "Your record and your medals are kept under it.", 320, 428, 10, {110, 130, 160, 255}, 0, 1);
+    return ArtCanvas_Bmp(c);
+}
+
+std::vector<uint8_t> Pictures_NamePanel(void)
+{
+    // Clear but for the panel the prompt (245-445 x 225-245), the field (250-440 x 245-265) and
+    // the button (250-440 x 275-295) are drawn on; the front end lays it over the registry
+    // translucently.
+    ArtCanvas c = ArtCanvas_Make(640, 480, {0, 0, 0, 0});
+    ArtCanvas_Panel(c, 232, 214, 226, 94, {70, 96, 140, 255}, 2);
+    ArtCanvas_Panel(c, 246, 243, 198, 24, {8, 12, 24, 255}, -2);
+    ArtCanvas_Panel(c, 250, 273, 190, 24, {40, 60, 96, 255}, 1);
     return ArtCanvas_Bmp(c);
 }
 

@@ -22,8 +22,8 @@ const IconShape &shape(int craft_type)
         {16, 0, 13, 13, {{6.5f, 0, 8, 9, 13, 4, 12, 10, 7.5f, 13, 5.5f, 13, 1, 10, 0, 4, 5, 9}}},
         // 3 Mule: a long freighter with its cab ahead.
         {32, 0, 15, 19, {{5, 0, 10, 0, 11, 4, 4, 4}, {1, 5, 14, 5, 14, 17, 11, 19, 4, 19, 1, 17}}},
-        // 4 Drum: a container.
-        {48, 0, 9, 9, {{0, 0, 9, 0, 9, 9, 0, 9}}},
+        // 4 Drum: a cargo drum seen end on.
+        {48, 0, 9, 9, {{2.5f, 0, 6.5f, 0, 9, 2.5f, 9, 6.5f, 6.5f, 9, 2.5f, 9, 0, 6.5f, 0, 2.5f}}},
         // 5 Bastion: a station, a ring around its core.
         {64, 0, 23, 23, {{11.5f, 0, 23, 11.5f, 11.5f, 23, 0, 11.5f}}},
         // 6 Marauder: a heavy raider with broad wings.
