@@ -147,7 +147,7 @@ TEST_F(Resources, DemoDataHoldsTheFlightResources)
 }
 
 // With the shipped type data, a flight of the demo mission loads the demo fighter for both of
-// its craft types and the hardware HUD's texture types with every frame the HUD selects.
+// its craft types and the hardware HUD's and map's texture types with every frame they select.
 TEST_F(Resources, DemoFlightLoadsTheCraftModelAndTheHudTextures)
 {
     velmora_test::ScriptedDialogs dialogs;
@@ -177,7 +177,20 @@ TEST_F(Resources, DemoFlightLoadsTheCraftModelAndTheHudTextures)
         EXPECT_EQ(l->width, f.width) << "frame " << f.frame;
         EXPECT_EQ(l->height, f.height) << "frame " << f.frame;
     }
-    for (int32_t type : {239, 420}) FeDiskIo_FreeTexturesForType(type);
+    // The in-flight map's icons: the frame of each demo craft's icon number (its map table entry
+    // / 100) is that craft's shape, the Mule's taller than wide.
+    EXPECT_GE(g_modelTypeTable[537].line, 13) << "the map icons' frames";
+    struct Icon {
+        int32_t frame, width, height;
+    } icons[] = {{1, 13, 13}, {3, 15, 19}, {12, 23, 23}};
+    for (const Icon &i : icons) {
+        FeDiskIo_SelectTextureFrame(537, i.frame, 256);
+        const SpriteTexLevelImage *l = (const SpriteTexLevelImage *)g_modelTypeTable[537].resource;
+        ASSERT_NE(l, nullptr) << "icon " << i.frame;
+        EXPECT_EQ(l->width, i.width) << "icon " << i.frame;
+        EXPECT_EQ(l->height, i.height) << "icon " << i.frame;
+    }
+    for (int32_t type : {239, 420, 537}) FeDiskIo_FreeTexturesForType(type);
     FeDiskIo_FreeModelResources();
     SpriteResource_FreeGroups();
 }
