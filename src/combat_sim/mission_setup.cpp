@@ -24,8 +24,8 @@ const char *MissionSetup_GetMissionTitle(int32_t index)
 {
     static char title[MISSION_LIST_TITLE_BYTES + 1];
     title[0] = 0;
-    if (!g_missionList || index < 0 || index + 1 >= g_missionCount) return title;
-    const char *entry = (const char *)(g_missionList + (size_t)(index + 1) * MISSION_LIST_ENTRY_WORDS);
+    if (!g_missionList || index < 0 || index >= g_missionCount) return title;
+    const char *entry = (const char *)(g_missionList + (size_t)index * MISSION_LIST_ENTRY_WORDS);
     // Copied out with an end of its own: the entry's field need not end in a zero.
     memcpy(title, entry + MISSION_LIST_TITLE_OFFSET, MISSION_LIST_TITLE_BYTES);
     title[MISSION_LIST_TITLE_BYTES] = 0;

@@ -20,9 +20,11 @@ enum {
     MISSION_LIST_COMPLETED_OFFSET = 44302,  // pilot record: i32 per mission id, 48 apart
 };
 
-// The selected mission, counted from the entry after the list's header entry.
+// The selected mission: its position in g_missionList. The list holds missions only (entry 0 is
+// the first mission, as the list loader fills it), although one description of the list calls
+// its first entry a header; every room finds and reads entries by this one position.
 extern int32_t g_selectedMissionListIndex;
-// The title of a mission counted as the selection counts; empty outside the list.
+// The title of the entry at that position; empty outside the list.
 const char *MissionSetup_GetMissionTitle(int32_t index);
 
 // Replaces g_missionList with the list of a front-end mode: the entries of its folder's

@@ -131,8 +131,8 @@ static int32_t team_count(void)
 // The selected mission's battle and mission numbers from its list entry; 0 when it has none.
 static int mission_numbers(int32_t *battle, int32_t *mission)
 {
-    const int32_t index = g_selectedMissionListIndex + 1;
-    if (!g_missionList || index < 1 || index >= g_missionCount) return 0;
+    const int32_t index = g_selectedMissionListIndex;
+    if (!g_missionList || index < 0 || index >= g_missionCount) return 0;
     char entry[MISSION_LIST_FILE_NAME_BYTES + 1];
     memcpy(entry, g_missionList + (size_t)index * MISSION_LIST_ENTRY_WORDS, MISSION_LIST_FILE_NAME_BYTES);
     entry[MISSION_LIST_FILE_NAME_BYTES] = 0;

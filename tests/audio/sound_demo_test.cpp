@@ -2,6 +2,11 @@
 // the sfx slots; the shipped voice-set table reads.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
 #include "audio/mxhost.h"
 #include "audio/sound_device_recorder.h"
 #include "options/game_config.h"
@@ -20,17 +25,30 @@ TEST(SoundDemo, DemoListsLoadIntoBankAndSlots)
     KelvoVfs_SetRootOptions(&vfs, KELVO_VFS_ROOT_GAME_DATA, 1);  // as the program's game data
     ASSERT_EQ(Install(), 1);
     EXPECT_EQ(FrontendSound_LoadList("sfx\\sfx.lst"), 1);
-    EXPECT_EQ(g_frontendSoundBufferCount, 6);
-    EXPECT_GE(FrontendSound_FindBufferByName("buttonsound"), 0);
-    EXPECT_GE(FrontendSound_FindBufferByName("tourdooropen"), 0) << "the concourse's door sound";
+    // Every sound the rooms play by name: buttons, doors, side bars, the launch, the map's
+    // messages and the briefing's typed labels.
+    for (const char *name :
+         {"buttonsound", "tourdooropen", "panelarm", "jewelsound", "flysound", "message4", "sfxText"})
+        EXPECT_GE(FrontendSound_FindBufferByName(name), 0) << name;
     GameConfig saved = g_gameConfig;
     g_gameConfig.threed_sound_enabled = 0;
     ASSERT_EQ(Sound_Init_Sound_Engine(nullptr), 1);
     fsfx_ClearSfxNameTable();
     fsfx_ResetFlightSfxState(1);
-    EXPECT_EQ(fsfx_LoadSfxList("wave\\SfxBlastNew.lst", 4, "wave\\FE_High_Res\\"), 50);
-    for (int slot : {4, 24, 52, 53}) EXPECT_GE(g_sfxIds[slot], 0) << slot;
-    EXPECT_EQ(g_soundCount, 4) << "one effect per WAV name";
+    // The blast list fills slots 4 to 138 and no further: the hangar's list starts at 139. In
+    // stereo the 3D fly-bys (the even slots 102 to 112) are passed over.
+    EXPECT_EQ(fsfx_LoadSfxList("wave\\SfxBlastNew.lst", 4, "wave\\FE_High_Res\\"), 135 - 6);
+    for (int slot = 4; slot <= 138; slot++) {
+        const int other_mode = slot >= 102 && slot <= 112 && slot % 2 == 0;
+        if (!other_mode) EXPECT_GE(g_sfxIds[slot], 0) << slot;
+    }
+    EXPECT_LT(g_sfxIds[139], 0);
+    // Each kind of sound is its own: laser, warhead, ion and heavy gun; the big and the small
+    // explosion; shield and hull hits; the engine loop.
+    const int distinct[] = {4, 10, 12, 20, 24, 25, 52, 54, 94};
+    for (int a : distinct)
+        for (int b : distinct)
+            if (a < b) EXPECT_NE(g_sfxIds[a], g_sfxIds[b]) << a << " and " << b;
     EXPECT_EQ(+g_fsfxMinDistanceOrRolloffBySfxSlot[24], 0xC000);
     EXPECT_EQ(+g_fsfxBaseVolumeBySfxSlot[4], 110);
     fsfx_ResetFlightSfxState(1);
@@ -39,6 +57,30 @@ TEST(SoundDemo, DemoListsLoadIntoBankAndSlots)
     g_gameConfig = saved;
     File_SetVfs(Kelvo_GetVfs());
     KelvoVfs_DeinitInternal(&vfs);
+}
+
+// The loops the flight repeats (engine, beams, countermeasures, tractor, lock tones) join their
+// end to their start without a click: the last sample leads smoothly into the first.
+TEST(SoundDemo, FlightLoopsRepeatWithoutASeam)
+{
+    velmora_test::TempDir dir;
+    ASSERT_EQ(velmora_test::WriteDemoData(dir.Join("game")), 1);
+    for (const char *folder : {"FE_HIGH_RES", "FE_LOW_RES"})
+        for (const char *loop : {"engine1", "engine2", "engine3", "engine4", "beam", "chaff", "tractor", "locktone"}) {
+            SCOPED_TRACE(std::string(folder) + " " + loop);
+            std::ifstream in(dir.Join("game") + "/WAVE/" + folder + "/" + loop + ".wav", std::ios::binary);
+            std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            ASSERT_GT(bytes.size(), 44u + 2000);
+            auto at = [&](size_t i) { return (int)(int16_t)(bytes[44 + 2 * i] | bytes[45 + 2 * i] << 8); };
+            const size_t n = (bytes.size() - 44) / 2;
+            int peak = 0, step = 0;
+            for (size_t i = 0; i + 1 < n; i++) {
+                peak = std::max(peak, abs(at(i)));
+                step = std::max(step, abs(at(i + 1) - at(i)));
+            }
+            EXPECT_GT(peak, 1500) << "audible";
+            EXPECT_LE(abs(at(0) - at(n - 1)), step + 200) << "the wrap is no larger than a step inside";
+        }
 }
 
 // The front end's music pieces open as sound ids and read back as Melv sound files of stereo

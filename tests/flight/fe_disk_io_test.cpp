@@ -112,18 +112,42 @@ TEST_F(Resources, DemoDataHoldsTheFlightResources)
     EXPECT_TRUE(dialogs.boxes.empty()) << (dialogs.boxes.empty() ? "" : dialogs.boxes[0].message);
     ASSERT_NE(g_flightFontSmallSw, nullptr);
     ASSERT_NE(g_flightFontMediumSw, nullptr);
-    EXPECT_EQ(g_flightFontSmallSw[0], 4) << "the first glyph record's width";
-    EXPECT_EQ(g_flightFontMediumSw[82], 5) << "the second record starts 82 bytes on";
+    // The characters carry their own widths, records 66 and 82 bytes long from the space on.
+    struct Font {
+        const uint8_t *records;
+        int stride;
+    } fonts[] = {{g_flightFontSmallSw, 66}, {g_flightFontMediumSw, 82}};
+    for (const Font &f : fonts) {
+        auto width = [&](char c) { return (int)f.records[(size_t)(c - 32) * f.stride]; };
+        SCOPED_TRACE(f.stride);
+        EXPECT_GT(width(' '), 0);
+        EXPECT_GT(width('M'), width('i'));
+        EXPECT_GT(width('W'), width('l'));
+        int inked = 0;
+        for (int i = 1; i < f.stride; ++i) inked += f.records[(size_t)('A' - 32) * f.stride + i] != 0;
+        EXPECT_GT(inked, 4) << "the letter has pixels";
+    }
+    // One icon a craft type, each its width, its height and a byte a pixel, ended by 0xFF.
     ASSERT_NE(g_mapRoomIconsBuffer, nullptr);
-    const uint8_t *second;
-    memcpy(&second, g_mapRoomIconsBuffer + 8, sizeof second);
-    ASSERT_NE(second, nullptr);
-    EXPECT_EQ(second[0], 4);
+    int icons = 0;
+    for (int i = 0; i < 16; ++i) {
+        const uint8_t *icon;
+        memcpy(&icon, g_mapRoomIconsBuffer + 8 * (size_t)i, sizeof icon);
+        if (!icon) break;
+        SCOPED_TRACE(i);
+        const int w = icon[0], h = icon[1];
+        int set = 0;
+        for (int p = 0; p < w * h; ++p) set += icon[2 + p] == 1;
+        EXPECT_GT(set, w * h / 5) << "a shape, not an empty cell";
+        EXPECT_EQ(icon[2 + w * h], 0xFF);
+        icons++;
+    }
+    EXPECT_EQ(icons, 7);
     FeDiskIo_FreeModelResources();
 }
 
 // With the shipped type data, a flight of the demo mission loads the demo fighter for both of
-// its craft types and the hardware HUD's texture types with every frame the HUD selects.
+// its craft types and the hardware HUD's and map's texture types with every frame they select.
 TEST_F(Resources, DemoFlightLoadsTheCraftModelAndTheHudTextures)
 {
     velmora_test::ScriptedDialogs dialogs;
@@ -153,7 +177,20 @@ TEST_F(Resources, DemoFlightLoadsTheCraftModelAndTheHudTextures)
         EXPECT_EQ(l->width, f.width) << "frame " << f.frame;
         EXPECT_EQ(l->height, f.height) << "frame " << f.frame;
     }
-    for (int32_t type : {239, 420}) FeDiskIo_FreeTexturesForType(type);
+    // The in-flight map's icons: the frame of each demo craft's icon number (its map table entry
+    // / 100) is that craft's shape, the Mule's taller than wide.
+    EXPECT_GE(g_modelTypeTable[537].line, 13) << "the map icons' frames";
+    struct Icon {
+        int32_t frame, width, height;
+    } icons[] = {{1, 13, 13}, {3, 15, 19}, {12, 23, 23}};
+    for (const Icon &i : icons) {
+        FeDiskIo_SelectTextureFrame(537, i.frame, 256);
+        const SpriteTexLevelImage *l = (const SpriteTexLevelImage *)g_modelTypeTable[537].resource;
+        ASSERT_NE(l, nullptr) << "icon " << i.frame;
+        EXPECT_EQ(l->width, i.width) << "icon " << i.frame;
+        EXPECT_EQ(l->height, i.height) << "icon " << i.frame;
+    }
+    for (int32_t type : {239, 420, 537}) FeDiskIo_FreeTexturesForType(type);
     FeDiskIo_FreeModelResources();
     SpriteResource_FreeGroups();
 }

@@ -122,7 +122,9 @@ TEST_F(DemoCursor, TheThemeRuleHasNoFallBackToThePlainName)
     g_currentMissionId = 3;
     EXPECT_EQ(FrontendCursor_SetImageResourceForCurrentTheme("cursor1"), 1);
     EXPECT_STREQ(g_cursorSpriteName, "famcursor1");
-    EXPECT_EQ(g_cursorWidth, 14);
+    FrontendRect picture;
+    ASSERT_EQ(FrontImage_GetResourceRect("famcursor1", &picture), 1);
+    EXPECT_EQ(g_cursorWidth, picture.x1 - picture.x0 + 1) << "the size of the family room's picture";
     EXPECT_EQ(FrontendCursor_SetImageResourceForCurrentTheme("cursor2"), 1);
     EXPECT_STREQ(g_cursorSpriteName, "famcursor1") << "a missing famcursor2 keeps the picture";
     g_currentMissionId = 7;

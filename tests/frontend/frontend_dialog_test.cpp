@@ -270,8 +270,8 @@ class TourOutcome : public FrontendDialog {
         kept_count_ = g_missionCount;
         g_missionCount = 60;
         list_.assign((size_t)g_missionCount * MISSION_LIST_ENTRY_WORDS, 0);
-        for (int32_t i = 0; i + 1 < g_missionCount; i++) {
-            char *entry = (char *)(list_.data() + (size_t)(i + 1) * MISSION_LIST_ENTRY_WORDS);
+        for (int32_t i = 0; i < g_missionCount; i++) {
+            char *entry = (char *)(list_.data() + (size_t)i * MISSION_LIST_ENTRY_WORDS);
             snprintf(entry + MISSION_LIST_TITLE_OFFSET, MISSION_LIST_TITLE_BYTES, "MISSION %d", i);
         }
         g_missionList = list_.data();

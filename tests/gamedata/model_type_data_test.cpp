@@ -27,7 +27,8 @@ TEST(ModelTypeData, ShippedFileHoldsTheTellingRows)
     EXPECT_EQ(GetModelIndexFromType(1), 1);
     EXPECT_STREQ(g_modelDefs[1].model_name, "DemoFighter");
     EXPECT_EQ(g_modelTypeTable[238].list, 3051);
-    EXPECT_EQ(g_modelTypeTable[537].kind_flags, MODEL_KIND_TEXTURE);
+    EXPECT_EQ(g_modelTypeTable[537].kind_flags & MODEL_KIND_TEXTURE, MODEL_KIND_TEXTURE) << "the map's icons";
+    EXPECT_EQ(g_modelTypeTable[537].list, 14800);
     EXPECT_EQ(g_modelTypeTable[308].list, 1);
     EXPECT_EQ(g_modelTypeTable[308].line, 30);
     EXPECT_EQ(GetModelIndexFromType(308), 249);

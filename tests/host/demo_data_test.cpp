@@ -9,8 +9,11 @@
 #include <string>
 #include <vector>
 
+#include "audio/mxcodec.h"
+#include "flight/fe_disk_io.h"
 #include "gamedata/model/model_mesh.h"
 #include "gamedata/opt_model.h"
+#include "gamedata/qor_dat.h"
 #include "gamedata/qor_flc.h"
 #include "gamedata/qor_font.h"
 #include "gamedata/qor_frontend_image.h"
@@ -27,11 +30,37 @@ std::vector<uint8_t> read_file(const std::string &path)
     return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-std::string upper_extension(const std::filesystem::path &p)
+std::string upper(std::string s)
 {
-    std::string e = p.extension().string();
-    std::transform(e.begin(), e.end(), e.begin(), [](unsigned char c) { return (char)toupper(c); });
-    return e;
+    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return (char)toupper(c); });
+    return s;
+}
+
+std::string upper_extension(const std::filesystem::path &p) { return upper(p.extension().string()); }
+
+// The words of a list's lines after its first, split at blanks; "\\" read as "/".
+std::vector<std::vector<std::string>> list_lines(const std::vector<uint8_t> &bytes)
+{
+    std::vector<std::vector<std::string>> lines;
+    std::string text(bytes.begin(), bytes.end()), line;
+    for (size_t at = 0, first = 1; at <= text.size(); ++at) {
+        if (at < text.size() && text[at] != '\n') {
+            line += text[at] == '\\' ? '/' : text[at];
+            continue;
+        }
+        std::vector<std::string> words;
+        std::string word;
+        for (char c : line + " ")
+            if (c == ' ' || c == '\r' || c == '\t') {
+                if (!word.empty()) words.push_back(word);
+                word.clear();
+            } else {
+                word += c;
+            }
+        if (!first && !words.empty()) lines.push_back(words);
+        first = 0, line.clear();
+    }
+    return lines;
 }
 
 // The demo data is generated fresh, passes the game-data folder check, and every font, picture,
@@ -52,7 +81,11 @@ TEST(DemoData, EveryGeneratedFileReadsBackWithTheProgramsReaders)
     EXPECT_EQ(QorSetup_ValidateGameData(&vfs, dir.path().c_str(), accepted, sizeof accepted, reason, sizeof reason), 1)
         << reason;
 
-    int fonts = 0, pictures = 0, models = 0;
+    int fonts = 0, pictures = 0, models = 0, sprites = 0, sounds = 0, lists = 0;
+    auto exists = [&](const std::string &relative) {
+        return std::filesystem::exists(dir.path() + "/" + upper(relative)) ||
+               std::filesystem::exists(dir.path() + "/" + relative);
+    };
     char err[256] = "";
     for (const auto &entry : std::filesystem::recursive_directory_iterator(dir.path())) {
         if (!entry.is_regular_file()) continue;
@@ -79,6 +112,60 @@ TEST(DemoData, EveryGeneratedFileReadsBackWithTheProgramsReaders)
             EXPECT_GT(set.count, 0);
             Qor2dFrameSet_Free(&set);
             pictures++;
+        } else if (ext == ".DAT") {
+            // Every sprite of every group decodes: the side bars, buttons, cursor, map icons
+            // and HUD pieces.
+            int16_t ids[256];
+            int count = 0;
+            ASSERT_EQ(Qor2d_DatListGroups(bytes.data(), bytes.size(), ids, 256, &count, err, sizeof err), 1) << err;
+            for (int g = 0; g < count; ++g) {
+                Qor2dFrameSet set = {};
+                EXPECT_EQ(Qor2d_DatAppendGroup(bytes.data(), bytes.size(), ids[g], &set, err, sizeof err), 1)
+                    << ids[g] << ": " << err;
+                EXPECT_GT(set.count, 0) << ids[g];
+                sprites += set.count;
+                Qor2dFrameSet_Free(&set);
+            }
+        } else if (ext == ".WAV") {
+            int32_t kind = 0, rate = 0, bits = 0, channels = 0, data = 0;
+            EXPECT_NE(MxParseSoundHeader(bytes.data(), bytes.size(), &kind, &rate, &bits, &channels, nullptr, &data,
+                                         nullptr, nullptr),
+                      nullptr);
+            EXPECT_EQ(kind, MX_SOUND_RIFF);
+            EXPECT_EQ(bits, 16);
+            EXPECT_TRUE(rate == 11025 || rate == 22050) << rate;
+            EXPECT_GT(data, 0);
+            sounds++;
+        } else if (ext == ".FNT") {
+            // The software fonts: a record for each character from the space on, its width first.
+            const size_t stride = relative.find("48") != std::string::npos ? 66 : 82;
+            ASSERT_EQ(bytes.size(), stride * 224);
+            EXPECT_GT(bytes[(size_t)('W' - 32) * stride], bytes[(size_t)('i' - 32) * stride]);
+            fonts++;
+        } else if (ext == ".ICO") {
+            std::vector<uint8_t> buffer(FEDISKIO_ICON_BUFFER_BYTES);
+            EXPECT_EQ(FeDiskIo_ParseIconFile(bytes.data(), bytes.size(), buffer.data()), 7) << "one icon a craft";
+        } else if (ext == ".LST" && (relative.rfind("FRONTRES", 0) == 0 || relative.rfind("SFX", 0) == 0)) {
+            // Every picture or sound a front-end list names is in the folder, a picture also as
+            // its ready image cache.
+            for (const std::vector<std::string> &line : list_lines(bytes)) {
+                ASSERT_GE(line.size(), 2u);
+                const std::string cache = line[0].substr(0, line[0].rfind('.')) + ".cbm";
+                EXPECT_TRUE(exists(line[0]) || exists(cache)) << line[0] << " named " << line[1];
+            }
+            lists++;
+        } else if (relative.rfind("WAVE", 0) == 0 && ext == ".LST" && relative.find("BLAST") != std::string::npos) {
+            // The flight's list names a sound in both quality folders on every line.
+            std::string text(bytes.begin(), bytes.end());
+            for (size_t at = 0, end; at < text.size(); at = end + 1) {
+                end = text.find('\n', at);
+                if (end == std::string::npos) end = text.size();
+                const std::string name = text.substr(at, text.find(' ', at) < end ? text.find(' ', at) - at : end - at);
+                if (name.empty()) continue;
+                for (const char *folder : {"WAVE/FE_HIGH_RES/", "WAVE/FE_LOW_RES/"})
+                    EXPECT_TRUE(exists(folder + name + ".wav")) << folder << name;
+            }
+            lists++;
         } else if (ext == ".OPT") {
             int32_t version = 0;
             const int32_t handle = OptModel_LoadFileToHandle(relative.c_str(), &version);
@@ -103,9 +190,12 @@ TEST(DemoData, EveryGeneratedFileReadsBackWithTheProgramsReaders)
             models++;
         }
     }
-    EXPECT_EQ(fonts, 5);
+    EXPECT_EQ(fonts, 5 + 2);
     EXPECT_GT(pictures, 40);
     EXPECT_GE(models, 6);
+    EXPECT_GE(sprites, 200) << "the side bars' frames among them";
+    EXPECT_GE(sounds, 40);
+    EXPECT_GE(lists, 10);
     KelvoVfs_DeinitInternal(&vfs);
 }
 

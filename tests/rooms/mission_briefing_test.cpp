@@ -92,18 +92,22 @@ class MissionBriefing : public velmora_test::DemoScreenTest {
         g_directDrawPrimary = nullptr;
         DemoScreenTest::TearDown();
     }
-    // A list of the header entry and one mission, selected.
+    // A list of two missions, as the list loader fills it, the second selected: the screen reads
+    // the selected entry itself, not its neighbour.
     void Mission(const char *file, const char *title)
     {
         MissionSetup_LoadMissionList(-1);
         const size_t bytes = 2 * MISSION_LIST_ENTRY_WORDS * sizeof(int32_t);
         g_missionList = (int32_t *)Mem_Alloc(bytes);
         memset(g_missionList, 0, bytes);
+        const char *other_file = "9b9m9", *other_title = "Other mission";
+        memcpy(g_missionList, other_file, strlen(other_file));
+        memcpy((char *)g_missionList + MISSION_LIST_TITLE_OFFSET, other_title, strlen(other_title));
         char *entry = (char *)(g_missionList + MISSION_LIST_ENTRY_WORDS);
         memcpy(entry, file, strlen(file));
         memcpy(entry + MISSION_LIST_TITLE_OFFSET, title, strlen(title));
         g_missionCount = 2;
-        g_selectedMissionListIndex = 0;
+        g_selectedMissionListIndex = 1;
     }
     void WriteWav(const std::string &path)
     {

@@ -5,6 +5,8 @@
 
 #include <algorithm>
 
+#include "formats/bmp_writer.h"
+#include "formats/flc_writer.h"
 #include "typeface.h"
 
 ArtCanvas ArtCanvas_Make(int width, int height, ArtColour fill)
@@ -84,6 +86,50 @@ void ArtCanvas_Disc(ArtCanvas &c, int cx, int cy, int radius, ArtColour colour)
         }
 }
 
+// The share of the pixel's 4 x 4 sample points inside the polygon (even-odd rule).
+static float polygon_coverage(const std::vector<float> &xy, int px, int py)
+{
+    int inside = 0;
+    const size_t n = xy.size() / 2;
+    for (int sy = 0; sy < 4; ++sy)
+        for (int sx = 0; sx < 4; ++sx) {
+            const float x = (float)px + (sx + 0.5f) / 4, y = (float)py + (sy + 0.5f) / 4;
+            int odd = 0;
+            for (size_t i = 0, j = n - 1; i < n; j = i++) {
+                const float xi = xy[2 * i], yi = xy[2 * i + 1], xj = xy[2 * j], yj = xy[2 * j + 1];
+                if ((yi > y) != (yj > y) && x < (xj - xi) * (y - yi) / (yj - yi) + xi) odd ^= 1;
+            }
+            inside += odd;
+        }
+    return (float)inside / 16;
+}
+
+void ArtCanvas_Polygon(ArtCanvas &c, const std::vector<float> &xy, ArtColour colour)
+{
+    if (xy.size() < 6) return;
+    float x0 = xy[0], x1 = xy[0], y0 = xy[1], y1 = xy[1];
+    for (size_t i = 0; i + 1 < xy.size(); i += 2)
+        x0 = std::min(x0, xy[i]), x1 = std::max(x1, xy[i]), y0 = std::min(y0, xy[i + 1]), y1 = std::max(y1, xy[i + 1]);
+    for (int y = (int)floorf(y0); y <= (int)ceilf(y1); ++y)
+        for (int x = (int)floorf(x0); x <= (int)ceilf(x1); ++x) {
+            const float t = polygon_coverage(xy, x, y);
+            if (t > 0) blend(c, x, y, colour, t);
+        }
+}
+
+void ArtCanvas_Ring(ArtCanvas &c, float cx, float cy, float radius, float width, ArtColour colour)
+{
+    const int reach = (int)ceilf(radius + width) + 1;
+    for (int y = (int)cy - reach; y <= (int)cy + reach; ++y)
+        for (int x = (int)cx - reach; x <= (int)cx + reach; ++x) {
+            const float d = fabsf(sqrtf(((float)x + 0.5f - cx) * ((float)x + 0.5f - cx) +
+                                        ((float)y + 0.5f - cy) * ((float)y + 0.5f - cy)) -
+                                  radius);
+            const float t = width / 2 + 0.5f - d;
+            if (t > 0) blend(c, x, y, colour, t > 1 ? 1 : t);
+        }
+}
+
 void ArtCanvas_Text(ArtCanvas &c, const std::string &text, int x, int y, float pixels, ArtColour colour, int bold,
                     int centred)
 {
@@ -160,4 +206,39 @@ void ArtCanvas_Quantise(const std::vector<const ArtCanvas *> &frames, std::vecto
         }
         indices->push_back(out);
     }
+}
+
+// ---------------------------------------------------------------- file forms
+
+std::vector<uint8_t> ArtCanvas_Bmp(const ArtCanvas &c)
+{
+    std::vector<uint8_t> rgb;
+    std::vector<std::vector<uint8_t>> indices;
+    ArtCanvas_Quantise({&c}, &rgb, &indices);
+    return formats::BmpFile(c.width, c.height, 8, indices[0], rgb);
+}
+
+std::vector<uint8_t> ArtCanvas_Flc(const std::vector<ArtCanvas> &frames)
+{
+    std::vector<const ArtCanvas *> list;
+    for (const ArtCanvas &f : frames) list.push_back(&f);
+    std::vector<uint8_t> rgb;
+    std::vector<std::vector<uint8_t>> indices;
+    ArtCanvas_Quantise(list, &rgb, &indices);
+    return formats::FlcAnimation(formats::FLC_MAGIC_FLC, frames[0].width, frames[0].height, indices, rgb.data());
+}
+
+formats::DatImage ArtCanvas_Dat(const ArtCanvas &c, int16_t group, uint16_t id, int x, int y)
+{
+    std::vector<uint8_t> rgb;
+    std::vector<std::vector<uint8_t>> indices;
+    ArtCanvas_Quantise({&c}, &rgb, &indices);
+    formats::DatImage image;
+    image.kind = 9;
+    image.width = (uint16_t)c.width, image.height = (uint16_t)c.height;
+    image.group_id = group, image.image_id = id;
+    image.anchor_x = x, image.anchor_y = y;
+    image.palette = rgb;
+    for (size_t i = 0; i < indices[0].size(); ++i) image.pixels.push_back({indices[0][i], c.pixels[i].a});
+    return image;
 }

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "formats/dat_writer.h"
+
 struct ArtColour {
     uint8_t r, g, b, a;  // a 0: transparent
 };
@@ -27,6 +29,10 @@ void ArtCanvas_Panel(ArtCanvas &c, int x, int y, int w, int h, ArtColour face, i
 void ArtCanvas_Frame(ArtCanvas &c, int x, int y, int w, int h, ArtColour colour);
 void ArtCanvas_Line(ArtCanvas &c, int x0, int y0, int x1, int y1, ArtColour colour);
 void ArtCanvas_Disc(ArtCanvas &c, int cx, int cy, int radius, ArtColour colour);
+// A filled polygon of (x, y) corners in pixel units (pixel centres at +0.5), its edges smoothed.
+void ArtCanvas_Polygon(ArtCanvas &c, const std::vector<float> &xy, ArtColour colour);
+// A ring of the given radius and width around (cx, cy), its edges smoothed.
+void ArtCanvas_Ring(ArtCanvas &c, float cx, float cy, float radius, float width, ArtColour colour);
 // Text of the demo typeface at `pixels` height with its top-left corner at (x, y); `centred`
 // centres it on x instead.
 void ArtCanvas_Text(ArtCanvas &c, const std::string &text, int x, int y, float pixels, ArtColour colour, int bold,
@@ -36,3 +42,10 @@ void ArtCanvas_Text(ArtCanvas &c, const std::string &text, int x, int y, float p
 // stays black and stands for transparent pixels) and each frame's indices.
 void ArtCanvas_Quantise(const std::vector<const ArtCanvas *> &frames, std::vector<uint8_t> *rgb,
                         std::vector<std::vector<uint8_t>> *indices);
+
+// The picture in the game's forms, its colours reduced as above: an 8-bit BMP; an FLC of the
+// frames (one palette for all); a catalogue sprite authored at (x, y) whose clear pixels stay
+// transparent and whose partly transparent ones keep their alpha.
+std::vector<uint8_t> ArtCanvas_Bmp(const ArtCanvas &c);
+std::vector<uint8_t> ArtCanvas_Flc(const std::vector<ArtCanvas> &frames);
+formats::DatImage ArtCanvas_Dat(const ArtCanvas &c, int16_t group, uint16_t id, int x, int y);

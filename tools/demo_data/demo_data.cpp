@@ -13,12 +13,14 @@
 #include <string>
 #include <vector>
 
+#include "flight_font_demo.h"
 #include "formats/file_tree.h"
 #include "formats/flight_resource_writer.h"
 #include "formats/mission_writer.h"
 #include "formats/wav_writer.h"
 #include "frontend_art_demo.h"
 #include "game_text_demo.h"
+#include "map_icons_demo.h"
 #include "platform/config_file.h"
 #include "platform/vfs.h"
 #include "typeface.h"
@@ -117,9 +119,9 @@ int main(int argc, char **argv)
                              "FlightModels\\Warden.opt\r\n");
     ok &= formats::WriteText(root, "FLIGHTMODELS/EQUIPMENT0.LST", "");
     ok &= formats::WriteFile(root, "NEWPAL.ACT", flight_palette());
-    ok &= formats::WriteFile(root, "MICRO48.FNT", formats::FlightFontWrite(66, 4, 0));
-    ok &= formats::WriteFile(root, "MICRO64.FNT", formats::FlightFontWrite(82, 5, 0));
-    ok &= formats::WriteFile(root, "RESOURCE/ICONS640.ICO", formats::MapIconsWrite({{1, 2, 3}, {4, 5}}));
+    ok &= formats::WriteFile(root, "MICRO48.FNT", FlightFontDemo_MicroFont(66, 8));
+    ok &= formats::WriteFile(root, "MICRO64.FNT", FlightFontDemo_MicroFont(82, 10));
+    ok &= formats::WriteFile(root, "RESOURCE/ICONS640.ICO", MapIcons_FlightIconFile());
     ok &= formats::WriteText(root, "MISSIONS/MISSION.LST",
                              "// The demo tour: from id 7, so the concourse shows the tour door\n[Demo tour]\n"
                              "7\ndemo1.vyx\nEscort the Mule\n8\ndemo2.vyx\nThe Mule again\n"

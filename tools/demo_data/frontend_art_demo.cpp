@@ -10,7 +10,9 @@
 #include "formats/cbm_writer.h"
 #include "formats/file_tree.h"
 #include "formats/flc_writer.h"
+#include "frontend_controls.h"
 #include "frontend_pictures.h"
+#include "map_icons_demo.h"
 #include "typeface.h"
 
 // A blue-to-amber ramp over indices 1-255; index 0 stays the transparent black.
@@ -91,17 +93,13 @@ static formats::DatGroup demo_concourse_backdrop(void) { return {15001, {Picture
 
 std::vector<formats::DatGroup> FrontendArtDemo_SpriteGroups(void)
 {
-    formats::DatGroup main = {15000, {}}, locker = {15900, {}}, cursor = {15220, {}};
-    for (int f = 0; f < 3; ++f)
-        main.images.push_back(demo_atlas_sprite(15000, (uint16_t)(1100 + f), 0, 120 + f * 4, 24, 200));
+    formats::DatGroup main = {15000, Controls_SidebarSprites(15000)}, locker = {15900, {}};
     main.images.push_back(Pictures_Overlay(15000, 3000, 0));                   // techroom
     main.images.push_back(Pictures_Overlay(15000, 3001, 1));                   // techtop
     main.images.push_back(demo_atlas_sprite(15000, 4003, 100, 20, 440, 12));   // settingbar
     locker.images.push_back(demo_atlas_sprite(15900, 100, 300, 200, 32, 32));  // medal0
     locker.images.push_back(demo_atlas_sprite(15900, 400, 360, 180, 64, 96));  // jacket
-    for (uint16_t id : {4000, 4001, 4002, 4004, 5000, 5001, 5002, 5003})
-        cursor.images.push_back(demo_atlas_sprite(15220, id, 0, 0, id < 5000 ? 12 : 14, 16));
-    return {main, locker, cursor, demo_concourse_backdrop()};
+    return {main, locker, Controls_CursorGroup(), demo_concourse_backdrop()};
 }
 
 // An arrow of the tour outcome pointing left or right, in five frames that grow brighter.
@@ -126,10 +124,9 @@ static std::vector<uint8_t> demo_arrow(const std::vector<uint8_t> &rgb, int righ
 static std::string demo_dialogs(const std::string &root, const std::vector<uint8_t> &rgb, int *ok)
 {
     *ok &= formats::WriteFile(root, "FRONTRES/CONFIG/DIALOGBOX.BMP", Pictures_Screen("", 480, 140, 60, 90, 140));
-    *ok &= formats::WriteFile(root, "FRONTRES/CONFIG/CREATEOVERLAY.BMP", Pictures_Screen("", 220, 90, 60, 90, 140));
-    *ok &=
-        formats::WriteFile(root, "FRONTRES/CONCOURSE/CREATE.BMP", Pictures_Screen("NEW PILOT", 600, 440, 40, 90, 150));
-    *ok &= formats::WriteFile(root, "FRONTRES/CONFIG/DPMED.BMP", Pictures_Screen("LAUNCHING", 560, 200, 150, 110, 40));
+    *ok &= formats::WriteFile(root, "FRONTRES/CONFIG/CREATEOVERLAY.BMP", Pictures_NamePanel());
+    *ok &= formats::WriteFile(root, "FRONTRES/CONCOURSE/CREATE.BMP", Pictures_PilotRegistry());
+    *ok &= formats::WriteFile(root, "FRONTRES/CONFIG/DPMED.BMP", Pictures_Loading());
     *ok &=
         formats::WriteFile(root, "FRONTRES/CONFIG/CONFIGB.BMP", Pictures_Screen("GET READY", 600, 420, 150, 110, 40));
     for (int n = 0; n < 3; ++n)
@@ -185,27 +182,21 @@ static std::string demo_widgets(const std::string &root, int *ok)
         std::string file = std::string("frontres\\config\\") + w.name + ".bmp", path = "FRONTRES/CONFIG/";
         for (const char *c = w.name; *c; ++c) path += (char)toupper((unsigned char)*c);
         const uint8_t tone = (uint8_t)(70 + frame++ % 8 * 6);
-        *ok &= formats::WriteFile(root, path + ".BMP", Pictures_Panel("", w.w, w.h, tone, (uint8_t)(tone + 20), 130));
+        const std::string name = w.name;
+        const int bar_piece = name == "sbarstart" ? 0 : name == "sbarcenter" ? 1 : name == "sbarspark" ? 2 : -1;
+        *ok &= formats::WriteFile(root, path + ".BMP",
+                                  bar_piece >= 0 ? Pictures_ProgressPiece(bar_piece)
+                                                 : Pictures_Panel("", w.w, w.h, tone, (uint8_t)(tone + 20), 130));
         lines += file + " " + w.name + " 1\r\n";
     }
     return lines;
 }
 
-// The briefing screen's pictures: the map icon sheets (raw, so that icons can be cut out of
-// them) in "mapicons.lst", and the two backgrounds of single-player and network briefings.
-static int demo_briefing(const std::string &root, const std::vector<uint8_t> &rgb)
+// The briefing screen's pictures: the map icon sheets and the two backgrounds of single-player
+// and network briefings.
+static int demo_briefing(const std::string &root)
 {
-    std::string lines = "picture name compression\r\n";
-    int ok = 1;
-    for (int sheet = 0; sheet <= 5; ++sheet) {
-        const std::string name = sheet < 5 ? "lmapicon" + std::to_string(sheet) : "lgreyicon";
-        ok &= formats::WriteFile(root,
-                                 "FRONTRES/MAPICONS/" + std::string(sheet < 5 ? "LMAPICON" : "LGREYICON") +
-                                     (sheet < 5 ? std::to_string(sheet) : "") + ".BMP",
-                                 formats::BmpFile(64, 16, 8, demo_panel(64, 16, (uint8_t)(200 + 10 * sheet)), rgb));
-        lines += "frontres\\mapicons\\" + name + ".bmp " + name + " 0\r\n";
-    }
-    ok &= formats::WriteText(root, "FRONTRES/MAPICONS/MAPICONS.LST", lines);
+    int ok = MapIcons_WriteBriefingSheets(root);
     ok &= formats::WriteFile(root, "FRONTRES/COMBAT/SOLO.BMP", Pictures_Briefing(0));
     ok &= formats::WriteFile(root, "FRONTRES/COMBAT/MULTIPLAYER.BMP", Pictures_Briefing(1));
     return ok;
@@ -227,7 +218,7 @@ static void demo_concourse(const std::string &root, int *ok)
         {"filmdoor", 72, 72, 8, "FILMS", 200, 140, 255},
         {"techdoor", 64, 56, 6, "TECH", 110, 200, 255},
         {"mqoanim", 80, 50, 24, "", 0, 0, 0},
-        {"leftb", 24, 200, 10, "", 0, 0, 0},
+        {"leftb", 176, 240, 10, "", 0, 0, 0},
     };
     std::string list = "picture name compression\r\n";
     for (const Piece &p : pieces) {
@@ -235,7 +226,7 @@ static void demo_concourse(const std::string &root, int *ok)
         for (const char *c = p.name; *c; ++c) path += (char)toupper((unsigned char)*c);
         const std::string name = p.name;
         std::vector<uint8_t> flc = name == "mqoanim" ? Pictures_Robot(p.w, p.h, p.frames)
-                                   : name == "leftb" ? Pictures_Strip(p.w, p.h, p.frames, 90, 200, 255)
+                                   : name == "leftb" ? Pictures_ConcourseConsole(p.frames)
                                                      : Pictures_Door(p.label, p.w, p.h, p.frames, p.r, p.g, p.b);
         *ok &= formats::WriteFile(root, path + ".FLC", flc);
         list += std::string("frontres\\concourse\\") + p.name + ".flc " + p.name + " 1\r\n";
@@ -267,9 +258,14 @@ int WriteFrontendArtDemo(const std::string &root)
         {"FRONTRES/MEDALS/MEDALS.LST", "frontres\\medals\\medals.bmp", "medals"},
     };
     uint8_t frame = 250;
-    std::string widgets = demo_widgets(root, &ok) + demo_dialogs(root, rgb, &ok);
+    const std::string widgets = demo_widgets(root, &ok) + demo_dialogs(root, rgb, &ok);
+    const std::string buttons = Controls_WriteButtons(root, &ok), brief_bars = Controls_WriteBriefBars(root, &ok);
     for (const BootList &l : lists) {
-        std::string extra = l.name == std::string("config") ? widgets : "";
+        const std::string name = l.name;
+        const std::string extra = name == "config"  ? widgets
+                                  : name == "icons" ? buttons
+                                  : name == "doors" ? brief_bars
+                                                    : "";
         ok &= formats::WriteText(
             root, l.list, std::string("picture name compression\r\n") + l.picture + " " + l.name + " 1\r\n" + extra);
         std::string path = l.picture;
@@ -284,7 +280,7 @@ int WriteFrontendArtDemo(const std::string &root)
     ok &= formats::WriteFile(root, "FRONTRES/TOUR/SQUAD1.FLC", Pictures_SquadronBadge(6));
     ok &= formats::WriteFile(root, "FRONTRES/TECHROOM/TECHGLOBE.BMP", Pictures_TechGlobe());
     ok &= formats::WriteFile(root, "FRONTRES/FAMILY/MONITOR.CBM", demo_monitor(rgb));
-    ok &= demo_briefing(root, rgb);
+    ok &= demo_briefing(root);
     demo_concourse(root, &ok);
     return ok;
 }

@@ -3,48 +3,11 @@
 #include <math.h>
 
 #include "art_canvas.h"
-#include "formats/bmp_writer.h"
-#include "formats/flc_writer.h"
 
 namespace {
 
 const ArtColour k_black = {0, 0, 0, 255}, k_white = {255, 255, 255, 255}, k_steel = {92, 104, 122, 255},
                 k_deep = {14, 20, 34, 255}, k_amber = {255, 190, 80, 255}, k_cyan = {120, 210, 255, 255};
-
-std::vector<uint8_t> bmp_of(const ArtCanvas &c)
-{
-    std::vector<uint8_t> rgb;
-    std::vector<std::vector<uint8_t>> indices;
-    ArtCanvas_Quantise({&c}, &rgb, &indices);
-    return formats::BmpFile(c.width, c.height, 8, indices[0], rgb);
-}
-
-std::vector<uint8_t> flc_of(const std::vector<ArtCanvas> &frames)
-{
-    std::vector<const ArtCanvas *> list;
-    for (const ArtCanvas &f : frames) list.push_back(&f);
-    std::vector<uint8_t> rgb;
-    std::vector<std::vector<uint8_t>> indices;
-    ArtCanvas_Quantise(list, &rgb, &indices);
-    return formats::FlcAnimation(formats::FLC_MAGIC_FLC, frames[0].width, frames[0].height, indices, rgb.data());
-}
-
-// A catalogue sprite of the picture authored at (x, y); its clear pixels stay transparent.
-formats::DatImage dat_of(const ArtCanvas &c, int16_t group, uint16_t id, int x, int y)
-{
-    std::vector<uint8_t> rgb;
-    std::vector<std::vector<uint8_t>> indices;
-    ArtCanvas_Quantise({&c}, &rgb, &indices);
-    formats::DatImage image;
-    image.kind = 9;
-    image.width = (uint16_t)c.width, image.height = (uint16_t)c.height;
-    image.group_id = group, image.image_id = id;
-    image.anchor_x = x, image.anchor_y = y;
-    image.palette = rgb;
-    for (size_t i = 0; i < indices[0].size(); ++i)
-        image.pixels.push_back({indices[0][i], (uint8_t)(c.pixels[i].a ? 255 : 0)});
-    return image;
-}
 
 // A dark screen with a bevelled panel of w x h in its middle and a title bar across its top.
 ArtCanvas screen(const std::string &title, int w, int h, ArtColour tone)
@@ -67,7 +30,7 @@ ArtCanvas screen(const std::string &title, int w, int h, ArtColour tone)
 
 std::vector<uint8_t> Pictures_Screen(const std::string &title, int w, int h, uint8_t r, uint8_t g, uint8_t b)
 {
-    return bmp_of(screen(title, w, h, {r, g, b, 255}));
+    return ArtCanvas_Bmp(screen(title, w, h, {r, g, b, 255}));
 }
 
 std::vector<uint8_t> Pictures_Panel(const std::string &label, int w, int h, uint8_t r, uint8_t g, uint8_t b)
@@ -75,7 +38,7 @@ std::vector<uint8_t> Pictures_Panel(const std::string &label, int w, int h, uint
     ArtCanvas c = ArtCanvas_Make(w, h, k_black);
     ArtCanvas_Panel(c, 0, 0, w, h, {r, g, b, 255}, w > 6 && h > 6 ? 2 : 1);
     if (!label.empty()) ArtCanvas_Text(c, label, w / 2, (h - 14) / 2, 13, k_white, 1, 1);
-    return bmp_of(c);
+    return ArtCanvas_Bmp(c);
 }
 
 std::vector<uint8_t> Pictures_Door(const std::string &label, int w, int h, int frames, uint8_t r, uint8_t g, uint8_t b)
@@ -97,7 +60,7 @@ std::vector<uint8_t> Pictures_Door(const std::string &label, int w, int h, int f
         ArtCanvas_Text(c, label, w / 2, 3, 10, ArtCanvas_Mix(light, k_white, 0.5f), 1, 1);
         out.push_back(c);
     }
-    return flc_of(out);
+    return ArtCanvas_Flc(out);
 }
 
 std::vector<uint8_t> Pictures_Robot(int w, int h, int frames)
@@ -114,20 +77,26 @@ std::vector<uint8_t> Pictures_Robot(int w, int h, int frames)
         ArtCanvas_Fill(c, w / 2 + 6, 42 + bob, 6, h - 44 - bob > 0 ? h - 44 - bob : 1, k_steel);
         out.push_back(c);
     }
-    return flc_of(out);
+    return ArtCanvas_Flc(out);
 }
 
-std::vector<uint8_t> Pictures_Strip(int w, int h, int frames, uint8_t r, uint8_t g, uint8_t b)
+std::vector<uint8_t> Pictures_ConcourseConsole(int frames)
 {
+    // Drawn at (0, 240): clear down to its last 44 rows, the duty console in the corner.
+    const int w = 176, h = 240, top = h - 44;
     std::vector<ArtCanvas> out;
     for (int f = 0; f < frames; ++f) {
-        ArtCanvas c = ArtCanvas_Make(w, h, k_black);
-        ArtCanvas_Panel(c, 0, 0, w, h, k_steel, 1);
-        const int lit = (h - 4) * (f + 1) / frames;
-        ArtCanvas_Gradient(c, 2, h - 2 - lit, w - 4, lit, {r, g, b, 255}, ArtCanvas_Mix({r, g, b, 255}, k_black, 0.5f));
+        ArtCanvas c = ArtCanvas_Make(w, h, {0, 0, 0, 0});
+        ArtCanvas_Polygon(c, {0, (float)top, (float)w - 18, (float)top, (float)w, (float)h, 0, (float)h}, k_steel);
+        ArtCanvas_Fill(c, 0, top, w - 18, 2, ArtCanvas_Mix(k_steel, k_white, 0.5f));
+        ArtCanvas_Panel(c, 10, top + 8, 112, 28, {12, 18, 32, 255}, -2);
+        ArtCanvas_Text(c, "ON DUTY", 66, top + 10, 10, k_amber, 1, 1);
+        // The squadron's readiness lights, lit one by one as the frames run.
+        for (int k = 0; k < 5; ++k)
+            ArtCanvas_Disc(c, 30 + 18 * k, top + 28, 2, k <= f * 5 / (frames > 1 ? frames - 1 : 1) ? k_cyan : k_deep);
         out.push_back(c);
     }
-    return flc_of(out);
+    return ArtCanvas_Flc(out);
 }
 
 formats::DatImage Pictures_ConcourseHall(int16_t group, uint16_t id)
@@ -158,34 +127,133 @@ formats::DatImage Pictures_ConcourseHall(int16_t group, uint16_t id)
         ArtCanvas_Panel(c, p.x, p.y, p.w, 14, {40, 50, 70, 255}, 1);
         ArtCanvas_Text(c, p.text, p.x + p.w / 2, p.y + 1, 10, k_amber, 1, 1);
     }
-    return dat_of(c, group, id, 0, 0);
+    return ArtCanvas_Dat(c, group, id, 0, 0);
 }
 
 std::vector<uint8_t> Pictures_Briefing(int multiplayer)
 {
-    ArtCanvas c = screen(multiplayer ? "SESSION BRIEFING" : "MISSION BRIEFING", 600, 440, {40, 90, 150, 255});
-    // A dark chart under the map the briefing draws, and the narration strip below it.
-    ArtCanvas_Panel(c, 36, 76, 568, 300, {10, 18, 32, 255}, -2);
-    ArtCanvas_Panel(c, 36, 384, 568, 72, {22, 30, 48, 255}, -2);
-    return bmp_of(c);
+    const ArtColour accent = multiplayer ? ArtColour{120, 230, 150, 255} : k_cyan;
+    ArtCanvas c = ArtCanvas_Make(640, 480, k_deep);
+    ArtCanvas_Gradient(c, 0, 0, 640, 480, {26, 36, 58, 255}, {8, 12, 22, 255});
+    for (int y = 1; y < 480; y += 3) ArtCanvas_Fill(c, 0, y, 640, 1, {18, 26, 44, 255});
+    // The title plate over the mission's name (drawn in 158-491 x 52-68) and the screen's own
+    // label above it.
+    ArtCanvas_Panel(c, 140, 42, 368, 34, k_steel, 2);
+    ArtCanvas_Panel(c, 150, 48, 348, 24, {10, 16, 30, 255}, -2);
+    ArtCanvas_Text(c, multiplayer ? "SESSION OPERATIONS" : "ALPHA SQUADRON OPERATIONS", 320, 24, 12,
+                   ArtCanvas_Mix(accent, k_black, 0.2f), 1, 1);
+    // The chart table: its bezel and the dark glass the map, the briefing texts and the
+    // debriefing's pages are drawn on (64-574 x 81-416); a faint line marks the caption strip.
+    ArtCanvas_Panel(c, 52, 74, 536, 354, k_steel, 3);
+    ArtCanvas_Panel(c, 58, 78, 524, 346, ArtCanvas_Mix(k_steel, k_black, 0.4f), -2);
+    // The glass is one flat colour, which the front end's 16-bit screen shows without bands, with
+    // a faint dot grid.
+    ArtCanvas_Fill(c, 62, 80, 516, 342, {10, 16, 30, 255});
+    for (int y = 96; y < 420; y += 32)
+        for (int x = 78; x < 576; x += 32) ArtCanvas_Fill(c, x, y, 1, 1, {28, 40, 64, 255});
+    ArtCanvas_Frame(c, 62, 80, 516, 342, ArtCanvas_Mix(accent, k_black, 0.6f));
+    ArtCanvas_Fill(c, 64, 375, 511, 1, {18, 30, 52, 255});
+    for (int k = 0; k < 4; ++k) {
+        const int x = k % 2 ? 566 : 66, y = k < 2 ? 82 : 412;
+        ArtCanvas_Fill(c, x, y, 8, 1, accent), ArtCanvas_Fill(c, k % 2 ? x + 7 : x, k < 2 ? y : y - 7, 1, 8, accent);
+    }
+    // The console along the bottom that the side bars slide over.
+    ArtCanvas_Gradient(c, 0, 436, 640, 44, {44, 52, 68, 255}, {20, 24, 34, 255});
+    ArtCanvas_Fill(c, 0, 436, 640, 1, {96, 108, 128, 255});
+    ArtCanvas_Panel(c, 262, 450, 116, 20, {16, 22, 36, 255}, -1);
+    for (int k = 0; k < 5; ++k)
+        ArtCanvas_Disc(c, 280 + 20 * k, 460, 2, k == 2 ? accent : ArtCanvas_Mix(accent, k_black, 0.65f));
+    return ArtCanvas_Bmp(c);
 }
 
 std::vector<uint8_t> Pictures_SquadronBadge(int frames)
 {
+    // Wide enough that the squadron's name, centred above it, stays inside the page.
+    const int w = 112, h = 124;
     std::vector<ArtCanvas> out;
     for (int f = 0; f < frames; ++f) {
-        ArtCanvas c = ArtCanvas_Make(48, 48, {0, 0, 0, 0});
+        ArtCanvas c = ArtCanvas_Make(w, h, {0, 0, 0, 0});
         const float turn = fabsf(cosf((float)M_PI * (float)f / (float)frames));
-        const int half = 4 + (int)(18 * turn);
-        for (int y = 4; y < 44; ++y) {
-            const int span = y < 30 ? half : half * (44 - y) / 14;
-            ArtCanvas_Fill(c, 24 - span, y, 2 * span, 1,
-                           ArtCanvas_Mix({40, 90, 200, 255}, {10, 20, 60, 255}, (float)y / 44));
+        const float half = 8 + 44 * turn;
+        const float cx = w / 2.0f;
+        // A shield: straight sides, then a point.
+        ArtCanvas_Polygon(c, {cx - half - 3, 4, cx + half + 3, 4, cx + half + 3, 70, cx, 121, cx - half - 3, 70},
+                          {200, 210, 230, 255});
+        ArtCanvas_Polygon(c, {cx - half, 7, cx + half, 7, cx + half, 69, cx, 116, cx - half, 69}, {30, 70, 170, 255});
+        ArtCanvas_Polygon(c, {cx - half, 7, cx + half, 7, cx + half, 30, cx - half, 30}, {50, 100, 210, 255});
+        if (turn > 0.45f) {
+            ArtCanvas_Polygon(c, {cx, 36, cx + half * 0.55f, 88, cx, 76, cx - half * 0.55f, 88}, k_amber);
+            ArtCanvas_Text(c, "A", (int)cx, 9, 18, k_white, 1, 1);
         }
-        if (turn > 0.5f) ArtCanvas_Text(c, "A", 24, 12, 20, k_amber, 1, 1);
         out.push_back(c);
     }
-    return flc_of(out);
+    return ArtCanvas_Flc(out);
+}
+
+std::vector<uint8_t> Pictures_Loading(void)
+{
+    ArtCanvas c = ArtCanvas_Make(640, 480, k_deep);
+    ArtCanvas_Gradient(c, 0, 0, 640, 480, {30, 34, 50, 255}, {8, 10, 18, 255});
+    for (int y = 1; y < 480; y += 3) ArtCanvas_Fill(c, 0, y, 640, 1, {20, 24, 38, 255});
+    // The title (65-575 x 60-75) above the progress trough (65-573 x 75-86), then the glass the
+    // briefing's lines are listed on (54-573 from y 90).
+    ArtCanvas_Text(c, "LAUNCH PREPARATION", 320, 26, 12, ArtCanvas_Mix(k_amber, k_black, 0.2f), 1, 1);
+    ArtCanvas_Panel(c, 40, 50, 560, 392, k_steel, 3);
+    ArtCanvas_Fill(c, 46, 56, 548, 380, {12, 15, 26, 255});
+    ArtCanvas_Panel(c, 62, 73, 516, 15, {6, 8, 14, 255}, -1);
+    ArtCanvas_Fill(c, 50, 88, 540, 1, ArtCanvas_Mix(k_amber, k_black, 0.6f));
+    ArtCanvas_Gradient(c, 0, 446, 640, 34, {44, 52, 68, 255}, {20, 24, 34, 255});
+    ArtCanvas_Fill(c, 0, 446, 640, 1, {96, 108, 128, 255});
+    return ArtCanvas_Bmp(c);
+}
+
+std::vector<uint8_t> Pictures_ProgressPiece(int piece)
+{
+    // 0 the bar's start cap (5 x 12), 1 one column of the bar (1 x 12), 2 its spark (8 x 12).
+    const int w = piece == 0 ? 5 : piece == 1 ? 1 : 8, h = 12;
+    ArtCanvas c = ArtCanvas_Make(w, h, k_black);
+    for (int y = 1; y < h - 1; ++y) {
+        const float glow = 1.0f - fabsf((float)y - 5.5f) / 5.5f;
+        const ArtColour bar = ArtCanvas_Mix({120, 60, 10, 255}, {255, 220, 140, 255}, glow);
+        for (int x = 0; x < w; ++x) {
+            float t = 1;
+            if (piece == 0) t = 0.5f + 0.1f * (float)x;
+            if (piece == 2) t = 1.0f - fabsf((float)x - 2.5f) / 6.0f;
+            ArtCanvas_Fill(c, x, y, 1, 1,
+                           piece == 2 ? ArtCanvas_Mix(bar, k_white, 0.6f * t) : ArtCanvas_Mix(k_black, bar, t));
+        }
+    }
+    return ArtCanvas_Bmp(c);
+}
+
+std::vector<uint8_t> Pictures_PilotRegistry(void)
+{
+    ArtCanvas c = ArtCanvas_Make(640, 480, k_deep);
+    ArtCanvas_Gradient(c, 0, 0, 640, 480, {20, 30, 54, 255}, {6, 8, 16, 255});
+    for (int y = 1; y < 480; y += 3) ArtCanvas_Fill(c, 0, y, 640, 1, {14, 22, 40, 255});
+    ArtCanvas_Panel(c, 120, 40, 400, 44, k_steel, 2);
+    ArtCanvas_Fill(c, 126, 46, 388, 32, {12, 18, 32, 255});
+    ArtCanvas_Text(c, "ALPHA SQUADRON", 320, 46, 17, k_amber, 1, 1);
+    ArtCanvas_Text(c, "PILOT REGISTRY", 320, 64, 11, k_cyan, 1, 1);
+    // The crest behind the name prompt, and the console below it.
+    ArtCanvas_Polygon(c, {250, 110, 390, 110, 390, 320, 320, 400, 250, 320}, {24, 40, 78, 255});
+    ArtCanvas_Polygon(c, {258, 118, 382, 118, 382, 316, 320, 390, 258, 316}, {16, 26, 52, 255});
+    ArtCanvas_Polygon(c, {320, 140, 356, 200, 320, 188, 284, 200}, {60, 70, 110, 255});
+    ArtCanvas_Text(c, "Enter the name you fly under.", 320, 410, 12, {160, 180, 210, 255}, 0, 1);
+    ArtCanvas_Text(c, "Your record and your medals are kept under it.", 320, 428, 10, {110, 130, 160, 255}, 0, 1);
+    return ArtCanvas_Bmp(c);
+}
+
+std::vector<uint8_t> Pictures_NamePanel(void)
+{
+    // Clear but for the panel the prompt (245-445 x 225-245), the field (250-440 x 245-265) and
+    // the button (250-440 x 275-295) are drawn on; the front end lays it over the registry
+    // translucently.
+    ArtCanvas c = ArtCanvas_Make(640, 480, {0, 0, 0, 0});
+    ArtCanvas_Panel(c, 232, 214, 226, 94, {70, 96, 140, 255}, 2);
+    ArtCanvas_Panel(c, 246, 243, 198, 24, {8, 12, 24, 255}, -2);
+    ArtCanvas_Panel(c, 250, 273, 190, 24, {40, 60, 96, 255}, 1);
+    return ArtCanvas_Bmp(c);
 }
 
 std::vector<uint8_t> Pictures_TechGlobe(void)
@@ -209,7 +277,7 @@ std::vector<uint8_t> Pictures_TechGlobe(void)
             const ArtColour base = ArtCanvas_Mix({40, 90, 140, 255}, {90, 150, 120, 255}, band);
             ArtCanvas_Fill(c, 120 + x, 420 + y, 1, 1, ArtCanvas_Mix(k_black, base, light * (1.1f - d * 0.3f)));
         }
-    return bmp_of(c);
+    return ArtCanvas_Bmp(c);
 }
 
 formats::DatImage Pictures_Overlay(int16_t group, uint16_t id, int kind)
@@ -227,5 +295,5 @@ formats::DatImage Pictures_Overlay(int16_t group, uint16_t id, int kind)
         ArtCanvas_Panel(c, 0, 0, w, h, {40, 70, 120, 255}, 2);
         ArtCanvas_Text(c, "TECH LIBRARY", w / 2, 10, 17, k_white, 1, 1);
     }
-    return dat_of(c, group, id, kind == 0 ? 0 : 172, 0);
+    return ArtCanvas_Dat(c, group, id, kind == 0 ? 0 : 172, 0);
 }

@@ -17,12 +17,22 @@ std::vector<uint8_t> Pictures_Panel(const std::string &label, int w, int h, uint
 std::vector<uint8_t> Pictures_Door(const std::string &label, int w, int h, int frames, uint8_t r, uint8_t g, uint8_t b);
 // An FLC of the concourse's robot, bobbing and blinking.
 std::vector<uint8_t> Pictures_Robot(int w, int h, int frames);
-// An FLC of a panel whose bar fills frame by frame.
-std::vector<uint8_t> Pictures_Strip(int w, int h, int frames, uint8_t r, uint8_t g, uint8_t b);
+// An FLC of the concourse's duty console in the bottom-left corner (drawn at (0, 240)), its
+// lights coming on frame by frame.
+std::vector<uint8_t> Pictures_ConcourseConsole(int frames);
 // The concourse hall behind the doors, its sky transparent, with the doors' name plates.
 formats::DatImage Pictures_ConcourseHall(int16_t group, uint16_t id);
 // The briefing room's background: map grid and narration panel.
 std::vector<uint8_t> Pictures_Briefing(int multiplayer);
+// The flight-loading screen's background: a title above the progress trough and the glass the
+// briefing's lines are listed on.
+std::vector<uint8_t> Pictures_Loading(void);
+// The loading bar's pieces: 0 its start cap, 1 one column, 2 its spark.
+std::vector<uint8_t> Pictures_ProgressPiece(int piece);
+// The new pilot's screen: the registry's title and crest behind the name prompt.
+std::vector<uint8_t> Pictures_PilotRegistry(void);
+// The name prompt's panel, a 640 x 480 picture clear around it.
+std::vector<uint8_t> Pictures_NamePanel(void);
 // The squadron badge turning.
 std::vector<uint8_t> Pictures_SquadronBadge(int frames);
 // The tech library's background: stars and a planet.

@@ -12,6 +12,7 @@
 #include "formats/game_text_writer.h"
 #include "frontend_art_demo.h"
 #include "hud_art_demo.h"
+#include "map_icons_demo.h"
 
 static std::vector<uint8_t> demo_palette(void)
 {
@@ -484,17 +485,17 @@ int WriteGameTextDemo(const std::string &root)
                         {225, "place"},
                         {226, "Kills"},
                         {237, "Mission complete"},
-                        {240, "Craft destroyed"},
-                        {241, "Craft lost"},
-                        {247, "Laser hits"},
-                        {248, "Warhead hits"},
-                        {250, "Shots fired"},
+                        {240, "Flight record"},
+                        {241, "Pilots shot down:"},
+                        {247, "Pilots shot down"},
+                        {248, "Craft destroyed"},
+                        {250, "Skirmish record"},
                         {257, "Your team finished"},
                         {258, "Pilot ranking"},
                         {259, "Outcome:"},
                         {260, "the mission"},
                         {261, "Mission failed"},
-                        {278, "Time flown"},
+                        {278, "Lost to pilots"},
                         {353, " of Alpha flight"},
                         {358, "Briefing"},
                         {369, "Flight group"},
@@ -505,7 +506,7 @@ int WriteGameTextDemo(const std::string &root)
                         {403, "with"},
                         {404, "craft"},
                         {409, "km"},
-                        {427, "Points"},
+                        {427, "Losses"},
                         {429, "Pilot"},
                         {430, "Craft"},
                         {443, "Leave the briefing"},
@@ -528,7 +529,7 @@ int WriteGameTextDemo(const std::string &root)
                         {912, "Briefing notes"},
                         {913, "Family notes"},
                         {985, "Destroyed"},
-                        {220, "Survived"},
+                        {220, "Score"},
                         {1145, "Mission score:"},
                         {1171, "Primary goal"},
                         {1172, "Prevent goal"},
@@ -537,7 +538,44 @@ int WriteGameTextDemo(const std::string &root)
                         {1175, "Keep the Mule alive"},
                         {1177, "All goals"},
                         {1189, "No goals"},
-                        {1204, "Film"}};
+                        {1204, "Film"},
+                        // The briefing room and the mission briefing's buttons.
+                        {933, "Order of battle"},
+                        {934, "Order of battle"},
+                        {528, "Page"},
+                        {449, "Play the briefing"},
+                        {111, "Pause"},
+                        {112, "Next caption"},
+                        {113, "Start over"},
+                        {665, "Back to the map"},
+                        {1016, "Launch"},
+                        {103, "Launch"},
+                        {884, "Back to the concourse"},
+                        {161, "Back to the set-up"},
+                        {107, "Leave the session"},
+                        // The debriefing's pages and buttons.
+                        {188, "Kills:"},
+                        {242, "Computer craft destroyed:"},
+                        {243, "Assists:"},
+                        {251, "Skirmishes flown:"},
+                        {687, "Mission results"},
+                        {904, "Mission report"},
+                        {905, "Mission accomplished"},
+                        {906, "Hints"},
+                        {359, "Fly this mission again"},
+                        {954, "Skip this mission"},
+                        {582, "Leave the session"},
+                        {109, "Back"},
+                        {1183, "Fly this mission again?"},
+                        {1184, "The result of this"},
+                        {1185, "flight will be lost."},
+                        // The tech library's buttons.
+                        {928, "Next class"},
+                        {929, "Next craft"},
+                        {930, "Zoom"},
+                        {931, "Turn the model"},
+                        {932, "Stop the model"},
+                        {185, "Lighting"}};
     const char *const ratings[] = {"Cadet", "Flight officer", "Lieutenant", "Captain", "Commander", "Ace"};
     const char *const places[] = {"first", "second", "third", "fourth", "fifth", "sixth", "seventh", "eighth"};
     const char *const teams[] = {"Fleet", "Raiders", "Traders", "Outlaws"};
@@ -564,6 +602,7 @@ int WriteGameTextDemo(const std::string &root)
     sprites.push_back(HudArtDemo_SpriteGroup());
     for (const formats::DatGroup &group : HudArtDemo_TextureGroups()) sprites.push_back(group);
     sprites.push_back(FlightFontDemo_SpriteGroup());
+    for (const formats::DatGroup &group : MapIcons_FlightGroups()) sprites.push_back(group);
     ok &= formats::WriteFile(root, "SPRITES.DAT", formats::DatFile(sprites, 1));
     ok &= formats::WriteFile(root, "FONT.DAT", formats::DatFile({{10, {demo_disc(25, 10, 65, 8)}}}, 0));
     ok &= formats::WriteText(root, "RESDATA.TXT", "SPRITES.DAT\r\nFONT.DAT\r\n");

@@ -70,7 +70,9 @@ std::vector<uint8_t> group(const formats::MissionFile &m, const char *name, int 
     Put8(g, 114, 2);                         // a middling pilot
     Put8(g, 119, 2);                         // formation spacing
     Put8(g, 129, 64);                        // level flight (pitch 0x4000)
-    for (size_t t = 136; t < 166; t += 6) Put8(g, t, CONDITION_ALWAYS);
+    // Present from the start: every arrival trigger "always", in the form the briefing's order of
+    // battle counts as one of the fleet's own.
+    for (size_t t : {136u, 142u, 152u, 158u}) put_trigger(g, t, CONDITION_ALWAYS, VARIABLE_GROUP, 0, AMOUNT_ALL);
     return g;
 }
 
@@ -188,7 +190,7 @@ std::vector<uint8_t> DemoMission_Escort(int number)
 
     // The convoy's corvette guards it with its turrets; the Mule's cargo drums wait beside it and
     // Vessa Station stands ahead.
-    std::vector<uint8_t> warden = group(m, "Warden", 7, 1, TEAM_FLEET);
+    std::vector<uint8_t> warden = group(m, "Vigil", 7, 1, TEAM_FLEET);
     put_start(warden, -260, -120, 30);
     put_order(warden, 0, ORDER_GUARD, 0, VARIABLE_TEAM, TEAM_RAIDERS, 0, 0);
     m.groups.push_back(warden);

@@ -77,5 +77,8 @@ int DemoData_WriteMovies(const std::string &root)
         {"VELMORA", "presents", 24}, {"ALPHA SQUADRON", "Vessa sector", 24}, {"DRAKMOOR", "", 48}};
     const char *names[3] = {"LOGOFINAL", "WPINTRO", "INTRO_FINAL"};
     for (int i = 0; i < 3; ++i) ok = ok && write_film(root, names[i], intro[i], 0);
+    // The briefing room's short film before the mission's page.
+    static const Film briefroom = {"BRIEFING", "Alpha flight, to the briefing room", 30};
+    ok = ok && write_film(root, "BRIEFROOM", briefroom, 0);
     return ok;
 }

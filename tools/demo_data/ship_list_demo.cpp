@@ -3,6 +3,7 @@
 #include <string>
 
 #include "formats/file_tree.h"
+#include "map_icons_demo.h"
 
 // The tech library's texts: five lines for each of the 256 craft types, the first seven described.
 static std::string spec_texts(void)
@@ -32,13 +33,18 @@ static std::string spec_texts(void)
 int WriteShipListDemo(const std::string &root)
 {
     if (!formats::WriteText(root, "SPECDESC.TXT", spec_texts())) return 0;
-    return formats::WriteText(root, "SHIPLIST.TXT",
-                              "Kestrel,Fighter,Flyable,Known,Skirmish,-,-,-,-,40,60,80,1\n"
-                              "Corsair,Fighter,No,Known,Skirmish,-,-,-,-,35,55,70,2\n"
-                              "* Transports follow\n"
-                              "Mule,Freighter/Heavy Transport,No,Known,Skirmish,-,-,-,-,10,20,30,3\n"
-                              "Drum,Container,No,Known,No,-,-,-,-,0,0,0,4\n"
-                              "Bastion,Station,No,Unknown,No,-,-,-,-,0,0,0,5\n"
-                              "Marauder,Fighter,No,Known,Skirmish,-,-,-,-,30,50,60,6\n"
-                              "Warden,Starship,No,Known,No,-,-,-,-,0,0,0,7\n");
+    // Line n defines craft type n, so the list holds no comment line before the last craft. A
+    // line's last four numbers are the craft's rectangle in the briefing map's icon sheets.
+    static const char *const lines[MAP_ICON_CRAFT_TYPES] = {
+        "Kestrel,Fighter,Flyable,Known,Skirmish,-,-,-,-,",
+        "Corsair,Fighter,No,Known,Skirmish,-,-,-,-,",
+        "Mule,Freighter/Heavy Transport,No,Known,Skirmish,-,-,-,-,",
+        "Drum,Container,No,Known,No,-,-,-,-,",
+        "Bastion,Station,No,Unknown,No,-,-,-,-,",
+        "Marauder,Fighter,No,Known,Skirmish,-,-,-,-,",
+        "Warden,Starship,No,Known,No,-,-,-,-,",
+    };
+    std::string list;
+    for (int t = 1; t <= MAP_ICON_CRAFT_TYPES; ++t) list += std::string(lines[t - 1]) + MapIcons_SheetRect(t) + "\n";
+    return formats::WriteText(root, "SHIPLIST.TXT", list);
 }

@@ -1,6 +1,7 @@
-// The demo's sounds: synthesised effects (laser, blast, shield hit, explosion, clicks) and short
-// tones as WAV files, the front end's sound list and the flight's base
-// lists, so the front end clicks and a flight loads its sfx slots.
+// The demo's sounds: synthesised effects as WAV files, the front end's sound list and the
+// flight's base lists. Every sfx slot the flight plays from its blast list (slots 4 to 138)
+// has a sound of its kind: weapons, explosions, hits, warnings and tones, and the loops of the
+// engine, beams, countermeasures and tractors, which repeat without a seam.
 #include <math.h>
 
 #include <string>
@@ -9,8 +10,10 @@
 #include "formats/file_tree.h"
 #include "formats/wav_writer.h"
 
+namespace {
+
 // A quarter-second tone at `hz`, fading out.
-static std::vector<uint8_t> tone(double hz, int rate)
+std::vector<uint8_t> tone(double hz, int rate)
 {
     std::vector<int16_t> samples((size_t)rate / 4);
     for (size_t i = 0; i < samples.size(); ++i) {
@@ -20,81 +23,310 @@ static std::vector<uint8_t> tone(double hz, int rate)
     return formats::WavPcm16(samples.data(), samples.size(), 1, rate);
 }
 
-// The flight's effects, synthesised: each a shape of pitch, noise and decay over `seconds`.
-enum Effect { EFFECT_LASER, EFFECT_BLAST, EFFECT_HIT, EFFECT_BOOM, EFFECT_CLICK };
+enum Effect {
+    EFFECT_LASER,       // a falling zap; `pitch` scales it
+    EFFECT_ION,         // a buzzing, wavering crackle
+    EFFECT_WARHEAD,     // a launch: a rising hiss and a thump
+    EFFECT_BLAST,       // a short thump of filtered noise
+    EFFECT_BOOM,        // a rumbling explosion; `pitch` below 1 makes it bigger
+    EFFECT_SHIELD_HIT,  // a metallic ring on the shields
+    EFFECT_HULL_HIT,    // a dull crunch on the hull
+    EFFECT_BUMP,        // a knock of a collision
+    EFFECT_BEEP,        // `count` short beeps at `pitch` kHz
+    EFFECT_CLICK,
+    EFFECT_CHIME,        // two soft tones rising
+    EFFECT_WHOOSH,       // a passing craft: noise swelling and falling
+    EFFECT_HYPER,        // the jump: a long rising sweep
+    EFFECT_SERVO,        // a panel sliding: a whirring glide
+    EFFECT_ENGINE_LOOP,  // a hum with its harmonics and a little roar; `pitch` sets the note
+    EFFECT_HUM_LOOP,     // a steady electric hum
+    EFFECT_HISS_LOOP,    // a soft hiss
+    EFFECT_ALARM_LOOP,   // a two-tone alarm; `count` 2 pulses it faster
+};
 
-static std::vector<uint8_t> effect(Effect kind, int rate)
+struct Sound {
+    Effect kind;
+    double pitch;
+    int count;
+};
+
+double seconds_of(const Sound &s)
 {
-    const double seconds = kind == EFFECT_BOOM ? 1.4 : kind == EFFECT_CLICK ? 0.05 : kind == EFFECT_HIT ? 0.35 : 0.3;
-    std::vector<int16_t> samples((size_t)(rate * seconds));
-    uint32_t noise = 0x1234567;
-    double phase = 0, low = 0;
-    for (size_t i = 0; i < samples.size(); ++i) {
-        const double t = (double)i / rate, k = t / seconds;
-        noise = noise * 1664525u + 1013904223u;
-        const double white = (double)(int32_t)noise / 2147483648.0;
-        double v = 0;
-        switch (kind) {
-            case EFFECT_LASER:  // a falling zap
-                phase += 2 * M_PI * (1800.0 * (1 - k) + 300.0) / rate;
-                v = 0.5 * (sin(phase) > 0 ? 1 : -1) * exp(-5 * k) + 0.2 * sin(phase * 0.5) * (1 - k);
-                break;
-            case EFFECT_BLAST:  // a short thump of filtered noise
-                low += (white - low) * 0.08;
-                v = 2.5 * low * exp(-8 * k);
-                break;
-            case EFFECT_HIT:  // a metallic ring on the shields
-                v = 0.5 * (sin(2 * M_PI * 1320 * t) + 0.6 * sin(2 * M_PI * 1790 * t)) * exp(-9 * k) +
-                    0.2 * white * exp(-30 * k);
-                break;
-            case EFFECT_BOOM:  // a rumbling explosion
-                low += (white - low) * (0.02 + 0.1 * (1 - k));
-                v = 3.0 * low * exp(-3 * k) + 0.3 * sin(2 * M_PI * 45 * t) * exp(-4 * k);
-                break;
-            case EFFECT_CLICK:
-                v = white * exp(-60 * k);
-                break;
+    switch (s.kind) {
+        case EFFECT_BOOM:
+            return 1.0 / s.pitch + 0.4;
+        case EFFECT_CLICK:
+            return 0.05;
+        case EFFECT_BEEP:
+            return 0.12 * s.count;
+        case EFFECT_WARHEAD:
+        case EFFECT_WHOOSH:
+            return 0.9;
+        case EFFECT_HYPER:
+            return 1.6;
+        case EFFECT_SERVO:
+            return 0.35;
+        case EFFECT_CHIME:
+            return 0.4;
+        case EFFECT_ENGINE_LOOP:
+        case EFFECT_HUM_LOOP:
+        case EFFECT_HISS_LOOP:
+        case EFFECT_ALARM_LOOP:
+            return 1.0;
+        default:
+            return 0.35;
+    }
+}
+
+int is_loop(Effect kind) { return kind >= EFFECT_ENGINE_LOOP; }
+
+struct Noise {
+    uint32_t state = 0x1234567;
+    double white()
+    {
+        state = state * 1664525u + 1013904223u;
+        return (double)(int32_t)state / 2147483648.0;
+    }
+};
+
+// The value of the sound at sample i of n (t seconds in, k = i / n).
+double sample(const Sound &s, double t, double k, Noise &noise, double *phase, double *low, double *low2)
+{
+    const double white = noise.white();
+    switch (s.kind) {
+        case EFFECT_LASER:
+            *phase += 2 * M_PI * (1800.0 * (1 - k) + 300.0) * s.pitch / 22050.0;
+            return 0.5 * (sin(*phase) > 0 ? 1 : -1) * exp(-5 * k) + 0.2 * sin(*phase * 0.5) * (1 - k);
+        case EFFECT_ION:
+            *phase += 2 * M_PI * (220.0 + 60 * sin(2 * M_PI * 23 * t)) / 22050.0;
+            return (0.45 * (fmod(*phase, 2 * M_PI) / M_PI - 1) + 0.35 * white * (sin(2 * M_PI * 90 * t) > 0.3)) *
+                   exp(-3.5 * k);
+        case EFFECT_WARHEAD:
+            *low += (white - *low) * (0.05 + 0.25 * k);
+            return 1.6 * *low * sin(M_PI * k) + 0.6 * sin(2 * M_PI * 60 * t) * exp(-25 * k);
+        case EFFECT_BLAST:
+            *low += (white - *low) * 0.08;
+            return 2.5 * *low * exp(-8 * k);
+        case EFFECT_BOOM:
+            *low += (white - *low) * (0.02 + 0.1 * (1 - k)) * s.pitch;
+            return 3.0 * *low * exp(-3 * k) + 0.35 * sin(2 * M_PI * 45 * s.pitch * t) * exp(-4 * k);
+        case EFFECT_SHIELD_HIT:
+            return 0.5 * (sin(2 * M_PI * 1320 * t) + 0.6 * sin(2 * M_PI * 1790 * t)) * exp(-9 * k) +
+                   0.2 * white * exp(-30 * k);
+        case EFFECT_HULL_HIT:
+            *low += (white - *low) * 0.2;
+            return 1.8 * *low * exp(-10 * k) + 0.5 * sin(2 * M_PI * 140 * t) * exp(-12 * k);
+        case EFFECT_BUMP:
+            return 0.9 * sin(2 * M_PI * (90 - 40 * k) * t) * exp(-14 * k) + 0.2 * white * exp(-40 * k);
+        case EFFECT_BEEP: {
+            const double slice = fmod(k * s.count, 1.0);
+            return slice < 0.6 ? 0.45 * sin(2 * M_PI * 1000 * s.pitch * t) : 0;
         }
-        v = v > 1 ? 1 : v < -1 ? -1 : v;
-        samples[i] = (int16_t)(12000.0 * v);
+        case EFFECT_CLICK:
+            return white * exp(-60 * k);
+        case EFFECT_CHIME:
+            return 0.4 * sin(2 * M_PI * (k < 0.4 ? 880 : 1320) * t) * exp(-4 * fmod(k, 0.4));
+        case EFFECT_WHOOSH:
+            *low += (white - *low) * (0.03 + 0.2 * sin(M_PI * k));
+            return 2.2 * *low * sin(M_PI * k) * sin(M_PI * k);
+        case EFFECT_HYPER:
+            *phase += 2 * M_PI * (80 + 900 * k * k) / 22050.0;
+            return 0.5 * sin(*phase) * sin(M_PI * k) + 0.15 * white * k;
+        case EFFECT_SERVO:
+            *phase += 2 * M_PI * (300 + 200 * sin(M_PI * k)) / 22050.0;
+            return 0.3 * (sin(*phase) + 0.4 * sin(3 * *phase)) * sin(M_PI * k);
+        case EFFECT_ENGINE_LOOP: {
+            // Whole cycles in the loop's second, so it repeats without a seam.
+            const double f = 40 * s.pitch;
+            *low += (white - *low) * 0.05;
+            return 0.45 * sin(2 * M_PI * f * t) + 0.25 * sin(2 * M_PI * 2 * f * t) + 0.12 * sin(2 * M_PI * 3 * f * t) +
+                   0.6 * *low;
+        }
+        case EFFECT_HUM_LOOP:
+            return 0.35 * sin(2 * M_PI * 120 * s.pitch * t) + 0.2 * sin(2 * M_PI * 360 * s.pitch * t) +
+                   0.1 * sin(2 * M_PI * 60 * t);
+        case EFFECT_HISS_LOOP:
+            *low2 += (white - *low2) * 0.3;
+            return 0.4 * (white - *low2);
+        case EFFECT_ALARM_LOOP: {
+            const double slice = fmod(k * 2 * s.count, 1.0);
+            return 0.35 * sin(2 * M_PI * (slice < 0.5 ? 660 : 880) * t);
+        }
+    }
+    return 0;
+}
+
+std::vector<uint8_t> render(const Sound &s, int rate)
+{
+    const double seconds = seconds_of(s);
+    const size_t n = (size_t)(rate * seconds);
+    std::vector<double> v(n);
+    Noise noise;
+    double phase = 0, low = 0, low2 = 0;
+    // The synthesis runs at 22,050 steps a second whatever the file's rate, so both folders sound
+    // alike; the lower rate takes every second step.
+    const int step = rate >= 22050 ? 1 : 2;
+    for (size_t i = 0, j = 0; i < n; ++i) {
+        double x = 0;
+        for (int s2 = 0; s2 < step; ++s2, ++j)
+            x = sample(s, (double)j / 22050.0, (double)i / (double)n, noise, &phase, &low, &low2);
+        v[i] = x;
+    }
+    if (is_loop(s.kind)) {
+        // A loop keeps 0.9 s, in which its notes (multiples of 20 Hz) make whole cycles; its
+        // noise crossfades into the start over the tenth cut off, so it repeats without a seam.
+        const size_t fade = n / 10;
+        for (size_t i = 0; i < fade; ++i) {
+            const double w = (double)i / (double)fade;
+            v[i] = v[i] * w + v[n - fade + i] * (1 - w);
+        }
+        v.resize(n - fade);
+    }
+    std::vector<int16_t> samples(v.size());
+    for (size_t i = 0; i < v.size(); ++i) {
+        const double x = v[i] > 1 ? 1 : v[i] < -1 ? -1 : v[i];
+        samples[i] = (int16_t)(12000.0 * x);
     }
     return formats::WavPcm16(samples.data(), samples.size(), 1, rate);
 }
 
+// The blast list's sounds by name; several slots may share one.
+struct Named {
+    const char *name;
+    Sound sound;
+};
+
+const Named k_sounds[] = {
+    {"laser", {EFFECT_LASER, 1.0, 0}},
+    {"lasergrn", {EFFECT_LASER, 1.25, 0}},
+    {"laserhvy", {EFFECT_LASER, 0.7, 0}},
+    {"turbo", {EFFECT_LASER, 0.45, 0}},
+    {"ion", {EFFECT_ION, 1, 0}},
+    {"warhead", {EFFECT_WARHEAD, 1, 0}},
+    {"chaff", {EFFECT_HISS_LOOP, 1, 0}},
+    {"boom", {EFFECT_BOOM, 0.7, 0}},
+    {"smallboom", {EFFECT_BOOM, 1.6, 0}},
+    {"pop", {EFFECT_BOOM, 3.0, 0}},
+    {"blast", {EFFECT_BLAST, 1, 0}},
+    {"hit", {EFFECT_SHIELD_HIT, 1, 0}},
+    {"hullhit", {EFFECT_HULL_HIT, 1, 0}},
+    {"bump", {EFFECT_BUMP, 1, 0}},
+    {"beep", {EFFECT_BEEP, 1.2, 1}},
+    {"beep2", {EFFECT_BEEP, 0.8, 2}},
+    {"warnbeep", {EFFECT_BEEP, 1.6, 3}},
+    {"click", {EFFECT_CLICK, 1, 0}},
+    {"chime", {EFFECT_CHIME, 1, 0}},
+    {"lockwarn", {EFFECT_ALARM_LOOP, 1, 1}},
+    {"lockalarm", {EFFECT_ALARM_LOOP, 1, 2}},
+    {"seek", {EFFECT_BEEP, 2.0, 1}},
+    {"locktone", {EFFECT_HUM_LOOP, 9, 0}},
+    {"ready", {EFFECT_CHIME, 1, 0}},
+    {"beam", {EFFECT_HUM_LOOP, 2, 0}},
+    {"crackle", {EFFECT_HISS_LOOP, 1, 0}},
+    {"engine1", {EFFECT_ENGINE_LOOP, 1, 0}},
+    {"engine2", {EFFECT_ENGINE_LOOP, 1.5, 0}},
+    {"engine3", {EFFECT_ENGINE_LOOP, 0.5, 0}},
+    {"engine4", {EFFECT_ENGINE_LOOP, 2, 0}},
+    {"flyby", {EFFECT_WHOOSH, 1, 0}},
+    {"tractor", {EFFECT_HUM_LOOP, 1, 0}},
+    {"hyper", {EFFECT_HYPER, 1, 0}},
+};
+
+// Slot 4 + i of the blast list. The flight plays: 4-20 weapons by projectile type, 22 the
+// countermeasure loop, 24 the big explosion, 25-33 small ones, 34 a burst, 40-49 hits and
+// bumps, 50-51 random-pitched blasts, 52-57 shield and hull hits, 59-78 the cockpit's beeps,
+// warnings and tones, 79-88 beam loops, 90-93 effect loops, 94-100 engine loops, 101-112
+// fly-bys, 113-114 tractor loops, 116 the hyperspace jump, 119-138 cockpit and radio sounds.
+std::string slot_sound(int slot)
+{
+    if (slot >= 4 && slot <= 7) return slot == 5 ? "lasergrn" : "laser";
+    if (slot == 8 || slot == 9) return "laserhvy";
+    if (slot == 10 || slot == 11) return "warhead";
+    if (slot == 12 || slot == 13) return "ion";
+    if (slot >= 14 && slot <= 19) return slot % 2 ? "laserhvy" : "lasergrn";
+    if (slot == 20) return "turbo";
+    if (slot == 22) return "chaff";
+    if (slot == 24) return "boom 127 c000";
+    if (slot >= 25 && slot <= 33) return "smallboom";
+    if (slot == 34) return "pop";
+    if (slot >= 35 && slot <= 39) return "smallboom";
+    if (slot >= 40 && slot <= 44) return "hullhit";
+    if (slot >= 45 && slot <= 47) return "bump";
+    if (slot == 48 || slot == 49) return "hullhit";
+    if (slot == 50 || slot == 51) return "blast";
+    if (slot == 52 || slot == 53) return "hit";
+    if (slot >= 54 && slot <= 57) return "hullhit";
+    if (slot == 61 || slot == 62) return "warnbeep";
+    if (slot == 63) return "lockwarn";
+    if (slot == 64) return "lockalarm";
+    if (slot == 66 || slot == 67) return "click";
+    if (slot == 76) return "seek";
+    if (slot == 77) return "locktone";
+    if (slot == 78) return "ready";
+    if (slot >= 59 && slot <= 75) return slot % 3 ? "beep" : "beep2";
+    if (slot >= 79 && slot <= 89) return "beam";
+    if (slot >= 90 && slot <= 93) return "crackle";
+    if (slot >= 94 && slot <= 100) {
+        static const char *const engines[7] = {"engine1", "engine2", "engine3", "engine4",
+                                               "engine2", "engine3", "engine1"};
+        return engines[slot - 94];
+    }
+    if (slot >= 101 && slot <= 112) return "flyby";
+    if (slot == 113 || slot == 114) return "tractor";
+    if (slot == 116) return "hyper";
+    if (slot == 126 || slot == 127) return "chime";
+    if (slot == 121 || slot == 122 || slot == 128 || slot == 133) return "beep2";
+    return "beep";
+}
+
+// The front end's sounds: the buttons, the side bars, the launch, the map's messages and the
+// briefing's typed labels.
+const Named k_frontend[] = {
+    {"panelarm", {EFFECT_SERVO, 1, 0}},  {"jewelsound", {EFFECT_CHIME, 1, 0}}, {"flysound", {EFFECT_WARHEAD, 1, 0}},
+    {"message4", {EFFECT_BEEP, 1.4, 2}}, {"sfxtext", {EFFECT_CLICK, 1, 0}},
+};
+
+}  // namespace
+
 int WriteSoundDemo(const std::string &root)
 {
     int ok = 1;
-    struct Sound {
+    struct Tone {
         const char *file;
         double hz;
     } frontend[] = {{"SFX/CLICK.WAV", 880},    {"SFX/SETTING.WAV", 660},   {"SFX/WARNING.WAV", 330},
                     {"SFX/DOOROPEN.WAV", 520}, {"SFX/DOORCLOSE.WAV", 390}, {"SFX/LOGON.WAV", 740}};
-    for (const Sound &s : frontend)
+    for (const Tone &s : frontend)
         ok &= formats::WriteFile(root, s.file,
-                                 s.hz == 880 || s.hz == 660 ? effect(EFFECT_CLICK, 22050) : tone(s.hz, 22050));
-    ok &= formats::WriteText(root, "SFX/SFX.LST",
-                             "front-end sounds: file, then name\n"
-                             "sfx\\click.wav buttonsound\n"
-                             "sfx\\setting.wav settingsound\n"
-                             "sfx\\warning.wav warningsound\n"
-                             "sfx\\dooropen.wav tourdooropen\n"
-                             "sfx\\doorclose.wav tourdoorclose\n"
-                             "sfx\\logon.wav logonsound\n");
+                                 s.hz == 880 || s.hz == 660 ? render({EFFECT_CLICK, 1, 0}, 22050) : tone(s.hz, 22050));
+    std::string list =
+        "front-end sounds: file, then name\n"
+        "sfx\\click.wav buttonsound\n"
+        "sfx\\setting.wav settingsound\n"
+        "sfx\\warning.wav warningsound\n"
+        "sfx\\dooropen.wav tourdooropen\n"
+        "sfx\\doorclose.wav tourdoorclose\n"
+        "sfx\\logon.wav logonsound\n";
+    for (const Named &s : k_frontend) {
+        std::string file = "SFX/";
+        for (const char *c = s.name; *c; ++c) file += (char)(*c >= 'a' && *c <= 'z' ? *c - 32 : *c);
+        ok &= formats::WriteFile(root, file + ".WAV", render(s.sound, 22050));
+        list +=
+            std::string("sfx\\") + s.name + ".wav " + (s.name == std::string("sfxtext") ? "sfxText" : s.name) + "\n";
+    }
+    ok &= formats::WriteText(root, "SFX/SFX.LST", list);
     // The concourse's voices: the robot's clips and an idle remark.
     for (const char *clip : {"T01MC01", "T01MC07", "T01PA37", "T01PA03"})
         ok &= formats::WriteFile(root, std::string("WAVE/FRONTEND/") + clip + ".WAV", tone(300, 22050));
-    // Slots from 4: the laser (4), the hull and shield hits (52, 53) and an explosion (24).
-    const char *flight[] = {"laser", "blast", "hit", "boom"};
-    const Effect effects[] = {EFFECT_LASER, EFFECT_BLAST, EFFECT_HIT, EFFECT_BOOM};
+    // The flight's effects in both folders, the engines at the 11,025 Hz their loops are played
+    // around.
     for (const char *folder : {"WAVE/FE_HIGH_RES/", "WAVE/FE_LOW_RES/"})
-        for (int e = 0; e < 4; ++e)
-            ok &= formats::WriteFile(root, std::string(folder) + flight[e] + ".wav",
-                                     effect(effects[e], folder[8] == 'H' ? 22050 : 11025));
+        for (const Named &s : k_sounds) {
+            const int rate = folder[8] == 'H' && s.sound.kind != EFFECT_ENGINE_LOOP ? 22050 : 11025;
+            ok &= formats::WriteFile(root, std::string(folder) + s.name + ".wav", render(s.sound, rate));
+        }
     std::string blast = "laser 110 2000\n";
-    for (int slot = 5; slot < 24; slot++) blast += "laser\n";
-    blast += "boom 127 c000\n";
-    for (int slot = 25; slot < 52; slot++) blast += "blast\n";
-    blast += "hit\nhit\n";
+    for (int slot = 5; slot <= 138; slot++) blast += slot_sound(slot) + "\n";
     ok &= formats::WriteText(root, "WAVE/SFXBLASTNEW.LST", blast);
     ok &= formats::WriteText(root, "WAVE/HANGARSFX.LST", "blast\nlaser\n");
     return ok;
