@@ -157,29 +157,44 @@ int32_t FeDiskIo_CloseGlobalStream(int32_t remove_on_failure)
 
 // ---- Record read with the retry prompt ----
 
-// The read that the prompt asks about; it survives between frames.
-static struct {
+// A record read in progress.
+struct RecordRead {
     int active;
     void *buffer;
     int32_t record_size, record_count, done;
     KelvoVfsFile *stream;
-} s_retry;
+};
+// The read that the prompt asks about; it survives between frames.
+static RecordRead s_retry;
 
 // Reads the records still missing, counting whole records only; 1 when all arrived.
-static int attempt_reads(int32_t attempts)
+static int attempt_reads(RecordRead *r, int32_t attempts)
 {
-    for (int32_t i = 0; i < attempts && s_retry.done < s_retry.record_count; i++) {
-        const uint64_t want = (uint64_t)(s_retry.record_count - s_retry.done) * (uint64_t)s_retry.record_size;
+    for (int32_t i = 0; i < attempts && r->done < r->record_count; i++) {
+        const uint64_t want = (uint64_t)(r->record_count - r->done) * (uint64_t)r->record_size;
         uint64_t got = 0;
-        uint8_t *at = (uint8_t *)s_retry.buffer + (size_t)s_retry.done * (size_t)s_retry.record_size;
-        KelvoVfs_Read(s_retry.stream, at, want, &got);
-        const int32_t whole = (int32_t)(got / (uint64_t)s_retry.record_size);
-        s_retry.done += whole;
+        uint8_t *at = (uint8_t *)r->buffer + (size_t)r->done * (size_t)r->record_size;
+        KelvoVfs_Read(r->stream, at, want, &got);
+        const int32_t whole = (int32_t)(got / (uint64_t)r->record_size);
+        r->done += whole;
         // A partial record is read again from its start.
-        const uint64_t partial = got - (uint64_t)whole * (uint64_t)s_retry.record_size;
-        if (partial) KelvoVfs_Seek(s_retry.stream, -(int64_t)partial, 1);
+        const uint64_t partial = got - (uint64_t)whole * (uint64_t)r->record_size;
+        if (partial) KelvoVfs_Seek(r->stream, -(int64_t)partial, 1);
     }
-    return s_retry.done >= s_retry.record_count;
+    return r->done >= r->record_count;
+}
+
+static int valid_read(void *buffer, int32_t record_size, int32_t record_count, KelvoVfsFile *stream)
+{
+    return stream && record_count >= 0 && record_size > 0 && (record_count == 0 || buffer);
+}
+
+int32_t FeDiskIo_ReadWithQuietRetries(void *buffer, int32_t record_size, int32_t record_count, KelvoVfsFile *stream)
+{
+    if (!valid_read(buffer, record_size, record_count, stream)) return 0;
+    RecordRead r = {0, buffer, record_size, record_count, 0, stream};
+    attempt_reads(&r, FEDISKIO_READ_ATTEMPTS);
+    return r.done;
 }
 
 int FeDiskIo_RetryPromptActive(void) { return s_retry.active; }
@@ -193,9 +208,9 @@ static int32_t finish_retry(int32_t result)
 int32_t FeDiskIo_ReadWithRetryPrompt(void *buffer, int32_t record_size, int32_t record_count, KelvoVfsFile *stream)
 {
     if (!s_retry.active || s_retry.buffer != buffer || s_retry.stream != stream) {
-        if (!stream || record_count < 0 || record_size <= 0 || (record_count > 0 && !buffer)) return 0;
+        if (!valid_read(buffer, record_size, record_count, stream)) return 0;
         s_retry = {0, buffer, record_size, record_count, 0, stream};
-        if (attempt_reads(FEDISKIO_READ_ATTEMPTS)) {
+        if (attempt_reads(&s_retry, FEDISKIO_READ_ATTEMPTS)) {
             g_fileReadAbortFlag = 0;
             return record_count;
         }
@@ -204,7 +219,7 @@ int32_t FeDiskIo_ReadWithRetryPrompt(void *buffer, int32_t record_size, int32_t 
     if (Kelvo_QuitRequested()) return finish_retry(0);
     const int32_t key = FeDiskIo_ShowRetryFailPrompt();
     if (key == 'R' || key == 'r') {
-        if (attempt_reads(FEDISKIO_RETRY_ATTEMPTS)) {
+        if (attempt_reads(&s_retry, FEDISKIO_RETRY_ATTEMPTS)) {
             g_fileReadAbortFlag = 0;
             return finish_retry(record_count);
         }

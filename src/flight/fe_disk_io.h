@@ -116,6 +116,9 @@ uint32_t FeDiskIo_ReadAllBytesOrFatal(const char *path, void *buffer, uint32_t c
 // the retry prompt waits for "R" (five more attempts) or "F".
 int32_t FeDiskIo_ReadWithRetryPrompt(void *buffer, int32_t record_size, int32_t record_count, KelvoVfsFile *stream);
 int FeDiskIo_RetryPromptActive(void);
+// The prompt's quiet part alone, for readers that cannot wait frames for an answer: the
+// FEDISKIO_READ_ATTEMPTS reads of the records still missing; the count of whole records read.
+int32_t FeDiskIo_ReadWithQuietRetries(void *buffer, int32_t record_size, int32_t record_count, KelvoVfsFile *stream);
 // Draws the retry prompt and takes one key (0 when none waits).
 int32_t FeDiskIo_ShowRetryFailPrompt(void);
 // The retry prompt's panel with `text` and the fatal-error hint, over a forced-active display and

@@ -333,7 +333,9 @@ static void reset_timers_and_views(void)
     g_flightRegionSessionGateMode = 1;
     for (int32_t i = 0; i < MISSION_MAX_PLAYERS; i++) {
         if (g_objectTable) make_current(g_players[i].region);
-        g_players[i].hudViewState = HUD_VIEW_COCKPIT;
+        // Through the HUD, so its copy of the state and the local cockpit's projection follow.
+        Hud_SetHudViewState(HUD_VIEW_COCKPIT, i);
+        Player_UpdateHudViewForCameraFocus(i);
         if (i == g_localPlayer) Hud_ResetFlightMessagePanes(0);
     }
     g_actionKey = 0;
@@ -344,6 +346,8 @@ static void reset_timers_and_views(void)
     g_inputTimestamp = 0;
     memset(g_missionMessageTriggered, 0, sizeof g_missionMessageTriggered);
     memset(g_missionMessageDelayCountdown, 0, sizeof g_missionMessageDelayCountdown);
+    // Also without a local player among the eight, whose pane reset above would clear it.
+    Hud_ClearReadyMessageQueue();
 }
 
 // The configuration's two single-player status options act on the local player's group.

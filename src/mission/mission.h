@@ -554,6 +554,9 @@ extern int32_t g_missionMessageDelayCountdown[MISSION_MAX_MESSAGES];
 // One trigger against the mission's state; `value` non-zero counts craft that left as gone for
 // condition 2; `team` 0-9 evaluates for that team, 10 for all.
 int32_t Mission_EvaluateCondition(const TriggerCondition *trigger, uint8_t value, int32_t team);
+// 1 when a condition of the kind can answer differently for different teams; every other kind
+// gives all teams the same answer in the same state.
+int32_t Mission_ConditionDependsOnTeam(uint8_t kind);
 // Two consecutive triggers and the or-flag byte 14 bytes after the first.
 int32_t Mission_EvaluateTriggerPair(const TriggerCondition *triggers, uint8_t value);
 int32_t Mission_FlightGroupMatchesTriggerVariable(int32_t flight_group, uint8_t variable_type, uint8_t variable);

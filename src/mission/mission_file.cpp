@@ -3,6 +3,7 @@
 #include <stdio.h>
 #include <string.h>
 
+#include "flight/fe_disk_io.h"
 #include "flight/film.h"
 #include "flight/flight.h"
 #include "gamedata/linez.h"
@@ -25,16 +26,19 @@ enum {
     TEXT_UNUSED_KIND = 10,  // the condition kind of an unused trigger slot
 };
 
-// Where the bytes come from: the mission file, or the film being played back.
+// Where the bytes come from: the mission file, which is the disk service's shared stream while
+// the loader reads, or the film being played back.
 struct MissionSource {
     KelvoVfsFile *file;
 };
 
+// A short read of the file gets the disk service's quiet attempts; mission start-up cannot wait
+// frames for the retry prompt, so when they fail too the load gives up.
 static int source_read(MissionSource *src, void *buffer, uint32_t size)
 {
     if (!size) return 1;
     if (!src->file) return Film_ReadBytes(buffer, (int32_t)size) ? 1 : 0;
-    return File_ReadCount(src->file, buffer, size) ? 1 : 0;
+    return FeDiskIo_ReadWithQuietRetries(buffer, 1, (int32_t)size, src->file) == (int32_t)size;
 }
 
 static int source_read_i16(MissionSource *src, int16_t *out)
@@ -360,6 +364,7 @@ int32_t Mission_LoadFile(const char *path)
             if (*p == '\\') *p = '/';
         src.file = File_Open(0, folders, "rb");
         if (!src.file) return 0;
+        g_stream = src.file;
     }
     int16_t format = 0;
     int ok = source_read_i16(&src, &format);
@@ -378,7 +383,8 @@ int32_t Mission_LoadFile(const char *path)
             clear_records();
         }
     }
-    if (src.file && File_Close(src.file) != 0) ok = 0;
+    // Closed through the service, which forgets it: nothing closes it a second time.
+    if (src.file && FeDiskIo_CloseGlobalStream(0) != 0) ok = 0;
     if (!ok) return 0;
     if (Linez_IsLoaded()) hand_name_to_localization(path);
     return 1;

@@ -56,12 +56,20 @@ static void count_players(void)
     if (n > g_maxConnectedPlayerCountThisMission) g_maxConnectedPlayerCountThisMission = n;
 }
 
-static uint8_t evaluate_group_goal(int32_t fgi, const FlightGroupGoal *goal, int32_t team)
+static int is_region_kind(uint8_t kind) { return kind == KIND_IN_REGION_A || kind == KIND_IN_REGION_B; }
+
+static int32_t evaluate_group_condition(int32_t fgi, const FlightGroupGoal *goal, int32_t team)
 {
-    const int region_kind = goal->conditionKind == KIND_IN_REGION_A || goal->conditionKind == KIND_IN_REGION_B;
     TriggerCondition t = {goal->conditionKind, VARIABLE_GROUP, (uint8_t)fgi, goal->amount, 0};
-    if (region_kind) t.parameter = goal->timeLimit >= 2 && goal->timeLimit <= 4 ? goal->timeLimit : 1;
-    const int32_t r = Mission_EvaluateCondition(&t, 0, team);
+    if (is_region_kind(goal->conditionKind))
+        t.parameter = goal->timeLimit >= 2 && goal->timeLimit <= 4 ? goal->timeLimit : 1;
+    return Mission_EvaluateCondition(&t, 0, team);
+}
+
+// The goal's state for the team from its condition's result r.
+static uint8_t judge_group_goal(int32_t r, const FlightGroupGoal *goal, int32_t team)
+{
+    const int region_kind = is_region_kind(goal->conditionKind);
     if (r != TRIGGER_TRUE) return (uint8_t)r;
     if (!region_kind && goal->timeLimit && Mission_DecodeOrderTime(goal->timeLimit) < Mission_GetElapsedClockSeconds())
         return TRIGGER_FAILED;  // met too late
@@ -78,14 +86,20 @@ static void judge_group_goals(void)
         const int out = !t->inPlay && g->boundPlayer == -1;
         for (int32_t k = 0; k < MISSION_GROUP_GOALS; k++) {
             const FlightGroupGoal *goal = &g->goals[k];
+            // Nothing this pass changes what a condition reads: unless its kind reads the team,
+            // the first team's evaluation answers for every team.
+            const int per_team = Mission_ConditionDependsOnTeam(goal->conditionKind);
+            int32_t r = -1;
             for (int32_t team = 0; team < MISSION_TEAMS; team++) {
                 uint8_t *state = &t->goalState[team][k];
                 if (out || !goal->enabledForTeam[team]) *state = 0;
                 if (*state != TRIGGER_PENDING) continue;
-                if (goal->conditionKind == KIND_NONE || goal->conditionKind == KIND_NEVER)
+                if (goal->conditionKind == KIND_NONE || goal->conditionKind == KIND_NEVER) {
                     *state = 0;
-                else
-                    *state = evaluate_group_goal(i, goal, team);
+                    continue;
+                }
+                if (per_team || r < 0) r = evaluate_group_condition(i, goal, team);
+                *state = judge_group_goal(r, goal, team);
             }
         }
     }

@@ -41,19 +41,21 @@ static const ModelTypeEntry *type_entry(int32_t object_type)
 // negation matches then).
 static int group_test(int32_t index, const FlightGroup *g, uint8_t type, uint8_t v)
 {
-    const int32_t object_type = group_object_type(g);
-    const ModelTypeEntry *entry = type_entry(object_type);
     switch (type) {
         case 1:
             return index == v;
         case 2: {
             const int32_t k = g_missionFormatVersion <= 15 ? v + 1 : v;
-            return k < CRAFT_TYPE_COUNT ? object_type == g_objectTypeTables[k] : -1;
+            return k < CRAFT_TYPE_COUNT ? group_object_type(g) == g_objectTypeTables[k] : -1;
         }
-        case 3:
+        case 3: {
+            const ModelTypeEntry *entry = type_entry(group_object_type(g));
             return v < 11 ? entry && entry->type_class == g_genusConvert[v] : -1;
-        case 4:
+        }
+        case 4: {
+            const ModelTypeEntry *entry = type_entry(group_object_type(g));
             return v < 3 ? entry && entry->reserved == g_familyConvert[v] : -1;
+        }
         case 5:
             return g->iff == v;
         case 8:
@@ -109,6 +111,15 @@ static int group_matches(int32_t index, uint8_t type, uint8_t v)
         default:
             return 0;
     }
+}
+
+// The variable types that an object matches by its flight group alone.
+static int matches_by_group(uint8_t type)
+{
+    static const uint32_t by_group = 1u << 1 | 1u << 2 | 1u << 3 | 1u << 4 | 1u << 6 | 1u << 8 | 1u << 9 | 1u << 10 |
+                                     1u << 11 | 1u << 15 | 1u << 16 | 1u << 17 | 1u << 18 | 1u << 20 | 1u << 23 |
+                                     1u << 24;
+    return type < 32 && (by_group >> type & 1);
 }
 
 int32_t Mission_FlightGroupMatchesTriggerVariable(int32_t flight_group, uint8_t variable_type, uint8_t variable)
@@ -220,24 +231,8 @@ int32_t Mission_ObjectMatchesTriggerVariableEx(int32_t slot, uint8_t variable_ty
     const int32_t iff = m ? m->iff : g ? g->iff : -1;
     const int32_t team = m ? m->team : g ? g->team : -1;
     const uint8_t v = variable;
+    if (matches_by_group(variable_type)) return group_matches(group, variable_type, v);
     switch (variable_type) {
-        case 1:
-        case 2:
-        case 3:
-        case 4:
-        case 6:
-        case 8:
-        case 9:
-        case 10:
-        case 11:
-        case 15:
-        case 16:
-        case 17:
-        case 18:
-        case 20:
-        case 23:
-        case 24:
-            return group_matches(group, variable_type, v);
         case 5:
             return iff == v;
         case 19:
@@ -275,6 +270,33 @@ int32_t Mission_ObjectMatchesTriggerVariableEx(int32_t slot, uint8_t variable_ty
 int32_t Mission_ObjectMatchesTriggerVariable(int32_t slot, uint8_t variable_type, uint8_t variable)
 {
     return Mission_ObjectMatchesTriggerVariableEx(slot, variable_type, variable, OBJECT_SLOT_NONE);
+}
+
+// The objects that a trigger's variable names, for walks of the whole table: a type matched by
+// flight group is decided once per group (a slot's group byte indexes `group`), any other slot
+// by slot.
+struct SlotMatch {
+    uint8_t type, variable;
+    uint16_t flight_group;
+    int by_group;
+    uint8_t group[256];
+};
+
+static void slot_match_init(SlotMatch *m, const TriggerCondition *t, uint16_t flight_group)
+{
+    m->type = t->variableType, m->variable = t->variable, m->flight_group = flight_group;
+    m->by_group = matches_by_group(t->variableType);
+    if (!m->by_group) return;
+    memset(m->group, 0, sizeof m->group);
+    for (int32_t i = 0; i < Mission_FlightGroupCount(); i++)
+        m->group[i] = (uint8_t)group_matches(i, t->variableType, t->variable);
+}
+
+// For a slot of the table.
+static int slot_matches(const SlotMatch *m, int32_t slot)
+{
+    if (m->by_group) return m->group[g_objectTable[slot].flightGroup];
+    return Mission_ObjectMatchesTriggerVariableEx(slot, m->type, m->variable, m->flight_group);
 }
 
 // ---------------------------------------------------------------- counting conditions
@@ -446,6 +468,12 @@ static void add_condition_counters(Counts *c, uint8_t kind, const FlightGroupSta
     }
 }
 
+int32_t Mission_ConditionDependsOnTeam(uint8_t kind)
+{
+    // The kinds whose counters above read per-team entries when a team is given.
+    return kind == 5 || kind == 29 || kind == 44 || kind == 57 || kind == 58;
+}
+
 static int live_craft_counts(uint8_t kind, const CraftRecord *c)
 {
     const ModelDef *d = craft_def(c);
@@ -475,17 +503,24 @@ static int live_craft_counts(uint8_t kind, const CraftRecord *c)
 
 static int is_live_craft_condition(uint8_t kind) { return (kind >= 21 && kind <= 24) || (kind >= 34 && kind <= 37); }
 
-static void count_live_craft(Counts *c, uint8_t kind, int32_t group)
+static int32_t table_end(void)
 {
-    if (!g_objectTable) return;
-    const int32_t end = g_regionObjectSlotEnd < g_objectTableSlotCount ? g_regionObjectSlotEnd : g_objectTableSlotCount;
-    const uint8_t special = g_missionFlightGroups[group].specialCraft;
+    if (!g_objectTable) return 0;
+    return g_regionObjectSlotEnd < g_objectTableSlotCount ? g_regionObjectSlotEnd : g_objectTableSlotCount;
+}
+
+// The live craft of the counted groups (one byte per group value of a slot), in one walk of the
+// table however many groups the trigger names.
+static void count_live_craft(Counts *c, uint8_t kind, const uint8_t counted[256])
+{
+    const int32_t end = table_end();
     for (int32_t s = 0; s < end; s++) {
         const ObjectSlot *o = &g_objectTable[s];
-        const CraftRecord *craft = o->objectType && o->mobileObject ? o->mobileObject->craft : nullptr;
-        if (!craft || o->flightGroup != group || !live_craft_counts(kind, craft)) continue;
+        if (!counted[o->flightGroup] || !o->objectType || !o->mobileObject) continue;
+        const CraftRecord *craft = o->mobileObject->craft;
+        if (!craft || !live_craft_counts(kind, craft)) continue;
         c->satisfied++;
-        c->satisfied_special += craft->craftNumber == special;
+        c->satisfied_special += craft->craftNumber == g_missionFlightGroups[o->flightGroup].specialCraft;
     }
 }
 
@@ -542,6 +577,10 @@ static int32_t evaluate_counting(const TriggerCondition *t, uint8_t value, int32
     if (t->variableType == 0) return TRIGGER_FAILED;
     if (t->variableType == 25 || Mission_FlightGroupCount() == 0) return TRIGGER_PENDING;
     Counts c = {};
+    const int live = is_live_craft_condition(t->kind);
+    uint8_t counted[256];
+    int32_t counted_groups = 0;
+    if (live) memset(counted, 0, sizeof counted);
     for (int32_t i = 0; i < Mission_FlightGroupCount(); i++) {
         const FlightGroupStats *s = &g_missionFgStats[i];
         if (!g_missionFlightGroups[i].craftType || !s->inPlay || !group_matches(i, t->variableType, t->variable))
@@ -549,11 +588,12 @@ static int32_t evaluate_counting(const TriggerCondition *t, uint8_t value, int32
         c.total += s->outcomeCount[0];
         c.total_special += s->specialOutcome[0];
         c.arrived += s->outcomeCount[1];
-        if (is_live_craft_condition(t->kind))
-            count_live_craft(&c, t->kind, i);
+        if (live)
+            counted[i] = 1, counted_groups++;
         else
             add_condition_counters(&c, t->kind, s, value, team, t->parameter);
     }
+    if (counted_groups) count_live_craft(&c, t->kind, counted);
     if (c.total == 0) return TRIGGER_PENDING;
     const int32_t result = amount_rule(t->amount, &c);
     g_missionConditionCurrentCount = (uint16_t)c.satisfied;
@@ -620,15 +660,14 @@ static int32_t proximity_limit(uint8_t amount)
 static int32_t proximity(const TriggerCondition *t)
 {
     const int near = t->kind == 49;
-    const int32_t end = g_objectTable ? (g_regionObjectSlotEnd < g_objectTableSlotCount ? g_regionObjectSlotEnd
-                                                                                        : g_objectTableSlotCount)
-                                      : 0;
+    const int32_t end = table_end();
+    SlotMatch match;
     if (t->parameter >= 1 && t->parameter <= 4) {
         const int32_t region = t->parameter - 1;
+        slot_match_init(&match, t, g_paiContext.flightGroup);
         for (int32_t s = 0; s < end; s++) {
             const ObjectSlot *o = &g_objectTable[s];
-            if (o->objectType && o->region == region &&
-                Mission_ObjectMatchesTriggerVariableEx(s, t->variableType, t->variable, g_paiContext.flightGroup))
+            if (o->objectType && o->region == region && slot_matches(&match, s))
                 return near ? TRIGGER_TRUE : TRIGGER_PENDING;
         }
         return near ? TRIGGER_PENDING : TRIGGER_TRUE;
@@ -636,9 +675,11 @@ static int32_t proximity(const TriggerCondition *t)
     const int32_t limit = proximity_limit(t->amount);
     const int32_t n = g_missionRegionCount > 0 ? g_missionRegionCount : 1;
     const int32_t genus = (int32_t)t->parameter - 5;
+    if (genus < 0 || genus > 0xFF) return TRIGGER_PENDING;  // a genus no object can have
+    slot_match_init(&match, t, OBJECT_SLOT_NONE);
     for (int32_t s = 0; s < end; s++) {
         const ObjectSlot *o = &g_objectTable[s];
-        if (!o->objectType || !Mission_ObjectMatchesTriggerVariable(s, t->variableType, t->variable)) continue;
+        if (!o->objectType || !slot_matches(&match, s)) continue;
         const int32_t start = g_regionObjectSlotEnd / n * o->region;
         int32_t stop = start + g_regionStaticObjectSlotsTotal / n + g_regionMainObjectSlotsTotal / n;
         if (stop > g_objectTableSlotCount) stop = g_objectTableSlotCount;

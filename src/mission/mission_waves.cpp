@@ -14,6 +14,7 @@
 #include "gamedata/model/model_mesh.h"
 #include "gamedata/model/model_type.h"
 #include "gamedata/object_type.h"
+#include "hangar/yard.h"
 #include "host/runtime/random.h"
 #include "host/runtime/trig2.h"
 #include "hud/hud.h"
@@ -935,6 +936,18 @@ static void free_craft_slots(int32_t need)
         }
 }
 
+// In the obstacle course the racer's new craft starts at the racer's recorded start, and only
+// the first flight player of the group is the racer.
+static void put_racer_back(int32_t fgi)
+{
+    if (!g_obstacleCourseModeActive) return;
+    for (int32_t i = 0; i < g_flightPlayerCount && i < MISSION_MAX_PLAYERS; i++) {
+        if (g_players[i].flightGroup != fgi) continue;
+        Yard_PlaceCraftAtRecoveryPoint(i, g_players[i].craftSlot & 0xFFFF);
+        return;
+    }
+}
+
 static int team_settled(uint8_t team)
 {
     if (team >= MISSION_TEAMS) return 0;
@@ -968,6 +981,7 @@ void Mission_ProcessFlightGroupWaveCompletion(int32_t flight_group)
     if (now->wavesRemaining &&
         (!g_missionFlightGroups[g_currentFlightGroupIdx].playerNumber || g_playerFlightGroupWaveMode != 2))
         now->wavesRemaining--;
+    put_racer_back(flight_group);
     make_region_active(region);
 }
 

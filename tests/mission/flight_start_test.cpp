@@ -32,6 +32,7 @@ class FlightStart : public World {
         memset(g_objectTypeTables, 0, sizeof g_objectTypeTables);
         memset(&g_gameConfig, 0, sizeof g_gameConfig);
         g_flightDifficulty = 0;
+        Hud_SetHudViewState(18, 0);  // the flight projection's offset back to 0
         World::TearDown();
     }
     static FlightGroup *Group(int32_t i, uint8_t craft_type = FIGHTER_TYPE, uint8_t team = 0)
@@ -221,12 +222,86 @@ TEST_F(FlightStart, TeamPlayerAndTimerStateStartOver)
     EXPECT_EQ(+g_players[2].targetMemory[3], -1);
     EXPECT_EQ(g_players[2].targetingEnabled, 1);
     EXPECT_EQ(g_players[2].hyperspaceKind, 4);
-    EXPECT_EQ(g_players[2].hudViewState, 19);
+    EXPECT_EQ(g_players[2].hudViewState, g_players[2].savedHudViewState) << "its camera is on its (no) craft";
     EXPECT_EQ(g_flightMissionEndPending, 0);
     EXPECT_EQ(g_simStepScale, 15);
     EXPECT_EQ(g_elapsedTicks, 15);
     EXPECT_EQ(g_flightRegionSessionGateMode, 1);
     EXPECT_EQ(regionIdx, g_players[g_localPlayer].region) << "the last player's region is current";
+}
+
+// The local player flies the bound group's craft, which the start creates in slot 0 with a
+// cockpit whose projection sits 37 rows low.
+static void BoundLocalCraft()
+{
+    FlightGroup *g = mission_group(0, FIGHTER_TYPE, 0);
+    g->specialCraft = 255;
+    g->roleScope1 = g->roleScope2 = 255;
+    g->boundPlayer = 0;
+    g_modelDefs[1].cockpitViewOffset = 37;
+}
+
+TEST_F(FlightStart, EveryPlayersViewStateGoesThroughTheHud)
+{
+    BoundLocalCraft();
+    for (PlayerRecord &p : g_players) p.hudViewState = p.hudByte2941 = 7, p.savedHudViewState = 19;
+    g_players[0].cameraFocus = 0;
+    Mission_InitFlightRuntimeState();
+    ASSERT_EQ(g_players[0].craftSlot, 0);
+    for (int32_t i = 0; i < MISSION_MAX_PLAYERS; i++) {
+        EXPECT_EQ(g_players[i].hudViewState, 19) << "player " << i;
+        EXPECT_EQ(g_players[i].hudByte2941, g_players[i].hudViewState) << "player " << i;
+    }
+    EXPECT_EQ(g_projOffsetY, 37) << "the local cockpit's projection";
+    EXPECT_EQ(g_projOffsetYf, 37.0f);
+}
+
+TEST_F(FlightStart, TheHudViewFollowsTheCameraFocus)
+{
+    struct Case {
+        const char *what;
+        int32_t focus;
+        uint8_t view;
+        int16_t external;
+        int32_t offset;
+    } cases[] = {
+        {"on the own craft: its saved view", 0, 8, 0, 37},
+        {"on another object: external", 5, 18, 1, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        open_mission_world(3);
+        mission_type(FIGHTER_TYPE, FIGHTER, 0);
+        BoundLocalCraft();
+        place(5, FIGHTER, 0, 0, 0, 0);
+        g_players[0].cameraFocus = c.focus;
+        g_players[0].savedHudViewState = 8;
+        g_players[0].externalView = 0;
+        Mission_InitFlightRuntimeState();
+        EXPECT_EQ(g_players[0].hudViewState, c.view);
+        EXPECT_EQ(g_players[0].hudByte2941, c.view);
+        EXPECT_EQ(g_players[0].externalView, c.external);
+        EXPECT_EQ(g_projOffsetY, c.offset);
+    }
+}
+
+TEST_F(FlightStart, AReadyMessageOfTheLastFlightIsGone)
+{
+    enum { RADIO = 10 };
+    const char *saved = g_strInFlightMessages[RADIO];
+    g_strInFlightMessages[RADIO] =
+        "\x01"
+        "Call";
+    Hud_ResetFlightMessagePanes(0);
+    msg_emitInFlightMessage(RADIO, 0, nullptr);
+    msg_emitInFlightMessage(RADIO, 0, nullptr);
+    ASSERT_EQ(+g_readyMessagePaneQueue[0].id, RADIO);
+    ASSERT_EQ(g_readyMessageQueueCount, 1);
+    g_localPlayer = -1;  // the session gave this machine no player slot: no pane reset clears it
+    Mission_InitFlightRuntimeState();
+    EXPECT_EQ(g_readyMessageQueueCount, 0);
+    EXPECT_EQ(+g_readyMessagePaneQueue[0].id, FLIGHT_MESSAGE_EMPTY);
+    g_strInFlightMessages[RADIO] = saved;
 }
 
 TEST_F(FlightStart, SinglePlayerOptionsSetTheStatusOfTheLocalPlayersGroup)

@@ -4,8 +4,14 @@
 #include <string>
 #include <vector>
 
+#include <SDL3/SDL_iostream.h>
+
+#include "flight/fe_disk_io.h"
+#include "flight/film.h"
+#include "host/runtime/file_io.h"
 #include "mission/mission_file_support.h"
 #include "mission/object.h"
+#include "platform/vfs_iso9660.h"
 #include "support/test_support.h"
 
 namespace mission_test {
@@ -337,6 +343,149 @@ TEST_F(MissionFiles, LoadingAgainFreesThePreviousTexts)
     EXPECT_EQ(Mission_FreeOverrideStringHandles(), 1);
     EXPECT_EQ(g_memHandleStats.live, live_handles);
     EXPECT_EQ(g_missionFgOverrideStringHandles[0][0], 0);
+}
+
+// A mission file on a disc that stalls: the first read that reaches byte `cut` stops there and
+// the next reads there bring nothing until `stalls` reads have come up short; then it reads on.
+struct StallingDisc {
+    std::vector<uint8_t> bytes;
+    size_t cut;
+    int32_t stalls;
+    size_t at;
+    SDL_IOStream *io;
+    int32_t reads, reads_on_shared_stream;
+};
+StallingDisc g_stallingDisc;
+KelvoDiscImage *const kStallingImage = reinterpret_cast<KelvoDiscImage *>(&g_stallingDisc);
+
+size_t SDLCALL stalling_read(void *user, void *ptr, size_t size, SDL_IOStatus *status)
+{
+    StallingDisc *d = (StallingDisc *)user;
+    d->reads++;
+    if (g_stream && g_stream->stream == d->io) d->reads_on_shared_stream++;
+    size_t end = d->at + size < d->bytes.size() ? d->at + size : d->bytes.size();
+    if (d->stalls > 0 && d->at <= d->cut && end > d->cut) end = d->cut, d->stalls--;
+    memcpy(ptr, d->bytes.data() + d->at, end - d->at);
+    const size_t n = end - d->at;
+    d->at = end;
+    if (n < size) *status = d->at < d->bytes.size() ? SDL_IO_STATUS_NOT_READY : SDL_IO_STATUS_EOF;
+    return n;
+}
+Sint64 SDLCALL stalling_size(void *user) { return (Sint64)((StallingDisc *)user)->bytes.size(); }
+Sint64 SDLCALL stalling_seek(void *user, Sint64 offset, SDL_IOWhence whence)
+{
+    StallingDisc *d = (StallingDisc *)user;
+    const Sint64 base = whence == SDL_IO_SEEK_SET ? 0 : whence == SDL_IO_SEEK_CUR ? (Sint64)d->at : stalling_size(d);
+    if (base + offset < 0 || base + offset > stalling_size(d)) return -1;
+    d->at = (size_t)(base + offset);
+    return (Sint64)d->at;
+}
+bool SDLCALL stalling_close(void *user)
+{
+    ((StallingDisc *)user)->io = nullptr;
+    return true;
+}
+KelvoDiscImage *stalling_open_image(const char *) { return kStallingImage; }
+void stalling_destroy_image(KelvoDiscImage *) {}
+SDL_IOStream *stalling_open_file(KelvoDiscImage *, const char *, int)
+{
+    if (g_stallingDisc.io) return nullptr;  // one reader at a time
+    SDL_IOStreamInterface iface;
+    SDL_INIT_INTERFACE(&iface);
+    iface.size = stalling_size, iface.seek = stalling_seek, iface.read = stalling_read, iface.close = stalling_close;
+    g_stallingDisc.at = 0;
+    g_stallingDisc.io = SDL_OpenIO(&iface, &g_stallingDisc);
+    return g_stallingDisc.io;
+}
+const KelvoVfsDiscOps kStallingDiscOps = {stalling_open_image, stalling_destroy_image, stalling_open_file, nullptr,
+                                          nullptr};
+
+class StallingMissionDisc : public MissionFiles {
+   protected:
+    void SetUp() override
+    {
+        MissionFiles::SetUp();
+        KelvoVfs_SetDiscOps(&kStallingDiscOps);
+        ASSERT_EQ(KelvoVfs_SetDiscRoot(&vfs, KELVO_VFS_ROOT_GAME_DATA, "stalling.iso"), 1);
+    }
+    void TearDown() override
+    {
+        KelvoVfs_SetRoot(&vfs, KELVO_VFS_ROOT_GAME_DATA, dir.path().c_str());
+        KelvoVfs_SetDiscOps(&g_kelvoIso9660DiscOps);
+        g_stallingDisc = StallingDisc{};
+        MissionFiles::TearDown();
+    }
+};
+
+TEST_F(StallingMissionDisc, AReadThatComesUpShortIsTriedAgainQuietly)
+{
+    formats::MissionFile m = Basic(18);
+    formats::PutText(m.groups[0], 0, "Stalled");
+    m.globalGoalTexts = {"goal text"};
+    const std::vector<uint8_t> bytes = formats::MissionBytes(m);
+    struct Case {
+        const char *what;
+        size_t cut;
+        int32_t stalls;
+        int32_t loads;
+    } cases[] = {
+        {"once in the header", 100, 1, 1},
+        {"once in a group", 2 + 9198 + 50, 1, 1},
+        {"once in the texts", bytes.size() - 70, 1, 1},
+        {"every quiet attempt but the last", 2 + 9198 + 50, FEDISKIO_READ_ATTEMPTS - 1, 1},
+        {"every quiet attempt", 2 + 9198 + 50, FEDISKIO_READ_ATTEMPTS, 0},
+        {"for good", 2 + 9198 + 50, 1 << 30, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        g_stallingDisc.bytes = bytes;
+        g_stallingDisc.cut = c.cut;
+        g_stallingDisc.stalls = c.stalls;
+        g_stallingDisc.reads = g_stallingDisc.reads_on_shared_stream = 0;
+        const int32_t open_files = g_fileState.open_count;
+        EXPECT_EQ(Mission_LoadFile("MISSIONS\\T1M1.VYX"), c.loads);
+        EXPECT_EQ(strcmp(g_missionFlightGroups[0].name, "Stalled") == 0, c.loads == 1);
+        EXPECT_EQ(Text(g_globalGoalOverrideStringHandles[0][0]), c.loads ? "goal text" : "");
+        if (!c.loads) EXPECT_EQ(g_missionHeader.flightGroupCount, 0) << "the records are cleared";
+        EXPECT_FALSE(FeDiskIo_RetryPromptActive()) << "start-up cannot wait for the prompt";
+        EXPECT_GT(g_stallingDisc.reads, 0);
+        EXPECT_EQ(g_stallingDisc.reads_on_shared_stream, g_stallingDisc.reads) << "read as the shared stream";
+        EXPECT_EQ(g_stream, nullptr) << "the service forgets the closed stream";
+        EXPECT_EQ(g_stallingDisc.io, nullptr) << "closed";
+        EXPECT_EQ(g_fileState.open_count, open_files);
+        EXPECT_EQ(File_HasFatalError(), 0);
+    }
+}
+
+// A played-back film brings its mission in its own stream: read through the film's reader,
+// never shared with the disk service nor closed by the loader; a film cut short gets no retries.
+TEST_F(MissionFiles, AFilmsMissionIsReadFromTheFilm)
+{
+    formats::MissionFile m = Basic(18);
+    formats::PutText(m.groups[0], 0, "Filmed");
+    const std::vector<uint8_t> bytes = formats::MissionBytes(m);
+    for (size_t keep : {bytes.size(), bytes.size() / 2}) {
+        SCOPED_TRACE(keep);
+        std::vector<uint8_t> film(bytes.begin(), bytes.begin() + (long)keep);
+        film.push_back(0x5A);  // the film goes on after its mission
+        ASSERT_TRUE(formats::WriteFile(dir.path(), "FILM.FLM", film));
+        g_filmFile = File_Open(0, "FILM.FLM", "rb");
+        ASSERT_NE(g_filmFile, nullptr);
+        g_filmPlaybackMode = 1;
+        const int whole = keep == bytes.size();
+        EXPECT_EQ(Mission_LoadFile("MISSIONS\\T1M1.VYX"), whole ? 1 : 0);
+        EXPECT_EQ(strcmp(g_missionFlightGroups[0].name, "Filmed") == 0, whole);
+        EXPECT_EQ(g_filmPlaybackMode, whole ? 1 : 3) << "a short film read switches playback to its error mode";
+        EXPECT_EQ(g_stream, nullptr);
+        uint8_t next = 0;
+        if (whole) {
+            EXPECT_EQ(File_ReadCount(g_filmFile, &next, 1), 1) << "the film stays open where its mission ends";
+            EXPECT_EQ(next, 0x5A);
+        }
+        File_Close(g_filmFile);
+        g_filmFile = nullptr;
+        g_filmPlaybackMode = 0;
+    }
 }
 
 TEST_F(MissionFiles, TheDemoMissionLoads)

@@ -163,6 +163,42 @@ TEST_F(Logic, FlightGroupGoalsByTimeLimitAndPerEventBonus)
     }
 }
 
+// A goal whose condition reads per-team entries is judged for each team on its own; one that
+// reads nothing of the team gives every team the same answer.
+TEST_F(Logic, FlightGroupGoalsOfTeamEntriesAreJudgedTeamByTeam)
+{
+    enum { INSPECT = 0, IDENTIFY = 1, DEPART = 2, COUNTS = 3 };
+    struct Case {
+        uint8_t kind;
+        int entries;
+        uint8_t states[3];  // teams 0, 1 and 2
+    } cases[] = {
+        {5, INSPECT, {4, 1, 2}},   {29, INSPECT, {4, 2, 1}},  {44, DEPART, {4, 1, 2}},
+        {57, IDENTIFY, {4, 1, 2}}, {58, IDENTIFY, {4, 2, 1}}, {2, COUNTS, {1, 1, 1}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << "kind " << +c.kind);
+        SetUp();
+        FlightGroupGoal *goal = &g_missionFlightGroups[0].goals[0];
+        goal->category = 0, goal->conditionKind = c.kind, goal->points = 2;
+        memset(goal->enabledForTeam, 1, 3);
+        FlightGroupStats *s = &g_missionFgStats[0];
+        // Team 1 has its satisfied entry, team 2 its failed one.
+        uint8_t(*by_team)[MISSION_TEAMS] = c.entries == INSPECT    ? s->inspectCountByTeam
+                                           : c.entries == IDENTIFY ? s->identifyCountByTeam
+                                                                   : s->departCountByTeam;
+        if (c.entries == COUNTS)
+            Destroy(0);
+        else
+            by_team[0][1] = 1, by_team[2][2] = 1;
+        Second();
+        for (int32_t t = 0; t < 3; t++) {
+            EXPECT_EQ(s->goalState[t][0], c.states[t]) << "team " << t;
+            EXPECT_EQ(g_missionFlightRuntimeState.teamGoalPoints[t], c.states[t] == 1 ? 500 : 0) << "team " << t;
+        }
+    }
+}
+
 TEST_F(Logic, AGroupOutOfPlayHasNoGoals)
 {
     FlightGroupGoal *goal = &g_missionFlightGroups[0].goals[0];

@@ -233,6 +233,40 @@ TEST_F(Triggers, LiveCraftConditionsCountTheGroupsCraftInTheTable)
     EXPECT_EQ(Eval(22, 0), TRIGGER_PENDING) << "another group's craft";
 }
 
+// A live-craft condition over every group it names: each group's craft, each with its own
+// special craft; a group out of play or of another team counts nothing.
+TEST_F(Triggers, LiveCraftOfEveryNamedGroupCount)
+{
+    mission_group(1, 1, 0);
+    mission_group(2, 1, 0);
+    mission_group(3, 1, 4);
+    g_missionFgStats[2].inPlay = 0;
+    Set(0, {{0, 2}}, {{0, 1}});
+    Set(1, {{0, 1}}, {{0, 1}});
+    Set(2, {{0, 1}});
+    Set(3, {{0, 1}});
+    g_missionFlightGroups[0].specialCraft = 1;
+    g_missionFlightGroups[1].specialCraft = 0;
+    struct Craft {
+        int32_t slot;
+        uint8_t group, number;
+    } craft[] = {{3, 0, 0}, {9, 0, 1}, {12, 1, 0}, {20, 2, 0}, {25, 3, 0}};
+    for (const Craft &k : craft) {
+        place(k.slot, 5, 0, 0, 0, 0)->flightGroup = k.group;
+        give_craft(k.slot)->craftNumber = k.number;  // shields down: condition 21 counts it
+    }
+    EXPECT_EQ(Eval(21, 0, 0, 12, 0), TRIGGER_TRUE) << "team 0: groups 0 and 1";
+    EXPECT_EQ(g_missionConditionCurrentCount, 3);
+    EXPECT_EQ(g_missionConditionTotalCount, 3);
+    EXPECT_EQ(Eval(21, 6, 0, 12, 0), TRIGGER_TRUE) << "both groups' special craft";
+    flight_world::crafts[9].shieldBank[0] = 5;
+    EXPECT_EQ(Eval(21, 6, 0, 12, 0), TRIGGER_PENDING) << "group 0's special craft has shields";
+    EXPECT_EQ(g_missionConditionCurrentCount, 2);
+    EXPECT_EQ(Eval(21, 0, 0, 11, 0), TRIGGER_PENDING) << "every group in play";
+    EXPECT_EQ(g_missionConditionCurrentCount, 3);
+    EXPECT_EQ(g_missionConditionTotalCount, 4);
+}
+
 TEST_F(Triggers, ConditionsWithoutCounts)
 {
     MissionRuntimeState *r = &g_missionFlightRuntimeState;
@@ -323,6 +357,20 @@ TEST_F(Triggers, ProximityByRegionAndByRange)
     EXPECT_EQ(Eval(50, 0, 0, 1, 0, TRIGGER_TEAM_ALL, 2), TRIGGER_PENDING);
     EXPECT_EQ(Eval(49, 0, 0, 1, 0, TRIGGER_TEAM_ALL, 1), TRIGGER_PENDING);
     EXPECT_EQ(Eval(50, 0, 0, 1, 0, TRIGGER_TEAM_ALL, 1), TRIGGER_TRUE);
+
+    // What names the object: its group's fields, or its own side for the other variable types.
+    g_missionFlightGroups[0].status = 7;
+    flight_world::table[2].mobileObject->team = 3;
+    flight_world::table[2].mobileObject->iff = 4;
+    struct Case {
+        uint8_t type, variable;
+        int32_t result;
+    } cases[] = {{10, 7, TRIGGER_TRUE},    {10, 8, TRIGGER_PENDING}, {11, 0, TRIGGER_TRUE},    {15, 1, TRIGGER_TRUE},
+                 {15, 0, TRIGGER_PENDING}, {12, 3, TRIGGER_TRUE},    {12, 0, TRIGGER_PENDING}, {5, 4, TRIGGER_TRUE},
+                 {5, 0, TRIGGER_PENDING},  {21, 3, TRIGGER_PENDING}, {21, 0, TRIGGER_TRUE}};
+    for (const Case &c : cases)
+        EXPECT_EQ(Eval(49, 0, 0, c.type, c.variable, TRIGGER_TEAM_ALL, 2), c.result)
+            << "type " << +c.type << " variable " << +c.variable;
 
     // By range: a genus-1 object (parameter 6) 1,000 away, limit 2,035 at amount 0.
     flight_world::table[2].region = 0;

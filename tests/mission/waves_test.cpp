@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "audio/music.h"
+#include "hangar/yard.h"
 #include "host/runtime/random.h"
 #include "host/runtime/trig2.h"
 #include "hud/hud.h"
@@ -554,6 +555,79 @@ TEST_F(Outcomes, WaveCompletionWaitsForSettledGoalsAndLiveCraftInAnyRegion)
     Mission_ProcessFlightGroupWaveCompletion(0);
     EXPECT_EQ(g_missionFgStats[0].wavesRemaining, 1);
     EXPECT_EQ(LiveOfGroup(0), 1);
+}
+
+// In the obstacle course the new wave's craft of the racer (the group's first flight player)
+// starts over where the course recorded the racer's start; anyone else's craft stays put.
+TEST_F(Outcomes, TheRacersNewCraftStartsAtItsRecordedStart)
+{
+    enum { NONE = 0xFFFF, OTHER_CRAFT = 7 };
+    struct Case {
+        const char *what;
+        uint8_t course;
+        int32_t players;
+        uint8_t group[2];
+        int32_t craft[2];
+        int32_t put_at;  // whose record the new craft takes, -1 it stays at its spawn point
+    } cases[] = {
+        {"the racer", 1, 1, {0, 1}, {0, NONE}, 0},
+        {"outside the course", 0, 1, {0, 1}, {0, NONE}, -1},
+        {"two players of the group: only the first", 1, 2, {0, 0}, {0, OTHER_CRAFT}, 0},
+        {"the first has no craft", 1, 2, {0, 0}, {NONE, 0}, -1},
+        {"a player of another group first", 1, 2, {1, 0}, {OTHER_CRAFT, 0}, 1},
+        {"the group's player is not flying", 1, 1, {1, 0}, {OTHER_CRAFT, 0}, -1},
+    };
+    const int32_t spawn[3] = {40 * 256, -50 * 256, 60 * 256};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        Open(1);
+        memset(&g_yardContext, 0, sizeof g_yardContext);
+        Group(0, FIGHTER_TYPE, 1, 2)->startPoints[0] = {40, 50, 60, 1};
+        Group(1, FIGHTER_TYPE, 1, 0);
+        FlightGroupStats *t = &g_missionFgStats[0];
+        t->arrived = 1, t->wavesRemaining = 2, t->outcomeCount[1] = 1;
+        // Each player's craft was hit in the course somewhere of its own, then lost.
+        for (int32_t p = 0; p < 2; p++) {
+            group_craft(0, 0);
+            table[0].ownerPlayer = p;
+            mobiles[0].prevWorldPos[0] = 7000 + p, mobiles[0].prevWorldPos[1] = -8000,
+            mobiles[0].prevWorldPos[2] = 9000;
+            table[0].yaw = (uint16_t)(0x1234 + p), table[0].pitch = 0x4000;
+            mobiles[0].containingObject = (uint16_t)(40 + p);
+            ASSERT_EQ(Yard_SavePlayerRecoveryState(0), 1);
+        }
+        table[0].objectType = 0;
+        group_craft(OTHER_CRAFT, 1);
+        table[OTHER_CRAFT].worldX = 555;
+        g_obstacleCourseModeActive = c.course;
+        g_flightPlayerCount = c.players;
+        for (int32_t p = 0; p < 2; p++) g_players[p].flightGroup = c.group[p], g_players[p].craftSlot = c.craft[p];
+        Mission_ProcessFlightGroupWaveCompletion(0);
+        ASSERT_EQ(table[0].objectType, FIGHTER) << "the new wave's craft takes the lost one's slot";
+        ASSERT_EQ(table[0].flightGroup, 0);
+        const ObjectSlot &o = table[0];
+        const MobileObject &m = mobiles[0];
+        if (c.put_at >= 0) {
+            EXPECT_EQ(o.worldX, 7000 + c.put_at);
+            EXPECT_EQ(o.worldY, -8000);
+            EXPECT_EQ(o.worldZ, 9000);
+            EXPECT_EQ(m.prevWorldPos[0], 7000 + c.put_at);
+            EXPECT_EQ(m.prevWorldPos[2], 9000);
+            EXPECT_EQ(o.yaw, 0x1234 + c.put_at);
+            EXPECT_EQ(o.pitch, 0x4000);
+            EXPECT_EQ(m.containingObject, 40 + c.put_at);
+        } else {
+            EXPECT_EQ(o.worldX, spawn[0]);
+            EXPECT_EQ(o.worldY, spawn[1]);
+            EXPECT_EQ(o.worldZ, spawn[2]);
+            EXPECT_EQ(m.prevWorldPos[0], spawn[0]);
+            EXPECT_EQ(m.containingObject, 0xFFFF);
+        }
+        EXPECT_EQ(table[OTHER_CRAFT].worldX, 555) << "another player's craft stays";
+        EXPECT_EQ(t->wavesRemaining, 1);
+    }
+    g_obstacleCourseModeActive = 0;
+    memset(&g_yardContext, 0, sizeof g_yardContext);
 }
 
 TEST_F(Outcomes, BonusGoalsScorePerEventWithTheSequenceFactor)
