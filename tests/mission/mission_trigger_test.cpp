@@ -387,6 +387,34 @@ TEST_F(Triggers, ProximityByRegionAndByRange)
     EXPECT_EQ(Eval(49, 0, 0, 1, 0, TRIGGER_TEAM_ALL, 0), TRIGGER_PENDING) << "parameter 0 names no genus";
 }
 
+// The group variable types against a group of craft type 1: object type 7, genus 3 (converted
+// from 2), family 1; and their negations.
+TEST_F(Triggers, GroupsMatchByTheirCraftTypeGenusFamilyAndTags)
+{
+    g_objectTypeTables[1] = 7;
+    g_objectTypeTables[2] = 8;
+    g_modelTypeTable[7].type_class = 3;
+    g_modelTypeTable[7].reserved = 1;
+    FlightGroup *g = mission_group(0, 1, 6);
+    g->iff = 2, g->groupTag = 9;
+    const int32_t format = g_missionFormatVersion;
+    g_missionFormatVersion = 18;
+    struct Case {
+        uint8_t type, variable;
+        int32_t matches;
+    } cases[] = {
+        {2, 1, 1},  {2, 2, 0},  {3, 2, 1},  {3, 3, 0},  {4, 1, 1},  {4, 2, 0},  {5, 2, 1},  {8, 9, 1},  {8, 8, 0},
+        {12, 6, 1}, {12, 5, 0}, {16, 2, 1}, {16, 1, 0}, {17, 3, 1}, {17, 2, 0}, {18, 0, 1}, {18, 1, 0}, {21, 5, 1},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(Mission_FlightGroupMatchesTriggerVariable(0, c.type, c.variable), c.matches)
+            << "type " << +c.type << " variable " << +c.variable;
+    g_missionFormatVersion = 15;  // the old formats count craft types from 0
+    EXPECT_EQ(Mission_FlightGroupMatchesTriggerVariable(0, 2, 0), 1);
+    g_missionFormatVersion = format;
+    memset(g_objectTypeTables, 0, sizeof g_objectTypeTables);
+}
+
 TEST_F(Triggers, PairsCombineOrPassATeam)
 {
     struct PairRecord {
