@@ -376,6 +376,7 @@ static void bind_player(int32_t player, int32_t slot, int16_t seat)
 {
     PlayerRecord *p = &g_players[player];
     p->craftSlot = slot;
+    p->cameraFocus = slot;  // a player starts in the craft's cockpit, its camera on the craft
     p->region = (uint8_t)regionIdx;
     p->seat = seat;
     if (seat) p->sharesCraft = 1;

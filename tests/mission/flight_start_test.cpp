@@ -245,7 +245,6 @@ TEST_F(FlightStart, EveryPlayersViewStateGoesThroughTheHud)
 {
     BoundLocalCraft();
     for (PlayerRecord &p : g_players) p.hudViewState = p.hudByte2941 = 7, p.savedHudViewState = 19;
-    g_players[0].cameraFocus = 0;
     Mission_InitFlightRuntimeState();
     ASSERT_EQ(g_players[0].craftSlot, 0);
     for (int32_t i = 0; i < MISSION_MAX_PLAYERS; i++) {
@@ -256,28 +255,34 @@ TEST_F(FlightStart, EveryPlayersViewStateGoesThroughTheHud)
     EXPECT_EQ(g_projOffsetYf, 37.0f);
 }
 
+// The local player either flies the bound group's craft, which puts the camera on it, or has no
+// craft and watches another object.
 TEST_F(FlightStart, TheHudViewFollowsTheCameraFocus)
 {
     struct Case {
         const char *what;
+        int flies;
         int32_t focus;
         uint8_t view;
         int16_t external;
         int32_t offset;
     } cases[] = {
-        {"on the own craft: its saved view", 0, 8, 0, 37},
-        {"on another object: external", 5, 18, 1, 0},
+        {"on the own craft: its saved view", 1, 0, 8, 0, 37},
+        {"on another object: external", 0, 5, 18, 1, 0},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         open_mission_world(3);
         mission_type(FIGHTER_TYPE, FIGHTER, 0);
         BoundLocalCraft();
+        if (!c.flies) g_missionFlightGroups[0].boundPlayer = -1, g_missionFgStats[0].inPlay = 0;
         place(5, FIGHTER, 0, 0, 0, 0);
-        g_players[0].cameraFocus = c.focus;
+        g_players[0].cameraFocus = c.flies ? PLAYER_NO_CRAFT : 5;
         g_players[0].savedHudViewState = 8;
         g_players[0].externalView = 0;
         Mission_InitFlightRuntimeState();
+        EXPECT_EQ(g_players[0].craftSlot, c.flies ? 0 : PLAYER_NO_CRAFT);
+        EXPECT_EQ(g_players[0].cameraFocus, c.focus);
         EXPECT_EQ(g_players[0].hudViewState, c.view);
         EXPECT_EQ(g_players[0].hudByte2941, c.view);
         EXPECT_EQ(g_players[0].externalView, c.external);
