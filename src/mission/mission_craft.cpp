@@ -376,7 +376,9 @@ static void bind_player(int32_t player, int32_t slot, int16_t seat)
 {
     PlayerRecord *p = &g_players[player];
     p->craftSlot = slot;
-    p->cameraFocus = slot;  // a player starts in the craft's cockpit, its camera on the craft
+    // In the craft's cockpit the camera is on the craft; left free, the flight start would give
+    // the player the external view.
+    p->cameraFocus = slot;
     p->region = (uint8_t)regionIdx;
     p->seat = seat;
     if (seat) p->sharesCraft = 1;
