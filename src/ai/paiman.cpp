@@ -138,7 +138,7 @@ void paiman_initmaneuver(void)
     c->rollManeuver = 4;
     if (g_paiContext.craftMobile) g_paiContext.craftMobile->flags &= (uint8_t)~1;  // the back-up flag
     const FlightGroupOrder *order = pai_ContextOrder(g_paiContext.orderSlot, g_paiContext.region);
-    c->fixedSpeed = (int16_t)(order ? order->throttle * 5 : 0);
+    c->fixedSpeed = (int16_t)(order ? order->speed * 5 : 0);
     ai->maneuverPhase = 0;
     g_aiCurrentManeuverInitProc = g_maneuverInitTable[ai->maneuver];
     g_aiCurrentManeuverInitProc();

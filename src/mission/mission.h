@@ -105,7 +105,12 @@ struct FlightGroupOrder {
     uint8_t target1Type, target2Type, target1Value, target2Value, targets12Or;
     uint8_t byte11;
     uint8_t target3Type, target3Value, target4Type, target4Value, targets34Or;
-    uint8_t bytes17[3];
+    uint8_t byte17;
+    // The speed that a manoeuvre flies at full throttle, in units of 5 (0: the throttle's share
+    // of the top speed). The throttle byte is the throttle step 0-10, no speed: five times it
+    // would hold a full-throttle order at a crawl.
+    uint8_t speed;
+    uint8_t byte19;
     MissionPoint waypoints[MISSION_WAYPOINTS];
     uint8_t bytes84[64];
 };
@@ -273,7 +278,7 @@ static_assert(offsetof(MissionHeader, randomSeed) == 7 && offsetof(MissionHeader
 static_assert(sizeof(FlightGroupOrder) == 148 && sizeof(FlightGroupGoal) == 80, "order and goal layouts");
 static_assert(offsetof(FlightGroupOrder, target1Type) == 6 && offsetof(FlightGroupOrder, targets12Or) == 10 &&
                   offsetof(FlightGroupOrder, target3Type) == 12 && offsetof(FlightGroupOrder, targets34Or) == 16 &&
-                  offsetof(FlightGroupOrder, waypoints) == 20,
+                  offsetof(FlightGroupOrder, speed) == 18 && offsetof(FlightGroupOrder, waypoints) == 20,
               "order target clauses");
 static_assert(sizeof(FlightGroup) == 3650 && offsetof(FlightGroup, boundPlayer) == 3646, "flight group layout");
 static_assert(offsetof(FlightGroup, altWarheadTypes) == 3531 && offsetof(FlightGroup, altBeamTypes) == 3539 &&

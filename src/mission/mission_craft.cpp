@@ -322,6 +322,8 @@ static void craft_loadout(ObjectSlot *o, CraftRecord *c, const FlightGroup *g, c
     load_beam(c, g, type);
     load_countermeasures(c, g, d);
     c->systemFlagsWorking = c->systemFlags;
+    // The fitted systems that the power keys and the computer pilot's energy read.
+    c->equipmentFlags = c->systemFlags;
     c->componentFlagsWorking = c->componentFlags;
     o->visualVariant = o->visualVariant2 = 0;
     load_components(c, g, type, o->genus);
@@ -520,6 +522,7 @@ static void set_speed(MobileObject *m, CraftRecord *c, const OrderPlans &plans, 
     const int16_t after[3] = {-1, 0, 0};
     memcpy(&words[0], &after[0], sizeof after[0]);
     memcpy(&words[2], &after[2], sizeof after[2]);
+    Craft_SetFullSteeringScales(c);
     m->speed = (uint16_t)MATH2_fraction(c->maxSpeed, fraction);
     m->speedFraction = 0;
     m->spawnWord = 0;
@@ -577,6 +580,15 @@ void Craft_InitAiController(CraftRecord *c, int32_t think_interval)
     memset(c->turretAngleA, 0, sizeof c->turretAngleA);
     // Zero would name slot 0 as a carried object or chain link: these stay "none".
     c->carriedObject = c->linkParent = c->linkNext = OBJECT_SLOT_NONE;
+}
+
+void Craft_SetFullSteeringScales(CraftRecord *c) { c->throttleScale = c->loadFactor = c->pitchScale = 0xFFFF; }
+
+void Craft_SetModelPerformance(CraftRecord *c, const ModelDef *d)
+{
+    c->maxSpeed = d->speed;
+    c->perfA = d->perf_words[0], c->perfB = d->perf_words[1], c->perfC = d->perf_words[2];
+    c->rollAccel = c->perfA, c->pitchLoopRate = c->perfB, c->headingAccel = c->perfC;
 }
 
 void Craft_InitCreationBlock(CraftRecord *c)
@@ -700,10 +712,7 @@ uint16_t Mission_InitFlightGroupObjectSlot(uint16_t object_type, uint16_t slot_a
     m->spinAngle = 0;
     m->driftActive = 0;
     m->moveDirDirty = m->orientDirty = 1;
-    if (d) {
-        c->maxSpeed = d->speed;
-        c->perfA = d->perf_words[0], c->perfB = d->perf_words[1], c->perfC = d->perf_words[2];
-    }
+    if (d) Craft_SetModelPerformance(c, d);
     craft_loadout(o, c, g, d, alloc, player_craft);
     if (alloc && player_craft) reset_player_records(slot, fgi, players);
 

@@ -10,6 +10,7 @@ struct MobileObject;
 struct CraftRecord;
 struct WarheadGuidance;
 struct MobileObjectCharData;
+struct ModelDef;
 
 enum { OBJECT_SLOT_NONE = 0xFFFF };
 
@@ -119,6 +120,9 @@ struct CraftRecord {
     uint16_t aiSkill;
     int16_t pitchRate;
     int16_t yawRate;
+    // The record keeps the engine output share (0xFFFF all engines work), which creation sets
+    // with the word after the throttle, here; and the agility scale (0xFFFF while nothing is
+    // towed) beside it (Craft_SetFullSteeringScales).
     uint16_t throttleScale;  // Q16 share of working engines
     uint16_t loadFactor;     // Q16 factor on turn rates and speed
     int16_t fixedSpeed;      // the speed at full throttle when non-zero
@@ -128,7 +132,7 @@ struct CraftRecord {
     uint16_t pulseDisabledTicks;  // the craft fires nothing while non-zero
     uint16_t countermeasureCooldown;
     uint16_t turnRateYaw, turnRatePitch;
-    uint16_t equipmentFlags;  // bit 0x001 shields fitted
+    uint16_t equipmentFlags;  // the fitted systems as creation leaves systemFlags; bit 0x001 shields
     uint8_t wingState;        // bit 0 a wing movement runs, bit 1 second position; lasers fire only at 0
     AiController ai;
     // The tow, carry and release links.
@@ -538,6 +542,15 @@ extern const uint8_t g_platformBeamDisabledComponentIds[5][12];
 void Craft_InitComponentHitPoints(CraftRecord *craft, uint16_t type, int32_t (*damageable)(int32_t, int32_t));
 void Craft_InitAiController(CraftRecord *craft, int32_t think_interval);
 void Craft_InitCreationBlock(CraftRecord *craft);
+// A new craft's engines all work, it tows nothing and its nose answers the pitch requests at
+// once: the engine output share, the agility scale and the pitch ramp at full. The loadout clears
+// the scales and nothing grows the pitch ramp, so without this a computer craft would neither
+// speed up, nor turn, nor pitch.
+void Craft_SetFullSteeringScales(CraftRecord *craft);
+// The model's speed and performance words into a new craft: perfA is the roll rate, perfB the
+// pitch rate and perfC the turn rate, which the steering reads as rollAccel, pitchLoopRate and
+// headingAccel; nothing else sets those, and a craft without them never turns.
+void Craft_SetModelPerformance(CraftRecord *craft, const ModelDef *def);
 // The objects a craft has boarded: boardingsMade counts them (at most 9 counted) and up to ten
 // signatures are kept in spare cells of the record; entries outside 0-9 read 0.
 enum { CRAFT_BOARDED_SIGNATURES = 10 };

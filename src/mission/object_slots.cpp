@@ -198,18 +198,16 @@ static void make_pod_craft(ObjectSlot *o, CraftRecord *c, const FlightGroup *g, 
     Craft_InitCreationBlock(c);
     memcpy(c->cargoText, c->craftNumber == g->specialCraft ? g->text60 : g->text40, sizeof c->cargoText);
     const int shields = d && d->shield_flag, hyperdrive = d && d->hyperdrive;
-    if (d) {
-        c->maxSpeed = d->speed;
-        c->perfA = d->perf_words[0], c->perfB = d->perf_words[1], c->perfC = d->perf_words[2];
-    }
+    if (d) Craft_SetModelPerformance(c, d);
     c->shieldBank[0] = shields ? 2 * d->shield_strength : 0;
     c->shieldBank[1] = 0;
     c->shieldMode = 0;
     c->systemFlags = (uint16_t)((hyperdrive ? 0x2FD : 0x27D) & (shields ? 0xFFFF : ~0x01));
-    c->systemFlagsWorking = c->systemFlags;
+    c->systemFlagsWorking = c->equipmentFlags = c->systemFlags;
     c->componentFlags = c->componentFlagsWorking = shields ? 0xFEF : 0x7EF;
     Craft_InitComponentHitPoints(c, type, ModelMesh_IsObjectTypeMeshDamageable);
     c->ignoredTarget = -1;
+    Craft_SetFullSteeringScales(c);
     (void)o;
 }
 

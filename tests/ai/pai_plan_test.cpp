@@ -264,6 +264,31 @@ TEST(PlanDemo, TheDemoPlanFileDefinesEveryBuiltinPlan)
     EXPECT_EQ(starship[2], 6);
     EXPECT_EQ(starship[4], 7);
     EXPECT_EQ(starship[6], 8);
+    // A manoeuvre is flown only while its plan runs the update-course order (code 1), which also
+    // lets the plan go on once the manoeuvre or an evasion is over.
+    const auto next_plan = [](const uint8_t *code, uint8_t order) -> int {
+        for (const uint8_t *t = code + 2; *t; t += 2)
+            if (*t == order) return t[1];
+        return -1;
+    };
+    for (int i = 0; i < PAI_BUILTIN_PLANS; i++) {
+        const uint8_t *code = pai_PlanCode(g_builtinPlanIdByNameIndex[i]);
+        // Nothing to fly, the wait (its step is empty) and the stop before a craft disappears.
+        if (code[1] == 0 || code[1] == PAI_NO_MANEUVER || code[1] == 29 || code[1] == 25) continue;
+        EXPECT_GE(next_plan(code, 1), 0) << g_builtinPlanNameTable[i] << " never steps its manoeuvre";
+    }
+    // Attackers run in again after a break-away and look for a new target when theirs is gone;
+    // an evasion on the course ends back on the course.
+    const struct {
+        const char *plan, *after_run, *after_break_off;
+    } flows[] = {{"capfreeldr1pln", "capfreeldr1pln", "capfreeldr1pln"},
+                 {"capflw1pln", "capflw1pln", "capflw1pln"},
+                 {"formldr1pln", "formldr1pln", nullptr}};
+    for (const auto &f : flows) {
+        const uint8_t *code = pai_PlanCode(pai_findplanbyname(f.plan));
+        EXPECT_EQ(next_plan(code, 1), pai_findplanbyname(f.after_run)) << f.plan;
+        if (f.after_break_off) EXPECT_EQ(next_plan(code, 11), pai_findplanbyname(f.after_break_off)) << f.plan;
+    }
 }
 
 }  // namespace

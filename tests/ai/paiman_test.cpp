@@ -16,7 +16,8 @@ int32_t count_step(void) { return ++g_stepped; }
 TEST_F(Maneuvers, AStartResetsWhatItMustAndKeepsTheRest)
 {
     CraftRecord *c = fighter(2, 0, 0);
-    g_missionFlightGroups[0].orders[0][1].throttle = 40;
+    g_missionFlightGroups[0].orders[0][1].speed = 40;
+    g_missionFlightGroups[0].orders[0][1].throttle = 10;
     c->ai.orderSlot = 1;
     c->ai.goalHeading = 0x1234, c->ai.goalPitch = 0x5000, c->ai.maneuverTimer = 99;
     c->pitchManeuver = 2, c->headingTurn = 2, c->rollManeuver = 1;
@@ -31,7 +32,7 @@ TEST_F(Maneuvers, AStartResetsWhatItMustAndKeepsTheRest)
     EXPECT_EQ(g_started, 1);
     EXPECT_EQ(g_aiCurrentManeuverInitProc, count_start);
     EXPECT_EQ(+c->rollManeuver, 4);
-    EXPECT_EQ(+c->fixedSpeed, 200) << "the order's speed byte times 5";
+    EXPECT_EQ(+c->fixedSpeed, 200) << "the order's speed byte times 5, whatever its throttle step";
     EXPECT_EQ(+c->ai.maneuverPhase, 0);
     EXPECT_EQ(+c->displacement[0], 0);
     EXPECT_EQ(+c->displacement[2], 0);

@@ -35,6 +35,20 @@ TEST(ModelTypeData, ShippedFileHoldsTheTellingRows)
     EXPECT_EQ(GetModelIndexFromType(2), 2) << "the demo's raider";
     EXPECT_EQ(g_modelDefs[1].acceleration, 110) << "the steering's figures";
     EXPECT_EQ(g_modelDefs[1].deceleration, 120);
+    // What the computer pilots fly and fight with: every craft that moves turns, and the fighters
+    // (the Kestrel, the Corsair and the Marauder) fire their wing lasers and stay in an attack
+    // run for a few hits.
+    for (int def : {1, 2, 3, 6, 7}) {
+        SCOPED_TRACE(g_modelDefs[def].model_name);
+        for (int k = 0; k < 3; k++) EXPECT_GT(g_modelDefs[def].perf_words[k], 0) << "rate " << k;
+    }
+    for (int def : {1, 2, 6}) {
+        SCOPED_TRACE(g_modelDefs[def].model_name);
+        EXPECT_GT(g_modelDefs[def].hitTolerance, 0);
+        EXPECT_EQ(g_modelDefs[def].group_weapon_type[0], 280);
+        EXPECT_EQ(g_modelDefs[def].group_kind[0], 1);
+        EXPECT_EQ(g_modelDefs[def].group_count[0], 2);
+    }
     EXPECT_EQ(GetModelIndexFromType(7), 7) << "the demo's corvette";
     EXPECT_EQ(g_modelTypeTable[7].line, 6);
     EXPECT_EQ(GetModelIndexFromType(8), 0xFFFF);
@@ -50,7 +64,7 @@ TEST(ModelTypeData, DefinitionsCraftAndHangarRecords)
     char error[256] = "";
     ASSERT_EQ(Load("# lead\nvelmora-model-types 1\n"
                    "def 3 name=Wing shield_flag=1 shield=400 hull=0x100 speed=90 agility2=7 warhead_type2=286 "
-                   "warhead_load3=-65536 points=350 rating_weight=12 displacement_limit=900\n"
+                   "warhead_load3=-65536 points=350 rating_weight=12 displacement_limit=900 hit_tolerance=4\n"
                    "craft 40 9\nhangar 308 Hangar.opt\nbackdrop 12 487 5\npair 105 106\npair 110 111\n"
                    "pair 105 107\n",
                    error),
@@ -64,6 +78,7 @@ TEST(ModelTypeData, DefinitionsCraftAndHangarRecords)
     EXPECT_EQ(g_modelDefs[3].point_value, 350);
     EXPECT_EQ(g_modelDefs[3].rating_weight, 12);
     EXPECT_EQ(g_modelDefs[3].displacement_limit, 900);
+    EXPECT_EQ(g_modelDefs[3].hitTolerance, 4);
     EXPECT_EQ(g_objectTypeTables[40], 9);
     EXPECT_STREQ(g_hangarModelFiles[308], "Hangar.opt");
     EXPECT_EQ(g_backdropTypeTable[12].modelType, 487);

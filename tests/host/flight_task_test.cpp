@@ -32,6 +32,7 @@
 #include "hangar/hangar.h"
 #include "hangar/yard.h"
 #include "host/flight_task.h"
+#include "host/modern_flight_timing.h"
 #include "host/runtime/file_io.h"
 #include "host/runtime/host_clock.h"
 #include "hud/hud.h"
@@ -773,6 +774,8 @@ class DemoTour : public FlightTask {
    protected:
     bool FlyDemoTour()
     {
+        // The shipped flight step of one tick, whatever an earlier test configured.
+        QorModernFlightTiming_Configure(1);
         if (!UseDemoData()) return false;
         SetPilotRegions(2);
         if (QorFlightTask_Init(kDemoCommand, nullptr) != 1) return false;
@@ -836,6 +839,108 @@ TEST_F(DemoTour, TheFlightEndsTenSecondsAfterTheLastRaiderIsDestroyed)
     ASSERT_GE(ended_at, 0) << "the flight did not end after the win";
     EXPECT_LE(ended_at - won_at, 12);
     EXPECT_EQ(g_missionFlightRuntimeState.goalCategoryState[0][1], 0) << "the Mule was never lost";
+    for (int frame = 0; frame < 2000 && !QorFlightTask_IsComplete(); ++frame) Step();
+    QorFlightTask_Shutdown();
+}
+}  // namespace
+
+namespace {
+// What a flight of the demo escort shows of its fight, gathered step by step.
+struct EscortFight {
+    int wingman_shots = 0, raider_shots = 0;
+    double wingman_closest = 1e18, raider_closest = 1e18;
+    int mule_waypoint = 0, mule_slot = -1;
+    int32_t mule_start[3] = {};
+    double mule_travel = 0;
+};
+
+double Distance(const ObjectSlot *a, const ObjectSlot *b)
+{
+    const double dx = (double)a->worldX - b->worldX, dy = (double)a->worldY - b->worldY,
+                 dz = (double)a->worldZ - b->worldZ;
+    return sqrt(dx * dx + dy * dy + dz * dz);
+}
+
+const CraftRecord *FlyingCraft(const ObjectSlot *o)
+{
+    const CraftRecord *c = o->objectType && o->mobileObject ? o->mobileObject->craft : nullptr;
+    return c && c->state == 0 && o->mobileObject->motionClass == 0 ? c : nullptr;
+}
+
+void WatchEscort(EscortFight *f)
+{
+    const int alpha = 0, mule = 1, raiders = 2, marauder = 3;
+    for (int32_t s = g_activeRegionObjectSlotStart; s < g_activeRegionCraftObjectSlotEnd; ++s) {
+        const ObjectSlot *o = &g_objectTable[s];
+        const CraftRecord *c = FlyingCraft(o);
+        if (!c) continue;
+        const int raider = o->flightGroup == raiders || o->flightGroup == marauder;
+        const int wingman = o->flightGroup == alpha && o->ownerPlayer == -1;
+        if (o->flightGroup == mule) {
+            if (f->mule_slot < 0) {
+                f->mule_slot = s;
+                f->mule_start[0] = o->worldX, f->mule_start[1] = o->worldY, f->mule_start[2] = o->worldZ;
+            }
+            if (c->ai.waypointIndex > f->mule_waypoint) f->mule_waypoint = c->ai.waypointIndex;
+            const double dx = (double)o->worldX - f->mule_start[0], dy = (double)o->worldY - f->mule_start[1];
+            f->mule_travel = sqrt(dx * dx + dy * dy);
+        }
+        if (!raider && !wingman) continue;
+        if (wingman && c->laserShots > f->wingman_shots) f->wingman_shots = c->laserShots;
+        if (raider) f->raider_shots = c->laserShots > f->raider_shots ? c->laserShots : f->raider_shots;
+        // The nearest enemy craft in flight.
+        for (int32_t e = g_activeRegionObjectSlotStart; e < g_activeRegionCraftObjectSlotEnd; ++e) {
+            const ObjectSlot *other = &g_objectTable[e];
+            if (e == s || !FlyingCraft(other) || other->flightGroup > 3) continue;
+            const int enemy = raider ? other->flightGroup < raiders : other->flightGroup >= raiders;
+            if (!enemy) continue;
+            double &closest = raider ? f->raider_closest : f->wingman_closest;
+            const double d = Distance(o, other);
+            if (d < closest) closest = d;
+        }
+    }
+}
+
+// Nobody touches the controls: Alpha's computer wingman, the Warden and the raiders fight it out
+// on their own while the Mule flies its course, and the goals end it. Five minutes of the
+// mission clock are the deadline.
+TEST_F(DemoTour, TheEscortIsFoughtToItsEndWithoutThePlayer)
+{
+    velmora_test::ScriptedDialogs dialogs;
+    ASSERT_TRUE(FlyDemoTour());
+    EscortFight f;
+    int won_at = -1, lost_at = -1, ended_at = -1;
+    for (int frame = 0; frame < 60 * 330 && Seconds() < 300 && ended_at < 0; ++frame) {
+        Step();
+        if (QorFlightTask_IsComplete() || g_flightMissionEndPending) {
+            ended_at = Seconds();
+            break;
+        }
+        if (g_flightTask.phase != QOR_FLIGHT_PHASE_FLIGHT) continue;
+        WatchEscort(&f);
+        if (won_at < 0 && g_missionFlightRuntimeState.goalCategoryState[0][0] == 1) won_at = Seconds();
+        if (lost_at < 0 && g_missionFlightRuntimeState.goalCategoryState[0][1] != 0) lost_at = Seconds();
+    }
+    EXPECT_GT(f.wingman_shots, 0) << "Alpha's wingman never fired";
+    EXPECT_GT(f.raider_shots, 0) << "no raider ever fired";
+    EXPECT_LT(f.wingman_closest, 8192.0) << "Alpha's wingman never closed in on a raider";
+    EXPECT_LT(f.raider_closest, 8192.0) << "no raider ever closed in on the fleet";
+    ASSERT_GE(f.mule_slot, 0) << "no Mule in the world";
+    EXPECT_GE(f.mule_waypoint, 2) << "the Mule did not fly on past its first two waypoints";
+    EXPECT_GT(f.mule_travel, 40000.0) << "the Mule stayed near its start";
+    const int destroyed = g_missionFgStats[2].outcomeCount[CRAFT_OUTCOME_DESTROYED] +
+                          g_missionFgStats[3].outcomeCount[CRAFT_OUTCOME_DESTROYED];
+    EXPECT_GE(destroyed, 1) << "no raider was destroyed";
+    ASSERT_TRUE(won_at >= 0 || lost_at >= 0) << "neither won nor lost within five minutes of the mission clock";
+    if (won_at >= 0) {
+        EXPECT_EQ(destroyed, 5) << "the fleet won with raiders left";
+        for (int frame = 0; frame < 60 * 15 && ended_at < 0; ++frame) {
+            Step();
+            if (QorFlightTask_IsComplete() || g_flightMissionEndPending) ended_at = Seconds();
+        }
+        ASSERT_GE(ended_at, 0) << "the flight did not end after the win";
+        EXPECT_LE(ended_at - won_at, 12);
+    }
     for (int frame = 0; frame < 2000 && !QorFlightTask_IsComplete(); ++frame) Step();
     QorFlightTask_Shutdown();
 }

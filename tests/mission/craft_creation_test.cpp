@@ -248,6 +248,34 @@ TEST_F(Creation, PlansAndSpeedFollowTheOrderTheClockAndThePlayer)
     EXPECT_EQ(MATH2_fraction(120, 65535), 120u);
 }
 
+// A new craft can fly: its engines and agility at full, its pitch ramp open, the model's roll,
+// pitch and turn rates where the steering reads them, and its fitted systems where the power
+// keys and the computer pilot's energy look for them. Re-created in place it is the same.
+TEST_F(Creation, ANewCraftCanSpeedUpTurnAndPitch)
+{
+    group->orders[0][0].code = 2, group->orders[0][0].throttle = 10;
+    for (int reinit = 0; reinit < 2; reinit++) {
+        SCOPED_TRACE(reinit ? "re-created in place" : "allocated");
+        Wave();
+        const uint16_t s = Make();
+        ASSERT_NE(s, OBJECT_SLOT_NONE);
+        CraftRecord *craft = Craft(s);
+        if (reinit) {
+            craft->throttleScale = craft->loadFactor = craft->pitchScale = 0x1234;
+            ASSERT_EQ(Mission_InitFlightGroupObjectSlot(FIGHTER, s), s);
+        }
+        EXPECT_EQ(+(craft->throttleScale), 0xFFFF) << "the engine output share";
+        EXPECT_EQ(+(craft->loadFactor), 0xFFFF) << "the agility scale";
+        EXPECT_EQ(+(craft->pitchScale), 0xFFFF) << "the pitch ramp";
+        EXPECT_EQ(+(craft->rollAccel), 11) << "the roll rate is the first performance word";
+        EXPECT_EQ(+(craft->pitchLoopRate), 12) << "the pitch rate the second";
+        EXPECT_EQ(+(craft->headingAccel), 13) << "the turn rate the third";
+        EXPECT_EQ(+(craft->equipmentFlags), +(craft->systemFlags));
+        EXPECT_EQ(+(craft->equipmentFlags & 0x01), 0x01) << "the shields are fitted";
+        Object_ClearSlotState(s);
+    }
+}
+
 TEST_F(Creation, AFollowerStartsOnTheFollowerPlan)
 {
     group->orders[0][0].code = 2;  // formation: leader 3, followers 4

@@ -176,6 +176,10 @@ TEST_F(Slots, TwoEjectionsShareOnePodGroup)
         const uint16_t type = flight_world::table[pod].objectType;
         EXPECT_TRUE(type == 47 || type == 48) << type;
         EXPECT_EQ(+(flight_world::mobiles[pod].craft->ai.thinkInterval), 708);
+        const CraftRecord *c = flight_world::mobiles[pod].craft;
+        EXPECT_EQ(+(c->throttleScale), 0xFFFF) << "a pod flies home on full engines";
+        EXPECT_EQ(+(c->loadFactor), 0xFFFF);
+        EXPECT_EQ(+(c->pitchScale), 0xFFFF);
         const AiController &ai = flight_world::mobiles[pod].craft->ai;
         EXPECT_EQ(+(ai.aimX), flight_world::table[pod].worldX) << "the pod flies from its own position";
         EXPECT_EQ(+(ai.aimY), flight_world::table[pod].worldY);

@@ -159,14 +159,16 @@ std::vector<uint8_t> DemoMission_Escort(int number)
 
     std::vector<uint8_t> alpha = group(m, "Alpha", 1, 3, TEAM_FLEET);
     Put8(alpha, 125, 1);  // the player flies Alpha
+    Put8(alpha, 114, 3);  // with veteran wingmen
     put_start(alpha, 0, 0, 0);
     put_order(alpha, 0, ORDER_ATTACK, FULL_THROTTLE, VARIABLE_TEAM, TEAM_RAIDERS, VARIABLE_GROUP, GROUP_RAIDERS);
     m.groups.push_back(alpha);
 
+    // The Mule heads for Vessa Station at its top speed, a waypoint about every half minute.
     std::vector<uint8_t> mule = group(m, "Mule", 3, 1, TEAM_FLEET);
     put_start(mule, 0, -40, 0);
-    put_order(mule, 0, ORDER_FLY_COURSE, 3, 0, 0, 0, 0);
-    for (int n = 0; n < 8; ++n) put_waypoint(mule, 0, n, 0, -400 - 600 * n, 0);
+    put_order(mule, 0, ORDER_FLY_COURSE, FULL_THROTTLE, 0, 0, 0, 0);
+    for (int n = 0; n < 8; ++n) put_waypoint(mule, 0, n, 60 * (n + 1), -40 - 160 * (n + 1), 0);
     m.groups.push_back(mule);
 
     std::vector<uint8_t> raiders = group(m, "Raider", 2, 2 + (number > 1), TEAM_RAIDERS);

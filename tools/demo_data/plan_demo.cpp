@@ -1,7 +1,9 @@
-// The demo data's plan file "paiplan.pln": every built-in plan defined. Leaders fly their course
-// and go home through the hangar, followers keep to their leader, arrivals join the course,
-// attackers scan for targets and fire, jink from hits, break off and go home when their group's
-// abort condition holds, waiting craft leave at their departure, starships man their turrets and
+// The demo data's plan file "paiplan.pln": every built-in plan defined. Every plan that flies a
+// manoeuvre runs it through the update-course order, whose firing (a manoeuvre or an evasion
+// finished) restarts the plan or moves on. Leaders fly their course and go home once its laps are
+// flown; followers keep to their leader; arrivals join their order's plan; attackers scan for
+// targets, fire, jink from hits and run in again after each break-away until no target is left or
+// to come, then go home; waiting craft leave at their departure; starships man their turrets and
 // launchers; the plans the demo missions do not need simply cruise.
 #include <string.h>
 
@@ -21,12 +23,17 @@ int WritePlanDemo(const std::string &root)
         {"variablepln", {"variablepln", "NULLTARGET", "NULLMANR", {}}},
         {"waitpln",
          {"waitpln", "NULLTARGET", "WAITMANR", {{"UNDERATTACKORDR", "capldr1pln"}, {"STOPGOHOMEORDR", "flyhomepln"}}}},
+        // An evasion ends back on the course; the course is done once its laps are flown.
         {"formldr1pln",
          {"formldr1pln",
           "NORMALTARGET",
           "CRUISEMANR",
-          {{"UNDERATTACKORDR", "capldr1pln"}, {"UPDATECOURSEORDR", "flyhomepln"}}}},
-        {"formflw1pln", {"formflw1pln", "NULLTARGET", "FOLLOWLEADERMANR", {{"LEADERDEADORDR", "formldr1pln"}}}},
+          {{"UNDERATTACKORDR", "nullpln"}, {"COMPLETEGOHOMEORDR", "flyhomepln"}, {"UPDATECOURSEORDR", "formldr1pln"}}}},
+        {"formflw1pln",
+         {"formflw1pln",
+          "NULLTARGET",
+          "FOLLOWLEADERMANR",
+          {{"LEADERDEADORDR", "formldr1pln"}, {"UPDATECOURSEORDR", "formflw1pln"}}}},
         {"capldr1pln",
          {"capldr1pln",
           "NULLTARGET",
@@ -37,7 +44,7 @@ int WritePlanDemo(const std::string &root)
            {"AVOIDHITORDR", "nullpln"},
            {"BREAKOFFORDR", "formldr1pln"},
            {"UPDATECOURSEORDR", "formldr1pln"}}}},
-        // Wingmen of an attacking leader fight on their own.
+        // Wingmen of an attacking leader fight on their own and run in again after each run.
         {"capflw1pln",
          {"capflw1pln",
           "NULLTARGET",
@@ -45,7 +52,10 @@ int WritePlanDemo(const std::string &root)
           {{"SCANFORTARGETORDR", "nullpln"},
            {"FIGHTERSHOOTORDR", "nullpln"},
            {"AVOIDHITORDR", "nullpln"},
-           {"LEADERDEADORDR", "capfreeldr1pln"}}}},
+           {"LEADERDEADORDR", "capfreeldr1pln"},
+           {"COMPLETEGOHOMEORDR", "flyhomepln"},
+           {"BREAKOFFORDR", "capflw1pln"},
+           {"UPDATECOURSEORDR", "capflw1pln"}}}},
         {"capfreeldr1pln",
          {"capfreeldr1pln",
           "NULLTARGET",
@@ -54,21 +64,39 @@ int WritePlanDemo(const std::string &root)
            {"FIGHTERSHOOTORDR", "nullpln"},
            {"ABORTMISSIONORDR", "flyhomepln"},
            {"AVOIDHITORDR", "nullpln"},
-           {"BREAKOFFORDR", "formldr1pln"},
-           {"UPDATECOURSEORDR", "formldr1pln"}}}},
+           {"COMPLETEGOHOMEORDR", "flyhomepln"},
+           {"BREAKOFFORDR", "capfreeldr1pln"},
+           {"UPDATECOURSEORDR", "capfreeldr1pln"}}}},
         // Large craft fight with their turrets and defence launchers while they fly their course.
         {"starshipattackpln",
          {"starshipattackpln",
           "NORMALTARGET",
           "CRUISEMANR",
-          {{"GUNNERSELFDEFENSEORDR", "nullpln"}, {"GUNNEROFFENSEORDR", "nullpln"}, {"MISSILEDEFENSEORDR", "nullpln"}}}},
+          {{"GUNNERSELFDEFENSEORDR", "nullpln"},
+           {"GUNNEROFFENSEORDR", "nullpln"},
+           {"MISSILEDEFENSEORDR", "nullpln"},
+           {"UPDATECOURSEORDR", "starshipattackpln"}}}},
         {"starshipprotectpln",
          {"starshipprotectpln",
           "NORMALTARGET",
           "CRUISEMANR",
-          {{"GUNNERSELFDEFENSEORDR", "nullpln"}, {"GUNNEROFFENSEORDR", "nullpln"}, {"MISSILEDEFENSEORDR", "nullpln"}}}},
-        {"flyhomepln", {"flyhomepln", "HOMETARGET", "HEADTOWARDMANR", {{"UPDATECOURSEORDR", "enterhangarpln"}}}},
-        {"enterhangarpln", {"enterhangarpln", "HOMETARGET", "HEADTOWARDMANR", {{"ENTERHANGARORDR", "disappearpln"}}}},
+          {{"GUNNERSELFDEFENSEORDR", "nullpln"},
+           {"GUNNEROFFENSEORDR", "nullpln"},
+           {"MISSILEDEFENSEORDR", "nullpln"},
+           {"UPDATECOURSEORDR", "starshipprotectpln"}}}},
+        // Home is the mothership's hangar, or hyperspace for a craft that can jump.
+        {"flyhomepln",
+         {"flyhomepln",
+          "HOMETARGET",
+          "HEADTOWARDMANR",
+          {{"FLYHOMEORDR", "enterhangarpln"},
+           {"HYPERSPACEORDR", "hyperspacepln"},
+           {"UPDATECOURSEORDR", "flyhomepln"}}}},
+        {"enterhangarpln",
+         {"enterhangarpln",
+          "HOMETARGET",
+          "HEADTOWARDMANR",
+          {{"ENTERHANGARORDR", "disappearpln"}, {"UPDATECOURSEORDR", "enterhangarpln"}}}},
         // Arrivals take up their order's own plan.
         {"exithangarpln", {"exithangarpln", "NULLTARGET", "OUTOFHANGARMANR", {{"UPDATECOURSEORDR", "variablepln"}}}},
         {"outofhyperspacepln",
@@ -76,16 +104,17 @@ int WritePlanDemo(const std::string &root)
         {"hyperspacepln",
          {"hyperspacepln", "HOMETARGET", "INTOHYPERSPACEMANR", {{"UPDATECOURSEORDR", "disappearpln"}}}},
         {"disappearpln", {"disappearpln", "NULLTARGET", "STOPMANR", {{"DISAPPEARORDR", "nullpln"}}}},
-        {"orbitpln", {"orbitpln", "NORMALTARGET", "ORBITMANR", {}}},
+        {"orbitpln", {"orbitpln", "NORMALTARGET", "ORBITMANR", {{"UPDATECOURSEORDR", "orbitpln"}}}},
     };
     std::vector<PlanDefinition> plans;
     for (int i = 0; g_builtinPlanNameTable[i][0]; i++) {
         const auto found = own.find(g_builtinPlanNameTable[i]);
-        plans.push_back(
-            found != own.end()
-                ? found->second
-                : PlanDefinition{
-                      g_builtinPlanNameTable[i], "NORMALTARGET", "CRUISEMANR", {{"UNDERATTACKORDR", "nullpln"}}});
+        plans.push_back(found != own.end() ? found->second
+                                           : PlanDefinition{g_builtinPlanNameTable[i],
+                                                            "NORMALTARGET",
+                                                            "CRUISEMANR",
+                                                            {{"UNDERATTACKORDR", "nullpln"},
+                                                             {"UPDATECOURSEORDR", g_builtinPlanNameTable[i]}}});
     }
     return formats::WriteText(root, "paiplan.pln", formats::PlanText(plans));
 }

@@ -148,8 +148,8 @@ struct ModelDef {
     // The lasers' convergence settings: 1 four settings, 2 parallel or automatic, other values
     // none; zero until the definitions carry it.
     uint8_t convergence;
-    // Zero until the definitions carry them: the laser hits an attack run takes before it breaks
-    // off, and the point a craft enters the hangar by (model axes).
+    // The laser hits an attack run takes before it breaks off (0 breaks off at once); the point a
+    // craft enters the hangar by (model axes), zero until the definitions carry it.
     uint8_t hitTolerance;
     int32_t hangarEntryPoint[3];
     // Zero until the definitions carry them: the boarding geometry (the docking point's forward

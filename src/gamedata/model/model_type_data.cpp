@@ -84,6 +84,7 @@ static const TypeDataField g_defRowFields[] = {
     TYPE_FIELDN("launcher_type", ModelDef, launcherType, 2, 2),
     TYPE_FIELDN("launcher_racks", ModelDef, launcherRacks, 1, 2),
     TYPE_FIELDN("launcher_load", ModelDef, launcherLoad, 1, 2),
+    TYPE_FIELD("hit_tolerance", ModelDef, hitTolerance, 1),
     {nullptr, 0, 0, 0},
 };
 
