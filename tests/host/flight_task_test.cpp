@@ -940,6 +940,12 @@ TEST_F(DemoTour, TheEscortIsFoughtToItsEndWithoutThePlayer)
         }
         ASSERT_GE(ended_at, 0) << "the flight did not end after the win";
         EXPECT_LE(ended_at - won_at, 12);
+        // The bursts of the destroyed raiders have burnt out and left their craft slots.
+        ASSERT_FALSE(QorFlightTask_IsComplete());
+        int bursts = 0;
+        for (int32_t s = g_activeRegionObjectSlotStart; s < g_activeRegionCraftObjectSlotEnd; ++s)
+            bursts += g_objectTable[s].objectType >= 264 && g_objectTable[s].objectType <= 269;
+        EXPECT_EQ(bursts, 0) << "explosions that never end";
     }
     for (int frame = 0; frame < 2000 && !QorFlightTask_IsComplete(); ++frame) Step();
     QorFlightTask_Shutdown();

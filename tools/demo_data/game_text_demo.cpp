@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "effect_art_demo.h"
 #include "flight_font_demo.h"
 #include "formats/dat_writer.h"
 #include "formats/file_tree.h"
@@ -601,6 +602,7 @@ int WriteGameTextDemo(const std::string &root)
     for (const formats::DatGroup &group : FrontendArtDemo_SpriteGroups()) sprites.push_back(group);
     sprites.push_back(HudArtDemo_SpriteGroup());
     for (const formats::DatGroup &group : HudArtDemo_TextureGroups()) sprites.push_back(group);
+    for (const formats::DatGroup &group : EffectArtDemo_TextureGroups()) sprites.push_back(group);
     sprites.push_back(FlightFontDemo_SpriteGroup());
     for (const formats::DatGroup &group : MapIcons_FlightGroups()) sprites.push_back(group);
     ok &= formats::WriteFile(root, "SPRITES.DAT", formats::DatFile(sprites, 1));

@@ -1,0 +1,72 @@
+#include "effect_art_demo.h"
+
+#include <math.h>
+#include <stdint.h>
+
+namespace {
+
+enum { SIZE = 32, FIRST_GROUP = 12300 };
+
+// One burst: its frames and the three colours from its core to its rim.
+struct Burst {
+    int frames;
+    uint8_t core[3], mid[3], rim[3];
+    float start;  // the first frame's radius as a share of the last
+};
+
+const Burst k_bursts[] = {
+    {8, {255, 250, 210}, {255, 170, 40}, {200, 60, 20}, 0.30f},   // 264
+    {8, {255, 245, 200}, {255, 150, 30}, {190, 50, 20}, 0.35f},   // 265
+    {8, {255, 255, 230}, {250, 190, 60}, {210, 80, 30}, 0.30f},   // 266
+    {8, {255, 240, 190}, {240, 130, 30}, {170, 40, 20}, 0.40f},   // 267
+    {6, {255, 250, 220}, {255, 180, 60}, {200, 70, 30}, 0.40f},   // 268
+    {6, {255, 255, 230}, {255, 200, 80}, {210, 90, 40}, 0.45f},   // 269
+    {6, {230, 210, 180}, {170, 140, 110}, {110, 90, 80}, 0.50f},  // 270
+    {4, {255, 255, 255}, {255, 120, 90}, {220, 40, 30}, 0.50f},   // 271
+    {4, {255, 255, 255}, {140, 190, 255}, {50, 90, 230}, 0.50f},  // 272
+};
+
+// A ragged edge: a fixed pattern per pixel and frame.
+float jitter(int x, int y, int f)
+{
+    uint32_t h = (uint32_t)(x * 73856093) ^ (uint32_t)(y * 19349663) ^ (uint32_t)(f * 83492791);
+    h ^= h >> 13, h *= 0x5bd1e995u, h ^= h >> 15;
+    return (float)(h & 255) / 255.0f;
+}
+
+formats::DatImage frame(const Burst &b, int16_t group, int f)
+{
+    formats::DatImage image;
+    image.kind = 7;
+    image.width = image.height = SIZE;
+    image.group_id = group, image.image_id = (uint16_t)(f + 1);
+    for (const uint8_t *c : {b.core, b.mid, b.rim}) image.palette.insert(image.palette.end(), c, c + 3);
+    // The burst grows and burns out from the middle: late frames are a thinning ring.
+    const float t = b.frames > 1 ? (float)f / (float)(b.frames - 1) : 1.0f;
+    const float radius = (SIZE / 2 - 1) * (b.start + (1.0f - b.start) * t);
+    const float hole = t > 0.5f ? radius * (t - 0.5f) * 1.6f : 0.0f;
+    for (int y = 0; y < SIZE; ++y)
+        for (int x = 0; x < SIZE; ++x) {
+            const float dx = x + 0.5f - SIZE / 2, dy = y + 0.5f - SIZE / 2;
+            const float d = sqrtf(dx * dx + dy * dy) + 2.0f * jitter(x, y, f) - 1.0f;
+            const int lit = d <= radius && d >= hole;
+            const float share = radius > 0 ? d / radius : 1.0f;
+            // The core cools as the burst ages.
+            const uint8_t colour = share < 0.4f - 0.3f * t ? 0 : share < 0.75f ? 1 : 2;
+            image.pixels.push_back({colour, (uint8_t)(lit ? 255 : 0)});
+        }
+    return image;
+}
+
+}  // namespace
+
+std::vector<formats::DatGroup> EffectArtDemo_TextureGroups(void)
+{
+    std::vector<formats::DatGroup> groups;
+    for (int k = 0; k < (int)(sizeof k_bursts / sizeof k_bursts[0]); ++k) {
+        formats::DatGroup g = {(int16_t)(FIRST_GROUP + k), {}};
+        for (int f = 0; f < k_bursts[k].frames; ++f) g.images.push_back(frame(k_bursts[k], g.group_id, f));
+        groups.push_back(g);
+    }
+    return groups;
+}
