@@ -910,6 +910,7 @@ TEST_F(DemoTour, TheEscortIsFoughtToItsEndWithoutThePlayer)
     ASSERT_TRUE(FlyDemoTour());
     EscortFight f;
     int won_at = -1, lost_at = -1, ended_at = -1;
+    bool bursts_checked = false;
     for (int frame = 0; frame < 60 * 330 && Seconds() < 300 && ended_at < 0; ++frame) {
         Step();
         if (QorFlightTask_IsComplete() || g_flightMissionEndPending) {
@@ -917,6 +918,12 @@ TEST_F(DemoTour, TheEscortIsFoughtToItsEndWithoutThePlayer)
             break;
         }
         if (g_flightTask.phase != QOR_FLIGHT_PHASE_FLIGHT) continue;
+        if (!bursts_checked) {
+            // A destroyed craft's burst has frames to show.
+            for (int type = 264; type <= 269; ++type)
+                EXPECT_TRUE(g_modelTypeTable[type].frames && g_modelTypeTable[type].line >= 4) << type;
+            bursts_checked = true;
+        }
         WatchEscort(&f);
         if (won_at < 0 && g_missionFlightRuntimeState.goalCategoryState[0][0] == 1) won_at = Seconds();
         if (lost_at < 0 && g_missionFlightRuntimeState.goalCategoryState[0][1] != 0) lost_at = Seconds();
