@@ -494,6 +494,8 @@ void paiman_initattackmaneuver(void)
     if (!context_ready()) return;
     AiController *ai = g_paiContext.controller;
     ai->targetComponent = -1;
+    // The hit tolerance is per run: the hits of earlier runs do not end this one.
+    g_curCraft->laserHitsTaken = 0;
     const ObjectSlot *t = target_object();
     if (t && t->mobileObject && t->mobileObject->craft && target_genus_in(t, 3, 5)) {
         const FlightGroupOrder *order = pai_ContextOrder(g_paiContext.orderSlot, g_paiContext.region);

@@ -1052,6 +1052,8 @@ void collide_laserhitcraft(int32_t projectile, int32_t victim, int32_t mesh)
             c->lastAttacker = (int16_t)shooter, c->lastHitSecond = (uint16_t)Mission_GetElapsedClockSeconds();
         }
         ++c->hitCount;
+        // The computer pilot's attack run counts the bolts it takes against its hit tolerance.
+        if (!warhead && c->laserHitsTaken < 255) ++c->laserHitsTaken;
         c->lastHitBySlot = (uint16_t)shooter;
     }
     int32_t dot = 0;

@@ -152,7 +152,7 @@ struct CraftRecord {
     uint8_t followedPlayer;      // the player a craft following a player's command keeps to
     uint8_t playerCommandState;  // 2 a player's command waits, 1 one is in effect, 0 none
     uint16_t warheadsFired;      // warheads launched since the manoeuvre started
-    uint8_t laserHitsTaken;      // laser hits taken since the attack started
+    uint8_t laserHitsTaken;      // laser hits taken since the attack run started (the hit code counts them)
     uint8_t timesBoarded;
     uint8_t convergenceMode;  // the lasers' aim: 0-3, or bit 2 parallel
     uint8_t boardingsMade;

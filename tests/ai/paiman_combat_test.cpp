@@ -81,6 +81,17 @@ TEST_F(CombatManeuvers, ToleratedHitsEndTheRunAtOnceEvenFromFar)
     }
 }
 
+// The tolerance is per run: a new run starts with no hits counted.
+TEST_F(CombatManeuvers, ANewRunForgetsTheHitsOfTheLast)
+{
+    CraftRecord *c = attack_run(30000);
+    c->laserHitsTaken = 7;
+    paiman_initmaneuver();
+    EXPECT_EQ(+c->laserHitsTaken, 0);
+    paiman_attackmaneuver();
+    EXPECT_EQ(+c->ai.maneuverPhase, 0) << "the run goes on";
+}
+
 TEST_F(CombatManeuvers, HitsFromAFighterChooseAnEvasion)
 {
     struct Case {

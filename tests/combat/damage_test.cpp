@@ -200,6 +200,26 @@ TEST_F(Damage, AKindOneCountermeasureStopsWarheadsFromBehindOnly)
     }
 }
 
+// A computer pilot's attack run counts the bolts it takes (its hit tolerance ends the run); a
+// warhead is no bolt.
+TEST_F(Damage, BoltHitsCountTowardTheAttackRunsHitTolerance)
+{
+    CraftRecord *c = craft(1, 0, 0, 0, 1 << 30);
+    c->laserHitsTaken = 0;
+    for (int hit = 0; hit < 3; ++hit) {
+        projectile(33, 280, 10, -500, 0);
+        collide_laserhitcraft(33, 1, 0xFFFF);
+    }
+    EXPECT_EQ(+c->laserHitsTaken, 3);
+    projectile(33, 287, 10, -500, 0);
+    collide_laserhitcraft(33, 1, 0xFFFF);
+    EXPECT_EQ(+c->laserHitsTaken, 3) << "a warhead";
+    c->laserHitsTaken = 255;
+    projectile(33, 280, 10, -500, 0);
+    collide_laserhitcraft(33, 1, 0xFFFF);
+    EXPECT_EQ(+c->laserHitsTaken, 255) << "the count stops at its top";
+}
+
 TEST_F(Damage, BlastsFallOffWithDistanceAndPushContainers)
 {
     CraftRecord *near = craft(1, 0, 0, 0);
