@@ -142,7 +142,7 @@ static void start_player_transition(int32_t player, int32_t dest)
     }
     p->hyperspaceState = 2;
     p->hyperspaceDest = (uint8_t)(g_curCraft->leaderSlot == -1 ? dest : 0);
-    p->externalView = 0;
+    p->camera.camExternal = 0;
     Hud_SetHudViewState(19, player);
     count_order_step();
     nav_ai()->maneuverPhase = 3;

@@ -101,8 +101,8 @@ int32_t fsfx_ComputeSourceVolume(int32_t source, int32_t slot, int32_t *attenuat
         return *attenuated;
     }
     const ObjectSlot *o = &g_objectTable[source];
-    return fsfx_ComputeDistanceVolume(o->worldX - p->cameraX, o->worldY - p->cameraY, o->worldZ - p->cameraZ, slot,
-                                      attenuated);
+    return fsfx_ComputeDistanceVolume(o->worldX - p->camera.camX, o->worldY - p->camera.camY,
+                                      o->worldZ - p->camera.camZ, slot, attenuated);
 }
 
 static int16_t q15_product(int64_t dot)
@@ -149,7 +149,7 @@ int32_t fsfx_ComputeSourcePan(int32_t source, int32_t *volume)
         Mission_ResolveObjectOrMissionPointWorldLoc((uint16_t)source, 0, 0, 0);
         x = worldlocx, y = worldlocy, z = worldlocz;
     }
-    return fsfx_ComputeSoftwarePan(x - p->cameraX, y - p->cameraY, z - p->cameraZ, volume);
+    return fsfx_ComputeSoftwarePan(x - p->camera.camX, y - p->camera.camY, z - p->camera.camZ, volume);
 }
 
 int32_t fsfx_MissileWarningLevel(int32_t lock_strength, int32_t mission_clock)
@@ -293,7 +293,7 @@ int32_t fsfx_PlaySfxAtWorldPosition(int32_t slot, float pitch_factor, int32_t x,
 {
     if (!one_shot_allowed(slot, player) || !g_gameConfig.sfx_exterior || !g_gameConfig.sfx_exterior_volume) return 0;
     const PlayerRecord *p = local_player();
-    int32_t dx = x - p->cameraX, dy = y - p->cameraY, dz = z - p->cameraZ;
+    int32_t dx = x - p->camera.camX, dy = y - p->camera.camY, dz = z - p->camera.camZ;
     int32_t attenuated = 0;
     int32_t volume = fsfx_ComputeDistanceVolume(dx, dy, dz, slot, &attenuated);
     if (volume == 0) return 1;
@@ -509,7 +509,7 @@ void fsfx_UpdatePlayerEngineLoop(void)
         return;
     }
     g_playerEngineLoopObjectType = g_objectTable[craft].objectType;
-    if (p->camExternal == 1 || !(c->systemFlags & CRAFT_SYSTEM_ENGINE_ON)) {
+    if (p->camera.camExternal == 1 || !(c->systemFlags & CRAFT_SYSTEM_ENGINE_ON)) {
         stop_slot(e.slot);
         stop_linked_loops();
         return;
@@ -543,7 +543,7 @@ void fsfx_UpdateChaffLoop(void)
         return;
     }
     if (c->countermeasureType != 1) return;
-    if (local_player()->camExternal != 1 && c->countermeasureSeconds != 0)
+    if (local_player()->camera.camExternal != 1 && c->countermeasureSeconds != 0)
         keep_looping(22, interior_scale() / 4);
     else
         stop_slot(22);
@@ -821,8 +821,8 @@ void fsfx_UpdateNearbyWeaponLoop(void)
             const PlayerRecord *p = local_player();
             const ObjectSlot *o = &g_objectTable[best];
             int32_t attenuated = 0;
-            int32_t volume = fsfx_ComputeDistanceVolume(o->worldX - p->cameraX, o->worldY - p->cameraY,
-                                                        o->worldZ - p->cameraZ, 134, &attenuated);
+            int32_t volume = fsfx_ComputeDistanceVolume(o->worldX - p->camera.camX, o->worldY - p->camera.camY,
+                                                        o->worldZ - p->camera.camZ, 134, &attenuated);
             if (volume > 0) {
                 const int32_t pan = g_sound3DEnabled ? 64 : fsfx_ComputeSourcePan(best, &volume);
                 const int32_t priority = one_shot_priority(134, attenuated, own_sound(best));

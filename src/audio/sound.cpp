@@ -552,8 +552,8 @@ void Sound_Update3DListenerAndSources(void)
     g_sound3DListenerLastGameTime = g_gameTime;
     if (g_localPlayer < 0 || g_localPlayer >= MISSION_MAX_PLAYERS) return;
     const PlayerRecord *p = &g_players[g_localPlayer];
-    FVIEW_SetObjectTransform(p->cameraAngles[2], p->cameraAngles[1], p->cameraAngles[0], (int16_t)p->cameraAngles[3],
-                             -1);
+    FVIEW_SetObjectTransform(p->camera.camRoll, p->camera.camPitch, p->camera.camHeading,
+                             (int16_t)p->camera.camYawOffset, -1);
     float vel[3] = {0.0f, 0.0f, 0.0f}, unused[3];
     int32_t craft = p->craftSlot;
     if (craft != 0xFFFF && g_objectTable && craft >= 0 && craft < g_objectTableSlotCount &&
@@ -561,7 +561,7 @@ void Sound_Update3DListenerAndSources(void)
         source_motion(craft, unused, vel);
     DS3DListener *l = g_sound3DListener;
     const float s = g_soundQ15ToFloatScale;
-    l->vtbl->SetPosition(l, (float)p->cameraX, (float)p->cameraY, -(float)p->cameraZ, 1);
+    l->vtbl->SetPosition(l, (float)p->camera.camX, (float)p->camera.camY, -(float)p->camera.camZ, 1);
     l->vtbl->SetVelocity(l, vel[0], vel[1], vel[2], 1);
     l->vtbl->SetOrientation(l, g_fviewFwd_Q15[0] * s, g_fviewFwd_Q15[1] * s, -(g_fviewFwd_Q15[2] * s),
                             g_fviewUp_Q15[0] * s, g_fviewUp_Q15[1] * s, -(g_fviewUp_Q15[2] * s), 1);

@@ -157,9 +157,9 @@ int32_t EngineGlow_BuildProjectedQuad(int32_t slot, const OptEngineGlow *g, int3
     const uint8_t k = mesh_rotation(slot_craft(slot), mesh);
     int32_t w[3];
     to_world(slot, type, mesh, k, to_int(g->position[0]), to_int(g->position[1]), to_int(g->position[2]), w);
-    w[0] += o->worldX - player->cameraX;
-    w[1] += o->worldY - player->cameraY;
-    w[2] += o->worldZ - player->cameraZ;
+    w[0] += o->worldX - player->camera.camX;
+    w[1] += o->worldY - player->camera.camY;
+    w[2] += o->worldZ - player->camera.camZ;
     to_view(w, q->points[0]);
     const int32_t z = q->points[0][2];
     if (z <= 0) return 0;
@@ -189,7 +189,8 @@ int32_t EngineGlow_AdjustSuperDreadspireDepth(int32_t slot, int32_t depth, const
     const ObjectSlot *o = Object_LiveSlot(slot);
     const PlayerRecord *player = Player_Local();
     if (!o || !player || !o->mobileObject) return depth;
-    const int32_t v[3] = {player->cameraX - o->worldX, player->cameraY - o->worldY, player->cameraZ - o->worldZ};
+    const int32_t v[3] = {player->camera.camX - o->worldX, player->camera.camY - o->worldY,
+                          player->camera.camZ - o->worldZ};
     const int16_t *f = o->mobileObject->axes[OBJECT_AXIS_FORWARD];
     int64_t dot = 0;
     for (int k = 0; k < 3; ++k) dot += ((int64_t)f[k] * v[k]) >> 15;
@@ -246,7 +247,7 @@ static GlowList object_list(int32_t slot, const ObjectSlot *o)
     const ModelDef *d = type_def(o->objectType);
     if (p && slot == p->craftSlot) {
         if (!d) return none;
-        if (p->externalView || (g_filmPlaybackMode && g_filmOverlayActive == 1)) {
+        if (p->camera.camExternal || (g_filmPlaybackMode && g_filmOverlayActive == 1)) {
             GlowList l = {g_exteriorEngineGlowCount, g_exteriorEngineGlows, g_exteriorEngineGlowMeshIdx};
             return l;
         }

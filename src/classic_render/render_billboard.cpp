@@ -36,8 +36,8 @@ int32_t SceneBillboard_ComputeProjectedSize(int32_t depth, uint16_t size, uint16
 static void eye_view(const float *world, float out[3])
 {
     const PlayerRecord *p = Player_Local();
-    float d[3] = {world[0] - (p ? (float)p->cameraX : 0.0f), world[1] - (p ? (float)p->cameraY : 0.0f),
-                  world[2] - (p ? (float)p->cameraZ : 0.0f)};
+    float d[3] = {world[0] - (p ? (float)p->camera.camX : 0.0f), world[1] - (p ? (float)p->camera.camY : 0.0f),
+                  world[2] - (p ? (float)p->camera.camZ : 0.0f)};
     out[0] = TRANSFM2_ViewTransformX(d[0], d[1], d[2]);
     out[1] = TRANSFM2_ViewTransformY(d[0], d[1], d[2]);
     out[2] = TRANSFM2_ViewTransformZ(d[0], d[1], d[2]);
@@ -188,7 +188,7 @@ void RenderBillboard_DrawRollAlignedObjectModel(int32_t slot)
     const PlayerRecord *p = Player_Local();
     if (!m || !p) return;
     if (m->orientDirty) FVIEW_RefreshObjectFrame(slot);
-    int32_t d[3] = {p->cameraX - o->worldX, p->cameraY - o->worldY, p->cameraZ - o->worldZ};
+    int32_t d[3] = {p->camera.camX - o->worldX, p->camera.camY - o->worldY, p->camera.camZ - o->worldZ};
     int16_t up[3] = {m->axes[OBJECT_AXIS_UP][0], m->axes[OBJECT_AXIS_UP][1], m->axes[OBJECT_AXIS_UP][2]};
     int16_t side[3] = {m->axes[OBJECT_AXIS_SIDE][0], m->axes[OBJECT_AXIS_SIDE][1], m->axes[OBJECT_AXIS_SIDE][2]};
     uint16_t old_roll = o->roll;
@@ -260,8 +260,9 @@ static int owner_frame(const ParticleEffect *e, OwnerFrame *f)
         mat_vec(f->m, e->offset, turned);
     }
     // Relative to the eye: the owner's place less the camera's, in whole units first.
-    const float rel[3] = {(float)(o->worldX - p->cameraX) + turned[0], (float)(o->worldY - p->cameraY) + turned[1],
-                          (float)(o->worldZ - p->cameraZ) + turned[2]};
+    const float rel[3] = {(float)(o->worldX - p->camera.camX) + turned[0],
+                          (float)(o->worldY - p->camera.camY) + turned[1],
+                          (float)(o->worldZ - p->camera.camZ) + turned[2]};
     f->origin[0] = rel[0], f->origin[1] = rel[1], f->origin[2] = rel[2];
     return TRANSFM2_ViewTransformZ(rel[0], rel[1], rel[2]) >= 1.0f;
 }

@@ -651,11 +651,11 @@ void RenderScene_PlaceModel(ModelNodeWalkState *c, ObjectSlot *o)
     const PlayerRecord *p = local_player();
     float d[3];
     if (g_cockpitViewActive && p) {
-        for (int k = 0; k < 3; ++k) d[k] = -p->eyeOffsets[k] - (float)p->viewPan[k] * 0.0625f;
+        for (int k = 0; k < 3; ++k) d[k] = -p->eyeOffsets[k] - (float)p->camera.hitJolt[k] * 0.0625f;
     } else {
-        d[0] = (float)(o->worldX - (p ? p->cameraX : 0));
-        d[1] = (float)(o->worldY - (p ? p->cameraY : 0));
-        d[2] = (float)(o->worldZ - (p ? p->cameraZ : 0));
+        d[0] = (float)(o->worldX - (p ? p->camera.camX : 0));
+        d[1] = (float)(o->worldY - (p ? p->camera.camY : 0));
+        d[2] = (float)(o->worldZ - (p ? p->camera.camZ : 0));
     }
     mat_vec(c->view_position, g_viewMtx, d);
     transpose(c->model_to_view, g_objViewMatF);

@@ -174,8 +174,8 @@ static float project_vertex(ModelNodeWalkState *c, ProjectKind kind, int32_t vi,
         for (int r = 0; r < 3; ++r)
             w[r] = g_viewMtx[0][r] * view[0] + g_viewMtx[1][r] * view[1] + g_viewMtx[2][r] * view[2];
         const PlayerRecord *pl = Player_Local();
-        float px = pl ? (float)pl->cameraX : 0.0f, py = pl ? (float)pl->cameraY : 0.0f,
-              pz = pl ? (float)pl->cameraZ : 0.0f;
+        float px = pl ? (float)pl->camera.camX : 0.0f, py = pl ? (float)pl->camera.camY : 0.0f,
+              pz = pl ? (float)pl->camera.camZ : 0.0f;
         float a = w[0] + px, b = RenderScene_ClampProjectionY(w[0] + px, w[1] + py);
         float wf[3] = {a - px, b - py, g_renderProjectionDepthOverrideZ + 1.5f - pz};
         view[0] = TRANSFM2_ViewTransformX(wf[0], wf[1], wf[2]);

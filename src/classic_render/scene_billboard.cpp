@@ -147,9 +147,9 @@ static void draw_request(const SceneBillboardRequest *r)
     const ObjectSlot *o = slot_object(r->objectSlot);
     const PlayerRecord *p = Player_Local();
     if (o && p) {
-        g_camRelWorldX = o->worldX - p->cameraX;
-        g_camRelWorldY = o->worldY - p->cameraY;
-        g_camRelWorldZ = o->worldZ - p->cameraZ;
+        g_camRelWorldX = o->worldX - p->camera.camX;
+        g_camRelWorldY = o->worldY - p->camera.camY;
+        g_camRelWorldZ = o->worldZ - p->camera.camZ;
     }
     viewZ = r->depth;
     int32_t size = SceneBillboard_ProjectedSize(r->objectType, r->size, r->depth);

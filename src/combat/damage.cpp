@@ -539,7 +539,7 @@ static int32_t source_amount(const ObjectSlot *victim, int32_t source, int32_t a
 
 static void jolt(PlayerRecord *p, int32_t source, int32_t collision, int32_t f)
 {
-    if (p->viewPan[0] & p->viewPan[1] & p->viewPan[2]) return;
+    if (p->camera.hitJolt[0] & p->camera.hitJolt[1] & p->camera.hitJolt[2]) return;
     const ObjectSlot *s = source >= 0 && !collision ? live(source) : nullptr;
     for (int k = 0; k < 3; ++k) {
         int32_t v;
@@ -549,7 +549,7 @@ static void jolt(PlayerRecord *p, int32_t source, int32_t collision, int32_t f)
             v = -(s->mobileObject->axes[OBJECT_AXIS_FORWARD][k] * (f <= 300 ? 15 : 31) / 32768);
         else
             v = rand_range(-31, 31);
-        p->viewPan[k] = v;
+        p->camera.hitJolt[k] = v;
     }
 }
 
@@ -603,7 +603,7 @@ static int shields(int32_t slot, ObjectSlot *o, CraftRecord *c, int32_t f, int32
     if (local && !collision) ForceFeedback_PlayLongDirectionalDamageEffect(direction);
     if (officer_watches(o) && s != 0 && c->hullDamage == 0) officer(OFFICER_LINE, 78, slot);
     const PlayerRecord *lp = local ? Player_Local() : nullptr;
-    if (lp && !lp->externalView && g_useHardware3D && g_cockpitSparkHardpointCount)
+    if (lp && !lp->camera.camExternal && g_useHardware3D && g_cockpitSparkHardpointCount)
         GlowMark_SpawnLocalPlayerHitEffects();
     if (blast) {
         c->shieldBank[0] = c->shieldBank[1] = 0;

@@ -1085,7 +1085,7 @@ static int hidden_on_own_craft(const ParticleEffect *e)
     const PlayerRecord *p = &g_players[g_localPlayer];
     if (e->ownerSlot == 0xFFFF || (int32_t)e->ownerSlot != p->craftSlot) return 0;
     if (g_filmPlaybackMode) return g_filmOverlayActive == 1;
-    return p->camExternal != 0;
+    return p->camera.camExternal != 0;
 }
 
 void Particle_DrawEffectBillboards(ParticleEffect *e)

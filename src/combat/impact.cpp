@@ -217,7 +217,7 @@ void collide_applySurfaceRicochet(int32_t mover, int32_t obstacle)
     const int local = Player_IsLocalCraft(mover);
     if (local) fsfx_PlaySound(45 + (int32_t)(GameRand2() % 3), mover, M->ownerPlayer);
     const PlayerRecord *lp = Player_Local();
-    const int seen = !local || (lp && lp->camExternal) || (g_filmPlaybackMode && g_filmOverlayActive == 1);
+    const int seen = !local || (lp && lp->camera.camExternal) || (g_filmPlaybackMode && g_filmOverlayActive == 1);
     if (g_useHardware3D && m->speed > 50 && seen)
         Particle_AttachEffectToObject(5, obstacle, g_collisionImpactEffectCenter, g_collisionImpactEffectNormal);
 }

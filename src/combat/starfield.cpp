@@ -489,9 +489,9 @@ static void draw_streak_quads(int32_t lift)
                                                                                    : HYPERSPACE_STREAK_CAPACITY;
     for (int32_t i = 0; i < count; ++i) {
         const HyperspaceStreak *h = &g_hyperspaceStarStreaks[i];
-        o->worldX = p->cameraX + h->x;
-        o->worldY = p->cameraY + h->depth - lift;
-        o->worldZ = p->cameraZ + h->y;
+        o->worldX = p->camera.camX + h->x;
+        o->worldY = p->camera.camY + h->depth - lift;
+        o->worldZ = p->camera.camZ + h->y;
         o->roll = (uint16_t)h->angle;
         v[0][0] = v[1][0] = (float)h->halfLength;
         v[2][0] = v[3][0] = (float)-h->halfLength;

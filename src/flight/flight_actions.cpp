@@ -544,17 +544,17 @@ static void countermeasure(int32_t player, int32_t slot, CraftRecord *c)
 
 static void cockpit_look(PlayerRecord *p)
 {
-    if (!p->externalView && (p->lookPilotAllowed || p->lookGunnerAllowed)) {
+    if (!p->camera.camExternal && (p->lookPilotAllowed || p->lookGunnerAllowed)) {
         p->lookTrackTarget = 0;
         p->lookEnabled ^= 1;
     }
-    p->camLookPitch = p->camLookYaw = 0;
+    p->camera.camLookPitch = p->camera.camLookYaw = 0;
     p->headYaw = p->headPitch = 0;
 }
 
 static void look_at_target(PlayerRecord *p)
 {
-    if (p->externalView || (g_flightPlayerCount > 1 && g_asyncFlag)) return;
+    if (p->camera.camExternal || (g_flightPlayerCount > 1 && g_asyncFlag)) return;
     if (p->seat != 0 || FlightAction_Target(p) == 0xFFFF || !p->lookPilotAllowed) return;
     p->lookEnabled = 1;
     p->lookTrackTarget ^= 1;
@@ -563,11 +563,11 @@ static void look_at_target(PlayerRecord *p)
 
 static void look_back(int32_t player, PlayerRecord *p)
 {
-    if (p->hudViewState >= 16 && !p->externalView) return;
-    p->lookFlags ^= 8;
-    p->camLookPitch = (int16_t)(p->lookFlags * 1024);
-    if (p->hudViewState < 16 && !p->externalView && p->cameraFocus == FlightAction_CraftSlot(p))
-        Hud_SetHudViewState(p->hudViewState ^ 8, player);
+    if (p->camera.hudViewState >= 16 && !p->camera.camExternal) return;
+    p->camera.lookFlags ^= 8;
+    p->camera.camLookPitch = (int16_t)(p->camera.lookFlags * 1024);
+    if (p->camera.hudViewState < 16 && !p->camera.camExternal && p->camera.camObject == FlightAction_CraftSlot(p))
+        Hud_SetHudViewState(p->camera.hudViewState ^ 8, player);
 }
 
 static void wings(int32_t player, int32_t slot, CraftRecord *c)
@@ -658,10 +658,10 @@ static int32_t flight_key(int32_t player, PlayerRecord *p, CraftRecord *c, uint1
     if (c && !rider && craft_key(player, p, c, slot, key)) return 1;
     switch (key) {
         case 0x9C:
-            if (!p->camDetached) laser_fireplayerweapon(player);
+            if (!p->camera.camDetached) laser_fireplayerweapon(player);
             return 1;
         case 0x9B:
-            if (!p->camDetached) Player_SetTarget(Player_PickTargetInSight(player), player);
+            if (!p->camera.camDetached) Player_SetTarget(Player_PickTargetInSight(player), player);
             return 1;
         case 0x76:
             if (c) wings(player, slot, c);
@@ -712,7 +712,7 @@ static int32_t flight_key(int32_t player, PlayerRecord *p, CraftRecord *c, uint1
             if (!p->aiControl) Player_ReleaseCarriedObject(player);
             return 1;
         case 0x12D:
-            if (!p->externalView) Hud_ToggleMfdOverlay(player);
+            if (!p->camera.camExternal) Hud_ToggleMfdOverlay(player);
             return 1;
         default:
             break;

@@ -98,9 +98,6 @@ const char *FlightAction_PlayerName(int32_t player)
     return s_nameArgument;
 }
 
-// Both camera distances: the map camera reads camDistance, the view cameras viewRange.
-static void set_cam_distance(PlayerRecord *p, int32_t d) { p->camDistance = p->viewRange = d; }
-
 // ---------------------------------------------------------------- target searches
 
 static int32_t craft_range_end(void) { return g_activeRegionCraftObjectSlotEnd; }
@@ -226,8 +223,8 @@ static int32_t nearest_human_enemy(const PlayerRecord *p, int32_t player)
         const int32_t team = o->mobileObject ? o->mobileObject->team : -1;
         if (!hostile(p->team, team)) continue;
         const ObjectSlot *from = Object_LiveSlot(own);
-        const int32_t fx = from ? from->worldX : p->cameraX, fy = from ? from->worldY : p->cameraY,
-                      fz = from ? from->worldZ : p->cameraZ;
+        const int32_t fx = from ? from->worldX : p->camera.camX, fy = from ? from->worldY : p->camera.camY,
+                      fz = from ? from->worldZ : p->camera.camZ;
         trig2_ctop(o->worldX - fx, o->worldY - fy, o->worldZ - fz);
         if ((uint32_t)trig2_polardistance < best_distance) best_distance = (uint32_t)trig2_polardistance, best = s;
     }
@@ -278,11 +275,11 @@ static void store_memory(int32_t player, PlayerRecord *p, int32_t i)
 
 // ---------------------------------------------------------------- cameras
 
-static int32_t camera_on_own(const PlayerRecord *p) { return p->cameraFocus == FlightAction_CraftSlot(p); }
+static int32_t camera_on_own(const PlayerRecord *p) { return p->camera.camObject == FlightAction_CraftSlot(p); }
 
 static void hud_follows_view(int32_t player, const PlayerRecord *p)
 {
-    if (p->externalView)
+    if (p->camera.camExternal)
         Hud_SetHudEnabled(player, 0);
     else if (p->hudRestore)
         Hud_SetHudEnabled(player, 1);
@@ -290,11 +287,11 @@ static void hud_follows_view(int32_t player, const PlayerRecord *p)
 
 static void save_external_state(PlayerRecord *p)
 {
-    p->externalView = p->camExternal = 1;
-    p->savedHudViewState = p->hudViewState;
-    p->savedExtViewOffsets[0] = p->extViewYawOffset;
-    p->savedExtViewOffsets[1] = p->extViewPitchOffset;
-    p->flybyTicks = 0;
+    p->camera.camExternal = 1;
+    p->camera.savedHudViewState = p->camera.hudViewState;
+    p->camera.savedCamLookPitch = p->camera.camLookPitch;
+    p->camera.savedCamLookYaw = p->camera.camLookYaw;
+    p->camera.flybyTicks = 0;
 }
 
 static void follow_newest_projectile(int32_t player, PlayerRecord *p)
@@ -309,10 +306,10 @@ static void follow_newest_projectile(int32_t player, PlayerRecord *p)
         if (o->mobileObject->link <= age) age = o->mobileObject->link, best = s;
     }
     if (best >= 0) {
-        p->cameraFocus = best;
+        p->camera.camObject = best;
         save_external_state(p);
         const int32_t d = 4 * type_size(Object_LiveSlot(best));
-        set_cam_distance(p, d < 8192 ? d : 8192);
+        p->camera.camDistance = d < 8192 ? d : 8192;
     }
     Player_UpdateHudViewForCameraFocus(player);
 }
@@ -321,12 +318,12 @@ static void detach_camera(int32_t player, PlayerRecord *p)
 {
     if (g_replayViewMode) return;
     if (p->mapViewMode) {
-        if (p->cameraFocus == 0xFFFF)
+        if (p->camera.camObject == 0xFFFF)
             Player_StepExtView(player);
         else
-            p->cameraFocus = 0xFFFF;
-    } else if (p->externalView) {
-        p->camDetached = p->camDetached ? 0 : 1;
+            p->camera.camObject = 0xFFFF;
+    } else if (p->camera.camExternal) {
+        p->camera.camDetached = p->camera.camDetached ? 0 : 1;
         FlightAction_Sound(player, SOUND_CLICK);
     } else {
         FlightAction_Sound(player, SOUND_BEEP);
@@ -339,11 +336,11 @@ static void camera_on_target(int32_t player, PlayerRecord *p)
     if (camera_on_own(p)) {
         const ObjectSlot *t = Object_LiveSlot(FlightAction_Target(p));
         if (!t) return;
-        p->cameraFocus = FlightAction_Target(p);
+        p->camera.camObject = FlightAction_Target(p);
         const int32_t d = 4 * type_size(t);
-        set_cam_distance(p, d < 8192 ? d : 8192);
+        p->camera.camDistance = d < 8192 ? d : 8192;
     } else {
-        p->cameraFocus = FlightAction_CraftSlot(p);
+        p->camera.camObject = FlightAction_CraftSlot(p);
     }
     Player_StepExtView(player);
     hud_follows_view(player, p);
@@ -714,18 +711,18 @@ static void map_key(int32_t player, PlayerRecord *p)
     Player_UnbindFromCurrentCraft(player, 0, 0);
     Hud_EnterPlayerMapView(player);
     Hud_SetHudViewState(21, player);
-    p->camDetached = 1;
-    p->externalView = p->camExternal = 1;
-    set_cam_distance(p, MAP_HEIGHT);
-    p->flybyTicks = 0;
+    p->camera.camDetached = 1;
+    p->camera.camExternal = 1;
+    p->camera.camDistance = MAP_HEIGHT;
+    p->camera.flybyTicks = 0;
     Player_SetTarget(target, player);
-    p->cameraZ = MAP_HEIGHT;
-    p->cameraFocus = 0xFFFF;
-    p->camLookAtObject = 0xFFFF;
+    p->camera.camZ = MAP_HEIGHT;
+    p->camera.camObject = 0xFFFF;
+    p->camera.camLookAtObject = 0xFFFF;
     const ObjectSlot *t = Object_LiveSlot(FlightAction_Target(p));
     if (t) {
-        p->cameraX = t->worldX, p->cameraY = t->worldY;
-        set_cam_distance(p, 16 * type_size(t));
+        p->camera.camX = t->worldX, p->camera.camY = t->worldY;
+        p->camera.camDistance = 16 * type_size(t);
     }
     p->pendingActionTimeout = 0;
     p->pendingAction = 0;
@@ -771,20 +768,22 @@ int32_t FlightAction_MapKey(int32_t player, CraftRecord *craft, uint16_t key)
     switch (key) {
         case 0x7A:
             if (p->mapViewMode != 1) {
-                if (t) p->cameraX = t->worldX, p->cameraY = t->worldY, p->cameraZ = t->worldZ + 16 * type_size(t);
-            } else if (p->cameraFocus != 0xFFFF && Object_LiveSlot(p->cameraFocus)) {
-                set_cam_distance(p, type_size(Object_LiveSlot(p->cameraFocus)) + 512);
+                if (t)
+                    p->camera.camX = t->worldX, p->camera.camY = t->worldY,
+                    p->camera.camZ = t->worldZ + 16 * type_size(t);
+            } else if (p->camera.camObject != 0xFFFF && Object_LiveSlot(p->camera.camObject)) {
+                p->camera.camDistance = type_size(Object_LiveSlot(p->camera.camObject)) + 512;
             } else if (t) {
-                p->cameraX = t->worldX, p->cameraY = t->worldY, p->cameraZ = t->worldZ;
-                set_cam_distance(p, type_size(t) + 512);
-                FVIEW_BuildCameraOrient(0, p->cameraAngles[1], p->cameraAngles[0], 0, 0, 0, -1, player);
-                p->cameraX -= (int32_t)(((int64_t)g_camMat[2][0] * p->camDistance) >> 15);
-                p->cameraY -= (int32_t)(((int64_t)g_camMat[2][1] * p->camDistance) >> 15);
-                p->cameraZ -= (int32_t)(((int64_t)g_camMat[2][2] * p->camDistance) >> 15);
+                p->camera.camX = t->worldX, p->camera.camY = t->worldY, p->camera.camZ = t->worldZ;
+                p->camera.camDistance = type_size(t) + 512;
+                FVIEW_BuildCameraOrient(0, p->camera.camPitch, p->camera.camHeading, 0, 0, 0, -1, player);
+                p->camera.camX -= (int32_t)(((int64_t)g_camMat[2][0] * p->camera.camDistance) >> 15);
+                p->camera.camY -= (int32_t)(((int64_t)g_camMat[2][1] * p->camera.camDistance) >> 15);
+                p->camera.camZ -= (int32_t)(((int64_t)g_camMat[2][2] * p->camera.camDistance) >> 15);
             }
             return 1;
         case 0x63:
-            if (p->mapViewMode != 1 && t) p->cameraX = t->worldX, p->cameraY = t->worldY;
+            if (p->mapViewMode != 1 && t) p->camera.camX = t->worldX, p->camera.camY = t->worldY;
             return 1;
         case 0x68: {
             const int32_t left = p->hud.leftMfdShown, right = p->hud.rightMfdShown;
@@ -795,11 +794,11 @@ int32_t FlightAction_MapKey(int32_t player, CraftRecord *craft, uint16_t key)
             return 1;
         }
         case 0xBF:
-            if (p->camLookAtObject != 0xFFFF) {
-                p->camLookAtObject = 0xFFFF;
+            if (p->camera.camLookAtObject != 0xFFFF) {
+                p->camera.camLookAtObject = 0xFFFF;
             } else if (t) {
-                p->camLookAtObject = FlightAction_Target(p);
-                if (p->mapViewMode != 1) p->mapViewMode = 1, p->camLookPitch = 0;
+                p->camera.camLookAtObject = FlightAction_Target(p);
+                if (p->mapViewMode != 1) p->mapViewMode = 1, p->camera.camLookPitch = 0;
             }
             return 1;
         default:
@@ -891,23 +890,24 @@ int32_t FlightAction_CommonKey(int32_t player, CraftRecord *c, uint16_t key)
         case 0xBD:
             if (s || p->mapViewMode || !camera_on_own(p)) return 1;
             Player_StepExtView(player);
-            if (!p->mapViewMode && camera_on_own(p)) Hud_SetHudEnabled(player, p->externalView ? 0 : p->hudRestore);
+            if (!p->mapViewMode && camera_on_own(p))
+                Hud_SetHudEnabled(player, p->camera.camExternal ? 0 : p->hudRestore);
             return 1;
         case 0x2A:
         case 0xBE:
             if (!s) detach_camera(player, p);
             return 1;
         case 0x89:
-            if (s || !p->externalView) return 1;
-            if (p->flybyTicks)
-                p->flybyTicks = 0;
+            if (s || !p->camera.camExternal) return 1;
+            if (p->camera.flybyTicks)
+                p->camera.flybyTicks = 0;
             else
                 FlightView_FinishCameraFocusTransition(player, 5);
             return 1;
         case 0x8D:
             if (s || p->mapViewMode) return 1;
             if (!camera_on_own(p)) {
-                p->cameraFocus = own;
+                p->camera.camObject = own;
                 Player_StepExtView(player);
             } else {
                 follow_newest_projectile(player, p);
@@ -919,7 +919,7 @@ int32_t FlightAction_CommonKey(int32_t player, CraftRecord *c, uint16_t key)
             return 1;
         case 0x67:
         case 0x96:
-            if (p->externalView) {
+            if (p->camera.camExternal) {
                 Player_StepExtView(player);
                 Player_CycleGunnerSeat(player, 0);
                 Hud_SetHudEnabled(player, p->hudRestore);
@@ -931,7 +931,7 @@ int32_t FlightAction_CommonKey(int32_t player, CraftRecord *c, uint16_t key)
             if (!s) map_key(player, p);
             return 1;
         case 0x12C:
-            if (p->externalView || p->hyperspaceState) return 1;
+            if (p->camera.camExternal || p->hyperspaceState) return 1;
             Hud_SetHudEnabled(player, !p->hud.hudOn);
             if (!p->mapViewMode && !g_inHangarReady) p->hudRestore = p->hud.hudOn;
             return 1;

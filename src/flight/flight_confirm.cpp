@@ -46,9 +46,9 @@ static void centre_on(PlayerRecord *p, int32_t slot)
 {
     const ObjectSlot *o = Object_LiveSlot(slot);
     if (!o) return;
-    p->camDistance = p->viewRange =
-        collide_roughdistance3d(o->worldX - p->cameraX, o->worldY - p->cameraY, o->worldZ - p->cameraZ);
-    p->cameraX = o->worldX, p->cameraY = o->worldY;
+    p->camera.camDistance =
+        collide_roughdistance3d(o->worldX - p->camera.camX, o->worldY - p->camera.camY, o->worldZ - p->camera.camZ);
+    p->camera.camX = o->worldX, p->camera.camY = o->worldY;
 }
 
 static void map_camera(PlayerRecord *p)
@@ -56,24 +56,24 @@ static void map_camera(PlayerRecord *p)
     if (!p->mapViewMode) return;
     const int32_t target = FlightAction_Target(p);
     if (p->mapViewMode == 1) {
-        if (p->cameraFocus != 0xFFFF && Object_LiveSlot(p->cameraFocus)) {
-            centre_on(p, p->cameraFocus);
-        } else if (p->camLookAtObject != 0xFFFF && Object_LiveSlot(p->camLookAtObject)) {
-            centre_on(p, p->camLookAtObject);
-            p->cameraFocus = p->camLookAtObject;
+        if (p->camera.camObject != 0xFFFF && Object_LiveSlot(p->camera.camObject)) {
+            centre_on(p, p->camera.camObject);
+        } else if (p->camera.camLookAtObject != 0xFFFF && Object_LiveSlot(p->camera.camLookAtObject)) {
+            centre_on(p, p->camera.camLookAtObject);
+            p->camera.camObject = p->camera.camLookAtObject;
         } else if (target != 0xFFFF && Object_LiveSlot(target)) {
             centre_on(p, target);
-            p->cameraFocus = target;
+            p->camera.camObject = target;
         } else {
-            p->camDistance = p->viewRange = MAP_HEIGHT;
-            p->cameraZ = MAP_HEIGHT;
+            p->camera.camDistance = MAP_HEIGHT;
+            p->camera.camZ = MAP_HEIGHT;
         }
-        p->camLookAtObject = 0xFFFF;
+        p->camera.camLookAtObject = 0xFFFF;
     } else if (target != 0xFFFF && Object_LiveSlot(target)) {
-        p->cameraFocus = target;
+        p->camera.camObject = target;
         const ObjectSlot *o = Object_LiveSlot(target);
-        p->camDistance = p->viewRange =
-            collide_roughdistance3d(o->worldX - p->cameraX, o->worldY - p->cameraY, o->worldZ - p->cameraZ);
+        p->camera.camDistance =
+            collide_roughdistance3d(o->worldX - p->camera.camX, o->worldY - p->camera.camY, o->worldZ - p->camera.camZ);
     }
     p->mapViewMode ^= 0x80;
 }
@@ -125,7 +125,7 @@ static void leave(int32_t player, PlayerRecord *p, CraftRecord *c)
         if (p->sharesCraft) return;
         if (g_filmOverlayActive && g_filmPlaybackMode) {
             const PlayerRecord *local = Player_Local();
-            if (local) Hud_SetHudViewState(local->hudViewState, g_localPlayer);
+            if (local) Hud_SetHudViewState(local->camera.hudViewState, g_localPlayer);
             g_filmOverlayActive = 0;
             Hud_SyncLocalSoftwareHudMasks(1);
         }

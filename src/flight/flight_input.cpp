@@ -75,7 +75,7 @@ uint16_t FlightInput_ButtonBinding(int32_t button)
 static int console_has_input(void)
 {
     const PlayerRecord *p = &g_players[g_localPlayer & 7];
-    return g_consoleEnabled && p->hud.hudOn && !p->camExternal && p->consoleOpen &&
+    return g_consoleEnabled && p->hud.hudOn && !p->camera.camExternal && p->consoleOpen &&
            p->hud.mfdPageBySide[p->hud.activeMfdSide % 3] == CONSOLE_PAGE;
 }
 

@@ -424,7 +424,7 @@ static void craft_behaviour(int32_t slot, ObjectSlot *o)
     if (g_flightPlayerCount != 1) return;
     const int twice = type == 203 || type == 204;
     if (o->ownerPlayer >= 0) {
-        if (!g_players[g_localPlayer & 7].camExternal) return;
+        if (!g_players[g_localPlayer & 7].camera.camExternal) return;
         FlightObject_AnimateCrewMeshRotations(slot, 0);
         if (twice) FlightObject_AnimateCrewMeshRotations(slot, 0);
     } else if (twice) {
@@ -599,7 +599,7 @@ static void new_speck(int32_t player)
     if (s >= g_localDebrisSlotEnd) return;
     ObjectSlot *o = &g_objectTable[s];
     int32_t ref[3] = {craft->worldX, craft->worldY, craft->worldZ};
-    if (!p->camExternal && !g_filmOverlayActive)
+    if (!p->camera.camExternal && !g_filmOverlayActive)
         for (int a = 0; a < 3; ++a) ref[a] += (int32_t)p->eyeOffsets[a];
     const uint32_t dist = collide_roughdistance3du((uint32_t)abs(o->worldX - ref[0]), (uint32_t)abs(o->worldY - ref[1]),
                                                    (uint32_t)abs(o->worldZ - ref[2]));

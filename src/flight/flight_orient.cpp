@@ -138,6 +138,17 @@ void FVIEW_RefreshObjectFrame(int32_t slot)
     FVIEW_calcrotateorient(o->roll, (int16_t)o->spin, slot);
 }
 
+void FVIEW_OffsetInModelAxes(const MobileObject *m, const int64_t offset[3], int64_t out[3])
+{
+    int64_t side = 0, forward = 0, up = 0;
+    for (int i = 0; i < 3; i++) {
+        side += (m->axes[OBJECT_AXIS_SIDE][i] * offset[i]) >> 15;
+        forward += (m->axes[OBJECT_AXIS_FORWARD][i] * offset[i]) >> 15;
+        up += (m->axes[OBJECT_AXIS_UP][i] * offset[i]) >> 15;
+    }
+    out[0] = side, out[1] = -forward, out[2] = up;
+}
+
 static void rotate_by(const int32_t side[3], const int32_t up[3], const int32_t fwd[3], int64_t x, int64_t y, int64_t z)
 {
     int32_t out[3];

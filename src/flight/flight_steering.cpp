@@ -491,7 +491,7 @@ static void arrive_in_region(int32_t player, PlayerRecord *p, ObjectSlot *o)
         count_region_jump(n->flightGroup, 1, dest);
     }
     p->craftSlot = to;
-    p->cameraFocus = to;
+    p->camera.camObject = to;
     p->region = (uint8_t)dest;
     // The target stays behind in the source region: remembered as the one lost.
     p->lostTarget = p->target;

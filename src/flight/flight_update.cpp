@@ -25,6 +25,7 @@
 #include "host/modern_flight_timing.h"
 #include "host/runtime/math2.h"
 #include "host/runtime/time.h"
+#include "host/runtime/trig2.h"
 #include "hud/hud.h"
 #include "mission/mission.h"
 #include "mission/object.h"
@@ -134,19 +135,19 @@ static void film_overlay_upkeep(const PlayerRecord *p)
 static void camera_object_upkeep(int32_t player, PlayerRecord *p)
 {
     if (g_flightSimSideEffectsSuppressed) return;
-    if (is_gone_camera_object(p->cameraFocus)) {
+    if (is_gone_camera_object(p->camera.camObject)) {
         if (p->mapViewMode) {
-            p->cameraFocus = PLAYER_NO_CRAFT;
+            p->camera.camObject = PLAYER_NO_CRAFT;
         } else {
-            p->flybyTicks = 0;
-            p->cameraFocus = p->craftSlot & 0xFFFF;
-            if (film_overlay_open()) g_filmOverlayViewState.camObject = p->cameraFocus;
+            p->camera.flybyTicks = 0;
+            p->camera.camObject = p->craftSlot & 0xFFFF;
+            if (film_overlay_open()) g_filmOverlayViewState.camObject = p->camera.camObject;
             Player_StepExtView(player);
             if (p->hudRestore) Hud_SetHudEnabled(player, 1);
         }
     }
-    if (p->mapViewMode && p->camLookAtObject != PLAYER_NO_CRAFT && slot_type(p->camLookAtObject) == 0)
-        p->camLookAtObject = PLAYER_NO_CRAFT;
+    if (p->mapViewMode && p->camera.camLookAtObject != PLAYER_NO_CRAFT && slot_type(p->camera.camLookAtObject) == 0)
+        p->camera.camLookAtObject = PLAYER_NO_CRAFT;
     if (player == g_localPlayer && film_overlay_open()) film_overlay_upkeep(p);
 }
 
@@ -170,7 +171,7 @@ static void rewrite_keys(PlayerRecord *p)
     }
     const int32_t side = p->hud.activeMfdSide % 3;
     const int32_t shown = side == 1 ? p->hud.leftMfdShown : side == 2 ? p->hud.rightMfdShown : 0;
-    if (p->hud.hudOn && !p->camExternal && shown && p->hud.mfdPageBySide[side] == 7 &&
+    if (p->hud.hudOn && !p->camera.camExternal && shown && p->hud.mfdPageBySide[side] == 7 &&
         g_currentActionKey != KEY_CONSOLE_PAGE_KEEP)
         g_currentActionKey = 0;
 }
@@ -402,10 +403,33 @@ static void mouse_look(PlayerRecord *p)
 static void cockpit_look(PlayerRecord *p)
 {
     DInput_ReadKeyboardState();
-    if (p->camExternal || p->hyperspaceState || !p->lookEnabled) return;
+    if (p->camera.camExternal || p->hyperspaceState || !p->lookEnabled) return;
     if (p->seat != 0 || g_flightPlayerCount != 1 || !p->lookPilotAllowed) return;
     look_keys(p);
     mouse_look(p);
+}
+
+// The look follows the target: its direction in the camera object's frame. A target or camera
+// object whose slot was freed since it was chosen gives no direction (the look centres).
+static void track_target_look(PlayerRecord *p)
+{
+    if (p->camera.camExternal || p->hyperspaceState || !p->lookEnabled || !p->lookTrackTarget) return;
+    if (!(p->seat > 0 ? p->lookGunnerAllowed : p->seat == 0 && p->lookPilotAllowed)) return;
+    const ObjectSlot *t = Object_LiveSlot(p->target);
+    const int32_t cam = p->camera.camObject;
+    const ObjectSlot *o = cam != PLAYER_NO_CRAFT ? Object_LiveSlot(cam) : nullptr;
+    if (!t || !o || !o->mobileObject) {
+        p->headYaw = p->headPitch = 0;
+        return;
+    }
+    FVIEW_RefreshObjectFrame(cam);
+    const int64_t d[3] = {(int64_t)t->worldX - o->worldX, (int64_t)t->worldY - o->worldY,
+                          (int64_t)t->worldZ - o->worldZ};
+    int64_t local[3];
+    FVIEW_OffsetInModelAxes(o->mobileObject, d, local);
+    trig2_ctop((int32_t)local[0], (int32_t)local[1], (int32_t)local[2]);
+    p->headYaw = (int16_t)(0x7FF8 - trig2_xyangle);
+    p->headPitch = (int16_t)(0x3FFC - targetPitch);
 }
 
 // ---- Weapons, targets and chat ----
@@ -413,7 +437,7 @@ static void cockpit_look(PlayerRecord *p)
 static void fire_and_pick(int32_t player, PlayerRecord *p)
 {
     if (p->hyperspaceState) return;
-    if ((g_flightKeyMods & 0xD) == 1 && !p->camDetached && !p->mapViewMode) laser_fireplayerweapon(player);
+    if ((g_flightKeyMods & 0xD) == 1 && !p->camera.camDetached && !p->mapViewMode) laser_fireplayerweapon(player);
     uint16_t mods = g_flightKeyMods;
     if ((mods & 0xE) == 2) {
         p->modHoldTicks = (uint16_t)(p->modHoldTicks + g_elapsedTicks);
@@ -421,9 +445,9 @@ static void fire_and_pick(int32_t player, PlayerRecord *p)
     } else {
         if ((p->prevKeyMods & 2) && p->modHoldTicks < SECOND_BUTTON_TICKS) {
             // On the map the tap takes the object nearest the map's centre.
-            int32_t slot = p->mapViewMode   ? FlightMap_PickObjectNearestScreenCenter(player)
-                           : p->camDetached ? 0xFFFF
-                                            : Player_PickTargetInSight(player);
+            int32_t slot = p->mapViewMode          ? FlightMap_PickObjectNearestScreenCenter(player)
+                           : p->camera.camDetached ? 0xFFFF
+                                                   : Player_PickTargetInSight(player);
             if (slot != 0xFFFF) Player_SetTarget(slot, player);
         }
         p->modHoldTicks = 0;
@@ -536,7 +560,7 @@ static void turret_turn(int32_t player, PlayerRecord *p, CraftRecord *c, ObjectS
 {
     int32_t t = p->seat;
     int32_t def = GetModelIndexFromType(o->objectType);
-    if (t < 1 || t > 2 || p->camExternal || def < 0 || def >= MODEL_DEF_COUNT) return;
+    if (t < 1 || t > 2 || p->camera.camExternal || def < 0 || def >= MODEL_DEF_COUNT) return;
     const ModelDef *d = &g_modelDefs[def];
     int high = QorModernFlightTiming_IsHighRate();
     double scale = high ? g_elapsedTicks / 8.0 : 1.0;
@@ -608,14 +632,14 @@ static void map_transition(PlayerRecord *p)
     if (v & MAP_ENTERING) {
         int32_t c = (v & MAP_COUNT_MASK) + g_elapsedTicks;
         p->mapViewMode = c > MAP_COUNT_MASK ? 0xFF : (uint8_t)(MAP_ENTERING | c);
-        if ((p->mapViewMode & MAP_COUNT_MASK) == MAP_COUNT_MASK && p->cameraFocus != PLAYER_NO_CRAFT) {
+        if ((p->mapViewMode & MAP_COUNT_MASK) == MAP_COUNT_MASK && p->camera.camObject != PLAYER_NO_CRAFT) {
             // The camera leaves its object and hangs over it.
-            if (slot_type(p->cameraFocus)) {
-                const ObjectSlot *o = &g_objectTable[p->cameraFocus];
-                p->cameraX = o->worldX, p->cameraY = o->worldY;
-                p->cameraZ = o->worldZ + p->camDistance;
+            if (slot_type(p->camera.camObject)) {
+                const ObjectSlot *o = &g_objectTable[p->camera.camObject];
+                p->camera.camX = o->worldX, p->camera.camY = o->worldY;
+                p->camera.camZ = o->worldZ + p->camera.camDistance;
             }
-            p->cameraFocus = PLAYER_NO_CRAFT;
+            p->camera.camObject = PLAYER_NO_CRAFT;
         }
     } else if (v >= 2) {
         int32_t c = v - g_elapsedTicks;
@@ -643,41 +667,44 @@ static void camera_speed(int32_t player, PlayerRecord *p)
     uint16_t mods = g_flightKeyMods & 0xF;
     uint8_t v = p->mapViewMode;
     if (mods != 1 && mods != 2) {
-        if (v && p->camSpeed > 256)
-            p->camSpeed -= ramp_increment(player, p->camSpeed / 8 + 32);
+        if (v && p->camera.camSpeed > 256)
+            p->camera.camSpeed -= ramp_increment(player, p->camera.camSpeed / 8 + 32);
         else
-            p->camSpeed = CAM_SPEED_REST;
+            p->camera.camSpeed = CAM_SPEED_REST;
         return;
     }
     if (v & MAP_ENTERING || v >= 2) {
-        p->camSpeed = p->cameraZ > 57344 ? CAM_SPEED_MAX : p->cameraZ / 2 < 2048 ? 2048 : p->cameraZ / 2;
-    } else if (v && p->cameraFocus != PLAYER_NO_CRAFT) {
-        p->camSpeed = clamp_to(p->camDistance / 2, 256, CAM_SPEED_MAX);
-    } else if (v && p->camLookAtObject != PLAYER_NO_CRAFT && slot_type(p->camLookAtObject)) {
+        p->camera.camSpeed = p->camera.camZ > 57344      ? CAM_SPEED_MAX
+                             : p->camera.camZ / 2 < 2048 ? 2048
+                                                         : p->camera.camZ / 2;
+    } else if (v && p->camera.camObject != PLAYER_NO_CRAFT) {
+        p->camera.camSpeed = clamp_to(p->camera.camDistance / 2, 256, CAM_SPEED_MAX);
+    } else if (v && p->camera.camLookAtObject != PLAYER_NO_CRAFT && slot_type(p->camera.camLookAtObject)) {
         // Aiming at an object, the camera moves faster the farther it is from it.
-        const ObjectSlot *o = &g_objectTable[p->camLookAtObject];
-        uint32_t d = collide_roughdistance3d(o->worldX - p->cameraX, o->worldY - p->cameraY, o->worldZ - p->cameraZ);
-        p->camSpeed = d > CAM_SPEED_MAX ? CAM_SPEED_MAX : d < 1024 ? 1024 : (int32_t)d;
+        const ObjectSlot *o = &g_objectTable[p->camera.camLookAtObject];
+        uint32_t d =
+            collide_roughdistance3d(o->worldX - p->camera.camX, o->worldY - p->camera.camY, o->worldZ - p->camera.camZ);
+        p->camera.camSpeed = d > CAM_SPEED_MAX ? CAM_SPEED_MAX : d < 1024 ? 1024 : (int32_t)d;
     } else if (v) {
-        int32_t speed = p->camSpeed + ramp_increment(player, (p->camSpeed + 32) / 8 + 32);
-        p->camSpeed = speed > 16384 ? 16384 : speed;
+        int32_t speed = p->camera.camSpeed + ramp_increment(player, (p->camera.camSpeed + 32) / 8 + 32);
+        p->camera.camSpeed = speed > 16384 ? 16384 : speed;
     } else {
-        int32_t speed = p->camSpeed + ramp_increment(player, 32);
-        p->camSpeed = speed > 1024 ? 1024 : speed;
+        int32_t speed = p->camera.camSpeed + ramp_increment(player, 32);
+        p->camera.camSpeed = speed > 1024 ? 1024 : speed;
     }
 }
 
 static void move_free_map_camera(PlayerRecord *p, int32_t distance)
 {
-    int look = p->camLookAtObject == PLAYER_NO_CRAFT;
-    FVIEW_BuildCameraOrient(0, p->cameraAngles[1], p->cameraAngles[0], 0, look ? p->camLookPitch : 0,
-                            look ? p->camLookYaw : 0, -1, -1);
-    int32_t *coords[3] = {&p->cameraX, &p->cameraY, &p->cameraZ};
+    int look = p->camera.camLookAtObject == PLAYER_NO_CRAFT;
+    FVIEW_BuildCameraOrient(0, p->camera.camPitch, p->camera.camHeading, 0, look ? p->camera.camLookPitch : 0,
+                            look ? p->camera.camLookYaw : 0, -1, -1);
+    int32_t *coords[3] = {&p->camera.camX, &p->camera.camY, &p->camera.camZ};
     int32_t moved[3];
     for (int i = 0; i < 3; i++)
         moved[i] = clamp_to((int32_t)(*coords[i] + (int64_t)g_camMat[2][i] * distance / 32767), -CAM_COORD_LIMIT,
                             CAM_COORD_LIMIT);
-    int32_t at = p->camLookAtObject;
+    int32_t at = p->camera.camLookAtObject;
     if (distance > 0 && at != PLAYER_NO_CRAFT && slot_type(at)) {
         // Moving in never brings the camera inside the looked-at object's clearance.
         const ObjectSlot *o = &g_objectTable[at];
@@ -687,19 +714,20 @@ static void move_free_map_camera(PlayerRecord *p, int32_t distance)
     }
     if (p->mapViewMode >= 2 && !(p->mapViewMode & MAP_ENTERING) && moved[2] < CAM_MIN_DISTANCE)
         moved[2] = CAM_MIN_DISTANCE;
-    p->cameraX = moved[0], p->cameraY = moved[1], p->cameraZ = moved[2];
+    p->camera.camX = moved[0], p->camera.camY = moved[1], p->camera.camZ = moved[2];
 }
 
 static void camera_move(PlayerRecord *p)
 {
     uint16_t mods = g_flightKeyMods & 0xF;
     if (mods != 1 && mods != 2) return;
-    int32_t distance = step_of(p->camSpeed) * (mods == 1 ? 1 : -1);
+    int32_t distance = step_of(p->camera.camSpeed) * (mods == 1 ? 1 : -1);
     if (!p->mapViewMode) {
-        p->camDistance = clamp_to(p->camDistance - distance, CAM_MIN_DISTANCE, CAM_MAX_DETACHED_DISTANCE);
-    } else if (p->cameraFocus != PLAYER_NO_CRAFT) {
-        int32_t d = p->camDistance - distance, nearest = object_radius(p->cameraFocus) + CAM_OBJECT_CLEARANCE;
-        p->camDistance = distance > 0 && d < nearest ? nearest : d;
+        p->camera.camDistance = clamp_to(p->camera.camDistance - distance, CAM_MIN_DISTANCE, CAM_MAX_DETACHED_DISTANCE);
+    } else if (p->camera.camObject != PLAYER_NO_CRAFT) {
+        int32_t d = p->camera.camDistance - distance,
+                nearest = object_radius(p->camera.camObject) + CAM_OBJECT_CLEARANCE;
+        p->camera.camDistance = distance > 0 && d < nearest ? nearest : d;
     } else {
         move_free_map_camera(p, distance);
     }
@@ -714,13 +742,13 @@ static void move_camera(int32_t player, PlayerRecord *p)
     }
     int32_t dyaw = step_of(g_scaledInputYaw), dpitch = step_of(g_scaledInputPitch);
     if (p->mapViewMode & MAP_ENTERING) {
-        p->cameraX += dyaw * (p->cameraZ / 16384 + 1);
-        p->cameraY += dpitch * (p->cameraZ / 16384 + 1);
-    } else if (p->cameraFocus == PLAYER_NO_CRAFT) {
+        p->camera.camX += dyaw * (p->camera.camZ / 16384 + 1);
+        p->camera.camY += dpitch * (p->camera.camZ / 16384 + 1);
+    } else if (p->camera.camObject == PLAYER_NO_CRAFT) {
         FlightView_RotateViewByInput(dpitch, -dyaw, player);
     } else {
-        p->camLookPitch = (int16_t)(p->camLookPitch + dpitch);
-        p->camLookYaw = (int16_t)(p->camLookYaw + dyaw);
+        p->camera.camLookPitch = (int16_t)(p->camera.camLookPitch + dpitch);
+        p->camera.camLookYaw = (int16_t)(p->camera.camLookYaw + dyaw);
     }
     camera_speed(player, p);
     camera_move(p);
@@ -735,7 +763,7 @@ static void flight_controls(int32_t player, PlayerRecord *p)
     turn.yaw = g_scaledInputYaw = (int16_t)(magnitude(g_scaledInputYaw) <= 64 ? 0 : g_scaledInputYaw);
     turn.roll = g_scaledInputRoll = (int16_t)(magnitude(g_scaledInputRoll) <= 64 ? 0 : g_scaledInputRoll);
     turn.pitch = g_scaledInputPitch = (int16_t)(magnitude(g_scaledInputPitch) > 24 ? 2 * g_scaledInputPitch : 0);
-    if (p->camDetached || p->mapViewMode) {
+    if (p->camera.camDetached || p->mapViewMode) {
         move_camera(player, p);
         return;
     }
@@ -842,6 +870,7 @@ void Flight_UpdateEntity(int32_t player)
     rewrite_keys(p);
     if (local_keys(player, p)) return;
     if (local_unsuppressed(player)) cockpit_look(p);
+    track_target_look(p);
     if (!p->craftLost) {
         fire_and_pick(player, p);
         if (p->chatMode == 0)

@@ -54,16 +54,8 @@ PlayerCameraBlock g_filmOverlayViewState;
 PlayerCameraBlock g_savedPlayerViewStateForPlaybackCamera;
 uint8_t g_savedPlayerMapViewForPlaybackCamera;
 
-void FlightView_LoadCameraBlock(int32_t player, PlayerCameraBlock *out)
-{
-    memcpy(out, &g_players[player & 7].cameraX, sizeof *out);
-}
-void FlightView_StoreCameraBlock(int32_t player, const PlayerCameraBlock *in)
-{
-    memcpy(&g_players[player & 7].cameraX, in, sizeof *in);
-}
-static_assert(offsetof(PlayerRecord, cameraX) + sizeof(PlayerCameraBlock) == offsetof(PlayerRecord, displayMode),
-              "the camera block runs from cameraX to the display mode");
+void FlightView_LoadCameraBlock(int32_t player, PlayerCameraBlock *out) { *out = g_players[player & 7].camera; }
+void FlightView_StoreCameraBlock(int32_t player, const PlayerCameraBlock *in) { g_players[player & 7].camera = *in; }
 
 static const ObjectSlot *cam_object(int32_t slot)
 {
@@ -314,7 +306,7 @@ static const PlayerRecord *local_player(void) { return &g_players[g_localPlayer 
 void FlightView_SetViewPosition(int32_t x, int32_t y, int32_t z)
 {
     const PlayerRecord *p = local_player();
-    g_camRelWorldX = x - p->cameraX, g_camRelWorldY = y - p->cameraY, g_camRelWorldZ = z - p->cameraZ;
+    g_camRelWorldX = x - p->camera.camX, g_camRelWorldY = y - p->camera.camY, g_camRelWorldZ = z - p->camera.camZ;
     viewX = TRANSFM2_CamMatDotRow0(g_camRelWorldX, g_camRelWorldY, g_camRelWorldZ);
     viewY = TRANSFM2_CamMatDotRow1(g_camRelWorldX, g_camRelWorldY, g_camRelWorldZ);
     viewZ = TRANSFM2_CamMatDotRow2(g_camRelWorldX, g_camRelWorldY, g_camRelWorldZ);
@@ -415,15 +407,10 @@ static int32_t cockpit_hit(void *arg)
 // The world point relative to the craft in its model axes: side, back, up.
 static void point_in_model_axes(const ObjectSlot *o, int32_t x, int32_t y, int32_t z, float out[3])
 {
-    const MobileObject *m = o->mobileObject;
     const int64_t d[3] = {(int64_t)x - o->worldX, (int64_t)y - o->worldY, (int64_t)z - o->worldZ};
-    int64_t side = 0, forward = 0, up = 0;
-    for (int i = 0; i < 3; i++) {
-        side += (m->axes[OBJECT_AXIS_SIDE][i] * d[i]) >> 15;
-        forward += (m->axes[OBJECT_AXIS_FORWARD][i] * d[i]) >> 15;
-        up += (m->axes[OBJECT_AXIS_UP][i] * d[i]) >> 15;
-    }
-    out[0] = (float)side, out[1] = (float)-forward, out[2] = (float)up;
+    int64_t local[3];
+    FVIEW_OffsetInModelAxes(o->mobileObject, d, local);
+    for (int i = 0; i < 3; i++) out[i] = (float)local[i];
 }
 
 static int32_t sight_is_clear(int32_t x, int32_t y, int32_t z)
@@ -431,7 +418,8 @@ static int32_t sight_is_clear(int32_t x, int32_t y, int32_t z)
     const PlayerRecord *p = local_player();
     const int32_t craft = p->craftSlot & 0xFFFF;
     g_collisionSegmentStartWorldX = x, g_collisionSegmentStartWorldY = y, g_collisionSegmentStartWorldZ = z;
-    g_collisionProbeWorldX = p->cameraX, g_collisionProbeWorldY = p->cameraY, g_collisionProbeWorldZ = p->cameraZ;
+    g_collisionProbeWorldX = p->camera.camX, g_collisionProbeWorldY = p->camera.camY,
+    g_collisionProbeWorldZ = p->camera.camZ;
     for (const RenderListEntry *e = g_renderListHead; e; e = e->next) {
         const int32_t slot = e->object & 0xFFFF;
         if (slot == craft) continue;
@@ -441,7 +429,7 @@ static int32_t sight_is_clear(int32_t x, int32_t y, int32_t z)
     if (!g_objectTable || craft >= g_objectTableSlotCount) return 1;
     const ObjectSlot *o = &g_objectTable[craft];
     const uint16_t type = o->objectType % MODEL_TYPE_COUNT;
-    if (p->camExternal) {
+    if (p->camera.camExternal) {
         const uint8_t saved_own = g_drawingOwnCraft;
         g_drawingOwnCraft = 1;
         int32_t arg = craft;
@@ -484,7 +472,7 @@ static void queue_main_object(int32_t slot)
     const PlayerRecord *p = local_player();
     const int32_t e = main_object_extent(o);
     int32_t size = 0, clip;
-    if (slot == p->cameraFocus && !p->camExternal && !g_filmOverlayActive) {
+    if (slot == p->camera.camObject && !p->camera.camExternal && !g_filmOverlayActive) {
         if (p->lookEnabled && ((p->seat == 0 && p->lookPilotAllowed) || (p->seat > 0 && p->lookGunnerAllowed)))
             queue_culled(slot, FLIGHT_CLIP_COCKPIT, g_screenWidth, viewZ);
         return;
@@ -535,7 +523,8 @@ static void queue_backdrop_flares(void)
         if (b->backdropType < FLIGHT_VIEW_FLARE_BACKDROP_FIRST || b->backdropType > FLIGHT_VIEW_FLARE_BACKDROP_LAST ||
             b->viewZ < 1)
             continue;
-        if (!FlightView_IsLensFlareSourceVisible(p->cameraX + b->dirX, p->cameraY + b->dirY, p->cameraZ + b->dirZ))
+        if (!FlightView_IsLensFlareSourceVisible(p->camera.camX + b->dirX, p->camera.camY + b->dirY,
+                                                 p->camera.camZ + b->dirZ))
             continue;
         viewX = b->viewX, viewY = b->viewY, viewZ = b->viewZ;
         LensFlare_QueueSource(0xFFFFFFFFu);
@@ -565,7 +554,7 @@ static void queue_pass(int32_t backdrop_flares)
     }
     for (int32_t slot = g_localTransientSlotStart; slot < g_localTransientSlotEnd; ++slot) {
         const ObjectSlot *o = &g_objectTable[slot];
-        if (!o->objectType || (o->genus == 11 && local_player()->camExternal)) continue;
+        if (!o->objectType || (o->genus == 11 && local_player()->camera.camExternal)) continue;
         int32_t size = 0;
         const int32_t clip = FlightView_CullObjectSphereToViewport(slot, type_extent(o->objectType), &size);
         if (clip && viewZ > 0) queue_culled(slot, clip, size, viewZ);
@@ -584,10 +573,12 @@ const uint32_t g_flareSpriteOrColor[FLIGHT_VIEW_FLARE_COLOURS] = {0xFFFFFFFFu, 0
 
 static int in_slots(int32_t slot, int32_t first, int32_t end) { return slot >= first && slot < end; }
 
+// A main object's rows with its own yaw offset: a stale frame is rebuilt and cached here, so it
+// must come out as the step's own refresh would make it.
 static void object_transform(int32_t slot)
 {
     const ObjectSlot *o = &g_objectTable[slot];
-    FVIEW_SetObjectTransform(o->roll, o->pitch, o->yaw, 0, slot);
+    FVIEW_SetObjectTransform(o->roll, o->pitch, o->yaw, (int16_t)o->spin, slot);
 }
 
 // Rows from the object's own angles, leaving every cached frame alone.
@@ -699,11 +690,11 @@ static void draw_craft(int32_t slot, int32_t size)
     g_curCraft = o->mobileObject ? o->mobileObject->craft : nullptr;
     object_transform(slot);
     g_cockpitViewActive = 0, g_drawingOwnCraft = 0;
-    if (slot == (p->craftSlot & 0xFFFF) && p->camExternal) {
+    if (slot == (p->craftSlot & 0xFFFF) && p->camera.camExternal) {
         g_drawingOwnCraft = 1;
         if (g_exteriorModelLoaded) g_loadedModels[type] = g_exteriorModel;
         queue_own_glow_marks(slot);
-    } else if (slot == p->cameraFocus && !p->camExternal && !g_replayViewMode) {
+    } else if (slot == p->camera.camObject && !p->camera.camExternal && !g_replayViewMode) {
         g_cockpitViewActive = 1;
         g_curModelMaxExtent = type_extent(type);
         g_camRelWorldX = o->worldX, g_camRelWorldY = o->worldY, g_camRelWorldZ = o->worldZ;
@@ -781,7 +772,8 @@ static void draw_entry(const RenderListEntry *e)
     if (in_slots(slot, g_regionMainObjectSlotStart, g_regionMainObjectSlotEnd)) {
         draw_main_object(slot, e->size);
     } else if (in_slots(slot, g_localTransientSlotStart, g_localTransientSlotEnd)) {
-        object_transform(slot);
+        // Local transients are drawn without their yaw offset.
+        FVIEW_SetObjectTransform(o->roll, o->pitch, o->yaw, 0, slot);
         SceneBillboard_QueueObjectTextured((uint16_t)slot);
     } else if (o->genus == 8 || o->genus == 10 || o->genus == 11 || o->genus == 15) {
         static_transform(o);

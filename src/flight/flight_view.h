@@ -6,6 +6,7 @@
 
 #include "classic_render/renderer.h"
 #include "host/runtime/math2.h"
+#include "mission/player.h"
 
 // Perspective shift of the projection; the flight's set-up gives it 9 in every mode.
 
@@ -51,6 +52,10 @@ void FVIEW_transformaxes(int32_t kx, int32_t ky, int32_t kz, int32_t angle);
 void FVIEW_calcrotateorient(int32_t roll, int32_t yaw_offset, int32_t slot);
 // Rebuilds the object's cached frame when its orientation is stale.
 void FVIEW_RefreshObjectFrame(int32_t slot);
+struct MobileObject;
+// The world offset in the object's cached frame, in model axes: side, back, up (each term
+// (row x offset) >> 15).
+void FVIEW_OffsetInModelAxes(const MobileObject *m, const int64_t offset[3], int64_t out[3]);
 void pai_calcrotatedpoint(int32_t slot, int16_t x, int16_t y, int16_t z);
 void pai_RotateLocalVectorToWorldScratch(int32_t slot, int32_t x, int32_t y, int32_t z);
 void pai_RotateLocalVectorToWorldScratchMaybeStatic(int32_t slot, int32_t x, int32_t y, int32_t z);
@@ -75,31 +80,7 @@ int32_t FVIEW_CamShadowMatchesInts(void);
 void ComputeHardpointWorldPos(int32_t player);
 
 // ---- Player and playback cameras ----
-// The camera block of a player record, from cameraX on, copied as one unit by the playback
-// camera. The angle words keep the record's order: heading, pitch, roll, yaw offset.
-#pragma pack(push, 1)
-struct PlayerCameraBlock {
-    int32_t camX, camY, camZ;
-    int32_t camObject;        // 0xFFFF the free camera
-    int32_t camLookAtObject;  // the playback camera's aim, 0xFFFF none
-    uint16_t camHeading, camPitch, camRoll;
-    int16_t camYawOffset;
-    int16_t camLookPitch, camLookYaw;
-    int32_t hitJolt[3];  // sixteenths of a unit
-    int16_t camPitchOffset, camHeadingOffset, camRollOffset;
-    uint8_t hudViewBytes[11];
-    int16_t camDetached;
-    uint8_t bytes2951[2];
-    int16_t camExternal;
-    int32_t camDistance;
-    uint16_t flybyTicks, flybySeconds;
-    uint8_t bytes2963[2];
-};
-#pragma pack(pop)
-static_assert(sizeof(PlayerCameraBlock) == 77 && offsetof(PlayerCameraBlock, hitJolt) == 32 &&
-                  offsetof(PlayerCameraBlock, camDetached) == 61 && offsetof(PlayerCameraBlock, camExternal) == 65 &&
-                  offsetof(PlayerCameraBlock, camDistance) == 67 && offsetof(PlayerCameraBlock, flybyTicks) == 71,
-              "player camera block");
+// Copies of a player's camera block (PlayerRecord::camera).
 void FlightView_LoadCameraBlock(int32_t player, PlayerCameraBlock *out);
 void FlightView_StoreCameraBlock(int32_t player, const PlayerCameraBlock *in);
 // The film overlay's camera, and the local player's own block while it stands in for it.

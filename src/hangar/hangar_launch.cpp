@@ -102,7 +102,7 @@ static ObjectSlot *move_player_craft(PlayerRecord *p, int32_t region, int32_t sl
     ObjectSlot *o = &g_objectTable[slot];
     o->region = (uint8_t)region;
     p->craftSlot = slot;
-    p->cameraFocus = slot;
+    p->camera.camObject = slot;
     g_hangarPlayerObjIdx = slot;
     Object_ClearSlotState(old_slot);
     return o;
@@ -213,8 +213,8 @@ static int32_t arrive_by_shuttle(PlayerRecord *p, int32_t landing_kind)
     g_launchTriggered = 0;
     p->seat = 0;
     p->craftLost = 0;
-    p->camLookAtObject = OBJECT_SLOT_NONE;
-    p->viewRange = 1024;
+    p->camera.camLookAtObject = OBJECT_SLOT_NONE;
+    p->camera.camDistance = 1024;
     g_inHangarReady = 1;
     g_launchAnimDone = 0;
     g_hangarMissionResolved = 0;
@@ -269,8 +269,8 @@ int32_t Hangar_BeginEnterCraft(int32_t craft)
     g_selectedMusicState = 1220;
     if (g_gameConfig.music) Music_SetState(1220);
     if (g_filmPlaybackMode && g_filmOverlayActive) g_filmOverlayActive = 0;
-    p->externalView = 0;
-    p->camLookAtObject = OBJECT_SLOT_NONE;
+    p->camera.camExternal = 0;
+    p->camera.camLookAtObject = OBJECT_SLOT_NONE;
     int32_t end_of_mission = 0;
     if (g_flightMissionEndPending) {
         g_flightMissionEndPending = 0;

@@ -428,7 +428,7 @@ static void setup_players(int keep_identity)
         memset(p, 0, sizeof *p);
         memset(g_playerFlightTransientTimers[i], 0, sizeof g_playerFlightTransientTimers[i]);
         p->craftSlot = PLAYER_NO_CRAFT;
-        p->cameraFocus = PLAYER_NO_CRAFT;
+        p->camera.camObject = PLAYER_NO_CRAFT;
         p->linkedObject = PLAYER_NO_CRAFT;
         p->target = -1;
         if (keep_identity) {

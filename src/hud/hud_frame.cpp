@@ -291,7 +291,7 @@ void Hud_SetHudViewState(int32_t state, int32_t player)
 {
     PlayerRecord *p = player_at(player);
     if (!p) return;
-    p->hudViewState = p->hudByte2941 = (uint8_t)state;
+    p->camera.hudViewState = p->camera.hudByte2941 = (uint8_t)state;
     if (player != g_localPlayer) return;
     int32_t offset = 0;
     const CraftRecord *c = Object_LiveCraft(p->craftSlot);
@@ -380,7 +380,7 @@ static void draw_subsystem_labels(int32_t right)
 static void update_external_view(const PlayerRecord *p)
 {
     if (g_hudElementEnabled[3]) Hud_UpdateHUDText();
-    if (!p->externalView) return;
+    if (!p->camera.camExternal) return;
     const PlayerHudState *h = &p->hud;
     if (h->leftMfdShown == 1 && h->mfdPageBySide[1] == 6) {
         if (p->commandMenuState[0] == 30) Mfd_DrawCommandMenuPage(1);
@@ -427,7 +427,7 @@ void Hud_UpdateHUD(void)
         Hud_SetDrawTargetSurface();
     }
     if (!p->hud.hudOn) {
-        if (software() && !film_overlay_up() && p->externalView) Hud_DrawOffscreenTargetIndicator2D();
+        if (software() && !film_overlay_up() && p->camera.camExternal) Hud_DrawOffscreenTargetIndicator2D();
         update_tail();
         return;
     }
@@ -440,7 +440,7 @@ void Hud_UpdateHUD(void)
             Hud_DrawHudTargetInsetIfEnabled(g_localPlayer);
             if (!film_overlay_up() && g_hudElementEnabled[0]) Hud_UpdateCMDText();
             Hud_UpdateMfdPages();
-        } else if (p->externalView) {
+        } else if (p->camera.camExternal) {
             update_external_view(p);
         } else {
             update_cockpit(p);
@@ -450,7 +450,7 @@ void Hud_UpdateHUD(void)
         update_tail();
         return;
     }
-    if (!p->externalView && !g_inHangarReady) {
+    if (!p->camera.camExternal && !g_inHangarReady) {
         if (in_map(p)) {
             update_tail();
             return;
@@ -572,7 +572,7 @@ void Hud_RenderHud(void)
     if (!p || render_film()) return;
     if (!p->hud.hudOn) {
         if (!software()) {
-            if (p->externalView) Hud_DrawTargetArrow3D();
+            if (p->camera.camExternal) Hud_DrawTargetArrow3D();
             draw_panes();
         }
         Hud_DetermineLockStatus();
@@ -600,7 +600,7 @@ void Hud_RenderHud(void)
         return;
     }
     if (film_overlay_up()) return;
-    if (p->externalView && !p->craftLost) {
+    if (p->camera.camExternal && !p->craftLost) {
         if (p->hyperspaceState) return;
         if (!software()) Hud_DrawTargetArrow3D();
         Hud_DetermineLockStatus();

@@ -257,7 +257,7 @@ static void arrival_point(int32_t flight_group, const FlightGroup *g, const Play
 static int32_t arrival_distance(const PlayerRecord *p, const int32_t at[3])
 {
     const ObjectSlot *own = Object_LiveSlot(p->craftSlot);
-    int32_t from[3] = {p->cameraX, p->cameraY, p->cameraZ};
+    int32_t from[3] = {p->camera.camX, p->camera.camY, p->camera.camZ};
     if (!p->mapViewMode && own) from[0] = own->worldX, from[1] = own->worldY, from[2] = own->worldZ;
     trig2_ctop(at[0] - from[0], at[1] - from[1], at[2] - from[2]);
     // The report's own 32-bit arithmetic: a very far group wraps round as the game shows it.
@@ -641,7 +641,7 @@ static void refresh_target_description(void)
     const int32_t target = p->target;
     if (*pane_timer(TIMER_TARGET_DESCRIPTION) != 0 || target < 0) return;
     const int32_t word = msg_BuildTargetDescription(target, local_player_index(), 0, 0);
-    const uint8_t view = p->hudViewState;
+    const uint8_t view = p->camera.hudViewState;
     if (word == g_targetDescriptionMessageId || (view != 0 && view != 19 && view != 20)) return;
     if (!msg_BuildTargetDescription(target, local_player_index(), 0, 1)) return;
     g_targetDescriptionMessageId = (uint16_t)msg_BuildTargetDescription(target, local_player_index(), 1, 0);

@@ -78,9 +78,9 @@ static void local_to_view(int32_t slot, int32_t x, int32_t y, int32_t z, int32_t
     const ObjectSlot *o = &g_objectTable[slot];
     const PlayerRecord *p = Player_Local();
     pai_RotateLocalVectorToWorldScratch(slot, x, y, z);
-    const int32_t wx = g_rotatedX + o->worldX - p->cameraX;
-    const int32_t wy = g_rotatedY + o->worldY - p->cameraY;
-    const int32_t wz = g_rotatedZ + o->worldZ - p->cameraZ;
+    const int32_t wx = g_rotatedX + o->worldX - p->camera.camX;
+    const int32_t wy = g_rotatedY + o->worldY - p->camera.camY;
+    const int32_t wz = g_rotatedZ + o->worldZ - p->camera.camZ;
     view[0] = TRANSFM2_CamMatDotRow0(wx, wy, wz);
     view[1] = TRANSFM2_CamMatDotRow1(wx, wy, wz);
     view[2] = TRANSFM2_CamMatDotRow2(wx, wy, wz);

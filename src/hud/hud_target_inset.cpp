@@ -98,9 +98,9 @@ void Hud_PointCamera(int32_t slot, int32_t unused, int32_t player)
     if (g_inHangarReady) {
         d[0] = 0x40000, d[1] = 0x40000, d[2] = -0x40000;
     } else {
-        const int32_t from[3] = {p->mapViewMode || !own ? p->cameraX : own->worldX,
-                                 p->mapViewMode || !own ? p->cameraY : own->worldY,
-                                 p->mapViewMode || !own ? p->cameraZ : own->worldZ};
+        const int32_t from[3] = {p->mapViewMode || !own ? p->camera.camX : own->worldX,
+                                 p->mapViewMode || !own ? p->camera.camY : own->worldY,
+                                 p->mapViewMode || !own ? p->camera.camZ : own->worldZ};
         for (int i = 0; i < 3; ++i) d[i] = (int64_t)w[i] - from[i];
     }
     d[1] *= 2, d[2] *= 2;
@@ -119,8 +119,8 @@ void Hud_PointCamera(int32_t slot, int32_t unused, int32_t player)
         // The viewer's frame: the map camera's or the own craft's.
         const int viewer_is_craft = !p->mapViewMode && own;
         const uint16_t roll = viewer_is_craft ? own->roll : 0;
-        const uint16_t pitch = viewer_is_craft ? own->pitch : p->cameraAngles[1];
-        const uint16_t heading = viewer_is_craft ? own->yaw : p->cameraAngles[0];
+        const uint16_t pitch = viewer_is_craft ? own->pitch : p->camera.camPitch;
+        const uint16_t heading = viewer_is_craft ? own->yaw : p->camera.camHeading;
         // From the angles alone (no slot): drawing never touches the viewer's cached frame.
         const int32_t viewer = -1;
         FVIEW_BuildCameraOrient(roll, pitch, heading, 0, 0, 0, viewer, -1);
@@ -133,9 +133,9 @@ void Hud_PointCamera(int32_t slot, int32_t unused, int32_t player)
     int32_t k;
     g_hudCrtCameraDistance = Hud_CrtDistanceForSize(shown_size(slot, o), &k);
     const int32_t v = g_hudCrtCameraDistance >> k;
-    p->cameraX = w[0] - (int32_t)((((int64_t)g_camMat[2][0] * v) >> 15) << k);
-    p->cameraY = w[1] - (int32_t)((((int64_t)g_camMat[2][1] * v) >> 15) << k);
-    p->cameraZ = w[2] - (int32_t)((((int64_t)g_camMat[2][2] * v) >> 15) << k);
+    p->camera.camX = w[0] - (int32_t)((((int64_t)g_camMat[2][0] * v) >> 15) << k);
+    p->camera.camY = w[1] - (int32_t)((((int64_t)g_camMat[2][1] * v) >> 15) << k);
+    p->camera.camZ = w[2] - (int32_t)((((int64_t)g_camMat[2][2] * v) >> 15) << k);
 }
 
 int32_t Hud_TargetInsetAllowed(int32_t player)
@@ -146,7 +146,7 @@ int32_t Hud_TargetInsetAllowed(int32_t player)
     if (!g_inHangarReady && (p->craftLost || g_flightMissionEndPending)) return 0;
     if (p->hyperspaceState) return 0;
     if (p->mapViewMode) return p->target >= 0;
-    if (p->hudViewState != 0 && p->hudViewState != 19) return 0;
+    if (p->camera.hudViewState != 0 && p->camera.hudViewState != 19) return 0;
     if (!g_inHangarReady && (p->hud.mfdOverlayOn || p->target < 0)) return 0;
     const CraftRecord *c = Object_LiveCraft(p->craftSlot & 0xFFFF);
     return c && (c->systemFlagsWorking & 1);
@@ -317,7 +317,7 @@ void Hud_Update3DCrt(int32_t x, int32_t y, int32_t width, int32_t height, int32_
     const int32_t shown = g_inHangarReady ? (p->craftSlot & 0xFFFF) : p->target;
     ObjectSlot *o = Object_LiveSlot(shown);
     if (!o) return;
-    const int32_t saved_camera[3] = {p->cameraX, p->cameraY, p->cameraZ};
+    const int32_t saved_camera[3] = {p->camera.camX, p->camera.camY, p->camera.camZ};
     const int32_t saved_offset = g_projOffsetY;
     const float saved_offset_f = g_projOffsetYf;
     const int32_t saved_effects = g_drawSceneEffects;
@@ -336,15 +336,15 @@ void Hud_Update3DCrt(int32_t x, int32_t y, int32_t width, int32_t height, int32_
     crt.target_slot = (uint16_t)shown;
     crt.target_signature = o->signature;
     crt.component = (uint16_t)p->subTarget;
-    crt.exclude_a = !p->externalView && !g_replayViewMode ? (uint16_t)p->craftSlot : OBJECT_SLOT_NONE;
+    crt.exclude_a = !p->camera.camExternal && !g_replayViewMode ? (uint16_t)p->craftSlot : OBJECT_SLOT_NONE;
     crt.exclude_b = OBJECT_SLOT_NONE;  // no film camera object
     crt.viewport_width = g_flightVpWidth, crt.viewport_height = g_flightVpHeight;
     crt.projection_b = g_projAspectY;
     crt.projection_a = g_projScaleInt;
     crt.distance = g_hudCrtCameraDistance;
-    crt.backstep[0] = o->worldX - p->cameraX;
-    crt.backstep[1] = o->worldY - p->cameraY;
-    crt.backstep[2] = o->worldZ - p->cameraZ;
+    crt.backstep[0] = o->worldX - p->camera.camX;
+    crt.backstep[1] = o->worldY - p->camera.camY;
+    crt.backstep[2] = o->worldZ - p->camera.camZ;
     for (int i = 0; i < 9; ++i) crt.rows[i] = (int16_t)g_camMat[i / 3][i % 3];
     g_sceneBypassCockpitMask = 1;
     RenderScene_Initialize(1);
@@ -361,9 +361,9 @@ void Hud_Update3DCrt(int32_t x, int32_t y, int32_t width, int32_t height, int32_
         const int32_t fz = ModelMesh_GetComponentFocusZ(o->objectType, p->subTarget);
         crt.focus[0] = fx, crt.focus[1] = fy, crt.focus[2] = fz;
         pai_calcrotatedpoint(shown, (int16_t)fx, (int16_t)fz, (int16_t)-fy);
-        focus_rel[0] = o->worldX + g_rotatedX - p->cameraX;
-        focus_rel[1] = o->worldY + g_rotatedY - p->cameraY;
-        focus_rel[2] = o->worldZ + g_rotatedZ - p->cameraZ;
+        focus_rel[0] = o->worldX + g_rotatedX - p->camera.camX;
+        focus_rel[1] = o->worldY + g_rotatedY - p->camera.camY;
+        focus_rel[2] = o->worldZ + g_rotatedZ - p->camera.camZ;
     }
 
     draw_shown(shown);
@@ -382,5 +382,5 @@ void Hud_Update3DCrt(int32_t x, int32_t y, int32_t width, int32_t height, int32_
     PopFlightViewport();
     g_flightVpOriginX = saved_origin[0], g_flightVpOriginY = saved_origin[1];
     g_projOffsetY = saved_offset, g_projOffsetYf = saved_offset_f;
-    p->cameraX = saved_camera[0], p->cameraY = saved_camera[1], p->cameraZ = saved_camera[2];
+    p->camera.camX = saved_camera[0], p->camera.camY = saved_camera[1], p->camera.camZ = saved_camera[2];
 }

@@ -160,7 +160,7 @@ void Targeting_DrawObjectBox(uint16_t slot, uint16_t mesh, int32_t colour)
                              (int16_t)-ModelMesh_GetCenterY(o->objectType, mesh));
         wx += g_rotatedX, wy += g_rotatedY, wz += g_rotatedZ;
     }
-    const int32_t dx = wx - p->cameraX, dy = wy - p->cameraY, dz = wz - p->cameraZ;
+    const int32_t dx = wx - p->camera.camX, dy = wy - p->camera.camY, dz = wz - p->camera.camZ;
     const int32_t z = TRANSFM2_CamMatDotRow2(dx, dy, dz);
     if (z < 1) return;
     const int32_t sx = TRANSFM2_ProjectScreenX(TRANSFM2_CamMatDotRow0(dx, dy, dz), z);
@@ -179,7 +179,7 @@ static int readout_due(int32_t x, int32_t y, int32_t w, int32_t h, int32_t colou
     if (colour != 59 || !p || p->target < 0 || g_inHangarReady) return 0;
     const int32_t cx = x + w / 2, cy = y + h / 2;
     if (cx < 0 || cy < 0 || cx >= (int32_t)g_flightVpWidth || cy >= (int32_t)g_flightVpHeight) return 0;
-    return p->hud.mfdOverlayOn || p->externalView || (g_filmPlaybackMode && g_filmOverlayActive == 1);
+    return p->hud.mfdOverlayOn || p->camera.camExternal || (g_filmPlaybackMode && g_filmOverlayActive == 1);
 }
 
 static void blit_run(int32_t x0, int32_t x1, int32_t row, float key)

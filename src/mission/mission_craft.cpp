@@ -380,7 +380,7 @@ static void bind_player(int32_t player, int32_t slot, int16_t seat)
     p->craftSlot = slot;
     // In the craft's cockpit the camera is on the craft; left free, the flight start would give
     // the player the external view.
-    p->cameraFocus = slot;
+    p->camera.camObject = slot;
     p->region = (uint8_t)regionIdx;
     p->seat = seat;
     if (seat) p->sharesCraft = 1;

@@ -625,9 +625,9 @@ int32_t Mission_ShouldApplyEndMissionPenalty(int32_t player)
                 enemies++;
         }
         if ((o->genus == 1 || (o->genus >= 3 && o->genus <= 5)) && pai_IsObjectTargetable(s)) {
-            const uint32_t d = collide_roughdistance3d((int32_t)((uint32_t)o->worldX - (uint32_t)p->cameraX),
-                                                       (int32_t)((uint32_t)o->worldY - (uint32_t)p->cameraY),
-                                                       (int32_t)((uint32_t)o->worldZ - (uint32_t)p->cameraZ));
+            const uint32_t d = collide_roughdistance3d((int32_t)((uint32_t)o->worldX - (uint32_t)p->camera.camX),
+                                                       (int32_t)((uint32_t)o->worldY - (uint32_t)p->camera.camY),
+                                                       (int32_t)((uint32_t)o->worldZ - (uint32_t)p->camera.camZ));
             g_targetRangeScore = (int32_t)d;
             uint32_t *nearest = friendly ? &nearest_friend : &nearest_enemy;
             if (d < *nearest) *nearest = d;

@@ -233,15 +233,17 @@ static void ease_camera(PlayerRecord *p, int32_t ticks)
 {
     const int32_t step32 = per_ticks(64, ticks);
     for (int i = 0; i < 3; i++) {
-        const int32_t v = p->viewPan[i];  // a packed record: no references into it
-        p->viewPan[i] = v > 0 ? (v > step32 ? v - step32 : 0) : (v < -step32 ? v + step32 : 0);
+        const int32_t v = p->camera.hitJolt[i];  // a packed record: no references into it
+        p->camera.hitJolt[i] = v > 0 ? (v > step32 ? v - step32 : 0) : (v < -step32 ? v + step32 : 0);
     }
     const uint16_t step16 = (uint16_t)per_ticks(4096, ticks);
+    // The three angle offsets and the fourth word after them.
+    uint8_t *offsets = (uint8_t *)&p->camera + offsetof(PlayerCameraBlock, camPitchOffset);
     for (int i = 0; i < 4; i++) {
         uint16_t v;
-        memcpy(&v, &p->cameraSmoothing2932[2 * i], sizeof v);
+        memcpy(&v, offsets + 2 * i, sizeof v);
         if (v) v = (uint16_t)(v - step16);
-        memcpy(&p->cameraSmoothing2932[2 * i], &v, sizeof v);
+        memcpy(offsets + 2 * i, &v, sizeof v);
     }
 }
 

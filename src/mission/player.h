@@ -56,6 +56,40 @@ struct PlayerHudState {
     uint16_t damageFlashTimers[2];  // running while not 0
 };
 
+// The camera block: everything the player's cameras build from, the keys and the flight update
+// write and the playback camera copies as one unit; the film overlay keeps a block of its own in
+// the same layout. Angles follow the object conventions (pitch 0x4000 level, heading 0 along +y).
+// Where the records disagree these fields were chosen:
+// - the angle words run pitch, heading, roll, yaw offset, and the look offsets pitch before yaw;
+// - the word after the three angle offsets is a fourth offset that eases back to 0 with them;
+// - the word between camDetached and camExternal is the zoom and move speed of the detached and
+//   map cameras (camSpeed), so the crew animation word lives in the flight task's bytes.
+struct PlayerCameraBlock {
+    int32_t camX, camY, camZ;
+    int32_t camObject;        // the object the camera belongs to; 0xFFFF the free camera
+    int32_t camLookAtObject;  // 0xFFFF none: the playback camera's aim, the map camera's follow
+    uint16_t camPitch, camHeading, camRoll;
+    int16_t camYawOffset;
+    int16_t camLookPitch, camLookYaw;  // the look offsets handed to the camera build
+    int32_t hitJolt[3];                // the cockpit jolt of the last hit, sixteenths of a unit
+    int16_t camPitchOffset, camHeadingOffset, camRollOffset;
+    // The HUD view state's eleven bytes.
+    int16_t camFourthOffset;
+    uint8_t hudViewState;  // 18 external, 19 cockpit, 21 map; bit 3 looking backwards
+    uint8_t hudByte2941;
+    uint8_t byte2942;  // 0 at binding
+    uint8_t savedHudViewState;
+    uint8_t lookFlags;                           // bit 3 while the view looks backwards
+    int16_t savedCamLookPitch, savedCamLookYaw;  // the look offsets kept while the view is external
+    int16_t camDetached;                         // the external camera is detached from its object
+    uint16_t camSpeed;
+    int16_t camExternal;
+    int32_t camDistance;  // behind the camera's object; 1,024 after binding
+    uint16_t flybyTicks;  // ticks into the running fly-by pass, 0 none
+    uint16_t flybySeconds;
+    uint8_t bytes75[2];
+};
+
 struct PlayerRecord {
     int32_t craftSlot;  // 0xFFFF none
     int32_t craftSignature;
@@ -115,14 +149,8 @@ struct PlayerRecord {
     uint8_t lookEnabled, lookPilotAllowed, lookGunnerAllowed, lookTrackTarget;
     char chatText[PLAYER_CHAT_CHARS + 2];  // the line, its cursor "_" and the terminator
     uint8_t chatLength;
-    uint8_t chatMode;  // 0 closed, 1 team, 2 enemies, 3 everyone
-    int16_t camDetached;
-    int16_t camExternal;
-    int32_t camSpeed;
-    int32_t camDistance;
-    int32_t camLookAtObject;  // 0xFFFF none
-    int16_t camLookPitch, camLookYaw;
-    uint16_t flybyTicks;
+    uint8_t chatMode;      // 0 closed, 1 team, 2 enemies, 3 everyone
+    uint8_t bytes356[22];  // unused: the cameras keep all their state in `camera`
     uint8_t hyperspaceDest;
     uint8_t regionVisited[MISSION_MAX_PLAYER_REGIONS];
     uint8_t gunnerCount;  // gunner positions of the craft, from its model definition
@@ -192,38 +220,21 @@ struct PlayerRecord {
     int16_t lossesByRating[25];
     int16_t lossesToNonPlayer;
     uint8_t flightLoopBytes2836[52];
-    int32_t cameraX, cameraY, cameraZ;
-    int32_t cameraFocus;  // 0xFFFF free
-    int32_t camera2904;
-    uint16_t cameraAngles[4];  // yaw, pitch, roll, a fourth word
-    int16_t extViewYawOffset, extViewPitchOffset;
-    int32_t viewPan[3];  // the first bytes of the camera smoothing
-    uint8_t cameraSmoothing2932[8];
-    uint8_t hudViewState;  // 18 external, 19 cockpit, 21 map
-    uint8_t hudByte2941;
-    uint8_t byte2942;
-    uint8_t savedHudViewState;
-    uint8_t lookFlags;  // bit 3 while the view looks backwards
-    int16_t savedExtViewOffsets[2];
-    int16_t camera2949;
-    int16_t crewAnimation;  // flight loop
-    int16_t externalView;   // 1 external, 0 cockpit
-    int32_t viewRange;
-    int32_t camera2959;
-    uint8_t bytes2963[2];
+    PlayerCameraBlock camera;
     int16_t displayMode;
     int32_t networkPlayerId;
     uint8_t inputState[35];
     int32_t radioRequestTimer;
     int32_t flightLoopTimer3010;
-    uint8_t flightTask3014[8];
+    int16_t crewAnimation;  // non-zero: the hangar sways the crew of the local player's craft
+    uint8_t flightTask3016[6];
     uint8_t sharesCraft;
 };
 #pragma pack(pop)
 
 static_assert(sizeof(PlayerHudState) == 29 && sizeof(PlayerCraftSnapshot) == 31, "player HUD bytes and snapshot");
 static_assert(offsetof(PlayerRecord, inputClock) == 247 && offsetof(PlayerRecord, steerMode) == 282 &&
-                  offsetof(PlayerRecord, chatText) == 304 && offsetof(PlayerRecord, camDetached) == 356 &&
+                  offsetof(PlayerRecord, chatText) == 304 && offsetof(PlayerRecord, bytes356) == 356 &&
                   offsetof(PlayerRecord, regionVisited) == 379 && offsetof(PlayerRecord, flightLoopByte489) == 489,
               "player record flight loop fields");
 static_assert(sizeof(PlayerRecord) == 3023, "player record layout");
@@ -249,11 +260,15 @@ static_assert(offsetof(PlayerRecord, teamFinishPlace) == 584 && offsetof(PlayerR
                   offsetof(PlayerRecord, killedByFlightGroup) == 2016 &&
                   offsetof(PlayerRecord, lossesByRating) == 2784 && offsetof(PlayerRecord, lossesToNonPlayer) == 2834,
               "player record statistics");
-static_assert(offsetof(PlayerRecord, cameraX) == 2888 && offsetof(PlayerRecord, cameraFocus) == 2900 &&
-                  offsetof(PlayerRecord, cameraAngles) == 2908 && offsetof(PlayerRecord, extViewYawOffset) == 2916 &&
-                  offsetof(PlayerRecord, viewPan) == 2920 && offsetof(PlayerRecord, hudViewState) == 2940 &&
-                  offsetof(PlayerRecord, savedExtViewOffsets) == 2945 && offsetof(PlayerRecord, externalView) == 2953 &&
-                  offsetof(PlayerRecord, viewRange) == 2955 && offsetof(PlayerRecord, networkPlayerId) == 2967 &&
+static_assert(sizeof(PlayerCameraBlock) == 77 && offsetof(PlayerCameraBlock, camPitch) == 20 &&
+                  offsetof(PlayerCameraBlock, camLookPitch) == 28 && offsetof(PlayerCameraBlock, hitJolt) == 32 &&
+                  offsetof(PlayerCameraBlock, camFourthOffset) == 50 &&
+                  offsetof(PlayerCameraBlock, hudViewState) == 52 && offsetof(PlayerCameraBlock, camDetached) == 61 &&
+                  offsetof(PlayerCameraBlock, camSpeed) == 63 && offsetof(PlayerCameraBlock, camExternal) == 65 &&
+                  offsetof(PlayerCameraBlock, camDistance) == 67 && offsetof(PlayerCameraBlock, flybyTicks) == 71,
+              "player camera block");
+static_assert(offsetof(PlayerRecord, camera) == 2888 && offsetof(PlayerRecord, displayMode) == 2965 &&
+                  offsetof(PlayerRecord, networkPlayerId) == 2967 && offsetof(PlayerRecord, crewAnimation) == 3014 &&
                   offsetof(PlayerRecord, radioRequestTimer) == 3006 && offsetof(PlayerRecord, sharesCraft) == 3022,
               "player record camera and session fields");
 

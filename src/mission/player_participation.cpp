@@ -56,17 +56,17 @@ static void start_watching(int32_t player, PlayerRecord *p)
     Hud_EnterPlayerMapView(player);
     p->mapViewMode = 255;
     Hud_SetHudViewState(21, player);
-    p->externalView = 1;
-    p->camera2949 = 1;
-    p->camera2904 = 0xFFFF;
-    p->cameraZ = WATCH_HEIGHT;
-    p->cameraFocus = PLAYER_NO_CRAFT;
-    p->viewRange = WATCH_HEIGHT;
+    p->camera.camExternal = 1;
+    p->camera.camDetached = 1;
+    p->camera.camLookAtObject = 0xFFFF;
+    p->camera.camZ = WATCH_HEIGHT;
+    p->camera.camObject = PLAYER_NO_CRAFT;
+    p->camera.camDistance = WATCH_HEIGHT;
     const ObjectSlot *t = p->target >= 0 ? Object_LiveSlot(p->target) : nullptr;
     if (t) {
-        p->cameraX = t->worldX;
-        p->cameraY = t->worldY;
-        p->viewRange = type_size(p->target) * 16;
+        p->camera.camX = t->worldX;
+        p->camera.camY = t->worldY;
+        p->camera.camDistance = type_size(p->target) * 16;
     }
     p->craftLost = 0;
     p->craftSlot = PLAYER_NO_CRAFT;
@@ -221,7 +221,7 @@ static void death_camera(PlayerRecord *p, const ObjectSlot *o)
         for (int pass = 0; pass < 2; pass++)
             for (int k = 0; k < 3; k++) cam[k] -= (int32_t)((m->axes[OBJECT_AXIS_FORWARD][k] * e) >> 15);
     }
-    p->cameraX = cam[0], p->cameraY = cam[1], p->cameraZ = cam[2];
+    p->camera.camX = cam[0], p->camera.camY = cam[1], p->camera.camZ = cam[2];
 }
 
 void Player_StartPostDestructionState(int32_t player, int32_t killer_slot, int32_t killer_player)
@@ -239,13 +239,13 @@ void Player_StartPostDestructionState(int32_t player, int32_t killer_slot, int32
         g_filmOverlayActive = 0;
         Hud_SyncLocalSoftwareHudMasks(1);
     }
-    p->cameraFocus = PLAYER_NO_CRAFT;
+    p->camera.camObject = PLAYER_NO_CRAFT;
     death_camera(p, Object_LiveSlot(player_craft_slot(p)));
-    p->externalView = 1;
-    p->camera2959 = 0;
-    p->camera2949 = 1;
+    p->camera.camExternal = 1;
+    p->camera.flybyTicks = p->camera.flybySeconds = 0;
+    p->camera.camDetached = 1;
     p->padlockView = 0;
-    p->extViewYawOffset = p->extViewPitchOffset = 0;
+    p->camera.camLookPitch = p->camera.camLookYaw = 0;
     p->headYaw = p->headPitch = 0;
     Hud_SetHudEnabled(player, 0);
     if (local) Hud_ClearReadyMessageQueue();

@@ -590,11 +590,11 @@ static void start_jump(int32_t player, PlayerRecord *p, CraftRecord *c, int32_t 
     const int local = player == g_localPlayer;
     if (g_filmPlaybackMode && g_filmOverlayActive) {
         const PlayerRecord *l = Player_Local();
-        if (l) Hud_SetHudViewState(l->hudViewState, g_localPlayer);
+        if (l) Hud_SetHudViewState(l->camera.hudViewState, g_localPlayer);
         g_filmOverlayActive = 0;
         Hud_SyncLocalSoftwareHudMasks(1);
     }
-    if (p->externalView) Hud_SetHudEnabled(player, 1);
+    if (p->camera.camExternal) Hud_SetHudEnabled(player, 1);
     p->padlockView = 0;
     p->headYaw = p->headPitch = 0;
     if (local) {
@@ -606,16 +606,16 @@ static void start_jump(int32_t player, PlayerRecord *p, CraftRecord *c, int32_t 
         FlightLight_SetLocalPlayerPulseEnabled(3, 1, (int32_t)g_gameTime);
     }
     msg_emitInFlightMessage(113, player, nullptr);
-    p->camera2949 = 0;
+    p->camera.camDetached = 0;
     p->hyperspaceKind = (uint8_t)kind;
-    p->cameraFocus = player_craft_slot(p);
+    p->camera.camObject = player_craft_slot(p);
     p->hyperspaceState = 2;
     p->hyperspaceTimer = 0;
-    p->externalView = 0;
+    p->camera.camExternal = 0;
     Hud_SetHudViewState(19, player);
-    p->extViewYawOffset = p->extViewPitchOffset = 0;
-    memset(p->viewPan, 0, sizeof p->viewPan);
-    memset(p->cameraSmoothing2932, 0, sizeof p->cameraSmoothing2932);
+    p->camera.camLookPitch = p->camera.camLookYaw = 0;
+    memset(p->camera.hitJolt, 0, sizeof p->camera.hitJolt);
+    p->camera.camPitchOffset = p->camera.camHeadingOffset = p->camera.camRollOffset = p->camera.camFourthOffset = 0;
     Player_ForgetTargetMemory(p, -1);
     if (p->turretMode == 2) player_release_turrets(c);
 }

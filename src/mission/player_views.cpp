@@ -127,17 +127,17 @@ void Player_AutoGunnerToggle(int32_t player)
 // The cockpit view while the camera follows another object stays external.
 static void follow_focus_in_cockpit(int32_t player, PlayerRecord *p)
 {
-    p->camera2949 = 0;
-    if (p->cameraFocus == player_craft_slot(p)) {
-        p->extViewYawOffset = p->savedExtViewOffsets[0];
-        p->extViewPitchOffset = p->savedExtViewOffsets[1];
-        Hud_SetHudViewState(p->savedHudViewState, player);
+    p->camera.camDetached = 0;
+    if (p->camera.camObject == player_craft_slot(p)) {
+        p->camera.camLookPitch = p->camera.savedCamLookPitch;
+        p->camera.camLookYaw = p->camera.savedCamLookYaw;
+        Hud_SetHudViewState(p->camera.savedHudViewState, player);
         return;
     }
-    p->extViewYawOffset = p->extViewPitchOffset = 0;
+    p->camera.camLookPitch = p->camera.camLookYaw = 0;
     Hud_SetHudViewState(18, player);
-    p->externalView = 1;
-    p->camera2959 = 0;
+    p->camera.camExternal = 1;
+    p->camera.flybyTicks = p->camera.flybySeconds = 0;
 }
 
 void Player_StepExtView(int32_t player)
@@ -148,22 +148,23 @@ void Player_StepExtView(int32_t player)
     if (p->mapViewMode) {
         const ObjectSlot *t = p->target >= 0 ? Object_LiveSlot(p->target) : nullptr;
         if (!t) return;
-        p->cameraFocus = p->target;
-        p->viewRange = t->objectType < MODEL_TYPE_COUNT ? g_modelTypeTable[t->objectType].value * 4 : 0;
+        p->camera.camObject = p->target;
+        p->camera.camDistance = t->objectType < MODEL_TYPE_COUNT ? g_modelTypeTable[t->objectType].value * 4 : 0;
         if (p->mapViewMode != 1) {
             p->mapViewMode = 1;
-            p->extViewYawOffset = 0;
+            p->camera.camLookPitch = 0;
         }
         return;
     }
-    p->externalView = p->externalView ? 0 : 1;
-    p->camera2959 = 0;
-    p->extViewYawOffset = p->extViewPitchOffset = 0;
-    if (!p->externalView && player == g_localPlayer) FlightObject_AnimateCrewMeshRotations(player_craft_slot(p), 1);
-    if (p->externalView) {
-        if (p->cameraFocus == player_craft_slot(p)) {
-            p->savedHudViewState = p->hudViewState;
-            p->savedExtViewOffsets[0] = p->savedExtViewOffsets[1] = 0;
+    p->camera.camExternal = p->camera.camExternal ? 0 : 1;
+    p->camera.flybyTicks = p->camera.flybySeconds = 0;
+    p->camera.camLookPitch = p->camera.camLookYaw = 0;
+    if (!p->camera.camExternal && player == g_localPlayer)
+        FlightObject_AnimateCrewMeshRotations(player_craft_slot(p), 1);
+    if (p->camera.camExternal) {
+        if (p->camera.camObject == player_craft_slot(p)) {
+            p->camera.savedHudViewState = p->camera.hudViewState;
+            p->camera.savedCamLookPitch = p->camera.savedCamLookYaw = 0;
         }
         Hud_SetHudViewState(18, player);
         return;
@@ -175,7 +176,7 @@ void Player_UpdateHudViewForCameraFocus(int32_t player)
 {
     PlayerRecord *p = player_record(player);
     if (!p) return;
-    if (p->externalView)
+    if (p->camera.camExternal)
         Hud_SetHudViewState(18, player);
     else
         follow_focus_in_cockpit(player, p);
@@ -191,5 +192,5 @@ void Player_ComputePolarToObjectRef(int32_t player, int32_t object)
         return;
     }
     Mission_ResolveObjectOrMissionPointWorldLoc((uint16_t)object, p->flightGroup, p->region, 0);
-    trig2_ctop(worldlocx - p->cameraX, worldlocy - p->cameraY, worldlocz - p->cameraZ);
+    trig2_ctop(worldlocx - p->camera.camX, worldlocy - p->camera.camY, worldlocz - p->camera.camZ);
 }

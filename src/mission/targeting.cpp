@@ -150,9 +150,9 @@ void Player_SetTarget(int32_t slot, int32_t player)
     if (oc) oc->lockTimer = 0;
     const PlayerRecord *local = Player_Local();
     const int described =
-        in_map_view(p) ||
-        (oc && (oc->componentFlagsWorking & 1) &&
-         (p->hudViewState == HUD_VIEW_COCKPIT || p->hudViewState == 0 || (local && local->hudViewState == 20)));
+        in_map_view(p) || (oc && (oc->componentFlagsWorking & 1) &&
+                           (p->camera.hudViewState == HUD_VIEW_COCKPIT || p->camera.hudViewState == 0 ||
+                            (local && local->camera.hudViewState == 20)));
     if (described) msg_BuildTargetDescription(slot, player, 1, 0);
 }
 
@@ -448,9 +448,9 @@ static int distance_from_player(const PlayerRecord *p, int32_t slot, uint32_t *o
     }
     const ObjectSlot *o = &g_objectTable[slot];
     Mission_ResolveObjectOrMissionPointWorldLoc((uint16_t)slot, o->flightGroup, o->region, 0);
-    trig2_ctop((int32_t)((uint32_t)worldlocx - (uint32_t)p->cameraX),
-               (int32_t)((uint32_t)worldlocy - (uint32_t)p->cameraY),
-               (int32_t)((uint32_t)worldlocz - (uint32_t)p->cameraZ));
+    trig2_ctop((int32_t)((uint32_t)worldlocx - (uint32_t)p->camera.camX),
+               (int32_t)((uint32_t)worldlocy - (uint32_t)p->camera.camY),
+               (int32_t)((uint32_t)worldlocz - (uint32_t)p->camera.camZ));
     *out = trig2_polardistance;
     return 1;
 }

@@ -50,9 +50,9 @@ ObjectSlot *Tarnhold_LaserBeam(const TarnholdLaserRegion *laser)
 static void dish_point(const TarnholdLaserRegion *laser, int32_t out[3])
 {
     const PlayerRecord *p = Player_Local();
-    out[0] = laser->origin[0] + (p ? p->cameraX : 0);
-    out[1] = laser->origin[1] + (p ? p->cameraY : 0);
-    out[2] = laser->origin[2] + (p ? p->cameraZ : 0);
+    out[0] = laser->origin[0] + (p ? p->camera.camX : 0);
+    out[1] = laser->origin[1] + (p ? p->camera.camY : 0);
+    out[2] = laser->origin[2] + (p ? p->camera.camZ : 0);
 }
 
 // 1 when the line from the dish to the object, stopped short of it by its model size, crosses

@@ -524,7 +524,7 @@ void ForceFeedback_PlayProximityEffectForObject(int32_t mode, uint16_t object)
     }
     if (g_localPlayer < 0 || g_localPlayer >= MISSION_MAX_PLAYERS) return;
     const PlayerRecord *p = &g_players[g_localPlayer];
-    int32_t d = collide_roughdistance3d(x - p->cameraX, y - p->cameraY, z - p->cameraZ);
+    int32_t d = collide_roughdistance3d(x - p->camera.camX, y - p->camera.camY, z - p->camera.camZ);
     if (mode == 1) {
         if (d <= 0x3FFF) start_slot(FF_SLOT_PROXIMITY_FAR);
         return;

@@ -164,12 +164,12 @@ static void apply_view_settings(void)
     g_dirLightingEnabled = 1;
     PlayerRecord *p = Player_Local();
     if (!p) return;
-    p->cameraX = 0;
-    p->cameraY = CAMERA_HEIGHT;
-    p->cameraZ = 0;
-    p->cameraAngles[0] = 0;
-    p->cameraAngles[1] = CAMERA_PITCH;
-    p->cameraAngles[2] = 0;
+    p->camera.camX = 0;
+    p->camera.camY = CAMERA_HEIGHT;
+    p->camera.camZ = 0;
+    p->camera.camHeading = 0;
+    p->camera.camPitch = CAMERA_PITCH;
+    p->camera.camRoll = 0;
 }
 
 static void add_white_light(int32_t x, int32_t y, int32_t z)
@@ -421,8 +421,8 @@ static void set_viewport(const PreviewRect *r, int32_t pitch)
 static void orient_camera_and_object(void)
 {
     const PlayerRecord *p = camera_player();
-    const uint16_t heading = p ? p->cameraAngles[0] : 0;
-    const uint16_t pitch = p ? p->cameraAngles[1] : (uint16_t)CAMERA_PITCH, roll = p ? p->cameraAngles[2] : 0;
+    const uint16_t heading = p ? p->camera.camHeading : 0;
+    const uint16_t pitch = p ? p->camera.camPitch : (uint16_t)CAMERA_PITCH, roll = p ? p->camera.camRoll : 0;
     FVIEW_BuildCameraOrient(roll, pitch, heading, 0, 0, 0, -1, -1);
     const ObjectSlot *o = &g_modelPreviewObject;
     FVIEW_SetObjectTransform(o->roll, o->pitch, o->yaw, g_modelPreviewAngleD, -1);
@@ -432,9 +432,9 @@ static void relative_position(double out[3])
 {
     const PlayerRecord *p = camera_player();
     const ObjectSlot *o = &g_modelPreviewObject;
-    out[0] = (double)o->worldX - (p ? p->cameraX : 0);
-    out[1] = (double)o->worldY - (p ? p->cameraY : CAMERA_HEIGHT);
-    out[2] = (double)o->worldZ - (p ? p->cameraZ : 0);
+    out[0] = (double)o->worldX - (p ? p->camera.camX : 0);
+    out[1] = (double)o->worldY - (p ? p->camera.camY : CAMERA_HEIGHT);
+    out[2] = (double)o->worldZ - (p ? p->camera.camZ : 0);
 }
 
 // The object's position in view space through the float view matrix.

@@ -445,7 +445,7 @@ TEST_F(Fsfx, WorldPositionSoundsPassTheGates)
     g_gameConfig.sfx_exterior = 1;
     g_gameConfig.sfx_quality = 0;
     g_localPlayer = 0;
-    g_players[0].cameraX = g_players[0].cameraY = g_players[0].cameraZ = 0;
+    g_players[0].camera.camX = g_players[0].camera.camY = g_players[0].camera.camZ = 0;
     int32_t saved_camera[3][3];
     memcpy(saved_camera, g_camMat, sizeof saved_camera);
     memset(g_camMat, 0, sizeof g_camMat);
@@ -505,7 +505,7 @@ TEST_F(Fsfx, OneShotSoundsOfObjectsAndTheCockpit)
     g_gameConfig.sfx_exterior = g_gameConfig.sfx_interior = 1;
     g_gameConfig.sfx_quality = 1;
     g_localPlayer = 0;
-    g_players[0].cameraX = g_players[0].cameraY = g_players[0].cameraZ = 0;
+    g_players[0].camera.camX = g_players[0].camera.camY = g_players[0].camera.camZ = 0;
     int32_t saved_camera[3][3];
     memcpy(saved_camera, g_camMat, sizeof saved_camera);
     memset(g_camMat, 0, sizeof g_camMat);
@@ -635,9 +635,9 @@ class FsfxLoops : public Fsfx {
         saved_player_ = g_players[0];
         g_players[0].craftSlot = 0;
         g_players[0].linkedObject = OBJECT_SLOT_NONE;
-        g_players[0].camExternal = 0;
+        g_players[0].camera.camExternal = 0;
         g_players[0].mapViewMode = 0;
-        g_players[0].cameraX = g_players[0].cameraY = g_players[0].cameraZ = 0;
+        g_players[0].camera.camX = g_players[0].camera.camY = g_players[0].camera.camZ = 0;
         memcpy(saved_camera_, g_camMat, sizeof saved_camera_);
         memset(g_camMat, 0, sizeof g_camMat);
         for (int i = 0; i < 3; i++) g_camMat[i][i] = 32767;
@@ -708,7 +708,7 @@ TEST_F(FsfxLoops, EngineLoopFollowsTheThrottleAndStopsOutside)
         table_[0].objectType = c.type;
         crafts_[0].throttle = c.throttle;
         crafts_[0].systemFlags = c.flags;
-        g_players[0].camExternal = c.external;
+        g_players[0].camera.camExternal = c.external;
         g_gameConfig.sfx_quality = c.quality;
         g_soundQueueCount = 0;
         fsfx_UpdatePlayerEngineLoop();
@@ -724,7 +724,7 @@ TEST_F(FsfxLoops, EngineLoopFollowsTheThrottleAndStopsOutside)
         EXPECT_EQ(e.priority, 125) << c.what;
     }
     // A playing loop is adjusted, not queued again; the outside view then stops it.
-    table_[0].objectType = 5, crafts_[0].systemFlags = 0x3FF, g_players[0].camExternal = 0;
+    table_[0].objectType = 5, crafts_[0].systemFlags = 0x3FF, g_players[0].camera.camExternal = 0;
     g_soundQueueCount = 0;
     fsfx_UpdatePlayerEngineLoop();
     Play();
@@ -733,7 +733,7 @@ TEST_F(FsfxLoops, EngineLoopFollowsTheThrottleAndStopsOutside)
     fsfx_UpdatePlayerEngineLoop();
     EXPECT_EQ(g_soundQueueCount, 0);
     EXPECT_EQ(g_playerEngineLoopFrequency, 11000);
-    g_players[0].camExternal = 1;
+    g_players[0].camera.camExternal = 1;
     fsfx_UpdatePlayerEngineLoop();
     EXPECT_EQ(Sound_CountPlayingInstances(g_sfxIds[97]), 0);
 }

@@ -37,7 +37,7 @@ void build_world()
     g_localTransientSlotStart = g_localTransientSlotEnd = 0;
     g_renderObjectListEntries = entries;
     g_localPlayer = 0;
-    g_players[0].cameraFocus = 0xFFFF;
+    g_players[0].camera.camObject = 0xFFFF;
     for (int r = 0; r < 3; ++r)
         for (int c = 0; c < 3; ++c) g_camMat[r][c] = r == c ? 32767 : 0;
     SetFlightViewport(W, H, 1, 0);

@@ -48,7 +48,7 @@ void build_flight()
     p->mapViewMode = 1;
     p->hud.mapHighlight = 1;
     p->craftSlot = 0;
-    p->cameraFocus = 0;
+    p->camera.camObject = 0;
     p->target = 1;
     for (int32_t i = 0; i < OBJECTS; i++) {
         ObjectSlot *o = &table[i];

@@ -398,7 +398,7 @@ class ParticleBillboardTest : public BackdropTest {
     void Place(float effect_depth, float particle_depth, float x = 0, float y = 0)
     {
         const PlayerRecord *p = Player_Local();
-        const float eye[3] = {(float)p->cameraX, (float)p->cameraY, (float)p->cameraZ};
+        const float eye[3] = {(float)p->camera.camX, (float)p->camera.camY, (float)p->camera.camZ};
         for (int k = 0; k < 3; ++k) {
             effect.origin[k] = eye[k] + effect_depth * g_viewMtx[2][k];
             particle.pos[k] = eye[k] + x * g_viewMtx[0][k] + y * g_viewMtx[1][k] + particle_depth * g_viewMtx[2][k];
@@ -408,7 +408,7 @@ class ParticleBillboardTest : public BackdropTest {
     static void TurnCamera()
     {
         PlayerRecord *p = Player_Local();
-        p->cameraX = 3000, p->cameraY = -700, p->cameraZ = 250;
+        p->camera.camX = 3000, p->camera.camY = -700, p->camera.camZ = 250;
         FVIEW_BuildCameraOrient(0, 0x4000, 0x4000, 0, 0, 0, -1, -1);
     }
     ParticleEffectTemplate tmpl;

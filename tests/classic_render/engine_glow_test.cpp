@@ -193,7 +193,7 @@ TEST_F(EngineGlowTest, ListsAndSwitchesDecideWhatDraws)
         int32_t glows;
     } cases[] = {{"external view", 1, 0, 1}, {"cockpit shown", 0, 1, 2}, {"cockpit hidden", 0, 0, 0}};
     for (const Case &c : cases) {
-        p->externalView = c.external;
+        p->camera.camExternal = c.external;
         p->cockpitModelState[0] = c.cockpit;
         EXPECT_EQ(Draw(5), c.glows * one) << c.what;
     }

@@ -339,12 +339,12 @@ class FlightViewFrame : public RenderDeviceTest {
     ObjectSlot *TurnedCameraObject(uint8_t genus, int32_t depth)
     {
         PlayerRecord *p = Player_Local();
-        p->cameraX = 2000, p->cameraY = -1500, p->cameraZ = 700;
+        p->camera.camX = 2000, p->camera.camY = -1500, p->camera.camZ = 700;
         FVIEW_BuildCameraOrient(0, 0x3000, 0x2000, 0, 0, 0, -1, -1);
         int32_t at[3];
         for (int k = 0; k < 3; ++k) at[k] = (int32_t)lround((double)depth * g_camMat[2][k] / 32767.0);
-        ObjectSlot *o =
-            flight_world::place(SLOT, TYPE, genus, p->cameraX + at[0], p->cameraY + at[1], p->cameraZ + at[2]);
+        ObjectSlot *o = flight_world::place(SLOT, TYPE, genus, p->camera.camX + at[0], p->camera.camY + at[1],
+                                            p->camera.camZ + at[2]);
         MobileObject *m = flight_world::give_mobile(SLOT);
         for (int k = 0; k < 3; ++k) {
             m->axes[OBJECT_AXIS_SIDE][k] = (int16_t)g_camMat[0][k];
@@ -469,7 +469,7 @@ TEST_F(FlightViewFrame, CockpitModelStandsInForTheCraftsOwn)
     g_cockpitModel = Square("cockpit.opt", 1000);
     Object(0, 0);
     PlayerRecord *p = flight_world::fly(SLOT);
-    p->cameraFocus = SLOT, p->camExternal = 0, p->seat = 0, p->lookEnabled = 1, p->lookPilotAllowed = 1;
+    p->camera.camObject = SLOT, p->camera.camExternal = 0, p->seat = 0, p->lookEnabled = 1, p->lookPilotAllowed = 1;
     memset(p->eyeOffsets, 0, sizeof p->eyeOffsets);
     Render();
     ExpectSquare(1);

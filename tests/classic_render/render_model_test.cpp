@@ -63,7 +63,7 @@ class RenderModelTest : public RenderViewTest {
     static void TurnCamera(uint16_t heading, uint16_t pitch)
     {
         PlayerRecord *p = Player_Local();
-        p->cameraX = 1500, p->cameraY = -2500, p->cameraZ = 400;
+        p->camera.camX = 1500, p->camera.camY = -2500, p->camera.camZ = 400;
         FVIEW_BuildCameraOrient(0, pitch, heading, 0, 0, 0, -1, -1);
     }
     // The world point of view position (x, y, z) under the camera: its point plus x, y and z
@@ -71,7 +71,7 @@ class RenderModelTest : public RenderViewTest {
     static void WorldAt(int32_t x, int32_t y, int32_t z, int32_t out[3])
     {
         const PlayerRecord *p = Player_Local();
-        const int32_t eye[3] = {p->cameraX, p->cameraY, p->cameraZ};
+        const int32_t eye[3] = {p->camera.camX, p->camera.camY, p->camera.camZ};
         for (int k = 0; k < 3; ++k)
             out[k] =
                 eye[k] +
@@ -221,7 +221,8 @@ TEST_F(RenderModelTest, ModelsLandWhereTheCameraRowsPutThem)
                 // Model x is the side vector, y the backward one, z the up one.
                 const float *p = model[n];
                 const PlayerRecord *eye = Player_Local();
-                const int32_t rel[3] = {o->worldX - eye->cameraX, o->worldY - eye->cameraY, o->worldZ - eye->cameraZ};
+                const int32_t rel[3] = {o->worldX - eye->camera.camX, o->worldY - eye->camera.camY,
+                                        o->worldZ - eye->camera.camZ};
                 int32_t d[3];
                 for (int k = 0; k < 3; ++k)
                     d[k] = rel[k] + (int32_t)lround((p[0] * side[k] - p[1] * fwd[k] + p[2] * up[k]) / 32767.0);
@@ -500,7 +501,7 @@ TEST_F(RenderModelTest, HangarPassLaysVerticesOnTheWorldFloorUnderATurnedCamera)
     RenderScene_SetProjectionDepthOverride(0.0f);
     ASSERT_EQ(g_d3dIndexCount, 1);
     const PlayerRecord *p = Player_Local();
-    const double eye[3] = {(double)p->cameraX, (double)p->cameraY, (double)p->cameraZ};
+    const double eye[3] = {(double)p->camera.camX, (double)p->camera.camY, (double)p->camera.camZ};
     // The triangle's corners in the world: the object's place plus each model point along its
     // axes (model x the camera's right, y its down, z its forward).
     const double model[3][3] = {{0, -10, 0}, {5, -10, 0}, {0, 10, 0}};
@@ -612,7 +613,7 @@ class ModelViewsTest : public RenderModelTest {
     static void SetView(const ModelView &v, ObjectSlot *o, const int32_t at[3])
     {
         PlayerRecord *p = Player_Local();
-        p->cameraX = 1500, p->cameraY = -2500, p->cameraZ = 400;
+        p->camera.camX = 1500, p->camera.camY = -2500, p->camera.camZ = 400;
         MobileObject *m = o->mobileObject;
         if (v.identity) {
             memset(g_camMat, 0, sizeof g_camMat);
@@ -645,7 +646,7 @@ class ModelViewsTest : public RenderModelTest {
     static void ScreenOf(const ObjectSlot *o, const double origin[3], const double p[3], float *sx, float *sy)
     {
         const PlayerRecord *eye = Player_Local();
-        const double cam[3] = {(double)eye->cameraX, (double)eye->cameraY, (double)eye->cameraZ};
+        const double cam[3] = {(double)eye->camera.camX, (double)eye->camera.camY, (double)eye->camera.camZ};
         const int16_t *side = o->mobileObject->axes[OBJECT_AXIS_SIDE],
                       *fwd = o->mobileObject->axes[OBJECT_AXIS_FORWARD], *up = o->mobileObject->axes[OBJECT_AXIS_UP];
         int32_t d[3];
@@ -799,9 +800,9 @@ TEST_F(ModelViewsTest, TheRearCockpitViewTurnsTheCockpitAboutTheEye)
         SCOPED_TRACE(v.name);
         SetView(v, own, kAhead);
         p->eyeOffsets[0] = 3, p->eyeOffsets[1] = -40, p->eyeOffsets[2] = 12;
-        p->viewPan[0] = 32, p->viewPan[1] = 0, p->viewPan[2] = -48;
+        p->camera.hitJolt[0] = 32, p->camera.hitJolt[1] = 0, p->camera.hitJolt[2] = -48;
         // The model's origin, the craft, sits where the eye offset and the pan put it.
-        const double origin[3] = {p->cameraX - 3.0 - 2.0, p->cameraY + 40.0, p->cameraZ - 12.0 + 3.0};
+        const double origin[3] = {p->camera.camX - 3.0 - 2.0, p->camera.camY + 40.0, p->camera.camZ - 12.0 + 3.0};
         // One quad 900 behind the eye and a little to its right and below, in the view's axes;
         // the eye's model point from the placement.
         p->seat = 0;
@@ -875,7 +876,7 @@ TEST_F(ModelViewsTest, TheCoursesArmsTurnByTheCoursesAnglesInTheSoftwareWalkAlon
         // meshes by their bytes instead; its floor plane lies 600 ahead of or above the eye.
         auto hardware_walk = [&]() {
             RenderScene_Initialize(1);
-            RenderScene_SetProjectionDepthOverride((float)Player_Local()->cameraZ + 600.0f - 1.5f);
+            RenderScene_SetProjectionDepthOverride((float)Player_Local()->camera.camZ + 600.0f - 1.5f);
             RenderScene_DrawObjectModelHardware(o);
             RenderScene_SetProjectionDepthOverride(0.0f);
             return Emitted();

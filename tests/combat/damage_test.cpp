@@ -158,7 +158,7 @@ TEST_F(Damage, TheSameHitsInTheSameOrderGiveTheSameDamage)
         c->hullValueB = 0;  // instruments fail at once
         table[1].ownerPlayer = 1;
         g_players[1].participation = 1;
-        memset(g_players[1].viewPan, 0, sizeof g_players[1].viewPan);
+        memset(g_players[1].camera.hitJolt, 0, sizeof g_players[1].camera.hitJolt);
         // The world's own generator differs between the runs; the craft's seed does not.
         g_randSeed = (uint16_t)(run ? 0x1111 : 0x7777);
         for (int hit = 0; hit < 12; ++hit) {
@@ -168,7 +168,7 @@ TEST_F(Damage, TheSameHitsInTheSameOrderGiveTheSameDamage)
         words[run][0] = c->systemFlagsWorking;
         words[run][1] = c->componentFlagsWorking;
         words[run][2] = c->ai.randomSeed;
-        words[run][3] = (uint16_t)g_players[1].viewPan[0];
+        words[run][3] = (uint16_t)g_players[1].camera.hitJolt[0];
         EXPECT_EQ(g_randSeed, run ? 0x1111 : 0x7777) << "the world's generator is left as it was";
     }
     EXPECT_EQ(memcmp(words[0], words[1], sizeof words[0]), 0);
@@ -542,7 +542,7 @@ TEST_F(Damage, AHullHitSparksInThePlayersCockpitOnly)
         craft(1, 0, 0, 0, 1 << 30);
         table[1].ownerPlayer = 0;
         g_players[0].craftSlot = k.local ? 1 : 2;
-        g_players[0].externalView = (int16_t)k.external;
+        g_players[0].camera.camExternal = (int16_t)k.external;
         g_useHardware3D = k.hardware;
         g_cockpitSparkHardpointCount = (uint8_t)k.sparks;
         g_traced.clear();
@@ -554,7 +554,7 @@ TEST_F(Damage, AHullHitSparksInThePlayersCockpitOnly)
         EXPECT_EQ(shown, k.shown) << k.what;
     }
     g_players[0].craftSlot = PLAYER_NO_CRAFT;
-    g_players[0].externalView = 0;
+    g_players[0].camera.camExternal = 0;
     g_useHardware3D = saved_hardware;
     g_hitEffectsEnabled = saved_effects;
     g_cockpitSparkHardpointCount = saved_sparks;

@@ -25,7 +25,7 @@ class FlightActions : public World {
         p = fly(OWN);
         table[OWN].ownerPlayer = 0;
         p->hud.hudOn = 1;
-        p->cameraFocus = OWN;
+        p->camera.camObject = OWN;
         g_activeFlightPlayerCount = 1;
         sounds_played_count = 0;
         g_hudMessageLogCount = 0;

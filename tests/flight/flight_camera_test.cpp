@@ -24,7 +24,7 @@ class Camera : public World {
         give_mobile(1);
         g_players[0].craftSlot = 1;
         g_players[0].participation = 1;
-        g_players[0].cameraFocus = 1;
+        g_players[0].camera.camObject = 1;
         g_modelTypeTable[TYPE].model_def = 0xFFFF;  // no cockpit eye point
         g_elapsedTicks = 8;
     }
@@ -58,13 +58,13 @@ TEST_F(Camera, AnExtentOf200000PullsTheChaseCameraBackAbout100000)
     for (const Case &k : cases) {
         extent(k.extent);
         PlayerRecord *p = &g_players[0];
-        p->externalView = 1;
-        p->viewRange = k.distance;
+        p->camera.camExternal = 1;
+        p->camera.camDistance = k.distance;
         FlightView_UpdatePlayerCamera(0);
-        EXPECT_GE(+p->cameraY, k.y_low) << k.extent;
-        EXPECT_LE(+p->cameraY, k.y_high) << k.extent;
+        EXPECT_GE(+p->camera.camY, k.y_low) << k.extent;
+        EXPECT_LE(+p->camera.camY, k.y_high) << k.extent;
         EXPECT_EQ(g_curModelMaxExtent, k.h);
-        EXPECT_EQ(+p->cameraX, 0);
+        EXPECT_EQ(+p->camera.camX, 0);
     }
 }
 
@@ -72,7 +72,7 @@ TEST_F(Camera, AThreeSecondFlyByRestartsAfter708Ticks)
 {
     extent(100);
     PlayerRecord *p = &g_players[0];
-    p->externalView = 1;
+    p->camera.camExternal = 1;
     FlightView_FinishCameraFocusTransition(0, 3);
     PlayerCameraBlock b;
     FlightView_LoadCameraBlock(0, &b);
@@ -92,12 +92,12 @@ TEST_F(Camera, TheCockpitAddsTheJoltAndHyperspaceMovesTheCamera)
 {
     PlayerRecord *p = &g_players[0];
     table[1].worldX = 1000;
-    p->viewPan[0] = 160, p->viewPan[1] = -32, p->viewPan[2] = 15;
+    p->camera.hitJolt[0] = 160, p->camera.hitJolt[1] = -32, p->camera.hitJolt[2] = 15;
     FlightView_UpdatePlayerCamera(0);
-    EXPECT_EQ(+p->cameraX, 1000 + 10);
-    EXPECT_EQ(+p->cameraY, -2);
-    EXPECT_EQ(+p->cameraZ, 0);
-    memset(p->viewPan, 0, sizeof p->viewPan);
+    EXPECT_EQ(+p->camera.camX, 1000 + 10);
+    EXPECT_EQ(+p->camera.camY, -2);
+    EXPECT_EQ(+p->camera.camZ, 0);
+    memset(p->camera.hitJolt, 0, sizeof p->camera.hitJolt);
     struct Case {
         uint8_t state;
         int32_t ticks, dy;
@@ -106,7 +106,7 @@ TEST_F(Camera, TheCockpitAddsTheJoltAndHyperspaceMovesTheCamera)
         p->hyperspaceState = k.state;
         p->hyperspaceTimer = k.ticks;
         FlightView_UpdatePlayerCamera(0);
-        EXPECT_EQ(+p->cameraY, k.dy) << +k.state << " " << k.ticks;
+        EXPECT_EQ(+p->camera.camY, k.dy) << +k.state << " " << k.ticks;
     }
     p->hyperspaceState = 0;
 }
@@ -115,8 +115,8 @@ TEST_F(Camera, ThePlaybackCameraLeavesThePlayersBlockByteForByte)
 {
     extent(2000);
     PlayerRecord *p = &g_players[0];
-    p->cameraX = 123, p->cameraY = 456, p->cameraZ = 789;
-    p->externalView = 0;
+    p->camera.camX = 123, p->camera.camY = 456, p->camera.camZ = 789;
+    p->camera.camExternal = 0;
     p->mapViewMode = 1;
     uint8_t before[sizeof(PlayerRecord)];
     memcpy(before, p, sizeof before);

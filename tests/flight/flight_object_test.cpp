@@ -154,7 +154,7 @@ TEST_F(FlightObjectAnim, TheBehaviourPassSwaysCrewsOnlyWhereTheyAreSeen)
         CraftRecord *c = craft(1, k.type, {});
         table[1].genus = 2;
         table[1].ownerPlayer = k.owner;
-        g_players[0].camExternal = k.external;
+        g_players[0].camera.camExternal = k.external;
         g_localPlayer = 0;
         g_flightPlayerCount = k.players;
         const int mesh = k.type == 1 ? 6 : 1;
@@ -167,7 +167,7 @@ TEST_F(FlightObjectAnim, TheBehaviourPassSwaysCrewsOnlyWhereTheyAreSeen)
         table[1] = ObjectSlot{};
     }
     g_flightPlayerCount = 1;
-    g_players[0].camExternal = 0;
+    g_players[0].camera.camExternal = 0;
 }
 
 TEST_F(FlightObjectAnim, ANonLoopingAnimationShowsItsLastFrameThenVanishes)
@@ -370,7 +370,7 @@ TEST_F(FlightObjectAnim, DebrisSpecksRecycleOnlyFartherThan3072)
     place(1, 10, 0, 0, 0, 0);
     give_mobile(1);
     g_players[0].craftSlot = 1;
-    g_players[0].camExternal = 1;
+    g_players[0].camera.camExternal = 1;
     g_localPlayer = 0;
     g_debrisEnabled = 1;
     g_localTransientSlotStart = 48;

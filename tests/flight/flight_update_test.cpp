@@ -133,14 +133,14 @@ TEST_F(FlightUpdate, SecondButtonTapOnTheMapPicksTheCentreObject)
         b.camX = b.camY = b.camZ = 0;
         FlightView_StoreCameraBlock(0, &b);
         p->mapViewMode = k.map_view;
-        p->camDetached = k.detached;
+        p->camera.camDetached = k.detached;
         calls.clear();
         update(0, 0, 0, 2, 0, 8);
         update(0, 0, 0, 0, 0, 8);
         EXPECT_EQ(count("Player_PickTargetInSight"), 0) << k.what;
         EXPECT_EQ(+p->target, k.target) << k.what;
     }
-    p->mapViewMode = 0, p->camDetached = 0;
+    p->mapViewMode = 0, p->camera.camDetached = 0;
 }
 
 TEST_F(FlightUpdate, TheFilmOverlaysViewFallsBackToTheLocalCraftWhenItsObjectIsGone)
@@ -171,9 +171,9 @@ TEST_F(FlightUpdate, TheFilmOverlaysViewFallsBackToTheLocalCraftWhenItsObjectIsG
     // The player's own camera object gone: both go back to the craft.
     g_filmOverlayActive = 1;
     g_filmOverlayViewState.camObject = 6;
-    p->cameraFocus = 7;
+    p->camera.camObject = 7;
     update(0, 0, 0);
-    EXPECT_EQ(+p->cameraFocus, 1);
+    EXPECT_EQ(+p->camera.camObject, 1);
     EXPECT_EQ(g_filmOverlayViewState.camObject, 1);
     g_filmPlaybackMode = 0, g_filmOverlayActive = 0;
     memset(&g_filmOverlayViewState, 0, sizeof g_filmOverlayViewState);
@@ -317,24 +317,25 @@ TEST_F(FlightUpdate, CameraOnAGoneObjectReturnsToTheCraft)
     };
     for (const auto &k : cases) {
         calls.clear();
-        p->cameraFocus = k.focus;
+        p->camera.camObject = k.focus;
         p->mapViewMode = k.map;
         p->hudRestore = 1;
-        p->flybyTicks = 7;
+        p->camera.flybyTicks = 7;
         g_flightSimSideEffectsSuppressed = k.suppressed;
         update(0, 0, 0);
-        EXPECT_EQ(+(p->cameraFocus), k.expected) << "focus " << k.focus << " map " << int(k.map);
+        EXPECT_EQ(+(p->camera.camObject), k.expected) << "focus " << k.focus << " map " << int(k.map);
         EXPECT_EQ(count("Player_StepExtView"), k.steps_view) << "focus " << k.focus;
         EXPECT_EQ(count("Hud_SetHudEnabled"), k.steps_view) << "the HUD comes back when it is to be restored";
-        EXPECT_EQ(+(p->flybyTicks), k.steps_view ? 0 : 7);
+        EXPECT_EQ(+(p->camera.flybyTicks), k.steps_view ? 0 : 7);
     }
     g_flightSimSideEffectsSuppressed = 0;
     p->mapViewMode = 1;
-    p->cameraFocus = PLAYER_NO_CRAFT;
+    p->camera.camObject = PLAYER_NO_CRAFT;
     for (int32_t look_at : {5, 10}) {
-        p->camLookAtObject = look_at;
+        p->camera.camLookAtObject = look_at;
         update(0, 0, 0);
-        EXPECT_EQ(+(p->camLookAtObject), look_at == 5 ? PLAYER_NO_CRAFT : 10) << "a freed look-at object is dropped";
+        EXPECT_EQ(+(p->camera.camLookAtObject), look_at == 5 ? PLAYER_NO_CRAFT : 10)
+            << "a freed look-at object is dropped";
     }
 }
 
@@ -480,18 +481,18 @@ TEST_F(FlightUpdate, MapCameraOpensOverTheCraftAndMoves)
 {
     table[1].worldX = 1000, table[1].worldY = 2000, table[1].worldZ = 300;
     g_modelTypeTable[10].value = 100;
-    p->cameraFocus = 1;
-    p->camDistance = 4000;
+    p->camera.camObject = 1;
+    p->camera.camDistance = 4000;
     p->mapViewMode = 0x80 | 0x70;
     update(0, 0, 0, 0, 0, 8);
     EXPECT_EQ(+(p->mapViewMode), 0x80 | 0x78) << "the opening map counts the elapsed ticks";
-    EXPECT_EQ(+(p->cameraFocus), 1);
+    EXPECT_EQ(+(p->camera.camObject), 1);
     update(0, 0, 0, 0, 0, 8);
     EXPECT_EQ(+(p->mapViewMode), 0xFF) << "past 0x7F it holds at 0xFF";
-    EXPECT_EQ(+(p->cameraFocus), PLAYER_NO_CRAFT) << "and the camera leaves its object";
-    EXPECT_EQ(+(p->cameraX), 1000);
-    EXPECT_EQ(+(p->cameraY), 2000);
-    EXPECT_EQ(+(p->cameraZ), 4300) << "over the object at the camera distance";
+    EXPECT_EQ(+(p->camera.camObject), PLAYER_NO_CRAFT) << "and the camera leaves its object";
+    EXPECT_EQ(+(p->camera.camX), 1000);
+    EXPECT_EQ(+(p->camera.camY), 2000);
+    EXPECT_EQ(+(p->camera.camZ), 4300) << "over the object at the camera distance";
 
     p->mapViewMode = 5;
     update(0, 0, 0, 0, 0, 8);
@@ -503,16 +504,16 @@ TEST_F(FlightUpdate, MapCameraOpensOverTheCraftAndMoves)
         int32_t speed_before, speed_after;
     } speeds[] = {{1, 32, 32 + (32 + 32) / 8 + 32}, {1, 16380, 16384}, {0, 1000, 1000 - (1000 / 8 + 32)}, {0, 200, 32}};
     for (const auto &k : speeds) {
-        p->camSpeed = k.speed_before;
+        p->camera.camSpeed = k.speed_before;
         update(0, 0, 0, k.mods, 0, 8);
-        EXPECT_EQ(+(p->camSpeed), k.speed_after) << "mods " << int(k.mods) << " from " << k.speed_before;
+        EXPECT_EQ(+(p->camera.camSpeed), k.speed_after) << "mods " << int(k.mods) << " from " << k.speed_before;
     }
-    p->cameraX = p->cameraY = 0, p->cameraZ = 16777000;
-    p->cameraAngles[0] = 0, p->cameraAngles[1] = 0x4000;  // level, heading 0
-    p->camSpeed = 16384;
+    p->camera.camX = p->camera.camY = 0, p->camera.camZ = 16777000;
+    p->camera.camHeading = 0, p->camera.camPitch = 0x4000;  // level, heading 0
+    p->camera.camSpeed = 16384;
     update(0, 0, 0, 1, 0, 236);
-    EXPECT_NE(+(p->cameraY), 0) << "forward moves along the camera's forward row";
-    EXPECT_LE(+(p->cameraZ), 16777216) << "coordinates stay inside the world";
+    EXPECT_NE(+(p->camera.camY), 0) << "forward moves along the camera's forward row";
+    EXPECT_LE(+(p->camera.camZ), 16777216) << "coordinates stay inside the world";
 
     // A map camera on an object moves its distance, not its place; the detached camera too.
     const struct {
@@ -522,13 +523,13 @@ TEST_F(FlightUpdate, MapCameraOpensOverTheCraftAndMoves)
     } distances[] = {{1, 1, 615, 612}, {1, 2, 700, 711}, {0, 1, 85, 80}, {0, 2, 8190, 8192}};
     for (const auto &k : distances) {
         p->mapViewMode = k.map;
-        p->camDetached = 1;
-        p->cameraFocus = 1;
-        p->camDistance = k.distance;
-        p->camSpeed = 1024;
+        p->camera.camDetached = 1;
+        p->camera.camObject = 1;
+        p->camera.camDistance = k.distance;
+        p->camera.camSpeed = 1024;
         p->modHoldTicks = 100;  // the second button counts only once held past its first ticks
         update(0, 0, 0, k.mods, 0, 8);
-        EXPECT_EQ(+(p->camDistance), k.expected) << "map " << int(k.map) << " mods " << int(k.mods);
+        EXPECT_EQ(+(p->camera.camDistance), k.expected) << "map " << int(k.map) << " mods " << int(k.mods);
     }
 }
 
@@ -536,21 +537,21 @@ TEST_F(FlightUpdate, MapCameraRampsAtHighRateAddUpLikeEightTickSteps)
 {
     QorModernFlightTiming_Configure(1);
     QorModernFlightTiming_BeginSession(1);
-    p->camDetached = 1;
-    p->cameraFocus = 1;
-    p->camDistance = 4000;
-    p->camSpeed = 32;
+    p->camera.camDetached = 1;
+    p->camera.camObject = 1;
+    p->camera.camDistance = 4000;
+    p->camera.camSpeed = 32;
     for (int i = 0; i < 8; i++) update(0, 0, 0, 1, 0, 1);
-    EXPECT_EQ(+(p->camSpeed), 64) << "eight 1-tick steps ramp as one 8-tick step";
+    EXPECT_EQ(+(p->camera.camSpeed), 64) << "eight 1-tick steps ramp as one 8-tick step";
 }
 
 TEST_F(FlightUpdate, MapCameraAimedAtAnObjectMovesAtItsRoughDistance)
 {
     place(9, 10, 0, 0, 0, 0);
-    p->camDetached = 1;
+    p->camera.camDetached = 1;
     p->mapViewMode = 1;
-    p->cameraFocus = PLAYER_NO_CRAFT;
-    p->camLookAtObject = 9;
+    p->camera.camObject = PLAYER_NO_CRAFT;
+    p->camera.camLookAtObject = 9;
     // The largest offset plus a quarter of each of the others, held to 1,024 ... 28,672.
     const struct {
         int32_t x, y, z;
@@ -564,24 +565,24 @@ TEST_F(FlightUpdate, MapCameraAimedAtAnObjectMovesAtItsRoughDistance)
         {0x7FFFFFFF, 0x7FFFFFFF, 0, 28672},
     };
     for (const auto &k : cases) {
-        p->cameraX = k.x, p->cameraY = k.y, p->cameraZ = k.z;
-        p->camSpeed = 32;
+        p->camera.camX = k.x, p->camera.camY = k.y, p->camera.camZ = k.z;
+        p->camera.camSpeed = 32;
         update(0, 0, 0, 1, 0, 8);
-        EXPECT_EQ(+(p->camSpeed), k.speed) << k.x << " " << k.y << " " << k.z;
+        EXPECT_EQ(+(p->camera.camSpeed), k.speed) << k.x << " " << k.y << " " << k.z;
     }
-    p->camLookAtObject = PLAYER_NO_CRAFT;
-    p->cameraX = 4000, p->cameraY = 0, p->cameraZ = 0;
-    p->camSpeed = 32;
+    p->camera.camLookAtObject = PLAYER_NO_CRAFT;
+    p->camera.camX = 4000, p->camera.camY = 0, p->camera.camZ = 0;
+    p->camera.camSpeed = 32;
     update(0, 0, 0, 1, 0, 8);
-    EXPECT_EQ(+(p->camSpeed), 32 + (32 + 32) / 8 + 32) << "nothing aimed at: the free ramp";
+    EXPECT_EQ(+(p->camera.camSpeed), 32 + (32 + 32) / 8 + 32) << "nothing aimed at: the free ramp";
 }
 
 TEST_F(FlightUpdate, FreeMapCameraKeepsClearOfTheLookedAtObjectAndAboveTheFloor)
 {
     place(9, 10, 0, 0, 2000, 0);
     g_modelTypeTable[10].value = 100;
-    p->camDetached = 1;
-    p->cameraAngles[0] = 0, p->cameraAngles[1] = 0x4000;  // level, heading 0
+    p->camera.camDetached = 1;
+    p->camera.camHeading = 0, p->camera.camPitch = 0x4000;  // level, heading 0
     const struct {
         uint8_t map;
         int32_t look_at;
@@ -597,13 +598,13 @@ TEST_F(FlightUpdate, FreeMapCameraKeepsClearOfTheLookedAtObjectAndAboveTheFloor)
     };
     for (const auto &k : cases) {
         p->mapViewMode = k.map;
-        p->cameraFocus = PLAYER_NO_CRAFT;
-        p->camLookAtObject = k.look_at;
-        p->cameraX = 0, p->cameraY = 0, p->cameraZ = k.z;
-        p->camSpeed = k.speed;
+        p->camera.camObject = PLAYER_NO_CRAFT;
+        p->camera.camLookAtObject = k.look_at;
+        p->camera.camX = 0, p->camera.camY = 0, p->camera.camZ = k.z;
+        p->camera.camSpeed = k.speed;
         update(0, 0, 0, 1, 0, k.ticks);
-        EXPECT_EQ(+(p->cameraY != 0), k.moves) << "map " << int(k.map) << " look-at " << k.look_at;
-        EXPECT_EQ(+(p->cameraZ), k.z_after);
+        EXPECT_EQ(+(p->camera.camY != 0), k.moves) << "map " << int(k.map) << " look-at " << k.look_at;
+        EXPECT_EQ(+(p->camera.camZ), k.z_after);
     }
 }
 

@@ -41,7 +41,7 @@ class FlightViewTest : public ::testing::Test {
         for (int r = 0; r < 3; ++r)
             for (int c = 0; c < 3; ++c) g_camMat[r][c] = r == c ? 32767 : 0;
         g_localPlayer = 0;
-        g_players[0].cameraX = g_players[0].cameraY = g_players[0].cameraZ = 0;
+        g_players[0].camera.camX = g_players[0].camera.camY = g_players[0].camera.camZ = 0;
         SetFlightViewport(640, 480, 1, 0);
         g_projScaleInt = 512;
         g_flightVpMaxY = 479;
@@ -160,7 +160,7 @@ TEST_F(FlightViewTest, CockpitCraftIsQueuedOnlyWhenItsCockpitShows)
 {
     place(1, TYPE, 3, 0, 0, 0);
     PlayerRecord *p = &g_players[0];
-    p->cameraFocus = 1, p->camExternal = 0, p->seat = 0;
+    p->camera.camObject = 1, p->camera.camExternal = 0, p->seat = 0;
     struct Case {
         uint8_t look, pilot;
         size_t queued;
@@ -326,7 +326,7 @@ TEST_F(FlightViewTest, FlareBehindTheStrutsHidesOnlyInTheCockpitView)
                  {"no cockpit look", 0, 0, 0, 1},
                  {"turret seat", 0, 1, 1, 1}};
     for (const auto &c : cases) {
-        p->camExternal = c.external, p->lookEnabled = c.look, p->seat = c.seat;
+        p->camera.camExternal = c.external, p->lookEnabled = c.look, p->seat = c.seat;
         EXPECT_EQ(FlightView_IsLensFlareSourceVisible(1100, 2200, 300), c.visible) << c.what;
         EXPECT_EQ(g_loadedModels[TYPE], kNoModel) << c.what << ": the model slot is put back";
         EXPECT_EQ(g_cockpitViewActive, 0);
@@ -334,7 +334,7 @@ TEST_F(FlightViewTest, FlareBehindTheStrutsHidesOnlyInTheCockpitView)
         EXPECT_EQ(g_collisionProbeWorldZ, 22);
     }
     // A flare off to the side of the struts is seen from the cockpit too.
-    p->camExternal = 0, p->lookEnabled = 1, p->seat = 0;
+    p->camera.camExternal = 0, p->lookEnabled = 1, p->seat = 0;
     EXPECT_EQ(FlightView_IsLensFlareSourceVisible(1100 - 1000, 2200, 300 + 3000), 1) << "clear of the struts";
     g_loadedModels[TYPE] = saved_model;
     g_modelTypeTable[TYPE].kind_flags = saved_kind;
@@ -343,5 +343,5 @@ TEST_F(FlightViewTest, FlareBehindTheStrutsHidesOnlyInTheCockpitView)
     if (g_loadOptBufHandle) OptModel_FreeHandle(g_loadOptBufHandle);
     File_SetVfs(nullptr);
     KelvoVfs_DeinitInternal(&vfs);
-    p->craftSlot = PLAYER_NO_CRAFT, p->lookEnabled = 0, p->camExternal = 0;
+    p->craftSlot = PLAYER_NO_CRAFT, p->lookEnabled = 0, p->camera.camExternal = 0;
 }

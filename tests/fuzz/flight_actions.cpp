@@ -79,8 +79,8 @@ void build_world(Reader *r)
         pl->subTarget = (int16_t)r->word();
         pl->mapViewMode = r->byte();
         pl->sharesCraft = r->byte() & 1, pl->aiControl = r->byte() & 1, pl->seat = r->byte() % 3;
-        pl->externalView = r->byte() & 1, pl->camDetached = r->byte() & 1;
-        pl->cameraFocus = r->word() & 0xFFFF, pl->camLookAtObject = r->word() & 0xFFFF;
+        pl->camera.camExternal = r->byte() & 1, pl->camera.camDetached = r->byte() & 1;
+        pl->camera.camObject = r->word() & 0xFFFF, pl->camera.camLookAtObject = r->word() & 0xFFFF;
         pl->hud.hudOn = r->byte() & 1;
         pl->hud.leftMfdShown = r->byte() & 1, pl->hud.rightMfdShown = r->byte() & 1;
         pl->hud.activeMfdSide = r->byte() % 4;
@@ -91,7 +91,7 @@ void build_world(Reader *r)
         // A hangar offer would start the hangar scene, which this world does not load.
         pl->pendingActionArg = pl->pendingAction == PENDING_LEAVE ? -1 : (int16_t)r->word();
         pl->pendingActionFrom = (int16_t)r->word();
-        pl->hudViewState = r->byte(), pl->lookFlags = r->byte();
+        pl->camera.hudViewState = r->byte(), pl->camera.lookFlags = r->byte();
         pl->weaponSelect = r->byte(), pl->warheadMode = r->byte() & 1;
         pl->chatMode = r->byte() % 4;
     }

@@ -82,12 +82,12 @@ TEST_F(Dump, AChosenFlightTickIsWrittenWithTheLineForms)
     PlayerRecord *p = &g_players[0];
     p->craftSlot = 5;
     p->craftSignature = 0x105;
-    p->cameraX = 1, p->cameraY = -2, p->cameraZ = 3;
-    p->cameraFocus = 5;
-    p->cameraAngles[0] = 10, p->cameraAngles[1] = 20, p->cameraAngles[2] = 30;
+    p->camera.camX = 1, p->camera.camY = -2, p->camera.camZ = 3;
+    p->camera.camObject = 5;
+    p->camera.camHeading = 10, p->camera.camPitch = 20, p->camera.camRoll = 30;
     p->hud.hudOn = 1;
     p->eyeOffsets[0] = 1.25f;
-    p->viewPan[2] = 4;
+    p->camera.hitJolt[2] = 4;
     ObjectSlot *o = place(5, 4, 2, 100, 200, 300);
     o->flightGroup = 1;
     o->yaw = 7, o->pitch = 8, o->roll = 9;

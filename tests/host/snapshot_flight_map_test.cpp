@@ -141,7 +141,7 @@ TEST_F(Map, NearAndTheMapDistance)
     EXPECT_EQ(QorSnapshotFlightMap_Near(0, 0), 0u);
     EXPECT_NEAR((double)QorSnapshotFlightMap_Near(30000000, 40000000), 50000000.0, 50000000.0 * 0.01);
 
-    g_players[0].cameraFocus = 1;
+    g_players[0].camera.camObject = 1;
     place(1, 4, 2, 0, 0, 0);
     place(2, 4, 2, 100000, 0, 0);                // 100,000 x 161 >> 16 = 245
     place(3, 4, 2, 4100000, 0, 0);               // product above 655,359,999
@@ -159,7 +159,7 @@ TEST_F(Map, HighlightsMarkFocusTargetAndPlayers)
 {
     PlayerRecord *p = &g_players[0];
     p->hud.mapHighlight = 1;
-    p->cameraFocus = 1;
+    p->camera.camObject = 1;
     p->target = 2;
     place(1, 4, 2, 0, 0, 0);
     place(2, 4, 2, 0, 0, 0);

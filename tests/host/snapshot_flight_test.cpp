@@ -586,16 +586,16 @@ TEST_F(World, CameraLaserTargetCockpitAndLightPulses)
 {
     PlayerRecord *p = &g_players[0];
     p->craftSlot = 5;
-    p->cameraX = 11, p->cameraY = 12, p->cameraZ = 13;
-    p->cameraAngles[0] = 100, p->cameraAngles[1] = 200, p->cameraAngles[2] = 300, p->cameraAngles[3] = 400;
-    p->cameraFocus = 5;
-    p->externalView = 3;
+    p->camera.camX = 11, p->camera.camY = 12, p->camera.camZ = 13;
+    p->camera.camHeading = 100, p->camera.camPitch = 200, p->camera.camRoll = 300, p->camera.camYawOffset = 400;
+    p->camera.camObject = 5;
+    p->camera.camExternal = 3;
     p->cockpitModelState[1] = 1;
     p->mapViewMode = 1;
     p->padlockView = 2;
     p->cockpitModelState[2] = 1;
     p->eyeOffsets[1] = 1.5f;
-    p->viewPan[2] = -9;
+    p->camera.hitJolt[2] = -9;
     p->eyeOffsets[3] = 0.25f;
     place(5, 4, 2, 0, 0, 0);
     CraftRecord *c = give_craft(5);

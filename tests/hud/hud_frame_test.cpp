@@ -384,7 +384,7 @@ TEST_F(HudFrame, RenderOrderPerView)
         p->hud.hudOn = c.hud_on;
         p->hyperspaceState = c.hyperspace;
         p->mapViewMode = c.map;
-        p->externalView = c.external;
+        p->camera.camExternal = c.external;
         trace.clear();
         Hud_RenderHud();
         EXPECT_EQ(trace, *c.want) << c.name;
@@ -607,8 +607,8 @@ TEST_F(HudFrame, ViewStateSetsTheCockpitOffset)
         g_projOffsetY = 99;
         p->mapViewMode = c.map;
         Hud_SetHudViewState(c.state, c.player);
-        EXPECT_EQ(+g_players[c.player].hudViewState, c.state);
-        EXPECT_EQ(+g_players[c.player].hudByte2941, c.state) << "both copies";
+        EXPECT_EQ(+g_players[c.player].camera.hudViewState, c.state);
+        EXPECT_EQ(+g_players[c.player].camera.hudByte2941, c.state) << "both copies";
         EXPECT_EQ(g_projOffsetY, c.player == 0 ? c.offset : 99) << "state " << c.state << " map " << int(c.map);
     }
     g_projOffsetY = 0;

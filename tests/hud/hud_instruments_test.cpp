@@ -540,7 +540,7 @@ TEST_F(HudInstruments, TargetArrow)
     c->systemFlagsWorking = 0xFFFF;
     memset(g_camMat, 0, sizeof g_camMat);
     g_camMat[0][0] = g_camMat[1][1] = g_camMat[2][2] = 32767;
-    p->cameraX = p->cameraY = p->cameraZ = 0;
+    p->camera.camX = p->camera.camY = p->camera.camZ = 0;
     Blip(3, 10, 10, -5000);  // behind, its mirror on the screen
     p->target = 3;
     Hud_DrawTargetArrow3D();

@@ -75,8 +75,8 @@ struct InsetWorld : ::testing::Test {
         p->target = 5;
         p->subTarget = -1;
         p->hud.hudOn = 1;
-        p->hudViewState = 19;
-        p->cameraX = 11, p->cameraY = 22, p->cameraZ = 33;
+        p->camera.hudViewState = 19;
+        p->camera.camX = 11, p->camera.camY = 22, p->camera.camZ = 33;
         memset(g_camMat, 0, sizeof g_camMat);
         g_camMat[0][0] = g_camMat[1][1] = g_camMat[2][2] = 32767;
         g_projectileObjectSlotStart = 32;
@@ -123,8 +123,8 @@ TEST_F(InsetWorld, GateByPlayerHudViewAndCraft)
         int allowed;
     } cases[] = {
         {"cockpit view state 19", [](PlayerRecord *, CraftRecord *) {}, 1},
-        {"view state 0", [](PlayerRecord *p, CraftRecord *) { p->hudViewState = 0; }, 1},
-        {"the external view state", [](PlayerRecord *p, CraftRecord *) { p->hudViewState = 18; }, 0},
+        {"view state 0", [](PlayerRecord *p, CraftRecord *) { p->camera.hudViewState = 0; }, 1},
+        {"the external view state", [](PlayerRecord *p, CraftRecord *) { p->camera.hudViewState = 18; }, 0},
         {"HUD off", [](PlayerRecord *p, CraftRecord *) { p->hud.hudOn = 0; }, 0},
         {"targeting computer group off", [](PlayerRecord *, CraftRecord *) { g_hudElementEnabled[0] = 0; }, 0},
         {"craft destroyed", [](PlayerRecord *p, CraftRecord *) { p->craftLost = 1; }, 0},
@@ -139,7 +139,7 @@ TEST_F(InsetWorld, GateByPlayerHudViewAndCraft)
         {"targeting computer knocked out", [](PlayerRecord *, CraftRecord *own) { own->systemFlagsWorking = 0; }, 0},
         {"map view with a target, any view state",
          [](PlayerRecord *p, CraftRecord *own) {
-             p->mapViewMode = 1, p->hudViewState = 21, own->systemFlagsWorking = 0;
+             p->mapViewMode = 1, p->camera.hudViewState = 21, own->systemFlagsWorking = 0;
          },
          1},
         {"map view without a target", [](PlayerRecord *p, CraftRecord *) { p->mapViewMode = 1, p->target = -1; }, 0},
@@ -182,7 +182,7 @@ TEST_F(InsetWorld, CameraLooksFromTheViewerAtTheFittedDistance)
         EXPECT_EQ(g_hudCrtCameraDistance, 6273) << c.what;
         // The target lies on the camera's axis at the distance.
         const PlayerRecord *p = &g_players[0];
-        const int32_t dx = c.x - p->cameraX, dy = c.y - p->cameraY, dz = c.z - p->cameraZ;
+        const int32_t dx = c.x - p->camera.camX, dy = c.y - p->camera.camY, dz = c.z - p->camera.camZ;
         EXPECT_NEAR(TRANSFM2_CamMatDotRow0(dx, dy, dz), 0, 8) << c.what;
         EXPECT_NEAR(TRANSFM2_CamMatDotRow1(dx, dy, dz), 0, 8) << c.what;
         EXPECT_NEAR(TRANSFM2_CamMatDotRow2(dx, dy, dz), 6273, 8) << c.what;
@@ -203,16 +203,16 @@ TEST_F(InsetWorld, CameraIsFixedToADockedOrCarriedObject)
     EXPECT_EQ(g_camMat[2][0], 32767) << "forward along the object's own forward";
     EXPECT_EQ(g_camMat[0][1], -32767);
     EXPECT_EQ(g_camMat[1][2], -32767) << "down is the object's up negated";
-    EXPECT_EQ(g_players[0].cameraX, 0 - ((32767 * 6273) >> 15));
-    EXPECT_EQ(g_players[0].cameraY, 20000);
+    EXPECT_EQ(g_players[0].camera.camX, 0 - ((32767 * 6273) >> 15));
+    EXPECT_EQ(g_players[0].camera.camY, 20000);
 }
 
 TEST_F(InsetWorld, InsetRestoresCameraViewportAndOffsetAndDescribesItself)
 {
     Hud_DrawHudTargetInsetIfEnabled(0);
-    EXPECT_EQ(g_players[0].cameraX, 11);
-    EXPECT_EQ(g_players[0].cameraY, 22);
-    EXPECT_EQ(g_players[0].cameraZ, 33);
+    EXPECT_EQ(g_players[0].camera.camX, 11);
+    EXPECT_EQ(g_players[0].camera.camY, 22);
+    EXPECT_EQ(g_players[0].camera.camZ, 33);
     EXPECT_EQ(g_camMat[0][0], 32767);
     EXPECT_EQ(g_camMat[2][2], 32767);
     EXPECT_EQ(g_camMat[2][1], 0);

@@ -174,7 +174,7 @@ TEST_F(SoftwareFrame, TargetBoxCarriesTheReadoutWhileThePanelIsHidden)
         SetUp();
         g_players[0].target = (int16_t)c.target;
         g_players[0].hud.mfdOverlayOn = (uint8_t)c.overlay;
-        g_players[0].externalView = (int16_t)c.external;
+        g_players[0].camera.camExternal = (int16_t)c.external;
         Hud_DrawBoxInXTrans(20, 1, 6, 6, c.colour, 100);
         const bool noted = !g_notes.empty() && g_notes.back() == "Hud_DrawTargetBoxReadout(20,1,6,6)";
         EXPECT_EQ(noted, c.readout == 1) << c.what;
@@ -274,7 +274,7 @@ struct BoxWorld : ::testing::Test {
         PlayerRecord *p = flight_world::fly(0);
         flight_world::place(0, 4, 0, 0, 0, 0);
         p->targetingEnabled = 1;
-        p->cameraX = p->cameraY = p->cameraZ = 0;
+        p->camera.camX = p->camera.camY = p->camera.camZ = 0;
         p->team = 1;
         g_notes.clear();
         g_flightTraceHook = note;

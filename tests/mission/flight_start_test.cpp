@@ -222,7 +222,8 @@ TEST_F(FlightStart, TeamPlayerAndTimerStateStartOver)
     EXPECT_EQ(+g_players[2].targetMemory[3], -1);
     EXPECT_EQ(g_players[2].targetingEnabled, 1);
     EXPECT_EQ(g_players[2].hyperspaceKind, 4);
-    EXPECT_EQ(g_players[2].hudViewState, g_players[2].savedHudViewState) << "its camera is on its (no) craft";
+    EXPECT_EQ(g_players[2].camera.hudViewState, g_players[2].camera.savedHudViewState)
+        << "its camera is on its (no) craft";
     EXPECT_EQ(g_flightMissionEndPending, 0);
     EXPECT_EQ(g_simStepScale, 15);
     EXPECT_EQ(g_elapsedTicks, 15);
@@ -244,12 +245,12 @@ static void BoundLocalCraft()
 TEST_F(FlightStart, EveryPlayersViewStateGoesThroughTheHud)
 {
     BoundLocalCraft();
-    for (PlayerRecord &p : g_players) p.hudViewState = p.hudByte2941 = 7, p.savedHudViewState = 19;
+    for (PlayerRecord &p : g_players) p.camera.hudViewState = p.camera.hudByte2941 = 7, p.camera.savedHudViewState = 19;
     Mission_InitFlightRuntimeState();
     ASSERT_EQ(g_players[0].craftSlot, 0);
     for (int32_t i = 0; i < MISSION_MAX_PLAYERS; i++) {
-        EXPECT_EQ(g_players[i].hudViewState, 19) << "player " << i;
-        EXPECT_EQ(g_players[i].hudByte2941, g_players[i].hudViewState) << "player " << i;
+        EXPECT_EQ(g_players[i].camera.hudViewState, 19) << "player " << i;
+        EXPECT_EQ(g_players[i].camera.hudByte2941, g_players[i].camera.hudViewState) << "player " << i;
     }
     EXPECT_EQ(g_projOffsetY, 37) << "the local cockpit's projection";
     EXPECT_EQ(g_projOffsetYf, 37.0f);
@@ -277,15 +278,15 @@ TEST_F(FlightStart, TheHudViewFollowsTheCameraFocus)
         BoundLocalCraft();
         if (!c.flies) g_missionFlightGroups[0].boundPlayer = -1, g_missionFgStats[0].inPlay = 0;
         place(5, FIGHTER, 0, 0, 0, 0);
-        g_players[0].cameraFocus = c.flies ? PLAYER_NO_CRAFT : 5;
-        g_players[0].savedHudViewState = 8;
-        g_players[0].externalView = 0;
+        g_players[0].camera.camObject = c.flies ? PLAYER_NO_CRAFT : 5;
+        g_players[0].camera.savedHudViewState = 8;
+        g_players[0].camera.camExternal = 0;
         Mission_InitFlightRuntimeState();
         EXPECT_EQ(g_players[0].craftSlot, c.flies ? 0 : PLAYER_NO_CRAFT);
-        EXPECT_EQ(g_players[0].cameraFocus, c.focus);
-        EXPECT_EQ(g_players[0].hudViewState, c.view);
-        EXPECT_EQ(g_players[0].hudByte2941, c.view);
-        EXPECT_EQ(g_players[0].externalView, c.external);
+        EXPECT_EQ(g_players[0].camera.camObject, c.focus);
+        EXPECT_EQ(g_players[0].camera.hudViewState, c.view);
+        EXPECT_EQ(g_players[0].camera.hudByte2941, c.view);
+        EXPECT_EQ(g_players[0].camera.camExternal, c.external);
         EXPECT_EQ(g_projOffsetY, c.offset);
     }
 }

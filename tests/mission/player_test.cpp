@@ -132,9 +132,9 @@ TEST_F(Players, SearchSkipsDyingCraftAndGoesOnInTheNextRegion)
     EXPECT_EQ(+g_players[0].craftSlot, in_region(1, 5));
     EXPECT_EQ(+g_players[0].region, 1);
     EXPECT_EQ(+g_players[0].target, -1) << "a region change drops the target";
-    EXPECT_EQ(+g_players[0].cameraFocus, in_region(1, 5));
-    EXPECT_EQ(+g_players[0].viewRange, 1024);
-    EXPECT_EQ(+g_players[0].hudViewState, 19);
+    EXPECT_EQ(+g_players[0].camera.camObject, in_region(1, 5));
+    EXPECT_EQ(+g_players[0].camera.camDistance, 1024);
+    EXPECT_EQ(+g_players[0].camera.hudViewState, 19);
     EXPECT_EQ(heard(17), 1) << "the local player hears the binding";
 }
 
@@ -532,15 +532,15 @@ TEST_F(Players, LeavingTheExternalViewWhileFollowingAnotherObjectStaysExternal)
         craft(3);
         craft(30);
         PlayerRecord *p = player(0, 3);
-        p->cameraFocus = 3;
-        p->hudViewState = 19;
+        p->camera.camObject = 3;
+        p->camera.hudViewState = 19;
         Player_StepExtView(0);
-        ASSERT_EQ(+p->externalView, 1);
-        EXPECT_EQ(+p->hudViewState, 18);
-        p->cameraFocus = k.focus;
+        ASSERT_EQ(+p->camera.camExternal, 1);
+        EXPECT_EQ(+p->camera.hudViewState, 18);
+        p->camera.camObject = k.focus;
         Player_StepExtView(0);
-        EXPECT_EQ(+p->externalView, k.external) << "focus " << k.focus;
-        EXPECT_EQ(+p->hudViewState, k.state) << "the saved cockpit state, or the external one";
+        EXPECT_EQ(+p->camera.camExternal, k.external) << "focus " << k.focus;
+        EXPECT_EQ(+p->camera.hudViewState, k.state) << "the saved cockpit state, or the external one";
     }
 }
 
@@ -552,8 +552,8 @@ TEST_F(Players, MapViewStepFollowsTheTarget)
     p->mapViewMode = 255;
     p->target = 30;
     Player_StepExtView(0);
-    EXPECT_EQ(+p->cameraFocus, 30);
-    EXPECT_EQ(+p->viewRange, 200);
+    EXPECT_EQ(+p->camera.camObject, 30);
+    EXPECT_EQ(+p->camera.camDistance, 200);
     EXPECT_EQ(+p->mapViewMode, 1);
 }
 
@@ -627,12 +627,12 @@ TEST_F(Players, EarlierPlayersWatchAboveTheirTargetTheLastEndsTheMission)
     Player_EndFlightParticipation(1);
     EXPECT_EQ(+first->participation, 2);
     EXPECT_EQ(+first->mapViewMode, 255);
-    EXPECT_EQ(+first->cameraX, 700);
-    EXPECT_EQ(+first->cameraY, -900);
-    EXPECT_EQ(+first->cameraZ, 262144);
-    EXPECT_EQ(+first->viewRange, 160);
+    EXPECT_EQ(+first->camera.camX, 700);
+    EXPECT_EQ(+first->camera.camY, -900);
+    EXPECT_EQ(+first->camera.camZ, 262144);
+    EXPECT_EQ(+first->camera.camDistance, 160);
     EXPECT_EQ(+first->craftSlot, PLAYER_NO_CRAFT);
-    EXPECT_EQ(+first->hudViewState, 21);
+    EXPECT_EQ(+first->camera.hudViewState, 21);
     EXPECT_EQ(g_flightMissionEndPending, 0);
     Player_EndFlightParticipation(0);
     EXPECT_EQ(g_flightMissionEndPending, 1);
@@ -704,8 +704,8 @@ TEST_F(Players, KillMessageNamesTheCreditedPlayerOnlyWhenAnotherOneFlew)
         Player_StartPostDestructionState(0, 20, k.credited);
         EXPECT_EQ(last_message(), k.message) << "active " << k.active << " credited " << k.credited;
         EXPECT_EQ(+p->craftLost, 1);
-        EXPECT_EQ(+p->externalView, 1);
-        EXPECT_EQ(+p->cameraFocus, PLAYER_NO_CRAFT);
+        EXPECT_EQ(+p->camera.camExternal, 1);
+        EXPECT_EQ(+p->camera.camObject, PLAYER_NO_CRAFT);
         EXPECT_EQ(heard(66), 1);
     }
 }
@@ -718,8 +718,8 @@ TEST_F(Players, DeathCameraStartsBehindTheCraft)
     g_modelDefs[1].scaleShift = 1;
     PlayerRecord *p = player(0, 3);
     Player_StartPostDestructionState(0, 0xFFFF, -1);
-    EXPECT_EQ(+p->cameraZ, 10000 - 2 * ((32767 * 199) >> 15)) << "twice back along the forward axis";
-    EXPECT_EQ(+p->cameraX, 0);
+    EXPECT_EQ(+p->camera.camZ, 10000 - 2 * ((32767 * 199) >> 15)) << "twice back along the forward axis";
+    EXPECT_EQ(+p->camera.camX, 0);
 }
 
 TEST_F(Players, AbandoningFromTheMapViewRebindsThenSpinsAndExplodes)
@@ -739,7 +739,7 @@ TEST_F(Players, AbandoningFromTheMapViewRebindsThenSpinsAndExplodes)
     EXPECT_GE(+table[3].mobileObject->spinRate, 8192);
     EXPECT_EQ(+table[3].mobileObject->speed, 20) << "at least 20";
     EXPECT_EQ(+p->craftLost, 1);
-    EXPECT_EQ(+p->externalView, 1) << "the death camera";
+    EXPECT_EQ(+p->camera.camExternal, 1) << "the death camera";
 }
 
 // A racer who abandons his craft leaves its recovery point and 5 more seconds of penalty, counted

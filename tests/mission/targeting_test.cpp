@@ -33,7 +33,7 @@ class Targeting : public World {
         own->componentFlagsWorking = 0xFFFF;
         own->modelDefIndex = 0xFFFF;
         player = fly(OWN);
-        player->hudViewState = 19;
+        player->camera.hudViewState = 19;
         g_hudMessageEmitted = {};
         sounds_played_count = 0;
     }

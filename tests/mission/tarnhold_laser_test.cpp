@@ -74,7 +74,7 @@ TEST_F(LaserTarget, ACraftSeenThroughItsOwnModelIsPassedOverAndNoCandidateChange
 
 TEST_F(LaserTarget, TheBeamLeavesTheDishTowardTheTarget)
 {
-    g_players[0].cameraX = 1000;  // the dish is stored relative to the camera
+    g_players[0].camera.camX = 1000;  // the dish is stored relative to the camera
     laser->origin[0] = -1000;
     EXPECT_EQ(choose(), TARGET);
     Tarnhold_FireLaserAtTarget();

@@ -186,7 +186,7 @@ TEST_F(ModelPreview, PoseSizeAndLight)
     ASSERT_EQ(g_dirLightCount, 1);
     EXPECT_EQ(g_directionalLights[0].dirX, from_setter.dirX);
     EXPECT_EQ(g_directionalLights[0].dirY, from_setter.dirY);
-    EXPECT_EQ(g_players[0].cameraY, -1280);
+    EXPECT_EQ(g_players[0].camera.camY, -1280);
     EXPECT_EQ(g_modelPreviewObject.roll, 0) << "the load sets the object up afresh";
     EXPECT_EQ(g_modelPreviewMobileObject.craft, &g_modelPreviewCraftData);
 }
@@ -269,9 +269,9 @@ TEST_F(ModelPreview, WireframeQuadJoinsAllSixPairs)
     // ahead (identity rows looking along +z).
     Write("quad.opt", OneFace({-1, 0, -0.9f, 1, 0, -0.9f, 1, 0, 0.9f, -1, 0, 0.9f}));
     ASSERT_EQ(ModelPreview_LoadModel("quad", 0), 1);
-    g_players[0].cameraY = 0;
-    g_players[0].cameraZ = -1280;
-    g_players[0].cameraAngles[1] = 0;
+    g_players[0].camera.camY = 0;
+    g_players[0].camera.camZ = -1280;
+    g_players[0].camera.camPitch = 0;
     ModelPreview_SetObjectEulerDegrees(0, 0, 0);  // the load keeps pitch and heading
     std::vector<uint16_t> buffer(640 * 480);
     ASSERT_EQ(ModelPreview_RenderWireframeViewport(4, 2, 560, 440, 0x7BEF, (uint8_t *)buffer.data(), 1280, 480), 1);
@@ -305,8 +305,8 @@ TEST_F(ModelPreview, PreviewsAtTheRoomsCameraShowTheModelInTheirRectangle)
     AddCard(w, -1, -1, 1);
     Write("card.opt", w);
     ASSERT_EQ(ModelPreview_LoadModel("card", 0), 1);
-    ASSERT_EQ(g_players[0].cameraY, -1280);
-    ASSERT_EQ(g_players[0].cameraAngles[1], 0x4000);
+    ASSERT_EQ(g_players[0].camera.camY, -1280);
+    ASSERT_EQ(g_players[0].camera.camPitch, 0x4000);
     ModelPreview_SetObjectEulerDegrees(90, 30, 0);
     ModelPreview_SetObjectWorldPosition(0, 2000, 0);
     enum { W = 320, H = 240, X = 40, Y = 30, RW = 200, RH = 150 };

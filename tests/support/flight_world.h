@@ -212,7 +212,7 @@ inline void open_world(int32_t slots = 64)
     for (PlayerRecord &p : g_players) {
         p.craftSlot = PLAYER_NO_CRAFT;
         p.target = -1;
-        p.cameraFocus = PLAYER_NO_CRAFT;
+        p.camera.camObject = PLAYER_NO_CRAFT;
     }
 }
 

@@ -85,7 +85,7 @@ static const PlayerRecord *local_player(void)
     memset(&none, 0, sizeof none);
     none.craftSlot = PLAYER_NO_CRAFT;
     none.target = -1;
-    none.cameraFocus = PLAYER_NO_CRAFT;
+    none.camera.camObject = PLAYER_NO_CRAFT;
     return &none;
 }
 
@@ -477,18 +477,18 @@ static int laser_active(const TarnholdLaserRegion *laser) { return laser && lase
 static void capture_camera(QorSnapshot *s, const PlayerRecord *player)
 {
     QorSnapshotCamera *c = &s->camera;
-    const int32_t camera[3] = {player->cameraX, player->cameraY, player->cameraZ};
+    const int32_t camera[3] = {player->camera.camX, player->camera.camY, player->camera.camZ};
     memcpy(c->position, camera, sizeof c->position);
     FVIEW_CopyRenderCameraRows(c->rows);
-    c->yaw = player->cameraAngles[0];
-    c->pitch = player->cameraAngles[1];
-    c->roll = player->cameraAngles[2];
-    c->fourth_word = player->cameraAngles[3];
-    c->focus_slot = player->cameraFocus;
+    c->yaw = player->camera.camHeading;
+    c->pitch = player->camera.camPitch;
+    c->roll = player->camera.camRoll;
+    c->fourth_word = player->camera.camYawOffset;
+    c->focus_slot = player->camera.camObject;
     c->craft_slot = player->craftSlot;
     c->floor = g_launchBaseZ;
     c->launch_reference = g_launchRefObjIdx;
-    c->exterior_view = player->externalView != 0;
+    c->exterior_view = player->camera.camExternal != 0;
     c->cockpit_view = player->cockpitModelState[1];
     c->hyperspace_phase = player->hyperspaceState;
     c->region = player->region;
@@ -569,7 +569,7 @@ static void capture_cockpit(QorSnapshot *s, const PlayerRecord *player)
     c->look = player->padlockView;
     c->toggle = player->cockpitModelState[2];
     memcpy(c->head_position, &player->eyeOffsets[0], sizeof c->head_position);
-    ints_to_floats(c->view_pan, player->viewPan, 3);
+    ints_to_floats(c->view_pan, player->camera.hitJolt, 3);
     memcpy(c->head_extra, &player->eyeOffsets[3], sizeof c->head_extra);
     const char *name = QorSnapshotExport_OptHandleName(handle);
     if (name) {

@@ -228,7 +228,7 @@ static void highlight(QorSnapshotMapEntry *entry, int32_t slot, const ObjectSlot
                       int32_t team)
 {
     if (g_replayViewMode || !player->hud.mapHighlight) return;
-    if (slot == player->cameraFocus) {
+    if (slot == player->camera.camObject) {
         entry->highlighted = 1;
         entry->highlight_colour = HIGHLIGHT_FOCUS;
         return;
@@ -290,7 +290,7 @@ void QorSnapshotFlightMap_CaptureObject(QorSnapshot *snapshot, int32_t slot, uin
         store_label(map, entry, &label);
     }
     highlight(entry, slot, o, player, team);
-    const ObjectSlot *focus = Object_LiveSlot(player->cameraFocus);
+    const ObjectSlot *focus = Object_LiveSlot(player->camera.camObject);
     if (focus && o->genus != 6 && o->genus != 7) entry->distance = map_distance(o, focus);
 }
 

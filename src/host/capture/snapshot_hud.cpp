@@ -248,7 +248,7 @@ static uint32_t hud_mode(const PlayerRecord *p)
 {
     const int film = g_filmPlaybackMode != 0;
     const uint32_t bits[16] = {
-        p->externalView != 0,
+        p->camera.camExternal != 0,
         p->mapViewMode != 0,
         g_inHangarReady != 0,
         g_hangarAutoCam != 0,
