@@ -668,7 +668,7 @@ static void camera_speed(int32_t player, PlayerRecord *p)
     uint8_t v = p->mapViewMode;
     if (mods != 1 && mods != 2) {
         if (v && p->camera.camSpeed > 256)
-            p->camera.camSpeed -= ramp_increment(player, p->camera.camSpeed / 8 + 32);
+            p->camera.camSpeed = (uint16_t)(p->camera.camSpeed - ramp_increment(player, p->camera.camSpeed / 8 + 32));
         else
             p->camera.camSpeed = CAM_SPEED_REST;
         return;
@@ -678,19 +678,19 @@ static void camera_speed(int32_t player, PlayerRecord *p)
                              : p->camera.camZ / 2 < 2048 ? 2048
                                                          : p->camera.camZ / 2;
     } else if (v && p->camera.camObject != PLAYER_NO_CRAFT) {
-        p->camera.camSpeed = clamp_to(p->camera.camDistance / 2, 256, CAM_SPEED_MAX);
+        p->camera.camSpeed = (uint16_t)clamp_to(p->camera.camDistance / 2, 256, CAM_SPEED_MAX);
     } else if (v && p->camera.camLookAtObject != PLAYER_NO_CRAFT && slot_type(p->camera.camLookAtObject)) {
         // Aiming at an object, the camera moves faster the farther it is from it.
         const ObjectSlot *o = &g_objectTable[p->camera.camLookAtObject];
         uint32_t d =
             collide_roughdistance3d(o->worldX - p->camera.camX, o->worldY - p->camera.camY, o->worldZ - p->camera.camZ);
-        p->camera.camSpeed = d > CAM_SPEED_MAX ? CAM_SPEED_MAX : d < 1024 ? 1024 : (int32_t)d;
+        p->camera.camSpeed = (uint16_t)(d > CAM_SPEED_MAX ? CAM_SPEED_MAX : d < 1024 ? 1024 : d);
     } else if (v) {
         int32_t speed = p->camera.camSpeed + ramp_increment(player, (p->camera.camSpeed + 32) / 8 + 32);
-        p->camera.camSpeed = speed > 16384 ? 16384 : speed;
+        p->camera.camSpeed = (uint16_t)(speed > 16384 ? 16384 : speed);
     } else {
         int32_t speed = p->camera.camSpeed + ramp_increment(player, 32);
-        p->camera.camSpeed = speed > 1024 ? 1024 : speed;
+        p->camera.camSpeed = (uint16_t)(speed > 1024 ? 1024 : speed);
     }
 }
 

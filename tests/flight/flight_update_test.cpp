@@ -1,5 +1,6 @@
 // The per-player update: axes into turns, the second button, power rates, chat and lost craft.
 #include <SDL3/SDL_scancode.h>
+#include <math.h>
 #include <string>
 #include <vector>
 
@@ -606,6 +607,94 @@ TEST_F(FlightUpdate, FreeMapCameraKeepsClearOfTheLookedAtObjectAndAboveTheFloor)
         EXPECT_EQ(+(p->camera.camY != 0), k.moves) << "map " << int(k.map) << " look-at " << k.look_at;
         EXPECT_EQ(+(p->camera.camZ), k.z_after);
     }
+}
+
+// The tracking look turns towards the target in the camera object's own frame, however the craft
+// is turned; the cockpit camera built from it then looks at the target.
+TEST_F(FlightUpdate, TheTrackingLookFollowsTheTargetInTheCraftsFrame)
+{
+    table[1].worldX = 5000, table[1].worldY = -3000, table[1].worldZ = 800;
+    table[1].yaw = 0x3000, table[1].pitch = 0x4800, table[1].roll = 0x0900;
+    table[1].mobileObject->orientDirty = 1;
+    g_modelTypeTable[10].model_def = 0xFFFF;  // the eye at the craft's centre
+    p->camera.camObject = 1;
+    p->lookEnabled = p->lookPilotAllowed = p->lookTrackTarget = 1;
+    place(2, 10, 0, 0, 0, 0);
+    p->target = 2;
+    FVIEW_RefreshObjectFrame(1);
+    const int16_t(*axes)[3] = table[1].mobileObject->axes;
+    enum { D = 20000 };
+    const struct {
+        const char *where;
+        int fwd, side, up;  // the target's offset in units of D along the craft's axes
+        int16_t yaw, pitch;
+    } cases[] = {
+        {"ahead", 1, 0, 0, 0x7FF8 - 0x8000, 0x3FFC - 0x4000},
+        {"abeam to the right", 0, 1, 0, 0x7FF8 - 0x4000, 0x3FFC - 0x4000},
+        {"behind", -1, 0, 0, 0x7FF8, 0x3FFC - 0x4000},
+        {"ahead and above", 1, 0, 1, 0x7FF8 - 0x8000, 0x3FFC - 0x2000},
+    };
+    for (const auto &k : cases) {
+        int32_t at[3];
+        for (int i = 0; i < 3; i++)
+            at[i] = (int32_t)(((int64_t)D * (k.fwd * axes[OBJECT_AXIS_FORWARD][i] + k.side * axes[OBJECT_AXIS_SIDE][i] +
+                                             k.up * axes[OBJECT_AXIS_UP][i])) >>
+                              15);
+        table[2].worldX = table[1].worldX + at[0], table[2].worldY = table[1].worldY + at[1];
+        table[2].worldZ = table[1].worldZ + at[2];
+        table[1].mobileObject->orientDirty = 1;  // refreshed before it is read
+        update(0, 0, 0);
+        EXPECT_NEAR(p->headYaw, k.yaw, 24) << k.where;
+        EXPECT_NEAR(p->headPitch, k.pitch, 24) << k.where;
+        FlightView_UpdatePlayerCamera(0);
+        double dot = 0, len = 0;
+        for (int i = 0; i < 3; i++) dot += g_camMat[2][i] / 32767.0 * at[i], len += (double)at[i] * at[i];
+        EXPECT_GT(dot / sqrt(len), 0.995) << k.where << ": the view points at the target";
+    }
+}
+
+// No target, no camera object, a target freed since it was chosen (whose slot is never read), a
+// seat that may not look, the external view, and l switching the look off.
+TEST_F(FlightUpdate, TheTrackingLookWithoutATargetCentres)
+{
+    p->camera.camObject = 1;
+    p->lookEnabled = p->lookPilotAllowed = p->lookTrackTarget = 1;
+    place(2, 10, 0, 0, 30000, 0);
+    const struct {
+        const char *what;
+        int16_t target;
+        int freed, seat, gunner_allowed, external, no_camera;
+        int16_t yaw, pitch;
+    } cases[] = {
+        {"no target", -1, 0, 0, 0, 0, 0, 0, 0},          {"a freed target", 2, 1, 0, 0, 0, 0, 0, 0},
+        {"no camera object", 2, 0, 0, 0, 0, 1, 0, 0},    {"a turret that may not look", 2, 0, 1, 0, 0, 0, 500, 600},
+        {"a turret that may", 2, 0, 1, 1, 0, 0, -8, -4}, {"the external view", 2, 0, 0, 0, 1, 0, 500, 600},
+    };
+    for (const auto &k : cases) {
+        table[2].objectType = k.freed ? 0 : 10;
+        table[2].worldY = k.freed ? -30000 : 30000;  // a freed slot's leftovers point behind
+        p->target = k.target;
+        p->seat = (int16_t)k.seat;
+        p->lookGunnerAllowed = (uint8_t)k.gunner_allowed;
+        p->camera.camExternal = (int16_t)k.external;
+        p->camera.camObject = k.no_camera ? 0xFFFF : 1;
+        p->headYaw = 500, p->headPitch = 600;
+        update(0, 0, 0);
+        EXPECT_NEAR(p->headYaw, k.yaw, 2) << k.what;
+        EXPECT_NEAR(p->headPitch, k.pitch, 2) << k.what;
+    }
+    // l with the tracking look on switches it off and centres the look.
+    p->seat = 0, p->camera.camExternal = 0, p->camera.camObject = 1, p->target = 2;
+    table[2].objectType = 10;
+    p->headYaw = 500, p->headPitch = 600;
+    g_currentActionKey = 0x6C;
+    Flight_ProcessPlayerActions(0);
+    EXPECT_EQ(+p->lookTrackTarget, 0);
+    EXPECT_EQ(+p->headYaw, 0);
+    EXPECT_EQ(+p->headPitch, 0);
+    table[2].worldX = 20000;
+    update(0, 0, 0);
+    EXPECT_EQ(+p->headYaw, 0) << "off, the look no longer follows";
 }
 
 }  // namespace

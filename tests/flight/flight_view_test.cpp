@@ -8,11 +8,13 @@
 #include "classic_render/renderer.h"
 #include "classic_render/transfm2.h"
 #include "combat/collision.h"
+#include "combat/collision_support.h"
 #include "flight/fe_disk_io.h"
 #include "flight/flight_map.h"
 #include "formats/file_tree.h"
 #include "formats/opt_writer.h"
 #include "gamedata/model/model_type.h"
+#include "gamedata/model_fixture.h"
 #include "gamedata/opt_model.h"
 #include "host/runtime/file_io.h"
 #include "host/runtime/memory.h"
@@ -262,6 +264,86 @@ TEST_F(FlightViewTest, BackdropSunsInFrontFlare)
     g_lensFlareQueueCount = 0;
     g_backdropCountByRegion[0] = 0;
     g_gameConfig.lensflare[0] = saved_flares;
+}
+
+// A craft with a yaw offset whose frame is stale, drawn before the step, must leave the step the
+// frame the step would make itself: drawn or not, it keeps its frame, its place and what a shot
+// along its side meets. Its model is a slab along its nose, which the offset turns into the path.
+class YawOffsetFrame : public ModelSlotsTest {
+   protected:
+    enum { SLAB = 200, MOVER = 2, BOLT = 33 };
+    void SetUp() override
+    {
+        ModelSlotsTest::SetUp();
+        saved_entries = g_renderObjectListEntries;
+    }
+    void *saved_entries = nullptr;
+    struct Outcome {
+        int16_t axes[3][3];
+        int32_t pos[3];
+        int32_t hit;
+    };
+    Outcome fly_one_step(int drawn)
+    {
+        open_world();
+        combat_world::lay_ranges();
+        g_regionMainObjectSlotEnd = 48;
+        g_renderObjectListEntries = g_entries;
+        RenderList_Reset();
+        SetFlightViewport(640, 480, 1, 0);
+        g_projScaleInt = 512;
+        g_flightVpMaxY = 479;
+        g_flightCollisionsEnabled = 1;
+        formats::OptWriter w;
+        combat_world::BoxMesh(w, 50, 1000, 50, 0);
+        const int32_t model = Place(SLAB, w);
+        craft_with_def(1, SLAB + 1);
+        fly(1);
+        g_players[0].camera.camObject = 1;
+        craft_with_def(MOVER, SLAB)->componentHp[0] = 255;
+        ModelMesh_FillObjectTypeMeshCacheRow(SLAB);
+        g_modelTypeTable[SLAB].value = 1000;
+        table[MOVER].worldY = 4000;
+        table[MOVER].spin = 0x2000;
+        mobiles[MOVER].speed = 100;
+        mobiles[MOVER].orientDirty = 1;
+        if (drawn) {
+            g_loadedModels[SLAB] = 0;  // only the transform is drawn here
+            FlightView_RenderFrame();
+            g_loadedModels[SLAB] = (uint16_t)model;
+            EXPECT_EQ(+mobiles[MOVER].orientDirty, 0) << "the drawing rebuilt the stale frame";
+        }
+        dtMs = 32;
+        Flight_StepSimToTime(g_gameTime + 32);
+        FVIEW_RefreshObjectFrame(MOVER);
+        Outcome out = {};
+        memcpy(out.axes, mobiles[MOVER].axes, sizeof out.axes);
+        out.pos[0] = table[MOVER].worldX, out.pos[1] = table[MOVER].worldY, out.pos[2] = table[MOVER].worldZ;
+        // A shot along the nose 500 beside the centre: it misses the slab unless the offset turns it.
+        place(BOLT, 280, 6, out.pos[0] + 500, out.pos[1] + 2000, out.pos[2]);
+        give_mobile(BOLT)->ownerSlot = OBJECT_SLOT_NONE;
+        g_modelTypeTable[280].value = 1;
+        g_collisionSegmentStartWorldX = out.pos[0] + 500, g_collisionSegmentStartWorldY = out.pos[1] - 2000;
+        g_collisionSegmentStartWorldZ = out.pos[2];
+        g_collisionProbeWorldX = table[BOLT].worldX, g_collisionProbeWorldY = table[BOLT].worldY;
+        g_collisionProbeWorldZ = table[BOLT].worldZ;
+        out.hit = collide_CheckSweptModelCollision(BOLT, MOVER);
+        RenderList_Reset();
+        g_renderObjectListEntries = saved_entries;
+        reset_globals();
+        return out;
+    }
+};
+
+TEST_F(YawOffsetFrame, DrawingACraftWithAYawOffsetLeavesItsNextStepAlone)
+{
+    const Outcome undrawn = fly_one_step(0), drawn = fly_one_step(1);
+    for (int r = 0; r < 3; r++)
+        for (int i = 0; i < 3; i++) EXPECT_EQ(drawn.axes[r][i], undrawn.axes[r][i]) << "frame row " << r << " " << i;
+    for (int i = 0; i < 3; i++) EXPECT_EQ(drawn.pos[i], undrawn.pos[i]) << "position " << i;
+    EXPECT_GT(undrawn.pos[1], 4000) << "the craft flew";
+    EXPECT_EQ(undrawn.hit, 1) << "the offset turns the slab into the shot";
+    EXPECT_EQ(drawn.hit, undrawn.hit);
 }
 
 }  // namespace
