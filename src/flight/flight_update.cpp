@@ -410,7 +410,8 @@ static void cockpit_look(PlayerRecord *p)
 }
 
 // The look follows the target: its direction in the camera object's frame. A target or camera
-// object whose slot was freed since it was chosen gives no direction (the look centres).
+// object whose slot was freed since it was chosen, or a camera object without a frame of its own
+// (no mobile object), gives no direction: the look centres.
 static void track_target_look(PlayerRecord *p)
 {
     if (p->camera.camExternal || p->hyperspaceState || !p->lookEnabled || !p->lookTrackTarget) return;

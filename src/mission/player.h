@@ -73,7 +73,7 @@ struct PlayerCameraBlock {
     int16_t camLookPitch, camLookYaw;  // the look offsets handed to the camera build
     int32_t hitJolt[3];                // the cockpit jolt of the last hit, sixteenths of a unit
     int16_t camPitchOffset, camHeadingOffset, camRollOffset;
-    // The HUD view state's eleven bytes.
+    // The HUD view state's eleven bytes; their first word eases back to 0 with the offsets above.
     int16_t camFourthOffset;
     uint8_t hudViewState;  // 18 external, 19 cockpit, 21 map; bit 3 looking backwards
     uint8_t hudByte2941;
