@@ -45,6 +45,10 @@ int32_t Flight_PumpWindowMessages(void);
 int32_t Flight_CheckMissionEndAndExitRequest(void);
 // g_activeFlightPlayerCount = the players whose participation is 1 or 2.
 void Flight_UpdateActivePlayerCount(void);
+// Two resume markers that the hangar's options dialog sets to -1 when it closes; nothing reads
+// them. Returns -1.
+extern int32_t g_flightResumeMarkers[2];
+int32_t Flight_ResetResumeMarkers(void);
 
 // Countdowns in ticks used across the flight, each reduced by the step length down to 0
 // (timer 2 paces the crew animation, timer 10 the weapons' energy pass, 22 object behaviour;

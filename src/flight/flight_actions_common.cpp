@@ -574,6 +574,15 @@ static void order_wait_or_go(int32_t player, const PlayerRecord *p, int32_t go)
     msg_radioMessage(t, tc, 160, 4, 0);
 }
 
+// A craft sent home the first time counts for its group; one of the group's latest wave marks it.
+static void count_sent_home(uint8_t flight_group, const CraftRecord *c)
+{
+    if (flight_group >= MISSION_MAX_FLIGHT_GROUPS) return;
+    FlightGroup *g = &g_missionFlightGroups[flight_group];
+    g->sentHomeCount++;
+    if (c->waveNumber == g->lastWave) g->sentHomeFlag = 1;
+}
+
 static void order_home(int32_t player, const PlayerRecord *p)
 {
     const uint16_t t = FlightAction_Target(p);
@@ -581,8 +590,11 @@ static void order_home(int32_t player, const PlayerRecord *p)
     AiController *ai = tc ? pai_GetEffectiveAIController(tc) : nullptr;
     if (!ai || !Player_CanRadioCommandCraft(t, player)) return;
     const ObjectSlot *o = Object_LiveSlot(t);
-    if (!plan_is(ai, "flyhomeevadepln") && !plan_is(ai, "starshipintohyperpln"))
+    if (!plan_is(ai, "flyhomeevadepln") && !plan_is(ai, "starshipintohyperpln")) {
+        if (!tc->sentHome) count_sent_home(o->flightGroup, tc);
+        tc->sentHome = 1;
         set_plan(t, ai, o->genus == 4 ? "starshipintohyperpln" : "flyhomeevadepln");
+    }
     msg_radioMessage(t, tc, 157, 3, 0);
 }
 
@@ -601,8 +613,7 @@ static void reinforcements(int32_t player, PlayerRecord *p)
     int32_t found = 0;
     for (int32_t g = 0; g < g_missionHeader.flightGroupCount && g < MISSION_MAX_FLIGHT_GROUPS && !found; g++) {
         const FlightGroup *fg = &g_missionFlightGroups[g];
-        // A group still to come: not yet arrived, or with waves left.
-        if (g_missionFgStats[g].arrived && !g_missionFgStats[g].wavesRemaining) continue;
+        if (!g_missionFgStats[g].canArrive) continue;
         const TriggerCondition *conds[4] = {&fg->arrivalTriggers12[0], &fg->arrivalTriggers12[1],
                                             &fg->arrivalTriggers34[0], &fg->arrivalTriggers34[1]};
         for (int32_t k = 0; k < 4; k++)

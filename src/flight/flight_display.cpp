@@ -6,6 +6,7 @@
 #include "audio/sound.h"
 #include "classic_render/render_scene_core.h"
 #include "classic_render/renderer.h"
+#include "classic_render/std3d.h"
 #include "classic_render/sw3d.h"
 #include "combat/effects.h"
 #include "combat/starfield.h"
@@ -395,8 +396,12 @@ int32_t FlightDisplay_Flip(void)
             dd->vtbl->SetCooperativeLevel(dd, g_hWnd, COOP_EXCLUSIVE);
         hr = g_flightPrimarySurface->vtbl->Flip(g_flightPrimarySurface, nullptr, DDFLIP_WAIT);
         if (hr == DDERR_SURFACELOST) {
+            // Everything in video memory went with the exclusive mode, the renderer's depth
+            // buffer too.
             g_flightPrimarySurface->vtbl->Restore(g_flightPrimarySurface);
             if (g_flightBackBufferSurface) g_flightBackBufferSurface->vtbl->Restore(g_flightBackBufferSurface);
+            DDSurface *depth = std3D_GetZBufferSurface();
+            if (depth) depth->vtbl->Restore(depth);
             g_flightPrimarySurface->vtbl->Flip(g_flightPrimarySurface, nullptr, DDFLIP_WAIT);
         }
         if (dd->vtbl->SetCooperativeLevel(dd, g_hWnd, COOP_NORMAL_FPU) == DD_OK) return 0;

@@ -146,6 +146,25 @@ static void end_of_battle_delay(void)
     g_teamVictoryTimeLimitStarted = 1;
 }
 
+// A craft that is neither dying nor destroyed.
+static int craft_alive(int32_t slot)
+{
+    const CraftRecord *c = slot_craft(slot);
+    return c && (c->state < 3 || c->state > 5);
+}
+
+// In a melee the player slots that the computer flies fight on for their teams: the teams of
+// flight groups marked as player slots (FlightGroup::playerNumber) with live craft still count.
+static void computer_flown_player_slots(uint8_t flying[MISSION_TEAMS])
+{
+    for (int32_t s = 0; g_objectTable && s < g_objectTableSlotCount; s++) {
+        const uint8_t fg = g_objectTable[s].flightGroup;
+        if (fg >= g_missionHeader.flightGroupCount || fg >= MISSION_MAX_FLIGHT_GROUPS) continue;
+        const FlightGroup *g = &g_missionFlightGroups[fg];
+        if (g->playerNumber && valid_team(g->team) && craft_alive(s)) flying[g->team] = 1;
+    }
+}
+
 static void end_of_battle_time_limit(void)
 {
     const uint8_t m = g_teamVictoryTimeLimitMinutes, kind = g_missionHeader.missionKind;
@@ -154,6 +173,7 @@ static void end_of_battle_time_limit(void)
     uint8_t flying[MISSION_TEAMS] = {};
     for (const PlayerRecord &p : g_players)
         if (p.participation == 1 && valid_team(p.team)) flying[p.team] = 1;
+    if (kind == 2) computer_flown_player_slots(flying);
     int32_t left = 0, last = -1;
     for (int32_t t = 0; t < MISSION_TEAMS; t++)
         if (flying[t]) left++, last = t;
@@ -198,6 +218,10 @@ static void repair_and_count(int32_t player)
     if (p->target != -1) p->targetTimer++;
     // Stops at 0: a wrapped byte would hold the buoy prompt back for minutes.
     if (p->hyperspaceCooldown) p->hyperspaceCooldown--;
+    if (c->ai.secondTarget != OBJECT_SLOT_NONE) {
+        if (c->ai.secondTargetSeconds) c->ai.secondTargetSeconds--;
+        if (!c->ai.secondTargetSeconds) c->ai.secondTarget = OBJECT_SLOT_NONE;
+    }
 }
 
 static void one_mission_second(void)
@@ -237,6 +261,14 @@ void Flight_UpdateTimers(void)
     // A step longer than two seconds still passes one; the next step passes the next.
     g_missionElapsedClock.subSecond = (uint16_t)(sub > 0 ? sub : 1);
     one_mission_second();
+}
+
+int32_t g_flightResumeMarkers[2];
+
+int32_t Flight_ResetResumeMarkers(void)
+{
+    g_flightResumeMarkers[0] = g_flightResumeMarkers[1] = -1;
+    return -1;
 }
 
 void Flight_UpdateActivePlayerCount(void)

@@ -666,6 +666,7 @@ int32_t Hangar_RunOptionsModal(void)
     const int32_t leave = FlightDisplay_RunRestrictedOptionsModal();
     if (FlightDisplay_IsFrontendModalActive()) return 1;
     g_hangarOptionsModalPending = 0;
+    Flight_ResetResumeMarkers();
     Flight_ApplyConfigToRuntime(&g_hangarOptionsModalOldConfig, &g_gameConfig);
     Music_ResumeIfInitialized();
     Time_GetFrameDelta();

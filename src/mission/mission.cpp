@@ -182,7 +182,7 @@ static void decide_participation(void)
 static void reset_group_statistics(void)
 {
     for (int32_t i = 0; i < Mission_FlightGroupCount(); i++) {
-        const FlightGroup *g = &g_missionFlightGroups[i];
+        FlightGroup *g = &g_missionFlightGroups[i];
         FlightGroupStats *t = &g_missionFgStats[i];
         const uint8_t in_play = t->inPlay;
         const uint16_t point = t->currentPoint;
@@ -190,6 +190,8 @@ static void reset_group_statistics(void)
         t->inPlay = in_play;
         t->currentPoint = point;
         memset(t->goalState, 4, sizeof t->goalState);
+        g->lastWave = g->sentHomeFlag = 0;
+        g->sentHomeCount = 0;
         if (!in_play && g->boundPlayer == -1) continue;
         const uint16_t type = object_type_of(g);
         const ModelTypeEntry *e = entry_of(type);
@@ -199,6 +201,7 @@ static void reset_group_statistics(void)
         t->outcomeCount[0] = (uint16_t)((g->waveCount + 1) * w);
         const int special = g->randomSpecialCraft || g->specialCraft < g->craftCount;
         t->specialOutcome[0] = special ? (uint8_t)(g->waveCount + 1) : 0;
+        t->canArrive = t->outcomeCount[0] != 0;
     }
 }
 

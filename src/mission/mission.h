@@ -144,6 +144,8 @@ struct FlightGroup {
     char text80[25];
     uint8_t specialCraft, randomSpecialCraft, craftType, craftCount, status, warheads, beam, iff, team;
     uint8_t aiSkill, craftVariant, radioChannel, byte117, formation, formationSpacing, groupTag;
+    // playerNumber (byte 125), non-zero for a player slot, is also the flight group flag of the
+    // end-of-battle time limit: in mission kind 2 a team with such a group's craft alive fights on.
     uint8_t byte121, waveCount, concealedFromEnemies, waveStopRule, playerNumber, arriveOnlyIfHuman, playerCraft;
     uint8_t startYaw, startPitch, startRoll;
     uint8_t bytes131[4];
@@ -187,7 +189,14 @@ struct FlightGroup {
     char text3581[20];
     uint8_t byte3601;
     int32_t backdropIndex;
-    uint8_t bytes3606[40];
+    // Memory only, cleared at the flight's start (the statistics record has no room for them):
+    // the number of the group's latest wave (1 the first, 0 none yet) that the wave spawner
+    // stamps on each craft; how many of its craft were sent home; set when a craft of the latest
+    // wave was.
+    uint8_t lastWave;
+    uint8_t sentHomeFlag;
+    uint16_t sentHomeCount;
+    uint8_t bytes3610[36];
     int32_t boundPlayer;  // memory only: the player flying the group, -1 none
 };
 
@@ -262,7 +271,9 @@ struct FlightGroupStats {
     uint8_t paramSpecial47[5];
     uint8_t paramCount48[5];
     uint8_t paramSpecial48[5];
-    uint8_t unused369;
+    // 1 while the group still has craft to bring (fewer arrived than planned); kept by the
+    // arrivals beside outcomeCount, read by the reinforcement request. The record's only free byte.
+    uint8_t canArrive;
 };
 #pragma pack(pop)
 
@@ -280,7 +291,9 @@ static_assert(offsetof(FlightGroupOrder, target1Type) == 6 && offsetof(FlightGro
                   offsetof(FlightGroupOrder, target3Type) == 12 && offsetof(FlightGroupOrder, targets34Or) == 16 &&
                   offsetof(FlightGroupOrder, speed) == 18 && offsetof(FlightGroupOrder, waypoints) == 20,
               "order target clauses");
-static_assert(sizeof(FlightGroup) == 3650 && offsetof(FlightGroup, boundPlayer) == 3646, "flight group layout");
+static_assert(sizeof(FlightGroup) == 3650 && offsetof(FlightGroup, boundPlayer) == 3646 &&
+                  offsetof(FlightGroup, lastWave) == 3606 && offsetof(FlightGroup, sentHomeCount) == 3608,
+              "flight group layout");
 static_assert(offsetof(FlightGroup, altWarheadTypes) == 3531 && offsetof(FlightGroup, altBeamTypes) == 3539 &&
                   offsetof(FlightGroup, altCountermeasureTypes) == 3545,
               "flight group hangar alternatives");

@@ -182,6 +182,9 @@ static int waves_stop(int32_t fgi)
     }
 }
 
+// Whether the group still has craft to bring, as the counts now stand.
+static void note_arrivals_left(FlightGroupStats *t) { t->canArrive = t->outcomeCount[1] < t->outcomeCount[0]; }
+
 // Cancels the remaining waves: the craft that will never come are booked as gone.
 static void cancel_waves(int32_t fgi)
 {
@@ -194,6 +197,7 @@ static void cancel_waves(int32_t fgi)
     const uint8_t left = (g->departsViaMother != 0 && g->departsViaMother != 2) || g->departsViaAltMother ? 18 : 17;
     t->outcomeCount[left] = (uint16_t)(t->outcomeCount[left] + n);
     t->outcomeCount[1] = t->outcomeCount[0];
+    note_arrivals_left(t);
 }
 
 static uint8_t next_wave_region(const FlightGroup *g)
@@ -239,6 +243,7 @@ uint16_t Mission_SpawnPreparedObject(int32_t flight_group, int32_t genus, int32_
     o->visualVariant = e && (e->kind_flags & 0x06) ? 1 : 0;
     o->visualVariant2 = genus == GENUS_GRID ? (uint8_t)((t->outcomeCount[1] & 7) * 29) : o->visualVariant;
     t->outcomeCount[1]++;
+    note_arrivals_left(t);
     return (uint16_t)slot;
 }
 
@@ -484,11 +489,17 @@ static int has_craft_to_bring(int32_t fgi)
     return g_missionFgStats[fgi].outcomeCount[1] < g_missionFgStats[fgi].outcomeCount[0];
 }
 
-static void count_brought(int32_t fgi)
+// A craft of the group's latest wave has come: counted, and stamped with its wave.
+static void count_brought(int32_t fgi, uint16_t slot)
 {
     FlightGroupStats *t = &g_missionFgStats[fgi];
     t->outcomeCount[1]++;
+    note_arrivals_left(t);
     if (g_missionFlightGroups[fgi].specialCraft == g_spawnCraftOrdinal) t->specialOutcome[1]++;
+    CraftRecord *c = Object_LiveCraft(slot);
+    if (!c) return;
+    c->waveNumber = g_missionFlightGroups[fgi].lastWave;
+    c->sentHome = 0;
 }
 
 // A group that the first arrival trigger ties to this group (the kind, on the group variable).
@@ -507,7 +518,7 @@ static void spawn_companions(int32_t fgi, int32_t craft)
         set_identity(identity_of(i));
         const uint16_t made = Mission_InitFlightGroupObjectSlot(0xFFFF, 0xFFFF);
         if (made != OBJECT_SLOT_NONE) {
-            count_brought(i);
+            count_brought(i, made);
             Object_SlotCraft(made)->pairOwnerSlot = (int16_t)craft;
             Object_SlotCraft(craft)->pairSlot = (int16_t)made;
         }
@@ -558,7 +569,7 @@ static uint16_t spawn_chain(int32_t fgi, int32_t craft)
                 ok = 0;
                 break;
             }
-            count_brought(q);
+            count_brought(q, car);
             p = (uint8_t)(p + 2);
             Object_SlotCraft(car)->carrierSlot = link;
             Object_SlotCraft(car)->linkPosition = p;
@@ -628,13 +639,17 @@ int32_t Mission_SpawnFlightGroupWaveCraft(uint16_t ordinal)
     g_spawnStatus2 = g->status2;
     g_spawnGenusId = genus_of_type(type);
     g_spawnGroupAI = g->aiSkill;
+    FlightGroup *wave_group = &g_missionFlightGroups[fgi];
     if (!whole) {
         if (t->outcomeCount[1] >= t->outcomeCount[0]) return 1;
         g_spawnCraftOrdinal = ordinal;
-        if (Mission_InitFlightGroupObjectSlot(0xFFFF, 0xFFFF) == OBJECT_SLOT_NONE) return 0;
-        count_brought(fgi);
+        const uint16_t one = Mission_InitFlightGroupObjectSlot(0xFFFF, 0xFFFF);
+        if (one == OBJECT_SLOT_NONE) return 0;
+        if (!wave_group->lastWave) wave_group->lastWave = 1;  // a single craft joins the latest wave
+        count_brought(fgi, one);
         return 1;
     }
+    if (wave_group->lastWave < 0xFF) wave_group->lastWave++;
     g_spawnLeaderObjIdx = -1;
     uint16_t cue = 0;
     int32_t made = 0;
@@ -643,7 +658,7 @@ int32_t Mission_SpawnFlightGroupWaveCraft(uint16_t ordinal)
         g_spawnCraftOrdinal = (uint16_t)k;
         const uint16_t slot = Mission_InitFlightGroupObjectSlot(0xFFFF, 0xFFFF);
         if (slot == OBJECT_SLOT_NONE) return 0;
-        count_brought(fgi);
+        count_brought(fgi, slot);
         made++;
         cue = slot;
         spawn_companions(fgi, slot);
@@ -814,6 +829,7 @@ int32_t Mission_CloseUnavailableFlightGroupAccounting(int32_t flight_group)
     static const uint8_t never[] = {3, 5, 7, 9, 11, 13, 15};
     add_outcomes(t, never, 7, t->outcomeCount[0] - t->outcomeCount[1], t->specialOutcome[0] - t->specialOutcome[1]);
     t->outcomeCount[1] = t->outcomeCount[0];
+    note_arrivals_left(t);
     t->arrived = 1;
     t->wavesRemaining = 0;
     return 1;

@@ -40,7 +40,11 @@ enum { AI_ORDER_SLOTS = 16 };
 struct AiController {
     uint8_t orderSlot;                       // 0-3 of the current region's orders
     uint8_t orderSlotState[AI_ORDER_SLOTS];  // 0 open, 1 done, 3 and 4 done and reset by start-over
-    uint8_t bytes17[4];
+    // The craft's second target slot (0xFFFF none) and the mission seconds it stays set; the
+    // flight timers count it down and clear it at 0. Craft fields, not the AI's: the craft record
+    // has no four free bytes of its own, and the AI leaves these four unused.
+    uint16_t secondTarget;
+    uint16_t secondTargetSeconds;
     uint8_t orderSlotRepeatCount[AI_ORDER_SLOTS];
     // A general countdown in ticks that the damage code sets (a course ring's re-arm time); the
     // record had no four free bytes of its own left for it.
@@ -65,7 +69,8 @@ struct AiController {
     uint8_t maneuver, maneuverPhase;
     int32_t maneuverTimer, maneuverTicks;  // the step lowers them, not below 0
 };
-static_assert(sizeof(AiController) == 102 && offsetof(AiController, eventTimer) == 37 &&
+static_assert(sizeof(AiController) == 102 && offsetof(AiController, secondTarget) == 17 &&
+                  offsetof(AiController, secondTargetSeconds) == 19 && offsetof(AiController, eventTimer) == 37 &&
                   offsetof(AiController, planId) == 42 && offsetof(AiController, thinkInterval) == 46 &&
                   offsetof(AiController, randomSeed) == 54 && offsetof(AiController, target) == 56 &&
                   offsetof(AiController, aimX) == 63 && offsetof(AiController, playerTarget) == 83 &&
@@ -214,7 +219,7 @@ struct CraftRecord {
     int16_t turretAngleB[2];
     int16_t turretRateA[2], turretRateB[2];
     uint8_t warheadShots;
-    uint8_t bytes460;
+    uint8_t sentHome;  // 1 once a player sent the craft home (its group counts it once)
     uint8_t bytes461[4];
     uint8_t launcherGroups;
     uint16_t warheadTypes[2];
@@ -235,7 +240,7 @@ struct CraftRecord {
     // The ten damage systems: repair priority (lowest first), health (0 knocked out, 100
     // working) and the seconds of repair left.
     uint8_t systemRepairOrder[CRAFT_DAMAGE_SYSTEMS];
-    uint8_t byte513;
+    uint8_t waveNumber;  // the group's wave that brought the craft (FlightGroup::lastWave then)
     int16_t systemHealth[CRAFT_DAMAGE_SYSTEMS];
     int16_t systemRepairTime[CRAFT_DAMAGE_SYSTEMS];
     uint8_t bytes554[2];
@@ -321,7 +326,8 @@ static_assert(offsetof(CraftRecord, warheadTypes) == 466 && offsetof(CraftRecord
                   offsetof(CraftRecord, lockTimer) == 476 && offsetof(CraftRecord, beamKind) == 478 &&
                   offsetof(CraftRecord, beamEnergy) == 480 && offsetof(CraftRecord, beamActive) == 482 &&
                   offsetof(CraftRecord, beamCharge) == 483 && offsetof(CraftRecord, countermeasureType) == 487 &&
-                  offsetof(CraftRecord, systemRepairOrder) == 503 && offsetof(CraftRecord, systemHealth) == 514 &&
+                  offsetof(CraftRecord, systemRepairOrder) == 503 && offsetof(CraftRecord, waveNumber) == 513 &&
+                  offsetof(CraftRecord, sentHome) == 460 && offsetof(CraftRecord, systemHealth) == 514 &&
                   offsetof(CraftRecord, systemRepairTime) == 534 && offsetof(CraftRecord, componentState) == 558 &&
                   offsetof(CraftRecord, meshRotation) == 608 && offsetof(CraftRecord, componentHp) == 658 &&
                   offsetof(CraftRecord, ignoredTarget) == 708 && offsetof(CraftRecord, gunnerSlotValue) == 719 &&

@@ -1,8 +1,16 @@
 // Cost of the step driver: 300 craft in 4 regions, the player's frame applied each step, at step
-// lengths of 1, 4 and 8 ticks, and a multiplayer re-simulation of 30 steps from one call.
+// lengths of 1, 4 and 8 ticks, and a multiplayer re-simulation of 30 steps from one call; and of
+// putting a frame into a full 450-frame input history, in instructions per insert where the
+// machine counts them (Linux performance counters), else only in time.
 #include <benchmark/benchmark.h>
+#include <linux/perf_event.h>
+#include <string.h>
+#include <sys/ioctl.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 #define FLIGHT_WORLD_NO_GTEST
+#include "net/flight_sync.h"
 #include "support/flight_world.h"
 
 using namespace flight_world;
@@ -73,6 +81,80 @@ void BM_Resimulate30Steps(benchmark::State &state)
     reset_globals();
 }
 
+// The user-space instructions this process runs while it is enabled; -1 when the machine has no
+// such counter (virtual machines often have none).
+struct InstructionCounter {
+    int fd = -1;
+    InstructionCounter()
+    {
+        perf_event_attr a;
+        memset(&a, 0, sizeof a);
+        a.type = PERF_TYPE_HARDWARE;
+        a.size = sizeof a;
+        a.config = PERF_COUNT_HW_INSTRUCTIONS;
+        a.disabled = 1;
+        a.exclude_kernel = a.exclude_hv = 1;
+        fd = (int)syscall(__NR_perf_event_open, &a, 0, -1, -1, 0);
+    }
+    ~InstructionCounter()
+    {
+        if (fd >= 0) close(fd);
+    }
+    void start()
+    {
+        if (fd < 0) return;
+        ioctl(fd, PERF_EVENT_IOC_RESET, 0);
+        ioctl(fd, PERF_EVENT_IOC_ENABLE, 0);
+    }
+    int64_t stop()
+    {
+        if (fd < 0) return -1;
+        ioctl(fd, PERF_EVENT_IOC_DISABLE, 0);
+        int64_t n = 0;
+        return read(fd, &n, sizeof n) == (ssize_t)sizeof n ? n : -1;
+    }
+};
+
+// A full history of sampled frames at the even times 0 .. 898.
+void fill_history()
+{
+    reset_flight_loop();
+    const uint8_t input[8] = {0, 0, 0x5B, 0, 0x20, 0xE0, 0x10, 1};
+    for (int32_t i = 0; i < NET_INPUT_HISTORY_FRAMES; i++) FlightSync_InsertInputFrame(0, 2 * i, input);
+}
+
+// Frames at the argument's place in a full history: a new (odd) time, refused, or the time of a
+// sampled frame, overwritten. The search runs from the latest frame back.
+void run_inserts(benchmark::State &state, int overwrite)
+{
+    fill_history();
+    if (g_inputFrameCount[0] != NET_INPUT_HISTORY_FRAMES) return state.SkipWithError("the history did not fill");
+    const int32_t at = (int32_t)state.range(0);
+    const int32_t time = 2 * at + (overwrite ? 0 : 1);
+    const uint8_t input[8] = {0, 0, 0x5D, 0, 0x10, 0x10, 0, 0};
+    InstructionCounter counter;
+    int64_t instructions = 0;
+    for (auto _ : state) {
+        counter.start();
+        InputFrame *f = FlightSync_InsertInputFrame(0, time, input);
+        const int64_t n = counter.stop();
+        instructions = n < 0 || instructions < 0 ? -1 : instructions + n;
+        benchmark::DoNotOptimize(f);
+        if ((f != nullptr) != (overwrite != 0))
+            return state.SkipWithError("an insert that the full history should refuse");
+    }
+    if (instructions >= 0)
+        state.counters["instructions_per_insert"] = (double)instructions / (double)state.iterations();
+    else
+        state.SetLabel("no instruction counter on this machine");
+    state.SetItemsProcessed(state.iterations());
+}
+
+void BM_InsertRefusedByAFullHistory(benchmark::State &state) { run_inserts(state, 0); }
+void BM_OverwriteInAFullHistory(benchmark::State &state) { run_inserts(state, 1); }
+
+BENCHMARK(BM_InsertRefusedByAFullHistory)->Arg(0)->Arg(225)->Arg(449);
+BENCHMARK(BM_OverwriteInAFullHistory)->Arg(0)->Arg(225)->Arg(449);
 BENCHMARK(BM_StepLength1);
 BENCHMARK(BM_StepLength4);
 BENCHMARK(BM_StepLength8);

@@ -298,6 +298,59 @@ TEST_F(FlightActions, GDoesNotResumeAStarshipThatWParked)
     }
 }
 
+// H sends a commandable craft home: its group counts it once, however often H is pressed, and
+// a craft of the group's latest wave marks the group.
+TEST_F(FlightActions, HCountsACraftSentHomeOnceAndMarksTheLatestWave)
+{
+    const char *names[] = {"", "flyhomeevadepln", "starshipintohyperpln", "patrolpln"};
+    for (int i = 1; i < 4; i++) strcpy(g_planTable[i].name, names[i]);
+    mission_group(0, 1, 0);
+    FlightGroup *g = &g_missionFlightGroups[0];
+    g->radioChannel = 1;
+    const struct {
+        uint8_t wave, last_wave;
+        int presses;
+        uint16_t count;
+        uint8_t flag;
+    } cases[] = {{1, 1, 1, 1, 1}, {1, 1, 2, 1, 1}, {1, 2, 2, 1, 0}, {3, 3, 3, 1, 1}};
+    for (const auto &k : cases) {
+        CraftRecord *o = other_craft(OTHER, 0);
+        table[OTHER].flightGroup = 0;
+        o->ai.planId = 3;
+        o->waveNumber = k.wave, o->sentHome = 0;  // a craft never sent home
+        g->lastWave = k.last_wave;
+        g->sentHomeCount = 0, g->sentHomeFlag = 0;
+        p->target = OTHER;
+        for (int i = 0; i < k.presses; i++) {
+            if (i) o->ai.planId = 3;  // turned back from going home: still counted once
+            press(0x48);
+        }
+        EXPECT_EQ(+o->ai.planId, 1) << "flies home";
+        EXPECT_EQ(+o->sentHome, 1);
+        EXPECT_EQ(+g->sentHomeCount, +k.count) << k.presses << " presses";
+        EXPECT_EQ(+g->sentHomeFlag, +k.flag) << "wave " << +k.wave << " of " << +k.last_wave;
+    }
+}
+
+// S finds reinforcements only in a group that can still arrive.
+TEST_F(FlightActions, SAsksOnlyAGroupThatCanStillArrive)
+{
+    mission_group(0, 1, 0);
+    FlightGroup *g = mission_group(1, 1, 0);
+    g->arrivalTriggers12[0].kind = 20;  // the reinforcements of a team
+    g->arrivalTriggers12[0].parameter = (uint8_t)p->team;
+    for (uint8_t can : {0, 1}) {
+        g_missionFgStats[1] = {};
+        g_missionFgStats[1].canArrive = can;
+        g_missionFgStats[1].arrived = 0;  // not yet come, but with nothing left to bring when 0
+        p->pendingAction = 0;
+        clear_logs();
+        press(0x53);
+        EXPECT_EQ(p->pendingAction != 0, can == 1) << +can;
+        EXPECT_EQ(messages(295), can ? 0 : 1) << +can;
+    }
+}
+
 TEST_F(FlightActions, TabOpensAndClosesTheCommandMenu)
 {
     const struct {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "classic_render/renderer.h"
+#include "classic_render/std3d.h"
 #include "classic_render/sw3d.h"
 #include "combat/effects.h"
 #include "combat/starfield.h"
@@ -533,6 +534,57 @@ TEST_F(Display, ClearingFillRetriesABusySurfaceBoundedlyAndRestoresALostOne)
         EXPECT_EQ(blts, c.blts) << std::hex << c.answer;
         EXPECT_EQ(restores, c.restores) << std::hex << c.answer;
     }
+    back->vtbl = kept_back;
+    primary->vtbl = kept_primary;
+}
+
+// A device that loses exclusive mode and then, on the flip that follows, its surfaces: the
+// primary, the back buffer and the renderer's depth buffer are all restored before the next flip.
+TEST_F(Display, LostExclusiveModeThenLostSurfacesRestoresTheDepthBufferToo)
+{
+    Setup(640, 480, 640, 480);
+    ASSERT_NE(g_flightBackBufferSurface, nullptr);
+    static std::vector<HRESULT> flips;
+    static std::vector<DDSurface *> restored;
+    static int flip_calls;
+    DDSurface *back = g_flightBackBufferSurface, *primary = g_flightPrimarySurface;
+    const DDSurfaceVtbl *kept_back = back->vtbl, *kept_primary = primary->vtbl;
+    DDSurfaceVtbl fake_primary = *kept_primary, fake_other = *kept_back;
+    fake_primary.Flip = [](DDSurface *, DDSurface *, DWORD) {
+        return flip_calls < (int)flips.size() ? flips[(size_t)flip_calls++] : (flip_calls++, DD_OK);
+    };
+    fake_primary.Restore = fake_other.Restore = [](DDSurface *self) -> HRESULT {
+        restored.push_back(self);
+        return DD_OK;
+    };
+    DDSurface depth = *back;
+    depth.vtbl = &fake_other;
+    primary->vtbl = &fake_primary;
+    back->vtbl = &fake_other;
+    DDSurface *kept_depth = g_std3DZBufferSurface;
+    const HRESULT lost_mode = (HRESULT)0x887600E1u;
+    const struct {
+        const char *what;
+        std::vector<HRESULT> flips;
+        bool with_depth;
+        std::vector<DDSurface *> restored;
+        int flip_calls;
+    } cases[] = {
+        {"both lost", {lost_mode, DDERR_SURFACELOST}, true, {primary, back, &depth}, 3},
+        {"both lost, no depth buffer", {lost_mode, DDERR_SURFACELOST}, false, {primary, back}, 3},
+        {"only the exclusive mode lost", {lost_mode, DD_OK}, true, {}, 2},
+        {"only a surface lost", {DDERR_SURFACELOST}, true, {primary}, 1},
+    };
+    for (const auto &c : cases) {
+        flips = c.flips;
+        restored.clear();
+        flip_calls = 0;
+        g_std3DZBufferSurface = c.with_depth ? &depth : nullptr;
+        FlightDisplay_Flip();
+        EXPECT_EQ(restored, c.restored) << c.what;
+        EXPECT_EQ(flip_calls, c.flip_calls) << c.what;
+    }
+    g_std3DZBufferSurface = kept_depth;
     back->vtbl = kept_back;
     primary->vtbl = kept_primary;
 }

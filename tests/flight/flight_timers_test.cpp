@@ -298,4 +298,66 @@ TEST_F(MissionEnd, AReturnToTheFrontEndEndsAtOnceWhenOutOfTheFlight)
     EXPECT_TRUE(g_flightMissionEndPending);
 }
 
+TEST_F(FlightTimers, TheSecondTargetClearsWhenItsCountdownRunsOut)
+{
+    CraftRecord *c = &crafts[3];
+    const struct {
+        uint16_t target, seconds;
+        int32_t run;
+        uint16_t target_after, seconds_after;
+    } cases[] = {
+        {7, 3, 1, 7, 2},                                // one second gone
+        {7, 3, 2, 7, 1},                                //
+        {7, 3, 3, OBJECT_SLOT_NONE, 0},                 // run out: cleared
+        {7, 0, 1, OBJECT_SLOT_NONE, 0},                 // no time left: cleared at once
+        {OBJECT_SLOT_NONE, 5, 2, OBJECT_SLOT_NONE, 5},  // no second target: nothing counts
+    };
+    for (const auto &k : cases) {
+        c->ai.secondTarget = k.target, c->ai.secondTargetSeconds = k.seconds;
+        run_seconds(k.run);
+        EXPECT_EQ(+c->ai.secondTarget, +k.target_after) << k.target << " " << k.seconds << " " << k.run;
+        EXPECT_EQ(+c->ai.secondTargetSeconds, +k.seconds_after) << k.target << " " << k.seconds << " " << k.run;
+    }
+    // Between the seconds nothing counts.
+    c->ai.secondTarget = 7, c->ai.secondTargetSeconds = 2;
+    g_missionElapsedClock.subSecond = 100;
+    g_elapsedTicks = 10;
+    Flight_UpdateTimers();
+    EXPECT_EQ(+c->ai.secondTargetSeconds, 2);
+}
+
+// In a melee (mission kind 2) the computer pilots of player slots still fight for their team:
+// the end-of-battle limit waits while such a group of another team has a live craft.
+TEST_F(FlightTimers, InAMeleeComputerFlownPlayerSlotsKeepTheirTeamInTheBattle)
+{
+    g_missionHeader.flightGroupCount = 2;
+    g_missionFlightGroups[1].team = 5;
+    craft_with_def(4, 1);
+    table[4].flightGroup = 1;
+    const struct {
+        const char *what;
+        uint8_t kind, player_slot, state;
+        bool started;
+    } cases[] = {
+        {"kind 2, a live player-slot craft of team 5", 2, 1, 0, false},
+        {"kind 2, its craft dying", 2, 1, 3, true},
+        {"kind 2, not a player slot", 2, 0, 0, true},
+        {"kind 4 counts players only", 4, 1, 0, true},
+    };
+    for (const auto &k : cases) {
+        g_teamVictoryTimeLimitStarted = 0;
+        memset(&g_missionCountdownClock, 0, sizeof g_missionCountdownClock);
+        g_obstacleCourseModeActive = 1;
+        g_missionHeader.missionKind = k.kind;
+        g_teamVictoryTimeLimitMinutes = 2;
+        g_players[0].team = 2;
+        g_missionFlightRuntimeState.goalCategoryState[2][0] = 1;
+        g_missionFlightGroups[1].playerNumber = k.player_slot;
+        crafts[4].state = k.state;
+        run_seconds(1);
+        EXPECT_EQ(g_teamVictoryTimeLimitStarted != 0, k.started) << k.what;
+    }
+    g_obstacleCourseModeActive = 0;
+}
+
 }  // namespace

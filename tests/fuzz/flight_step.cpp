@@ -1,13 +1,15 @@
 // Any bytes as game settings and input frames through steps of a small world: the settings are
-// carried into the flight, the frames go into the players' histories (in any order and at any
-// time), and the driver runs a few steps over them. Nothing may read or write outside the
-// records.
+// carried into the flight, the frames go into the players' histories (as they stand in any order,
+// inserted at any time, into a full history, or sampled from the local controls), and the driver
+// runs a few steps over them. Nothing may read or write outside the records.
 #include <stdint.h>
 #include <string.h>
 
 #include <initializer_list>
 
 #define FLIGHT_WORLD_NO_GTEST
+#include "net/flight_net.h"
+#include "net/flight_sync.h"
 #include "support/flight_world.h"
 
 using namespace flight_world;
@@ -40,6 +42,34 @@ static void build_world(uint8_t shape)
     g_players[2].participation = 1;
 }
 
+// One chunk: a frame as it stands put into the history (any kind, pending flag or order), the
+// frame's time and input inserted, a history filled to the full 450, or a sample of the local
+// controls with the frame's key injected and its time as the input time.
+static void feed_frame(uint8_t how, const uint8_t *bytes)
+{
+    const int32_t player = how % 3;
+    InputFrame f;
+    memcpy(&f, bytes, sizeof f);
+    switch (how >> 6) {
+        case 0:
+            if (g_inputFrameCount[player] < NET_INPUT_HISTORY_FRAMES)
+                g_inputHistory[player][g_inputFrameCount[player]++] = f;
+            break;
+        case 1:
+            FlightSync_InsertInputFrame(player, f.time, (const uint8_t *)&f.reserved);
+            break;
+        case 2:
+            for (int32_t i = 0; i <= NET_INPUT_HISTORY_FRAMES; i++)
+                FlightSync_InsertInputFrame(player, f.time + i * (int32_t)(f.kind | 1), (const uint8_t *)&f.reserved);
+            break;
+        default:
+            if (g_injectedKeyCount < FLIGHT_INJECTED_KEY_STACK) g_injectedKeyStack[g_injectedKeyCount++] = f.action_key;
+            g_inputTimestamp = (uint32_t)f.time;
+            FlightNet_SampleAndSendInput();
+            break;
+    }
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     if (size < 2) return 0;
@@ -52,11 +82,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         Flight_ApplyConfigToRuntime(&old_config, &config);
         data += sizeof config, size -= sizeof config;
     }
-    for (; size >= sizeof(InputFrame) + 1; data += sizeof(InputFrame) + 1, size -= sizeof(InputFrame) + 1) {
-        int32_t player = data[0] % 3;
-        if (g_inputFrameCount[player] >= NET_INPUT_HISTORY_FRAMES) continue;
-        memcpy(&g_inputHistory[player][g_inputFrameCount[player]++], data + 1, sizeof(InputFrame));
-    }
+    for (; size >= sizeof(InputFrame) + 1; data += sizeof(InputFrame) + 1, size -= sizeof(InputFrame) + 1)
+        feed_frame(data[0], data + 1);
     g_flightSimSideEffectsSuppressed = step_bits & 1;
     QorModernFlightTiming_Configure(step_bits & 2 ? 4 : 8);
     QorModernFlightTiming_BeginSession(g_flightPlayerCount);

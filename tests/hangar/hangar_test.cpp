@@ -670,6 +670,19 @@ TEST_F(HangarFilm, TheOptionsModalRecordsItsSettingsAndPlaybackReadsThemAtEscape
     EXPECT_EQ(g_filmPlaybackMode, 2) << "the whole block was there";
 }
 
+TEST_F(Hangar, ClosingTheOptionsDialogResetsTheResumeMarkers)
+{
+    Hangar_SetupReadyScene();
+    ASSERT_EQ(Hangar_BeginEnterCraft(0xFFFF), 0);
+    ASSERT_EQ(open_flight_display(), 1);
+    g_flightResumeMarkers[0] = 12, g_flightResumeMarkers[1] = 40;
+    EXPECT_EQ(Hangar_RunOptionsModal(), 0);
+    close_flight_display();
+    EXPECT_EQ(g_flightResumeMarkers[0], -1);
+    EXPECT_EQ(g_flightResumeMarkers[1], -1);
+    EXPECT_EQ(Flight_ResetResumeMarkers(), -1);
+}
+
 TEST_F(Hangar, LeavingFromTheOptionsCostsAnUnfinishedSkirmish2000Points)
 {
     struct Case {

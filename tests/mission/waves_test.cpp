@@ -317,6 +317,36 @@ TEST_F(Waves, ALiveCraftOfTheGroupHoldsTheNextWaveBack)
     EXPECT_EQ(g_missionFgStats[0].wavesRemaining, 1);
 }
 
+// Each wave's craft carry the wave's number, the group keeps its latest, and the group can
+// arrive until every planned craft has come.
+TEST_F(Waves, EachWavesCraftCarryItsNumberAndTheGroupItsLatest)
+{
+    FlightGroup *g = Group(0, FIGHTER_TYPE, 2, 1);
+    FlightGroupStats *t = &g_missionFgStats[0];
+    t->canArrive = 1;
+    Mission_StartFlightGroupArrival(0xFFFF);
+    ASSERT_EQ(LiveOfGroup(0), 2);
+    EXPECT_EQ(+g->lastWave, 1);
+    std::vector<int32_t> first;
+    for (int32_t s = 0; s < g_objectTableSlotCount; s++)
+        if (table[s].objectType && table[s].flightGroup == 0) {
+            EXPECT_EQ(+crafts[s].waveNumber, 1) << s;
+            crafts[s].sentHome = 1;
+            first.push_back(s);
+        }
+    EXPECT_EQ(+t->canArrive, 1) << "a second wave is planned";
+    for (int32_t s : first) table[s].objectType = 0;  // the wave is gone
+    Mission_ProcessFlightGroupWaveCompletion(0);
+    ASSERT_EQ(LiveOfGroup(0), 2);
+    EXPECT_EQ(+g->lastWave, 2);
+    for (int32_t s = 0; s < g_objectTableSlotCount; s++)
+        if (table[s].objectType && table[s].flightGroup == 0) {
+            EXPECT_EQ(+crafts[s].waveNumber, 2) << s;
+            EXPECT_EQ(+crafts[s].sentHome, 0) << "a new craft was never sent home";
+        }
+    EXPECT_EQ(+t->canArrive, 0) << "all four planned craft have come";
+}
+
 class MultiRegion : public Waves {
    protected:
     void SetUp() override
