@@ -7,7 +7,9 @@
 // so must the navigation with any docking values, parking and delivery points, carry heights,
 // hyperspace points, formations and docking chains (loops included), and the player's autopilots;
 // the await-board repair with any engine emitter healths, glow counts and knock-out lists.
+#include <stddef.h>
 #include <stdint.h>
+#include <stdlib.h>
 #include <string.h>
 
 #include <string>
@@ -248,8 +250,25 @@ void build_warheads_and_statics(Bytes *b)
     }
 }
 
+// The await-board repair writes no emitter past the model's glows (nor the weapon records after
+// the sixteen).
+void check_repair(int32_t slot)
+{
+    CraftRecord *c = Object_LiveCraft(slot);
+    pai_setupcraftcontext(slot);
+    if (!c || !g_paiContext.controller) return;
+    uint8_t *emitters = (uint8_t *)c + offsetof(CraftRecord, emitterHealth);
+    uint8_t before[CRAFT_ENGINE_EMITTERS + sizeof c->weapon];
+    memcpy(before, emitters, sizeof before);
+    paiorder_awaitboardorder();
+    const ModelDef *d = c->modelDefIndex < MODEL_DEF_COUNT ? &g_modelDefs[c->modelDefIndex] : nullptr;
+    const int32_t n = Craft_EngineEmitterCount(d);
+    if (memcmp(before + n, emitters + n, sizeof before - (size_t)n)) abort();
+}
+
 void run_directly(Bytes *b, int32_t slot)
 {
+    check_repair(slot);
     pai_setupcraftcontext(slot);
     if (!g_paiContext.controller) return;
     g_paiContext.targetSearchFlags = b->u8();
