@@ -169,7 +169,7 @@ TEST_F(EngineEmitters, DamageDimsAndSlowsTheCraftAndTheRepairRestoresIt)
     for (const Step &s : steps) {
         EXPECT_EQ(Craft_ApplyEngineEmitterDamage(CRAFT, s.emitter, s.damage), 0) << s.what;
         EXPECT_EQ(craft->emitterHealth[s.emitter], s.health) << s.what;
-        EXPECT_EQ(craft->engineOutput, s.output) << s.what;
+        EXPECT_EQ(+craft->engineOutput, s.output) << s.what;
         EXPECT_NEAR(SteeredSpeed(), full_speed * s.share, 1.0) << s.what;
         EXPECT_EQ(Drawn(), s.glows * one) << s.what;
         EXPECT_EQ(HasKnockout(1), s.glows < ENGINES) << s.what << ": glow 1's blast patch";
@@ -187,7 +187,7 @@ TEST_F(EngineEmitters, DamageDimsAndSlowsTheCraftAndTheRepairRestoresIt)
     pai_setupcraftcontext(CRAFT);
     EXPECT_EQ(paiorder_awaitboardorder(), 0);
     for (int32_t e = 0; e < ENGINES; ++e) EXPECT_EQ(craft->emitterHealth[e], STRENGTH) << e;
-    EXPECT_EQ(craft->engineOutput, 0xFFFF);
+    EXPECT_EQ(+craft->engineOutput, 0xFFFF);
     EXPECT_EQ(g_objRenderState[CRAFT].knockouts, nullptr);
     EXPECT_EQ(blast->active, 1) << "until the next update";
     GlowMark_UpdateActivePatches();
@@ -212,7 +212,7 @@ TEST_F(EngineEmitters, WithHitEffectsOffAKnockOutLeavesNoMarkAndTheRepairHasNone
     g_hitEffectsEnabled = 0;
     const int32_t all = Drawn();
     Craft_ApplyEngineEmitterDamage(CRAFT, 1, 5000);
-    EXPECT_EQ(craft->engineOutput, 49151);
+    EXPECT_EQ(+craft->engineOutput, 49151);
     EXPECT_EQ(g_objRenderState[CRAFT].knockouts, nullptr);
     EXPECT_EQ(ActiveCount(g_blastMarkPatchPool, BLAST_MARK_PATCHES), 0);
     EXPECT_EQ(Drawn(), all) << "the knocked-out engine still glows, dimmer";
@@ -222,7 +222,7 @@ TEST_F(EngineEmitters, WithHitEffectsOffAKnockOutLeavesNoMarkAndTheRepairHasNone
     pai_setupcraftcontext(CRAFT);
     paiorder_awaitboardorder();
     EXPECT_EQ(craft->emitterHealth[1], STRENGTH);
-    EXPECT_EQ(craft->engineOutput, 0xFFFF);
+    EXPECT_EQ(+craft->engineOutput, 0xFFFF);
 }
 
 TEST_F(EngineEmitters, TheTargetingComputerFollowsItsFeatureFlag)

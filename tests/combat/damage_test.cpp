@@ -1015,7 +1015,7 @@ TEST_F(Damage, ASpirallingWreckBurnsOrShowsTheBillboard)
             states[1].drawnThisFrame = k.drawn;
             collide_damagecraft(1, 0xFFFF, DAMAGE_SOURCE_AMOUNT, 5000, 0);
             ASSERT_EQ(+c->state, 3) << k.what << ": a spiral, not an explosion";
-            EXPECT_EQ(c->engineOutput, 0) << k.what;
+            EXPECT_EQ(+c->engineOutput, 0) << k.what;
             const std::vector<int32_t> fx = effect_types(1);
             const int fire = std::count(fx.begin(), fx.end(), 1) == 1;
             burned += fire;

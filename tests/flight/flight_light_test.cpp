@@ -252,6 +252,6 @@ TEST_F(FlightLights, EngineEmitterDamage)
         craft->engineOutput = 0xFFFF;
         EXPECT_EQ(Craft_ApplyEngineEmitterDamage(6, c.emitter, c.damage), c.returned) << +c.health << "/" << c.damage;
         EXPECT_EQ(craft->emitterHealth[c.emitter], c.after) << +c.health << "/" << c.damage;
-        EXPECT_EQ(craft->engineOutput, c.output) << +c.health << "/" << c.damage;
+        EXPECT_EQ(+craft->engineOutput, c.output) << +c.health << "/" << c.damage;
     }
 }
