@@ -8,7 +8,10 @@
 #include "ai/paifight.h"
 #include "ai/paiman.h"
 #include "audio/fsfx.h"
+#include "classic_render/glow_mark.h"
+#include "classic_render/render_scene_core.h"
 #include "combat/collision.h"
+#include "combat/effects.h"
 #include "combat/laser.h"
 #include "flight/flight.h"
 #include "flight/flight_view.h"
@@ -870,13 +873,10 @@ int32_t paiorder_awaitboardorder(void)
     c->systemFlagsWorking = c->systemFlags;
     c->ionLevel = 0;
     if (c->timesBoarded == needed && pai_PlanIs(ai->orderPlanId, "disabledpln")) msg_emitCraftMessage(146, self());
-    const ModelDef *d = def_of_slot(self());
-    if (d) {
-        const uint8_t health = d->engineHealthMax ? d->engineHealthMax : 0xFF;
-        for (int32_t e = 0; e < 2; e++) c->engineHealth[e] = health;
-    }
-    // The knock-out glow marks of the engines are cleared once glow marks are kept per craft.
-    c->throttleScale = 0xFFFF;
+    Craft_RestoreEngineEmitters(c, def_of_slot(self()));
+    // The engines' knock-out blast marks fade at the next patch update and their glows return;
+    // glow marks exist only in the hardware path with hit effects on.
+    if (g_useHardware3D && g_hitEffectsEnabled) GlowMark_ClearEngineKnockoutBlastMarks(self());
     return 0;
 }
 

@@ -210,7 +210,7 @@ float EngineGlow_CraftIntensity(const CraftRecord *c, uint16_t speed)
     const uint32_t r = GameRand2();
     const int32_t pips = 16 - c->laserRate - c->shieldRate - c->beamRate;
     const float s = ((float)c->throttle / 65535.0f) * (1.0f - 0.004f * (float)(r & 15)) *
-                    ((float)c->throttleScale / 65535.0f) * (float)pips / 16.0f;
+                    ((float)c->engineOutput / 65535.0f) * (float)pips / 16.0f;
     return s > 0.35f ? s : 0.35f;
 }
 
@@ -271,7 +271,7 @@ static float object_intensity(const ObjectSlot *o)
         return (float)m->speed / (float)m->warheadGuidance->maxSpeed;
     CraftRecord *c = m ? m->craft : nullptr;
     g_curCraft = c;
-    if (!c || !c->throttleScale || !c->systemFlagsWorking) return -1.0f;
+    if (!c || !c->engineOutput || !c->systemFlagsWorking) return -1.0f;
     return EngineGlow_CraftIntensity(c, m->speed);
 }
 

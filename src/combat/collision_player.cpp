@@ -58,7 +58,7 @@ static void schedule_wash(PlayerRecord *p, int32_t i)
         const ObjectSlot *o = live_other(j);
         if (!o || (o->genus != 3 && o->genus != 4)) continue;
         const CraftRecord *c = collide_CraftOf(j);
-        if (c && c->systemFlags && c->throttleScale) collide_ApplyEngineWashDamage(i, j);
+        if (c && c->systemFlags && c->engineOutput) collide_ApplyEngineWashDamage(i, j);
     }
 }
 

@@ -305,11 +305,9 @@ static int32_t max3(int32_t a, int32_t b, int32_t c)
 static float engine_intensity(const CraftRecord *wc, const ModelDef *d, int32_t mesh)
 {
     if (!d || !wc) return g_engineWashFullIntensity;
-    for (int k = 0; k < d->engineGlowCount && k < MODEL_DEF_ENGINE_GLOWS; ++k) {
-        if (d->engineGlowMesh[k] != mesh) continue;
-        if (k >= (int)sizeof wc->engineHealth) return g_engineWashFullIntensity;
-        return (float)(wc->engineHealth[k] / d->engineHealthMax);
-    }
+    const int32_t n = Craft_EngineEmitterCount(d);
+    for (int32_t k = 0; k < n; ++k)
+        if (d->engineGlowMesh[k] == mesh) return (float)(wc->emitterHealth[k] / d->engineEmitterStrength);
     return g_engineWashFullIntensity;
 }
 
@@ -360,7 +358,7 @@ void collide_ApplyEngineWashDamage(int32_t player_object, int32_t starship)
     if (!P || !W || !W->mobileObject) return;
     const ModelDef *d = collide_ModelDefOf(W->objectType);
     // A model without an engine strength cannot say how strong its engines are: no wash.
-    if (d && !d->engineHealthMax) return;
+    if (d && !d->engineEmitterStrength) return;
     WashFrame f;
     f.c = g_modelTypeTable[W->objectType].value;
     const int32_t delta[3] = {P->worldX - W->worldX, P->worldY - W->worldY, P->worldZ - W->worldZ};

@@ -45,11 +45,6 @@ const int32_t g_explosionPointLightIntensityOffsetBySubtype[FLIGHT_LIGHT_SUBTYPE
 const int32_t g_flightLightSparkIntensityBySubtype[FLIGHT_LIGHT_SUBTYPES] = {30, 16, 24, 48, 64, 96, 96,
                                                                              96, 96, 64, 48, 32, 16};
 
-uint8_t g_engineEmitterHealth[FLIGHT_ENGINE_SLOTS][FLIGHT_ENGINE_EMITTERS];
-uint16_t g_engineOutputScale[FLIGHT_ENGINE_SLOTS];
-// The object each slot's emitters were set up for (signature + 1; 0 never set up).
-static uint32_t s_engineEmitterOwner[FLIGHT_ENGINE_SLOTS];
-
 static int software_path(void) { return !g_useHardware3D; }
 
 // ---------------------------------------------------------------- directional lights
@@ -303,30 +298,6 @@ static int casts_typed_light(const ObjectSlot *o)
     return g_inHangarReady && (t == 50 || t == 311 || t == 312 || t == 316);
 }
 
-struct EmitterTable {
-    uint8_t *health;
-    uint16_t *scale;
-};
-
-// The slot's emitters, set up to full health for each new object in the slot.
-static int emitters_of(int32_t slot, EmitterTable *out)
-{
-    if (!g_objectTable || slot < 0 || slot >= g_objectTableSlotCount || slot >= FLIGHT_ENGINE_SLOTS) return 0;
-    const ObjectSlot *o = &g_objectTable[slot];
-    const uint32_t owner = (uint32_t)o->signature + 1u;
-    if (s_engineEmitterOwner[slot] != owner) {
-        s_engineEmitterOwner[slot] = owner;
-        const CraftRecord *c = o->mobileObject ? o->mobileObject->craft : nullptr;
-        // The model's engine strength; a craft without one has engines that cannot be hit.
-        const uint8_t full = c && c->engineHealth[0] ? c->engineHealth[0] : 255;
-        memset(g_engineEmitterHealth[slot], full, sizeof g_engineEmitterHealth[slot]);
-        g_engineOutputScale[slot] = 65535;
-    }
-    out->health = g_engineEmitterHealth[slot];
-    out->scale = &g_engineOutputScale[slot];
-    return 1;
-}
-
 static const ModelDef *slot_model_def(const ObjectSlot *o)
 {
     const int32_t row = GetModelIndexFromType(o->objectType);
@@ -355,10 +326,11 @@ static void glow_world_offset(int32_t slot, const ObjectSlot *o, const OptEngine
 static void append_engine_glow_lights(int32_t slot, const ObjectSlot *o)
 {
     const ModelDef *d = slot_model_def(o);
-    EmitterTable em;
-    if (!d || !emitters_of(slot, &em)) return;
-    // The share of working engines (the record keeps no separate engine-damage bytes).
-    const float h = (float)*em.scale / 65535.0f;
+    if (!d) return;
+    // The craft's engine output dims the lights of all its glows; an object without a craft
+    // record has no engines to lose.
+    const CraftRecord *c = o->mobileObject ? o->mobileObject->craft : nullptr;
+    const float h = c ? (float)c->engineOutput / 65535.0f : 1.0f;
     for (int32_t i = 0; i < glow_count(d) && g_scenePointLightCount < FLIGHT_MAX_SCENE_POINT_LIGHTS; i++) {
         const OptEngineGlow *g = d->engineGlows[i];
         if (!g || (g->disabled & 0xFF) != 0 || !(g->extents[0] > 2000.0f || g->extents[1] > 2000.0f)) continue;
@@ -559,46 +531,46 @@ void FlightLight_AppendLocalPlayerPulses(void)
 
 int32_t Craft_ApplyEngineEmitterDamage(int32_t slot, int32_t emitter, int32_t damage)
 {
-    EmitterTable em;
-    if (emitter < 0 || emitter >= FLIGHT_ENGINE_EMITTERS || !emitters_of(slot, &em)) return damage;
-    const int32_t c = em.health[emitter];
-    if (c == 0 || c == 255) return damage;
+    const ObjectSlot *o = Object_LiveSlot(slot);
+    CraftRecord *c = Object_LiveCraft(slot);
+    const ModelDef *def = o ? slot_model_def(o) : nullptr;
+    const int32_t n = Craft_EngineEmitterCount(def);
+    if (!c || emitter < 0 || emitter >= n) return damage;
+    const int32_t h = c->emitterHealth[emitter];
+    if (h == 0 || h == 255) return damage;
     const int32_t d = damage > 1 ? damage : 1;
-    if (d < c * 16) {
-        const int32_t left = (c * 16 - d) >> 4;
-        em.health[emitter] = (uint8_t)(left > 1 ? left : 1);
+    if (d < h * 16) {
+        const int32_t left = (h * 16 - d) >> 4;
+        c->emitterHealth[emitter] = (uint8_t)(left > 1 ? left : 1);
         return 0;
     }
-    em.health[emitter] = 0;
-    const ModelDef *def = slot_model_def(&g_objectTable[slot]);
-    const int32_t n = def ? glow_count(def) : 0;
-    if (n > 0) {
-        int32_t k = 0;
-        for (int32_t i = 0; i < n && i < FLIGHT_ENGINE_EMITTERS; i++) k += em.health[i] == 0;
-        *em.scale = (uint16_t)((1.0 - (double)k / (double)n) * 65535.0);
-    }
+    c->emitterHealth[emitter] = 0;
+    int32_t k = 0;
+    for (int32_t i = 0; i < n; i++) k += c->emitterHealth[i] == 0;
+    c->engineOutput = (uint16_t)((1.0 - (double)k / (double)n) * 65535.0);
     if (!software_path()) GlowMark_CreateEngineKnockoutBlastMark(slot, emitter);
-    return d - c * 16;
+    return d - h * 16;
 }
 
 void Craft_StopEngineOutput(int32_t slot)
 {
-    EmitterTable em;
-    if (emitters_of(slot, &em)) *em.scale = 0;
+    CraftRecord *c = Object_LiveCraft(slot);
+    if (c) c->engineOutput = 0;
 }
 
 int32_t Craft_DamageNearestEngineEmitterForMesh(int32_t slot, int32_t mesh, int32_t damage)
 {
     const ObjectSlot *o = Object_LiveSlot(slot);
     const ModelDef *d = o ? slot_model_def(o) : nullptr;
-    EmitterTable em;
-    if (!d || !glow_count(d) || !emitters_of(slot, &em)) return damage;
+    const CraftRecord *c = Object_LiveCraft(slot);
+    const int32_t n = Craft_EngineEmitterCount(d);
+    if (!c || !n) return damage;
     const float *hit = g_glowMarkPlaneScratch;
     int32_t best = -1;
     float best_d2 = 0.0f;
-    for (int32_t i = 0; i < glow_count(d) && i < FLIGHT_ENGINE_EMITTERS; i++) {
+    for (int32_t i = 0; i < n; i++) {
         const OptEngineGlow *g = d->engineGlows[i];
-        if (!g || !em.health[i] || d->engineGlowMesh[i] != mesh - 1) continue;
+        if (!g || !c->emitterHealth[i] || d->engineGlowMesh[i] != mesh - 1) continue;
         float reach = fabsf(g->extents[0]);
         if (fabsf(g->extents[1]) > reach) reach = fabsf(g->extents[1]);
         if (fabsf(g->extents[2]) > reach) reach = fabsf(g->extents[2]);

@@ -15,8 +15,6 @@ enum {
     FLIGHT_MAX_OBJECT_POINT_LIGHTS = 8,
     FLIGHT_LIGHT_PULSES = 6,
     FLIGHT_LIGHT_SUBTYPES = 16,
-    // Engine emitters kept per object slot (one per engine glow of the model).
-    FLIGHT_ENGINE_EMITTERS = 16,
 };
 
 struct FlightDirectionalLight {
@@ -74,12 +72,6 @@ extern const int32_t g_flightLightExplosionIntensityOffsetBySubtype[FLIGHT_LIGHT
 extern const int32_t g_explosionPointLightIntensityOffsetBySubtype[FLIGHT_LIGHT_SUBTYPES];
 extern const int32_t g_flightLightSparkIntensityBySubtype[FLIGHT_LIGHT_SUBTYPES];
 
-// Engine emitters by object slot: health (0 destroyed, 255 indestructible) and the share of
-// working engines (65,535 all). Kept beside the craft record, which has no room for them.
-extern uint8_t g_engineEmitterHealth[][FLIGHT_ENGINE_EMITTERS];
-extern uint16_t g_engineOutputScale[];
-enum { FLIGHT_ENGINE_SLOTS = 4096 };
-
 void FlightLight_ClearDirectionalLights(void);
 // Nothing for a zero direction (no slot taken) or with all eight lights in use.
 void FlightLight_AddDirectionalLight(int32_t x, int32_t y, int32_t z, float intensity, float red, float green,
@@ -121,7 +113,9 @@ float FlightLight_PulseFactor(const PlayerLightPulse *pulse, int32_t game_time, 
 int32_t Craft_DamageNearestEngineEmitterForMesh(int32_t slot, int32_t mesh, int32_t damage);
 // A dying craft's engines stop: its engine output becomes 0.
 void Craft_StopEngineOutput(int32_t slot);
-// Damages one emitter of g_curCraft's object; returns the damage left over.
+// Damages emitter i (one of the model's glows) of the slot's craft record: a destroyed emitter
+// lowers the engine output to the share still working and, in the hardware path, leaves its
+// knock-out blast mark. Returns the damage left over.
 int32_t Craft_ApplyEngineEmitterDamage(int32_t slot, int32_t emitter, int32_t damage);
 void Craft_ClearEffectiveAiObjectLink(CraftRecord *craft);
 

@@ -349,7 +349,7 @@ static void steer_one(int32_t slot, ObjectSlot *o)
     uint16_t before[3] = {o->yaw, o->pitch, o->roll};
     uint16_t a;
     if (!player_craft(o))
-        a = c->systemFlags ? frac(frac(c->throttle, c->throttleScale), c->loadFactor) : 0;
+        a = c->systemFlags ? frac(frac(c->throttle, c->engineOutput), c->loadFactor) : 0;
     else
         a = frac((c->systemFlags & 0x040) ? c->throttle : 0, c->loadFactor);
     int computer_flies = !player_craft(o) || g_players[o->ownerPlayer].aiControl;

@@ -61,6 +61,9 @@ void Hud_DrawTargetBoxReadout(int32_t x, int32_t y, int32_t w, int32_t h);
 // for tests. Hud_Update3DCrt renders it into the screen rectangle with the camera, viewport and
 // vertical projection offset restored afterwards, and describes it to the HUD snapshot.
 int32_t Hud_TargetInsetAllowed(int32_t player);
+// The craft's targeting computer works: bit 0 of its working features (componentFlagsWorking);
+// the targeting computer's text and its inset both ask it.
+int32_t Hud_TargetingComputerWorking(const CraftRecord *craft);
 void Hud_DrawHudTargetInsetIfEnabled(int32_t player);
 void Hud_Update3DCrt(int32_t x, int32_t y, int32_t width, int32_t height, int32_t unused);
 // Aims the player's camera at the object from the viewer's side (the hangar's fixed direction on

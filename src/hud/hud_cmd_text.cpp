@@ -22,10 +22,9 @@
 #include "mission/object.h"
 #include "mission/player.h"
 
-// Record fields under their names here: componentHp is the component health, engineHealth the
-// first two engine emitters' health (later engines are not tracked), ModelDef engineHealthMax the
-// engine emitter strength, systemFlagsWorking the working systems (bit 0 the targeting computer),
-// subTarget the aimed component.
+// Record fields under their names here: componentHp is the component health, emitterHealth the
+// engine emitters' health, componentFlagsWorking the working features (bit 0 the targeting
+// computer, Hud_TargetingComputerWorking), subTarget the aimed component.
 
 static const char *text_or_empty(const char *t) { return t ? t : ""; }
 static const char *panel_string(int32_t i) { return i >= 0 && i < 32 ? text_or_empty(g_strPanelStrings[i]) : ""; }
@@ -45,12 +44,13 @@ static int32_t engine_percent(const CraftRecord *c, int32_t mesh)
 {
     const ModelDef *d = model_def_of(c);
     if (!d) return -1;
-    for (int32_t i = 0; i < d->engineGlowCount && i < MODEL_DEF_ENGINE_GLOWS; ++i) {
+    const int32_t n = Craft_EngineEmitterCount(d);
+    for (int32_t i = 0; i < n; ++i) {
         if (d->engineGlowMesh[i] != mesh) continue;
-        const int32_t health = i < 2 ? c->engineHealth[i] : 255;
+        const int32_t health = c->emitterHealth[i];
         // A strength of 0 has no percentage to show.
-        if (health == 255 || d->engineHealthMax == 0) return -1;
-        return (health * 100 + d->engineHealthMax / 2) / d->engineHealthMax;
+        if (health == 255 || d->engineEmitterStrength == 0) return -1;
+        return (health * 100 + d->engineEmitterStrength / 2) / d->engineEmitterStrength;
     }
     return -1;
 }
@@ -298,7 +298,7 @@ void Hud_UpdateCMDText(void)
             DebugPrintf("NULL craft data pointer in UpdateCMDText()!\n");
             return;
         }
-        if (!(own->systemFlagsWorking & 1)) return;
+        if (!Hud_TargetingComputerWorking(own)) return;
     }
     QorSnapshotHud_PushPane(10, g_hudCmdPanelOriginX, g_hudCmdPanelOriginY, g_hudCmdPanelWidth, g_hudCmdPanelHeight);
     if (software()) {

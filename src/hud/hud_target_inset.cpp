@@ -149,8 +149,10 @@ int32_t Hud_TargetInsetAllowed(int32_t player)
     if (p->camera.hudViewState != 0 && p->camera.hudViewState != 19) return 0;
     if (!g_inHangarReady && (p->hud.mfdOverlayOn || p->target < 0)) return 0;
     const CraftRecord *c = Object_LiveCraft(p->craftSlot & 0xFFFF);
-    return c && (c->systemFlagsWorking & 1);
+    return c && Hud_TargetingComputerWorking(c);
 }
+
+int32_t Hud_TargetingComputerWorking(const CraftRecord *c) { return (c->componentFlagsWorking & 0x001) != 0; }
 
 void Hud_DrawHudTargetInsetIfEnabled(int32_t player)
 {

@@ -175,7 +175,7 @@ static void load_hull(CraftRecord *c, const ModelDef *d, int alloc)
     }
     c->outcomeRecorded = 0;
     c->wingState = 0;
-    memset(bytes_of(c) + offsetof(CraftRecord, throttleScale), 0, 20);
+    memset(bytes_of(c) + offsetof(CraftRecord, engineOutput), 0, 20);
     c->playerCommandCode = 0, c->byte393 = 0;
     c->disabledFlag = c->capturedFlag = c->beamActive = 0;
     c->beamCharge = 0;
@@ -263,7 +263,7 @@ void Craft_InitComponentHitPoints(CraftRecord *c, uint16_t type, int32_t (*damag
     memset(c->componentState, 0, sizeof c->componentState);
     memset(c->meshRotation, 0, sizeof c->meshRotation);
     memset(c->componentHp, 0xFF, sizeof c->componentHp);
-    memset(c->engineHealth, 0xFF, sizeof c->engineHealth);
+    memset(c->bytes706, 0xFF, sizeof c->bytes706);
     int32_t meshes = ModelMesh_GetObjectTypeMeshCount(type);
     if (meshes > CRAFT_COMPONENT_HP) meshes = CRAFT_COMPONENT_HP;  // only these carry hit points
     for (int32_t i = 0; i < meshes; i++) {
@@ -582,7 +582,29 @@ void Craft_InitAiController(CraftRecord *c, int32_t think_interval)
     c->carriedObject = c->linkParent = c->linkNext = OBJECT_SLOT_NONE;
 }
 
-void Craft_SetFullSteeringScales(CraftRecord *c) { c->throttleScale = c->loadFactor = c->pitchScale = 0xFFFF; }
+void Craft_SetFullSteeringScales(CraftRecord *c) { c->engineOutput = c->loadFactor = c->pitchScale = 0xFFFF; }
+
+int32_t Craft_EngineEmitterCount(const ModelDef *d)
+{
+    if (!d) return 0;
+    return d->engineGlowCount < CRAFT_ENGINE_EMITTERS ? d->engineGlowCount : CRAFT_ENGINE_EMITTERS;
+}
+
+uint8_t Craft_EngineEmitterFullHealth(const ModelDef *d)
+{
+    return d && d->engineEmitterStrength ? d->engineEmitterStrength : 0xFF;
+}
+
+void Craft_InitEngineEmitters(CraftRecord *c, const ModelDef *d)
+{
+    memset(c->emitterHealth, Craft_EngineEmitterFullHealth(d), sizeof c->emitterHealth);
+}
+
+void Craft_RestoreEngineEmitters(CraftRecord *c, const ModelDef *d)
+{
+    memset(c->emitterHealth, Craft_EngineEmitterFullHealth(d), (size_t)Craft_EngineEmitterCount(d));
+    c->engineOutput = 0xFFFF;
+}
 
 void Craft_SetModelPerformance(CraftRecord *c, const ModelDef *d)
 {
@@ -604,7 +626,7 @@ void Craft_InitCreationBlock(CraftRecord *c)
 static void set_gunners(CraftRecord *c, const ModelDef *d, int player_craft, int alloc, const int32_t players[2])
 {
     const uint8_t n = d ? (d->gunner_count < CRAFT_GUNNER_SLOTS ? d->gunner_count : (uint8_t)CRAFT_GUNNER_SLOTS) : 0;
-    memset(c->gunnerSlotValue, d ? d->gunner_value : 0, n);
+    Craft_InitEngineEmitters(c, d);
     if (!player_craft) return;
     for (int32_t k = 0; k < 2; k++) {
         const int32_t p = alloc ? players[k] : k == 0 ? 0 : -1;

@@ -110,7 +110,8 @@ enum {
     CRAFT_COMPONENT_HP = 48,
     CRAFT_WEAPONS = 16,
     CRAFT_GUNNER_SLOTS = 16,
-    CRAFT_BEAM_DECOY = 3,  // the beam that hides the craft from targeting while on
+    CRAFT_ENGINE_EMITTERS = 16,  // one per engine glow of the model, at most 16
+    CRAFT_BEAM_DECOY = 3,        // the beam that hides the craft from targeting while on
     CRAFT_COMPONENT_KNOCKED_OUT = 4,
     CRAFT_RECORD_SAVED_BYTES = 1017,  // saved form: controllingObject as slot + 1
 };
@@ -125,13 +126,15 @@ struct CraftRecord {
     uint16_t aiSkill;
     int16_t pitchRate;
     int16_t yawRate;
-    // The record keeps the engine output share (0xFFFF all engines work), which creation sets
-    // with the word after the throttle, here; and the agility scale (0xFFFF while nothing is
-    // towed) beside it (Craft_SetFullSteeringScales).
-    uint16_t throttleScale;  // Q16 share of working engines
-    uint16_t loadFactor;     // Q16 factor on turn rates and speed
-    int16_t fixedSpeed;      // the speed at full throttle when non-zero
-    int16_t speedBoost;      // doubles the throttle speed and triples acceleration while non-zero
+    // The engine output: the share of the model's engine emitters still working (0xFFFF all).
+    // Creation sets it full (Craft_SetFullSteeringScales), the emitter damage lowers it, the
+    // await-board repair sets it full again (Craft_RestoreEngineEmitters); the steering step, the
+    // engine wash and the engine glows read it. Beside it the agility scale (0xFFFF while nothing
+    // is towed).
+    uint16_t engineOutput;
+    uint16_t loadFactor;  // Q16 factor on turn rates and speed
+    int16_t fixedSpeed;   // the speed at full throttle when non-zero
+    int16_t speedBoost;   // doubles the throttle speed and triples acceleration while non-zero
     uint8_t steerBlock;
     uint8_t steerBlockRelease;
     uint16_t pulseDisabledTicks;  // the craft fires nothing while non-zero
@@ -249,12 +252,18 @@ struct CraftRecord {
     uint8_t componentState[CRAFT_COMPONENT_STATES];  // per mesh; non-zero hidden, 4 = knocked out
     uint8_t meshRotation[CRAFT_COMPONENT_STATES];    // per mesh; the turn of a turning mesh in 1/256, 0 still
     uint8_t componentHp[CRAFT_COMPONENT_HP];         // per component mesh; 255 = not damageable
-    uint8_t engineHealth[2];                         // the first two engines' strength; 0 destroyed
+    uint8_t bytes706[2];                             // the word after the hit points: -1 at creation, read by nothing
     int16_t ignoredTarget;
     int16_t laserCooldown[3];       // ticks, per laser system
     int16_t countermeasureSeconds;  // seconds a kind-1 countermeasure stays active
     uint8_t damageBillboard;        // billboard over a burning wreck's fuselage, 0 none
-    uint8_t gunnerSlotValue[CRAFT_GUNNER_SLOTS];
+    // The health of each engine emitter, one per engine glow of the model in the model's glow
+    // order (255 not tracked, 0 knocked out). These are the 16 bytes that creation fills from a
+    // model count of at most 16 and one model value: the glows and the emitter strength. Creation
+    // sets all 16 to the strength (Craft_InitEngineEmitters), the emitter damage lowers them, the
+    // await-board repair restores the model's glows; the targeting computer and the engine wash
+    // read them. Nothing reads or writes an entry at or past the model's glow count.
+    uint8_t emitterHealth[CRAFT_ENGINE_EMITTERS];
     CraftWeapon weapon[CRAFT_WEAPONS];
     int16_t controllerLinkSignature;  // the signature controllingObject's slot must still carry
     int32_t beamLoad[5];              // enemy beams acting on the craft this step, by beam kind; a nonzero kind 2 jams
@@ -330,17 +339,17 @@ static_assert(offsetof(CraftRecord, warheadTypes) == 466 && offsetof(CraftRecord
                   offsetof(CraftRecord, sentHome) == 460 && offsetof(CraftRecord, systemHealth) == 514 &&
                   offsetof(CraftRecord, systemRepairTime) == 534 && offsetof(CraftRecord, componentState) == 558 &&
                   offsetof(CraftRecord, meshRotation) == 608 && offsetof(CraftRecord, componentHp) == 658 &&
-                  offsetof(CraftRecord, ignoredTarget) == 708 && offsetof(CraftRecord, gunnerSlotValue) == 719 &&
+                  offsetof(CraftRecord, ignoredTarget) == 708 && offsetof(CraftRecord, emitterHealth) == 719 &&
                   offsetof(CraftRecord, weapon) == 735 && offsetof(CraftRecord, cargoText) == 985,
               "craft record from the warheads on");
 static_assert(offsetof(CraftRecord, burstShots) == 441 && offsetof(CraftRecord, warheadShots) == 459 &&
                   offsetof(CraftRecord, warheadCooldown) == 472 && offsetof(CraftRecord, lockTimer) == 476 &&
-                  offsetof(CraftRecord, engineHealth) == 706 && offsetof(CraftRecord, laserCooldown) == 710 &&
+                  offsetof(CraftRecord, bytes706) == 706 && offsetof(CraftRecord, laserCooldown) == 710 &&
                   offsetof(CraftRecord, countermeasureSeconds) == 716 &&
                   offsetof(CraftRecord, damageBillboard) == 718 && offsetof(CraftRecord, beamLoad) == 961 &&
                   offsetof(CraftRecord, ionShots) == 983 && offsetof(CraftRecord, laserFireClock) == 1001,
               "craft record weapon-step fields");
-static_assert(offsetof(CraftRecord, throttleScale) == 19 && offsetof(CraftRecord, equipmentFlags) == 37 &&
+static_assert(offsetof(CraftRecord, engineOutput) == 19 && offsetof(CraftRecord, equipmentFlags) == 37 &&
                   offsetof(CraftRecord, rollManeuver) == 176 && offsetof(CraftRecord, divePullout) == 195 &&
                   offsetof(CraftRecord, headingRamp) == 489 && offsetof(CraftRecord, turretAngleA) == 499 &&
                   offsetof(CraftRecord, turretAngleB) == 447 && offsetof(CraftRecord, turretRateB) == 455 &&
@@ -553,6 +562,15 @@ void Craft_InitCreationBlock(CraftRecord *craft);
 // the scales and nothing grows the pitch ramp, so without this a computer craft would neither
 // speed up, nor turn, nor pitch.
 void Craft_SetFullSteeringScales(CraftRecord *craft);
+// The engine emitters of a model: its glow count, at most CRAFT_ENGINE_EMITTERS (0 without a
+// model); and their full health, the model's emitter strength (255, not tracked, when it has none).
+int32_t Craft_EngineEmitterCount(const ModelDef *def);
+uint8_t Craft_EngineEmitterFullHealth(const ModelDef *def);
+// A new craft: all CRAFT_ENGINE_EMITTERS emitters at the model's full health (its glows may not
+// be counted yet when the craft is made).
+void Craft_InitEngineEmitters(CraftRecord *craft, const ModelDef *def);
+// A repaired craft: the emitters of the model's glows back to full health, the engine output full.
+void Craft_RestoreEngineEmitters(CraftRecord *craft, const ModelDef *def);
 // The model's speed and performance words into a new craft: perfA is the roll rate, perfB the
 // pitch rate and perfC the turn rate, which the steering reads as rollAccel, pitchLoopRate and
 // headingAccel; nothing else sets those, and a craft without them never turns.

@@ -208,6 +208,7 @@ static void make_pod_craft(ObjectSlot *o, CraftRecord *c, const FlightGroup *g, 
     Craft_InitComponentHitPoints(c, type, ModelMesh_IsObjectTypeMeshDamageable);
     c->ignoredTarget = -1;
     Craft_SetFullSteeringScales(c);
+    Craft_InitEngineEmitters(c, d);
     (void)o;
 }
 

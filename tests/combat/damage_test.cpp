@@ -817,13 +817,11 @@ TEST_F(Damage, TheEngineEmittersOfTheHitMeshTakeTheHitFirst)
         g_modelDefs[3].engineGlowMesh[0] = 0;
         g_modelDefs[3].engineGlowCount = 1;
         CraftRecord *c = craft(1, 0, k.shields, k.shields, 1 << 30);
-        c->engineHealth[0] = 4;
-        Craft_ApplyEngineEmitterDamage(1, 0, 0);  // sets the slot's emitters up
-        g_engineEmitterHealth[1][0] = 4;
+        c->emitterHealth[0] = 4;
         g_flightDifficulty = k.difficulty;
         g_glowMarkPlaneScratch[0] = k.hit_x, g_glowMarkPlaneScratch[1] = 0, g_glowMarkPlaneScratch[2] = 0;
         collide_damagecraft(1, k.mesh, DAMAGE_SOURCE_AMOUNT, 50, 0);
-        EXPECT_EQ(g_engineEmitterHealth[1][0], k.health) << k.what;
+        EXPECT_EQ(c->emitterHealth[0], k.health) << k.what;
         EXPECT_EQ(+c->hullDamage, k.hull) << k.what;
     }
     g_flightDifficulty = saved_difficulty;
@@ -1012,12 +1010,12 @@ TEST_F(Damage, ASpirallingWreckBurnsOrShowsTheBillboard)
             mobiles[1].speed = 200;
             c->ai.randomSeed = (uint16_t)(run * 977);
             g_randSeed2 = (uint16_t)seeds();
-            Craft_ApplyEngineEmitterDamage(1, 0, 0);
+            c->engineOutput = 0xFFFF;
             drop_effects(1);
             states[1].drawnThisFrame = k.drawn;
             collide_damagecraft(1, 0xFFFF, DAMAGE_SOURCE_AMOUNT, 5000, 0);
             ASSERT_EQ(+c->state, 3) << k.what << ": a spiral, not an explosion";
-            EXPECT_EQ(g_engineOutputScale[1], 0) << k.what;
+            EXPECT_EQ(+c->engineOutput, 0) << k.what;
             const std::vector<int32_t> fx = effect_types(1);
             const int fire = std::count(fx.begin(), fx.end(), 1) == 1;
             burned += fire;

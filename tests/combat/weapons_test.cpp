@@ -1089,7 +1089,7 @@ class Wash : public Weapons {
         model(130, {{6, 0, 1000.0f}});  // one engine of 2,000 each way
         shooter(2, 130, 0, 4);
         g_modelTypeTable[130].value = 10000;
-        def(2)->engineHealthMax = 10;
+        def(2)->engineEmitterStrength = 10;
         player_craft = shooter(1, 10);
         table[1].worldZ = -3000;  // behind: the forward row is +z
         table[1].ownerPlayer = 0;
@@ -1120,8 +1120,8 @@ TEST_F(Wash, DamageByEngineStrengthShieldsAndCone)
         reset();
         g_modelTypeTable[130].value = k.radius;
         def(2)->engineGlowCount = k.glows;
-        crafts[2].engineHealth[0] = k.health;
-        def(2)->engineHealthMax = k.max;
+        crafts[2].emitterHealth[0] = k.health;
+        def(2)->engineEmitterStrength = k.max;
         player_craft->shieldBank[0] = k.shield;
         table[1].worldZ = k.z;
         collide_ApplyEngineWashDamage(1, 2);
@@ -1142,7 +1142,7 @@ TEST_F(Weapons, ZeroSizeAndFlatEnginesMakeNoWash)
         model(130, {e});
         shooter(2, 130, 0, 4);
         g_modelTypeTable[130].value = 10000;
-        def(2)->engineHealthMax = 10;
+        def(2)->engineEmitterStrength = 10;
         CraftRecord *pc = shooter(1, 10);
         table[1].worldZ = -3000;
         pc->shieldBank[0] = 1000;

@@ -231,18 +231,27 @@ TEST_F(FlightLights, EngineEmitterDamage)
 {
     g_useHardware3D = 0;  // no knock-out blast mark to leave
     place(6, 4, 0, 0, 0, 0);
-    give_craft(6);
-    // health, damage, health after, damage returned
+    CraftRecord *craft = give_craft(6);
+    g_modelTypeTable[4].model_def = 2;
+    g_modelDefs[2].engineGlowCount = 2;  // emitters 0 and 1
     struct Case {
+        int32_t emitter;
         uint8_t health;
         int32_t damage;
         uint8_t after;
         int32_t returned;
-    } cases[] = {{4, 100, 0, 36}, {4, 10, 3, 0}, {4, 63, 1, 0}, {4, 0, 3, 0}, {0, 50, 0, 50}, {255, 50, 255, 50}};
+        uint16_t output;  // from full with the other emitter working
+    } cases[] = {
+        {0, 4, 100, 0, 36, 32767}, {0, 4, 10, 3, 0, 0xFFFF},    {0, 4, 63, 1, 0, 0xFFFF},
+        {0, 4, 0, 3, 0, 0xFFFF},   {0, 0, 50, 0, 50, 0xFFFF},   {0, 255, 50, 255, 50, 0xFFFF},
+        {1, 4, 64, 0, 0, 32767},   {2, 4, 100, 4, 100, 0xFFFF},  // past the model's glows: neither read nor written
+    };
     for (const Case &c : cases) {
-        Craft_ApplyEngineEmitterDamage(6, 0, 0);  // sets the slot's emitters up
-        g_engineEmitterHealth[6][0] = c.health;
-        EXPECT_EQ(Craft_ApplyEngineEmitterDamage(6, 0, c.damage), c.returned) << +c.health << "/" << c.damage;
-        EXPECT_EQ(g_engineEmitterHealth[6][0], c.after) << +c.health << "/" << c.damage;
+        memset(craft->emitterHealth, 9, sizeof craft->emitterHealth);
+        craft->emitterHealth[c.emitter] = c.health;
+        craft->engineOutput = 0xFFFF;
+        EXPECT_EQ(Craft_ApplyEngineEmitterDamage(6, c.emitter, c.damage), c.returned) << +c.health << "/" << c.damage;
+        EXPECT_EQ(craft->emitterHealth[c.emitter], c.after) << +c.health << "/" << c.damage;
+        EXPECT_EQ(+craft->engineOutput, c.output) << +c.health << "/" << c.damage;
     }
 }

@@ -5,8 +5,11 @@
 // (with any departure, abort, trigger-pair and command bytes), every manoeuvre's start and step,
 // and the searches and flight primitives called directly, must stay inside every record and table;
 // so must the navigation with any docking values, parking and delivery points, carry heights,
-// hyperspace points, formations and docking chains (loops included), and the player's autopilots.
+// hyperspace points, formations and docking chains (loops included), and the player's autopilots;
+// the await-board repair with any engine emitter healths, glow counts and knock-out lists.
+#include <stddef.h>
 #include <stdint.h>
+#include <stdlib.h>
 #include <string.h>
 
 #include <string>
@@ -15,7 +18,11 @@
 #include "ai/paifight.h"
 #include "ai/paiman.h"
 #include "ai/paiorder.h"
+#include "classic_render/render_scene_core.h"
+#include "classic_render/render_state.h"
+#include "combat/effects.h"
 #include "combat/laser.h"
+#include "combat/render_batch_pool.h"
 #include "fuzz/fuzz_files.h"
 #include "gamedata/model/model_def.h"
 #include "mission/mission.h"
@@ -175,6 +182,17 @@ void build_craft(Bytes *b, int32_t slot)
     for (int32_t s = 0; s < AI_ORDER_SLOTS; s++) c->ai.orderSlotState[s] = b->u8() % 8;
     c->ai.maneuverTimer = b->u8() % 3, c->ai.maneuverTicks = b->u8() % 3;
     for (int32_t k = 0; k < CRAFT_TEAMS; k++) c->teamInspection[k] = (int8_t)(b->u8() % 5) - 2;
+    // Engine emitters and knock-out marks of any engine, the repair's to restore and clear.
+    for (int32_t k = 0; k < CRAFT_ENGINE_EMITTERS; k++) c->emitterHealth[k] = b->u8();
+    c->engineOutput = b->u16();
+    for (int32_t k = b->u8() % 4; k > 0; k--) {
+        EngineKnockoutMark *mark = EngineGlow_AllocKnockoutMark();
+        if (!mark) break;
+        mark->slot_and_row = (uint32_t)slot;
+        mark->engine_index = b->u8();
+        mark->next = states[slot].knockouts;
+        states[slot].knockouts = mark;
+    }
 }
 
 void build_model_defs(Bytes *b)
@@ -205,6 +223,8 @@ void build_model_defs(Bytes *b)
         m->countermeasure_capacity = b->u8();
         m->scaledSize[0] = b->u16(), m->scaledSize[1] = b->u16(), m->scaledSize[2] = b->u16();
         m->scaleShift = b->u8();
+        m->engineGlowCount = b->u8();  // past the sixteen glows the model keeps
+        m->engineEmitterStrength = b->u8();
     }
 }
 
@@ -230,8 +250,25 @@ void build_warheads_and_statics(Bytes *b)
     }
 }
 
+// The await-board repair writes no emitter past the model's glows (nor the weapon records after
+// the sixteen).
+void check_repair(int32_t slot)
+{
+    CraftRecord *c = Object_LiveCraft(slot);
+    pai_setupcraftcontext(slot);
+    if (!c || !g_paiContext.controller) return;
+    uint8_t *emitters = (uint8_t *)c + offsetof(CraftRecord, emitterHealth);
+    uint8_t before[CRAFT_ENGINE_EMITTERS + sizeof c->weapon];
+    memcpy(before, emitters, sizeof before);
+    paiorder_awaitboardorder();
+    const ModelDef *d = c->modelDefIndex < MODEL_DEF_COUNT ? &g_modelDefs[c->modelDefIndex] : nullptr;
+    const int32_t n = Craft_EngineEmitterCount(d);
+    if (memcmp(before + n, emitters + n, sizeof before - (size_t)n)) abort();
+}
+
 void run_directly(Bytes *b, int32_t slot)
 {
+    check_repair(slot);
     pai_setupcraftcontext(slot);
     if (!g_paiContext.controller) return;
     g_paiContext.targetSearchFlags = b->u8();
@@ -314,6 +351,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         (&g_missionRegionHyperPoints.set[0][0][0])[k] = b.u8() & 1;
     for (int32_t k = 0; k < 2 * MISSION_MAX_REGIONS * 5 * 3; k++)
         (&g_missionRegionHyperPoints.point[0][0][0][0])[k] = b.coord();
+    g_useHardware3D = b.u8() & 1, g_hitEffectsEnabled = b.u8() & 1;
     g_elapsedTicks = (uint16_t)(1 + b.u8() % 16);
     g_simStepScale = (uint16_t)(236 / g_elapsedTicks);
     build_orders(&b);
@@ -329,6 +367,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         }
     }
     for (int32_t slot = 0; slot < crafts_made; slot++) run_directly(&b, slot);
+    for (ObjectRenderState &rs : states) EngineGlow_FreeKnockoutMarkList(rs.knockouts), rs.knockouts = nullptr;
+    g_useHardware3D = 0, g_hitEffectsEnabled = 1;
     reset_globals();
     g_projectileObjectSlotStart = g_projectileObjectSlotEnd = 0;
     g_regionMainObjectSlotEnd = 0;

@@ -64,7 +64,8 @@ TEST(ModelTypeData, DefinitionsCraftAndHangarRecords)
     char error[256] = "";
     ASSERT_EQ(Load("# lead\nvelmora-model-types 1\n"
                    "def 3 name=Wing shield_flag=1 shield=400 hull=0x100 speed=90 agility2=7 warhead_type2=286 "
-                   "warhead_load3=-65536 points=350 rating_weight=12 displacement_limit=900 hit_tolerance=4\n"
+                   "warhead_load3=-65536 points=350 rating_weight=12 displacement_limit=900 hit_tolerance=4 "
+                   "emitter_strength=200\n"
                    "craft 40 9\nhangar 308 Hangar.opt\nbackdrop 12 487 5\npair 105 106\npair 110 111\n"
                    "pair 105 107\n",
                    error),
@@ -79,6 +80,7 @@ TEST(ModelTypeData, DefinitionsCraftAndHangarRecords)
     EXPECT_EQ(g_modelDefs[3].rating_weight, 12);
     EXPECT_EQ(g_modelDefs[3].displacement_limit, 900);
     EXPECT_EQ(g_modelDefs[3].hitTolerance, 4);
+    EXPECT_EQ(g_modelDefs[3].engineEmitterStrength, 200);
     EXPECT_EQ(g_objectTypeTables[40], 9);
     EXPECT_STREQ(g_hangarModelFiles[308], "Hangar.opt");
     EXPECT_EQ(g_backdropTypeTable[12].modelType, 487);

@@ -600,7 +600,8 @@ TEST_F(World, CameraLaserTargetCockpitAndLightPulses)
     place(5, 4, 2, 0, 0, 0);
     CraftRecord *c = give_craft(5);
     c->modelDefIndex = 3;
-    c->gunnerSlotValue[0] = 7, c->gunnerSlotValue[1] = 8;
+    c->emitterHealth[0] = 99, c->emitterHealth[1] = 98, c->emitterHealth[2] = 97;  // engines, not seats
+    g_modelDefs[3].gunner_count = 3, g_modelDefs[3].gunner_value = 7;
     place(12, 306, 8, 0, 0, 0);
     g_modelTypeTable[306].value = 200;
     TarnholdLaserRegion *laser = &g_tarnholdTunnelLaserRegions[0];
@@ -673,7 +674,13 @@ TEST_F(World, CameraLaserTargetCockpitAndLightPulses)
     EXPECT_EQ(s->cockpit.seat, 1);
     EXPECT_STREQ(s->cockpit.model_name, "Gunner");
     EXPECT_EQ(s->cockpit.seat_values[0], 7);
-    EXPECT_EQ(s->cockpit.seat_values[1], 8);
+    EXPECT_EQ(s->cockpit.seat_values[1], 7);
+    // Seat 2 has gunner positions 2 and 3, of which the model has only the first.
+    p->seat = 2;
+    g_modelDefs[3].seat_cockpit_types[1] = 40;
+    s = capture_tick();
+    EXPECT_EQ(s->cockpit.seat_values[0], 7);
+    EXPECT_EQ(s->cockpit.seat_values[1], 0);
     g_loadedModels[40] = 0;
     g_cockpitModel = 0;
     g_exteriorModelLoaded = 0;

@@ -287,10 +287,12 @@ TEST(HudCmdText, ComponentPercentages)
     c.modelDefIndex = 2;
     ModelDef &d = g_modelDefs[2];
     const ModelDef saved = d;
-    d.engineGlowCount = 3;
-    d.engineGlowMesh[0] = 5, d.engineGlowMesh[1] = 6, d.engineGlowMesh[2] = 7;
-    d.engineHealthMax = 255;
-    c.engineHealth[0] = 128, c.engineHealth[1] = 255;
+    d.engineGlowCount = 17;  // one past the sixteen the model keeps
+    memset(d.engineGlowMesh, 30, sizeof d.engineGlowMesh);
+    d.engineGlowMesh[0] = 5, d.engineGlowMesh[1] = 6, d.engineGlowMesh[2] = 7, d.engineGlowMesh[15] = 8;
+    d.engineEmitterStrength = 255;
+    memset(c.emitterHealth, 255, sizeof c.emitterHealth);
+    c.emitterHealth[0] = 128, c.emitterHealth[1] = 255, c.emitterHealth[2] = 0, c.emitterHealth[15] = 200;
     c.componentHp[1] = 12, c.componentHp[2] = 8, c.componentHp[3] = 255;
     struct Case {
         int32_t type, component, mesh, damageable;
@@ -300,7 +302,9 @@ TEST(HudCmdText, ComponentPercentages)
     } cases[] = {
         {10, 5, 6, 1, 255, 50, 6, "emitter health 128 of strength 255"},
         {10, 6, 6, 1, 255, -1, 6, "an emitter of health 255 is not tracked"},
-        {10, 7, 6, 1, 255, -1, 6, "engines past the second are not tracked"},
+        {10, 7, 6, 1, 255, 0, 6, "a third engine knocked out"},
+        {10, 8, 6, 1, 255, 78, 6, "the sixteenth engine: 200 of 255"},
+        {10, 17, 6, 1, 255, -1, 6, "a 17th glow is past the sixteen the model keeps"},
         {10, 4, 6, 1, 255, -1, 6, "no engine glow on the mesh"},
         {10, 5, 6, 1, 0, -1, 6, "an engine strength of 0 shows nothing"},
         {10, 1, 4, 1, 255, 50, 4, "12 of 24"},
@@ -313,7 +317,7 @@ TEST(HudCmdText, ComponentPercentages)
         {10, 60, 4, 1, 255, -1, 4, "a component past the health table"},
     };
     for (const Case &k : cases) {
-        d.engineHealthMax = k.strength;
+        d.engineEmitterStrength = k.strength;
         int32_t name = -1;
         EXPECT_EQ(Hud_ComponentPercentOf(&c, k.type, k.component, k.mesh, k.damageable, &name), k.percent) << k.what;
         EXPECT_EQ(name, k.name) << k.what;

@@ -68,7 +68,7 @@ struct InsetWorld : ::testing::Test {
         g_flightMissionEndPending = 0;
         craft(0, 0, 0, 0);
         CraftRecord *own = crafts + 0;
-        own->systemFlagsWorking = 1;
+        own->componentFlagsWorking = 1;  // the targeting computer works
         craft(5, 0, 20000, 0);
         g_modelTypeTable[30].value = 1000;
         PlayerRecord *p = fly(0);
@@ -136,10 +136,12 @@ TEST_F(InsetWorld, GateByPlayerHudViewAndCraft)
         {"hyperspace", [](PlayerRecord *p, CraftRecord *) { p->hyperspaceState = 2; }, 0},
         {"MFD overlay on", [](PlayerRecord *p, CraftRecord *) { p->hud.mfdOverlayOn = 1; }, 0},
         {"no target", [](PlayerRecord *p, CraftRecord *) { p->target = -1; }, 0},
-        {"targeting computer knocked out", [](PlayerRecord *, CraftRecord *own) { own->systemFlagsWorking = 0; }, 0},
+        {"targeting computer knocked out", [](PlayerRecord *, CraftRecord *own) { own->componentFlagsWorking = 0; }, 0},
+        {"every system knocked out, the targeting computer working",
+         [](PlayerRecord *, CraftRecord *own) { own->systemFlagsWorking = 0; }, 1},
         {"map view with a target, any view state",
          [](PlayerRecord *p, CraftRecord *own) {
-             p->mapViewMode = 1, p->camera.hudViewState = 21, own->systemFlagsWorking = 0;
+             p->mapViewMode = 1, p->camera.hudViewState = 21, own->componentFlagsWorking = 0;
          },
          1},
         {"map view without a target", [](PlayerRecord *p, CraftRecord *) { p->mapViewMode = 1, p->target = -1; }, 0},

@@ -35,7 +35,8 @@ const char kTypeData[] =
     "def 1 speed=120 shield=3750 shield_flag=1 hull=400 hull_b=9 extent1=40 extent2=20 extent3=350 scale_shift=1"
     " hyperdrive=1 link_kind=2 perf1=11 perf2=12 perf3=13 group_type1=280 group_kind1=1 group_first1=0"
     " group_last1=1 group_count1=2 launcher_first1=2 launcher_last1=3 launcher_capacity1=4 launcher_first2=4"
-    " launcher_last2=4 launcher_capacity2=30 countermeasures=20 gunner_count=2 gunner_value=7\n"
+    " launcher_last2=4 launcher_capacity2=30 countermeasures=20 gunner_count=2 gunner_value=7"
+    " emitter_strength=200\n"
     "craft 1 10\n"
     "craft 2 11\n";
 
@@ -261,10 +262,10 @@ TEST_F(Creation, ANewCraftCanSpeedUpTurnAndPitch)
         ASSERT_NE(s, OBJECT_SLOT_NONE);
         CraftRecord *craft = Craft(s);
         if (reinit) {
-            craft->throttleScale = craft->loadFactor = craft->pitchScale = 0x1234;
+            craft->engineOutput = craft->loadFactor = craft->pitchScale = 0x1234;
             ASSERT_EQ(Mission_InitFlightGroupObjectSlot(FIGHTER, s), s);
         }
-        EXPECT_EQ(+(craft->throttleScale), 0xFFFF) << "the engine output share";
+        EXPECT_EQ(+(craft->engineOutput), 0xFFFF) << "the engine output share";
         EXPECT_EQ(+(craft->loadFactor), 0xFFFF) << "the agility scale";
         EXPECT_EQ(+(craft->pitchScale), 0xFFFF) << "the pitch ramp";
         EXPECT_EQ(+(craft->rollAccel), 11) << "the roll rate is the first performance word";
@@ -478,8 +479,9 @@ TEST_F(Creation, WeaponGroupsFillTheirHardpointsAndStayInsideTheRecords)
         EXPECT_EQ(+(craft->weapon[h].lastMesh), 0xFF);
         EXPECT_EQ(+(craft->weapon[h].lastVertex), 0xFF);
     }
-    EXPECT_EQ(+(craft->gunnerSlotValue[0]), 7);
-    EXPECT_EQ(+(craft->gunnerSlotValue[2]), 0);
+    // Every engine emitter at the model's strength, however many glows the model turns out to have.
+    EXPECT_EQ(+(craft->emitterHealth[0]), 200);
+    EXPECT_EQ(+(craft->emitterHealth[2]), 200);
     EXPECT_EQ(+(craft->maxSpeed), 120);
     EXPECT_EQ(+(craft->perfC), 13);
     EXPECT_EQ(+(craft->hullStrength), 400);
@@ -498,7 +500,13 @@ TEST_F(Creation, WeaponGroupsFillTheirHardpointsAndStayInsideTheRecords)
     EXPECT_EQ(+(craft->weapon[15].weaponType), 287);  // the second launcher reaches the last record
     EXPECT_EQ(+(craft->launcherGroups), 2);
     EXPECT_STREQ(std::string(craft->cargoText, 10).c_str(), "CARGO TEXT");
-    EXPECT_EQ(+(craft->gunnerSlotValue[15]), 7);
+    EXPECT_EQ(+(craft->emitterHealth[15]), 200);
+    // A model without an emitter strength has engines that cannot be knocked out.
+    g_modelDefs[MODEL_DEF].engineEmitterStrength = 0;
+    Wave();
+    craft = Craft(Make());
+    EXPECT_EQ(+(craft->emitterHealth[0]), 255);
+    EXPECT_EQ(+(craft->emitterHealth[15]), 255);
 }
 
 TEST_F(Creation, ComponentHitPointsAndKnockOutsFollowTheMeshes)
@@ -551,8 +559,8 @@ TEST_F(Creation, OnlyTheFirstFortyEightMeshesCarryHitPoints)
     Wave();
     const CraftRecord *craft = Craft(Make());
     EXPECT_EQ(+(craft->componentHp[47]), 16);
-    EXPECT_EQ(+(craft->engineHealth[0]), 0xFF);
-    EXPECT_EQ(+(craft->engineHealth[1]), 0xFF);
+    EXPECT_EQ(+(craft->bytes706[0]), 0xFF) << "the word after the hit points is -1";
+    EXPECT_EQ(+(craft->bytes706[1]), 0xFF);
     EXPECT_EQ(+(craft->ignoredTarget), -1);
 }
 

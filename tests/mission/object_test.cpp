@@ -177,7 +177,7 @@ TEST_F(Slots, TwoEjectionsShareOnePodGroup)
         EXPECT_TRUE(type == 47 || type == 48) << type;
         EXPECT_EQ(+(flight_world::mobiles[pod].craft->ai.thinkInterval), 708);
         const CraftRecord *c = flight_world::mobiles[pod].craft;
-        EXPECT_EQ(+(c->throttleScale), 0xFFFF) << "a pod flies home on full engines";
+        EXPECT_EQ(+(c->engineOutput), 0xFFFF) << "a pod flies home on full engines";
         EXPECT_EQ(+(c->loadFactor), 0xFFFF);
         EXPECT_EQ(+(c->pitchScale), 0xFFFF);
         const AiController &ai = flight_world::mobiles[pod].craft->ai;

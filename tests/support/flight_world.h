@@ -410,7 +410,7 @@ inline CraftRecord *craft_with_def(int32_t slot, uint16_t type, uint8_t genus = 
     g_modelTypeTable[type].model_def = row;
     c->modelDefIndex = row;
     c->loadFactor = 0xFFFF;
-    c->throttleScale = 0xFFFF;
+    c->engineOutput = 0xFFFF;
     c->systemFlags = 0xFFFF;
     c->laserRate = c->shieldRate = c->beamRate = 2;
     c->carriedObject = c->linkParent = c->linkNext = OBJECT_SLOT_NONE;

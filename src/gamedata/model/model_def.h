@@ -138,9 +138,10 @@ struct ModelDef {
     uint16_t displacement_limit;
     int32_t attach_values[3], carry_values[2];
     int16_t rear_hitch[3], front_hitch[3];
-    // The weapon step's figures, zero until the definitions carry them: the engines' full
-    // strength, and per rack group the battery range and reload time.
-    uint8_t engineHealthMax;
+    // The full health of each engine emitter (0: the engines are not tracked and cannot be
+    // knocked out); and, zero until the definitions carry them, per rack group the battery range
+    // and reload time.
+    uint8_t engineEmitterStrength;
     uint32_t rackGroupRange[4];
     uint16_t rackGroupReload[4];
     int32_t floorOffset;        // a hangar model's floor height above its origin; zero until the definitions carry it

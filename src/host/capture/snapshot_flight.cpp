@@ -559,12 +559,14 @@ static void capture_cockpit(QorSnapshot *s, const PlayerRecord *player)
         const CraftRecord *craft = slot_craft(Object_LiveSlot(player->craftSlot));
         const int32_t pick = (c->seat - 1) & 1;
         if (craft && craft->modelDefIndex < MODEL_DEF_COUNT) {
-            uint16_t type = g_modelDefs[craft->modelDefIndex].seat_cockpit_types[pick];
+            const ModelDef *d = &g_modelDefs[craft->modelDefIndex];
+            uint16_t type = d->seat_cockpit_types[pick];
             handle = type && type < MODEL_TYPE_COUNT ? g_loadedModels[type] : 0;
+            // Each seat has two gunner positions, each with the model's gunner value while the
+            // model has that many (the values creation once copied into the craft record, whose
+            // bytes now hold the engine emitters).
+            for (int k = 0; k < 2; k++) c->seat_values[k] = 2 * pick + k < d->gunner_count ? d->gunner_value : 0;
         }
-        // Each seat has two gunner-slot values.
-        if (craft)
-            for (int k = 0; k < 2; k++) c->seat_values[k] = craft->gunnerSlotValue[2 * pick + k];
     }
     c->look = player->padlockView;
     c->toggle = player->cockpitModelState[2];
