@@ -19,6 +19,7 @@
 #include "net/flight_net.h"
 #include "options/dinput.h"
 #include "platform/vfs.h"
+#include "support/flight_world.h"
 #include "support/input_devices.h"
 
 namespace {
@@ -27,6 +28,7 @@ class FlightPacing : public ::testing::Test {
    protected:
     void SetUp() override
     {
+        flight_world::reset_globals();  // no world: the phase steps the clocks and the input alone
         QorTime_Reset();
         Time_ResetFrameDeltaClocks();
         QorFlightTask_ResetPacing();
