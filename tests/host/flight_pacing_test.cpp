@@ -29,6 +29,7 @@ class FlightPacing : public ::testing::Test {
     void SetUp() override
     {
         flight_world::reset_globals();  // no world: the phase steps the clocks and the input alone
+        g_flightRenderToFrontend = 0;    // the flight's own (absent) surfaces, not a front end's that ended
         QorTime_Reset();
         Time_ResetFrameDeltaClocks();
         QorFlightTask_ResetPacing();
