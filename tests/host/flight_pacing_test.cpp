@@ -28,8 +28,8 @@ class FlightPacing : public ::testing::Test {
    protected:
     void SetUp() override
     {
-        flight_world::reset_globals();  // no world: the phase steps the clocks and the input alone
-        g_flightRenderToFrontend = 0;    // the flight's own (absent) surfaces, not a front end's that ended
+        flight_world::open_world();    // an empty world: the phase steps the clocks and the input alone
+        g_flightRenderToFrontend = 0;  // the flight's own (absent) surfaces, not a front end's that ended
         QorTime_Reset();
         Time_ResetFrameDeltaClocks();
         QorFlightTask_ResetPacing();
