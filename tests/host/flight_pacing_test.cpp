@@ -48,7 +48,11 @@ class FlightPacing : public ::testing::Test {
         g_players[g_localPlayer & 7].participation = 1;
         StepTicks(8);
     }
-    void TearDown() override { QorModernFlightTiming_EndSession(); }
+    void TearDown() override
+    {
+        QorModernFlightTiming_EndSession();
+        flight_world::reset_globals();  // the flight that runs next allocates its own table
+    }
     static void StepTicks(int32_t ticks)
     {
         QorModernFlightTiming_Configure(ticks);
