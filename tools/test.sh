@@ -5,8 +5,16 @@
 # --sanitize first builds into build-sanitize with address and undefined-behaviour sanitizers
 # and fails a test on any finding; leaks inside system libraries are suppressed by
 # tools/sanitize/leaks.supp; tools/sanitize/undefined.supp names the few checks still left open.
+# After the cases pass one process each, every test executable runs once whole and once shuffled
+# (tools/test_orders.sh; it prints the seed, VELMORA_TEST_SEED repeats it). A run that picks cases
+# (-R, -E, -L, -LE, -I) skips that pass. --orders [test_<name>...] runs only that pass.
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+orders_only=0
+if [ "${1:-}" = "--orders" ]; then
+    orders_only=1
+    shift
+fi
 if [ "${1:-}" = "--sanitize" ]; then
     shift
     export VELMORA_BUILD_DIR="${VELMORA_BUILD_DIR:-$here/build-sanitize}"
@@ -15,10 +23,12 @@ if [ "${1:-}" = "--sanitize" ]; then
     export LSAN_OPTIONS="suppressions=$here/tools/sanitize/leaks.supp:print_suppressions=0"
     export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1:suppressions=$here/tools/sanitize/undefined.supp"
 fi
-bash "$here/tools/format.sh" --check
-python3 "$here/tools/check_layering.py" "$here/src"
+if [ "$orders_only" = 0 ]; then
+    bash "$here/tools/format.sh" --check
+    python3 "$here/tools/check_layering.py" "$here/src"
+fi
 build="$(bash "$here/tools/build.sh" | tail -n 1)"
-bash "$here/tools/check_symbols.sh" "$build"
+if [ "$orders_only" = 0 ]; then bash "$here/tools/check_symbols.sh" "$build"; fi
 
 # Xvfb picks a free display number itself and reports it, so parallel runs never collide.
 # -noreset: by default the server resets whenever its last client leaves, and refuses or drops the
@@ -33,5 +43,16 @@ display=":$(head -n 1 "$dfile")"
 
 export DISPLAY="$display"
 export SDL_VIDEO_DRIVER=x11
+if [ "$orders_only" = 1 ]; then
+    bash "$here/tools/test_orders.sh" "$build" "$@"
+    exit
+fi
+picked=0
+for arg in "$@"; do
+    case "$arg" in -R | -E | -L | -LE | -I | --tests-regex* | --exclude-regex* | --label-regex* | --label-exclude* | --tests-information*) picked=1 ;; esac
+done
 cd "$build"
 ctest --output-on-failure -j "$(nproc)" --timeout 300 "$@"
+if [ "$picked" = 0 ]; then
+    bash "$here/tools/test_orders.sh" "$build"
+fi

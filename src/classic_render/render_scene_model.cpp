@@ -39,6 +39,21 @@ int32_t g_bBackdropMeshMode;
 const OptRotationScale *g_curRotScale;
 float g_curRotAngle;
 
+void RenderScene_ResetModelWalk(void)
+{
+    g_nodeSwitchIndex = 0;
+    g_curTextureId = 0;
+    g_curTextureDesc = nullptr;
+    g_curTexturePalette = nullptr;
+    g_curMeshType = 0;
+    g_curLayerId = 0;
+    g_meshRenderFlags = 0;
+    g_rotatingBridgeMeshIndexCache = -1;
+    g_bBackdropMeshMode = 0;
+    g_curRotScale = nullptr;
+    g_curRotAngle = 0.0f;
+}
+
 // ---- Transforms -----------------------------------------------------------------------------
 
 static void mat_mul(float out[3][3], const float a[3][3], const float b[3][3])

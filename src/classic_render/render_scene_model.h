@@ -79,6 +79,8 @@ extern int32_t g_curMeshType;
 extern int32_t g_curLayerId;
 extern int32_t g_meshRenderFlags;
 extern int32_t g_rotatingBridgeMeshIndexCache;
+// The walk's switch choice, mesh flags, layer and rotation state back as at program start.
+void RenderScene_ResetModelWalk(void);
 
 // Draws the object's model (nothing when its type has no loaded model).
 void RenderScene_DrawObjectModel(ObjectSlot *object);

@@ -77,6 +77,21 @@ void Renderer_InitFrontendHardwareSettings(void)
     Renderer_InitD3DRenderStatePresets();
 }
 
+void Renderer_ResetSettings(void)
+{
+    g_useHardware3D = 0;
+    g_bilinearEnabled = 0;
+    g_hwMipmapFilter = 0;
+    g_specularEnabled = 1;
+    g_dirLightingEnabled = 1;
+    g_forcedLodLevel = 0;
+    g_lodDistanceScale = 1.0f;
+    g_mipLodScale = 1.0f;
+    g_keepFullResTextures = 1;
+    g_localLightsLevel = 2;
+    Renderer_InitD3DRenderStatePresets();
+}
+
 void Renderer_InitHardwareMaxQualitySettings(void)
 {
     hardware_quality();

@@ -9,6 +9,9 @@
 // called by the system). Both refill the render-state presets.
 void Renderer_InitFrontendHardwareSettings(void);
 void Renderer_InitHardwareMaxQualitySettings(void);
+// Every setting the two above and the device start change, back as the program starts: the
+// software path, no filtering, the load-time level of detail and lights, the plain presets.
+void Renderer_ResetSettings(void);
 struct DDDevice;
 struct DDSurface;
 // Starts std3D and opens the best device for the render surface: g_useHardware3D 1 on success,

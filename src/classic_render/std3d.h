@@ -248,6 +248,8 @@ void std3D_ResetTextureCache(void);
 extern uint32_t g_frameVertCount, g_frameTriCount, g_frameTexSwitches, g_frameStateChanges, g_frameBytesCached,
     g_frameBytesPurged;
 extern uint8_t g_bTexCreateFailed, g_bTexCacheOverflow;
+// The per-scene counters and flags cleared, as std3D_StartScene clears them.
+void std3D_ResetFrameStatistics(void);
 // The render-state word the device holds.
 extern uint32_t g_d3dStateFlags;
 extern uint32_t g_d3dTexFilterPoint, g_d3dTexFilterLinear;

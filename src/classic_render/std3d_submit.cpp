@@ -34,6 +34,13 @@ static Std3DTextureSurface *current_texture = TEXTURE_UNKNOWN;
 
 static const char *err(HRESULT r) { return std3D_GetD3DErrorString(r); }
 
+void std3D_ResetFrameStatistics(void)
+{
+    g_frameVertCount = g_frameTriCount = g_frameTexSwitches = g_frameStateChanges = 0;
+    g_frameBytesCached = g_frameBytesPurged = 0;
+    g_bTexCreateFailed = g_bTexCacheOverflow = 0;
+}
+
 int std3D_StartScene(void)
 {
     if (!g_d3dDevice) return 0;
@@ -42,9 +49,7 @@ int std3D_StartScene(void)
         DebugPrintf("Error %s beginning scene.\n", err(r));
         return 0;
     }
-    g_frameVertCount = g_frameTriCount = g_frameTexSwitches = g_frameStateChanges = 0;
-    g_frameBytesCached = g_frameBytesPurged = 0;
-    g_bTexCreateFailed = g_bTexCacheOverflow = 0;
+    std3D_ResetFrameStatistics();
     return 1;
 }
 

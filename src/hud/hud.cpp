@@ -14,6 +14,8 @@ uint32_t g_hudColors[7];
 const uint32_t g_hudCompanionColors[HUD_COLOR_CHOICES] = {0xFF6464FF, 0xFFF06B00, 0xFF2B41FF, 0xFF641400, 0xFF10BC00};
 int32_t g_hudElementEnabled[HUD_ELEMENT_FLAGS] = {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1};
 float g_flightHudScaleFactor = 1.0f;
+
+void Hud_ResetScale(void) { g_flightHudScaleFactor = 1.0f; }
 uint8_t g_filmOverlayMfdVisible = 1;
 
 void Hud_SetColorChoice(uint32_t choice)

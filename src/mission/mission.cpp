@@ -39,6 +39,22 @@ MemHandle g_missionOrderStringHandles[MISSION_MAX_FLIGHT_GROUPS][MISSION_ORDER_T
 int32_t g_missionFormatVersion;
 int32_t g_escapePodPilotFlightGroupIdx = -1;
 
+void Mission_ResetLoadedMission(void)
+{
+    memset(&g_missionHeader, 0, sizeof g_missionHeader);
+    memset(g_currentMissionFile, 0, sizeof g_currentMissionFile);
+    memset(g_missionFlightGroups, 0, sizeof g_missionFlightGroups);
+    memset(g_missionMessages, 0, sizeof g_missionMessages);
+    memset(g_missionGlobalGoals, 0, sizeof g_missionGlobalGoals);
+    memset(g_missionTeams, 0, sizeof g_missionTeams);
+    memset(g_missionFgStats, 0, sizeof g_missionFgStats);
+    memset(&g_missionFlightRuntimeState, 0, sizeof g_missionFlightRuntimeState);
+    memset(&g_missionRegionHyperPoints, 0, sizeof g_missionRegionHyperPoints);
+    memset(g_tarnholdTunnelLaserRegions, 0, sizeof g_tarnholdTunnelLaserRegions);
+    g_missionFormatVersion = 0;
+    g_escapePodPilotFlightGroupIdx = -1;
+}
+
 // The station's tunnel is tight: its walls are swept for every craft, owned or not, and a
 // ricochet off them costs more the harder the flight. Until the battle-station mission is built
 // nothing else is set up or taken down.

@@ -514,6 +514,10 @@ extern TarnholdLaserRegion g_tarnholdTunnelLaserRegions[MISSION_MAX_REGIONS];
 // the clocks. 1 started; 0 when the region count is not 1 to 5, an allocation fails (nothing
 // stays allocated) or the file does not load (the storage stays, freed at clean-up).
 int32_t Mission_Init(char *mission_name);
+// The loaded mission's records (header, file name, flight groups, messages, goals, teams, group
+// states, runtime state, hyperspace points, tunnel laser regions) empty, as before any mission
+// loaded; the text handles are left to Mission_FreeOverrideStringHandles.
+void Mission_ResetLoadedMission(void);
 // Unlocks and frees the five object storage handles that are set, and clears them.
 void Mission_FreeObjectStorageHandles(void);
 // The flight-group changes for the players and the game mode, between load and seeding.

@@ -27,6 +27,7 @@ class RenderViewTest : public ::testing::Test {
     void SetUp() override
     {
         sw3d_InitSceneBuffers();
+        RenderScene_ResetModelWalk();
         ASSERT_TRUE(Std3DRecorder_Open(&world, 64, 64, 1));
         g_useHardware3D = 1;
         g_projScale = 256.0f;

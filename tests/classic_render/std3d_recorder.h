@@ -292,6 +292,9 @@ struct Std3DRecorderWorld {
 
 inline int Std3DRecorder_Open(Std3DRecorderWorld *w, int32_t width, int32_t height, int open)
 {
+    Renderer_ResetSettings();
+    std3D_ResetFrameStatistics();
+    memset(std3d_recorder::states, 0, sizeof std3d_recorder::states);  // a new device holds no states yet
     std3d_recorder::install_tables();
     if (DirectDrawCreate(nullptr, &w->dd, nullptr) != DD_OK) return 0;
     w->dd->vtbl = &std3d_recorder::dd_vtbl;

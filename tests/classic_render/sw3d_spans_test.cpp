@@ -32,12 +32,20 @@ struct SpanFrame : ::testing::Test {
     SceneSpan spans[32] = {};
     SceneSpan *rows[H] = {};
     int used = 0;
-    // The scene's own face list, put back after each test.
-    VisibleFace *saved_faces = g_visFaceList;
-    int32_t saved_face_max = g_sceneFaceMax;
+    // The scene's own face list, put back after each test: the buffers exist first, so what is
+    // put back is the list every later scene starts from.
+    VisibleFace *saved_faces;
+    int32_t saved_face_max;
     float saved_lod_scale = g_mipLodScale;
+    SpanFrame()
+    {
+        sw3d_InitSceneBuffers();
+        saved_faces = g_visFaceList;
+        saved_face_max = g_sceneFaceMax;
+    }
     void SetUp() override
     {
+        Renderer_ResetSettings();
         std::fill(pixels.begin(), pixels.end(), 0);
         for (int i = 0; i < 4096; ++i) table[i] = (uint16_t)(i + 1);
         g_surfacePixels = (uint8_t *)pixels.data();

@@ -397,7 +397,7 @@ TEST_F(Fire, LockOnTimesRangesAndCountermeasures)
     p->target = 2;
     table[1].flightGroup = 1, table[2].flightGroup = 2;
     mission_group(1, 1, 0), mission_group(2, 2, 1);
-    if (!Targeting_ScoreCandidate(2, 0, 0, -1)) GTEST_SKIP() << "the target cannot be scored in this world";
+    ASSERT_TRUE(Targeting_ScoreCandidate(2, 0, 0, -1)) << "the target lies in the player's sight";
     struct Case {
         const char *what;
         uint16_t own_type;
@@ -680,7 +680,7 @@ TEST_F(Fire, ThePlayersBeamLoadsItsTargetDrainsAndDrivesItsLoop)
         table[1].flightGroup = 1, table[2].flightGroup = 2;
         mission_group(1, 1, 0), mission_group(2, 2, 1);
         p->target = 2;
-        if (!Targeting_ScoreCandidate(2, 0, 0, -1)) GTEST_SKIP() << "the target cannot be scored in this world";
+        ASSERT_TRUE(Targeting_ScoreCandidate(2, 0, 0, -1)) << "the target lies in the player's sight";
         c->equipmentFlags = 0x100;
         c->beamActive = (uint8_t)k.on, c->beamKind = 1, c->beamCharge = 7, c->beamEnergy = k.energy;
         p->beamDrainTimer = 0;
@@ -844,7 +844,7 @@ TEST_F(Radio, LockingOnALargeTargetWarnsOnceOfAttackingFighters)
     p->target = 2;
     mission_group(2, 2, 1);
     table[2].flightGroup = 2;
-    if (!Targeting_ScoreCandidate(2, 0, 0, -1)) GTEST_SKIP() << "the target cannot be scored in this world";
+    ASSERT_TRUE(Targeting_ScoreCandidate(2, 0, 0, -1)) << "the target lies in the player's sight";
     // Slot 7 hunts the player with a laser system set to fire; slot 8 hunts him holding fire.
     for (int32_t s = 7; s <= 8; ++s) {
         CraftRecord *f = shooter(s, 11);

@@ -19,12 +19,12 @@ class Resources : public ModelSlotsTest {
     void SetUp() override
     {
         ModelSlotsTest::SetUp();
-        g_fileState.fatal = 0, g_fileState.fatal_exit_code = 0;
+        File_ClearFatalError();
         g_missionHeader.missionKind = 0;
     }
     void TearDown() override
     {
-        g_fileState.fatal = 0, g_fileState.fatal_exit_code = 0;
+        File_ClearFatalError();
         memset(g_loadedModels, 0, sizeof g_loadedModels);
         ModelSlotsTest::TearDown();
     }
@@ -244,12 +244,12 @@ TEST_F(Resources, TheRetryPromptTakesRAndFInEitherCase)
         EXPECT_EQ(FeDiskIo_ReadWithRetryPrompt(buffer, 4, 8, f), c.result) << (char)c.key;
         EXPECT_EQ(g_fileReadAbortFlag, c.abort) << (char)c.key;
         EXPECT_EQ(File_HasFatalError(), (int)c.abort) << (char)c.key;
-        g_fileState.fatal = 0;
+        File_ClearFatalError();
         DInput_DrainKeyboardEvents();
         if (FeDiskIo_RetryPromptActive()) {  // end the pending read with "f"
             input_devices::press_keys({SDL_SCANCODE_F});
             FeDiskIo_ReadWithRetryPrompt(buffer, 4, 8, f);
-            g_fileState.fatal = 0;
+            File_ClearFatalError();
         }
         File_Close(f);
     }

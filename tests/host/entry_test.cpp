@@ -97,7 +97,10 @@ TEST(Entry, FrontEndBootsOnTheDemoDataWithEveryBootResource)
     EXPECT_TRUE(closer.was_ready());
     EXPECT_EQ(code, 0);
     EXPECT_EQ(log.Count("qor.assets", SDL_LOG_PRIORITY_ERROR), 0);
-    EXPECT_EQ(log.Count("Failed"), 0);
+    std::string failed;
+    for (const LogCapture::Line &l : log.lines)
+        if (l.text.find("Failed") != std::string::npos) failed += l.text + "\n";
+    EXPECT_EQ(log.Count("Failed"), 0) << failed;
     EXPECT_NE(g_frontendMission, nullptr) << "the boot loading ran";
 }
 

@@ -230,6 +230,7 @@ TEST(FileFatal, RecordsTheCodeAndShowsTheMessage)
 {
     velmora_test::ScriptedDialogs dialogs;
     velmora_test::LogCapture log;
+    File_ClearFatalError();
     EXPECT_EQ(File_HasFatalError(), 0);
     File_PrintFatalMessageAndExit("could not read MISSION.TIE", 3);
     EXPECT_EQ(File_HasFatalError(), 1);
@@ -238,8 +239,7 @@ TEST(FileFatal, RecordsTheCodeAndShowsTheMessage)
     EXPECT_EQ(dialogs.boxes[0].title, "Velmora");
     EXPECT_EQ(dialogs.boxes[0].message, "could not read MISSION.TIE");
     EXPECT_EQ(log.Count("qor.file: could not read MISSION.TIE", SDL_LOG_PRIORITY_INFO), 1);
-    g_fileState.fatal = 0;
-    g_fileState.fatal_exit_code = 0;
+    File_ClearFatalError();
 }
 
 }  // namespace

@@ -19,6 +19,7 @@
 #include "net/flight_net.h"
 #include "options/dinput.h"
 #include "platform/vfs.h"
+#include "support/flight_world.h"
 #include "support/input_devices.h"
 
 namespace {
@@ -27,6 +28,8 @@ class FlightPacing : public ::testing::Test {
    protected:
     void SetUp() override
     {
+        flight_world::open_world();    // an empty world: the phase steps the clocks and the input alone
+        g_flightRenderToFrontend = 0;  // the flight's own (absent) surfaces, not a front end's that ended
         QorTime_Reset();
         Time_ResetFrameDeltaClocks();
         QorFlightTask_ResetPacing();
@@ -45,7 +48,11 @@ class FlightPacing : public ::testing::Test {
         g_players[g_localPlayer & 7].participation = 1;
         StepTicks(8);
     }
-    void TearDown() override { QorModernFlightTiming_EndSession(); }
+    void TearDown() override
+    {
+        QorModernFlightTiming_EndSession();
+        flight_world::reset_globals();  // the flight that runs next allocates its own table
+    }
     static void StepTicks(int32_t ticks)
     {
         QorModernFlightTiming_Configure(ticks);

@@ -116,10 +116,9 @@ class FlightTask : public ::testing::Test {
         desc.spare_root = user.c_str();
         ASSERT_TRUE(KelvoVfs_Init(&vfs, &desc));
         File_SetVfs(&vfs);
-        g_fileState.fatal = 0;
-        g_fileState.fatal_exit_code = 0;
+        File_ClearFatalError();
         QorTime_Reset();
-        memset(&g_missionHeader, 0, sizeof g_missionHeader);
+        Mission_ResetLoadedMission();
         memset(LivePilot(), 0, PILOT_RECORD_BYTES);
         SetPilotRegions(1);
         g_flightMissionEndPending = 0;

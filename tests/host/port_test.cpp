@@ -26,6 +26,7 @@
 #include "host/main.h"
 #include "host/port.h"
 #include "host/presentation.h"
+#include "host/runtime/file_io.h"
 #include "host/runtime/host_clock.h"
 #include "host/snapshot/snapshot.h"
 #include "legacy_api/config.h"
@@ -82,6 +83,7 @@ class Port : public ::testing::Test {
     void SetUp() override
     {
         memset(&fake, 0, sizeof fake);
+        File_ClearFatalError();
         // A game-data folder with the string table and the font the port needs, and no sprite catalogue.
         ASSERT_TRUE(formats::WriteText(data.path(), "strings.txt",
                                        formats::JoinLines(formats::GameStringsLines(std::string(221, 'm')))));

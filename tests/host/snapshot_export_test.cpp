@@ -1,13 +1,16 @@
 #include <gtest/gtest.h>
 #include <string.h>
 
+#include "classic_render/renderer.h"
 #include "flight/flight.h"
+#include "flight/flight_display.h"
 #include "flight/flight_palette.h"
 #include "frontend/frontend_display.h"
 #include "gamedata/model/model_def.h"
 #include "gamedata/model/model_type.h"
 #include "host/capture/snapshot_export.h"
 #include "host/snapshot/snapshot.h"
+#include "host/snapshot/snapshot_registry.h"
 
 namespace {
 
@@ -17,8 +20,9 @@ class SnapshotExportTest : public ::testing::Test {
     void TearDown() override { reset(); }
     static void reset()
     {
-        memset(g_optHandles, 0, sizeof g_optHandles);
-        memset(g_textureAssets, 0, sizeof g_textureAssets);
+        QorSnapshot_ResetAssetRegistries();
+        Renderer_ResetSettings();
+        g_flightRenderToFrontend = 0;  // the flight's colours: a front end that ran before set it
         memset(g_modelTypeTable, 0, sizeof g_modelTypeTable);
         memset(g_modelDefs, 0, sizeof g_modelDefs);
         memset(g_loadedModels, 0, sizeof g_loadedModels);

@@ -78,8 +78,7 @@ class Snapshot : public ::testing::Test {
 
 TEST_F(Snapshot, RotationKeepsTheLastTwoCommitsAndNeverExposesTheWriteCopy)
 {
-    // ctest runs every test in a process of its own; the first part needs that fresh state.
-    if (QorSnapshot_Current()) GTEST_SKIP() << "needs a process in which nothing was committed";
+    QorSnapshot_Reset();  // nothing committed yet
     EXPECT_EQ(QorSnapshot_Current(), nullptr);
     EXPECT_EQ(QorSnapshot_Previous(), nullptr);
 
@@ -640,7 +639,7 @@ TEST_F(Snapshot, OneResourceUnderTwoNamesIsListedOnceWithItsLargestFrameCount)
 
 TEST_F(Snapshot, GenerationOfTheFirstCommit)
 {
-    if (QorSnapshot_Current()) GTEST_SKIP() << "needs a process in which nothing was committed";
+    QorSnapshot_Reset();                               // nothing committed yet
     EXPECT_EQ(empty_tick()->frontend_generation, 0u);  // nothing listed, no current copy
     QorSnapshot_NoteSpriteGroupLoad(4);
     EXPECT_EQ(empty_tick()->frontend_generation, 1u);

@@ -34,8 +34,11 @@
 #include "host/capture/snapshot_flight.h"
 #include "host/capture/snapshot_hud.h"
 #include "host/modern_flight_timing.h"
+#include "host/runtime/file_io.h"
 #include "host/runtime/host_clock.h"
+#include "host/runtime/random.h"
 #include "host/snapshot/snapshot.h"
+#include "host/snapshot/snapshot_registry.h"
 #include "hud/hud.h"
 #include "legacy_api/ddraw.h"
 #include "mission/mission.h"
@@ -137,14 +140,9 @@ inline void reset_globals()
     memset(g_backdropCountByRegion, 0, sizeof g_backdropCountByRegion);
     memset(g_glowMarkPatchPool, 0, sizeof g_glowMarkPatchPool);
     memset(g_blastMarkPatchPool, 0, sizeof g_blastMarkPatchPool);
-    memset(g_tarnholdTunnelLaserRegions, 0, sizeof g_tarnholdTunnelLaserRegions);
-    memset(g_missionFlightGroups, 0, sizeof g_missionFlightGroups);
-    memset(g_missionFgStats, 0, sizeof g_missionFgStats);
-    memset(g_missionTeams, 0, sizeof g_missionTeams);
+    Mission_ResetLoadedMission();
     memset(g_modelTypeTable, 0, sizeof g_modelTypeTable);
     memset(g_modelDefs, 0, sizeof g_modelDefs);
-    memset(&g_missionHeader, 0, sizeof g_missionHeader);
-    memset(&g_missionFlightRuntimeState, 0, sizeof g_missionFlightRuntimeState);
     g_hyperspaceStarStreakCount = 0;
     g_hyperspace_visible_streak_valid = 0;
     g_inHangarReady = 0;
@@ -167,6 +165,10 @@ inline void reset_globals()
     g_flightLocatePlayersEnabled = 0;
     g_backdropsEnabled = 1;
     QorSnapshotHud_Reset();
+    QorSnapshot_ResetAssetRegistries();
+    GameRand_Reset();
+    File_ClearFatalError();
+    Hud_ResetScale();
     Hud_FreeHUDResources();
     g_hudTraceHook = nullptr;
     reset_flight_loop();

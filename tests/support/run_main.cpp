@@ -1,4 +1,6 @@
+#include "frontend/frontend_image.h"
 #include "host/main.h"
+#include "host/runtime/file_io.h"
 #include "support/test_support.h"
 
 namespace velmora_test {
@@ -9,6 +11,10 @@ int RunMain(std::vector<std::string> args)
     std::vector<char *> argv;
     for (std::string &a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
+    // A process starts with no front-end pictures; the program frees none at its end, so an
+    // earlier run's would keep every name of the boot lists taken.
+    FrontImage_FreeAllResources();
+    File_ClearFatalError();
     return SDL_main((int)args.size(), argv.data());
 }
 

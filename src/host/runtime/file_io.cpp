@@ -146,6 +146,12 @@ int32_t File_Rename(int32_t root, const char *old_path, const char *new_path)
 int32_t File_HasFatalError(void) { return g_fileState.fatal; }
 int32_t File_GetFatalExitCode(void) { return g_fileState.fatal_exit_code; }
 
+void File_ClearFatalError(void)
+{
+    g_fileState.fatal = 0;
+    g_fileState.fatal_exit_code = 0;
+}
+
 void File_PrintFatalMessageAndExit(const char *message, int32_t exit_code)
 {
     Kelvo_LogInfo("qor.file", "%s", message ? message : "");

@@ -44,6 +44,8 @@ int32_t File_Remove(int32_t root, const char *path);
 int32_t File_Rename(int32_t root, const char *old_path, const char *new_path);
 int32_t File_HasFatalError(void);
 int32_t File_GetFatalExitCode(void);
+// Forgets a recorded fatal error and its code, as at program start.
+void File_ClearFatalError(void);
 // Logs and shows the message, then records the code; ending the run is the port's part.
 void File_PrintFatalMessageAndExit(const char *message, int32_t exit_code);
 // The process exit code for a fatal file error's code: the code itself unless its low byte,

@@ -53,3 +53,9 @@ int32_t CRand(void)
     g_crandState = g_crandState * 214013u + 2531011u;
     return (int32_t)((g_crandState >> 16) & CRAND_MAX);
 }
+
+void GameRand_Reset(void)
+{
+    g_randSeed = g_randSeed2 = g_savedRandSeed = g_asteroidFieldRandSeed = 0;
+    g_crandState = 1;
+}

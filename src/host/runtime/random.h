@@ -21,6 +21,8 @@ void GameRand_SavePrimarySeed(void);
 uint32_t GameRand_RestorePrimarySeed(void);
 void GameRand_SetSavedSeed(uint32_t seed);
 uint32_t GameRand_GetSavedSeed(void);
+// Every seed of this file (both generators, the saved ones, the C runtime's) as at program start.
+void GameRand_Reset(void);
 
 // The C runtime's rand, reproduced so that its sequence is the same on every machine: results
 // 0..CRAND_MAX (15 bits), started by CRand_Seed (seed 1 before any call, as the C library does).

@@ -110,6 +110,16 @@ void QorSnapshot_SetSources(const QorSnapshotSources *sources)
 
 QorSnapshot *QorSnapshot_WriteCopy(void) { return write_copy(); }
 
+void QorSnapshot_Reset(void)
+{
+    g_write_slot = 0;
+    g_current_slot = g_previous_slot = -1;
+    g_tick_index = 0;
+    g_scene_kind = 0;
+    g_emit_target = 0;
+    g_z_counter = 0;
+}
+
 const QorSnapshot *QorSnapshot_Current(void) { return g_current_slot < 0 ? nullptr : &g_slots[g_current_slot]; }
 
 const QorSnapshot *QorSnapshot_Previous(void) { return g_previous_slot < 0 ? nullptr : &g_slots[g_previous_slot]; }

@@ -628,6 +628,9 @@ extern int32_t g_frontend_active_group_count;
 
 // ---- Tick, commit and readers ----
 
+// The commits forgotten and the tick count back at 0, as at program start; the resource
+// bindings, sprite groups, sources and dump hook stay as they are.
+void QorSnapshot_Reset(void);
 void QorSnapshot_BeginTick(void);
 void QorSnapshot_SetSceneKind(int32_t scene_kind);
 void QorSnapshot_Commit(void);

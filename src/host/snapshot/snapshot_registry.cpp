@@ -85,3 +85,11 @@ void QorSnapshotExport_CaptureTextureAssets(QorSnapshot *snapshot)
     for (int32_t slot = 1; slot < QOR_TEXTURE_SLOT_COUNT; slot++)
         if (g_textureAssets[slot]) snapshot->texture_slots[snapshot->texture_slot_count++] = (uint16_t)slot;
 }
+
+void QorSnapshot_ResetAssetRegistries(void)
+{
+    memset(g_optHandles, 0, sizeof g_optHandles);
+    memset(g_textureAssets, 0, sizeof g_textureAssets);
+    g_optAssetGeneration = 0;
+    g_textureAssetGeneration = 0;
+}

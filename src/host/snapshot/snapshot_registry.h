@@ -27,3 +27,5 @@ void QorSnapshotExport_CaptureOptAssets(QorSnapshot *snapshot);
 void QorSnapshot_NoteTextureLoad(int32_t slot);
 void QorSnapshot_NoteTextureFree(int32_t slot);
 void QorSnapshotExport_CaptureTextureAssets(QorSnapshot *snapshot);
+// Both registries as at program start: empty, generation 0.
+void QorSnapshot_ResetAssetRegistries(void);

@@ -1,0 +1,70 @@
+#!/usr/bin/env bash
+# Runs every test executable of a build (or the ones named) as one process twice: once whole in
+# its written order and once shuffled, so a test that leans on what an earlier one left behind,
+# or leaves something behind, fails here. CTest runs one process per case and hides both.
+# Usage: test_orders.sh <build folder> [test_<name>...]; needs DISPLAY (tools/test.sh gives it).
+# VELMORA_TEST_SEED=<1..99999> repeats a shuffled order; by default every run draws a new one.
+# VELMORA_TEST_ORDER_JOBS runs that many processes at once (default: the processor count / 2).
+set -euo pipefail
+build="$1"
+shift
+here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+seed="${VELMORA_TEST_SEED:-$((RANDOM % 99999 + 1))}"
+case "$seed" in
+    '' | *[!0-9]*) echo "orders: VELMORA_TEST_SEED must be a number from 1 to 99999" >&2; exit 2 ;;
+esac
+[ "$seed" -ge 1 ] && [ "$seed" -le 99999 ] || { echo "orders: VELMORA_TEST_SEED must be from 1 to 99999" >&2; exit 2; }
+jobs="${VELMORA_TEST_ORDER_JOBS:-$(( ($(nproc) + 1) / 2 ))}"
+
+# The environment CTest gives each test (written by the build from the same list).
+envfile="$build/tests/test_environment"
+[ -f "$envfile" ] || { echo "orders: $envfile is missing; build first" >&2; exit 2; }
+while IFS= read -r line; do [ -n "$line" ] && export "$line"; done <"$envfile"
+
+if [ "$#" -gt 0 ]; then
+    binaries=("$@")
+else
+    binaries=()
+    for b in "$build"/bin/test_*; do [ -x "$b" ] && binaries+=("$(basename "$b")"); done
+fi
+logs="$build/Testing/orders"
+rm -rf "$logs"
+mkdir -p "$logs"
+
+echo "orders: ${#binaries[@]} test executables whole and shuffled with --gtest_random_seed=$seed"
+start=$SECONDS
+# Each line of the work list is "<binary> <mode>"; the runs that took longest last time go first.
+durations="$build/Testing/order_durations"
+for b in "${binaries[@]}"; do
+    for mode in whole shuffled; do
+        d="$(awk -v k="$b $mode" '$2 " " $3 == k { print $1 }' "$durations" 2>/dev/null | tail -n 1)"
+        echo "${d:-0} $b $mode"
+    done
+done | sort -rn | cut -d' ' -f2- |
+    VELMORA_ORDER_SEED="$seed" VELMORA_ORDER_BIN="$build/bin" VELMORA_ORDER_LOGS="$logs" \
+        xargs -P "$jobs" -L 1 bash "$here/tools/test_orders_one.sh" || true
+elapsed=$((SECONDS - start))
+cat "$logs"/*.seconds >"$durations" 2>/dev/null || true
+
+failed=0
+for b in "${binaries[@]}"; do
+    for mode in whole shuffled; do
+        result="$(cat "$logs/$b.$mode.result" 2>/dev/null || echo "did not run")"
+        [ "$result" = "ok" ] && continue
+        failed=$((failed + 1))
+        how="$b"
+        [ "$mode" = shuffled ] && how="$b --gtest_shuffle --gtest_random_seed=$seed"
+        echo "orders: FAILED $b $mode ($result); reproduce with: $how"
+        # The failed cases as the test's own summary lists them, or the end of a crashed run.
+        if grep -q '^\[  FAILED  \] .*, listed below:' "$logs/$b.$mode.log"; then
+            sed -n '/^\[  FAILED  \] .*, listed below:/,$p' "$logs/$b.$mode.log" | sed 's/^/    /'
+        else
+            tail -n 20 "$logs/$b.$mode.log" | sed 's/^/    /'
+        fi
+    done
+done
+echo "orders: $((2 * ${#binaries[@]} - failed)) of $((2 * ${#binaries[@]})) runs passed in ${elapsed} s (seed $seed; logs in $logs)"
+if [ "$failed" -gt 0 ]; then
+    echo "orders: the shuffled runs used seed $seed: VELMORA_TEST_SEED=$seed bash tools/test.sh --orders <test_name> repeats them" >&2
+    exit 1
+fi
