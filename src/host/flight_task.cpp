@@ -991,6 +991,9 @@ int32_t QorFlightTask_Shutdown(void)
     if (g_flightTask.dinput_on) DInput_Shutdown();
     g_flightTask.dinput_on = 0;
     NetSession_Shutdown();
+    // A flight ended before its own clean-up (the program quit, a fatal error) still gives its
+    // models and textures back; after the clean-up there is nothing left to free.
+    FeDiskIo_FreeModelResources();
     stop_3d_device();
     FlightDisplay_FreeSurfaces();
     g_useHardware3D = 0;
