@@ -19,8 +19,12 @@ if [ "${1:-}" = "--sanitize" ]; then
     shift
     export VELMORA_BUILD_DIR="${VELMORA_BUILD_DIR:-$here/build-sanitize}"
     export VELMORA_CMAKE_ARGS="${VELMORA_CMAKE_ARGS:-} -DVELMORA_SANITIZE=ON"
-    export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:detect_stack_use_after_return=0"
+    export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:detect_stack_use_after_return=0:verify_asan_link_order=0"
     export LSAN_OPTIONS="suppressions=$here/tools/sanitize/leaks.supp:print_suppressions=0"
+    # The Vulkan loader unloads lavapipe when an instance ends; its leaks then come from an
+    # unknown module the suppressions cannot name. Preloaded, it stays and is named.
+    lavapipe="$(ls /usr/lib/*/libvulkan_lvp.so 2>/dev/null | head -n 1 || true)"
+    sanitize_preload="${lavapipe}"
     export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1:suppressions=$here/tools/sanitize/undefined.supp"
 fi
 if [ "$orders_only" = 0 ]; then
@@ -52,7 +56,7 @@ for arg in "$@"; do
     case "$arg" in -R | -E | -L | -LE | -I | --tests-regex* | --exclude-regex* | --label-regex* | --label-exclude* | --tests-information*) picked=1 ;; esac
 done
 cd "$build"
-ctest --output-on-failure -j "$(nproc)" --timeout 300 "$@"
+LD_PRELOAD="${sanitize_preload:-${LD_PRELOAD:-}}" ctest --output-on-failure -j "$(nproc)" --timeout 300 "$@"
 # The order pass joins the default run once every binary passes it (VELMORA_TEST_ORDERS=1 runs it now).
 if [ "$picked" = 0 ] && [ "${VELMORA_TEST_ORDERS:-0}" = 1 ]; then
     bash "$here/tools/test_orders.sh" "$build"

@@ -82,6 +82,17 @@ uint16_t g_fileReadAbortFlag;
 
 static const char *file_name(FeDiskIoFile f) { return g_feDiskIoFileNames[f]; }
 
+// Texts the game data leaves out or empty give way to the program's own words, so a message never
+// loses its sense (nor shows a bare file name).
+static const char *text_or(const char *text, const char *own) { return text && text[0] ? text : own; }
+static const char *const own_file_error_texts[5] = {
+    "There is not enough memory for the flight.",
+    "This game file could not be read: ",
+    "A game file could not be written.",
+    "Press a key.",
+    "A game file is damaged.",
+};
+
 // ---- Fatal file errors ----
 
 void FeDiskIo_FormatFatalText(int32_t index, const char *last_file, char *out, size_t size)
@@ -89,7 +100,8 @@ void FeDiskIo_FormatFatalText(int32_t index, const char *last_file, char *out, s
     if (!out || size == 0) return;
     out[0] = 0;
     if (size <= FEDISKIO_FATAL_TEXT_BYTES) return;
-    const char *base = index >= 0 && index < 5 && g_strFileErrorMessages[index] ? g_strFileErrorMessages[index] : "";
+    const char *base =
+        index >= 0 && index < 5 ? text_or(g_strFileErrorMessages[index], own_file_error_texts[index]) : "";
     snprintf(out, FEDISKIO_FATAL_TEXT_BYTES + 1, "%s", base);
     if (index != 1) return;
     // The file name and a line feed share the same 128 bytes; a full text ends in the line feed.
@@ -340,8 +352,8 @@ static int32_t show_prompt_panel(const char *first, const char *second, int save
 
 int32_t FeDiskIo_ShowRetryFailPrompt(void)
 {
-    const char *failed = g_strDiskIoMessages[5] ? g_strDiskIoMessages[5] : "";
-    const char *choice = g_strDiskIoMessages[6] ? g_strDiskIoMessages[6] : "";
+    const char *failed = text_or(g_strDiskIoMessages[5], "it could not be read");
+    const char *choice = text_or(g_strDiskIoMessages[6], "R: try again   F: give up");
     char first[320];
     snprintf(first, sizeof first, "%s: %s", g_fileState.last_path, failed);
     return show_prompt_panel(first, choice, 1);
@@ -352,7 +364,7 @@ int32_t FeDiskIo_ShowFatalErrorMessageAndWaitKey(const char *text)
     const uint8_t was_active = g_flightDisplaySurfacesActive;
     g_flightDisplaySurfacesActive = 1;
     const int32_t key =
-        show_prompt_panel(text ? text : "", g_strFileErrorMessages[3] ? g_strFileErrorMessages[3] : "", 0);
+        show_prompt_panel(text ? text : "", text_or(g_strFileErrorMessages[3], own_file_error_texts[3]), 0);
     g_flightDisplaySurfacesActive = was_active;
     return key;
 }

@@ -80,8 +80,8 @@ extern int32_t g_filmStepInputTimestamp;
 extern int32_t g_filmPlaybackStepCatchupTicks;
 extern int32_t g_filmPlaybackTimestampOverrideApplied;
 extern int32_t g_lastLocalReplayInputTimestamp;
-extern float g_fpsSampleHistory[5];  // slots 1-4 the last four step scales
-extern int32_t g_fpsSampleRingIndex;
+extern float g_fpsSampleHistory[5];   // slots 1-4 the last four step scales
+extern int32_t g_fpsSampleRingIndex;  // 0-3: the next sample goes to slot index + 1
 extern CraftRecord *g_curCraft;
 extern uint16_t g_curCraftModelIndex;
 extern int32_t g_sw3dSkipOddScanlines;
@@ -92,6 +92,9 @@ void Flight_StepSimToTime(uint32_t target);
 // The input pass of one step: applies every due input frame in time order, then player index.
 void Flight_AdvanceOneStep(int32_t target);
 void Flight_ModernResetHighRateIntegration(void);
+// Stores a step scale in the next slot of the frame-rate sample ring; the hangar's frames use it
+// too, so an index they leave is always one the flight step can write through.
+void Flight_RecordFrameRateSample(uint16_t step_scale);
 
 // Per-player update: one input frame of one player (0-7).
 void Flight_UpdateEntity(int32_t player);

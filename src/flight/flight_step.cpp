@@ -44,6 +44,14 @@ int32_t g_filmPlaybackTimestampOverrideApplied;
 int32_t g_lastLocalReplayInputTimestamp;
 float g_fpsSampleHistory[5];
 int32_t g_fpsSampleRingIndex;
+
+void Flight_RecordFrameRateSample(uint16_t step_scale)
+{
+    // Masked first: whatever a caller left in the index, the write stays inside slots 1-4.
+    const int32_t index = g_fpsSampleRingIndex & 3;
+    g_fpsSampleHistory[index + 1] = (float)step_scale;
+    g_fpsSampleRingIndex = (index + 1) & 3;
+}
 CraftRecord *g_curCraft;
 uint16_t g_curCraftModelIndex;
 int32_t g_sw3dSkipOddScanlines;
@@ -274,8 +282,7 @@ static int run_step(int32_t *target)
     Mission_UpdateFlightGroupArrivals();
     Flight_UpdateTimers();
     uint32_t ai_due = QorModernFlightTiming_BeginAiAdvance(length);
-    g_fpsSampleHistory[g_fpsSampleRingIndex + 1] = (float)g_simStepScale;
-    g_fpsSampleRingIndex = (g_fpsSampleRingIndex + 1) % 4;
+    Flight_RecordFrameRateSample(g_simStepScale);
 
     region_pass(length, ai_due);
     g_flightSideEffectsEnabled = 1;

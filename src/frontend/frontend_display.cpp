@@ -594,9 +594,13 @@ static int create_surfaces(void)
     return attach_palette();
 }
 
+static void release_surface_set(void);
+
 int32_t FrontendDisplay_InitSurfaces(void)
 {
     if (!g_directDraw) return 0;
+    // A set made before is the display's own: it goes before the new one is made in its place.
+    release_surface_set();
     // A half-made set is released at once, so a failed start leaks nothing.
     if (!create_surfaces()) {
         FrontendDisplay_FreeSurfaces();

@@ -72,6 +72,8 @@ int32_t FrontendText_LoadFontAtlasFile(const char *path, int32_t slot, uint32_t 
     int32_t remaining = ok ? File_GetSize(file) - File_Tell(file) : 0;
     if (ok && (remaining < 0 || data_size > (uint32_t)remaining)) ok = 0;
     if (!ok) {
+        const int taken = size >= 1 && size <= FRONTEND_FONT_MAX_SIZE && g_fontBySize[size];
+        if (!taken) Kelvo_LogWarn(LOG_CHANNEL, "Frontend font '%s' is damaged or cut short; it is not used", path);
         File_Close(file);
         return 0;
     }
@@ -91,6 +93,7 @@ int32_t FrontendText_LoadFontAtlasFile(const char *path, int32_t slot, uint32_t 
         return 0;
     }
     if (data_size && !File_ReadCount(file, font->glyphData, data_size)) {
+        Kelvo_LogWarn(LOG_CHANNEL, "Frontend font '%s' could not be read whole; it is not used", path);
         File_Close(file);
         free_slot(font);
         return 0;
@@ -98,8 +101,10 @@ int32_t FrontendText_LoadFontAtlasFile(const char *path, int32_t slot, uint32_t 
     File_Close(file);
     // A glyph whose rows leave the data is drawn as nothing; its advance stays. Byte 0 is
     // never drawn, and its height is the line height.
+    int32_t dropped = 0;
     for (int32_t c = 1; c < 256; c++)
-        if (!glyph_rows_inside(font, data_size, c)) font->glyphHeight[c] = 0;
+        if (!glyph_rows_inside(font, data_size, c)) font->glyphHeight[c] = 0, dropped++;
+    if (dropped) Kelvo_LogWarn(LOG_CHANNEL, "Frontend font '%s' is damaged: %d glyphs are not drawn", path, dropped);
     font->inUse = 1;
     g_fontBySize[size] = font;
     return 1;
@@ -116,7 +121,10 @@ int32_t FrontendText_LoadFont(int32_t size)
     char name[32];
     snprintf(name, sizeof name, "times%u.abp", (unsigned)size);
     KelvoVfsFile *probe = File_Open(0, name, "rb");
-    if (!probe) return 0;
+    if (!probe) {
+        Kelvo_LogWarn(LOG_CHANNEL, "Frontend font '%s' is missing", name);
+        return 0;
+    }
     File_Close(probe);
     return FrontendText_LoadFontAtlasFile(name, slot, (uint32_t)size);
 }

@@ -5,6 +5,7 @@
 #include <string.h>
 
 #include "gamedata/data_file.h"
+#include "platform/log.h"
 
 char *g_linezTextBuffer;
 LinezEntry *g_linezDict;
@@ -28,9 +29,17 @@ int Linez_CompareCachedEntries(const void *a, const void *b)
 
 static int is_break(char c) { return c == '\r' || c == '\n'; }
 
+// What the last build found wrong with its text, for the loader's warning.
+static struct {
+    int32_t untabbed_lines;
+    int32_t ends_inside_line;
+} dict_damage;
+
 // Takes ownership of `block`, `size` file bytes plus one spare byte.
 static int build_dict(char *block, size_t size)
 {
+    dict_damage.untabbed_lines = 0;
+    dict_damage.ends_inside_line = 0;
     Linez_FreeDict();
     g_linezTextBuffer = block;
     char *text = block;
@@ -40,6 +49,7 @@ static int build_dict(char *block, size_t size)
     }
     text[size] = 0;
     if (size == 0) return 0;
+    dict_damage.ends_inside_line = !is_break(text[size - 1]);
 
     int32_t lines = 0;
     for (size_t i = 0; i < size;) {
@@ -68,6 +78,7 @@ static int build_dict(char *block, size_t size)
                 text[i] = (char)toupper((unsigned char)text[i]);
             }
         }
+        if (!cut) dict_damage.untabbed_lines++;
         g_linezDict[g_linezDictCount++] = {key, value};
     }
     qsort(g_linezDict, (size_t)g_linezDictCount, sizeof(LinezEntry), Linez_CompareCachedEntries);
@@ -91,7 +102,13 @@ int Linez_LoadDict(const char *file_name)
     size_t size = 0;
     uint8_t *block = DataFile_Load(file_name, (size_t)-1 - 1, &size);
     if (!block) return 0;
-    return build_dict((char *)block, size);
+    int built = build_dict((char *)block, size);
+    if (built && dict_damage.ends_inside_line)
+        Kelvo_LogWarn("qor.assets", "Dictionary '%s' ends inside a line; it may be cut short", file_name);
+    if (built && dict_damage.untabbed_lines)
+        Kelvo_LogWarn("qor.assets", "Dictionary '%s' is damaged: %d lines have no text", file_name,
+                      (int)dict_damage.untabbed_lines);
+    return built;
 }
 
 const char *Linez_ResolveString(const char *text)

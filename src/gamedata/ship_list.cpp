@@ -89,8 +89,10 @@ int ShipList_Load(void)
     int32_t count = 1;
 
     char line[256];
+    int32_t damaged = 0, cut = 0;
     for (int32_t number = 1; number <= SHIP_LIST_MAX_LINES; number++) {
         if (!File_ReadLine(file, line, sizeof line)) break;
+        cut = line[0] && line[strlen(line) - 1] != '\n';
         char text[256];
         const char *resolved = Linez_ResolveString(line);
         Kelvo_CopyString(text, sizeof text, resolved ? resolved : "");
@@ -98,9 +100,16 @@ int ShipList_Load(void)
         int field_count = split_fields(text, fields, SHIP_LIST_FIELDS + 1);
         if (field_count == 0) break;
         // Comments and incomplete lines still take their type number.
-        if (fields[0][0] == '*' || field_count < SHIP_LIST_FIELDS) continue;
+        if (fields[0][0] == '*') continue;
+        if (field_count < SHIP_LIST_FIELDS) {
+            damaged++;
+            continue;
+        }
         int32_t category = category_from_keyword(fields[1]);
-        if (!category) continue;
+        if (!category) {
+            damaged++;
+            continue;
+        }
         ShipListEntry *entry = &list[count];
         memset(entry, 0, sizeof *entry);
         Kelvo_CopyString(entry->name, sizeof entry->name, fields[0]);
@@ -115,6 +124,10 @@ int ShipList_Load(void)
     }
     qsort(list, (size_t)count, sizeof *list, ShipList_CompareEntriesByCategory);
     File_Close(file);
+    // What reads is kept; a damaged or cut list is named so the missing craft are explained.
+    if (count == 1) Kelvo_LogWarn("qor.assets", "Ship list 'shiplist.txt' names no craft");
+    if (damaged) Kelvo_LogWarn("qor.assets", "Ship list 'shiplist.txt' is damaged: %d lines do not read", (int)damaged);
+    if (cut) Kelvo_LogWarn("qor.assets", "Ship list 'shiplist.txt' ends inside a line; it may be cut short");
 
     memset(g_shipTypeToShipListIndex, 0, sizeof g_shipTypeToShipListIndex);
     for (int32_t i = 0; i < count; i++)

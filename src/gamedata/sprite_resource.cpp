@@ -5,6 +5,7 @@
 #include <string.h>
 
 #include "gamedata/data_file.h"
+#include "host/runtime/file_io.h"
 #include "host/snapshot/snapshot.h"
 #include "platform/kelvo.h"
 #include "platform/log.h"
@@ -121,6 +122,18 @@ static int read_directory(DataFile *file, DatDirectory *dir)
     return 1;
 }
 
+// A file cut short keeps its directory; the groups past its end are named now, not when a
+// screen first draws them.
+static void warn_groups_past_end(DataFile *file, const DatDirectory *dir, const char *name)
+{
+    const int64_t size = DataFile_Size(file), data_start = File_Tell(file);
+    int32_t past = 0;
+    for (int g = 0; g < dir->group_count; ++g)
+        if ((uint64_t)data_start + dir->groups[g].data_offset + dir->groups[g].length > (uint64_t)size) past++;
+    if (past)
+        Kelvo_LogWarn("qor.assets", "Sprite DAT '%s' is cut short: %d of its groups lie past its end", name, past);
+}
+
 static DatDirectory scratch_directory;
 static CatalogText scratch_catalog;
 
@@ -141,16 +154,25 @@ int SpriteResource_LoadCatalog(const char *path)
     CatalogText *catalog = &scratch_catalog;
     if (!read_catalog_text(catalog, "Failed to open sprite resource catalog '%s'")) return -1;
     g_resourceFileCount = 0;
-    if (catalog->size == 0) return 0;
+    if (catalog->size == 0) {
+        Kelvo_LogWarn("qor.assets", "Sprite resource catalog '%s' is empty", g_resdataPath);
+        return 0;
+    }
 
     int used = 0;
     char line[256];
+    if (catalog->text[catalog->size - 1] != '\n')
+        Kelvo_LogWarn("qor.assets", "Sprite resource catalog '%s' ends inside a line; it may be cut short",
+                      g_resdataPath);
     while (next_catalog_line(catalog, line) && line[0]) {
         DatDirectory *dir = &scratch_directory;
         dir->group_count = 0;
         DataFile *file = open_listed(line);
+        // A listed file that is not there holds no groups; the rest of the catalogue still loads.
+        if (!file) Kelvo_LogWarn("qor.assets", "Sprite DAT '%s' named in catalog '%s' is missing", line, g_resdataPath);
         if (file) {
             int ok = read_directory(file, dir);
+            if (ok) warn_groups_past_end(file, dir, line);
             DataFile_Close(file);
             if (!ok) {
                 Kelvo_LogError("qor.assets", "Failed to read sprite DAT directory '%s'", line);

@@ -1,5 +1,6 @@
 #include "gamedata/string_table.h"
 
+#include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 
@@ -13,6 +14,9 @@ int32_t g_stringDataBufferSize;
 int32_t g_stringDataBufferUsed;
 int32_t g_gameStringCount;
 int32_t g_stringLoadFailed;
+
+// Where the last parse stopped, for the reason the loader gives the user.
+static enum { PARSE_COMPLETE, PARSE_ENDED, PARSE_BLOCK_FULL, PARSE_BAD_GENDER } parse_stop;
 
 const uint8_t g_goalConditionTextVariantCount[47] = {
     1, 14, 14, 14, 14, 14, 14, 14, 14, 1, 1, 1, 14, 1, 1, 1, 1, 1, 1, 14, 1,  1,  1,  1,
@@ -171,6 +175,7 @@ const char *StringTable_ReadResolvedString(StringTableFile *file)
     do {
         if (!StringTable_ReadLine(file, line, sizeof line)) {
             g_stringLoadFailed = 1;
+            parse_stop = PARSE_ENDED;
             return nullptr;
         }
     } while (is_comment(line));
@@ -179,6 +184,7 @@ const char *StringTable_ReadResolvedString(StringTableFile *file)
     size_t length = strlen(line) + 1;
     if (!g_stringDataBuffer || (size_t)(g_stringDataBufferSize - g_stringDataBufferUsed) < length) {
         g_stringLoadFailed = 1;
+        parse_stop = PARSE_BLOCK_FULL;
         return nullptr;
     }
     char *copy = g_stringDataBuffer + g_stringDataBufferUsed;
@@ -265,6 +271,7 @@ static int read_block(StringTableFile *file, const StringBlock *block)
                         break;
                     default:
                         g_stringLoadFailed = 1;
+                        parse_stop = PARSE_BAD_GENDER;
                         return 0;
                 }
                 block->table[i] = text[1] ? text + 2 : text + 1;
@@ -327,6 +334,7 @@ int StringTable_ParseGameStrings(const char *data, size_t size)
     clear_tables();
     g_gameStringCount = 0;
     g_stringLoadFailed = 0;
+    parse_stop = PARSE_COMPLETE;
     if (!data || size > (size_t)INT32_MAX - 10000) return 2;
 
     if (!g_stringDataBuffer || size > 32000) {
@@ -353,14 +361,33 @@ int StringTable_ParseGameStrings(const char *data, size_t size)
     return g_stringLoadFailed ? 2 : 0;
 }
 
-int StringTable_LoadGameStrings(void)
+static void describe_failure(char *reason, size_t reason_size, size_t size)
+{
+    if (!reason || !reason_size) return;
+    if (size == 0)
+        snprintf(reason, reason_size, "is empty");
+    else if (parse_stop == PARSE_BAD_GENDER)
+        snprintf(reason, reason_size, "is damaged: its text %d, a craft name, does not begin with m, f or n",
+                 (int)g_gameStringCount);
+    else if (parse_stop == PARSE_BLOCK_FULL)
+        snprintf(reason, reason_size, "is damaged: its texts do not fit the text block");
+    else
+        snprintf(reason, reason_size, "is incomplete or damaged: it ends after %d of its texts",
+                 (int)g_gameStringCount);
+}
+
+int StringTable_LoadGameStrings(char *reason, size_t reason_size)
 {
     g_stringLoadFailed = 0;
     size_t size = 0;
     char *data = (char *)DataFile_Load("strings.txt", (size_t)INT32_MAX, &size);
-    if (!data) return 2;
+    if (!data) {
+        if (reason && reason_size) snprintf(reason, reason_size, "is missing or cannot be read");
+        return 2;
+    }
     int result = StringTable_ParseGameStrings(data, size);
     free(data);
+    if (result != 0) describe_failure(reason, reason_size, size);
     return result;
 }
 
@@ -456,6 +483,11 @@ int FrontendString_LoadTable(const char *file_name)
         Kelvo_LogError("qor.assets", "Failed to open frontend string table '%s'", file_name ? file_name : "");
         return 0;
     }
+    // A table cut short or emptied still loads what it holds; the user hears of it.
+    if (size == 0)
+        Kelvo_LogWarn("qor.assets", "Frontend string table '%s' is empty", file_name);
+    else if (data[size - 1] != '\n')
+        Kelvo_LogWarn("qor.assets", "Frontend string table '%s' ends inside a line; it may be cut short", file_name);
     int result = FrontendString_ParseTable(file_name, data, size);
     free(data);
     return result;

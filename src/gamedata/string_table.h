@@ -88,8 +88,9 @@ struct StringTableFile {
 // Reads one line of at most STRING_TABLE_LINE_CAPACITY - 1 characters (the line feed kept, a
 // carriage return before it dropped) into `line`; 0 at the end of the text.
 int StringTable_ReadLine(StringTableFile *file, char *line, size_t capacity);
-// Loads "strings.txt" from the game-data folder: 0 on success, 2 on failure.
-int StringTable_LoadGameStrings(void);
+// Loads "strings.txt" from the game-data folder: 0 on success, 2 on failure, with what is wrong
+// with the file in `reason` (may be null).
+int StringTable_LoadGameStrings(char *reason, size_t reason_size);
 // The same from the file's text in memory.
 int StringTable_ParseGameStrings(const char *data, size_t size);
 // Frees the string block; the tables are cleared.

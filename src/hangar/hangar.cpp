@@ -581,8 +581,7 @@ int32_t Hangar_UpdateLaunch(int32_t ticks)
         Hangar_UpdateFamilyBaseRobotTraffic(m);
     }
     Hangar_HandleInput();
-    g_fpsSampleRingIndex = (g_fpsSampleRingIndex & 3) + 1;
-    g_fpsSampleHistory[g_fpsSampleRingIndex] = (float)g_simStepScale;
+    Flight_RecordFrameRateSample(g_simStepScale);
 
     if (g_inputTimestamp - g_hangarLastSoundUpdateTimestamp >= 30) {
         g_hangarLastSoundUpdateTimestamp = g_inputTimestamp;

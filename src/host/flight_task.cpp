@@ -232,6 +232,15 @@ static int marker_present(const char *name)
 
 enum StartStage { STARTED_NONE, STARTED_SESSION, STARTED_DISPLAY, STARTED_DINPUT, STARTED_SOUND };
 
+// The flight's 3D device and the interfaces it holds on the DirectDraw object.
+static void stop_3d_device(void)
+{
+    if (!g_useHardware3D) return;
+    D3DInfo_ReleaseAll();
+    std3D_Close(0);
+    std3D_Shutdown();
+}
+
 // Undoes, newest first, what a failed start had started.
 static void undo_start(int stage)
 {
@@ -244,7 +253,10 @@ static void undo_start(int stage)
     if (stage >= STARTED_SOUND) Sound_Shutdown_Sound_Engine();
     if (stage >= STARTED_DINPUT && g_flightTask.dinput_on) DInput_Shutdown();
     g_flightTask.dinput_on = 0;
-    if (stage >= STARTED_DISPLAY) FlightDisplay_FreeSurfaces();
+    if (stage >= STARTED_DISPLAY) {
+        stop_3d_device();
+        FlightDisplay_FreeSurfaces();
+    }
     if (stage >= STARTED_SESSION) {
         g_useHardware3D = 0;
         NetSession_Shutdown();
@@ -979,11 +991,10 @@ int32_t QorFlightTask_Shutdown(void)
     if (g_flightTask.dinput_on) DInput_Shutdown();
     g_flightTask.dinput_on = 0;
     NetSession_Shutdown();
-    if (g_useHardware3D) {
-        D3DInfo_ReleaseAll();
-        std3D_Close(0);
-        std3D_Shutdown();
-    }
+    // A flight ended before its own clean-up (the program quit, a fatal error) still gives its
+    // models and textures back; after the clean-up there is nothing left to free.
+    FeDiskIo_FreeModelResources();
+    stop_3d_device();
     FlightDisplay_FreeSurfaces();
     g_useHardware3D = 0;
     g_flightRenderToFrontend = 1;

@@ -10,6 +10,7 @@
 #include "frontend/frontend_resources.h"
 #include "frontend/frontend_screen.h"
 #include "frontend/frontend_text.h"
+#include "host/port.h"
 #include "host/qor_options.h"
 #include "host/runtime/host_clock.h"
 #include "host/runtime/memory.h"
@@ -17,6 +18,7 @@
 #include "net/net.h"
 #include "options/game_config.h"
 #include "options/joystick.h"
+#include "platform/kelvo.h"
 #include "rooms/concourse.h"
 #include "rooms/frontend_bootstrap.h"
 #include "rooms/rooms.h"
@@ -31,15 +33,16 @@ static void release_direct_draw(void)
     g_directDrawPrimary = g_directDraw = nullptr;
 }
 
-static int fail_init(int free_surfaces)
+static int fail_init(int free_surfaces, char *error, size_t error_size, const char *reason)
 {
+    if (error && error_size) Kelvo_CopyString(error, error_size, reason);
     if (free_surfaces) FrontendDisplay_FreeSurfaces();
     release_direct_draw();
     FrontendSound_ShutdownDirectSound();
     return 0;
 }
 
-int QorFrontendTask_Init(void)
+int QorFrontendTask_Init(char *error, size_t error_size)
 {
     // The blocks are kept across start-ups; without them the front end is only silent.
     if (!g_frontendSoundBuffers) g_frontendSoundBuffers = (FrontendSoundBuffer *)Mem_Alloc(FRONTEND_SOUND_BUFFER_BYTES);
@@ -52,11 +55,17 @@ int QorFrontendTask_Init(void)
     FrontendDisplay_SetFrameRate(24);
 
     release_direct_draw();
-    if (DirectDrawCreate_Compat(nullptr, &g_directDrawPrimary) != 0) return fail_init(0);
+    if (DirectDrawCreate_Compat(nullptr, &g_directDrawPrimary) != 0)
+        return fail_init(0, error, error_size, "The display of the menus could not be set up.");
     g_directDraw = g_directDrawPrimary;
     Joystick_InitDevices();
-    if (!FrontendDisplay_InitSurfaces()) return fail_init(0);
-    if (FrontendText_LoadFont(20) != 1) return fail_init(1);
+    if (!FrontendDisplay_InitSurfaces())
+        return fail_init(0, error, error_size, "The display surfaces of the menus could not be made.");
+    if (FrontendText_LoadFont(20) != 1) {
+        char reason[1024];
+        QorPort_FormatFileFailure(reason, sizeof reason, "times20.abp", "is missing or damaged");
+        return fail_init(1, error, error_size, reason);
+    }
     FrontendCursor_Init();
     FrontendCursor_HideOsCursor();
 
@@ -73,7 +82,7 @@ int QorFrontendTask_Init(void)
     g_frameCounter = 0;
 
     int loaded = direct ? Frontend_LoadResources() : FrontendBootstrap_InitMode();
-    if (loaded != 0) return fail_init(1);
+    if (loaded != 0) return fail_init(1, error, error_size, "The resources of the menus could not be loaded.");
 
     g_qorFrontendShouldQuit = 0;
     g_qorFrontendNextFrameElapsedUs = QorTime_GetElapsedUs();

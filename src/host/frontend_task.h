@@ -1,6 +1,7 @@
 // The front-end task: the 640x480 menus at their own cadence inside the host's frames.
 #pragma once
 
+#include <stddef.h>
 #include <stdint.h>
 
 extern int32_t g_qorFrontendShouldQuit;
@@ -10,8 +11,9 @@ extern int32_t g_qorFrontendFrameRan;
 
 enum { FRONTEND_SOUND_BUFFER_BYTES = 42112, FRONTEND_SOUND_VOICE_BYTES = 192 };
 
-// 1 when the front end is up.
-int QorFrontendTask_Init(void);
+// 1 when the front end is up; else 0 with the reason in `error` (may be null), and nothing of
+// the task left behind.
+int QorFrontendTask_Init(char *error, size_t error_size);
 void QorFrontendTask_Tick(void);
 void QorFrontendTask_Pause(void);
 // Joysticks, network pump and music: lent to the movie task and to modal screens in flight.

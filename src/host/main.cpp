@@ -414,7 +414,8 @@ extern "C" int SDL_main(int argc, char *argv[])
     }
     QorPort_SetCommandLine(options.command_line);
     QorModernFlightTiming_Configure(host_config.flight_simulation_step_ticks);
-    if (!QorPort_Init()) {
+    if (!QorPort_Init(error, sizeof error)) {
+        report_startup_failure(error[0] ? error : "The game could not be started. See the log for details.");
         QorRemaster_Shutdown();
         Kelvo_Shutdown();
         return 1;

@@ -1,5 +1,6 @@
 #include "host/port.h"
 
+#include <stdio.h>
 #include <string.h>
 
 #include "classic_render/renderer.h"
@@ -39,6 +40,7 @@
 #include "platform/input.h"
 #include "platform/kelvo.h"
 #include "platform/log.h"
+#include "platform/vfs.h"
 #include "rooms/flight_handover.h"
 #include "rooms/rooms.h"
 
@@ -120,8 +122,26 @@ static void free_loaded_data(void)
     SpriteResource_FreeGroups();
 }
 
-int QorPort_Init(void)
+void QorPort_FormatFileFailure(char *error, size_t error_size, const char *file, const char *what)
 {
+    if (!error || !error_size) return;
+    const char *root = KelvoVfs_GetRoot(Kelvo_GetVfs(), KELVO_VFS_ROOT_GAME_DATA);
+    snprintf(error, error_size, "The game file \"%s\" %s.\nGame data: %s", file, what, root ? root : "");
+}
+
+static int fail_init(char *error, size_t error_size, const char *reason)
+{
+    if (error && error_size && reason) Kelvo_CopyString(error, error_size, reason);
+    // A front end that failed has released its own part; the port's part goes here.
+    if (port.string_data) Memory_FreeHandle("STRINGDATA", port.string_data);
+    port.string_data = 0;
+    free_loaded_data();
+    return 0;
+}
+
+int QorPort_Init(char *error, size_t error_size)
+{
+    if (error && error_size) error[0] = 0;
     KelvoDx5Config config = {nullptr, QorPort_Dx5PresentationRect, QorPort_Dx5Presented};
     KelvoDx5_Configure(&config);
     QorWinmmJoystick_RegisterSource();
@@ -131,26 +151,27 @@ int QorPort_Init(void)
     File_SetVfs(Kelvo_GetVfs());
     if (SpriteResource_LoadCatalog("Resdata.txt") != 0)
         Kelvo_LogWarn("qor.assets", "Failed to load required sprite catalog 'Resdata.txt'");
-    Linez_LoadDict("qor.tab");
+    // Without the dictionary every text shows its own fallback words; the game still runs.
+    if (!Linez_LoadDict("qor.tab"))
+        Kelvo_LogWarn("qor.assets", "Failed to load the dictionary 'qor.tab'; texts show their fallback words");
     port.string_data = Memory_AllocHandle("STRINGDATA", STRING_DATA_BYTES);
     if (!port.string_data) {
         Kelvo_LogError("qor.assets", "Failed to allocate initial game string data buffer");
-        free_loaded_data();
-        return 0;
+        return fail_init(error, error_size, "There is not enough memory for the game's texts.");
     }
-    if (StringTable_LoadGameStrings() != 0) {
+    char reason[512];
+    if (StringTable_LoadGameStrings(reason, sizeof reason) != 0) {
         Kelvo_LogError("qor.assets", "Failed to load game string table 'strings.txt'");
-        Memory_FreeHandle("STRINGDATA", port.string_data);
-        port.string_data = 0;
-        free_loaded_data();
-        return 0;
+        char text[1024];
+        QorPort_FormatFileFailure(text, sizeof text, "strings.txt", reason);
+        return fail_init(error, error_size, text);
     }
     sw3d_InitSceneBuffers();
     D3DInfo_InitPool();
     Renderer_InitFrontendHardwareSettings();
     g_flightRenderToFrontend = 1;
     QorOptions_ParseCommandLine(g_cmdLine);
-    if (!QorFrontendTask_Init()) return 0;
+    if (!QorFrontendTask_Init(error, error_size)) return fail_init(nullptr, 0, nullptr);
     port.initialised = 1;
     port.should_quit = 0;
     port.had_focus = 1;

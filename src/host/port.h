@@ -1,6 +1,7 @@
 // The game port: runs the movie, flight or front-end task each host frame.
 #pragma once
 
+#include <stddef.h>
 #include <stdint.h>
 
 #include "platform/window.h"
@@ -32,7 +33,11 @@ struct QorPortTaskOps {
 void QorPort_SetTaskOps(const QorPortTaskOps *ops);
 
 void QorPort_SetCommandLine(const char *command_line);
-int QorPort_Init(void);
+// 0 when start-up failed; the reason (naming the game file when one is at fault) is in `error`,
+// and whatever the port had started is released again.
+int QorPort_Init(char *error, size_t error_size);
+// The reason of a required game file that did not load: its name and what is wrong with it.
+void QorPort_FormatFileFailure(char *error, size_t error_size, const char *file, const char *what);
 void QorPort_Tick(uint64_t frame_time_us);
 void QorPort_PausedFrame(void);
 int QorPort_ShouldQuit(void);

@@ -17,6 +17,7 @@ GameConfig g_gameConfig;
 
 #define CONFIG_FILE "config.cfg"
 #define CONFIG_TEMP_FILE "config.cfg.tmp"
+#define CONFIG_BAD_FILE "config.cfg.bad"
 
 enum {
     CONFIG_ROOT_USER = 1,
@@ -389,28 +390,66 @@ static void clamp_ranges(GameConfig *c)
     }
 }
 
-static void read_line(GameConfig *c, char *line)
+// The reading of the file now on disk: its first damaged line (0 none) and whether it lacks
+// lines the writer always writes. A file that did not read cleanly is kept as CONFIG_BAD_FILE
+// before the next write replaces it, so nothing the user had is lost unseen.
+static struct {
+    int32_t damaged_line;
+    int32_t incomplete;
+} config_read;
+
+static int is_number(const char *text)
+{
+    if (*text == '-') text++;
+    if (!*text) return 0;
+    for (; *text; ++text)
+        if (*text < '0' || *text > '9') return 0;
+    return 1;
+}
+
+// Stores the line's setting; 0 when the line is not one the writer could have written (cut,
+// over-long, without a known key, a number that is not one, control bytes).
+static int read_line(GameConfig *c, char *line, uint8_t *seen)
 {
     size_t length = strlen(line);
+    int whole = length && line[length - 1] == '\n';
     if (length && line[length - 1] == '\n') line[--length] = 0;
     if (length && line[length - 1] == '\r') line[--length] = 0;
+    int clean = whole;
+    for (size_t i = 0; i < length; ++i)
+        if ((unsigned char)line[i] < 0x20) clean = 0;
     char *space = strchr(line, ' ');
-    if (!space) return;
+    if (!space) return clean && length == 0;
     *space = 0;
     const GameConfigKeyword *k = find_keyword(line);
-    if (!k) return;
+    if (!k) return 0;
+    if (k->kind != CONFIG_VALUE_TEXT && k->kind != CONFIG_VALUE_IGNORED && !is_number(space + 1)) clean = 0;
+    seen[k - g_configKeywords] = 1;
     store_value(c, k, space + 1);
     clamp_ranges(c);
+    return clean;
 }
+
+static int written_keys_present(const uint8_t *seen);
 
 int Config_Load(void)
 {
     store_defaults(&g_gameConfig);
+    config_read.damaged_line = 0;
+    config_read.incomplete = 0;
     KelvoVfsFile *file = File_Open(CONFIG_ROOT_USER, CONFIG_FILE, "r");
     if (!file) return 0;
     char line[CONFIG_LINE_BYTES];
-    while (File_ReadLine(file, line, sizeof line)) read_line(&g_gameConfig, line);
+    uint8_t seen[GAME_CONFIG_KEYWORDS] = {0};
+    for (int32_t number = 1; File_ReadLine(file, line, sizeof line); ++number)
+        if (!read_line(&g_gameConfig, line, seen) && !config_read.damaged_line) config_read.damaged_line = number;
+    config_read.incomplete = !written_keys_present(seen);
     set_pair(g_gameConfig.use_3d_hardware, 1, 1);
+    if (config_read.damaged_line)
+        Kelvo_LogWarn("qor.config", "%s is damaged from line %d; its readable settings are kept", CONFIG_FILE,
+                      (int)config_read.damaged_line);
+    else if (config_read.incomplete)
+        Kelvo_LogWarn("qor.config", "%s is incomplete; the missing settings take their defaults", CONFIG_FILE);
     return File_Close(file);
 }
 
@@ -451,6 +490,8 @@ static int write_key(KelvoVfsFile *file, const char *key)
             return 0;
     }
 }
+
+#define COUNT(a) (sizeof(a) / sizeof((a)[0]))
 
 static const char *const paired_stems[] = {
     "backdrop",
@@ -556,33 +597,55 @@ static const char *const closing_keys[] = {
     "sfx_quality",  "laps",           "performance",       "time_limit",
 };
 
-static int write_numbered(KelvoVfsFile *file, const char *const *stems, size_t count, int digit)
+// Every key the writer writes, in its order; stops at the first key `visit` refuses.
+static int each_written_key(int (*visit)(void *context, const char *key), void *context)
 {
+    const struct {
+        const char *const *keys;
+        size_t count;
+        int digit;  // 0: the keys as they stand; 1, 2: each stem with the digit
+    } groups[] = {
+        {paired_stems, COUNT(paired_stems), 1},         {paired_stems, COUNT(paired_stems), 2},
+        {keys_after_pairs, COUNT(keys_after_pairs), 0}, {preset_stems, COUNT(preset_stems), 1},
+        {preset_stems, COUNT(preset_stems), 2},         {closing_keys, COUNT(closing_keys), 0},
+    };
+    if (!visit(context, "lastpilot")) return 0;
     char key[64];
-    for (size_t i = 0; i < count; ++i) {
-        snprintf(key, sizeof key, "%s%d", stems[i], digit);
-        if (!write_key(file, key)) return 0;
+    for (const auto &group : groups)
+        for (size_t i = 0; i < group.count; ++i) {
+            if (group.digit) snprintf(key, sizeof key, "%s%d", group.keys[i], group.digit);
+            if (!visit(context, group.digit ? key : group.keys[i])) return 0;
+        }
+    return 1;
+}
+
+static int write_one(void *file, const char *key) { return write_key((KelvoVfsFile *)file, key); }
+
+static int write_lines(KelvoVfsFile *file) { return each_written_key(write_one, file); }
+
+static int key_seen(void *seen, const char *key)
+{
+    const GameConfigKeyword *k = find_keyword(key);
+    return k && ((const uint8_t *)seen)[k - g_configKeywords];
+}
+
+static int written_keys_present(const uint8_t *seen) { return each_written_key(key_seen, (void *)seen); }
+
+// The file that did not read cleanly goes beside, in place of an older copy, before it is
+// replaced; 0 when it could not be kept (it then is not replaced either).
+static int keep_damaged_file(void)
+{
+    if (!config_read.damaged_line && !config_read.incomplete) return 1;
+    File_Remove(CONFIG_ROOT_USER, CONFIG_BAD_FILE);
+    if (File_Rename(CONFIG_ROOT_USER, CONFIG_FILE, CONFIG_BAD_FILE) != 0) {
+        Kelvo_LogWarn("qor.config", "%s did not read cleanly and could not be kept as %s", CONFIG_FILE,
+                      CONFIG_BAD_FILE);
+        return 0;
     }
+    Kelvo_LogWarn("qor.config", "%s did not read cleanly; it is kept as %s", CONFIG_FILE, CONFIG_BAD_FILE);
+    config_read.damaged_line = 0;
+    config_read.incomplete = 0;
     return 1;
-}
-
-static int write_keys(KelvoVfsFile *file, const char *const *keys, size_t count)
-{
-    for (size_t i = 0; i < count; ++i)
-        if (!write_key(file, keys[i])) return 0;
-    return 1;
-}
-
-#define COUNT(a) (sizeof(a) / sizeof((a)[0]))
-
-static int write_lines(KelvoVfsFile *file)
-{
-    return write_key(file, "lastpilot") && write_numbered(file, paired_stems, COUNT(paired_stems), 1) &&
-           write_numbered(file, paired_stems, COUNT(paired_stems), 2) &&
-           write_keys(file, keys_after_pairs, COUNT(keys_after_pairs)) &&
-           write_numbered(file, preset_stems, COUNT(preset_stems), 1) &&
-           write_numbered(file, preset_stems, COUNT(preset_stems), 2) &&
-           write_keys(file, closing_keys, COUNT(closing_keys));
 }
 
 int Config_Write(void)
@@ -596,8 +659,9 @@ int Config_Write(void)
     }
     int written = write_lines(file);
     int closed = File_Close(file) == 0;
-    // The old file is replaced only by a complete new one.
-    if (!written || !closed || File_Rename(CONFIG_ROOT_USER, CONFIG_TEMP_FILE, CONFIG_FILE) != 0) {
+    // The old file is replaced only by a complete new one, and a damaged one only once kept.
+    if (!written || !closed || !keep_damaged_file() ||
+        File_Rename(CONFIG_ROOT_USER, CONFIG_TEMP_FILE, CONFIG_FILE) != 0) {
         Kelvo_LogWarn("qor.config", "could not write %s; the previous settings are kept", CONFIG_FILE);
         File_Remove(CONFIG_ROOT_USER, CONFIG_TEMP_FILE);
         return 0;

@@ -44,7 +44,7 @@ TEST_F(CombatManeuvers, AnUnhitRunGoesOnUntilTheBreakOffDistance)
         EXPECT_EQ(paiman_attackmaneuver(), 0);
         EXPECT_EQ(+c->ai.maneuverPhase, k.phase) << k.distance;
         EXPECT_EQ(+c->ai.maneuver, 12);
-        if (k.phase) EXPECT_GE(c->ai.maneuverTimer, 2 * 236) << "a timed break-away";
+        if (k.phase) EXPECT_GE(+c->ai.maneuverTimer, 2 * 236) << "a timed break-away";
     }
     // The break-away ends when its time is up.
     CraftRecord *c = attack_run(100);
@@ -159,17 +159,17 @@ TEST_F(CombatManeuvers, SpeedAwayJinksToAlternateSides)
         think_as(2);
         next_draw(draw);
         paiman_initmaneuver();
-        EXPECT_GE(c->displacement[2], -81) << draw;
-        EXPECT_LE(c->displacement[2], -50) << draw;
+        EXPECT_GE(+c->displacement[2], -81) << draw;
+        EXPECT_LE(+c->displacement[2], -50) << draw;
         const int32_t below = 0x4000 - c->ai.goalHeading;
         EXPECT_GE(below, 384) << draw;
         EXPECT_LE(below, 639) << draw;
-        EXPECT_EQ(c->ai.maneuverTimer, 20 * 236);
+        EXPECT_EQ(+c->ai.maneuverTimer, 20 * 236);
         c->ai.maneuverTicks = 0;
         table[2].yaw = 0x4000;  // the small turn snapped onto its goal
         EXPECT_EQ(paiman_speedawaymaneuver(), 0);
-        EXPECT_GE(c->displacement[2], 50) << draw;
-        EXPECT_LE(c->displacement[2], 81) << draw;
+        EXPECT_GE(+c->displacement[2], 50) << draw;
+        EXPECT_LE(+c->displacement[2], 81) << draw;
         const int32_t above = c->ai.goalHeading - 0x4000;
         EXPECT_GE(above, 384) << draw;
         EXPECT_LE(above, 639) << draw;
@@ -191,12 +191,12 @@ TEST_F(CombatManeuvers, BackUpEndsByDistanceOnlyWithItsSecondVariable)
         c->ai.maneuver = 36;
         think_as(2);
         paiman_initmaneuver();
-        EXPECT_EQ(c->ai.maneuverTicks, 10 * 236);
+        EXPECT_EQ(+c->ai.maneuverTicks, 10 * 236);
         EXPECT_EQ(+c->throttle, 32768);
         EXPECT_EQ(mobiles[2].flags & 1, 1) << "backing up";
         table[2].worldY = -k.moved;
         EXPECT_EQ(paiman_backupmaneuver(), 0);
-        EXPECT_EQ(c->ai.maneuverTicks == 0, k.ends) << +k.v2 << " moved " << k.moved;
+        EXPECT_EQ(+c->ai.maneuverTicks == 0, k.ends) << +k.v2 << " moved " << k.moved;
         c->ai.maneuver = 0;
         paiman_initmaneuver();
         EXPECT_EQ(mobiles[2].flags & 1, 0) << "every start clears the back-up flag";
@@ -214,7 +214,7 @@ TEST_F(CombatManeuvers, HeadOnKeepsTheAimPointItStartedWith)
     paiman_initmaneuver();
     EXPECT_EQ(+c->ai.target, 6);
     EXPECT_EQ(+c->ai.targetPicked, 1);
-    EXPECT_EQ(c->ai.maneuverTimer, 8 * 236);
+    EXPECT_EQ(+c->ai.maneuverTimer, 8 * 236);
     table[6].worldX = -9000;
     EXPECT_EQ(paiman_headonattackmaneuver(), 0);
     EXPECT_EQ(+c->ai.aimX, 5000) << "the aim point stays";

@@ -99,6 +99,21 @@ TEST_F(Resources, AMissingListIsFatalError1)
     g_strFileErrorMessages[1] = nullptr;
 }
 
+// Game data that leaves the file-error texts out or empty still gives a message with words in it.
+TEST_F(Resources, MissingFileErrorTextsGiveWayToTheProgramsOwn)
+{
+    for (const char *text : {(const char *)nullptr, ""}) {
+        SCOPED_TRACE(text ? "an empty text" : "no text");
+        g_fileState.fatal = 0, g_fileState.fatal_exit_code = 0;
+        velmora_test::ScriptedDialogs dialogs;
+        g_strFileErrorMessages[1] = text;
+        FeDiskIo_LoadResources();
+        ASSERT_EQ(dialogs.boxes.size(), 1u);
+        EXPECT_EQ(dialogs.boxes[0].message, "This game file could not be read: FlightModels\\Spacecraft0.LST\n");
+    }
+    g_strFileErrorMessages[1] = nullptr;
+}
+
 // The program's demo data carries every file a flight's resources read: the two lists, both
 // software fonts and the icon file load without a fatal error.
 TEST_F(Resources, DemoDataHoldsTheFlightResources)

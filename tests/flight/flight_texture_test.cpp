@@ -93,6 +93,7 @@ TEST_F(TextureTypes, FrameAndLevelBySize)
     FeDiskIo_FreeTexturesForType(OTHER);
     Animated(OTHER, 1, 4, 2);
     EXPECT_EQ(FeDiskIo_SelectTextureFrame(OTHER, 1, 100), 400);
+    FeDiskIo_FreeTexturesForType(OTHER);
     memset(&g_modelTypeTable[OTHER], 0, sizeof(ModelTypeEntry));
     EXPECT_EQ(FeDiskIo_SelectTextureFrame(OTHER, 1, 100), 100) << "no frame table: size unchanged";
     EXPECT_EQ(FeDiskIo_SelectTextureFrame(-1, 1, 100), 100);

@@ -136,7 +136,7 @@ TEST_F(FrontendInput, JoysticksOutsideTheTwoReadAsAbsent)
     EXPECT_EQ(Joystick_GetFirstPressedButton(1), 0xFFFFFFFFu) << "no button held";
     g_joystickState.button_released[0][3] = g_joystickState.button_released[1][31] = 1;
     Joystick_ClearReleaseLatches();
-    EXPECT_EQ(g_joystickState.button_released[0][3] + g_joystickState.button_released[1][31], 0);
+    EXPECT_EQ(+g_joystickState.button_released[0][3] + g_joystickState.button_released[1][31], 0);
 }
 
 }  // namespace

@@ -76,7 +76,10 @@ class FrontendScreenTest : public ::testing::Test {
         g_offscreenRestoreEnabled = 0;
         g_SetCursorPos = nullptr;
         FrontendDisplay_ResetScreenClipRect();
-        ASSERT_EQ(DirectDrawCreate(nullptr, &g_directDraw, nullptr), DD_OK);
+        // The object is the primary one, as the front-end task makes it: screens that select the
+        // active object come back to this one.
+        ASSERT_EQ(DirectDrawCreate(nullptr, &made_, nullptr), DD_OK);
+        g_directDraw = g_directDrawPrimary = made_;
         ASSERT_EQ(FrontendDisplay_InitSurfaces(), 1);
         ResetStack();
     }
@@ -86,14 +89,18 @@ class FrontendScreenTest : public ::testing::Test {
         for (int i = 0; i < FRONTEND_SCREEN_SLOTS && g_screenStackTop > 0; i++) FrontendScreen_PopState();
         ResetStack();
         FrontendDisplay_FreeSurfaces();
-        if (g_directDraw) g_directDraw->vtbl->Release(g_directDraw);
+        // The fixture's own object goes, whichever of the two names still holds it.
+        if (made_) made_->vtbl->Release(made_);
+        if (g_directDrawPrimary == made_) g_directDrawPrimary = nullptr;
         g_directDraw = nullptr;
+        made_ = nullptr;
         KelvoDx5_Shutdown();
         g_optNoFullscreen = 0;
         g_SetCursorPos = FrontendDisplay_SetCursorPos;
         FrontendCursor_Init();
         FrontendCursor_Hide();
     }
+    DDDevice *made_ = nullptr;
     static void ResetStack()
     {
         memset(g_screenStates, 0, sizeof g_screenStates);

@@ -210,6 +210,12 @@ TEST_F(FrontendText, BadFontFilesAreRefusedOrTrimmed)
     EXPECT_EQ(screen.at(5, 0), 0u);  // B is empty
     EXPECT_EQ(screen.at(10, 0), 0x7FFFu);
     EXPECT_EQ(log.Count("Failed to open frontend font"), 0);
+    EXPECT_EQ(FrontendText_LoadFont(99), 0);
+    EXPECT_EQ(log.Count("Frontend font 'times99.abp' is missing", SDL_LOG_PRIORITY_WARN), 1);
+    // Each refused or trimmed file is named once.
+    EXPECT_EQ(log.Count("Frontend font 'times7.abp' is damaged or cut short", SDL_LOG_PRIORITY_WARN), 1);
+    EXPECT_EQ(log.Count("Frontend font 'times9.abp' is damaged or cut short", SDL_LOG_PRIORITY_WARN), 1);
+    EXPECT_EQ(log.Count("Frontend font 'times11.abp' is damaged: 1 glyphs are not drawn", SDL_LOG_PRIORITY_WARN), 1);
 }
 
 TEST_F(FrontendText, MeasuringCountsByteSevenAndEveryGlyph)

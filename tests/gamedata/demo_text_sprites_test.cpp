@@ -24,7 +24,7 @@ TEST(DemoData, TextsAndSpritesLoad)
     File_SetVfs(Kelvo_GetVfs());
 
     ASSERT_EQ(Linez_LoadDict("qor.tab"), 1);
-    ASSERT_EQ(StringTable_LoadGameStrings(), 0);
+    ASSERT_EQ(StringTable_LoadGameStrings(nullptr, 0), 0);
     EXPECT_STREQ(g_strPressSpaceBar, "Press the space bar to continue");
     EXPECT_STREQ(g_strDamageSystemNames[0], "Engines");
     EXPECT_STREQ(g_strMfdStrings[3], "Damage") << "the MFD pages' own texts";

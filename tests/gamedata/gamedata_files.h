@@ -41,6 +41,7 @@ class GameDataFolder {
         return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     }
     bool Exists(const std::string &relative) const { return std::filesystem::exists(dir_.Join(relative)); }
+    std::string Path(const std::string &relative) const { return dir_.Join(relative); }
 
    private:
     TempDir dir_;

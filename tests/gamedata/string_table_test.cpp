@@ -210,13 +210,48 @@ TEST(GameStrings, DictionaryReferencesAndLoadingFromTheGameData)
     ASSERT_TRUE(KelvoVfs_SetRoot(Kelvo_GetVfs(), KELVO_VFS_ROOT_GAME_DATA, dir.path().c_str()));
     File_SetVfs(Kelvo_GetVfs());
     ASSERT_TRUE(formats::WriteText(dir.path(), "strings.txt", formats::JoinLines(lines, "\n")));
-    ASSERT_EQ(StringTable_LoadGameStrings(), 0);
+    ASSERT_EQ(StringTable_LoadGameStrings(nullptr, 0), 0);
     EXPECT_STREQ(g_strPressSpaceBar, "Press the space bar");
     EXPECT_STREQ(g_strDamageSystemNames[0], "Engines");
     StringTable_FreeGameStrings();
     ASSERT_TRUE(KelvoVfs_SetRoot(Kelvo_GetVfs(), KELVO_VFS_ROOT_GAME_DATA, (dir.path() + "/none").c_str()));
     File_SetVfs(Kelvo_GetVfs());
-    EXPECT_EQ(StringTable_LoadGameStrings(), 2);
+    EXPECT_EQ(StringTable_LoadGameStrings(nullptr, 0), 2);
+}
+
+// A string table that does not load says what is wrong with it, for the message the user sees.
+TEST(GameStrings, AFailedLoadSaysWhatIsWrongWithTheFile)
+{
+    TablesGuard guard;
+    std::vector<std::string> whole = formats::GameStringsLines(std::string(221, 'm'));
+    std::vector<std::string> bad_gender = whole;
+    replace_line(&bad_gender, "m SpeciesNamesLong 3", "x SpeciesNamesLong 3");
+    const std::string text = formats::JoinLines(whole);
+    const struct {
+        const char *what;
+        bool present;
+        std::string content;
+        const char *reason;
+    } cases[] = {
+        {"missing", false, "", "is missing or cannot be read"},
+        {"empty", true, "", "is empty"},
+        {"cut to its first ten lines", true,
+         formats::JoinLines(std::vector<std::string>(whole.begin(), whole.begin() + 10)),
+         "is incomplete or damaged: it ends after 10 of its texts"},
+        {"cut in half", true, text.substr(0, text.size() / 2), "is incomplete or damaged: it ends after "},
+        {"a craft name without gender", true, formats::JoinLines(bad_gender),
+         "is damaged: its text 1796, a craft name, does not begin with m, f or n"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        velmora_test::TempDir dir;
+        ASSERT_TRUE(KelvoVfs_SetRoot(Kelvo_GetVfs(), KELVO_VFS_ROOT_GAME_DATA, dir.path().c_str()));
+        File_SetVfs(Kelvo_GetVfs());
+        if (c.present) ASSERT_TRUE(formats::WriteText(dir.path(), "strings.txt", c.content));
+        char reason[256] = "";
+        EXPECT_EQ(StringTable_LoadGameStrings(reason, sizeof reason), 2);
+        EXPECT_EQ(std::string(reason).rfind(c.reason, 0), 0u) << reason;
+    }
 }
 
 TEST(GameStrings, LargeFileGetsALargerBlock)

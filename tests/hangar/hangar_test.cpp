@@ -402,6 +402,32 @@ TEST_F(Hangar, ALaunchWithAnExitRequestStaysOutOfTheMission)
     EXPECT_EQ(player()->region, 1);
 }
 
+// The hangar's frames and the flight's steps share the frame-rate sample ring: whatever index a
+// hangar frame leaves, the next flight step writes inside the four sample slots.
+TEST_F(Hangar, TheFrameRateRingCrossesFromTheHangarIntoTheFlightAtEveryIndex)
+{
+    Hangar_SetupReadyScene();
+    ASSERT_EQ(Hangar_BeginEnterCraft(0xFFFF), 0);
+    for (int32_t ring = 0; ring < 4; ring++) {
+        SCOPED_TRACE("ring index " + std::to_string(ring));
+        for (float &sample : g_fpsSampleHistory) sample = -1.0f;
+        g_fpsSampleRingIndex = ring;
+        Hangar_UpdateLaunch(8);
+        const int32_t after_hangar = (ring + 1) % 4;
+        EXPECT_EQ(g_fpsSampleRingIndex, after_hangar) << "the hangar advances the flight's ring";
+        EXPECT_EQ(g_fpsSampleHistory[ring + 1], (float)g_simStepScale) << "the hangar's sample";
+
+        g_fpsSampleHistory[after_hangar + 1] = -1.0f;
+        dtMs = 8;
+        Flight_StepSimToTime(g_gameTime + 8);
+        ASSERT_GE(g_fpsSampleRingIndex, 0);
+        ASSERT_LT(g_fpsSampleRingIndex, 4);
+        EXPECT_EQ(g_fpsSampleRingIndex, (after_hangar + 1) % 4);
+        EXPECT_EQ(g_fpsSampleHistory[after_hangar + 1], (float)g_simStepScale) << "the flight's sample";
+        EXPECT_EQ(g_fpsSampleHistory[0], -1.0f) << "slot 0 is never written";
+    }
+}
+
 TEST_F(Hangar, TheChoiceListsFollowTheCraftAndTheFlightGroup)
 {
     struct Case {

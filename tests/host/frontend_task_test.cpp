@@ -41,7 +41,7 @@ class FrontendTask : public ::testing::Test {
         give_font_20(data_);
         QorTime_Reset();
         QorOptions_ParseCommandLine("skipintro");
-        ASSERT_EQ(QorFrontendTask_Init(), 1);
+        ASSERT_EQ(QorFrontendTask_Init(nullptr, 0), 1);
         g_screenStates[0].update = counting_screen;
         g_screenStates[0].exit = nullptr;
         screen_result = 0;
@@ -120,7 +120,7 @@ TEST(FrontendTaskBoot, SwitchesChooseTheFirstScreen)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.command_line);
         QorOptions_ParseCommandLine(c.command_line);
-        ASSERT_EQ(QorFrontendTask_Init(), 1);
+        ASSERT_EQ(QorFrontendTask_Init(nullptr, 0), 1);
         EXPECT_EQ(g_screenStates[0].update, c.first);
         EXPECT_NE(FrontendSound_GetDirectSound(), nullptr) << "the front end owns the one sound device";
         QorFrontendTask_Shutdown();

@@ -91,7 +91,7 @@ class Port : public ::testing::Test {
         ASSERT_TRUE(KelvoVfs_SetRoot(Kelvo_GetVfs(), KELVO_VFS_ROOT_GAME_DATA, data.path().c_str()));
         QorPort_SetTaskOps(&fake_ops);
         QorPort_SetCommandLine("skipintro");
-        ASSERT_EQ(QorPort_Init(), 1);
+        ASSERT_EQ(QorPort_Init(nullptr, 0), 1);
         // A named pilot: the concourse runs its frames instead of opening the name prompt.
         memcpy(g_pilotData.bytes, "Ace", 4);
         g_kelvo.input.focused = 1;
@@ -310,7 +310,7 @@ TEST_F(Port, PendingLaunchWakesTheNextFrameAtOnce)
 TEST_F(Port, FocusLostBeforeTheWindowEverHadItDoesNotPause)
 {
     QorPort_Shutdown();
-    ASSERT_EQ(QorPort_Init(), 1);
+    ASSERT_EQ(QorPort_Init(nullptr, 0), 1);
     memcpy(g_pilotData.bytes, "Ace", 4);
     g_kelvo.input.focused = 0;
     int32_t frames = g_frameCounter;
@@ -369,7 +369,7 @@ TEST_F(Port, MissingSpriteCatalogueOnlyWarns)
     int before = log.Count("Failed to load required sprite catalog 'Resdata.txt'");
     EXPECT_EQ(before, 1);
     QorPort_Shutdown();
-    ASSERT_EQ(QorPort_Init(), 1);
+    ASSERT_EQ(QorPort_Init(nullptr, 0), 1);
     EXPECT_EQ(log.Count("Failed to load required sprite catalog 'Resdata.txt'"), before + 1);
 }
 
@@ -383,8 +383,12 @@ TEST(PortStrings, BrokenStringTableFailsStartUp)
     ASSERT_TRUE(formats::WriteText(data.path(), "strings.txt", formats::JoinLines(lines)));
     ASSERT_TRUE(KelvoVfs_SetRoot(Kelvo_GetVfs(), KELVO_VFS_ROOT_GAME_DATA, data.path().c_str()));
     QorPort_SetTaskOps(&fake_ops);
-    EXPECT_EQ(QorPort_Init(), 0);
+    char error[1024] = "";
+    EXPECT_EQ(QorPort_Init(error, sizeof error), 0);
     EXPECT_EQ(log.Count("qor.assets: Failed to load game string table 'strings.txt'", SDL_LOG_PRIORITY_ERROR), 1);
+    EXPECT_EQ(std::string(error).rfind("The game file \"strings.txt\" is incomplete or damaged: it ends after ", 0), 0u)
+        << error;
+    EXPECT_NE(std::string(error).find(data.path()), std::string::npos) << "the folder is named: " << error;
     QorPort_SetTaskOps(nullptr);
 }
 

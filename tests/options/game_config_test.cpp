@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <string.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <sstream>
@@ -318,6 +319,80 @@ TEST_F(GameSettings, AFailedReplaceKeepsTheOldFileAndLeavesNoTemporary)
     EXPECT_EQ(Config_Write(), 0);
     EXPECT_TRUE(data.Exists("user/config.cfg/keep"));
     EXPECT_FALSE(data.Exists("user/config.cfg.tmp"));
+}
+
+// A damaged config.cfg keeps every line that still reads, and before the file is written anew
+// the damaged one is kept beside as config.cfg.bad.
+TEST_F(GameSettings, ADamagedFileKeepsItsReadableLinesAndIsKeptBesideBeforeItIsReplaced)
+{
+    Config_Load();
+    memcpy(g_pilotData.bytes, "Wedge", 6);
+    g_gameConfig.lod[0] = 7, g_gameConfig.music_volume = 3, g_gameConfig.laps = 9, g_gameConfig.difficulty = 2;
+    strcpy(g_gameConfig.taunt[0], "Right behind you");
+    ASSERT_EQ(Config_Write(), 1);
+    const std::string user_file = data.Read("user/config.cfg");
+    std::vector<std::string> user_lines = WrittenLines();
+    ASSERT_EQ(user_lines.size(), 134u);
+
+    auto flipped = [](std::string text) {
+        uint32_t state = 0x2545F491u;
+        for (int i = 0; i < 20; ++i) {
+            state = state * 1664525u + 1013904223u;
+            text[(state >> 8) % text.size()] ^= (char)0xFF;
+        }
+        return text;
+    };
+    const struct {
+        const char *what;
+        std::string text;
+    } cases[] = {
+        {"cut to half", user_file.substr(0, user_file.size() / 2)},
+        {"cut to nothing", ""},
+        {"with 20 flipped bytes", flipped(user_file)},
+        {"cut inside its last line", user_file.substr(0, user_file.size() - 2)},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        data.Write("user/config.cfg", c.text);
+        std::filesystem::remove(data.Path("user/config.cfg.bad"));
+        velmora_test::LogCapture log;
+        Config_Load();
+        EXPECT_EQ(log.Count("config.cfg is", SDL_LOG_PRIORITY_WARN), 1) << "the damage is logged";
+        EXPECT_EQ(data.Read("user/config.cfg"), c.text) << "reading changes nothing";
+        ASSERT_EQ(Config_Write(), 1);
+        EXPECT_EQ(log.Count("config.cfg did not read cleanly; it is kept as config.cfg.bad", SDL_LOG_PRIORITY_WARN), 1);
+        ASSERT_TRUE(data.Exists("user/config.cfg.bad"));
+        EXPECT_EQ(data.Read("user/config.cfg.bad"), c.text);
+
+        // Every whole line that came through undamaged is in the new file as it was.
+        std::vector<std::string> intact, written = WrittenLines();
+        std::istringstream in(c.text);
+        for (std::string line; std::getline(in, line);)
+            if (!in.eof() && std::find(user_lines.begin(), user_lines.end(), line) != user_lines.end())
+                intact.push_back(line);
+        for (const std::string &line : intact)
+            EXPECT_NE(std::find(written.begin(), written.end(), line), written.end()) << "lost: " << line;
+        if (c.text.size() == user_file.size() / 2) EXPECT_GE(intact.size(), 60u);
+
+        // The new file reads cleanly: the next write keeps no copy.
+        std::filesystem::remove(data.Path("user/config.cfg.bad"));
+        Config_Load();
+        ASSERT_EQ(Config_Write(), 1);
+        EXPECT_FALSE(data.Exists("user/config.cfg.bad"));
+    }
+}
+
+// A file the writer wrote reads cleanly: it is replaced without a copy and without a warning.
+TEST_F(GameSettings, ACleanFileIsReplacedWithoutACopy)
+{
+    Config_Load();
+    ASSERT_EQ(Config_Write(), 1);
+    velmora_test::LogCapture log;
+    Config_Load();
+    g_gameConfig.laps = 4;
+    ASSERT_EQ(Config_Write(), 1);
+    EXPECT_FALSE(data.Exists("user/config.cfg.bad"));
+    EXPECT_EQ(log.Count("qor.config", SDL_LOG_PRIORITY_WARN), 0);
 }
 
 TEST_F(GameSettings, PrintfCutsAtTheBuffer)

@@ -63,12 +63,12 @@ TEST_F(Joystick, FrontEndScalesAroundTheCentreWithADeadBand)
     for (const auto &c : cases) {
         set_axes(c.x, 0x8000);
         Joystick_UpdateState(0);
-        EXPECT_EQ(g_joystickState.x[0], c.expected) << c.x;
-        EXPECT_EQ(g_joystickState.y[0], 0) << c.x;
+        EXPECT_EQ(+g_joystickState.x[0], c.expected) << c.x;
+        EXPECT_EQ(+g_joystickState.y[0], 0) << c.x;
     }
-    EXPECT_EQ(g_joystickState.present[0], 1);
-    EXPECT_EQ(g_joystickState.present[1], 0) << "one emulated joystick";
-    EXPECT_EQ(g_joystickState.button_count[0], 16);
+    EXPECT_EQ(+g_joystickState.present[0], 1);
+    EXPECT_EQ(+g_joystickState.present[1], 0) << "one emulated joystick";
+    EXPECT_EQ(+g_joystickState.button_count[0], 16);
 }
 
 TEST_F(Joystick, ButtonsReleaseForOneUpdateAndThePovGivesItsDirection)
@@ -76,16 +76,16 @@ TEST_F(Joystick, ButtonsReleaseForOneUpdateAndThePovGivesItsDirection)
     raw.buttons = 1u << 3;
     raw.pov = 1;  // right
     Joystick_UpdateState(0);
-    EXPECT_EQ(g_joystickState.button_down[0][3], 1);
-    EXPECT_EQ(g_joystickState.pov_direction[0], 2);
+    EXPECT_EQ(+g_joystickState.button_down[0][3], 1);
+    EXPECT_EQ(+g_joystickState.pov_direction[0], 2);
     raw.buttons = 0;
     raw.pov = -1;
     Joystick_UpdateState(0);
-    EXPECT_EQ(g_joystickState.button_down[0][3], 0);
-    EXPECT_EQ(g_joystickState.button_released[0][3], 1);
-    EXPECT_EQ(g_joystickState.pov_direction[0], 0);
+    EXPECT_EQ(+g_joystickState.button_down[0][3], 0);
+    EXPECT_EQ(+g_joystickState.button_released[0][3], 1);
+    EXPECT_EQ(+g_joystickState.pov_direction[0], 0);
     Joystick_UpdateState(0);
-    EXPECT_EQ(g_joystickState.button_released[0][3], 0) << "for exactly one update";
+    EXPECT_EQ(+g_joystickState.button_released[0][3], 0) << "for exactly one update";
     Joystick_UpdateState(2);  // no such slot
     Joystick_UpdateState(-1);
 }
@@ -171,11 +171,11 @@ TEST_F(Joystick, EmptyRangesNeverDivideByZero)
 {
     g_joyGetDevCaps = flat_caps;
     ASSERT_EQ(Joystick_ReinitializeDevices(), 1);
-    EXPECT_GE(g_joystickState.x_div_below[0], 1);
-    EXPECT_GE(g_joystickState.x_div_above[0], 1);
+    EXPECT_GE(+g_joystickState.x_div_below[0], 1);
+    EXPECT_GE(+g_joystickState.x_div_above[0], 1);
     set_axes(0xFFFF, 0);
     Joystick_UpdateState(0);
-    EXPECT_EQ(g_joystickState.x[0], 0x7FFF);
+    EXPECT_EQ(+g_joystickState.x[0], 0x7FFF);
     int32_t v[4];
     uint32_t buttons;
     Flight(v, &buttons);
