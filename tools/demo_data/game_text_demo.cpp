@@ -244,9 +244,9 @@ static void mfd_texts(std::vector<std::string> &lines)
                {2, "Completed"},
                {3, "Secondary"},
                {4, "Mission"},
-               {5, "open"},
+               {5, "complete"},
                {6, "failed"},
-               {7, "complete"},
+               {7, "in progress"},
                {8, "complete, bonus"}});
     // Entry 0 stays the dictionary's keyed "Engines".
     // Entry 0 stays the dictionary's keyed "Engines".
