@@ -74,4 +74,15 @@ double Compare(const Image &actual, const Image &expected, Image *difference)
     return (double)off / (double)count;
 }
 
+double ChangedIn(const Image &difference, const Region &r)
+{
+    size_t changed = 0, count = 0;
+    for (int y = r.y; y < r.y + r.height && y < difference.height; y++)
+        for (int x = r.x; x < r.x + r.width && x < difference.width; x++, count++) {
+            const uint8_t *d = &difference.rgb[((size_t)y * (size_t)difference.width + (size_t)x) * 3];
+            changed += d[0] == 255 && d[1] == 0 && d[2] == 0;
+        }
+    return count ? (double)changed / (double)count : 1.0;
+}
+
 }  // namespace playthrough

@@ -21,4 +21,11 @@ int ReadPng(const std::string &path, Image *image);
 // sizes differ); `difference` shows the actual picture dimmed with those pixels in red.
 double Compare(const Image &actual, const Image &expected, Image *difference);
 
+// A part of the picture that must match more closely than the whole.
+struct Region {
+    int x, y, width, height;
+};
+// The fraction of the region's pixels that the difference picture marks as changed.
+double ChangedIn(const Image &difference, const Region &region);
+
 }  // namespace playthrough

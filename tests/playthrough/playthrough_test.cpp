@@ -114,6 +114,70 @@ Shown Parse(const std::string &path)
 int ScreenX(int x) { return 240 + (x * 1440 + 320) / 640; }
 int ScreenY(int y) { return (y * 1080 + 240) / 480; }
 
+// Until the flight reads the local player's keys, stick and mouse, the loop stops after the
+// flight shows: the steps from 'throttle' on are written and wait for it.
+const bool kFlightTakesInput = false;
+
+enum {
+    kFirstMission = 7,          // the demo tour's first mission id
+    kMissionsFlown = 69290,     // the pilot record's count of missions flown
+    kLastMissionKills = 24230,  // the last mission's kills
+};
+
+// The middle of the flight's view in the halved screenshot, where the escort flies at the start.
+const playthrough::Region kViewMiddle = {300, 180, 360, 180};
+
+// The demo's raiders by their craft names (the target readout's name starts with it).
+bool IsRaider(const std::string &name) { return name.rfind("Corsair", 0) == 0 || name.rfind("Marauder", 0) == 0; }
+
+// Craft of the raiders' flight groups (2 and 3) in the world.
+int RaiderCount(const Shown &s)
+{
+    int n = 0;
+    for (const std::string &l : s.lines)
+        n += l.rfind("fobj ", 0) == 0 && l.find(" class 1 ") != std::string::npos &&
+             (l.find(" fg 2 ") != std::string::npos || l.find(" fg 3 ") != std::string::npos);
+    return n;
+}
+
+// The signature of the HUD's target, 0 for none.
+long TargetSignature(const Shown &s)
+{
+    const std::string l = s.First("hud target");
+    const size_t at = l.find(" id ");
+    const size_t colon = at == std::string::npos ? at : l.find(':', at);
+    return s.Field("hud target", "valid") == 1 && colon != std::string::npos ? atol(l.c_str() + colon + 1) : 0;
+}
+
+bool InWorld(const Shown &s, long signature)
+{
+    const std::string sig = "fobj sig " + std::to_string(signature) + " ";
+    for (const std::string &l : s.lines)
+        if (l.rfind(sig, 0) == 0) return true;
+    return false;
+}
+
+// Where to hold the mouse stick (screen pixels off its centre) for the target's marker on the
+// radar scopes: towards it on the front scope, hard over when it is behind; aligned when it sits
+// in the scope's middle.
+void MarkerAim(const Shown &s, int *x, int *y, int *aligned)
+{
+    const std::string l = s.First("hud valid");
+    const size_t at = l.find(" marker ");
+    *x = *y = *aligned = 0;
+    if (at == std::string::npos) return;
+    int valid = 0, scope = 0, mx = 0, my = 0;
+    if (sscanf(l.c_str() + at, " marker %d:%d@%d,%d", &valid, &scope, &mx, &my) != 4 || !valid) return;
+    const long radius = s.Field("hud valid", "radar_radius") > 0 ? s.Field("hud valid", "radar_radius") : 50;
+    if (scope != 0) {
+        *x = 200;  // behind: turn hard
+        return;
+    }
+    *x = (int)(mx * 200 / radius);
+    *y = (int)(my * 200 / radius);
+    *aligned = mx * mx + my * my <= (int)(radius * radius / 36);
+}
+
 class Playthrough : public ::testing::Test {
    protected:
     void SetUp() override
@@ -237,7 +301,8 @@ class Playthrough : public ::testing::Test {
     }
 
     // The screen against the step's reference image, under the fraction of pixels that may differ.
-    ::testing::AssertionResult Looks(const std::string &name, double tolerance)
+    ::testing::AssertionResult Looks(const std::string &name, double tolerance,
+                                     const playthrough::Region &part = {0, 0, 0, 0}, double part_tolerance = 1)
     {
         std::vector<uint32_t> screen;
         int w = 0, h = 0;
@@ -257,17 +322,122 @@ class Playthrough : public ::testing::Test {
                                                  << " (VELMORA_PLAYTHROUGH_UPDATE=1 writes it)";
         playthrough::Image difference;
         const double off = playthrough::Compare(shot, expected, &difference);
-        printf("playthrough: %s differs from its reference in %.2f %% of its pixels\n", name.c_str(), off * 100);
-        if (off <= tolerance) return ::testing::AssertionSuccess();
+        const double part_off = part.width ? playthrough::ChangedIn(difference, part) : 0;
+        printf("playthrough: %s differs from its reference in %.2f %% of its pixels (%.2f %% of its middle)\n",
+               name.c_str(), off * 100, part_off * 100);
+        if (off <= tolerance && part_off <= part_tolerance) return ::testing::AssertionSuccess();
         playthrough::WritePng(out_ + "/" + name + "_expected.png", expected);
         playthrough::WritePng(out_ + "/" + name + "_difference.png", difference);
         return ::testing::AssertionFailure()
                << "step '" << step_ << "': the screen differs from " << reference << " in " << off * 100
-               << " % of its pixels (at most " << tolerance * 100 << " % allowed); see " << out_ << "/" << name
+               << " % of its pixels (at most " << tolerance * 100 << " % allowed), in " << part_off * 100
+               << " % of its middle (at most " << part_tolerance * 100 << " % allowed); see " << out_ << "/" << name
                << "_{actual,expected,difference}.png";
     }
 
     void Point(int x, int y) { x_.MoveTo(ScreenX(x), ScreenY(y)); }
+
+    // Two screenshots a moment apart differ, and neither is a blank screen.
+    ::testing::AssertionResult Moves()
+    {
+        std::vector<uint32_t> a, b;
+        int w = 0, h = 0;
+        if (!x_.Capture(&a, &w, &h)) return ::testing::AssertionFailure() << "step '" << step_ << "': no screenshot";
+        Pause(300);
+        if (!x_.Capture(&b, &w, &h)) return ::testing::AssertionFailure() << "step '" << step_ << "': no screenshot";
+        size_t changed = 0, lit = 0;
+        for (size_t i = 0; i < a.size(); i++) {
+            changed += a[i] != b[i];
+            lit += (b[i] & 0xE0E0E0) != 0;
+        }
+        if (changed * 1000 < a.size() || lit * 100 < a.size())
+            return ::testing::AssertionFailure()
+                   << "step '" << step_ << "': the movie shows no moving picture (" << changed << " pixels changed, "
+                   << lit << " lit of " << a.size() << ")";
+        return ::testing::AssertionSuccess();
+    }
+
+    // The program ends by itself with exit code 0 within the step's deadline.
+    ::testing::AssertionResult Ends()
+    {
+        while (Running() && Left() > 0) Pause(50);
+        if (Running()) return ::testing::AssertionFailure() << "step '" << step_ << "': the program did not end";
+        if (!WIFEXITED(exit_status_) || WEXITSTATUS(exit_status_) != 0)
+            return ::testing::AssertionFailure()
+                   << "step '" << step_ << "': the program ended with status " << exit_status_ << "\n"
+                   << Tail();
+        return ::testing::AssertionSuccess();
+    }
+
+    int ReadPilot(PilotRecord *pilot)
+    {
+        std::ifstream in(settings_ + "/Nova0.plt", std::ios::binary);
+        in.read((char *)pilot->bytes, sizeof pilot->bytes);
+        return in.gcount() == (std::streamsize)sizeof pilot->bytes;
+    }
+
+    // In flight, on the keyboard and the mouse: full stop and full throttle move the speed
+    // readout, the nearest raider is targeted and named, the craft turns onto it by the mouse
+    // stick and fires until the raider is destroyed.
+    void FlyToAKill()
+    {
+        Step("throttle", 15);
+        x_.Tap("backslash");
+        ASSERT_TRUE(WaitFor("the throttle at zero after the stop key",
+                            [](const Shown &s) { return s.Field("hud craft", "throttle") == 0; }));
+        ASSERT_TRUE(
+            WaitFor("the speed readout falling", [](const Shown &s) { return s.Field("hud craft", "speed") < 60; }));
+        const long slow = last_.Field("hud craft", "speed");
+        x_.Tap("BackSpace");
+        ASSERT_TRUE(WaitFor("the speed readout rising after full throttle",
+                            [slow](const Shown &s) { return s.Field("hud craft", "speed") > slow + 40; }));
+
+        Step("targets", 40);
+        ASSERT_TRUE(WaitFor("a raider in the world", [](const Shown &s) { return RaiderCount(s) > 0; }));
+        x_.Tap("r");
+        ASSERT_TRUE(WaitFor("the target readout naming a raider", [](const Shown &s) {
+            return s.Field("hud target", "valid") == 1 && IsRaider(s.Quoted("hud target", "name"));
+        }));
+        const std::string first = last_.Quoted("hud target", "name");
+        x_.Tap("t");
+        ASSERT_TRUE(WaitFor("the next target after the cycle key", [first](const Shown &s) {
+            return s.Field("hud target", "valid") == 1 && s.Quoted("hud target", "name") != first;
+        }));
+        x_.Tap("r");
+
+        // Steering by the front scope's target marker: the mouse stick is pushed towards it, and
+        // the guns fire while it is near the middle.
+        Step("fire until a kill", 60);
+        // A raider fired at that leaves the world is the kill; the pilot file's count confirms it
+        // is the player's.
+        int stick_x = 0, stick_y = 0, firing = 0;
+        long fired_at = 0;
+        bool killed = false;
+        Shown s;
+        while (!killed && Left() > 0 && Running()) {
+            if (!Ask(&s)) continue;
+            if (fired_at && !InWorld(s, fired_at)) {
+                killed = true;
+                break;
+            }
+            if (s.Field("hud target", "valid") != 1) x_.Tap("r");
+            int want_x = 0, want_y = 0, aligned = 0;
+            MarkerAim(s, &want_x, &want_y, &aligned);
+            x_.MoveBy(want_x - stick_x, want_y - stick_y);
+            stick_x = want_x, stick_y = want_y;
+            if (aligned != firing) {
+                x_.Button(1, aligned);
+                firing = aligned;
+            }
+            if (firing) fired_at = TargetSignature(s);
+            Pause(50);
+        }
+        if (firing) x_.Button(1, 0);
+        ASSERT_TRUE(killed) << "step '" << step_ << "': no raider destroyed by the player; the last dump began '"
+                            << s.lines[0] << "'\n"
+                            << Tail();
+        ASSERT_TRUE(Looks("flight_fire", 0.08));
+    }
 
     velmora_test::TempDir home_;
     // The display outlives the connection that drives it (members end in reverse order).
@@ -292,6 +462,7 @@ TEST_F(Playthrough, ANewPilotFliesTheFirstMissionAndComesBack)
     Step("intro", 30);
     x_.MoveTo(ScreenX(600), ScreenY(440));  // out of the way of every door and button
     ASSERT_TRUE(WaitFor("the intro movie", [](const Shown &s) { return s.scene == 3; }));
+    ASSERT_TRUE(Moves());
     x_.Tap("space");
     ASSERT_TRUE(WaitFor("the pilot-name prompt after the intro", [](const Shown &s) {
         return s.scene == 1 && s.Shows("Your name") && s.Shows("Create pilot");
@@ -313,7 +484,6 @@ TEST_F(Playthrough, ANewPilotFliesTheFirstMissionAndComesBack)
     }));
     Pause(600);
     ASSERT_TRUE(Looks("concourse", 0.03));
-    EXPECT_TRUE(std::filesystem::exists(settings_ + "/Nova0.plt")) << "step 'concourse': no pilot file Nova0.plt";
 
     // 2. The briefing room, the mission briefing, the launch.
     Step("briefing room", 20);
@@ -351,7 +521,54 @@ TEST_F(Playthrough, ANewPilotFliesTheFirstMissionAndComesBack)
         return s.scene == 2 && craft >= 4 && s.Field("hud craft", "speed") > 0;
     }));
     Pause(500);
-    ASSERT_TRUE(Looks("flight", 0.12));
+    // The craft ahead fill the middle of the view: a craft drawn elsewhere changes it whole.
+    ASSERT_TRUE(Looks("flight", 0.005, kViewMiddle, 0.03));
+    if (!kFlightTakesInput) {
+        // What is left of the loop needs the keys in flight: the program is ended here.
+        printf("playthrough: the flight does not take keys yet; the steps from 'throttle' on are not played\n");
+        kill(pid_, SIGTERM);
+        Step("end", 15);
+        ASSERT_TRUE(Ends());
+        Step("pilot file", 5);
+        PilotRecord pilot;
+        ASSERT_TRUE(ReadPilot(&pilot)) << "step 'pilot file': " << settings_ << "/Nova0.plt is not a whole pilot file";
+        EXPECT_EQ(std::string((const char *)pilot.bytes), "Nova") << "step 'pilot file': the pilot's name";
+        return;
+    }
+    ASSERT_NO_FATAL_FAILURE(FlyToAKill());
+
+    // 4. The end of the flight, the debriefing, the concourse, the way out.
+    Step("mission end", 20);
+    x_.Tap("q");
+    Pause(300);
+    x_.Tap("space");
+    ASSERT_TRUE(WaitFor("the flight's end", [](const Shown &s) { return s.scene == 1; }));
+
+    Step("debriefing", 20);
+    ASSERT_TRUE(WaitFor("the debriefing's outcome and kills", [](const Shown &s) {
+        return s.scene == 1 && s.Shows("Mission debriefing") && s.Shows("Kills");
+    }));
+    Pause(600);
+    ASSERT_TRUE(Looks("debriefing", 0.04));
+    x_.Tap("Escape");
+    Step("back to the concourse", 20);
+    ASSERT_TRUE(WaitFor("the concourse after the debriefing",
+                        [](const Shown &s) { return s.scene == 1 && s.Draws("tourdoor"); }));
+
+    Step("quit", 20);
+    x_.Tap("Escape");
+    ASSERT_TRUE(WaitFor("the question before quitting", [](const Shown &s) { return s.Shows("and end the game?"); }));
+    x_.Tap("Return");
+    ASSERT_TRUE(Ends());
+
+    // 5. The pilot's record.
+    Step("pilot file", 5);
+    PilotRecord pilot;
+    ASSERT_TRUE(ReadPilot(&pilot)) << "step 'pilot file': " << settings_ << "/Nova0.plt is not a whole pilot file";
+    EXPECT_GE(Pilot_GetInt(&pilot, kMissionsFlown), 1) << "step 'pilot file': no mission flown";
+    EXPECT_GE(Pilot_GetInt(&pilot, PILOT_OFFSET_MISSION_RECORDS + kFirstMission * PILOT_MISSION_RECORD_BYTES), 1)
+        << "step 'pilot file': the first mission's record has no flight";
+    EXPECT_GE(Pilot_GetInt(&pilot, kLastMissionKills), 1) << "step 'pilot file': the kill is not in the record";
     printf("playthrough: the loop took %.1f s\n", Since(t0));
 }
 

@@ -76,6 +76,13 @@ void XDriver::MoveTo(int x, int y)
     Flush(60);
 }
 
+void XDriver::MoveBy(int dx, int dy)
+{
+    if (!dx && !dy) return;
+    XTestFakeRelativeMotionEvent(dpy(display_), dx, dy, CurrentTime);
+    Flush(20);
+}
+
 void XDriver::Button(int button, int down)
 {
     XTestFakeButtonEvent(dpy(display_), (unsigned)button, down ? True : False, CurrentTime);

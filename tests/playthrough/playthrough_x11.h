@@ -25,6 +25,8 @@ class XDriver {
     // Types printable ASCII text one key at a time, with Shift for the characters that need it.
     void Type(const std::string &text);
     void MoveTo(int x, int y);
+    // Moves the pointer by (dx, dy) as a mouse does, for a program that holds it captured.
+    void MoveBy(int dx, int dy);
     void Click(int button = 1);
     void Button(int button, int down);
     // The whole screen, 0xRRGGBB row by row; 1 when read.

@@ -454,6 +454,10 @@ int WriteGameTextDemo(const std::string &root)
         int n;
         const char *text;
     } dialog_texts[] = {{410, "Okay"},
+                        // The question Escape in the concourse asks.
+                        {522, "Leave the concourse"},
+                        {523, "and end the game?"},
+                        {524, "Your pilot's record is kept."},
                         {546, "FLY"},
                         {591, "Return to the concourse"},
                         {596, "Your name"},
