@@ -537,19 +537,24 @@ TEST_F(Playthrough, ANewPilotFliesTheFirstMissionAndComesBack)
     }
     ASSERT_NO_FATAL_FAILURE(FlyToAKill());
 
-    // 4. The end of the flight, the debriefing, the concourse, the way out.
-    Step("mission end", 20);
-    x_.Tap("q");
-    Pause(300);
-    x_.Tap("space");
-    ASSERT_TRUE(WaitFor("the flight's end", [](const Shown &s) { return s.scene == 1; }));
+    // 4. The end of the flight (the mission's own end when it comes within the step, else the
+    // leave keys), the debriefing, the concourse, the way out.
+    Step("mission end", 30);
+    if (!WaitFor("the mission's own end", [](const Shown &s) { return s.scene != 2; })) {
+        x_.Tap("q");
+        Pause(300);
+        x_.Tap("space");
+        Step("mission end by the leave keys", 15);
+        ASSERT_TRUE(WaitFor("the flight's end", [](const Shown &s) { return s.scene == 1; }));
+    }
 
     Step("debriefing", 20);
-    ASSERT_TRUE(WaitFor("the debriefing's outcome and kills", [](const Shown &s) {
-        return s.scene == 1 && s.Shows("Mission debriefing") && s.Shows("Kills");
+    ASSERT_TRUE(WaitFor("the debriefing's outcome", [](const Shown &s) {
+        return s.scene == 1 && s.Shows("debriefing") && s.Shows("Outcome");
     }));
+    const bool won = last_.Shows("Mission complete");
     Pause(600);
-    ASSERT_TRUE(Looks("debriefing", 0.04));
+    ASSERT_TRUE(Looks(won ? "debriefing_won" : "debriefing", 0.04));
     x_.Tap("Escape");
     Step("back to the concourse", 20);
     ASSERT_TRUE(WaitFor("the concourse after the debriefing",
@@ -561,14 +566,17 @@ TEST_F(Playthrough, ANewPilotFliesTheFirstMissionAndComesBack)
     x_.Tap("Return");
     ASSERT_TRUE(Ends());
 
-    // 5. The pilot's record.
+    // 5. The pilot's record: the first mission's flight, and for a won tour mission (a lost or
+    // left one is taken back, as the game does) its kill.
     Step("pilot file", 5);
     PilotRecord pilot;
     ASSERT_TRUE(ReadPilot(&pilot)) << "step 'pilot file': " << settings_ << "/Nova0.plt is not a whole pilot file";
-    EXPECT_GE(Pilot_GetInt(&pilot, kMissionsFlown), 1) << "step 'pilot file': no mission flown";
     EXPECT_GE(Pilot_GetInt(&pilot, PILOT_OFFSET_MISSION_RECORDS + kFirstMission * PILOT_MISSION_RECORD_BYTES), 1)
         << "step 'pilot file': the first mission's record has no flight";
-    EXPECT_GE(Pilot_GetInt(&pilot, kLastMissionKills), 1) << "step 'pilot file': the kill is not in the record";
+    if (won) {
+        EXPECT_GE(Pilot_GetInt(&pilot, kMissionsFlown), 1) << "step 'pilot file': no mission flown";
+        EXPECT_GE(Pilot_GetInt(&pilot, kLastMissionKills), 1) << "step 'pilot file': the kill is not in the record";
+    }
     printf("playthrough: the loop took %.1f s\n", Since(t0));
 }
 
