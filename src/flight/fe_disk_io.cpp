@@ -439,7 +439,7 @@ static void load_list_line(int32_t number, const char *line, void *user)
             load->failed = 1;
             return;
         }
-        FlightNet_SendStillLoadingPulse();
+        FlightNet_BroadcastStillLoadingPulse();
     }
     for (int32_t t = first; t < MODEL_TYPE_COUNT; t++) {
         if (!entry_matches(t, load->list, number - 1)) continue;
@@ -931,7 +931,7 @@ static void upload_levels(SpriteTexLevelImage *levels, int32_t count)
 void FeDiskIo_LoadTexturesForType(int32_t object_type)
 {
     if (object_type < 0 || object_type >= MODEL_TYPE_COUNT) return;
-    FlightNet_SendStillLoadingPulse();
+    FlightNet_BroadcastStillLoadingPulse();
     if (object_type == 487) FeDiskIo_LoadTexturesForType(488);
     ModelTypeEntry *e = &g_modelTypeTable[object_type];
     const int32_t format = FeDiskIo_TextureFormatForType(object_type);

@@ -714,6 +714,9 @@ uint16_t Mission_InitFlightGroupObjectSlot(uint16_t object_type, uint16_t slot_a
     m->moveDirDirty = m->orientDirty = 1;
     if (d) Craft_SetModelPerformance(c, d);
     craft_loadout(o, c, g, d, alloc, player_craft);
+    // After the loadout, which clears them: a pilot turns by the model's rates as the computer
+    // pilot does.
+    if (d) c->turnRateYaw = c->perfC, c->turnRatePitch = c->perfB;
     if (alloc && player_craft) reset_player_records(slot, fgi, players);
 
     const OrderPlans plans = region_order(g);

@@ -44,7 +44,9 @@ struct InputFrame {
     uint8_t axis_x, axis_y, axis_r;  // bit 0 always 0
     uint8_t modifiers;               // bits 0 and 1
 };
-static_assert(sizeof(InputFrame) == 20, "an input frame is 20 bytes");
+// The eight input bytes from `reserved` on are copied as one block.
+static_assert(sizeof(InputFrame) == 20 && offsetof(InputFrame, reserved) == 12 && offsetof(InputFrame, modifiers) == 19,
+              "an input frame is 20 bytes, its input the last 8");
 
 // Input and synchronisation state a flight start clears (the exchange itself comes later).
 extern InputFrame g_currentInputFrame;

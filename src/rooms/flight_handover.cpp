@@ -474,6 +474,6 @@ int FlightLoading_ShowInitialProgressScreen(int32_t attach)
 
 int FlightLoading_PulseAndDrawProgressScreen(int32_t stage)
 {
-    FlightNet_SendStillLoadingPulse();
+    FlightNet_BroadcastStillLoadingPulse();
     return FlightLoading_DrawProgressScreen(stage);
 }

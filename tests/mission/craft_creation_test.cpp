@@ -270,6 +270,8 @@ TEST_F(Creation, ANewCraftCanSpeedUpTurnAndPitch)
         EXPECT_EQ(+(craft->rollAccel), 11) << "the roll rate is the first performance word";
         EXPECT_EQ(+(craft->pitchLoopRate), 12) << "the pitch rate the second";
         EXPECT_EQ(+(craft->headingAccel), 13) << "the turn rate the third";
+        EXPECT_EQ(+(craft->turnRateYaw), 13) << "a pilot turns by the same rates";
+        EXPECT_EQ(+(craft->turnRatePitch), 12);
         EXPECT_EQ(+(craft->equipmentFlags), +(craft->systemFlags));
         EXPECT_EQ(+(craft->equipmentFlags & 0x01), 0x01) << "the shields are fitted";
         Object_ClearSlotState(s);
