@@ -454,9 +454,9 @@ int WriteGameTextDemo(const std::string &root)
         int n;
         const char *text;
     } dialog_texts[] = {{410, "Okay"},
-                        // The question Escape in the concourse asks.
-                        {522, "Leave the concourse"},
-                        {523, "and end the game?"},
+                        // The question before quitting.
+                        {522, "End the game"},
+                        {523, "and leave Alpha squadron?"},
                         {524, "Your pilot's record is kept."},
                         {546, "FLY"},
                         {591, "Return to the concourse"},
