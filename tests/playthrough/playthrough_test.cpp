@@ -638,6 +638,10 @@ TEST_F(Playthrough, ANewPilotFliesTheFirstMissionAndComesBack)
         EXPECT_GE(Pilot_GetInt(&pilot, kMissionsFlown), 1) << "step 'pilot file': no mission flown";
         EXPECT_GE(Pilot_GetInt(&pilot, kLastMissionKills), 1) << "step 'pilot file': the kill is not in the record";
     }
+    // Every voice and sound the loop asked for was in the demo data.
+    std::ifstream log(out_ + "/velmora.log");
+    for (std::string line; std::getline(log, line);)
+        EXPECT_EQ(line.find("wave stream file not found"), std::string::npos) << "the program's log: " << line;
     printf("playthrough: the loop took %.1f s\n", Since(t0));
 }
 
