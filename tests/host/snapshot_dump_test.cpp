@@ -64,6 +64,7 @@ class Dump : public World {
     void TearDown() override
     {
         unsetenv("QOR_SNAPSHOT_DUMP_TICK");
+        unsetenv("QOR_SNAPSHOT_DUMP_REQUEST");
         g_dump_tick_count = -1;
         QorSnapshot_SetDumpHook(nullptr);
         chdir(saved_cwd_);
@@ -278,6 +279,30 @@ TEST_F(Dump, AMalformedValueIsIgnoredWithAWarning)
     capture_tick();
     EXPECT_EQ(g_dump_tick_count, 0);
     EXPECT_EQ(log.Count("QOR_SNAPSHOT_DUMP_TICK"), 0);
+}
+
+// A driver of the running program asks for the next tick by creating the request file: that
+// tick's dump replaces the answer of an earlier request, the request is gone, and without a
+// request nothing more is written.
+TEST_F(Dump, ARequestFileGetsTheNextTickAndIsRemoved)
+{
+    const std::string request = dir_.Join("ask");
+    setenv("QOR_SNAPSHOT_DUMP_REQUEST", request.c_str(), 1);
+    capture_tick();
+    EXPECT_NE(access((request + ".txt").c_str(), F_OK), 0) << "no request, no dump";
+    for (int round = 0; round < 2; round++) {
+        std::ofstream(request).put('\n');
+        const uint64_t tick = next_tick();
+        capture_tick();
+        EXPECT_NE(access(request.c_str(), F_OK), 0) << "the request was answered";
+        const std::vector<std::string> lines = read_lines(request + ".txt");
+        ASSERT_FALSE(lines.empty()) << round;
+        EXPECT_EQ(lines[0].rfind("tick " + std::to_string(tick) + " scene ", 0), 0u) << lines[0];
+        EXPECT_NE(access((request + ".part").c_str(), F_OK), 0);
+    }
+    const std::vector<std::string> before = read_lines(request + ".txt");
+    capture_tick();
+    EXPECT_EQ(read_lines(request + ".txt"), before) << "an answered request is not repeated";
 }
 
 }  // namespace

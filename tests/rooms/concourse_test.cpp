@@ -548,6 +548,12 @@ class ConcourseVoices : public Concourse {
     void SetUp() override
     {
         Concourse::SetUp();
+        // The demo's idle remarks taken away, so the first clip asked for shows as missing.
+        for (int n = 1; n <= 37; n++) {
+            char clip[64];
+            snprintf(clip, sizeof clip, "/WAVE/FRONTEND/T01PA%02d.WAV", n);
+            remove((dir.Join("game") + clip).c_str());
+        }
         kept_buffers = g_frontendSoundBuffers;
         kept_voices = g_frontendSoundVoices;
         ASSERT_EQ(sound_recorder::Install(), 1);

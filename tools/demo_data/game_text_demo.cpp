@@ -244,9 +244,9 @@ static void mfd_texts(std::vector<std::string> &lines)
                {2, "Completed"},
                {3, "Secondary"},
                {4, "Mission"},
-               {5, "open"},
+               {5, "complete"},
                {6, "failed"},
-               {7, "complete"},
+               {7, "in progress"},
                {8, "complete, bonus"}});
     // Entry 0 stays the dictionary's keyed "Engines".
     // Entry 0 stays the dictionary's keyed "Engines".
@@ -454,6 +454,10 @@ int WriteGameTextDemo(const std::string &root)
         int n;
         const char *text;
     } dialog_texts[] = {{410, "Okay"},
+                        // The question before quitting.
+                        {522, "End the game"},
+                        {523, "and leave Alpha squadron?"},
+                        {524, "Your pilot's record is kept."},
                         {546, "FLY"},
                         {591, "Return to the concourse"},
                         {596, "Your name"},

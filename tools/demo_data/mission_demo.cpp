@@ -232,8 +232,12 @@ std::vector<uint8_t> DemoMission_Escort(int number)
 
     m.goalTexts.assign(m.groups.size() * 24, "");
     m.globalGoalTexts.assign(840, "");
+    // A team's texts by (category x 4 + condition) x 4 + state: open 0, done 1.
     m.globalGoalTexts[0] = "Destroy every raider";
-    m.globalGoalTexts[12] = "Do not lose the Mule";
+    m.globalGoalTexts[1] = "Every raider destroyed";
+    m.globalGoalTexts[4] = "Destroy the Marauder";
+    m.globalGoalTexts[5] = "The Marauder destroyed";
+    m.globalGoalTexts[16] = "Do not lose the Mule";
     m.orderTexts.assign(m.groups.size() * 16, "");
     m.orderTexts[0] = "Guard the Mule";
     m.orderTexts[16] = "Fly to Vessa Station";

@@ -3,6 +3,7 @@
 // has a sound of its kind: weapons, explosions, hits, warnings and tones, and the loops of the
 // engine, beams, countermeasures and tractors, which repeat without a seam.
 #include <math.h>
+#include <stdio.h>
 
 #include <string>
 #include <vector>
@@ -315,9 +316,16 @@ int WriteSoundDemo(const std::string &root)
             std::string("sfx\\") + s.name + ".wav " + (s.name == std::string("sfxtext") ? "sfxText" : s.name) + "\n";
     }
     ok &= formats::WriteText(root, "SFX/SFX.LST", list);
-    // The concourse's voices: the robot's clips and an idle remark.
-    for (const char *clip : {"T01MC01", "T01MC07", "T01PA37", "T01PA03"})
+    // The concourse's voices: the robot's clips and every idle remark the concourse picks from
+    // (T01PA01-08, 11-19, 28-37).
+    for (const char *clip : {"T01MC01", "T01MC07"})
         ok &= formats::WriteFile(root, std::string("WAVE/FRONTEND/") + clip + ".WAV", tone(300, 22050));
+    for (int n = 1; n <= 37; n++) {
+        if ((n > 8 && n < 11) || (n > 19 && n < 28)) continue;
+        char clip[32];
+        snprintf(clip, sizeof clip, "WAVE/FRONTEND/T01PA%02d.WAV", n);
+        ok &= formats::WriteFile(root, clip, tone(300, 22050));
+    }
     // The flight's effects in both folders, the engines at the 11,025 Hz their loops are played
     // around.
     for (const char *folder : {"WAVE/FE_HIGH_RES/", "WAVE/FE_LOW_RES/"})

@@ -4,6 +4,7 @@
 #include <limits.h>
 #include <stdio.h>
 #include <stdlib.h>
+#include <string.h>
 
 #include "host/snapshot/snapshot.h"
 #include "platform/log.h"
@@ -237,8 +238,31 @@ static void write_dump(FILE *f, const QorSnapshot *s)
     dump_scenery(f, s);
 }
 
+// A request file present asks for this tick's dump: it is written beside the file under a
+// temporary name and renamed into place, so a reader never sees half a dump, and the request is
+// removed once the dump is there.
+static void answer_dump_request(const QorSnapshot *snapshot)
+{
+    const char *request = getenv("QOR_SNAPSHOT_DUMP_REQUEST");
+    if (!request || !request[0] || strlen(request) > 500) return;
+    FILE *probe = fopen(request, "rb");
+    if (!probe) return;
+    fclose(probe);
+    char done[512], partial[512];
+    snprintf(done, sizeof done, "%s.txt", request);
+    snprintf(partial, sizeof partial, "%s.part", request);
+    FILE *f = fopen(partial, "w");
+    if (!f) return;
+    write_dump(f, snapshot);
+    const int written = fclose(f) == 0;
+    remove(request);
+    remove(done);  // a rename onto an existing file fails on some systems
+    if (!written || rename(partial, done) != 0) remove(partial);
+}
+
 void QorSnapshotDump_Write(const QorSnapshot *snapshot)
 {
+    answer_dump_request(snapshot);
     if (g_dump_tick_count < 0) read_request();
     for (int32_t i = 0; i < g_dump_tick_count; i++) {
         if (g_dump_ticks[i] < 0 || (uint64_t)g_dump_ticks[i] != snapshot->tick) continue;

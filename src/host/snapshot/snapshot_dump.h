@@ -1,5 +1,7 @@
 // The snapshot text dump: QOR_SNAPSHOT_DUMP_TICK names ticks whose finished snapshot is written
 // as "qor_snapshot_<tick>.txt" in the working folder, one line per record. A diagnostic only.
+// For tests that drive the running program: QOR_SNAPSHOT_DUMP_REQUEST names a file; whenever it
+// exists at a commit, that tick is dumped to "<file>.txt" (replaced whole) and the file removed.
 #pragma once
 
 #include <stdint.h>

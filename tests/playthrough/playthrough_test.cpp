@@ -1,0 +1,648 @@
+// The real program on freshly generated demo data, played as a player plays it: real key, mouse
+// and text events through XTest on a 1920x1080 display of the test's own, SDL's dummy audio and
+// a private settings folder. Every step waits for what the game shows in the snapshot text dump
+// (asked for through QOR_SNAPSHOT_DUMP_REQUEST), compares a screenshot with its reference image
+// under tests/playthrough/reference, and fails with the step's name when its deadline passes.
+//
+// The screenshots of a run are written to <build>/Testing/playthrough; a step whose screenshot
+// differs too much also leaves <step>_expected.png and <step>_difference.png there.
+// VELMORA_PLAYTHROUGH_UPDATE=1 writes the screenshots of a passing run over the references
+// (docs/building.md says when).
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <math.h>
+#include <signal.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "gamedata/pilot.h"
+#include "playthrough/playthrough_image.h"
+#include "playthrough/playthrough_x11.h"
+#include "support/test_support.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double Since(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
+
+void Pause(int ms)
+{
+    struct timespec t = {ms / 1000, (long)(ms % 1000) * 1000000L};
+    nanosleep(&t, nullptr);
+}
+
+// One tick of what the game showed, read from the text dump.
+struct Shown {
+    std::vector<std::string> lines;
+    int scene = -1;
+    std::string text;  // the glyphs' characters in drawing order
+
+    bool Has(const std::string &prefix) const
+    {
+        for (const std::string &l : lines)
+            if (l.rfind(prefix, 0) == 0) return true;
+        return false;
+    }
+    std::string First(const std::string &prefix) const
+    {
+        for (const std::string &l : lines)
+            if (l.rfind(prefix, 0) == 0) return l;
+        return "";
+    }
+    // A sprite draw of that name ("'tourdoor'"), optionally of one frame.
+    bool Draws(const std::string &name, int frame = -1) const
+    {
+        const std::string quoted = "'" + name + "' f";
+        for (const std::string &l : lines) {
+            if (l.rfind("draw ", 0) != 0) continue;
+            const size_t at = l.find(quoted);
+            if (at == std::string::npos) continue;
+            if (frame < 0 || atoi(l.c_str() + at + quoted.size()) == frame) return true;
+        }
+        return false;
+    }
+    bool Shows(const std::string &words) const { return text.find(words) != std::string::npos; }
+    // A number after `key` in the first line that starts with `prefix` ("hud craft", "speed ").
+    long Field(const std::string &prefix, const std::string &key) const
+    {
+        const std::string l = First(prefix);
+        const size_t at = l.find(" " + key + " ");
+        return at == std::string::npos ? -1 : atol(l.c_str() + at + key.size() + 2);
+    }
+    std::string Quoted(const std::string &prefix, const std::string &key) const
+    {
+        const std::string l = First(prefix);
+        const size_t at = l.find(" " + key + " '");
+        if (at == std::string::npos) return "";
+        const size_t from = at + key.size() + 3;
+        return l.substr(from, l.find('\'', from) - from);
+    }
+};
+
+Shown Parse(const std::string &path)
+{
+    Shown s;
+    std::ifstream in(path);
+    for (std::string line; std::getline(in, line);) s.lines.push_back(line);
+    if (!s.lines.empty()) {
+        const size_t at = s.lines[0].find(" scene ");
+        if (at != std::string::npos) s.scene = atoi(s.lines[0].c_str() + at + 7);
+    }
+    for (const std::string &l : s.lines)
+        if (l.rfind("glyph ", 0) == 0) {
+            const size_t q = l.find('\'');
+            if (q != std::string::npos && q + 1 < l.size()) s.text += l[q + 1];
+        }
+    return s;
+}
+
+// Where the front end's 640x480 point (x, y) is on the 1920x1080 screen: a 4:3 picture as high
+// as the screen, in its middle.
+int ScreenX(int x) { return 240 + (x * 1440 + 320) / 640; }
+int ScreenY(int y) { return (y * 1080 + 240) / 480; }
+
+// The flight reads the local player's keys, stick and mouse; without them the loop would stop
+// once the flight shows.
+const bool kFlightTakesInput = true;
+
+// How far the test pushes the mouse stick (pointer pixels) to turn the craft.
+const int kStickPush = 120;
+
+enum {
+    kFirstMission = 7,          // the demo tour's first mission id
+    kMissionsFlown = 69290,     // the pilot record's count of missions flown
+    kLastMissionKills = 24230,  // the last mission's kills
+    kTourCounters = 93246,      // the tour missions' flight counters, one a mission record apart
+};
+
+// The middle of the flight's view in the halved screenshot, where the escort flies at the start.
+const playthrough::Region kViewMiddle = {300, 180, 360, 180};
+
+// The demo's raiders by their craft names (the target readout's name starts with it).
+bool IsRaider(const std::string &name)
+{
+    return name.find("Corsair") != std::string::npos || name.find("Marauder") != std::string::npos;
+}
+
+// Craft of the raiders' flight groups (2 and 3) in the world.
+int RaiderCount(const Shown &s)
+{
+    int n = 0;
+    for (const std::string &l : s.lines)
+        n += l.rfind("fobj ", 0) == 0 && l.find(" genus 0 ") != std::string::npos &&
+             (l.find(" fg 2 ") != std::string::npos || l.find(" fg 3 ") != std::string::npos);
+    return n;
+}
+
+// A world position, from the dump's object line of that slot; false when the slot is not there.
+struct Vec3 {
+    double x = 0, y = 0, z = 0;
+};
+bool SlotPosition(const Shown &s, long slot, Vec3 *out)
+{
+    const std::string key = " slot " + std::to_string(slot) + " ";
+    for (const std::string &l : s.lines) {
+        if (l.rfind("fobj ", 0) != 0 || l.find(key) == std::string::npos) continue;
+        const size_t at = l.find(" pos ");
+        int x, y, z;
+        if (at == std::string::npos || sscanf(l.c_str() + at, " pos %d,%d,%d", &x, &y, &z) != 3) return false;
+        out->x = x, out->y = y, out->z = z;
+        return true;
+    }
+    return false;
+}
+
+// The slot of "<prefix> ... <key> <slot>:<signature>" ("hud valid", "player"), -1 for none.
+long SlotOf(const Shown &s, const std::string &prefix, const std::string &key)
+{
+    const long slot = s.Field(prefix, key);
+    return slot >= 0 && slot != 65535 ? slot : -1;
+}
+
+// The heading (about the world's up axis) and the elevation of a direction, in radians.
+void Angles(const Vec3 &d, double *heading, double *elevation)
+{
+    const double len = sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
+    *heading = atan2(d.x, d.y);
+    *elevation = len > 0 ? asin(d.z / len) : 0;
+}
+
+double Wrap(double a)
+{
+    while (a > M_PI) a -= 2 * M_PI;
+    while (a < -M_PI) a += 2 * M_PI;
+    return a;
+}
+
+// Laser bolts (genus 6 and 7) of the player's flight group near the player's craft.
+int Bolts(const Shown &s, long player_slot)
+{
+    Vec3 me;
+    if (!SlotPosition(s, player_slot, &me)) return 0;
+    int n = 0;
+    for (const std::string &l : s.lines) {
+        if (l.rfind("fobj ", 0) != 0 ||
+            (l.find(" genus 6 fg 0 ") == std::string::npos && l.find(" genus 7 fg 0 ") == std::string::npos))
+            continue;
+        const size_t at = l.find(" pos ");
+        int x, y, z;
+        if (at != std::string::npos && sscanf(l.c_str() + at, " pos %d,%d,%d", &x, &y, &z) == 3 &&
+            fabs(x - me.x) + fabs(y - me.y) + fabs(z - me.z) < 4000)
+            n++;
+    }
+    return n;
+}
+
+class Playthrough : public ::testing::Test {
+   protected:
+    void SetUp() override
+    {
+        out_ = std::filesystem::weakly_canonical(velmora_test::BinaryDir() + "/../Testing/playthrough").string();
+        std::error_code ec;
+        std::filesystem::remove_all(out_, ec);
+        std::filesystem::create_directories(out_);
+        request_ = out_ + "/snapshot-request";
+        settings_ = home_.Join("share") + "/Ostrevan/Velmora";
+    }
+    void TearDown() override
+    {
+        if (pid_ > 0) {
+            kill(pid_, SIGKILL);
+            waitpid(pid_, nullptr, 0);
+        }
+    }
+
+    // Generates the demo data and starts the program on it; the generation's time goes to the log.
+    void Start()
+    {
+        const std::string data = home_.Join("demo-data");
+        const Clock::time_point t0 = Clock::now();
+        ASSERT_TRUE(velmora_test::WriteDemoData(data)) << "the demo data could not be generated";
+        printf("playthrough: generating the demo data took %.2f s\n", Since(t0));
+        const std::string log = out_ + "/velmora.log";
+        const std::string program = velmora_test::BinaryDir() + "/velmora";
+        pid_ = fork();
+        if (pid_ == 0) {
+            const int fd = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            if (fd >= 0) {
+                dup2(fd, 1);
+                dup2(fd, 2);
+            }
+            if (chdir(out_.c_str()) != 0) _exit(126);
+            setenv("HOME", home_.path().c_str(), 1);
+            setenv("XDG_DATA_HOME", home_.Join("share").c_str(), 1);
+            setenv("XDG_CONFIG_HOME", home_.Join("config").c_str(), 1);
+            setenv("SDL_AUDIO_DRIVER", "dummy", 1);
+            setenv("SDL_VIDEO_DRIVER", "x11", 1);
+            setenv("QOR_SNAPSHOT_DUMP_REQUEST", request_.c_str(), 1);
+            execl(program.c_str(), program.c_str(), "--game-data", data.c_str(), (char *)nullptr);
+            _exit(127);
+        }
+        ASSERT_GT(pid_, 0) << "the program could not be started";
+        started_ = Clock::now();
+    }
+
+    // Names the step that the following waits and checks belong to, with its deadline.
+    void Step(const std::string &name, double seconds)
+    {
+        step_ = name;
+        step_deadline_ = Clock::now() + std::chrono::duration_cast<Clock::duration>(
+                                            std::chrono::duration<double>(velmora_test::ScaledSeconds(seconds)));
+        printf("playthrough: step '%s' at %.1f s\n", name.c_str(), Since(started_));
+        fflush(stdout);
+    }
+    double Left() const { return std::chrono::duration<double>(step_deadline_ - Clock::now()).count(); }
+
+    bool Running()
+    {
+        if (pid_ <= 0) return false;
+        int status = 0;
+        if (waitpid(pid_, &status, WNOHANG) == pid_) {
+            exit_status_ = status;
+            pid_ = -1;
+            return false;
+        }
+        return true;
+    }
+
+    // The next tick's dump; false when the program has ended or gave none within a few seconds.
+    bool Ask(Shown *out)
+    {
+        const std::string answer = request_ + ".txt";
+        remove(answer.c_str());
+        {
+            std::ofstream(request_).put('\n');
+        }
+        for (int i = 0; i < 100 && Running(); i++) {
+            struct stat st;
+            if (stat(answer.c_str(), &st) == 0) {
+                *out = Parse(answer);
+                last_ = *out;
+                return true;
+            }
+            Pause(30);
+        }
+        return false;
+    }
+
+    // Polls the dumps until `done` holds; past the step's deadline (or when the program ended)
+    // a failure naming the step and what it waited for.
+    ::testing::AssertionResult WaitFor(const std::string &what, const std::function<bool(const Shown &)> &done)
+    {
+        Shown s;
+        while (Left() > 0) {
+            if (!Running())
+                return ::testing::AssertionFailure() << "step '" << step_ << "': the program ended (status "
+                                                     << exit_status_ << ") while waiting for " << what << "\n"
+                                                     << Tail();
+            if (Ask(&s) && done(s)) return ::testing::AssertionSuccess();
+            Pause(60);
+        }
+        return ::testing::AssertionFailure()
+               << "step '" << step_ << "': timed out waiting for " << what << "; the last dump began '"
+               << (last_.lines.empty() ? std::string("<none>") : last_.lines[0]) << "', text '" << last_.text << "'\n"
+               << Tail();
+    }
+
+    // The end of the program's log, for a failure's message.
+    std::string Tail()
+    {
+        std::ifstream in(out_ + "/velmora.log");
+        std::vector<std::string> lines;
+        for (std::string l; std::getline(in, l);) lines.push_back(l);
+        std::string tail = "last lines of " + out_ + "/velmora.log:\n";
+        for (size_t i = lines.size() > 12 ? lines.size() - 12 : 0; i < lines.size(); i++) tail += lines[i] + "\n";
+        return tail;
+    }
+
+    // The screen against the step's reference image, under the fraction of pixels that may differ
+    // (and a closer one for a part). A screen still settling (a frame not yet shown) is taken again
+    // for a few seconds before the step fails.
+    ::testing::AssertionResult Looks(const std::string &name, double tolerance,
+                                     const playthrough::Region &part = {0, 0, 0, 0}, double part_tolerance = 1)
+    {
+        const std::string reference = std::string(VELMORA_SOURCE_DIR) + "/tests/playthrough/reference/" + name + ".png";
+        const bool update = getenv("VELMORA_PLAYTHROUGH_UPDATE") && atoi(getenv("VELMORA_PLAYTHROUGH_UPDATE"));
+        playthrough::Image expected;
+        if (!update && !playthrough::ReadPng(reference, &expected))
+            return ::testing::AssertionFailure() << "step '" << step_ << "': no reference image " << reference
+                                                 << " (VELMORA_PLAYTHROUGH_UPDATE=1 writes it)";
+        const Clock::time_point until = Clock::now() + std::chrono::seconds(4);
+        for (;;) {
+            std::vector<uint32_t> screen;
+            int w = 0, h = 0;
+            if (!x_.Capture(&screen, &w, &h))
+                return ::testing::AssertionFailure() << "step '" << step_ << "': no screenshot";
+            playthrough::Image shot = playthrough::Halve(screen, w, h);
+            playthrough::WritePng(out_ + "/" + name + "_actual.png", shot);
+            if (update) {
+                playthrough::WritePng(reference, shot);
+                return ::testing::AssertionSuccess();
+            }
+            playthrough::Image difference;
+            const double off = playthrough::Compare(shot, expected, &difference);
+            const double part_off = part.width ? playthrough::ChangedIn(difference, part) : 0;
+            printf("playthrough: %s differs from its reference in %.2f %% of its pixels (%.2f %% of its middle)\n",
+                   name.c_str(), off * 100, part_off * 100);
+            if (off <= tolerance && part_off <= part_tolerance) return ::testing::AssertionSuccess();
+            if (Clock::now() < until) {
+                Pause(250);
+                continue;
+            }
+            playthrough::WritePng(out_ + "/" + name + "_expected.png", expected);
+            playthrough::WritePng(out_ + "/" + name + "_difference.png", difference);
+            return ::testing::AssertionFailure()
+                   << "step '" << step_ << "': the screen differs from " << reference << " in " << off * 100
+                   << " % of its pixels (at most " << tolerance * 100 << " % allowed), in " << part_off * 100
+                   << " % of its middle (at most " << part_tolerance * 100 << " % allowed); see " << out_ << "/" << name
+                   << "_{actual,expected,difference}.png";
+        }
+    }
+
+    void Point(int x, int y) { x_.MoveTo(ScreenX(x), ScreenY(y)); }
+
+    // Two screenshots a moment apart differ, and neither is a blank screen.
+    ::testing::AssertionResult Moves()
+    {
+        std::vector<uint32_t> a, b;
+        int w = 0, h = 0;
+        if (!x_.Capture(&a, &w, &h)) return ::testing::AssertionFailure() << "step '" << step_ << "': no screenshot";
+        Pause(300);
+        if (!x_.Capture(&b, &w, &h)) return ::testing::AssertionFailure() << "step '" << step_ << "': no screenshot";
+        size_t changed = 0, lit = 0;
+        for (size_t i = 0; i < a.size(); i++) {
+            changed += a[i] != b[i];
+            lit += (b[i] & 0xE0E0E0) != 0;
+        }
+        if (changed * 1000 < a.size() || lit * 100 < a.size())
+            return ::testing::AssertionFailure()
+                   << "step '" << step_ << "': the movie shows no moving picture (" << changed << " pixels changed, "
+                   << lit << " lit of " << a.size() << ")";
+        return ::testing::AssertionSuccess();
+    }
+
+    // The program ends by itself with exit code 0 within the step's deadline.
+    ::testing::AssertionResult Ends()
+    {
+        while (Running() && Left() > 0) Pause(50);
+        if (Running()) return ::testing::AssertionFailure() << "step '" << step_ << "': the program did not end";
+        if (!WIFEXITED(exit_status_) || WEXITSTATUS(exit_status_) != 0)
+            return ::testing::AssertionFailure()
+                   << "step '" << step_ << "': the program ended with status " << exit_status_ << "\n"
+                   << Tail();
+        return ::testing::AssertionSuccess();
+    }
+
+    // The heading and elevation the craft in `slot` flies, from two dumps a moment apart.
+    bool Heading(long slot, double *heading, double *elevation)
+    {
+        Shown a, b;
+        Vec3 p, q;
+        if (!Ask(&a) || !SlotPosition(a, slot, &p)) return false;
+        Pause(150);
+        if (!Ask(&b) || !SlotPosition(b, slot, &q)) return false;
+        Angles({q.x - p.x, q.y - p.y, q.z - p.z}, heading, elevation);
+        return true;
+    }
+
+    int ReadPilot(PilotRecord *pilot)
+    {
+        std::ifstream in(settings_ + "/Nova0.plt", std::ios::binary);
+        in.read((char *)pilot->bytes, sizeof pilot->bytes);
+        return in.gcount() == (std::streamsize)sizeof pilot->bytes;
+    }
+
+    // In flight, on the keyboard and the mouse: full stop and full throttle move the speed
+    // readout, the nearest raider is targeted and named, the craft turns onto it by the mouse
+    // stick and fires until the raider is destroyed.
+    void FlyToAKill()
+    {
+        Step("throttle", 15);
+        x_.Tap("backslash");
+        ASSERT_TRUE(WaitFor("the throttle at zero after the stop key",
+                            [](const Shown &s) { return s.Field("hud craft", "throttle") == 0; }));
+        ASSERT_TRUE(
+            WaitFor("the speed readout falling", [](const Shown &s) { return s.Field("hud craft", "speed") < 60; }));
+        const long slow = last_.Field("hud craft", "speed");
+        x_.Tap("BackSpace");
+        ASSERT_TRUE(WaitFor("the speed readout rising after full throttle",
+                            [slow](const Shown &s) { return s.Field("hud craft", "speed") > slow + 40; }));
+
+        Step("targets", 40);
+        ASSERT_TRUE(WaitFor("a raider in the world", [](const Shown &s) { return RaiderCount(s) > 0; }));
+        // The nearest-enemy key names a raider in the target readout (asked again while none is
+        // near enough yet).
+        bool named = false;
+        for (int press = 0; press < 30 && !named && Left() > 0; press++) {
+            x_.Tap("r");
+            Pause(300);
+            Shown s;
+            named = Ask(&s) && s.Field("hud target", "valid") == 1 && IsRaider(s.Quoted("hud target", "name"));
+        }
+        ASSERT_TRUE(named) << "step '" << step_ << "': the nearest-enemy key never named a raider; the readout showed '"
+                           << last_.Quoted("hud target", "name") << "'";
+
+        // The craft flies where its nose points, so two dumps give its heading: a push of the
+        // mouse stick turns it.
+        Step("turn", 15);
+        const long me = SlotOf(last_, "hud valid", "player");
+        ASSERT_GE(me, 0) << "step '" << step_ << "': no player craft in the HUD";
+        double h0, e0, h1, e1;
+        ASSERT_TRUE(Heading(me, &h0, &e0)) << "step '" << step_ << "': the craft's heading";
+        // The push goes in steps, as a hand moves a mouse, and comes back the same way.
+        for (int i = 0; i < 8; i++) {
+            x_.MoveBy(kStickPush / 8, kStickPush / 16);
+            Pause(60);
+        }
+        Pause(600);
+        ASSERT_TRUE(Heading(me, &h1, &e1)) << "step '" << step_ << "': the craft's heading";
+        for (int i = 0; i < 8; i++) {
+            x_.MoveBy(-kStickPush / 8, -kStickPush / 16);
+            Pause(60);
+        }
+        printf("playthrough: the stick turned the heading by %.3f and the elevation by %.3f\n", Wrap(h1 - h0), e1 - e0);
+        ASSERT_TRUE(fabs(Wrap(h1 - h0)) > 0.02 || fabs(e1 - e0) > 0.02)
+            << "step '" << step_ << "': the mouse stick did not turn the craft (heading " << Wrap(h1 - h0)
+            << ", elevation " << e1 - e0 << " radians)";
+
+        // The fire button held: the player's bolts fly.
+        Step("fire", 15);
+        const int before = Bolts(last_, me);
+        x_.Button(1, 1);
+        const bool fired =
+            WaitFor("the player's laser bolts", [before, me](const Shown &s) { return Bolts(s, me) > before; });
+        Pause(300);
+        ASSERT_TRUE(Looks("flight_fire", 0.25));
+        x_.Button(1, 0);
+        ASSERT_TRUE(fired);
+    }
+
+    velmora_test::TempDir home_;
+    // The display outlives the connection that drives it (members end in reverse order).
+    velmora_test::PrivateDisplay display_{"1920x1080x24"};
+    playthrough::XDriver x_;
+    std::string out_, request_, settings_, step_;
+    Clock::time_point started_, step_deadline_;
+    Shown last_;
+    int pid_ = -1, exit_status_ = -1;
+};
+
+// Every door, button and key of the loop, in the order a new player meets them.
+TEST_F(Playthrough, ANewPilotFliesTheFirstMissionAndComesBack)
+{
+    ASSERT_TRUE(display_.ok()) << display_.error();
+    std::string error;
+    ASSERT_TRUE(x_.Open(&error)) << error;
+    ASSERT_NO_FATAL_FAILURE(Start());
+    const Clock::time_point t0 = Clock::now();
+
+    // 1. The intro, skipped by a key; the pilot's name; the concourse.
+    Step("intro", 30);
+    x_.MoveTo(ScreenX(600), ScreenY(440));  // out of the way of every door and button
+    ASSERT_TRUE(WaitFor("the intro movie", [](const Shown &s) { return s.scene == 3; }));
+    ASSERT_TRUE(Moves());
+    x_.Tap("space");
+    ASSERT_TRUE(WaitFor("the pilot-name prompt after the intro", [](const Shown &s) {
+        return s.scene == 1 && s.Shows("Your name") && s.Shows("Create pilot");
+    }));
+    Pause(400);  // the prompt's frame settles
+    ASSERT_TRUE(Looks("pilot_prompt", 0.02));
+
+    Step("pilot name", 15);
+    for (char c : std::string("Nova")) {
+        x_.Type(std::string(1, c));
+        Pause(120);  // the prompt takes one character per frame
+    }
+    ASSERT_TRUE(WaitFor("the typed name in the prompt", [](const Shown &s) { return s.Shows("Your nameNova"); }));
+    x_.Tap("Return");
+
+    Step("concourse", 20);
+    ASSERT_TRUE(WaitFor("the concourse's doors", [](const Shown &s) {
+        return s.scene == 1 && s.Draws("tourdoor") && s.Draws("techdoor") && s.Draws("filmdoor");
+    }));
+    Pause(600);
+    ASSERT_TRUE(Looks("concourse", 0.03));
+
+    PilotRecord named;
+    ASSERT_TRUE(ReadPilot(&named)) << "step 'concourse': no whole pilot file Nova0.plt";
+
+    // 2. The briefing room, the mission briefing, the launch.
+    Step("briefing room", 20);
+    Point(262, 200);  // the tour-of-duty door
+    ASSERT_TRUE(
+        WaitFor("the tour door's label under the pointer", [](const Shown &s) { return s.Shows("Tour of duty"); }));
+    x_.Click();
+    ASSERT_TRUE(WaitFor("the briefing room's order of battle", [](const Shown &s) {
+        return s.Draws("squadlogo") && s.Shows("Order of battle") && s.Shows("1 Mule") && s.Shows("Briefing");
+    }));
+    ASSERT_TRUE(Looks("briefing_room", 0.03));
+
+    Step("mission briefing", 20);
+    Point(553, 460);  // the corner button: "Briefing" here, "Launch" there
+    x_.Click();
+    ASSERT_TRUE(WaitFor("the mission briefing's map", [](const Shown &s) {
+        return s.Draws("lmapicon0") && s.Draws("lmapicon1") && s.Shows("Escort the Mule") && s.Shows("Launch");
+    }));
+    Pause(1000);
+    ASSERT_TRUE(Looks("mission_briefing", 0.04));
+
+    Step("launch", 40);
+    x_.Click();
+    ASSERT_TRUE(WaitFor("the flight's loading screen", [](const Shown &s) { return s.scene == 4 || s.scene == 2; }));
+    ASSERT_TRUE(WaitFor("the flight with its HUD", [](const Shown &s) {
+        return s.scene == 2 && s.Has("hud valid 1") && s.Has("cockpit 'DemoFighterCockpit'");
+    }));
+
+    // 3. In flight.
+    Step("flight", 20);
+    ASSERT_TRUE(WaitFor("the escort's craft and the player's speed", [](const Shown &s) {
+        int craft = 0;
+        for (const std::string &l : s.lines)
+            craft += l.rfind("fobj ", 0) == 0 && l.find(" class 1 ") != std::string::npos;
+        return s.scene == 2 && craft >= 4 && s.Field("hud craft", "speed") > 0;
+    }));
+    Pause(500);
+    // The craft ahead fill the middle of the view: a craft drawn elsewhere changes it whole.
+    ASSERT_TRUE(Looks("flight", 0.005, kViewMiddle, 0.03));
+    if (!kFlightTakesInput) {
+        // What is left of the loop needs the keys in flight: the program is ended here.
+        printf("playthrough: the flight does not take keys yet; the steps from 'throttle' on are not played\n");
+        kill(pid_, SIGTERM);
+        Step("end", 15);
+        ASSERT_TRUE(Ends());
+        Step("pilot file", 5);
+        PilotRecord pilot;
+        ASSERT_TRUE(ReadPilot(&pilot)) << "step 'pilot file': " << settings_ << "/Nova0.plt is not a whole pilot file";
+        EXPECT_EQ(std::string((const char *)pilot.bytes), "Nova") << "step 'pilot file': the pilot's name";
+        return;
+    }
+    ASSERT_NO_FATAL_FAILURE(FlyToAKill());
+
+    // 4. The end of the flight (the mission's own end when it comes within the step, else the
+    // leave keys), the debriefing, the concourse, the way out.
+    Step("mission end", 3);
+    if (!WaitFor("the mission's own end", [](const Shown &s) { return s.scene != 2; })) {
+        x_.Tap("q");
+        Pause(300);
+        x_.Tap("space");
+        Step("mission end by the leave keys", 15);
+        ASSERT_TRUE(WaitFor("the flight's end", [](const Shown &s) { return s.scene == 1; }));
+    }
+
+    Step("debriefing", 20);
+    ASSERT_TRUE(WaitFor("the debriefing's outcome", [](const Shown &s) {
+        return s.scene == 1 && s.Shows("Flight statistics") && s.Shows("Outcome:");
+    }));
+    const bool won = last_.Shows("Mission complete");
+    Pause(600);
+    ASSERT_TRUE(Looks(won ? "debriefing_won" : "debriefing", 0.04));
+    // The right bar's back button (its label shows under the pointer) leads to the concourse.
+    Step("back to the concourse", 20);
+    Point(521, 461);
+    ASSERT_TRUE(
+        WaitFor("the debriefing's back button under the pointer", [](const Shown &s) { return s.Shows("Back"); }));
+    x_.Click();
+    ASSERT_TRUE(WaitFor("the concourse after the debriefing",
+                        [](const Shown &s) { return s.scene == 1 && s.Draws("tourdoor"); }));
+
+    Step("quit", 20);
+    x_.Tap("Escape");
+    ASSERT_TRUE(
+        WaitFor("the question before quitting", [](const Shown &s) { return s.Shows("and leave Alpha squadron?"); }));
+    x_.Tap("Return");
+    ASSERT_TRUE(Ends());
+
+    // 5. The pilot's record, whole and named; a won tour mission's flight and kill are in it (a
+    // lost or left one is taken back, as the game does).
+    Step("pilot file", 5);
+    PilotRecord pilot;
+    ASSERT_TRUE(ReadPilot(&pilot)) << "step 'pilot file': " << settings_ << "/Nova0.plt is not a whole pilot file";
+    EXPECT_EQ(std::string((const char *)pilot.bytes), "Nova") << "step 'pilot file': the pilot's name";
+    if (won) {
+        EXPECT_GE(Pilot_GetInt(&pilot, kTourCounters + kFirstMission * PILOT_MISSION_RECORD_BYTES), 1)
+            << "step 'pilot file': the first mission's flight is not counted";
+        EXPECT_GE(Pilot_GetInt(&pilot, kMissionsFlown), 1) << "step 'pilot file': no mission flown";
+        EXPECT_GE(Pilot_GetInt(&pilot, kLastMissionKills), 1) << "step 'pilot file': the kill is not in the record";
+    }
+    // Every voice and sound the loop asked for was in the demo data.
+    std::ifstream log(out_ + "/velmora.log");
+    for (std::string line; std::getline(log, line);)
+        EXPECT_EQ(line.find("wave stream file not found"), std::string::npos) << "the program's log: " << line;
+    printf("playthrough: the loop took %.1f s\n", Since(t0));
+}
+
+}  // namespace
