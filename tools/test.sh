@@ -5,19 +5,45 @@
 # --sanitize first builds into build-sanitize with address and undefined-behaviour sanitizers
 # and fails a test on any finding; leaks inside system libraries are suppressed by
 # tools/sanitize/leaks.supp; tools/sanitize/undefined.supp names the few checks still left open.
+# --fuzz builds the fuzz targets with clang and libFuzzer into build-fuzz and runs the smoke: each
+# file reader's target (tests/fuzz/file_readers.txt) for 30 seconds from its corpus, under the
+# same sanitizer options. Each stage starts with a "==== <stage>" line.
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-if [ "${1:-}" = "--sanitize" ]; then
+section() { printf '\n==== %s\n' "$*"; }
+fuzz_targets() { (cd "$here/tests/fuzz" && ls ./*.cpp | sed 's|^\./|fuzz_|; s|\.cpp$||' | tr '\n' ' '); }
+mode=plain
+if [ "${1:-}" = "--sanitize" ] || [ "${1:-}" = "--fuzz" ]; then
+    mode="${1#--}"
     shift
-    export VELMORA_BUILD_DIR="${VELMORA_BUILD_DIR:-$here/build-sanitize}"
-    export VELMORA_CMAKE_ARGS="${VELMORA_CMAKE_ARGS:-} -DVELMORA_SANITIZE=ON"
+    if [ "$mode" = sanitize ]; then
+        export VELMORA_BUILD_DIR="${VELMORA_BUILD_DIR:-$here/build-sanitize}"
+        export VELMORA_CMAKE_ARGS="${VELMORA_CMAKE_ARGS:-} -DVELMORA_SANITIZE=ON -DVELMORA_BENCHMARKS=OFF"
+        # The subsystems whose tests handle memory and parse files, and the fuzz targets' replays
+        # (docs/building.md says why); VELMORA_SANITIZE_ALL=1 builds and runs every test.
+        if [ "${VELMORA_SANITIZE_ALL:-0}" != 1 ]; then
+            subsystems="platform host legacy_api gamedata assets mission audio frontend options"
+            export VELMORA_BUILD_TARGETS="${VELMORA_BUILD_TARGETS:-$(printf 'test_%s ' $subsystems)$(fuzz_targets)}"
+            set -- -L "^($(echo $subsystems | tr ' ' '|')|fuzz)\$" "$@"
+        fi
+    else
+        export VELMORA_BUILD_DIR="${VELMORA_BUILD_DIR:-$here/build-fuzz}"
+        export VELMORA_CMAKE_ARGS="${VELMORA_CMAKE_ARGS:-} -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DVELMORA_FUZZERS=ON -DVELMORA_BENCHMARKS=OFF"
+        # Every fuzz target, so the clang build of each keeps compiling; the smoke runs the readers.
+        export VELMORA_BUILD_TARGETS="${VELMORA_BUILD_TARGETS:-$(fuzz_targets)}"
+        set -- -L '^fuzz_smoke$' "$@"
+    fi
     export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:detect_stack_use_after_return=0"
     export LSAN_OPTIONS="suppressions=$here/tools/sanitize/leaks.supp:print_suppressions=0"
     export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1:suppressions=$here/tools/sanitize/undefined.supp"
 fi
+section "format"
 bash "$here/tools/format.sh" --check
+section "layering"
 python3 "$here/tools/check_layering.py" "$here/src"
+section "build ($mode)"
 build="$(bash "$here/tools/build.sh" | tail -n 1)"
+section "symbols"
 bash "$here/tools/check_symbols.sh" "$build"
 
 # Xvfb picks a free display number itself and reports it, so parallel runs never collide.
@@ -34,4 +60,5 @@ display=":$(head -n 1 "$dfile")"
 export DISPLAY="$display"
 export SDL_VIDEO_DRIVER=x11
 cd "$build"
+section "tests ($mode)"
 ctest --output-on-failure -j "$(nproc)" --timeout 300 "$@"
