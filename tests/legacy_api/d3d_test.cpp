@@ -527,7 +527,9 @@ class LifetimeTest : public render_test::Platform {
                 fx.dwFillColor = 0xFFFF;
                 EXPECT_EQ(zbuffer->vtbl->Blt(zbuffer, nullptr, nullptr, nullptr, DDBLT_DEPTHFILL, &fx), DD_OK);
                 KelvoRect rect = {0, 0, 4, 4};
-                if (zbuffer->parent) EXPECT_EQ(KelvoDx5_CommitDepthSurfaceRect(zbuffer, &rect), 1);
+                if (zbuffer->parent) {
+                    EXPECT_EQ(KelvoDx5_CommitDepthSurfaceRect(zbuffer, &rect), 1);
+                }
                 break;
             }
             case DEVICE: {
@@ -588,8 +590,9 @@ TEST_P(LinkedPairTest, SurvivorHoldsNoLinkAndStillWorks)
     void *freed = Pointer(first);
     if (Release(first)) {
         for (const void *link : Links()) EXPECT_NE(link, freed) << kObjNames[first] << " left linked";
-        if (device && first == TEXTURE)
+        if (device && first == TEXTURE) {
             for (uint32_t i = 0; i < device->handle_count; i++) EXPECT_EQ(device->handles[i], nullptr) << i;
+        }
     }
     Use(survivor);
 }
