@@ -19,12 +19,12 @@ if [ "${1:-}" = "--sanitize" ] || [ "${1:-}" = "--fuzz" ]; then
     if [ "$mode" = sanitize ]; then
         export VELMORA_BUILD_DIR="${VELMORA_BUILD_DIR:-$here/build-sanitize}"
         export VELMORA_CMAKE_ARGS="${VELMORA_CMAKE_ARGS:-} -DVELMORA_SANITIZE=ON -DVELMORA_BENCHMARKS=OFF"
-        # The subsystems whose tests handle memory and parse files, and the fuzz targets' replays
-        # (docs/building.md says why); VELMORA_SANITIZE_ALL=1 builds and runs every test.
+        # The tests of the subsystems that handle memory and parse files (docs/building.md says
+        # why); VELMORA_SANITIZE_ALL=1 builds and runs every test.
         if [ "${VELMORA_SANITIZE_ALL:-0}" != 1 ]; then
             subsystems="platform host legacy_api gamedata assets mission audio frontend options"
-            export VELMORA_BUILD_TARGETS="${VELMORA_BUILD_TARGETS:-$(printf 'test_%s ' $subsystems)$(fuzz_targets)}"
-            set -- -L "^($(echo $subsystems | tr ' ' '|')|fuzz)\$" "$@"
+            export VELMORA_BUILD_TARGETS="${VELMORA_BUILD_TARGETS:-$(printf 'test_%s ' $subsystems)}"
+            set -- -L "^($(echo $subsystems | tr ' ' '|'))\$" "$@"
         fi
     else
         export VELMORA_BUILD_DIR="${VELMORA_BUILD_DIR:-$here/build-fuzz}"
@@ -61,4 +61,5 @@ export DISPLAY="$display"
 export SDL_VIDEO_DRIVER=x11
 cd "$build"
 section "tests ($mode)"
-ctest --output-on-failure -j "$(nproc)" --timeout 300 "$@"
+# VELMORA_TEST_JOBS: how many tests at once (default: one per core).
+ctest --output-on-failure -j "${VELMORA_TEST_JOBS:-$(nproc)}" --timeout 300 "$@"
