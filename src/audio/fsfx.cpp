@@ -34,7 +34,6 @@ int32_t g_fsfxLocalPlayerTargetedProjectileFriendlyHitCount;
 FsfxVoiceSetName g_fsfxCharacterVoiceSets[FSFX_CHARACTER_SETS];
 char g_fsfxOfficerLists[FSFX_OFFICER_LISTS][64];
 
-static const uint8_t g_fsfxDefaultBaseVolume = 127;
 static const uint16_t g_fsfxDefaultMinDistanceOrRolloff = 8192;
 
 struct SlotRange {

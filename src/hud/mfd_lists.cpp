@@ -37,7 +37,6 @@ int32_t g_mfdMessageLogLastDrawTotalCount;
 int32_t g_mfdMissionScoreboardFirstVisibleRow, g_mfdMissionScoreboardLastWidth, g_mfdMissionScoreboardLastPlayerCount;
 int32_t g_mfdRaceScoreboardFirstVisibleRow, g_mfdRaceScoreboardLastWidth, g_mfdRaceScoreboardLastPlayerCount;
 static const char k_status_letters[] = "CJNRFCJNRF";
-const char *const g_mfdCraftListStatusLetters = k_status_letters;
 
 static int software(void) { return !g_useHardware3D; }
 
