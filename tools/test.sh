@@ -5,20 +5,42 @@
 # --sanitize first builds into build-sanitize with address and undefined-behaviour sanitizers
 # and fails a test on any finding; leaks inside system libraries are suppressed by
 # tools/sanitize/leaks.supp; tools/sanitize/undefined.supp names the few checks still left open.
-# After the cases pass one process each, every test executable runs once whole and once shuffled
+# --fuzz builds the fuzz targets with clang and libFuzzer into build-fuzz and runs the smoke: each
+# file reader's target (tests/fuzz/file_readers.txt) for 30 seconds from its corpus, under the
+# same sanitizer options. Each stage starts with a "==== <stage>" line.
+# After the cases pass one process each, every test executable can run once whole and once shuffled
 # (tools/test_orders.sh; it prints the seed, VELMORA_TEST_SEED repeats it). A run that picks cases
 # (-R, -E, -L, -LE, -I) skips that pass. --orders [test_<name>...] runs only that pass.
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+section() { printf '\n==== %s\n' "$*"; }
+fuzz_targets() { (cd "$here/tests/fuzz" && ls ./*.cpp | sed 's|^\./|fuzz_|; s|\.cpp$||' | tr '\n' ' '); }
+mode=plain
 orders_only=0
 if [ "${1:-}" = "--orders" ]; then
     orders_only=1
     shift
 fi
-if [ "${1:-}" = "--sanitize" ]; then
+if [ "${1:-}" = "--sanitize" ] || [ "${1:-}" = "--fuzz" ]; then
+    mode="${1#--}"
     shift
-    export VELMORA_BUILD_DIR="${VELMORA_BUILD_DIR:-$here/build-sanitize}"
-    export VELMORA_CMAKE_ARGS="${VELMORA_CMAKE_ARGS:-} -DVELMORA_SANITIZE=ON"
+    if [ "$mode" = sanitize ]; then
+        export VELMORA_BUILD_DIR="${VELMORA_BUILD_DIR:-$here/build-sanitize}"
+        export VELMORA_CMAKE_ARGS="${VELMORA_CMAKE_ARGS:-} -DVELMORA_SANITIZE=ON -DVELMORA_BENCHMARKS=OFF"
+        # The tests of the subsystems that handle memory and parse files (docs/building.md says
+        # why); VELMORA_SANITIZE_ALL=1 builds and runs every test.
+        if [ "${VELMORA_SANITIZE_ALL:-0}" != 1 ]; then
+            subsystems="platform host legacy_api gamedata assets mission audio frontend options"
+            export VELMORA_BUILD_TARGETS="${VELMORA_BUILD_TARGETS:-$(printf 'test_%s ' $subsystems)}"
+            set -- -L "^($(echo $subsystems | tr ' ' '|'))\$" "$@"
+        fi
+    else
+        export VELMORA_BUILD_DIR="${VELMORA_BUILD_DIR:-$here/build-fuzz}"
+        export VELMORA_CMAKE_ARGS="${VELMORA_CMAKE_ARGS:-} -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DVELMORA_FUZZERS=ON -DVELMORA_BENCHMARKS=OFF"
+        # Every fuzz target, so the clang build of each keeps compiling; the smoke runs the readers.
+        export VELMORA_BUILD_TARGETS="${VELMORA_BUILD_TARGETS:-$(fuzz_targets)}"
+        set -- -L '^fuzz_smoke$' "$@"
+    fi
     export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:detect_stack_use_after_return=0:verify_asan_link_order=0"
     export LSAN_OPTIONS="suppressions=$here/tools/sanitize/leaks.supp:print_suppressions=0"
     # The Vulkan loader unloads lavapipe when an instance ends; its leaks then come from an
@@ -28,11 +50,17 @@ if [ "${1:-}" = "--sanitize" ]; then
     export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1:suppressions=$here/tools/sanitize/undefined.supp"
 fi
 if [ "$orders_only" = 0 ]; then
+    section "format"
     bash "$here/tools/format.sh" --check
+    section "layering"
     python3 "$here/tools/check_layering.py" "$here/src"
 fi
+section "build ($mode)"
 build="$(bash "$here/tools/build.sh" | tail -n 1)"
-if [ "$orders_only" = 0 ]; then bash "$here/tools/check_symbols.sh" "$build"; fi
+if [ "$orders_only" = 0 ]; then
+    section "symbols"
+    bash "$here/tools/check_symbols.sh" "$build"
+fi
 
 # Xvfb picks a free display number itself and reports it, so parallel runs never collide.
 # -noreset: by default the server resets whenever its last client leaves, and refuses or drops the
@@ -56,7 +84,9 @@ for arg in "$@"; do
     case "$arg" in -R | -E | -L | -LE | -I | --tests-regex* | --exclude-regex* | --label-regex* | --label-exclude* | --tests-information*) picked=1 ;; esac
 done
 cd "$build"
-LD_PRELOAD="${sanitize_preload:-${LD_PRELOAD:-}}" ctest --output-on-failure -j "$(nproc)" --timeout 300 "$@"
+section "tests ($mode)"
+# VELMORA_TEST_JOBS: how many tests at once (default: one per core).
+LD_PRELOAD="${sanitize_preload:-${LD_PRELOAD:-}}" ctest --output-on-failure -j "${VELMORA_TEST_JOBS:-$(nproc)}" --timeout 300 "$@"
 # The order pass joins the default run once every binary passes it (VELMORA_TEST_ORDERS=1 runs it now).
 if [ "$picked" = 0 ] && [ "${VELMORA_TEST_ORDERS:-0}" = 1 ]; then
     bash "$here/tools/test_orders.sh" "$build"

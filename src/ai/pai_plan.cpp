@@ -465,7 +465,7 @@ static int compile_text(const char *base, char *reason)
     if (!ok) return 0;
     for (const AiPlan &row : g_planTable)
         if (row.name[0] && !row.defined) {
-            snprintf(reason, REASON_BYTES, "plan \"%s\" is named but never defined", row.name);
+            snprintf(reason, REASON_BYTES, "plan \"%.*s\" is named but never defined", (int)sizeof row.name, row.name);
             return 0;
         }
     // Without a cache the next flight compiles again; the plans are loaded all the same.

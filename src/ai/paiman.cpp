@@ -118,7 +118,7 @@ AiManeuverStep g_aiCourseOrderManeuverTable[PAI_MANEUVER_NAMES] = {
 AiManeuverInit g_aiCurrentManeuverInitProc;
 AiManeuverStep g_aiCourseOrderManeuverMode;
 
-enum { SECOND = 236, ION_CANNON = 284, FIRST_LASER = 280 };
+constexpr int32_t SECOND = 236, ION_CANNON = 284, FIRST_LASER = 280;
 
 uint16_t paiman_AngleDistance(uint16_t a, uint16_t b)
 {

@@ -9,15 +9,13 @@
 
 #include "platform/vfs.h"
 
-enum {
-    FRONTEND_FILE_STREAM_SLOTS = 2,
-    FRONTEND_FILE_STREAM_CHUNK_BYTES = 8192,
-    FRONTEND_FILE_STREAM_PATH_CHARS = 256,
-    // Milliseconds between reads on a fast-read slot.
-    FRONTEND_FILE_STREAM_FAST_DELAY_MS = 3,
-    // A slot that keeps reading hands the service to the other one after this long.
-    FRONTEND_FILE_STREAM_SWITCH_MS = 1000,
-};
+constexpr int32_t FRONTEND_FILE_STREAM_SLOTS = 2;
+constexpr int32_t FRONTEND_FILE_STREAM_CHUNK_BYTES = 8192;
+constexpr int32_t FRONTEND_FILE_STREAM_PATH_CHARS = 256;
+// Milliseconds between reads on a fast-read slot.
+constexpr int32_t FRONTEND_FILE_STREAM_FAST_DELAY_MS = 3;
+// A slot that keeps reading hands the service to the other one after this long.
+constexpr int32_t FRONTEND_FILE_STREAM_SWITCH_MS = 1000;
 
 // Service states of a slot.
 enum {

@@ -34,7 +34,6 @@ int32_t g_fsfxLocalPlayerTargetedProjectileFriendlyHitCount;
 FsfxVoiceSetName g_fsfxCharacterVoiceSets[FSFX_CHARACTER_SETS];
 char g_fsfxOfficerLists[FSFX_OFFICER_LISTS][64];
 
-static const uint8_t g_fsfxDefaultBaseVolume = 127;
 static const uint16_t g_fsfxDefaultMinDistanceOrRolloff = 8192;
 
 struct SlotRange {
@@ -139,12 +138,10 @@ static int flyby_slot_of_other_mode(int32_t s)
 static int32_t load_list_line(const char *line, int32_t s, int32_t first_slot, const char *folder)
 {
     char name[256];
-    int32_t volume = s < FSFX_TABLE_SLOTS ? g_fsfxBaseVolumeBySfxSlot[s] : g_fsfxDefaultBaseVolume;
     int32_t distance =
         s < FSFX_TABLE_SLOTS ? g_fsfxMinDistanceOrRolloffBySfxSlot[s] : g_fsfxDefaultMinDistanceOrRolloff;
     int32_t given_volume = -1, given_distance = -1;
     fsfx_ParseSfxListLine(line, name, sizeof name, &given_volume, &given_distance);
-    if (given_volume >= 0) volume = given_volume;
     if (given_distance >= 0) distance = given_distance;
     if ((!g_flightConfVoiceEnabled && s > 196) || flyby_slot_of_other_mode(s)) return 0;
     if (g_sfxIds[s] >= 0) return 1;

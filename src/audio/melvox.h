@@ -12,26 +12,24 @@
 struct SDL_Mutex;
 struct MxHostServices;
 
-enum {
-    MX_ENGINE_VERSION = 49,
-    MX_FADES = 16,
-    MX_MARKER_TRIGGERS = 8,
-    MX_DEFERRED_COMMANDS = 8,
-    MX_COMMAND_ARGS = 10,
-    // A command's operands: a trigger's sound, marker and opcode before its ten arguments.
-    MX_COMMAND_OPERANDS = 13,
-    MX_MARKER_CHARS = 256,
-    MX_LOG_BUF_BYTES = 256,
-    MX_SOUND_BUFFER_BYTES = 528000,
-    MX_SOUND_BUFFER_REFILL = 44000,
-    MX_SOUND_BUFFER_THRESHOLD = 352000,
-    // The saved engine block: version, fades, marker triggers, deferred commands, then the records.
-    MX_SAVE_HEADER_BYTES = 3492,
-    MX_SAVE_FADES_BYTES = 640,
-    MX_SAVE_TRIGGERS_BYTES = 2848,  // the marker triggers, then the deferred commands
-    MX_SAVE_MIN_BYTES = 80000,
-    MX_SAVE_WORK_BYTES = 131072,
-};
+constexpr int32_t MX_ENGINE_VERSION = 49;
+constexpr int32_t MX_FADES = 16;
+constexpr int32_t MX_MARKER_TRIGGERS = 8;
+constexpr int32_t MX_DEFERRED_COMMANDS = 8;
+constexpr int32_t MX_COMMAND_ARGS = 10;
+// A command's operands: a trigger's sound, marker and opcode before its ten arguments.
+constexpr int32_t MX_COMMAND_OPERANDS = 13;
+constexpr int32_t MX_MARKER_CHARS = 256;
+constexpr int32_t MX_LOG_BUF_BYTES = 256;
+constexpr int32_t MX_SOUND_BUFFER_BYTES = 528000;
+constexpr int32_t MX_SOUND_BUFFER_REFILL = 44000;
+constexpr int32_t MX_SOUND_BUFFER_THRESHOLD = 352000;
+// The saved engine block: version, fades, marker triggers, deferred commands, then the records.
+constexpr int32_t MX_SAVE_HEADER_BYTES = 3492;
+constexpr int32_t MX_SAVE_FADES_BYTES = 640;
+constexpr int32_t MX_SAVE_TRIGGERS_BYTES = 2848;  // the marker triggers, then the deferred commands
+constexpr int32_t MX_SAVE_MIN_BYTES = 80000;
+constexpr int32_t MX_SAVE_WORK_BYTES = 131072;
 
 struct MxApiTable {
     int32_t (*init)(MxHostServices *services, MxApiTable *table);

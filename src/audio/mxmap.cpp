@@ -18,12 +18,14 @@ enum : uint32_t {
     TAG_TEXT = 0x54455854u,
     TAG_JUMP = 0x4A554D50u,
     TAG_MELV = 0x4D656C76u,
-    // Jumps taken at one navigation before a map is judged to loop without playing.
-    JUMPS_PER_NAVIGATION = 64,
-    HEADER_PEEK = 64,
-    // A short forward jump this near the sound's start gets no crossfade tail.
-    NO_TAIL_BEFORE = 2000,
 };
+
+// Counts and offsets are signed like the offsets they meet: a negative offset stays below them.
+// Jumps taken at one navigation before a map is judged to loop without playing.
+constexpr int32_t JUMPS_PER_NAVIGATION = 64;
+constexpr int32_t HEADER_PEEK = 64;
+// A short forward jump this near the sound's start gets no crossfade tail.
+constexpr int32_t NO_TAIL_BEFORE = 2000;
 
 int32_t g_mxNavBufSize;
 int32_t g_mxJumpZoneSize;

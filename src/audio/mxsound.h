@@ -9,20 +9,18 @@
 
 struct SDL_Mutex;
 
-enum {
-    MX_DS_BLOCK_BYTES = 8192,
-    MX_DS_BLOCK_FRAMES = MX_DS_BLOCK_BYTES / 4,
-    MX_DS_BLOCKS = 5,
-    MX_DS_BLOCKS_MIN = 3,
-    MX_DS_BLOCKS_MAX = 16,
-    MX_OUTPUT_RATE = 22050,
-    MX_MIX_FRAMES = 2048,
-    MX_PAN_ROWS = 17,
-    MX_HEARTBEAT_MS = 20,
-    MX_HEARTBEAT_US = 20000,
-    MX_DUCK_PERIOD_US = 100000,
-    MX_TIMER_FAILED_CODE = 93,
-};
+constexpr int32_t MX_DS_BLOCK_BYTES = 8192;
+constexpr int32_t MX_DS_BLOCK_FRAMES = MX_DS_BLOCK_BYTES / 4;
+constexpr int32_t MX_DS_BLOCKS = 5;
+constexpr int32_t MX_DS_BLOCKS_MIN = 3;
+constexpr int32_t MX_DS_BLOCKS_MAX = 16;
+constexpr int32_t MX_OUTPUT_RATE = 22050;
+constexpr int32_t MX_MIX_FRAMES = 2048;
+constexpr int32_t MX_PAN_ROWS = 17;
+constexpr int32_t MX_HEARTBEAT_MS = 20;
+constexpr int32_t MX_HEARTBEAT_US = 20000;
+constexpr int32_t MX_DUCK_PERIOD_US = 100000;
+constexpr int32_t MX_TIMER_FAILED_CODE = 93;
 
 extern WAVEFORMATEX g_mxOutputWaveFormat;
 extern DSoundDevice *g_mxDirectSoundDevice;

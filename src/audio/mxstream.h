@@ -6,15 +6,13 @@
 
 #include <stdint.h>
 
-enum {
-    MX_STREAMS = 3,
-    MX_STREAM_ZONES = 50,
-    MX_TRACK_MAX_READ = 16384,
-    MX_LARGE_FADE_BUFS = 1,
-    MX_LARGE_FADE_BUF_BYTES = 350000,
-    MX_SMALL_FADE_BUFS = 4,
-    MX_SMALL_FADE_BUF_BYTES = 44100,
-};
+constexpr int32_t MX_STREAMS = 3;
+constexpr int32_t MX_STREAM_ZONES = 50;
+constexpr int32_t MX_TRACK_MAX_READ = 16384;
+constexpr int32_t MX_LARGE_FADE_BUFS = 1;
+constexpr int32_t MX_LARGE_FADE_BUF_BYTES = 350000;
+constexpr int32_t MX_SMALL_FADE_BUFS = 4;
+constexpr int32_t MX_SMALL_FADE_BUF_BYTES = 44100;
 
 struct MxStream {
     uint32_t soundId;  // 0: the slot is free

@@ -168,7 +168,10 @@ static void frame_half_size(const EffectTexture *t, float *w, float *h)
 
 static int screen_of(const float v[3], float *sx, float *sy, float *w)
 {
-    if (!(v[2] > 0.0f)) return 0;
+    if (!(v[2] > 0.0f)) {
+        *sx = *sy = *w = 0.0f;
+        return 0;
+    }
     *w = g_projScale / v[2];
     *sx = v[0] * *w + g_flightVpCenterXf;
     *sy = v[1] * *w + g_projOffsetYf + g_flightVpCenterYf;

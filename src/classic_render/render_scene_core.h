@@ -19,7 +19,7 @@ struct SceneSpan {
 };
 static_assert(sizeof(void *) != 8 || sizeof(SceneSpan) == 32, "SceneSpan is 32 bytes");
 
-enum { SCENE_SCANLINE_ROWS = 2048, SCENE_SPAN_DEFAULT_RECORDS = 4096 };
+constexpr int32_t SCENE_SCANLINE_ROWS = 2048, SCENE_SPAN_DEFAULT_RECORDS = 4096;
 
 // Hardware path (1) or software spans (0); the flight task and the front-end display set it.
 extern int32_t g_useHardware3D;

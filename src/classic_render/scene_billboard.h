@@ -23,7 +23,7 @@ struct SceneBillboardRequest {
 #pragma pack(pop)
 static_assert(sizeof(SceneBillboardRequest) == 18, "SceneBillboardRequest is 18 bytes");
 
-enum { SCENE_BILLBOARD_QUEUE = 32, SCENE_BILLBOARD_SIZE_CAP = 1024 };
+constexpr int32_t SCENE_BILLBOARD_QUEUE = 32, SCENE_BILLBOARD_SIZE_CAP = 1024;
 extern SceneBillboardRequest g_sceneBillboardQueue[SCENE_BILLBOARD_QUEUE];
 extern int16_t g_sceneBillboardQueueCount;
 

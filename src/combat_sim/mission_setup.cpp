@@ -11,6 +11,7 @@
 
 #include "host/runtime/file_io.h"
 #include "host/runtime/memory.h"
+#include "platform/kelvo.h"
 #include "rooms/briefing_script.h"
 #include "rooms/frontend_mission.h"
 #include "rooms/frontend_net.h"
@@ -78,7 +79,7 @@ static int read_list_line(KelvoVfsFile *file, char *out, size_t capacity, int *c
 
 static void copy_field(int32_t *entry, size_t offset, size_t capacity, const char *text)
 {
-    snprintf((char *)entry + offset, capacity, "%s", text);
+    Kelvo_CopyString((char *)entry + offset, capacity, text);
 }
 
 // The pilot has finished that mission of the list.

@@ -320,7 +320,7 @@ static int32_t show_prompt_panel(const char *first, const char *second, int save
     FlightSurface_Lock();
     FlightText_SetFontTier(1);
     const int32_t w = g_surfaceWidth, h = g_surfaceHeight, l = g_flightFontLineHeight;
-    PromptBand band;
+    PromptBand band = {};
     const int saved = save_band && prompt_band(l, &band);
     if (saved && g_flightSaveScreenRectFn)
         g_flightSaveScreenRectFn(band.pixels, 0, band.first_row, band.width, band.rows);

@@ -141,7 +141,7 @@ struct CockpitSparkHardpoint {
     float position[3];
     uint8_t index;  // the hardpoint's index within its mesh
 };
-enum { FEDISKIO_COCKPIT_SPARKS = 16 };
+constexpr int32_t FEDISKIO_COCKPIT_SPARKS = 16;
 extern const OptEngineGlow *g_exteriorEngineGlows[MODEL_DEF_ENGINE_GLOWS];
 extern uint8_t g_exteriorEngineGlowMeshIdx[MODEL_DEF_ENGINE_GLOWS];
 extern uint8_t g_exteriorEngineGlowCount;

@@ -86,7 +86,8 @@ static void special_point(ModelDef *d, int32_t object_type, int32_t t, int32_t f
     switch (g_modelDefSpecialHardpointAction[t - 19]) {
         case SPECIAL_TYPE24:
             set3(d->type24Point, first, third, second);
-            // fall through: a type-24 point is also a sweep point
+            // A type-24 point is also a sweep point.
+            [[fallthrough]];
         case SPECIAL_SWEEP:
             if (d->sweepPointCount < MODEL_DEF_SWEEP_POINTS)
                 set3(d->sweepPoints[d->sweepPointCount++], first, second, third);

@@ -213,9 +213,9 @@ static void apply_scene_switches(const GameConfig *c)
     g_backdropsEnabled = c->backdrop[s] != 0;
     g_debrisEnabled = c->debris[s] != 0;
     static const int32_t star_density[3] = {4, 2, 1};
-    if (c->stardensity[s] >= 0 && c->stardensity[s] <= 2) g_starDensity = star_density[c->stardensity[s]];
+    if (c->stardensity[s] <= 2) g_starDensity = star_density[c->stardensity[s]];
     static const int32_t local_lights[3] = {0, 1, 2};
-    if (c->locallights[s] >= 0 && c->locallights[s] <= 2) g_localLightsLevel = local_lights[c->locallights[s]];
+    if (c->locallights[s] <= 2) g_localLightsLevel = local_lights[c->locallights[s]];
     g_specularEnabled = c->specular[s] != 0;
     g_dirLightingEnabled = c->diffuse[s] != 0;
     g_hitEffectsEnabled = c->hit_effects[s] != 0 && Renderer_IsTextureClampSupported();

@@ -24,20 +24,18 @@
 
 int32_t g_hyperspaceFxPhaseLatch;
 
-enum {
-    MAX_SPEED = 3600,
-    SECOND = 236,
-    HYPER_OUT_TICKS = 590,
-    HYPER_IN_TICKS = 1298,
-    HYPER_ARRIVE_TICKS = 236,
-    HYPER_RATE = 1500,
-    LEVEL = 0x4000,
-    HYPER_SOUND = 116,
-    HYPER_MUSIC_SEQUENCE = 2190,
-    PULSE_FIRST_JUMP = 3,
-    PULSE_ARRIVAL = 5,
-    ENDLESS_WAVES = 99,
-};
+constexpr int32_t MAX_SPEED = 3600;
+constexpr int32_t SECOND = 236;
+constexpr int32_t HYPER_OUT_TICKS = 590;
+constexpr int32_t HYPER_IN_TICKS = 1298;
+constexpr int32_t HYPER_ARRIVE_TICKS = 236;
+constexpr int32_t HYPER_RATE = 1500;
+constexpr int32_t LEVEL = 0x4000;
+constexpr int32_t HYPER_SOUND = 116;
+constexpr int32_t HYPER_MUSIC_SEQUENCE = 2190;
+constexpr int32_t PULSE_FIRST_JUMP = 3;
+constexpr int32_t PULSE_ARRIVAL = 5;
+constexpr int32_t ENDLESS_WAVES = 99;
 
 // The light pulses of a jump (3 and 4 on the way out, 5 on arrival) off.
 static void hyperspace_pulses_off(void)

@@ -334,6 +334,7 @@ struct CraftPose {
     uint16_t signature;
     int32_t pos[3];
     uint16_t angles[4];
+    int motion;  // the clock and rates below were saved (the craft had its motion record)
     int32_t clock;
     uint16_t speed, speedFraction;
     int16_t rollRate, spinRate;
@@ -346,6 +347,7 @@ static void save_pose(CraftPose *pose, ObjectSlot *o)
     pose->pos[0] = o->worldX, pose->pos[1] = o->worldY, pose->pos[2] = o->worldZ;
     pose->angles[0] = o->yaw, pose->angles[1] = o->pitch, pose->angles[2] = o->roll, pose->angles[3] = o->spin;
     MobileObject *m = o->mobileObject;
+    pose->motion = m != nullptr;
     if (m) {
         pose->clock = m->lastUpdateTime;
         pose->speed = m->speed, pose->speedFraction = m->speedFraction;
@@ -360,7 +362,7 @@ static void put_back_pose(const CraftPose *pose)
     o->worldX = pose->pos[0], o->worldY = pose->pos[1], o->worldZ = pose->pos[2];
     o->yaw = pose->angles[0], o->pitch = pose->angles[1], o->roll = pose->angles[2], o->spin = pose->angles[3];
     MobileObject *m = o->mobileObject;
-    if (m) {
+    if (m && pose->motion) {
         m->lastUpdateTime = pose->clock;
         m->speed = pose->speed, m->speedFraction = pose->speedFraction;
         m->rollRate = pose->rollRate, m->spinRate = pose->spinRate;
@@ -452,7 +454,7 @@ static void apply_frame(int32_t f, InputFrame *frame, int live, int predicting)
     PlayerRecord *p = &g_players[f];
     uint32_t saved_time = g_gameTime;
     uint16_t saved_ticks = g_elapsedTicks, saved_scale = g_simStepScale;
-    CraftPose pose;
+    CraftPose pose = {};
     ObjectSlot *shared = p->sharesCraft ? player_craft_slot(p) : nullptr;
     if (shared) save_pose(&pose, shared);
 

@@ -9,13 +9,11 @@
 #include "options/game_config.h"
 #include "platform/kelvo.h"
 
-enum {
-    OVERLAY_FONT = 10,
-    FRAME_STEP_ACROSS = 10,
-    FRAME_STEP_DOWN = 15,
-    // Bounded work for any rectangle; a frame this long is far beyond the screen.
-    FRAME_TILE_LIMIT = 4096,
-};
+constexpr int32_t OVERLAY_FONT = 10;
+constexpr int32_t FRAME_STEP_ACROSS = 10;
+constexpr int32_t FRAME_STEP_DOWN = 15;
+// Bounded work for any rectangle; a frame this long is far beyond the screen.
+constexpr int32_t FRAME_TILE_LIMIT = 4096;
 
 uint8_t g_buttonHoverState[FRONTEND_BUTTON_SLOTS];
 int32_t g_buttonOverlayTextEnabled;

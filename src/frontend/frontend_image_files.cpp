@@ -51,7 +51,7 @@ void FrontImage_FreeImage(FrontImage *image)
 int32_t FrontImage_InsertImage(const char *name, FrontImage *image)
 {
     FrontImageSlot slot = {};
-    strncpy(slot.name, name, FRONT_IMAGE_NAME_BYTES);
+    memcpy(slot.name, name, strnlen(name, FRONT_IMAGE_NAME_BYTES));  // the field's fixed width, zero padded
     slot.image = image;
     return FrontImage_InsertResourceSorted(&slot);
 }

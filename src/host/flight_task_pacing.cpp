@@ -221,7 +221,7 @@ int32_t QorFlightTask_RunMultiplayerAheadRecovery(void)
     // One pass of the wait per tick, so the host clock and the packets can move between passes.
     int mission_over = 0;
     if (ahead(g_inputTimestamp, g_serverTickTime) > (int32_t)g_clockLeadAllowance) {
-        if (FlightInput_HasKeyReady() && FlightInput_GetNextKey() == KEY_ESCAPE ||
+        if ((FlightInput_HasKeyReady() && FlightInput_GetNextKey() == KEY_ESCAPE) ||
             g_hostTimeoutTicks > QOR_FLIGHT_HOST_TIMEOUT_TICKS) {
             g_flightPacing.recovery_active = 0;
             g_flightMissionEndPending = 1;

@@ -23,7 +23,7 @@ int16_t g_damageMfdSelectedSystemId;
 int16_t g_damageMfdDamagedSystemCountCached;
 int16_t g_damageMfdRightPaneRedrawPending;
 
-enum { KEY_NEXT = 167, KEY_PREVIOUS = 166, KEY_REPAIR_FIRST = 193, SELECTED_BACKGROUND = 51 };
+constexpr int32_t KEY_NEXT = 167, KEY_PREVIOUS = 166, KEY_REPAIR_FIRST = 193, SELECTED_BACKGROUND = 51;
 
 static int16_t state_of(const CraftRecord *c, int32_t s)
 {

@@ -6,20 +6,18 @@
 #include <stddef.h>
 #include <stdint.h>
 
-enum {
-    FLIGHT_MESSAGE_TEXT_BYTES = 70,  // at most 69 characters and the NUL
-    FLIGHT_MESSAGE_EMPTY = 0xFFFF,   // the id of an empty pane
-    MSG_ARGUMENTS = 16,
-    MSG_POINTERS = 4,
-    MSG_TEMPLATES = 540,  // message numbers at or above this insert nothing
-    MSG_DEFAULT_WORD = 424,
-    READY_QUEUE_RECORDS = 11,  // the head, nine waiting and a spill slot never shown
-    READY_QUEUE_WAITING = 9,
-    MESSAGE_LOG_RECORDS = 300,
-    MESSAGE_LOG_FILES = 100,
-    MESSAGE_LOG_LINE_BYTES = 128,
-    MSG_OBJECT_NAME_BYTES = 64,
-};
+constexpr int32_t FLIGHT_MESSAGE_TEXT_BYTES = 70;  // at most 69 characters and the NUL
+constexpr int32_t FLIGHT_MESSAGE_EMPTY = 0xFFFF;   // the id of an empty pane
+constexpr int32_t MSG_ARGUMENTS = 16;
+constexpr int32_t MSG_POINTERS = 4;
+constexpr int32_t MSG_TEMPLATES = 540;  // message numbers at or above this insert nothing
+constexpr int32_t MSG_DEFAULT_WORD = 424;
+constexpr int32_t READY_QUEUE_RECORDS = 11;  // the head, nine waiting and a spill slot never shown
+constexpr int32_t READY_QUEUE_WAITING = 9;
+constexpr int32_t MESSAGE_LOG_RECORDS = 300;
+constexpr int32_t MESSAGE_LOG_FILES = 100;
+constexpr int32_t MESSAGE_LOG_LINE_BYTES = 128;
+constexpr int32_t MSG_OBJECT_NAME_BYTES = 64;
 
 // One message, the same in the panes, the ready queue and the log.
 struct FlightMessage {

@@ -18,6 +18,7 @@
 #include "mission/object.h"
 #include "mission/player.h"
 #include "net/net_session.h"
+#include "platform/kelvo.h"
 
 // Record fields under their names here: teamInspection is the inspected-by-team byte, displayNumber
 // the craft number, craftNumber the formation position, motionClass the mobile state (0 a craft),
@@ -195,7 +196,7 @@ void Hud_AppendObjectDisplayName(int32_t slot, int32_t flags)
 
 // ---------------------------------------------------------------- target information cache
 
-static void copy_cache_text(char *to, const char *from) { snprintf(to, HUD_TARGET_TEXT_BYTES, "%s", from); }
+static void copy_cache_text(char *to, const char *from) { Kelvo_CopyString(to, HUD_TARGET_TEXT_BYTES, from); }
 
 static int32_t craft_down(const CraftRecord *c) { return c->state == 3 || c->state == 4; }
 

@@ -37,7 +37,6 @@ int32_t g_mfdMessageLogLastDrawTotalCount;
 int32_t g_mfdMissionScoreboardFirstVisibleRow, g_mfdMissionScoreboardLastWidth, g_mfdMissionScoreboardLastPlayerCount;
 int32_t g_mfdRaceScoreboardFirstVisibleRow, g_mfdRaceScoreboardLastWidth, g_mfdRaceScoreboardLastPlayerCount;
 static const char k_status_letters[] = "CJNRFCJNRF";
-const char *const g_mfdCraftListStatusLetters = k_status_letters;
 
 static int software(void) { return !g_useHardware3D; }
 
@@ -201,9 +200,9 @@ struct ScoreRow {
     int local;
 };
 
-static void draw_scoreboard(int32_t side, const ScoreRow *rows, const int32_t *order, int32_t count,
-                            const char *left_header, const char *right_header, int32_t *last_width, int32_t *last_count,
-                            int32_t *first_row, int32_t name_width)
+static void draw_scoreboard(const ScoreRow *rows, const int32_t *order, int32_t count, const char *left_header,
+                            const char *right_header, int32_t *last_width, int32_t *last_count, int32_t *first_row,
+                            int32_t name_width)
 {
     const int32_t lh = g_flightFontLineHeight;
     const int32_t width = name_width + FlightText_MeasureStringWidth(right_header);
@@ -304,7 +303,7 @@ void Mfd_DrawMissionScoreboardPage(int32_t side)
     }
     Mfd_SortScoreRows(order, values, count);
     const char *left = MFD_TEXT(g_strOverlayStrings, team_game && local_listed > 1 ? 10 : 9);
-    draw_scoreboard(side, rows, order, count, left, right, &g_mfdMissionScoreboardLastWidth,
+    draw_scoreboard(rows, order, count, left, right, &g_mfdMissionScoreboardLastWidth,
                     &g_mfdMissionScoreboardLastPlayerCount, &g_mfdMissionScoreboardFirstVisibleRow, name_width);
     scoreboard_end(side);
 }
@@ -340,7 +339,7 @@ void Mfd_DrawRaceScoreboardPage(int32_t side)
         order[count++] = i;
     }
     Mfd_SortScoreRows(order, values, count);
-    draw_scoreboard(side, rows, order, count, MFD_TEXT(g_strOverlayStrings, 9), MFD_TEXT(g_strHangarMiscStrings, 43),
+    draw_scoreboard(rows, order, count, MFD_TEXT(g_strOverlayStrings, 9), MFD_TEXT(g_strHangarMiscStrings, 43),
                     &g_mfdRaceScoreboardLastWidth, &g_mfdRaceScoreboardLastPlayerCount,
                     &g_mfdRaceScoreboardFirstVisibleRow, name_width);
     scoreboard_end(side);

@@ -11,80 +11,84 @@ struct D3DViewport;
 struct D3DExecBuf;
 struct D3DTexture;
 
+// Table entries default to null, so a table names only the entries it fills.
 // IDirect3D order.
 struct D3DVtbl {
-    HRESULT (*QueryInterface)(D3D *self, REFIID iid, void **out);
-    uint32_t (*AddRef)(D3D *self);
-    uint32_t (*Release)(D3D *self);
-    void *Initialize;
-    HRESULT (*EnumDevices)(D3D *self, LPD3DENUMDEVICESCALLBACK callback, void *context);
-    void *CreateLight, *CreateMaterial;
-    HRESULT (*CreateViewport)(D3D *self, D3DViewport **out, void *outer);
-    void *FindDevice;
+    HRESULT (*QueryInterface)(D3D *self, REFIID iid, void **out) = nullptr;
+    uint32_t (*AddRef)(D3D *self) = nullptr;
+    uint32_t (*Release)(D3D *self) = nullptr;
+    void *Initialize = nullptr;
+    HRESULT (*EnumDevices)(D3D *self, LPD3DENUMDEVICESCALLBACK callback, void *context) = nullptr;
+    void *CreateLight = nullptr, *CreateMaterial = nullptr;
+    HRESULT (*CreateViewport)(D3D *self, D3DViewport **out, void *outer) = nullptr;
+    void *FindDevice = nullptr;
 };
 static_assert(sizeof(D3DVtbl) == 9 * sizeof(void *), "IDirect3D has 9 slots");
 
 // IDirect3DDevice order.
 struct D3DDeviceVtbl {
-    HRESULT (*QueryInterface)(D3DDevice *self, REFIID iid, void **out);
-    uint32_t (*AddRef)(D3DDevice *self);
-    uint32_t (*Release)(D3DDevice *self);
-    void *Initialize;
-    HRESULT (*GetCaps)(D3DDevice *self, D3DDEVICEDESC *hardware, D3DDEVICEDESC *software);
-    void *SwapTextureHandles;
-    HRESULT (*CreateExecuteBuffer)(D3DDevice *self, const D3DEXECUTEBUFFERDESC *desc, D3DExecBuf **out, void *outer);
-    void *GetStats;
-    HRESULT (*Execute)(D3DDevice *self, D3DExecBuf *buffer, D3DViewport *viewport, DWORD flags);
-    HRESULT (*AddViewport)(D3DDevice *self, D3DViewport *viewport);
-    HRESULT (*DeleteViewport)(D3DDevice *self, D3DViewport *viewport);
-    void *NextViewport, *Pick, *GetPickRecords;
-    HRESULT (*EnumTextureFormats)(D3DDevice *self, LPD3DENUMTEXTUREFORMATSCALLBACK callback, void *context);
-    void *CreateMatrix, *SetMatrix, *GetMatrix, *DeleteMatrix;
-    HRESULT (*BeginScene)(D3DDevice *self);
-    HRESULT (*EndScene)(D3DDevice *self);
-    void *GetDirect3D;
+    HRESULT (*QueryInterface)(D3DDevice *self, REFIID iid, void **out) = nullptr;
+    uint32_t (*AddRef)(D3DDevice *self) = nullptr;
+    uint32_t (*Release)(D3DDevice *self) = nullptr;
+    void *Initialize = nullptr;
+    HRESULT (*GetCaps)(D3DDevice *self, D3DDEVICEDESC *hardware, D3DDEVICEDESC *software) = nullptr;
+    void *SwapTextureHandles = nullptr;
+    HRESULT(*CreateExecuteBuffer)
+    (D3DDevice *self, const D3DEXECUTEBUFFERDESC *desc, D3DExecBuf **out, void *outer) = nullptr;
+    void *GetStats = nullptr;
+    HRESULT (*Execute)(D3DDevice *self, D3DExecBuf *buffer, D3DViewport *viewport, DWORD flags) = nullptr;
+    HRESULT (*AddViewport)(D3DDevice *self, D3DViewport *viewport) = nullptr;
+    HRESULT (*DeleteViewport)(D3DDevice *self, D3DViewport *viewport) = nullptr;
+    void *NextViewport = nullptr, *Pick = nullptr, *GetPickRecords = nullptr;
+    HRESULT (*EnumTextureFormats)(D3DDevice *self, LPD3DENUMTEXTUREFORMATSCALLBACK callback, void *context) = nullptr;
+    void *CreateMatrix = nullptr, *SetMatrix = nullptr, *GetMatrix = nullptr, *DeleteMatrix = nullptr;
+    HRESULT (*BeginScene)(D3DDevice *self) = nullptr;
+    HRESULT (*EndScene)(D3DDevice *self) = nullptr;
+    void *GetDirect3D = nullptr;
 };
 static_assert(sizeof(D3DDeviceVtbl) == 22 * sizeof(void *), "IDirect3DDevice has 22 slots");
 
 // IDirect3DViewport3 order.
 struct D3DViewportVtbl {
-    HRESULT (*QueryInterface)(D3DViewport *self, REFIID iid, void **out);
-    uint32_t (*AddRef)(D3DViewport *self);
-    uint32_t (*Release)(D3DViewport *self);
-    void *Initialize, *GetViewport;
-    HRESULT (*SetViewport)(D3DViewport *self, const D3DVIEWPORT *desc);
-    void *TransformVertices, *LightElements;
-    HRESULT (*SetBackground)(D3DViewport *self, DWORD material);
-    void *GetBackground, *SetBackgroundDepth, *GetBackgroundDepth, *Clear, *AddLight, *DeleteLight, *NextLight,
-        *GetViewport2, *SetViewport2, *SetBackgroundDepth2, *GetBackgroundDepth2;
+    HRESULT (*QueryInterface)(D3DViewport *self, REFIID iid, void **out) = nullptr;
+    uint32_t (*AddRef)(D3DViewport *self) = nullptr;
+    uint32_t (*Release)(D3DViewport *self) = nullptr;
+    void *Initialize = nullptr, *GetViewport = nullptr;
+    HRESULT (*SetViewport)(D3DViewport *self, const D3DVIEWPORT *desc) = nullptr;
+    void *TransformVertices = nullptr, *LightElements = nullptr;
+    HRESULT (*SetBackground)(D3DViewport *self, DWORD material) = nullptr;
+    void *GetBackground = nullptr, *SetBackgroundDepth = nullptr, *GetBackgroundDepth = nullptr, *Clear = nullptr,
+         *AddLight = nullptr, *DeleteLight = nullptr, *NextLight = nullptr, *GetViewport2 = nullptr,
+         *SetViewport2 = nullptr, *SetBackgroundDepth2 = nullptr, *GetBackgroundDepth2 = nullptr;
     HRESULT(*Clear2)
-    (D3DViewport *self, DWORD count, const D3DRECT *rects, DWORD flags, D3DCOLOR color, float z, DWORD stencil);
+    (D3DViewport *self, DWORD count, const D3DRECT *rects, DWORD flags, D3DCOLOR color, float z,
+     DWORD stencil) = nullptr;
 };
 static_assert(sizeof(D3DViewportVtbl) == 21 * sizeof(void *), "IDirect3DViewport3 has 21 slots");
 
 // IDirect3DExecuteBuffer order.
 struct D3DExecBufVtbl {
-    HRESULT (*QueryInterface)(D3DExecBuf *self, REFIID iid, void **out);
-    uint32_t (*AddRef)(D3DExecBuf *self);
-    uint32_t (*Release)(D3DExecBuf *self);
-    void *Initialize;
-    HRESULT (*Lock)(D3DExecBuf *self, D3DEXECUTEBUFFERDESC *desc);
-    HRESULT (*Unlock)(D3DExecBuf *self);
-    HRESULT (*SetExecuteData)(D3DExecBuf *self, const D3DEXECUTEDATA *data);
-    void *GetExecuteData, *Validate, *Optimize;
+    HRESULT (*QueryInterface)(D3DExecBuf *self, REFIID iid, void **out) = nullptr;
+    uint32_t (*AddRef)(D3DExecBuf *self) = nullptr;
+    uint32_t (*Release)(D3DExecBuf *self) = nullptr;
+    void *Initialize = nullptr;
+    HRESULT (*Lock)(D3DExecBuf *self, D3DEXECUTEBUFFERDESC *desc) = nullptr;
+    HRESULT (*Unlock)(D3DExecBuf *self) = nullptr;
+    HRESULT (*SetExecuteData)(D3DExecBuf *self, const D3DEXECUTEDATA *data) = nullptr;
+    void *GetExecuteData = nullptr, *Validate = nullptr, *Optimize = nullptr;
 };
 static_assert(sizeof(D3DExecBufVtbl) == 10 * sizeof(void *), "IDirect3DExecuteBuffer has 10 slots");
 
 // IDirect3DTexture order.
 struct D3DTextureVtbl {
-    HRESULT (*QueryInterface)(D3DTexture *self, REFIID iid, void **out);
-    uint32_t (*AddRef)(D3DTexture *self);
-    uint32_t (*Release)(D3DTexture *self);
-    void *Initialize;
-    HRESULT (*GetHandle)(D3DTexture *self, D3DDevice *device, DWORD *out);
-    void *PaletteChanged;
-    HRESULT (*Load)(D3DTexture *self, D3DTexture *source);
-    void *Unload;
+    HRESULT (*QueryInterface)(D3DTexture *self, REFIID iid, void **out) = nullptr;
+    uint32_t (*AddRef)(D3DTexture *self) = nullptr;
+    uint32_t (*Release)(D3DTexture *self) = nullptr;
+    void *Initialize = nullptr;
+    HRESULT (*GetHandle)(D3DTexture *self, D3DDevice *device, DWORD *out) = nullptr;
+    void *PaletteChanged = nullptr;
+    HRESULT (*Load)(D3DTexture *self, D3DTexture *source) = nullptr;
+    void *Unload = nullptr;
 };
 static_assert(sizeof(D3DTextureVtbl) == 8 * sizeof(void *), "IDirect3DTexture has 8 slots");
 

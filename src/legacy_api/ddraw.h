@@ -15,76 +15,81 @@ struct DDSurface;
 struct DDPalette;
 struct D3DDevice;
 
+// Table entries default to null, so a table names only the entries it fills.
 // IDirectDraw2 order; the game calls only the filled slots.
 struct DDDeviceVtbl {
-    HRESULT (*QueryInterface)(DDDevice *self, REFIID iid, void **out);
-    uint32_t (*AddRef)(DDDevice *self);
-    uint32_t (*Release)(DDDevice *self);
-    void *Compact, *CreateClipper;
-    HRESULT (*CreatePalette)(DDDevice *self, DWORD flags, const PALETTEENTRY *entries, DDPalette **out, void *outer);
-    HRESULT (*CreateSurface)(DDDevice *self, const DDSURFACEDESC *desc, DDSurface **out, void *outer);
-    HRESULT (*DuplicateSurface)(DDDevice *self, DDSurface *source, DDSurface **out);
-    void *EnumDisplayModes, *EnumSurfaces;
-    HRESULT (*FlipToGDISurface)(DDDevice *self);
-    HRESULT (*GetCaps)(DDDevice *self, void *driver_caps, void *hel_caps);
-    void *GetDisplayMode, *GetFourCCCodes, *GetGDISurface;
-    HRESULT (*GetMonitorFrequency)(DDDevice *self, DWORD *out);
-    HRESULT (*GetScanLine)(DDDevice *self, DWORD *out);
-    HRESULT (*GetVerticalBlankStatus)(DDDevice *self, BOOL *out);
-    void *Initialize;
-    HRESULT (*RestoreDisplayMode)(DDDevice *self);
-    HRESULT (*SetCooperativeLevel)(DDDevice *self, void *window, DWORD flags);
-    HRESULT (*SetDisplayMode)(DDDevice *self, DWORD width, DWORD height, DWORD bits, DWORD refresh, DWORD flags);
-    void *WaitForVerticalBlank;
-    HRESULT (*GetAvailableVidMem)(DDDevice *self, DDSCAPS *caps, DWORD *total, DWORD *free_bytes);
+    HRESULT (*QueryInterface)(DDDevice *self, REFIID iid, void **out) = nullptr;
+    uint32_t (*AddRef)(DDDevice *self) = nullptr;
+    uint32_t (*Release)(DDDevice *self) = nullptr;
+    void *Compact = nullptr, *CreateClipper = nullptr;
+    HRESULT(*CreatePalette)
+    (DDDevice *self, DWORD flags, const PALETTEENTRY *entries, DDPalette **out, void *outer) = nullptr;
+    HRESULT (*CreateSurface)(DDDevice *self, const DDSURFACEDESC *desc, DDSurface **out, void *outer) = nullptr;
+    HRESULT (*DuplicateSurface)(DDDevice *self, DDSurface *source, DDSurface **out) = nullptr;
+    void *EnumDisplayModes = nullptr, *EnumSurfaces = nullptr;
+    HRESULT (*FlipToGDISurface)(DDDevice *self) = nullptr;
+    HRESULT (*GetCaps)(DDDevice *self, void *driver_caps, void *hel_caps) = nullptr;
+    void *GetDisplayMode = nullptr, *GetFourCCCodes = nullptr, *GetGDISurface = nullptr;
+    HRESULT (*GetMonitorFrequency)(DDDevice *self, DWORD *out) = nullptr;
+    HRESULT (*GetScanLine)(DDDevice *self, DWORD *out) = nullptr;
+    HRESULT (*GetVerticalBlankStatus)(DDDevice *self, BOOL *out) = nullptr;
+    void *Initialize = nullptr;
+    HRESULT (*RestoreDisplayMode)(DDDevice *self) = nullptr;
+    HRESULT (*SetCooperativeLevel)(DDDevice *self, void *window, DWORD flags) = nullptr;
+    HRESULT(*SetDisplayMode)
+    (DDDevice *self, DWORD width, DWORD height, DWORD bits, DWORD refresh, DWORD flags) = nullptr;
+    void *WaitForVerticalBlank = nullptr;
+    HRESULT (*GetAvailableVidMem)(DDDevice *self, DDSCAPS *caps, DWORD *total, DWORD *free_bytes) = nullptr;
 };
 static_assert(sizeof(DDDeviceVtbl) == 24 * sizeof(void *), "IDirectDraw2 has 24 slots");
 
 // IDirectDrawPalette order.
 struct DDPaletteVtbl {
-    HRESULT (*QueryInterface)(DDPalette *self, REFIID iid, void **out);
-    uint32_t (*AddRef)(DDPalette *self);
-    uint32_t (*Release)(DDPalette *self);
-    void *GetCaps;
-    HRESULT (*GetEntries)(DDPalette *self, DWORD flags, DWORD start, DWORD count, PALETTEENTRY *out);
-    void *Initialize;
-    HRESULT (*SetEntries)(DDPalette *self, DWORD flags, DWORD start, DWORD count, const PALETTEENTRY *entries);
+    HRESULT (*QueryInterface)(DDPalette *self, REFIID iid, void **out) = nullptr;
+    uint32_t (*AddRef)(DDPalette *self) = nullptr;
+    uint32_t (*Release)(DDPalette *self) = nullptr;
+    void *GetCaps = nullptr;
+    HRESULT (*GetEntries)(DDPalette *self, DWORD flags, DWORD start, DWORD count, PALETTEENTRY *out) = nullptr;
+    void *Initialize = nullptr;
+    HRESULT(*SetEntries)
+    (DDPalette *self, DWORD flags, DWORD start, DWORD count, const PALETTEENTRY *entries) = nullptr;
 };
 static_assert(sizeof(DDPaletteVtbl) == 7 * sizeof(void *), "IDirectDrawPalette has 7 slots");
 
 // IDirectDrawSurface order.
 struct DDSurfaceVtbl {
-    HRESULT (*QueryInterface)(DDSurface *self, REFIID iid, void **out);
-    uint32_t (*AddRef)(DDSurface *self);
-    uint32_t (*Release)(DDSurface *self);
-    HRESULT (*AddAttachedSurface)(DDSurface *self, DDSurface *surface);
-    void *AddOverlayDirtyRect;
+    HRESULT (*QueryInterface)(DDSurface *self, REFIID iid, void **out) = nullptr;
+    uint32_t (*AddRef)(DDSurface *self) = nullptr;
+    uint32_t (*Release)(DDSurface *self) = nullptr;
+    HRESULT (*AddAttachedSurface)(DDSurface *self, DDSurface *surface) = nullptr;
+    void *AddOverlayDirtyRect = nullptr;
     HRESULT(*Blt)
     (DDSurface *self, const RECT *dest_rect, DDSurface *source, const RECT *source_rect, DWORD flags,
-     const DDBLTFX *fx);
-    void *BltBatch;
-    HRESULT (*BltFast)(DDSurface *self, DWORD x, DWORD y, DDSurface *source, const RECT *source_rect, DWORD trans);
-    HRESULT (*DeleteAttachedSurface)(DDSurface *self, DWORD flags, DDSurface *surface);
-    void *EnumAttachedSurfaces, *EnumOverlayZOrders;
-    HRESULT (*Flip)(DDSurface *self, DDSurface *target, DWORD flags);
-    HRESULT (*GetAttachedSurface)(DDSurface *self, const DDSCAPS *caps, DDSurface **out);
-    void *GetBltStatus, *GetCaps, *GetClipper;
-    HRESULT (*GetColorKey)(DDSurface *self, DWORD flags, DDCOLORKEY *out);
-    void *GetDC;
-    HRESULT (*GetFlipStatus)(DDSurface *self, DWORD flags);
-    void *GetOverlayPosition, *GetPalette, *GetPixelFormat;
-    HRESULT (*GetSurfaceDesc)(DDSurface *self, DDSURFACEDESC *desc);
-    void *Initialize;
-    HRESULT (*IsLost)(DDSurface *self);
-    HRESULT (*Lock)(DDSurface *self, const RECT *rect, DDSURFACEDESC *desc, DWORD flags, void *event);
-    void *ReleaseDC;
-    HRESULT (*Restore)(DDSurface *self);
-    void *SetClipper;
-    HRESULT (*SetColorKey)(DDSurface *self, DWORD flags, const DDCOLORKEY *key);
-    void *SetOverlayPosition;
-    HRESULT (*SetPalette)(DDSurface *self, DDPalette *palette);
-    HRESULT (*Unlock)(DDSurface *self, void *pixels);
-    void *UpdateOverlay, *UpdateOverlayDisplay, *UpdateOverlayZOrder;
+     const DDBLTFX *fx) = nullptr;
+    void *BltBatch = nullptr;
+    HRESULT(*BltFast)
+    (DDSurface *self, DWORD x, DWORD y, DDSurface *source, const RECT *source_rect, DWORD trans) = nullptr;
+    HRESULT (*DeleteAttachedSurface)(DDSurface *self, DWORD flags, DDSurface *surface) = nullptr;
+    void *EnumAttachedSurfaces = nullptr, *EnumOverlayZOrders = nullptr;
+    HRESULT (*Flip)(DDSurface *self, DDSurface *target, DWORD flags) = nullptr;
+    HRESULT (*GetAttachedSurface)(DDSurface *self, const DDSCAPS *caps, DDSurface **out) = nullptr;
+    void *GetBltStatus = nullptr, *GetCaps = nullptr, *GetClipper = nullptr;
+    HRESULT (*GetColorKey)(DDSurface *self, DWORD flags, DDCOLORKEY *out) = nullptr;
+    void *GetDC = nullptr;
+    HRESULT (*GetFlipStatus)(DDSurface *self, DWORD flags) = nullptr;
+    void *GetOverlayPosition = nullptr, *GetPalette = nullptr, *GetPixelFormat = nullptr;
+    HRESULT (*GetSurfaceDesc)(DDSurface *self, DDSURFACEDESC *desc) = nullptr;
+    void *Initialize = nullptr;
+    HRESULT (*IsLost)(DDSurface *self) = nullptr;
+    HRESULT (*Lock)(DDSurface *self, const RECT *rect, DDSURFACEDESC *desc, DWORD flags, void *event) = nullptr;
+    void *ReleaseDC = nullptr;
+    HRESULT (*Restore)(DDSurface *self) = nullptr;
+    void *SetClipper = nullptr;
+    HRESULT (*SetColorKey)(DDSurface *self, DWORD flags, const DDCOLORKEY *key) = nullptr;
+    void *SetOverlayPosition = nullptr;
+    HRESULT (*SetPalette)(DDSurface *self, DDPalette *palette) = nullptr;
+    HRESULT (*Unlock)(DDSurface *self, void *pixels) = nullptr;
+    void *UpdateOverlay = nullptr, *UpdateOverlayDisplay = nullptr, *UpdateOverlayZOrder = nullptr;
 };
 static_assert(sizeof(DDSurfaceVtbl) == 36 * sizeof(void *), "IDirectDrawSurface has 36 slots");
 

@@ -10,93 +10,96 @@ struct DInputDevice;
 struct DInputFFDevice;
 struct DInputEffect;
 
+// Table entries default to null, so a table names only the entries it fills.
 // IDirectInputA order.
 struct DInputVtbl {
-    HRESULT (*QueryInterface)(DInput *self, REFIID iid, void **out);
-    uint32_t (*AddRef)(DInput *self);
-    uint32_t (*Release)(DInput *self);
-    HRESULT (*CreateDevice)(DInput *self, REFGUID guid, void **out, void *outer);
-    HRESULT (*EnumDevices)(DInput *self, DWORD type, LPDIENUMDEVICESCALLBACKA callback, void *context, DWORD flags);
-    HRESULT (*GetDeviceStatus)(DInput *self, REFGUID guid);
-    HRESULT (*RunControlPanel)(DInput *self, void *owner, DWORD flags);
-    HRESULT (*Initialize)(DInput *self, void *instance, DWORD version);
+    HRESULT (*QueryInterface)(DInput *self, REFIID iid, void **out) = nullptr;
+    uint32_t (*AddRef)(DInput *self) = nullptr;
+    uint32_t (*Release)(DInput *self) = nullptr;
+    HRESULT (*CreateDevice)(DInput *self, REFGUID guid, void **out, void *outer) = nullptr;
+    HRESULT(*EnumDevices)
+    (DInput *self, DWORD type, LPDIENUMDEVICESCALLBACKA callback, void *context, DWORD flags) = nullptr;
+    HRESULT (*GetDeviceStatus)(DInput *self, REFGUID guid) = nullptr;
+    HRESULT (*RunControlPanel)(DInput *self, void *owner, DWORD flags) = nullptr;
+    HRESULT (*Initialize)(DInput *self, void *instance, DWORD version) = nullptr;
 };
 static_assert(sizeof(DInputVtbl) == 8 * sizeof(void *), "IDirectInputA has 8 slots");
 
 // IDirectInputDeviceA order.
 struct DInputDeviceVtbl {
-    HRESULT (*QueryInterface)(DInputDevice *self, REFIID iid, void **out);
-    uint32_t (*AddRef)(DInputDevice *self);
-    uint32_t (*Release)(DInputDevice *self);
-    HRESULT (*GetCapabilities)(DInputDevice *self, void *caps);
-    HRESULT (*EnumObjects)(DInputDevice *self, void *callback, void *context, DWORD flags);
-    HRESULT (*GetProperty)(DInputDevice *self, REFGUID property, DIPROPHEADER *header);
-    HRESULT (*SetProperty)(DInputDevice *self, REFGUID property, const DIPROPHEADER *header);
-    HRESULT (*Acquire)(DInputDevice *self);
-    HRESULT (*Unacquire)(DInputDevice *self);
-    HRESULT (*GetDeviceState)(DInputDevice *self, DWORD size, void *data);
+    HRESULT (*QueryInterface)(DInputDevice *self, REFIID iid, void **out) = nullptr;
+    uint32_t (*AddRef)(DInputDevice *self) = nullptr;
+    uint32_t (*Release)(DInputDevice *self) = nullptr;
+    HRESULT (*GetCapabilities)(DInputDevice *self, void *caps) = nullptr;
+    HRESULT (*EnumObjects)(DInputDevice *self, void *callback, void *context, DWORD flags) = nullptr;
+    HRESULT (*GetProperty)(DInputDevice *self, REFGUID property, DIPROPHEADER *header) = nullptr;
+    HRESULT (*SetProperty)(DInputDevice *self, REFGUID property, const DIPROPHEADER *header) = nullptr;
+    HRESULT (*Acquire)(DInputDevice *self) = nullptr;
+    HRESULT (*Unacquire)(DInputDevice *self) = nullptr;
+    HRESULT (*GetDeviceState)(DInputDevice *self, DWORD size, void *data) = nullptr;
     HRESULT(*GetDeviceData)
-    (DInputDevice *self, DWORD record_size, DIDEVICEOBJECTDATA *data, DWORD *inout_count, DWORD flags);
-    HRESULT (*SetDataFormat)(DInputDevice *self, const void *format);
-    HRESULT (*SetEventNotification)(DInputDevice *self, void *event);
-    HRESULT (*SetCooperativeLevel)(DInputDevice *self, void *window, DWORD flags);
-    HRESULT (*GetObjectInfo)(DInputDevice *self, void *info, DWORD object, DWORD how);
-    HRESULT (*GetDeviceInfo)(DInputDevice *self, DIDEVICEINSTANCEA *info);
-    HRESULT (*RunControlPanel)(DInputDevice *self, void *owner, DWORD flags);
-    HRESULT (*Initialize)(DInputDevice *self, void *instance, DWORD version, REFGUID guid);
+    (DInputDevice *self, DWORD record_size, DIDEVICEOBJECTDATA *data, DWORD *inout_count, DWORD flags) = nullptr;
+    HRESULT (*SetDataFormat)(DInputDevice *self, const void *format) = nullptr;
+    HRESULT (*SetEventNotification)(DInputDevice *self, void *event) = nullptr;
+    HRESULT (*SetCooperativeLevel)(DInputDevice *self, void *window, DWORD flags) = nullptr;
+    HRESULT (*GetObjectInfo)(DInputDevice *self, void *info, DWORD object, DWORD how) = nullptr;
+    HRESULT (*GetDeviceInfo)(DInputDevice *self, DIDEVICEINSTANCEA *info) = nullptr;
+    HRESULT (*RunControlPanel)(DInputDevice *self, void *owner, DWORD flags) = nullptr;
+    HRESULT (*Initialize)(DInputDevice *self, void *instance, DWORD version, REFGUID guid) = nullptr;
 };
 static_assert(sizeof(DInputDeviceVtbl) == 18 * sizeof(void *), "IDirectInputDeviceA has 18 slots");
 
 // IDirectInputDevice2A order.
 struct DInputFFDeviceVtbl {
-    HRESULT (*QueryInterface)(DInputFFDevice *self, REFIID iid, void **out);
-    uint32_t (*AddRef)(DInputFFDevice *self);
-    uint32_t (*Release)(DInputFFDevice *self);
-    HRESULT (*GetCapabilities)(DInputFFDevice *self, void *caps);
-    HRESULT (*EnumObjects)(DInputFFDevice *self, void *callback, void *context, DWORD flags);
-    HRESULT (*GetProperty)(DInputFFDevice *self, REFGUID property, DIPROPHEADER *header);
-    HRESULT (*SetProperty)(DInputFFDevice *self, REFGUID property, const DIPROPHEADER *header);
-    HRESULT (*Acquire)(DInputFFDevice *self);
-    HRESULT (*Unacquire)(DInputFFDevice *self);
-    HRESULT (*GetDeviceState)(DInputFFDevice *self, DWORD size, void *data);
+    HRESULT (*QueryInterface)(DInputFFDevice *self, REFIID iid, void **out) = nullptr;
+    uint32_t (*AddRef)(DInputFFDevice *self) = nullptr;
+    uint32_t (*Release)(DInputFFDevice *self) = nullptr;
+    HRESULT (*GetCapabilities)(DInputFFDevice *self, void *caps) = nullptr;
+    HRESULT (*EnumObjects)(DInputFFDevice *self, void *callback, void *context, DWORD flags) = nullptr;
+    HRESULT (*GetProperty)(DInputFFDevice *self, REFGUID property, DIPROPHEADER *header) = nullptr;
+    HRESULT (*SetProperty)(DInputFFDevice *self, REFGUID property, const DIPROPHEADER *header) = nullptr;
+    HRESULT (*Acquire)(DInputFFDevice *self) = nullptr;
+    HRESULT (*Unacquire)(DInputFFDevice *self) = nullptr;
+    HRESULT (*GetDeviceState)(DInputFFDevice *self, DWORD size, void *data) = nullptr;
     HRESULT(*GetDeviceData)
-    (DInputFFDevice *self, DWORD record_size, DIDEVICEOBJECTDATA *data, DWORD *inout_count, DWORD flags);
-    HRESULT (*SetDataFormat)(DInputFFDevice *self, const void *format);
-    HRESULT (*SetEventNotification)(DInputFFDevice *self, void *event);
-    HRESULT (*SetCooperativeLevel)(DInputFFDevice *self, void *window, DWORD flags);
-    HRESULT (*GetObjectInfo)(DInputFFDevice *self, void *info, DWORD object, DWORD how);
-    HRESULT (*GetDeviceInfo)(DInputFFDevice *self, DIDEVICEINSTANCEA *info);
-    HRESULT (*RunControlPanel)(DInputFFDevice *self, void *owner, DWORD flags);
-    HRESULT (*Initialize)(DInputFFDevice *self, void *instance, DWORD version, REFGUID guid);
+    (DInputFFDevice *self, DWORD record_size, DIDEVICEOBJECTDATA *data, DWORD *inout_count, DWORD flags) = nullptr;
+    HRESULT (*SetDataFormat)(DInputFFDevice *self, const void *format) = nullptr;
+    HRESULT (*SetEventNotification)(DInputFFDevice *self, void *event) = nullptr;
+    HRESULT (*SetCooperativeLevel)(DInputFFDevice *self, void *window, DWORD flags) = nullptr;
+    HRESULT (*GetObjectInfo)(DInputFFDevice *self, void *info, DWORD object, DWORD how) = nullptr;
+    HRESULT (*GetDeviceInfo)(DInputFFDevice *self, DIDEVICEINSTANCEA *info) = nullptr;
+    HRESULT (*RunControlPanel)(DInputFFDevice *self, void *owner, DWORD flags) = nullptr;
+    HRESULT (*Initialize)(DInputFFDevice *self, void *instance, DWORD version, REFGUID guid) = nullptr;
     HRESULT(*CreateEffect)
-    (DInputFFDevice *self, REFGUID guid, const DIEFFECT *params, DInputEffect **out, void *outer);
-    HRESULT (*EnumEffects)(DInputFFDevice *self, void *callback, void *context, DWORD type);
-    HRESULT (*GetEffectInfo)(DInputFFDevice *self, DIEFFECTINFOA *info, REFGUID guid);
-    HRESULT (*GetForceFeedbackState)(DInputFFDevice *self, DWORD *out);
-    HRESULT (*SendForceFeedbackCommand)(DInputFFDevice *self, DWORD command);
-    HRESULT (*EnumCreatedEffectObjects)(DInputFFDevice *self, void *callback, void *context, DWORD flags);
-    HRESULT (*Escape)(DInputFFDevice *self, void *escape);
-    HRESULT (*Poll)(DInputFFDevice *self);
+    (DInputFFDevice *self, REFGUID guid, const DIEFFECT *params, DInputEffect **out, void *outer) = nullptr;
+    HRESULT (*EnumEffects)(DInputFFDevice *self, void *callback, void *context, DWORD type) = nullptr;
+    HRESULT (*GetEffectInfo)(DInputFFDevice *self, DIEFFECTINFOA *info, REFGUID guid) = nullptr;
+    HRESULT (*GetForceFeedbackState)(DInputFFDevice *self, DWORD *out) = nullptr;
+    HRESULT (*SendForceFeedbackCommand)(DInputFFDevice *self, DWORD command) = nullptr;
+    HRESULT (*EnumCreatedEffectObjects)(DInputFFDevice *self, void *callback, void *context, DWORD flags) = nullptr;
+    HRESULT (*Escape)(DInputFFDevice *self, void *escape) = nullptr;
+    HRESULT (*Poll)(DInputFFDevice *self) = nullptr;
     HRESULT(*SendDeviceData)
-    (DInputFFDevice *self, DWORD record_size, const DIDEVICEOBJECTDATA *data, DWORD *inout_count, DWORD flags);
+    (DInputFFDevice *self, DWORD record_size, const DIDEVICEOBJECTDATA *data, DWORD *inout_count,
+     DWORD flags) = nullptr;
 };
 static_assert(sizeof(DInputFFDeviceVtbl) == 27 * sizeof(void *), "IDirectInputDevice2A has 27 slots");
 
 // IDirectInputEffect order.
 struct DInputEffectVtbl {
-    HRESULT (*QueryInterface)(DInputEffect *self, REFIID iid, void **out);
-    uint32_t (*AddRef)(DInputEffect *self);
-    uint32_t (*Release)(DInputEffect *self);
-    HRESULT (*Initialize)(DInputEffect *self, void *instance, DWORD version, REFGUID guid);
-    HRESULT (*GetEffectGuid)(DInputEffect *self, GUID *out);
-    HRESULT (*GetParameters)(DInputEffect *self, DIEFFECT *params, DWORD flags);
-    HRESULT (*SetParameters)(DInputEffect *self, const DIEFFECT *params, DWORD flags);
-    HRESULT (*Start)(DInputEffect *self, DWORD iterations, DWORD flags);
-    HRESULT (*Stop)(DInputEffect *self);
-    HRESULT (*GetEffectStatus)(DInputEffect *self, DWORD *out);
-    HRESULT (*Download)(DInputEffect *self);
-    HRESULT (*Unload)(DInputEffect *self);
-    HRESULT (*Escape)(DInputEffect *self, void *escape);
+    HRESULT (*QueryInterface)(DInputEffect *self, REFIID iid, void **out) = nullptr;
+    uint32_t (*AddRef)(DInputEffect *self) = nullptr;
+    uint32_t (*Release)(DInputEffect *self) = nullptr;
+    HRESULT (*Initialize)(DInputEffect *self, void *instance, DWORD version, REFGUID guid) = nullptr;
+    HRESULT (*GetEffectGuid)(DInputEffect *self, GUID *out) = nullptr;
+    HRESULT (*GetParameters)(DInputEffect *self, DIEFFECT *params, DWORD flags) = nullptr;
+    HRESULT (*SetParameters)(DInputEffect *self, const DIEFFECT *params, DWORD flags) = nullptr;
+    HRESULT (*Start)(DInputEffect *self, DWORD iterations, DWORD flags) = nullptr;
+    HRESULT (*Stop)(DInputEffect *self) = nullptr;
+    HRESULT (*GetEffectStatus)(DInputEffect *self, DWORD *out) = nullptr;
+    HRESULT (*Download)(DInputEffect *self) = nullptr;
+    HRESULT (*Unload)(DInputEffect *self) = nullptr;
+    HRESULT (*Escape)(DInputEffect *self, void *escape) = nullptr;
 };
 static_assert(sizeof(DInputEffectVtbl) == 13 * sizeof(void *), "IDirectInputEffect has 13 slots");
 

@@ -11,81 +11,85 @@ struct DSoundBuffer;
 struct DS3DBuffer;
 struct DS3DListener;
 
+// Table entries default to null, so a table names only the entries it fills.
 // IDirectSound order.
 struct DSoundDeviceVtbl {
-    HRESULT (*QueryInterface)(DSoundDevice *self, REFIID iid, void **out);
-    uint32_t (*AddRef)(DSoundDevice *self);
-    uint32_t (*Release)(DSoundDevice *self);
-    HRESULT (*CreateSoundBuffer)(DSoundDevice *self, const DSBUFFERDESC *desc, DSoundBuffer **out, void *outer);
-    HRESULT (*GetCaps)(DSoundDevice *self, void *caps);
-    HRESULT (*DuplicateSoundBuffer)(DSoundDevice *self, DSoundBuffer *source, DSoundBuffer **out);
-    HRESULT (*SetCooperativeLevel)(DSoundDevice *self, void *window, DWORD level);
-    HRESULT (*Compact)(DSoundDevice *self);
-    HRESULT (*GetSpeakerConfig)(DSoundDevice *self, DWORD *out);
-    HRESULT (*SetSpeakerConfig)(DSoundDevice *self, DWORD config);
-    HRESULT (*Initialize)(DSoundDevice *self, const GUID *guid);
+    HRESULT (*QueryInterface)(DSoundDevice *self, REFIID iid, void **out) = nullptr;
+    uint32_t (*AddRef)(DSoundDevice *self) = nullptr;
+    uint32_t (*Release)(DSoundDevice *self) = nullptr;
+    HRESULT(*CreateSoundBuffer)
+    (DSoundDevice *self, const DSBUFFERDESC *desc, DSoundBuffer **out, void *outer) = nullptr;
+    HRESULT (*GetCaps)(DSoundDevice *self, void *caps) = nullptr;
+    HRESULT (*DuplicateSoundBuffer)(DSoundDevice *self, DSoundBuffer *source, DSoundBuffer **out) = nullptr;
+    HRESULT (*SetCooperativeLevel)(DSoundDevice *self, void *window, DWORD level) = nullptr;
+    HRESULT (*Compact)(DSoundDevice *self) = nullptr;
+    HRESULT (*GetSpeakerConfig)(DSoundDevice *self, DWORD *out) = nullptr;
+    HRESULT (*SetSpeakerConfig)(DSoundDevice *self, DWORD config) = nullptr;
+    HRESULT (*Initialize)(DSoundDevice *self, const GUID *guid) = nullptr;
 };
 static_assert(sizeof(DSoundDeviceVtbl) == 11 * sizeof(void *), "IDirectSound has 11 slots");
 
 // IDirectSoundBuffer order.
 struct DSoundBufferVtbl {
-    HRESULT (*QueryInterface)(DSoundBuffer *self, REFIID iid, void **out);
-    uint32_t (*AddRef)(DSoundBuffer *self);
-    uint32_t (*Release)(DSoundBuffer *self);
-    HRESULT (*GetCaps)(DSoundBuffer *self, void *caps);
-    HRESULT (*GetCurrentPosition)(DSoundBuffer *self, DWORD *play, DWORD *write);
-    HRESULT (*GetFormat)(DSoundBuffer *self, WAVEFORMATEX *format, DWORD size, DWORD *written);
-    HRESULT (*GetVolume)(DSoundBuffer *self, LONG *out);
-    HRESULT (*GetPan)(DSoundBuffer *self, LONG *out);
-    HRESULT (*GetFrequency)(DSoundBuffer *self, DWORD *out);
-    HRESULT (*GetStatus)(DSoundBuffer *self, DWORD *out);
-    HRESULT (*Initialize)(DSoundBuffer *self, DSoundDevice *device, const DSBUFFERDESC *desc);
+    HRESULT (*QueryInterface)(DSoundBuffer *self, REFIID iid, void **out) = nullptr;
+    uint32_t (*AddRef)(DSoundBuffer *self) = nullptr;
+    uint32_t (*Release)(DSoundBuffer *self) = nullptr;
+    HRESULT (*GetCaps)(DSoundBuffer *self, void *caps) = nullptr;
+    HRESULT (*GetCurrentPosition)(DSoundBuffer *self, DWORD *play, DWORD *write) = nullptr;
+    HRESULT (*GetFormat)(DSoundBuffer *self, WAVEFORMATEX *format, DWORD size, DWORD *written) = nullptr;
+    HRESULT (*GetVolume)(DSoundBuffer *self, LONG *out) = nullptr;
+    HRESULT (*GetPan)(DSoundBuffer *self, LONG *out) = nullptr;
+    HRESULT (*GetFrequency)(DSoundBuffer *self, DWORD *out) = nullptr;
+    HRESULT (*GetStatus)(DSoundBuffer *self, DWORD *out) = nullptr;
+    HRESULT (*Initialize)(DSoundBuffer *self, DSoundDevice *device, const DSBUFFERDESC *desc) = nullptr;
     HRESULT(*Lock)
     (DSoundBuffer *self, DWORD offset, DWORD bytes, void **part1, DWORD *size1, void **part2, DWORD *size2,
-     DWORD flags);
-    HRESULT (*Play)(DSoundBuffer *self, DWORD reserved, DWORD priority, DWORD flags);
-    HRESULT (*SetCurrentPosition)(DSoundBuffer *self, DWORD position);
-    HRESULT (*SetFormat)(DSoundBuffer *self, const WAVEFORMATEX *format);
-    HRESULT (*SetVolume)(DSoundBuffer *self, LONG volume);
-    HRESULT (*SetPan)(DSoundBuffer *self, LONG pan);
-    HRESULT (*SetFrequency)(DSoundBuffer *self, DWORD frequency);
-    HRESULT (*Stop)(DSoundBuffer *self);
-    HRESULT (*Unlock)(DSoundBuffer *self, void *part1, DWORD size1, void *part2, DWORD size2);
-    HRESULT (*Restore)(DSoundBuffer *self);
+     DWORD flags) = nullptr;
+    HRESULT (*Play)(DSoundBuffer *self, DWORD reserved, DWORD priority, DWORD flags) = nullptr;
+    HRESULT (*SetCurrentPosition)(DSoundBuffer *self, DWORD position) = nullptr;
+    HRESULT (*SetFormat)(DSoundBuffer *self, const WAVEFORMATEX *format) = nullptr;
+    HRESULT (*SetVolume)(DSoundBuffer *self, LONG volume) = nullptr;
+    HRESULT (*SetPan)(DSoundBuffer *self, LONG pan) = nullptr;
+    HRESULT (*SetFrequency)(DSoundBuffer *self, DWORD frequency) = nullptr;
+    HRESULT (*Stop)(DSoundBuffer *self) = nullptr;
+    HRESULT (*Unlock)(DSoundBuffer *self, void *part1, DWORD size1, void *part2, DWORD size2) = nullptr;
+    HRESULT (*Restore)(DSoundBuffer *self) = nullptr;
 };
 static_assert(sizeof(DSoundBufferVtbl) == 21 * sizeof(void *), "IDirectSoundBuffer has 21 slots");
 
 // IDirectSound3DBuffer order; the game calls only the filled slots.
 struct DS3DBufferVtbl {
-    void *QueryInterface;
-    uint32_t (*AddRef)(DS3DBuffer *self);
-    uint32_t (*Release)(DS3DBuffer *self);
-    void *GetAllParameters, *GetConeAngles, *GetConeOrientation, *GetConeOutsideVolume, *GetMaxDistance,
-        *GetMinDistance, *GetMode, *GetPosition, *GetVelocity, *SetAllParameters, *SetConeAngles, *SetConeOrientation,
-        *SetConeOutsideVolume;
-    HRESULT (*SetMaxDistance)(DS3DBuffer *self, float distance, DWORD apply);
-    HRESULT (*SetMinDistance)(DS3DBuffer *self, float distance, DWORD apply);
-    HRESULT (*SetMode)(DS3DBuffer *self, DWORD mode, DWORD apply);
-    HRESULT (*SetPosition)(DS3DBuffer *self, float x, float y, float z, DWORD apply);
-    HRESULT (*SetVelocity)(DS3DBuffer *self, float x, float y, float z, DWORD apply);
+    void *QueryInterface = nullptr;
+    uint32_t (*AddRef)(DS3DBuffer *self) = nullptr;
+    uint32_t (*Release)(DS3DBuffer *self) = nullptr;
+    void *GetAllParameters = nullptr, *GetConeAngles = nullptr, *GetConeOrientation = nullptr,
+         *GetConeOutsideVolume = nullptr, *GetMaxDistance = nullptr, *GetMinDistance = nullptr, *GetMode = nullptr,
+         *GetPosition = nullptr, *GetVelocity = nullptr, *SetAllParameters = nullptr, *SetConeAngles = nullptr,
+         *SetConeOrientation = nullptr, *SetConeOutsideVolume = nullptr;
+    HRESULT (*SetMaxDistance)(DS3DBuffer *self, float distance, DWORD apply) = nullptr;
+    HRESULT (*SetMinDistance)(DS3DBuffer *self, float distance, DWORD apply) = nullptr;
+    HRESULT (*SetMode)(DS3DBuffer *self, DWORD mode, DWORD apply) = nullptr;
+    HRESULT (*SetPosition)(DS3DBuffer *self, float x, float y, float z, DWORD apply) = nullptr;
+    HRESULT (*SetVelocity)(DS3DBuffer *self, float x, float y, float z, DWORD apply) = nullptr;
 };
 static_assert(sizeof(DS3DBufferVtbl) == 21 * sizeof(void *), "IDirectSound3DBuffer has 21 slots");
 
 // IDirectSound3DListener order; the game calls only the filled slots.
 struct DS3DListenerVtbl {
-    void *QueryInterface;
-    uint32_t (*AddRef)(DS3DListener *self);
-    uint32_t (*Release)(DS3DListener *self);
-    void *GetAllParameters, *GetDistanceFactor, *GetDopplerFactor, *GetOrientation, *GetPosition, *GetRolloffFactor,
-        *GetVelocity, *SetAllParameters;
-    HRESULT (*SetDistanceFactor)(DS3DListener *self, float factor, DWORD apply);
-    HRESULT (*SetDopplerFactor)(DS3DListener *self, float factor, DWORD apply);
+    void *QueryInterface = nullptr;
+    uint32_t (*AddRef)(DS3DListener *self) = nullptr;
+    uint32_t (*Release)(DS3DListener *self) = nullptr;
+    void *GetAllParameters = nullptr, *GetDistanceFactor = nullptr, *GetDopplerFactor = nullptr,
+         *GetOrientation = nullptr, *GetPosition = nullptr, *GetRolloffFactor = nullptr, *GetVelocity = nullptr,
+         *SetAllParameters = nullptr;
+    HRESULT (*SetDistanceFactor)(DS3DListener *self, float factor, DWORD apply) = nullptr;
+    HRESULT (*SetDopplerFactor)(DS3DListener *self, float factor, DWORD apply) = nullptr;
     HRESULT(*SetOrientation)
-    (DS3DListener *self, float fx, float fy, float fz, float tx, float ty, float tz, DWORD apply);
-    HRESULT (*SetPosition)(DS3DListener *self, float x, float y, float z, DWORD apply);
-    void *SetRolloffFactor;
-    HRESULT (*SetVelocity)(DS3DListener *self, float x, float y, float z, DWORD apply);
-    HRESULT (*CommitDeferredSettings)(DS3DListener *self);
+    (DS3DListener *self, float fx, float fy, float fz, float tx, float ty, float tz, DWORD apply) = nullptr;
+    HRESULT (*SetPosition)(DS3DListener *self, float x, float y, float z, DWORD apply) = nullptr;
+    void *SetRolloffFactor = nullptr;
+    HRESULT (*SetVelocity)(DS3DListener *self, float x, float y, float z, DWORD apply) = nullptr;
+    HRESULT (*CommitDeferredSettings)(DS3DListener *self) = nullptr;
 };
 static_assert(sizeof(DS3DListenerVtbl) == 18 * sizeof(void *), "IDirectSound3DListener has 18 slots");
 

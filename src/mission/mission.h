@@ -41,23 +41,21 @@ static_assert(sizeof(BackdropRecord) == 80 && offsetof(BackdropRecord, dirX) == 
 extern BackdropRecord g_backdropRecordsByRegion[MISSION_MAX_REGIONS][MISSION_BACKDROPS_PER_REGION];
 extern int32_t g_backdropCountByRegion[MISSION_MAX_REGIONS];
 
-enum {
-    MISSION_KIND_BATTLE_STATION = 5,
-    MISSION_MAX_FLIGHT_GROUPS = 192,
-    MISSION_MAX_MESSAGES = 64,
-    MISSION_TEAMS = 10,
-    MISSION_GOALS_PER_TEAM = 7,
-    MISSION_GLOBAL_GOALS = MISSION_TEAMS * MISSION_GOALS_PER_TEAM,
-    MISSION_ORDER_REGIONS = 4,
-    MISSION_ORDERS_PER_REGION = 4,
-    MISSION_WAYPOINTS = 8,
-    MISSION_GROUP_GOALS = 8,
-    MISSION_TEXT_BYTES = 64,  // a text of the goal, global-goal and order text sections
-    MISSION_FG_GOAL_TEXTS = MISSION_GROUP_GOALS * 3,
-    MISSION_GLOBAL_GOAL_TEXTS = MISSION_GOALS_PER_TEAM * 4 * 3,
-    MISSION_ORDER_TEXTS = MISSION_ORDER_REGIONS * MISSION_ORDERS_PER_REGION,
-    MISSION_BRIEFING_FORMAT_LONG = 'b',  // briefingFormat of the long script blocks
-};
+constexpr int32_t MISSION_KIND_BATTLE_STATION = 5;
+constexpr int32_t MISSION_MAX_FLIGHT_GROUPS = 192;
+constexpr int32_t MISSION_MAX_MESSAGES = 64;
+constexpr int32_t MISSION_TEAMS = 10;
+constexpr int32_t MISSION_GOALS_PER_TEAM = 7;
+constexpr int32_t MISSION_GLOBAL_GOALS = MISSION_TEAMS * MISSION_GOALS_PER_TEAM;
+constexpr int32_t MISSION_ORDER_REGIONS = 4;
+constexpr int32_t MISSION_ORDERS_PER_REGION = 4;
+constexpr int32_t MISSION_WAYPOINTS = 8;
+constexpr int32_t MISSION_GROUP_GOALS = 8;
+constexpr int32_t MISSION_TEXT_BYTES = 64;  // a text of the goal, global-goal and order text sections
+constexpr int32_t MISSION_FG_GOAL_TEXTS = MISSION_GROUP_GOALS * 3;
+constexpr int32_t MISSION_GLOBAL_GOAL_TEXTS = MISSION_GOALS_PER_TEAM * 4 * 3;
+constexpr int32_t MISSION_ORDER_TEXTS = MISSION_ORDER_REGIONS * MISSION_ORDERS_PER_REGION;
+constexpr int32_t MISSION_BRIEFING_FORMAT_LONG = 'b';  // briefingFormat of the long script blocks
 
 #pragma pack(push, 1)
 struct TriggerCondition {

@@ -12,7 +12,7 @@ struct WarheadGuidance;
 struct MobileObjectCharData;
 struct ModelDef;
 
-enum { OBJECT_SLOT_NONE = 0xFFFF };
+constexpr int32_t OBJECT_SLOT_NONE = 0xFFFF;
 
 // One slot of the object table; a slot whose objectType is 0 is free.
 struct ObjectSlot {
@@ -103,18 +103,16 @@ struct CraftWeapon {
     int16_t rackTargetTime;  // ticks, counted down by the step
 };
 
-enum {
-    CRAFT_TEAMS = 10,
-    CRAFT_DAMAGE_SYSTEMS = 10,
-    CRAFT_COMPONENT_STATES = 50,
-    CRAFT_COMPONENT_HP = 48,
-    CRAFT_WEAPONS = 16,
-    CRAFT_GUNNER_SLOTS = 16,
-    CRAFT_ENGINE_EMITTERS = 16,  // one per engine glow of the model, at most 16
-    CRAFT_BEAM_DECOY = 3,        // the beam that hides the craft from targeting while on
-    CRAFT_COMPONENT_KNOCKED_OUT = 4,
-    CRAFT_RECORD_SAVED_BYTES = 1017,  // saved form: controllingObject as slot + 1
-};
+constexpr int32_t CRAFT_TEAMS = 10;
+constexpr int32_t CRAFT_DAMAGE_SYSTEMS = 10;
+constexpr int32_t CRAFT_COMPONENT_STATES = 50;
+constexpr int32_t CRAFT_COMPONENT_HP = 48;
+constexpr int32_t CRAFT_WEAPONS = 16;
+constexpr int32_t CRAFT_GUNNER_SLOTS = 16;
+constexpr int32_t CRAFT_ENGINE_EMITTERS = 16;  // one per engine glow of the model, at most 16
+constexpr int32_t CRAFT_BEAM_DECOY = 3;  // the beam that hides the craft from targeting while on
+constexpr int32_t CRAFT_COMPONENT_KNOCKED_OUT = 4;
+constexpr int32_t CRAFT_RECORD_SAVED_BYTES = 1017;  // saved form: controllingObject as slot + 1
 
 struct CraftRecord {
     int32_t displayNumber;
@@ -577,7 +575,7 @@ void Craft_RestoreEngineEmitters(CraftRecord *craft, const ModelDef *def);
 void Craft_SetModelPerformance(CraftRecord *craft, const ModelDef *def);
 // The objects a craft has boarded: boardingsMade counts them (at most 9 counted) and up to ten
 // signatures are kept in spare cells of the record; entries outside 0-9 read 0.
-enum { CRAFT_BOARDED_SIGNATURES = 10 };
+constexpr int32_t CRAFT_BOARDED_SIGNATURES = 10;
 uint16_t Craft_GetBoardedSignature(const CraftRecord *craft, int32_t index);
 void Craft_SetBoardedSignature(CraftRecord *craft, int32_t index, uint16_t signature);
 // The object type and team a player's type scan names (u16 each, in spare cells of the record).

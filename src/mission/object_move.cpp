@@ -21,19 +21,17 @@
 #include "mission/player.h"
 #include "options/force_feedback.h"
 
-enum {
-    TICKS_PER_SECOND = 236,
-    WARNING_TICKS = 300,
-    WORLD_LIMIT = 16777216,
-    FAST_RATE = 0x6000,
-    FIRST_SKIPPED_TYPE = 376,
-    LAST_SKIPPED_TYPE = 393,
-    TYPE_BALLISTIC_WARHEAD = 293,
-    TYPE_DECAYING_DRIFT = 405,
-    SPIN_TYPE_FLAG = 0x1000,
-    HOMING_PROFILES = 48,
-    HOMING_MIN_SPEED = 200,
-};
+constexpr int32_t TICKS_PER_SECOND = 236;
+constexpr int32_t WARNING_TICKS = 300;
+constexpr int32_t WORLD_LIMIT = 16777216;
+constexpr int32_t FAST_RATE = 0x6000;
+constexpr int32_t FIRST_SKIPPED_TYPE = 376;
+constexpr int32_t LAST_SKIPPED_TYPE = 393;
+constexpr int32_t TYPE_BALLISTIC_WARHEAD = 293;
+constexpr int32_t TYPE_DECAYING_DRIFT = 405;
+constexpr int32_t SPIN_TYPE_FLAG = 0x1000;
+constexpr int32_t HOMING_PROFILES = 48;
+constexpr int32_t HOMING_MIN_SPEED = 200;
 
 const uint8_t g_projectileHomingProfileBaseByObjectType[PROJECTILE_TYPE_COUNT] = {
     0, 0, 0, 0, 0, 0, 7, 0, 0, 0, 0, 0, 14, 21, 28, 14, 14, 0, 35, 0, 0, 0, 0, 0, 0, 0, 0,

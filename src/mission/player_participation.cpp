@@ -17,6 +17,7 @@
 #include "net/flight_net.h"
 #include "net/net_session.h"
 #include "options/force_feedback.h"
+#include "platform/kelvo.h"
 
 enum { DEATH_SPIN_TICKS = 472, DEATH_SPIN_MIN_SPEED = 20, WATCH_HEIGHT = 262144 };
 
@@ -178,7 +179,7 @@ int32_t Player_AppendKillMessageActorName(int32_t arg, char *buffer, int32_t slo
         Hud_AppendObjectDisplayName(slot, 3);
         name = g_flightTextScratchBuffer;
     }
-    snprintf(buffer, 64, "%s", name ? name : "");
+    Kelvo_CopyString(buffer, 64, name);
     msg_addMessagePtr(arg, buffer);
     return 1;
 }
@@ -191,7 +192,7 @@ static void kill_message(int32_t killer_slot, int32_t killer_player)
     const ObjectSlot *killer = Object_LiveSlot(killer_slot);
     if (g_activeFlightPlayerCount < 2) {
         Hud_AppendObjectDisplayName(killer_slot, 3);
-        snprintf(kill_names[0], sizeof kill_names[0], "%s", g_flightTextScratchBuffer);
+        Kelvo_CopyString(kill_names[0], sizeof kill_names[0], g_flightTextScratchBuffer);
         msg_addMessagePtr(0, kill_names[0]);
         msg_emitInFlightMessage(492, g_localPlayer, kill_names[0]);
         return;

@@ -8,7 +8,7 @@
 
 #include "legacy_api/dx5_types.h"
 
-enum { JOYSTICK_SLOTS = 2, JOYSTICK_BUTTONS = 32, JOYSTICK_READ_FAILED = 32000 };
+constexpr int32_t JOYSTICK_SLOTS = 2, JOYSTICK_BUTTONS = 32, JOYSTICK_READ_FAILED = 32000;
 
 #pragma pack(push, 1)
 struct JoystickState {

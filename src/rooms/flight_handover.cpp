@@ -44,40 +44,38 @@ int32_t g_frontendQuickStartLaunchFlag;
 int32_t g_frontendReturnMusicState;
 int (*g_frontendFlightStartTask)(const char *command_line, const char *film_path) = QorFlightTask_Init;
 
-enum {
-    PILOT_MODE = 42,
-    PILOT_MISSION_IDS = 46,
-    PILOT_HUMAN_PLAYERS = 30,
-    PILOT_SESSION_NAME = 74,
-    PILOT_RATING = 69278,
-    PILOT_RATING_TITLE = 69394,
-    SESSION_SINGLE = 2,
-    SESSION_HOST = 4,
-    STRING_GET_READY = 108,
-    STRING_FILM = 1204,
-    STRING_SKIRMISH = 694,
-    STRING_GOAL_HEADING = 1173,
-    STRING_GOAL_KIND = 1171,
-    STRING_GOAL_TEXT = 1174,
-    STRING_GOAL_ALL = 1177,
-    STRING_TEAM_GOAL = 949,
-    STRING_TEAM = 120,
-    FONT_TEXT = 10,
-    BRIEFING_ROW_FIRST_Y = 90,
-    BRIEFING_ROW_STEP = 42,
-    BRIEFING_ROW_LIMIT_Y = 426,
-    BRIEFING_ROWS = 8,
-    GOAL_LINE_STEP = 30,
-    // More teams would run past the screen's foot and past the settings' goal table.
-    GOAL_TEAMS_SHOWN = 8,
-    SCRATCH_BYTES_PER_QUARTER_BIT = 307200,
-    STRING_RATING_FIRST = 22,
-    FONT_TITLE = 15,
-    HOST_WAIT_MS = 2000,
-    READY_WAIT_MS = 4000,
-    BAR_X = 65,
-    BAR_Y = 75,
-};
+constexpr int32_t PILOT_MODE = 42;
+constexpr int32_t PILOT_MISSION_IDS = 46;
+constexpr int32_t PILOT_HUMAN_PLAYERS = 30;
+constexpr int32_t PILOT_SESSION_NAME = 74;
+constexpr int32_t PILOT_RATING = 69278;
+constexpr int32_t PILOT_RATING_TITLE = 69394;
+constexpr int32_t SESSION_SINGLE = 2;
+constexpr int32_t SESSION_HOST = 4;
+constexpr int32_t STRING_GET_READY = 108;
+constexpr int32_t STRING_FILM = 1204;
+constexpr int32_t STRING_SKIRMISH = 694;
+constexpr int32_t STRING_GOAL_HEADING = 1173;
+constexpr int32_t STRING_GOAL_KIND = 1171;
+constexpr int32_t STRING_GOAL_TEXT = 1174;
+constexpr int32_t STRING_GOAL_ALL = 1177;
+constexpr int32_t STRING_TEAM_GOAL = 949;
+constexpr int32_t STRING_TEAM = 120;
+constexpr int32_t FONT_TEXT = 10;
+constexpr int32_t BRIEFING_ROW_FIRST_Y = 90;
+constexpr int32_t BRIEFING_ROW_STEP = 42;
+constexpr int32_t BRIEFING_ROW_LIMIT_Y = 426;
+constexpr int32_t BRIEFING_ROWS = 8;
+constexpr int32_t GOAL_LINE_STEP = 30;
+// More teams would run past the screen's foot and past the settings' goal table.
+constexpr int32_t GOAL_TEAMS_SHOWN = 8;
+constexpr int32_t SCRATCH_BYTES_PER_QUARTER_BIT = 307200;
+constexpr int32_t STRING_RATING_FIRST = 22;
+constexpr int32_t FONT_TITLE = 15;
+constexpr int32_t HOST_WAIT_MS = 2000;
+constexpr int32_t READY_WAIT_MS = 4000;
+constexpr int32_t BAR_X = 65;
+constexpr int32_t BAR_Y = 75;
 
 static const FrontendRect k_title_rect = {65, 60, 575, 75};
 

@@ -10,75 +10,73 @@
 
 // Positions in the image (g_frontendMission, FRONTEND_MISSION_BYTES); records in file layout,
 // little-endian.
-enum {
-    FM_MAX_GROUPS = 192,
-    FM_MAX_MESSAGES = 64,
-    FM_TEAMS = 10,
-    FM_GOALS_PER_TEAM = 7,
-    FM_GROUP_BYTES = 3646,
-    FM_MESSAGE_BYTES = 160,
-    FM_GOAL_BYTES = 122,
-    FM_HEADER_BYTES = 9194,
-    FM_TEAM_BYTES = 485,
-    FM_TEXT_BYTES = 64,
-    FM_GROUP_GOAL_TEXTS = 24,
-    FM_GLOBAL_GOAL_TEXTS = 84,
-    FM_ORDER_TEXTS = 16,
-    FM_CLOSING_TEXT_BYTES = 4096,
+constexpr int32_t FM_MAX_GROUPS = 192;
+constexpr int32_t FM_MAX_MESSAGES = 64;
+constexpr int32_t FM_TEAMS = 10;
+constexpr int32_t FM_GOALS_PER_TEAM = 7;
+constexpr int32_t FM_GROUP_BYTES = 3646;
+constexpr int32_t FM_MESSAGE_BYTES = 160;
+constexpr int32_t FM_GOAL_BYTES = 122;
+constexpr int32_t FM_HEADER_BYTES = 9194;
+constexpr int32_t FM_TEAM_BYTES = 485;
+constexpr int32_t FM_TEXT_BYTES = 64;
+constexpr int32_t FM_GROUP_GOAL_TEXTS = 24;
+constexpr int32_t FM_GLOBAL_GOAL_TEXTS = 84;
+constexpr int32_t FM_ORDER_TEXTS = 16;
+constexpr int32_t FM_CLOSING_TEXT_BYTES = 4096;
 
-    FM_GROUPS = 0,
-    FM_MESSAGES = FM_GROUPS + FM_MAX_GROUPS * FM_GROUP_BYTES,
-    FM_GOALS = FM_MESSAGES + FM_MAX_MESSAGES * FM_MESSAGE_BYTES,
-    FM_HEADER = FM_GOALS + FM_TEAMS * FM_GOALS_PER_TEAM * FM_GOAL_BYTES,
-    FM_TEAM_RECORDS = FM_HEADER + FM_HEADER_BYTES,
-    FM_GROUP_COUNT = FM_TEAM_RECORDS + FM_TEAMS * FM_TEAM_BYTES,  // i16
-    FM_MESSAGE_COUNT = FM_GROUP_COUNT + 2,                        // i16
-    FM_FORMAT = FM_GROUP_COUNT + 6,                               // u16, 17 or 18
-    FM_GROUP_GOAL_TEXT = FM_FORMAT + 2,
-    FM_GLOBAL_GOAL_TEXT = FM_GROUP_GOAL_TEXT + FM_MAX_GROUPS * FM_GROUP_GOAL_TEXTS * FM_TEXT_BYTES,
-    FM_ORDER_TEXT = FM_GLOBAL_GOAL_TEXT + FM_TEAMS * FM_GLOBAL_GOAL_TEXTS * FM_TEXT_BYTES,
-    FM_CLOSING_W = FM_ORDER_TEXT + FM_MAX_GROUPS * FM_ORDER_TEXTS * FM_TEXT_BYTES,
-    FM_CLOSING_L = FM_CLOSING_W + FM_CLOSING_TEXT_BYTES,
-    FM_CLOSING_S = FM_CLOSING_L + FM_CLOSING_TEXT_BYTES,
-    FM_IMAGE_BYTES = FM_CLOSING_S + FM_CLOSING_TEXT_BYTES,
+constexpr int32_t FM_GROUPS = 0;
+constexpr int32_t FM_MESSAGES = FM_GROUPS + FM_MAX_GROUPS * FM_GROUP_BYTES;
+constexpr int32_t FM_GOALS = FM_MESSAGES + FM_MAX_MESSAGES * FM_MESSAGE_BYTES;
+constexpr int32_t FM_HEADER = FM_GOALS + FM_TEAMS * FM_GOALS_PER_TEAM * FM_GOAL_BYTES;
+constexpr int32_t FM_TEAM_RECORDS = FM_HEADER + FM_HEADER_BYTES;
+constexpr int32_t FM_GROUP_COUNT = FM_TEAM_RECORDS + FM_TEAMS * FM_TEAM_BYTES;  // i16
+constexpr int32_t FM_MESSAGE_COUNT = FM_GROUP_COUNT + 2;                        // i16
+constexpr int32_t FM_FORMAT = FM_GROUP_COUNT + 6;                               // u16, 17 or 18
+constexpr int32_t FM_GROUP_GOAL_TEXT = FM_FORMAT + 2;
+constexpr int32_t FM_GLOBAL_GOAL_TEXT = FM_GROUP_GOAL_TEXT + FM_MAX_GROUPS * FM_GROUP_GOAL_TEXTS * FM_TEXT_BYTES;
+constexpr int32_t FM_ORDER_TEXT = FM_GLOBAL_GOAL_TEXT + FM_TEAMS * FM_GLOBAL_GOAL_TEXTS * FM_TEXT_BYTES;
+constexpr int32_t FM_CLOSING_W = FM_ORDER_TEXT + FM_MAX_GROUPS * FM_ORDER_TEXTS * FM_TEXT_BYTES;
+constexpr int32_t FM_CLOSING_L = FM_CLOSING_W + FM_CLOSING_TEXT_BYTES;
+constexpr int32_t FM_CLOSING_S = FM_CLOSING_L + FM_CLOSING_TEXT_BYTES;
+constexpr int32_t FM_IMAGE_BYTES = FM_CLOSING_S + FM_CLOSING_TEXT_BYTES;
 
-    // Inside the header.
-    FM_HEADER_WORD2 = 2,
-    FM_HEADER_NAMES = 14,         // 4 x 20
-    FM_HEADER_REGION_NAMES = 94,  // 4 x 64, 132 apart
-    FM_HEADER_ENTRIES_X = 622,    // 16 x 140
-    FM_HEADER_ENTRIES_S = 2862,   // 32 x 87
-    FM_HEADER_ENTRIES_Q = 5646,   // 40 x 87
-    FM_HEADER_KIND = 9126,
-    FM_HEADER_VOICE_SET = 9130,
-    FM_HEADER_SQUADRON = 9131,
-    FM_HEADER_BRIEFING_SIZE = 9133,  // 'b': long briefing blocks
+// Inside the header.
+constexpr int32_t FM_HEADER_WORD2 = 2;
+constexpr int32_t FM_HEADER_NAMES = 14;         // 4 x 20
+constexpr int32_t FM_HEADER_REGION_NAMES = 94;  // 4 x 64, 132 apart
+constexpr int32_t FM_HEADER_ENTRIES_X = 622;    // 16 x 140
+constexpr int32_t FM_HEADER_ENTRIES_S = 2862;   // 32 x 87
+constexpr int32_t FM_HEADER_ENTRIES_Q = 5646;   // 40 x 87
+constexpr int32_t FM_HEADER_KIND = 9126;
+constexpr int32_t FM_HEADER_VOICE_SET = 9130;
+constexpr int32_t FM_HEADER_SQUADRON = 9131;
+constexpr int32_t FM_HEADER_BRIEFING_SIZE = 9133;  // 'b': long briefing blocks
 
-    // Inside a flight group.
-    FM_GROUP_CRAFT_TYPE = 107,
-    FM_GROUP_IFF = 112,
-    FM_GROUP_TEAM = 113,
-    FM_GROUP_PLAYER = 125,
-    FM_GROUP_ORDERS = 202,  // 16 x 148
-    FM_ORDER_BYTES = 148,
-    FM_GROUP_DELAYS = 2840,  // 8 bytes, 80 apart
-    FM_GROUP_REGION = 3498,
+// Inside a flight group.
+constexpr int32_t FM_GROUP_CRAFT_TYPE = 107;
+constexpr int32_t FM_GROUP_IFF = 112;
+constexpr int32_t FM_GROUP_TEAM = 113;
+constexpr int32_t FM_GROUP_PLAYER = 125;
+constexpr int32_t FM_GROUP_ORDERS = 202;  // 16 x 148
+constexpr int32_t FM_ORDER_BYTES = 148;
+constexpr int32_t FM_GROUP_DELAYS = 2840;  // 8 bytes, 80 apart
+constexpr int32_t FM_GROUP_REGION = 3498;
 
-    FM_MESSAGE_DELAY = 138,
-    FM_GOAL_DELAY = 50,
-    FM_TEAM_NAME_BYTES = 16,
-    FM_TEAM_TEXTS = 34,    // 6 x 64
-    FM_TEAM_DELAYS = 418,  // 3 bytes
+constexpr int32_t FM_MESSAGE_DELAY = 138;
+constexpr int32_t FM_GOAL_DELAY = 50;
+constexpr int32_t FM_TEAM_NAME_BYTES = 16;
+constexpr int32_t FM_TEAM_TEXTS = 34;    // 6 x 64
+constexpr int32_t FM_TEAM_DELAYS = 418;  // 3 bytes
 
-    // Beside the image.
-    FM_BRIEFING_LONG_BYTES = 12810,
-    FM_BRIEFING_SHORT_BYTES = 3210,
-    FM_BRIEFING_ICONS = 192,
-    FM_BRIEFING_ICON_BYTES = 24,
-    FM_BRIEFING_STRINGS = 128,
-    FM_BRIEFING_TITLE_BYTES = 40,
-    FM_BRIEFING_TEXT_BYTES = 320,
-};
+// Beside the image.
+constexpr int32_t FM_BRIEFING_LONG_BYTES = 12810;
+constexpr int32_t FM_BRIEFING_SHORT_BYTES = 3210;
+constexpr int32_t FM_BRIEFING_ICONS = 192;
+constexpr int32_t FM_BRIEFING_ICON_BYTES = 24;
+constexpr int32_t FM_BRIEFING_STRINGS = 128;
+constexpr int32_t FM_BRIEFING_TITLE_BYTES = 40;
+constexpr int32_t FM_BRIEFING_TEXT_BYTES = 320;
 static_assert(FM_MESSAGES == 700032 && FM_GOALS == 710272 && FM_HEADER == 718812 && FM_TEAM_RECORDS == 728006 &&
                   FM_GROUP_COUNT == 732856 && FM_FORMAT == 732862 && FM_GROUP_GOAL_TEXT == 732864 &&
                   FM_GLOBAL_GOAL_TEXT == 1027776 && FM_ORDER_TEXT == 1081536 && FM_CLOSING_W == 1278144 &&

@@ -18,6 +18,7 @@
 #include "gamedata/string_table.h"
 #include "net/net.h"
 #include "options/game_config.h"
+#include "platform/kelvo.h"
 #include "rooms/frontend_mission.h"
 #include "rooms/frontend_mission_list.h"
 #include "rooms/frontend_sidebar.h"
@@ -279,7 +280,7 @@ static void clock_or_word(char *out, size_t size, int32_t seconds)
 {
     if (seconds <= CLOCK_LIMIT) {
         Frontend_FormatSecondsToClockString((uint32_t)seconds);
-        snprintf(out, size, "%s", g_frontendScratchBuffer);
+        Kelvo_CopyString(out, size, g_frontendScratchBuffer);
     } else {
         snprintf(out, size, "%s", FrontendString_Get(1189));
     }
@@ -567,7 +568,8 @@ static void stat_rows(StatRows *s)
     if (!goal_mode && k != 2) {
         if (g_missionOutcome == 1) {
             Frontend_FormatSecondsToClockString((uint32_t)team_int(local_team(), DEBRIEF_TEAM_FINISH_TIME));
-            snprintf(text, sizeof text, "%c%s %c%s %s.", 2, FrontendString_Get(259), 1, FrontendString_Get(260),
+            // The scratch holds the short clock text.
+            snprintf(text, sizeof text, "%c%s %c%s %.16s.", 2, FrontendString_Get(259), 1, FrontendString_Get(260),
                      g_frontendScratchBuffer);
         } else {
             snprintf(text, sizeof text, "%c%s %c%s", 2, FrontendString_Get(259), 1,

@@ -27,6 +27,7 @@
 #include "host/runtime/memory.h"
 #include "host/snapshot/snapshot.h"
 #include "mission/player.h"
+#include "platform/kelvo.h"
 
 OptModel *g_modelPreviewOpt;
 char g_modelPreviewOptFileName[MODEL_PREVIEW_FILE_NAME_BYTES];
@@ -462,7 +463,7 @@ static void fill_record(QorSnapshotModelPreview *rec, int wireframe, const char 
     rec->yaw = g_modelPreviewObject.yaw;
     rec->roll = g_modelPreviewObject.roll;
     rec->spin_angle = (uint16_t)g_modelPreviewAngleD;
-    snprintf(rec->model_name, sizeof rec->model_name, "%s", name);
+    Kelvo_CopyString(rec->model_name, sizeof rec->model_name, name);
     rec->position[0] = g_modelPreviewObject.worldX;
     rec->position[1] = g_modelPreviewObject.worldY;
     rec->position[2] = g_modelPreviewObject.worldZ;

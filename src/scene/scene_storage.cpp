@@ -9,7 +9,7 @@
 #include "scene/scene_internal.h"
 #include "scene/scene_pbr.h"
 
-enum { STAGING_ENTRY = 32, TABLE_BYTES = (uint32_t)sizeof(QorRemasterMeshTable) };
+constexpr uint32_t STAGING_ENTRY = 32, TABLE_BYTES = (uint32_t)sizeof(QorRemasterMeshTable);
 
 // Logs a failure unless one is already latched; the next success clears the latch.
 static int storage_fail(KelvoScene *scene, const char *name, uint64_t bytes)

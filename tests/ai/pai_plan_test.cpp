@@ -287,7 +287,9 @@ TEST(PlanDemo, TheDemoPlanFileDefinesEveryBuiltinPlan)
     for (const auto &f : flows) {
         const uint8_t *code = pai_PlanCode(pai_findplanbyname(f.plan));
         EXPECT_EQ(next_plan(code, 1), pai_findplanbyname(f.after_run)) << f.plan;
-        if (f.after_break_off) EXPECT_EQ(next_plan(code, 11), pai_findplanbyname(f.after_break_off)) << f.plan;
+        if (f.after_break_off) {
+            EXPECT_EQ(next_plan(code, 11), pai_findplanbyname(f.after_break_off)) << f.plan;
+        }
     }
 }
 

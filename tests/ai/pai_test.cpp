@@ -474,7 +474,9 @@ TEST(Direction, BetweenObjectsMissionPointsAndToTheAimPoint)
         SCOPED_TRACE(testing::Message() << k.x << " " << k.y << " " << k.z);
         place(1, 4, 0, k.x, k.y, k.z);
         ASSERT_EQ(pai_ObjectRefDirectionToObjectRef(0, 1), 1);
-        if (k.z == 0) EXPECT_EQ(trig2_xyangle, k.heading);
+        if (k.z == 0) {
+            EXPECT_EQ(trig2_xyangle, k.heading);
+        }
         EXPECT_EQ(targetPitch, k.pitch);
         EXPECT_EQ(trig2_polardistance, k.distance);
         pai_ObjectRefDirectionToObjectRef(1, 0);

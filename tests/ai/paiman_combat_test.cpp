@@ -44,7 +44,9 @@ TEST_F(CombatManeuvers, AnUnhitRunGoesOnUntilTheBreakOffDistance)
         EXPECT_EQ(paiman_attackmaneuver(), 0);
         EXPECT_EQ(+c->ai.maneuverPhase, k.phase) << k.distance;
         EXPECT_EQ(+c->ai.maneuver, 12);
-        if (k.phase) EXPECT_GE(+c->ai.maneuverTimer, 2 * 236) << "a timed break-away";
+        if (k.phase) {
+            EXPECT_GE(+c->ai.maneuverTimer, 2 * 236) << "a timed break-away";
+        }
     }
     // The break-away ends when its time is up.
     CraftRecord *c = attack_run(100);

@@ -66,7 +66,9 @@ TEST_F(Reactions, WarheadsAreSeenWithinTheirReach)
         think_as(2);
         paiorder_underattackorder();
         EXPECT_EQ(c->lastAttacker == 33, k.seen) << k.type << " at " << k.distance;
-        if (k.seen) EXPECT_EQ(+c->ai.maneuver, 24) << "ahead: turn away";
+        if (k.seen) {
+            EXPECT_EQ(+c->ai.maneuver, 24) << "ahead: turn away";
+        }
     }
 }
 

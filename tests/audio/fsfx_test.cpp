@@ -880,7 +880,9 @@ TEST_F(FsfxLoops, EmplacementLoopAndItsScanTimes)
         SoundQueueEntry e;
         EXPECT_EQ(Queued(134, &e), c.queued) << c.x;
         EXPECT_EQ(g_nextNearbyWeaponSfxScanTime, 1000 + c.wait) << c.x;
-        if (c.queued) EXPECT_EQ(e.sourceObject, 3);
+        if (c.queued) {
+            EXPECT_EQ(e.sourceObject, 3);
+        }
     }
     g_gameTime = 1100;
     g_nextNearbyWeaponSfxScanTime = 1200;

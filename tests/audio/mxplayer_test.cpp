@@ -137,7 +137,9 @@ TEST_F(MxTracks, JumpsGetCrossfadeTailsExceptShortForwardOnesAtTheStart)
         Fill(5);
         const MxStreamZone *tail = Tail();
         EXPECT_EQ(tail ? tail->size : 0, c.tail) << c.name;
-        if (tail) EXPECT_EQ(tail->offset, c.jump_at) << c.name;
+        if (tail) {
+            EXPECT_EQ(tail->offset, c.jump_at) << c.name;
+        }
         const MxStreamZone *last = Dispatch()->zones;
         while (last->next) last = last->next;
         EXPECT_EQ(last->offset, c.destination) << c.name << ": the stream reads the destination next";
@@ -668,7 +670,9 @@ TEST_F(MxTracks, GameRestoreRefusesLengthsPastItsBuffer)
         g_saved.resize(g_saved.size() + 16, 0);
         g_readAt = 0;
         EXPECT_EQ(MxRestoreGame(Read), c.result) << c.length;
-        if (c.length > MX_SAVE_WORK_BYTES) EXPECT_EQ(g_readAt, 4u) << "nothing read past a refused length";
+        if (c.length > MX_SAVE_WORK_BYTES) {
+            EXPECT_EQ(g_readAt, 4u) << "nothing read past a refused length";
+        }
     }
 }
 

@@ -137,7 +137,9 @@ TEST_F(MxStreamer, GetsPeeksAndTheOverflowArea)
         int32_t read = s->readPosition;
         uint8_t *got = MxStreamGet(s, c.length);
         EXPECT_EQ(got != nullptr, c.ok) << c.length;
-        if (!c.ok) EXPECT_EQ(s->readPosition, read) << "a failed get moves nothing";
+        if (!c.ok) {
+            EXPECT_EQ(s->readPosition, read) << "a failed get moves nothing";
+        }
         EXPECT_EQ(MxGetStreamFill(s), c.fill_after) << c.length;
     }
     EXPECT_EQ(MxStreamConsume(s, 1), -1);

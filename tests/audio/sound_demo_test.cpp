@@ -40,7 +40,9 @@ TEST(SoundDemo, DemoListsLoadIntoBankAndSlots)
     EXPECT_EQ(fsfx_LoadSfxList("wave\\SfxBlastNew.lst", 4, "wave\\FE_High_Res\\"), 135 - 6);
     for (int slot = 4; slot <= 138; slot++) {
         const int other_mode = slot >= 102 && slot <= 112 && slot % 2 == 0;
-        if (!other_mode) EXPECT_GE(g_sfxIds[slot], 0) << slot;
+        if (!other_mode) {
+            EXPECT_GE(g_sfxIds[slot], 0) << slot;
+        }
     }
     EXPECT_LT(g_sfxIds[139], 0);
     // Each kind of sound is its own: laser, warhead, ion and heavy gun; the big and the small
@@ -48,7 +50,9 @@ TEST(SoundDemo, DemoListsLoadIntoBankAndSlots)
     const int distinct[] = {4, 10, 12, 20, 24, 25, 52, 54, 94};
     for (int a : distinct)
         for (int b : distinct)
-            if (a < b) EXPECT_NE(g_sfxIds[a], g_sfxIds[b]) << a << " and " << b;
+            if (a < b) {
+                EXPECT_NE(g_sfxIds[a], g_sfxIds[b]) << a << " and " << b;
+            }
     EXPECT_EQ(+g_fsfxMinDistanceOrRolloffBySfxSlot[24], 0xC000);
     EXPECT_EQ(+g_fsfxBaseVolumeBySfxSlot[4], 110);
     fsfx_ResetFlightSfxState(1);

@@ -63,7 +63,9 @@ TEST_F(SoundEngine, StartTakesItsSettings)
         EXPECT_EQ(g_sound3DEnabled, c.enabled) << "mode " << +c.mode << ": the device has no hardware 3D voices";
         EXPECT_EQ(as_rec(g_primarySoundBuffer)->flags, c.primary_flags);
         EXPECT_EQ(as_rec(g_primarySoundBuffer)->format.nSamplesPerSec, 22050u);
-        if (c.enabled) EXPECT_FLOAT_EQ(rec().listener.distance_factor, 0.0244144f);
+        if (c.enabled) {
+            EXPECT_FLOAT_EQ(rec().listener.distance_factor, 0.0244144f);
+        }
         EXPECT_EQ(Sound_Init_Sound_Engine(nullptr), 1) << "a second start keeps the running engine";
         EXPECT_EQ(Sound_Shutdown_Sound_Engine(), 1);
         EXPECT_EQ(g_directSound, nullptr);

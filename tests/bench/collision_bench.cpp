@@ -15,7 +15,7 @@ using namespace flight_world;
 namespace {
 
 enum { CAPITAL = 200, FIGHTER = 10, BOLT = 280, FIGHTERS = 50, CAPITALS = 3, BOLTS = 300 };
-enum { GRID = 50, MESHES = 1 };  // 2 x 50 x 50 = 5,000 faces a ship
+constexpr int32_t GRID = 50, MESHES = 1;  // 2 x 50 x 50 = 5,000 faces a ship
 
 // A capital ship: one mesh of two facing grids of quads (y = +-400), 1,000 by 1,000 units.
 int32_t capital_model()

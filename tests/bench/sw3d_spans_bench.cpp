@@ -13,7 +13,7 @@
 #include "flight/flight_display.h"
 #include "flight/flight_view.h"
 
-enum { W = 640, H = 480, FACES = 4, OCCLUDERS = 3 };
+constexpr int32_t W = 640, H = 480, FACES = 4, OCCLUDERS = 3;
 
 static void BM_SoftwareSpansFullFrame(benchmark::State &state)
 {

@@ -432,7 +432,7 @@ class MarkReach : public FaceCollection {
         GlowMark_ClearPendingRequests();
         return g_objRenderState[5].glowMarks;
     }
-    std::vector<const OptFloat *> vertices;
+    std::vector<const void *> vertices;  // compared, never read
 };
 
 TEST_F(MarkReach, OnlyMeshesWithinTheReachTakeEntries)
@@ -584,7 +584,7 @@ TEST_F(FaceCollection, SixteenMeshesAtMostThenTheWalkStops)
     ASSERT_NE(p, nullptr);
     EXPECT_EQ(p->meshCount, GLOW_MARK_MESHES);
     EXPECT_EQ(g_glowMarkTraversalActive, 0);
-    std::set<const OptFloat *> lists(p->meshVertexArrays, p->meshVertexArrays + GLOW_MARK_MESHES);
+    std::set<const void *> lists(p->meshVertexArrays, p->meshVertexArrays + GLOW_MARK_MESHES);
     EXPECT_EQ(lists.size(), 16u);
 }
 

@@ -237,8 +237,12 @@ TEST_F(RenderModelTest, ModelsLandWhereTheCameraRowsPutThem)
             }
             // The +x vertex lies to the side the object's side vector points to on screen.
             const int32_t right = TRANSFM2_CamMatDotRow0(side[0], side[1], side[2]);
-            if (right > 8192) EXPECT_GT(sx[1], sx[0] + 2.0f);
-            if (right < -8192) EXPECT_LT(sx[1], sx[0] - 2.0f);
+            if (right > 8192) {
+                EXPECT_GT(sx[1], sx[0] + 2.0f);
+            }
+            if (right < -8192) {
+                EXPECT_LT(sx[1], sx[0] - 2.0f);
+            }
         }
 }
 

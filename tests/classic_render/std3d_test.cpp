@@ -85,7 +85,9 @@ TEST_F(Std3DTest, DeviceLimitsAndMissingZBuffer)
         g_std3DRecorderSetup.devices = {desc};
         ASSERT_TRUE(Std3DRecorder_Open(&world, 64, 64, 1) || !c.want_hardware);
         EXPECT_EQ(g_useHardware3D, c.want_hardware) << c.max_vertices << " " << c.z_depths;
-        if (c.want_hardware) EXPECT_EQ(g_d3dMaxVerts, c.want_verts) << c.max_vertices;
+        if (c.want_hardware) {
+            EXPECT_EQ(g_d3dMaxVerts, c.want_verts) << c.max_vertices;
+        }
         Std3DRecorder_Close(&world);
     }
 }

@@ -110,7 +110,9 @@ TEST_F(Combat, ContactTimesOverlapStillnessAndTheTargetBonus)
         cb->ai.target = c.aims_at_a ? 1 : OBJECT_SLOT_NONE;
         collide_InsertMobileObjectProximityCandidate(&a->proximity, 1, 2);
         ASSERT_EQ(+a->proximity.count, c.inserted) << c.distance << " " << c.type_b;
-        if (c.inserted) EXPECT_EQ(+a->proximity.contactTicks[0], c.ticks) << c.distance << " " << c.type_b;
+        if (c.inserted) {
+            EXPECT_EQ(+a->proximity.contactTicks[0], c.ticks) << c.distance << " " << c.type_b;
+        }
     }
 }
 
@@ -261,7 +263,9 @@ TEST_F(Combat, TheFacePlaneTestWithinTenIsAHitAtTheEnd)
         const float s[3] = {0, 0, c.z0}, e[3] = {0, 0, c.z1};
         float f = -1;
         EXPECT_EQ(collide_IntersectSegmentWithFacePlane(n, p, s, e, &f), c.hit) << c.z0 << " to " << c.z1;
-        if (c.hit) EXPECT_FLOAT_EQ(f, c.fraction) << c.z0 << " to " << c.z1;
+        if (c.hit) {
+            EXPECT_FLOAT_EQ(f, c.fraction) << c.z0 << " to " << c.z1;
+        }
     }
 }
 

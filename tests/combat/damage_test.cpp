@@ -359,7 +359,9 @@ TEST_F(Damage, APulseWarheadLeavesItsOwnSparkAndNoSound)
         collide_laserhitcraft(33, 1, 0xFFFF);
         EXPECT_EQ(table[33].objectType, 0) << "the warhead is spent";
         EXPECT_EQ(table[40].objectType, k.spark) << k.hardware;
-        if (k.spark) EXPECT_EQ(mobiles[40].modelSize, 60);
+        if (k.spark) {
+            EXPECT_EQ(mobiles[40].modelSize, 60);
+        }
         EXPECT_EQ(+c->hullDamage, 0);
         EXPECT_GT(+c->pulseDisabledTicks, 0);
         EXPECT_EQ(sounds_played_count, 0) << k.hardware;
@@ -409,7 +411,9 @@ TEST_F(Damage, WingmenCallTheirHitsOnTheRadio)
         fsfx_ResetFlightSfxState(0);  // the repeat limits start afresh
         collide_damagecraft(k.victim, 0xFFFF, DAMAGE_SOURCE_AMOUNT, 300, 0);
         EXPECT_EQ(g_fsfxVoiceQueueCount > 0, k.calls == 1) << k.what;
-        if (g_fsfxVoiceQueueCount > 0) EXPECT_EQ(g_fsfxVoiceQueueCategory[0], k.category) << k.what;
+        if (g_fsfxVoiceQueueCount > 0) {
+            EXPECT_EQ(g_fsfxVoiceQueueCategory[0], k.category) << k.what;
+        }
     }
     // A lost friend is mourned on the radio: a wingman of the player's own flight group by his
     // number (category 26, or 29 when he has none), any other friend with category 8.
@@ -491,7 +495,9 @@ TEST_F(Damage, APulseWarheadEmptiesAPlayersLaserCharge)
             EXPECT_EQ(+c->systemRepairTime[2], 20) << k.what;
         }
         EXPECT_EQ(+g_hudMessageEmitted.message, k.message) << k.what;
-        if (k.message == 93) EXPECT_EQ(g_msgArgTable[0], 99) << k.what;
+        if (k.message == 93) {
+            EXPECT_EQ(g_msgArgTable[0], 99) << k.what;
+        }
         EXPECT_EQ(+c->hullDamage, 0) << k.what;
     }
     g_players[0].craftSlot = PLAYER_NO_CRAFT;
@@ -585,7 +591,9 @@ TEST_F(Damage, APilotNowAndThenHearsHisFrontShieldGo)
             for (int32_t n = 0; n < sounds_played_count; ++n) heard += sounds_played[n] == 124;
         }
         EXPECT_EQ(heard > 0, k.heard == 1) << k.what << ": " << heard;
-        if (k.heard) EXPECT_LT(heard, 60) << "only now and then";
+        if (k.heard) {
+            EXPECT_LT(heard, 60) << "only now and then";
+        }
     }
 }
 
@@ -1019,7 +1027,9 @@ TEST_F(Damage, ASpirallingWreckBurnsOrShowsTheBillboard)
             const std::vector<int32_t> fx = effect_types(1);
             const int fire = std::count(fx.begin(), fx.end(), 1) == 1;
             burned += fire;
-            if (!k.fire_possible) EXPECT_FALSE(fire) << k.what;
+            if (!k.fire_possible) {
+                EXPECT_FALSE(fire) << k.what;
+            }
             EXPECT_EQ(c->damageBillboard, (k.billboard_always || !fire) ? 1 : 0) << k.what << " run " << run;
         }
         // The fire takes 40,959 of 65,536 draws.
@@ -1157,8 +1167,9 @@ TEST_F(CourseDamage, HitsOnAShotAwayBeamMeshScoreForThePlayer)
         const int32_t p = k.shooter < 8 ? k.shooter : 0;
         EXPECT_EQ(g_yardContext.players[p].ringHits, k.scored) << k.what;
         EXPECT_EQ(+c->ai.eventTimer, k.scored ? 1416 : 0) << k.what;
-        if (k.ring != 380)
+        if (k.ring != 380) {
             EXPECT_EQ(+c->damageByPlayer[p], k.scored) << k.what << ": the bolt's own damage not credited";
+        }
     }
 }
 

@@ -169,7 +169,9 @@ TEST_F(Effects, TypeSetUps)
         ASSERT_NE(e, nullptr) << c.type;
         EXPECT_EQ(e->tmpl, &g_particleEffectTemplates[c.tmpl]) << c.type;
         EXPECT_EQ(e->blockSize, c.block) << c.type;
-        if (c.capacity >= 0) EXPECT_EQ(e->capacity, c.capacity) << c.type;
+        if (c.capacity >= 0) {
+            EXPECT_EQ(e->capacity, c.capacity) << c.type;
+        }
         g_worldParticleEffects = nullptr;
         Particle_FreeEffectWithChildren(e);
     }

@@ -303,7 +303,9 @@ TEST_F(Starfield, AJumpOutAdds45StreaksAFrameUntilMoreThan978)
         EXPECT_EQ(g_hyperspaceStarStreakCount, c.after_one) << c.start;
         for (int i = 0; i < 40; ++i) Flight_RenderHyperspaceTransitionEffects();
         EXPECT_EQ(g_hyperspaceStarStreakCount, c.after_many) << c.start;
-        if (c.after_many > c.start) EXPECT_EQ(g_hyperspaceStarStreaks[c.after_many - 1].depth, 0x4000);
+        if (c.after_many > c.start) {
+            EXPECT_EQ(g_hyperspaceStarStreaks[c.after_many - 1].depth, 0x4000);
+        }
     }
     EXPECT_EQ(g_hyperspaceStreakLength, 25.0f * 25.0f) << "(T >> 2) squared";
 }

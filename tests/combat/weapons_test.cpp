@@ -151,7 +151,9 @@ TEST_F(Weapons, NewProjectilesTakeTheirSpeedDamageAndDrift)
         EXPECT_EQ(+m->strength, k.damage) << k.what;
         EXPECT_EQ(+m->driftSpeed, k.drift) << k.what;
         EXPECT_EQ(+m->driftDecay, 0) << k.what << ": the drift never slows";
-        if (k.drift) EXPECT_EQ(+m->driftDir[1], -32767) << k.what << ": down along the launcher's up row";
+        if (k.drift) {
+            EXPECT_EQ(+m->driftDir[1], -32767) << k.what << ": down along the launcher's up row";
+        }
         EXPECT_EQ(+table[s].genus, 7) << k.what;
     }
 }
@@ -561,8 +563,9 @@ TEST_F(Fire, LowGunsWaitForTheCarriedObjectAndTheTwinBarrelFiresOne)
         p->turretBarrel = k.barrel;
         laser_firelasersystem(1, 0, 0, 0);
         EXPECT_EQ(live_shots(32, 48), k.shots) << k.what;
-        if (k.first_rack_origin >= 0 && live_shots(32, 48))
+        if (k.first_rack_origin >= 0 && live_shots(32, 48)) {
             EXPECT_NEAR(table[32].mobileObject->prevWorldPos[0], k.first_rack_origin, 1) << k.what;
+        }
     }
 }
 
@@ -694,8 +697,12 @@ TEST_F(Fire, ThePlayersBeamLoadsItsTargetDrainsAndDrivesItsLoop)
         EXPECT_EQ(g_localBeamTargetObjIdx, k.target) << k.what;
         EXPECT_EQ(g_hudMessageEmitted.count ? g_hudMessageEmitted.message : -1, k.message) << k.what;
         EXPECT_EQ(loop_calls, k.loop) << k.what;
-        if (k.on) EXPECT_EQ(+p->beamDrainTimer, 59) << k.what;
-        if (k.on) EXPECT_EQ(+c->beamEnergy, k.energy > 125 ? k.energy - 125 : 0) << k.what;
+        if (k.on) {
+            EXPECT_EQ(+p->beamDrainTimer, 59) << k.what;
+        }
+        if (k.on) {
+            EXPECT_EQ(+c->beamEnergy, k.energy > 125 ? k.energy - 125 : 0) << k.what;
+        }
     }
     g_flightTraceHook = nullptr;
     g_localBeamTargetObjIdx = -1;
@@ -828,10 +835,11 @@ TEST_F(Radio, ADestroyedComponentIsCalledOutByKindWhenThePlayerShotIt)
         ASSERT_EQ(spoken(40), k.variant ? 1 : 0) << k.what;
         // The line within the speaker's block is the callout's first line plus the variant.
         for (int32_t n = 0; n < g_fsfxVoiceQueueCount; ++n)
-            if (g_fsfxVoiceQueueCategory[n] == 40)
+            if (g_fsfxVoiceQueueCategory[n] == 40) {
                 EXPECT_EQ((g_fsfxVoiceQueueSfxSlot[n] - FSFX_WINGMAN_VOICE_SLOT) % FSFX_VOICE_BLOCK_LINES,
                           g_fsfxVoiceCategoryBaseOffset[40] + k.variant)
                     << k.what;
+            }
     }
 }
 
@@ -1032,7 +1040,9 @@ TEST_F(Weapons, RicochetDecayAndTheMendedZeroCases)
         EXPECT_EQ(+m->driftDecay, k.decay) << k.what;
         EXPECT_EQ(+m->driftSpeed, k.push_after) << k.what;
         EXPECT_EQ(+m->driftActive, 1) << k.what;
-        if (!k.speed && !k.push) EXPECT_EQ(+m->driftDir[0], 0) << k.what;
+        if (!k.speed && !k.push) {
+            EXPECT_EQ(+m->driftDir[0], 0) << k.what;
+        }
         EXPECT_EQ(crafts[1].shieldBank[0] < 100000, k.damaged != 0) << k.what;
     }
 }
@@ -1557,7 +1567,9 @@ TEST_F(Mines, HitsOnStaticsDisarmDestroyAndFireBack)
         EXPECT_EQ(+g_missionFgStats[5].outcomeCount[2], k.destroyed) << k.what;
         EXPECT_EQ(+g_missionFgStats[5].outcomeCount[14], k.disabled) << k.what;
         EXPECT_EQ(live_shots(48, 64), k.fired_back) << k.what;
-        if (k.fired_back) EXPECT_EQ(+guidance[48].targetSlot, 2) << k.what;
+        if (k.fired_back) {
+            EXPECT_EQ(+guidance[48].targetSlot, 2) << k.what;
+        }
     }
 }
 
@@ -1596,7 +1608,9 @@ TEST_F(Mines, HitsOnStaticsSparkWithSound34AndExplodeWithASmallBlast)
         EXPECT_EQ(+table[k.effect_slot].objectType, k.effect) << k.what;
         EXPECT_EQ(+table[k.effect_slot].genus, 13) << k.what;
         EXPECT_EQ(+mobiles[k.effect_slot].speed, 0) << k.what;
-        if (k.ram) EXPECT_EQ(+table[64].worldX, 700) << k.what << ": at the static";
+        if (k.ram) {
+            EXPECT_EQ(+table[64].worldX, 700) << k.what << ": at the static";
+        }
         ASSERT_GE(sounds_played_count, 1) << k.what;
         const int32_t last = sounds_played[sounds_played_count - 1];
         if (k.spark_sound)

@@ -81,7 +81,9 @@ TEST_F(ModelDefTest, FloatHardpointsAreMirroredBeyond256)
         EXPECT_EQ(+(first->first), (int32_t)c.x);
         EXPECT_EQ(+(first->third), 20);
         EXPECT_EQ(+(first->negSecond), 10);  // the reader gives the second coordinate negated
-        if (c.count == 2) EXPECT_EQ(+(FeDiskIo_GetMeshFloatHardpoint(type, 1)->first), -(int32_t)c.x);
+        if (c.count == 2) {
+            EXPECT_EQ(+(FeDiskIo_GetMeshFloatHardpoint(type, 1)->first), -(int32_t)c.x);
+        }
         EXPECT_EQ(FeDiskIo_GetMeshFloatHardpoint(type, c.count), nullptr) << "at the count";
         EXPECT_EQ(FeDiskIo_GetMeshFloatHardpoint(type, 255), nullptr) << "above the count";
         type++;

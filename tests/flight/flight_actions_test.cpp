@@ -412,9 +412,15 @@ TEST_F(FlightActions, OffersEndWithSpaceWhetherOrNotTheyAreCarriedOut)
         press(0x20);
         EXPECT_EQ(+p->pendingAction, 0) << k.what;
         EXPECT_EQ(+p->target, k.target) << k.what;
-        if (k.message >= 0) EXPECT_EQ(messages(k.message), 1) << k.what;
-        if (k.message == 93) EXPECT_EQ(missing(103), 1) << k.what;
-        if (k.rider) EXPECT_EQ(g_hudMessageLogCount, 0) << k.what;
+        if (k.message >= 0) {
+            EXPECT_EQ(messages(k.message), 1) << k.what;
+        }
+        if (k.message == 93) {
+            EXPECT_EQ(missing(103), 1) << k.what;
+        }
+        if (k.rider) {
+            EXPECT_EQ(g_hudMessageLogCount, 0) << k.what;
+        }
     }
 }
 

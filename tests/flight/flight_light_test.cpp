@@ -91,7 +91,9 @@ TEST_F(FlightLights, PulseFactorsByPhase)
         int32_t lit = -1;
         const float e = FlightLight_PulseFactor(p, (int32_t)(c.phase * 236.0f + 0.5f) + 236 * 3, &lit);
         EXPECT_EQ(lit, c.lit) << c.phase;
-        if (c.lit) EXPECT_NEAR(e, c.factor, 0.01f) << c.phase;
+        if (c.lit) {
+            EXPECT_NEAR(e, c.factor, 0.01f) << c.phase;
+        }
     }
 }
 

@@ -93,7 +93,9 @@ TEST_F(FlightObjectAnim, PartsMoveOneStepAnUpdateAndStopWithAMessage)
         EXPECT_EQ(byte(c, 0), k.after) << k.type << "/" << k.mesh_type << " from " << k.start;
         EXPECT_EQ(+c->wingState, k.flags) << k.type << " from " << k.start;
         EXPECT_EQ(g_hudMessageLogCount, k.message < 0 ? 0 : 1) << k.type << " from " << k.start;
-        if (k.message >= 0 && g_hudMessageLogCount == 1) EXPECT_EQ(g_hudMessageLog[0].message, k.message);
+        if (k.message >= 0 && g_hudMessageLogCount == 1) {
+            EXPECT_EQ(g_hudMessageLog[0].message, k.message);
+        }
     }
     CraftRecord *c = craft(2, 30, {20});
     c->wingState = 3;
@@ -702,7 +704,7 @@ TEST_F(TurretTracking, TheBehaviourPassAimsTurretsOfActiveComputerCraftOnly)
 // effect slots are free.
 class DyingCraft : public ModelSlotsTest {
    protected:
-    enum { TYPE = 171, CRAFT = 1, MESHES = 7, PASSES = 2000 };
+    static constexpr int32_t TYPE = 171, CRAFT = 1, MESHES = 7, PASSES = 2000;
     void SetUp() override
     {
         ModelSlotsTest::SetUp();

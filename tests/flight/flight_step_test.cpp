@@ -167,7 +167,9 @@ TEST_F(FlightStep, AiCadenceFollowsTheStepLength)
             if (ai_steps.size() > before) ran_at.push_back(i);
         }
         EXPECT_EQ(ai_steps, c.expected) << "step " << c.step_ticks;
-        if (c.step_ticks == 4) EXPECT_EQ(ran_at, (std::vector<int>{2, 4})) << "every second step";
+        if (c.step_ticks == 4) {
+            EXPECT_EQ(ran_at, (std::vector<int>{2, 4})) << "every second step";
+        }
         EXPECT_EQ(g_elapsedTicks, c.step_ticks) << "the step's own length is restored";
     }
 }

@@ -128,7 +128,9 @@ TEST_F(FlightTimers, CountdownWarningsComeAtTheirMarks)
         g_missionCountdownClock.minutes = c.minutes, g_missionCountdownClock.seconds = c.seconds;
         run_seconds(1);
         EXPECT_TRUE(has(messages(), c.message)) << c.message;
-        if (c.sound >= 0) EXPECT_TRUE(has(sounds(), c.sound)) << c.message;
+        if (c.sound >= 0) {
+            EXPECT_TRUE(has(sounds(), c.sound)) << c.message;
+        }
     }
     // Fifteen seconds left: sound 122 in a fighter (type 1), sound 128 twice in anything else.
     sounds_played_count = 0;

@@ -258,7 +258,9 @@ TEST_F(FlightUpdate, LostCraftIsReplacedOnlyInMissionKindFour)
         g_missionHeader.missionKind = (uint8_t)kind;
         update(0, 0, 0);
         EXPECT_EQ(count("Mission_ProcessFlightGroupWaveCompletion"), 1);
-        if (kind == 4) EXPECT_EQ(p->craftSlot, 2) << "the next craft of the group";
+        if (kind == 4) {
+            EXPECT_EQ(p->craftSlot, 2) << "the next craft of the group";
+        }
         EXPECT_EQ(+(p->participation), kind == 4 ? 1 : 2) << "other kinds end the flight";
         EXPECT_EQ(g_hudMessageEmitted.message == 382, kind == 4) << "the new craft is announced";
     }

@@ -90,7 +90,9 @@ TEST_F(FlightViewTest, SphereCullCodes)
     for (const Case &c : cases) {
         int32_t size = -1;
         EXPECT_EQ(FlightView_CullWorldSphereToViewport(c.x, c.y, c.z, c.r, &size), c.code) << c.name;
-        if (c.code == FLIGHT_CLIP_INSIDE) EXPECT_EQ(size, 20 * 512 / 999 + 2) << c.name;
+        if (c.code == FLIGHT_CLIP_INSIDE) {
+            EXPECT_EQ(size, 20 * 512 / 999 + 2) << c.name;
+        }
     }
     int32_t size = 0;
     EXPECT_NE(FlightView_CullWorldSphereToViewport(0, 0, 0, 50, &size) & FLIGHT_CLIP_NEAR, 0);
@@ -171,7 +173,9 @@ TEST_F(FlightViewTest, CockpitCraftIsQueuedOnlyWhenItsCockpitShows)
         p->lookEnabled = c.look, p->lookPilotAllowed = c.pilot;
         FlightView_QueueVisibleObjects();
         ASSERT_EQ(ListSlots().size(), c.queued);
-        if (c.queued) EXPECT_EQ(g_renderListHead->clip, FLIGHT_CLIP_COCKPIT);
+        if (c.queued) {
+            EXPECT_EQ(g_renderListHead->clip, FLIGHT_CLIP_COCKPIT);
+        }
     }
 }
 

@@ -211,9 +211,11 @@ TEST(RunLengthEncoding, RowsEncodeAsTheFormatSays)
     };
     std::vector<uint8_t> hundred(100, 9), sixty_four(64, 9), alternating(128);
     for (size_t i = 0; i < alternating.size(); i++) alternating[i] = (uint8_t)(1 + i % 2);
-    std::vector<uint8_t> long_literal = {0xFF};
+    std::vector<uint8_t> long_literal;
+    long_literal.reserve(131);
+    long_literal.push_back(0xFF);
     long_literal.insert(long_literal.end(), alternating.begin(), alternating.begin() + 127);
-    long_literal.insert(long_literal.end(), {0x81, alternating[127], 0x80});
+    for (uint8_t b : {(uint8_t)0x81, alternating[127], (uint8_t)0x80}) long_literal.push_back(b);
     const Case cases[] = {
         {"skip run literal", {0, 0, 0, 5, 5, 5, 5, 7, 0}, 7, {0x43, 0x04, 0x05, 0x81, 0x07, 0x80}},
         {"run of 100", hundred, 99, {0x3F, 9, 0x25, 9, 0x80}},

@@ -12,7 +12,7 @@
 #include "rooms/briefing_script.h"
 #include "rooms/frontend_mission.h"
 
-enum { CALLS = 16 };
+constexpr int32_t CALLS = 16;
 
 static void check(int ok)
 {

@@ -236,7 +236,9 @@ TEST_F(OptModelTest, ChainsOfReferencesDeeperThanTheCapFailTheLoad)
         LogCapture log;
         int32_t h = Load("chain.opt", SegmentedChain(c.segments, c.length));
         EXPECT_EQ(h != 0, c.loads != 0) << c.segments << " x " << c.length;
-        if (!c.loads) EXPECT_EQ(log.Count("Invalid OPT node graph: too deep or too widely shared"), 1);
+        if (!c.loads) {
+            EXPECT_EQ(log.Count("Invalid OPT node graph: too deep or too widely shared"), 1);
+        }
     }
 }
 

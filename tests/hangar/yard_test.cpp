@@ -275,7 +275,9 @@ TEST_F(YardRules, ContactsOfOtherMoversAndTheirSounds)
         sounds_played_count = 0;
         EXPECT_EQ(Yard_HandleChallengeObjectCollision(BOTRIX, PLAYER, 1), 1);
         EXPECT_EQ(sounds_played_count, b.sounds) << b.timer;
-        if (b.sounds) EXPECT_EQ(sounds_played[0], 124);
+        if (b.sounds) {
+            EXPECT_EQ(sounds_played[0], 124);
+        }
         EXPECT_EQ(g_yardBotrixBumpSfxTimer, b.timer_after);
     }
     // The course's step advances the bump timer, but not while it only predicts.

@@ -245,7 +245,9 @@ TEST_F(FlightTask, HangarMissionRunsEveryPhaseAndEndsNormally)
     EXPECT_EQ(Fly(EndMissionAfterAWhile), 1);
     // Mission entry runs in the tick that ends loading, so no tick ever starts in it.
     for (int phase = 1; phase <= 9; ++phase) {
-        if (phase != QOR_FLIGHT_PHASE_ENTRY) EXPECT_TRUE(phases.count(phase)) << "phase " << phase;
+        if (phase != QOR_FLIGHT_PHASE_ENTRY) {
+            EXPECT_TRUE(phases.count(phase)) << "phase " << phase;
+        }
     }
     EXPECT_FALSE(phases.count(QOR_FLIGHT_PHASE_ENTRY));
     EXPECT_TRUE(Changed(QOR_FLIGHT_PHASE_LOADING, QOR_FLIGHT_PHASE_HANGAR));

@@ -380,8 +380,9 @@ void expect_same_input(const QorModernInputOptions &a, const QorModernInputOptio
         for (int i = 0; i < QOR_PROFILE_BUTTONS; ++i) {
             EXPECT_EQ(pa[p]->buttons[i].kind, pb[p]->buttons[i].kind) << p << " button " << i;
             EXPECT_EQ(pa[p]->buttons[i].control_index, pb[p]->buttons[i].control_index) << p << " button " << i;
-            if (pa[p]->buttons[i].kind >= KELVO_DIGITAL_AXIS_POSITIVE)
+            if (pa[p]->buttons[i].kind >= KELVO_DIGITAL_AXIS_POSITIVE) {
                 EXPECT_EQ(pa[p]->buttons[i].threshold, pb[p]->buttons[i].threshold) << p << " button " << i;
+            }
         }
         EXPECT_EQ(pa[p]->pov, pb[p]->pov);
         EXPECT_EQ(memcmp(pa[p]->actions, pb[p]->actions, sizeof pa[p]->actions), 0);

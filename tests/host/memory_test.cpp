@@ -136,7 +136,9 @@ TEST_F(MemoryHandles, The5001stLiveAllocationFails)
 TEST_F(MemoryHandles, ZeroAndNegativeSizes)
 {
     MemHandle h = Take(0);
-    if (h) EXPECT_EQ(Memory_GetHandleSize(h), 0);  // when the heap gives a block for zero bytes
+    if (h) {
+        EXPECT_EQ(Memory_GetHandleSize(h), 0);
+    }  // when the heap gives a block for zero bytes
     EXPECT_EQ(Memory_AllocHandle("TEST", -5), 0);
 }
 

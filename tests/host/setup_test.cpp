@@ -485,7 +485,9 @@ TEST(SetupEntry, SignalWhileABoxIsOpenEndsTheProgram)
         EXPECT_EQ(velmora_test::WaitForChild(pid, "the program after the signal", 20), 0) << output;
         EXPECT_NE(output.find("message box: Set up Velmora: "), std::string::npos) << output;
         EXPECT_NE(helper_pid, 0);
-        if (helper_pid) EXPECT_NE(kill(helper_pid, 0), 0) << "the box's helper outlived the program";
+        if (helper_pid) {
+            EXPECT_NE(kill(helper_pid, 0), 0) << "the box's helper outlived the program";
+        }
         EXPECT_FALSE(std::filesystem::exists(user_config_path()));
     }
 }

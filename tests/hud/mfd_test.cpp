@@ -569,7 +569,7 @@ TEST_F(MfdPageTest, LogPageBracketsStepTheColourAndAPeriodEndsTheText)
         snprintf(stamp, sizeof stamp, "0:%02d", 10 - i++);
         EXPECT_EQ(l.second.text, stamp + std::string(k.drawn)) << k.text;
         std::vector<uint8_t> want(4, B);
-        want.insert(want.end(), k.colours.begin(), k.colours.end());
+        for (uint8_t c : k.colours) want.push_back(c);
         EXPECT_EQ(l.second.colours, want) << k.text;
     }
     g_messageLogRecords = saved;
@@ -598,7 +598,7 @@ TEST_F(MfdPageTest, FriendlyListShowsShieldAndHullOrUnknownForUnidentifiedCraft)
         {"hull below 1% shows 100", 10, 1000, 999, 0, "20/100-", 'J', 'N'},
         {"more damage than strength", 0, 100, 120, 0, "0/1-", 'J', 'J'},
         {"a tenth of the hull", 20, 100, 90, 0, "40/10-", 'N', 'J'},
-        {"not identified", 50, 100, 0, -1, "???/????????", 'F', 'F'},
+        {"not identified", 50, 100, 0, -1, "??\?/????????", 'F', 'F'},
     };
     const int32_t n = (int32_t)(sizeof cases / sizeof cases[0]);
     for (int32_t i = 0; i < n; ++i) {

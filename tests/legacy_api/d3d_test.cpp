@@ -374,6 +374,8 @@ TEST_F(D3DTest, GpuClearExpandsByPixelKind)
 enum Obj { DDRAW, PRIMARY, CANVAS, TARGET, ZBUFFER, DEVICE, VIEWPORT, TEXTURE, TEXSOURCE, OBJ_COUNT };
 const char *const kObjNames[OBJ_COUNT] = {"ddraw",  "primary",  "canvas",  "target",   "zbuffer",
                                           "device", "viewport", "texture", "texsource"};
+// Bounded, so a name is never read past the table whatever the value.
+const char *obj_name(Obj o) { return (unsigned)o < OBJ_COUNT ? kObjNames[o] : "?"; }
 
 class LifetimeTest : public render_test::Platform {
    protected:
@@ -527,7 +529,9 @@ class LifetimeTest : public render_test::Platform {
                 fx.dwFillColor = 0xFFFF;
                 EXPECT_EQ(zbuffer->vtbl->Blt(zbuffer, nullptr, nullptr, nullptr, DDBLT_DEPTHFILL, &fx), DD_OK);
                 KelvoRect rect = {0, 0, 4, 4};
-                if (zbuffer->parent) EXPECT_EQ(KelvoDx5_CommitDepthSurfaceRect(zbuffer, &rect), 1);
+                if (zbuffer->parent) {
+                    EXPECT_EQ(KelvoDx5_CommitDepthSurfaceRect(zbuffer, &rect), 1);
+                }
                 break;
             }
             case DEVICE: {
@@ -587,9 +591,10 @@ TEST_P(LinkedPairTest, SurvivorHoldsNoLinkAndStillWorks)
     Obj first = std::get<1>(GetParam()) ? pair.b : pair.a, survivor = std::get<1>(GetParam()) ? pair.a : pair.b;
     void *freed = Pointer(first);
     if (Release(first)) {
-        for (const void *link : Links()) EXPECT_NE(link, freed) << kObjNames[first] << " left linked";
-        if (device && first == TEXTURE)
+        for (const void *link : Links()) EXPECT_NE(link, freed) << obj_name(first) << " left linked";
+        if (device && first == TEXTURE) {
             for (uint32_t i = 0; i < device->handle_count; i++) EXPECT_EQ(device->handles[i], nullptr) << i;
+        }
     }
     Use(survivor);
 }
@@ -599,8 +604,8 @@ INSTANTIATE_TEST_SUITE_P(BothOrders, LinkedPairTest,
                          [](const ::testing::TestParamInfo<LinkedPairTest::ParamType> &info) {
                              LinkedPair pair = std::get<0>(info.param);
                              bool reversed = std::get<1>(info.param);
-                             return std::string(kObjNames[reversed ? pair.b : pair.a]) + "_before_" +
-                                    kObjNames[reversed ? pair.a : pair.b];
+                             return std::string(obj_name(reversed ? pair.b : pair.a)) + "_before_" +
+                                    obj_name(reversed ? pair.a : pair.b);
                          });
 
 // An 8-bit surface read as a 16-bit format (or the reverse) is refused, not read past its rows.

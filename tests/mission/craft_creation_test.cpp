@@ -304,6 +304,7 @@ TEST_F(Creation, TheAiControllerAndTheCraftsLinksStartAsCreationSetsThem)
     // A previous occupant's leftovers in the controller, the links after it and the block from
     // the controller link's signature on.
     CraftRecord *craft = Craft(first);
+    ASSERT_NE(craft, nullptr);
     uint8_t *bytes = (uint8_t *)craft;
     memset(bytes + offsetof(CraftRecord, ai), 0x5A,
            offsetof(CraftRecord, lastCollisionSlot) - offsetof(CraftRecord, ai));
@@ -391,7 +392,9 @@ TEST_F(Creation, WarheadsByCodeCapacityStatusAndPlayer)
         EXPECT_EQ(+(craft->systemFlags & 0x08), c.launchers ? 0x08 : 0);
         for (int h = 2; h <= 3; h++) {
             EXPECT_EQ(+((int)craft->weapon[h].weaponType), c.type);
-            if (c.launchers) EXPECT_EQ(+(craft->weapon[h].ammunition), c.ammo);
+            if (c.launchers) {
+                EXPECT_EQ(+(craft->weapon[h].ammunition), c.ammo);
+            }
         }
         Object_ClearSlotState(s);
     }

@@ -267,8 +267,12 @@ TEST_F(MissionFiles, TheNameBytesAreUpperCasedAndTeamsAlliedToThemselves)
             if (i >= 27 && i <= 42) continue;
             EXPECT_EQ(bytes[i], g[i]) << "byte " << i << " stays as written";
         }
-        if (c.zero_at < 0) EXPECT_EQ(bytes[42], 'P');
-        if (c.zero_at == 30) EXPECT_EQ(bytes[31], 'e');
+        if (c.zero_at < 0) {
+            EXPECT_EQ(bytes[42], 'P');
+        }
+        if (c.zero_at == 30) {
+            EXPECT_EQ(bytes[31], 'e');
+        }
         for (int t = 0; t < 10; t++) EXPECT_EQ(g_missionTeams[t].relation[t], 1) << t;
     }
 }
@@ -446,7 +450,9 @@ TEST_F(StallingMissionDisc, AReadThatComesUpShortIsTriedAgainQuietly)
         EXPECT_EQ(Mission_LoadFile("MISSIONS\\T1M1.VYX"), c.loads);
         EXPECT_EQ(strcmp(g_missionFlightGroups[0].name, "Stalled") == 0, c.loads == 1);
         EXPECT_EQ(Text(g_globalGoalOverrideStringHandles[0][0]), c.loads ? "goal text" : "");
-        if (!c.loads) EXPECT_EQ(g_missionHeader.flightGroupCount, 0) << "the records are cleared";
+        if (!c.loads) {
+            EXPECT_EQ(g_missionHeader.flightGroupCount, 0) << "the records are cleared";
+        }
         EXPECT_FALSE(FeDiskIo_RetryPromptActive()) << "start-up cannot wait for the prompt";
         EXPECT_GT(g_stallingDisc.reads, 0);
         EXPECT_EQ(g_stallingDisc.reads_on_shared_stream, g_stallingDisc.reads) << "read as the shared stream";

@@ -139,8 +139,12 @@ TEST_F(Movement, ProjectilesAtTheEndOfTheirLifeBurstOrVanish)
         step(8);
         const uint16_t after = table[slot].objectType;
         EXPECT_EQ(after == 0, c.removed == 1) << c.type;
-        if (!c.removed && c.score) EXPECT_TRUE(after >= 266 && after <= 269) << c.type << " bursts: " << after;
-        if (!c.removed && !c.score) EXPECT_EQ(+after, 271) << c.type << " flashes";
+        if (!c.removed && c.score) {
+            EXPECT_TRUE(after >= 266 && after <= 269) << c.type << " bursts: " << after;
+        }
+        if (!c.removed && !c.score) {
+            EXPECT_EQ(+after, 271) << c.type << " flashes";
+        }
         EXPECT_EQ(blasts, c.damage_calls) << c.type;
         EXPECT_EQ(+victim->totalDamage, c.blast_total) << c.type << ": the blasts' damage, none skipped";
         EXPECT_EQ(+(g_players[0].score), c.score) << c.type << ": the firing player pays the warhead's value";
@@ -175,10 +179,14 @@ TEST_F(Movement, HomingFollowsOnlyTheLockedObjectAndNotADecoy)
         step(8);
         const uint16_t type = table[slot].objectType;
         EXPECT_EQ(type >= 266 && type <= 269, c.burst == 1) << c.signature_changed << c.decoy << c.component_dead;
-        if (!c.burst) EXPECT_EQ(type, 286);
+        if (!c.burst) {
+            EXPECT_EQ(type, 286);
+        }
         EXPECT_EQ(table[slot].yaw != 0 || table[slot].pitch != 0, c.turned == 1)
             << c.signature_changed << c.decoy << c.component_dead;
-        if (!c.burst && !c.turned) EXPECT_EQ(table[slot].worldZ, (((300 * 4660 + 128) >> 8) * 8 / 236 * 32767) >> 15);
+        if (!c.burst && !c.turned) {
+            EXPECT_EQ(table[slot].worldZ, (((300 * 4660 + 128) >> 8) * 8 / 236 * 32767) >> 15);
+        }
     }
 }
 

@@ -234,7 +234,9 @@ TEST_F(Slots, AFullEffectsRangeGivesUpItsFirstEffectThatIsNotASprite)
         EXPECT_EQ(+(flight_world::table[c.taken].objectType), 270);
         EXPECT_EQ(+(flight_world::table[c.taken].worldX), 500);
         for (int k = 0; k < 4; k++)
-            if (44 + k != c.taken) EXPECT_EQ(+(flight_world::table[44 + k].objectType), c.types[k]) << k;
+            if (44 + k != c.taken) {
+                EXPECT_EQ(+(flight_world::table[44 + k].objectType), c.types[k]) << k;
+            }
     }
 }
 

@@ -457,8 +457,12 @@ TEST_F(Players, HyperspaceCommandByCourseDriveAndBlockers)
         EXPECT_EQ(+p->participation, k.participation) << "case " << k.message;
         EXPECT_EQ(+p->hyperspaceState, k.state);
         EXPECT_EQ(g_flightMissionEndPending, k.course ? 1 : 0);
-        if (k.message) EXPECT_EQ(shown(k.message), 1);
-        if (k.state) EXPECT_EQ(+c->wingState & 3, 3) << "the jump is announced once";
+        if (k.message) {
+            EXPECT_EQ(shown(k.message), 1);
+        }
+        if (k.state) {
+            EXPECT_EQ(+c->wingState & 3, 3) << "the jump is announced once";
+        }
     }
     g_obstacleCourseModeActive = 0;
 }
@@ -515,8 +519,12 @@ TEST_F(Players, SeatsByCraftTypeAndCrew)
         if (k.crewed) player(1, 3)->sharesCraft = 1;
         Player_CycleGunnerSeat(0, k.reset);
         EXPECT_EQ(+p->seat, k.want) << "type " << k.type << " seat " << k.seat << " rider " << k.rider;
-        if (k.type != 10) EXPECT_EQ(+p->turretMode, k.want ? 1 : 0);
-        if (k.type != 10) EXPECT_EQ(last_message(), k.want ? 519 : 520);
+        if (k.type != 10) {
+            EXPECT_EQ(+p->turretMode, k.want ? 1 : 0);
+        }
+        if (k.type != 10) {
+            EXPECT_EQ(last_message(), k.want ? 519 : 520);
+        }
     }
 }
 
@@ -593,8 +601,12 @@ TEST_F(Players, ALostCraftEndsTheFlightOrRebindsByKind)
         Player_UpdateParticipationState();
         EXPECT_EQ(+p->participation, k.participation) << "kind " << +k.kind;
         EXPECT_EQ(g_hudMessageEmitted.message == 382, k.rebound) << "told about the new craft";
-        if (k.rebound) EXPECT_EQ(+p->craftSlot, 8);
-        if (k.rebound) EXPECT_EQ(p->hud.hudOn, 1) << "the new craft shows the HUD again";
+        if (k.rebound) {
+            EXPECT_EQ(+p->craftSlot, 8);
+        }
+        if (k.rebound) {
+            EXPECT_EQ(p->hud.hudOn, 1) << "the new craft shows the HUD again";
+        }
         // A racer's new craft starts where the lost one is put back.
         EXPECT_EQ(table[8].worldX == 4321 && table[8].yaw == 0x2000 && table[8].pitch == 0x4000, k.course == 1)
             << "kind " << +k.kind;
@@ -672,7 +684,9 @@ TEST_F(Players, DepartedMessagesCountWhoStillFlies)
         ASSERT_EQ(g_hudMessageLogCount, 2);
         EXPECT_EQ(+g_hudMessageLog[0].message, 475);
         EXPECT_EQ(+g_hudMessageLog[1].message, k.message);
-        if (k.others) EXPECT_EQ(g_msgArgTable[0], 3) << "the count as argument";
+        if (k.others) {
+            EXPECT_EQ(g_msgArgTable[0], 3) << "the count as argument";
+        }
         g_hudMessageLogCount = 0;
         Player_EmitRemotePlayerDepartedMessages(0);
         EXPECT_EQ(g_hudMessageLogCount, 0) << "nothing about the local player";

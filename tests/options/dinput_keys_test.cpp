@@ -231,7 +231,9 @@ TEST_F(DInputSetUpSteps, VersionBuffersAndForceFeedbackAfterBothDevices)
         EXPECT_EQ(record.buffer_sizes, c.buffer_sizes) << c.what;
         EXPECT_EQ(g_directInputInterface != nullptr, c.result == 1)
             << c.what << ": force feedback starts only after both";
-        if (!c.result) EXPECT_EQ(g_directInput, nullptr) << c.what << ": a failure releases everything";
+        if (!c.result) {
+            EXPECT_EQ(g_directInput, nullptr) << c.what << ": a failure releases everything";
+        }
         TearDown();
     }
 }

@@ -176,8 +176,12 @@ TEST_F(GameSettings, KeywordTable)
         keys++;
         if (k.kind == CONFIG_VALUE_IGNORED) ignored++;
         for (int j = 0; j < i; ++j) EXPECT_STRNE(k.key, g_configKeywords[j].key) << "a key stands once";
-        if (k.kind == CONFIG_VALUE_TEXT) EXPECT_LE(k.offset + k.capacity, sizeof(GameConfig)) << k.key;
-        if (k.kind != CONFIG_VALUE_IGNORED) EXPECT_LT(k.offset, sizeof(GameConfig)) << k.key;
+        if (k.kind == CONFIG_VALUE_TEXT) {
+            EXPECT_LE(k.offset + k.capacity, sizeof(GameConfig)) << k.key;
+        }
+        if (k.kind != CONFIG_VALUE_IGNORED) {
+            EXPECT_LT(k.offset, sizeof(GameConfig)) << k.key;
+        }
     }
     EXPECT_EQ(keys, 173);
     EXPECT_EQ(ignored, 38);

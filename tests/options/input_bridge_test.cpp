@@ -59,7 +59,9 @@ TEST_F(InputBridge, KeysMapToVirtualKeysWithSidedAndCombinedModifiers)
         int set = 0;
         for (int k = 0; k < 256; k++) set += KeyState[k] != 0;
         EXPECT_EQ(KeyState[c.vk], 0x80) << c.scancode;
-        if (c.combined) EXPECT_EQ(KeyState[c.combined], 0x80) << c.scancode;
+        if (c.combined) {
+            EXPECT_EQ(KeyState[c.combined], 0x80) << c.scancode;
+        }
         EXPECT_EQ(set, c.combined ? 2 : 1) << "rebuilt from nothing: " << c.scancode;
     }
 }

@@ -497,7 +497,9 @@ TEST_F(RenderLayers, DirectLayerRunsOnlyWhenItFillsTheTarget)
         EXPECT_EQ(cb->render_pass_active, 1);
         // Nothing may be uploaded on the present's own command buffer: trying fails it.
         KelvoBufferUpload none = {};
-        if (c->fail) EXPECT_EQ(Kelvo_UploadBufferBatchCmd(cb, &none, 1), 0);
+        if (c->fail) {
+            EXPECT_EQ(Kelvo_UploadBufferBatchCmd(cb, &none, 1), 0);
+        }
     };
     KelvoTexture *exact = MakeTarget(192, 108, KELVO_TEXTURE_FORMAT_RGBA8);
     KelvoSwapchainLayerDesc d = {render, &calls, 192, 108, "flight"};

@@ -168,7 +168,9 @@ TEST_F(RemasterTest, F2ShowsSplitAtOnceAndReturnsWhereItCameFrom)
         input.key_pressed[59] = (uint8_t)s.f2;
         QorRemaster_BeginFrame(&input);
         EXPECT_EQ(QorRemaster_ViewMode(), s.mode);
-        if (s.ramp >= 0.0f) EXPECT_FLOAT_EQ(QorRemaster_BlendRamp().current, s.ramp);
+        if (s.ramp >= 0.0f) {
+            EXPECT_FLOAT_EQ(QorRemaster_BlendRamp().current, s.ramp);
+        }
         fake.snapshot->tick++;
         QorRemaster_Frame(0);  // no time passes: the ramp stays where the key put it
     }
@@ -229,7 +231,9 @@ TEST_F(RemasterTest, DeferredSwitchesFollowTheTables)
         Frame();
         EXPECT_EQ(QorRemaster_SwitchDeferred(), 0);
         EXPECT_EQ(QorRemaster_ViewMode(), c.mode_after_serial);
-        if (c.ramp_after_serial >= 0.0f) EXPECT_FLOAT_EQ(QorRemaster_BlendRamp().current, c.ramp_after_serial);
+        if (c.ramp_after_serial >= 0.0f) {
+            EXPECT_FLOAT_EQ(QorRemaster_BlendRamp().current, c.ramp_after_serial);
+        }
     }
 }
 

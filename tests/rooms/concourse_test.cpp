@@ -113,7 +113,9 @@ class Concourse : public velmora_test::FrontendScreenTest {
         std::string list = "[Tour]\n";
         for (const auto &e : entries) {
             list += std::to_string(e.first) + "\n" + e.second + "\nMission " + std::to_string(e.first) + "\n";
-            if (!mission.empty()) ASSERT_TRUE(formats::WriteFile(dir.Join("game"), "MISSIONS/" + e.second, mission));
+            if (!mission.empty()) {
+                ASSERT_TRUE(formats::WriteFile(dir.Join("game"), "MISSIONS/" + e.second, mission));
+            }
         }
         ASSERT_TRUE(formats::WriteText(dir.Join("game"), "MISSIONS/MISSION.LST", list));
     }

@@ -46,8 +46,12 @@ TEST_F(DemoControls, SideBarsSlideOutOfTheirCornersAndOpenUnderTheirButtons)
                 // Each frame sits in its corner: against the screen's edge and its bottom.
                 EXPECT_EQ(right ? r.x1 : r.x0, right ? 639 : 0) << f;
                 EXPECT_EQ(r.y1, 479) << f;
-                if (f >= 1 && f <= 9) EXPECT_GT(width, last_width) << "opening, frame " << f;
-                if (f >= 11) EXPECT_LT(width, last_width) << "closing, frame " << f;
+                if (f >= 1 && f <= 9) {
+                    EXPECT_GT(width, last_width) << "opening, frame " << f;
+                }
+                if (f >= 11) {
+                    EXPECT_LT(width, last_width) << "closing, frame " << f;
+                }
                 last_width = width;
             }
             EXPECT_LT(bar_frame_rect(name, right, 0).x1 - bar_frame_rect(name, right, 0).x0, 20) << "closed";
@@ -62,8 +66,9 @@ TEST_F(DemoControls, SideBarsSlideOutOfTheirCornersAndOpenUnderTheirButtons)
                         << "button " << (right ? 9 - b : b) << " in frame " << f;
                 }
                 const FrontendRect &beyond = g_frontendSidebarButtonRects[right ? 9 - n : n];
-                if (n < 5)
+                if (n < 5) {
                     EXPECT_TRUE(right ? open.x0 > beyond.x0 : open.x1 < beyond.x1) << "no socket for button " << n;
+                }
             }
         }
 }

@@ -128,9 +128,10 @@ TEST_F(FlightHandover, ReadyScreenWaitsBySessionModeThenRaisesThePendingFlag)
         while (!FrontendFlight_HasPendingLaunch() && frames < 20) {
             if (frames) QorTime_AdvanceHostClock(c.step_ms * 1000);
             Frame();
-            if (frames == 0)
+            if (frames == 0) {
                 EXPECT_EQ(g_glyphScratchTtl == 0, c.session_mode != 2)
                     << "session mode " << c.session_mode << ": the picture ends the fade, a single player's clear not";
+            }
             frames++;
         }
         g_glyphScratchReload = g_glyphScratchTtl = 0;
@@ -217,7 +218,9 @@ TEST_F(FlightHandover, BeginStartsTheFlightWithTheLineOrGivesTheFrontEndBack)
             EXPECT_EQ(g_screenStates[g_screenStackTop].update,
                       c.film ? (FrontendScreenUpdateFn)FilmRoom_Update : (FrontendScreenUpdateFn)Concourse_Update);
             EXPECT_EQ(g_filmFilePath[0], 0);
-            if (c.film) EXPECT_EQ(PilotI32(100), 5) << "the pilot record from before the film";
+            if (c.film) {
+                EXPECT_EQ(PilotI32(100), 5) << "the pilot record from before the film";
+            }
         }
         EXPECT_EQ(g_missionList, nullptr) << "the list is freed";
     }

@@ -362,8 +362,9 @@ TEST_F(ModelPreview, TheRoomsSwitchIndexChoosesTheChildInBothViews)
         ASSERT_EQ(ModelPreview_RenderWireframeViewport(0, 0, RW, RH, 0xFFFF, (uint8_t *)buffer.data(), W * 2, H), 1);
         EXPECT_EQ(g_projectedFaceTraceCount, index ? 10 : 8) << "two quads or two triangles";
         for (int32_t i = 0; i < g_projectedFaceTraceCount; ++i)
-            if (g_projectedFaceTraceX[i] || g_projectedFaceTraceY[i])
+            if (g_projectedFaceTraceX[i] || g_projectedFaceTraceY[i]) {
                 EXPECT_EQ(g_projectedFaceTraceX[i] >= RW / 2, index == 1) << g_projectedFaceTraceX[i];
+            }
         const std::vector<QorSnapshotModelPreview> recs = Records();
         ASSERT_EQ(recs.size(), 2u);
         for (const auto &r : recs) EXPECT_EQ(r.mesh_switch_index, index);

@@ -302,7 +302,9 @@ TEST_F(TechLibrary, PageLinesShowTheFigures)
         char out[256];
         const int has = TechLibrary_FormatSpecLine(c.page, c.line, out, sizeof out);
         EXPECT_EQ(has, c.text != nullptr) << "class " << c.cls << " page " << c.page << " line " << c.line;
-        if (c.text) EXPECT_STREQ(out, c.text);
+        if (c.text) {
+            EXPECT_STREQ(out, c.text);
+        }
     }
     st.modelClass = 0;
     char out[256];

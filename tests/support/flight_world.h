@@ -518,9 +518,10 @@ inline const QorSnapshot *capture_tick()
 // sixteen such types at once, 32 frames each. Every frame with a texture is the same 16 x 16
 // hardware surface, as a level is after its upload.
 inline SpriteTexLevelImage texture_frames[16][32];
-inline Std3DTextureSurface texture_surface = {.width = 16, .height = 16};
+inline Std3DTextureSurface texture_surface;
 inline void texture_type(uint16_t type, int32_t count, const int32_t *widths, const int32_t *levels = nullptr)
 {
+    texture_surface.width = texture_surface.height = 16;
     SpriteTexLevelImage *f = texture_frames[texture_frame_sets++ & 15];
     memset(f, 0, sizeof texture_frames[0]);
     for (int32_t i = 0; i < count && i < 32; ++i) {

@@ -13,7 +13,7 @@
 // Two seconds of a fading chord on `root_hz`, the fifth on the right channel.
 static std::vector<uint8_t> piece(double root_hz, bool loops)
 {
-    enum { RATE = 22050, FRAMES = RATE * 2 };
+    constexpr int32_t RATE = 22050, FRAMES = RATE * 2;
     std::vector<int16_t> samples((size_t)FRAMES * 2);
     for (int i = 0; i < FRAMES; i++) {
         double t = (double)i / RATE;
@@ -34,7 +34,7 @@ static std::vector<uint8_t> piece(double root_hz, bool loops)
 // combat, a driving bass, a pulse of filtered noise and a minor riff.
 static std::vector<uint8_t> state_piece(bool combat)
 {
-    enum { RATE = 22050, FRAMES = RATE * 2 };
+    constexpr int32_t RATE = 22050, FRAMES = RATE * 2;
     std::vector<int16_t> samples((size_t)FRAMES * 2);
     const double calm_roots[4] = {146.8, 174.6, 130.8, 164.8},
                  riff[8] = {110, 110, 130.8, 110, 146.8, 130.8, 98, 103.8};

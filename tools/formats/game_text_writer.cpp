@@ -13,7 +13,8 @@ std::string DictText(const std::vector<std::pair<std::string, std::string>> &ent
 
 std::vector<uint8_t> DictScrambled(const std::string &plain)
 {
-    std::vector<uint8_t> out(LINEZ_SCRAMBLE_TAG, LINEZ_SCRAMBLE_TAG + 4);
+    const char *tag = LINEZ_SCRAMBLE_TAG;
+    std::vector<uint8_t> out(tag, tag + 4);
     for (char c : plain) out.push_back((uint8_t)((uint8_t)c ^ LINEZ_SCRAMBLE_KEY));
     return out;
 }

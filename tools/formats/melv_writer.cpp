@@ -8,7 +8,10 @@ static void be32(std::vector<uint8_t> &out, uint32_t v)
     out.push_back((uint8_t)(v >> 8)), out.push_back((uint8_t)v);
 }
 
-static void tag(std::vector<uint8_t> &out, const char *t) { out.insert(out.end(), t, t + 4); }
+static void tag(std::vector<uint8_t> &out, const char *t)
+{
+    for (int i = 0; i < 4; ++i) out.push_back((uint8_t)t[i]);
+}
 
 std::vector<uint8_t> Melv(int32_t rate, int32_t channels, const std::vector<MelvEvent> &events,
                           const std::vector<int16_t> &samples)

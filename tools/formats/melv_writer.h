@@ -17,7 +17,7 @@ struct MelvEvent {
     int32_t destination = 0;  // JUMP
     int32_t hook = 0;         // JUMP: 0 unconditional
     int32_t crossfadeMs = 0;  // JUMP
-    std::string text;         // MARKER
+    std::string text = {};    // MARKER
 };
 
 // "Melv", the map (FRMT first, then the events in order), "DATA" and the samples.

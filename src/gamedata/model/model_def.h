@@ -3,18 +3,16 @@
 
 #include <stdint.h>
 
-enum {
-    MODEL_DEF_COUNT = 265,
-    MODEL_DEF_LASER_SLOTS = 3,
-    MODEL_DEF_WARHEAD_SLOTS = 2,
-    MODEL_DEF_RACKS = 16,
-    MODEL_DEF_ENGINE_GLOWS = 16,
-    MODEL_DEF_ATTACH_POINTS = 9,
-    MODEL_DEF_SWEEP_POINTS = 8,
-    MODEL_DEF_JAMMING_POINTS = 8,
-    MODEL_DEF_PARKING_POINTS = 8,
-    MODEL_RACK_NO_ALTERNATE = 255,
-};
+constexpr int32_t MODEL_DEF_COUNT = 265;
+constexpr int32_t MODEL_DEF_LASER_SLOTS = 3;
+constexpr int32_t MODEL_DEF_WARHEAD_SLOTS = 2;
+constexpr int32_t MODEL_DEF_RACKS = 16;
+constexpr int32_t MODEL_DEF_ENGINE_GLOWS = 16;
+constexpr int32_t MODEL_DEF_ATTACH_POINTS = 9;
+constexpr int32_t MODEL_DEF_SWEEP_POINTS = 8;
+constexpr int32_t MODEL_DEF_JAMMING_POINTS = 8;
+constexpr int32_t MODEL_DEF_PARKING_POINTS = 8;
+constexpr int32_t MODEL_RACK_NO_ALTERNATE = 255;
 
 struct OptEngineGlow;
 
