@@ -685,7 +685,7 @@ static void camera_speed(int32_t player, PlayerRecord *p)
         const ObjectSlot *o = &g_objectTable[p->camera.camLookAtObject];
         uint32_t d =
             collide_roughdistance3d(o->worldX - p->camera.camX, o->worldY - p->camera.camY, o->worldZ - p->camera.camZ);
-        p->camera.camSpeed = (uint16_t)(d > CAM_SPEED_MAX ? CAM_SPEED_MAX : d < 1024 ? 1024 : d);
+        p->camera.camSpeed = (uint16_t)(d > CAM_SPEED_MAX ? (uint32_t)CAM_SPEED_MAX : d < 1024 ? 1024u : d);
     } else if (v) {
         int32_t speed = p->camera.camSpeed + ramp_increment(player, (p->camera.camSpeed + 32) / 8 + 32);
         p->camera.camSpeed = (uint16_t)(speed > 16384 ? 16384 : speed);

@@ -110,7 +110,7 @@ constexpr int32_t CRAFT_COMPONENT_HP = 48;
 constexpr int32_t CRAFT_WEAPONS = 16;
 constexpr int32_t CRAFT_GUNNER_SLOTS = 16;
 constexpr int32_t CRAFT_ENGINE_EMITTERS = 16;  // one per engine glow of the model, at most 16
-constexpr int32_t CRAFT_BEAM_DECOY = 3;  // the beam that hides the craft from targeting while on
+constexpr int32_t CRAFT_BEAM_DECOY = 3;        // the beam that hides the craft from targeting while on
 constexpr int32_t CRAFT_COMPONENT_KNOCKED_OUT = 4;
 constexpr int32_t CRAFT_RECORD_SAVED_BYTES = 1017;  // saved form: controllingObject as slot + 1
 

@@ -247,7 +247,9 @@ TEST(GameStrings, AFailedLoadSaysWhatIsWrongWithTheFile)
         velmora_test::TempDir dir;
         ASSERT_TRUE(KelvoVfs_SetRoot(Kelvo_GetVfs(), KELVO_VFS_ROOT_GAME_DATA, dir.path().c_str()));
         File_SetVfs(Kelvo_GetVfs());
-        if (c.present) ASSERT_TRUE(formats::WriteText(dir.path(), "strings.txt", c.content));
+        if (c.present) {
+            ASSERT_TRUE(formats::WriteText(dir.path(), "strings.txt", c.content));
+        }
         char reason[256] = "";
         EXPECT_EQ(StringTable_LoadGameStrings(reason, sizeof reason), 2);
         EXPECT_EQ(std::string(reason).rfind(c.reason, 0), 0u) << reason;

@@ -137,8 +137,9 @@ TEST_P(DamagedFile, StartsWithAWarningOrEndsWithAMessageNamingIt)
             printf("damaged file | %s %s | exit %d | %s\n", file.name, damage_names[damage], result, said.c_str());
             if (result == 0) {
                 EXPECT_TRUE(closer.was_ready()) << "the program ended by itself without a word";
-                if (!(damage == FLIPPED && file.flips_unseen))
+                if (!(damage == FLIPPED && file.flips_unseen)) {
                     EXPECT_TRUE(warned) << "the program started on the damaged file without a warning naming it";
+                }
                 EXPECT_TRUE(dialogs.boxes.empty());
             } else {
                 EXPECT_EQ(result, 1);

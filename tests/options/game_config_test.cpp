@@ -376,7 +376,9 @@ TEST_F(GameSettings, ADamagedFileKeepsItsReadableLinesAndIsKeptBesideBeforeItIsR
                 intact.push_back(line);
         for (const std::string &line : intact)
             EXPECT_NE(std::find(written.begin(), written.end(), line), written.end()) << "lost: " << line;
-        if (c.text.size() == user_file.size() / 2) EXPECT_GE(intact.size(), 60u);
+        if (c.text.size() == user_file.size() / 2) {
+            EXPECT_GE(intact.size(), 60u);
+        }
 
         // The new file reads cleanly: the next write keeps no copy.
         std::filesystem::remove(data.Path("user/config.cfg.bad"));
