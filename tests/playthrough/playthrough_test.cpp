@@ -489,6 +489,15 @@ class Playthrough : public ::testing::Test {
         ASSERT_TRUE(Looks("flight_fire", 0.25));
         x_.Button(1, 0);
         ASSERT_TRUE(fired);
+
+        // The external view and back: the camera leaves the cockpit and comes back to it.
+        Step("views", 15);
+        x_.Tap("slash");
+        ASSERT_TRUE(WaitFor("the external view after the view key",
+                            [](const Shown &s) { return s.Field("camera pos", "ext") == 1; }));
+        x_.Tap("slash");
+        ASSERT_TRUE(WaitFor("the cockpit after the view key again",
+                            [](const Shown &s) { return s.Field("camera pos", "ext") == 0; }));
     }
 
     velmora_test::TempDir home_;
