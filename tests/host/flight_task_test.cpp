@@ -856,7 +856,7 @@ TEST_F(DemoTour, TheTargetKeysAndTheRadarFindTheFleetAndTheRaiders)
     EXPECT_GT(g_radarForeBlipCount + g_radarAftBlipCount, 1) << "the radar shows no craft";
     EXPECT_NE(g_radarTargetMarkerDrawX, 0xFFFF) << "no target marker on the radar";
     // The description of a raider says what it is and what the mission wants of it.
-    EXPECT_NE(description.find("hostile enemy craft [mission target"), std::string::npos) << description;
+    EXPECT_NE(description.find("Corsair hostile: an enemy craft [a mission target"), std::string::npos) << description;
     StringTable_FreeGameStrings();
     EndFlight();
 }
