@@ -23,7 +23,12 @@ TEST(ModelTypeData, ShippedFileHoldsTheTellingRows)
     char error[256] = "";
     ASSERT_EQ(velmora_test::LoadShippedTypeData(error, sizeof error), 1) << error;
     EXPECT_EQ(g_modelTypeTable[1].kind_flags & MODEL_KIND_OPT, MODEL_KIND_OPT);
-    EXPECT_EQ(g_modelTypeTable[1].list_flags, MODEL_LIST_NAMED);
+    EXPECT_EQ(g_modelTypeTable[1].list_flags & MODEL_LIST_NAMED, MODEL_LIST_NAMED);
+    // The demo's craft show on the radar (list flag 0x01) and the player can target them (type flag 0x01).
+    for (int type = 1; type <= 7; ++type) {
+        EXPECT_EQ(g_modelTypeTable[type].list_flags & 0x01, 0x01) << "type " << type << " off the radar";
+        EXPECT_EQ(g_modelTypeTable[type].type_flags & 0x01, 0x01) << "type " << type << " not targetable";
+    }
     EXPECT_EQ(GetModelIndexFromType(1), 1);
     EXPECT_STREQ(g_modelDefs[1].model_name, "DemoFighter");
     EXPECT_EQ(g_modelTypeTable[238].list, 3051);

@@ -19,7 +19,9 @@
 #include "flight/film.h"
 #include "flight/flight.h"
 #include "flight/flight_display.h"
+#include "flight/flight_input.h"
 #include "flight/flight_object.h"
+#include "flight/flight_render.h"
 #include "flight/flight_text.h"
 #include "formats/mission_writer.h"
 #include "frontend/frontend_display.h"
@@ -29,6 +31,7 @@
 #include "gamedata/pilot.h"
 #include "gamedata/sprite_resource.h"
 #include "gamedata/sprite_texture.h"
+#include "gamedata/string_table.h"
 #include "hangar/hangar.h"
 #include "hangar/yard.h"
 #include "host/flight_task.h"
@@ -37,6 +40,7 @@
 #include "host/runtime/host_clock.h"
 #include "hud/hud.h"
 #include "hud/hud_instruments.h"
+#include "hud/hud_message.h"
 #include "legacy_api/config.h"
 #include "legacy_api/ddraw.h"
 #include "mission/mission.h"
@@ -783,6 +787,15 @@ class DemoTour : public FlightTask {
         return StepUntil(QOR_FLIGHT_PHASE_FLIGHT);
     }
     static int Seconds(void) { return g_missionElapsedClock.minutes * 60 + g_missionElapsedClock.seconds; }
+    // Asks the flight back to the front end and runs it out.
+    void EndFlight()
+    {
+        g_flightReturnToFrontendRequested = 1;
+        g_flightExitRequest = 1;
+        for (int frame = 0; frame < 600 && !QorFlightTask_IsComplete(); ++frame) Step();
+        QorFlightTask_Shutdown();
+        g_flightReturnToFrontendRequested = 0;
+    }
 };
 
 // The raiders come out of hyperspace on their arrival delay, while the special
@@ -805,11 +818,49 @@ TEST_F(DemoTour, TheRaidersComeOnTime)
     for (int frame = 0; frame < 60; ++frame) Step();
     EXPECT_TRUE(g_objectTable[slot].worldX != x || g_objectTable[slot].worldY != y) << "the raider stands still";
     EXPECT_EQ(g_missionFlightRuntimeState.goalCategoryState[0][0], 0) << "the fleet has not won yet";
-    g_flightReturnToFrontendRequested = 1;
-    g_flightExitRequest = 1;
-    for (int frame = 0; frame < 600 && !QorFlightTask_IsComplete(); ++frame) Step();
-    QorFlightTask_Shutdown();
-    g_flightReturnToFrontendRequested = 0;
+    EndFlight();
+}
+}  // namespace
+
+namespace {
+// With the raiders in, the target keys step through every craft of the flight in both
+// directions, and the radar shows them with the target's marker.
+TEST_F(DemoTour, TheTargetKeysAndTheRadarFindTheFleetAndTheRaiders)
+{
+    velmora_test::ScriptedDialogs dialogs;
+    ASSERT_TRUE(FlyDemoTour());
+    for (int frame = 0; frame < 60 * 60 && Seconds() < 30 && !QorFlightTask_IsComplete(); ++frame) Step();
+    ASSERT_GE(Seconds(), 30) << "the mission clock did not reach 30 seconds";
+    char reason[256] = "";
+    ASSERT_EQ(StringTable_LoadGameStrings(reason, sizeof reason), 0) << reason;
+    PlayerRecord *p = &g_players[0];
+    std::string description;
+    for (const uint16_t key : {(uint16_t)'t', (uint16_t)'y'}) {
+        std::set<int> groups;
+        p->target = -1;
+        for (int press = 0; press < 12; ++press) {
+            g_currentActionKey = key;
+            Flight_ProcessPlayerActions(0);
+            g_currentActionKey = 0;
+            ASSERT_GE(p->target, 0) << "key " << (char)key << " press " << press << " found no target";
+            const ObjectSlot *o = &g_objectTable[p->target];
+            ASSERT_NE(o->objectType, 0) << (char)key;
+            groups.insert(o->flightGroup);
+            if (o->flightGroup == 2 && description.empty()) {
+                msg_BuildTargetDescription(p->target, 0, 1, 0);
+                description = g_flightGroupMessagePane.text;
+            }
+        }
+        for (const int group : {0, 1, 2})
+            EXPECT_TRUE(groups.count(group)) << (char)key << " never reached group " << group;
+    }
+    Step();
+    EXPECT_GT(g_radarForeBlipCount + g_radarAftBlipCount, 1) << "the radar shows no craft";
+    EXPECT_NE(g_radarTargetMarkerDrawX, 0xFFFF) << "no target marker on the radar";
+    // The description of a raider says what it is and what the mission wants of it.
+    EXPECT_NE(description.find("Corsair hostile: an enemy craft [a mission target"), std::string::npos) << description;
+    StringTable_FreeGameStrings();
+    EndFlight();
 }
 }  // namespace
 

@@ -135,7 +135,7 @@ static void flight_texts(std::vector<std::string> &lines)
         {356, "\\01*: acknowledged *"},
         {382, "\\03You are now flying a new craft"},
         {383, "\\03You have left the craft"},
-        {401, "\\08* * is [*]"},
+        {401, "\\08* *: * [*]"},
         {414, "a craft of your side"},
         {415, "a wingman"},
         {416, "an enemy craft"},

@@ -65,6 +65,7 @@ std::vector<uint8_t> group(const formats::MissionFile &m, const char *name, int 
 {
     std::vector<uint8_t> g = formats::MissionGroupRecord(m);
     PutText(g, 0, name);
+    Put8(g, 20, 255), Put8(g, 21, 255);  // no role for any team (scope 0 would give team 0 role 0)
     Put8(g, 107, craft_type), Put8(g, 108, count);
     Put8(g, 112, team), Put8(g, 113, team);  // IFF colour and team
     Put8(g, 114, 2);                         // a middling pilot

@@ -133,6 +133,8 @@ static MissionFile demo_mission(void)
     for (int i = 0; i < 2; i++) {
         std::vector<uint8_t> g = MissionGroupRecord(m);
         PutText(g, 0, i ? "Raider" : "Alpha");
+        // No role for any team.
+        Put8(g, 20, 255), Put8(g, 21, 255);
         Put8(g, 107, 1 + i);         // craft type
         Put8(g, 108, 2);             // craft per wave
         Put8(g, 112, i);             // IFF
