@@ -282,11 +282,11 @@ TEST_F(FlightStart, TheHudViewFollowsTheCameraFocus)
         g_players[0].camera.savedHudViewState = 8;
         g_players[0].camera.camExternal = 0;
         Mission_InitFlightRuntimeState();
-        EXPECT_EQ(g_players[0].craftSlot, c.flies ? 0 : PLAYER_NO_CRAFT);
-        EXPECT_EQ(g_players[0].camera.camObject, c.focus);
-        EXPECT_EQ(g_players[0].camera.hudViewState, c.view);
-        EXPECT_EQ(g_players[0].camera.hudByte2941, c.view);
-        EXPECT_EQ(g_players[0].camera.camExternal, c.external);
+        EXPECT_EQ(+g_players[0].craftSlot, c.flies ? 0 : PLAYER_NO_CRAFT);
+        EXPECT_EQ(+g_players[0].camera.camObject, c.focus);
+        EXPECT_EQ(+g_players[0].camera.hudViewState, c.view);
+        EXPECT_EQ(+g_players[0].camera.hudByte2941, c.view);
+        EXPECT_EQ(+g_players[0].camera.camExternal, c.external);
         EXPECT_EQ(g_projOffsetY, c.offset);
     }
 }
