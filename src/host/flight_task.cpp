@@ -232,6 +232,14 @@ static int marker_present(const char *name)
 
 enum StartStage { STARTED_NONE, STARTED_SESSION, STARTED_DISPLAY, STARTED_DINPUT, STARTED_SOUND };
 
+// The flight display's 3D device, closed before its surfaces go.
+static void close_3d_device(void)
+{
+    D3DInfo_ReleaseAll();
+    std3D_Close(0);
+    std3D_Shutdown();
+}
+
 // Undoes, newest first, what a failed start had started.
 static void undo_start(int stage)
 {
@@ -244,6 +252,8 @@ static void undo_start(int stage)
     if (stage >= STARTED_SOUND) Sound_Shutdown_Sound_Engine();
     if (stage >= STARTED_DINPUT && g_flightTask.dinput_on) DInput_Shutdown();
     g_flightTask.dinput_on = 0;
+    // The display may have opened its 3D device before the start failed; the next start opens its own.
+    if (stage >= STARTED_DISPLAY && g_std3DStartupDone) close_3d_device();
     if (stage >= STARTED_DISPLAY) FlightDisplay_FreeSurfaces();
     if (stage >= STARTED_SESSION) {
         g_useHardware3D = 0;
@@ -979,11 +989,7 @@ int32_t QorFlightTask_Shutdown(void)
     if (g_flightTask.dinput_on) DInput_Shutdown();
     g_flightTask.dinput_on = 0;
     NetSession_Shutdown();
-    if (g_useHardware3D) {
-        D3DInfo_ReleaseAll();
-        std3D_Close(0);
-        std3D_Shutdown();
-    }
+    if (g_useHardware3D) close_3d_device();
     FlightDisplay_FreeSurfaces();
     g_useHardware3D = 0;
     g_flightRenderToFrontend = 1;
