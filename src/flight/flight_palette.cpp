@@ -90,3 +90,12 @@ void FlightPalette_SetFull(const uint8_t *triples)
 void FlightPalette_GetFull(uint8_t *out) { memcpy(out, g_swPalette, sizeof g_swPalette); }
 
 void FlightPalette_Reset(void) { g_paletteDirtyFlags &= (uint8_t)~1u; }
+
+void FlightPalette_ResetTables(void)
+{
+    memset(g_swPalette, 0, sizeof g_swPalette);
+    memset(g_flightTextPalette, 0, sizeof g_flightTextPalette);
+    g_palettePackedMode = 0;
+    g_flightBrightnessScaleQ8 = 256;
+    g_paletteDirtyFlags = 0;
+}

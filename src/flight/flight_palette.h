@@ -29,6 +29,9 @@ void FlightPalette_SetRange(const uint8_t *triples, uint16_t first, uint16_t cou
 void FlightPalette_SetFull(const uint8_t *triples);
 void FlightPalette_GetFull(uint8_t *out);
 void FlightPalette_Reset(void);
+// The palettes as a process starts with them: all black, neutral brightness, no 16-bit mode
+// until a flight installs its callbacks again.
+void FlightPalette_ResetTables(void);
 // colours[first + i] = the 16-bit colour of triples[first + i] with brightness, for i < count.
 void FlightPalette_Build16BppRange(const uint8_t *triples, uint16_t *colours, int32_t first, int32_t count);
 // The triples with brightness applied, in place of their 16-bit colours.

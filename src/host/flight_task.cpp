@@ -235,7 +235,8 @@ enum StartStage { STARTED_NONE, STARTED_SESSION, STARTED_DISPLAY, STARTED_DINPUT
 // The flight's 3D device and the interfaces it holds on the DirectDraw object.
 static void stop_3d_device(void)
 {
-    if (!g_useHardware3D) return;
+    // A start that failed after the display opened its device closes it too: the next start opens its own.
+    if (!g_useHardware3D && !g_std3DStartupDone) return;
     D3DInfo_ReleaseAll();
     std3D_Close(0);
     std3D_Shutdown();

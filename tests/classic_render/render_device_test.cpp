@@ -61,6 +61,9 @@ class RenderDeviceTest : public render_test::Platform {
         ASSERT_EQ(target->vtbl->Blt(target, nullptr, nullptr, nullptr, DDBLT_COLORFILL, &fx), DD_OK);
         Renderer_InitD3DDevice(dd, target);
         ASSERT_EQ(g_useHardware3D, 1) << "std3D opens the emulated HAL device";
+        // The fill above cleared only the surface's memory: the device's target was not made yet,
+        // and a new GPU target starts with whatever an earlier test's frame left there.
+        ASSERT_EQ(target->vtbl->Blt(target, nullptr, nullptr, nullptr, DDBLT_COLORFILL, &fx), DD_OK);
         ASSERT_TRUE(velmora_test::InitVfsAt(&vfs, dir.path()));
         D3DInfo_InitPool();
         sw3d_InitSceneBuffers();

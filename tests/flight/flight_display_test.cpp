@@ -41,13 +41,8 @@ struct PixelFormatScope {
 
 class Palette : public ::testing::Test {
    protected:
-    void TearDown() override
-    {
-        g_flightBrightnessScaleQ8 = 256;
-        g_palettePackedMode = 0;
-        memset(g_swPalette, 0, sizeof g_swPalette);
-        memset(g_flightTextPalette, 0, sizeof g_flightTextPalette);
-    }
+    void SetUp() override { FlightPalette_ResetTables(); }  // a flight before installed its callbacks
+    void TearDown() override { FlightPalette_ResetTables(); }
     static uint16_t Pack(int32_t brightness, uint8_t r, uint8_t g, uint8_t b)
     {
         g_flightBrightnessScaleQ8 = brightness;

@@ -252,7 +252,10 @@ TEST_F(FlightPacing, CatchUpAlertCountsDownWithItsEntries)
     g_flightDrawCharFn = see_char;
     g_alertSeen = AlertSeen{};
     const int16_t saved_w = g_screenWidth, saved_h = g_screenHeight;
+    const int32_t saved_surface_w = g_surfaceWidth, saved_surface_h = g_surfaceHeight;
+    // The box is laid out on the surface and clipped to the screen: both 640 x 480, whatever flew before.
     g_screenWidth = 640, g_screenHeight = 480;
+    g_surfaceWidth = 640, g_surfaceHeight = 480;
     const char *saved[32];
     memcpy(saved, g_strDiskIoMessages, sizeof saved);
     g_strDiskIoMessages[24] = "Waiting for host";
@@ -288,6 +291,7 @@ TEST_F(FlightPacing, CatchUpAlertCountsDownWithItsEntries)
     g_flightFillClipRectFn = saved_fill;
     g_flightDrawCharFn = saved_char;
     g_screenWidth = saved_w, g_screenHeight = saved_h;
+    g_surfaceWidth = saved_surface_w, g_surfaceHeight = saved_surface_h;
     memcpy(g_strDiskIoMessages, saved, sizeof saved);
     g_flightPacing.recovery_active = 0;
 }

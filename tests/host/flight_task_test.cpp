@@ -11,6 +11,7 @@
 
 #include "classic_render/glow_mark.h"
 #include "classic_render/renderer.h"
+#include "classic_render/std3d.h"
 #include "classic_render/std3d_recorder.h"
 #include "classic_render/sw3d.h"
 #include "classic_render/transfm2.h"
@@ -549,6 +550,8 @@ TEST_F(FlightTask, StartFailuresLeaveNothingRunning)
     EXPECT_EQ(g_filmPlaybackMode, 0);
     EXPECT_EQ(g_flightTask.film, nullptr);
     EXPECT_EQ(g_useHardware3D, 0);
+    EXPECT_EQ(g_std3DStartupDone, 0) << "the display's 3D device is closed again";
+    EXPECT_EQ(g_std3DDeviceOpen, 0);
     EXPECT_EQ(g_flightRenderToFrontend, 1);
     EXPECT_FALSE(QorFlightTask_IsActive());
     EXPECT_EQ(log.Count("the film does not open"), 1);

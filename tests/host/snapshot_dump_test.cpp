@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "frontend/frontend_display.h"
+#include "frontend/frontend_text.h"
 #include "host/capture/snapshot_export.h"
 #include "support/flight_world.h"
 #include "support/test_support.h"
@@ -59,6 +61,9 @@ class Dump : public World {
         ASSERT_EQ(chdir(dir_.path().c_str()), 0);
         QorSnapshot_SetDumpHook(QorSnapshotDump_Write);
         QorSnapshotCapture_InstallSources();
+        // The installed sources read the front end's glyph fade and clip; a front end that ran before leaves both.
+        FrontendText_ResetGlyphScratch();
+        FrontendDisplay_ResetScreenClipRect();
         g_dump_tick_count = -1;
     }
     void TearDown() override

@@ -84,6 +84,7 @@ TEST(ConcourseProgram, NewUserWalksFromTheIntroThroughThePilotNameToTheConcourse
 {
     velmora_test::TempDir data;
     ASSERT_TRUE(velmora_test::WriteDemoData(data.path()));
+    velmora_test::FreshUserData user;  // a new user: no pilot of an earlier run is remembered
     // A display of the test's own: the GPU device needs a real window surface.
     velmora_test::PrivateDisplay display(VELMORA_WALK_SCREEN);
     ASSERT_TRUE(display.ok()) << display.error();
@@ -205,6 +206,7 @@ TEST(ConcourseProgram, EscapeLeadsBackFromEveryRoomAndQuittingTheConcourseAsksFi
 {
     velmora_test::TempDir data;
     ASSERT_TRUE(velmora_test::WriteDemoData(data.path()));
+    velmora_test::FreshUserData user;
     velmora_test::PrivateDisplay display(VELMORA_WALK_SCREEN);
     ASSERT_TRUE(display.ok()) << display.error();
     memset(&room_walk, 0, sizeof room_walk);

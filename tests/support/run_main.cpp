@@ -1,6 +1,10 @@
+#include <SDL3/SDL_stdinc.h>
+#include <stdlib.h>
+
 #include "frontend/frontend_image.h"
 #include "host/main.h"
 #include "host/runtime/file_io.h"
+#include "support/scratch_dir.h"
 #include "support/test_support.h"
 
 namespace velmora_test {
@@ -17,5 +21,15 @@ int RunMain(std::vector<std::string> args)
     File_ClearFatalError();
     return SDL_main((int)args.size(), argv.data());
 }
+
+// SDL reads the environment through its own copy: the unsafe setter changes both.
+FreshUserData::FreshUserData()
+{
+    const char *home = getenv("XDG_DATA_HOME");
+    previous_ = home ? home : "";
+    SDL_setenv_unsafe("XDG_DATA_HOME", ScratchFolder().c_str(), 1);
+}
+
+FreshUserData::~FreshUserData() { SDL_setenv_unsafe("XDG_DATA_HOME", previous_.c_str(), 1); }
 
 }  // namespace velmora_test

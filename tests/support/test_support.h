@@ -188,6 +188,19 @@ int CountRefusedDisplayConnections(int threads, int rounds);
 // Runs the program's entry (SDL_main) in this process with the arguments after the program name.
 int RunMain(std::vector<std::string> args);
 
+// A user data home of this object's own, as a new user's first start finds it: the settings and
+// pilots an earlier run of the program in this process wrote are not seen while it lives.
+class FreshUserData {
+   public:
+    FreshUserData();
+    ~FreshUserData();
+    FreshUserData(const FreshUserData &) = delete;
+    FreshUserData &operator=(const FreshUserData &) = delete;
+
+   private:
+    std::string previous_;
+};
+
 // Ends an in-process run of the program from a second thread: waits for `ready` (up to
 // `ready_seconds`, scaled; past that the test fails saying what it waited for), then pushes a quit
 // event every few milliseconds until the program has taken one, so no single event has to arrive.
