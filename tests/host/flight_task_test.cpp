@@ -845,12 +845,12 @@ TEST_F(DemoTour, TheTargetKeysAndTheRadarFindTheFleetAndTheRaiders)
             g_currentActionKey = key;
             Flight_ProcessPlayerActions(0);
             g_currentActionKey = 0;
-            ASSERT_GE(p->target, 0) << "key " << (char)key << " press " << press << " found no target";
-            const ObjectSlot *o = &g_objectTable[p->target];
+            ASSERT_GE(+p->target, 0) << "key " << (char)key << " press " << press << " found no target";
+            const ObjectSlot *o = &g_objectTable[+p->target];
             ASSERT_NE(o->objectType, 0) << (char)key;
             groups.insert(o->flightGroup);
             if (o->flightGroup == 2 && description.empty()) {
-                msg_BuildTargetDescription(p->target, 0, 1, 0);
+                msg_BuildTargetDescription(+p->target, 0, 1, 0);
                 description = g_flightGroupMessagePane.text;
             }
         }
