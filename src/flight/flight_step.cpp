@@ -68,7 +68,6 @@ static uint16_t scale_for(uint16_t ticks)
     return scale ? scale : 1;
 }
 
-static int32_t later(int32_t a, int32_t b) { return (int32_t)((uint32_t)a - (uint32_t)b) > 0; }
 static int film_active(void) { return g_filmRecording != 0 || g_filmPlaybackMode != 0; }
 static int end_cuts_step(void) { return !g_flightSimSideEffectsSuppressed && g_flightMissionEndPending == 1; }
 
@@ -308,7 +307,7 @@ void Flight_StepSimToTime(uint32_t target_time)
     }
     for (;;) {
         if (run_step(&target) == STEP_RETURN) return;
-        if (!later(target, (int32_t)g_gameTime)) return;
+        if (!Time_IsLater(target, (int32_t)g_gameTime)) return;
         if (g_pauseState == 1) {
             paused_tail(&target);
             return;
@@ -416,15 +415,15 @@ static int bring_craft_to_frame(PlayerRecord *p, InputFrame *frame, int live, in
     ObjectSlot *o = player_craft_slot(p);
     if (!o || p->region == g_hangarSceneRegionIdx) return 1;
     int32_t t = frame->time;
-    if (later(t, (int32_t)g_gameTime)) {
+    if (Time_IsLater(t, (int32_t)g_gameTime)) {
         advance_craft_alone(p, o, t);
         return 1;
     }
     MobileObject *m = o->mobileObject;
     if (!m || !m->craft) return 0;
     if (o->signature == p->craftSnapshot.syncWord && p->craftLost == p->craftSnapshot.craftLost) {
-        if (later(m->lastUpdateTime, p->inputClock)) rewind_to_snapshot(p, o);
-        if (later((int32_t)g_gameTime, m->lastUpdateTime)) g_gameTime = (uint32_t)m->lastUpdateTime;
+        if (Time_IsLater(m->lastUpdateTime, p->inputClock)) rewind_to_snapshot(p, o);
+        if (Time_IsLater((int32_t)g_gameTime, m->lastUpdateTime)) g_gameTime = (uint32_t)m->lastUpdateTime;
         advance_craft_alone(p, o, t);
         return 1;
     }
@@ -464,13 +463,13 @@ static void apply_frame(int32_t f, InputFrame *frame, int live, int predicting)
         p->inputClock = t;
         memcpy(g_replayInputs[f], &frame->reserved, 8);
         // An old frame replays its axes, never its keys.
-        if (!live && !later(t, (int32_t)saved_time)) {
+        if (!live && !Time_IsLater(t, (int32_t)saved_time)) {
             g_replayInputs[f][2] = g_replayInputs[f][3] = 0;
             g_replayInputs[f][7] = 0;
         }
         if (g_flightPlayerCount > 1 && f == g_localPlayer) {
             g_flightSfxSideEffectGate = 2;
-            if (later(t, g_lastLocalReplayInputTimestamp)) {
+            if (Time_IsLater(t, g_lastLocalReplayInputTimestamp)) {
                 g_flightSfxSideEffectGate = 1;
                 g_lastLocalReplayInputTimestamp = t;
             }
@@ -500,7 +499,8 @@ static int32_t next_player(void)
     int32_t best = -1;
     for (int32_t p = 0; p < MISSION_MAX_PLAYERS; p++) {
         if (!player_active(p) || cursor[p] >= g_inputFrameCount[p]) continue;
-        if (best < 0 || later(g_inputHistory[best][cursor[best]].time, g_inputHistory[p][cursor[p]].time)) best = p;
+        if (best < 0 || Time_IsLater(g_inputHistory[best][cursor[best]].time, g_inputHistory[p][cursor[p]].time))
+            best = p;
     }
     return best;
 }
@@ -543,14 +543,14 @@ void Flight_AdvanceOneStep(int32_t target)
         PlayerRecord *p = &g_players[f];
         Mission_SetActiveRegionObjectRanges(p->region);
         InputFrame *frame = &g_inputHistory[f][at];
-        if (!later(frame->time, p->inputClock)) {
+        if (!Time_IsLater(frame->time, p->inputClock)) {
             if (!predicting && frame->pending == 0) {
                 remove_frame(f, at);
                 cursor[f] = at;
             }
             continue;
         }
-        if (later(frame->time, target)) continue;
+        if (Time_IsLater(frame->time, target)) continue;
         if (live && frame->kind != 0) continue;
         apply_frame(f, frame, live, predicting);
     }

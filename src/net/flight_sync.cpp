@@ -1,10 +1,10 @@
 #include "net/flight_sync.h"
 
+#include "host/runtime/time.h"
+
 #include <string.h>
 
-// Game times wrap; the history orders them as the step driver does.
-static int before(int32_t a, int32_t b) { return (int32_t)((uint32_t)a - (uint32_t)b) < 0; }
-
+// Game times wrap: the history orders them by Time_IsLater, as the step driver does.
 InputFrame *FlightSync_InsertInputFrame(int32_t player, int32_t time, const uint8_t input[8])
 {
     if (player < 0 || player >= MISSION_MAX_PLAYERS || !input) return nullptr;
@@ -13,7 +13,7 @@ InputFrame *FlightSync_InsertInputFrame(int32_t player, int32_t time, const uint
     if (count < 0 || count > NET_INPUT_HISTORY_FRAMES) return nullptr;
     // From the end: a new sample is nearly always the latest.
     int32_t at = count;
-    while (at > 0 && !before(history[at - 1].time, time)) at--;
+    while (at > 0 && !Time_IsLater(time, history[at - 1].time)) at--;
     InputFrame *frame = &history[at];
     if (at < count && frame->time == time) {
         if (frame->kind == 0 || frame->pending == 1) return nullptr;

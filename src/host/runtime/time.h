@@ -14,3 +14,6 @@ uint32_t Time_GetFrameDelta(void);
 // The same on the flight step's own mark.
 uint32_t Time_GetSimStepDelta(void);
 void Time_ResetFrameDeltaClocks(void);
+
+// Whether game time a comes after b, for clocks that wrap: the difference decides, not the values.
+static inline int32_t Time_IsLater(int32_t a, int32_t b) { return (int32_t)((uint32_t)a - (uint32_t)b) > 0; }
