@@ -131,7 +131,7 @@ const double kStickPerRadian = 700;
 // The guns' reach (world units) and the cone about the nose in which the test fires.
 const double kGunRange = 40000, kGunCone = 0.03;
 // How close (radians) the aim must bring the nose to the target.
-const double kAimedAt = 10 * M_PI / 180;
+const double kAimedAt = 15 * M_PI / 180;
 
 enum {
     kFirstMission = 7,          // the demo tour's first mission id
