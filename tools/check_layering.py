@@ -12,7 +12,8 @@ import sys
 LOWER = ["platform", "host/runtime", "host/snapshot", "gamedata", "legacy_api"]
 # A lower room may include itself and the rooms before it in LOWER.
 ALLOWED = {room: set(LOWER[: i + 1]) for i, room in enumerate(LOWER)}
-# Flight models and textures stand on the platform layer alone.
+# Flight models, textures and atlases stand on the platform layer alone (and zstd, cJSON, cgltf,
+# stb_image and libyaml).
 ALLOWED["assets"] = {"platform", "assets"}
 # The scene renderer stands on the platform's GPU backend alone.
 ALLOWED["scene"] = {"platform", "scene"}

@@ -8,10 +8,16 @@ struct QorSnapshot;
 
 struct QorRemasterAssets;
 
-// Stand-ins until the resolver is built: it is created (start-up succeeds), holds nothing and
-// never needs synchronising.
+// The root is the remaster root (at most 511 characters kept); prefer_original 1 prefers the
+// game's own data. Logs the policy on "qor.remaster".
 QorRemasterAssets *QorRemasterAssets_Create(const char *root, int32_t prefer_original);
 void QorRemasterAssets_Destroy(QorRemasterAssets *assets);
+// Empty text and 0 for a null resolver. The generation is never 0.
+const char *QorRemasterAssets_Root(const QorRemasterAssets *assets);
+int32_t QorRemasterAssets_Generation(const QorRemasterAssets *assets);
+
+// Stand-ins until the resolver loads: nothing ever needs synchronising and a synchronisation
+// succeeds without loading.
 int QorRemasterAssets_FrontendAssetsNeedSync(const QorRemasterAssets *assets, const QorSnapshot *snapshot);
 int QorRemasterAssets_FlightTexturesNeedSync(const QorRemasterAssets *assets, const QorSnapshot *snapshot);
 int QorRemasterAssets_SyncFrontendAssets(QorRemasterAssets *assets, KelvoCommandBuffer *command_buffer,
