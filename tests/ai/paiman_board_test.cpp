@@ -23,7 +23,7 @@ class Boarding : public Ai {
         Ai::SetUp();
         memset(&g_modelDefs[BOARDER_DEF], 0, sizeof g_modelDefs[BOARDER_DEF]);
         memset(&g_modelDefs[TARGET_DEF], 0, sizeof g_modelDefs[TARGET_DEF]);
-        memset(&g_hudMessageEmitted, 0, sizeof g_hudMessageEmitted);
+        msg_resetEmittedMessages();
         g_readyMessageQueueCount = 0;
         paiman_ResetCraftStates();
     }
@@ -37,8 +37,8 @@ class Boarding : public Ai {
     int emitted(int32_t message) const
     {
         int n = 0;
-        for (int i = 0; i < g_hudMessageEmitted.count && i < MSG_STAND_IN_LOG; i++)
-            n += g_hudMessageEmitted.log[i] == message;
+        for (int i = 0; i < g_hudEmittedMessages.count && i < HUD_EMITTED_LOG; i++)
+            n += g_hudEmittedMessages.log[i] == message;
         return n;
     }
 };

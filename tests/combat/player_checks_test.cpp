@@ -64,8 +64,8 @@ class PlayerChecks : public ::testing::Test {
     }
     static int said(int32_t message)
     {
-        for (int32_t n = 0; n < g_hudMessageEmitted.count && n < MSG_STAND_IN_LOG; ++n)
-            if (g_hudMessageEmitted.log[n] == message) return 1;
+        for (int32_t n = 0; n < g_hudEmittedMessages.count && n < HUD_EMITTED_LOG; ++n)
+            if (g_hudEmittedMessages.log[n] == message) return 1;
         return 0;
     }
     // A starship of group 3 with a docking point 6,000 to one side (its mirror 12,000 from it).
@@ -289,9 +289,9 @@ TEST_F(PlayerChecks, TheBuoyPromptNamesTheRegionWithinItsField)
     EXPECT_EQ(+p->pendingAction, 10);
     EXPECT_EQ(+p->pendingActionArg, 1);
     EXPECT_EQ(+p->pendingActionTimeout, 708);
-    EXPECT_EQ(g_hudMessageEmitted.message, 121);
-    EXPECT_EQ(strspn(g_hudMessageEmitted.argument, "R"), strlen(g_hudMessageEmitted.argument));
-    EXPECT_GT(strlen(g_hudMessageEmitted.argument), 0u);
+    EXPECT_EQ(g_hudEmittedMessages.message, 121);
+    EXPECT_EQ(strspn(g_hudEmittedMessages.argument, "R"), strlen(g_hudEmittedMessages.argument));
+    EXPECT_GT(strlen(g_hudEmittedMessages.argument), 0u);
 
     const struct {
         const char *what;

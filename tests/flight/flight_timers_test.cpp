@@ -30,8 +30,8 @@ class FlightTimers : public World {
     }
     static std::vector<int> messages()
     {
-        int32_t n = std::min<int32_t>(g_hudMessageEmitted.count, MSG_STAND_IN_LOG);
-        return {g_hudMessageEmitted.log, g_hudMessageEmitted.log + n};
+        int32_t n = std::min<int32_t>(g_hudEmittedMessages.count, HUD_EMITTED_LOG);
+        return {g_hudEmittedMessages.log, g_hudEmittedMessages.log + n};
     }
     static std::vector<int> sounds() { return {sounds_played, sounds_played + sounds_played_count}; }
     static bool has(const std::vector<int> &v, int x) { return std::find(v.begin(), v.end(), x) != v.end(); }
@@ -122,7 +122,7 @@ TEST_F(FlightTimers, CountdownWarningsComeAtTheirMarks)
         int message, sound;
     } cases[] = {{2, 1, 266, 59}, {1, 1, 267, 128}, {0, 3, 268, -1}};
     for (const Case &c : cases) {
-        g_hudMessageEmitted = {};
+        msg_resetEmittedMessages();
         sounds_played_count = 0;
         g_missionTimeLimitActive = 1;
         g_missionCountdownClock.minutes = c.minutes, g_missionCountdownClock.seconds = c.seconds;

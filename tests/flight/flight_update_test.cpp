@@ -252,7 +252,7 @@ TEST_F(FlightUpdate, LostCraftIsReplacedOnlyInMissionKindFour)
         group_craft(2, 0);
         calls.clear();
         g_flightTraceHook = record;
-        g_hudMessageEmitted = {};
+        msg_resetEmittedMessages();
         p->craftLost = 1;
         p->craftSlot = 5;  // a free slot: the craft is gone
         g_missionHeader.missionKind = (uint8_t)kind;
@@ -262,7 +262,7 @@ TEST_F(FlightUpdate, LostCraftIsReplacedOnlyInMissionKindFour)
             EXPECT_EQ(p->craftSlot, 2) << "the next craft of the group";
         }
         EXPECT_EQ(+(p->participation), kind == 4 ? 1 : 2) << "other kinds end the flight";
-        EXPECT_EQ(g_hudMessageEmitted.message == 382, kind == 4) << "the new craft is announced";
+        EXPECT_EQ(g_hudEmittedMessages.message == 382, kind == 4) << "the new craft is announced";
     }
 }
 
@@ -439,7 +439,7 @@ TEST_F(FlightUpdate, LeavingTheFlightFromTheOptionsDialog)
         update(0, 0, 0, 0, 27);
         EXPECT_EQ(g_flightReturnToFrontendRequested, 0) << "back to the flight";
         EXPECT_EQ(+(p->participation), 1);
-        EXPECT_EQ(+(g_hudMessageEmitted.message), 2);
+        EXPECT_EQ(+(g_hudEmittedMessages.message), 2);
         EXPECT_EQ(count("Hud_RedrawSoftwareHudFrame"), hardware ? 0 : 1) << "the software path redraws its HUD";
     }
     g_useHardware3D = 0;
@@ -468,15 +468,15 @@ TEST_F(FlightUpdate, RemotePlayerLostTellsTheLocalPlayerWhoStillFlies)
         gunner->sharesCraft = 1, gunner->participation = 1, gunner->flightGroup = 2, gunner->craftSlot = 5;
         for (int i = 0; i < k.others_flying; i++) g_players[4 + i].participation = 1;
         g_missionHeader.missionKind = 0;
-        g_hudMessageEmitted = {};
+        msg_resetEmittedMessages();
         uint8_t *in = g_replayInputs[1];
         memset(in, 0, 8);
         Flight_UpdateEntity(1);
         EXPECT_EQ(+(remote->participation), 2);
         EXPECT_EQ(+(gunner->participation), 2) << "the group's gunner leaves with the craft";
-        EXPECT_EQ(+(g_hudMessageEmitted.count), 4) << "who left and who still flies, for the pilot and the gunner";
-        EXPECT_EQ(+(g_hudMessageEmitted.message), k.message);
-        EXPECT_EQ(+(g_hudMessageEmitted.player), g_localPlayer);
+        EXPECT_EQ(+(g_hudEmittedMessages.count), 4) << "who left and who still flies, for the pilot and the gunner";
+        EXPECT_EQ(+(g_hudEmittedMessages.message), k.message);
+        EXPECT_EQ(+(g_hudEmittedMessages.player), g_localPlayer);
     }
 }
 

@@ -63,7 +63,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         if (strlen(out) >= FLIGHT_MESSAGE_TEXT_BYTES) abort();
         for (unsigned char c : templates[t]) {
             memcpy(g_msgArgTable, words, sizeof words);
-            msg_emitInFlightMessage(c % 8, 0, nullptr);
+            msg_emitInFlightMessage(c % 8, 0);
             if (c & 0x80) {
                 g_playerFlightTransientTimers[0][0] = g_playerFlightTransientTimers[0][3] = 0;
                 Hud_UpdateFlightMessagePanes();

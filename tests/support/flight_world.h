@@ -100,7 +100,7 @@ inline void reset_flight_loop()
     g_padlockMouseLookEnabled = 0;
     g_padlockMouseLookIgnoreNextDelta = 0;
     g_dinputMouseState = {};
-    g_hudMessageEmitted = {};
+    msg_resetEmittedMessages();
     g_restrictedOptionsModalStandInResult = 0;
     g_flightOptionsModalPending = 0;
     g_missionElapsedClock = {};
