@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <string.h>
 
+#include <string>
+
 #include "audio/fsfx.h"
 #include "combat/collision_support.h"
 #include "flight/flight_view.h"
@@ -12,6 +14,7 @@
 #include "host/runtime/host_clock.h"
 #include "hud/hud.h"
 #include "mission/mission.h"
+#include "support/game_strings.h"
 
 namespace {
 
@@ -285,13 +288,18 @@ TEST_F(PlayerChecks, TheBuoyPromptNamesTheRegionWithinItsField)
     memset(g_missionHeader.textRecords[1], 'R', sizeof g_missionHeader.textRecords[1]);  // unterminated
     p->target = -1;
     pilot_mode(0, 0);
-    collide_RunPlayerChecks(0, PLAYER_SLOT);
+    {
+        velmora_test::GameStrings strings({{"InFlightMessages", 121, "Jump to *?"}});
+        ASSERT_TRUE(strings.loaded);
+        msg_addMessagePtr(0, "stale");  // what a message before left behind
+        collide_RunPlayerChecks(0, PLAYER_SLOT);
+        EXPECT_EQ(g_hudEmittedMessages.message, 121);
+        // The name fills the text: "Jump to " and 61 of its characters, never "stale".
+        EXPECT_EQ(std::string(g_hudEmittedMessages.shown), "Jump to " + std::string(61, 'R'));
+    }
     EXPECT_EQ(+p->pendingAction, 10);
     EXPECT_EQ(+p->pendingActionArg, 1);
     EXPECT_EQ(+p->pendingActionTimeout, 708);
-    EXPECT_EQ(g_hudEmittedMessages.message, 121);
-    EXPECT_EQ(strspn(g_hudEmittedMessages.argument, "R"), strlen(g_hudEmittedMessages.argument));
-    EXPECT_GT(strlen(g_hudEmittedMessages.argument), 0u);
 
     const struct {
         const char *what;

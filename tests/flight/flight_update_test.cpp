@@ -8,11 +8,15 @@
 #include "flight/flight_display.h"
 #include "flight/flight_map.h"
 #include "flight/flight_render.h"
+#include "flight/flight_actions.h"
 #include "host/console.h"
 #include "hud/hud.h"
+#include "net/net_session.h"
+#include "options/force_feedback.h"
 #include "options/dinput.h"
 #include "options/input_bridge.h"
 #include "support/flight_world.h"
+#include "support/game_strings.h"
 #include "support/input_devices.h"
 
 using namespace flight_world;
@@ -197,6 +201,66 @@ TEST_F(FlightUpdate, ChatLineEditing)
     update(0, 0, 0, 0, 13);
     EXPECT_EQ(+(p->chatMode), 0) << "Enter sends and closes";
     EXPECT_EQ(count("Flight_ProcessPlayerActions"), 0) << "keys went to the chat line, not the action keys";
+}
+
+// The messages of the update carry their own arguments to the templates, never what the message
+// before left: the strength steps, the chat prompt with its line, the line sent with its sender,
+// a taunt sent from the chat line, and the name of a player who left through the dialog.
+TEST_F(FlightUpdate, MessagesCarryTheirArgumentsToTheTemplates)
+{
+    velmora_test::GameStrings strings({{"InFlightMessages", 376, "Force &\\02 of &\\02"},
+                                       {"InFlightMessages", 377, "Centring &\\02 of &\\02"},
+                                       {"InFlightMessages", 468, "*: *"},
+                                       {"InFlightMessages", 469, "To your team: *"},
+                                       {"InFlightMessages", 474, "* has left"}});
+    ASSERT_TRUE(strings.loaded);
+    NetSession_InitGameSession("s", "Vega", 0, "g", 0, 1, 0);
+    ASSERT_EQ(open_flight_display(), 1) << "the dialog runs on the flight's surfaces";
+    const int32_t saved_strength = ForceFeedback_GetStrength(), saved_centring = ForceFeedback_GetCenteringStrength();
+    ForceFeedback_SetStrength(2500);
+    ForceFeedback_SetCenteringStrength(10000);
+    memcpy(&g_playerTauntText[0][FLIGHT_TAUNT_BYTES], "Catch me", 9);
+    const struct {
+        const char *what;
+        int32_t message;
+        const char *shown;
+        uint16_t key;
+        uint8_t chat_mode;
+        const char *line;  // the chat line before the key
+        int leave_for_remote;
+    } cases[] = {
+        {"the strength steps up", 376, "Force 3 of 8", 133, 0, "", 0},
+        {"the centring wraps to 0", 377, "Centring 0 of 8", 134, 0, "", 0},
+        {"the prompt shows the line", 469, "To your team: ab_", 'b', 1, "a", 0},
+        {"the line goes out with its sender", 468, "Vega: hi", 13, 1, "hi", 0},
+        {"a taunt goes out in place of the line", 468, "Vega: Catch me", 156, 1, "hi", 0},
+        {"a player left through the dialog", 474, "Vega has left", 0, 0, "", 1},
+    };
+    for (const auto &k : cases) {
+        msg_resetEmittedMessages();
+        p->participation = 1, p->team = 0;
+        p->chatMode = k.chat_mode;
+        p->chatLength = (uint8_t)snprintf(p->chatText, sizeof p->chatText, "%s", k.line);
+        if (k.leave_for_remote) {
+            g_players[1].participation = 1;
+            g_flightOptionsModalPending = 1, g_flightOptionsModalPlayerIdx = 1;
+            g_restrictedOptionsModalStandInResult = 1;
+        }
+        msg_addMessagePtr(0, "stale");  // what a message before left behind
+        msg_addMessagePtr(1, "stale");
+        g_msgArgTable[0] = g_msgArgTable[1] = 99;
+        update(0, 0, 0, 0, k.key);
+        EXPECT_EQ(shown_text(k.message), k.shown) << k.what;
+        g_restrictedOptionsModalStandInResult = 0;
+        g_flightReturnToFrontendRequested = 0;
+        g_flightMissionEndPending = 0;
+    }
+    EXPECT_EQ(+g_msgSenderIff, 3) << "a chat line in the chat colour";
+    close_flight_display();
+    ForceFeedback_SetStrength(saved_strength);
+    ForceFeedback_SetCenteringStrength(saved_centring);
+    memset(g_playerTauntText, 0, sizeof g_playerTauntText);
+    NetSession_Shutdown();
 }
 
 TEST_F(FlightUpdate, AltIToggleSkipsOddScanlines)

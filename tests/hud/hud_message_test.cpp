@@ -160,6 +160,32 @@ TEST_F(HudMessageTest, TextIsCutAtSixtyNineCharacters)
     EXPECT_EQ(msg_templatePaneCode(""), 0);
 }
 
+// The test record keeps, per emission, the text the message shows as its pane holds it; nothing
+// for a message that is not expanded (another player's, or while steps are re-simulated).
+TEST_F(HudMessageTest, TheRecordKeepsTheShownTextOfEachEmission)
+{
+    msg_resetEmittedMessages();
+    msg_addMessagePtr(0, "Red");
+    msg_emitInFlightMessage(M_RADIO1, 0);
+    msg_emitInFlightMessage(M_RADIO1, 1);
+    g_flightSimSideEffectsSuppressed = 1;
+    msg_emitInFlightMessage(M_RADIO1, 0);
+    g_flightSimSideEffectsSuppressed = 0;
+    msg_addMessagePtr(0, "Blue");
+    msg_emitInFlightMessage(M_RADIO1, 0);
+    ASSERT_EQ(g_hudEmittedMessages.count, 4);
+    const char *want[] = {"\x01" "Call Red", "", "", "\x01" "Call Blue"};
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(g_hudEmittedMessages.log[i], M_RADIO1);
+        EXPECT_STREQ(g_hudEmittedMessages.shownLog[i], want[i]) << "emission " << i;
+    }
+    EXPECT_STREQ(g_hudEmittedMessages.shown, "\x01" "Call Blue");
+    EXPECT_EQ(g_hudEmittedMessages.player, 0);
+    msg_resetEmittedMessages();
+    EXPECT_EQ(g_hudEmittedMessages.count, 0);
+    EXPECT_STREQ(g_hudEmittedMessages.shown, "");
+}
+
 TEST_F(HudMessageTest, RadioCallsWaitBehindAShownCall)
 {
     msg_emitInFlightMessage(M_RADIO1, 0);

@@ -66,13 +66,6 @@ class Players : public World {
         for (int32_t i = 0; i < sounds_played_count; i++) n += sounds_played[i] == sound;
         return n;
     }
-    // The text the first emission of the message showed; "(not emitted)" when there was none.
-    static std::string shown_text(int32_t message)
-    {
-        for (int32_t i = 0; i < g_hudEmittedMessages.count && i < HUD_EMITTED_LOG; i++)
-            if (g_hudEmittedMessages.log[i] == message) return g_hudEmittedMessages.shownLog[i];
-        return "(not emitted)";
-    }
     static void name_plan(uint8_t id, const char *name)
     {
         snprintf(g_planTable[id].name, PAI_PLAN_NAME_CHARS, "%s", name);
