@@ -219,8 +219,7 @@ int32_t goals_outputgoal(uint16_t subject, uint8_t kind, int16_t variable_type, 
             if (subject < GENUS_SUBJECTS) height += draw_subject(MFD_TEXT(g_strShipGenus, g_genusConvert[subject]));
             break;
         case 4:
-            if (subject < FAMILY_SUBJECTS)
-                height += draw_subject(MFD_TEXT(g_strShipFamily, g_familyConvert[subject]));
+            if (subject < FAMILY_SUBJECTS) height += draw_subject(MFD_TEXT(g_strShipFamily, g_familyConvert[subject]));
             break;
         case 5:
             if (subject <= 1)

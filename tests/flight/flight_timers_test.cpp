@@ -189,8 +189,8 @@ TEST_F(FlightTimers, TheLastTeamFlyingStartsTheEndOfBattleLimit)
 // The announcement's template shows the limit's minutes, never a number the message before left.
 TEST_F(FlightTimers, TheEndOfBattleLimitAnnouncesItsMinutes)
 {
-    velmora_test::GameStrings strings({{"InFlightMessages", 269, "&\\01 minute left"},
-                                       {"InFlightMessages", 270, "&\\02 minutes left"}});
+    velmora_test::GameStrings strings(
+        {{"InFlightMessages", 269, "&\\01 minute left"}, {"InFlightMessages", 270, "&\\02 minutes left"}});
     ASSERT_TRUE(strings.loaded);
     const struct {
         uint8_t minutes;

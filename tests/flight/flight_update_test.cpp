@@ -5,15 +5,15 @@
 #include <vector>
 
 #include "classic_render/sw3d.h"
+#include "flight/flight_actions.h"
 #include "flight/flight_display.h"
 #include "flight/flight_map.h"
 #include "flight/flight_render.h"
-#include "flight/flight_actions.h"
 #include "host/console.h"
 #include "hud/hud.h"
 #include "net/net_session.h"
-#include "options/force_feedback.h"
 #include "options/dinput.h"
+#include "options/force_feedback.h"
 #include "options/input_bridge.h"
 #include "support/flight_world.h"
 #include "support/game_strings.h"

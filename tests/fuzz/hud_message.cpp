@@ -77,7 +77,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     // every message number, the templates repeating over the whole table.
     std::string texts[MSG_POINTERS];
     for (int i = 0; i < MSG_POINTERS; ++i) texts[i].assign(words[i] % 160, (char)('a' + i));
-    for (int32_t m = 0; m < MSG_TEMPLATES; ++m) g_strInFlightMessages[m] = templates[(size_t)m % templates.size()].c_str();
+    for (int32_t m = 0; m < IN_FLIGHT_MESSAGE_COUNT; ++m)
+        g_strInFlightMessages[m] = templates[(size_t)m % templates.size()].c_str();
     msg_resetEmittedMessages();
     for (int32_t m = 0; m < MSG_TEMPLATES; ++m) {
         memcpy(g_msgArgTable, words, sizeof words);

@@ -561,8 +561,8 @@ TEST_F(HudSoftwareTexts, WarheadCountsCopyOnlyWhatALauncherHolds)
     g_reticleDrawX = 2;
     Clear();
     Hud_UpdateWarheadCnt();
-    EXPECT_EQ(Shown(0, y, 20), "") << "the left count lies left of the screen";
-    EXPECT_EQ(Shown(600, y - 1, 40), "") << "and does not spill into the row above";
+    EXPECT_EQ(std::count_if(screen.begin(), screen.end(), [](uint16_t p) { return p != BACKGROUND; }), 0)
+        << "the left count lies left of the screen and nothing of it lands elsewhere";
 }
 
 // ---------------------------------------------------------------- threats

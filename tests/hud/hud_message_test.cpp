@@ -174,12 +174,19 @@ TEST_F(HudMessageTest, TheRecordKeepsTheShownTextOfEachEmission)
     msg_addMessagePtr(0, "Blue");
     msg_emitInFlightMessage(M_RADIO1, 0);
     ASSERT_EQ(g_hudEmittedMessages.count, 4);
-    const char *want[] = {"\x01" "Call Red", "", "", "\x01" "Call Blue"};
+    const char *want[] = {
+        "\x01"
+        "Call Red",
+        "", "",
+        "\x01"
+        "Call Blue"};
     for (int i = 0; i < 4; ++i) {
         EXPECT_EQ(g_hudEmittedMessages.log[i], M_RADIO1);
         EXPECT_STREQ(g_hudEmittedMessages.shownLog[i], want[i]) << "emission " << i;
     }
-    EXPECT_STREQ(g_hudEmittedMessages.shown, "\x01" "Call Blue");
+    EXPECT_STREQ(g_hudEmittedMessages.shown,
+                 "\x01"
+                 "Call Blue");
     EXPECT_EQ(g_hudEmittedMessages.player, 0);
     msg_resetEmittedMessages();
     EXPECT_EQ(g_hudEmittedMessages.count, 0);

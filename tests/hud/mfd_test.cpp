@@ -538,10 +538,18 @@ TEST_F(MfdPageTest, GenusAndFamilySubjectsNameTheirConvertedEntries)
         uint16_t subject;
         const char *subject_text;  // the line's start
     } cases[] = {
-        {3, 0, "ShipGenus 0: "}, {3, 2, "ShipGenus 3: "}, {3, 4, "ShipGenus 2: "}, {3, 7, "ShipGenus 9: "},
+        {3, 0, "ShipGenus 0: "},
+        {3, 2, "ShipGenus 3: "},
+        {3, 4, "ShipGenus 2: "},
+        {3, 7, "ShipGenus 9: "},
         {3, 8, ""},  // genus 17: beyond the file's seventeen names
-        {3, 10, ""}, {3, 11, ""}, {3, 255, ""},   {4, 0, "ShipFamily 0: "}, {4, 1, "ShipFamily 1: "},
-        {4, 2, "ShipFamily 2: "}, {4, 3, ""},
+        {3, 10, ""},
+        {3, 11, ""},
+        {3, 255, ""},
+        {4, 0, "ShipFamily 0: "},
+        {4, 1, "ShipFamily 1: "},
+        {4, 2, "ShipFamily 2: "},
+        {4, 3, ""},
     };
     for (const auto &k : cases) {
         lines.clear();
@@ -549,7 +557,8 @@ TEST_F(MfdPageTest, GenusAndFamilySubjectsNameTheirConvertedEntries)
         FlightText_SetCursor(0, 0);
         goals_outputgoal(k.subject, 2, k.type, 4, 0, 0, nullptr, -1, 1);
         const std::string text = lines[0].text;
-        EXPECT_EQ(text.substr(0, strlen(k.subject_text)), k.subject_text) << "type " << k.type << " subject " << k.subject;
+        EXPECT_EQ(text.substr(0, strlen(k.subject_text)), k.subject_text)
+            << "type " << k.type << " subject " << k.subject;
         if (!k.subject_text[0]) {
             EXPECT_EQ(text.find("Ship"), std::string::npos) << "type " << k.type << " subject " << k.subject;
             EXPECT_NE(text.substr(0, 2), ": ") << "no separator without a name";
@@ -576,9 +585,9 @@ TEST_F(MfdPageTest, TheCourseShowsItsMenuColumnInPlaceOfTheGoals)
         int goals_text = 0;
         for (const auto &l : lines) goals_text += l.second.text.find("GoalTitles") != std::string::npos;
         if (course) {
-            EXPECT_EQ(noted, (std::vector<std::string>{"Hangar_PopulateObstacleCourseMenu(0)", "Hangar_DrawMenuColumn(0, 1)",
-                                                       "Hangar_PopulateObstacleCourseMenu(1)",
-                                                       "Hangar_DrawMenuColumn(1, 2)"}));
+            EXPECT_EQ(noted, (std::vector<std::string>{
+                                 "Hangar_PopulateObstacleCourseMenu(0)", "Hangar_DrawMenuColumn(0, 1)",
+                                 "Hangar_PopulateObstacleCourseMenu(1)", "Hangar_DrawMenuColumn(1, 2)"}));
             EXPECT_EQ(goals_text, 0) << "no goals text in the course";
         } else {
             EXPECT_TRUE(noted.empty());

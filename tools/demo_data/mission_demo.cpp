@@ -1,7 +1,8 @@
 // The demo tour's missions: Alpha flight (the player and two wingmen) and the corvette Warden
 // escort the freighter Mule while two waves of raiders and their Marauder come out of hyperspace
 // to take it. Destroying every raider wins;
-// losing the Mule fails; the corvette's arrival is worth a bonus. Once won, the flight ends ten seconds later and the debriefing follows.
+// losing the Mule fails; the corvette's arrival is worth a bonus. Once won, the flight ends ten seconds later and the
+// debriefing follows.
 #include <string>
 #include <vector>
 
