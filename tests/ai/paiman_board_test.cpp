@@ -34,13 +34,6 @@ class Boarding : public Ai {
         g_readyMessageQueueCount = 0;
         Ai::TearDown();
     }
-    int emitted(int32_t message) const
-    {
-        int n = 0;
-        for (int i = 0; i < g_hudEmittedMessages.count && i < HUD_EMITTED_LOG; i++)
-            n += g_hudEmittedMessages.log[i] == message;
-        return n;
-    }
 };
 
 TEST_F(Boarding, AMovingPlayersCraftIsAwaitedWithOneReminderQueued)
