@@ -127,7 +127,7 @@ static void announce_docking(int32_t boarder, int32_t target)
     name_arguments(boarder, target);
     if (b->mobileObject) g_msgSenderIff = b->mobileObject->iff;
     if (b->region == g_players[g_localPlayer % MISSION_MAX_PLAYERS].region)
-        msg_emitInFlightMessage(MSG_DOCKED, g_localPlayer, nullptr);
+        msg_emitInFlightMessage(MSG_DOCKED, g_localPlayer);
 }
 
 // ---- The board manoeuvre
@@ -169,7 +169,7 @@ static void board_approach(int present, const DockHeights *h)
     if (to->ownerPlayer != g_localPlayer || ready_queue_holds(MSG_AWAITING)) return;
     const FlightGroup *g = group_of_slot(nav_obj());
     g_msgSenderIff = g ? g->iff : 0;
-    msg_emitInFlightMessage(MSG_AWAITING, g_localPlayer, nullptr);
+    msg_emitInFlightMessage(MSG_AWAITING, g_localPlayer);
     fsfx_PlaySound(SOUND_BOARD_SIDE, (int32_t)g_paiContext.craftSlot, g_localPlayer);
 }
 
@@ -693,16 +693,16 @@ static int32_t board_autopilot_docked(int32_t player, int32_t slot, CraftRecord 
         leave_context(&saved);
         tc->timesBoarded++;
         pai_CountFlightGroupStat(t, FG_STAT_BOARDED, 1);
-        msg_emitInFlightMessage(MSG_PICKED_UP, player, nullptr);
+        msg_emitInFlightMessage(MSG_PICKED_UP, player);
         fsfx_PlaySound(SOUND_PICKED_UP, slot, player);
         ai->maneuverTimer = 118;
     } else if (mode == 3) {
         ai->maneuverTimer = NAV_SECOND;
-        msg_emitInFlightMessage(MSG_AUTOPILOT_DONE, player, nullptr);
+        msg_emitInFlightMessage(MSG_AUTOPILOT_DONE, player);
     } else {
         paiman_ApplyBoardingPlanCompletionEffects((uint32_t)slot, ai->orderPlanId, ai->orderSlot, (uint32_t)t);
         ai->maneuverTimer = 472;
-        msg_emitInFlightMessage(MSG_AUTOPILOT_DONE, player, nullptr);
+        msg_emitInFlightMessage(MSG_AUTOPILOT_DONE, player);
     }
     ai->maneuverPhase = 3;
     return 0;
@@ -853,7 +853,7 @@ int32_t paiman_UpdatePlayerDeliveryAutopilot(int32_t player)
             ai->maneuverTimer = NAV_SECOND;
             ai->maneuverPhase = 3;
             fsfx_PlaySound(SOUND_DELIVERED, slot, player);
-            msg_emitInFlightMessage(MSG_DELIVERED, player, nullptr);
+            msg_emitInFlightMessage(MSG_DELIVERED, player);
             return 0;
         default:
             return ai->maneuverTimer == 0;

@@ -693,7 +693,7 @@ int32_t paiorder_abortmissionorder(void)
         if (g->boundPlayer >= 0 && g->boundPlayer < MISSION_MAX_PLAYERS) {
             message_names_group(g, c);
             g_msgArgTable[2] = (uint16_t)reason;
-            msg_emitInFlightMessage(481, g->boundPlayer, g->name);
+            msg_emitInFlightMessage(481, g->boundPlayer);
         }
         restore_systems_when_waiting_to_board();
     }
@@ -921,7 +921,7 @@ int32_t paiorder_stopgohomeorder(void)
     if (genus != 9) {
         fsfx_SpeakTacticalOfficerEvent(77, 0, self(), -1);
         message_names_group(g, c);
-        msg_emitInFlightMessage(g->numberFromName ? 480 : 479, g_localPlayer, g->name);
+        msg_emitInFlightMessage(g->numberFromName ? 480 : 479, g_localPlayer);
         restore_systems_when_waiting_to_board();
     }
     return 1;
@@ -1465,7 +1465,7 @@ int32_t paiorder_UpdateInspectionVisibility(int32_t inspector, int32_t object, i
     if (s) count_team_stat(object, s->inspectCountByTeam, team), count_stat(object, STAT_INSPECTED, 1);
     const PlayerRecord *local = &g_players[g_localPlayer % MISSION_MAX_PLAYERS];
     if (team == local->team && local->target == object) {
-        msg_emitInFlightMessage(451, g_localPlayer, nullptr);
+        msg_emitInFlightMessage(451, g_localPlayer);
         fsfx_PlaySound(69, object, g_localPlayer);
     }
     return 1;

@@ -626,7 +626,7 @@ static void update_linked_object_loop(const PlayerRecord *p)
         Sound_SetLatestInstanceVolume(effect_of(slot), volume);
         return;
     }
-    msg_emitInFlightMessage(286, g_localPlayer, nullptr);
+    msg_emitInFlightMessage(286, g_localPlayer);
     queue_loop(slot, 65, volume, -1);
 }
 

@@ -131,7 +131,7 @@ static void craft_bounce(int32_t i, int32_t c)
     feel_impact(i, mi->rollRate);
     FVIEW_calcrotatemove(oi->pitch, oi->yaw, i);
     FVIEW_calcrotateorient(oi->roll, (int16_t)oi->spin, i);
-    msg_emitInFlightMessage(285, oi->ownerPlayer, nullptr);
+    msg_emitInFlightMessage(285, oi->ownerPlayer);
     const int32_t sound = 50 + (int32_t)(GameRand2() & 1);
     fsfx_PlaySound(sound, i, g_localPlayer);
     fsfx_PlaySound(sound, c, g_localPlayer);

@@ -108,7 +108,7 @@ static void inspect(int32_t player, int32_t i, int32_t t, CraftRecord *c, int32_
     const int local = player == g_localPlayer;
     if (inspection_goal_applies(g, team, own_side, g_missionFgStats[fg].inspectCountByTeam[1][team])) {
         if (local) {
-            msg_emitInFlightMessage(own_side ? 452 : 451, player, nullptr);
+            msg_emitInFlightMessage(own_side ? 452 : 451, player);
             g_playerFlightTransientTimers[g_localPlayer][5] = 944;
         }
     } else if (T->genus == 0 && (g_flightLocatePlayersEnabled || T->ownerPlayer == -1)) {
@@ -120,7 +120,7 @@ static void inspect(int32_t player, int32_t i, int32_t t, CraftRecord *c, int32_
     const uint8_t kind = g_missionHeader.missionKind;
     if (g_flightPlayerCount > 1 && (kind == 2 || kind == 4) && scored) {
         g_msgArgTable[0] = (uint16_t)(385 + value);
-        msg_emitInFlightMessage(400, player, nullptr);
+        msg_emitInFlightMessage(400, player);
     }
 }
 
@@ -164,7 +164,7 @@ static void check_target(int32_t player, int32_t i)
 
 static void raise_prompt(PlayerRecord *p, int32_t player, int32_t message, int32_t action, int32_t arg, int32_t ticks)
 {
-    if (player == g_localPlayer) msg_emitInFlightMessage(message, player, nullptr);
+    if (player == g_localPlayer) msg_emitInFlightMessage(message, player);
     p->pendingAction = (uint8_t)action;
     p->pendingActionArg = (int16_t)arg;
     p->pendingActionTimeout = ticks;
@@ -242,7 +242,8 @@ static void check_buoys(int32_t player, int32_t i)
                 memcpy(name, g_missionHeader.textRecords[region], sizeof name - 1);
                 name[sizeof name - 1] = 0;
             }
-            msg_emitInFlightMessage(121, player, name);
+            msg_addMessagePtr(0, name);
+            msg_emitInFlightMessage(121, player);
         }
         p->pendingAction = 10;
         p->pendingActionArg = (int16_t)region;

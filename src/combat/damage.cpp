@@ -259,7 +259,7 @@ static void ion_rule(int32_t slot, ObjectSlot *o, CraftRecord *c, int32_t f, int
     if (r >= 1 || !player) return;
     for (int32_t s = 0; s < CRAFT_DAMAGE_SYSTEMS; ++s)
         if (c->systemFlagsWorking & g_craftSystemBits[s]) knock_out(o, c, s, 0);
-    if (Player_IsLocalCraft(slot)) msg_emitInFlightMessage(536, o->ownerPlayer, nullptr);
+    if (Player_IsLocalCraft(slot)) msg_emitInFlightMessage(536, o->ownerPlayer);
     disable_craft(slot, c, d->systemStrength, source);
 }
 
@@ -1069,12 +1069,12 @@ void collide_laserhitcraft(int32_t projectile, int32_t victim, int32_t mesh)
             if (c->systemFlagsWorking & 0x010)
                 knock_out(v, c, 2, 1);
             else
-                msg_emitInFlightMessage(370, v->ownerPlayer, nullptr);
+                msg_emitInFlightMessage(370, v->ownerPlayer);
         }
     }
     // A kind-1 countermeasure stops warheads from behind only.
     if (warhead && type != 295 && c && c->countermeasureType == 1 && c->countermeasureCooldown && dot >= 0) {
-        msg_emitInFlightMessage(463, v->ownerPlayer, nullptr);
+        msg_emitInFlightMessage(463, v->ownerPlayer);
         return;
     }
     const int32_t damage = (int32_t)pm->strength;

@@ -43,7 +43,7 @@ static const ModelDef *def_of(const CraftRecord *c)
 static int is_local(int32_t player) { return player >= 0 && player == g_localPlayer; }
 static void tell(int32_t player, int32_t message)
 {
-    if (is_local(player)) msg_emitInFlightMessage(message, player, nullptr);
+    if (is_local(player)) msg_emitInFlightMessage(message, player);
 }
 static int32_t owner_of(const ObjectSlot *o) { return o->ownerPlayer != -1 ? (o->ownerPlayer & 7) : -1; }
 static int countermeasure_active(const CraftRecord *c)
@@ -112,7 +112,7 @@ static void recharge(int32_t slot, ObjectSlot *o, CraftRecord *c, int32_t amount
     if (c->countermeasureSeconds) {
         --c->countermeasureSeconds;
         if (!c->countermeasureSeconds && c->countermeasureType == 1 && owner_of(o) >= 0)
-            msg_emitInFlightMessage(462, owner_of(o), nullptr);
+            msg_emitInFlightMessage(462, owner_of(o));
     }
 }
 

@@ -454,7 +454,7 @@ void laser_WarnIncomingWarhead(int32_t target, int32_t warhead)
     p->pendingActionArg = (int16_t)warhead;
     p->pendingActionTimeout = 1416;
     if ((t->ownerPlayer & 7) != g_localPlayer) return;
-    msg_emitInFlightMessage(124, g_localPlayer, nullptr);
+    msg_emitInFlightMessage(124, g_localPlayer);
     // The threat callout's line 4 is the incoming-warhead warning.
     fsfx_speakorderack(g_localPlayer, -1, 25, 4, target, 0xFFFF);
     fsfx_PlaySound(65, target, g_localPlayer);

@@ -59,7 +59,7 @@ void FlightAction_Sound(int32_t player, int32_t sound)
 
 void FlightAction_Message(int32_t player, int32_t message)
 {
-    if (FlightAction_Shown(player)) msg_emitInFlightMessage(message, player, nullptr);
+    if (FlightAction_Shown(player)) msg_emitInFlightMessage(message, player);
 }
 
 void FlightAction_MissingSystem(int32_t player, int32_t system, int32_t state)
@@ -67,7 +67,7 @@ void FlightAction_MissingSystem(int32_t player, int32_t system, int32_t state)
     if (!FlightAction_Shown(player)) return;
     g_msgArgTable[0] = (uint16_t)system;
     g_msgArgTable[1] = (uint16_t)state;
-    msg_emitInFlightMessage(93, player, nullptr);
+    msg_emitInFlightMessage(93, player);
 }
 
 int32_t FlightAction_CraftSlot(const PlayerRecord *p) { return p->craftSlot & 0xFFFF; }

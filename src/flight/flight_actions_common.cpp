@@ -488,7 +488,7 @@ static void request(int32_t player, int32_t to, uint8_t code, int32_t arg, int32
     const char *name = FlightAction_PlayerName(player);
     fsfx_PlaySound(SOUND_REQUEST, 0xFFFF, to);
     msg_addMessagePtr(0, name);
-    msg_emitInFlightMessage(message, to, name);
+    msg_emitInFlightMessage(message, to);
 }
 
 static int32_t same_team_flyer(const PlayerRecord *p, int32_t player, int32_t j)
@@ -544,7 +544,7 @@ static void ask_pilots(int32_t player, const PlayerRecord *p, uint16_t t, uint8_
             request(player, j, code, -2, message);
         } else if (FlightAction_Shown(player)) {
             g_msgSenderIff = (uint8_t)p->iff;
-            msg_emitInFlightMessage(154, player, nullptr);
+            msg_emitInFlightMessage(154, player);
         }
     }
 }
@@ -602,7 +602,7 @@ static void tell_same_iff(int32_t player, const PlayerRecord *p, int32_t message
 {
     const PlayerRecord *local = Player_Local();
     if (!local || local->iff != p->iff || g_flightSimSideEffectsSuppressed) return;
-    msg_emitInFlightMessage(message, g_localPlayer, nullptr);
+    msg_emitInFlightMessage(message, g_localPlayer);
     fsfx_SpeakTacticalOfficerEvent(15, line, 0xFFFF, 100);
     (void)player;
 }
@@ -647,7 +647,7 @@ static void taunt(int32_t player, int32_t which)
         msg_addMessagePtr(0, name);
         msg_addMessagePtr(1, text);
         g_msgSenderIff = 3;
-        msg_emitInFlightMessage(468, j, text);
+        msg_emitInFlightMessage(468, j);
     }
     FlightAction_Message(player, 472);
 }

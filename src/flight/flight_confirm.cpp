@@ -155,7 +155,7 @@ static void leave(int32_t player, PlayerRecord *p, CraftRecord *c)
     if (player != g_localPlayer && !g_flightSimSideEffectsSuppressed) {
         const char *name = FlightAction_PlayerName(player);
         msg_addMessagePtr(0, name);
-        msg_emitInFlightMessage(474, g_localPlayer, name);
+        msg_emitInFlightMessage(474, g_localPlayer);
     }
     if (FlightAction_Tournament() && !FlightAction_GoalsDone(p)) lose_points(p, TOURNAMENT_LEAVE_POINTS);
 }
@@ -169,7 +169,7 @@ static void call_reinforcements(PlayerRecord *p)
     if (t >= 0) g_missionFlightRuntimeState.reinforcementCalled[t] = 1;
     const PlayerRecord *local = Player_Local();
     if (!local || local->iff != p->iff || g_flightSimSideEffectsSuppressed) return;
-    msg_emitInFlightMessage(296, g_localPlayer, nullptr);
+    msg_emitInFlightMessage(296, g_localPlayer);
     fsfx_SpeakTacticalOfficerEvent(15, 176, 0xFFFF, 100);
 }
 

@@ -125,7 +125,7 @@ void FlightObject_StepMovingParts(int32_t slot)
                            FlightObject_MeshAnimationByte(c, n), opening);
     if (moved) return;
     c->wingState &= WING_OPEN;
-    if (o->ownerPlayer >= 0) msg_emitInFlightMessage(opening ? 137 : 136, o->ownerPlayer, nullptr);
+    if (o->ownerPlayer >= 0) msg_emitInFlightMessage(opening ? 137 : 136, o->ownerPlayer);
 }
 
 // ---- crew sway ----

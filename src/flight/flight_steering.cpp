@@ -509,7 +509,7 @@ static void arrive_in_region(int32_t player, PlayerRecord *p, ObjectSlot *o)
         Flight_InitInboundHyperspaceStreaks();
         if (wings) {
             fsfx_PlaySound(120, to, player);
-            msg_emitInFlightMessage(134, player, nullptr);
+            msg_emitInFlightMessage(134, player);
         }
     }
 }

@@ -1,5 +1,4 @@
 // The flight's timers and the decision when a flight is over.
-#include <stdio.h>
 #include <string.h>
 
 #include "audio/music.h"
@@ -98,10 +97,10 @@ static void countdown_warnings(void)
     const uint8_t m = g_missionCountdownClock.minutes, s = g_missionCountdownClock.seconds;
     if (m == 2 && s == 0) {
         fsfx_PlaySound(59, -1, g_localPlayer);
-        msg_emitInFlightMessage(266, g_localPlayer, nullptr);
+        msg_emitInFlightMessage(266, g_localPlayer);
     } else if (m == 1 && s == 0) {
         fsfx_PlaySound(128, -1, g_localPlayer);
-        msg_emitInFlightMessage(267, g_localPlayer, nullptr);
+        msg_emitInFlightMessage(267, g_localPlayer);
     } else if (m == 0 && s == 15) {
         if (local_flies_fighter()) {
             fsfx_PlaySound(122, -1, g_localPlayer);
@@ -110,7 +109,7 @@ static void countdown_warnings(void)
             fsfx_PlaySound(128, -1, g_localPlayer);
         }
     } else if (m == 0 && s == 2) {
-        msg_emitInFlightMessage(268, g_localPlayer, nullptr);
+        msg_emitInFlightMessage(268, g_localPlayer);
     }
 }
 
@@ -183,9 +182,8 @@ static void end_of_battle_time_limit(void)
     g_missionCountdownClock.seconds = 0;
     g_missionTimeLimitActive = m;
     g_teamVictoryTimeLimitStarted = 1;
-    char minutes[8];
-    snprintf(minutes, sizeof minutes, "%u", (unsigned)m);
-    msg_emitInFlightMessage(m == 1 ? 269 : 270, g_localPlayer, minutes);
+    g_msgArgTable[0] = m;
+    msg_emitInFlightMessage(m == 1 ? 269 : 270, g_localPlayer);
     fsfx_PlaySound(128, -1, g_localPlayer);
 }
 
@@ -212,7 +210,7 @@ static void repair_and_count(int32_t player)
         c->systemFlags |= kSystemBits[s];
         g_msgArgTable[0] = (uint16_t)kSystemNameMessages[s];
         g_msgArgTable[1] = 94;
-        msg_emitInFlightMessage(93, player, nullptr);
+        msg_emitInFlightMessage(93, player);
         fsfx_PlaySound(125, -1, player);
     }
     if (p->target != -1) p->targetTimer++;

@@ -11,6 +11,7 @@
 #include "combat/collision.h"
 #include "combat/laser.h"
 #include "flight/flight.h"
+#include "flight/flight_actions.h"
 #include "flight/flight_display.h"
 #include "flight/flight_input.h"
 #include "flight/flight_map.h"
@@ -31,7 +32,6 @@
 #include "mission/object.h"
 #include "mission/player.h"
 #include "mission/targeting.h"
-#include "net/net_session.h"
 #include "options/dinput.h"
 #include "options/force_feedback.h"
 #include "options/game_config.h"
@@ -196,7 +196,10 @@ static void leave_flight_from_dialog(void)
     g_actionKey = 0;
     g_flightReturnToFrontendRequested = 1;
     Player_EndFlightParticipation(player);
-    if (player != g_localPlayer) msg_emitInFlightMessage(474, g_localPlayer, NetSession_GetPlayerName(player));
+    if (player != g_localPlayer) {
+        msg_addMessagePtr(0, FlightAction_PlayerName(player));
+        msg_emitInFlightMessage(474, g_localPlayer);
+    }
     uint16_t team = g_players[player].team;
     if (g_missionHeader.missionKind == 2 && Pilot_GetInt(&g_pilotData, PILOT_OFFSET_GAME_MODE) == 1 &&
         team < MISSION_TEAMS && g_missionFlightRuntimeState.goalCategoryResult[team][0] != 1)
@@ -221,7 +224,7 @@ static int run_options_dialog(void)
         leave_flight_from_dialog();
         return 1;
     }
-    msg_emitInFlightMessage(2, g_localPlayer, nullptr);
+    msg_emitInFlightMessage(2, g_localPlayer);
     g_actionKey = 0;
     if (!g_useHardware3D) Hud_RedrawSoftwareHudFrame();
     return 1;
@@ -232,9 +235,10 @@ static void step_strength(int32_t (*get)(void), int (*set)(int32_t), int32_t mes
     int32_t strength = get() + 1250;
     if (strength > 10000) strength = 0;
     set(strength);
-    char argument[32];
-    snprintf(argument, sizeof argument, "%d %d", strength / 1250, 8);
-    msg_emitInFlightMessage(message, g_localPlayer, argument);
+    // The template shows the step of the eight.
+    g_msgArgTable[0] = (uint16_t)(strength / 1250);
+    g_msgArgTable[1] = 8;
+    msg_emitInFlightMessage(message, g_localPlayer);
     fsfx_PlaySound(68, -1, g_localPlayer);
 }
 
@@ -263,7 +267,7 @@ static void blocking_pause(void)
 {
     g_inputTimestamp += Time_GetFrameDelta();
     fsfx_PlaySound(68, -1, g_localPlayer);
-    msg_emitInFlightMessage(1, g_localPlayer, nullptr);
+    msg_emitInFlightMessage(1, g_localPlayer);
     redraw_paused_frame();
     FlightDisplay_Flip();
     Sound_StopAllInstances();
@@ -280,7 +284,7 @@ int32_t Flight_HoldBlockingPause(void)
     g_flightBlockingPauseActive = 0;
     Music_ResumeIfInitialized();
     Time_GetFrameDelta();
-    msg_emitInFlightMessage(2, g_localPlayer, nullptr);
+    msg_emitInFlightMessage(2, g_localPlayer);
     g_actionKey = 0;
     return 1;
 }
@@ -289,7 +293,7 @@ static void film_refusal(int32_t message)
 {
     g_actionKey = 0;
     if (g_filmRecording) {
-        msg_emitInFlightMessage(message, g_localPlayer, nullptr);
+        msg_emitInFlightMessage(message, g_localPlayer);
         fsfx_PlaySound(63, -1, g_localPlayer);
     }
 }
@@ -311,7 +315,7 @@ static void local_key(int32_t player, PlayerRecord *p)
             if (film) break;
             g_flightGraphicsDetailPreset = (uint8_t)((g_flightGraphicsDetailPreset + 1) % 4);
             Flight_ApplyGraphicsDetailPreset(g_flightGraphicsDetailPreset);
-            msg_emitInFlightMessage(109 + g_flightGraphicsDetailPreset, g_localPlayer, nullptr);
+            msg_emitInFlightMessage(109 + g_flightGraphicsDetailPreset, g_localPlayer);
             fsfx_PlaySound(68, -1, g_localPlayer);
             break;
         case 133:
@@ -333,11 +337,11 @@ static void local_key(int32_t player, PlayerRecord *p)
             break;
         case 146:
             g_flightSystemMessagesEnabled = !g_flightSystemMessagesEnabled;
-            msg_emitInFlightMessage(494 + g_flightSystemMessagesEnabled, g_localPlayer, nullptr);
+            msg_emitInFlightMessage(494 + g_flightSystemMessagesEnabled, g_localPlayer);
             break;
         case 149:
             fsfx_PlaySound(68, -1, g_localPlayer);
-            msg_emitInFlightMessage(0, g_localPlayer, nullptr);
+            msg_emitInFlightMessage(0, g_localPlayer);
             break;
         case 152:
             g_flightRenderStatsDumpRequested = 1;
@@ -458,7 +462,8 @@ static void fire_and_pick(int32_t player, PlayerRecord *p)
 
 static void chat_prompt(int32_t player, PlayerRecord *p)
 {
-    msg_emitInFlightMessage(CHAT_PROMPT_MESSAGE + p->chatMode, player, p->chatText);
+    msg_addMessagePtr(0, p->chatText);
+    msg_emitInFlightMessage(CHAT_PROMPT_MESSAGE + p->chatMode, player);
 }
 
 static void chat_set_cursor(PlayerRecord *p)
@@ -476,10 +481,14 @@ static void chat_send(int32_t player, PlayerRecord *p, const char *text)
         int same = q->team == p->team;
         if (p->chatMode == 1 && !same) continue;
         if (p->chatMode == 2 && same) continue;
-        msg_emitInFlightMessage(CHAT_PROMPT_MESSAGE, other, text);
+        // As a taunt: the sender's name and the line, in the chat colour.
+        msg_addMessagePtr(0, FlightAction_PlayerName(player));
+        msg_addMessagePtr(1, text);
+        g_msgSenderIff = 3;
+        msg_emitInFlightMessage(CHAT_PROMPT_MESSAGE, other);
     }
     p->chatMode = 0;
-    msg_emitInFlightMessage(CHAT_CLOSED_MESSAGE, player, nullptr);
+    msg_emitInFlightMessage(CHAT_CLOSED_MESSAGE, player);
 }
 
 static void chat_key(int32_t player, PlayerRecord *p)
@@ -491,12 +500,14 @@ static void chat_key(int32_t player, PlayerRecord *p)
     }
     if (key == KEY_ESC) {
         p->chatMode = 0;
-        msg_emitInFlightMessage(CHAT_ESCAPED_MESSAGE, player, nullptr);
+        msg_emitInFlightMessage(CHAT_ESCAPED_MESSAGE, player);
         return;
     }
     if (key >= 155 && key <= 158) {
-        char taunt[16];
-        snprintf(taunt, sizeof taunt, "%d", key - 155);
+        // The taunt text of the key goes out in place of the line, cut to its field.
+        char taunt[FLIGHT_TAUNT_BYTES];
+        snprintf(taunt, sizeof taunt, "%.*s", FLIGHT_TAUNT_BYTES - 1,
+                 &g_playerTauntText[player & 7][(key - 155) * FLIGHT_TAUNT_BYTES]);
         chat_send(player, p, taunt);
         return;
     }

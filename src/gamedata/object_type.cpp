@@ -1,6 +1,8 @@
 #include "gamedata/object_type.h"
 
 uint16_t g_objectTypeTables[CRAFT_TYPE_COUNT];
+const uint8_t g_genusConvert[GENUS_SUBJECTS] = {0, 1, 3, 4, 2, 5, 8, 9, 17, 19, 18};
+const uint8_t g_familyConvert[FAMILY_SUBJECTS] = {0, 1, 2};
 
 int32_t Craft_FindCraftTypeForObjectType(int32_t object_type)
 {

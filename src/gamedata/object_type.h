@@ -8,6 +8,12 @@
 // Begins with the object type of each craft type (0 to 231).
 extern uint16_t g_objectTypeTables[CRAFT_TYPE_COUNT];
 
+// A mission's genus and family subjects (0-10 and 0-2) in the numbering of the object types'
+// genus and family bytes, which is also the index of their names (g_strShipGenus, g_strShipFamily).
+enum { GENUS_SUBJECTS = 11, FAMILY_SUBJECTS = 3 };
+extern const uint8_t g_genusConvert[GENUS_SUBJECTS];
+extern const uint8_t g_familyConvert[FAMILY_SUBJECTS];
+
 // The first craft type mapped to the object type; 0 when none.
 int32_t Craft_FindCraftTypeForObjectType(int32_t object_type);
 // Warhead kind 0 to 7 of a warhead object type; other types come back unchanged.

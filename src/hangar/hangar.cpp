@@ -1,5 +1,6 @@
 #include "hangar/hangar.h"
 
+#include <stdio.h>
 #include <string.h>
 
 #include "audio/music.h"
@@ -11,6 +12,7 @@
 #include "flight/flight.h"
 #include "flight/flight_display.h"
 #include "flight/flight_input.h"
+#include "flight/flight_trace.h"
 #include "flight/flight_view.h"
 #include "gamedata/model/model_bounds.h"
 #include "gamedata/model/model_def.h"
@@ -397,7 +399,7 @@ static void show_tip(int32_t entry, int32_t voice)
     g_pendingHudMessageVoiceSfxId = voice;
     const char *text = entry >= 0 && entry < 46 && g_strHangarMiscStrings[entry] ? g_strHangarMiscStrings[entry] : "";
     msg_addMessagePtr(0, text);
-    msg_emitInFlightMessage(272, g_localPlayer, text);
+    msg_emitInFlightMessage(272, g_localPlayer);
     g_pendingHudMessageVoiceSfxId = 0;
 }
 
@@ -702,6 +704,18 @@ void Hangar_UpdateShuttleTrafficCycle(int32_t m) { (void)m; }
 void Hangar_UpdateRoofCraneMotion(int32_t m) { (void)m; }
 void Hangar_UpdateHangarRobotTraffic(int32_t m) { (void)m; }
 void Hangar_UpdateFamilyBaseRobotTraffic(int32_t m) { (void)m; }
+void Hangar_PopulateObstacleCourseMenu(int32_t column)
+{
+    char note[64];
+    snprintf(note, sizeof note, "Hangar_PopulateObstacleCourseMenu(%d)", (int)column);
+    FlightTrace_Note(note);
+}
+void Hangar_DrawMenuColumn(int32_t column, int32_t side)
+{
+    char note[64];
+    snprintf(note, sizeof note, "Hangar_DrawMenuColumn(%d, %d)", (int)column, (int)side);
+    FlightTrace_Note(note);
+}
 // Draws nothing until the ready screen is built.
 void Hangar_RenderReadyScreen(void) {}
 // Places nothing until the ready screen is built.

@@ -152,3 +152,9 @@ void Hangar_UpdateShuttleTrafficCycle(int32_t m);
 void Hangar_UpdateRoofCraneMotion(int32_t m);
 void Hangar_UpdateHangarRobotTraffic(int32_t m);
 void Hangar_UpdateFamilyBaseRobotTraffic(int32_t m);
+// The course menu that the MFDs show in the obstacle course in place of the goals page: a column
+// (0 or 1) filled with the challenge's descriptions, and a column drawn into an MFD pane (side 1
+// left, 2 right). Until the ready screen's menu columns are built they fill and draw nothing and
+// only note the call with its arguments ("Hangar_DrawMenuColumn(0, 1)") on the flight trace.
+void Hangar_PopulateObstacleCourseMenu(int32_t column);
+void Hangar_DrawMenuColumn(int32_t column, int32_t side);

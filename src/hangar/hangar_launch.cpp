@@ -578,7 +578,9 @@ int32_t Hangar_LaunchPlayerCraft(void)
     o->mobileObject->originType = 0;
     if (type == 1 || type == 4) {
         fsfx_PlaySound(120, slot, g_localPlayer);
-        msg_emitInFlightMessage(134, g_localPlayer, "");
+        // An empty first text: a '*' of the template inserts nothing left by another message.
+        msg_addMessagePtr(0, "");
+        msg_emitInFlightMessage(134, g_localPlayer);
     }
     p->target = -1;
     p->subTarget = -1;

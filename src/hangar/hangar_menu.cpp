@@ -503,7 +503,7 @@ static void apply_craft(int32_t type, int32_t same_type_too)
     g_yardFinishPlacementResultCode = 0;
     fsfx_PlaySound(GameRand2() & 1 ? 2628 : 2627, OBJECT_SLOT_NONE, g_localPlayer);
     msg_addMessagePtr(0, misc_text(42));
-    msg_emitInFlightMessage(272, g_localPlayer, misc_text(42));
+    msg_emitInFlightMessage(272, g_localPlayer);
 }
 
 void Hangar_ApplyMenuChoice(void)

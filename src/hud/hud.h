@@ -1,7 +1,8 @@
 // The cockpit HUD: its frame (layout, colours, player defaults, the software path's sprite
 // group, draw target, blend table, pane buffers and cockpit masks), the software sprite
-// blitters, the per-frame update and render with the toggles, and the panel frames and labels.
-// The elements of the later parts are stand-ins that draw nothing. Game thread only.
+// blitters, the per-frame update and render with the toggles, the panel frames and labels, and
+// the elements, MFD pages, target boxes and message shorthands it draws and emits. Game thread
+// only.
 #pragma once
 
 #include <stddef.h>
@@ -123,16 +124,21 @@ void msg_emitLocalPlayerCraftMessage(int32_t message);
 // Message `message` as said by the craft in the slot (141 with its number, else 142); only for a
 // craft in the local player's region.
 void msg_emitCraftMessage(int32_t message, int32_t slot);
-// For tests: how many messages were asked for (each shorthand emitter counts its own message, not
-// the template it shows), the last one's index, player and argument, and the first 32 in order.
-enum { MSG_STAND_IN_LOG = 32 };
-struct HudMessageEmitted {
+// For tests, a record of the emitted messages: how many were asked for (each shorthand emitter
+// counts its own message, not the template it shows), the last one's index and player and the
+// first 32 indices in order, each with the text it shows as its pane record holds it (empty when
+// the message was not expanded: another player's, or while steps are re-simulated).
+enum { HUD_EMITTED_LOG = 32 };
+struct HudEmittedMessages {
     int32_t count;
     int32_t message, player;
-    char argument[64];
-    int32_t log[MSG_STAND_IN_LOG];
+    char shown[FLIGHT_MESSAGE_TEXT_BYTES];  // the last message's
+    int32_t log[HUD_EMITTED_LOG];
+    char shownLog[HUD_EMITTED_LOG][FLIGHT_MESSAGE_TEXT_BYTES];
 };
-extern HudMessageEmitted g_hudMessageEmitted;
+extern HudEmittedMessages g_hudEmittedMessages;
+// Clears the test records of the emitted messages (this one, g_hudMessageLog and g_hudRadioLog).
+void msg_resetEmittedMessages(void);
 
 // The goal word (431-442, or 424) of what the player's team must do to the object; with
 // `want_order` instead whether the player's craft holds an order aimed at it. With `show` and the
@@ -459,7 +465,6 @@ void Hud_DrawBeamStrength3D(void);
 void Hud_DrawBeamStrength2D(void);
 // The message panes' visible bytes; set by the panes once built.
 extern uint8_t g_systemMessagePaneVisible, g_flightGroupMessagePaneVisible, g_readyMessagePaneVisible;
-// Null unless a test installs it; the HUD's draw steps and the later elements' stand-ins pass
-// their names.
+// Null unless a test installs it; the HUD's draw steps and elements pass their names.
 extern void (*g_hudTraceHook)(const char *name);
 void HudTrace_Note(const char *name);

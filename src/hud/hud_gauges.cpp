@@ -2,7 +2,9 @@
 #include <stdio.h>
 
 #include "classic_render/render_scene_core.h"
+#include "flight/flight_display.h"
 #include "flight/flight_palette.h"
+#include "flight/flight_render.h"
 #include "flight/flight_text.h"
 #include "flight/flight_view.h"
 #include "gamedata/model/model_def.h"
@@ -40,7 +42,44 @@ enum {
     BEAM_UNITS = 1000,
     BEAM_BAND = 333,
     PIPS_MAX = 8,
+    // The software path's small text textures ("HUDTEX4", "HUDTEX5", "HUDTEX7", "HUDTEX8").
+    TEX_WARHEADS_LEFT = 3,
+    TEX_WARHEADS_RIGHT = 4,
+    TEX_SHIELD_FRONT = 6,
+    TEX_SHIELD_REAR = 7,
 };
+
+static int software(void) { return !g_useHardware3D; }
+
+// Software path: the texture cleared to the transparent colour and made the text's target, its
+// whole size the clip rectangle; null (nothing to draw into) before the HUD made it.
+static uint8_t *begin_text_texture(int32_t tex)
+{
+    uint8_t *pixels = g_hudTexBuffers[tex];
+    if (!pixels) return nullptr;
+    const int32_t w = g_hudTexBufferSizes[tex][0], h = g_hudTexBufferSizes[tex][1];
+    Hud_ClearPaneBuffer(pixels, w, h);
+    Hud_SetPaneRenderTarget(pixels, w, h);
+    FlightText_SetClipRect(0, 0, w, h);
+    return pixels;
+}
+
+// Software path: the texture copied to the flight surface at (x, y), its transparent colour left
+// out; cut at the screen's edges, as a place beside the reticle can lie beyond them.
+static void copy_text_texture(int32_t tex, int32_t x, int32_t y)
+{
+    const uint8_t *pixels = g_hudTexBuffers[tex];
+    if (!pixels) return;
+    const int32_t w = g_hudTexBufferSizes[tex][0], h = g_hudTexBufferSizes[tex][1];
+    const int32_t left = x < 0 ? -x : 0, top = y < 0 ? -y : 0;
+    const int32_t right = x + w > g_screenWidth ? g_screenWidth - x : w;
+    const int32_t bottom = y + h > g_screenHeight ? g_screenHeight - y : h;
+    if (left >= right || top >= bottom) return;
+    FlightSurface_Lock();
+    Blit16ToFlightSurface(pixels, g_flightColorEscapeBypassChar, (uint16_t)left, (uint16_t)top, (uint16_t)(x + left),
+                          (uint16_t)(y + top), (uint16_t)(right - left), (uint16_t)(bottom - top), (uint16_t)(w * 2));
+    FlightSurface_Unlock();
+}
 
 static CraftRecord *craft_for(const char *element)
 {
@@ -182,15 +221,24 @@ void Hud_DrawShieldStrength2D(void)
     if (rear_upper > 0) Hud_DrawSpriteAt(16300 + rear_upper, 21, 141);
 }
 
-static void percent_label(int32_t x, int32_t y, int32_t percent, int32_t *cached)
+// The hardware path prints the label at its place every frame; the software path prints it into
+// the label's texture only when the percentage changed, and copies the texture every frame.
+static void percent_label(int32_t x, int32_t y, int32_t percent, int32_t *cached, int32_t tex)
 {
     char text[8];
     snprintf(text, sizeof text, "%d%%", (int)percent);
-    FlightText_SetRenderOffset(x, y);
-    FlightText_SetCursor((int32_t)(30 * g_flightHudScaleFactor), 0);
-    FlightText_DrawStringRightAligned(text);
-    FlightText_SetRenderOffset(0, 0);
+    if (!software()) {
+        FlightText_SetRenderOffset(x, y);
+        FlightText_SetCursor((int32_t)(30 * g_flightHudScaleFactor), 0);
+        FlightText_DrawStringRightAligned(text);
+        FlightText_SetRenderOffset(0, 0);
+    } else if (percent != *cached && begin_text_texture(tex)) {
+        FlightText_SetCursor(g_hudTexBufferSizes[tex][0], 0);
+        FlightText_DrawStringRightAligned(text);
+        Hud_ResetPaneRenderTarget();
+    }
     *cached = percent;
+    if (software()) copy_text_texture(tex, x, y);
 }
 
 void Hud_UpdateShieldPercentLabels(void)
@@ -213,9 +261,9 @@ void Hud_UpdateShieldPercentLabels(void)
     FlightText_SetShadowEnabled(1);
     const int32_t h = half_shield();
     percent_label(g_hudFrontShieldPercentTextX, g_hudFrontShieldPercentTextY, Hud_ShieldPercent(zone_value(c, 0), h),
-                  &g_hudShieldFrontPercentCached);
+                  &g_hudShieldFrontPercentCached, TEX_SHIELD_FRONT);
     percent_label(g_hudRearShieldPercentTextX, g_hudRearShieldPercentTextY, Hud_ShieldPercent(zone_value(c, 1), h),
-                  &g_hudShieldRearPercentCached);
+                  &g_hudShieldRearPercentCached, TEX_SHIELD_REAR);
     FlightText_SetShadowEnabled(0);
     QorSnapshotHud_PopPane();
 }
@@ -407,8 +455,14 @@ void Hud_OutputWarheadCount(int32_t mount, int32_t place, int32_t system)
     y += g_hudWarheadCountReticleOffsetY;
     HudTrace_Note("Hud_OutputWarheadCount");
     QorSnapshotHud_PushRelativePane(11, x, y, 40, 11);
-    FlightText_SetRenderOffset(x, y);
-    FlightText_SetClipRect(0, 0, 40, 11);
+    const int32_t tex = (place & 1) ? TEX_WARHEADS_RIGHT : TEX_WARHEADS_LEFT;
+    if (!software()) {
+        FlightText_SetRenderOffset(x, y);
+        FlightText_SetClipRect(0, 0, 40, 11);
+    } else if (!begin_text_texture(tex)) {
+        QorSnapshotHud_PopPane();
+        return;
+    }
     FlightText_SetCursor(0, 0);
     FlightText_SetBackgroundColor(g_flightColorEscapeBypassChar);
     FlightText_SetShadowEnabled(0);
@@ -419,6 +473,11 @@ void Hud_OutputWarheadCount(int32_t mount, int32_t place, int32_t system)
     FlightText_SetColor(bright ? 82 : 74);
     const int32_t digits = c->modelDefIndex == g_modelTypeTable[12].model_def ? 2 : 1;
     FlightText_DrawDecimalNumber(c->weapon[mount].ammunition, digits, 1);
-    FlightText_SetRenderOffset(0, 0);
+    if (software()) {
+        Hud_ResetPaneRenderTarget();
+        copy_text_texture(tex, x, y);
+    } else {
+        FlightText_SetRenderOffset(0, 0);
+    }
     QorSnapshotHud_PopPane();
 }

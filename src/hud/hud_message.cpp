@@ -44,19 +44,44 @@ uint16_t g_messageLogWrapped;
 uint16_t g_messageLogTotalCount;
 int32_t g_messageLogFileWriteRequested;
 
-HudMessageEmitted g_hudMessageEmitted;
+HudRadioRecord g_hudRadioLog[HUD_RADIO_LOG];
+int32_t g_hudRadioLogCount;
+
+HudEmittedMessages g_hudEmittedMessages;
 HudMessageRecord g_hudMessageLog[HUD_MESSAGE_LOG];
 int32_t g_hudMessageLogCount;
 static char pending_text[64];
 
-static void note_message(int32_t message, int32_t player, const char *argument)
+void msg_resetEmittedMessages(void)
 {
-    if (g_hudMessageEmitted.count >= 0 && g_hudMessageEmitted.count < MSG_STAND_IN_LOG)
-        g_hudMessageEmitted.log[g_hudMessageEmitted.count] = message;
-    g_hudMessageEmitted.count++;
-    g_hudMessageEmitted.message = message;
-    g_hudMessageEmitted.player = player;
-    snprintf(g_hudMessageEmitted.argument, sizeof g_hudMessageEmitted.argument, "%s", argument ? argument : "");
+    memset(&g_hudEmittedMessages, 0, sizeof g_hudEmittedMessages);
+    g_hudMessageLogCount = 0;
+    g_hudRadioLogCount = 0;
+}
+
+// The record's entry of the message being emitted, -1 while the emission is not one noted (the
+// radio answers, reports and arrival reports).
+static int32_t noted_entry = -1;
+
+// The shown text is cleared here and filled when the message is expanded, so a message that
+// never reaches the panes records none.
+static void note_message(int32_t message, int32_t player)
+{
+    HudEmittedMessages *e = &g_hudEmittedMessages;
+    noted_entry = e->count;
+    if (e->count >= 0 && e->count < HUD_EMITTED_LOG) e->log[e->count] = message, e->shownLog[e->count][0] = 0;
+    e->count++;
+    e->message = message;
+    e->player = player;
+    e->shown[0] = 0;
+}
+
+static void note_shown(const char *text)
+{
+    HudEmittedMessages *e = &g_hudEmittedMessages;
+    memcpy(e->shown, text, sizeof e->shown);
+    if (noted_entry >= 0 && noted_entry < HUD_EMITTED_LOG) memcpy(e->shownLog[noted_entry], text, sizeof e->shown);
+    noted_entry = -1;
 }
 
 static void log_message(int32_t message, int32_t player)
@@ -82,10 +107,9 @@ void msg_addMessagePtr(int32_t slot, const char *text)
 
 // ---------------------------------------------------------------- shorthand emitters
 
-HudRadioRecord g_hudRadioLog[HUD_RADIO_LOG];
-int32_t g_hudRadioLogCount;
 static void log_radio(int32_t slot, int32_t message, int32_t kind, int32_t plural)
 {
+    noted_entry = -1;
     if (g_hudRadioLogCount >= 0 && g_hudRadioLogCount < HUD_RADIO_LOG)
         g_hudRadioLog[g_hudRadioLogCount++] = {slot, message, kind, plural};
 }
@@ -175,7 +199,7 @@ static CraftRecord *slot_craft(int32_t slot, const ObjectSlot **object)
 
 void msg_emitCraftMessage(int32_t message, int32_t slot)
 {
-    note_message(message, -1, nullptr);
+    note_message(message, -1);
     FlightTrace_Note("msg_emitCraftMessage");
     const ObjectSlot *o;
     const CraftRecord *c = slot_craft(slot, &o);
@@ -223,7 +247,7 @@ void msg_reportmessage(int32_t slot, CraftRecord *craft, int32_t message)
 
 void msg_emitLocalPlayerCraftMessage(int32_t message)
 {
-    note_message(message, -1, nullptr);
+    note_message(message, -1);
     FlightTrace_Note("msg_emitLocalPlayerCraftMessage");
     const PlayerRecord *p = local_player();
     const ObjectSlot *o;
@@ -267,6 +291,7 @@ static int32_t arrival_distance(const PlayerRecord *p, const int32_t at[3])
 
 void msg_reportfgcreation(int32_t flight_group, int32_t model_def)
 {
+    noted_entry = -1;
     const uint16_t saved = g_msgArgTable[0];
     g_msgArgTable[0] = (uint16_t)flight_group;
     log_message(-1, (int32_t)model_def);
@@ -530,9 +555,9 @@ static void route_ready(const FlightMessage *m)
     Hud_ShowFlightMessagePane(c, 1);
 }
 
-void msg_emitInFlightMessage(int32_t message, int32_t player, const char *argument)
+void msg_emitInFlightMessage(int32_t message, int32_t player)
 {
-    note_message(message, player, argument);
+    note_message(message, player);
     log_message(message, player);
     FlightTrace_Note("msg_emitInFlightMessage");
     emit_message(message, player);
@@ -544,6 +569,7 @@ static void emit_message(int32_t message, int32_t player)
     if (message < 0 || message >= MSG_TEMPLATES) return;
     FlightMessage m;
     fill_record(&m, message, template_text((uint32_t)message));
+    note_shown(m.text);
     const int32_t c = m.paneCode;
     if ((c == 1 || c == 2) && !g_replayViewMode) log_record(&m);
     if (is_system_code(c)) {

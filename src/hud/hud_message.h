@@ -51,8 +51,9 @@ void msg_expandTemplate(const char *tmpl, char *out);
 int32_t msg_templatePaneCode(const char *tmpl);
 
 // Expands and routes message `message` (0-539) for `player`; nothing unless the player is the
-// local player and steps are not re-simulated. `argument` is only noted for tests.
-void msg_emitInFlightMessage(int32_t message, int32_t player, const char *argument);
+// local player and steps are not re-simulated. The caller fills g_msgArgTable and g_msgPtrs
+// first: the templates read nothing else.
+void msg_emitInFlightMessage(int32_t message, int32_t player);
 
 // The panes and their queue.
 extern FlightMessage g_systemMessagePane, g_flightGroupMessagePane;

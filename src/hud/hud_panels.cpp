@@ -1,6 +1,5 @@
 // The frames around the MFD panes and the targeting computer in both paths, their film-playback
-// forms, the blinking recording label and the network labels; and the stand-ins of the HUD
-// elements still to come.
+// forms, the blinking recording label and the network labels.
 #include "classic_render/render_quad.h"
 #include "classic_render/render_scene_core.h"
 #include "classic_render/renderer.h"

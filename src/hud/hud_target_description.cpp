@@ -233,7 +233,7 @@ int32_t msg_BuildTargetDescription(int32_t slot, int32_t player, int32_t show, i
     }
     g_msgArgTable[3] = out.word;
     if (show && player == g_localPlayer) {
-        msg_emitInFlightMessage(DESCRIPTION_MESSAGE, player, nullptr);
+        msg_emitInFlightMessage(DESCRIPTION_MESSAGE, player);
         g_playerFlightTransientTimers[player][TIMER_DESCRIPTION] = DESCRIPTION_TICKS;
         g_targetDescriptionMessageId = out.word;
     }

@@ -122,6 +122,12 @@ char Mfd_FormatGoalBonusPrefix(int32_t points, char *out, size_t size);
 void Mfd_FormatGoalTime(int32_t time_value, char *out, size_t size);
 // " (%ld%%)" of current × 100 / required (empty for required 0).
 void Mfd_FormatGoalPercent(int32_t current, int32_t required, char *out, size_t size);
+// One goal line at the cursor; its height (line height + 2, more for each wrap). Subjects of
+// variable type 3 (genus) and 4 (family) are converted before their names are read; a subject
+// outside 0-10 or 0-2 writes no subject text, and so do the genera 17-19 that subjects 8-10 name,
+// as the string file holds only genus names 0-16. `text` is unused (null); `percent` -1 none.
+int32_t goals_outputgoal(uint16_t subject, uint8_t kind, int16_t variable_type, uint16_t state, uint16_t amount,
+                         uint16_t time_value, const char *text, int32_t percent, int32_t section);
 // The condition text of a kind, amount code, state and gender (null when any is outside its table).
 const char *goals_ConditionText(int32_t condition_kind, int32_t amount, int32_t state, int32_t gender);
 // A team subject's name (variable type 5): empty outside the header's names.

@@ -290,12 +290,12 @@ static void request_reinforcements(int32_t player, PlayerRecord *p)
     const CraftRecord *c = craft_of(own);
     if (!p->mapViewMode && (own == PLAYER_NO_CRAFT || !c || !(c->systemFlagsWorking & 0x200))) {
         g_msgArgTable[0] = 108, g_msgArgTable[1] = 94;
-        msg_emitInFlightMessage(93, player, nullptr);
+        msg_emitInFlightMessage(93, player);
         return;
     }
     if (p->team < MISSION_TEAMS && g_missionFlightRuntimeState.reinforcementCalled[p->team]) return;
     const PlayerRecord *lp = Player_Local();
-    if (lp && p->iff == lp->iff) msg_emitInFlightMessage(298, player, nullptr);
+    if (lp && p->iff == lp->iff) msg_emitInFlightMessage(298, player);
     p->pendingAction = 3;
     p->pendingActionTimeout = MFD_REINFORCEMENT_WAIT_TICKS;
 }

@@ -157,6 +157,15 @@ static int32_t draw_part(const char *text)
     return extra;
 }
 
+// A genus or family name and its ": "; a name the string file lacks writes nothing.
+static int32_t draw_subject(const char *name)
+{
+    if (!name[0]) return 0;
+    char part[160];
+    snprintf(part, sizeof part, "%s: ", name);
+    return draw_part(part);
+}
+
 static int32_t group_object_type(int32_t fg)
 {
     if (fg < 0 || fg >= MISSION_MAX_FLIGHT_GROUPS) return 0;
@@ -207,12 +216,10 @@ int32_t goals_outputgoal(uint16_t subject, uint8_t kind, int16_t variable_type, 
             height += draw_part(part);
             break;
         case 3:
-            snprintf(part, sizeof part, "%s: ", MFD_TEXT(g_strShipGenus, subject));
-            height += draw_part(part);
+            if (subject < GENUS_SUBJECTS) height += draw_subject(MFD_TEXT(g_strShipGenus, g_genusConvert[subject]));
             break;
         case 4:
-            snprintf(part, sizeof part, "%s: ", MFD_TEXT(g_strShipFamily, subject));
-            height += draw_part(part);
+            if (subject < FAMILY_SUBJECTS) height += draw_subject(MFD_TEXT(g_strShipFamily, g_familyConvert[subject]));
             break;
         case 5:
             if (subject <= 1)

@@ -160,7 +160,13 @@ static void draw_body(int32_t side, int32_t page)
                 Mfd_DrawMissionScoreboardPage(side);
             break;
         case 1:
-            Mfd_DrawMissionGoalsPage(side);
+            // The course shows its menu column in place of the goals.
+            if (g_obstacleCourseModeActive) {
+                Hangar_PopulateObstacleCourseMenu(side - 1);
+                Hangar_DrawMenuColumn(side - 1, side);
+            } else {
+                Mfd_DrawMissionGoalsPage(side);
+            }
             break;
         case 2:
             Mfd_DrawMessageLogPage(side);

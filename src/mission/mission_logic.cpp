@@ -186,8 +186,7 @@ static void show_team_text(const char *text, int32_t voice)
     if (!p || !text[0]) return;
     g_pendingHudMessageVoiceSfxId = voice;
     msg_addMessagePtr(0, text);
-    msg_emitInFlightMessage(text[0] >= '1' && text[0] <= '6' ? MSG_NUMBERED_TEXT : MSG_TEAM_TEXT, g_localPlayer,
-                            nullptr);
+    msg_emitInFlightMessage(text[0] >= '1' && text[0] <= '6' ? MSG_NUMBERED_TEXT : MSG_TEAM_TEXT, g_localPlayer);
     g_pendingHudMessageVoiceSfxId = 0;
 }
 
@@ -225,10 +224,10 @@ static void announce_primary_complete(int32_t team, int32_t place)
         if (pl->team == team) {
             g_msgSenderIff = (uint8_t)pl->iff;
             pl->teamFinishPlace = place;
-            msg_emitInFlightMessage(MSG_PRIMARY_COMPLETE, p, nullptr);
+            msg_emitInFlightMessage(MSG_PRIMARY_COMPLETE, p);
             if ((kind == 2 || kind == 4) && g_flightPlayerCount > 1) {
                 g_msgArgTable[0] = (uint16_t)(PLACE_NAMES + place);
-                msg_emitInFlightMessage(MSG_TEAM_PLACE, p, nullptr);
+                msg_emitInFlightMessage(MSG_TEAM_PLACE, p);
             }
             if (p == g_localPlayer) {
                 show_goal_texts(team, 0);
@@ -238,7 +237,7 @@ static void announce_primary_complete(int32_t team, int32_t place)
             g_msgArgTable[1] = (uint16_t)(PLACE_NAMES + place);
             if ((kind == 1 || kind == 2 || kind == 4) && last != -1) {
                 msg_addMessagePtr(0, NetSession_GetPlayerName(last));
-                msg_emitInFlightMessage(MSG_OTHER_TEAM_PLACE, p, nullptr);
+                msg_emitInFlightMessage(MSG_OTHER_TEAM_PLACE, p);
             }
         }
     }
@@ -249,15 +248,15 @@ void Mission_AnnounceGoalFailure(int32_t team)
     const PlayerRecord *p = Player_Local();
     g_msgSenderIff = (uint8_t)p->iff;
     fsfx_PlaySound(SOUND_GOAL_FAILED, 0xFFFF, g_localPlayer);
-    msg_emitInFlightMessage(MSG_FAILED_BANNER, g_localPlayer, nullptr);
-    msg_emitInFlightMessage(MSG_FAILED, g_localPlayer, nullptr);
+    msg_emitInFlightMessage(MSG_FAILED_BANNER, g_localPlayer);
+    msg_emitInFlightMessage(MSG_FAILED, g_localPlayer);
     show_goal_texts(team, 2);
 }
 
 static void announce_prevent_met(int32_t team, const uint8_t *s)
 {
     if (g_missionHeader.missionKind == 4 && s[0] == 1)
-        msg_emitInFlightMessage(team == 0 ? MSG_TEAM0_PREVENTED : MSG_TEAM_PREVENTED, g_localPlayer, nullptr);
+        msg_emitInFlightMessage(team == 0 ? MSG_TEAM0_PREVENTED : MSG_TEAM_PREVENTED, g_localPlayer);
     else
         Mission_AnnounceGoalFailure(team);
     g_playerFlightTransientTimers[g_localPlayer][TIMER_GOAL_FAILED] = BANNER_TICKS;
@@ -349,7 +348,7 @@ static void show_message(int32_t m)
     msg_addMessagePtr(0, text);
     g_pendingHudMessageVoiceSfxId = VOICE_MESSAGES + m;
     g_msgSenderIff = msg->senderIff;
-    msg_emitInFlightMessage(MSG_NUMBERED_TEXT, g_localPlayer, nullptr);
+    msg_emitInFlightMessage(MSG_NUMBERED_TEXT, g_localPlayer);
     g_pendingHudMessageVoiceSfxId = 0;
 }
 

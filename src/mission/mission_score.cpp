@@ -286,10 +286,10 @@ static void friendly_kill(int32_t slot, int32_t player, const FlightGroup *victi
     count(&p->friendlyKills);
     p->ratingPointsBetter -= FRIENDLY_RATING_PENALTY;
     g_msgSenderIff = (uint8_t)p->iff;
-    msg_emitInFlightMessage(MSG_FRIENDLY_KILL, player, nullptr);
+    msg_emitInFlightMessage(MSG_FRIENDLY_KILL, player);
     if (penalty) {
         g_msgArgTable[0] = (uint16_t)penalty;
-        msg_emitInFlightMessage(MSG_POINTS_LOST, player, nullptr);
+        msg_emitInFlightMessage(MSG_POINTS_LOST, player);
     }
     if (player == g_localPlayer)
         fsfx_SpeakTacticalOfficerEvent(OFFICER_FRIENDLY_FIRE, OFFICER_LINE_FRIENDLY_FIRE, slot, -1);

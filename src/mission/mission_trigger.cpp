@@ -24,9 +24,6 @@ uint16_t g_missionConditionTotalCount;
 uint8_t g_missionMessageTriggered[MISSION_MAX_MESSAGES];
 int32_t g_missionMessageDelayCountdown[MISSION_MAX_MESSAGES];
 
-static const uint8_t g_genusConvert[11] = {0, 1, 3, 4, 2, 5, 8, 9, 17, 19, 18};
-static const uint8_t g_familyConvert[3] = {0, 1, 2};
-
 static int32_t group_object_type(const FlightGroup *g)
 {
     return g->craftType < CRAFT_TYPE_COUNT ? g_objectTypeTables[g->craftType] : 0;
@@ -50,11 +47,11 @@ static int group_test(int32_t index, const FlightGroup *g, uint8_t type, uint8_t
         }
         case 3: {
             const ModelTypeEntry *entry = type_entry(group_object_type(g));
-            return v < 11 ? entry && entry->type_class == g_genusConvert[v] : -1;
+            return v < GENUS_SUBJECTS ? entry && entry->type_class == g_genusConvert[v] : -1;
         }
         case 4: {
             const ModelTypeEntry *entry = type_entry(group_object_type(g));
-            return v < 3 ? entry && entry->reserved == g_familyConvert[v] : -1;
+            return v < FAMILY_SUBJECTS ? entry && entry->reserved == g_familyConvert[v] : -1;
         }
         case 5:
             return g->iff == v;

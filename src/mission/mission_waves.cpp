@@ -1054,7 +1054,7 @@ int32_t Mission_ApplyFlightGroupGoalScore(int32_t condition, int32_t flight_grou
     }
     if (sum && player == g_localPlayer) {
         g_msgArgTable[0] = (uint16_t)((sum > 0 ? sum : -sum) / 10);
-        msg_emitInFlightMessage(sum > 0 ? 264 : 265, player, nullptr);
+        msg_emitInFlightMessage(sum > 0 ? 264 : 265, player);
     }
     return sum;
 }

@@ -24,19 +24,18 @@ enum { DEATH_SPIN_TICKS = 472, DEATH_SPIN_MIN_SPEED = 20, WATCH_HEIGHT = 262144 
 void Player_EmitRemotePlayerDepartedMessages(int32_t player)
 {
     if (player == g_localPlayer || !player_record(player)) return;
-    msg_emitInFlightMessage(475, g_localPlayer, NetSession_GetPlayerName(player));
+    msg_addMessagePtr(0, NetSession_GetPlayerName(player));
+    msg_emitInFlightMessage(475, g_localPlayer);
     const PlayerRecord *local = Player_Local();
     if (!local || local->participation != 1) return;
     int32_t flying = 0;
     for (const PlayerRecord &q : g_players) flying += q.participation == 1;
     if (flying == 1) {
-        msg_emitInFlightMessage(477, g_localPlayer, nullptr);
+        msg_emitInFlightMessage(477, g_localPlayer);
         return;
     }
-    char count[16];
-    snprintf(count, sizeof count, "%d", (int)flying);
     g_msgArgTable[0] = (uint16_t)flying;
-    msg_emitInFlightMessage(476, g_localPlayer, count);
+    msg_emitInFlightMessage(476, g_localPlayer);
 }
 
 static void end_with_messages(int32_t player)
@@ -136,7 +135,8 @@ static void aborted(int32_t player, PlayerRecord *p)
     p->participation = 0;
     Flight_UpdateActivePlayerCount();
     if (NetSession_GetHostDplayId() != (uint32_t)p->networkPlayerId) FlightNet_MarkPilotNetworkPlayerLeft(player);
-    msg_emitInFlightMessage(474, g_localPlayer, NetSession_GetPlayerName(player));
+    msg_addMessagePtr(0, NetSession_GetPlayerName(player));
+    msg_emitInFlightMessage(474, g_localPlayer);
     if (player == g_localPlayer && NetSession_GetLocalPlayerId() != 0) FlightNet_BroadcastLocalPlayerLeft();
 }
 
@@ -194,17 +194,17 @@ static void kill_message(int32_t killer_slot, int32_t killer_player)
         Hud_AppendObjectDisplayName(killer_slot, 3);
         Kelvo_CopyString(kill_names[0], sizeof kill_names[0], g_flightTextScratchBuffer);
         msg_addMessagePtr(0, kill_names[0]);
-        msg_emitInFlightMessage(492, g_localPlayer, kill_names[0]);
+        msg_emitInFlightMessage(492, g_localPlayer);
         return;
     }
     const PlayerRecord *credited = player_record(killer_player);
     Player_AppendKillMessageActorName(0, kill_names[0], killer_slot);
     if (!credited || (killer && killer->ownerPlayer == killer_player) || player_craft_slot(credited) == 0xFFFF) {
-        msg_emitInFlightMessage(492, g_localPlayer, kill_names[0]);
+        msg_emitInFlightMessage(492, g_localPlayer);
         return;
     }
     Player_AppendKillMessageActorName(1, kill_names[1], player_craft_slot(credited));
-    msg_emitInFlightMessage(493, g_localPlayer, kill_names[0]);
+    msg_emitInFlightMessage(493, g_localPlayer);
 }
 
 // The death camera: behind the craft's last position along its forward axis.

@@ -67,13 +67,13 @@ static void missing_system(int32_t player, int32_t system)
 {
     g_msgArgTable[0] = (uint16_t)system;
     g_msgArgTable[1] = MSG_MISSING_TAIL;
-    msg_emitInFlightMessage(MSG_MISSING_SYSTEM, player, nullptr);
+    msg_emitInFlightMessage(MSG_MISSING_SYSTEM, player);
 }
 
 static void refuse(int32_t player, int32_t message)
 {
     fsfx_PlaySound(SOUND_REFUSAL, 0xFFFF, player);
-    msg_emitInFlightMessage(message, player, nullptr);
+    msg_emitInFlightMessage(message, player);
 }
 
 static const char *plan_name(const CraftRecord *c)
@@ -187,7 +187,7 @@ static void radio_request(int32_t player, int32_t to, uint8_t request, int32_t o
     if (to != g_localPlayer) return;
     fsfx_PlaySound(SOUND_RADIO_REQUEST, 0xFFFF, to);
     msg_addMessagePtr(0, NetSession_GetPlayerName(player));
-    msg_emitInFlightMessage(message, to, NetSession_GetPlayerName(player));
+    msg_emitInFlightMessage(message, to);
 }
 
 void Player_HandleCoverMeCommand(int32_t player, int32_t craft)
@@ -222,7 +222,7 @@ static int cockpit_radio_missing(int32_t player, const PlayerRecord *p)
 static void refused_by_radio(int32_t player, const PlayerRecord *p)
 {
     g_msgSenderIff = (uint8_t)p->iff;
-    msg_emitInFlightMessage(MSG_REFUSED, player, nullptr);
+    msg_emitInFlightMessage(MSG_REFUSED, player);
 }
 
 void Player_HandleEvadeCommand(int32_t player, int32_t craft)
@@ -265,7 +265,8 @@ void Player_HandleReportInCommand(int32_t player, int32_t craft)
     const PlayerRecord *q = player_record(flier);
     if (!q || q->participation != 1 || q->team != p->team || flier != g_localPlayer) return;
     fsfx_PlaySound(SOUND_RADIO_REQUEST, 0xFFFF, flier);
-    msg_emitInFlightMessage(363, flier, NetSession_GetPlayerName(player));
+    msg_addMessagePtr(0, NetSession_GetPlayerName(player));
+    msg_emitInFlightMessage(363, flier);
 }
 
 void Player_HandleResupplyCommand(int32_t player, int32_t craft)
@@ -300,7 +301,7 @@ static int cancel_autopilot(PlayerRecord *p, int32_t player, CraftRecord *c, int
     c->ai.target = OBJECT_SLOT_NONE;
     c->ai.targetPicked = 0;
     p->autopilotMode = 0;
-    msg_emitInFlightMessage(message, player, nullptr);
+    msg_emitInFlightMessage(message, player);
     return 1;
 }
 
@@ -365,7 +366,7 @@ static void board_target(PlayerRecord *p, int32_t player, int32_t acting, CraftR
     }
     head_for(c, target);
     c->ai.maneuver = MANEUVER_BOARD;
-    msg_emitInFlightMessage(343, player, nullptr);
+    msg_emitInFlightMessage(343, player);
 }
 
 // The free docking point of the target nearest the acting craft, -1 none.
@@ -425,7 +426,7 @@ static void deliver_to_target(PlayerRecord *p, int32_t player, int32_t acting, C
     head_for(c, target);
     c->ai.aimX = point[0], c->ai.aimY = point[1], c->ai.aimZ = point[2];
     p->autopilotMode = 4;
-    msg_emitInFlightMessage(c->ai.maneuver == MANEUVER_DELIVER ? 348 : 343, player, nullptr);
+    msg_emitInFlightMessage(c->ai.maneuver == MANEUVER_DELIVER ? 348 : 343, player);
 }
 
 void Player_HandleDockBoardCommand(int32_t player)
@@ -504,7 +505,7 @@ void Player_HandlePickupCommand(int32_t player)
         carried->systemFlagsWorking = working;
         c->pairSlot = (int16_t)target;
         carried->pairOwnerSlot = (int16_t)acting;
-        msg_emitInFlightMessage(342, player, nullptr);
+        msg_emitInFlightMessage(342, player);
         return;
     }
     c->ai.orderSlot = 0;
@@ -512,7 +513,7 @@ void Player_HandlePickupCommand(int32_t player)
     head_for(c, target);
     c->ai.maneuver = MANEUVER_BOARD;
     p->autopilotMode = 2;
-    msg_emitInFlightMessage(334, player, nullptr);
+    msg_emitInFlightMessage(334, player);
 }
 
 void Player_ReleaseCarriedObject(int32_t player)
@@ -535,7 +536,7 @@ void Player_ReleaseCarriedObject(int32_t player)
         r->mobileObject->speed = g_obstacleCourseModeActive ? 0 : speed > 5 ? (uint16_t)(speed - 5) : speed;
     }
     fsfx_PlaySound(18, 0xFFFF, player);
-    msg_emitInFlightMessage(353, player, nullptr);
+    msg_emitInFlightMessage(353, player);
 }
 
 // ---- Hyperspace
@@ -571,7 +572,7 @@ static void tell_where_to_return(int32_t player, const PlayerRecord *p)
         msg_formatObjectName(found[i], 3, mother_names[i]);
         msg_addMessagePtr(i, mother_names[i]);
     }
-    if (n) msg_emitInFlightMessage(n == 2 ? 118 : 117, player, mother_names[0]);
+    if (n) msg_emitInFlightMessage(n == 2 ? 118 : 117, player);
 }
 
 static int jump_blocked(const PlayerRecord *p)
@@ -601,7 +602,7 @@ static void start_jump(int32_t player, PlayerRecord *p, CraftRecord *c, int32_t 
         if (!g_useHardware3D) Hud_EnableHudDrawElements();
         Player_StartLocalHyperspaceEffects();
     }
-    msg_emitInFlightMessage(113, player, nullptr);
+    msg_emitInFlightMessage(113, player);
     p->hyperspaceKind = (uint8_t)kind;
     Player_StartHyperspaceView(player);
     Player_ForgetTargetMemory(p, -1);
@@ -641,8 +642,10 @@ static void announce_jump(int32_t player, const PlayerRecord *p)
     c->wingState |= 3;
     if (player == g_localPlayer)
         fsfx_PlaySound(120, 0xFFFF, player);
-    else
-        msg_emitInFlightMessage(120, g_localPlayer, NetSession_GetPlayerName(player));
+    else {
+        msg_addMessagePtr(0, NetSession_GetPlayerName(player));
+        msg_emitInFlightMessage(120, g_localPlayer);
+    }
 }
 
 void Player_HandleHyperspaceCommand(CraftRecord *craft, int32_t player, int32_t kind)
@@ -658,7 +661,7 @@ void Player_HandleHyperspaceCommand(CraftRecord *craft, int32_t player, int32_t 
     if (!(craft->systemFlagsWorking & SYSTEM_HYPERDRIVE) && !g_inHangarReady)
         return missing_system(player, MSG_NO_HYPERDRIVE);
     if (jump_blocked(p)) {
-        msg_emitInFlightMessage(116, player, nullptr);
+        msg_emitInFlightMessage(116, player);
         fsfx_PlaySound(119, 0xFFFF, player);
         return;
     }

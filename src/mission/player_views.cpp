@@ -52,7 +52,7 @@ void Player_CycleGunnerSeat(int32_t player, int32_t reset)
         p->seat = (int16_t)seat;
         Player_ResetGunnerSeatCameraState(player);
         p->turretMode = p->seat ? 1 : 0;
-        msg_emitInFlightMessage(p->seat ? 519 : 520, player, nullptr);
+        msg_emitInFlightMessage(p->seat ? 519 : 520, player);
         player_release_turrets(c);
     }
     if (!p->seat) return;
@@ -88,12 +88,12 @@ static void lock_turrets(int32_t player, PlayerRecord *p, CraftRecord *c)
         if (w->turretTarget == p->target) {
             w->turretTarget = -1;
             p->turretMode = 1;
-            msg_emitInFlightMessage(523, player, nullptr);
+            msg_emitInFlightMessage(523, player);
         } else {
             w->turretTarget = p->target;
             w->rackReload = (int16_t)((i & 3) * TURRET_AIM_PHASE_STEP);
             p->turretMode = 2;
-            msg_emitInFlightMessage(524, player, nullptr);
+            msg_emitInFlightMessage(524, player);
         }
     }
 }
@@ -110,16 +110,16 @@ void Player_AutoGunnerToggle(int32_t player)
     if (p->seat) {
         if (p->autopilotMode == 5) {
             p->autopilotMode = 0;
-            msg_emitInFlightMessage(527, player, nullptr);
+            msg_emitInFlightMessage(527, player);
         } else if (p->autopilotMode == 0 && target) {
             p->autopilotMode = 5;
-            msg_emitInFlightMessage(526, player, nullptr);
+            msg_emitInFlightMessage(526, player);
         }
     } else if (target && !Object_IsFriendlyToTeam(p->target, p->team)) {
         lock_turrets(player, p, c);
     } else {
         p->turretMode = 1;
-        msg_emitInFlightMessage(523, player, nullptr);
+        msg_emitInFlightMessage(523, player);
     }
     fsfx_PlaySound(133, 0xFFFF, player);
 }

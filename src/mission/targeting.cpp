@@ -129,7 +129,7 @@ void Player_SetTarget(int32_t slot, int32_t player)
     if (targeting_broken(p)) {
         g_msgArgTable[0] = 103;
         g_msgArgTable[1] = 94;
-        msg_emitInFlightMessage(MSG_NO_TARGETING, player, nullptr);
+        msg_emitInFlightMessage(MSG_NO_TARGETING, player);
         return;
     }
     if (slot == p->target) return;
@@ -429,7 +429,7 @@ int32_t Player_PickTargetInSight(int32_t player)
         result = nearest_line;
     }
     if (!in_map_view(p) && in_craft_range(result) && Object_HasActiveDecoyBeam(result)) {
-        msg_emitInFlightMessage(MSG_TARGET_HIDDEN, player, nullptr);
+        msg_emitInFlightMessage(MSG_TARGET_HIDDEN, player);
         return refined(player, OBJECT_SLOT_NONE);
     }
     return result == p->target ? refined(player, result) : result;

@@ -116,8 +116,8 @@ inline void next_draw(uint16_t value)
 inline int emitted(int32_t message)
 {
     int n = 0;
-    for (int i = 0; i < g_hudMessageEmitted.count && i < MSG_STAND_IN_LOG; i++)
-        n += g_hudMessageEmitted.log[i] == message;
+    for (int i = 0; i < g_hudEmittedMessages.count && i < HUD_EMITTED_LOG; i++)
+        n += g_hudEmittedMessages.log[i] == message;
     return n;
 }
 

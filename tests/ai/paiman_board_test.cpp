@@ -23,7 +23,7 @@ class Boarding : public Ai {
         Ai::SetUp();
         memset(&g_modelDefs[BOARDER_DEF], 0, sizeof g_modelDefs[BOARDER_DEF]);
         memset(&g_modelDefs[TARGET_DEF], 0, sizeof g_modelDefs[TARGET_DEF]);
-        memset(&g_hudMessageEmitted, 0, sizeof g_hudMessageEmitted);
+        msg_resetEmittedMessages();
         g_readyMessageQueueCount = 0;
         paiman_ResetCraftStates();
     }

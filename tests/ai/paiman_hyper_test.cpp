@@ -20,7 +20,7 @@ class HyperspaceHandOver : public Ai {
     void SetUp() override
     {
         Ai::SetUp();
-        memset(&g_hudMessageEmitted, 0, sizeof g_hudMessageEmitted);
+        msg_resetEmittedMessages();
         FlightLight_ClearLocalPlayerPulses();
         paiman_ResetCraftStates();
     }
@@ -131,7 +131,7 @@ TEST_F(HyperspaceHandOver, ABoundCraftLeavesThePlayerRecordAsThePlayersOwnJumpDo
 
         c = lay(k.player, k.slot);
         const PlayerRecord before = g_players[k.player], other_before = g_players[1 - k.player];
-        memset(&g_hudMessageEmitted, 0, sizeof g_hudMessageEmitted);
+        msg_resetEmittedMessages();
         think_as(k.slot);
         EXPECT_EQ(paiman_intohyperspacemaneuver(), 0);
         const PlayerRecord *p = &g_players[k.player];
@@ -203,7 +203,7 @@ class Departure : public HyperspaceHandOver {
         CraftRecord *docked = fighter(DOCKED, 2, 0x20000, 0, 0);
         c->carriedObject = CARGO, cargo->carrierSlot = LEADER;
         c->linkNext = DOCKED, docked->linkParent = LEADER;
-        memset(&g_hudMessageEmitted, 0, sizeof g_hudMessageEmitted);
+        msg_resetEmittedMessages();
         return c;
     }
     int gone() const { return !table[LEADER].objectType && !table[CARGO].objectType && !table[DOCKED].objectType; }
@@ -228,7 +228,7 @@ TEST_F(Departure, KindTwoLeavesAtOnceWithItsOwnMessageOthersAtHyperspaceSpeed)
             EXPECT_EQ(emitted(532), 1);
             EXPECT_EQ(emitted(143), 0);
         } else {
-            EXPECT_EQ(g_hudMessageEmitted.count, 0) << "nothing while slower than hyperspace speed";
+            EXPECT_EQ(g_hudEmittedMessages.count, 0) << "nothing while slower than hyperspace speed";
             EXPECT_NE(+table[LEADER].objectType, 0);
             mobiles[LEADER].speed = 3599;
             step();
@@ -251,7 +251,7 @@ TEST_F(Departure, AJumpToAnotherRegionWaitsForHyperspaceSpeedWhateverTheDepartur
         CraftRecord *c = leaving(departure, 1000);
         c->ai.orderPlanId = plan("hyperspacepln");
         step();
-        EXPECT_EQ(g_hudMessageEmitted.count, 0) << +departure;
+        EXPECT_EQ(g_hudEmittedMessages.count, 0) << +departure;
         EXPECT_EQ(+c->state, 5) << +departure;
         mobiles[LEADER].speed = 3600;
         step();

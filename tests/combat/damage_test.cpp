@@ -483,7 +483,7 @@ TEST_F(Damage, APulseWarheadEmptiesAPlayersLaserCharge)
         c->weaponCount = 4;
         const uint8_t kinds[4] = {1, 2, 3, 4};
         for (int r = 0; r < 4; ++r) c->weapon[r].kind = kinds[r], c->weapon[r].byte4 = 100;
-        g_hudMessageEmitted.count = 0, g_hudMessageEmitted.message = -1;
+        msg_resetEmittedMessages();
         memset(g_msgArgTable, 0, sizeof g_msgArgTable);
         projectile(33, 295, 100, -500, 0);
         collide_laserhitcraft(33, 1, 0xFFFF);
@@ -494,7 +494,7 @@ TEST_F(Damage, APulseWarheadEmptiesAPlayersLaserCharge)
             EXPECT_EQ(+c->systemHealth[2], 0) << k.what;
             EXPECT_EQ(+c->systemRepairTime[2], 20) << k.what;
         }
-        EXPECT_EQ(+g_hudMessageEmitted.message, k.message) << k.what;
+        EXPECT_EQ(g_hudEmittedMessages.count ? g_hudEmittedMessages.message : -1, k.message) << k.what;
         if (k.message == 93) {
             EXPECT_EQ(g_msgArgTable[0], 99) << k.what;
         }
@@ -917,12 +917,12 @@ TEST_F(Damage, FlightGroupsCountTheirAttackedAndDisabledCraft)
     c->shieldBank[0] = c->shieldBank[1] = 0;
     c->weapon[0].turretTarget = 4, c->weapon[7].turretTarget = 5;
     c->fireLink[1] = 2;
-    memset(&g_hudMessageEmitted, 0, sizeof g_hudMessageEmitted);
+    msg_resetEmittedMessages();
     projectile(33, 285, 5000, -500, 0)->ownerSlot = 5;
     collide_laserhitcraft(33, 1, 0xFFFF);
     int told = 0;
-    for (int32_t n = 0; n < g_hudMessageEmitted.count && n < MSG_STAND_IN_LOG; ++n)
-        told += g_hudMessageEmitted.log[n] == 145;
+    for (int32_t n = 0; n < g_hudEmittedMessages.count && n < HUD_EMITTED_LOG; ++n)
+        told += g_hudEmittedMessages.log[n] == 145;
     EXPECT_EQ(told, 1) << "craft message 145: disabled";
     EXPECT_EQ(+c->disabledFlag, 1);
     EXPECT_EQ(c->weapon[0].turretTarget, -1);

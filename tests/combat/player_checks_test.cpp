@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <string.h>
 
+#include <string>
+
 #include "audio/fsfx.h"
 #include "combat/collision_support.h"
 #include "flight/flight_view.h"
@@ -12,6 +14,7 @@
 #include "host/runtime/host_clock.h"
 #include "hud/hud.h"
 #include "mission/mission.h"
+#include "support/game_strings.h"
 
 namespace {
 
@@ -64,8 +67,8 @@ class PlayerChecks : public ::testing::Test {
     }
     static int said(int32_t message)
     {
-        for (int32_t n = 0; n < g_hudMessageEmitted.count && n < MSG_STAND_IN_LOG; ++n)
-            if (g_hudMessageEmitted.log[n] == message) return 1;
+        for (int32_t n = 0; n < g_hudEmittedMessages.count && n < HUD_EMITTED_LOG; ++n)
+            if (g_hudEmittedMessages.log[n] == message) return 1;
         return 0;
     }
     // A starship of group 3 with a docking point 6,000 to one side (its mirror 12,000 from it).
@@ -285,13 +288,18 @@ TEST_F(PlayerChecks, TheBuoyPromptNamesTheRegionWithinItsField)
     memset(g_missionHeader.textRecords[1], 'R', sizeof g_missionHeader.textRecords[1]);  // unterminated
     p->target = -1;
     pilot_mode(0, 0);
-    collide_RunPlayerChecks(0, PLAYER_SLOT);
+    {
+        velmora_test::GameStrings strings({{"InFlightMessages", 121, "Jump to *?"}});
+        ASSERT_TRUE(strings.loaded);
+        msg_addMessagePtr(0, "stale");  // what a message before left behind
+        collide_RunPlayerChecks(0, PLAYER_SLOT);
+        EXPECT_EQ(g_hudEmittedMessages.message, 121);
+        // The name fills the text: "Jump to " and 61 of its characters, never "stale".
+        EXPECT_EQ(std::string(g_hudEmittedMessages.shown), "Jump to " + std::string(61, 'R'));
+    }
     EXPECT_EQ(+p->pendingAction, 10);
     EXPECT_EQ(+p->pendingActionArg, 1);
     EXPECT_EQ(+p->pendingActionTimeout, 708);
-    EXPECT_EQ(g_hudMessageEmitted.message, 121);
-    EXPECT_EQ(strspn(g_hudMessageEmitted.argument, "R"), strlen(g_hudMessageEmitted.argument));
-    EXPECT_GT(strlen(g_hudMessageEmitted.argument), 0u);
 
     const struct {
         const char *what;

@@ -365,9 +365,9 @@ TEST_F(Fire, TheLaunchMessageCountsTheWarheadsAndStaysQuietWithoutASlot)
         c->weapon[4].ammunition = k.first, c->weapon[5].ammunition = k.second;
         if (k.fill_slots)
             for (int32_t s = 40; s < 48; ++s) table[s].objectType = 280;
-        g_hudMessageEmitted = {};
+        msg_resetEmittedMessages();
         laser_firerocketsystem(1, 0);
-        EXPECT_EQ(g_hudMessageEmitted.count ? g_hudMessageEmitted.message : -1, k.message) << k.what;
+        EXPECT_EQ(g_hudEmittedMessages.count ? g_hudEmittedMessages.message : -1, k.message) << k.what;
     }
 }
 
@@ -586,9 +586,9 @@ TEST_F(Fire, BrokenSystemsNameThemselvesInTheMessage)
         p->warheadMode = (uint8_t)k.warheads;
         c->weapon[4].ammunition = 2;
         p->inputClock = 10;
-        g_hudMessageEmitted = {};
+        msg_resetEmittedMessages();
         laser_fireplayerweapon(0);
-        EXPECT_EQ(g_hudMessageEmitted.message, 93) << k.what;
+        EXPECT_EQ(g_hudEmittedMessages.message, 93) << k.what;
         EXPECT_EQ(g_msgArgTable[0], k.name) << k.what;
         EXPECT_EQ(g_msgArgTable[1], 94) << k.what << ": not working";
         EXPECT_EQ(live_shots(32, 48), 0) << k.what;
@@ -689,13 +689,13 @@ TEST_F(Fire, ThePlayersBeamLoadsItsTargetDrainsAndDrivesItsLoop)
         p->beamDrainTimer = 0;
         crafts[2].countermeasureType = (uint8_t)(k.countermeasure ? 1 : 0);
         crafts[2].countermeasureSeconds = (int16_t)(k.countermeasure ? 5 : 0);
-        g_hudMessageEmitted = {};
+        msg_resetEmittedMessages();
         loop_calls = 0;
         g_flightTraceHook = [](const char *name) { loop_calls += strcmp(name, "fsfx_UpdateBeamSystemLoop") == 0; };
         laser_weaponsfire();
         EXPECT_EQ(+crafts[2].beamLoad[1], k.load) << k.what;
         EXPECT_EQ(g_localBeamTargetObjIdx, k.target) << k.what;
-        EXPECT_EQ(g_hudMessageEmitted.count ? g_hudMessageEmitted.message : -1, k.message) << k.what;
+        EXPECT_EQ(g_hudEmittedMessages.count ? g_hudEmittedMessages.message : -1, k.message) << k.what;
         EXPECT_EQ(loop_calls, k.loop) << k.what;
         if (k.on) {
             EXPECT_EQ(+p->beamDrainTimer, 59) << k.what;

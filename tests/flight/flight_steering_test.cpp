@@ -393,7 +393,7 @@ TEST_F(FlightSteering, HyperspaceOutOfTheMissionBooksTheCraftGoneAndEndsOrRebind
         PlayerRecord *p = fly(1);
         table[1].ownerPlayer = 0;
         table[1].flightGroup = 0;
-        g_hudMessageEmitted = {};
+        msg_resetEmittedMessages();
         p->hyperspaceState = 2;
         p->hyperspaceDest = 4;
         g_elapsedTicks = 236;
@@ -405,7 +405,7 @@ TEST_F(FlightSteering, HyperspaceOutOfTheMissionBooksTheCraftGoneAndEndsOrRebind
         if (k.rebound) {
             EXPECT_EQ(p->craftSlot, k.rebound) << "a multi-craft mission flies on in another craft";
             EXPECT_EQ(p->participation, 1);
-            EXPECT_EQ(g_hudMessageEmitted.message, 383);
+            EXPECT_EQ(g_hudEmittedMessages.message, 383);
         } else {
             EXPECT_EQ(p->participation, 2) << "other kinds end the player's flight";
         }
@@ -581,7 +581,7 @@ TEST_F(FlightSteering, ArrivalMovesTheWingsOfTypesOneAndFourBack)
         g_objectSlotsPerRegion = 32;
         g_activeRegionCraftObjectSlotEnd = 16;
         PlayerRecord *p = fly(1);
-        g_hudMessageEmitted = {};
+        msg_resetEmittedMessages();
         g_flightSimSideEffectsSuppressed = k.suppressed;
         p->hyperspaceState = 4;
         p->hyperspaceDest = 1;
@@ -593,7 +593,7 @@ TEST_F(FlightSteering, ArrivalMovesTheWingsOfTypesOneAndFourBack)
         ASSERT_NE(moved, nullptr);
         EXPECT_EQ(+moved->wingState, k.wings_after) << "type " << k.type << " wings " << +k.wings_before;
         EXPECT_EQ(sounds, k.heard) << "type " << k.type;
-        EXPECT_EQ(g_hudMessageEmitted.message == 134, k.heard) << "type " << k.type;
+        EXPECT_EQ(g_hudEmittedMessages.message == 134, k.heard) << "type " << k.type;
     }
     g_flightTraceHook = nullptr;
     g_flightSimSideEffectsSuppressed = 0;

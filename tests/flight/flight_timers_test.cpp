@@ -4,6 +4,7 @@
 
 #include "hangar/hangar.h"
 #include "support/flight_world.h"
+#include "support/game_strings.h"
 
 using namespace flight_world;
 
@@ -30,8 +31,8 @@ class FlightTimers : public World {
     }
     static std::vector<int> messages()
     {
-        int32_t n = std::min<int32_t>(g_hudMessageEmitted.count, MSG_STAND_IN_LOG);
-        return {g_hudMessageEmitted.log, g_hudMessageEmitted.log + n};
+        int32_t n = std::min<int32_t>(g_hudEmittedMessages.count, HUD_EMITTED_LOG);
+        return {g_hudEmittedMessages.log, g_hudEmittedMessages.log + n};
     }
     static std::vector<int> sounds() { return {sounds_played, sounds_played + sounds_played_count}; }
     static bool has(const std::vector<int> &v, int x) { return std::find(v.begin(), v.end(), x) != v.end(); }
@@ -122,7 +123,7 @@ TEST_F(FlightTimers, CountdownWarningsComeAtTheirMarks)
         int message, sound;
     } cases[] = {{2, 1, 266, 59}, {1, 1, 267, 128}, {0, 3, 268, -1}};
     for (const Case &c : cases) {
-        g_hudMessageEmitted = {};
+        msg_resetEmittedMessages();
         sounds_played_count = 0;
         g_missionTimeLimitActive = 1;
         g_missionCountdownClock.minutes = c.minutes, g_missionCountdownClock.seconds = c.seconds;
@@ -183,6 +184,29 @@ TEST_F(FlightTimers, TheLastTeamFlyingStartsTheEndOfBattleLimit)
     g_players[1].participation = 1, g_players[1].team = 4;
     run_seconds(1);
     EXPECT_FALSE(g_teamVictoryTimeLimitStarted);
+}
+
+// The announcement's template shows the limit's minutes, never a number the message before left.
+TEST_F(FlightTimers, TheEndOfBattleLimitAnnouncesItsMinutes)
+{
+    velmora_test::GameStrings strings(
+        {{"InFlightMessages", 269, "&\\01 minute left"}, {"InFlightMessages", 270, "&\\02 minutes left"}});
+    ASSERT_TRUE(strings.loaded);
+    const struct {
+        uint8_t minutes;
+        int32_t message;
+        const char *shown;
+    } cases[] = {{1, 269, "1 minute left"}, {12, 270, "12 minutes left"}};
+    for (const auto &k : cases) {
+        SetUp();
+        g_missionHeader.missionKind = 4;
+        g_teamVictoryTimeLimitMinutes = k.minutes;
+        g_players[0].team = 2;
+        g_missionFlightRuntimeState.goalCategoryState[2][0] = 1;
+        g_msgArgTable[0] = 7;  // what a message before left behind
+        run_seconds(1);
+        EXPECT_EQ(shown_text(k.message), k.shown);
+    }
 }
 
 TEST_F(FlightTimers, RepairsWorkOnTheFirstSystemInTheRepairOrder)

@@ -5,14 +5,18 @@
 #include <vector>
 
 #include "classic_render/sw3d.h"
+#include "flight/flight_actions.h"
 #include "flight/flight_display.h"
 #include "flight/flight_map.h"
 #include "flight/flight_render.h"
 #include "host/console.h"
 #include "hud/hud.h"
+#include "net/net_session.h"
 #include "options/dinput.h"
+#include "options/force_feedback.h"
 #include "options/input_bridge.h"
 #include "support/flight_world.h"
+#include "support/game_strings.h"
 #include "support/input_devices.h"
 
 using namespace flight_world;
@@ -199,6 +203,66 @@ TEST_F(FlightUpdate, ChatLineEditing)
     EXPECT_EQ(count("Flight_ProcessPlayerActions"), 0) << "keys went to the chat line, not the action keys";
 }
 
+// The messages of the update carry their own arguments to the templates, never what the message
+// before left: the strength steps, the chat prompt with its line, the line sent with its sender,
+// a taunt sent from the chat line, and the name of a player who left through the dialog.
+TEST_F(FlightUpdate, MessagesCarryTheirArgumentsToTheTemplates)
+{
+    velmora_test::GameStrings strings({{"InFlightMessages", 376, "Force &\\02 of &\\02"},
+                                       {"InFlightMessages", 377, "Centring &\\02 of &\\02"},
+                                       {"InFlightMessages", 468, "*: *"},
+                                       {"InFlightMessages", 469, "To your team: *"},
+                                       {"InFlightMessages", 474, "* has left"}});
+    ASSERT_TRUE(strings.loaded);
+    NetSession_InitGameSession("s", "Vega", 0, "g", 0, 1, 0);
+    ASSERT_EQ(open_flight_display(), 1) << "the dialog runs on the flight's surfaces";
+    const int32_t saved_strength = ForceFeedback_GetStrength(), saved_centring = ForceFeedback_GetCenteringStrength();
+    ForceFeedback_SetStrength(2500);
+    ForceFeedback_SetCenteringStrength(10000);
+    memcpy(&g_playerTauntText[0][FLIGHT_TAUNT_BYTES], "Catch me", 9);
+    const struct {
+        const char *what;
+        int32_t message;
+        const char *shown;
+        uint16_t key;
+        uint8_t chat_mode;
+        const char *line;  // the chat line before the key
+        int leave_for_remote;
+    } cases[] = {
+        {"the strength steps up", 376, "Force 3 of 8", 133, 0, "", 0},
+        {"the centring wraps to 0", 377, "Centring 0 of 8", 134, 0, "", 0},
+        {"the prompt shows the line", 469, "To your team: ab_", 'b', 1, "a", 0},
+        {"the line goes out with its sender", 468, "Vega: hi", 13, 1, "hi", 0},
+        {"a taunt goes out in place of the line", 468, "Vega: Catch me", 156, 1, "hi", 0},
+        {"a player left through the dialog", 474, "Vega has left", 0, 0, "", 1},
+    };
+    for (const auto &k : cases) {
+        msg_resetEmittedMessages();
+        p->participation = 1, p->team = 0;
+        p->chatMode = k.chat_mode;
+        p->chatLength = (uint8_t)snprintf(p->chatText, sizeof p->chatText, "%s", k.line);
+        if (k.leave_for_remote) {
+            g_players[1].participation = 1;
+            g_flightOptionsModalPending = 1, g_flightOptionsModalPlayerIdx = 1;
+            g_restrictedOptionsModalStandInResult = 1;
+        }
+        msg_addMessagePtr(0, "stale");  // what a message before left behind
+        msg_addMessagePtr(1, "stale");
+        g_msgArgTable[0] = g_msgArgTable[1] = 99;
+        update(0, 0, 0, 0, k.key);
+        EXPECT_EQ(shown_text(k.message), k.shown) << k.what;
+        g_restrictedOptionsModalStandInResult = 0;
+        g_flightReturnToFrontendRequested = 0;
+        g_flightMissionEndPending = 0;
+    }
+    EXPECT_EQ(+g_msgSenderIff, 3) << "a chat line in the chat colour";
+    close_flight_display();
+    ForceFeedback_SetStrength(saved_strength);
+    ForceFeedback_SetCenteringStrength(saved_centring);
+    memset(g_playerTauntText, 0, sizeof g_playerTauntText);
+    NetSession_Shutdown();
+}
+
 TEST_F(FlightUpdate, AltIToggleSkipsOddScanlines)
 {
     update(0, 0, 0, 0, 136);
@@ -252,7 +316,7 @@ TEST_F(FlightUpdate, LostCraftIsReplacedOnlyInMissionKindFour)
         group_craft(2, 0);
         calls.clear();
         g_flightTraceHook = record;
-        g_hudMessageEmitted = {};
+        msg_resetEmittedMessages();
         p->craftLost = 1;
         p->craftSlot = 5;  // a free slot: the craft is gone
         g_missionHeader.missionKind = (uint8_t)kind;
@@ -262,7 +326,7 @@ TEST_F(FlightUpdate, LostCraftIsReplacedOnlyInMissionKindFour)
             EXPECT_EQ(p->craftSlot, 2) << "the next craft of the group";
         }
         EXPECT_EQ(+(p->participation), kind == 4 ? 1 : 2) << "other kinds end the flight";
-        EXPECT_EQ(g_hudMessageEmitted.message == 382, kind == 4) << "the new craft is announced";
+        EXPECT_EQ(g_hudEmittedMessages.message == 382, kind == 4) << "the new craft is announced";
     }
 }
 
@@ -439,7 +503,7 @@ TEST_F(FlightUpdate, LeavingTheFlightFromTheOptionsDialog)
         update(0, 0, 0, 0, 27);
         EXPECT_EQ(g_flightReturnToFrontendRequested, 0) << "back to the flight";
         EXPECT_EQ(+(p->participation), 1);
-        EXPECT_EQ(+(g_hudMessageEmitted.message), 2);
+        EXPECT_EQ(+(g_hudEmittedMessages.message), 2);
         EXPECT_EQ(count("Hud_RedrawSoftwareHudFrame"), hardware ? 0 : 1) << "the software path redraws its HUD";
     }
     g_useHardware3D = 0;
@@ -468,15 +532,15 @@ TEST_F(FlightUpdate, RemotePlayerLostTellsTheLocalPlayerWhoStillFlies)
         gunner->sharesCraft = 1, gunner->participation = 1, gunner->flightGroup = 2, gunner->craftSlot = 5;
         for (int i = 0; i < k.others_flying; i++) g_players[4 + i].participation = 1;
         g_missionHeader.missionKind = 0;
-        g_hudMessageEmitted = {};
+        msg_resetEmittedMessages();
         uint8_t *in = g_replayInputs[1];
         memset(in, 0, 8);
         Flight_UpdateEntity(1);
         EXPECT_EQ(+(remote->participation), 2);
         EXPECT_EQ(+(gunner->participation), 2) << "the group's gunner leaves with the craft";
-        EXPECT_EQ(+(g_hudMessageEmitted.count), 4) << "who left and who still flies, for the pilot and the gunner";
-        EXPECT_EQ(+(g_hudMessageEmitted.message), k.message);
-        EXPECT_EQ(+(g_hudMessageEmitted.player), g_localPlayer);
+        EXPECT_EQ(+(g_hudEmittedMessages.count), 4) << "who left and who still flies, for the pilot and the gunner";
+        EXPECT_EQ(+(g_hudEmittedMessages.message), k.message);
+        EXPECT_EQ(+(g_hudEmittedMessages.player), g_localPlayer);
     }
 }
 

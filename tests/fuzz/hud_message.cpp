@@ -4,7 +4,8 @@
 //
 // Input: sixteen argument words (little-endian), then templates separated by byte 0xFF (each
 // becomes message 0, 1, ... in turn, at most eight); each template byte is also a message number
-// to emit (mod 8), interleaved with pane updates; then each template is drawn as a line.
+// to emit (mod 8), interleaved with pane updates; then every message number 0-539 is emitted
+// with pointer texts whose lengths the first four words give; then each template is drawn.
 #include <stdint.h>
 #include <stdlib.h>
 #include <string.h>
@@ -63,7 +64,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         if (strlen(out) >= FLIGHT_MESSAGE_TEXT_BYTES) abort();
         for (unsigned char c : templates[t]) {
             memcpy(g_msgArgTable, words, sizeof words);
-            msg_emitInFlightMessage(c % 8, 0, nullptr);
+            msg_emitInFlightMessage(c % 8, 0);
             if (c & 0x80) {
                 g_playerFlightTransientTimers[0][0] = g_playerFlightTransientTimers[0][3] = 0;
                 Hud_UpdateFlightMessagePanes();
@@ -72,6 +73,26 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             if (g_readyMessageQueueCount < 0 || g_readyMessageQueueCount > READY_QUEUE_WAITING) abort();
         }
     }
+    // Pointer texts of any length (empty, short, longer than the 69 shown characters) through
+    // every message number, the templates repeating over the whole table.
+    std::string texts[MSG_POINTERS];
+    for (int i = 0; i < MSG_POINTERS; ++i) texts[i].assign(words[i] % 160, (char)('a' + i));
+    for (int32_t m = 0; m < IN_FLIGHT_MESSAGE_COUNT; ++m)
+        g_strInFlightMessages[m] = templates[(size_t)m % templates.size()].c_str();
+    msg_resetEmittedMessages();
+    for (int32_t m = 0; m < MSG_TEMPLATES; ++m) {
+        memcpy(g_msgArgTable, words, sizeof words);
+        for (int i = 0; i < MSG_POINTERS; ++i)
+            if (words[i] & 0x8000) msg_addMessagePtr(i, texts[(i + m) % MSG_POINTERS].c_str());
+        msg_emitInFlightMessage(m, 0);
+        if (!memchr(g_hudEmittedMessages.shown, 0, sizeof g_hudEmittedMessages.shown)) abort();
+        check_text(&g_readyMessagePaneQueue[0]);
+    }
+    for (int i = 0; i < HUD_EMITTED_LOG; ++i)
+        if (!memchr(g_hudEmittedMessages.shownLog[i], 0, FLIGHT_MESSAGE_TEXT_BYTES)) abort();
+    msg_resetEmittedMessages();
+    memset(g_msgPtrs, 0, sizeof g_msgPtrs);
+
     // Every line drawn on arbitrary bytes stays within its 70 characters and the period.
     int32_t (*saved_draw)(uint8_t) = g_flightDrawCharFn;
     const int32_t saved_hardware = g_useHardware3D;

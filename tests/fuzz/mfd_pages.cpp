@@ -1,12 +1,14 @@
 // Any bytes as the world the MFD pages read: craft of any group, unit, number, state, owner and
 // signature; goal records of any kinds, amounts, states, selectors and bonus bytes; string tables
 // with entries missing; and a run of steps with random action keys and item choices in every
-// menu row. Nothing is read out of bounds, and the menu always rests on a row it has.
+// menu row; and goal lines of genus and family subjects of every byte value. Nothing is read out
+// of bounds, and the menu always rests on a row it has.
 #include <stdint.h>
 #include <stdlib.h>
 #include <string.h>
 
 #include "flight/flight_input.h"
+#include "gamedata/string_table.h"
 #include "hud/mfd.h"
 #include "support/fuzz_bytes.h"
 
@@ -115,6 +117,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         Hud_CycleActiveMfdPage(0, r.byte() & 1 ? 1 : -1);
         if (g_players[0].hud.mfdPageBySide[g_players[0].hud.activeMfdSide] > 8) abort();
     }
+    // Goal lines of genus and family subjects: every subject byte 0-255, the names present or not.
+    const char *saved_genus[17], *saved_family[8];
+    memcpy(saved_genus, g_strShipGenus, sizeof saved_genus);
+    memcpy(saved_family, g_strShipFamily, sizeof saved_family);
+    for (int32_t i = 0; i < 17; ++i) g_strShipGenus[i] = r.byte() & 1 ? "genus" : nullptr;
+    for (int32_t i = 0; i < 8; ++i) g_strShipFamily[i] = r.byte() & 1 ? "family" : nullptr;
+    for (int16_t type : {3, 4})
+        for (int32_t subject = 0; subject < 256; ++subject)
+            goals_outputgoal((uint16_t)subject, r.byte(), type, (uint16_t)(r.byte() % 6), (uint16_t)(r.byte() % 20),
+                             r.byte(), nullptr, r.byte() & 1 ? -1 : r.byte(), r.byte() % 5);
+    memcpy(g_strShipGenus, saved_genus, sizeof saved_genus);
+    memcpy(g_strShipFamily, saved_family, sizeof saved_family);
     memcpy(g_strMfdStrings, saved_mfd, sizeof saved_mfd);
     memcpy(g_strFlightCmdMainMenu, saved_main, sizeof saved_main);
     reset_globals();

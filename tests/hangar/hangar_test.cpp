@@ -19,6 +19,7 @@
 #include "hud/hud_instruments.h"
 #include "platform/vfs.h"
 #include "support/flight_world.h"
+#include "support/game_strings.h"
 #include "support/test_support.h"
 
 using namespace flight_world;
@@ -172,6 +173,19 @@ TEST_F(Hangar, AFlightStartLaunchesIntoSpaceWhereTheCraftWas)
     EXPECT_EQ(record()->throttle, 0x5000) << "the saved throttle comes back";
     EXPECT_EQ(g_missionElapsedClock.hours + g_missionElapsedClock.minutes + g_missionElapsedClock.seconds, 0);
     EXPECT_EQ(g_missionElapsedClock.subSecond, 0);
+}
+
+// The launch's wing message of a craft of type 4 reads no text another message left in slot 0.
+TEST_F(Hangar, TheLaunchsWingMessageInsertsNothingLeftByAnother)
+{
+    velmora_test::GameStrings strings({{"InFlightMessages", 134, "Wings set*"}});
+    ASSERT_TRUE(strings.loaded);
+    Hangar_SetupReadyScene();
+    ASSERT_EQ(Hangar_BeginEnterCraft(0xFFFF), 0);
+    msg_addMessagePtr(0, " stale");  // what a message before left behind
+    msg_resetEmittedMessages();
+    Hangar_LaunchPlayerCraft();
+    EXPECT_EQ(shown_text(134), "Wings set");
 }
 
 TEST_F(Hangar, EnteringTheHangarReleasesAllParticleEffectsOnTheHardwarePath)

@@ -11,9 +11,12 @@
 #include "audio/fsfx.h"
 #include "classic_render/renderer.h"
 #include "combat/laser.h"
+#include "flight/fe_disk_io.h"
 #include "flight/flight.h"
 #include "flight/flight_light.h"
+#include "flight/flight_palette.h"
 #include "flight/flight_render.h"
+#include "flight/flight_text.h"
 #include "flight/flight_view.h"
 #include "gamedata/model/model_def.h"
 #include "gamedata/model/model_type.h"
@@ -425,6 +428,141 @@ TEST_F(HudInstruments, WarheadCountsHideBeyondNineDegrees)
     trace.clear();
     Hud_OutputWarheadCount(2, 0, 0);
     EXPECT_TRUE(trace.empty());
+}
+
+// The software path on a 16-bit CPU screen: the labels and counts go through their textures.
+// A character paints its own code as one pixel at the cursor, 3 pixels wide, so the screen
+// shows which text stands where; the fill callback clears the clip rectangle to the key colour.
+std::vector<uint16_t> screen;
+int32_t painted;
+int32_t PaintChar(uint8_t c)
+{
+    uint8_t *row = g_flightSwFramebufferBase + g_flightLineBufferTable[g_flightCursorY];
+    const uint16_t code = c;
+    memcpy(row + 2 * g_flightCursorX, &code, 2);
+    g_flightCursorX = (int16_t)(g_flightCursorX + 3);
+    ++painted;
+    return 1;
+}
+int32_t FillClip(void)
+{
+    const uint16_t key = g_flightTextPalette[g_flightColorEscapeBypassChar];
+    for (int32_t y = g_flightClipTop; y < g_flightClipBottom; ++y)
+        for (int32_t x = g_flightClipLeft; x < g_flightClipRight; ++x)
+            memcpy(g_flightSwFramebufferBase + g_flightLineBufferTable[y] + 2 * x, &key, 2);
+    return 1;
+}
+
+class HudSoftwareTexts : public HudInstruments {
+   protected:
+    enum { BACKGROUND = 0x1111 };
+    int32_t (*savedDraw)(uint8_t) = nullptr, (*savedFill)(void) = nullptr;
+    uint8_t *savedGlyphs = nullptr;
+    uint8_t glyphs[96 * 66] = {};  // the small font's records, 66 bytes each, the width first
+    void SetUp() override
+    {
+        HudInstruments::SetUp();
+        screen.assign(640 * 480, BACKGROUND);
+        g_surfacePixels = g_swFramebufferBase = g_flightSwFramebufferBase = (uint8_t *)screen.data();
+        g_surfacePitch = 640 * 2;
+        g_flightRenderToFrontend = 0;
+        g_useHardware3D = 0;
+        Hud_InitHUD();  // the software path's textures
+        savedDraw = g_flightDrawCharFn, savedFill = g_flightFillClipRectFn;
+        g_flightDrawCharFn = PaintChar, g_flightFillClipRectFn = FillClip;
+        savedGlyphs = g_flightFontSmallSw;
+        for (int32_t k = 0; k < 96; ++k) glyphs[k * 66] = 3;  // every character 3 pixels wide
+        g_flightFontSmallSw = glyphs;
+        painted = 0;
+    }
+    void TearDown() override
+    {
+        g_flightDrawCharFn = savedDraw, g_flightFillClipRectFn = savedFill;
+        g_flightFontSmallSw = savedGlyphs;
+        Hud_FreeHUDResources();
+        g_surfacePixels = g_swFramebufferBase = g_flightSwFramebufferBase = nullptr;
+        g_flightRenderToFrontend = 1;
+        g_useHardware3D = 1;
+        HudInstruments::TearDown();
+    }
+    // The characters the screen shows in row y from x on, `width` pixels, and the first one's x.
+    static std::string Shown(int32_t x, int32_t y, int32_t width, int32_t *first = nullptr)
+    {
+        std::string text;
+        for (int32_t i = x; i < x + width; ++i) {
+            const uint16_t p = screen[(size_t)y * 640 + i];
+            if (p == BACKGROUND) continue;
+            if (text.empty() && first) *first = i;
+            text += (char)p;
+        }
+        return text;
+    }
+    static void Clear() { std::fill(screen.begin(), screen.end(), (uint16_t)BACKGROUND); }
+};
+
+// Front and rear labels at 40 %, 40 %, then 55 %: printed into their textures in frames 1 and 3
+// only, and the textures copied right-aligned into their 30-pixel boxes every frame.
+TEST_F(HudSoftwareTexts, ShieldLabelsRedrawOnChangeAndCopyEveryFrame)
+{
+    g_modelDefs[1].shield_strength = 100;  // half strength 100
+    c->componentFlagsWorking = 0x20;
+    c->systemFlagsWorking = 0xFFFF;
+    ASSERT_EQ(Craft_GetObjectMaxShield(PLAYER) / 2, 100);
+    const struct {
+        int32_t value;
+        int32_t painted;
+        const char *shown;
+    } frames[] = {{40, 6, "40%"}, {40, 0, "40%"}, {55, 6, "55%"}};
+    for (const auto &f : frames) {
+        Clear();
+        painted = 0;
+        c->shieldBank[0] = c->shieldBank[1] = f.value;
+        Hud_UpdateShieldPercentLabels();
+        EXPECT_EQ(painted, f.painted) << f.value << " %: characters printed into the textures";
+        const struct {
+            const char *zone;
+            int32_t x, y;
+        } places[] = {{"front", g_hudFrontShieldPercentTextX, g_hudFrontShieldPercentTextY},
+                      {"rear", g_hudRearShieldPercentTextX, g_hudRearShieldPercentTextY}};
+        for (const auto &at : places) {
+            int32_t first = -1;
+            EXPECT_EQ(Shown(at.x, at.y, 30, &first), f.shown) << at.zone;
+            EXPECT_EQ(first, at.x + 30 - 9) << at.zone << ": right-aligned in the box";
+        }
+    }
+    EXPECT_EQ(g_hudFrontShieldPercentTextX, 7);
+    EXPECT_EQ(g_hudFrontShieldPercentTextY, 91);
+    EXPECT_EQ(g_hudRearShieldPercentTextY, 179);
+}
+
+// Counts 3 on the left launcher and 0 on the right: "3" left of the reticle, nothing on the right,
+// not even what the right texture held from an earlier frame.
+TEST_F(HudSoftwareTexts, WarheadCountsCopyOnlyWhatALauncherHolds)
+{
+    c->componentFlagsWorking = 0x08;
+    c->launcherGroups = 1;
+    g_modelDefs[1].launcher_capacity[0] = 2;
+    g_modelDefs[1].launcher_weapons[0] = 2, g_modelDefs[1].launcher_weapons[2] = 3;
+    p->warheadMode = 1, p->weaponSelect = 0;
+    g_reticleDrawX = 320, g_reticleDrawY = 240;
+    const int32_t y = 240 + g_hudWarheadCountReticleOffsetY;
+    const int32_t left = 320 - g_hudWarheadCountLeftReticleOffsetX, right = 320 + g_hudWarheadCountRightReticleOffsetX;
+    c->weapon[2].ammunition = 3, c->weapon[3].ammunition = 2;
+    Hud_UpdateWarheadCnt();
+    ASSERT_EQ(Shown(right, y, 40), "2") << "the right texture holds a count";
+    Clear();
+    c->weapon[3].ammunition = 0;
+    Hud_UpdateWarheadCnt();
+    int32_t first = -1;
+    EXPECT_EQ(Shown(left, y, 40, &first), "3");
+    EXPECT_EQ(first, left);
+    EXPECT_EQ(Shown(right, y, 40), "") << "an empty launcher copies nothing";
+    // A place beyond the screen's edge is cut, never written outside it.
+    g_reticleDrawX = 2;
+    Clear();
+    Hud_UpdateWarheadCnt();
+    EXPECT_EQ(std::count_if(screen.begin(), screen.end(), [](uint16_t p) { return p != BACKGROUND; }), 0)
+        << "the left count lies left of the screen and nothing of it lands elsewhere";
 }
 
 // ---------------------------------------------------------------- threats

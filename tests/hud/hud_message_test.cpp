@@ -160,16 +160,49 @@ TEST_F(HudMessageTest, TextIsCutAtSixtyNineCharacters)
     EXPECT_EQ(msg_templatePaneCode(""), 0);
 }
 
+// The test record keeps, per emission, the text the message shows as its pane holds it; nothing
+// for a message that is not expanded (another player's, or while steps are re-simulated).
+TEST_F(HudMessageTest, TheRecordKeepsTheShownTextOfEachEmission)
+{
+    msg_resetEmittedMessages();
+    msg_addMessagePtr(0, "Red");
+    msg_emitInFlightMessage(M_RADIO1, 0);
+    msg_emitInFlightMessage(M_RADIO1, 1);
+    g_flightSimSideEffectsSuppressed = 1;
+    msg_emitInFlightMessage(M_RADIO1, 0);
+    g_flightSimSideEffectsSuppressed = 0;
+    msg_addMessagePtr(0, "Blue");
+    msg_emitInFlightMessage(M_RADIO1, 0);
+    ASSERT_EQ(g_hudEmittedMessages.count, 4);
+    const char *want[] = {
+        "\x01"
+        "Call Red",
+        "", "",
+        "\x01"
+        "Call Blue"};
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(g_hudEmittedMessages.log[i], M_RADIO1);
+        EXPECT_STREQ(g_hudEmittedMessages.shownLog[i], want[i]) << "emission " << i;
+    }
+    EXPECT_STREQ(g_hudEmittedMessages.shown,
+                 "\x01"
+                 "Call Blue");
+    EXPECT_EQ(g_hudEmittedMessages.player, 0);
+    msg_resetEmittedMessages();
+    EXPECT_EQ(g_hudEmittedMessages.count, 0);
+    EXPECT_STREQ(g_hudEmittedMessages.shown, "");
+}
+
 TEST_F(HudMessageTest, RadioCallsWaitBehindAShownCall)
 {
-    msg_emitInFlightMessage(M_RADIO1, 0, nullptr);
+    msg_emitInFlightMessage(M_RADIO1, 0);
     EXPECT_EQ(ReadyTimer(), 944);  // alone
     EXPECT_EQ(g_readyMessagePaneVisible, 1);
-    msg_emitInFlightMessage(M_RADIO2, 0, nullptr);
+    msg_emitInFlightMessage(M_RADIO2, 0);
     EXPECT_EQ(g_readyMessageQueueCount, 1);
     EXPECT_EQ(+g_readyMessagePaneQueue[0].id, M_RADIO1);
     // The waiting call comes up at once when the first expires, 590 ticks with one waiting.
-    msg_emitInFlightMessage(M_RADIO1, 0, nullptr);
+    msg_emitInFlightMessage(M_RADIO1, 0);
     Expire(0);
     EXPECT_EQ(+g_readyMessagePaneQueue[0].id, M_RADIO2);
     EXPECT_EQ(ReadyTimer(), 354);
@@ -183,45 +216,45 @@ TEST_F(HudMessageTest, RadioCallsWaitBehindAShownCall)
 
 TEST_F(HudMessageTest, AFreshCallGivesWayToANonRadioMessage)
 {
-    msg_emitInFlightMessage(M_RADIO1, 0, nullptr);
-    msg_emitInFlightMessage(M_READY6, 0, nullptr);
+    msg_emitInFlightMessage(M_RADIO1, 0);
+    msg_emitInFlightMessage(M_READY6, 0);
     EXPECT_EQ(+g_readyMessagePaneQueue[0].id, M_READY6);
     EXPECT_EQ(g_readyMessageQueueCount, 1);
     EXPECT_EQ(+g_readyMessagePaneQueue[1].id, M_RADIO1);
     EXPECT_EQ(ReadyTimer(), 1652);
     // An aged call is replaced instead.
     Hud_ResetFlightMessagePanes(0);
-    msg_emitInFlightMessage(M_RADIO1, 0, nullptr);
+    msg_emitInFlightMessage(M_RADIO1, 0);
     Hud_AdvanceFlightMessagePaneTimers();
-    msg_emitInFlightMessage(M_READY6, 0, nullptr);
+    msg_emitInFlightMessage(M_READY6, 0);
     EXPECT_EQ(g_readyMessageQueueCount, 0);
     // Code 0 is dropped on an empty pane; nothing else enters behind a code-0 head.
     Hud_ResetFlightMessagePanes(0);
-    msg_emitInFlightMessage(M_READY0, 0, nullptr);
+    msg_emitInFlightMessage(M_READY0, 0);
     EXPECT_EQ(+g_readyMessagePaneQueue[0].id, FLIGHT_MESSAGE_EMPTY);
 }
 
 TEST_F(HudMessageTest, ACallWithOneWaitingStays590Ticks)
 {
-    for (int i = 0; i < 3; ++i) msg_emitInFlightMessage(M_RADIO1, 0, nullptr);
+    for (int i = 0; i < 3; ++i) msg_emitInFlightMessage(M_RADIO1, 0);
     Expire(0);
     EXPECT_EQ(ReadyTimer(), 590);
 }
 
 TEST_F(HudMessageTest, TheQueueHoldsNineWaiting)
 {
-    for (int i = 0; i < 12; ++i) msg_emitInFlightMessage(M_RADIO1, 0, nullptr);
+    for (int i = 0; i < 12; ++i) msg_emitInFlightMessage(M_RADIO1, 0);
     EXPECT_EQ(g_readyMessageQueueCount, READY_QUEUE_WAITING);
 }
 
 TEST_F(HudMessageTest, SystemPaneRules)
 {
-    msg_emitInFlightMessage(M_SYS4, 0, nullptr);
+    msg_emitInFlightMessage(M_SYS4, 0);
     EXPECT_EQ(Hud_GetSystemMessagePaneState(), 1);
     EXPECT_EQ(g_playerFlightTransientTimers[0][3], 1888);
-    msg_emitInFlightMessage(M_SYS3, 0, nullptr);  // waits behind code 4: dropped
+    msg_emitInFlightMessage(M_SYS3, 0);  // waits behind code 4: dropped
     EXPECT_EQ(+g_systemMessagePane.paneCode, 4);
-    msg_emitInFlightMessage(M_SYS7, 0, nullptr);  // code 7 replaces it
+    msg_emitInFlightMessage(M_SYS7, 0);  // code 7 replaces it
     EXPECT_EQ(+g_systemMessagePane.paneCode, 7);
     EXPECT_EQ(g_playerFlightTransientTimers[0][3], 472);
     Expire(3);
@@ -229,36 +262,36 @@ TEST_F(HudMessageTest, SystemPaneRules)
     EXPECT_EQ(g_systemMessagePaneVisible, 0);
 
     g_flightSystemMessagesEnabled = 0;
-    msg_emitInFlightMessage(M_SYS3, 0, nullptr);
+    msg_emitInFlightMessage(M_SYS3, 0);
     EXPECT_EQ(Hud_GetSystemMessagePaneState(), FLIGHT_MESSAGE_EMPTY);
-    msg_emitInFlightMessage(M_494, 0, nullptr);
+    msg_emitInFlightMessage(M_494, 0);
     EXPECT_EQ(Hud_GetSystemMessagePaneState(), 1);
 
-    msg_emitInFlightMessage(M_GROUP8, 0, nullptr);
+    msg_emitInFlightMessage(M_GROUP8, 0);
     EXPECT_EQ(+g_flightGroupMessagePane.id, 1);
     EXPECT_EQ(g_playerFlightTransientTimers[0][4], 1888);
 }
 
 TEST_F(HudMessageTest, OnlyTheLocalPlayerOutsideReSimulationSeesMessages)
 {
-    msg_emitInFlightMessage(M_RADIO1, 1, nullptr);
+    msg_emitInFlightMessage(M_RADIO1, 1);
     g_flightSimSideEffectsSuppressed = 1;
-    msg_emitInFlightMessage(M_RADIO1, 0, nullptr);
+    msg_emitInFlightMessage(M_RADIO1, 0);
     g_flightSimSideEffectsSuppressed = 0;
-    msg_emitInFlightMessage(-1, 0, nullptr);
-    msg_emitInFlightMessage(MSG_TEMPLATES, 0, nullptr);
+    msg_emitInFlightMessage(-1, 0);
+    msg_emitInFlightMessage(MSG_TEMPLATES, 0);
     EXPECT_EQ(+g_readyMessagePaneQueue[0].id, FLIGHT_MESSAGE_EMPTY);
     EXPECT_EQ(g_messageLogWriteIndex, 0xFFFF);
 }
 
 TEST_F(HudMessageTest, ForcedExpiryAndClearingTheQueue)
 {
-    msg_emitInFlightMessage(M_RADIO1, 0, nullptr);
-    msg_emitInFlightMessage(M_RADIO1, 0, nullptr);
+    msg_emitInFlightMessage(M_RADIO1, 0);
+    msg_emitInFlightMessage(M_RADIO1, 0);
     Hud_ClearReadyMessageQueue();
     EXPECT_EQ(g_readyMessageQueueCount, 0);
     EXPECT_EQ(g_readyMessagePaneVisible, 1);  // the last text stays until replaced or expired
-    msg_emitInFlightMessage(M_SYS3, 0, nullptr);
+    msg_emitInFlightMessage(M_SYS3, 0);
     g_flightMessagePanesForceExpire = 1;
     Hud_UpdateFlightMessagePanes();
     EXPECT_EQ(g_readyMessagePaneVisible, 0);
@@ -333,13 +366,13 @@ class HudMessageLogFileTest : public HudMessageTest {
 TEST_F(HudMessageLogFileTest, The301stCallWritesTheFileAndWraps)
 {
     msg_addMessagePtr(0, "x");
-    msg_emitInFlightMessage(M_RADIO1, 0, nullptr);
+    msg_emitInFlightMessage(M_RADIO1, 0);
     g_messageLogFileWriteRequested = 1;
-    for (int i = 1; i < MESSAGE_LOG_RECORDS; ++i) msg_emitInFlightMessage(M_RADIO1, 0, nullptr);
+    for (int i = 1; i < MESSAGE_LOG_RECORDS; ++i) msg_emitInFlightMessage(M_RADIO1, 0);
     EXPECT_EQ(g_messageLogWriteIndex, MESSAGE_LOG_RECORDS - 1);
     EXPECT_EQ(Read("msglog0.txt"), "");
     msg_addMessagePtr(0, "last");
-    msg_emitInFlightMessage(M_RADIO1, 0, nullptr);
+    msg_emitInFlightMessage(M_RADIO1, 0);
     EXPECT_EQ(Lines(Read("msglog0.txt")), MESSAGE_LOG_RECORDS);
     EXPECT_EQ(g_messageLogWriteIndex, 0);
     EXPECT_EQ(g_messageLogWrapped, 1);
@@ -364,7 +397,7 @@ TEST_F(HudMessageLogFileTest, WithAllHundredFilesPresentLinesGoToTheLast)
     }
     msg_writeMessageLogFile();  // nothing logged: nothing written
     EXPECT_EQ(Read("msglog99.txt"), "old\n");
-    msg_emitInFlightMessage(M_RADIO2, 0, nullptr);
+    msg_emitInFlightMessage(M_RADIO2, 0);
     msg_writeMessageLogFile();
     EXPECT_EQ(Read("msglog99.txt"), "old\nRadio\t0:0:0\n");
     EXPECT_EQ(Read("msglog0.txt"), "old\n");
@@ -497,13 +530,13 @@ TEST_F(HudMessageLineTest, MeasuringLeavesOutThePaneCodeAndBrackets)
 TEST_F(HudMessageLineTest, ShowingAMessageDrawsItsPaneOnce)
 {
     msg_addMessagePtr(0, "Red");
-    msg_emitInFlightMessage(M_RADIO1, 0, nullptr);
+    msg_emitInFlightMessage(M_RADIO1, 0);
     EXPECT_EQ(drawn, "Call Red.");
     drawn.clear();
-    msg_emitInFlightMessage(M_SYS3, 0, nullptr);
+    msg_emitInFlightMessage(M_SYS3, 0);
     EXPECT_EQ(drawn, "System three.");
     drawn.clear();
-    msg_emitInFlightMessage(M_GROUP8, 0, nullptr);
+    msg_emitInFlightMessage(M_GROUP8, 0);
     EXPECT_EQ(drawn, "Group.");
 }
 

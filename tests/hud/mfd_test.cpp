@@ -17,6 +17,7 @@
 #include "hangar/yard.h"
 #include "hud/mfd.h"
 #include "support/flight_world.h"
+#include "support/game_strings.h"
 
 namespace {
 
@@ -524,6 +525,77 @@ TEST_F(MfdPageTest, GoalsPageRedrawsOnKeysChangesAndTheRefreshTimer)
     }
     g_missionHeader.flightGroupCount = 0;
     *timer = 0;
+}
+
+// A genus or family subject names its converted entry of the string file's tables; a subject
+// beyond the conversions, or a genus the file has no name for, writes no subject text.
+TEST_F(MfdPageTest, GenusAndFamilySubjectsNameTheirConvertedEntries)
+{
+    velmora_test::GameStrings strings({});
+    ASSERT_TRUE(strings.loaded);
+    const struct {
+        int16_t type;
+        uint16_t subject;
+        const char *subject_text;  // the line's start
+    } cases[] = {
+        {3, 0, "ShipGenus 0: "},
+        {3, 2, "ShipGenus 3: "},
+        {3, 4, "ShipGenus 2: "},
+        {3, 7, "ShipGenus 9: "},
+        {3, 8, ""},  // genus 17: beyond the file's seventeen names
+        {3, 10, ""},
+        {3, 11, ""},
+        {3, 255, ""},
+        {4, 0, "ShipFamily 0: "},
+        {4, 1, "ShipFamily 1: "},
+        {4, 2, "ShipFamily 2: "},
+        {4, 3, ""},
+    };
+    for (const auto &k : cases) {
+        lines.clear();
+        FlightText_SetClipRect(0, 0, 400, 120);
+        FlightText_SetCursor(0, 0);
+        goals_outputgoal(k.subject, 2, k.type, 4, 0, 0, nullptr, -1, 1);
+        const std::string text = lines[0].text;
+        EXPECT_EQ(text.substr(0, strlen(k.subject_text)), k.subject_text)
+            << "type " << k.type << " subject " << k.subject;
+        if (!k.subject_text[0]) {
+            EXPECT_EQ(text.find("Ship"), std::string::npos) << "type " << k.type << " subject " << k.subject;
+            EXPECT_NE(text.substr(0, 2), ": ") << "no separator without a name";
+        }
+    }
+}
+
+// In the obstacle course page 1 of each MFD is the course menu column of its side, filled and
+// drawn by the hangar's routines, and no goal is listed there.
+TEST_F(MfdPageTest, TheCourseShowsItsMenuColumnInPlaceOfTheGoals)
+{
+    velmora_test::GameStrings strings({});
+    ASSERT_TRUE(strings.loaded);
+    static std::vector<std::string> noted;
+    noted.clear();
+    g_flightTraceHook = [](const char *name) { noted.push_back(name); };
+    PlayerRecord *p = fly(1);
+    p->hud.leftMfdShown = p->hud.rightMfdShown = 1;
+    p->hud.mfdPageBySide[1] = p->hud.mfdPageBySide[2] = 1;
+    for (int course : {0, 1}) {
+        noted.clear(), lines.clear();
+        g_obstacleCourseModeActive = (uint8_t)course;
+        Hud_UpdateMfdPages();
+        int goals_text = 0;
+        for (const auto &l : lines) goals_text += l.second.text.find("GoalTitles") != std::string::npos;
+        if (course) {
+            EXPECT_EQ(noted, (std::vector<std::string>{
+                                 "Hangar_PopulateObstacleCourseMenu(0)", "Hangar_DrawMenuColumn(0, 1)",
+                                 "Hangar_PopulateObstacleCourseMenu(1)", "Hangar_DrawMenuColumn(1, 2)"}));
+            EXPECT_EQ(goals_text, 0) << "no goals text in the course";
+        } else {
+            EXPECT_TRUE(noted.empty());
+            EXPECT_GT(goals_text, 0) << "outside the course the goals page shows its status line";
+        }
+    }
+    g_obstacleCourseModeActive = 0;
+    g_flightTraceHook = nullptr;
 }
 
 // ---------------------------------------------------------------- message log page

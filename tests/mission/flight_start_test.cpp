@@ -299,8 +299,8 @@ TEST_F(FlightStart, AReadyMessageOfTheLastFlightIsGone)
         "\x01"
         "Call";
     Hud_ResetFlightMessagePanes(0);
-    msg_emitInFlightMessage(RADIO, 0, nullptr);
-    msg_emitInFlightMessage(RADIO, 0, nullptr);
+    msg_emitInFlightMessage(RADIO, 0);
+    msg_emitInFlightMessage(RADIO, 0);
     ASSERT_EQ(+g_readyMessagePaneQueue[0].id, RADIO);
     ASSERT_EQ(g_readyMessageQueueCount, 1);
     g_localPlayer = -1;  // the session gave this machine no player slot: no pane reset clears it

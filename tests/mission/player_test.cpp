@@ -5,7 +5,9 @@
 #include "hangar/yard.h"
 #include "mission/targeting.h"
 #include "net/flight_net.h"
+#include "net/net_session.h"
 #include "support/flight_world.h"
+#include "support/game_strings.h"
 
 using namespace flight_world;
 
@@ -631,7 +633,7 @@ TEST_F(Players, ALostCraftEndsTheFlightOrRebindsByKind)
         g_yardContext.players[0].recoveryAngles = 0x40002000;
         Player_UpdateParticipationState();
         EXPECT_EQ(+p->participation, k.participation) << "kind " << +k.kind;
-        EXPECT_EQ(g_hudMessageEmitted.message == 382, k.rebound) << "told about the new craft";
+        EXPECT_EQ(g_hudEmittedMessages.message == 382, k.rebound) << "told about the new craft";
         if (k.rebound) {
             EXPECT_EQ(+p->craftSlot, 8);
         }
@@ -841,6 +843,62 @@ TEST_F(Players, AnAbortedPlayerLeavesItsCraftAndTheFlight)
     Player_UpdateParticipationState();
     EXPECT_EQ(+p->participation, 1) << "nothing while predicting";
     g_flightSimSideEffectsSuppressed = 0;
+}
+
+// ---- Message arguments
+
+// Each message that names a player or counts players carries its own argument to its template,
+// never what the message before left in the argument words and pointer slots.
+TEST_F(Players, RemotePlayersMessagesCarryTheirNamesAndCounts)
+{
+    velmora_test::GameStrings strings({{"InFlightMessages", 475, "* left"},
+                                       {"InFlightMessages", 476, "&\\02 fly on"},
+                                       {"InFlightMessages", 474, "* is gone"},
+                                       {"InFlightMessages", 363, "* asks for a report"},
+                                       {"InFlightMessages", 120, "* jumps"}});
+    ASSERT_TRUE(strings.loaded);
+    void (*departed)(void) = [] {
+        g_players[1].participation = 2;
+        Player_EmitRemotePlayerDepartedMessages(1);
+    };
+    const struct {
+        const char *what;
+        int32_t message;
+        const char *shown;
+        void (*run)(void);
+    } cases[] = {
+        {"a remote player left", 475, "Vega left", departed},
+        {"how many still fly", 476, "3 fly on", departed},
+        {"an aborted player", 474, "Vega is gone",
+         [] {
+             g_playerAbortFlags[1] = 1;
+             Player_UpdateParticipationState();
+         }},
+        {"a report request to the local pilot", 363, "Vega asks for a report",
+         [] {
+             g_localPlayer = 1;
+             Player_HandleReportInCommand(0, 5);
+         }},
+        {"a remote player's jump", 120, "Vega jumps",
+         [] { Player_HandleHyperspaceCommand(Object_LiveCraft(5), 1, 1); }},
+    };
+    for (const auto &k : cases) {
+        SetUp();
+        NetSession_InitGameSession("s", "Vega", 0, "g", 0, 1, 0);  // one player: every name is the pilot's
+        craft(3);
+        player(0, 3);
+        craft(5, 0, 4);
+        player(1, 5);
+        player(2), player(3);
+        // What a message before left behind.
+        msg_addMessagePtr(0, "stale");
+        msg_addMessagePtr(1, "stale");
+        g_msgArgTable[0] = 0x8000;
+        k.run();
+        EXPECT_EQ(shown_text(k.message), k.shown) << k.what;
+        g_localPlayer = 0;
+        NetSession_Shutdown();
+    }
 }
 
 }  // namespace

@@ -34,7 +34,7 @@ class Targeting : public World {
         own->modelDefIndex = 0xFFFF;
         player = fly(OWN);
         player->camera.hudViewState = 19;
-        g_hudMessageEmitted = {};
+        msg_resetEmittedMessages();
         sounds_played_count = 0;
     }
     // A craft of the group at the position, with working systems and of the mobile team.
@@ -96,7 +96,7 @@ TEST_F(Targeting, ABrokenTargetingComputerRefusesAndLosesTheTarget)
     craft(5, 1, 0, 0, 6000);
     Player_SetTarget(5, 0);
     EXPECT_EQ(+(player->target), 4) << "refused";
-    EXPECT_EQ(g_hudMessageEmitted.message, 93);
+    EXPECT_EQ(g_hudEmittedMessages.message, 93);
     EXPECT_EQ(g_msgArgTable[0], 103);
     EXPECT_EQ(g_msgArgTable[1], 94);
     player->mapViewMode = 1;

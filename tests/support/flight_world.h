@@ -9,6 +9,8 @@
 #endif
 #include <string.h>
 
+#include <string>
+
 #include "audio/sound.h"
 #include "classic_render/glow_mark.h"
 #include "classic_render/render_scene_core.h"
@@ -100,7 +102,7 @@ inline void reset_flight_loop()
     g_padlockMouseLookEnabled = 0;
     g_padlockMouseLookIgnoreNextDelta = 0;
     g_dinputMouseState = {};
-    g_hudMessageEmitted = {};
+    msg_resetEmittedMessages();
     g_restrictedOptionsModalStandInResult = 0;
     g_flightOptionsModalPending = 0;
     g_missionElapsedClock = {};
@@ -116,6 +118,15 @@ inline int texture_frame_sets;
 enum { SOUNDS_LOGGED = 32 };
 inline int32_t sounds_played[SOUNDS_LOGGED];
 inline int32_t sounds_played_count;
+// The text the first emission of the message showed (see g_hudEmittedMessages); "(not emitted)"
+// when it was not emitted.
+inline std::string shown_text(int32_t message)
+{
+    for (int32_t i = 0; i < g_hudEmittedMessages.count && i < HUD_EMITTED_LOG; i++)
+        if (g_hudEmittedMessages.log[i] == message) return g_hudEmittedMessages.shownLog[i];
+    return "(not emitted)";
+}
+
 inline void note_sound(int32_t sound, int32_t, int32_t)
 {
     if (sounds_played_count >= 0 && sounds_played_count < SOUNDS_LOGGED) sounds_played[sounds_played_count++] = sound;

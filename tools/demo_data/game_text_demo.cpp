@@ -121,18 +121,26 @@ static void hangar_texts(std::vector<std::string> &lines)
 static void flight_texts(std::vector<std::string> &lines)
 {
     const std::vector<std::pair<int, std::string>> messages = {
+        {120, "\\03* jumps to hyperspace"},
+        {121, "\\03Press Space to jump to *"},
         {122, "\\06* * arriving at &\\02 km"},
         {141, "\\03* * & reports: *"},
         {142, "\\03* reports: *"},
+        {134, "\\03Wings locked for flight"},
         {150, "\\03Craft inspected"},
         {155, "\\01* &\\02: acknowledged *"},
         {156, "\\01*: acknowledged *"},
         {181, "\\01* &\\02 reporting: *"},
         {182, "\\01* reporting: *"},
+        {269, "\\04&\\01 minute to the end of the battle"},
+        {270, "\\04&\\02 minutes to the end of the battle"},
         {300, "\\06Friendly * * arriving at &\\02 km"},
         {301, "\\06Friendly * * arriving at &\\02 km"},
         {355, "\\06* * entering the area at &\\02 km"},
         {356, "\\01*: acknowledged *"},
+        {363, "\\01* asks for a report"},
+        {376, "\\03Force feedback &\\01 of &\\01"},
+        {377, "\\03Centring force &\\01 of &\\01"},
         {382, "\\03You are now flying a new craft"},
         {383, "\\03You have left the craft"},
         // The relation words carry their own space: a craft without one reads "Kestrel: a wingman".
@@ -157,6 +165,16 @@ static void flight_texts(std::vector<std::string> &lines)
         {438, "to be inspected"},
         {439, "to be protected"},
         {441, "to be disabled"},
+        {468, "\\02*: *"},
+        {469, "\\06To your team: *"},
+        {470, "\\06To the other side: *"},
+        {471, "\\06To everyone: *"},
+        {472, "\\03Message sent"},
+        {473, "\\03Message dropped"},
+        {474, "\\03* has left the battle"},
+        {475, "\\03* has left the battle"},
+        {476, "\\03&\\01 pilots still fly"},
+        {477, "\\03You fly on alone"},
         {494, "\\03System messages are off"},
         {535, "Unidentified"},
     };
@@ -325,6 +343,17 @@ static void mfd_texts(std::vector<std::string> &lines)
                {12, "course"},
                {13, "heading"}});
     put_texts(lines, "Conjunctions", {{7, "within"}});
+    // The genus and family names goal lines give their subjects, by the object types' numbering.
+    put_texts(lines, "ShipGenus",
+              {{0, "Starfighters"},
+               {1, "Transports"},
+               {2, "Freighters"},
+               {3, "Corvettes"},
+               {4, "Frigates"},
+               {5, "Stations"},
+               {8, "Mines"},
+               {9, "Containers"}});
+    put_texts(lines, "ShipFamily", {{0, "Warships"}, {1, "Civilian craft"}, {2, "Installations"}});
 }
 
 // The craft of the demo's catalogue: long, plural and short names of craft types 1 to 5.

@@ -1,7 +1,8 @@
 // The demo tour's missions: Alpha flight (the player and two wingmen) and the corvette Warden
 // escort the freighter Mule while two waves of raiders and their Marauder come out of hyperspace
 // to take it. Destroying every raider wins;
-// losing the Mule fails. Once won, the flight ends ten seconds later and the debriefing follows.
+// losing the Mule fails; the corvette's arrival is worth a bonus. Once won, the flight ends ten seconds later and the
+// debriefing follows.
 #include <string>
 #include <vector>
 
@@ -22,6 +23,8 @@ enum {
     CONDITION_ATTACKED = 3,
     CONDITION_UNUSED = 10,
     VARIABLE_GROUP = 1,
+    VARIABLE_GENUS = 3,
+    GENUS_SUBJECT_CORVETTES = 2,  // the Vigil's genus, 3 in the object types' numbering
     VARIABLE_TEAM = 12,
     AMOUNT_ALL = 0,
     AMOUNT_ANY = 4,
@@ -212,8 +215,11 @@ std::vector<uint8_t> DemoMission_Escort(int number)
         {2, message(m, "All raiders down. Well flown, Alpha.", CONDITION_DESTROYED, GROUP_RAIDERS, AMOUNT_ALL)});
 
     // The fleet wins by destroying every raider and fails when the Mule is lost.
+    // Its bonus (250 points) is the corvettes' arrival, which the goals page lists by genus name.
+    std::vector<uint8_t> bonus = team_goal(m, CONDITION_UNUSED, 0, 1);
+    put_trigger(bonus, 0, CONDITION_ARRIVED, VARIABLE_GENUS, GENUS_SUBJECT_CORVETTES, AMOUNT_ALL);
     m.goals[TEAM_FLEET] = {team_goal(m, CONDITION_DESTROYED, GROUP_RAIDERS, 8, GROUP_MARAUDER),
-                           team_goal(m, CONDITION_DESTROYED, GROUP_MULE, 0), team_goal(m, CONDITION_UNUSED, 0, 0)};
+                           team_goal(m, CONDITION_DESTROYED, GROUP_MULE, 0), bonus};
     m.goals[TEAM_RAIDERS] = {team_goal(m, CONDITION_UNUSED, 0, 0), team_goal(m, CONDITION_UNUSED, 0, 0),
                              team_goal(m, CONDITION_UNUSED, 0, 0)};
     const char *names[2] = {"Fleet", "Raiders"};
