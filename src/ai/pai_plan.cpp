@@ -297,18 +297,27 @@ static int cache_rows_are_sound(void)
     return 1;
 }
 
+// The cache is taken only while it was made from the text as it is now; without a text (a cache
+// shipped alone) it is taken as it stands.
 static int read_cache(const char *base)
 {
-    char name[300];
+    char name[300], text[300];
     file_name(name, sizeof name, base, ".plo");
+    file_name(text, sizeof text, base, ".pln");
     KelvoVfsFile *file = File_Open(0, name, "rb");
     if (!file) return 0;
-    uint32_t table_size = 0, area_size = 0;
+    uint32_t table_size = 0, area_size = 0, made_from = 0;
     int ok = File_ReadDword(file, &table_size) && table_size == PAI_PLAN_TABLE_BYTES &&
              File_ReadCount(file, g_planTable, sizeof g_planTable) && File_ReadDword(file, &area_size) &&
              area_size == PAI_PLAN_CODE_BYTES && File_ReadCount(file, g_planOrderData, sizeof g_planOrderData);
+    if (ok && !File_ReadDword(file, &made_from)) made_from = 0;
     File_Close(file);
     if (!ok || !cache_rows_are_sound()) return 0;
+    const uint32_t source = File_Fingerprint(0, text);
+    if (source && made_from != source) {
+        Kelvo_LogInfo("qor", "plan cache %s does not match %s; compiling the text again", name, text);
+        return 0;
+    }
     for (int32_t i = 0; i < PAI_MAX_PLANS; i++) {
         if (!g_planTable[i].name[0]) continue;
         if (g_planTable[i].defined) g_planDataPtrs[i] = g_planOrderData + g_planTable[i].codeOffset;
@@ -436,13 +445,16 @@ static int compile_plan(PlanCompiler *c)
 
 static int write_cache(const char *base)
 {
-    static uint8_t image[PAI_PLAN_CACHE_BYTES];
+    static uint8_t image[PAI_PLAN_CACHE_FILE_BYTES];
     const uint32_t table_size = PAI_PLAN_TABLE_BYTES, area_size = PAI_PLAN_CODE_BYTES;
     for (int i = 0; i < 4; i++) image[i] = (uint8_t)(table_size >> (8 * i));
     memcpy(image + 4, g_planTable, sizeof g_planTable);
     for (int i = 0; i < 4; i++) image[4 + PAI_PLAN_TABLE_BYTES + i] = (uint8_t)(area_size >> (8 * i));
     memcpy(image + 8 + PAI_PLAN_TABLE_BYTES, g_planOrderData, sizeof g_planOrderData);
-    char name[300];
+    char name[300], text[300];
+    file_name(text, sizeof text, base, ".pln");
+    const uint32_t source = File_Fingerprint(0, text);
+    for (int i = 0; i < 4; i++) image[PAI_PLAN_CACHE_BYTES + i] = (uint8_t)(source >> (8 * i));
     file_name(name, sizeof name, base, ".plo");
     return g_fileState.vfs && KelvoVfs_WriteAllAtomic(g_fileState.vfs, 0, name, image, sizeof image);
 }

@@ -20,6 +20,9 @@ enum {
     PAI_BUILTIN_PLANS = 119,
     PAI_PLAN_TABLE_BYTES = 21760,
     PAI_PLAN_CACHE_BYTES = 4 + PAI_PLAN_TABLE_BYTES + 4 + PAI_PLAN_CODE_BYTES,
+    // The cache as this program writes it: the game's layout and then the File_Fingerprint of the
+    // text it was compiled from, so that a changed text is compiled again.
+    PAI_PLAN_CACHE_FILE_BYTES = PAI_PLAN_CACHE_BYTES + 4,
     PAI_NO_MANEUVER = 255,  // keeps the running manoeuvre
     PAI_NULL_TARGET = 255,  // keeps the current target
 };
@@ -56,7 +59,8 @@ extern const PlanNameCode g_orderNameTable[PAI_ORDER_NAMES];
 // The built-in plan names in their index order, then an empty name.
 extern const char *const g_builtinPlanNameTable[PAI_BUILTIN_PLANS + 1];
 
-// Loads "<base>.plo", else compiles "<base>.pln" (and writes the cache); 1 loaded, 0 failed.
+// Loads "<base>.plo" while it was made from "<base>.pln" as it is (or the text is absent), else
+// compiles the text (and writes the cache); 1 loaded, 0 failed.
 // A failure leaves an empty table and is logged once.
 int pai_loadplans(const char *base_name);
 // Compiles the text; on failure the rows and bytes written so far stay (pai_loadplans clears them).

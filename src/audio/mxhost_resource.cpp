@@ -4,6 +4,7 @@
 #include "audio/mxhost.h"
 #include "audio/mxsound.h"
 #include "host/runtime/memory.h"
+#include "platform/log.h"
 #include "platform/sync.h"
 
 MxScriptHost g_mxScriptHost = {
@@ -133,6 +134,38 @@ static void free_stream_buffers(MxMcmpStream *s)
     memset(s, 0, sizeof *s);
 }
 
+static int64_t file_size(KelvoVfsFile *file)
+{
+    host_seek(file, 0, 2);
+    int64_t size = g_mxHostServices.tellFile(file);
+    host_seek(file, 0, 0);
+    return size;
+}
+
+// A plain file must begin with a sound the engine plays whose samples the file holds; the engine
+// itself only stops, so the log names the file. The file is passed on all the same.
+static void check_plain_sound(const char *path, KelvoVfsFile *file)
+{
+    constexpr int64_t HEAD_BYTES = 4096;
+    uint8_t head[HEAD_BYTES];
+    const int64_t size = file_size(file);
+    const uint32_t peeked = (uint32_t)(size < HEAD_BYTES ? (size > 0 ? size : 0) : HEAD_BYTES);
+    const int read = peeked > 0 && read_exact(file, head, peeked);
+    host_seek(file, 0, 0);
+    int32_t data_size = 0;
+    const uint8_t *samples = read ? MxParseSoundHeader(head, peeked, nullptr, nullptr, nullptr, nullptr, nullptr,
+                                                       &data_size, nullptr, nullptr)
+                                  : nullptr;
+    if (size <= 0)
+        Kelvo_LogWarn("qor.music", "music file %s is empty; it stays silent", path);
+    else if (!samples)
+        Kelvo_LogWarn("qor.music", "music file %s is no sound the music plays (it begins %02x %02x %02x %02x)", path,
+                      head[0], peeked > 1 ? head[1] : 0, peeked > 2 ? head[2] : 0, peeked > 3 ? head[3] : 0);
+    else if ((int64_t)(samples - head) + (data_size > 0 ? data_size : 0) > size)
+        Kelvo_LogWarn("qor.music", "music file %s is cut short: %lld of %lld bytes; it stops early", path,
+                      (long long)size, (long long)(samples - head) + data_size);
+}
+
 void *MxResFopen(const char *path, const char *mode)
 {
     if (mode && (mode[0] == 'w' || mode[0] == 'a' || (mode[0] && mode[1] == '+')))
@@ -142,6 +175,7 @@ void *MxResFopen(const char *path, const char *mode)
     char tag[4];
     if (!read_exact(file, tag, 4) || memcmp(tag, "MCMP", 4) != 0) {
         host_seek(file, 0, 0);
+        check_plain_sound(path ? path : "", file);
         return file;
     }
     MxMcmpStream *s = claim_stream_record();
@@ -153,6 +187,9 @@ void *MxResFopen(const char *path, const char *mode)
     s->position = 0;
     s->readBuffer = nullptr;
     if (!read_block_index(s, file)) {
+        Kelvo_LogWarn("qor.music",
+                      "music file %s is damaged: its block table does not fit its %lld bytes; it stays silent",
+                      path ? path : "", (long long)file_size(file));
         free_stream_buffers(s);
         g_mxHostServices.closeFile(file);
         return nullptr;

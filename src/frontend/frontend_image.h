@@ -173,10 +173,12 @@ int32_t FrontImage_InsertImage(const char *name, FrontImage *image);
 int32_t FrontImage_CbmFileName(const char *source, char *out, size_t capacity);
 // 1 when the encoded rows of a frame lie inside its data.
 int32_t FrontImage_RleRowsInside(const FrontImageFrame *frame);
-// Into the user folder; a partly written file is removed. 1 or 0.
+// Into the user folder; a partly written file is removed. 1 or 0. The header's reserved word
+// (offset 32) holds the source's File_Fingerprint, so that a changed source is decoded again.
 int32_t FrontImage_WriteCbmResourceCache(const char *source, const FrontImage *image);
 // From the user folder, then the game data, each as built and in upper case; registers the
-// image under the name (the caller has checked it is free and there is room). 1 or 0.
+// image under the name (the caller has checked it is free and there is room). 1 or 0; 0 too,
+// with a log line, when the source is there and its fingerprint is not the cache's.
 int32_t FrontImage_LoadCbmResource(const char *source, const char *name);
 
 int32_t FrontImage_ReadBmpPalette(KelvoVfsFile *file, uint8_t palette[256][4], int32_t count);

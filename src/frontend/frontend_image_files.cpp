@@ -6,10 +6,12 @@
 #include "frontend/frontend_image.h"
 #include "host/qor_options.h"
 #include "host/runtime/file_io.h"
+#include "platform/log.h"
 
 enum {
     CBM_HEADER_BYTES = 36,
     CBM_FRAME_BYTES = 2084,
+    CBM_SOURCE_AT = 32,
     CBM_MAX_FRAMES = 4096,
     BMP_MAX_SIDE = 4096,
     BMP_FILE_HEADER_BYTES = 14,
@@ -114,6 +116,7 @@ int32_t FrontImage_WriteCbmResourceCache(const char *source, const FrontImage *i
     put_u32(header + 20, (uint32_t)image->rect.y1);
     put_u32(header + 24, (uint32_t)image->atlasFirstSprite);
     put_u16(header + 28, image->atlasGroup);
+    put_u32(header + CBM_SOURCE_AT, File_Fingerprint(0, source));
     int ok = File_WriteCount(file, header, sizeof header);
     static uint8_t descriptor[CBM_FRAME_BYTES];
     for (int32_t f = 0; ok && f < image->frameCount; f++) {
@@ -168,10 +171,17 @@ static int cbm_frame_valid(const FrontImageFrame *f, uint32_t remaining)
     return 1;
 }
 
-static FrontImage *read_cbm(KelvoVfsFile *file)
+static FrontImage *read_cbm(KelvoVfsFile *file, const char *source, const char *cache)
 {
     uint8_t header[CBM_HEADER_BYTES];
     if (!File_ReadCount(file, header, sizeof header)) return nullptr;
+    // A cache stands for its source only while the source is unchanged; one without a source
+    // (shipped alone) is taken as it is.
+    const uint32_t fingerprint = File_Fingerprint(0, source);
+    if (fingerprint && get_u32(header + CBM_SOURCE_AT) != fingerprint) {
+        Kelvo_LogInfo("qor.assets", "image cache %s does not match %s; decoding the source again", cache, source);
+        return nullptr;
+    }
     int32_t count = get_i32(header);
     if (count < 0 || count > CBM_MAX_FRAMES || (uint64_t)count * CBM_FRAME_BYTES > remaining_bytes(file))
         return nullptr;
@@ -219,7 +229,7 @@ int32_t FrontImage_LoadCbmResource(const char *source, const char *name)
     if (!source || !name || !FrontImage_CbmFileName(source, file_name, sizeof file_name)) return 0;
     KelvoVfsFile *file = open_cbm(file_name);
     if (!file) return 0;
-    FrontImage *image = read_cbm(file);
+    FrontImage *image = read_cbm(file, source, file_name);
     File_Close(file);
     if (!image) return 0;
     FrontImage_InsertImage(name, image);

@@ -123,6 +123,69 @@ static int find_file_by_name(const char *name, char *out, size_t size)
     return found;
 }
 
+static char lower(char c) { return c >= 'A' && c <= 'Z' ? (char)(c - 'A' + 'a') : c; }
+
+// "<prefix><digits>.plt", ignoring case: a file the numbering made for the pilot's name.
+static int named_after(const char *file, const char *prefix)
+{
+    size_t length = strlen(prefix), at = length;
+    for (size_t i = 0; i < length; i++)
+        if (lower(file[i]) != lower(prefix[i])) return 0;
+    while (file[at] >= '0' && file[at] <= '9') at++;
+    return at > length && Qor_Stricmp(file + at, ".plt") == 0;
+}
+
+// A file no lookup by name can find: cut inside its name (zero-length included), or holding a
+// name that is no name at all (empty, unterminated or with control bytes).
+static int file_is_damaged(const char *path, int32_t *out_size)
+{
+    KelvoVfsFile *file = File_Open(USER_ROOT, path, "rb");
+    if (!file) return 0;
+    *out_size = File_GetSize(file);
+    char stored[PILOT_NAME_BYTES] = {0};
+    const uint32_t count = File_ReadPartial(file, stored, PILOT_NAME_BYTES);
+    File_Close(file);
+    const size_t length = strnlen(stored, count);
+    if (length == 0 || length == count) return 1;
+    for (size_t i = 0; i < length; i++)
+        if ((uint8_t)stored[i] < 32 || stored[i] == 127) return 1;
+    return 0;
+}
+
+// "<file>.bad", else "<file>.<n>.bad": a name no file holds yet.
+static int free_bad_name(const char *path, char *out, size_t size)
+{
+    for (int32_t n = 1; n < 100; n++) {
+        int written = n == 1 ? snprintf(out, size, "%s.bad", path) : snprintf(out, size, "%s.%d.bad", path, n);
+        if (written <= 0 || (size_t)written >= size) return 0;
+        if (!file_exists(out)) return 1;
+    }
+    return 0;
+}
+
+// The damaged files of the pilot's name are moved aside whole, so that a new pilot of that name
+// never writes over what is left of the old one, and the log says where it went.
+static void set_aside_damaged_files(const char *name)
+{
+    char prefix[PILOT_PATH_BYTES];
+    if (!pilot_file_name(name, 0, prefix, sizeof prefix)) return;
+    prefix[strlen(prefix) - strlen("0.plt")] = 0;
+    FrontendFileList *list = FrontendFileList_BuildSorted(USER_ROOT, "*.plt");
+    if (!list) return;
+    for (FrontendFileListNode *node = list->first; node; node = node->next) {
+        int32_t size = 0;
+        if (!named_after(node->name, prefix) || !file_is_damaged(node->name, &size)) continue;
+        char kept[PILOT_PATH_BYTES + 16];
+        if (free_bad_name(node->name, kept, sizeof kept) && File_Rename(USER_ROOT, node->name, kept) == 0)
+            Kelvo_LogWarn("qor.pilot", "pilot file '%s' is damaged (%d of %d bytes, no readable name); kept as '%s'",
+                          node->name, (int)size, (int)PILOT_RECORD_BYTES, kept);
+        else
+            Kelvo_LogWarn("qor.pilot", "pilot file '%s' is damaged (%d of %d bytes, no readable name); left as it is",
+                          node->name, (int)size, (int)PILOT_RECORD_BYTES);
+    }
+    FrontendFileList_Free(list);
+}
+
 // Reads a whole file into the scratch record first, so a failed read leaves g_pilotData alone.
 static int load_file(const char *path)
 {
@@ -156,6 +219,7 @@ int Pilot_FindAndLoadByName(const char *name)
     int loaded = 0;
     char path[PILOT_PATH_BYTES];
     if (name && name[0] && find_file_by_name(name, path, sizeof path)) loaded = load_file(path);
+    if (!loaded && name && name[0]) set_aside_damaged_files(name);
     if (!g_pilotData.bytes[PILOT_OFFSET_TITLE]) Pilot_SetDisplayTitle(&g_pilotData);
     return loaded;
 }

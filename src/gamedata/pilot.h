@@ -50,7 +50,9 @@ void Pilot_SetInt(PilotRecord *record, int32_t offset, int32_t value);
 // known-craft bytes begin.
 uint8_t *Pilot_MissionProgressRecord(PilotRecord *record, int32_t id);
 
-// 1 when the pilot with that name (ignoring case) was loaded.
+// 1 when the pilot with that name (ignoring case) was loaded. When none was, the files of that
+// name that hold no readable name (cut inside it, zero-length, garbled) are renamed "<file>.bad"
+// with a warning, so that the new pilot the callers then create writes over none of them.
 int Pilot_FindAndLoadByName(const char *name);
 // 1 on success; refuses an empty name and a short file loaded from the same place.
 int Pilot_Save(int use_temporary_name);

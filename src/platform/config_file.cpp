@@ -146,6 +146,7 @@ static KelvoConfigNode *KelvoConfigNode_Clone(const KelvoConfigNode *node)
     if (!copy) return nullptr;
     copy->line = node->line;
     copy->column = node->column;
+    copy->anchor = node->anchor;
     int ok = set_node_source(copy, node->source_root, node->source_path);
     if (node->type == KELVO_CONFIG_STRING) {
         copy->value.string = SDL_strdup(node->value.string ? node->value.string : "");
@@ -229,7 +230,28 @@ static void type_plain_scalar(KelvoConfigNode *node, const char *text, size_t le
 struct ConvertState {
     yaml_document_t *document;
     uint64_t nodes;
+    uint32_t *references;  // per document node: how often the document names it
 };
+
+// Counts how often each document node is named; a node named twice or more was aliased.
+static uint32_t *count_references(yaml_document_t *document)
+{
+    const size_t count = (size_t)(document->nodes.top - document->nodes.start);
+    uint32_t *references = (uint32_t *)SDL_calloc(count + 1, sizeof *references);
+    if (!references) return nullptr;
+    auto name = [&](int index) {
+        if (index >= 1 && (size_t)index <= count && references[index - 1] < UINT32_MAX) references[index - 1]++;
+    };
+    for (yaml_node_t *node = document->nodes.start; node < document->nodes.top; ++node) {
+        if (node->type == YAML_SEQUENCE_NODE)
+            for (yaml_node_item_t *item = node->data.sequence.items.start; item < node->data.sequence.items.top; ++item)
+                name(*item);
+        if (node->type == YAML_MAPPING_NODE)
+            for (yaml_node_pair_t *pair = node->data.mapping.pairs.start; pair < node->data.mapping.pairs.top; ++pair)
+                name(pair->value);
+    }
+    return references;
+}
 
 // The bytes the tree would take once every alias is built out, measured before anything is
 // built: an alias names the same document node, so each node is measured once. Saturates just
@@ -282,6 +304,8 @@ static KelvoConfigNode *KelvoConfig_ConvertYamlNode(ConvertState *state, yaml_no
     if (!node) return nullptr;
     node->line = (int32_t)source->start_mark.line + 1;
     node->column = (int32_t)source->start_mark.column + 1;
+    const size_t index = (size_t)(source - state->document->nodes.start);
+    if (state->references && state->references[index] > 1) node->anchor = (uint32_t)index + 1;
     int ok = 1;
     if (source->type == YAML_SEQUENCE_NODE) {
         node->type = KELVO_CONFIG_SEQUENCE;
@@ -411,11 +435,12 @@ int KelvoConfigFile_LoadYamlEx(KelvoVfs *vfs, int root, const char *path, KelvoC
     }
     {
         yaml_node_t *top = yaml_document_get_root_node(&yaml);
-        ConvertState state = {&yaml, 0};
+        ConvertState state = {&yaml, 0, count_references(&yaml)};
         if (!top)
             document->root = KelvoConfig_CreateNode(KELVO_CONFIG_NULL);
-        else if (expands_within_cap(&yaml, top))
+        else if (state.references && expands_within_cap(&yaml, top))
             document->root = KelvoConfig_ConvertYamlNode(&state, top, 0);
+        SDL_free(state.references);
         yaml_document_delete(&yaml);
         if (!document->root) {
             KelvoConfig_Fail(error, KELVO_CONFIG_ERR_MEMORY, 0, 0, "could not convert YAML document");
@@ -914,10 +939,19 @@ int KelvoConfigFile_Remove(KelvoConfigFile *document, const char *key_path, Kelv
 
 // ---- Emitting -------------------------------------------------------------------------------
 
+// The value written whole for each anchor, and the label it was written under.
+struct KelvoConfigAnchorSlot {
+    const KelvoConfigNode *shown;
+    uint32_t label;
+};
+
 struct KelvoConfigBuffer {
     char *text;
     uint64_t length;
     uint64_t capacity;
+    KelvoConfigAnchorSlot *anchors;  // indexed by KelvoConfigNode::anchor
+    uint32_t anchor_capacity;
+    uint32_t labels;
 };
 
 static int KelvoConfigBuffer_Append(KelvoConfigBuffer *buffer, const char *bytes, uint64_t length)
@@ -1096,6 +1130,75 @@ static int is_collection(const KelvoConfigNode *node)
     return node->type == KELVO_CONFIG_MAP || node->type == KELVO_CONFIG_SEQUENCE;
 }
 
+static int KelvoConfig_EmitNode(KelvoConfigBuffer *buffer, const KelvoConfigNode *node, int indent);
+
+static int nodes_equal(const KelvoConfigNode *a, const KelvoConfigNode *b)
+{
+    if (a == b) return 1;
+    if (!a || !b || a->type != b->type || a->count != b->count) return 0;
+    switch (a->type) {
+        case KELVO_CONFIG_BOOL:
+            return a->value.boolean == b->value.boolean;
+        case KELVO_CONFIG_INT:
+            return a->value.integer == b->value.integer;
+        case KELVO_CONFIG_NUMBER:
+            return memcmp(&a->value.number, &b->value.number, sizeof a->value.number) == 0;
+        case KELVO_CONFIG_STRING:
+            return strcmp(a->value.string ? a->value.string : "", b->value.string ? b->value.string : "") == 0;
+        case KELVO_CONFIG_MAP:
+            for (uint64_t i = 0; i < a->count; ++i)
+                if (strcmp(a->value.map[i].key, b->value.map[i].key) != 0 ||
+                    !nodes_equal(a->value.map[i].value, b->value.map[i].value))
+                    return 0;
+            return 1;
+        case KELVO_CONFIG_SEQUENCE:
+            for (uint64_t i = 0; i < a->count; ++i)
+                if (!nodes_equal(a->value.sequence[i], b->value.sequence[i])) return 0;
+            return 1;
+        default:
+            return 1;
+    }
+}
+
+// " *aN" for an unchanged copy of an aliased value already written whole (then *alias is 1),
+// " &aN" before the first copy or a changed one, nothing for a value named once.
+static int emit_anchor(KelvoConfigBuffer *buffer, const KelvoConfigNode *node, int *alias)
+{
+    *alias = 0;
+    if (!node->anchor) return 1;
+    if (node->anchor >= buffer->anchor_capacity) {
+        uint32_t capacity =
+            node->anchor + 1 > buffer->anchor_capacity * 2 ? node->anchor + 1 : buffer->anchor_capacity * 2;
+        KelvoConfigAnchorSlot *grown =
+            (KelvoConfigAnchorSlot *)SDL_realloc(buffer->anchors, (size_t)capacity * sizeof *grown);
+        if (!grown) return 0;
+        memset(grown + buffer->anchor_capacity, 0, (size_t)(capacity - buffer->anchor_capacity) * sizeof *grown);
+        buffer->anchors = grown;
+        buffer->anchor_capacity = capacity;
+    }
+    KelvoConfigAnchorSlot *slot = &buffer->anchors[node->anchor];
+    char label[24];
+    if (slot->shown && nodes_equal(slot->shown, node)) {
+        *alias = 1;
+        snprintf(label, sizeof label, " *a%u", (unsigned)slot->label);
+        return append_text(buffer, label);
+    }
+    slot->shown = node;
+    slot->label = ++buffer->labels;
+    snprintf(label, sizeof label, " &a%u", (unsigned)slot->label);
+    return append_text(buffer, label);
+}
+
+// A value after its key's ":" or its item's "-".
+static int emit_value(KelvoConfigBuffer *buffer, const KelvoConfigNode *node, int indent)
+{
+    int alias = 0;
+    if (!emit_anchor(buffer, node, &alias)) return 0;
+    if (alias) return append_text(buffer, "\n");
+    if (is_collection(node)) return append_text(buffer, "\n") && KelvoConfig_EmitNode(buffer, node, indent);
+    return append_text(buffer, " ") && KelvoConfig_EmitScalar(buffer, node) && append_text(buffer, "\n");
+}
+
 static int KelvoConfig_EmitNode(KelvoConfigBuffer *buffer, const KelvoConfigNode *node, int indent)
 {
     if (!node) return 0;
@@ -1107,12 +1210,7 @@ static int KelvoConfig_EmitNode(KelvoConfigBuffer *buffer, const KelvoConfigNode
             if (!entry->value || !append_indent(buffer, indent)) return 0;
             int ok =
                 plain_key(entry->key) ? append_text(buffer, entry->key) : KelvoConfigBuffer_Quoted(buffer, entry->key);
-            if (is_collection(entry->value))
-                ok = ok && append_text(buffer, ":\n") && KelvoConfig_EmitNode(buffer, entry->value, indent + 2);
-            else
-                ok = ok && append_text(buffer, ": ") && KelvoConfig_EmitScalar(buffer, entry->value) &&
-                     append_text(buffer, "\n");
-            if (!ok) return 0;
+            if (!ok || !append_text(buffer, ":") || !emit_value(buffer, entry->value, indent + 2)) return 0;
         }
         return 1;
     }
@@ -1120,10 +1218,7 @@ static int KelvoConfig_EmitNode(KelvoConfigBuffer *buffer, const KelvoConfigNode
         for (uint64_t i = 0; i < node->count; ++i) {
             const KelvoConfigNode *item = node->value.sequence[i];
             if (!item || !append_indent(buffer, indent)) return 0;
-            int ok = is_collection(item) ? append_text(buffer, "-\n") && KelvoConfig_EmitNode(buffer, item, indent + 2)
-                                         : append_text(buffer, "- ") && KelvoConfig_EmitScalar(buffer, item) &&
-                                               append_text(buffer, "\n");
-            if (!ok) return 0;
+            if (!append_text(buffer, "-") || !emit_value(buffer, item, indent + 2)) return 0;
         }
         return 1;
     }
@@ -1133,7 +1228,10 @@ static int KelvoConfig_EmitNode(KelvoConfigBuffer *buffer, const KelvoConfigNode
 static int emit_document(const KelvoConfigFile *document, KelvoConfigBuffer *buffer, KelvoConfigError *error)
 {
     memset(buffer, 0, sizeof *buffer);
-    if (KelvoConfig_EmitNode(buffer, document->root, 0)) return 1;
+    int ok = KelvoConfig_EmitNode(buffer, document->root, 0);
+    SDL_free(buffer->anchors);
+    buffer->anchors = nullptr;
+    if (ok) return 1;
     SDL_free(buffer->text);
     memset(buffer, 0, sizeof *buffer);
     return KelvoConfig_Fail(error, KELVO_CONFIG_ERR_MEMORY, 0, 0, "could not serialize configuration document");

@@ -49,6 +49,9 @@ struct KelvoConfigNode {
         KelvoConfigNode **sequence;
     } value;
     uint64_t count;  // map entries or sequence items
+    // Nonzero on every copy of a value the file named more than once (an anchor and its
+    // aliases): saving writes such a value once and its unchanged copies as aliases of it.
+    uint32_t anchor;
 };
 
 struct KelvoConfigFile {

@@ -74,15 +74,23 @@ static int32_t find_current(int32_t mode)
 
 // ---- reading
 
+// Set by any read or skip that ran past the end since the format word: a file cut short.
+static int cut_short;
+
+static void read_in(KelvoVfsFile *file, void *out, uint32_t bytes)
+{
+    if (!File_ReadCount(file, out, bytes)) cut_short = 1;
+}
+
 static void skip(KelvoVfsFile *file, int32_t bytes)
 {
-    if (bytes > 0) File_Seek(file, bytes, SEEK_CUR);
+    if (bytes > 0 && (File_Seek(file, bytes, SEEK_CUR) != 0 || File_Tell(file) > File_GetSize(file))) cut_short = 1;
 }
 
 static int16_t read16(KelvoVfsFile *file)
 {
     uint8_t b[2] = {0, 0};
-    File_ReadCount(file, b, 2);
+    read_in(file, b, 2);
     return get16(b);
 }
 
@@ -94,16 +102,15 @@ static int read_sections(KelvoVfsFile *file, uint8_t *image)
     if (groups < 0 || groups > FM_MAX_GROUPS || messages < 0 || messages > FM_MAX_MESSAGES) return 0;
     put16(image + FM_GROUP_COUNT, groups);
     put16(image + FM_MESSAGE_COUNT, messages);
-    File_ReadCount(file, image + FM_HEADER, FM_HEADER_BYTES);
-    for (int g = 0; g < groups; g++)
-        File_ReadCount(file, image + FM_GROUPS + (size_t)g * FM_GROUP_BYTES, FM_GROUP_BYTES);
+    read_in(file, image + FM_HEADER, FM_HEADER_BYTES);
+    for (int g = 0; g < groups; g++) read_in(file, image + FM_GROUPS + (size_t)g * FM_GROUP_BYTES, FM_GROUP_BYTES);
     for (int m = 0; m < messages; m++) {
         const int16_t index = read16(file);
         // A message whose index has no record is stepped over.
         if (index < 0 || index >= FM_MAX_MESSAGES)
             skip(file, FM_MESSAGE_BYTES);
         else
-            File_ReadCount(file, image + FM_MESSAGES + (size_t)index * FM_MESSAGE_BYTES, FM_MESSAGE_BYTES);
+            read_in(file, image + FM_MESSAGES + (size_t)index * FM_MESSAGE_BYTES, FM_MESSAGE_BYTES);
     }
     for (int t = 0; t < FM_TEAMS; t++) {
         const int16_t count = read16(file);
@@ -111,12 +118,11 @@ static int read_sections(KelvoVfsFile *file, uint8_t *image)
             if (n >= FM_GOALS_PER_TEAM)
                 skip(file, FM_GOAL_BYTES);
             else
-                File_ReadCount(file, image + FM_GOALS + ((size_t)t * FM_GOALS_PER_TEAM + n) * FM_GOAL_BYTES,
-                               FM_GOAL_BYTES);
+                read_in(file, image + FM_GOALS + ((size_t)t * FM_GOALS_PER_TEAM + n) * FM_GOAL_BYTES, FM_GOAL_BYTES);
         }
     }
     for (int t = 0; t < FM_TEAMS; t++)
-        if (read16(file)) File_ReadCount(file, image + FM_TEAM_RECORDS + (size_t)t * FM_TEAM_BYTES, FM_TEAM_BYTES);
+        if (read16(file)) read_in(file, image + FM_TEAM_RECORDS + (size_t)t * FM_TEAM_BYTES, FM_TEAM_BYTES);
     return 1;
 }
 
@@ -124,6 +130,7 @@ static int read_sections(KelvoVfsFile *file, uint8_t *image)
 static int read_format(KelvoVfsFile *file, uint8_t *image, uint16_t *format)
 {
     memset(image, 0, FM_IMAGE_BYTES);
+    cut_short = 0;
     *format = (uint16_t)read16(file);
     put16(image + FM_FORMAT, *format);
     return *format == 17 || *format == 18;
@@ -139,7 +146,7 @@ static void read_string(KelvoVfsFile *file, char *out, int32_t capacity)
     if (out) {
         kept = length < capacity - 1 ? length : capacity - 1;
         memset(out, 0, (size_t)capacity);
-        File_ReadCount(file, out, (uint32_t)kept);
+        read_in(file, out, (uint32_t)kept);
     }
     skip(file, length - kept);
 }
@@ -150,11 +157,11 @@ static void read_briefing(KelvoVfsFile *file, const uint8_t *image, int32_t sect
     static uint8_t icons[FM_BRIEFING_ICONS * FM_BRIEFING_ICON_BYTES];
     memset(block, 0, sizeof block);
     const int long_blocks = image[FM_HEADER + FM_HEADER_BRIEFING_SIZE] == 'b';
-    File_ReadCount(file, block, long_blocks ? FM_BRIEFING_LONG_BYTES : FM_BRIEFING_SHORT_BYTES);
+    read_in(file, block, long_blocks ? FM_BRIEFING_LONG_BYTES : FM_BRIEFING_SHORT_BYTES);
     memset(icons, 0, sizeof icons);
-    File_ReadCount(file, icons, sizeof icons);
+    read_in(file, icons, sizeof icons);
     uint8_t flags[FM_TEAMS] = {0};
-    File_ReadCount(file, flags, sizeof flags);
+    read_in(file, flags, sizeof flags);
     const int32_t team = pilot_i32(PILOT_TEAM);
     const int mine = team >= 0 && team < FM_TEAMS && flags[team];
     if (mine) {
@@ -170,6 +177,15 @@ static void read_briefing(KelvoVfsFile *file, const uint8_t *image, int32_t sect
         if (mine) memset(g_briefingTexts[s], 0, FM_BRIEFING_TEXT_BYTES);
         read_string(file, mine ? g_briefingTexts[s] : nullptr, FM_BRIEFING_TEXT_BYTES);
     }
+}
+
+// Steps over a briefing section, so that a load which needs none still finds a file cut short.
+static void skip_briefing(KelvoVfsFile *file, const uint8_t *image)
+{
+    const int long_blocks = image[FM_HEADER + FM_HEADER_BRIEFING_SIZE] == 'b';
+    skip(file, (long_blocks ? FM_BRIEFING_LONG_BYTES : FM_BRIEFING_SHORT_BYTES) +
+                   FM_BRIEFING_ICONS * FM_BRIEFING_ICON_BYTES + FM_TEAMS);
+    for (int s = 0; s < 2 * FM_BRIEFING_STRINGS; s++) read_string(file, nullptr, 0);
 }
 
 // ---- delays
@@ -492,28 +508,49 @@ void FrontendMission_Reset(void)
     g_briefingMapSourceRect = {0, 0, 510, 335};
 }
 
-int FrontendMission_LoadFile(const char *path)
+// A mission cut short is not shown in part: the image goes back to the empty mission and the log
+// names the file (the flight refuses the same file).
+static int refused_as_cut_short(const char *path)
 {
-    if (!g_frontendMission) return 0;
+    if (!cut_short) return 0;
+    Kelvo_LogWarn(LOG_CHANNEL, "Frontend mission '%s' is cut short; it is not loaded", path);
+    memset(g_frontendMission, 0, FM_IMAGE_BYTES);
+    return 1;
+}
+
+// The open file after its format and sections; null, with the reason logged, when it cannot be.
+static KelvoVfsFile *open_sections(const char *path, uint16_t *format)
+{
     KelvoVfsFile *file = File_Open(0, path, "rb");
     if (!file) {
         Kelvo_LogError(LOG_CHANNEL, "Failed to open frontend mission '%s'", path);
-        return 0;
+        return nullptr;
     }
-    uint16_t format = 0;
-    if (!read_format(file, g_frontendMission, &format)) {
-        Kelvo_LogError(LOG_CHANNEL, "Unsupported frontend mission format %u in '%s'", (unsigned)format, path);
+    if (!read_format(file, g_frontendMission, format)) {
+        Kelvo_LogError(LOG_CHANNEL, "Unsupported frontend mission format %u in '%s'", (unsigned)*format, path);
         File_Close(file);
-        return 0;
+        return nullptr;
     }
     if (!read_sections(file, g_frontendMission)) {
         Kelvo_LogError(LOG_CHANNEL, "Frontend mission '%s' counts more flight groups or messages than it can hold",
                        path);
         File_Close(file);
-        return 0;
+        return nullptr;
     }
-    if (format < 18) FrontendMission_ConvertLegacyDelayValues(g_frontendMission);
+    return file;
+}
+
+int FrontendMission_LoadFile(const char *path)
+{
+    if (!g_frontendMission) return 0;
+    uint16_t format = 0;
+    KelvoVfsFile *file = open_sections(path, &format);
+    if (!file) return 0;
+    skip_briefing(file, g_frontendMission);
+    skip_briefing(file, g_frontendMission);
     File_Close(file);
+    if (refused_as_cut_short(path)) return 0;
+    if (format < 18) FrontendMission_ConvertLegacyDelayValues(g_frontendMission);
     if (Linez_IsLoaded())
         FrontendMission_Localize(g_frontendMission, 0, g_briefingTeamIndex, list_file_name(g_selectedMissionListIndex));
     return 1;
@@ -579,17 +616,14 @@ int FrontendMission_LoadCurrentMissionData(void)
         return 0;
     char path[160];
     snprintf(path, sizeof path, "%s\\%s", g_campaignDirNames[mode], list_file_name(g_selectedMissionListIndex));
-    KelvoVfsFile *file = File_Open(0, path, "rb");
-    if (!file) return 0;
     uint16_t format = 0;
-    if (!read_format(file, g_frontendMission, &format) || !read_sections(file, g_frontendMission)) {
-        File_Close(file);
-        return 0;
-    }
+    KelvoVfsFile *file = open_sections(path, &format);
+    if (!file) return 0;
     read_briefing(file, g_frontendMission, 0);
     read_briefing(file, g_frontendMission, 1);
-    if (format < 18) FrontendMission_ConvertLegacyDelayValues(g_frontendMission);
     File_Close(file);
+    if (refused_as_cut_short(path)) return 0;
+    if (format < 18) FrontendMission_ConvertLegacyDelayValues(g_frontendMission);
     if (Linez_IsLoaded())
         FrontendMission_Localize(g_frontendMission, 1, g_briefingTeamIndex, list_file_name(g_selectedMissionListIndex));
     return 1;

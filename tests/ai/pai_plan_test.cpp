@@ -11,6 +11,7 @@
 
 #include "ai/pai_plan.h"
 #include "formats/plan_writer.h"
+#include "host/runtime/file_io.h"
 #include "support/scratch_dir.h"
 #include "support/test_support.h"
 
@@ -174,7 +175,7 @@ TEST(PlanCache, TheNextLoadReadsTheCacheAlone)
     std::vector<uint8_t> table((uint8_t *)g_planTable, (uint8_t *)g_planTable + sizeof g_planTable);
     std::vector<uint8_t> code(g_planOrderData, g_planOrderData + sizeof g_planOrderData);
     const std::vector<uint8_t> cache = read(base + ".plo");
-    ASSERT_EQ(cache.size(), (size_t)PAI_PLAN_CACHE_BYTES);
+    ASSERT_EQ(cache.size(), (size_t)PAI_PLAN_CACHE_FILE_BYTES);
     EXPECT_EQ(cache[0] | cache[1] << 8, 21760);
     EXPECT_EQ(cache[21764] | cache[21765] << 8, 65535);
     EXPECT_FALSE(exists(base + ".plo.tmp"));
@@ -207,7 +208,7 @@ TEST(PlanCache, AWrongOrUnsoundCacheFallsBackToTheText)
         {"sound", [](std::vector<uint8_t> &) {}, true},
         {"table word", [](std::vector<uint8_t> &b) { put_u32(b, 0, 21761); }, false},
         {"area word", [](std::vector<uint8_t> &b) { put_u32(b, 4 + PAI_PLAN_TABLE_BYTES, 65534); }, false},
-        {"cut short in the area", [](std::vector<uint8_t> &b) { b.resize(b.size() - 1); }, false},
+        {"cut short in the area", [](std::vector<uint8_t> &b) { b.resize(PAI_PLAN_CACHE_BYTES - 1); }, false},
         {"cut short in the table", [](std::vector<uint8_t> &b) { b.resize(4000); }, false},
         {"name byte 79", [](std::vector<uint8_t> &b) { memset(&b[row0], 'n', 80); }, false},
         {"offset outside the area", [](std::vector<uint8_t> &b) { put_u32(b, row1 + 81, 65535); }, false},
@@ -220,15 +221,17 @@ TEST(PlanCache, AWrongOrUnsoundCacheFallsBackToTheText)
     for (const Case &c : cases) {
         const std::string base = base_name();
         std::vector<uint8_t> cache = good;
+        // The text defines other plans, so the table tells which form was read; the cache claims
+        // to be made from it, so only its own soundness decides.
+        write(base + ".pln", "otherpln NULLTARGET NULLMANR NULLORDR *");
+        put_u32(cache, PAI_PLAN_CACHE_BYTES, File_Fingerprint(0, (base + ".pln").c_str()));
         c.spoil(cache);
         write(base + ".plo", std::string(cache.begin(), cache.end()));
-        // The text defines other plans, so the table tells which form was read.
-        write(base + ".pln", "otherpln NULLTARGET NULLMANR NULLORDR *");
         ASSERT_EQ(pai_loadplans(base.c_str()), 1) << c.what;
         EXPECT_EQ(pai_findplanbyname("otherpln") == 0 && g_planTable[0].name[0] == 'o', !c.used) << c.what;
         EXPECT_EQ(g_planCount, c.used ? 3 : 1) << c.what << ": nothing of a bad cache stays";
         if (!c.used) {
-            EXPECT_EQ(read(base + ".plo").size(), (size_t)PAI_PLAN_CACHE_BYTES) << c.what;
+            EXPECT_EQ(read(base + ".plo").size(), (size_t)PAI_PLAN_CACHE_FILE_BYTES) << c.what;
         }
     }
     // A bad cache and a bad text: nothing at all.
@@ -238,6 +241,56 @@ TEST(PlanCache, AWrongOrUnsoundCacheFallsBackToTheText)
     write(base + ".pln", "otherpln NULLTARGET NULLMANR NULLORDR");
     EXPECT_EQ(pai_loadplans(base.c_str()), 0);
     EXPECT_TRUE(table_is_empty());
+}
+
+// The cache stands for the text only while the text is the one it was compiled from.
+TEST(PlanCache, AChangedTextIsCompiledAgainAndSaysSo)
+{
+    std::vector<PlanDefinition> more = kPlans;
+    more.push_back({"morepln", "NOTARGET", "NULLMANR", {}});
+    const std::string plans = PlanText(kPlans), other = "otherpln NULLTARGET NULLMANR NULLORDR *";
+    std::string swapped = other;
+    swapped[0] = 'u';  // "utherpln": one byte differs, the size is the same
+    struct Case {
+        const char *what;
+        std::string first;       // the text of the first load, which writes the cache
+        std::string then;        // written after it; empty: the text is removed
+        bool strip_fingerprint;  // the cache as the game itself writes it
+        const char *shows;       // a plan the second load must hold
+        bool rebuilt;
+    } cases[] = {
+        {"text unchanged", plans, plans, false, "attackpln", false},
+        {"a plan added", plans, PlanText(more), false, "morepln", true},
+        {"another text", plans, other, false, "otherpln", true},
+        {"one byte changed, same size", other, swapped, false, "utherpln", true},
+        {"the text removed", plans, "", false, "attackpln", false},
+        {"the game's cache without a fingerprint", plans, plans, true, "attackpln", true},
+    };
+    for (const Case &c : cases) {
+        const std::string base = base_name();
+        write(base + ".pln", c.first);
+        ASSERT_EQ(pai_loadplans(base.c_str()), 1) << c.what;
+        if (c.strip_fingerprint) {
+            std::vector<uint8_t> cache = read(base + ".plo");
+            cache.resize(PAI_PLAN_CACHE_BYTES);
+            write(base + ".plo", std::string(cache.begin(), cache.end()));
+        }
+        if (c.then.empty())
+            std::filesystem::remove(folder() + "/" + base + ".pln");
+        else
+            write(base + ".pln", c.then);
+        velmora_test::LogCapture log;
+        ASSERT_EQ(pai_loadplans(base.c_str()), 1) << c.what;
+        EXPECT_NE(pai_getplandataptrbyname(c.shows), nullptr) << c.what;
+        EXPECT_EQ(log.Count("plan cache " + base + ".plo does not match " + base + ".pln"), c.rebuilt ? 1 : 0)
+            << c.what;
+        if (!c.rebuilt) continue;
+        // The cache written again is taken on the next load, with no further line.
+        velmora_test::LogCapture again;
+        ASSERT_EQ(pai_loadplans(base.c_str()), 1) << c.what;
+        EXPECT_EQ(again.Count("does not match"), 0) << c.what;
+        EXPECT_NE(pai_getplandataptrbyname(c.shows), nullptr) << c.what;
+    }
 }
 
 }  // namespace

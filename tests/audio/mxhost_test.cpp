@@ -12,6 +12,7 @@
 
 #include "formats/file_tree.h"
 #include "formats/mcmp_writer.h"
+#include "formats/melv_writer.h"
 #include "host/runtime/file_io.h"
 #include "platform/kelvo.h"
 #include "support/test_support.h"
@@ -220,6 +221,41 @@ TEST_F(MxHost, ContainersThatDoNotFitTheirFilesFailToOpen)
         EXPECT_EQ(id != 0, c.opens != 0);
         if (id) MxHostCloseResource(id);
         EXPECT_EQ(g_fileState.open_count, open_files);
+    }
+}
+
+// A damaged music file, a container or a plain sound, is named in the log each time it is opened:
+// the engine itself would only fall silent or stop early.
+TEST_F(MxHost, DamagedMusicFilesAreNamed)
+{
+    const std::vector<uint8_t> container = formats::McmpRaw(Pattern(100), {50, 50});
+    const std::vector<uint8_t> plain = formats::MelvLoop(22050, 2, formats::MelvTone(1024, 2, 4000));
+    auto half = [](const std::vector<uint8_t> &b) { return std::vector<uint8_t>(b.begin(), b.begin() + b.size() / 2); };
+    auto flipped = [](std::vector<uint8_t> b) {
+        b[1] ^= 0x04;  // the tag: "MGMP", "Mblv"
+        return b;
+    };
+    const struct {
+        const char *what;
+        std::vector<uint8_t> bytes;
+        const char *says;  // null: whole, nothing said
+    } cases[] = {
+        {"whole container", container, nullptr},
+        {"whole sound", plain, nullptr},
+        {"zero-length", {}, "is empty"},
+        {"container cut in half", half(container), "block table does not fit"},
+        {"sound cut in half", half(plain), "is cut short"},
+        {"container tag flipped", flipped(container), "is no sound the music plays"},
+        {"sound tag flipped", flipped(plain), "is no sound the music plays"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        Write("music/FrHangar.MVC", c.bytes);
+        velmora_test::LogCapture log;
+        int32_t id = MxHostOpenResource("music/FrHangar.MVC", 0, 0, 0);
+        if (id) MxHostCloseResource(id);
+        EXPECT_EQ(log.Count("music file music/FrHangar.MVC", SDL_LOG_PRIORITY_WARN), c.says ? 1 : 0);
+        EXPECT_EQ(log.Count(c.says ? c.says : "music file"), c.says ? 1 : 0);
     }
 }
 

@@ -189,6 +189,62 @@ TEST_F(FrontImageLoad, SecondRunReadsTheCacheWithoutTheBmp)
     EXPECT_EQ(image->frames[0].width, 3);
 }
 
+// A cache stands for its source only while the source is the one it was made from: a changed
+// picture or animation shows at once, and the log says the cache was made again.
+TEST_F(FrontImageLoad, AChangedSourceIsDecodedAgainAndSaysSo)
+{
+    const std::vector<uint8_t> rgb = ramp_rgb();
+    const std::vector<uint8_t> first = {1, 2, 3, 4, 5, 6}, second = {9, 2, 3, 4, 5, 6};
+    auto bmp = [&](const std::vector<uint8_t> &pixels) { return formats::BmpFile(3, 2, 8, pixels, rgb); };
+    auto flc = [&](const std::vector<uint8_t> &pixels) {
+        return formats::FlcAnimation(formats::FLC_MAGIC_FLC, 3, 2, {pixels}, rgb.data());
+    };
+    formats::CbmFrame shipped;
+    shipped.width = 3, shipped.height = 2, shipped.indices = first, shipped.rgb = rgb;
+    struct Case {
+        const char *what;
+        std::string source;  // beside frontres/ in the game data
+        std::vector<uint8_t> before, after;
+        bool remove_source;
+        bool game_cache;  // the game's own cache, without a fingerprint, in the game data
+        uint8_t shows;    // the first pixel registered the second time
+        bool rebuilt;
+    } cases[] = {
+        {"picture unchanged", "same.bmp", bmp(first), bmp(first), false, false, 1, false},
+        {"picture changed, same size", "pic.bmp", bmp(first), bmp(second), false, false, 9, true},
+        {"animation changed", "anim.flc", flc(first), flc(second), false, false, 9, true},
+        {"picture removed: the cache stands in", "gone.bmp", bmp(first), {}, true, false, 1, false},
+        {"the game's cache and its picture", "game.bmp", {}, bmp(second), false, true, 9, true},
+    };
+    for (const Case &c : cases) {
+        const std::string source = "frontres\\" + c.source, cache_name = c.source.substr(0, c.source.size() - 4);
+        if (c.game_cache)
+            Game("frontres/" + cache_name + ".cbm", formats::CbmFile({shipped}));
+        else
+            Game("frontres/" + c.source, c.before);
+        if (!c.game_cache) {
+            ASSERT_EQ(FrontImage_RegisterResource(source.c_str(), "img", 0, 0), 1) << c.what;
+            FrontImage_FreeAllResources();
+        }
+        if (c.remove_source)
+            std::filesystem::remove(dir_.Join("frontres/" + c.source));
+        else
+            Game("frontres/" + c.source, c.after);
+        velmora_test::LogCapture log;
+        ASSERT_EQ(FrontImage_RegisterResource(source.c_str(), "img", 0, 0), 1) << c.what;
+        EXPECT_EQ(FrontImage_GetImage("img")->frames[0].pixels[0], c.shows) << c.what;
+        EXPECT_EQ(log.Count("image cache frontres\\" + cache_name + ".cbm does not match " + source), c.rebuilt ? 1 : 0)
+            << c.what;
+        FrontImage_FreeAllResources();
+        // What was made again is the cache of the next run, taken without a word.
+        velmora_test::LogCapture again;
+        ASSERT_EQ(FrontImage_LoadCbmResource(source.c_str(), "img"), 1) << c.what;
+        EXPECT_EQ(FrontImage_GetImage("img")->frames[0].pixels[0], c.shows) << c.what;
+        EXPECT_EQ(again.Count("does not match"), 0) << c.what;
+        FrontImage_FreeAllResources();
+    }
+}
+
 TEST_F(FrontImageLoad, CacheInTheGameDataAndShortNames)
 {
     formats::CbmFrame frame;

@@ -57,7 +57,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const std::string text =
         "nullpln NULLTARGET NULLMANR ALWAYSORDR variablepln NULLORDR "
         "variablepln HOMETARGET CRUISEMANR NULLORDR *";
-    // The bytes as the cache beside a sound text, then as the text alone.
+    // The bytes as the cache alone (taken as it stands when sound), beside a sound text (taken
+    // only with the text's fingerprint), then as the text alone.
+    load("fuzzalone", ".plo", data, size, ".none", "");
     load("fuzzcache", ".plo", data, size, ".pln", text);
     load("fuzztext", ".pln", data, size, ".none", "");
     for (AiOrderHandler &h : g_orderTable) h = paiorder_nullhandler;

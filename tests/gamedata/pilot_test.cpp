@@ -119,6 +119,53 @@ TEST_F(Pilot, ShortFileLoadsButIsNotSavedOverItself)
     EXPECT_GE(log.Count("Finn0.plt"), 1);
 }
 
+// A damaged pilot file gets a warning naming it, and the user's bytes stay whole: in place when
+// the pilot still loads (and is then never saved over), beside as ".bad" when the name can no
+// longer be read and a new pilot of that name is created, as the front end does.
+TEST_F(Pilot, DamagedFilesAreNamedAndKept)
+{
+    struct Case {
+        const char *what;
+        const char *name;
+        size_t size;  // of the whole file, kept
+        int flip;     // a name byte turned into a control byte, or -1
+        bool loads;   // still found by its name
+    } cases[] = {
+        {"zero-length", "Gwen", 0, -1, false},
+        {"cut in half", "Hal", PILOT_RECORD_BYTES / 2, -1, true},
+        {"cut inside the name", "Ivo", 2, -1, false},
+        {"a name byte flipped", "Jun", PILOT_RECORD_BYTES, 1, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string bytes = PilotFile(c.name, 7).substr(0, c.size);
+        if (c.flip >= 0) bytes[(size_t)c.flip] ^= 0x60;
+        const std::string file = std::string(c.name) + "0.plt";
+        data.Write("user/" + file, bytes);
+        velmora_test::LogCapture log;
+        const int loaded = Pilot_FindAndLoadByName(c.name);
+        EXPECT_EQ(loaded, c.loads ? 1 : 0);
+        if (loaded) {
+            EXPECT_EQ(Pilot_Save(0), 0);
+            EXPECT_EQ(data.Read("user/" + file), bytes) << "loaded but never written over";
+        } else {
+            ASSERT_EQ(Pilot_CreateNew(c.name), 1);
+            EXPECT_EQ(data.Read("user/" + file + ".bad"), bytes) << "set aside whole";
+            EXPECT_EQ(StoredName(data.Read("user/" + file)), c.name) << "the new pilot takes the freed number";
+            EXPECT_EQ(log.Count("kept as '" + file + ".bad'", SDL_LOG_PRIORITY_WARN), 1);
+        }
+        EXPECT_GE(log.Count("pilot file '" + file + "'", SDL_LOG_PRIORITY_WARN), 1);
+    }
+    // A second damaged file of the name never replaces the first one set aside.
+    data.Write("user/Gwen1.plt", "");
+    data.Write("user/Gwen0.plt", "");
+    EXPECT_EQ(Pilot_FindAndLoadByName("Gwen"), 0);
+    EXPECT_EQ(data.Read("user/Gwen0.plt.bad"), "");
+    EXPECT_TRUE(data.Exists("user/Gwen0.plt.2.bad"));
+    EXPECT_TRUE(data.Exists("user/Gwen1.plt.bad"));
+    EXPECT_FALSE(data.Exists("user/Gwen0.plt"));
+}
+
 TEST_F(Pilot, UnlockingNamesMatchExactCase)
 {
     data.Write("missions/mission.lst", "0\nm0.vyx\nM0\n1\nm1.vyx\nM1\n");

@@ -324,6 +324,28 @@ TEST_F(HostConfigTest, SavingTheGameDataPath)
     EXPECT_EQ(UserText(), "version: 1\npaths:\n  game_data: \"/games/other\"\n");
 }
 
+// A user file of a few hundred bytes whose aliases build out to megabytes: saving the game-data
+// folder writes it back about as small as it was, and it reads back the same.
+TEST_F(HostConfigTest, SavingAUserFileWithAliasesKeepsItSmall)
+{
+    std::string text = "custom:\n  a0: &a0 [\"" + std::string(40, 'x') + "\", 1, 2.5, true]\n";
+    for (int level = 1; level <= 5; level++) {
+        const std::string below = "*a" + std::to_string(level - 1);
+        text += "  a" + std::to_string(level) + ": &a" + std::to_string(level) + " [" + below;
+        for (int i = 1; i < 8; i++) text += ", " + below;
+        text += "]\n";
+    }
+    text += "video:\n  msaa: 2x\n";
+    WriteUser(text);
+    ASSERT_EQ(QorHostConfig_SaveGameDataPath(&vfs, "/games/drakmoor", error, sizeof error), 1) << error;
+    const std::string saved = UserText();
+    EXPECT_LT(saved.size(), 2 * text.size()) << saved;
+    ASSERT_EQ(Load(), 1) << error;
+    EXPECT_STREQ(config.game_data, "/games/drakmoor");
+    ASSERT_EQ(QorHostConfig_SaveGameDataPath(&vfs, "/games/drakmoor", error, sizeof error), 1) << error;
+    EXPECT_LE(UserText().size(), saved.size()) << "a second save writes no more";
+}
+
 TEST_F(HostConfigTest, SavingVideoOptionsKeepsOtherKeys)
 {
     WriteUser("custom:\n  keep: [1, 2]\nvideo:\n  msaa: 2x\n");

@@ -426,6 +426,50 @@ TEST_F(ConfigFileTest, LoadEmitLoadGivesTheSameTree)
     EXPECT_EQ(Emit(doc), emitted);
 }
 
+// A small file whose aliases name the same values again and again: saved back, it holds the
+// values once and the copies as aliases, so it stays about the size it was, and reads back the
+// same tree. A copy that was changed is written whole.
+TEST_F(ConfigFileTest, AliasesAreSavedAsAliasesNotBuiltOut)
+{
+    // Four levels of ten: ten thousand copies of the profile, some megabytes built out.
+    std::string laughs =
+        "version: 1\n"
+        "profile: &p0 {yaw: {source: x, invert: false, deadzone: 0.15}, pitch: {source: y, invert: true}, "
+        "buttons: [fire, target, \"next weapon\", none], name: &n \"a profile\"}\n";
+    for (int level = 1; level <= 4; level++) {
+        std::string name = "p" + std::to_string(level), below = "*p" + std::to_string(level - 1);
+        laughs += "l" + std::to_string(level) + ": &" + name + " [" + below;
+        for (int i = 1; i < 10; i++) laughs += ", " + below;
+        laughs += "]\n";
+    }
+    laughs += "again: *n\nprofiles: {gamepad: *p0, joystick: *p0}\n";
+    struct Case {
+        const char *what;
+        const char *key;  // changed before saving, or null
+        const char *value;
+    } cases[] = {
+        {"saved unchanged", nullptr, nullptr},
+        {"a new key", "paths.game_data", "/games/drakmoor"},
+        {"one copy changed", "profiles.joystick.yaw.deadzone", "wide"},
+        {"the first copy changed", "profile.name", "renamed"},
+    };
+    for (const Case &c : cases) {
+        ASSERT_EQ(Load(laughs), 1) << c.what;
+        KelvoConfigError error;
+        if (c.key) {
+            ASSERT_EQ(KelvoConfigFile_SetString(doc, c.key, c.value, &error), 1) << c.what;
+        }
+        const std::string tree = describe(KelvoConfigFile_Root(doc));
+        ASSERT_GT(tree.size(), 100 * laughs.size()) << "the aliases are built out in memory";
+        ASSERT_EQ(KelvoConfigFile_SaveYaml(&vfs, doc, &error), 1) << c.what << ": " << error.message;
+        const std::string written = HostFile("doc.yaml");
+        EXPECT_LT(written.size(), 2 * laughs.size()) << c.what << ":\n" << written;
+        ASSERT_EQ(Load(written, &error), 1) << c.what << ": " << error.message << "\n" << written;
+        EXPECT_EQ(describe(KelvoConfigFile_Root(doc)), tree) << c.what << ":\n" << written;
+        EXPECT_LE(Emit(doc).size(), written.size()) << c.what << ": saving again writes no more";
+    }
+}
+
 TEST_F(ConfigFileTest, SavingIsAtomicAndRefusesTheResourceRoot)
 {
     KelvoConfigError error;

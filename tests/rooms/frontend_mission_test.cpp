@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 #include <string.h>
 
+#include <algorithm>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -486,6 +489,48 @@ TEST_F(FrontendMissionFiles, PlayerTeamsBriefingIsTaken)
         EXPECT_EQ(std::string(g_briefingTexts[0]), "Text " + b);
         EXPECT_EQ(strlen(g_briefingTexts[127]), 319u);
     }
+}
+
+// A damaged tour mission is named in the log and not shown in part, by the plain load and by the
+// briefing's load alike; the file itself is only read.
+TEST_F(FrontendMissionFiles, DamagedTourMissionsAreNamedAndRefused)
+{
+    Write("missions/mission.lst", std::string("0\nt1m1.vyx\nT1M1\n"));
+    SetPilot(0, 0, 0);
+    const std::vector<uint8_t> whole = formats::MissionBytes(Briefed('b', {0}, {}));
+    std::vector<uint8_t> flipped = whole;
+    flipped[3] ^= 0x80;                          // the group count's high byte: a negative count
+    const std::string title = "Second title 1";  // among the second briefing's strings
+    const auto in_briefing = std::search(whole.begin(), whole.end(), title.begin(), title.end()) + 4;
+    const struct {
+        const char *what;
+        std::vector<uint8_t> bytes;
+        const char *says;
+    } cases[] = {
+        {"zero-length", {}, "format 0"},
+        {"cut in half", std::vector<uint8_t>(whole.begin(), whole.begin() + whole.size() / 2), "is cut short"},
+        {"cut in a briefing", std::vector<uint8_t>(whole.begin(), in_briefing), "is cut short"},
+        {"a count flipped", flipped, "counts more"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        Write("missions/t1m1.vyx", c.bytes);
+        velmora_test::LogCapture log;
+        EXPECT_EQ(FrontendMission_LoadFile("missions\\t1m1.vyx"), 0);
+        EXPECT_EQ(Word(FM_GROUP_COUNT), 0) << "nothing of it stays";
+        EXPECT_EQ(FrontendMission_LoadCurrentMissionData(), 0);
+        EXPECT_EQ(Word(FM_GROUP_COUNT), 0) << "nothing of it stays";
+        EXPECT_EQ(log.Count("t1m1.vyx"), 2);
+        EXPECT_EQ(log.Count(c.says), 2);
+        std::ifstream kept(dir.Join("missions/t1m1.vyx"), std::ios::binary);
+        EXPECT_EQ(std::vector<uint8_t>(std::istreambuf_iterator<char>(kept), std::istreambuf_iterator<char>()),
+                  c.bytes);
+    }
+    Write("missions/t1m1.vyx", whole);
+    velmora_test::LogCapture log;
+    EXPECT_EQ(FrontendMission_LoadFile("missions\\t1m1.vyx"), 1) << "the whole file loads";
+    EXPECT_EQ(FrontendMission_LoadCurrentMissionData(), 1) << "the whole file loads";
+    EXPECT_EQ(log.Count("t1m1.vyx"), 0);
 }
 
 }  // namespace

@@ -131,6 +131,22 @@ int File_Glob(int32_t root, const char *pattern, uint32_t flags, KelvoVfsGlobFn 
     return KelvoVfs_Glob(g_fileState.vfs, root, folder, name, flags, callback, user_data);
 }
 
+uint32_t File_Fingerprint(int32_t root, const char *path)
+{
+    KelvoVfsFile *file = File_Open(root, path, "rb");
+    if (!file) return 0;
+    uint32_t hash = 2166136261u, size = 0;
+    uint8_t block[4096];
+    int ok = 1;
+    for (uint32_t count; (count = File_ReadPartial(file, block, sizeof block)) > 0;) {
+        for (uint32_t i = 0; i < count; i++) hash = (hash ^ block[i]) * 16777619u;
+        size += count;
+    }
+    if (File_Close(file) != 0) ok = 0;
+    for (int i = 0; i < 4; i++) hash = (hash ^ (uint8_t)(size >> (8 * i))) * 16777619u;
+    return ok ? (hash ? hash : 1) : 0;
+}
+
 int32_t File_Remove(int32_t root, const char *path)
 {
     if (!g_fileState.vfs || !path) return -1;
