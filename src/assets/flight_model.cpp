@@ -412,8 +412,35 @@ static bool roles_ok(const cgltf_data *data, const cgltf_node *root)
     return true;
 }
 
+// Whether data at `view` + `offset` lies on a multiple of `size` in memory, as the format asks
+// of every accessor: cgltf reads the components in place, so a misplaced one is refused.
+static bool aligned_in_memory(const cgltf_buffer_view *view, cgltf_size offset, cgltf_size size)
+{
+    if (!view || !view->buffer || !view->buffer->data || size == 0) return true;  // validation refuses it
+    const uintptr_t at = (uintptr_t)view->buffer->data + view->offset + offset;
+    return at % size == 0 && view->stride % size == 0;
+}
+
+static bool accessors_aligned(const cgltf_data *data)
+{
+    for (cgltf_size i = 0; i < data->accessors_count; ++i) {
+        const cgltf_accessor *a = &data->accessors[i];
+        const cgltf_size size = cgltf_component_size(a->component_type);
+        if (!aligned_in_memory(a->buffer_view, a->offset, size)) return false;
+        if (a->is_sparse && (!aligned_in_memory(a->sparse.indices_buffer_view, a->sparse.indices_byte_offset,
+                                                cgltf_component_size(a->sparse.indices_component_type)) ||
+                             !aligned_in_memory(a->sparse.values_buffer_view, a->sparse.values_byte_offset, size)))
+            return false;
+    }
+    return true;
+}
+
 static bool build_model(const cgltf_data *data, const char *name, KelvoFlightModel *model)
 {
+    if (!accessors_aligned(data)) {
+        SDL_Log("[flight_model] '%s' has an accessor whose data is not aligned to its components", name);
+        return false;
+    }
     if (cgltf_validate((cgltf_data *)data) != cgltf_result_success) return false;
     if (!data->scene || data->scene->nodes_count != 1 || data->animations_count || data->skins_count) return false;
     const cgltf_node *root = data->scene->nodes[0];
@@ -463,9 +490,8 @@ bool Kelvo_FlightModelBuild(const char *path, KelvoFlightModel *model)
     return ok;
 }
 
-bool Kelvo_FlightModelBuildMemory(const void *bytes, size_t size, const char *name, KelvoFlightModel *model)
+static bool build_from_aligned(const void *bytes, size_t size, const char *name, KelvoFlightModel *model)
 {
-    if (!bytes || !size || !name || !name[0] || !model) return false;
     cgltf_options options = {};
     cgltf_data *data = nullptr;
     if (cgltf_parse(&options, bytes, size, &data) != cgltf_result_success) return false;
@@ -482,6 +508,19 @@ bool Kelvo_FlightModelBuildMemory(const void *bytes, size_t size, const char *na
         }
     bool ok = Kelvo_FlightModelBuildData(data, name, model);
     cgltf_free(data);
+    return ok;
+}
+
+bool Kelvo_FlightModelBuildMemory(const void *bytes, size_t size, const char *name, KelvoFlightModel *model)
+{
+    if (!bytes || !size || !name || !name[0] || !model) return false;
+    // cgltf reads the binary chunk headers as 4-byte words in place: it gets a copy of its own,
+    // aligned as the allocator aligns, so no caller's buffer can make that read misaligned.
+    void *copy = malloc(size);
+    if (!copy) return false;
+    memcpy(copy, bytes, size);
+    bool ok = build_from_aligned(copy, size, name, model);
+    free(copy);
     return ok;
 }
 

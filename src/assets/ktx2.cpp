@@ -653,6 +653,8 @@ bool write_ktx2_bc6h_cubemap_with_generated_mips(const char *path, const float *
 
 // ---- PNG ------------------------------------------------------------------------------------
 
+enum { PNG_MAX_SIDE = 16384 };  // the largest texture side the renderers take
+
 bool read_png_rgba(const char *path, uint8_t **out_pixels, int32_t *out_width, int32_t *out_height, char *message,
                    size_t message_size)
 {
@@ -661,7 +663,26 @@ bool read_png_rgba(const char *path, uint8_t **out_pixels, int32_t *out_width, i
         return false;
     }
     int w = 0, h = 0, channels = 0;
-    stbi_uc *pixels = stbi_load(path, &w, &h, &channels, 4);
+    FILE *file = fopen(path, "rb");
+    if (!file) {
+        if (message && message_size) snprintf(message, message_size, "%s: can't fopen", path);
+        return false;
+    }
+    // The stated size is checked before stb allocates for it: deflate packs at most 1,032 bytes
+    // into one, and every row holds at least a filter byte and one bit per pixel.
+    long file_size = fseek(file, 0, SEEK_END) == 0 ? ftell(file) : -1;
+    rewind(file);
+    int known = stbi_info_from_file(file, &w, &h, &channels);
+    rewind(file);
+    if (known && (file_size < 0 || w > PNG_MAX_SIDE || h > PNG_MAX_SIDE ||
+                  (uint64_t)h * (1 + ((uint64_t)w + 7) / 8) > (uint64_t)file_size * 1032)) {
+        fclose(file);
+        if (message && message_size)
+            snprintf(message, message_size, "%s: %dx%d pixels cannot be held in %ld bytes", path, w, h, file_size);
+        return false;
+    }
+    stbi_uc *pixels = stbi_load_from_file(file, &w, &h, &channels, 4);
+    fclose(file);
     if (!pixels) {
         const char *reason = stbi_failure_reason();
         if (message && message_size) snprintf(message, message_size, "%s: %s", path, reason ? reason : "(no detail)");

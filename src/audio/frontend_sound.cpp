@@ -412,6 +412,12 @@ void FrontendSound_RemoveBufferRecord(int32_t index)
 
 static int load_into_bank(const char *path, const char *name, int kind)
 {
+    // The bank is searched by the whole name: one cut to fit its field would never be found
+    // again, and a second load would add it twice.
+    if (strlen(name) >= FRONTEND_SOUND_NAME_BYTES || strlen(path) >= FRONTEND_SOUND_FILE_BYTES) {
+        Kelvo_LogError(audio_channel, "sound name or file name too long for the bank: %.64s", name);
+        return 0;
+    }
     if (FrontendSound_FindBufferByName(name) >= 0) return 1;
     if (g_frontendSoundBufferCount >= FRONTEND_SOUND_BANK_CAPACITY || !g_frontendDirectSound) return 0;
     DSoundBuffer *buffer = DirectSound_LoadWaveBuffer(g_frontendDirectSound, path, kind);

@@ -119,6 +119,24 @@ void RenderScene_AppendFrameFan(const int32_t *indices, int32_t count, uint32_t 
     }
 }
 
+static int32_t drop_triangles(FlightTriangle *triangles, int32_t count, const Std3DTextureSurface *texture)
+{
+    int32_t kept = 0;
+    for (int32_t i = 0; i < count; ++i)
+        if (triangles[i].texture != texture) triangles[kept++] = triangles[i];
+    return kept;
+}
+
+void RenderScene_DropTextureTriangles(const Std3DTextureSurface *texture)
+{
+    if (!texture) return;
+    if (g_triBuffer) g_d3dIndexCount = drop_triangles(g_triBuffer, g_d3dIndexCount, texture);
+    RenderBatch *const heads[] = {g_meshDeferredBatch, g_meshPass2Batch, g_meshMultiTexBatch};
+    for (RenderBatch *head : heads)
+        for (RenderBatch *b = head; b; b = b->next)
+            b->triangle_count = drop_triangles(b->triangles, b->triangle_count, texture);
+}
+
 static int32_t batch_vertex_limit(void)
 {
     return g_maxBatchVerts < RENDER_BATCH_VERTS ? g_maxBatchVerts : RENDER_BATCH_VERTS;

@@ -71,5 +71,8 @@ void RenderScene_FlushDeferredMeshBatches(void);
 void RenderScene_SubmitFrameBuffers(void);
 // Submits the frame buffers first when n more vertices or t more triangles would not fit.
 void RenderScene_ReserveFrameBuffers(int32_t n, int32_t t);
+// Drops every queued triangle (frame buffers and mesh-pass chains) drawn with `texture`, which
+// is being freed: nothing may draw through a texture of a model already gone.
+void RenderScene_DropTextureTriangles(const Std3DTextureSurface *texture);
 // Appends a fan over `count` emitted vertex indices; 0 when the buffer is full.
 void RenderScene_AppendFrameFan(const int32_t *indices, int32_t count, uint32_t preset, Std3DTextureSurface *texture);

@@ -211,6 +211,9 @@ extern int32_t g_FlightConfRivaTxt;
 int std3D_CreateMipSurface(Std3DTextureSurface **out, VBuffer *const *sources, int32_t type, uint8_t *const *alpha,
                            int32_t level_count, int32_t hardware_mip);
 void std3D_DeleteTextureSurface(Std3DTextureSurface *surface);
+// Clears every pointer the submission keeps to a surface being deleted: the texture last set,
+// and the queued triangles drawn with it.
+void std3D_ForgetTextureSurface(const Std3DTextureSurface *surface);
 int32_t std3D_GetTextureSurfaceCount(void);
 VBuffer *std3D_AllocVBuffer(const RasterDesc *raster);
 void std3D_FreeVBuffer(VBuffer *buffer);

@@ -61,6 +61,12 @@ int std3D_EndScene(void)
     return r == D3D_OK;
 }
 
+void std3D_ForgetTextureSurface(const Std3DTextureSurface *s)
+{
+    if (current_texture == s) current_texture = TEXTURE_UNKNOWN;
+    RenderScene_DropTextureTriangles(s);
+}
+
 int std3D_LockExecuteBuffer(void)
 {
     g_d3dBufVertCount = 0;

@@ -472,6 +472,7 @@ void std3D_DeleteTextureSurface(Std3DTextureSurface *s)
         return;
     }
     if (!s->in_use) return;
+    std3D_ForgetTextureSurface(s);
     std3D_UncacheTextureSurface(s);
     free_level(s);
     --g_texSurfaceCount;

@@ -158,7 +158,9 @@ void sw3d_DrawTexturedShadeSpanGeneric(void)
         const uint8_t texel = texels[(((uint32_t)(v >> 8) << shift) + (uint32_t)(u >> 8)) & (uint32_t)mask];
         const int32_t k = shade + dither;
         dither = k & 0xFF;
-        const uint16_t pixel = table[(k & 0xF00) | texel];
+        // The table lies inside the model's bytes, at any alignment the file gives it.
+        uint16_t pixel;
+        memcpy(&pixel, table + ((k & 0xF00) | texel), sizeof pixel);
         // A 16-bit frame takes the whole table entry, an 8-bit one its low byte.
         if (wide)
             memcpy(dst + 2 * i, &pixel, 2);

@@ -7,6 +7,7 @@
 #include "frontend/frontend_display.h"
 #include "frontend/frontend_image.h"
 #include "host/runtime/file_io.h"
+#include "platform/log.h"
 
 enum {
     FLIC_HEADER_BYTES = 128,
@@ -14,6 +15,8 @@ enum {
     FLIC_SUB_HEADER_BYTES = 6,
     FLIC_FRAME_CHUNK = 0xF1FA,
     FLIC_MAX_FILE_BYTES = 64 * 1024 * 1024,
+    // Every frame's pixels are kept: what all frames may take together before compression.
+    FLIC_MAX_FRAME_BYTES = 256 * 1024 * 1024,
 };
 
 static uint16_t get_u16(const uint8_t *p) { return (uint16_t)(p[0] | p[1] << 8); }
@@ -204,6 +207,7 @@ static void prescan_palette(const uint8_t *data, uint32_t size, uint8_t palette[
 }
 
 struct FlicDecode {
+    const char *name;  // the file's, for the log
     const uint8_t *data;
     uint32_t size;
     FlicReader file;  // the chunk stream after the header
@@ -305,6 +309,19 @@ static FrontImage *decode_flic(FlicDecode *d, int32_t remap, int32_t compress)
     int32_t frames = get_u16(h + 6), width = get_u16(h + 8), height = get_u16(h + 10);
     if (magic != 0xAF11 && magic != 0xAF12) return nullptr;
     if (frames > 0 && (width <= 0 || height <= 0)) return nullptr;
+    // The sizes are checked before anything is allocated: a frame fits the screen, each frame
+    // needs a chunk header of its own in the file, and the frames together stay within the cap.
+    if (frames > 0 && (width > FRONTEND_SCREEN_WIDTH || height > FRONTEND_SCREEN_HEIGHT)) {
+        Kelvo_LogWarn("qor.assets", "FLIC '%s': frames of %dx%d are larger than the %dx%d screen", d->name, (int)width,
+                      (int)height, (int)FRONTEND_SCREEN_WIDTH, (int)FRONTEND_SCREEN_HEIGHT);
+        return nullptr;
+    }
+    if ((uint32_t)frames > (d->size - FLIC_HEADER_BYTES) / FLIC_CHUNK_HEADER_BYTES ||
+        (uint64_t)frames * (uint64_t)width * (uint64_t)height > FLIC_MAX_FRAME_BYTES) {
+        Kelvo_LogWarn("qor.assets", "FLIC '%s': %d frames cannot be held in a file of %u bytes", d->name, (int)frames,
+                      (unsigned)d->size);
+        return nullptr;
+    }
     prescan_palette(d->data, d->size, d->palette);
     if (g_displayBpp == 16) FrontImage_ColorTableFromPalette(d->table, d->palette);
     FrontImage *image = (FrontImage *)calloc(1, sizeof(FrontImage));
@@ -365,6 +382,7 @@ int32_t FrontImage_RegisterFlicResource(const char *file_name, const char *name,
     if (ok) {
         static FlicDecode d;
         memset(&d, 0, sizeof d);
+        d.name = file_name;
         d.data = data;
         d.size = (uint32_t)size;
         d.file = {data, FLIC_HEADER_BYTES, (uint32_t)size, 0};

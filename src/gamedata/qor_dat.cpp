@@ -133,6 +133,12 @@ int Qor2d_DecodeDatSprite(const uint8_t *record, size_t size, Qor2dFrame *out_fr
         psize - ph.palette_offset < 3 * ph.color_count)
         return qor2d_fail(err, errsize, "invalid DAT sprite payload");
     int width = header.width, height = header.height;
+    // Sizes are checked against the payload before the pixels are allocated: every run-length row
+    // takes at least its run-count byte, a raw pixel two bytes, and no row is wider than the cap.
+    const size_t row_bytes = psize - ph.row_data_offset;
+    const size_t least = header.kind == 24 || header.kind == 25 ? (size_t)width * (size_t)height * 2 : (size_t)height;
+    if (width > QOR_DAT_MAX_WIDTH) return qor2d_fail(err, errsize, "invalid DAT sprite header");
+    if (least > row_bytes) return qor2d_fail(err, errsize, "malformed DAT sprite pixels");
     uint8_t *pixels = (uint8_t *)calloc((size_t)width * (size_t)height, 4);
     if (!pixels) return qor2d_fail(err, errsize, "DAT sprite allocation failed");
 

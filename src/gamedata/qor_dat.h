@@ -10,6 +10,8 @@
 
 #define QOR_DAT_HEADER_SIZE 10
 #define QOR_DAT_MAX_GROUPS 512
+// The widest image the memory decoder takes: the game's pictures fit its 640-pixel screens.
+#define QOR_DAT_MAX_WIDTH 2048
 
 #pragma pack(push, 1)
 // The 18-byte header of every image, also the header of a loaded sprite record.

@@ -236,11 +236,20 @@ static void set_pair(uint8_t *pair, uint8_t single, uint8_t multi)
     pair[1] = multi;
 }
 
+// A text value's length: up to `most` bytes, ending at the first control byte. A line cannot
+// carry those (a line break ends it, a carriage return before it is dropped), so neither the
+// reader nor the writer keeps them, and every text reads back as it was written.
+static size_t text_length(const char *src, size_t most)
+{
+    size_t length = 0;
+    while (length < most && (unsigned char)src[length] >= 0x20) ++length;
+    return length;
+}
+
 static void copy_text(char *dest, size_t capacity, const char *src, size_t most)
 {
     memset(dest, 0, capacity);
-    size_t length = strnlen(src, most < capacity ? most : capacity - 1);
-    memcpy(dest, src, length);
+    memcpy(dest, src, text_length(src, most < capacity ? most : capacity - 1));
 }
 
 static void store_base_values(GameConfig *c)
@@ -485,7 +494,8 @@ static int write_key(KelvoVfsFile *file, const char *key)
             return Config_Printf(file, "%s %d\n", key, (int)dword);
         }
         case CONFIG_VALUE_TEXT:
-            return Config_Printf(file, "%s %.*s\n", key, (int)(k->capacity - 1), (const char *)field);
+            return Config_Printf(file, "%s %.*s\n", key, (int)text_length((const char *)field, k->capacity - 1),
+                                 (const char *)field);
         default:
             return 0;
     }

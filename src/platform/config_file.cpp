@@ -20,8 +20,11 @@
 // full, so a file that would expand beyond this many nodes is refused instead of exhausting memory.
 #define CONFIG_MAX_NODES 1000000
 // Each alias copies its strings as well: the built tree is capped by its bytes too, far above
-// any real settings file.
+// any real settings file, and by a multiple of the file's own size, so that a few aliases in a
+// small file cannot make it cost more than a file many times its size.
 #define CONFIG_MAX_BYTES ((uint64_t)64 << 20)
+#define CONFIG_BASE_BYTES ((uint64_t)1 << 20)
+#define CONFIG_BYTES_PER_FILE_BYTE 32
 
 // ---- Error records --------------------------------------------------------------------------
 
@@ -281,15 +284,15 @@ static uint64_t expanded_bytes(yaml_document_t *document, yaml_node_t *source, u
     return bytes;
 }
 
-static int expands_within_cap(yaml_document_t *document, yaml_node_t *top)
+static int expands_within_cap(yaml_document_t *document, yaml_node_t *top, size_t file_bytes)
 {
     uint64_t *memo = (uint64_t *)SDL_calloc((size_t)(document->nodes.top - document->nodes.start) + 1, sizeof *memo);
     if (!memo) return 0;
-    int ok = expanded_bytes(document, top, memo, 0) <= CONFIG_MAX_BYTES;
+    uint64_t cap = CONFIG_BASE_BYTES + (uint64_t)file_bytes * CONFIG_BYTES_PER_FILE_BYTE;
+    if (cap > CONFIG_MAX_BYTES) cap = CONFIG_MAX_BYTES;
+    int ok = expanded_bytes(document, top, memo, 0) <= cap;
     SDL_free(memo);
-    if (!ok)
-        Kelvo_LogError("kelvo.config", "YAML config would expand beyond %llu bytes",
-                       (unsigned long long)CONFIG_MAX_BYTES);
+    if (!ok) Kelvo_LogError("kelvo.config", "YAML config would expand beyond %llu bytes", (unsigned long long)cap);
     return ok;
 }
 
@@ -438,7 +441,7 @@ int KelvoConfigFile_LoadYamlEx(KelvoVfs *vfs, int root, const char *path, KelvoC
         ConvertState state = {&yaml, 0, count_references(&yaml)};
         if (!top)
             document->root = KelvoConfig_CreateNode(KELVO_CONFIG_NULL);
-        else if (state.references && expands_within_cap(&yaml, top))
+        else if (state.references && expands_within_cap(&yaml, top, size))
             document->root = KelvoConfig_ConvertYamlNode(&state, top, 0);
         SDL_free(state.references);
         yaml_document_delete(&yaml);
@@ -1055,8 +1058,11 @@ static int KelvoConfigBuffer_Quoted(KelvoConfigBuffer *buffer, const char *text)
                 break;
             default:
                 if (copied_verbatim(cp)) {
-                    if (!KelvoConfigBuffer_Append(buffer, (const char *)s, (uint64_t)length)) return 0;
-                    s += length;
+                    // The whole run of such characters goes in one append.
+                    const unsigned char *run = s;
+                    do s += length;
+                    while (*s && (length = utf8_decode(s, &cp)) != 0 && cp != '\\' && cp != '"' && copied_verbatim(cp));
+                    if (!KelvoConfigBuffer_Append(buffer, (const char *)run, (uint64_t)(s - run))) return 0;
                     continue;
                 }
                 if (cp <= 0xFFFF)
@@ -1128,6 +1134,23 @@ static int KelvoConfig_EmitScalar(KelvoConfigBuffer *buffer, const KelvoConfigNo
 static int is_collection(const KelvoConfigNode *node)
 {
     return node->type == KELVO_CONFIG_MAP || node->type == KELVO_CONFIG_SEQUENCE;
+}
+
+// The reader takes a key without "?" only when it ends within 1,024 characters of its start.
+// A longer written key is made explicit ("? key", then ":" on the next line at the same indent),
+// which the reader takes at any length.
+#define CONFIG_SIMPLE_KEY_BYTES 1000
+
+static int emit_key(KelvoConfigBuffer *buffer, const char *key, int indent)
+{
+    const uint64_t start = buffer->length;
+    if (!(plain_key(key) ? append_text(buffer, key) : KelvoConfigBuffer_Quoted(buffer, key))) return 0;
+    const uint64_t written = buffer->length - start;
+    if (written <= CONFIG_SIMPLE_KEY_BYTES) return 1;
+    if (!KelvoConfigBuffer_Append(buffer, "  ", 2)) return 0;
+    memmove(buffer->text + start + 2, buffer->text + start, (size_t)written);
+    memcpy(buffer->text + start, "? ", 2);
+    return append_text(buffer, "\n") && append_indent(buffer, indent);
 }
 
 static int KelvoConfig_EmitNode(KelvoConfigBuffer *buffer, const KelvoConfigNode *node, int indent);
@@ -1208,8 +1231,7 @@ static int KelvoConfig_EmitNode(KelvoConfigBuffer *buffer, const KelvoConfigNode
         for (uint64_t i = 0; i < node->count; ++i) {
             const KelvoConfigMapEntry *entry = &node->value.map[i];
             if (!entry->value || !append_indent(buffer, indent)) return 0;
-            int ok =
-                plain_key(entry->key) ? append_text(buffer, entry->key) : KelvoConfigBuffer_Quoted(buffer, entry->key);
+            int ok = emit_key(buffer, entry->key, indent);
             if (!ok || !append_text(buffer, ":") || !emit_value(buffer, entry->value, indent + 2)) return 0;
         }
         return 1;
@@ -1255,6 +1277,21 @@ int KelvoConfigFile_SerializeYaml(const KelvoConfigFile *document, char **out_te
 
 void KelvoConfigFile_FreeSerialized(char *text) { SDL_free(text); }
 
+// The text must load back to the same document: it is reloaded from a file beside the target
+// and emitted again, and only a text that gives itself back replaces the old file.
+static int reloads_to_same_text(KelvoVfs *vfs, int root, const char *path, const KelvoConfigBuffer *written)
+{
+    KelvoConfigFile *again = nullptr;
+    KelvoConfigError ignored;
+    if (!KelvoConfigFile_LoadYamlEx(vfs, root, path, &again, &ignored)) return 0;
+    KelvoConfigBuffer second;
+    int same = emit_document(again, &second, &ignored) && second.length == written->length &&
+               memcmp(second.text, written->text, (size_t)written->length) == 0;
+    SDL_free(second.text);
+    KelvoConfigFile_Destroy(again);
+    return same;
+}
+
 int KelvoConfigFile_SaveYaml(KelvoVfs *vfs, const KelvoConfigFile *document, KelvoConfigError *error)
 {
     begin_document_error(error, document);
@@ -1262,16 +1299,28 @@ int KelvoConfigFile_SaveYaml(KelvoVfs *vfs, const KelvoConfigFile *document, Kel
         return KelvoConfig_Fail(error, KELVO_CONFIG_ERR_ARGUMENTS, 0, 0, "invalid configuration save arguments");
     KelvoConfigBuffer buffer;
     if (!emit_document(document, &buffer, error)) return 0;
-    int ok = KelvoVfs_WriteAllAtomic(vfs, document->vfs_root, document->path, buffer.text, buffer.length);
-    SDL_free(buffer.text);
-    if (!ok) {
-        // Which file and why: a read-only settings folder must be recognisable from the text.
-        char reason[512], where[1024];
-        Kelvo_CopyString(reason, sizeof reason, SDL_GetError()[0] ? SDL_GetError() : "unknown error");
-        if (!KelvoVfs_JoinPath(vfs, document->vfs_root, document->path, where, sizeof where))
-            Kelvo_CopyString(where, sizeof where, document->path);
-        return KelvoConfig_Fail(error, KELVO_CONFIG_ERR_IO, 0, 0,
-                                "could not atomically save configuration document %s: %s", where, reason);
+    char temp[1024];
+    if (snprintf(temp, sizeof temp, "%s.saving", document->path) >= (int)sizeof temp) {
+        SDL_free(buffer.text);
+        return KelvoConfig_Fail(error, KELVO_CONFIG_ERR_ARGUMENTS, 0, 0, "configuration path too long to save");
     }
-    return 1;
+    const int root = document->vfs_root;
+    int written = KelvoVfs_WriteAllAtomic(vfs, root, temp, buffer.text, buffer.length);
+    int reloads = written && reloads_to_same_text(vfs, root, temp, &buffer);
+    SDL_free(buffer.text);
+    if (written && !reloads) {
+        KelvoVfs_Remove(vfs, root, temp);
+        return KelvoConfig_Fail(error, KELVO_CONFIG_ERR_MEMORY, 0, 0,
+                                "could not serialize configuration document: the text would not load back as saved");
+    }
+    if (written && KelvoVfs_Rename(vfs, root, temp, document->path)) return 1;
+    char reason[512];
+    Kelvo_CopyString(reason, sizeof reason, SDL_GetError()[0] ? SDL_GetError() : "unknown error");
+    KelvoVfs_Remove(vfs, root, temp);
+    // Which file and why: a read-only settings folder must be recognisable from the text.
+    char where[1024];
+    if (!KelvoVfs_JoinPath(vfs, root, document->path, where, sizeof where))
+        Kelvo_CopyString(where, sizeof where, document->path);
+    return KelvoConfig_Fail(error, KELVO_CONFIG_ERR_IO, 0, 0, "could not atomically save configuration document %s: %s",
+                            where, reason);
 }

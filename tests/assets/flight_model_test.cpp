@@ -375,6 +375,24 @@ TEST(FlightModel, VariantsBeyondTheSlotsAreIgnored)
     cgltf_free(data);
 }
 
+TEST(FlightModel, ABufferAtAnyAlignmentBuildsTheSameModel)
+{
+    // The reader once read the binary chunk headers in place, misaligned for a buffer at an odd
+    // address (the sanitizer build reports such a read). Every offset builds the same model.
+    const std::vector<uint8_t> glb = formats::GlbWrite(BaseDocument());
+    std::vector<uint8_t> room(glb.size() + 8);
+    for (size_t offset = 0; offset < 4; ++offset) {
+        SCOPED_TRACE(offset);
+        memcpy(room.data() + offset, glb.data(), glb.size());
+        KelvoFlightModel model;
+        ASSERT_TRUE(Kelvo_FlightModelBuildMemory(room.data() + offset, glb.size(), "ship", &model));
+        EXPECT_EQ(model.componentCount, 1u);
+        EXPECT_EQ(model.mesh.indexCount, 9u);
+        EXPECT_EQ(model.engineGlowCount, 1u);
+        Kelvo_FlightModelFree(&model);
+    }
+}
+
 TEST(FlightModel, TheFuzzSeedBuilds)
 {
     std::string path =

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <zstd.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -377,6 +378,55 @@ TEST(Ktx2, FacesAndBlockInfo)
     EXPECT_EQ(ktx2_block_info(nullptr, &bw, &bh, &bb), 0);
     EXPECT_EQ(bw + bh + bb, 0u);
     EXPECT_EQ(ktx2_open((dir.path() + "/none.ktx2").c_str()), nullptr);
+}
+
+TEST(Ktx2, PngSizesTheFileCannotHoldAreRefusedBeforeDecoding)
+{
+    // The smallest files that once took gigabytes: a real PNG whose header then states a size no
+    // deflate stream of its length could fill. Refused with the reason, fast and within a small
+    // allowance; the real size still reads.
+    velmora_test::TempDir dir;
+    const uint8_t px[4] = {9, 8, 7, 6};
+    const std::string small = dir.Join("small.png");
+    ASSERT_NE(stbi_write_png(small.c_str(), 1, 1, 4, px, 4), 0);
+    std::vector<uint8_t> bytes(std::filesystem::file_size(small));
+    FILE *in = fopen(small.c_str(), "rb");
+    ASSERT_TRUE(in && fread(bytes.data(), 1, bytes.size(), in) == bytes.size());
+    fclose(in);
+    const struct {
+        uint32_t width, height;
+        const char *message;
+    } cases[] = {
+        {16000, 16000, "16000x16000 pixels cannot be held"},
+        {16385, 1, "16385x1 pixels cannot be held"},
+        {1, 16385, "1x16385 pixels cannot be held"},
+        {1, 1, nullptr},
+    };
+    for (const auto &c : cases) {
+        std::vector<uint8_t> file = bytes;
+        for (int k = 0; k < 4; ++k) {  // the IHDR sizes, big-endian after the signature and chunk head
+            file[16 + k] = (uint8_t)(c.width >> (24 - 8 * k));
+            file[20 + k] = (uint8_t)(c.height >> (24 - 8 * k));
+        }
+        const std::string path = dir.Join("stated.png");
+        FILE *out = fopen(path.c_str(), "wb");
+        ASSERT_TRUE(out && fwrite(file.data(), 1, file.size(), out) == file.size());
+        fclose(out);
+        const std::string why = std::to_string(c.width) + "x" + std::to_string(c.height);
+        const int result = velmora_test::RunBounded(why, 5, 64, [&] {
+            uint8_t *pixels = nullptr;
+            int32_t w = 0, h = 0;
+            char message[256] = "";
+            const bool ok = read_png_rgba(path.c_str(), &pixels, &w, &h, message, sizeof message);
+            EXPECT_EQ(ok, c.message == nullptr) << why << ": " << message;
+            if (c.message) {
+                EXPECT_NE(strstr(message, c.message), nullptr) << why << ": " << message;
+            }
+            free(pixels);
+            return 0;
+        });
+        EXPECT_EQ(result, 0) << why;
+    }
 }
 
 TEST(Ktx2, PngReader)

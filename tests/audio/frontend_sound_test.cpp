@@ -4,6 +4,7 @@
 
 #include "audio/sound_device_recorder.h"
 #include "frontend/frontend_display.h"
+#include "support/test_support.h"
 
 namespace {
 
@@ -157,6 +158,35 @@ TEST_F(FrontendSound, ListsReadPathAndNameAfterTheHeader)
         EXPECT_EQ(g_frontendSoundBufferCount, 0) << "unloading the list removes what it loaded";
     }
     EXPECT_EQ(FrontendSound_LoadList("absent.lst"), 0);
+}
+
+TEST_F(FrontendSound, NamesTooLongForTheBankAreRefusedNotAddedTwice)
+{
+    // The smallest list that once left the bank with a repeated name: one name longer than the
+    // field, loaded twice. A name that fits (63 bytes) still loads once.
+    Wav("a.wav");
+    const std::string fits(FRONTEND_SOUND_NAME_BYTES - 1, 'f'), too_long(FRONTEND_SOUND_NAME_BYTES, 'l');
+    const struct {
+        const char *what;
+        std::string list;
+        int loaded, refusals;
+    } cases[] = {
+        {"a name one byte too long, twice", "header\na.wav " + too_long + "\na.wav " + too_long + "\n", 0, 2},
+        {"a long name between two short ones", "header\na.wav b\na.wav " + too_long + "x\na.wav a\n", 2, 1},
+        {"a name that just fits, twice", "header\na.wav " + fits + "\na.wav " + fits + "\n", 1, 0},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        velmora_test::LogCapture log;
+        Text("long.lst", c.list);
+        EXPECT_EQ(FrontendSound_LoadList("long.lst"), 1);
+        EXPECT_EQ(g_frontendSoundBufferCount, c.loaded);
+        EXPECT_EQ(log.Count("too long for the bank"), c.refusals);
+        for (int32_t i = 1; i < g_frontendSoundBufferCount; i++)
+            EXPECT_LT(strcmp(g_frontendSoundBuffers[i - 1].name, g_frontendSoundBuffers[i].name), 0);
+        FrontendSound_UnloadList("long.lst");
+        EXPECT_EQ(g_frontendSoundBufferCount, 0);
+    }
 }
 
 class FrontendVoices : public FrontendSound {

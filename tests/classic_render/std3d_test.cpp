@@ -5,10 +5,12 @@
 
 #include <vector>
 
+#include "classic_render/render_scene_core.h"
 #include "classic_render/render_scene_faces.h"
 #include "classic_render/renderer.h"
 #include "classic_render/std3d.h"
 #include "classic_render/std3d_recorder.h"
+#include "classic_render/sw3d.h"
 #include "classic_render/transfm2.h"
 #include "flight/flight_display.h"
 #include "flight/flight_view.h"
@@ -326,6 +328,49 @@ TEST_F(Std3DTest, MipSurfacesTileSquareAndLeaveNothingOnFailure)
     EXPECT_EQ(std3D_CreateMipSurface(out, chain_ptrs, STD3D_FORMAT_565, nullptr, 4, 0), 0);
     for (int i = 0; i < 6; ++i) EXPECT_EQ(out[i], nullptr) << i;
     EXPECT_EQ(g_texSurfaceCount, 0);
+}
+
+TEST_F(Std3DTest, DeletingATextureDropsTheTrianglesQueuedWithIt)
+{
+    // A model freed with triangles still queued once left them pointing at its freed textures,
+    // which the next submission read. Deleting a surface drops what was queued with it, in the
+    // frame buffers and in the mesh-pass chains; the rest stays in its order.
+    ASSERT_TRUE(Std3DRecorder_Open(&world, 64, 64, 1));  // the frame buffers as the flight sizes them
+    sw3d_InitSceneBuffers();
+    SetFlightViewport(64, 64, 0, 0);
+    RenderBatch_AllocMeshPassBatches();
+    RenderScene_Initialize(1);
+    RenderScene_EnsureMeshBatches();
+    std::vector<uint8_t> pixels(8 * 8, 3);
+    VBuffer level;
+    std3D_InitMemoryVBuffer(&level, 8, 8, 8, 8, pixels.data());
+    VBuffer *sources[1] = {&level};
+    Std3DTextureSurface *a = nullptr, *b = nullptr;
+    ASSERT_EQ(std3D_CreateMipSurface(&a, sources, STD3D_FORMAT_565, nullptr, 1, 0), 1);
+    ASSERT_EQ(std3D_CreateMipSurface(&b, sources, STD3D_FORMAT_565, nullptr, 1, 0), 1);
+    const int32_t fan[4] = {0, 1, 2, 3};
+    RenderScene_AppendFrameFan(fan, 4, 7, a);
+    RenderScene_AppendFrameFan(fan, 3, 8, b);
+    RenderScene_AppendFrameFan(fan, 3, 9, a);
+    RenderScene_AppendFrameFan(fan, 3, 10, nullptr);
+    ASSERT_EQ(g_d3dIndexCount, 5);
+    ASSERT_NE(g_meshDeferredBatch, nullptr);
+    RenderBatch *chain = g_meshDeferredBatch;
+    chain->triangle_count = 0;
+    for (Std3DTextureSurface *t : {a, b, a}) chain->triangles[chain->triangle_count++] = {{0, 1, 2}, 1, t};
+
+    std3D_DeleteTextureSurface(a);
+    ASSERT_EQ(g_d3dIndexCount, 2);
+    EXPECT_EQ(g_triBuffer[0].preset, 8u);
+    EXPECT_EQ(g_triBuffer[0].texture, b);
+    EXPECT_EQ(g_triBuffer[1].preset, 10u);
+    EXPECT_EQ(g_triBuffer[1].texture, nullptr);
+    ASSERT_EQ(chain->triangle_count, 1);
+    EXPECT_EQ(chain->triangles[0].texture, b);
+    RenderScene_SubmitFrameBuffers();
+    EXPECT_EQ(g_d3dIndexCount, 0);
+    chain->triangle_count = 0;
+    std3D_DeleteTextureSurface(b);
 }
 
 TEST_F(Std3DTest, LookupBuffersAndPalettes)

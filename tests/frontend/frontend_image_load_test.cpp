@@ -419,6 +419,39 @@ TEST_F(FrontImageLoad, FlicRunsEndAtZeroAndColoursStopAt255)
     EXPECT_EQ(f.palette[255][0], 11);
 }
 
+TEST_F(FrontImageLoad, FlicSizesBeyondTheFileOrTheScreenAreRefusedBeforeAllocating)
+{
+    // The smallest files that once took gigabytes: a header of huge frames, or of many frames the
+    // file has no chunks for. Each is refused with its reason, fast and within a small allowance.
+    std::vector<std::vector<uint8_t>> one_frame = {FlcChunk(formats::FLC_CHUNK_FRAME, {{formats::FLC_SUB_BLACK, {}}})};
+    const struct {
+        const char *why;
+        uint16_t frames, width, height;
+        int chunks;
+        const char *message;
+    } cases[] = {
+        {"frames of 65535 x 65535", 1, 65535, 65535, 1, "larger than the 640x480 screen"},
+        {"one line past the screen", 1, 640, 481, 1, "larger than the 640x480 screen"},
+        {"65535 frames in a file of two chunks", 65535, 640, 480, 2, "65535 frames cannot be held"},
+        {"a frame more than the file has chunks for", 3, 640, 480, 2, "3 frames cannot be held"},
+    };
+    for (const auto &c : cases) {
+        std::vector<std::vector<uint8_t>> chunks(c.chunks, one_frame[0]);
+        Game("huge.flc", formats::FlcFile(formats::FLC_MAGIC_FLC, c.frames, c.width, c.height, chunks));
+        const int result = velmora_test::RunBounded(c.why, 5, 64, [&] {
+            velmora_test::LogCapture log;
+            EXPECT_EQ(FrontImage_RegisterFlicResource("huge.flc", "huge", 0, 0), 0) << c.why;
+            EXPECT_EQ(log.Count(c.message), 1) << c.why;
+            EXPECT_EQ(g_resourceCount, 0) << c.why;
+            return 0;
+        });
+        EXPECT_EQ(result, 0) << c.why;
+    }
+    // The screen's own size, with as many frames as chunks, still loads.
+    Game("full.flc", formats::FlcFile(formats::FLC_MAGIC_FLC, 2, 640, 480, {one_frame[0], one_frame[0]}));
+    EXPECT_EQ(FrontImage_RegisterFlicResource("full.flc", "full", 0, 0), 1);
+}
+
 // ---- Registration and lists -----------------------------------------------------------------------
 
 TEST_F(FrontImageLoad, ListsRegisterSkipAndReport)

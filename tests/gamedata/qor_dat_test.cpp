@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <stdlib.h>
 #include <string.h>
 
 #include <string>
@@ -6,6 +7,7 @@
 
 #include "formats/dat_writer.h"
 #include "gamedata/qor_dat.h"
+#include "support/test_support.h"
 
 namespace {
 
@@ -299,6 +301,48 @@ TEST(QorDat, MalformedRunsFail)
         EXPECT_EQ(Qor2d_DecodeDatSprite(record.data(), record.size(), &frame, err, sizeof err), 0) << r.size();
         EXPECT_STREQ(err, "malformed DAT sprite pixels");
         EXPECT_EQ(frame.pixels, nullptr);
+    }
+}
+
+TEST(QorDat, SizesThePayloadCannotHoldAreRefusedBeforeAllocating)
+{
+    // The smallest records that once took gigabytes: sizes from the header far beyond what the
+    // payload's rows could describe. Each is refused with its message, fast and within a small
+    // allowance; the widest image the decoder takes still decodes.
+    const struct {
+        const char *why;
+        uint16_t kind, width, height;
+        std::vector<uint8_t> rows;
+        const char *message;
+    } cases[] = {
+        {"runs 65535 wide", 9, 65535, 2, {0, 0}, "invalid DAT sprite header"},
+        {"pairs 65535 wide", 24, 65535, 1, {0, 0}, "invalid DAT sprite header"},
+        {"65535 rows of runs in three bytes", 9, 2048, 65535, {0, 0, 0}, "malformed DAT sprite pixels"},
+        {"2048 x 2048 pairs in eight bytes", 25, 2048, 2048, std::vector<uint8_t>(8), "malformed DAT sprite pixels"},
+        {"one-bit runs one row short", 7, 2048, 4, {0, 0, 0}, "malformed DAT sprite pixels"},
+        {"the widest image", 9, QOR_DAT_MAX_WIDTH, 2, {0, 0}, nullptr},
+    };
+    for (const auto &c : cases) {
+        DatImage image;
+        image.kind = c.kind;
+        image.width = c.width;
+        image.height = c.height;
+        image.image_id = 1;
+        image.palette = ramp_palette(4);
+        image.raw_rows = c.rows;
+        const std::vector<uint8_t> record = formats::DatImageRecord(image);
+        const int result = velmora_test::RunBounded(c.why, 5, 64, [&] {
+            Qor2dFrame frame;
+            char err[64] = "";
+            const int ok = Qor2d_DecodeDatSprite(record.data(), record.size(), &frame, err, sizeof err);
+            EXPECT_EQ(ok, c.message ? 0 : 1) << c.why << ": " << err;
+            if (c.message) {
+                EXPECT_STREQ(err, c.message) << c.why;
+            }
+            if (ok) free(frame.pixels);
+            return 0;
+        });
+        EXPECT_EQ(result, 0) << c.why;
     }
 }
 

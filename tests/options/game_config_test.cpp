@@ -156,6 +156,44 @@ TEST_F(GameSettings, TextValuesAreCutToTheirFields)
     EXPECT_STREQ(g_gameConfig.taunt[3], "last line") << "a carriage return ends the last line too";
 }
 
+TEST_F(GameSettings, TextsEndAtTheirFirstControlByteSoTheyReadBackAsWritten)
+{
+    // The smallest files whose texts once changed on a write and a read: a line cannot carry a
+    // control byte back (a carriage return before the line end is dropped, a zero ends the
+    // text), so the reader keeps a text up to its first one and the writer writes no more.
+    const struct {
+        const char *what;
+        std::string file;
+        std::function<std::string(const GameConfig &)> field;
+        const char *expected;
+    } cases[] = {
+        {"carriage returns after a taunt", "taunt3 xx\r\r\r\n",
+         [](const GameConfig &c) { return std::string(c.taunt[2]); }, "xx"},
+        {"an address of a blank and returns, no line end", "ipaddress  \r\r",
+         [](const GameConfig &c) { return std::string(c.ipaddress); }, " "},
+        {"a tab inside a phone number", "phonenumber 12\t34\n",
+         [](const GameConfig &c) { return std::string(c.phonenumber); }, "12"},
+        {"a zero byte inside a taunt", std::string("taunt1 ab\0cd\n", 13),
+         [](const GameConfig &c) { return std::string(c.taunt[0]); }, "ab"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        data.Write("user/config.cfg", c.file);
+        Config_Load();
+        EXPECT_EQ(c.field(g_gameConfig), c.expected);
+        GameConfig first = g_gameConfig;
+        ASSERT_EQ(Config_Write(), 1);
+        Config_Load();
+        EXPECT_EQ(c.field(g_gameConfig), c.field(first)) << "the same after a write and a read";
+    }
+    // A text set in the record with a control byte is written only up to it.
+    Config_Load();
+    strcpy(g_gameConfig.taunt[1], "go\rnow");
+    ASSERT_EQ(Config_Write(), 1);
+    std::vector<std::string> lines = WrittenLines();
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "taunt2 go"), lines.end());
+}
+
 TEST_F(GameSettings, IgnoredKeysLeaveTheRecordUnchanged)
 {
     GameConfig defaults = Defaults();

@@ -470,6 +470,81 @@ TEST_F(ConfigFileTest, AliasesAreSavedAsAliasesNotBuiltOut)
     }
 }
 
+TEST_F(ConfigFileTest, KeysPastTheReadersSimpleKeyLimitAreWrittenExplicitly)
+{
+    // The reader takes a key written plain or quoted only within 1,024 characters; the smallest
+    // documents that once emitted text it refused are keys just past that, once escaped.
+    const std::string tabs(600, '\t'), long_plain(1100, 'k');
+    const struct {
+        const char *what;
+        std::string text;
+    } cases[] = {
+        {"600 tabs, 1,202 characters once escaped", "\"" + std::string(600, '\t') + "\": 1\n"},
+        {"a key of 1,100 letters", "? \"" + long_plain + "\"\n: [1, {b: 2}]\n"},
+        {"a long key inside a sequence item", "- ? \"" + long_plain + "\"\n  : {c: []}\n"},
+        {"a key of 1,000 bytes stays simple", std::string(1000, 'j') + ": x\n"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(Load(c.text), 1);
+        const std::string tree = describe(KelvoConfigFile_Root(doc));
+        const std::string emitted = Emit(doc);
+        KelvoConfigError error;
+        ASSERT_EQ(Load(emitted, &error), 1) << error.message;
+        EXPECT_EQ(describe(KelvoConfigFile_Root(doc)), tree);
+        EXPECT_EQ(Emit(doc), emitted);
+    }
+    ASSERT_EQ(Load(std::string(1030, 'j') + ": x\n"), 0) << "past the reader's limit as written";
+}
+
+TEST_F(ConfigFileTest, AliasesAreBuiltOutOnlyToAMultipleOfTheFileSize)
+{
+    // The smallest files that once took seconds to write back: one long string named again and
+    // again, expanding to megabytes. A file is built out to 1 MB and 32 bytes for each of its
+    // own; past that it is refused with its reason, and what loads emits fast.
+    const struct {
+        int levels;
+        int loads;
+    } cases[] = {{8, 0}, {4, 1}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.levels);
+        std::string text = "l0: &l0 \"" + std::string(700, 'x') + "\"\n";
+        for (int level = 1; level < c.levels; ++level) {
+            const std::string before = "*l" + std::to_string(level - 1);
+            text += "l" + std::to_string(level) + ": &l" + std::to_string(level) + " [" + before + ", " + before +
+                    ", " + before + ", " + before + "]\n";
+        }
+        LogCapture log;
+        const uint64_t start = SDL_GetTicks();
+        ASSERT_EQ(Load(text), c.loads);
+        EXPECT_EQ(log.Count("YAML config would expand beyond"), 1 - c.loads);
+        if (c.loads) {
+            EXPECT_GT(Emit(doc).size(), (size_t)64 * 700) << "4^3 copies of the string";
+        }
+        EXPECT_LT(SDL_GetTicks() - start, (uint64_t)(velmora_test::ScaledSeconds(2) * 1000));
+    }
+}
+
+TEST_F(ConfigFileTest, SavingNeverReplacesTheFileWithTextThatWouldNotLoad)
+{
+    KelvoConfigError error;
+    ASSERT_EQ(KelvoConfigFile_CreateMap(KELVO_VFS_ROOT_USER, "saved.yaml", &doc, &error), 1);
+    ASSERT_EQ(KelvoConfigFile_SetInt(doc, "a", 1, &error), 1);
+    ASSERT_EQ(KelvoConfigFile_SaveYaml(&vfs, doc, &error), 1);
+    // A key path deeper than the reader's nesting limit: the text is written beside, does not
+    // load back, and the saved file stays as it was.
+    std::string deep = "d";
+    for (int i = 0; i < 130; ++i) deep += ".d";
+    ASSERT_EQ(KelvoConfigFile_SetInt(doc, deep.c_str(), 2, &error), 1);
+    LogCapture log;
+    EXPECT_EQ(KelvoConfigFile_SaveYaml(&vfs, doc, &error), 0);
+    EXPECT_EQ(error.code, 7);
+    EXPECT_STREQ(error.message, "could not serialize configuration document: the text would not load back as saved");
+    EXPECT_EQ(HostFile("saved.yaml"), "a: 1\n");
+    EXPECT_FALSE(std::filesystem::exists(dir.Join("saved.yaml.saving")));
+    EXPECT_FALSE(std::filesystem::exists(dir.Join("saved.yaml.saving.tmp")));
+}
+
 TEST_F(ConfigFileTest, SavingIsAtomicAndRefusesTheResourceRoot)
 {
     KelvoConfigError error;

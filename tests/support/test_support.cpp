@@ -11,6 +11,7 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <sys/prctl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -300,6 +301,40 @@ int RunInChild(const std::string &what, double seconds, const std::function<int(
     int code = reap_child(pid, deadline, what, seconds);
     EXPECT_NE(code, 100) << what << ": a check failed in the child process (its messages are above)";
     return code;
+}
+
+// AddressSanitizer reserves its shadow memory up front: an address-space limit would stop it.
+#if defined(__SANITIZE_ADDRESS__)
+#define VELMORA_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define VELMORA_ADDRESS_SANITIZER 1
+#endif
+#endif
+
+static uint64_t address_space_bytes(void)
+{
+    FILE *statm = fopen("/proc/self/statm", "r");
+    unsigned long long pages = 0;
+    if (statm) {
+        if (fscanf(statm, "%llu", &pages) != 1) pages = 0;
+        fclose(statm);
+    }
+    return (uint64_t)pages * (uint64_t)sysconf(_SC_PAGESIZE);
+}
+
+int RunBounded(const std::string &what, double seconds, uint64_t megabytes, const std::function<int()> &body)
+{
+    return RunInChild(what, seconds, [&] {
+#ifndef VELMORA_ADDRESS_SANITIZER
+        struct rlimit limit;
+        limit.rlim_cur = limit.rlim_max = (rlim_t)(address_space_bytes() + (megabytes << 20));
+        if (setrlimit(RLIMIT_AS, &limit) != 0) ADD_FAILURE() << what << ": could not limit the memory";
+#else
+        (void)megabytes;
+#endif
+        return body();
+    });
 }
 
 // ---- Private display ---------------------------------------------------------------------------

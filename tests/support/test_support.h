@@ -4,8 +4,10 @@
 #include <SDL3/SDL_log.h>
 #include <gtest/gtest.h>
 
+#include <stdint.h>
 #include <atomic>
 #include <deque>
+
 #include <functional>
 #include <string>
 #include <thread>
@@ -148,6 +150,10 @@ int StartProgram(const std::vector<std::string> &args, int *out_fd);
 // or outlived `seconds` (scaled; killed, and the test fails naming `what`). For code that starts
 // SDL, so each start has a fresh process.
 int RunInChild(const std::string &what, double seconds, const std::function<int()> &body);
+// RunInChild with the child's memory bounded too: it may take `megabytes` more address space than
+// this process holds (an allocation past that fails). For readers that must refuse a file before
+// its sizes cost them; under AddressSanitizer only the time is bounded.
+int RunBounded(const std::string &what, double seconds, uint64_t megabytes, const std::function<int()> &body);
 
 // ---- The program in this process ---------------------------------------------------------------
 

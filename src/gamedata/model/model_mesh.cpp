@@ -285,13 +285,17 @@ void ModelMesh_GetVertexNormalsData(int32_t object_type, int32_t n, void **norma
     ModelMesh_Unlock(object_type);
 }
 
+// A model's float as the integer the x86 conversion gives: truncated, and the "integer
+// indefinite" 0x80000000 for a value out of range or not a number, which any file may hold.
+static int32_t to_i32(float v) { return v >= -2147483648.0f && v < 2147483648.0f ? (int32_t)v : INT32_MIN; }
+
 static int32_t vertex_component(int32_t object_type, int32_t n, int32_t k, int axis)
 {
     const OptNode *verts = mesh_vertices(object_type, n);
     if (!verts) return 0;
     if (k < 0) k = 0;
     if (k >= verts->data_count) k = (int32_t)verts->data_count - 1;
-    return (int32_t)((const OptFloat *)verts->data)[k * 3 + axis];
+    return to_i32(((const OptFloat *)verts->data)[k * 3 + axis]);
 }
 
 int32_t ModelMesh_GetVertexX(int32_t t, int32_t n, int32_t k) { return vertex_component(t, n, k, 0); }
@@ -371,28 +375,28 @@ static const OptHardpoint *hardpoint(int32_t object_type, int32_t n, int32_t k, 
 int32_t ModelMesh_GetHardpointX(int32_t t, int32_t n, int32_t k)
 {
     const OptHardpoint *h = hardpoint(t, n, k, 0);
-    return h ? (int32_t)h->x : 0;
+    return h ? to_i32(h->x) : 0;
 }
 
 int32_t ModelMesh_GetHardpointY(int32_t t, int32_t n, int32_t k)
 {
     const OptHardpoint *h = hardpoint(t, n, k, 0);
-    return h ? -(int32_t)h->y : 0;
+    return h ? -to_i32(h->y) : 0;
 }
 
 int32_t ModelMesh_GetHardpointZ(int32_t t, int32_t n, int32_t k)
 {
     const OptHardpoint *h = hardpoint(t, n, k, 0);
-    return h ? (int32_t)h->z : 0;
+    return h ? to_i32(h->z) : 0;
 }
 
 void ModelMesh_GetHardpoint(int32_t t, int32_t n, int32_t k, int32_t *type, int32_t *x, int32_t *y, int32_t *z)
 {
     const OptHardpoint *h = hardpoint(t, n, k, 1);
     *type = h ? h->type : 0;
-    *x = h ? (int32_t)h->x : 0;
-    *y = h ? -(int32_t)h->y : 0;
-    *z = h ? (int32_t)h->z : 0;
+    *x = h ? to_i32(h->x) : 0;
+    *y = h ? -to_i32(h->y) : 0;
+    *z = h ? to_i32(h->z) : 0;
 }
 
 int32_t ModelMesh_GetAlternateHardpointIndex(int32_t, int32_t, int32_t k) { return k; }
@@ -453,9 +457,8 @@ int32_t ModelMesh_ApplyAnimatedMeshRotationToPoint(uint16_t angle, int32_t objec
     g_rotatedX = x, g_rotatedY = y, g_rotatedZ = z;
     const OptRotationScale *rs = ModelMesh_GetRotScaleData(object_type, n);
     if (!rs) return 0;
-    const int64_t a = (int32_t)rs->rotation_axis[0], b = (int32_t)rs->rotation_axis[1],
-                  c = (int32_t)rs->rotation_axis[2];
-    const int64_t px = (int32_t)rs->pivot[0], py = (int32_t)rs->pivot[1], pz = (int32_t)rs->pivot[2];
+    const int64_t a = to_i32(rs->rotation_axis[0]), b = to_i32(rs->rotation_axis[1]), c = to_i32(rs->rotation_axis[2]);
+    const int64_t px = to_i32(rs->pivot[0]), py = to_i32(rs->pivot[1]), pz = to_i32(rs->pivot[2]);
     const int64_t co = trig2_getsignedcos((int16_t)angle), si = trig2_getsignedsin((int16_t)angle);
     const int64_t Sa = (a * si) & ~(int64_t)32767, Sb = (b * si) & ~(int64_t)32767, Sc = (c * si) & ~(int64_t)32767;
     const int64_t m[3][3] = {

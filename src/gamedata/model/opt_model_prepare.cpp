@@ -322,8 +322,7 @@ int32_t OptModel_ReplaceTextureNodesWithRefsRecursive(OptNode *node, OptModel *m
     }
     if (node->type == OPT_NODE_HARDWARE_TEXTURE_REF && node->data_count == 1) {
         // A texture reached again along another path: the upload walk made one more record
-        // reference for it, which nothing would own.
-        if (index < OPT_TEXTURE_RECORD_CAPACITY && records[index]) D3DInfo_Release(records[index]);
+        // reference for it, which nothing owns; the count at the end of the build returns it.
         return index + 1;
     }
     uint32_t address = node->node_address;
@@ -358,6 +357,28 @@ void OptModel_ResolveTextureRefsRecursive(OptNode *node, OptModel *m, int32_t *s
     }
 }
 
+// The freed model releases one reference for each hardware reference node of its graph: after
+// the build, each record the upload walk took holds exactly that many of this model's references.
+// A texture reached twice, a node cut by a rebuild of the graph, or a graph the two walks see
+// differently would otherwise leave references nothing owns, or too few.
+static void settle_record_references(OptModel *m, D3DINFO *const *records, int32_t count)
+{
+    for (int32_t i = 0; i < count; ++i) {
+        D3DINFO *r = records[i];
+        int32_t first = 1;
+        for (int32_t j = 0; j < i && first; ++j) first = records[j] != r;
+        if (!r || !first) continue;
+        int32_t taken = 0, held = 0;
+        for (int32_t j = i; j < count; ++j) taken += records[j] == r;
+        for (int32_t k = 0; k < m->memo_count; ++k) {
+            const OptNode *n = m->memo[k];
+            held += n->type == OPT_NODE_HARDWARE_TEXTURE_REF && n->data_count == 1 && n->data == r;
+        }
+        for (; taken > held; --taken) D3DInfo_Release(r);
+        if (held > taken) r->reference_count += held - taken;
+    }
+}
+
 int32_t OptModel_BuildHardwareData(OptModel *m, int32_t size)
 {
     if (!g_useHardware3D || !m) return size;
@@ -372,6 +393,7 @@ int32_t OptModel_BuildHardwareData(OptModel *m, int32_t size)
     for (int32_t r = 0; m->roots && r < m->root_count; ++r)
         index = OptModel_ReplaceTextureNodesWithRefsRecursive(m->roots[r], m, records, index, &size);
     for (int32_t r = 0; m->roots && r < m->root_count; ++r) OptModel_ResolveTextureRefsRecursive(m->roots[r], m, &size);
+    settle_record_references(m, records, OPT_TEXTURE_RECORD_CAPACITY);
     g_optTextureUploadNative = nullptr;
     return size;
 }
