@@ -84,6 +84,14 @@ void msg_addMessagePtr(int32_t slot, const char *text)
 
 HudRadioRecord g_hudRadioLog[HUD_RADIO_LOG];
 int32_t g_hudRadioLogCount;
+
+void Hud_ResetMessageLogs(void)
+{
+    memset(g_msgArgTable, 0, sizeof g_msgArgTable);
+    g_hudMessageEmitted = {};
+    g_hudMessageLogCount = 0;
+    g_hudRadioLogCount = 0;
+}
 static void log_radio(int32_t slot, int32_t message, int32_t kind, int32_t plural)
 {
     if (g_hudRadioLogCount >= 0 && g_hudRadioLogCount < HUD_RADIO_LOG)
