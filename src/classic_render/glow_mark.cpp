@@ -155,6 +155,13 @@ void GlowMark_ShutdownFrameScalesAndPools(void)
         for (int m = 0; m < GLOW_MARK_MESHES; ++m) free_entry_arrays(&g_blastMarkPatchPool[i].meshEntries[m]);
 }
 
+void GlowMark_ResetPools(void)
+{
+    g_glowMarkRequestCount = 0;
+    reset_pool(g_glowMarkPatchPool, GLOW_MARK_PATCHES, &g_glowMarkFreeList, &g_glowMarkMaxActiveIndex);
+    reset_pool(g_blastMarkPatchPool, BLAST_MARK_PATCHES, &g_blastMarkFreeList, &g_blastMarkMaxActiveIndex);
+}
+
 static int is_blast_patch(const GlowMarkPatch *p)
 {
     return p >= g_blastMarkPatchPool && p < g_blastMarkPatchPool + BLAST_MARK_PATCHES;

@@ -109,6 +109,8 @@ extern int32_t g_glowMarkSegmentStartWorld[3], g_glowMarkSegmentEndWorld[3];
 void GlowMark_InitFrameScalesAndPools(void);
 // Empties the request queue and frees the scale arrays and every patch's arrays; at flight end.
 void GlowMark_ShutdownFrameScalesAndPools(void);
+// Both patch pools emptied (their arrays freed) and whole again as free lists; no request queued.
+void GlowMark_ResetPools(void);
 // A shield patch for a hit by projectile type t, or null when the pool is empty.
 GlowMarkPatch *GlowMark_AllocShieldPatch(int32_t projectile_type);
 // An animated patch (276, 278, 279, 548) or a blast patch (419, evicting the oldest when the

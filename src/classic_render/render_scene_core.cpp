@@ -177,10 +177,15 @@ void RenderScene_Initialize(int32_t reset)
         g_visFaceDrawStartIndex = g_visFaceCount;
     }
     if (!hardware && reset) {
-        if (g_flightRenderToFrontend || g_sceneBypassCockpitMask)
-            memset(g_scanlineSpanHeads, 0, sizeof g_scanlineSpanHeads);
-        else
-            load_cockpit_mask();
+        // The hardware batch lives in the span pool (RenderScene_InitHardwareFrame): a software
+        // frame takes the pool for its spans, so nothing adds to the batch until a hardware frame
+        // sets it up again. Every row starts empty, rows below the screen's too.
+        g_flightVertexBuffer = nullptr;
+        g_triBuffer = nullptr;
+        g_maxBatchVerts = g_maxBatchTris = 0;
+        g_d3dVertexCount = g_d3dIndexCount = 0;
+        memset(g_scanlineSpanHeads, 0, sizeof g_scanlineSpanHeads);
+        if (!g_flightRenderToFrontend && !g_sceneBypassCockpitMask) load_cockpit_mask();
     }
     int32_t block = g_sw3dLightSampleBlockSize > 0 ? g_sw3dLightSampleBlockSize : 16;
     g_phongSlotStride = (g_flightVpWidth + block - 1) / block;

@@ -86,6 +86,11 @@ extern CraftRecord *g_curCraft;
 extern uint16_t g_curCraftModelIndex;
 extern int32_t g_sw3dSkipOddScanlines;
 
+// The step driver, the flight's modes, its countdowns and exit requests, the pending modals and
+// the camera's shadow back to a flight's start: nothing paused, recorded or played back, side
+// effects on, backdrops on, step scale 1, no single-object override, no camera step remainders.
+void Flight_ResetLoopState(void);
+
 // Runs steps from g_gameTime to the target; the caller sets dtMs and the suppression flag first
 // and sets g_gameTime itself afterwards.
 void Flight_StepSimToTime(uint32_t target);

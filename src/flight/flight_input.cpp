@@ -200,6 +200,17 @@ int32_t FlightInput_ResetRuntimeState(void)
     return g_joystickEnabled;
 }
 
+void FlightInput_ResetState(void)
+{
+    g_keyMods = 0;
+    g_controlMask = 0;
+    g_injectedKeyCount = 0;
+    g_throttleSmoothed = -1;
+    g_joystickDetectResultWord = 0;
+    g_joystickEnabled = 0;
+    g_flightConfDirectInput = 1;
+}
+
 int32_t FlightInput_HasKeyReady(void) { return g_flightConfDirectInput ? DInput_HasKeyReady() : 0; }
 int32_t FlightInput_GetNextKey(void) { return g_flightConfDirectInput ? DInput_GetKey() : 0; }
 

@@ -36,6 +36,8 @@ void FlightInput_ScaleAxesForFlight(void);
 void FlightInput_ApplyDeadzone(void);
 // At flight start: clears the device state and detects the joystick; 1 when one was found.
 int32_t FlightInput_ResetRuntimeState(void);
+// The same device state cleared without detecting a joystick (none enabled), DirectInput keys on.
+void FlightInput_ResetState(void);
 // The flight's key queue for its blocking prompts.
 int32_t FlightInput_HasKeyReady(void);
 int32_t FlightInput_GetNextKey(void);

@@ -295,6 +295,40 @@ static int run_step(int32_t *target)
     return STEP_RAN;
 }
 
+void Flight_ResetLoopState(void)
+{
+    g_elapsedTicks = 0;
+    g_simStepScale = 1;
+    dtMs = 0;
+    g_inputTimestamp = 0;
+    g_pauseState = 0;
+    g_flightSimSideEffectsSuppressed = 0;
+    g_flightSideEffectsEnabled = 1;
+    g_flightStepRanThisFrame = 0;
+    g_lastLocalReplayInputTimestamp = 0;
+    g_sw3dSkipOddScanlines = 0;
+    g_filmRecording = 0;
+    g_filmPlaybackMode = 0;
+    g_replayViewMode = 0;
+    g_obstacleCourseModeActive = 0;
+    g_singleObjectUpdateOverrideIdx = -1;
+    g_flightMissionEndPending = 0;
+    g_backdropsEnabled = 1;
+    g_flightLocatePlayersEnabled = 0;
+    g_padlockMouseLookEnabled = 0;
+    g_padlockMouseLookIgnoreNextDelta = 0;
+    g_missionTimeLimitActive = 0;
+    memset(g_flightGlobalCountdownTimers, 0, sizeof g_flightGlobalCountdownTimers);
+    g_flightExitRequest = 0;
+    g_flightReturnToFrontendRequested = 0;
+    g_flightBlockingPauseActive = 0;
+    g_flightOptionsModalPending = 0;
+    memset(g_modernMapCameraStepRemainders, 0, sizeof g_modernMapCameraStepRemainders);
+    g_camShadowValid = 0;
+    g_gimbalLockFixEnabled = 1;
+    memset(g_hardpointOriginOffset, 0, sizeof g_hardpointOriginOffset);
+}
+
 void Flight_StepSimToTime(uint32_t target_time)
 {
     int32_t target = (int32_t)target_time;

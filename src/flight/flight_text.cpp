@@ -227,6 +227,8 @@ int32_t FlightText_QueuedGlyphCount(void)
     return (g_flightTextQueueHead - g_flightTextQueueTail + FLIGHT_TEXT_QUEUE_SLOTS) % FLIGHT_TEXT_QUEUE_SLOTS;
 }
 
+void FlightText_ClearQueue(void) { g_flightTextQueueHead = g_flightTextQueueTail = 0; }
+
 int32_t FlightText_DrawHardwareGlyph(uint8_t c)
 {
     if (c == '\n') {

@@ -92,6 +92,8 @@ void FlightText_FlushQueue(void);
 void FlightText_SubmitGlyphQuad(int32_t x, int32_t y, int32_t w, int32_t h, uint8_t character, uint32_t colour);
 // Queued glyphs not yet flushed.
 int32_t FlightText_QueuedGlyphCount(void);
+// Drops every queued glyph undrawn (glyphs queued while the software path draws are never flushed).
+void FlightText_ClearQueue(void);
 
 void FlightText_SetScratch(const char *text);
 // Appends stop at 255 characters.

@@ -300,6 +300,23 @@ static void copy_family_base_into_mission(int32_t region)
     }
 }
 
+void Hangar_ResetState(int32_t first_entry_pending)
+{
+    g_inHangarReady = 0;
+    g_hangarAutoCam = 0;
+    g_hangarSceneRegionIdx = -1;
+    g_hangarInitialReadyEntryPending = first_entry_pending;
+    g_hangarReadyLoopRequested = 0;
+    g_hangarSourceObjIdx = OBJECT_SLOT_NONE;
+    g_launchRefObjIdx = OBJECT_SLOT_NONE;
+    g_hangarBackdropObjectType = 0;
+    g_launchSeqPhase = 0;
+    g_launchTriggered = g_launchAnimDone = 0;
+    g_hangarMissionResolved = 0;
+    g_hangarOptionsModalPending = 0;
+    g_hangarShuttleState = {-1, 0, 0, 0.0f};
+}
+
 void Hangar_SetupReadyScene(void)
 {
     PlayerRecord *p = Hangar_LocalPlayer();

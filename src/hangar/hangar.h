@@ -73,6 +73,10 @@ static_assert(sizeof(HangarRoofCraneState) == 8, "hangar roof crane state layout
 extern HangarSceneObject g_hangarSceneObjects[HANGAR_SCENE_OBJECTS];
 extern int32_t g_hangarSceneObjectCount;
 extern HangarShuttleState g_hangarShuttleState;
+// No hangar visit: not in the hangar, no hangar region (-1), no launch under way, no hangar
+// model, no shuttle, no modal or loop pending; the first entry pending as `first_entry_pending`
+// (the flight task sets it before a flight's first entry).
+void Hangar_ResetState(int32_t first_entry_pending);
 extern HangarRoofCraneState g_hangarRoofCraneState;
 
 // Menus: two columns, the left (main) one and the alternatives of its selected row.

@@ -107,6 +107,12 @@ void msg_addMessagePtr(int32_t slot, const char *text)
 
 // ---------------------------------------------------------------- shorthand emitters
 
+void Hud_ResetMessageLogs(void)
+{
+    memset(g_msgArgTable, 0, sizeof g_msgArgTable);
+    msg_resetEmittedMessages();
+}
+
 static void log_radio(int32_t slot, int32_t message, int32_t kind, int32_t plural)
 {
     noted_entry = -1;

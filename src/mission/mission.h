@@ -542,6 +542,8 @@ struct MissionClock {
 static_assert(sizeof(MissionClock) == 8 && offsetof(MissionClock, hours) == 3, "mission clock layout");
 extern MissionClock g_missionElapsedClock;
 extern MissionClock g_missionCountdownClock;
+// Between flights: no backdrop in any region, no end-of-battle time limit, both mission clocks 0.
+void Mission_ResetFlightState(void);
 
 // The shared world-location scratch that the resolvers below fill and their callers read at once.
 extern int32_t worldlocx, worldlocy, worldlocz;

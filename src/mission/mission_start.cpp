@@ -45,6 +45,16 @@ uint8_t g_teamVictoryTimeLimitMinutes;
 BackdropRecord g_backdropRecordsByRegion[MISSION_MAX_REGIONS][MISSION_BACKDROPS_PER_REGION];
 int32_t g_backdropCountByRegion[MISSION_MAX_REGIONS];
 
+void Mission_ResetFlightState(void)
+{
+    memset(g_backdropRecordsByRegion, 0, sizeof g_backdropRecordsByRegion);
+    memset(g_backdropCountByRegion, 0, sizeof g_backdropCountByRegion);
+    g_teamVictoryTimeLimitStarted = 0;
+    g_teamVictoryTimeLimitMinutes = 0;
+    memset(&g_missionElapsedClock, 0, sizeof g_missionElapsedClock);
+    memset(&g_missionCountdownClock, 0, sizeof g_missionCountdownClock);
+}
+
 // ---------------------------------------------------------------- object storage
 
 struct StorageHandle {

@@ -88,6 +88,54 @@ void Object_SizePools(int32_t regions, int32_t players, int32_t training)
         g_regionObjectSlotEnd + OBJECT_LOCAL_DEBRIS_SLOTS + OBJECT_LOCAL_EFFECT_SLOTS;
 }
 
+void Object_ResetTable(void)
+{
+    g_objectTable = nullptr;
+    g_objectTableHandle = 0;
+    g_objectTableSlotCount = 0;
+    g_mobileObjectPoolBase = nullptr, g_mobileObjectPoolHandle = 0;
+    g_craftDataPoolBase = nullptr, g_craftDataPoolHandle = 0;
+    g_warheadGuidancePoolBase = nullptr, g_warheadGuidancePoolHandle = 0;
+    g_mobileObjectCharDataPool = nullptr, g_mobileObjectCharDataHandle = 0;
+    g_nextObjectSignature = 0;
+    g_craftObjectSlotsPerRegion = g_craftObjectSlotsTotal = 0;
+    g_salvageJunkObjectSlotsPerRegion = g_salvageJunkObjectSlotsTotal = 0;
+    g_playerProjectileSlotsTotal = g_sharedPlayerProjectileSlotsPerRegion = 0;
+    g_projectileObjectSlotsPerRegion = g_projectileObjectSlotsTotal = 0;
+    g_debrisObjectSlotsTotal = g_explosionObjectSlotsTotal = g_mobileObjectCharDataCount = 0;
+    g_regionMainObjectSlotsTotal = g_regionStaticObjectSlotsTotal = 0;
+    g_localDebrisObjectSlotsTotal = g_localEffectObjectSlotsTotal = 0;
+    g_localDebrisSlotEnd = g_localEffectSlotStart = 0;
+    g_missionRegionCount = g_activeMissionRegionCount = 0;
+    g_objectSlotsPerRegion = g_mainObjectSlotsPerRegion = g_regionObjectSlotEnd = 0;
+    g_localTransientSlotStart = g_localTransientSlotEnd = g_localDebrisRecycleSlotCursor = 0;
+    regionIdx = 0;
+    g_regionMainObjectSlotStart = g_activeRegionObjectSlotStart = g_activeRegionCraftObjectSlotEnd = 0;
+    g_projectileObjectSlotStart = g_projectileObjectSlotEnd = 0;
+    g_salvageJunkObjectSlotStart = g_salvageJunkObjectSlotEnd = 0;
+    g_debrisObjectSlotStart = g_debrisObjectSlotEnd = 0;
+    g_explosionObjectSlotStart = g_explosionObjectSlotEnd = 0;
+    g_mobileObjectCharDataSlotStart = g_mobileObjectCharDataSlotEnd = 0;
+    g_regionMainObjectSlotEnd = g_objScanStart = g_regionStaticObjectSlotEnd = 0;
+    memset(g_objectSlotRangeByGenus, 0, sizeof g_objectSlotRangeByGenus);
+}
+
+void Object_UseOneRegionTable(ObjectSlot *table, int32_t slots)
+{
+    Object_ResetTable();
+    g_objectTable = table;
+    g_objectTableSlotCount = slots;
+    g_missionRegionCount = g_activeMissionRegionCount = 1;
+    g_objectSlotsPerRegion = g_regionObjectSlotEnd = g_regionStaticObjectSlotEnd = slots;
+    g_mainObjectSlotsPerRegion = g_regionMainObjectSlotsTotal = g_explosionObjectSlotEnd = slots * 3 / 4;
+    g_craftObjectSlotsTotal = g_activeRegionCraftObjectSlotEnd = slots / 2;
+    g_regionStaticObjectSlotsTotal = slots - g_regionMainObjectSlotsTotal;
+    g_projectileObjectSlotsPerRegion = (g_regionMainObjectSlotsTotal - g_craftObjectSlotsTotal) / 2;
+    g_debrisObjectSlotsTotal = (g_regionMainObjectSlotsTotal - g_craftObjectSlotsTotal) / 4;
+    g_explosionObjectSlotsTotal = g_regionMainObjectSlotsTotal - g_craftObjectSlotsTotal -
+                                  g_projectileObjectSlotsPerRegion - g_debrisObjectSlotsTotal;
+}
+
 static int32_t per_region(int32_t total)
 {
     return g_missionRegionCount > 0 ? (int32_t)((uint32_t)total / (uint32_t)g_missionRegionCount) : 0;

@@ -487,6 +487,13 @@ extern ObjectSlotRange g_objectSlotRangeByGenus[OBJECT_GENUS_COUNT];
 void Object_SizePools(int32_t regions, int32_t players, int32_t training);
 // Makes the region current: its slot ranges and the per-genus ranges; the end of genus 6.
 int32_t Mission_SetActiveRegionObjectRanges(int32_t region);
+// No object table and no pools: every handle, pool size and slot range 0, the table as it is
+// before a mission's start-up sizes and links it.
+void Object_ResetTable(void);
+// The caller's table of `slots` slots as one region (at least 8): the first three quarters main
+// slots (craft the first half, then projectiles, debris and explosions 2:1:1), the rest static;
+// the local transient range empty, the genus ranges not yet set.
+void Object_UseOneRegionTable(ObjectSlot *table, int32_t slots);
 
 // The slot when it is inside the table and holds an object, else null.
 ObjectSlot *Object_LiveSlot(int32_t slot);

@@ -291,6 +291,9 @@ extern int32_t g_maxConnectedPlayerCountThisMission;
 
 // Set by the session layer when a player aborts the flight; the flight task clears them.
 extern int32_t g_playerAbortFlags[MISSION_MAX_PLAYERS];
+// Every player record cleared and bound to no craft, no target and no camera object; one player
+// in the flight, the local one player 0, no timers, counts or abort flags.
+void Player_ResetRecords(void);
 
 // ---- Craft binding
 // Every search for a player's craft sweeps g_missionRegionCount - 1 regions from the player's own

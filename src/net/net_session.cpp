@@ -18,6 +18,14 @@ int32_t g_playerConnected[MISSION_MAX_PLAYERS];
 int32_t g_flightNetWorldChecksumPeerStatus[MISSION_MAX_PLAYERS];
 int32_t g_worldMessageBufferedCount;
 
+void NetSession_ResetInputHistory(void)
+{
+    g_currentInputFrame = {};
+    memset(g_replayInputs, 0, sizeof g_replayInputs);
+    memset(g_inputFrameCount, 0, sizeof g_inputFrameCount);
+    memset(g_inputHistory, 0, sizeof g_inputHistory);
+}
+
 // Until sessions are built: succeeds for any named session and keeps only its player count.
 int32_t NetSession_InitGameSession(const char *session_name, const char *pilot_name, int32_t local_player,
                                    const char *game_name, int32_t network_type, int32_t player_count,

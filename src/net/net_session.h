@@ -55,6 +55,8 @@ extern int32_t g_inputFrameCount[MISSION_MAX_PLAYERS];
 enum { NET_INPUT_HISTORY_FRAMES = 450 };
 // Each player's input frames, sorted by time; the step driver reads and prunes them.
 extern InputFrame g_inputHistory[MISSION_MAX_PLAYERS][NET_INPUT_HISTORY_FRAMES];
+// Every player's input history, frame count and last applied input emptied.
+void NetSession_ResetInputHistory(void);
 extern int32_t g_playerConnected[MISSION_MAX_PLAYERS];
 extern int32_t g_flightNetWorldChecksumPeerStatus[MISSION_MAX_PLAYERS];  // 0 not reported
 extern int32_t g_worldMessageBufferedCount;

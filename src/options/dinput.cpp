@@ -15,6 +15,13 @@ uint8_t g_dinputKeyboardAcquired, g_dinputMouseAcquired;
 uint8_t g_dinputKeyboardState[256];
 DIMOUSESTATE g_dinputMouseState;
 int32_t g_dinputShiftDown, g_dinputCtrlDown, g_dinputAltDown;
+
+void DInput_ResetDeviceState(void)
+{
+    memset(g_dinputKeyboardState, 0, sizeof g_dinputKeyboardState);
+    g_dinputMouseState = {};
+    g_dinputShiftDown = g_dinputCtrlDown = g_dinputAltDown = 0;
+}
 HRESULT (*g_dinputCreate)(void *instance, DWORD version, DInput **out, void *outer) = DirectInputCreateA;
 
 // ---- Key-code tables ---------------------------------------------------------------------------

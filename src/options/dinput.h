@@ -19,6 +19,8 @@ extern DInputDevice *g_dinputMouseDevice;
 extern uint8_t g_dinputKeyboardAcquired, g_dinputMouseAcquired;
 extern uint8_t g_dinputKeyboardState[256];  // by DirectInput key code, bit 7 while down
 extern DIMOUSESTATE g_dinputMouseState;
+// No key held, the mouse at rest and no modifier down; the devices stay as they are.
+void DInput_ResetDeviceState(void);
 extern int32_t g_dinputShiftDown, g_dinputCtrlDown, g_dinputAltDown;  // non-zero while held
 
 // 256 entries each, by DirectInput key code; 0 is no key. US layout.

@@ -303,8 +303,9 @@ TEST_F(GlowMarkTest, MeshLayersComeNewestFirstFromThePatchesOnTheMeshUpToFifteen
     mesh.state.object = &g_objectTable[5];
     for (int front_end = 0; front_end < 2; ++front_end) {
         g_flightRenderToFrontend = front_end;
+        g_useHardware3D = 1;
+        RenderScene_Initialize(1);  // a hardware frame sets up the flight batch
         g_useHardware3D = 0;
-        RenderScene_Initialize(1);
         g_meshRenderFlags = 32;
         const int32_t queued = g_meshQueueIndex, faces = g_visFaceCount;
         RenderScene_DrawMesh(&mesh.state);

@@ -561,6 +561,7 @@ struct HardwareGlyphText {
         FlightText_BuildWidthTables();
         g_flightHudScaleFactor = 1.0f;
         FlightText_SetFontTier(1);  // the 12-pixel font
+        FlightText_ClearQueue();
         saved_colour = g_flightTextPalette[200];
         g_flightTextPalette[200] = 0xFFFF;  // white: the glyph shows its texels' colour
         FlightText_SetColor(200);

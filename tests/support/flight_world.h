@@ -42,6 +42,7 @@
 #include "host/snapshot/snapshot.h"
 #include "host/snapshot/snapshot_registry.h"
 #include "hud/hud.h"
+#include "hud/hud_message.h"
 #include "legacy_api/ddraw.h"
 #include "mission/mission.h"
 #include "mission/object.h"
@@ -65,49 +66,19 @@ inline ObjectRenderState states[SLOTS];
 inline void reset_flight_loop()
 {
     g_flightTraceHook = nullptr;
-    g_gameTime = 0;
-    g_inputTimestamp = 0;
-    dtMs = 0;
-    g_elapsedTicks = 0;
-    g_simStepScale = 1;
-    g_pauseState = 0;
-    g_flightMissionEndPending = 0;
-    g_flightSimSideEffectsSuppressed = 0;
-    g_flightSideEffectsEnabled = 1;
-    g_flightBlockingPauseActive = 0;
-    g_flightStepRanThisFrame = 0;
-    g_filmRecording = 0;
-    g_filmPlaybackMode = 0;
-    g_obstacleCourseModeActive = 0;
-    g_singleObjectUpdateOverrideIdx = -1;
-    g_hangarSceneRegionIdx = -1;  // the small world has no hangar region
-    g_activeMissionRegionCount = 1;
-    g_lastLocalReplayInputTimestamp = 0;
-    memset(g_inputHistory, 0, sizeof g_inputHistory);
-    memset(g_inputFrameCount, 0, sizeof g_inputFrameCount);
-    memset(g_replayInputs, 0, sizeof g_replayInputs);
+    QorTime_Reset();
+    Flight_ResetLoopState();
+    Hangar_ResetState(0);  // the small world has no hangar region
+    NetSession_ResetInputHistory();
     memset(&g_pilotData, 0, sizeof g_pilotData);
-    g_gimbalLockFixEnabled = 1;
-    memset(g_hardpointOriginOffset, 0, sizeof g_hardpointOriginOffset);
-    g_camShadowValid = 0;
-    g_injectedKeyCount = 0;
     input_devices::open_keyboard();
-    memset(g_dinputKeyboardState, 0, sizeof g_dinputKeyboardState);
+    DInput_ResetDeviceState();
     input_devices::attach_stick();
+    FlightInput_ResetState();
     memset(g_gameConfig.button_actions, 0, sizeof g_gameConfig.button_actions);
-    g_flightConfDirectInput = 1;
-    g_joystickEnabled = 0;
-    g_controlMask = 0;
-    g_throttleSmoothed = -1;
-    g_padlockMouseLookEnabled = 0;
-    g_padlockMouseLookIgnoreNextDelta = 0;
-    g_dinputMouseState = {};
-    msg_resetEmittedMessages();
     g_restrictedOptionsModalStandInResult = 0;
-    g_flightOptionsModalPending = 0;
-    g_missionElapsedClock = {};
-    memset(g_modernMapCameraStepRemainders, 0, sizeof g_modernMapCameraStepRemainders);
-    g_sw3dSkipOddScanlines = 0;
+    Hud_ResetMessageLogs();
+    Mission_ResetFlightState();
     QorModernFlightTiming_Configure(8);
     QorModernFlightTiming_BeginSession(1);
 }
@@ -135,46 +106,22 @@ inline void note_sound(int32_t sound, int32_t, int32_t)
 inline void reset_globals()
 {
     texture_frame_sets = 0;
-    g_objectTable = nullptr;
-    g_objectTableSlotCount = 0;
+    Object_ResetTable();
     g_objRenderState = nullptr;
     g_worldParticleEffects = nullptr;
     Particle_ResetPools();
     g_scenePointLightCount = 0;
     g_objectPointLightCount = 0;
-    memset(g_players, 0, sizeof g_players);
-    memset(g_playerFlightTransientTimers, 0, sizeof g_playerFlightTransientTimers);
-    g_localPlayer = 0;
-    g_flightPlayerCount = 1;
+    Player_ResetRecords();
     input_devices::release_keys();
-    memset(g_backdropRecordsByRegion, 0, sizeof g_backdropRecordsByRegion);
-    memset(g_backdropCountByRegion, 0, sizeof g_backdropCountByRegion);
-    memset(g_glowMarkPatchPool, 0, sizeof g_glowMarkPatchPool);
-    memset(g_blastMarkPatchPool, 0, sizeof g_blastMarkPatchPool);
+    GlowMark_ResetPools();
     Mission_ResetLoadedMission();
     memset(g_modelTypeTable, 0, sizeof g_modelTypeTable);
     memset(g_modelDefs, 0, sizeof g_modelDefs);
     g_hyperspaceStarStreakCount = 0;
     g_hyperspace_visible_streak_valid = 0;
-    g_inHangarReady = 0;
-    g_hangarBackdropObjectType = 0;
-    g_replayViewMode = 0;
-    memset(g_flightGlobalCountdownTimers, 0, sizeof g_flightGlobalCountdownTimers);
-    memset(&g_missionElapsedClock, 0, sizeof g_missionElapsedClock);
-    memset(&g_missionCountdownClock, 0, sizeof g_missionCountdownClock);
-    g_missionTimeLimitActive = 0;
-    g_teamVictoryTimeLimitMinutes = 0;
-    g_teamVictoryTimeLimitStarted = 0;
-    g_flightExitRequest = 0;
-    g_flightReturnToFrontendRequested = 0;
     sounds_played_count = 0;
     g_fsfxPlaySoundObserver = note_sound;
-    memset(g_msgArgTable, 0, sizeof g_msgArgTable);
-    g_hudMessageLogCount = 0;
-    g_hudRadioLogCount = 0;
-    memset(g_playerAbortFlags, 0, sizeof g_playerAbortFlags);
-    g_flightLocatePlayersEnabled = 0;
-    g_backdropsEnabled = 1;
     QorSnapshotHud_Reset();
     QorSnapshot_ResetAssetRegistries();
     GameRand_Reset();
@@ -194,39 +141,8 @@ inline void open_world(int32_t slots = 64)
     memset(mobiles, 0, sizeof mobiles);
     memset(crafts, 0, sizeof crafts);
     memset(states, 0, sizeof states);
-    g_objectTable = table;
-    g_objectTableSlotCount = slots;
+    Object_UseOneRegionTable(table, slots);
     g_objRenderState = states;
-    g_missionRegionCount = 1;
-    g_objectSlotsPerRegion = slots;
-    g_mainObjectSlotsPerRegion = slots * 3 / 4;
-    g_regionMainObjectSlotStart = 0;
-    g_regionObjectSlotEnd = slots;
-    g_regionStaticObjectSlotEnd = slots;
-    g_activeRegionObjectSlotStart = 0;
-    g_activeRegionCraftObjectSlotEnd = slots / 2;
-    g_explosionObjectSlotEnd = slots * 3 / 4;
-    g_objScanStart = 0;
-    g_localTransientSlotStart = 0;
-    g_localTransientSlotEnd = 0;
-    // The pool sizes that make the step's region ranges lay the same: craft, projectiles (a
-    // quarter of the rest), debris and explosions (an eighth each) in the main slots.
-    g_craftObjectSlotsTotal = slots / 2;
-    g_regionMainObjectSlotsTotal = slots * 3 / 4;
-    g_regionStaticObjectSlotsTotal = slots - g_regionMainObjectSlotsTotal;
-    g_projectileObjectSlotsPerRegion = (g_regionMainObjectSlotsTotal - g_craftObjectSlotsTotal) / 2;
-    g_debrisObjectSlotsTotal = (g_regionMainObjectSlotsTotal - g_craftObjectSlotsTotal) / 4;
-    g_explosionObjectSlotsTotal = g_regionMainObjectSlotsTotal - g_craftObjectSlotsTotal -
-                                  g_projectileObjectSlotsPerRegion - g_debrisObjectSlotsTotal;
-    g_salvageJunkObjectSlotsPerRegion = 0;
-    g_mobileObjectCharDataCount = 0;
-    g_playerProjectileSlotsTotal = 0;
-    g_sharedPlayerProjectileSlotsPerRegion = 0;
-    for (PlayerRecord &p : g_players) {
-        p.craftSlot = PLAYER_NO_CRAFT;
-        p.target = -1;
-        p.camera.camObject = PLAYER_NO_CRAFT;
-    }
 }
 
 // A software flight frame of w x h 16-bit pixels at `pixels` (rows `*pitch` bytes apart) as the
@@ -463,15 +379,7 @@ inline void open_hangar_world(uint16_t craft_type, int32_t x = 1000, int32_t y =
     for (const char *&t : g_strHangarMenuTitles) t = "title";
     for (const char *&t : g_strHangarMenuItems) t = "item";
     for (const char *&t : g_strHangarMiscStrings) t = "misc";
-    g_hangarInitialReadyEntryPending = 1;
-    g_launchAnimDone = g_launchTriggered = 0;
-    g_hangarMissionResolved = 0;
-    g_hangarOptionsModalPending = 0;
-    g_hangarReadyLoopRequested = 0;
-    g_hangarShuttleState = {-1, 0, 0, 0.0f};
-    g_launchRefObjIdx = OBJECT_SLOT_NONE;
-    g_hangarSourceObjIdx = OBJECT_SLOT_NONE;
-    g_launchSeqPhase = 0;
+    Hangar_ResetState(1);
 }
 
 inline void close_hangar_world()
@@ -480,9 +388,8 @@ inline void close_hangar_world()
     for (const char *&t : g_strHangarMenuTitles) t = nullptr;
     for (const char *&t : g_strHangarMenuItems) t = nullptr;
     for (const char *&t : g_strHangarMiscStrings) t = nullptr;
-    g_inHangarReady = 0;
-    g_obstacleCourseModeActive = 0;
-    g_hangarBackdropObjectType = 0;
+    Hangar_ResetState(0);
+    Flight_ResetLoopState();  // an obstacle-course run leaves its mode set
 }
 
 // A 640x480 flight display on a DirectDraw of its own (the software path unless `hardware`), for

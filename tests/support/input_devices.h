@@ -62,13 +62,6 @@ inline void detach_stick()
     Joystick_ReinitializeDevices();
 }
 
-// The flight's keyboard open with nothing buffered.
-inline void open_keyboard()
-{
-    if (!g_dinputKeyboardDevice) DInput_Init();
-    DInput_DrainKeyboardEvents();
-}
-
 // One platform frame in which the keys (SDL scancodes) go down and stay held.
 inline void hold_keys(std::initializer_list<int> scancodes)
 {
@@ -100,6 +93,13 @@ inline void release_keys()
     KelvoCompat_Update(0);
     DInput_DrainKeyboardEvents();
     g_dinputShiftDown = g_dinputCtrlDown = g_dinputAltDown = 0;
+}
+
+// The flight's keyboard open with nothing buffered and no key held.
+inline void open_keyboard()
+{
+    if (!g_dinputKeyboardDevice) DInput_Init();
+    release_keys();
 }
 
 // One platform frame in which the mouse moves by (dx, dy) in relative mode, the first button
