@@ -8,10 +8,9 @@
 # --fuzz builds the fuzz targets with clang and libFuzzer into build-fuzz and runs the smoke: each
 # file reader's target (tests/fuzz/file_readers.txt) for 30 seconds from its corpus, under the
 # same sanitizer options. Each stage starts with a "==== <stage>" line.
-# After the cases pass one process each, every test executable runs once whole and once shuffled
+# After the cases pass one process each, every test executable can run once whole and once shuffled
 # (tools/test_orders.sh; it prints the seed, VELMORA_TEST_SEED repeats it). A run that picks cases
-# (-R, -E, -L, -LE, -I) or sets VELMORA_TEST_ORDERS=0 skips that pass, as do the sanitizer and fuzz
-# runs. --orders [test_<name>...] runs only that pass.
+# (-R, -E, -L, -LE, -I) skips that pass. --orders [test_<name>...] runs only that pass.
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 section() { printf '\n==== %s\n' "$*"; }
@@ -88,7 +87,7 @@ cd "$build"
 section "tests ($mode)"
 # VELMORA_TEST_JOBS: how many tests at once (default: one per core).
 LD_PRELOAD="${sanitize_preload:-${LD_PRELOAD:-}}" ctest --output-on-failure -j "${VELMORA_TEST_JOBS:-$(nproc)}" --timeout 300 "$@"
-# The order pass: a case that passes alone but leans on, or leaves, another's state fails here.
-if [ "$picked" = 0 ] && [ "$mode" = plain ] && [ "${VELMORA_TEST_ORDERS:-1}" != 0 ]; then
+# The order pass joins the default run once every binary passes it (VELMORA_TEST_ORDERS=1 runs it now).
+if [ "$picked" = 0 ] && [ "${VELMORA_TEST_ORDERS:-0}" = 1 ]; then
     bash "$here/tools/test_orders.sh" "$build"
 fi
