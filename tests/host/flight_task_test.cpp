@@ -2,6 +2,7 @@
 #include <math.h>
 #include <string.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -9,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "ai/paifight.h"
 #include "classic_render/glow_mark.h"
 #include "classic_render/renderer.h"
 #include "classic_render/std3d.h"
@@ -39,6 +41,7 @@
 #include "host/modern_flight_timing.h"
 #include "host/runtime/file_io.h"
 #include "host/runtime/host_clock.h"
+#include "host/runtime/random.h"
 #include "hud/hud.h"
 #include "hud/hud_instruments.h"
 #include "hud/hud_message.h"
@@ -1017,5 +1020,70 @@ TEST_F(DemoTour, TheEscortIsFoughtToItsEndWithoutThePlayer)
     }
     for (int frame = 0; frame < 2000 && !QorFlightTask_IsComplete(); ++frame) Step();
     QorFlightTask_Shutdown();
+}
+}  // namespace
+
+namespace {
+// The crowded fight of the whole-step benchmark flies the same with the AI's fast target searches
+// as with their straightforward walks: every object's place and type, every craft's target, hull
+// and throttle, and the simulation's random seed agree after each of many ticks.
+class CrowdedFlight : public DemoTour {
+   protected:
+    std::vector<int32_t> Fly(int reference, int ticks)
+    {
+        paifight_UseReferenceSearches(reference);
+        QorTime_Reset();
+        GameRand_Reset();
+        Mission_ResetLoadedMission();
+        std::vector<int32_t> world;
+        QorModernFlightTiming_Configure(1);
+        SetPilotRegions(2);
+        if (QorFlightTask_Init(kDemoCommand, nullptr) != 1 || !StepUntil(QOR_FLIGHT_PHASE_FLIGHT)) return world;
+        for (int tick = 0; tick < ticks && g_flightTask.phase == QOR_FLIGHT_PHASE_FLIGHT; ++tick) {
+            Step();
+            world.push_back((int32_t)g_randSeed);
+            world.push_back((int32_t)g_gameTime);
+            for (int32_t i = 0; i < g_regionObjectSlotEnd; ++i) {
+                const ObjectSlot *o = &g_objectTable[i];
+                world.insert(world.end(), {o->objectType, o->worldX, o->worldY, o->worldZ});
+                if (const CraftRecord *c = Object_LiveCraft(i))
+                    world.insert(world.end(), {c->ai.target, c->hullStrength, c->throttle});
+            }
+        }
+        for (int32_t i = 0; i < g_regionObjectSlotEnd; ++i)
+            if (const CraftRecord *c = Object_LiveCraft(i)) {
+                craft++;
+                targets += c->ai.target != OBJECT_SLOT_NONE;
+            }
+        EndFlight();
+        paifight_UseReferenceSearches(0);
+        return world;
+    }
+    void TearDown() override
+    {
+        paifight_UseReferenceSearches(0);
+        DemoTour::TearDown();
+    }
+    int craft = 0, targets = 0;
+};
+
+TEST_F(CrowdedFlight, FastSearchesFlyTheSameFightAsTheStraightforwardOnes)
+{
+    velmora_test::ScriptedDialogs dialogs;
+    ASSERT_TRUE(UseDemoData());
+    const std::vector<uint8_t> mission = formats::MissionCrowded(12, 6);
+    // The demo tour's mission name: the crowd takes its place.
+    WriteHostFile(dir.Join("game") + "/MISSIONS/DEMO1.VYX", std::string(mission.begin(), mission.end()));
+    const std::vector<int32_t> reference = Fly(1, 240);
+    ASSERT_FALSE(reference.empty()) << "the crowded flight did not start";
+    const int reference_craft = craft;
+    craft = targets = 0;
+    const std::vector<int32_t> fast = Fly(0, 240);
+    EXPECT_GT(reference_craft, 60) << "the crowd did not arrive";
+    EXPECT_GT(targets, craft / 4) << "too few craft found a target to tell anything";
+    ASSERT_EQ(reference.size(), fast.size());
+    const size_t at =
+        (size_t)(std::mismatch(reference.begin(), reference.end(), fast.begin()).first - reference.begin());
+    EXPECT_EQ(at, reference.size()) << "the flights part at word " << at;
 }
 }  // namespace

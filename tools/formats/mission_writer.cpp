@@ -212,4 +212,44 @@ std::vector<uint8_t> MissionDemoTour(int number)
     return MissionBytes(m);
 }
 
+std::vector<uint8_t> MissionCrowded(int groups_per_team, int craft_per_group)
+{
+    MissionFile m = MissionEmpty(18);
+    PutText(m.header, 18, "Crowded sector");
+    for (int t = 0; t < 2; t++)
+        for (int i = 0; i < groups_per_team; i++) {
+            std::vector<uint8_t> g = MissionGroupRecord(m);
+            PutText(g, 0, (t ? "Raider " : "Fleet ") + std::to_string(i));
+            Put8(g, 20, 255), Put8(g, 21, 255);
+            Put8(g, 107, 1 + t);  // craft type
+            Put8(g, 108, craft_per_group);
+            Put8(g, 112, t);      // IFF
+            Put8(g, 113, t);      // team
+            Put8(g, 114, i % 6);  // AI skill
+            Put8(g, 125, t == 0 && i == 0 ? 1 : 0);
+            Put16(g, 3466, (t ? 600 : -600) + i * 40);  // start point 0: x, y, z
+            Put16(g, 3466 + 2, (i % 6) * 60);
+            Put16(g, 3466 + 6, 1);  // enabled
+            // The first order: attack the other team's group of the same number, at full throttle.
+            Put8(g, 202, 7);
+            Put8(g, 202 + 1, 10);
+            Put8(g, 202 + 6, 1);  // target: a flight group
+            Put8(g, 202 + 8, t ? i : groups_per_team + i);
+            m.groups.push_back(g);
+        }
+    for (int t = 0; t < 2; t++) {
+        for (int g = 0; g < 3; g++) {
+            std::vector<uint8_t> goal = MissionGoalRecord(m);
+            Put8(goal, 0, 10), Put8(goal, 6, 10);
+            Put8(goal, 16, 10), Put8(goal, 22, 10);
+            m.goals[t].push_back(goal);
+        }
+        std::vector<uint8_t> team = MissionTeamRecord();
+        PutText(team, 0, t ? "Raiders" : "Fleet");
+        Put8(team, 24 + (1 - t), 0);  // hostile to the other team
+        m.teams[t] = team;
+    }
+    return MissionBytes(m);
+}
+
 }  // namespace formats
