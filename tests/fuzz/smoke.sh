@@ -10,7 +10,9 @@ trap 'rm -rf "$work"' EXIT
 cp -R "$corpus/." "$work/"
 mkdir -p "$artifacts"
 name="$(basename "$target")"
-if ! "$target" -max_total_time="$seconds" -timeout=25 -print_final_stats=1 \
+# A fixed seed and run count make the smoke the same run on every machine: what passes here passes
+# in CI; the time limit only caps a slow machine.
+if ! "$target" -seed=1 -runs=1500 -max_total_time="$seconds" -timeout=25 -print_final_stats=1 \
     -artifact_prefix="$artifacts/$name-" "$work" 2>"$work.log"; then
     tail -n 60 "$work.log"
     rm -f "$work.log"
