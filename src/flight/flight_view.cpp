@@ -502,8 +502,9 @@ static void queue_main_object(int32_t slot)
             if (clip && viewZ > 0) queue_culled(slot, clip, size, viewZ);
             return;
         default:
-            if (o->genus > 21) return;
-            if (o->genus != 21 && o->mobileObject && o->mobileObject->craft && o->mobileObject->craft->state == 7)
+            if (o->genus > OBJECT_GENUS_SALVAGE_JUNK) return;
+            if (o->genus != OBJECT_GENUS_SALVAGE_JUNK && o->mobileObject && o->mobileObject->craft &&
+                o->mobileObject->craft->state == 7)
                 return;
             clip = FlightView_CullObjectSphereToViewport(slot, e, &size);
             if (clip) queue_culled(slot, clip, size, viewZ);
@@ -547,14 +548,16 @@ static void queue_pass(int32_t backdrop_flares)
     if (backdrop_flares) queue_backdrop_flares();
     for (int32_t slot = g_objScanStart; slot < g_regionStaticObjectSlotEnd; ++slot) {
         const ObjectSlot *o = &g_objectTable[slot];
-        if (!o->objectType || (o->genus != 8 && o->genus != 10 && o->genus != 11 && o->genus != 15)) continue;
+        if (!o->objectType || (o->genus != OBJECT_GENUS_MINE && o->genus != OBJECT_GENUS_FIELD &&
+                               o->genus != OBJECT_GENUS_DEBRIS && o->genus != OBJECT_GENUS_POWER_NODE))
+            continue;
         int32_t size = 0;
         const int32_t clip = FlightView_CullObjectSphereToViewport(slot, type_extent(o->objectType), &size);
         if (clip) queue_culled(slot, clip, size, viewZ);
     }
     for (int32_t slot = g_localTransientSlotStart; slot < g_localTransientSlotEnd; ++slot) {
         const ObjectSlot *o = &g_objectTable[slot];
-        if (!o->objectType || (o->genus == 11 && local_player()->camera.camExternal)) continue;
+        if (!o->objectType || (o->genus == OBJECT_GENUS_DEBRIS && local_player()->camera.camExternal)) continue;
         int32_t size = 0;
         const int32_t clip = FlightView_CullObjectSphereToViewport(slot, type_extent(o->objectType), &size);
         if (clip && viewZ > 0) queue_culled(slot, clip, size, viewZ);
@@ -775,7 +778,8 @@ static void draw_entry(const RenderListEntry *e)
         // Local transients are drawn without their yaw offset.
         FVIEW_SetObjectTransform(o->roll, o->pitch, o->yaw, 0, slot);
         SceneBillboard_QueueObjectTextured((uint16_t)slot);
-    } else if (o->genus == 8 || o->genus == 10 || o->genus == 11 || o->genus == 15) {
+    } else if (o->genus == OBJECT_GENUS_MINE || o->genus == OBJECT_GENUS_FIELD || o->genus == OBJECT_GENUS_DEBRIS ||
+               o->genus == OBJECT_GENUS_POWER_NODE) {
         static_transform(o);
         light_object(slot);
         RenderNonCraftSceneObject((uint16_t)slot);

@@ -67,8 +67,8 @@ TEST_F(Pilot, CreateTakesTheNextNumberAndSavesToTheFirstFileWithTheName)
     EXPECT_EQ(saved[PILOT_OFFSET_KNOWN_CRAFT + 2], 0);
     EXPECT_EQ(data.Read("user/Bob2.plt")[PILOT_OFFSET_KNOWN_CRAFT + 1], 0);
     EXPECT_EQ(StoredName(data.Read("user/Bob0.plt")), "Carol") << "another pilot's file is untouched";
-    EXPECT_EQ(Pilot_GetInt(&g_pilotData, PILOT_OFFSET_RANKS), 2);
-    EXPECT_EQ(Pilot_GetInt(&g_pilotData, PILOT_OFFSET_FINAL_WORD), 3);
+    EXPECT_EQ(Pilot_GetInt(&g_pilotData, PILOT_OFFSET_RANK), 2);
+    EXPECT_EQ(Pilot_GetInt(&g_pilotData, PILOT_OFFSET_SKIPS_LEFT), 3);
     EXPECT_FALSE(data.Exists("user/Bob1.plt.tmp"));
 }
 
@@ -135,7 +135,7 @@ TEST_F(Pilot, UnlockingNamesMatchExactCase)
         EXPECT_EQ(Pilot_GetInt(&g_pilotData, record), c.unlocked);
         EXPECT_EQ(Pilot_GetInt(&g_pilotData, record + 24), c.unlocked ? 50000 : 0);
         EXPECT_EQ(g_pilotData.bytes[PILOT_OFFSET_KNOWN_CRAFT + 1], c.unlocked);
-        EXPECT_EQ(Pilot_GetInt(&g_pilotData, PILOT_OFFSET_RANKS), c.ranks);
+        EXPECT_EQ(Pilot_GetInt(&g_pilotData, PILOT_OFFSET_RANK), c.ranks);
         EXPECT_EQ(Pilot_GetInt(&g_pilotData, PILOT_OFFSET_CAMPAIGN_LIST_KIND), 4);
     }
 }
