@@ -157,44 +157,44 @@ static int finish_object(int32_t slot, ObjectSlot *o, MobileObject *m, int32_t g
     const int32_t flight_group = o->flightGroup;
     int32_t sound;
     switch (genus) {
-        case 0:
+        case OBJECT_GENUS_STARFIGHTER:
             Craft_DetachDamageableComponent(slot, 1, -1);
             collide_ApplyDefaultProximityDamage(slot, (int32_t)(m->strength / 4), slot);
             explode(slot, 264 + (int32_t)(GameRand() & 3), 0);
             sound = 36;
             break;
-        case 1:
-        case 3:
-        case 17:
+        case OBJECT_GENUS_SMALL_CRAFT:
+        case OBJECT_GENUS_LARGE_CRAFT:
+        case OBJECT_GENUS_CONTAINER:
             hull_burst(slot, o, m);
             explode(slot, 264 + (int32_t)(GameRand() & 3), 0);
             m->modelSize >>= 3;
             sound = 37;
             break;
-        case 2:
-        case 9:
-        case 18:
-        case 19:
+        case OBJECT_GENUS_UTILITY_CRAFT:
+        case OBJECT_GENUS_BUOY:
+        case OBJECT_GENUS_COURSE_OBJECT:
+        case OBJECT_GENUS_PLATFORM:
             hull_burst(slot, o, m);
             explode(slot, 267 + (int32_t)(GameRand() & 1), 0);
             m->modelSize >>= 2;
             sound = 35;
             break;
-        case 4:
-        case 5:
+        case OBJECT_GENUS_STARSHIP:
+        case OBJECT_GENUS_STATION:
             hull_burst(slot, o, m);
             explode(slot, 264 + (int32_t)(GameRand() & 3), 0);
             m->modelSize >>= 3;
             sound = 38 + (int32_t)(GameRand() & 1);
             break;
-        case 6:
-        case 7:
+        case OBJECT_GENUS_PLAYER_PROJECTILE:
+        case OBJECT_GENUS_PROJECTILE:
             return finish_projectile(slot, o, m);
-        case 11:
+        case OBJECT_GENUS_DEBRIS:
             collide_ApplyDefaultProximityDamage(slot, 100, slot);
             explode(slot, 264 + (int32_t)(GameRand() & 3), 1);
             return 1;
-        case 20:
+        case OBJECT_GENUS_BATTLE_STATION:
             explode(slot, 267 + (int32_t)(GameRand() & 1), 0);
             m->modelSize >>= 1;
             fsfx_PlaySound(fsfx_PickRandomSmallExplosionSfx(), slot, g_localPlayer);
@@ -569,29 +569,29 @@ static void move_object(int32_t slot, ObjectSlot *o, MobileObject *m, int32_t ge
         o->ownerPlayer >= 0 && o->ownerPlayer < MISSION_MAX_PLAYERS ? &g_players[o->ownerPlayer] : nullptr;
     if (owner && owner->autopilotMode && owner->autopilotMode != 5) distance = 0;
     switch (genus) {
-        case 11:
-        case 13:
-        case 20:
+        case OBJECT_GENUS_DEBRIS:
+        case OBJECT_GENUS_EXPLOSION:
+        case OBJECT_GENUS_BATTLE_STATION:
             move_straight(slot, o, m, distance);
             break;
-        case 6:
-        case 7:
+        case OBJECT_GENUS_PLAYER_PROJECTILE:
+        case OBJECT_GENUS_PROJECTILE:
             move_projectile(slot, o, m, ticks, distance);
             break;
-        case 21:
+        case OBJECT_GENUS_SALVAGE_JUNK:
             move_body(slot, o, m, ticks, distance);
             break;
-        case 0:
-        case 1:
-        case 2:
-        case 3:
-        case 4:
-        case 5:
-        case 9:
-        case 14:
-        case 17:
-        case 18:
-        case 19:
+        case OBJECT_GENUS_STARFIGHTER:
+        case OBJECT_GENUS_SMALL_CRAFT:
+        case OBJECT_GENUS_UTILITY_CRAFT:
+        case OBJECT_GENUS_LARGE_CRAFT:
+        case OBJECT_GENUS_STARSHIP:
+        case OBJECT_GENUS_STATION:
+        case OBJECT_GENUS_BUOY:
+        case OBJECT_GENUS_OBSTACLE:
+        case OBJECT_GENUS_CONTAINER:
+        case OBJECT_GENUS_COURSE_OBJECT:
+        case OBJECT_GENUS_PLATFORM:
             move_craft(slot, o, m, genus, ticks, distance);
             break;
         default:

@@ -95,25 +95,25 @@ static int map_category(int32_t slot, uint8_t genus, uint8_t *out_category, uint
     if (slot >= g_activeRegionObjectSlotStart && slot < g_explosionObjectSlotEnd) {
         if (genus > OBJECT_GENUS_PLATFORM) return 0;
         switch (genus) {
-            case 0:
-            case 1:
-            case 2:
-            case 3:
-            case 4:
-            case 5:
-            case 9:
-            case 17:
-            case 18:
-            case 19:
+            case OBJECT_GENUS_STARFIGHTER:
+            case OBJECT_GENUS_SMALL_CRAFT:
+            case OBJECT_GENUS_UTILITY_CRAFT:
+            case OBJECT_GENUS_LARGE_CRAFT:
+            case OBJECT_GENUS_STARSHIP:
+            case OBJECT_GENUS_STATION:
+            case OBJECT_GENUS_BUOY:
+            case OBJECT_GENUS_CONTAINER:
+            case OBJECT_GENUS_COURSE_OBJECT:
+            case OBJECT_GENUS_PLATFORM:
                 *out_category = 0;
                 return 1;
-            case 11:
-            case 13:
+            case OBJECT_GENUS_DEBRIS:
+            case OBJECT_GENUS_EXPLOSION:
                 *out_category = 2;
                 *out_marker = 1;
                 return 1;
-            case 6:
-            case 7:
+            case OBJECT_GENUS_PLAYER_PROJECTILE:
+            case OBJECT_GENUS_PROJECTILE:
                 *out_category = 1;
                 *out_marker = 1;
                 return 1;
