@@ -161,3 +161,30 @@ TEST_F(Pilot, CommandLineTokens)
 }
 
 }  // namespace
+
+// The record's one accessor reads and writes only whole fields inside the record: a field that
+// would reach past either end reads 0 and is never written, so no byte around it changes.
+TEST(PilotRecordField, OnlyWholeFieldsInsideTheRecord)
+{
+    static PilotRecord record;
+    struct Case {
+        int32_t offset;
+        int inside;
+    } cases[] = {
+        {0, 1},
+        {PILOT_OFFSET_TOUR_FLAG, 1},
+        {PILOT_RECORD_BYTES - 4, 1},
+        {PILOT_RECORD_BYTES - 3, 0},
+        {PILOT_RECORD_BYTES, 0},
+        {-1, 0},
+        {-4, 0},
+    };
+    for (const Case &c : cases) {
+        memset(record.bytes, 0xA5, sizeof record.bytes);
+        Pilot_SetInt(&record, c.offset, 0x01020304);
+        int changed = 0;
+        for (int32_t i = 0; i < PILOT_RECORD_BYTES; i++) changed += record.bytes[i] != 0xA5;
+        EXPECT_EQ(changed, c.inside ? 4 : 0) << "offset " << c.offset;
+        EXPECT_EQ(Pilot_GetInt(&record, c.offset), c.inside ? 0x01020304 : 0) << "offset " << c.offset;
+    }
+}
