@@ -19,6 +19,8 @@ packages=(
     build-essential cmake ninja-build ccache pkg-config dpkg-dev git
     clang libclang-rt-14-dev clang-format python3
     libgtest-dev libgmock-dev libbenchmark-dev valgrind locales
+    # OpenAL Soft: only the mixer benchmark mixes through it, to compare
+    libopenal-dev
     libavformat-dev libavcodec-dev libavutil-dev libswscale-dev libswresample-dev
     libzstd-dev libyaml-dev libcjson-dev libstb-dev
     # the typeface the demo data's fonts and labels are rasterised from

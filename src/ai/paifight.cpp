@@ -129,9 +129,10 @@ static int order_range_ok(int32_t slot)
 {
     return !(g_paiContext.targetSearchFlags & PAIFIGHT_SEARCH_ORDER_RANGE) || pai_IsObjectWithinCurrentOrderRange(slot);
 }
+static int capacity_in_search(int32_t slot, int32_t mode);
 static int capacity_ok(int32_t slot, int32_t mode)
 {
-    return !(g_paiContext.targetSearchFlags & PAIFIGHT_SEARCH_CAPACITY) || paifight_TargetHasAttackCapacity(slot, mode);
+    return !(g_paiContext.targetSearchFlags & PAIFIGHT_SEARCH_CAPACITY) || capacity_in_search(slot, mode);
 }
 
 static int32_t rough_from(const int32_t from[3], int32_t x, int32_t y, int32_t z)
@@ -289,10 +290,10 @@ static int32_t nearest_warhead_on(int32_t target, int32_t limit)
 
 // ---- Searches
 
-int32_t paifight_TargetHasAttackCapacity(int32_t target, int32_t mode)
+// The craft that attack the target in the sense of the capacity test.
+static int32_t count_attackers(int32_t target)
 {
     const SlotRange r = craft_slots();
-    const ObjectSlot *t = used(target);
     int32_t n = 0;
     for (int32_t i = r.first; i < r.end; i++) {
         if (i == target) continue;
@@ -302,6 +303,13 @@ int32_t paifight_TargetHasAttackCapacity(int32_t target, int32_t mode)
         if (ai->target == target && attacking_maneuver(ai->maneuver) && !pai_PlanIs(ai->orderPlanId, "inspectldr1pln"))
             n++;
     }
+    return n;
+}
+
+static int has_capacity(int32_t target, int32_t mode, int32_t attackers)
+{
+    const SlotRange r = craft_slots();
+    const ObjectSlot *t = used(target);
     const int player = t && t->ownerPlayer != -1;
     const int32_t d = g_flightDifficulty;
     // Per case: the limit for a computer target, then a player's at difficulty 0, 1, 2 and other.
@@ -321,7 +329,78 @@ int32_t paifight_TargetHasAttackCapacity(int32_t target, int32_t mode)
               : t && (t->genus == OBJECT_GENUS_LARGE_CRAFT || t->genus == OBJECT_GENUS_CONTAINER) ? 5
                                                                                                   : 6;
     const int32_t limit = limits[row][player ? (d >= 0 && d <= 2 ? d + 1 : 4) : 0];
-    return n < limit;
+    return attackers < limit;
+}
+
+int32_t paifight_TargetHasAttackCapacity(int32_t target, int32_t mode)
+{
+    return has_capacity(target, mode, count_attackers(target));
+}
+
+// ---- Attacker counts of one search
+//
+// A search asks the capacity test of every candidate that would win, and each test walks every
+// craft: the square of the crowd per search. Inside one search nothing changes a controller, so
+// the first test counts the attackers of every target in one walk and the others read that. The
+// walk takes each craft's own controller; a craft that follows another's controller (a link) may
+// have a stale link that the controller lookup clears as it goes, so with any link in the craft
+// slots the search keeps the test of each candidate, which clears exactly what it always did.
+
+enum { ATTACKER_COUNT_SLOTS = 4096 };
+static struct {
+    int32_t state;  // 0 not counted yet, 1 counted, -1 the search asks the test itself
+    int32_t touched_count;
+    uint16_t count[ATTACKER_COUNT_SLOTS];
+    uint16_t touched[ATTACKER_COUNT_SLOTS];
+} s_attackers;
+static int s_referenceSearches;
+
+void paifight_UseReferenceSearches(int on) { s_referenceSearches = on ? 1 : 0; }
+
+static void clear_attacker_counts(void)
+{
+    for (int32_t k = 0; k < s_attackers.touched_count; k++) s_attackers.count[s_attackers.touched[k]] = 0;
+    s_attackers.touched_count = 0;
+    s_attackers.state = 0;
+}
+
+static int count_all_attackers(void)
+{
+    const SlotRange r = craft_slots();
+    if (s_referenceSearches || g_objectTableSlotCount > ATTACKER_COUNT_SLOTS) return 0;
+    for (int32_t i = r.first; i < r.end; i++) {
+        const CraftRecord *c = craft_of(used(i));
+        if (!c) continue;
+        if (c->controllingObject) return 0;
+        const AiController *ai = &c->ai;
+        const int32_t t = ai->target;
+        if (t >= g_objectTableSlotCount || t == i || c->ignoredTarget == t || !attacking_maneuver(ai->maneuver) ||
+            pai_PlanIs(ai->orderPlanId, "inspectldr1pln"))
+            continue;
+        if (!s_attackers.count[t]++) s_attackers.touched[s_attackers.touched_count++] = (uint16_t)t;
+    }
+    return 1;
+}
+
+// Opens and closes the counts around one search.
+struct AttackerCountScope {
+    AttackerCountScope() { clear_attacker_counts(); }
+    ~AttackerCountScope() { clear_attacker_counts(); }
+};
+
+static int capacity_in_search(int32_t slot, int32_t mode)
+{
+    if (s_attackers.state == 0) {
+        if (count_all_attackers()) {
+            s_attackers.state = 1;
+        } else {
+            clear_attacker_counts();
+            s_attackers.state = -1;
+        }
+    }
+    if (s_attackers.state < 0 || slot < 0 || slot >= ATTACKER_COUNT_SLOTS)
+        return paifight_TargetHasAttackCapacity(slot, mode);
+    return has_capacity(slot, mode, s_attackers.count[slot]);
 }
 
 int32_t paifight_FindNearestAttackOrderTarget(uint8_t type_a, uint8_t value_a, uint8_t or_flag, uint8_t type_b,
@@ -329,15 +408,18 @@ int32_t paifight_FindNearestAttackOrderTarget(uint8_t type_a, uint8_t value_a, u
 {
     const Pair p = {type_a, value_a, or_flag, type_b, value_b};
     if (!start_search(p)) return NONE;
+    AttackerCountScope counts;
     const SlotRange cr = craft_slots(), sr = static_slots();
+    // The capacity test tells only one candidate from several, so the count stops at two; the
+    // walk below tests every slot again in the same order, so stopping leaves no trace.
     int32_t k = 0;
-    for (int32_t s = cr.first; s < cr.end; s++) {
+    for (int32_t s = cr.first; s < cr.end && (k < 2 || s_referenceSearches); s++) {
         const ObjectSlot *o = used(s);
         if (o && object_matches(s, p) && other_group(o) && !excluded(s) && pai_IsObjectTargetable(s) &&
             passes_disable_rule(s, craft_of(o)) && order_range_ok(s))
             k++;
     }
-    for (int32_t s = sr.first; s < sr.end; s++) {
+    for (int32_t s = sr.first; s < sr.end && (k < 2 || s_referenceSearches); s++) {
         const ObjectSlot *o = used(s);
         if (o && static_marked(o) && object_matches(s, p) && !excluded(s) && pai_IsObjectTargetable(s) &&
             order_range_ok(s))
@@ -394,6 +476,7 @@ int32_t paifight_FindNearestAttackerOfMatchingTarget(uint8_t type_a, uint8_t val
 {
     const Pair p = {type_a, value_a, or_flag, type_b, value_b};
     if (!start_search(p)) return NONE;
+    AttackerCountScope counts;
     const SlotRange cr = craft_slots();
     const uint8_t flags = g_paiContext.targetSearchFlags;
     const int32_t team = own_team();
@@ -438,6 +521,7 @@ int32_t paifight_FindNearestUninspectedOrderTarget(uint8_t type_a, uint8_t value
 {
     const Pair p = {type_a, value_a, or_flag, type_b, value_b};
     if (!start_search(p)) return NONE;
+    AttackerCountScope counts;
     const SlotRange cr = craft_slots();
     const int32_t team = own_team();
     Best best = {NONE, 0};
@@ -543,27 +627,57 @@ int32_t paifight_FindNearestMatchingTargetFromOrigin(uint8_t type_a, uint8_t val
     return best.slot != NONE && best.distance <= 0x10000 ? best.slot : NONE;
 }
 
-int32_t paifight_CountRemainingOrderTargets(uint8_t type_a, uint8_t value_a, uint8_t or_flag, uint8_t type_b,
-                                            uint8_t value_b)
+// Whether testing the slot can leave a trace: the controller lookup of a craft that follows a
+// link clears a stale link, and the decoy test of a player's craft measures its range into
+// g_targetRangeScore. Every other slot's tests only read.
+static int tests_leave_trace(const ObjectSlot *o)
 {
-    const Pair p = {type_a, value_a, or_flag, type_b, value_b};
-    if (pair_empty(p)) return NONE;
-    g_paifightSearchCount++;
+    const CraftRecord *c = craft_of(o);
+    return c && (c->controllingObject || o->ownerPlayer != -1);
+}
+
+// The remaining targets of the pair, counted up to `enough` (0: all). Once enough are found the
+// rest of the walk tests only the slots whose tests leave a trace, in the same order, so that the
+// world ends as after the whole count.
+static int32_t count_remaining(const Pair &p, int32_t enough)
+{
+    if (s_referenceSearches) enough = 0;
     int32_t n = 0;
     for (int32_t r = 0; r < region_count(); r++) {
         const SlotRange cr = region_slots(r, 0), sr = region_slots(r, 1);
         for (int32_t s = cr.first; s < cr.end; s++) {
             const ObjectSlot *o = used(s);
+            if (enough && n >= enough && (!o || !tests_leave_trace(o))) continue;
             if (o && o->mobileObject && other_group(o) && object_matches(s, p) && pai_IsObjectTargetable(s) &&
                 passes_disable_rule(s, craft_of(o)))
                 n++;
         }
         for (int32_t s = sr.first; s < sr.end; s++) {
             const ObjectSlot *o = used(s);
+            if (enough && n >= enough && (!o || !tests_leave_trace(o))) continue;
             if (o && static_marked(o) && group_matches(o->flightGroup, p) && pai_IsObjectTargetable(s)) n++;
         }
     }
     return n ? n : NONE;
+}
+
+int32_t paifight_CountRemainingOrderTargets(uint8_t type_a, uint8_t value_a, uint8_t or_flag, uint8_t type_b,
+                                            uint8_t value_b)
+{
+    const Pair p = {type_a, value_a, or_flag, type_b, value_b};
+    if (pair_empty(p)) return NONE;
+    g_paifightSearchCount++;
+    return count_remaining(p, 0);
+}
+
+// The remaining-target count as far as telling none from some.
+static int32_t any_remaining_order_target(uint8_t type_a, uint8_t value_a, uint8_t or_flag, uint8_t type_b,
+                                          uint8_t value_b)
+{
+    const Pair p = {type_a, value_a, or_flag, type_b, value_b};
+    if (pair_empty(p)) return NONE;
+    g_paifightSearchCount++;
+    return count_remaining(p, 1);
 }
 
 int32_t paifight_CountHiddenInspectTargets(uint8_t type_a, uint8_t value_a, uint8_t or_flag, uint8_t type_b,
@@ -620,7 +734,7 @@ int32_t paifight_OrderSlotHasRemainingTargets(int32_t slot, int32_t region)
     g_paiContext.searchForDisable = (uint8_t)pai_PlanIs(plan, "disableldr1pln");
     if (pai_PlanIs(plan, "capescortersldr1pln")) return paifight_FindEscortLeaderTargetFromOrder(slot, region) != NONE;
     PairSearch count =
-        pai_PlanIs(plan, "inspectldr1pln") ? paifight_CountHiddenInspectTargets : paifight_CountRemainingOrderTargets;
+        pai_PlanIs(plan, "inspectldr1pln") ? paifight_CountHiddenInspectTargets : any_remaining_order_target;
     return from_order(count, slot, region) != NONE;
 }
 

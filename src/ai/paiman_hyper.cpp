@@ -7,13 +7,10 @@
 #include "ai/paiman_local.h"
 #include "audio/fsfx.h"
 #include "audio/music.h"
-#include "combat/starfield.h"
 #include "flight/flight.h"
-#include "flight/flight_light.h"
 #include "flight/flight_object.h"
 #include "flight/flight_view.h"
 #include "hangar/hangar.h"
-#include "host/runtime/host_clock.h"
 #include "hud/hud.h"
 #include "hud/hud_message.h"
 #include "mission/player.h"
@@ -28,6 +25,7 @@ enum {
     HYPER_SPEED = 3600,
     MANEUVER_INTO_HYPERSPACE = 21,
     MSG_JUMP = 143,
+    MSG_LEAVES_AT_ONCE = 532,
 };
 
 static int jump_plan(uint8_t plan)
@@ -129,21 +127,19 @@ static void aim_at_departure_point(int32_t dest)
     ai->aimX = out[0], ai->aimY = -out[1], ai->aimZ = out[2];
 }
 
-// A craft bound to a player hands the jump to that player's own transition.
+// A craft bound to a player hands the jump to that player's own transition, which finds the
+// record as the player's own jump command leaves it. Only the local player's target arrow and
+// cockpit look are reset; the jump kind, message 113 and the target memory are the command's.
 static void start_player_transition(int32_t player, int32_t dest)
 {
     PlayerRecord *p = &g_players[player];
     if (player == g_localPlayer) {
-        Hud_ClearReadyMessageQueue();
-        Flight_InitOutboundHyperspaceStreaks();
-        FlightLight_SetLocalPlayerPulseEnabled(4, 0, 0);
-        FlightLight_SetLocalPlayerPulseEnabled(5, 0, 0);
-        FlightLight_SetLocalPlayerPulseEnabled(3, 1, g_gameTime);
+        Player_StartLocalHyperspaceEffects();
+        p->padlockView = 0;
+        p->headYaw = p->headPitch = 0;
     }
-    p->hyperspaceState = 2;
     p->hyperspaceDest = (uint8_t)(g_curCraft->leaderSlot == -1 ? dest : 0);
-    p->camera.camExternal = 0;
-    Hud_SetHudViewState(19, player);
+    Player_StartHyperspaceView(player);
     count_order_step();
     nav_ai()->maneuverPhase = 3;
 }
@@ -159,6 +155,16 @@ static void begin_jump(void)
     ai->maneuverPhase = 1;
     const int32_t owner = nav_obj()->ownerPlayer;
     if (owner >= 0 && owner < MISSION_MAX_PLAYERS) start_player_transition(owner, destination_region());
+}
+
+// The group's departure kind 2 takes the craft out of the mission without reaching hyperspace
+// speed. The mission file names no byte of its own for the kind: it is the departure method
+// (departsViaMother), whose value 2 the hyperspace order and the wave accounting also treat as a
+// hyperspace departure. Any other value (1, by mothership, included) waits for the speed.
+static int leaves_at_once(void)
+{
+    const int32_t group = nav_obj()->flightGroup;
+    return group < Mission_FlightGroupCount() && g_missionFlightGroups[group].departsViaMother == 2;
 }
 
 static int captured(const CraftRecord *c) { return c->capturedFlag != 0; }
@@ -462,8 +468,12 @@ int32_t paiman_intohyperspacemaneuver(void)
         case 1:
             c->state = STATE_ENTERING;
             if (!jump_plan(ai->orderPlanId)) {
-                if (speed <= 3599) return 0;
-                msg_emitCraftMessage(MSG_JUMP, (int32_t)g_paiContext.craftSlot);
+                if (leaves_at_once()) {
+                    msg_emitCraftMessage(MSG_LEAVES_AT_ONCE, (int32_t)g_paiContext.craftSlot);
+                } else {
+                    if (speed <= 3599) return 0;
+                    msg_emitCraftMessage(MSG_JUMP, (int32_t)g_paiContext.craftSlot);
+                }
                 depart();
                 return 0;
             }

@@ -49,6 +49,7 @@ enum {
     STRING_DATA_BYTES = 42000,
     MOUSE_LOOK_TOGGLE_KEY = 175,
 };
+static const uint64_t REPEATED_PICTURE_REFRESH_US = 1000000;
 
 static struct {
     char command_line[PORT_COMMAND_LINE_BYTES];
@@ -61,6 +62,7 @@ static struct {
     int32_t classic_flight_enabled;
     MemHandle string_data;
     int32_t only_waited;  // the last tick ran no frame: the front end's next one was not due
+    uint64_t shown_us;    // host time of the last front-end frame that went to the screen
 } port = {
     .command_line = {0},
     .initialised = 0,
@@ -72,6 +74,7 @@ static struct {
     .classic_flight_enabled = 1,
     .string_data = 0,
     .only_waited = 0,
+    .shown_us = 0,
 };
 
 char *g_cmdLine = port.command_line;
@@ -296,7 +299,14 @@ static void frontend_frame(const KelvoInputState *in, uint64_t frame_time_us)
     advance_clock(frame_time_us);
     QorSnapshot_SetSceneKind(QOR_SCENE_FRONTEND);
     QorFrontendTask_Tick();
-    port.only_waited = !g_qorFrontendFrameRan && !FrontendFlight_HasPendingLaunch();
+    // A frame that shows the very picture already on screen is not shown again (a resting
+    // screen would cost a full-size present every frame), except once in a while, so a window
+    // that lost its contents gets them back.
+    const uint64_t now = QorTime_GetElapsedUs();
+    const int repeated = g_qorFrontendFrameRan && KelvoDx5_LastPresentRepeatedPicture() &&
+                         now - port.shown_us < REPEATED_PICTURE_REFRESH_US;
+    port.only_waited = (!g_qorFrontendFrameRan || repeated) && !FrontendFlight_HasPendingLaunch();
+    if (g_qorFrontendFrameRan && !port.only_waited) port.shown_us = now;
     if (FrontendFlight_HasPendingLaunch()) FrontendFlight_BeginPendingLaunch();
 }
 

@@ -124,6 +124,9 @@ static void set_player_defaults(PlayerRecord *p, uint8_t left_page, uint8_t righ
     static const uint8_t k_row_items[9] = {9, 4, 4, 4, 4, 4, 4, 4, 2};
     PlayerHudState *h = &p->hud;
     h->hudOn = h->savedHudOn = 1;
+    // The HUD the external and map views give back: on, or the cockpit came back without it
+    // until the HUD key was pressed.
+    p->hudRestore = 1;
     h->leftMfdShown = h->rightMfdShown = h->savedLeftMfdShown = h->savedRightMfdShown = 1;
     h->activeMfdSide = h->savedActiveMfdSide = 1;
     h->mfdPageBySide[1] = h->savedMfdPageBySide[1] = left_page;

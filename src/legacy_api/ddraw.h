@@ -195,6 +195,7 @@ extern uint32_t g_ddSuppressedPresentKind;
 extern uint32_t g_ddClassicFlightRenderingSuppressed;
 extern uint64_t g_ddClassicFlightFrameSerial;
 extern KelvoSurface *g_ddRetainedCpuPresentation;
+extern uint32_t g_ddPresentRepeatedPicture;
 
 void KelvoDx5_SetClassicFlightRenderingSuppressed(int on);
 int KelvoDx5_IsClassicFlightRenderingSuppressed(void);
@@ -202,6 +203,8 @@ int KelvoDx5_IsClassicFlightRenderingSuppressed(void);
 void KelvoDx5_EndFrame(void);
 void KelvoDx5_ForceSubmitRetainedFrame(void);
 uint64_t KelvoDx5_GetClassicFlightFrameSerial(void);
+// 1 when the last present of a software surface showed the very picture shown before it.
+int KelvoDx5_LastPresentRepeatedPicture(void);
 void KelvoDx5_ResetPresentationState(void);
 void DDShim_ReleasePresentationResources(void);
 int KelvoDx5_ComposeSurfaceOverRenderTarget(DDSurface *target, int32_t x, int32_t y, DDSurface *source,

@@ -14,10 +14,12 @@ uint32_t g_ddSuppressedPresentKind;
 uint32_t g_ddClassicFlightRenderingSuppressed;
 uint64_t g_ddClassicFlightFrameSerial;
 KelvoSurface *g_ddRetainedCpuPresentation;
+uint32_t g_ddPresentRepeatedPicture;
 
 void KelvoDx5_SetClassicFlightRenderingSuppressed(int on) { g_ddClassicFlightRenderingSuppressed = on != 0; }
 int KelvoDx5_IsClassicFlightRenderingSuppressed(void) { return (int)g_ddClassicFlightRenderingSuppressed; }
 uint64_t KelvoDx5_GetClassicFlightFrameSerial(void) { return g_ddClassicFlightFrameSerial; }
+int KelvoDx5_LastPresentRepeatedPicture(void) { return (int)g_ddPresentRepeatedPicture; }
 
 void KelvoDx5_ResetPresentationState(void)
 {
@@ -26,6 +28,7 @@ void KelvoDx5_ResetPresentationState(void)
     g_ddSuppressedPresentPending = 0;
     g_ddSuppressedPresentKind = 0;
     g_ddClassicFlightFrameSerial = 0;
+    g_ddPresentRepeatedPicture = 0;
 }
 
 void DDShim_ReleasePresentationResources(void)
@@ -52,6 +55,28 @@ static void apply_primary_palette(DDSurface *surface)
     surface->applied_palette_revision = palette->revision;
 }
 
+// The surface shows what the retained frame already holds: the same size, format, palette and
+// pixels.
+static int same_as_retained(const DDSurface *surface)
+{
+    KelvoFrameView now, kept;
+    if (!g_ddRetainedCpuPresentation || !KelvoSurface_GetFrameView(surface->pixels, &now) ||
+        !KelvoSurface_GetFrameView(g_ddRetainedCpuPresentation, &kept))
+        return 0;
+    if (now.width != kept.width || now.height != kept.height || now.format != kept.format || !now.bits_per_pixel ||
+        !now.pixels || !kept.pixels)
+        return 0;
+    if (now.format == KELVO_PIXEL_FORMAT_INDEX8 &&
+        (!now.palette || !kept.palette || memcmp(now.palette, kept.palette, 256 * 4) != 0))
+        return 0;
+    const size_t row = (size_t)now.width * (size_t)now.bits_per_pixel / 8;
+    for (int32_t y = 0; y < now.height; y++)
+        if (memcmp((const uint8_t *)now.pixels + (size_t)y * (size_t)now.pitch,
+                   (const uint8_t *)kept.pixels + (size_t)y * (size_t)kept.pitch, row) != 0)
+            return 0;
+    return 1;
+}
+
 static int retain_software_frame(DDSurface *surface)
 {
     apply_primary_palette(surface);
@@ -75,6 +100,7 @@ static int retain_software_frame(DDSurface *surface)
 void DDShim_Present(DDSurface *surface, uint32_t kind)
 {
     if (!surface) return;
+    g_ddPresentRepeatedPicture = 0;
     if (surface->draw_target) {
         if (g_ddClassicFlightRenderingSuppressed) {
             KelvoDx5_NotifyPresent(surface->width, surface->height);
@@ -89,11 +115,14 @@ void DDShim_Present(DDSurface *surface, uint32_t kind)
     }
     g_ddSuppressedPresentPending = 0;
     if (!surface->pixels) return;
+    apply_primary_palette(surface);
+    const int repeated = same_as_retained(surface);
     if (!retain_software_frame(surface)) {
         fatal("retaining classic software-surface presentation");
         return;
     }
     g_ddClassicFlightFrameSerial++;
+    g_ddPresentRepeatedPicture = (uint32_t)repeated;
     KelvoDx5_NotifyPresent(surface->width, surface->height);
     g_ddLastPresented = surface;
 }

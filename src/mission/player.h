@@ -364,4 +364,12 @@ void Player_ReleaseCarriedObject(int32_t player);
 // The player's craft jumps out of the region (kind given with the jump); in the obstacle course
 // the player's flight ends instead.
 void Player_HandleHyperspaceCommand(CraftRecord *craft, int32_t player, int32_t kind);
+// The local player's side of a jump out: the ready-message queue cleared, the outbound streaks,
+// the jump pulse started now and the two others off.
+void Player_StartLocalHyperspaceEffects(void);
+// The view side of a player's jump out, which the flight's transition steps from: jumping out
+// (hyperspaceState 2, its timer 0), the camera on the player's craft and attached, the cockpit
+// view, the look, jolt and view offsets cleared. The AI's manoeuvre starts the same for a player
+// whose craft it flies into hyperspace.
+void Player_StartHyperspaceView(int32_t player);
 void Player_StepExtView(int32_t player);

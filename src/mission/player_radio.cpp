@@ -601,25 +601,38 @@ static void start_jump(int32_t player, PlayerRecord *p, CraftRecord *c, int32_t 
     p->headYaw = p->headPitch = 0;
     if (local) {
         if (!g_useHardware3D) Hud_EnableHudDrawElements();
-        Hud_ClearReadyMessageQueue();
-        Flight_InitOutboundHyperspaceStreaks();
-        FlightLight_SetLocalPlayerPulseEnabled(4, 0, 0);
-        FlightLight_SetLocalPlayerPulseEnabled(5, 0, 0);
-        FlightLight_SetLocalPlayerPulseEnabled(3, 1, (int32_t)g_gameTime);
+        Player_StartLocalHyperspaceEffects();
     }
     msg_emitInFlightMessage(113, player, nullptr);
-    p->camera.camDetached = 0;
     p->hyperspaceKind = (uint8_t)kind;
-    p->camera.camObject = player_craft_slot(p);
+    Player_StartHyperspaceView(player);
+    Player_ForgetTargetMemory(p, -1);
+    if (p->turretMode == 2) player_release_turrets(c);
+}
+
+void Player_StartLocalHyperspaceEffects(void)
+{
+    Hud_ClearReadyMessageQueue();
+    Flight_InitOutboundHyperspaceStreaks();
+    FlightLight_SetLocalPlayerPulseEnabled(4, 0, 0);
+    FlightLight_SetLocalPlayerPulseEnabled(5, 0, 0);
+    FlightLight_SetLocalPlayerPulseEnabled(3, 1, (int32_t)g_gameTime);
+}
+
+void Player_StartHyperspaceView(int32_t player)
+{
+    PlayerRecord *p = player_record(player);
+    if (!p) return;
     p->hyperspaceState = 2;
+    p->camera.camObject = player_craft_slot(p);
     p->hyperspaceTimer = 0;
+    p->camera.camDetached = 0;
     p->camera.camExternal = 0;
     Hud_SetHudViewState(19, player);
+    // The 24 bytes from the look offsets on: look, hit jolt, the view offsets easing back.
     p->camera.camLookPitch = p->camera.camLookYaw = 0;
     memset(p->camera.hitJolt, 0, sizeof p->camera.hitJolt);
     p->camera.camPitchOffset = p->camera.camHeadingOffset = p->camera.camRollOffset = p->camera.camFourthOffset = 0;
-    Player_ForgetTargetMemory(p, -1);
-    if (p->turretMode == 2) player_release_turrets(c);
 }
 
 static void announce_jump(int32_t player, const PlayerRecord *p)

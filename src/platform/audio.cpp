@@ -11,6 +11,9 @@
 #include <stdarg.h>
 #include <stdio.h>
 #include <string.h>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "platform/log.h"
 
@@ -115,8 +118,10 @@ KelvoAudioHandle Kelvo_AudioClipCreate(const void *samples, uint64_t frame_count
 {
     if (!g_audio.initialised || !samples || frame_count == 0 || (channels != 1 && channels != 2) || rate < 1) return 0;
     uint64_t count = frame_count * (uint64_t)channels;
-    if (count / (uint64_t)channels != frame_count || count > SIZE_MAX / 2) return 0;
-    int16_t *copy = (int16_t *)SDL_malloc((size_t)count * 2);
+    if (count / (uint64_t)channels != frame_count || count > SIZE_MAX / 2 - 2) return 0;
+    // One frame more than the clip, a copy of its last: the mixer reads each frame with the one
+    // after it, and past the end that is the last frame again, as the interpolation wants.
+    int16_t *copy = (int16_t *)SDL_malloc((size_t)(count + (uint64_t)channels) * 2);
     if (!copy) return 0;
     if (is_16bit == 1) {
         memcpy(copy, samples, (size_t)count * 2);
@@ -124,6 +129,7 @@ KelvoAudioHandle Kelvo_AudioClipCreate(const void *samples, uint64_t frame_count
         const uint8_t *bytes = (const uint8_t *)samples;
         for (uint64_t i = 0; i < count; ++i) copy[i] = (int16_t)((bytes[i] - 128) * 256);
     }
+    for (int32_t c = 0; c < channels; ++c) copy[count + (uint64_t)c] = copy[count - (uint64_t)channels + (uint64_t)c];
     if (!lock_mixer()) {
         SDL_free(copy);
         return 0;
@@ -710,9 +716,11 @@ void Kelvo_AudioStreamClose(KelvoAudioHandle handle)
 
 // ---- Mixing -------------------------------------------------------------------------------
 
-static float read_sample(const uint8_t *frame, int32_t bits, int channel)
+// A sample of a ring or stream frame as a 16-bit value held in a float; `Bits` is 8 or 16.
+template <int Bits>
+static inline float frame_sample(const uint8_t *frame, int channel)
 {
-    if (bits == 8) return (float)((frame[channel] - 128) * 256);
+    if (Bits == 8) return (float)((frame[channel] - 128) * 256);
     int16_t value;
     memcpy(&value, frame + channel * 2, 2);
     return (float)value;
@@ -786,6 +794,88 @@ static void voice_3d_gains(const KelvoAudioVoice *voice, float *left, float *rig
     }
 }
 
+// One voice's frames from `n` on while its position stays inside the clip; returns the frame
+// the run stopped at. Each frame is read with the next one (the clip's copy repeats its last
+// frame after its end): the sample at whole frame i plus the difference to frame i + 1 times the
+// fraction, times the side's gain. The position is stepped frame by frame as always; with SSE2,
+// while the frame numbers fit 32 bits, four frames whose positions all lie inside the clip are
+// mixed at once by the same operations in the same order, so into the same samples.
+template <int Stereo>
+static int32_t mix_clip_frames(const int16_t *samples, uint64_t count, double length, double step, float left_gain,
+                               float right_gain, double *position, float *mix, int32_t n, int32_t frames)
+{
+    double p = *position;
+#if defined(__SSE2__)
+    if (count < 0x7FFFFFFF) {
+        const __m128 gains = _mm_setr_ps(left_gain, right_gain, left_gain, right_gain);
+        const __m128 left4 = _mm_set1_ps(left_gain), right4 = _mm_set1_ps(right_gain);
+        while (n + 4 <= frames) {
+            // The steps never go back, so when the fourth position is inside, all four are.
+            const double p1 = p + step, p2 = p1 + step, p3 = p2 + step;
+            if (!(p3 < length)) break;
+            const __m128d p01 = _mm_set_pd(p1, p), p23 = _mm_set_pd(p3, p2);
+            const __m128i i01 = _mm_cvttpd_epi32(p01), i23 = _mm_cvttpd_epi32(p23);
+            const __m128 f = _mm_movelh_ps(_mm_cvtpd_ps(_mm_sub_pd(p01, _mm_cvtepi32_pd(i01))),
+                                           _mm_cvtpd_ps(_mm_sub_pd(p23, _mm_cvtepi32_pd(i23))));
+            const int32_t i0 = (int32_t)p, i1 = (int32_t)p1, i2 = (int32_t)p2, i3 = (int32_t)p3;
+            float *m = mix + n * 2;
+            if (Stereo) {
+                // Per frame one load of it and the next: left i, right i, left i + 1, right i + 1.
+                int64_t q0, q1, q2, q3;
+                memcpy(&q0, samples + (size_t)i0 * 2, 8), memcpy(&q1, samples + (size_t)i1 * 2, 8);
+                memcpy(&q2, samples + (size_t)i2 * 2, 8), memcpy(&q3, samples + (size_t)i3 * 2, 8);
+                const __m128i w01 = _mm_set_epi64x(q1, q0), w23 = _mm_set_epi64x(q3, q2);
+                const __m128 a0 = _mm_cvtepi32_ps(_mm_srai_epi32(_mm_unpacklo_epi16(w01, w01), 16));
+                const __m128 a1 = _mm_cvtepi32_ps(_mm_srai_epi32(_mm_unpackhi_epi16(w01, w01), 16));
+                const __m128 a2 = _mm_cvtepi32_ps(_mm_srai_epi32(_mm_unpacklo_epi16(w23, w23), 16));
+                const __m128 a3 = _mm_cvtepi32_ps(_mm_srai_epi32(_mm_unpackhi_epi16(w23, w23), 16));
+                const __m128 si01 = _mm_shuffle_ps(a0, a1, _MM_SHUFFLE(1, 0, 1, 0));
+                const __m128 sj01 = _mm_shuffle_ps(a0, a1, _MM_SHUFFLE(3, 2, 3, 2));
+                const __m128 si23 = _mm_shuffle_ps(a2, a3, _MM_SHUFFLE(1, 0, 1, 0));
+                const __m128 sj23 = _mm_shuffle_ps(a2, a3, _MM_SHUFFLE(3, 2, 3, 2));
+                const __m128 s01 = _mm_add_ps(si01, _mm_mul_ps(_mm_sub_ps(sj01, si01), _mm_unpacklo_ps(f, f)));
+                const __m128 s23 = _mm_add_ps(si23, _mm_mul_ps(_mm_sub_ps(sj23, si23), _mm_unpackhi_ps(f, f)));
+                _mm_storeu_ps(m, _mm_add_ps(_mm_loadu_ps(m), _mm_mul_ps(s01, gains)));
+                _mm_storeu_ps(m + 4, _mm_add_ps(_mm_loadu_ps(m + 4), _mm_mul_ps(s23, gains)));
+            } else {
+                int32_t q0, q1, q2, q3;
+                memcpy(&q0, samples + i0, 4), memcpy(&q1, samples + i1, 4);
+                memcpy(&q2, samples + i2, 4), memcpy(&q3, samples + i3, 4);
+                const __m128i w = _mm_setr_epi32(q0, q1, q2, q3);
+                const __m128 a0 = _mm_cvtepi32_ps(_mm_srai_epi32(_mm_unpacklo_epi16(w, w), 16));
+                const __m128 a1 = _mm_cvtepi32_ps(_mm_srai_epi32(_mm_unpackhi_epi16(w, w), 16));
+                const __m128 si = _mm_shuffle_ps(a0, a1, _MM_SHUFFLE(2, 0, 2, 0));
+                const __m128 sj = _mm_shuffle_ps(a0, a1, _MM_SHUFFLE(3, 1, 3, 1));
+                const __m128 s = _mm_add_ps(si, _mm_mul_ps(_mm_sub_ps(sj, si), f));
+                const __m128 l = _mm_mul_ps(s, left4), r = _mm_mul_ps(s, right4);
+                _mm_storeu_ps(m, _mm_add_ps(_mm_loadu_ps(m), _mm_unpacklo_ps(l, r)));
+                _mm_storeu_ps(m + 4, _mm_add_ps(_mm_loadu_ps(m + 4), _mm_unpackhi_ps(l, r)));
+            }
+            p = p3 + step;
+            n += 4;
+        }
+    }
+#endif
+    for (; n < frames && p < length; ++n) {
+        const uint64_t i = (uint64_t)p;
+        const float f = (float)(p - (double)i);
+        float left, right;
+        if (Stereo) {
+            const float li = samples[i * 2], lj = samples[i * 2 + 2], ri = samples[i * 2 + 1], rj = samples[i * 2 + 3];
+            left = li + (lj - li) * f;
+            right = ri + (rj - ri) * f;
+        } else {
+            const float si = samples[i], sj = samples[i + 1];
+            left = right = si + (sj - si) * f;
+        }
+        mix[n * 2] += left * left_gain;
+        mix[n * 2 + 1] += right * right_gain;
+        p += step;
+    }
+    *position = p;
+    return n;
+}
+
 // Mixes one voice; returns clip samples to free after unlocking when the voice released its clip.
 static int16_t *mix_voice(KelvoAudioVoice *voice, float *mix, int32_t frames)
 {
@@ -822,94 +912,125 @@ static int16_t *mix_voice(KelvoAudioVoice *voice, float *mix, int32_t frames)
     const uint64_t count = clip->frame_count;
     const double length = (double)count;
     const int16_t *samples = clip->samples;
-    const int stereo = clip->channels == 2;
     double position = voice->position;
-    for (int32_t n = 0; n < frames; ++n) {
+    int32_t n = 0;
+    while (n < frames) {
         if (position >= length) {
             if (!voice->loop) return end_voice(voice);
             position = fmod(position, length);
         }
-        uint64_t i = (uint64_t)position;
-        uint64_t j = i + 1 < count ? i + 1 : count - 1;
-        float f = (float)(position - (double)i);
-        float left, right;
-        if (stereo) {
-            float li = samples[i * 2], lj = samples[j * 2], ri = samples[i * 2 + 1], rj = samples[j * 2 + 1];
-            left = li + (lj - li) * f;
-            right = ri + (rj - ri) * f;
-        } else {
-            float si = samples[i], sj = samples[j];
-            left = right = si + (sj - si) * f;
-        }
-        mix[n * 2] += left * left_gain;
-        mix[n * 2 + 1] += right * right_gain;
-        position += step;
+        n = clip->channels == 2
+                ? mix_clip_frames<1>(samples, count, length, step, left_gain, right_gain, &position, mix, n, frames)
+                : mix_clip_frames<0>(samples, count, length, step, left_gain, right_gain, &position, mix, n, frames);
     }
     voice->position = position;
     return nullptr;
 }
 
-static void mix_ring(KelvoAudioRing *ring, float *mix, int32_t frames)
+// The frames of a ring from `Bits`-bit samples of `Channels` channels.
+template <int Bits, int Channels>
+static void mix_ring_frames(KelvoAudioRing *ring, float *mix, int32_t frames)
 {
-    if (ring->size < (uint64_t)ring->bytes_per_frame) return;
     const uint64_t count = ring->size / (uint64_t)ring->bytes_per_frame;
     const double length = (double)count;
     const double step = ring->sample_rate / 48000.0;
     const size_t bpf = (size_t)ring->bytes_per_frame;
+    const uint8_t *memory = ring->memory;
+    const float gain = ring->gain;
+    double position = ring->position, played = ring->frames_played;
     for (int32_t n = 0; n < frames; ++n) {
-        double base = floor(ring->position);
-        uint64_t i = (uint64_t)base % count, j = (i + 1) % count;
-        float f = (float)(ring->position - base);
-        const uint8_t *a = ring->memory + i * bpf, *b = ring->memory + j * bpf;
-        float c0 = read_sample(a, ring->bits, 0);
-        c0 += (read_sample(b, ring->bits, 0) - c0) * f;
+        // The position is never negative, so truncating is its floor; it passes the ring's end
+        // only when one step is longer than the whole ring.
+        const uint64_t whole = (uint64_t)(int64_t)position;
+        const double base = (double)whole;
+        const uint64_t i = whole < count ? whole : whole % count, j = i + 1 == count ? 0 : i + 1;
+        const float f = (float)(position - base);
+        const uint8_t *a = memory + i * bpf, *b = memory + j * bpf;
+        float c0 = frame_sample<Bits>(a, 0);
+        c0 += (frame_sample<Bits>(b, 0) - c0) * f;
         float c1 = c0;
-        if (ring->channels == 2) {
-            c1 = read_sample(a, ring->bits, 1);
-            c1 += (read_sample(b, ring->bits, 1) - c1) * f;
+        if (Channels == 2) {
+            c1 = frame_sample<Bits>(a, 1);
+            c1 += (frame_sample<Bits>(b, 1) - c1) * f;
         }
-        mix[n * 2] += c0 * ring->gain;
-        mix[n * 2 + 1] += c1 * ring->gain;
-        ring->position += step;
-        ring->frames_played += step;
-        if (ring->position >= length) {
+        mix[n * 2] += c0 * gain;
+        mix[n * 2 + 1] += c1 * gain;
+        position += step;
+        played += step;
+        if (position >= length) {
             if (!ring->loop) {
                 ring->playing = 0;
                 ring->position = length;
+                ring->frames_played = played;
                 return;
             }
-            ring->position -= length;
+            position -= length;
         }
     }
+    ring->position = position;
+    ring->frames_played = played;
+}
+
+static void mix_ring(KelvoAudioRing *ring, float *mix, int32_t frames)
+{
+    if (ring->size < (uint64_t)ring->bytes_per_frame) return;
+    if (ring->bits == 8)
+        ring->channels == 2 ? mix_ring_frames<8, 2>(ring, mix, frames) : mix_ring_frames<8, 1>(ring, mix, frames);
+    else
+        ring->channels == 2 ? mix_ring_frames<16, 2>(ring, mix, frames) : mix_ring_frames<16, 1>(ring, mix, frames);
+}
+
+// The frames of a stream from `Bits`-bit samples of `Channels` channels; returns the frames mixed.
+template <int Bits, int Channels>
+static int32_t mix_stream_frames(KelvoAudioStream *stream, float *mix, int32_t frames, double *position)
+{
+    const double step = stream->sample_rate / 48000.0;
+    const uint64_t written_frames = stream->written, capacity = stream->capacity;
+    const double written = (double)written_frames;
+    const size_t bpf = (size_t)stream->bytes_per_frame;
+    const uint8_t *buffer = stream->buffer;
+    const float gain = stream->gain;
+    double p = *position;
+    // Frame i of the stream lies at i - wrap in the buffer; i only grows, so wrap follows it by
+    // whole capacities instead of a division per frame.
+    uint64_t wrap = p < written ? (uint64_t)p / capacity * capacity : 0;
+    int32_t n = 0;
+    for (; n < frames && p < written; ++n) {
+        const uint64_t i = (uint64_t)p;
+        const uint64_t next = i + 1 < written_frames ? 1 : 0;
+        const float f = (float)(p - (double)i);
+        uint64_t ia = i - wrap;
+        while (ia >= capacity) wrap += capacity, ia -= capacity;
+        const uint64_t ib = ia + next == capacity ? 0 : ia + next;
+        const uint8_t *a = buffer + ia * bpf, *b = buffer + ib * bpf;
+        float c0 = frame_sample<Bits>(a, 0);
+        c0 += (frame_sample<Bits>(b, 0) - c0) * f;
+        float c1 = c0;
+        if (Channels == 2) {
+            c1 = frame_sample<Bits>(a, 1);
+            c1 += (frame_sample<Bits>(b, 1) - c1) * f;
+        }
+        mix[n * 2] += c0 * gain;
+        mix[n * 2 + 1] += c1 * gain;
+        p += step;
+        if (p > written) p = written;
+    }
+    *position = p;
+    return n;
 }
 
 static void mix_stream(KelvoAudioStream *stream, float *mix, int32_t frames, uint64_t now)
 {
     settle_audible_clock(stream, now);
-    const double step = stream->sample_rate / 48000.0;
-    const double written = (double)stream->written;
-    const size_t bpf = (size_t)stream->bytes_per_frame;
     const double start = stream->read_position;
     double position = start;
-    int32_t n = 0;
-    for (; n < frames && position < written; ++n) {
-        uint64_t i = (uint64_t)position;
-        uint64_t j = i + 1 < stream->written ? i + 1 : i;
-        float f = (float)(position - (double)i);
-        const uint8_t *a = stream->buffer + (i % stream->capacity) * bpf;
-        const uint8_t *b = stream->buffer + (j % stream->capacity) * bpf;
-        float c0 = read_sample(a, stream->bits, 0);
-        c0 += (read_sample(b, stream->bits, 0) - c0) * f;
-        float c1 = c0;
-        if (stream->channels == 2) {
-            c1 = read_sample(a, stream->bits, 1);
-            c1 += (read_sample(b, stream->bits, 1) - c1) * f;
-        }
-        mix[n * 2] += c0 * stream->gain;
-        mix[n * 2 + 1] += c1 * stream->gain;
-        position += step;
-        if (position > written) position = written;
-    }
+    int32_t n;
+    if (stream->bits == 8)
+        n = stream->channels == 2 ? mix_stream_frames<8, 2>(stream, mix, frames, &position)
+                                  : mix_stream_frames<8, 1>(stream, mix, frames, &position);
+    else
+        n = stream->channels == 2 ? mix_stream_frames<16, 2>(stream, mix, frames, &position)
+                                  : mix_stream_frames<16, 1>(stream, mix, frames, &position);
     stream->read_position = position;
     stream->consumed += position - start;
     if (n < frames) stream->underruns++;

@@ -15,6 +15,7 @@
 #include "ai/paiorder.h"
 #include "combat/laser.h"
 #include "host/runtime/random.h"
+#include "hud/hud.h"
 #include "support/flight_world.h"
 #include "support/scratch_dir.h"
 
@@ -109,6 +110,15 @@ inline void next_draw(uint16_t value)
     uint16_t inverse = 1;  // of the generator's odd multiplier, by Newton's steps modulo 2^16
     for (int i = 0; i < 5; i++) inverse = (uint16_t)(inverse * (2 - 9421u * inverse));
     g_randSeed = (uint16_t)((uint16_t)(value - 1) * inverse);
+}
+
+// How often the message was asked for since the emitted-message log was last cleared.
+inline int emitted(int32_t message)
+{
+    int n = 0;
+    for (int i = 0; i < g_hudMessageEmitted.count && i < MSG_STAND_IN_LOG; i++)
+        n += g_hudMessageEmitted.log[i] == message;
+    return n;
 }
 
 // The context for the craft, as the AI step sets it.

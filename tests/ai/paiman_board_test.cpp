@@ -34,13 +34,6 @@ class Boarding : public Ai {
         g_readyMessageQueueCount = 0;
         Ai::TearDown();
     }
-    int emitted(int32_t message) const
-    {
-        int n = 0;
-        for (int i = 0; i < g_hudMessageEmitted.count && i < MSG_STAND_IN_LOG; i++)
-            n += g_hudMessageEmitted.log[i] == message;
-        return n;
-    }
 };
 
 TEST_F(Boarding, AMovingPlayersCraftIsAwaitedWithOneReminderQueued)

@@ -5,7 +5,8 @@
 // (with any departure, abort, trigger-pair and command bytes), every manoeuvre's start and step,
 // and the searches and flight primitives called directly, must stay inside every record and table;
 // so must the navigation with any docking values, parking and delivery points, carry heights,
-// hyperspace points, formations and docking chains (loops included), and the player's autopilots;
+// hyperspace points, formations and docking chains (loops included), jumps of craft bound to any
+// player index (flying or not) and departures of any departure method, and the player's autopilots;
 // the await-board repair with any engine emitter healths, glow counts and knock-out lists.
 #include <stddef.h>
 #include <stdint.h>
@@ -90,11 +91,13 @@ void build_orders(Bytes *b)
                 for (int32_t k = 0; k < 16; k++) t[k] = b->u8() % 48;
             }
         }
-        // The departure triggers, delay, abort condition, motherships and departure time.
+        // The departure triggers, delay, abort condition, motherships (the departure method at
+        // byte 197 any value: 2 leaves at once) and departure time.
         uint8_t *record = (uint8_t *)fg;
         for (int32_t k = 172; k < 202; k++) record[k] = b->u8();
         fg->departureMother %= GROUPS + 1, fg->altDepartureMother %= GROUPS + 1,
             fg->capturedDepartureMother %= GROUPS + 1;
+        if (fg->departsViaMother & 1) fg->departsViaMother = 2;  // often enough to leave at once
         fg->bytes3525[0] = b->u8() % 4, fg->bytes3525[1] = b->u8() % 60;
         fg->startPoints[3].enabled = b->u8() & 1;
     }
@@ -113,7 +116,8 @@ void build_craft(Bytes *b, int32_t slot)
     o->worldX = b->coord(), o->worldY = b->coord(), o->worldZ = b->coord();
     o->yaw = b->u16(), o->pitch = b->u16(), o->roll = b->u16();
     const uint8_t flags = b->u8();
-    o->ownerPlayer = flags & 0x80 ? (flags & 7) : -1;
+    // Bound to a player, any index: a jump begun by the AI writes only the records of 0-7.
+    o->ownerPlayer = flags & 0x80 ? (flags & 8 ? (int8_t)b->u8() : (flags & 7)) : -1;
     c->state = (uint8_t)(flags >> 4 & 7);
     mobiles[slot].team = b->u8() % 12;
     mobiles[slot].speed = b->u16();
@@ -266,8 +270,28 @@ void check_repair(int32_t slot)
     if (memcmp(before + n, emitters + n, sizeof before - (size_t)n)) abort();
 }
 
+// The jump itself, at the craft's last waypoint or already accelerating, whatever the craft's
+// binding and its group's departure method; before the other orders and manoeuvres free or
+// unbind the craft.
+void run_jump(Bytes *b, int32_t slot)
+{
+    pai_setupcraftcontext(slot);
+    if (!g_paiContext.controller) return;
+    AiController *ai = g_paiContext.controller;
+    g_curCraft->systemFlagsWorking = b->u16();
+    g_paiContext.craftMobile->speed = b->u16();
+    ai->maneuver = 21;
+    ai->maneuverPhase = b->u8() % 3;
+    ai->waypointIndex = b->u8();
+    ai->aimX = g_paiContext.craftX, ai->aimY = g_paiContext.craftY, ai->aimZ = g_paiContext.craftZ;
+    paiman_stepmaneuver();
+    pai_setupcraftcontext(slot);
+    if (g_paiContext.controller) paiman_stepmaneuver();
+}
+
 void run_directly(Bytes *b, int32_t slot)
 {
+    run_jump(b, slot);
     check_repair(slot);
     pai_setupcraftcontext(slot);
     if (!g_paiContext.controller) return;
@@ -355,6 +379,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     g_elapsedTicks = (uint16_t)(1 + b.u8() % 16);
     g_simStepScale = (uint16_t)(236 / g_elapsedTicks);
     build_orders(&b);
+    // Players bound to craft or not, flying or not, any of them the local one.
+    g_localPlayer = b.u8() % MISSION_MAX_PLAYERS;
+    for (PlayerRecord &p : g_players) {
+        p.participation = b.u8() % 3;
+        p.craftSlot = b.u8() & 1 ? b.u8() % CRAFTS : PLAYER_NO_CRAFT;
+    }
     build_model_defs(&b);
     const int32_t crafts_made = b.u8() % (CRAFTS + 1);
     for (int32_t slot = 0; slot < crafts_made && b.left; slot++) build_craft(&b, slot);

@@ -837,7 +837,7 @@ TEST_F(DemoTour, TheTargetKeysAndTheRadarFindTheFleetAndTheRaiders)
     char reason[256] = "";
     ASSERT_EQ(StringTable_LoadGameStrings(reason, sizeof reason), 0) << reason;
     PlayerRecord *p = &g_players[0];
-    std::string description;
+    std::string description, wingman;
     for (const uint16_t key : {(uint16_t)'t', (uint16_t)'y'}) {
         std::set<int> groups;
         p->target = -1;
@@ -853,6 +853,10 @@ TEST_F(DemoTour, TheTargetKeysAndTheRadarFindTheFleetAndTheRaiders)
                 msg_BuildTargetDescription(+p->target, 0, 1, 0);
                 description = g_flightGroupMessagePane.text;
             }
+            if (o->flightGroup == 0 && +p->target != p->craftSlot && wingman.empty()) {
+                msg_BuildTargetDescription(+p->target, 0, 1, 0);
+                wingman = g_flightGroupMessagePane.text;
+            }
         }
         for (const int group : {0, 1, 2})
             EXPECT_TRUE(groups.count(group)) << (char)key << " never reached group " << group;
@@ -862,6 +866,8 @@ TEST_F(DemoTour, TheTargetKeysAndTheRadarFindTheFleetAndTheRaiders)
     EXPECT_NE(g_radarTargetMarkerDrawX, 0xFFFF) << "no target marker on the radar";
     // The description of a raider says what it is and what the mission wants of it.
     EXPECT_NE(description.find("Corsair hostile: an enemy craft [a mission target"), std::string::npos) << description;
+    // A craft of the player's own group has no relation word, and no gap where it would be.
+    EXPECT_NE(wingman.find("Kestrel Alpha: a wingman"), std::string::npos) << wingman;
     StringTable_FreeGameStrings();
     EndFlight();
 }

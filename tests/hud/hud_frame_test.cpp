@@ -145,6 +145,7 @@ TEST_F(HudFrame, PlayerDefaultsFollowTheMissionKind)
         g_missionHeader.missionKind = c.kind;
         g_missionHeader.missionKindOption = c.flag;
         g_players[3].hud.hudOn = 0;
+        g_players[3].hudRestore = 0;
         Hud_InitHUD();
         for (int i = 0; i < MISSION_MAX_PLAYERS; ++i) {
             const PlayerHudState &h = g_players[i].hud;
@@ -153,6 +154,7 @@ TEST_F(HudFrame, PlayerDefaultsFollowTheMissionKind)
             EXPECT_EQ(+h.savedMfdPageBySide[1], c.left);
             EXPECT_EQ(+h.savedMfdPageBySide[2], c.right);
             EXPECT_EQ(+h.hudOn, 1);
+            EXPECT_EQ(+g_players[i].hudRestore, 1) << "the HUD the external view gives back";
             EXPECT_EQ(+h.activeMfdSide, 1);
             EXPECT_EQ(+g_players[i].commandMenuRowItemCount[0], 9);
             EXPECT_EQ(+g_players[i].commandMenuRowItemCount[8], 2);

@@ -346,6 +346,56 @@ TEST_F(DDrawTest, SoftwarePresentsRetainTheLatestFrame)
     b->vtbl->Release(b);
 }
 
+// A present says whether it showed the very picture shown before it, so a resting front end need
+// not be drawn to the window again: one changed pixel or palette entry is a new picture.
+TEST_F(DDrawTest, APresentOfTheSamePictureIsToldApart)
+{
+    DDSurface *primary = Primary();
+    DDSurface *frame = Plain(640, 480);
+    DDBLTFX fx = {};
+    fx.dwSize = 100;
+    RECT pixel = {17, 9, 18, 10};
+    struct Step {
+        const char *what;
+        int fill;  // -1 none, else the colour filled into one pixel before the present
+        int repeated;
+    } steps[] = {
+        {"a new picture", 0x0F0F, 0},       {"the same frame again", -1, 1},      {"one pixel changed", 0x1234, 0},
+        {"the changed frame again", -1, 1}, {"the same colour again", 0x1234, 1},
+    };
+    for (const Step &step : steps) {
+        if (step.fill >= 0) {
+            fx.dwFillColor = (DWORD)step.fill;
+            ASSERT_EQ(frame->vtbl->Blt(frame, &pixel, nullptr, nullptr, DDBLT_COLORFILL, &fx), DD_OK);
+        }
+        EXPECT_EQ(primary->vtbl->BltFast(primary, 0, 0, frame, nullptr, 0), DD_OK);
+        EXPECT_EQ(KelvoDx5_LastPresentRepeatedPicture(), step.repeated) << step.what;
+    }
+
+    // An 8-bit frame: the palette is part of the picture.
+    primary->vtbl->Release(primary);
+    dd->vtbl->SetDisplayMode(dd, 640, 480, 8, 0, 0);
+    primary = Primary();
+    PALETTEENTRY entries[256] = {};
+    DDPalette *palette = nullptr;
+    dd->vtbl->CreatePalette(dd, 0, entries, &palette, nullptr);
+    primary->vtbl->SetPalette(primary, palette);
+    DDSurface *indexed = Plain(640, 480);
+    EXPECT_EQ(primary->vtbl->BltFast(primary, 0, 0, indexed, nullptr, 0), DD_OK);
+    EXPECT_EQ(KelvoDx5_LastPresentRepeatedPicture(), 0) << "a new format";
+    EXPECT_EQ(primary->vtbl->BltFast(primary, 0, 0, indexed, nullptr, 0), DD_OK);
+    EXPECT_EQ(KelvoDx5_LastPresentRepeatedPicture(), 1) << "the same 8-bit frame";
+    entries[0] = {10, 20, 30, 0};
+    palette->vtbl->SetEntries(palette, 0, 0, 1, entries);
+    EXPECT_EQ(primary->vtbl->BltFast(primary, 0, 0, indexed, nullptr, 0), DD_OK);
+    EXPECT_EQ(KelvoDx5_LastPresentRepeatedPicture(), 0) << "a palette entry changed";
+
+    indexed->vtbl->Release(indexed);
+    palette->vtbl->Release(palette);
+    primary->vtbl->Release(primary);
+    frame->vtbl->Release(frame);
+}
+
 TEST(Dx5Hooks, ConfigureAndClear)
 {
     KelvoRect rect = KelvoDx5_PresentationRect(640, 480);

@@ -467,6 +467,37 @@ TEST_F(Players, HyperspaceCommandByCourseDriveAndBlockers)
     g_obstacleCourseModeActive = 0;
 }
 
+TEST_F(Players, AJumpOutPutsTheCameraBackOnTheCraftInTheCockpitView)
+{
+    // Local and remote players alike; the camera fields after the 24 view bytes stay.
+    for (int32_t who : {0, 1}) {
+        SetUp();
+        g_flightPlayerCount = 2;
+        CraftRecord *c = craft(3 + who, 0, 4);
+        PlayerRecord *p = player(who, 3 + who);
+        p->hyperspaceTimer = 700;
+        p->camera.camObject = 40;
+        p->camera.camDetached = 1, p->camera.camExternal = 1;
+        p->camera.hudViewState = 18;
+        memset(&p->camera.camLookPitch, 0x22, 24);
+        p->camera.savedCamLookPitch = 77, p->camera.camSpeed = 99;
+        for (int16_t &m : p->targetMemory) m = 12;
+        Player_HandleHyperspaceCommand(c, who, 2);
+        EXPECT_EQ(+p->hyperspaceState, 2) << who;
+        EXPECT_EQ(+p->hyperspaceKind, 2);
+        EXPECT_EQ(p->hyperspaceTimer, 0);
+        EXPECT_EQ(p->camera.camObject, 3 + who) << "the camera follows the jumping craft";
+        EXPECT_EQ(p->camera.camDetached, 0);
+        EXPECT_EQ(p->camera.camExternal, 0);
+        EXPECT_EQ(+p->camera.hudViewState, 19);
+        const uint8_t zero[24] = {};
+        EXPECT_EQ(memcmp(&p->camera.camLookPitch, zero, 24), 0) << "look, jolt and view offsets";
+        EXPECT_EQ(p->camera.savedCamLookPitch, 77);
+        EXPECT_EQ(p->camera.camSpeed, 99);
+        for (int16_t m : p->targetMemory) EXPECT_EQ(m, -1);
+    }
+}
+
 // ---- Seats and views
 
 TEST_F(Players, TurretToggleAimsThenReleasesEveryTurret)

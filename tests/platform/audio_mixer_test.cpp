@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/audio.h"
+#include "support/mixer_load.h"
 
 namespace {
 
@@ -410,6 +411,78 @@ TEST_F(MixerTest, NonFiniteValuesAreRefusedAndChangeNothing)
     }
     Kelvo_AudioRingClose(ring);
     Kelvo_AudioStreamClose(stream);
+}
+
+// FNV-1a over raw bytes: the pinned sums below change with any bit of any mixed sample.
+uint64_t fnv(uint64_t h, const void *data, size_t size)
+{
+    const uint8_t *b = (const uint8_t *)data;
+    for (size_t i = 0; i < size; ++i) h = (h ^ b[i]) * 1099511628211ull;
+    return h;
+}
+uint64_t fixed_clock() { return 1000000000ull; }
+
+// The mixed samples are pinned bit for bit, so a faster mixer must give the same sound: the busy
+// load (every voice, ring and stream) over 60 chunks with the 3D voices moving, and a second load
+// of the rarer paths (8-bit clips, voices and a ring that end, short chunks, no listener). Both
+// the 16-bit output and the float mix before it count, and where every source stands afterwards.
+TEST_F(MixerTest, MixedSamplesStayBitIdentical)
+{
+    struct Case {
+        const char *name;
+        uint64_t expected;
+    };
+    const Case cases[] = {{"busy load", 0x5b7f5a8af2c6f6e4ull}, {"rare paths", 0xb77b4fbabf1a0ba6ull}};
+    Kelvo_AudioSetClock(fixed_clock);
+    for (int c = 0; c < 2; ++c) {
+        SCOPED_TRACE(cases[c].name);
+        Kelvo_AudioShutdown();
+        ASSERT_EQ(Kelvo_AudioInitWithoutDevice(1024), 1);
+        mixer_load::Load load;
+        std::vector<int16_t> bytes;
+        int chunks = 60, frames = KELVO_AUDIO_CHUNK_FRAMES;
+        if (c == 0) {
+            mixer_load::open(&load, 0);
+        } else {
+            std::vector<int16_t> wave(3001 * 2);
+            for (size_t i = 0; i < wave.size(); ++i) wave[i] = (int16_t)((i * 7919) % 60000 - 30000);
+            bytes.resize(wave.size());
+            memcpy(bytes.data(), wave.data(), wave.size());  // as 8-bit frames
+            KelvoAudioHandle clips[4] = {Kelvo_AudioClipCreate(wave.data(), 3001, 11025, 1, 1),
+                                         Kelvo_AudioClipCreate(wave.data(), 1500, 32000, 2, 1),
+                                         Kelvo_AudioClipCreate(bytes.data(), 3001, 22050, 1, 0),
+                                         Kelvo_AudioClipCreate(bytes.data(), 1500, 8000, 2, 0)};
+            for (int i = 0; i < 40; ++i) {
+                const float at[3] = {(float)(i % 7) * 3 - 9, (float)(i % 11) - 5, 1};
+                if (i % 3)
+                    Kelvo_AudioVoicePlay(clips[i % 4], 0.9f, (float)(i % 9) / 4.0f - 1.0f, 0.5f + i * 0.07f, i % 2);
+                else
+                    Kelvo_AudioVoicePlay3D(clips[i % 4], 0.8f, 1.3f, i % 2, at, 0.5f, 0.0f);
+            }
+            KelvoAudioHandle ring = Kelvo_AudioRingOpen(11025, 1, 8, 5000, 0.7f);
+            Kelvo_AudioRingWrite(ring, 0, bytes.data(), 5000);
+            Kelvo_AudioRingPlay(ring, 0);
+            KelvoAudioHandle stream = Kelvo_AudioStreamOpen(22050, 1, KELVO_AUDIO_FORMAT_U8, 20000, 0.6f);
+            Kelvo_AudioStreamWrite(stream, bytes.data(), 6000);
+            Kelvo_AudioStreamPlay(stream);
+            chunks = 40, frames = 333;
+        }
+        uint64_t h = 14695981039346656037ull;
+        for (int chunk = 0; chunk < chunks; ++chunk) {
+            mix(frames);
+            h = fnv(h, out.data(), sizeof(int16_t) * 2 * (size_t)frames);
+            h = fnv(h, g_audio.mix, sizeof(float) * 2 * (size_t)frames);
+            if (c == 0 && chunk % 20 == 19) mixer_load::top_up(&load);
+            for (KelvoAudioVoice &v : g_audio.voices)
+                if (v.in_use && v.is_3d) v.position_3d[0] += 0.75f, v.position_3d[1] -= 0.5f;
+            if (c == 1 && chunk == 20) Kelvo_AudioSetListener(0, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0);
+        }
+        for (const KelvoAudioVoice &v : g_audio.voices) h = fnv(h, &v.position, sizeof v.position);
+        for (const KelvoAudioRing &r : g_audio.rings) h = fnv(h, &r.position, sizeof r.position);
+        for (const KelvoAudioStream &s : g_audio.streams) h = fnv(h, &s.read_position, sizeof s.read_position);
+        EXPECT_EQ(h, cases[c].expected) << std::hex << "0x" << h;
+    }
+    Kelvo_AudioSetClock(nullptr);
 }
 
 TEST(MixerWithoutStart, EveryCallIsInert)

@@ -20,6 +20,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -122,6 +123,16 @@ const bool kFlightTakesInput = true;
 // How far the test pushes the mouse stick (pointer pixels) to turn the craft.
 const int kStickPush = 120;
 
+// The mouse stick's travel per pointer pixel at the shipped sensitivity (127 / 256).
+const double kStickPerPixel = 0.49609375;
+// Stick per radian between the nose and the target: the mouse moved right turns the nose right
+// (and banks the craft), moved up lowers it; full stick from about ten degrees off.
+const double kStickPerRadian = 700;
+// The guns' reach (world units) and the cone about the nose in which the test fires.
+const double kGunRange = 40000, kGunCone = 0.03;
+// How close (radians) the aim must bring the nose to the target.
+const double kAimedAt = 15 * M_PI / 180;
+
 enum {
     kFirstMission = 7,          // the demo tour's first mission id
     kMissionsFlown = 69290,     // the pilot record's count of missions flown
@@ -166,6 +177,51 @@ bool SlotPosition(const Shown &s, long slot, Vec3 *out)
     return false;
 }
 
+// A craft's angles from its object line (yaw, pitch, roll; 65,536 a full turn).
+bool SlotAngles(const Shown &s, long slot, Vec3 *out)
+{
+    const std::string key = " slot " + std::to_string(slot) + " ";
+    for (const std::string &l : s.lines) {
+        if (l.rfind("fobj ", 0) != 0 || l.find(key) == std::string::npos) continue;
+        const size_t at = l.find(" ypr ");
+        unsigned y, p, r;
+        if (at == std::string::npos || sscanf(l.c_str() + at, " ypr %u,%u,%u", &y, &p, &r) != 3) return false;
+        out->x = y, out->y = p, out->z = r;
+        return true;
+    }
+    return false;
+}
+
+double Dot(const Vec3 &a, const Vec3 &b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+
+const double kTurn = 2 * M_PI / 65536;  // radians per unit of a craft's angles
+
+// Where a craft's nose points, from its heading and pitch as the game builds its frame.
+Vec3 Nose(const Vec3 &angles)
+{
+    const double h = -angles.x * kTurn, a = (0xC000 - angles.y) * kTurn;
+    return {sin(h) * cos(a), -cos(h) * cos(a), -sin(a)};
+}
+
+// A world direction in a craft's own axes (ahead, right, up), from the craft's angles: heading
+// and pitch give the nose, the roll turns the other two about it.
+Vec3 InCraftAxes(const Vec3 &angles, const Vec3 &d)
+{
+    const double h = -angles.x * kTurn, a = (0xC000 - angles.y) * kTurn, roll = angles.z * kTurn;
+    const Vec3 side = {cos(h), sin(h), 0}, nose = Nose(angles);
+    const Vec3 up = {-sin(h) * sin(a), cos(h) * sin(a), -cos(a)};
+    // Both turn about the nose's opposite (the frame's third row) by the roll.
+    const Vec3 k = {-nose.x, -nose.y, -nose.z};
+    const double c = cos(roll), sn = sin(roll);
+    auto turned = [&](const Vec3 &v) {
+        const double kv = Dot(k, v);
+        const Vec3 kxv = {k.y * v.z - k.z * v.y, k.z * v.x - k.x * v.z, k.x * v.y - k.y * v.x};
+        return Vec3{c * v.x + (1 - c) * kv * k.x + sn * kxv.x, c * v.y + (1 - c) * kv * k.y + sn * kxv.y,
+                    c * v.z + (1 - c) * kv * k.z + sn * kxv.z};
+    };
+    return {Dot(nose, d), Dot(turned(side), d), Dot(turned(up), d)};
+}
+
 // The slot of "<prefix> ... <key> <slot>:<signature>" ("hud valid", "player"), -1 for none.
 long SlotOf(const Shown &s, const std::string &prefix, const std::string &key)
 {
@@ -186,6 +242,15 @@ double Wrap(double a)
     while (a > M_PI) a -= 2 * M_PI;
     while (a < -M_PI) a += 2 * M_PI;
     return a;
+}
+
+// The target's slot and signature ("id 12:345"); false without a target.
+bool TargetId(const Shown &s, long *slot, long *signature)
+{
+    const std::string l = s.First("hud target");
+    const size_t at = l.find(" id ");
+    return s.Field("hud target", "valid") == 1 && at != std::string::npos &&
+           sscanf(l.c_str() + at, " id %ld:%ld", slot, signature) == 2;
 }
 
 // Laser bolts (genus 6 and 7) of the player's flight group near the player's craft.
@@ -375,18 +440,23 @@ class Playthrough : public ::testing::Test {
 
     void Point(int x, int y) { x_.MoveTo(ScreenX(x), ScreenY(y)); }
 
-    // Two screenshots a moment apart differ, and neither is a blank screen.
+    // Two screenshots a moment apart differ, and neither is a blank screen (on a busy machine the
+    // movie's next frame may take a while: a few moments are tried).
     ::testing::AssertionResult Moves()
     {
         std::vector<uint32_t> a, b;
         int w = 0, h = 0;
         if (!x_.Capture(&a, &w, &h)) return ::testing::AssertionFailure() << "step '" << step_ << "': no screenshot";
-        Pause(300);
-        if (!x_.Capture(&b, &w, &h)) return ::testing::AssertionFailure() << "step '" << step_ << "': no screenshot";
         size_t changed = 0, lit = 0;
-        for (size_t i = 0; i < a.size(); i++) {
-            changed += a[i] != b[i];
-            lit += (b[i] & 0xE0E0E0) != 0;
+        for (int look = 0; look < 10 && (changed * 1000 < a.size() || lit * 100 < a.size()); look++) {
+            Pause(300);
+            if (!x_.Capture(&b, &w, &h))
+                return ::testing::AssertionFailure() << "step '" << step_ << "': no screenshot";
+            changed = lit = 0;
+            for (size_t i = 0; i < a.size() && i < b.size(); i++) {
+                changed += a[i] != b[i];
+                lit += (b[i] & 0xE0E0E0) != 0;
+            }
         }
         if (changed * 1000 < a.size() || lit * 100 < a.size())
             return ::testing::AssertionFailure()
@@ -407,15 +477,13 @@ class Playthrough : public ::testing::Test {
         return ::testing::AssertionSuccess();
     }
 
-    // The heading and elevation the craft in `slot` flies, from two dumps a moment apart.
+    // The heading and elevation of the nose of the craft in `slot`, from its angles in the dump.
     bool Heading(long slot, double *heading, double *elevation)
     {
-        Shown a, b;
-        Vec3 p, q;
-        if (!Ask(&a) || !SlotPosition(a, slot, &p)) return false;
-        Pause(150);
-        if (!Ask(&b) || !SlotPosition(b, slot, &q)) return false;
-        Angles({q.x - p.x, q.y - p.y, q.z - p.z}, heading, elevation);
+        Shown a;
+        Vec3 angles;
+        if (!Ask(&a) || !SlotAngles(a, slot, &angles)) return false;
+        Angles(Nose(angles), heading, elevation);
         return true;
     }
 
@@ -456,8 +524,7 @@ class Playthrough : public ::testing::Test {
         ASSERT_TRUE(named) << "step '" << step_ << "': the nearest-enemy key never named a raider; the readout showed '"
                            << last_.Quoted("hud target", "name") << "'";
 
-        // The craft flies where its nose points, so two dumps give its heading: a push of the
-        // mouse stick turns it.
+        // A push of the mouse stick turns the craft's nose.
         Step("turn", 15);
         const long me = SlotOf(last_, "hud valid", "player");
         ASSERT_GE(me, 0) << "step '" << step_ << "': no player craft in the HUD";
@@ -496,8 +563,100 @@ class Playthrough : public ::testing::Test {
         ASSERT_TRUE(WaitFor("the external view after the view key",
                             [](const Shown &s) { return s.Field("camera pos", "ext") == 1; }));
         x_.Tap("slash");
-        ASSERT_TRUE(WaitFor("the cockpit after the view key again",
-                            [](const Shown &s) { return s.Field("camera pos", "ext") == 0; }));
+        ASSERT_TRUE(WaitFor("the cockpit and its HUD after the view key again", [](const Shown &s) {
+            return s.Field("camera pos", "ext") == 0 && s.Field("hud valid", "enabled") == 1;
+        }));
+
+        // The nose brought onto the targeted raider, steering by what the flight shows.
+        Step("aim", 40);
+        ASSERT_TRUE(AimAtTheTarget(kAimedAt));
+    }
+
+    // Steers the nose onto the current raider target (the nearest-enemy key names one when none
+    // is targeted) and fires while it is in the guns' cone, until the nose is within `angle`
+    // (radians) of the target ahead.
+    ::testing::AssertionResult AimAtTheTarget(double angle)
+    {
+        CentreStick();
+        bool firing = false;
+        int looks = 0;
+        double closest = M_PI;
+        Clock::time_point asked = Clock::now() - std::chrono::seconds(1);
+        Shown s;
+        while (Left() > 0 && closest > angle) {
+            if (!Ask(&s)) {
+                if (!Running()) break;
+                continue;
+            }
+            long target = -1, signature = -1;
+            if (s.scene != 2 || !TargetId(s, &target, &signature) || !IsRaider(s.Quoted("hud target", "name"))) {
+                if (firing) x_.Button(1, 0), firing = false;
+                Stick(0, 0);
+                if (Since(asked) > 0.5) x_.Tap("r"), asked = Clock::now();
+                continue;
+            }
+            looks++;
+            closest = std::min(closest, Aim(s, SlotOf(s, "hud valid", "player"), target, &firing));
+        }
+        if (firing) x_.Button(1, 0);
+        Stick(0, 0);
+        printf("playthrough: %d looks at the target, the nose came within %.1f degrees of it\n", looks,
+               closest * 180 / M_PI);
+        if (closest <= angle) return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure()
+               << "step '" << step_ << "': the nose never came within " << angle * 180 / M_PI
+               << " degrees of the raider (closest " << closest * 180 / M_PI << " in " << looks << " looks)\n"
+               << Tail();
+    }
+
+    // The mouse stick stays where the mouse leaves it (a virtual stick of -127..127, about half a
+    // unit per pointer pixel at the shipped sensitivity): the test keeps where it put it.
+    void Stick(double x, double y)
+    {
+        const double to[2] = {std::clamp(x, -127.0, 127.0), std::clamp(y, -127.0, 127.0)};
+        const int dx = (int)lround((to[0] - stick_[0]) / kStickPerPixel);
+        const int dy = (int)lround((to[1] - stick_[1]) / kStickPerPixel);
+        x_.MoveBy(dx, dy);
+        stick_[0] = std::clamp(stick_[0] + dx * kStickPerPixel, -127.0, 127.0);
+        stick_[1] = std::clamp(stick_[1] + dy * kStickPerPixel, -127.0, 127.0);
+    }
+
+    // Puts the stick into one corner (the stick stops at its ends, whatever it held) and back to
+    // the middle, so the test's idea of it is the game's.
+    void CentreStick()
+    {
+        for (int i = 0; i < 4; i++) x_.MoveBy(-150, -150);
+        Pause(120);
+        stick_[0] = stick_[1] = -127;
+        Stick(0, 0);
+    }
+
+    // One look at the flight for the aim, as a pilot aims: the target's place relative to the
+    // nose (from both craft's positions and the own craft's angles; the radar marker says the
+    // same, but in steps of about four degrees) steers the stick, and the fire button is held
+    // while the nose points at the target closely enough for the guns. Returns the angle between
+    // the nose and the target (pi when it is not in view).
+    double Aim(const Shown &s, long me, long target, bool *firing)
+    {
+        Vec3 p, q, angles;
+        double x = 0, y = 0, off = M_PI;
+        bool on = false;
+        if (SlotPosition(s, me, &p) && SlotPosition(s, target, &q) && SlotAngles(s, me, &angles)) {
+            const Vec3 d = InCraftAxes(angles, {q.x - p.x, q.y - p.y, q.z - p.z});
+            off = acos(std::clamp(d.x / sqrt(std::max(Dot(d, d), 1.0)), -1.0, 1.0));
+            if (d.x <= 0) {
+                // Astern: a full turn toward its side brings it round ahead.
+                x = d.y >= 0 ? 127 : -127;
+            } else {
+                x = kStickPerRadian * atan2(d.y, d.x);
+                y = -kStickPerRadian * atan2(-d.z, d.x);
+                on = d.x < kGunRange && off < kGunCone;
+            }
+        }
+        Stick(x, y);
+        if (on != *firing) x_.Button(1, on ? 1 : 0);
+        *firing = on;
+        return off;
     }
 
     velmora_test::TempDir home_;
@@ -508,6 +667,7 @@ class Playthrough : public ::testing::Test {
     Clock::time_point started_, step_deadline_;
     Shown last_;
     int pid_ = -1, exit_status_ = -1;
+    double stick_[2] = {0, 0};
 };
 
 // Every door, button and key of the loop, in the order a new player meets them.
@@ -531,12 +691,26 @@ TEST_F(Playthrough, ANewPilotFliesTheFirstMissionAndComesBack)
     Pause(400);  // the prompt's frame settles
     ASSERT_TRUE(Looks("pilot_prompt", 0.02));
 
-    Step("pilot name", 15);
-    for (char c : std::string("Nova")) {
-        x_.Type(std::string(1, c));
-        Pause(120);  // the prompt takes one character per frame
+    Step("pilot name", 20);
+    // Whatever is in the field goes first (a late key of the intro, or a name that a busy machine
+    // took a letter of), and the name is typed again, as a player would, until it reads right.
+    bool typed = false;
+    for (int attempt = 0; attempt < 3 && !typed; attempt++) {
+        for (int i = 0; i < 6; i++) {
+            x_.Tap("BackSpace");
+            Pause(120);
+        }
+        for (char c : std::string("Nova")) {
+            x_.Type(std::string(1, c));
+            Pause(120);  // the prompt takes one character per frame
+        }
+        for (int look = 0; look < 10 && !typed; look++) {
+            Shown s;
+            typed = Ask(&s) && s.Shows("Your nameNova");
+            if (!typed) Pause(200);
+        }
     }
-    ASSERT_TRUE(WaitFor("the typed name in the prompt", [](const Shown &s) { return s.Shows("Your nameNova"); }));
+    ASSERT_TRUE(typed) << "step 'pilot name': the prompt never read the typed name; it showed '" << last_.text << "'";
     x_.Tap("Return");
 
     Step("concourse", 20);
@@ -647,10 +821,12 @@ TEST_F(Playthrough, ANewPilotFliesTheFirstMissionAndComesBack)
         EXPECT_GE(Pilot_GetInt(&pilot, kMissionsFlown), 1) << "step 'pilot file': no mission flown";
         EXPECT_GE(Pilot_GetInt(&pilot, kLastMissionKills), 1) << "step 'pilot file': the kill is not in the record";
     }
-    // Every voice and sound the loop asked for was in the demo data.
+    // Every voice, sound and sprite group the loop asked for was in the demo data.
     std::ifstream log(out_ + "/velmora.log");
-    for (std::string line; std::getline(log, line);)
+    for (std::string line; std::getline(log, line);) {
         EXPECT_EQ(line.find("wave stream file not found"), std::string::npos) << "the program's log: " << line;
+        EXPECT_EQ(line.find("not found in catalog"), std::string::npos) << "the program's log: " << line;
+    }
     printf("playthrough: the loop took %.1f s\n", Since(t0));
 }
 

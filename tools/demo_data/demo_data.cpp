@@ -131,8 +131,6 @@ int main(int argc, char **argv)
     // The obstacle course's list: a new pilot's first course has id 0; it flies the demo patrol.
     ok &= formats::WriteText(root, "MELEE/MISSION.LST", "[Demo course]\n0\ncourse1.vyx\nDemo course\n");
     ok &= formats::WriteFile(root, "MELEE/COURSE1.VYX", formats::MissionDemo());
-    ok &= formats::WriteFile(root, "MOVIES/PROLOGUE.SNM", {});
-    ok &= formats::WriteFile(root, "MOVIES/BATTLE1.SNM", {});
     ok &= formats::WriteFile(root, "WAVE/FRONTEND/B1M1/N010101.WAV", short_tone());
     ok &= WriteFrontendArtDemo(root);
     ok &= WriteGameTextDemo(root);

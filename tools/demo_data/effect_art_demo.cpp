@@ -5,7 +5,7 @@
 
 namespace {
 
-enum { SIZE = 32, FIRST_GROUP = 12300 };
+enum { SIZE = 32, FIRST_GROUP = 12300, GLOW_GROUP = 1000 };
 
 // One burst: its frames and the three colours from its core to its rim.
 struct Burst {
@@ -58,11 +58,29 @@ formats::DatImage frame(const Burst &b, int16_t group, int f)
     return image;
 }
 
+// The glow sprite: a white disc that fades to its rim, in eight shades of alpha.
+formats::DatImage glow(void)
+{
+    formats::DatImage image;
+    image.kind = 7;
+    image.width = image.height = SIZE;
+    image.group_id = GLOW_GROUP, image.image_id = 0;
+    image.palette = {255, 255, 255};
+    for (int y = 0; y < SIZE; ++y)
+        for (int x = 0; x < SIZE; ++x) {
+            const float dx = x + 0.5f - SIZE / 2, dy = y + 0.5f - SIZE / 2;
+            const float share = sqrtf(dx * dx + dy * dy) / (SIZE / 2);
+            const float alpha = share >= 1.0f ? 0.0f : (1.0f - share) * (1.0f - share);
+            image.pixels.push_back({0, (uint8_t)(alpha * 255.0f)});
+        }
+    return image;
+}
+
 }  // namespace
 
 std::vector<formats::DatGroup> EffectArtDemo_TextureGroups(void)
 {
-    std::vector<formats::DatGroup> groups;
+    std::vector<formats::DatGroup> groups = {{GLOW_GROUP, {glow()}}};
     for (int k = 0; k < (int)(sizeof k_bursts / sizeof k_bursts[0]); ++k) {
         formats::DatGroup g = {(int16_t)(FIRST_GROUP + k), {}};
         for (int f = 0; f < k_bursts[k].frames; ++f) g.images.push_back(frame(k_bursts[k], g.group_id, f));

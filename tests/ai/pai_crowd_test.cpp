@@ -1,0 +1,224 @@
+// The AI of a crowd gives the same world with the fast searches (attacker counts per search, early
+// stops) as with the straightforward walks: randomised crowded worlds of two hostile sides,
+// fighters and turreted gunships of every AI level, craft already attacking, hit, ignoring a
+// target or flying on another's controller, stepped many times while they move.
+#include <algorithm>
+#include <vector>
+
+#include "ai/ai_world.h"
+
+namespace {
+
+using namespace ai_world;
+
+enum { CROWD_SLOTS = 512, CROWD_GROUPS = 6, CROWD_STEPS = 12 };
+
+// Every built-in plan tries every order the crowd benchmark's plan tries, each time it thinks.
+void load_crowd_plans()
+{
+    std::string text;
+    for (int i = 0; i < PAI_BUILTIN_PLANS; i++)
+        text += std::string(g_builtinPlanNameTable[i]) +
+                " NULLTARGET ATTACKMANR SCANFORTARGETORDR nullpln FIGHTERSHOOTORDR nullpln GUNNEROFFENSEORDR nullpln"
+                " GUNNERSELFDEFENSEORDR nullpln UNDERATTACKORDR nullpln AVOIDHITORDR nullpln STILLATTACKORDR nullpln"
+                " BREAKOFFORDR nullpln ABORTMISSIONORDR nullpln STOPGOHOMEORDR nullpln COMPLETEGOHOMEORDR nullpln"
+                " COMMANDFROMPLAYERORDR nullpln INSPECTEDORDR nullpln UPDATECOURSEORDR nullpln NULLORDR\n";
+    text += "*\n";
+    const std::string folder = velmora_test::ScratchGameData("ai", false);
+    std::ofstream(folder + "/aicrowd.pln", std::ios::binary) << text;
+    ASSERT_EQ(pai_loadplans("aicrowd"), 1);
+    pai_cacheBuiltinPlanIds();
+}
+
+struct Lcg {
+    uint32_t state;
+    uint32_t next(uint32_t n)
+    {
+        state = state * 1664525u + 1013904223u;
+        return (state >> 8) % n;
+    }
+};
+
+class Crowd : public Ai {
+   protected:
+    void SetUp() override
+    {
+        Ai::SetUp();
+        load_crowd_plans();
+        plan_id = g_builtinPlanIdByNameIndex[69];
+        ASSERT_EQ(pai_PlanCode(plan_id)[1], 12) << "the attack manoeuvre";
+    }
+    void TearDown() override
+    {
+        paifight_UseReferenceSearches(0);
+        Ai::TearDown();
+    }
+    // A world of `count` craft from the seed; `links` lets some craft fly on another's controller.
+    void build(uint32_t seed, int32_t count, int links)
+    {
+        Lcg r = {seed};
+        open_world(CROWD_SLOTS);
+        g_paifightSearchCount = 0;
+        g_randSeed = (uint16_t)seed;
+        g_targetRangeScore = 0;
+        memset(g_paifightGunnerTargetCandidateSet, 0, sizeof g_paifightGunnerTargetCandidateSet);
+        g_projectileObjectSlotStart = g_projectileObjectSlotEnd = CROWD_SLOTS / 2;
+        g_regionMainObjectSlotEnd = CROWD_SLOTS * 3 / 4;
+        g_objScanStart = g_regionStaticObjectSlotEnd = CROWD_SLOTS;
+        for (int32_t g = 0; g < CROWD_GROUPS; g++) {
+            FlightGroup *fg = mission_group(g, 1, (uint8_t)(g & 1));
+            FlightGroupOrder *o = &fg->orders[0][0];
+            o->code = (uint8_t)(g % 3 ? 7 : 2);                                             // free attack, or another
+            o->target1Type = 12, o->target1Value = (uint8_t) !(g & 1), o->targets12Or = 1;  // the other side
+            if (g == 4) o->target3Type = 1, o->target3Value = 1, o->targets34Or = 1;        // one group first
+        }
+        g_missionTeams[0].relation[1] = g_missionTeams[1].relation[0] = 0;
+        g_missionTeams[0].relation[0] = g_missionTeams[1].relation[1] = 1;
+        g_modelDefs[1].group_kind[0] = 4;
+        g_modelDefs[1].launcher_first[0] = g_modelDefs[1].launcher_last[0] = 2;
+        g_flightDifficulty = (int32_t)(seed % 3);
+        for (int32_t s = 0; s < count; s++) {
+            const int32_t level = (int32_t)r.next(AI_LEVELS);
+            CraftRecord *c = ai_craft(s, plan_id, g_aiThinkIntervalByGroupAI[level]);
+            // Order plans of every search: the attack, disable and inspection searches and the
+            // attacker search of the others.
+            static const char *const order_plans[] = {"capfreeldr1pln", "capfreeldr1pln", "capfreeldr1pln",
+                                                      "disableldr1pln", "homing1pln",     "inspectldr1pln",
+                                                      "escortldr1pln"};
+            c->ai.orderPlanId = plan(order_plans[r.next(7)]);
+            ObjectSlot *o = &table[s];
+            o->flightGroup = (uint8_t)r.next(CROWD_GROUPS);
+            o->worldX = (int32_t)r.next(80000) - 40000, o->worldY = (int32_t)r.next(80000) - 40000;
+            o->worldZ = (int32_t)r.next(8000) - 4000;
+            o->yaw = (uint16_t)r.next(65536), o->pitch = 0x4000;
+            o->signature = (uint16_t)(s + 1);
+            mobiles[s].team = (uint8_t)(o->flightGroup & 1);
+            mobiles[s].speed = 100;
+            c->ai.thinkCountdown = (int32_t)r.next(3) * 100;
+            c->ai.maneuver = 12;
+            c->aiSkill = g_aiSkillValueQ16ByLevel[level];
+            c->hullStrength = 1000;
+            c->systemFlags = c->systemFlagsWorking = 0x3FF;
+            c->ignoredTarget = r.next(8) ? -1 : (int16_t)r.next((uint32_t)count);
+            c->lastAttacker = -1, c->lastHitBySlot = OBJECT_SLOT_NONE;
+            if (!r.next(5))
+                c->lastHitBySlot = (uint16_t)r.next((uint32_t)count), c->teamMark[!(o->flightGroup & 1)] = 1;
+            c->carriedObject = c->linkParent = c->linkNext = OBJECT_SLOT_NONE;
+            c->laserGroups = 1, c->weaponTypes[0] = 280;
+            c->modelDefIndex = 0xFFFF;
+            if (r.next(3) == 0) {
+                c->ai.target = (uint16_t)r.next((uint32_t)count);
+                if (r.next(2)) c->ignoredTarget = (int16_t)c->ai.target;  // attacks what it was told to leave
+            }
+            if (r.next(4) == 3) {
+                o->genus = (uint8_t)(3 + r.next(3));
+                c->modelDefIndex = 1;
+                c->weaponCount = 3, c->launcherGroups = 1, c->warheadTypes[0] = 287;
+                c->weapon[0].kind = 4, c->weapon[1].kind = 5, c->weapon[2].kind = 3;
+                c->weapon[2].weaponType = 287, c->weapon[2].ammunition = 4;
+                for (int32_t i = 0; i < 3; i++) c->weapon[i].turretTarget = -1;
+            }
+        }
+        for (int32_t s = 0; links && s < count; s += 9) {
+            const int32_t leader = (s + 5) % count;
+            crafts[s].controllingObject = &table[leader];
+            // Every other link is stale: its slot no longer carries the signature it was made for.
+            crafts[s].controllerLinkSignature = (int16_t)(table[leader].signature + (s / 9) % 2);
+        }
+    }
+    // Steps the AI, moving every craft between steps; the world after each step goes to `out`.
+    void run(uint32_t seed, int32_t count, int links, std::vector<std::vector<uint8_t>> *out)
+    {
+        build(seed, count, links);
+        Lcg r = {seed ^ 0x5EEDu};
+        for (int32_t step = 0; step < CROWD_STEPS; step++) {
+            pai_UpdateAllCraftAI();
+            std::vector<uint8_t> world;
+            append(&world, table, sizeof(ObjectSlot) * CROWD_SLOTS);
+            append(&world, mobiles, sizeof(MobileObject) * CROWD_SLOTS);
+            append(&world, crafts, sizeof(CraftRecord) * CROWD_SLOTS);
+            append(&world, g_paifightGunnerTargetCandidateSet, sizeof g_paifightGunnerTargetCandidateSet);
+            append(&world, &g_randSeed, sizeof g_randSeed);
+            append(&world, &g_targetRangeScore, sizeof g_targetRangeScore);
+            append(&world, &g_paifightSearchCount, sizeof g_paifightSearchCount);
+            out->push_back(world);
+            // The craft move, and most come back to the plan's own manoeuvre so that they scan again.
+            for (int32_t s = 0; s < count; s++) {
+                table[s].worldX += (int32_t)r.next(2001) - 1000, table[s].worldY += (int32_t)r.next(2001) - 1000;
+                crafts[s].ai.thinkCountdown -= 236;
+                if (r.next(4)) crafts[s].ai.maneuver = 12, crafts[s].ai.planId = plan_id;
+            }
+        }
+    }
+    static void append(std::vector<uint8_t> *bytes, const void *data, size_t size)
+    {
+        bytes->insert(bytes->end(), (const uint8_t *)data, (const uint8_t *)data + size);
+    }
+    uint8_t plan_id = 0;
+};
+
+TEST_F(Crowd, FastSearchesLeaveTheWorldOfTheStraightforwardOnes)
+{
+    struct Case {
+        uint32_t seed;
+        int32_t count;
+        int links;
+    };
+    const Case cases[] = {{1, 60, 0}, {2, 150, 0}, {3, 250, 0}, {4, 200, 1}, {5, 250, 0}, {6, 120, 1}};
+    for (const Case &k : cases) {
+        SCOPED_TRACE(testing::Message() << "seed " << k.seed << ", " << k.count << " craft, links " << k.links);
+        std::vector<std::vector<uint8_t>> reference, fast;
+        paifight_UseReferenceSearches(1);
+        run(k.seed, k.count, k.links, &reference);
+        paifight_UseReferenceSearches(0);
+        run(k.seed, k.count, k.links, &fast);
+        ASSERT_EQ(reference.size(), fast.size());
+        int targets = 0;
+        for (int32_t s = 0; s < k.count; s++) targets += crafts[s].ai.target != OBJECT_SLOT_NONE;
+        EXPECT_GT(targets, k.count / 4) << "too few craft found a target to tell anything";
+        for (size_t step = 0; step < reference.size(); step++)
+            ASSERT_TRUE(reference[step] == fast[step])
+                << "the worlds part after step " << step << " at byte "
+                << std::mismatch(reference[step].begin(), reference[step].end(), fast[step].begin()).first -
+                       reference[step].begin();
+    }
+}
+
+}  // namespace
+
+namespace {
+
+using namespace ai_world;
+
+// Whether any target remains stops at the first one, but the tests it skips would have cleared
+// a stale controller link and measured a decoy's range: those slots are still tested, in order.
+TEST_F(Crowd, TheRemainingTargetTestStillLeavesWhatTheWholeCountLeft)
+{
+    for (int fast = 0; fast < 2; fast++) {
+        SCOPED_TRACE(fast ? "fast" : "straightforward");
+        paifight_UseReferenceSearches(!fast);
+        open_world(64);
+        mission_group(0, 1, 0);
+        FlightGroup *enemies = mission_group(1, 1, 1);
+        enemies->orders[0][0].code = 7;
+        g_missionFlightGroups[0].orders[0][0].code = 7;
+        FlightGroupOrder *o = &g_missionFlightGroups[0].orders[0][0];
+        o->target1Type = 1, o->target1Value = 1, o->targets12Or = 1;
+        fighter(0, 0, 0);
+        fighter(1, 1, 4000);  // the first remaining target
+        CraftRecord *linked = fighter(2, 1, 8000);
+        linked->controllingObject = &table[5];  // a stale link: slot 5 never carried signature 7
+        linked->controllerLinkSignature = 7;
+        CraftRecord *decoy = fighter(3, 1, 30000, 2000, 500);  // a player's craft with its decoy on
+        table[3].ownerPlayer = 1;
+        decoy->beamActive = 1, decoy->beamKind = CRAFT_BEAM_DECOY, decoy->beamCharge = 10;
+        fighter(4, 0, 100);
+        pai_setupcraftcontext(0);
+        g_targetRangeScore = 0;
+        EXPECT_EQ(paifight_OrderSlotHasRemainingTargets(0, 0), 1);
+        EXPECT_EQ(crafts[2].controllingObject, nullptr) << "the stale link stays";
+        EXPECT_EQ(g_targetRangeScore, 30000 + 1000 + 250) << "the decoy's range was not measured last";
+    }
+}
+
+}  // namespace
