@@ -1,5 +1,7 @@
 #!/usr/bin/env python3
 """The layering check passes a tree that keeps the order and fails each kind of break."""
+import contextlib
+import io
 import os
 import sys
 import tempfile
@@ -10,8 +12,8 @@ import check_layering  # noqa: E402
 # (case, {file: text}, expected result)
 CASES = [
     ("the order kept", {"platform/a.h": "", "host/runtime/b.cpp": '#include "platform/a.h"\n',
-                        "flight/c.cpp": '#include "host/runtime/b.h"\n#include "hud/d.h"\n',
-                        "hud/d.h": '#include "flight/c.h"\n'}, 0),
+                        "flight/c.cpp": '#include "host/runtime/b.h"\n#include "rooms/d.h"\n',
+                        "rooms/d.h": '#include "flight/c.h"\n', "hud/d.h": '#include "flight/c.h"\n'}, 0),
     ("an upward include from the runtime", {"host/runtime/b.cpp": '#include "flight/c.h"\n', "flight/c.h": ""}, 1),
     ("the readers including the port", {"gamedata/e.cpp": '#include "host/port.h"\n', "host/port.h": ""}, 1),
     ("the readers including the model services",
@@ -19,6 +21,20 @@ CASES = [
     ("a named exception", {"gamedata/pilot.cpp": '#include "frontend/frontend_file_list.h"\n',
                            "frontend/frontend_file_list.h": ""}, 0),
     ("a header of no folder", {"flight/c.cpp": '#include "nowhere/x.h"\n'}, 1),
+    # The seam between the simulation and its presentation.
+    ("the simulation asking for cues",
+     {"combat/c.cpp": "".join(f'#include "{h}"\n' for h in check_layering.CUES),
+      **{h: "" for h in check_layering.CUES}}, 0),
+    ("the presentation reading the world", {"classic_render/r.cpp": '#include "mission/object.h"\n',
+                                            "mission/object.h": ""}, 0),
+    ("a drawing half inside the flight folder", {"flight/flight_display.cpp": '#include "classic_render/renderer.h"\n',
+                                                 "classic_render/renderer.h": ""}, 0),
+    ("a renderer header from combat", {"combat/c.cpp": '#include "classic_render/renderer.h"\n',
+                                       "classic_render/renderer.h": ""}, 1),
+    ("a HUD header from the AI", {"ai/a.cpp": '#include "hud/hud.h"\n', "hud/hud.h": ""}, 1),
+    ("a drawing half from the mission", {"mission/m.cpp": '#include "flight/flight_display.h"\n',
+                                         "flight/flight_display.h": ""}, 1),
+    ("a named seam exception", {"flight/flight_step.cpp": '#include "hud/hud.h"\n', "hud/hud.h": ""}, 0),
 ]
 
 failed = 0
@@ -28,8 +44,24 @@ for name, tree, expected in CASES:
             os.makedirs(os.path.join(root, os.path.dirname(path)), exist_ok=True)
             with open(os.path.join(root, path), "w") as handle:
                 handle.write(text)
-        got = check_layering.check(root)
+        err = io.StringIO()
+        with contextlib.redirect_stderr(err):
+            got = check_layering.check(root)
     if got != expected:
         print(f"FAIL {name}: result {got}, expected {expected}")
+        failed += 1
+
+# A renderer header planted in combat/ fails with a message that names the seam's rule.
+with tempfile.TemporaryDirectory() as root:
+    os.makedirs(os.path.join(root, "combat"))
+    os.makedirs(os.path.join(root, "classic_render"))
+    with open(os.path.join(root, "combat", "c.cpp"), "w") as handle:
+        handle.write('#include "classic_render/render_state.h"\n')
+    open(os.path.join(root, "classic_render", "render_state.h"), "w").close()
+    err = io.StringIO()
+    with contextlib.redirect_stderr(err):
+        got = check_layering.check(root)
+    if got != 1 or check_layering.SEAM_RULE not in err.getvalue() or "combat/c.cpp" not in err.getvalue():
+        print(f"FAIL the planted renderer include: result {got}, message {err.getvalue()!r}")
         failed += 1
 sys.exit(1 if failed else 0)

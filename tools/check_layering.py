@@ -4,6 +4,10 @@
 The lower stack follows the order of building: each room may include only the rooms below it.
 The game's subsystems above it call one another both ways and may include each other and the
 whole lower stack. Every include that breaks this is listed in EXCEPTIONS with its reason.
+
+Within the game's group one more rule holds, the seam: the simulation (SIMULATION) includes from
+the presentation (PRESENTATION and the DRAWING halves kept inside the simulation's folders) only
+the cue headers (CUES). Every include that breaks it is listed in SEAM_EXCEPTIONS with its reason.
 """
 import os
 import re
@@ -28,6 +32,120 @@ EXCEPTIONS = {
     ("gamedata/string_table.cpp", "gamedata/model/model_def.h"): "a craft name also names its model definition, set as the strings are read",
 }
 
+# The seam. The simulation steps the world; the presentation shows and sounds it.
+SIMULATION = ["mission", "flight", "combat", "ai"]
+PRESENTATION = ["classic_render", "hud", "audio", "remaster", "scene"]
+# The drawing halves that still live in the simulation's folders: the flight display and its
+# surfaces, the software renderer, the flight text, the map view, the palette, the view's scene
+# walk, the star field and hyperspace streaks, the trails and the batch pools they draw from.
+DRAWING = {
+    "flight/flight_display.h", "flight/flight_display.cpp", "flight/flight_render.h", "flight/flight_render.cpp",
+    "flight/flight_text.h", "flight/flight_text.cpp", "flight/flight_map.h", "flight/flight_map.cpp",
+    "flight/flight_palette.h", "flight/flight_palette.cpp", "flight/flight_view.cpp", "combat/starfield.cpp",
+    "combat/render_batch_pool.h", "combat/render_batch_pool.cpp", "combat/object_trail.h", "combat/object_trail.cpp",
+}
+# What the simulation may include of the presentation: the cues that ask for something to be
+# shown or heard, in the order the game asks.
+CUES = {
+    "audio/sound.h": "sound effects",
+    "audio/fsfx.h": "flight sound effects",
+    "audio/music.h": "music",
+    "hud/hud_message.h": "HUD messages",
+    "classic_render/glow_mark.h": "glow-mark requests",
+    "combat/effects.h": "particle attach",
+}
+SEAM_RULE = "the seam: the simulation includes from the presentation only the cue headers"
+
+# (including file, included header): why the simulation still includes this presentation header.
+SEAM_EXCEPTIONS = {
+    ("ai/paiman_hyper.cpp", "hud/hud.h"):
+        "the player's view change switches the cockpit's view state (view, map, HUD on or off) in the same step when a jump moves the player",
+    ("combat/collision.cpp", "classic_render/render_state.h"):
+        "a hit reads the glow marks already on the target's model to place the next one",
+    ("combat/damage.cpp", "classic_render/render_state.h"):
+        "a hit on a drawn craft attaches its sparks to the craft's render record",
+    ("combat/damage.cpp", "hud/hud.h"):
+        "a shield hit sets the HUD's shield-side flash and restores the cockpit after a hull hit",
+    ("combat/damage_component.cpp", "classic_render/render_state.h"):
+        "a knocked-out component adds its engine mark to the craft's render record",
+    ("combat/damage_component.cpp", "classic_render/renderer.h"):
+        "the cockpit sparks of a component hit are placed in the viewport",
+    ("combat/damage_component.cpp", "classic_render/scene_billboard.h"):
+        "the cockpit sparks of a component hit are queued as projected billboards",
+    ("combat/damage_component.cpp", "classic_render/transfm2.h"):
+        "the cockpit sparks of a component hit are projected to the screen",
+    ("combat/effects.cpp", "classic_render/render_billboard.h"):
+        "the particle drawers still share the file with particle attach",
+    ("combat/effects.cpp", "classic_render/render_state.h"):
+        "particles hang on the object's render record",
+    ("combat/effects.cpp", "classic_render/renderer.h"):
+        "the particle drawers still share the file with particle attach",
+    ("combat/impact.cpp", "classic_render/render_state.h"):
+        "an impact on a drawn fighter attaches its debris burst to the render record",
+    ("combat/impact.cpp", "combat/object_trail.h"):
+        "a destroyed object frees its trails",
+    ("combat/projectile.cpp", "combat/object_trail.h"):
+        "a warhead launched in the player's region starts its trail",
+    ("flight/fe_disk_io.cpp", "classic_render/lens_flare.h"):
+        "loading the flight's resources sets up the lens-flare queue",
+    ("flight/fe_disk_io.cpp", "classic_render/std3d.h"):
+        "loading the flight's resources uploads the sprite textures",
+    ("flight/fe_disk_io.cpp", "flight/flight_display.h"):
+        "loading the flight's resources draws the loading frame",
+    ("flight/fe_disk_io.cpp", "flight/flight_palette.h"):
+        "loading the flight's resources builds the text palette",
+    ("flight/fe_disk_io.cpp", "flight/flight_render.h"):
+        "loading the flight's resources sets the software renderer's screen hooks",
+    ("flight/fe_disk_io.cpp", "flight/flight_text.h"):
+        "loading the flight's resources loads and remaps the flight fonts",
+    ("flight/film.cpp", "audio/frontend_sound.h"):
+        "the film-name prompt loads the front end's sound list",
+    ("flight/flight_actions.cpp", "hud/hud.h"):
+        "the cockpit keys toggle the HUD's elements and MFD overlay",
+    ("flight/flight_actions_common.cpp", "hud/hud.h"):
+        "the cockpit keys switch MFD pages, the map view and the HUD",
+    ("flight/flight_confirm.cpp", "hud/hud.h"):
+        "the confirmation prompts clear and restore the cockpit around them",
+    ("flight/flight_input.cpp", "classic_render/renderer.h"):
+        "the hit-effects setting holds only where the renderer clamps textures",
+    ("flight/flight_input.cpp", "hud/hud.h"):
+        "the HUD colour setting is applied as it is read",
+    ("flight/flight_light.cpp", "flight/flight_palette.h"):
+        "the lights follow the display's brightness",
+    ("flight/flight_object.cpp", "classic_render/render_state.h"):
+        "removing an object frees what its render record holds",
+    ("flight/flight_step.cpp", "hud/hud.h"):
+        "the step refreshes the wingman command menu's targets",
+    ("flight/flight_update.cpp", "classic_render/render_scene_core.h"):
+        "the paused and modal frames are drawn from the update",
+    ("flight/flight_update.cpp", "flight/flight_display.h"):
+        "the screenshot and the paused frame are drawn from the update",
+    ("flight/flight_update.cpp", "flight/flight_map.h"):
+        "the map view picks the object nearest the screen centre as the target",
+    ("flight/flight_update.cpp", "flight/flight_render.h"):
+        "the paused and modal frames are drawn from the update",
+    ("flight/flight_update.cpp", "flight/flight_text.h"):
+        "the paused and modal frames are drawn from the update",
+    ("flight/flight_update.cpp", "hud/hud.h"):
+        "the paused and modal frames redraw the software HUD, and a player's HUD is restored",
+    ("flight/flight_view.h", "classic_render/renderer.h"):
+        "the view's users still read the viewport and projection scale through it",
+    ("mission/mission.cpp", "flight/flight_display.h"):
+        "the mission's loading unlocks the flight surface around file reads",
+    ("mission/mission.cpp", "hud/hud.h"):
+        "starting a mission resets the wingman command menu and the cockpit view",
+    ("mission/player_binding.cpp", "hud/hud.h"):
+        "the player's view change switches the cockpit's view state (view, map, HUD on or off) in the same step",
+    ("mission/player_participation.cpp", "flight/flight_text.h"):
+        "the kill messages take an object's name from the flight text's scratch",
+    ("mission/player_participation.cpp", "hud/hud.h"):
+        "the player's view change switches the cockpit's view state (view, map, HUD on or off) in the same step",
+    ("mission/player_radio.cpp", "hud/hud.h"):
+        "the player's view change switches the cockpit's view state (view, map, HUD on or off) in the same step",
+    ("mission/player_views.cpp", "hud/hud.h"):
+        "the player's view change switches the cockpit's view state (view, map, HUD on or off) in the same step",
+}
+
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.M)
 
 
@@ -39,6 +157,14 @@ def room_of(path, rooms):
             if best is None or len(room) > len(best):
                 best = room
     return best
+
+
+def is_simulation(path):
+    return any(path.startswith(room + "/") for room in SIMULATION) and path not in DRAWING
+
+
+def is_presentation(header):
+    return any(header.startswith(room + "/") for room in PRESENTATION) or header in DRAWING
 
 
 def main():
@@ -57,6 +183,7 @@ def check(src):
     rooms = sorted({os.path.dirname(f) for f in files} | set(LOWER))
     failures = []
     used = set()
+    seam_used = set()
     for f in sorted(files):
         here = room_of(f, rooms)
         with open(os.path.join(src, f), encoding="utf-8", errors="replace") as handle:
@@ -79,9 +206,18 @@ def check(src):
                 ok = there in allowed
             if not ok:
                 failures.append(f"{f}: {here}/ may not include \"{header}\" ({there}/)")
+                continue
+            if is_simulation(f) and is_presentation(header) and header not in CUES:
+                if (f, header) in SEAM_EXCEPTIONS:
+                    seam_used.add((f, header))
+                else:
+                    failures.append(f"{f}: includes \"{header}\", which breaks {SEAM_RULE}")
     for stale in sorted(set(EXCEPTIONS) - used):
         if stale[0] in files:
             failures.append(f"exception no longer needed: {stale[0]} includes \"{stale[1]}\"")
+    for stale in sorted(set(SEAM_EXCEPTIONS) - seam_used):
+        if stale[0] in files:
+            failures.append(f"seam exception no longer needed: {stale[0]} includes \"{stale[1]}\"")
     if failures:
         print("layering: includes that break the order of the rooms:", file=sys.stderr)
         for line in failures:

@@ -263,7 +263,9 @@ uint16_t pai_ApplyPendingPlanTargetAndManeuver(int32_t slot)
     uint8_t maneuver = code[1];
     if (maneuver != PAI_NO_MANEUVER) {
         const uint8_t genus = g_paiContext.craftObject->genus;
-        if (maneuver == MANEUVER_CRUISE && (genus == 19 || genus == 9) && waypoint_set(0)) maneuver = MANEUVER_ORBIT;
+        if (maneuver == MANEUVER_CRUISE && (genus == OBJECT_GENUS_PLATFORM || genus == OBJECT_GENUS_BUOY) &&
+            waypoint_set(0))
+            maneuver = MANEUVER_ORBIT;
         ai->maneuver = maneuver;
         paiman_initmaneuver();
     }
@@ -342,7 +344,7 @@ static void update_craft(int32_t slot)
         if (owner != -1) ai->thinkCountdown = 0;  // the AI pilot's plan runs at every step
         return;
     }
-    if (p && p->seat == 0 && p->turretMode == 1 && o->genus == 1) defend_with_turrets(slot, c);
+    if (p && p->seat == 0 && p->turretMode == 1 && o->genus == OBJECT_GENUS_SMALL_CRAFT) defend_with_turrets(slot, c);
     ai->thinkCountdown += ai->thinkInterval;
 }
 
@@ -661,7 +663,10 @@ static int craft_targetable(int32_t slot, const ObjectSlot *o, CraftRecord *c)
         const ObjectSlot *self = g_paiContext.craftObject;
         if (!self) return 0;
         const uint8_t genus = self->genus;
-        const int32_t near = genus == 18 || genus == 19 || genus <= 2 ? 0x8000 : 0x10000;
+        const int32_t near =
+            genus == OBJECT_GENUS_COURSE_OBJECT || genus == OBJECT_GENUS_PLATFORM || genus <= OBJECT_GENUS_UTILITY_CRAFT
+                ? 0x8000
+                : 0x10000;
         if (range_from_context(o) >= near) return 0;
     }
     return o->ownerPlayer != -1 || c->hullStrength >= c->hullDamage;
@@ -711,7 +716,9 @@ static int standing_plan(uint8_t plan_id)
 static int moving_candidate_refused(const ObjectSlot *o, CraftRecord *k)
 {
     const AiController *kai = pai_GetEffectiveAIController(k);
-    if (!kai || standing_plan(kai->planId) || o->genus == 5 || o->genus == 17 || o->genus == 19) return 0;
+    if (!kai || standing_plan(kai->planId) || o->genus == OBJECT_GENUS_STATION || o->genus == OBJECT_GENUS_CONTAINER ||
+        o->genus == OBJECT_GENUS_PLATFORM)
+        return 0;
     if (!any_system_working(k)) return 0;
     const uint8_t order_plan = g_paiContext.controller->orderPlanId;
     if (plan_named(order_plan, "boardtocapturepln") || plan_named(order_plan, "boardtodestroypln")) return 1;

@@ -247,7 +247,7 @@ static int homes_on(const ObjectSlot *p, int32_t target)
 static int warhead_threat(const ObjectSlot *p)
 {
     return p->objectType >= 280 && p->objectType <= 306 && Projectile_WarheadClass(p->objectType) != 0 &&
-           p->genus != 13;
+           p->genus != OBJECT_GENUS_EXPLOSION;
 }
 static int mounted_on_by_craft(int32_t slot)
 {
@@ -325,7 +325,9 @@ static int has_capacity(int32_t target, int32_t mode, int32_t attackers)
     else if (mode == 0)
         row = 3;
     else
-        row = t && (t->genus == 4 || t->genus == 5) ? 4 : t && (t->genus == 3 || t->genus == 17) ? 5 : 6;
+        row = t && (t->genus == OBJECT_GENUS_STARSHIP || t->genus == OBJECT_GENUS_STATION)        ? 4
+              : t && (t->genus == OBJECT_GENUS_LARGE_CRAFT || t->genus == OBJECT_GENUS_CONTAINER) ? 5
+                                                                                                  : 6;
     const int32_t limit = limits[row][player ? (d >= 0 && d <= 2 ? d + 1 : 4) : 0];
     return attackers < limit;
 }
@@ -482,7 +484,7 @@ int32_t paifight_FindNearestAttackerOfMatchingTarget(uint8_t type_a, uint8_t val
     for (int32_t i = cr.first; i < cr.end; i++) {
         const ObjectSlot *io = used(i);
         if (!io || !object_matches(i, p)) continue;
-        if ((flags & PAIFIGHT_SEARCH_TURRET) && io->genus != 0) {
+        if ((flags & PAIFIGHT_SEARCH_TURRET) && io->genus != OBJECT_GENUS_STARFIGHTER) {
             const int32_t w = nearest_warhead_on(i, g_paiContext.targetSearchRange + own_radius());
             if (w != NONE) return w;
         }
@@ -874,7 +876,7 @@ int32_t paifight_coverleaderorder(void)
     if (!leader || leader->state != 0) return 0;
     const int32_t a = (uint16_t)leader->lastAttacker;
     const ObjectSlot *ao = a == OBJECT_SLOT_NONE ? nullptr : used(a);
-    if (!ao || ao->genus >= 2) return 0;
+    if (!ao || ao->genus >= OBJECT_GENUS_UTILITY_CRAFT) return 0;
     const int32_t group = g_paiContext.flightGroup;
     const int bound = group < MISSION_MAX_FLIGHT_GROUPS && g_missionFlightGroups[group].boundPlayer != -1;
     if (bound && excluded(a)) return 0;
@@ -1022,7 +1024,9 @@ static void clear_laser_requests(CraftRecord *c)
 static int32_t damage_against(int32_t type, uint8_t genus)
 {
     const int32_t d = Projectile_Damage(type);
-    return genus == 4 || genus == 5 ? d / 16 : genus == 3 || genus == 17 ? d / 4 : d;
+    return genus == OBJECT_GENUS_STARSHIP || genus == OBJECT_GENUS_STATION        ? d / 16
+           : genus == OBJECT_GENUS_LARGE_CRAFT || genus == OBJECT_GENUS_CONTAINER ? d / 4
+                                                                                  : d;
 }
 
 // What the warheads already homing on the target bring: damage, ion points, the count aiming at
@@ -1040,7 +1044,7 @@ static HomingTally homing_tally(int32_t target, uint8_t genus, int32_t wanted, i
     const CraftRecord *tc = craft_of(used(target));
     for (int32_t s = r.first; s < r.end; s++) {
         const ObjectSlot *p = used(s);
-        if (!p || (guided_only && p->genus != 6 && p->genus != 7) || !homes_on(p, target)) continue;
+        if (!p || (guided_only && !Object_GenusIsProjectile(p->genus)) || !homes_on(p, target)) continue;
         if (p->objectType == ION_WARHEAD)
             t.ion += 30;
         else
@@ -1117,7 +1121,9 @@ static WarheadWish warhead_wish(const ObjectSlot *t, const CraftRecord *c)
 static void radio_warhead_attack(uint8_t genus)
 {
     const int fmt14 = g_missionFormatVersion >= 14;
-    if (!((genus >= 3 && genus <= 5) || genus == 17 || (genus == 1 && fmt14))) return;
+    if (!((genus >= OBJECT_GENUS_LARGE_CRAFT && genus <= OBJECT_GENUS_STATION) || genus == OBJECT_GENUS_CONTAINER ||
+          (genus == OBJECT_GENUS_SMALL_CRAFT && fmt14)))
+        return;
     const int32_t local = g_localPlayer;
     const int32_t local_team = local >= 0 && local < MISSION_MAX_PLAYERS ? g_players[local].team : -1;
     if (!Object_IsHostileToTeam(self_slot(), local_team)) {
@@ -1166,7 +1172,7 @@ static void consider_warheads(int32_t target, uint16_t heading_error, uint16_t p
     int64_t strength = (int64_t)tc->shieldBank[0] + ((int64_t)tc->hullStrength - tc->hullDamage);
     HomingTally h = homing_tally(target, t->genus, w.wanted_class, 0);
     if (disable) {
-        strength = t->genus <= 1 ? 0 : tc->shieldBank[0];
+        strength = t->genus <= OBJECT_GENUS_SMALL_CRAFT ? 0 : tc->shieldBank[0];
         for (int32_t k = 0; k < 2 && k < c->launcherGroups; k++) {
             if (!w.eligible[k]) continue;
             if (c->warheadTypes[k] == ION_WARHEAD)
@@ -1237,7 +1243,7 @@ int32_t paifight_fightershootorder(void)
             const uint16_t a = paiman_AngleDistance(t->yaw, o->yaw);
             range -= a < 0x2000 ? 0x4000 : a < 0x5000 ? 0x2000 : 0;
         }
-        if (t->genus == 4 || t->genus == 5) range += 0x6000;
+        if (t->genus == OBJECT_GENUS_STARSHIP || t->genus == OBJECT_GENUS_STATION) range += 0x6000;
     }
     pai_CalcAnglesToAimPoint();
     const uint16_t eh = paiman_AngleDistance(trig2_xyangle, o->yaw), ep = paiman_AngleDistance(targetPitch, o->pitch);
@@ -1251,7 +1257,8 @@ int32_t paifight_fightershootorder(void)
     }
     c->laserLink = 0;
     const uint8_t tg = t->genus;
-    if ((o->genus == 0 || o->objectType == 51) && (tg <= 2 || tg == 8 || tg == 9 || tg == 18 || tg == 19)) {
+    if ((o->genus == OBJECT_GENUS_STARFIGHTER || o->objectType == 51) &&
+        (tg <= 2 || tg == 8 || tg == 9 || tg == 18 || tg == 19)) {
         const ModelDef *d = def_of(c);
         const uint8_t mode = d ? d->link_kind : 0;
         c->laserLink = mode == 1 ? 2 : mode == 2 ? 4 : 0;
@@ -1314,7 +1321,7 @@ static void assign_mount(int32_t i, int32_t slot)
 static int turret_kind(uint8_t kind) { return kind == 4 || kind == 5; }
 static int heavy_skips(const WeaponMount *w, const ObjectSlot *o, int32_t distance)
 {
-    return w->kind == 5 && o->genus <= 1 && distance < 0x10000;
+    return w->kind == 5 && o->genus <= OBJECT_GENUS_SMALL_CRAFT && distance < 0x10000;
 }
 static int32_t mount_count(const CraftRecord *c)
 {
@@ -1361,7 +1368,7 @@ static int32_t nearest_attacker_for_mount(const WeaponMount *w, int32_t range)
             d += mount_penalty(j);
         else if (!clear_line(j))
             continue;
-        keep_nearer(jo->genus >= 3 && jo->genus <= 5 ? &large : &small, j, d);
+        keep_nearer(jo->genus >= OBJECT_GENUS_LARGE_CRAFT && jo->genus <= OBJECT_GENUS_STATION ? &large : &small, j, d);
     }
     if (small.slot != NONE) return small.slot;
     return w->kind == 4 ? large.slot : NONE;
@@ -1437,7 +1444,9 @@ enum { CHAFF_SECONDS = 10 };
 static void launch_countermeasures(void)
 {
     CraftRecord *c = g_paiContext.craftRecord;
-    if (g_paiContext.craftObject->genus != 0 || !c->countermeasureType || !c->countermeasureCount) return;
+    if (g_paiContext.craftObject->genus != OBJECT_GENUS_STARFIGHTER || !c->countermeasureType ||
+        !c->countermeasureCount)
+        return;
     const int32_t threat = incoming_threat();
     if (threat == NONE || !(c->systemFlagsWorking & 0x02)) return;
     if (c->countermeasureType == 1) {
@@ -1495,7 +1504,9 @@ static int friendly_in_line(int32_t result, int32_t distance)
     for (int32_t k = r.first; k < r.end && !blocked; k++) {
         const ObjectSlot *ko = used(k);
         if (!ko || k == result || k == self_slot() || !Object_IsFriendlyToTeam(k, team)) continue;
-        if (!still && (ko->genus <= 2 || ko->genus == 18 || ko->genus == 19)) continue;
+        if (!still && (ko->genus <= OBJECT_GENUS_UTILITY_CRAFT || ko->genus == OBJECT_GENUS_COURSE_OBJECT ||
+                       ko->genus == OBJECT_GENUS_PLATFORM))
+            continue;
         if (rough_from_gun(ko) - radius_of(ko->objectType) > distance) continue;
         blocked = line_blocked_by(k, result);
     }
@@ -1517,7 +1528,7 @@ int32_t paifight_FindNearestGunnerTargetInCandidateSet(uint8_t type_a, uint8_t v
         const ObjectSlot *o = used(s);
         if (!o || !candidate(s, set)) continue;
         int32_t d = rough_from_gun(o);
-        if (heavy && o->genus <= 1 && d < 0x10000) continue;
+        if (heavy && o->genus <= OBJECT_GENUS_SMALL_CRAFT && d < 0x10000) continue;
         if (g_paiContext.modelTypeFlag)
             d += mount_penalty(s);
         else if (d > limit || !clear_line(s))
@@ -1530,7 +1541,7 @@ int32_t paifight_FindNearestGunnerTargetInCandidateSet(uint8_t type_a, uint8_t v
         if (!o || !static_marked(o) || pair_empty(p) || !object_matches(s, p) || !pai_IsObjectTargetable(s)) continue;
         Mission_ResolveObjectOrMissionPointWorldLoc((uint16_t)s, 0, 0, 0);
         int32_t d = rough_from(gun, worldlocx, worldlocy, worldlocz);
-        if (heavy && o->genus <= 1 && d < 0x10000) continue;
+        if (heavy && o->genus <= OBJECT_GENUS_SMALL_CRAFT && d < 0x10000) continue;
         if (g_paiContext.modelTypeFlag)
             d += mount_penalty(s);
         else if (d > limit || !clear_line(s))
@@ -1662,8 +1673,8 @@ int32_t paifight_missiledefenseorder(void)
 {
     if (!context_ready()) return 0;
     CraftRecord *c = g_paiContext.craftRecord;
-    if (c->state == 3 || !c->systemFlagsWorking || c->pulseDisabledTicks || g_paiContext.craftObject->genus == 0 ||
-        !c->launcherGroups)
+    if (c->state == 3 || !c->systemFlagsWorking || c->pulseDisabledTicks ||
+        g_paiContext.craftObject->genus == OBJECT_GENUS_STARFIGHTER || !c->launcherGroups)
         return 0;
     const ModelDef *d = def_of(c);
     for (int32_t k = 0; k < 2 && k < c->launcherGroups; k++) {

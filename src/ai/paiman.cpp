@@ -185,7 +185,7 @@ void paiman_setturn(uint16_t rate_scale)
     AiController *ai = g_paiContext.controller;
     CraftRecord *c = g_curCraft;
     if (!o || !ai || !c) return;
-    const uint16_t limit = o->genus == 4 || o->ownerPlayer != -1 ? 24 : 768;
+    const uint16_t limit = o->genus == OBJECT_GENUS_STARSHIP || o->ownerPlayer != -1 ? 24 : 768;
     if (paiman_AngleDistance(o->yaw, ai->goalHeading) > limit) {
         // A new turn starts at a quarter of the rate; one under way keeps its ramp.
         if (c->headingTurn != 2) c->headingRamp = 0x4000;
@@ -472,7 +472,10 @@ void paiman_attacktarget(uint16_t heading_offset, uint16_t pitch_offset)
 }
 
 static int target_genus_in(const ObjectSlot *t, int lo, int hi) { return t && t->genus >= lo && t->genus <= hi; }
-static int large_target(const ObjectSlot *t) { return target_genus_in(t, 3, 5) || (t && t->genus == 17); }
+static int large_target(const ObjectSlot *t)
+{
+    return target_genus_in(t, 3, 5) || (t && t->genus == OBJECT_GENUS_CONTAINER);
+}
 
 // Turns the craft's position into the target's own axes (the side axis negated).
 static void position_in_target_axes(int32_t target_slot, int32_t out[3])
@@ -608,7 +611,8 @@ static void end_attack_run(const ObjectSlot *t, uint8_t tolerance)
     const ObjectSlot *o = g_paiContext.craftObject;
     const int32_t self = (int32_t)g_paiContext.craftSlot;
     const int hit_out = c->laserHitsTaken >= tolerance;
-    const int report_genus = large_target(t) || (t && t->genus == 1 && g_missionFormatVersion >= 14);
+    const int report_genus =
+        large_target(t) || (t && t->genus == OBJECT_GENUS_SMALL_CRAFT && g_missionFormatVersion >= 14);
     if (c->lockTimer > 0 && report_genus && !Object_IsHostileToTeam(self, g_players[g_localPlayer].team)) {
         if (hit_out) fsfx_speakorderack(g_localPlayer, self, 3, -1, 0xFFFF, 0xFFFF);
         fsfx_speakorderack(g_localPlayer, self, 10, -1, 0xFFFF, 0xFFFF);
@@ -616,7 +620,7 @@ static void end_attack_run(const ObjectSlot *t, uint8_t tolerance)
     c->warheadsFired = 0;
     c->lockTimer = 0;
     const ObjectSlot *hitter = c->lastHitBySlot != 0xFFFF ? Object_LiveSlot(c->lastHitBySlot) : nullptr;
-    if (hit_out && hitter && hitter->genus == 0) {
+    if (hit_out && hitter && hitter->genus == OBJECT_GENUS_STARFIGHTER) {
         uint8_t next;
         if (paiman_AngleDistance(hitter->yaw, o->yaw) < 0x3000 &&
             paiman_AngleDistance(hitter->pitch, o->pitch) < 0x3000) {
@@ -631,9 +635,9 @@ static void end_attack_run(const ObjectSlot *t, uint8_t tolerance)
         return;
     }
     const uint8_t own_genus = o->genus;
-    int32_t d = t && t->genus == 5 ? (int32_t)draw(0x4000) + 0x3000
-                : own_genus == 18  ? (int32_t)draw(0x1000) + 0x7000
-                                   : (int32_t)draw(0x4000) + 0x4000;
+    int32_t d = t && t->genus == OBJECT_GENUS_STATION     ? (int32_t)draw(0x4000) + 0x3000
+                : own_genus == OBJECT_GENUS_COURSE_OBJECT ? (int32_t)draw(0x1000) + 0x7000
+                                                          : (int32_t)draw(0x4000) + 0x4000;
     if (GameRand() & 0x8000) d = -d;
     ai->goalHeading = (uint16_t)(o->yaw + d);
     evasive_turn();
@@ -647,11 +651,11 @@ static void end_attack_run(const ObjectSlot *t, uint8_t tolerance)
     const int target_craft = t && t->mobileObject && t->mobileObject->craft;
     if (target_craft && large_target(t)) {
         time = ((int32_t)draw(8) + 20) * SECOND;
-        if (t->genus == 17)
+        if (t->genus == OBJECT_GENUS_CONTAINER)
             time = time / 2 - 944;
-        else if (t->genus == 5)
+        else if (t->genus == OBJECT_GENUS_STATION)
             time -= 1888;
-    } else if (target_craft && own_genus == 18) {
+    } else if (target_craft && own_genus == OBJECT_GENUS_COURSE_OBJECT) {
         time = ((int32_t)draw(4) + 7) * SECOND;
     } else {
         time = ((int32_t)draw(4) + 2) * SECOND;

@@ -8,7 +8,6 @@
 #include "flight/flight_trace.h"
 #include "gamedata/model/model_bounds.h"
 #include "host/runtime/math2.h"
-#include "hud/hud.h"
 #include "hud/hud_message.h"
 #include "mission/player.h"
 #include "options/force_feedback.h"
@@ -28,7 +27,7 @@ enum {
     OFFICER_REPORT = 4,
 };
 
-static int small_genus(uint8_t genus) { return genus == 0 || genus == 1; }
+static int small_genus(uint8_t genus) { return genus == OBJECT_GENUS_STARFIGHTER || genus == OBJECT_GENUS_SMALL_CRAFT; }
 
 static FlightGroup *group_of_slot(const ObjectSlot *o)
 {
@@ -366,7 +365,8 @@ static uint16_t towing_agility(int32_t boarder_type, int32_t target_type)
 static void pick_up(int32_t boarder, CraftRecord *bc, int32_t target, CraftRecord *tc, int player_rules)
 {
     const ObjectSlot *b = &g_objectTable[boarder], *t = &g_objectTable[target];
-    if (!player_rules && (b->genus == 3 || b->genus == 4) && (t->genus == 18 || t->genus == 9)) {
+    if (!player_rules && (b->genus == OBJECT_GENUS_LARGE_CRAFT || b->genus == OBJECT_GENUS_STARSHIP) &&
+        (t->genus == OBJECT_GENUS_COURSE_OBJECT || t->genus == OBJECT_GENUS_BUOY)) {
         Mission_RecordCraftOutcome(target, t->flightGroup, CRAFT_OUTCOME_HANGAR);
         Object_ClearSlotState(target);
         return;

@@ -192,7 +192,9 @@ int32_t paiman_followleadermaneuver(void)
     const ObjectSlot *r = &g_objectTable[ref];
     const CraftRecord *rc = r->mobileObject->craft;
     const int player_ref = r->ownerPlayer != -1;
-    const uint32_t far = o->genus == 0 ? 8192 : o->genus == 4 ? 0x50000 : 0x10000;
+    const uint32_t far = o->genus == OBJECT_GENUS_STARFIGHTER ? 8192
+                         : o->genus == OBJECT_GENUS_STARSHIP  ? 0x50000
+                                                              : 0x10000;
     if (nav_distance_to(r->worldX, r->worldY, r->worldZ) > far) {
         ai->aimX = r->worldX, ai->aimY = r->worldY, ai->aimZ = r->worldZ;
         nav_fly_to_aim();
@@ -329,10 +331,10 @@ int32_t paiman_cruisemaneuver(void)
     ObjectSlot *o = nav_obj();
     if (ai->maneuverPhase) return 0;
     uint32_t d = nav_distance_to_aim();
-    const uint32_t radius = d > (uint32_t)ai->maneuverRange ? 0x10000
-                            : o->genus == 18                ? 466
-                            : o->genus == 4                 ? 8192
-                                                            : 4096;
+    const uint32_t radius = d > (uint32_t)ai->maneuverRange          ? 0x10000
+                            : o->genus == OBJECT_GENUS_COURSE_OBJECT ? 466
+                            : o->genus == OBJECT_GENUS_STARSHIP      ? 8192
+                                                                     : 4096;
     if (d < radius) {
         const uint8_t k = ai->waypointIndex;
         const FlightGroupOrder *order = nav_order();
@@ -355,7 +357,7 @@ int32_t paiman_cruisemaneuver(void)
         }
         if (!advanced) {
             // The object is slid onto its last waypoint.
-            if (o->genus == 3 || o->genus == 4) c->headingTurn = 3;
+            if (o->genus == OBJECT_GENUS_LARGE_CRAFT || o->genus == OBJECT_GENUS_STARSHIP) c->headingTurn = 3;
             c->throttle = 0;
             nav_slide_to(ai->aimX, ai->aimY, ai->aimZ);
             if (!nav_plan_is(plan, "workon1pln")) return 0;
@@ -375,7 +377,7 @@ int32_t paiman_cruisemaneuver(void)
         if (c->headingTurn == 3 && o->roll != 0 && c->rollManeuver != 1) nav_level_roll(0x4000);
     }
     const uint16_t throttle = nav_order_throttle();
-    if (o->genus == 4 && paiman_AngleDistance(o->yaw, ai->goalHeading) > 4095) {
+    if (o->genus == OBJECT_GENUS_STARSHIP && paiman_AngleDistance(o->yaw, ai->goalHeading) > 4095) {
         c->throttle = (uint16_t)(throttle - throttle / 4);
         c->rollManeuver = 4;
     } else {
@@ -830,7 +832,7 @@ static const ObjectSlot *carried_slot(void) { return Object_LiveSlot(g_curCraft-
 int32_t paiman_CarryHeight(int32_t carrier_type, int32_t carried_genus)
 {
     const ModelDef *d = nav_model_def_of_type(carrier_type);
-    return d ? d->carryHeight[carried_genus <= 2 ? 0 : 1] : 0;
+    return d ? d->carryHeight[carried_genus <= OBJECT_GENUS_UTILITY_CRAFT ? 0 : 1] : 0;
 }
 
 void paiman_initreleasemaneuver(void)

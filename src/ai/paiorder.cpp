@@ -9,7 +9,6 @@
 #include "ai/paiman.h"
 #include "audio/fsfx.h"
 #include "classic_render/glow_mark.h"
-#include "classic_render/render_scene_core.h"
 #include "combat/collision.h"
 #include "combat/effects.h"
 #include "combat/laser.h"
@@ -18,10 +17,10 @@
 #include "gamedata/model/model_bounds.h"
 #include "gamedata/model/model_def.h"
 #include "gamedata/model/model_mesh.h"
+#include "gamedata/opt_model.h"
 #include "host/runtime/math2.h"
 #include "host/runtime/random.h"
 #include "host/runtime/trig2.h"
-#include "hud/hud.h"
 #include "hud/hud_message.h"
 #include "mission/mission.h"
 #include "mission/object.h"
@@ -176,7 +175,8 @@ static int32_t find_pointed_attacker(void)
     const int32_t reach = g_aiAttackerSearchRangeBySkill[skill_index()];
     for (int32_t s = r.first; s < r.end; s++) {
         const ObjectSlot *a = Object_LiveSlot(s);
-        if (!a || s == self() || a->genus != 0 || !a->mobileObject || !a->mobileObject->craft || a->ownerPlayer != -1)
+        if (!a || s == self() || a->genus != OBJECT_GENUS_STARFIGHTER || !a->mobileObject || !a->mobileObject->craft ||
+            a->ownerPlayer != -1)
             continue;
         if (!Object_IsHostileToTeam(s, own_team()) || !pai_IsObjectWithinCurrentPointRange(s, reach)) continue;
         if (!pai_ObjectRefDirectionToObjectRef(s, self())) continue;
@@ -206,7 +206,8 @@ int32_t paiorder_underattackorder(void)
     if (!ready()) return 0;
     CraftRecord *c = g_curCraft;
     const ObjectSlot *o = g_paiContext.craftObject;
-    if ((o->genus != 0 && o->genus != 1) || !plan_maneuver_running()) return 0;
+    if ((o->genus != OBJECT_GENUS_STARFIGHTER && o->genus != OBJECT_GENUS_SMALL_CRAFT) || !plan_maneuver_running())
+        return 0;
     if (c->lastAttacker == -1) {
         const int32_t warhead = find_warhead_threat(0);
         if (warhead != NONE) {
@@ -332,7 +333,9 @@ int32_t paiorder_avoidhitorder(void)
     if (!ready()) return 0;
     CraftRecord *c = g_curCraft;
     const ObjectSlot *o = g_paiContext.craftObject;
-    if (o->genus == 3 || o->genus == 4 || o->genus == 17 || !plan_maneuver_running()) return 0;
+    if (o->genus == OBJECT_GENUS_LARGE_CRAFT || o->genus == OBJECT_GENUS_STARSHIP ||
+        o->genus == OBJECT_GENUS_CONTAINER || !plan_maneuver_running())
+        return 0;
     if (c->lastAttacker == -1) {
         const int32_t warhead = find_warhead_threat(1);
         if (warhead != NONE) {
@@ -346,7 +349,7 @@ int32_t paiorder_avoidhitorder(void)
         if (attacker == NONE) return 0;
         c->lastAttacker = (int16_t)attacker;
     }
-    if (o->genus == 2) return 0;
+    if (o->genus == OBJECT_GENUS_UTILITY_CRAFT) return 0;
     const int shields_low = (c->systemFlagsWorking & 1) && c->shieldBank[0] <= 499;
     if (shields_low || c->hullDamage >= c->hullValueB) {
         const ObjectSlot *a = Object_LiveSlot(c->lastAttacker);
@@ -475,7 +478,8 @@ int32_t paiorder_rocketsonboardorder(void)
     const SlotRangeOfRegion r = craft_slots();
     const int starship =
         t && (int32_t)ai->target >= r.first && (int32_t)ai->target < r.end &&
-        ((t->genus >= 3 && t->genus <= 5) || t->genus == 17 || (t->genus == 1 && g_missionFormatVersion >= 14));
+        ((t->genus >= OBJECT_GENUS_LARGE_CRAFT && t->genus <= OBJECT_GENUS_STATION) ||
+         t->genus == OBJECT_GENUS_CONTAINER || (t->genus == OBJECT_GENUS_SMALL_CRAFT && g_missionFormatVersion >= 14));
     int32_t wanted = starship ? 2 : 1;
     int any = 0;
     const FlightGroupOrder *order = current_order();
@@ -556,7 +560,7 @@ int32_t paiorder_flyhomeorder(void)
     int32_t which = 0;
     const int32_t ms = find_mothership(0, &which);
     const FlightGroup *mg = ms != NONE ? group_of(g_objectTable[ms].flightGroup) : nullptr;
-    if (ms != NONE && (g_paiContext.craftObject->genus == 18 || !mg || mg->boundPlayer == -1)) {
+    if (ms != NONE && (g_paiContext.craftObject->genus == OBJECT_GENUS_COURSE_OBJECT || !mg || mg->boundPlayer == -1)) {
         take_target(ms, 0);
         const ModelDef *d = def_of_slot(ms);
         static const int32_t k_origin[3] = {0, 0, 0};
@@ -638,7 +642,10 @@ static int32_t abort_reason(uint8_t condition)
     for (int32_t i = 0; i < CRAFT_DAMAGE_SYSTEMS; i++) any_component |= c->systemHealth[i] == 0;
     switch (condition) {
         case 1:
-            return !(c->systemFlagsWorking & 1) || ((genus == 3 || genus == 4) && shields == 0) ? 484 : 0;
+            return !(c->systemFlagsWorking & 1) ||
+                           ((genus == OBJECT_GENUS_LARGE_CRAFT || genus == OBJECT_GENUS_STARSHIP) && shields == 0)
+                       ? 484
+                       : 0;
         case 2:
             return !(c->systemFlagsWorking & 0x10) ? 488 : 0;
         case 3:
@@ -681,7 +688,7 @@ int32_t paiorder_abortmissionorder(void)
     CraftRecord *c = g_curCraft;
     const uint8_t genus = g_paiContext.craftObject->genus;
     const FlightGroup *g = own_group();
-    if (!g || !can_move(c) || genus == 19 || genus == 9 || !any_system(c)) return 0;
+    if (!g || !can_move(c) || genus == OBJECT_GENUS_PLATFORM || genus == OBJECT_GENUS_BUOY || !any_system(c)) return 0;
     const uint8_t condition = abort_condition(g);
     if (condition < 1 || condition > 9) return 0;
     const int32_t reason = abort_reason(condition);
@@ -792,7 +799,7 @@ int32_t paiorder_enterhangarorder(void)
     const MobileObject *mm = g_objectTable[ms].mobileObject;
     const uint32_t ms_speed = mm ? mm->speed : 0;
     paiman_setspeed(self(), (uint16_t)(ms_speed > 24 ? ms_speed + 25 : 40));
-    const int big = g_paiContext.craftObject->genus == 4;
+    const int big = g_paiContext.craftObject->genus == OBJECT_GENUS_STARSHIP;
     if (distance > (uint32_t)(big ? 5120 : 4608)) return 0;
     if (g_paiContext.craftObject->ownerPlayer != -1) {
         if (distance <= 2047) paiman_setpower(0, 0);
@@ -815,7 +822,9 @@ int32_t paiorder_mothershiporder(void)
 {
     if (!ready()) return 0;
     const uint8_t genus = g_paiContext.craftObject->genus;
-    if (genus == 5 || genus == 9 || genus == 17 || genus == 19) return 0;
+    if (genus == OBJECT_GENUS_STATION || genus == OBJECT_GENUS_BUOY || genus == OBJECT_GENUS_CONTAINER ||
+        genus == OBJECT_GENUS_PLATFORM)
+        return 0;
     const CraftRecord *l = g_paiContext.leaderCraft;
     const uint16_t target = l && l != g_curCraft ? +l->ai.target : +ctl()->target;
     return target == 0x8003;
@@ -899,7 +908,7 @@ int32_t paiorder_stopgohomeorder(void)
     if (!ready()) return 0;
     CraftRecord *c = g_curCraft;
     const uint8_t genus = g_paiContext.craftObject->genus;
-    if (!can_move(c) || genus == 19 || genus == 9 || !any_system(c))
+    if (!can_move(c) || genus == OBJECT_GENUS_PLATFORM || genus == OBJECT_GENUS_BUOY || !any_system(c))
         if (!pai_PlanIs(ctl()->orderPlanId, "hyperbuoypln")) return 0;
     const FlightGroup *g = own_group();
     if (!g) return 0;
@@ -918,7 +927,7 @@ int32_t paiorder_stopgohomeorder(void)
     const int32_t since = Mission_GetElapsedClockSeconds() -
                           Mission_GameTimeToSeconds(c->departureStamp[0], c->departureStamp[1], c->departureStamp[2]);
     if (since < departure_delay_minutes(g) * 60 + departure_delay_seconds(g)) return 0;
-    if (genus != 9) {
+    if (genus != OBJECT_GENUS_BUOY) {
         fsfx_SpeakTacticalOfficerEvent(77, 0, self(), -1);
         message_names_group(g, c);
         msg_emitInFlightMessage(g->numberFromName ? 480 : 479, g_localPlayer);
@@ -1022,7 +1031,7 @@ int32_t paiorder_completegohomeorder(void)
     }
     if (done && !boarded && !g_curCraft->missionComplete) g_curCraft->missionComplete = 1;
     const uint8_t genus = g_paiContext.craftObject->genus;
-    return can_move(g_curCraft) && genus != 19 && genus != 9;
+    return can_move(g_curCraft) && genus != OBJECT_GENUS_PLATFORM && genus != OBJECT_GENUS_BUOY;
 }
 
 int32_t paiorder_completegootherorder(void)
@@ -1407,7 +1416,8 @@ int32_t paiorder_commandfromplayerorder(void)
             if (!c->abortedFlag) count_stat(self(), STAT_ABORTED, 1);
             c->abortedFlag = 1;
             c->playerCommandState = 0, ai->target = 0xFFFF;
-            return choose_plans(ai, g_paiContext.craftObject->genus == 4 ? "starshipintohyperpln" : "flyhomeevadepln");
+            return choose_plans(ai, g_paiContext.craftObject->genus == OBJECT_GENUS_STARSHIP ? "starshipintohyperpln"
+                                                                                             : "flyhomeevadepln");
         }
         default:
             if (!usable) {

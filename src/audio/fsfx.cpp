@@ -13,6 +13,7 @@
 #include "flight/flight_view.h"
 #include "host/runtime/file_io.h"
 #include "host/runtime/random.h"
+#include "host/runtime/string.h"
 #include "host/runtime/trig2.h"
 #include "mission/mission.h"
 #include "mission/object.h"
@@ -283,7 +284,7 @@ static int numbered_set(const char *name)
 static int character_set(const char *name)
 {
     for (int i = 0; i < FSFX_CHARACTER_SETS; i++)
-        if (g_fsfxCharacterVoiceSets[i].name[0] && strcasecmp(g_fsfxCharacterVoiceSets[i].name, name) == 0) return i;
+        if (g_fsfxCharacterVoiceSets[i].name[0] && Qor_Stricmp(g_fsfxCharacterVoiceSets[i].name, name) == 0) return i;
     return -1;
 }
 

@@ -736,7 +736,7 @@ static int homes_on(const ObjectSlot *o, int32_t own)
 {
     const MobileObject *m = o->mobileObject;
     if (!m || !m->warheadGuidance || m->warheadGuidance->targetSlot != (uint16_t)own) return 0;
-    if (o->genus != 6 && o->genus != 7) return 0;
+    if (!Object_GenusIsProjectile(o->genus)) return 0;
     const ObjectSlot *me = &g_objectTable[own];
     return collide_roughdistance3d(o->worldX - me->worldX, o->worldY - me->worldY, o->worldZ - me->worldZ) < 0x4000;
 }

@@ -8,6 +8,7 @@
 #include "flight/flight.h"
 #include "flight/flight_trace.h"
 #include "host/runtime/random.h"
+#include "host/runtime/string.h"
 #include "mission/mission.h"
 #include "mission/object.h"
 #include "mission/player.h"
@@ -382,7 +383,7 @@ int32_t fsfx_SelectTacOfficerObjectVoiceVariant(int32_t object)
     if (line == 4) {
         static const char *const names[3] = {"vantor", "kessaly", "ombrin"};
         for (int i = 0; i < 3; i++)
-            if (strcasecmp(fg->name, names[i]) == 0) line = i;
+            if (Qor_Stricmp(fg->name, names[i]) == 0) line = i;
     } else if (line == 7 && (GameRand2() & 0x1000)) {
         line = 8;
     }

@@ -243,7 +243,7 @@ int32_t Music_TriggerOutOfHyperspaceSequenceForObject(int32_t slot)
     const ObjectSlot *object = &g_objectTable[slot];
     if (object->flightGroup >= MISSION_MAX_FLIGHT_GROUPS) return 0;
     int32_t iff = g_missionFlightGroups[object->flightGroup].iff;
-    int32_t small = ModelMesh_HasFuselage(object->objectType) != 0 || object->genus == 0;
+    int32_t small = ModelMesh_HasFuselage(object->objectType) != 0 || object->genus == OBJECT_GENUS_STARFIGHTER;
     int32_t sequence;
     if (iff == 1)
         sequence = small ? 2145 : 2140;

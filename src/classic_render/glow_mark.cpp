@@ -30,13 +30,7 @@ int32_t g_faceIdCounter;
 int32_t g_glowMarkTraversalActive;
 int32_t g_glowMarkMeshOrdinal;
 float g_glowMarkMeshRotationAngle;
-int16_t g_glowMarkWorldSegmentMode;
 float g_glowMarkInvScaleU, g_glowMarkInvScaleV;
-
-float g_glowMarkPlaneScratch[9];
-float *g_glowMarkScratchNormalVec;
-float *g_glowMarkScratchUAxisRefVec;
-int32_t g_glowMarkSegmentStartWorld[3], g_glowMarkSegmentEndWorld[3];
 
 static const char UV_TAG[] = "GLOWMARKUVARRAY";
 static const char FACE_TAG[] = "GLOWMARKFACEON";
@@ -429,7 +423,7 @@ static int ensure_face_flags(GlowMarkMeshEntry *e, int32_t count)
 
 static int face_is_marked(const GlowMarkPatch *patch, const int32_t *corners, int32_t n, const OptFloat *normal)
 {
-    if (g_glowMarkWorldSegmentMode) return 1;
+    if (g_collisionHitInWorld) return 1;
     uint8_t shared = 0x0F;
     int near = 0;
     for (int32_t k = 0; k < n; ++k) {
@@ -461,7 +455,7 @@ void GlowMark_MarkFaceData(GlowMarkPatch *patch, const OptNode *node)
         const OptFloat *normal = normals + (size_t)f * 3;
         const int on = !bad && face_is_marked(patch, corners, count, normal);
         e->faceOn[g_faceIdCounter] = (uint16_t)on;
-        if (!on || g_glowMarkWorldSegmentMode) continue;
+        if (!on || g_collisionHitInWorld) continue;
         const float nu = (patch->uAxis[0] * normal[0] + patch->uAxis[1] * normal[1] + patch->uAxis[2] * normal[2]) * du;
         const float nv = (patch->vAxis[0] * normal[0] + patch->vAxis[1] * normal[1] + patch->vAxis[2] * normal[2]) * dv;
         for (int32_t k = 0; k < count; ++k) {

@@ -9,6 +9,7 @@
 #include <stdint.h>
 
 #include "classic_render/render_scene_faces.h"
+#include "combat/collision.h"
 #include "gamedata/opt_model.h"
 
 struct ModelNodeWalkState;
@@ -94,16 +95,7 @@ extern int32_t g_glowMarkTraversalActive;
 // turn in radians.
 extern int32_t g_glowMarkMeshOrdinal;
 extern float g_glowMarkMeshRotationAngle;
-extern int16_t g_glowMarkWorldSegmentMode;  // 1 after a hit found in world space
 extern float g_glowMarkInvScaleU, g_glowMarkInvScaleV;
-
-// What the collision tests leave for a mark: hit point, face normal, the face's first vertex.
-extern float g_glowMarkPlaneScratch[9];
-// The normal and the reference vertex within the plane scratch.
-extern float *g_glowMarkScratchNormalVec;
-extern float *g_glowMarkScratchUAxisRefVec;
-// The world segment of a hit found in world space.
-extern int32_t g_glowMarkSegmentStartWorld[3], g_glowMarkSegmentEndWorld[3];
 
 // Builds the five frame-scale arrays and resets both pools; at each flight start.
 void GlowMark_InitFrameScalesAndPools(void);

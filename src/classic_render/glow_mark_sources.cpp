@@ -88,12 +88,12 @@ GlowMarkRequest *GlowMark_QueueRequest(int32_t slot, int32_t projectile_type, in
     if (!g_hitEffectsEnabled || mark_type == MARK_REFUSED || !o || o->objectType == TYPE_WITHOUT_MARKS) return nullptr;
     GlowMarkRequest *r = GlowMark_TakeRequest(slot);
     if (!r) return nullptr;
-    r->worldSegment = g_glowMarkWorldSegmentMode != 0;
+    r->worldSegment = g_collisionHitInWorld != 0;
     if (r->worldSegment) {
-        memcpy(r->segment, g_glowMarkSegmentStartWorld, sizeof g_glowMarkSegmentStartWorld);
-        memcpy(r->segment + 3, g_glowMarkSegmentEndWorld, sizeof g_glowMarkSegmentEndWorld);
+        memcpy(r->segment, g_collisionHitSegmentStart, sizeof g_collisionHitSegmentStart);
+        memcpy(r->segment + 3, g_collisionHitSegmentEnd, sizeof g_collisionHitSegmentEnd);
     } else {
-        local_placement(r->placement, g_glowMarkPlaneScratch);
+        local_placement(r->placement, g_collisionHitPlane);
     }
     r->projectileType = (int16_t)projectile_type;
     r->markType = (int16_t)mark_type;
@@ -273,8 +273,8 @@ static int mesh_in_reach(const OptModel *model, const OptMeshDescriptor *d, cons
 // Collects the faces of every mesh the mark can reach, at most 16 meshes.
 static void collect_model(GlowMarkPatch *p, OptModel *model, const ObjectSlot *o, int world_segment, float reach)
 {
-    const int16_t saved_mode = g_glowMarkWorldSegmentMode;
-    g_glowMarkWorldSegmentMode = (int16_t)world_segment;
+    const int16_t saved_mode = g_collisionHitInWorld;
+    g_collisionHitInWorld = (int16_t)world_segment;
     p->meshCount = 0;
     int32_t mesh = 0;
     for (int32_t i = 0; model->roots && i < model->root_count; ++i) {
@@ -292,7 +292,7 @@ static void collect_model(GlowMarkPatch *p, OptModel *model, const ObjectSlot *o
         if (p->meshCount >= GLOW_MARK_MESHES) break;
     }
     g_glowMarkTraversalActive = 0;
-    g_glowMarkWorldSegmentMode = saved_mode;
+    g_collisionHitInWorld = saved_mode;
 }
 
 void GlowMark_ProcessPendingRequests(int32_t slot)
@@ -372,12 +372,12 @@ void GlowMark_QueueRandomObjectSurfaceEffect(int32_t slot, int32_t mark_type, fl
     const int32_t hit = collide_CheckSweptModelCollision(slot, slot);
     // The obstacle course marks its targets even on a miss.
     if (hit || g_obstacleCourseModeActive) {
-        if (g_glowMarkWorldSegmentMode) {
+        if (g_collisionHitInWorld) {
             const int32_t off[3] = {g_collisionHitOffsetX, g_collisionHitOffsetY, g_collisionHitOffsetZ};
             const int has_offset = off[0] || off[1] || off[2];
             for (int k = 0; k < 3; ++k) {
-                g_glowMarkSegmentEndWorld[k] = w[k] + d[k];
-                g_glowMarkSegmentStartWorld[k] = has_offset ? w[k] + d[k] + off[k] : w[k] - d[k];
+                g_collisionHitSegmentEnd[k] = w[k] + d[k];
+                g_collisionHitSegmentStart[k] = has_offset ? w[k] + d[k] + off[k] : w[k] - d[k];
             }
         }
         GlowMark_QueueRequest(slot, 0, mark_type, size, size);

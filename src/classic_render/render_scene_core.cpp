@@ -20,7 +20,6 @@
 #include "hud/hud.h"
 #include "mission/player.h"
 
-int32_t g_useHardware3D;
 float g_depthProjScale = 2048.0f;
 float g_renderProjectionDepthOverrideZ;
 int16_t g_renderProjectionYClampEnabled;

@@ -5,6 +5,8 @@
 
 #include <stdint.h>
 
+#include "gamedata/opt_model.h"
+
 struct FlightVertex;
 struct FlightTriangle;
 
@@ -21,8 +23,6 @@ static_assert(sizeof(void *) != 8 || sizeof(SceneSpan) == 32, "SceneSpan is 32 b
 
 constexpr int32_t SCENE_SCANLINE_ROWS = 2048, SCENE_SPAN_DEFAULT_RECORDS = 4096;
 
-// Hardware path (1) or software spans (0); the flight task and the front-end display set it.
-extern int32_t g_useHardware3D;
 extern float g_depthProjScale;
 extern float g_renderProjectionDepthOverrideZ;
 extern int16_t g_renderProjectionYClampEnabled;

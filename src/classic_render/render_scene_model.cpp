@@ -691,7 +691,7 @@ static void rear_view(ModelNodeWalkState *c)
 static void tumble(ModelNodeWalkState *c, const ObjectSlot *o)
 {
     const MobileObject *m = o->mobileObject;
-    if (!m || !m->spinAngle || o->genus != 11) return;
+    if (!m || !m->spinAngle || o->genus != OBJECT_GENUS_DEBRIS) return;
     float pivot[3] = {(float)m->spinPivot[0], (float)m->spinPivot[1], (float)m->spinPivot[2]}, r[3][3];
     axis_angle(r, m->spinAxis, (float)((double)m->spinAngle * 9.587379924285257e-05));
     turn_about(c, pivot, r);

@@ -25,7 +25,7 @@ void RenderScene_ComputeVertexLighting(const ModelNodeWalkState *c, ClipVertex *
 {
     out->alpha = 1.0f;
     const ObjectSlot *o = c ? c->object : nullptr;
-    if (o && (o->genus == 6 || o->genus == 7)) {
+    if (o && (Object_GenusIsProjectile(o->genus))) {
         out->red = out->green = out->blue = 1.0f;
         return;
     }

@@ -176,7 +176,7 @@ static void draw_target_boxes(void)
             Targeting_DrawObjectBox(slot, 0xFFFF, 59);
             if (craft && craft->componentState[4] == 0) Targeting_DrawObjectBox(slot, sub, 54);
             Targeting_DrawObjectBox(slot, 0xFFFF, 59);
-        } else if (t->genus >= 3 && t->genus <= 5) {
+        } else if (t->genus >= OBJECT_GENUS_LARGE_CRAFT && t->genus <= OBJECT_GENUS_STATION) {
             Targeting_DrawObjectBox(slot, sub, 63);
             int32_t mesh_type = ModelMesh_GetObjectTypeMeshType(type, sub);
             if (mesh_type == 28 || mesh_type == 29) {

@@ -17,7 +17,7 @@
 #include "hangar/yard.h"
 #include "host/runtime/random.h"
 #include "host/runtime/trig2.h"
-#include "hud/hud.h"
+#include "hud/hud_message.h"
 #include "mission/mission.h"
 #include "mission/object.h"
 #include "mission/player.h"
@@ -25,6 +25,11 @@
 
 float g_collideRicochetDamageScale = 1.0f;
 int32_t g_flightCollisionsEnabled = 1;
+float g_collisionHitPlane[9];
+float *g_collisionHitNormal;
+float *g_collisionHitFaceVertex;
+int16_t g_collisionHitInWorld;
+int32_t g_collisionHitSegmentStart[3], g_collisionHitSegmentEnd[3];
 
 // ---- helpers ----
 
@@ -32,9 +37,9 @@ static ObjectSlot *live(int32_t slot) { return Object_LiveSlot(slot); }
 static int gone(int32_t slot)
 {
     const ObjectSlot *o = live(slot);
-    return !o || o->genus == 13;
+    return !o || o->genus == OBJECT_GENUS_EXPLOSION;
 }
-static int is_projectile(const ObjectSlot *o) { return o->genus == 6 || o->genus == 7; }
+static int is_projectile(const ObjectSlot *o) { return Object_GenusIsProjectile(o->genus); }
 static int is_small_craft_genus(int g) { return g == 0 || g == 1 || g == 2 || g == 18 || g == 19; }
 static int is_large_mover_genus(int g) { return (g >= 3 && g <= 5) || g == 14 || g == 17 || g == 20 || g == 21; }
 static int collides_when_off(int g) { return g == 3 || g == 4 || g == 5 || g == 17 || g == 20; }
@@ -49,8 +54,8 @@ static int ai_ignores_collisions(const CraftRecord *c)
 
 static void take_impact_copies(void)
 {
-    memcpy(g_collisionImpactEffectNormal, &g_glowMarkPlaneScratch[3], sizeof g_collisionImpactEffectNormal);
-    memcpy(g_collisionImpactEffectCenter, &g_glowMarkPlaneScratch[0], sizeof g_collisionImpactEffectCenter);
+    memcpy(g_collisionImpactEffectNormal, &g_collisionHitPlane[3], sizeof g_collisionImpactEffectNormal);
+    memcpy(g_collisionImpactEffectCenter, &g_collisionHitPlane[0], sizeof g_collisionImpactEffectCenter);
 }
 static int large_hit(int32_t mover, int32_t target)
 {
@@ -182,7 +187,8 @@ static int player_pair(ProximityList *l, int32_t i, int32_t c)
             if (Yard_HandleChallengeObjectCollision(i, c, h)) collide_applySurfaceRicochet(i, c);
             return PAIR_NEXT;
         }
-        if (large_hit(i, c) || oc->genus == 15 || oc->genus == 21) return collide_applySurfaceRicochet(i, c), PAIR_NEXT;
+        if (large_hit(i, c) || oc->genus == OBJECT_GENUS_POWER_NODE || oc->genus == OBJECT_GENUS_SALVAGE_JUNK)
+            return collide_applySurfaceRicochet(i, c), PAIR_NEXT;
         if (is_small_craft_genus(oc->genus)) craft_bounce(i, c);
         player_damage_step(i, c, h);
         return PAIR_NEXT;
@@ -190,7 +196,8 @@ static int player_pair(ProximityList *l, int32_t i, int32_t c)
     const int32_t h = static_laserstaticcollide(i, c) & 0xFFFF;
     take_impact_copies();
     if (!h) return PAIR_NEXT;
-    if (large_hit(i, c) || oc->genus == 15 || oc->genus == 21 || (oc->genus == 18 && g_obstacleCourseModeActive))
+    if (large_hit(i, c) || oc->genus == OBJECT_GENUS_POWER_NODE || oc->genus == OBJECT_GENUS_SALVAGE_JUNK ||
+        (oc->genus == OBJECT_GENUS_COURSE_OBJECT && g_obstacleCourseModeActive))
         return collide_applySurfaceRicochet(i, c), PAIR_NEXT;
     collide_applyCraftImpactBounce(i, c);
     if (!g_flightCollisionsEnabled) return PAIR_NEXT;
@@ -256,7 +263,8 @@ static int large_ai_pair(ProximityList *l, int32_t i, int32_t c)
     int32_t flag;
     const int32_t r = collide_GetSweptHitRadius(mover, obstacle, &flag);
     const ObjectSlot *ob = &g_objectTable[obstacle];
-    if ((!flag || r < 1095) && ob->objectType != 78 && ob->genus != 15 && ob->genus != 21) {
+    if ((!flag || r < 1095) && ob->objectType != 78 && ob->genus != OBJECT_GENUS_POWER_NODE &&
+        ob->genus != OBJECT_GENUS_SALVAGE_JUNK) {
         collide_damagecraft(obstacle, h, mover, 0, 0);
         collide_damagecraft(mover, 0xFFFF, obstacle, 0, 0);
         return PAIR_NEXT;
@@ -279,7 +287,7 @@ static int small_ai_pair(int32_t i, int32_t c)
             collide_applyCraftImpactBounce(i, c);
         return PAIR_NEXT;
     }
-    if (oi->genus != 19) return PAIR_NEXT;
+    if (oi->genus != OBJECT_GENUS_PLATFORM) return PAIR_NEXT;
     collide_StageOther(c);
     if (!(collide_lasercraftcollide(i, c) & 0xFFFF)) return PAIR_NEXT;
     collide_damagecraft(c, 0xFFFF, i, 0, 0);
@@ -319,16 +327,16 @@ static void projectile_meets_projectile(int32_t i, int32_t c)
 
 static void mark_box_segment(void)
 {
-    if (!g_glowMarkWorldSegmentMode) return;
-    g_glowMarkSegmentEndWorld[0] = (int32_t)g_collisionSegmentStartWorldX;
-    g_glowMarkSegmentEndWorld[1] = (int32_t)g_collisionSegmentStartWorldY;
-    g_glowMarkSegmentEndWorld[2] = (int32_t)g_collisionSegmentStartWorldZ;
+    if (!g_collisionHitInWorld) return;
+    g_collisionHitSegmentEnd[0] = (int32_t)g_collisionSegmentStartWorldX;
+    g_collisionHitSegmentEnd[1] = (int32_t)g_collisionSegmentStartWorldY;
+    g_collisionHitSegmentEnd[2] = (int32_t)g_collisionSegmentStartWorldZ;
     const int zero = !g_collisionHitOffsetX && !g_collisionHitOffsetY && !g_collisionHitOffsetZ;
-    g_glowMarkSegmentStartWorld[0] =
+    g_collisionHitSegmentStart[0] =
         (int32_t)(zero ? g_collisionProbeWorldX : g_collisionSegmentStartWorldX + g_collisionHitOffsetX);
-    g_glowMarkSegmentStartWorld[1] =
+    g_collisionHitSegmentStart[1] =
         (int32_t)(zero ? g_collisionProbeWorldY : g_collisionSegmentStartWorldY + g_collisionHitOffsetY);
-    g_glowMarkSegmentStartWorld[2] =
+    g_collisionHitSegmentStart[2] =
         (int32_t)(zero ? g_collisionProbeWorldZ : g_collisionSegmentStartWorldZ + g_collisionHitOffsetZ);
 }
 
@@ -350,7 +358,7 @@ static int blast_mark_room(int32_t c)
     for (; p; p = p->nextOnObject) {
         float d2 = 0.0f;
         for (int k = 0; k < 3; ++k)
-            d2 += (p->origin[k] - g_glowMarkPlaneScratch[k]) * (p->origin[k] - g_glowMarkPlaneScratch[k]);
+            d2 += (p->origin[k] - g_collisionHitPlane[k]) * (p->origin[k] - g_collisionHitPlane[k]);
         if (p->age < 8 || d2 < 500000.0f) return 0;
     }
     return 1;
@@ -358,7 +366,7 @@ static int blast_mark_room(int32_t c)
 
 static void hit_particle(int32_t type, int32_t c)
 {
-    Particle_AttachEffectToObject(type, c, &g_glowMarkPlaneScratch[0], &g_glowMarkPlaneScratch[3]);
+    Particle_AttachEffectToObject(type, c, &g_collisionHitPlane[0], &g_collisionHitPlane[3]);
 }
 
 // The marks a projectile of type t leaves on the object it hit (hit number h: mesh + 1, 0xFFFF
@@ -368,7 +376,7 @@ static void hit_marks(int32_t c, int32_t t, int32_t h)
     if (!g_useHardware3D || !g_flightSideEffectsEnabled || !Object_LiveSlot(c)) return;
     const uint16_t type = g_objectTable[c].objectType;
     const CraftRecord *cc = collide_CraftOf(c);
-    const int box = g_glowMarkWorldSegmentMode != 0;
+    const int box = g_collisionHitInWorld != 0;
     if (t == 295) {
         GlowMark_QueueRequest(c, t, GLOW_MARK_STUNWAVE, -1.0f, -1.0f);
     } else if (cc && (cc->shieldBank[0] || cc->shieldBank[1])) {
@@ -451,7 +459,7 @@ static void process_list(int32_t i)
     while (j < l->count) {
         const int32_t c = l->slots[j];
         const ObjectSlot *oc = live(c);
-        if (!oc || oc->genus == 13 || oc->objectType == 217 || oc->objectType == 218) {
+        if (!oc || oc->genus == OBJECT_GENUS_EXPLOSION || oc->objectType == 217 || oc->objectType == 218) {
             remove_first(l, c);
             continue;
         }
@@ -492,7 +500,7 @@ void collide_collisions(void)
     g_collideLastMirroredDockDistance = 65535;
     for (int32_t i = g_activeRegionObjectSlotStart; i < g_debrisObjectSlotStart && i < g_objectTableSlotCount; ++i) {
         ObjectSlot *o = live(i);
-        if (!o || o->genus == 13) continue;
+        if (!o || o->genus == OBJECT_GENUS_EXPLOSION) continue;
         MobileObject *m = o->mobileObject;
         if (m &&
             (m->prevWorldPos[0] != o->worldX || m->prevWorldPos[1] != o->worldY || m->prevWorldPos[2] != o->worldZ))

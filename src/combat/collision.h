@@ -24,6 +24,15 @@ extern int32_t g_collideLastMirroredDockDistance;
 
 extern int32_t g_flightCollisionsEnabled;
 
+// What the last hit left: the hit point, the face's normal and its first vertex (the two
+// pointers point into the plane, from the flight start on), and, for a hit found in world
+// space, its segment. Damage and the glow marks read it at once.
+extern float g_collisionHitPlane[9];
+extern float *g_collisionHitNormal;
+extern float *g_collisionHitFaceVertex;
+extern int16_t g_collisionHitInWorld;  // 1 after a hit found in world space
+extern int32_t g_collisionHitSegmentStart[3], g_collisionHitSegmentEnd[3];
+
 // ---- Candidate lists ----
 
 // The octagonal length of (dx, dy, dz): the largest absolute component plus a quarter of each

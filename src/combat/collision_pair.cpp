@@ -22,7 +22,7 @@ int32_t g_asyncFlag;
 static ObjectSlot *live(int32_t slot) { return Object_LiveSlot(slot); }
 static int32_t type_radius(int32_t slot) { return g_modelTypeTable[g_objectTable[slot].objectType].value; }
 static uint32_t mag(int32_t v) { return v < 0 ? 0u - (uint32_t)v : (uint32_t)v; }
-static int is_projectile(const ObjectSlot *o) { return o->genus == 6 || o->genus == 7; }
+static int is_projectile(const ObjectSlot *o) { return Object_GenusIsProjectile(o->genus); }
 static int mission_kind_5(void) { return g_missionHeader.missionKind == 5; }
 
 int32_t collide_GetSweptHitRadius(int32_t mover, int32_t target, int32_t *flag)
@@ -35,7 +35,7 @@ int32_t collide_GetSweptHitRadius(int32_t mover, int32_t target, int32_t *flag)
         if (t->objectType == 298) return *flag = 0, r;
         return r >> 1;
     }
-    if (t->genus != 0 || !is_projectile(m)) return r;
+    if (t->genus != OBJECT_GENUS_STARFIGHTER || !is_projectile(m)) return r;
     const CraftRecord *c = t->mobileObject ? t->mobileObject->craft : nullptr;
     if (c && c->shieldBank[0] + c->shieldBank[1]) {
         // A shielded fighter grows by half but stays in the small-target class.
@@ -43,7 +43,7 @@ int32_t collide_GetSweptHitRadius(int32_t mover, int32_t target, int32_t *flag)
         if (r >= 1096) r = 1094;
     }
     const int plain_laser = m->objectType >= 280 && m->objectType <= 306 && !Projectile_WarheadClass(m->objectType);
-    if (g_asyncFlag && t->ownerPlayer != -1 && m->genus == 6 && plain_laser) {
+    if (g_asyncFlag && t->ownerPlayer != -1 && m->genus == OBJECT_GENUS_PLAYER_PROJECTILE && plain_laser) {
         const uint16_t ty = t->objectType;
         if (ty > 8 || ty == 0 || ty == 1 || ty == 7)
             r = r + r / 2;
@@ -92,12 +92,12 @@ int32_t collide_checkboxcollision(int32_t h)
     g_collisionHitOffsetX = (int32_t)(((int64_t)(probe[0] - seg[0]) * (d * 128)) >> 15);
     g_collisionHitOffsetY = (int32_t)(((int64_t)(probe[1] - seg[1]) * (d * 128)) >> 15);
     g_collisionHitOffsetZ = (int32_t)(((int64_t)(probe[2] - seg[2]) * (d * 128)) >> 15);
-    g_glowMarkWorldSegmentMode = 1;
+    g_collisionHitInWorld = 1;
     float n[3] = {(float)(se[0] - probe[0]), (float)(se[1] - probe[1]), (float)(se[2] - probe[2])};
     const float len = sqrtf(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
     for (int k = 0; k < 3; ++k) {
-        g_glowMarkPlaneScratch[k] = n[k] * 0.5f;
-        g_glowMarkPlaneScratch[3 + k] = len > 0.0f ? n[k] / len : 0.0f;
+        g_collisionHitPlane[k] = n[k] * 0.5f;
+        g_collisionHitPlane[3 + k] = len > 0.0f ? n[k] / len : 0.0f;
     }
     g_collideSweepAuxHardpointIdx = -1;
     return -1;
@@ -172,8 +172,9 @@ int32_t collide_lasercraftcollide(int32_t mover, int32_t target)
     if (collide_roughdistance3du(reach[0], reach[1], reach[2]) < e) return 0;
     const ObjectSlot *m = &g_objectTable[mover], *t = &g_objectTable[target];
     if ((flag && r > 1094) || t->objectType == 78) return large_case(mover, target, r);
-    if (t->genus == 15 || t->genus == 21) return large_case(mover, target, r);
-    if (t->genus == 18) {
+    if (t->genus == OBJECT_GENUS_POWER_NODE || t->genus == OBJECT_GENUS_SALVAGE_JUNK)
+        return large_case(mover, target, r);
+    if (t->genus == OBJECT_GENUS_COURSE_OBJECT) {
         if (g_obstacleCourseModeActive) return large_case(mover, target, r);
         if (mission_kind_5() && m->objectType != 322) {
             if (t->objectType == 322) return box_size_rule(mover, r);
@@ -197,8 +198,8 @@ int32_t static_laserstaticcollide(int32_t mover, int32_t target)
     if (!m || !t) return 0;
     const uint16_t owner = m->mobileObject ? m->mobileObject->ownerSlot : 0xFFFF;
     if (owner != 0xFFFF && owner >= target) return 0;
-    if (t->genus == 11) return 0;
-    if (t->genus != 10 && owner_is_ai_craft(owner)) {
+    if (t->genus == OBJECT_GENUS_DEBRIS) return 0;
+    if (t->genus != OBJECT_GENUS_FIELD && owner_is_ai_craft(owner)) {
         const CraftRecord *oc = g_objectTable[owner].mobileObject->craft;
         if (!oc || oc->ai.target != (uint16_t)target) return 0;
     }
@@ -217,7 +218,8 @@ int32_t static_laserstaticcollide(int32_t mover, int32_t target)
                                (uint32_t)b + mag(g_collisionProbeWorldY - g_collisionSegmentStartWorldY),
                                (uint32_t)b + mag(g_collisionProbeWorldZ - g_collisionSegmentStartWorldZ)};
     if (collide_roughdistance3du(reach[0], reach[1], reach[2]) < dist) return 0;
-    if (b > 1094 || t->objectType == 78 || t->genus == 15) return collide_CheckSweptModelCollision(mover, target);
+    if (b > 1094 || t->objectType == 78 || t->genus == OBJECT_GENUS_POWER_NODE)
+        return collide_CheckSweptModelCollision(mover, target);
     return collide_checkboxcollision((b >> 2) + (b >> 3));
 }
 

@@ -12,7 +12,7 @@
 #include "gamedata/pilot.h"
 #include "hangar/hangar.h"
 #include "host/runtime/host_clock.h"
-#include "hud/hud.h"
+#include "hud/hud_message.h"
 #include "mission/mission.h"
 #include "mission/object.h"
 #include "mission/player.h"
@@ -31,7 +31,7 @@ int32_t g_collideLastMirroredDockDistance = 65535;
 static ObjectSlot *live_other(int32_t slot)
 {
     ObjectSlot *o = Object_LiveSlot(slot);
-    return o && o->genus != 13 ? o : nullptr;
+    return o && o->genus != OBJECT_GENUS_EXPLOSION ? o : nullptr;
 }
 
 static int32_t craft_range_end(void)
@@ -56,7 +56,7 @@ static void schedule_wash(PlayerRecord *p, int32_t i)
     p->nextWashCheckTime = (int32_t)g_gameTime + WASH_CHECK_TICKS;
     for (int32_t j = (int32_t)g_activeRegionObjectSlotStart; j < craft_range_end(); ++j) {
         const ObjectSlot *o = live_other(j);
-        if (!o || (o->genus != 3 && o->genus != 4)) continue;
+        if (!o || (o->genus != OBJECT_GENUS_LARGE_CRAFT && o->genus != OBJECT_GENUS_STARSHIP)) continue;
         const CraftRecord *c = collide_CraftOf(j);
         if (c && c->systemFlags && c->engineOutput) collide_ApplyEngineWashDamage(i, j);
     }
@@ -111,7 +111,7 @@ static void inspect(int32_t player, int32_t i, int32_t t, CraftRecord *c, int32_
             msg_emitInFlightMessage(own_side ? 452 : 451, player);
             g_playerFlightTransientTimers[g_localPlayer][5] = 944;
         }
-    } else if (T->genus == 0 && (g_flightLocatePlayersEnabled || T->ownerPlayer == -1)) {
+    } else if (T->genus == OBJECT_GENUS_STARFIGHTER && (g_flightLocatePlayersEnabled || T->ownerPlayer == -1)) {
         return;
     }
     if (!local) return;
@@ -191,8 +191,8 @@ static void check_home(int32_t player, int32_t i, int32_t fg)
         const ModelDef *d = collide_ModelDefOf(K->objectType);
         if (!c || c->state != 0 || !d) continue;
         collide_StageOther(k);
-        const int wide =
-            K->genus == 4 && team < MISSION_TEAMS && g_missionFlightRuntimeState.goalCategoryState[team][0] == 1;
+        const int wide = K->genus == OBJECT_GENUS_STARSHIP && team < MISSION_TEAMS &&
+                         g_missionFlightRuntimeState.goalCategoryState[team][0] == 1;
         const uint32_t range = wide ? 16384 : 8192;
         if (K->objectType == 135 || K->objectType == 148) {
             const uint32_t m = dock_distance(i, k, d, 1);
@@ -228,7 +228,7 @@ static void check_buoys(int32_t player, int32_t i)
     if (p->hyperspaceState || p->hyperspaceCooldown || Pilot_CurrentModeMission() == 1) return;
     for (int32_t k = (int32_t)g_activeRegionObjectSlotStart; k < craft_range_end(); ++k) {
         const ObjectSlot *K = live_other(k);
-        if (!K || K->genus != 9) continue;
+        if (!K || K->genus != OBJECT_GENUS_BUOY) continue;
         int32_t c = collide_GetHyperRegionDesignationForPlayer(i, k, 0);
         if (!c) c = collide_GetHyperRegionDesignationForPlayer(i, k, 1);
         if (!c) continue;

@@ -165,7 +165,7 @@ static void insert_into(int32_t owner, int32_t candidate)
 }
 static int is_static_candidate(const ObjectSlot *x)
 {
-    return x->genus == 15 || (x->objectType >= 223 && x->objectType <= 228);
+    return x->genus == OBJECT_GENUS_POWER_NODE || (x->objectType >= 223 && x->objectType <= 228);
 }
 
 static void insert_statics(ProximityList *l, int32_t a, int only_genus15_and_mines)
@@ -189,7 +189,7 @@ static void rebuild_player(ProximityList *l, int32_t a, const ObjectSlot *oa)
     if (ca && ca->systemFlagsWorking) {
         for (int32_t x = g_activeRegionObjectSlotStart; x < g_activeRegionCraftObjectSlotEnd; ++x) {
             const ObjectSlot *o = live(x);
-            if (!o || x == a || o->genus == 13 || o->flightGroup == oa->flightGroup) continue;
+            if (!o || x == a || o->genus == OBJECT_GENUS_EXPLOSION || o->flightGroup == oa->flightGroup) continue;
             int linked = 0;
             for (int k = 0; k < 3; ++k) linked |= collide_LinkedSlot(ca, k) == x;
             if (!linked && !course_suppresses(a, x)) collide_InsertMobileObjectProximityCandidate(l, a, x);
@@ -212,7 +212,7 @@ static void rebuild_capital(ProximityList *l, int32_t a, const ObjectSlot *oa)
         const ObjectSlot *o = live(x);
         if (!o || x == a) continue;
         if (!is_player_flown(o)) {
-            if (o->genus != 13 && (docking_pair_empty(ca) || docking_pair_empty(craft_of(o))))
+            if (o->genus != OBJECT_GENUS_EXPLOSION && (docking_pair_empty(ca) || docking_pair_empty(craft_of(o))))
                 collide_InsertMobileObjectProximityCandidate(l, a, x);
             if (is_large_craft(o->genus) && free_to_collide(craft_of(o))) insert_into(x, a);
         } else if (o->mobileObject) {
@@ -253,7 +253,7 @@ static void rebuild_projectile(ProximityList *l, int32_t a, const ObjectSlot *oa
             const MobileObject *mx = o->mobileObject;
             if (!craft && !(is_warhead_projectile(o) && x != a && mx && mx->ownerSlot != launcher)) continue;
             if (x == launcher && !(g_obstacleCourseModeActive && ol && ol->objectType == 382)) continue;
-            if (o->genus == 13 || o->objectType == 217 || o->objectType == 218) continue;
+            if (o->genus == OBJECT_GENUS_EXPLOSION || o->objectType == 217 || o->objectType == 218) continue;
             if (!wide && x != target && !(g_obstacleCourseModeActive && x == launcher)) continue;
         }
         collide_InsertMobileObjectProximityCandidate(l, a, x);
@@ -301,7 +301,7 @@ static void rebuild_small(ProximityList *l, int32_t a, const ObjectSlot *oa)
         if (is_large_craft(o->genus) && x != a && free_to_collide(craft_of(o))) insert_into(x, a);
     }
     if (!g_obstacleCourseModeActive) return insert_statics(l, a, 1);
-    if (oa->genus != 18) return;
+    if (oa->genus != OBJECT_GENUS_COURSE_OBJECT) return;
     for (int32_t x = g_salvageJunkObjectSlotStart; x < g_debrisObjectSlotStart; ++x) {
         const ObjectSlot *o = live(x);
         if (o && x != a && course_junk_type(o->objectType)) insert_into(x, a);

@@ -43,9 +43,9 @@ int32_t g_collideSweepAuxHardpointWorldOffsetX, g_collideSweepAuxHardpointWorldO
 float g_collisionImpactEffectNormal[3], g_collisionImpactEffectCenter[3];
 
 // The glow-mark scratch: hit point, face normal, the face's first vertex.
-static float *scratch_point(void) { return &g_glowMarkPlaneScratch[0]; }
-static float *scratch_normal(void) { return &g_glowMarkPlaneScratch[3]; }
-static float *scratch_vertex(void) { return &g_glowMarkPlaneScratch[6]; }
+static float *scratch_point(void) { return &g_collisionHitPlane[0]; }
+static float *scratch_normal(void) { return &g_collisionHitPlane[3]; }
+static float *scratch_vertex(void) { return &g_collisionHitPlane[6]; }
 
 void collide_SaveStaging(CollisionStaging *s)
 {
@@ -71,7 +71,7 @@ void collide_SaveStaging(CollisionStaging *s)
     s->auxOffset[0] = g_collideSweepAuxHardpointWorldOffsetX;
     s->auxOffset[1] = g_collideSweepAuxHardpointWorldOffsetY;
     s->auxOffset[2] = g_collideSweepAuxHardpointWorldOffsetZ;
-    s->worldSegmentMode = g_glowMarkWorldSegmentMode;
+    s->worldSegmentMode = g_collisionHitInWorld;
 }
 
 void collide_RestoreStaging(const CollisionStaging *s)
@@ -98,7 +98,7 @@ void collide_RestoreStaging(const CollisionStaging *s)
     g_collideSweepAuxHardpointWorldOffsetX = s->auxOffset[0];
     g_collideSweepAuxHardpointWorldOffsetY = s->auxOffset[1];
     g_collideSweepAuxHardpointWorldOffsetZ = s->auxOffset[2];
-    g_glowMarkWorldSegmentMode = s->worldSegmentMode;
+    g_collisionHitInWorld = s->worldSegmentMode;
 }
 
 // ---- geometry ----
@@ -236,7 +236,7 @@ static void record_face_hit(const float normal[3], const float *v0, float fracti
 {
     g_collideSweepHitFraction = fraction;
     g_collideSweepHitMeshOrdinal = g_collideSweepCurrentMeshOrdinal;
-    g_glowMarkWorldSegmentMode = 0;
+    g_collisionHitInWorld = 0;
     float n[3] = {normal[0], normal[1], normal[2]}, v[3] = {v0[0], v0[1], v0[2]}, p[3] = {hit[0], hit[1], hit[2]};
     const OptRotationScale *r = (const OptRotationScale *)g_collideCurrentRotScaleData;
     if (strict && g_collideCurrentMeshRotationAngle != 0.0f && r) {
@@ -416,8 +416,8 @@ static int32_t face_group_selector(int32_t mover, int32_t target)
 {
     const ObjectSlot *m = &g_objectTable[mover], *t = &g_objectTable[target];
     if (!(g_modelTypeTable[t->objectType].list_flags & 0x20)) return 1;
-    if (player_flown(mover) || player_flown(target) || m->genus == 6) return 1;
-    if (m->genus == 7 && guided_at_player(m->mobileObject)) return 1;
+    if (player_flown(mover) || player_flown(target) || m->genus == OBJECT_GENUS_PLAYER_PROJECTILE) return 1;
+    if (m->genus == OBJECT_GENUS_PROJECTILE && guided_at_player(m->mobileObject)) return 1;
     // AI-only pairs walk the coarser second face group of flagged models.
     return 2;
 }

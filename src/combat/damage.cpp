@@ -9,7 +9,6 @@
 #include "audio/music.h"
 #include "audio/sound.h"
 #include "classic_render/glow_mark.h"
-#include "classic_render/render_scene_core.h"
 #include "classic_render/render_state.h"
 #include "combat/collision.h"
 #include "combat/collision_internal.h"
@@ -25,6 +24,7 @@
 #include "gamedata/model/model_def.h"
 #include "gamedata/model/model_mesh.h"
 #include "gamedata/model/model_type.h"
+#include "gamedata/opt_model.h"
 #include "hangar/yard.h"
 #include "host/runtime/host_clock.h"
 #include "host/runtime/math2.h"
@@ -127,7 +127,7 @@ static void attribute(CraftRecord *v, const ObjectSlot *victim, int32_t source, 
         return;
     }
     if (!m) {
-        if (s->genus == 10) v->damageByCause[CAUSE_CRAFT] += f;
+        if (s->genus == OBJECT_GENUS_FIELD) v->damageByCause[CAUSE_CRAFT] += f;
         return;
     }
     if (m->motionClass == 0 && m->craft) {
@@ -143,7 +143,7 @@ static void attribute(CraftRecord *v, const ObjectSlot *victim, int32_t source, 
     const ObjectSlot *shooter = m->ownerSlot != 0xFFFF ? live(m->ownerSlot) : nullptr;
     if (shooter && !shooter->mobileObject) {
         v->damageByCause[CAUSE_STATICS] += f;
-    } else if (shooter && shooter->ownerPlayer == -1 && shooter->genus == 0 &&
+    } else if (shooter && shooter->ownerPlayer == -1 && shooter->genus == OBJECT_GENUS_STARFIGHTER &&
                shooter->flightGroup < MISSION_MAX_FLIGHT_GROUPS) {
         const uint8_t level = g_missionFlightGroups[shooter->flightGroup].aiSkill;
         if (level < 6) v->otherDamage[level] += f;
@@ -161,7 +161,10 @@ static int32_t local_team(void)
     return own >= 0 && own < g_objectTableSlotCount && live(own) ? Object_GetTeam(own) : -1;
 }
 
-static int small_craft(const ObjectSlot *o) { return o->genus == 0 || ModelMesh_HasFuselage(o->objectType); }
+static int small_craft(const ObjectSlot *o)
+{
+    return o->genus == OBJECT_GENUS_STARFIGHTER || ModelMesh_HasFuselage(o->objectType);
+}
 
 // Music sequences of the local player's battle, 20 higher in mission kind 7.
 static void battle_music(int32_t small, int32_t large, const ObjectSlot *o)
@@ -182,7 +185,10 @@ static void officer(int32_t kind, int32_t line, int32_t object)
 {
     fsfx_SpeakTacticalOfficerEvent(kind, line, object, -1);
 }
-static int officer_watches(const ObjectSlot *o) { return g_gameConfig.voice_tactical_officer == 2 && o->genus != 0; }
+static int officer_watches(const ObjectSlot *o)
+{
+    return g_gameConfig.voice_tactical_officer == 2 && o->genus != OBJECT_GENUS_STARFIGHTER;
+}
 
 // A craft of the local player's team other than his own: it may speak about its kills.
 static int team_craft_speaker(int32_t slot)
@@ -303,7 +309,7 @@ static int32_t halve_to_limit(int32_t v, uint16_t limit)
 
 static void death_motion(int32_t slot, ObjectSlot *o, MobileObject *m, CraftRecord *c, int32_t killer_type)
 {
-    if (o->genus != 0 && o->genus != 9) {
+    if (o->genus != OBJECT_GENUS_STARFIGHTER && o->genus != OBJECT_GENUS_BUOY) {
         GameRand(), GameRand();
         m->rollRate = 0;
         const ModelDef *d = collide_ModelDefOf(o->objectType);
@@ -431,7 +437,7 @@ static void destroy(int32_t slot, ObjectSlot *o, MobileObject *m, CraftRecord *c
     const int friendly = team >= 0 && Object_GetTeam(slot) == team;
     if (killer == own && team >= 0 && Object_IsHostileToTeam(slot, team)) {
         battle_music(2105, 2100, o);
-        if (o->genus == 0) {
+        if (o->genus == OBJECT_GENUS_STARFIGHTER) {
             const uint16_t aim = c->ai.target;
             callout(-1, 38, -1, aim < g_objectTableSlotCount && live(aim) && Object_GetTeam(aim) == team ? aim : slot);
         }
@@ -466,7 +472,7 @@ static void destroy(int32_t slot, ObjectSlot *o, MobileObject *m, CraftRecord *c
         callout(-1, wingman ? 26 : 8, -1, slot);
         if (!Player_IsLocalCraft(slot)) battle_music(2115, 2110, o);
     } else if (team_craft_speaker(killer)) {
-        callout(killer, o->genus == 0 ? 19 : 20, -1, slot);
+        callout(killer, o->genus == OBJECT_GENUS_STARFIGHTER ? 19 : 20, -1, slot);
     }
     officer(OFFICER_ABOUT_OBJECT, 89, slot);
     friendly_alarm(slot);
@@ -485,8 +491,11 @@ static int64_t ram_warhead_bonus(const ObjectSlot *victim, const ObjectSlot *s)
 {
     const MobileObject *m = s->mobileObject;
     const CraftRecord *sc = m && m->motionClass == 0 ? m->craft : nullptr;
-    if (g_missionFormatVersion < 14 || !sc || (victim->genus != 4 && victim->genus != 5)) return 0;
-    const int charge = s->objectType == 134 && s->genus == 4 && victim->objectType == 140 && sc->state != 3;
+    if (g_missionFormatVersion < 14 || !sc ||
+        (victim->genus != OBJECT_GENUS_STARSHIP && victim->genus != OBJECT_GENUS_STATION))
+        return 0;
+    const int charge =
+        s->objectType == 134 && s->genus == OBJECT_GENUS_STARSHIP && victim->objectType == 140 && sc->state != 3;
     const ModelDef *d = collide_ModelDefOf(s->objectType);
     int64_t add = 0;
     for (int32_t k = 0; k < sc->launcherGroups && k < 2; ++k) {
@@ -697,7 +706,7 @@ static void hull(int32_t slot, ObjectSlot *o, CraftRecord *c, int32_t f, int32_t
         if (sound >= 0) fsfx_PlaySound(sound, source, g_localPlayer), *result = 0;
     }
     MobileObject *m = o->mobileObject;
-    if (o->genus != 0 && m && m->flightClass) {
+    if (o->genus != OBJECT_GENUS_STARFIGHTER && m && m->flightClass) {
         const int32_t now = (int32_t)g_gameTime;
         if ((int64_t)(c->hullStrength - c->hullDamage) < (int64_t)(now - c->lastHullHitTime) * f * 1180)
             c->abandonShipFlag = 1;
@@ -782,9 +791,9 @@ int32_t collide_damagecraft(int32_t victim, int32_t mesh, int32_t source, int32_
     if (s_applyingProximityDamage) side = 0;
     const int32_t src_slot = source >= 0 && source != DAMAGE_SOURCE_NONE ? source : -1;
     if (o->ownerPlayer != -1) jolt(&g_players[o->ownerPlayer & 7], src_slot, collision, f);
-    if (o->genus == 4 || o->genus == 5)
+    if (o->genus == OBJECT_GENUS_STARSHIP || o->genus == OBJECT_GENUS_STATION)
         f /= 16;
-    else if (o->genus == 3 || o->genus == 17)
+    else if (o->genus == OBJECT_GENUS_LARGE_CRAFT || o->genus == OBJECT_GENUS_CONTAINER)
         f /= 4;
     attribute(c, o, src_slot, source, f);
     if (collision && Player_IsLocalCraft(victim) && !g_obstacleCourseModeActive)
@@ -801,7 +810,7 @@ int32_t collide_damagecraft(int32_t victim, int32_t mesh, int32_t source, int32_
                                                                 src_slot < g_activeRegionCraftObjectSlotEnd);
     if (!indestructible) course_target_hit(o, c, mesh, src_slot);
     f = damage_hit_component(victim, o, c, mesh, f, src_slot, indestructible);
-    const int spared = o->genus == 14 && !(o->objectType >= 394 && o->objectType <= 405);
+    const int spared = o->genus == OBJECT_GENUS_OBSTACLE && !(o->objectType >= 394 && o->objectType <= 405);
     const int32_t hull_before = c->hullDamage;
     s_instrumentCalloutMade = 0;
     if (!spared && f > 0 && !shields(victim, o, c, f, side, src_slot, &result, direction, collision))
@@ -817,7 +826,7 @@ int32_t collide_damagecraft(int32_t victim, int32_t mesh, int32_t source, int32_
     }
     // A craft that survives the hit calls it; a lost one is called by the others.
     if (!spared && f > 0 && !Player_IsLocalCraft(victim) && c->hullDamage < c->hullStrength) {
-        if (o->genus == 0 && hull_before == 0 && c->hullDamage > 0)
+        if (o->genus == OBJECT_GENUS_STARFIGHTER && hull_before == 0 && c->hullDamage > 0)
             callout(victim, 7, 0, 0xFFFF);
         else if (!s_instrumentCalloutMade)
             callout(victim, 3, -1, 0xFFFF);
@@ -944,8 +953,8 @@ static void halve_effect_life(ParticleEffect *e)
 // nearest mesh.
 static void hit_particles(int32_t victim, const ObjectSlot *v, int32_t type, int warhead)
 {
-    const float *at = &g_glowMarkPlaneScratch[0], *normal = &g_glowMarkPlaneScratch[3];
-    if (g_glowMarkWorldSegmentMode) {
+    const float *at = &g_collisionHitPlane[0], *normal = &g_collisionHitPlane[3];
+    if (g_collisionHitInWorld) {
         const int32_t mesh =
             ModelMesh_FindNearestByBounds(v->objectType, (int32_t)at[0], (int32_t)at[1], (int32_t)at[2]);
         OptFloat *p = nullptr;
@@ -996,7 +1005,7 @@ static int32_t first_hit_line(int32_t type, int32_t shooter)
     }
     const ObjectSlot *so = live(shooter);
     const int32_t genus = so ? so->genus : -1;
-    return genus == 0 ? 87 : genus == 4 ? 88 : 86;
+    return genus == OBJECT_GENUS_STARFIGHTER ? 87 : genus == OBJECT_GENUS_STARSHIP ? 88 : 86;
 }
 
 void collide_laserhitcraft(int32_t projectile, int32_t victim, int32_t mesh)
@@ -1031,10 +1040,11 @@ void collide_laserhitcraft(int32_t projectile, int32_t victim, int32_t mesh)
             Mission_ApplyFlightGroupGoalScore(3, v->flightGroup, so->ownerPlayer, 0, special, team);
         }
         if (c->lastAttacker == -1 && so && shooter != projectile) {
-            const int big = so->genus == 3 || so->genus == 4 || so->genus == 5 || so->genus == 17;
+            const int big = so->genus == OBJECT_GENUS_LARGE_CRAFT || so->genus == OBJECT_GENUS_STARSHIP ||
+                            so->genus == OBJECT_GENUS_STATION || so->genus == OBJECT_GENUS_CONTAINER;
             if (!big) {
-                int record =
-                    so->ownerPlayer == -1 || Object_IsHostileToTeam(shooter, Object_GetTeam(victim)) || v->genus == 0;
+                int record = so->ownerPlayer == -1 || Object_IsHostileToTeam(shooter, Object_GetTeam(victim)) ||
+                             v->genus == OBJECT_GENUS_STARFIGHTER;
                 if (so->ownerPlayer != -1 && !Object_IsHostileToTeam(shooter, Object_GetTeam(victim)) &&
                     team < CRAFT_TEAMS) {
                     // A friendly player counts only after two warhead hits; bolts never count.
@@ -1061,7 +1071,10 @@ void collide_laserhitcraft(int32_t projectile, int32_t victim, int32_t mesh)
     if (warhead && c && c->state == 0 && g_craftImpactBounceEnabled) collide_applyCraftImpactBounce(victim, projectile);
     if (type == 295 && c) {
         if (v->ownerPlayer == -1) {
-            const uint32_t add = (v->genus < 3 || v->genus == 18 || v->genus == 19) ? 3540 : 7080;
+            const uint32_t add = (v->genus < OBJECT_GENUS_LARGE_CRAFT || v->genus == OBJECT_GENUS_COURSE_OBJECT ||
+                                  v->genus == OBJECT_GENUS_PLATFORM)
+                                     ? 3540
+                                     : 7080;
             const uint32_t sum = c->pulseDisabledTicks + add;
             c->pulseDisabledTicks = (uint16_t)(sum > 65535 ? 65535 : sum);
         } else {
@@ -1186,19 +1199,19 @@ void static_laserhitstatic(int32_t projectile, int32_t target)
     const int32_t type = p->objectType;
     const int warhead = Projectile_WarheadClass(type) != 0;
     const int ram = p->mobileObject && p->mobileObject->motionClass == 0;
-    if (t->genus == 15) {
+    if (t->genus == OBJECT_GENUS_POWER_NODE) {
         power_node_hit(projectile, t, target, warhead, ram);
         return;
     }
     if (warhead && p->mobileObject) {
         // A warhead is a projectile like any other to the static it hits, and then it explodes.
         const int32_t d = (int32_t)p->mobileObject->strength;
-        if (t->genus != 10) destroy_static(projectile, p, target, t, 0);
+        if (t->genus != OBJECT_GENUS_FIELD) destroy_static(projectile, p, target, t, 0);
         collide_ApplyDefaultProximityDamage(projectile, d, 0xFFFF);
         static_hit_effect(projectile, 0, t, 266);
         return;
     }
-    if (t->genus == 10) {
+    if (t->genus == OBJECT_GENUS_FIELD) {
         static_hit_effect(projectile, ram, t, !ram && (type == 284 || type == 285) ? 272 : 271);
         return;
     }
@@ -1240,7 +1253,7 @@ void collide_ApplyProximityDamageFalloff(int32_t slot, int32_t damage, int32_t r
     const int32_t ex = e->worldX, ey = e->worldY, ez = e->worldZ;
     for (int32_t i = g_activeRegionObjectSlotStart; i < g_activeRegionCraftObjectSlotEnd; ++i) {
         ObjectSlot *o = live(i);
-        if (!o || i == skip || o->objectType == 326 || o->genus == 13) continue;
+        if (!o || i == skip || o->objectType == 326 || o->genus == OBJECT_GENUS_EXPLOSION) continue;
         MobileObject *m = o->mobileObject;
         const CraftRecord *c = m ? m->craft : nullptr;
         if ((o->objectType == 47 || o->objectType == 48) && m && m->link < 10) continue;
@@ -1250,7 +1263,7 @@ void collide_ApplyProximityDamageFalloff(int32_t slot, int32_t damage, int32_t r
         if (m) memcpy(pos, m->prevWorldPos, sizeof pos);
         const int32_t dx = pos[0] - ex, dy = pos[1] - ey, dz = pos[2] - ez;
         int32_t dist = (int32_t)collide_roughdistance3du(dx < 0 ? -dx : dx, dy < 0 ? -dy : dy, dz < 0 ? -dz : dz);
-        if (o->genus == 5) {
+        if (o->genus == OBJECT_GENUS_STATION) {
             dist -= g_modelTypeTable[o->objectType].value / 2;
             if (dist < 0) dist = 0;
         }
@@ -1262,7 +1275,7 @@ void collide_ApplyProximityDamageFalloff(int32_t slot, int32_t damage, int32_t r
             collide_damagecraft(i, 0xFFFF, slot, dealt, 0);
             --s_applyingProximityDamage;
         }
-        if (o->genus == 17 && o->objectType != 84 && m && c && c->carrierSlot == 0xFFFF) {
+        if (o->genus == OBJECT_GENUS_CONTAINER && o->objectType != 84 && m && c && c->carrierSlot == 0xFFFF) {
             uint16_t v = 128;
             if ((int64_t)dealt * 32 <= 65535) v = (uint16_t)MATH2_fraction(128, (uint32_t)(dealt * 32));
             if (m->driftActive && m->driftSpeed > v) continue;

@@ -6,7 +6,6 @@
 #include "audio/fsfx.h"
 #include "audio/sound.h"
 #include "classic_render/glow_mark.h"
-#include "classic_render/render_scene_core.h"
 #include "classic_render/render_state.h"
 #include "classic_render/renderer.h"
 #include "classic_render/scene_billboard.h"
@@ -19,6 +18,7 @@
 #include "flight/flight_view.h"
 #include "gamedata/model/model_bounds.h"
 #include "gamedata/model/model_mesh.h"
+#include "gamedata/opt_model.h"
 #include "host/runtime/random.h"
 #include "mission/mission.h"
 #include "mission/object.h"
@@ -151,10 +151,10 @@ static void scorch_component(int32_t slot, int32_t type, int32_t n)
     CollisionStaging saved;
     collide_SaveStaging(&saved);
     collide_StageSegmentAgainstStillModel(slot, ends[0], ends[1]);
-    g_glowMarkWorldSegmentMode = 0;
+    g_collisionHitInWorld = 0;
     if (collide_CheckSweptModelCollision(slot, slot)) {
         if (g_objRenderState && g_objRenderState[slot].drawnThisFrame) {
-            const float *at = &g_glowMarkPlaneScratch[0], *normal = &g_glowMarkPlaneScratch[3];
+            const float *at = &g_collisionHitPlane[0], *normal = &g_collisionHitPlane[3];
             Particle_AttachEffectToObject(EFFECT_COMPONENT_FIRE, slot, at, normal);
             ParticleEffect *sparks = Particle_AttachEffectToObject(EFFECT_COMPONENT_SPARKS, slot, at, normal);
             if (sparks) sparks->pitchSpread = sparks->yawSpread = 0.52359873f;  // a sixth of a half turn
@@ -376,7 +376,7 @@ void Craft_SpawnMainHullExplosionEffects(int32_t slot, int32_t forced)
     if (forced) {
         const uint16_t e = Craft_SpawnExplosionObjectAtMesh(slot, hulls[0], size, 0);
         fsfx_PlaySound(24, slot, g_localPlayer);
-        if (e != 0xFFFF && o->genus != 18)
+        if (e != 0xFFFF && o->genus != OBJECT_GENUS_COURSE_OBJECT)
             collide_ApplyDefaultProximityDamage(slot, o->objectType == 99 ? 1000 : (int32_t)o->mobileObject->strength,
                                                 slot);
         return;
@@ -385,7 +385,7 @@ void Craft_SpawnMainHullExplosionEffects(int32_t slot, int32_t forced)
     if (c && n < CRAFT_COMPONENT_HP && !c->componentHp[n]) return;
     const uint16_t e = Craft_SpawnExplosionObjectAtMesh(slot, n, size, 1);
     if (e == 0xFFFF) return;
-    if (o->genus != 18) collide_ApplyDefaultProximityDamage(slot, 2000, slot);
+    if (o->genus != OBJECT_GENUS_COURSE_OBJECT) collide_ApplyDefaultProximityDamage(slot, 2000, slot);
     if (g_flightSimSideEffectsSuppressed) return;
     fsfx_PlaySound(fsfx_PickRandomSmallExplosionSfx(), slot, g_localPlayer);
     ForceFeedback_PlayProximityEffectForObject(1, (uint16_t)slot);

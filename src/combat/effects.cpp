@@ -738,7 +738,7 @@ static int32_t trunc_clamped(float v)
     return (int32_t)v;
 }
 
-enum { SPARK_OBJECT_TYPE = 271, GENUS_EFFECT = 13, MOTION_EFFECT = 5 };
+enum { SPARK_OBJECT_TYPE = 271, MOTION_EFFECT = 5 };
 
 void Particle_SpawnTransientObjectFromRecord(ParticleRecord *record)
 {
@@ -747,7 +747,7 @@ void Particle_SpawnTransientObjectFromRecord(ParticleRecord *record)
     if (slot == OBJECT_SLOT_NONE || slot >= g_objectTableSlotCount) return;
     ObjectSlot *o = &g_objectTable[slot];
     o->objectType = SPARK_OBJECT_TYPE;
-    o->genus = GENUS_EFFECT;
+    o->genus = OBJECT_GENUS_EXPLOSION;
     o->worldX = trunc_clamped(record->pos[0]);
     o->worldY = trunc_clamped(record->pos[1]);
     o->worldZ = trunc_clamped(record->pos[2]);

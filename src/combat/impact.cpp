@@ -5,7 +5,6 @@
 #include <stdlib.h>
 
 #include "audio/sound.h"
-#include "classic_render/render_scene_core.h"
 #include "classic_render/render_state.h"
 #include "combat/collision.h"
 #include "combat/collision_internal.h"
@@ -14,6 +13,7 @@
 #include "flight/flight.h"
 #include "flight/flight_view.h"
 #include "gamedata/model/model_mesh.h"
+#include "gamedata/opt_model.h"
 #include "host/runtime/math2.h"
 #include "host/runtime/random.h"
 #include "host/runtime/trig2.h"
@@ -70,7 +70,11 @@ static void feel_bounce(int32_t slot, int16_t value)
     if (Player_IsLocalCraft(slot)) ForceFeedback_PlayImpactEffect(90, value);
 }
 
-static int bounces(uint8_t genus) { return genus <= 2 || genus == 14 || genus == 18 || genus == 19; }
+static int bounces(uint8_t genus)
+{
+    return genus <= OBJECT_GENUS_UTILITY_CRAFT || genus == OBJECT_GENUS_OBSTACLE ||
+           genus == OBJECT_GENUS_COURSE_OBJECT || genus == OBJECT_GENUS_PLATFORM;
+}
 static int is_heavy_type(uint16_t t) { return t >= 203 && t <= 209; }
 
 void collide_applyCraftImpactBounce(int32_t mover, int32_t obstacle)
@@ -112,7 +116,7 @@ void collide_applyCraftImpactBounce(int32_t mover, int32_t obstacle)
     if (in_projectile_range(obstacle) && om)
         extra = 8 * om->speed;
     else if (g_obstacleCourseModeActive && om)
-        extra = om->speed * (O->genus == 14 || O->genus == 21 ? 8 : 2);
+        extra = om->speed * (O->genus == OBJECT_GENUS_OBSTACLE || O->genus == OBJECT_GENUS_SALVAGE_JUNK ? 8 : 2);
     if (extra) M->yaw = (uint16_t)(M->yaw < h0 ? M->yaw - extra : M->yaw + extra);
     const int scaled = g_obstacleCourseModeActive || g_missionHeader.missionKind == 5;
     if (o_craft && O->objectType != 388) {
@@ -200,7 +204,7 @@ void collide_applySurfaceRicochet(int32_t mover, int32_t obstacle)
         if (g_collideSweepAuxHardpointIdx != -1) *pos[k] -= aux[k];
     }
     if (O->objectType >= 394 && O->objectType <= 403 && O->mobileObject) O->mobileObject->rollRate = 900;
-    if (M->genus == 21) return;
+    if (M->genus == OBJECT_GENUS_SALVAGE_JUNK) return;
     const int32_t damage = (int32_t)ricochet_damage(M, approach);
     collide_damagecraft(mover, 0xFFFF, DAMAGE_SOURCE_AMOUNT, damage, 0);
     CraftRecord *cr = m->craft;
@@ -231,7 +235,7 @@ enum { EFFECT_EXPLOSION_DEBRIS = 6 };
 static void burst_of_debris(int32_t slot, const ObjectSlot *o)
 {
     const MobileObject *m = o->mobileObject;
-    if (o->genus != 0 || !g_objRenderState || !g_objRenderState[slot].drawnThisFrame) return;
+    if (o->genus != OBJECT_GENUS_STARFIGHTER || !g_objRenderState || !g_objRenderState[slot].drawnThisFrame) return;
     const float position[3] = {(float)o->worldX, (float)o->worldY, (float)o->worldZ};
     float drift[3] = {0.0f, 0.0f, 0.0f};
     if (m)

@@ -23,7 +23,6 @@
 #include "host/runtime/math2.h"
 #include "host/runtime/random.h"
 #include "host/runtime/trig2.h"
-#include "hud/hud.h"
 #include "hud/hud_message.h"
 #include "mission/mission.h"
 #include "mission/object.h"
@@ -146,10 +145,10 @@ static void manage_computer_energy(int32_t slot, ObjectSlot *o, CraftRecord *c)
 {
     const ModelDef *d = def_of(c);
     const int32_t rating = d ? d->shield_strength : 0;
-    if (o->genus != 0) {
+    if (o->genus != OBJECT_GENUS_STARFIGHTER) {
         c->shieldRate = c->laserRate = 2;
         int32_t amount = 0;
-        if (o->genus == 4 && g_flightDifficulty > 0) {
+        if (o->genus == OBJECT_GENUS_STARSHIP && g_flightDifficulty > 0) {
             amount = 5;
             const uint16_t t = o->objectType;
             if ((t >= 137 && t <= 140) || t == 149 || t == 150) {
@@ -211,7 +210,7 @@ static void warn_of_attacking_fighters(int32_t own)
     for (int32_t s = g_activeRegionObjectSlotStart; s < g_activeRegionCraftObjectSlotEnd; ++s) {
         const ObjectSlot *f = Object_LiveSlot(s);
         const CraftRecord *fc = collide_CraftOf(s);
-        if (!f || !fc || f->genus != 0 || fc->ai.target != own) continue;
+        if (!f || !fc || f->genus != OBJECT_GENUS_STARFIGHTER || fc->ai.target != own) continue;
         int armed = 0;
         for (int32_t k = 0; k < fc->laserGroups && k < 3; ++k) armed |= fc->fireLink[k] != 0;
         if (!armed) continue;
@@ -232,7 +231,7 @@ static void lock_on(int32_t slot, CraftRecord *c, PlayerRecord *p)
         return;
     }
     const ObjectSlot *o = &g_objectTable[slot];
-    const int big = t->genus == 4 || t->genus == 5;
+    const int big = t->genus == OBJECT_GENUS_STARSHIP || t->genus == OBJECT_GENUS_STATION;
     const uint32_t dist =
         big && p->subTarget >= 0
             ? Object_DirectionAndDistanceToMeshCenter(slot, p->target, p->subTarget)
@@ -240,9 +239,10 @@ static void lock_on(int32_t slot, CraftRecord *c, PlayerRecord *p)
     const int in_craft_range =
         p->target >= g_activeRegionObjectSlotStart && p->target < g_activeRegionCraftObjectSlotEnd;
     uint32_t range = 101805;
-    if (in_craft_range && (t->genus == 3 || t->genus == 4 || t->genus == 5 || t->genus == 17))
+    if (in_craft_range && (t->genus == OBJECT_GENUS_LARGE_CRAFT || t->genus == OBJECT_GENUS_STARSHIP ||
+                           t->genus == OBJECT_GENUS_STATION || t->genus == OBJECT_GENUS_CONTAINER))
         range = 244332;
-    else if (t->genus == 1)
+    else if (t->genus == OBJECT_GENUS_SMALL_CRAFT)
         range = 162888;
     const int32_t elapsed = g_elapsedTicks;
     const int scored = Targeting_ScoreCandidate(p->target, 0, (int32_t)(p - g_players), big ? p->subTarget : -1) != 0;
@@ -260,7 +260,7 @@ static void lock_on(int32_t slot, CraftRecord *c, PlayerRecord *p)
     c->lockTimer = (int16_t)(sum > 32767 ? 708 : sum);
     const int32_t T = c->modelDefIndex == g_modelTypeTable[12].model_def ? 354 : 708;
     p->lockState = c->lockTimer < T ? 2 : 3;
-    const int large = t->genus == 3 || big || t->genus == 17;
+    const int large = t->genus == OBJECT_GENUS_LARGE_CRAFT || big || t->genus == OBJECT_GENUS_CONTAINER;
     if (is_local((int32_t)(p - g_players)) && large && !g_fsfxEnemyFighterAttackCalloutPlayed && c->lockTimer >= T / 2)
         warn_of_attacking_fighters(slot);
 }
@@ -314,7 +314,8 @@ static void player_pass(int32_t slot, CraftRecord *c, int32_t player)
     const int32_t team = Object_GetTeam(slot);
     for (int32_t s = g_activeRegionObjectSlotStart; s < g_activeRegionCraftObjectSlotEnd; ++s) {
         const ObjectSlot *w = Object_LiveSlot(s);
-        if (w && (w->genus == 4 || w->genus == 5) && Object_IsHostileToTeam(s, team))
+        if (w && (w->genus == OBJECT_GENUS_STARSHIP || w->genus == OBJECT_GENUS_STATION) &&
+            Object_IsHostileToTeam(s, team))
             collide_ApplyHostileProximityWeaponDisruption(slot, s);
     }
 }
@@ -400,7 +401,10 @@ void laser_firelasersystem(int32_t craft, int32_t system, int32_t player, int32_
         if (is_local(player)) ForceFeedback_PlayLaserFireEffect();
         if (!spares) {
             int32_t cost = 1;
-            if (player_craft) cost = (o->genus != 0 && w->kind < 4) || o->objectType == 5 || o->objectType == 7 ? 3 : 4;
+            if (player_craft)
+                cost = (o->genus != OBJECT_GENUS_STARFIGHTER && w->kind < 4) || o->objectType == 5 || o->objectType == 7
+                           ? 3
+                           : 4;
             const int32_t left = (int8_t)w->byte4 - cost;
             w->byte4 = (uint8_t)(left < 0 ? 0 : left);
         }
@@ -748,7 +752,7 @@ void laser_firewarheadlauncher(int32_t craft, int32_t rack, int32_t target)
         if (t->mobileObject && t->mobileObject->speed) dy += (int32_t)(GameRand() & 127);
         aim_error(&yaw, &pitch, dy, (int32_t)(GameRand() & 255));
     }
-    if (t->genus == 6 || t->genus == 7) {
+    if (Object_GenusIsProjectile(t->genus)) {
         static const uint16_t k_chance[6] = {49152, 40960, 36864, 32768, 24576, 16384};
         const int32_t level = ai_level(o);
         if ((GameRand() & 0xFFFF) < k_chance[level]) {
@@ -905,7 +909,7 @@ void laser_weaponsfire(void)
         if (o && c) fire_control(s, o, c);
     }
     for (int32_t s = g_objScanStart; s < g_regionStaticObjectSlotEnd; ++s)
-        if (g_objectTable[s].objectType && g_objectTable[s].genus == 8) laser_UpdateMineWeaponFire(s);
+        if (g_objectTable[s].objectType && g_objectTable[s].genus == OBJECT_GENUS_MINE) laser_UpdateMineWeaponFire(s);
     if (energy && regionIdx >= g_activeMissionRegionCount - 1) g_flightGlobalCountdownTimers[ENERGY_TIMER] = 236;
 }
 

@@ -7,7 +7,6 @@
 
 #include "audio/fsfx.h"
 #include "audio/sound.h"
-#include "classic_render/render_scene_core.h"
 #include "combat/collision.h"
 #include "combat/collision_internal.h"
 #include "combat/effects.h"
@@ -17,11 +16,12 @@
 #include "flight/flight_view.h"
 #include "gamedata/model/model_bounds.h"
 #include "gamedata/model/model_mesh.h"
+#include "gamedata/opt_model.h"
 #include "host/runtime/math2.h"
 #include "host/runtime/math3d.h"
 #include "host/runtime/random.h"
 #include "host/runtime/trig2.h"
-#include "hud/hud.h"
+#include "hud/hud_message.h"
 #include "mission/mission.h"
 #include "mission/object.h"
 #include "mission/player.h"
@@ -268,7 +268,7 @@ int32_t Projectile_ConvergenceDistance(int32_t shooter, int32_t mode, int32_t ta
     if (mode != 4 || !s || !t) return 0;
     if (g_obstacleCourseModeActive && (t->objectType == 380 || t->objectType == 209)) return 0;
     int32_t d;
-    if ((t->genus == 3 || t->genus == 4) && mesh >= 0)
+    if ((t->genus == OBJECT_GENUS_LARGE_CRAFT || t->genus == OBJECT_GENUS_STARSHIP) && mesh >= 0)
         d = Object_DirectionAndDistanceToMeshCenter(shooter, target, mesh);
     else
         d = (int32_t)collide_roughdistance3d(t->worldX - s->worldX, t->worldY - s->worldY, t->worldZ - s->worldZ);
@@ -320,7 +320,7 @@ static void aim(int32_t slot, int32_t shooter, const ObjectSlot *s, const CraftR
     ObjectSlot *o = &g_objectTable[slot];
     MobileObject *m = o->mobileObject;
     const MobileObject *sm = s->mobileObject;
-    const int converge = c->laserLink && (s->genus == 0 || s->objectType == 51);
+    const int converge = c->laserLink && (s->genus == OBJECT_GENUS_STARFIGHTER || s->objectType == 51);
     const int32_t dist = converge ? convergence_distance(shooter, c, player) : 0;
     const PlayerRecord *p = player >= 0 ? &g_players[player] : nullptr;
     if (dist) {
@@ -365,7 +365,8 @@ uint16_t laser_createprojectile(int32_t shooter, int32_t rack, int32_t type, int
     m->speed = (uint16_t)(type == 293 ? sm->speed : sm->speed + table_speed);
     if (m->warheadGuidance) m->warheadGuidance->maxSpeed = (uint16_t)(sm->speed + table_speed);
     const int32_t table_damage = Projectile_Damage(type);
-    m->strength = !warhead && s->genus == 18 ? (uint32_t)(table_damage / 4) : sum_damage(table_damage, sm->speed);
+    m->strength = !warhead && s->genus == OBJECT_GENUS_COURSE_OBJECT ? (uint32_t)(table_damage / 4)
+                                                                     : sum_damage(table_damage, sm->speed);
     m->lifetime = (uint32_t)creation_lifetime(type);
     int32_t point[3];
     launch_point(shooter, c, rack, player, point);
@@ -376,7 +377,8 @@ uint16_t laser_createprojectile(int32_t shooter, int32_t rack, int32_t type, int
     memcpy(m->prevWorldPos, origin, sizeof origin);
     if (p) m->lastUpdateTime = p->inputClock;
     const int32_t offset = Projectile_LaunchOffset(type);
-    const int vertical = warhead && (s->genus == 3 || s->genus == 4 || s->genus == 5 || s->genus == 17);
+    const int vertical = warhead && (s->genus == OBJECT_GENUS_LARGE_CRAFT || s->genus == OBJECT_GENUS_STARSHIP ||
+                                     s->genus == OBJECT_GENUS_STATION || s->genus == OBJECT_GENUS_CONTAINER);
     if (vertical) {
         // Tubes of large ships launch straight up, or down below the hull's centre.
         const int down = point[1] < 0;

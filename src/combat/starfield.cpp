@@ -411,7 +411,7 @@ static void draw_flash(double share)
 
 // ---- the streak quad ----
 
-enum { TYPE_STREAK_MODEL_SLOT = 280, STREAK_GENUS = 7 };
+enum { TYPE_STREAK_MODEL_SLOT = 280 };
 
 // One textured four-vertex face in the model layout: vertices, texture coordinates, then the
 // face list (edge count, one face record, its normal, its texture gradients).
@@ -482,7 +482,7 @@ static void draw_streak_quads(int32_t lift)
     MobileObject *mo = o->mobileObject;
     MobileObject saved_mobile = {};
     if (mo) saved_mobile = *mo;
-    o->objectType = TYPE_STREAK_MODEL_SLOT, o->genus = STREAK_GENUS;
+    o->objectType = TYPE_STREAK_MODEL_SLOT, o->genus = OBJECT_GENUS_PROJECTILE;
     o->yaw = 0, o->pitch = 0x4000, o->spin = 0;
     float(*v)[3] = g_hyperspaceStreakQuadVertices;
     const int32_t count = g_hyperspaceStarStreakCount < HYPERSPACE_STREAK_CAPACITY ? g_hyperspaceStarStreakCount

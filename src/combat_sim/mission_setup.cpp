@@ -237,7 +237,7 @@ void Skirmish_SetupObstacleCourseSession(void)
     memset(g_mpRoster, 0, sizeof g_mpRoster);
     memcpy(g_mpRoster[0].pilotName, g_pilotData.bytes, sizeof g_mpRoster[0].pilotName);
     g_mpRoster[0].networkPlayerId = 1;
-    g_mpRoster[0].pilotRank = Pilot_GetInt(&g_pilotData, PILOT_OFFSET_RANKS);
+    g_mpRoster[0].pilotRank = Pilot_GetInt(&g_pilotData, PILOT_OFFSET_RANK);
     if (!FrontendMission_LoadCurrent()) return;
     // The pilot takes the first slot a player may fly; then the flight's player records.
     MissionSetup_RebuildCombatSimSlotsFromFrontendMission();

@@ -7,9 +7,7 @@
 
 #include "audio/sound.h"
 #include "classic_render/lens_flare.h"
-#include "classic_render/renderer.h"
 #include "classic_render/std3d.h"
-#include "classic_render/sw3d.h"
 #include "flight/flight.h"
 #include "flight/flight_display.h"
 #include "flight/flight_input.h"

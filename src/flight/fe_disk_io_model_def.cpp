@@ -159,8 +159,9 @@ static void take_weapon_slot(ModelDef *d, int32_t object_type, int32_t t, int32_
         if (d->laserSlotType[s]) continue;
         d->laserSlotType[s] = weapon;
         const uint8_t genus = g_modelTypeTable[object_type].type_class;
-        const int turret = mesh_type == 4 || mesh_type == 5 || mesh_type == 21 || genus == 3 || genus == 4 ||
-                           genus == 5 || genus == 17;
+        const int turret = mesh_type == 4 || mesh_type == 5 || mesh_type == 21 || genus == OBJECT_GENUS_LARGE_CRAFT ||
+                           genus == OBJECT_GENUS_STARSHIP || genus == OBJECT_GENUS_STATION ||
+                           genus == OBJECT_GENUS_CONTAINER;
         d->laserSlotKind[s] = turret ? 4 : (t == 5 || t == 16) ? 2 : 1;
         return;
     }

@@ -22,23 +22,7 @@ const uint8_t g_vantrelCrescentAwardByPerformanceTable[21] = {0, 0, 0, 0, 0, 0, 
 const uint8_t g_pilotKillScoreBaseByAiLevel[6] = {3, 4, 4, 8, 12, 14};
 
 enum {
-    OFF_CAREER_SCORE = 14,
-    OFF_PROMO_POINTS = 142,
-    OFF_WORSE_POINTS = 146,
-    OFF_RANK_CHANGE = 150,
-    OFF_RANK_PROGRESS = 154,
-    OFF_CAREER_STATS = 158,
-    OFF_LAST_SCORE = 20234,
-    OFF_LAST_STATS = 24206,
     STATS_BYTES = 20076,
-    OFF_LADDER = 69282,
-    OFF_CRESCENT = 69286,
-    OFF_MISSIONS_FLOWN = 69290,
-    OFF_FLOWN_AT_RANK = 69294,
-    OFF_JUST_REACHED = 69434,
-    OFF_TEAM_RECORDS = 70242,
-    OFF_PROFILE_INDEX = 70522,
-    OFF_PROFILES = 70526,
     PROFILE_BYTES = 20292,
     PROFILE_STATS = 216,
     MISSION_SLOTS = 255,
@@ -69,9 +53,10 @@ struct Commit {
     int32_t grade, place, margin;
 };
 
-static int32_t pget(int32_t off) { return Pilot_GetInt(&g_pilotData, off); }
-static void pset(int32_t off, int32_t v) { Pilot_SetInt(&g_pilotData, off, v); }
-static void padd(int32_t off, int32_t v) { pset(off, (int32_t)((uint32_t)pget(off) + (uint32_t)v)); }
+static void padd(int32_t off, int32_t v)
+{
+    Pilot_SetInt(&g_pilotData, off, (int32_t)((uint32_t)Pilot_GetInt(&g_pilotData, off) + (uint32_t)v));
+}
 
 static const uint8_t *player_bytes(int32_t k) { return (const uint8_t *)&g_players[k]; }
 static uint16_t p_u16(int32_t k, int32_t off)
@@ -108,7 +93,7 @@ static int valid_team(int32_t t) { return t >= 0 && t < MISSION_TEAMS; }
 static int32_t roster_slot_of(uint32_t id)
 {
     for (int32_t d = 0; d < MISSION_MAX_PLAYERS; d++)
-        if ((uint32_t)pget(PILOT_OFFSET_ROSTER + 100 * d + 36) == id) return d;
+        if ((uint32_t)Pilot_GetInt(&g_pilotData, PILOT_OFFSET_ROSTER + 100 * d + 36) == id) return d;
     return -1;
 }
 
@@ -116,7 +101,7 @@ static int32_t fg_craft_type(int32_t g) { return g_missionFlightGroups[g].craftT
 
 static int decide_kind(Commit *c)
 {
-    const int32_t flag = pget(PILOT_OFFSET_SIDE_FLAG);
+    const int32_t flag = Pilot_GetInt(&g_pilotData, PILOT_OFFSET_TOUR_FLAG);
     c->side = 2, c->rule_b = 0;
     switch (c->kind) {
         case 1:
@@ -179,9 +164,9 @@ static void settle_lone_player_sides(const Commit *c)
 // Adds v at side s to the career and profile blocks and writes it into the last-mission block.
 static void fold(const Commit *c, int32_t off, int32_t stride, int32_t v, int32_t last_value)
 {
-    padd(OFF_CAREER_STATS + off + stride * c->side, v);
+    padd(PILOT_OFFSET_CAREER_STATS + off + stride * c->side, v);
     if (c->profile_block >= 0) padd(c->profile_block + PROFILE_STATS + off + stride * c->side, v);
-    pset(OFF_LAST_STATS + off, last_value);
+    Pilot_SetInt(&g_pilotData, PILOT_OFFSET_LAST_STATS + off, last_value);
 }
 
 static void fold_table(const Commit *c, int32_t off, int32_t stride, int32_t source, int32_t entries)
@@ -205,7 +190,8 @@ static void fold_statistics(const Commit *c)
             const int32_t craft = fg_craft_type(g);
             if (craft >= CRAFT_TYPE_COUNT) continue;
             const int32_t v = p_u16(c->me, kGroupTables[table] + 2 * g);
-            fold(c, kByCraft[table] + 4 * craft, 2048, v, pget(OFF_LAST_STATS + kByCraft[table] + 4 * craft) + v);
+            fold(c, kByCraft[table] + 4 * craft, 2048, v,
+                 Pilot_GetInt(&g_pilotData, PILOT_OFFSET_LAST_STATS + kByCraft[table] + 4 * craft) + v);
         }
     fold_table(c, 18480, 100, 1756, 25);
     fold_table(c, 18780, 100, 1806, 25);
@@ -234,21 +220,23 @@ static void fold_statistics(const Commit *c)
 
 static void count_mission(const Commit *c)
 {
-    padd(OFF_MISSIONS_FLOWN, 1);
-    const int32_t mode = pget(PILOT_OFFSET_CURRENT_MODE);
+    padd(PILOT_OFFSET_MISSIONS_FLOWN, 1);
+    const int32_t mode = Pilot_GetInt(&g_pilotData, PILOT_OFFSET_CURRENT_MODE);
     if (c->profile_block >= 0) padd(c->profile_block, 1);
     if (mode >= 0 && mode <= 4) {
-        padd(OFF_CAREER_STATS + 12 + 4 * mode, 1);
+        padd(PILOT_OFFSET_CAREER_STATS + 12 + 4 * mode, 1);
         if (c->profile_block >= 0) padd(c->profile_block + PROFILE_STATS + 12 + 4 * mode, 1);
     }
-    padd(OFF_CAREER_SCORE, c->score);
+    padd(PILOT_OFFSET_CAREER_SCORE, c->score);
     if (c->profile_block >= 0) padd(c->profile_block + 212, c->score);
-    pset(OFF_LAST_SCORE, c->score);
+    Pilot_SetInt(&g_pilotData, PILOT_OFFSET_LAST_SCORE, c->score);
 }
 
 static void record_rank_reached(int32_t rank)
 {
-    if (rank >= 0 && rank < 25) pset(OFF_FLOWN_AT_RANK + 4 * rank, pget(OFF_MISSIONS_FLOWN));
+    if (rank >= 0 && rank < 25)
+        Pilot_SetInt(&g_pilotData, PILOT_OFFSET_FLOWN_AT_RANK + 4 * rank,
+                     Pilot_GetInt(&g_pilotData, PILOT_OFFSET_MISSIONS_FLOWN));
 }
 
 static int32_t progress_of(int32_t points, int32_t threshold)
@@ -261,10 +249,12 @@ static void promotion(const Commit *c)
 {
     const int32_t pp = p_i32(c->me, P_PROMO), wp = p_i32(c->me, P_WORSE);
     DebugPrintf("Promo points: %d    Worse Promo points: %d\n", pp, wp);
-    pset(OFF_RANK_CHANGE, 0);
-    int32_t rank = pget(PILOT_OFFSET_RANKS);
+    Pilot_SetInt(&g_pilotData, PILOT_OFFSET_RANK_CHANGE, 0);
+    int32_t rank = Pilot_GetInt(&g_pilotData, PILOT_OFFSET_RANK);
     if (rank < 0 || rank > 24) return;
-    int32_t points = pget(OFF_PROMO_POINTS), worse = pget(OFF_WORSE_POINTS), progress = pget(OFF_RANK_PROGRESS);
+    int32_t points = Pilot_GetInt(&g_pilotData, PILOT_OFFSET_PROMO_POINTS),
+            worse = Pilot_GetInt(&g_pilotData, PILOT_OFFSET_WORSE_POINTS),
+            progress = Pilot_GetInt(&g_pilotData, PILOT_OFFSET_RANK_PROGRESS);
     int32_t change = 0;
     const int32_t limit = c->rule_b || c->kind == 3 ? 24 : 7;
     const int32_t t = g_pilotRatingPromotionPointThresholds[rank];
@@ -294,11 +284,11 @@ static void promotion(const Commit *c)
         rank--, points = worse = progress = 0, change = -1;
         if (rank <= 1) record_rank_reached(rank);
     }
-    pset(PILOT_OFFSET_RANKS, rank);
-    pset(OFF_PROMO_POINTS, points);
-    pset(OFF_WORSE_POINTS, worse);
-    pset(OFF_RANK_PROGRESS, progress);
-    pset(OFF_RANK_CHANGE, change);
+    Pilot_SetInt(&g_pilotData, PILOT_OFFSET_RANK, rank);
+    Pilot_SetInt(&g_pilotData, PILOT_OFFSET_PROMO_POINTS, points);
+    Pilot_SetInt(&g_pilotData, PILOT_OFFSET_WORSE_POINTS, worse);
+    Pilot_SetInt(&g_pilotData, PILOT_OFFSET_RANK_PROGRESS, progress);
+    Pilot_SetInt(&g_pilotData, PILOT_OFFSET_RANK_CHANGE, change);
 }
 
 static void opponent_and_group_tables(const Commit *c)
@@ -307,15 +297,17 @@ static void opponent_and_group_tables(const Commit *c)
         const uint32_t id = (uint32_t)p_i32(k, P_NET_ID);
         const int32_t d = id ? roster_slot_of(id) : -1;
         if (d < 0) continue;
-        for (int32_t t = 0; t < 4; t++) pset(kPilotOpponentTables[t] + 4 * d, p_u16(c->me, kOpponentTables[t] + 2 * k));
+        for (int32_t t = 0; t < 4; t++)
+            Pilot_SetInt(&g_pilotData, kPilotOpponentTables[t] + 4 * d, p_u16(c->me, kOpponentTables[t] + 2 * k));
     }
     static const int32_t kCopied[4] = {0, 1, 3, 4};
     for (int32_t g = 0; g < c->group_count; g++) {
         for (int32_t t = 0; t < 4; t++)
-            pset(kPilotGroupTables[t] + 4 * g, p_u16(c->me, kGroupTables[kCopied[t]] + 2 * g));
+            Pilot_SetInt(&g_pilotData, kPilotGroupTables[t] + 4 * g, p_u16(c->me, kGroupTables[kCopied[t]] + 2 * g));
         const uint8_t skill = g_missionFlightGroups[g].aiSkill;
         if ((c->kind == 2 || c->kind == 4) && skill <= 5)
-            pset(kPilotGroupTables[4] + 4 * g, g_pilotKillScoreBaseByAiLevel[skill] + (skill ? g % 4 : 0));
+            Pilot_SetInt(&g_pilotData, kPilotGroupTables[4] + 4 * g,
+                         g_pilotKillScoreBaseByAiLevel[skill] + (skill ? g % 4 : 0));
     }
 }
 
@@ -336,7 +328,7 @@ static void course_results_into_teams(const Commit *c)
 static void team_records(const Commit *c)
 {
     for (int32_t t = 0; t < MISSION_TEAMS; t++) {
-        const int32_t rec = OFF_TEAM_RECORDS + 28 * t;
+        const int32_t rec = PILOT_OFFSET_TEAM_RECORDS + 28 * t;
         int32_t score = 0;
         if (c->kind == 0 || c->kind == 2 || c->kind == 3 || c->kind == 4) {
             score = (int32_t)team_float_score(t);
@@ -345,12 +337,12 @@ static void team_records(const Commit *c)
                 if (p_i32(k, P_NET_ID) && p_u16(k, P_TEAM) == t) score += p_i32(k, P_SCORE);
         }
         const MissionRuntimeState *rs = &g_missionFlightRuntimeState;
-        pset(rec, score);
-        pset(rec + 4, team_completed(t));
-        pset(rec + 12, rs->primaryCompleteTime[t]);
-        pset(rec + 16, (uint16_t)rs->teamKills[t]);
-        pset(rec + 20, (uint16_t)rs->teamSharedKills[t]);
-        pset(rec + 24, (uint16_t)rs->teamAssists[t]);
+        Pilot_SetInt(&g_pilotData, rec, score);
+        Pilot_SetInt(&g_pilotData, rec + 4, team_completed(t));
+        Pilot_SetInt(&g_pilotData, rec + 12, rs->primaryCompleteTime[t]);
+        Pilot_SetInt(&g_pilotData, rec + 16, (uint16_t)rs->teamKills[t]);
+        Pilot_SetInt(&g_pilotData, rec + 20, (uint16_t)rs->teamSharedKills[t]);
+        Pilot_SetInt(&g_pilotData, rec + 24, (uint16_t)rs->teamAssists[t]);
     }
 }
 
@@ -369,8 +361,8 @@ static void roster_totals(const Commit *c)
         }
         const uint16_t team = p_u16(k, P_TEAM);
         const int32_t part = valid_team(team) ? team_score_part1(team) : 0;
-        pset(entry + 44, p_i32(k, P_SCORE) + p_i32(k, P_BONUS) + part);
-        pset(entry + 64, p_u16(k, 1976));
+        Pilot_SetInt(&g_pilotData, entry + 44, p_i32(k, P_SCORE) + p_i32(k, P_BONUS) + part);
+        Pilot_SetInt(&g_pilotData, entry + 64, p_u16(k, 1976));
     }
 }
 
@@ -393,21 +385,21 @@ static int32_t profile_grade_counter(const Commit *c, int32_t grade)
 static void update_record_grade(const Commit *c, int32_t rec, int32_t grade, int always_count)
 {
     if (c->profile_block < 0) return;
-    const int32_t stored = pget(rec + 36);
+    const int32_t stored = Pilot_GetInt(&g_pilotData, rec + 36);
     if (always_count) {
         if (grade >= 1 && grade <= 5) padd(profile_grade_counter(c, grade), 1);
         if (grade != NO_GRADE && stored == 6 && grade != 6)
-            padd(profile_grade_counter(c, 6), -1), pset(rec + 36, grade);
+            padd(profile_grade_counter(c, 6), -1), Pilot_SetInt(&g_pilotData, rec + 36, grade);
         return;
     }
     if (grade != NO_GRADE) {
         if (stored == 0 || stored > grade) {
             if (stored >= 1 && stored <= 6) padd(profile_grade_counter(c, stored), -1);
             padd(profile_grade_counter(c, grade), 1);
-            pset(rec + 36, grade);
+            Pilot_SetInt(&g_pilotData, rec + 36, grade);
         }
     } else if (stored == 6) {
-        pset(rec + 36, 0);
+        Pilot_SetInt(&g_pilotData, rec + 36, 0);
         padd(profile_grade_counter(c, 6), -1);
     }
 }
@@ -419,7 +411,7 @@ static int32_t mission_number_offset(int32_t category)
         case 1:
             return PILOT_OFFSET_CAMPAIGN_MISSION;
         case 3:
-            return PILOT_OFFSET_MELEE_MISSION;
+            return PILOT_OFFSET_MODE_MISSIONS;
         case 4:
             return PILOT_OFFSET_MISSION_CATEGORY4;
         case 5:
@@ -436,21 +428,24 @@ static int32_t completion_time(const Commit *c)
 
 static void keep_best(int32_t rec, int32_t score, int32_t time)
 {
-    if (score > pget(rec + 24)) pset(rec + 24, score);
-    if (time > 0 && (pget(rec + 28) == 0 || time < pget(rec + 28))) pset(rec + 28, time);
+    if (score > Pilot_GetInt(&g_pilotData, rec + 24)) Pilot_SetInt(&g_pilotData, rec + 24, score);
+    if (time > 0 && (Pilot_GetInt(&g_pilotData, rec + 28) == 0 || time < Pilot_GetInt(&g_pilotData, rec + 28)))
+        Pilot_SetInt(&g_pilotData, rec + 28, time);
 }
 
 static void advance_ladders(const Commit *c)
 {
-    const int32_t ladder = pget(OFF_LADDER), crescent = pget(OFF_CRESCENT);
-    if (ladder >= 0 && ladder < 8 && pget(c->profile_block + 200) >= g_pilotRankPromotionScoreThresholds[ladder]) {
-        pset(OFF_LADDER, ladder + 1);
-        pset(OFF_JUST_REACHED + 4, ladder + 1);
+    const int32_t ladder = Pilot_GetInt(&g_pilotData, PILOT_OFFSET_LADDER_LEVEL),
+                  crescent = Pilot_GetInt(&g_pilotData, PILOT_OFFSET_CRESCENT_LEVEL);
+    if (ladder >= 0 && ladder < 8 &&
+        Pilot_GetInt(&g_pilotData, c->profile_block + 200) >= g_pilotRankPromotionScoreThresholds[ladder]) {
+        Pilot_SetInt(&g_pilotData, PILOT_OFFSET_LADDER_LEVEL, ladder + 1);
+        Pilot_SetInt(&g_pilotData, PILOT_OFFSET_PENDING_CRESCENT + 4, ladder + 1);
     }
     if (crescent >= 0 && crescent < 6 &&
-        pget(c->profile_block + 208) >= g_vantrelCrescentBonusScoreThresholds[crescent]) {
-        pset(OFF_CRESCENT, crescent + 1);
-        pset(OFF_JUST_REACHED, crescent + 1);
+        Pilot_GetInt(&g_pilotData, c->profile_block + 208) >= g_vantrelCrescentBonusScoreThresholds[crescent]) {
+        Pilot_SetInt(&g_pilotData, PILOT_OFFSET_CRESCENT_LEVEL, crescent + 1);
+        Pilot_SetInt(&g_pilotData, PILOT_OFFSET_PENDING_CRESCENT, crescent + 1);
     }
 }
 
@@ -465,26 +460,29 @@ static void mission_records(const Commit *c, int multiplayer)
     }
     if (c->category == 6) return;
     const int32_t at = mission_number_offset(c->category);
-    const int32_t number = at >= 0 ? pget(at) : -1;
+    const int32_t number = at >= 0 ? Pilot_GetInt(&g_pilotData, at) : -1;
     if (number < 0 || number >= MISSION_SLOTS) return;
     const int32_t rec = PILOT_OFFSET_MISSION_RECORDS + PILOT_MISSION_RECORD_BYTES * (number + c->set_offset);
     padd(rec, 1);
     const int32_t time = completion_time(c);
     if (c->category == 0 || c->category == 1) {
-        if (completed) pset(rec + 16, 1);
+        if (completed) Pilot_SetInt(&g_pilotData, rec + 16, 1);
         if (c->category == 0 && completed && c->side == 0 && c->profile_block >= 0) advance_ladders(c);
         if (failed) padd(rec + 20, 1);
         if (!wave2) {
             keep_best(rec, c->score, time);
-            if (c->bonus > pget(rec + 40)) pset(rec + 40, c->bonus);
+            if (c->bonus > Pilot_GetInt(&g_pilotData, rec + 40)) Pilot_SetInt(&g_pilotData, rec + 40, c->bonus);
         }
     } else {
         if (completed) padd(rec + 16, 1);
         if (failed) padd(rec + 20, 1);
         if (c->category == 4 || !wave2) keep_best(rec, c->score, time);
         if (c->category == 4) {
-            if (c->place > 0 && (pget(rec + 32) == 0 || c->place < pget(rec + 32))) pset(rec + 32, c->place);
-            if (c->place == 1 && c->margin > pget(rec + 40)) pset(rec + 40, c->margin);
+            if (c->place > 0 &&
+                (Pilot_GetInt(&g_pilotData, rec + 32) == 0 || c->place < Pilot_GetInt(&g_pilotData, rec + 32)))
+                Pilot_SetInt(&g_pilotData, rec + 32, c->place);
+            if (c->place == 1 && c->margin > Pilot_GetInt(&g_pilotData, rec + 40))
+                Pilot_SetInt(&g_pilotData, rec + 40, c->margin);
             if (multiplayer && c->place >= 1 && c->place <= 3) padd(rec + 4 * c->place, 1);
         }
     }
@@ -493,7 +491,7 @@ static void mission_records(const Commit *c, int multiplayer)
 
 static int32_t store_grade(const Commit *c, int32_t off, int32_t grade)
 {
-    if (grade != NO_GRADE && c->profile_block >= 0) pset(c->profile_block + off, grade);
+    if (grade != NO_GRADE && c->profile_block >= 0) Pilot_SetInt(&g_pilotData, c->profile_block + off, grade);
     return grade;
 }
 
@@ -634,14 +632,14 @@ int32_t FeDiskIo_CommitFlightResults(void)
     c.group_count = g_missionHeader.flightGroupCount;
     if (c.group_count < 0) c.group_count = 0;
     if (c.group_count > MISSION_MAX_FLIGHT_GROUPS) c.group_count = MISSION_MAX_FLIGHT_GROUPS;
-    const int32_t profile = pget(OFF_PROFILE_INDEX);
-    c.profile_block = profile >= 0 && profile <= 3 ? OFF_PROFILES + PROFILE_BYTES * profile : -1;
+    const int32_t profile = Pilot_GetInt(&g_pilotData, PILOT_OFFSET_SESSION_CONTEXT_INDEX);
+    c.profile_block = profile >= 0 && profile <= 3 ? PILOT_OFFSET_PROFILES + PROFILE_BYTES * profile : -1;
 
     count_players_and_teams(&c);
-    memset(g_pilotData.bytes + OFF_JUST_REACHED, 0, 8);
+    memset(g_pilotData.bytes + PILOT_OFFSET_PENDING_CRESCENT, 0, 8);
     if (c.kind >= 8 && c.active == 1) settle_lone_player_sides(&c);
 
-    memset(g_pilotData.bytes + OFF_LAST_STATS, 0, STATS_BYTES);
+    memset(g_pilotData.bytes + PILOT_OFFSET_LAST_STATS, 0, STATS_BYTES);
     c.score = p_i32(c.me, P_SCORE);
     const int64_t bonus = (int64_t)p_i32(c.me, P_BONUS) + (c.team >= 0 ? team_score_part1(c.team) : 0);
     c.bonus = bonus > 0 ? (int32_t)(bonus > INT32_MAX ? INT32_MAX : bonus) : 0;

@@ -5,7 +5,6 @@
 
 #include "audio/frontend_sound.h"
 #include "flight/flight.h"
-#include "flight/flight_display.h"
 #include "frontend/frontend_button.h"
 #include "frontend/frontend_color.h"
 #include "frontend/frontend_cursor.h"
@@ -83,7 +82,7 @@ enum { FILM_USER_ROOT = 1 };
 
 int32_t FlightFilm_SaveTempRecordingWithPrompt(void)
 {
-    const char *name = FlightFilm_RunNamePrompt();
+    const char *name = g_flightModalOps.run_film_name_prompt();
     if (!name || !name[0]) return 0;
     char path[256];
     if (snprintf(path, sizeof path, "film\\%s.flm", name) >= (int)sizeof path) return 0;
@@ -98,8 +97,6 @@ int32_t g_filmNamePromptOverwriteConfirm;
 int32_t g_filmNamePromptRunActive;
 
 enum {
-    KEY_ENTER = 13,
-    KEY_ESCAPE = 27,
     FILM_NAME_MAX_CHARS = 64,
     STRING_DEFAULT_FILM_NAME = 1212,
     STRING_FILM_NAME_QUESTION = 1213,
@@ -194,7 +191,7 @@ static int name_view(void)
     const int entered =
         FrontendText_DrawEditableField(&field, g_filmNamePromptName, FILM_NAME_MAX_CHARS + 1, 0, 12, k_filmNameRefused);
     const int clicked = prompt_button("yesbutton", 62, STRING_SAVE, BUTTON_ACCEPT);
-    if (take_char(KEY_ENTER) || entered || clicked) {
+    if (take_char(GAME_KEY_ENTER) || entered || clicked) {
         char path[256];
         snprintf(path, sizeof path, "film\\%s.flm", g_filmNamePromptName);
         KelvoVfsFile *existing = File_Open(FILM_USER_ROOT, path, "rb");
@@ -204,7 +201,7 @@ static int name_view(void)
         FrontendMouse_ClearClicks();
         FrontendCursor_SetPos(556, 236);
     }
-    if (prompt_button("nobutton", 528, STRING_CANCEL, BUTTON_CANCEL) || take_char(KEY_ESCAPE)) {
+    if (prompt_button("nobutton", 528, STRING_CANCEL, BUTTON_CANCEL) || take_char(GAME_KEY_ESCAPE)) {
         // Escape takes the character after it too.
         if (Keyboard_PeekChar()) Keyboard_DiscardChar();
         memset(g_filmNamePromptName, 0, sizeof g_filmNamePromptName);
@@ -220,8 +217,9 @@ static int overwrite_view(void)
         FrontendRect line = {102, 206 + 20 * i, 538, 226 + 20 * i};
         FrontendText_DrawCentered(15, FrontendString_Get(STRING_OVERWRITE_1 + i), &line, 0xFFFF);
     }
-    if (prompt_button("yesbutton", 62, STRING_REPLACE, BUTTON_ACCEPT) || take_char(KEY_ENTER)) return close_prompt();
-    if (prompt_button("nobutton", 528, STRING_KEEP, BUTTON_CANCEL) || take_char(KEY_ESCAPE)) {
+    if (prompt_button("yesbutton", 62, STRING_REPLACE, BUTTON_ACCEPT) || take_char(GAME_KEY_ENTER))
+        return close_prompt();
+    if (prompt_button("nobutton", 528, STRING_KEEP, BUTTON_CANCEL) || take_char(GAME_KEY_ESCAPE)) {
         g_filmNamePromptOverwriteConfirm = 0;
         FrontendCursor_SetPos(90, 236);
         FrontendMouse_ClearClicks();

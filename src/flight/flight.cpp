@@ -2,7 +2,6 @@
 
 #include <stdio.h>
 
-#include "classic_render/sw3d.h"
 #include "flight/flight_trace.h"
 #include "host/runtime/trig2.h"
 #include "mission/mission.h"

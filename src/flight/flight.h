@@ -9,6 +9,17 @@
 #include "mission/object.h"
 #include "mission/player.h"
 
+// The modal loops the flight step runs over the flight, each one frame a call: the options
+// dialog (0 while it runs, then its result) and the film-name prompt (null while it runs, then
+// the name, empty when cancelled), and whether one of them holds the frame. The flight display
+// fills the record, so the step asks for a modal without reading the display.
+struct FlightModalOps {
+    int (*is_active)(void);
+    int32_t (*run_options)(void);
+    const char *(*run_film_name_prompt)(void);
+};
+extern const FlightModalOps g_flightModalOps;
+
 // The flight's game clock in game ticks.
 
 // Models of the local player's cockpit and exterior (public handles, 0 none).

@@ -443,7 +443,7 @@ static void next_fire_mode(int32_t player, PlayerRecord *p, CraftRecord *c, int3
     if (p->warheadMode) {
         c->weaponSet[sel] ^= 2;
         FlightAction_Message(player, ((c->weaponSet[sel] & 2) ? 35 : 25) + warhead_index(c, sel));
-    } else if (!o || o->genus == 0) {
+    } else if (!o || o->genus == OBJECT_GENUS_STARFIGHTER) {
         const ModelDef *d = def_of(c);
         const int32_t sys = p->weaponSelect < 3 ? p->weaponSelect : 0;
         const int32_t racks = d ? d->group_count[sys] : 1;

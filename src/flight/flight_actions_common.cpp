@@ -39,7 +39,7 @@ const uint8_t g_mfdCommandSubMenuItemCount[FLIGHT_SUBMENU_TENS] = {0, 8, 2, 8, 2
 
 enum { SOUND_CLICK = 67, SOUND_BEEP = 68, SOUND_ALERT = 61, SOUND_REQUEST = 127, MENU_PAGE = 6, CONSOLE_PAGE = 7 };
 enum { SYS_BEAM = 0x100, NAME_RADIO = 108, STATE_BROKEN = 94, MAP_HEIGHT = 0x40000, NAME_BYTES = 132 };
-enum { USER_ROOT = 1, PILOT_GAME_MODE = 42, CONDITION_REINFORCEMENTS = 20 };
+enum { USER_ROOT = 1, CONDITION_REINFORCEMENTS = 20 };
 
 static int32_t type_size(const ObjectSlot *o)
 {
@@ -143,7 +143,8 @@ static int32_t next_attacker(const PlayerRecord *p)
         const int32_t s = nth_after(FlightAction_Target(p), k);
         const ObjectSlot *o = Object_LiveSlot(s);
         CraftRecord *c = Object_LiveCraft(s);
-        if (s == own || !o || o->genus == 13 || !c || !c->systemFlagsWorking || c->state != 0) continue;
+        if (s == own || !o || o->genus == OBJECT_GENUS_EXPLOSION || !c || !c->systemFlagsWorking || c->state != 0)
+            continue;
         if (!human_flown(o)) {
             const AiController *ai = pai_GetEffectiveAIController(c);
             int32_t attacking = ai && ai->target == own && (ai->maneuver == 12 || ai->maneuver == 23);
@@ -167,7 +168,7 @@ static int32_t nearest_warhead(const PlayerRecord *p, int32_t own_only)
     int32_t best = 0xFFFF, best_distance = 0x7FFFFFFF;
     for (int32_t s = g_projectileObjectSlotStart; s < g_projectileObjectSlotEnd; s++) {
         const ObjectSlot *o = Object_LiveSlot(s);
-        if (!o || (o->genus != 6 && o->genus != 7) || o->objectType < 280 || o->objectType > 306) continue;
+        if (!o || (!Object_GenusIsProjectile(o->genus)) || o->objectType < 280 || o->objectType > 306) continue;
         if (!o->mobileObject || !o->mobileObject->warheadGuidance) continue;
         const int32_t table = o->objectType - 280;
         if (table >= PROJECTILE_TABLE_ENTRIES || !g_projectileDamageByType[table]) continue;
@@ -176,7 +177,7 @@ static int32_t nearest_warhead(const PlayerRecord *p, int32_t own_only)
         if (!own_only) {
             const ObjectSlot *a = Object_LiveSlot(aim);
             const int32_t team = a->mobileObject ? a->mobileObject->team : -1;
-            if (a->genus != 0 || !a->mobileObject || !a->mobileObject->craft ||
+            if (a->genus != OBJECT_GENUS_STARFIGHTER || !a->mobileObject || !a->mobileObject->craft ||
                 (team != p->team && !Team_IsFriendlyToTeam(p->team, team)))
                 continue;
         }
@@ -205,7 +206,9 @@ static int32_t findable_player_craft(const PlayerRecord *p, int32_t player, int3
 {
     const ObjectSlot *o = Object_LiveSlot(s);
     const CraftRecord *c = Object_LiveCraft(s);
-    if (!o || !human_flown(o) || o->ownerPlayer == player || o->genus == 13 || o->region != p->region) return 0;
+    if (!o || !human_flown(o) || o->ownerPlayer == player || o->genus == OBJECT_GENUS_EXPLOSION ||
+        o->region != p->region)
+        return 0;
     if ((need_record && !c) || decoy_beam_on(c)) return 0;
     return !(c && o->mobileObject && o->mobileObject->motionClass == 0 &&
              (c->state == 3 || c->state == 4 || c->state == 7));
@@ -250,7 +253,8 @@ static int32_t newest_craft(const PlayerRecord *p)
     for (int32_t s = g_activeRegionObjectSlotStart; s < craft_range_end(); s++) {
         const ObjectSlot *o = Object_LiveSlot(s);
         const CraftRecord *c = Object_LiveCraft(s);
-        if (s == FlightAction_CraftSlot(p) || !o || o->genus == 13 || !o->mobileObject || !c) continue;
+        if (s == FlightAction_CraftSlot(p) || !o || o->genus == OBJECT_GENUS_EXPLOSION || !o->mobileObject || !c)
+            continue;
         if (c->linkParent != OBJECT_SLOT_NONE || (c->state != 0 && c->state != 2 && c->state != 6)) continue;
         if (hidden_by_decoy(s)) continue;
         if (o->mobileObject->link < age) age = o->mobileObject->link, best = s;
@@ -568,7 +572,7 @@ static void order_wait_or_go(int32_t player, const PlayerRecord *p, int32_t go)
     if (plan_is(ai, "craftwaitforgopln") || plan_is(ai, "intohyperspacepln") || plan_is(ai, "outofhyperspacepln"))
         return;
     ai->savedPlanId = ai->planId;
-    set_plan(t, ai, o && o->genus == 4 ? "starshipwaitforgopln" : "craftwaitforgopln");
+    set_plan(t, ai, o && o->genus == OBJECT_GENUS_STARSHIP ? "starshipwaitforgopln" : "craftwaitforgopln");
     for (int32_t r = 0; r < CRAFT_WEAPONS; r++)
         if (tc->weapon[r].kind >= 4) tc->weapon[r].turretTarget = -1;
     msg_radioMessage(t, tc, 160, 4, 0);
@@ -593,7 +597,7 @@ static void order_home(int32_t player, const PlayerRecord *p)
     if (!plan_is(ai, "flyhomeevadepln") && !plan_is(ai, "starshipintohyperpln")) {
         if (!tc->sentHome) count_sent_home(o->flightGroup, tc);
         tc->sentHome = 1;
-        set_plan(t, ai, o->genus == 4 ? "starshipintohyperpln" : "flyhomeevadepln");
+        set_plan(t, ai, o->genus == OBJECT_GENUS_STARSHIP ? "starshipintohyperpln" : "flyhomeevadepln");
     }
     msg_radioMessage(t, tc, 157, 3, 0);
 }

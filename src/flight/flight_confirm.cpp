@@ -18,7 +18,7 @@
 #include "net/flight_net.h"
 #include "net/net_session.h"
 
-enum { SYS_ORDERS = 0x0004, NAME_ORDERS = 103, STATE_BROKEN = 94, MAP_HEIGHT = 0x40000, PILOT_GAME_MODE = 42 };
+enum { SYS_ORDERS = 0x0004, NAME_ORDERS = 103, STATE_BROKEN = 94, MAP_HEIGHT = 0x40000 };
 enum { TOURNAMENT_LEAVE_POINTS = 2000, REINFORCEMENT_POINTS = 5000 };
 
 static int32_t team_index(const PlayerRecord *p) { return p->team < MISSION_TEAMS ? p->team : -1; }
@@ -38,7 +38,7 @@ static void lose_points(const PlayerRecord *p, int32_t points)
 int32_t FlightAction_Tournament(void)
 {
     return g_missionHeader.missionKind == 4 && g_missionHeader.missionKindOption &&
-           Pilot_GetInt(&g_pilotData, PILOT_GAME_MODE) == 1;
+           Pilot_GetInt(&g_pilotData, PILOT_OFFSET_CURRENT_MODE) == 1;
 }
 
 // The map camera onto the object: its x and y, at the rough distance from where the camera is.

@@ -654,6 +654,12 @@ const char *FlightFilm_RunNamePrompt(void)
     return s_filmPromptName;
 }
 
+const FlightModalOps g_flightModalOps = {
+    .is_active = FlightDisplay_IsFrontendModalActive,
+    .run_options = FlightDisplay_RunRestrictedOptionsModal,
+    .run_film_name_prompt = FlightFilm_RunNamePrompt,
+};
+
 // ---- Alert box ----
 
 struct AlertBox {

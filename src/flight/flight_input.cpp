@@ -2,7 +2,6 @@
 
 #include <string.h>
 
-#include "audio/frontend_sound.h"
 #include "audio/music.h"
 #include "classic_render/renderer.h"
 #include "combat/collision.h"
@@ -239,7 +238,7 @@ static void apply_scene_switches(const GameConfig *c)
 static void apply_collisions_and_cheats(const GameConfig *c)
 {
     int32_t mode = Pilot_GetInt(&g_pilotData, PILOT_OFFSET_CURRENT_MODE);
-    int other_side = mode != 3 && Pilot_GetInt(&g_pilotData, PILOT_OFFSET_SIDE_FLAG) != 0;
+    int other_side = mode != 3 && Pilot_GetInt(&g_pilotData, PILOT_OFFSET_TOUR_FLAG) != 0;
     g_flightCollisionsEnabled = other_side ? c->tour_collisions : c->collisions;
     if (mode == 3 || g_flightPlayerCount != 1) return;
     int32_t group = g_players[g_localPlayer & 7].flightGroup;

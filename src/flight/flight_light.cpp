@@ -4,7 +4,6 @@
 #include <string.h>
 
 #include "classic_render/glow_mark.h"
-#include "classic_render/render_scene_core.h"
 #include "combat/collision.h"
 #include "combat/effects.h"
 #include "flight/flight.h"
@@ -290,9 +289,9 @@ static int other_object_light(const ObjectSlot *o, FlightPointLight *l)
 
 static int casts_typed_light(const ObjectSlot *o)
 {
-    if (o->genus == 13 || o->genus == 15) return 1;
+    if (o->genus == OBJECT_GENUS_EXPLOSION || o->genus == OBJECT_GENUS_POWER_NODE) return 1;
     if (g_localLightsLevel != 2) return 0;
-    if (o->genus == 6 || o->genus == 7 || o->objectType == 324) return 1;
+    if (Object_GenusIsProjectile(o->genus) || o->objectType == 324) return 1;
     if (o->objectType == 59 && g_missionHeader.missionKind == 5 && g_dirLightCount == 0) return 1;
     const uint16_t t = o->objectType;
     return g_inHangarReady && (t == 50 || t == 311 || t == 312 || t == 316);
@@ -374,14 +373,14 @@ void FlightLight_AppendScenePointLightForObject(int32_t slot)
     if (!o) return;
     if (casts_typed_light(o)) {
         FlightPointLight l = {};
-        const int lit = o->genus == 13 ? effect_object_light(o, &l) : other_object_light(o, &l);
+        const int lit = o->genus == OBJECT_GENUS_EXPLOSION ? effect_object_light(o, &l) : other_object_light(o, &l);
         if (lit) {
             l.x = o->worldX, l.y = o->worldY, l.z = o->worldZ;
             if (software_path()) l.intensity *= 0.4f;
             FlightLight_AppendScenePointLight(&l);
             return;
         }
-        if (o->genus == 13 || o->genus == 15) return;
+        if (o->genus == OBJECT_GENUS_EXPLOSION || o->genus == OBJECT_GENUS_POWER_NODE) return;
     }
     if (g_localLightsLevel == 2) append_engine_glow_lights(slot, o);
 }
@@ -399,7 +398,7 @@ void FlightLight_BuildObjectPointLights(int32_t slot)
     const ObjectSlot *o = Object_LiveSlot(slot);
     if (!o) return;
     const MobileObject *m = o->mobileObject;
-    const float s = o->genus == 4 && !software_path() ? 0.5f : 1.0f;
+    const float s = o->genus == OBJECT_GENUS_STARSHIP && !software_path() ? 0.5f : 1.0f;
     const int64_t extent = type_extent(o->objectType);
     const int32_t n =
         g_scenePointLightCount < FLIGHT_MAX_SCENE_POINT_LIGHTS ? g_scenePointLightCount : FLIGHT_MAX_SCENE_POINT_LIGHTS;
@@ -565,7 +564,7 @@ int32_t Craft_DamageNearestEngineEmitterForMesh(int32_t slot, int32_t mesh, int3
     const CraftRecord *c = Object_LiveCraft(slot);
     const int32_t n = Craft_EngineEmitterCount(d);
     if (!c || !n) return damage;
-    const float *hit = g_glowMarkPlaneScratch;
+    const float *hit = g_collisionHitPlane;
     int32_t best = -1;
     float best_d2 = 0.0f;
     for (int32_t i = 0; i < n; i++) {

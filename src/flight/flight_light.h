@@ -109,7 +109,7 @@ void FlightLight_AppendLocalPlayerPulses(void);
 float FlightLight_PulseFactor(const PlayerLightPulse *pulse, int32_t game_time, int32_t *lit);
 
 // Damage the engine emitter of the hit mesh (1-based) nearest the hit point in
-// g_glowMarkPlaneScratch; returns the damage left over.
+// g_collisionHitPlane; returns the damage left over.
 int32_t Craft_DamageNearestEngineEmitterForMesh(int32_t slot, int32_t mesh, int32_t damage);
 // A dying craft's engines stop: its engine output becomes 0.
 void Craft_StopEngineOutput(int32_t slot);

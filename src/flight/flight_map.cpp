@@ -271,9 +271,11 @@ int32_t FlightMap_PickObjectNearestScreenCenter(int32_t player)
     for (int32_t slot = g_activeRegionObjectSlotStart > 0 ? g_activeRegionObjectSlotStart : 0; slot < statics_end;
          slot++) {
         const ObjectSlot *o = &g_objectTable[slot];
-        if (!o->objectType || o->genus > 19) continue;
+        if (!o->objectType || o->genus > OBJECT_GENUS_PLATFORM) continue;
         const int main_slot = slot < end;
-        if (main_slot ? s_pickPrimaryGenusDispatch[o->genus] >= 3 : !(o->genus == 8 || o->genus == 15)) continue;
+        if (main_slot ? s_pickPrimaryGenusDispatch[o->genus] >= 3
+                      : !(o->genus == OBJECT_GENUS_MINE || o->genus == OBJECT_GENUS_POWER_NODE))
+            continue;
         if (!main_slot && slot < g_regionMainObjectSlotEnd) continue;
         if (!RenderList_ProjectObjectBoundsForCulling(slot, type_extent(o->objectType), player)) continue;
         int64_t score = pick_score(shift);
@@ -496,7 +498,7 @@ static void target_link(int32_t slot, const ObjectSlot *o, const PlayerCameraBlo
 // The map's foot of an object: straight below or above it on the grid plane.
 static void annotate(int32_t slot, ObjectSlot *o, const PlayerCameraBlock *b)
 {
-    if (o->genus == 11 || o->genus == 13) return;
+    if (o->genus == OBJECT_GENUS_DEBRIS || o->genus == OBJECT_GENUS_EXPLOSION) return;
     int32_t at[3];
     view_of(o->worldX, o->worldY, o->worldZ, b, at);
     if (at[2] <= 0) return;
@@ -526,12 +528,12 @@ static void annotate(int32_t slot, ObjectSlot *o, const PlayerCameraBlock *b)
     if (r < g_screenWidth / 80) r = g_screenWidth / 80;
     if (r > g_screenWidth / 2) r = g_screenWidth / 2;
     const int32_t box = (int32_t)r + 4;
-    if (!(o->genus == 8 && !m)) {
+    if (!(o->genus == OBJECT_GENUS_MINE && !m)) {
         Hud_AppendObjectDisplayName(slot, 2);
         FlightText_SetCursor(sx, sy - (box / 2 + g_flightFontLineHeight + 1));
         FlightText_DrawStringCentered(g_flightTextScratchBuffer);
     }
-    if (o->genus == 6 || o->genus == 7) return;
+    if (Object_GenusIsProjectile(o->genus)) return;
     if (!map_object(b->camObject) || !pai_ObjectRefDirectionToObjectRef(b->camObject, slot)) return;
     char text[16];
     FlightMap_FormatDistance(trig2_polardistance, text, sizeof text);
@@ -555,7 +557,7 @@ void FlightMap_DrawObjectPass(int32_t above)
         const int32_t vx = viewX, vy = viewY, vz = viewZ;
         const int small = type_extent(o->objectType) < e->depth / 16;
         g_renderFlags = e->clip;
-        if (o->genus == 6 || o->genus == 7) {
+        if (Object_GenusIsProjectile(o->genus)) {
             FVIEW_SetObjectTransform(o->roll, o->pitch, o->yaw, 0, slot);
             RenderBillboard_DrawRollAlignedObjectModel(slot);
         } else if (model_genus(o->genus)) {
@@ -564,9 +566,10 @@ void FlightMap_DrawObjectPass(int32_t above)
             } else {
                 draw_model_object(slot, o);
             }
-        } else if (o->genus == 8 && small) {
+        } else if (o->genus == OBJECT_GENUS_MINE && small) {
             FlightMap_DrawObjectIconAtViewPos(slot, vx, vy, vz);
-        } else if (o->genus == 8 || o->genus == 10 || o->genus == 11 || o->genus == 13 || o->genus == 15) {
+        } else if (o->genus == OBJECT_GENUS_MINE || o->genus == OBJECT_GENUS_FIELD || o->genus == OBJECT_GENUS_DEBRIS ||
+                   o->genus == OBJECT_GENUS_EXPLOSION || o->genus == OBJECT_GENUS_POWER_NODE) {
             draw_billboard(slot, o);
         }
         draw_box(slot, o, &b);
@@ -583,7 +586,7 @@ static void queue_map_objects(int32_t player)
     for (int32_t slot = g_activeRegionObjectSlotStart > 0 ? g_activeRegionObjectSlotStart : 0; slot < statics_end;
          slot++) {
         const ObjectSlot *o = &g_objectTable[slot];
-        if (!o->objectType || o->genus > 19) continue;
+        if (!o->objectType || o->genus > OBJECT_GENUS_PLATFORM) continue;
         const int32_t radius = type_extent(o->objectType);
         int seen = 0;
         if (slot < end) {
@@ -594,7 +597,8 @@ static void queue_map_objects(int32_t player)
                 seen = FlightView_IsObjectSphereVisible(slot, radius);
                 if (seen) FlightView_ComputeObjectViewPosition(slot);
             }
-        } else if (slot >= g_regionMainObjectSlotEnd && (o->genus == 8 || o->genus == 15)) {
+        } else if (slot >= g_regionMainObjectSlotEnd &&
+                   (o->genus == OBJECT_GENUS_MINE || o->genus == OBJECT_GENUS_POWER_NODE)) {
             seen = RenderList_ProjectObjectBoundsForCulling(slot, radius, player);
         }
         if (seen) RenderList_QueueObject(slot, viewZ, viewX, viewY, viewZ, 31, g_screenWidth);

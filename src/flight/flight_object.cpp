@@ -5,7 +5,6 @@
 #include <string.h>
 
 #include "ai/pai.h"
-#include "classic_render/render_scene_core.h"
 #include "classic_render/render_state.h"
 #include "combat/collision.h"
 #include "combat/damage.h"
@@ -201,7 +200,7 @@ void FlightObject_AnimateCrewMeshRotations(int32_t slot, int32_t reset)
 // ---- frame animations ----
 
 // What a destroyed object becomes, its blast, and the frames of the longest explosion.
-enum { EFFECT_GENUS = 13, BLAST_FRAMES = 42 };
+enum { BLAST_FRAMES = 42 };
 
 // Only a craft of the active craft range gives up its controlling object when its animation ends;
 // objects past that range keep theirs.
@@ -221,7 +220,7 @@ int32_t FlightObject_AdvanceFrameAnimation(int32_t slot)
         // A blast whose type has no frames (game data without its sprites) still plays out, as
         // long as the longest explosion; kept, it would hold a lost player's craft slot, and the
         // flight could never end.
-        if (o->genus != EFFECT_GENUS || !o->mobileObject) return 0;
+        if (o->genus != OBJECT_GENUS_EXPLOSION || !o->mobileObject) return 0;
         if (o->visualVariant < BLAST_FRAMES) {
             o->visualVariant++;
             return 1;
@@ -304,7 +303,8 @@ static int active_ai_craft(const ObjectSlot *o, CraftRecord *c)
 static void pod_check(int32_t slot, ObjectSlot *o, CraftRecord *c)
 {
     MobileObject *m = o->mobileObject;
-    const int dying_hulk = craft_is_dying(o, c) && !ModelMesh_HasFuselage(o->objectType) && o->genus != 0;
+    const int dying_hulk =
+        craft_is_dying(o, c) && !ModelMesh_HasFuselage(o->objectType) && o->genus != OBJECT_GENUS_STARFIGHTER;
     if (!dying_hulk && !c->abandonShipFlag) return;
     if (!random_at_most(2047)) return;
     FlightObject_SpawnEscapePodOrPilot(slot);
@@ -397,7 +397,7 @@ static void craft_behaviour(int32_t slot, ObjectSlot *o)
 
     const int32_t type = o->objectType;
     const int dying = craft_is_dying(o, c);
-    const int whole_hull = ModelMesh_HasFuselage(type) || o->genus == 0;
+    const int whole_hull = ModelMesh_HasFuselage(type) || o->genus == OBJECT_GENUS_STARFIGHTER;
     const int32_t meshes = ModelMesh_GetObjectTypeMeshCount(type);
     for (int32_t n = 0; n < meshes && n < MODEL_MESH_MAX; ++n) {
         const int32_t mesh_type = ModelMesh_GetObjectTypeMeshType(type, n);
@@ -569,9 +569,9 @@ void FlightObject_UpdateSpecialBehavior(void)
                 continue;
             }
             const uint8_t genus = o->genus;
-            if (genus <= 5 || (genus >= 17 && genus <= 19)) {
+            if (genus <= OBJECT_GENUS_STATION || (genus >= OBJECT_GENUS_CONTAINER && genus <= OBJECT_GENUS_PLATFORM)) {
                 craft_behaviour(s, o);
-            } else if (genus == 11 || genus == 13) {
+            } else if (genus == OBJECT_GENUS_DEBRIS || genus == OBJECT_GENUS_EXPLOSION) {
                 if (type == TYPE_SHOWN_EXTENT && !tumbling) {
                     o->visualVariant2 = 1;
                     if (random_at_most(2047)) Object_SpawnEffectFragment(s);

@@ -16,7 +16,7 @@
 #include "host/runtime/debug.h"
 #include "host/runtime/math2.h"
 #include "host/runtime/trig2.h"
-#include "hud/hud.h"
+#include "hud/hud_message.h"
 #include "mission/mission.h"
 #include "mission/object.h"
 #include "mission/player.h"
@@ -150,7 +150,7 @@ void Flight_UpdateDivePulloutPitchTarget(int32_t slot)
         return;
     }
     if (m->moveDirDirty || m->orientDirty) FVIEW_RefreshObjectFrame(slot);
-    int32_t factor = o->genus == 0 ? 3 : 2;
+    int32_t factor = o->genus == OBJECT_GENUS_STARFIGHTER ? 3 : 2;
     int64_t fall = (int64_t)m->moveDir[2] * g_simStepScale * -factor;
     if (fall >= height && o->pitch > LEVEL) {
         ai->goalPitch = (uint16_t)(o->pitch / 2 + 8192);
@@ -234,7 +234,8 @@ static void heading_turn(ObjectSlot *o, CraftRecord *c, AiController *ai)
     }
     if (bank && (c->rollManeuver == 0 || c->rollManeuver == 4)) {
         int32_t roll = (int16_t)(o->roll + bank);
-        if (o->genus == 3 || o->genus == 4) roll = roll > 8192 ? 8192 : roll < -8192 ? -8192 : roll;
+        if (o->genus == OBJECT_GENUS_LARGE_CRAFT || o->genus == OBJECT_GENUS_STARSHIP)
+            roll = roll > 8192 ? 8192 : roll < -8192 ? -8192 : roll;
         o->roll = (uint16_t)roll;
     }
 }

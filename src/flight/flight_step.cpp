@@ -4,11 +4,9 @@
 #include <string.h>
 
 #include "ai/pai.h"
-#include "audio/frontend_sound.h"
 #include "audio/music.h"
 #include "audio/sound.h"
 #include "classic_render/glow_mark.h"
-#include "classic_render/sw3d.h"
 #include "combat/collision.h"
 #include "combat/laser.h"
 #include "flight/film.h"
@@ -16,6 +14,7 @@
 #include "flight/flight_input.h"
 #include "flight/flight_object.h"
 #include "flight/flight_view.h"
+#include "gamedata/opt_model.h"
 #include "hangar/hangar.h"
 #include "hangar/yard.h"
 #include "host/modern_flight_timing.h"

@@ -10,7 +10,7 @@
 #include "hangar/hangar.h"
 #include "hangar/yard.h"
 #include "host/runtime/time.h"
-#include "hud/hud.h"
+#include "hud/hud_message.h"
 #include "mission/mission.h"
 #include "net/net_session.h"
 
@@ -280,7 +280,7 @@ void Flight_UpdateActivePlayerCount(void)
 static int pilot_ends_flight_directly(void)
 {
     const int32_t campaign = Pilot_GetInt(&g_pilotData, PILOT_OFFSET_CAMPAIGN_MISSION);
-    if (campaign >= 49 && campaign <= 51 && Pilot_GetInt(&g_pilotData, PILOT_OFFSET_SIDE_FLAG)) return 1;
+    if (campaign >= 49 && campaign <= 51 && Pilot_GetInt(&g_pilotData, PILOT_OFFSET_TOUR_FLAG)) return 1;
     const int32_t category4 = Pilot_GetInt(&g_pilotData, PILOT_OFFSET_MISSION_CATEGORY4);
     return Pilot_GetInt(&g_pilotData, PILOT_OFFSET_CURRENT_MODE) == 1 && category4 >= 58 && category4 <= 65;
 }

@@ -7,7 +7,6 @@
 #include "audio/music.h"
 #include "audio/sound.h"
 #include "classic_render/render_scene_core.h"
-#include "classic_render/sw3d.h"
 #include "combat/collision.h"
 #include "combat/laser.h"
 #include "flight/flight.h"
@@ -18,6 +17,7 @@
 #include "flight/flight_render.h"
 #include "flight/flight_text.h"
 #include "flight/flight_view.h"
+#include "frontend/frontend_input.h"
 #include "gamedata/model/model_def.h"
 #include "gamedata/model/model_type.h"
 #include "gamedata/pilot.h"
@@ -53,18 +53,11 @@ enum {
     CHAT_PROMPT_MESSAGE = 468,
     CHAT_CLOSED_MESSAGE = 472,
     CHAT_ESCAPED_MESSAGE = 473,
-    KEY_ENTER = 13,
-    KEY_BACKSPACE = 8,
-    KEY_TAB = 9,
-    KEY_ESC = 27,
     KEY_CONSOLE_PAGE_KEEP = 273,
     KEY_GUNNER_SEAT = 103,
     CRAFT_STATE_OUT = 9,
     FIRST_TRANSIENT_TYPE = 264,
     LAST_TRANSIENT_TYPE = 279,
-    PILOT_OFFSET_GAME_MODE = 30,
-    PILOT_OFFSET_MISSION_NUMBERS = 46,
-    PILOT_MODES = 7,
     QUIT_PENALTY_POINTS = 2000,
     SCAN_KEYPAD8 = 0x48,
     SCAN_KEYPAD4 = 0x4B,
@@ -155,8 +148,8 @@ static void camera_object_upkeep(int32_t player, PlayerRecord *p)
 static void automatic_seat_change(const PlayerRecord *p)
 {
     int32_t mode = Pilot_GetInt(&g_pilotData, PILOT_OFFSET_CURRENT_MODE);
-    if (mode < 0 || mode > PILOT_MODES) return;
-    if (Pilot_GetInt(&g_pilotData, PILOT_OFFSET_MISSION_NUMBERS + 4 * mode) != 1) return;
+    if (mode < 0 || mode > PILOT_MODE_COUNT) return;
+    if (Pilot_GetInt(&g_pilotData, PILOT_OFFSET_MODE_MISSIONS + 4 * mode) != 1) return;
     const MissionClock *clock = &g_missionElapsedClock;
     if (clock->hours == 0 && clock->minutes == 0 && clock->seconds == 8 && p->seat == 0)
         g_currentActionKey = KEY_GUNNER_SEAT;
@@ -209,11 +202,11 @@ static void leave_flight_from_dialog(void)
 // 1 while the dialog keeps the update.
 static int run_options_dialog(void)
 {
-    if (!g_flightOptionsModalPending && !FlightDisplay_IsFrontendModalActive()) return 0;
+    if (!g_flightOptionsModalPending && !g_flightModalOps.is_active()) return 0;
     if (!g_flightOptionsModalPending && g_flightPlayerCount == 1 && g_filmPlaybackMode == 0)
         open_options_dialog(g_localPlayer);
-    int32_t result = FlightDisplay_RunRestrictedOptionsModal();
-    if (FlightDisplay_IsFrontendModalActive()) {
+    int32_t result = g_flightModalOps.run_options();
+    if (g_flightModalOps.is_active()) {
         g_actionKey = 0;
         return 1;
     }
@@ -366,10 +359,10 @@ static void local_key(int32_t player, PlayerRecord *p)
 static int local_keys(int32_t player, PlayerRecord *p)
 {
     if (!local_unsuppressed(player)) return 0;
-    if (run_options_dialog()) return FlightDisplay_IsFrontendModalActive();
+    if (run_options_dialog()) return g_flightModalOps.is_active();
     local_key(player, p);
     // Esc runs the dialog at once; while it stays open the update ends here.
-    return g_flightOptionsModalPending && FlightDisplay_IsFrontendModalActive();
+    return g_flightOptionsModalPending && g_flightModalOps.is_active();
 }
 
 static int held(uint8_t scan) { return g_dinputKeyboardState[scan] != 0; }
@@ -494,11 +487,11 @@ static void chat_send(int32_t player, PlayerRecord *p, const char *text)
 static void chat_key(int32_t player, PlayerRecord *p)
 {
     uint16_t key = g_currentActionKey;
-    if (key == KEY_ENTER) {
+    if (key == GAME_KEY_ENTER) {
         chat_send(player, p, p->chatText);
         return;
     }
-    if (key == KEY_ESC) {
+    if (key == GAME_KEY_ESCAPE) {
         p->chatMode = 0;
         msg_emitInFlightMessage(CHAT_ESCAPED_MESSAGE, player);
         return;
@@ -511,9 +504,9 @@ static void chat_key(int32_t player, PlayerRecord *p)
         chat_send(player, p, taunt);
         return;
     }
-    if (key == KEY_BACKSPACE) {
+    if (key == GAME_KEY_BACKSPACE) {
         if (p->chatLength > 0) p->chatLength--;
-    } else if (key == KEY_TAB) {
+    } else if (key == GAME_KEY_TAB) {
         p->chatMode = (uint8_t)(p->chatMode % 3 + 1);
     } else if (key == 0) {
         if (player != g_localPlayer) return;
@@ -827,7 +820,7 @@ static void flight_controls(int32_t player, PlayerRecord *p)
             o->roll = (uint16_t)(o->roll - 2 * turn.step_roll);
             m->orientDirty = m->moveDirDirty = 1;
         }
-        if (o->genus == 0 && turn.step_yaw) o->roll = (uint16_t)(o->roll - turn.step_yaw);
+        if (o->genus == OBJECT_GENUS_STARFIGHTER && turn.step_yaw) o->roll = (uint16_t)(o->roll - turn.step_yaw);
     }
     if (!pilot && (mode == 0 || p->autopilotMode)) turret_turn(player, p, c, o);
     trace_line(player, p, &turn, o, before);

@@ -478,10 +478,10 @@ static void queue_main_object(int32_t slot)
         return;
     }
     switch (o->genus) {
-        case 6:
-        case 7:
-        case 11:
-        case 20: {
+        case OBJECT_GENUS_PLAYER_PROJECTILE:
+        case OBJECT_GENUS_PROJECTILE:
+        case OBJECT_GENUS_DEBRIS:
+        case OBJECT_GENUS_BATTLE_STATION: {
             clip = FlightView_CullObjectSphereToViewport(slot, 2 * e, &size);
             const int32_t depth = g_missionHeader.missionKind == 5 ? 2147483647 : viewZ;
             if (o->objectType == FLIGHT_VIEW_ALWAYS_QUEUED_TYPE) {
@@ -491,19 +491,20 @@ static void queue_main_object(int32_t slot)
             }
             return;
         }
-        case 8:
-        case 10:
-        case 12:
-        case 15:
-        case 16:
+        case OBJECT_GENUS_MINE:
+        case OBJECT_GENUS_FIELD:
+        case OBJECT_GENUS_MARKER:
+        case OBJECT_GENUS_POWER_NODE:
+        case OBJECT_GENUS_CHARACTER_DATA:
             return;
-        case 13:
+        case OBJECT_GENUS_EXPLOSION:
             clip = FlightView_CullObjectSphereToViewport(slot, e, &size);
             if (clip && viewZ > 0) queue_culled(slot, clip, size, viewZ);
             return;
         default:
-            if (o->genus > 21) return;
-            if (o->genus != 21 && o->mobileObject && o->mobileObject->craft && o->mobileObject->craft->state == 7)
+            if (o->genus > OBJECT_GENUS_SALVAGE_JUNK) return;
+            if (o->genus != OBJECT_GENUS_SALVAGE_JUNK && o->mobileObject && o->mobileObject->craft &&
+                o->mobileObject->craft->state == 7)
                 return;
             clip = FlightView_CullObjectSphereToViewport(slot, e, &size);
             if (clip) queue_culled(slot, clip, size, viewZ);
@@ -547,14 +548,16 @@ static void queue_pass(int32_t backdrop_flares)
     if (backdrop_flares) queue_backdrop_flares();
     for (int32_t slot = g_objScanStart; slot < g_regionStaticObjectSlotEnd; ++slot) {
         const ObjectSlot *o = &g_objectTable[slot];
-        if (!o->objectType || (o->genus != 8 && o->genus != 10 && o->genus != 11 && o->genus != 15)) continue;
+        if (!o->objectType || (o->genus != OBJECT_GENUS_MINE && o->genus != OBJECT_GENUS_FIELD &&
+                               o->genus != OBJECT_GENUS_DEBRIS && o->genus != OBJECT_GENUS_POWER_NODE))
+            continue;
         int32_t size = 0;
         const int32_t clip = FlightView_CullObjectSphereToViewport(slot, type_extent(o->objectType), &size);
         if (clip) queue_culled(slot, clip, size, viewZ);
     }
     for (int32_t slot = g_localTransientSlotStart; slot < g_localTransientSlotEnd; ++slot) {
         const ObjectSlot *o = &g_objectTable[slot];
-        if (!o->objectType || (o->genus == 11 && local_player()->camera.camExternal)) continue;
+        if (!o->objectType || (o->genus == OBJECT_GENUS_DEBRIS && local_player()->camera.camExternal)) continue;
         int32_t size = 0;
         const int32_t clip = FlightView_CullObjectSphereToViewport(slot, type_extent(o->objectType), &size);
         if (clip && viewZ > 0) queue_culled(slot, clip, size, viewZ);
@@ -714,32 +717,32 @@ static void draw_main_object(int32_t slot, int32_t size)
 {
     ObjectSlot *o = &g_objectTable[slot];
     switch (o->genus) {
-        case 8:
-        case 10:
-        case 12:
-        case 15:
-        case 16:
+        case OBJECT_GENUS_MINE:
+        case OBJECT_GENUS_FIELD:
+        case OBJECT_GENUS_MARKER:
+        case OBJECT_GENUS_POWER_NODE:
+        case OBJECT_GENUS_CHARACTER_DATA:
             return;
-        case 6:
-        case 7:
+        case OBJECT_GENUS_PLAYER_PROJECTILE:
+        case OBJECT_GENUS_PROJECTILE:
             queue_glow_marks(slot, size);
             g_renderFlags = FLIGHT_CLIP_NONE;
             object_transform(slot);
             RenderBillboard_DrawRollAlignedObjectModel(slot);
             return;
-        case 11:
+        case OBJECT_GENUS_DEBRIS:
             queue_glow_marks(slot, size);
             object_transform(slot);
             g_renderFlags = FLIGHT_CLIP_NONE;
             SceneBillboard_QueueObjectTextured((uint16_t)slot);
             return;
-        case 13:
+        case OBJECT_GENUS_EXPLOSION:
             queue_glow_marks(slot, size);
             object_transform(slot);
             queue_object_flare(o);
             SceneBillboard_QueueObjectTextured((uint16_t)slot);
             return;
-        case 20:
+        case OBJECT_GENUS_BATTLE_STATION:
             queue_glow_marks(slot, size);
             g_bindMeshTextures = 1;
             g_renderFlags = FLIGHT_CLIP_NONE;
@@ -748,7 +751,7 @@ static void draw_main_object(int32_t slot, int32_t size)
             draw_model(o);
             g_bindMeshTextures = 0;
             return;
-        case 21:
+        case OBJECT_GENUS_SALVAGE_JUNK:
             queue_glow_marks(slot, size);
             object_transform(slot);
             g_cockpitViewActive = 0, g_drawingOwnCraft = 0;
@@ -775,7 +778,8 @@ static void draw_entry(const RenderListEntry *e)
         // Local transients are drawn without their yaw offset.
         FVIEW_SetObjectTransform(o->roll, o->pitch, o->yaw, 0, slot);
         SceneBillboard_QueueObjectTextured((uint16_t)slot);
-    } else if (o->genus == 8 || o->genus == 10 || o->genus == 11 || o->genus == 15) {
+    } else if (o->genus == OBJECT_GENUS_MINE || o->genus == OBJECT_GENUS_FIELD || o->genus == OBJECT_GENUS_DEBRIS ||
+               o->genus == OBJECT_GENUS_POWER_NODE) {
         static_transform(o);
         light_object(slot);
         RenderNonCraftSceneObject((uint16_t)slot);

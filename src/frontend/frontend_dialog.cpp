@@ -26,8 +26,6 @@ char g_frontDialogCancelLabel[FRONTEND_DIALOG_LABEL_BYTES];
 uint32_t g_frontDialogPanelColor;
 
 enum {
-    KEY_ENTER = 13,
-    KEY_ESCAPE = 27,
     FADE_FRAMES = 20,
     STRING_OKAY = 410,
     STRING_TOUR_FLY = 546,
@@ -232,15 +230,15 @@ int FrontendDialog_ConfirmUpdateCallback(int32_t frame)
     int has_ok = g_frontDialogOkayLabel[0] != 0, has_cancel = g_frontDialogCancelLabel[0] != 0;
     if (has_ok && has_cancel) {
         int yes = confirm_button("yesbutton", 62, g_frontDialogOkayLabel, 20);
-        if (take_char(KEY_ENTER) || yes) {
+        if (take_char(GAME_KEY_ENTER) || yes) {
             g_dialogResult = 1;
             finish = 1;
         }
         int no = confirm_button("nobutton", 528, g_frontDialogCancelLabel, 21);
         int32_t typed = Keyboard_PeekChar();
         Keyboard_DiscardChar();
-        if (typed == KEY_ESCAPE) Keyboard_DiscardChar();
-        if (typed == KEY_ESCAPE || no) {
+        if (typed == GAME_KEY_ESCAPE) Keyboard_DiscardChar();
+        if (typed == GAME_KEY_ESCAPE || no) {
             g_dialogResult = 0;
             return 1;
         }
@@ -250,7 +248,7 @@ int FrontendDialog_ConfirmUpdateCallback(int32_t frame)
         int no = confirm_button("nobutton", 528, g_frontDialogCancelLabel, 21);
         int32_t typed = Keyboard_PeekChar();
         Keyboard_DiscardChar();
-        if (no || typed == KEY_ESCAPE) {
+        if (no || typed == GAME_KEY_ESCAPE) {
             g_dialogResult = 0;
             return 1;
         }
@@ -260,7 +258,7 @@ int FrontendDialog_ConfirmUpdateCallback(int32_t frame)
     int yes = confirm_button("yesbutton", 62, has_ok ? g_frontDialogOkayLabel : FrontendString_Get(STRING_OKAY), 20);
     int32_t typed = Keyboard_PeekChar();
     Keyboard_DiscardChar();
-    if (yes || typed == KEY_ENTER) {
+    if (yes || typed == GAME_KEY_ENTER) {
         g_dialogResult = 1;
         return 1;
     }
@@ -347,9 +345,9 @@ int FrontendDialog_CreatePilotNameCallback(int32_t frame)
     // A name that cannot name a pilot file keeps the prompt open, as an empty one does.
     int acceptable = FrontendDialog_IsValidPilotName(g_frontDialogText0);
     int finish = 0;
-    if (take_char(KEY_ENTER)) {
+    if (take_char(GAME_KEY_ENTER)) {
         finish = acceptable;
-    } else if (take_char(KEY_ESCAPE)) {
+    } else if (take_char(GAME_KEY_ESCAPE)) {
         memset(g_frontDialogText0, 0, sizeof g_frontDialogText0);
         finish = 1;
     } else {
@@ -422,7 +420,7 @@ int FrontendDialog_EditTextCallback(int32_t frame)
     int entered = FrontendText_DrawEditableField(&field, g_frontDialogText0, editor_maximum, 0, 12, nullptr);
     FrontendText_SetGlyphGradientBg(kept);
     // Escape does not cancel: the text typed so far goes back.
-    if (take_char(KEY_ENTER) || take_char(KEY_ESCAPE)) return 1;
+    if (take_char(GAME_KEY_ENTER) || take_char(GAME_KEY_ESCAPE)) return 1;
     return entered ? 1 : 0;
 }
 

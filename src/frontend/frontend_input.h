@@ -9,6 +9,18 @@
 
 enum { FRONTEND_CHAR_RING = 1024 };
 
+// The key codes the game reads for its common actions (typed characters, and the two scroll
+// keys that the MFD pages and lists take from the key queue).
+enum GameKey : int32_t {
+    GAME_KEY_BACKSPACE = 8,
+    GAME_KEY_TAB = 9,
+    GAME_KEY_ENTER = 13,
+    GAME_KEY_ESCAPE = 27,
+    GAME_KEY_SPACE = 32,
+    GAME_KEY_SCROLL_UP = 166,
+    GAME_KEY_SCROLL_DOWN = 167,
+};
+
 extern int32_t g_mouseX, g_mouseY;  // top-left of the cursor picture in the 640x480 frame
 extern uint8_t g_mouseLeftDown, g_mouseRightDown;
 // Left click, right click, left double click, right double click; the bridge sets the first

@@ -8,7 +8,6 @@
 #include "frontend/frontend_input.h"
 
 enum {
-    KEY_TAB = 9,
     VK_PAGE_UP = 33,
     VK_PAGE_DOWN = 34,
     VK_UP = 38,
@@ -204,7 +203,7 @@ int32_t FrontendScrollbar_Draw(const FrontendRect *rect, int32_t first, int32_t 
     b.x0 = rect->x0, b.y0 = rect->y0, b.x1 = rect->x1, b.y1 = rect->y1;
     b.w = b.x1 - b.x0, b.h = b.y1 - b.y0;
     if (b.w >= b.h) return first;
-    if (Keyboard_PeekChar() == KEY_TAB) {
+    if (Keyboard_PeekChar() == GAME_KEY_TAB) {
         Keyboard_DequeueChar();
         Frontend_CycleScrollableFocus();
     }

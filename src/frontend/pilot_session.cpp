@@ -41,16 +41,16 @@ static void unlock_everything(PilotRecord *record, int second_name)
         Pilot_SetInt(record, at + 6 * 4, 50000);
         Pilot_SetInt(record, at + 7 * 4, 60);
     }
-    for (int i = 0; i < 3; i++) Pilot_SetInt(record, PILOT_OFFSET_RANKS + 4 * i, 0);
+    for (int i = 0; i < 3; i++) Pilot_SetInt(record, PILOT_OFFSET_RANK + 4 * i, 0);
     for (int32_t i = 0; i < g_shipCount; i++) {
         int32_t type = g_shipList[i].type;
         if (type >= 0 && type < SHIP_LIST_CAPACITY && type != UNLOCK_EXCLUDED_TYPE)
             record->bytes[PILOT_OFFSET_KNOWN_CRAFT + type] = 1;
     }
     if (second_name) {
-        Pilot_SetInt(record, PILOT_OFFSET_RANKS, 25);
-        Pilot_SetInt(record, PILOT_OFFSET_RANKS + 4, 8);
-        Pilot_SetInt(record, PILOT_OFFSET_RANKS + 8, 6);
+        Pilot_SetInt(record, PILOT_OFFSET_RANK, 25);
+        Pilot_SetInt(record, PILOT_OFFSET_RANK + 4, 8);
+        Pilot_SetInt(record, PILOT_OFFSET_RANK + 8, 6);
     }
 }
 
@@ -67,8 +67,8 @@ int Pilot_CreateNew(const char *name)
 
     memset(&g_pilotData, 0, sizeof g_pilotData);
     memcpy(g_pilotData.bytes, name, strnlen(name, PILOT_NAME_BYTES - 1));
-    Pilot_SetInt(&g_pilotData, PILOT_OFFSET_RANKS, 2);
-    Pilot_SetInt(&g_pilotData, PILOT_OFFSET_FINAL_WORD, 3);
+    Pilot_SetInt(&g_pilotData, PILOT_OFFSET_RANK, 2);
+    Pilot_SetInt(&g_pilotData, PILOT_OFFSET_SKIPS_LEFT, 3);
     Kelvo_CopyString((char *)g_pilotData.bytes + PILOT_OFFSET_STATUS_TEXT, 64, FrontendString_Get(24));
     Pilot_SetDisplayTitle(&g_pilotData);
 
@@ -84,7 +84,7 @@ int Pilot_CreateNew(const char *name)
     g_frontendMissionSessionMode = 4;
     MissionSetup_LoadMissionList(1);
     if (g_missionList) {
-        Pilot_SetInt(&g_pilotData, PILOT_OFFSET_MELEE_MISSION, first_mission_number());
+        Pilot_SetInt(&g_pilotData, PILOT_OFFSET_MODE_MISSIONS, first_mission_number());
         Pilot_SetInt(&g_pilotData, PILOT_OFFSET_MELEE_FIRST, first_mission_number());
         Pilot_SetInt(&g_pilotData, PILOT_OFFSET_MELEE_FIRST_COPY, first_mission_number());
         Pilot_SetInt(&g_pilotData, PILOT_OFFSET_MELEE_LIST_KIND, 3);

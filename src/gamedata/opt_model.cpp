@@ -11,6 +11,8 @@
 #include "host/snapshot/snapshot_registry.h"
 #include "platform/log.h"
 
+int32_t g_useHardware3D;
+
 #define LOG_CHANNEL "qor.assets"
 
 int32_t g_loadOptBufHandle;
@@ -191,26 +193,36 @@ void OptModel_FreeRecordContents(OptModel *m)
 
 // ---- parsing ----
 
+// The one stride table of the node types: the bytes of a node's data before its items and the
+// bytes of one item (0 for a type whose data has a fixed size). Types 7 (a string) and 20 (a
+// texture) measure their data; the types not listed carry none.
+struct OptNodeStride {
+    uint8_t listed;
+    int32_t fixed;
+    int32_t per_item;
+};
+static const OptNodeStride k_nodeStrides[] = {
+    {0, 0, 0},   {1, 4, 100}, {1, 48, 0}, {1, 0, 12}, {1, 12, 0}, {1, 36, 0}, {1, 12, 0}, {0, 0, 0},
+    {0, 0, 0},   {1, 0, 56},  {0, 0, 0},  {1, 0, 12}, {0, 0, 0},  {1, 0, 8},  {0, 0, 0},  {1, 4, 100},
+    {1, 4, 100}, {1, 4, 100}, {0, 0, 0},  {1, 12, 0}, {0, 0, 0},  {1, 0, 4},  {1, 16, 0}, {1, 48, 0},
+    {0, 0, 0},   {1, 72, 0},  {1, 0, 1},  {0, 0, 0},  {1, 72, 0},
+};
+static_assert(sizeof k_nodeStrides / sizeof k_nodeStrides[0] == 29, "node types 0 to 28");
+
+static const OptNodeStride *node_stride(int32_t type)
+{
+    if (type < 0 || type >= (int32_t)(sizeof k_nodeStrides / sizeof k_nodeStrides[0])) return nullptr;
+    return k_nodeStrides[type].listed ? &k_nodeStrides[type] : nullptr;
+}
+
 // Bytes a node's data must hold for its type and count; -1 when the count is impossible.
 static int64_t data_extent(int32_t type, int64_t n, const uint8_t *data, int64_t room)
 {
+    if (const OptNodeStride *st = node_stride(type)) {
+        if (!st->per_item) return st->fixed;
+        return n < 0 ? -1 : st->fixed + st->per_item * n;
+    }
     switch (type) {
-        case 1:
-        case 15:
-        case 16:
-        case 17:
-            return n < 0 ? -1 : 4 + 100 * n;
-        case 3:
-        case 11:
-            return n < 0 ? -1 : 12 * n;
-        case 13:
-            return n < 0 ? -1 : 8 * n;
-        case 21:
-            return n < 0 ? -1 : 4 * n;
-        case 9:
-            return n < 0 ? -1 : 56 * n;
-        case 26:
-            return n < 0 ? -1 : n;
         case 7: {
             const void *end = memchr(data, 0, (size_t)room);
             return end ? (const uint8_t *)end - data + 1 : -1;
@@ -223,20 +235,6 @@ static int64_t data_extent(int32_t type, int64_t n, const uint8_t *data, int64_t
             return OPT_TEXTURE_HEADER_SIZE + OptModel_TexturePixelBytes(&h) +
                    (h.palette_follows ? OPT_PALETTE_SIZE : 0);
         }
-        case 22:
-            return 16;
-        case 2:
-        case 23:
-            return 48;
-        case 25:
-        case 28:
-            return 72;
-        case 4:
-        case 6:
-        case 19:
-            return 12;
-        case 5:
-            return 36;
         default:
             return 0;
     }
@@ -458,6 +456,8 @@ static int64_t node_size(const OptNode *node, int32_t *context, int32_t k)
     int32_t type = node->type;
     if (d && type != OPT_NODE_HARDWARE_TEXTURE_REF) {
         int64_t n = node->data_count;
+        const OptNodeStride *st = node_stride(type);
+        if (st) size += st->fixed + st->per_item * n;
         switch (type) {
             case 1:
             case 15:
@@ -465,35 +465,22 @@ static int64_t node_size(const OptNode *node, int32_t *context, int32_t k)
             case 17: {
                 int32_t edges = read32(d);
                 if (edges > g_modelEdgeCapacity) g_modelEdgeCapacity = edges;
-                size += 4 + 100 * n;
                 if (!*context) size += 12 * (int64_t)g_curVertexCount;
                 break;
             }
             case 3:
                 g_curVertexCount = (int32_t)n;
                 if (n > g_modelVertCapacity) g_modelVertCapacity = (int32_t)n;
-                size += 12 * n;
                 break;
             case 11:
                 *context = 1;
                 g_curVertNormals = (const OptFloat *)d;
-                size += 12 * n;
                 break;
             case 9:
                 g_curMeshFlags = d;
-                size += 56 * n;
                 break;
             case 7:
                 size += (int64_t)strlen((const char *)d) + 1;
-                break;
-            case 13:
-                size += 8 * n;
-                break;
-            case 21:
-                size += 4 * n;
-                break;
-            case 26:
-                size += n;
                 break;
             case 20: {
                 OptTextureHeader h;
@@ -505,27 +492,8 @@ static int64_t node_size(const OptNode *node, int32_t *context, int32_t k)
                     size += 4096 * (int64_t)k;
                 break;
             }
-            case 22:
-                size += 16;
-                break;
-            case 2:
-            case 23:
-                size += 48;
-                break;
-            case 25:
-            case 28:
-                size += 72;
-                break;
-            case 4:
-            case 6:
-            case 19:
-                size += 12;
-                break;
-            case 5:
-                size += 36;
-                break;
             default:
-                DebugPrintf("Bad nodetype (with fieldPtr) in IVGetNodeSize(): %d", type);
+                if (!st) DebugPrintf("Bad nodetype (with fieldPtr) in IVGetNodeSize(): %d", type);
                 break;
         }
     } else if (!d && type != -1 && type != 0 && type != 10 && type != 12 && type != 14 && type != 24) {

@@ -6,6 +6,12 @@
 
 #include <stdint.h>
 
+// The hardware path (1) or the software spans (0): models load in their hardware form and the
+// game takes its hardware-path branches, in the simulation as in the drawing. The flight task
+// and the front-end display set it; it sits here, below both, so the simulation reads it
+// without reading the renderer.
+extern int32_t g_useHardware3D;
+
 struct D3DINFO;
 
 enum {

@@ -23,6 +23,7 @@ static char short_file[PILOT_PATH_BYTES];
 
 int32_t Pilot_GetInt(const PilotRecord *record, int32_t offset)
 {
+    if (offset < 0 || offset > PILOT_RECORD_BYTES - 4) return 0;
     const uint8_t *p = record->bytes + offset;
     return (int32_t)((uint32_t)p[0] | (uint32_t)p[1] << 8 | (uint32_t)p[2] << 16 | (uint32_t)p[3] << 24);
 }
@@ -32,11 +33,12 @@ int32_t Pilot_CurrentMission(void) { return Pilot_GetInt(&g_pilotData, PILOT_OFF
 int32_t Pilot_CurrentModeMission(void)
 {
     const int32_t mode = Pilot_GetInt(&g_pilotData, PILOT_OFFSET_CURRENT_MODE);
-    return mode >= 0 && mode < 8 ? Pilot_GetInt(&g_pilotData, PILOT_OFFSET_MELEE_MISSION + 4 * mode) : 0;
+    return mode >= 0 && mode < 8 ? Pilot_GetInt(&g_pilotData, PILOT_OFFSET_MODE_MISSIONS + 4 * mode) : 0;
 }
 
 void Pilot_SetInt(PilotRecord *record, int32_t offset, int32_t value)
 {
+    if (offset < 0 || offset > PILOT_RECORD_BYTES - 4) return;
     uint8_t *p = record->bytes + offset;
     for (int i = 0; i < 4; i++) p[i] = (uint8_t)((uint32_t)value >> (8 * i));
 }

@@ -4,33 +4,123 @@
 #include <stddef.h>
 #include <stdint.h>
 
+// The record's layout: every byte offset the program reads or writes, each with one name. The
+// fields are little-endian i32 unless their line says otherwise; read and write them with
+// Pilot_GetInt and Pilot_SetInt.
 constexpr int32_t PILOT_RECORD_BYTES = 152076;
 constexpr int32_t PILOT_NAME_BYTES = 14;
 constexpr int32_t PILOT_TITLE_BYTES = 32;
-constexpr int32_t PILOT_OFFSET_CURRENT_MODE = 42;  // 1 the obstacle course
-constexpr int32_t PILOT_OFFSET_MELEE_MISSION = 46;
-constexpr int32_t PILOT_OFFSET_MISSION_CATEGORY4 = 50;
-constexpr int32_t PILOT_OFFSET_MISSION_CATEGORY5 = 54;
-constexpr int32_t PILOT_OFFSET_CAMPAIGN_MISSION = 62;
-constexpr int32_t PILOT_OFFSET_TITLE = 74;
+constexpr int32_t PILOT_OFFSET_CAREER_SCORE = 14;
+constexpr int32_t PILOT_OFFSET_FLY_AGAIN = 26;  // set when the debriefing flies the mission again
+// The session's game mode: the number of human players in the front end's launch; 1 with
+// mission kind 2 is the hangar's single-player case, and 1 gives every player group the first
+// session player's craft.
+constexpr int32_t PILOT_OFFSET_GAME_MODE = 30;
+constexpr int32_t PILOT_OFFSET_SESSION_MODE = 34;
+constexpr int32_t PILOT_OFFSET_TEAM = 38;
+// The current front-end mode, which is also the mission category (1 the obstacle course, 4 the
+// tour); it indexes the per-mode mission ids below.
+constexpr int32_t PILOT_OFFSET_CURRENT_MODE = 42;
+constexpr int32_t PILOT_MODE_COUNT = 7;
+constexpr int32_t PILOT_OFFSET_MODE_MISSIONS = 46;  // i32 x PILOT_MODE_COUNT, by mode
+constexpr int32_t PILOT_OFFSET_MISSION_CATEGORY4 = PILOT_OFFSET_MODE_MISSIONS + 4 * 1;
+constexpr int32_t PILOT_OFFSET_MISSION_CATEGORY5 = PILOT_OFFSET_MODE_MISSIONS + 4 * 2;
+constexpr int32_t PILOT_OFFSET_CAMPAIGN_MISSION = PILOT_OFFSET_MODE_MISSIONS + 4 * 4;  // the tour's
+constexpr int32_t PILOT_OFFSET_TITLE = 74;  // PILOT_TITLE_BYTES: the name the session shows
 constexpr int32_t PILOT_OFFSET_TITLE_COPY = 106;
-constexpr int32_t PILOT_OFFSET_MISSION_RECORDS = 44286;
+constexpr int32_t PILOT_OFFSET_CONTEXT_VALUE = 138;  // kept across a session context switch
+constexpr int32_t PILOT_OFFSET_PROMO_POINTS = 142;
+constexpr int32_t PILOT_OFFSET_WORSE_POINTS = 146;
+constexpr int32_t PILOT_OFFSET_RANK_CHANGE = 150;
+constexpr int32_t PILOT_OFFSET_RANK_PROGRESS = 154;
+constexpr int32_t PILOT_OFFSET_CAREER_STATS = 158;  // the career statistics block
+constexpr int32_t PILOT_STATS_BLOCK_BYTES = 20076;
+constexpr int32_t PILOT_OFFSET_LAST_SCORE = 20234;
+constexpr int32_t PILOT_OFFSET_KILLS_ON_PLAYER = 20238;  // 8 x i32, by opponent
+constexpr int32_t PILOT_OFFSET_KILLS_ON_PLAYER_HALF = 20270;
+constexpr int32_t PILOT_OFFSET_KILLS_ON_GROUP = 20302;  // 192 x i32, by flight group
+constexpr int32_t PILOT_OFFSET_KILLS_ON_GROUP_HALF = 21070;
+constexpr int32_t PILOT_OFFSET_LOSSES_TO_PLAYER = 21838;
+constexpr int32_t PILOT_OFFSET_LOSSES_TO_PLAYER_HALF = 21870;
+constexpr int32_t PILOT_OFFSET_LOSSES_TO_GROUP = 21902;
+constexpr int32_t PILOT_OFFSET_LOSSES_TO_GROUP_HALF = 22670;
+// The last mission's statistics block (PILOT_STATS_BLOCK_BYTES), and the fields of it that the
+// debriefing pages show.
+constexpr int32_t PILOT_OFFSET_LAST_STATS = 24206;  // its first i32: the score in tenths
+constexpr int32_t PILOT_OFFSET_LAST_KILLS = 24230;
+constexpr int32_t PILOT_OFFSET_LAST_CRAFT_KILLS = 24254;  // i32 by craft type
+constexpr int32_t PILOT_OFFSET_LAST_CRAFT_KILLS_HALF = 30398;
+constexpr int32_t PILOT_OFFSET_LAST_CRAFT_ASSISTS = 36542;
+constexpr int32_t PILOT_OFFSET_LAST_PLAYER_KILLS_A = 42686;
+constexpr int32_t PILOT_OFFSET_LAST_PLAYER_KILLS_B = 42986;
+constexpr int32_t PILOT_OFFSET_LAST_AI_KILLS_A = 43586;
+constexpr int32_t PILOT_OFFSET_LAST_AI_KILLS_B = 43658;
+constexpr int32_t PILOT_OFFSET_LAST_SKIRMISH_A = 43862;
+constexpr int32_t PILOT_OFFSET_LAST_SKIRMISH_B = 43874;
+constexpr int32_t PILOT_OFFSET_LAST_SKIRMISH_C = 43886;
+constexpr int32_t PILOT_OFFSET_LAST_SKIRMISH_D = 43898;
+constexpr int32_t PILOT_OFFSET_LAST_LOSSES_TO_PLAYERS = 43910;
+constexpr int32_t PILOT_OFFSET_LAST_LOSSES_TO_AI = 44210;
+constexpr int32_t PILOT_OFFSET_MISSION_RECORDS = 44286;  // by mission id
 constexpr int32_t PILOT_MISSION_RECORD_BYTES = 48;
-constexpr int32_t PILOT_OFFSET_KNOWN_CRAFT = 68762;
-constexpr int32_t PILOT_OFFSET_RANKS = 69278;
-constexpr int32_t PILOT_OFFSET_ROSTER = 69442;  // 8 entries of 100 bytes
+constexpr int32_t PILOT_MISSION_RECORD_FLIGHTS = 0;
+constexpr int32_t PILOT_MISSION_RECORD_STATUS = 16;    // 0 open, 1 done, 2 skipped
+constexpr int32_t PILOT_OFFSET_COURSE_VISITS = 59694;  // obstacle-course visits
+constexpr int32_t PILOT_OFFSET_KNOWN_CRAFT = 68762;    // a byte a craft type
+constexpr int32_t PILOT_KNOWN_CRAFT_BYTES = 512;
+constexpr int32_t PILOT_OFFSET_IDLE_VOICE = 69274;  // set when a mission shows a craft not yet known
+constexpr int32_t PILOT_OFFSET_RANK = 69278;
+constexpr int32_t PILOT_OFFSET_LADDER_LEVEL = 69282;
+constexpr int32_t PILOT_OFFSET_CRESCENT_LEVEL = 69286;
+constexpr int32_t PILOT_OFFSET_MISSIONS_FLOWN = 69290;
+constexpr int32_t PILOT_OFFSET_FLOWN_AT_RANK = 69294;  // 25 x i32
 constexpr int32_t PILOT_OFFSET_STATUS_TEXT = 69394;
+constexpr int32_t PILOT_OFFSET_AWARD_NOTICE = 69426;
+constexpr int32_t PILOT_OFFSET_LAST_COMMENT = 69430;
+constexpr int32_t PILOT_OFFSET_PENDING_CRESCENT = 69434;
+constexpr int32_t PILOT_OFFSET_PENDING_COMMENT = 69438;
+// The multiplayer roster: PILOT_ROSTER_ENTRIES records of PILOT_ROSTER_ENTRY_BYTES, with the
+// fields at the offsets below.
+constexpr int32_t PILOT_OFFSET_ROSTER = 69442;
+constexpr int32_t PILOT_ROSTER_ENTRIES = 8;
+constexpr int32_t PILOT_ROSTER_ENTRY_BYTES = 100;
+constexpr int32_t PILOT_ROSTER_NAME = 14;
+constexpr int32_t PILOT_ROSTER_GROUP = 28;
+constexpr int32_t PILOT_ROSTER_NET_ID = 36;  // 0: the record is empty
+constexpr int32_t PILOT_ROSTER_RATING = 40;
+constexpr int32_t PILOT_ROSTER_SCORE = 44;
+constexpr int32_t PILOT_ROSTER_LEFT = 96;
+constexpr int32_t PILOT_OFFSET_FILM_COCKPIT_TYPE = 69514;  // the recording cockpit's craft type
+// The team records: 10 of PILOT_TEAM_RECORD_BYTES.
+constexpr int32_t PILOT_OFFSET_TEAM_RECORDS = 70242;
+constexpr int32_t PILOT_TEAM_RECORD_BYTES = 28;
+constexpr int32_t PILOT_TEAM_SCORE = 0;
+constexpr int32_t PILOT_TEAM_WON = 4;
+constexpr int32_t PILOT_TEAM_FINISH_TIME = 12;
+// The session contexts: the index of the active one, then four blocks of
+// PILOT_SESSION_CONTEXT_BYTES. The career update reads them as profiles from 70526, the front
+// end as contexts from 70530; both readings are kept as they stand.
+constexpr int32_t PILOT_OFFSET_SESSION_CONTEXT_INDEX = 70522;
+constexpr int32_t PILOT_OFFSET_PROFILES = 70526;
+constexpr int32_t PILOT_OFFSET_SESSION_CONTEXTS = 70530;
+constexpr int32_t PILOT_SESSION_CONTEXT_BYTES = 20292;
 constexpr int32_t PILOT_OFFSET_CAMPAIGN_LIST_KIND = 70534;
 constexpr int32_t PILOT_OFFSET_MELEE_FIRST = 70542;
 constexpr int32_t PILOT_OFFSET_CAMPAIGN_FIRST = 70554;
+constexpr int32_t PILOT_OFFSET_TOUR_COUNTERS = 93246;  // i32 by mission id, 48 apart
 constexpr int32_t PILOT_OFFSET_MELEE_LIST_KIND = 111118;
 constexpr int32_t PILOT_OFFSET_MELEE_FIRST_COPY = 111126;
 constexpr int32_t PILOT_OFFSET_MELEE_ZERO = 111134;
-constexpr int32_t PILOT_OFFSET_SIDE_FLAG = 151795;
-constexpr int32_t PILOT_OFFSET_FINAL_WORD = 151799;
-constexpr int32_t PILOT_OFFSET_HANGAR_VOICE_OFF = 151819;
-constexpr int32_t PILOT_OFFSET_COURSE_VISITS = 59694;  // obstacle-course visits
-constexpr int32_t PILOT_OFFSET_FAMILY_BASE = 152075;   // byte: the hangar is the family base
+// The tour flag. One reading calls it the side flag (zero selects the second set of mission
+// records, non-zero side 0 or 1 in kinds 5 to 7), the others the tour flag; it is one field,
+// named here for the tour, which most of its readers test.
+constexpr int32_t PILOT_OFFSET_TOUR_FLAG = 151795;
+constexpr int32_t PILOT_OFFSET_SKIPS_LEFT = 151799;  // missions the pilot may still skip
+constexpr int32_t PILOT_OFFSET_REGION_COUNT = 151803;
+constexpr int32_t PILOT_OFFSET_HANGAR_VOICE_OFF = 151819;     // byte
+constexpr int32_t PILOT_OFFSET_YARD_CHALLENGE_MODE = 152063;  // byte
+constexpr int32_t PILOT_OFFSET_BATTLE_OFFSET = 152071;
+constexpr int32_t PILOT_OFFSET_FAMILY_BASE = 152075;  // byte: the hangar is the family base
 
 struct PilotRecord {
     uint8_t bytes[PILOT_RECORD_BYTES];
@@ -39,6 +129,8 @@ static_assert(sizeof(PilotRecord) == PILOT_RECORD_BYTES, "a pilot file is the re
 
 extern PilotRecord g_pilotData;
 
+// The i32 at a byte offset of the record (little-endian); 0 for an offset whose four bytes are
+// not all inside it, which Pilot_SetInt leaves unwritten.
 int32_t Pilot_GetInt(const PilotRecord *record, int32_t offset);
 // The pilot's current mission in the campaign list (the cutscene player matches it).
 int32_t Pilot_CurrentMission(void);

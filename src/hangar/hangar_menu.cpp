@@ -133,7 +133,7 @@ void Hangar_BuildChoiceLists(void)
     const FlightGroup *g = Hangar_PlayerFlightGroup();
     const CraftRecord *c = hangar_craft();
     const int32_t specified =
-        Pilot_GetInt(&g_pilotData, PILOT_OFFSET_SIDE_FLAG) != 0 || g_obstacleCourseModeActive ? 1 : 0;
+        Pilot_GetInt(&g_pilotData, PILOT_OFFSET_TOUR_FLAG) != 0 || g_obstacleCourseModeActive ? 1 : 0;
     build_craft_list(g, specified, hangar_craft_type());
 
     static const uint8_t none[8] = {0};

@@ -331,7 +331,8 @@ int32_t Yard_HandlePlayerChallengeObjectCollision(int32_t craft, int32_t other, 
         if ((mesh == 3 || mesh == 4 || mesh == 12) && damage) course_damage(craft, damage);
         return 1;
     }
-    if (t == 50 || t == 58 || t == 59 || t == 65 || is_junk(t) || x->genus == 0 || x->genus == 1) {
+    if (t == 50 || t == 58 || t == 59 || t == 65 || is_junk(t) || x->genus == OBJECT_GENUS_STARFIGHTER ||
+        x->genus == OBJECT_GENUS_SMALL_CRAFT) {
         course_damage(craft, YARD_CRAFT_HIT);
         collide_applyCraftImpactBounce(craft, other);
         return 0;

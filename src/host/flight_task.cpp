@@ -88,13 +88,9 @@ const QorFlightProjection *QorFlightTask_ProjectionForMode(int32_t mode)
 // --- pilot record fields ---------------------------------------------------------------------
 
 // The pilot this flight flies: a film's own record while one plays, else the live pilot.
-static uint8_t *flight_pilot(void) { return g_flightTask.film_given ? g_filmPilotScratch : (uint8_t *)&g_pilotData; }
-
-static int32_t pilot_i32(int32_t offset)
+static PilotRecord *flight_pilot(void)
 {
-    int32_t value;
-    memcpy(&value, flight_pilot() + offset, 4);
-    return value;
+    return g_flightTask.film_given ? (PilotRecord *)g_filmPilotScratch : &g_pilotData;
 }
 
 // --- command line ----------------------------------------------------------------------------
@@ -291,7 +287,7 @@ static int read_film_header(void)
         g_flightTask.film_collisions = bytes[1];
     }
     int32_t cockpit;
-    memcpy(&cockpit, g_filmPilotScratch + QOR_FLIGHT_FILM_PILOT_COCKPIT_OFFSET, 4);
+    memcpy(&cockpit, g_filmPilotScratch + PILOT_OFFSET_FILM_COCKPIT_TYPE, 4);
     g_flightTask.film_cockpit_type = cockpit;
     return 1;
 }
@@ -486,14 +482,14 @@ static void phase_setup(void)
     memset(g_replayInputs, 0, sizeof g_replayInputs);
     memset(&g_currentInputFrame, 0, sizeof g_currentInputFrame);
     QorFlightSettings *s = &g_flightSettings;
-    s->mission_category = pilot_i32(42);
+    s->mission_category = Pilot_GetInt(flight_pilot(), PILOT_OFFSET_CURRENT_MODE);
     if (g_filmPlaybackMode) {
         s->difficulty = g_flightTask.film_difficulty;
         s->collisions = g_flightTask.film_collisions;
     } else if (s->mission_category == 3) {
         s->difficulty = 1;
         s->collisions = g_gameConfig.collisions;
-    } else if (pilot_i32(151795) != 0) {
+    } else if (Pilot_GetInt(flight_pilot(), PILOT_OFFSET_TOUR_FLAG) != 0) {
         s->difficulty = g_gameConfig.tour_difficulty;
         s->collisions = g_gameConfig.tour_collisions;
     } else {
@@ -507,7 +503,8 @@ static void phase_setup(void)
     s->random_variation = 0;
     s->wave_mode = 1;
     s->time_limit_state = 255;
-    s->team_time_limit = pilot_i32(30) > 1 ? g_gameConfig.last_team_time_limit : 1;
+    s->team_time_limit =
+        Pilot_GetInt(flight_pilot(), PILOT_OFFSET_GAME_MODE) > 1 ? g_gameConfig.last_team_time_limit : 1;
     s->ai_opponents = s->mission_category == 1 ? g_gameConfig.ai_opponents : 1;
     s->impact_bounce = 1;
     g_flightDifficulty = (uint8_t)s->difficulty;
@@ -588,8 +585,8 @@ static void phase_loading(void)
         case 5:
             Debris_InitRubbleModelTables();
             g_currentQuadTexCoords = g_defaultQuadTexCoords;
-            g_glowMarkScratchNormalVec = &g_glowMarkPlaneScratch[3];
-            g_glowMarkScratchUAxisRefVec = &g_glowMarkPlaneScratch[6];
+            g_collisionHitNormal = &g_collisionHitPlane[3];
+            g_collisionHitFaceVertex = &g_collisionHitPlane[6];
             break;
         default:
             if (QorTime_GetElapsedTicks() - g_flightTask.loading_start_ms < QOR_FLIGHT_LOADING_MIN_MS) {
@@ -645,8 +642,8 @@ static void phase_entry(void)
     int32_t category = g_flightSettings.mission_category;
     int32_t kind = mission_kind();
     int32_t in_space = player_count() > 1;
-    if (pilot_i32(151795) != 0 && category >= 0 && category < 6) {
-        int32_t value = pilot_i32(46 + 4 * category);
+    if (Pilot_GetInt(flight_pilot(), PILOT_OFFSET_TOUR_FLAG) != 0 && category >= 0 && category < 6) {
+        int32_t value = Pilot_GetInt(flight_pilot(), PILOT_OFFSET_MODE_MISSIONS + 4 * category);
         if (value == 50 || value == 51) in_space = 1;
     }
     if (kind != 5 && kind != 6 && kind != 7) in_space = 1;
@@ -670,9 +667,9 @@ static void phase_entry(void)
     }
     g_flightSettings.yard_challenge = -1;
     if (g_obstacleCourseModeActive) {
-        int32_t chosen = pilot_i32(152071);
+        int32_t chosen = Pilot_GetInt(flight_pilot(), PILOT_OFFSET_BATTLE_OFFSET);
         if (chosen == -1) {
-            g_flightSettings.yard_challenge_mode = flight_pilot()[152063];
+            g_flightSettings.yard_challenge_mode = flight_pilot()->bytes[PILOT_OFFSET_YARD_CHALLENGE_MODE];
         } else {
             g_flightSettings.yard_challenge = chosen;
             g_flightSettings.yard_challenge_mode = chosen;
@@ -830,7 +827,7 @@ static int reload_mission(void)
     FlightSurface_Unlock();
     if (!loaded) return 0;
     if (g_obstacleCourseModeActive && g_yardSelectedCraftType > 0) {
-        int32_t group = pilot_i32(69470);
+        int32_t group = Pilot_GetInt(flight_pilot(), PILOT_OFFSET_ROSTER + PILOT_ROSTER_GROUP);
         if (group >= 0 && group < MISSION_MAX_FLIGHT_GROUPS)
             g_missionFlightGroups[group].craftType = (uint8_t)g_yardSelectedCraftType;
     }
@@ -841,7 +838,7 @@ static int reload_mission(void)
     Hud_ResetHudRuntimeState();
     Hud_InitHUD();
     Hud_ResetFlightMessagePanes(1);
-    uint8_t *pilot = flight_pilot();
+    uint8_t *pilot = flight_pilot()->bytes;
     if (g_filmPlaybackMode) {
         Music_SetState(0);
         Film_SeekPastHeaderAndMissionName();
@@ -851,15 +848,19 @@ static int reload_mission(void)
         g_pauseState = 0;
         return 1;
     }
-    clear_pilot_range(pilot, 20238, 23437);
-    clear_pilot_range(pilot, 24206, 44281);
-    clear_pilot_range(pilot, 70242, 70521);
+    clear_pilot_range(pilot, PILOT_OFFSET_KILLS_ON_PLAYER, 23437);
+    clear_pilot_range(pilot, PILOT_OFFSET_LAST_STATS, PILOT_OFFSET_LAST_STATS + PILOT_STATS_BLOCK_BYTES - 1);
+    clear_pilot_range(pilot, PILOT_OFFSET_TEAM_RECORDS, PILOT_OFFSET_SESSION_CONTEXT_INDEX - 1);
     for (int i = 0; i < 8; ++i) {
-        clear_pilot_range(pilot, 69486 + 100 * i, 69486 + 100 * i + 23);
-        clear_pilot_range(pilot, 69486 + 100 * i + 52, 69486 + 100 * i + 55);
+        clear_pilot_range(pilot, PILOT_OFFSET_ROSTER + PILOT_ROSTER_SCORE + PILOT_ROSTER_ENTRY_BYTES * i,
+                          PILOT_OFFSET_ROSTER + PILOT_ROSTER_SCORE + PILOT_ROSTER_ENTRY_BYTES * i + 23);
+        clear_pilot_range(pilot, PILOT_OFFSET_ROSTER + PILOT_ROSTER_SCORE + PILOT_ROSTER_ENTRY_BYTES * i + 52,
+                          PILOT_OFFSET_ROSTER + PILOT_ROSTER_SCORE + PILOT_ROSTER_ENTRY_BYTES * i + 55);
     }
-    if (pilot_i32(151795) != 0) {
-        int32_t counter_offset = 93130 + 4 * (12 * pilot_i32(62) + 29);
+    if (Pilot_GetInt(flight_pilot(), PILOT_OFFSET_TOUR_FLAG) != 0) {
+        int32_t counter_offset =
+            PILOT_OFFSET_TOUR_COUNTERS +
+            PILOT_MISSION_RECORD_BYTES * Pilot_GetInt(flight_pilot(), PILOT_OFFSET_CAMPAIGN_MISSION);
         int counter_ok = counter_offset >= 0 && counter_offset <= PILOT_RECORD_BYTES - 4;
         uint8_t counter[4] = {0, 0, 0, 0};
         if (counter_ok) memcpy(counter, pilot + counter_offset, 4);
@@ -875,7 +876,8 @@ static void phase_end(void)
     int direct = g_flightTask.direct_cleanup;
     g_flightTask.direct_cleanup = 0;
     if (!direct) {
-        if (g_flightExitRequest == 2 && (!g_obstacleCourseModeActive || pilot_i32(152071) == -1))
+        if (g_flightExitRequest == 2 &&
+            (!g_obstacleCourseModeActive || Pilot_GetInt(flight_pilot(), PILOT_OFFSET_BATTLE_OFFSET) == -1))
             g_flightTask.restart = 1;
         ForceFeedback_StopAllEffects();
         ForceFeedback_EnableEffects();
@@ -1007,7 +1009,8 @@ int32_t QorFlightTask_Shutdown(void)
         result = 2;
     else if (g_flightReturnToMissionSetupRequested)
         result = 3;
-    else if (g_obstacleCourseModeActive && g_flightSettings.mission_category == 1 && pilot_i32(50) == 66)
+    else if (g_obstacleCourseModeActive && g_flightSettings.mission_category == 1 &&
+             Pilot_GetInt(flight_pilot(), PILOT_OFFSET_MISSION_CATEGORY4) == 66)
         result = 0;
     else
         result = 1;

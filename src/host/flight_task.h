@@ -3,6 +3,7 @@
 #pragma once
 
 #include <stdint.h>
+#include "gamedata/pilot.h"
 
 #include "mission/player.h"
 #include "platform/vfs.h"
@@ -20,7 +21,7 @@ enum QorFlightPhase {
     QOR_FLIGHT_PHASE_COMPLETE = 9,
 };
 
-enum { QOR_FLIGHT_TICK_US = 4000, QOR_FLIGHT_LOADING_MIN_MS = 3000, QOR_FLIGHT_FILM_PILOT_COCKPIT_OFFSET = 69514 };
+enum { QOR_FLIGHT_TICK_US = 4000, QOR_FLIGHT_LOADING_MIN_MS = 3000 };
 
 // The words of the flight command line and the switches found after them.
 struct QorFlightCommand {

@@ -9,6 +9,7 @@
 #include "flight/flight_display.h"
 #include "flight/flight_input.h"
 #include "flight/flight_view.h"
+#include "frontend/frontend_input.h"
 #include "gamedata/string_table.h"
 #include "hangar/hangar.h"
 #include "hangar/yard.h"
@@ -28,7 +29,7 @@ uint32_t g_clockLeadAllowance;
 int32_t g_clockAdjustmentSum;
 uint32_t g_hostTimeoutTicks;
 
-enum { ALERT_Y = 52, KEY_ESCAPE = 27, PULSE_TICKS = 236, LAG_STEP = 471 };
+enum { ALERT_Y = 52, PULSE_TICKS = 236, LAG_STEP = 471 };
 
 void QorFlightTask_ResetPacing(void)
 {
@@ -221,7 +222,7 @@ int32_t QorFlightTask_RunMultiplayerAheadRecovery(void)
     // One pass of the wait per tick, so the host clock and the packets can move between passes.
     int mission_over = 0;
     if (ahead(g_inputTimestamp, g_serverTickTime) > (int32_t)g_clockLeadAllowance) {
-        if ((FlightInput_HasKeyReady() && FlightInput_GetNextKey() == KEY_ESCAPE) ||
+        if ((FlightInput_HasKeyReady() && FlightInput_GetNextKey() == GAME_KEY_ESCAPE) ||
             g_hostTimeoutTicks > QOR_FLIGHT_HOST_TIMEOUT_TICKS) {
             g_flightPacing.recovery_active = 0;
             g_flightMissionEndPending = 1;

@@ -63,28 +63,40 @@ static struct {
     MemHandle string_data;
     int32_t only_waited;  // the last tick ran no frame: the front end's next one was not due
     uint64_t shown_us;    // host time of the last front-end frame that went to the screen
-} port = {{0}, 0, 0, 0, 0, 0, -1, 1, 0, 0, 0};
+} port = {
+    .command_line = {0},
+    .initialised = 0,
+    .should_quit = 0,
+    .had_focus = 0,
+    .ever_had_focus = 0,
+    .capture_suspended = 0,
+    .host_cursor_visible = -1,
+    .classic_flight_enabled = 1,
+    .string_data = 0,
+    .only_waited = 0,
+    .shown_us = 0,
+};
 
 char *g_cmdLine = port.command_line;
 
 static const QorPortTaskOps game_tasks = {
-    QorMovieTask_ReapFinished,
-    QorMovieTask_IsActive,
-    QorMovieTask_Tick,
-    QorMovieTask_PausedFrame,
-    QorMovieTask_NextWakeDelayUs,
-    QorMovieTask_Shutdown,
-    QorFlightTask_IsActive,
-    QorFlightTask_Tick,
-    QorFlightTask_IsComplete,
-    QorFlightTask_Shutdown,
-    QorFlightTask_NextWakeDelayUs,
-    FlightDisplay_IsFrontendModalActive,
-    FlightDisplay_PumpFrontendModal,
-    FlightDisplay_GetFrontendModalWakeDelayUs,
-    FlightLoading_AreFrontendSurfacesAttached,
-    KelvoDx5_SetClassicFlightRenderingSuppressed,
-    KelvoDx5_EndFrame,
+    .movie_reap_finished = QorMovieTask_ReapFinished,
+    .movie_is_active = QorMovieTask_IsActive,
+    .movie_tick = QorMovieTask_Tick,
+    .movie_paused_frame = QorMovieTask_PausedFrame,
+    .movie_next_wake_delay_us = QorMovieTask_NextWakeDelayUs,
+    .movie_shutdown = QorMovieTask_Shutdown,
+    .flight_is_active = QorFlightTask_IsActive,
+    .flight_tick = QorFlightTask_Tick,
+    .flight_is_complete = QorFlightTask_IsComplete,
+    .flight_shutdown = QorFlightTask_Shutdown,
+    .flight_next_wake_delay_us = QorFlightTask_NextWakeDelayUs,
+    .flight_modal_active = FlightDisplay_IsFrontendModalActive,
+    .flight_pump_modal = FlightDisplay_PumpFrontendModal,
+    .flight_modal_wake_delay_us = FlightDisplay_GetFrontendModalWakeDelayUs,
+    .flight_loading_attached = FlightLoading_AreFrontendSurfacesAttached,
+    .set_classic_flight_suppressed = KelvoDx5_SetClassicFlightRenderingSuppressed,
+    .end_classic_frame = KelvoDx5_EndFrame,
 };
 static const QorPortTaskOps *tasks = &game_tasks;
 
@@ -144,7 +156,8 @@ static int fail_init(char *error, size_t error_size, const char *reason)
 int QorPort_Init(char *error, size_t error_size)
 {
     if (error && error_size) error[0] = 0;
-    KelvoDx5Config config = {nullptr, QorPort_Dx5PresentationRect, QorPort_Dx5Presented};
+    KelvoDx5Config config = {
+        .context = nullptr, .presentation_rect = QorPort_Dx5PresentationRect, .present = QorPort_Dx5Presented};
     KelvoDx5_Configure(&config);
     QorWinmmJoystick_RegisterSource();
     QorRumble_RegisterProvider();

@@ -11,6 +11,7 @@
 #include "flight/flight_palette.h"
 #include "flight/flight_render.h"
 #include "flight/flight_text.h"
+#include "frontend/frontend_input.h"
 #include "gamedata/string_table.h"
 #include "host/runtime/debug.h"
 #include "hud/hud.h"
@@ -23,7 +24,7 @@ int16_t g_damageMfdSelectedSystemId;
 int16_t g_damageMfdDamagedSystemCountCached;
 int16_t g_damageMfdRightPaneRedrawPending;
 
-constexpr int32_t KEY_NEXT = 167, KEY_PREVIOUS = 166, KEY_REPAIR_FIRST = 193, SELECTED_BACKGROUND = 51;
+constexpr int32_t KEY_REPAIR_FIRST = 193, SELECTED_BACKGROUND = 51;
 
 static int16_t state_of(const CraftRecord *c, int32_t s)
 {
@@ -85,10 +86,10 @@ static void handle_keys(CraftRecord *c, int32_t side, const PlayerRecord *p)
     if (side != p->hud.activeMfdSide || g_flightPlayerCount != 1) return;
     const int32_t key = g_currentActionKey;
     int16_t *sel = &g_damageMfdSelectedSystemId;
-    if (key == KEY_NEXT) {
+    if (key == GAME_KEY_SCROLL_DOWN) {
         const int32_t s = Damage_FindAdjacentDamagedSystem(*sel < 0 ? 0 : *sel, 1);
         if (s >= 0 && s < CRAFT_DAMAGE_SYSTEMS && damaged(c, s)) *sel = (int16_t)s;
-    } else if (key == KEY_PREVIOUS) {
+    } else if (key == GAME_KEY_SCROLL_UP) {
         // Ten answers at most: the search may keep answering systems the craft does not have.
         int32_t s = *sel < 0 ? 0 : *sel;
         for (int32_t tries = 0; tries < CRAFT_DAMAGE_SYSTEMS; ++tries) {

@@ -119,85 +119,8 @@ extern int32_t g_incomingMissileWarningFlashFrame;
 extern uint16_t g_shieldSilhouetteSpriteIdByObjectType[72];
 
 void Mfd_UpdateCommandMenuTargets(void);
-// A message naming the local player's own craft (its type, group and shown number).
-void msg_emitLocalPlayerCraftMessage(int32_t message);
-// Message `message` as said by the craft in the slot (141 with its number, else 142); only for a
-// craft in the local player's region.
-void msg_emitCraftMessage(int32_t message, int32_t slot);
-// For tests, a record of the emitted messages: how many were asked for (each shorthand emitter
-// counts its own message, not the template it shows), the last one's index and player and the
-// first 32 indices in order, each with the text it shows as its pane record holds it (empty when
-// the message was not expanded: another player's, or while steps are re-simulated).
-enum { HUD_EMITTED_LOG = 32 };
-struct HudEmittedMessages {
-    int32_t count;
-    int32_t message, player;
-    char shown[FLIGHT_MESSAGE_TEXT_BYTES];  // the last message's
-    int32_t log[HUD_EMITTED_LOG];
-    char shownLog[HUD_EMITTED_LOG][FLIGHT_MESSAGE_TEXT_BYTES];
-};
-extern HudEmittedMessages g_hudEmittedMessages;
-// Clears the test records of the emitted messages (this one, g_hudMessageLog and g_hudRadioLog).
-void msg_resetEmittedMessages(void);
-
-// The goal word (431-442, or 424) of what the player's team must do to the object; with
-// `want_order` instead whether the player's craft holds an order aimed at it. With `show` and the
-// local player it also shows message 401 and restarts the description timer. 0 for no slot, a
-// projectile, genus 14 or 21, or a group outside the mission.
-int32_t msg_BuildTargetDescription(int32_t slot, int32_t player, int32_t show, int32_t want_order);
-struct FlightGroupGoal;
-// Goal k (0-7) of the group when it is a primary goal enabled for the team and still open for it
-// (state 4), else null.
-const FlightGroupGoal *Hud_OpenPrimaryGoal(int32_t flight_group, int32_t team, int32_t k);
-// Which designations (role codes + 1, 0-23) also name the object's relation to the team.
-extern const uint8_t g_targetDescDesignationUsesRelationText[24];
-// Announces the arrival of the group's wave (model definition row of its type) to the local
-// player with its distance in kilometres.
-void msg_reportfgcreation(int32_t flight_group, int32_t model_def);
 // Resets the wingman command menu's labels, colour and reinforcement flags; 1.
 int32_t Mfd_InitCommandMenuRuntimeState(void);
-// For tests: each message emitted by number with what was set for it, the first 64 since tests
-// cleared the count (the wave announcements with template -1 and the group in `arg`).
-enum { HUD_MESSAGE_LOG = 64 };
-struct HudMessageRecord {
-    int32_t message, player;
-    int32_t voice;
-    uint8_t senderIff;
-    uint16_t arg[2];
-    char text[64];
-};
-extern HudMessageRecord g_hudMessageLog[HUD_MESSAGE_LOG];
-extern int32_t g_hudMessageLogCount;
-
-// Writes the object's display name into g_flightTextScratchBuffer (a negative slot is a mission
-// point): flags 1 the type part, 2 the flight-group part, 4 a bare ":" after the type part (with
-// 1 and 2 and not 4 the separator is ": "); each part begins with the side's colour escape.
-void Hud_AppendObjectDisplayName(int32_t slot, int32_t flags);
-// The colour letter of a side: 0 Q, 1 and 4 I, 2 E, 5 U, any other M; the group part the next one.
-char Hud_IffColorLetter(int32_t iff);
-struct FlightGroup;
-// Whether the group's craft carry numbers in names: not when its numbering-off byte is 1, nor
-// for a single craft without extra waves whose single-craft byte is 0.
-int32_t Hud_FlightGroupNumbersCraft(const FlightGroup *group);
-// The craft number, or 0 when the group's craft are not numbered.
-int32_t Hud_MissionFG_GetCraftNumberIfShown(int32_t flight_group, const int32_t *craft_number);
-// The local player's team, and a craft's identification byte for a team (below 0 not identified).
-int32_t Hud_LocalPlayerTeam(void);
-int32_t Hud_CraftIdentification(const CraftRecord *craft, int32_t team);
-// Writes an object's name into the buffer (64 bytes): form 0 the short species name, 1 the long
-// one, 2 or more none; then the group name and craft number as the game shows them.
-void msg_formatObjectName(int32_t slot, int32_t form, char *buffer);
-// A radio answer of a craft of the player's side (group form: in the group's name) with its voice
-// line, and a craft's status report in the local player's region. For tests each is also logged
-// (kind -1 a report; the first 16 since tests cleared the count).
-void msg_radioMessage(int32_t slot, CraftRecord *craft, int32_t message, int32_t kind, int32_t plural);
-void msg_reportmessage(int32_t slot, CraftRecord *craft, int32_t message);
-enum { HUD_RADIO_LOG = 16 };
-struct HudRadioRecord {
-    int32_t slot, message, kind, plural;
-};
-extern HudRadioRecord g_hudRadioLog[HUD_RADIO_LOG];
-extern int32_t g_hudRadioLogCount;
 
 // ---------------------------------------------------------------- frame and resources
 

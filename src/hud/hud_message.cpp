@@ -210,7 +210,7 @@ void msg_emitCraftMessage(int32_t message, int32_t slot)
     const ObjectSlot *o;
     const CraftRecord *c = slot_craft(slot, &o);
     if (!c) return;
-    if (Pilot_CurrentModeMission() == 49 && message == 143 && o->genus == 0) return;
+    if (Pilot_CurrentModeMission() == 49 && message == 143 && o->genus == OBJECT_GENUS_STARFIGHTER) return;
     if (!in_local_region(o)) return;
     g_msgSenderIff = o->mobileObject->iff;
     set_craft_pointers(c, group_at(o->flightGroup));

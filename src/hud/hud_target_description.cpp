@@ -102,18 +102,18 @@ static void role_words(int32_t slot, const ObjectSlot *o, const CraftRecord *c, 
         if (o->flightGroup == p->flightGroup) {
             g_msgArgTable[2] = slot == p->commandCraftSlot ? 423 : 415;
         } else if (Object_GetTeam(slot) != team) {
-            g_msgArgTable[2] = o->genus == 17 ? 417 : 416;
+            g_msgArgTable[2] = o->genus == OBJECT_GENUS_CONTAINER ? 417 : 416;
             relation = 1;
         } else {
             g_msgArgTable[2] = 414;
         }
     } else {
         const uint16_t t = o->objectType;
-        const uint16_t word = o->genus == 8          ? 418
-                              : t >= 210 && t <= 212 ? 419
-                              : t >= 213 && t <= 214 ? 420
-                              : t >= 215 && t <= 216 ? 421
-                                                     : 0;
+        const uint16_t word = o->genus == OBJECT_GENUS_MINE ? 418
+                              : t >= 210 && t <= 212        ? 419
+                              : t >= 213 && t <= 214        ? 420
+                              : t >= 215 && t <= 216        ? 421
+                                                            : 0;
         if (word) g_msgArgTable[2] = word, relation = 1;
     }
     if (relation) g_msgArgTable[1] = relation_word(slot, team);
@@ -212,7 +212,7 @@ int32_t msg_BuildTargetDescription(int32_t slot, int32_t player, int32_t show, i
     g_msgArgTable[3] = WORD_DEFAULT;
     if (slot == OBJECT_SLOT_NONE || player < 0 || player >= MISSION_MAX_PLAYERS) return 0;
     const ObjectSlot *o = Object_LiveSlot(slot);
-    if (!o || o->genus == 21 || o->genus == 14) return 0;
+    if (!o || o->genus == OBJECT_GENUS_SALVAGE_JUNK || o->genus == OBJECT_GENUS_OBSTACLE) return 0;
     if (slot >= g_projectileObjectSlotStart && slot < g_projectileObjectSlotEnd) return 0;
     // A group index past the mission's count (255 none among them) names no record.
     if (o->flightGroup >= Mission_FlightGroupCount()) return 0;

@@ -243,7 +243,7 @@ static void cargo_text(const CraftRecord *c, char *out, size_t size)
 
 static void cache_status(int32_t slot, const ObjectSlot *o, const CraftRecord *c, int32_t team)
 {
-    if (o->genus == 0) return;
+    if (o->genus == OBJECT_GENUS_STARFIGHTER) return;
     if (!c || !in_active_craft_slots(slot) || o->mobileObject->motionClass != 0) {
         copy_cache_text(g_hudTargetStatusText, table_text(g_strComponentStrings, 34, 32));
         return;
@@ -339,7 +339,7 @@ void Hud_UpdateTargetInfoCache(void)
     else
         g_hudTargetHullDisplayPct = craft_down(c) ? 0 : hull_percent(c);
     uint32_t distance;
-    if (o->genus == 4 && !p->mapViewMode && p->subTarget >= 0) {
+    if (o->genus == OBJECT_GENUS_STARSHIP && !p->mapViewMode && p->subTarget >= 0) {
         distance = Object_DirectionAndDistanceToMeshCenter(p->craftSlot, slot, p->subTarget);
     } else {
         Player_ComputePolarToObjectRef(player, slot);

@@ -182,7 +182,8 @@ static void draw_roll_aligned(ObjectSlot *o, int32_t slot)
 
 static int craft_genus(uint8_t genus)
 {
-    return genus <= 5 || genus == 9 || genus == 14 || (genus >= 17 && genus <= 20);
+    return genus <= OBJECT_GENUS_STATION || genus == OBJECT_GENUS_BUOY || genus == OBJECT_GENUS_OBSTACLE ||
+           (genus >= OBJECT_GENUS_CONTAINER && genus <= OBJECT_GENUS_BATTLE_STATION);
 }
 
 // The shown object by its genus, then what it carries.
@@ -190,7 +191,8 @@ static void draw_shown(int32_t slot)
 {
     ObjectSlot *o = &g_objectTable[slot];
     if (!o->mobileObject) {
-        if (o->genus == 8 || o->genus == 10 || o->genus == 11 || o->genus == 15) {
+        if (o->genus == OBJECT_GENUS_MINE || o->genus == OBJECT_GENUS_FIELD || o->genus == OBJECT_GENUS_DEBRIS ||
+            o->genus == OBJECT_GENUS_POWER_NODE) {
             FlightView_SetViewPosition(o->worldX, o->worldY, o->worldZ);
             FVIEW_calcrotatemove(o->pitch, o->yaw, -1);
             FVIEW_calcrotateorient(o->roll, 0, -1);
@@ -201,9 +203,9 @@ static void draw_shown(int32_t slot)
     }
     if (craft_genus(o->genus))
         draw_as_craft(o, slot, 1);
-    else if (o->genus == 6 || o->genus == 7)
+    else if (Object_GenusIsProjectile(o->genus))
         draw_roll_aligned(o, slot);
-    else if (o->genus == 21)
+    else if (o->genus == OBJECT_GENUS_SALVAGE_JUNK)
         draw_as_craft(o, slot, 0);
     const CraftRecord *c = o->mobileObject->craft;
     const int32_t carried = c ? c->carriedObject : OBJECT_SLOT_NONE;
@@ -235,14 +237,14 @@ static void draw_neighbours(int32_t shown)
     for (int32_t slot = g_projectileObjectSlotStart > 0 ? g_projectileObjectSlotStart : 0; slot < end; ++slot) {
         ObjectSlot *o = &g_objectTable[slot];
         if (!o->objectType || slot == shown || (slot == own && !g_replayViewMode)) continue;
-        if (o->genus == 6 || o->genus == 7) {
+        if (Object_GenusIsProjectile(o->genus)) {
             const WarheadGuidance *g = o->mobileObject ? o->mobileObject->warheadGuidance : nullptr;
             const int32_t at = g ? g->targetSlot : OBJECT_SLOT_NONE;
             if (at != shown && at != own) continue;  // the own craft is the one shown on the ready screen
             if (!FlightView_IsObjectSphereVisible(slot, type_radius(o))) continue;
             draw_roll_aligned(o, slot);
             draw_effects_for(slot);
-        } else if (o->genus == 13 && FlightView_IsObjectSphereVisible(slot, type_radius(o))) {
+        } else if (o->genus == OBJECT_GENUS_EXPLOSION && FlightView_IsObjectSphereVisible(slot, type_radius(o))) {
             FVIEW_SetObjectTransform(o->roll, o->pitch, o->yaw, 0, slot);
             SceneBillboard_QueueObjectTextured((uint16_t)slot);
             draw_effects_for(slot);
@@ -252,7 +254,9 @@ static void draw_neighbours(int32_t shown)
         g_localTransientSlotEnd < g_objectTableSlotCount ? g_localTransientSlotEnd : g_objectTableSlotCount;
     for (int32_t slot = g_localTransientSlotStart > 0 ? g_localTransientSlotStart : 0; slot < local_end; ++slot) {
         ObjectSlot *o = &g_objectTable[slot];
-        if (!o->objectType || o->genus != 13 || !FlightView_IsObjectSphereVisible(slot, type_radius(o))) continue;
+        if (!o->objectType || o->genus != OBJECT_GENUS_EXPLOSION ||
+            !FlightView_IsObjectSphereVisible(slot, type_radius(o)))
+            continue;
         FVIEW_SetObjectTransform(o->roll, o->pitch, o->yaw, 0, slot);
         SceneBillboard_QueueObjectTextured((uint16_t)slot);
     }
@@ -377,7 +381,7 @@ void Hud_Update3DCrt(int32_t x, int32_t y, int32_t width, int32_t height, int32_
     g_drawSceneEffects = saved_effects;
     if (g_sceneBillboardQueueCount) SceneBillboard_RenderQueuedTextured(0);
 
-    if (targets_component && o->genus != 0 && component_marker(shown, focus_rel)) crt.marker = 1;
+    if (targets_component && o->genus != OBJECT_GENUS_STARFIGHTER && component_marker(shown, focus_rel)) crt.marker = 1;
     // The marker's quads go out with the inset, before the view's next frame start.
     if (g_useHardware3D) RenderScene_FlushGeometry();
     QorSnapshotHud_NoteCrt(&crt);

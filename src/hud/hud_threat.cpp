@@ -157,7 +157,7 @@ static void scan_craft(int32_t i, const PlayerRecord *local, const CraftRecord *
     int32_t considered = 0;
     for (int32_t j = 0; j < c->weaponCount && j < CRAFT_WEAPONS; ++j) {
         if (c->weapon[j].kind <= 3) continue;
-        if (!considered && o->genus != 0)
+        if (!considered && o->genus != OBJECT_GENUS_STARFIGHTER)
             callout(i, me, local->team, &g_panelLastLaserThreatVoiceTime, 6, 0x9FFF, 0x6000);
         considered = 1;
         if (c->weapon[j].turretTarget == me && mounted_mesh_alive(c, j)) levels[THREAT_TURRET] = 1;

@@ -10,6 +10,7 @@
 #include "flight/flight_palette.h"
 #include "flight/flight_render.h"
 #include "flight/flight_text.h"
+#include "frontend/frontend_input.h"
 #include "gamedata/model/model_def.h"
 #include "gamedata/model/model_type.h"
 #include "gamedata/object_type.h"
@@ -27,8 +28,6 @@ enum {
     GOALS_REFRESH_TIMER = 7,
     GOALS_REFRESH_TICKS = 472,
     CONDITION_KINDS = 47,
-    KEY_SCROLL_UP = 166,
-    KEY_SCROLL_DOWN = 167,
 };
 
 const uint16_t g_mfdGoalsDisplayStateBySectionType[GOAL_SECTIONS][GOAL_CATEGORIES] = {
@@ -501,8 +500,8 @@ void Mfd_DrawMissionGoalsPage(int32_t side)
     int32_t *side_total = side == 1 ? &g_mfdGoalsLeftTotalLines : &g_mfdGoalsRightTotalLines;
     int redraw = g_mfdGoalsRedrawNeeded || (side == 2 && g_mfdGoalsBothSidesShowingPage);
     if (side == p->hud.activeMfdSide) {
-        if (g_currentActionKey == KEY_SCROLL_UP && *top > 0) --*top, redraw = 1;
-        if (g_currentActionKey == KEY_SCROLL_DOWN && *top <= total - visible) ++*top, redraw = 1;
+        if (g_currentActionKey == GAME_KEY_SCROLL_UP && *top > 0) --*top, redraw = 1;
+        if (g_currentActionKey == GAME_KEY_SCROLL_DOWN && *top <= total - visible) ++*top, redraw = 1;
     }
     uint8_t *flag = side == 1 ? &g_mfdLeftNeedsRedraw : &g_mfdRightNeedsRedraw;
     if (*flag) {

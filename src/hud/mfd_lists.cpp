@@ -11,6 +11,7 @@
 #include "flight/flight_palette.h"
 #include "flight/flight_render.h"
 #include "flight/flight_text.h"
+#include "frontend/frontend_input.h"
 #include "gamedata/string_table.h"
 #include "hangar/yard.h"
 #include "host/runtime/debug.h"
@@ -23,8 +24,6 @@
 #include "net/net_session.h"
 
 enum {
-    KEY_UP = 166,
-    KEY_DOWN = 167,
     LIST_REFRESH_TIMER = 6,
     LIST_REFRESH_TICKS = 472,
     LIST_MAX = 512,
@@ -140,9 +139,9 @@ void Mfd_DrawMessageLogPage(int32_t side)
     int32_t *offset = side == 1 ? &g_mfdMessageLogLeftScrollOffset : &g_mfdMessageLogRightScrollOffset;
     int32_t *wrapped = side == 1 ? &g_mfdMessageLogLeftWrappedLineCount : &g_mfdMessageLogRightWrappedLineCount;
     if (side == p->hud.activeMfdSide) {
-        if (g_currentActionKey == KEY_UP && *offset > 0) --*offset;
+        if (g_currentActionKey == GAME_KEY_SCROLL_UP && *offset > 0) --*offset;
         const int32_t span = g_messageLogWrapped ? MESSAGE_LOG_RECORDS : g_messageLogWriteIndex;
-        if (g_currentActionKey == KEY_DOWN && *wrapped + span - visible >= *offset) ++*offset;
+        if (g_currentActionKey == GAME_KEY_SCROLL_DOWN && *wrapped + span - visible >= *offset) ++*offset;
     }
     // The newest entry considered: the write index less the entries left out.
     int32_t index = g_messageLogWriteIndex;
@@ -376,7 +375,8 @@ static int32_t collect(uint32_t *entries, const PlayerRecord *p, int hostile)
         const ObjectSlot *o = Object_LiveSlot(s);
         if (!o || !o->mobileObject || o->mobileObject->motionClass != 0 || !o->mobileObject->craft) continue;
         if (o->flightGroup >= MISSION_MAX_FLIGHT_GROUPS || !g_missionFlightGroups[o->flightGroup].name[0]) continue;
-        if (o->genus == 9 || o->objectType == 203 || o->objectType == 204 || o->objectType == 205) continue;
+        if (o->genus == OBJECT_GENUS_BUOY || o->objectType == 203 || o->objectType == 204 || o->objectType == 205)
+            continue;
         const CraftRecord *c = o->mobileObject->craft;
         if (c->state == 3 || c->state == 4) continue;
         const int32_t team = o->mobileObject->team;
@@ -613,8 +613,8 @@ static void draw_list_page(int32_t side, int hostile)
         redraw = 1;
     }
     if (side == p->hud.activeMfdSide) {
-        if (g_currentActionKey == KEY_UP && *first > 0) --*first, redraw = 1;
-        if (g_currentActionKey == KEY_DOWN && count > 1 && *first < count - rows) ++*first, redraw = 1;
+        if (g_currentActionKey == GAME_KEY_SCROLL_UP && *first > 0) --*first, redraw = 1;
+        if (g_currentActionKey == GAME_KEY_SCROLL_DOWN && count > 1 && *first < count - rows) ++*first, redraw = 1;
     }
     if (*first && count - *first < rows) --*first;
     uint16_t *timer = &g_playerFlightTransientTimers[g_localPlayer & 7][LIST_REFRESH_TIMER];

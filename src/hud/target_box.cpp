@@ -75,7 +75,7 @@ int32_t Targeting_SceneObjectBoxColour(int32_t slot, int32_t leading)
     const uint8_t kind = g_missionHeader.missionKind;
     const int32_t own = p->team, team = Object_GetTeam(slot);
     int32_t colour;
-    if ((kind == 2 || kind == 4) && team == own && o->genus == 0) {
+    if ((kind == 2 || kind == 4) && team == own && o->genus == OBJECT_GENUS_STARFIGHTER) {
         colour = 47;
     } else if (leading >= 0 && team_score(team) == team_score(leading)) {
         colour = 212;

@@ -9,14 +9,12 @@
 uint64_t g_ddPaletteRevision;
 DDSurface *g_ddLiveSurfaces;
 
-static int guid_is(REFIID iid, const GUID &guid) { return iid && memcmp(iid, &guid, sizeof guid) == 0; }
-
 // ---- Device ---------------------------------------------------------------------------------
 
 static HRESULT device_query_interface(DDDevice *self, REFIID iid, void **out)
 {
     if (!out) return DDERR_INVALIDPARAMS;
-    if (guid_is(iid, IID_IDirect3D)) {
+    if (KelvoDx5_GuidEquals(iid, &IID_IDirect3D)) {
         D3D *d3d = D3DCompat_CreateD3D(self);
         *out = d3d;
         return d3d ? DD_OK : DDERR_GENERIC;
@@ -189,30 +187,21 @@ static HRESULT device_get_available_vid_mem(DDDevice *, DDSCAPS *, DWORD *total,
 }
 
 const DDDeviceVtbl g_ddDeviceVtbl = {
-    device_query_interface,
-    device_add_ref,
-    device_release,
-    nullptr,
-    nullptr,
-    device_create_palette,
-    device_create_surface,
-    device_duplicate_surface,
-    nullptr,
-    nullptr,
-    device_ok,
-    device_get_caps,
-    nullptr,
-    nullptr,
-    nullptr,
-    device_get_monitor_frequency,
-    device_get_scan_line,
-    device_get_vertical_blank_status,
-    nullptr,
-    device_ok,
-    device_set_cooperative_level,
-    device_set_display_mode,
-    nullptr,
-    device_get_available_vid_mem,
+    .QueryInterface = device_query_interface,
+    .AddRef = device_add_ref,
+    .Release = device_release,
+    .CreatePalette = device_create_palette,
+    .CreateSurface = device_create_surface,
+    .DuplicateSurface = device_duplicate_surface,
+    .FlipToGDISurface = device_ok,
+    .GetCaps = device_get_caps,
+    .GetMonitorFrequency = device_get_monitor_frequency,
+    .GetScanLine = device_get_scan_line,
+    .GetVerticalBlankStatus = device_get_vertical_blank_status,
+    .RestoreDisplayMode = device_ok,
+    .SetCooperativeLevel = device_set_cooperative_level,
+    .SetDisplayMode = device_set_display_mode,
+    .GetAvailableVidMem = device_get_available_vid_mem,
 };
 
 extern "C" HRESULT DirectDrawCreate(const GUID *, DDDevice **out, void *)
@@ -282,8 +271,11 @@ static HRESULT palette_set_entries(DDPalette *self, DWORD, DWORD start, DWORD co
 }
 
 const DDPaletteVtbl g_ddPaletteVtbl = {
-    palette_query_interface, palette_add_ref, palette_release,     nullptr,
-    palette_get_entries,     nullptr,         palette_set_entries,
+    .QueryInterface = palette_query_interface,
+    .AddRef = palette_add_ref,
+    .Release = palette_release,
+    .GetEntries = palette_get_entries,
+    .SetEntries = palette_set_entries,
 };
 
 // ---- Surface --------------------------------------------------------------------------------
@@ -293,11 +285,11 @@ static HRESULT surface_query_interface(DDSurface *self, REFIID iid, void **out)
     if (!out) return DDERR_INVALIDPARAMS;
     *out = nullptr;
     if (!iid) return DDERR_UNSUPPORTED;
-    if (guid_is(iid, IID_IDirect3DHALDevice) || guid_is(iid, IID_IDirect3DRGBDevice)) {
+    if (KelvoDx5_GuidEquals(iid, &IID_IDirect3DHALDevice) || KelvoDx5_GuidEquals(iid, &IID_IDirect3DRGBDevice)) {
         *out = D3DCompat_CreateDeviceForSurface(self);
         return *out ? DD_OK : DDERR_GENERIC;
     }
-    if (guid_is(iid, IID_IDirect3DTexture)) {
+    if (KelvoDx5_GuidEquals(iid, &IID_IDirect3DTexture)) {
         *out = D3DCompat_CreateTexture(self);
         return *out ? DD_OK : DDERR_GENERIC;
     }
@@ -590,40 +582,22 @@ static HRESULT surface_unlock(DDSurface *self, void *)
 }
 
 const DDSurfaceVtbl g_ddSurfaceVtbl = {
-    surface_query_interface,
-    surface_add_ref,
-    surface_release,
-    surface_add_attached,
-    nullptr,
-    surface_blt,
-    nullptr,
-    surface_blt_fast,
-    surface_delete_attached,
-    nullptr,
-    nullptr,
-    surface_flip,
-    surface_get_attached,
-    nullptr,
-    nullptr,
-    nullptr,
-    surface_get_color_key,
-    nullptr,
-    surface_get_flip_status,
-    nullptr,
-    nullptr,
-    nullptr,
-    surface_get_desc,
-    nullptr,
-    surface_ok,
-    surface_lock,
-    nullptr,
-    surface_ok,
-    nullptr,
-    surface_set_color_key,
-    nullptr,
-    surface_set_palette,
-    surface_unlock,
-    nullptr,
-    nullptr,
-    nullptr,
+    .QueryInterface = surface_query_interface,
+    .AddRef = surface_add_ref,
+    .Release = surface_release,
+    .AddAttachedSurface = surface_add_attached,
+    .Blt = surface_blt,
+    .BltFast = surface_blt_fast,
+    .DeleteAttachedSurface = surface_delete_attached,
+    .Flip = surface_flip,
+    .GetAttachedSurface = surface_get_attached,
+    .GetColorKey = surface_get_color_key,
+    .GetFlipStatus = surface_get_flip_status,
+    .GetSurfaceDesc = surface_get_desc,
+    .IsLost = surface_ok,
+    .Lock = surface_lock,
+    .Restore = surface_ok,
+    .SetColorKey = surface_set_color_key,
+    .SetPalette = surface_set_palette,
+    .Unlock = surface_unlock,
 };

@@ -24,8 +24,6 @@ const DIDATAFORMAT c_dfDIKeyboard = {sizeof(DIDATAFORMAT), 16, 0, 256, 0, nullpt
 const DIDATAFORMAT c_dfDIMouse = {sizeof(DIDATAFORMAT), 16, 0, sizeof(DIMOUSESTATE), 0, nullptr};
 const DIDATAFORMAT c_dfDIJoystick = {sizeof(DIDATAFORMAT), 16, 0, 80, 0, nullptr};
 
-static int same_guid(const GUID *a, const GUID *b) { return a && b && memcmp(a, b, sizeof *a) == 0; }
-
 // ---- Keyboard mapping ---------------------------------------------------------------------
 
 // The DirectInput code of every key the game can see, by SDL scancode; the rest stay unmapped.
@@ -243,24 +241,24 @@ static HRESULT device_run_control_panel(DInputDevice *, void *, DWORD) { return 
 static HRESULT device_initialize(DInputDevice *, void *, DWORD, REFGUID) { return DI_OK; }
 
 const DInputDeviceVtbl g_dinputDeviceVtbl = {
-    device_query_interface,
-    device_add_ref,
-    device_release,
-    device_get_capabilities,
-    device_enum_objects,
-    device_get_property,
-    device_set_property,
-    device_acquire,
-    device_unacquire,
-    device_get_device_state,
-    device_get_device_data,
-    device_set_data_format,
-    device_set_event_notification,
-    device_set_cooperative_level,
-    device_get_object_info,
-    device_get_device_info,
-    device_run_control_panel,
-    device_initialize,
+    .QueryInterface = device_query_interface,
+    .AddRef = device_add_ref,
+    .Release = device_release,
+    .GetCapabilities = device_get_capabilities,
+    .EnumObjects = device_enum_objects,
+    .GetProperty = device_get_property,
+    .SetProperty = device_set_property,
+    .Acquire = device_acquire,
+    .Unacquire = device_unacquire,
+    .GetDeviceState = device_get_device_state,
+    .GetDeviceData = device_get_device_data,
+    .SetDataFormat = device_set_data_format,
+    .SetEventNotification = device_set_event_notification,
+    .SetCooperativeLevel = device_set_cooperative_level,
+    .GetObjectInfo = device_get_object_info,
+    .GetDeviceInfo = device_get_device_info,
+    .RunControlPanel = device_run_control_panel,
+    .Initialize = device_initialize,
 };
 
 // ---- Force feedback -----------------------------------------------------------------------
@@ -364,16 +362,26 @@ static HRESULT effect_ok(DInputEffect *) { return DI_OK; }
 static HRESULT effect_escape(DInputEffect *, void *) { return E_NOTIMPL; }
 
 const DInputEffectVtbl g_dinputEffectVtbl = {
-    effect_query_interface, effect_add_ref, effect_release, effect_initialize, effect_get_guid, effect_get_parameters,
-    effect_set_parameters,  effect_start,   effect_stop,    effect_get_status, effect_ok,       effect_ok,
-    effect_escape,
+    .QueryInterface = effect_query_interface,
+    .AddRef = effect_add_ref,
+    .Release = effect_release,
+    .Initialize = effect_initialize,
+    .GetEffectGuid = effect_get_guid,
+    .GetParameters = effect_get_parameters,
+    .SetParameters = effect_set_parameters,
+    .Start = effect_start,
+    .Stop = effect_stop,
+    .GetEffectStatus = effect_get_status,
+    .Download = effect_ok,
+    .Unload = effect_ok,
+    .Escape = effect_escape,
 };
 
 static HRESULT ff_query_interface(DInputFFDevice *self, REFIID iid, void **out)
 {
     if (!out) return DIERR_INVALIDPARAM;
     *out = nullptr;
-    if (!same_guid(iid, &IID_IDirectInputDevice2A)) return E_NOTIMPL;
+    if (!KelvoDx5_GuidEquals(iid, &IID_IDirectInputDevice2A)) return E_NOTIMPL;
     self->refs++;
     *out = self;
     return DI_OK;
@@ -429,10 +437,10 @@ static HRESULT ff_create_effect(DInputFFDevice *self, REFGUID guid, const DIEFFE
     effect->vtbl = &g_dinputEffectVtbl;
     effect->refs = 1;
     effect->device = self;
-    effect->kind = same_guid(guid, &GUID_ConstantForce) ? DINPUT_EFFECT_CONSTANT
-                   : same_guid(guid, &GUID_Sine)        ? DINPUT_EFFECT_SINE
-                   : same_guid(guid, &GUID_Spring)      ? DINPUT_EFFECT_SPRING
-                                                        : DINPUT_EFFECT_OTHER;
+    effect->kind = KelvoDx5_GuidEquals(guid, &GUID_ConstantForce) ? DINPUT_EFFECT_CONSTANT
+                   : KelvoDx5_GuidEquals(guid, &GUID_Sine)        ? DINPUT_EFFECT_SINE
+                   : KelvoDx5_GuidEquals(guid, &GUID_Spring)      ? DINPUT_EFFECT_SPRING
+                                                                  : DINPUT_EFFECT_OTHER;
     effect->gain = DI_FFNOMINALMAX;
     effect->duration = INFINITE;
     if (params) {
@@ -480,33 +488,33 @@ static HRESULT ff_send_device_data(DInputFFDevice *, DWORD, const DIDEVICEOBJECT
 }
 
 const DInputFFDeviceVtbl g_dinputFFDeviceVtbl = {
-    ff_query_interface,
-    ff_add_ref,
-    ff_release,
-    ff_get_capabilities,
-    ff_enum_objects,
-    ff_get_property,
-    ff_set_property,
-    ff_acquire,
-    ff_unacquire,
-    ff_get_device_state,
-    ff_get_device_data,
-    ff_set_data_format,
-    ff_set_event_notification,
-    ff_set_cooperative_level,
-    ff_get_object_info,
-    ff_get_device_info,
-    ff_run_control_panel,
-    ff_initialize,
-    ff_create_effect,
-    ff_enum_effects,
-    ff_get_effect_info,
-    ff_get_force_feedback_state,
-    ff_send_force_feedback_command,
-    ff_enum_created_effect_objects,
-    ff_escape,
-    ff_poll,
-    ff_send_device_data,
+    .QueryInterface = ff_query_interface,
+    .AddRef = ff_add_ref,
+    .Release = ff_release,
+    .GetCapabilities = ff_get_capabilities,
+    .EnumObjects = ff_enum_objects,
+    .GetProperty = ff_get_property,
+    .SetProperty = ff_set_property,
+    .Acquire = ff_acquire,
+    .Unacquire = ff_unacquire,
+    .GetDeviceState = ff_get_device_state,
+    .GetDeviceData = ff_get_device_data,
+    .SetDataFormat = ff_set_data_format,
+    .SetEventNotification = ff_set_event_notification,
+    .SetCooperativeLevel = ff_set_cooperative_level,
+    .GetObjectInfo = ff_get_object_info,
+    .GetDeviceInfo = ff_get_device_info,
+    .RunControlPanel = ff_run_control_panel,
+    .Initialize = ff_initialize,
+    .CreateEffect = ff_create_effect,
+    .EnumEffects = ff_enum_effects,
+    .GetEffectInfo = ff_get_effect_info,
+    .GetForceFeedbackState = ff_get_force_feedback_state,
+    .SendForceFeedbackCommand = ff_send_force_feedback_command,
+    .EnumCreatedEffectObjects = ff_enum_created_effect_objects,
+    .Escape = ff_escape,
+    .Poll = ff_poll,
+    .SendDeviceData = ff_send_device_data,
 };
 
 // ---- DirectInput object -------------------------------------------------------------------
@@ -542,15 +550,15 @@ static HRESULT dinput_create_device(DInput *, REFGUID guid, void **out, void *)
     if (!out) return DIERR_INVALIDPARAM;
     *out = nullptr;
     if (!guid) return DIERR_GENERIC;
-    if (same_guid(guid, &GUID_SysKeyboard) || same_guid(guid, &GUID_SysMouse)) {
-        int keyboard = same_guid(guid, &GUID_SysKeyboard);
+    if (KelvoDx5_GuidEquals(guid, &GUID_SysKeyboard) || KelvoDx5_GuidEquals(guid, &GUID_SysMouse)) {
+        int keyboard = KelvoDx5_GuidEquals(guid, &GUID_SysKeyboard);
         DInputDevice *device = new_input_device(keyboard ? DINPUT_KEYBOARD : DINPUT_MOUSE);
         if (!device) return DIERR_GENERIC;
         (keyboard ? g_shimKeyboardDevice : g_shimMouseDevice) = device;
         *out = device;
         return DI_OK;
     }
-    if (same_guid(guid, &GUID_KelvoForceFeedback)) {
+    if (KelvoDx5_GuidEquals(guid, &GUID_KelvoForceFeedback)) {
         DInputFFDevice *device = (DInputFFDevice *)SDL_calloc(1, sizeof *device);
         if (!device) return DIERR_GENERIC;
         device->vtbl = &g_dinputFFDeviceVtbl;
@@ -583,8 +591,14 @@ static HRESULT dinput_run_control_panel(DInput *, void *, DWORD) { return E_NOTI
 static HRESULT dinput_initialize(DInput *, void *, DWORD) { return DI_OK; }
 
 const DInputVtbl g_dinputVtbl = {
-    dinput_query_interface, dinput_add_ref,           dinput_release,           dinput_create_device,
-    dinput_enum_devices,    dinput_get_device_status, dinput_run_control_panel, dinput_initialize,
+    .QueryInterface = dinput_query_interface,
+    .AddRef = dinput_add_ref,
+    .Release = dinput_release,
+    .CreateDevice = dinput_create_device,
+    .EnumDevices = dinput_enum_devices,
+    .GetDeviceStatus = dinput_get_device_status,
+    .RunControlPanel = dinput_run_control_panel,
+    .Initialize = dinput_initialize,
 };
 
 HRESULT DirectInputCreateA(void *, DWORD, DInput **out, void *)

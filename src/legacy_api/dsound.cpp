@@ -11,8 +11,6 @@ static const char *const sound_channel = "qor.audio";
 const GUID IID_IDirectSound3DBuffer = {0x279AFA86, 0x4981, 0x11CE, {0xA5, 0x21, 0x00, 0x20, 0xAF, 0x0B, 0xE5, 0x60}};
 const GUID IID_IDirectSound3DListener = {0x279AFA84, 0x4981, 0x11CE, {0xA5, 0x21, 0x00, 0x20, 0xAF, 0x0B, 0xE5, 0x60}};
 
-static int same_guid(const GUID *a, const GUID *b) { return a && b && memcmp(a, b, sizeof *a) == 0; }
-
 float DSound_GainFromVolume(int32_t volume)
 {
     if (volume < -9999) return 0.0f;
@@ -127,10 +125,17 @@ static HRESULT device_set_speaker_config(DSoundDevice *, DWORD) { return DS_OK; 
 static HRESULT device_initialize(DSoundDevice *, const GUID *) { return DS_OK; }
 
 const DSoundDeviceVtbl g_ds_device_vtbl = {
-    device_query_interface,       device_add_ref,    device_release,
-    device_create_sound_buffer,   device_get_caps,   device_duplicate_sound_buffer,
-    device_set_cooperative_level, device_compact,    device_get_speaker_config,
-    device_set_speaker_config,    device_initialize,
+    .QueryInterface = device_query_interface,
+    .AddRef = device_add_ref,
+    .Release = device_release,
+    .CreateSoundBuffer = device_create_sound_buffer,
+    .GetCaps = device_get_caps,
+    .DuplicateSoundBuffer = device_duplicate_sound_buffer,
+    .SetCooperativeLevel = device_set_cooperative_level,
+    .Compact = device_compact,
+    .GetSpeakerConfig = device_get_speaker_config,
+    .SetSpeakerConfig = device_set_speaker_config,
+    .Initialize = device_initialize,
 };
 
 HRESULT DirectSoundCreate(const GUID *, DSoundDevice **out, void *)
@@ -150,7 +155,7 @@ HRESULT DirectSoundCreate(const GUID *, DSoundDevice **out, void *)
 static HRESULT buffer_query_interface(DSoundBuffer *self, REFIID iid, void **out)
 {
     if (!out) return DS_FAILED;
-    if (same_guid(iid, &IID_IDirectSound3DBuffer)) {
+    if (KelvoDx5_GuidEquals(iid, &IID_IDirectSound3DBuffer)) {
         DS3DBuffer *controls = (DS3DBuffer *)SDL_calloc(1, sizeof *controls);
         if (controls) {
             controls->vtbl = &g_ds3d_buffer_vtbl;
@@ -159,7 +164,7 @@ static HRESULT buffer_query_interface(DSoundBuffer *self, REFIID iid, void **out
             *out = controls;
             return DS_OK;
         }
-    } else if (same_guid(iid, &IID_IDirectSound3DListener)) {
+    } else if (KelvoDx5_GuidEquals(iid, &IID_IDirectSound3DListener)) {
         g_ds3d_listener.refs = 1;
         g_ds3d_listener.distance_factor = g_ds3d_listener.rolloff_factor = g_ds3d_listener.doppler_factor = 1.0f;
         *out = &g_ds3d_listener;
@@ -365,27 +370,27 @@ static HRESULT buffer_unlock(DSoundBuffer *self, void *part1, DWORD size1, void 
 static HRESULT buffer_restore(DSoundBuffer *) { return DS_OK; }
 
 const DSoundBufferVtbl g_ds_buffer_vtbl = {
-    buffer_query_interface,
-    buffer_add_ref,
-    buffer_release,
-    buffer_get_caps,
-    buffer_get_current_position,
-    buffer_get_format,
-    buffer_get_volume,
-    buffer_get_pan,
-    buffer_get_frequency,
-    buffer_get_status,
-    buffer_initialize,
-    buffer_lock,
-    buffer_play,
-    buffer_set_current_position,
-    buffer_set_format,
-    buffer_set_volume,
-    buffer_set_pan,
-    buffer_set_frequency,
-    buffer_stop,
-    buffer_unlock,
-    buffer_restore,
+    .QueryInterface = buffer_query_interface,
+    .AddRef = buffer_add_ref,
+    .Release = buffer_release,
+    .GetCaps = buffer_get_caps,
+    .GetCurrentPosition = buffer_get_current_position,
+    .GetFormat = buffer_get_format,
+    .GetVolume = buffer_get_volume,
+    .GetPan = buffer_get_pan,
+    .GetFrequency = buffer_get_frequency,
+    .GetStatus = buffer_get_status,
+    .Initialize = buffer_initialize,
+    .Lock = buffer_lock,
+    .Play = buffer_play,
+    .SetCurrentPosition = buffer_set_current_position,
+    .SetFormat = buffer_set_format,
+    .SetVolume = buffer_set_volume,
+    .SetPan = buffer_set_pan,
+    .SetFrequency = buffer_set_frequency,
+    .Stop = buffer_stop,
+    .Unlock = buffer_unlock,
+    .Restore = buffer_restore,
 };
 
 // ---- 3D buffer ----------------------------------------------------------------------------

@@ -5,6 +5,7 @@
 
 #include <stddef.h>
 #include <stdint.h>
+#include <string.h>
 
 // ---- Basic types ----------------------------------------------------------------------------
 
@@ -25,6 +26,8 @@ struct GUID {
 static_assert(sizeof(GUID) == 16, "GUID is 16 bytes");
 typedef const GUID *REFGUID;
 typedef const GUID *REFIID;
+// The one GUID compare: 1 when both are given and equal byte for byte.
+inline int KelvoDx5_GuidEquals(const GUID *a, const GUID *b) { return a && b && memcmp(a, b, sizeof *a) == 0; }
 
 // ---- Common results -------------------------------------------------------------------------
 

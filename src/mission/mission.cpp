@@ -85,8 +85,6 @@ enum {
     KIND_PLAYER_PRESENT = 41,
     KIND_PLAYER_ABSENT = 42,
     MODEL_TYPE_BACKDROP_FLAG = 0x20,
-    PILOT_CAMPAIGN_INDEX = 42,  // also the pilot's option word
-    PILOT_ALT_OPTIONS = 151795,
     CONFIG_STATUS_OPTION = 307,
     CONFIG_ALT_STATUS_OPTION = 309,
     STATUS_OPTION_1 = 20,
@@ -326,7 +324,7 @@ static void record_roles(void)
 
 static void reset_player_flight_fields(void)
 {
-    const uint8_t option = Pilot_GetInt(&g_pilotData, PILOT_CAMPAIGN_INDEX) == 1;
+    const uint8_t option = Pilot_GetInt(&g_pilotData, PILOT_OFFSET_CURRENT_MODE) == 1;
     for (PlayerRecord &p : g_players) {
         p.targetingEnabled = 1;
         p.lockState = 0;
@@ -373,12 +371,13 @@ static void reset_timers_and_views(void)
 static void apply_single_player_options(void)
 {
     if (g_filmPlaybackMode && g_flightTask.film_version < 4) return;
-    if (g_flightPlayerCount != 1 || Pilot_GetInt(&g_pilotData, PILOT_CAMPAIGN_INDEX) == 3) return;
+    if (g_flightPlayerCount != 1 || Pilot_GetInt(&g_pilotData, PILOT_OFFSET_CURRENT_MODE) == 3) return;
     const PlayerRecord *p = &g_players[g_localPlayer >= 0 && g_localPlayer < MISSION_MAX_PLAYERS ? g_localPlayer : 0];
     const ObjectSlot *o = Object_LiveSlot(p->craftSlot);
     if (!o || o->flightGroup >= Mission_FlightGroupCount()) return;
     const uint8_t *config = (const uint8_t *)&g_gameConfig;
-    const int32_t at = Pilot_GetInt(&g_pilotData, PILOT_ALT_OPTIONS) ? CONFIG_ALT_STATUS_OPTION : CONFIG_STATUS_OPTION;
+    const int32_t at =
+        Pilot_GetInt(&g_pilotData, PILOT_OFFSET_TOUR_FLAG) ? CONFIG_ALT_STATUS_OPTION : CONFIG_STATUS_OPTION;
     FlightGroup *g = &g_missionFlightGroups[o->flightGroup];
     if (config[at]) g->status = STATUS_OPTION_1;
     if (config[at + 1]) g->status2 = STATUS_OPTION_2;

@@ -5,6 +5,7 @@
 
 #include <stddef.h>
 #include <stdint.h>
+#include "gamedata/pilot.h"
 
 #include "host/runtime/memory.h"
 #include "mission/object.h"
@@ -725,7 +726,6 @@ extern uint8_t g_debrisEnabled;  // the settings' debris switch
 
 // An i32 field of entry 0-7 of the pilot record's session roster (flight group at +0, keep
 // flag at +4, network player id at +8).
-enum { PILOT_ROSTER_ENTRIES = 8 };
 int32_t Mission_GetPilotRosterInt(int32_t entry, int32_t field);
 
 // The spawn parameter block: every caller of Mission_InitFlightGroupObjectSlot fills it first;

@@ -214,7 +214,8 @@ static void load_shields(CraftRecord *c, const ModelDef *d, int player_craft, ui
     bank[0] = player_craft ? s : 2 * s;
     bank[1] = player_craft ? s : 0;
     c->shieldMode = player_craft ? 1 : 0;
-    if (g_missionHeader.missionKind == 4 && g_missionHeader.missionKindOption == 0 && genus == 0) {
+    if (g_missionHeader.missionKind == 4 && g_missionHeader.missionKindOption == 0 &&
+        genus == OBJECT_GENUS_STARFIGHTER) {
         bank[0] *= 2, bank[1] *= 2;
     } else if (status_is(3)) {
         c->systemFlags ^= 0x01;
@@ -291,7 +292,7 @@ static void load_components(CraftRecord *c, const FlightGroup *g, uint16_t type,
             if (type == 140 && mesh_type == 8) continue;
             if (mesh_type == 4 || mesh_type == 5 || mesh_type == 21) knock_out(c, i);
         }
-    if (genus == 5 && type >= 153 && type <= 157 && g->beam) {
+    if (genus == OBJECT_GENUS_STATION && type >= 153 && type <= 157 && g->beam) {
         const uint8_t *row = g_platformBeamDisabledComponentIds[type - 153];
         for (int32_t k = 0; k < (g->beam == 1 ? 6 : 12); k++)
             if (row[k] != 255) knock_out(c, row[k]);
@@ -713,7 +714,10 @@ uint16_t Mission_InitFlightGroupObjectSlot(uint16_t object_type, uint16_t slot_a
     if (alloc) m->link = 0, m->lifetime = 0, m->lastUpdateTime = 0;
 
     const uint8_t genus = o->genus;
-    m->flightClass = genus == 0 ? ((GameRand() & 7) == 0 ? 1 : 0) : genus == 1 || genus == 5 ? 1 : genus == 4 ? 2 : 0;
+    m->flightClass = genus == OBJECT_GENUS_STARFIGHTER ? ((GameRand() & 7) == 0 ? 1 : 0)
+                     : genus == OBJECT_GENUS_SMALL_CRAFT || genus == OBJECT_GENUS_STATION ? 1
+                     : genus == OBJECT_GENUS_STARSHIP                                     ? 2
+                                                                                          : 0;
     if (status_is(22)) m->flightClass = 0;
     m->nodeSwitchIndex = g->craftVariant;
     m->ownerSlot = (uint16_t)slot;

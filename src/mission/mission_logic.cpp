@@ -6,7 +6,7 @@
 #include "audio/sound.h"
 #include "flight/flight.h"
 #include "flight/flight_trace.h"
-#include "hud/hud.h"
+#include "hud/hud_message.h"
 #include "mission/mission.h"
 #include "mission/player.h"
 #include "net/net_session.h"

@@ -13,7 +13,7 @@
 #include "gamedata/object_type.h"
 #include "gamedata/pilot.h"
 #include "host/runtime/math2.h"
-#include "hud/hud.h"
+#include "hud/hud_message.h"
 #include "mission/mission.h"
 #include "mission/object.h"
 #include "mission/player.h"
@@ -34,7 +34,6 @@ enum {
     VOICE_KILL_ACK = 38,
     OFFICER_FRIENDLY_FIRE = 5,
     OFFICER_LINE_FRIENDLY_FIRE = 123,
-    PILOT_CAMPAIGN_INDEX = 42,
     FRIENDLY_FIRE_CAMPAIGN = 3,
     CONFIG_TEAM_FRIENDLY_FIRE = 323,
     TIMER_GOAL_FAILED = 11,
@@ -256,7 +255,7 @@ static int32_t voice_argument(const FlightGroup *g, int32_t team)
 // when a team the settings mark is in the mission.
 static void campaign_friendly_fire(const FlightGroup *victim_group, int32_t victim_team)
 {
-    if (Pilot_GetInt(&g_pilotData, PILOT_CAMPAIGN_INDEX) != FRIENDLY_FIRE_CAMPAIGN) return;
+    if (Pilot_GetInt(&g_pilotData, PILOT_OFFSET_CURRENT_MODE) != FRIENDLY_FIRE_CAMPAIGN) return;
     if (!victim_group || (victim_group->groupTag != 3 && victim_group->groupTag != 6)) return;
     if (victim_team < 0 || victim_team >= MISSION_TEAMS) return;
     uint8_t marked[MISSION_TEAMS] = {0};
@@ -508,7 +507,7 @@ void Mission_CreditDestructionDamageContributors(int32_t killer_slot, int32_t vi
         if (!k) return;
         if (player_at(k->ownerPlayer)) {
             Mission_CreditPlayerKillContribution(victim_slot, is_special, MISSION_CREDIT_KILL, k->ownerPlayer, -1, 0);
-            if (o->genus == 8) g_players[k->ownerPlayer].ratingPointsWorse += 4;
+            if (o->genus == OBJECT_GENUS_MINE) g_players[k->ownerPlayer].ratingPointsWorse += 4;
         }
         const FlightGroup *kg = group_of(k->flightGroup);
         if (kg) Mission_CreditTeamKillContribution(victim_slot, is_special, MISSION_CREDIT_KILL, kg->team);
@@ -618,13 +617,15 @@ int32_t Mission_ShouldApplyEndMissionPenalty(int32_t player)
         const int32_t side = team_of(o), r = relation(side, team);
         const int friendly = side == team || r == 1;
         if (!friendly && r != 0) continue;
-        if (o->genus == 0) {
+        if (o->genus == OBJECT_GENUS_STARFIGHTER) {
             if (friendly)
                 friends++;
             else
                 enemies++;
         }
-        if ((o->genus == 1 || (o->genus >= 3 && o->genus <= 5)) && pai_IsObjectTargetable(s)) {
+        if ((o->genus == OBJECT_GENUS_SMALL_CRAFT ||
+             (o->genus >= OBJECT_GENUS_LARGE_CRAFT && o->genus <= OBJECT_GENUS_STATION)) &&
+            pai_IsObjectTargetable(s)) {
             const uint32_t d = collide_roughdistance3d((int32_t)((uint32_t)o->worldX - (uint32_t)p->camera.camX),
                                                        (int32_t)((uint32_t)o->worldY - (uint32_t)p->camera.camY),
                                                        (int32_t)((uint32_t)o->worldZ - (uint32_t)p->camera.camZ));

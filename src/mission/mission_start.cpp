@@ -4,12 +4,12 @@
 #include <stdio.h>
 #include <string.h>
 
-#include "classic_render/sw3d.h"
 #include "flight/flight.h"
 #include "gamedata/model/model_def.h"
 #include "gamedata/model/model_mesh.h"
 #include "gamedata/model/model_type.h"
 #include "gamedata/object_type.h"
+#include "gamedata/opt_model.h"
 #include "gamedata/pilot.h"
 #include "hangar/yard.h"
 #include "host/runtime/memory.h"
@@ -22,14 +22,6 @@
 #include "options/game_config.h"
 
 enum {
-    PILOT_TEAM_SAME_CRAFT = 30,  // word: 1 gives every player group the first session player's craft
-    PILOT_CAMPAIGN_INDEX = 42,
-    PILOT_CAMPAIGN_MISSIONS = 46,
-    PILOT_NEW_CRAFT_SEEN = 69274,
-    PILOT_ROSTER = 69470,
-    PILOT_ROSTER_ENTRY_BYTES = 100,
-    PILOT_MARK_CRAFT_SEEN = 151795,
-    PILOT_REGION_COUNT = 151803,
     MODEL_NEEDED = 0x10,
     MODEL_TYPE_BACKDROP = 0x20,
     OBJECT_TYPE_BACKDROP = 263,
@@ -168,11 +160,10 @@ static void reset_mission_state(void)
 
 // ---------------------------------------------------------------- flight-group adjustments
 
-static int32_t pilot_int(int32_t offset) { return Pilot_GetInt(&g_pilotData, offset); }
-
 int32_t Mission_GetPilotRosterInt(int32_t entry, int32_t field)
 {
-    return pilot_int(PILOT_ROSTER + entry * PILOT_ROSTER_ENTRY_BYTES + field);
+    return Pilot_GetInt(&g_pilotData,
+                        (PILOT_OFFSET_ROSTER + PILOT_ROSTER_GROUP) + entry * PILOT_ROSTER_ENTRY_BYTES + field);
 }
 
 // The group a roster entry names, or null when the mission has no such group.
@@ -208,13 +199,13 @@ static void mark_needed(int32_t object_type)
 
 static void mark_craft_seen(void)
 {
-    if (!pilot_int(PILOT_MARK_CRAFT_SEEN)) return;
+    if (!Pilot_GetInt(&g_pilotData, PILOT_OFFSET_TOUR_FLAG)) return;
     for (int32_t i = 0; i < Mission_FlightGroupCount(); i++) {
         const uint8_t type = g_missionFlightGroups[i].craftType;
         uint8_t *seen = &g_pilotData.bytes[PILOT_OFFSET_KNOWN_CRAFT + type];
         if (type == 182 || *seen) continue;
         *seen = 2;
-        Pilot_SetInt(&g_pilotData, PILOT_NEW_CRAFT_SEEN, 1);
+        Pilot_SetInt(&g_pilotData, PILOT_OFFSET_IDLE_VOICE, 1);
     }
 }
 
@@ -297,7 +288,7 @@ static void apply_team_game_craft(uint8_t ref_type, uint8_t ref_warheads)
     const int32_t rule = g_gameConfig.craft_selection;
     if (g_missionHeader.missionKind != 2 || (rule != 1 && rule != 2)) return;
     const int32_t n = Mission_FlightGroupCount();
-    if ((pilot_int(PILOT_TEAM_SAME_CRAFT) & 0xFFFF) == 1) {
+    if ((Pilot_GetInt(&g_pilotData, PILOT_OFFSET_GAME_MODE) & 0xFFFF) == 1) {
         const int32_t e = first_roster_entry();
         const FlightGroup *w0 = e >= 0 ? roster_group(e) : &g_missionFlightGroups[0];
         if (!w0) return;
@@ -353,8 +344,9 @@ static int32_t relation(int32_t from_team, int32_t toward)
 static void apply_skill_by_difficulty(void)
 {
     if (g_flightDifficulty == 1) return;
-    const int32_t campaign = pilot_int(PILOT_CAMPAIGN_INDEX);
-    if (campaign >= 0 && campaign < 8 && pilot_int(PILOT_CAMPAIGN_MISSIONS + 4 * campaign) == 36) return;
+    const int32_t campaign = Pilot_GetInt(&g_pilotData, PILOT_OFFSET_CURRENT_MODE);
+    if (campaign >= 0 && campaign < 8 && Pilot_GetInt(&g_pilotData, PILOT_OFFSET_MODE_MISSIONS + 4 * campaign) == 36)
+        return;
     const int32_t t = g_players[0].team;
     for (int32_t i = 0; i < Mission_FlightGroupCount(); i++) {
         FlightGroup *g = &g_missionFlightGroups[i];
@@ -697,7 +689,7 @@ int32_t Mission_Init(char *mission_name)
     if (!mission_name) return 0;
     trim_name(mission_name);
     snprintf(g_currentMissionFile, sizeof g_currentMissionFile, "%s", mission_name);
-    const int32_t regions = Pilot_GetInt(&g_pilotData, PILOT_REGION_COUNT);
+    const int32_t regions = Pilot_GetInt(&g_pilotData, PILOT_OFFSET_REGION_COUNT);
     if (regions < 1 || regions > MISSION_MAX_REGIONS) return 0;
     int32_t players = g_flightPlayerCount;
     players = players < 1 ? 1 : players > MISSION_MAX_PLAYERS ? MISSION_MAX_PLAYERS : players;

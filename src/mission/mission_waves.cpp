@@ -17,7 +17,7 @@
 #include "hangar/yard.h"
 #include "host/runtime/random.h"
 #include "host/runtime/trig2.h"
-#include "hud/hud.h"
+#include "hud/hud_message.h"
 #include "mission/mission.h"
 #include "mission/object.h"
 #include "mission/player.h"
@@ -27,11 +27,6 @@ enum {
     TIMER_ARRIVAL_DELAY = MISSION_TIMER_ARRIVAL_DELAY,
     GAME_SECOND = 236,
     MODEL_TYPE_STATIC = 0x80,
-    GENUS_GRID = 8,
-    GENUS_NO_HYPERSPACE = 9,
-    GENUS_FIELD = 10,
-    GENUS_MARKER = 12,
-    GENUS_EXPLOSION = 13,
     TYPE_CHAIN_A = 105,
     TYPE_LINK = 106,
     TYPE_TAIL_A = 107,
@@ -241,7 +236,7 @@ uint16_t Mission_SpawnPreparedObject(int32_t flight_group, int32_t genus, int32_
     o->strength = 1023;
     const ModelTypeEntry *e = type_entry(object_type);
     o->visualVariant = e && (e->kind_flags & 0x06) ? 1 : 0;
-    o->visualVariant2 = genus == GENUS_GRID ? (uint8_t)((t->outcomeCount[1] & 7) * 29) : o->visualVariant;
+    o->visualVariant2 = genus == OBJECT_GENUS_MINE ? (uint8_t)((t->outcomeCount[1] & 7) * 29) : o->visualVariant;
     t->outcomeCount[1]++;
     note_arrivals_left(t);
     return (uint16_t)slot;
@@ -268,7 +263,7 @@ static void spawn_grid(int32_t fgi, const FlightGroup *g, int32_t index, uint16_
             g_preparedSpawnMissionX = x0 + dx * j;
             g_preparedSpawnMissionY = y0 + dy * i;
             g_preparedSpawnMissionZ = z0 + dz1 * j + dz2 * i;
-            Mission_SpawnPreparedObject(fgi, GENUS_GRID, type);
+            Mission_SpawnPreparedObject(fgi, OBJECT_GENUS_MINE, type);
         }
 }
 
@@ -298,7 +293,7 @@ static void spawn_field(int32_t fgi, const FlightGroup *g)
         } while (static_stands_at(x * 256, y * 256, z * 256) && ++tries < FIELD_REDRAWS);
         g_preparedSpawnMissionX = x, g_preparedSpawnMissionY = y, g_preparedSpawnMissionZ = z;
         const int32_t type = TYPE_FIELD_FIRST + (int32_t)(GameRand() % 6);
-        Mission_SpawnPreparedObject(fgi, GENUS_FIELD, type);
+        Mission_SpawnPreparedObject(fgi, OBJECT_GENUS_FIELD, type);
     }
     GameRand_SetSavedSeed(GameRand());
     GameRand_RestorePrimarySeed();
@@ -312,8 +307,8 @@ void Mission_SpawnFlightGroupStaticObjects(int32_t index)
     const uint16_t type = group_object_type(g);
     if (!g_missionFgStats[fgi].outcomeCount[0] || !is_static_type(type)) return;
     const uint8_t genus = genus_of_type(type);
-    if (genus == GENUS_GRID) spawn_grid(fgi, g, index, type);
-    if (genus == GENUS_FIELD) spawn_field(fgi, g);
+    if (genus == OBJECT_GENUS_MINE) spawn_grid(fgi, g, index, type);
+    if (genus == OBJECT_GENUS_FIELD) spawn_field(fgi, g);
 }
 
 // ---------------------------------------------------------------- the wave spawner
@@ -610,7 +605,7 @@ static int place_wave(int32_t fgi, const FlightGroup *g, uint16_t type, int whol
     start_heading(g);
     if (clock_running()) {
         if (g->arrivesViaMother == 2 && !beside_mothership(g, type)) return 0;
-        if (g->arrivesViaMother != 1 && whole && g->boundPlayer == -1 && genus_of_type(type) != GENUS_NO_HYPERSPACE)
+        if (g->arrivesViaMother != 1 && whole && g->boundPlayer == -1 && genus_of_type(type) != OBJECT_GENUS_BUOY)
             out_of_hyperspace();
     }
     g_spawnFormation = g->formation;
@@ -693,7 +688,7 @@ void Mission_CreateRegionMarkerObjects(int32_t x, int32_t y, int32_t z)
 {
     for (int32_t r = 0; r < regions_in_table(); r++) {
         Mission_SetActiveRegionObjectRanges(r);
-        const uint16_t slot = Object_AllocSlotForGenus(GENUS_MARKER);
+        const uint16_t slot = Object_AllocSlotForGenus(OBJECT_GENUS_MARKER);
         if (slot == OBJECT_SLOT_NONE) return;
         ObjectSlot *o = &g_objectTable[slot];
         MobileObject *m = o->mobileObject;
@@ -701,7 +696,7 @@ void Mission_CreateRegionMarkerObjects(int32_t x, int32_t y, int32_t z)
         o->region = (uint8_t)r;
         o->worldX = x, o->worldY = y, o->worldZ = z;
         o->objectType = TYPE_MARKER;
-        o->genus = GENUS_MARKER;
+        o->genus = OBJECT_GENUS_MARKER;
         o->visualVariant = 2;
         o->yaw = o->pitch = o->roll = o->spin = 0;
         if (m) {
@@ -940,7 +935,7 @@ static void free_craft_slots(int32_t need)
             if (!o->objectType || o->ownerPlayer != -1) continue;
             const MobileObject *m = o->mobileObject;
             CraftRecord *c = m ? m->craft : nullptr;
-            if (pass == 0 && o->genus != GENUS_EXPLOSION) continue;
+            if (pass == 0 && o->genus != OBJECT_GENUS_EXPLOSION) continue;
             if (pass == 1 && (!c || m->motionClass != 0 || (c->state != 3 && c->state != 4))) continue;
             if (pass == 1 && c->controllingObject) {
                 c->controllingObject->objectType = 0;

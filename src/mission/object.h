@@ -14,6 +14,57 @@ struct ModelDef;
 
 constexpr int32_t OBJECT_SLOT_NONE = 0xFFFF;
 
+// The genus of an object (the slot's genus byte and the model type's): it picks the slot range
+// the object lives in and most of how the flight treats it. The names say what the game puts
+// there as far as the flight code tells; the classes below are the sets its rules use.
+enum ObjectGenus : uint8_t {
+    OBJECT_GENUS_STARFIGHTER = 0,
+    OBJECT_GENUS_SMALL_CRAFT = 1,    // a small craft that is not a fighter; its decoys are not targetable
+    OBJECT_GENUS_UTILITY_CRAFT = 2,  // a small craft that does not evade
+    OBJECT_GENUS_LARGE_CRAFT = 3,
+    OBJECT_GENUS_STARSHIP = 4,
+    OBJECT_GENUS_STATION = 5,
+    OBJECT_GENUS_PLAYER_PROJECTILE = 6,  // the players' own and shared projectiles
+    OBJECT_GENUS_PROJECTILE = 7,
+    OBJECT_GENUS_MINE = 8,    // laid as a square grid
+    OBJECT_GENUS_BUOY = 9,    // hyperspace buoys
+    OBJECT_GENUS_FIELD = 10,  // a random field
+    OBJECT_GENUS_DEBRIS = 11,
+    OBJECT_GENUS_MARKER = 12,
+    OBJECT_GENUS_EXPLOSION = 13,  // explosions, sparks and special effects
+    OBJECT_GENUS_OBSTACLE = 14,
+    OBJECT_GENUS_POWER_NODE = 15,  // a battle-station node
+    OBJECT_GENUS_CHARACTER_DATA = 16,
+    OBJECT_GENUS_CONTAINER = 17,
+    OBJECT_GENUS_COURSE_OBJECT = 18,  // in the obstacle course treated like a power node
+    OBJECT_GENUS_PLATFORM = 19,
+    OBJECT_GENUS_BATTLE_STATION = 20,  // the battle station's main object
+    OBJECT_GENUS_SALVAGE_JUNK = 21,
+};
+
+// Genus 6 and 7.
+constexpr int Object_GenusIsProjectile(int32_t genus)
+{
+    return genus == OBJECT_GENUS_PLAYER_PROJECTILE || genus == OBJECT_GENUS_PROJECTILE;
+}
+// Genus 0, 1, 2, 18 and 19: the craft that collide and bounce as small craft.
+constexpr int Object_GenusIsSmallCraft(int32_t genus)
+{
+    return genus <= OBJECT_GENUS_UTILITY_CRAFT || genus == OBJECT_GENUS_COURSE_OBJECT || genus == OBJECT_GENUS_PLATFORM;
+}
+// Genus 3, 4, 5, 17 and 20: the capital ships, which keep a full proximity list of their own.
+constexpr int Object_GenusIsCapitalShip(int32_t genus)
+{
+    return (genus >= OBJECT_GENUS_LARGE_CRAFT && genus <= OBJECT_GENUS_STATION) || genus == OBJECT_GENUS_CONTAINER ||
+           genus == OBJECT_GENUS_BATTLE_STATION;
+}
+// Genus 0-5, 9, 14 and 17-20: the genera that live in the craft slots.
+constexpr int Object_GenusInCraftRange(int32_t genus)
+{
+    return (genus >= OBJECT_GENUS_STARFIGHTER && genus <= OBJECT_GENUS_STATION) || genus == OBJECT_GENUS_BUOY ||
+           genus == OBJECT_GENUS_OBSTACLE || (genus >= OBJECT_GENUS_CONTAINER && genus <= OBJECT_GENUS_BATTLE_STATION);
+}
+
 // One slot of the object table; a slot whose objectType is 0 is free.
 struct ObjectSlot {
     uint16_t signature;  // with the slot index, identifies an object across ticks

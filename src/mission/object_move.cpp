@@ -81,7 +81,11 @@ static void move_along(ObjectSlot *o, const MobileObject *m, int32_t distance)
             ((int64_t)distance * m->moveDir[2]) >> 15);
 }
 
-static int cloud_genus(int32_t genus) { return genus == 1 || genus == 3 || genus == 4 || genus == 5 || genus == 17; }
+static int cloud_genus(int32_t genus)
+{
+    return genus == OBJECT_GENUS_SMALL_CRAFT || genus == OBJECT_GENUS_LARGE_CRAFT || genus == OBJECT_GENUS_STARSHIP ||
+           genus == OBJECT_GENUS_STATION || genus == OBJECT_GENUS_CONTAINER;
+}
 
 static int in_craft_range(int32_t slot)
 {
@@ -140,7 +144,9 @@ static int finish_projectile(int32_t slot, ObjectSlot *o, MobileObject *m)
 // Ends the object by its genus; 0 when it was removed and moves no more.
 static int finish_object(int32_t slot, ObjectSlot *o, MobileObject *m, int32_t genus)
 {
-    if (genus == 1 || genus == 3 || genus == 4 || genus == 5 || genus == 20) Debris_SpawnObjectFragments(slot, -1);
+    if (genus == OBJECT_GENUS_SMALL_CRAFT || genus == OBJECT_GENUS_LARGE_CRAFT || genus == OBJECT_GENUS_STARSHIP ||
+        genus == OBJECT_GENUS_STATION || genus == OBJECT_GENUS_BATTLE_STATION)
+        Debris_SpawnObjectFragments(slot, -1);
     if (m->driftActive) {
         memcpy(m->moveDir, m->driftDir, sizeof m->moveDir);
         m->driftActive = 0;
@@ -151,44 +157,44 @@ static int finish_object(int32_t slot, ObjectSlot *o, MobileObject *m, int32_t g
     const int32_t flight_group = o->flightGroup;
     int32_t sound;
     switch (genus) {
-        case 0:
+        case OBJECT_GENUS_STARFIGHTER:
             Craft_DetachDamageableComponent(slot, 1, -1);
             collide_ApplyDefaultProximityDamage(slot, (int32_t)(m->strength / 4), slot);
             explode(slot, 264 + (int32_t)(GameRand() & 3), 0);
             sound = 36;
             break;
-        case 1:
-        case 3:
-        case 17:
+        case OBJECT_GENUS_SMALL_CRAFT:
+        case OBJECT_GENUS_LARGE_CRAFT:
+        case OBJECT_GENUS_CONTAINER:
             hull_burst(slot, o, m);
             explode(slot, 264 + (int32_t)(GameRand() & 3), 0);
             m->modelSize >>= 3;
             sound = 37;
             break;
-        case 2:
-        case 9:
-        case 18:
-        case 19:
+        case OBJECT_GENUS_UTILITY_CRAFT:
+        case OBJECT_GENUS_BUOY:
+        case OBJECT_GENUS_COURSE_OBJECT:
+        case OBJECT_GENUS_PLATFORM:
             hull_burst(slot, o, m);
             explode(slot, 267 + (int32_t)(GameRand() & 1), 0);
             m->modelSize >>= 2;
             sound = 35;
             break;
-        case 4:
-        case 5:
+        case OBJECT_GENUS_STARSHIP:
+        case OBJECT_GENUS_STATION:
             hull_burst(slot, o, m);
             explode(slot, 264 + (int32_t)(GameRand() & 3), 0);
             m->modelSize >>= 3;
             sound = 38 + (int32_t)(GameRand() & 1);
             break;
-        case 6:
-        case 7:
+        case OBJECT_GENUS_PLAYER_PROJECTILE:
+        case OBJECT_GENUS_PROJECTILE:
             return finish_projectile(slot, o, m);
-        case 11:
+        case OBJECT_GENUS_DEBRIS:
             collide_ApplyDefaultProximityDamage(slot, 100, slot);
             explode(slot, 264 + (int32_t)(GameRand() & 3), 1);
             return 1;
-        case 20:
+        case OBJECT_GENUS_BATTLE_STATION:
             explode(slot, 267 + (int32_t)(GameRand() & 1), 0);
             m->modelSize >>= 1;
             fsfx_PlaySound(fsfx_PickRandomSmallExplosionSfx(), slot, g_localPlayer);
@@ -212,16 +218,18 @@ static int age_object(int32_t slot, ObjectSlot *o, MobileObject *m, int32_t genu
     if (life < ticks) {
         m->lifetime = 0;
         // A long life passes its warning point on the way out.
-        if (life > WARNING_TICKS && genus <= 17 && cloud_genus(genus)) Object_SpawnExplosionSpriteCloud(o);
+        if (life > WARNING_TICKS && genus <= OBJECT_GENUS_CONTAINER && cloud_genus(genus))
+            Object_SpawnExplosionSpriteCloud(o);
         expire = 1;
     } else {
         m->lifetime = life - ticks;
-        if (life > WARNING_TICKS && m->lifetime <= WARNING_TICKS && genus <= 17 && cloud_genus(genus))
+        if (life > WARNING_TICKS && m->lifetime <= WARNING_TICKS && genus <= OBJECT_GENUS_CONTAINER &&
+            cloud_genus(genus))
             Object_SpawnExplosionSpriteCloud(o);
         expire = life == ticks;
     }
     if (!expire) return 1;
-    if (genus > 20) return remove_object(o), 0;
+    if (genus > OBJECT_GENUS_BATTLE_STATION) return remove_object(o), 0;
     return finish_object(slot, o, m, genus);
 }
 
@@ -253,7 +261,7 @@ static void roll_object(int32_t slot, ObjectSlot *o, MobileObject *m, CraftRecor
         return;
     }
     int32_t advance = per_ticks(rate, ticks) * 4;
-    if ((c && in_craft_range(slot) && c->lastCollisionSlot != -1) || genus == 21) {
+    if ((c && in_craft_range(slot) && c->lastCollisionSlot != -1) || genus == OBJECT_GENUS_SALVAGE_JUNK) {
         const int32_t decay = per_ticks(4096, ticks);
         const int32_t next = rate > 0 ? rate - decay : rate + decay;
         if (rate > 0 ? next <= 0 : next >= 0) {
@@ -408,10 +416,10 @@ static void place_pair(int32_t slot, const ObjectSlot *o, const CraftRecord *c)
                   a2 = pd ? pd->attach_values[2] : 0;
     const int32_t b0 = cd ? cd->carry_values[0] : 0, b1 = cd ? cd->carry_values[1] : 0;
     int32_t local_y;
-    if (p->genus <= 2)
+    if (p->genus <= OBJECT_GENUS_UTILITY_CRAFT)
         local_y = b0 - a1;
     else
-        local_y = b1 - (o->genus <= 2 ? a1 : a2);
+        local_y = b1 - (o->genus <= OBJECT_GENUS_UTILITY_CRAFT ? a1 : a2);
     g_rotatedX = g_rotatedY = g_rotatedZ = 0;
     pai_RotateLocalVectorToWorldScratch(slot, 0, local_y, a0);
     p->worldX = clamp_axis((int64_t)o->worldX + g_rotatedX);
@@ -468,7 +476,7 @@ static void move_craft(int32_t slot, ObjectSlot *o, MobileObject *m, int32_t gen
     pai_GetEffectiveAIController(c);  // drops a controller link that no longer holds
     refresh_frame(slot, o, m);
     const int drift_only = m->driftActive && m->driftDecay == 0;
-    if (m->driftActive) drift(o, m, ticks, 1, genus != 14 || o->objectType == TYPE_DECAYING_DRIFT);
+    if (m->driftActive) drift(o, m, ticks, 1, genus != OBJECT_GENUS_OBSTACLE || o->objectType == TYPE_DECAYING_DRIFT);
     if (!drift_only) move_along(o, m, distance);
     if (c->systemFlagsWorking) work_off_displacement(o, c, ticks);
     place_pair(slot, o, c);
@@ -561,29 +569,29 @@ static void move_object(int32_t slot, ObjectSlot *o, MobileObject *m, int32_t ge
         o->ownerPlayer >= 0 && o->ownerPlayer < MISSION_MAX_PLAYERS ? &g_players[o->ownerPlayer] : nullptr;
     if (owner && owner->autopilotMode && owner->autopilotMode != 5) distance = 0;
     switch (genus) {
-        case 11:
-        case 13:
-        case 20:
+        case OBJECT_GENUS_DEBRIS:
+        case OBJECT_GENUS_EXPLOSION:
+        case OBJECT_GENUS_BATTLE_STATION:
             move_straight(slot, o, m, distance);
             break;
-        case 6:
-        case 7:
+        case OBJECT_GENUS_PLAYER_PROJECTILE:
+        case OBJECT_GENUS_PROJECTILE:
             move_projectile(slot, o, m, ticks, distance);
             break;
-        case 21:
+        case OBJECT_GENUS_SALVAGE_JUNK:
             move_body(slot, o, m, ticks, distance);
             break;
-        case 0:
-        case 1:
-        case 2:
-        case 3:
-        case 4:
-        case 5:
-        case 9:
-        case 14:
-        case 17:
-        case 18:
-        case 19:
+        case OBJECT_GENUS_STARFIGHTER:
+        case OBJECT_GENUS_SMALL_CRAFT:
+        case OBJECT_GENUS_UTILITY_CRAFT:
+        case OBJECT_GENUS_LARGE_CRAFT:
+        case OBJECT_GENUS_STARSHIP:
+        case OBJECT_GENUS_STATION:
+        case OBJECT_GENUS_BUOY:
+        case OBJECT_GENUS_OBSTACLE:
+        case OBJECT_GENUS_CONTAINER:
+        case OBJECT_GENUS_COURSE_OBJECT:
+        case OBJECT_GENUS_PLATFORM:
             move_craft(slot, o, m, genus, ticks, distance);
             break;
         default:
@@ -619,7 +627,7 @@ static void update_slot(int32_t slot, int single)
     if (!age_object(slot, o, m, genus, (uint32_t)ticks)) return;
     if (!single) m->prevWorldPos[0] = o->worldX, m->prevWorldPos[1] = o->worldY, m->prevWorldPos[2] = o->worldZ;
     if (o->ownerPlayer >= 0 && o->ownerPlayer < MISSION_MAX_PLAYERS) ease_camera(&g_players[o->ownerPlayer], ticks);
-    CraftRecord *c = genus <= 21 ? m->craft : nullptr;
+    CraftRecord *c = genus <= OBJECT_GENUS_SALVAGE_JUNK ? m->craft : nullptr;
     roll_object(slot, o, m, c, genus, ticks);
     if (o->objectType < MODEL_TYPE_COUNT && (g_modelTypeTable[o->objectType].type_flags & SPIN_TYPE_FLAG)) {
         o->spin = (uint16_t)(o->spin + per_ticks(4096, ticks));

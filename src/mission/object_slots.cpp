@@ -24,8 +24,6 @@
 #include "mission/player.h"
 
 enum {
-    GENUS_DEBRIS = 11,
-    GENUS_EFFECTS = 13,
     TYPE_DETACHED_COMPONENT = 222,
     TYPE_EFFECT_FRAGMENT = 273,
     TYPE_EXPLOSION_SPRITE = 270,
@@ -221,7 +219,7 @@ uint16_t FlightObject_SpawnEscapePodOrPilot(int32_t craft_slot)
     const MobileObject *cm = craft->mobileObject;
     uint16_t type;
     uint8_t genus;
-    if (craft->genus != 0) {
+    if (craft->genus != OBJECT_GENUS_STARFIGHTER) {
         type = (uint16_t)(TYPE_POD + (GameRand() & 1));
         genus = 2;
         DebugPrintf("Ejecting escape pod..\n");
@@ -314,13 +312,13 @@ static int32_t copy_of_parent(int32_t parent, int32_t slot)
 
 uint16_t Object_SpawnDetachedComponent(int32_t parent, int32_t component)
 {
-    const ObjectSlotRange r = g_objectSlotRangeByGenus[GENUS_DEBRIS];
+    const ObjectSlotRange r = g_objectSlotRangeByGenus[OBJECT_GENUS_DEBRIS];
     const int32_t slot = copy_of_parent(parent, take_marked(r.first, r.end));
     if (slot < 0) return OBJECT_SLOT_NONE;
     ObjectSlot *o = &g_objectTable[slot];
     const ObjectSlot *p = &g_objectTable[parent];
     MobileObject *m = o->mobileObject;
-    become_fragment(o, p, 3, GENUS_DEBRIS, TYPE_DETACHED_COMPONENT);
+    become_fragment(o, p, 3, OBJECT_GENUS_DEBRIS, TYPE_DETACHED_COMPONENT);
     m->modelSize = model_size_of(p->objectType);
     m->link = 0;
     m->lifetime = (GameRand() & 7) * 236 + 944;
@@ -338,13 +336,13 @@ static void face_along_drift(ObjectSlot *o, const MobileObject *m)
 
 int32_t Object_SpawnEffectFragment(int32_t parent)
 {
-    const ObjectSlotRange r = g_objectSlotRangeByGenus[GENUS_EFFECTS];
+    const ObjectSlotRange r = g_objectSlotRangeByGenus[OBJECT_GENUS_EXPLOSION];
     const int32_t slot = copy_of_parent(parent, take_marked(r.first, r.end));
     if (slot < 0) return -1;
     ObjectSlot *o = &g_objectTable[slot];
     const ObjectSlot *p = &g_objectTable[parent];
     MobileObject *m = o->mobileObject;
-    become_fragment(o, p, 5, GENUS_EFFECTS, (uint16_t)(TYPE_EFFECT_FRAGMENT + (GameRand() & 1)));
+    become_fragment(o, p, 5, OBJECT_GENUS_EXPLOSION, (uint16_t)(TYPE_EFFECT_FRAGMENT + (GameRand() & 1)));
     if (p->mobileObject->driftActive) face_along_drift(o, p->mobileObject);
     const uint32_t d = GameRand(), e = GameRand(), f = GameRand(), g = GameRand();
     o->yaw = (uint16_t)(o->yaw + signed_offset(d, 0x7FF, f));
@@ -370,7 +368,7 @@ uint16_t Object_SpawnLocalEffectFragment(int32_t parent)
     if (slot < 0) return OBJECT_SLOT_NONE;
     ObjectSlot *o = &g_objectTable[slot];
     MobileObject *m = o->mobileObject;
-    become_fragment(o, &g_objectTable[parent], 5, GENUS_EFFECTS, TYPE_LOCAL_EFFECT_FRAGMENT);
+    become_fragment(o, &g_objectTable[parent], 5, OBJECT_GENUS_EXPLOSION, TYPE_LOCAL_EFFECT_FRAGMENT);
     const uint32_t c = GameRand2(), d = GameRand2(), e = GameRand2(), f = GameRand2();
     turn_away(o, signed_offset(c, 0x1FFF, e), signed_offset(d, 0x1FFF, f));
     m->moveDirDirty = m->orientDirty = 1;
@@ -392,7 +390,7 @@ uint16_t Object_SpawnLocalEffectFragment(int32_t parent)
 // else the first of the range; -1 for an empty range.
 static int32_t sprite_slot(void)
 {
-    const ObjectSlotRange r = g_objectSlotRangeByGenus[GENUS_EFFECTS];
+    const ObjectSlotRange r = g_objectSlotRangeByGenus[OBJECT_GENUS_EXPLOSION];
     const int32_t free_slot = take_marked(r.first, r.end);
     if (free_slot >= 0) return free_slot;
     const uint32_t stop = r.end < (uint32_t)g_objectTableSlotCount ? r.end : (uint32_t)g_objectTableSlotCount;
@@ -408,7 +406,7 @@ void Object_SpawnExplosionSpriteCloud(ObjectSlot *object)
     const uint16_t type = object->objectType;
     const MobileObject *om = object->mobileObject;
     int32_t count = 1, step[3] = {0, 0, 0}, start[3] = {object->worldX, object->worldY, object->worldZ};
-    if (object->genus == 4 && om && g_loadedModels[type]) {
+    if (object->genus == OBJECT_GENUS_STARSHIP && om && g_loadedModels[type]) {
         const int32_t extent = ModelBounds_GetMinY(type);
         count = type == 140 ? 6 : (int32_t)(GameRand() & 3) + 1;
         const float factor = type == 140 ? 2.0f / 7.0f : 2.0f / (float)(count + 1);
@@ -428,7 +426,7 @@ void Object_SpawnExplosionSpriteCloud(ObjectSlot *object)
         o->worldX = start[0] + (count > 1 ? k * step[0] : 0);
         o->worldY = start[1] + (count > 1 ? k * step[1] : 0);
         o->worldZ = start[2] + (count > 1 ? k * step[2] : 0);
-        o->genus = GENUS_EFFECTS;
+        o->genus = OBJECT_GENUS_EXPLOSION;
         o->visualVariant = type == 140 ? 1 : (uint8_t)((GameRand() & 3) * 2 + 1);
         o->strength = (uint16_t)(ModelBounds_GetMaxExtent(type) / 2);
         o->yaw = object->yaw, o->pitch = object->pitch;

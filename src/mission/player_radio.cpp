@@ -5,12 +5,12 @@
 #include "ai/pai.h"
 #include "ai/paiman.h"
 #include "audio/sound.h"
-#include "classic_render/sw3d.h"
 #include "combat/collision.h"
 #include "combat/starfield.h"
 #include "flight/flight.h"
 #include "gamedata/model/model_def.h"
 #include "gamedata/model/model_type.h"
+#include "gamedata/opt_model.h"
 #include "hangar/hangar.h"
 #include "host/runtime/trig2.h"
 #include "hud/hud.h"
@@ -352,7 +352,7 @@ static void board_target(PlayerRecord *p, int32_t player, int32_t acting, CraftR
     const ObjectSlot *t = in_craft_range(target) ? Object_LiveSlot(target) : nullptr;
     if (!t || unboardable_type(t->objectType)) return refuse(player, 347);
     if (moving(target)) return refuse(player, 346);
-    const int big = t->genus == 4 || t->genus == 5;
+    const int big = t->genus == OBJECT_GENUS_STARSHIP || t->genus == OBJECT_GENUS_STATION;
     if (polar_distance(acting, target) >= (big ? 49152u : 12288u)) return refuse(player, big ? 345 : 344);
     const ObjectSlot *o = &g_objectTable[acting];
     p->autopilotMode = 3;
@@ -455,7 +455,9 @@ static int32_t picked_up_by(int32_t target, int32_t team)
 static int too_big(const ObjectSlot *t, const ObjectSlot *acting)
 {
     const uint8_t genus = t->genus;
-    if (genus == 0 || genus == 2 || genus == 18 || genus == 19 || t->objectType == 81) return 0;
+    if (genus == OBJECT_GENUS_STARFIGHTER || genus == OBJECT_GENUS_UTILITY_CRAFT ||
+        genus == OBJECT_GENUS_COURSE_OBJECT || genus == OBJECT_GENUS_PLATFORM || t->objectType == 81)
+        return 0;
     const int32_t own = acting->objectType < MODEL_TYPE_COUNT ? g_modelTypeTable[acting->objectType].value : 0;
     return g_modelTypeTable[t->objectType].value / 2 >= own;
 }

@@ -74,7 +74,7 @@ int32_t Player_ResetGunnerSeatCameraState(int32_t player)
 
 static int turretless(const ObjectSlot *o, const CraftRecord *c)
 {
-    if (o->genus != 0 || c->modelDefIndex >= MODEL_DEF_COUNT) return 0;
+    if (o->genus != OBJECT_GENUS_STARFIGHTER || c->modelDefIndex >= MODEL_DEF_COUNT) return 0;
     const ModelDef *d = &g_modelDefs[c->modelDefIndex];
     return d->turret_counts[0] == 0 && d->turret_counts[1] == 0;
 }

@@ -17,7 +17,7 @@
 #include "hangar/hangar.h"
 #include "hangar/yard.h"
 #include "host/runtime/trig2.h"
-#include "hud/hud.h"
+#include "hud/hud_message.h"
 #include "mission/mission.h"
 #include "mission/object.h"
 #include "mission/player.h"
@@ -29,8 +29,6 @@ enum {
     TYPE_OBJECTIVE = 0x02,
     TYPE_NOT_NEAREST_ENEMY = 0x04,
     SYSTEM_TARGETING = 0x04,
-    GENUS_EXPLOSION = 13,
-    GENUS_STATIC_GRID = 8,
     STATE_DEAD = 7,
     STATUS_NOT_CYCLED = 27,
     HUD_VIEW_COCKPIT = 19,
@@ -107,7 +105,8 @@ static int16_t choose_sub_target(int32_t slot, const PlayerRecord *p, int32_t ow
 {
     const ObjectSlot *o = &g_objectTable[slot];
     const int32_t meshes = ModelMesh_GetObjectTypeMeshCount(o->objectType);
-    const int nearest = !in_map_view(p) && (o->genus == 4 || o->genus == 5) && own >= 0;
+    const int nearest =
+        !in_map_view(p) && (o->genus == OBJECT_GENUS_STARSHIP || o->genus == OBJECT_GENUS_STATION) && own >= 0;
     int32_t choice = 0;
     uint32_t best = 16777216;
     for (int32_t n = 0; n < meshes; n++) {
@@ -124,7 +123,7 @@ void Player_SetTarget(int32_t slot, int32_t player)
     FlightTrace_Note("Player_SetTarget");
     PlayerRecord *p = player_at(player);
     const ObjectSlot *o = Object_LiveSlot(slot);
-    if (!p || !o || o->genus == GENUS_EXPLOSION) return;
+    if (!p || !o || o->genus == OBJECT_GENUS_EXPLOSION) return;
     if (slot == p->craftSlot && !g_inHangarReady) return;
     if (targeting_broken(p)) {
         g_msgArgTable[0] = 103;
@@ -159,7 +158,7 @@ void Player_SetTarget(int32_t slot, int32_t player)
 static int target_valid(int32_t slot)
 {
     const ObjectSlot *o = Object_LiveSlot(slot);
-    if (!o || o->genus == GENUS_EXPLOSION) return 0;
+    if (!o || o->genus == OBJECT_GENUS_EXPLOSION) return 0;
     const CraftRecord *c = Object_LiveCraft(slot);
     if (!c) return 1;
     if (o->ownerPlayer != -1 && slot < g_activeRegionCraftObjectSlotEnd && Object_HasActiveDecoyBeam(slot)) return 0;
@@ -190,7 +189,7 @@ void Player_ValidateCurrentTargets(int32_t player)
         const ObjectSlot *t = g_objectTable && w.turretTarget >= 0 && w.turretTarget < g_objectTableSlotCount
                                   ? &g_objectTable[w.turretTarget]
                                   : nullptr;
-        if (t && t->objectType && t->genus != GENUS_EXPLOSION) continue;
+        if (t && t->objectType && t->genus != OBJECT_GENUS_EXPLOSION) continue;
         w.turretTarget = -1;
         p->turretMode = 0;
     }
@@ -232,7 +231,7 @@ static int kind_matches(const ObjectSlot *o, const PlayerRecord *p, int32_t kind
 
 static int cycle_takes_mobile(int32_t slot, const ObjectSlot *o)
 {
-    if (o->genus == GENUS_EXPLOSION || Object_HasActiveDecoyBeam(slot) || group_status_excluded(o)) return 0;
+    if (o->genus == OBJECT_GENUS_EXPLOSION || Object_HasActiveDecoyBeam(slot) || group_status_excluded(o)) return 0;
     if (o->mobileObject->motionClass != 0) return 1;
     return !leaving_or_dead(o->mobileObject->craft);
 }
@@ -243,7 +242,7 @@ static int cycle_target_test(int32_t slot, const ObjectSlot *o, const PlayerReco
 {
     if ((filter & 4) && slot >= g_projectileObjectSlotStart && slot < g_projectileObjectSlotEnd) return 0;
     if ((filter & 2) && slot >= g_objScanStart) return 0;
-    if ((filter & 1) && o->genus == GENUS_STATIC_GRID) return 0;
+    if ((filter & 1) && o->genus == OBJECT_GENUS_MINE) return 0;
     if (!kind_matches(o, p, kind)) return 0;
     return !o->mobileObject || cycle_takes_mobile(slot, o);
 }
@@ -490,7 +489,7 @@ int32_t Player_FindNearestEnemyFighter(int32_t player, int32_t skip)
     }
     for (int32_t s = g_objScanStart; s < g_regionStaticObjectSlotEnd; s++) {
         const ObjectSlot *o = Object_LiveSlot(s);
-        if (!o || s == skip || o->genus != GENUS_STATIC_GRID || !o->strength || !Object_IsHostileToTeam(s, p->team))
+        if (!o || s == skip || o->genus != OBJECT_GENUS_MINE || !o->strength || !Object_IsHostileToTeam(s, p->team))
             continue;
         consider(&best, p, s);
     }
@@ -526,7 +525,7 @@ int32_t Player_FindAttackerOfTarget(int32_t target, int32_t skip)
     for (int32_t s = g_activeRegionObjectSlotStart; s < g_activeRegionCraftObjectSlotEnd; s++) {
         const ObjectSlot *o = Object_LiveSlot(s);
         CraftRecord *c = Object_LiveCraft(s);
-        if (!o || !c || s == target || s == skip || o->genus == GENUS_EXPLOSION) continue;
+        if (!o || !c || s == target || s == skip || o->genus == OBJECT_GENUS_EXPLOSION) continue;
         if (!c->systemFlagsWorking || c->state != 0 || !attacks(s, o, c, target)) continue;
         if (pai_ObjectRefDirectionToObjectRef(s, target) && trig2_polardistance < best_distance)
             best_distance = trig2_polardistance, best = s;

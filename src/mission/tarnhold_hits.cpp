@@ -4,13 +4,13 @@
 #include <string.h>
 
 #include "audio/fsfx.h"
-#include "classic_render/render_scene_core.h"
 #include "combat/collision.h"
 #include "combat/damage.h"
 #include "flight/flight.h"
 #include "flight/flight_view.h"
 #include "gamedata/model/model_mesh.h"
 #include "gamedata/model/model_type.h"
+#include "gamedata/opt_model.h"
 #include "host/runtime/random.h"
 #include "mission/mission.h"
 #include "mission/object.h"
@@ -47,7 +47,7 @@ static int is_ion_bolt(int32_t type) { return type == 284 || type == 285; }
 
 static int is_heavy_warhead(int32_t type) { return type == 286 || type == 287 || (type >= 291 && type <= 294); }
 
-static int is_projectile(const ObjectSlot *o) { return o->genus == 6 || o->genus == 7; }
+static int is_projectile(const ObjectSlot *o) { return Object_GenusIsProjectile(o->genus); }
 
 static int is_weapon(const ObjectSlot *o)
 {

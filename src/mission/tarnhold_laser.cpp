@@ -13,7 +13,6 @@
 #include "mission/player.h"
 
 enum {
-    GENUS_PROJECTILE = 7,
     TYPE_BEAM = 306,
     TYPE_STATION = 487,
     TARGET_GENERA = 20,
@@ -120,7 +119,7 @@ void Tarnhold_SelectLaserTarget(int32_t slot)
 // A projectile slot for the beam: a free one, else a team-1 bolt taken over; -1 none.
 static int32_t beam_slot(void)
 {
-    const uint16_t free_slot = Object_AllocSlotForGenus(GENUS_PROJECTILE);
+    const uint16_t free_slot = Object_AllocSlotForGenus(OBJECT_GENUS_PROJECTILE);
     if (free_slot != OBJECT_SLOT_NONE) return free_slot;
     const int32_t first =
         g_projectileObjectSlotStart + g_playerProjectileSlotsTotal + g_sharedPlayerProjectileSlotsPerRegion;
@@ -154,7 +153,7 @@ void Tarnhold_FireLaserAtTarget(void)
     laser->fired = 1;
     laser->beam = slot;
     memset(m, 0, offsetof(MobileObject, warheadGuidance));
-    b->genus = GENUS_PROJECTILE;
+    b->genus = OBJECT_GENUS_PROJECTILE;
     b->objectType = TYPE_BEAM;
     b->region = (uint8_t)regionIdx;
     b->worldX = laser->beamOrigin[0], b->worldY = laser->beamOrigin[1], b->worldZ = laser->beamOrigin[2];

@@ -215,8 +215,7 @@ static int host_path_info(const char *path, SDL_PathInfo *info)
 
 static int exists_exactly(const char *path) { return host_path_info(path, nullptr); }
 
-// ASCII-only, so names compare the same under every locale.
-static int ascii_casecmp(const char *a, const char *b)
+int KelvoVfs_CompareNoCase(const char *a, const char *b)
 {
     for (;; ++a, ++b) {
         int ca = (unsigned char)*a, cb = (unsigned char)*b;
@@ -229,7 +228,7 @@ static int ascii_casecmp(const char *a, const char *b)
 static int compare_entries(const void *a, const void *b)
 {
     const KelvoVfsDirEntry *x = (const KelvoVfsDirEntry *)a, *y = (const KelvoVfsDirEntry *)b;
-    int c = ascii_casecmp(x->name, y->name);
+    int c = KelvoVfs_CompareNoCase(x->name, y->name);
     return c ? c : strcmp(x->name, y->name);
 }
 
@@ -281,7 +280,7 @@ static const KelvoVfsDirCache *cached_listing(KelvoVfs *vfs, int root, const cha
     if (b.count) qsort(b.entries, (size_t)b.count, sizeof *b.entries, compare_entries);
     for (uint64_t i = 0; i < b.count;) {
         uint64_t end = i + 1;
-        while (end < b.count && ascii_casecmp(b.entries[i].name, b.entries[end].name) == 0) ++end;
+        while (end < b.count && KelvoVfs_CompareNoCase(b.entries[i].name, b.entries[end].name) == 0) ++end;
         if (end - i > 1) {
             for (uint64_t k = i; k < end; ++k) b.entries[k].ambiguous = 1;
             Kelvo_LogWarn("kelvo.vfs", "ambiguous case-insensitive names in '%s': '%s' and '%s'", folder,
@@ -303,12 +302,12 @@ static const KelvoVfsDirEntry *find_entry(const KelvoVfsDirCache *c, const char 
     uint64_t lo = 0, hi = c->count;
     while (lo < hi) {
         uint64_t mid = lo + (hi - lo) / 2;
-        if (ascii_casecmp(c->entries[mid].name, name) < 0)
+        if (KelvoVfs_CompareNoCase(c->entries[mid].name, name) < 0)
             lo = mid + 1;
         else
             hi = mid;
     }
-    if (lo < c->count && ascii_casecmp(c->entries[lo].name, name) == 0) return &c->entries[lo];
+    if (lo < c->count && KelvoVfs_CompareNoCase(c->entries[lo].name, name) == 0) return &c->entries[lo];
     return nullptr;
 }
 

@@ -104,6 +104,10 @@ struct KelvoVfsDiscOps {
 };
 void KelvoVfs_SetDiscOps(const KelvoVfsDiscOps *ops);
 
+// The one case-insensitive compare of names: ASCII letters only, so names compare the same
+// under every locale; <0, 0 or >0 like strcmp.
+int KelvoVfs_CompareNoCase(const char *a, const char *b);
+
 // Set-up.
 int KelvoVfs_Init(KelvoVfs *vfs, const KelvoVfsDesc *desc);
 KelvoVfs *KelvoVfs_Create(const KelvoVfsDesc *desc);

@@ -7,6 +7,7 @@
 #include <string.h>
 
 #include "platform/kelvo.h"
+#include "platform/vfs.h"
 
 enum {
     ISO_LOGICAL_SECTOR = 2048,
@@ -45,18 +46,10 @@ static uint32_t rd32be(const uint8_t *p)
 
 static int ascii_lower(int c) { return (c >= 'A' && c <= 'Z') ? c + 32 : c; }
 
-static int iso_casecmp(const char *a, const char *b)
-{
-    for (;; ++a, ++b) {
-        int ca = ascii_lower((unsigned char)*a), cb = ascii_lower((unsigned char)*b);
-        if (ca != cb || !ca) return ca - cb;
-    }
-}
-
 static int entry_compare(const void *a, const void *b)
 {
     const KelvoIso9660Entry *ea = (const KelvoIso9660Entry *)a, *eb = (const KelvoIso9660Entry *)b;
-    int c = iso_casecmp(ea->path, eb->path);
+    int c = KelvoVfs_CompareNoCase(ea->path, eb->path);
     return c ? c : strcmp(ea->path, eb->path);
 }
 
@@ -353,7 +346,7 @@ static int iso_parse_volume(KelvoIso9660 *image, const IsoDisc *disc)
 
     qsort(image->entries, (size_t)image->entry_count, sizeof(KelvoIso9660Entry), entry_compare);
     for (int64_t i = 1; i < image->entry_count; ++i)
-        if (iso_casecmp(image->entries[i - 1].path, image->entries[i].path) == 0)
+        if (KelvoVfs_CompareNoCase(image->entries[i - 1].path, image->entries[i].path) == 0)
             return iso_error("ISO9660 image contains ambiguous case-insensitive paths");
     return 1;
 }
@@ -469,12 +462,12 @@ static const KelvoIso9660Entry *iso_find_entry(const KelvoIso9660 *image, const 
     int64_t lo = 0, hi = image->entry_count;
     while (lo < hi) {
         int64_t mid = lo + (hi - lo) / 2;
-        if (iso_casecmp(image->entries[mid].path, joined) < 0)
+        if (KelvoVfs_CompareNoCase(image->entries[mid].path, joined) < 0)
             lo = mid + 1;
         else
             hi = mid;
     }
-    for (int64_t i = lo; i < image->entry_count && iso_casecmp(image->entries[i].path, joined) == 0; ++i)
+    for (int64_t i = lo; i < image->entry_count && KelvoVfs_CompareNoCase(image->entries[i].path, joined) == 0; ++i)
         if (case_insensitive || strcmp(image->entries[i].path, joined) == 0) return &image->entries[i];
     return nullptr;
 }

@@ -63,13 +63,7 @@ static uint32_t shade(int32_t index)
     return g_textShadeRamps[index];
 }
 
-static int32_t pilot_i32(size_t offset)
-{
-    int32_t v;
-    memcpy(&v, g_pilotData.bytes + offset, sizeof v);
-    return v;
-}
-static int tour_flag(void) { return pilot_i32(PILOT_TOUR_FLAG) != 0; }
+static int tour_flag(void) { return Pilot_GetInt(&g_pilotData, PILOT_OFFSET_TOUR_FLAG) != 0; }
 static int mission_kind(void) { return g_frontendMission ? g_frontendMission[FM_HEADER + FM_HEADER_KIND] : 0; }
 
 static void play_sound(const char *name)

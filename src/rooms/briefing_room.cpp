@@ -49,14 +49,6 @@ static int32_t s_firstTextLine;
 static int32_t s_textLines;  // lines the briefing text took when last drawn
 
 enum {
-    PILOT_TEAM = 38,
-    PILOT_MODE = 42,
-    PILOT_MISSION_IDS = 46,
-    PILOT_TOUR_MISSION = 62,
-    PILOT_CONTEXT_VALUE = 138,
-    PILOT_RATING = 69278,
-    PILOT_LAST_COMMENT = 69430,
-    PILOT_PENDING_COMMENT = 69438,
     CONTEXT_MODE = 4,
     CONTEXT_MISSION_IDS = 8,
     CONTEXT_VALUE = 68,
@@ -99,10 +91,6 @@ enum {
     FOLLOW_UP_FIRST = 36,
     MUSIC_BRIEFING = 1230,
     MUSIC_FAMILY = 1210,
-    KEY_BACKSPACE = 8,
-    KEY_ENTER = 13,
-    KEY_ESCAPE = 27,
-    KEY_SPACE = 32,
 };
 
 static const FrontendRect k_title_rect = {158, 52, 491, 68};
@@ -113,9 +101,6 @@ static const FrontendRect k_text_area = {70, 191, 570, 383};
 static const FrontendRect k_text_scroll = {551, 191, 570, 383};
 
 // ---- Pilot record and mission image
-
-static int32_t pilot_i32(int32_t offset) { return Pilot_GetInt(&g_pilotData, offset); }
-static void put_pilot_i32(int32_t offset, int32_t v) { Pilot_SetInt(&g_pilotData, offset, v); }
 
 static uint8_t header_byte(size_t offset) { return g_frontendMission ? g_frontendMission[FM_HEADER + offset] : 0; }
 static int32_t mission_kind(void) { return header_byte(FM_HEADER_KIND); }
@@ -135,7 +120,7 @@ static const ShipListEntry *ship_of(int32_t craft_type)
     return i >= 0 && i < g_shipCount ? &g_shipList[i] : nullptr;
 }
 
-static void set_tour_flag(int32_t on) { put_pilot_i32(PILOT_TOUR_FLAG, on); }
+static void set_tour_flag(int32_t on) { Pilot_SetInt(&g_pilotData, PILOT_OFFSET_TOUR_FLAG, on); }
 
 // ---- Sessions
 
@@ -145,7 +130,7 @@ static void fill_roster_entry_zero(void)
     memset(r->pilotName, 0, sizeof r->pilotName);
     memcpy(r->pilotName, g_pilotData.bytes, sizeof r->pilotName - 1);
     r->networkPlayerId = 1;
-    r->pilotRank = pilot_i32(PILOT_RATING);
+    r->pilotRank = Pilot_GetInt(&g_pilotData, PILOT_OFFSET_RANK);
 }
 
 static void load_mission_and_slots(void)
@@ -158,14 +143,14 @@ static void load_mission_and_slots(void)
 int BriefingRoom_SetupCurrentMissionSession(void)
 {
     fill_roster_entry_zero();
-    put_pilot_i32(PILOT_MODE, MODE_TOUR);
-    put_pilot_i32(PILOT_TOUR_MISSION, g_currentMissionId);
+    Pilot_SetInt(&g_pilotData, PILOT_OFFSET_CURRENT_MODE, MODE_TOUR);
+    Pilot_SetInt(&g_pilotData, PILOT_OFFSET_CAMPAIGN_MISSION, g_currentMissionId);
     g_frontendMissionSessionMode = SESSION_SINGLE;
     set_tour_flag(1);
     load_mission_and_slots();
     for (CombatSimSlot &s : g_combatSimSlots)
         if (s.craftType) s.playerId = 1;
-    put_pilot_i32(PILOT_TEAM, 0);
+    Pilot_SetInt(&g_pilotData, PILOT_OFFSET_TEAM, 0);
     g_skipFrontendEntryMovie = 1;
     FrontendMission_InitPlayerState();
     return 1;
@@ -268,10 +253,10 @@ static void prepare_voice_paths(void)
 
 int BriefingRoom_PrepareTourBriefing(void)
 {
-    put_pilot_i32(PILOT_MODE, MODE_TOUR);
-    put_pilot_i32(PILOT_SESSION_CONTEXT_INDEX, 0);
-    put_pilot_i32(PILOT_TOUR_MISSION, g_currentMissionId);
-    put_pilot_i32(PILOT_CONTEXT_VALUE, 0);
+    Pilot_SetInt(&g_pilotData, PILOT_OFFSET_CURRENT_MODE, MODE_TOUR);
+    Pilot_SetInt(&g_pilotData, PILOT_OFFSET_SESSION_CONTEXT_INDEX, 0);
+    Pilot_SetInt(&g_pilotData, PILOT_OFFSET_CAMPAIGN_MISSION, g_currentMissionId);
+    Pilot_SetInt(&g_pilotData, PILOT_OFFSET_CONTEXT_VALUE, 0);
     fill_roster_entry_zero();
     g_frontendMissionSessionMode = SESSION_SINGLE;
     load_mission_and_slots();
@@ -279,15 +264,15 @@ int BriefingRoom_PrepareTourBriefing(void)
         if (!s.craftType) continue;
         s.playerId = 1;
         if (g_frontendMission && s.flightGroup >= 0 && s.flightGroup < group_count())
-            put_pilot_i32(PILOT_TEAM, group(s.flightGroup)[FM_GROUP_TEAM]);
+            Pilot_SetInt(&g_pilotData, PILOT_OFFSET_TEAM, group(s.flightGroup)[FM_GROUP_TEAM]);
         break;
     }
-    uint8_t *context = g_pilotData.bytes + PILOT_SESSION_CONTEXTS;
-    memcpy(context, g_pilotData.bytes + PILOT_TEAM, 4);
+    uint8_t *context = g_pilotData.bytes + PILOT_OFFSET_SESSION_CONTEXTS;
+    memcpy(context, g_pilotData.bytes + PILOT_OFFSET_TEAM, 4);
     const int32_t mode = MODE_TOUR;
     memcpy(context + CONTEXT_MODE, &mode, 4);
-    memcpy(context + CONTEXT_MISSION_IDS, g_pilotData.bytes + PILOT_MISSION_IDS, 4 * MODE_IDS);
-    memcpy(context + CONTEXT_VALUE, g_pilotData.bytes + PILOT_CONTEXT_VALUE, 4);
+    memcpy(context + CONTEXT_MISSION_IDS, g_pilotData.bytes + PILOT_OFFSET_MODE_MISSIONS, 4 * MODE_IDS);
+    memcpy(context + CONTEXT_VALUE, g_pilotData.bytes + PILOT_OFFSET_CONTEXT_VALUE, 4);
 
     CRand_Seed(QorTime_GetElapsedTicks());
     g_gameConfig.random_seed = CRand();
@@ -302,7 +287,7 @@ int BriefingRoom_PrepareTourBriefing(void)
 // The player's side; the full test also asks bytes +138 and +144.
 static int on_player_side(const uint8_t *g, int full)
 {
-    if (g[FM_GROUP_TEAM] != (uint8_t)pilot_i32(PILOT_TEAM)) return 0;
+    if (g[FM_GROUP_TEAM] != (uint8_t)Pilot_GetInt(&g_pilotData, PILOT_OFFSET_TEAM)) return 0;
     if (g[136] || g[142] || g[150] || g[137] != 1 || g[143] != 1) return 0;
     return !full || (!g[138] && !g[144]);
 }
@@ -484,8 +469,8 @@ static void play_ui(const char *name)
 
 static int take_skip_key(void)
 {
-    if (!Keyboard_BufferContains(KEY_ESCAPE) && !Keyboard_BufferContains(KEY_SPACE) &&
-        !Keyboard_BufferContains(KEY_ENTER) && !Keyboard_BufferContains(KEY_BACKSPACE))
+    if (!Keyboard_BufferContains(GAME_KEY_ESCAPE) && !Keyboard_BufferContains(GAME_KEY_SPACE) &&
+        !Keyboard_BufferContains(GAME_KEY_ENTER) && !Keyboard_BufferContains(GAME_KEY_BACKSPACE))
         return 0;
     Keyboard_FlushCharBuffer();
     return 1;
@@ -529,7 +514,7 @@ static void open_room(void)
     FrontImage_SetSpriteFrame("rightbar1", 0);
     FrontImage_SetSpriteFrame("rightbar2", 0);
     FrontImage_SetSpriteFrame("rightbar3", 0);
-    go(pilot_i32(PILOT_PENDING_COMMENT) ? BRIEFING_STATE_COMMENT : BRIEFING_STATE_NARRATION);
+    go(Pilot_GetInt(&g_pilotData, PILOT_OFFSET_PENDING_COMMENT) ? BRIEFING_STATE_COMMENT : BRIEFING_STATE_NARRATION);
     g_briefingRoomRevealCount = 0;
     s_firstTextLine = s_textLines = 0;
     FrontendText_SetGlyphGradientBg(g_colorNearBlack);
@@ -694,11 +679,11 @@ static void step(void)
             Music_SetDatapadState(MUSIC_BRIEFING);
             break;
         case BRIEFING_STATE_COMMENT: {
-            const int32_t c = pilot_i32(PILOT_PENDING_COMMENT);
+            const int32_t c = Pilot_GetInt(&g_pilotData, PILOT_OFFSET_PENDING_COMMENT);
             if (c != 1) play_narrator_line(c + COMMENT_BASE);
             Music_SetDatapadState(MUSIC_BRIEFING);
-            put_pilot_i32(PILOT_LAST_COMMENT, c);
-            put_pilot_i32(PILOT_PENDING_COMMENT, 0);
+            Pilot_SetInt(&g_pilotData, PILOT_OFFSET_LAST_COMMENT, c);
+            Pilot_SetInt(&g_pilotData, PILOT_OFFSET_PENDING_COMMENT, 0);
             go(BRIEFING_STATE_COMMENT_WAIT);
             break;
         }

@@ -48,15 +48,6 @@ int32_t g_concourseIdleVoiceFrame;
 int32_t g_concourseTavrenHovered;
 
 enum {
-    PILOT_TEAM = 38,
-    PILOT_MODE = 42,
-    PILOT_MISSION_IDS = 46,
-    PILOT_TOUR_MISSION = 62,
-    PILOT_SESSION_NAME = 74,
-    PILOT_CONTEXT_VALUE = 138,
-    PILOT_IDLE_VOICE = 69274,
-    PILOT_RANK = 69282,
-    PILOT_SESSION_NAME_BYTES = 32,
     CONTEXT_COPIED_BYTES = 36,  // team, mode and the seven mission ids
     CONTEXT_VALUE = 68,
     PROGRESS_FLIGHTS = 0,
@@ -84,14 +75,11 @@ static const char *const TAVREN_SOUND = "tavrenvoice";
 
 // ---- The pilot record and the tour mission
 
-static int32_t pilot_i32(int32_t offset) { return Pilot_GetInt(&g_pilotData, offset); }
-static void put_pilot_i32(int32_t offset, int32_t v) { Pilot_SetInt(&g_pilotData, offset, v); }
-
-static int32_t pilot_mode(void) { return pilot_i32(PILOT_MODE); }
+static int32_t pilot_mode(void) { return Pilot_GetInt(&g_pilotData, PILOT_OFFSET_CURRENT_MODE); }
 // The mode's current mission id; 0 for a mode without one.
 static int32_t mode_mission_id(int32_t mode)
 {
-    return mode >= 0 && mode <= 6 ? pilot_i32(PILOT_MISSION_IDS + 4 * mode) : 0;
+    return mode >= 0 && mode <= 6 ? Pilot_GetInt(&g_pilotData, PILOT_OFFSET_MODE_MISSIONS + 4 * mode) : 0;
 }
 
 // A field of the mission's progress record; 0 when the id has none.
@@ -150,8 +138,8 @@ static int tour_clip_digits(char out[8])
 
 int Concourse_LoadNextTourMission(void)
 {
-    const int32_t saved_mode = pilot_mode(), saved_id = pilot_i32(PILOT_TOUR_MISSION);
-    put_pilot_i32(PILOT_MODE, TOUR_MODE);
+    const int32_t saved_mode = pilot_mode(), saved_id = Pilot_GetInt(&g_pilotData, PILOT_OFFSET_CAMPAIGN_MISSION);
+    Pilot_SetInt(&g_pilotData, PILOT_OFFSET_CURRENT_MODE, TOUR_MODE);
     MissionSetup_LoadMissionList(TOUR_MODE);
     g_frontendMissionLoaded = 0;
     int32_t next = -1;
@@ -161,14 +149,14 @@ int Concourse_LoadNextTourMission(void)
     }
     if (next >= 0) {
         g_currentMissionId = g_missionList[(size_t)next * MISSION_LIST_ENTRY_WORDS + MISSION_LIST_NUMBER_WORD];
-        put_pilot_i32(PILOT_TOUR_MISSION, g_currentMissionId);
+        Pilot_SetInt(&g_pilotData, PILOT_OFFSET_CAMPAIGN_MISSION, g_currentMissionId);
         if (FrontendMission_LoadCurrent())
             g_frontendMissionLoaded = 1;
         else
             Kelvo_LogError("qor.frontend", "Failed to load selected tour mission %d", (int)g_currentMissionId);
     }
-    put_pilot_i32(PILOT_MODE, saved_mode);
-    put_pilot_i32(PILOT_TOUR_MISSION, saved_id);
+    Pilot_SetInt(&g_pilotData, PILOT_OFFSET_CURRENT_MODE, saved_mode);
+    Pilot_SetInt(&g_pilotData, PILOT_OFFSET_CAMPAIGN_MISSION, saved_id);
     return 1;
 }
 
@@ -205,7 +193,7 @@ int Concourse_PlayIdleVoice(int32_t)
         snprintf(path, sizeof path, "wave\\frontend\\T%s.wav", digits);
         if (play_wave(path)) return 1;
     }
-    if (pilot_i32(PILOT_IDLE_VOICE)) {
+    if (Pilot_GetInt(&g_pilotData, PILOT_OFFSET_IDLE_VOICE)) {
         if (play_numbered("wave\\frontend\\T01PA0%d.wav", CRand() % 2 + 1)) return 1;
     }
     const int32_t k = CRand() % 24;
@@ -458,11 +446,11 @@ static void place_cursor(void)
 // the four contexts counts as the first.
 static void restore_session_context(void)
 {
-    int32_t c = pilot_i32(PILOT_SESSION_CONTEXT_INDEX);
+    int32_t c = Pilot_GetInt(&g_pilotData, PILOT_OFFSET_SESSION_CONTEXT_INDEX);
     if (c < 0 || c > 3) c = 0;
-    const int32_t context = PILOT_SESSION_CONTEXTS + c * PILOT_SESSION_CONTEXT_BYTES;
-    memmove(g_pilotData.bytes + PILOT_TEAM, g_pilotData.bytes + context, CONTEXT_COPIED_BYTES);
-    put_pilot_i32(PILOT_CONTEXT_VALUE, pilot_i32(context + CONTEXT_VALUE));
+    const int32_t context = PILOT_OFFSET_SESSION_CONTEXTS + c * PILOT_SESSION_CONTEXT_BYTES;
+    memmove(g_pilotData.bytes + PILOT_OFFSET_TEAM, g_pilotData.bytes + context, CONTEXT_COPIED_BYTES);
+    Pilot_SetInt(&g_pilotData, PILOT_OFFSET_CONTEXT_VALUE, Pilot_GetInt(&g_pilotData, context + CONTEXT_VALUE));
 }
 
 static void install(FrontendScreenUpdateFn update, FrontendScreenExitFn exit)
@@ -479,9 +467,9 @@ static void start_command_line_host(void)
     set_music_state(MUSIC_NETWORK);
     memset(g_mpRoster, 0, sizeof g_mpRoster);
     g_optIsHost = 0;
-    char *session = (char *)g_pilotData.bytes + PILOT_SESSION_NAME;
-    memset(session, 0, PILOT_SESSION_NAME_BYTES);
-    snprintf(session, PILOT_SESSION_NAME_BYTES, "%s", "Internet game.");
+    char *session = (char *)g_pilotData.bytes + PILOT_OFFSET_TITLE;
+    memset(session, 0, PILOT_TITLE_BYTES);
+    snprintf(session, PILOT_TITLE_BYTES, "%s", "Internet game.");
     g_frontendMissionSessionMode = SESSION_HOST;
     g_gameConfig.networktype = 1;
     g_frontendLaunchIsHost = 1;
@@ -494,7 +482,7 @@ static void start_command_line_host(void)
     char ip_address[sizeof g_gameConfig.ipaddress + 1];
     memcpy(ip_address, g_gameConfig.ipaddress, sizeof g_gameConfig.ipaddress);
     ip_address[sizeof g_gameConfig.ipaddress] = 0;
-    const int32_t rank = pilot_i32(PILOT_RANK);
+    const int32_t rank = Pilot_GetInt(&g_pilotData, PILOT_OFFSET_LADDER_LEVEL);
     const char player_text[2] = {(char)(rank + 1), 0};
     FrontendCursor_ShowOsCursor();
     const int started =

@@ -1,4 +1,5 @@
 #include "rooms/flight_handover.h"
+#include "gamedata/pilot.h"
 
 #include <stdio.h>
 #include <stdlib.h>
@@ -44,12 +45,6 @@ int32_t g_frontendQuickStartLaunchFlag;
 int32_t g_frontendReturnMusicState;
 int (*g_frontendFlightStartTask)(const char *command_line, const char *film_path) = QorFlightTask_Init;
 
-constexpr int32_t PILOT_MODE = 42;
-constexpr int32_t PILOT_MISSION_IDS = 46;
-constexpr int32_t PILOT_HUMAN_PLAYERS = 30;
-constexpr int32_t PILOT_SESSION_NAME = 74;
-constexpr int32_t PILOT_RATING = 69278;
-constexpr int32_t PILOT_RATING_TITLE = 69394;
 constexpr int32_t SESSION_SINGLE = 2;
 constexpr int32_t SESSION_HOST = 4;
 constexpr int32_t STRING_GET_READY = 108;
@@ -79,14 +74,6 @@ constexpr int32_t BAR_Y = 75;
 
 static const FrontendRect k_title_rect = {65, 60, 575, 75};
 
-static int32_t pilot_i32(size_t offset)
-{
-    int32_t v;
-    memcpy(&v, g_pilotData.bytes + offset, sizeof v);
-    return v;
-}
-static void put_pilot_i32(size_t offset, int32_t v) { memcpy(g_pilotData.bytes + offset, &v, sizeof v); }
-
 // ---- Ready and launch screens
 
 static void draw_ready_title(void)
@@ -101,7 +88,7 @@ int FlightLoading_GetReadyScreen(int32_t frame_counter)
         FrontendCursor_Hide();
         g_frontendLaunchIsHost = single || g_frontendMissionSessionMode == SESSION_HOST;
         g_frontendLaunchHumanPlayerCount = single ? 1 : NetSession_GetPlayerCount();
-        put_pilot_i32(PILOT_HUMAN_PLAYERS, g_frontendLaunchHumanPlayerCount);
+        Pilot_SetInt(&g_pilotData, PILOT_OFFSET_GAME_MODE, g_frontendLaunchHumanPlayerCount);
         g_flightLoadingReadyScreenStartTick = (int32_t)GetTickCount();
         FrontImage_RegisterResourceDefault("frontres\\config\\configb.bmp", "background");
         if (single) {
@@ -153,9 +140,9 @@ static void copy_field(char *out, const void *source, size_t bytes)
 int FrontendFlight_BuildCommandLine(char *out, size_t capacity)
 {
     if (capacity) out[0] = 0;
-    const int32_t mode = pilot_i32(PILOT_MODE);
+    const int32_t mode = Pilot_GetInt(&g_pilotData, PILOT_OFFSET_CURRENT_MODE);
     if (!g_missionList || mode < 0 || mode >= FRONTEND_MODE_FOLDERS) return 0;
-    const int32_t id = pilot_i32(PILOT_MISSION_IDS + 4 * (size_t)mode);
+    const int32_t id = Pilot_GetInt(&g_pilotData, PILOT_OFFSET_MODE_MISSIONS + 4 * (size_t)mode);
     int32_t found = -1;
     for (int32_t i = 0; i < g_missionCount && found < 0; i++)
         if (g_missionList[(size_t)i * MISSION_LIST_ENTRY_WORDS + MISSION_LIST_NUMBER_WORD] == id) found = i;
@@ -164,12 +151,12 @@ int FrontendFlight_BuildCommandLine(char *out, size_t capacity)
     char session[PILOT_TITLE_BYTES + 1];
     copy_field(file, g_missionList + (size_t)found * MISSION_LIST_ENTRY_WORDS, MISSION_LIST_FILE_NAME_BYTES);
     if (g_localPilotNetworkPlayerIndex >= 0 && g_localPilotNetworkPlayerIndex < 8)
-        copy_field(player,
-                   g_pilotData.bytes + PILOT_PER_PLAYER_RECORDS +
-                       (size_t)g_localPilotNetworkPlayerIndex * PILOT_PER_PLAYER_BYTES,
-                   PILOT_NAME_BYTES);
+        copy_field(
+            player,
+            g_pilotData.bytes + PILOT_OFFSET_ROSTER + (size_t)g_localPilotNetworkPlayerIndex * PILOT_ROSTER_ENTRY_BYTES,
+            PILOT_NAME_BYTES);
     copy_field(pilot, g_pilotData.bytes, PILOT_NAME_BYTES);
-    copy_field(session, g_pilotData.bytes + PILOT_SESSION_NAME, PILOT_TITLE_BYTES);
+    copy_field(session, g_pilotData.bytes + PILOT_OFFSET_TITLE, PILOT_TITLE_BYTES);
     const int windowed = g_optNoFullscreen != 0;
     const int n =
         snprintf(out, capacity, "~%s\\%s~ ~%s~ ~%s~ %u ~%s~ 0 %u %s %s", g_campaignDirNames[mode], file, player, pilot,
@@ -208,7 +195,7 @@ int FrontendFlight_BeginPendingLaunch(void)
     const int multi = NetSession_GetPlayerCount() > 1;
     FrontendDisplay_SelectDriver(Config_GetDisplayDriverIndex(multi));
     FrontendDisplay_SelectActiveDirectDrawDevice();
-    MissionSetup_LoadMissionList(pilot_i32(PILOT_MODE));
+    MissionSetup_LoadMissionList(Pilot_GetInt(&g_pilotData, PILOT_OFFSET_CURRENT_MODE));
     g_pilotDataSnapshot = g_pilotData;
     // A mission that is not listed, or a line that does not fit, gives the front end back.
     const int built = FrontendFlight_BuildCommandLine(g_flightCommandLine, sizeof g_flightCommandLine);
@@ -245,7 +232,7 @@ static int early_mission(void) { return g_frontendMissionLoaded && g_currentMiss
 
 static void return_by_mode(void)
 {
-    const int32_t mode = pilot_i32(PILOT_MODE);
+    const int32_t mode = Pilot_GetInt(&g_pilotData, PILOT_OFFSET_CURRENT_MODE);
     if (mode == 4) {
         if (g_frontendQuickStartLaunchFlag) {
             g_frontendQuickStartLaunchFlag = 0;
@@ -254,9 +241,9 @@ static void return_by_mode(void)
         } else {
             install(MissionBriefing_Update, MissionBriefing_Exit);
         }
-        const int tour = pilot_i32(PILOT_TOUR_FLAG) != 0;
+        const int tour = Pilot_GetInt(&g_pilotData, PILOT_OFFSET_TOUR_FLAG) != 0;
         set_return_music(!g_frontendMissionLoaded ? 1240 : g_currentMissionId <= 6 ? 1210 : tour ? 1230 : 1240);
-    } else if (mode == 1 && pilot_i32(PILOT_MISSION_IDS + 4) == 66) {
+    } else if (mode == 1 && Pilot_GetInt(&g_pilotData, PILOT_OFFSET_MODE_MISSIONS + 4) == 66) {
         install(Concourse_Update, Concourse_Exit);
         set_return_music(1200);
     } else {
@@ -285,8 +272,8 @@ void FrontendFlight_CompleteLaunchSession(int32_t flight_result)
     Music_Stop();
     Music_SetVolume(g_gameConfig.datapad_music_volume * 127 / 10);
     Config_Write();
-    snprintf((char *)g_pilotData.bytes + PILOT_RATING_TITLE, PILOT_TITLE_BYTES, "%s",
-             FrontendString_Get(pilot_i32(PILOT_RATING) + STRING_RATING_FIRST));
+    snprintf((char *)g_pilotData.bytes + PILOT_OFFSET_STATUS_TEXT, PILOT_TITLE_BYTES, "%s",
+             FrontendString_Get(Pilot_GetInt(&g_pilotData, PILOT_OFFSET_RANK) + STRING_RATING_FIRST));
     Pilot_Save(0);
     FrontImage_RebuildPaletteCache();
     FrontendColor_Init();
@@ -309,7 +296,7 @@ void FrontendFlight_CompleteLaunchSession(int32_t flight_result)
             FrontendCursor_Show();
             break;
         case 2:
-            if (pilot_i32(PILOT_TOUR_FLAG)) {
+            if (Pilot_GetInt(&g_pilotData, PILOT_OFFSET_TOUR_FLAG)) {
                 MissionDebrief_Prepare();
                 if (g_missionOutcome != 1) MissionDebrief_RestorePilotKeepingTourCounter();
             }
@@ -335,7 +322,7 @@ int FlightLoading_AttachFrontendSurfaces(void) { return FlightDisplay_LendOverla
 
 static int briefing_mode(void)
 {
-    const int32_t mode = pilot_i32(PILOT_MODE);
+    const int32_t mode = Pilot_GetInt(&g_pilotData, PILOT_OFFSET_CURRENT_MODE);
     return mode == 1 || mode == 4;
 }
 

@@ -27,10 +27,6 @@ char g_briefingTitles[FM_BRIEFING_STRINGS][FM_BRIEFING_TITLE_BYTES];
 char g_briefingTexts[FM_BRIEFING_STRINGS][FM_BRIEFING_TEXT_BYTES];
 
 enum {
-    PILOT_TEAM = 38,
-    PILOT_MODE = 42,
-    PILOT_MISSION_IDS = 46,
-    PILOT_KEPT_SESSION_VALUE = 138,
     SKIRMISH_GROUPS = 16,
     SKIRMISH_KIND = 4,
     STRING_FIRST_TEAM_NAME = 840,
@@ -38,12 +34,6 @@ enum {
 
 static const char *const LOG_CHANNEL = "qor.frontend";
 
-static int32_t pilot_i32(size_t offset)
-{
-    int32_t v;
-    memcpy(&v, g_pilotData.bytes + offset, sizeof v);
-    return v;
-}
 static int16_t get16(const uint8_t *p) { return (int16_t)(p[0] | p[1] << 8); }
 static void put16(uint8_t *p, int v)
 {
@@ -51,10 +41,10 @@ static void put16(uint8_t *p, int v)
     p[1] = (uint8_t)(v >> 8);
 }
 
-static int32_t current_mode(void) { return pilot_i32(PILOT_MODE); }
+static int32_t current_mode(void) { return Pilot_GetInt(&g_pilotData, PILOT_OFFSET_CURRENT_MODE); }
 static int32_t current_mission_id(int32_t mode)
 {
-    return mode >= 0 && mode <= 6 ? pilot_i32(PILOT_MISSION_IDS + 4 * (size_t)mode) : -1;
+    return mode >= 0 && mode <= 6 ? Pilot_GetInt(&g_pilotData, PILOT_OFFSET_MODE_MISSIONS + 4 * (size_t)mode) : -1;
 }
 
 static const char *list_file_name(int32_t index)
@@ -162,7 +152,7 @@ static void read_briefing(KelvoVfsFile *file, const uint8_t *image, int32_t sect
     read_in(file, icons, sizeof icons);
     uint8_t flags[FM_TEAMS] = {0};
     read_in(file, flags, sizeof flags);
-    const int32_t team = pilot_i32(PILOT_TEAM);
+    const int32_t team = Pilot_GetInt(&g_pilotData, PILOT_OFFSET_TEAM);
     const int mine = team >= 0 && team < FM_TEAMS && flags[team];
     if (mine) {
         memcpy(&g_frontendBriefingContent, block, sizeof block);
@@ -641,8 +631,6 @@ int FrontendMission_LoadForBriefing(void)
 
 int32_t g_localPilotNetworkPlayerIndex;
 
-static void pilot_put32(size_t offset, int32_t v) { memcpy(g_pilotData.bytes + offset, &v, sizeof v); }
-
 static void clear_roster_for_launch(void)
 {
     for (int i = 0; i < MP_ROSTER_ENTRIES; i++) {
@@ -669,25 +657,25 @@ static int craft_is_flyable(uint16_t craft_type)
 
 static void fill_player_record(int i, const MpRosterEntry *entry, const CombatSimSlot *slot)
 {
-    const size_t r = PILOT_PER_PLAYER_RECORDS + (size_t)i * PILOT_PER_PLAYER_BYTES;
+    const size_t r = PILOT_OFFSET_ROSTER + (size_t)i * PILOT_ROSTER_ENTRY_BYTES;
     const uint32_t id = (uint32_t)entry->networkPlayerId;
     uint8_t *record = g_pilotData.bytes + r;
     memset(record + 14, 0, 13);
     memcpy(record + 14, entry->pilotName, strnlen(entry->pilotName, 12));
-    pilot_put32(r + 28, slot->flightGroup);
-    pilot_put32(r + 32, slot->gunnerPlayerId == id);
-    pilot_put32(r + 36, (int32_t)id);
-    pilot_put32(r + 40, entry->pilotRank);
+    Pilot_SetInt(&g_pilotData, r + 28, slot->flightGroup);
+    Pilot_SetInt(&g_pilotData, r + 32, slot->gunnerPlayerId == id);
+    Pilot_SetInt(&g_pilotData, r + 36, (int32_t)id);
+    Pilot_SetInt(&g_pilotData, r + 40, entry->pilotRank);
     memset(record + 44, 0, 24);
-    pilot_put32(r + 68, 1);
-    pilot_put32(r + 72, slot->craftType);
-    pilot_put32(r + 76, slot->warhead);
-    pilot_put32(r + 80, slot->countermeasure);
-    pilot_put32(r + 84, slot->beam);
-    pilot_put32(r + 88, slot->craftCount);
+    Pilot_SetInt(&g_pilotData, r + 68, 1);
+    Pilot_SetInt(&g_pilotData, r + 72, slot->craftType);
+    Pilot_SetInt(&g_pilotData, r + 76, slot->warhead);
+    Pilot_SetInt(&g_pilotData, r + 80, slot->countermeasure);
+    Pilot_SetInt(&g_pilotData, r + 84, slot->beam);
+    Pilot_SetInt(&g_pilotData, r + 88, slot->craftCount);
     const int unlimited = g_gameConfig.goaltype && current_mode() == 3 && craft_is_flyable(slot->craftType);
-    pilot_put32(r + 92, unlimited ? 99 : slot->extraWaves);
-    pilot_put32(r + 96, 0);
+    Pilot_SetInt(&g_pilotData, r + 92, unlimited ? 99 : slot->extraWaves);
+    Pilot_SetInt(&g_pilotData, r + 96, 0);
     if (id == Net_GetLocalPlayerId()) g_localPilotNetworkPlayerIndex = i;
 }
 
@@ -706,26 +694,27 @@ static int32_t region_count(void)
 static void write_session_fields(void)
 {
     const int kind = g_frontendMission ? g_frontendMission[FM_HEADER + FM_HEADER_KIND] : 0;
-    const int32_t tour = pilot_i32(PILOT_TOUR_FLAG);
+    const int32_t tour = Pilot_GetInt(&g_pilotData, PILOT_OFFSET_TOUR_FLAG);
     const int32_t mode = current_mode();
     const int32_t id = current_mission_id(mode);
     const int single = g_frontendMissionSessionMode == 2;
-    pilot_put32(PILOT_SESSION_CONTEXT_INDEX, kind == 7 ? (tour ? 3 : 2) : (tour ? 0 : 2));
-    g_pilotData.bytes[PILOT_EARLY_TOUR_MISSION] = kind == 7 && id <= 6;
-    pilot_put32(PILOT_BATTLE_OFFSET, kind == 0 ? (single ? -1 : id - 58) : 0);
+    Pilot_SetInt(&g_pilotData, PILOT_OFFSET_SESSION_CONTEXT_INDEX, kind == 7 ? (tour ? 3 : 2) : (tour ? 0 : 2));
+    g_pilotData.bytes[PILOT_OFFSET_FAMILY_BASE] = kind == 7 && id <= 6;
+    Pilot_SetInt(&g_pilotData, PILOT_OFFSET_BATTLE_OFFSET, kind == 0 ? (single ? -1 : id - 58) : 0);
     if (kind == 0 && single) return;
-    const size_t context = PILOT_SESSION_CONTEXTS + (size_t)(single ? 0 : 2) * PILOT_SESSION_CONTEXT_BYTES;
-    pilot_put32(context, pilot_i32(PILOT_TEAM));
-    pilot_put32(context + 4, mode);
+    const size_t context = PILOT_OFFSET_SESSION_CONTEXTS + (size_t)(single ? 0 : 2) * PILOT_SESSION_CONTEXT_BYTES;
+    Pilot_SetInt(&g_pilotData, context, Pilot_GetInt(&g_pilotData, PILOT_OFFSET_TEAM));
+    Pilot_SetInt(&g_pilotData, context + 4, mode);
     if (single) {
-        if (mode >= 0 && mode <= 6) pilot_put32(context + 8 + 4 * (size_t)mode, id);
+        if (mode >= 0 && mode <= 6) Pilot_SetInt(&g_pilotData, context + 8 + 4 * (size_t)mode, id);
     } else {
-        memcpy(g_pilotData.bytes + context + 8, g_pilotData.bytes + PILOT_MISSION_IDS, 28);
-        pilot_put32(context + 68, pilot_i32(PILOT_KEPT_SESSION_VALUE));
+        memcpy(g_pilotData.bytes + context + 8, g_pilotData.bytes + PILOT_OFFSET_MODE_MISSIONS, 28);
+        Pilot_SetInt(&g_pilotData, context + 68, Pilot_GetInt(&g_pilotData, PILOT_OFFSET_CONTEXT_VALUE));
     }
     const int cleared[] = {0, 1, 3};
     for (int c = 0; c < 3; c++)
-        pilot_put32(PILOT_SESSION_CONTEXTS + (size_t)cleared[c] * PILOT_SESSION_CONTEXT_BYTES + 68, 0);
+        Pilot_SetInt(&g_pilotData,
+                     PILOT_OFFSET_SESSION_CONTEXTS + (size_t)cleared[c] * PILOT_SESSION_CONTEXT_BYTES + 68, 0);
 }
 
 int FrontendMission_InitPlayerState(void)
@@ -741,7 +730,7 @@ int FrontendMission_InitPlayerState(void)
         const int s = owned_slot((uint32_t)entry.networkPlayerId);
         if (s >= 0) fill_player_record(i, &entry, &g_combatSimSlots[s]);
     }
-    pilot_put32(PILOT_REGION_COUNT, region_count());
+    Pilot_SetInt(&g_pilotData, PILOT_OFFSET_REGION_COUNT, region_count());
     write_session_fields();
     return NetSession_CompactReliablePeerSlotsForRoster();
 }

@@ -5,6 +5,7 @@
 
 #include <stddef.h>
 #include <stdint.h>
+#include "gamedata/pilot.h"
 
 #include "rooms/briefing_script.h"
 
@@ -96,17 +97,7 @@ extern char g_briefingTitles[FM_BRIEFING_STRINGS][FM_BRIEFING_TITLE_BYTES];
 extern char g_briefingTexts[FM_BRIEFING_STRINGS][FM_BRIEFING_TEXT_BYTES];
 
 // Pilot-record positions the launch preparation writes.
-enum {
-    PILOT_PER_PLAYER_RECORDS = 69442,  // 8 x 100
-    PILOT_PER_PLAYER_BYTES = 100,
-    PILOT_SESSION_CONTEXT_INDEX = 70522,
-    PILOT_SESSION_CONTEXTS = 70530,  // 4 x 20,292
-    PILOT_SESSION_CONTEXT_BYTES = 20292,
-    PILOT_TOUR_FLAG = 151795,
-    PILOT_REGION_COUNT = 151803,
-    PILOT_BATTLE_OFFSET = 152071,
-    PILOT_EARLY_TOUR_MISSION = 152075,
-};
+enum {};
 
 // The per-player record index of the local player, set by the launch preparation.
 extern int32_t g_localPilotNetworkPlayerIndex;

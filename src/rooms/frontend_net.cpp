@@ -19,7 +19,7 @@ MpRosterEntry g_mpRoster[MP_ROSTER_ENTRIES];
 int32_t g_frontendEscapeConfigModalActive;
 FrontendNetPacket g_frontendNetPacketScratch;
 
-enum { KEY_ESCAPE = 27, SESSION_SINGLE_PLAYER = 2 };
+enum { SESSION_SINGLE_PLAYER = 2 };
 
 // The packet that tells the others this player quits, or 0 when nobody is told.
 static int32_t quit_packet_type(int32_t caller_kind, int host)
@@ -33,7 +33,7 @@ static int32_t quit_packet_type(int32_t caller_kind, int host)
 int Frontend_HandleEscapeQuit(int32_t caller_kind)
 {
     if (!g_frontendEscapeConfigModalActive) {
-        if (!Keyboard_BufferContains(KEY_ESCAPE)) return 0;
+        if (!Keyboard_BufferContains(GAME_KEY_ESCAPE)) return 0;
         Keyboard_FlushCharBuffer();
         // Until the datapad is built: the debriefing keeps its own ways out, which settle the
         // flight's record; any other room gives way to the concourse, where Escape asks to quit.

@@ -50,7 +50,6 @@ int32_t g_frontendChatTeamOnly;
 int32_t g_frontendSinglePlayerFlight;
 
 enum {
-    PILOT_MODE = 42,
     SESSION_SINGLE_PLAYER = 2,
     SESSION_HOST = 4,
     MODE_MELEE = 1,
@@ -74,14 +73,8 @@ static const FrontendRect COUNTDOWN_RECT = {507, 452, 562, 464};
 // Whether "back" asked the confirmation last frame; its answer comes after the dialog closed.
 static int32_t s_backConfirmAsked;
 
-static int32_t pilot_i32(size_t offset)
-{
-    int32_t v;
-    memcpy(&v, g_pilotData.bytes + offset, sizeof v);
-    return v;
-}
-static int tour_flag(void) { return pilot_i32(PILOT_TOUR_FLAG) != 0; }
-static int32_t pilot_mode(void) { return pilot_i32(PILOT_MODE); }
+static int tour_flag(void) { return Pilot_GetInt(&g_pilotData, PILOT_OFFSET_TOUR_FLAG) != 0; }
+static int32_t pilot_mode(void) { return Pilot_GetInt(&g_pilotData, PILOT_OFFSET_CURRENT_MODE); }
 static int mission_kind(void) { return g_frontendMission ? g_frontendMission[FM_HEADER + FM_HEADER_KIND] : 0; }
 static int family_mission(void) { return mission_kind() == MISSION_KIND_FAMILY; }
 static int single_player(void) { return g_frontendMissionSessionMode == SESSION_SINGLE_PLAYER; }

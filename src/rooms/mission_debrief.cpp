@@ -48,19 +48,6 @@ enum {
 
 // ---- Records
 
-int32_t MissionDebrief_PilotInt(size_t offset)
-{
-    if (offset + 4 > PILOT_RECORD_BYTES) return 0;
-    int32_t v;
-    memcpy(&v, g_pilotData.bytes + offset, sizeof v);
-    return v;
-}
-
-void MissionDebrief_SetPilotInt(size_t offset, int32_t value)
-{
-    if (offset + 4 <= PILOT_RECORD_BYTES) memcpy(g_pilotData.bytes + offset, &value, sizeof value);
-}
-
 int32_t MissionDebrief_HeaderByte(size_t offset)
 {
     return g_frontendMission && offset < FM_HEADER_BYTES ? g_frontendMission[FM_HEADER + offset] : 0;
@@ -92,37 +79,36 @@ int32_t MissionDebrief_GroupTeam(int32_t group)
 int32_t MissionDebrief_PlayerInt(int32_t player, size_t field)
 {
     if (player < 0 || player >= DEBRIEF_PLAYERS) return 0;
-    return MissionDebrief_PilotInt(DEBRIEF_PILOT_PLAYERS + (size_t)player * DEBRIEF_PLAYER_BYTES + field);
+    return Pilot_GetInt(&g_pilotData, PILOT_OFFSET_ROSTER + (size_t)player * PILOT_ROSTER_ENTRY_BYTES + field);
 }
 
 int MissionDebrief_IsPlayerUsed(int32_t player)
 {
-    if (player < 0 || player >= DEBRIEF_PLAYERS || MissionDebrief_PlayerInt(player, DEBRIEF_PLAYER_NET_ID) == 0)
-        return 0;
-    return MissionDebrief_GroupTeam(MissionDebrief_PlayerInt(player, DEBRIEF_PLAYER_GROUP)) >= 0;
+    if (player < 0 || player >= DEBRIEF_PLAYERS || MissionDebrief_PlayerInt(player, PILOT_ROSTER_NET_ID) == 0) return 0;
+    return MissionDebrief_GroupTeam(MissionDebrief_PlayerInt(player, PILOT_ROSTER_GROUP)) >= 0;
 }
 
 int32_t MissionDebrief_PlayerTeam(int32_t player)
 {
     if (!MissionDebrief_IsPlayerUsed(player)) return -1;
-    return MissionDebrief_GroupTeam(MissionDebrief_PlayerInt(player, DEBRIEF_PLAYER_GROUP));
+    return MissionDebrief_GroupTeam(MissionDebrief_PlayerInt(player, PILOT_ROSTER_GROUP));
 }
 
 int32_t MissionDebrief_TeamInt(int32_t team, size_t field)
 {
     if (team < 0 || team >= DEBRIEF_TEAMS) return 0;
-    return MissionDebrief_PilotInt(DEBRIEF_PILOT_TEAMS + (size_t)team * DEBRIEF_TEAM_BYTES + field);
+    return Pilot_GetInt(&g_pilotData, PILOT_OFFSET_TEAM_RECORDS + (size_t)team * PILOT_TEAM_RECORD_BYTES + field);
 }
 
 static void set_team_int(int32_t team, size_t field, int32_t value)
 {
     if (team >= 0 && team < DEBRIEF_TEAMS)
-        MissionDebrief_SetPilotInt(DEBRIEF_PILOT_TEAMS + (size_t)team * DEBRIEF_TEAM_BYTES + field, value);
+        Pilot_SetInt(&g_pilotData, PILOT_OFFSET_TEAM_RECORDS + (size_t)team * PILOT_TEAM_RECORD_BYTES + field, value);
 }
 
-static int32_t team_score(int32_t t) { return MissionDebrief_TeamInt(t, DEBRIEF_TEAM_SCORE); }
-static int32_t team_won(int32_t t) { return MissionDebrief_TeamInt(t, DEBRIEF_TEAM_WON); }
-static int32_t team_time(int32_t t) { return MissionDebrief_TeamInt(t, DEBRIEF_TEAM_FINISH_TIME); }
+static int32_t team_score(int32_t t) { return MissionDebrief_TeamInt(t, PILOT_TEAM_SCORE); }
+static int32_t team_won(int32_t t) { return MissionDebrief_TeamInt(t, PILOT_TEAM_WON); }
+static int32_t team_time(int32_t t) { return MissionDebrief_TeamInt(t, PILOT_TEAM_FINISH_TIME); }
 
 // ---- Ordered insertion: the carried entry takes every place it goes before, ties keep order
 
@@ -162,7 +148,7 @@ static int player_goes_before(int32_t a, int32_t b)
     const int32_t ta = MissionDebrief_PlayerTeam(a), tb = MissionDebrief_PlayerTeam(b);
     if ((team_won(ta) != 0) != (team_won(tb) != 0)) return team_won(ta) != 0;
     if (s_kind == 0) return team_time(ta) < team_time(tb);
-    return MissionDebrief_PlayerInt(a, DEBRIEF_PLAYER_SCORE) > MissionDebrief_PlayerInt(b, DEBRIEF_PLAYER_SCORE);
+    return MissionDebrief_PlayerInt(a, PILOT_ROSTER_SCORE) > MissionDebrief_PlayerInt(b, PILOT_ROSTER_SCORE);
 }
 
 // Credits of a ranking entry: per-player record or 8 + flight group.
@@ -170,15 +156,15 @@ static void entry_credits(int32_t entry, int losses, int32_t *full, int32_t *hal
 {
     size_t f, h;
     if (entry < DEBRIEF_PLAYERS) {
-        f = losses ? DEBRIEF_PILOT_LOSSES_TO_PLAYER : DEBRIEF_PILOT_KILLS_ON_PLAYER;
-        h = losses ? DEBRIEF_PILOT_LOSSES_TO_PLAYER_HALF : DEBRIEF_PILOT_KILLS_ON_PLAYER_HALF;
+        f = losses ? PILOT_OFFSET_LOSSES_TO_PLAYER : PILOT_OFFSET_KILLS_ON_PLAYER;
+        h = losses ? PILOT_OFFSET_LOSSES_TO_PLAYER_HALF : PILOT_OFFSET_KILLS_ON_PLAYER_HALF;
     } else {
         entry -= DEBRIEF_PLAYERS;
-        f = losses ? DEBRIEF_PILOT_LOSSES_TO_GROUP : DEBRIEF_PILOT_KILLS_ON_GROUP;
-        h = losses ? DEBRIEF_PILOT_LOSSES_TO_GROUP_HALF : DEBRIEF_PILOT_KILLS_ON_GROUP_HALF;
+        f = losses ? PILOT_OFFSET_LOSSES_TO_GROUP : PILOT_OFFSET_KILLS_ON_GROUP;
+        h = losses ? PILOT_OFFSET_LOSSES_TO_GROUP_HALF : PILOT_OFFSET_KILLS_ON_GROUP_HALF;
     }
-    *full = MissionDebrief_PilotInt(f + 4 * (size_t)entry);
-    *half = MissionDebrief_PilotInt(h + 4 * (size_t)entry);
+    *full = Pilot_GetInt(&g_pilotData, f + 4 * (size_t)entry);
+    *half = Pilot_GetInt(&g_pilotData, h + 4 * (size_t)entry);
 }
 
 static int s_compare_half;
@@ -221,12 +207,12 @@ static void place_unfinished_teams(void)
         if (!g_debriefTeamHasPlayer[t] || team_time(t) != DEBRIEF_NO_FINISH_TIME) continue;
         if (!found) {
             found = 1;
-            set_team_int(t, DEBRIEF_TEAM_FINISH_TIME, DEBRIEF_FIRST_PLACING_TIME);
+            set_team_int(t, PILOT_TEAM_FINISH_TIME, DEBRIEF_FIRST_PLACING_TIME);
             h = team_score(t) > 0 ? 7 : 8;
             s = team_score(t) > 0 ? team_score(t) : 0;
             continue;
         }
-        set_team_int(t, DEBRIEF_TEAM_FINISH_TIME, DEBRIEF_NO_FINISH_TIME - h);
+        set_team_int(t, PILOT_TEAM_FINISH_TIME, DEBRIEF_NO_FINISH_TIME - h);
         if (team_score(t) > s) {
             h--;
             s = team_score(t);
@@ -248,7 +234,7 @@ static void rank_kills(void)
         if (!group_byte(f, FM_GROUP_PLAYER)) continue;
         int flown_by_player = 0;
         for (int32_t p = 0; p < DEBRIEF_PLAYERS; p++)
-            if (MissionDebrief_IsPlayerUsed(p) && MissionDebrief_PlayerInt(p, DEBRIEF_PLAYER_GROUP) == f)
+            if (MissionDebrief_IsPlayerUsed(p) && MissionDebrief_PlayerInt(p, PILOT_ROSTER_GROUP) == f)
                 flown_by_player = 1;
         if (flown_by_player) continue;
         insert_ordered(g_debriefKillsOnRankIds, DEBRIEF_RANKING_ENTRIES, DEBRIEF_PLAYERS + f, kills_go_before);
@@ -258,7 +244,7 @@ static void rank_kills(void)
 
 static int32_t decide_outcome(void)
 {
-    const int32_t local = MissionDebrief_PilotInt(DEBRIEF_PILOT_LOCAL_TEAM);
+    const int32_t local = Pilot_GetInt(&g_pilotData, PILOT_OFFSET_TEAM);
     int32_t winners = 0;
     for (int32_t t = 0; t < DEBRIEF_TEAMS; t++) winners += team_won(t) == 1;
     if (winners == 1) return team_won(local) != 0;
@@ -277,14 +263,14 @@ int MissionDebrief_Prepare(void)
     if (s_kind == 0)
         for (int32_t t = 0; t < DEBRIEF_TEAMS; t++)
             if (g_debriefTeamHasPlayer[t] && team_time(t) == 0)
-                set_team_int(t, DEBRIEF_TEAM_FINISH_TIME, DEBRIEF_NO_FINISH_TIME);
+                set_team_int(t, PILOT_TEAM_FINISH_TIME, DEBRIEF_NO_FINISH_TIME);
     memset(g_debriefSortedTeamIds, 0xFF, sizeof g_debriefSortedTeamIds);
     memset(g_debriefSortedPlayerIds, 0xFF, sizeof g_debriefSortedPlayerIds);
     memset(g_debriefKillsOnRankIds, 0xFF, sizeof g_debriefKillsOnRankIds);
     memset(g_debriefKillsFromRankIds, 0xFF, sizeof g_debriefKillsFromRankIds);
     for (int32_t t = 0; t < DEBRIEF_TEAMS; t++)
         if (g_debriefTeamHasPlayer[t]) insert_ordered(g_debriefSortedTeamIds, DEBRIEF_TEAMS, t, team_goes_before);
-    const int32_t local = MissionDebrief_PilotInt(DEBRIEF_PILOT_LOCAL_TEAM);
+    const int32_t local = Pilot_GetInt(&g_pilotData, PILOT_OFFSET_TEAM);
     for (int32_t i = 0; i < DEBRIEF_TEAMS; i++)
         if (g_debriefSortedTeamIds[i] >= 0 && g_debriefSortedTeamIds[i] == local) {
             g_debriefLocalTeamRankIndex = i;
@@ -303,7 +289,7 @@ int MissionDebrief_Prepare(void)
     }
     g_debriefRankByPilot = s_kind == 0;
     if (!MissionDebrief_HeaderByte(DEBRIEF_HEADER_GOAL_MODE)) g_missionOutcome = decide_outcome();
-    if (g_missionOutcome == 1 && s_kind == KIND_FAMILY) MissionDebrief_SetPilotInt(DEBRIEF_PILOT_AWARD_NOTICE, 1);
+    if (g_missionOutcome == 1 && s_kind == KIND_FAMILY) Pilot_SetInt(&g_pilotData, PILOT_OFFSET_AWARD_NOTICE, 1);
     return 1;
 }
 
@@ -401,10 +387,10 @@ void MissionDebrief_BuildText(char *text, char *hints, int32_t success)
 {
     if (!text || !hints) return;
     text[0] = hints[0] = 0;
-    const int32_t mode = MissionDebrief_PilotInt(DEBRIEF_PILOT_MODE);
+    const int32_t mode = Pilot_GetInt(&g_pilotData, PILOT_OFFSET_CURRENT_MODE);
     if (!g_missionList || mode < 0 || mode >= FRONTEND_MODE_FOLDERS) return;
     const int32_t found =
-        MissionDebrief_FindListEntry(MissionDebrief_PilotInt(DEBRIEF_PILOT_MISSION_IDS + 4 * (size_t)mode));
+        MissionDebrief_FindListEntry(Pilot_GetInt(&g_pilotData, PILOT_OFFSET_MODE_MISSIONS + 4 * (size_t)mode));
     if (found < 0) return;
     char name[MISSION_LIST_FILE_NAME_BYTES + 1];
     memcpy(name, g_missionList + (size_t)found * MISSION_LIST_ENTRY_WORDS, MISSION_LIST_FILE_NAME_BYTES);
@@ -447,24 +433,24 @@ int MissionDebrief_IsMissionIdInRecord(int32_t mission_id)
 int MissionDebrief_RestorePilotKeepingTourCounter(void)
 {
     if (!MissionDebrief_IsMissionIdInRecord(g_currentMissionId)) return 0;
-    const size_t kept = DEBRIEF_PILOT_TOUR_COUNTER + DEBRIEF_PILOT_PROGRESS_BYTES * (size_t)g_currentMissionId;
-    const int32_t value = MissionDebrief_PilotInt(kept);
+    const size_t kept = PILOT_OFFSET_TOUR_COUNTERS + PILOT_MISSION_RECORD_BYTES * (size_t)g_currentMissionId;
+    const int32_t value = Pilot_GetInt(&g_pilotData, kept);
     g_pilotData = g_pilotDataSnapshot;
-    MissionDebrief_SetPilotInt(kept, value);
+    Pilot_SetInt(&g_pilotData, kept, value);
     return 1;
 }
 
 static void go_on_to_next_tour_mission(void)
 {
-    const int32_t mode = MissionDebrief_PilotInt(DEBRIEF_PILOT_MODE);
+    const int32_t mode = Pilot_GetInt(&g_pilotData, PILOT_OFFSET_CURRENT_MODE);
     if (mode >= 0 && mode < 7)
-        MissionDebrief_SetPilotInt(DEBRIEF_PILOT_MISSION_IDS + 4 * (size_t)mode, g_currentMissionId + 1);
+        Pilot_SetInt(&g_pilotData, PILOT_OFFSET_MODE_MISSIONS + 4 * (size_t)mode, g_currentMissionId + 1);
     Concourse_LoadNextTourMission();
     MissionSetup_CountActiveTeams();
     MissionSetup_RebuildCombatSimSlotsFromFrontendMission();
     for (int i = 0; i < COMBAT_SIM_SLOTS; i++)
         if (g_combatSimSlots[i].craftType) g_combatSimSlots[i].playerId = (uint32_t)g_mpRoster[0].networkPlayerId;
-    MissionDebrief_SetPilotInt(DEBRIEF_PILOT_LOCAL_TEAM, 0);
+    Pilot_SetInt(&g_pilotData, PILOT_OFFSET_TEAM, 0);
     g_skipFrontendEntryMovie = 1;
     FrontendMission_InitPlayerState();
     FrontendScreen_SetCallbacks(FlightLoading_GetReadyScreen, nullptr);

@@ -7,6 +7,7 @@
 
 #include <stddef.h>
 #include <stdint.h>
+#include "gamedata/pilot.h"
 
 enum {
     DEBRIEF_TEAMS = 10,
@@ -21,39 +22,7 @@ enum {
 };
 
 // Pilot-record positions of the debriefing (byte offsets, little-endian).
-enum {
-    DEBRIEF_PILOT_LOCAL_TEAM = 38,
-    DEBRIEF_PILOT_MODE = 42,
-    DEBRIEF_PILOT_MISSION_IDS = 46,  // i32 x 7 by mode
-    DEBRIEF_PILOT_KILLS_ON_PLAYER = 20238,
-    DEBRIEF_PILOT_KILLS_ON_PLAYER_HALF = 20270,
-    DEBRIEF_PILOT_KILLS_ON_GROUP = 20302,
-    DEBRIEF_PILOT_KILLS_ON_GROUP_HALF = 21070,
-    DEBRIEF_PILOT_LOSSES_TO_PLAYER = 21838,
-    DEBRIEF_PILOT_LOSSES_TO_PLAYER_HALF = 21870,
-    DEBRIEF_PILOT_LOSSES_TO_GROUP = 21902,
-    DEBRIEF_PILOT_LOSSES_TO_GROUP_HALF = 22670,
-    DEBRIEF_PILOT_PROGRESS = 44286,  // 48-byte record by mission id; status i32 at +16
-    DEBRIEF_PILOT_PROGRESS_STATUS = 16,
-    DEBRIEF_PILOT_PROGRESS_BYTES = 48,
-    DEBRIEF_PILOT_AWARD_NOTICE = 69426,
-    DEBRIEF_PILOT_PLAYERS = 69442,  // 8 x 100
-    DEBRIEF_PLAYER_BYTES = 100,
-    DEBRIEF_PLAYER_NAME = 14,
-    DEBRIEF_PLAYER_GROUP = 28,
-    DEBRIEF_PLAYER_NET_ID = 36,  // 0: the record is empty
-    DEBRIEF_PLAYER_RATING = 40,
-    DEBRIEF_PLAYER_SCORE = 44,
-    DEBRIEF_PLAYER_LEFT = 96,
-    DEBRIEF_PILOT_TEAMS = 70242,  // 10 x 28
-    DEBRIEF_TEAM_BYTES = 28,
-    DEBRIEF_TEAM_SCORE = 0,
-    DEBRIEF_TEAM_WON = 4,
-    DEBRIEF_TEAM_FINISH_TIME = 12,
-    DEBRIEF_PILOT_TOUR_COUNTER = 93246,  // i32 by mission id, 48 apart
-    DEBRIEF_PILOT_TOUR_FLAG = 151795,
-    DEBRIEF_PILOT_SKIPS_LEFT = 151799,
-};
+enum {};
 
 // Mission header bytes the debriefing reads (offsets into the image's header).
 enum {
@@ -78,9 +47,6 @@ extern int32_t g_debriefRankByPilot;  // 1 players placed individually, 0 teams
 extern int32_t g_debriefTarnholdTourOutcomePending;
 
 // ---- Reading the records ----
-
-int32_t MissionDebrief_PilotInt(size_t offset);
-void MissionDebrief_SetPilotInt(size_t offset, int32_t value);
 // The mission image's kind and header bytes; 0 without an image.
 int32_t MissionDebrief_MissionKind(void);
 int32_t MissionDebrief_HeaderByte(size_t offset);

@@ -43,25 +43,7 @@ enum {
     PAGE_TOP = 111,
     OVERVIEW_SCROLL_ROWS = 20,
     STATS_VISIBLE_ROWS = 21,
-    PILOT_MISSION_SCORE = 20234,
-    PILOT_SCORE_TENTHS = 24206,
-    PILOT_KILLS = 24230,
-    PILOT_CRAFT_KILLS = 24254,
-    PILOT_CRAFT_KILLS_HALF = 30398,
-    PILOT_CRAFT_ASSISTS = 36542,
-    CRAFT_TYPES = (PILOT_CRAFT_KILLS_HALF - PILOT_CRAFT_KILLS) / 4,
-    PILOT_PLAYER_KILLS_A = 42686,
-    PILOT_PLAYER_KILLS_B = 42986,
-    PILOT_AI_KILLS_A = 43586,
-    PILOT_AI_KILLS_B = 43658,
-    PILOT_SKIRMISH_A = 43862,
-    PILOT_SKIRMISH_B = 43874,
-    PILOT_SKIRMISH_C = 43886,
-    PILOT_SKIRMISH_D = 43898,
-    PILOT_LOSSES_TO_PLAYERS = 43910,
-    PILOT_LOSSES_TO_AI = 44210,
-    PILOT_RANK_SELECTOR = 150,
-    PILOT_RATING = 69278,
+    CRAFT_TYPES = (PILOT_OFFSET_LAST_CRAFT_KILLS_HALF - PILOT_OFFSET_LAST_CRAFT_KILLS) / 4,
     PLAYER_PAIR_A = 48,
     PLAYER_PAIR_B = 52,
     PLAYER_COUNT = 64,
@@ -76,21 +58,21 @@ enum {
 
 static uint32_t white(void) { return FrontendDisplay_PackRGB(255, 255, 255); }
 static int networked(void) { return g_frontendMissionSessionMode != SESSION_SINGLE; }
-static int32_t mode(void) { return MissionDebrief_PilotInt(DEBRIEF_PILOT_MODE); }
+static int32_t mode(void) { return Pilot_GetInt(&g_pilotData, PILOT_OFFSET_CURRENT_MODE); }
 static int32_t team_int(int32_t t, size_t f) { return MissionDebrief_TeamInt(t, f); }
-static int32_t local_team(void) { return MissionDebrief_PilotInt(DEBRIEF_PILOT_LOCAL_TEAM); }
+static int32_t local_team(void) { return Pilot_GetInt(&g_pilotData, PILOT_OFFSET_TEAM); }
 
 static const char *player_name(int32_t p, char *out, size_t size)
 {
     snprintf(out, size, "%.14s",
-             (const char *)g_pilotData.bytes + DEBRIEF_PILOT_PLAYERS + (size_t)p * DEBRIEF_PLAYER_BYTES +
-                 DEBRIEF_PLAYER_NAME);
+             (const char *)g_pilotData.bytes + PILOT_OFFSET_ROSTER + (size_t)p * PILOT_ROSTER_ENTRY_BYTES +
+                 PILOT_ROSTER_NAME);
     return out;
 }
 
 static const char *rating_name(int32_t p)
 {
-    return FrontendString_Get(STRING_RATING_NAMES + MissionDebrief_PlayerInt(p, DEBRIEF_PLAYER_RATING));
+    return FrontendString_Get(STRING_RATING_NAMES + MissionDebrief_PlayerInt(p, PILOT_ROSTER_RATING));
 }
 
 // Draws a text clipped to a rectangle, the clip put back after.
@@ -238,7 +220,7 @@ int MissionDebrief_DrawMissionHintsPage(void)
 
 static int32_t team_key(int32_t t)
 {
-    return MissionDebrief_MissionKind() == 0 ? team_int(t, DEBRIEF_TEAM_FINISH_TIME) : team_int(t, DEBRIEF_TEAM_SCORE);
+    return MissionDebrief_MissionKind() == 0 ? team_int(t, PILOT_TEAM_FINISH_TIME) : team_int(t, PILOT_TEAM_SCORE);
 }
 
 int32_t MissionDebrief_TeamPlace(int32_t position)
@@ -290,7 +272,7 @@ static void player_row(Rows *r, int32_t p, int32_t team, int32_t place, uint32_t
 {
     const int32_t k = MissionDebrief_MissionKind();
     const int by_pilot = g_debriefRankByPilot != 0;
-    const int left = MissionDebrief_PlayerInt(p, DEBRIEF_PLAYER_LEFT) != 0;
+    const int left = MissionDebrief_PlayerInt(p, PILOT_ROSTER_LEFT) != 0;
     const int32_t x = by_pilot ? 88 : 103;
     char name[16], text[128];
     player_name(p, name, sizeof name);
@@ -301,23 +283,23 @@ static void player_row(Rows *r, int32_t p, int32_t team, int32_t place, uint32_t
     if (by_pilot && left)
         snprintf(text, sizeof text, "%c%d. %c[%s %s]", (char)code, (int)place + 1, 1, rating_name(p), name);
     const int local =
-        !networked() || (uint32_t)MissionDebrief_PlayerInt(p, DEBRIEF_PLAYER_NET_ID) == Net_GetLocalPlayerId();
+        !networked() || (uint32_t)MissionDebrief_PlayerInt(p, PILOT_ROSTER_NET_ID) == Net_GetLocalPlayerId();
     const uint32_t colour = left ? g_colorGray : local ? g_pulseColorRamp[(r->frame % 24) >> 1] : g_colorYellow;
     if (row_visible(r)) {
         const FrontendRect clip = {x, row_y(r), 295, row_y(r) + 14};
         draw_clipped(text, x, row_y(r), &clip, colour);
     }
-    const int32_t time = team_int(team, DEBRIEF_TEAM_FINISH_TIME);
+    const int32_t time = team_int(team, PILOT_TEAM_FINISH_TIME);
     char clock[48];
     if (!by_pilot || !(k == 2 || k == 4)) {
         if (k == 0) {
             clock_or_word(clock, sizeof clock, time);
             cell(r, 300, clock, white());
         } else {
-            cell_int(r, 300, "%d", MissionDebrief_PlayerInt(p, DEBRIEF_PLAYER_SCORE));
+            cell_int(r, 300, "%d", MissionDebrief_PlayerInt(p, PILOT_ROSTER_SCORE));
         }
     } else {
-        cell_int(r, 300, "%d", team_int(team, DEBRIEF_TEAM_SCORE));
+        cell_int(r, 300, "%d", team_int(team, PILOT_TEAM_SCORE));
     }
     if (!by_pilot) {
         if (k == 0)
@@ -340,16 +322,16 @@ static void player_row(Rows *r, int32_t p, int32_t team, int32_t place, uint32_t
 static int ranked_entry_shown(int32_t e, int losses)
 {
     if (e < 0 || e >= DEBRIEF_PLAYERS || !MissionDebrief_IsPlayerUsed(e)) return 0;
-    if (networked() && (uint32_t)MissionDebrief_PlayerInt(e, DEBRIEF_PLAYER_NET_ID) == Net_GetLocalPlayerId()) return 0;
-    const size_t full = losses ? DEBRIEF_PILOT_LOSSES_TO_PLAYER : DEBRIEF_PILOT_KILLS_ON_PLAYER;
-    const size_t half = losses ? DEBRIEF_PILOT_LOSSES_TO_PLAYER_HALF : DEBRIEF_PILOT_KILLS_ON_PLAYER_HALF;
-    return MissionDebrief_PilotInt(full + 4 * (size_t)e) || MissionDebrief_PilotInt(half + 4 * (size_t)e);
+    if (networked() && (uint32_t)MissionDebrief_PlayerInt(e, PILOT_ROSTER_NET_ID) == Net_GetLocalPlayerId()) return 0;
+    const size_t full = losses ? PILOT_OFFSET_LOSSES_TO_PLAYER : PILOT_OFFSET_KILLS_ON_PLAYER;
+    const size_t half = losses ? PILOT_OFFSET_LOSSES_TO_PLAYER_HALF : PILOT_OFFSET_KILLS_ON_PLAYER_HALF;
+    return Pilot_GetInt(&g_pilotData, full + 4 * (size_t)e) || Pilot_GetInt(&g_pilotData, half + 4 * (size_t)e);
 }
 
 static void ranking_cell(const Rows *r, int32_t e, int losses)
 {
     const int32_t x0 = losses ? 320 : 88, x1 = losses ? 478 : 246, value_x = losses ? 480 : 248;
-    const int left = MissionDebrief_PlayerInt(e, DEBRIEF_PLAYER_LEFT) != 0;
+    const int left = MissionDebrief_PlayerInt(e, PILOT_ROSTER_LEFT) != 0;
     char name[16], text[128];
     player_name(e, name, sizeof name);
     if (left)
@@ -360,10 +342,10 @@ static void ranking_cell(const Rows *r, int32_t e, int losses)
         const FrontendRect clip = {x0, row_y(r), x1, row_y(r) + 14};
         draw_clipped(text, x0, row_y(r), &clip, left ? g_colorGray : g_colorYellow);
     }
-    const size_t full = losses ? DEBRIEF_PILOT_LOSSES_TO_PLAYER : DEBRIEF_PILOT_KILLS_ON_PLAYER;
-    const size_t half = losses ? DEBRIEF_PILOT_LOSSES_TO_PLAYER_HALF : DEBRIEF_PILOT_KILLS_ON_PLAYER_HALF;
-    cell_int(r, value_x, "%d(%d)", MissionDebrief_PilotInt(full + 4 * (size_t)e),
-             MissionDebrief_PilotInt(half + 4 * (size_t)e));
+    const size_t full = losses ? PILOT_OFFSET_LOSSES_TO_PLAYER : PILOT_OFFSET_KILLS_ON_PLAYER;
+    const size_t half = losses ? PILOT_OFFSET_LOSSES_TO_PLAYER_HALF : PILOT_OFFSET_KILLS_ON_PLAYER_HALF;
+    cell_int(r, value_x, "%d(%d)", Pilot_GetInt(&g_pilotData, full + 4 * (size_t)e),
+             Pilot_GetInt(&g_pilotData, half + 4 * (size_t)e));
 }
 
 static void kill_rankings(Rows *r)
@@ -402,7 +384,7 @@ int MissionDebrief_DrawMissionOverviewPage(int32_t frame_counter)
     for (int32_t i = 0; i < DEBRIEF_TEAMS && g_debriefSortedTeamIds[i] >= 0; i++) {
         const int32_t t = g_debriefSortedTeamIds[i];
         const int32_t place = MissionDebrief_TeamPlace(i);
-        const uint32_t code = goal_mode ? (place < 3 ? 3 : 1) : (place == 0 && team_int(t, DEBRIEF_TEAM_WON) ? 3 : 1);
+        const uint32_t code = goal_mode ? (place < 3 ? 3 : 1) : (place == 0 && team_int(t, PILOT_TEAM_WON) ? 3 : 1);
         if (!g_debriefRankByPilot) {
             char text[64], name[FM_TEAM_NAME_BYTES + 1] = "";
             if (g_frontendMission)
@@ -411,7 +393,7 @@ int MissionDebrief_DrawMissionOverviewPage(int32_t frame_counter)
             snprintf(text, sizeof text, "%c%d. %c%s", (char)code, (int)place + 1, 1, name);
             cell(&r, 88, text, white());
             if (k == 2 || k == 4) {
-                cell_int(&r, 300, "%d", team_int(t, DEBRIEF_TEAM_SCORE));
+                cell_int(&r, 300, "%d", team_int(t, PILOT_TEAM_SCORE));
                 cell_int(&r, 400, "%d (%d)", team_int(t, TEAM_PAIR_A), team_int(t, TEAM_PAIR_B));
                 cell_int(&r, 465, "%d", team_int(t, TEAM_COUNT));
             }
@@ -465,21 +447,22 @@ static void logo_tally(const char *sprite, int32_t full, int32_t half, int32_t y
 static int32_t sum(size_t offset, int32_t count)
 {
     int32_t total = 0;
-    for (int32_t i = 0; i < count; i++) total += MissionDebrief_PilotInt(offset + 4 * (size_t)i);
+    for (int32_t i = 0; i < count; i++) total += Pilot_GetInt(&g_pilotData, offset + 4 * (size_t)i);
     return total;
 }
 
 static int32_t craft_int(size_t base, int32_t type)
 {
-    return type >= 0 && type < CRAFT_TYPES ? MissionDebrief_PilotInt(base + 4 * (size_t)type) : 0;
+    return type >= 0 && type < CRAFT_TYPES ? Pilot_GetInt(&g_pilotData, base + 4 * (size_t)type) : 0;
 }
 
 static int player_pair(int32_t p, int losses, int32_t *full, int32_t *half)
 {
-    *full = MissionDebrief_PilotInt((losses ? DEBRIEF_PILOT_LOSSES_TO_PLAYER : DEBRIEF_PILOT_KILLS_ON_PLAYER) +
-                                    4 * (size_t)p);
-    *half = MissionDebrief_PilotInt(
-        (losses ? DEBRIEF_PILOT_LOSSES_TO_PLAYER_HALF : DEBRIEF_PILOT_KILLS_ON_PLAYER_HALF) + 4 * (size_t)p);
+    *full = Pilot_GetInt(&g_pilotData,
+                         (losses ? PILOT_OFFSET_LOSSES_TO_PLAYER : PILOT_OFFSET_KILLS_ON_PLAYER) + 4 * (size_t)p);
+    *half =
+        Pilot_GetInt(&g_pilotData,
+                     (losses ? PILOT_OFFSET_LOSSES_TO_PLAYER_HALF : PILOT_OFFSET_KILLS_ON_PLAYER_HALF) + 4 * (size_t)p);
     return MissionDebrief_IsPlayerUsed(p) && (*full || *half);
 }
 
@@ -494,15 +477,16 @@ static void rebuild_totals(void)
     g_debriefTotalKillsSharedByMissionType = g_debriefAssistTotalByMissionType = 0;
     for (int32_t i = 0; g_shipList && i < g_shipCount; i++) {
         const int32_t c = g_shipList[i].type;
-        g_debriefTotalKillsSharedByMissionType += craft_int(PILOT_CRAFT_KILLS_HALF, c);
-        g_debriefAssistTotalByMissionType += craft_int(PILOT_CRAFT_ASSISTS, c);
-        if (craft_int(PILOT_CRAFT_KILLS, c) || craft_int(PILOT_CRAFT_KILLS_HALF, c))
+        g_debriefTotalKillsSharedByMissionType += craft_int(PILOT_OFFSET_LAST_CRAFT_KILLS_HALF, c);
+        g_debriefAssistTotalByMissionType += craft_int(PILOT_OFFSET_LAST_CRAFT_ASSISTS, c);
+        if (craft_int(PILOT_OFFSET_LAST_CRAFT_KILLS, c) || craft_int(PILOT_OFFSET_LAST_CRAFT_KILLS_HALF, c))
             g_debriefHasCraftKillsByTypeSection = 1;
     }
-    g_debriefPlayerKillsByMissionType = sum(PILOT_PLAYER_KILLS_A, 25) + sum(PILOT_PLAYER_KILLS_B, 25);
-    g_debriefNonPlayerKillsByMissionType = sum(PILOT_AI_KILLS_A, 6) + sum(PILOT_AI_KILLS_B, 6);
-    g_debriefLossesToPlayerPilotsTotal = sum(PILOT_LOSSES_TO_PLAYERS, 25);
-    g_debriefLossesToNonPlayerPilotsTotal = sum(PILOT_LOSSES_TO_AI, 6);
+    g_debriefPlayerKillsByMissionType =
+        sum(PILOT_OFFSET_LAST_PLAYER_KILLS_A, 25) + sum(PILOT_OFFSET_LAST_PLAYER_KILLS_B, 25);
+    g_debriefNonPlayerKillsByMissionType = sum(PILOT_OFFSET_LAST_AI_KILLS_A, 6) + sum(PILOT_OFFSET_LAST_AI_KILLS_B, 6);
+    g_debriefLossesToPlayerPilotsTotal = sum(PILOT_OFFSET_LAST_LOSSES_TO_PLAYERS, 25);
+    g_debriefLossesToNonPlayerPilotsTotal = sum(PILOT_OFFSET_LAST_LOSSES_TO_AI, 6);
 }
 
 // The statistics rows: with draw 0 they are only counted.
@@ -546,7 +530,7 @@ static void players_by_rating(StatRows *s, int losses, const char *logo)
     for (int32_t rating = 24; rating >= 0; rating--)
         for (int32_t p = 0; p < DEBRIEF_PLAYERS; p++) {
             int32_t full, half;
-            if (MissionDebrief_PlayerInt(p, DEBRIEF_PLAYER_RATING) != rating || !player_pair(p, losses, &full, &half))
+            if (MissionDebrief_PlayerInt(p, PILOT_ROSTER_RATING) != rating || !player_pair(p, losses, &full, &half))
                 continue;
             char name[16], label[96];
             snprintf(label, sizeof label, "%c%s %c%s", 6, rating_name(p), 1, player_name(p, name, sizeof name));
@@ -567,7 +551,7 @@ static void stat_rows(StatRows *s)
     }
     if (!goal_mode && k != 2) {
         if (g_missionOutcome == 1) {
-            Frontend_FormatSecondsToClockString((uint32_t)team_int(local_team(), DEBRIEF_TEAM_FINISH_TIME));
+            Frontend_FormatSecondsToClockString((uint32_t)team_int(local_team(), PILOT_TEAM_FINISH_TIME));
             // The scratch holds the short clock text.
             snprintf(text, sizeof text, "%c%s %c%s %.16s.", 2, FrontendString_Get(259), 1, FrontendString_Get(260),
                      g_frontendScratchBuffer);
@@ -580,23 +564,24 @@ static void stat_rows(StatRows *s)
     if (k != 0) {
         if (k == 4)
             snprintf(text, sizeof text, "%c%s %c%d", 2, FrontendString_Get(223), 1,
-                     (int)(g_gameConfig.goaltype == 1 ? MissionDebrief_PilotInt(PILOT_MISSION_SCORE)
-                                                      : team_int(local_team(), DEBRIEF_TEAM_SCORE)));
+                     (int)(g_gameConfig.goaltype == 1 ? Pilot_GetInt(&g_pilotData, PILOT_OFFSET_LAST_SCORE)
+                                                      : team_int(local_team(), PILOT_TEAM_SCORE)));
         else
             snprintf(text, sizeof text, "%c%s %c%d                    %c%s %c%d", 2, FrontendString_Get(223), 1,
-                     (int)MissionDebrief_PilotInt(PILOT_MISSION_SCORE), 2, FrontendString_Get(1145), 1,
-                     (int)(MissionDebrief_PilotInt(PILOT_SCORE_TENTHS) / 10));
+                     (int)Pilot_GetInt(&g_pilotData, PILOT_OFFSET_LAST_SCORE), 2, FrontendString_Get(1145), 1,
+                     (int)(Pilot_GetInt(&g_pilotData, PILOT_OFFSET_LAST_STATS) / 10));
         stat_row(s, text, nullptr, white());
     }
-    const int32_t selector = MissionDebrief_PilotInt(PILOT_RANK_SELECTOR);
+    const int32_t selector = Pilot_GetInt(&g_pilotData, PILOT_OFFSET_RANK_CHANGE);
     if (selector) {
         snprintf(text, sizeof text, "%c%s %c%s", 2, FrontendString_Get(265 + selector), 6,
-                 FrontendString_Get(22 + MissionDebrief_PilotInt(PILOT_RATING)));
+                 FrontendString_Get(22 + Pilot_GetInt(&g_pilotData, PILOT_OFFSET_RANK)));
         stat_row(s, text, nullptr, white());
     }
     stat_row(s, nullptr, nullptr, white());
     stat_row(s, FrontendString_Get(240), nullptr, g_colorLightBlue);
-    stat_value_row(s, 188, "%d (%d)", MissionDebrief_PilotInt(PILOT_KILLS), g_debriefTotalKillsSharedByMissionType);
+    stat_value_row(s, 188, "%d (%d)", Pilot_GetInt(&g_pilotData, PILOT_OFFSET_LAST_KILLS),
+                   g_debriefTotalKillsSharedByMissionType);
     if (networked()) {
         if (mode() == 0)
             stat_row(s, FrontendString_Get(241), "----", white());
@@ -615,21 +600,22 @@ static void stat_rows(StatRows *s)
         stat_row(s, FrontendString_Get(248), nullptr, g_colorLightBlue);
         for (int32_t i = 0; g_shipList && i < g_shipCount; i++) {
             const int32_t c = g_shipList[i].type;
-            const int32_t full = craft_int(PILOT_CRAFT_KILLS, c), half = craft_int(PILOT_CRAFT_KILLS_HALF, c);
+            const int32_t full = craft_int(PILOT_OFFSET_LAST_CRAFT_KILLS, c),
+                          half = craft_int(PILOT_OFFSET_LAST_CRAFT_KILLS_HALF, c);
             if (full || half) stat_tally_row(s, g_shipList[i].name, g_colorRed, "%d (%d)", full, half, "kzvlogo1");
         }
     }
     if (mode() == 3) {
         stat_row(s, nullptr, nullptr, white());
         stat_row(s, FrontendString_Get(250), nullptr, g_colorLightBlue);
-        stat_value_row(s, 251, "%d", MissionDebrief_PilotInt(PILOT_SKIRMISH_A));
+        stat_value_row(s, 251, "%d", Pilot_GetInt(&g_pilotData, PILOT_OFFSET_LAST_SKIRMISH_A));
         if (networked()) {
             stat_value_row(s, 252, "%d", g_debriefLossesToPlayerPilotsTotal);
             stat_value_row(s, 253, "%d", g_debriefLossesToNonPlayerPilotsTotal);
         }
-        stat_value_row(s, 254, "%d", MissionDebrief_PilotInt(PILOT_SKIRMISH_C));
-        stat_value_row(s, 255, "%d", MissionDebrief_PilotInt(PILOT_SKIRMISH_D));
-        stat_value_row(s, 256, "%d", MissionDebrief_PilotInt(PILOT_SKIRMISH_B));
+        stat_value_row(s, 254, "%d", Pilot_GetInt(&g_pilotData, PILOT_OFFSET_LAST_SKIRMISH_C));
+        stat_value_row(s, 255, "%d", Pilot_GetInt(&g_pilotData, PILOT_OFFSET_LAST_SKIRMISH_D));
+        stat_value_row(s, 256, "%d", Pilot_GetInt(&g_pilotData, PILOT_OFFSET_LAST_SKIRMISH_B));
         if (g_debriefHasLossesFromPlayersSection) {
             stat_row(s, nullptr, nullptr, white());
             stat_row(s, FrontendString_Get(278), nullptr, g_colorLightBlue);
@@ -644,8 +630,8 @@ int MissionDebrief_DrawPlayerStatisticsPage(void)
     if (networked()) {
         int found = 0;
         for (int32_t p = 0; p < DEBRIEF_PLAYERS; p++)
-            if (MissionDebrief_PlayerInt(p, DEBRIEF_PLAYER_NET_ID) &&
-                (uint32_t)MissionDebrief_PlayerInt(p, DEBRIEF_PLAYER_NET_ID) == Net_GetLocalPlayerId())
+            if (MissionDebrief_PlayerInt(p, PILOT_ROSTER_NET_ID) &&
+                (uint32_t)MissionDebrief_PlayerInt(p, PILOT_ROSTER_NET_ID) == Net_GetLocalPlayerId())
                 found = 1;
         if (!found) return 0;
     }

@@ -51,19 +51,7 @@ enum {
     SESSION_SINGLE = 2,
     SESSION_HOST = 4,
     KIND_FAMILY = 7,
-    PILOT_FLY_AGAIN_A = 26,
-    PILOT_FLY_AGAIN_B = 30,
-    PILOT_SESSION_MODE = 34,
-    PILOT_DISPLAY_NAME = 74,
-    PILOT_RANK_SELECTOR = 150,
-    PILOT_RATING = 69278,
-    PILOT_CRESCENT_LEVEL = 69286,
-    PILOT_PENDING_CRESCENT = 69434,
     CEREMONY_FRAMES = 240,
-    KEY_BACKSPACE = 8,
-    KEY_ENTER = 13,
-    KEY_ESCAPE = 27,
-    KEY_SPACE = 32,
     PACKET_BACK_TO_SETUP = 102,
 };
 
@@ -71,14 +59,13 @@ static const char *const k_medal_list = "frontres\\medals\\medals.lst";
 
 // ---- Small helpers
 
-static int32_t pilot_int(size_t offset) { return MissionDebrief_PilotInt(offset); }
-static int tour(void) { return pilot_int(DEBRIEF_PILOT_TOUR_FLAG) != 0; }
+static int tour(void) { return Pilot_GetInt(&g_pilotData, PILOT_OFFSET_TOUR_FLAG) != 0; }
 static int single(void) { return g_frontendMissionSessionMode == SESSION_SINGLE; }
 static int32_t kind(void) { return MissionDebrief_MissionKind(); }
-static int32_t current_mode(void) { return pilot_int(DEBRIEF_PILOT_MODE); }
+static int32_t current_mode(void) { return Pilot_GetInt(&g_pilotData, PILOT_OFFSET_CURRENT_MODE); }
 static int local_team_won(void)
 {
-    return MissionDebrief_TeamInt(pilot_int(DEBRIEF_PILOT_LOCAL_TEAM), DEBRIEF_TEAM_WON) != 0;
+    return MissionDebrief_TeamInt(Pilot_GetInt(&g_pilotData, PILOT_OFFSET_TEAM), PILOT_TEAM_WON) != 0;
 }
 
 void MissionDebrief_PlaySound(const char *name)
@@ -127,11 +114,11 @@ static void clear_mission_statistics(void)
 {
     memset(g_pilotData.bytes + 20238, 0, 23438 - 20238);
     memset(g_pilotData.bytes + 24206, 0, 44282 - 24206);
-    memset(g_pilotData.bytes + DEBRIEF_PILOT_TEAMS, 0, (size_t)DEBRIEF_TEAMS * DEBRIEF_TEAM_BYTES);
+    memset(g_pilotData.bytes + PILOT_OFFSET_TEAM_RECORDS, 0, (size_t)DEBRIEF_TEAMS * PILOT_TEAM_RECORD_BYTES);
     for (int p = 0; p < DEBRIEF_PLAYERS; p++) {
-        uint8_t *record = g_pilotData.bytes + DEBRIEF_PILOT_PLAYERS + (size_t)p * DEBRIEF_PLAYER_BYTES;
-        memset(record + DEBRIEF_PLAYER_SCORE, 0, 24);
-        memset(record + DEBRIEF_PLAYER_LEFT, 0, 4);
+        uint8_t *record = g_pilotData.bytes + PILOT_OFFSET_ROSTER + (size_t)p * PILOT_ROSTER_ENTRY_BYTES;
+        memset(record + PILOT_ROSTER_SCORE, 0, 24);
+        memset(record + PILOT_ROSTER_LEFT, 0, 4);
     }
 }
 
@@ -172,7 +159,7 @@ static int confirmed(int32_t button, int32_t a, int32_t b, int32_t c)
 int MissionDebrief_MarkNetworkPlayersReady(void)
 {
     for (int32_t p = 0; p < DEBRIEF_PLAYERS; p++) {
-        const int32_t id = MissionDebrief_PlayerInt(p, DEBRIEF_PLAYER_NET_ID);
+        const int32_t id = MissionDebrief_PlayerInt(p, PILOT_ROSTER_NET_ID);
         if (id) Net_MarkPlayerReadyNoLock((uint32_t)id);
     }
     return 1;
@@ -229,7 +216,7 @@ void MissionDebrief_ContinueNarration(void)
 static int32_t right_bar_panel(void)
 {
     if (tour()) {
-        const int skips = pilot_int(DEBRIEF_PILOT_SKIPS_LEFT) != 0;
+        const int skips = Pilot_GetInt(&g_pilotData, PILOT_OFFSET_SKIPS_LEFT) != 0;
         const int battle_station = g_currentMissionId >= 49 && g_currentMissionId <= 52;
         return skips && kind() != KIND_FAMILY && !local_team_won() && !battle_station ? 3 : 2;
     }
@@ -291,7 +278,7 @@ static int finish_first_frame(void)
         }
         for (int32_t i = 0; i < g_medalCount && i < FRONTEND_MEDALS; i++)
             if (g_medalValues[i] == g_currentMissionId) g_pendingAward = i + 1;
-        if (pilot_int(PILOT_PENDING_CRESCENT)) g_pendingAward |= DEBRIEF_AWARD_CRESCENT_BIT;
+        if (Pilot_GetInt(&g_pilotData, PILOT_OFFSET_PENDING_CRESCENT)) g_pendingAward |= DEBRIEF_AWARD_CRESCENT_BIT;
         // The ceremony's first call comes on a later frame: it starts from state 0.
         g_awardCeremonyState = 0;
     }
@@ -328,20 +315,21 @@ static void first_frame(void)
     g_debriefMissionHintsScrollOffset = 0;
     g_frontendFirstVisibleLine = 0;
     for (int32_t p = 0; p < DEBRIEF_PLAYERS; p++) {
-        const uint32_t id = (uint32_t)MissionDebrief_PlayerInt(p, DEBRIEF_PLAYER_NET_ID);
-        if (!id || !MissionDebrief_PlayerInt(p, DEBRIEF_PLAYER_LEFT)) continue;
+        const uint32_t id = (uint32_t)MissionDebrief_PlayerInt(p, PILOT_ROSTER_NET_ID);
+        if (!id || !MissionDebrief_PlayerInt(p, PILOT_ROSTER_LEFT)) continue;
         Net_ClearPlayerReadyFlagWithLockGuard(id);
         if (id == Net_GetLocalPlayerId()) g_debriefDisconnectedFromNetGame = 1;
     }
     Net_ResetRosterToLocalPlayerWithLockGuard();
-    if (pilot_int(PILOT_RANK_SELECTOR) && !single()) {
-        const char rating[2] = {(char)(pilot_int(PILOT_RATING) + 1), 0};
+    if (Pilot_GetInt(&g_pilotData, PILOT_OFFSET_RANK_CHANGE) && !single()) {
+        const char rating[2] = {(char)(Pilot_GetInt(&g_pilotData, PILOT_OFFSET_RANK) + 1), 0};
         Net_SetPlayerNameWithLockGuard(Net_GetLocalPlayerId(), rating, (const char *)g_pilotData.bytes);
     }
     MissionDebrief_Prepare();
     MissionSetup_LoadMissionList(current_mode());
     const int32_t mode = current_mode();
-    const int32_t id = mode >= 0 && mode < 7 ? pilot_int(DEBRIEF_PILOT_MISSION_IDS + 4 * (size_t)mode) : -1;
+    const int32_t id =
+        mode >= 0 && mode < 7 ? Pilot_GetInt(&g_pilotData, PILOT_OFFSET_MODE_MISSIONS + 4 * (size_t)mode) : -1;
     const int32_t entry = MissionDebrief_FindListEntry(id);
     g_selectedMissionListIndex = entry < 0 ? 0 : entry;
     g_pendingAward = 0;
@@ -466,7 +454,7 @@ static void draw_awards(int32_t medal, int crescent, int32_t level)
 static int ceremony_dismissed(void)
 {
     if (FrontendMouse_GetLeftClick() || FrontendMouse_GetRightClick()) return 1;
-    static const int32_t keys[] = {KEY_ESCAPE, KEY_SPACE, KEY_ENTER, KEY_BACKSPACE};
+    static const int32_t keys[] = {GAME_KEY_ESCAPE, GAME_KEY_SPACE, GAME_KEY_ENTER, GAME_KEY_BACKSPACE};
     for (int32_t key : keys)
         if (Keyboard_BufferContains(key)) return 1;
     return 0;
@@ -487,10 +475,10 @@ static void finish_ceremony(void)
 
 int MissionDebrief_ShowAwardCeremony(int32_t frame_counter)
 {
-    MissionDebrief_SetPilotInt(DEBRIEF_PILOT_AWARD_NOTICE, 2);
+    Pilot_SetInt(&g_pilotData, PILOT_OFFSET_AWARD_NOTICE, 2);
     const int32_t medal = g_pendingAward & 0x7FFFFFFF;
     const int crescent = (g_pendingAward & DEBRIEF_AWARD_CRESCENT_BIT) != 0;
-    const int32_t level = pilot_int(PILOT_CRESCENT_LEVEL);
+    const int32_t level = Pilot_GetInt(&g_pilotData, PILOT_OFFSET_CRESCENT_LEVEL);
     if (frame_counter == 0 || g_awardCeremonyState == 0) {
         start_ceremony(medal, level);
         return 1;
@@ -544,10 +532,11 @@ static void skip_mission(void)
             go_to(Concourse_Update, Concourse_Exit);
             return;
         }
-        MissionDebrief_SetPilotInt(DEBRIEF_PILOT_SKIPS_LEFT, pilot_int(DEBRIEF_PILOT_SKIPS_LEFT) - 1);
-        MissionDebrief_SetPilotInt(DEBRIEF_PILOT_PROGRESS + DEBRIEF_PILOT_PROGRESS_BYTES * (size_t)g_currentMissionId +
-                                       DEBRIEF_PILOT_PROGRESS_STATUS,
-                                   2);
+        Pilot_SetInt(&g_pilotData, PILOT_OFFSET_SKIPS_LEFT, Pilot_GetInt(&g_pilotData, PILOT_OFFSET_SKIPS_LEFT) - 1);
+        Pilot_SetInt(&g_pilotData,
+                     PILOT_OFFSET_MISSION_RECORDS + PILOT_MISSION_RECORD_BYTES * (size_t)g_currentMissionId +
+                         PILOT_MISSION_RECORD_STATUS,
+                     2);
     }
     if (!cutscene_sequence(0, 1)) return;
     go_to(Concourse_Update, Concourse_Exit);
@@ -688,9 +677,9 @@ static void draw_buttons(void)
         if (button(9, "begin", 359, 30, "flysound")) {
             if (single()) {
                 if (!(tour() && g_missionOutcome != 0) || confirmed(9, 1183, 1184, 1185)) {
-                    MissionDebrief_SetPilotInt(PILOT_SESSION_MODE, g_frontendMissionSessionMode);
-                    MissionDebrief_SetPilotInt(PILOT_FLY_AGAIN_A, 1);
-                    MissionDebrief_SetPilotInt(PILOT_FLY_AGAIN_B, 1);
+                    Pilot_SetInt(&g_pilotData, PILOT_OFFSET_SESSION_MODE, g_frontendMissionSessionMode);
+                    Pilot_SetInt(&g_pilotData, PILOT_OFFSET_FLY_AGAIN, 1);
+                    Pilot_SetInt(&g_pilotData, PILOT_OFFSET_GAME_MODE, 1);
                     clear_mission_statistics();
                     g_debriefAction = DEBRIEF_ACTION_FLY_AGAIN;
                     close_both_bars();
@@ -736,7 +725,7 @@ static void disconnected_frame(int32_t frame_counter)
         s_frame1_notice_shown = 1;
         Net_ShutdownDirectPlaySession();
         char name[PILOT_TITLE_BYTES + 2];
-        snprintf(name, sizeof name, "%.32s.", (const char *)g_pilotData.bytes + PILOT_DISPLAY_NAME);
+        snprintf(name, sizeof name, "%.32s.", (const char *)g_pilotData.bytes + PILOT_OFFSET_TITLE);
         message_dialog(FrontendString_Get(601), name, nullptr);
     }
     if (!single()) FrontendNet_UpdateAndDrawPanel(frame_counter);

@@ -65,8 +65,8 @@ static int32_t entry_craft_type(int32_t index)
 
 static uint8_t *known_flag(int32_t craft_type)
 {
-    if (craft_type < 0 || craft_type >= TECH_LIBRARY_PILOT_KNOWN_CRAFT_BYTES) return nullptr;
-    return &g_pilotData.bytes[TECH_LIBRARY_PILOT_KNOWN_CRAFT + craft_type];
+    if (craft_type < 0 || craft_type >= PILOT_KNOWN_CRAFT_BYTES) return nullptr;
+    return &g_pilotData.bytes[PILOT_OFFSET_KNOWN_CRAFT + craft_type];
 }
 
 static int32_t known(int32_t index)
@@ -630,5 +630,5 @@ void TechLibrary_Exit(int32_t)
     ModelPreview_FreeResources();
     FrontendDisplay_RestorePrimaryDriver();
     FrontendColor_Init();
-    Pilot_SetInt(&g_pilotData, TECH_LIBRARY_PILOT_IDLE_VOICE, 0);
+    Pilot_SetInt(&g_pilotData, PILOT_OFFSET_IDLE_VOICE, 0);
 }

@@ -8,6 +8,7 @@
 
 #include <stddef.h>
 #include <stdint.h>
+#include "gamedata/pilot.h"
 
 enum {
     CRAFT_TECH_STATS_BYTES = 48,
@@ -85,9 +86,6 @@ enum {
     TECH_LIBRARY_ZOOM_DISTANCE = 300,  // the model stands this far away per zoom step
     // Pilot record: one known-craft byte per craft type (0 unknown, 1 known, 2 met and not yet
     // looked at) and the concourse's idle-voice flag.
-    TECH_LIBRARY_PILOT_KNOWN_CRAFT = 68762,
-    TECH_LIBRARY_PILOT_KNOWN_CRAFT_BYTES = 512,
-    TECH_LIBRARY_PILOT_IDLE_VOICE = 69274,
 };
 
 // What the room keeps between frames; the set-up gives every field its starting value.

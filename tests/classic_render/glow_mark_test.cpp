@@ -219,9 +219,9 @@ TEST_F(GlowMarkWorld, RequestsAreRefusedWhenTheyCannotBeMarks)
 
 TEST_F(GlowMarkWorld, TwoRequestsMakeTwoPatchesLinkedBothWays)
 {
-    g_glowMarkWorldSegmentMode = 0;
+    g_collisionHitInWorld = 0;
     const float scratch[9] = {0, 0, 0, 0, 0, 1, -1, 0, 0};  // hit point, normal, first vertex
-    memcpy(g_glowMarkPlaneScratch, scratch, sizeof scratch);
+    memcpy(g_collisionHitPlane, scratch, sizeof scratch);
     GlowMark_QueueRequest(5, 0, GLOW_MARK_ION, -1.0f, -1.0f);
     GlowMark_QueueRequest(5, 285, GLOW_MARK_SHIELD, 4.0f, 2.0f);
     GlowMark_ProcessPendingRequests(5);
@@ -461,17 +461,17 @@ TEST_F(MarkReach, OnlyMeshesWithinTheReachTakeEntries)
         {"a reach beside the row", 1, {1800, 200, 0}, 5.0f, {}},
     };
     for (const Case &c : cases) {
-        g_glowMarkWorldSegmentMode = (int16_t)c.world_segment;
+        g_collisionHitInWorld = (int16_t)c.world_segment;
         if (c.world_segment) {
             // From above the point straight down through it, 100 long.
             const int32_t start[3] = {(int32_t)c.placement[0], (int32_t)c.placement[1], 1000 + 50};
             const int32_t end[3] = {(int32_t)c.placement[0], (int32_t)c.placement[1], 1000 - 50};
-            memcpy(g_glowMarkSegmentStartWorld, start, sizeof start);
-            memcpy(g_glowMarkSegmentEndWorld, end, sizeof end);
+            memcpy(g_collisionHitSegmentStart, start, sizeof start);
+            memcpy(g_collisionHitSegmentEnd, end, sizeof end);
         } else {
             const float scratch[9] = {c.placement[0],     c.placement[1], c.placement[2], 0, 0, 1,
                                       c.placement[0] - 1, c.placement[1], c.placement[2]};
-            memcpy(g_glowMarkPlaneScratch, scratch, sizeof scratch);
+            memcpy(g_collisionHitPlane, scratch, sizeof scratch);
         }
         ASSERT_NE(GlowMark_QueueRequest(5, 0, GLOW_MARK_STUNWAVE, c.scale, c.scale), nullptr) << c.what;
         GlowMarkPatch *p = Process();
@@ -485,7 +485,7 @@ TEST_F(MarkReach, OnlyMeshesWithinTheReachTakeEntries)
         }
         GlowMark_EndPatch(p);
     }
-    g_glowMarkWorldSegmentMode = 0;
+    g_collisionHitInWorld = 0;
 }
 
 // The projector of a slanted shot: its centre is the segment's middle and its normal runs from
@@ -511,9 +511,9 @@ TEST_F(MarkReach, ASegmentsProjectorFollowsItAndTheObjectsFrame)
         o->yaw = 0x4000, o->pitch = 0x4000, o->roll = 0;
         mo->orientDirty = (uint8_t)c.stale;
         o->mobileObject = c.mobile ? mo : nullptr;
-        g_glowMarkWorldSegmentMode = 1;
-        memcpy(g_glowMarkSegmentStartWorld, start, sizeof start);
-        memcpy(g_glowMarkSegmentEndWorld, end, sizeof end);
+        g_collisionHitInWorld = 1;
+        memcpy(g_collisionHitSegmentStart, start, sizeof start);
+        memcpy(g_collisionHitSegmentEnd, end, sizeof end);
         ASSERT_NE(GlowMark_QueueRequest(5, 0, GLOW_MARK_STUNWAVE, 5.0f, 5.0f), nullptr) << c.what;
         GlowMarkPatch *p = Process();
         o->mobileObject = mo;
@@ -536,16 +536,16 @@ TEST_F(MarkReach, ASegmentsProjectorFollowsItAndTheObjectsFrame)
     mo->axes[OBJECT_AXIS_SIDE][0] = 32767, mo->axes[OBJECT_AXIS_FORWARD][1] = -32767,
     mo->axes[OBJECT_AXIS_UP][2] = 32767;
     mo->orientDirty = 0;
-    g_glowMarkWorldSegmentMode = 0;
+    g_collisionHitInWorld = 0;
 }
 
 TEST_F(MarkReach, EachMeshIsCollectedWithItsNumberAndItsTurn)
 {
     CraftRecord *craft = g_objectTable[5].mobileObject->craft;
     *FlightObject_MeshAnimationByte(craft, 19) = 32;
-    g_glowMarkWorldSegmentMode = 0;
+    g_collisionHitInWorld = 0;
     const float scratch[9] = {1900, 0, 0, 0, 0, 1, 1899, 0, 0};
-    memcpy(g_glowMarkPlaneScratch, scratch, sizeof scratch);
+    memcpy(g_collisionHitPlane, scratch, sizeof scratch);
     GlowMark_QueueRequest(5, 0, GLOW_MARK_STUNWAVE, 20.0f, 20.0f);
     GlowMarkPatch *p = Process();
     ASSERT_NE(p, nullptr);

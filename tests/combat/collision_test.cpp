@@ -296,8 +296,8 @@ TEST_F(Combat, ACubeIsHitForEitherWindingAndTheOffsetBacksOff)
         EXPECT_NEAR(g_collideSweepHitFraction, 0.7f, 1e-5f) << "0.8 backed off by 0.1";
         EXPECT_EQ(g_collisionHitOffsetX, 350);
         EXPECT_EQ(g_collisionHitOffsetY, 0);
-        EXPECT_FLOAT_EQ(g_glowMarkPlaneScratch[3], -1.0f) << "the near face's normal";
-        EXPECT_EQ(+g_glowMarkWorldSegmentMode, 0);
+        EXPECT_FLOAT_EQ(g_collisionHitPlane[3], -1.0f) << "the near face's normal";
+        EXPECT_EQ(+g_collisionHitInWorld, 0);
         // A miss beside the cube, and a dead mesh, hit nothing.
         const int32_t beside[3] = {-500, 300, 0};
         table[1].worldY = 300;
@@ -522,7 +522,7 @@ TEST_F(Combat, ABoxHitReportsAllBitsAndTheWorldSegmentMode)
     stage_still_target(2);
     const int32_t h = collide_lasercraftcollide(1, 2);
     EXPECT_EQ(h & 0xFFFF, 0xFFFF);
-    EXPECT_EQ(+g_glowMarkWorldSegmentMode, 1);
+    EXPECT_EQ(+g_collisionHitInWorld, 1);
     EXPECT_EQ(g_collideSweepAuxHardpointIdx, -1);
     // A path that passes 200 units beside the small box misses.
     table[1].worldY = 200;

@@ -827,7 +827,7 @@ TEST_F(Damage, TheEngineEmittersOfTheHitMeshTakeTheHitFirst)
         CraftRecord *c = craft(1, 0, k.shields, k.shields, 1 << 30);
         c->emitterHealth[0] = 4;
         g_flightDifficulty = k.difficulty;
-        g_glowMarkPlaneScratch[0] = k.hit_x, g_glowMarkPlaneScratch[1] = 0, g_glowMarkPlaneScratch[2] = 0;
+        g_collisionHitPlane[0] = k.hit_x, g_collisionHitPlane[1] = 0, g_collisionHitPlane[2] = 0;
         collide_damagecraft(1, k.mesh, DAMAGE_SOURCE_AMOUNT, 50, 0);
         EXPECT_EQ(c->emitterHealth[0], k.health) << k.what;
         EXPECT_EQ(+c->hullDamage, k.hull) << k.what;
@@ -1048,7 +1048,7 @@ TEST_F(Damage, HitsOnUnshieldedDrawnCraftMakeParticles)
     g_useHardware3D = 1;
     g_particleEffectsEnabled = 1;
     Particle_InitEffectTemplates();
-    g_glowMarkWorldSegmentMode = 0;
+    g_collisionHitInWorld = 0;
     struct Case {
         const char *what;
         uint16_t projectile;

@@ -334,11 +334,11 @@ TEST_F(Results, PromotionRules)
     for (const Case &c : cases) {
         memset(&g_pilotData, 0, sizeof g_pilotData);
         g_missionHeader.missionKind = (uint8_t)c.kind;
-        Pilot_SetInt(&g_pilotData, PILOT_OFFSET_RANKS, c.rank);
+        Pilot_SetInt(&g_pilotData, PILOT_OFFSET_RANK, c.rank);
         Pilot_SetInt(&g_pilotData, 142, c.points);
         g_players[0].ratingPointsBetter = c.promo;
         FeDiskIo_CommitFlightResults();
-        EXPECT_EQ(pilot(PILOT_OFFSET_RANKS), c.rank_after) << c.name;
+        EXPECT_EQ(pilot(PILOT_OFFSET_RANK), c.rank_after) << c.name;
         EXPECT_EQ(pilot(142), c.points_after) << c.name;
         EXPECT_EQ(pilot(154), c.progress) << c.name;
         EXPECT_EQ(pilot(150), c.change) << c.name;

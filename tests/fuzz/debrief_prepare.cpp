@@ -59,11 +59,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         f.Into(&image[FM_GROUPS + (size_t)g * FM_GROUP_BYTES + FM_GROUP_TEAM], 1);
         f.Into(&image[FM_GROUPS + (size_t)g * FM_GROUP_BYTES + FM_GROUP_PLAYER], 1);
     }
-    f.Into(g_pilotData.bytes + DEBRIEF_PILOT_LOCAL_TEAM, 4);
-    f.Into(g_pilotData.bytes + DEBRIEF_PILOT_TEAMS, (size_t)DEBRIEF_TEAMS * DEBRIEF_TEAM_BYTES);
-    f.Into(g_pilotData.bytes + DEBRIEF_PILOT_PLAYERS, (size_t)DEBRIEF_PLAYERS * DEBRIEF_PLAYER_BYTES);
-    f.Into(g_pilotData.bytes + DEBRIEF_PILOT_KILLS_ON_PLAYER,
-           DEBRIEF_PILOT_LOSSES_TO_GROUP_HALF + 4 * 192 - DEBRIEF_PILOT_KILLS_ON_PLAYER);
+    f.Into(g_pilotData.bytes + PILOT_OFFSET_TEAM, 4);
+    f.Into(g_pilotData.bytes + PILOT_OFFSET_TEAM_RECORDS, (size_t)DEBRIEF_TEAMS * PILOT_TEAM_RECORD_BYTES);
+    f.Into(g_pilotData.bytes + PILOT_OFFSET_ROSTER, (size_t)DEBRIEF_PLAYERS * PILOT_ROSTER_ENTRY_BYTES);
+    f.Into(g_pilotData.bytes + PILOT_OFFSET_KILLS_ON_PLAYER,
+           PILOT_OFFSET_LOSSES_TO_GROUP_HALF + 4 * 192 - PILOT_OFFSET_KILLS_ON_PLAYER);
     check(MissionDebrief_Prepare() == 1);
     check(g_missionOutcome >= 0 && g_missionOutcome <= 2);
     check_list(g_debriefSortedTeamIds, DEBRIEF_TEAMS, DEBRIEF_TEAMS);

@@ -145,12 +145,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             p->planeOffset = f[6];
             memcpy(p->uAxis, f + 6, 6 * sizeof(float));
             g_glowMarkInvScaleU = f[12], g_glowMarkInvScaleV = f[13];
-            g_glowMarkWorldSegmentMode = (data[0] >> 2) & 1;
+            g_collisionHitInWorld = (data[0] >> 2) & 1;
             for (int32_t i = 0; m->roots && i < m->root_count; ++i) {
                 g_glowMarkTraversalActive = 1;
                 GlowMark_CollectModelFaces(p, m, m->roots[i]);
             }
-            g_glowMarkWorldSegmentMode = 0;
+            g_collisionHitInWorld = 0;
         }
         Memory_UnlockHandle((MemHandle)h);
         for (int i = 0; i < 3; ++i) GlowMark_UpdateActivePatches();

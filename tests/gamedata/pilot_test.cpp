@@ -67,8 +67,8 @@ TEST_F(Pilot, CreateTakesTheNextNumberAndSavesToTheFirstFileWithTheName)
     EXPECT_EQ(saved[PILOT_OFFSET_KNOWN_CRAFT + 2], 0);
     EXPECT_EQ(data.Read("user/Bob2.plt")[PILOT_OFFSET_KNOWN_CRAFT + 1], 0);
     EXPECT_EQ(StoredName(data.Read("user/Bob0.plt")), "Carol") << "another pilot's file is untouched";
-    EXPECT_EQ(Pilot_GetInt(&g_pilotData, PILOT_OFFSET_RANKS), 2);
-    EXPECT_EQ(Pilot_GetInt(&g_pilotData, PILOT_OFFSET_FINAL_WORD), 3);
+    EXPECT_EQ(Pilot_GetInt(&g_pilotData, PILOT_OFFSET_RANK), 2);
+    EXPECT_EQ(Pilot_GetInt(&g_pilotData, PILOT_OFFSET_SKIPS_LEFT), 3);
     EXPECT_FALSE(data.Exists("user/Bob1.plt.tmp"));
 }
 
@@ -182,7 +182,7 @@ TEST_F(Pilot, UnlockingNamesMatchExactCase)
         EXPECT_EQ(Pilot_GetInt(&g_pilotData, record), c.unlocked);
         EXPECT_EQ(Pilot_GetInt(&g_pilotData, record + 24), c.unlocked ? 50000 : 0);
         EXPECT_EQ(g_pilotData.bytes[PILOT_OFFSET_KNOWN_CRAFT + 1], c.unlocked);
-        EXPECT_EQ(Pilot_GetInt(&g_pilotData, PILOT_OFFSET_RANKS), c.ranks);
+        EXPECT_EQ(Pilot_GetInt(&g_pilotData, PILOT_OFFSET_RANK), c.ranks);
         EXPECT_EQ(Pilot_GetInt(&g_pilotData, PILOT_OFFSET_CAMPAIGN_LIST_KIND), 4);
     }
 }
@@ -208,3 +208,30 @@ TEST_F(Pilot, CommandLineTokens)
 }
 
 }  // namespace
+
+// The record's one accessor reads and writes only whole fields inside the record: a field that
+// would reach past either end reads 0 and is never written, so no byte around it changes.
+TEST(PilotRecordField, OnlyWholeFieldsInsideTheRecord)
+{
+    static PilotRecord record;
+    struct Case {
+        int32_t offset;
+        int inside;
+    } cases[] = {
+        {0, 1},
+        {PILOT_OFFSET_TOUR_FLAG, 1},
+        {PILOT_RECORD_BYTES - 4, 1},
+        {PILOT_RECORD_BYTES - 3, 0},
+        {PILOT_RECORD_BYTES, 0},
+        {-1, 0},
+        {-4, 0},
+    };
+    for (const Case &c : cases) {
+        memset(record.bytes, 0xA5, sizeof record.bytes);
+        Pilot_SetInt(&record, c.offset, 0x01020304);
+        int changed = 0;
+        for (int32_t i = 0; i < PILOT_RECORD_BYTES; i++) changed += record.bytes[i] != 0xA5;
+        EXPECT_EQ(changed, c.inside ? 4 : 0) << "offset " << c.offset;
+        EXPECT_EQ(Pilot_GetInt(&record, c.offset), c.inside ? 0x01020304 : 0) << "offset " << c.offset;
+    }
+}

@@ -464,7 +464,7 @@ TEST_F(Hangar, TheChoiceListsFollowTheCraftAndTheFlightGroup)
         player_craft(c.craft, 0, 0, 0);
         g_missionFlightGroups[0].warheads = c.warheads;
         g_missionFlightGroups[0].altCountermeasureTypes[0] = c.countermeasures;
-        Pilot_SetInt(&g_pilotData, PILOT_OFFSET_SIDE_FLAG, c.briefing);
+        Pilot_SetInt(&g_pilotData, PILOT_OFFSET_TOUR_FLAG, c.briefing);
         Hangar_BuildChoiceLists();
         Hangar_BuildMenu(1);
         EXPECT_EQ(std::vector<int16_t>(g_hangarCraftList, g_hangarCraftList + g_hangarCraftListCount), c.craft_list);

@@ -282,7 +282,7 @@ TEST_F(FlightTask, SetUpLoadingAndEntryLeaveTheFlightState)
     g_messageLogTotalCount = 7;
     g_flightSystemMessagesEnabled = 0;
     g_currentQuadTexCoords = nullptr;
-    g_glowMarkScratchNormalVec = g_glowMarkScratchUAxisRefVec = nullptr;
+    g_collisionHitNormal = g_collisionHitFaceVertex = nullptr;
     g_hangarInitialReadyEntryPending = 0;
     g_collideSweepAllowUnownedTargets = 1;
     g_collideRicochetDamageScale = 1.5f;
@@ -320,8 +320,8 @@ TEST_F(FlightTask, SetUpLoadingAndEntryLeaveTheFlightState)
     EXPECT_EQ(g_flightSystemMessagesEnabled, 1);
     ASSERT_TRUE(StepUntil(QOR_FLIGHT_PHASE_SYNC));
     EXPECT_EQ(g_currentQuadTexCoords, g_defaultQuadTexCoords);
-    EXPECT_EQ(g_glowMarkScratchNormalVec, &g_glowMarkPlaneScratch[3]);
-    EXPECT_EQ(g_glowMarkScratchUAxisRefVec, &g_glowMarkPlaneScratch[6]);
+    EXPECT_EQ(g_collisionHitNormal, &g_collisionHitPlane[3]);
+    EXPECT_EQ(g_collisionHitFaceVertex, &g_collisionHitPlane[6]);
     EXPECT_EQ(g_hangarInitialReadyEntryPending, 1);
     EXPECT_EQ(g_collideSweepAllowUnownedTargets, 0);
     EXPECT_EQ(g_collideRicochetDamageScale, 1.0f);

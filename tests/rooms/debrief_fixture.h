@@ -52,31 +52,31 @@ struct DebriefWorld {
     }
     void Team(int t, int32_t score, int32_t won, int32_t time)
     {
-        const size_t at = DEBRIEF_PILOT_TEAMS + (size_t)t * DEBRIEF_TEAM_BYTES;
-        PutI32(at + DEBRIEF_TEAM_SCORE, score);
-        PutI32(at + DEBRIEF_TEAM_WON, won);
-        PutI32(at + DEBRIEF_TEAM_FINISH_TIME, time);
+        const size_t at = PILOT_OFFSET_TEAM_RECORDS + (size_t)t * PILOT_TEAM_RECORD_BYTES;
+        PutI32(at + PILOT_TEAM_SCORE, score);
+        PutI32(at + PILOT_TEAM_WON, won);
+        PutI32(at + PILOT_TEAM_FINISH_TIME, time);
     }
-    int32_t TeamTime(int t) { return GetI32(DEBRIEF_PILOT_TEAMS + (size_t)t * DEBRIEF_TEAM_BYTES + 12); }
+    int32_t TeamTime(int t) { return GetI32(PILOT_OFFSET_TEAM_RECORDS + (size_t)t * PILOT_TEAM_RECORD_BYTES + 12); }
     void Player(int p, int32_t net_id, int32_t group, int32_t score = 0, const char *name = "")
     {
-        const size_t at = DEBRIEF_PILOT_PLAYERS + (size_t)p * DEBRIEF_PLAYER_BYTES;
-        PutI32(at + DEBRIEF_PLAYER_NET_ID, net_id);
-        PutI32(at + DEBRIEF_PLAYER_GROUP, group);
-        PutI32(at + DEBRIEF_PLAYER_SCORE, score);
-        memcpy(g_pilotData.bytes + at + DEBRIEF_PLAYER_NAME, name, strlen(name));
+        const size_t at = PILOT_OFFSET_ROSTER + (size_t)p * PILOT_ROSTER_ENTRY_BYTES;
+        PutI32(at + PILOT_ROSTER_NET_ID, net_id);
+        PutI32(at + PILOT_ROSTER_GROUP, group);
+        PutI32(at + PILOT_ROSTER_SCORE, score);
+        memcpy(g_pilotData.bytes + at + PILOT_ROSTER_NAME, name, strlen(name));
     }
-    void LocalTeam(int32_t t) { PutI32(DEBRIEF_PILOT_LOCAL_TEAM, t); }
+    void LocalTeam(int32_t t) { PutI32(PILOT_OFFSET_TEAM, t); }
     // Kills the local pilot scored on player p (full, half) and losses to it.
     void KillsOnPlayer(int p, int32_t full, int32_t half)
     {
-        PutI32(DEBRIEF_PILOT_KILLS_ON_PLAYER + 4 * (size_t)p, full);
-        PutI32(DEBRIEF_PILOT_KILLS_ON_PLAYER_HALF + 4 * (size_t)p, half);
+        PutI32(PILOT_OFFSET_KILLS_ON_PLAYER + 4 * (size_t)p, full);
+        PutI32(PILOT_OFFSET_KILLS_ON_PLAYER_HALF + 4 * (size_t)p, half);
     }
     void KillsOnGroup(int f, int32_t full, int32_t half)
     {
-        PutI32(DEBRIEF_PILOT_KILLS_ON_GROUP + 4 * (size_t)f, full);
-        PutI32(DEBRIEF_PILOT_KILLS_ON_GROUP_HALF + 4 * (size_t)f, half);
+        PutI32(PILOT_OFFSET_KILLS_ON_GROUP + 4 * (size_t)f, full);
+        PutI32(PILOT_OFFSET_KILLS_ON_GROUP_HALF + 4 * (size_t)f, half);
     }
 };
 

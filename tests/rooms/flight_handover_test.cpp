@@ -148,7 +148,7 @@ TEST_F(FlightHandover, CommandLineFieldsBoundedAndTildesReplaced)
     Write("missions/mission.lst", "0\nt1m1.vyx\nFirst\n7\nmy~miss.vyx\nSecond\n");
     MissionSetup_LoadMissionList(0);
     PutPilotText(0, "Kira~Vos");
-    PutPilotText(PILOT_PER_PLAYER_RECORDS + 100, "Wing two");
+    PutPilotText(PILOT_OFFSET_ROSTER + 100, "Wing two");
     PutPilotText(74, "Night run");
     const struct {
         int32_t id, player_index, is_host, humans, windowed;
@@ -253,7 +253,7 @@ TEST_F(FlightHandover, ReturnInstallsTheRoomByResultModeAndMusic)
         memset(&g_pilotData, 0, sizeof g_pilotData);
         PutPilotI32(42, c.mode);
         PutPilotI32(50, c.mode1_id);
-        PutPilotI32(PILOT_TOUR_FLAG, c.tour);
+        PutPilotI32(PILOT_OFFSET_TOUR_FLAG, c.tour);
         g_frontendMissionLoaded = c.loaded;
         g_currentMissionId = c.mission;
         g_frontendQuickStartLaunchFlag = c.quick;
@@ -293,7 +293,7 @@ TEST_F(FlightHandover, ReturnRestoresThePilotAndFixesTheSettings)
     // A failed tour mission takes the record from before the flight but keeps its score word.
     const size_t kept = 93246 + 48 * 3;
     memset(&g_pilotData, 0, sizeof g_pilotData);
-    PutPilotI32(PILOT_TOUR_FLAG, 1);
+    PutPilotI32(PILOT_OFFSET_TOUR_FLAG, 1);
     PutPilotI32(100, 5);
     g_pilotDataSnapshot = g_pilotData;
     PutPilotI32(100, 9);

@@ -38,10 +38,7 @@ int32_t PilotI32(size_t offset)
     return v;
 }
 void PutPilotI32(size_t offset, int32_t v) { memcpy(g_pilotData.bytes + offset, &v, 4); }
-int32_t RecordI32(int record, size_t offset)
-{
-    return PilotI32(PILOT_PER_PLAYER_RECORDS + 100 * (size_t)record + offset);
-}
+int32_t RecordI32(int record, size_t offset) { return PilotI32(PILOT_OFFSET_ROSTER + 100 * (size_t)record + offset); }
 
 void SetRoster(int i, int32_t id, const char *name, int32_t rank = 0)
 {
@@ -289,7 +286,7 @@ TEST_F(FrontendNetRooms, LaunchPreparationFillsThePerPlayerRecordsOfSlotOwners)
     g_netLocalPlayerId = 9;
     g_frontendMissionSessionMode = 4;
     memset(g_pilotData.bytes + 20234, 0x55, 100);
-    memset(g_pilotData.bytes + PILOT_PER_PLAYER_RECORDS + 44, 0x55, 24);
+    memset(g_pilotData.bytes + PILOT_OFFSET_ROSTER + 44, 0x55, 24);
     g_frontendMission[FM_GROUP_COUNT] = 3;
     g_frontendMission[FM_GROUPS + 1 * FM_GROUP_BYTES + FM_GROUP_REGION] = 2;
     g_frontendMission[FM_GROUPS + 3 * FM_GROUP_BYTES + FM_GROUP_REGION] = 3;  // past the count
@@ -298,7 +295,7 @@ TEST_F(FrontendNetRooms, LaunchPreparationFillsThePerPlayerRecordsOfSlotOwners)
     EXPECT_EQ(+g_mpRoster[6].networkPlayerId, 0) << "a player the transport does not know is dropped";
     EXPECT_EQ(+g_mpRoster[4].networkPlayerId, 4);
     EXPECT_EQ(g_pilotData.bytes[20234], 0);
-    EXPECT_STREQ((const char *)g_pilotData.bytes + PILOT_PER_PLAYER_RECORDS + 14, "Keyan Farlan") << "12 characters";
+    EXPECT_STREQ((const char *)g_pilotData.bytes + PILOT_OFFSET_ROSTER + 14, "Keyan Farlan") << "12 characters";
     EXPECT_EQ(RecordI32(0, 28), 5);
     EXPECT_EQ(RecordI32(0, 32), 0);
     EXPECT_EQ(RecordI32(0, 36), 1);
@@ -316,7 +313,7 @@ TEST_F(FrontendNetRooms, LaunchPreparationFillsThePerPlayerRecordsOfSlotOwners)
     EXPECT_EQ(RecordI32(3, 32), 1);
     EXPECT_EQ(RecordI32(4, 68), 0) << "a player without a slot gets no record";
     EXPECT_EQ(g_localPilotNetworkPlayerIndex, 3);
-    EXPECT_EQ(PilotI32(PILOT_REGION_COUNT), 4);
+    EXPECT_EQ(PilotI32(PILOT_OFFSET_REGION_COUNT), 4);
 
     // Single player: entry 0 stays, the others go; the local id 1 is entry 0.
     SetRoster(0, 1, "Keyan");
@@ -329,7 +326,7 @@ TEST_F(FrontendNetRooms, LaunchPreparationFillsThePerPlayerRecordsOfSlotOwners)
     EXPECT_EQ(+g_mpRoster[3].networkPlayerId, 0);
     EXPECT_EQ(RecordI32(0, 28), 5);
     EXPECT_EQ(g_localPilotNetworkPlayerIndex, 0);
-    EXPECT_EQ(PilotI32(PILOT_REGION_COUNT), 2) << "no flight groups";
+    EXPECT_EQ(PilotI32(PILOT_OFFSET_REGION_COUNT), 2) << "no flight groups";
 }
 
 TEST_F(FrontendNetRooms, UnlimitedWavesForAFlyableCraftInASkirmishWithAGoal)
@@ -368,7 +365,7 @@ TEST_F(FrontendNetRooms, UnlimitedWavesForAFlyableCraftInASkirmishWithAGoal)
 
 TEST_F(FrontendNetRooms, SessionFieldsByMissionKindTourAndSessionMode)
 {
-    const size_t context = PILOT_SESSION_CONTEXTS, stride = PILOT_SESSION_CONTEXT_BYTES;
+    const size_t context = PILOT_OFFSET_SESSION_CONTEXTS, stride = PILOT_SESSION_CONTEXT_BYTES;
     const struct {
         int kind, tour, session_mode, mission_id;
         int32_t context_index, early, battle_offset;
@@ -384,15 +381,15 @@ TEST_F(FrontendNetRooms, SessionFieldsByMissionKindTourAndSessionMode)
         for (int m = 0; m < 7; m++) PutPilotI32(46 + 4 * m, 100 + m);
         PutPilotI32(46 + 4, c.mission_id);
         PutPilotI32(138, 77);
-        PutPilotI32(PILOT_TOUR_FLAG, c.tour);
+        PutPilotI32(PILOT_OFFSET_TOUR_FLAG, c.tour);
         for (int k = 0; k < 4; k++) PutPilotI32(context + stride * k + 68, 5);
         g_frontendMission[FM_HEADER + FM_HEADER_KIND] = (uint8_t)c.kind;
         g_frontendMissionSessionMode = c.session_mode;
         FrontendMission_InitPlayerState();
         const std::string at = std::to_string(c.kind) + "/" + std::to_string(c.session_mode);
-        EXPECT_EQ(PilotI32(PILOT_SESSION_CONTEXT_INDEX), c.context_index) << at;
-        EXPECT_EQ(g_pilotData.bytes[PILOT_EARLY_TOUR_MISSION], c.early) << at;
-        EXPECT_EQ(PilotI32(PILOT_BATTLE_OFFSET), c.battle_offset) << at;
+        EXPECT_EQ(PilotI32(PILOT_OFFSET_SESSION_CONTEXT_INDEX), c.context_index) << at;
+        EXPECT_EQ(g_pilotData.bytes[PILOT_OFFSET_FAMILY_BASE], c.early) << at;
+        EXPECT_EQ(PilotI32(PILOT_OFFSET_BATTLE_OFFSET), c.battle_offset) << at;
         if (c.written_context < 0) {
             EXPECT_EQ(PilotI32(context), 0) << at;
             EXPECT_EQ(PilotI32(context + 68), 5) << at << ": nothing more is written";

@@ -282,7 +282,7 @@ TEST_F(MissionBriefing, ExitsRunOnceBothBarsHaveClosed)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.rect * 10 + c.tour);
-        PutPilotI32(PILOT_TOUR_FLAG, c.tour);
+        PutPilotI32(PILOT_OFFSET_TOUR_FLAG, c.tour);
         Open();
         Click(c.rect);
         EXPECT_NE(g_missionBriefingPendingExitAction, 0);

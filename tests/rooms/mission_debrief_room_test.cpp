@@ -98,7 +98,7 @@ TEST(DebriefPages, ShownTabsBySessionModeAndOutcome)
     for (const auto &c : cases) {
         DebriefWorld w;
         w.Kind(c.kind);
-        PutI32(DEBRIEF_PILOT_MODE, c.mode);
+        PutI32(PILOT_OFFSET_CURRENT_MODE, c.mode);
         g_frontendMissionSessionMode = c.session;
         g_missionOutcome = c.outcome;
         int32_t pages[DEBRIEF_PAGES];
@@ -222,7 +222,7 @@ TEST_F(DebriefScreen, OverviewRowsAndKillRankingsOnlyInNetworkedSessions)
     };
     for (const auto &c : cases) {
         g_frontendMissionSessionMode = c.session;
-        PutI32(DEBRIEF_PILOT_MODE, c.mode);
+        PutI32(PILOT_OFFSET_CURRENT_MODE, c.mode);
         MissionDebrief_Prepare();
         EXPECT_EQ(MissionDebrief_DrawMissionOverviewPage(0), 1);
         EXPECT_EQ(g_debriefMissionOverviewRowCount, c.rows) << c.session << " " << c.mode;
@@ -247,8 +247,8 @@ class DebriefRoom : public DebriefScreen {
         world_.reset(new DebriefWorld);
         world_->Group(0, 0);
         world_->Player(0, 11, 0, 0, "Kira");
-        PutI32(DEBRIEF_PILOT_MODE, 0);
-        PutI32(DEBRIEF_PILOT_MISSION_IDS, 3);
+        PutI32(PILOT_OFFSET_CURRENT_MODE, 0);
+        PutI32(PILOT_OFFSET_MODE_MISSIONS, 3);
     }
     void TearDown() override
     {
@@ -268,8 +268,8 @@ class DebriefRoom : public DebriefScreen {
     }
     void Tour(int skips, int won)
     {
-        PutI32(DEBRIEF_PILOT_TOUR_FLAG, 1);
-        PutI32(DEBRIEF_PILOT_SKIPS_LEFT, skips);
+        PutI32(PILOT_OFFSET_TOUR_FLAG, 1);
+        PutI32(PILOT_OFFSET_SKIPS_LEFT, skips);
         world().Team(0, 0, won, 0);
     }
     void Enter()
@@ -324,8 +324,8 @@ TEST_F(DebriefRoom, RightBarPanelAndTheLeaveButton)
         {"network client", 0, 2, 0, 3, 3, 1},
     };
     for (const auto &c : cases) {
-        PutI32(DEBRIEF_PILOT_TOUR_FLAG, c.tour);
-        PutI32(DEBRIEF_PILOT_SKIPS_LEFT, c.skips);
+        PutI32(PILOT_OFFSET_TOUR_FLAG, c.tour);
+        PutI32(PILOT_OFFSET_SKIPS_LEFT, c.skips);
         world().Team(0, 0, c.won, 0);
         g_currentMissionId = c.mission;
         g_frontendMissionSessionMode = c.session;
@@ -343,8 +343,8 @@ TEST_F(DebriefRoom, RightBarPanelAndTheLeaveButton)
 TEST_F(DebriefRoom, SkippingAFailedTourMission)
 {
     Tour(2, 0);
-    const size_t counter = DEBRIEF_PILOT_TOUR_COUNTER + 48 * 3;
-    const size_t status = DEBRIEF_PILOT_PROGRESS + 48 * 3 + DEBRIEF_PILOT_PROGRESS_STATUS;
+    const size_t counter = PILOT_OFFSET_TOUR_COUNTERS + 48 * 3;
+    const size_t status = PILOT_OFFSET_MISSION_RECORDS + 48 * 3 + PILOT_MISSION_RECORD_STATUS;
     PutI32(100, 5);
     g_pilotDataSnapshot = g_pilotData;
     PutI32(100, 9);
@@ -355,7 +355,7 @@ TEST_F(DebriefRoom, SkippingAFailedTourMission)
     Frame();
     EXPECT_EQ(GetI32(100), 5) << "the record from before the flight";
     EXPECT_EQ(GetI32(counter), 44) << "its tour counter kept";
-    EXPECT_EQ(GetI32(DEBRIEF_PILOT_SKIPS_LEFT), 1);
+    EXPECT_EQ(GetI32(PILOT_OFFSET_SKIPS_LEFT), 1);
     EXPECT_EQ(GetI32(status), 2) << "marked skipped";
     EXPECT_EQ(g_screenStates[0].update, Concourse_Update);
 }
@@ -388,7 +388,7 @@ TEST_F(DebriefRoom, AClickEndsTheCeremonyAndStartsTheNarration)
     EXPECT_EQ(g_pendingVoiceWav[0], 0) << "the narration waits for the ceremony";
     for (int i = 0; i < 3; i++) Frame();
     EXPECT_EQ(g_awardCeremonyState, 1);
-    EXPECT_EQ(GetI32(DEBRIEF_PILOT_AWARD_NOTICE), 2);
+    EXPECT_EQ(GetI32(PILOT_OFFSET_AWARD_NOTICE), 2);
     Frame(At(320, 240, MOUSE_LEFT));
     Frame(At(320, 240, 0, MOUSE_LEFT));
     EXPECT_EQ(g_pendingAward, 0);
@@ -411,12 +411,12 @@ TEST_F(DebriefRoom, NarrationPlaysPartAfterPart)
 
 TEST_F(DebriefRoom, FlyingAgainClearsTheStatisticsAndLeavesForTheReadyScreen)
 {
-    PutI32(DEBRIEF_PILOT_KILLS_ON_PLAYER, 4);
+    PutI32(PILOT_OFFSET_KILLS_ON_PLAYER, 4);
     Enter();
     OpenBars();
     Click(9);
     EXPECT_EQ(g_debriefAction, DEBRIEF_ACTION_FLY_AGAIN);
-    EXPECT_EQ(GetI32(DEBRIEF_PILOT_KILLS_ON_PLAYER), 0);
+    EXPECT_EQ(GetI32(PILOT_OFFSET_KILLS_ON_PLAYER), 0);
     EXPECT_EQ(GetI32(34), 2) << "the session mode kept for the flight";
     for (int i = 0; i < 12 && g_screenStates[0].update == MissionDebrief_Update; i++) Frame();
     EXPECT_EQ(g_screenStates[0].update, FlightLoading_GetReadyScreen);
@@ -471,7 +471,7 @@ TEST_F(DebriefRoom, ADisconnectedClientSeesTheNoticeThenASingleBackButton)
     g_frontendMissionSessionMode = 3;
     g_netLocalPlayerId = 11;
     g_netHostPlayerId = 20;
-    PutI32(DEBRIEF_PILOT_PLAYERS + DEBRIEF_PLAYER_LEFT, 1);
+    PutI32(PILOT_OFFSET_ROSTER + PILOT_ROSTER_LEFT, 1);
     g_sent.clear();
     g_netSendHook = [](uint32_t to, const void *packet, int32_t) {
         int32_t type;

@@ -246,7 +246,7 @@ TEST_F(DebriefPrepare, AwardNoticeAfterAWonKind7)
         w.Player(0, 11, 0);
         w.Team(0, 0, won, 0);
         MissionDebrief_Prepare();
-        EXPECT_EQ(GetI32(DEBRIEF_PILOT_AWARD_NOTICE), won);
+        EXPECT_EQ(GetI32(PILOT_OFFSET_AWARD_NOTICE), won);
     }
 }
 
@@ -274,8 +274,8 @@ class DebriefText : public ::testing::Test {
             formats::WriteFile(dir.path(), "missions/mission.lst", std::vector<uint8_t>(list.begin(), list.end())));
         ASSERT_TRUE(formats::WriteFile(dir.path(), "missions/" + file, bytes));
         MissionSetup_LoadMissionList(0);
-        PutI32(DEBRIEF_PILOT_MODE, 0);
-        PutI32(DEBRIEF_PILOT_MISSION_IDS, 0);
+        PutI32(PILOT_OFFSET_CURRENT_MODE, 0);
+        PutI32(PILOT_OFFSET_MODE_MISSIONS, 0);
     }
     std::vector<uint8_t> WithTail(const std::string &success, const std::string &failure)
     {
@@ -355,8 +355,8 @@ TEST_F(DebriefText, NothingAppliesLeavesBothEmpty)
             formats::WriteFile(dir.path(), folder + "/mission.lst", std::vector<uint8_t>(list.begin(), list.end())));
         ASSERT_TRUE(formats::WriteFile(dir.path(), folder + "/b1m1.vyx", bytes));
         MissionSetup_LoadMissionList(c.mode);
-        PutI32(DEBRIEF_PILOT_MODE, c.mode);
-        PutI32(DEBRIEF_PILOT_MISSION_IDS + 4 * c.mode, 0);
+        PutI32(PILOT_OFFSET_CURRENT_MODE, c.mode);
+        PutI32(PILOT_OFFSET_MODE_MISSIONS + 4 * c.mode, 0);
         memset(text, 'x', sizeof text);
         memset(hints, 'x', sizeof hints);
         MissionDebrief_BuildText(text, hints, 1);
@@ -393,7 +393,7 @@ TEST(DebriefRestore, KeepsTheTourCounterInsideTheRecordOnly)
         PutI32(100, 5);
         g_pilotDataSnapshot = g_pilotData;
         PutI32(100, 9);
-        const size_t kept = DEBRIEF_PILOT_TOUR_COUNTER + 48 * (size_t)(c.id < 0 ? 0 : c.id);
+        const size_t kept = PILOT_OFFSET_TOUR_COUNTERS + 48 * (size_t)(c.id < 0 ? 0 : c.id);
         if (c.restored) PutI32(kept, 44);
         g_currentMissionId = c.id;
         EXPECT_EQ(MissionDebrief_RestorePilotKeepingTourCounter(), c.restored) << c.id;

@@ -77,7 +77,7 @@ class TechLibrary : public velmora_test::FrontendScreenTest {
         g_directDrawPrimary = saved_primary_;
         FrontendScreenTest::TearDown();
     }
-    static uint8_t &Known(int entry) { return g_pilotData.bytes[TECH_LIBRARY_PILOT_KNOWN_CRAFT + 100 + entry]; }
+    static uint8_t &Known(int entry) { return g_pilotData.bytes[PILOT_OFFSET_KNOWN_CRAFT + 100 + entry]; }
     // Installs the room as the concourse does: its first update sees frame 0.
     void Enter()
     {
@@ -374,14 +374,14 @@ TEST_F(TechLibrary, DescriptionPagesFiveLinesAtATime)
 TEST_F(TechLibrary, LeavingClosesTheBarsAndClearsTheIdleVoice)
 {
     Known(2) = 1;
-    Pilot_SetInt(&g_pilotData, TECH_LIBRARY_PILOT_IDLE_VOICE, 1);
+    Pilot_SetInt(&g_pilotData, PILOT_OFFSET_IDLE_VOICE, 1);
     EnterAndOpen();
     Frame(At(20, 200, MOUSE_LEFT));
     Frame(At(20, 200, 0, MOUSE_LEFT));
     EXPECT_EQ(g_techLibraryView.exitTransition, 1);
     for (int i = 0; i < 30 && g_screenStates[g_screenStackTop].update == TechLibrary_Update; i++) Frame();
     EXPECT_EQ(g_screenStates[g_screenStackTop].update, (FrontendScreenUpdateFn)Concourse_Update);
-    EXPECT_EQ(Pilot_GetInt(&g_pilotData, TECH_LIBRARY_PILOT_IDLE_VOICE), 0);
+    EXPECT_EQ(Pilot_GetInt(&g_pilotData, PILOT_OFFSET_IDLE_VOICE), 0);
     EXPECT_EQ(g_techLibrarySpecTextTable, nullptr) << "the exit frees the texts";
 }
 

@@ -192,7 +192,7 @@ int QorSnapshotExport_PointLightForObject(int32_t object_type, int32_t genus, in
                                           int32_t counter, int32_t brightness, float colour[3], float *intensity,
                                           int32_t *radius)
 {
-    if (genus == 13)
+    if (genus == OBJECT_GENUS_EXPLOSION)
         return explosion_light(object_type, subtype, value, counter, brightness, colour, intensity, radius);
     if (object_type == 349) {
         if (value & 1) return set_light(colour, intensity, radius, 0.2f, 0.0f, 0.8f, value, 32768);

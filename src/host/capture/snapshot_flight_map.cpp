@@ -93,27 +93,27 @@ static int map_category(int32_t slot, uint8_t genus, uint8_t *out_category, uint
 {
     *out_marker = 0;
     if (slot >= g_activeRegionObjectSlotStart && slot < g_explosionObjectSlotEnd) {
-        if (genus > 19) return 0;
+        if (genus > OBJECT_GENUS_PLATFORM) return 0;
         switch (genus) {
-            case 0:
-            case 1:
-            case 2:
-            case 3:
-            case 4:
-            case 5:
-            case 9:
-            case 17:
-            case 18:
-            case 19:
+            case OBJECT_GENUS_STARFIGHTER:
+            case OBJECT_GENUS_SMALL_CRAFT:
+            case OBJECT_GENUS_UTILITY_CRAFT:
+            case OBJECT_GENUS_LARGE_CRAFT:
+            case OBJECT_GENUS_STARSHIP:
+            case OBJECT_GENUS_STATION:
+            case OBJECT_GENUS_BUOY:
+            case OBJECT_GENUS_CONTAINER:
+            case OBJECT_GENUS_COURSE_OBJECT:
+            case OBJECT_GENUS_PLATFORM:
                 *out_category = 0;
                 return 1;
-            case 11:
-            case 13:
+            case OBJECT_GENUS_DEBRIS:
+            case OBJECT_GENUS_EXPLOSION:
                 *out_category = 2;
                 *out_marker = 1;
                 return 1;
-            case 6:
-            case 7:
+            case OBJECT_GENUS_PLAYER_PROJECTILE:
+            case OBJECT_GENUS_PROJECTILE:
                 *out_category = 1;
                 *out_marker = 1;
                 return 1;
@@ -121,7 +121,8 @@ static int map_category(int32_t slot, uint8_t genus, uint8_t *out_category, uint
                 return 0;
         }
     }
-    if (slot >= g_objScanStart && slot < g_regionStaticObjectSlotEnd && (genus == 8 || genus == 15)) {
+    if (slot >= g_objScanStart && slot < g_regionStaticObjectSlotEnd &&
+        (genus == OBJECT_GENUS_MINE || genus == OBJECT_GENUS_POWER_NODE)) {
         *out_category = 2;
         return 1;
     }
@@ -276,7 +277,7 @@ void QorSnapshotFlightMap_CaptureObject(QorSnapshot *snapshot, int32_t slot, uin
         const FlightGroup *group = flight_group(o->flightGroup);
         entry->iff = group ? (uint8_t)group->iff : 0;
         entry->labelled = 1;
-        build = o->genus != 8;
+        build = o->genus != OBJECT_GENUS_MINE;
     } else {
         entry->iff = (uint8_t)m->iff;
         entry->mobile_value = (uint32_t)m->modelSize;
@@ -291,7 +292,7 @@ void QorSnapshotFlightMap_CaptureObject(QorSnapshot *snapshot, int32_t slot, uin
     }
     highlight(entry, slot, o, player, team);
     const ObjectSlot *focus = Object_LiveSlot(player->camera.camObject);
-    if (focus && o->genus != 6 && o->genus != 7) entry->distance = map_distance(o, focus);
+    if (focus && !Object_GenusIsProjectile(o->genus)) entry->distance = map_distance(o, focus);
 }
 
 // A live entry of the object table, else null (the link may point at a freed slot).

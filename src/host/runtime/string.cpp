@@ -1,15 +1,10 @@
 #include "host/runtime/string.h"
 
+#include "platform/vfs.h"
+
 static inline int lower(unsigned char c) { return c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c; }
 
-int Qor_Stricmp(const char *a, const char *b)
-{
-    const unsigned char *p = (const unsigned char *)a, *q = (const unsigned char *)b;
-    for (;; ++p, ++q) {
-        int d = lower(*p) - lower(*q);
-        if (d != 0 || *p == 0) return d;
-    }
-}
+int Qor_Stricmp(const char *a, const char *b) { return KelvoVfs_CompareNoCase(a, b); }
 
 int StrCmpI(const char *a, const char *b)
 {
