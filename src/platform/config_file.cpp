@@ -1277,17 +1277,16 @@ int KelvoConfigFile_SerializeYaml(const KelvoConfigFile *document, char **out_te
 
 void KelvoConfigFile_FreeSerialized(char *text) { SDL_free(text); }
 
-// The text must load back to the same document: it is reloaded from a file beside the target
-// and emitted again, and only a text that gives itself back replaces the old file.
-static int reloads_to_same_text(KelvoVfs *vfs, int root, const char *path, const KelvoConfigBuffer *written)
+// The text must load back to the same document: it is reloaded from a file beside the target and
+// compared value by value (not as text: a copy of an aliased value that was changed is written
+// with an anchor of its own, which a second emission need not repeat), and only a text that gives
+// the document back replaces the old file.
+static int reloads_to_same_document(KelvoVfs *vfs, int root, const char *path, const KelvoConfigFile *document)
 {
     KelvoConfigFile *again = nullptr;
     KelvoConfigError ignored;
     if (!KelvoConfigFile_LoadYamlEx(vfs, root, path, &again, &ignored)) return 0;
-    KelvoConfigBuffer second;
-    int same = emit_document(again, &second, &ignored) && second.length == written->length &&
-               memcmp(second.text, written->text, (size_t)written->length) == 0;
-    SDL_free(second.text);
+    int same = nodes_equal(again->root, document->root);
     KelvoConfigFile_Destroy(again);
     return same;
 }
@@ -1306,7 +1305,7 @@ int KelvoConfigFile_SaveYaml(KelvoVfs *vfs, const KelvoConfigFile *document, Kel
     }
     const int root = document->vfs_root;
     int written = KelvoVfs_WriteAllAtomic(vfs, root, temp, buffer.text, buffer.length);
-    int reloads = written && reloads_to_same_text(vfs, root, temp, &buffer);
+    int reloads = written && reloads_to_same_document(vfs, root, temp, document);
     SDL_free(buffer.text);
     if (written && !reloads) {
         KelvoVfs_Remove(vfs, root, temp);

@@ -431,12 +431,13 @@ TEST_F(ConfigFileTest, LoadEmitLoadGivesTheSameTree)
 // same tree. A copy that was changed is written whole.
 TEST_F(ConfigFileTest, AliasesAreSavedAsAliasesNotBuiltOut)
 {
-    // Four levels of ten: ten thousand copies of the profile, some megabytes built out.
+    // Two levels of ten: a hundred copies of the profile, far more built out than the file holds
+    // (and within what the reader builds out for a file of its size).
     std::string laughs =
         "version: 1\n"
         "profile: &p0 {yaw: {source: x, invert: false, deadzone: 0.15}, pitch: {source: y, invert: true}, "
         "buttons: [fire, target, \"next weapon\", none], name: &n \"a profile\"}\n";
-    for (int level = 1; level <= 4; level++) {
+    for (int level = 1; level <= 2; level++) {
         std::string name = "p" + std::to_string(level), below = "*p" + std::to_string(level - 1);
         laughs += "l" + std::to_string(level) + ": &" + name + " [" + below;
         for (int i = 1; i < 10; i++) laughs += ", " + below;
@@ -460,7 +461,7 @@ TEST_F(ConfigFileTest, AliasesAreSavedAsAliasesNotBuiltOut)
             ASSERT_EQ(KelvoConfigFile_SetString(doc, c.key, c.value, &error), 1) << c.what;
         }
         const std::string tree = describe(KelvoConfigFile_Root(doc));
-        ASSERT_GT(tree.size(), 100 * laughs.size()) << "the aliases are built out in memory";
+        ASSERT_GT(tree.size(), 20 * laughs.size()) << "the aliases are built out in memory";
         ASSERT_EQ(KelvoConfigFile_SaveYaml(&vfs, doc, &error), 1) << c.what << ": " << error.message;
         const std::string written = HostFile("doc.yaml");
         EXPECT_LT(written.size(), 2 * laughs.size()) << c.what << ":\n" << written;
@@ -519,7 +520,7 @@ TEST_F(ConfigFileTest, AliasesAreBuiltOutOnlyToAMultipleOfTheFileSize)
         ASSERT_EQ(Load(text), c.loads);
         EXPECT_EQ(log.Count("YAML config would expand beyond"), 1 - c.loads);
         if (c.loads) {
-            EXPECT_GT(Emit(doc).size(), (size_t)64 * 700) << "4^3 copies of the string";
+            EXPECT_GT(describe(KelvoConfigFile_Root(doc)).size(), (size_t)64 * 700) << "4^3 copies of the string";
         }
         EXPECT_LT(SDL_GetTicks() - start, (uint64_t)(velmora_test::ScaledSeconds(2) * 1000));
     }
