@@ -312,7 +312,7 @@ int RunInChild(const std::string &what, double seconds, const std::function<int(
 #endif
 #endif
 
-static uint64_t address_space_bytes(void)
+[[maybe_unused]] static uint64_t address_space_bytes(void)
 {
     FILE *statm = fopen("/proc/self/statm", "r");
     unsigned long long pages = 0;
