@@ -6,9 +6,8 @@
 # and fails a test on any finding; leaks inside system libraries are suppressed by
 # tools/sanitize/leaks.supp; tools/sanitize/undefined.supp names the few checks still left open.
 # --fuzz builds the fuzz targets with clang and libFuzzer into build-fuzz and runs the smoke: each
-# file reader's target (tests/fuzz/file_readers.txt) for 1,500 inputs from seed 1 (at most 30 s) from
-# its corpus, under the
-# same sanitizer options. Each stage starts with a "==== <stage>" line.
+# file reader's target (tests/fuzz/file_readers.txt) for 1,500 inputs from seed 1 (at most 30 s)
+# from its corpus, under the same sanitizer options. Each stage starts with a "==== <stage>" line.
 # After the cases pass one process each, every test executable can run once whole and once shuffled
 # (tools/test_orders.sh; it prints the seed, VELMORA_TEST_SEED repeats it). A run that picks cases
 # (-R, -E, -L, -LE, -I) skips that pass. --orders [test_<name>...] runs only that pass.
