@@ -38,7 +38,11 @@ float RenderScene_DepthValue(float w)
 
 static uint32_t colour_byte(float value)
 {
-    int32_t c = (int32_t)(value * 320.0f) + 48;
+    // Out-of-range and NaN shades (a damaged model) are clamped before the conversion.
+    const float f = value * 320.0f;
+    if (!(f > -1000.0f)) return 0;
+    if (f > 1000.0f) return 255;
+    const int32_t c = (int32_t)f + 48;
     return (uint32_t)(c < 0 ? 0 : c > 255 ? 255 : c);
 }
 
@@ -50,8 +54,9 @@ static void convert_vertex(const ClipVertex *v, FlightVertex *out, int lit)
     out->sz = RenderScene_DepthValue(w);
     out->rhw = w;
     if (lit) {
-        int32_t a = (int32_t)(v->alpha * 255.0f);
-        a = a < 0 ? 0 : a > 255 ? 255 : a;
+        // Clamped before the conversion: a damaged model's NaN or huge alpha has no int value.
+        const float alpha = v->alpha * 255.0f;
+        int32_t a = alpha > 0.0f ? (alpha < 255.0f ? (int32_t)alpha : 255) : 0;
         if (g_capVertexAlpha && a == 255) a = 0xFE;
         out->diffuse =
             (uint32_t)a << 24 | colour_byte(v->red) << 16 | colour_byte(v->green) << 8 | colour_byte(v->blue);

@@ -277,8 +277,9 @@ int32_t sw3d_ScanFaceSpans(VisibleFace *face, const ClipVertex *const *corners, 
         if (!found) continue;
         const float width_limit = (float)g_flightVpWidth;
         const float x0f = ceilf(xl - 0.5f), x1f = ceilf(xr - 0.5f);
-        const int32_t x0 = x0f < 0.0f ? 0 : x0f > width_limit ? (int32_t)width_limit : (int32_t)x0f;
-        const int32_t x1 = x1f < 0.0f ? 0 : x1f > width_limit ? (int32_t)width_limit : (int32_t)x1f;
+        // NaN edges (a damaged model) land on 0 like an edge left of the screen.
+        const int32_t x0 = !(x0f > 0.0f) ? 0 : x0f > width_limit ? (int32_t)width_limit : (int32_t)x0f;
+        const int32_t x1 = !(x1f > 0.0f) ? 0 : x1f > width_limit ? (int32_t)width_limit : (int32_t)x1f;
         if (x0 >= x1) continue;
         SceneSpan *own = take_span(), *entry = take_span();
         if (!own || !entry) break;  // the pool is full: the face keeps the rows it has
