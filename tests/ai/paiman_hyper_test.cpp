@@ -68,7 +68,7 @@ class HyperspaceHandOver : public Ai {
             memset(&p->camera.camLookPitch, 0x11, 24);
             p->padlockView = 5;
             p->headYaw = 100, p->headPitch = -200;
-            for (int16_t &m : p->targetMemory) m = 12;
+            for (size_t i = 0; i < sizeof p->targetMemory / sizeof p->targetMemory[0]; ++i) p->targetMemory[i] = 12;
             p->target = 12;
         }
         FlightLight_ClearLocalPlayerPulses();

@@ -483,20 +483,22 @@ TEST_F(Players, AJumpOutPutsTheCameraBackOnTheCraftInTheCockpitView)
         p->camera.hudViewState = 18;
         memset(&p->camera.camLookPitch, 0x22, 24);
         p->camera.savedCamLookPitch = 77, p->camera.camSpeed = 99;
-        for (int16_t &m : p->targetMemory) m = 12;
+        // The record is packed: its elements are written and read by index, not bound by reference.
+        for (size_t i = 0; i < sizeof p->targetMemory / sizeof p->targetMemory[0]; ++i) p->targetMemory[i] = 12;
         Player_HandleHyperspaceCommand(c, who, 2);
         EXPECT_EQ(+p->hyperspaceState, 2) << who;
         EXPECT_EQ(+p->hyperspaceKind, 2);
-        EXPECT_EQ(p->hyperspaceTimer, 0);
-        EXPECT_EQ(p->camera.camObject, 3 + who) << "the camera follows the jumping craft";
-        EXPECT_EQ(p->camera.camDetached, 0);
-        EXPECT_EQ(p->camera.camExternal, 0);
+        EXPECT_EQ(+p->hyperspaceTimer, 0);
+        EXPECT_EQ(+p->camera.camObject, 3 + who) << "the camera follows the jumping craft";
+        EXPECT_EQ(+p->camera.camDetached, 0);
+        EXPECT_EQ(+p->camera.camExternal, 0);
         EXPECT_EQ(+p->camera.hudViewState, 19);
         const uint8_t zero[24] = {};
         EXPECT_EQ(memcmp(&p->camera.camLookPitch, zero, 24), 0) << "look, jolt and view offsets";
-        EXPECT_EQ(p->camera.savedCamLookPitch, 77);
-        EXPECT_EQ(p->camera.camSpeed, 99);
-        for (int16_t m : p->targetMemory) EXPECT_EQ(m, -1);
+        EXPECT_EQ(+p->camera.savedCamLookPitch, 77);
+        EXPECT_EQ(+p->camera.camSpeed, 99);
+        for (size_t i = 0; i < sizeof p->targetMemory / sizeof p->targetMemory[0]; ++i)
+            EXPECT_EQ(+p->targetMemory[i], -1);
     }
 }
 
