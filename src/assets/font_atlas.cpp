@@ -30,26 +30,6 @@ bool MetricsOk(int64_t page_width, int64_t page_height, uint32_t first_code, uin
     return true;
 }
 
-// The whole file, or null when it cannot be read (silently). An empty file gives a one-byte buffer of size 0.
-uint8_t *ReadDisk(const char *path, size_t *out_size)
-{
-    FILE *f = fopen(path, "rb");
-    if (!f) return nullptr;
-    uint8_t *data = nullptr;
-    long size = -1;
-    if (fseek(f, 0, SEEK_END) == 0) size = ftell(f);
-    if (size >= 0 && fseek(f, 0, SEEK_SET) == 0) {
-        data = (uint8_t *)malloc(size ? (size_t)size : 1);
-        if (data && size && fread(data, 1, (size_t)size, f) != (size_t)size) {
-            free(data);
-            data = nullptr;
-        }
-    }
-    fclose(f);
-    *out_size = data ? (size_t)size : 0;
-    return data;
-}
-
 uint8_t *ReadVfs(KelvoVfs *vfs, int root, const char *path, uint64_t limit, size_t *out_size)
 {
     void *data = nullptr;
@@ -69,7 +49,7 @@ struct Source {
 
 uint8_t *ReadFile(const Source &src, const char *path, size_t *out_size)
 {
-    return src.disk ? ReadDisk(path, out_size) : ReadVfs(src.vfs, src.root, path, src.limit, out_size);
+    return src.disk ? Kelvo_ReadDiskFile(path, out_size) : ReadVfs(src.vfs, src.root, path, src.limit, out_size);
 }
 
 bool LoadPair(KelvoFontAtlas *atlas, KelvoCommandBuffer *cb, const char *base, const Source &src, bool ktx2)

@@ -184,24 +184,33 @@ fail:
     return nullptr;
 }
 
-Ktx2Reader *ktx2_open(const char *path)
+uint8_t *Kelvo_ReadDiskFile(const char *path, size_t *out_size)
 {
+    *out_size = 0;
     if (!path) return nullptr;
-    FILE *file = fopen(path, "rb");
-    if (!file) return nullptr;
-    uint8_t *bytes = nullptr;
+    FILE *f = fopen(path, "rb");
+    if (!f) return nullptr;
+    uint8_t *data = nullptr;
     long size = -1;
-    if (fseek(file, 0, SEEK_END) == 0) size = ftell(file);
-    if (size >= 0 && fseek(file, 0, SEEK_SET) == 0) {
-        bytes = (uint8_t *)malloc(size ? (size_t)size : 1);
-        if (bytes && fread(bytes, 1, (size_t)size, file) != (size_t)size) {
-            free(bytes);
-            bytes = nullptr;
+    if (fseek(f, 0, SEEK_END) == 0) size = ftell(f);
+    if (size >= 0 && fseek(f, 0, SEEK_SET) == 0) {
+        data = (uint8_t *)malloc(size ? (size_t)size : 1);
+        if (data && size && fread(data, 1, (size_t)size, f) != (size_t)size) {
+            free(data);
+            data = nullptr;
         }
     }
-    fclose(file);
+    fclose(f);
+    *out_size = data ? (size_t)size : 0;
+    return data;
+}
+
+Ktx2Reader *ktx2_open(const char *path)
+{
+    size_t size = 0;
+    uint8_t *bytes = Kelvo_ReadDiskFile(path, &size);
     if (!bytes) return nullptr;
-    return ktx2_parse(bytes, (size_t)size, bytes, path, nullptr);
+    return ktx2_parse(bytes, size, bytes, path, nullptr);
 }
 
 Ktx2Reader *ktx2_open_mem_status(const void *bytes, size_t size, const char *label, int *status)

@@ -89,6 +89,9 @@ enum { KTX2_STATUS_OK = 0, KTX2_STATUS_INVALID = 1, KTX2_STATUS_NO_MEMORY = 2 };
 
 Ktx2Reader *ktx2_open(const char *path);
 // The bytes are borrowed and must outlive the reader.
+// The whole file in a malloc'd buffer, or null when it cannot be read (silently); an empty file
+// gives a one-byte buffer of size 0.
+uint8_t *Kelvo_ReadDiskFile(const char *path, size_t *out_size);
 Ktx2Reader *ktx2_open_mem(const void *bytes, size_t size, const char *label);
 Ktx2Reader *ktx2_open_mem_status(const void *bytes, size_t size, const char *label, int *status);
 void ktx2_close(Ktx2Reader *reader);
