@@ -2,7 +2,6 @@
 
 #include <SDL3/SDL_error.h>
 #include <SDL3/SDL_events.h>
-#include <SDL3/SDL_timer.h>
 #include <errno.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -16,9 +15,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 #include "host/runtime/file_io.h"
 #include "platform/kelvo.h"
@@ -166,7 +167,16 @@ double ScaledSeconds(double seconds)
     return seconds * (scale > 0 ? scale : 1.0);
 }
 
-static uint64_t now_ms() { return SDL_GetTicks(); }
+// The standard clock, not SDL's: a waiting thread that called into SDL while the program runs
+// SDL_Init would race SDL's lazy set-up of its own state and leak a second copy of it.
+static uint64_t now_ms()
+{
+    return (uint64_t)std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+static void sleep_ms(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
 static uint64_t deadline_ms(double seconds) { return now_ms() + (uint64_t)(ScaledSeconds(seconds) * 1000.0); }
 
@@ -178,7 +188,7 @@ static uint64_t deadline_ms(double seconds) { return now_ms() + (uint64_t)(Scale
         if (now_ms() >= deadline)
             return ::testing::AssertionFailure()
                    << "timed out after " << ScaledSeconds(seconds) << " s waiting for " << what;
-        SDL_Delay(2);
+        sleep_ms(2);
     }
 }
 
@@ -197,7 +207,7 @@ static int reap_child(pid_t pid, uint64_t deadline, const std::string &what, dou
             ADD_FAILURE() << what << " did not end within " << ScaledSeconds(seconds) << " s and was killed";
             return -1;
         }
-        SDL_Delay(2);
+        sleep_ms(2);
     }
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
@@ -439,7 +449,7 @@ void ProgramCloser::Run()
             ADD_FAILURE() << "timed out after " << ScaledSeconds(ready_seconds_) << " s waiting for " << what_;
             break;
         }
-        SDL_Delay(5);
+        sleep_ms(5);
     }
     // Pushed events are only safe while the platform is up, and one taken quit is enough: the
     // pushing stops before the program shuts SDL down.
@@ -454,7 +464,7 @@ void ProgramCloser::Run()
             fflush(stderr);
             _exit(1);
         }
-        SDL_Delay(10);
+        sleep_ms(10);
     }
 }
 
