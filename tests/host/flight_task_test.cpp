@@ -868,7 +868,8 @@ TEST_F(DemoTour, TheTargetKeysAndTheRadarFindTheFleetAndTheRaiders)
     EXPECT_GT(g_radarForeBlipCount + g_radarAftBlipCount, 1) << "the radar shows no craft";
     EXPECT_NE(g_radarTargetMarkerDrawX, 0xFFFF) << "no target marker on the radar";
     // The description of a raider says what it is and what the mission wants of it.
-    EXPECT_NE(description.find("Corsair hostile: an enemy craft [a mission target"), std::string::npos) << description;
+    EXPECT_NE(description.find("Corsair Raider hostile: an enemy craft [a mission target"), std::string::npos)
+        << description;
     // A craft of the player's own group has no relation word, and no gap where it would be.
     EXPECT_NE(wingman.find("Kestrel Alpha: a wingman"), std::string::npos) << wingman;
     StringTable_FreeGameStrings();
@@ -899,7 +900,7 @@ TEST_F(DemoTour, TheFlightEndsTenSecondsAfterTheLastRaiderIsDestroyed)
         if (won_at < 0 && g_missionFlightRuntimeState.goalCategoryState[0][0] == 1) won_at = Seconds();
     }
     ASSERT_GE(won_at, 0) << "the fleet never won";
-    EXPECT_GT(won_at, 45) << "the Marauder comes 45 seconds after the first raiders";
+    EXPECT_GT(won_at, 28) << "the Marauder comes 20 seconds after the first raiders, who come 8 seconds in";
     ASSERT_GE(ended_at, 0) << "the flight did not end after the win";
     EXPECT_LE(ended_at - won_at, 12);
     EXPECT_EQ(g_missionFlightRuntimeState.goalCategoryState[0][1], 0) << "the Mule was never lost";
@@ -1004,7 +1005,7 @@ TEST_F(DemoTour, TheEscortIsFoughtToItsEndWithoutThePlayer)
     EXPECT_GE(destroyed, 1) << "no raider was destroyed";
     ASSERT_TRUE(won_at >= 0 || lost_at >= 0) << "neither won nor lost within five minutes of the mission clock";
     if (won_at >= 0) {
-        EXPECT_EQ(destroyed, 5) << "the fleet won with raiders left";
+        EXPECT_EQ(destroyed, 3) << "the fleet won with raiders left";
         for (int frame = 0; frame < 60 * 15 && ended_at < 0; ++frame) {
             Step();
             if (QorFlightTask_IsComplete() || g_flightMissionEndPending) ended_at = Seconds();

@@ -1,6 +1,7 @@
 // The demo tour's missions: Alpha flight (the player and two wingmen) and the corvette Warden
-// escort the freighter Mule while two waves of raiders and their Marauder come out of hyperspace
-// to take it. Destroying every raider wins;
+// escort the freighter Mule while raiders (a wave of fighters, from the second mission on two)
+// and their Marauder come out of hyperspace to take it. The fighters go for Alpha first, no
+// faster than its Kestrels; the Marauder goes for the Mule. Destroying every raider wins;
 // losing the Mule fails; the corvette's arrival is worth a bonus. Once won, the flight ends ten seconds later and the
 // debriefing follows.
 #include <string>
@@ -56,6 +57,20 @@ void put_order(std::vector<uint8_t> &g, int slot, int code, int throttle, int ty
     Put8(g, o, code), Put8(g, o + 1, throttle);
     Put8(g, o + 6, type1), Put8(g, o + 7, type2), Put8(g, o + 8, value1), Put8(g, o + 9, value2);
     Put8(g, o + 10, 1);  // either clause names a target
+}
+
+// Clauses 3 and 4 of order `slot`: the targets the order looks for before those of clauses 1 and 2.
+void put_first_targets(std::vector<uint8_t> &g, int slot, int type3, int value3, int type4, int value4)
+{
+    const size_t o = 202 + 148 * (size_t)slot;
+    Put8(g, o + 12, type3), Put8(g, o + 13, value3), Put8(g, o + 14, type4), Put8(g, o + 15, value4);
+    Put8(g, o + 16, 1);
+}
+
+// The speed order `slot` flies at full throttle, in speed units (a multiple of 5).
+void put_order_speed(std::vector<uint8_t> &g, int slot, int speed)
+{
+    Put8(g, 202 + 148 * (size_t)slot + 18, speed / 5);
 }
 
 void put_waypoint(std::vector<uint8_t> &g, int slot, int n, int x, int y, int z)
@@ -156,7 +171,7 @@ std::vector<uint8_t> DemoMission_Escort(int number)
 {
     formats::MissionFile m = formats::MissionEmpty(18);
     PutText(m.header, 18, "Escort the Mule");
-    Put8(m.header, 9130, 1);    // a plain mission of the tour
+    Put8(m.header, 9130, 6);    // a tour mission: its result goes to the pilot (kind 1 commits nothing)
     Put8(m.header, 9132, 10);   // its own time limit: ten minutes
     Put8(m.header, 9133, 1);    // the flight ends ten seconds after the win
     Put8(m.header, 9137, 'b');  // long briefing blocks
@@ -179,16 +194,18 @@ std::vector<uint8_t> DemoMission_Escort(int number)
     // They come out of hyperspace on a line that ends beside the convoy: the arrival is over at
     // the point where the line passes closest to the centre of the area.
     put_start(raiders, 160, -120, 0);
-    Put8(raiders, 122, 1);                 // a second wave once the first is gone
-    Put8(raiders, 171, 20);                // the first comes 20 seconds in
+    Put8(raiders, 122, number > 1);        // from the second mission on, a second wave once the first is gone
+    Put8(raiders, 171, 8);                 // the first comes 8 seconds in
     put_waypoint(raiders, 0, 0, 0, 0, 0);  // they come in heading for the convoy
     put_order(raiders, 0, ORDER_ATTACK, FULL_THROTTLE, VARIABLE_GROUP, GROUP_MULE, VARIABLE_TEAM, TEAM_FLEET);
+    put_first_targets(raiders, 0, VARIABLE_GROUP, GROUP_ALPHA, VARIABLE_GROUP, GROUP_ALPHA);  // the escort first
+    put_order_speed(raiders, 0, 200);  // slower than Alpha's 225, so a chase closes in
     m.groups.push_back(raiders);
 
-    // The pack's leader comes 45 seconds after the first raiders.
+    // The pack's leader comes 20 seconds after the first raiders.
     std::vector<uint8_t> marauder = group(m, "Marauder", 6, 1, TEAM_RAIDERS);
     put_trigger(marauder, 136, CONDITION_ARRIVED, VARIABLE_GROUP, GROUP_RAIDERS, AMOUNT_ANY);
-    Put8(marauder, 171, 45);
+    Put8(marauder, 171, 20);
     put_start(marauder, -150, -150, 10);
     put_waypoint(marauder, 0, 0, 0, 0, 0);
     put_order(marauder, 0, ORDER_ATTACK, FULL_THROTTLE, VARIABLE_GROUP, GROUP_MULE, VARIABLE_TEAM, TEAM_FLEET);
