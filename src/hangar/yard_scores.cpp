@@ -116,7 +116,7 @@ YardHighScoreSet *Yard_LoadHighScoreTable(void)
     const int64_t size = File_GetSize(file);
     const int64_t backed =
         size > YARD_SCORE_FILE_HEADER_BYTES
-            ? (size - YARD_SCORE_FILE_HEADER_BYTES ) / YARD_SCORE_FILE_TABLE_BYTES
+            ? (size - YARD_SCORE_FILE_HEADER_BYTES + YARD_SCORE_FILE_TABLE_BYTES - 1) / YARD_SCORE_FILE_TABLE_BYTES
             : 0;
     int64_t wanted = (int32_t)count < 0 ? 0 : (int64_t)(int32_t)count;
     if (wanted > backed) wanted = backed;
