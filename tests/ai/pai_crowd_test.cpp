@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "ai/ai_world.h"
+#include "combat/collision.h"
 
 namespace {
 
@@ -60,7 +61,7 @@ class Crowd : public Ai {
         open_world(CROWD_SLOTS);
         g_paifightSearchCount = 0;
         g_randSeed = (uint16_t)seed;
-        g_targetRangeScore = 0;
+        g_targetRangeScore = g_approxDist = 0;
         memset(g_paifightGunnerTargetCandidateSet, 0, sizeof g_paifightGunnerTargetCandidateSet);
         g_projectileObjectSlotStart = g_projectileObjectSlotEnd = CROWD_SLOTS / 2;
         g_regionMainObjectSlotEnd = CROWD_SLOTS * 3 / 4;
@@ -140,6 +141,7 @@ class Crowd : public Ai {
             append(&world, g_paifightGunnerTargetCandidateSet, sizeof g_paifightGunnerTargetCandidateSet);
             append(&world, &g_randSeed, sizeof g_randSeed);
             append(&world, &g_targetRangeScore, sizeof g_targetRangeScore);
+            append(&world, &g_approxDist, sizeof g_approxDist);
             append(&world, &g_paifightSearchCount, sizeof g_paifightSearchCount);
             out->push_back(world);
             // The craft move, and most come back to the plan's own manoeuvre so that they scan again.
