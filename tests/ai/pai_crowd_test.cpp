@@ -1,5 +1,6 @@
 // The AI of a crowd gives the same world with the fast searches (attacker counts per search, early
-// stops) as with the straightforward walks: randomised crowded worlds of two hostile sides,
+// stops, the attack search taken outward from its origin) as with the straightforward walks:
+// randomised crowded worlds of two hostile sides,
 // fighters and turreted gunships of every AI level, craft already attacking, hit, ignoring a
 // target or flying on another's controller, stepped many times while they move.
 #include <algorithm>
