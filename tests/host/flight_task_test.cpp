@@ -1037,7 +1037,7 @@ class CrowdedFlight : public DemoTour {
         Mission_ResetLoadedMission();
         std::vector<int32_t> world;
         QorModernFlightTiming_Configure(1);
-        SetPilotRegions(4);
+        SetPilotRegions(5);  // the crowd's four regions and the hangar's
         if (QorFlightTask_Init(kDemoCommand, nullptr) != 1 || !StepUntil(QOR_FLIGHT_PHASE_FLIGHT)) return world;
         for (int tick = 0; tick < ticks && g_flightTask.phase == QOR_FLIGHT_PHASE_FLIGHT; ++tick) {
             Step();
