@@ -137,6 +137,12 @@ const double kFightRange = 9000, kFightMiss = 250;
 const double kUnitsPerSpeed = 4660.0 / 256, kBoltSpeed = 2000;
 // How close (radians) the aim must bring the nose to the target.
 const double kAimedAt = 15 * M_PI / 180;
+// The raiders' scout (flight group 7) waits alone off the convoy's course: the player's first
+// target, which no wingman is sent against.
+const int kScoutGroup = 7;
+// In the fight the player slows to a third of full throttle on a slow target this close and goes
+// to full throttle again beyond the second range.
+const double kMatchRange = 4500, kChaseRange = 7000;
 
 enum {
     kMissionsFlown = 69290,     // the pilot record's count of missions flown
@@ -150,6 +156,28 @@ const playthrough::Region kViewMiddle = {300, 180, 360, 180};
 bool IsRaider(const std::string &name)
 {
     return name.find("Corsair") != std::string::npos || name.find("Marauder") != std::string::npos;
+}
+
+// The flight group of the craft in `slot` (-1 when it is not in the world).
+long SlotGroup(const Shown &s, long slot)
+{
+    const std::string key = " slot " + std::to_string(slot) + " ";
+    for (const std::string &l : s.lines) {
+        if (l.rfind("fobj ", 0) != 0 || l.find(key) == std::string::npos) continue;
+        const size_t at = l.find(" fg ");
+        return at == std::string::npos ? -1 : atol(l.c_str() + at + 4);
+    }
+    return -1;
+}
+
+// Whether a craft (genus 0) of flight group `fg` is in the world.
+bool GroupInWorld(const Shown &s, int fg)
+{
+    const std::string key = " fg " + std::to_string(fg) + " ";
+    for (const std::string &l : s.lines)
+        if (l.rfind("fobj ", 0) == 0 && l.find(key) != std::string::npos && l.find(" genus 0 ") != std::string::npos)
+            return true;
+    return false;
 }
 
 // Craft of the raiders' flight groups (2 and 3) in the world.
@@ -604,10 +632,11 @@ class Playthrough : public ::testing::Test {
                 continue;
             }
             long target = -1, signature = -1;
-            if (s.scene != 2 || !TargetId(s, &target, &signature) || !IsRaider(s.Quoted("hud target", "name"))) {
+            if (s.scene != 2 || !TargetId(s, &target, &signature) || !IsRaider(s.Quoted("hud target", "name")) ||
+                !TakesTheScout(s, target)) {
                 if (firing) x_.Button(1, 0), firing = false;
                 Stick(0, 0);
-                if (Since(asked) > 0.5) x_.Tap("r"), asked = Clock::now();
+                if (Since(asked) > 0.3) NextTarget(s, target), asked = Clock::now();
                 continue;
             }
             looks++;
@@ -622,6 +651,33 @@ class Playthrough : public ::testing::Test {
                << "step '" << step_ << "': the nose never came within " << angle * 180 / M_PI
                << " degrees of the raider (closest " << closest * 180 / M_PI << " in " << looks << " looks)\n"
                << Tail();
+    }
+
+    // While the scout is in the world it is the one to take (false when another craft is the
+    // target then).
+    static bool TakesTheScout(const Shown &s, long target)
+    {
+        return SlotGroup(s, target) == kScoutGroup || !GroupInWorld(s, kScoutGroup);
+    }
+
+    // The key that brings the wanted target nearer: the next target while the scout is to be
+    // found among them, else the nearest enemy fighter.
+    void NextTarget(const Shown &s, long target)
+    {
+        const bool scout = GroupInWorld(s, kScoutGroup) && SlotGroup(s, target) != kScoutGroup;
+        x_.Tap(scout ? "t" : "r");
+    }
+
+    // The throttle as a pilot sets it on a chase: one third (a craft that stands still does not
+    // turn) when the target is slow and close, full throttle when it is far.
+    void Throttle(const Shown &s, long me, long target, double range, int *matched)
+    {
+        const int want = range < kMatchRange && SlotSpeed(s, target) < SlotSpeed(s, me) ? 1
+                         : range > kChaseRange                                          ? 0
+                                                                                        : *matched;
+        if (want == *matched) return;
+        x_.Tap(want ? "bracketleft" : "BackSpace");
+        *matched = want;
     }
 
     // The mouse stick stays where the mouse leaves it (a virtual stick of -127..127, about half a
@@ -686,19 +742,19 @@ class Playthrough : public ::testing::Test {
         return off;
     }
 
-    // The fight, flown as a pilot flies it: the nearest raider is targeted (again whenever the
-    // target is gone), chased and shot at from close by, until the flight ends by itself (the
-    // mission's end after the win, or the loss). True when it ended within the step's deadline.
-    // How often the guns were on a raider that then went down goes to the log.
+    // The fight, flown as a pilot flies it: the scout first, then the nearest raider (again
+    // whenever the target is gone), chased and shot at from close by, until the flight ends by
+    // itself (the mission's end after the win, or the loss). True when it ended within the step's
+    // deadline. How many of the raiders the guns were on went down goes to the log.
     bool FightToTheEnd()
     {
         CentreStick();
-        bool firing = false, fired = false;
-        int looks = 0, downed = 0;
-        long chased = -1, chased_signature = -1;
+        bool firing = false;
+        int looks = 0, matched = 0;
+        std::vector<std::string> shot_at;  // "fobj sig S slot N " of each raider fired at
         double closest = 1e18;
-        Clock::time_point asked = Clock::now() - std::chrono::seconds(1);
-        Shown s;
+        Clock::time_point asked = Clock::now() - std::chrono::seconds(1), logged = asked;
+        Shown s, in_flight;
         bool ended = false;
         while (Left() > 0) {
             if (!Ask(&s)) {
@@ -709,45 +765,52 @@ class Playthrough : public ::testing::Test {
                 ended = true;
                 break;
             }
+            in_flight = s;
             long target = -1, signature = -1;
             const bool raider = TargetId(s, &target, &signature) && IsRaider(s.Quoted("hud target", "name"));
-            if (chased >= 0 && (!raider || target != chased || signature != chased_signature)) {
-                // The chased raider is no longer the target: gone from the world, it went down.
-                bool there = false;
-                for (const std::string &l : s.lines)
-                    there |= l.rfind("fobj sig " + std::to_string(chased_signature) + " slot " +
-                                         std::to_string(chased) + " ",
-                                     0) == 0;
-                if (!there && fired) downed++;
-                chased = -1, fired = false;
-            }
-            if (!raider) {
+            if (!raider || !TakesTheScout(s, target)) {
                 if (firing) x_.Button(1, 0), firing = false;
                 Stick(0, 0);
-                if (Since(asked) > 0.5) x_.Tap("r"), asked = Clock::now();
+                if (Since(asked) > 0.3) NextTarget(s, target), asked = Clock::now();
                 continue;
             }
-            // The heavy raider goes for the Mule: once it is in the world it is the one to take.
-            if (s.Quoted("hud target", "name").find("Marauder") == std::string::npos && Since(asked) > 0.5) {
+            // The heavy raider goes for the Mule: once it is in the world (and the scout is down)
+            // it is the one to take.
+            if (s.Quoted("hud target", "name").find("Marauder") == std::string::npos && !GroupInWorld(s, kScoutGroup) &&
+                Since(asked) > 0.5) {
                 bool marauder = false;
                 for (const std::string &l : s.lines)
                     marauder |= l.rfind("fobj ", 0) == 0 && l.find(" fg 3 ") != std::string::npos &&
                                 l.find(" genus 0 ") != std::string::npos;
                 if (marauder) x_.Tap("t"), asked = Clock::now();
             }
-            chased = target, chased_signature = signature;
             looks++;
             double range = 1e18;
-            Aim(s, SlotOf(s, "hud valid", "player"), target, &firing, true, &range);
-            fired |= firing;
+            const long me = SlotOf(s, "hud valid", "player");
+            Aim(s, me, target, &firing, true, &range);
+            Throttle(s, me, target, range, &matched);
+            if (Since(logged) > 2) {
+                printf("playthrough: chasing fg %ld at %.0f units, its speed %.0f, ours %.0f%s\n", SlotGroup(s, target),
+                       range, SlotSpeed(s, target), SlotSpeed(s, me), firing ? ", firing" : "");
+                logged = Clock::now();
+            }
+            const std::string key = "fobj sig " + std::to_string(signature) + " slot " + std::to_string(target) + " ";
+            if (firing && std::find(shot_at.begin(), shot_at.end(), key) == shot_at.end()) shot_at.push_back(key);
             closest = std::min(closest, range);
         }
         if (firing) x_.Button(1, 0);
         Stick(0, 0);
+        int downed = 0;
+        for (const std::string &key : shot_at) {
+            bool there = false;
+            for (const std::string &l : in_flight.lines)
+                there |= l.rfind(key, 0) == 0 && l.find(" genus 0 ") != std::string::npos;
+            downed += !there;
+        }
         printf(
-            "playthrough: %d looks in the fight, closest %.0f units; %d raiders went down after the guns were on "
-            "them; the flight %s\n",
-            looks, closest, downed, ended ? "ended by itself" : "was still on at the deadline");
+            "playthrough: %d looks in the fight, closest %.0f units; %d of the %zu raiders the guns were on went "
+            "down; the flight %s\n",
+            looks, closest, downed, shot_at.size(), ended ? "ended by itself" : "was still on at the deadline");
         return ended;
     }
 
@@ -899,9 +962,10 @@ TEST_F(Playthrough, ANewPilotFliesTheFirstMissionAndComesBack)
                         [](const Shown &s) { return s.scene == 1 && s.Shows("Outcome:") && s.Shows("Kills:"); }));
     const int kills = atoi(last_.text.c_str() + last_.text.find("Kills:") + 6);
     printf("playthrough: the debriefing reads %s with %d kills\n", won ? "a won mission" : "no win", kills);
-    // The mission is won by the fleet; the player's own kills are in the log (the computer
-    // wingmen and the Warden take most raiders before the player's guns reach them).
+    // The mission is won by the fleet, and the scout at least went down to the player's guns.
     EXPECT_TRUE(won) << "step '" << step_ << "': the mission was not won; the debriefing showed '" << last_.text << "'";
+    EXPECT_GE(kills, 1) << "step '" << step_ << "': the player's kill is not in the debriefing; it showed '"
+                        << last_.text << "'";
     // The right bar's back button (its label shows under the pointer) leads to the concourse.
     Step("back to the concourse", 20);
     Point(521, 461);
@@ -924,11 +988,11 @@ TEST_F(Playthrough, ANewPilotFliesTheFirstMissionAndComesBack)
     PilotRecord pilot;
     ASSERT_TRUE(ReadPilot(&pilot)) << "step 'pilot file': " << settings_ << "/Nova0.plt is not a whole pilot file";
     EXPECT_EQ(std::string((const char *)pilot.bytes), "Nova") << "step 'pilot file': the pilot's name";
-    if (won) {
-        EXPECT_GE(Pilot_GetInt(&pilot, kMissionsFlown), 1) << "step 'pilot file': no mission flown";
-        EXPECT_EQ(Pilot_GetInt(&pilot, kLastMissionKills), kills)
-            << "step 'pilot file': the record's kills differ from the debriefing's";
-    }
+    EXPECT_TRUE(won) << "step 'pilot file': a lost mission's flight is not kept";
+    EXPECT_GE(Pilot_GetInt(&pilot, kMissionsFlown), 1) << "step 'pilot file': no mission flown";
+    EXPECT_GE(Pilot_GetInt(&pilot, kLastMissionKills), 1) << "step 'pilot file': the player's kill is not in it";
+    EXPECT_EQ(Pilot_GetInt(&pilot, kLastMissionKills), kills)
+        << "step 'pilot file': the record's kills differ from the debriefing's";
     // Every voice, sound and sprite group the loop asked for was in the demo data.
     std::ifstream log(out_ + "/velmora.log");
     for (std::string line; std::getline(log, line);) {
