@@ -40,7 +40,6 @@ void main()
 #endif
 #endif
     vec3 n = normalize(v_normal);
-    if (!gl_FrontFacing) n = -n;
     o_normal = vec4(octahedral(n), 0.0, 0.0);
     vec2 current = v_current.xy / v_current.w, previous = v_previous.xy / v_previous.w;
     o_velocity = vec4((current - previous) * vec2(0.5, -0.5), 0.0, 0.0);

@@ -108,7 +108,6 @@ void main()
     if (base.a < m.params.z) discard;
 #endif
     vec3 n = normalize(v_normal);
-    if (!gl_FrontFacing) n = -n;
     if ((m.flags.x & MATERIAL_NORMAL_MAP) != 0u) {
         vec3 t = normalize(v_tangent.xyz - n * dot(n, v_tangent.xyz));
         vec3 b = cross(n, t) * (v_tangent.w < 0.0 ? -1.0 : 1.0);
@@ -141,5 +140,6 @@ void main()
         emissive *= (m.flags.x & MATERIAL_LEGACY_EMISSIVE) != 0u ? e.rgb * e.a : e.rgb;
     }
     color += emissive * v_emissive_strength;
-    o_color = vec4(color, base.a);
+    // Only blended materials are see-through.
+    o_color = vec4(color, (m.flags.x & MATERIAL_BLEND) != 0u ? base.a : 1.0);
 }
