@@ -56,6 +56,8 @@ TEST(SceneMeshPlan, DescriptionsAreCheckedBeforeAnyGpuWork)
          "craft: invalid opaque/mask/blend index ranges"},
         {"mask past the end", [](KelvoFlightModel *m) { SetRanges(&m->mesh, 6, 9, 0); }, 1,
          "craft: invalid opaque/mask/blend index ranges"},
+        {"opaque 4 and mask 2: whole triangles only from the blend start",
+         [](KelvoFlightModel *m) { SetRanges(&m->mesh, 4, 2, 6); }, 1, "craft: invalid opaque/mask/blend index ranges"},
         {"blend does not reach the end", [](KelvoFlightModel *m) { SetRanges(&m->mesh, 3, 3, 3); }, 1,
          "craft: invalid opaque/mask/blend index ranges"},
         {"a base-colour atlas alone",
