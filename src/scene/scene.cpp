@@ -470,6 +470,7 @@ static int reconfigure_temporal(KelvoScene *scene)
     KelvoScenePost_Release(scene);
     destroy_targets(scene);
     scene->active_temporal_mode = mode;
+    KelvoScenePbr_ForgetStamps(scene);
     scene->render_width = w;
     scene->render_height = h;
     scene->frame_counter = 0;

@@ -149,6 +149,13 @@ static KelvoGraphicsPipeline *create_kind(KelvoScene *scene, int32_t kind, int32
         if (spec->stamp) {
             targets[0].blend.write_mask = 0;
             desc.depth_write = 0;
+            // The upscaler's prepass has its depth target too; the stamp leaves it alone.
+            if (scene->active_temporal_mode != 0) {
+                targets[2].format = KELVO_TEXTURE_FORMAT_R32F;
+                KelvoSceneInternal_BlendOpaque(&targets[2].blend);
+                targets[2].blend.write_mask = 0;
+                count = 3;
+            }
         }
         desc.color_target_count = count;
         desc.color_targets = targets;
@@ -201,6 +208,17 @@ KelvoGraphicsPipeline *KelvoScenePbr_Pipeline(KelvoScene *scene, int32_t kind, i
                           cull);
     }
     return cull != 0 ? pbr->pipelines[kind][0] : nullptr;
+}
+
+void KelvoScenePbr_ForgetStamps(KelvoScene *scene)
+{
+    if (!scene) return;
+    KelvoScenePbrState *pbr = &scene->pbr;
+    for (int32_t cull = 0; cull < KELVO_SCENE_PBR_CULLS; ++cull) {
+        Kelvo_DestroyGraphicsPipeline(pbr->pipelines[10][cull]);
+        pbr->pipelines[10][cull] = nullptr;
+        pbr->tried[10][cull] = 0;
+    }
 }
 
 void KelvoScenePbr_Release(KelvoScene *scene)

@@ -4,7 +4,8 @@
 //
 // Kinds: 0 opaque main pass; 1 opaque forward pass after a prepass; 2 prepass normals; 3 prepass
 // normals and velocity; 4, 5, 6, 7 the mask ranges of 0, 1, 2, 3; 8 blend range main pass; 9 blend
-// range after a prepass; 10 stamp of the blend range into the prepass velocity; 11 prepass with
+// range after a prepass; 10 stamp of the blend range into the prepass velocity (with the
+// upscaler's depth target left unwritten while temporal upscaling is active); 11 prepass with
 // the upscaler's depth; 12 the mask range of 11. Cull 0 none, 1 front, 2 back.
 #pragma once
 
@@ -69,6 +70,9 @@ int KelvoScenePbr_DrawInstances(KelvoScene *scene, KelvoCommandBuffer *command_b
 // The blend ranges in instance order: kind 8 for variant 0, 9 for variant 1.
 int KelvoScenePbr_DrawTransparentInstances(KelvoScene *scene, KelvoRenderPass *pass, int32_t variant);
 void KelvoScenePbr_Release(KelvoScene *scene);
+// The stamp pipelines follow the prepass's targets, which the temporal mode decides: a change of
+// mode makes them again on their next use.
+void KelvoScenePbr_ForgetStamps(KelvoScene *scene);
 
 // The pipeline maker the PBR kinds use; null restores the platform's. Process-wide, for a test
 // that needs a platform on which some variant cannot be made.

@@ -208,6 +208,43 @@ TEST_F(ScenePbr, VariantsMasksAndBlendedRanges)
     EXPECT_NEAR(mixed[2], 128, 2);
 }
 
+TEST_F(ScenePbr, AMovingInstanceWritesItsMotionInTheVelocityPrepass)
+{
+    Create(64, 48, 0, 1);
+    KelvoSceneMesh *quad = Mesh(Document({scene_mesh_test::Quad(1.0f, 0.0f, kCentre)}, 1), [](KelvoFlightModel *m) {
+        Emissive(m, {{1, 1, 1}});
+    });
+    // The motion-blur debug view shows the prepass velocity in place of the colour.
+    KelvoScenePostSettings post = {};
+    post.motion_blur.mode = 1;
+    post.motion_blur.amount = 1.0f;
+    post.motion_blur.debug_view = 1;
+    KelvoScene_SetPost(scene, &post);
+    for (int32_t no_history = 0; no_history < 2; ++no_history) {
+        Begin();
+        KelvoScene_SetMotionContext(scene, KelvoScene_ViewProj(scene), 1);
+        float r[9];
+        KelvoSceneInternal_QuatToMat3(camera.orientation, r);
+        KelvoSceneMeshInstance instance = {};
+        instance.mesh = quad;
+        instance.emissive_strength = 1.0f;
+        instance.no_history = no_history;
+        Translation(instance.model, kTarget[0], kTarget[1], kTarget[2]);
+        Translation(instance.prev_model, kTarget[0] - 0.6f * r[0], kTarget[1] - 0.6f * r[1], kTarget[2] - 0.6f * r[2]);
+        KelvoScene_AddMeshInstance(scene, &instance);
+        std::string failure;
+        ASSERT_EQ(RenderFrame(&failure), 1) << failure;
+        EXPECT_STREQ(scene->pass_labels[0], "Scene prepass (depth + normal + velocity)");
+        std::vector<int> moving = At(kTarget);
+        if (no_history) {
+            EXPECT_EQ(moving[0], 0) << "without history the instance has not moved";
+        } else {
+            EXPECT_GT(moving[0], 100) << "moved to the right since the last frame";
+        }
+        EXPECT_EQ(Pixel(KelvoScene_ColorRt(scene), 1, 1)[0], 0) << "the still background";
+    }
+}
+
 KelvoGraphicsPipeline *NoBackCulling(const KelvoGraphicsPipelineDesc *desc)
 {
     return desc->cull_mode == 2 ? nullptr : Kelvo_CreateGraphicsPipeline(desc);
