@@ -152,6 +152,20 @@ TEST_F(ScenePbr, AnAtlasedCubeShadesOnTheMainPathAndAfterAPrepass)
         if (!prepass) main_pixel = pixel;
         for (int c = 0; c < 3; ++c) EXPECT_NEAR(pixel[c], main_pixel[c], 2) << "the equal-depth forward pass";
     }
+    // With MSAA the forward pass lays its own depth and tests greater-or-equal.
+    KelvoScene_Destroy(scene);
+    KelvoSceneDesc desc = {64, 64, KELVO_TEXTURE_FORMAT_RGBA8, 1, 4, 0, 0.0f, 0.0f};
+    scene = KelvoScene_Create(&desc);
+    ASSERT_NE(scene, nullptr);
+    if (KelvoScene_SampleCount(scene) == 1) GTEST_SKIP() << "no MSAA on this device";
+    Begin();
+    Add(cube, kTarget);
+    KelvoScenePointLight light = {{kTarget[0] - 1.0f, kTarget[1], kTarget[2] - 4.0f}, 20.0f, {2, 2, 2}};
+    KelvoScene_AddLight(scene, &light);
+    std::string failure;
+    ASSERT_EQ(RenderFrame(&failure), 1) << failure;
+    std::vector<int> pixel = At(kTarget);
+    for (int c = 0; c < 3; ++c) EXPECT_NEAR(pixel[c], main_pixel[c], 2) << "resolved from 4 samples";
 }
 
 TEST_F(ScenePbr, VariantsMasksAndBlendedRanges)
