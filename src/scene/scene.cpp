@@ -665,9 +665,8 @@ static const char *record_color_contents(KelvoScene *scene, KelvoCommandBuffer *
     Kelvo_GpuDebugMarker(pass, "Sky billboards");
     KelvoSceneBb3d_DrawStage(scene, pass, 0);
     Kelvo_GpuDebugMarker(pass, prepass ? "PBR forward instances" : "PBR instances");
-    // Ambient occlusion has no visibility target of its own yet.
-    (void)ssao;
-    if (!KelvoScenePbr_DrawInstances(scene, cb, pass, prepass ? 1 : 0, 0, 0, nullptr))
+    if (!KelvoScenePbr_DrawInstances(scene, cb, pass, prepass ? 1 : 0, 0, 0,
+                                     prepass && ssao ? KelvoScenePost_SsaoVisibility(scene) : nullptr))
         return prepass ? "Scene PBR forward recording failed" : "Scene PBR mesh recording failed";
     run_hook(scene, 0, cb, pass, "Game hook: after opaque", 0);
     Kelvo_GpuDebugMarker(pass, "Mesh overlays");
