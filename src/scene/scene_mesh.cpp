@@ -204,7 +204,8 @@ static int make_geometry(MeshBuild *build, const KelvoGltfMesh *m)
 {
     KelvoSceneMesh *mesh = build->mesh;
     if (!m->vertexCount || !m->indexCount) return 1;
-    if (!m->vertices || !m->indices || m->vertexCount > KELVO_GLTF_MAX_VERTICES) {
+    // Sizes in bytes must fit the 32-bit buffer sizes.
+    if (!m->vertices || !m->indices || m->vertexCount > KELVO_GLTF_MAX_VERTICES || m->indexCount > 0x7FFFFFFFu) {
         Kelvo_LogError(channel, "%s: geometry buffer creation failed", build->name);
         return 0;
     }
