@@ -27,8 +27,15 @@ struct Model {
         const float a[2] = {-1, 0}, b[2] = {1, 0};
         formats::GlbDocument doc = Document({scene_mesh_test::Quad(0.5f, 0, a), scene_mesh_test::Quad(0.5f, 0, b)}, 1);
         ok = Build(doc, &model);
+        memcpy(atlases, model.mesh.atlases, sizeof atlases);
     }
-    ~Model() { Kelvo_FlightModelFree(&model); }
+    // The cases edit the atlas entries; the builder's copies are freed all the same.
+    ~Model()
+    {
+        memcpy(model.mesh.atlases, atlases, sizeof atlases);
+        Kelvo_FlightModelFree(&model);
+    }
+    KelvoGltfMeshAtlas atlases[4];
     bool ok = false;
 };
 
