@@ -123,7 +123,7 @@ TEST(OptReader, ReadsEveryPartOfAShipOfSeveralMeshes)
         EXPECT_EQ(mesh.hardpoints[1].x, cx + 3);
         ASSERT_EQ(mesh.engine_glow_count, 1);
         EXPECT_EQ(mesh.engine_glows[0].core_colour[2], 128);
-        EXPECT_EQ(mesh.engine_glows[0].axes[2][0], -1);
+        EXPECT_EQ(mesh.engine_glows[0].axes[1][0], -1);
         ASSERT_EQ(mesh.lod_count, 2);
         EXPECT_EQ(mesh.lods[0].distance, 1000.0f);
         EXPECT_EQ(mesh.lods[1].distance, 200.0f);

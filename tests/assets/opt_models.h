@@ -118,9 +118,9 @@ inline formats::OptWriter Ship()
         glow.outer_colour[1] = 64, glow.outer_colour[3] = 200;
         glow.extents[0] = 2, glow.extents[1] = 3, glow.extents[2] = 1;
         glow.position[0] = cx, glow.position[1] = 6, glow.position[2] = 0;
-        glow.axes[0][1] = 1;   // Z along +y
-        glow.axes[1][2] = 1;   // Y along +z
-        glow.axes[2][0] = -1;  // X along -x
+        glow.axes[0][2] = 1;   // Z along +z
+        glow.axes[1][0] = -1;  // Y along -x
+        glow.axes[2][1] = 1;   // X along +y
         formats::OptAddChild(w, mesh, formats::OptAddEngineGlow(w, glow));
         int lods = formats::OptAddFaceGrouping(w, {1000.0f, 200.0f});
         // Three faces of the box on each texture.
