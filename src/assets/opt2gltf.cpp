@@ -436,6 +436,10 @@ static uint32_t hash_vertex(const BuiltVertex &v)
         memcpy(&bits, &f, 4);
         h = (h ^ bits) * 16777619u;
     }
+    // Mixed again, as the low bits pick the slot and floats differ mostly in their high bits.
+    h ^= h >> 16;
+    h *= 0x85ebca6bu;
+    h ^= h >> 13;
     return h;
 }
 

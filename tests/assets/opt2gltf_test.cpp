@@ -507,6 +507,65 @@ TEST(OptGltf, FilesReadBackWithCgltfAndBuildAFlightModel)
     cgltf_free(file);
 }
 
+TEST(OptGltf, SmoothedCornerNormalsFollowTheSurfaceInGltfAxes)
+{
+    // A latitude-longitude sphere of radius 40 around (8, -4, 3), its quads wound clockwise seen
+    // from outside as the game's faces are; the poles are fans of triangles.
+    const int rings = 10, segments = 16;
+    const float cx = 8, cy = -4, cz = 3;
+    std::vector<float> v = {cx, cy, cz + 40};
+    for (int r = 1; r < rings; ++r)
+        for (int s = 0; s < segments; ++s) {
+            const float th = 3.14159265f * (float)r / rings, ph = 2 * 3.14159265f * (float)s / segments;
+            v.insert(v.end(), {cx + 40 * sinf(th) * cosf(ph), cy + 40 * sinf(th) * sinf(ph), cz + 40 * cosf(th)});
+        }
+    v.insert(v.end(), {cx, cy, cz - 40});
+    const int32_t south = (int32_t)(v.size() / 3 - 1);
+    auto at = [&](int r, int s) { return (int32_t)(1 + (r - 1) * segments + s % segments); };
+    std::vector<int32_t> faces;
+    for (int s = 0; s < segments; ++s) faces.insert(faces.end(), {0, at(1, s + 1), at(1, s), -1});
+    for (int r = 1; r + 1 < rings; ++r)
+        for (int s = 0; s < segments; ++s) faces.insert(faces.end(), {at(r, s), at(r, s + 1), at(r + 1, s + 1), at(r + 1, s)});
+    for (int s = 0; s < segments; ++s) faces.insert(faces.end(), {at(rings - 1, s), at(rings - 1, s + 1), south, -1});
+    OptWriter w;
+    int mesh = OptAddGroup(w, OPT_NODE_GROUP, "");
+    OptAddChild(w, mesh, OptAddMeshVertices(w, v));
+    int lods = OptAddFaceGrouping(w, {100.0f});
+    int lod = OptAddGroup(w, OPT_NODE_GROUP, "");
+    OptAddChild(w, lod, OptAddFaceData(w, 0, faces));
+    OptAddChild(w, lods, lod);
+    OptAddChild(w, mesh, lods);
+    w.roots.push_back(mesh);
+    ModelPtr model = Load(w);
+    ASSERT_TRUE(model);
+    const OptGltfOptions options = {40.0f, 1, 0, nullptr, 0};
+    DocumentPtr doc = Convert(model.get(), &options);
+    ASSERT_TRUE(doc);
+    const cgltf_primitive &p = Data(doc)->meshes[0].primitives[0];
+    const cgltf_accessor *positions = Attribute(p, cgltf_attribute_type_position);
+    const cgltf_accessor *normals = Attribute(p, cgltf_attribute_type_normal);
+    // One vertex per sphere point: every corner there got the same smoothed normal.
+    EXPECT_EQ(positions->count, v.size() / 3);
+    const float centre[3] = {-cx * OPT_GLTF_SCALE, cz * OPT_GLTF_SCALE, -cy * OPT_GLTF_SCALE};
+    for (size_t i = 0; i < positions->count; ++i) {
+        std::vector<float> q = Element(positions, i), n = Element(normals, i);
+        float radial[3] = {q[0] - centre[0], q[1] - centre[1], q[2] - centre[2]};
+        const float length = sqrtf(radial[0] * radial[0] + radial[1] * radial[1] + radial[2] * radial[2]);
+        const float along = (n[0] * radial[0] + n[1] * radial[1] + n[2] * radial[2]) / length;
+        ASSERT_GT(along, 0.99f) << "vertex " << i;
+    }
+    // Each triangle's glTF winding agrees with its corners' normals.
+    for (size_t t = 0; t < p.indices->count; t += 3) {
+        std::vector<float> a = Element(positions, cgltf_accessor_read_index(p.indices, t));
+        std::vector<float> b = Element(positions, cgltf_accessor_read_index(p.indices, t + 1));
+        std::vector<float> c = Element(positions, cgltf_accessor_read_index(p.indices, t + 2));
+        std::vector<float> n = Element(normals, cgltf_accessor_read_index(p.indices, t));
+        const float e1[3] = {b[0] - a[0], b[1] - a[1], b[2] - a[2]}, e2[3] = {c[0] - a[0], c[1] - a[1], c[2] - a[2]};
+        const float f[3] = {e1[1] * e2[2] - e1[2] * e2[1], e1[2] * e2[0] - e1[0] * e2[2], e1[0] * e2[1] - e1[1] * e2[0]};
+        ASSERT_GT(f[0] * n[0] + f[1] * n[1] + f[2] * n[2], 0.0f) << "triangle " << t / 3;
+    }
+}
+
 TEST(OptGltf, HashedAndLinearVertexSharingGiveTheSameDocument)
 {
     ModelPtr model = Load(opt_test::Ship());
