@@ -77,9 +77,11 @@ TEST(OptGltf, ImagesMaterialsAndSelfLitTextures)
     OptWriter w;
     std::vector<uint16_t> lit = ShadedPalette();
     const uint16_t glow = (uint16_t)(31 << 11 | 40 << 5 | 4);
-    for (int row = 0; row < 16; ++row) lit[row * 256 + 200] = glow;
+    for (int row = 0; row < 16; ++row) lit[row * 256 + 200] = lit[row * 256 + 201] = glow;
+    lit[8 * 256 + 201] = (uint16_t)(glow + (1 << 5));  // one green step apart is still self-lit
     std::vector<uint8_t> pixels = Ramp(16);
     pixels[5] = 200;
+    pixels[9] = 201;
     w.roots.push_back(AddTexture(w, "a", 4, 4, Ramp(16), ShadedPalette()));
     w.roots.push_back(AddTexture(w, "b", 4, 4, pixels, lit));
     w.roots.push_back(AddTexture(w, "c", 4, 4, Ramp(16, 30), ShadedPalette()));
@@ -124,7 +126,7 @@ TEST(OptGltf, ImagesMaterialsAndSelfLitTextures)
     EXPECT_EQ(base.pixels[7 * 4 + 3], 255);
     const uint8_t glow_rgba[4] = {255, (uint8_t)(40 << 2 | 40 >> 4), (uint8_t)(4 << 3 | 4 >> 2), 255};
     for (int i = 0; i < 16; ++i)
-        for (int k = 0; k < 4; ++k) ASSERT_EQ(emissive.pixels[i * 4 + k], i == 5 ? glow_rgba[k] : 0) << i;
+        for (int k = 0; k < 4; ++k) ASSERT_EQ(emissive.pixels[i * 4 + k], i == 5 || i == 9 ? glow_rgba[k] : 0) << i;
     EXPECT_FALSE(OptGltf_ImageView(doc.get(), nullptr, &base));
 
     // Without the emissive flag there are only the base images.
@@ -244,6 +246,20 @@ TEST(OptGltf, SwitchedTexturesBecomeUpToFourVariants)
     }
     EXPECT_EQ(d->meshes[0].primitives[1].mappings_count, 0u);
     EXPECT_EQ(d->meshes[0].primitives[1].material, &d->materials[1]);
+
+    // A switch of two gives two variants.
+    OptWriter pair;
+    int two = OptAddGroup(pair, OPT_NODE_SWITCH, "");
+    for (int t = 0; t < 2; ++t)
+        OptAddChild(pair, two, AddTexture(pair, "p" + std::to_string(t), 2, 2, Ramp(4), ShadedPalette()));
+    AddMesh(pair, {two, OptAddFaceData(pair, 4, {0, 1, 2, 3})});
+    ModelPtr paired = Load(pair);
+    ASSERT_TRUE(paired);
+    doc = Convert(paired.get(), &kPlain);
+    ASSERT_TRUE(doc);
+    EXPECT_EQ(Data(doc)->variants_count, 2u);
+    ASSERT_EQ(Data(doc)->meshes[0].primitives[0].mappings_count, 2u);
+    EXPECT_EQ(Data(doc)->meshes[0].primitives[0].mappings[1].material, &Data(doc)->materials[1]);
 }
 
 // Reads accessor element i as floats.
@@ -525,7 +541,8 @@ TEST(OptGltf, SmoothedCornerNormalsFollowTheSurfaceInGltfAxes)
     std::vector<int32_t> faces;
     for (int s = 0; s < segments; ++s) faces.insert(faces.end(), {0, at(1, s + 1), at(1, s), -1});
     for (int r = 1; r + 1 < rings; ++r)
-        for (int s = 0; s < segments; ++s) faces.insert(faces.end(), {at(r, s), at(r, s + 1), at(r + 1, s + 1), at(r + 1, s)});
+        for (int s = 0; s < segments; ++s)
+            faces.insert(faces.end(), {at(r, s), at(r, s + 1), at(r + 1, s + 1), at(r + 1, s)});
     for (int s = 0; s < segments; ++s) faces.insert(faces.end(), {at(rings - 1, s), at(rings - 1, s + 1), south, -1});
     OptWriter w;
     int mesh = OptAddGroup(w, OPT_NODE_GROUP, "");
@@ -561,7 +578,8 @@ TEST(OptGltf, SmoothedCornerNormalsFollowTheSurfaceInGltfAxes)
         std::vector<float> c = Element(positions, cgltf_accessor_read_index(p.indices, t + 2));
         std::vector<float> n = Element(normals, cgltf_accessor_read_index(p.indices, t));
         const float e1[3] = {b[0] - a[0], b[1] - a[1], b[2] - a[2]}, e2[3] = {c[0] - a[0], c[1] - a[1], c[2] - a[2]};
-        const float f[3] = {e1[1] * e2[2] - e1[2] * e2[1], e1[2] * e2[0] - e1[0] * e2[2], e1[0] * e2[1] - e1[1] * e2[0]};
+        const float f[3] = {e1[1] * e2[2] - e1[2] * e2[1], e1[2] * e2[0] - e1[0] * e2[2],
+                            e1[0] * e2[1] - e1[1] * e2[0]};
         ASSERT_GT(f[0] * n[0] + f[1] * n[1] + f[2] * n[2], 0.0f) << "triangle " << t / 3;
     }
 }

@@ -152,10 +152,11 @@ TEST(OptReader, TexturesAreOnePerNameAndTheirStateFollowsTheLods)
 {
     OptWriter w;
     std::vector<uint16_t> first_palette = ShadedPalette(), last_palette(4096, 0x1234);
+    // Mesh 0: FaceData before any texture, then a Texture in the same LOD.
+    AddLodMesh(w, {OptAddFaceData(w, 4, {0, 1, 2, 3}), AddTexture(w, "decal", 2, 2, Ramp(4), first_palette)});
+    // A root texture, then a Texture of the same name with other pixels and palette.
     w.roots.push_back(AddTexture(w, "paint", 4, 4, Ramp(16, 10), first_palette));
-    // FaceData before any texture, then a Texture of the same name with other pixels and palette.
-    int early = OptAddFaceData(w, 4, {0, 1, 2, 3});
-    AddLodMesh(w, {early, AddTexture(w, "paint", 4, 4, Ramp(16, 90), last_palette)});
+    AddLodMesh(w, {AddTexture(w, "paint", 4, 4, Ramp(16, 90), last_palette), OptAddFaceData(w, 4, {0, 1, 2, 3})});
     // A reference to a name no Texture defines, and a switch of 20 textures.
     std::vector<int> switch_children;
     for (int i = 0; i < 20; ++i)
@@ -166,33 +167,35 @@ TEST(OptReader, TexturesAreOnePerNameAndTheirStateFollowsTheLods)
                    OptAddFaceData(w, 4, {0, 1, 2, -1})});
     ModelPtr model = Load(w);
     ASSERT_TRUE(model);
-    ASSERT_EQ(model->texture_count, 2 + 16);
-    const OptReaderTexture &paint = model->textures[0];
+    ASSERT_EQ(model->texture_count, 3 + 16);
+    EXPECT_STREQ(model->textures[0].name, "decal");
+    const OptReaderTexture &paint = model->textures[1];
     EXPECT_EQ(paint.pixels[0], 10);                 // the first pixels stay
     EXPECT_EQ(paint.palette[3 * 256 + 7], 0x1234);  // the last palette wins
-    const OptReaderTexture &nowhere = model->textures[1];
+    const OptReaderTexture &nowhere = model->textures[2];
     EXPECT_STREQ(nowhere.name, "nowhere");
     EXPECT_FALSE(nowhere.pixels);
     for (uint16_t entry : nowhere.palette) ASSERT_EQ(entry, 0);
-    EXPECT_STREQ(model->textures[17].name, "alt15");
+    EXPECT_STREQ(model->textures[18].name, "alt15");
     // The early FaceData takes the Texture that follows it in its LOD.
     ASSERT_EQ(model->meshes[0].lods[0].face_group_count, 1);
     EXPECT_EQ(model->meshes[0].lods[0].face_groups[0].texture_index, 0);
-    const OptReaderLod &lod = model->meshes[1].lods[0];
+    EXPECT_EQ(model->meshes[1].lods[0].face_groups[0].texture_index, 1);
+    const OptReaderLod &lod = model->meshes[2].lods[0];
     ASSERT_EQ(lod.face_group_count, 2);
-    EXPECT_EQ(lod.face_groups[0].texture_index, 1);
+    EXPECT_EQ(lod.face_groups[0].texture_index, 2);
     const OptReaderFaceGroup &switched = lod.face_groups[1];
     ASSERT_EQ(switched.texture_count, 16);
     ASSERT_TRUE(switched.variant_textures);
-    EXPECT_EQ(switched.texture_index, 2);
-    EXPECT_EQ(switched.variant_textures[0], 2);
-    EXPECT_EQ(switched.variant_textures[15], 17);
+    EXPECT_EQ(switched.texture_index, 3);
+    EXPECT_EQ(switched.variant_textures[0], 3);
+    EXPECT_EQ(switched.variant_textures[15], 18);
     EXPECT_EQ(switched.faces[0].vertex[3], -1);
     struct Slot {
         int32_t slot, texture;
-    } slots[] = {{0, 2}, {1, 3}, {15, 17}, {16, -1}, {-1, -1}};
+    } slots[] = {{0, 3}, {1, 4}, {15, 18}, {16, -1}, {-1, -1}};
     for (const Slot &s : slots) EXPECT_EQ(opt_face_group_texture(&switched, s.slot), s.texture) << s.slot;
-    EXPECT_EQ(opt_face_group_texture(&lod.face_groups[0], 3), 1);  // one texture: every slot
+    EXPECT_EQ(opt_face_group_texture(&lod.face_groups[0], 3), 2);  // one texture: every slot
 }
 
 TEST(OptReader, MipLevelsFollowTheDataSizeAndShortPlanesCountAsAbsent)

@@ -107,8 +107,7 @@ void BM_CornerNormals100kTriangles(benchmark::State &state)
         benchmark::DoNotOptimize(normals.data());
     }
     if (instructions >= 0)
-        state.counters["instructions_per_triangle"] =
-            (double)instructions / (double)state.iterations() / (double)count;
+        state.counters["instructions_per_triangle"] = (double)instructions / (double)state.iterations() / (double)count;
     else
         state.SetLabel("no instruction counter on this machine");
     state.SetItemsProcessed(state.iterations() * count);
