@@ -135,6 +135,39 @@ TEST(OptGltf, ImagesMaterialsAndSelfLitTextures)
     EXPECT_EQ(Data(plain)->images_count, 3u);
 }
 
+TEST(OptGltf, NewerPalettesFindSelfLitColoursByTheirShadeRows)
+{
+    // Version 5: index 50 keeps its colour over rows 0 to 6 and takes its emissive colour from
+    // row 10; base colours come from row 8. A name starting with "_" has no emissive image.
+    OptWriter w;
+    w.version = 5;
+    std::vector<uint16_t> palette = ShadedPalette();
+    const uint16_t steady = (uint16_t)(20 << 11 | 30 << 5 | 10), row10 = (uint16_t)(5 << 11 | 50 << 5 | 25);
+    for (int row = 0; row <= 6; ++row) palette[row * 256 + 50] = steady;
+    palette[10 * 256 + 50] = row10;
+    std::vector<uint8_t> pixels = Ramp(16, 40);  // indices 40..55
+    w.roots.push_back(AddTexture(w, "panel", 4, 4, pixels, palette));
+    w.roots.push_back(AddTexture(w, "_panel", 4, 4, pixels, palette));
+    AddMesh(w, {OptAddReference(w, "panel"), OptAddFaceData(w, 4, {0, 1, 2, 3})});
+    ModelPtr model = Load(w);
+    ASSERT_TRUE(model);
+    const OptGltfOptions options = {-1.0f, 1, 1, nullptr, 0};
+    DocumentPtr doc = Convert(model.get(), &options);
+    ASSERT_TRUE(doc);
+    cgltf_data *d = Data(doc);
+    ASSERT_EQ(d->images_count, 3u);
+    EXPECT_STREQ(d->images[2].name, "Tex00_emissive");
+    EXPECT_EQ(d->materials[1].emissive_texture.texture, nullptr);
+    OptGltfImageView base, emissive;
+    ASSERT_TRUE(OptGltf_ImageView(doc.get(), &d->images[0], &base));
+    ASSERT_TRUE(OptGltf_ImageView(doc.get(), &d->images[2], &emissive));
+    const uint16_t lit8 = palette[8 * 256 + 41];
+    EXPECT_EQ(base.pixels[1 * 4], (uint8_t)((lit8 >> 11) << 3 | (lit8 >> 11) >> 2));
+    const uint8_t expected[4] = {5 << 3 | 5 >> 2, 50 << 2 | 50 >> 4, 25 << 3 | 25 >> 2, 255};
+    for (int i = 0; i < 16; ++i)
+        for (int k = 0; k < 4; ++k) ASSERT_EQ(emissive.pixels[i * 4 + k], i == 10 ? expected[k] : 0) << i;
+}
+
 TEST(OptGltf, AlphaClassesAndOverrides)
 {
     struct Plane {
