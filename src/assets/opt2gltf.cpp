@@ -419,8 +419,11 @@ static bool build_materials(OptGltf *d, const OptReaderModel *model, const char 
 
 // ---- geometry ----
 
-static void to_gltf(const float *v, float scale, float out[3])
+// `v` may point into a packed OPT record, so its three floats are copied out first.
+static void to_gltf(const void *from, float scale, float out[3])
 {
+    float v[3];
+    memcpy(v, from, sizeof v);
     out[0] = -v[0] * scale;
     out[1] = v[2] * scale;
     out[2] = -v[1] * scale;
@@ -854,7 +857,7 @@ static void component_extension(const OptReaderMesh &mesh, char text[2048])
     append_json(text, 2048, "}");
 }
 
-static void unit_axis(const float *opt_axis, float out[3])
+static void unit_axis(const void *opt_axis, float out[3])
 {
     to_gltf(opt_axis, 1.0f, out);
     double length = sqrt((double)out[0] * out[0] + (double)out[1] * out[1] + (double)out[2] * out[2]);

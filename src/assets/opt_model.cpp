@@ -709,9 +709,15 @@ static bool near_axis(const float *axis, float x, float y, float z)
     return near(axis[0], x) && near(axis[1], y) && near(axis[2], z);
 }
 
-bool opt_rotation_scale_is_identity(const OptRotationScale *r)
+bool opt_rotation_scale_is_identity(const OptRotationScale *frame)
 {
-    if (!r) return false;
+    if (!frame) return false;
+    // The record is packed and may sit anywhere; its floats are read from an aligned copy.
+    struct {
+        float pivot[3], rotation_axis[3], direction_axis[3], up_axis[3];
+    } copy, *r = &copy;
+    static_assert(sizeof copy == sizeof *frame, "rotation record");
+    memcpy(&copy, frame, sizeof copy);
     const float k = 32767.0f;
     if (!near_axis(r->direction_axis, 0, k, 0)) return false;
     return (near_axis(r->rotation_axis, 0, 0, k) && near_axis(r->up_axis, k, 0, 0)) ||
