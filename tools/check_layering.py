@@ -27,6 +27,7 @@ ALLOWED["app"] = {"host"}
 
 # (including file, included header): why the include is allowed although it points upward.
 EXCEPTIONS = {
+    ("assets/opt_model.h", "gamedata/opt_format.h"): "the OPT file's records have one owner header, which holds layout only",
     ("gamedata/opt_model.cpp", "classic_render/sw3d.h"): "loading a model grows the classic renderer's scene lists",
     ("gamedata/opt_model.cpp", "gamedata/model/model_texture.h"): "loading a model prepares its textures for the flight",
     ("gamedata/pilot.cpp", "frontend/frontend_file_list.h"): "a pilot is found by name in the front end's sorted file list",

@@ -7,8 +7,8 @@
 
 #define FLIGHT_WORLD_NO_GTEST
 #include "net/flight_sync.h"
-#include "support/bench_main/instruction_counter.h"
 #include "support/flight_world.h"
+#include "support/instruction_counter.h"
 
 using namespace flight_world;
 
@@ -78,7 +78,7 @@ void BM_Resimulate30Steps(benchmark::State &state)
     reset_globals();
 }
 
-using velmora_bench::InstructionCounter;
+using velmora_test::InstructionCounter;
 
 // A full history of sampled frames at the even times 0 .. 898.
 void fill_history()
@@ -97,7 +97,7 @@ void run_inserts(benchmark::State &state, int overwrite)
     const int32_t at = (int32_t)state.range(0);
     const int32_t time = 2 * at + (overwrite ? 0 : 1);
     const uint8_t input[8] = {0, 0, 0x5D, 0, 0x10, 0x10, 0, 0};
-    InstructionCounter counter;
+    velmora_test::InstructionCounter counter;
     int64_t instructions = 0;
     for (auto _ : state) {
         counter.start();

@@ -16,11 +16,11 @@
 #include "scene/scene_mesh.h"
 #include "scene/scene_storage.h"
 #include "support/bench_main/bench_platform.h"
-#include "support/bench_main/instruction_counter.h"
+#include "support/instruction_counter.h"
 
 namespace {
 
-using velmora_bench::InstructionCounter;
+using velmora_test::InstructionCounter;
 
 // A small quad model with the four atlases, built once.
 bool quad_model(KelvoFlightModel *model)

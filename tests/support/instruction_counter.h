@@ -1,5 +1,5 @@
-// The user-space instructions this process runs while the counter is enabled; -1 when the machine
-// has no such counter (virtual machines often have none).
+// Counts the user-space instructions of a stretch of code through the Linux performance
+// counters, for benchmarks that report work in instructions rather than time.
 #pragma once
 
 #include <linux/perf_event.h>
@@ -9,8 +9,10 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
-namespace velmora_bench {
+namespace velmora_test {
 
+// The user-space instructions this process runs while it is enabled; -1 when the machine has no
+// such counter (virtual machines often have none).
 struct InstructionCounter {
     int fd = -1;
     InstructionCounter()
@@ -28,8 +30,6 @@ struct InstructionCounter {
     {
         if (fd >= 0) close(fd);
     }
-    InstructionCounter(const InstructionCounter &) = delete;
-    InstructionCounter &operator=(const InstructionCounter &) = delete;
     void start()
     {
         if (fd < 0) return;
@@ -45,4 +45,4 @@ struct InstructionCounter {
     }
 };
 
-}  // namespace velmora_bench
+}  // namespace velmora_test
