@@ -232,6 +232,29 @@ TEST_F(RemasterResolver, AFullFileTableTakesOverARowNothingHolds)
     EXPECT_EQ(QorRemasterAssets_FrontendSprite(assets_, "missing/0", 0, &frame), 0);
 }
 
+TEST_F(RemasterResolver, AFullGroupTableTakesOverARowNeitherSideHolds)
+{
+    ASSERT_NE(Make(0), nullptr);
+    auto name_groups = [&](int first, int count) {
+        for (int i = 0; i < count; ++i) snapshot_->sprite_groups[i] = (int16_t)(first + i);
+        snapshot_->sprite_group_count = (uint32_t)count;
+        NewGeneration();
+    };
+    // Three generations of 200 missing groups fill the table; a fourth finds every row loaded.
+    for (int g = 0; g < 3; ++g) {
+        name_groups(1000 + 200 * g, 200);
+        ASSERT_EQ(SyncFrontend(), 1) << g;
+    }
+    name_groups(2000, 1);
+    ASSERT_EQ(SyncFrontend(), 1) << "the groups of earlier generations were released, so their rows are free";
+    Game("RESDATA.TXT", {'A', '.', 'D', 'A', 'T', '\n'});
+    Game("A.DAT", formats::DatFile({Group(2001, {{3, 3}})}, 0));
+    name_groups(2001, 1);
+    ASSERT_EQ(SyncFrontend(), 1);
+    QorRemasterSpriteFrame frame = {};
+    EXPECT_EQ(QorRemasterAssets_FrontendAtlasSprite(assets_, 2001, 1, &frame), 1);
+}
+
 TEST_F(RemasterResolver, FrontendFontsFromBothSourcesAndASeventeenthIdFails)
 {
     formats::AbpGlyph glyph;
