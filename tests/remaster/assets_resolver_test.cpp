@@ -132,6 +132,14 @@ TEST_F(RemasterResolver, AFrameFolderGrowsThenLosesEveryFrameWhenOneIsMissing)
     EXPECT_EQ(SyncFrontend(), 0);
     EXPECT_EQ(log.Count("2D file 'anim/spin': load failed"), 1);
     EXPECT_EQ(QorRemasterAssets_FrontendSprite(assets_, "anim/spin", 0, &frame), 0);
+
+    // The frames it had were dropped too: the next load reads them from disk again.
+    Ktx2("frontres/anim/atlas/spin/frame_00.ktx2", 8, 4);
+    snapshot_->frontend_files[0].frame_count = 2;
+    NewGeneration();
+    ASSERT_EQ(SyncFrontend(), 1);
+    ASSERT_EQ(QorRemasterAssets_FrontendSprite(assets_, "anim/spin", 0, &frame), 1);
+    EXPECT_EQ(frame.width, 8);
 }
 
 TEST_F(RemasterResolver, AtlasFilesAndAnIdWithoutADirectoryPart)
@@ -193,11 +201,19 @@ TEST_F(RemasterResolver, GroupsLoadTheirPagesOrTheGamesDatGroup)
     EXPECT_EQ(QorRemasterAssets_FrontendAtlasSprite(assets_, 15004, 1, &frame), 0);
     EXPECT_EQ(QorRemasterAssets_FlightAtlasFrame(assets_, 15001, 0, &frame), 0) << "the flight side loads its own";
 
-    snapshot_->sprite_groups[0] = 15002;
-    snapshot_->sprite_group_count = 1;
-    NewGeneration();
-    EXPECT_EQ(SyncFrontend(), 0) << "a YAML without its page is a hard failure";
-    EXPECT_EQ(log.Count("frontend group 15002: load failed"), 1);
+    struct Broken {
+        int16_t group;
+        const char *why;
+    };
+    Remaster("resdata/atlas/group_15005.yaml", "frames: [\n");
+    for (const Broken &b : {Broken{15002, "a YAML without its page"}, Broken{15005, "a YAML that does not load"}}) {
+        SCOPED_TRACE(b.why);
+        snapshot_->sprite_groups[0] = b.group;
+        snapshot_->sprite_group_count = 1;
+        NewGeneration();
+        EXPECT_EQ(SyncFrontend(), 0) << "a hard failure, not a missing group";
+        EXPECT_EQ(log.Count("frontend group " + std::to_string(b.group) + ": load failed"), 1);
+    }
 }
 
 TEST_F(RemasterResolver, ACancelledCommandBufferCommitsNothing)
