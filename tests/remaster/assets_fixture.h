@@ -63,10 +63,11 @@ class Resolver : public render_test::Platform {
         assets_ = nullptr;
         render_test::Platform::TearDown();
     }
-    QorRemasterAssets *Make(int32_t prefer_original)
+    QorRemasterAssets *Make(int32_t prefer_original) { return MakeAt(remaster_.path(), prefer_original); }
+    QorRemasterAssets *MakeAt(const std::string &root, int32_t prefer_original)
     {
         QorRemasterAssets_Destroy(assets_);
-        assets_ = QorRemasterAssets_Create(remaster_.path().c_str(), prefer_original);
+        assets_ = QorRemasterAssets_Create(root.c_str(), prefer_original);
         return assets_;
     }
     void Ktx2(const std::string &relative, int w, int h)

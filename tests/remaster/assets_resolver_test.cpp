@@ -75,6 +75,35 @@ TEST_F(RemasterResolver, EachFileNamesItsSourceInBothPolicies)
     }
 }
 
+// A damaged file of the game's own is warned about by name and counts as not found: the other
+// source is drawn, or nothing, and the synchronisation goes on.
+TEST_F(RemasterResolver, ADamagedGameFileIsNamedAndCountsAsNotFound)
+{
+    Game("LOGO.BMP", std::vector<uint8_t>(10, 0x42));
+    Game("TIMES10.ABP", std::vector<uint8_t>(12, 0x42));
+    Game("RESDATA.TXT", {'A', '.', 'D', 'A', 'T', '\n'});
+    Game("A.DAT", std::vector<uint8_t>(30, 0x42));
+    Ktx2("frontres/menu/sprites/logo.ktx2", 16, 8);
+    ASSERT_NE(Make(1), nullptr);
+    Name("menu/logo", "logo.bmp");
+    Name("menu/other", "other.bmp");
+    Remove(remaster_.Join("frontres/menu/sprites/other.ktx2"));
+    Game("OTHER.BMP", std::vector<uint8_t>(10, 0x42));
+    snapshot_->sprite_groups[0] = 15000;
+    snapshot_->sprite_group_count = 1;
+    NewGeneration();
+    LogCapture log;
+    ASSERT_EQ(SyncFrontend(), 1) << Lines(log);
+    EXPECT_EQ(log.Count("2D file 'menu/logo': original load failed: logo.bmp: ", SDL_LOG_PRIORITY_WARN), 1)
+        << Lines(log);
+    EXPECT_EQ(Exactly(log, "2D file 'menu/logo': source=remastered"), 1);
+    EXPECT_EQ(Exactly(log, "2D file 'menu/other': source=missing"), 1);
+    EXPECT_EQ(log.Count("frontend font 10: original load failed: TIMES10.ABP: ", SDL_LOG_PRIORITY_WARN), 1);
+    EXPECT_EQ(log.Count("frontend font 10: source=missing"), 1);
+    EXPECT_EQ(log.Count("2D group 15000: original load failed: A.DAT: ", SDL_LOG_PRIORITY_WARN), 1);
+    EXPECT_EQ(log.Count("frontend group 15000: source=missing"), 1);
+}
+
 TEST_F(RemasterResolver, AMissingFileIsTriedAgainAndAChangedSourceReloads)
 {
     ASSERT_NE(Make(0), nullptr);
@@ -388,6 +417,34 @@ TEST_F(RemasterResolver, FlightFontTiersAreAttemptedOnce)
         EXPECT_EQ(font->cellWidth, (tier == 0 ? 16 : tier == 1 ? 12 : 10) * 4);
     }
     EXPECT_EQ(QorRemasterAssets_FlightFont(assets_, 3, nullptr), nullptr);
+    EXPECT_EQ(Kelvo_SubmitCommandBuffer(cb), 1);
+}
+
+// The demo data as the program starts on it: its remaster root beside the game's own files.
+TEST_F(RemasterResolver, TheDemoDataNamesBothSources)
+{
+    ASSERT_EQ(velmora_test::WriteDemoData(game_.path()), 1);
+    ASSERT_NE(MakeAt(game_.path() + "/remaster", 0), nullptr);
+    snapshot_->sprite_groups[0] = 15000;
+    snapshot_->sprite_groups[1] = 15001;
+    snapshot_->sprite_group_count = 2;
+    NewGeneration();
+    LogCapture log;
+    ASSERT_EQ(SyncFrontend(), 1) << Lines(log);
+    EXPECT_EQ(log.Count("frontend group 15001: source=remastered"), 1);
+    EXPECT_EQ(log.Count("frontend group 15000: source=original"), 1);
+    EXPECT_EQ(log.Count("frontend font 12: source=remastered"), 1);
+    EXPECT_EQ(log.Count("frontend fonts: 4/4 sizes loaded"), 1);
+    QorRemasterSpriteFrame frame = {};
+    ASSERT_EQ(QorRemasterAssets_FrontendAtlasSprite(assets_, 15001, 3100, &frame), 1);
+    EXPECT_EQ(frame.width, 2560) << "the backdrop at four times its size";
+    EXPECT_EQ(frame.classicWidth, 640);
+    EXPECT_EQ(frame.classicHeight, 480);
+
+    KelvoCommandBuffer *cb = Kelvo_AcquireCommandBuffer();
+    EXPECT_EQ(QorRemasterAssets_PrepareFlightFonts(assets_, cb), 1);
+    EXPECT_EQ(log.Count("flight font tier 0: source=original"), 1);
+    EXPECT_EQ(log.Count("flight font tier 2: source=original"), 1);
     EXPECT_EQ(Kelvo_SubmitCommandBuffer(cb), 1);
 }
 

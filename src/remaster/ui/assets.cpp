@@ -243,7 +243,16 @@ static int pack_frames(KelvoRuntimeAtlas *atlas, KelvoCommandBuffer *cb, const Q
     return ok ? 1 : 0;
 }
 
-// QOR_ORIGINAL_2D_OK with the frames packed, _NOT_FOUND, or _FAILED after a warning.
+// The game's own files are read as the game left them: a damaged one is warned about by name and
+// counts as not found, so the other source (or nothing) is drawn and the program goes on, as the
+// classic game does. Only a failed upload is a hard failure.
+static int damaged_is_not_found(int result, int upload_failed)
+{
+    return result == QOR_ORIGINAL_2D_FAILED && !upload_failed ? QOR_ORIGINAL_2D_NOT_FOUND : QOR_ORIGINAL_2D_FAILED;
+}
+
+// QOR_ORIGINAL_2D_OK with the frames packed, _NOT_FOUND (also after a warning for a damaged
+// file), or _FAILED when the upload failed.
 static int load_original_file(QorRemasterAssets *assets, KelvoCommandBuffer *cb, QorRemasterFrontendFileRow *row)
 {
     uint64_t start = now_us();
@@ -251,14 +260,15 @@ static int load_original_file(QorRemasterAssets *assets, KelvoCommandBuffer *cb,
     char error[256];
     int result = QorRemasterOriginal2d_LoadFrontend(assets->original, row->sourcePath, &set, error, sizeof error);
     if (result == QOR_ORIGINAL_2D_NOT_FOUND) return result;
-    if (result == QOR_ORIGINAL_2D_OK && !pack_frames(&row->original, cb, &set, 0, row->sourcePath)) {
+    int upload_failed = result == QOR_ORIGINAL_2D_OK && !pack_frames(&row->original, cb, &set, 0, row->sourcePath);
+    if (upload_failed) {
         snprintf(error, sizeof error, "runtime atlas build failed");
         result = QOR_ORIGINAL_2D_FAILED;
     }
     Qor2dFrameSet_Free(&set);
     if (result != QOR_ORIGINAL_2D_OK) {
         Kelvo_LogWarn(kChannel, "2D file '%s': original load failed: %s", row->resourceId, error);
-        return QOR_ORIGINAL_2D_FAILED;
+        return damaged_is_not_found(result, upload_failed);
     }
     row->status = QOR_ASSET_SOURCE_ORIGINAL;
     Kelvo_LogInfo(kChannel, "2D file '%s': source=original pages=%d time_us=%llu", row->resourceId,
@@ -428,15 +438,16 @@ static int load_group_original(QorRemasterAssets *assets, KelvoCommandBuffer *cb
     int result = QorRemasterOriginal2d_LoadDatGroup(assets->original, row->groupId, &set, error, sizeof error);
     if (result == QOR_ORIGINAL_2D_NOT_FOUND) return result;
     KelvoRuntimeAtlas *atlas = side_original(row, side);
-    if (result == QOR_ORIGINAL_2D_OK &&
-        !pack_frames(atlas, cb, &set, side == SIDE_FLIGHT ? 1 : 0, "QOR original DAT group")) {
+    int upload_failed = result == QOR_ORIGINAL_2D_OK &&
+                        !pack_frames(atlas, cb, &set, side == SIDE_FLIGHT ? 1 : 0, "QOR original DAT group");
+    if (upload_failed) {
         snprintf(error, sizeof error, "runtime atlas build failed");
         result = QOR_ORIGINAL_2D_FAILED;
     }
     Qor2dFrameSet_Free(&set);
     if (result != QOR_ORIGINAL_2D_OK) {
         Kelvo_LogWarn(kChannel, "2D group %d: original load failed: %s", (int)row->groupId, error);
-        return QOR_ORIGINAL_2D_FAILED;
+        return damaged_is_not_found(result, upload_failed);
     }
     Kelvo_LogInfo(kChannel, "2D group %d: source=original pages=%d time_us=%llu", (int)row->groupId,
                   (int)atlas->atlas.pageCount, (unsigned long long)(now_us() - start));
@@ -596,15 +607,16 @@ static int load_frontend_font_original(QorRemasterAssets *assets, KelvoCommandBu
     char error[256];
     int result = QorRemasterOriginal2d_LoadFrontendFont(assets->original, slot->fontId, &font, error, sizeof error);
     if (result == QOR_ORIGINAL_2D_NOT_FOUND) return result;
-    if (result == QOR_ORIGINAL_2D_OK &&
-        !build_original_font(&slot->atlas, cb, &font, 0, "QOR original frontend font")) {
+    int upload_failed =
+        result == QOR_ORIGINAL_2D_OK && !build_original_font(&slot->atlas, cb, &font, 0, "QOR original frontend font");
+    if (upload_failed) {
         snprintf(error, sizeof error, "font atlas build failed");
         result = QOR_ORIGINAL_2D_FAILED;
     }
     Qor2dFontAtlas_Free(&font);
     if (result != QOR_ORIGINAL_2D_OK) {
         Kelvo_LogWarn(kChannel, "frontend font %d: original load failed: %s", (int)slot->fontId, error);
-        return QOR_ORIGINAL_2D_FAILED;
+        return damaged_is_not_found(result, upload_failed);
     }
     return QOR_ORIGINAL_2D_OK;
 }
@@ -655,14 +667,14 @@ static int load_flight_tier_original(QorRemasterAssets *assets, KelvoCommandBuff
     if (sheets->state == QOR_ORIGINAL_2D_NOT_FOUND) return sheets->state;
     if (sheets->state != QOR_ORIGINAL_2D_OK) {
         Kelvo_LogWarn(kChannel, "flight font tier %d: original load failed: %s", tier, sheets->error);
-        return QOR_ORIGINAL_2D_FAILED;
+        return damaged_is_not_found(sheets->state, 0);
     }
     Qor2dFontAtlas font = {};
     char error[256];
     if (!Qor2d_BuildFlightFontTier(&sheets->set, tier, &font, error, sizeof error)) {
         Qor2dFontAtlas_Free(&font);
         Kelvo_LogWarn(kChannel, "flight font tier %d: original data invalid: %s", tier, error);
-        return QOR_ORIGINAL_2D_FAILED;
+        return QOR_ORIGINAL_2D_NOT_FOUND;
     }
     int ok = build_original_font(&assets->flightFonts[tier].atlas, cb, &font, 1, "QOR original flight font");
     Qor2dFontAtlas_Free(&font);

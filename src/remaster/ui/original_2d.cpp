@@ -152,11 +152,12 @@ int QorRemasterOriginal2d_LoadDatGroup(QorRemasterOriginal2d *loader, int32_t gr
             return fail(error, error_size, QOR_ORIGINAL_2D_FAILED, "DAT group %d source unavailable: %s", (int)group_id,
                         dat->path);
         }
-        int ok = Qor2d_DatAppendGroup(data, (size_t)size, id, out, error, error_size);
+        char reason[256] = "";
+        int ok = Qor2d_DatAppendGroup(data, (size_t)size, id, out, reason, sizeof reason);
         free(data);
         if (!ok) {
             Qor2dFrameSet_Free(out);
-            return QOR_ORIGINAL_2D_FAILED;
+            return fail(error, error_size, QOR_ORIGINAL_2D_FAILED, "%s: %s", dat->path, reason);
         }
     }
     if (out->count == 0)
@@ -202,22 +203,25 @@ int QorRemasterOriginal2d_LoadFrontend(QorRemasterOriginal2d *loader, const char
     int read = read_game_file(loader, KELVO_VFS_ROOT_USER, cbm, &data, &size);
     if (read == QOR_ORIGINAL_2D_NOT_FOUND) read = read_game_file(loader, KELVO_VFS_ROOT_GAME_DATA, cbm, &data, &size);
     int ok = 0;
+    const char *decoded = cbm;
+    char reason[256] = "";
     if (read == QOR_ORIGINAL_2D_OK) {
-        ok = Qor2d_DecodeCbm(data, (size_t)size, out, error, error_size);
+        ok = Qor2d_DecodeCbm(data, (size_t)size, out, reason, sizeof reason);
     } else if (read == QOR_ORIGINAL_2D_NOT_FOUND) {
+        decoded = source_path;
         read = read_game_file(loader, KELVO_VFS_ROOT_GAME_DATA, source_path, &data, &size);
         if (read != QOR_ORIGINAL_2D_OK)
             return fail(error, error_size, read, "original frontend file %s: %s",
                         read == QOR_ORIGINAL_2D_NOT_FOUND ? "not found" : "read failed", source_path);
-        ok = extension_is_flc(source_path) ? Qor2d_DecodeFlc(data, (size_t)size, out, error, error_size)
-                                           : Qor2d_DecodeBmp(data, (size_t)size, out, error, error_size);
+        ok = extension_is_flc(source_path) ? Qor2d_DecodeFlc(data, (size_t)size, out, reason, sizeof reason)
+                                           : Qor2d_DecodeBmp(data, (size_t)size, out, reason, sizeof reason);
     } else {
         return fail(error, error_size, read, "original frontend file %s: %s", "read failed", cbm);
     }
     free(data);
     if (!ok) {
         Qor2dFrameSet_Free(out);
-        return QOR_ORIGINAL_2D_FAILED;
+        return fail(error, error_size, QOR_ORIGINAL_2D_FAILED, "%s: %s", decoded, reason);
     }
     return QOR_ORIGINAL_2D_OK;
 }
@@ -237,11 +241,12 @@ int QorRemasterOriginal2d_LoadFrontendFont(QorRemasterOriginal2d *loader, int32_
     if (read != QOR_ORIGINAL_2D_OK)
         return fail(error, error_size, read, "frontend font %d %s", (int)font_id,
                     read == QOR_ORIGINAL_2D_NOT_FOUND ? "not found" : "read failed");
-    int ok = Qor2d_DecodeAbpFont(data, (size_t)size, out, error, error_size);
+    char reason[256] = "";
+    int ok = Qor2d_DecodeAbpFont(data, (size_t)size, out, reason, sizeof reason);
     free(data);
     if (!ok) {
         Qor2dFontAtlas_Free(out);
-        return QOR_ORIGINAL_2D_FAILED;
+        return fail(error, error_size, QOR_ORIGINAL_2D_FAILED, "%s: %s", name, reason);
     }
     return QOR_ORIGINAL_2D_OK;
 }

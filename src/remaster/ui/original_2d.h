@@ -42,8 +42,8 @@ static_assert(sizeof(QorRemasterOriginal2d) == sizeof(void *) + 64 * sizeof(QorR
 QorRemasterOriginal2d *QorRemasterOriginal2d_Create(KelvoVfs *vfs);
 void QorRemasterOriginal2d_Destroy(QorRemasterOriginal2d *loader);
 
-// Each returns QOR_ORIGINAL_2D_OK, _NOT_FOUND or _FAILED with the reason in `error`; the frames
-// are appended to `out` (freed again on failure).
+// Each returns QOR_ORIGINAL_2D_OK, _NOT_FOUND or _FAILED with the reason in `error` (a file that
+// does not decode is named in it); the frames are appended to `out` (freed again on failure).
 int QorRemasterOriginal2d_LoadFrontend(QorRemasterOriginal2d *loader, const char *source_path, Qor2dFrameSet *out,
                                        char *error, size_t error_size);
 int QorRemasterOriginal2d_LoadDatGroup(QorRemasterOriginal2d *loader, int32_t group_id, Qor2dFrameSet *out, char *error,
