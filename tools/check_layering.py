@@ -19,8 +19,9 @@ ALLOWED = {room: set(LOWER[: i + 1]) for i, room in enumerate(LOWER)}
 # Flight models, textures and atlases stand on the platform layer alone (and zstd, cJSON, cgltf,
 # stb_image and libyaml).
 ALLOWED["assets"] = {"platform", "assets"}
-# The scene renderer stands on the platform's GPU backend alone.
-ALLOWED["scene"] = {"platform", "scene"}
+# The scene renderer stands on the platform's GPU backend, and its meshes on the flight models and
+# texture uploads of the assets.
+ALLOWED["scene"] = {"platform", "assets", "scene"}
 # The executable's main only starts the host.
 ALLOWED["app"] = {"host"}
 

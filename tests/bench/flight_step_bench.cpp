@@ -3,6 +3,7 @@
 // putting a frame into a full 450-frame input history, in instructions per insert where the
 // machine counts them (Linux performance counters), else only in time.
 #include <benchmark/benchmark.h>
+#include <string.h>
 
 #define FLIGHT_WORLD_NO_GTEST
 #include "net/flight_sync.h"
@@ -77,6 +78,8 @@ void BM_Resimulate30Steps(benchmark::State &state)
     reset_globals();
 }
 
+using velmora_bench::InstructionCounter;
+
 // A full history of sampled frames at the even times 0 .. 898.
 void fill_history()
 {
@@ -94,7 +97,7 @@ void run_inserts(benchmark::State &state, int overwrite)
     const int32_t at = (int32_t)state.range(0);
     const int32_t time = 2 * at + (overwrite ? 0 : 1);
     const uint8_t input[8] = {0, 0, 0x5D, 0, 0x10, 0x10, 0, 0};
-    velmora_bench::InstructionCounter counter;
+    InstructionCounter counter;
     int64_t instructions = 0;
     for (auto _ : state) {
         counter.start();

@@ -1,6 +1,5 @@
-// The user-space instructions this process runs while a counter is enabled, for benchmarks that
-// report instructions rather than time; -1 when the machine has no such counter (virtual
-// machines often have none).
+// The user-space instructions this process runs while the counter is enabled; -1 when the machine
+// has no such counter (virtual machines often have none).
 #pragma once
 
 #include <linux/perf_event.h>
