@@ -23,6 +23,7 @@
 #include "map_icons_demo.h"
 #include "platform/config_file.h"
 #include "platform/vfs.h"
+#include "remaster_2d_demo.h"
 #include "typeface.h"
 
 int OptDemo_Write(const std::string &root);
@@ -140,6 +141,7 @@ int main(int argc, char **argv)
     ok &= WritePlanDemo(root);
     ok &= WriteSoundDemo(root);
     ok &= WriteMusicDemo(root);
+    ok &= Remaster2dDemo_Write(root);
     if (!ok) {
         fprintf(stderr, "could not write the demo data into %s\n", root.c_str());
         return 1;

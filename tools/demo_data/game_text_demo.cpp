@@ -14,6 +14,7 @@
 #include "frontend_art_demo.h"
 #include "hud_art_demo.h"
 #include "map_icons_demo.h"
+#include "remaster_2d_demo.h"
 
 static std::vector<uint8_t> demo_palette(void)
 {
@@ -641,6 +642,7 @@ int WriteGameTextDemo(const std::string &root)
     for (const formats::DatGroup &group : HudArtDemo_TextureGroups()) sprites.push_back(group);
     for (const formats::DatGroup &group : EffectArtDemo_TextureGroups()) sprites.push_back(group);
     sprites.push_back(FlightFontDemo_SpriteGroup());
+    sprites.push_back(Remaster2dDemo_FlightFontGroup());
     for (const formats::DatGroup &group : MapIcons_FlightGroups()) sprites.push_back(group);
     ok &= formats::WriteFile(root, "SPRITES.DAT", formats::DatFile(sprites, 1));
     ok &= formats::WriteFile(root, "FONT.DAT", formats::DatFile({{10, {demo_disc(25, 10, 65, 8)}}}, 0));
