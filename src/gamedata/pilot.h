@@ -111,6 +111,11 @@ constexpr int32_t PILOT_OFFSET_TOUR_COUNTERS = 93246;  // i32 by mission id, 48 
 constexpr int32_t PILOT_OFFSET_MELEE_LIST_KIND = 111118;
 constexpr int32_t PILOT_OFFSET_MELEE_FIRST_COPY = 111126;
 constexpr int32_t PILOT_OFFSET_MELEE_ZERO = 111134;
+// E-mail: one status byte per message index 0-99 (0 not delivered, 1 unread, 2 read), then the
+// inbox's sort mode.
+constexpr int32_t PILOT_OFFSET_EMAIL_STATUS = 151694;
+constexpr int32_t PILOT_EMAIL_STATUS_BYTES = 100;
+constexpr int32_t PILOT_OFFSET_EMAIL_SORT_MODE = 151794;
 // The tour flag. One reading calls it the side flag (zero selects the second set of mission
 // records, non-zero side 0 or 1 in kinds 5 to 7), the others the tour flag; it is one field,
 // named here for the tour, which most of its readers test.

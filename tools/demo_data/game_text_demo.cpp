@@ -459,6 +459,7 @@ int WriteGameTextDemo(const std::string &root)
         {"PRESSSPACE", "Press the space bar to continue"},
         {"WELCOME", "Welcome aboard, pilot."},
         {"ENGINES", "Engines"},
+        {"MULE_THANKS", "The Mule's crew thank you for bringing them home."},
     });
     int ok = formats::WriteFile(root, "qor.tab", formats::DictScrambled(dict));
 
@@ -589,6 +590,11 @@ int WriteGameTextDemo(const std::string &root)
                         {1016, "Launch"},
                         {103, "Launch"},
                         {884, "Back to the concourse"},
+                        // The family monitor's inbox headings.
+                        {908, "From"},
+                        {909, "Subject"},
+                        {910, "Date"},
+                        {911, "Read or new"},
                         {161, "Back to the set-up"},
                         {107, "Leave the session"},
                         // The debriefing's pages and buttons.
