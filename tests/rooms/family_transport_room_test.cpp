@@ -165,10 +165,15 @@ TEST_F(PilotPages, InsigniaBarsShowWholeImagesAndTheLeftTenthsOfOneMore)
             const int32_t x0 = 290 + c.whole * (w + 2), cut = (w + 1) * c.tenths / 10;
             EXPECT_EQ(bars.back().dest_x, x0);
             const int32_t y0 = bars.back().dest_y, h = r.y1 - r.y0;
-            int inside = 0, beyond = 0;
+            int inside = 0, beyond = 0, unlike_whole = 0;
             for (int32_t y = y0; y < y0 + h; y++)
-                for (int32_t x = x0; x < x0 + w; x++) (x < x0 + cut ? inside : beyond) += BackPixel(x, y) != 0;
+                for (int32_t x = x0; x < x0 + w; x++) {
+                    (x < x0 + cut ? inside : beyond) += BackPixel(x, y) != 0;
+                    // Up to the cut the same pixels as the first whole image's.
+                    if (c.whole && x < x0 + cut) unlike_whole += BackPixel(x, y) != BackPixel(290 + x - x0, y);
+                }
             EXPECT_GT(inside, 0);
+            EXPECT_EQ(unlike_whole, 0);
             EXPECT_EQ(beyond, 0) << "the image is cut at " << cut << " of " << w;
         }
     }
