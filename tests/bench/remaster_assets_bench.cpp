@@ -22,7 +22,7 @@
 #include "platform/vfs.h"
 #include "remaster/ui/assets.h"
 #include "support/bench_main/bench_platform.h"
-#include "support/bench_main/instruction_counter.h"
+#include "support/instruction_counter.h"
 
 // Every allocation of the process passes here; only those this thread makes while `counting` is
 // set are counted (the GPU driver's threads allocate as they please). Sanitizer builds keep
@@ -91,7 +91,7 @@ void BM_RuntimeAtlasBuildOf200DatImages(benchmark::State &state)
         images.push_back({f.pixels, f.width, f.height, f.image_id, f.origin_x, f.origin_y});
     }
     KelvoRuntimeAtlasOptions options = {KELVO_TEXTURE_FORMAT_RGBA8_SRGB, 0, 0, 0, "bench DAT group"};
-    velmora_bench::InstructionCounter counter;
+    velmora_test::InstructionCounter counter;
     int64_t instructions = 0;
     int32_t pages = 0;
     for (auto _ : state) {
