@@ -265,3 +265,9 @@ int Pilot_Save(int use_temporary_name)
 
 void Pilot_GetShortFile(char *out, size_t size) { Kelvo_CopyString(out, size, short_file); }
 void Pilot_SetShortFile(const char *path) { Kelvo_CopyString(short_file, sizeof short_file, path ? path : ""); }
+
+void Pilot_ResetRecord(void)
+{
+    memset(&g_pilotData, 0, sizeof g_pilotData);
+    short_file[0] = 0;
+}

@@ -1,7 +1,9 @@
 #include <SDL3/SDL_stdinc.h>
 #include <stdlib.h>
 
+#include "frontend/frontend_dialog.h"
 #include "frontend/frontend_image.h"
+#include "gamedata/pilot.h"
 #include "host/main.h"
 #include "host/runtime/file_io.h"
 #include "support/scratch_dir.h"
@@ -19,6 +21,10 @@ int RunMain(std::vector<std::string> args)
     // earlier run's would keep every name of the boot lists taken.
     FrontImage_FreeAllResources();
     File_ClearFatalError();
+    // A process starts with no pilot; an earlier test's record would stand in for the new user's.
+    Pilot_ResetRecord();
+    // Nor a dialog an earlier test ended from outside, which would hand back its old answer.
+    FrontendDialog_ResetState();
     return SDL_main((int)args.size(), argv.data());
 }
 
