@@ -40,6 +40,12 @@ void QorSnapshot_NoteHyperspaceVisibleStreakCount(int32_t count)
     g_hyperspace_visible_streak_valid = 1;
 }
 
+void QorSnapshot_ForgetHyperspaceVisibleStreaks(void)
+{
+    g_hyperspace_visible_streak_valid = 0;
+    g_hyperspace_visible_streak_count = 0;
+}
+
 // The meta of a patch of either pool; null for any other pointer.
 static QorGlowMarkMeta *patch_meta(const void *patch)
 {
