@@ -5,6 +5,7 @@
 
 #include "classic_render/glow_mark.h"
 #include "classic_render/render_state.h"
+#include "classic_render/renderer.h"
 #include "combat/effects.h"
 #include "combat/starfield.h"
 #include "flight/flight.h"
