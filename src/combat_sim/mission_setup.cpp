@@ -302,3 +302,6 @@ void MissionSetup_BuildBriefingText(char *buffer, size_t capacity)
 {
     if (buffer && capacity) buffer[0] = 0;
 }
+
+uint32_t g_missionSetupDraggedPlayerId;
+void MultiplayerSetup_FreeTransportSprites(void) {}

@@ -80,6 +80,11 @@ extern char g_combatSimSkirmishFileName[COMBAT_SIM_SKIRMISH_FILE_NAME_BYTES];
 // current obstacle-course mission, loaded into the front-end mission image, the pilot in its
 // first flyable slot and the flight's player records made.
 void Skirmish_SetupObstacleCourseSession(void);
+// The player the set-up screen's slot list is dragging, 0 none; the briefing screen's opening
+// clears it.
+extern uint32_t g_missionSetupDraggedPlayerId;
+// Frees the multiplayer set-up's transport icons; frees nothing until the set-up has icons.
+void MultiplayerSetup_FreeTransportSprites(void);
 // The set-up room; until it is built it offers only the front end's way out.
 int MissionSetup_Update(int32_t frame_counter);
 void MissionSetup_Exit(int32_t frame_counter);

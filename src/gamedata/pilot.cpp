@@ -235,15 +235,9 @@ int Pilot_LoadFile(const char *file_name)
 // Writes beside the target and renames over it, so an interrupted save keeps the old file.
 int Pilot_WriteRecordFile(const char *path, const PilotRecord *record)
 {
-    char temporary[PILOT_PATH_BYTES + 8];
-    snprintf(temporary, sizeof temporary, "%s.tmp", path);
-    KelvoVfsFile *file = File_Open(USER_ROOT, temporary, "wb");
+    KelvoVfsFile *file = File_OpenReplacement(USER_ROOT, path);
     if (!file) return 0;
-    int ok = File_WriteCount(file, record->bytes, PILOT_RECORD_BYTES);
-    ok = File_Close(file) == 0 && ok;
-    if (ok) ok = File_Rename(USER_ROOT, temporary, path) == 0;
-    if (!ok) File_Remove(USER_ROOT, temporary);
-    return ok;
+    return File_CloseReplacement(file, USER_ROOT, path, File_WriteCount(file, record->bytes, PILOT_RECORD_BYTES));
 }
 
 int Pilot_Save(int use_temporary_name)

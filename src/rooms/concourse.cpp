@@ -29,6 +29,7 @@
 #include "options/game_config.h"
 #include "platform/log.h"
 #include "rooms/briefing_room.h"
+#include "rooms/combat_sim_menu.h"
 #include "rooms/flight_handover.h"
 #include "rooms/frontend_mission.h"
 #include "rooms/frontend_mission_list.h"

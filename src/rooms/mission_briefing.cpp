@@ -591,6 +591,7 @@ static int open_screen(void)
     g_briefingPreviewLight[0] = g_briefingPreviewLight[1] = g_briefingPreviewLight[2] = 1;
     TechLibrary_LoadSpecTextTable();
     g_skipFrontendEntryMovie = 1;
+    g_missionSetupDraggedPlayerId = 0;
 
     load_background();
     FrontendText_ResetGlyphScratchBuffer(20);

@@ -9,9 +9,7 @@ int FilmRoom_Update(int32_t) { return Frontend_HandleEscapeQuit(FRONTEND_CALLER_
 void FilmRoom_Exit(int32_t) {}
 int32_t g_frontendMissionLoaded;
 int32_t g_currentMissionId;
-// Until these rooms are built they offer only the front end's way out.
-int CombatSimMenu_Update(int32_t) { return Frontend_HandleEscapeQuit(FRONTEND_CALLER_ROOM); }
-void CombatSimMenu_Exit(int32_t) {}
+// Until the family room is built it offers only the front end's way out.
 int FamilyTransportRoom_Update(int32_t) { return Frontend_HandleEscapeQuit(FRONTEND_CALLER_ROOM); }
 void FamilyTransportRoom_Exit(int32_t) {}
 int32_t g_frontendFamilyHasNewEmail;

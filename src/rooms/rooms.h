@@ -11,9 +11,7 @@ int FrontendMedals_LoadTable(void);
 // 1 while the concourse holds a loaded tour mission (the next one to fly), and its id.
 extern int32_t g_frontendMissionLoaded;
 extern int32_t g_currentMissionId;
-// Until the combat-simulator menu and family room are built they offer only the way out.
-int CombatSimMenu_Update(int32_t frame_counter);
-void CombatSimMenu_Exit(int32_t frame_counter);
+// Until the family room is built it offers only the way out.
 int FamilyTransportRoom_Update(int32_t frame_counter);
 void FamilyTransportRoom_Exit(int32_t frame_counter);
 // Set when an e-mail waits unread; stays 0 until the e-mail list is built.

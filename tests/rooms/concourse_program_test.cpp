@@ -21,6 +21,7 @@
 #include "platform/input.h"
 #include "platform/kelvo.h"
 #include "platform/render_backend.h"
+#include "rooms/combat_sim_menu.h"
 #include "rooms/concourse.h"
 #include "rooms/frontend_bootstrap.h"
 #include "rooms/rooms.h"

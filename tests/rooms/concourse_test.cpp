@@ -32,6 +32,7 @@
 #include "options/game_config.h"
 #include "platform/kelvo.h"
 #include "rooms/briefing_room.h"
+#include "rooms/combat_sim_menu.h"
 #include "rooms/flight_handover.h"
 #include "rooms/frontend_bootstrap.h"
 #include "rooms/frontend_mission.h"

@@ -199,7 +199,9 @@ TEST_F(MissionBriefing, PlayResumesWhilePausedStepsWhilePlayingAndWrapsOnTheLast
 
 TEST_F(MissionBriefing, OpensOnTheDemoPicturesAndReleasesThemOnExit)
 {
+    g_missionSetupDraggedPlayerId = 7;
     Open();
+    EXPECT_EQ(g_missionSetupDraggedPlayerId, 0u) << "the set-up's drag ends with the opening";
     EXPECT_EQ(FrontImage_ResourceExists("background"), 1);
     for (const char *sheet : {"lmapicon0", "lmapicon4", "lgreyicon"}) EXPECT_EQ(FrontImage_ResourceExists(sheet), 1);
     EXPECT_NE(g_briefingPreviewImageBuffer, nullptr);

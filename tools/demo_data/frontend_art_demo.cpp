@@ -260,11 +260,12 @@ int WriteFrontendArtDemo(const std::string &root)
     uint8_t frame = 250;
     const std::string widgets = demo_widgets(root, &ok) + demo_dialogs(root, rgb, &ok);
     const std::string buttons = Controls_WriteButtons(root, &ok), brief_bars = Controls_WriteBriefBars(root, &ok);
+    const std::string pods = "frontres\\combat\\multi.flc multi 1\r\nfrontres\\combat\\single.flc single 1\r\n";
     for (const BootList &l : lists) {
         const std::string name = l.name;
         const std::string extra = name == "config"  ? widgets
                                   : name == "icons" ? buttons
-                                  : name == "doors" ? brief_bars
+                                  : name == "doors" ? brief_bars + pods
                                                     : "";
         ok &= formats::WriteText(
             root, l.list, std::string("picture name compression\r\n") + l.picture + " " + l.name + " 1\r\n" + extra);
@@ -273,7 +274,16 @@ int WriteFrontendArtDemo(const std::string &root)
         if (path.size() > 4 && path.compare(path.size() - 4, 4, ".BMP") == 0 && l.name != std::string("monitor"))
             ok &= formats::WriteFile(root, path, formats::BmpFile(64, 40, 8, demo_panel(64, 40, frame--), rgb));
     }
-    ok &= formats::WriteFile(root, "FRONTRES/COMBAT/DOORS.FLC", Pictures_Door("BRIEFING", 64, 48, 8, 255, 200, 110));
+    ok &= formats::WriteFile(root, "FRONTRES/COMBAT/DOORS.FLC", Pictures_Door("EXIT", 113, 58, 8, 255, 200, 110));
+    // The combat simulator's pods: the room's picture, the open pod of the first tour missions'
+    // menu, and the two pods' hatches (the multiplayer one runs back from its last frame).
+    ok &= formats::WriteFile(root, "FRONTRES/COMBAT/COMBAT.BMP", Pictures_CombatPods());
+    ok &= formats::WriteFile(root, "FRONTRES/COMBAT/PODOPEN.BMP",
+                             Pictures_Screen("SIMULATOR POD", 600, 440, 120, 50, 50));
+    ok &= formats::WriteFile(root, "FRONTRES/COMBAT/MULTI.FLC",
+                             Pictures_Door("MULTIPLAYER", 282, 108, 35, 110, 170, 255));
+    ok &= formats::WriteFile(root, "FRONTRES/COMBAT/SINGLE.FLC",
+                             Pictures_Door("SINGLE PLAYER", 246, 110, 36, 255, 150, 90));
     // The briefing room: its opening picture, the page's background and the squadron logo.
     ok &= formats::WriteFile(root, "FRONTRES/COMBAT/BRIEFOFF.BMP",
                              Pictures_Screen("BRIEFING ROOM", 600, 440, 40, 90, 150));

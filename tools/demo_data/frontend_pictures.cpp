@@ -33,6 +33,34 @@ std::vector<uint8_t> Pictures_Screen(const std::string &title, int w, int h, uin
     return ArtCanvas_Bmp(screen(title, w, h, {r, g, b, 255}));
 }
 
+std::vector<uint8_t> Pictures_CombatPods(void)
+{
+    const ArtColour hull = {70, 64, 72, 255}, glow = {255, 150, 90, 255}, cool = {110, 170, 255, 255};
+    ArtCanvas c = ArtCanvas_Make(640, 480, k_black);
+    ArtCanvas_Gradient(c, 0, 0, 640, 480, {46, 30, 34, 255}, {14, 10, 14, 255});
+    // The floor's grid, then the two pods where their hot spots are, each under its name.
+    for (int x = -320; x <= 960; x += 80) ArtCanvas_Line(c, 320, 300, x, 479, {80, 52, 56, 255});
+    for (int y = 320; y < 480; y += 26) ArtCanvas_Line(c, 0, y, 639, y, {70, 46, 50, 255});
+    struct Pod {
+        int x, y, w, h;
+        ArtColour light;
+        const char *name;
+    } pods[] = {{36, 148, 282, 108, cool, "MULTIPLAYER"}, {384, 252, 246, 172, glow, "SINGLE PLAYER"}};
+    for (const Pod &p : pods) {
+        ArtCanvas_Panel(c, p.x, p.y, p.w, p.h, ArtCanvas_Mix(hull, p.light, 0.15f), 3);
+        ArtCanvas_Gradient(c, p.x + 12, p.y + 22, p.w - 24, p.h - 34, ArtCanvas_Mix(p.light, k_black, 0.55f),
+                           ArtCanvas_Mix(p.light, k_black, 0.85f));
+        ArtCanvas_Text(c, p.name, p.x + p.w / 2, p.y + 4, 14, ArtCanvas_Mix(p.light, k_white, 0.5f), 1, 1);
+    }
+    // The way out: a sign on the back wall over the door whose opening the menu draws at (299, 90).
+    ArtCanvas_Panel(c, 326, 22, 86, 62, ArtCanvas_Mix(k_steel, k_black, 0.3f), 2);
+    ArtCanvas_Text(c, "EXIT", 369, 44, 14, k_white, 1, 1);
+    ArtCanvas_Panel(c, 299, 90, 113, 58, k_steel, 2);
+    ArtCanvas_Line(c, 355, 106, 355, 145, ArtCanvas_Mix(k_steel, k_white, 0.3f));
+    ArtCanvas_Text(c, "COMBAT SIMULATOR", 150, 40, 20, {230, 190, 170, 255}, 1, 1);
+    return ArtCanvas_Bmp(c);
+}
+
 std::vector<uint8_t> Pictures_Panel(const std::string &label, int w, int h, uint8_t r, uint8_t g, uint8_t b)
 {
     ArtCanvas c = ArtCanvas_Make(w, h, k_black);

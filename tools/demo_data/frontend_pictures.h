@@ -11,6 +11,9 @@
 
 // A 640 x 480 BMP: a dark screen with a bevelled panel of w x h and a title bar in the tone.
 std::vector<uint8_t> Pictures_Screen(const std::string &title, int w, int h, uint8_t r, uint8_t g, uint8_t b);
+// The combat simulator's room: the multiplayer pod (36, 148)-(318, 256), the single-player pod
+// (384, 252)-(630, 424) and the door out (326, 22)-(412, 148), where the menu's hot spots are.
+std::vector<uint8_t> Pictures_CombatPods(void);
 // A w x h BMP: a raised panel in the colour with an optional label (buttons, frame pieces).
 std::vector<uint8_t> Pictures_Panel(const std::string &label, int w, int h, uint8_t r, uint8_t g, uint8_t b);
 // An FLC of a labelled door whose two leaves slide open over `frames` frames onto a lit room.

@@ -500,6 +500,9 @@ int WriteGameTextDemo(const std::string &root)
                         {882, "Family quarters"},
                         {883, "Tech library"},
                         {1210, "Film room"},
+                        // The combat simulator's pods.
+                        {334, "Single player"},
+                        {335, "Multiplayer"},
                         // The film-name prompt over the flight.
                         {20, "Cancel"},
                         {417, "Replace"},

@@ -284,7 +284,7 @@ std::string slot_sound(int slot)
 // briefing's typed labels.
 const Named k_frontend[] = {
     {"panelarm", {EFFECT_SERVO, 1, 0}},  {"jewelsound", {EFFECT_CHIME, 1, 0}}, {"flysound", {EFFECT_WARHEAD, 1, 0}},
-    {"message4", {EFFECT_BEEP, 1.4, 2}}, {"sfxtext", {EFFECT_CLICK, 1, 0}},
+    {"message4", {EFFECT_BEEP, 1.4, 2}}, {"sfxtext", {EFFECT_CLICK, 1, 0}},    {"podopen", {EFFECT_SERVO, 0.6, 0}},
 };
 
 }  // namespace

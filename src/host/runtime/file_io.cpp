@@ -1,5 +1,6 @@
 #include "host/runtime/file_io.h"
 
+#include <stdio.h>
 #include <string.h>
 
 #include "platform/kelvo.h"
@@ -157,6 +158,29 @@ int32_t File_Rename(int32_t root, const char *old_path, const char *new_path)
 {
     if (!g_fileState.vfs || !old_path || !new_path) return -1;
     return KelvoVfs_Rename(g_fileState.vfs, root, old_path, new_path) ? 0 : -1;
+}
+
+static int replacement_path(const char *path, char *out, size_t capacity)
+{
+    return path && (size_t)snprintf(out, capacity, "%s.tmp", path) < capacity;
+}
+
+KelvoVfsFile *File_OpenReplacement(int32_t root, const char *path)
+{
+    char temporary[512];
+    if (!replacement_path(path, temporary, sizeof temporary)) return nullptr;
+    return File_Open(root, temporary, "wb");
+}
+
+int File_CloseReplacement(KelvoVfsFile *file, int32_t root, const char *path, int written)
+{
+    char temporary[512];
+    if (!file) return 0;
+    int ok = File_Close(file) == 0 && written;
+    if (!replacement_path(path, temporary, sizeof temporary)) return 0;
+    if (ok) ok = File_Rename(root, temporary, path) == 0;
+    if (!ok) File_Remove(root, temporary);
+    return ok;
 }
 
 int32_t File_HasFatalError(void) { return g_fileState.fatal; }

@@ -45,6 +45,11 @@ int32_t File_Remove(int32_t root, const char *path);
 // whether it was made from the file as it is now; 0 when the file cannot be read.
 uint32_t File_Fingerprint(int32_t root, const char *path);
 int32_t File_Rename(int32_t root, const char *old_path, const char *new_path);
+// Saving that never truncates the file it replaces: the writes go to "<path>.tmp", which takes
+// the file's place only when `written` says every write succeeded and the close succeeds too;
+// otherwise it is removed and the old file stays as it was. 1 replaced, 0 not.
+KelvoVfsFile *File_OpenReplacement(int32_t root, const char *path);
+int File_CloseReplacement(KelvoVfsFile *file, int32_t root, const char *path, int written);
 int32_t File_HasFatalError(void);
 int32_t File_GetFatalExitCode(void);
 // Forgets a recorded fatal error and its code, as at program start.

@@ -7,9 +7,19 @@
 MemoryHandleEntry g_memHandleTable[MEMORY_HANDLE_COUNT];
 MemoryHandleStats g_memHandleStats;
 
-void *Memory_AllocTagged(const char *, size_t size) { return malloc(size); }
-void *Memory_CallocTagged(const char *, size_t count, size_t size) { return calloc(count, size); }
-void *Memory_ReallocTagged(const char *, void *pointer, size_t size) { return realloc(pointer, size); }
+MemoryRefuseFn g_memoryRefuseTagged;
+
+static int refused(const char *tag, size_t size) { return g_memoryRefuseTagged && g_memoryRefuseTagged(tag, size); }
+
+void *Memory_AllocTagged(const char *tag, size_t size) { return refused(tag, size) ? nullptr : malloc(size); }
+void *Memory_CallocTagged(const char *tag, size_t count, size_t size)
+{
+    return refused(tag, count * size) ? nullptr : calloc(count, size);
+}
+void *Memory_ReallocTagged(const char *tag, void *pointer, size_t size)
+{
+    return refused(tag, size) ? nullptr : realloc(pointer, size);
+}
 
 int Memory_FreeTagged(const char *, void *pointer)
 {

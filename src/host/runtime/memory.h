@@ -26,6 +26,11 @@ struct MemoryHandleStats {
 extern MemoryHandleEntry g_memHandleTable[MEMORY_HANDLE_COUNT];
 extern MemoryHandleStats g_memHandleStats;
 
+// A refusal a test installs to see a caller survive running out of memory: a tagged allocation or
+// reallocation the function answers 1 for fails as the heap's would. Null (none) in the program.
+typedef int (*MemoryRefuseFn)(const char *tag, size_t size);
+extern MemoryRefuseFn g_memoryRefuseTagged;
+
 void *Memory_AllocTagged(const char *tag, size_t size);
 void *Memory_CallocTagged(const char *tag, size_t count, size_t size);
 void *Memory_ReallocTagged(const char *tag, void *pointer, size_t size);
