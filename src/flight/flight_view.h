@@ -4,6 +4,7 @@
 #include <stddef.h>
 #include <stdint.h>
 
+#include "gamedata/opt_model.h"  // g_useHardware3D: which path the view is drawn by
 #include "host/runtime/math2.h"
 #include "mission/player.h"
 
