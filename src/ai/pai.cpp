@@ -16,6 +16,7 @@
 
 AiContext g_paiContext;
 int32_t g_targetRangeScore;
+uint32_t g_targetRangeScoreWrites;
 
 const int32_t g_aiThinkIntervalByGroupAI[AI_LEVELS] = {708, 472, 236, 118, 59, 29};
 const uint16_t g_aiSkillValueQ16ByLevel[AI_LEVELS] = {0, 16384, 32768, 49152, 65535, 65535};
@@ -99,6 +100,7 @@ void pai_ObjectRefUpdateApproxRangeScore(int32_t a, int32_t b)
     const uint32_t dx = absolute(pa[0] - pb[0]), dy = absolute(pa[1] - pb[1]), dz = absolute(pa[2] - pb[2]);
     const uint32_t t = dx > dy ? dx + (dy >> 1) : dy + (dx >> 1);
     g_targetRangeScore = (int32_t)(dz < t ? t + (dz >> 1) : (t >> 1) + dz);
+    g_targetRangeScoreWrites++;
 }
 
 // The direction and distance of the vector between two positions into the trigonometry's
@@ -638,6 +640,7 @@ static int32_t range_from_context(const ObjectSlot *o)
 {
     g_targetRangeScore = approx_length(o->worldX - g_paiContext.craftX, o->worldY - g_paiContext.craftY,
                                        o->worldZ - g_paiContext.craftZ);
+    g_targetRangeScoreWrites++;
     return g_targetRangeScore;
 }
 

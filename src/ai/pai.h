@@ -44,6 +44,9 @@ extern const int32_t g_aiThinkIntervalByGroupAI[AI_LEVELS];
 extern const uint16_t g_aiSkillValueQ16ByLevel[AI_LEVELS];
 
 extern int32_t g_targetRangeScore;
+// Counts the writes of g_targetRangeScore, so a search that tests slots out of slot order can tell
+// which test wrote it last.
+extern uint32_t g_targetRangeScoreWrites;
 
 // One AI step of the active region; nothing at all while the obstacle course runs.
 void pai_UpdateAllCraftAI(void);

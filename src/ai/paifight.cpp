@@ -3,6 +3,7 @@
 #include <string.h>
 
 #include "ai/pai.h"
+#include "ai/pai_sweep.h"
 #include "ai/paiman.h"
 #include "audio/sound.h"
 #include "combat/collision.h"
@@ -355,7 +356,11 @@ static struct {
 } s_attackers;
 static int s_referenceSearches;
 
-void paifight_UseReferenceSearches(int on) { s_referenceSearches = on ? 1 : 0; }
+void paifight_UseReferenceSearches(int on)
+{
+    s_referenceSearches = on ? 1 : 0;
+    paisweep_UseReferenceWalks(on);
+}
 
 static void clear_attacker_counts(void)
 {
@@ -403,6 +408,115 @@ static int capacity_in_search(int32_t slot, int32_t mode)
     return has_capacity(slot, mode, s_attackers.count[slot]);
 }
 
+// The attack search's tests of a craft slot up to the capacity test, in their order: 0 the slot is
+// no candidate; 1 it is counted and may win at the distance in *d; 2 it is counted but its
+// distance, decoy or type rules it out (*d set). The distance is asked of every counted slot.
+static int attack_candidate_prefix(int32_t s, const ObjectSlot *o, const Pair &p)
+{
+    return o && object_matches(s, p) && other_group(o) && !excluded(s);
+}
+static int attack_slot(int32_t s, const Pair &p, int32_t limit, int32_t *d)
+{
+    const ObjectSlot *o = used(s);
+    if (!attack_candidate_prefix(s, o, p) || !pai_IsObjectTargetable(s) || !passes_disable_rule(s, craft_of(o)) ||
+        !order_range_ok(s))
+        return 0;
+    *d = search_distance(s);
+    return decoy_far(s, *d) || (o->objectType >= 203 && o->objectType <= 205) || *d >= limit ? 2 : 1;
+}
+static int turret_search(void)
+{
+    return (g_paiContext.targetSearchFlags & (PAIFIGHT_SEARCH_TURRET | PAIFIGHT_SEARCH_TURRET_ORIGIN)) != 0;
+}
+// The least the search distance can be for a slot whose x lies `gap` from the origin: the range
+// score is never below an axis difference, the rough distance not below about half of one.
+static int64_t distance_floor(uint32_t gap, int turret) { return turret ? (int64_t)(gap >> 1) - 2 : (int64_t)gap; }
+static int earlier_best(const Best *b, int32_t slot, int32_t distance)
+{
+    return b->slot == NONE || distance < b->distance || (distance == b->distance && slot < b->slot);
+}
+
+// After tests out of slot order: the shared results (the range score, and for a turret search
+// the rough distance) as the walk in slot order leaves them. The last slots whose tests wrote
+// them are found from the end and tested once more, the earlier first.
+static void replay_last_attack_writes(const Pair &p, int32_t limit, int32_t score0, int32_t rough0)
+{
+    const SlotRange cr = craft_slots();
+    const int turret = turret_search();
+    g_targetRangeScore = score0;
+    g_approxDist = rough0;
+    int32_t last_score = NONE, last_rough = turret ? (int32_t)NONE : cr.first - 1;
+    for (int32_t s = cr.end - 1; s >= cr.first && (last_score == NONE || last_rough == NONE); s--) {
+        if (!attack_candidate_prefix(s, used(s), p)) continue;
+        const uint32_t writes = g_targetRangeScoreWrites;
+        int32_t d;
+        const int reached = attack_slot(s, p, limit, &d) != 0;
+        if (last_score == NONE && g_targetRangeScoreWrites != writes) last_score = s;
+        if (last_rough == NONE && reached) last_rough = s;
+    }
+    g_targetRangeScore = score0;
+    g_approxDist = rough0;
+    int32_t d;
+    const int32_t a = last_score < last_rough ? last_score : last_rough;
+    const int32_t b = last_score < last_rough ? last_rough : last_score;
+    if (a >= cr.first) attack_slot(a, p, limit, &d);
+    if (b >= cr.first && b != a) attack_slot(b, p, limit, &d);
+}
+
+// The craft part of the attack search taken outward from the origin. Ties go to the lower slot as
+// in the walk; the count of candidates needs only to tell one from several, so the sweep stops
+// once two are counted and no farther slot can win. Returns 0 when the sweep cannot be used (the
+// search then walks); else the count k (0, 1, or 2 for several; below 2 every slot was seen), the
+// best craft with the capacity of several candidates, and the only candidate when there was one.
+struct AttackSweep {
+    int32_t k;
+    Best best;
+    int32_t only, only_result, only_distance;
+};
+static int sweep_attack_craft(const Pair &p, int32_t limit, AttackSweep *out)
+{
+    const ObjectSlot *self = used(self_slot());
+    if (!self) return 0;
+    const int turret = turret_search();
+    PaiSweep walk;
+    if (!paisweep_Begin(&walk, turret ? g_paiContext.gunOriginX : self->worldX,
+                        turret ? g_paiContext.gunOriginY : self->worldY))
+        return 0;
+    *out = {0, {NONE, 0}, NONE, 0, 0};
+    uint32_t gap, gap_y;
+    for (int32_t s; (s = paisweep_Next(&walk, &gap, &gap_y)) >= 0;) {
+        const int64_t bound = out->best.slot == NONE ? (int64_t)limit : (int64_t)out->best.distance;
+        if (out->k >= 2 && distance_floor(gap, turret) > bound) break;
+        if (out->k >= 2 && distance_floor(gap_y, turret) > bound) continue;
+        int32_t d = 0;
+        const int r = attack_slot(s, p, limit, &d);
+        if (!r) continue;
+        if (++out->k == 1) out->only = s, out->only_result = r, out->only_distance = d;
+        if (out->k > 2) out->k = 2;
+        if (r == 1 && earlier_best(&out->best, s, d) && capacity_ok(s, 2)) out->best = {s, d};
+    }
+    return 1;
+}
+
+static int static_attack_candidate(int32_t s, const Pair &p)
+{
+    const ObjectSlot *o = used(s);
+    return o && static_marked(o) && object_matches(s, p) && !excluded(s) && pai_IsObjectTargetable(s) &&
+           order_range_ok(s);
+}
+
+// The static slots' part of the attack search after the craft's best.
+static int32_t nearest_static_attack_target(const Pair &p, int32_t k, Best best)
+{
+    const SlotRange sr = static_slots();
+    for (int32_t s = sr.first; s < sr.end; s++) {
+        if (!static_attack_candidate(s, p)) continue;
+        const int32_t d = range_score(s);
+        if (nearer(&best, d) && capacity_ok(s, k)) keep_nearer(&best, s, d);
+    }
+    return best.slot;
+}
+
 int32_t paifight_FindNearestAttackOrderTarget(uint8_t type_a, uint8_t value_a, uint8_t or_flag, uint8_t type_b,
                                               uint8_t value_b)
 {
@@ -410,6 +524,22 @@ int32_t paifight_FindNearestAttackOrderTarget(uint8_t type_a, uint8_t value_a, u
     if (!start_search(p)) return NONE;
     AttackerCountScope counts;
     const SlotRange cr = craft_slots(), sr = static_slots();
+    const int32_t limit = order_plan_is("homing1pln") ? 0x20000 : FAR;
+    const int32_t score0 = g_targetRangeScore, rough0 = g_approxDist;
+    AttackSweep sweep;
+    if (!s_referenceSearches && sweep_attack_craft(p, limit, &sweep)) {
+        replay_last_attack_writes(p, limit, score0, rough0);
+        int32_t k = sweep.k;
+        for (int32_t s = sr.first; s < sr.end && k < 2; s++) k += static_attack_candidate(s, p);
+        if (k == 0) return NONE;
+        Best best = sweep.best;
+        // A single candidate in all is asked the capacity of a single target.
+        if (k == 1)
+            best = sweep.only != NONE && sweep.only_result == 1 && capacity_ok(sweep.only, 1)
+                       ? Best{sweep.only, sweep.only_distance}
+                       : Best{NONE, 0};
+        return nearest_static_attack_target(p, k, best);
+    }
     // The capacity test tells only one candidate from several, so the count stops at two; the
     // walk below tests every slot again in the same order, so stopping leaves no trace.
     int32_t k = 0;
@@ -419,35 +549,16 @@ int32_t paifight_FindNearestAttackOrderTarget(uint8_t type_a, uint8_t value_a, u
             passes_disable_rule(s, craft_of(o)) && order_range_ok(s))
             k++;
     }
-    for (int32_t s = sr.first; s < sr.end && (k < 2 || s_referenceSearches); s++) {
-        const ObjectSlot *o = used(s);
-        if (o && static_marked(o) && object_matches(s, p) && !excluded(s) && pai_IsObjectTargetable(s) &&
-            order_range_ok(s))
-            k++;
-    }
+    for (int32_t s = sr.first; s < sr.end && (k < 2 || s_referenceSearches); s++) k += static_attack_candidate(s, p);
     if (k == 0) return NONE;
-    const int32_t limit = order_plan_is("homing1pln") ? 0x20000 : FAR;
     Best best = {NONE, 0};
     for (int32_t s = cr.first; s < cr.end; s++) {
-        const ObjectSlot *o = used(s);
-        if (!o || !object_matches(s, p) || !other_group(o) || excluded(s) || !pai_IsObjectTargetable(s) ||
-            !passes_disable_rule(s, craft_of(o)) || !order_range_ok(s))
-            continue;
-        const int32_t d = search_distance(s);
-        if (decoy_far(s, d) || (o->objectType >= 203 && o->objectType <= 205) || d >= limit) continue;
+        int32_t d = 0;
         // The capacity count walks every craft: ask it only of a candidate that would win.
-        if (!nearer(&best, d) || !capacity_ok(s, k)) continue;
+        if (attack_slot(s, p, limit, &d) != 1 || !nearer(&best, d) || !capacity_ok(s, k)) continue;
         keep_nearer(&best, s, d);
     }
-    for (int32_t s = sr.first; s < sr.end; s++) {
-        const ObjectSlot *o = used(s);
-        if (!o || !static_marked(o) || !object_matches(s, p) || excluded(s) || !pai_IsObjectTargetable(s) ||
-            !order_range_ok(s))
-            continue;
-        const int32_t d = range_score(s);
-        if (nearer(&best, d) && capacity_ok(s, k)) keep_nearer(&best, s, d);
-    }
-    return best.slot;
+    return nearest_static_attack_target(p, k, best);
 }
 
 int32_t paifight_FindAttackOrderTargetFromOrder(int32_t slot, int32_t region)

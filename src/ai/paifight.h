@@ -59,8 +59,9 @@ int32_t paifight_OrderSlotCanTarget(int32_t slot, int32_t region);
 // Few enough craft attack the target already; the mode is the attack search's candidate count,
 // 0 for the uninspected search, 255 for the others.
 int32_t paifight_TargetHasAttackCapacity(int32_t target, int32_t mode);
-// 1: every search takes its straightforward walk, without the per-search attacker counts and
-// early stops that give the same choices faster; the differential test compares the two.
+// 1: every search takes its straightforward walk, without the per-search attacker counts, early
+// stops and the outward sweep of the attack search (src/ai/pai_sweep.h) that give the same
+// choices faster; the differential test compares the two.
 void paifight_UseReferenceSearches(int on);
 int32_t paifight_SelectTargetComponentMesh(int32_t target);
 // Some launcher of warhead system 0 or 1 of the craft still has warheads.

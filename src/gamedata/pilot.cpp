@@ -265,3 +265,9 @@ void Pilot_ResetRecord(void)
     memset(&g_pilotData, 0, sizeof g_pilotData);
     short_file[0] = 0;
 }
+
+const PilotServiceRecordLayout g_pilotServiceRecords[3] = {
+    {70726, 70734, 70766, 70790, 76934, 83078, 90398, 90422, 90434, 90410},
+    {131602, 131610, 131646, 133714, 139858, 146002, 151278, 151302, 151314, 151290},
+    {111310, 111318, 111358, 115470, 121614, 127758, 130990, 131014, 131026, 131002},
+};

@@ -1,17 +1,22 @@
 // The AI of a crowd gives the same world with the fast searches (attacker counts per search, early
-// stops) as with the straightforward walks: randomised crowded worlds of two hostile sides,
+// stops, the attack search taken outward from its origin) as with the straightforward walks:
+// randomised crowded worlds of two hostile sides,
 // fighters and turreted gunships of every AI level, craft already attacking, hit, ignoring a
 // target or flying on another's controller, stepped many times while they move.
 #include <algorithm>
 #include <vector>
 
 #include "ai/ai_world.h"
+#include "combat/collision.h"
 
 namespace {
 
 using namespace ai_world;
 
-enum { CROWD_SLOTS = 512, CROWD_GROUPS = 6, CROWD_STEPS = 12 };
+enum { CROWD_SLOTS = 512, CROWD_GROUPS = 6, CROWD_STEPS = 12, CROWD_STATICS = 32 };
+// The crowd alone, with targetable static objects of every group after the craft, or with craft 0
+// the one craft of its side (the only target of all the others).
+enum Layout { CRAFT_ONLY, WITH_STATICS, ONE_TARGET };
 
 // Every built-in plan tries every order the crowd benchmark's plan tries, each time it thinks.
 void load_crowd_plans()
@@ -54,17 +59,25 @@ class Crowd : public Ai {
         Ai::TearDown();
     }
     // A world of `count` craft from the seed; `links` lets some craft fly on another's controller.
-    void build(uint32_t seed, int32_t count, int links)
+    void build(uint32_t seed, int32_t count, int links, Layout layout)
     {
         Lcg r = {seed};
         open_world(CROWD_SLOTS);
         g_paifightSearchCount = 0;
         g_randSeed = (uint16_t)seed;
-        g_targetRangeScore = 0;
+        g_targetRangeScore = g_approxDist = 0;
         memset(g_paifightGunnerTargetCandidateSet, 0, sizeof g_paifightGunnerTargetCandidateSet);
         g_projectileObjectSlotStart = g_projectileObjectSlotEnd = CROWD_SLOTS / 2;
         g_regionMainObjectSlotEnd = CROWD_SLOTS * 3 / 4;
         g_objScanStart = g_regionStaticObjectSlotEnd = CROWD_SLOTS;
+        if (layout == WITH_STATICS) {
+            g_objScanStart = CROWD_SLOTS - CROWD_STATICS;
+            g_modelTypeTable[50].list_flags = MODEL_LIST_NAMED;
+            for (int32_t s = g_objScanStart; s < g_objScanStart + CROWD_STATICS / 2; s++) {
+                place(s, 50, OBJECT_GENUS_PLATFORM, (int32_t)r.next(80000) - 40000, (int32_t)r.next(80000) - 40000, 0);
+                table[s].flightGroup = (uint8_t)r.next(CROWD_GROUPS);
+            }
+        }
         for (int32_t g = 0; g < CROWD_GROUPS; g++) {
             FlightGroup *fg = mission_group(g, 1, (uint8_t)(g & 1));
             FlightGroupOrder *o = &fg->orders[0][0];
@@ -88,6 +101,7 @@ class Crowd : public Ai {
             c->ai.orderPlanId = plan(order_plans[r.next(7)]);
             ObjectSlot *o = &table[s];
             o->flightGroup = (uint8_t)r.next(CROWD_GROUPS);
+            if (layout == ONE_TARGET) o->flightGroup = (uint8_t)(s == 0 ? 1 : o->flightGroup & ~1);
             o->worldX = (int32_t)r.next(80000) - 40000, o->worldY = (int32_t)r.next(80000) - 40000;
             o->worldZ = (int32_t)r.next(8000) - 4000;
             o->yaw = (uint16_t)r.next(65536), o->pitch = 0x4000;
@@ -127,9 +141,9 @@ class Crowd : public Ai {
         }
     }
     // Steps the AI, moving every craft between steps; the world after each step goes to `out`.
-    void run(uint32_t seed, int32_t count, int links, std::vector<std::vector<uint8_t>> *out)
+    void run(uint32_t seed, int32_t count, int links, Layout layout, std::vector<std::vector<uint8_t>> *out)
     {
-        build(seed, count, links);
+        build(seed, count, links, layout);
         Lcg r = {seed ^ 0x5EEDu};
         for (int32_t step = 0; step < CROWD_STEPS; step++) {
             pai_UpdateAllCraftAI();
@@ -140,6 +154,7 @@ class Crowd : public Ai {
             append(&world, g_paifightGunnerTargetCandidateSet, sizeof g_paifightGunnerTargetCandidateSet);
             append(&world, &g_randSeed, sizeof g_randSeed);
             append(&world, &g_targetRangeScore, sizeof g_targetRangeScore);
+            append(&world, &g_approxDist, sizeof g_approxDist);
             append(&world, &g_paifightSearchCount, sizeof g_paifightSearchCount);
             out->push_back(world);
             // The craft move, and most come back to the plan's own manoeuvre so that they scan again.
@@ -163,19 +178,32 @@ TEST_F(Crowd, FastSearchesLeaveTheWorldOfTheStraightforwardOnes)
         uint32_t seed;
         int32_t count;
         int links;
+        Layout layout;
     };
-    const Case cases[] = {{1, 60, 0}, {2, 150, 0}, {3, 250, 0}, {4, 200, 1}, {5, 250, 0}, {6, 120, 1}};
+    // Crowds, crowds with links or static targets, a few craft, and a crowd on one lone craft.
+    const Case cases[] = {{1, 60, 0, CRAFT_ONLY},    {2, 150, 0, CRAFT_ONLY},  {3, 250, 0, CRAFT_ONLY},
+                          {4, 200, 1, CRAFT_ONLY},   {5, 250, 0, CRAFT_ONLY},  {6, 120, 1, CRAFT_ONLY},
+                          {7, 180, 0, WITH_STATICS}, {8, 90, 1, WITH_STATICS}, {9, 3, 0, CRAFT_ONLY},
+                          {10, 4, 0, WITH_STATICS},  {11, 40, 0, ONE_TARGET},  {12, 30, 1, ONE_TARGET}};
     for (const Case &k : cases) {
-        SCOPED_TRACE(testing::Message() << "seed " << k.seed << ", " << k.count << " craft, links " << k.links);
+        SCOPED_TRACE(testing::Message() << "seed " << k.seed << ", " << k.count << " craft, links " << k.links
+                                        << ", layout " << k.layout);
         std::vector<std::vector<uint8_t>> reference, fast;
         paifight_UseReferenceSearches(1);
-        run(k.seed, k.count, k.links, &reference);
+        run(k.seed, k.count, k.links, k.layout, &reference);
         paifight_UseReferenceSearches(0);
-        run(k.seed, k.count, k.links, &fast);
+        run(k.seed, k.count, k.links, k.layout, &fast);
         ASSERT_EQ(reference.size(), fast.size());
-        int targets = 0;
-        for (int32_t s = 0; s < k.count; s++) targets += crafts[s].ai.target != OBJECT_SLOT_NONE;
+        int targets = 0, static_targets = 0;
+        for (int32_t s = 0; s < k.count; s++) {
+            targets += crafts[s].ai.target != OBJECT_SLOT_NONE;
+            static_targets += crafts[s].ai.target >= CROWD_SLOTS - CROWD_STATICS && crafts[s].ai.target < CROWD_SLOTS;
+        }
+        if (k.layout == WITH_STATICS) {
+            EXPECT_GT(static_targets, 0) << "no craft took a static target";
+        }
         EXPECT_GT(targets, k.count / 4) << "too few craft found a target to tell anything";
+        EXPECT_GT(targets, 0);
         for (size_t step = 0; step < reference.size(); step++)
             ASSERT_TRUE(reference[step] == fast[step])
                 << "the worlds part after step " << step << " at byte "

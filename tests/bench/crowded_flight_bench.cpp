@@ -1,8 +1,10 @@
 // Cost of whole flight ticks of a crowded mission, run as the program runs them: the flight
 // task's tick (mission logic, AI, collision, weapons, effects, sound, HUD and the classic draw
 // through the recording Direct3D stand-in) on the demo data, with a mission written by the
-// mission writer that puts many groups of fighters of both teams, of every AI level, into one
-// fight. Reported per tick of 1/60 s of host time, and as a fraction of that tick's game time.
+// mission writer that fills four regions' craft slots with fighters and turreted corvettes of
+// both teams, of every AI level, fighting from the start. Reported per tick of 1/60 s of host
+// time, and as a fraction of that tick's game time; under callgrind count `measured_tick()`
+// alone, which runs only the timed ticks.
 #include <benchmark/benchmark.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -35,7 +37,7 @@
 
 namespace {
 
-enum { GROUPS_PER_TEAM = 12, CRAFT_PER_GROUP = 4, HOST_TICK_US = 16667 };
+enum { REGIONS = 4, GROUPS_PER_TEAM = 5, CRAFT_PER_GROUP = 9, HOST_TICK_US = 16667 };
 
 std::string bin_dir() { return std::filesystem::canonical("/proc/self/exe").parent_path().string(); }
 
@@ -51,7 +53,7 @@ int open_files()
     const std::string tool = bin_dir() + "/velmora_demo_data " + game + " > /dev/null 2>&1";
     if (system(tool.c_str()) != 0) return snprintf(failure, sizeof failure, "%s failed", tool.c_str()), 0;
     std::filesystem::create_directories(user);
-    const std::vector<uint8_t> mission = formats::MissionCrowded(GROUPS_PER_TEAM, CRAFT_PER_GROUP);
+    const std::vector<uint8_t> mission = formats::MissionCrowded(REGIONS, GROUPS_PER_TEAM, CRAFT_PER_GROUP);
     std::ofstream(game + "/MISSIONS/DEMO1.VYX", std::ios::binary)
         .write(reinterpret_cast<const char *>(mission.data()), (std::streamsize)mission.size());
     KelvoVfsDesc desc = {};
@@ -81,8 +83,8 @@ int open_flight(int32_t step_ticks)
     QorModernFlightTiming_Configure(step_ticks);
     uint8_t *pilot = reinterpret_cast<uint8_t *>(&g_pilotData);
     memset(pilot, 0, PILOT_RECORD_BYTES);
-    const int32_t regions = 2, roster = 69470, one = 1, two = 2, zero = 0;
-    memcpy(pilot + 151803, &regions, 4);  // the mission's region and the hangar's
+    const int32_t regions = REGIONS + 1, roster = 69470, one = 1, two = 2, zero = 0;
+    memcpy(pilot + 151803, &regions, 4);  // the mission's regions and the hangar's
     memcpy(pilot + roster + 0, &zero, 4);
     memcpy(pilot + roster + 8, &one, 4);
     memcpy(pilot + roster + 44, &one, 4);
@@ -123,7 +125,6 @@ int32_t live_craft()
 // crowd has thinned, so the flight starts over (outside the timing) to keep it crowded.
 enum { WARM_TICKS = 30, CROWDED_TICKS = 300 };
 
-int32_t live_craft();
 int open_crowded(int32_t step_ticks)
 {
     if (!open_flight(step_ticks)) return 0;
@@ -131,11 +132,30 @@ int open_crowded(int32_t step_ticks)
     return g_flightTask.phase == QOR_FLIGHT_PHASE_FLIGHT;
 }
 
+// The one host tick the benchmark times; the loading and warming ticks of each start run elsewhere.
+__attribute__((noinline)) uint32_t measured_tick()
+{
+    const uint32_t before = g_gameTime;
+    QorTime_AdvanceHostClock(HOST_TICK_US);
+    QorFlightTask_Tick();
+    return g_gameTime - before;
+}
+
+int32_t in_flight(int32_t genus_first, int32_t genus_last)
+{
+    int32_t n = 0;
+    for (int32_t i = 0; i < g_objectTableSlotCount; i++) {
+        const ObjectSlot *o = &g_objectTable[i];
+        n += o->objectType && o->genus >= genus_first && o->genus <= genus_last;
+    }
+    return n;
+}
+
 void BM_CrowdedFlightTick(benchmark::State &state)
 {
     const int32_t step_ticks = (int32_t)state.range(0);
     if (!open_crowded(step_ticks)) return state.SkipWithError(failure);
-    uint64_t game_ticks = 0, craft_seen = 0;
+    uint64_t game_ticks = 0, craft_seen = 0, shots_seen = 0, starts = 1;
     int ticks = 0;
     for (auto _ : state) {
         if (ticks == CROWDED_TICKS) {
@@ -143,28 +163,29 @@ void BM_CrowdedFlightTick(benchmark::State &state)
             close_flight();
             if (!open_crowded(step_ticks)) return state.SkipWithError(failure);
             ticks = 0;
+            starts++;
             state.ResumeTiming();
         }
-        const uint32_t before = g_gameTime;
-        QorTime_AdvanceHostClock(HOST_TICK_US);
-        QorFlightTask_Tick();
-        game_ticks += g_gameTime - before;
+        game_ticks += measured_tick();
         ticks++;
         if (g_flightTask.phase != QOR_FLIGHT_PHASE_FLIGHT) {
             close_flight();
             return state.SkipWithError("the flight ended");
         }
-        if (ticks == 1) {
+        if (ticks == CROWDED_TICKS / 2) {
             state.PauseTiming();
             craft_seen += (uint64_t)live_craft();
+            shots_seen += (uint64_t)in_flight(OBJECT_GENUS_PLAYER_PROJECTILE, OBJECT_GENUS_PROJECTILE);
             state.ResumeTiming();
         }
     }
     // The game time these host ticks ran, 4 ms a game tick; the share of it the ticks took is
     // the real-time budget the flight uses.
-    const uint64_t restarts = (uint64_t)state.iterations() / CROWDED_TICKS + 1;
     const double game_ms = (double)game_ticks * 4.0 / (double)state.iterations();
-    state.counters["craft_at_start"] = (double)craft_seen / (double)restarts;
+    state.counters["objects"] = g_objectTableSlotCount;
+    state.counters["regions"] = g_activeMissionRegionCount;
+    state.counters["craft_midway"] = (double)craft_seen / (double)starts;
+    state.counters["shots_midway"] = (double)shots_seen / (double)starts;
     state.counters["craft_at_end"] = live_craft();
     state.counters["game_ms_per_tick"] = game_ms;
     state.counters["share_of_game_time"] =

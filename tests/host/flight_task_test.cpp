@@ -1037,7 +1037,7 @@ class CrowdedFlight : public DemoTour {
         Mission_ResetLoadedMission();
         std::vector<int32_t> world;
         QorModernFlightTiming_Configure(1);
-        SetPilotRegions(2);
+        SetPilotRegions(5);  // the crowd's four regions and the hangar's
         if (QorFlightTask_Init(kDemoCommand, nullptr) != 1 || !StepUntil(QOR_FLIGHT_PHASE_FLIGHT)) return world;
         for (int tick = 0; tick < ticks && g_flightTask.phase == QOR_FLIGHT_PHASE_FLIGHT; ++tick) {
             Step();
@@ -1071,7 +1071,7 @@ TEST_F(CrowdedFlight, FastSearchesFlyTheSameFightAsTheStraightforwardOnes)
 {
     velmora_test::ScriptedDialogs dialogs;
     ASSERT_TRUE(UseDemoData());
-    const std::vector<uint8_t> mission = formats::MissionCrowded(12, 6);
+    const std::vector<uint8_t> mission = formats::MissionCrowded(4, 5, 9);
     // The demo tour's mission name: the crowd takes its place.
     WriteHostFile(dir.Join("game") + "/MISSIONS/DEMO1.VYX", std::string(mission.begin(), mission.end()));
     const std::vector<int32_t> reference = Fly(1, 240);

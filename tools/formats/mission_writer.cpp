@@ -212,31 +212,44 @@ std::vector<uint8_t> MissionDemoTour(int number)
     return MissionBytes(m);
 }
 
-std::vector<uint8_t> MissionCrowded(int groups_per_team, int craft_per_group)
+std::vector<uint8_t> MissionCrowded(int regions, int groups_per_team, int craft_per_group)
 {
+    enum { ORDER = 202, ORDER_BYTES = 148, ORDERS_PER_REGION = 4, START = 3466, START_REGION = 3498 };
     MissionFile m = MissionEmpty(18);
     PutText(m.header, 18, "Crowded sector");
-    for (int t = 0; t < 2; t++)
-        for (int i = 0; i < groups_per_team; i++) {
-            std::vector<uint8_t> g = MissionGroupRecord(m);
-            PutText(g, 0, (t ? "Raider " : "Fleet ") + std::to_string(i));
-            Put8(g, 20, 255), Put8(g, 21, 255);
-            Put8(g, 107, 1 + t);  // craft type
-            Put8(g, 108, craft_per_group);
-            Put8(g, 112, t);      // IFF
-            Put8(g, 113, t);      // team
-            Put8(g, 114, i % 6);  // AI skill
-            Put8(g, 125, t == 0 && i == 0 ? 1 : 0);
-            Put16(g, 3466, (t ? 600 : -600) + i * 40);  // start point 0: x, y, z
-            Put16(g, 3466 + 2, (i % 6) * 60);
-            Put16(g, 3466 + 6, 1);  // enabled
-            // The first order: attack the other team's group of the same number, at full throttle.
-            Put8(g, 202, 7);
-            Put8(g, 202 + 1, 10);
-            Put8(g, 202 + 6, 1);  // target: a flight group
-            Put8(g, 202 + 8, t ? i : groups_per_team + i);
-            m.groups.push_back(g);
-        }
+    for (int r = 0; r < regions; r++)
+        for (int t = 0; t < 2; t++)
+            for (int i = 0; i <= groups_per_team; i++) {
+                const bool corvettes = i == groups_per_team;
+                std::vector<uint8_t> g = MissionGroupRecord(m);
+                PutText(g, 0,
+                        (t ? "Raider " : "Fleet ") + std::to_string(r) + (corvettes ? "W" : "-") + std::to_string(i));
+                Put8(g, 20, 255), Put8(g, 21, 255);
+                // Fleet fighters against Corsairs and Marauders; each side's two Warden corvettes
+                // bring their turrets.
+                Put8(g, 107, corvettes ? 7 : t == 0 ? 1 : i % 2 ? 6 : 2);
+                Put8(g, 108, corvettes ? 2 : craft_per_group);
+                Put8(g, 112, t);            // IFF
+                Put8(g, 113, t);            // team
+                Put8(g, 114, (r + i) % 6);  // AI skill: every level in every region
+                Put8(g, 125, r == 0 && t == 0 && i == 0 ? 1 : 0);
+                // The two sides face each other 20,480 apart (a fighter crosses it in seconds),
+                // the groups side by side.
+                Put16(g, START, (t ? 40 : -40) + (corvettes ? (t ? 20 : -20) : 0));
+                Put16(g, START + 2, (i - groups_per_team / 2) * 12);
+                Put16(g, START + 4, (i % 3 - 1) * 8);
+                Put16(g, START + 6, 1);  // enabled
+                Put8(g, START_REGION, r);
+                // The region's first order: attack the other team (clause 1 alone: "or" with the
+                // empty clause 2), at full throttle.
+                const size_t o = ORDER + (size_t)r * ORDERS_PER_REGION * ORDER_BYTES;
+                Put8(g, o, 7);
+                Put8(g, o + 1, 10);
+                Put8(g, o + 6, 12);  // target: a team
+                Put8(g, o + 8, 1 - t);
+                Put8(g, o + 10, 1);
+                m.groups.push_back(g);
+            }
     for (int t = 0; t < 2; t++) {
         for (int g = 0; g < 3; g++) {
             std::vector<uint8_t> goal = MissionGoalRecord(m);

@@ -64,9 +64,11 @@ std::vector<uint8_t> MissionBytes(const MissionFile &mission);
 std::vector<uint8_t> MissionDemo(void);
 // The same mission as tour mission `number`, with a map briefing for the player's team.
 std::vector<uint8_t> MissionDemoTour(int number);
-// A crowded fight for the whole-step benchmark: `groups_per_team` groups of `craft_per_group`
-// fighters on each of two hostile teams, of every AI level, all in space from the start and close
-// enough to fight at once; the local player flies the first group's lead.
-std::vector<uint8_t> MissionCrowded(int groups_per_team, int craft_per_group);
+// A crowded fight for the whole-step benchmark: in each of `regions` regions, `groups_per_team`
+// groups of `craft_per_group` fighters and a group of two turreted corvettes on each of two
+// hostile teams, of every AI level, all in space from the start, ordered to attack the other team
+// and close enough to fight at once; the local player flies the first group's lead in region 0.
+// Five groups of nine fill a region's 96 craft slots but two.
+std::vector<uint8_t> MissionCrowded(int regions, int groups_per_team, int craft_per_group);
 
 }  // namespace formats
