@@ -130,8 +130,6 @@ SEAM_EXCEPTIONS = {
         "the paused and modal frames are drawn from the update",
     ("flight/flight_update.cpp", "hud/hud.h"):
         "the paused and modal frames redraw the software HUD, and a player's HUD is restored",
-    ("flight/flight_view.h", "classic_render/renderer.h"):
-        "the view's users still read the viewport and projection scale through it",
     ("mission/mission.cpp", "flight/flight_display.h"):
         "the mission's loading unlocks the flight surface around file reads",
     ("mission/mission.cpp", "hud/hud.h"):

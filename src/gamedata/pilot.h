@@ -183,3 +183,5 @@ void Pilot_SetDisplayTitle(PilotRecord *record);
 // The file that was short when loaded (empty for none); it is never saved over.
 void Pilot_GetShortFile(char *out, size_t size);
 void Pilot_SetShortFile(const char *path);
+// No pilot, as at start: the record all zero and no short file (the program starts so; tests call it).
+void Pilot_ResetRecord(void);
