@@ -19,13 +19,15 @@ ALLOWED = {room: set(LOWER[: i + 1]) for i, room in enumerate(LOWER)}
 # Flight models, textures and atlases stand on the platform layer alone (and zstd, cJSON, cgltf,
 # stb_image and libyaml).
 ALLOWED["assets"] = {"platform", "assets"}
-# The scene renderer stands on the platform's GPU backend alone.
-ALLOWED["scene"] = {"platform", "scene"}
+# The scene renderer stands on the platform's GPU backend, and its meshes on the flight models and
+# texture uploads of the assets.
+ALLOWED["scene"] = {"platform", "assets", "scene"}
 # The executable's main only starts the host.
 ALLOWED["app"] = {"host"}
 
 # (including file, included header): why the include is allowed although it points upward.
 EXCEPTIONS = {
+    ("assets/opt_model.h", "gamedata/opt_format.h"): "the OPT file's records have one owner header, which holds layout only",
     ("gamedata/opt_model.cpp", "classic_render/sw3d.h"): "loading a model grows the classic renderer's scene lists",
     ("gamedata/opt_model.cpp", "gamedata/model/model_texture.h"): "loading a model prepares its textures for the flight",
     ("gamedata/pilot.cpp", "frontend/frontend_file_list.h"): "a pilot is found by name in the front end's sorted file list",
@@ -128,8 +130,6 @@ SEAM_EXCEPTIONS = {
         "the paused and modal frames are drawn from the update",
     ("flight/flight_update.cpp", "hud/hud.h"):
         "the paused and modal frames redraw the software HUD, and a player's HUD is restored",
-    ("flight/flight_view.h", "classic_render/renderer.h"):
-        "the view's users still read the viewport and projection scale through it",
     ("mission/mission.cpp", "flight/flight_display.h"):
         "the mission's loading unlocks the flight surface around file reads",
     ("mission/mission.cpp", "hud/hud.h"):

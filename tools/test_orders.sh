@@ -27,6 +27,18 @@ else
     binaries=()
     for b in "$build"/bin/test_*; do [ -x "$b" ] && binaries+=("$(basename "$b")"); done
 fi
+# A binary of a single case has no order to test and CTest already ran that case alone (the
+# playthrough is one: two copies of it at once would also share its screenshot folder).
+kept=()
+for b in "${binaries[@]}"; do
+    cases="$("$build/bin/$b" --gtest_list_tests 2>/dev/null | grep -c '^  ' || true)"
+    if [ "${cases:-0}" -le 1 ]; then
+        echo "orders: $b holds ${cases:-0} case(s): skipped"
+    else
+        kept+=("$b")
+    fi
+done
+binaries=("${kept[@]}")
 logs="$build/Testing/orders"
 rm -rf "$logs"
 mkdir -p "$logs"

@@ -1,6 +1,7 @@
 #include "classic_render/lens_flare.h"
 
 #include "classic_render/render_scene_core.h"
+#include "classic_render/renderer.h"
 #include "classic_render/transfm2.h"
 #include "flight/fe_disk_io.h"
 #include "flight/flight_trace.h"

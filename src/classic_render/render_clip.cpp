@@ -4,6 +4,7 @@
 #include <string.h>
 
 #include "classic_render/render_scene_core.h"
+#include "classic_render/renderer.h"
 #include "flight/flight_view.h"
 
 int32_t g_clipIdxA[CLIP_INDEX_CAPACITY], g_clipIdxB[CLIP_INDEX_CAPACITY];

@@ -7,6 +7,7 @@
 #include "classic_render/render_clip.h"
 #include "classic_render/render_scene_core.h"
 #include "classic_render/render_scene_model.h"
+#include "classic_render/renderer.h"
 #include "classic_render/std3d.h"
 #include "classic_render/sw3d.h"
 #include "combat/render_batch_pool.h"

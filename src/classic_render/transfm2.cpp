@@ -1,5 +1,6 @@
 #include "classic_render/transfm2.h"
 
+#include "classic_render/renderer.h"
 #include "flight/flight_view.h"
 #include "host/runtime/math2.h"
 

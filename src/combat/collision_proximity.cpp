@@ -155,7 +155,6 @@ static int in_set(int genus, const int *set, int n)
     return 0;
 }
 static const int k_largeCraft[] = {3, 4, 5, 14, 17, 19, 20};
-static const int k_capitalShips[] = {3, 4, 5, 17, 20};
 static int is_large_craft(int genus) { return in_set(genus, k_largeCraft, 7); }
 static int free_to_collide(const CraftRecord *c) { return c && c->attachedSlot == -1 && c->ai.maneuver != 30; }
 static void insert_into(int32_t owner, int32_t candidate)
@@ -314,7 +313,7 @@ void collide_RefreshMobileObjectProximityCandidates(ProximityList *l, int32_t a)
     if (!l || !oa || !oa->mobileObject) return;
     if (is_player_flown(oa)) return rebuild_player(l, a, oa);
     const int g = oa->genus;
-    if (in_set(g, k_capitalShips, 5)) return rebuild_capital(l, a, oa);
+    if (Object_GenusIsCapitalShip(g)) return rebuild_capital(l, a, oa);
     if ((g >= 8 && g <= 16) || g >= 22) return;
     if (g == 6 || g == 7) return rebuild_projectile(l, a, oa);
     if (g == 21) return rebuild_salvage(l, a, oa);

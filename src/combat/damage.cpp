@@ -1071,10 +1071,7 @@ void collide_laserhitcraft(int32_t projectile, int32_t victim, int32_t mesh)
     if (warhead && c && c->state == 0 && g_craftImpactBounceEnabled) collide_applyCraftImpactBounce(victim, projectile);
     if (type == 295 && c) {
         if (v->ownerPlayer == -1) {
-            const uint32_t add = (v->genus < OBJECT_GENUS_LARGE_CRAFT || v->genus == OBJECT_GENUS_COURSE_OBJECT ||
-                                  v->genus == OBJECT_GENUS_PLATFORM)
-                                     ? 3540
-                                     : 7080;
+            const uint32_t add = Object_GenusIsSmallCraft(v->genus) ? 3540 : 7080;
             const uint32_t sum = c->pulseDisabledTicks + add;
             c->pulseDisabledTicks = (uint16_t)(sum > 65535 ? 65535 : sum);
         } else {

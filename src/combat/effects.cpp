@@ -191,6 +191,7 @@ ParticleModernState *Particle_SetWorldEffectPreciseOrigin(ParticleEffect *effect
 
 void Particle_ResetPools(void)
 {
+    g_worldParticleEffects = nullptr;  // every effect of the list goes back to the pools
     for (int32_t p = 0; p < 3; p++) {
         const BlockPool *bp = &s_blockPools[p];
         for (int32_t i = 0; i < bp->blocks; i++) {
@@ -491,7 +492,6 @@ static void build_template(int32_t index)
 
 void Particle_InitEffectTemplates(void)
 {
-    g_worldParticleEffects = nullptr;
     Particle_ResetPools();
     for (int32_t i = 0; i < PARTICLE_TYPES; i++) build_template(s_templateBuildOrder[i]);
 }

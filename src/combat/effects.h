@@ -124,7 +124,8 @@ extern int32_t g_particleSnapshotNextId;  // the last id handed out; ids skip 0
 extern ParticleEffect *g_worldParticleEffects;
 extern float g_particleDeltaScale;  // the frame's ticks in seconds
 
-// Pools. Nothing here allocates memory; a refusal leaves the pools as they were.
+// Pools. Nothing here allocates memory; a refusal leaves the pools as they were. The reset
+// gives every effect back, the world list included.
 void Particle_ResetPools(void);
 ParticleEffect *Particle_AllocEffect(int32_t type);
 ParticleRecord *Particle_AllocRecord(ParticleEffect *effect);

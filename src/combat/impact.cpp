@@ -70,11 +70,7 @@ static void feel_bounce(int32_t slot, int16_t value)
     if (Player_IsLocalCraft(slot)) ForceFeedback_PlayImpactEffect(90, value);
 }
 
-static int bounces(uint8_t genus)
-{
-    return genus <= OBJECT_GENUS_UTILITY_CRAFT || genus == OBJECT_GENUS_OBSTACLE ||
-           genus == OBJECT_GENUS_COURSE_OBJECT || genus == OBJECT_GENUS_PLATFORM;
-}
+static int bounces(uint8_t genus) { return Object_GenusIsSmallCraft(genus) || genus == OBJECT_GENUS_OBSTACLE; }
 static int is_heavy_type(uint16_t t) { return t >= 203 && t <= 209; }
 
 void collide_applyCraftImpactBounce(int32_t mover, int32_t obstacle)

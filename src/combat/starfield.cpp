@@ -381,6 +381,8 @@ int32_t FlightStarfield_BuildRandomHyperspaceStreaks(void)
     return g_hyperspaceStarStreakCount;
 }
 
+void FlightStarfield_ClearHyperspaceStreaks(void) { g_hyperspaceStarStreakCount = 0; }
+
 void Flight_InitOutboundHyperspaceStreaks(void)
 {
     FlightStarfield_BuildHyperspaceStreaks();

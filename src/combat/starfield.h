@@ -70,5 +70,7 @@ void Flight_InitOutboundHyperspaceStreaks(void);
 void Flight_InitInboundHyperspaceStreaks(void);
 int32_t FlightStarfield_BuildHyperspaceStreaks(void);
 int32_t FlightStarfield_BuildRandomHyperspaceStreaks(void);
+// No streaks, as before any transition.
+void FlightStarfield_ClearHyperspaceStreaks(void);
 // Draws the streaks, the flash or the tunnel for the local player's hyperspace state.
 void Flight_RenderHyperspaceTransitionEffects(void);

@@ -241,128 +241,21 @@ int32_t FeDiskIo_ReadWithRetryPrompt(void *buffer, int32_t record_size, int32_t 
     return FEDISKIO_READ_PENDING;
 }
 
-// The text state a prompt changes and puts back.
-struct SavedFlightText {
-    int16_t cursor_x, cursor_y, clip_left, clip_top, clip_right, clip_bottom;
-    uint16_t word_wrap, clear_line;
-    uint8_t colour, shadow_colour, bg_colour, shadow_on, tier;
-    uint32_t colour_argb, shadow_argb;
-};
-
-static SavedFlightText save_text_state(void)
-{
-    return {g_flightCursorX,        g_flightCursorY,         g_flightClipLeft,        g_flightClipTop,
-            g_flightClipRight,      g_flightClipBottom,      g_flightWordWrapEnabled, g_flightClearLineBgEnabled,
-            g_flightTextColorIndex, g_flightTextShadowColor, g_flightTextBgColor,     g_flightTextShadowEnabled,
-            g_flightFontTier,       g_flightTextColorHwArgb, g_flightTextShadowHwArgb};
-}
-
-static void restore_text_state(const SavedFlightText *t)
-{
-    FlightText_SetFontTier(t->tier);
-    g_flightFontTier = t->tier;  // the software path's tier change leaves the byte alone
-    g_flightCursorX = t->cursor_x, g_flightCursorY = t->cursor_y;
-    g_flightClipLeft = t->clip_left, g_flightClipTop = t->clip_top;
-    g_flightClipRight = t->clip_right, g_flightClipBottom = t->clip_bottom;
-    g_flightWordWrapEnabled = t->word_wrap, g_flightClearLineBgEnabled = t->clear_line;
-    g_flightTextColorIndex = t->colour, g_flightTextShadowColor = t->shadow_colour;
-    g_flightTextBgColor = t->bg_colour, g_flightTextShadowEnabled = t->shadow_on;
-    g_flightTextColorHwArgb = t->colour_argb, g_flightTextShadowHwArgb = t->shadow_argb;
-}
-
-// The band of 4L + 1 full-width rows from H/2 - 2L, kept at the tail of the prompt save buffer;
-// 0 when there is no buffer or the band would leave the surface, the row table or the buffer.
-struct PromptBand {
-    uint16_t *pixels;
-    int32_t first_row;
-    uint16_t width;
-    uint32_t rows;
-};
-
-static int prompt_band(int32_t line_height, PromptBand *band)
-{
-    const int32_t w = g_surfaceWidth, h = g_surfaceHeight, rows = 4 * line_height + 1;
-    const int32_t first = h / 2 - 2 * line_height;
-    if (g_useHardware3D || !g_flightRetryPromptSaveBuffer || !g_flightSwFramebufferBase) return 0;
-    if (w <= 0 || w > 0xFFFF || first < 0 || rows > h || first + rows > h || first + rows > FLIGHT_LINE_TABLE_ROWS)
-        return 0;
-    if ((int64_t)w * h * 2 > (int64_t)g_flightRetryPromptSaveBytes) return 0;
-    band->pixels = (uint16_t *)(g_flightRetryPromptSaveBuffer + (size_t)w * 2 * (size_t)(h - rows));
-    band->first_row = first, band->width = (uint16_t)w, band->rows = (uint32_t)rows;
-    return 1;
-}
-
-static void release_locks(void)
-{
-    while (FlightSurface_GetLockCount() > 0) FlightSurface_Unlock();
-}
-
-static void show_frame(void)
-{
-    if (g_useHardware3D) {
-        // Hardware glyphs only reach the screen through the classic renderer's batch.
-        RenderScene_Initialize(1);
-        FlightText_FlushQueue();
-        RenderScene_DrawVisibleFaces();
-    } else {
-        FlightDisplay_BlitRenderSurface();
-    }
-    FlightDisplay_Flip();
-}
-
-// The prompt panel with its two centred lines over the flight; shows it, takes one key (0 when
-// none waits) and puts the display and the text state back.
-static int32_t show_prompt_panel(const char *first, const char *second, int save_band)
-{
-    const SavedFlightText text = save_text_state();
-    FlightSurface_Lock();
-    FlightText_SetFontTier(1);
-    const int32_t w = g_surfaceWidth, h = g_surfaceHeight, l = g_flightFontLineHeight;
-    PromptBand band = {};
-    const int saved = save_band && prompt_band(l, &band);
-    if (saved && g_flightSaveScreenRectFn)
-        g_flightSaveScreenRectFn(band.pixels, 0, band.first_row, band.width, band.rows);
-    const int32_t left = w / 16, top = h / 2 - 2 * l, right = w - w / 16, bottom = h / 2 + 2 * l;
-    FlightText_SetBackgroundColor(249);
-    FlightText_SetClipRect(left, top, right, bottom);
-    if (g_flightFillClipRectFn) g_flightFillClipRectFn();
-    FlightText_SetBackgroundColor(0);
-    FlightText_SetClipRect(left + 1, top + 1, right - 1, bottom - 1);
-    if (g_flightFillClipRectFn) g_flightFillClipRectFn();
-    FlightText_SetColor(249);
-    FlightText_SetShadowColor(0);
-    FlightText_SetShadowEnabled(0);
-    FlightText_SetCursor(left, h / 2 - l - 2);
-    FlightText_DrawStringCentered(first);
-    FlightText_SetCursor(left, h / 2 + 2);
-    FlightText_DrawStringCentered(second);
-    release_locks();
-    show_frame();
-    const int32_t key = FlightInput_HasKeyReady() ? FlightInput_GetNextKey() : 0;
-    FlightSurface_Lock();
-    if (saved && g_flightRestoreScreenRectFn)
-        g_flightRestoreScreenRectFn(band.pixels, 0, band.first_row, band.width, band.rows);
-    restore_text_state(&text);
-    release_locks();
-    show_frame();
-    return key;
-}
-
 int32_t FeDiskIo_ShowRetryFailPrompt(void)
 {
     const char *failed = text_or(g_strDiskIoMessages[5], "it could not be read");
     const char *choice = text_or(g_strDiskIoMessages[6], "R: try again   F: give up");
     char first[320];
     snprintf(first, sizeof first, "%s: %s", g_fileState.last_path, failed);
-    return show_prompt_panel(first, choice, 1);
+    return g_flightModalOps.show_prompt_panel(first, choice, 1);
 }
 
 int32_t FeDiskIo_ShowFatalErrorMessageAndWaitKey(const char *text)
 {
     const uint8_t was_active = g_flightDisplaySurfacesActive;
     g_flightDisplaySurfacesActive = 1;
-    const int32_t key =
-        show_prompt_panel(text ? text : "", text_or(g_strFileErrorMessages[3], own_file_error_texts[3]), 0);
+    const int32_t key = g_flightModalOps.show_prompt_panel(
+        text ? text : "", text_or(g_strFileErrorMessages[3], own_file_error_texts[3]), 0);
     g_flightDisplaySurfacesActive = was_active;
     return key;
 }

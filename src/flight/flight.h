@@ -10,13 +10,17 @@
 #include "mission/player.h"
 
 // The modal loops the flight step runs over the flight, each one frame a call: the options
-// dialog (0 while it runs, then its result) and the film-name prompt (null while it runs, then
-// the name, empty when cancelled), and whether one of them holds the frame. The flight display
+// dialog (0 while it runs, then its result), the film-name prompt (null while it runs, then
+// the name, empty when cancelled) and the disk prompts' panel, and whether one of them holds
+// the frame. The flight display
 // fills the record, so the step asks for a modal without reading the display.
 struct FlightModalOps {
     int (*is_active)(void);
     int32_t (*run_options)(void);
     const char *(*run_film_name_prompt)(void);
+    // The disk prompts' panel: two centred lines over the flight, shown for one frame; one key
+    // taken (0 when none waits) and the screen (the band behind it when save_band) put back.
+    int32_t (*show_prompt_panel)(const char *first, const char *second, int save_band);
 };
 extern const FlightModalOps g_flightModalOps;
 

@@ -153,6 +153,12 @@ void FlightLight_TransformDirectionalLights(int32_t slot)
 
 void FlightLight_ClearScenePointLights(void) { g_scenePointLightCount = 0; }
 
+void FlightLight_ClearPointLights(void)
+{
+    g_scenePointLightCount = 0;
+    g_objectPointLightCount = 0;
+}
+
 void FlightLight_AppendScenePointLight(const FlightPointLight *light)
 {
     if (g_scenePointLightCount < 0) g_scenePointLightCount = 0;

@@ -84,6 +84,8 @@ void FlightLight_BlendDirectionalLightTargets(float t, int32_t clear);
 
 // The scene list: emptied for each frame, at most 128 lights.
 void FlightLight_ClearScenePointLights(void);
+// Both point-light lists empty, the scene's and the drawn object's.
+void FlightLight_ClearPointLights(void);
 void FlightLight_AppendScenePointLight(const FlightPointLight *light);
 void FlightLight_AppendScenePointLightForObject(int32_t slot);
 // The battle station's beam as a scene light while the active region's shot has its beam.

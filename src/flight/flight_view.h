@@ -4,7 +4,7 @@
 #include <stddef.h>
 #include <stdint.h>
 
-#include "classic_render/renderer.h"
+#include "gamedata/opt_model.h"  // g_useHardware3D: which path the view is drawn by
 #include "host/runtime/math2.h"
 #include "mission/player.h"
 
@@ -14,7 +14,8 @@
 // The integer twin of the renderer's float projection scale g_projScale (renderer.h); the
 // flight task sets both.
 extern uint32_t g_projScaleInt;
-// The flight viewport's size, centre and position are the renderer's (classic_render/renderer.h).
+// The flight viewport's size, centre and position are the renderer's (classic_render/renderer.h),
+// which this header leaves to the drawing code that reads them.
 extern float g_projOffsetYf;
 // Texel density per face size unit for the hardware mip choice.
 extern float g_mipLodScale;

@@ -50,6 +50,18 @@ static uint32_t editor_saved_gradient;
 static char *editor_buffer;
 static int32_t editor_maximum;
 
+void FrontendDialog_ResetState(void)
+{
+    confirm = name_prompt = editor = tour = DialogSaved{};
+    saved_hot_x = saved_hot_y = 0;
+    editor_saved_gradient = 0;
+    editor_buffer = nullptr;
+    editor_maximum = 0;
+    g_dialogResult = 0;
+    g_frontDialogText0[0] = g_frontDialogText1[0] = g_frontDialogText2OrEdit[0] = 0;
+    g_frontDialogOkayLabel[0] = g_frontDialogCancelLabel[0] = 0;
+}
+
 // ---- Shared steps -------------------------------------------------------------------------------
 
 static FrontendRect whole_screen(void)

@@ -25,6 +25,10 @@ extern char g_frontDialogOkayLabel[FRONTEND_DIALOG_LABEL_BYTES];
 extern char g_frontDialogCancelLabel[FRONTEND_DIALOG_LABEL_BYTES];
 extern uint32_t g_frontDialogPanelColor;
 
+// No dialog open or waiting to be collected, and the shared texts empty, as at start. For a
+// caller that ended the modal levels from outside (tests); the program never needs it.
+void FrontendDialog_ResetState(void);
+
 // ---- Confirmation: up to three lines, a yes and a no button; null arguments are empty ----
 
 // 1 when opened; 0 when a confirmation is open already or the modal fails to open.

@@ -19,6 +19,7 @@
 #include "gamedata/string_table.h"
 #include "host/port.h"
 #include "options/game_config.h"
+#include "rooms/frontend_email.h"
 #include "rooms/rooms.h"
 
 uint8_t *g_frontendMission;

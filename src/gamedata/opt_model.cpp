@@ -27,48 +27,18 @@ int32_t g_modelNodeWalkUnusedScratch2;
 int32_t g_keepFullResTextures = 1;
 int32_t g_loadingModel;
 
-static const char *const node_type_names[29] = {
-    "NodeGroup",    "FaceData",
-    nullptr,        "MeshVertices",
-    nullptr,        nullptr,
-    nullptr,        "NodeReference",
-    nullptr,        nullptr,
-    nullptr,        "VertexNormals",
-    nullptr,        "TextureCoordinates",
-    nullptr,        nullptr,
-    nullptr,        nullptr,
-    nullptr,        nullptr,
-    "Texture",      "FaceGrouping",
-    "Hardpoint",    "RotationScale",
-    "NodeSwitch",   "MeshDescriptor",
-    "TextureAlpha", "HardwareTextureRef",
-    "EngineGlow",
-};
-static const char *const mesh_type_names[32] = {
-    "Default",           "MainHull",        "Wing",           "Fuselage",      "GunTurret",
-    "SmallGun",          "Engine",          "Bridge",         "ShieldGen",     "EnergyGen",
-    "Launcher",          "CommSys",         "BeamSys",        "CommandBeam",   "DockingPlat",
-    "LandingPlat",       "Hangar",          "CargoPod",       "MiscHull",      "Antenna",
-    "RotaryWing",        "RotaryGunTurret", "RotaryLauncher", "RotaryCommSys", "RotaryBeamSys",
-    "RotaryCommandBeam", "Hatch",           "Custom",         "WeaponSys1",    "WeaponSys2",
-    "PowerRegenerator",  "Reactor",
-};
-static const char *const hardpoint_type_names[16] = {
-    "None",         "LaserCannon",    "IonCannon",       "Lancebolt",
-    "IonLancebolt", "ClusterMissile", "TorpedoStunwave", "JoltMissile",
-    "FluxTorpedo",  "AdvJolt",        "AdvFluxTorpedo",  "AdvTorpedoStunwave",
-    "Bomb",         "BeamWeapon",     "DumbBomb",        "FireRocket",
-};
-
 const char *OptModel_NodeTypeName(int32_t type)
 {
     if (type == -1) return "Null";
-    return (type >= 0 && type < 29) ? node_type_names[type] : nullptr;
+    return (type >= 0 && type < 29) ? k_optNodeTypeNames[type] : nullptr;
 }
-const char *OptModel_MeshTypeName(int32_t type) { return (type >= 0 && type < 32) ? mesh_type_names[type] : nullptr; }
+const char *OptModel_MeshTypeName(int32_t type)
+{
+    return (type >= 0 && type < 32) ? k_optMeshTypeNames[type] : nullptr;
+}
 const char *OptModel_HardpointTypeName(int32_t type)
 {
-    return (type >= 0 && type < 16) ? hardpoint_type_names[type] : nullptr;
+    return (type >= 0 && type < 16) ? k_optHardpointTypeNames[type] : nullptr;
 }
 
 static int32_t read32(const uint8_t *p)
@@ -108,12 +78,6 @@ int OptModel_SpanInPayload(const OptModel *m, const void *data, int64_t count, i
     if (!base || p < base) return 0;
     int64_t offset = p - base;
     return offset + skip + count * size <= (int64_t)m->payload_size;
-}
-
-int64_t OptModel_TexturePixelBytes(const OptTextureHeader *h)
-{
-    int64_t area = (int64_t)h->width * h->height;
-    return h->pixel_count == area ? h->byte_count : area;
 }
 
 // ---- memo ----
@@ -193,32 +157,10 @@ void OptModel_FreeRecordContents(OptModel *m)
 
 // ---- parsing ----
 
-// The one stride table of the node types: the bytes of a node's data before its items and the
-// bytes of one item (0 for a type whose data has a fixed size). Types 7 (a string) and 20 (a
-// texture) measure their data; the types not listed carry none.
-struct OptNodeStride {
-    uint8_t listed;
-    int32_t fixed;
-    int32_t per_item;
-};
-static const OptNodeStride k_nodeStrides[] = {
-    {0, 0, 0},   {1, 4, 100}, {1, 48, 0}, {1, 0, 12}, {1, 12, 0}, {1, 36, 0}, {1, 12, 0}, {0, 0, 0},
-    {0, 0, 0},   {1, 0, 56},  {0, 0, 0},  {1, 0, 12}, {0, 0, 0},  {1, 0, 8},  {0, 0, 0},  {1, 4, 100},
-    {1, 4, 100}, {1, 4, 100}, {0, 0, 0},  {1, 12, 0}, {0, 0, 0},  {1, 0, 4},  {1, 16, 0}, {1, 48, 0},
-    {0, 0, 0},   {1, 72, 0},  {1, 0, 1},  {0, 0, 0},  {1, 72, 0},
-};
-static_assert(sizeof k_nodeStrides / sizeof k_nodeStrides[0] == 29, "node types 0 to 28");
-
-static const OptNodeStride *node_stride(int32_t type)
-{
-    if (type < 0 || type >= (int32_t)(sizeof k_nodeStrides / sizeof k_nodeStrides[0])) return nullptr;
-    return k_nodeStrides[type].listed ? &k_nodeStrides[type] : nullptr;
-}
-
 // Bytes a node's data must hold for its type and count; -1 when the count is impossible.
 static int64_t data_extent(int32_t type, int64_t n, const uint8_t *data, int64_t room)
 {
-    if (const OptNodeStride *st = node_stride(type)) {
+    if (const OptNodeStride *st = OptFormat_NodeStride(type)) {
         if (!st->per_item) return st->fixed;
         return n < 0 ? -1 : st->fixed + st->per_item * n;
     }
@@ -232,7 +174,7 @@ static int64_t data_extent(int32_t type, int64_t n, const uint8_t *data, int64_t
             OptTextureHeader h;
             memcpy(&h, data, sizeof h);
             if (h.width < 0 || h.height < 0 || h.pixel_count < 0 || h.byte_count < 0) return -1;
-            return OPT_TEXTURE_HEADER_SIZE + OptModel_TexturePixelBytes(&h) +
+            return OPT_TEXTURE_HEADER_SIZE + OptFormat_TexturePixelBytes(&h) +
                    (h.palette_follows ? OPT_PALETTE_SIZE : 0);
         }
         default:
@@ -456,7 +398,7 @@ static int64_t node_size(const OptNode *node, int32_t *context, int32_t k)
     int32_t type = node->type;
     if (d && type != OPT_NODE_HARDWARE_TEXTURE_REF) {
         int64_t n = node->data_count;
-        const OptNodeStride *st = node_stride(type);
+        const OptNodeStride *st = OptFormat_NodeStride(type);
         if (st) size += st->fixed + st->per_item * n;
         switch (type) {
             case 1:
@@ -485,7 +427,7 @@ static int64_t node_size(const OptNode *node, int32_t *context, int32_t k)
             case 20: {
                 OptTextureHeader h;
                 memcpy(&h, d, sizeof h);
-                int64_t pixels = OptModel_TexturePixelBytes(&h);
+                int64_t pixels = OptFormat_TexturePixelBytes(&h);
                 size += OPT_TEXTURE_HEADER_SIZE + pixels;
                 if (h.palette_follows ||
                     (int64_t)h.palette_address == (int64_t)(int32_t)node->data_address + 24 + pixels)

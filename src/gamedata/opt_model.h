@@ -6,6 +6,8 @@
 
 #include <stdint.h>
 
+#include "gamedata/opt_format.h"
+
 // The hardware path (1) or the software spans (0): models load in their hardware form and the
 // game takes its hardware-path branches, in the simulation as in the drawing. The flight task
 // and the front-end display set it; it sits here, below both, so the simulation reads it
@@ -14,88 +16,17 @@ extern int32_t g_useHardware3D;
 
 struct D3DINFO;
 
-enum {
-    OPT_NODE_NULL = -1,
-    OPT_NODE_GROUP = 0,
-    OPT_NODE_FACE_DATA = 1,
-    OPT_NODE_MESH_VERTICES = 3,
-    OPT_NODE_REFERENCE = 7,
-    OPT_NODE_VERTEX_NORMALS = 11,
-    OPT_NODE_TEXTURE_COORDINATES = 13,
-    OPT_NODE_TEXTURE = 20,
-    OPT_NODE_FACE_GROUPING = 21,
-    OPT_NODE_HARDPOINT = 22,
-    OPT_NODE_ROTATION_SCALE = 23,
-    OPT_NODE_SWITCH = 24,
-    OPT_NODE_MESH_DESCRIPTOR = 25,
-    OPT_NODE_TEXTURE_ALPHA = 26,
-    OPT_NODE_HARDWARE_TEXTURE_REF = 27,
-    OPT_NODE_ENGINE_GLOW = 28,
-};
-
 #define OPT_PUBLIC_HANDLE_BIT 0x8000
-#define OPT_NODE_HEADER_SIZE 24
-#define OPT_TEXTURE_HEADER_SIZE 24
-#define OPT_PALETTE_SIZE 8192
-#define OPT_FACE_RECORD_SIZE 64
 #define OPT_TEXTURE_RECORD_CAPACITY 200
 // Deepest nesting of children the graph accepts, and most node visits one tree walk may make
 // (a node shared by many parents is walked once per path).
 #define OPT_MAX_NODE_DEPTH 128
 #define OPT_MAX_WALK_VISITS 4000000
 
-// The records below sit in the model file's payload at any byte offset and are read in place, so
-// they are packed: every field access is then an unaligned-safe load.
 #pragma pack(push, 1)
-// A float of the payload (vertex lists, normals), at any byte offset.
+// A float of the payload (vertex lists, normals), read in place at any byte offset.
 typedef float OptFloat __attribute__((aligned(1)));
-
-struct OptHardpoint {
-    int32_t type;
-    float x, y, z;
-};
-static_assert(sizeof(OptHardpoint) == 16, "hardpoint record");
-
-struct OptRotationScale {
-    float pivot[3];
-    float rotation_axis[3];
-    float direction_axis[3];
-    float up_axis[3];
-};
-static_assert(sizeof(OptRotationScale) == 48, "rotation record");
-
-struct OptMeshDescriptor {
-    int32_t mesh_type;
-    uint32_t explosion_flags;
-    float span[3];
-    float centre[3];
-    float bounds_min[3];
-    float bounds_max[3];
-    int32_t target_id;
-    float target_point[3];
-};
-static_assert(sizeof(OptMeshDescriptor) == 72, "mesh descriptor");
-
-struct OptEngineGlow {
-    uint32_t disabled;
-    uint8_t core_colour[4];   // blue, green, red, alpha
-    uint8_t outer_colour[4];  // blue, green, red, alpha
-    float extents[3];
-    float position[3];
-    float axes[3][3];
-};
-static_assert(sizeof(OptEngineGlow) == 72, "engine glow");
-
-struct OptTextureHeader {
-    int32_t palette_address;
-    int32_t palette_follows;
-    int32_t pixel_count;
-    int32_t byte_count;
-    int32_t width;
-    int32_t height;
-};
 #pragma pack(pop)
-static_assert(sizeof(OptTextureHeader) == 24, "texture header");
 
 struct OptNode {
     const char *name;  // into the payload, or null
@@ -174,8 +105,6 @@ int OptModel_IsValidTable(const OptModel *model, int64_t address, int64_t count)
 uint8_t *OptModel_PayloadPointer(const OptModel *model, int64_t address, int64_t need);
 // 1 when `skip` bytes and then `count` records of `size` bytes from `data` lie in the payload.
 int OptModel_SpanInPayload(const OptModel *model, const void *data, int64_t count, int64_t size, int64_t skip);
-// Bytes of a texture's pixel levels: the byte count when it carries its mip chain, else w x h.
-int64_t OptModel_TexturePixelBytes(const OptTextureHeader *header);
 
 // Preparation and in-place editing.
 int32_t OptModel_PrepareTextures(OptNode *node, OptModel *model, int32_t size);

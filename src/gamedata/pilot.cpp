@@ -259,3 +259,15 @@ int Pilot_Save(int use_temporary_name)
 
 void Pilot_GetShortFile(char *out, size_t size) { Kelvo_CopyString(out, size, short_file); }
 void Pilot_SetShortFile(const char *path) { Kelvo_CopyString(short_file, sizeof short_file, path ? path : ""); }
+
+void Pilot_ResetRecord(void)
+{
+    memset(&g_pilotData, 0, sizeof g_pilotData);
+    short_file[0] = 0;
+}
+
+const PilotServiceRecordLayout g_pilotServiceRecords[3] = {
+    {70726, 70734, 70766, 70790, 76934, 83078, 90398, 90422, 90434, 90410},
+    {131602, 131610, 131646, 133714, 139858, 146002, 151278, 151302, 151314, 151290},
+    {111310, 111318, 111358, 115470, 121614, 127758, 130990, 131014, 131026, 131002},
+};

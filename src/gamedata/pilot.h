@@ -111,6 +111,32 @@ constexpr int32_t PILOT_OFFSET_TOUR_COUNTERS = 93246;  // i32 by mission id, 48 
 constexpr int32_t PILOT_OFFSET_MELEE_LIST_KIND = 111118;
 constexpr int32_t PILOT_OFFSET_MELEE_FIRST_COPY = 111126;
 constexpr int32_t PILOT_OFFSET_MELEE_ZERO = 111134;
+// The service record pages' counters, all i32: the tour record (0), the family record (1) and
+// the combat-simulator record (2). The tables by craft type hold PILOT_CRAFT_TYPES entries; the
+// counters are named by the front-end string that labels them.
+constexpr int32_t PILOT_CRAFT_TYPES = 1536;
+struct PilotServiceRecordLayout {
+    int32_t score;
+    int32_t tenfold_value;  // shown divided by ten
+    int32_t kills;
+    int32_t craft_kills, craft_shared_kills, craft_assists;  // by craft type
+    int32_t counter_251, counter_254, counter_255, counter_256;
+};
+extern const PilotServiceRecordLayout g_pilotServiceRecords[3];
+// The combat-simulator record's lists: by opponent rating 0-24, and six computer-pilot counters.
+constexpr int32_t PILOT_RATINGS = 25;
+constexpr int32_t PILOT_NPC_KILL_COUNTERS = 6;
+constexpr int32_t PILOT_OFFSET_SIM_PLAYER_KILLS = 130006;
+constexpr int32_t PILOT_OFFSET_SIM_PLAYER_SHARED_KILLS = 130306;
+constexpr int32_t PILOT_OFFSET_SIM_NPC_KILLS = 130754;
+constexpr int32_t PILOT_OFFSET_SIM_NPC_SHARED_KILLS = 130826;
+constexpr int32_t PILOT_OFFSET_SIM_LOSSES_TO_PLAYERS = 131230;
+constexpr int32_t PILOT_OFFSET_SIM_LOSSES_TO_NPCS = 131378;
+// E-mail: one status byte per message index 0-99 (0 not delivered, 1 unread, 2 read), then the
+// inbox's sort mode.
+constexpr int32_t PILOT_OFFSET_EMAIL_STATUS = 151694;
+constexpr int32_t PILOT_EMAIL_STATUS_BYTES = 100;
+constexpr int32_t PILOT_OFFSET_EMAIL_SORT_MODE = 151794;
 // The tour flag. One reading calls it the side flag (zero selects the second set of mission
 // records, non-zero side 0 or 1 in kinds 5 to 7), the others the tour flag; it is one field,
 // named here for the tour, which most of its readers test.
@@ -157,3 +183,5 @@ void Pilot_SetDisplayTitle(PilotRecord *record);
 // The file that was short when loaded (empty for none); it is never saved over.
 void Pilot_GetShortFile(char *out, size_t size);
 void Pilot_SetShortFile(const char *path);
+// No pilot, as at start: the record all zero and no short file (the program starts so; tests call it).
+void Pilot_ResetRecord(void);

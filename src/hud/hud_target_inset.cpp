@@ -180,12 +180,6 @@ static void draw_roll_aligned(ObjectSlot *o, int32_t slot)
     RenderBillboard_DrawRollAlignedObjectModel(slot);
 }
 
-static int craft_genus(uint8_t genus)
-{
-    return genus <= OBJECT_GENUS_STATION || genus == OBJECT_GENUS_BUOY || genus == OBJECT_GENUS_OBSTACLE ||
-           (genus >= OBJECT_GENUS_CONTAINER && genus <= OBJECT_GENUS_BATTLE_STATION);
-}
-
 // The shown object by its genus, then what it carries.
 static void draw_shown(int32_t slot)
 {
@@ -201,7 +195,7 @@ static void draw_shown(int32_t slot)
         }
         return;
     }
-    if (craft_genus(o->genus))
+    if (Object_GenusInCraftRange(o->genus))
         draw_as_craft(o, slot, 1);
     else if (Object_GenusIsProjectile(o->genus))
         draw_roll_aligned(o, slot);

@@ -31,6 +31,7 @@
 #include "rooms/briefing_room.h"
 #include "rooms/combat_sim_menu.h"
 #include "rooms/flight_handover.h"
+#include "rooms/frontend_email.h"
 #include "rooms/frontend_mission.h"
 #include "rooms/frontend_mission_list.h"
 #include "rooms/frontend_net.h"
@@ -514,6 +515,19 @@ static void draw_backdrop_everywhere(void)
     }
 }
 
+// The tour's messages up to the loaded mission arrive: each not yet delivered raises the new-mail
+// flag and, unless the mission is a family one, is marked delivered.
+static void deliver_email(void)
+{
+    if (!g_frontendMissionLoaded) return;
+    for (int32_t i = 0; i < g_frontendEmailCount; i++) {
+        const FrontendEmailEntry &e = g_frontendEmailEntries[i];
+        if (e.availability > g_currentMissionId || FrontendEmail_GetStatus(e.index) != 0) continue;
+        g_frontendFamilyHasNewEmail = 1;
+        if (mission_kind() != FAMILY_KIND) FrontendEmail_SetStatus(e.index, 1);
+    }
+}
+
 // 1 when the concourse goes on with this frame; 0 when the frame ends here (a room was
 // installed, or the command-line host could not start its session).
 static int run_entry_steps(void)
@@ -551,7 +565,9 @@ static int run_entry_steps(void)
     }
 
     set_music_state(MUSIC_CONCOURSE);
+    FrontendEmail_LoadList();
     g_frontendFamilyHasNewEmail = 0;
+    deliver_email();
     choose_planet();
     FrontImage_LoadResourceList(CONCOURSE_LIST);
     Concourse_LoadBackground();
@@ -721,4 +737,5 @@ void Concourse_Exit(int32_t)
     Concourse_FreePlanetSprite();
     MissionSetup_FreeMissionList();
     FrontendSound_UnloadBufferByName(TAVREN_SOUND);
+    FrontendEmail_FreeList();
 }

@@ -27,6 +27,7 @@
 #include "options/game_config.h"
 #include "rooms/concourse.h"
 #include "rooms/flight_handover.h"
+#include "rooms/frontend_email.h"
 #include "rooms/frontend_mission.h"
 #include "rooms/frontend_mission_list.h"
 #include "rooms/frontend_net.h"

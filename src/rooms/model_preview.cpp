@@ -251,6 +251,25 @@ int ModelPreview_FreeResources(void)
     return 1;
 }
 
+void ModelPreview_ResetState(void)
+{
+    g_modelPreviewOpt = nullptr;
+    g_loadedModels[PREVIEW_SLOT] = 0;
+    g_modelPreviewOptFileName[0] = 0;
+    g_modelPreviewModelType = 0;
+    g_modelPreviewScaleFactor = 0;
+    g_modelPreviewUnscaledMaxExtent = 0;
+    g_modelPreviewBoundsMinX = g_modelPreviewBoundsMaxX = 0;
+    g_modelPreviewBoundsMinY = g_modelPreviewBoundsMaxY = 0;
+    g_modelPreviewBoundsMinZ = g_modelPreviewBoundsMaxZ = 0;
+    memset(&g_modelPreviewObject, 0, sizeof g_modelPreviewObject);
+    memset(&g_modelPreviewMobileObject, 0, sizeof g_modelPreviewMobileObject);
+    memset(&g_modelPreviewCraftData, 0, sizeof g_modelPreviewCraftData);
+    g_modelPreviewAngleD = 0;
+    g_modelPreviewTexture237Loaded = 0;
+    s_switchIndex = 0;
+}
+
 // The argument up to its first "." plus ".opt"; 0 when that does not fit.
 static int opt_file_name(const char *argument, char *out, size_t capacity)
 {

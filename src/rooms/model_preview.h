@@ -57,6 +57,9 @@ int ModelPreview_LoadTexture237(void);
 int ModelPreview_FreeTexture237(void);
 // Frees the effect textures and the preview model; 1.
 int ModelPreview_FreeResources(void);
+// No preview, as at start: the model, its figures and the pose forgotten without freeing (the
+// registries that held them may be gone). The program never calls it; tests start from it.
+void ModelPreview_ResetState(void);
 // The box from the origin over every vertex: axis 1 x, 2 y, 3 z, 0 the largest (any other the
 // x extent); 0 for a model without root nodes. Leaves the box in the accumulator.
 double ModelPreview_ComputeOptBoundsExtent(OptModel *model, int32_t axis);

@@ -1,6 +1,5 @@
 #include "rooms/rooms.h"
 
-#include "flight/flight_trace.h"
 #include "frontend/frontend_screen.h"
 #include "rooms/frontend_net.h"
 
@@ -13,14 +12,7 @@ int32_t g_currentMissionId;
 int FamilyTransportRoom_Update(int32_t) { return Frontend_HandleEscapeQuit(FRONTEND_CALLER_ROOM); }
 void FamilyTransportRoom_Exit(int32_t) {}
 int32_t g_frontendFamilyHasNewEmail;
-// Reads nothing until the medal room is built; notes the call for tests.
-int FrontendMedals_LoadTable(void)
-{
-    FlightTrace_Note("FrontendMedals_LoadTable");
-    return 1;
-}
-int32_t g_medalValues[FRONTEND_MEDALS];
-int32_t g_medalCount;
+int32_t g_frontendFamilyPageResetPending;
 
 char g_pendingVoiceWav[FRONTEND_VOICE_PATH_BYTES];
 int32_t g_frontendFirstVisibleLine;

@@ -128,6 +128,7 @@ KelvoScene *KelvoScene_Create(const KelvoSceneDesc *desc)
         free(scene);
         return nullptr;
     }
+    scene->clusters.config = KelvoSceneClusteredLights_Defaults();
     scene->clear_color[0] = 0.01f;
     scene->clear_color[1] = 0.015f;
     scene->clear_color[2] = 0.03f;
@@ -151,6 +152,7 @@ void KelvoScene_Destroy(KelvoScene *scene)
     if (!scene) return;
     KelvoSceneBb3d_Release(scene);
     KelvoSceneMeshOverlay_Release(scene);
+    KelvoSceneClusteredLights_Release(scene);
     KelvoSceneStorage_Release(scene);
     KelvoScenePbr_Release(scene);
     KelvoScenePost_Release(scene);
@@ -468,6 +470,7 @@ static int reconfigure_temporal(KelvoScene *scene)
     KelvoScenePost_Release(scene);
     destroy_targets(scene);
     scene->active_temporal_mode = mode;
+    KelvoScenePbr_ForgetStamps(scene);
     scene->render_width = w;
     scene->render_height = h;
     scene->frame_counter = 0;
@@ -488,7 +491,7 @@ int KelvoScene_Begin(KelvoScene *scene, const KelvoSceneCamera *camera)
             Kelvo_LogError(channel, "temporal upscaling initialization failed");
             return 0;
         }
-        if (!scene->normal_rt || !KelvoScenePbr_Ensure(scene) || !KelvoScenePbr_Pipeline(scene, 11)) {
+        if (!scene->normal_rt || !KelvoScenePbr_Ensure(scene) || !KelvoScenePbr_Pipeline(scene, 11, 0)) {
             Kelvo_LogError(channel, "temporal velocity rendering is unavailable");
             return 0;
         }
@@ -529,6 +532,7 @@ int KelvoScene_Begin(KelvoScene *scene, const KelvoSceneCamera *camera)
     scene->after_meshes = nullptr;
     scene->after_meshes_user = nullptr;
     scene->storage_prepared = 0;
+    scene->clusters.active = scene->clusters.built = 0;
 
     memcpy(scene->prev_view_proj, scene->view_proj, sizeof scene->prev_view_proj);
     scene->motion_this_frame = 0;
@@ -661,13 +665,14 @@ static const char *record_color_contents(KelvoScene *scene, KelvoCommandBuffer *
     Kelvo_GpuDebugMarker(pass, "Sky billboards");
     KelvoSceneBb3d_DrawStage(scene, pass, 0);
     Kelvo_GpuDebugMarker(pass, prepass ? "PBR forward instances" : "PBR instances");
-    if (!KelvoScenePbr_DrawInstances(scene, cb, pass, prepass ? 1 : 0, 0, 0, prepass && ssao))
+    if (!KelvoScenePbr_DrawInstances(scene, cb, pass, prepass ? 1 : 0, 0, 0,
+                                     prepass && ssao ? KelvoScenePost_SsaoVisibility(scene) : nullptr))
         return prepass ? "Scene PBR forward recording failed" : "Scene PBR mesh recording failed";
     run_hook(scene, 0, cb, pass, "Game hook: after opaque", 0);
     Kelvo_GpuDebugMarker(pass, "Mesh overlays");
     KelvoSceneMeshOverlay_Draw(scene, pass);
     Kelvo_GpuDebugMarker(pass, "PBR transparent instances");
-    if (!KelvoScenePbr_DrawTransparentInstances(scene, cb, pass, prepass ? 1 : 0))
+    if (!KelvoScenePbr_DrawTransparentInstances(scene, pass, prepass ? 1 : 0))
         return "Scene PBR transparent recording failed";
     after_meshes(scene, cb, pass, target);
     Kelvo_GpuDebugMarker(pass, "Overlay billboards");
@@ -752,7 +757,7 @@ static int run_prepass(KelvoScene *scene, KelvoCommandBuffer *cb, const FrameFla
     fill_camera_velocity(scene, pass, flags);
     Kelvo_GpuDebugMarker(pass, "PBR prepass instances");
     int32_t kind = flags->temporal ? 11 : flags->velocity ? 3 : 2;
-    if (!KelvoScenePbr_DrawInstances(scene, cb, pass, kind, 1, flags->velocity, 0))
+    if (!KelvoScenePbr_DrawInstances(scene, cb, pass, kind, 1, flags->velocity, nullptr))
         return render_failed(scene, cb, pass, "Scene PBR prepass recording failed");
     if (flags->velocity || flags->temporal) {
         Kelvo_GpuDebugMarker(pass, "Billboard and game velocity");
@@ -845,13 +850,13 @@ static const char *prepare_effects(KelvoScene *scene, KelvoCommandBuffer *cb, Fr
     if (!KelvoScenePbr_Ensure(scene)) return "Scene PBR resource preparation failed";
     if (!KelvoSceneClusteredLights_Build(scene, cb)) return "Scene clustered-light preparation failed";
     if (flags->temporal &&
-        (!scene->normal_rt || !KelvoSceneTemporal_Ensure(scene) || !KelvoScenePbr_Pipeline(scene, 11)))
+        (!scene->normal_rt || !KelvoSceneTemporal_Ensure(scene) || !KelvoScenePbr_Pipeline(scene, 11, 0)))
         return "Scene temporal resource preparation failed";
-    if (flags->ssao && (!scene->normal_rt || !KelvoScenePbr_Pipeline(scene, 2) || !KelvoScenePbr_Pipeline(scene, 1) ||
-                        !KelvoScenePost_EnsureSsao(scene)))
+    if (flags->ssao && (!scene->normal_rt || !KelvoScenePbr_Pipeline(scene, 2, 0) ||
+                        !KelvoScenePbr_Pipeline(scene, 1, 0) || !KelvoScenePost_EnsureSsao(scene)))
         return "Scene SSAO resource preparation failed";
     if (flags->motion_blur &&
-        (!scene->normal_rt || !KelvoScenePbr_Pipeline(scene, 3) || !KelvoScenePbr_Pipeline(scene, 1) ||
+        (!scene->normal_rt || !KelvoScenePbr_Pipeline(scene, 3, 0) || !KelvoScenePbr_Pipeline(scene, 1, 0) ||
          !KelvoScenePost_EnsureMb(scene) || !KelvoScenePost_CameraFillPipeline(scene)))
         return "Scene motion-blur resource preparation failed";
     return nullptr;

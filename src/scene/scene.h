@@ -9,6 +9,8 @@
 #include <stdint.h>
 
 #include "platform/render_backend.h"
+#include "scene/scene_clustered_lights.h"
+#include "scene/scene_pbr.h"
 #include "scene/scene_settings.h"
 
 struct KelvoSceneMesh;  // a GPU mesh, made by the scene's mesh module
@@ -355,6 +357,9 @@ struct KelvoScene {
     // Post settings and the objects of their passes.
     KelvoScenePostSettings post;
     KelvoScenePostState post_state;
+    // The PBR shaders and pipelines, and the clustered lights' settings, grid and buffers.
+    KelvoScenePbrState pbr;
+    KelvoSceneClusterState clusters;
     // What the last render recorded: the labels of the passes it opened.
     const char *pass_labels[KELVO_SCENE_MAX_PASS_LABELS];
     uint32_t pass_count;

@@ -13,6 +13,7 @@ enum { TILE_SIZE = 32, GROUP_SIZE = 8 };
 
 int KelvoScenePost_EnsureSsao(KelvoScene *) { return 1; }
 int KelvoScenePost_RunSsao(KelvoScene *, KelvoCommandBuffer *) { return 1; }
+KelvoTexture *KelvoScenePost_SsaoVisibility(const KelvoScene *) { return nullptr; }
 
 // The fixed noise of the reconstruction, row by row.
 static const float noise_texels[16][2] = {

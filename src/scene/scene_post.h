@@ -15,6 +15,9 @@ struct KelvoSampler;
 // visibility untouched.
 int KelvoScenePost_EnsureSsao(KelvoScene *scene);
 int KelvoScenePost_RunSsao(KelvoScene *scene, KelvoCommandBuffer *command_buffer);
+// Stand-in until ambient occlusion is built: no visibility target, null (the PBR passes then
+// bind the white texture).
+KelvoTexture *KelvoScenePost_SsaoVisibility(const KelvoScene *scene);
 // 1 when the motion-blur pipelines and targets exist; the first call makes them, and a failure
 // is logged once and kept until release. The noise texture's failures are fatal renderer errors.
 int KelvoScenePost_EnsureMb(KelvoScene *scene);

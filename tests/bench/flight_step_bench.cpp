@@ -3,15 +3,12 @@
 // putting a frame into a full 450-frame input history, in instructions per insert where the
 // machine counts them (Linux performance counters), else only in time.
 #include <benchmark/benchmark.h>
-#include <linux/perf_event.h>
 #include <string.h>
-#include <sys/ioctl.h>
-#include <sys/syscall.h>
-#include <unistd.h>
 
 #define FLIGHT_WORLD_NO_GTEST
 #include "net/flight_sync.h"
 #include "support/flight_world.h"
+#include "support/instruction_counter.h"
 
 using namespace flight_world;
 
@@ -81,39 +78,7 @@ void BM_Resimulate30Steps(benchmark::State &state)
     reset_globals();
 }
 
-// The user-space instructions this process runs while it is enabled; -1 when the machine has no
-// such counter (virtual machines often have none).
-struct InstructionCounter {
-    int fd = -1;
-    InstructionCounter()
-    {
-        perf_event_attr a;
-        memset(&a, 0, sizeof a);
-        a.type = PERF_TYPE_HARDWARE;
-        a.size = sizeof a;
-        a.config = PERF_COUNT_HW_INSTRUCTIONS;
-        a.disabled = 1;
-        a.exclude_kernel = a.exclude_hv = 1;
-        fd = (int)syscall(__NR_perf_event_open, &a, 0, -1, -1, 0);
-    }
-    ~InstructionCounter()
-    {
-        if (fd >= 0) close(fd);
-    }
-    void start()
-    {
-        if (fd < 0) return;
-        ioctl(fd, PERF_EVENT_IOC_RESET, 0);
-        ioctl(fd, PERF_EVENT_IOC_ENABLE, 0);
-    }
-    int64_t stop()
-    {
-        if (fd < 0) return -1;
-        ioctl(fd, PERF_EVENT_IOC_DISABLE, 0);
-        int64_t n = 0;
-        return read(fd, &n, sizeof n) == (ssize_t)sizeof n ? n : -1;
-    }
-};
+using velmora_test::InstructionCounter;
 
 // A full history of sampled frames at the even times 0 .. 898.
 void fill_history()
@@ -132,7 +97,7 @@ void run_inserts(benchmark::State &state, int overwrite)
     const int32_t at = (int32_t)state.range(0);
     const int32_t time = 2 * at + (overwrite ? 0 : 1);
     const uint8_t input[8] = {0, 0, 0x5D, 0, 0x10, 0x10, 0, 0};
-    InstructionCounter counter;
+    velmora_test::InstructionCounter counter;
     int64_t instructions = 0;
     for (auto _ : state) {
         counter.start();

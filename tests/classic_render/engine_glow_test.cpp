@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "classic_render/effects_fixture.h"
+#include "classic_render/renderer.h"
 #include "combat/collision.h"
 #include "flight/flight_map.h"
 #include "net/net_session.h"

@@ -5,6 +5,7 @@
 #include "classic_render/glow_mark.h"
 #include "classic_render/render_fixture.h"
 #include "classic_render/render_quad.h"
+#include "classic_render/renderer.h"
 #include "combat/render_batch_pool.h"
 #include "flight/fe_disk_io.h"
 #include "gamedata/model/model_texture.h"

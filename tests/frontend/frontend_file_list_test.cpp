@@ -19,6 +19,7 @@
 #include "host/runtime/file_io.h"
 #include "options/game_config.h"
 #include "platform/kelvo.h"
+#include "rooms/frontend_email.h"
 #include "support/test_support.h"
 
 namespace {
@@ -118,8 +119,10 @@ TEST(FrontendBoot, LastPilotNameCreatesAPilotOnlyWhenItCanNameOne)
         std::vector<std::string> steps;
         for (const std::string &call : calls)
             if (call != "FrontendSound_PlayUISound" && call != "Music_Update") steps.push_back(call);
-        EXPECT_EQ(steps,
-                  (std::vector<std::string>{"FrontendSound_LoadList", "FrontendMedals_LoadTable", "Music_Init"}));
+        EXPECT_EQ(steps, (std::vector<std::string>{"FrontendSound_LoadList", "Music_Init"}));
+        // The demo's medal table: the first battle medal for its second tour mission.
+        EXPECT_EQ(g_medalCount, 1);
+        EXPECT_EQ(g_medalValues[0], 8);
         // The wave stream's slot: 125 chunks of 8,192 bytes.
         EXPECT_EQ(+g_frontendFileStreamSlotEnabled[1], 1);
         EXPECT_EQ(g_frontendFileStreamChunkCount[1], 125);

@@ -10,6 +10,7 @@
 
 #include "frontend/frontend_button.h"
 #include "frontend/frontend_cursor.h"
+#include "frontend/frontend_dialog.h"
 #include "frontend/frontend_display.h"
 #include "frontend/frontend_input.h"
 #include "frontend/frontend_screen.h"
@@ -116,6 +117,7 @@ class FrontendScreenTest : public ::testing::Test {
         g_mouseInputGate = 0;
         g_scrollbarRepeatCountdown = g_scrollbarRepeatInterval = 0;
         Frontend_ResetScrollableControls();
+        FrontendDialog_ResetState();  // the modals ended above leave their dialogs waiting
         Keyboard_FlushCharBuffer();
         FrontendMouse_ClearAllClicks();
         g_mouseLeftDown = g_mouseRightDown = 0;

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
+#include <stb_image.h>
 #include <stdio.h>
+#include <stdlib.h>
 
 #include <algorithm>
 #include <chrono>
@@ -9,6 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "assets/font_atlas.h"
+#include "assets/ktx2.h"
+#include "assets/sprite_atlas.h"
 #include "audio/mxcodec.h"
 #include "flight/fe_disk_io.h"
 #include "gamedata/model/model_mesh.h"
@@ -81,7 +86,7 @@ TEST(DemoData, EveryGeneratedFileReadsBackWithTheProgramsReaders)
     EXPECT_EQ(QorSetup_ValidateGameData(&vfs, dir.path().c_str(), accepted, sizeof accepted, reason, sizeof reason), 1)
         << reason;
 
-    int fonts = 0, pictures = 0, models = 0, sprites = 0, sounds = 0, lists = 0;
+    int fonts = 0, pictures = 0, models = 0, sprites = 0, sounds = 0, lists = 0, remastered = 0;
     auto exists = [&](const std::string &relative) {
         return std::filesystem::exists(dir.path() + "/" + upper(relative)) ||
                std::filesystem::exists(dir.path() + "/" + relative);
@@ -93,6 +98,33 @@ TEST(DemoData, EveryGeneratedFileReadsBackWithTheProgramsReaders)
         const std::string relative = std::filesystem::relative(entry.path(), dir.path()).string();
         SCOPED_TRACE(relative);
         const std::vector<uint8_t> bytes = read_file(path);
+        if (relative.rfind("remaster/", 0) == 0) {
+            // The remastered assets, read with the remaster's own readers.
+            if (ext == ".FNT") {
+                KelvoFontAtlas metrics = {};
+                KelvoFontGlyph *glyphs = nullptr;
+                ASSERT_TRUE(KelvoFontAtlas_ParseMetrics(bytes.data(), bytes.size(), path.c_str(), &metrics, &glyphs));
+                int w = 0, h = 0, channels = 0;
+                const std::vector<uint8_t> png = read_file(path.substr(0, path.size() - 4) + ".png");
+                ASSERT_EQ(stbi_info_from_memory(png.data(), (int)png.size(), &w, &h, &channels), 1);
+                EXPECT_EQ(w, metrics.pageWidth);
+                EXPECT_EQ(h, metrics.pageHeight);
+                EXPECT_GT(glyphs['W' - metrics.firstCode].advance, glyphs['i' - metrics.firstCode].advance);
+                free(glyphs);
+            } else if (ext == ".YAML") {
+                KelvoSpriteAtlas atlas = {};
+                ASSERT_TRUE(Kelvo_SpriteAtlasLoad(&atlas, path.c_str()));
+                Ktx2Reader *page = ktx2_open((path.substr(0, path.size() - 5) + ".ktx2").c_str());
+                ASSERT_NE(page, nullptr);
+                EXPECT_EQ((int32_t)ktx2_width(page), atlas.width);
+                EXPECT_EQ((int32_t)ktx2_height(page), atlas.height);
+                EXPECT_EQ(atlas.classicWidth * 4, atlas.width) << "the backdrop at four times its size";
+                ktx2_close(page);
+                Kelvo_SpriteAtlasFree(&atlas);
+            }
+            remastered++;
+            continue;
+        }
         if (ext == ".ABP") {
             Qor2dFontAtlas atlas = {};
             EXPECT_EQ(Qor2d_DecodeAbpFont(bytes.data(), bytes.size(), &atlas, err, sizeof err), 1) << err;
@@ -196,6 +228,7 @@ TEST(DemoData, EveryGeneratedFileReadsBackWithTheProgramsReaders)
     EXPECT_GE(sprites, 200) << "the side bars' frames among them";
     EXPECT_GE(sounds, 40);
     EXPECT_GE(lists, 10);
+    EXPECT_EQ(remastered, 4) << "font 12 and the concourse backdrop, each a pair";
     KelvoVfs_DeinitInternal(&vfs);
 }
 

@@ -25,6 +25,7 @@ class CombatSimMenu : public velmora_test::DemoScreenTest {
     void SetUp() override
     {
         DemoScreenTest::SetUp();
+        films_before_ = g_filmFeatureEnabled;
         g_frontendMissionLoaded = 0;
         g_currentMissionId = 0;
         g_filmFeatureEnabled = 0;
@@ -36,7 +37,8 @@ class CombatSimMenu : public velmora_test::DemoScreenTest {
         if (g_screenStates[0].exit) g_screenStates[0].exit(0);
         g_frontendMissionLoaded = 0;
         g_currentMissionId = 0;
-        g_filmFeatureEnabled = 0;
+        // The program's setting comes back for the tests that follow (the concourse's film door).
+        g_filmFeatureEnabled = films_before_;
         g_frontendMissionSessionMode = 0;
         DemoScreenTest::TearDown();
     }
@@ -56,6 +58,7 @@ class CombatSimMenu : public velmora_test::DemoScreenTest {
         velmora_test::FeedInput(in);
         return FrontendScreen_RunFrame();
     }
+    int32_t films_before_ = 1;
     static FrontendScreenUpdateFn Top() { return g_screenStates[0].update; }
     // The translucent boxes of the last frame (buttons and hover labels).
     static int BoxesOfTheFrame(const velmora_test::InputFrame &in)

@@ -35,6 +35,7 @@
 #include "rooms/combat_sim_menu.h"
 #include "rooms/flight_handover.h"
 #include "rooms/frontend_bootstrap.h"
+#include "rooms/frontend_email.h"
 #include "rooms/frontend_mission.h"
 #include "rooms/frontend_net.h"
 #include "rooms/mission_briefing.h"
@@ -437,6 +438,35 @@ TEST_F(Concourse, TourDoorLabelIsTheListTitleOfBattleMissions)
     }
 }
 
+// The tour's mail arrives as the concourse opens: messages up to the loaded mission are marked
+// delivered and raise the new-mail flag; a family mission raises the flag and marks nothing.
+TEST_F(Concourse, EntryDeliversTheMailUpToTheTourMission)
+{
+    ASSERT_TRUE(formats::WriteText(dir.Join("game"), "MISSIONS/EMAIL.TXT",
+                                   "7\r\nA\r\nOne\r\n*\r\n8\r\nB\r\nTwo\r\n*\r\n9\r\nC\r\nThree\r\n*\r\n"));
+    struct {
+        int kind;
+        int32_t read_flag_of_first;
+        int32_t statuses[3];
+        int flag;
+    } cases[] = {{0, 0, {1, 1, 0}, 1}, {0, 2, {2, 1, 0}, 1}, {7, 0, {0, 0, 0}, 1}, {0, 1, {1, 1, 0}, 1}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << "kind " << c.kind << " first flag " << c.read_flag_of_first);
+        WriteTour({{8, "m.vyx"}}, MissionWith({{1, 1, 0, 0}}, c.kind));
+        for (int i = 0; i < 3; i++) FrontendEmail_SetStatus(i, i == 0 ? c.read_flag_of_first : 0);
+        if (c.read_flag_of_first == 1) FrontendEmail_SetStatus(1, 1);
+        Install();
+        Frame(320, 300);
+        ASSERT_EQ(g_screenStates[0].update, Concourse_Update);
+        EXPECT_EQ(g_frontendEmailCount, 2) << "the list is read up to mission 8";
+        for (int i = 0; i < 3; i++) EXPECT_EQ(FrontendEmail_GetStatus(i), c.statuses[i]) << i;
+        // Everything already delivered raises no flag.
+        EXPECT_EQ(g_frontendFamilyHasNewEmail, c.read_flag_of_first == 1 ? 0 : c.flag);
+        Concourse_Exit(0);
+        EXPECT_EQ(g_frontendEmailEntries, nullptr) << "the exit frees the list";
+    }
+}
+
 TEST_F(Concourse, ClicksInstallTheirRoomsAndTheLastClickWins)
 {
     struct Case {
@@ -539,8 +569,9 @@ TEST_F(Concourse, IntroWithoutMoviesEntersTheConcourseAfterTheBootLoading)
     EXPECT_EQ(g_screenStates[0].update, Concourse_Update);
     EXPECT_EQ(g_frameCounter, 0) << "the concourse starts with frame 0";
     int boot_loads = 0;
-    for (const std::string &n : notes) boot_loads += n == "FrontendMedals_LoadTable";
+    for (const std::string &n : notes) boot_loads += n == "FrontendSound_LoadList";
     EXPECT_EQ(boot_loads, 1) << "the boot loading ran once, as the entry screen's exit";
+    EXPECT_EQ(g_medalCount, 1) << "and read the demo's medal table";
     EXPECT_EQ(FrontImage_ResourceExists("concourse"), 0) << "the concourse has not had a frame yet";
 }
 

@@ -1,5 +1,6 @@
 #include "rooms/mission_debrief_room.h"
 #include "rooms/concourse.h"
+#include "rooms/frontend_email.h"
 #include "rooms/frontend_sidebar.h"
 
 #include <gtest/gtest.h>
@@ -381,8 +382,9 @@ TEST_F(DebriefRoom, AClickEndsTheCeremonyAndStartsTheNarration)
 {
     Wav("wave/frontend/B1M2/W010201.wav");
     Tour(0, 1);
-    g_medalCount = 1;
-    g_medalValues[0] = 3;
+    // The medal table names mission 3 for the first battle medal.
+    Write("FRONTRES/MEDALS/MEDALS.TXT", "3\r\n");
+    ASSERT_EQ(FrontendMedals_LoadTable(), 0);
     Enter();
     EXPECT_EQ(g_pendingAward, 1) << "medal 1 for mission 3";
     EXPECT_EQ(g_pendingVoiceWav[0], 0) << "the narration waits for the ceremony";
@@ -394,7 +396,8 @@ TEST_F(DebriefRoom, AClickEndsTheCeremonyAndStartsTheNarration)
     EXPECT_EQ(g_pendingAward, 0);
     EXPECT_EQ(g_awardCeremonyState, 2);
     EXPECT_STREQ(g_pendingVoiceWav, "wave\\frontend\\B1M2\\W010201.wav");
-    g_medalCount = 0;
+    Write("FRONTRES/MEDALS/MEDALS.TXT", "");
+    EXPECT_EQ(FrontendMedals_LoadTable(), 0);
 }
 
 TEST_F(DebriefRoom, NarrationPlaysPartAfterPart)
@@ -425,8 +428,9 @@ TEST_F(DebriefRoom, FlyingAgainClearsTheStatisticsAndLeavesForTheReadyScreen)
 TEST_F(DebriefRoom, AMedalAndACrescentTogetherEndAfterAbout120Frames)
 {
     Tour(0, 1);
-    g_medalCount = 1;
-    g_medalValues[0] = 3;
+    // The medal table names mission 3 for the first battle medal.
+    Write("FRONTRES/MEDALS/MEDALS.TXT", "3\r\n");
+    ASSERT_EQ(FrontendMedals_LoadTable(), 0);
     PutI32(69434, 1);  // a pending crescent level
     PutI32(69286, 2);
     Enter();
@@ -438,7 +442,8 @@ TEST_F(DebriefRoom, AMedalAndACrescentTogetherEndAfterAbout120Frames)
     }
     EXPECT_GE(frames, 118);
     EXPECT_LE(frames, 125) << "the side-by-side layout counts two a frame";
-    g_medalCount = 0;
+    Write("FRONTRES/MEDALS/MEDALS.TXT", "");
+    EXPECT_EQ(FrontendMedals_LoadTable(), 0);
 }
 
 TEST_F(DebriefRoom, TextsAndPageWaitForTheOpeningCutscenes)

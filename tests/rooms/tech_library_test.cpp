@@ -21,6 +21,7 @@
 #include "gamedata/string_table.h"
 #include "host/runtime/file_io.h"
 #include "rooms/frontend_sidebar.h"
+#include "rooms/model_preview.h"
 #include "rooms/rooms.h"
 #include "support/box_font.h"
 #include "support/test_support.h"
@@ -57,7 +58,9 @@ class TechLibrary : public velmora_test::FrontendScreenTest {
         for (int i = 0; i < 1000; i++) strings += "s" + std::to_string(i) + "\n";
         FrontendString_ParseTable("test", strings.data(), strings.size());
         ASSERT_STREQ(FrontendString_Get(730), "s730");
-        memset(&g_pilotData, 0, sizeof g_pilotData);
+        Pilot_ResetRecord();
+        // No model shown yet: an earlier program run leaves its last preview's size behind.
+        ModelPreview_ResetState();
         saved_list_ = g_shipList, saved_count_ = g_shipCount;
         memset(ships_, 0, sizeof ships_);
         const int32_t categories[5] = {0, 1, 1, 2, 1};

@@ -16,6 +16,7 @@
 namespace {
 
 using scene_test::FakeMesh;
+using scene_test::Pixel;
 using scene_test::SceneRender;
 using velmora_test::LogCapture;
 
@@ -50,14 +51,6 @@ std::unique_ptr<QorRemasterMeshTable> IdentityTable()
         table->visible[i] = 1.0f;
     }
     return table;
-}
-
-// The RGBA8 pixel at (x, y) of a target.
-std::vector<int> Pixel(KelvoTexture *target, int x, int y)
-{
-    std::vector<uint8_t> bytes = render_test::ReadBytes(target);
-    size_t at = ((size_t)y * (size_t)target->width + (size_t)x) * 4;
-    return {bytes[at], bytes[at + 1], bytes[at + 2], bytes[at + 3]};
 }
 
 const float kRed[4] = {1, 0, 0, 1}, kGreen[4] = {0, 1, 0, 1}, kBlue[4] = {0, 0, 1, 1};

@@ -5,12 +5,21 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "platform/render_test_util.h"
 #include "scene/scene.h"
 #include "scene/scene_mesh.h"
 
 namespace scene_test {
+
+// The RGBA8 pixel at (x, y) of a target.
+inline std::vector<int> Pixel(KelvoTexture *target, int x, int y)
+{
+    std::vector<uint8_t> bytes = render_test::ReadBytes(target);
+    size_t at = ((size_t)y * (size_t)target->width + (size_t)x) * 4;
+    return {bytes[at], bytes[at + 1], bytes[at + 2], bytes[at + 3]};
+}
 
 // A mesh record without GPU data: enough for the instance arrays and the storage.
 inline const KelvoSceneMesh *FakeMesh()

@@ -22,6 +22,7 @@
 #include "flight/flight.h"
 #include "flight/flight_display.h"
 #include "flight/flight_input.h"
+#include "flight/flight_light.h"
 #include "flight/flight_palette.h"
 #include "flight/flight_trace.h"
 #include "flight/flight_view.h"
@@ -70,7 +71,7 @@ inline void reset_flight_loop()
     Flight_ResetLoopState();
     Hangar_ResetState(0);  // the small world has no hangar region
     NetSession_ResetInputHistory();
-    memset(&g_pilotData, 0, sizeof g_pilotData);
+    Pilot_ResetRecord();
     input_devices::open_keyboard();
     DInput_ResetDeviceState();
     input_devices::attach_stick();
@@ -108,18 +109,16 @@ inline void reset_globals()
     texture_frame_sets = 0;
     Object_ResetTable();
     g_objRenderState = nullptr;
-    g_worldParticleEffects = nullptr;
     Particle_ResetPools();
-    g_scenePointLightCount = 0;
-    g_objectPointLightCount = 0;
+    FlightLight_ClearPointLights();
     Player_ResetRecords();
     input_devices::release_keys();
     GlowMark_ResetPools();
     Mission_ResetLoadedMission();
     memset(g_modelTypeTable, 0, sizeof g_modelTypeTable);
     memset(g_modelDefs, 0, sizeof g_modelDefs);
-    g_hyperspaceStarStreakCount = 0;
-    g_hyperspace_visible_streak_valid = 0;
+    FlightStarfield_ClearHyperspaceStreaks();
+    QorSnapshot_ForgetHyperspaceVisibleStreaks();
     sounds_played_count = 0;
     g_fsfxPlaySoundObserver = note_sound;
     QorSnapshotHud_Reset();

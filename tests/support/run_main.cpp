@@ -1,7 +1,11 @@
 #include <SDL3/SDL_stdinc.h>
 #include <stdlib.h>
 
+#include "frontend/frontend_dialog.h"
 #include "frontend/frontend_image.h"
+#include "frontend/frontend_text.h"
+#include "gamedata/pilot.h"
+#include "gamedata/ship_list.h"
 #include "host/main.h"
 #include "host/runtime/file_io.h"
 #include "support/scratch_dir.h"
@@ -18,7 +22,15 @@ int RunMain(std::vector<std::string> args)
     // A process starts with no front-end pictures; the program frees none at its end, so an
     // earlier run's would keep every name of the boot lists taken.
     FrontImage_FreeAllResources();
+    // Nor fonts or a ship list: the program loads each only while none is loaded, so an earlier
+    // test's would stand in for the files this run is given.
+    FrontendText_FreeAllFonts();
+    ShipList_Free();
     File_ClearFatalError();
+    // A process starts with no pilot; an earlier test's record would stand in for the new user's.
+    Pilot_ResetRecord();
+    // Nor a dialog an earlier test ended from outside, which would hand back its old answer.
+    FrontendDialog_ResetState();
     return SDL_main((int)args.size(), argv.data());
 }
 

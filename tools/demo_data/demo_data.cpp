@@ -23,6 +23,7 @@
 #include "map_icons_demo.h"
 #include "platform/config_file.h"
 #include "platform/vfs.h"
+#include "remaster_2d_demo.h"
 #include "typeface.h"
 
 int OptDemo_Write(const std::string &root);
@@ -128,6 +129,17 @@ int main(int argc, char **argv)
                              "9\n*-demo3.vyx\nLast run of the Mule\n");
     for (int n = 1; n <= 3; ++n)
         ok &= formats::WriteFile(root, "MISSIONS/DEMO" + std::to_string(n) + ".VYX", DemoMission_Escort(n));
+    // The tour's mail, by the mission from which each message arrives; and the mission whose
+    // completion earns the first battle medal.
+    ok &= formats::WriteText(root, "MISSIONS/EMAIL.TXT",
+                             "// The demo tour's messages, in order of availability\r\n"
+                             "7\r\nFleet Command\r\nWelcome to Alpha Squadron\r\nPilot,\r\n"
+                             "Your first duty is to escort the freighter Mule to the jump point.\r\n"
+                             "// a comment between body lines is skipped\r\nGood hunting.\r\n*\r\n"
+                             "8\r\nMule Captain\r\nThanks\r\n!MULE_THANKS!Thank you.\r\n*\r\n"
+                             "9\r\nFleet Command\r\nThe last run\r\nThe Mule flies once more. Keep the raiders off "
+                             "her.\r\n*\r\n");
+    ok &= formats::WriteText(root, "FRONTRES/MEDALS/MEDALS.TXT", "8\r\n");
     // The obstacle course's list: a new pilot's first course has id 0; it flies the demo patrol.
     ok &= formats::WriteText(root, "MELEE/MISSION.LST", "[Demo course]\n0\ncourse1.vyx\nDemo course\n");
     ok &= formats::WriteFile(root, "MELEE/COURSE1.VYX", formats::MissionDemo());
@@ -140,6 +152,7 @@ int main(int argc, char **argv)
     ok &= WritePlanDemo(root);
     ok &= WriteSoundDemo(root);
     ok &= WriteMusicDemo(root);
+    ok &= Remaster2dDemo_Write(root);
     if (!ok) {
         fprintf(stderr, "could not write the demo data into %s\n", root.c_str());
         return 1;

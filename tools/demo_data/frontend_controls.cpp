@@ -160,6 +160,13 @@ void glyph(ArtCanvas &c, const std::string &name)
             const float a = (float)k * 0.785398f;
             stroke(c, cx + 5 * cosf(a), cy + 5 * sinf(a), cx + 8 * cosf(a), cy + 8 * sinf(a), 1.5f);
         }
+    } else if (name == "emailnew" || name == "emailread") {
+        // An envelope, sealed while the message is new, open once read.
+        ArtCanvas_Frame(c, 1, 2, (int)w - 2, (int)h - 4, k_glyph);
+        if (name == "emailnew")
+            poly(c, {1, 2, cx, cy + 1, w - 1, 2});
+        else
+            stroke(c, 1, cy, cx, 2, 1.2f), stroke(c, cx, 2, w - 1, cy, 1.2f);
     } else if (name == "kzvlogo1" || name == "sollogo1") {
         // The tally marks: a raider (a kill) or a fleet fighter (a loss), seen from above.
         const int loss = name == "sollogo1";
@@ -243,7 +250,7 @@ std::string Controls_WriteButtons(const std::string &root, int *ok)
             formats::WriteFile(root, "FRONTRES/ICONS/" + upper(b) + ".BMP", button_picture(b, BUTTON_W, BUTTON_H, 1));
         lines += std::string("frontres\\icons\\") + b + ".bmp " + b + " 0\r\n";
     }
-    for (const char *logo : {"kzvlogo1", "sollogo1"}) {
+    for (const char *logo : {"kzvlogo1", "sollogo1", "emailnew", "emailread"}) {
         *ok &= formats::WriteFile(root, "FRONTRES/ICONS/" + upper(logo) + ".BMP", button_picture(logo, 14, 13, 0));
         lines += std::string("frontres\\icons\\") + logo + ".bmp " + logo + " 0\r\n";
     }

@@ -14,6 +14,7 @@
 #include "frontend_art_demo.h"
 #include "hud_art_demo.h"
 #include "map_icons_demo.h"
+#include "remaster_2d_demo.h"
 
 static std::vector<uint8_t> demo_palette(void)
 {
@@ -459,6 +460,7 @@ int WriteGameTextDemo(const std::string &root)
         {"PRESSSPACE", "Press the space bar to continue"},
         {"WELCOME", "Welcome aboard, pilot."},
         {"ENGINES", "Engines"},
+        {"MULE_THANKS", "The Mule's crew thank you for bringing them home."},
     });
     int ok = formats::WriteFile(root, "qor.tab", formats::DictScrambled(dict));
 
@@ -589,6 +591,56 @@ int WriteGameTextDemo(const std::string &root)
                         {1016, "Launch"},
                         {103, "Launch"},
                         {884, "Back to the concourse"},
+                        // The family monitor's pilot record pages: labels, ratings, ranks, squadrons.
+                        {10, "Score"},
+                        {22, "Recruit"},
+                        {23, "Trainee"},
+                        {25, "Flight cadet"},
+                        {26, "Pilot"},
+                        {27, "Pilot first class"},
+                        {28, "Wingman"},
+                        {29, "Senior wingman"},
+                        {30, "Flight leader"},
+                        {31, "Veteran"},
+                        {32, "Senior veteran"},
+                        {33, "Ace"},
+                        {34, "Double ace"},
+                        {35, "Triple ace"},
+                        {36, "Top gun"},
+                        {37, "Hero"},
+                        {38, "Defender"},
+                        {39, "Guardian"},
+                        {40, "Protector"},
+                        {41, "Champion"},
+                        {42, "Star of the fleet"},
+                        {43, "Legend"},
+                        {44, "Living legend"},
+                        {45, "Hero of the fleet"},
+                        {46, "Drakmoor's finest"},
+                        {238, "Rating:"},
+                        {239, "Progress to the next rating:"},
+                        {252, "Lost to pilots:"},
+                        {253, "Lost to computer craft:"},
+                        {254, "Missions flown:"},
+                        {255, "Ejected:"},
+                        {256, "Captured:"},
+                        {422, "Pilots who shot you down"},
+                        {727, "Alpha Squadron"},
+                        {728, "Beta Squadron"},
+                        {729, "Gamma Squadron"},
+                        {888, "Cadet"},
+                        {889, "Flight Officer"},
+                        {890, "Lieutenant"},
+                        {891, "Captain"},
+                        {892, "Commander"},
+                        {893, "Colonel"},
+                        {898, "Flying with"},
+                        {900, "Between assignments"},
+                        // The family monitor's inbox headings.
+                        {908, "From"},
+                        {909, "Subject"},
+                        {910, "Date"},
+                        {911, "Read or new"},
                         {161, "Back to the set-up"},
                         {107, "Leave the session"},
                         // The debriefing's pages and buttons.
@@ -641,6 +693,7 @@ int WriteGameTextDemo(const std::string &root)
     for (const formats::DatGroup &group : HudArtDemo_TextureGroups()) sprites.push_back(group);
     for (const formats::DatGroup &group : EffectArtDemo_TextureGroups()) sprites.push_back(group);
     sprites.push_back(FlightFontDemo_SpriteGroup());
+    sprites.push_back(Remaster2dDemo_FlightFontGroup());
     for (const formats::DatGroup &group : MapIcons_FlightGroups()) sprites.push_back(group);
     ok &= formats::WriteFile(root, "SPRITES.DAT", formats::DatFile(sprites, 1));
     ok &= formats::WriteFile(root, "FONT.DAT", formats::DatFile({{10, {demo_disc(25, 10, 65, 8)}}}, 0));

@@ -244,7 +244,8 @@ std::vector<uint8_t> OptWrite(const OptWriter &w, std::vector<int32_t> *out_addr
             OptTextureHeader h;
             memcpy(&h, n.data.data(), sizeof h);
             int32_t palette = n.palette_address_override;
-            if (!palette && n.palette_inline) palette = base + (int32_t)(data_at + 24 + OptModel_TexturePixelBytes(&h));
+            if (!palette && n.palette_inline)
+                palette = base + (int32_t)(data_at + 24 + OptFormat_TexturePixelBytes(&h));
             put32(payload, data_at, palette);
         }
         for (size_t c = 0; c < n.children.size(); ++c) put32(payload, table_at + 4 * c, address(n.children[c]));

@@ -33,7 +33,7 @@ D3DINFO *D3DInfo_FindByBridgeId(uint32_t bridge_id)
 
 int32_t D3DInfo_LevelCount(const OptTextureHeader *h, int64_t *out_chain_bytes)
 {
-    int64_t available = OptModel_TexturePixelBytes(h);
+    int64_t available = OptFormat_TexturePixelBytes(h);
     int32_t count = 1;
     if ((int64_t)h->width * h->height == h->pixel_count) {
         int32_t side = h->width < h->height ? h->width : h->height;

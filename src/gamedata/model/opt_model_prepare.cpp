@@ -172,7 +172,8 @@ static uint8_t *texture_palette(OptModel *m, const OptNode *node)
 static int palette_follows_pixels(const OptNode *node, const uint8_t *palette)
 {
     OptTextureHeader h = texture_header(node);
-    return palette && palette == (const uint8_t *)node->data + OPT_TEXTURE_HEADER_SIZE + OptModel_TexturePixelBytes(&h);
+    return palette &&
+           palette == (const uint8_t *)node->data + OPT_TEXTURE_HEADER_SIZE + OptFormat_TexturePixelBytes(&h);
 }
 
 static OptNode *first_child(const OptNode *node)
@@ -308,7 +309,7 @@ int32_t OptModel_ReplaceTextureNodesWithRefsRecursive(OptNode *node, OptModel *m
         D3DINFO *record = index < OPT_TEXTURE_RECORD_CAPACITY ? records[index] : nullptr;
         if (!record || !node->data) return index + 1;
         OptTextureHeader h = texture_header(node);
-        int64_t length = OPT_TEXTURE_HEADER_SIZE + OptModel_TexturePixelBytes(&h);
+        int64_t length = OPT_TEXTURE_HEADER_SIZE + OptFormat_TexturePixelBytes(&h);
         if (palette_follows_pixels(node, texture_palette(m, node))) length += OPT_PALETTE_SIZE;
         OptNode *alpha = first_child(node);
         if (alpha) length += OPT_NODE_HEADER_SIZE + alpha->data_count;

@@ -5,6 +5,7 @@
 
 #include "classic_render/glow_mark.h"
 #include "classic_render/render_state.h"
+#include "classic_render/renderer.h"
 #include "combat/effects.h"
 #include "combat/starfield.h"
 #include "flight/flight.h"
@@ -38,6 +39,12 @@ void QorSnapshot_NoteHyperspaceVisibleStreakCount(int32_t count)
     g_hyperspace_visible_streak_count =
         (uint32_t)(count > QOR_SNAPSHOT_MAX_STREAKS ? (int32_t)QOR_SNAPSHOT_MAX_STREAKS : count);
     g_hyperspace_visible_streak_valid = 1;
+}
+
+void QorSnapshot_ForgetHyperspaceVisibleStreaks(void)
+{
+    g_hyperspace_visible_streak_valid = 0;
+    g_hyperspace_visible_streak_count = 0;
 }
 
 // The meta of a patch of either pool; null for any other pointer.

@@ -21,6 +21,8 @@ extern uint32_t g_glow_mark_generation;
 extern uint8_t g_hyperspace_visible_streak_valid;
 extern uint32_t g_hyperspace_visible_streak_count;
 
+// The visible-streak count noted by the last jump-out forgotten, as before any transition.
+void QorSnapshot_ForgetHyperspaceVisibleStreaks(void);
 // Fills the flight sections of the write copy; once per flight tick, after the view and the HUD.
 void QorSnapshot_CaptureFlight(void);
 

@@ -1,0 +1,11 @@
+#version 450
+#extension GL_GOOGLE_include_directive : require
+// The SDR present: tone-mapped, then encoded for the display when the mode asks for it.
+#include "scene_tonemap.glsl"
+
+void main()
+{
+    vec3 c = tonemap(hdr_input());
+    if (u.mode > 0.5) c = pow(c, vec3(1.0 / u.eotf_exponent));
+    o_color = tinted(c * u.output_rgb_scale);
+}
