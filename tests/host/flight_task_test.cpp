@@ -868,7 +868,8 @@ TEST_F(DemoTour, TheTargetKeysAndTheRadarFindTheFleetAndTheRaiders)
     EXPECT_GT(g_radarForeBlipCount + g_radarAftBlipCount, 1) << "the radar shows no craft";
     EXPECT_NE(g_radarTargetMarkerDrawX, 0xFFFF) << "no target marker on the radar";
     // The description of a raider says what it is and what the mission wants of it.
-    EXPECT_NE(description.find("Corsair hostile: an enemy craft [a mission target"), std::string::npos) << description;
+    EXPECT_NE(description.find("Corsair Raider hostile: an enemy craft [a mission target"), std::string::npos)
+        << description;
     // A craft of the player's own group has no relation word, and no gap where it would be.
     EXPECT_NE(wingman.find("Kestrel Alpha: a wingman"), std::string::npos) << wingman;
     StringTable_FreeGameStrings();
@@ -899,7 +900,7 @@ TEST_F(DemoTour, TheFlightEndsTenSecondsAfterTheLastRaiderIsDestroyed)
         if (won_at < 0 && g_missionFlightRuntimeState.goalCategoryState[0][0] == 1) won_at = Seconds();
     }
     ASSERT_GE(won_at, 0) << "the fleet never won";
-    EXPECT_GT(won_at, 45) << "the Marauder comes 45 seconds after the first raiders";
+    EXPECT_GT(won_at, 48) << "the Marauder comes 40 seconds after the first raiders, who come 8 seconds in";
     ASSERT_GE(ended_at, 0) << "the flight did not end after the win";
     EXPECT_LE(ended_at - won_at, 12);
     EXPECT_EQ(g_missionFlightRuntimeState.goalCategoryState[0][1], 0) << "the Mule was never lost";
@@ -933,13 +934,13 @@ const CraftRecord *FlyingCraft(const ObjectSlot *o)
 
 void WatchEscort(EscortFight *f)
 {
-    const int alpha = 0, mule = 1, raiders = 2, marauder = 3;
+    const int alpha = 0, mule = 1, raiders = 2, marauder = 3, beta = 8;
     for (int32_t s = g_activeRegionObjectSlotStart; s < g_activeRegionCraftObjectSlotEnd; ++s) {
         const ObjectSlot *o = &g_objectTable[s];
         const CraftRecord *c = FlyingCraft(o);
         if (!c) continue;
         const int raider = o->flightGroup == raiders || o->flightGroup == marauder;
-        const int wingman = o->flightGroup == alpha && o->ownerPlayer == -1;
+        const int wingman = (o->flightGroup == alpha || o->flightGroup == beta) && o->ownerPlayer == -1;
         if (o->flightGroup == mule) {
             if (f->mule_slot < 0) {
                 f->mule_slot = s;
@@ -955,8 +956,10 @@ void WatchEscort(EscortFight *f)
         // The nearest enemy craft in flight.
         for (int32_t e = g_activeRegionObjectSlotStart; e < g_activeRegionCraftObjectSlotEnd; ++e) {
             const ObjectSlot *other = &g_objectTable[e];
-            if (e == s || !FlyingCraft(other) || other->flightGroup > 3) continue;
-            const int enemy = raider ? other->flightGroup < raiders : other->flightGroup >= raiders;
+            // The fleet's fighters and the Mule against the waves' raiders.
+            if (e == s || !FlyingCraft(other) || (other->flightGroup > 3 && other->flightGroup != beta)) continue;
+            const int fleet = other->flightGroup < raiders || other->flightGroup == beta;
+            const int enemy = raider ? fleet : !fleet;
             if (!enemy) continue;
             double &closest = raider ? f->raider_closest : f->wingman_closest;
             const double d = Distance(o, other);
@@ -965,7 +968,7 @@ void WatchEscort(EscortFight *f)
     }
 }
 
-// Nobody touches the controls: Alpha's computer wingman, the Warden and the raiders fight it out
+// Nobody touches the controls: Beta's computer wingmen, the Warden and the raiders fight it out
 // on their own while the Mule flies its course, and the goals end it. Five minutes of the
 // mission clock are the deadline.
 TEST_F(DemoTour, TheEscortIsFoughtToItsEndWithoutThePlayer)
@@ -992,9 +995,9 @@ TEST_F(DemoTour, TheEscortIsFoughtToItsEndWithoutThePlayer)
         if (won_at < 0 && g_missionFlightRuntimeState.goalCategoryState[0][0] == 1) won_at = Seconds();
         if (lost_at < 0 && g_missionFlightRuntimeState.goalCategoryState[0][1] != 0) lost_at = Seconds();
     }
-    EXPECT_GT(f.wingman_shots, 0) << "Alpha's wingman never fired";
+    EXPECT_GT(f.wingman_shots, 0) << "no wingman ever fired";
     EXPECT_GT(f.raider_shots, 0) << "no raider ever fired";
-    EXPECT_LT(f.wingman_closest, 8192.0) << "Alpha's wingman never closed in on a raider";
+    EXPECT_LT(f.wingman_closest, 8192.0) << "no wingman ever closed in on a raider";
     EXPECT_LT(f.raider_closest, 8192.0) << "no raider ever closed in on the fleet";
     ASSERT_GE(f.mule_slot, 0) << "no Mule in the world";
     EXPECT_GE(f.mule_waypoint, 2) << "the Mule did not fly on past its first two waypoints";
@@ -1004,7 +1007,7 @@ TEST_F(DemoTour, TheEscortIsFoughtToItsEndWithoutThePlayer)
     EXPECT_GE(destroyed, 1) << "no raider was destroyed";
     ASSERT_TRUE(won_at >= 0 || lost_at >= 0) << "neither won nor lost within five minutes of the mission clock";
     if (won_at >= 0) {
-        EXPECT_EQ(destroyed, 5) << "the fleet won with raiders left";
+        EXPECT_EQ(destroyed, 3) << "the fleet won with raiders left";
         for (int frame = 0; frame < 60 * 15 && ended_at < 0; ++frame) {
             Step();
             if (QorFlightTask_IsComplete() || g_flightMissionEndPending) ended_at = Seconds();

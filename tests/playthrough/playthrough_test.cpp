@@ -130,14 +130,23 @@ const double kStickPerPixel = 0.49609375;
 const double kStickPerRadian = 700;
 // The guns' reach (world units) and the cone about the nose in which the test fires.
 const double kGunRange = 40000, kGunCone = 0.03;
+// In the fight the guns fire only this close (a raider farther off turns away before the bolts
+// arrive) and only while the bolts would pass within this much of the raider's middle.
+const double kFightRange = 9000, kFightMiss = 250;
+// World units a second per unit of a craft's speed, and a laser bolt's own speed.
+const double kUnitsPerSpeed = 4660.0 / 256, kBoltSpeed = 2000;
 // How close (radians) the aim must bring the nose to the target.
 const double kAimedAt = 15 * M_PI / 180;
+// The raiders' scout (flight group 7) waits alone off the convoy's course: the player's first
+// target, which no wingman is sent against.
+const int kScoutGroup = 7;
+// In the fight the player slows to a third of full throttle on a slow target this close and goes
+// to full throttle again beyond the second range.
+const double kMatchRange = 4500, kChaseRange = 7000;
 
 enum {
-    kFirstMission = 7,          // the demo tour's first mission id
     kMissionsFlown = 69290,     // the pilot record's count of missions flown
     kLastMissionKills = 24230,  // the last mission's kills
-    kTourCounters = 93246,      // the tour missions' flight counters, one a mission record apart
 };
 
 // The middle of the flight's view in the halved screenshot, where the escort flies at the start.
@@ -147,6 +156,28 @@ const playthrough::Region kViewMiddle = {300, 180, 360, 180};
 bool IsRaider(const std::string &name)
 {
     return name.find("Corsair") != std::string::npos || name.find("Marauder") != std::string::npos;
+}
+
+// The flight group of the craft in `slot` (-1 when it is not in the world).
+long SlotGroup(const Shown &s, long slot)
+{
+    const std::string key = " slot " + std::to_string(slot) + " ";
+    for (const std::string &l : s.lines) {
+        if (l.rfind("fobj ", 0) != 0 || l.find(key) == std::string::npos) continue;
+        const size_t at = l.find(" fg ");
+        return at == std::string::npos ? -1 : atol(l.c_str() + at + 4);
+    }
+    return -1;
+}
+
+// Whether a craft (genus 0) of flight group `fg` is in the world.
+bool GroupInWorld(const Shown &s, int fg)
+{
+    const std::string key = " fg " + std::to_string(fg) + " ";
+    for (const std::string &l : s.lines)
+        if (l.rfind("fobj ", 0) == 0 && l.find(key) != std::string::npos && l.find(" genus 0 ") != std::string::npos)
+            return true;
+    return false;
 }
 
 // Craft of the raiders' flight groups (2 and 3) in the world.
@@ -190,6 +221,18 @@ bool SlotAngles(const Shown &s, long slot, Vec3 *out)
         return true;
     }
     return false;
+}
+
+// A craft's speed from its object line.
+double SlotSpeed(const Shown &s, long slot)
+{
+    const std::string key = " slot " + std::to_string(slot) + " ";
+    for (const std::string &l : s.lines) {
+        if (l.rfind("fobj ", 0) != 0 || l.find(key) == std::string::npos) continue;
+        const size_t at = l.find(" spd ");
+        return at == std::string::npos ? 0 : atof(l.c_str() + at + 5);
+    }
+    return 0;
 }
 
 double Dot(const Vec3 &a, const Vec3 &b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
@@ -589,10 +632,11 @@ class Playthrough : public ::testing::Test {
                 continue;
             }
             long target = -1, signature = -1;
-            if (s.scene != 2 || !TargetId(s, &target, &signature) || !IsRaider(s.Quoted("hud target", "name"))) {
+            if (s.scene != 2 || !TargetId(s, &target, &signature) || !IsRaider(s.Quoted("hud target", "name")) ||
+                !TakesTheScout(s, target)) {
                 if (firing) x_.Button(1, 0), firing = false;
                 Stick(0, 0);
-                if (Since(asked) > 0.5) x_.Tap("r"), asked = Clock::now();
+                if (Since(asked) > 0.3) NextTarget(s, target), asked = Clock::now();
                 continue;
             }
             looks++;
@@ -607,6 +651,33 @@ class Playthrough : public ::testing::Test {
                << "step '" << step_ << "': the nose never came within " << angle * 180 / M_PI
                << " degrees of the raider (closest " << closest * 180 / M_PI << " in " << looks << " looks)\n"
                << Tail();
+    }
+
+    // While the scout is in the world it is the one to take (false when another craft is the
+    // target then).
+    static bool TakesTheScout(const Shown &s, long target)
+    {
+        return SlotGroup(s, target) == kScoutGroup || !GroupInWorld(s, kScoutGroup);
+    }
+
+    // The key that brings the wanted target nearer: the next target while the scout is to be
+    // found among them, else the nearest enemy fighter.
+    void NextTarget(const Shown &s, long target)
+    {
+        const bool scout = GroupInWorld(s, kScoutGroup) && SlotGroup(s, target) != kScoutGroup;
+        x_.Tap(scout ? "t" : "r");
+    }
+
+    // The throttle as a pilot sets it on a chase: one third (a craft that stands still does not
+    // turn) when the target is slow and close, full throttle when it is far.
+    void Throttle(const Shown &s, long me, long target, double range, int *matched)
+    {
+        const int want = range < kMatchRange && SlotSpeed(s, target) < SlotSpeed(s, me) ? 1
+                         : range > kChaseRange                                          ? 0
+                                                                                        : *matched;
+        if (want == *matched) return;
+        x_.Tap(want ? "bracketleft" : "BackSpace");
+        *matched = want;
     }
 
     // The mouse stick stays where the mouse leaves it (a virtual stick of -127..127, about half a
@@ -634,29 +705,113 @@ class Playthrough : public ::testing::Test {
     // One look at the flight for the aim, as a pilot aims: the target's place relative to the
     // nose (from both craft's positions and the own craft's angles; the radar marker says the
     // same, but in steps of about four degrees) steers the stick, and the fire button is held
-    // while the nose points at the target closely enough for the guns. Returns the angle between
-    // the nose and the target (pi when it is not in view).
-    double Aim(const Shown &s, long me, long target, bool *firing)
+    // while the nose points at the target closely enough for the guns. In a fight the nose leads
+    // the target by where it will be when the bolts arrive, and the guns wait until it is close.
+    // Returns the angle between the nose and the target (pi when it is not in view); `range`
+    // gets its distance.
+    double Aim(const Shown &s, long me, long target, bool *firing, bool fight = false, double *range = nullptr)
     {
-        Vec3 p, q, angles;
+        Vec3 p, q, angles, heading;
         double x = 0, y = 0, off = M_PI;
         bool on = false;
         if (SlotPosition(s, me, &p) && SlotPosition(s, target, &q) && SlotAngles(s, me, &angles)) {
-            const Vec3 d = InCraftAxes(angles, {q.x - p.x, q.y - p.y, q.z - p.z});
-            off = acos(std::clamp(d.x / sqrt(std::max(Dot(d, d), 1.0)), -1.0, 1.0));
+            Vec3 to = {q.x - p.x, q.y - p.y, q.z - p.z};
+            const double distance = sqrt(Dot(to, to));
+            if (range) *range = distance;
+            if (fight && SlotAngles(s, target, &heading)) {
+                const double flight = distance / ((kBoltSpeed + SlotSpeed(s, me)) * kUnitsPerSpeed);
+                const Vec3 ahead = Nose(heading);
+                const double travel = SlotSpeed(s, target) * kUnitsPerSpeed * flight;
+                to = {to.x + ahead.x * travel, to.y + ahead.y * travel, to.z + ahead.z * travel};
+            }
+            const Vec3 d = InCraftAxes(angles, to);
+            const double length = sqrt(std::max(Dot(d, d), 1.0));
+            off = acos(std::clamp(d.x / length, -1.0, 1.0));
             if (d.x <= 0) {
                 // Astern: a full turn toward its side brings it round ahead.
                 x = d.y >= 0 ? 127 : -127;
             } else {
                 x = kStickPerRadian * atan2(d.y, d.x);
                 y = -kStickPerRadian * atan2(-d.z, d.x);
-                on = d.x < kGunRange && off < kGunCone;
+                on = fight ? d.x < kFightRange && length * sin(off) < kFightMiss : d.x < kGunRange && off < kGunCone;
             }
         }
         Stick(x, y);
         if (on != *firing) x_.Button(1, on ? 1 : 0);
         *firing = on;
         return off;
+    }
+
+    // The fight, flown as a pilot flies it: the scout first, then the nearest raider (again
+    // whenever the target is gone), chased and shot at from close by, until the flight ends by
+    // itself (the mission's end after the win, or the loss). True when it ended within the step's
+    // deadline. How many of the raiders the guns were on went down goes to the log.
+    bool FightToTheEnd()
+    {
+        CentreStick();
+        bool firing = false;
+        int looks = 0, matched = 0;
+        std::vector<std::string> shot_at;  // "fobj sig S slot N " of each raider fired at
+        double closest = 1e18;
+        Clock::time_point asked = Clock::now() - std::chrono::seconds(1), logged = asked;
+        Shown s, in_flight;
+        bool ended = false;
+        while (Left() > 0) {
+            if (!Ask(&s)) {
+                if (!Running()) break;
+                continue;
+            }
+            if (s.scene != 2) {
+                ended = true;
+                break;
+            }
+            in_flight = s;
+            long target = -1, signature = -1;
+            const bool raider = TargetId(s, &target, &signature) && IsRaider(s.Quoted("hud target", "name"));
+            if (!raider || !TakesTheScout(s, target)) {
+                if (firing) x_.Button(1, 0), firing = false;
+                Stick(0, 0);
+                if (Since(asked) > 0.3) NextTarget(s, target), asked = Clock::now();
+                continue;
+            }
+            // The heavy raider goes for the Mule: once it is in the world (and the scout is down)
+            // it is the one to take.
+            if (s.Quoted("hud target", "name").find("Marauder") == std::string::npos && !GroupInWorld(s, kScoutGroup) &&
+                Since(asked) > 0.5) {
+                bool marauder = false;
+                for (const std::string &l : s.lines)
+                    marauder |= l.rfind("fobj ", 0) == 0 && l.find(" fg 3 ") != std::string::npos &&
+                                l.find(" genus 0 ") != std::string::npos;
+                if (marauder) x_.Tap("t"), asked = Clock::now();
+            }
+            looks++;
+            double range = 1e18;
+            const long me = SlotOf(s, "hud valid", "player");
+            Aim(s, me, target, &firing, true, &range);
+            Throttle(s, me, target, range, &matched);
+            if (Since(logged) > 2) {
+                printf("playthrough: chasing fg %ld at %.0f units, its speed %.0f, ours %.0f%s\n", SlotGroup(s, target),
+                       range, SlotSpeed(s, target), SlotSpeed(s, me), firing ? ", firing" : "");
+                logged = Clock::now();
+            }
+            const std::string key = "fobj sig " + std::to_string(signature) + " slot " + std::to_string(target) + " ";
+            if (firing && std::find(shot_at.begin(), shot_at.end(), key) == shot_at.end()) shot_at.push_back(key);
+            closest = std::min(closest, range);
+        }
+        if (firing) x_.Button(1, 0);
+        Stick(0, 0);
+        int downed = 0;
+        for (const std::string &key : shot_at) {
+            bool there = false;
+            for (const std::string &l : in_flight.lines)
+                there |= l.rfind(key, 0) == 0 && l.find(" genus 0 ") != std::string::npos;
+            downed += !there;
+        }
+        printf(
+            "playthrough: %d looks in the fight, closest %.0f units; %d of the %zu raiders the guns were on went "
+            "down; the flight %s\n",
+            looks, closest, downed, shot_at.size(), ended ? "ended by itself" : "was still on at the deadline");
+        return ended;
     }
 
     velmora_test::TempDir home_;
@@ -775,10 +930,10 @@ TEST_F(Playthrough, ANewPilotFliesTheFirstMissionAndComesBack)
     }
     ASSERT_NO_FATAL_FAILURE(FlyToAKill());
 
-    // 4. The end of the flight (the mission's own end when it comes within the step, else the
-    // leave keys), the debriefing, the concourse, the way out.
-    Step("mission end", 3);
-    if (!WaitFor("the mission's own end", [](const Shown &s) { return s.scene != 2; })) {
+    // 4. The fight to the mission's own end (the leave keys when it has not come by the step's
+    // deadline), the debriefing with the outcome and the kills, the concourse, the way out.
+    Step("fight", 100);
+    if (!FightToTheEnd()) {
         x_.Tap("q");
         Pause(300);
         x_.Tap("space");
@@ -786,13 +941,31 @@ TEST_F(Playthrough, ANewPilotFliesTheFirstMissionAndComesBack)
         ASSERT_TRUE(WaitFor("the flight's end", [](const Shown &s) { return s.scene == 1; }));
     }
 
+    // A won mission's debriefing opens on its results, a lost one's on the flight statistics; the
+    // statistics tab (the left bar's second button) shows the flight's kills.
     Step("debriefing", 20);
     ASSERT_TRUE(WaitFor("the debriefing's outcome", [](const Shown &s) {
-        return s.scene == 1 && s.Shows("Flight statistics") && s.Shows("Outcome:");
+        return s.scene == 1 && (s.Shows("Mission accomplished") || s.Shows("Outcome:"));
     }));
-    const bool won = last_.Shows("Mission complete");
+    const bool won = last_.Shows("Mission accomplished");
+    Point(320, 300);  // off every button, wherever the fight left the pointer
     Pause(600);
     ASSERT_TRUE(Looks(won ? "debriefing_won" : "debriefing", 0.04));
+    if (won) {
+        Step("flight statistics", 20);
+        Point(116, 461);
+        ASSERT_TRUE(WaitFor("the statistics tab's label under the pointer",
+                            [](const Shown &s) { return s.Shows("Flight statistics"); }));
+        x_.Click();
+    }
+    ASSERT_TRUE(WaitFor("the flight statistics with the kills",
+                        [](const Shown &s) { return s.scene == 1 && s.Shows("Outcome:") && s.Shows("Kills:"); }));
+    const int kills = atoi(last_.text.c_str() + last_.text.find("Kills:") + 6);
+    printf("playthrough: the debriefing reads %s with %d kills\n", won ? "a won mission" : "no win", kills);
+    // The mission is won by the fleet, and the scout at least went down to the player's guns.
+    EXPECT_TRUE(won) << "step '" << step_ << "': the mission was not won; the debriefing showed '" << last_.text << "'";
+    EXPECT_GE(kills, 1) << "step '" << step_ << "': the player's kill is not in the debriefing; it showed '"
+                        << last_.text << "'";
     // The right bar's back button (its label shows under the pointer) leads to the concourse.
     Step("back to the concourse", 20);
     Point(521, 461);
@@ -809,18 +982,17 @@ TEST_F(Playthrough, ANewPilotFliesTheFirstMissionAndComesBack)
     x_.Tap("Return");
     ASSERT_TRUE(Ends());
 
-    // 5. The pilot's record, whole and named; a won tour mission's flight and kill are in it (a
-    // lost or left one is taken back, as the game does).
+    // 5. The pilot's record, whole and named; a won tour mission's flight and the debriefing's
+    // kills are in it (a lost or left one is taken back, as the game does).
     Step("pilot file", 5);
     PilotRecord pilot;
     ASSERT_TRUE(ReadPilot(&pilot)) << "step 'pilot file': " << settings_ << "/Nova0.plt is not a whole pilot file";
     EXPECT_EQ(std::string((const char *)pilot.bytes), "Nova") << "step 'pilot file': the pilot's name";
-    if (won) {
-        EXPECT_GE(Pilot_GetInt(&pilot, kTourCounters + kFirstMission * PILOT_MISSION_RECORD_BYTES), 1)
-            << "step 'pilot file': the first mission's flight is not counted";
-        EXPECT_GE(Pilot_GetInt(&pilot, kMissionsFlown), 1) << "step 'pilot file': no mission flown";
-        EXPECT_GE(Pilot_GetInt(&pilot, kLastMissionKills), 1) << "step 'pilot file': the kill is not in the record";
-    }
+    EXPECT_TRUE(won) << "step 'pilot file': a lost mission's flight is not kept";
+    EXPECT_GE(Pilot_GetInt(&pilot, kMissionsFlown), 1) << "step 'pilot file': no mission flown";
+    EXPECT_GE(Pilot_GetInt(&pilot, kLastMissionKills), 1) << "step 'pilot file': the player's kill is not in it";
+    EXPECT_EQ(Pilot_GetInt(&pilot, kLastMissionKills), kills)
+        << "step 'pilot file': the record's kills differ from the debriefing's";
     // Every voice, sound and sprite group the loop asked for was in the demo data.
     std::ifstream log(out_ + "/velmora.log");
     for (std::string line; std::getline(log, line);) {

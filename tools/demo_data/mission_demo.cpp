@@ -1,8 +1,9 @@
-// The demo tour's missions: Alpha flight (the player and two wingmen) and the corvette Warden
-// escort the freighter Mule while two waves of raiders and their Marauder come out of hyperspace
-// to take it. Destroying every raider wins;
-// losing the Mule fails; the corvette's arrival is worth a bonus. Once won, the flight ends ten seconds later and the
-// debriefing follows.
+// The demo tour's missions: the player's Alpha, the two wingmen of Beta and the corvette Warden
+// escort the freighter Mule while raiders (a wave of fighters, from the second mission on two)
+// and their Marauder come out of hyperspace to take it; a lone raider scout waits ahead of Alpha.
+// The fighters go for Beta first, no faster than its Kestrels; the Marauder goes for the Mule.
+// Destroying every raider of the waves wins; losing the Mule fails; the corvette's arrival is
+// worth a bonus. Once won, the flight ends ten seconds later and the debriefing follows.
 #include <string>
 #include <vector>
 
@@ -15,6 +16,8 @@ enum {
     GROUP_MULE = 1,
     GROUP_RAIDERS = 2,
     GROUP_MARAUDER = 3,
+    GROUP_SCOUT = 7,
+    GROUP_BETA = 8,
     TEAM_FLEET = 0,
     TEAM_RAIDERS = 1,
     CONDITION_ALWAYS = 0,
@@ -28,6 +31,7 @@ enum {
     VARIABLE_TEAM = 12,
     AMOUNT_ALL = 0,
     AMOUNT_ANY = 4,
+    ORDER_HOLD = 0,        // stays where it stands
     ORDER_FLY_COURSE = 2,  // formation leader along the waypoints
     ORDER_ATTACK = 7,      // free attack on the order's targets
     ORDER_GUARD = 26,      // a starship fights with its turrets where it stands
@@ -56,6 +60,20 @@ void put_order(std::vector<uint8_t> &g, int slot, int code, int throttle, int ty
     Put8(g, o, code), Put8(g, o + 1, throttle);
     Put8(g, o + 6, type1), Put8(g, o + 7, type2), Put8(g, o + 8, value1), Put8(g, o + 9, value2);
     Put8(g, o + 10, 1);  // either clause names a target
+}
+
+// Clauses 3 and 4 of order `slot`: the targets the order looks for before those of clauses 1 and 2.
+void put_first_targets(std::vector<uint8_t> &g, int slot, int type3, int value3, int type4, int value4)
+{
+    const size_t o = 202 + 148 * (size_t)slot;
+    Put8(g, o + 12, type3), Put8(g, o + 13, value3), Put8(g, o + 14, type4), Put8(g, o + 15, value4);
+    Put8(g, o + 16, 1);
+}
+
+// The speed order `slot` flies at full throttle, in speed units (a multiple of 5).
+void put_order_speed(std::vector<uint8_t> &g, int slot, int speed)
+{
+    Put8(g, 202 + 148 * (size_t)slot + 18, speed / 5);
 }
 
 void put_waypoint(std::vector<uint8_t> &g, int slot, int n, int x, int y, int z)
@@ -156,14 +174,14 @@ std::vector<uint8_t> DemoMission_Escort(int number)
 {
     formats::MissionFile m = formats::MissionEmpty(18);
     PutText(m.header, 18, "Escort the Mule");
-    Put8(m.header, 9130, 1);    // a plain mission of the tour
+    Put8(m.header, 9130, 6);    // a tour mission: its result goes to the pilot (kind 1 commits nothing)
     Put8(m.header, 9132, 10);   // its own time limit: ten minutes
     Put8(m.header, 9133, 1);    // the flight ends ten seconds after the win
     Put8(m.header, 9137, 'b');  // long briefing blocks
 
-    std::vector<uint8_t> alpha = group(m, "Alpha", 1, 3, TEAM_FLEET);
-    Put8(alpha, 125, 1);  // the player flies Alpha
-    Put8(alpha, 114, 3);  // with veteran wingmen
+    // The player flies Alpha alone beside the Mule; the wingmen are Beta's (below).
+    std::vector<uint8_t> alpha = group(m, "Alpha", 1, 1, TEAM_FLEET);
+    Put8(alpha, 125, 1);
     put_start(alpha, 0, 0, 0);
     put_order(alpha, 0, ORDER_ATTACK, FULL_THROTTLE, VARIABLE_TEAM, TEAM_RAIDERS, VARIABLE_GROUP, GROUP_RAIDERS);
     m.groups.push_back(alpha);
@@ -178,17 +196,19 @@ std::vector<uint8_t> DemoMission_Escort(int number)
     std::vector<uint8_t> raiders = group(m, "Raider", 2, 2 + (number > 1), TEAM_RAIDERS);
     // They come out of hyperspace on a line that ends beside the convoy: the arrival is over at
     // the point where the line passes closest to the centre of the area.
-    put_start(raiders, 160, -120, 0);
-    Put8(raiders, 122, 1);                 // a second wave once the first is gone
-    Put8(raiders, 171, 20);                // the first comes 20 seconds in
+    put_start(raiders, -130, -120, 0);
+    Put8(raiders, 122, number > 1);        // from the second mission on, a second wave once the first is gone
+    Put8(raiders, 171, 8);                 // the first comes 8 seconds in
     put_waypoint(raiders, 0, 0, 0, 0, 0);  // they come in heading for the convoy
     put_order(raiders, 0, ORDER_ATTACK, FULL_THROTTLE, VARIABLE_GROUP, GROUP_MULE, VARIABLE_TEAM, TEAM_FLEET);
+    put_first_targets(raiders, 0, VARIABLE_GROUP, GROUP_BETA, VARIABLE_GROUP, GROUP_BETA);  // the escort first
+    put_order_speed(raiders, 0, 200);  // slower than Alpha's 225, so a chase closes in
     m.groups.push_back(raiders);
 
-    // The pack's leader comes 45 seconds after the first raiders.
+    // The pack's leader comes 40 seconds after the first raiders.
     std::vector<uint8_t> marauder = group(m, "Marauder", 6, 1, TEAM_RAIDERS);
     put_trigger(marauder, 136, CONDITION_ARRIVED, VARIABLE_GROUP, GROUP_RAIDERS, AMOUNT_ANY);
-    Put8(marauder, 171, 45);
+    Put8(marauder, 171, 40);
     put_start(marauder, -150, -150, 10);
     put_waypoint(marauder, 0, 0, 0, 0, 0);
     put_order(marauder, 0, ORDER_ATTACK, FULL_THROTTLE, VARIABLE_GROUP, GROUP_MULE, VARIABLE_TEAM, TEAM_FLEET);
@@ -206,6 +226,22 @@ std::vector<uint8_t> DemoMission_Escort(int number)
     std::vector<uint8_t> vessa = group(m, "Vessa Station", 5, 1, TEAM_FLEET);
     put_start(vessa, 900, -2600, -300);
     m.groups.push_back(vessa);
+    // The raiders' scout waits off the convoy's course, ahead and to the right of Alpha, far
+    // from Beta and the Vigil's turrets: the player's first target. It is not one of
+    // the goals' raiders, so the mission is won without it.
+    std::vector<uint8_t> scout = group(m, "Scout", 2, 1, TEAM_RAIDERS);
+    Put8(scout, 114, 0);  // a green pilot
+    put_start(scout, 10, -190, 0);
+    put_order(scout, 0, ORDER_HOLD, 0, 0, 0, 0, 0);
+    m.groups.push_back(scout);
+    // Beta, two veteran Kestrels, jumps in with the raiders to meet them, far from the scout
+    // (present earlier, they would go for the scout, the only raider there is).
+    std::vector<uint8_t> beta = group(m, "Beta", 1, 2, TEAM_FLEET);
+    Put8(beta, 114, 3);
+    put_trigger(beta, 136, CONDITION_ARRIVED, VARIABLE_GROUP, GROUP_RAIDERS, AMOUNT_ANY);
+    put_start(beta, -200, -120, 0);
+    put_order(beta, 0, ORDER_ATTACK, FULL_THROTTLE, VARIABLE_TEAM, TEAM_RAIDERS, VARIABLE_GROUP, GROUP_RAIDERS);
+    m.groups.push_back(beta);
 
     m.messages.push_back(
         {0, message(m, "Raiders out of hyperspace! Protect the Mule.", CONDITION_ARRIVED, GROUP_RAIDERS, AMOUNT_ANY)});
@@ -251,6 +287,8 @@ std::vector<uint8_t> DemoMission_Escort(int number)
     m.orderTexts[32] = "Take the Mule";
     m.orderTexts[48] = "Take the Mule";
     m.orderTexts[64] = "Guard the convoy";
+    m.orderTexts[16 * GROUP_SCOUT] = "Watch the convoy";
+    m.orderTexts[16 * GROUP_BETA] = "Meet the raiders";
     briefing(m, number);
     m.textTail = formats::MissionTextTail(
         "The raiders are scattered and the Mule is safe. The fleet's fuel reaches Vessa Station on time.",
