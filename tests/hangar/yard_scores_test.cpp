@@ -161,7 +161,7 @@ TEST_F(YardScores, FilesOfOtherVersionsWrongMagicOrNoneAtAll)
     YardHighScoreSet *empty = Yard_LoadOrCreateHighScoreTable();
     ASSERT_NE(empty, nullptr);
     EXPECT_EQ(empty->count, 0);
-    EXPECT_EQ(empty->tables, nullptr);
+    EXPECT_TRUE(empty->tables == nullptr);  // read by value: the set is packed
     Memory_FreeTagged("HISCORETABLE", empty);
 
     data.Write("user/qorhs.tbl", FileHeader(1, 2) + FileTable(4, 200));
