@@ -200,13 +200,6 @@ static void rebuild_stats_totals(int32_t page)
     g_statsPageRowCount = craft_row_count(r);
 }
 
-static int any_rating(int32_t table_a, int32_t table_b)
-{
-    for (int32_t k = 0; k < PILOT_RATINGS; k++)
-        if (pint(table_a + 4 * k) || (table_b && pint(table_b + 4 * k))) return 1;
-    return 0;
-}
-
 static int32_t rating_rows(int32_t table_a, int32_t table_b)
 {
     int32_t rows = 0;
@@ -226,15 +219,15 @@ static void rebuild_combat_totals(void)
     g_combatRecordLossesToPlayerPilots = sum(PILOT_OFFSET_SIM_LOSSES_TO_PLAYERS, PILOT_RATINGS);
     g_combatRecordLossesToNpcPilots = sum(PILOT_OFFSET_SIM_LOSSES_TO_NPCS, PILOT_NPC_KILL_COUNTERS);
     const int32_t crafts = craft_row_count(r);
+    const int32_t kill_ratings = rating_rows(PILOT_OFFSET_SIM_PLAYER_KILLS, PILOT_OFFSET_SIM_PLAYER_SHARED_KILLS);
+    const int32_t loss_ratings = rating_rows(PILOT_OFFSET_SIM_LOSSES_TO_PLAYERS, 0);
     g_combatRecordHasCraftRows = crafts > 0;
-    g_combatRecordHasPlayerRatingKills =
-        any_rating(PILOT_OFFSET_SIM_PLAYER_KILLS, PILOT_OFFSET_SIM_PLAYER_SHARED_KILLS);
-    g_combatRecordHasPlayerRatingLosses = any_rating(PILOT_OFFSET_SIM_LOSSES_TO_PLAYERS, 0);
+    g_combatRecordHasPlayerRatingKills = kill_ratings > 0;
+    g_combatRecordHasPlayerRatingLosses = loss_ratings > 0;
     int32_t rows = family_layout() ? 17 : 18;
-    if (g_combatRecordHasPlayerRatingKills)
-        rows += rating_rows(PILOT_OFFSET_SIM_PLAYER_KILLS, PILOT_OFFSET_SIM_PLAYER_SHARED_KILLS) + 2;
+    if (g_combatRecordHasPlayerRatingKills) rows += kill_ratings + 2;
     if (g_combatRecordHasCraftRows) rows += crafts + 2;
-    if (g_combatRecordHasPlayerRatingLosses) rows += rating_rows(PILOT_OFFSET_SIM_LOSSES_TO_PLAYERS, 0) + 2;
+    if (g_combatRecordHasPlayerRatingLosses) rows += loss_ratings + 2;
     g_statsPageRowCount = rows;
 }
 
