@@ -205,11 +205,11 @@ std::vector<uint8_t> DemoMission_Escort(int number)
     put_order_speed(raiders, 0, 200);  // slower than Alpha's 225, so a chase closes in
     m.groups.push_back(raiders);
 
-    // The pack's leader comes 10 seconds after the first raiders, so the fight is over within
-    // about a minute.
+    // The pack's leader comes 20 seconds after the first raiders: Beta has mostly dealt with them
+    // by then and turns on it before it has the Mule, and the fight is over within about a minute.
     std::vector<uint8_t> marauder = group(m, "Marauder", 6, 1, TEAM_RAIDERS);
     put_trigger(marauder, 136, CONDITION_ARRIVED, VARIABLE_GROUP, GROUP_RAIDERS, AMOUNT_ANY);
-    Put8(marauder, 171, 10);
+    Put8(marauder, 171, 20);
     put_start(marauder, -150, -150, 10);
     put_waypoint(marauder, 0, 0, 0, 0, 0);
     put_order(marauder, 0, ORDER_ATTACK, FULL_THROTTLE, VARIABLE_GROUP, GROUP_MULE, VARIABLE_TEAM, TEAM_FLEET);
