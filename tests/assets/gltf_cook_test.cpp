@@ -344,6 +344,14 @@ TEST(ChannelAtlas, PackOrderPaddingAndTransforms)
     const int order[3] = {1, 2, 0};  // 64 x 128 and 128 x 64 tie; the first collected goes first
     for (int i = 0; i < 3; ++i) EXPECT_EQ(a.rects[i].material, order[i]) << i;
     EXPECT_EQ(a.levelLimit, 3);
+    // Of two with the same larger side, the larger area goes first.
+    channel_atlas by_area;
+    channel_atlas_init(&by_area, 0);
+    ASSERT_TRUE(channel_atlas_add_rect(&by_area, 0, 128, 32, px.data()));
+    ASSERT_TRUE(channel_atlas_add_rect(&by_area, 1, 128, 128, px.data()));
+    ASSERT_TRUE(channel_atlas_pack(&by_area, 2048, 4));
+    EXPECT_EQ(by_area.rects[0].material, 1);
+    channel_atlas_free(&by_area);
     ASSERT_TRUE(channel_atlas_materialize(&a));
     float offset[2], scale[2];
     const channel_atlas_rect *r = channel_atlas_find(&a, 0);
