@@ -635,11 +635,16 @@ static int32_t approx_length(int32_t dx, int32_t dy, int32_t dz)
     return (int32_t)(z < t ? t + (z >> 1) : (t >> 1) + z);
 }
 
+int32_t pai_ApproxDistanceFromCurrentPoint(const ObjectSlot *o)
+{
+    return approx_length(o->worldX - g_paiContext.craftX, o->worldY - g_paiContext.craftY,
+                         o->worldZ - g_paiContext.craftZ);
+}
+
 // The approximate distance from the context craft's position to the object into g_targetRangeScore.
 static int32_t range_from_context(const ObjectSlot *o)
 {
-    g_targetRangeScore = approx_length(o->worldX - g_paiContext.craftX, o->worldY - g_paiContext.craftY,
-                                       o->worldZ - g_paiContext.craftZ);
+    g_targetRangeScore = pai_ApproxDistanceFromCurrentPoint(o);
     g_targetRangeScoreWrites++;
     return g_targetRangeScore;
 }

@@ -27,6 +27,8 @@ void paisweep_UseReferenceWalks(int on)
     s_sweep.first = s_sweep.end = -1;
 }
 
+int paisweep_ReferenceWalks(void) { return s_referenceWalks; }
+
 static int linked(const ObjectSlot *o)
 {
     return o->mobileObject && o->mobileObject->craft && o->mobileObject->craft->controllingObject;
