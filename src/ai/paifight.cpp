@@ -747,6 +747,17 @@ static int tests_leave_trace(const ObjectSlot *o)
     return c && (c->controllingObject || o->ownerPlayer != -1);
 }
 
+// The first slot from s on before end whose tests leave a trace; end when there is none.
+static int32_t next_trace_slot(int32_t s, int32_t end)
+{
+    if (!g_objectTable) return end;
+    for (; s < end; s++) {
+        const ObjectSlot *o = &g_objectTable[s];
+        if (o->objectType && tests_leave_trace(o)) return s;
+    }
+    return end;
+}
+
 // The remaining targets of the pair, counted up to `enough` (0: all). Once enough are found the
 // rest of the walk tests only the slots whose tests leave a trace, in the same order, so that the
 // world ends as after the whole count.
@@ -757,15 +768,15 @@ static int32_t count_remaining(const Pair &p, int32_t enough)
     for (int32_t r = 0; r < region_count(); r++) {
         const SlotRange cr = region_slots(r, 0), sr = region_slots(r, 1);
         for (int32_t s = cr.first; s < cr.end; s++) {
+            if (enough && n >= enough && (s = next_trace_slot(s, cr.end)) >= cr.end) break;
             const ObjectSlot *o = used(s);
-            if (enough && n >= enough && (!o || !tests_leave_trace(o))) continue;
             if (o && o->mobileObject && other_group(o) && object_matches(s, p) && pai_IsObjectTargetable(s) &&
                 passes_disable_rule(s, craft_of(o)))
                 n++;
         }
         for (int32_t s = sr.first; s < sr.end; s++) {
+            if (enough && n >= enough && (s = next_trace_slot(s, sr.end)) >= sr.end) break;
             const ObjectSlot *o = used(s);
-            if (enough && n >= enough && (!o || !tests_leave_trace(o))) continue;
             if (o && static_marked(o) && group_matches(o->flightGroup, p) && pai_IsObjectTargetable(s)) n++;
         }
     }
