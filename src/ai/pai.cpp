@@ -405,9 +405,10 @@ int32_t pai_ObjectMatchesTargetPair(int32_t slot, uint8_t type_a, uint8_t value_
                                     uint8_t value_b)
 {
     if (pair_empty(type_a, type_b)) return 0;
+    // The matches only read, so the second is asked only when it can change the answer.
     const int a = Mission_ObjectMatchesTriggerVariable(slot, type_a, value_a) != 0;
-    const int b = Mission_ObjectMatchesTriggerVariable(slot, type_b, value_b) != 0;
-    return or_flag == 1 ? (a || b) : (a && b);
+    if (or_flag == 1 ? a : !a) return a;
+    return Mission_ObjectMatchesTriggerVariable(slot, type_b, value_b) != 0;
 }
 
 int32_t pai_FlightGroupMatchesTargetPair(int32_t group, uint8_t type_a, uint8_t value_a, uint8_t or_flag,
@@ -415,8 +416,8 @@ int32_t pai_FlightGroupMatchesTargetPair(int32_t group, uint8_t type_a, uint8_t 
 {
     if (pair_empty(type_a, type_b)) return 0;
     const int a = Mission_FlightGroupMatchesTriggerVariable(group, type_a, value_a) != 0;
-    const int b = Mission_FlightGroupMatchesTriggerVariable(group, type_b, value_b) != 0;
-    return or_flag == 1 ? (a || b) : (a && b);
+    if (or_flag == 1 ? a : !a) return a;
+    return Mission_FlightGroupMatchesTriggerVariable(group, type_b, value_b) != 0;
 }
 
 int32_t pai_CurrentOrderTargetsMatchObject(int32_t slot)
