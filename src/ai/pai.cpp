@@ -665,10 +665,12 @@ enum { MANEUVER_INTO_HYPERSPACE = 21 };
 // The craft steps of targetability (2 to 5) for an object with a craft record.
 static int craft_targetable(int32_t slot, const ObjectSlot *o, CraftRecord *c)
 {
-    const AiController *ai = pai_GetEffectiveAIController(c);
+    // Every slot of a search asks this: a craft on its own controller and a computer's craft (which
+    // carries no decoy) are told without the calls.
+    const AiController *ai = c->controllingObject ? pai_GetEffectiveAIController(c) : &c->ai;
     if (ai && ai->maneuver == MANEUVER_INTO_HYPERSPACE && ai->maneuverPhase > 0) return 0;
     if (c->state == 1 || c->state == 3 || c->state == 4) return 0;
-    if (Object_HasActiveDecoyBeam(slot)) {
+    if (o->ownerPlayer != -1 && Object_HasActiveDecoyBeam(slot)) {
         const ObjectSlot *self = g_paiContext.craftObject;
         if (!self) return 0;
         const uint8_t genus = self->genus;
