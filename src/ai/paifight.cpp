@@ -1600,11 +1600,12 @@ void paifight_BuildGunnerTargetCandidateSet(uint8_t type_a, uint8_t value_a, uin
     const Pair p = {type_a, value_a, or_flag, type_b, value_b};
     const SlotRange r = craft_slots();
     const int32_t which = set ? 1 : 0;
+    // An empty pair matches nothing, and the tests before the match only read.
+    const int empty = pair_empty(p);
     for (int32_t s = r.first; s < r.end && s < PAIFIGHT_CANDIDATE_SLOTS; s++) {
-        const ObjectSlot *o = used(s);
-        g_paifightGunnerTargetCandidateSet[s * 2 + which] = o && !pair_empty(p) && object_matches(s, p) &&
-                                                            passes_disable_rule(s, craft_of(o)) &&
-                                                            pai_IsObjectTargetable(s);
+        const ObjectSlot *o = empty ? nullptr : used(s);
+        g_paifightGunnerTargetCandidateSet[s * 2 + which] =
+            o && object_matches(s, p) && passes_disable_rule(s, craft_of(o)) && pai_IsObjectTargetable(s);
     }
 }
 
@@ -1647,8 +1648,9 @@ int32_t paifight_FindNearestGunnerTargetInCandidateSet(uint8_t type_a, uint8_t v
     const SlotRange cr = craft_slots(), sr = static_slots();
     Best best = {NONE, 0};
     for (int32_t s = cr.first; s < cr.end; s++) {
+        if (!candidate(s, set)) continue;
         const ObjectSlot *o = used(s);
-        if (!o || !candidate(s, set)) continue;
+        if (!o) continue;
         int32_t d = rough_from_gun(o);
         if (heavy && o->genus <= OBJECT_GENUS_SMALL_CRAFT && d < 0x10000) continue;
         if (g_paiContext.modelTypeFlag)
