@@ -252,7 +252,7 @@ TEST_F(Crowd, TheRemainingTargetTestStillLeavesWhatTheWholeCountLeft)
         pai_setupcraftcontext(0);
         g_targetRangeScore = 0;
         EXPECT_EQ(paifight_OrderSlotHasRemainingTargets(0, 0), 1);
-        EXPECT_EQ(crafts[2].controllingObject, nullptr) << "the stale link stays";
+        EXPECT_EQ(+(crafts[2].controllingObject), nullptr) << "the stale link stays";
         EXPECT_EQ(g_targetRangeScore, 30000 + 1000 + 250) << "the decoy's range was not measured last";
     }
 }
