@@ -23,6 +23,7 @@
 #include "platform/render_backend.h"
 #include "rooms/combat_sim_menu.h"
 #include "rooms/concourse.h"
+#include "rooms/family_transport_room.h"
 #include "rooms/frontend_bootstrap.h"
 #include "rooms/rooms.h"
 #include "rooms/tech_library.h"
