@@ -795,6 +795,9 @@ static void monitor_page(void)
         FrontendEmail_DrawInbox();
     else
         NetSession_StubReturnTrue();
+    // The pages rebuild their totals and scroll places while the reset is asked for and leave
+    // the flag standing; the room takes it down once the page has been drawn.
+    g_frontendFamilyPageResetPending = 0;
 }
 
 static void close_up(void)
