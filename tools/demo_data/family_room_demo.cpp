@@ -121,6 +121,8 @@ void robot_body(ArtCanvas &c)
 {
     // The face is the robot's own sprite at (160, 200); its neck and body stand below it.
     ArtCanvas_Disc(c, 192, 222, 34, ArtCanvas_Mix(k_steel, k_black, 0.2f));
+    ArtCanvas_Panel(c, 172, 214, 40, 16, k_deep, -1);  // the eye's slot, dark while it is silent
+    ArtCanvas_Disc(c, 192, 222, 3, {40, 70, 90, 255});
     ArtCanvas_Fill(c, 184, 254, 16, 12, k_steel);
     ArtCanvas_Panel(c, 160, 266, 64, 52, k_steel, 2);
     ArtCanvas_Disc(c, 192, 290, 6, k_amber);
@@ -209,9 +211,10 @@ ArtCanvas monitor_screen(int frame, int mail)
 // A close-up: a dark glass with the piece in its middle.
 ArtCanvas close_up(const ArtCanvas &piece, int scale, ArtColour tone)
 {
-    ArtCanvas c = ArtCanvas_Make(640, 480, k_deep);
-    ArtCanvas_Gradient(c, 0, 0, 640, 480, ArtCanvas_Mix(k_deep, tone, 0.3f), k_black);
-    ArtCanvas_Ring(c, 320, 220, 150, 2, ArtCanvas_Mix(tone, k_black, 0.4f));
+    // Flat tones: a gradient over the whole screen would band in the picture's few colours.
+    ArtCanvas c = ArtCanvas_Make(640, 480, ArtCanvas_Mix(k_deep, tone, 0.2f));
+    ArtCanvas_Disc(c, 320, 220, 150, ArtCanvas_Mix(k_deep, tone, 0.35f));
+    ArtCanvas_Ring(c, 320, 220, 150, 3, ArtCanvas_Mix(tone, k_white, 0.2f));
     const int w = piece.width * scale, h = piece.height * scale, x0 = 320 - w / 2, y0 = 220 - h / 2;
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) {
@@ -225,9 +228,9 @@ ArtCanvas close_up(const ArtCanvas &piece, int scale, ArtColour tone)
 
 ArtCanvas medal_case_back(void)
 {
-    ArtCanvas c = ArtCanvas_Make(640, 480, {40, 16, 30, 255});
-    ArtCanvas_Gradient(c, 0, 0, 640, 480, {64, 24, 44, 255}, {24, 8, 18, 255});
-    ArtCanvas_Panel(c, 120, 40, 400, 400, {52, 20, 36, 255}, -3);
+    ArtCanvas c = ArtCanvas_Make(640, 480, {46, 18, 32, 255});
+    ArtCanvas_Fill(c, 120, 40, 400, 400, {70, 26, 46, 255});
+    ArtCanvas_Frame(c, 120, 40, 400, 400, k_gold);
     // The seven places of the battle medals and the Vantrel's.
     const int xs[] = {190, 260, 330, 158, 378, 196, 328}, ys[] = {70, 90, 70, 170, 168, 300, 296};
     for (int j = 0; j < 7; ++j) ArtCanvas_Ring(c, xs[j] + 30.f, ys[j] + 40.f, 34, 1.5f, {90, 50, 70, 255});
@@ -273,8 +276,8 @@ std::vector<formats::DatImage> FamilyRoomDemo_LockerSprites(int16_t group)
         out.push_back(ArtCanvas_Dat(crescent(14, 16, {220, 230, 255, 255}), group, (uint16_t)(600 + k),
                                     CASE_X + 10 + 15 * k, CASE_Y + CASE_H - 30));
     out.push_back(ArtCanvas_Dat(helmet(), group, 700, 280, 111));
-    out.push_back(ArtCanvas_Dat(bottle({120, 60, 160, 255}, 20, 40), group, 800, 526, 290));
-    out.push_back(ArtCanvas_Dat(bottle({230, 150, 40, 255}, 26, 52), group, 900, 580, 278));
+    out.push_back(ArtCanvas_Dat(bottle({120, 60, 160, 255}, 20, 40), group, 800, 548, 290));
+    out.push_back(ArtCanvas_Dat(bottle({230, 150, 40, 255}, 26, 52), group, 900, 590, 278));
     out.push_back(ArtCanvas_Dat(medal_case(), group, 1000, CASE_X, CASE_Y));
     return out;
 }
