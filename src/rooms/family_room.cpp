@@ -646,7 +646,10 @@ static void hover_label(const char *label)
     const int32_t w = FrontendText_MeasureWidth(label, FONT_LABEL);
     const FrontendRect box = {300 - w / 2, 400, 340 + (w - w / 2), 440};
     FrontendDraw_FillRectTranslucent(&box, 0, 0, g_familyTransportRoomLabelColor);
+    // The glyphs' edges are smoothed over the label's colour, not the room's near black.
+    FrontendText_PushGlyphGradientBg(g_familyTransportRoomLabelColor);
     FrontendText_DrawCentered(FONT_LABEL, label, &box, FrontendDisplay_PackRGB(255, 255, 255));
+    FrontendText_PopGlyphGradientBg();
 }
 
 static void start_music(void)

@@ -264,6 +264,9 @@ TEST_F(FamilyRoom, EarlyFamilyMissionKeepsTheRoomBareAndItsDoorLeadsToTheCombatS
 
 TEST_F(FamilyRoom, CrescentLevelShowsAtMostSixVantrelSprites)
 {
+    // Names past the sixth, so that a level above six would find something to draw.
+    for (const char *name : {"vantrel6", "vantrel7", "vantrel8"})
+        ASSERT_EQ(FrontImage_RegisterAtlasSprite(name, 15900, 605, 1), 1);
     const struct {
         int level, shown;
     } cases[] = {{0, 0}, {2, 2}, {6, 6}, {9, 6}, {-1, 0}};
