@@ -8,9 +8,6 @@ int FilmRoom_Update(int32_t) { return Frontend_HandleEscapeQuit(FRONTEND_CALLER_
 void FilmRoom_Exit(int32_t) {}
 int32_t g_frontendMissionLoaded;
 int32_t g_currentMissionId;
-// Until the family room is built it offers only the front end's way out.
-int FamilyTransportRoom_Update(int32_t) { return Frontend_HandleEscapeQuit(FRONTEND_CALLER_ROOM); }
-void FamilyTransportRoom_Exit(int32_t) {}
 int32_t g_frontendFamilyHasNewEmail;
 int32_t g_frontendFamilyPageResetPending;
 

@@ -18,12 +18,15 @@
 #include "host/movie.h"
 #include "host/movie_task.h"
 #include "host/presentation.h"
+#include "host/snapshot/snapshot.h"
 #include "platform/input.h"
 #include "platform/kelvo.h"
 #include "platform/render_backend.h"
 #include "rooms/combat_sim_menu.h"
 #include "rooms/concourse.h"
+#include "rooms/family_transport_room.h"
 #include "rooms/frontend_bootstrap.h"
+#include "rooms/frontend_email.h"
 #include "rooms/rooms.h"
 #include "rooms/tech_library.h"
 #include "support/program_walk.h"
@@ -227,6 +230,139 @@ TEST(ConcourseProgram, EscapeLeadsBackFromEveryRoomAndQuittingTheConcourseAsksFi
     EXPECT_EQ(room_walk.quit_asks, 2) << "each Escape in the concourse asked";
     EXPECT_GE(room_walk.answered_no, 40) << "no kept the concourse running";
     EXPECT_EQ(room_walk.answered_yes, 1) << "the program ended only after yes";
+}
+
+// The family room as a new pilot finds it: the concourse's robot opens it, its monitor shows the
+// inbox with the tour's message (new mail came with the first mission) and the tour record with
+// the pilot's name, "back" returns to the room and its door to the concourse.
+struct FamilyWalk {
+    uint64_t deadline_ns;
+    int frames, skip_pressed, name_frames, ended_by_deadline;
+    int step, step_frames;
+    int entered, room_picture, inbox_seen, mail_rows, record_with_name, back_in_room, returned;
+};
+FamilyWalk family_walk;
+
+enum { FW_TO_ROBOT, FW_TO_MONITOR, FW_INBOX, FW_RECORD, FW_BACK, FW_TO_DOOR, FW_DONE };
+
+// Clicks at (x, y) once the step has run `wait` frames, pointing there before.
+void ClickAfter(KelvoInputState *in, int32_t x, int32_t y, int wait)
+{
+    velmora_test::PointAtClassic(in, x - 5, y - 5);
+    if (family_walk.step_frames == wait) in->buttons_released = 1u << 0;
+}
+
+// The last frame's text, its glyphs in the order drawn.
+std::string ShownText()
+{
+    const QorSnapshot *shot = QorSnapshot_Current();
+    if (!shot->glyph_count) shot = QorSnapshot_Previous();
+    std::string text;
+    for (uint32_t i = 0; i < shot->glyph_count; i++) text += (char)shot->glyphs[i].character;
+    return text;
+}
+
+void NextStep()
+{
+    family_walk.step++;
+    family_walk.step_frames = 0;
+}
+
+uint64_t FamilyWalkBeginFrame()
+{
+    KelvoInputState *in = &g_kelvo.input;
+    velmora_test::ClearWalkInput(in);
+    ++family_walk.frames;
+    if (family_walk.frames > kMaxFrames || SDL_GetTicksNS() > family_walk.deadline_ns) {
+        family_walk.ended_by_deadline = 1;
+        Kelvo_RequestQuit();
+        return 16667;
+    }
+    if (velmora_test::WalkIntroAndPilotName(in, &family_walk.skip_pressed, &family_walk.name_frames)) return 16667;
+    if (!g_pilotData.bytes[0] || FrontendScreen_IsModalActive()) return 16667;
+    const FrontendScreenUpdateFn top = g_screenStates[0].update;
+    const int in_room = top == FamilyTransportRoom_Update;
+    family_walk.step_frames++;
+    switch (family_walk.step) {
+        case FW_TO_ROBOT:
+            if (in_room) {
+                family_walk.entered = 1;
+                NextStep();
+            } else if (top == Concourse_Update) {
+                ClickAfter(in, 145, 368, 30);
+            }
+            break;
+        case FW_TO_MONITOR:
+            family_walk.room_picture |= FrontImage_ResourceExists("background") && FrontImage_ResourceExists("mqoeye");
+            if (g_frontendFamilyDetailMode == FAMILY_MODE_MONITOR)
+                NextStep();
+            else
+                ClickAfter(in, 450, 270, 20);
+            break;
+        case FW_INBOX:
+            // The monitor opens on the mail, as the tour's first message is new.
+            if (family_walk.step_frames == 30) {
+                family_walk.inbox_seen = g_familyTransportRoomPageOrRevealCounter == FAMILY_PAGE_EMAIL;
+                family_walk.mail_rows = g_frontendEmailCount;
+            }
+            ClickAfter(in, 83, 461, 40);  // the tour record's button
+            if (family_walk.step_frames > 40) NextStep();
+            break;
+        case FW_RECORD:
+            if (family_walk.step_frames == 20 && g_familyTransportRoomPageOrRevealCounter == FAMILY_PAGE_TOUR)
+                family_walk.record_with_name = ShownText().find("Nova") != std::string::npos;
+            if (family_walk.step_frames > 20) NextStep();
+            break;
+        case FW_BACK:
+            if (g_frontendFamilyDetailMode == FAMILY_MODE_ROOM && family_walk.step_frames > 5) {
+                family_walk.back_in_room = 1;
+                NextStep();
+            } else {
+                ClickAfter(in, 554, 461, 2);  // "back" on the right bar
+            }
+            break;
+        case FW_TO_DOOR:
+            if (top == Concourse_Update) {
+                family_walk.returned = 1;
+                NextStep();
+            } else {
+                ClickAfter(in, 60, 220, 10);
+            }
+            break;
+        default:
+            if (family_walk.step_frames == 20) Kelvo_RequestQuit();
+            break;
+    }
+    return 16667;
+}
+const QorFrameOps family_walk_frame_ops = {FamilyWalkBeginFrame, velmora_test::WalkInput, velmora_test::WalkPresent,
+                                           velmora_test::WalkWait, velmora_test::WalkWait};
+
+TEST(ConcourseProgram, NewPilotLooksAtTheFamilyMonitorsInboxAndRecordAndLeavesByTheDoor)
+{
+    velmora_test::TempDir data;
+    ASSERT_TRUE(velmora_test::WriteDemoData(data.path()));
+    velmora_test::FreshUserData user;
+    velmora_test::PrivateDisplay display(VELMORA_WALK_SCREEN);
+    ASSERT_TRUE(display.ok()) << display.error();
+    memset(&family_walk, 0, sizeof family_walk);
+    family_walk.deadline_ns = SDL_GetTicksNS() + (uint64_t)(velmora_test::ScaledSeconds(60) * 1e9);
+    QorEntry_SetFrameOps(&family_walk_frame_ops);
+    velmora_test::LogCapture log;
+    const int code = velmora_test::RunMain({"--game-data", data.path()});
+    QorEntry_SetFrameOps(nullptr);
+    EXPECT_EQ(code, 0);
+    ASSERT_EQ(family_walk.ended_by_deadline, 0)
+        << "timed out after " << family_walk.frames << " frames at step " << family_walk.step;
+    EXPECT_EQ(family_walk.entered, 1) << "the robot leads into the family room";
+    EXPECT_EQ(family_walk.room_picture, 1) << "with its picture and the robot";
+    EXPECT_EQ(family_walk.inbox_seen, 1) << "the monitor opened on the new mail";
+    EXPECT_GE(family_walk.mail_rows, 1) << "the demo tour's message";
+    EXPECT_EQ(family_walk.record_with_name, 1) << "the tour record shows the pilot";
+    EXPECT_EQ(family_walk.back_in_room, 1) << "back returned to the room";
+    EXPECT_EQ(family_walk.returned, 1) << "the door led to the concourse";
+    EXPECT_EQ(log.Count("qor.assets", SDL_LOG_PRIORITY_ERROR), 0);
+    EXPECT_EQ(log.Count("Failed to load"), 0);
 }
 
 }  // namespace

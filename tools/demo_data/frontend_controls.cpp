@@ -136,7 +136,7 @@ void glyph(ArtCanvas &c, const std::string &name)
         // A door with an arrow going out.
         bar(c, cx - 7, 3, 7, h - 6);
         poly(c, {cx + 7, cy, cx + 2, cy - 5, cx + 2, cy + 5}), stroke(c, cx - 3, cy, cx + 3, cy, 2.5f);
-    } else if (name == "playerstat") {
+    } else if (name == "playerstat" || name == "comrecord") {
         for (int k = 0; k < 4; ++k)
             bar(c, 4 + 4.2f * (float)k, h - 4 - 3.2f * (float)(k + 1), 3, 3.2f * (float)(k + 1));
     } else if (name == "hints") {
@@ -160,10 +160,10 @@ void glyph(ArtCanvas &c, const std::string &name)
             const float a = (float)k * 0.785398f;
             stroke(c, cx + 5 * cosf(a), cy + 5 * sinf(a), cx + 8 * cosf(a), cy + 8 * sinf(a), 1.5f);
         }
-    } else if (name == "emailnew" || name == "emailread") {
+    } else if (name == "emailnew" || name == "emailread" || name == "newemail" || name == "nonewemail") {
         // An envelope, sealed while the message is new, open once read.
         ArtCanvas_Frame(c, 1, 2, (int)w - 2, (int)h - 4, k_glyph);
-        if (name == "emailnew")
+        if (name == "emailnew" || name == "newemail")
             poly(c, {1, 2, cx, cy + 1, w - 1, 2});
         else
             stroke(c, 1, cy, cx, 2, 1.2f), stroke(c, cx, 2, w - 1, cy, 1.2f);
@@ -240,10 +240,10 @@ formats::DatGroup Controls_CursorGroup(void)
 
 std::string Controls_WriteButtons(const std::string &root, int *ok)
 {
-    static const char *const buttons[] = {"forward",    "stop",       "reverse", "briefing",  "todrecord",
-                                          "Vxrecord",   "begin",      "back",    "leave",     "misoverview",
-                                          "playerstat", "misdebrief", "hints",   "nextgenus", "nextcraft",
-                                          "zoom",       "rotation",   "lighting"};
+    static const char *const buttons[] = {
+        "forward",   "stop",  "reverse",     "briefing",   "todrecord",  "Vxrecord",   "begin",
+        "back",      "leave", "misoverview", "playerstat", "misdebrief", "hints",      "nextgenus",
+        "nextcraft", "zoom",  "rotation",    "lighting",   "newemail",   "nonewemail", "comrecord"};
     std::string lines;
     for (const char *b : buttons) {
         *ok &=

@@ -665,7 +665,28 @@ int WriteGameTextDemo(const std::string &root)
                         {930, "Zoom"},
                         {931, "Turn the model"},
                         {932, "Stop the model"},
-                        {185, "Lighting"}};
+                        {185, "Lighting"},
+                        // The family room: its doors, the monitor's pages and the trophies.
+                        {6, "Service record and mail"},
+                        {726, "Back to the concourse"},
+                        {886, "To the briefing room"},
+                        {907, "Mail"},
+                        {1025, "Medal case"},
+                        {1077, "The Ambervane"},
+                        {1078, "Cologne of the Fleet"},
+                        {935, "The first Vantrel crescent"},
+                        {936, "Two Vantrel crescents"},
+                        {937, "Three Vantrel crescents"},
+                        {938, "Four Vantrel crescents"},
+                        {939, "Five Vantrel crescents"},
+                        {940, "The full Vantrel"},
+                        {941, "Escort star"},
+                        {942, "Convoy star"},
+                        {943, "Raider's bane"},
+                        {944, "Long patrol"},
+                        {945, "Defence of the yards"},
+                        {946, "Deep strike"},
+                        {947, "Star of Drakmoor"}};
     const char *const ratings[] = {"Cadet", "Flight officer", "Lieutenant", "Captain", "Commander", "Ace"};
     const char *const places[] = {"first", "second", "third", "fourth", "fifth", "sixth", "seventh", "eighth"};
     const char *const teams[] = {"Fleet", "Raiders", "Traders", "Outlaws"};
@@ -677,6 +698,8 @@ int WriteGameTextDemo(const std::string &root)
     for (int i = 0; i < 8; ++i) put_front(208 + i, places[i]);
     for (int i = 0; i < 4; ++i) put_front(840 + i, teams[i]);
     put_front(727, "Alpha squadron");
+    // The family room's medal of each mission (front-end strings 1026 + mission id).
+    for (int id = 0; id <= 50; ++id) put_front(1026 + id, "Medal of mission " + std::to_string(id));
     for (const auto &t : dialog_texts) {
         while ((int)front.size() <= t.n + 1) front.push_back("");
         front[(size_t)t.n + 1] = t.text;

@@ -320,6 +320,11 @@ int WriteSoundDemo(const std::string &root)
     // (T01PA01-08, 11-19, 28-37).
     for (const char *clip : {"T01MC01", "T01MC07"})
         ok &= formats::WriteFile(root, std::string("WAVE/FRONTEND/") + clip + ".WAV", tone(300, 22050));
+    // The family room robot's remarks: on entering (the narrator's comment, the award notices)
+    // and the later one (new mail in the first family missions, else the idle three).
+    for (const char *clip : {"N01MC04", "N01MC05", "N01MC06", "N01MC07", "N01MC08", "N01MC09", "N01MC10", "N01MC11",
+                             "T01MC02", "T01MC03", "T01MC04", "T01MC05"})
+        ok &= formats::WriteFile(root, std::string("WAVE/FRONTEND/") + clip + ".WAV", tone(360, 22050));
     for (int n = 1; n <= 37; n++) {
         if ((n > 8 && n < 11) || (n > 19 && n < 28)) continue;
         char clip[32];
