@@ -729,6 +729,12 @@ int32_t g_restrictedOptionsModalStandInResult;
 // Opens no datapad until the options screens are built: gives the stand-in result at once.
 int32_t Config_RunRestrictedOptionsModal(void) { return g_restrictedOptionsModalStandInResult; }
 
+void Config_ResetFlightControls(void)
+{
+    memset(g_gameConfig.button_actions, 0, sizeof g_gameConfig.button_actions);
+    g_restrictedOptionsModalStandInResult = 0;
+}
+
 int32_t g_configDatapadQuitConfirmed;
 int32_t g_optionsDatapadStandInAnswer = OPTIONS_DATAPAD_STAND_IN_ASKS;
 // The exit confirmation is open (the datapad waits for its answer).

@@ -190,5 +190,8 @@ extern int32_t g_pilotProfilesActiveChanged;
 // 1 once after the active pilot was switched or created, then 0.
 int QorModernPilotProfilesScreen_TakeActiveChanged(void);
 extern int32_t g_restrictedOptionsModalStandInResult;
+// No controller profile's actions copied into the record yet, and the restricted options stand-in
+// gives 0 (stay in the flight).
+void Config_ResetFlightControls(void);
 
 int32_t GameConfig_GetSfxDatapadVolume(void);
