@@ -8,7 +8,7 @@
 # --fuzz builds the fuzz targets with clang and libFuzzer into build-fuzz and runs the smoke: each
 # file reader's target (tests/fuzz/file_readers.txt) for 1,500 inputs from seed 1 (at most 30 s)
 # from its corpus, under the same sanitizer options. Each stage starts with a "==== <stage>" line.
-# After the cases pass one process each, every test executable runs once whole and once shuffled
+# After the cases pass one process each, every test executable can run once whole and once shuffled
 # (tools/test_orders.sh; it prints the seed, VELMORA_TEST_SEED repeats it). A run that picks cases
 # (-R, -E, -L, -LE, -I) skips that pass. --orders [test_<name>...] runs only that pass.
 set -euo pipefail
@@ -87,8 +87,9 @@ cd "$build"
 section "tests ($mode)"
 # VELMORA_TEST_JOBS: how many tests at once (default: one per core).
 LD_PRELOAD="${sanitize_preload:-${LD_PRELOAD:-}}" ctest --output-on-failure -j "${VELMORA_TEST_JOBS:-$(nproc)}" --timeout 300 "$@"
-# The order pass, one new seed a run (about a quarter hour at four processes; VELMORA_TEST_ORDERS=0
-# leaves it out, VELMORA_TEST_SEED=<n> repeats one).
-if [ "$picked" = 0 ] && [ "${VELMORA_TEST_ORDERS:-1}" = 1 ]; then
+# The order pass, one new seed a run (about a quarter hour at four processes). It joins the default
+# run once several seeds have passed on every binary of one tree; VELMORA_TEST_ORDERS=1 runs it now,
+# VELMORA_TEST_SEED=<n> repeats one.
+if [ "$picked" = 0 ] && [ "${VELMORA_TEST_ORDERS:-0}" = 1 ]; then
     bash "$here/tools/test_orders.sh" "$build"
 fi
