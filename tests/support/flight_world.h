@@ -52,6 +52,7 @@
 #include "options/dinput.h"
 #include "options/game_config.h"
 #include "options/joystick.h"
+#include "options/options_datapad.h"
 #include "support/input_devices.h"
 
 namespace flight_world {
@@ -77,7 +78,7 @@ inline void reset_flight_loop()
     input_devices::attach_stick();
     FlightInput_ResetState();
     memset(g_gameConfig.button_actions, 0, sizeof g_gameConfig.button_actions);
-    g_restrictedOptionsModalStandInResult = 0;
+    Config_ResetOptionsDatapad();
     Hud_ResetMessageLogs();
     Mission_ResetFlightState();
     QorModernFlightTiming_Configure(8);
