@@ -127,6 +127,7 @@ struct RoomWalk {
     int entered[4], datapad[4], returned[4];
     int pad_frames;    // frames of the datapad now open
     int pad_visits;    // datapads opened in the concourse
+    int pad_asked;     // frames since Escape was pressed in the concourse for a datapad not open yet
     int volume_kept;   // config.cfg held the changed volume once the datapad closed
     int quit_asks;     // confirmations that opened
     int answered_no;   // frames after "no" with the concourse still on
@@ -176,11 +177,19 @@ bool ConfigHasLine(const char *wanted)
 void WalkConcourseDatapad(KelvoInputState *in)
 {
     const int f = ++room_walk.pad_frames;
+    // An arrow is read while held, once a front-end frame runs: four host frames (67 ms) are seen
+    // once and are too short to repeat.
+    auto arrow = [&](int at, SDL_Scancode key) {
+        if (f < at || f >= at + 4) return;
+        in->key_held[key] = 1;
+        if (f == at) in->key_pressed[key] = 1;
+    };
     if (room_walk.pad_visits == 1) {
-        const int steps[] = {SDL_SCANCODE_DOWN, SDL_SCANCODE_DOWN, SDL_SCANCODE_DOWN};
-        if (f >= 10 && f < 40 && f % 10 == 0) velmora_test::PressKey(in, (SDL_Scancode)steps[f / 10 - 1]);
+        arrow(10, SDL_SCANCODE_DOWN);
+        arrow(20, SDL_SCANCODE_DOWN);
+        arrow(30, SDL_SCANCODE_DOWN);
         if (f == 45) velmora_test::PressKey(in, SDL_SCANCODE_RETURN);             // the sound options
-        if (f == 55) velmora_test::PressKey(in, SDL_SCANCODE_LEFT);               // datapad music 5 -> 4
+        arrow(55, SDL_SCANCODE_LEFT);                                             // datapad music 5 -> 4
         if (f == 65 || f == 75) velmora_test::PressKey(in, SDL_SCANCODE_ESCAPE);  // back, then close
         return;
     }
@@ -188,7 +197,7 @@ void WalkConcourseDatapad(KelvoInputState *in)
         if (f == 10) velmora_test::PressKey(in, SDL_SCANCODE_ESCAPE);  // declined: close the datapad
         return;
     }
-    if (f == 10) velmora_test::PressKey(in, SDL_SCANCODE_UP);
+    arrow(10, SDL_SCANCODE_UP);
     if (f == 20) velmora_test::PressKey(in, SDL_SCANCODE_RETURN);
 }
 
@@ -253,6 +262,8 @@ uint64_t RoomWalkBeginFrame()
     }
     room_walk.door_frames = 0;
     if (datapad) {
+        if (room_walk.pad_asked) room_walk.pad_visits++;
+        room_walk.pad_asked = 0;
         WalkConcourseDatapad(in);
         return 16667;
     }
@@ -264,8 +275,8 @@ uint64_t RoomWalkBeginFrame()
     }
     if (room_walk.quit_asks == 1 && ++room_walk.answered_no < 40) return 16667;
     if (room_walk.quit_asks == 1 && room_walk.answered_no > 40) return 16667;  // asked once more below
-    velmora_test::PressKey(in, SDL_SCANCODE_ESCAPE);
-    room_walk.pad_visits++;
+    // A concourse just entered empties the queue: Escape again until the datapad shows.
+    if (room_walk.pad_asked++ % 30 == 0) velmora_test::PressKey(in, SDL_SCANCODE_ESCAPE);
     return 16667;
 }
 const QorFrameOps room_walk_frame_ops = {RoomWalkBeginFrame, velmora_test::WalkInput, velmora_test::WalkPresent,

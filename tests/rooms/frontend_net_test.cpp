@@ -214,10 +214,10 @@ TEST_F(FrontendNetRooms, TheDatapadAsksBeforeQuittingAndNoKeepsTheRoom)
     // Up to the exit and Enter: the datapad asks.
     Keyboard_EnqueueChar(27);
     EXPECT_EQ(RunFrames(1), 0);
-    for (const velmora_test::InputFrame &f : velmora_test::DatapadLeaveFrames(velmora_test::DATAPAD_QUITS)) {
+    const std::vector<velmora_test::InputFrame> quit = velmora_test::DatapadLeaveFrames(velmora_test::DATAPAD_QUITS);
+    for (int i = 0; i < 2; i++) {  // Up, then Enter
         QorTime_AdvanceHostClock(150000);
-        velmora_test::FeedInput(f);
-        if (!f.keys_pressed.empty() && f.keys_pressed[0] == SDL_SCANCODE_RETURN && g_configExitConfirmPending) break;
+        velmora_test::FeedInput(quit[(size_t)i]);
         EXPECT_EQ(RunFrames(1), 0);
     }
     ASSERT_TRUE(FrontendScreen_IsModalActive());
