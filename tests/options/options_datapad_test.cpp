@@ -294,7 +294,10 @@ TEST_F(OptionWidgets, StepperWrapsAroundItsMaximumAndRepeatsFastWhenHeld)
         const uint8_t before = value;
         Row(At(335, 110, velmora_test::MOUSE_LEFT), 0, stepper);
         if (frame < 24) singles += before != value;
-        if (frame == 23) value = 2;
+        if (frame == 23) {
+            EXPECT_EQ((before + 101 - value) % 101, 1) << "23 frames held still step once";
+            value = 2;
+        }
     }
     EXPECT_EQ(singles, 6) << "single steps at 3, 7, 11, 15, 19 and 23 frames held";
     EXPECT_EQ(value, 98) << "five down from 2, round 0 to 100";
@@ -423,6 +426,14 @@ TEST_F(OptionsDatapad, TheRestrictedModalRunsTheDatapadAndHandsOverTheExit)
         EXPECT_EQ(g_configRestrictedOptionsModalActive, 0);
         EXPECT_FALSE(FrontendScreen_IsModalActive());
     }
+    // With every modal level taken the datapad cannot open: everything is undone at once.
+    FrontendRect whole = {0, 0, 639, 479};
+    while (FrontendScreen_BeginModal([](int32_t) { return 0; }, &whole)) {
+    }
+    EXPECT_EQ(Config_RunRestrictedOptionsModal(), 0);
+    EXPECT_EQ(g_configRestrictedOptionsModalRunActive, 0);
+    EXPECT_EQ(g_configRestrictedOptionsModalActive, 0) << "the restricted form is undone";
+    EXPECT_EQ(g_configOptionsDatapadInitialized, 0);
 }
 
 }  // namespace
