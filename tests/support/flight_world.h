@@ -52,6 +52,7 @@
 #include "options/dinput.h"
 #include "options/game_config.h"
 #include "options/joystick.h"
+#include "options/options_datapad.h"
 #include "support/input_devices.h"
 
 namespace flight_world {

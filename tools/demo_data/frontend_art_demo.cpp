@@ -127,8 +127,7 @@ static std::string demo_dialogs(const std::string &root, const std::vector<uint8
     *ok &= formats::WriteFile(root, "FRONTRES/CONFIG/CREATEOVERLAY.BMP", Pictures_NamePanel());
     *ok &= formats::WriteFile(root, "FRONTRES/CONCOURSE/CREATE.BMP", Pictures_PilotRegistry());
     *ok &= formats::WriteFile(root, "FRONTRES/CONFIG/DPMED.BMP", Pictures_Loading());
-    *ok &=
-        formats::WriteFile(root, "FRONTRES/CONFIG/CONFIGB.BMP", Pictures_Screen("GET READY", 600, 420, 150, 110, 40));
+    *ok &= formats::WriteFile(root, "FRONTRES/CONFIG/CONFIGB.BMP", Pictures_Datapad());
     for (int n = 0; n < 3; ++n)
         *ok &= formats::WriteFile(root, "FRONTRES/TOUR/TARNHOLD" + std::to_string(n) + ".BMP",
                                   Pictures_Screen("TOUR OF DUTY", 560 - 40 * n, 400, 60, 120, 90));

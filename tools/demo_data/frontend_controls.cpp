@@ -203,6 +203,19 @@ formats::DatImage cursor_image(uint16_t id, ArtColour tone)
     return ArtCanvas_Dat(c, CONTROLS_CURSOR_GROUP, id, 0, 0);
 }
 
+// A stepper's arrow box, 11 x 13: a triangle pointing left or right, lit while pressed.
+formats::DatImage setting_arrow(uint16_t id, int right, int frame, int pressed)
+{
+    ArtCanvas c = ArtCanvas_Make(11, 13, k_clear);
+    const ArtColour tone = pressed ? ArtColour{255, 90, 70, 255}
+                                   : ArtCanvas_Mix({70, 140, 190, 255}, {170, 230, 255, 255}, (float)frame / 4.0f);
+    if (right)
+        ArtCanvas_Polygon(c, {1, 1, 10, 6.5f, 1, 12}, tone);
+    else
+        ArtCanvas_Polygon(c, {10, 1, 1, 6.5f, 10, 12}, tone);
+    return ArtCanvas_Dat(c, CONTROLS_CURSOR_GROUP, id, 0, 0);
+}
+
 }  // namespace
 
 std::vector<formats::DatImage> Controls_SidebarSprites(int16_t group)
@@ -235,6 +248,13 @@ formats::DatGroup Controls_CursorGroup(void)
                  {5001, k_amber},
                  {5003, {255, 120, 90, 255}}};
     for (const auto &l : looks) g.images.push_back(cursor_image(l.id, l.tone));
+    // The datapad steppers' arrows: "tsettingleftu" 3950 and "tsettingrightu" 3970 in five frames
+    // that brighten, and their pressed looks 3960 and 3980.
+    for (int right = 0; right < 2; ++right) {
+        for (int f = 0; f < 5; ++f)
+            g.images.push_back(setting_arrow((uint16_t)(right ? 3970 + f : 3950 + f), right, f, 0));
+        g.images.push_back(setting_arrow((uint16_t)(right ? 3980 : 3960), right, 0, 1));
+    }
     return g;
 }
 

@@ -295,15 +295,18 @@ int WriteSoundDemo(const std::string &root)
     struct Tone {
         const char *file;
         double hz;
-    } frontend[] = {{"SFX/CLICK.WAV", 880},    {"SFX/SETTING.WAV", 660},   {"SFX/WARNING.WAV", 330},
-                    {"SFX/DOOROPEN.WAV", 520}, {"SFX/DOORCLOSE.WAV", 390}, {"SFX/LOGON.WAV", 740}};
+    } frontend[] = {{"SFX/CLICK.WAV", 880},   {"SFX/SETTING.WAV", 660},  {"SFX/CONFIG.WAV", 990},
+                    {"SFX/WARNING.WAV", 330}, {"SFX/DOOROPEN.WAV", 520}, {"SFX/DOORCLOSE.WAV", 390},
+                    {"SFX/LOGON.WAV", 740}};
     for (const Tone &s : frontend)
-        ok &= formats::WriteFile(root, s.file,
-                                 s.hz == 880 || s.hz == 660 ? render({EFFECT_CLICK, 1, 0}, 22050) : tone(s.hz, 22050));
+        ok &= formats::WriteFile(
+            root, s.file,
+            s.hz == 880 || s.hz == 660 || s.hz == 990 ? render({EFFECT_CLICK, 1, 0}, 22050) : tone(s.hz, 22050));
     std::string list =
         "front-end sounds: file, then name\n"
         "sfx\\click.wav buttonsound\n"
         "sfx\\setting.wav settingsound\n"
+        "sfx\\config.wav configsound\n"
         "sfx\\warning.wav warningsound\n"
         "sfx\\dooropen.wav tourdooropen\n"
         "sfx\\doorclose.wav tourdoorclose\n"
