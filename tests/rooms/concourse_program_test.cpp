@@ -148,7 +148,7 @@ struct Door {
 const Door kDoors[4] = {
     {"techdoor", 426, 219, TechLibrary_Update, 554, 461},
     {"combatdoor", 35, 174, CombatSimMenu_Update, 369, 100},
-    {nullptr, 90, 328, FamilyTransportRoom_Update, -1, -1},
+    {nullptr, 90, 328, FamilyTransportRoom_Update, 55, 215},
     {"filmdoor", 536, 286, FilmRoom_Update, -1, -1},
 };
 
