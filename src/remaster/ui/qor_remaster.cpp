@@ -21,6 +21,8 @@
 #include "remaster/flight/opt_mesh.h"
 #include "remaster/flight/ship.h"
 #include "remaster/ui/assets.h"
+#include "remaster/ui/cutscene.h"
+#include "remaster/ui/frontend.h"
 #include "remaster/ui/screens.h"
 
 static const char *const channel = "qor.remaster";
@@ -612,7 +614,7 @@ static int draw_hd_frame(const QorSnapshot *snapshot, int transition, int direct
         Kelvo_GpuDebugPush(cb, "Velmora frontend reconstruction");
         output = ops->render_frontend(cb, snapshot, remaster_state.assets, w, h);
         Kelvo_GpuDebugPop(cb);
-        failed = !output && !QOR_REMASTER_FRONTEND_STAND_IN;
+        failed = !output;
     } else if (kind == SCENE_FLIGHT) {
         Kelvo_GpuDebugPush(cb, "Velmora flight renderer");
         if (snapshot->camera.valid) {
