@@ -251,6 +251,17 @@ TEST_F(DrawList, AWidthZeroScissorDrawsOverTheWholeTarget)
     EXPECT_EQ(Render(), "");
     EXPECT_EQ(Pixel(target, 5, 5), (std::vector<int>{255, 255, 255, 255}));
     EXPECT_EQ(Pixel(target, 9, 9), (std::vector<int>{0, 0, 0, 0}));
+    // A scissor reaching outside the target is cut to it; one wholly outside draws nothing.
+    KelvoDrawList_Begin(list, target, 16, 16, 0, nullptr);
+    const int32_t past[4] = {-8, 12, 12, 100};
+    const int32_t outside[4] = {20, 0, 4, 4};
+    KelvoDrawList_AddFill(list, 0, 0, 16, 16, c, 1, past);
+    KelvoDrawList_AddFill(list, 0, 0, 16, 16, c, 1, outside);
+    EXPECT_EQ(Render(), "");
+    EXPECT_EQ(Pixel(target, 0, 15), (std::vector<int>{255, 255, 255, 255}));
+    EXPECT_EQ(Pixel(target, 5, 5), (std::vector<int>{0, 0, 0, 0}));
+    EXPECT_EQ(Pixel(target, 8, 15), (std::vector<int>{0, 0, 0, 0}));
+    EXPECT_EQ(KelvoDrawList_LastDrawCount(), 1);
 }
 
 TEST_F(DrawList, AnEmptyListWithoutLoadClearsToItsClearColour)

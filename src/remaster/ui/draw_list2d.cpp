@@ -475,10 +475,18 @@ static int same_scissor(const KelvoDrawListRecord *a, const KelvoDrawListRecord 
     return memcmp(a->scissor, b->scissor, sizeof a->scissor) == 0;
 }
 
+// The record's scissor cut to the target, which the GPU requires; an empty cut draws nothing.
 static KelvoRect scissor_of(const KelvoDrawList *list, const KelvoDrawListRecord *r)
 {
-    if (r->scissor[2] >= 1 && r->scissor[3] >= 1) return {r->scissor[0], r->scissor[1], r->scissor[2], r->scissor[3]};
-    return {0, 0, list->width, list->height};
+    if (r->scissor[2] < 1 || r->scissor[3] < 1) return {0, 0, list->width, list->height};
+    int64_t x0 = r->scissor[0], y0 = r->scissor[1];
+    int64_t x1 = x0 + r->scissor[2], y1 = y0 + r->scissor[3];
+    x0 = x0 < 0 ? 0 : x0;
+    y0 = y0 < 0 ? 0 : y0;
+    x1 = x1 > list->width ? list->width : x1;
+    y1 = y1 > list->height ? list->height : y1;
+    if (x1 <= x0 || y1 <= y0) return {0, 0, 0, 0};
+    return {(int32_t)x0, (int32_t)y0, (int32_t)(x1 - x0), (int32_t)(y1 - y0)};
 }
 
 struct BlitUniform {
@@ -504,8 +512,13 @@ static int encode(KelvoDrawList *list, KelvoRenderPass *pass, KelvoTexture *targ
     while (cursor < list->count) {
         const KelvoDrawListRecord *r = &list->records[cursor];
         KelvoRect scissor = scissor_of(list, r);
-        Kelvo_SetScissor(pass, &scissor);
         int32_t end = cursor + 1;
+        if (scissor.w < 1) {
+            // Wholly outside the target: nothing of the record can show.
+            cursor = end;
+            continue;
+        }
+        Kelvo_SetScissor(pass, &scissor);
         if (r->kind == KELVO_DRAW_LIST_SPRITE) {
             while (end < list->count) {
                 const KelvoDrawListRecord *n = &list->records[end];
