@@ -7,8 +7,8 @@
 
 #include "remaster/ui/draw_list2d.h"
 #include "scene/scene_internal.h"
+#include "support/frontend_gpu.h"
 #include "support/fuzz_bytes.h"
-#include "support/fuzz_gpu.h"
 
 static float any_float(FuzzBytes &in)
 {
@@ -22,7 +22,7 @@ static float any_float(FuzzBytes &in)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    if (!fuzz_gpu::Start()) return 0;
+    if (!frontend_gpu::Start()) return 0;
     static KelvoTexture *target = [] {
         KelvoRenderTargetDesc desc = {32, 32, KELVO_TEXTURE_FORMAT_RGBA8_SRGB, 1, 0, "fuzz target"};
         return Kelvo_CreateRenderTarget(&desc);

@@ -8,8 +8,8 @@
 
 #include "host/snapshot/snapshot.h"
 #include "remaster/ui/frontend.h"
+#include "support/frontend_gpu.h"
 #include "support/fuzz_bytes.h"
-#include "support/fuzz_gpu.h"
 
 static void clip(FuzzBytes &in, int16_t out[4])
 {
@@ -22,8 +22,8 @@ static void clip(FuzzBytes &in, int16_t out[4])
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    if (!fuzz_gpu::Start()) return 0;
-    static QorRemasterAssets *assets = fuzz_gpu::MakeAssets();
+    if (!frontend_gpu::Start()) return 0;
+    static QorRemasterAssets *assets = frontend_gpu::MakeAssets();
     static std::unique_ptr<QorSnapshot> holder(new QorSnapshot());
     QorSnapshot *s = holder.get();
     FuzzBytes in = {data, size};

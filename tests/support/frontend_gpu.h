@@ -1,11 +1,11 @@
-// For fuzz targets that draw: the platform started once on the test display (with a resolver
-// that holds one remastered front-end picture and font), or nothing when no display is there.
+// For fuzz targets and benchmarks that draw the HD front end: the platform started once on the
+// test display (or nothing when no display is there), and a resolver over a scratch remaster
+// root that holds one remastered front-end picture and one font.
 #pragma once
 
 #include <SDL3/SDL_log.h>
 #include <stdio.h>
 #include <stdlib.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <string>
@@ -19,13 +19,14 @@
 #include "platform/kelvo.h"
 #include "platform/render_backend.h"
 #include "remaster/ui/assets.h"
+#include "support/scratch_dir.h"
 
-namespace fuzz_gpu {
+namespace frontend_gpu {
 
 // The remastered picture "menu/logo" (16 x 8) and font 12 (glyph 'A').
 inline QorRemasterAssets *MakeAssets()
 {
-    std::string root = (std::filesystem::temp_directory_path() / ("velmora-fuzz-" + std::to_string(getpid()))).string();
+    std::string root = velmora_test::ScratchRoot("frontend-gpu") + "/remaster";
     std::filesystem::create_directories(root + "/frontres/menu/sprites");
     std::vector<uint8_t> px(16 * 8 * 4, 0xC0);
     Ktx2LevelData level = {16, 8, px.data(), px.size()};
@@ -58,6 +59,8 @@ inline int Start()
     static int started = [] {
         SDL_SetLogPriorities(SDL_LOG_PRIORITY_CRITICAL);
         if (!getenv("DISPLAY")) return 0;
+        setenv("XDG_DATA_HOME", velmora_test::ScratchRoot("frontend-gpu").c_str(), 1);
+        setenv("SDL_AUDIO_DRIVER", "dummy", 0);
         KelvoInitDesc desc = {};
         desc.organisation = "Ostrevan";
         desc.application_name = "VelmoraFuzz";
@@ -71,4 +74,4 @@ inline int Start()
     return started;
 }
 
-}  // namespace fuzz_gpu
+}  // namespace frontend_gpu
