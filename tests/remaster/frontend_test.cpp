@@ -286,6 +286,7 @@ TEST_F(FrontendReplay, DrawsShowTheirPictureAndAnInvertedSourceRectangleIsSkippe
         ASSERT_NE(out, nullptr);
         EXPECT_EQ(Pixel(out, 102, 102) != black_pixel, c.drawn);
         EXPECT_EQ(Pixel(out, 98, 98), black_pixel);
+        EXPECT_EQ(Pixel(out, 97, 101), black_pixel) << "nothing left of the destination";
     }
 }
 
