@@ -167,7 +167,7 @@ static const char *attribute_name(const cgltf_attribute *a, char *buf, size_t si
 }
 
 struct UsedExtensions {
-    bool texture_transform, emissive_strength, variants;
+    bool texture_transform, emissive_strength, variants, basisu;
 };
 
 static void texture_transform_used(const cgltf_texture_view *v, UsedExtensions *u)
@@ -177,7 +177,9 @@ static void texture_transform_used(const cgltf_texture_view *v, UsedExtensions *
 
 static UsedExtensions detect_extensions(const cgltf_data *d)
 {
-    UsedExtensions u = {false, false, d->variants_count > 0};
+    UsedExtensions u = {false, false, d->variants_count > 0, false};
+    for (cgltf_size i = 0; i < d->textures_count; ++i)
+        if (d->textures[i].has_basisu && d->textures[i].basisu_image) u.basisu = true;
     for (cgltf_size i = 0; i < d->materials_count; ++i) {
         const cgltf_material &m = d->materials[i];
         if (m.has_emissive_strength) u.emissive_strength = true;
@@ -199,9 +201,10 @@ static void write_extensions_used(JsonOut *o, const cgltf_data *d)
     bool kelvo = false;
     for (cgltf_size i = 0; i < d->extensions_used_count; ++i)
         if (d->extensions_used[i] && strcmp(d->extensions_used[i], KELVO_FLIGHT_MODEL_EXTENSION) == 0) kelvo = true;
-    if (!kelvo && !u.texture_transform && !u.emissive_strength && !u.variants) return;
+    if (!kelvo && !u.texture_transform && !u.emissive_strength && !u.variants && !u.basisu) return;
     open_(o, "extensionsUsed", '[');
-    const char *names[3] = {u.texture_transform ? "KHR_texture_transform" : nullptr,
+    const char *names[4] = {u.basisu ? "KHR_texture_basisu" : nullptr,
+                            u.texture_transform ? "KHR_texture_transform" : nullptr,
                             u.emissive_strength ? "KHR_materials_emissive_strength" : nullptr,
                             u.variants ? "KHR_materials_variants" : nullptr};
     for (const char *name : names)
@@ -347,6 +350,13 @@ static void write_resources(JsonOut *o, const cgltf_data *d)
             open_(o, nullptr, '{');
             if (d->textures[i].image) member_int(o, "source", INDEX_OF(d->images, d->textures[i].image));
             if (d->textures[i].sampler) member_int(o, "sampler", INDEX_OF(d->samplers, d->textures[i].sampler));
+            if (d->textures[i].has_basisu && d->textures[i].basisu_image) {
+                open_(o, "extensions", '{');
+                open_(o, "KHR_texture_basisu", '{');
+                member_int(o, "source", INDEX_OF(d->images, d->textures[i].basisu_image));
+                close_(o, '}');
+                close_(o, '}');
+            }
             close_(o, '}');
         }
         close_(o, ']');
@@ -356,6 +366,7 @@ static void write_resources(JsonOut *o, const cgltf_data *d)
         for (cgltf_size i = 0; i < d->samplers_count; ++i) {
             const cgltf_sampler &s = d->samplers[i];
             open_(o, nullptr, '{');
+            if (s.name) member_string(o, "name", s.name);
             if (s.mag_filter) member_int(o, "magFilter", s.mag_filter);
             if (s.min_filter) member_int(o, "minFilter", s.min_filter);
             member_int(o, "wrapS", s.wrap_s);

@@ -3,7 +3,7 @@
 // document lists that extension as used, "extensionsUsed" holds the standard extensions found
 // and then "KELVO_flight_model" last; it is never required. Covers what the program's documents
 // hold: scenes, nodes, meshes with material variants, materials with texture transforms and
-// emissive strength, textures, samplers, images, accessors, buffer views and buffers.
+// emissive strength, textures (with a KHR_texture_basisu image), samplers, images, accessors, buffer views and buffers.
 #pragma once
 
 #include <cgltf.h>

@@ -1,5 +1,6 @@
 #include "assets/mesh_normals.h"
 
+#include <SDL3/SDL_stdinc.h>
 #include <math.h>
 #include <stdarg.h>
 #include <stdio.h>
@@ -128,10 +129,10 @@ bool Kelvo_MeshNormalsBuildCorners(const KelvoMeshNormalsInput *in, float (*out)
         return normals_error(error, KELVO_MESH_NORMALS_INVALID_INPUT, "normal-builder input size overflow");
 
     const uint32_t triangle_count = in->triangleCount, position_count = in->positionCount;
-    TriangleRecord *triangles = (TriangleRecord *)malloc((size_t)triangle_count * sizeof *triangles);
-    uint32_t *starts = (uint32_t *)calloc((size_t)position_count + 1, sizeof *starts);
-    uint32_t *stamps = (uint32_t *)calloc(triangle_count, sizeof *stamps);
-    uint32_t *stack = (uint32_t *)malloc((size_t)triangle_count * sizeof *stack);
+    TriangleRecord *triangles = (TriangleRecord *)SDL_malloc((size_t)triangle_count * sizeof *triangles);
+    uint32_t *starts = (uint32_t *)SDL_calloc((size_t)position_count + 1, sizeof *starts);
+    uint32_t *stamps = (uint32_t *)SDL_calloc(triangle_count, sizeof *stamps);
+    uint32_t *stack = (uint32_t *)SDL_malloc((size_t)triangle_count * sizeof *stack);
     Incidence *incidence = nullptr;
     bool ok = triangles && starts && stamps && stack;
     if (!ok) normals_error(error, KELVO_MESH_NORMALS_ALLOCATION, "normal-builder allocation failed");
@@ -157,12 +158,12 @@ bool Kelvo_MeshNormalsBuildCorners(const KelvoMeshNormalsInput *in, float (*out)
     }
     if (ok) {
         for (uint32_t v = 0; v < position_count; ++v) starts[v + 1] += starts[v];
-        incidence = (Incidence *)malloc((size_t)starts[position_count] * sizeof *incidence);
+        incidence = (Incidence *)SDL_malloc((size_t)starts[position_count] * sizeof *incidence);
         if (!incidence) ok = normals_error(error, KELVO_MESH_NORMALS_ALLOCATION, "normal-builder allocation failed");
     }
     if (ok) {
         // The fill walks triangles in order, so each position's run stays in triangle order.
-        uint32_t *next = (uint32_t *)malloc((size_t)position_count * sizeof *next);
+        uint32_t *next = (uint32_t *)SDL_malloc((size_t)position_count * sizeof *next);
         if (!next) {
             ok = normals_error(error, KELVO_MESH_NORMALS_ALLOCATION, "normal-builder allocation failed");
         } else {
@@ -173,15 +174,15 @@ bool Kelvo_MeshNormalsBuildCorners(const KelvoMeshNormalsInput *in, float (*out)
                 if (ix[1] != ix[0]) incidence[next[ix[1]]++] = {t, 1};
                 if (ix[2] != ix[0] && ix[2] != ix[1]) incidence[next[ix[2]]++] = {t, 2};
             }
-            free(next);
+            SDL_free(next);
         }
     }
     if (!ok) {
-        free(triangles);
-        free(starts);
-        free(stamps);
-        free(stack);
-        free(incidence);
+        SDL_free(triangles);
+        SDL_free(starts);
+        SDL_free(stamps);
+        SDL_free(stack);
+        SDL_free(incidence);
         return false;
     }
 
@@ -233,10 +234,10 @@ bool Kelvo_MeshNormalsBuildCorners(const KelvoMeshNormalsInput *in, float (*out)
             for (int k = 0; k < 3; ++k) out[(size_t)t * 3 + c][k] = (float)sum[k];
         }
     }
-    free(triangles);
-    free(starts);
-    free(stamps);
-    free(stack);
-    free(incidence);
+    SDL_free(triangles);
+    SDL_free(starts);
+    SDL_free(stamps);
+    SDL_free(stack);
+    SDL_free(incidence);
     return true;
 }

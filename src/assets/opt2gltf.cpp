@@ -1,5 +1,6 @@
 #include "assets/opt2gltf.h"
 
+#include <SDL3/SDL_stdinc.h>
 #include <errno.h>
 #include <math.h>
 #include <stdarg.h>
@@ -104,9 +105,9 @@ static char *own_string(OptGltf *d, char *text)
     }
     if (d->string_count == d->string_capacity) {
         size_t capacity = d->string_capacity ? d->string_capacity * 2 : 64;
-        char **grown = (char **)realloc(d->strings, capacity * sizeof *grown);
+        char **grown = (char **)SDL_realloc(d->strings, capacity * sizeof *grown);
         if (!grown) {
-            free(text);
+            SDL_free(text);
             oom_line(nullptr);
             d->out_of_memory = true;
             return nullptr;
@@ -126,7 +127,7 @@ static char *xprintf_dup(const char *format, ...)
     va_start(args, format);
     vsnprintf(text, sizeof text, format, args);
     va_end(args);
-    return strdup(text);
+    return SDL_strdup(text);
 }
 
 #define DOC_STRING(d, ...) own_string((d), xprintf_dup(__VA_ARGS__))
@@ -138,7 +139,7 @@ static size_t bin_append(OptGltf *d, const void *bytes, size_t length)
     size_t capacity = d->bin_capacity ? d->bin_capacity : 4096;
     while (capacity < offset + length + 4) capacity *= 2;
     if (capacity != d->bin_capacity) {
-        uint8_t *grown = (uint8_t *)realloc(d->bin, capacity);
+        uint8_t *grown = (uint8_t *)SDL_realloc(d->bin, capacity);
         if (!grown) {
             oom_line(nullptr);
             d->out_of_memory = true;
@@ -171,15 +172,15 @@ static T *push(OptGltf *d, T *items, size_t *count, size_t capacity)
 
 static bool set_flight_extension(OptGltf *d, cgltf_node *node, const char *json)
 {
-    cgltf_extension *ext = (cgltf_extension *)calloc(1, sizeof *ext);
+    cgltf_extension *ext = (cgltf_extension *)SDL_calloc(1, sizeof *ext);
     if (!ext) {
         d->out_of_memory = true;
         return false;
     }
     node->extensions = ext;
     node->extensions_count = 1;
-    ext->name = own_string(d, strdup("KELVO_flight_model"));
-    ext->data = own_string(d, strdup(json));
+    ext->name = own_string(d, SDL_strdup("KELVO_flight_model"));
+    ext->data = own_string(d, SDL_strdup(json));
     return ext->name && ext->data;
 }
 
@@ -188,7 +189,7 @@ static bool allocate(OptGltf *d, T **items, size_t *capacity, size_t count, cons
 {
     *capacity = count;
     if (!count) return true;
-    *items = (T *)calloc(count, sizeof(T));
+    *items = (T *)SDL_calloc(count, sizeof(T));
     if (*items) return true;
     oom_line(what);
     d->out_of_memory = true;
@@ -213,7 +214,7 @@ static size_t texel_count(const OptReaderTexture *t)
 static uint8_t *decode_texture_rgba8(const OptReaderTexture *t, int32_t lit_row)
 {
     size_t n = texel_count(t);
-    uint8_t *rgba = n ? (uint8_t *)malloc(n * 4) : nullptr;
+    uint8_t *rgba = n ? (uint8_t *)SDL_malloc(n * 4) : nullptr;
     if (!rgba) return nullptr;
     for (size_t i = 0; i < n; ++i) {
         widen565(t->palette[lit_row * 256 + t->pixels[i]], rgba + i * 4);
@@ -245,7 +246,7 @@ static uint8_t *decode_texture_emissive_rgba8(const OptReaderModel *model, const
     bool any = false;
     for (size_t i = 0; i < n && !any; ++i) any = lit[t->pixels[i]];
     if (!any) return nullptr;
-    uint8_t *rgba = (uint8_t *)calloc(n, 4);
+    uint8_t *rgba = (uint8_t *)SDL_calloc(n, 4);
     if (!rgba) {
         *failed = true;
         return nullptr;
@@ -305,10 +306,10 @@ static void set_image(OptGltf *d, size_t slot, const char *name, uint8_t *rgba, 
                       const char *uri)
 {
     cgltf_image *image = &d->images[slot];
-    image->name = own_string(d, strdup(name));
+    image->name = own_string(d, SDL_strdup(name));
     if (rgba) {
-        image->uri = own_string(d, strdup(uri));
-        image->mime_type = own_string(d, strdup("image/png"));
+        image->uri = own_string(d, SDL_strdup(uri));
+        image->mime_type = own_string(d, SDL_strdup("image/png"));
         d->image_views[slot] = {rgba, (uint32_t)t.width, (uint32_t)t.height};
     }
     cgltf_texture *texture = &d->textures[slot];
@@ -323,7 +324,7 @@ static bool build_materials(OptGltf *d, const OptReaderModel *model, const char 
 {
     const size_t count = (size_t)model->texture_count;
     const int32_t lit_row = opt_palette_base_shade(model);
-    uint8_t **emissive = count ? (uint8_t **)calloc(count, sizeof *emissive) : nullptr;
+    uint8_t **emissive = count ? (uint8_t **)SDL_calloc(count, sizeof *emissive) : nullptr;
     if (count && !emissive) {
         oom_line("textures");
         return false;
@@ -396,11 +397,11 @@ static bool build_materials(OptGltf *d, const OptReaderModel *model, const char 
             mat->emissive_texture.texture = &d->textures[slot];
             mat->emissive_texture.scale = 1.0f;
             for (int k = 0; k < 3; ++k) mat->emissive_factor[k] = 1.0f;
-            mat->extras.data = own_string(d, strdup("{\"kelvoEmissiveMode\":\"legacy_srgb_srcalpha\"}"));
+            mat->extras.data = own_string(d, SDL_strdup("{\"kelvoEmissiveMode\":\"legacy_srgb_srcalpha\"}"));
         }
     }
-    for (size_t m = 0; emissive && m < count; ++m) free(emissive[m]);
-    free(emissive);
+    for (size_t m = 0; emissive && m < count; ++m) SDL_free(emissive[m]);
+    SDL_free(emissive);
     if (!ok) return false;
     for (uint64_t i = 0; i < o.alphaOverrideCount; ++i) {
         bool used = false;
@@ -408,7 +409,7 @@ static bool build_materials(OptGltf *d, const OptReaderModel *model, const char 
         if (!used) Kelvo_LogWarn("kelvo.opt", "%s: unused alpha override '%s'", name, o.alphaOverrides[i].textureName);
     }
     cgltf_material *untextured = &d->materials[count];
-    untextured->name = own_string(d, strdup("Mat_Untextured"));
+    untextured->name = own_string(d, SDL_strdup("Mat_Untextured"));
     untextured->has_pbr_metallic_roughness = 1;
     const float grey[4] = {0.6f, 0.6f, 0.6f, 1.0f};
     memcpy(untextured->pbr_metallic_roughness.base_color_factor, grey, sizeof grey);
@@ -456,14 +457,14 @@ static bool same_vertex(const BuiltVertex &a, const BuiltVertex &b)
 static bool rehash(BuiltMesh *m)
 {
     uint32_t capacity = m->slot_capacity ? m->slot_capacity * 2 : 256;
-    uint32_t *slots = (uint32_t *)calloc(capacity, sizeof *slots);
+    uint32_t *slots = (uint32_t *)SDL_calloc(capacity, sizeof *slots);
     if (!slots) return false;
     for (uint32_t i = 0; i < m->vertex_count; ++i) {
         uint32_t j = hash_vertex(m->vertices[i]) & (capacity - 1);
         while (slots[j]) j = (j + 1) & (capacity - 1);
         slots[j] = i + 1;
     }
-    free(m->slots);
+    SDL_free(m->slots);
     m->slots = slots;
     m->slot_capacity = capacity;
     return true;
@@ -489,7 +490,7 @@ static bool find_or_add_vertex(BuiltMesh *m, const BuiltVertex &v, uint32_t *out
     }
     if (m->vertex_count == m->vertex_capacity) {
         uint32_t capacity = m->vertex_capacity ? m->vertex_capacity * 2 : 64;
-        BuiltVertex *grown = (BuiltVertex *)realloc(m->vertices, (size_t)capacity * sizeof *grown);
+        BuiltVertex *grown = (BuiltVertex *)SDL_realloc(m->vertices, (size_t)capacity * sizeof *grown);
         if (!grown) return false;
         m->vertices = grown;
         m->vertex_capacity = capacity;
@@ -504,7 +505,7 @@ static bool push_index(BuiltMesh *m, uint32_t index)
 {
     if (m->index_count == m->index_capacity) {
         uint32_t capacity = m->index_capacity ? m->index_capacity * 2 : 128;
-        uint16_t *grown = (uint16_t *)realloc(m->indices, (size_t)capacity * sizeof *grown);
+        uint16_t *grown = (uint16_t *)SDL_realloc(m->indices, (size_t)capacity * sizeof *grown);
         if (!grown) return false;
         m->indices = grown;
         m->index_capacity = capacity;
@@ -554,11 +555,11 @@ static bool built_mesh_smoothed(BuiltMesh *m, const OptReaderMesh &mesh, float a
         }
     if (!triangles) return false;
     if (triangles > UINT32_MAX / 3) return false;
-    uint32_t *list = (uint32_t *)malloc(triangles * 3 * sizeof *list);
-    float(*normals)[3] = (float(*)[3])malloc(triangles * 3 * sizeof *normals);
+    uint32_t *list = (uint32_t *)SDL_malloc(triangles * 3 * sizeof *list);
+    float(*normals)[3] = (float(*)[3])SDL_malloc(triangles * 3 * sizeof *normals);
     if (!list || !normals) {
-        free(list);
-        free(normals);
+        SDL_free(list);
+        SDL_free(normals);
         *oom = true;
         return false;
     }
@@ -594,8 +595,8 @@ static bool built_mesh_smoothed(BuiltMesh *m, const OptReaderMesh &mesh, float a
         }
         m->group_count[g] = m->index_count - m->group_first[g];
     }
-    free(list);
-    free(normals);
+    SDL_free(list);
+    SDL_free(normals);
     return ok;
 }
 
@@ -607,11 +608,11 @@ static bool built_mesh_plain(BuiltMesh *m, const OptReaderMesh &mesh, bool repai
     float(*fixed)[3] = nullptr;
     uint8_t *has_fixed = nullptr;
     if (repair) {
-        fixed = (float(*)[3])malloc((size_t)mesh.vertex_count * sizeof *fixed);
-        has_fixed = (uint8_t *)malloc((size_t)mesh.vertex_count);
+        fixed = (float(*)[3])SDL_malloc((size_t)mesh.vertex_count * sizeof *fixed);
+        has_fixed = (uint8_t *)SDL_malloc((size_t)mesh.vertex_count);
         if (!fixed || !has_fixed) {
-            free(fixed);
-            free(has_fixed);
+            SDL_free(fixed);
+            SDL_free(has_fixed);
             *oom = true;
             return false;
         }
@@ -659,18 +660,18 @@ static bool built_mesh_plain(BuiltMesh *m, const OptReaderMesh &mesh, bool repai
         }
         m->group_count[g] = m->index_count - m->group_first[g];
     }
-    free(fixed);
-    free(has_fixed);
+    SDL_free(fixed);
+    SDL_free(has_fixed);
     return ok;
 }
 
 static void built_mesh_free(BuiltMesh *m)
 {
-    free(m->vertices);
-    free(m->indices);
-    free(m->group_first);
-    free(m->group_count);
-    free(m->slots);
+    SDL_free(m->vertices);
+    SDL_free(m->indices);
+    SDL_free(m->group_first);
+    SDL_free(m->group_count);
+    SDL_free(m->slots);
     memset(m, 0, sizeof *m);
 }
 
@@ -681,8 +682,8 @@ static bool built_mesh_from_opt(BuiltMesh *m, const OptReaderMesh &mesh, bool sm
     memset(m, 0, sizeof *m);
     if (mesh.lod_count < 1 || mesh.lods[0].face_group_count < 1 || mesh.vertex_count < 1) return true;
     const int32_t groups = mesh.lods[0].face_group_count;
-    m->group_first = (uint32_t *)calloc((size_t)groups, sizeof *m->group_first);
-    m->group_count = (uint32_t *)calloc((size_t)groups, sizeof *m->group_count);
+    m->group_first = (uint32_t *)SDL_calloc((size_t)groups, sizeof *m->group_first);
+    m->group_count = (uint32_t *)SDL_calloc((size_t)groups, sizeof *m->group_count);
     if (!m->group_first || !m->group_count) return false;
     bool oom = false;
     bool built = smooth ? built_mesh_smoothed(m, mesh, angle, &oom) : built_mesh_plain(m, mesh, repair, &oom);
@@ -738,7 +739,7 @@ static bool add_mesh(OptGltf *d, const OptReaderModel *model, int32_t k, const B
     out->name = DOC_STRING(d, "Mesh%02d_%s", k,
                            mesh.has_descriptor ? opt_mesh_type_name(mesh.descriptor.mesh_type) : "Default");
     const size_t n = b.vertex_count;
-    float *scratch = (float *)malloc(n * 3 * sizeof(float));
+    float *scratch = (float *)SDL_malloc(n * 3 * sizeof(float));
     if (!scratch) return d->out_of_memory = true, false;
     float lo[3] = {INFINITY, INFINITY, INFINITY}, hi[3] = {-INFINITY, -INFINITY, -INFINITY};
     for (size_t i = 0; i < n; ++i)
@@ -760,7 +761,7 @@ static bool add_mesh(OptGltf *d, const OptReaderModel *model, int32_t k, const B
     for (size_t i = 0; i < n; ++i) memcpy(&scratch[i * 2], b.vertices[i].uv, 8);
     cgltf_accessor *uvs = add_accessor(d, add_view(d, scratch, n * 8, cgltf_buffer_view_type_vertices),
                                        cgltf_component_type_r_32f, cgltf_type_vec2, n);
-    free(scratch);
+    SDL_free(scratch);
     if (!positions || !normals || !uvs) return false;
     const OptReaderLod &lod = mesh.lods[0];
     const size_t untextured = (size_t)model->texture_count;
@@ -789,7 +790,7 @@ static bool add_mesh(OptGltf *d, const OptReaderModel *model, int32_t k, const B
             if (!attribute) return false;
             if (!p->attributes) p->attributes = attribute;
             ++p->attributes_count;
-            attribute->name = own_string(d, strdup(names[a]));
+            attribute->name = own_string(d, SDL_strdup(names[a]));
             attribute->type = types[a];
             attribute->index = 0;
             attribute->data = sources[a];
@@ -904,7 +905,7 @@ static cgltf_node *add_node(OptGltf *d, char *name)
 
 static bool add_child(OptGltf *d, cgltf_node *parent, cgltf_node *child)
 {
-    cgltf_node **grown = (cgltf_node **)realloc(parent->children, (parent->children_count + 1) * sizeof *grown);
+    cgltf_node **grown = (cgltf_node **)SDL_realloc(parent->children, (parent->children_count + 1) * sizeof *grown);
     if (!grown) {
         oom_line(nullptr);
         return d->out_of_memory = true, false;
@@ -973,8 +974,8 @@ static void fill_data(OptGltf *d, bool variants)
 {
     cgltf_data *data = &d->data;
     data->file_type = cgltf_file_type_gltf;
-    data->asset.version = own_string(d, strdup("2.0"));
-    data->asset.generator = own_string(d, strdup("opt2gltf"));
+    data->asset.version = own_string(d, SDL_strdup("2.0"));
+    data->asset.generator = own_string(d, SDL_strdup("opt2gltf"));
     d->buffer.size = d->bin_size;
     d->buffer.data = d->bin;
     data->buffers = &d->buffer;
@@ -987,14 +988,14 @@ static void fill_data(OptGltf *d, bool variants)
     data->materials = d->materials, data->materials_count = d->material_count;
     data->meshes = d->meshes, data->meshes_count = d->mesh_count;
     data->nodes = d->nodes, data->nodes_count = d->node_count;
-    d->scene.name = own_string(d, strdup("Scene"));
+    d->scene.name = own_string(d, SDL_strdup("Scene"));
     d->scene.nodes = d->scene_nodes;
     d->scene.nodes_count = 1;
     data->scenes = &d->scene, data->scenes_count = 1;
     data->scene = &d->scene;
     data->variants = d->variants, data->variants_count = d->variant_count;
-    d->extensions_used[0] = own_string(d, strdup("KELVO_flight_model"));
-    d->extensions_used[1] = variants ? own_string(d, strdup("KHR_materials_variants")) : nullptr;
+    d->extensions_used[0] = own_string(d, SDL_strdup("KELVO_flight_model"));
+    d->extensions_used[1] = variants ? own_string(d, SDL_strdup("KHR_materials_variants")) : nullptr;
     data->extensions_used = d->extensions_used;
     data->extensions_used_count = variants ? 2 : 1;
 }
@@ -1009,7 +1010,7 @@ static bool build_document(OptGltf *d, const OptReaderModel *model, const char *
     if (!build_materials(d, model, name, o, message)) return false;
 
     const bool smooth = o.smoothingAngle >= 0.0f;
-    BuiltMesh *built = model->mesh_count ? (BuiltMesh *)calloc((size_t)model->mesh_count, sizeof *built) : nullptr;
+    BuiltMesh *built = model->mesh_count ? (BuiltMesh *)SDL_calloc((size_t)model->mesh_count, sizeof *built) : nullptr;
     if (model->mesh_count && !built) return oom_line("meshes"), false;
     bool ok = true;
     uint64_t zero = 0, opposed = 0;
@@ -1063,7 +1064,7 @@ static bool build_document(OptGltf *d, const OptReaderModel *model, const char *
         if (built[k].index_count) ok = add_mesh(d, model, k, built[k], variant_count);
     ok = ok && build_nodes(d, model, name, built);
     for (int32_t k = 0; k < model->mesh_count; ++k) built_mesh_free(&built[k]);
-    free(built);
+    SDL_free(built);
     if (ok) fill_data(d, variant_count > 1);
     return ok && !d->out_of_memory;
 }
@@ -1079,9 +1080,9 @@ bool OptGltf_BuildMemory(const OptReaderModel *model, const char *name, const Op
     const OptGltfOptions defaults = {-1.0f, 1, 0, nullptr, 0};
     const OptGltfOptions &o = options ? *options : defaults;
     if (!check_overrides(o, message)) return false;
-    OptGltf *d = (OptGltf *)calloc(1, sizeof *d);
+    OptGltf *d = (OptGltf *)SDL_calloc(1, sizeof *d);
     if (!d) {
-        snprintf(message, OPT_GLTF_MESSAGE_SIZE, "out of memory");
+        snprintf(message, OPT_GLTF_MESSAGE_SIZE, "out of memory while converting %s", name);
         return false;
     }
     if (!build_document(d, model, name, o, message)) {
@@ -1108,26 +1109,26 @@ void OptGltf_Free(OptGltf *d)
 {
     if (!d) return;
     for (size_t i = 0; i < d->node_count; ++i) {
-        free(d->nodes[i].children);
-        free(d->nodes[i].extensions);
+        SDL_free(d->nodes[i].children);
+        SDL_free(d->nodes[i].extensions);
     }
-    for (size_t i = 0; i < d->image_capacity && d->image_views; ++i) free((void *)d->image_views[i].pixels);
-    for (size_t i = 0; i < d->string_count; ++i) free(d->strings[i]);
-    free(d->strings);
-    free(d->image_views);
-    free(d->views);
-    free(d->accessors);
-    free(d->images);
-    free(d->textures);
-    free(d->materials);
-    free(d->meshes);
-    free(d->primitives);
-    free(d->attributes);
-    free(d->mappings);
-    free(d->variants);
-    free(d->nodes);
-    free(d->bin);
-    free(d);
+    for (size_t i = 0; i < d->image_capacity && d->image_views; ++i) SDL_free((void *)d->image_views[i].pixels);
+    for (size_t i = 0; i < d->string_count; ++i) SDL_free(d->strings[i]);
+    SDL_free(d->strings);
+    SDL_free(d->image_views);
+    SDL_free(d->views);
+    SDL_free(d->accessors);
+    SDL_free(d->images);
+    SDL_free(d->textures);
+    SDL_free(d->materials);
+    SDL_free(d->meshes);
+    SDL_free(d->primitives);
+    SDL_free(d->attributes);
+    SDL_free(d->mappings);
+    SDL_free(d->variants);
+    SDL_free(d->nodes);
+    SDL_free(d->bin);
+    SDL_free(d);
 }
 
 // ---- files ----

@@ -1,5 +1,6 @@
 #include "assets/opt_model.h"
 
+#include <SDL3/SDL_stdinc.h>
 #include <stdarg.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -117,7 +118,7 @@ static bool grow(OptReaderContext *c, void **items, int32_t count, int32_t *capa
 {
     if (count < *capacity) return true;
     int32_t wanted = *capacity ? *capacity * 2 : first;
-    void *grown = wanted > 0 ? realloc(*items, (size_t)wanted * size) : nullptr;
+    void *grown = wanted > 0 ? SDL_realloc(*items, (size_t)wanted * size) : nullptr;
     if (!grown) {
         fail(c, "out of memory (%s)", what);
         return false;
@@ -182,7 +183,7 @@ static void read_texture_alpha(OptReaderContext *c, OptReaderTexture *t, const N
         if (!read_node(c, pointer, &child) || child.type != OPT_NODE_TEXTURE_ALPHA) continue;
         const uint8_t *p = child.data_count > 0 ? data_at(c, child.data, child.data_count) : nullptr;
         if (p) {
-            t->alpha = (uint8_t *)malloc((size_t)child.data_count);
+            t->alpha = (uint8_t *)SDL_malloc((size_t)child.data_count);
             if (!t->alpha) {
                 fail(c, "out of memory (texture alpha)");
                 return;
@@ -209,7 +210,7 @@ static void parse_texture_data(OptReaderContext *c, int32_t index, const NodeHea
     bool pixels_fit =
         pixel_bytes > 0 && pixel_bytes <= INT32_MAX && (int64_t)(c->size - (size_t)(pixels - c->bytes)) >= pixel_bytes;
     if (!t->pixels && pixels_fit) {
-        t->pixels = (uint8_t *)malloc((size_t)pixel_bytes);
+        t->pixels = (uint8_t *)SDL_malloc((size_t)pixel_bytes);
         if (!t->pixels) return fail(c, "out of memory (texture pixels)");
         memcpy(t->pixels, pixels, (size_t)pixel_bytes);
         t->pixel_byte_count = (int32_t)pixel_bytes;
@@ -228,7 +229,7 @@ static void parse_texture_data(OptReaderContext *c, int32_t index, const NodeHea
     }
     if (palette && room >= OPT_PALETTE_SIZE) memcpy(t->palette, palette, OPT_PALETTE_SIZE);
     if (palette && c->version == 1 && room >= OPT_READER_SHADE_TABLE_SIZE) {
-        if (!t->shade_table) t->shade_table = (uint8_t *)malloc(OPT_READER_SHADE_TABLE_SIZE);
+        if (!t->shade_table) t->shade_table = (uint8_t *)SDL_malloc(OPT_READER_SHADE_TABLE_SIZE);
         if (!t->shade_table) return fail(c, "out of memory (native shade table)");
         memcpy(t->shade_table, palette, OPT_READER_SHADE_TABLE_SIZE);
     }
@@ -262,7 +263,7 @@ static bool visit(OptReaderContext *c, VisitedSet *set, int32_t pointer)
 {
     if ((set->count + 1) * 2 > set->capacity) {
         uint32_t capacity = set->capacity ? set->capacity * 2 : 64;
-        int32_t *slots = (int32_t *)calloc(capacity, sizeof *slots);
+        int32_t *slots = (int32_t *)SDL_calloc(capacity, sizeof *slots);
         if (!slots) {
             fail(c, "out of memory (node groups)");
             return false;
@@ -273,7 +274,7 @@ static bool visit(OptReaderContext *c, VisitedSet *set, int32_t pointer)
             while (slots[j]) j = (j + 1) & (capacity - 1);
             slots[j] = set->slots[i];
         }
-        free(set->slots);
+        SDL_free(set->slots);
         set->slots = slots;
         set->capacity = capacity;
     }
@@ -299,12 +300,12 @@ static void read_face_data(OptReaderContext *c, LodBuilder *b, const NodeHeader 
     g->texture_index = b->state.index;
     g->texture_count = b->state.count > 1 ? b->state.count : 1;
     if (g->texture_count > 1) {
-        g->variant_textures = (int32_t *)malloc((size_t)g->texture_count * sizeof(int32_t));
+        g->variant_textures = (int32_t *)SDL_malloc((size_t)g->texture_count * sizeof(int32_t));
         if (!g->variant_textures) return fail(c, "out of memory (state textures)");
         memcpy(g->variant_textures, b->state.list, (size_t)g->texture_count * sizeof(int32_t));
     }
     g->edge_count = read32(data);
-    g->faces = (OptReaderFace *)malloc((size_t)count * sizeof(OptReaderFace));
+    g->faces = (OptReaderFace *)SDL_malloc((size_t)count * sizeof(OptReaderFace));
     if (!g->faces) return fail(c, "out of memory (faces)");
     g->face_count = (int32_t)count;
     const uint8_t *indices = data + 4, *normals = indices + count * OPT_FACE_RECORD_SIZE;
@@ -377,17 +378,17 @@ static void on_lod_children(OptReaderContext *c, LodBuilder *b, const NodeHeader
 static void free_face_groups(OptReaderFaceGroup *groups, int32_t count)
 {
     for (int32_t i = 0; i < count; ++i) {
-        free(groups[i].variant_textures);
-        free(groups[i].faces);
+        SDL_free(groups[i].variant_textures);
+        SDL_free(groups[i].faces);
     }
-    free(groups);
+    SDL_free(groups);
 }
 
 static void free_lods(OptReaderMesh *mesh)
 {
     for (int32_t i = 0; i < mesh->lod_count; ++i)
         free_face_groups(mesh->lods[i].face_groups, mesh->lods[i].face_group_count);
-    free(mesh->lods);
+    SDL_free(mesh->lods);
     mesh->lods = nullptr;
     mesh->lod_count = 0;
 }
@@ -397,7 +398,7 @@ static void parse_face_grouping(OptReaderContext *c, OptReaderMesh *mesh, const 
     int64_t count = node.data_count;
     const uint8_t *distances = count >= 1 ? data_at(c, node.data, count * 4) : nullptr;
     if (!distances) return;
-    OptReaderLod *lods = (OptReaderLod *)calloc((size_t)count, sizeof *lods);
+    OptReaderLod *lods = (OptReaderLod *)SDL_calloc((size_t)count, sizeof *lods);
     if (!lods) return fail(c, "out of memory (lods)");
     free_lods(mesh);
     mesh->lods = lods;
@@ -414,7 +415,7 @@ static void parse_face_grouping(OptReaderContext *c, OptReaderMesh *mesh, const 
         LodBuilder b = {};
         b.state = start;
         on_lod_children(c, &b, lod_node, 0);
-        free(b.visited.slots);
+        SDL_free(b.visited.slots);
         if (b.texture_after_faces && b.count > 0 && b.state.index >= 0 && b.groups[b.count - 1].texture_index < 0) {
             OptReaderFaceGroup *last = &b.groups[b.count - 1];
             last->texture_index = b.state.index;
@@ -438,10 +439,10 @@ static void copy_list(OptReaderContext *c, const NodeHeader &node, int64_t item,
 {
     const uint8_t *p = node.data_count >= 1 ? data_at(c, node.data, node.data_count * item) : nullptr;
     if (!p) return;
-    void *copy = malloc((size_t)(node.data_count * item));
+    void *copy = SDL_malloc((size_t)(node.data_count * item));
     if (!copy) return fail(c, "out of memory (%s)", what);
     memcpy(copy, p, (size_t)(node.data_count * item));
-    free(*items);
+    SDL_free(*items);
     *items = copy;
     *count = node.data_count;
 }
@@ -452,7 +453,7 @@ static void append_record(OptReaderContext *c, const NodeHeader &node, T **items
     const uint8_t *p = data_at(c, node.data, sizeof(T));
     if (!p) return;
     // A mesh holds a handful of these, so the list grows by one.
-    T *grown = (T *)realloc(*items, ((size_t)*count + 1) * sizeof(T));
+    T *grown = (T *)SDL_realloc(*items, ((size_t)*count + 1) * sizeof(T));
     if (!grown) return fail(c, "out of memory (%s)", what);
     *items = grown;
     memcpy(&grown[(*count)++], p, sizeof(T));
@@ -519,22 +520,22 @@ static_assert(sizeof(OptHardpoint) == 16 && sizeof(OptEngineGlow) == 72, "append
 
 static void free_mesh(OptReaderMesh *mesh)
 {
-    free(mesh->vertices);
-    free(mesh->normals);
-    free(mesh->uvs);
-    free(mesh->hardpoints);
-    free(mesh->engine_glows);
+    SDL_free(mesh->vertices);
+    SDL_free(mesh->normals);
+    SDL_free(mesh->uvs);
+    SDL_free(mesh->hardpoints);
+    SDL_free(mesh->engine_glows);
     free_lods(mesh);
 }
 
 static void free_textures(OptReaderTexture *textures, int32_t count)
 {
     for (int32_t i = 0; i < count; ++i) {
-        free(textures[i].pixels);
-        free(textures[i].alpha);
-        free(textures[i].shade_table);
+        SDL_free(textures[i].pixels);
+        SDL_free(textures[i].alpha);
+        SDL_free(textures[i].shade_table);
     }
-    free(textures);
+    SDL_free(textures);
 }
 
 // Planes shorter than width x height count as absent, and the mip chain stays inside the pixels.
@@ -542,12 +543,12 @@ static void settle_texture(OptReaderTexture *t)
 {
     int64_t area = t->width > 0 && t->height > 0 ? (int64_t)t->width * t->height : 0;
     if (t->pixels && (area == 0 || t->pixel_byte_count < area)) {
-        free(t->pixels);
+        SDL_free(t->pixels);
         t->pixels = nullptr;
         t->pixel_byte_count = 0;
     }
     if (t->alpha && (area == 0 || t->alpha_byte_count < area)) {
-        free(t->alpha);
+        SDL_free(t->alpha);
         t->alpha = nullptr;
         t->alpha_byte_count = 0;
     }
@@ -613,7 +614,7 @@ OptReaderModel *opt_load_memory(const void *bytes, size_t size, char *message)
         // Only the root entries inside the file can name a mesh.
         int64_t listed = (int64_t)(size - (size_t)(root_table - c.bytes)) / 4;
         if (listed > root_count) listed = root_count;
-        meshes = listed ? (OptReaderMesh *)calloc((size_t)listed, sizeof *meshes) : nullptr;
+        meshes = listed ? (OptReaderMesh *)SDL_calloc((size_t)listed, sizeof *meshes) : nullptr;
         if (listed && !meshes) fail(&c, "out of memory (meshes)");
         for (int64_t i = 0; i < listed && !c.failed; ++i) {
             NodeHeader node;
@@ -626,11 +627,11 @@ OptReaderModel *opt_load_memory(const void *bytes, size_t size, char *message)
             }
         }
     }
-    OptReaderModel *model = c.failed ? nullptr : (OptReaderModel *)calloc(1, sizeof *model);
+    OptReaderModel *model = c.failed ? nullptr : (OptReaderModel *)SDL_calloc(1, sizeof *model);
     if (!model) {
         if (!c.failed) fail(&c, "out of memory (file)");
         for (int32_t i = 0; i < mesh_count; ++i) free_mesh(&meshes[i]);
-        free(meshes);
+        SDL_free(meshes);
         free_textures(c.textures, c.texture_count);
         return nullptr;
     }
@@ -657,7 +658,7 @@ OptReaderModel *opt_load_file(const char *path, char *message)
         if (message) snprintf(message, OPT_READER_MESSAGE_SIZE, "empty file '%s'", path);
         return nullptr;
     }
-    uint8_t *bytes = (uint8_t *)malloc((size_t)size);
+    uint8_t *bytes = (uint8_t *)SDL_malloc((size_t)size);
     if (!bytes) {
         fclose(file);
         if (message) snprintf(message, OPT_READER_MESSAGE_SIZE, "out of memory");
@@ -666,12 +667,12 @@ OptReaderModel *opt_load_file(const char *path, char *message)
     size_t got = fread(bytes, 1, (size_t)size, file);
     fclose(file);
     if (got != (size_t)size) {
-        free(bytes);
+        SDL_free(bytes);
         if (message) snprintf(message, OPT_READER_MESSAGE_SIZE, "short read on '%s'", path);
         return nullptr;
     }
     OptReaderModel *model = opt_load_memory(bytes, (size_t)size, message);
-    free(bytes);
+    SDL_free(bytes);
     return model;
 }
 
@@ -679,9 +680,9 @@ void opt_free(OptReaderModel *model)
 {
     if (!model) return;
     for (int32_t i = 0; i < model->mesh_count; ++i) free_mesh(&model->meshes[i]);
-    free(model->meshes);
+    SDL_free(model->meshes);
     free_textures(model->textures, model->texture_count);
-    free(model);
+    SDL_free(model);
 }
 
 // ---- helpers ----

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "assets/flight_model.h"
+#include "assets/gltf_cook.h"
 #include "assets/ktx2.h"
 #include "assets/opt_models.h"
 #include "formats/opt_writer.h"
@@ -429,46 +430,33 @@ std::string ReadFile(const std::string &path)
     return s;
 }
 
-// The flight-model build reads four channel atlases that the texture cook adds to a converted
-// document; the cook is not built yet, so these tests add small stand-ins to a shallow copy.
-struct WithAtlases {
-    cgltf_data data;
-    std::vector<cgltf_image> images;
-    std::vector<cgltf_buffer_view> views;
-    cgltf_buffer buffer = {};
-    std::vector<uint8_t> bytes;
-    explicit WithAtlases(const cgltf_data *source) : data(*source)
-    {
-        const char *names[4] = {"atlas_base_color", "atlas_normal", "atlas_metallic_roughness", "atlas_emissive"};
-        std::vector<uint8_t> px(4 * 4 * 4, 128);
-        std::vector<size_t> offsets;
-        for (int a = 0; a < 4; ++a) {
-            uint8_t *ktx = nullptr;
-            size_t size = 0;
-            EXPECT_TRUE(write_ktx2_rgba_with_generated_mips_to_buffer(px.data(), 4, 4, a == 0, 1, &ktx, &size));
-            offsets.push_back(bytes.size());
-            bytes.insert(bytes.end(), ktx, ktx + size);
-            free(ktx);
-        }
-        offsets.push_back(bytes.size());
-        buffer.size = bytes.size();
-        buffer.data = bytes.data();
-        images.assign(source->images, source->images + source->images_count);
-        views.resize(4);
-        for (int a = 0; a < 4; ++a) {
-            views[a] = {};
-            views[a].buffer = &buffer;
-            views[a].offset = offsets[a];
-            views[a].size = offsets[a + 1] - offsets[a];
-            cgltf_image image = {};
-            image.name = (char *)names[a];
-            image.buffer_view = &views[a];
-            images.push_back(image);
-        }
-        data.images = images.data();
-        data.images_count = images.size();
-    }
+// A converted document becomes a flight model through the texture cook: from memory with the
+// document's own pixels, from files with the PNG images beside the .gltf.
+struct CookedBuild {
+    const char *name;
+    KelvoFlightModel *model;
+    OptGltf *document;
 };
+
+bool ProvideConverted(void *user, const cgltf_image *image, KelvoGltfCookImageView *out)
+{
+    OptGltfImageView view;
+    if (!OptGltf_ImageView(((CookedBuild *)user)->document, image, &view)) return false;
+    *out = {view.pixels, view.width, view.height};
+    return true;
+}
+
+bool BuildCooked(void *user, cgltf_data *cooked)
+{
+    CookedBuild *b = (CookedBuild *)user;
+    return Kelvo_FlightModelBuildData(cooked, b->name, b->model);
+}
+
+bool CookAndBuild(cgltf_data *data, OptGltf *document, const char *source, const char *name, KelvoFlightModel *out)
+{
+    CookedBuild b = {name, out, document};
+    return kelvo_gltf_cook_data(data, source, document ? ProvideConverted : nullptr, &b, BuildCooked, &b, nullptr);
+}
 
 TEST(OptGltf, FilesReadBackWithCgltfAndBuildAFlightModel)
 {
@@ -537,8 +525,8 @@ TEST(OptGltf, FilesReadBackWithCgltfAndBuildAFlightModel)
     for (bool from_file : {false, true}) {
         SCOPED_TRACE(from_file ? "file" : "memory");
         KelvoFlightModel flight = {};
-        WithAtlases cooked(from_file ? file : mem);
-        ASSERT_TRUE(Kelvo_FlightModelBuildData(&cooked.data, "ship", &flight));
+        ASSERT_TRUE(
+            CookAndBuild(from_file ? file : mem, from_file ? nullptr : doc.get(), gltf.c_str(), "ship", &flight));
         ASSERT_EQ(flight.componentCount, 3u);
         EXPECT_EQ(flight.engineGlowCount, 3u);
         const KelvoFlightComponent &c = flight.components[2];
@@ -725,15 +713,30 @@ TEST(OptGltf, TheToolConvertsTheDemoFighter)
     const std::string gltf = out + "/DEMOFIGHTER.gltf";
     ASSERT_EQ(cgltf_parse_file(&parse, gltf.c_str(), &file), cgltf_result_success);
     ASSERT_EQ(cgltf_load_buffers(&parse, file, gltf.c_str()), cgltf_result_success);
-    WithAtlases cooked(file);
     KelvoFlightModel flight = {};
-    ASSERT_TRUE(Kelvo_FlightModelBuildData(&cooked.data, "DEMOFIGHTER", &flight));
+    ASSERT_TRUE(CookAndBuild(file, nullptr, gltf.c_str(), "DEMOFIGHTER", &flight));
     EXPECT_GE(flight.componentCount, 2u);
     uint32_t hardpoints = 0;
     for (uint32_t c = 0; c < flight.componentCount; ++c) hardpoints += flight.components[c].hardpointCount;
     EXPECT_GT(hardpoints, 0u);
     EXPECT_GT(flight.engineGlowCount, 0u);
+    // The cook tool writes the binary glTF the flight-model build reads from disk.
+    const std::string glb = out + "/DEMOFIGHTER.glb";
+    output.clear();
+    ASSERT_EQ(
+        velmora_test::RunCommand({velmora_test::BinaryDir() + "/kelvo_gltf_cook", "--verbose", gltf, glb}, &output), 0)
+        << output;
+    EXPECT_NE(output.find("[kelvo_gltf_cook] channel base_color: 2 sub-rects → "), std::string::npos) << output;
+    EXPECT_NE(output.find("[kelvo_gltf_cook] channel normal: stub 4×4 ("), std::string::npos) << output;
+    EXPECT_NE(output.find("BC7 KTX2"), std::string::npos) << output;
+    KelvoFlightModel from_glb = {};
+    ASSERT_TRUE(Kelvo_FlightModelBuild(glb.c_str(), &from_glb));
+    EXPECT_EQ(from_glb.componentCount, flight.componentCount);
+    EXPECT_EQ(from_glb.mesh.vertexCount, flight.mesh.vertexCount);
+    EXPECT_EQ(from_glb.engineGlowCount, flight.engineGlowCount);
+    Kelvo_FlightModelFree(&from_glb);
     Kelvo_FlightModelFree(&flight);
+    EXPECT_EQ(velmora_test::RunCommand({velmora_test::BinaryDir() + "/kelvo_gltf_cook", glb}, &output), 2);
     cgltf_free(file);
     // A missing model names itself.
     EXPECT_EQ(velmora_test::RunCommand({velmora_test::BinaryDir() + "/opt2gltf", dir.Join("none.OPT"), out}, &output),

@@ -3,7 +3,9 @@
 // services (fake input, a fake classic frame serial, renderers that hand back a texture).
 #include <gtest/gtest.h>
 #include <math.h>
+#include <stdio.h>
 #include <string.h>
+#include <sys/stat.h>
 
 #include <memory>
 #include <string>
@@ -11,6 +13,9 @@
 
 #include "host/snapshot/snapshot.h"
 #include "platform/input.h"
+#include "platform/kelvo.h"
+#include "platform/vfs.h"
+#include "remaster/flight/opt_mesh.h"
 #include "remaster/ui/qor_remaster.h"
 #include "support/test_support.h"
 
@@ -90,6 +95,13 @@ class RemasterTest : public ::testing::Test {
    protected:
     void SetUp() override
     {
+        // The layer's start loads the shipped OPT alpha overrides from the resource root.
+        const char *root = KelvoVfs_GetRoot(Kelvo_GetVfs(), KELVO_VFS_ROOT_RESOURCES);
+        resources = root ? root : "";
+        ASSERT_EQ(KelvoVfs_SetRoot(Kelvo_GetVfs(), KELVO_VFS_ROOT_RESOURCES,
+                                   (velmora_test::BinaryDir() + "/resources").c_str()),
+                  1);
+        QorRemasterOptMesh_Reset();
         host = &fake;
         QorRemaster_SetHostOps(&fake_ops);
         QorRemasterInitOptions options = {};
@@ -101,7 +113,10 @@ class RemasterTest : public ::testing::Test {
         QorRemaster_Shutdown();
         QorRemaster_SetHostOps(nullptr);
         host = nullptr;
+        QorRemasterOptMesh_Reset();
+        if (!resources.empty()) KelvoVfs_SetRoot(Kelvo_GetVfs(), KELVO_VFS_ROOT_RESOURCES, resources.c_str());
     }
+    std::string resources;
     // One host frame: the keys pressed, a new committed tick, and the frame after the tick.
     void Frame(int f5 = 0, int f2 = 0)
     {
@@ -407,6 +422,23 @@ TEST_F(RemasterTest, ASecondInitGivesTheFirstAnswer)
     EXPECT_EQ(QorRemaster_Init(nullptr), 0);
     EXPECT_EQ(log.Count("resolved initialization options are required"), 1);
     EXPECT_EQ(QorRemaster_Init(&options), 1) << "a call without options leaves the layer uninitialised";
+}
+
+TEST_F(RemasterTest, ABadOptAlphaDatabaseStopsTheStart)
+{
+    QorRemaster_Shutdown();
+    QorRemasterOptMesh_Reset();
+    velmora_test::TempDir dir;
+    mkdir(dir.Join("remaster").c_str(), 0755);
+    FILE *f = fopen(dir.Join("remaster/opt_alpha_overrides.yaml").c_str(), "wb");
+    ASSERT_TRUE(f);
+    fputs("version: 1\nmaterials:\n  - model: A.OPT\n    texture: T\n    mode: mask\n    alpha_cutoff: 1.5\n", f);
+    fclose(f);
+    ASSERT_EQ(KelvoVfs_SetRoot(Kelvo_GetVfs(), KELVO_VFS_ROOT_RESOURCES, dir.path().c_str()), 1);
+    LogCapture log;
+    QorRemasterInitOptions options = {};
+    EXPECT_EQ(QorRemaster_Init(&options), 0);
+    EXPECT_EQ(log.Count("OPT mesh initialization failed: invalid OPT alpha override value"), 1);
 }
 
 TEST(BlendRamp, AdvanceToggleAndSolid)

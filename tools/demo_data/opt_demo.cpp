@@ -34,16 +34,16 @@ struct Face {
     int n;
 };
 
-// The faces of a closed convex primitive turned so that each faces away from the primitive's
-// centre, whatever order the corners were listed in.
+// The faces of a closed convex primitive, each with its corners clockwise seen from outside (the
+// game's winding: the outward normal is (v2 - v0) x (v1 - v0)), whatever order they were listed in.
 void add_face(std::vector<Face> &out, Vec centre, std::vector<Vec> corners)
 {
     Face f = {};
     f.n = (int)corners.size();
     Vec mid = {0, 0, 0};
     for (Vec c : corners) mid = mid + c * (1.0f / (float)f.n);
-    const Vec normal = cross(corners[1] - corners[0], corners[2] - corners[0]);
-    if (dot(normal, mid - centre) < 0)
+    const Vec outward = cross(corners[2] - corners[0], corners[1] - corners[0]);
+    if (dot(outward, mid - centre) < 0)
         for (size_t i = 0; i < corners.size() / 2; ++i) std::swap(corners[i], corners[corners.size() - 1 - i]);
     for (int i = 0; i < f.n; ++i) f.v[i] = corners[(size_t)i];
     out.push_back(f);
@@ -105,6 +105,7 @@ void cylinder(std::vector<Face> &out, Vec c, int axis, float radius, float lengt
 struct Mesh {
     int type;                        // the mesh type of its descriptor
     std::vector<Face> faces;         // the detailed level
+    std::vector<Face> glass;         // detailed faces on the model's canopy texture
     std::vector<OptHardpoint> guns;  // hardpoints
     std::vector<OptEngineGlow> glows;
     int rotary = 0;  // a turret: it turns about its up axis
@@ -120,8 +121,9 @@ struct Model {
 
 uint16_t rgb565(int r, int g, int b) { return (uint16_t)((r >> 3) << 11 | (g >> 2) << 5 | (b >> 3)); }
 
-// Table 8 holds the colours as authored; tables 0-7 darken and 9-15 lighten them.
-std::vector<uint16_t> shade_palette(const uint16_t colours[256])
+// Table 8 holds the colours as authored; tables 0-7 darken and 9-15 lighten them. Entries from
+// `self_lit` on are lights (windows, engine rims) and keep their colour in every table.
+std::vector<uint16_t> shade_palette(const uint16_t colours[256], int self_lit = 256)
 {
     std::vector<uint16_t> palette(4096);
     for (int i = 0; i < 256; ++i) {
@@ -133,6 +135,8 @@ std::vector<uint16_t> shade_palette(const uint16_t colours[256])
             palette[(size_t)(256 * (8 + k) + i)] = (uint16_t)(rl << 11 | gl << 5 | bl);
         }
         (void)g;
+        if (i >= self_lit)
+            for (int k = 0; k < 16; ++k) palette[(size_t)(256 * k + i)] = colours[i];
     }
     return palette;
 }
@@ -153,7 +157,7 @@ void texture(const Model &m, std::vector<uint8_t> *pixels, std::vector<uint16_t>
     for (int i = 0; i < 64; ++i) colours[128 + i] = scaled(m.accent, 0.55f + 0.45f * (float)i / 63.0f);
     for (int i = 0; i < 32; ++i) colours[192 + i] = scaled(m.base, 0.18f + 0.01f * (float)i);
     for (int i = 0; i < 32; ++i) colours[224 + i] = rgb565(200 + i, 200 + i, 140 + 2 * i);
-    *palette = shade_palette(colours);
+    *palette = shade_palette(colours, 236);
     pixels->assign(TEX * TEX, 0);
     for (int y = 0; y < TEX; ++y)
         for (int x = 0; x < TEX; ++x) {
@@ -164,6 +168,28 @@ void texture(const Model &m, std::vector<uint8_t> *pixels, std::vector<uint16_t>
             if (x % 16 == 2 && y % 16 == 2) v = 195;                                   // rivets
             if (y >= 24 && y < 27 && x % 8 >= 2 && x % 8 < 5 && px % 2 == 0) v = 240;  // windows
             (*pixels)[(size_t)y * TEX + x] = v;
+        }
+}
+
+// The canopy: 32 x 32, a frame of struts around clear panes whose edges fade, as an alpha plane
+// (the frame opaque, the panes clear); the shipped alpha overrides make it a cut-out.
+enum { CANOPY = 32 };
+void canopy_texture(const Model &m, std::vector<uint8_t> *pixels, std::vector<uint8_t> *alpha,
+                    std::vector<uint16_t> *palette)
+{
+    uint16_t colours[256];
+    for (int i = 0; i < 128; ++i) colours[i] = scaled(m.base, 0.35f + 0.3f * (float)i / 127.0f);
+    for (int i = 0; i < 128; ++i) colours[128 + i] = rgb565(90 + i / 2, 130 + i / 2, 170 + i / 2);
+    *palette = shade_palette(colours);
+    pixels->assign(CANOPY * CANOPY, 0);
+    alpha->assign(CANOPY * CANOPY, 0);
+    for (int y = 0; y < CANOPY; ++y)
+        for (int x = 0; x < CANOPY; ++x) {
+            const int dx = x % 16 < 8 ? x % 16 : 16 - x % 16, dy = y % 16 < 8 ? y % 16 : 16 - y % 16;
+            const int edge = dx < dy ? dx : dy;  // texels to the nearest strut
+            const size_t i = (size_t)y * CANOPY + x;
+            (*pixels)[i] = (uint8_t)(edge < 2 ? 40 + x % 5 : 160 + (x + y) % 32);
+            (*alpha)[i] = (uint8_t)(edge < 2 ? 255 : edge == 2 ? 140 : 0);
         }
 }
 
@@ -187,7 +213,7 @@ struct FaceSet {
 void append_faces(FaceSet &s, const std::vector<Face> &faces, float texel, int base_vertex)
 {
     for (const Face &f : faces) {
-        const Vec n = unit(cross(f.v[1] - f.v[0], f.v[2] - f.v[0]));
+        const Vec n = unit(cross(f.v[2] - f.v[0], f.v[1] - f.v[0]));
         const float ax = fabsf(n.x), ay = fabsf(n.y), az = fabsf(n.z);
         int32_t idx[4] = {-1, -1, -1, -1};
         for (int i = 0; i < f.n; ++i) {
@@ -217,19 +243,36 @@ std::vector<uint8_t> write_model(const Model &m)
     texture(m, &pixels, &palette);
     const std::string tex_name = "Tex" + std::to_string(m.texture_id);
     w.roots.push_back(formats::OptAddTextureWithPixels(w, tex_name, m.texture_id, TEX, TEX, pixels, palette));
+    int has_glass = 0;
+    for (const Mesh &mesh : m.meshes) has_glass |= !mesh.glass.empty();
+    if (has_glass) {
+        std::vector<uint8_t> glass_pixels, glass_alpha;
+        std::vector<uint16_t> glass_palette;
+        canopy_texture(m, &glass_pixels, &glass_alpha, &glass_palette);
+        const int canopy = formats::OptAddTextureWithPixels(w, "Canopy", m.texture_id + 1000, CANOPY, CANOPY,
+                                                            glass_pixels, glass_palette);
+        formats::OptAddChild(
+            w, canopy, formats::OptAddNode(w, OPT_NODE_TEXTURE_ALPHA, "", (int64_t)glass_alpha.size(), glass_alpha, 1));
+        w.roots.push_back(canopy);
+    }
     for (size_t i = 0; i < m.meshes.size(); ++i) {
         const Mesh &mesh = m.meshes[i];
+        std::vector<Face> solid = mesh.faces;
+        solid.insert(solid.end(), mesh.glass.begin(), mesh.glass.end());
         Vec lo, hi;
-        bounds_of(mesh.faces, &lo, &hi);
+        bounds_of(solid, &lo, &hi);
         std::vector<Face> coarse;
         box(coarse, (lo + hi) * 0.5f, hi.x - lo.x, hi.y - lo.y, hi.z - lo.z);
-        FaceSet detail_set, coarse_set;
+        FaceSet detail_set, glass_set, coarse_set;
         append_faces(detail_set, mesh.faces, m.texel, 0);
-        append_faces(coarse_set, coarse, m.texel, (int)(detail_set.xyz.size() / 3));
+        append_faces(glass_set, mesh.glass, m.texel / 4, (int)(detail_set.xyz.size() / 3));
+        append_faces(coarse_set, coarse, m.texel, (int)((detail_set.xyz.size() + glass_set.xyz.size()) / 3));
         FaceSet all = detail_set;
-        all.xyz.insert(all.xyz.end(), coarse_set.xyz.begin(), coarse_set.xyz.end());
-        all.normals.insert(all.normals.end(), coarse_set.normals.begin(), coarse_set.normals.end());
-        all.uv.insert(all.uv.end(), coarse_set.uv.begin(), coarse_set.uv.end());
+        for (const FaceSet *more : {&glass_set, &coarse_set}) {
+            all.xyz.insert(all.xyz.end(), more->xyz.begin(), more->xyz.end());
+            all.normals.insert(all.normals.end(), more->normals.begin(), more->normals.end());
+            all.uv.insert(all.uv.end(), more->uv.begin(), more->uv.end());
+        }
         all.xyz.insert(all.xyz.end(), {lo.x, lo.y, lo.z, hi.x, hi.y, hi.z});
         const int group = formats::OptAddGroup(w, OPT_NODE_GROUP, "");
         formats::OptAddChild(w, group, formats::OptAddMeshVertices(w, all.xyz));
@@ -245,8 +288,8 @@ std::vector<uint8_t> write_model(const Model &m)
         d.target_id = (int32_t)i + 1;
         d.target_point[0] = d.centre[0], d.target_point[1] = d.centre[1], d.target_point[2] = d.centre[2];
         formats::OptAddChild(w, group, formats::OptAddMeshDescriptor(w, d));
-        if (mesh.rotary) {
-            const OptRotationScale r = {{d.centre[0], d.centre[1], lo.z}, {0, 0, 1}, {0, -1, 0}, {0, 0, 1}};
+        if (mesh.rotary) {  // axes of the file's length, 32,767
+            const OptRotationScale r = {{d.centre[0], d.centre[1], lo.z}, {0, 0, 32767}, {0, -32767, 0}, {0, 0, 32767}};
             formats::OptAddChild(w, group, formats::OptAddRotationScale(w, r));
         }
         for (const OptHardpoint &h : mesh.guns) formats::OptAddChild(w, group, formats::OptAddHardpoint(w, h));
@@ -257,6 +300,11 @@ std::vector<uint8_t> write_model(const Model &m)
             const int faces = formats::OptAddGroup(w, OPT_NODE_GROUP, "");
             formats::OptAddChild(w, faces, formats::OptAddReference(w, tex_name));
             formats::OptAddChild(w, faces, formats::OptAddFaceDataWithNormals(w, 4, level->quads, level->face_normals));
+            if (level == &detail_set && !glass_set.quads.empty()) {
+                formats::OptAddChild(w, faces, formats::OptAddReference(w, "Canopy"));
+                formats::OptAddChild(w, faces,
+                                     formats::OptAddFaceDataWithNormals(w, 4, glass_set.quads, glass_set.face_normals));
+            }
             formats::OptAddChild(w, lods, faces);
         }
         formats::OptAddChild(w, group, lods);
@@ -284,20 +332,20 @@ Model fighter(uint32_t id, float scale, uint16_t base, uint16_t accent, int swep
 {
     Model m = {{}, id, base, accent, 120 * scale, 30000};
     const float s = scale;
-    Mesh body = {3, {}, {}, {}};
+    Mesh body = {3, {}, {}, {}, {}};
     hull(body.faces, {0, 0, 0}, 420 * s, 18 * s, 14 * s, 46 * s, 34 * s, -4 * s);
-    hull(body.faces, {0, -60 * s, 32 * s}, 120 * s, 12 * s, 6 * s, 24 * s, 14 * s);  // the canopy
+    hull(body.glass, {0, -60 * s, 32 * s}, 120 * s, 12 * s, 6 * s, 24 * s, 14 * s);  // the canopy
     body.guns.push_back(gun(5, {0, -200 * s, -20 * s}));
     m.meshes.push_back(body);
     for (int side = -1; side <= 1; side += 2) {
-        Mesh wing = {2, {}, {}, {}};
+        Mesh wing = {2, {}, {}, {}, {}};
         const float sweep = swept ? 60 * s : 0;
         hull(wing.faces, {side * 110 * s, 60 * s + sweep / 2, 0}, 140 * s, 150 * s / 2 * 0.6f, 5 * s, 150 * s / 2,
              7 * s);
         box(wing.faces, {side * 190 * s, 10 * s + sweep, 0}, 14 * s, 200 * s, 14 * s);  // the wing-tip cannon
         wing.guns.push_back(gun(1, {side * 190 * s, -90 * s + sweep, 0}));
         m.meshes.push_back(wing);
-        Mesh engine = {6, {}, {}, {}};
+        Mesh engine = {6, {}, {}, {}, {}};
         cylinder(engine.faces, {side * 34 * s, 170 * s, -4 * s}, 1, 22 * s, 110 * s, 8);
         engine.glows.push_back(glow({side * 34 * s, 226 * s, -4 * s}, 20 * s, 90, 160, 255));
         m.meshes.push_back(engine);
@@ -308,18 +356,18 @@ Model fighter(uint32_t id, float scale, uint16_t base, uint16_t accent, int swep
 Model freighter(void)
 {
     Model m = {{}, 9103, rgb565(150, 140, 120), rgb565(230, 150, 40), 400, 120000};
-    Mesh body = {1, {}, {}, {}};
+    Mesh body = {1, {}, {}, {}, {}};
     hull(body.faces, {0, 0, 0}, 2400, 160, 140, 260, 220, 20);
     m.meshes.push_back(body);
-    Mesh bridge = {7, {}, {}, {}};
+    Mesh bridge = {7, {}, {}, {}, {}};
     hull(bridge.faces, {0, -900, 280}, 360, 90, 50, 140, 80);
     m.meshes.push_back(bridge);
-    Mesh pods = {17, {}, {}, {}};
+    Mesh pods = {17, {}, {}, {}, {}};
     for (int k = 0; k < 3; ++k)
         for (int side = -1; side <= 1; side += 2)
             box(pods.faces, {side * 330.0f, -300.0f + 450 * k, -40}, 200, 380, 260);
     m.meshes.push_back(pods);
-    Mesh engines = {6, {}, {}, {}};
+    Mesh engines = {6, {}, {}, {}, {}};
     for (int side = -1; side <= 1; side += 2) {
         cylinder(engines.faces, {side * 150.0f, 1300, 0}, 1, 110, 300, 10);
         engines.glows.push_back(glow({side * 150.0f, 1455, 0}, 100, 255, 170, 80));
@@ -331,16 +379,16 @@ Model freighter(void)
 Model corvette(void)
 {
     Model m = {{}, 9104, rgb565(120, 130, 150), rgb565(200, 40, 40), 500, 150000};
-    Mesh body = {1, {}, {}, {}};
+    Mesh body = {1, {}, {}, {}, {}};
     hull(body.faces, {0, 0, 0}, 4200, 60, 80, 420, 300, -40);
     hull(body.faces, {0, 600, 320}, 1600, 150, 90, 240, 120);  // the spine
     m.meshes.push_back(body);
-    Mesh bridge = {7, {}, {}, {}};
+    Mesh bridge = {7, {}, {}, {}, {}};
     hull(bridge.faces, {0, 1100, 560}, 500, 140, 80, 200, 120);
     m.meshes.push_back(bridge);
     const Vec turrets[2] = {{0, -600, 330}, {0, 1700, 330}};
     for (const Vec &t : turrets) {
-        Mesh turret = {4, {}, {}, {}};
+        Mesh turret = {4, {}, {}, {}, {}};
         turret.rotary = 1;
         cylinder(turret.faces, t, 2, 120, 90, 8);
         box(turret.faces, t + Vec{-40, -170, 30}, 24, 260, 24);
@@ -349,7 +397,7 @@ Model corvette(void)
         turret.guns.push_back(gun(1, t + Vec{40, -300, 30}));
         m.meshes.push_back(turret);
     }
-    Mesh engines = {6, {}, {}, {}};
+    Mesh engines = {6, {}, {}, {}, {}};
     for (int k = -1; k <= 1; ++k) {
         cylinder(engines.faces, {k * 200.0f, 2200, -20}, 1, 120, 400, 10);
         engines.glows.push_back(glow({k * 200.0f, 2405, -20}, 110, 120, 180, 255));
@@ -361,10 +409,10 @@ Model corvette(void)
 Model station(void)
 {
     Model m = {{}, 9105, rgb565(140, 145, 150), rgb565(60, 120, 220), 1200, 400000};
-    Mesh core = {1, {}, {}, {}};
+    Mesh core = {1, {}, {}, {}, {}};
     cylinder(core.faces, {0, 0, 0}, 2, 1500, 3000, 12);
     m.meshes.push_back(core);
-    Mesh ring = {14, {}, {}, {}};
+    Mesh ring = {14, {}, {}, {}, {}};
     for (int k = 0; k < 8; ++k) {
         const float a = 2 * (float)M_PI * (float)k / 8;
         box(ring.faces, {4200 * cosf(a), 4200 * sinf(a), 0}, 1800, 1800, 700);
@@ -372,16 +420,21 @@ Model station(void)
             250);
     }
     m.meshes.push_back(ring);
-    Mesh mast = {19, {}, {}, {}};
+    Mesh mast = {19, {}, {}, {}, {}};
     cylinder(mast.faces, {0, 0, 2500}, 2, 200, 2200, 6);
     m.meshes.push_back(mast);
+    Mesh dish = {23, {}, {}, {}, {}};  // a rotary comm dish turning on the mast's top
+    dish.rotary = 1;
+    cylinder(dish.faces, {0, 0, 3700}, 2, 700, 120, 10);
+    box(dish.faces, {0, 0, 3900}, 160, 160, 300);
+    m.meshes.push_back(dish);
     return m;
 }
 
 Model container(void)
 {
     Model m = {{}, 9106, rgb565(170, 120, 60), rgb565(240, 220, 60), 150, 20000};
-    Mesh body = {17, {}, {}, {}};
+    Mesh body = {17, {}, {}, {}, {}};
     box(body.faces, {0, 0, 0}, 180, 320, 180);
     for (int k = -1; k <= 1; k += 2) box(body.faces, {0, k * 120.0f, 0}, 200, 30, 200);  // end frames
     m.meshes.push_back(body);
@@ -393,7 +446,7 @@ Model container(void)
 Model cockpit(void)
 {
     Model m = {{}, 9107, rgb565(60, 66, 74), rgb565(90, 150, 110), 40, 1000};
-    Mesh frame = {0, {}, {}, {}};
+    Mesh frame = {0, {}, {}, {}, {}};
     box(frame.faces, {0, -40, -26}, 120, 30, 14);  // the dashboard's top edge
     box(frame.faces, {0, -34, -44}, 130, 30, 26);  // the dashboard
     box(frame.faces, {-52, -40, 0}, 5, 6, 60);     // the canopy's side struts

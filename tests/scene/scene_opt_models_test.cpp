@@ -1,0 +1,128 @@
+// The demo data's OPT models as the running program will draw them: read from the demo data,
+// built in memory as flight models (with the texture cook's atlases), turned into GPU meshes and
+// drawn on lavapipe under a turned camera with one light far off to the view's right. The
+// read-back shows each silhouette, textured, brighter on the side that faces the light.
+#include <gtest/gtest.h>
+#include <math.h>
+#include <stdio.h>
+#include <string.h>
+
+#include <set>
+#include <string>
+#include <vector>
+
+#include "assets/opt.h"
+#include "scene/scene_mesh.h"
+#include "scene_fixture.h"
+#include "scene_mesh_fixture.h"
+#include "support/test_support.h"
+
+namespace {
+
+using namespace scene_mesh_test;
+
+std::vector<uint8_t> ReadFile(const std::string &path)
+{
+    std::vector<uint8_t> bytes;
+    FILE *f = fopen(path.c_str(), "rb");
+    if (!f) return bytes;
+    uint8_t buffer[4096];
+    size_t n;
+    while ((n = fread(buffer, 1, sizeof buffer, f)) > 0) bytes.insert(bytes.end(), buffer, buffer + n);
+    fclose(f);
+    return bytes;
+}
+
+class SceneOptModels : public scene_test::SceneRender {
+   protected:
+    void TearDown() override
+    {
+        KelvoScene_MeshDestroy(mesh);
+        scene_test::SceneRender::TearDown();
+    }
+    KelvoSceneMesh *mesh = nullptr;
+};
+
+TEST_F(SceneOptModels, TheDemoFighterAndStationShowLitTexturedSilhouettes)
+{
+    velmora_test::TempDir dir;
+    ASSERT_TRUE(velmora_test::WriteDemoData(dir.Join("data")));
+    for (const char *name : {"DEMOFIGHTER", "DEMOSTATION"}) {
+        SCOPED_TRACE(name);
+        const std::vector<uint8_t> bytes = ReadFile(dir.Join(std::string("data/FLIGHTMODELS/") + name + ".OPT"));
+        ASSERT_FALSE(bytes.empty());
+        KelvoFlightModel model;
+        KelvoOptBuildError error;
+        const KelvoOptBuildOptions options = {40.0f, 1.0f, 1, nullptr, 0};
+        ASSERT_TRUE(Kelvo_OptModelBuildMemory(bytes.data(), bytes.size(), name, &options, &model, &error))
+            << error.message;
+        KelvoScene_MeshDestroy(mesh);
+        KelvoScene_Destroy(scene);
+        Create(128, 96);
+        KelvoCommandBuffer *cb = Kelvo_AcquireCommandBuffer();
+        int status = -1;
+        mesh = KelvoScene_MeshCreate(cb, &model, name, &status);
+        ASSERT_EQ(Kelvo_SubmitCommandBuffer(cb), 1);
+        const float extent = model.maxExtent;
+        Kelvo_FlightModelFree(&model);
+        ASSERT_NE(mesh, nullptr);
+
+        // A camera turned off the z axis looks at the model from about two model sizes away.
+        const float eye[3] = {0, 0, 0}, target[3] = {0.8f * extent, 0.1f * extent, 1.6f * extent};
+        KelvoSceneCamera camera = LookAt(eye, target, 0.55f);
+        camera.near_plane = 0.05f * extent;
+        KelvoScene_SetClearColor(scene, 0, 0, 0, 1);
+        ASSERT_EQ(KelvoScene_Begin(scene, &camera), 1);
+        KelvoSceneMeshInstance instance = {};
+        instance.mesh = mesh;
+        Translation(instance.model, target[0], target[1], target[2]);
+        memcpy(instance.prev_model, instance.model, sizeof instance.model);
+        instance.emissive_strength = 1.0f;
+        instance.cull = 2;  // back faces culled, as the flight scene draws craft
+        KelvoScene_AddMeshInstance(scene, &instance);
+        float r[9];
+        KelvoSceneInternal_QuatToMat3(camera.orientation, r);
+        KelvoScenePointLight light = {};
+        for (int i = 0; i < 3; ++i) light.position[i] = target[i] + 4.0f * extent * r[i] - 1.0f * extent * r[6 + i];
+        light.radius = 12.0f * extent;
+        light.color[0] = light.color[1] = light.color[2] = 4.0f;
+        ASSERT_EQ(KelvoScene_AddLight(scene, &light), 1);
+        ASSERT_EQ(RenderFrame(), 1);
+
+        const KelvoTexture *target_rt = KelvoScene_ColorRt(scene);
+        const std::vector<uint8_t> px = render_test::ReadBytes((KelvoTexture *)target_rt);
+        const int w = target_rt->width, h = target_rt->height;
+        int count = 0, min_x = w, max_x = -1;
+        std::set<int> colours;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                const uint8_t *p = &px[((size_t)y * w + x) * 4];
+                if (p[0] + p[1] + p[2] == 0) continue;
+                ++count;
+                min_x = x < min_x ? x : min_x;
+                max_x = x > max_x ? x : max_x;
+                colours.insert(p[0] << 16 | p[1] << 8 | p[2]);
+            }
+        EXPECT_GT(count, w * h / 20) << "the model covers a good part of the view";
+        EXPECT_LT(count, w * h * 9 / 10) << "and shows its outline against the clear colour";
+        EXPECT_GT(colours.size(), 16u) << "shaded and textured, not one flat colour";
+        // The light stands to the view's right: the right third of the silhouette is brighter.
+        double sum[2] = {0, 0};
+        int n[2] = {0, 0};
+        const int third = (max_x - min_x) / 3;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                const uint8_t *p = &px[((size_t)y * w + x) * 4];
+                if (p[0] + p[1] + p[2] == 0) continue;
+                const int side = x < min_x + third ? 0 : x > max_x - third ? 1 : -1;
+                if (side < 0) continue;
+                sum[side] += 0.2126 * p[0] + 0.7152 * p[1] + 0.0722 * p[2];
+                n[side]++;
+            }
+        ASSERT_GT(n[0], 0);
+        ASSERT_GT(n[1], 0);
+        EXPECT_GT(sum[1] / n[1], sum[0] / n[0] * 1.5) << "left " << sum[0] / n[0] << " right " << sum[1] / n[1];
+    }
+}
+
+}  // namespace
