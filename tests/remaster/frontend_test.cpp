@@ -9,6 +9,7 @@
 #include "formats/fnt_writer.h"
 #include "formats/png_writer.h"
 #include "host/capture/snapshot_export.h"
+#include "platform/render_backend_internal.h"
 #include "remaster/assets_fixture.h"
 #include "remaster/ui/cutscene.h"
 #include "remaster/ui/frontend.h"
@@ -144,6 +145,75 @@ TEST_F(FrontendReplay, RecordsMergeByZOrderWithEventsBeforeDrawsOnTies)
     EXPECT_TRUE(IsRed(Pixel(Frame(), 30, 30)));
 }
 
+// The classic frame is presented from a plain 8-bit texture of the game's pixels; the HD picture
+// goes over it and must show the same colours, not the game's pixels decoded once more from sRGB
+// (the pilot prompt came out as a dark copy of the classic one). Each picture is presented alone,
+// as the window presents it, onto an sRGB target like the swap chain.
+TEST_F(FrontendReplay, ThePicturePresentsAtTheClassicFramesBrightness)
+{
+    struct Case {
+        const char *name;
+        uint16_t colour;
+    } cases[] = {
+        {"the pilot registry's dark blue backdrop", 0x10C6},
+        {"a middle grey", 0x8410},
+        {"a light yellow", 0xFFE8},
+    };
+    ASSERT_NE(Make(0), nullptr);
+    KelvoTexture *screen = render_test::MakeTarget(64, 36, KELVO_TEXTURE_FORMAT_BGRA8_SRGB);
+    ASSERT_NE(screen, nullptr);
+    // Presents one texture layer over the whole window and reads the middle of the picture.
+    auto presented = [&](KelvoTexture *texture, int32_t blend) {
+        KelvoTextureLayerDesc layer = {};
+        layer.texture = texture;
+        layer.destination = {0, 0, 1920, 1080};
+        layer.blend_mode = blend;
+        Kelvo_ClearRenderSubmissions();
+        EXPECT_NE(Kelvo_SubmitTextureLayer(&layer), 0u);
+        EXPECT_EQ(KelvoRender_PresentInto(screen), 1) << Kelvo_RenderLastError();
+        Kelvo_ClearRenderSubmissions();
+        std::vector<uint8_t> bytes = render_test::ReadBytes(screen);
+        size_t at = ((size_t)18 * 64 + 32) * 4;
+        return std::vector<int>{bytes[at + 2], bytes[at + 1], bytes[at]};  // BGRA
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        uint8_t rgba[4];
+        QorSnapshotExport_ColorToRgba(c.colour, rgba);
+        KelvoTextureDesc desc = {64,
+                                 48,
+                                 1,
+                                 KELVO_TEXTURE_FORMAT_RGBA8,
+                                 KELVO_TEXTURE_USAGE_SAMPLED | KELVO_TEXTURE_USAGE_UPLOAD,
+                                 0,
+                                 "classic frame"};
+        KelvoTexture *classic = Kelvo_CreateTexture(&desc);
+        ASSERT_NE(classic, nullptr);
+        std::vector<uint8_t> pixels;
+        for (int i = 0; i < 64 * 48; i++) pixels.insert(pixels.end(), rgba, rgba + 4);
+        KelvoTextureUpload upload = {};
+        upload.texture = classic;
+        upload.width = 64;
+        upload.height = 48;
+        upload.pixels = pixels.data();
+        upload.pitch = 64 * 4;
+        upload.pixel_format = KELVO_PIXEL_FORMAT_ABGR8888;
+        ASSERT_EQ(Kelvo_UploadTextureData(&upload), 1) << Kelvo_RenderLastError();
+        std::vector<int> expected = presented(classic, KELVO_BLEND_OPAQUE);
+        Kelvo_DestroyTexture(classic);
+
+        ClearRecords();
+        Paint(1, QOR_PAINT_FILL, QOR_EMIT_BACK_BUFFER, 0, 0, 639, 479, c.colour);
+        KelvoTexture *out = Frame();
+        ASSERT_NE(out, nullptr);
+        std::vector<int> got = presented(out, KELVO_BLEND_PREMULTIPLIED);
+        for (int i = 0; i < 3; i++)
+            EXPECT_NEAR(got[i], expected[i], 2) << "channel " << i << ": the game's " << (int)rgba[i] << " shows as "
+                                                << got[i] << " in HD and " << expected[i] << " in the classic frame";
+    }
+    Kelvo_DestroyRenderTarget(screen);
+}
+
 TEST_F(FrontendReplay, ARestoreAfterTheFramePresentedEventDoesNothing)
 {
     ASSERT_NE(Make(0), nullptr);
@@ -212,7 +282,7 @@ TEST_F(FrontendReplay, AResizeKeepsThePictureAndAChangeOfSceneKindClearsIt)
     EXPECT_EQ(Pixel(bigger, 70, 10), black_pixel);
     EXPECT_EQ(log.Count("frontend render size: 64x48"), 1);
     EXPECT_EQ(log.Count("frontend render size: 128x96"), 1);
-    EXPECT_EQ(QorRemasterFrontend_ReleasedCount(), 3) << "the old targets wait a frame";
+    EXPECT_EQ(QorRemasterFrontend_ReleasedCount(), 4) << "the old targets and picture wait a frame";
     snapshot_->scene_kind = 4;
     EXPECT_EQ(Pixel(Frame(128, 96), 10, 10), black_pixel);
     EXPECT_EQ(QorRemasterFrontend_ReleasedCount(), 0);

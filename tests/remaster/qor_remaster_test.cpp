@@ -375,7 +375,7 @@ TEST_F(RemasterTest, TheFrontEndOutputGoesOverTheSafeFrameWithTheRampInItsTint)
     EXPECT_EQ(layer.destination.w, 1440);
     EXPECT_EQ(layer.destination.h, 1080);
     EXPECT_EQ(layer.blend_mode, KELVO_BLEND_PREMULTIPLIED);
-    EXPECT_EQ(layer.color_encoding, 2);
+    EXPECT_EQ(layer.color_encoding, 0) << "read by its format, as the classic frame is";
     EXPECT_EQ(layer.tint_enabled, 1);
     float ramp = QorRemaster_BlendRamp().current;
     EXPECT_GT(ramp, 0.0f);

@@ -16,6 +16,10 @@ static const char *const channel = "qor.remaster";
 
 // The frontend's targets are sRGB: the draw list blends in linear light and sampling decodes.
 #define FRONTEND_TARGET_FORMAT KELVO_TEXTURE_FORMAT_RGBA8_SRGB
+// The classic frame is presented from a plain 8-bit texture, its game pixels read as they stand.
+// The picture handed on holds the output's bytes in that format, so the HD front end shows the
+// game's colours at the classic frame's brightness instead of one sRGB decoding darker.
+#define FRONTEND_PRESENTED_FORMAT KELVO_TEXTURE_FORMAT_RGBA8
 // Room kept in an open batch for the largest record (an opaque draw or an outline).
 #define BATCH_HEADROOM 4
 
@@ -26,6 +30,7 @@ struct SavedRegion {
 
 static struct {
     KelvoTexture *screen, *output, *external;
+    KelvoTexture *presented;  // the output's bytes as the classic frame's format
     KelvoDrawList *list;
     int32_t width, height;
     int32_t last_scene_kind;
@@ -54,10 +59,15 @@ static const float white[4] = {1.0f, 1.0f, 1.0f, 1.0f};
 
 // ---- Targets ----------------------------------------------------------------------------------
 
+static KelvoTexture *make_target_as(int32_t w, int32_t h, KelvoTextureFormat format, const char *name)
+{
+    KelvoRenderTargetDesc desc = {w, h, format, 1, 0, name};
+    return Kelvo_CreateRenderTarget(&desc);
+}
+
 static KelvoTexture *make_target(int32_t w, int32_t h, const char *name)
 {
-    KelvoRenderTargetDesc desc = {w, h, FRONTEND_TARGET_FORMAT, 1, 0, name};
-    return Kelvo_CreateRenderTarget(&desc);
+    return make_target_as(w, h, FRONTEND_TARGET_FORMAT, name);
 }
 
 static void release_target(KelvoTexture *target)
@@ -135,8 +145,9 @@ static int resize_targets(KelvoCommandBuffer *cb, int32_t w, int32_t h)
     KelvoTexture *screen = make_target(w, h, "qor.frontend.screen");
     KelvoTexture *output = make_target(w, h, "qor.frontend.output");
     KelvoTexture *external = make_target(w, h, "qor.frontend.external");
+    KelvoTexture *presented = make_target_as(w, h, FRONTEND_PRESENTED_FORMAT, "qor.frontend.presented");
     KelvoTexture *regions[QOR_FRONTEND_MAX_SAVED_REGIONS] = {};
-    int ok = screen && output && external;
+    int ok = screen && output && external && presented;
     float sx = (float)w / 640.0f, sy = (float)h / 480.0f;
     for (int32_t i = 0; ok && i < frontend_state.saved_depth; i++) {
         const SavedRegion *r = &frontend_state.saved[i];
@@ -152,6 +163,7 @@ static int resize_targets(KelvoCommandBuffer *cb, int32_t w, int32_t h)
         Kelvo_DestroyRenderTarget(screen);
         Kelvo_DestroyRenderTarget(output);
         Kelvo_DestroyRenderTarget(external);
+        Kelvo_DestroyRenderTarget(presented);
         for (KelvoTexture *t : regions) Kelvo_DestroyRenderTarget(t);
         Kelvo_LogError(channel, "frontend target resize failed at %dx%d", (int)w, (int)h);
         return 0;
@@ -169,9 +181,11 @@ static int resize_targets(KelvoCommandBuffer *cb, int32_t w, int32_t h)
     release_target(frontend_state.screen);
     release_target(frontend_state.output);
     release_target(frontend_state.external);
+    release_target(frontend_state.presented);
     frontend_state.screen = screen;
     frontend_state.output = output;
     frontend_state.external = external;
+    frontend_state.presented = presented;
     frontend_state.width = w;
     frontend_state.height = h;
     if (!had_screen) frontend_state.clear_pending = 1;
@@ -561,8 +575,8 @@ KelvoTexture *QorRemasterFrontend_Render(KelvoCommandBuffer *command_buffer, con
         }
     }
     destroy_released();
-    if (!frontend_state.screen || !frontend_state.output || !frontend_state.external || frontend_state.width != width ||
-        frontend_state.height != height) {
+    if (!frontend_state.screen || !frontend_state.output || !frontend_state.external || !frontend_state.presented ||
+        frontend_state.width != width || frontend_state.height != height) {
         if (!resize_targets(command_buffer, width, height)) return nullptr;
     }
     frontend_state.assets = assets;
@@ -595,7 +609,17 @@ KelvoTexture *QorRemasterFrontend_Render(KelvoCommandBuffer *command_buffer, con
     rp.sy = (float)height / 480.0f;
     rp.restore = snapshot->restore_enabled != 0;
     replay(&rp);
-    return Kelvo_RenderTargetGetTexture(frontend_state.output);
+    // The same bytes, read without sRGB decoding as the classic frame's are.
+    KelvoTextureCopy copy = {};
+    copy.source = Kelvo_RenderTargetGetTexture(frontend_state.output);
+    copy.destination = Kelvo_RenderTargetGetTexture(frontend_state.presented);
+    copy.width = (uint32_t)width;
+    copy.height = (uint32_t)height;
+    if (!Kelvo_CopyTextureCmd(command_buffer, &copy)) {
+        Kelvo_CommandBufferSetFailure(command_buffer, "frontend picture copy failed");
+        return nullptr;
+    }
+    return copy.destination;
 }
 
 void QorRemasterFrontend_Shutdown(void)
@@ -605,6 +629,7 @@ void QorRemasterFrontend_Shutdown(void)
     Kelvo_DestroyRenderTarget(frontend_state.screen);
     Kelvo_DestroyRenderTarget(frontend_state.output);
     Kelvo_DestroyRenderTarget(frontend_state.external);
+    Kelvo_DestroyRenderTarget(frontend_state.presented);
     destroy_released();
     QorRemasterPreview_Shutdown();
     memset(&frontend_state, 0, sizeof frontend_state);

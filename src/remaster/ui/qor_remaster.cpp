@@ -681,7 +681,12 @@ static void present(const QorSnapshot *snapshot, int direct_requested)
     desc.destination =
         remaster_state.output_scene_kind == SCENE_FLIGHT ? ops->presentation_frame() : ops->classic_safe_frame();
     desc.blend_mode = KELVO_BLEND_PREMULTIPLIED;
-    desc.color_encoding = remaster_state.output_resolved ? 1 : 2;
+    // A front-end picture is read by its format, as the classic frame below it is (the front end
+    // hands its picture on in the classic frame's plain 8-bit format).
+    int frontend = remaster_state.output_scene_kind == SCENE_FRONTEND ||
+                   remaster_state.output_scene_kind == SCENE_FLIGHT_LOADING ||
+                   remaster_state.output_scene_kind == SCENE_MODAL;
+    desc.color_encoding = remaster_state.output_resolved ? 1 : frontend ? 0 : 2;
     desc.tint_enabled = 1;
     desc.tint[0] = desc.tint[1] = desc.tint[2] = desc.tint[3] = opacity;
     if (remaster_state.view_mode == QOR_VIEW_SPLIT) {
