@@ -405,9 +405,10 @@ int32_t pai_ObjectMatchesTargetPair(int32_t slot, uint8_t type_a, uint8_t value_
                                     uint8_t value_b)
 {
     if (pair_empty(type_a, type_b)) return 0;
+    // The matches only read, so the second is asked only when it can change the answer.
     const int a = Mission_ObjectMatchesTriggerVariable(slot, type_a, value_a) != 0;
-    const int b = Mission_ObjectMatchesTriggerVariable(slot, type_b, value_b) != 0;
-    return or_flag == 1 ? (a || b) : (a && b);
+    if (or_flag == 1 ? a : !a) return a;
+    return Mission_ObjectMatchesTriggerVariable(slot, type_b, value_b) != 0;
 }
 
 int32_t pai_FlightGroupMatchesTargetPair(int32_t group, uint8_t type_a, uint8_t value_a, uint8_t or_flag,
@@ -415,8 +416,8 @@ int32_t pai_FlightGroupMatchesTargetPair(int32_t group, uint8_t type_a, uint8_t 
 {
     if (pair_empty(type_a, type_b)) return 0;
     const int a = Mission_FlightGroupMatchesTriggerVariable(group, type_a, value_a) != 0;
-    const int b = Mission_FlightGroupMatchesTriggerVariable(group, type_b, value_b) != 0;
-    return or_flag == 1 ? (a || b) : (a && b);
+    if (or_flag == 1 ? a : !a) return a;
+    return Mission_FlightGroupMatchesTriggerVariable(group, type_b, value_b) != 0;
 }
 
 int32_t pai_CurrentOrderTargetsMatchObject(int32_t slot)
@@ -635,11 +636,16 @@ static int32_t approx_length(int32_t dx, int32_t dy, int32_t dz)
     return (int32_t)(z < t ? t + (z >> 1) : (t >> 1) + z);
 }
 
+int32_t pai_ApproxDistanceFromCurrentPoint(const ObjectSlot *o)
+{
+    return approx_length(o->worldX - g_paiContext.craftX, o->worldY - g_paiContext.craftY,
+                         o->worldZ - g_paiContext.craftZ);
+}
+
 // The approximate distance from the context craft's position to the object into g_targetRangeScore.
 static int32_t range_from_context(const ObjectSlot *o)
 {
-    g_targetRangeScore = approx_length(o->worldX - g_paiContext.craftX, o->worldY - g_paiContext.craftY,
-                                       o->worldZ - g_paiContext.craftZ);
+    g_targetRangeScore = pai_ApproxDistanceFromCurrentPoint(o);
     g_targetRangeScoreWrites++;
     return g_targetRangeScore;
 }
@@ -659,10 +665,12 @@ enum { MANEUVER_INTO_HYPERSPACE = 21 };
 // The craft steps of targetability (2 to 5) for an object with a craft record.
 static int craft_targetable(int32_t slot, const ObjectSlot *o, CraftRecord *c)
 {
-    const AiController *ai = pai_GetEffectiveAIController(c);
+    // Every slot of a search asks this: a craft on its own controller and a computer's craft (which
+    // carries no decoy) are told without the calls.
+    const AiController *ai = c->controllingObject ? pai_GetEffectiveAIController(c) : &c->ai;
     if (ai && ai->maneuver == MANEUVER_INTO_HYPERSPACE && ai->maneuverPhase > 0) return 0;
     if (c->state == 1 || c->state == 3 || c->state == 4) return 0;
-    if (Object_HasActiveDecoyBeam(slot)) {
+    if (o->ownerPlayer != -1 && Object_HasActiveDecoyBeam(slot)) {
         const ObjectSlot *self = g_paiContext.craftObject;
         if (!self) return 0;
         const uint8_t genus = self->genus;

@@ -71,6 +71,8 @@ int32_t pai_IsObjectTargetable(int32_t slot);
 int32_t pai_IsObjectTargetableNearCurrentPoint(int32_t ignored, int32_t slot, int32_t extended);
 // The approximate distance from the context craft's position to the object is below the range.
 int32_t pai_IsObjectWithinCurrentPointRange(int32_t slot, int32_t range);
+// That distance alone, without writing g_targetRangeScore (for searches that measure ahead).
+int32_t pai_ApproxDistanceFromCurrentPoint(const ObjectSlot *o);
 // The same against the order range of the context's skill class.
 int32_t pai_IsObjectWithinCurrentOrderRange(int32_t slot);
 // The order range by skill class (655,360, 737,280, 819,200), a third more when extended.

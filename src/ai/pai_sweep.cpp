@@ -14,9 +14,8 @@ static struct {
     int32_t count;                     // used slots in the order
     int32_t usable;                    // 0: a coordinate out of bounds
     int64_t entries[PAI_SWEEP_SLOTS];  // x in the high half, the slot in the low
-    int32_t x[PAI_SWEEP_SLOTS];        // per slot since `first`: its x when used
-    uint8_t in_use[PAI_SWEEP_SLOTS];
-} s_sweep = {-1, -1, 0, 0, {}, {}, {}};
+    int64_t seen[PAI_SWEEP_SLOTS];     // per slot since `first`: seen_key() when the order was built
+} s_sweep = {-1, -1, 0, 0, {}, {}};
 static int s_referenceWalks;
 
 static int out_of_bounds(int64_t v) { return v >= k_sweepCoordinateLimit || v <= -k_sweepCoordinateLimit; }
@@ -27,10 +26,15 @@ void paisweep_UseReferenceWalks(int on)
     s_sweep.first = s_sweep.end = -1;
 }
 
+int paisweep_ReferenceWalks(void) { return s_referenceWalks; }
+
 static int linked(const ObjectSlot *o)
 {
     return o->mobileObject && o->mobileObject->craft && o->mobileObject->craft->controllingObject;
 }
+
+// A slot's use and x in one value: its x when used, else a value no x takes.
+static int64_t seen_key(const ObjectSlot *o) { return o->objectType ? (int64_t)o->worldX : INT64_MIN; }
 
 static void rebuild(int32_t first, int32_t end)
 {
@@ -40,8 +44,7 @@ static void rebuild(int32_t first, int32_t end)
     for (int32_t s = first; s < end; s++) {
         const ObjectSlot *o = &g_objectTable[s];
         const int32_t i = s - first;
-        s_sweep.in_use[i] = o->objectType != 0;
-        s_sweep.x[i] = o->worldX;
+        s_sweep.seen[i] = seen_key(o);
         if (!o->objectType) continue;
         if (out_of_bounds(o->worldX)) s_sweep.usable = 0;
         s_sweep.entries[s_sweep.count++] = (int64_t)o->worldX * 65536 + s;
@@ -60,9 +63,8 @@ int32_t paisweep_Begin(PaiSweep *walk, int64_t origin_x, int64_t origin_y)
     int stale = first != s_sweep.first || end != s_sweep.end;
     const ObjectSlot *o = &g_objectTable[first];
     for (int32_t i = 0; i < end - first && !stale; i++, o++) {
-        const int in_use = o->objectType != 0;
-        stale = (in_use != s_sweep.in_use[i]) | (in_use && o->worldX != s_sweep.x[i]);
-        if (in_use && linked(o)) return 0;
+        stale = seen_key(o) != s_sweep.seen[i];
+        if (o->objectType && linked(o)) return 0;
     }
     if (stale) {
         rebuild(first, end);

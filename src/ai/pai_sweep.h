@@ -25,3 +25,5 @@ int32_t paisweep_Begin(PaiSweep *walk, int64_t origin_x, int64_t origin_y);
 int32_t paisweep_Next(PaiSweep *walk, uint32_t *gap, uint32_t *gap_y);
 // Switches the sweeps off (1) for the straightforward walks, or on again (0).
 void paisweep_UseReferenceWalks(int on);
+// 1 while the searches take their straightforward walks.
+int paisweep_ReferenceWalks(void);

@@ -747,6 +747,17 @@ static int tests_leave_trace(const ObjectSlot *o)
     return c && (c->controllingObject || o->ownerPlayer != -1);
 }
 
+// The first slot from s on before end whose tests leave a trace; end when there is none.
+static int32_t next_trace_slot(int32_t s, int32_t end)
+{
+    if (!g_objectTable) return end;
+    for (; s < end; s++) {
+        const ObjectSlot *o = &g_objectTable[s];
+        if (o->objectType && tests_leave_trace(o)) return s;
+    }
+    return end;
+}
+
 // The remaining targets of the pair, counted up to `enough` (0: all). Once enough are found the
 // rest of the walk tests only the slots whose tests leave a trace, in the same order, so that the
 // world ends as after the whole count.
@@ -757,15 +768,15 @@ static int32_t count_remaining(const Pair &p, int32_t enough)
     for (int32_t r = 0; r < region_count(); r++) {
         const SlotRange cr = region_slots(r, 0), sr = region_slots(r, 1);
         for (int32_t s = cr.first; s < cr.end; s++) {
+            if (enough && n >= enough && (s = next_trace_slot(s, cr.end)) >= cr.end) break;
             const ObjectSlot *o = used(s);
-            if (enough && n >= enough && (!o || !tests_leave_trace(o))) continue;
             if (o && o->mobileObject && other_group(o) && object_matches(s, p) && pai_IsObjectTargetable(s) &&
                 passes_disable_rule(s, craft_of(o)))
                 n++;
         }
         for (int32_t s = sr.first; s < sr.end; s++) {
+            if (enough && n >= enough && (s = next_trace_slot(s, sr.end)) >= sr.end) break;
             const ObjectSlot *o = used(s);
-            if (enough && n >= enough && (!o || !tests_leave_trace(o))) continue;
             if (o && static_marked(o) && group_matches(o->flightGroup, p) && pai_IsObjectTargetable(s)) n++;
         }
     }
@@ -1589,11 +1600,12 @@ void paifight_BuildGunnerTargetCandidateSet(uint8_t type_a, uint8_t value_a, uin
     const Pair p = {type_a, value_a, or_flag, type_b, value_b};
     const SlotRange r = craft_slots();
     const int32_t which = set ? 1 : 0;
+    // An empty pair matches nothing, and the tests before the match only read.
+    const int empty = pair_empty(p);
     for (int32_t s = r.first; s < r.end && s < PAIFIGHT_CANDIDATE_SLOTS; s++) {
-        const ObjectSlot *o = used(s);
-        g_paifightGunnerTargetCandidateSet[s * 2 + which] = o && !pair_empty(p) && object_matches(s, p) &&
-                                                            passes_disable_rule(s, craft_of(o)) &&
-                                                            pai_IsObjectTargetable(s);
+        const ObjectSlot *o = empty ? nullptr : used(s);
+        g_paifightGunnerTargetCandidateSet[s * 2 + which] =
+            o && object_matches(s, p) && passes_disable_rule(s, craft_of(o)) && pai_IsObjectTargetable(s);
     }
 }
 
@@ -1636,8 +1648,9 @@ int32_t paifight_FindNearestGunnerTargetInCandidateSet(uint8_t type_a, uint8_t v
     const SlotRange cr = craft_slots(), sr = static_slots();
     Best best = {NONE, 0};
     for (int32_t s = cr.first; s < cr.end; s++) {
+        if (!candidate(s, set)) continue;
         const ObjectSlot *o = used(s);
-        if (!o || !candidate(s, set)) continue;
+        if (!o) continue;
         int32_t d = rough_from_gun(o);
         if (heavy && o->genus <= OBJECT_GENUS_SMALL_CRAFT && d < 0x10000) continue;
         if (g_paiContext.modelTypeFlag)

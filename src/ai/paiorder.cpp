@@ -5,6 +5,7 @@
 #include <string.h>
 
 #include "ai/pai.h"
+#include "ai/pai_sweep.h"
 #include "ai/paifight.h"
 #include "ai/paiman.h"
 #include "audio/fsfx.h"
@@ -167,23 +168,54 @@ static int32_t find_warhead_threat(int also_292)
     return NONE;
 }
 
-// The first hostile fighter within reach whose nose points at the craft.
+// The pointed-attacker tests of a slot up to the range test, which measures the range into
+// g_targetRangeScore.
+static int reaches_attacker_range_test(int32_t s)
+{
+    const ObjectSlot *a = Object_LiveSlot(s);
+    return a && s != self() && a->genus == OBJECT_GENUS_STARFIGHTER && a->mobileObject && a->mobileObject->craft &&
+           a->ownerPlayer == -1 && Object_IsHostileToTeam(s, own_team());
+}
+// All of a slot's tests, in their order: 1 for a hostile fighter within reach whose nose points at
+// the craft.
+static int pointed_attacker(int32_t s, int32_t reach)
+{
+    if (!reaches_attacker_range_test(s) || !pai_IsObjectWithinCurrentPointRange(s, reach)) return 0;
+    if (!pai_ObjectRefDirectionToObjectRef(s, self())) return 0;
+    const ObjectSlot *a = &g_objectTable[s];
+    return paiman_AngleDistance(a->yaw, trig2_xyangle) <= 0x1FFF &&
+           paiman_AngleDistance(a->pitch, targetPitch) <= 0x1FFF;
+}
+
+// The first hostile fighter within reach whose nose points at the craft. Most slots fail a field
+// test or lie out of reach; those are told without the team test and without writing the range,
+// and when no attacker is found the last slot the walk would have measured is measured again, so
+// the range left is the walk's.
 static int32_t find_pointed_attacker(void)
 {
     if (g_curCraft->state != 0) return NONE;
     const SlotRangeOfRegion r = craft_slots();
     const int32_t reach = g_aiAttackerSearchRangeBySkill[skill_index()];
-    for (int32_t s = r.first; s < r.end; s++) {
-        const ObjectSlot *a = Object_LiveSlot(s);
-        if (!a || s == self() || a->genus != OBJECT_GENUS_STARFIGHTER || !a->mobileObject || !a->mobileObject->craft ||
-            a->ownerPlayer != -1)
-            continue;
-        if (!Object_IsHostileToTeam(s, own_team()) || !pai_IsObjectWithinCurrentPointRange(s, reach)) continue;
-        if (!pai_ObjectRefDirectionToObjectRef(s, self())) continue;
-        if (paiman_AngleDistance(a->yaw, trig2_xyangle) <= 0x1FFF &&
-            paiman_AngleDistance(a->pitch, targetPitch) <= 0x1FFF)
-            return s;
+    if (paisweep_ReferenceWalks()) {
+        for (int32_t s = r.first; s < r.end; s++)
+            if (pointed_attacker(s, reach)) return s;
+        return NONE;
     }
+    const int32_t own = self();
+    int32_t last = r.first - 1;  // the last slot that passed the field tests
+    for (int32_t s = r.first; s < r.end; s++) {
+        const ObjectSlot *a = &g_objectTable[s];
+        if (!a->objectType || s == own || a->genus != OBJECT_GENUS_STARFIGHTER || !a->mobileObject ||
+            !a->mobileObject->craft || a->ownerPlayer != -1)
+            continue;
+        last = s;
+        if (pai_ApproxDistanceFromCurrentPoint(a) < reach && pointed_attacker(s, reach)) return s;
+    }
+    for (int32_t s = last; s >= r.first; s--)
+        if (reaches_attacker_range_test(s)) {
+            pai_IsObjectWithinCurrentPointRange(s, reach);
+            break;
+        }
     return NONE;
 }
 

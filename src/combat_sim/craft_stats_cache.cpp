@@ -1,7 +1,6 @@
 #include "combat_sim/craft_stats_cache.h"
 
 #include <stdlib.h>
-#include <string.h>
 
 #include "host/runtime/file_io.h"
 
@@ -23,7 +22,9 @@ static int32_t get_le32(const uint8_t *p)
 int CraftStatsCache_Load(void)
 {
     CraftStatsCache_Free();
-    KelvoVfsFile *file = File_Open(0, "spec.rci", "rb");
+    // The tech library writes the file into the user folder.
+    KelvoVfsFile *file = File_Open(1, "spec.rci", "rb");
+    if (!file) file = File_Open(0, "spec.rci", "rb");
     if (!file) return 0;
     // A partial record at the end is not a record.
     const int32_t size = File_GetSize(file);
@@ -45,16 +46,4 @@ int CraftStatsCache_Load(void)
     }
     free(bytes);
     return ok;
-}
-
-int CraftStatsCache_GetCraftTechStats(int32_t craft_type, CraftTechStats *out)
-{
-    for (int32_t i = 0; i < g_cachedCraftTechStatsCount; i++)
-        if (g_cachedCraftTechStats[i].craftType == craft_type) {
-            *out = g_cachedCraftTechStats[i];
-            return 1;
-        }
-    memset(out, 0, sizeof *out);
-    out->craftType = craft_type;
-    return BuildCraftTechStats(out);
 }

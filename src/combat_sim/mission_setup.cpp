@@ -160,8 +160,6 @@ void MissionSetup_LoadMissionList(int32_t kind)
     g_missionCount = b.count;
 }
 
-CombatSimSlot g_combatSimSlots[COMBAT_SIM_SLOTS];
-
 static void put16(uint8_t *p, int v)
 {
     p[0] = (uint8_t)v;
@@ -240,6 +238,7 @@ void Skirmish_SetupObstacleCourseSession(void)
     g_mpRoster[0].pilotRank = Pilot_GetInt(&g_pilotData, PILOT_OFFSET_RANK);
     if (!FrontendMission_LoadCurrent()) return;
     // The pilot takes the first slot a player may fly; then the flight's player records.
+    MissionSetup_CountActiveTeams();
     MissionSetup_RebuildCombatSimSlotsFromFrontendMission();
     for (CombatSimSlot &slot : g_combatSimSlots)
         if (slot.flightGroup >= 0) {
@@ -253,49 +252,6 @@ int32_t g_missionSetupStatePacketsSent;
 void MissionSetup_BroadcastStatePacket(int32_t) { g_missionSetupStatePacketsSent++; }
 int MissionSetup_Update(int32_t) { return Frontend_HandleEscapeQuit(FRONTEND_CALLER_ROOM); }
 void MissionSetup_Exit(int32_t) {}
-
-// ---- Slots and teams of the front-end mission (least forms until the set-up room is built)
-
-int32_t g_teamCount;
-int32_t g_teamFgCountScratch[FM_TEAMS];
-
-static int32_t image_group_count(const uint8_t *image)
-{
-    const int32_t n = (int16_t)(image[FM_GROUP_COUNT] | image[FM_GROUP_COUNT + 1] << 8);
-    return n < 0 ? 0 : n > FM_MAX_GROUPS ? FM_MAX_GROUPS : n;
-}
-
-int32_t MissionSetup_CountActiveTeams(void)
-{
-    memset(g_teamFgCountScratch, 0, sizeof g_teamFgCountScratch);
-    g_teamCount = 0;
-    const uint8_t *image = g_frontendMission;
-    if (!image) return 0;
-    const int32_t groups = image_group_count(image);
-    for (int32_t f = 0; f < groups; f++) {
-        const uint8_t team = image[FM_GROUPS + (size_t)f * FM_GROUP_BYTES + FM_GROUP_TEAM];
-        if (team < FM_TEAMS && g_teamFgCountScratch[team]++ == 0) g_teamCount++;
-    }
-    return g_teamCount;
-}
-
-void MissionSetup_RebuildCombatSimSlotsFromFrontendMission(void)
-{
-    memset(g_combatSimSlots, 0, sizeof g_combatSimSlots);
-    for (CombatSimSlot &s : g_combatSimSlots) s.flightGroup = -1;
-    const uint8_t *image = g_frontendMission;
-    if (!image) return;
-    const int32_t groups = image_group_count(image);
-    int32_t n = 0;
-    for (int32_t f = 0; f < groups && n < COMBAT_SIM_SLOTS; f++) {
-        const uint8_t *group = image + FM_GROUPS + (size_t)f * FM_GROUP_BYTES;
-        if (!group[FM_GROUP_PLAYER]) continue;
-        CombatSimSlot &s = g_combatSimSlots[n++];
-        s.flightGroup = (int16_t)f;
-        s.craftType = group[FM_GROUP_CRAFT_TYPE];
-        s.craftCount = group[FM_GROUP_CRAFT_TYPE + 1];
-    }
-}
 
 // Leaves the text empty until the set-up's briefing texts are built.
 void MissionSetup_BuildBriefingText(char *buffer, size_t capacity)

@@ -4,6 +4,8 @@
 #include <stddef.h>
 #include <stdint.h>
 
+#include "rooms/tech_library.h"
+
 extern int32_t *g_missionList;  // entries of 81+ words; word 80 is the mission number
 extern int32_t g_missionCount;
 extern int32_t g_frontendMissionSessionMode;
@@ -89,12 +91,65 @@ void MultiplayerSetup_FreeTransportSprites(void);
 int MissionSetup_Update(int32_t frame_counter);
 void MissionSetup_Exit(int32_t frame_counter);
 
-// Teams in use in the front-end mission image, and its flight groups per team (0-9).
+// The option lists of one slot, drawn from its flight group; parallel to the slots and saved with
+// them in ".skm" files.
+struct CombatSimLoadout {
+    int32_t warheadOptions[10], warheadOptionCount, warheadChoice;
+    int32_t countermeasureOptions[8], countermeasureOptionCount, countermeasureChoice;
+    int32_t beamOptions[6], beamOptionCount, beamChoice;
+    int32_t craftChoiceKind;   // 1 any craft of the ship list, 4 the option list, 0/2/3 the own craft
+    int32_t craftOptionCount;  // 255 with kind 1
+    int32_t craftChoice;       // index into the options; with kind 1 a ship-list index
+    int32_t craftTypeOptions[12], craftCountOptions[12], waveOptions[12];
+};
+static_assert(sizeof(CombatSimLoadout) == 276 && offsetof(CombatSimLoadout, countermeasureOptions) == 48 &&
+                  offsetof(CombatSimLoadout, beamOptions) == 88 && offsetof(CombatSimLoadout, craftChoiceKind) == 120 &&
+                  offsetof(CombatSimLoadout, craftTypeOptions) == 132 && offsetof(CombatSimLoadout, waveOptions) == 228,
+              "combat simulator loadout layout");
+extern CombatSimLoadout g_combatSimLoadoutOptions[COMBAT_SIM_SLOTS];
+enum { COMBAT_SIM_SLOT_NAME_BYTES = 20 };
+extern char g_combatSimSlotNames[COMBAT_SIM_SLOTS][COMBAT_SIM_SLOT_NAME_BYTES];
+// The slot being edited and its working copy.
+extern int32_t g_selectedCombatSimSlotIdx;
+extern CombatSimSlot g_selectedCombatSimSlot;
+// The team-assignment panel's summary: 0 craft, 1 loadout, 2 role or notes.
+extern int32_t g_missionSetupSlotSummaryMode;
+
+// The combat-simulator mission types (the pilot record's current front-end mode).
+enum { COMBAT_SIM_TYPE_MELEE = 1, COMBAT_SIM_TYPE_SKIRMISH = 3 };
+
+// Teams in use in the front-end mission image, and slots per team (0-9). Skirmish: 16 / n slots
+// for each of the n teams of `number_of_teams`; other types: the player flight groups by team.
 extern int32_t g_teamCount;
 extern int32_t g_teamFgCountScratch[10];
 int32_t MissionSetup_CountActiveTeams(void);
-// The 16 slots from the image: one for each flight group a player may fly (player byte set), in
-// order, with its craft type and count and no owner; the rest unused (-1).
-void MissionSetup_RebuildCombatSimSlotsFromFrontendMission(void);
+// The 16 slots, their option lists and names from the image, grouped by team in team order (the
+// counts of MissionSetup_CountActiveTeams, called first). Unused slots have flightGroup -1 and
+// every other field 0. In single player a lone used slot is the local player's (id 1). 1.
+int MissionSetup_RebuildCombatSimSlotsFromFrontendMission(void);
+// The figures of the craft type in `stats->craftType`: from the "spec.rci" cache when it holds the
+// type, else computed (the computation's result is returned then). 1 when known.
+int MissionSetup_GetCachedCraftTechStats(CraftTechStats *stats);
+// One craft's points: its combat rating (times the skill factor when it has a role) plus what
+// its loadout is worth; 0 for craft type 0.
+int32_t MissionSetup_ComputeCraftPointTotal(int32_t craft_type, int32_t warhead, int32_t countermeasure, int32_t beam,
+                                            int32_t ai_skill, int32_t role);
+// The points of every slot with a craft whose flight group is on the team, by craft and wave.
+int32_t MissionSetup_GetTeamCraftPointTotal(int32_t team);
+// 1 when the slot's team keeps within `max_points` (x 500; above 20 no limit) in a multiplayer
+// skirmish; unmanned slots pass, manned ones without a craft fail.
+int MissionSetup_IsSlotWithinPointLimit(int32_t slot);
+// 1 when the local player may change the slot's craft and loadout.
+int MissionSetup_CanSelectSlotCraft(const CombatSimSlot *slot);
+// 1 when the working copy differs from the stored slot it was taken from.
+int MissionSetup_SelectedSlotHasChanges(void);
+// The slot's option record's choices follow the slot's values; 1 (0 for no such slot).
+int MissionSetup_SyncSlotLoadoutSelection(int32_t slot);
+// 1 when every manned slot has a craft (within the point limit in a multiplayer skirmish), the
+// transport's ready players are all ready in the roster, and every roster player has a slot.
+int MissionSetup_AreReadyPlayersAssignedToSlots(void);
+// The slot's summary of g_missionSetupSlotSummaryMode into the front-end scratch buffer, padded
+// with spaces to 30 characters when shorter; 1 (0 and an empty text for no such slot).
+int MissionSetup_FormatCombatSimSlotSummaryText(int32_t slot);
 // The written briefing of the current mission-list mission, ended with a NUL.
 void MissionSetup_BuildBriefingText(char *buffer, size_t capacity);

@@ -137,6 +137,14 @@ int ShipList_Load(void)
     return 1;
 }
 
+const ShipListEntry *ShipList_EntryOfCraftType(int32_t craft_type)
+{
+    if (!g_shipList || craft_type < 0 || craft_type >= SHIP_LIST_CAPACITY) return nullptr;
+    const int32_t index = g_shipTypeToShipListIndex[craft_type];
+    if (index < 0 || index >= g_shipCount || g_shipList[index].type != craft_type) return nullptr;
+    return &g_shipList[index];
+}
+
 void ShipList_Free(void)
 {
     if (g_shipList) Memory_FreeTagged("SHIPLIST", g_shipList);

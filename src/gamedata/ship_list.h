@@ -25,5 +25,8 @@ extern int32_t g_shipTypeToShipListIndex[SHIP_LIST_CAPACITY];
 // 1 when built; 0 when already loaded, the file cannot be opened or memory runs out.
 int ShipList_Load(void);
 int ShipList_CompareEntriesByCategory(const void *a, const void *b);
+// The entry of a craft type (a ship-list line number), or null without a list or for a type it
+// does not hold.
+const ShipListEntry *ShipList_EntryOfCraftType(int32_t craft_type);
 // Frees the catalogue so that it can be loaded again.
 void ShipList_Free(void);

@@ -179,10 +179,14 @@ struct FlightGroup {
     uint8_t deathDelay;  // a lost craft's wreck lasts this many 1,180-tick spans; 0 its own time
     uint8_t status2;
     uint8_t unitTag;
-    // The hangar's choice lists of a briefing-room mission: warhead, beam and countermeasure
-    // alternatives (0 none).
+    uint8_t byte3531;
+    // The loadout alternatives a mission offers for the group (0 none), read alike by the hangar's
+    // choice lists and the combat-simulator set-up's option lists: eight warheads, six beam
+    // systems, four countermeasures. One description of the set-up reads the six as
+    // countermeasures and the four as beams; the hangar's reading is the one kept, so that a
+    // mission offers the same alternatives in both.
     uint8_t altWarheadTypes[8], altBeamTypes[6], altCountermeasureTypes[4];
-    uint8_t byte3549;
+    // 0 the own craft, 1 any craft, 2 fighters, 3 transports, 4 the ten craft alternatives.
     uint8_t craftOptionMode;
     uint8_t altCraftType[10], altCraftCount[10], altWaveCount[10];
     char text3581[20];
@@ -293,8 +297,9 @@ static_assert(offsetof(FlightGroupOrder, target1Type) == 6 && offsetof(FlightGro
 static_assert(sizeof(FlightGroup) == 3650 && offsetof(FlightGroup, boundPlayer) == 3646 &&
                   offsetof(FlightGroup, lastWave) == 3606 && offsetof(FlightGroup, sentHomeCount) == 3608,
               "flight group layout");
-static_assert(offsetof(FlightGroup, altWarheadTypes) == 3531 && offsetof(FlightGroup, altBeamTypes) == 3539 &&
-                  offsetof(FlightGroup, altCountermeasureTypes) == 3545,
+static_assert(offsetof(FlightGroup, altWarheadTypes) == 3532 && offsetof(FlightGroup, altBeamTypes) == 3540 &&
+                  offsetof(FlightGroup, altCountermeasureTypes) == 3546 &&
+                  offsetof(FlightGroup, craftOptionMode) == 3550,
               "flight group hangar alternatives");
 static_assert(offsetof(FlightGroup, text40) == 40 && offsetof(FlightGroup, text80) == 80 &&
                   offsetof(FlightGroup, specialCraft) == 105 && offsetof(FlightGroup, iff) == 112 &&

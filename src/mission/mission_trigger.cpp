@@ -222,13 +222,14 @@ int32_t Mission_ObjectMatchesTriggerVariableEx(int32_t slot, uint8_t variable_ty
 {
     if (!g_objectTable || slot < 0 || slot >= g_objectTableSlotCount) return 0;
     const ObjectSlot *o = &g_objectTable[slot];
-    const MobileObject *m = o->mobileObject;
     const int32_t group = o->flightGroup;
-    const FlightGroup *g = group < Mission_FlightGroupCount() ? &g_missionFlightGroups[group] : nullptr;
-    const int32_t iff = m ? m->iff : g ? g->iff : -1;
-    const int32_t team = m ? m->team : g ? g->team : -1;
     const uint8_t v = variable;
     if (matches_by_group(variable_type)) return group_matches(group, variable_type, v);
+    // The object's own iff and team, else its group's (the target searches ask this of every slot).
+    const MobileObject *m = o->mobileObject;
+    const FlightGroup *g = m || group >= Mission_FlightGroupCount() ? nullptr : &g_missionFlightGroups[group];
+    const int32_t iff = m ? m->iff : g ? g->iff : -1;
+    const int32_t team = m ? m->team : g ? g->team : -1;
     switch (variable_type) {
         case 5:
             return iff == v;

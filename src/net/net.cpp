@@ -62,6 +62,14 @@ int32_t Net_GetPlayerCount(void)
     return count ? count : 1;
 }
 
+int32_t Net_CountReadyPlayers(void)
+{
+    int32_t count = 0, ready = 0;
+    const NetRosterEntry *roster = NetSession_GetPlayerRoster(&count);
+    for (int32_t i = 0; i < NET_SESSION_ROSTER_ENTRIES && i < count; i++) ready += roster[i].ready != 0;
+    return ready;
+}
+
 int32_t Net_MarkPlayerReadyNoLock(uint32_t player_id)
 {
     int32_t count = 0;

@@ -38,6 +38,8 @@ int Net_SetPlayerReady(uint32_t player_id);
 void Net_ShutdownDirectPlaySession(void);
 // 1 when this machine hosts the session: its player id is set and is the host's.
 int Net_IsHost(void);
+// The transport roster's entries whose ready flag is set.
+int32_t Net_CountReadyPlayers(void);
 // The transport roster's player count, 1 when it is 0.
 int32_t Net_GetPlayerCount(void);
 // Sets the ready flag of that player's roster entry, without the roster lock; the entry's

@@ -650,9 +650,8 @@ static int owned_slot(uint32_t id)
 
 static int craft_is_flyable(uint16_t craft_type)
 {
-    if (!g_shipList || craft_type >= SHIP_LIST_CAPACITY) return 0;
-    const int32_t index = g_shipTypeToShipListIndex[craft_type];
-    return index >= 0 && index < g_shipCount && g_shipList[index].flyable != 0;
+    const ShipListEntry *entry = ShipList_EntryOfCraftType(craft_type);
+    return entry && entry->flyable != 0;
 }
 
 static void fill_player_record(int i, const MpRosterEntry *entry, const CombatSimSlot *slot)
@@ -669,9 +668,12 @@ static void fill_player_record(int i, const MpRosterEntry *entry, const CombatSi
     memset(record + 44, 0, 24);
     Pilot_SetInt(&g_pilotData, r + 68, 1);
     Pilot_SetInt(&g_pilotData, r + 72, slot->craftType);
+    // The loadout in the order the mission start reads it: warheads, beam, countermeasure (one
+    // description of this record puts the countermeasure before the beam, which would give the
+    // flight's craft the slot's countermeasure as its beam).
     Pilot_SetInt(&g_pilotData, r + 76, slot->warhead);
-    Pilot_SetInt(&g_pilotData, r + 80, slot->countermeasure);
-    Pilot_SetInt(&g_pilotData, r + 84, slot->beam);
+    Pilot_SetInt(&g_pilotData, r + 80, slot->beam);
+    Pilot_SetInt(&g_pilotData, r + 84, slot->countermeasure);
     Pilot_SetInt(&g_pilotData, r + 88, slot->craftCount);
     const int unlimited = g_gameConfig.goaltype && current_mode() == 3 && craft_is_flyable(slot->craftType);
     Pilot_SetInt(&g_pilotData, r + 92, unlimited ? 99 : slot->extraWaves);

@@ -1,13 +1,15 @@
 // The AI of a crowd gives the same world with the fast searches (attacker counts per search, early
-// stops, the attack search taken outward from its origin) as with the straightforward walks:
-// randomised crowded worlds of two hostile sides,
-// fighters and turreted gunships of every AI level, craft already attacking, hit, ignoring a
-// target or flying on another's controller, stepped many times while they move.
+// stops, the attack search taken outward from its origin, the pointed-attacker search measuring
+// only the slots that pass its field tests) as with the straightforward walks: randomised crowded
+// worlds of two hostile sides, fighters and turreted gunships of every AI level, craft already
+// attacking, hit, ignoring a target or flying on another's controller, stepped many times while
+// they move. The world takes in the direction results, which the last tested slot leaves.
 #include <algorithm>
 #include <vector>
 
 #include "ai/ai_world.h"
 #include "combat/collision.h"
+#include "host/runtime/trig2.h"
 
 namespace {
 
@@ -156,6 +158,12 @@ class Crowd : public Ai {
             append(&world, &g_targetRangeScore, sizeof g_targetRangeScore);
             append(&world, &g_approxDist, sizeof g_approxDist);
             append(&world, &g_paifightSearchCount, sizeof g_paifightSearchCount);
+            // The direction results the last test of a search leaves.
+            append(&world, &trig2_xyangle, sizeof trig2_xyangle);
+            append(&world, &targetPitch, sizeof targetPitch);
+            append(&world, &trig2_polardistance, sizeof trig2_polardistance);
+            append(&world, &trig2_angleplane, sizeof trig2_angleplane);
+            append(&world, &trig2_divisorhilo, sizeof trig2_divisorhilo);
             out->push_back(world);
             // The craft move, and most come back to the plan's own manoeuvre so that they scan again.
             for (int32_t s = 0; s < count; s++) {
@@ -244,7 +252,7 @@ TEST_F(Crowd, TheRemainingTargetTestStillLeavesWhatTheWholeCountLeft)
         pai_setupcraftcontext(0);
         g_targetRangeScore = 0;
         EXPECT_EQ(paifight_OrderSlotHasRemainingTargets(0, 0), 1);
-        EXPECT_EQ(crafts[2].controllingObject, nullptr) << "the stale link stays";
+        EXPECT_EQ(+(crafts[2].controllingObject), nullptr) << "the stale link stays";
         EXPECT_EQ(g_targetRangeScore, 30000 + 1000 + 250) << "the decoy's range was not measured last";
     }
 }

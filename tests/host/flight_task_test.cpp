@@ -900,7 +900,7 @@ TEST_F(DemoTour, TheFlightEndsTenSecondsAfterTheLastRaiderIsDestroyed)
         if (won_at < 0 && g_missionFlightRuntimeState.goalCategoryState[0][0] == 1) won_at = Seconds();
     }
     ASSERT_GE(won_at, 0) << "the fleet never won";
-    EXPECT_GT(won_at, 48) << "the Marauder comes 40 seconds after the first raiders, who come 8 seconds in";
+    EXPECT_GT(won_at, 28) << "the Marauder comes 20 seconds after the first raiders, who come 8 seconds in";
     ASSERT_GE(ended_at, 0) << "the flight did not end after the win";
     EXPECT_LE(ended_at - won_at, 12);
     EXPECT_EQ(g_missionFlightRuntimeState.goalCategoryState[0][1], 0) << "the Mule was never lost";
@@ -997,17 +997,23 @@ TEST_F(DemoTour, TheEscortIsFoughtToItsEndWithoutThePlayer)
     }
     EXPECT_GT(f.wingman_shots, 0) << "no wingman ever fired";
     EXPECT_GT(f.raider_shots, 0) << "no raider ever fired";
-    EXPECT_LT(f.wingman_closest, 8192.0) << "no wingman ever closed in on a raider";
-    EXPECT_LT(f.raider_closest, 8192.0) << "no raider ever closed in on the fleet";
+    // Beta's veterans fire from 9,000 to 15,000 units, well inside their guns' reach.
+    EXPECT_LT(f.wingman_closest, 16384.0) << "no wingman ever closed in on a raider";
+    EXPECT_LT(f.raider_closest, 16384.0) << "no raider ever closed in on the fleet";
     ASSERT_GE(f.mule_slot, 0) << "no Mule in the world";
-    EXPECT_GE(f.mule_waypoint, 2) << "the Mule did not fly on past its first two waypoints";
+    // The fight is over in well under a minute, while the Mule makes for its second waypoint.
+    EXPECT_GE(f.mule_waypoint, 1) << "the Mule did not fly on past its first waypoint";
     EXPECT_GT(f.mule_travel, 40000.0) << "the Mule stayed near its start";
     const int destroyed = g_missionFgStats[2].outcomeCount[CRAFT_OUTCOME_DESTROYED] +
                           g_missionFgStats[3].outcomeCount[CRAFT_OUTCOME_DESTROYED];
     EXPECT_GE(destroyed, 1) << "no raider was destroyed";
     ASSERT_TRUE(won_at >= 0 || lost_at >= 0) << "neither won nor lost within five minutes of the mission clock";
+    printf("the escort: won at %d s, lost at %d s of the mission clock\n", won_at, lost_at);
     if (won_at >= 0) {
         EXPECT_EQ(destroyed, 3) << "the fleet won with raiders left";
+        // Beta and the Vigil take the waves and the Marauder (who comes 28 s in) within a minute
+        // when they go for the raiders their orders name.
+        EXPECT_LE(won_at, 60) << "the fight went on past a minute of the mission clock";
         for (int frame = 0; frame < 60 * 15 && ended_at < 0; ++frame) {
             Step();
             if (QorFlightTask_IsComplete() || g_flightMissionEndPending) ended_at = Seconds();

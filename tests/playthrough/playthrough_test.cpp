@@ -143,6 +143,7 @@ const int kScoutGroup = 7;
 // In the fight the player slows to a third of full throttle on a slow target this close and goes
 // to full throttle again beyond the second range.
 const double kMatchRange = 4500, kChaseRange = 7000;
+const double kStickResync = 4;  // seconds
 
 enum {
     kMissionsFlown = 69290,     // the pilot record's count of missions flown
@@ -624,7 +625,7 @@ class Playthrough : public ::testing::Test {
         bool firing = false;
         int looks = 0;
         double closest = M_PI;
-        Clock::time_point asked = Clock::now() - std::chrono::seconds(1);
+        Clock::time_point asked = Clock::now() - std::chrono::seconds(1), synced = Clock::now();
         Shown s;
         while (Left() > 0 && closest > angle) {
             if (!Ask(&s)) {
@@ -640,6 +641,7 @@ class Playthrough : public ::testing::Test {
                 continue;
             }
             looks++;
+            Resync(firing, &synced);
             closest = std::min(closest, Aim(s, SlotOf(s, "hud valid", "player"), target, &firing));
         }
         if (firing) x_.Button(1, 0);
@@ -690,6 +692,17 @@ class Playthrough : public ::testing::Test {
         x_.MoveBy(dx, dy);
         stick_[0] = std::clamp(stick_[0] + dx * kStickPerPixel, -127.0, 127.0);
         stick_[1] = std::clamp(stick_[1] + dy * kStickPerPixel, -127.0, 127.0);
+    }
+
+    // The game lets go of the mouse stick whenever its window loses the focus or the pointer,
+    // which the test cannot see (on a loaded machine a chase then circled or flew off for good):
+    // every few seconds of a chase, while the guns are not firing, the stick is put back where
+    // the test thinks it is.
+    void Resync(bool firing, Clock::time_point *synced)
+    {
+        if (firing || Since(*synced) < kStickResync) return;
+        CentreStick();
+        *synced = Clock::now();
     }
 
     // Puts the stick into one corner (the stick stops at its ends, whatever it held) and back to
@@ -753,7 +766,7 @@ class Playthrough : public ::testing::Test {
         int looks = 0, matched = 0;
         std::vector<std::string> shot_at;  // "fobj sig S slot N " of each raider fired at
         double closest = 1e18;
-        Clock::time_point asked = Clock::now() - std::chrono::seconds(1), logged = asked;
+        Clock::time_point asked = Clock::now() - std::chrono::seconds(1), logged = asked, synced = Clock::now();
         Shown s, in_flight;
         bool ended = false;
         while (Left() > 0) {
@@ -787,6 +800,7 @@ class Playthrough : public ::testing::Test {
             looks++;
             double range = 1e18;
             const long me = SlotOf(s, "hud valid", "player");
+            Resync(firing, &synced);
             Aim(s, me, target, &firing, true, &range);
             Throttle(s, me, target, range, &matched);
             if (Since(logged) > 2) {
@@ -961,6 +975,11 @@ TEST_F(Playthrough, ANewPilotFliesTheFirstMissionAndComesBack)
     ASSERT_TRUE(WaitFor("the flight statistics with the kills",
                         [](const Shown &s) { return s.scene == 1 && s.Shows("Outcome:") && s.Shows("Kills:"); }));
     const int kills = atoi(last_.text.c_str() + last_.text.find("Kills:") + 6);
+    // A won mission's outcome line gives the time it was won in ("Outcome: Mission won in 00:49.").
+    if (won) {
+        EXPECT_TRUE(last_.Shows("Outcome: Mission won in"))
+            << "step '" << step_ << "': the outcome line; it showed '" << last_.text << "'";
+    }
     printf("playthrough: the debriefing reads %s with %d kills\n", won ? "a won mission" : "no win", kills);
     // The mission is won by the fleet, and the scout at least went down to the player's guns.
     EXPECT_TRUE(won) << "step '" << step_ << "': the mission was not won; the debriefing showed '" << last_.text << "'";

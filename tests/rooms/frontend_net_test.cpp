@@ -305,8 +305,8 @@ TEST_F(FrontendNetRooms, LaunchPreparationFillsThePerPlayerRecordsOfSlotOwners)
     EXPECT_EQ(RecordI32(0, 68), 1);
     EXPECT_EQ(RecordI32(0, 72), 3);
     EXPECT_EQ(RecordI32(0, 76), 16);
-    EXPECT_EQ(RecordI32(0, 80), 18);
-    EXPECT_EQ(RecordI32(0, 84), 17);
+    EXPECT_EQ(RecordI32(0, 80), 17) << "the beam, where the mission start reads it";
+    EXPECT_EQ(RecordI32(0, 84), 18) << "the countermeasure";
     EXPECT_EQ(RecordI32(0, 88), 4);
     EXPECT_EQ(RecordI32(0, 92), 2);
     EXPECT_EQ(RecordI32(3, 28), 5) << "the gunner's seat";
@@ -333,6 +333,7 @@ TEST_F(FrontendNetRooms, UnlimitedWavesForAFlyableCraftInASkirmishWithAGoal)
 {
     static ShipListEntry ships[4] = {};
     ships[2].flyable = 1;
+    ships[2].type = 3, ships[1].type = 4;
     ShipListEntry *kept_list = g_shipList;
     const int32_t kept_count = g_shipCount;
     g_shipList = ships;

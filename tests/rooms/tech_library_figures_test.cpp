@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "combat_sim/craft_stats_cache.h"
+#include "combat_sim/mission_setup.h"
 #include "flight/fe_disk_io.h"
 #include "formats/file_tree.h"
 #include "gamedata/model/model_def.h"
@@ -396,10 +397,13 @@ TEST_F(CraftStatsFile, ReaderTakesWholeRecordsAndComputesTheRest)
     ASSERT_EQ(CraftStatsCache_Load(), 1);
     EXPECT_EQ(g_cachedCraftTechStatsCount, 2);
     EXPECT_EQ(g_cachedCraftTechStats[1].hull, -1);
-    CraftTechStats s;
-    ASSERT_EQ(CraftStatsCache_GetCraftTechStats(7, &s), 1);
+    CraftTechStats s = {};
+    s.craftType = 7;
+    ASSERT_EQ(MissionSetup_GetCachedCraftTechStats(&s), 1);
     EXPECT_EQ(s.speed, 11) << "the first record of the type";
-    ASSERT_EQ(CraftStatsCache_GetCraftTechStats(23, &s), 1);
+    s = {};
+    s.craftType = 23;
+    ASSERT_EQ(MissionSetup_GetCachedCraftTechStats(&s), 1);
     EXPECT_EQ(s.speed, 4) << "not in the file: computed";
 
     ASSERT_TRUE(formats::WriteFile(dir.Join("game"), "spec.rci", std::vector<uint8_t>(47, 1)));

@@ -533,7 +533,7 @@ int WriteGameTextDemo(const std::string &root)
                         {257, "Your team finished"},
                         {258, "Pilot ranking"},
                         {259, "Outcome:"},
-                        {260, "the mission"},
+                        {260, "Mission won in"},  // "Outcome: Mission won in 00:48."
                         {261, "Mission failed"},
                         {278, "Lost to pilots"},
                         {353, " of Alpha flight"},

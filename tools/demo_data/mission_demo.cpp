@@ -205,10 +205,11 @@ std::vector<uint8_t> DemoMission_Escort(int number)
     put_order_speed(raiders, 0, 200);  // slower than Alpha's 225, so a chase closes in
     m.groups.push_back(raiders);
 
-    // The pack's leader comes 40 seconds after the first raiders.
+    // The pack's leader comes 20 seconds after the first raiders: Beta has mostly dealt with them
+    // by then and turns on it before it has the Mule, and the fight is over within about a minute.
     std::vector<uint8_t> marauder = group(m, "Marauder", 6, 1, TEAM_RAIDERS);
     put_trigger(marauder, 136, CONDITION_ARRIVED, VARIABLE_GROUP, GROUP_RAIDERS, AMOUNT_ANY);
-    Put8(marauder, 171, 40);
+    Put8(marauder, 171, 20);
     put_start(marauder, -150, -150, 10);
     put_waypoint(marauder, 0, 0, 0, 0, 0);
     put_order(marauder, 0, ORDER_ATTACK, FULL_THROTTLE, VARIABLE_GROUP, GROUP_MULE, VARIABLE_TEAM, TEAM_FLEET);
@@ -234,13 +235,14 @@ std::vector<uint8_t> DemoMission_Escort(int number)
     put_start(scout, 10, -190, 0);
     put_order(scout, 0, ORDER_HOLD, 0, 0, 0, 0, 0);
     m.groups.push_back(scout);
-    // Beta, two veteran Kestrels, jumps in with the raiders to meet them, far from the scout
-    // (present earlier, they would go for the scout, the only raider there is).
+    // Beta, two veteran Kestrels, jumps in with the raiders to meet them, far from the scout.
     std::vector<uint8_t> beta = group(m, "Beta", 1, 2, TEAM_FLEET);
     Put8(beta, 114, 3);
     put_trigger(beta, 136, CONDITION_ARRIVED, VARIABLE_GROUP, GROUP_RAIDERS, AMOUNT_ANY);
     put_start(beta, -200, -120, 0);
-    put_order(beta, 0, ORDER_ATTACK, FULL_THROTTLE, VARIABLE_TEAM, TEAM_RAIDERS, VARIABLE_GROUP, GROUP_RAIDERS);
+    // Their order names the waves' raiders and the Marauder, not the raiders' team: the scout
+    // is the player's.
+    put_order(beta, 0, ORDER_ATTACK, FULL_THROTTLE, VARIABLE_GROUP, GROUP_RAIDERS, VARIABLE_GROUP, GROUP_MARAUDER);
     m.groups.push_back(beta);
 
     m.messages.push_back(
