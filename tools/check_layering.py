@@ -46,6 +46,9 @@ DRAWING = {
     "flight/flight_palette.h", "flight/flight_palette.cpp", "flight/flight_view.cpp", "combat/starfield.cpp",
     "combat/render_batch_pool.h", "combat/render_batch_pool.cpp", "combat/object_trail.h", "combat/object_trail.cpp",
 }
+# The folders that hold the drawing halves of a simulation subsystem: presentation, though under
+# the simulation's folders.
+DRAWING_ROOMS = ["combat/fx"]
 # What the simulation may include of the presentation: the cues that ask for something to be
 # shown or heard, in the order the game asks.
 CUES = {
@@ -64,26 +67,12 @@ SEAM_EXCEPTIONS = {
         "the player's view change switches the cockpit's view state (view, map, HUD on or off) in the same step when a jump moves the player",
     ("combat/collision.cpp", "classic_render/render_state.h"):
         "a hit reads the glow marks already on the target's model to place the next one",
-    ("combat/damage.cpp", "classic_render/render_state.h"):
-        "a hit on a drawn craft attaches its sparks to the craft's render record",
     ("combat/damage.cpp", "hud/hud.h"):
         "a shield hit sets the HUD's shield-side flash and restores the cockpit after a hull hit",
-    ("combat/damage_component.cpp", "classic_render/render_state.h"):
-        "a knocked-out component adds its engine mark to the craft's render record",
-    ("combat/damage_component.cpp", "classic_render/renderer.h"):
-        "the cockpit sparks of a component hit are placed in the viewport",
-    ("combat/damage_component.cpp", "classic_render/scene_billboard.h"):
-        "the cockpit sparks of a component hit are queued as projected billboards",
-    ("combat/damage_component.cpp", "classic_render/transfm2.h"):
-        "the cockpit sparks of a component hit are projected to the screen",
-    ("combat/effects.cpp", "classic_render/render_billboard.h"):
-        "the particle drawers still share the file with particle attach",
     ("combat/effects.cpp", "classic_render/render_state.h"):
         "particles hang on the object's render record",
     ("combat/effects.cpp", "classic_render/renderer.h"):
-        "the particle drawers still share the file with particle attach",
-    ("combat/impact.cpp", "classic_render/render_state.h"):
-        "an impact on a drawn fighter attaches its debris burst to the render record",
+        "the effect templates take their sizes from the projection scale and their look from the texture filtering",
     ("combat/impact.cpp", "combat/object_trail.h"):
         "a destroyed object frees its trails",
     ("combat/projectile.cpp", "combat/object_trail.h"):
@@ -112,6 +101,8 @@ SEAM_EXCEPTIONS = {
         "the hit-effects setting holds only where the renderer clamps textures",
     ("flight/flight_input.cpp", "hud/hud.h"):
         "the HUD colour setting is applied as it is read",
+    ("flight/flight_light.cpp", "combat/fx/particle_draw.h"):
+        "an object's point lights take in the glow of the effects the view draws on it",
     ("flight/flight_light.cpp", "flight/flight_palette.h"):
         "the lights follow the display's brightness",
     ("flight/flight_object.cpp", "classic_render/render_state.h"):
@@ -159,12 +150,16 @@ def room_of(path, rooms):
     return best
 
 
+def in_drawing(path):
+    return path in DRAWING or any(path.startswith(room + "/") for room in DRAWING_ROOMS)
+
+
 def is_simulation(path):
-    return any(path.startswith(room + "/") for room in SIMULATION) and path not in DRAWING
+    return any(path.startswith(room + "/") for room in SIMULATION) and not in_drawing(path)
 
 
 def is_presentation(header):
-    return any(header.startswith(room + "/") for room in PRESENTATION) or header in DRAWING
+    return any(header.startswith(room + "/") for room in PRESENTATION) or in_drawing(header)
 
 
 def main():

@@ -87,8 +87,9 @@ cd "$build"
 section "tests ($mode)"
 # VELMORA_TEST_JOBS: how many tests at once (default: one per core).
 LD_PRELOAD="${sanitize_preload:-${LD_PRELOAD:-}}" ctest --output-on-failure -j "${VELMORA_TEST_JOBS:-$(nproc)}" --timeout 300 "$@"
-# The order pass joins the default run once every binary passes it with every seed tried
-# (VELMORA_TEST_ORDERS=1 runs it now, one seed a run; VELMORA_TEST_SEED=<n> repeats one).
+# The order pass, one new seed a run (about a quarter hour at four processes). It joins the default
+# run once several seeds have passed on every binary of one tree; VELMORA_TEST_ORDERS=1 runs it now,
+# VELMORA_TEST_SEED=<n> repeats one.
 if [ "$picked" = 0 ] && [ "${VELMORA_TEST_ORDERS:-0}" = 1 ]; then
     bash "$here/tools/test_orders.sh" "$build"
 fi

@@ -673,11 +673,7 @@ static int craft_targetable(int32_t slot, const ObjectSlot *o, CraftRecord *c)
     if (o->ownerPlayer != -1 && Object_HasActiveDecoyBeam(slot)) {
         const ObjectSlot *self = g_paiContext.craftObject;
         if (!self) return 0;
-        const uint8_t genus = self->genus;
-        const int32_t near =
-            genus == OBJECT_GENUS_COURSE_OBJECT || genus == OBJECT_GENUS_PLATFORM || genus <= OBJECT_GENUS_UTILITY_CRAFT
-                ? 0x8000
-                : 0x10000;
+        const int32_t near = Object_GenusIsSmallCraft(self->genus) ? 0x8000 : 0x10000;
         if (range_from_context(o) >= near) return 0;
     }
     return o->ownerPlayer != -1 || c->hullStrength >= c->hullDamage;

@@ -9,6 +9,7 @@
 #include "classic_render/std3d.h"
 #include "classic_render/sw3d.h"
 #include "combat/effects.h"
+#include "combat/fx/particle_draw.h"
 #include "combat/object_trail.h"
 #include "flight/flight.h"
 #include "flight/flight_display.h"

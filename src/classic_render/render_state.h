@@ -1,5 +1,6 @@
-// Per-slot render state of the flight's objects: the drawn flag, effects, trails, knocked-out
-// engines and the glow-mark chains. One record per object slot, made for each flight.
+// Per-slot render state of the flight's objects: effects, trails, knocked-out engines and the
+// glow-mark chains (whether the object was drawn is the object world's: Object_DrawnThisFrame). One record per object
+// slot, made for each flight.
 #pragma once
 
 #include <stdint.h>
@@ -19,7 +20,6 @@ struct EngineKnockoutMark {
 static_assert(sizeof(void *) != 8 || sizeof(EngineKnockoutMark) == 24, "knock-out mark layout");
 
 struct ObjectRenderState {
-    int32_t drawnThisFrame;  // cleared by the flight view before culling (hardware path)
     int32_t glowMarkRequestsPending;
     ParticleEffect *effects;
     ObjectTrailEmitter *trails;
@@ -31,3 +31,7 @@ static_assert(sizeof(ObjectRenderState) == 48, "48 bytes a slot, as the flight a
 
 // One per object slot; null while no mission is loaded.
 extern ObjectRenderState *g_objRenderState;
+// The flight's records, one per object slot (null: none); no object counts as drawn from them yet.
+void RenderState_UseRecords(ObjectRenderState *records);
+// The slot's record; null without records or outside the object table.
+ObjectRenderState *RenderState_ForSlot(int32_t slot);

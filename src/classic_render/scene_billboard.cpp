@@ -8,6 +8,7 @@
 #include "classic_render/std3d.h"
 #include "classic_render/transfm2.h"
 #include "combat/damage.h"
+#include "combat/fx/craft_billboards.h"
 #include "flight/fe_disk_io.h"
 #include "flight/flight_trace.h"
 #include "flight/flight_view.h"

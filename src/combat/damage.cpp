@@ -9,7 +9,6 @@
 #include "audio/music.h"
 #include "audio/sound.h"
 #include "classic_render/glow_mark.h"
-#include "classic_render/render_state.h"
 #include "combat/collision.h"
 #include "combat/collision_internal.h"
 #include "combat/effects.h"
@@ -296,8 +295,8 @@ static void instrument_rule(ObjectSlot *o, CraftRecord *c)
 // was drawn in this frame.
 static int hit_effects_seen(int32_t slot)
 {
-    return g_useHardware3D && g_flightSideEffectsEnabled && g_objRenderState && slot >= 0 &&
-           slot < g_objectTableSlotCount && g_objRenderState[slot].drawnThisFrame;
+    return g_useHardware3D && g_flightSideEffectsEnabled && slot >= 0 && slot < g_objectTableSlotCount &&
+           Object_DrawnThisFrame(slot);
 }
 
 static int32_t halve_to_limit(int32_t v, uint16_t limit)

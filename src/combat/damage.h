@@ -15,9 +15,6 @@ uint16_t Craft_SpawnExplosionObjectAtMesh(int32_t slot, int32_t mesh, int32_t si
 // Explosions on the main hull of a dying craft: `forced` 1 one burst at its centre with a blast,
 // else now and then at a random hull vertex.
 void Craft_SpawnMainHullExplosionEffects(int32_t slot, int32_t forced);
-// Before a craft's model is drawn: the flames of its `damageBillboard` frame over each intact
-// fuselage mesh, projected at the craft's view position (craft of the active region only).
-void Damage_QueueCraftBillboards(int32_t slot);
 // The damaged system before (-1) or after (anything else) `current` in the local craft's repair
 // order, wrapping; 0 when `current` is no damaged system.
 int32_t Damage_FindAdjacentDamagedSystem(int32_t current, int32_t direction);

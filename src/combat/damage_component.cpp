@@ -1,21 +1,17 @@
 // Component damage and explosions: components of a craft's model (turrets, shield generators,
 // bridges, launchers) take hits of their own, break off as tumbling parts, and explosion objects
-// burst at meshes and on a dying hull. Also the walk over damaged systems for the damage page.
+// burst at meshes and on a dying hull. Also the walk over damaged systems for the damage page
+// (the flames drawn over a wreck are combat/fx/craft_billboards.cpp's).
 #include <string.h>
 
 #include "audio/fsfx.h"
 #include "audio/sound.h"
 #include "classic_render/glow_mark.h"
-#include "classic_render/render_state.h"
-#include "classic_render/renderer.h"
-#include "classic_render/scene_billboard.h"
-#include "classic_render/transfm2.h"
 #include "combat/collision.h"
 #include "combat/collision_internal.h"
 #include "combat/damage.h"
 #include "combat/effects.h"
 #include "flight/flight.h"
-#include "flight/flight_view.h"
 #include "gamedata/model/model_bounds.h"
 #include "gamedata/model/model_mesh.h"
 #include "gamedata/opt_model.h"
@@ -28,13 +24,11 @@
 
 enum {
     MESH_MAIN_HULL = 1,
-    MESH_FUSELAGE = 3,
     MESH_BRIDGE = 7,
     MESH_SHIELD_GEN = 8,
     MESH_ENERGY_GEN = 9,
     MESH_HATCH = 26,
     MESH_STATE_GONE = 4,
-    TYPE_WRECK_FLAMES = 279,
 };
 
 static int32_t mesh_count(int32_t type)
@@ -153,7 +147,7 @@ static void scorch_component(int32_t slot, int32_t type, int32_t n)
     collide_StageSegmentAgainstStillModel(slot, ends[0], ends[1]);
     g_collisionHitInWorld = 0;
     if (collide_CheckSweptModelCollision(slot, slot)) {
-        if (g_objRenderState && g_objRenderState[slot].drawnThisFrame) {
+        if (Object_DrawnThisFrame(slot)) {
             const float *at = &g_collisionHitPlane[0], *normal = &g_collisionHitPlane[3];
             Particle_AttachEffectToObject(EFFECT_COMPONENT_FIRE, slot, at, normal);
             ParticleEffect *sparks = Particle_AttachEffectToObject(EFFECT_COMPONENT_SPARKS, slot, at, normal);
@@ -389,35 +383,6 @@ void Craft_SpawnMainHullExplosionEffects(int32_t slot, int32_t forced)
     if (g_flightSimSideEffectsSuppressed) return;
     fsfx_PlaySound(fsfx_PickRandomSmallExplosionSfx(), slot, g_localPlayer);
     ForceFeedback_PlayProximityEffectForObject(1, (uint16_t)slot);
-}
-
-// ---- wreck billboards ----
-
-void Damage_QueueCraftBillboards(int32_t slot)
-{
-    if (slot < g_activeRegionObjectSlotStart || slot >= g_activeRegionCraftObjectSlotEnd) return;
-    ObjectSlot *o = Object_LiveSlot(slot);
-    const CraftRecord *c = Object_LiveCraft(slot);
-    if (!o || !c || !c->damageBillboard) return;
-    const int32_t count = ModelMesh_GetObjectTypeMeshCount(o->objectType);
-    int16_t angle = 0;
-    int have_angle = 0;
-    for (int32_t n = 0; n < count; ++n) {
-        // Meshes past the record's state table count as intact.
-        if (mesh_type(o->objectType, n) != MESH_FUSELAGE) continue;
-        if (n < CRAFT_COMPONENT_HP && c->componentState[n]) continue;
-        if (!have_angle) angle = SceneBillboard_ScreenRoll(), have_angle = 1;
-        // The roll is added once per fuselage mesh, so a second one carries it twice.
-        angle = (int16_t)(angle + o->roll);
-        const int32_t x = TRANSFM2_ProjectScreenX(viewX, viewZ), y = TRANSFM2_ProjectScreenY(viewY, viewZ);
-        if (x < -65536 || x > 65535 || y < -65536 || y > 65535) continue;
-        // The queue takes the type from the slot: the flames are drawn with type 279's frames.
-        const uint16_t type = o->objectType;
-        o->objectType = TYPE_WRECK_FLAMES;
-        SceneBillboard_QueueProjectedTextured((uint16_t)slot, c->damageBillboard, 256, (uint16_t)x,
-                                              (uint16_t)((g_flightVpHeight & ~1) - y), viewZ, angle);
-        o->objectType = type;
-    }
 }
 
 // ---- the damage page ----

@@ -3,7 +3,6 @@
 #include <math.h>
 #include <string.h>
 
-#include "classic_render/render_billboard.h"
 #include "classic_render/render_state.h"
 #include "classic_render/renderer.h"
 #include "flight/fe_disk_io.h"
@@ -315,24 +314,19 @@ void Particle_FreeEffectListWithChildren(ParticleEffect *first)
     }
 }
 
-static ObjectRenderState *render_state(int32_t slot)
-{
-    if (!g_objRenderState || slot < 0 || slot >= g_objectTableSlotCount) return nullptr;
-    return &g_objRenderState[slot];
-}
-
 void Particle_FreeObjectEffects(int32_t slot)
 {
-    ObjectRenderState *rs = render_state(slot);
+    ObjectRenderState *rs = RenderState_ForSlot(slot);
     if (!rs) return;
     ParticleEffect *list = rs->effects;
     rs->effects = nullptr;
     Particle_FreeEffectListWithChildren(list);
 }
 
-static int32_t region_slot_end(void)
+void Particle_ObjectEffectSlots(int32_t *start, int32_t *end)
 {
-    return g_regionStaticObjectSlotEnd < g_objectTableSlotCount ? g_regionStaticObjectSlotEnd : g_objectTableSlotCount;
+    *start = g_activeRegionObjectSlotStart > 0 ? g_activeRegionObjectSlotStart : 0;
+    *end = g_regionStaticObjectSlotEnd < g_objectTableSlotCount ? g_regionStaticObjectSlotEnd : g_objectTableSlotCount;
 }
 
 void Particle_FreeAllEffects(void)
@@ -340,8 +334,9 @@ void Particle_FreeAllEffects(void)
     ParticleEffect *list = g_worldParticleEffects;
     g_worldParticleEffects = nullptr;
     Particle_FreeEffectListWithChildren(list);
-    const int32_t start = g_activeRegionObjectSlotStart > 0 ? g_activeRegionObjectSlotStart : 0;
-    for (int32_t slot = start; slot < region_slot_end(); slot++) Particle_FreeObjectEffects(slot);
+    int32_t start, end;
+    Particle_ObjectEffectSlots(&start, &end);
+    for (int32_t slot = start; slot < end; slot++) Particle_FreeObjectEffects(slot);
 }
 
 // ---------------------------------------------------------------- draws
@@ -676,7 +671,7 @@ ParticleEffect *Particle_AttachEffectToObject(int32_t type, int32_t slot, const 
 {
     FlightTrace_Note("Particle_AttachEffectToObject");
     if (!g_particleEffectsEnabled && type != 10) return nullptr;
-    ObjectRenderState *rs = render_state(slot);
+    ObjectRenderState *rs = RenderState_ForSlot(slot);
     if (!rs) return nullptr;
     ParticleEffect *e = Particle_AllocEffect(type);
     if (!e) return nullptr;
@@ -731,7 +726,7 @@ void Particle_SpawnChildEffectOnRecord(ParticleRecord *record, ParticleEffect *)
     (void)GameRand2();
 }
 
-static int32_t trunc_clamped(float v)
+int32_t Particle_TruncClamped(float v)
 {
     if (!(v > -2147483648.0f)) return v != v ? 0 : INT32_MIN;
     if (!(v < 2147483648.0f)) return INT32_MAX;
@@ -748,10 +743,11 @@ void Particle_SpawnTransientObjectFromRecord(ParticleRecord *record)
     ObjectSlot *o = &g_objectTable[slot];
     o->objectType = SPARK_OBJECT_TYPE;
     o->genus = OBJECT_GENUS_EXPLOSION;
-    o->worldX = trunc_clamped(record->pos[0]);
-    o->worldY = trunc_clamped(record->pos[1]);
-    o->worldZ = trunc_clamped(record->pos[2]);
-    const int32_t v[3] = {trunc_clamped(record->vel[0]), trunc_clamped(record->vel[1]), trunc_clamped(record->vel[2])};
+    o->worldX = Particle_TruncClamped(record->pos[0]);
+    o->worldY = Particle_TruncClamped(record->pos[1]);
+    o->worldZ = Particle_TruncClamped(record->pos[2]);
+    const int32_t v[3] = {Particle_TruncClamped(record->vel[0]), Particle_TruncClamped(record->vel[1]),
+                          Particle_TruncClamped(record->vel[2])};
     trig2_ctop(v[0], v[1], v[2]);
     o->yaw = trig2_xyangle;
     o->pitch = targetPitch;
@@ -773,7 +769,8 @@ void Particle_SpawnTransientObjectFromRecord(ParticleRecord *record)
 static uint32_t pack_colour(const float start[4], const float rate[4], int32_t age)
 {
     uint32_t k[4];
-    for (int32_t c = 0; c < 4; c++) k[c] = (uint32_t)trunc_clamped((rate[c] * (float)age + start[c]) * 255.0f) & 0xFFFF;
+    for (int32_t c = 0; c < 4; c++)
+        k[c] = (uint32_t)Particle_TruncClamped((rate[c] * (float)age + start[c]) * 255.0f) & 0xFFFF;
     return ((k[0] * 256u + k[1]) * 256u + k[2]) * 256u + k[3];
 }
 
@@ -1001,7 +998,7 @@ void Particle_UpdateEffect(ParticleEffect *e)
     float inherited[3], rows[3][3] = {};
     int rotate_dir;
     emitter_origin(e, &s, inherited, &rotate_dir, rows);
-    const int32_t per_pass = trunc_clamped(e->emitPerPass);
+    const int32_t per_pass = Particle_TruncClamped(e->emitPerPass);
     for (int32_t p = 0; p < s.passes; p++) {
         for (int32_t k = per_pass; k >= 1 && e->liveCount < e->capacity; k--) {
             if (!e->freeRecords) {
@@ -1010,132 +1007,6 @@ void Particle_UpdateEffect(ParticleEffect *e)
             }
             emit_record(e, k, inherited, rotate_dir, rows);
         }
-    }
-}
-
-// ---------------------------------------------------------------- retiring and drawing
-
-enum { DRAW_WORLD, DRAW_IF_SEEN, DRAW_ALWAYS };
-
-static void retire_list(ParticleEffect **head, int32_t mode, const ObjectRenderState *rs)
-{
-    const int32_t ticks = g_elapsedTicks;
-    ParticleEffect **link = head;
-    while (*link) {
-        ParticleEffect *e = *link;
-        if (ticks) e->elapsed += ticks;
-        e->lastUpdateTime = (int32_t)g_gameTime;
-        if (!(e->elapsed < e->lifetime || e->lifetime == -1)) {
-            *link = e->next;
-            Particle_FreeEffectWithChildren(e);
-            continue;
-        }
-        if (mode == DRAW_WORLD) {
-            Particle_UpdateEffect(e);
-            if (e->liveRecords) Particle_DrawEffectBillboards(e);
-        } else if (mode == DRAW_ALWAYS || (rs && rs->drawnThisFrame)) {
-            Particle_UpdateEffect(e);
-            Particle_DrawEffectBillboards(e);
-        }
-        link = &e->next;
-    }
-}
-
-void Particle_UpdateWorldEffects(void)
-{
-    FlightTrace_Note("Particle_UpdateWorldEffects");
-    retire_list(&g_worldParticleEffects, DRAW_WORLD, nullptr);
-}
-
-void Particle_UpdateObjectEffects(void)
-{
-    FlightTrace_Note("Particle_UpdateObjectEffects");
-    if (!g_objRenderState || !g_objectTable) return;
-    const int32_t start = g_activeRegionObjectSlotStart > 0 ? g_activeRegionObjectSlotStart : 0;
-    for (int32_t slot = start; slot < region_slot_end(); slot++) {
-        ObjectRenderState *rs = &g_objRenderState[slot];
-        if (!rs->effects) continue;
-        if (g_objectTable[slot].objectType == 0) {
-            Particle_FreeObjectEffects(slot);
-            continue;
-        }
-        retire_list(&rs->effects, DRAW_IF_SEEN, rs);
-    }
-}
-
-void Particle_UpdateObjectEffectsForCrt(int32_t slot)
-{
-    ObjectRenderState *rs = render_state(slot);
-    if (rs) retire_list(&rs->effects, DRAW_ALWAYS, rs);
-}
-
-static void draw_facing(const ParticleEffect *e)
-{
-    const uint32_t flags = (uint32_t)e->tmpl->renderFlags;
-    if (e->stretched)
-        RenderBillboard_DrawStretched(e, flags);
-    else
-        RenderBillboard_DrawSpriteFacingCamera(e, flags);
-}
-
-// Object-space effects on the local player's own craft show only from the cockpit.
-static int hidden_on_own_craft(const ParticleEffect *e)
-{
-    if (g_localPlayer < 0 || g_localPlayer >= MISSION_MAX_PLAYERS) return 0;
-    const PlayerRecord *p = &g_players[g_localPlayer];
-    if (e->ownerSlot == 0xFFFF || (int32_t)e->ownerSlot != p->craftSlot) return 0;
-    if (g_filmPlaybackMode) return g_filmOverlayActive == 1;
-    return p->camera.camExternal != 0;
-}
-
-void Particle_DrawEffectBillboards(ParticleEffect *e)
-{
-    if (!e || !e->tmpl) return;
-    if (e->onEmit) {
-        for (const ParticleRecord *r = e->liveRecords; r; r = r->next) {
-            const ParticleEffect *c = r->children;
-            if (c && c->liveRecords && c->tmpl) draw_facing(c);
-        }
-    }
-    if (e->worldSpace) {
-        draw_facing(e);
-        return;
-    }
-    if (hidden_on_own_craft(e)) return;
-    const uint32_t flags = (uint32_t)e->tmpl->renderFlags;
-    if (e->stretched)
-        RenderBillboard_DrawOrientedStretched(e, flags);
-    else
-        RenderBillboard_DrawOriented(e, flags);
-}
-
-void Particle_DrawObjectEffectsForCrt(int32_t slot)
-{
-    const ObjectRenderState *rs = render_state(slot);
-    if (!rs) return;
-    for (ParticleEffect *e = rs->effects; e; e = e->next) Particle_DrawEffectBillboards(e);
-}
-
-void Particle_AppendObjectEffectPointLights(int32_t slot)
-{
-    const ObjectRenderState *rs = render_state(slot);
-    if (!rs) return;
-    for (const ParticleEffect *e = rs->effects; e && g_objectPointLightCount < FLIGHT_MAX_OBJECT_POINT_LIGHTS;
-         e = e->next) {
-        if (e->type == 1) continue;
-        FlightPointLight *l = &g_objectPointLights[g_objectPointLightCount++];
-        // Every field is written, so nothing of the entry's last use is left behind.
-        memset(l, 0, sizeof *l);
-        l->x = trunc_clamped(e->offset[0]);
-        l->y = trunc_clamped(e->offset[1]);
-        l->z = trunc_clamped(e->offset[2]);
-        l->fx = (float)l->x, l->fy = (float)l->y, l->fz = (float)l->z;
-        l->intensity = 125.0f;
-        l->range = 1024;
-        l->alpha = 1.0f;
-        l->red = 1.0f;
-        l->blue = 0.75f;
-        l->green = 1.0f;
     }
 }
 

@@ -150,15 +150,13 @@ ParticleEffect *Particle_CreateWorldEffect(int32_t type, const float position[3]
 void Particle_SpawnChildEffectOnRecord(ParticleRecord *record, ParticleEffect *effect);
 void Particle_SpawnTransientObjectFromRecord(ParticleRecord *record);
 
-// The effects pass of a rendered frame: advances by g_elapsedTicks, draws and retires. Looks
-// draw from GameRand2 only.
+// One effect's step of the effects pass (combat/fx/particle_draw.h): ages its records by
+// g_elapsedTicks and emits. Looks draw from GameRand2 only.
 void Particle_UpdateEffect(ParticleEffect *effect);
-void Particle_UpdateWorldEffects(void);
-void Particle_UpdateObjectEffects(void);
-void Particle_UpdateObjectEffectsForCrt(int32_t slot);
-void Particle_DrawEffectBillboards(ParticleEffect *effect);
-void Particle_DrawObjectEffectsForCrt(int32_t slot);
-void Particle_AppendObjectEffectPointLights(int32_t slot);
+// The slots whose effects the passes walk: the active region's, up to its static end inside the table.
+void Particle_ObjectEffectSlots(int32_t *start, int32_t *end);
+// A float world position as a whole unit: truncated, saturated, NaN 0.
+int32_t Particle_TruncClamped(float v);
 
 // At flight start: empties the world list, resets the pools and builds the 13 templates.
 void Particle_InitEffectTemplates(void);

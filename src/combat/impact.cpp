@@ -5,7 +5,6 @@
 #include <stdlib.h>
 
 #include "audio/sound.h"
-#include "classic_render/render_state.h"
 #include "combat/collision.h"
 #include "combat/collision_internal.h"
 #include "combat/effects.h"
@@ -231,7 +230,7 @@ enum { EFFECT_EXPLOSION_DEBRIS = 6 };
 static void burst_of_debris(int32_t slot, const ObjectSlot *o)
 {
     const MobileObject *m = o->mobileObject;
-    if (o->genus != OBJECT_GENUS_STARFIGHTER || !g_objRenderState || !g_objRenderState[slot].drawnThisFrame) return;
+    if (o->genus != OBJECT_GENUS_STARFIGHTER || !Object_DrawnThisFrame(slot)) return;
     const float position[3] = {(float)o->worldX, (float)o->worldY, (float)o->worldZ};
     float drift[3] = {0.0f, 0.0f, 0.0f};
     if (m)

@@ -250,6 +250,8 @@ void Skirmish_SetupObstacleCourseSession(void)
 
 int32_t g_missionSetupStatePacketsSent;
 void MissionSetup_BroadcastStatePacket(int32_t) { g_missionSetupStatePacketsSent++; }
+int32_t g_missionSetupGameConfigPacketsSent;
+void MissionSetup_BroadcastGameConfigPacket(void) { g_missionSetupGameConfigPacketsSent++; }
 int MissionSetup_Update(int32_t) { return Frontend_HandleEscapeQuit(FRONTEND_CALLER_ROOM); }
 void MissionSetup_Exit(int32_t) {}
 

@@ -73,6 +73,9 @@ void Skirmish_ResetFlightGroupDefaults(uint8_t *group);
 // The lobby state packet of a kind; until the lobby is built it only counts the broadcasts.
 extern int32_t g_missionSetupStatePacketsSent;
 void MissionSetup_BroadcastStatePacket(int32_t kind);
+// The game settings sent to the lobby; until the lobby is built it only counts the broadcasts.
+extern int32_t g_missionSetupGameConfigPacketsSent;
+void MissionSetup_BroadcastGameConfigPacket(void);
 // Set while the set-up's roster is the one the lobby follows; the concourse clears it.
 extern int32_t g_missionSetupRosterAuthoritative;
 // The current skirmish file's name; empty when none (the generator is not built: always empty).

@@ -103,7 +103,8 @@ extern int32_t g_sw3dSkipOddScanlines;
 
 // The step driver, the flight's modes, its countdowns and exit requests, the pending modals and
 // the camera's shadow back to a flight's start: nothing paused, recorded or played back, side
-// effects on, backdrops on, step scale 1, no single-object override, no camera step remainders.
+// effects on, backdrops on, step scale 1, no single-object override, no camera step remainders,
+// no trace hook.
 void Flight_ResetLoopState(void);
 
 // Runs steps from g_gameTime to the target; the caller sets dtMs and the suppression flag first

@@ -6,6 +6,7 @@
 #include "classic_render/glow_mark.h"
 #include "combat/collision.h"
 #include "combat/effects.h"
+#include "combat/fx/particle_draw.h"
 #include "flight/flight.h"
 #include "flight/flight_palette.h"
 #include "flight/flight_trace.h"

@@ -12,6 +12,8 @@
 #include "classic_render/transfm2.h"
 #include "combat/damage.h"
 #include "combat/effects.h"
+#include "combat/fx/craft_billboards.h"
+#include "combat/fx/particle_draw.h"
 #include "combat/object_trail.h"
 #include "flight/fe_disk_io.h"
 #include "flight/flight.h"

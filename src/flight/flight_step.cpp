@@ -296,6 +296,7 @@ static int run_step(int32_t *target)
 
 void Flight_ResetLoopState(void)
 {
+    g_flightTraceHook = nullptr;
     g_elapsedTicks = 0;
     g_simStepScale = 1;
     dtMs = 0;

@@ -18,6 +18,8 @@
 #include "combat/collision.h"
 #include "combat/damage.h"
 #include "combat/effects.h"
+#include "combat/fx/craft_billboards.h"
+#include "combat/fx/particle_draw.h"
 #include "combat/starfield.h"
 #include "flight/flight.h"
 #include "flight/flight_display.h"
@@ -541,7 +543,7 @@ static void queue_pass(int32_t backdrop_flares)
     for (int32_t slot = g_regionMainObjectSlotStart; slot < g_regionMainObjectSlotEnd; ++slot) {
         const ObjectSlot *o = &g_objectTable[slot];
         if (!o->objectType) continue;
-        if (g_useHardware3D && g_objRenderState) g_objRenderState[slot].drawnThisFrame = 0;
+        if (g_useHardware3D && g_objRenderState) Object_SetDrawnThisFrame(slot, 0);
         if (course_hides(slot)) continue;
         queue_main_object(slot);
     }
@@ -635,7 +637,7 @@ static void queue_own_glow_marks(int32_t slot)
 {
     if (!g_useHardware3D || !g_objRenderState) return;
     GlowMark_QueueCraftDamageSurfaceEffects(slot);
-    g_objRenderState[slot].drawnThisFrame = 1;
+    Object_SetDrawnThisFrame(slot, 1);
     if (g_objRenderState[slot].glowMarkRequests) GlowMark_ProcessPendingRequests(slot);
 }
 

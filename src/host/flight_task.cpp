@@ -621,7 +621,7 @@ static void early_teardown(void)
 static void free_render_state(void)
 {
     if (g_objRenderState) Memory_FreeTagged("OBJECT3D", g_objRenderState);
-    g_objRenderState = nullptr;
+    RenderState_UseRecords(nullptr);
 }
 
 static void phase_entry(void)
@@ -650,8 +650,8 @@ static void phase_entry(void)
     if (kind == 5) in_space = 1;
     if (g_useHardware3D) {
         free_render_state();
-        g_objRenderState = (ObjectRenderState *)Memory_CallocTagged("OBJECT3D", (size_t)g_regionObjectSlotEnd + 1,
-                                                                    sizeof(ObjectRenderState));
+        RenderState_UseRecords((ObjectRenderState *)Memory_CallocTagged("OBJECT3D", (size_t)g_regionObjectSlotEnd + 1,
+                                                                        sizeof(ObjectRenderState)));
         GlowMark_ShutdownFrameScalesAndPools();
         RenderBatch_FreeDataPoolsThunk();
         Particle_InitEffectTemplates();

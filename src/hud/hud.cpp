@@ -15,7 +15,14 @@ const uint32_t g_hudCompanionColors[HUD_COLOR_CHOICES] = {0xFF6464FF, 0xFFF06B00
 int32_t g_hudElementEnabled[HUD_ELEMENT_FLAGS] = {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1};
 float g_flightHudScaleFactor = 1.0f;
 
-void Hud_ResetScale(void) { g_flightHudScaleFactor = 1.0f; }
+void Hud_ResetState(void)
+{
+    g_flightHudScaleFactor = 1.0f;
+    for (int32_t &shown : g_hudElementEnabled) shown = 1;
+    g_reticleLaserHardpointCount = g_reticleWarheadHardpointCount = 0;
+    g_hudTargetNameText[0] = 0;
+    g_hudTraceHook = nullptr;
+}
 uint8_t g_filmOverlayMfdVisible = 1;
 
 void Hud_SetColorChoice(uint32_t choice)

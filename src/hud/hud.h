@@ -28,8 +28,9 @@ extern int32_t g_hudElementEnabled[HUD_ELEMENT_FLAGS];
 extern int32_t g_savedHudCmdPanelEnabled;
 // Set by the flight task per resolution mode; every layout value scales by it.
 extern float g_flightHudScaleFactor;
-// The scale as before any flight task set it (1).
-void Hud_ResetScale(void);
+// The HUD as the program starts: scale 1 (before any flight task set it), every element shown,
+// no reticle mounts and no target name, no trace hook.
+void Hud_ResetState(void);
 // The cockpit mask in run-length rows and its size in bytes; null until the HUD builds it.
 extern uint8_t *g_cockpitMaskRle;
 extern int32_t g_cockpitMaskRleSize;

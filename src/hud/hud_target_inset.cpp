@@ -18,6 +18,8 @@
 #include "classic_render/transfm2.h"
 #include "combat/damage.h"
 #include "combat/effects.h"
+#include "combat/fx/craft_billboards.h"
+#include "combat/fx/particle_draw.h"
 #include "combat/object_trail.h"
 #include "flight/flight.h"
 #include "flight/flight_display.h"
@@ -262,7 +264,7 @@ static void shown_effects(int32_t slot)
 {
     if (!g_useHardware3D || !g_objRenderState) return;
     ObjectRenderState *s = &g_objRenderState[slot];
-    if (s->drawnThisFrame) {
+    if (Object_DrawnThisFrame(slot)) {
         Particle_DrawObjectEffectsForCrt(slot);
         ObjectTrail_DrawEmittersForObject(slot);
         EngineGlow_RenderForObject(slot);
@@ -273,7 +275,7 @@ static void shown_effects(int32_t slot)
     Particle_UpdateObjectEffectsForCrt(slot);
     ObjectTrail_DrawEmittersForObject(slot);
     EngineGlow_RenderForObject(slot);
-    s->drawnThisFrame = 1;
+    Object_SetDrawnThisFrame(slot, 1);
 }
 
 // A hollow 5 x 5 square around (x, y) in colour 63 in front of every face.

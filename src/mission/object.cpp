@@ -17,6 +17,7 @@ uint16_t g_warheadGuidancePoolHandle;
 MobileObjectCharData *g_mobileObjectCharDataPool;
 uint16_t g_mobileObjectCharDataHandle;
 uint16_t g_nextObjectSignature;
+static uint8_t drawn_this_frame[OBJECT_MAX_TABLE_SLOTS];
 
 int32_t g_craftObjectSlotsPerRegion;
 int32_t g_craftObjectSlotsTotal;
@@ -118,7 +119,17 @@ void Object_ResetTable(void)
     g_mobileObjectCharDataSlotStart = g_mobileObjectCharDataSlotEnd = 0;
     g_regionMainObjectSlotEnd = g_objScanStart = g_regionStaticObjectSlotEnd = 0;
     memset(g_objectSlotRangeByGenus, 0, sizeof g_objectSlotRangeByGenus);
+    Object_ClearDrawnThisFrame();
 }
+
+int Object_DrawnThisFrame(int32_t slot) { return slot >= 0 && slot < OBJECT_MAX_TABLE_SLOTS && drawn_this_frame[slot]; }
+
+void Object_SetDrawnThisFrame(int32_t slot, int drawn)
+{
+    if (slot >= 0 && slot < OBJECT_MAX_TABLE_SLOTS) drawn_this_frame[slot] = drawn ? 1 : 0;
+}
+
+void Object_ClearDrawnThisFrame(void) { memset(drawn_this_frame, 0, sizeof drawn_this_frame); }
 
 void Object_UseOneRegionTable(ObjectSlot *table, int32_t slots)
 {

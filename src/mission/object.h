@@ -486,7 +486,19 @@ enum {
     OBJECT_LOCAL_DEBRIS_SLOTS = 8,
     OBJECT_LOCAL_EFFECT_SLOTS = 24,
     OBJECT_STATIC_SLOTS_PER_REGION = 128,
+    // The most slots a table can have: five regions with the training junk, eight players'
+    // projectiles and the static slots each, and the local transient slots.
+    OBJECT_MAX_TABLE_SLOTS = 5 * (96 + 224 + 12 * 8 + 96 + 64 + OBJECT_STATIC_SLOTS_PER_REGION) +
+                             OBJECT_LOCAL_DEBRIS_SLOTS + OBJECT_LOCAL_EFFECT_SLOTS,
 };
+
+// Whether the flight view drew the slot's object in its last frame: the hardware path marks the
+// objects it draws, the software path none. The simulation shows hit sparks and debris bursts
+// only on a drawn craft and asks here, never the renderer; 0 outside the table.
+int Object_DrawnThisFrame(int32_t slot);
+void Object_SetDrawnThisFrame(int32_t slot, int drawn);
+// No slot drawn: with each new table and each flight's render records.
+void Object_ClearDrawnThisFrame(void);
 
 // Pool sizes of the mission (G regions, P flight players); set by mission start-up.
 extern int32_t g_craftObjectSlotsPerRegion;

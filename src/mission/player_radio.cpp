@@ -454,10 +454,8 @@ static int32_t picked_up_by(int32_t target, int32_t team)
 
 static int too_big(const ObjectSlot *t, const ObjectSlot *acting)
 {
-    const uint8_t genus = t->genus;
-    if (genus == OBJECT_GENUS_STARFIGHTER || genus == OBJECT_GENUS_UTILITY_CRAFT ||
-        genus == OBJECT_GENUS_COURSE_OBJECT || genus == OBJECT_GENUS_PLATFORM || t->objectType == 81)
-        return 0;
+    // Every small craft but genus 1 (a small craft that is not a fighter) may be picked up.
+    if ((Object_GenusIsSmallCraft(t->genus) && t->genus != OBJECT_GENUS_SMALL_CRAFT) || t->objectType == 81) return 0;
     const int32_t own = acting->objectType < MODEL_TYPE_COUNT ? g_modelTypeTable[acting->objectType].value : 0;
     return g_modelTypeTable[t->objectType].value / 2 >= own;
 }

@@ -12,6 +12,9 @@ int Net_HasQueuedPacketTypeOrBacklog(int32_t type)
     return g_netReceiveQueueBacklogged != 0;
 }
 
+// No join request can be queued while nothing is received: only the backlog counts.
+int Net_HasQueuedJoinRequestOrBacklog(void) { return g_netReceiveQueueBacklogged != 0; }
+
 uint32_t g_netLocalPlayerId;
 uint32_t g_netHostPlayerId;
 uint32_t Net_GetLocalPlayerId(void) { return g_netLocalPlayerId; }

@@ -8,6 +8,8 @@ int Net_PumpIncomingPackets(void);
 
 // 1 when the receive queue holds a game packet of that type or is backlogged.
 int Net_HasQueuedPacketTypeOrBacklog(int32_t type);
+// 1 when the receive queue holds a join request or is backlogged.
+int Net_HasQueuedJoinRequestOrBacklog(void);
 // Set while the receive queue is backlogged.
 extern int32_t g_netReceiveQueueBacklogged;
 

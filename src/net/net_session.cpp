@@ -79,4 +79,6 @@ uint32_t NetSession_GetLocalPlayerId(void) { return 0; }
 
 int NetSession_CompactReliablePeerSlotsForRoster(void) { return 1; }
 
+int NetSession_StubReturnTrue(void) { return 1; }
+
 void NetSession_ExitStub(int32_t) {}

@@ -66,6 +66,8 @@ uint32_t NetSession_GetHostDplayId(void);
 uint32_t NetSession_GetLocalPlayerId(void);
 // Keeps no reliable peer slots until sessions are built: 1.
 int NetSession_CompactReliablePeerSlotsForRoster(void);
+// The family monitor's fifth page, which shows nothing: does nothing and returns 1.
+int NetSession_StubReturnTrue(void);
 
 // Exit callback of the launch screen: the session goes on into the flight.
 void NetSession_ExitStub(int32_t frame_counter);

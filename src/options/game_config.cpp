@@ -5,13 +5,13 @@
 #include <stdio.h>
 #include <string.h>
 
-#include "frontend/frontend_dialog.h"
 #include "gamedata/pilot.h"
 #include "gamedata/string_table.h"
 #include "options/controller_mapping.h"
 #include "options/force_feedback.h"
 #include "options/joystick.h"
 #include "options/modern_input_options.h"
+#include "options/options_datapad.h"
 
 GameConfig g_gameConfig;
 
@@ -304,36 +304,6 @@ static void store_base_values(GameConfig *c)
     set_pair(c->preset_beam, 2, 2);
 }
 
-// The high detail preset with all its groups, as the performance screen applies it.
-static void apply_high_detail(GameConfig *c)
-{
-    set_pair(c->backdrop, 1, 1);
-    set_pair(c->stardensity, 2, 1);
-    set_pair(c->debris, 1, 1);
-    set_pair(c->locallights, 2, 1);
-    set_pair(c->specular, 1, 1);
-    set_pair(c->textureres, 2, 2);
-    set_pair(c->mipmap, 10, 10);
-    set_pair(c->lod, 15, 10);
-    set_pair(c->yard_lod, 15, 10);
-    set_pair(c->hit_effects, 1, 1);
-    set_pair(c->engine_glow, 1, 1);
-    set_pair(c->lensflare, 1, 1);
-    set_pair(c->hardware_mipmap, 0, 0);
-    set_pair(c->debris_density, 6, 0);
-    set_pair(c->particle_effects, 1, 1);
-    set_pair(c->trails, 1, 1);
-    set_pair(c->explosion_res, 2, 1);
-    c->voice_pilot = 2;
-    c->voice_tactical_officer = 2;
-    c->voice_commander = 1;
-    c->voice_special = 1;
-    c->music = 1;
-    c->music_volume = 5;
-    c->number_of_sfx = 16;
-    c->performance = 2;
-}
-
 static void store_defaults(GameConfig *c)
 {
     memset(c, 0, sizeof *c);
@@ -345,7 +315,7 @@ static void store_defaults(GameConfig *c)
     for (int i = 0; i < GAME_CONFIG_TAUNTS; ++i)
         copy_text(c->taunt[i], sizeof c->taunt[i], FrontendString_Get(FIRST_TAUNT_STRING + i),
                   GAME_CONFIG_TAUNT_BYTES - 1);
-    apply_high_detail(c);
+    Config_SetDetailDefaultsHigh(DETAIL_GROUP_ALL);  // the presets write g_gameConfig, which c is
 }
 
 // The runtime library's decimal conversion (blanks, a sign, digits up to the first other
@@ -725,41 +695,11 @@ void Config_ApplyModernInputOptions(const QorModernInputOptions *options)
 
 int32_t GameConfig_GetSfxDatapadVolume(void) { return g_gameConfig.sfx_datapad_volume; }
 
-int32_t g_restrictedOptionsModalStandInResult;
-// Opens no datapad until the options screens are built: gives the stand-in result at once.
-int32_t Config_RunRestrictedOptionsModal(void) { return g_restrictedOptionsModalStandInResult; }
-
-int32_t g_configDatapadQuitConfirmed;
-int32_t g_optionsDatapadStandInAnswer = OPTIONS_DATAPAD_STAND_IN_ASKS;
-// The exit confirmation is open (the datapad waits for its answer).
-static int32_t exit_confirm_pending;
-
-enum { STRING_EXIT_CONFIRM_LAST = 524, STRING_YES = 410, STRING_NO = 20 };
-
-int Config_OptionsDatapadUpdate(int32_t)
+void Config_ResetFlightControls(void)
 {
-    if (g_optionsDatapadStandInAnswer != OPTIONS_DATAPAD_STAND_IN_ASKS) {
-        if (g_optionsDatapadStandInAnswer == OPTIONS_DATAPAD_STAND_IN_QUITS) g_configDatapadQuitConfirmed = 1;
-        return 1;
-    }
-    if (!exit_confirm_pending) {
-        const int32_t x = STRING_EXIT_CONFIRM_LAST;
-        // A dialog that cannot open closes the datapad without quitting.
-        if (!FrontendDialog_BeginConfirmDialog(FrontendString_Get(x - 2), FrontendString_Get(x - 1),
-                                               FrontendString_Get(x), FrontendString_Get(STRING_YES),
-                                               FrontendString_Get(STRING_NO)))
-            return 1;
-        exit_confirm_pending = 1;
-        return 0;
-    }
-    int32_t yes = 0;
-    if (!FrontendDialog_TakeConfirmDialogResult(&yes)) return 0;
-    exit_confirm_pending = 0;
-    g_configDatapadQuitConfirmed = yes ? 1 : 0;
-    return 1;
+    memset(g_gameConfig.button_actions, 0, sizeof g_gameConfig.button_actions);
+    Config_ResetOptionsDatapad();
 }
-
-int Config_OptionsDatapadLeavesRooms(void) { return g_optionsDatapadStandInAnswer == OPTIONS_DATAPAD_STAND_IN_ASKS; }
 
 int32_t g_pilotProfilesActiveChanged;
 

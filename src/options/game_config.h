@@ -169,26 +169,19 @@ int Config_GetDisplayDriverIndex(int variant);
 // call, tells force feedback of a new controller, rumble switch or strength. Null does nothing.
 void Config_ApplyModernInputOptions(const QorModernInputOptions *options);
 
-// The options datapad in its restricted form over a flight: 0 while it runs, then 1 when the
-// player chose to leave the flight. Opens no datapad until the options screens are built: gives
-// g_restrictedOptionsModalStandInResult at once.
+// The options datapad in its restricted form over a flight: 0 while it runs, then, once it has
+// ended, 1 when the player chose to leave the flight (options/options_datapad.h).
 int32_t Config_RunRestrictedOptionsModal(void);
 
-// Non-zero when the player confirmed quitting in the options datapad.
+// Non-zero when the player confirmed "Exit The Game" in the options datapad; read by its opener.
 extern int32_t g_configDatapadQuitConfirmed;
-// Update callback of the options datapad modal. Until the options screens are built it is only
-// the main menu's exit confirmation (the front end's yes/no dialog): yes confirms quitting, no
-// closes it. Tests make it answer at once instead: close (0) or confirm quitting (1).
+// Update callback of the options datapad modal: 0 keeps it open, 1 ends it.
 int Config_OptionsDatapadUpdate(int32_t frame_counter);
-enum { OPTIONS_DATAPAD_STAND_IN_CLOSES = 0, OPTIONS_DATAPAD_STAND_IN_QUITS = 1, OPTIONS_DATAPAD_STAND_IN_ASKS = 2 };
-extern int32_t g_optionsDatapadStandInAnswer;  // OPTIONS_DATAPAD_STAND_IN_ASKS at start
-// 1 while the datapad is the stand-in that asks: it offers nothing but quitting, so Escape in a
-// room other than the concourse leads back to the concourse instead of opening it.
-int Config_OptionsDatapadLeavesRooms(void);
 // Set by the pilot-profiles screen when it switched or created the active pilot.
 extern int32_t g_pilotProfilesActiveChanged;
 // 1 once after the active pilot was switched or created, then 0.
 int QorModernPilotProfilesScreen_TakeActiveChanged(void);
-extern int32_t g_restrictedOptionsModalStandInResult;
+// No controller profile's actions copied into the record yet, and the options datapad closed.
+void Config_ResetFlightControls(void);
 
 int32_t GameConfig_GetSfxDatapadVolume(void);

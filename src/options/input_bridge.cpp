@@ -58,8 +58,10 @@ void QorInputBridge_UpdateFrontendKeyState(const KelvoInputState *in)
 {
     memset(KeyState, 0, sizeof KeyState);
     if (!in || !in->focused) return;
+    // A key pressed and let go between two frames counts as held in the frame that saw it, so a
+    // quick tap of an arrow still moves a menu.
     for (int32_t s = 0; s < KELVO_SCANCODE_COUNT; s++)
-        if (in->key_held[s]) KeyState[QorInputBridge_VirtualKey(s)] = 0x80;
+        if (in->key_held[s] || in->key_pressed[s]) KeyState[QorInputBridge_VirtualKey(s)] = 0x80;
     // The combined modifiers, each while either of its two keys is held.
     const uint8_t sides[3][3] = {{160, 161, 16}, {162, 163, 17}, {164, 165, 18}};
     for (const auto &m : sides)

@@ -30,6 +30,7 @@
 #include "platform/log.h"
 #include "rooms/briefing_room.h"
 #include "rooms/combat_sim_menu.h"
+#include "rooms/family_transport_room.h"
 #include "rooms/flight_handover.h"
 #include "rooms/frontend_email.h"
 #include "rooms/frontend_mission.h"

@@ -35,13 +35,6 @@ int Frontend_HandleEscapeQuit(int32_t caller_kind)
     if (!g_frontendEscapeConfigModalActive) {
         if (!Keyboard_BufferContains(GAME_KEY_ESCAPE)) return 0;
         Keyboard_FlushCharBuffer();
-        // Until the datapad is built: the debriefing keeps its own ways out, which settle the
-        // flight's record; any other room gives way to the concourse, where Escape asks to quit.
-        if (Config_OptionsDatapadLeavesRooms() && caller_kind != FRONTEND_CALLER_DEBRIEFING &&
-            g_screenStates[g_screenStackTop].update != Concourse_Update) {
-            FrontendScreen_SetCallbacks(Concourse_Update, Concourse_Exit);
-            return 0;
-        }
         g_configDatapadQuitConfirmed = 0;
         FrontendRect whole = {0, 0, 639, 479};
         if (FrontendScreen_BeginModal(Config_OptionsDatapadUpdate, &whole)) g_frontendEscapeConfigModalActive = 1;

@@ -9,9 +9,6 @@ void FilmRoom_Exit(int32_t frame_counter);
 // 1 while the concourse holds a loaded tour mission (the next one to fly), and its id.
 extern int32_t g_frontendMissionLoaded;
 extern int32_t g_currentMissionId;
-// Until the family room is built it offers only the way out.
-int FamilyTransportRoom_Update(int32_t frame_counter);
-void FamilyTransportRoom_Exit(int32_t frame_counter);
 // Set when an e-mail waits unread: the concourse sets it as it delivers the tour's messages.
 extern int32_t g_frontendFamilyHasNewEmail;
 // Set by the family room when its monitor opens a page: the page starts at its top.

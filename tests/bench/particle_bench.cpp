@@ -6,6 +6,7 @@
 
 #define FLIGHT_WORLD_NO_GTEST
 #include "combat/effects.h"
+#include "combat/fx/particle_draw.h"
 #include "flight/flight_light.h"
 #include "support/flight_world.h"
 

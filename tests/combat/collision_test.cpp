@@ -761,7 +761,7 @@ TEST_F(Pass, ABoxTestHitRaisesItsParticlesFromAVertexOfTheNearestMesh)
     for (int run = 0; run < 64; ++run) {
         Particle_ResetPools();
         states[2].effects = nullptr;
-        states[2].drawnThisFrame = 1;
+        Object_SetDrawnThisFrame(2, 1);
         g_randSeed2 = (uint16_t)(run * 40503u + 99u);
         craft(2, 0, 0, 50);
         mobiles[2].prevWorldPos[0] = 0;

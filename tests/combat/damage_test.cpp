@@ -1020,7 +1020,7 @@ TEST_F(Damage, ASpirallingWreckBurnsOrShowsTheBillboard)
             g_randSeed2 = (uint16_t)seeds();
             c->engineOutput = 0xFFFF;
             drop_effects(1);
-            states[1].drawnThisFrame = k.drawn;
+            Object_SetDrawnThisFrame(1, k.drawn);
             collide_damagecraft(1, 0xFFFF, DAMAGE_SOURCE_AMOUNT, 5000, 0);
             ASSERT_EQ(+c->state, 3) << k.what << ": a spiral, not an explosion";
             EXPECT_EQ(+c->engineOutput, 0) << k.what;
@@ -1066,7 +1066,7 @@ TEST_F(Damage, HitsOnUnshieldedDrawnCraftMakeParticles)
             lay_ranges();
             craft(1, 0, k.shields, k.shields, 1 << 30);
             drop_effects(1);
-            states[1].drawnThisFrame = k.drawn;
+            Object_SetDrawnThisFrame(1, k.drawn);
             g_randSeed2 = (uint16_t)seeds();
             projectile(33, k.projectile, 100, -500, 0);
             collide_laserhitcraft(33, 1, 0xFFFF);

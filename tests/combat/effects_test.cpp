@@ -4,6 +4,7 @@
 #include <string.h>
 
 #include "combat/effects.h"
+#include "combat/fx/particle_draw.h"
 #include "host/runtime/random.h"
 #include "support/flight_world.h"
 
@@ -288,7 +289,7 @@ TEST_F(Effects, RetiringAgesUnseenObjectEffectsAndEndsTheirLives)
     Particle_UpdateObjectEffects();
     EXPECT_EQ(e->elapsed, 100) << "an unseen object's effect keeps ageing";
     EXPECT_EQ(e->liveCount, 0) << "but neither moves nor emits";
-    states[5].drawnThisFrame = 1;
+    Object_SetDrawnThisFrame(5, 1);
     Particle_UpdateObjectEffects();
     EXPECT_EQ(e->liveCount, 3);
     EXPECT_FLOAT_EQ(e->origin[0], 1000.0f) << "a world-space object effect emits from its owner";

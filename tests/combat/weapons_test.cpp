@@ -13,6 +13,7 @@
 #include "combat/collision_support.h"
 #include "combat/damage.h"
 #include "combat/effects.h"
+#include "combat/fx/craft_billboards.h"
 #include "combat/laser.h"
 #include "flight/fe_disk_io.h"
 #include "flight/flight_trace.h"
@@ -1066,7 +1067,7 @@ TEST_F(Weapons, AnExplodingCraftSeenThisFrameBurstsIntoAWorldEffectAtItsExactPos
         m->speed = 100;
         m->moveDir[0] = 32767;
         ASSERT_NE(Particle_AttachEffectToObject(1, 1, nullptr, nullptr), nullptr);
-        states[1].drawnThisFrame = k.drawn;
+        Object_SetDrawnThisFrame(1, k.drawn);
         g_useHardware3D = k.hardware;
         g_flightSideEffectsEnabled = k.side_effects;
         g_flightSimSideEffectsSuppressed = k.suppressed;

@@ -15,6 +15,7 @@
 #include "options/dinput.h"
 #include "options/force_feedback.h"
 #include "options/input_bridge.h"
+#include "support/datapad_script.h"
 #include "support/flight_world.h"
 #include "support/game_strings.h"
 #include "support/input_devices.h"
@@ -241,17 +242,21 @@ TEST_F(FlightUpdate, MessagesCarryTheirArgumentsToTheTemplates)
         p->participation = 1, p->team = 0;
         p->chatMode = k.chat_mode;
         p->chatLength = (uint8_t)snprintf(p->chatText, sizeof p->chatText, "%s", k.line);
-        if (k.leave_for_remote) {
-            g_players[1].participation = 1;
-            g_flightOptionsModalPending = 1, g_flightOptionsModalPlayerIdx = 1;
-            g_restrictedOptionsModalStandInResult = 1;
-        }
         msg_addMessagePtr(0, "stale");  // what a message before left behind
         msg_addMessagePtr(1, "stale");
         g_msgArgTable[0] = g_msgArgTable[1] = 99;
-        update(0, 0, 0, 0, k.key);
+        if (k.leave_for_remote) {
+            // The remote player's dialog: the datapad from flight, where the player chooses to exit.
+            g_players[1].participation = 1;
+            g_flightOptionsModalPending = 1, g_flightOptionsModalPlayerIdx = 1;
+            EXPECT_TRUE(velmora_test::RunDatapad(
+                velmora_test::DATAPAD_QUITS, [&] { update(0, 0, 0, 0, 0); },
+                [] { return !g_flightOptionsModalPending; }))
+                << k.what;
+        } else {
+            update(0, 0, 0, 0, k.key);
+        }
         EXPECT_EQ(shown_text(k.message), k.shown) << k.what;
-        g_restrictedOptionsModalStandInResult = 0;
         g_flightReturnToFrontendRequested = 0;
         g_flightMissionEndPending = 0;
     }
@@ -475,7 +480,6 @@ TEST_F(FlightUpdate, LeavingTheFlightFromTheOptionsDialog)
     for (const auto &k : cases) {
         calls.clear();
         g_flightMissionEndPending = 0;  // the last player leaving ends the mission
-        g_restrictedOptionsModalStandInResult = 1;
         g_flightReturnToFrontendRequested = 0;
         p->participation = 1;
         p->team = 1;
@@ -483,16 +487,20 @@ TEST_F(FlightUpdate, LeavingTheFlightFromTheOptionsDialog)
         Pilot_SetInt(&g_pilotData, 30, k.game_mode);
         g_missionFlightRuntimeState.teamGoalPoints[1] = 5000;
         g_missionFlightRuntimeState.goalCategoryResult[1][0] = k.goals_met;
-        update(0, 0, 0, 0, 27);
-        EXPECT_EQ(count("FlightDisplay_RunRestrictedOptionsModal"), 1) << "Esc runs the dialog at once";
-        EXPECT_EQ(g_flightOptionsModalPending, 0) << "it closed";
+        int frames = 0;
+        EXPECT_TRUE(velmora_test::RunDatapad(
+            velmora_test::DATAPAD_QUITS, [&] { update(0, 0, 0, 0, frames++ ? 0 : 27); },
+            [] { return !g_flightOptionsModalPending; }))
+            << "Esc opens the datapad, whose exit closes it";
+        EXPECT_EQ(count("FlightDisplay_RunRestrictedOptionsModal"), frames) << "it runs in every frame until it closed";
+        EXPECT_EQ(g_configDatapadQuitConfirmed, 1);
+        EXPECT_EQ(g_configRestrictedOptionsModalActive, 0) << "the restricted form ends with it";
         EXPECT_EQ(g_flightReturnToFrontendRequested, 1);
         EXPECT_EQ(+(p->participation), 2) << "the player's flight ends";
         EXPECT_EQ(g_missionFlightRuntimeState.teamGoalPoints[1], 5000 - k.penalty)
             << "kind " << int(k.kind) << " game mode " << k.game_mode << " goals " << int(k.goals_met);
     }
     close_flight_display();
-    g_restrictedOptionsModalStandInResult = 0;
     g_flightReturnToFrontendRequested = 0;
     g_flightMissionEndPending = 0;
     p->participation = 1;

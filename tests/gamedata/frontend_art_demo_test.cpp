@@ -44,7 +44,9 @@ TEST(FrontendArtDemo, DemoDataDecodes)
     ASSERT_EQ(Qor2d_DecodeCbm(monitor.data(), monitor.size(), &set, err, sizeof err), 1) << err;
     ASSERT_EQ(set.count, 1);
     EXPECT_EQ(set.frames[0].pixels[3], 0) << "the border is transparent";
-    EXPECT_EQ(set.frames[0].pixels[(2 * 40 + 2) * 4 + 3], 255);
+    // The family monitor's page background covers the screen inside its clear rim.
+    ASSERT_EQ(set.frames[0].width, 640);
+    EXPECT_EQ(set.frames[0].pixels[(2 * 640 + 2) * 4 + 3], 255);
     Qor2dFrameSet_Free(&set);
 }
 

@@ -18,6 +18,7 @@
 #include "host/runtime/random.h"
 #include "hud/hud_instruments.h"
 #include "platform/vfs.h"
+#include "support/datapad_script.h"
 #include "support/flight_world.h"
 #include "support/game_strings.h"
 #include "support/test_support.h"
@@ -682,15 +683,15 @@ TEST_F(Hangar, SwitchingToTheSameTypeKeepsItsModel)
 TEST_F(HangarFilm, TheOptionsModalRecordsItsSettingsAndPlaybackReadsThemAtEscape)
 {
     enter();
-    g_restrictedOptionsModalStandInResult = 0;
     ASSERT_EQ(open_flight_display(), 1);
     g_filmRecordFile = File_Open(1, "opts.flm", "wb");
     g_filmRecording = 2;
     g_flightCollisionsEnabled = 1;
     g_missionFlightGroups[0].status = 7;
     g_gameConfig.debris_density[0] = 3;
-    EXPECT_EQ(Hangar_RunOptionsModal(), 0) << "the stand-in dialog closes at once";
-    EXPECT_EQ(g_hangarOptionsModalPending, 0);
+    EXPECT_TRUE(velmora_test::RunDatapad(
+        velmora_test::DATAPAD_CLOSES, [] { Hangar_RunOptionsModal(); }, [] { return !g_hangarOptionsModalPending; }))
+        << "Escape closes the datapad";
     EXPECT_EQ(g_flightExitRequest, 0);
     EXPECT_EQ(File_Tell(g_filmRecordFile), 4 + 1 + 1 + 4);
     close_flight_display();
@@ -716,7 +717,8 @@ TEST_F(Hangar, ClosingTheOptionsDialogResetsTheResumeMarkers)
     ASSERT_EQ(Hangar_BeginEnterCraft(0xFFFF), 0);
     ASSERT_EQ(open_flight_display(), 1);
     g_flightResumeMarkers[0] = 12, g_flightResumeMarkers[1] = 40;
-    EXPECT_EQ(Hangar_RunOptionsModal(), 0);
+    EXPECT_TRUE(velmora_test::RunDatapad(
+        velmora_test::DATAPAD_CLOSES, [] { Hangar_RunOptionsModal(); }, [] { return !g_hangarOptionsModalPending; }));
     close_flight_display();
     EXPECT_EQ(g_flightResumeMarkers[0], -1);
     EXPECT_EQ(g_flightResumeMarkers[1], -1);
@@ -736,16 +738,16 @@ TEST_F(Hangar, LeavingFromTheOptionsCostsAnUnfinishedSkirmish2000Points)
         g_missionHeader.missionKind = c.kind;
         Pilot_SetInt(&g_pilotData, 30, c.mode30);
         g_missionFlightRuntimeState.goalCategoryState[0][0] = c.goals;
-        g_restrictedOptionsModalStandInResult = 1;
         Hangar_SetupReadyScene();
         ASSERT_EQ(Hangar_BeginEnterCraft(0xFFFF), 0);
         ASSERT_EQ(open_flight_display(), 1);
-        EXPECT_EQ(Hangar_RunOptionsModal(), 0);
+        EXPECT_TRUE(velmora_test::RunDatapad(
+            velmora_test::DATAPAD_QUITS, [] { Hangar_RunOptionsModal(); }, [] { return !g_hangarOptionsModalPending; }))
+            << "the exit chosen in the datapad leaves the hangar";
         close_flight_display();
         EXPECT_EQ(g_flightExitRequest, 1);
         EXPECT_EQ(player()->participation, 2);
         EXPECT_EQ(g_missionFlightRuntimeState.teamGoalPoints[0], c.score) << "kind " << (int)c.kind;
-        g_restrictedOptionsModalStandInResult = 0;
         TearDown();
     }
 }

@@ -313,10 +313,10 @@ TEST_F(InsetWorld, HardwareTargetNotDrawnInTheMainViewIsHandledOnceAndMarked)
     table[5].genus = 2;
     g_players[0].targetingEnabled = 1;
     g_players[0].subTarget = 0;
-    states[5].drawnThisFrame = 0;
+    Object_SetDrawnThisFrame(5, 0);
     g_flightVpOriginX = 3.0f;
     Hud_DrawHudTargetInsetIfEnabled(0);
-    EXPECT_EQ(states[5].drawnThisFrame, 1) << "its damage flicker and glow marks were handled for the inset";
+    EXPECT_EQ(Object_DrawnThisFrame(5), 1) << "its damage flicker and glow marks were handled for the inset";
     EXPECT_EQ(g_d3dVertexCount, 0) << "the marker went out with the inset";
     EXPECT_EQ(g_flightVpOriginX, 3.0f) << "the view's origin is back";
     // The marker: four untextured quads without depth test, centred in the inset on the bottom edge.

@@ -994,8 +994,12 @@ TEST_F(Playthrough, ANewPilotFliesTheFirstMissionAndComesBack)
     ASSERT_TRUE(WaitFor("the concourse after the debriefing",
                         [](const Shown &s) { return s.scene == 1 && s.Draws("tourdoor"); }));
 
+    // Escape opens the options datapad, whose last entry asks before the game ends.
     Step("quit", 20);
     x_.Tap("Escape");
+    ASSERT_TRUE(WaitFor("the options datapad", [](const Shown &s) { return s.Shows("Exit The Game"); }));
+    Point(320, 363);
+    x_.Click();
     ASSERT_TRUE(
         WaitFor("the question before quitting", [](const Shown &s) { return s.Shows("and leave Alpha squadron?"); }));
     x_.Tap("Return");

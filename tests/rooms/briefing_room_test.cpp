@@ -31,6 +31,7 @@
 #include "rooms/frontend_sidebar.h"
 #include "rooms/mission_briefing.h"
 #include "rooms/rooms.h"
+#include "support/datapad_script.h"
 #include "support/test_support.h"
 
 namespace {
@@ -491,13 +492,15 @@ TEST_F(BriefingRoom, EscapeOutsideTheSkipStatesOpensTheDatapadAndAQuitEndsTheFro
     Frame();
     Frame();
     ASSERT_EQ(g_briefingRoomState, BRIEFING_STATE_FOLLOW_UP) << "a state without skip keys";
-    g_optionsDatapadStandInAnswer = OPTIONS_DATAPAD_STAND_IN_QUITS;
     g_directDrawPrimary = g_directDraw;  // the quit goes back to the primary display object
     Keyboard_EnqueueChar(27);
     EXPECT_EQ(FrontendScreen_RunFrame(), 0);
     ASSERT_EQ(g_frontendEscapeConfigModalActive, 1);
     int result = 0;
-    for (int i = 0; i < 5 && result != 1; i++) {
+    const std::vector<velmora_test::InputFrame> quit = velmora_test::DatapadLeaveFrames(velmora_test::DATAPAD_QUITS);
+    for (size_t i = 0; i < 12 && result != 1; i++) {
+        QorTime_AdvanceHostClock(150000);
+        velmora_test::FeedInput(i < quit.size() ? quit[i] : velmora_test::InputFrame{});
         if (FrontendScreen_IsModalActive()) {
             if (FrontendScreen_TickModal() == 1) FrontendScreen_EndModal();
         } else {
@@ -508,7 +511,6 @@ TEST_F(BriefingRoom, EscapeOutsideTheSkipStatesOpensTheDatapadAndAQuitEndsTheFro
     EXPECT_EQ(g_directDraw, g_directDrawPrimary);
     g_frontendEscapeConfigModalActive = 0;
     g_directDrawPrimary = nullptr;
-    g_optionsDatapadStandInAnswer = OPTIONS_DATAPAD_STAND_IN_ASKS;
 }
 
 }  // namespace

@@ -18,12 +18,17 @@
 #include "host/movie.h"
 #include "host/movie_task.h"
 #include "host/presentation.h"
+#include "host/snapshot/snapshot.h"
+#include "host/runtime/file_io.h"
+#include "options/game_config.h"
 #include "platform/input.h"
 #include "platform/kelvo.h"
 #include "platform/render_backend.h"
 #include "rooms/combat_sim_menu.h"
 #include "rooms/concourse.h"
+#include "rooms/family_transport_room.h"
 #include "rooms/frontend_bootstrap.h"
+#include "rooms/frontend_email.h"
 #include "rooms/rooms.h"
 #include "rooms/tech_library.h"
 #include "support/program_walk.h"
@@ -112,15 +117,21 @@ TEST(ConcourseProgram, NewUserWalksFromTheIntroThroughThePilotNameToTheConcourse
     EXPECT_EQ(log.Count("qor.assets", SDL_LOG_PRIORITY_ERROR), 0);
 }
 
-// The concourse's doors lead into the rooms and Escape leads back out of each, as long as the
-// options datapad is not built; Escape in the concourse asks first, and only yes quits.
+// The concourse's doors lead into the rooms; Escape in each opens the options datapad, which
+// Escape closes, and the room's own exit (or, in a room not built yet, the datapad's close) leads
+// back out. In the concourse the datapad's sound options change a volume that config.cfg keeps;
+// its "Exit The Game" asks first, and only yes quits.
 struct RoomWalk {
     uint64_t deadline_ns;
     int frames, skip_pressed, name_frames, ended_by_deadline;
     int door;         // the door being walked through, 0-3; 4 once all are done
     int door_frames;  // frames in the concourse on the way to it
     int room_frames;  // frames in its room
-    int entered[4], returned[4];
+    int entered[4], datapad[4], returned[4];
+    int pad_frames;    // frames of the datapad now open
+    int pad_visits;    // datapads opened in the concourse
+    int pad_asked;     // frames since Escape was pressed in the concourse for a datapad not open yet
+    int volume_kept;   // config.cfg held the changed volume once the datapad closed
     int quit_asks;     // confirmations that opened
     int answered_no;   // frames after "no" with the concourse still on
     int answered_yes;  // "yes" was pressed
@@ -132,12 +143,13 @@ struct Door {
     const char *sprite;  // null: the robot's fixed rectangle
     int32_t x, y;
     FrontendScreenUpdateFn room;
+    int32_t exit_x, exit_y;  // the room's way out; -1 for a room not built yet
 };
 const Door kDoors[4] = {
-    {"techdoor", 426, 219, TechLibrary_Update},
-    {"combatdoor", 35, 174, CombatSimMenu_Update},
-    {nullptr, 90, 328, FamilyTransportRoom_Update},
-    {"filmdoor", 536, 286, FilmRoom_Update},
+    {"techdoor", 426, 219, TechLibrary_Update, 554, 461},
+    {"combatdoor", 35, 174, CombatSimMenu_Update, 369, 100},
+    {nullptr, 90, 328, FamilyTransportRoom_Update, -1, -1},
+    {"filmdoor", 536, 286, FilmRoom_Update, -1, -1},
 };
 
 // The middle of a door's hotspot as the concourse places it.
@@ -149,6 +161,48 @@ void PointAtDoor(KelvoInputState *in, const Door &d)
 }
 
 FrontendScreenUpdateFn TopUpdate() { return g_screenStates[g_screenStackTop].update; }
+
+// The line of config.cfg in the user folder, as the game wrote it.
+bool ConfigHasLine(const char *wanted)
+{
+    KelvoVfsFile *f = File_Open(1, "config.cfg", "r");
+    if (!f) return false;
+    char line[256];
+    bool found = false;
+    while (!found && File_ReadLine(f, line, sizeof line)) found = strncmp(line, wanted, strlen(wanted)) == 0;
+    File_Close(f);
+    return found;
+}
+
+// The concourse's datapad, frame by frame: the first visit opens the sound options (row 3),
+// turns the datapad music down a step and closes; later visits go to "Exit The Game" (Up from
+// row 0) and ask, or close once "no" was answered.
+void WalkConcourseDatapad(KelvoInputState *in)
+{
+    const int f = ++room_walk.pad_frames;
+    // An arrow is read while held, once a front-end frame runs: four host frames (67 ms) are seen
+    // once and are too short to repeat.
+    auto arrow = [&](int at, SDL_Scancode key) {
+        if (f < at || f >= at + 4) return;
+        in->key_held[key] = 1;
+        if (f == at) in->key_pressed[key] = 1;
+    };
+    if (room_walk.pad_visits == 1) {
+        arrow(10, SDL_SCANCODE_DOWN);
+        arrow(20, SDL_SCANCODE_DOWN);
+        arrow(30, SDL_SCANCODE_DOWN);
+        if (f == 45) velmora_test::PressKey(in, SDL_SCANCODE_RETURN);             // the sound options
+        arrow(55, SDL_SCANCODE_LEFT);                                             // datapad music 5 -> 4
+        if (f == 65 || f == 75) velmora_test::PressKey(in, SDL_SCANCODE_ESCAPE);  // back, then close
+        return;
+    }
+    if (room_walk.quit_asks == 1 && room_walk.answered_no == 0) {
+        if (f == 10) velmora_test::PressKey(in, SDL_SCANCODE_ESCAPE);  // declined: close the datapad
+        return;
+    }
+    arrow(10, SDL_SCANCODE_UP);
+    if (f == 20) velmora_test::PressKey(in, SDL_SCANCODE_RETURN);
+}
 
 uint64_t RoomWalkBeginFrame()
 {
@@ -163,11 +217,25 @@ uint64_t RoomWalkBeginFrame()
     if (velmora_test::WalkIntroAndPilotName(in, &room_walk.skip_pressed, &room_walk.name_frames)) return 16667;
     if (!g_pilotData.bytes[0]) return 16667;
     const int in_concourse = g_screenStates[0].update == Concourse_Update;
+    const int datapad = FrontendScreen_IsModalActive() && TopUpdate() == Config_OptionsDatapadUpdate;
     if (room_walk.door < 4) {
         const Door &d = kDoors[room_walk.door];
-        if (g_screenStates[0].update == d.room && !FrontendScreen_IsModalActive()) {
+        if (g_screenStates[0].update == d.room) {
             room_walk.entered[room_walk.door] = 1;
-            if (++room_walk.room_frames == 30) velmora_test::PressKey(in, SDL_SCANCODE_ESCAPE);
+            if (datapad) {
+                room_walk.datapad[room_walk.door] = 1;
+                if (++room_walk.pad_frames == 20) velmora_test::PressKey(in, SDL_SCANCODE_ESCAPE);
+                return 16667;
+            }
+            if (FrontendScreen_IsModalActive()) return 16667;
+            room_walk.pad_frames = 0;
+            ++room_walk.room_frames;
+            if (!room_walk.datapad[room_walk.door]) {
+                if (room_walk.room_frames == 30) velmora_test::PressKey(in, SDL_SCANCODE_ESCAPE);
+            } else if (d.exit_x >= 0) {
+                velmora_test::PointAtClassic(in, d.exit_x, d.exit_y);
+                if (room_walk.room_frames % 40 == 0) in->buttons_released = 1u << 0;
+            }
         } else if (in_concourse && room_walk.entered[room_walk.door]) {
             room_walk.returned[room_walk.door] = 1;
             room_walk.door++;
@@ -179,11 +247,12 @@ uint64_t RoomWalkBeginFrame()
         }
         return 16667;
     }
-    // All rooms done: Escape in the concourse asks; no keeps it, yes ends the program.
+    // All rooms done: the concourse's datapad, whose exit asks; no keeps it, yes ends the program.
     const int asking = FrontendScreen_IsModalActive() && TopUpdate() == FrontendDialog_ConfirmUpdateCallback;
     if (asking && !room_walk.asking) room_walk.quit_asks++;
     room_walk.asking = asking;
     if (asking) {
+        room_walk.pad_frames = 0;  // the datapad's frames count again once the question closes
         if (++room_walk.door_frames == 20) {
             if (room_walk.quit_asks == 1) {
                 velmora_test::PressKey(in, SDL_SCANCODE_ESCAPE);
@@ -195,15 +264,28 @@ uint64_t RoomWalkBeginFrame()
         return 16667;
     }
     room_walk.door_frames = 0;
+    if (datapad) {
+        if (room_walk.pad_asked) room_walk.pad_visits++;
+        room_walk.pad_asked = 0;
+        WalkConcourseDatapad(in);
+        return 16667;
+    }
     if (!in_concourse || FrontendScreen_IsModalActive()) return 16667;
+    if (room_walk.pad_frames) {
+        // A datapad just closed.
+        if (room_walk.pad_visits == 1) room_walk.volume_kept = ConfigHasLine("datapad_music_volume 4");
+        room_walk.pad_frames = 0;
+    }
     if (room_walk.quit_asks == 1 && ++room_walk.answered_no < 40) return 16667;
-    if (room_walk.quit_asks == 0 || room_walk.answered_no == 40) velmora_test::PressKey(in, SDL_SCANCODE_ESCAPE);
+    if (room_walk.quit_asks == 1 && room_walk.answered_no > 40) return 16667;  // asked once more below
+    // A concourse just entered empties the queue: Escape again until the datapad shows.
+    if (room_walk.pad_asked++ % 30 == 0) velmora_test::PressKey(in, SDL_SCANCODE_ESCAPE);
     return 16667;
 }
 const QorFrameOps room_walk_frame_ops = {RoomWalkBeginFrame, velmora_test::WalkInput, velmora_test::WalkPresent,
                                          velmora_test::WalkWait, velmora_test::WalkWait};
 
-TEST(ConcourseProgram, EscapeLeadsBackFromEveryRoomAndQuittingTheConcourseAsksFirst)
+TEST(ConcourseProgram, EveryRoomOpensTheDatapadWhoseSettingsAreKeptAndQuittingAsksFirst)
 {
     velmora_test::TempDir data;
     ASSERT_TRUE(velmora_test::WriteDemoData(data.path()));
@@ -222,11 +304,146 @@ TEST(ConcourseProgram, EscapeLeadsBackFromEveryRoomAndQuittingTheConcourseAsksFi
     const char *names[4] = {"tech library", "combat simulator", "family room", "film room"};
     for (int i = 0; i < 4; i++) {
         EXPECT_EQ(room_walk.entered[i], 1) << "the door leads into the " << names[i];
-        EXPECT_EQ(room_walk.returned[i], 1) << "Escape leads back out of the " << names[i];
+        EXPECT_EQ(room_walk.datapad[i], 1) << "Escape opens the datapad in the " << names[i];
+        EXPECT_EQ(room_walk.returned[i], 1) << "the way back out of the " << names[i];
     }
-    EXPECT_EQ(room_walk.quit_asks, 2) << "each Escape in the concourse asked";
+    EXPECT_EQ(room_walk.volume_kept, 1) << "the sound options' change was written to config.cfg";
+    EXPECT_EQ(room_walk.quit_asks, 2) << "each exit from the concourse's datapad asked";
     EXPECT_GE(room_walk.answered_no, 40) << "no kept the concourse running";
     EXPECT_EQ(room_walk.answered_yes, 1) << "the program ended only after yes";
+}
+
+// The family room as a new pilot finds it: the concourse's robot opens it, its monitor shows the
+// inbox with the tour's message (new mail came with the first mission) and the tour record with
+// the pilot's name, "back" returns to the room and its door to the concourse.
+struct FamilyWalk {
+    uint64_t deadline_ns;
+    int frames, skip_pressed, name_frames, ended_by_deadline;
+    int step, step_frames;
+    int entered, room_picture, inbox_seen, mail_rows, record_with_name, back_in_room, returned;
+};
+FamilyWalk family_walk;
+
+enum { FW_TO_ROBOT, FW_TO_MONITOR, FW_INBOX, FW_RECORD, FW_BACK, FW_TO_DOOR, FW_DONE };
+
+// Clicks at (x, y) once the step has run `wait` frames, pointing there before.
+void ClickAfter(KelvoInputState *in, int32_t x, int32_t y, int wait)
+{
+    velmora_test::PointAtClassic(in, x - 5, y - 5);
+    if (family_walk.step_frames == wait) in->buttons_released = 1u << 0;
+}
+
+// The last frame's text, its glyphs in the order drawn.
+std::string ShownText()
+{
+    const QorSnapshot *shot = QorSnapshot_Current();
+    if (!shot->glyph_count) shot = QorSnapshot_Previous();
+    std::string text;
+    for (uint32_t i = 0; i < shot->glyph_count; i++) text += (char)shot->glyphs[i].character;
+    return text;
+}
+
+void NextStep()
+{
+    family_walk.step++;
+    family_walk.step_frames = 0;
+}
+
+uint64_t FamilyWalkBeginFrame()
+{
+    KelvoInputState *in = &g_kelvo.input;
+    velmora_test::ClearWalkInput(in);
+    ++family_walk.frames;
+    if (family_walk.frames > kMaxFrames || SDL_GetTicksNS() > family_walk.deadline_ns) {
+        family_walk.ended_by_deadline = 1;
+        Kelvo_RequestQuit();
+        return 16667;
+    }
+    if (velmora_test::WalkIntroAndPilotName(in, &family_walk.skip_pressed, &family_walk.name_frames)) return 16667;
+    if (!g_pilotData.bytes[0] || FrontendScreen_IsModalActive()) return 16667;
+    const FrontendScreenUpdateFn top = g_screenStates[0].update;
+    const int in_room = top == FamilyTransportRoom_Update;
+    family_walk.step_frames++;
+    switch (family_walk.step) {
+        case FW_TO_ROBOT:
+            if (in_room) {
+                family_walk.entered = 1;
+                NextStep();
+            } else if (top == Concourse_Update) {
+                ClickAfter(in, 145, 368, 30);
+            }
+            break;
+        case FW_TO_MONITOR:
+            family_walk.room_picture |= FrontImage_ResourceExists("background") && FrontImage_ResourceExists("mqoeye");
+            if (g_frontendFamilyDetailMode == FAMILY_MODE_MONITOR)
+                NextStep();
+            else
+                ClickAfter(in, 450, 270, 20);
+            break;
+        case FW_INBOX:
+            // The monitor opens on the mail, as the tour's first message is new.
+            if (family_walk.step_frames == 30) {
+                family_walk.inbox_seen = g_familyTransportRoomPageOrRevealCounter == FAMILY_PAGE_EMAIL;
+                family_walk.mail_rows = g_frontendEmailCount;
+            }
+            ClickAfter(in, 83, 461, 40);  // the tour record's button
+            if (family_walk.step_frames > 40) NextStep();
+            break;
+        case FW_RECORD:
+            if (family_walk.step_frames == 20 && g_familyTransportRoomPageOrRevealCounter == FAMILY_PAGE_TOUR)
+                family_walk.record_with_name = ShownText().find("Nova") != std::string::npos;
+            if (family_walk.step_frames > 20) NextStep();
+            break;
+        case FW_BACK:
+            if (g_frontendFamilyDetailMode == FAMILY_MODE_ROOM && family_walk.step_frames > 5) {
+                family_walk.back_in_room = 1;
+                NextStep();
+            } else {
+                ClickAfter(in, 554, 461, 2);  // "back" on the right bar
+            }
+            break;
+        case FW_TO_DOOR:
+            if (top == Concourse_Update) {
+                family_walk.returned = 1;
+                NextStep();
+            } else {
+                ClickAfter(in, 60, 220, 10);
+            }
+            break;
+        default:
+            if (family_walk.step_frames == 20) Kelvo_RequestQuit();
+            break;
+    }
+    return 16667;
+}
+const QorFrameOps family_walk_frame_ops = {FamilyWalkBeginFrame, velmora_test::WalkInput, velmora_test::WalkPresent,
+                                           velmora_test::WalkWait, velmora_test::WalkWait};
+
+TEST(ConcourseProgram, NewPilotLooksAtTheFamilyMonitorsInboxAndRecordAndLeavesByTheDoor)
+{
+    velmora_test::TempDir data;
+    ASSERT_TRUE(velmora_test::WriteDemoData(data.path()));
+    velmora_test::FreshUserData user;
+    velmora_test::PrivateDisplay display(VELMORA_WALK_SCREEN);
+    ASSERT_TRUE(display.ok()) << display.error();
+    memset(&family_walk, 0, sizeof family_walk);
+    family_walk.deadline_ns = SDL_GetTicksNS() + (uint64_t)(velmora_test::ScaledSeconds(60) * 1e9);
+    QorEntry_SetFrameOps(&family_walk_frame_ops);
+    velmora_test::LogCapture log;
+    const int code = velmora_test::RunMain({"--game-data", data.path()});
+    QorEntry_SetFrameOps(nullptr);
+    EXPECT_EQ(code, 0);
+    ASSERT_EQ(family_walk.ended_by_deadline, 0)
+        << "timed out after " << family_walk.frames << " frames at step " << family_walk.step;
+    EXPECT_EQ(family_walk.entered, 1) << "the robot leads into the family room";
+    EXPECT_EQ(family_walk.room_picture, 1) << "with its picture and the robot";
+    EXPECT_EQ(family_walk.inbox_seen, 1) << "the monitor opened on the new mail";
+    EXPECT_GE(family_walk.mail_rows, 1) << "the demo tour's message";
+    EXPECT_EQ(family_walk.record_with_name, 1) << "the tour record shows the pilot";
+    EXPECT_EQ(family_walk.back_in_room, 1) << "back returned to the room";
+    EXPECT_EQ(family_walk.returned, 1) << "the door led to the concourse";
+    EXPECT_EQ(log.Count("qor.assets", SDL_LOG_PRIORITY_ERROR), 0);
+    EXPECT_EQ(log.Count("Failed to load"), 0);
 }
 
 }  // namespace

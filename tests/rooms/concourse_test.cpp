@@ -33,6 +33,7 @@
 #include "platform/kelvo.h"
 #include "rooms/briefing_room.h"
 #include "rooms/combat_sim_menu.h"
+#include "rooms/family_transport_room.h"
 #include "rooms/flight_handover.h"
 #include "rooms/frontend_bootstrap.h"
 #include "rooms/frontend_email.h"

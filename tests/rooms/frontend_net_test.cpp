@@ -17,11 +17,13 @@
 #include "net/net.h"
 #include "net/net_session.h"
 #include "options/game_config.h"
+#include "options/options_datapad.h"
 #include "platform/kelvo.h"
 #include "rooms/concourse.h"
 #include "rooms/frontend_mission.h"
 #include "rooms/frontend_mission_list.h"
 #include "rooms/rooms.h"
+#include "support/datapad_script.h"
 
 namespace {
 
@@ -67,7 +69,7 @@ class FrontendNetRooms : public velmora_test::FrontendScreenTest {
         g_netLocalPlayerId = g_netHostPlayerId = 0;
         g_frontendMissionSessionMode = 0;
         g_frontendEscapeConfigModalActive = 0;
-        g_optionsDatapadStandInAnswer = OPTIONS_DATAPAD_STAND_IN_QUITS;
+        Config_ResetOptionsDatapad();
         g_pilotProfilesActiveChanged = 0;
         g_sent.clear();
         g_netSendHook = [](uint32_t destination, const void *packet, int32_t size) {
@@ -80,7 +82,7 @@ class FrontendNetRooms : public velmora_test::FrontendScreenTest {
     {
         g_netSendHook = nullptr;
         g_frontendEscapeConfigModalActive = 0;
-        g_optionsDatapadStandInAnswer = OPTIONS_DATAPAD_STAND_IN_ASKS;
+        Config_ResetOptionsDatapad();
         g_frontendMissionSessionMode = 0;
         g_netLocalPlayerId = g_netHostPlayerId = 0;
         g_frontendMission = kept_image;
@@ -99,6 +101,19 @@ class FrontendNetRooms : public velmora_test::FrontendScreenTest {
             }
         }
         return 0;
+    }
+    // The player's frames in the open datapad, one a front-end frame: 1 when the front end ended,
+    // 0 when the room went on, -1 when the datapad is still open after 30 frames.
+    int LeaveDatapad(velmora_test::DatapadLeave leave)
+    {
+        const std::vector<velmora_test::InputFrame> frames = velmora_test::DatapadLeaveFrames(leave);
+        for (size_t i = 0; i < 30; i++) {
+            QorTime_AdvanceHostClock(150000);
+            velmora_test::FeedInput(i < frames.size() ? frames[i] : velmora_test::InputFrame{});
+            if (RunFrames(1)) return 1;
+            if (!FrontendScreen_IsModalActive() && !g_frontendEscapeConfigModalActive) return 0;
+        }
+        return -1;
     }
     bool ConfigWritten() const
     {
@@ -142,7 +157,7 @@ TEST_F(FrontendNetRooms, EscapeThenQuitEndsTheRoomAndTellsThePlayersByCallerKind
         EXPECT_EQ(g_frontendEscapeConfigModalActive, 1);
         EXPECT_EQ(Keyboard_PeekChar(), 0) << "the buffer is emptied";
         EXPECT_FALSE(ConfigWritten());
-        EXPECT_EQ(RunFrames(3), 1) << c.caller << " " << c.session_mode;
+        EXPECT_EQ(LeaveDatapad(velmora_test::DATAPAD_QUITS), 1) << c.caller << " " << c.session_mode;
         EXPECT_TRUE(ConfigWritten()) << "config.cfg is written before the front end ends";
         EXPECT_EQ(g_frontendEscapeConfigModalActive, 0);
         if (!c.packet) {
@@ -158,62 +173,74 @@ TEST_F(FrontendNetRooms, EscapeThenQuitEndsTheRoomAndTellsThePlayersByCallerKind
 
 TEST_F(FrontendNetRooms, ClosingWithoutQuitStaysOrReturnsToTheConcourseAfterAPilotSwitch)
 {
-    g_optionsDatapadStandInAnswer = OPTIONS_DATAPAD_STAND_IN_CLOSES;
     for (int switched = 0; switched < 2; switched++) {
+        remove((dir.path() + "/config.cfg").c_str());
         caller = FRONTEND_CALLER_ROOM;
         FrontendScreen_SetCallbacks(Room, nullptr);
         g_pilotProfilesActiveChanged = switched;
         Keyboard_EnqueueChar(27);
-        EXPECT_EQ(RunFrames(6), 0);
+        EXPECT_EQ(RunFrames(1), 0);
+        EXPECT_EQ(LeaveDatapad(velmora_test::DATAPAD_CLOSES), 0);
+        EXPECT_EQ(RunFrames(1), 0);
         EXPECT_EQ(g_frontendEscapeConfigModalActive, 0);
-        EXPECT_FALSE(ConfigWritten());
+        EXPECT_TRUE(ConfigWritten()) << "closing the datapad keeps its settings";
         EXPECT_EQ(g_screenStates[0].update == Concourse_Update, switched == 1) << switched;
         EXPECT_EQ(g_pilotProfilesActiveChanged, 0);
     }
 }
 
-// Until the datapad is built it offers only quitting: Escape leaves a room for the concourse at
-// once; only the debriefing (and the concourse) open it, and it asks before anything ends.
-TEST_F(FrontendNetRooms, UntilTheDatapadIsBuiltEscapeLeavesARoomForTheConcourse)
+TEST_F(FrontendNetRooms, EscapeInAnyRoomOpensTheDatapad)
 {
-    g_optionsDatapadStandInAnswer = OPTIONS_DATAPAD_STAND_IN_ASKS;
     for (int32_t kind : {FRONTEND_CALLER_ROOM, FRONTEND_CALLER_TECH_LIBRARY, FRONTEND_CALLER_CONCOURSE}) {
         caller = kind;
         FrontendScreen_SetCallbacks(Room, nullptr);
         Keyboard_EnqueueChar(27);
         EXPECT_EQ(RunFrames(1), 0) << kind;
-        EXPECT_EQ(g_screenStates[0].update, Concourse_Update) << kind;
-        EXPECT_FALSE(FrontendScreen_IsModalActive()) << kind;
-        EXPECT_EQ(g_frontendEscapeConfigModalActive, 0) << kind;
+        EXPECT_EQ(g_screenStates[0].update, Room) << kind;
+        ASSERT_TRUE(FrontendScreen_IsModalActive()) << kind;
+        EXPECT_EQ(g_screenStates[g_screenStackTop].update, Config_OptionsDatapadUpdate) << kind;
+        EXPECT_EQ(g_frontendEscapeConfigModalActive, 1) << kind;
         EXPECT_EQ(Keyboard_PeekChar(), 0) << "the Escape is used up";
-        EXPECT_FALSE(ConfigWritten());
+        EXPECT_EQ(LeaveDatapad(velmora_test::DATAPAD_CLOSES), 0) << kind;
+        EXPECT_EQ(RunFrames(1), 0) << kind;
+        EXPECT_EQ(g_frontendEscapeConfigModalActive, 0) << kind;
     }
 }
 
 TEST_F(FrontendNetRooms, TheDatapadAsksBeforeQuittingAndNoKeepsTheRoom)
 {
-    g_optionsDatapadStandInAnswer = OPTIONS_DATAPAD_STAND_IN_ASKS;
     caller = FRONTEND_CALLER_DEBRIEFING;
     FrontendScreen_SetCallbacks(Room, nullptr);
-    for (int32_t answer : {27, 13}) {  // Escape answers no, Enter yes
-        Keyboard_EnqueueChar(27);
-        EXPECT_EQ(RunFrames(2), 0);
-        ASSERT_TRUE(FrontendScreen_IsModalActive());
-        EXPECT_EQ(g_screenStates[g_screenStackTop].update, FrontendDialog_ConfirmUpdateCallback)
-            << "the datapad shows the exit confirmation";
-        EXPECT_EQ(RunFrames(5), 0) << "nothing ends while the question is open";
-        EXPECT_FALSE(ConfigWritten());
-        Keyboard_EnqueueChar(answer);
-        if (answer == 27) {
-            EXPECT_EQ(RunFrames(8), 0) << "no: the room goes on";
-            EXPECT_FALSE(FrontendScreen_IsModalActive());
-            EXPECT_EQ(g_screenStates[0].update, Room);
-            EXPECT_FALSE(ConfigWritten());
-        } else {
-            EXPECT_EQ(RunFrames(8), 1) << "yes: the front end ends";
-            EXPECT_TRUE(ConfigWritten());
-        }
+    // Up to the exit and Enter: the datapad asks.
+    Keyboard_EnqueueChar(27);
+    EXPECT_EQ(RunFrames(1), 0);
+    const std::vector<velmora_test::InputFrame> quit = velmora_test::DatapadLeaveFrames(velmora_test::DATAPAD_QUITS);
+    for (int i = 0; i < 2; i++) {  // Up, then Enter
+        QorTime_AdvanceHostClock(150000);
+        velmora_test::FeedInput(quit[(size_t)i]);
+        EXPECT_EQ(RunFrames(1), 0);
     }
+    ASSERT_TRUE(FrontendScreen_IsModalActive());
+    EXPECT_EQ(g_screenStates[g_screenStackTop].update, FrontendDialog_ConfirmUpdateCallback)
+        << "the datapad shows the exit confirmation";
+    EXPECT_EQ(RunFrames(5), 0) << "nothing ends while the question is open";
+    EXPECT_FALSE(ConfigWritten());
+    Keyboard_FlushCharBuffer();
+    // No: the datapad stays on its exit row; Escape then closes it and the room goes on.
+    Keyboard_EnqueueChar(27);
+    EXPECT_EQ(RunFrames(2), 0);
+    ASSERT_TRUE(FrontendScreen_IsModalActive());
+    EXPECT_EQ(g_screenStates[g_screenStackTop].update, Config_OptionsDatapadUpdate);
+    EXPECT_EQ(g_menuCursorRow, 10) << "the same row";
+    Keyboard_EnqueueChar(27);
+    EXPECT_EQ(RunFrames(3), 0) << "no: the room goes on";
+    EXPECT_FALSE(FrontendScreen_IsModalActive());
+    EXPECT_EQ(g_screenStates[0].update, Room);
+    // Yes ends the front end, with the settings kept.
+    Keyboard_EnqueueChar(27);
+    EXPECT_EQ(RunFrames(1), 0);
+    EXPECT_EQ(LeaveDatapad(velmora_test::DATAPAD_QUITS), 1) << "yes: the front end ends";
+    EXPECT_TRUE(ConfigWritten());
 }
 
 TEST_F(FrontendNetRooms, CompactionKeepsTheOrderOfUsedEntries)

@@ -36,6 +36,7 @@
 #include "rooms/frontend_net.h"
 #include "rooms/frontend_sidebar.h"
 #include "rooms/rooms.h"
+#include "support/datapad_script.h"
 
 namespace {
 
@@ -363,8 +364,6 @@ TEST_F(MissionBriefing, EscapeDatapadReloadsTheSelectedModelAfterADisplayChange)
         int reloaded, freed;
     };
     const Case cases[] = {{0, 0, 0, 0}, {0, 1, 1, 0}, {1, 0, 1, 1}};
-    const int32_t kept_quits = g_optionsDatapadStandInAnswer;
-    g_optionsDatapadStandInAnswer = OPTIONS_DATAPAD_STAND_IN_CLOSES;
     for (const Case &c : cases) {
         SCOPED_TRACE(c.device * 10 + c.brightness);
         Open();
@@ -383,8 +382,11 @@ TEST_F(MissionBriefing, EscapeDatapadReloadsTheSelectedModelAfterADisplayChange)
         ASSERT_TRUE(FrontendScreen_IsModalActive()) << "Escape opens the datapad";
         g_gameConfig.threed_device[0] = (uint8_t)(g_gameConfig.threed_device[0] + c.device);
         g_gameConfig.brightness[0] = (uint8_t)(g_gameConfig.brightness[0] + c.brightness);
+        // The player closes the datapad with Escape once it shows.
+        velmora_test::InputFrame escape = At(300, 300);
+        escape.keys_pressed = {SDL_SCANCODE_ESCAPE};
         for (int i = 0; i < 10 && (FrontendScreen_IsModalActive() || g_frontendEscapeConfigModalActive); i++)
-            Frame(At(300, 300));
+            Frame(i == 1 ? escape : At(300, 300));
         g_flightTraceHook = nullptr;
         EXPECT_EQ(g_briefingSelectedCraftStats.craftType == 1, c.reloaded == 1);
         EXPECT_EQ(freed, c.freed);
@@ -392,7 +394,6 @@ TEST_F(MissionBriefing, EscapeDatapadReloadsTheSelectedModelAfterADisplayChange)
         g_gameConfig.brightness[0] = (uint8_t)(g_gameConfig.brightness[0] - c.brightness);
         g_briefingMapPrimaryHighlightActive = 0;
     }
-    g_optionsDatapadStandInAnswer = kept_quits;
 }
 
 }  // namespace

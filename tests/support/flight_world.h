@@ -52,6 +52,7 @@
 #include "options/dinput.h"
 #include "options/game_config.h"
 #include "options/joystick.h"
+#include "options/options_datapad.h"
 #include "support/input_devices.h"
 
 namespace flight_world {
@@ -66,7 +67,6 @@ inline ObjectRenderState states[SLOTS];
 // The step driver, input and camera state back to a flight's start.
 inline void reset_flight_loop()
 {
-    g_flightTraceHook = nullptr;
     QorTime_Reset();
     Flight_ResetLoopState();
     Hangar_ResetState(0);  // the small world has no hangar region
@@ -76,8 +76,7 @@ inline void reset_flight_loop()
     DInput_ResetDeviceState();
     input_devices::attach_stick();
     FlightInput_ResetState();
-    memset(g_gameConfig.button_actions, 0, sizeof g_gameConfig.button_actions);
-    g_restrictedOptionsModalStandInResult = 0;
+    Config_ResetFlightControls();
     Hud_ResetMessageLogs();
     Mission_ResetFlightState();
     QorModernFlightTiming_Configure(8);
@@ -108,7 +107,7 @@ inline void reset_globals()
 {
     texture_frame_sets = 0;
     Object_ResetTable();
-    g_objRenderState = nullptr;
+    RenderState_UseRecords(nullptr);
     Particle_ResetPools();
     FlightLight_ClearPointLights();
     Player_ResetRecords();
@@ -125,9 +124,8 @@ inline void reset_globals()
     QorSnapshot_ResetAssetRegistries();
     GameRand_Reset();
     File_ClearFatalError();
-    Hud_ResetScale();
+    Hud_ResetState();
     Hud_FreeHUDResources();
-    g_hudTraceHook = nullptr;
     reset_flight_loop();
 }
 
@@ -141,7 +139,7 @@ inline void open_world(int32_t slots = 64)
     memset(crafts, 0, sizeof crafts);
     memset(states, 0, sizeof states);
     Object_UseOneRegionTable(table, slots);
-    g_objRenderState = states;
+    RenderState_UseRecords(states);
 }
 
 // A software flight frame of w x h 16-bit pixels at `pixels` (rows `*pitch` bytes apart) as the

@@ -5,9 +5,9 @@
 
 #include <vector>
 
+#include "family_room_demo.h"
 #include "formats/abp_writer.h"
 #include "formats/bmp_writer.h"
-#include "formats/cbm_writer.h"
 #include "formats/file_tree.h"
 #include "formats/flc_writer.h"
 #include "frontend_controls.h"
@@ -94,11 +94,11 @@ static formats::DatGroup demo_concourse_backdrop(void) { return {15001, {Picture
 std::vector<formats::DatGroup> FrontendArtDemo_SpriteGroups(void)
 {
     formats::DatGroup main = {15000, Controls_SidebarSprites(15000)}, locker = {15900, {}};
-    main.images.push_back(Pictures_Overlay(15000, 3000, 0));                   // techroom
-    main.images.push_back(Pictures_Overlay(15000, 3001, 1));                   // techtop
-    main.images.push_back(demo_atlas_sprite(15000, 4003, 100, 20, 440, 12));   // settingbar
-    locker.images.push_back(demo_atlas_sprite(15900, 100, 300, 200, 32, 32));  // medal0
-    locker.images.push_back(demo_atlas_sprite(15900, 400, 360, 180, 64, 96));  // jacket
+    main.images.push_back(Pictures_Overlay(15000, 3000, 0));                  // techroom
+    main.images.push_back(Pictures_Overlay(15000, 3001, 1));                  // techtop
+    main.images.push_back(demo_atlas_sprite(15000, 4003, 100, 20, 440, 12));  // settingbar
+    // The family room's trophies, each at its place in the room.
+    locker.images = FamilyRoomDemo_LockerSprites(15900);
     return {main, locker, Controls_CursorGroup(), demo_concourse_backdrop()};
 }
 
@@ -127,8 +127,7 @@ static std::string demo_dialogs(const std::string &root, const std::vector<uint8
     *ok &= formats::WriteFile(root, "FRONTRES/CONFIG/CREATEOVERLAY.BMP", Pictures_NamePanel());
     *ok &= formats::WriteFile(root, "FRONTRES/CONCOURSE/CREATE.BMP", Pictures_PilotRegistry());
     *ok &= formats::WriteFile(root, "FRONTRES/CONFIG/DPMED.BMP", Pictures_Loading());
-    *ok &=
-        formats::WriteFile(root, "FRONTRES/CONFIG/CONFIGB.BMP", Pictures_Screen("GET READY", 600, 420, 150, 110, 40));
+    *ok &= formats::WriteFile(root, "FRONTRES/CONFIG/CONFIGB.BMP", Pictures_Datapad());
     for (int n = 0; n < 3; ++n)
         *ok &= formats::WriteFile(root, "FRONTRES/TOUR/TARNHOLD" + std::to_string(n) + ".BMP",
                                   Pictures_Screen("TOUR OF DUTY", 560 - 40 * n, 400, 60, 120, 90));
@@ -143,20 +142,6 @@ static std::string demo_dialogs(const std::string &root, const std::vector<uint8
         lines += std::string("frontres\\config\\") + arrows[i] + ".flc " + arrows[i] + " 1\r\n";
     }
     return lines;
-}
-
-static std::vector<uint8_t> demo_monitor(const std::vector<uint8_t> &rgb)
-{
-    formats::CbmFrame frame;
-    frame.width = 40;
-    frame.height = 30;
-    frame.run_length = true;
-    frame.rgb = rgb;
-    frame.indices.assign((size_t)frame.width * frame.height, 0);
-    for (int y = 2; y < 28; ++y)
-        for (int x = 2; x < 38; ++x)
-            frame.indices[(size_t)y * frame.width + x] = (uint8_t)(y < 4 || y > 25 ? 250 : 30 + y);
-    return formats::CbmFile({frame});
 }
 
 // The toolkit's widget pictures (the dialog frame, the scroll bar and two buttons), listed with
@@ -261,12 +246,16 @@ int WriteFrontendArtDemo(const std::string &root)
     const std::string widgets = demo_widgets(root, &ok) + demo_dialogs(root, rgb, &ok);
     const std::string buttons = Controls_WriteButtons(root, &ok), brief_bars = Controls_WriteBriefBars(root, &ok);
     const std::string pods = "frontres\\combat\\multi.flc multi 1\r\nfrontres\\combat\\single.flc single 1\r\n";
+    std::string medal_pieces;
+    const std::string family = FamilyRoomDemo_Write(root, &ok, &medal_pieces);
     for (const BootList &l : lists) {
         const std::string name = l.name;
-        const std::string extra = name == "config"  ? widgets
-                                  : name == "icons" ? buttons
-                                  : name == "doors" ? brief_bars + pods
-                                                    : "";
+        const std::string extra = name == "config"    ? widgets
+                                  : name == "icons"   ? buttons
+                                  : name == "doors"   ? brief_bars + pods
+                                  : name == "monitor" ? family
+                                  : name == "medals"  ? medal_pieces
+                                                      : "";
         ok &= formats::WriteText(
             root, l.list, std::string("picture name compression\r\n") + l.picture + " " + l.name + " 1\r\n" + extra);
         std::string path = l.picture;
@@ -289,7 +278,6 @@ int WriteFrontendArtDemo(const std::string &root)
                              Pictures_Screen("BRIEFING ROOM", 600, 440, 40, 90, 150));
     ok &= formats::WriteFile(root, "FRONTRES/TOUR/SQUAD1.FLC", Pictures_SquadronBadge(6));
     ok &= formats::WriteFile(root, "FRONTRES/TECHROOM/TECHGLOBE.BMP", Pictures_TechGlobe());
-    ok &= formats::WriteFile(root, "FRONTRES/FAMILY/MONITOR.CBM", demo_monitor(rgb));
     ok &= demo_briefing(root);
     demo_concourse(root, &ok);
     return ok;

@@ -136,7 +136,7 @@ void glyph(ArtCanvas &c, const std::string &name)
         // A door with an arrow going out.
         bar(c, cx - 7, 3, 7, h - 6);
         poly(c, {cx + 7, cy, cx + 2, cy - 5, cx + 2, cy + 5}), stroke(c, cx - 3, cy, cx + 3, cy, 2.5f);
-    } else if (name == "playerstat") {
+    } else if (name == "playerstat" || name == "comrecord") {
         for (int k = 0; k < 4; ++k)
             bar(c, 4 + 4.2f * (float)k, h - 4 - 3.2f * (float)(k + 1), 3, 3.2f * (float)(k + 1));
     } else if (name == "hints") {
@@ -160,10 +160,10 @@ void glyph(ArtCanvas &c, const std::string &name)
             const float a = (float)k * 0.785398f;
             stroke(c, cx + 5 * cosf(a), cy + 5 * sinf(a), cx + 8 * cosf(a), cy + 8 * sinf(a), 1.5f);
         }
-    } else if (name == "emailnew" || name == "emailread") {
+    } else if (name == "emailnew" || name == "emailread" || name == "newemail" || name == "nonewemail") {
         // An envelope, sealed while the message is new, open once read.
         ArtCanvas_Frame(c, 1, 2, (int)w - 2, (int)h - 4, k_glyph);
-        if (name == "emailnew")
+        if (name == "emailnew" || name == "newemail")
             poly(c, {1, 2, cx, cy + 1, w - 1, 2});
         else
             stroke(c, 1, cy, cx, 2, 1.2f), stroke(c, cx, 2, w - 1, cy, 1.2f);
@@ -203,6 +203,19 @@ formats::DatImage cursor_image(uint16_t id, ArtColour tone)
     return ArtCanvas_Dat(c, CONTROLS_CURSOR_GROUP, id, 0, 0);
 }
 
+// A stepper's arrow box, 11 x 13: a triangle pointing left or right, lit while pressed.
+formats::DatImage setting_arrow(uint16_t id, int right, int frame, int pressed)
+{
+    ArtCanvas c = ArtCanvas_Make(11, 13, k_clear);
+    const ArtColour tone = pressed ? ArtColour{255, 90, 70, 255}
+                                   : ArtCanvas_Mix({70, 140, 190, 255}, {170, 230, 255, 255}, (float)frame / 4.0f);
+    if (right)
+        ArtCanvas_Polygon(c, {1, 1, 10, 6.5f, 1, 12}, tone);
+    else
+        ArtCanvas_Polygon(c, {10, 1, 1, 6.5f, 10, 12}, tone);
+    return ArtCanvas_Dat(c, CONTROLS_CURSOR_GROUP, id, 0, 0);
+}
+
 }  // namespace
 
 std::vector<formats::DatImage> Controls_SidebarSprites(int16_t group)
@@ -235,15 +248,22 @@ formats::DatGroup Controls_CursorGroup(void)
                  {5001, k_amber},
                  {5003, {255, 120, 90, 255}}};
     for (const auto &l : looks) g.images.push_back(cursor_image(l.id, l.tone));
+    // The datapad steppers' arrows: "tsettingleftu" 3950 and "tsettingrightu" 3970 in five frames
+    // that brighten, and their pressed looks 3960 and 3980.
+    for (int right = 0; right < 2; ++right) {
+        for (int f = 0; f < 5; ++f)
+            g.images.push_back(setting_arrow((uint16_t)(right ? 3970 + f : 3950 + f), right, f, 0));
+        g.images.push_back(setting_arrow((uint16_t)(right ? 3980 : 3960), right, 0, 1));
+    }
     return g;
 }
 
 std::string Controls_WriteButtons(const std::string &root, int *ok)
 {
-    static const char *const buttons[] = {"forward",    "stop",       "reverse", "briefing",  "todrecord",
-                                          "Vxrecord",   "begin",      "back",    "leave",     "misoverview",
-                                          "playerstat", "misdebrief", "hints",   "nextgenus", "nextcraft",
-                                          "zoom",       "rotation",   "lighting"};
+    static const char *const buttons[] = {
+        "forward",   "stop",  "reverse",     "briefing",   "todrecord",  "Vxrecord",   "begin",
+        "back",      "leave", "misoverview", "playerstat", "misdebrief", "hints",      "nextgenus",
+        "nextcraft", "zoom",  "rotation",    "lighting",   "newemail",   "nonewemail", "comrecord"};
     std::string lines;
     for (const char *b : buttons) {
         *ok &=

@@ -325,3 +325,21 @@ formats::DatImage Pictures_Overlay(int16_t group, uint16_t id, int kind)
     }
     return ArtCanvas_Dat(c, group, id, kind == 0 ? 0 : 172, 0);
 }
+
+std::vector<uint8_t> Pictures_Datapad(void)
+{
+    const ArtColour casing = {74, 78, 88, 255}, glass = {6, 14, 26, 255}, glow = {40, 90, 130, 255};
+    ArtCanvas c = ArtCanvas_Make(640, 480, k_black);
+    // The handheld's casing fills the screen; its glass is where the datapad clips its rows.
+    ArtCanvas_Panel(c, 0, 0, 640, 480, casing, 4);
+    ArtCanvas_Panel(c, 22, 18, 592, 426, ArtCanvas_Mix(casing, k_black, 0.4f), -3);
+    ArtCanvas_Gradient(c, 29, 24, 578, 414, ArtCanvas_Mix(glass, glow, 0.25f), glass);
+    for (int y = 26; y < 436; y += 3) ArtCanvas_Fill(c, 31, y, 575, 1, ArtCanvas_Mix(glass, glow, 0.12f));
+    ArtCanvas_Frame(c, 30, 25, 577, 412, ArtCanvas_Mix(glow, k_black, 0.3f));
+    // The casing's keys and lights along the bottom edge.
+    for (int k = 0; k < 6; ++k) ArtCanvas_Panel(c, 60 + 90 * k, 452, 60, 16, ArtCanvas_Mix(casing, k_white, 0.1f), 2);
+    ArtCanvas_Disc(c, 604, 459, 5, {90, 230, 120, 255});
+    ArtCanvas_Disc(c, 36, 459, 5, {230, 170, 60, 255});
+    ArtCanvas_Text(c, "DATAPAD", 320, 4, 11, ArtCanvas_Mix(casing, k_white, 0.55f), 1, 1);
+    return ArtCanvas_Bmp(c);
+}

@@ -30,6 +30,8 @@ std::vector<uint8_t> Pictures_Briefing(int multiplayer);
 // The flight-loading screen's background: a title above the progress trough and the glass the
 // briefing's lines are listed on.
 std::vector<uint8_t> Pictures_Loading(void);
+// The options datapad's background: a handheld's casing around its glass (31, 26)-(605, 435).
+std::vector<uint8_t> Pictures_Datapad(void);
 // The loading bar's pieces: 0 its start cap, 1 one column, 2 its spark.
 std::vector<uint8_t> Pictures_ProgressPiece(int piece);
 // The new pilot's screen: the registry's title and crest behind the name prompt.

@@ -243,17 +243,19 @@ std::vector<uint8_t> write_model(const Model &m)
     texture(m, &pixels, &palette);
     const std::string tex_name = "Tex" + std::to_string(m.texture_id);
     w.roots.push_back(formats::OptAddTextureWithPixels(w, tex_name, m.texture_id, TEX, TEX, pixels, palette));
+    // The canopy's texture is defined where its faces first use it, inside the detailed level, so
+    // the roots stay the one texture followed by the meshes.
+    int canopy = -1;
     int has_glass = 0;
     for (const Mesh &mesh : m.meshes) has_glass |= !mesh.glass.empty();
     if (has_glass) {
         std::vector<uint8_t> glass_pixels, glass_alpha;
         std::vector<uint16_t> glass_palette;
         canopy_texture(m, &glass_pixels, &glass_alpha, &glass_palette);
-        const int canopy = formats::OptAddTextureWithPixels(w, "Canopy", m.texture_id + 1000, CANOPY, CANOPY,
-                                                            glass_pixels, glass_palette);
+        canopy = formats::OptAddTextureWithPixels(w, "Canopy", m.texture_id + 1000, CANOPY, CANOPY, glass_pixels,
+                                                  glass_palette);
         formats::OptAddChild(
             w, canopy, formats::OptAddNode(w, OPT_NODE_TEXTURE_ALPHA, "", (int64_t)glass_alpha.size(), glass_alpha, 1));
-        w.roots.push_back(canopy);
     }
     for (size_t i = 0; i < m.meshes.size(); ++i) {
         const Mesh &mesh = m.meshes[i];
@@ -301,7 +303,7 @@ std::vector<uint8_t> write_model(const Model &m)
             formats::OptAddChild(w, faces, formats::OptAddReference(w, tex_name));
             formats::OptAddChild(w, faces, formats::OptAddFaceDataWithNormals(w, 4, level->quads, level->face_normals));
             if (level == &detail_set && !glass_set.quads.empty()) {
-                formats::OptAddChild(w, faces, formats::OptAddReference(w, "Canopy"));
+                formats::OptAddChild(w, faces, canopy);
                 formats::OptAddChild(w, faces,
                                      formats::OptAddFaceDataWithNormals(w, 4, glass_set.quads, glass_set.face_normals));
             }

@@ -295,15 +295,18 @@ int WriteSoundDemo(const std::string &root)
     struct Tone {
         const char *file;
         double hz;
-    } frontend[] = {{"SFX/CLICK.WAV", 880},    {"SFX/SETTING.WAV", 660},   {"SFX/WARNING.WAV", 330},
-                    {"SFX/DOOROPEN.WAV", 520}, {"SFX/DOORCLOSE.WAV", 390}, {"SFX/LOGON.WAV", 740}};
+    } frontend[] = {{"SFX/CLICK.WAV", 880},   {"SFX/SETTING.WAV", 660},  {"SFX/CONFIG.WAV", 990},
+                    {"SFX/WARNING.WAV", 330}, {"SFX/DOOROPEN.WAV", 520}, {"SFX/DOORCLOSE.WAV", 390},
+                    {"SFX/LOGON.WAV", 740}};
     for (const Tone &s : frontend)
-        ok &= formats::WriteFile(root, s.file,
-                                 s.hz == 880 || s.hz == 660 ? render({EFFECT_CLICK, 1, 0}, 22050) : tone(s.hz, 22050));
+        ok &= formats::WriteFile(
+            root, s.file,
+            s.hz == 880 || s.hz == 660 || s.hz == 990 ? render({EFFECT_CLICK, 1, 0}, 22050) : tone(s.hz, 22050));
     std::string list =
         "front-end sounds: file, then name\n"
         "sfx\\click.wav buttonsound\n"
         "sfx\\setting.wav settingsound\n"
+        "sfx\\config.wav configsound\n"
         "sfx\\warning.wav warningsound\n"
         "sfx\\dooropen.wav tourdooropen\n"
         "sfx\\doorclose.wav tourdoorclose\n"
@@ -320,6 +323,11 @@ int WriteSoundDemo(const std::string &root)
     // (T01PA01-08, 11-19, 28-37).
     for (const char *clip : {"T01MC01", "T01MC07"})
         ok &= formats::WriteFile(root, std::string("WAVE/FRONTEND/") + clip + ".WAV", tone(300, 22050));
+    // The family room robot's remarks: on entering (the narrator's comment, the award notices)
+    // and the later one (new mail in the first family missions, else the idle three).
+    for (const char *clip : {"N01MC04", "N01MC05", "N01MC06", "N01MC07", "N01MC08", "N01MC09", "N01MC10", "N01MC11",
+                             "T01MC02", "T01MC03", "T01MC04", "T01MC05"})
+        ok &= formats::WriteFile(root, std::string("WAVE/FRONTEND/") + clip + ".WAV", tone(360, 22050));
     for (int n = 1; n <= 37; n++) {
         if ((n > 8 && n < 11) || (n > 19 && n < 28)) continue;
         char clip[32];
