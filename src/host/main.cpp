@@ -333,9 +333,11 @@ static void run_frame_loop(void)
         if (loop_should_end()) break;
         // A front end that waited for its next frame has nothing new: nothing is drawn again.
         const int fresh = toggled || loop.paused || !QorPort_OnlyWaited();
-        if (fresh) QorRemaster_Frame(frame_time);
+        // A still picture already on screen needs no HD frame either: the last one stays.
+        const int still = fresh && still_picture_is_shown(in, &loop);
+        if (fresh && !still) QorRemaster_Frame(frame_time);
         if (loop_should_end()) break;
-        if (fresh && !still_picture_is_shown(in, &loop) && !frame_ops->present()) {
+        if (fresh && !still && !frame_ops->present()) {
             Kelvo_RequestFatalRendererError("frame presentation");
             break;
         }

@@ -37,7 +37,12 @@ void write_bytes(const std::string &path, const std::vector<uint8_t> &bytes)
 // The same damage every run: the flipped positions come from a fixed sequence over the file.
 std::vector<uint8_t> damaged(std::vector<uint8_t> bytes, Damage damage)
 {
-    if (damage == HALF) bytes.resize(bytes.size() / 2);
+    if (damage == HALF) {
+        bytes.resize(bytes.size() / 2);
+        // A text file cut just after a line end is a shorter, sound file; whether the half lands
+        // there depends on the demo texts of the day, so the cut always falls inside a line.
+        while (!bytes.empty() && bytes.back() == '\n') bytes.pop_back();
+    }
     if (damage == NOTHING) bytes.clear();
     if (damage == FLIPPED && !bytes.empty()) {
         uint32_t state = 0x2545F491u;

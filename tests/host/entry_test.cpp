@@ -20,10 +20,17 @@
 #include "host/frontend_task.h"
 #include "host/main.h"
 #include "host/port.h"
+#include "host/presentation.h"
 #include "host/runtime/host_clock.h"
+#include "host/snapshot/snapshot.h"
 #include "platform/input.h"
 #include "platform/kelvo.h"
 #include "platform/render_backend.h"
+#include "platform/time.h"
+#include "platform/window.h"
+#include "remaster/flight/flight_scene.h"
+#include "remaster/ui/frontend.h"
+#include "remaster/ui/qor_remaster.h"
 #include "support/test_support.h"
 
 namespace {
@@ -230,6 +237,92 @@ TEST(Entry, AFrontEndWaitingForItsNextFrameIsNotDrawnAgain)
     EXPECT_LE(wait_count.presents, wait_count.frames_ran + 1)
         << wait_count.presents << " presents for " << wait_count.frames_ran << " front-end frames in "
         << wait_count.iterations << " rounds of the loop";
+}
+
+// A front end that lost the focus shows a still picture: once the paused frame is on screen,
+// the loop neither presents again nor draws another HD front-end picture until the focus returns.
+struct FocusLoss {
+    int iterations, unfocused_iterations, frames_ran, hd_renders, presents;
+    int hd_renders_while_unfocused, presents_while_unfocused, frames_after_focus_returned;
+    bool unfocused;
+};
+FocusLoss focus_loss;
+const int UNFOCUSED_ROUNDS = 40;
+
+uint64_t FocusLossBeginFrame()
+{
+    Kelvo_ClearRenderSubmissions();
+    KelvoInputState *in = &g_kelvo.input;
+    in->window_width = 640;
+    in->window_height = 480;
+    FocusLoss *f = &focus_loss;
+    f->frames_ran += g_qorFrontendFrameRan;
+    if (!f->unfocused && f->unfocused_iterations == 0 && f->frames_ran >= 3 && QorPort_EverHadFocus())
+        f->unfocused = true;
+    else if (f->unfocused && ++f->unfocused_iterations >= UNFOCUSED_ROUNDS)
+        f->unfocused = false;
+    else if (!f->unfocused && f->unfocused_iterations > 0 && g_qorFrontendFrameRan)
+        ++f->frames_after_focus_returned;
+    in->focused = f->unfocused ? 0 : 1;
+    if (++f->iterations > 600 || f->frames_after_focus_returned >= 3) Kelvo_RequestQuit();
+    return 10000;
+}
+int FocusLossPresent()
+{
+    ++focus_loss.presents;
+    if (focus_loss.unfocused) ++focus_loss.presents_while_unfocused;
+    return 1;
+}
+const QorFrameOps focus_loss_frame_ops = {FocusLossBeginFrame, ScriptedInput, FocusLossPresent, ScriptedWait,
+                                          ScriptedWait};
+
+KelvoTexture *CountedFrontendRender(KelvoCommandBuffer *cb, const QorSnapshot *snapshot, QorRemasterAssets *assets,
+                                    int32_t width, int32_t height)
+{
+    ++focus_loss.hd_renders;
+    if (focus_loss.unfocused) ++focus_loss.hd_renders_while_unfocused;
+    return QorRemasterFrontend_Render(cb, snapshot, assets, width, height);
+}
+uint64_t RemasterSerial() { return QorPort_GetClassicFlightFrameSerial(); }
+void RemasterSetClassic(int enabled) { QorPort_SetClassicFlightRenderingEnabled(enabled); }
+void RemasterSubmitRetained() { QorPort_SubmitRetainedClassicFrame(); }
+const QorRemasterHostOps counted_remaster_ops = {
+    Kelvo_GetPresentationPixelSize,
+    Kelvo_NowUs,
+    RemasterSerial,
+    RemasterSetClassic,
+    RemasterSubmitRetained,
+    QorSnapshot_Current,
+    QorPresentation_Frame,
+    QorPresentation_ClassicSafeFrame,
+    Kelvo_AcquireCommandBuffer,
+    Kelvo_SubmitCommandBuffer,
+    Kelvo_CancelCommandBuffer,
+    Kelvo_SubmitTextureLayer,
+    Kelvo_SetOutputHdr,
+    Kelvo_RequestFatalRendererError,
+    CountedFrontendRender,
+    QorRemasterFlight_Render,
+};
+
+TEST(Entry, AFrontEndWithoutTheFocusKeepsItsStillPictureWithoutDrawingIt)
+{
+    TempDir data;
+    ASSERT_TRUE(velmora_test::WriteDemoData(data.path()));
+    focus_loss = FocusLoss{};
+    QorEntry_SetFrameOps(&focus_loss_frame_ops);
+    QorRemaster_SetHostOps(&counted_remaster_ops);
+    const int code = velmora_test::RunMain({"--game-data", data.path(), "skipintro"});
+    QorRemaster_SetHostOps(nullptr);
+    QorEntry_SetFrameOps(nullptr);
+    EXPECT_EQ(code, 0);
+    ASSERT_EQ(focus_loss.unfocused_iterations, UNFOCUSED_ROUNDS) << "the window never lost the focus";
+    EXPECT_GE(focus_loss.frames_after_focus_returned, 3) << "the front end did not run again with the focus back";
+    EXPECT_GE(focus_loss.hd_renders, 3) << "the HD front end drew no pictures at all";
+    EXPECT_LE(focus_loss.presents_while_unfocused, 1)
+        << "presents in " << UNFOCUSED_ROUNDS << " rounds without the focus";
+    EXPECT_LE(focus_loss.hd_renders_while_unfocused, 1)
+        << "HD front-end pictures drawn in " << UNFOCUSED_ROUNDS << " rounds without the focus";
 }
 
 // The four window-level toggles make their frame a paused frame, so their keys never reach the

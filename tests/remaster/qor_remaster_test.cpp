@@ -34,6 +34,7 @@ struct FakeHost {
     int classic_enabled = -1;
     int retained_submits = 0;
     int frontend_renders = 0, flight_renders = 0;
+    int frontend_fails = 0;  // the front end hands back no output
     std::vector<KelvoTextureLayerDesc> layers;
     std::vector<std::string> fatal;
     KelvoTexture output = {};
@@ -75,7 +76,7 @@ int fake_fatal(const char *operation)
 KelvoTexture *fake_frontend(KelvoCommandBuffer *, const QorSnapshot *, QorRemasterAssets *, int32_t, int32_t)
 {
     host->frontend_renders++;
-    return &host->output;
+    return host->frontend_fails ? nullptr : &host->output;
 }
 KelvoTexture *fake_flight(KelvoCommandBuffer *, const QorSnapshot *, QorRemasterAssets *, int32_t, int32_t, int32_t)
 {
@@ -359,6 +360,57 @@ TEST_F(RemasterTest, AnUnchangedTickMakesNoHdFrame)
     QorRemaster_Frame(frame_us);
     QorRemaster_Frame(frame_us);
     EXPECT_EQ(fake.frontend_renders, drawn);
+}
+
+TEST_F(RemasterTest, TheFrontEndOutputGoesOverTheSafeFrameWithTheRampInItsTint)
+{
+    Frame();
+    Frame(1);  // F5: fading out
+    Frame();
+    ASSERT_FALSE(fake.layers.empty());
+    const KelvoTextureLayerDesc &layer = fake.layers.back();
+    EXPECT_EQ(layer.texture, &fake.output);
+    EXPECT_EQ(layer.destination.x, 240);
+    EXPECT_EQ(layer.destination.y, 0);
+    EXPECT_EQ(layer.destination.w, 1440);
+    EXPECT_EQ(layer.destination.h, 1080);
+    EXPECT_EQ(layer.blend_mode, KELVO_BLEND_PREMULTIPLIED);
+    EXPECT_EQ(layer.color_encoding, 0) << "read by its format, as the classic frame is";
+    EXPECT_EQ(layer.tint_enabled, 1);
+    float ramp = QorRemaster_BlendRamp().current;
+    EXPECT_GT(ramp, 0.0f);
+    EXPECT_LT(ramp, 1.0f);
+    for (float t : layer.tint) EXPECT_FLOAT_EQ(t, ramp);
+    EXPECT_EQ(layer.clip.w, 0) << "HD is not clipped";
+}
+
+TEST_F(RemasterTest, FlightLoadingIsDrawnOnlyOnAClassicFramePresentedEvent)
+{
+    fake.snapshot->scene_kind = 4;
+    struct Step {
+        uint8_t event_kind;  // 0xFF none
+        int drawn;
+    } steps[] = {{0xFF, 0}, {7, 0}, {4, 1}, {0xFF, 0}};
+    for (const Step &s : steps) {
+        SCOPED_TRACE(s.event_kind);
+        fake.snapshot->surface_event_count = 0;
+        if (s.event_kind != 0xFF) {
+            fake.snapshot->surface_events[0] = {};
+            fake.snapshot->surface_events[0].kind = s.event_kind;
+            fake.snapshot->surface_event_count = 1;
+        }
+        int before = fake.frontend_renders;
+        Frame();
+        EXPECT_EQ(fake.frontend_renders - before, s.drawn);
+    }
+}
+
+TEST_F(RemasterTest, AFrontEndThatGivesNoOutputIsAFatalRendererError)
+{
+    fake.frontend_fails = 1;
+    Frame();
+    ASSERT_EQ(fake.fatal.size(), 1u);
+    EXPECT_EQ(fake.fatal[0], "HD render-target production");
 }
 
 TEST_F(RemasterTest, ASecondInitGivesTheFirstAnswer)

@@ -77,6 +77,9 @@ int DemoData_WriteMovies(const std::string &root)
         {"VELMORA", "presents", 24}, {"ALPHA SQUADRON", "Vessa sector", 24}, {"DRAKMOOR", "", 48}};
     const char *names[3] = {"LOGOFINAL", "WPINTRO", "INTRO_FINAL"};
     for (int i = 0; i < 3; ++i) ok = ok && write_film(root, names[i], intro[i], 0);
+    // The last intro film carries a subtitle, so the HD view redraws one at start-up.
+    ok = ok && formats::WriteText(root, "MOVIES/INTRO_FINAL.sub",
+                                  "-1,400\n255,255,255\n4,44\n12\nAlpha Squadron stands ready\n*\n");
     // The first battle's film, which the game-data check asks for among the installed movies.
     static const Film battle = {"BATTLE ONE", "The Mule's run to Vessa Station", 36};
     ok = ok && write_film(root, "BATTLE1", battle, 22050);

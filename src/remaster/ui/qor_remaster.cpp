@@ -21,6 +21,8 @@
 #include "remaster/flight/opt_mesh.h"
 #include "remaster/flight/ship.h"
 #include "remaster/ui/assets.h"
+#include "remaster/ui/cutscene.h"
+#include "remaster/ui/frontend.h"
 #include "remaster/ui/screens.h"
 
 static const char *const channel = "qor.remaster";
@@ -612,7 +614,7 @@ static int draw_hd_frame(const QorSnapshot *snapshot, int transition, int direct
         Kelvo_GpuDebugPush(cb, "Velmora frontend reconstruction");
         output = ops->render_frontend(cb, snapshot, remaster_state.assets, w, h);
         Kelvo_GpuDebugPop(cb);
-        failed = !output && !QOR_REMASTER_FRONTEND_STAND_IN;
+        failed = !output;
     } else if (kind == SCENE_FLIGHT) {
         Kelvo_GpuDebugPush(cb, "Velmora flight renderer");
         if (snapshot->camera.valid) {
@@ -679,7 +681,12 @@ static void present(const QorSnapshot *snapshot, int direct_requested)
     desc.destination =
         remaster_state.output_scene_kind == SCENE_FLIGHT ? ops->presentation_frame() : ops->classic_safe_frame();
     desc.blend_mode = KELVO_BLEND_PREMULTIPLIED;
-    desc.color_encoding = remaster_state.output_resolved ? 1 : 2;
+    // A front-end picture is read by its format, as the classic frame below it is (the front end
+    // hands its picture on in the classic frame's plain 8-bit format).
+    int frontend = remaster_state.output_scene_kind == SCENE_FRONTEND ||
+                   remaster_state.output_scene_kind == SCENE_FLIGHT_LOADING ||
+                   remaster_state.output_scene_kind == SCENE_MODAL;
+    desc.color_encoding = remaster_state.output_resolved ? 1 : frontend ? 0 : 2;
     desc.tint_enabled = 1;
     desc.tint[0] = desc.tint[1] = desc.tint[2] = desc.tint[3] = opacity;
     if (remaster_state.view_mode == QOR_VIEW_SPLIT) {
