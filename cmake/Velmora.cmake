@@ -26,7 +26,7 @@ set(VELMORA_TEST_ENV
 # One test executable per subsystem from every test source in tests/<folder>, sharing one main.
 # velmora_add_test(<name> <folder> [LABELS <labels>...] [TIMEOUT <seconds>])
 function(velmora_add_test name folder)
-  cmake_parse_arguments(ARG "" "TIMEOUT" "LABELS" ${ARGN})
+  cmake_parse_arguments(ARG "RUN_SERIAL" "TIMEOUT" "LABELS" ${ARGN})
   if(NOT ARG_TIMEOUT)
     set(ARG_TIMEOUT 120)
   endif()
@@ -44,5 +44,6 @@ function(velmora_add_test name folder)
     PROPERTIES
       LABELS "${name};${ARG_LABELS}"
       TIMEOUT ${ARG_TIMEOUT}
+      RUN_SERIAL ${ARG_RUN_SERIAL}
       ENVIRONMENT "${VELMORA_TEST_ENV}")
 endfunction()
