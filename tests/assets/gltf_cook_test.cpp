@@ -81,7 +81,8 @@ struct AtlasSeen {
 struct Seen {
     int calls = 0;
     AtlasSeen atlases[4] = {};
-    std::vector<cgltf_material> materials;
+    std::vector<cgltf_material> materials;        // their texture pointers live only while the consumer runs
+    std::vector<std::string> base_texture_names;  // "" for a material without a base colour texture
     std::vector<std::string> image_names, texture_names;
     size_t first_block = 0;
     bool result = true;
@@ -114,6 +115,10 @@ bool Consume(void *user, cgltf_data *cooked)
     EXPECT_EQ(cooked->samplers[0].wrap_s, 33071);
     EXPECT_EQ(cooked->samplers[0].min_filter, 9987);
     s->materials.assign(cooked->materials, cooked->materials + cooked->materials_count);
+    for (size_t m = 0; m < cooked->materials_count; ++m) {
+        const cgltf_texture *t = cooked->materials[m].pbr_metallic_roughness.base_color_texture.texture;
+        s->base_texture_names.push_back(t && t->name ? t->name : "");
+    }
     return s->result;
 }
 
@@ -205,7 +210,7 @@ TEST(GltfCook, AtlasesPackedAndReferencedByTheMaterials)
                 continue;
             }
             ASSERT_TRUE(v.texture);
-            EXPECT_STREQ(v.texture->name, "tex_base_color");
+            EXPECT_EQ(seen.base_texture_names[m], "tex_base_color");
             EXPECT_TRUE(v.has_transform);
             EXPECT_FLOAT_EQ(v.transform.offset[0] * c.base_w, (float)c.base_at[m].first) << m;
             EXPECT_FLOAT_EQ(v.transform.offset[1] * c.base_h, (float)c.base_at[m].second) << m;
