@@ -122,13 +122,7 @@ static void release_prompt_resources(void)
 const char *FilmNamePrompt_Run(void)
 {
     if (!g_filmNamePromptRunActive) {
-        Keyboard_FlushCharBuffer();
-        FrontendCursor_LoadResources();
-        FrontImage_RebuildPaletteCache();
-        FrontendColor_Init();
-        FrontendText_SetGlyphGradientBg(g_colorNearBlack);
-        FrontendSound_LoadList("sfx\\sfx.lst");
-        FrontendCursor_Show();
+        FrontendScreen_PrepareFlightModal();
         g_drawSurfacePtr = FrontendDisplay_LockBackBuffer();
         FrontendRect rect = {0, 0, 639, 479};
         if (FrontendScreen_BeginModal(FilmNamePrompt_Update, &rect))

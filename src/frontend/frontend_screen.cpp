@@ -3,8 +3,11 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include "audio/frontend_sound.h"
+#include "frontend/frontend_color.h"
 #include "frontend/frontend_cursor.h"
 #include "frontend/frontend_display.h"
+#include "frontend/frontend_image.h"
 #include "frontend/frontend_input.h"
 #include "frontend/frontend_text.h"
 #include "host/snapshot/snapshot.h"
@@ -293,4 +296,15 @@ int FrontendScreen_TickModal(void)
     if (result != 1 && result != 2) return 0;
     g_modalScreenStatus = result;
     return result;
+}
+
+void FrontendScreen_PrepareFlightModal(void)
+{
+    Keyboard_FlushCharBuffer();
+    FrontendCursor_LoadResources();
+    FrontImage_RebuildPaletteCache();
+    FrontendColor_Init();
+    FrontendText_SetGlyphGradientBg(g_colorNearBlack);
+    FrontendSound_LoadList("sfx\\sfx.lst");
+    FrontendCursor_Show();
 }

@@ -81,6 +81,10 @@ int FrontendScreen_BeginModal(FrontendScreenUpdateFn update, FrontendRect *rect)
 int FrontendScreen_BeginModalWithCleanup(FrontendScreenUpdateFn update, FrontendRect *rect,
                                          FrontendScreenCleanupFn cleanup);
 void FrontendScreen_EndModal(void);
+// What a modal opened over the flight needs of the front end before it begins: the typed
+// characters flushed, the cursor's pictures, the palette cache, the colours and the glyph
+// background, the front end's sound list, the cursor shown.
+void FrontendScreen_PrepareFlightModal(void);
 int FrontendScreen_IsModalActive(void);
 int32_t FrontendScreen_GetModalStatus(void);
 // The update's code, or 0 when nothing ran.

@@ -426,14 +426,8 @@ static void undo_restricted_open(void)
 int32_t Config_RunRestrictedOptionsModal(void)
 {
     if (!g_configRestrictedOptionsModalRunActive) {
-        Keyboard_FlushCharBuffer();
-        FrontendCursor_LoadResources();
-        FrontImage_RebuildPaletteCache();
-        FrontendColor_Init();
-        FrontendText_SetGlyphGradientBg(g_colorNearBlack);
-        FrontendSound_LoadList("sfx\\sfx.lst");
+        FrontendScreen_PrepareFlightModal();
         g_configRestrictedOptionsModalActive = 1;
-        FrontendCursor_Show();
         g_configDatapadQuitConfirmed = 0;
         g_drawSurfacePtr = FrontendDisplay_LockBackBuffer();
         FrontendRect whole = {0, 0, 639, 479};
