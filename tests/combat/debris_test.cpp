@@ -15,6 +15,8 @@
 #include "host/runtime/random.h"
 #include "host/runtime/trig2.h"
 #include "options/game_config.h"
+#include "support/shipped_type_data.h"
+#include "support/test_support.h"
 
 namespace {
 
@@ -561,6 +563,52 @@ TEST_F(Debris, TheObjectUpdateBreaksUpCraftAndThenTheirRubble)
         if (std::find(first.begin(), first.end(), s) == first.end()) {
             EXPECT_LT(mobiles[s].lifetime, 472u + 944u);
         }
+    }
+}
+
+// The demo data's twelve rubble models and its corvette: the shipped type rows make every piece
+// of type 407's genus and mode, and the corvette breaks into pieces in its own hull texture.
+TEST_F(Debris, TheDemoDataThrowsRubbleOffItsCorvette)
+{
+    ASSERT_EQ(velmora_test::WriteDemoData(dir.path()), 1);
+    KelvoVfs_DeinitInternal(&vfs);  // the folder is listed again with the demo data in it
+    ASSERT_TRUE(velmora_test::InitVfsAt(&vfs, dir.path()));
+    ASSERT_TRUE(KelvoVfs_SetRootOptions(&vfs, KELVO_VFS_ROOT_GAME_DATA, 1));  // as the program reads game data
+    char error[256] = "";
+    ASSERT_EQ(velmora_test::LoadShippedTypeData(error, sizeof error), 1) << error;
+    EXPECT_EQ(g_modelTypeTable[RUBBLE_TEMPLATE_TYPE].type_class, OBJECT_GENUS_BATTLE_STATION);
+    auto load = [&](uint16_t type, const char *file) {
+        const int32_t h = OptModel_LoadHandle(file);
+        ASSERT_NE(h, 0) << file;
+        loaded.push_back(h);
+        g_loadedModels[type] = (uint16_t)h;
+    };
+    for (int n = 0; n < RUBBLE_MODELS; n++) {
+        const std::string file =
+            "FlightModels\\Rubble" + std::string(n < 9 ? "0" : "") + std::to_string(n + 1) + ".opt";
+        load((uint16_t)(RUBBLE_FIRST_TYPE + n), file.c_str());
+    }
+    enum { WARDEN = 7 };
+    load(WARDEN, "FlightModels\\Warden.opt");
+    g_gameConfig.debris_density[0] = 4;
+    ASSERT_EQ(Debris_InitRubbleModelTables(), 1);
+    for (int n = 1; n < RUBBLE_MODELS; n++) EXPECT_GT(g_rubbleModelVolume[n], g_rubbleModelVolume[n - 1]) << n;
+    for (int c = 0; c < RUBBLE_CLASSES; c++) EXPECT_GT(g_rubbleModelClassCounts[c], 0) << "class " << c;
+    EXPECT_EQ(g_rubbleModelIsSmall[0], 1);
+    EXPECT_EQ(g_rubbleModelIsSmall[RUBBLE_MODELS - 1], 0);
+
+    ObjectSlot *o = object(WARDEN);
+    o->yaw = 0x3000, o->pitch = 0x4400;
+    Debris_SpawnObjectFragments(OBJECT, -1);
+    const std::vector<int32_t> got = pieces();
+    EXPECT_GE(got.size(), (size_t)ModelMesh_GetCount(WARDEN) - 1) << "about a piece from each mesh at density 4";
+    for (int32_t s : got) {
+        EXPECT_EQ(table[s].genus, OBJECT_GENUS_BATTLE_STATION);
+        EXPECT_EQ(mobiles[s].motionClass, 3);
+        EXPECT_LE((uint16_t)table[s].signature, 0xFFFE) << "drawn in an override slot";
+        const int32_t slot = -2 - (int16_t)table[s].signature;
+        ASSERT_TRUE(slot >= 0 && slot < MODEL_TEXTURE_OVERRIDE_SLOTS);
+        EXPECT_EQ(g_modelTextureOverrideSlots[slot].object_type, WARDEN);
     }
 }
 
