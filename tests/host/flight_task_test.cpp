@@ -704,7 +704,7 @@ TEST_F(FlightTask, MissingPaletteIsFatalAndEndsTheTask)
 // fixed challenge; in any other single-player mission unless its kind is 5, 6 or 7; in kind 5;
 // during film playback. Everything else begins in the hangar loop. Per row the kinds 0 to 7,
 // S space and H hangar.
-TEST(FlightStart, SpaceOrTheHangarLoop)
+TEST(FlightTaskStart, SpaceOrTheHangarLoop)
 {
     struct Case {
         int32_t players;
