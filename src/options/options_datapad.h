@@ -209,7 +209,9 @@ extern int32_t g_configCutscenePlaybackRow;    // 0 none, 1 the intro, k + 2 cut
 extern int32_t g_configCutscenePlaybackIndex;  // the intro's next movie; for a cutscene 1 once started
 // The credits' lines freed and both screens' state cleared.
 void Config_ResetCreditsAndCutscenes(void);
-// "credits.txt" of the game data into the line buffer: 1, or 0 (no buffer) when it cannot be read.
+// "credits.txt" of the game data into the line buffer, lines of more than 255 characters read as
+// several: 1, or 0 (no buffer) when it cannot be read or holds no line, which the screen treats
+// alike.
 int32_t Config_LoadCreditsText(void);
 // One credits line as this frame draws it.
 struct ConfigCreditsLine {

@@ -237,7 +237,7 @@ static void hud_preview(int32_t v, int32_t next_row_y)
     const int32_t index = colour < FRONTEND_INDEXED_COLORS ? colour : FRONTEND_INDEXED_COLORS - 1;
     FrontendRect source;
     if (!FrontImage_GetResourceRect("hud", &source)) return;
-    const int32_t value_width = FrontendText_MeasureWidth(FrontendString_Get(993 + colour), ENTRY_SIZE);
+    const int32_t value_width = FrontendText_MeasureWidth(FrontendString_Get(993 + index), ENTRY_SIZE);
     int32_t x = 320 + value_width;
     if (x < HUD_PREVIEW_MIN_X) x = HUD_PREVIEW_MIN_X;
     const int32_t h = source.y1 - source.y0 + 1, w = source.x1 - source.x0 + 1;
@@ -403,14 +403,16 @@ int32_t Config_VideoOptionsMenu(void)
     uint8_t key = Config_BeginScreenKey(4);
     Config_DrawScreenTitle(742, 178, MENU_SIZE, MENU_SIZE);
     int32_t y = 203, row = 0;
-    if (Config_DrawActionRow("Velmora Video Options", MENU_SIZE, MENU_STEP, &y, &row, &key, 20, 0))
-        go_to(DATAPAD_SCREEN_MODERN_VIDEO, 0);
-    else if (Config_DrawActionRow(FrontendString_Get(749), MENU_SIZE, MENU_STEP, &y, &row, &key, 21, 0))
-        go_to(DATAPAD_SCREEN_SP_VIDEO, 0);
-    else if (Config_DrawActionRow(FrontendString_Get(750), MENU_SIZE, MENU_STEP, &y, &row, &key, 22, 0))
-        go_to(DATAPAD_SCREEN_MP_VIDEO, 0);
-    else if (Config_DrawBackRow(MENU_SIZE, MENU_STEP, &y, &row, &key, 24))
+    static const int32_t k_leave[3][2] = {
+        {DATAPAD_SCREEN_MODERN_VIDEO, 0}, {DATAPAD_SCREEN_SP_VIDEO, 0}, {DATAPAD_SCREEN_MP_VIDEO, 0}};
+    const char *texts[3] = {"Velmora Video Options", FrontendString_Get(749), FrontendString_Get(750)};
+    int32_t chosen = -1;
+    for (int32_t i = 0; i < 3; i++)
+        if (Config_DrawActionRow(texts[i], MENU_SIZE, MENU_STEP, &y, &row, &key, 20 + i, 0) && chosen < 0) chosen = i;
+    if (Config_DrawBackRow(MENU_SIZE, MENU_STEP, &y, &row, &key, 24) && chosen < 0)
         go_to(DATAPAD_SCREEN_MAIN, 2);
+    else if (chosen >= 0)
+        go_to(k_leave[chosen][0], k_leave[chosen][1]);
     return 0;
 }
 
