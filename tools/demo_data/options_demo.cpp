@@ -47,12 +47,14 @@ int OptionsDemo_Write(const std::string &root, std::string *cutscene_pictures, s
                              "128 Shields Alt+A: adjust the shields\n"
                              "195 Map F1: the map\n"
                              "261 Beam Ctrl+0: the beam system\n");
-    // The cutscene table: movie, picture, title, mission, phase, and the record's end.
+    // The cutscene table: movie, picture, title, mission, phase, and the record's end. Their
+    // missions are none the demo flies, so no debriefing plays them; the viewer lists each once
+    // a pilot's record has reached its mission.
     ok &= formats::WriteText(root, "FRONTRES/CUTSCENE/CUTSCENE.TXT",
                              "// Demo cutscenes\n"
-                             "battle1\ncutbattle1\nThe Mule's run\n0\n0\n*\n"
-                             "briefroom\ncutbriefing\nTo the briefing room\n1\n0\n*\n"
-                             "prologue\ncutprologue\nThe frontier\n2\n1\n*\n");
+                             "battle1\ncutbattle1\nThe Mule's run\n200\n0\n*\n"
+                             "briefroom\ncutbriefing\nTo the briefing room\n201\n0\n*\n"
+                             "prologue\ncutprologue\nThe frontier\n202\n1\n*\n");
     std::string &cut = *cutscene_pictures;
     cut += picture(root, "CUTSCENE", "cutintro", Pictures_Panel("INTRODUCTION", 160, 60, 40, 70, 120), &ok);
     cut += picture(root, "CUTSCENE", "cutbattle1", Pictures_Panel("BATTLE ONE", 160, 60, 120, 60, 40), &ok);
