@@ -23,3 +23,8 @@ void Hangar_StepLaunchPhase(int32_t t, int32_t m);
 void Hangar_PlaceCommandPane(void);
 // Reads the options dialog's settings block of a film being played back.
 void Hangar_ReadFilmOptionsBlock(void);
+// The obstacle course's best times held for the visit: loaded (or created) once with the
+// menus, the current craft's table found in them; freeing saves them and forgets both.
+void Hangar_HoldCourseScoreTable(void);
+void Hangar_FindCourseCraftScoreTable(int32_t object_type);
+void Hangar_FreeCourseScoreTable(void);
