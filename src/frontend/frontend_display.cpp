@@ -671,6 +671,12 @@ const DisplayDriverInfo g_displayDriverTable[] = {
 const int32_t g_displayDriverCount = (int32_t)(sizeof g_displayDriverTable / sizeof g_displayDriverTable[0]);
 uint8_t g_frontendDisplaySavedPixelFormat555;
 
+int32_t Frontend3D_SetRuntimeHardwareEnabled(int32_t enabled)
+{
+    g_useHardware3D = g_frontendD3DInitialized ? enabled : 0;
+    return 1;
+}
+
 const DisplayDriverInfo *FrontendDisplay_GetDriverTable(int32_t *out_count)
 {
     if (out_count) *out_count = g_displayDriverCount;

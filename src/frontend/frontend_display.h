@@ -69,6 +69,9 @@ extern uint32_t g_textColorCodes[7];
 extern uint8_t g_escapeCloseEnabled;
 // The front end's 3D device on the front surface is running.
 extern int32_t g_frontendD3DInitialized;
+// g_useHardware3D, what the HUD and the flight read, set to enabled while the front end's 3D
+// device runs and to 0 without it: 1.
+int32_t Frontend3D_SetRuntimeHardwareEnabled(int32_t enabled);
 extern void (*g_SetCursorPos)(int32_t x, int32_t y);
 
 // 1 on success; 0 when a step the display needs failed.

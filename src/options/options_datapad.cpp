@@ -24,6 +24,7 @@
 #include "host/runtime/time.h"
 #include "net/net.h"
 #include "options/game_config.h"
+#include "options/joystick_actions.h"
 #include "options/modern_input_options.h"
 #include "options/modern_option_screens.h"
 #include "options/modern_video_options.h"
@@ -76,9 +77,12 @@ void Config_ResetOptionsDatapad(void)
     g_menuKeyRepeatTime = 0;
     Config_ResetOptionWidgets();
     Config_ResetOptionScreens();
+    Config_ResetVideoOptionScreens();
+    Config_ResetCreditsAndCutscenes();
+    Config_ResetJoystickActionPicker();
 }
 
-static void play_sound(const char *name)
+void Config_PlayInterfaceSound(const char *name)
 {
     FrontendSound_PlayUISound(name, 1, 0, 255, GameConfig_GetSfxDatapadVolume() * 12, 63);
 }
@@ -200,6 +204,8 @@ static int32_t run_screen(void)
             return Config_SinglePlayerSoftwareVideoScreen();
         case DATAPAD_SCREEN_MP_HARDWARE_VIDEO:
             return Config_MultiplayerHardwareVideoScreen();
+        case DATAPAD_SCREEN_MP_SOFTWARE_VIDEO:
+            return Config_MultiplayerSoftwareVideoScreen();
         case DATAPAD_SCREEN_TO_BUTTONS:
             go_to(DATAPAD_SCREEN_CONTROLLER_BUTTONS, 0);
             return 0;
@@ -223,7 +229,7 @@ static int32_t run_screen(void)
             return run_modern(QorModernControllerAxesScreen_Update, axes_leave, 1);
         case DATAPAD_SCREEN_CONTROLLER_BUTTONS:
             return run_modern(QorModernControllerButtonsScreen_Update, buttons_leave, 1);
-        default:  // 5, 6 and 12 draw nothing; a number past the table too
+        default:  // 5 and 6 draw nothing; a number past the table too
             return 0;
     }
 }
@@ -364,7 +370,7 @@ int32_t Config_MainMenuScreen(void)
     const int32_t key = Config_GetMenuNavKey();
     if (key == NAV_KEY_UP || key == NAV_KEY_DOWN) {
         g_menuCursorRow = key == NAV_KEY_UP ? (g_menuCursorRow + rows - 1) % rows : (g_menuCursorRow + 1) % rows;
-        play_sound("configsound");
+        Config_PlayInterfaceSound("configsound");
         Keyboard_FlushCharBuffer();
     }
 
@@ -399,7 +405,7 @@ int32_t Config_MainMenuScreen(void)
     }
     if (chosen < 0) return 0;
     if (by_enter) {
-        play_sound("settingsound");
+        Config_PlayInterfaceSound("settingsound");
         Keyboard_FlushCharBuffer();
     }
     if (chosen == MAIN_CLOSE_ROW) return 1;

@@ -141,15 +141,90 @@ int32_t Config_NetworkOptionsScreen(void);
 int32_t Config_SoundOptionsScreen(void);
 int32_t Config_PerformanceOptionsScreen(void);
 
-// ---- Screens of their own items: until each is built it leaves at once for the main menu ----
+// ---- What the datapad's screens share ----------------------------------------------------------
 
+// "configsound" or "settingsound" at the datapad's interface volume.
+void Config_PlayInterfaceSound(const char *name);
+// This frame's key, with Up and Down moving the cursor over the screen's rows (wrapping, with
+// "configsound"); a stored row outside them starts at 0.
+uint8_t Config_BeginScreenKey(int32_t rows);
+// A title centred across the screen in the band (0, y)-(639, y + 15), underlined at y + 17 as wide
+// as it measures in underline_size.
+void Config_DrawScreenTitle(int32_t string, int32_t y, int32_t title_size, int32_t underline_size);
+// A centred action row: 1 when chosen by a click or by Enter on its row (with the sound). A
+// disabled row is grey (white on the cursor row) and does nothing. Adds step to *row_y.
+int32_t Config_DrawActionRow(const char *text, int32_t size, int32_t step, int32_t *row_y, int32_t *row_index,
+                             uint8_t *key, int32_t id, int32_t disabled);
+// The return row (front-end string 739): 1 when chosen, or for Escape on any row.
+int32_t Config_DrawBackRow(int32_t size, int32_t step, int32_t *row_y, int32_t *row_index, uint8_t *key, int32_t id);
+
+// A confirmation a screen waits for, asked with three texts from first_text on.
+struct ConfigPendingConfirm {
+    int32_t pending;
+    int32_t choice;  // what was chosen when it opened
+};
+// 0 while none is pending or it has not answered, else 1 with the answer in *yes.
+int32_t Config_TakeConfirm(ConfigPendingConfirm *c, int32_t *yes);
+// Pending only when the dialog opened.
+void Config_AskConfirm(ConfigPendingConfirm *c, int32_t first_text, int32_t yes_text, int32_t no_text, int32_t choice);
+// The preset of a performance level (0 low, 1 medium, 2 or more high) for the groups of the mask.
+int32_t Config_SetDetailDefaultsForLevel(int32_t level, int32_t mask);
+
+// ---- Video screens (video_options.cpp): one frame each, 0 ----
+
+// Where the video rows find the display drivers: the front end's table unless a caller (a test)
+// gives its own; null gives the front end's back.
+struct DisplayDriverInfo;
+struct ConfigVideoDrivers {
+    const DisplayDriverInfo *(*get_table)(int32_t *out_count);
+    int32_t (*supports)(int32_t driver, int32_t resolution, int32_t depth);
+};
+void Config_SetVideoDrivers(const ConfigVideoDrivers *drivers);
+// The screens' pending confirmations forgotten and the front end's drivers used.
+void Config_ResetVideoOptionScreens(void);
 int32_t Config_VideoOptionsMenu(void);
 int32_t Config_SinglePlayerVideoOptionsScreen(void);
 int32_t Config_MultiplayerVideoOptionsScreen(void);
 int32_t Config_SinglePlayerHardwareVideoScreen(void);
 int32_t Config_SinglePlayerSoftwareVideoScreen(void);
 int32_t Config_MultiplayerHardwareVideoScreen(void);
+// Left open by the rest of the branch: the software rows of variant 1 with a return row, and
+// Escape, to the multiplayer screen's row 13.
+int32_t Config_MultiplayerSoftwareVideoScreen(void);
+// The rows of one variant (0 single player, 1 multiplayer); each advances *row_y and *row_index.
+void Config_DrawVideoOptionRows(int32_t variant, int32_t *row_y, int32_t *row_index, uint8_t *key);
+void Config_DrawHardwareVideoAdvancedRows(int32_t variant, int32_t *row_y, int32_t *row_index, uint8_t *key);
+void Config_DrawSoftwareVideoAdvancedRows(int32_t variant, int32_t *row_y, int32_t *row_index, uint8_t *key);
+
+// ---- Credits and cutscene viewer (credits_cutscenes.cpp) ----
+
+enum { CONFIG_CREDITS_LINE_BYTES = 128, CONFIG_CREDITS_LINE_STEP = 15 };
+extern char (*g_configCreditsLineBuffer)[CONFIG_CREDITS_LINE_BYTES];
+extern int32_t g_configCreditsLineCount;
+extern int32_t g_configCreditsScrollTopY;
+extern int32_t g_cutsceneViewerPlayableRowCount;
+extern int32_t g_cutsceneViewerSelectedRow;
+extern int32_t g_cutsceneViewerScrollRow;
+extern int32_t g_configCutscenePlaybackRow;    // 0 none, 1 the intro, k + 2 cutscene table entry k
+extern int32_t g_configCutscenePlaybackIndex;  // the intro's next movie; for a cutscene 1 once started
+// The credits' lines freed and both screens' state cleared.
+void Config_ResetCreditsAndCutscenes(void);
+// "credits.txt" of the game data into the line buffer, lines of more than 255 characters read as
+// several: 1, or 0 (no buffer) when it cannot be read or holds no line, which the screen treats
+// alike.
+int32_t Config_LoadCreditsText(void);
+// One credits line as this frame draws it.
+struct ConfigCreditsLine {
+    int32_t line;  // into the buffer
+    int32_t top;
+    uint32_t colour;  // light blue for the first shown and for a line after an empty one
+};
+// The lines this frame shows from the scroll top, at most capacity; the scroll top goes back to
+// the bottom once the whole text has gone above the screen.
+int32_t Config_LayoutCreditsLines(ConfigCreditsLine *out, int32_t capacity);
 int32_t Config_CreditsScreen(void);
+// 1 when cutscene table entry `entry` belongs to a mission whose state in the pilot is not 0.
+int32_t Config_CutsceneIsListed(int32_t entry);
 int32_t Config_CutsceneViewerScreen(void);
-// Until the action picker is built there is no dictionary to read: 0.
-int32_t Config_LoadJoystickActionDictionary(void);
+// 1 when it started a movie, 0 when there is nothing (more) to play.
+int32_t Config_ContinueCutscenePlayback(void);

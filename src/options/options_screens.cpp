@@ -89,7 +89,7 @@ int32_t Config_SetDetailDefaultsLow(int32_t mask) { return apply_detail_preset(0
 int32_t Config_SetDetailDefaultsMedium(int32_t mask) { return apply_detail_preset(1, mask); }
 int32_t Config_SetDetailDefaultsHigh(int32_t mask) { return apply_detail_preset(2, mask); }
 
-static int32_t apply_preset_by_number(int32_t preset, int32_t mask)
+int32_t Config_SetDetailDefaultsForLevel(int32_t preset, int32_t mask)
 {
     if (preset <= 0) return Config_SetDetailDefaultsLow(mask);
     if (preset == 1) return Config_SetDetailDefaultsMedium(mask);
@@ -117,64 +117,66 @@ enum {
 
 static int in_flight(void) { return g_configRestrictedOptionsModalActive != 0; }
 
-static void play_sound(const char *name)
-{
-    FrontendSound_PlayUISound(name, 1, 0, 255, GameConfig_GetSfxDatapadVolume() * 12, 63);
-}
-
-// This frame's key, with Up and Down moving the cursor over the screen's rows.
-static uint8_t begin_screen(int32_t rows)
+uint8_t Config_BeginScreenKey(int32_t rows)
 {
     if (g_menuCursorRow < 0 || g_menuCursorRow >= rows) g_menuCursorRow = 0;
     const int32_t key = Config_GetMenuNavKey();
     if (key == NAV_KEY_UP || key == NAV_KEY_DOWN) {
         g_menuCursorRow = key == NAV_KEY_UP ? (g_menuCursorRow + rows - 1) % rows : (g_menuCursorRow + 1) % rows;
-        play_sound("configsound");
+        Config_PlayInterfaceSound("configsound");
         Keyboard_FlushCharBuffer();
         return NAV_KEY_NONE;
     }
     return (uint8_t)key;
 }
 
-static void draw_title(int32_t string, int32_t y, int32_t underline_size)
+void Config_DrawScreenTitle(int32_t string, int32_t y, int32_t title_size, int32_t underline_size)
 {
     const char *title = FrontendString_Get(string);
     const FrontendRect band = {0, y, 639, y + 15};
-    FrontendText_DrawCentered(TITLE_SIZE, title, &band, g_colorLightBlue);
+    FrontendText_DrawCentered(title_size, title, &band, g_colorLightBlue);
     const int32_t w = FrontendText_MeasureWidth(title, underline_size);
     FrontendDraw_Line(320 - w / 2, y + 17, 320 + w / 2, y + 17, g_colorLightBlue);
 }
 
-// A centred entry of one row: 1 when chosen by a click or by Enter on its row (with the sound).
-// A disabled entry is grey (white when selected) and does nothing.
-static int32_t action_entry(int32_t string, int32_t *row_y, int32_t *row_index, uint8_t *key, int32_t id,
-                            int32_t disabled)
+static void draw_title(int32_t string, int32_t y, int32_t underline_size)
 {
-    const char *text = FrontendString_Get(string);
+    Config_DrawScreenTitle(string, y, TITLE_SIZE, underline_size);
+}
+
+int32_t Config_DrawActionRow(const char *text, int32_t size, int32_t step, int32_t *row_y, int32_t *row_index,
+                             uint8_t *key, int32_t id, int32_t disabled)
+{
     const int selected = *row_index == g_menuCursorRow;
-    const int32_t x = g_configMenuCenterX - FrontendText_MeasureWidth(text, ENTRY_SIZE) / 2;
+    const int32_t x = g_configMenuCenterX - FrontendText_MeasureWidth(text, size) / 2;
     int32_t chosen = 0;
     if (disabled) {
-        FrontendText_Draw(ENTRY_SIZE, text, x, *row_y, selected ? FrontendDisplay_PackRGB(255, 255, 255) : g_colorGray);
+        FrontendText_Draw(size, text, x, *row_y, selected ? FrontendDisplay_PackRGB(255, 255, 255) : g_colorGray);
     } else {
-        chosen = FrontendButton_DrawMenuButton(x, *row_y, text, ENTRY_SIZE, selected ? g_colorGreen : g_colorPaleBlue,
-                                               id, 0, "settingsound") != 0;
+        chosen = FrontendButton_DrawMenuButton(x, *row_y, text, size, selected ? g_colorGreen : g_colorPaleBlue, id, 0,
+                                               "settingsound") != 0;
         if (!chosen && selected && *key == NAV_KEY_ENTER) {
             *key = NAV_KEY_NONE;
-            play_sound("settingsound");
+            Config_PlayInterfaceSound("settingsound");
             Keyboard_FlushCharBuffer();
             chosen = 1;
         }
     }
-    *row_y += ROW_STEP;
+    *row_y += step;
     *row_index += 1;
     return chosen;
 }
 
-// The back entry: also Escape on any row.
-static int32_t back_entry(int32_t *row_y, int32_t *row_index, uint8_t *key, int32_t id)
+static int32_t action_entry(int32_t string, int32_t *row_y, int32_t *row_index, uint8_t *key, int32_t id,
+                            int32_t disabled)
 {
-    const int32_t chosen = action_entry(STRING_BACK, row_y, row_index, key, id, 0);
+    return Config_DrawActionRow(FrontendString_Get(string), ENTRY_SIZE, ROW_STEP, row_y, row_index, key, id, disabled);
+}
+
+int32_t Config_DrawBackRow(int32_t size, int32_t step, int32_t *row_y, int32_t *row_index, uint8_t *key, int32_t id)
+{
+    const int32_t chosen =
+        Config_DrawActionRow(FrontendString_Get(STRING_BACK), size, step, row_y, row_index, key, id, 0);
     if (chosen || *key == NAV_KEY_ESCAPE) {
         Keyboard_FlushCharBuffer();
         return 1;
@@ -182,14 +184,12 @@ static int32_t back_entry(int32_t *row_y, int32_t *row_index, uint8_t *key, int3
     return 0;
 }
 
-// A confirmation that a screen waits for: 0 while none is pending or it has not answered, else 1
-// with the answer in *yes.
-struct PendingConfirm {
-    int32_t pending;
-    int32_t choice;  // what was chosen when it opened
-};
+static int32_t back_entry(int32_t *row_y, int32_t *row_index, uint8_t *key, int32_t id)
+{
+    return Config_DrawBackRow(ENTRY_SIZE, ROW_STEP, row_y, row_index, key, id);
+}
 
-static int32_t take_confirm(PendingConfirm *c, int32_t *yes)
+int32_t Config_TakeConfirm(ConfigPendingConfirm *c, int32_t *yes)
 {
     if (!c->pending) return 0;
     if (!FrontendDialog_TakeConfirmDialogResult(yes)) return 0;
@@ -197,7 +197,7 @@ static int32_t take_confirm(PendingConfirm *c, int32_t *yes)
     return 1;
 }
 
-static void ask_confirm(PendingConfirm *c, int32_t first_text, int32_t yes_text, int32_t no_text, int32_t choice)
+void Config_AskConfirm(ConfigPendingConfirm *c, int32_t first_text, int32_t yes_text, int32_t no_text, int32_t choice)
 {
     if (FrontendDialog_BeginConfirmDialog(FrontendString_Get(first_text), FrontendString_Get(first_text + 1),
                                           FrontendString_Get(first_text + 2), FrontendString_Get(yes_text),
@@ -216,7 +216,7 @@ static void copy_bounded(char *dest, size_t capacity, const char *src, size_t mo
 
 // ---- General -------------------------------------------------------------------------------------
 
-static PendingConfirm s_generalReset;
+static ConfigPendingConfirm s_generalReset;
 
 enum { GENERAL_ROWS = 18, FIRST_TAUNT_STRING = 656, TAUNT_LABEL_STRING = 660 };
 
@@ -237,9 +237,9 @@ static void reset_general(void)
 int32_t Config_GeneralOptionsScreen(void)
 {
     int32_t yes = 0;
-    if (s_generalReset.pending && !take_confirm(&s_generalReset, &yes)) return 0;
+    if (s_generalReset.pending && !Config_TakeConfirm(&s_generalReset, &yes)) return 0;
     if (yes) reset_general();
-    uint8_t key = begin_screen(GENERAL_ROWS);
+    uint8_t key = Config_BeginScreenKey(GENERAL_ROWS);
     draw_title(741, 40, TITLE_SIZE);
     GameConfig &c = g_gameConfig;
     // Outside flight the tour's settings; in flight those of the mission flown.
@@ -266,7 +266,7 @@ int32_t Config_GeneralOptionsScreen(void)
         Config_DrawOptionSlider(&c.preset_beam[side], first_label + 3, PRESET_ENDS, 4, &y, &row, &key);
     }
     if (action_entry(STRING_RESET, &y, &row, &key, 49, in_flight()))
-        ask_confirm(&s_generalReset, 766, STRING_YES, STRING_NO, 0);
+        Config_AskConfirm(&s_generalReset, 766, STRING_YES, STRING_NO, 0);
     if (back_entry(&y, &row, &key, 50)) {
         g_pendingMenuScreen = DATAPAD_SCREEN_MAIN;
         g_menuCursorRow = 0;
@@ -279,7 +279,7 @@ int32_t Config_GeneralOptionsScreen(void)
 int32_t Config_NetworkOptionsScreen(void)
 {
     const int client = g_frontendMissionSessionMode == SESSION_CLIENT;
-    uint8_t key = begin_screen(client ? 4 : 5);
+    uint8_t key = Config_BeginScreenKey(client ? 4 : 5);
     draw_title(746, client ? 180 : 170, TITLE_SIZE);
     GameConfig &c = g_gameConfig;
     int32_t y = client ? 200 : 190, row = 0;
@@ -307,7 +307,7 @@ int32_t Config_NetworkOptionsScreen(void)
 
 // ---- Sound ---------------------------------------------------------------------------------------
 
-static PendingConfirm s_soundReset;
+static ConfigPendingConfirm s_soundReset;
 
 enum { SOUND_ROWS = 15, SFX_COUNT_MIN = 6, SFX_COUNT_MAX = 32 };
 
@@ -328,7 +328,7 @@ static void reset_sound(void)
     c.datapad_music = 1;
     c.datapad_music_volume = 5;
     const uint8_t performance = c.performance;
-    apply_preset_by_number(performance > 2 ? 2 : performance, DETAIL_GROUP_SOUND);
+    Config_SetDetailDefaultsForLevel(performance > 2 ? 2 : performance, DETAIL_GROUP_SOUND);
     c.performance = performance;
 }
 
@@ -357,7 +357,7 @@ static void effect_count_row(uint8_t *count, int32_t *y, int32_t *row, uint8_t *
         if (selected && (*key == NAV_KEY_LEFT || *key == NAV_KEY_RIGHT)) {
             action = *key == NAV_KEY_RIGHT ? 1 : 2;
             *key = NAV_KEY_NONE;
-            play_sound("settingsound");
+            Config_PlayInterfaceSound("settingsound");
             Keyboard_FlushCharBuffer();
         }
         if (action == 1)
@@ -372,9 +372,9 @@ static void effect_count_row(uint8_t *count, int32_t *y, int32_t *row, uint8_t *
 int32_t Config_SoundOptionsScreen(void)
 {
     int32_t yes = 0;
-    if (s_soundReset.pending && !take_confirm(&s_soundReset, &yes)) return 0;
+    if (s_soundReset.pending && !Config_TakeConfirm(&s_soundReset, &yes)) return 0;
     if (yes) reset_sound();
-    uint8_t key = begin_screen(SOUND_ROWS);
+    uint8_t key = Config_BeginScreenKey(SOUND_ROWS);
     draw_title(743, 70, 20);
     GameConfig &c = g_gameConfig;
     const int flight = in_flight();
@@ -393,7 +393,7 @@ int32_t Config_SoundOptionsScreen(void)
     Config_DrawOptionCycleImpl(&c.voice_special, 299, 137, 2, &y, &row, &key, 32, flight);
     volume_row(&c.voice_volume, nullptr, 301, &y, &row, &key);
     if (action_entry(STRING_RESET, &y, &row, &key, 49, flight))
-        ask_confirm(&s_soundReset, 552, STRING_YES, STRING_NO, 0);
+        Config_AskConfirm(&s_soundReset, 552, STRING_YES, STRING_NO, 0);
     if (back_entry(&y, &row, &key, 50)) {
         g_pendingMenuScreen = DATAPAD_SCREEN_MAIN;
         g_menuCursorRow = 3;
@@ -403,16 +403,16 @@ int32_t Config_SoundOptionsScreen(void)
 
 // ---- Performance ---------------------------------------------------------------------------------
 
-static PendingConfirm s_performanceChoice;
+static ConfigPendingConfirm s_performanceChoice;
 
 enum { PERFORMANCE_ROWS = 4, PRESET_NAME = 1152, PRESET_TEXT = 1155 };
 
 int32_t Config_PerformanceOptionsScreen(void)
 {
     int32_t yes = 0;
-    if (s_performanceChoice.pending && !take_confirm(&s_performanceChoice, &yes)) return 0;
-    if (yes) apply_preset_by_number(s_performanceChoice.choice, DETAIL_GROUP_ALL);
-    uint8_t key = begin_screen(PERFORMANCE_ROWS);
+    if (s_performanceChoice.pending && !Config_TakeConfirm(&s_performanceChoice, &yes)) return 0;
+    if (yes) Config_SetDetailDefaultsForLevel(s_performanceChoice.choice, DETAIL_GROUP_ALL);
+    uint8_t key = Config_BeginScreenKey(PERFORMANCE_ROWS);
     draw_title(745, 45, TITLE_SIZE);
     const int flight = in_flight();
     const int32_t cx = g_configMenuCenterX;
@@ -436,7 +436,7 @@ int32_t Config_PerformanceOptionsScreen(void)
             const int clicked = over && (FrontendMouse_GetLeftClick() || FrontendMouse_GetRightClick());
             if (over) colour = clicked ? g_colorRed : g_colorYellow;
             if (clicked) {
-                play_sound("settingsound");
+                Config_PlayInterfaceSound("settingsound");
                 picked = 1;
             }
             if (FrontendButton_DrawMenuButton(x, y, name, ENTRY_SIZE, selected ? g_colorGreen : g_colorPaleBlue, 20 + b,
@@ -444,7 +444,7 @@ int32_t Config_PerformanceOptionsScreen(void)
                 picked = 1;
             if (selected && key == NAV_KEY_ENTER) {
                 key = NAV_KEY_NONE;
-                play_sound("settingsound");
+                Config_PlayInterfaceSound("settingsound");
                 Keyboard_FlushCharBuffer();
                 picked = 1;
             }
@@ -456,7 +456,7 @@ int32_t Config_PerformanceOptionsScreen(void)
         }
         if (picked) chosen = b;  // the later block wins: High before Medium before Low
     }
-    if (chosen >= 0) ask_confirm(&s_performanceChoice, 1158, 417, 418, chosen);
+    if (chosen >= 0) Config_AskConfirm(&s_performanceChoice, 1158, 417, 418, chosen);
     int32_t y = 405, row = 3;
     if (back_entry(&y, &row, &key, 29)) {
         g_pendingMenuScreen = DATAPAD_SCREEN_MAIN;

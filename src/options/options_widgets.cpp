@@ -43,10 +43,7 @@ static uint32_t white(void) { return FrontendDisplay_PackRGB(255, 255, 255); }
 
 static int button_id(int32_t id) { return id >= 0 && id < DATAPAD_BUTTON_IDS ? id : 0; }
 
-static void play_setting_sound(void)
-{
-    FrontendSound_PlayUISound(SETTING_SOUND, 1, 0, 255, GameConfig_GetSfxDatapadVolume() * 12, 63);
-}
+static void play_setting_sound(void) { Config_PlayInterfaceSound(SETTING_SOUND); }
 
 static uint32_t label_colour(int selected, int disabled)
 {

@@ -15,6 +15,7 @@
 #include "gamedata/pilot.h"
 #include "host/runtime/file_io.h"
 #include "host/runtime/host_clock.h"
+#include "options/datapad_fixture.h"
 #include "options/game_config.h"
 #include "support/datapad_script.h"
 
@@ -26,61 +27,19 @@ using velmora_test::InputFrame;
 
 int g_musicStops;
 
-class OptionsDatapad : public velmora_test::FrontendScreenTest {
+class OptionsDatapad : public velmora_test::DatapadFixture {
    protected:
     void SetUp() override
     {
-        FrontendScreenTest::SetUp();
-        ASSERT_TRUE(velmora_test::InitVfsWithUserFolder(&vfs, dir.path(), dir.path()));
-        Config_Load();
-        Config_ResetOptionsDatapad();
-        QorTime_Reset();
-        QorTime_AdvanceHostClock(1000000);
-        g_frontendMissionSessionMode = 0;
+        DatapadFixture::SetUp();
         g_musicStops = 0;
         g_flightTraceHook = [](const char *name) { g_musicStops += strcmp(name, "Music_Stop") == 0; };
     }
     void TearDown() override
     {
         g_flightTraceHook = nullptr;
-        Config_ResetOptionsDatapad();
-        File_SetVfs(Kelvo_GetVfs());
-        KelvoVfs_DeinitInternal(&vfs);
-        FrontendScreenTest::TearDown();
+        DatapadFixture::TearDown();
     }
-    // One front-end frame of the datapad with this input, 150 ms after the last.
-    int Frame(const InputFrame &in = InputFrame{})
-    {
-        QorTime_AdvanceHostClock(150000);
-        FeedInput(in);
-        if (FrontendScreen_IsModalActive()) {
-            const int status = FrontendScreen_TickModal();
-            if (status == 1 || status == 2) FrontendScreen_EndModal();
-        }
-        FrontendMouse_ClearAllClicks();
-        return FrontendScreen_IsModalActive();
-    }
-    void Open(int restricted = 0)
-    {
-        g_configRestrictedOptionsModalActive = restricted;
-        FrontendRect whole = {0, 0, 639, 479};
-        ASSERT_EQ(FrontendScreen_BeginModal(Config_OptionsDatapadUpdate, &whole), 1);
-        Frame();  // the opening frame
-        ASSERT_EQ(g_configOptionsDatapadInitialized, 1);
-    }
-    static InputFrame Key(int scancode, int held = 0)
-    {
-        InputFrame f;
-        (held ? f.keys_held : f.keys_pressed) = {scancode};
-        return f;
-    }
-    long ConfigSize() const
-    {
-        struct stat st;
-        return stat((dir.path() + "/config.cfg").c_str(), &st) == 0 ? (long)st.st_size : -1;
-    }
-    velmora_test::TempDir dir;
-    KelvoVfs vfs = {};
 };
 
 TEST_F(OptionsDatapad, TheMainMenuWrapsInBothFormsAndEscapeClosesWritingTheSettingsOnce)
@@ -173,10 +132,8 @@ TEST_F(OptionsDatapad, TheMenuOpensEachScreenAndItsBackReturnsToItsRow)
 {
     const struct {
         int row, screen, back_row;
-    } cases[] = {{0, DATAPAD_SCREEN_GENERAL, 0},
-                 {1, DATAPAD_SCREEN_PERFORMANCE, 1},
-                 {3, DATAPAD_SCREEN_SOUND, 3},
-                 {5, DATAPAD_SCREEN_NETWORK, 5}};
+    } cases[] = {{0, DATAPAD_SCREEN_GENERAL, 0}, {1, DATAPAD_SCREEN_PERFORMANCE, 1}, {2, DATAPAD_SCREEN_VIDEO_MENU, 2},
+                 {3, DATAPAD_SCREEN_SOUND, 3},   {5, DATAPAD_SCREEN_NETWORK, 5},     {7, DATAPAD_SCREEN_CUTSCENES, 7}};
     Open();
     for (const auto &c : cases) {
         g_menuCursorRow = c.row;
@@ -186,8 +143,8 @@ TEST_F(OptionsDatapad, TheMenuOpensEachScreenAndItsBackReturnsToItsRow)
         EXPECT_EQ(g_pendingMenuScreen, DATAPAD_SCREEN_MAIN) << c.row;
         EXPECT_EQ(g_menuCursorRow, c.back_row) << c.row;
     }
-    // The screens not built yet lead back to the menu at once.
-    for (int row : {2, 4, 6, 7, 8}) {
+    // The screens of their own items lead back to the menu at once here.
+    for (int row : {4, 8}) {
         g_menuCursorRow = row;
         Frame(Key(SDL_SCANCODE_RETURN));
         for (int i = 0; i < 3; i++) Frame();

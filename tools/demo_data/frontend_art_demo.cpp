@@ -13,6 +13,7 @@
 #include "frontend_controls.h"
 #include "frontend_pictures.h"
 #include "map_icons_demo.h"
+#include "options_demo.h"
 #include "typeface.h"
 
 // A blue-to-amber ramp over indices 1-255; index 0 stays the transparent black.
@@ -243,19 +244,22 @@ int WriteFrontendArtDemo(const std::string &root)
         {"FRONTRES/MEDALS/MEDALS.LST", "frontres\\medals\\medals.bmp", "medals"},
     };
     uint8_t frame = 250;
-    const std::string widgets = demo_widgets(root, &ok) + demo_dialogs(root, rgb, &ok);
+    std::string cutscene_pictures, config_pictures;
+    ok &= OptionsDemo_Write(root, &cutscene_pictures, &config_pictures);
+    const std::string widgets = demo_widgets(root, &ok) + demo_dialogs(root, rgb, &ok) + config_pictures;
     const std::string buttons = Controls_WriteButtons(root, &ok), brief_bars = Controls_WriteBriefBars(root, &ok);
     const std::string pods = "frontres\\combat\\multi.flc multi 1\r\nfrontres\\combat\\single.flc single 1\r\n";
     std::string medal_pieces;
     const std::string family = FamilyRoomDemo_Write(root, &ok, &medal_pieces);
     for (const BootList &l : lists) {
         const std::string name = l.name;
-        const std::string extra = name == "config"    ? widgets
-                                  : name == "icons"   ? buttons
-                                  : name == "doors"   ? brief_bars + pods
-                                  : name == "monitor" ? family
-                                  : name == "medals"  ? medal_pieces
-                                                      : "";
+        const std::string extra = name == "config"     ? widgets
+                                  : name == "icons"    ? buttons
+                                  : name == "doors"    ? brief_bars + pods
+                                  : name == "monitor"  ? family
+                                  : name == "medals"   ? medal_pieces
+                                  : name == "cutscene" ? cutscene_pictures
+                                                       : "";
         ok &= formats::WriteText(
             root, l.list, std::string("picture name compression\r\n") + l.picture + " " + l.name + " 1\r\n" + extra);
         std::string path = l.picture;
