@@ -250,6 +250,10 @@ static int run_step(int32_t *target)
         length = film_due.length;
         *target = film_due.target;
         film_due.waiting = 0;
+    } else if (first_film_step && !g_flightSimSideEffectsSuppressed) {
+        // Read before the step's length is fixed, so that the first played step runs with its
+        // recorded game time, length and dtMs through every timing gate, as it was recorded.
+        length = Film_ReadStartBlock(target) ? g_elapsedTicks : 1;
     } else {
         length = (uint16_t)((uint32_t)*target - g_gameTime);
         if (length == 0) {
@@ -548,7 +552,7 @@ static int film_frames(void)
             Film_WritePlayerFrames(p);
         } else if (g_filmPlaybackMode == 2) {
             int32_t count = Film_ReadPlayerFrames(p);
-            if (count > 8) {
+            if (count > FILM_MAX_STEP_FRAMES) {
                 g_filmPlaybackMode = 4;
                 g_flightMissionEndPending = 1;
                 return 0;
@@ -562,7 +566,7 @@ void Flight_AdvanceOneStep(int32_t target)
 {
     if (!g_flightSimSideEffectsSuppressed) {
         if (g_filmPlaybackMode == 1)
-            Film_ReadStartBlock();
+            Film_ReadStartBlock(&target);
         else if (g_filmRecording == 1)
             Film_WriteHeaderAndStartBlock();
     }

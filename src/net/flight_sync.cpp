@@ -45,3 +45,6 @@ void Flight_AllocWorldStateBuffers(void) {}
 void Flight_SaveWorldState(void) {}
 // Frees nothing until rollback is built.
 void Flight_FreeWorldStateBuffers(void) {}
+uint8_t *g_worldStateBuffer, *g_worldStateDupBuffer;
+int32_t g_worldStateSize;
+void Flight_RestoreWorldState(void) {}

@@ -18,3 +18,9 @@ void FlightSync_ResetWorldMessageBufferCursor(void);
 void Flight_AllocWorldStateBuffers(void);
 void Flight_SaveWorldState(void);
 void Flight_FreeWorldStateBuffers(void);
+// The saved world: the buffer and its copy (null until allocated; a one-player film lends them
+// its own for its first step) and the bytes the last save wrote.
+extern uint8_t *g_worldStateBuffer, *g_worldStateDupBuffer;
+extern int32_t g_worldStateSize;
+// Restores nothing until rollback is built: a film's world comes back only as its mission loads.
+void Flight_RestoreWorldState(void);

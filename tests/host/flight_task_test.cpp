@@ -75,17 +75,22 @@ uint8_t *LivePilot() { return reinterpret_cast<uint8_t *>(&g_pilotData); }
 
 void PutI32(uint8_t *record, int offset, int32_t value) { memcpy(record + offset, &value, 4); }
 
-// A film in the recorded layout: two skipped words, the version, the mission path, and the
-// pilot record right after the 4-byte header and 128-byte mission name.
-std::string FilmBytes(uint16_t version, uint8_t pilot_fill)
+// A film's header and its mission: the disc and the version words, the mission path, the pilot
+// record at 132, from version 5 the difficulty and collision bytes, then the mission behind its
+// length. The start block ends there.
+std::string FilmBytes(uint16_t version, uint8_t pilot_fill, uint8_t difficulty = 2)
 {
-    std::string data(6, '\0');
-    data[4] = (char)(version & 0xFF);
-    data[5] = (char)(version >> 8);
-    data.resize(4 + 128, '\0');
+    std::string data(4, '\0');
+    data[2] = (char)(version & 0xFF);
+    data[3] = (char)(version >> 8);
+    std::string path = "missions\\m1.tie";
+    path.resize(128, '\0');
+    data += path;
     data += std::string(PILOT_RECORD_BYTES, (char)pilot_fill);
-    if (version > 4) data += std::string("\x03\x00", 2);  // difficulty and collisions
+    if (version > 4) data += std::string({(char)difficulty, '\0'});  // difficulty and collisions
     const std::vector<uint8_t> mission = formats::MissionBytes(formats::MissionEmpty(18));
+    const uint32_t length = (uint32_t)mission.size();
+    data += std::string(reinterpret_cast<const char *>(&length), 4);
     data += std::string(mission.begin(), mission.end());  // the mission it embeds
     return data;
 }
@@ -504,16 +509,16 @@ TEST_F(FlightTask, FilmPlaysWithItsOwnPilotAndEndsWithZero)
     memset(LivePilot(), 0x11, PILOT_RECORD_BYTES);
     PutI32(LivePilot(), 151795, 0);
     ASSERT_EQ(QorFlightTask_Init(kCommand, "old.flm"), 1);
-    EXPECT_EQ(g_flightTask.film_difficulty, 1);  // films before version 5 carry none
-    EXPECT_EQ(g_flightTask.film_collisions, 1);
+    EXPECT_EQ(g_filmHeaderDifficulty, 1);  // films before version 5 carry none
+    EXPECT_EQ(g_filmHeaderCollisionsEnabled, 1);
     EXPECT_EQ(g_filmPilotScratch[1000], 0x5A);
     EXPECT_EQ(Fly(EndMissionAfterAWhile), 0);
     EXPECT_EQ(LivePilot()[1000], 0x11);  // the live pilot is never overwritten
 
     WriteHostFile(dir.Join("user/new.flm"), FilmBytes(5, 0));
     ASSERT_EQ(QorFlightTask_Init(kCommand, "new.flm"), 1);
-    EXPECT_EQ(g_flightTask.film_difficulty, 3);
-    EXPECT_EQ(g_flightTask.film_collisions, 0);
+    EXPECT_EQ(g_filmHeaderDifficulty, 2);
+    EXPECT_EQ(g_filmHeaderCollisionsEnabled, 0);
 }
 
 void ReplayAFilmThatNoLongerReads(int frame)
@@ -550,14 +555,18 @@ TEST_F(FlightTask, StartFailuresLeaveNothingRunning)
     WriteHostFile(dir.Join("user/short.flm"), std::string(200, '\0'));
     EXPECT_EQ(QorFlightTask_Init(kCommand, "missing.flm"), 0);
     EXPECT_EQ(QorFlightTask_Init(kCommand, "short.flm"), 0);
+    WriteHostFile(dir.Join("user/hard.flm"), FilmBytes(5, 0, 3));
+    EXPECT_EQ(QorFlightTask_Init(kCommand, "hard.flm"), 0) << "difficulty 3 is not one of the game's";
     EXPECT_EQ(g_filmPlaybackMode, 0);
-    EXPECT_EQ(g_flightTask.film, nullptr);
+    EXPECT_EQ(g_filmFile, nullptr);
     EXPECT_EQ(g_useHardware3D, 0);
     EXPECT_EQ(g_std3DStartupDone, 0) << "the display's 3D device is closed again";
     EXPECT_EQ(g_std3DDeviceOpen, 0);
     EXPECT_EQ(g_flightRenderToFrontend, 1);
     EXPECT_FALSE(QorFlightTask_IsActive());
     EXPECT_EQ(log.Count("the film does not open"), 1);
+    EXPECT_EQ(log.Count("the film header does not read"), 1);
+    EXPECT_EQ(log.Count("the film is damaged: difficulty 3"), 1);
 }
 
 // The program's demo data flies: its first mission loads with the shipped type data, the
