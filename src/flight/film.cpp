@@ -270,8 +270,7 @@ static int write_mission(void)
 
 // ---- The world state ----
 
-// The bytes of a one-player film's world state, as the flight's objects, groups and players count.
-static int32_t world_state_bytes(void)
+int32_t Film_WorldStateBytes(void)
 {
     const int64_t s = 41LL * g_regionObjectSlotEnd + 229LL * g_regionMainObjectSlotsTotal +
                       114LL * g_mobileObjectCharDataCount + 1017LL * g_craftObjectSlotsTotal +
@@ -320,7 +319,7 @@ static int take_world_state_buffers(TempWorldState *t, int32_t size)
 static int write_world_state(void)
 {
     TempWorldState temp;
-    if (!take_world_state_buffers(&temp, world_state_bytes())) return close_film();
+    if (!take_world_state_buffers(&temp, Film_WorldStateBytes())) return close_film();
     Flight_SaveWorldState();
     const uint32_t n = (uint32_t)g_worldStateSize;
     if (Film_WriteBytesBuffered(&n, 4)) Film_WriteBytesBuffered(g_worldStateBuffer, n);
@@ -333,7 +332,7 @@ static int read_world_state(void)
 {
     uint32_t n = 0;
     if (!Film_ReadBytes(&n, 4)) return 0;
-    const int32_t size = world_state_bytes();
+    const int32_t size = Film_WorldStateBytes();
     if (n != (uint32_t)size) return Film_Damaged("world-state length", (int32_t)n);
     TempWorldState temp;
     if (!take_world_state_buffers(&temp, size)) return Film_Damaged("world state without memory, length", size);

@@ -73,6 +73,8 @@ void Film_WritePlayerFrames(int32_t player);
 // The player's frame count for this step (the frames go into the input history); -1 on a short
 // read; above FILM_MAX_STEP_FRAMES for a count the history cannot take (the film has ended).
 int32_t Film_ReadPlayerFrames(int32_t player);
+// The world-state length of a one-player film of this flight: its objects, groups and players.
+int32_t Film_WorldStateBytes(void);
 // A damaged film: logged, playback ended for good (mode 4) with the mission end pending. 0.
 int32_t Film_Damaged(const char *what, int32_t value);
 

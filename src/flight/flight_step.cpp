@@ -71,11 +71,14 @@ static int film_active(void) { return g_filmRecording != 0 || g_filmPlaybackMode
 static int end_cuts_step(void) { return !g_flightSimSideEffectsSuppressed && g_flightMissionEndPending == 1; }
 
 // A playback step whose header is read but whose time has not come: it runs in a later call,
-// so the host frame never blocks on the film's pace.
+// so the host frame never blocks on the film's pace. The flight task moves the game time between
+// the calls, so the step keeps the recorded one.
 static struct {
     int32_t waiting;
     uint16_t length;
     int32_t target;
+    uint32_t game_time;
+    int32_t dt;
 } film_due;
 
 static void paused_tail(int32_t *target)
@@ -249,6 +252,8 @@ static int run_step(int32_t *target)
     if (film_due.waiting) {
         length = film_due.length;
         *target = film_due.target;
+        g_gameTime = film_due.game_time;
+        dtMs = film_due.dt;
         film_due.waiting = 0;
     } else if (first_film_step && !g_flightSimSideEffectsSuppressed) {
         // Read before the step's length is fixed, so that the first played step runs with its
@@ -274,6 +279,8 @@ static int run_step(int32_t *target)
         film_due.waiting = 1;
         film_due.length = length;
         film_due.target = *target;
+        film_due.game_time = g_gameTime;
+        film_due.dt = dtMs;
         return STEP_RETURN;
     }
 

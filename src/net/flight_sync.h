@@ -22,5 +22,6 @@ void Flight_FreeWorldStateBuffers(void);
 // its own for its first step) and the bytes the last save wrote.
 extern uint8_t *g_worldStateBuffer, *g_worldStateDupBuffer;
 extern int32_t g_worldStateSize;
-// Restores nothing until rollback is built: a film's world comes back only as its mission loads.
+// Restores only the primary random seed until rollback is built: the rest of a film's world comes
+// back as its mission loads, so a film plays true when it was recorded from the flight's start.
 void Flight_RestoreWorldState(void);

@@ -1,3 +1,4 @@
+#include <SDL3/SDL_scancode.h>
 #include <gtest/gtest.h>
 #include <math.h>
 #include <string.h>
@@ -26,6 +27,7 @@
 #include "flight/flight_object.h"
 #include "flight/flight_render.h"
 #include "flight/flight_text.h"
+#include "flight/flight_trace.h"
 #include "formats/mission_writer.h"
 #include "frontend/frontend_display.h"
 #include "frontend/pilot_session.h"
@@ -57,6 +59,7 @@
 #include "platform/vfs.h"
 #include "rooms/flight_handover.h"
 #include "rooms/rooms.h"
+#include "support/input_devices.h"
 #include "support/shipped_type_data.h"
 #include "support/test_support.h"
 
@@ -528,6 +531,97 @@ void ReplayAFilmThatNoLongerReads(int frame)
         g_filmFile = nullptr;    // and the film can no longer be read
         g_flightMissionEndPending = 1;
     }
+}
+
+// What a replay must give back: the game time and the world at the end of every step's work.
+struct StepSum {
+    uint32_t time;
+    uint64_t sum;
+    bool operator==(const StepSum &o) const { return time == o.time && sum == o.sum; }
+};
+std::vector<StepSum> g_stepSums;
+
+uint64_t WorldChecksum()
+{
+    uint64_t h = 1469598103934665603ull;
+    auto mix = [&h](const void *p, size_t n) {
+        for (size_t i = 0; i < n; ++i) h = (h ^ ((const uint8_t *)p)[i]) * 1099511628211ull;
+    };
+    mix(&g_gameTime, 4);
+    mix(&g_randSeed, 2);
+    const int32_t end = std::min(g_regionObjectSlotEnd, g_objectTableSlotCount);
+    for (int32_t s = 0; g_objectTable && s < end; ++s) {
+        const ObjectSlot *o = &g_objectTable[s];
+        mix(&o->signature, 4);
+        mix(&o->genus, 3);
+        mix(&o->worldX, 24);  // position, angles, strength and looks
+        mix(&o->ownerPlayer, 4);
+        if (const MobileObject *m = o->mobileObject) {
+            mix(&m->speed, 2);
+            mix(&m->rollRate, 4);
+            mix(&m->lastUpdateTime, 4);
+            if (m->craft) mix(&m->craft->state, 1), mix(&m->craft->hullDamage, 4);
+        }
+    }
+    for (const PlayerRecord &p : g_players) mix(&p.inputClock, 4);
+    return h;
+}
+
+// Once per step, after its regions and mission logic.
+void NoteStepSum(const char *name)
+{
+    if (strcmp(name, "Hud_UpdateFlightMessagePanes") == 0) g_stepSums.push_back({g_gameTime, WorldChecksum()});
+}
+
+// A flight of the demo escort recorded from its first step, with keys pressed on the way, plays
+// back into the same world at every step; out of film it rewinds and plays again from its start,
+// and the end marker then ends it for good.
+TEST_F(FlightTask, ARecordedDemoFlightPlaysBackIntoTheSameWorld)
+{
+    ASSERT_TRUE(UseDemoData());
+    velmora_test::ScriptedDialogs dialogs;
+    ASSERT_EQ(QorFlightTask_Init(kDemoCommand, nullptr), 1);
+    ASSERT_TRUE(StepUntil(QOR_FLIGHT_PHASE_FLIGHT)) << "phase " << g_flightTask.phase;
+    ASSERT_EQ(Film_ArmRecording(), 1);
+    g_stepSums.clear();
+    g_flightTraceHook = NoteStepSum;
+    for (int frame = 0; frame < 240; ++frame) {
+        static const int keys[] = {SDL_SCANCODE_T, SDL_SCANCODE_9, SDL_SCANCODE_SPACE, SDL_SCANCODE_RIGHTBRACKET};
+        if (frame % 40 == 10) input_devices::press_keys({keys[(frame / 40) % 4]});
+        Step();
+        ASSERT_EQ(g_flightTask.phase, QOR_FLIGHT_PHASE_FLIGHT) << "frame " << frame;
+    }
+    input_devices::release_keys();
+    EXPECT_EQ(g_filmRecording, 2);
+    ASSERT_EQ(Film_EndRecording(), 1);
+    const std::vector<StepSum> recorded = g_stepSums;
+    ASSERT_GT(recorded.size(), 200u);
+    g_flightReturnToFrontendRequested = 1;
+    g_flightExitRequest = 1;
+    Fly(nullptr);
+    g_flightReturnToFrontendRequested = 0;
+
+    g_stepSums.clear();
+    static std::string film;
+    film = dir.Join("user/film/tempfilm.tmp");
+    static size_t steps;
+    steps = recorded.size();
+    ASSERT_EQ(QorFlightTask_Init(kDemoCommand, FILM_TEMP_PATH), 1);
+    const int32_t result = Fly([](int) {
+        // Once the second run has begun, the film gets its end marker: a step of length 0.
+        if (g_stepSums.size() == steps + 1) {
+            std::ofstream(film, std::ios::binary | std::ios::app) << std::string(FILM_STEP_HEADER_BYTES, '\0');
+        }
+    });
+    g_flightTraceHook = nullptr;
+    EXPECT_EQ(result, 0);
+    ASSERT_EQ(g_stepSums.size(), 2 * steps) << "the film played twice, step for step";
+    for (size_t i = 0; i < g_stepSums.size(); ++i)
+        ASSERT_TRUE(g_stepSums[i] == recorded[i % steps])
+            << "step " << i % steps << " of run " << i / steps + 1 << " at time " << g_stepSums[i].time
+            << ", recorded at " << recorded[i % steps].time;
+    EXPECT_FALSE(File_HasFatalError());
+    EXPECT_TRUE(dialogs.boxes.empty()) << (dialogs.boxes.empty() ? "" : dialogs.boxes[0].message);
 }
 
 TEST_F(FlightTask, FilmThatFailsToReadEndsInsteadOfReplaying)
