@@ -45,6 +45,7 @@ int32_t g_filmWriteBufferedBytes;
 uint32_t g_filmFileWrites;
 uint8_t g_filmHeaderDifficulty = 1, g_filmHeaderCollisionsEnabled = 1;
 uint16_t g_currentCdDisk = 1;
+static int32_t s_filmSavePending;  // an ended recording's name prompt is open
 
 enum {
     FILM_USER_ROOT = 1,
@@ -200,6 +201,7 @@ void Film_ResetState(void)
     g_filmPlaybackMode = 0;
     g_filmRecording = 0;
     g_filmWriteBufferedBytes = 0;
+    s_filmSavePending = 0;
 }
 
 int32_t Film_ArmRecording(void)
@@ -634,6 +636,21 @@ int32_t FlightFilm_SaveTempRecordingWithPrompt(void)
     return File_Rename(FILM_USER_ROOT, FILM_TEMP_PATH, path) == 0 ? 1 : 0;
 }
 
+void FlightFilm_OfferSave(void)
+{
+    s_filmSavePending = 1;
+    FlightFilm_ContinueSave();
+}
+
+int32_t FlightFilm_ContinueSave(void)
+{
+    if (!s_filmSavePending) return 0;
+    FlightFilm_SaveTempRecordingWithPrompt();
+    if (FlightDisplay_IsFrontendModalActive()) return 1;
+    s_filmSavePending = 0;
+    return 0;
+}
+
 // ---- The film-name prompt ----
 
 char g_filmNamePromptName[FILM_NAME_PROMPT_BYTES];
@@ -655,6 +672,15 @@ enum {
 
 // Separators, wildcards and the full stop: a name never carries a path or an extension.
 static const char k_filmNameRefused[] = "\\*$~|:<>?/\t\".";
+
+// The default name as the field would let it be typed: no refused character, at most 64.
+static void default_name(const char *text)
+{
+    int32_t n = 0;
+    for (const char *c = text ? text : ""; *c && n < FILM_NAME_MAX_CHARS; ++c)
+        if (!strchr(k_filmNameRefused, *c)) g_filmNamePromptName[n++] = *c;
+    g_filmNamePromptName[n] = 0;
+}
 
 static void release_prompt_resources(void)
 {
@@ -770,7 +796,7 @@ int FilmNamePrompt_Update(int32_t frame)
     if (frame == 0) {
         g_filmNamePromptOverwriteConfirm = 0;
         g_activeTextFieldId = 0;
-        snprintf(g_filmNamePromptName, FILM_NAME_MAX_CHARS + 1, "%s", FrontendString_Get(STRING_DEFAULT_FILM_NAME));
+        default_name(FrontendString_Get(STRING_DEFAULT_FILM_NAME));
         FrontendCursor_SetImageResourceForCurrentTheme("cursor");
         FrontendCursor_SetPos(90, 236);
         FrontendText_PushGlyphGradientBg(g_colorNearBlack);

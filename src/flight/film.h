@@ -82,6 +82,10 @@ int32_t Film_Damaged(const char *what, int32_t value);
 // flight; a non-empty name renames "film\tempfilm.tmp" to "film\<name>.flm" (replacing it).
 // 1 saved; 0 while the prompt runs, when cancelled or when the rename fails.
 int32_t FlightFilm_SaveTempRecordingWithPrompt(void);
+// Offers the ended recording for saving: the prompt opens now, and FlightFilm_ContinueSave,
+// first in every flight-task tick, carries it on. 1 while its prompt is open (the flight waits).
+void FlightFilm_OfferSave(void);
+int32_t FlightFilm_ContinueSave(void);
 
 #define FILM_TEMP_PATH "film\\tempfilm.tmp"
 enum { FILM_NAME_PROMPT_BYTES = 128 };

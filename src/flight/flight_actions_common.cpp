@@ -762,7 +762,7 @@ static void film_key(int32_t player, const PlayerRecord *p)
         g_inputTimestamp += Time_GetFrameDelta();
         Sound_StopAllInstances();
         Music_PauseIfInitialized();
-        if (whole) FlightFilm_SaveTempRecordingWithPrompt();
+        if (whole) FlightFilm_OfferSave();
         Music_ResumeIfInitialized();
         Time_GetFrameDelta();
         g_actionKey = 0;

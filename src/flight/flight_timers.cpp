@@ -292,7 +292,7 @@ static void close_recorded_film(void)
     g_inputTimestamp += Time_GetFrameDelta();
     Sound_StopAllInstances();
     Music_PauseIfInitialized();
-    if (whole) FlightFilm_SaveTempRecordingWithPrompt();
+    if (whole) FlightFilm_OfferSave();
     Music_ResumeIfInitialized();
     Time_GetFrameDelta();
 }

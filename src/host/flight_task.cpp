@@ -862,7 +862,7 @@ static void phase_end(void)
     if (!g_filmPlaybackMode) {
         if (g_filmRecording) {
             Music_PauseIfInitialized();
-            if (Film_EndRecording()) FlightFilm_SaveTempRecordingWithPrompt();
+            if (Film_EndRecording()) FlightFilm_OfferSave();
             Music_ResumeIfInitialized();
         }
         if (!g_flightReturnToMissionSetupRequested) FeDiskIo_CommitFlightResults();
@@ -912,7 +912,7 @@ void QorFlightTask_Tick(void)
 {
     if (!g_flightTask.active || g_flightTask.complete) return;
     uint64_t now = QorTime_GetElapsedUs();
-    if (Flight_ContinueOptionsModal() || Hangar_ContinueOptionsModal()) {
+    if (Flight_ContinueOptionsModal() || Hangar_ContinueOptionsModal() || FlightFilm_ContinueSave()) {
         g_flightTask.next_wake_us = now + QOR_FLIGHT_TICK_US;
         return;
     }
