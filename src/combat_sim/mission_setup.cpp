@@ -166,8 +166,10 @@ static void put16(uint8_t *p, int v)
     p[1] = (uint8_t)(v >> 8);
 }
 
-void Skirmish_ResetFlightGroupDefaults(uint8_t *group)
+void Skirmish_ResetFlightGroupDefaults(int32_t index)
 {
+    if (!g_frontendMission || index < 0 || index >= FM_MAX_GROUPS) return;
+    uint8_t *group = g_frontendMission + FM_GROUPS + (size_t)index * FM_GROUP_BYTES;
     static const struct {
         uint16_t offset;
         uint8_t value;
@@ -187,10 +189,10 @@ void Skirmish_ResetFlightGroupDefaults(uint8_t *group)
     put16(group + 3472, 1);
 }
 
-void Skirmish_InitMissionDefaults(void)
+int Skirmish_InitMissionDefaults(void)
 {
     uint8_t *image = g_frontendMission;
-    if (!image) return;
+    if (!image) return 0;
     memset(image, 0, FM_IMAGE_BYTES);
     put16(image + FM_GROUP_COUNT, 1);
     put16(image + FM_FORMAT, 18);
@@ -217,12 +219,12 @@ void Skirmish_InitMissionDefaults(void)
     }
     for (int t = 0; t < FM_TEAMS; t++)
         snprintf((char *)image + FM_TEAM_RECORDS + (size_t)t * FM_TEAM_BYTES, FM_TEAM_NAME_BYTES, "Team %d", t + 1);
-    for (int g = 0; g < FM_MAX_GROUPS; g++)
-        Skirmish_ResetFlightGroupDefaults(image + FM_GROUPS + (size_t)g * FM_GROUP_BYTES);
+    for (int g = 0; g < FM_MAX_GROUPS; g++) Skirmish_ResetFlightGroupDefaults(g);
     BriefingScript_InitDefaultScript();
     g_briefingTextSlotActive[0] = g_briefingTextSlotActive[1] = 0;
     memset(&g_briefingMapFgMarkers, 0, sizeof g_briefingMapFgMarkers);
     memset(&g_briefingMapLabels, 0, sizeof g_briefingMapLabels);
+    return 1;
 }
 
 int32_t g_missionSetupRosterAuthoritative;

@@ -65,10 +65,10 @@ static_assert(sizeof(FrontendNetPacket) == 512, "lobby packet layout");
 
 // Clears the front-end mission image and fills the skirmish defaults: one flight group of
 // format 18, regions "Region %d", header names "Neutral %d", teams "Team %d", every flight group,
-// message and goal at its defaults, and the default briefing script.
-void Skirmish_InitMissionDefaults(void);
-// The defaults of one flight-group record (3,646 bytes).
-void Skirmish_ResetFlightGroupDefaults(uint8_t *group);
+// message and goal at its defaults, and the default briefing script. 1 (0 without an image).
+int Skirmish_InitMissionDefaults(void);
+// Flight group `group` (0-191) of the image back at its defaults; nothing for another index.
+void Skirmish_ResetFlightGroupDefaults(int32_t group);
 
 // The lobby state packet of a kind; until the lobby is built it only counts the broadcasts.
 extern int32_t g_missionSetupStatePacketsSent;
@@ -78,7 +78,8 @@ extern int32_t g_missionSetupGameConfigPacketsSent;
 void MissionSetup_BroadcastGameConfigPacket(void);
 // Set while the set-up's roster is the one the lobby follows; the concourse clears it.
 extern int32_t g_missionSetupRosterAuthoritative;
-// The current skirmish file's name; empty when none (the generator is not built: always empty).
+// The current skirmish file's name; empty when none (nothing names one until skirmish files are
+// built: always empty).
 enum { COMBAT_SIM_SKIRMISH_FILE_NAME_BYTES = 64 };
 extern char g_combatSimSkirmishFileName[COMBAT_SIM_SKIRMISH_FILE_NAME_BYTES];
 // Until the set-up is built: a single-player session (the pilot roster player 1) of the pilot's

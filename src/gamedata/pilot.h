@@ -143,6 +143,9 @@ constexpr int32_t PILOT_OFFSET_EMAIL_SORT_MODE = 151794;
 constexpr int32_t PILOT_OFFSET_TOUR_FLAG = 151795;
 constexpr int32_t PILOT_OFFSET_SKIPS_LEFT = 151799;  // missions the pilot may still skip
 constexpr int32_t PILOT_OFFSET_REGION_COUNT = 151803;
+// The terminated name of the mission file to fly, within the 12 bytes before the next field.
+constexpr int32_t PILOT_OFFSET_MISSION_FILE_NAME = 151807;
+constexpr int32_t PILOT_MISSION_FILE_NAME_BYTES = 12;
 constexpr int32_t PILOT_OFFSET_HANGAR_VOICE_OFF = 151819;     // byte
 constexpr int32_t PILOT_OFFSET_YARD_CHALLENGE_MODE = 152063;  // byte
 constexpr int32_t PILOT_OFFSET_BATTLE_OFFSET = 152071;

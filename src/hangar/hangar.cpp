@@ -20,6 +20,7 @@
 #include "gamedata/string_table.h"
 #include "hangar/hangar_internal.h"
 #include "hangar/yard.h"
+#include "hangar/yard_scores.h"
 #include "host/modern_flight_timing.h"
 #include "host/runtime/random.h"
 #include "host/runtime/time.h"
@@ -102,6 +103,26 @@ void Hangar_SetSingleWhiteLight(void)
 {
     FlightLight_ClearDirectionalLights();
     FlightLight_AddDirectionalLight(0, 0, 0xFFFF, 0.75f, 1.0f, 1.0f, 1.0f);
+}
+
+void Hangar_HoldCourseScoreTable(void)
+{
+    if (!g_yardHighScoreTable) g_yardHighScoreTable = Yard_LoadOrCreateHighScoreTable();
+    const ObjectSlot *o = Object_LiveSlot(Hangar_LocalPlayer()->craftSlot);
+    Hangar_FindCourseCraftScoreTable(o ? o->objectType : 0);
+}
+
+void Hangar_FindCourseCraftScoreTable(int32_t object_type)
+{
+    g_yardCurrentCraftScoreTable =
+        g_yardHighScoreTable ? Yard_FindCraftScoreTableByObjectType(object_type, g_yardHighScoreTable) : nullptr;
+}
+
+void Hangar_FreeCourseScoreTable(void)
+{
+    Yard_FreeHighScoreTable(g_yardHighScoreTable);
+    g_yardHighScoreTable = nullptr;
+    g_yardCurrentCraftScoreTable = nullptr;
 }
 
 int32_t Hangar_GetLaunchModelZOffset(int32_t object_type)
@@ -314,6 +335,8 @@ void Hangar_ResetState(int32_t first_entry_pending)
     g_hangarMissionResolved = 0;
     g_hangarOptionsModalPending = 0;
     g_hangarShuttleState = {-1, 0, 0, 0.0f};
+    // Best times still held go back to their file.
+    Hangar_FreeCourseScoreTable();
 }
 
 void Hangar_SetupReadyScene(void)
@@ -560,6 +583,7 @@ static void random_camera(void)
 static void end_visit_cleanup(void)
 {
     RenderScene_ResetDepthProjectionScale();
+    if (g_obstacleCourseModeActive) Hangar_FreeCourseScoreTable();
     g_hangarTipStep = 4;
 }
 
@@ -656,14 +680,16 @@ int32_t Hangar_RunOptionsModal(void)
     Music_ResumeIfInitialized();
     Time_GetFrameDelta();
     if (leave) {
-        PlayerRecord *p = Hangar_LocalPlayer();
+        const PlayerRecord *p = Hangar_LocalPlayer();
         g_flightReturnToFrontendRequested = 1;
         g_flightExitRequest = 1;
-        p->participation = 2;
-        if (g_missionHeader.missionKind == 2 && Pilot_GetInt(&g_pilotData, 30) == 1 && Hangar_SideGoalState() != 1 &&
-            p->team < MISSION_TEAMS)
+        Player_EndFlightParticipation(g_localPlayer);
+        // Read after the participation ended, which may have failed the goals.
+        if (g_missionHeader.missionKind == 2 && Pilot_GetInt(&g_pilotData, PILOT_OFFSET_GAME_MODE) == 1 &&
+            Hangar_SideGoalState() != 1 && p->team < MISSION_TEAMS)
             g_missionFlightRuntimeState.teamGoalPoints[p->team] -= 2000;
     }
+    if (!g_useHardware3D) Hud_RedrawSoftwareHudFrame();
     if (g_filmRecording == 2) Hangar_WriteFilmOptionsBlock();
     return 0;
 }

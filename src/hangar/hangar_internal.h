@@ -25,3 +25,8 @@ void Hangar_PlaceCommandPane(void);
 // recording, read at once in a playback. A damaged record ends the playback.
 void Hangar_WriteFilmOptionsBlock(void);
 void Hangar_ReadFilmOptionsBlock(void);
+// The obstacle course's best times held for the visit: loaded (or created) once with the
+// menus, the current craft's table found in them; freeing saves them and forgets both.
+void Hangar_HoldCourseScoreTable(void);
+void Hangar_FindCourseCraftScoreTable(int32_t object_type);
+void Hangar_FreeCourseScoreTable(void);

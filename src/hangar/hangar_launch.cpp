@@ -9,6 +9,7 @@
 #include "combat/effects.h"
 #include "flight/fe_disk_io.h"
 #include "flight/flight.h"
+#include "flight/flight_object.h"
 #include "flight/flight_view.h"
 #include "gamedata/model/model_def.h"
 #include "gamedata/model/model_mesh.h"
@@ -150,6 +151,7 @@ static int32_t enter_with_craft(PlayerRecord *p, int32_t carrier, int32_t landin
     g_hangarEvacuateWarningPlayed = g_hangarHullDamageWarningPlayed = 0;
     g_hangarReservedFilmState0 = 0;
     Hud_SetHudEnabled(player, 1);
+    g_drawingOwnCraft = 1;
     p->headYaw = p->headPitch = 0;
     FlightView_UpdatePlayerCamera(player);
     const int32_t stamp = landing_kind ? 0 : (int32_t)((uint32_t)g_gameTime * 4u);
@@ -193,7 +195,9 @@ static int32_t enter_with_craft(PlayerRecord *p, int32_t carrier, int32_t landin
     }
     warm_up_render();
     Hangar_RebuildRotation(hangar_slot);
+    FlightObject_InitMeshAnimationDefaults(hangar_slot);
     Hangar_SetSingleWhiteLight();
+    if (!g_useHardware3D) Hud_SetupCraftEntryHudMasks();
     return 0;
 }
 
@@ -229,6 +233,12 @@ static int32_t arrive_by_shuttle(PlayerRecord *p, int32_t landing_kind)
     place(o, model->worldX + 1127, model->worldY + 9000, g_launchBaseZ + 353, 0x8000, 0x4000);
     g_hangarShuttleState.state = 10;
     g_hangarShuttleState.speed = 40.0f;
+    // The shuttle comes in with its moving parts (mesh type 20) at rest.
+    const int32_t meshes = ModelMesh_GetObjectTypeMeshCount(o->objectType);
+    for (int32_t n = 0; n < meshes; n++) {
+        uint8_t *b = FlightObject_MeshAnimationByte(o->mobileObject->craft, n);
+        if (b && ModelMesh_GetObjectTypeMeshType(o->objectType, n) == 20) *b = 0;
+    }
     Hangar_BuildMenu(1);
     fsfx_UpdateMissileThreatWarning();
     stop_sound_slots(4, 2870);
@@ -268,8 +278,12 @@ int32_t Hangar_BeginEnterCraft(int32_t craft)
     RenderScene_SetDepthProjectionScale(512);
     g_selectedMusicState = 1220;
     if (g_gameConfig.music) Music_SetState(1220);
-    if (g_filmPlaybackMode && g_filmOverlayActive) g_filmOverlayActive = 0;
-    p->camera.camExternal = 0;
+    if (g_filmPlaybackMode && g_filmOverlayActive) {
+        // The player's own view comes back from under the overlay.
+        Hud_SetHudViewState(p->camera.hudViewState, g_localPlayer);
+        g_filmOverlayActive = 0;
+    }
+    if (p->camera.camExternal) Player_StepExtView(g_localPlayer);
     p->camera.camLookAtObject = OBJECT_SLOT_NONE;
     int32_t end_of_mission = 0;
     if (g_flightMissionEndPending) {
@@ -465,9 +479,9 @@ void Hangar_StepLaunchPhase(int32_t t, int32_t m)
 
 // --- back into the mission ----------------------------------------------------------------------
 
-// The launch sound by craft class. Of each pair the first plays while the second slot is not
-// loaded, which is always so until the flight sounds load.
-static int32_t launch_sound(int32_t t)
+// The launch sound by craft class: the second of its pair with 3D sound on and that slot loaded,
+// else the first; 0 none.
+static int32_t launch_sound_pair(int32_t t)
 {
     int32_t first = 0;
     if (t == 1 || t == 4 || t == 14 || t == 15 || t == 31)
@@ -482,6 +496,13 @@ static int32_t launch_sound(int32_t t)
         first = 103;
     else if (t == 17 || t == 26 || t == 32 || t == 58 || t == 59 || t == 65)
         first = 111;
+    return first;
+}
+
+static int32_t launch_sound(int32_t t)
+{
+    const int32_t first = launch_sound_pair(t);
+    if (first && g_gameConfig.threed_sound_enabled && g_sfxIds[first + 1] != -1) return first + 1;
     return first;
 }
 
@@ -524,6 +545,7 @@ int32_t Hangar_LaunchPlayerCraft(void)
 {
     PlayerRecord *p = Hangar_LocalPlayer();
     RenderScene_ResetDepthProjectionScale();
+    if (g_obstacleCourseModeActive) Hangar_FreeCourseScoreTable();
     g_hangarTipStep = 4;
     if (g_flightExitRequest) {
         g_inHangarReady = 0;
@@ -548,6 +570,10 @@ int32_t Hangar_LaunchPlayerCraft(void)
     const int32_t type = src->objectType;
     const int32_t sound = launch_sound(type);
     if (sound) fsfx_PlaySound(sound, hangar_slot, g_localPlayer);
+    if (!g_useHardware3D) {
+        Hud_ClearPaneBuffer(g_hudMfdLeftTexPixels, g_hudMfdPaneWidth, g_hudMfdPaneHeight);
+        Hud_ClearPaneBuffer(g_hudMfdRightTexPixels, g_hudMfdPaneWidth, g_hudMfdPaneHeight);
+    }
     Hangar_SetCameraShot(0);
     p->headYaw = p->headPitch = 0;
     FlightView_UpdatePlayerCamera(g_localPlayer);
@@ -571,6 +597,7 @@ int32_t Hangar_LaunchPlayerCraft(void)
         c->throttle = 43690;
         o->mobileObject->speed = (uint16_t)(c->maxSpeed / 8);
         o->mobileObject->lastUpdateTime = (int32_t)g_gameTime;
+        p->launchTime = (int32_t)g_gameTime;
         o->signature = Object_TakeNextSignature();
         p->craftSignature = o->signature;
     }
@@ -585,6 +612,7 @@ int32_t Hangar_LaunchPlayerCraft(void)
     p->target = -1;
     p->subTarget = -1;
     Hangar_RebuildRotation(slot);
+    Hud_RestorePlayerHudState(g_localPlayer);
     g_inHangarReady = 0;
     if (!g_useHardware3D) Hud_RedrawSoftwareHudFrame();
     warm_up_render();

@@ -8,6 +8,7 @@
 #include "flight/flight.h"
 #include "flight/flight_display.h"
 #include "flight/flight_input.h"
+#include "flight/flight_object.h"
 #include "gamedata/model/model_def.h"
 #include "gamedata/model/model_type.h"
 #include "gamedata/object_type.h"
@@ -354,6 +355,7 @@ static void build_ready_menu(void)
 void Hangar_BuildMenu(int32_t entry)
 {
     if (g_obstacleCourseModeActive) {
+        Hangar_HoldCourseScoreTable();
         if (!g_hangarMissionResolved && Hangar_SideGoalState() != 1 && Hangar_SideGoalState() != 2)
             build_course_menu();
         else
@@ -499,6 +501,7 @@ static void apply_craft(int32_t type, int32_t same_type_too)
     if (slot < 0) return;
     FeDiskIo_LoadCockpitModel();
     FeDiskIo_LoadExteriorModel();
+    FlightObject_InitMeshAnimationDefaults(slot);
     g_objectTable[slot].worldZ = g_launchBaseZ + Hangar_GetLaunchModelZOffset(type);
     g_yardFinishPlacementResultCode = 0;
     fsfx_PlaySound(GameRand2() & 1 ? 2628 : 2627, OBJECT_SLOT_NONE, g_localPlayer);
@@ -609,6 +612,7 @@ int32_t Hangar_SwitchPlayerCraft(int32_t object_type)
                 g_missionFlightGroups[p->flightGroup].craftType = (uint8_t)k;
             break;
         }
+        Hangar_FindCourseCraftScoreTable(object_type);
     }
     return slot;
 }

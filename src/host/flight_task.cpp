@@ -596,6 +596,21 @@ static void free_render_state(void)
     RenderState_UseRecords(nullptr);
 }
 
+int32_t QorFlightTask_StartsInSpace(int32_t players, const PilotRecord *pilot, int32_t course_mode, int32_t kind,
+                                    int32_t film_playback)
+{
+    if (players > 1 || kind == 5 || film_playback) return 1;
+    const int32_t mode = Pilot_GetInt(pilot, PILOT_OFFSET_CURRENT_MODE);
+    const int32_t mission =
+        mode >= 0 && mode < PILOT_MODE_COUNT ? Pilot_GetInt(pilot, PILOT_OFFSET_MODE_MISSIONS + 4 * mode) : 0;
+    const int32_t briefing_room = Pilot_GetInt(pilot, PILOT_OFFSET_TOUR_FLAG) != 0;
+    if (briefing_room && (mission == 50 || mission == 51)) return 1;
+    if (course_mode && Pilot_GetInt(pilot, PILOT_OFFSET_BATTLE_OFFSET) != -1) return 1;
+    // Any other single-player mission starts in the hangar only in kinds 6 and 7.
+    if (!briefing_room && !course_mode && kind != 6 && kind != 7) return 1;
+    return 0;
+}
+
 static void phase_entry(void)
 {
     g_flightExitRequest = 0;
@@ -611,15 +626,9 @@ static void phase_entry(void)
         FeDiskIo_LoadExteriorModel();
         g_loadingModel = 0;
     }
-    int32_t category = g_flightSettings.mission_category;
     int32_t kind = mission_kind();
-    int32_t in_space = player_count() > 1;
-    if (Pilot_GetInt(flight_pilot(), PILOT_OFFSET_TOUR_FLAG) != 0 && category >= 0 && category < 6) {
-        int32_t value = Pilot_GetInt(flight_pilot(), PILOT_OFFSET_MODE_MISSIONS + 4 * category);
-        if (value == 50 || value == 51) in_space = 1;
-    }
-    if (kind != 5 && kind != 6 && kind != 7) in_space = 1;
-    if (kind == 5) in_space = 1;
+    int32_t in_space = QorFlightTask_StartsInSpace(player_count(), flight_pilot(), g_obstacleCourseModeActive, kind,
+                                                   g_filmPlaybackMode);
     if (g_useHardware3D) {
         free_render_state();
         RenderState_UseRecords((ObjectRenderState *)Memory_CallocTagged("OBJECT3D", (size_t)g_regionObjectSlotEnd + 1,
@@ -645,7 +654,6 @@ static void phase_entry(void)
         } else {
             g_flightSettings.yard_challenge = chosen;
             g_flightSettings.yard_challenge_mode = chosen;
-            in_space = 1;
         }
     }
     g_flightTask.start_in_space = in_space;
@@ -660,7 +668,7 @@ static void phase_entry(void)
         Hangar_SetupReadyScene();
     else
         Hangar_ClearSceneObjectCount();
-    if (!in_space && !g_filmPlaybackMode) {
+    if (!in_space) {
         if (Hangar_BeginEnterCraft(65535) == 0) {
             Hangar_TakeReadyLoopRequest();
             g_flightTask.hangar_continuation = 0;

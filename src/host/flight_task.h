@@ -111,6 +111,12 @@ int32_t QorFlightTask_IsComplete(void);
 int32_t QorFlightTask_GetResult(void);
 uint64_t QorFlightTask_NextWakeDelayUs(void);
 void QorFlightTask_InitProjectionAndPalette(void);
+// 1 when a flight starts in space, 0 when it begins in the hangar loop: more than one player,
+// mission kind 5 or film playback start in space; a briefing-room mission (the pilot's flag)
+// only as current mission 50 or 51, an obstacle-course flight only with a fixed challenge, any
+// other mission unless its kind is 6 or 7.
+int32_t QorFlightTask_StartsInSpace(int32_t players, const PilotRecord *pilot, int32_t course_mode, int32_t kind,
+                                    int32_t film_playback);
 
 // Flight phase pacing.
 enum {

@@ -149,6 +149,7 @@ void Hud_SyncLocalSoftwareHudMasks(int32_t on)
 void Hud_SetupCraftEntryHudMasks(void)
 {
     if (!software()) return;
+    HudTrace_Note("Hud_SetupCraftEntryHudMasks");
     if (g_hangarAutoCam) {
         panels_off_mfds_film();
     } else {

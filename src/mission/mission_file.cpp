@@ -2,6 +2,7 @@
 // converted record by record, the texts into tagged handles.
 #include <stdio.h>
 #include <string.h>
+#include <strings.h>
 
 #include "flight/fe_disk_io.h"
 #include "flight/film.h"
@@ -362,7 +363,10 @@ int32_t Mission_LoadFile(const char *path)
         snprintf(folders, sizeof folders, "%s", path);
         for (char *p = folders; *p; ++p)
             if (*p == '\\') *p = '/';
-        src.file = File_Open(0, folders, "rb");
+        // Generated skirmish missions are written into the user folder, the game data may hold
+        // the shipped ones.
+        if (strncasecmp(folders, "skirmish/", 9) == 0) src.file = File_Open(1, folders, "rb");
+        if (!src.file) src.file = File_Open(0, folders, "rb");
         if (!src.file) return 0;
         g_stream = src.file;
     } else if (!Film_SeekToEmbeddedMissionData()) {

@@ -173,7 +173,8 @@ struct PlayerRecord {
     // A linked object whose loop the player hears (0xFFFF none) and its level (0-8 and up).
     uint16_t linkedObject;
     uint16_t linkedObjectLevel;
-    uint8_t bytes428[61];
+    int32_t launchTime;  // game ticks at the craft's last launch from a carrier's hangar
+    uint8_t bytes432[57];
     uint8_t flightLoopByte489;
     uint8_t bytes490[2];
     int32_t commandCraftSlot;  // 0xFFFF none
@@ -241,7 +242,7 @@ static_assert(sizeof(PlayerRecord) == 3023, "player record layout");
 static_assert(offsetof(PlayerRecord, weaponSelect) == 388 && offsetof(PlayerRecord, beamDrainTimer) == 397 &&
                   offsetof(PlayerRecord, pendingActionTimeout) == 410 &&
                   offsetof(PlayerRecord, nextWashCheckTime) == 414 && offsetof(PlayerRecord, inspectionCount) == 418 &&
-                  offsetof(PlayerRecord, pendingActionFrom) == 422,
+                  offsetof(PlayerRecord, pendingActionFrom) == 422 && offsetof(PlayerRecord, launchTime) == 428,
               "player record weapon-step fields");
 static_assert(offsetof(PlayerRecord, region) == 16 && offsetof(PlayerRecord, hyperspaceTimer) == 31 &&
                   offsetof(PlayerRecord, target) == 37 && offsetof(PlayerRecord, targetMemory) == 43 &&

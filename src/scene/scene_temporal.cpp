@@ -1,12 +1,21 @@
 #include "scene/scene_temporal.h"
 
 #include <math.h>
+#include <string.h>
 
 static const char *const mode_names[5] = {"off", "native_aa", "quality", "balanced", "performance"};
 // Per-axis ratios of display to render size of the four upscaling modes.
 static const float mode_ratios[5] = {1.0f, 1.0f, 1.5f, 1.7f, 2.0f};
 
 const char *KelvoTemporal_ModeName(int32_t mode) { return mode >= 0 && mode <= 4 ? mode_names[mode] : "invalid"; }
+
+int32_t KelvoTemporal_ParseMode(const char *name)
+{
+    if (!name) return -1;
+    for (int32_t mode = 0; mode < 5; ++mode)
+        if (!strcmp(name, mode_names[mode])) return mode;
+    return -1;
+}
 
 int KelvoTemporal_GetRenderResolution(int32_t mode, int32_t display_width, int32_t display_height, int32_t *out_width,
                                       int32_t *out_height)

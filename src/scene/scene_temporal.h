@@ -9,6 +9,8 @@ struct KelvoCommandBuffer;
 
 // "off", "native_aa", "quality", "balanced", "performance", or "invalid".
 const char *KelvoTemporal_ModeName(int32_t mode);
+// The mode of one of those names (case-sensitive), or -1.
+int32_t KelvoTemporal_ParseMode(const char *name);
 // Mode 0 gives the display size; 0 for zero sizes, null outputs or an unknown mode.
 int KelvoTemporal_GetRenderResolution(int32_t mode, int32_t display_width, int32_t display_height, int32_t *out_width,
                                       int32_t *out_height);

@@ -3,24 +3,31 @@
 #include <SDL3/SDL_scancode.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
 #include <vector>
 
+#include "audio/fsfx.h"
 #include "combat/collision.h"
 #include "combat/effects.h"
 #include "flight/fe_disk_io.h"
 #include "flight/film.h"
 #include "flight/flight_display.h"
+#include "flight/flight_object.h"
+#include "flight/flight_render.h"
 #include "gamedata/model/model_bounds.h"
+#include "gamedata/model/model_mesh.h"
 #include "gamedata/pilot.h"
 #include "gamedata/string_table.h"
 #include "hangar/hangar.h"
 #include "hangar/yard.h"
+#include "hangar/yard_scores.h"
 #include "host/flight_task.h"
 #include "host/runtime/file_io.h"
+#include "host/runtime/memory.h"
 #include "host/runtime/random.h"
 #include "hud/hud_instruments.h"
 #include "platform/vfs.h"
@@ -447,6 +454,20 @@ TEST_F(Hangar, TheFrameRateRingCrossesFromTheHangarIntoTheFlightAtEveryIndex)
         EXPECT_EQ(g_fpsSampleHistory[after_hangar + 1], (float)g_simStepScale) << "the flight's sample";
         EXPECT_EQ(g_fpsSampleHistory[0], -1.0f) << "slot 0 is never written";
     }
+    // Hangar frames and flight steps of four step lengths in turn: the readouts' average of slots
+    // 1 to 4 is the mean of the last four step scales, whichever side wrote them.
+    const int32_t ticks[4] = {8, 16, 32, 59};
+    float sum = 0.0f;
+    for (int32_t k = 0; k < 4; k++) {
+        if (k & 1) {
+            dtMs = (uint32_t)ticks[k];
+            Flight_StepSimToTime(g_gameTime + (uint32_t)ticks[k]);
+        } else {
+            Hangar_UpdateLaunch(ticks[k]);
+        }
+        sum += (float)g_simStepScale;
+    }
+    EXPECT_EQ(g_fpsSampleHistory[1] + g_fpsSampleHistory[2] + g_fpsSampleHistory[3] + g_fpsSampleHistory[4], sum);
 }
 
 TEST_F(Hangar, TheChoiceListsFollowTheCraftAndTheFlightGroup)
@@ -822,6 +843,326 @@ TEST_F(Hangar, LeavingFromTheOptionsCostsAnUnfinishedSkirmish2000Points)
         EXPECT_EQ(g_missionFlightRuntimeState.teamGoalPoints[0], c.score) << "kind " << (int)c.kind;
         TearDown();
     }
+}
+
+// Leaving from the hangar's options dialog ends the player's flight as the flight's own dialog
+// does: the mission end pending, participation 2, the goal state as the end of participation
+// leaves it (the exit request is already set, so kind 7 alone fails nothing; two enemy fighters
+// in the player's region do), then the 2,000 points; every close redraws the software HUD.
+std::vector<std::string> g_traced;
+void trace(const char *name) { g_traced.push_back(name); }
+int traced(const char *name)
+{
+    int n = 0;
+    for (const std::string &s : g_traced) n += s == name;
+    return n;
+}
+
+TEST_F(Hangar, LeavingFromTheOptionsEndsTheFlightAsTheFlightsDialogDoes)
+{
+    struct Case {
+        int quits;
+        uint8_t kind;
+        int32_t game_mode;
+        uint8_t goals;
+        int enemies;
+        int32_t hardware;
+        uint8_t goals_after;
+        int32_t score;
+    } cases[] = {
+        {1, 2, 1, 0, 0, 0, 0, -2000}, {1, 2, 1, 1, 0, 1, 1, 0}, {1, 2, 0, 0, 0, 0, 0, 0},
+        {1, 3, 1, 0, 0, 1, 0, 0},     {1, 7, 1, 1, 0, 0, 1, 0}, {1, 2, 1, 1, 2, 0, 2, -2000},
+        {1, 7, 0, 1, 2, 1, 2, 0},     {0, 2, 1, 0, 0, 0, 0, 0}, {0, 7, 1, 1, 2, 1, 1, 0},
+    };
+    for (const Case &c : cases) {
+        SetUp();
+        SCOPED_TRACE("quits " + std::to_string(c.quits) + " kind " + std::to_string(c.kind) + " mode " +
+                     std::to_string(c.game_mode) + " goals " + std::to_string(c.goals) + " enemies " +
+                     std::to_string(c.enemies) + " hardware " + std::to_string(c.hardware));
+        g_missionHeader.missionKind = c.kind;
+        Pilot_SetInt(&g_pilotData, PILOT_OFFSET_GAME_MODE, c.game_mode);
+        g_missionFlightRuntimeState.goalCategoryState[0][0] = c.goals;
+        Hangar_SetupReadyScene();
+        ASSERT_EQ(Hangar_BeginEnterCraft(0xFFFF), 0);
+        // Enemy fighters next to the craft in the hangar region.
+        for (int e = 0; e < c.enemies; e++) {
+            CraftRecord *enemy = group_craft(g_objectSlotsPerRegion + 20 + e, 0, 4);
+            enemy->systemFlagsWorking = 1;
+            table[g_objectSlotsPerRegion + 20 + e].mobileObject->team = 1;
+        }
+        ASSERT_EQ(open_flight_display(), 1);
+        g_useHardware3D = c.hardware;
+        g_traced.clear();
+        g_flightTraceHook = trace;
+        EXPECT_TRUE(velmora_test::RunDatapad(
+            c.quits ? velmora_test::DATAPAD_QUITS : velmora_test::DATAPAD_CLOSES, [] { Hangar_RunOptionsModal(); },
+            [] { return !g_hangarOptionsModalPending; }));
+        g_flightTraceHook = nullptr;
+        g_useHardware3D = 0;
+        close_flight_display();
+        EXPECT_EQ(traced("Hud_RedrawSoftwareHudFrame"), c.hardware ? 0 : 1) << "one redraw at the close";
+        EXPECT_EQ(traced("Player_EndFlightParticipation"), c.quits);
+        EXPECT_EQ(g_flightExitRequest, c.quits);
+        EXPECT_EQ(g_flightReturnToFrontendRequested, c.quits);
+        EXPECT_EQ(g_flightMissionEndPending, c.quits) << "the only player left: the mission ends";
+        EXPECT_EQ(player()->participation, c.quits ? 2 : 1);
+        EXPECT_EQ(g_missionFlightRuntimeState.goalCategoryState[0][0], c.goals_after);
+        EXPECT_EQ(g_missionFlightRuntimeState.teamGoalPoints[0], c.score);
+        TearDown();
+    }
+}
+
+// The launch sound of each craft class: the second of its pair only with 3D sound on and that
+// slot loaded; an unlisted type plays none.
+TEST_F(Hangar, TheLaunchSoundFollowsTheCraftAnd3DSound)
+{
+    struct Case {
+        uint16_t craft;
+        int32_t first;  // 0 none
+    } crafts[] = {{1, 105}, {2, 107}, {3, 109}, {5, 101}, {12, 103}, {17, 111}, {40, 0}};
+    struct Sound {
+        uint8_t threed;
+        int loaded;
+        int second;  // the second of the pair plays
+    } sounds[] = {{0, 1, 0}, {1, 1, 1}, {1, 0, 0}};
+    for (const Case &c : crafts) {
+        for (const Sound &k : sounds) {
+            SetUp();
+            SCOPED_TRACE("craft " + std::to_string(c.craft) + " 3D " + std::to_string(k.threed) + " loaded " +
+                         std::to_string(k.loaded));
+            open_hangar_world(c.craft);
+            fsfx_ResetFlightSfxState(1);
+            for (int32_t s = 101; s <= 112; s++) g_sfxIds[s] = s & 1 ? 7 : (k.loaded ? 8 : -1);
+            g_gameConfig.threed_sound_enabled = k.threed;
+            Hangar_SetupReadyScene();
+            ASSERT_EQ(Hangar_BeginEnterCraft(0xFFFF), 0);
+            sounds_played_count = 0;
+            Hangar_LaunchPlayerCraft();
+            std::vector<int32_t> launch;
+            for (int32_t i = 0; i < sounds_played_count && i < SOUNDS_LOGGED; i++)
+                if (sounds_played[i] >= 101 && sounds_played[i] <= 112) launch.push_back(sounds_played[i]);
+            const std::vector<int32_t> expected =
+                c.first ? std::vector<int32_t>{c.first + k.second} : std::vector<int32_t>{};
+            EXPECT_EQ(launch, expected);
+            g_gameConfig.threed_sound_enabled = 0;
+            fsfx_ResetFlightSfxState(1);
+            TearDown();
+        }
+    }
+}
+
+// What the entry and the launch do to the HUD and the craft's moving parts: on the software path
+// the entry masks are set and both MFD pane images are cleared at the launch; on both paths the
+// craft's moving parts stand at their defaults; the launch gives back the HUD state the player
+// had (HUD on or off, the MFD pages), and a launch from a carrier notes the launch time.
+uint8_t *g_filledTargets[8];
+int32_t g_filledCount;
+int32_t note_fill(void)
+{
+    if (g_filledCount < 8) g_filledTargets[g_filledCount++] = g_flightSwFramebufferBase;
+    return 0;
+}
+
+TEST_F(Hangar, EntryAndLaunchSetTheMasksClearThePanesAndGiveTheHudBack)
+{
+    struct Case {
+        int32_t hardware;
+        uint8_t hud_on;
+        uint8_t left_page, right_page;
+        int carrier;
+    } cases[] = {{0, 1, 3, 4, 0}, {0, 0, 5, 1, 1}, {1, 1, 2, 6, 0}, {1, 0, 4, 3, 1}};
+    for (const Case &c : cases) {
+        SetUp();
+        SCOPED_TRACE("hardware " + std::to_string(c.hardware) + " HUD " + std::to_string(c.hud_on) + " carrier " +
+                     std::to_string(c.carrier));
+        ObjectTypeMeshCache *m = &g_objectTypeMeshCache[4];
+        memset(m, 0, sizeof *m);
+        m->mesh_count = 2;
+        m->mesh_types[0] = 20, m->mesh_types[1] = 3;
+        if (c.carrier) group_craft(7, 2, 135);
+        g_hudMfdPaneWidth = g_hudMfdPaneHeight = 8;
+        g_hudMfdLeftTexPixels = (uint8_t *)Memory_AllocTagged("HUDMFDTEX1", 8 * 8 * 2);
+        g_hudMfdRightTexPixels = (uint8_t *)Memory_AllocTagged("HUDMFDTEX2", 8 * 8 * 2);
+        PlayerHudState *h = &player()->hud;
+        h->hudOn = h->savedHudOn = c.hud_on;
+        Hud_SetMfdPage(0, 1, c.left_page);
+        Hud_SetMfdPage(0, 2, c.right_page);
+        record()->meshRotation[0] = 5;
+        Hangar_SetupReadyScene();
+        g_useHardware3D = c.hardware;
+        g_traced.clear();
+        g_hudTraceHook = trace;
+        g_drawingOwnCraft = 0;
+        ASSERT_EQ(Hangar_BeginEnterCraft(c.carrier ? 7 : 0xFFFF), 0);
+        g_hudTraceHook = nullptr;
+        EXPECT_EQ(traced("Hud_SetupCraftEntryHudMasks"), c.hardware ? 0 : 1);
+        EXPECT_EQ(g_drawingOwnCraft, 1) << "the player's own craft is drawn in the hangar";
+        EXPECT_EQ(h->hudOn, 1) << "the hangar shows the HUD";
+        EXPECT_EQ(record()->meshRotation[0], 64) << "type 4's moving part at its default";
+        // The ready screen's own pages, and the HUD switched by Ctrl+End.
+        h->mfdPageBySide[1] = 7, h->mfdPageBySide[2] = 7;
+        h->hudOn = !h->hudOn;
+        int32_t (*saved_fill)(void) = g_flightFillClipRectFn;
+        g_flightFillClipRectFn = note_fill;
+        g_filledCount = 0;
+        g_gameTime = 5000;
+        player()->launchTime = 0;
+        EXPECT_EQ(Hangar_LaunchPlayerCraft(), 0);
+        g_flightFillClipRectFn = saved_fill;
+        g_useHardware3D = 0;
+        ASSERT_EQ(g_inHangarReady, 0);
+        EXPECT_EQ(h->hudOn, c.hud_on);
+        EXPECT_EQ(h->mfdPageBySide[1], c.left_page);
+        EXPECT_EQ(h->mfdPageBySide[2], c.right_page);
+        const std::vector<uint8_t *> filled(g_filledTargets, g_filledTargets + g_filledCount);
+        const int left = std::count(filled.begin(), filled.end(), g_hudMfdLeftTexPixels) > 0;
+        const int right = std::count(filled.begin(), filled.end(), g_hudMfdRightTexPixels) > 0;
+        EXPECT_EQ(left, !c.hardware) << "the left pane image cleared";
+        EXPECT_EQ(right, !c.hardware) << "the right pane image cleared";
+        EXPECT_EQ(+player()->launchTime, c.carrier ? 5000 : 0);
+        memset(m, 0, sizeof *m);
+        TearDown();
+    }
+}
+
+// The shuttle that brings a player who lost the craft comes in with its type-20 parts closed;
+// its other meshes keep their state.
+TEST_F(Hangar, TheArrivingShuttleClosesItsMovingParts)
+{
+    for (int32_t hardware : {0, 1}) {
+        SetUp();
+        ObjectTypeMeshCache *m = &g_objectTypeMeshCache[50];
+        memset(m, 0, sizeof *m);
+        m->mesh_count = 3;
+        m->mesh_types[0] = 20, m->mesh_types[1] = 3, m->mesh_types[2] = 20;
+        Hangar_SetupReadyScene();
+        ASSERT_GT(g_hangarShuttleState.slot, 0);
+        CraftRecord *shuttle = table[g_hangarShuttleState.slot].mobileObject->craft;
+        ASSERT_NE(shuttle, nullptr);
+        memset(shuttle->meshRotation, 96, 3);
+        table[craft_slot].objectType = 0;
+        player()->craftSlot = PLAYER_NO_CRAFT;
+        g_useHardware3D = hardware;
+        EXPECT_EQ(Hangar_BeginEnterCraft(-1), 0);
+        g_useHardware3D = 0;
+        EXPECT_EQ(shuttle->meshRotation[0], 0) << hardware;
+        EXPECT_EQ(shuttle->meshRotation[1], 96) << hardware;
+        EXPECT_EQ(shuttle->meshRotation[2], 0) << hardware;
+        memset(m, 0, sizeof *m);
+        TearDown();
+    }
+}
+
+// A film played back with its overlay shown enters the hangar in the player's own HUD view:
+// the state the overlay kept aside comes back and the overlay closes; an external view is left.
+TEST_F(Hangar, AFilmEntryWithTheOverlayShownGivesThePlayersViewBack)
+{
+    struct Case {
+        uint8_t playback, overlay;
+        int16_t external;
+        uint8_t view_after;
+        uint8_t overlay_after;
+    } cases[] = {{2, 1, 0, 19, 0}, {2, 0, 0, 21, 0}, {0, 1, 0, 21, 1}, {0, 0, 1, 19, 0}, {2, 1, 1, 19, 0}};
+    for (const Case &c : cases) {
+        SetUp();
+        SCOPED_TRACE("playback " + std::to_string(c.playback) + " overlay " + std::to_string(c.overlay) + " external " +
+                     std::to_string(c.external));
+        Hangar_SetupReadyScene();
+        PlayerCameraBlock *cam = &player()->camera;
+        cam->hudViewState = 19;  // the player's own cockpit view
+        cam->hudByte2941 = 21;   // what the overlay's view left in force
+        cam->savedHudViewState = 19;
+        cam->camExternal = c.external;
+        cam->camObject = craft_slot;  // an external view of the player's own craft
+        g_filmPlaybackMode = c.playback;
+        g_filmOverlayActive = c.overlay;
+        ASSERT_EQ(Hangar_BeginEnterCraft(0xFFFF), 0);
+        g_filmPlaybackMode = 0;
+        EXPECT_EQ(cam->hudByte2941, c.view_after);
+        EXPECT_EQ(g_filmOverlayActive, c.overlay_after);
+        EXPECT_EQ(+cam->camExternal, 0) << "the hangar starts in the cockpit";
+        g_filmOverlayActive = 0;
+        TearDown();
+    }
+}
+
+// The course's best times in a scratch user folder: the first menu build loads (or creates) the
+// set and picks the current craft's table, a held set is not loaded again, switching craft
+// switches the table, and the end of the visit and the launch free it into "qorhs.tbl", which
+// the next visit reads back.
+TEST_F(HangarFilm, TheCoursesBestTimesLiveForTheVisit)
+{
+    const std::string file = dir.Join("user/qorhs.tbl");
+    g_obstacleCourseModeActive = 1;
+    g_loadedModels[14] = 0x7002;
+    Hangar_SetupReadyScene();
+    YardHighScoreSet *held = g_yardHighScoreTable;
+    ASSERT_NE(held, nullptr) << "no file yet: a new set";
+    EXPECT_EQ(held->count, 0);
+    EXPECT_EQ(g_yardCurrentCraftScoreTable, nullptr);
+    ASSERT_EQ(Hangar_BeginEnterCraft(0xFFFF), 0);
+    EXPECT_EQ(g_yardHighScoreTable, held) << "the entry's menus keep the held set";
+    ASSERT_EQ(Yard_InsertCraftHighScore(held, 0, 14, "Ace", 100), 1);
+    EXPECT_EQ(g_yardCurrentCraftScoreTable, nullptr) << "the craft is of type 4";
+    ASSERT_GE(Hangar_SwitchPlayerCraft(14), 0);
+    ASSERT_NE(g_yardCurrentCraftScoreTable, nullptr);
+    EXPECT_EQ(g_yardCurrentCraftScoreTable->craftType, 14);
+    g_loadedModels[4] = 0x7001;
+    ASSERT_GE(Hangar_SwitchPlayerCraft(4), 0);
+    EXPECT_EQ(g_yardCurrentCraftScoreTable, nullptr) << "type 4 has no times";
+    g_loadedModels[14] = 0x7002;  // the switch to type 4 freed it
+    ASSERT_GE(Hangar_SwitchPlayerCraft(14), 0);
+    EXPECT_NE(g_yardCurrentCraftScoreTable, nullptr);
+    EXPECT_FALSE(std::filesystem::exists(file));
+    g_flightExitRequest = 1;
+    EXPECT_EQ(Hangar_UpdateLaunch(8), 1);
+    EXPECT_EQ(g_yardHighScoreTable, nullptr);
+    EXPECT_EQ(g_yardCurrentCraftScoreTable, nullptr);
+    EXPECT_TRUE(std::filesystem::exists(file)) << "the end of the visit saves";
+
+    // The next visit in a craft of type 14 reads the time back; the launch frees the set.
+    TearDown();
+    SetUp();
+    player_craft(14, 0, 0, 0);
+    g_loadedModels[14] = 0x7002;
+    g_obstacleCourseModeActive = 1;
+    Hangar_SetupReadyScene();
+    ASSERT_NE(g_yardHighScoreTable, nullptr);
+    ASSERT_NE(g_yardCurrentCraftScoreTable, nullptr);
+    EXPECT_EQ(g_yardCurrentCraftScoreTable->times[0][0], 100);
+    EXPECT_STREQ(g_yardCurrentCraftScoreTable->names[0][0], "Ace");
+    ASSERT_EQ(Hangar_BeginEnterCraft(0xFFFF), 0);
+    std::filesystem::remove(file);
+    g_flightExitRequest = 2;
+    EXPECT_EQ(Hangar_LaunchPlayerCraft(), 2);
+    EXPECT_EQ(g_yardHighScoreTable, nullptr);
+    EXPECT_EQ(g_yardCurrentCraftScoreTable, nullptr);
+    EXPECT_TRUE(std::filesystem::exists(file)) << "the launch saves";
+    g_loadedModels[14] = 0;
+}
+
+// Choosing another craft in the menu sets the new craft's moving parts to their defaults.
+TEST_F(Hangar, AChosenCraftStandsWithItsMovingPartsAtTheirDefaults)
+{
+    const uint16_t types[] = {4, 1};
+    for (int i = 0; i < 2; i++) {
+        g_modelTypeTable[types[i]].model_def = (uint16_t)(10 + i);
+        g_modelDefs[10 + i].short_name = i ? "one" : "four";
+    }
+    ObjectTypeMeshCache *m = &g_objectTypeMeshCache[1];
+    memset(m, 0, sizeof *m);
+    m->mesh_count = 1;
+    m->mesh_types[0] = 20;
+    Hangar_SetupReadyScene();
+    ASSERT_EQ(Hangar_BeginEnterCraft(0xFFFF), 0);
+    g_hangarMenuCursor[0] = 3;
+    Hangar_BuildMenu(0);
+    ASSERT_GE(g_hangarMenuItemCount[1], 2);
+    g_hangarMenuCursor[1] = 1;
+    Hangar_ApplyMenuChoice();
+    EXPECT_EQ(craft()->objectType, 1);
+    EXPECT_EQ(record()->meshRotation[0], 8) << "type 1's moving part at rest";
+    memset(m, 0, sizeof *m);
 }
 
 }  // namespace

@@ -802,6 +802,44 @@ TEST_F(FlightTask, MissingPaletteIsFatalAndEndsTheTask)
     EXPECT_NE(File_ExitCodeForFatal(File_GetFatalExitCode()) & 0xFF, 0);
 }
 
+// Where a flight starts, by the sentence that rules it: in space with more than one player; for
+// a briefing-room mission when the current mission is 50 or 51; in the obstacle course with a
+// fixed challenge; in any other single-player mission unless its kind is 5, 6 or 7; in kind 5;
+// during film playback. Everything else begins in the hangar loop. Per row the kinds 0 to 7,
+// S space and H hangar.
+TEST(FlightTaskStart, SpaceOrTheHangarLoop)
+{
+    struct Case {
+        int32_t players;
+        int briefing_room;
+        int32_t mission;
+        int course, fixed_challenge, film;
+        const char *kinds;
+    } cases[] = {
+        {1, 0, 7, 0, 0, 0, "SSSSSSHH"},  {2, 0, 7, 0, 0, 0, "SSSSSSSS"},  {1, 1, 7, 0, 0, 0, "HHHHHSHH"},
+        {2, 1, 7, 0, 0, 0, "SSSSSSSS"},  {1, 1, 50, 0, 0, 0, "SSSSSSSS"}, {1, 1, 51, 0, 0, 0, "SSSSSSSS"},
+        {1, 0, 50, 0, 0, 0, "SSSSSSHH"}, {1, 0, 51, 0, 0, 0, "SSSSSSHH"}, {1, 0, 7, 1, 0, 0, "HHHHHSHH"},
+        {1, 0, 7, 1, 1, 0, "SSSSSSSS"},  {2, 0, 7, 1, 0, 0, "SSSSSSSS"},  {1, 0, 7, 0, 1, 0, "SSSSSSHH"},
+        {1, 1, 7, 1, 0, 0, "HHHHHSHH"},  {1, 1, 50, 1, 0, 0, "SSSSSSSS"}, {1, 0, 7, 0, 0, 1, "SSSSSSSS"},
+        {1, 1, 7, 0, 0, 1, "SSSSSSSS"},  {1, 0, 7, 1, 0, 1, "SSSSSSSS"},
+    };
+    static PilotRecord pilot;
+    for (const Case &c : cases) {
+        memset(&pilot, 0, sizeof pilot);
+        const int32_t mode = c.course ? 1 : 0;  // the obstacle course is mission mode 1
+        Pilot_SetInt(&pilot, PILOT_OFFSET_CURRENT_MODE, mode);
+        Pilot_SetInt(&pilot, PILOT_OFFSET_MODE_MISSIONS + 4 * mode, c.mission);
+        Pilot_SetInt(&pilot, PILOT_OFFSET_TOUR_FLAG, c.briefing_room);
+        Pilot_SetInt(&pilot, PILOT_OFFSET_BATTLE_OFFSET, c.fixed_challenge ? 3 : -1);
+        std::string got;
+        for (int32_t kind = 0; kind < 8; kind++)
+            got += QorFlightTask_StartsInSpace(c.players, &pilot, c.course, kind, c.film ? 2 : 0) ? 'S' : 'H';
+        EXPECT_EQ(got, c.kinds) << "players " << c.players << " briefing room " << c.briefing_room << " mission "
+                                << c.mission << " course " << c.course << " fixed " << c.fixed_challenge << " film "
+                                << c.film;
+    }
+}
+
 TEST(FlightTaskExitCode, FatalCodesNeverReadAsSuccess)
 {
     const struct {

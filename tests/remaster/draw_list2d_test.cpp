@@ -234,6 +234,59 @@ TEST_F(DrawList, SpritesMergeOnlyWhileTheirStateMatches)
     }
 }
 
+// A screen drawn every frame allocates nothing once the first frame has sized the list: its
+// record and instance arrays and its GPU buffers stay the same, and a busier frame only grows the
+// buffer it needs, by doubling.
+TEST_F(DrawList, AfterTheFirstFrameTheSameScreenAllocatesNothing)
+{
+    KelvoTexture *target = Target(64, 64);
+    KelvoTexture *a = Solid(2, 2, 255, 255, 255);
+    list = KelvoDrawList_Create(512);
+    ASSERT_NE(list, nullptr);
+    auto frame = [&](int sprites, int rrects) {
+        KelvoDrawList_Begin(list, target, 64, 64, 0, nullptr);
+        for (int i = 0; i < sprites; i++) {
+            KelvoDrawListSprite s = Sprite(a, (float)(i % 60), (float)(i / 60), 2, 2);
+            KelvoDrawList_AddSprite(list, &s);
+        }
+        for (int i = 0; i < rrects; i++) {
+            KelvoDrawListRRect r = {};
+            r.rect[0] = (float)i, r.rect[1] = 4, r.rect[2] = 8, r.rect[3] = 6;
+            r.shape[3] = 1;
+            for (float &p : r.params[0]) p = 1;
+            KelvoDrawList_AddRRect(list, &r);
+        }
+        EXPECT_EQ(Render(), "");
+    };
+    struct Held {
+        const void *records, *sprites, *rrects, *sprite_buffer, *rrect_buffer;
+        uint32_t sprite_capacity, rrect_capacity;
+        bool operator==(const Held &) const = default;
+    };
+    auto held = [&] {
+        return Held{list->records,      list->sprite_instances,       list->rrect_instances,      list->sprite_buffer,
+                    list->rrect_buffer, list->sprite_buffer_capacity, list->rrect_buffer_capacity};
+    };
+    frame(100, 10);
+    const Held warm = held();
+    ASSERT_NE(warm.sprite_buffer, nullptr);
+    ASSERT_NE(warm.rrect_buffer, nullptr);
+    for (int n = 0; n < 10; n++) {
+        SCOPED_TRACE(n);
+        frame(n % 2 ? 100 : 40, n % 3 ? 10 : 2);
+        EXPECT_TRUE(held() == warm) << "a frame after the first allocated";
+    }
+    // 400 sprites need 32,000 bytes: the 8,192 of 100 sprites doubled twice.
+    frame(400, 10);
+    const Held busy = held();
+    EXPECT_EQ(busy.records, warm.records);
+    EXPECT_EQ(busy.sprites, warm.sprites);
+    EXPECT_EQ(busy.rrect_buffer, warm.rrect_buffer);
+    EXPECT_EQ(busy.sprite_capacity, warm.sprite_capacity * 4);
+    frame(100, 10);
+    EXPECT_TRUE(held() == busy) << "the grown buffer is kept for the quieter frame";
+}
+
 TEST_F(DrawList, AWidthZeroScissorDrawsOverTheWholeTarget)
 {
     KelvoTexture *target = Target(16, 16);

@@ -429,6 +429,10 @@ TEST_F(FrontendReplay, SubtitlesNeedABackBufferGlyphAndFitA43Overlay)
         {"an external glyph", QOR_EMIT_EXTERNAL_BUFFER, white, 1920, 1080, 0, 0},
         {"a glyph of colour 0", QOR_EMIT_BACK_BUFFER, 0, 1920, 1080, 0, 0},
         {"a tall window", QOR_EMIT_BACK_BUFFER, white, 800, 1200, 800, 600},
+        // The overlay is presented by its plain 8-bit format, as the classic frame is: a coloured
+        // subtitle must hold the game's own bytes, not one sRGB decoding darker.
+        {"a grey glyph", QOR_EMIT_BACK_BUFFER, 0x8410, 1920, 1080, 1440, 1080},
+        {"a light yellow glyph", QOR_EMIT_BACK_BUFFER, 0xFFE8, 1920, 1080, 1440, 1080},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -452,7 +456,12 @@ TEST_F(FrontendReplay, SubtitlesNeedABackBufferGlyphAndFitA43Overlay)
         EXPECT_EQ(overlay->width, c.overlay_w);
         EXPECT_EQ(overlay->height, c.overlay_h);
         float sx = (float)c.overlay_w / 640.0f, sy = (float)c.overlay_h / 480.0f;
-        EXPECT_TRUE(IsWhite(Pixel(overlay, (int)(321 * sx), (int)(401 * sy)))) << "the glyph";
+        uint8_t rgba[4];
+        QorSnapshotExport_ColorToRgba(c.colour, rgba);
+        std::vector<int> glyph = Pixel(overlay, (int)(321 * sx), (int)(401 * sy));
+        for (int i = 0; i < 3; i++)
+            EXPECT_NEAR(glyph[i], rgba[i], 2) << "the glyph's channel " << i << ": the game's " << (int)rgba[i];
+        EXPECT_EQ(glyph[3], 255) << "the glyph is opaque";
         EXPECT_EQ(Pixel(overlay, 10, 10), (std::vector<int>{0, 0, 0, 0})) << "transparent elsewhere";
     }
 }

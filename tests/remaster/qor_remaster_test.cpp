@@ -15,6 +15,7 @@
 #include "platform/input.h"
 #include "platform/kelvo.h"
 #include "platform/vfs.h"
+#include "remaster/flight/flight_settings.h"
 #include "remaster/flight/opt_mesh.h"
 #include "remaster/ui/qor_remaster.h"
 #include "support/test_support.h"
@@ -387,6 +388,7 @@ TEST_F(RemasterTest, TheFrontEndOutputGoesOverTheSafeFrameWithTheRampInItsTint)
 TEST_F(RemasterTest, FlightLoadingIsDrawnOnlyOnAClassicFramePresentedEvent)
 {
     fake.snapshot->scene_kind = 4;
+    QorRemasterFlight_CommitProcessAssets();  // the flight's fonts and sky are another test's
     struct Step {
         uint8_t event_kind;  // 0xFF none
         int drawn;

@@ -789,6 +789,16 @@ int WriteGameTextDemo(const std::string &root)
     for (int i = 0; i < 8; ++i) put_front(208 + i, places[i]);
     for (int i = 0; i < 4; ++i) put_front(840 + i, teams[i]);
     put_front(727, "Alpha squadron");
+    // The skirmish generator's texts: the slot roles, the hyperspace buoys and a primary's cargo.
+    const char *const roles[] = {"Patrol", "Fighter sweep", "Primary assault", "Escort",
+                                 "Strike", "Raid",          "Escort strike"};
+    for (int i = 0; i < 7; ++i) put_front(826 + i, roles[i]);
+    const char *const buoys[] = {"Buoy to North",   "Buoy to South",   "Buoy to Centre",
+                                 "High buoy North", "High buoy South", "High buoy Centre"};
+    for (int i = 0; i < 6; ++i) put_front(1162 + i, buoys[i]);
+    const char *const cargo[] = {"Command crew", "Fuel cells",  "Reactor parts", "Medical supplies", "Ordnance",
+                                 "Star charts",  "Spare hulls", "Officers",      "Sensor arrays"};
+    for (int i = 0; i < 9; ++i) put_front(1195 + i, cargo[i]);
     // The family room's medal of each mission (front-end strings 1026 + mission id).
     for (int id = 0; id <= 50; ++id) put_front(1026 + id, "Medal of mission " + std::to_string(id));
     for (const auto &t : dialog_texts) {

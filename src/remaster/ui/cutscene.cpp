@@ -7,10 +7,12 @@
 #include "platform/log.h"
 #include "platform/render_backend.h"
 #include "remaster/ui/draw_list2d.h"
+#include "remaster/ui/frontend.h"
 #include "remaster/ui/text.h"
 
 static struct {
-    KelvoTexture *target;
+    KelvoTexture *drawn;   // sRGB, so the glyphs blend in linear light as the front end's do
+    KelvoTexture *target;  // the drawn bytes, presented as the classic frame's subtitles are
     KelvoDrawList *list;
     int32_t width, height;
 } cutscene_state;
@@ -32,15 +34,19 @@ static int has_subtitles(const QorSnapshot *snapshot)
 
 static int ensure_overlay(int32_t w, int32_t h)
 {
-    if (!cutscene_state.target || cutscene_state.width != w || cutscene_state.height != h) {
+    if (!cutscene_state.target || !cutscene_state.drawn || cutscene_state.width != w || cutscene_state.height != h) {
+        Kelvo_DestroyRenderTarget(cutscene_state.drawn);
         Kelvo_DestroyRenderTarget(cutscene_state.target);
-        KelvoRenderTargetDesc desc = {w, h, KELVO_TEXTURE_FORMAT_RGBA8, 1, 0, "qor.cutscene.subtitles"};
-        cutscene_state.target = Kelvo_CreateRenderTarget(&desc);
-        cutscene_state.width = cutscene_state.target ? w : 0;
-        cutscene_state.height = cutscene_state.target ? h : 0;
+        KelvoRenderTargetDesc drawn = {w, h, KELVO_TEXTURE_FORMAT_RGBA8_SRGB, 1, 0, "qor.cutscene.subtitles.drawn"};
+        KelvoRenderTargetDesc shown = {w, h, KELVO_TEXTURE_FORMAT_RGBA8, 1, 0, "qor.cutscene.subtitles"};
+        cutscene_state.drawn = Kelvo_CreateRenderTarget(&drawn);
+        cutscene_state.target = Kelvo_CreateRenderTarget(&shown);
+        int ok = cutscene_state.drawn && cutscene_state.target;
+        cutscene_state.width = ok ? w : 0;
+        cutscene_state.height = ok ? h : 0;
     }
     if (!cutscene_state.list) cutscene_state.list = KelvoDrawList_Create(QOR_CUTSCENE_DRAW_LIST_CAPACITY);
-    return cutscene_state.target && cutscene_state.list;
+    return cutscene_state.drawn && cutscene_state.target && cutscene_state.list;
 }
 
 KelvoTexture *QorRemasterCutscene_Render(KelvoCommandBuffer *command_buffer, const QorSnapshot *snapshot,
@@ -54,18 +60,22 @@ KelvoTexture *QorRemasterCutscene_Render(KelvoCommandBuffer *command_buffer, con
         return nullptr;
     }
     const float clear[4] = {0.0f, 0.0f, 0.0f, 0.0f};
-    KelvoDrawList *list = KelvoDrawList_Begin(cutscene_state.list, cutscene_state.target, fit.w, fit.h, 0, clear);
+    KelvoDrawList *list = KelvoDrawList_Begin(cutscene_state.list, cutscene_state.drawn, fit.w, fit.h, 0, clear);
     uint32_t n = glyph_count(snapshot);
     for (uint32_t i = 0; i < n; i++)
         if (subtitle_glyph(&snapshot->glyphs[i]))
             QorRemasterText_AddFrontendGlyph(list, assets, &snapshot->glyphs[i], fit.w, fit.h);
     KelvoDrawList_Render(list, command_buffer);
+    if (!QorRemasterFrontend_CopyForPresentation(command_buffer, cutscene_state.drawn, cutscene_state.target,
+                                                 "cutscene subtitle copy failed"))
+        return nullptr;
     return Kelvo_RenderTargetGetTexture(cutscene_state.target);
 }
 
 void QorRemasterCutscene_Shutdown(void)
 {
     KelvoDrawList_Destroy(cutscene_state.list);
+    Kelvo_DestroyRenderTarget(cutscene_state.drawn);
     Kelvo_DestroyRenderTarget(cutscene_state.target);
     memset(&cutscene_state, 0, sizeof cutscene_state);
 }

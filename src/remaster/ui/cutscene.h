@@ -1,6 +1,8 @@
 // Movie subtitles redrawn at output resolution: the snapshot's subtitle glyphs on a transparent
-// 4:3 overlay ("qor.cutscene.subtitles"), which the remaster layer presents over the safe frame
-// in view mode HD. Logs on "qor.remaster". Main thread only.
+// 4:3 overlay, which the remaster layer presents over the safe frame in view mode HD. The glyphs
+// are drawn into an sRGB target and its bytes copied into the plain 8-bit one returned
+// ("qor.cutscene.subtitles"), so a coloured subtitle shows at the classic one's brightness, as
+// the front end's picture does. Logs on "qor.remaster". Main thread only.
 #pragma once
 
 #include <stdint.h>

@@ -609,17 +609,24 @@ KelvoTexture *QorRemasterFrontend_Render(KelvoCommandBuffer *command_buffer, con
     rp.sy = (float)height / 480.0f;
     rp.restore = snapshot->restore_enabled != 0;
     replay(&rp);
+    if (!QorRemasterFrontend_CopyForPresentation(command_buffer, frontend_state.output, frontend_state.presented,
+                                                 "frontend picture copy failed"))
+        return nullptr;
+    return Kelvo_RenderTargetGetTexture(frontend_state.presented);
+}
+
+int QorRemasterFrontend_CopyForPresentation(KelvoCommandBuffer *command_buffer, KelvoTexture *drawn,
+                                            KelvoTexture *presented, const char *failure)
+{
     // The same bytes, read without sRGB decoding as the classic frame's are.
     KelvoTextureCopy copy = {};
-    copy.source = Kelvo_RenderTargetGetTexture(frontend_state.output);
-    copy.destination = Kelvo_RenderTargetGetTexture(frontend_state.presented);
-    copy.width = (uint32_t)width;
-    copy.height = (uint32_t)height;
-    if (!Kelvo_CopyTextureCmd(command_buffer, &copy)) {
-        Kelvo_CommandBufferSetFailure(command_buffer, "frontend picture copy failed");
-        return nullptr;
-    }
-    return copy.destination;
+    copy.source = Kelvo_RenderTargetGetTexture(drawn);
+    copy.destination = Kelvo_RenderTargetGetTexture(presented);
+    copy.width = (uint32_t)Kelvo_TextureGetWidth(drawn);
+    copy.height = (uint32_t)Kelvo_TextureGetHeight(drawn);
+    if (Kelvo_CopyTextureCmd(command_buffer, &copy)) return 1;
+    Kelvo_CommandBufferSetFailure(command_buffer, failure);
+    return 0;
 }
 
 void QorRemasterFrontend_Shutdown(void)

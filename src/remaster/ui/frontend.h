@@ -26,6 +26,11 @@ struct QorRemasterAssets;
 KelvoTexture *QorRemasterFrontend_Render(KelvoCommandBuffer *command_buffer, const QorSnapshot *snapshot,
                                          QorRemasterAssets *assets, int32_t width, int32_t height);
 void QorRemasterFrontend_Shutdown(void);
+// Copies a drawn sRGB target's bytes into a plain 8-bit target of its size, the form in which a
+// picture is presented at the classic frame's brightness; 0 (with `failure` set on the command
+// buffer) when the copy cannot be recorded.
+int QorRemasterFrontend_CopyForPresentation(KelvoCommandBuffer *command_buffer, KelvoTexture *drawn,
+                                            KelvoTexture *presented, const char *failure);
 
 // For checks: the persistent targets (null before the first frame), the saved-region depth and the
 // number of targets waiting in the release pool.

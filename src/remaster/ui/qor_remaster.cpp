@@ -655,7 +655,8 @@ static void present_movie(void)
     desc.texture = remaster_state.output;
     desc.destination = ops->classic_safe_frame();
     desc.blend_mode = KELVO_BLEND_PREMULTIPLIED;
-    desc.color_encoding = 2;
+    // Read by its plain 8-bit format, as the classic subtitles it stands for are.
+    desc.color_encoding = 0;
     if (!ops->submit_texture_layer(&desc)) {
         ops->request_fatal_renderer_error("cutscene subtitle presentation");
         return;

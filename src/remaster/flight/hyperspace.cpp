@@ -1,0 +1,3 @@
+#include "remaster/flight/hyperspace.h"
+
+void QorRemasterHyperspace_SetParams(const QorRemasterHyperspaceTunnelSettings *) {}
