@@ -578,6 +578,7 @@ void NoteStepSum(const char *name)
 // and the end marker then ends it for good.
 TEST_F(FlightTask, ARecordedDemoFlightPlaysBackIntoTheSameWorld)
 {
+    QorModernFlightTiming_Configure(1);  // the shipped step of one tick, whatever ran before
     ASSERT_TRUE(UseDemoData());
     velmora_test::ScriptedDialogs dialogs;
     ASSERT_EQ(QorFlightTask_Init(kDemoCommand, nullptr), 1);
