@@ -1009,8 +1009,3 @@ void Particle_UpdateEffect(ParticleEffect *e)
         }
     }
 }
-
-// ---------------------------------------------------------------- neighbours
-
-// No debris yet: loads no rubble models.
-int32_t Debris_InitRubbleModelTables(void) { return 0; }

@@ -201,7 +201,6 @@ struct ObjectTrailEmitter {
     ObjectTrailEmitter *next;  // the object's next trail, or the next free emitter
 };
 static_assert(sizeof(void *) != 8 || sizeof(ObjectTrailEmitter) == 104, "trail emitter layout");
-int32_t Debris_InitRubbleModelTables(void);
 
 // The settings' effect switches.
 extern uint8_t g_hitEffectsEnabled;

@@ -8,6 +8,7 @@
 #include "classic_render/renderer.h"
 #include "classic_render/std3d.h"
 #include "classic_render/sw3d.h"
+#include "combat/debris.h"
 #include "combat/effects.h"
 #include "combat/starfield.h"
 #include "flight/fe_disk_io.h"
@@ -464,8 +465,6 @@ void FlightScreenshot_Capture(void)
 }
 
 // ---- Graphics-detail presets ----
-
-int32_t g_debrisDensityLevel = 5;
 
 void Flight_ApplyGraphicsDetailPreset(int32_t preset)
 {

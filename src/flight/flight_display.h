@@ -100,8 +100,6 @@ void FlightScreenshot_Capture(void);
 // Preset 0 lowest to 3 highest: runtime flags and the matching config.cfg settings of the
 // current pair member (one player or several).
 void Flight_ApplyGraphicsDetailPreset(int32_t preset);
-// How much debris a destruction makes (2 to 7).
-extern int32_t g_debrisDensityLevel;
 
 void FlightAlert_SaveBoxBackground(void);
 // Style 1 draws a framed box; other styles start the text on line `style` (1 for 0).

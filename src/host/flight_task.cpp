@@ -18,6 +18,7 @@
 #include "classic_render/sw3d.h"
 #include "classic_render/transfm2.h"
 #include "combat/collision.h"
+#include "combat/debris.h"
 #include "combat/effects.h"
 #include "combat/render_batch_pool.h"
 #include "combat/starfield.h"

@@ -186,6 +186,22 @@ TEST_F(ModelMeshTest, DebrisSlotsWearTheLargestHullTexture)
     EXPECT_EQ(g_modelTextureOverrideSlots[0].object_type, 4);
     EXPECT_EQ(ModelMesh_AssignDebrisTexSlot(4, 7), 7);
     EXPECT_EQ(ModelMesh_AssignDebrisTexSlot(5, 7), -1);
+
+    // A hull that names its texture through a reference to a texture defined at the top (as the
+    // demo models do) wears the named texture; a reference to nothing gives no slot.
+    formats::OptWriter named;
+    named.roots.push_back(OptAddTexture(named, "TexTop", 9, 16, 24, 0, 0, formats::OptFlatPalette(0)));
+    int referring = Mesh(named, Box(1, 0, 0, 0, 1, 1, 1), {});
+    OptAddChild(named, referring, OptAddReference(named, "TexTop"));
+    Place(5, named);
+    const int32_t slot = ModelMesh_AllocDebrisTexSlot(5);
+    ASSERT_GE(slot, 0);
+    ASSERT_NE(g_modelTextureOverrideSlots[slot].texture, nullptr);
+    EXPECT_EQ(((const OptTextureHeader *)g_modelTextureOverrideSlots[slot].texture->data)->height, 24);
+    formats::OptWriter dangling;
+    OptAddChild(dangling, Mesh(dangling, Box(1, 0, 0, 0, 1, 1, 1), {}), OptAddReference(dangling, "Nowhere"));
+    Place(6, dangling);
+    EXPECT_EQ(ModelMesh_AllocDebrisTexSlot(6), -1);
 }
 
 TEST_F(ModelMeshTest, NearestVertexAndFloatingHardpoint)

@@ -118,7 +118,11 @@ int main(int argc, char **argv)
                              "FlightModels\\DemoFighter.opt\r\nFlightModels\\Corsair.opt\r\nFlightModels\\Mule.opt\r\n"
                              "FlightModels\\Drum.opt\r\nFlightModels\\Bastion.opt\r\nFlightModels\\Marauder.opt\r\n"
                              "FlightModels\\Warden.opt\r\n");
-    ok &= formats::WriteText(root, "FLIGHTMODELS/EQUIPMENT0.LST", "");
+    // One line for each of the rubble models, object types 406 to 417.
+    std::string equipment;
+    for (int n = 1; n <= 12; ++n)
+        equipment += "FlightModels\\Rubble" + std::string(n < 10 ? "0" : "") + std::to_string(n) + ".opt\r\n";
+    ok &= formats::WriteText(root, "FLIGHTMODELS/EQUIPMENT0.LST", equipment);
     ok &= formats::WriteFile(root, "NEWPAL.ACT", flight_palette());
     ok &= formats::WriteFile(root, "MICRO48.FNT", FlightFontDemo_MicroFont(66, 8));
     ok &= formats::WriteFile(root, "MICRO64.FNT", FlightFontDemo_MicroFont(82, 10));

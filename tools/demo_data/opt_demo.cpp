@@ -1,10 +1,12 @@
 // The demo data's craft, built from primitives into OPT models: the Kestrel fighter, the Corsair
 // raider and the heavier Marauder, the Mule freighter, the Warden corvette with its turrets, the
-// Bastion station and the Drum container, each mesh with a detailed and a coarse level of detail
-// and a panel-line texture of its own colours; the fighter's cockpit is a frame to look out of.
+// Bastion station and the Drum container, and twelve rubble pieces, each mesh with a detailed and
+// a coarse level of detail and a panel-line texture of its own colours; the fighter's cockpit is
+// a frame to look out of.
 // Model axes: x to the right, y backwards (the nose points along -y), z up; one unit is one world
 // unit.
 #include <math.h>
+#include <stdio.h>
 
 #include <string>
 #include <vector>
@@ -443,6 +445,21 @@ Model container(void)
     return m;
 }
 
+// Rubble piece n of twelve (object types 406-417), smallest first: a scorched, slightly tapered
+// block that a break-up draws in the broken hull's own texture. Across, along and up the sizes
+// keep the proportions 1 : 1.4 : 0.6, so the thin pieces fit a turret and the large ones only a
+// hull.
+Model rubble(int n)
+{
+    static const float edges[12] = {40, 55, 70, 85, 100, 120, 140, 165, 190, 220, 250, 290};
+    const float e = edges[n];
+    Model m = {{}, 9200 + (uint32_t)n, rgb565(105, 100, 95), rgb565(60, 50, 45), 2 * e, 20000};
+    Mesh chunk = {1, {}, {}, {}, {}};
+    hull(chunk.faces, {0, 0, 0}, 1.4f * e, 0.35f * e, 0.22f * e, 0.5f * e, 0.3f * e, 0.05f * e * (float)(n % 3 - 1));
+    m.meshes.push_back(chunk);
+    return m;
+}
+
 // The cockpit: a canopy frame around the eye (at the origin) and a dashboard below the view, so
 // the space ahead stays free.
 Model cockpit(void)
@@ -487,5 +504,10 @@ int OptDemo_Write(const std::string &root)
     // A small untextured prop, as some test fixtures load it.
     ok &= formats::WriteFile(root, "FLIGHTMODELS/DEMOPROP.OPT", formats::OptWrite(formats::OptSampleModel(1, 0, 0, 0)));
     ok &= formats::WriteFile(root, "FLIGHTMODELS/DEMOSTATION.OPT", write_model(station()));
+    for (int n = 0; n < 12; ++n) {
+        char name[40];
+        snprintf(name, sizeof name, "FLIGHTMODELS/RUBBLE%02d.OPT", n + 1);
+        ok &= formats::WriteFile(root, name, write_model(rubble(n)));
+    }
     return ok;
 }

@@ -629,9 +629,15 @@ int32_t ModelMesh_FindNearestLiveComponentByType(int32_t object_type, int32_t me
     return mesh;
 }
 
-static void hull_texture_search(const OptNode *node, int depth)
+// The largest texture under the node. A mesh that names its texture through a reference (a
+// texture defined at the top or in an earlier mesh, as most models do) counts the texture it names.
+static void hull_texture_search(OptModel *model, const OptNode *node, int depth)
 {
     if (!node || depth > OPT_MAX_NODE_DEPTH) return;
+    if (node->type == OPT_NODE_REFERENCE) {
+        node = OptModel_ResolveNodeRef((OptNode *)node, model);
+        if (!node) return;
+    }
     int32_t area = -1;
     if (g_useHardware3D && node->type == OPT_NODE_HARDWARE_TEXTURE_REF && node->data) {
         const D3DINFO *info = (const D3DINFO *)node->data;
@@ -644,7 +650,8 @@ static void hull_texture_search(const OptNode *node, int depth)
         g_optModelNodeSearchScratch = area;
         g_modelTextureSearchBestNode = (OptNode *)node;
     }
-    for (int32_t i = 0; i < node->child_count && node->children; i++) hull_texture_search(node->children[i], depth + 1);
+    for (int32_t i = 0; i < node->child_count && node->children; i++)
+        hull_texture_search(model, node->children[i], depth + 1);
 }
 
 OptNode *ModelMesh_FindHullTexNode(int32_t object_type)
@@ -658,7 +665,7 @@ OptNode *ModelMesh_FindHullTexNode(int32_t object_type)
         const OptNode *root = model->roots[r];
         if (!root || root->type == OPT_NODE_HARDWARE_TEXTURE_REF) continue;
         const OptMeshDescriptor *d = ModelMesh_FindDescriptorNodeRecursive(root);
-        if (d && d->mesh_type == 1) hull_texture_search(root, 0);
+        if (d && d->mesh_type == 1) hull_texture_search(model, root, 0);
     }
     ModelMesh_Unlock(object_type);
     return g_modelTextureSearchBestNode;
