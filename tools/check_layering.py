@@ -92,7 +92,7 @@ SEAM_EXCEPTIONS = {
     ("flight/film.cpp", "audio/frontend_sound.h"):
         "the film-name prompt loads the front end's sound list",
     ("flight/film.cpp", "flight/flight_display.h"):
-        "a film carries the debris density, which the display's settings keep, and its save waits on the display's modal",
+        "an ended recording's save waits on the display's modal",
     ("flight/film.cpp", "hud/hud.h"):
         "the start of a played film redraws both MFDs",
     ("flight/flight_actions.cpp", "hud/hud.h"):

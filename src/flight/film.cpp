@@ -6,6 +6,7 @@
 #include "audio/frontend_sound.h"
 #include "audio/music.h"
 #include "combat/collision.h"
+#include "combat/debris.h"
 #include "flight/fe_disk_io.h"
 #include "flight/flight.h"
 #include "flight/flight_display.h"

@@ -3,6 +3,7 @@
 #include <string.h>
 
 #include "combat/collision.h"
+#include "combat/debris.h"
 #include "flight/film.h"
 #include "flight/flight.h"
 #include "flight/flight_display.h"

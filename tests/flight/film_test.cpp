@@ -11,6 +11,7 @@
 
 #include "audio/music.h"
 #include "combat/collision.h"
+#include "combat/debris.h"
 #include "flight/fe_disk_io.h"
 #include "flight/film.h"
 #include "flight/flight_display.h"

@@ -12,6 +12,7 @@
 
 #include "audio/fsfx.h"
 #include "combat/collision.h"
+#include "combat/debris.h"
 #include "combat/effects.h"
 #include "flight/fe_disk_io.h"
 #include "flight/film.h"
