@@ -91,6 +91,10 @@ SEAM_EXCEPTIONS = {
         "loading the flight's resources loads and remaps the flight fonts",
     ("flight/film.cpp", "audio/frontend_sound.h"):
         "the film-name prompt loads the front end's sound list",
+    ("flight/film.cpp", "flight/flight_display.h"):
+        "an ended recording's save waits on the display's modal",
+    ("flight/film.cpp", "hud/hud.h"):
+        "the start of a played film redraws both MFDs",
     ("flight/flight_actions.cpp", "hud/hud.h"):
         "the cockpit keys toggle the HUD's elements and MFD overlay",
     ("flight/flight_actions_common.cpp", "hud/hud.h"):

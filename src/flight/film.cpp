@@ -4,7 +4,13 @@
 #include <string.h>
 
 #include "audio/frontend_sound.h"
+#include "audio/music.h"
+#include "combat/collision.h"
+#include "combat/debris.h"
+#include "flight/fe_disk_io.h"
 #include "flight/flight.h"
+#include "flight/flight_display.h"
+#include "flight/flight_view.h"
 #include "frontend/frontend_button.h"
 #include "frontend/frontend_color.h"
 #include "frontend/frontend_cursor.h"
@@ -15,70 +21,611 @@
 #include "frontend/frontend_screen.h"
 #include "frontend/frontend_scrollbar.h"
 #include "frontend/frontend_text.h"
+#include "gamedata/model/model_mesh.h"
+#include "gamedata/model/model_type.h"
+#include "gamedata/object_type.h"
+#include "gamedata/pilot.h"
 #include "gamedata/string_table.h"
+#include "hangar/hangar.h"
 #include "host/runtime/file_io.h"
+#include "host/runtime/host_clock.h"
+#include "host/runtime/memory.h"
+#include "host/runtime/random.h"
+#include "host/runtime/time.h"
+#include "hud/hud.h"
+#include "mission/mission.h"
+#include "mission/object.h"
+#include "mission/player.h"
+#include "net/flight_sync.h"
+#include "net/net_session.h"
+#include "platform/log.h"
 
-// The film being played back, or null.
 KelvoVfsFile *g_filmFile;
-// Reads from the film in pieces; a short read ends the playback with a read error (mode 3).
-int32_t Film_ReadBytes(void *buffer, int32_t count)
+uint16_t g_filmVersion;
+int32_t g_filmWriteBufferedBytes;
+uint32_t g_filmFileWrites;
+uint8_t g_filmHeaderDifficulty = 1, g_filmHeaderCollisionsEnabled = 1;
+uint16_t g_currentCdDisk = 1;
+static int32_t s_filmSavePending;  // an ended recording's name prompt is open
+
+enum {
+    FILM_USER_ROOT = 1,
+    MISSION_COPY_PIECE = 1024,
+    ESCAPE_POD_NONE = -1,
+    MAX_DIFFICULTY = 2,
+    MAX_DEBRIS_DENSITY = 7,
+};
+static const char *const LOG = "qor.film";
+
+// ---- Writing and reading ----
+
+// Recording stops without a message; what was written stays in the file.
+static int32_t close_film(void)
 {
+    if (g_filmFile) File_Close(g_filmFile);
+    g_filmFile = nullptr;
+    g_filmRecording = 0;
+    return 0;
+}
+
+static int write_to_file(const void *bytes, uint32_t length)
+{
+    ++g_filmFileWrites;
+    return File_WriteCount(g_filmFile, bytes, length);
+}
+
+static int write_buffered_out(void)
+{
+    const int32_t count = g_filmWriteBufferedBytes;
+    g_filmWriteBufferedBytes = 0;
+    return count <= 0 || write_to_file(g_filmWriteBuffer, (uint32_t)count);
+}
+
+int32_t Film_WriteBytesBuffered(const void *bytes, uint64_t length)
+{
+    if (!g_filmFile || !g_filmWriteBuffer) return 0;
+    const uint64_t size = (uint64_t)g_filmWriteBufferSize;
+    if (length <= size && (uint64_t)g_filmWriteBufferedBytes + length <= size) {
+        if (length) memcpy(g_filmWriteBuffer + g_filmWriteBufferedBytes, bytes, (size_t)length);
+        g_filmWriteBufferedBytes += (int32_t)length;
+        return 1;
+    }
+    if (!write_buffered_out()) return close_film();
+    if (g_filmRecording != 2) return 0;
+    if (length <= size) {
+        memcpy(g_filmWriteBuffer, bytes, (size_t)length);
+        g_filmWriteBufferedBytes = (int32_t)length;
+        return 1;
+    }
+    const uint8_t *from = (const uint8_t *)bytes;
+    for (uint64_t done = 0; done < length;) {
+        const uint32_t piece =
+            length - done > FILM_PIECE_BYTES ? (uint32_t)FILM_PIECE_BYTES : (uint32_t)(length - done);
+        if (!write_to_file(from + done, piece)) return close_film();
+        done += piece;
+    }
+    return 1;
+}
+
+int32_t Film_ReadBytes(void *buffer, int32_t length)
+{
+    if (!g_filmFile) {
+        g_filmPlaybackMode = 3;
+        return 0;
+    }
     uint8_t *out = (uint8_t *)buffer;
-    while (count > 0) {
-        uint32_t piece = count > 8192 ? 8192 : (uint32_t)count;
-        if (!g_filmFile || File_ReadPartial(g_filmFile, out, piece) != piece) {
+    while (length > 0 && g_filmPlaybackMode != 3) {
+        const int32_t piece = length > FILM_PIECE_BYTES ? (int32_t)FILM_PIECE_BYTES : length;
+        if (!File_ReadCount(g_filmFile, out, (uint32_t)piece)) {
             g_filmPlaybackMode = 3;
             return 0;
         }
         out += piece;
-        count -= (int32_t)piece;
+        length -= piece;
+    }
+    return g_filmPlaybackMode != 3;
+}
+
+int32_t Film_FlushWriteBuffer(void)
+{
+    if (!g_filmFile || !g_filmWriteBuffer) return 0;
+    if (g_filmWriteBufferedBytes <= 0 || !write_buffered_out()) return close_film();
+    return 1;
+}
+
+static int32_t seek_to(int32_t offset)
+{
+    if (!g_filmFile || File_Seek(g_filmFile, offset, 0) != 0) {
+        g_filmPlaybackMode = 3;
+        return 0;
     }
     return 1;
 }
-KelvoVfsFile *g_filmRecordFile;
-int32_t Film_WriteBytes(const void *buffer, int32_t count)
+
+static int32_t mission_length_at(void) { return FILM_HEADER_BYTES_V4 + (g_filmVersion > 4 ? 2 : 0); }
+
+int32_t Film_SeekPastHeaderAndMissionName(void) { return seek_to(FILM_PILOT_AT); }
+
+int32_t Film_SeekToEmbeddedMissionData(void) { return seek_to(mission_length_at() + 4); }
+
+int32_t Film_SeekPastEmbeddedMissionData(void)
 {
-    if (!g_filmRecordFile || count <= 0) return 1;
-    return File_WriteCount(g_filmRecordFile, buffer, (uint32_t)count) ? 1 : 0;
+    if (!seek_to(mission_length_at())) return 0;
+    // A film cut before the length is short, not a disc to retry: the prompt is for reads that may mend.
+    uint32_t length = 0;
+    if (File_GetSize(g_filmFile) < mission_length_at() + 4 ||
+        FeDiskIo_ReadWithRetryPrompt(&length, 4, 1, g_filmFile) != 1 || length > INT32_MAX - 4 ||
+        File_Seek(g_filmFile, (int32_t)length, 1) != 0) {
+        g_filmPlaybackMode = 3;
+        return 0;
+    }
+    return 1;
 }
-// Skips the film's header word and mission name.
-void Film_SeekPastHeaderAndMissionName(void)
+
+int32_t Film_Damaged(const char *what, int32_t value)
 {
-    if (g_filmFile) File_Seek(g_filmFile, 4 + 128, 0);
-}
-// Does nothing until films are recorded.
-void FlightFilm_FlushWriteBuffer(void) {}
-// Does nothing until films are recorded.
-void FlightFilm_CloseRecording(void) {}
-// Writes nothing until films are recorded step by step.
-void Film_WriteStepHeader(int32_t game_time, uint16_t length, int32_t target, int32_t dt)
-{
-    (void)game_time, (void)length, (void)target, (void)dt;
-}
-// Reads nothing until films are read step by step: reports a short read.
-int32_t Film_ReadStepHeader(int32_t *game_time, uint16_t *length, int32_t *target, int32_t *dt)
-{
-    (void)game_time, (void)length, (void)target, (void)dt;
-    g_filmPlaybackMode = 3;
+    Kelvo_LogWarn(LOG, "the film is damaged: %s %d; playback ends", what, value);
+    g_filmPlaybackMode = 4;
+    g_flightMissionEndPending = 1;
     return 0;
 }
-// Writes nothing until films are recorded: the recording counts as started.
-void Film_WriteHeaderAndStartBlock(void) { g_filmRecording = 2; }
-// Reads nothing until films are read step by step: the playback ends as a short read.
-void Film_ReadStartBlock(void) { g_filmPlaybackMode = 3; }
-// Writes nothing until films are recorded step by step.
-void Film_WritePlayerFrames(int32_t player) { (void)player; }
-// Reads nothing until films are read step by step: reports a short read.
+
+// One item of the stream in the film's direction. Reading stops at the first short read (the mode
+// stays 3), so an item after it never works on half-read values.
+struct FilmIo {
+    int reading;
+    int ok;
+};
+
+static void io(FilmIo *f, void *bytes, int32_t length)
+{
+    if (!f->ok) return;
+    f->ok = f->reading ? Film_ReadBytes(bytes, length) : Film_WriteBytesBuffered(bytes, (uint64_t)length);
+}
+
+// Values of another width than the film's go through these.
+static void io_u8(FilmIo *f, int32_t *value)
+{
+    uint8_t b = (uint8_t)*value;
+    io(f, &b, 1);
+    if (f->reading && f->ok) *value = b;
+}
+
+static void io_i32(FilmIo *f, int32_t *value) { io(f, value, 4); }
+
+// ---- Recording ----
+
+void Film_ResetState(void)
+{
+    if (g_filmFile) File_Close(g_filmFile);
+    g_filmFile = nullptr;
+    g_filmPlaybackMode = 0;
+    g_filmRecording = 0;
+    g_filmWriteBufferedBytes = 0;
+    s_filmSavePending = 0;
+}
+
+int32_t Film_ArmRecording(void)
+{
+    if (g_filmRecording) return 0;
+    if (g_filmFile) File_Close(g_filmFile);
+    // A fresh settings folder has no film folder yet.
+    if (g_fileState.vfs) KelvoVfs_CreateDirectory(g_fileState.vfs, FILM_USER_ROOT, "film");
+    g_filmFile = File_Open(FILM_USER_ROOT, FILM_TEMP_PATH, "wb");
+    g_filmRecording = g_filmFile ? 1 : 0;
+    g_filmWriteBufferedBytes = 0;
+    return g_filmRecording;
+}
+
+int32_t Film_EndRecording(void)
+{
+    // Flushing an empty buffer closes the film too: that is no failure.
+    const int buffered = g_filmWriteBufferedBytes > 0;
+    int whole = g_filmRecording == 2 && (Film_FlushWriteBuffer() || !buffered);
+    if (g_filmFile && File_Close(g_filmFile) != 0) whole = 0;
+    g_filmFile = nullptr;
+    g_filmRecording = 0;
+    return whole;
+}
+
+static void write_header(void)
+{
+    FilmIo f = {0, 1};
+    uint16_t words[2] = {(uint16_t)(Pilot_GetInt(&g_pilotData, PILOT_OFFSET_CURRENT_MODE) == 4 ? g_currentCdDisk : 2),
+                         FILM_VERSION};
+    io(&f, words, 4);
+    io(&f, g_currentMissionFile, FILM_PATH_BYTES);
+    // The film's pilot names the cockpit's craft type; the live record keeps its own value.
+    uint8_t *pilot = (uint8_t *)&g_pilotData;
+    int32_t kept, craft = Craft_FindCraftTypeForObjectType(g_cockpitObjectTypeForFilmHeader & 0xFFFF);
+    memcpy(&kept, pilot + FILM_PILOT_CRAFT_TYPE, 4);
+    memcpy(pilot + FILM_PILOT_CRAFT_TYPE, &craft, 4);
+    io(&f, pilot, PILOT_RECORD_BYTES);
+    memcpy(pilot + FILM_PILOT_CRAFT_TYPE, &kept, 4);
+    int32_t difficulty = g_flightDifficulty, collisions = g_flightCollisionsEnabled;
+    io_u8(&f, &difficulty);
+    io_u8(&f, &collisions);
+}
+
+// The mission file as it lies in the game-data folder, behind its length.
+static int write_mission(void)
+{
+    char path[sizeof g_currentMissionFile];
+    snprintf(path, sizeof path, "%s", g_currentMissionFile);
+    for (char *c = path; *c; ++c)
+        if (*c == '\\') *c = '/';
+    KelvoVfsFile *mission = File_Open(0, path, "rb");
+    if (!mission) {
+        Kelvo_LogWarn(LOG, "the film records nothing: mission %s does not open", g_currentMissionFile);
+        close_film();
+        return 0;
+    }
+    uint32_t length = (uint32_t)File_GetSize(mission);
+    int ok = Film_WriteBytesBuffered(&length, 4);
+    uint8_t piece[MISSION_COPY_PIECE];
+    for (uint32_t got = MISSION_COPY_PIECE; ok && got == MISSION_COPY_PIECE;) {
+        got = File_ReadPartial(mission, piece, MISSION_COPY_PIECE);
+        ok = Film_WriteBytesBuffered(piece, got);
+    }
+    File_Close(mission);
+    return g_filmFile != nullptr;
+}
+
+// ---- The world state ----
+
+int32_t Film_WorldStateBytes(void)
+{
+    const int64_t s = 41LL * g_regionObjectSlotEnd + 229LL * g_regionMainObjectSlotsTotal +
+                      114LL * g_mobileObjectCharDataCount + 1017LL * g_craftObjectSlotsTotal +
+                      10LL * g_projectileObjectSlotsTotal + 4020LL * Mission_FlightGroupCount() +
+                      3023LL * g_flightPlayerCount + 42864 + (g_obstacleCourseModeActive ? 3964 : 0);
+    return s < 0 || s > INT32_MAX ? INT32_MAX : (int32_t)s;
+}
+
+// A one-player flight keeps no world-state buffers: the film's first step takes two for itself.
+struct TempWorldState {
+    MemHandle state, dup;
+};
+
+static const char TEMP_STATE_TAG[] = "WORLDSTATEDATA", TEMP_DUP_TAG[] = "DUPWORLDSTATEDATA";
+
+static void give_back_temp_world_state(TempWorldState *t)
+{
+    if (t->state) Memory_FreeHandle(TEMP_STATE_TAG, t->state);
+    if (t->dup) Memory_FreeHandle(TEMP_DUP_TAG, t->dup);
+    *t = TempWorldState{0, 0};
+    g_worldStateBuffer = g_worldStateDupBuffer = nullptr;
+    g_worldStateSize = 0;
+}
+
+// 1 with the buffers in place: the flight's own, or two temporary ones of `size` bytes. Without
+// memory: fatal file error 0, and nothing uses the buffers.
+static int take_world_state_buffers(TempWorldState *t, int32_t size)
+{
+    *t = TempWorldState{0, 0};
+    if (g_worldStateBuffer) return 1;
+    t->state = Memory_AllocHandleZeroed(TEMP_STATE_TAG, size);
+    t->dup = t->state ? Memory_AllocHandleZeroed(TEMP_DUP_TAG, size) : 0;
+    uint8_t *state = t->dup ? (uint8_t *)Memory_LockHandle(t->state) : nullptr;
+    uint8_t *dup = state ? (uint8_t *)Memory_LockHandle(t->dup) : nullptr;
+    if (!dup) {
+        give_back_temp_world_state(t);
+        FeDiskIo_FatalError(0);
+        return 0;
+    }
+    g_worldStateBuffer = state;
+    g_worldStateDupBuffer = dup;
+    g_worldStateSize = size;
+    return 1;
+}
+
+static int write_world_state(void)
+{
+    TempWorldState temp;
+    if (!take_world_state_buffers(&temp, Film_WorldStateBytes())) return close_film();
+    Flight_SaveWorldState();
+    const uint32_t n = (uint32_t)g_worldStateSize;
+    if (Film_WriteBytesBuffered(&n, 4)) Film_WriteBytesBuffered(g_worldStateBuffer, n);
+    if (temp.state) give_back_temp_world_state(&temp);
+    return g_filmFile != nullptr;
+}
+
+// The flight's world is the size the film's was, or the film is not of this mission.
+static int read_world_state(void)
+{
+    uint32_t n = 0;
+    if (!Film_ReadBytes(&n, 4)) return 0;
+    const int32_t size = Film_WorldStateBytes();
+    if (n != (uint32_t)size) return Film_Damaged("world-state length", (int32_t)n);
+    TempWorldState temp;
+    if (!take_world_state_buffers(&temp, size)) return Film_Damaged("world state without memory, length", size);
+    const int ok = Film_ReadBytes(g_worldStateBuffer, size);
+    if (ok) Flight_RestoreWorldState();
+    if (temp.state) give_back_temp_world_state(&temp);
+    return ok;
+}
+
+// ---- The start block's items 3 to 15, in both directions ----
+
+static int damaged(FilmIo *f, const char *what, int32_t value)
+{
+    f->ok = Film_Damaged(what, value);
+    return 0;
+}
+
+static FlightGroup *local_flight_group(void)
+{
+    const PlayerRecord *p = &g_players[g_localPlayer >= 0 && g_localPlayer < MISSION_MAX_PLAYERS ? g_localPlayer : 0];
+    return p->flightGroup < Mission_FlightGroupCount() ? &g_missionFlightGroups[p->flightGroup] : nullptr;
+}
+
+// The battle-station and hangar blocks write and read through the film themselves.
+static void owner_blocks(FilmIo *f)
+{
+    if (!f->ok) return;
+    const int tarnhold = g_missionHeader.missionKind == 5;
+    if (f->reading) {
+        if (tarnhold) Tarnhold_ReadFilmStateBlock();
+        Hangar_FilmReadSceneObjectState();
+        f->ok = g_filmPlaybackMode != 3;
+    } else {
+        if (tarnhold) Tarnhold_WriteFilmStateBlock();
+        Hangar_FilmWriteSceneObjectState();
+        f->ok = g_filmFile != nullptr;
+    }
+}
+
+// No count is stored: the loaded mission gives both sides the same regions.
+static void laser_regions(FilmIo *f)
+{
+    const int32_t regions =
+        g_activeMissionRegionCount < MISSION_MAX_REGIONS ? g_activeMissionRegionCount : MISSION_MAX_REGIONS;
+    for (int32_t r = 0; r < regions; ++r) {
+        TarnholdLaserRegion *laser = &g_tarnholdTunnelLaserRegions[r];
+        int16_t first;
+        memcpy(&first, laser, 2);
+        if (first) io(f, laser, (int32_t)sizeof *laser);
+    }
+}
+
+static void texture_overrides(FilmIo *f)
+{
+    uint16_t next = g_modelTextureOverrideNextSlot, models[MODEL_TEXTURE_OVERRIDE_SLOTS];
+    for (int32_t i = 0; i < MODEL_TEXTURE_OVERRIDE_SLOTS; ++i) models[i] = g_modelTextureOverrideSlots[i].object_type;
+    io(f, &next, 2);
+    io(f, models, (int32_t)sizeof models);
+    if (!f->reading || !f->ok) return;
+    // The allocator leaves the next slot at 32 once all are given out; it wraps on the next one.
+    if (next > MODEL_TEXTURE_OVERRIDE_SLOTS) return (void)damaged(f, "texture override slot", next);
+    for (uint16_t model : models)
+        if (model >= MODEL_TYPE_COUNT) return (void)damaged(f, "texture override model", model);
+    g_modelTextureOverrideNextSlot = next;
+    for (int32_t i = 0; i < MODEL_TEXTURE_OVERRIDE_SLOTS; ++i)
+        if (models[i]) ModelMesh_AssignDebrisTexSlot(models[i], i);
+}
+
+static void escape_pod_group(FilmIo *f)
+{
+    const int32_t groups = Mission_FlightGroupCount();
+    int32_t at = g_escapePodPilotFlightGroupIdx;
+    int16_t group = (int16_t)(at >= 0 && at < groups ? at : ESCAPE_POD_NONE);
+    io(f, &group, 2);
+    if (!f->ok) return;
+    if (f->reading) {
+        if (group != ESCAPE_POD_NONE && (group < 0 || group >= groups))
+            return (void)damaged(f, "escape-pod flight group", group);
+        g_escapePodPilotFlightGroupIdx = group;
+    }
+    if (group != ESCAPE_POD_NONE) io(f, &g_missionFlightGroups[group], (int32_t)sizeof(FlightGroup));
+}
+
+static void status_bytes(FilmIo *f)
+{
+    FlightGroup *g = local_flight_group();
+    int32_t first = g ? g->status : 0, second = g ? g->status2 : 0;
+    io_u8(f, &first);
+    io_u8(f, &second);
+    if (f->reading && f->ok && g) g->status = (uint8_t)first, g->status2 = (uint8_t)second;
+}
+
+static int32_t *const k_collisionStaging[15] = {
+    &g_collisionSegmentStartWorldX, &g_collisionSegmentStartWorldY, &g_collisionSegmentStartWorldZ,
+    &g_collisionProbeWorldX,        &g_collisionProbeWorldY,        &g_collisionProbeWorldZ,
+    &g_collisionSweepStartX,        &g_collisionSweepStartY,        &g_collisionSweepStartZ,
+    &g_collisionSweepEndX,          &g_collisionSweepEndY,          &g_collisionSweepEndZ,
+    &g_collisionHitOffsetX,         &g_collisionHitOffsetY,         &g_collisionHitOffsetZ,
+};
+
+static void timers_music_and_staging(FilmIo *f)
+{
+    int32_t seed = (int32_t)(GameRand_GetSecondarySeed() & 0xFFFF);
+    io_i32(f, &seed);
+    if (f->reading && f->ok) GameRand_SetSecondarySeed((uint32_t)seed & 0xFFFF);
+    io(f, g_playerFlightTransientTimers, (int32_t)sizeof g_playerFlightTransientTimers);
+    io_i32(f, &g_selectedMusicState);
+    io_i32(f, &g_currentMusicState);
+    if (f->reading) g_currentMusicState = 0;
+    io_u8(f, &g_musicCombatSeen);
+    io_i32(f, &g_setMusicState);
+    io(f, g_hardpointOriginOffset, (int32_t)sizeof g_hardpointOriginOffset);
+    io_i32(f, &g_projOffsetY);
+    for (int32_t *value : k_collisionStaging) io_i32(f, value);
+    int32_t ready = g_inHangarReady;
+    io_i32(f, &ready);
+    if (f->reading && f->ok) g_inHangarReady = (uint8_t)(ready != 0);
+}
+
+// Items 6 to 9 came with versions 1 to 4.
+static void start_block_items(FilmIo *f, uint16_t version)
+{
+    owner_blocks(f);
+    laser_regions(f);
+    if (version >= 1) texture_overrides(f);
+    if (version >= 2) escape_pod_group(f);
+    if (version >= 3) {
+        int32_t density = g_debrisDensityLevel;
+        io_i32(f, &density);
+        if (f->reading && f->ok && (density < 0 || density > MAX_DEBRIS_DENSITY)) damaged(f, "debris density", density);
+        if (f->reading && f->ok) g_debrisDensityLevel = density;
+    }
+    if (version >= 4) status_bytes(f);
+    timers_music_and_staging(f);
+}
+
+// ---- Step records ----
+
+static void put32(uint8_t *at, uint32_t v) { memcpy(at, &v, 4); }
+static uint32_t get32(const uint8_t *at)
+{
+    uint32_t v;
+    memcpy(&v, at, 4);
+    return v;
+}
+static void put16(uint8_t *at, uint16_t v) { memcpy(at, &v, 2); }
+static uint16_t get16(const uint8_t *at)
+{
+    uint16_t v;
+    memcpy(&v, at, 2);
+    return v;
+}
+
+void Film_WriteHeaderAndStartBlock(void)
+{
+    if (g_filmRecording != 1 || !g_filmFile) return;
+    g_inputTimestamp += Time_GetFrameDelta();
+    g_filmRecording = 2;
+    write_header();
+    if (!g_filmFile || !write_mission() || !write_world_state()) return;
+    FilmIo f = {0, 1};
+    start_block_items(&f, FILM_VERSION);
+    uint8_t h[FILM_FIRST_STEP_HEADER_BYTES];
+    put32(h, g_gameTime);
+    put16(h + 4, g_elapsedTicks);
+    put32(h + 6, (uint32_t)g_filmStepInputTimestamp);
+    put32(h + 10, g_gameTime + g_elapsedTicks);
+    put32(h + 14, (uint32_t)dtMs);
+    if (f.ok) Film_WriteBytesBuffered(h, sizeof h);
+    Time_GetFrameDelta();
+}
+
+int32_t Film_ReadStartBlock(int32_t *target)
+{
+    if (g_filmPlaybackMode != 1) return 0;
+    g_inputTimestamp += Time_GetFrameDelta();
+    FilmIo f = {1, Film_SeekPastEmbeddedMissionData() && read_world_state()};
+    start_block_items(&f, g_filmVersion);
+    uint8_t h[FILM_FIRST_STEP_HEADER_BYTES];
+    io(&f, h, (int32_t)sizeof h);
+    if (!f.ok) {
+        // Nothing of it has played: a film cut inside its start block would replay for ever.
+        if (g_filmPlaybackMode == 3)
+            Film_Damaged("start block cut short at byte", g_filmFile ? File_Tell(g_filmFile) : 0);
+        return 0;
+    }
+    g_gameTime = get32(h);
+    const uint16_t length = get16(h + 4);
+    g_filmStepInputTimestamp = (int32_t)get32(h + 6);
+    *target = (int32_t)get32(h + 10);
+    dtMs = (int32_t)get32(h + 14);
+    g_inputTimestamp = (uint32_t)g_filmStepInputTimestamp;
+    if (length == 0) {
+        g_filmPlaybackMode = 4;
+        g_elapsedTicks = 1;
+        g_simStepScale = 236;
+        g_flightMissionEndPending = 1;
+        return 0;
+    }
+    g_filmPlaybackMode = 2;
+    g_elapsedTicks = length;
+    g_simStepScale = (uint16_t)(236 / length ? 236 / length : 1);
+    g_mfdLeftNeedsRedraw = g_mfdRightNeedsRedraw = 1;
+    Time_GetFrameDelta();
+    return 1;
+}
+
+void Film_WriteStepHeader(int32_t game_time, uint16_t length, int32_t target, int32_t dt)
+{
+    uint8_t h[FILM_STEP_HEADER_BYTES];
+    put32(h, (uint32_t)game_time);
+    put16(h + 4, length);
+    put32(h + 6, (uint32_t)target);
+    put32(h + 10, (uint32_t)dt);
+    Film_WriteBytesBuffered(h, sizeof h);
+}
+
+int32_t Film_ReadStepHeader(int32_t *game_time, uint16_t *length, int32_t *target, int32_t *dt)
+{
+    uint8_t h[FILM_STEP_HEADER_BYTES];
+    if (!Film_ReadBytes(h, (int32_t)sizeof h)) return 0;
+    *game_time = (int32_t)get32(h);
+    *length = get16(h + 4);
+    *target = (int32_t)get32(h + 6);
+    *dt = (int32_t)get32(h + 10);
+    return 1;
+}
+
+void Film_WritePlayerFrames(int32_t player)
+{
+    if (player < 0 || player >= MISSION_MAX_PLAYERS) return;
+    int32_t count = g_inputFrameCount[player];
+    count = count < 0 ? 0 : count > NET_INPUT_HISTORY_FRAMES ? NET_INPUT_HISTORY_FRAMES : count;
+    const uint32_t stored = (uint32_t)count;
+    if (Film_WriteBytesBuffered(&stored, 4))
+        Film_WriteBytesBuffered(g_inputHistory[player], (uint64_t)count * FILM_FRAME_BYTES);
+}
+
 int32_t Film_ReadPlayerFrames(int32_t player)
 {
-    (void)player;
-    g_filmPlaybackMode = 3;
-    return -1;
+    int32_t count = 0;
+    if (player < 0 || player >= MISSION_MAX_PLAYERS || !Film_ReadBytes(&count, 4)) return -1;
+    if (count < 0) {
+        Film_Damaged("input frame count", count);
+        return FILM_MAX_STEP_FRAMES + 1;
+    }
+    if (count > FILM_MAX_STEP_FRAMES) return count;
+    if (!Film_ReadBytes(g_inputHistory[player], count * FILM_FRAME_BYTES)) return -1;
+    g_inputFrameCount[player] = count;
+    return count;
+}
+
+// ---- Playback ----
+
+static int32_t refuse_film(char *error, int32_t error_size, const char *why, int32_t value)
+{
+    if (error && error_size > 0) snprintf(error, (size_t)error_size, why, value);
+    if (g_filmFile) File_Close(g_filmFile);
+    g_filmFile = nullptr;
+    g_filmPlaybackMode = 0;
+    return 0;
+}
+
+int32_t Film_OpenForPlayback(const char *path, uint8_t *pilot, char *error, int32_t error_size)
+{
+    if (g_filmFile) File_Close(g_filmFile);
+    g_filmFile = path && path[0] ? File_Open(FILM_USER_ROOT, path, "rb") : nullptr;
+    if (!g_filmFile) return refuse_film(error, error_size, "the film does not open", 0);
+    g_filmPlaybackMode = 1;
+    uint16_t words[2] = {0, 0};
+    char mission[FILM_PATH_BYTES];
+    uint8_t settings[2] = {1, 1};
+    int ok = Film_ReadBytes(words, 4) && Film_ReadBytes(mission, FILM_PATH_BYTES);
+    g_filmVersion = words[1];
+    ok = ok && Film_SeekPastHeaderAndMissionName() && Film_ReadBytes(pilot, PILOT_RECORD_BYTES);
+    if (ok && g_filmVersion > 4) ok = Film_ReadBytes(settings, 2);
+    if (!ok) return refuse_film(error, error_size, "the film header does not read", 0);
+    if (g_filmVersion > FILM_VERSION)
+        return refuse_film(error, error_size, "the film's version %d is newer than this program reads", g_filmVersion);
+    if (settings[0] > MAX_DIFFICULTY)
+        return refuse_film(error, error_size, "the film is damaged: difficulty %d", settings[0]);
+    mission[FILM_PATH_BYTES - 1] = 0;
+    snprintf(g_currentMissionFile, sizeof g_currentMissionFile, "%s", mission);
+    g_filmHeaderDifficulty = settings[0];
+    g_filmHeaderCollisionsEnabled = settings[1] != 0;
+    memcpy(&g_cockpitObjectTypeForFilmHeader, pilot + FILM_PILOT_CRAFT_TYPE, 4);
+    return 1;
 }
 
 // ---- Saving the temporary film under a name ----
-
-enum { FILM_USER_ROOT = 1 };
 
 int32_t FlightFilm_SaveTempRecordingWithPrompt(void)
 {
@@ -88,6 +635,21 @@ int32_t FlightFilm_SaveTempRecordingWithPrompt(void)
     if (snprintf(path, sizeof path, "film\\%s.flm", name) >= (int)sizeof path) return 0;
     File_Remove(FILM_USER_ROOT, path);
     return File_Rename(FILM_USER_ROOT, FILM_TEMP_PATH, path) == 0 ? 1 : 0;
+}
+
+void FlightFilm_OfferSave(void)
+{
+    s_filmSavePending = 1;
+    FlightFilm_ContinueSave();
+}
+
+int32_t FlightFilm_ContinueSave(void)
+{
+    if (!s_filmSavePending) return 0;
+    FlightFilm_SaveTempRecordingWithPrompt();
+    if (FlightDisplay_IsFrontendModalActive()) return 1;
+    s_filmSavePending = 0;
+    return 0;
 }
 
 // ---- The film-name prompt ----
@@ -111,6 +673,15 @@ enum {
 
 // Separators, wildcards and the full stop: a name never carries a path or an extension.
 static const char k_filmNameRefused[] = "\\*$~|:<>?/\t\".";
+
+// The default name as the field would let it be typed: no refused character, at most 64.
+static void default_name(const char *text)
+{
+    int32_t n = 0;
+    for (const char *c = text ? text : ""; *c && n < FILM_NAME_MAX_CHARS; ++c)
+        if (!strchr(k_filmNameRefused, *c)) g_filmNamePromptName[n++] = *c;
+    g_filmNamePromptName[n] = 0;
+}
 
 static void release_prompt_resources(void)
 {
@@ -226,7 +797,7 @@ int FilmNamePrompt_Update(int32_t frame)
     if (frame == 0) {
         g_filmNamePromptOverwriteConfirm = 0;
         g_activeTextFieldId = 0;
-        snprintf(g_filmNamePromptName, FILM_NAME_MAX_CHARS + 1, "%s", FrontendString_Get(STRING_DEFAULT_FILM_NAME));
+        default_name(FrontendString_Get(STRING_DEFAULT_FILM_NAME));
         FrontendCursor_SetImageResourceForCurrentTheme("cursor");
         FrontendCursor_SetPos(90, 236);
         FrontendText_PushGlyphGradientBg(g_colorNearBlack);

@@ -47,7 +47,7 @@ enum {
 };
 
 char g_playerTauntText[MISSION_MAX_PLAYERS][FLIGHT_TAUNTS * FLIGHT_TAUNT_BYTES];
-int32_t g_filmFeatureEnabled = 1;
+int32_t g_filmFeatureEnabled;
 int32_t g_flightCraftJumpingEnabled;
 
 int32_t FlightAction_Shown(int32_t player) { return player == g_localPlayer && !g_flightSimSideEffectsSuppressed; }

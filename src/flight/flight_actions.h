@@ -13,8 +13,8 @@ struct CraftRecord;
 // fills them.
 enum { FLIGHT_TAUNTS = 4, FLIGHT_TAUNT_BYTES = 70 };
 extern char g_playerTauntText[MISSION_MAX_PLAYERS][FLIGHT_TAUNTS * FLIGHT_TAUNT_BYTES];
-// On for the whole run: the film key records and the concourse's film door leads to the film
-// room. Tests turn it off to see that the key then records nothing.
+// Off unless the user's config.yaml sets `flight.films`: then the film key records and the
+// concourse's film door leads to the film room, for the whole run.
 extern int32_t g_filmFeatureEnabled;
 // 1 lets the j key move the player to another craft of its flight group.
 extern int32_t g_flightCraftJumpingEnabled;

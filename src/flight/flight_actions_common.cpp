@@ -25,6 +25,7 @@
 #include "host/runtime/file_io.h"
 #include "host/runtime/host_clock.h"
 #include "host/runtime/random.h"
+#include "host/runtime/time.h"
 #include "host/runtime/trig2.h"
 #include "hud/hud.h"
 #include "hud/hud_message.h"
@@ -757,20 +758,19 @@ static void film_key(int32_t player, const PlayerRecord *p)
         return;
     }
     if (g_filmRecording == 2) {
-        FlightFilm_CloseRecording();
-        g_filmRecording = 0;
+        const int whole = Film_EndRecording();
+        g_inputTimestamp += Time_GetFrameDelta();
         Sound_StopAllInstances();
         Music_PauseIfInitialized();
-        FlightFilm_SaveTempRecordingWithPrompt();
+        if (whole) FlightFilm_OfferSave();
         Music_ResumeIfInitialized();
+        Time_GetFrameDelta();
         g_actionKey = 0;
         return;
     }
     if (g_filmRecording == 1) return;
     FlightAction_Sound(player, SOUND_CLICK);
-    g_filmRecording = 1;
-    if (!g_filmRecordFile) g_filmRecordFile = File_Open(USER_ROOT, FILM_TEMP_PATH, "wb");
-    if (!g_filmRecordFile) g_filmRecording = 0;
+    Film_ArmRecording();
 }
 
 // ---------------------------------------------------------------- the two tables

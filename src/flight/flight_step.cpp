@@ -71,11 +71,14 @@ static int film_active(void) { return g_filmRecording != 0 || g_filmPlaybackMode
 static int end_cuts_step(void) { return !g_flightSimSideEffectsSuppressed && g_flightMissionEndPending == 1; }
 
 // A playback step whose header is read but whose time has not come: it runs in a later call,
-// so the host frame never blocks on the film's pace.
+// so the host frame never blocks on the film's pace. The flight task moves the game time between
+// the calls, so the step keeps the recorded one.
 static struct {
     int32_t waiting;
     uint16_t length;
     int32_t target;
+    uint32_t game_time;
+    int32_t dt;
 } film_due;
 
 static void paused_tail(int32_t *target)
@@ -249,7 +252,13 @@ static int run_step(int32_t *target)
     if (film_due.waiting) {
         length = film_due.length;
         *target = film_due.target;
+        g_gameTime = film_due.game_time;
+        dtMs = film_due.dt;
         film_due.waiting = 0;
+    } else if (first_film_step && !g_flightSimSideEffectsSuppressed) {
+        // Read before the step's length is fixed, so that the first played step runs with its
+        // recorded game time, length and dtMs through every timing gate, as it was recorded.
+        length = Film_ReadStartBlock(target) ? g_elapsedTicks : 1;
     } else {
         length = (uint16_t)((uint32_t)*target - g_gameTime);
         if (length == 0) {
@@ -270,6 +279,8 @@ static int run_step(int32_t *target)
         film_due.waiting = 1;
         film_due.length = length;
         film_due.target = *target;
+        film_due.game_time = g_gameTime;
+        film_due.dt = dtMs;
         return STEP_RETURN;
     }
 
@@ -548,7 +559,7 @@ static int film_frames(void)
             Film_WritePlayerFrames(p);
         } else if (g_filmPlaybackMode == 2) {
             int32_t count = Film_ReadPlayerFrames(p);
-            if (count > 8) {
+            if (count > FILM_MAX_STEP_FRAMES) {
                 g_filmPlaybackMode = 4;
                 g_flightMissionEndPending = 1;
                 return 0;
@@ -562,7 +573,7 @@ void Flight_AdvanceOneStep(int32_t target)
 {
     if (!g_flightSimSideEffectsSuppressed) {
         if (g_filmPlaybackMode == 1)
-            Film_ReadStartBlock();
+            Film_ReadStartBlock(&target);
         else if (g_filmRecording == 1)
             Film_WriteHeaderAndStartBlock();
     }

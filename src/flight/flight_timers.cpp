@@ -288,12 +288,11 @@ static int pilot_ends_flight_directly(void)
 static void close_recorded_film(void)
 {
     if (g_filmRecording != 2) return;
-    FlightFilm_FlushWriteBuffer();
-    FlightFilm_CloseRecording();
-    if (local_player_valid()) g_players[g_localPlayer].inputClock += (int32_t)Time_GetFrameDelta();
+    const int whole = Film_EndRecording();
+    g_inputTimestamp += Time_GetFrameDelta();
     Sound_StopAllInstances();
     Music_PauseIfInitialized();
-    FlightFilm_SaveTempRecordingWithPrompt();
+    if (whole) FlightFilm_OfferSave();
     Music_ResumeIfInitialized();
     Time_GetFrameDelta();
 }

@@ -8,7 +8,6 @@
 #include "classic_render/render_scene_core.h"
 #include "classic_render/renderer.h"
 #include "combat/collision.h"
-#include "flight/film.h"
 #include "flight/flight.h"
 #include "flight/flight_display.h"
 #include "flight/flight_input.h"
@@ -664,38 +663,6 @@ int32_t Hangar_TakeReadyLoopRequest(void)
 
 // --- the options modal ------------------------------------------------------------------------
 
-// The settings a replay needs from the dialog, in the order a film keeps them.
-static void options_block(int32_t reading)
-{
-    uint8_t status = 0;
-    const FlightGroup *g = Hangar_PlayerFlightGroup();
-    if (reading) {
-        int32_t collisions = 0, debris = 0;
-        if (!Film_ReadBytes(&collisions, 4)) return;
-        g_flightCollisionsEnabled = collisions != 0;
-        if (Pilot_GetInt(&g_pilotData, PILOT_OFFSET_CURRENT_MODE) != 3) {
-            if (!Film_ReadBytes(&status, 1) || !Film_ReadBytes(&status, 1)) return;
-            if (g) g_missionFlightGroups[Hangar_LocalPlayer()->flightGroup].status = status;
-        }
-        if (!Film_ReadBytes(&debris, 4)) return;
-        // Only the density levels the settings know.
-        if (debris >= 0 && debris <= 255)
-            g_gameConfig.debris_density[g_flightPlayerCount > 1 ? 1 : 0] = (uint8_t)debris;
-        return;
-    }
-    const int32_t collisions = g_flightCollisionsEnabled;
-    Film_WriteBytes(&collisions, 4);
-    if (Pilot_GetInt(&g_pilotData, PILOT_OFFSET_CURRENT_MODE) != 3) {
-        status = g ? g->status : 0;
-        Film_WriteBytes(&status, 1);
-        Film_WriteBytes(&status, 1);
-    }
-    const int32_t debris = g_gameConfig.debris_density[g_flightPlayerCount > 1 ? 1 : 0];
-    Film_WriteBytes(&debris, 4);
-}
-
-void Hangar_ReadFilmOptionsBlock(void) { options_block(1); }
-
 int32_t Hangar_RunOptionsModal(void)
 {
     if (!g_hangarOptionsModalPending) {
@@ -723,7 +690,7 @@ int32_t Hangar_RunOptionsModal(void)
             g_missionFlightRuntimeState.teamGoalPoints[p->team] -= 2000;
     }
     if (!g_useHardware3D) Hud_RedrawSoftwareHudFrame();
-    if (g_filmRecording) options_block(0);
+    if (g_filmRecording == 2) Hangar_WriteFilmOptionsBlock();
     return 0;
 }
 

@@ -78,6 +78,10 @@ extern HangarShuttleState g_hangarShuttleState;
 // (the flight task sets it before a flight's first entry).
 void Hangar_ResetState(int32_t first_entry_pending);
 extern HangarRoofCraneState g_hangarRoofCraneState;
+// The hangar block of a film's start block: the scene objects, the shuttle, the crane and five
+// hangar values. 1.
+int32_t Hangar_FilmWriteSceneObjectState(void);
+int32_t Hangar_FilmReadSceneObjectState(void);
 
 // Menus: two columns, the left (main) one and the alternatives of its selected row.
 enum {

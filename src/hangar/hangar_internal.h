@@ -21,7 +21,9 @@ void Hangar_SetSingleWhiteLight(void);
 void Hangar_StepLaunchPhase(int32_t t, int32_t m);
 // Centres the command pane at the bottom of the screen; nothing until the ready screen is built.
 void Hangar_PlaceCommandPane(void);
-// Reads the options dialog's settings block of a film being played back.
+// The options record of a film after the hangar's Esc: written once the dialog has closed in a
+// recording, read at once in a playback. A damaged record ends the playback.
+void Hangar_WriteFilmOptionsBlock(void);
 void Hangar_ReadFilmOptionsBlock(void);
 // The obstacle course's best times held for the visit: loaded (or created) once with the
 // menus, the current craft's table found in them; freeing saves them and forgets both.

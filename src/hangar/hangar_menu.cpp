@@ -622,12 +622,12 @@ int32_t Hangar_SwitchPlayerCraft(int32_t object_type)
 static int32_t read_key(void)
 {
     uint16_t code = 0;
-    if (g_filmPlaybackMode) {
+    if (g_filmPlaybackMode == 2) {
         if (!Film_ReadBytes(&code, 2)) code = 0;
         return code;
     }
     code = (uint16_t)FlightInput_GetNextKey();
-    if (g_filmRecording) Film_WriteBytes(&code, 2);
+    if (g_filmRecording == 2) Film_WriteBytesBuffered(&code, 2);
     return code;
 }
 

@@ -242,12 +242,7 @@ static void stop_3d_device(void)
 // Undoes, newest first, what a failed start had started.
 static void undo_start(int stage)
 {
-    if (g_flightTask.film) {
-        File_Close(g_flightTask.film);
-        g_flightTask.film = nullptr;
-        g_filmFile = nullptr;
-    }
-    g_filmPlaybackMode = 0;
+    Film_ResetState();
     if (stage >= STARTED_SOUND) Sound_Shutdown_Sound_Engine();
     if (stage >= STARTED_DINPUT && g_flightTask.dinput_on) DInput_Shutdown();
     g_flightTask.dinput_on = 0;
@@ -268,29 +263,6 @@ static int fail_start(int stage, const char *reason)
     undo_start(stage);
     g_flightTask.active = 0;
     return 0;
-}
-
-static int read_film_header(void)
-{
-    uint16_t words[3];
-    if (!Film_ReadBytes(words, 6) || g_filmPlaybackMode == 3) return 0;
-    g_flightTask.film_version = words[2];
-    if (!Film_ReadBytes(g_flightTask.film_mission, 128) || g_filmPlaybackMode == 3) return 0;
-    g_flightTask.film_mission[127] = 0;
-    Film_SeekPastHeaderAndMissionName();
-    if (!Film_ReadBytes(g_filmPilotScratch, PILOT_RECORD_BYTES) || g_filmPlaybackMode == 3) return 0;
-    g_flightTask.film_difficulty = 1;
-    g_flightTask.film_collisions = 1;
-    if (g_flightTask.film_version > 4) {
-        uint8_t bytes[2];
-        if (!Film_ReadBytes(bytes, 2) || g_filmPlaybackMode == 3) return 0;
-        g_flightTask.film_difficulty = bytes[0];
-        g_flightTask.film_collisions = bytes[1];
-    }
-    int32_t cockpit;
-    memcpy(&cockpit, g_filmPilotScratch + PILOT_OFFSET_FILM_COCKPIT_TYPE, 4);
-    g_flightTask.film_cockpit_type = cockpit;
-    return 1;
 }
 
 int QorFlightTask_Init(const char *command_line, const char *film_path)
@@ -364,11 +336,11 @@ int QorFlightTask_Init(const char *command_line, const char *film_path)
     Sound_Init_Sound_Engine(nullptr);
 
     if (g_flightTask.film_given) {
-        g_flightTask.film = File_Open(1, film_path, "rb");
-        if (!g_flightTask.film) return fail_start(STARTED_SOUND, "the film does not open");
-        g_filmFile = g_flightTask.film;
-        g_filmPlaybackMode = 1;
-        if (!read_film_header()) return fail_start(STARTED_SOUND, "the film header does not read");
+        char why[128];
+        if (!Film_OpenForPlayback(film_path, g_filmPilotScratch, why, sizeof why))
+            return fail_start(STARTED_SOUND, why);
+        // The mission is the film's own: its path names it, its bytes come from the film.
+        snprintf(g_flightCommand.mission_path, sizeof g_flightCommand.mission_path, "%s", g_currentMissionFile);
     }
 
     g_flightTask.active = 1;
@@ -485,8 +457,8 @@ static void phase_setup(void)
     QorFlightSettings *s = &g_flightSettings;
     s->mission_category = Pilot_GetInt(flight_pilot(), PILOT_OFFSET_CURRENT_MODE);
     if (g_filmPlaybackMode) {
-        s->difficulty = g_flightTask.film_difficulty;
-        s->collisions = g_flightTask.film_collisions;
+        s->difficulty = g_filmHeaderDifficulty;
+        s->collisions = g_filmHeaderCollisionsEnabled;
     } else if (s->mission_category == 3) {
         s->difficulty = 1;
         s->collisions = g_gameConfig.collisions;
@@ -823,6 +795,8 @@ static void clear_pilot_range(uint8_t *pilot, int32_t first, int32_t last)
 static int reload_mission(void)
 {
     g_flightDisplaySurfacesActive = 1;
+    // The rewind: a film stopped by a short read or its key reads again from its mission on.
+    if (g_filmPlaybackMode) g_filmPlaybackMode = 1;
     memset(g_playerAbortFlags, 0, sizeof g_playerAbortFlags);
     FlightSync_ResetRemotePlayerRenderSmoothing();
     Time_ResetFrameDeltaClocks();
@@ -850,8 +824,7 @@ static int reload_mission(void)
     uint8_t *pilot = flight_pilot()->bytes;
     if (g_filmPlaybackMode) {
         Music_SetState(0);
-        Film_SeekPastHeaderAndMissionName();
-        if (!Film_ReadBytes(g_filmPilotScratch, PILOT_RECORD_BYTES) || g_filmPlaybackMode == 3) return 0;
+        if (!Film_SeekPastHeaderAndMissionName() || !Film_ReadBytes(g_filmPilotScratch, PILOT_RECORD_BYTES)) return 0;
         g_filmPlaybackMode = 1;
         g_filmOverlayActive = 0;
         g_pauseState = 0;
@@ -898,10 +871,7 @@ static void phase_end(void)
     if (!g_filmPlaybackMode) {
         if (g_filmRecording) {
             Music_PauseIfInitialized();
-            FlightFilm_FlushWriteBuffer();
-            FlightFilm_CloseRecording();
-            g_filmRecording = 0;
-            FlightFilm_SaveTempRecordingWithPrompt();
+            if (Film_EndRecording()) FlightFilm_OfferSave();
             Music_ResumeIfInitialized();
         }
         if (!g_flightReturnToMissionSetupRequested) FeDiskIo_CommitFlightResults();
@@ -934,11 +904,7 @@ static void phase_end(void)
 
 static void phase_cleanup(void)
 {
-    if (g_filmPlaybackMode && g_flightTask.film) {
-        File_Close(g_flightTask.film);
-        g_flightTask.film = nullptr;
-        g_filmFile = nullptr;
-    }
+    if (g_filmPlaybackMode) Film_ResetState();
     FeDiskIo_FreeModelResources();
     Hud_FreeHUDResources();
     Console_FreeMacros();
@@ -955,7 +921,7 @@ void QorFlightTask_Tick(void)
 {
     if (!g_flightTask.active || g_flightTask.complete) return;
     uint64_t now = QorTime_GetElapsedUs();
-    if (Flight_ContinueOptionsModal() || Hangar_ContinueOptionsModal()) {
+    if (Flight_ContinueOptionsModal() || Hangar_ContinueOptionsModal() || FlightFilm_ContinueSave()) {
         g_flightTask.next_wake_us = now + QOR_FLIGHT_TICK_US;
         return;
     }
@@ -1023,12 +989,7 @@ int32_t QorFlightTask_Shutdown(void)
         result = 0;
     else
         result = 1;
-    if (g_flightTask.film) {
-        File_Close(g_flightTask.film);
-        g_flightTask.film = nullptr;
-        g_filmFile = nullptr;
-    }
-    g_filmPlaybackMode = 0;
+    Film_ResetState();
     g_flightTask.result = result;
     g_flightTask.active = 0;
     g_flightTask.complete = 0;

@@ -77,10 +77,6 @@ struct QorFlightTaskState {
     int32_t mission_started;  // Mission_Init succeeded and its buffers are live
     int32_t film_played;      // a film was replayed: the pilot is not saved
     uint32_t sound_start_ms;
-    int32_t film_version, film_difficulty, film_collisions;
-    int32_t film_cockpit_type;
-    char film_mission[128];
-    KelvoVfsFile *film;
     int32_t start_in_space;
     uint32_t last_sound_update;
     int32_t countdown, crew_countdown;

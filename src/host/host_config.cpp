@@ -478,6 +478,7 @@ static int read_user_layer(Reader *r, QorHostConfig *config)
             return reader_fail(r, node, "invalid 'flight.simulation_step_ticks': expected integer %s", "1, 4, or 8");
         config->flight_simulation_step_ticks = (int32_t)ticks;
     }
+    if (!read_bool(r, "flight.films", &config->films_enabled, 1)) return 0;
     if (!read_models_and_assets(r, &config->remaster) || !read_video(r, &config->remaster)) return 0;
     for (const char *path : input_maps) {
         node = KelvoConfigFile_GetNode(r->document, path);

@@ -4,6 +4,7 @@
 #include <stdio.h>
 #include <string.h>
 
+#include "flight/flight_actions.h"
 #include "gamedata/model/model_type.h"
 #include "host/host_config.h"
 #include "host/modern_flight_timing.h"
@@ -202,6 +203,7 @@ static void log_configuration(const char *game_data)
     Kelvo_LogInfo("qor.config", "game data: %s", game_data);
     Kelvo_LogInfo("qor.config", "resources: %s", Kelvo_ResourceRoot());
     Kelvo_LogInfo("qor.config", "flight simulation step: %d ticks", host_config.flight_simulation_step_ticks);
+    Kelvo_LogInfo("qor.config", "films: %s", yes_no(host_config.films_enabled));
     Kelvo_LogInfo("qor.config", "OPT smoothing angle: %.3g degrees", r->opt_smoothing_angle_degrees);
     Kelvo_LogInfo("qor.config", "OPT emissive strength: %.3g", r->opt_emissive_strength);
     Kelvo_LogInfo("qor.config", "OPT projectile emissive strength: %.3g", r->opt_projectile_emissive_strength);
@@ -416,6 +418,7 @@ extern "C" int SDL_main(int argc, char *argv[])
     }
     QorPort_SetCommandLine(options.command_line);
     QorModernFlightTiming_Configure(host_config.flight_simulation_step_ticks);
+    g_filmFeatureEnabled = host_config.films_enabled;
     if (!QorPort_Init(error, sizeof error)) {
         report_startup_failure(error[0] ? error : "The game could not be started. See the log for details.");
         QorRemaster_Shutdown();

@@ -4,6 +4,7 @@
 #include <string.h>
 
 #include "combat/collision.h"
+#include "flight/film.h"
 #include "flight/flight.h"
 #include "flight/flight_display.h"
 #include "flight/flight_input.h"
@@ -68,6 +69,10 @@ void Tarnhold_Shutdown(void)
     g_collideSweepAllowUnownedTargets = 0;
     g_collideRicochetDamageScale = 1.0f;
 }
+// Writes nothing until the battle-station reactor with its film block is built.
+int32_t Tarnhold_WriteFilmStateBlock(void) { return 1; }
+// Reads nothing until the battle-station reactor with its film block is built.
+int32_t Tarnhold_ReadFilmStateBlock(void) { return 1; }
 // Does nothing until the battle-station mission is built.
 void TarnholdTunnel_Update(void) {}
 
@@ -370,7 +375,7 @@ static void reset_timers_and_views(void)
 // The configuration's two single-player status options act on the local player's group.
 static void apply_single_player_options(void)
 {
-    if (g_filmPlaybackMode && g_flightTask.film_version < 4) return;
+    if (g_filmPlaybackMode && g_filmVersion < 4) return;
     if (g_flightPlayerCount != 1 || Pilot_GetInt(&g_pilotData, PILOT_OFFSET_CURRENT_MODE) == 3) return;
     const PlayerRecord *p = &g_players[g_localPlayer >= 0 && g_localPlayer < MISSION_MAX_PLAYERS ? g_localPlayer : 0];
     const ObjectSlot *o = Object_LiveSlot(p->craftSlot);

@@ -598,6 +598,10 @@ int32_t Mission_FlightGroupCount(void);
 int32_t Mission_InitFlightRuntimeState(void);
 void Tarnhold_Init(void);
 void Tarnhold_Shutdown(void);
+// The battle-station block of a film (mission kind 5). Write nothing and read nothing until the
+// battle-station reactor with its film block is built. 1.
+int32_t Tarnhold_WriteFilmStateBlock(void);
+int32_t Tarnhold_ReadFilmStateBlock(void);
 void TarnholdTunnel_Update(void);
 // Texts of the goal, global-goal and order sections: handles of zero-terminated blocks, 0 none.
 #define MISSION_FG_OVERRIDE_TAG "OVERRIDESTRING"

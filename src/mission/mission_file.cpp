@@ -369,6 +369,8 @@ int32_t Mission_LoadFile(const char *path)
         if (!src.file) src.file = File_Open(0, folders, "rb");
         if (!src.file) return 0;
         g_stream = src.file;
+    } else if (!Film_SeekToEmbeddedMissionData()) {
+        return 0;
     }
     int16_t format = 0;
     int ok = source_read_i16(&src, &format);

@@ -146,6 +146,24 @@ TEST_F(FlightModal, FilmSaveRenamesTheTemporaryFilmOnlyUnderAName)
     }
 }
 
+// The default name is one the field would have let the player type: the game's text without
+// the refused characters (the text without strings, "No text.", loses its full stop).
+TEST_F(FlightModal, TheDefaultFilmNamePassesTheNameFilter)
+{
+    write("tempfilm.tmp", "rec");
+    ASSERT_EQ(save_frame(), -1) << "the prompt opens";
+    ASSERT_EQ(save_frame(), -1) << "its first frame";
+    std::string expected;
+    for (const char *c = FrontendString_Get(1212); *c && expected.size() < 64; ++c)
+        if (!strchr("\\*$~|:<>?/\t\".", *c)) expected += *c;
+    EXPECT_EQ(std::string(g_filmNamePromptName), expected);
+    EXPECT_EQ(strpbrk(g_filmNamePromptName, "\\*$~|:<>?/\t\"."), nullptr);
+    int32_t result = -1;
+    Keyboard_EnqueueChar(27);
+    for (int i = 0; i < 4 && result == -1; ++i) result = save_frame();
+    EXPECT_EQ(result, 0) << "Esc cancels";
+}
+
 // The alert box's own fills and characters, seen through the render callbacks.
 struct Seen {
     int32_t fills, chars, rim_fills;

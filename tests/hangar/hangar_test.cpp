@@ -5,21 +5,28 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include "audio/fsfx.h"
 #include "combat/collision.h"
+#include "combat/debris.h"
 #include "combat/effects.h"
+#include "flight/fe_disk_io.h"
 #include "flight/film.h"
+#include "flight/flight_display.h"
 #include "flight/flight_object.h"
 #include "flight/flight_render.h"
 #include "gamedata/model/model_bounds.h"
 #include "gamedata/model/model_mesh.h"
+#include "gamedata/pilot.h"
 #include "gamedata/string_table.h"
 #include "hangar/hangar.h"
 #include "hangar/yard.h"
 #include "hangar/yard_scores.h"
+#include "host/flight_task.h"
 #include "host/runtime/file_io.h"
 #include "host/runtime/memory.h"
 #include "host/runtime/random.h"
@@ -546,18 +553,35 @@ class HangarFilm : public Hangar {
     }
     void stop_film()
     {
-        if (g_filmFile) File_Close(g_filmFile);
-        if (g_filmRecordFile) File_Close(g_filmRecordFile);
-        g_filmFile = g_filmRecordFile = nullptr;
-        g_filmPlaybackMode = 0;
-        g_filmRecording = 0;
+        Film_ResetState();
+        FeDiskIo_FreeGlobalBuffers();
+    }
+    // A recording under way: the temporary film open, the flight's write buffer allocated.
+    void start_recording()
+    {
+        g_useHardware3D = 1;  // the software path's fonts are not part of these tests
+        FeDiskIo_InitGlobalBuffers();
+        ASSERT_EQ(Film_ArmRecording(), 1);
+        g_filmRecording = 2;
+    }
+    // The bytes the recording wrote, once it has ended.
+    std::vector<uint8_t> recorded()
+    {
+        EXPECT_EQ(Film_EndRecording(), 1);
+        std::ifstream in(dir.Join("user/film/tempfilm.tmp"), std::ios::binary);
+        return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
     }
     // Plays the key codes back as a film's hangar frames, one a frame.
     void play(const std::vector<uint16_t> &keys)
     {
+        const uint8_t *bytes = reinterpret_cast<const uint8_t *>(keys.data());
+        play_bytes(std::vector<uint8_t>(bytes, bytes + keys.size() * 2));
+    }
+    void play_bytes(const std::vector<uint8_t> &bytes)
+    {
         KelvoVfsFile *f = File_Open(1, "keys.flm", "wb");
         ASSERT_NE(f, nullptr);
-        File_WriteCount(f, keys.data(), (uint32_t)(keys.size() * 2));
+        File_WriteCount(f, bytes.data(), (uint32_t)bytes.size());
         File_Close(f);
         g_filmFile = File_Open(1, "keys.flm", "rb");
         ASSERT_NE(g_filmFile, nullptr);
@@ -592,9 +616,7 @@ TEST_F(HangarFilm, ARecordedFilmReplaysTheKeysFrameByFrameWithoutTheMouse)
 {
     // Record: Down, Down, then Right and Enter on the craft row are keyboard keys; the mouse moves.
     enter();
-    g_filmRecordFile = File_Open(1, "rec.flm", "wb");
-    ASSERT_NE(g_filmRecordFile, nullptr);
-    g_filmRecording = 2;
+    start_recording();
     const int keys[] = {SDL_SCANCODE_DOWN, SDL_SCANCODE_DOWN, 0, SDL_SCANCODE_UP, SDL_SCANCODE_Q};
     std::vector<int32_t> rows;
     for (int k : keys) {
@@ -608,18 +630,15 @@ TEST_F(HangarFilm, ARecordedFilmReplaysTheKeysFrameByFrameWithoutTheMouse)
     }
     EXPECT_EQ(+player()->headYaw, 0) << "the mouse is ignored while recording";
     EXPECT_EQ(g_flightExitRequest, 1) << "q ends the visit";
-    File_Close(g_filmRecordFile);
-    g_filmRecordFile = nullptr;
-    g_filmRecording = 0;
+    EXPECT_EQ(recorded().size(), 10u) << "two bytes a frame";
     EXPECT_EQ(rows, (std::vector<int32_t>{1, 2, 2, 1, 1}));
 
     // Play back into a fresh hangar: the same rows frame by frame.
     TearDown();
     SetUp();
     enter();
-    g_filmFile = File_Open(1, "rec.flm", "rb");
+    g_filmFile = File_Open(1, FILM_TEMP_PATH, "rb");
     ASSERT_NE(g_filmFile, nullptr);
-    EXPECT_EQ(File_GetSize(g_filmFile), 10) << "two bytes a frame";
     g_filmPlaybackMode = 2;
     std::vector<int32_t> replayed;
     for (size_t k = 0; k < rows.size() && g_inHangarReady; k++) {
@@ -701,35 +720,89 @@ TEST_F(Hangar, SwitchingToTheSameTypeKeepsItsModel)
     EXPECT_EQ(g_reticleDirty, 0);
 }
 
+// The record after the dialog: the four settings bytes, the group's first status byte twice
+// (none for an obstacle-course pilot), the debris density; playback puts each back at Escape.
 TEST_F(HangarFilm, TheOptionsModalRecordsItsSettingsAndPlaybackReadsThemAtEscape)
 {
-    enter();
-    ASSERT_EQ(open_flight_display(), 1);
-    g_filmRecordFile = File_Open(1, "opts.flm", "wb");
-    g_filmRecording = 2;
-    g_flightCollisionsEnabled = 1;
-    g_missionFlightGroups[0].status = 7;
-    g_gameConfig.debris_density[0] = 3;
-    EXPECT_TRUE(velmora_test::RunDatapad(
-        velmora_test::DATAPAD_CLOSES, [] { Hangar_RunOptionsModal(); }, [] { return !g_hangarOptionsModalPending; }))
-        << "Escape closes the datapad";
-    EXPECT_EQ(g_flightExitRequest, 0);
-    EXPECT_EQ(File_Tell(g_filmRecordFile), 4 + 1 + 1 + 4);
-    close_flight_display();
-    stop_film();
+    const struct {
+        int32_t pilot_mode;
+        std::vector<uint8_t> record;
+    } cases[] = {
+        {0, {1, 2, 1, 0, 7, 7, 3, 0, 0, 0}},
+        {3, {1, 2, 1, 0, 3, 0, 0, 0}},
+    };
+    for (const auto &c : cases) {
+        TearDown();
+        SetUp();
+        enter();
+        ASSERT_EQ(open_flight_display(), 1);
+        Pilot_SetInt(&g_pilotData, PILOT_OFFSET_CURRENT_MODE, c.pilot_mode);
+        start_recording();
+        g_gameConfig.collisions = 1;  // what the dialog's settings give the flight
+        g_flightDifficulty = 2;
+        g_filmHeaderCollisionsEnabled = 1, g_filmHeaderDifficulty = 0;
+        g_missionFlightGroups[0].status = 7;
+        g_debrisDensityLevel = 3;
+        EXPECT_TRUE(velmora_test::RunDatapad(
+            velmora_test::DATAPAD_CLOSES, [] { Hangar_RunOptionsModal(); },
+            [] { return !g_hangarOptionsModalPending; }))
+            << "Escape closes the datapad";
+        EXPECT_EQ(g_flightExitRequest, 0);
+        EXPECT_EQ(recorded(), c.record) << "pilot mode " << c.pilot_mode;
+        close_flight_display();
+        stop_film();
 
-    // Playback: Escape, then the block with other values.
-    std::vector<uint8_t> bytes = {27, 0, 0, 0, 0, 0, 5, 5, 2, 0, 0, 0};
-    KelvoVfsFile *f = File_Open(1, "play.flm", "wb");
-    File_WriteCount(f, bytes.data(), (uint32_t)bytes.size());
-    File_Close(f);
-    g_filmFile = File_Open(1, "play.flm", "rb");
-    g_filmPlaybackMode = 2;
-    Hangar_HandleInput();
-    EXPECT_EQ(g_flightCollisionsEnabled, 0);
-    EXPECT_EQ(g_missionFlightGroups[0].status, 5);
-    EXPECT_EQ(g_gameConfig.debris_density[0], 2);
-    EXPECT_EQ(g_filmPlaybackMode, 2) << "the whole block was there";
+        // Playback: Escape, then the record, over other settings.
+        std::vector<uint8_t> bytes = {27, 0};
+        bytes.insert(bytes.end(), c.record.begin(), c.record.end());
+        play_bytes(bytes);
+        Pilot_SetInt((PilotRecord *)g_filmPilotScratch, PILOT_OFFSET_CURRENT_MODE, c.pilot_mode);
+        g_flightCollisionsEnabled = 0, g_flightDifficulty = 0;
+        g_filmHeaderCollisionsEnabled = 0, g_filmHeaderDifficulty = 2;
+        g_missionFlightGroups[0].status = 0;
+        g_debrisDensityLevel = 0;
+        Hangar_HandleInput();
+        EXPECT_EQ(g_flightCollisionsEnabled, 1);
+        EXPECT_EQ(g_flightDifficulty, 2);
+        EXPECT_EQ(g_filmHeaderCollisionsEnabled, 1);
+        EXPECT_EQ(g_filmHeaderDifficulty, 0);
+        EXPECT_EQ(g_missionFlightGroups[0].status, c.pilot_mode == 3 ? 0 : 7);
+        EXPECT_EQ(g_debrisDensityLevel, 3);
+        EXPECT_EQ(g_filmPlaybackMode, 2) << "the whole record was there";
+        Pilot_SetInt(&g_pilotData, PILOT_OFFSET_CURRENT_MODE, 0);
+        Pilot_SetInt((PilotRecord *)g_filmPilotScratch, PILOT_OFFSET_CURRENT_MODE, 0);
+    }
+}
+
+// A damaged or cut options record ends the playback for good (or as a short read), and keeps the
+// settings it could not vouch for.
+TEST_F(HangarFilm, ADamagedOptionsRecordEndsThePlayback)
+{
+    const struct {
+        const char *what;
+        std::vector<uint8_t> bytes;
+        int32_t mode;
+    } cases[] = {
+        {"difficulty 3", {27, 0, 1, 3, 1, 0, 7, 7, 3, 0, 0, 0}, 4},
+        {"header difficulty 3", {27, 0, 1, 0, 1, 3, 7, 7, 3, 0, 0, 0}, 4},
+        {"density 8", {27, 0, 1, 0, 1, 0, 7, 7, 8, 0, 0, 0}, 4},
+        {"negative density", {27, 0, 1, 0, 1, 0, 7, 7, 0xFF, 0xFF, 0xFF, 0xFF}, 4},
+        {"cut in the status bytes", {27, 0, 1, 0, 1, 0, 7}, 3},
+    };
+    for (const auto &c : cases) {
+        enter();
+        play_bytes(c.bytes);
+        g_debrisDensityLevel = 5;
+        g_flightMissionEndPending = 0;
+        Hangar_HandleInput();
+        EXPECT_EQ(g_filmPlaybackMode, c.mode) << c.what;
+        EXPECT_EQ(g_debrisDensityLevel, 5) << c.what;
+        if (c.mode == 4) {
+            EXPECT_EQ(g_flightMissionEndPending, 1) << c.what;
+        }
+        stop_film();
+        g_flightMissionEndPending = 0;
+    }
 }
 
 TEST_F(Hangar, ClosingTheOptionsDialogResetsTheResumeMarkers)

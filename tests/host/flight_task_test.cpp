@@ -1,3 +1,4 @@
+#include <SDL3/SDL_scancode.h>
 #include <gtest/gtest.h>
 #include <math.h>
 #include <string.h>
@@ -26,6 +27,7 @@
 #include "flight/flight_object.h"
 #include "flight/flight_render.h"
 #include "flight/flight_text.h"
+#include "flight/flight_trace.h"
 #include "formats/mission_writer.h"
 #include "frontend/frontend_display.h"
 #include "frontend/pilot_session.h"
@@ -57,6 +59,7 @@
 #include "platform/vfs.h"
 #include "rooms/flight_handover.h"
 #include "rooms/rooms.h"
+#include "support/input_devices.h"
 #include "support/shipped_type_data.h"
 #include "support/test_support.h"
 
@@ -75,17 +78,22 @@ uint8_t *LivePilot() { return reinterpret_cast<uint8_t *>(&g_pilotData); }
 
 void PutI32(uint8_t *record, int offset, int32_t value) { memcpy(record + offset, &value, 4); }
 
-// A film in the recorded layout: two skipped words, the version, the mission path, and the
-// pilot record right after the 4-byte header and 128-byte mission name.
-std::string FilmBytes(uint16_t version, uint8_t pilot_fill)
+// A film's header and its mission: the disc and the version words, the mission path, the pilot
+// record at 132, from version 5 the difficulty and collision bytes, then the mission behind its
+// length. The start block ends there.
+std::string FilmBytes(uint16_t version, uint8_t pilot_fill, uint8_t difficulty = 2)
 {
-    std::string data(6, '\0');
-    data[4] = (char)(version & 0xFF);
-    data[5] = (char)(version >> 8);
-    data.resize(4 + 128, '\0');
+    std::string data(4, '\0');
+    data[2] = (char)(version & 0xFF);
+    data[3] = (char)(version >> 8);
+    std::string path = "missions\\m1.tie";
+    path.resize(128, '\0');
+    data += path;
     data += std::string(PILOT_RECORD_BYTES, (char)pilot_fill);
-    if (version > 4) data += std::string("\x03\x00", 2);  // difficulty and collisions
+    if (version > 4) data += std::string({(char)difficulty, '\0'});  // difficulty and collisions
     const std::vector<uint8_t> mission = formats::MissionBytes(formats::MissionEmpty(18));
+    const uint32_t length = (uint32_t)mission.size();
+    data += std::string(reinterpret_cast<const char *>(&length), 4);
     data += std::string(mission.begin(), mission.end());  // the mission it embeds
     return data;
 }
@@ -504,16 +512,16 @@ TEST_F(FlightTask, FilmPlaysWithItsOwnPilotAndEndsWithZero)
     memset(LivePilot(), 0x11, PILOT_RECORD_BYTES);
     PutI32(LivePilot(), 151795, 0);
     ASSERT_EQ(QorFlightTask_Init(kCommand, "old.flm"), 1);
-    EXPECT_EQ(g_flightTask.film_difficulty, 1);  // films before version 5 carry none
-    EXPECT_EQ(g_flightTask.film_collisions, 1);
+    EXPECT_EQ(g_filmHeaderDifficulty, 1);  // films before version 5 carry none
+    EXPECT_EQ(g_filmHeaderCollisionsEnabled, 1);
     EXPECT_EQ(g_filmPilotScratch[1000], 0x5A);
     EXPECT_EQ(Fly(EndMissionAfterAWhile), 0);
     EXPECT_EQ(LivePilot()[1000], 0x11);  // the live pilot is never overwritten
 
     WriteHostFile(dir.Join("user/new.flm"), FilmBytes(5, 0));
     ASSERT_EQ(QorFlightTask_Init(kCommand, "new.flm"), 1);
-    EXPECT_EQ(g_flightTask.film_difficulty, 3);
-    EXPECT_EQ(g_flightTask.film_collisions, 0);
+    EXPECT_EQ(g_filmHeaderDifficulty, 2);
+    EXPECT_EQ(g_filmHeaderCollisionsEnabled, 0);
 }
 
 void ReplayAFilmThatNoLongerReads(int frame)
@@ -523,6 +531,98 @@ void ReplayAFilmThatNoLongerReads(int frame)
         g_filmFile = nullptr;    // and the film can no longer be read
         g_flightMissionEndPending = 1;
     }
+}
+
+// What a replay must give back: the game time and the world at the end of every step's work.
+struct StepSum {
+    uint32_t time;
+    uint64_t sum;
+    bool operator==(const StepSum &o) const { return time == o.time && sum == o.sum; }
+};
+std::vector<StepSum> g_stepSums;
+
+uint64_t WorldChecksum()
+{
+    uint64_t h = 1469598103934665603ull;
+    auto mix = [&h](const void *p, size_t n) {
+        for (size_t i = 0; i < n; ++i) h = (h ^ ((const uint8_t *)p)[i]) * 1099511628211ull;
+    };
+    mix(&g_gameTime, 4);
+    mix(&g_randSeed, 2);
+    const int32_t end = std::min(g_regionObjectSlotEnd, g_objectTableSlotCount);
+    for (int32_t s = 0; g_objectTable && s < end; ++s) {
+        const ObjectSlot *o = &g_objectTable[s];
+        mix(&o->signature, 4);
+        mix(&o->genus, 3);
+        mix(&o->worldX, 24);  // position, angles, strength and looks
+        mix(&o->ownerPlayer, 4);
+        if (const MobileObject *m = o->mobileObject) {
+            mix(&m->speed, 2);
+            mix(&m->rollRate, 4);
+            mix(&m->lastUpdateTime, 4);
+            if (m->craft) mix(&m->craft->state, 1), mix(&m->craft->hullDamage, 4);
+        }
+    }
+    for (const PlayerRecord &p : g_players) mix(&p.inputClock, 4);
+    return h;
+}
+
+// Once per step, after its regions and mission logic.
+void NoteStepSum(const char *name)
+{
+    if (strcmp(name, "Hud_UpdateFlightMessagePanes") == 0) g_stepSums.push_back({g_gameTime, WorldChecksum()});
+}
+
+// A flight of the demo escort recorded from its first step, with keys pressed on the way, plays
+// back into the same world at every step; out of film it rewinds and plays again from its start,
+// and the end marker then ends it for good.
+TEST_F(FlightTask, ARecordedDemoFlightPlaysBackIntoTheSameWorld)
+{
+    QorModernFlightTiming_Configure(1);  // the shipped step of one tick, whatever ran before
+    ASSERT_TRUE(UseDemoData());
+    velmora_test::ScriptedDialogs dialogs;
+    ASSERT_EQ(QorFlightTask_Init(kDemoCommand, nullptr), 1);
+    ASSERT_TRUE(StepUntil(QOR_FLIGHT_PHASE_FLIGHT)) << "phase " << g_flightTask.phase;
+    ASSERT_EQ(Film_ArmRecording(), 1);
+    g_stepSums.clear();
+    g_flightTraceHook = NoteStepSum;
+    for (int frame = 0; frame < 240; ++frame) {
+        static const int keys[] = {SDL_SCANCODE_T, SDL_SCANCODE_9, SDL_SCANCODE_SPACE, SDL_SCANCODE_RIGHTBRACKET};
+        if (frame % 40 == 10) input_devices::press_keys({keys[(frame / 40) % 4]});
+        Step();
+        ASSERT_EQ(g_flightTask.phase, QOR_FLIGHT_PHASE_FLIGHT) << "frame " << frame;
+    }
+    input_devices::release_keys();
+    EXPECT_EQ(g_filmRecording, 2);
+    ASSERT_EQ(Film_EndRecording(), 1);
+    const std::vector<StepSum> recorded = g_stepSums;
+    ASSERT_GT(recorded.size(), 200u);
+    g_flightReturnToFrontendRequested = 1;
+    g_flightExitRequest = 1;
+    Fly(nullptr);
+    g_flightReturnToFrontendRequested = 0;
+
+    g_stepSums.clear();
+    static std::string film;
+    film = dir.Join("user/film/tempfilm.tmp");
+    static size_t steps;
+    steps = recorded.size();
+    ASSERT_EQ(QorFlightTask_Init(kDemoCommand, FILM_TEMP_PATH), 1);
+    const int32_t result = Fly([](int) {
+        // Once the second run has begun, the film gets its end marker: a step of length 0.
+        if (g_stepSums.size() == steps + 1) {
+            std::ofstream(film, std::ios::binary | std::ios::app) << std::string(FILM_STEP_HEADER_BYTES, '\0');
+        }
+    });
+    g_flightTraceHook = nullptr;
+    EXPECT_EQ(result, 0);
+    ASSERT_EQ(g_stepSums.size(), 2 * steps) << "the film played twice, step for step";
+    for (size_t i = 0; i < g_stepSums.size(); ++i)
+        ASSERT_TRUE(g_stepSums[i] == recorded[i % steps])
+            << "step " << i % steps << " of run " << i / steps + 1 << " at time " << g_stepSums[i].time
+            << ", recorded at " << recorded[i % steps].time;
+    EXPECT_FALSE(File_HasFatalError());
+    EXPECT_TRUE(dialogs.boxes.empty()) << (dialogs.boxes.empty() ? "" : dialogs.boxes[0].message);
 }
 
 TEST_F(FlightTask, FilmThatFailsToReadEndsInsteadOfReplaying)
@@ -550,14 +650,18 @@ TEST_F(FlightTask, StartFailuresLeaveNothingRunning)
     WriteHostFile(dir.Join("user/short.flm"), std::string(200, '\0'));
     EXPECT_EQ(QorFlightTask_Init(kCommand, "missing.flm"), 0);
     EXPECT_EQ(QorFlightTask_Init(kCommand, "short.flm"), 0);
+    WriteHostFile(dir.Join("user/hard.flm"), FilmBytes(5, 0, 3));
+    EXPECT_EQ(QorFlightTask_Init(kCommand, "hard.flm"), 0) << "difficulty 3 is not one of the game's";
     EXPECT_EQ(g_filmPlaybackMode, 0);
-    EXPECT_EQ(g_flightTask.film, nullptr);
+    EXPECT_EQ(g_filmFile, nullptr);
     EXPECT_EQ(g_useHardware3D, 0);
     EXPECT_EQ(g_std3DStartupDone, 0) << "the display's 3D device is closed again";
     EXPECT_EQ(g_std3DDeviceOpen, 0);
     EXPECT_EQ(g_flightRenderToFrontend, 1);
     EXPECT_FALSE(QorFlightTask_IsActive());
     EXPECT_EQ(log.Count("the film does not open"), 1);
+    EXPECT_EQ(log.Count("the film header does not read"), 1);
+    EXPECT_EQ(log.Count("the film is damaged: difficulty 3"), 1);
 }
 
 // The program's demo data flies: its first mission loads with the shipped type data, the

@@ -463,8 +463,9 @@ TEST_F(StallingMissionDisc, AReadThatComesUpShortIsTriedAgainQuietly)
     }
 }
 
-// A played-back film brings its mission in its own stream: read through the film's reader,
-// never shared with the disk service nor closed by the loader; a film cut short gets no retries.
+// A played-back film brings its mission in its own stream, behind the film's header and the
+// mission's length: read through the film's reader, never shared with the disk service nor
+// closed by the loader; a film cut short gets no retries.
 TEST_F(MissionFiles, AFilmsMissionIsReadFromTheFilm)
 {
     formats::MissionFile m = Basic(18);
@@ -472,12 +473,19 @@ TEST_F(MissionFiles, AFilmsMissionIsReadFromTheFilm)
     const std::vector<uint8_t> bytes = formats::MissionBytes(m);
     for (size_t keep : {bytes.size(), bytes.size() / 2}) {
         SCOPED_TRACE(keep);
-        std::vector<uint8_t> film(bytes.begin(), bytes.begin() + (long)keep);
-        film.push_back(0x5A);  // the film goes on after its mission
+        // A version 5 header, the mission's length, its bytes; the film goes on after its mission.
+        const size_t at = FILM_HEADER_BYTES_V4 + 2 + 4;
+        std::vector<uint8_t> film(at + keep + 1, 0x5A);
+        std::fill(film.begin(), film.begin() + (long)at, 0);
+        film[2] = FILM_VERSION;
+        const uint32_t length = (uint32_t)bytes.size();
+        memcpy(film.data() + at - 4, &length, 4);
+        memcpy(film.data() + at, bytes.data(), keep);
         ASSERT_TRUE(formats::WriteFile(dir.path(), "FILM.FLM", film));
         g_filmFile = File_Open(0, "FILM.FLM", "rb");
         ASSERT_NE(g_filmFile, nullptr);
         g_filmPlaybackMode = 1;
+        g_filmVersion = FILM_VERSION;
         const int whole = keep == bytes.size();
         EXPECT_EQ(Mission_LoadFile("MISSIONS\\T1M1.VYX"), whole ? 1 : 0);
         EXPECT_EQ(strcmp(g_missionFlightGroups[0].name, "Filmed") == 0, whole);

@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 #include <string.h>
 
+#include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "frontend/frontend_dialog.h"
@@ -290,6 +292,10 @@ TEST(ConcourseProgram, EveryRoomOpensTheDatapadWhoseSettingsAreKeptAndQuittingAs
     velmora_test::TempDir data;
     ASSERT_TRUE(velmora_test::WriteDemoData(data.path()));
     velmora_test::FreshUserData user;
+    // The film room's door is there only with films turned on in the user's settings.
+    const std::string settings = std::string(getenv("XDG_DATA_HOME")) + "/Ostrevan/Velmora";
+    std::filesystem::create_directories(settings);
+    std::ofstream(settings + "/config.yaml") << "flight:\n  films: true\n";
     velmora_test::PrivateDisplay display(VELMORA_WALK_SCREEN);
     ASSERT_TRUE(display.ok()) << display.error();
     memset(&room_walk, 0, sizeof room_walk);
