@@ -572,6 +572,7 @@ class Pass : public Combat {
     CraftRecord *craft(int32_t slot, uint8_t genus, int32_t x, int32_t radius, int32_t owner = -1)
     {
         mover(slot, (uint16_t)(10 + slot), genus, x, 0, 0, radius);
+        g_modelTypeTable[10 + slot].model_def = 0;  // the empty definition row
         table[slot].ownerPlayer = owner;
         table[slot].flightGroup = (uint8_t)slot;
         mobiles[slot].prevWorldPos[0] = x - 1000;

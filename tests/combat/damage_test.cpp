@@ -38,6 +38,8 @@ class Damage : public World {
         lay_ranges();
         memset(g_missionFlightGroups, 0, sizeof g_missionFlightGroups);
         memset(g_modelDefs, 0, sizeof g_modelDefs);
+        // The craft's type takes the empty definition row: no ion resistance, no parts.
+        g_modelTypeTable[10].model_def = 0;
     }
     void TearDown() override
     {
@@ -960,6 +962,7 @@ TEST_F(Damage, AFriendlyLossOrDisablingSoundsTheCockpitAlarm)
     for (const Case &k : cases) {
         World::SetUp();
         lay_ranges();
+        g_modelTypeTable[10].model_def = 0;
         CraftRecord *c = craft(1, 0, 0, 0, k.disable ? 1 << 30 : 1000);
         mobiles[1].team = k.victim_team;
         mobiles[1].speed = 0;  // a loss blows up at once

@@ -114,8 +114,7 @@ inline void reset_globals()
     input_devices::release_keys();
     GlowMark_ResetPools();
     Mission_ResetLoadedMission();
-    memset(g_modelTypeTable, 0, sizeof g_modelTypeTable);
-    memset(g_modelDefs, 0, sizeof g_modelDefs);
+    ModelType_ResetTables();
     FlightStarfield_ClearHyperspaceStreaks();
     QorSnapshot_ForgetHyperspaceVisibleStreaks();
     sounds_played_count = 0;

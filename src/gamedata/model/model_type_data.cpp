@@ -147,7 +147,7 @@ static int set_field(const TypeDataField *fields, uint8_t *record, char *pair, c
     return *why = "unknown key in", 0;
 }
 
-static void reset_tables(void)
+void ModelType_ResetTables(void)
 {
     for (int32_t t = 0; t < MODEL_TYPE_COUNT; t++) {
         memset(&g_modelTypeTable[t], 0, sizeof g_modelTypeTable[t]);
@@ -232,7 +232,7 @@ static int parse_line(char *text, const char **why, const char **what)
 
 int ModelType_LoadTypeDataText(const char *path, char *text, char *error, size_t cap)
 {
-    reset_tables();
+    ModelType_ResetTables();
     int32_t line = 0;
     int header = 0;
     for (char *next = text; next && *next;) {
@@ -244,7 +244,7 @@ int ModelType_LoadTypeDataText(const char *path, char *text, char *error, size_t
         if (!header) {
             if (!cur[strspn(cur, " \t")]) continue;
             if (strcmp(cur, "velmora-model-types 1") != 0) {
-                reset_tables();
+                ModelType_ResetTables();
                 return fail(error, cap, path, line, "expected the header", "\"velmora-model-types 1\"");
             }
             header = 1;
@@ -253,7 +253,7 @@ int ModelType_LoadTypeDataText(const char *path, char *text, char *error, size_t
         const char *why = nullptr, *what = nullptr;
         if (!parse_line(cur, &why, &what)) {
             fail(error, cap, path, line, why, what);
-            reset_tables();
+            ModelType_ResetTables();
             return 0;
         }
     }
@@ -266,7 +266,7 @@ int ModelType_LoadTypeData(const char *path, char *error, size_t cap)
     void *data = nullptr;
     uint64_t size = 0;
     if (!KelvoVfs_ReadAll(Kelvo_GetVfs(), KELVO_VFS_ROOT_RESOURCES, path, 1u << 22, &data, &size)) {
-        reset_tables();
+        ModelType_ResetTables();
         return fail(error, cap, path, 0, "cannot read the type data", nullptr);
     }
     char *text = (char *)malloc(size + 1);
