@@ -741,8 +741,11 @@ class Playthrough : public ::testing::Test {
             const double length = sqrt(std::max(Dot(d, d), 1.0));
             off = acos(std::clamp(d.x / length, -1.0, 1.0));
             if (d.x <= 0) {
-                // Astern: a full turn toward its side brings it round ahead.
+                // Astern: a full turn toward its side with the nose pulled hard toward it brings it
+                // round ahead (the side push alone banks the craft more than it turns it: one chase
+                // flew straight away from its target for a minute and a half).
                 x = d.y >= 0 ? 127 : -127;
+                y = d.z >= 0 ? 127 : -127;
             } else {
                 x = kStickPerRadian * atan2(d.y, d.x);
                 y = -kStickPerRadian * atan2(-d.z, d.x);
