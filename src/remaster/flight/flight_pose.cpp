@@ -29,10 +29,12 @@ void fl_curmat_from_euler(const QorSnapshotFlightObject *object, FlRows *out)
     const float ca = (float)cos(alpha), sa = (float)sin(alpha), cb = (float)cos(beta), sb = (float)sin(beta);
     const float rows[3][3] = {{cb, sb, 0.0f}, {-sb * sa, cb * sa, -ca}, {-sb * ca, cb * ca, sa}};
     memcpy(out->r, rows, sizeof rows);
+    // Each turn is about the row as it stood before the turn (copied by element: the sanitizer
+    // build's compiler misreads a row copy here as out of bounds).
     float axis[3];
-    memcpy(axis, out->r[1], sizeof axis);
+    for (int i = 0; i < 3; ++i) axis[i] = out->r[1][i];
     fl_transformaxes(out, axis, (uint16_t)fl_object_tilt(object));
-    memcpy(axis, out->r[2], sizeof axis);
+    for (int i = 0; i < 3; ++i) axis[i] = out->r[2][i];
     fl_transformaxes(out, axis, object->roll);
     if (object->spin_angle) fl_transformaxes(out, object->spin_axis, object->spin_angle);
 }
