@@ -1,3 +1,5 @@
+#include <string.h>
+
 #include "gamedata/model/model_def.h"
 #include "mission/object.h"
 #include "model_fixture.h"
@@ -197,7 +199,9 @@ TEST_F(ModelMeshTest, DebrisSlotsWearTheLargestHullTexture)
     const int32_t slot = ModelMesh_AllocDebrisTexSlot(5);
     ASSERT_GE(slot, 0);
     ASSERT_NE(g_modelTextureOverrideSlots[slot].texture, nullptr);
-    EXPECT_EQ(((const OptTextureHeader *)g_modelTextureOverrideSlots[slot].texture->data)->height, 24);
+    OptTextureHeader header;  // the texture's data may start at any byte of the model
+    memcpy(&header, g_modelTextureOverrideSlots[slot].texture->data, sizeof header);
+    EXPECT_EQ(header.height, 24);
     formats::OptWriter dangling;
     OptAddChild(dangling, Mesh(dangling, Box(1, 0, 0, 0, 1, 1, 1), {}), OptAddReference(dangling, "Nowhere"));
     Place(6, dangling);
