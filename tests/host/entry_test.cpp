@@ -283,27 +283,6 @@ KelvoTexture *CountedFrontendRender(KelvoCommandBuffer *cb, const QorSnapshot *s
     if (focus_loss.unfocused) ++focus_loss.hd_renders_while_unfocused;
     return QorRemasterFrontend_Render(cb, snapshot, assets, width, height);
 }
-uint64_t RemasterSerial() { return QorPort_GetClassicFlightFrameSerial(); }
-void RemasterSetClassic(int enabled) { QorPort_SetClassicFlightRenderingEnabled(enabled); }
-void RemasterSubmitRetained() { QorPort_SubmitRetainedClassicFrame(); }
-const QorRemasterHostOps counted_remaster_ops = {
-    Kelvo_GetPresentationPixelSize,
-    Kelvo_NowUs,
-    RemasterSerial,
-    RemasterSetClassic,
-    RemasterSubmitRetained,
-    QorSnapshot_Current,
-    QorPresentation_Frame,
-    QorPresentation_ClassicSafeFrame,
-    Kelvo_AcquireCommandBuffer,
-    Kelvo_SubmitCommandBuffer,
-    Kelvo_CancelCommandBuffer,
-    Kelvo_SubmitTextureLayer,
-    Kelvo_SetOutputHdr,
-    Kelvo_RequestFatalRendererError,
-    CountedFrontendRender,
-    QorRemasterFlight_Render,
-};
 
 TEST(Entry, AFrontEndWithoutTheFocusKeepsItsStillPictureWithoutDrawingIt)
 {
@@ -311,6 +290,9 @@ TEST(Entry, AFrontEndWithoutTheFocusKeepsItsStillPictureWithoutDrawingIt)
     ASSERT_TRUE(velmora_test::WriteDemoData(data.path()));
     focus_loss = FocusLoss{};
     QorEntry_SetFrameOps(&focus_loss_frame_ops);
+    // The real services with the front end's picture counted.
+    QorRemasterHostOps counted_remaster_ops = *QorRemaster_RealHostOps();
+    counted_remaster_ops.render_frontend = CountedFrontendRender;
     QorRemaster_SetHostOps(&counted_remaster_ops);
     const int code = velmora_test::RunMain({"--game-data", data.path(), "skipintro"});
     QorRemaster_SetHostOps(nullptr);

@@ -94,6 +94,7 @@ static const QorRemasterHostOps real_ops = {
 static const QorRemasterHostOps *ops = &real_ops;
 
 void QorRemaster_SetHostOps(const QorRemasterHostOps *host_ops) { ops = host_ops ? host_ops : &real_ops; }
+const QorRemasterHostOps *QorRemaster_RealHostOps(void) { return &real_ops; }
 
 // ---- Cross-fade -------------------------------------------------------------------------------
 

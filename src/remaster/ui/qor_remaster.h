@@ -64,6 +64,8 @@ struct QorRemasterHostOps {
 };
 // Null puts the real services back.
 void QorRemaster_SetHostOps(const QorRemasterHostOps *ops);
+// The real services, for a test that replaces only some of them.
+const QorRemasterHostOps *QorRemaster_RealHostOps(void);
 
 // 1 when the layer is usable; a second call gives the first call's answer.
 int QorRemaster_Init(const QorRemasterInitOptions *options);
