@@ -31,6 +31,8 @@ int FrontendBootstrap_RunIntroAndEnterConcourse(int32_t)
 {
     if (!g_frontendBootstrapIntroStarted) {
         g_frontendBootstrapIntroStarted = 1;
+        // The intro is a sequence of its own: a skip left over from an earlier movie must not end it.
+        g_movieSkipRequested = 0;
         FrontendDisplay_UnlockBackBuffer();
         g_frontendBootstrapIntroIndex = 0;
     }
