@@ -98,9 +98,6 @@ extern int32_t g_briefingTeamIndex;
 extern char g_briefingTitles[FM_BRIEFING_STRINGS][FM_BRIEFING_TITLE_BYTES];
 extern char g_briefingTexts[FM_BRIEFING_STRINGS][FM_BRIEFING_TEXT_BYTES];
 
-// Pilot-record positions the launch preparation writes.
-enum {};
-
 // The per-player record index of the local player, set by the launch preparation.
 extern int32_t g_localPilotNetworkPlayerIndex;
 
