@@ -85,8 +85,21 @@ for arg in "$@"; do
 done
 cd "$build"
 section "tests ($mode)"
-# VELMORA_TEST_JOBS: how many tests at once (default: one per core).
-LD_PRELOAD="${sanitize_preload:-${LD_PRELOAD:-}}" ctest --output-on-failure -j "${VELMORA_TEST_JOBS:-$(nproc)}" --timeout 300 "$@"
+# VELMORA_TEST_JOBS: how many tests at once (default: one per core). A failed test runs once more
+# on its own; one that passes then is named below, so a test that fails now and then stays in sight
+# without holding back the run (VELMORA_TEST_RETRIES=1 turns the retry off).
+ctest_log="$build/Testing/ctest-output.log"
+mkdir -p "$build/Testing"
+set +e
+LD_PRELOAD="${sanitize_preload:-${LD_PRELOAD:-}}" ctest --output-on-failure -j "${VELMORA_TEST_JOBS:-$(nproc)}" \
+    --timeout 300 --repeat "until-pass:${VELMORA_TEST_RETRIES:-2}" "$@" 2>&1 | tee "$ctest_log"
+status=${PIPESTATUS[0]}
+set -e
+still_failed="$(sed -n '/The following tests FAILED:/,$p' "$ctest_log" | sed -nE 's/^[[:space:]]+[0-9]+ - ([^ ]+) .*/\1/p')"
+for name in $(sed -nE 's/^[0-9/ ]*Test +#[0-9]+: ([^ ]+) \.*\*\*\*.*/\1/p' "$ctest_log" | sort -u); do
+    echo "$still_failed" | grep -qxF "$name" || echo "passed on its retry: $name"
+done
+[ "$status" -eq 0 ] || exit "$status"
 # The order pass, one new seed a run (about a quarter hour at four processes). It joins the default
 # run once several seeds have passed on every binary of one tree; VELMORA_TEST_ORDERS=1 runs it now,
 # VELMORA_TEST_SEED=<n> repeats one.

@@ -484,7 +484,11 @@ int WriteDemoData(const std::string &folder)
 {
     const char *tool = getenv("VELMORA_DEMO_TOOL");
     std::string path = tool ? tool : BinaryDir() + "/velmora_demo_data";
-    return RunCommand({path, folder}) == 0;
+    std::string output;
+    const int code = RunCommand({path, folder}, &output);
+    // The tool's own words say why, so a failing test shows them instead of a bare false.
+    if (code != 0) fprintf(stderr, "%s %s ended with %d:\n%s\n", path.c_str(), folder.c_str(), code, output.c_str());
+    return code == 0;
 }
 
 }  // namespace velmora_test
