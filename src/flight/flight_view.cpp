@@ -258,6 +258,12 @@ void FlightView_RotateFilmOverlayFreeCameraByInput(int32_t pitch, int32_t yaw)
     turn_free_camera(&g_filmOverlayViewState, pitch, yaw, 0, 1);
 }
 
+void FlightView_ResetProjectionShift(void)
+{
+    g_projOffsetY = 0, g_projOffsetYf = 0.0f;
+    g_projAspectY = 0;
+}
+
 void FlightView_UpdatePlaybackCamera(int32_t player)
 {
     if (!g_filmPlaybackMode || g_filmOverlayActive != 1 || player != g_localPlayer) return;

@@ -21,6 +21,9 @@ extern float g_projOffsetYf;
 extern float g_mipLodScale;
 extern int32_t g_projOffsetY;
 extern int16_t g_screenWidth, g_screenHeight;
+// The projection's vertical shifts (the cockpit's view offset, the aspect's stretch) back to none,
+// as a flight starts before any cockpit has set them.
+void FlightView_ResetProjectionShift(void);
 
 // ---- Orientation and camera math ----
 // Angles are 16-bit turns; heading 0 points along +Y, pitch 0x4000 is level. Rows and vectors

@@ -125,6 +125,7 @@ inline void reset_globals()
     File_ClearFatalError();
     Hud_ResetState();
     Hud_FreeHUDResources();
+    FlightView_ResetProjectionShift();
     reset_flight_loop();
 }
 
