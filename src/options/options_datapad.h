@@ -151,6 +151,8 @@ uint8_t Config_BeginScreenKey(int32_t rows);
 // A title centred across the screen in the band (0, y)-(639, y + 15), underlined at y + 17 as wide
 // as it measures in underline_size.
 void Config_DrawScreenTitle(int32_t string, int32_t y, int32_t title_size, int32_t underline_size);
+// The same for a text of the caller's, the underline centred on center_x.
+void Config_DrawTitleText(const char *title, int32_t center_x, int32_t y, int32_t title_size, int32_t underline_size);
 // A centred action row: 1 when chosen by a click or by Enter on its row (with the sound). A
 // disabled row is grey (white on the cursor row) and does nothing. Adds step to *row_y.
 int32_t Config_DrawActionRow(const char *text, int32_t size, int32_t step, int32_t *row_y, int32_t *row_index,
