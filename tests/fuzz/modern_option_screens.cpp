@@ -11,6 +11,7 @@
 #include "frontend/frontend_input.h"
 #include "fuzz/fuzz_frontend_frame.h"
 #include "host/qor_options.h"
+#include "host/runtime/host_clock.h"
 #include "legacy_api/ddraw.h"
 #include "options/input_options_fixture.h"
 #include "options/modern_input_options.h"
@@ -79,12 +80,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 
     for (int frames = 0; frames < 120 && g_at < g_size; frames++) {
         const uint8_t pick = next_byte();
-        int32_t cursor = (int8_t)next_byte();
+        const uint8_t row = next_byte();
+        int32_t cursor = row < 240 ? row % 12 : (int8_t)row;  // mostly a row of the screens
         const uint8_t output = next_byte();
         g_supports_hdr = output & 1;
         g_hdr_enabled = (output >> 1) & 1;
         FuzzFeedFrontendFrame(next_byte);
-        g_menuKeyRepeatTime = 0;  // every frame may hand out an arrow
+        QorTime_AdvanceHostClock(150000);  // past the arrows' repeat: every frame may hand one out
         g_in_screen = 1;
         const int32_t code = pick & 1 ? QorModernVideoOptionsScreen_Update(320, &cursor)
                                       : QorModernInputOptionsScreen_Update(320, &cursor);
