@@ -2,9 +2,6 @@
 
 #include "frontend/frontend_button.h"
 #include "frontend/frontend_color.h"
-#include "frontend/frontend_cursor.h"
-#include "frontend/frontend_display.h"
-#include "frontend/frontend_draw.h"
 #include "frontend/frontend_image.h"
 #include "frontend/frontend_input.h"
 #include "frontend/frontend_text.h"
@@ -44,12 +41,6 @@ static void consume_key(QorModernOptionsMenu *menu)
     Keyboard_FlushCharBuffer();
 }
 
-static uint32_t label_colour(int selected, int disabled)
-{
-    if (disabled) return selected ? FrontendDisplay_PackRGB(255, 255, 255) : g_colorGray;
-    return selected ? g_colorGreen : g_colorLightBlue;
-}
-
 int QorModernOptionsMenu_Begin(QorModernOptionsMenu *menu, int32_t center_x, int32_t top_y, int32_t *cursor_row,
                                int32_t row_count)
 {
@@ -86,7 +77,7 @@ int QorModernOptionsMenu_DrawAction(QorModernOptionsMenu *menu, const char *text
     const int32_t x = menu->center_x - FrontendText_MeasureWidth(text, TEXT_SIZE) / 2;
     int chosen = 0;
     if (disabled) {
-        FrontendText_Draw(TEXT_SIZE, text, x, menu->y, label_colour(selected, 1));
+        FrontendText_Draw(TEXT_SIZE, text, x, menu->y, Config_RowLabelColour(selected, 1));
     } else {
         chosen = FrontendButton_DrawMenuButton(x, menu->y, text, TEXT_SIZE, g_colorPaleBlue, button_id, 0,
                                                SETTING_SOUND) != 0;
@@ -115,7 +106,7 @@ static int value_row(QorModernOptionsMenu *menu, const char *label, const char *
     const int selected = is_selected(menu);
     const int32_t x = menu->center_x + LABEL_GAP;
     value_text = text_or_empty(value_text);
-    draw_label(menu, label, label_colour(selected, disabled));
+    draw_label(menu, label, Config_RowLabelColour(selected, disabled));
     int step = 0;
     if (disabled) {
         FrontendText_Draw(TEXT_SIZE, value_text, x, menu->y, g_colorGray);
@@ -163,19 +154,10 @@ int QorModernOptionsMenu_DrawCycleU8(QorModernOptionsMenu *menu, uint8_t *value,
     return step != 0;
 }
 
-static int hot_spot_in(int32_t x0, int32_t y0, int32_t x1, int32_t y1)
-{
-    int32_t x, y;
-    FrontendCursor_GetPos(&x, &y);
-    FrontendRect r;
-    FrontendDraw_RectAssign(&r, x0, y0, x1, y1);
-    return FrontendDraw_PointInRect(&r, x, y);
-}
-
 // A held button inside the rectangle sets the value, with the sound when that changes it.
 static void press_to(uint8_t *value, int held, int32_t x0, int32_t y0, int32_t x1, int32_t y1, int32_t to)
 {
-    if (!held || *value == to || !hot_spot_in(x0, y0, x1, y1)) return;
+    if (!held || *value == to || !Config_CursorIn(x0, y0, x1, y1)) return;
     *value = (uint8_t)to;
     Config_PlayInterfaceSound(SETTING_SOUND);
 }
@@ -190,7 +172,7 @@ int QorModernOptionsMenu_DrawSliderU8(QorModernOptionsMenu *menu, uint8_t *value
     if (*value > step_count) *value = (uint8_t)step_count;
     const int selected = is_selected(menu);
     const int32_t cx = menu->center_x, y = menu->y;
-    draw_label(menu, label, label_colour(selected, disabled));
+    draw_label(menu, label, Config_RowLabelColour(selected, disabled));
     if (!disabled && selected && (menu->key == NAV_KEY_LEFT || menu->key == NAV_KEY_RIGHT)) {
         if (menu->key == NAV_KEY_LEFT && *value > 0) *value -= 1;
         if (menu->key == NAV_KEY_RIGHT && *value < step_count) *value += 1;

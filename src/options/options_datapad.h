@@ -145,6 +145,11 @@ int32_t Config_PerformanceOptionsScreen(void);
 
 // "configsound" or "settingsound" at the datapad's interface volume.
 void Config_PlayInterfaceSound(const char *name);
+// A row label's colour: light blue, green on the cursor row; grey, white on the cursor row, when
+// the row is disabled.
+uint32_t Config_RowLabelColour(int32_t selected, int32_t disabled);
+// 1 when the cursor's hot spot lies in the rectangle, edges included.
+int32_t Config_CursorIn(int32_t x0, int32_t y0, int32_t x1, int32_t y1);
 // This frame's key, with Up and Down moving the cursor over the screen's rows (wrapping, with
 // "configsound"); a stored row outside them starts at 0.
 uint8_t Config_BeginScreenKey(int32_t rows);

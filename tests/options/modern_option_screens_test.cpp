@@ -83,6 +83,21 @@ class ModernMenu : public velmora_test::DemoScreenTest {
         QorSnapshot_Commit();
         FrontendMouse_ClearAllClicks();
     }
+    // One frame of a screen with the cursor on `row`; its leave code.
+    int32_t Step(int32_t (*screen)(int32_t, int32_t *), int32_t row, const InputFrame &in)
+    {
+        int32_t cursor = row, code = -1;
+        Frame(in, [&] { code = screen(kCenter, &cursor); });
+        return code;
+    }
+    // A record as its module hands it out.
+    template <typename Record>
+    static Record Got(void (*get)(Record *))
+    {
+        Record r;
+        get(&r);
+        return r;
+    }
     // The text drawn on the row at y right of x, by its glyphs.
     static std::string TextAt(int32_t y, int32_t from_x)
     {
@@ -422,18 +437,8 @@ class InputScreen : public ModernMenu {
         QorModernInputOptions_Configure(nullptr, nullptr, nullptr, nullptr);
         ModernMenu::TearDown();
     }
-    int32_t Run(int32_t *cursor, const InputFrame &in)
-    {
-        int32_t code = -1;
-        Frame(in, [&] { code = QorModernInputOptionsScreen_Update(kCenter, cursor); });
-        return code;
-    }
-    static QorModernInputOptions Current()
-    {
-        QorModernInputOptions o;
-        QorModernInputOptions_Get(&o);
-        return o;
-    }
+    int32_t Run(int32_t row, const InputFrame &in) { return Step(QorModernInputOptionsScreen_Update, row, in); }
+    static QorModernInputOptions Current() { return Got(QorModernInputOptions_Get); }
 };
 
 TEST_F(InputScreen, AStepOnEachMouseRowReachesTheRecord)
@@ -463,7 +468,7 @@ TEST_F(InputScreen, AStepOnEachMouseRowReachesTheRecord)
         }
         const int applies = InputCalls::applies;
         int32_t cursor = c.row;
-        EXPECT_EQ(Run(&cursor, Held(c.scancode)), 0);
+        EXPECT_EQ(Run(cursor, Held(c.scancode)), 0);
         EXPECT_EQ(c.field(Current()), c.expected);
         EXPECT_EQ(InputCalls::applies, applies + 1) << "through Set, applied at once";
         EXPECT_EQ(InputCalls::persists, 0) << "written only on leaving";
@@ -474,10 +479,10 @@ TEST_F(InputScreen, AStepOnEachMouseRowReachesTheRecord)
 TEST_F(InputScreen, LeavingFlushesOnceAndControllerSetupWinsOverEscape)
 {
     int32_t cursor = 0;
-    ASSERT_EQ(Run(&cursor, Held(SDL_SCANCODE_RIGHT)), 0);
+    ASSERT_EQ(Run(cursor, Held(SDL_SCANCODE_RIGHT)), 0);
     ASSERT_EQ(QorModernInputOptions_IsDirty(), 1);
     // "Controller Setup" is row 4: y 160 + 20 for the title + 4 rows.
-    EXPECT_EQ(Run(&cursor, With(At(kCenter, 265, 0, MOUSE_LEFT), Pressed(SDL_SCANCODE_ESCAPE))), 2);
+    EXPECT_EQ(Run(cursor, With(At(kCenter, 265, 0, MOUSE_LEFT), Pressed(SDL_SCANCODE_ESCAPE))), 2);
     EXPECT_EQ(InputCalls::persists, 1);
     EXPECT_EQ(QorModernInputOptions_IsDirty(), 0);
 
@@ -491,10 +496,10 @@ TEST_F(InputScreen, LeavingFlushesOnceAndControllerSetupWinsOverEscape)
                   {1, Pressed(SDL_SCANCODE_RETURN), 0}};
     for (const auto &l : leaves) {
         cursor = 0;
-        ASSERT_EQ(Run(&cursor, Held(SDL_SCANCODE_RIGHT)), 0);
+        ASSERT_EQ(Run(cursor, Held(SDL_SCANCODE_RIGHT)), 0);
         const int persists = InputCalls::persists;
         cursor = l.cursor;
-        EXPECT_EQ(Run(&cursor, l.input), l.code) << "row " << l.cursor;
+        EXPECT_EQ(Run(cursor, l.input), l.code) << "row " << l.cursor;
         EXPECT_EQ(InputCalls::persists, persists + (l.code ? 1 : 0)) << "row " << l.cursor;
     }
     EXPECT_EQ(QorModernInputOptionsScreen_Update(kCenter, nullptr), 0);
@@ -565,18 +570,8 @@ class VideoScreen : public ModernMenu {
         ASSERT_EQ(QorModernVideoOptions_IsValid(&o), 1);
         QorModernVideoOptions_Configure(&o, VideoCalls::Apply, VideoCalls::Persist);
     }
-    int32_t Run(int32_t row, const InputFrame &in)
-    {
-        int32_t cursor = row, code = -1;
-        Frame(in, [&] { code = QorModernVideoOptionsScreen_Update(kCenter, &cursor); });
-        return code;
-    }
-    static QorModernVideoOptions Current()
-    {
-        QorModernVideoOptions o;
-        QorModernVideoOptions_Get(&o);
-        return o;
-    }
+    int32_t Run(int32_t row, const InputFrame &in) { return Step(QorModernVideoOptionsScreen_Update, row, in); }
+    static QorModernVideoOptions Current() { return Got(QorModernVideoOptions_Get); }
 };
 
 TEST_F(VideoScreen, MsaaAndFsrGiveWayToTheRowJustTurnedOn)
@@ -736,12 +731,6 @@ class KeptSettings : public ModernMenu {
         ASSERT_EQ(QorHostConfig_Load(&s_vfs, &config, error, sizeof error), 1) << error;
         QorModernVideoOptions_Configure(&config.remaster.video, nullptr, PersistVideo);
         ASSERT_EQ(QorModernInputOptions_Configure(&config.shipped_input, &config.input, nullptr, PersistInput), 1);
-    }
-    int32_t Step(int32_t (*screen)(int32_t, int32_t *), int32_t row, const InputFrame &in)
-    {
-        int32_t cursor = row, code = -1;
-        Frame(in, [&] { code = screen(kCenter, &cursor); });
-        return code;
     }
     velmora_test::TempDir user;
     static KelvoVfs s_vfs;
