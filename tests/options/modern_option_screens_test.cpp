@@ -412,16 +412,18 @@ TEST_F(ModernMenu, ActionsChooseByEnterOrClickAndLastRowSelectedFollowsTheCursor
 
 // ---- The input options screen ----------------------------------------------------------------
 
-struct InputCalls {
-    static int applies, persists;
-    static void Apply(const QorModernInputOptions *) { ++applies; }
-    static int Persist(const QorModernInputOptions *, char *, size_t)
+// The apply and persist callbacks of one option record, counted.
+template <typename Record>
+struct Calls {
+    static inline int applies, persists;
+    static void Apply(const Record *) { ++applies; }
+    static int Persist(const Record *, char *, size_t)
     {
         ++persists;
         return 1;
     }
 };
-int InputCalls::applies, InputCalls::persists;
+using InputCalls = Calls<QorModernInputOptions>;
 
 class InputScreen : public ModernMenu {
    protected:
@@ -515,16 +517,7 @@ struct Output {
 int Output::supports, Output::enabled;
 const QorVideoOutputQueries kStubOutput = {Output::Supports, Output::Enabled};
 
-struct VideoCalls {
-    static int applies, persists;
-    static void Apply(const QorModernVideoOptions *) { ++applies; }
-    static int Persist(const QorModernVideoOptions *, char *, size_t)
-    {
-        ++persists;
-        return 1;
-    }
-};
-int VideoCalls::applies, VideoCalls::persists;
+using VideoCalls = Calls<QorModernVideoOptions>;
 
 enum {
     ROW_WINDOW,
