@@ -1,13 +1,22 @@
 // The modern option screens the datapad runs: each takes the datapad's centre x and its cursor
-// row and gives 0 to stay or a small leave code. Until each screen is built it leaves at once.
+// row and gives 0 to stay or a small leave code. A screen not yet built leaves at once.
 #pragma once
 
 #include <stdint.h>
 
-// 1 back to the main menu, 2 on to the controller set-up. Leaves at once (1) until it is built.
+// 0 stay, 1 back to the main menu, 2 on to the controller set-up (leaving flushes the input
+// options); a null cursor row stays.
 int32_t QorModernInputOptionsScreen_Update(int32_t center_x, int32_t *cursor_row);
-// 1 when the user leaves. Leaves at once until it is built.
+// 0 stay, 1 when the user leaves (by its action or Escape, which flushes the video options); a
+// null cursor row stays and draws nothing.
 int32_t QorModernVideoOptionsScreen_Update(int32_t center_x, int32_t *cursor_row);
+// Where the video screen asks about the output's HDR: the platform unless a caller (a test)
+// gives its own; null gives the platform's back.
+struct QorVideoOutputQueries {
+    int (*supports_hdr)(void);
+    int (*hdr_enabled)(void);
+};
+void QorModernVideoOptionsScreen_SetOutputQueries(const QorVideoOutputQueries *queries);
 // 1 back, 2 the axes screen, 3 the buttons screen. Leaves at once (1) until it is built.
 int32_t QorModernControllerOptionsScreen_Update(int32_t center_x, int32_t *cursor_row);
 // 1 back. Leaves at once until it is built.

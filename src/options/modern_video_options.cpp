@@ -5,6 +5,8 @@
 
 #include "platform/log.h"
 
+enum { PERSIST_ERROR_BYTES = 512 };
+
 static struct {
     QorModernVideoOptions current;
     QorModernVideoApplyFn apply;
@@ -22,12 +24,33 @@ int QorModernVideoOptions_IsValid(const QorModernVideoOptions *o)
            o->sdr_content_gamma <= 2 && o->paper_white_nits <= 6;
 }
 
+// Each field out of its range goes to its first value, and MSAA gives way to FSR.
+static void make_valid(QorModernVideoOptions *o)
+{
+    if (o->window_mode > 1) o->window_mode = 0;
+    if (o->ssao_quality > 2) o->ssao_quality = 0;
+    if (o->shadow_quality > 1) o->shadow_quality = 0;
+    if (o->fsr_upscaling > 4) o->fsr_upscaling = 0;
+    if (o->msaa > 3) o->msaa = 0;
+    if (o->fsr_upscaling && o->msaa) o->msaa = 0;
+    if (o->motion_blur_quality > 2) o->motion_blur_quality = 0;
+    if (!(o->motion_blur_amount >= 0.0f && o->motion_blur_amount <= 1.0f)) o->motion_blur_amount = 0.0f;
+    if (o->sdr_content_gamma > 2) o->sdr_content_gamma = 0;
+    if (o->paper_white_nits > 6) o->paper_white_nits = 0;
+}
+
 void QorModernVideoOptions_Configure(const QorModernVideoOptions *options, QorModernVideoApplyFn apply,
                                      QorModernVideoPersistFn persist)
 {
     memset(&g_modernVideoOptions, 0, sizeof g_modernVideoOptions);
-    if (!QorModernVideoOptions_IsValid(options)) return;
+    if (!QorModernVideoOptions_IsValid(options)) {
+        Kelvo_LogError("qor.config", "cannot configure invalid modern video options");
+        // A bad record still configures the module, made valid: left unconfigured, every change
+        // of the run and the host's full-screen toggle would be dropped.
+        if (!options) return;
+    }
     g_modernVideoOptions.current = *options;
+    make_valid(&g_modernVideoOptions.current);
     if (g_modernVideoOptions.current.hdr_output) g_modernVideoOptions.current.hdr_output = 1;
     g_modernVideoOptions.apply = apply;
     g_modernVideoOptions.persist = persist;
@@ -53,11 +76,17 @@ int QorModernVideoOptions_Set(const QorModernVideoOptions *options)
 
 int QorModernVideoOptions_Flush(void)
 {
-    if (!g_modernVideoOptions.dirty || !g_modernVideoOptions.persist) return 1;
-    char error[1024] = "";
-    if (!g_modernVideoOptions.persist(&g_modernVideoOptions.current, error, sizeof error)) {
-        Kelvo_LogWarn("qor.config", "could not save the video options: %s", error);
+    if (!g_modernVideoOptions.configured || !g_modernVideoOptions.dirty) return 1;
+    if (!g_modernVideoOptions.persist) {
+        Kelvo_LogWarn("qor.config", "modern video options are dirty but no persistence callback is registered");
         return 0;
+    }
+    char error[PERSIST_ERROR_BYTES] = "";
+    if (!g_modernVideoOptions.persist(&g_modernVideoOptions.current, error, sizeof error)) {
+        error[sizeof error - 1] = 0;
+        Kelvo_LogError("qor.config", "%s",
+                       error[0] ? error : "could not persist modern video options to user configuration");
+        return 0;  // still dirty: the next flush tries again
     }
     g_modernVideoOptions.dirty = 0;
     return 1;

@@ -23,9 +23,15 @@ typedef void (*QorModernVideoApplyFn)(const QorModernVideoOptions *options);
 typedef int (*QorModernVideoPersistFn)(const QorModernVideoOptions *options, char *error, size_t error_size);
 
 int QorModernVideoOptions_IsValid(const QorModernVideoOptions *options);
+// Clears the module, then takes the record without applying it. An invalid record is logged and
+// taken made valid (each bad field at its first value, MSAA off under FSR); a null one leaves the
+// module unconfigured, so Set refuses everything and Flush has nothing to write.
 void QorModernVideoOptions_Configure(const QorModernVideoOptions *options, QorModernVideoApplyFn apply,
                                      QorModernVideoPersistFn persist);
 void QorModernVideoOptions_Get(QorModernVideoOptions *out_options);
+// 1 when accepted (changed or not; a change is applied at once), 0 when unconfigured or invalid.
 int QorModernVideoOptions_Set(const QorModernVideoOptions *options);
+// 1 when there is nothing to write or the persist callback wrote it; a missing or failing
+// callback is logged and keeps the options dirty.
 int QorModernVideoOptions_Flush(void);
 int QorModernVideoOptions_IsDirty(void);

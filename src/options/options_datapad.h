@@ -145,12 +145,19 @@ int32_t Config_PerformanceOptionsScreen(void);
 
 // "configsound" or "settingsound" at the datapad's interface volume.
 void Config_PlayInterfaceSound(const char *name);
+// A row label's colour: light blue, green on the cursor row; grey, white on the cursor row, when
+// the row is disabled.
+uint32_t Config_RowLabelColour(int32_t selected, int32_t disabled);
+// 1 when the cursor's hot spot lies in the rectangle, edges included.
+int32_t Config_CursorIn(int32_t x0, int32_t y0, int32_t x1, int32_t y1);
 // This frame's key, with Up and Down moving the cursor over the screen's rows (wrapping, with
 // "configsound"); a stored row outside them starts at 0.
 uint8_t Config_BeginScreenKey(int32_t rows);
 // A title centred across the screen in the band (0, y)-(639, y + 15), underlined at y + 17 as wide
 // as it measures in underline_size.
 void Config_DrawScreenTitle(int32_t string, int32_t y, int32_t title_size, int32_t underline_size);
+// The same for a text of the caller's, the underline centred on center_x.
+void Config_DrawTitleText(const char *title, int32_t center_x, int32_t y, int32_t title_size, int32_t underline_size);
 // A centred action row: 1 when chosen by a click or by Enter on its row (with the sound). A
 // disabled row is grey (white on the cursor row) and does nothing. Adds step to *row_y.
 int32_t Config_DrawActionRow(const char *text, int32_t size, int32_t step, int32_t *row_y, int32_t *row_index,

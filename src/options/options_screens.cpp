@@ -130,13 +130,17 @@ uint8_t Config_BeginScreenKey(int32_t rows)
     return (uint8_t)key;
 }
 
-void Config_DrawScreenTitle(int32_t string, int32_t y, int32_t title_size, int32_t underline_size)
+void Config_DrawTitleText(const char *title, int32_t center_x, int32_t y, int32_t title_size, int32_t underline_size)
 {
-    const char *title = FrontendString_Get(string);
     const FrontendRect band = {0, y, 639, y + 15};
     FrontendText_DrawCentered(title_size, title, &band, g_colorLightBlue);
     const int32_t w = FrontendText_MeasureWidth(title, underline_size);
-    FrontendDraw_Line(320 - w / 2, y + 17, 320 + w / 2, y + 17, g_colorLightBlue);
+    FrontendDraw_Line(center_x - w / 2, y + 17, center_x + w / 2, y + 17, g_colorLightBlue);
+}
+
+void Config_DrawScreenTitle(int32_t string, int32_t y, int32_t title_size, int32_t underline_size)
+{
+    Config_DrawTitleText(FrontendString_Get(string), 320, y, title_size, underline_size);
 }
 
 static void draw_title(int32_t string, int32_t y, int32_t underline_size)

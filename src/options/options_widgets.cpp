@@ -45,7 +45,7 @@ static int button_id(int32_t id) { return id >= 0 && id < DATAPAD_BUTTON_IDS ? i
 
 static void play_setting_sound(void) { Config_PlayInterfaceSound(SETTING_SOUND); }
 
-static uint32_t label_colour(int selected, int disabled)
+uint32_t Config_RowLabelColour(int32_t selected, int32_t disabled)
 {
     if (disabled) return selected ? white() : g_colorGray;
     return selected ? g_colorGreen : g_colorLightBlue;
@@ -76,7 +76,7 @@ static void next_row(int32_t *row_y, int32_t *row_index)
 
 static int mouse_held(void) { return FrontendMouse_GetLeftDown() || FrontendMouse_GetRightDown(); }
 
-static int hot_spot_in(int32_t x0, int32_t y0, int32_t x1, int32_t y1)
+int32_t Config_CursorIn(int32_t x0, int32_t y0, int32_t x1, int32_t y1)
 {
     int32_t x, y;
     FrontendCursor_GetPos(&x, &y);
@@ -89,7 +89,7 @@ int32_t Config_DrawOptionCycleImpl(uint8_t *value, int32_t label, int32_t first_
                                    int32_t *row_index, uint8_t *key, int32_t id, int32_t disabled)
 {
     const int selected = *row_index == g_menuCursorRow;
-    draw_label(FrontendString_Get(label), LABEL_SIZE, *row_y, label_colour(selected, disabled));
+    draw_label(FrontendString_Get(label), LABEL_SIZE, *row_y, Config_RowLabelColour(selected, disabled));
     const char *text = FrontendString_Get(first_value + *value);
     int32_t action = 0;
     if (disabled) {
@@ -125,7 +125,7 @@ int32_t Config_DrawOptionSliderImpl(uint8_t *value, int32_t label, int32_t left_
     if (n < 1) n = 1;
     const int selected = *row_index == g_menuCursorRow;
     const int32_t cx = g_configMenuCenterX, y = *row_y;
-    draw_label(FrontendString_Get(label), LABEL_SIZE, y, label_colour(selected, disabled));
+    draw_label(FrontendString_Get(label), LABEL_SIZE, y, Config_RowLabelColour(selected, disabled));
     const int32_t action = disabled ? 0 : take_side_key(key, selected);
     const char *left_text = FrontendString_Get(left_end), *right_text = FrontendString_Get(left_end + 1);
     const int32_t w1 = FrontendText_MeasureWidth(left_text, END_LABEL_SIZE);
@@ -135,13 +135,13 @@ int32_t Config_DrawOptionSliderImpl(uint8_t *value, int32_t label, int32_t left_
     const int held = !disabled && mouse_held();
 
     FrontendText_Draw(END_LABEL_SIZE, left_text, cx + 10, y + 4, end_colour);
-    if (held && hot_spot_in(cx + 10, y, cx + 10 + w1 + 1, y + 15)) {
+    if (held && Config_CursorIn(cx + 10, y, cx + 10 + w1 + 1, y + 15)) {
         *value = 0;
         play_setting_sound();
     }
     for (int32_t i = 0; i < n; i++) {
         const int32_t x0 = start + i * step;
-        if (held && *value != i + 1 && hot_spot_in(x0, y + 5, x0 + step, y + 15)) {
+        if (held && *value != i + 1 && Config_CursorIn(x0, y + 5, x0 + step, y + 15)) {
             play_setting_sound();
             *value = (uint8_t)(i + 1);
         }
@@ -153,7 +153,7 @@ int32_t Config_DrawOptionSliderImpl(uint8_t *value, int32_t label, int32_t left_
     const int32_t shown = *value > n ? n : *value;
     if (shown > 0) FrontImage_DrawSprite("sbarspark", cx + w1 + 15 + step * shown, y + 5);
     FrontendText_Draw(END_LABEL_SIZE, right_text, end + 15, y + 4, end_colour);
-    if (held && hot_spot_in(end + 15, y, end + w2 + 16, y + 15)) {
+    if (held && Config_CursorIn(end + 15, y, end + w2 + 16, y + 15)) {
         *value = (uint8_t)n;
         play_setting_sound();
     }
@@ -185,7 +185,7 @@ struct StepperArrow {
 static StepperArrow stepper_arrow(int32_t x0, int32_t y0, const char *up, const char *down, int32_t *counter)
 {
     StepperArrow out = {0, 0};
-    if (!hot_spot_in(x0, y0, x0 + 10, y0 + 12)) {
+    if (!Config_CursorIn(x0, y0, x0 + 10, y0 + 12)) {
         FrontImage_DrawSprite(up, x0, y0);
         *counter = 0;
         return out;

@@ -12,6 +12,7 @@
 #include "frontend/frontend_screen.h"
 #include "frontend/frontend_scrollbar.h"
 #include "fuzz/fuzz_files.h"
+#include "fuzz/fuzz_frontend_frame.h"
 #include "host/qor_options.h"
 #include "legacy_api/ddraw.h"
 #include "options/game_config.h"
@@ -25,25 +26,6 @@ size_t g_size, g_at;
 uint8_t next_byte(void) { return g_at < g_size ? g_data[g_at++] : 0; }
 
 int room_update(int32_t) { return 0; }
-
-void feed_frame(void)
-{
-    g_mouseX = (int32_t)next_byte() * 3 - 20;
-    g_mouseY = (int32_t)next_byte() * 2 - 20;
-    const uint8_t buttons = next_byte();
-    g_mouseLeftDown = buttons & 1;
-    g_mouseRightDown = (buttons >> 1) & 1;
-    g_mouseClickLatch[0] = (buttons >> 2) & 1;
-    g_mouseClickLatch[1] = (buttons >> 3) & 1;
-    memset(KeyState, 0, sizeof KeyState);
-    // Mostly the arrows, sometimes any key.
-    const uint8_t held = next_byte();
-    KeyState[held < 200 ? 37 + held % 4 : held] = 0x80;
-    for (int n = next_byte() & 7; n > 0; n--) {
-        const uint8_t c = next_byte();
-        Keyboard_EnqueueChar(c < 160 ? (uint8_t) "\r\x1b a1"[c % 5] : c);
-    }
-}
 
 void check_texts(void)
 {
@@ -97,7 +79,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     // A screen to start on, as the menu would reach it.
     const uint8_t start = next_byte();
     for (int frames = 0; frames < 300 && g_at < g_size && FrontendScreen_IsModalActive(); frames++) {
-        feed_frame();
+        FuzzFeedFrontendFrame(next_byte);
         const int r = FrontendScreen_TickModal();
         if (r == 1 || r == 2 || r == 3) FrontendScreen_EndModal();
         if (frames == 0 && start < DATAPAD_SCREEN_COUNT) g_pendingMenuScreen = start;

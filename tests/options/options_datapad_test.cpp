@@ -132,8 +132,9 @@ TEST_F(OptionsDatapad, TheMenuOpensEachScreenAndItsBackReturnsToItsRow)
 {
     const struct {
         int row, screen, back_row;
-    } cases[] = {{0, DATAPAD_SCREEN_GENERAL, 0}, {1, DATAPAD_SCREEN_PERFORMANCE, 1}, {2, DATAPAD_SCREEN_VIDEO_MENU, 2},
-                 {3, DATAPAD_SCREEN_SOUND, 3},   {5, DATAPAD_SCREEN_NETWORK, 5},     {7, DATAPAD_SCREEN_CUTSCENES, 7}};
+    } cases[] = {{0, DATAPAD_SCREEN_GENERAL, 0},  {1, DATAPAD_SCREEN_PERFORMANCE, 1}, {2, DATAPAD_SCREEN_VIDEO_MENU, 2},
+                 {3, DATAPAD_SCREEN_SOUND, 3},    {4, DATAPAD_SCREEN_INPUT, 4},       {5, DATAPAD_SCREEN_NETWORK, 5},
+                 {7, DATAPAD_SCREEN_CUTSCENES, 7}};
     Open();
     for (const auto &c : cases) {
         g_menuCursorRow = c.row;
@@ -143,14 +144,19 @@ TEST_F(OptionsDatapad, TheMenuOpensEachScreenAndItsBackReturnsToItsRow)
         EXPECT_EQ(g_pendingMenuScreen, DATAPAD_SCREEN_MAIN) << c.row;
         EXPECT_EQ(g_menuCursorRow, c.back_row) << c.row;
     }
-    // The screens of their own items lead back to the menu at once here.
-    for (int row : {4, 8}) {
-        g_menuCursorRow = row;
-        Frame(Key(SDL_SCANCODE_RETURN));
-        for (int i = 0; i < 3; i++) Frame();
-        EXPECT_EQ(g_pendingMenuScreen, DATAPAD_SCREEN_MAIN) << row;
-        EXPECT_EQ(g_menuCursorRow, row) << row;
-    }
+    // The input screen's "Controller Setup" leads on to the controller screen's first row.
+    g_pendingMenuScreen = DATAPAD_SCREEN_INPUT;
+    g_menuCursorRow = 4;
+    Frame(Key(SDL_SCANCODE_RETURN));
+    EXPECT_EQ(g_pendingMenuScreen, DATAPAD_SCREEN_CONTROLLER);
+    EXPECT_EQ(g_menuCursorRow, 0);
+    g_pendingMenuScreen = DATAPAD_SCREEN_MAIN;
+    // The pilot profiles lead back to the menu at once here.
+    g_menuCursorRow = 8;
+    Frame(Key(SDL_SCANCODE_RETURN));
+    for (int i = 0; i < 3; i++) Frame();
+    EXPECT_EQ(g_pendingMenuScreen, DATAPAD_SCREEN_MAIN);
+    EXPECT_EQ(g_menuCursorRow, 8);
 }
 
 // ---- Widgets -------------------------------------------------------------------------------------
