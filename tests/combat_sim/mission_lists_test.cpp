@@ -286,6 +286,22 @@ TEST_F(MissionLists, BriefingItemsResolveByBattleMissionAndItem)
     MissionSetup_BuildBriefingText(nullptr);
 }
 
+TEST_F(MissionLists, TheDemoTourHasDescriptionsAndWrittenBriefings)
+{
+    ASSERT_EQ(velmora_test::WriteDemoData(data.path()), 1);
+    KelvoVfs_SetRootOptions(&vfs, KELVO_VFS_ROOT_GAME_DATA, 1);  // the game data's names in any case
+    ASSERT_EQ(Linez_LoadDict("qor.tab"), 1);
+    enum { TOUR = 4 };
+    Select(TOUR, 7);
+    MissionSetup_LoadMissionList(TOUR);
+    ASSERT_EQ(g_missionCount, 3);
+    EXPECT_EQ(Description(), "The Mule carries fuel for Vessa Station. See it there.") << "the dictionary's";
+    Select(TOUR, 9);
+    EXPECT_EQ(Description(), "Operation 3: the Mule runs for Vessa Station.") << "the file's own";
+    EXPECT_EQ(Briefing(), "Alpha flight escorts the freighter Mule$$" + Control(6) + "Guard " + Control(1) +
+                              "the Mule$$This is the Mule's last run before the station closes");
+}
+
 // ---- skirmish files ----
 
 // A skirmish file of an older version: name, version, seed, slots, then the parts given.

@@ -375,7 +375,7 @@ TEST_F(FrontendMissionFiles, ListsAndIdsDecideWhatLoads)
     Write("missions/b.vyx", formats::MissionBytes(Timed(18)));
     const struct {
         int mode, id, result, index;
-    } cases[] = {{0, 1, 1, 1}, {0, 0, 0, 0}, {0, 7, 0, 2}, {1, 0, 0, 0}, {6, 0, 0, 0}, {-1, 0, 0, 0}, {3, 0, 0, 0}};
+    } cases[] = {{0, 1, 1, 1}, {0, 0, 0, 0}, {0, 7, 0, 2}, {1, 0, 0, 0}, {6, 0, 0, 0}, {-1, 0, 0, 0}, {3, 0, 1, 0}};
     for (const auto &c : cases) {
         SetPilot(0, c.mode < 0 ? 0 : c.mode, c.id);
         if (c.mode < 0) memcpy(g_pilotData.bytes + 42, &c.mode, 4);
