@@ -33,9 +33,9 @@ extern MissionListEntry *g_missionList;
 extern int32_t g_missionCount;
 extern int32_t g_frontendMissionSessionMode;
 
-// The selected mission: its position in g_missionList. The list holds missions only (entry 0 is
-// the first mission, as the list loader fills it), although one description of the list calls
-// its first entry a header; every room finds and reads entries by this one position.
+// The selected mission: its position in g_missionList. A list type's entries are its missions
+// from the first; the skirmish type's entry 0 is the new skirmish. Every room finds and reads
+// entries by this one position.
 extern int32_t g_selectedMissionListIndex;
 // The title of the entry at that position; empty outside the list.
 const char *MissionSetup_GetMissionTitle(int32_t index);
