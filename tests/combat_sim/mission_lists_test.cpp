@@ -288,7 +288,10 @@ TEST_F(MissionLists, BriefingItemsResolveByBattleMissionAndItem)
 
 TEST_F(MissionLists, TheDemoTourHasDescriptionsAndWrittenBriefings)
 {
-    ASSERT_EQ(velmora_test::WriteDemoData(data.path()), 1);
+    velmora_test::TempDir demo;
+    ASSERT_EQ(velmora_test::WriteDemoData(demo.path()), 1);
+    KelvoVfs_DeinitInternal(&vfs);
+    ASSERT_TRUE(velmora_test::InitVfsWithUserFolder(&vfs, demo.path(), user.path()));
     KelvoVfs_SetRootOptions(&vfs, KELVO_VFS_ROOT_GAME_DATA, 1);  // the game data's names in any case
     ASSERT_EQ(Linez_LoadDict("qor.tab"), 1);
     enum { TOUR = 4 };
