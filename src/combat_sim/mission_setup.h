@@ -4,35 +4,60 @@
 #include <stddef.h>
 #include <stdint.h>
 
+#include "platform/vfs.h"
 #include "rooms/tech_library.h"
 
-extern int32_t *g_missionList;  // entries of 81+ words; word 80 is the mission number
+enum {
+    MISSION_LIST_FILE_NAME_BYTES = 64,
+    MISSION_LIST_TITLE_BYTES = 128,
+    MISSION_LIST_SECTION_BYTES = 128,
+    MISSION_LIST_COMPLETED_OFFSET = 44302,  // pilot record: i32 per mission id, 48 apart
+    MISSION_DESC_TEXT_BYTES = 4096,         // description and briefing texts, with their zero
+};
+
+// One mission of the current list; every text ends in a zero.
+struct MissionListEntry {
+    char fileName[MISSION_LIST_FILE_NAME_BYTES];  // list types lower-cased; skirmish: the ".skm" name
+    char title[MISSION_LIST_TITLE_BYTES];
+    char section[MISSION_LIST_SECTION_BYTES];
+    int32_t missionId;  // what the pilot's selected mission ids name
+    int32_t locked;     // 1 when it cannot be chosen yet
+};
+static_assert(sizeof(MissionListEntry) == 328 && offsetof(MissionListEntry, title) == 64 &&
+                  offsetof(MissionListEntry, section) == 192 && offsetof(MissionListEntry, missionId) == 320 &&
+                  offsetof(MissionListEntry, locked) == 324,
+              "mission list entry layout");
+
+// The current list: one allocation of g_missionCount entries, replaced by the next load.
+extern MissionListEntry *g_missionList;
 extern int32_t g_missionCount;
 extern int32_t g_frontendMissionSessionMode;
 
-enum {
-    MISSION_LIST_ENTRY_WORDS = 96,
-    MISSION_LIST_NUMBER_WORD = 80,
-    MISSION_LIST_FILE_NAME_BYTES = 64,
-    MISSION_LIST_TITLE_OFFSET = 64,  // bytes into an entry, after the file name
-    MISSION_LIST_TITLE_BYTES = 128,
-    MISSION_LIST_SECTION_OFFSET = 192,
-    MISSION_LIST_SECTION_BYTES = 128,
-    MISSION_LIST_LOCKED_WORD = 81,
-    MISSION_LIST_COMPLETED_OFFSET = 44302,  // pilot record: i32 per mission id, 48 apart
-};
-
-// The selected mission: its position in g_missionList. The list holds missions only (entry 0 is
-// the first mission, as the list loader fills it), although one description of the list calls
-// its first entry a header; every room finds and reads entries by this one position.
+// The selected mission: its position in g_missionList. A list type's entries are its missions
+// from the first; the skirmish type's entry 0 is the new skirmish. Every room finds and reads
+// entries by this one position.
 extern int32_t g_selectedMissionListIndex;
 // The title of the entry at that position; empty outside the list.
 const char *MissionSetup_GetMissionTitle(int32_t index);
 
-// Replaces g_missionList with the list of a front-end mode: the entries of its folder's
-// "mission.lst" (mode 3: the folder's ".skm" files, each entry's id its position); none when the
-// mode has no folder or the list cannot be read or holds no whole entry.
+// Replaces g_missionList with the list of a mission type 0-5. List types: the entries of the
+// type folder's "mission.lst" in the game data; while it cannot be opened the confirmation asks
+// to try again (no answer yet, or no: an empty list). Skirmish type: entry 0 a new skirmish, then
+// the ".skm" files of the skirmish folder (user folder first, then game data), sorted.
 void MissionSetup_LoadMissionList(int32_t kind);
+// The complete three-line entries of an open list file from where it stands; comments and
+// sections count nothing, and counting stops at the first entry the file cuts short.
+int32_t MissionSetup_CountMissionListEntries(KelvoVfsFile *file);
+// The goaltype stored in a skirmish file; 0 for versions below 6, versions past 6 and files that
+// cannot be read whole that far.
+int32_t MissionSetup_IsSkirmishMeleeFile(const char *file_name);
+// qsort order of skirmish entries: section string 867 before the others, then titles by bytes.
+int MissionSetup_CompareMissionListEntries(const void *a, const void *b);
+// The description of the current type's selected mission, from its mission file's last block
+// (formats 17 and 18: 4,096 bytes, 12: 1,024), replaced by the dictionary's "<key>_S00" text when
+// it has one, "[" and "]" made highlight marks; empty when there is none. `text` holds
+// MISSION_DESC_TEXT_BYTES.
+void MissionSetup_LoadMissionDescText(char *text);
 void MissionSetup_FreeMissionList(void);
 
 // One set-up slot; also the slot record of ".skm" files and lobby packets.
@@ -78,10 +103,14 @@ extern int32_t g_missionSetupGameConfigPacketsSent;
 void MissionSetup_BroadcastGameConfigPacket(void);
 // Set while the set-up's roster is the one the lobby follows; the concourse clears it.
 extern int32_t g_missionSetupRosterAuthoritative;
-// The current skirmish file's name; empty when none (nothing names one until skirmish files are
-// built: always empty).
+// The current skirmish's name (its file name without ".skm"); empty when none.
 enum { COMBAT_SIM_SKIRMISH_FILE_NAME_BYTES = 64 };
 extern char g_combatSimSkirmishFileName[COMBAT_SIM_SKIRMISH_FILE_NAME_BYTES];
+// The skirmish-metadata packet; until the lobby is built it only counts the broadcasts. 1 when
+// sent, 0 outside the skirmish type.
+extern int32_t g_missionSetupSkirmishMetadataPacketsSent;
+int MissionSetup_BroadcastSkirmishMetadata(void);
+
 // Until the set-up is built: a single-player session (the pilot roster player 1) of the pilot's
 // current obstacle-course mission, loaded into the front-end mission image, the pilot in its
 // first flyable slot and the flight's player records made.
@@ -155,5 +184,66 @@ int MissionSetup_AreReadyPlayersAssignedToSlots(void);
 // The slot's summary of g_missionSetupSlotSummaryMode into the front-end scratch buffer, padded
 // with spaces to 30 characters when shorter; 1 (0 and an empty text for no such slot).
 int MissionSetup_FormatCombatSimSlotSummaryText(int32_t slot);
-// The written briefing of the current mission-list mission, ended with a NUL.
-void MissionSetup_BuildBriefingText(char *buffer, size_t capacity);
+// The written briefing of the current type's selected mission: the "$"-separated items after the
+// first "#" of its mission file's last block, each the dictionary's "S0<battle>0<mission>0<item>"
+// text or the item itself, joined by "$$", with the highlight marks. `buffer` holds
+// MISSION_DESC_TEXT_BYTES (null: nothing happens); the text stays within it.
+void MissionSetup_BuildBriefingText(char *buffer);
+
+// 1 when the set-up may start from the local player's point of view: in the skirmish type (single
+// player or host) craft on two teams at least; single player: player 1's first slot has a craft;
+// multiplayer: the local player's first slot has a craft within the point limit as its pilot, or
+// a pilot as its gunner. Changes nothing.
+int MissionSetup_IsSkirmishSetupValid(void);
+
+// ---- Skirmish files (".skm") of the skirmish folder: written to the user folder (the game
+// data may be read-only), looked for there first and then in the game data ----
+
+// The version-6 layout, little-endian; older versions hold fewer parts after the slots.
+enum {
+    SKM_NAME_BYTES = 64,
+    SKM_VERSION_OFFSET = 64,
+    SKM_SEED_OFFSET = 68,
+    SKM_SLOTS_OFFSET = 72,
+    SKM_LOADOUTS_OFFSET = 392,
+    SKM_SETTINGS_OFFSET = 4808,    // number_of_teams, each_team_own_region, environment,
+                                   // initial_distance, max_points: i32 each
+    SKM_TEAM_GOALS_OFFSET = 4828,  // ten i32
+    SKM_SLOT_NAMES_OFFSET = 4868,
+    SKM_GOALTYPE_OFFSET = 5188,
+    SKM_FILE_BYTES = 5192,
+    SKM_VERSION = 6,
+    SKM_NO_POINT_LIMIT = 21,
+};
+static_assert(SKM_LOADOUTS_OFFSET == SKM_SLOTS_OFFSET + COMBAT_SIM_SLOTS * (int)sizeof(CombatSimSlot) &&
+                  SKM_SETTINGS_OFFSET == SKM_LOADOUTS_OFFSET + COMBAT_SIM_SLOTS * (int)sizeof(CombatSimLoadout) &&
+                  SKM_SLOT_NAMES_OFFSET == SKM_TEAM_GOALS_OFFSET + 40 &&
+                  SKM_GOALTYPE_OFFSET == SKM_SLOT_NAMES_OFFSET + (int)sizeof g_combatSimSlotNames,
+              "skirmish file layout");
+// The set-up's working skirmish in the skirmish folder.
+#define SKM_WORKING_FILE "temp/temp6753908.skm"
+
+// The seed drawn at the set-up's entry (the random_seed setting at launch) and the seed a saved
+// skirmish keeps.
+extern int32_t g_missionSetupPendingRandomSeed;
+extern int32_t g_skirmishFileRandomSeed;
+// The centre panel (3 the save dialog) and its sub-panel mode (the save dialog: 1 while it asks
+// whether to overwrite).
+extern int32_t g_missionSetupActivePanel;
+extern int32_t g_missionSetupSubpanelMode;
+extern char g_missionSetupSaveNameBuffer[SKM_NAME_BYTES];
+// Loads "skirmish/<file_name>" into the set-up: seed, slots (computer-flown), option lists,
+// settings, goals, names and goaltype by version, then the front-end mission image rebuilt for a
+// skirmish. 1 loaded; 0, changing nothing, when the file cannot be opened, is cut short or its
+// version is past 6. With `set_name` the name less its extension becomes the current skirmish's.
+int MissionSetup_LoadSkirmishFile(const char *file_name, int32_t set_name);
+// Writes "skirmish/<name>.skm" (version 6) in the user folder and reloads the mission list. A user
+// save (`user_save`) of a name that exists first only raises the overwrite question (sub-panel
+// mode 1) and gives 0; saving again with the question raised writes. 0 as well when the name
+// cannot name a file or the file cannot be written (an old file then stays as it was).
+int MissionSetup_SaveSkirmishFile(const char *name, int32_t user_save);
+// The save dialog: draws it and edits the name each frame; Enter saves. 1.
+int MissionSetup_UpdateSaveSkirmishDialog(void);
+// A slot's option lists at the skirmish defaults: every warhead, countermeasure and beam, any
+// craft of the ship list (craft type 1 chosen).
+void MissionSetup_SetSkirmishDefaultLoadout(CombatSimLoadout *loadout);

@@ -156,7 +156,7 @@ static void build_group_options(CombatSimLoadout *o, const uint8_t *g)
     }
 }
 
-static void set_skirmish_defaults(CombatSimLoadout *o)
+void MissionSetup_SetSkirmishDefaultLoadout(CombatSimLoadout *o)
 {
     static const int32_t warheads[] = {0, 3, 4, 2, 1, 5, 6, 7, 8};
     memset(o, 0, sizeof *o);
@@ -196,7 +196,7 @@ int MissionSetup_RebuildCombatSimSlotsFromFrontendMission(void)
             slot->aiSkill = 2;
             slot->role = 1;
             snprintf(g_combatSimSlotNames[s], COMBAT_SIM_SLOT_NAME_BYTES, "%s", FrontendString_Get(840 + k));
-            set_skirmish_defaults(&g_combatSimLoadoutOptions[s]);
+            MissionSetup_SetSkirmishDefaultLoadout(&g_combatSimLoadoutOptions[s]);
         }
     } else {
         const int32_t groups = image_group_count(image);
@@ -467,4 +467,34 @@ int MissionSetup_FormatCombatSimSlotSummaryText(int32_t slot)
     while (length < SLOT_SUMMARY_WIDTH) out[length++] = ' ';
     out[length] = 0;
     return 1;
+}
+
+// Two teams with craft (skirmish type, decided here in single player and on the host).
+static int two_teams_have_craft(void)
+{
+    int32_t marked[FM_TEAMS] = {0}, teams = 0;
+    for (const CombatSimSlot &s : g_combatSimSlots) {
+        const int32_t team = s.craftType ? group_team(s.flightGroup) : -1;
+        if (team >= 0 && !marked[team]) marked[team] = 1, teams++;
+    }
+    return teams >= 2;
+}
+
+int MissionSetup_IsSkirmishSetupValid(void)
+{
+    const int multiplayer = is_multiplayer();
+    if (is_skirmish() && (!multiplayer || Net_IsHost()) && !two_teams_have_craft()) return 0;
+    if (!multiplayer) {
+        for (const CombatSimSlot &s : g_combatSimSlots)
+            if (s.playerId == 1) return s.craftType != 0;
+        return 0;
+    }
+    const uint32_t local = Net_GetLocalPlayerId();
+    if (!local) return 0;
+    for (int32_t i = 0; i < COMBAT_SIM_SLOTS; i++) {
+        const CombatSimSlot &s = g_combatSimSlots[i];
+        if (s.playerId == local) return s.craftType != 0 && (!is_skirmish() || MissionSetup_IsSlotWithinPointLimit(i));
+        if (s.gunnerPlayerId == local) return s.playerId != 0;
+    }
+    return 0;
 }

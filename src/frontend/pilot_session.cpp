@@ -26,13 +26,13 @@ static const char *const builtin_pilot_names[40] = {
 
 static int32_t first_mission_number(void)
 {
-    return g_missionList && g_missionCount > 0 ? g_missionList[MISSION_LIST_NUMBER_WORD] : 0;
+    return g_missionList && g_missionCount > 0 ? g_missionList[0].missionId : 0;
 }
 
 static void unlock_everything(PilotRecord *record, int second_name)
 {
     for (int32_t i = 0; i < g_missionCount; i++) {
-        int32_t mission = g_missionList[(size_t)i * MISSION_LIST_ENTRY_WORDS + MISSION_LIST_NUMBER_WORD];
+        int32_t mission = g_missionList[i].missionId;
         int32_t at = PILOT_OFFSET_MISSION_RECORDS + mission * PILOT_MISSION_RECORD_BYTES;
         if (mission < 0 || at + PILOT_MISSION_RECORD_BYTES > PILOT_OFFSET_KNOWN_CRAFT) continue;
         Pilot_SetInt(record, at + 0 * 4, 1);

@@ -26,6 +26,7 @@
 #include "host/runtime/memory.h"
 #include "host/runtime/random.h"
 #include "options/game_config.h"
+#include "platform/kelvo.h"
 #include "rooms/concourse.h"
 #include "rooms/flight_handover.h"
 #include "rooms/frontend_mission.h"
@@ -222,13 +223,12 @@ static void choose_generic_narration(void)
 }
 
 // The list entry of the current tour mission, or null.
-static const char *current_list_entry(void)
+static const MissionListEntry *current_list_entry(void)
 {
     for (int32_t i = 0; g_missionList && i < g_missionCount; i++) {
-        const int32_t *e = g_missionList + (size_t)i * MISSION_LIST_ENTRY_WORDS;
-        if (e[MISSION_LIST_NUMBER_WORD] == g_currentMissionId) {
+        if (g_missionList[i].missionId == g_currentMissionId) {
             g_selectedMissionListIndex = i;
-            return (const char *)e;
+            return &g_missionList[i];
         }
     }
     return nullptr;
@@ -237,11 +237,9 @@ static const char *current_list_entry(void)
 static void prepare_voice_paths(void)
 {
     g_briefingNarrationWav[0] = g_pendingVoiceWav[0] = 0;
-    const char *entry = current_list_entry();
+    const MissionListEntry *entry = current_list_entry();
     if (!entry) return;
-    char file[MISSION_LIST_FILE_NAME_BYTES + 1];
-    memcpy(file, entry, MISSION_LIST_FILE_NAME_BYTES);
-    file[MISSION_LIST_FILE_NAME_BYTES] = 0;
+    const char *file = entry->fileName;
     int first = 0, battle = 0, mission = 0;
     char c1 = 0, c2 = 0;
     // A name without all three numbers has no voice files.
@@ -276,7 +274,7 @@ int BriefingRoom_PrepareTourBriefing(void)
 
     CRand_Seed(QorTime_GetElapsedTicks());
     g_gameConfig.random_seed = CRand();
-    if (g_briefingText) MissionSetup_BuildBriefingText(g_briefingText, BRIEFING_TEXT_BYTES);
+    if (g_briefingText) MissionSetup_BuildBriefingText(g_briefingText);
     BriefingRoom_ComputeOrderOfBattle();
     prepare_voice_paths();
     return 1;
@@ -544,11 +542,10 @@ static void direct_launch(void)
 
 static void draw_title(void)
 {
-    const char *entry = current_list_entry();
-    char title[MISSION_LIST_TITLE_BYTES + 1] = "";
+    const MissionListEntry *entry = current_list_entry();
+    char title[MISSION_LIST_TITLE_BYTES] = "";
     if (entry) {
-        memcpy(title, entry + MISSION_LIST_TITLE_OFFSET, MISSION_LIST_TITLE_BYTES);
-        title[MISSION_LIST_TITLE_BYTES] = 0;
+        Kelvo_CopyString(title, sizeof title, entry->title);
         char *paren = strrchr(title, '(');
         if (paren) *paren = 0;
     }

@@ -27,6 +27,7 @@
 #include "host/snapshot/snapshot.h"
 #include "net/net.h"
 #include "options/game_config.h"
+#include "platform/kelvo.h"
 #include "platform/log.h"
 #include "rooms/briefing_room.h"
 #include "rooms/combat_sim_menu.h"
@@ -102,33 +103,25 @@ static uint8_t mission_header_byte(int32_t offset)
 static int32_t mission_kind(void) { return mission_header_byte(FM_HEADER_KIND); }
 
 // The loaded list's entry of the current tour mission, its index in *index; null when not listed.
-static const int32_t *tour_entry(int32_t *index)
+static const MissionListEntry *tour_entry(int32_t *index)
 {
     for (int32_t i = 0; g_missionList && i < g_missionCount; i++) {
-        const int32_t *entry = g_missionList + (size_t)i * MISSION_LIST_ENTRY_WORDS;
-        if (entry[MISSION_LIST_NUMBER_WORD] != g_currentMissionId) continue;
+        const MissionListEntry *entry = &g_missionList[i];
+        if (entry->missionId != g_currentMissionId) continue;
         if (index) *index = i;
         return entry;
     }
     return nullptr;
 }
 
-// A text field of a list entry, ended within the field.
-static void entry_text(const int32_t *entry, size_t offset, size_t bytes, char *out, size_t capacity)
-{
-    const size_t n = bytes < capacity ? bytes : capacity - 1;
-    memcpy(out, (const char *)entry + offset, n);
-    out[n] = 0;
-}
-
 // The six digits "BBNN01" of the tour mission's clip from its list file name's battle and mission
 // numbers; 0 when the name holds none or one is above 99.
 static int tour_clip_digits(char out[8])
 {
-    const int32_t *entry = tour_entry(nullptr);
+    const MissionListEntry *entry = tour_entry(nullptr);
     if (!entry) return 0;
-    char name[MISSION_LIST_FILE_NAME_BYTES + 1];
-    entry_text(entry, 0, MISSION_LIST_FILE_NAME_BYTES, name, sizeof name);
+    char name[MISSION_LIST_FILE_NAME_BYTES];
+    Kelvo_CopyString(name, sizeof name, entry->fileName);
     int first = 0, battle = 0, number = 0;
     char c1 = 0, c2 = 0;
     if (sscanf(name, "%d%c%d%c%d", &first, &c1, &battle, &c2, &number) < 5) return 0;
@@ -147,11 +140,11 @@ int Concourse_LoadNextTourMission(void)
     g_frontendMissionLoaded = 0;
     int32_t next = -1;
     for (int32_t i = 0; g_missionList && i < g_missionCount && next < 0; i++) {
-        const int32_t id = g_missionList[(size_t)i * MISSION_LIST_ENTRY_WORDS + MISSION_LIST_NUMBER_WORD];
+        const int32_t id = g_missionList[i].missionId;
         if (Pilot_MissionProgressRecord(&g_pilotData, id) && progress_field(id, PROGRESS_STATUS) == 0) next = i;
     }
     if (next >= 0) {
-        g_currentMissionId = g_missionList[(size_t)next * MISSION_LIST_ENTRY_WORDS + MISSION_LIST_NUMBER_WORD];
+        g_currentMissionId = g_missionList[next].missionId;
         Pilot_SetInt(&g_pilotData, PILOT_OFFSET_CAMPAIGN_MISSION, g_currentMissionId);
         if (FrontendMission_LoadCurrent())
             g_frontendMissionLoaded = 1;
@@ -654,12 +647,12 @@ static void step_robot(int inside)
 
 static void draw_label(int32_t h)
 {
-    char title[MISSION_LIST_TITLE_BYTES + 1];
+    char title[MISSION_LIST_TITLE_BYTES];
     const char *text = FrontendString_Get(k_hotspots[h].label);
-    const int32_t *entry =
+    const MissionListEntry *entry =
         h == HOTSPOT_TOUR && g_currentMissionId >= 50 && g_currentMissionId <= 52 ? tour_entry(nullptr) : nullptr;
     if (entry) {
-        entry_text(entry, MISSION_LIST_TITLE_OFFSET, MISSION_LIST_TITLE_BYTES, title, sizeof title);
+        Kelvo_CopyString(title, sizeof title, entry->title);
         text = title;
     }
     const int32_t w = FrontendText_MeasureWidth(h == HOTSPOT_FILM ? "Film Room" : text, FONT_LABEL);

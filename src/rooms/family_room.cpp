@@ -148,10 +148,7 @@ static int completed(int32_t id)
     return known_mission(id) && pint(mission_record(id) + PILOT_MISSION_RECORD_STATUS) == 1;
 }
 
-static int32_t list_mission_id(int32_t index)
-{
-    return g_missionList[(size_t)index * MISSION_LIST_ENTRY_WORDS + MISSION_LIST_NUMBER_WORD];
-}
+static int32_t list_mission_id(int32_t index) { return g_missionList[index].missionId; }
 
 static int32_t rating(void)
 {
@@ -274,9 +271,7 @@ static int current_numbers(int32_t *battle, int32_t *mission)
 {
     for (int32_t i = 0; g_missionList && i < g_missionCount; i++) {
         if (list_mission_id(i) != g_currentMissionId) continue;
-        char name[MISSION_LIST_FILE_NAME_BYTES + 1];
-        memcpy(name, g_missionList + (size_t)i * MISSION_LIST_ENTRY_WORDS, MISSION_LIST_FILE_NAME_BYTES);
-        name[MISSION_LIST_FILE_NAME_BYTES] = 0;
+        const char *name = g_missionList[i].fileName;
         int first;
         char a, b;
         return sscanf(name, "%d%c%d%c%d", &first, &a, battle, &b, mission) == 5 && *battle >= 0 && *battle <= 99 &&

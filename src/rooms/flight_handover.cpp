@@ -145,11 +145,11 @@ int FrontendFlight_BuildCommandLine(char *out, size_t capacity)
     const int32_t id = Pilot_GetInt(&g_pilotData, PILOT_OFFSET_MODE_MISSIONS + 4 * (size_t)mode);
     int32_t found = -1;
     for (int32_t i = 0; i < g_missionCount && found < 0; i++)
-        if (g_missionList[(size_t)i * MISSION_LIST_ENTRY_WORDS + MISSION_LIST_NUMBER_WORD] == id) found = i;
+        if (g_missionList[i].missionId == id) found = i;
     if (found < 0) return 0;
     char file[MISSION_LIST_FILE_NAME_BYTES + 1], player[PILOT_NAME_BYTES + 1] = "", pilot[PILOT_NAME_BYTES + 1];
     char session[PILOT_TITLE_BYTES + 1];
-    copy_field(file, g_missionList + (size_t)found * MISSION_LIST_ENTRY_WORDS, MISSION_LIST_FILE_NAME_BYTES);
+    copy_field(file, g_missionList[found].fileName, MISSION_LIST_FILE_NAME_BYTES);
     if (g_localPilotNetworkPlayerIndex >= 0 && g_localPilotNetworkPlayerIndex < 8)
         copy_field(
             player,

@@ -50,7 +50,7 @@ static int32_t current_mission_id(int32_t mode)
 static const char *list_file_name(int32_t index)
 {
     if (!g_missionList || index < 0 || index >= g_missionCount) return "";
-    return (const char *)(g_missionList + (size_t)index * MISSION_LIST_ENTRY_WORDS);
+    return g_missionList[index].fileName;
 }
 
 // The list position of the mode's current mission, or the entry count.
@@ -58,7 +58,7 @@ static int32_t find_current(int32_t mode)
 {
     const int32_t id = current_mission_id(mode);
     for (int32_t i = 0; i < g_missionCount; i++)
-        if (g_missionList[(size_t)i * MISSION_LIST_ENTRY_WORDS + MISSION_LIST_NUMBER_WORD] == id) return i;
+        if (g_missionList[i].missionId == id) return i;
     return g_missionCount;
 }
 

@@ -126,9 +126,7 @@ static int mission_numbers(int32_t *battle, int32_t *mission)
 {
     const int32_t index = g_selectedMissionListIndex;
     if (!g_missionList || index < 0 || index >= g_missionCount) return 0;
-    char entry[MISSION_LIST_FILE_NAME_BYTES + 1];
-    memcpy(entry, g_missionList + (size_t)index * MISSION_LIST_ENTRY_WORDS, MISSION_LIST_FILE_NAME_BYTES);
-    entry[MISSION_LIST_FILE_NAME_BYTES] = 0;
+    const char *entry = g_missionList[index].fileName;
     int first;
     char a, b;
     return sscanf(entry, "%d%c%d%c%d", &first, &a, battle, &b, mission) == 5;
@@ -603,7 +601,7 @@ static int open_screen(void)
     g_briefingText = (char *)Mem_Alloc(BRIEFING_TEXT_BYTES);
     if (g_briefingText) {
         g_briefingText[0] = 0;
-        MissionSetup_BuildBriefingText(g_briefingText, BRIEFING_TEXT_BYTES);
+        MissionSetup_BuildBriefingText(g_briefingText);
     }
     g_briefingMapRegionTransitionFrame = 0;
     g_briefingMapRegionTransitionState = 4;

@@ -16,6 +16,7 @@
 #include "host/runtime/file_io.h"
 #include "net/net.h"
 #include "options/game_config.h"
+#include "platform/kelvo.h"
 #include "rooms/concourse.h"
 #include "rooms/flight_handover.h"
 #include "rooms/frontend_mission.h"
@@ -298,7 +299,7 @@ int MissionDebrief_Prepare(void)
 int32_t MissionDebrief_FindListEntry(int32_t mission_id)
 {
     for (int32_t i = 0; g_missionList && i < g_missionCount; i++)
-        if (g_missionList[(size_t)i * MISSION_LIST_ENTRY_WORDS + MISSION_LIST_NUMBER_WORD] == mission_id) return i;
+        if (g_missionList[i].missionId == mission_id) return i;
     return -1;
 }
 
@@ -393,8 +394,7 @@ void MissionDebrief_BuildText(char *text, char *hints, int32_t success)
         MissionDebrief_FindListEntry(Pilot_GetInt(&g_pilotData, PILOT_OFFSET_MODE_MISSIONS + 4 * (size_t)mode));
     if (found < 0) return;
     char name[MISSION_LIST_FILE_NAME_BYTES + 1];
-    memcpy(name, g_missionList + (size_t)found * MISSION_LIST_ENTRY_WORDS, MISSION_LIST_FILE_NAME_BYTES);
-    name[MISSION_LIST_FILE_NAME_BYTES] = 0;
+    Kelvo_CopyString(name, sizeof name, g_missionList[found].fileName);
     char path[160];
     snprintf(path, sizeof path, "%s\\%s", g_campaignDirNames[mode], name);
     KelvoVfsFile *file = File_Open(0, path, "rb");

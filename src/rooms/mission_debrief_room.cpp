@@ -25,6 +25,7 @@
 #include "host/runtime/memory.h"
 #include "net/net.h"
 #include "options/game_config.h"
+#include "platform/kelvo.h"
 #include "rooms/concourse.h"
 #include "rooms/flight_handover.h"
 #include "rooms/frontend_email.h"
@@ -173,9 +174,7 @@ static const char *selected_file_name(void)
     static char name[MISSION_LIST_FILE_NAME_BYTES + 1];
     name[0] = 0;
     if (g_missionList && g_selectedMissionListIndex >= 0 && g_selectedMissionListIndex < g_missionCount) {
-        memcpy(name, g_missionList + (size_t)g_selectedMissionListIndex * MISSION_LIST_ENTRY_WORDS,
-               MISSION_LIST_FILE_NAME_BYTES);
-        name[MISSION_LIST_FILE_NAME_BYTES] = 0;
+        Kelvo_CopyString(name, sizeof name, g_missionList[g_selectedMissionListIndex].fileName);
     }
     return name;
 }
@@ -585,11 +584,7 @@ static void draw_title(void)
 {
     if (!g_missionList || g_selectedMissionListIndex < 0 || g_selectedMissionListIndex >= g_missionCount) return;
     char title[MISSION_LIST_TITLE_BYTES + 1];
-    memcpy(title,
-           (const char *)(g_missionList + (size_t)g_selectedMissionListIndex * MISSION_LIST_ENTRY_WORDS) +
-               MISSION_LIST_TITLE_OFFSET,
-           MISSION_LIST_TITLE_BYTES);
-    title[MISSION_LIST_TITLE_BYTES] = 0;
+    Kelvo_CopyString(title, sizeof title, g_missionList[g_selectedMissionListIndex].title);
     char *paren = strrchr(title, '(');
     if (paren) *paren = 0;
     const FrontendRect rect = {65, 52, 575, 68};

@@ -585,3 +585,67 @@ TEST_F(SetupSlots, SkirmishSyncIndexesTheDefaultListsByValue)
 }
 
 }  // namespace
+
+TEST_F(SetupSlots, ValidationChecksTwoTeamsThenTheLocalPlayersFirstSlot)
+{
+    WriteCache(user.path(), {Rating(KESTREL, 100)}, 48);
+    ASSERT_EQ(CraftStatsCache_Load(), 1);
+    // Group k on team k, groups 10 to 15 on team 0: a slot's team is its group's.
+    formats::MissionFile m = Mission();
+    for (int k = 0; k < 16; k++) m.groups.push_back(Group(m, {"g", k < 10 ? k : 0, 0}));
+    struct Seat {
+        int slot, team, pilot, gunner, craft;
+    };
+    struct Case {
+        const char *what;
+        int type, session, host, max_points;
+        std::vector<Seat> seats;
+        int valid;
+    } cases[] = {
+        {"craft on team 0 only", SKIRMISH, SINGLE, 0, 21, {{0, 0, 1, 0, 1}, {10, 0, 0, 0, 1}}, 0},
+        {"teams 3 and 9", SKIRMISH, SINGLE, 0, 21, {{3, 3, 1, 0, 1}, {9, 9, 0, 0, 1}}, 1},
+        {"player 1 first in slot 4 without a craft",
+         SKIRMISH,
+         SINGLE,
+         0,
+         21,
+         {{4, 4, 1, 0, 0}, {9, 9, 1, 0, 1}, {1, 1, 0, 0, 1}},
+         0},
+        {"player 1 first in slot 4 with a craft",
+         SKIRMISH,
+         SINGLE,
+         0,
+         21,
+         {{4, 4, 1, 0, 1}, {9, 9, 1, 0, 0}, {1, 1, 0, 0, 1}},
+         1},
+        {"single player without player 1", SKIRMISH, SINGLE, 0, 21, {{3, 3, 0, 0, 1}, {9, 9, 0, 0, 1}}, 0},
+        {"a list mission needs no second team", LIST_TYPE, SINGLE, 0, 21, {{0, 0, 1, 0, 1}}, 1},
+        {"a client is not asked for teams", SKIRMISH, CLIENT, 0, 21, {{2, 2, LOCAL, 0, 1}}, 1},
+        {"the host is", SKIRMISH, HOST, 1, 21, {{2, 2, LOCAL, 0, 1}}, 0},
+        {"the host with two teams", SKIRMISH, HOST, 1, 21, {{2, 2, LOCAL, 0, 1}, {5, 5, 0, 0, 1}}, 1},
+        {"a gunner whose pilot left", SKIRMISH, CLIENT, 0, 21, {{3, 3, 0, LOCAL, 1}}, 0},
+        {"a gunner with a pilot", SKIRMISH, CLIENT, 0, 21, {{3, 3, OTHER, LOCAL, 1}}, 1},
+        {"the first seat decides", SKIRMISH, CLIENT, 0, 21, {{1, 1, 0, LOCAL, 1}, {3, 3, LOCAL, 0, 1}}, 0},
+        {"the local pilot without a craft", SKIRMISH, CLIENT, 0, 21, {{3, 3, LOCAL, 0, 0}}, 0},
+        {"max_points 21 never fails", SKIRMISH, CLIENT, 0, 21, {{3, 3, LOCAL, 0, 1}}, 1},
+        {"over the point limit", SKIRMISH, CLIENT, 0, 0, {{3, 3, LOCAL, 0, 1}}, 0},
+        {"a list mission has no point limit", LIST_TYPE, CLIENT, 0, 0, {{3, 3, LOCAL, 0, 1}}, 1},
+        {"the local player in no slot", SKIRMISH, CLIENT, 0, 21, {{3, 3, OTHER, 0, 1}}, 0},
+    };
+    for (const Case &c : cases) {
+        Load(m, c.type, c.session);
+        for (CombatSimSlot &s : g_combatSimSlots) s = CombatSimSlot{}, s.flightGroup = -1;
+        for (const Seat &seat : c.seats) {
+            CombatSimSlot &s = g_combatSimSlots[seat.slot];
+            s.flightGroup = (int16_t)seat.team, s.playerId = (uint32_t)seat.pilot;
+            s.gunnerPlayerId = (uint32_t)seat.gunner, s.craftType = (uint16_t)(seat.craft ? KESTREL : 0);
+            s.craftCount = 1;
+        }
+        g_netLocalPlayerId = LOCAL;
+        g_netHostPlayerId = c.host ? LOCAL : HOST_ID;
+        g_gameConfig.max_points = (uint8_t)c.max_points;
+        const std::vector<uint8_t> before(image);
+        EXPECT_EQ(MissionSetup_IsSkirmishSetupValid(), c.valid) << c.what;
+        EXPECT_TRUE(image == before) << c.what << ": the image is only read";
+    }
+}

@@ -269,11 +269,9 @@ class TourOutcome : public FrontendDialog {
         kept_list_ = g_missionList;
         kept_count_ = g_missionCount;
         g_missionCount = 60;
-        list_.assign((size_t)g_missionCount * MISSION_LIST_ENTRY_WORDS, 0);
-        for (int32_t i = 0; i < g_missionCount; i++) {
-            char *entry = (char *)(list_.data() + (size_t)i * MISSION_LIST_ENTRY_WORDS);
-            snprintf(entry + MISSION_LIST_TITLE_OFFSET, MISSION_LIST_TITLE_BYTES, "MISSION %d", i);
-        }
+        list_.assign((size_t)g_missionCount, MissionListEntry{});
+        for (int32_t i = 0; i < g_missionCount; i++)
+            snprintf(list_[(size_t)i].title, sizeof list_[(size_t)i].title, "MISSION %d", i);
         g_missionList = list_.data();
     }
     void TearDown() override
@@ -283,8 +281,8 @@ class TourOutcome : public FrontendDialog {
         g_selectedMissionListIndex = 0;
         FrontendDialog::TearDown();
     }
-    std::vector<int32_t> list_;
-    int32_t *kept_list_ = nullptr;
+    std::vector<MissionListEntry> list_;
+    MissionListEntry *kept_list_ = nullptr;
     int32_t kept_count_ = 0;
 };
 

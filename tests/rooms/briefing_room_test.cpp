@@ -18,6 +18,7 @@
 #include "frontend/frontend_input.h"
 #include "frontend/frontend_resources.h"
 #include "frontend/frontend_screen_support.h"
+#include "gamedata/linez.h"
 #include "gamedata/pilot.h"
 #include "gamedata/ship_list.h"
 #include "host/flight_task.h"
@@ -459,6 +460,16 @@ TEST_F(BriefingRoomDemo, DemoTourMissionOpensWithItsPictures)
     EXPECT_EQ(FrontImage_ResourceExists("squadlogo"), 1);
     EXPECT_EQ(FrontImage_ResourceExists("background"), 1);
     EXPECT_EQ(g_briefingRoomState, BRIEFING_STATE_PAGE);
+    // The page's written briefing: the mission file's items, the first from the dictionary, with
+    // the bracketed word highlighted.
+    ASSERT_EQ(Linez_LoadDict("qor.tab"), 1);
+    Enter();
+    ASSERT_GT(FramesUntil(BRIEFING_STATE_PAGE, 10), 0);
+    ASSERT_NE(g_briefingText, nullptr);
+    EXPECT_STREQ(
+        g_briefingText,
+        "Alpha flight escorts the freighter Mule$$\x06Guard \x01the Mule$$The raiders came back with a Marauder");
+    Linez_FreeDict();
 }
 
 TEST_F(BriefingRoom, FamilyMissionsStartWithTheirMovieAndSquadronsPlaceTheirLogo)

@@ -375,7 +375,7 @@ TEST_F(FrontendMissionFiles, ListsAndIdsDecideWhatLoads)
     Write("missions/b.vyx", formats::MissionBytes(Timed(18)));
     const struct {
         int mode, id, result, index;
-    } cases[] = {{0, 1, 1, 1}, {0, 0, 0, 0}, {0, 7, 0, 2}, {1, 0, 0, 0}, {6, 0, 0, 0}, {-1, 0, 0, 0}, {3, 0, 0, 0}};
+    } cases[] = {{0, 1, 1, 1}, {0, 0, 0, 0}, {0, 7, 0, 2}, {1, 0, 0, 0}, {6, 0, 0, 0}, {-1, 0, 0, 0}, {3, 0, 1, 0}};
     for (const auto &c : cases) {
         SetPilot(0, c.mode < 0 ? 0 : c.mode, c.id);
         if (c.mode < 0) memcpy(g_pilotData.bytes + 42, &c.mode, 4);
@@ -403,12 +403,12 @@ TEST_F(FrontendMissionFiles, MissionListReadsSectionsEntriesAndLocks)
                    {"four.vyx", "Four", "Battle Two", 6, 1},
                    {"first.vyx", "Five", "Battle Two", 7, 1}};
     for (int i = 0; i < 5; i++) {
-        const int32_t *entry = g_missionList + (size_t)i * MISSION_LIST_ENTRY_WORDS;
-        EXPECT_STREQ((const char *)entry, entries[i].name) << i;
-        EXPECT_STREQ((const char *)entry + MISSION_LIST_TITLE_OFFSET, entries[i].title) << i;
-        EXPECT_STREQ((const char *)entry + MISSION_LIST_SECTION_OFFSET, entries[i].section) << i;
-        EXPECT_EQ(entry[MISSION_LIST_NUMBER_WORD], entries[i].id) << i;
-        EXPECT_EQ(entry[MISSION_LIST_LOCKED_WORD], entries[i].locked) << i;
+        const MissionListEntry &entry = g_missionList[i];
+        EXPECT_STREQ(entry.fileName, entries[i].name) << i;
+        EXPECT_STREQ(entry.title, entries[i].title) << i;
+        EXPECT_STREQ(entry.section, entries[i].section) << i;
+        EXPECT_EQ(entry.missionId, entries[i].id) << i;
+        EXPECT_EQ(entry.locked, entries[i].locked) << i;
     }
 }
 
@@ -418,7 +418,7 @@ TEST_F(FrontendMissionFiles, DemoTourIsListedAndItsBriefingPlays)
     KelvoVfs_SetRootOptions(&vfs, KELVO_VFS_ROOT_GAME_DATA, 1);  // the game data's names in any case
     MissionSetup_LoadMissionList(0);
     ASSERT_EQ(g_missionCount, 3);
-    EXPECT_STREQ((const char *)(g_missionList + 2 * MISSION_LIST_ENTRY_WORDS), "demo3.vyx");
+    EXPECT_STREQ(g_missionList[2].fileName, "demo3.vyx");
     SetPilot(0, 0, 8);
     ASSERT_EQ(FrontendMission_LoadForBriefing(), 1);
     EXPECT_EQ(Text(FM_GROUPS), "Alpha");

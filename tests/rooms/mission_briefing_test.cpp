@@ -98,15 +98,13 @@ class MissionBriefing : public velmora_test::DemoScreenTest {
     void Mission(const char *file, const char *title)
     {
         MissionSetup_LoadMissionList(-1);
-        const size_t bytes = 2 * MISSION_LIST_ENTRY_WORDS * sizeof(int32_t);
-        g_missionList = (int32_t *)Mem_Alloc(bytes);
+        const size_t bytes = 2 * sizeof(MissionListEntry);
+        g_missionList = (MissionListEntry *)Mem_Alloc(bytes);
         memset(g_missionList, 0, bytes);
-        const char *other_file = "9b9m9", *other_title = "Other mission";
-        memcpy(g_missionList, other_file, strlen(other_file));
-        memcpy((char *)g_missionList + MISSION_LIST_TITLE_OFFSET, other_title, strlen(other_title));
-        char *entry = (char *)(g_missionList + MISSION_LIST_ENTRY_WORDS);
-        memcpy(entry, file, strlen(file));
-        memcpy(entry + MISSION_LIST_TITLE_OFFSET, title, strlen(title));
+        snprintf(g_missionList[0].fileName, sizeof g_missionList[0].fileName, "9b9m9");
+        snprintf(g_missionList[0].title, sizeof g_missionList[0].title, "Other mission");
+        snprintf(g_missionList[1].fileName, sizeof g_missionList[1].fileName, "%s", file);
+        snprintf(g_missionList[1].title, sizeof g_missionList[1].title, "%s", title);
         g_missionCount = 2;
         g_selectedMissionListIndex = 1;
     }

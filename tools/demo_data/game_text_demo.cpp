@@ -461,6 +461,9 @@ int WriteGameTextDemo(const std::string &root)
         {"WELCOME", "Welcome aboard, pilot."},
         {"ENGINES", "Engines"},
         {"MULE_THANKS", "The Mule's crew thank you for bringing them home."},
+        // The demo tour's descriptions and the first item of their written briefings.
+        {"DEMO1_S00", "The Mule carries fuel for Vessa Station. See it there."},
+        {"S000001", "Alpha flight escorts the freighter Mule"},
     });
     int ok = formats::WriteFile(root, "qor.tab", formats::DictScrambled(dict));
 

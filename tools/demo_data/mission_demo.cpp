@@ -168,6 +168,17 @@ void briefing(formats::MissionFile &m, int number)
     m.briefingStrings[0][129] = "Raiders will jump in to take the Mule. Destroy every raider and keep the Mule alive.";
 }
 
+// The description block: the list's description before the "#", the written briefing's items
+// after it (the dictionary replaces the first item and the description).
+std::string description(int number)
+{
+    static const char *const last_items[3] = {"Raiders are expected near the buoy",
+                                              "The raiders came back with a Marauder",
+                                              "This is the Mule's last run before the station closes"};
+    return "Operation " + std::to_string(number) + ": the Mule runs for Vessa Station.#Fly escort$[Guard] the Mule$" +
+           last_items[(number - 1) % 3];
+}
+
 }  // namespace
 
 std::vector<uint8_t> DemoMission_Escort(int number)
@@ -294,6 +305,7 @@ std::vector<uint8_t> DemoMission_Escort(int number)
     briefing(m, number);
     m.textTail = formats::MissionTextTail(
         "The raiders are scattered and the Mule is safe. The fleet's fuel reaches Vessa Station on time.",
-        "The Mule was lost with its cargo.#Stay close to the freighter and take the raiders that go for it first.");
+        "The Mule was lost with its cargo.#Stay close to the freighter and take the raiders that go for it first.",
+        description(number));
     return formats::MissionBytes(m);
 }
