@@ -308,6 +308,50 @@ TEST_F(Station, TheStationSweepsEveryCraftAndItsRicochetsHurtByDifficulty)
     }
 }
 
+TEST_F(Station, EveryPeerBuildsTheTunnelFromTheMissionsSeed)
+{
+    start(0x5151);
+    const uint64_t first = digest();
+    Tarnhold_Shutdown();
+    start(0x5151);
+    EXPECT_EQ(digest(), first);
+    Tarnhold_Shutdown();
+    start(0x5152);
+    EXPECT_NE(digest(), first);
+}
+
+TEST_F(Station, AStationObjectGetsTheCraftRecordOnlyWhereItsSlotHasOne)
+{
+    g_modelTypeTable[326].model_def = 5;
+    g_modelDefs[5].speed = 77, g_modelDefs[5].hull_strength = 900, g_modelDefs[5].hull_value_b = 90;
+    g_modelDefs[5].shield_strength = 40;
+    place(40, 326, 3, 10, 20, 30);
+    MobileObject *m = give_mobile(40);
+    m->craft = nullptr;  // a static object's mobile record, without a craft record
+    m->containingObject = 7, m->speed = 9;
+    Tarnhold_InitMobileObjectForType(326, 40);
+    EXPECT_EQ(m->containingObject, (int32_t)OBJECT_SLOT_NONE);
+    EXPECT_EQ(m->speed, 0);
+    EXPECT_EQ(m->modelSize, 600);
+    EXPECT_EQ(m->prevWorldPos[2], 30);
+    EXPECT_EQ(m->iff, 2);
+    place(41, 326, 3, 0, 0, 0);
+    CraftRecord *c = give_craft(41);
+    c->hullDamage = 55;
+    Tarnhold_InitMobileObjectForType(326, 41);
+    EXPECT_EQ(c->modelDefIndex, 5);
+    EXPECT_EQ(c->maxSpeed, 77);
+    EXPECT_EQ(c->hullStrength, 900);
+    EXPECT_EQ(c->hullValueB, 90);
+    EXPECT_EQ(c->shieldBank[0], 80);
+    EXPECT_EQ(c->hullDamage, 0) << "cleared in full";
+    EXPECT_EQ(c->lastCollisionSlot, -1);
+    EXPECT_EQ(c->ai.targetComponent, -1);
+    EXPECT_EQ(c->componentHp[47], 255);
+    EXPECT_EQ(c->systemFlagsWorking, 1023);
+    g_modelDefs[5] = ModelDef{};
+}
+
 TEST_F(Station, AMissionWithoutItsRoleGroupsFliesPlain)
 {
     start(0x1234, 14);
@@ -346,6 +390,37 @@ TEST_F(Station, AStepOfOneSegmentMovesOnlyTheEndsChildren)
                 EXPECT_EQ(now.objectSignature, before[i][c].objectSignature);
             }
         }
+}
+
+TEST_F(Station, AChildHangsByItsOwnMountPointOnItsSegmentsMountPoint)
+{
+    start();
+    int32_t checked = 0;
+    for (int32_t i = 0; i < 5; ++i) {
+        const TarnholdSegment *s = seg(0, i);
+        for (int32_t k = 0; k < TARNHOLD_SEGMENT_CHILDREN; ++k) {
+            const TarnholdSegmentChild &c = s->children[k];
+            if (!c.objectType) continue;
+            SCOPED_TRACE(testing::Message() << "segment " << i << " child " << k);
+            const ObjectSlot *o = &table[c.objectSlot];
+            EXPECT_EQ(o->objectType, c.objectType);
+            EXPECT_EQ(o->yaw, (uint16_t)(s->heading + (c.orientationOffset & 0xFF00)));
+            EXPECT_EQ(o->pitch, (uint16_t)(s->pitch + (uint16_t)(c.orientationOffset << 8)));
+            EXPECT_EQ(o->strength, g_tarnholdSegmentChildInitialHitCount);
+            EXPECT_EQ(o->mobileObject, nullptr);
+            int32_t at[3], own[3];
+            Tarnhold_ComputeSegmentPointOffset(s, k, TARNHOLD_POINT_MOUNT, &at[0], &at[1], &at[2]);
+            TarnholdSegment child = {};
+            child.objectType = c.objectType, child.heading = o->yaw, child.pitch = o->pitch;
+            Tarnhold_ComputeSegmentPointOffset(&child, 0, TARNHOLD_POINT_MOUNT, &own[0], &own[1], &own[2]);
+            ASSERT_NE(own[0] | own[1] | own[2], 0);
+            EXPECT_EQ(o->worldX, s->x + at[0] - own[0]);
+            EXPECT_EQ(o->worldY, s->y + at[1] - own[1]);
+            EXPECT_EQ(o->worldZ, s->z + at[2] - own[2]);
+            ++checked;
+        }
+    }
+    EXPECT_GT(checked, 10);
 }
 
 TEST_F(Station, TheWindowStopsAtTheEndsOfItsSet)
