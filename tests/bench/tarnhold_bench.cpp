@@ -70,7 +70,7 @@ void open_station(int with_points)
     use_station_models(with_points);
     for (int32_t i = 0; i < GROUPS; ++i) mission_group(i, 1, 1);
     g_missionHeader.missionKind = TARNHOLD_MISSION_KIND;
-    g_missionHeader.randomSeed = 0x1234;
+    g_missionHeader.randomSeed = 0x34;
     place(PLAYER, 4, 0, 0, 0, 0)->flightGroup = 0;
     give_craft(PLAYER);
     g_players[0].craftSlot = PLAYER;

@@ -60,7 +60,7 @@ class Station : public ModelSlotsTest {
         ModelSlotsTest::TearDown();
     }
     // A kind-5 mission of 16 groups flown by one player in slot 0, its tunnel from the seed.
-    void start(uint16_t seed = 0x1234, int32_t groups = GROUPS)
+    void start(uint8_t seed = 0x34, int32_t groups = GROUPS)
     {
         for (int32_t i = 0; i < groups; ++i) mission_group(i, 1, 1);
         g_missionHeader.missionKind = TARNHOLD_MISSION_KIND;
@@ -310,13 +310,13 @@ TEST_F(Station, TheStationSweepsEveryCraftAndItsRicochetsHurtByDifficulty)
 
 TEST_F(Station, EveryPeerBuildsTheTunnelFromTheMissionsSeed)
 {
-    start(0x5151);
+    start(0x51);
     const uint64_t first = digest();
     Tarnhold_Shutdown();
-    start(0x5151);
+    start(0x51);
     EXPECT_EQ(digest(), first);
     Tarnhold_Shutdown();
-    start(0x5152);
+    start(0x52);
     EXPECT_NE(digest(), first);
 }
 
@@ -354,7 +354,7 @@ TEST_F(Station, AStationObjectGetsTheCraftRecordOnlyWhereItsSlotHasOne)
 
 TEST_F(Station, AMissionWithoutItsRoleGroupsFliesPlain)
 {
-    start(0x1234, 14);
+    start(0x34, 14);
     EXPECT_EQ(g_tarnholdActive, 0);
     EXPECT_EQ(g_tarnholdSegmentSets[0].segments, nullptr);
     EXPECT_EQ(g_collideSweepAllowUnownedTargets, 0);
