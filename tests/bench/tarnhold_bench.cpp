@@ -123,5 +123,3 @@ void BM_SetUpWithForcedRegeneration(benchmark::State &state)
 BENCHMARK(BM_SetUpWithForcedRegeneration);
 
 }  // namespace
-
-BENCHMARK_MAIN();
