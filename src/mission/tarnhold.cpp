@@ -263,23 +263,30 @@ static const TarnholdPointTable *point_table(uint16_t type)
                : nullptr;
 }
 
-// Point `index` of the type's connection (24) or mount (23) points; null past the count.
-static const int32_t *type_point(uint16_t type, int32_t index, int32_t point_type)
+// Point `index` of the type's connection (24) or mount (23) points into `out`; 0 past the count.
+// The tables are packed: their words are read by member, never through a pointer.
+static int type_point(uint16_t type, int32_t index, int32_t point_type, int32_t out[3])
 {
     const TarnholdPointTable *t = point_table(type);
-    if (!t || index < 0) return nullptr;
-    if (point_type == TARNHOLD_POINT_CONNECTION) return index < t->connectionCount ? t->connection[index] : nullptr;
-    if (point_type == TARNHOLD_POINT_MOUNT) return index < t->mountCount ? t->mount[index] : nullptr;
-    return nullptr;
+    if (!t || index < 0) return 0;
+    for (int32_t k = 0; k < 3; ++k) {
+        if (point_type == TARNHOLD_POINT_CONNECTION && index < t->connectionCount)
+            out[k] = t->connection[index][k];
+        else if (point_type == TARNHOLD_POINT_MOUNT && index < t->mountCount)
+            out[k] = t->mount[index][k];
+        else
+            return 0;
+    }
+    return 1;
 }
 
 // The type's point turned by the angles; zeros when there is no such point.
 static void turned_point(uint16_t type, int32_t index, int32_t point_type, uint16_t heading, uint16_t pitch,
                          int32_t out[3])
 {
+    int32_t p[3];
     out[0] = out[1] = out[2] = 0;
-    const int32_t *p = type_point(type, index, point_type);
-    if (!p) return;
+    if (!type_point(type, index, point_type, p)) return;
     pai_RotateVectorByExplicitAnglesScratch(p[0], p[1], p[2], heading, pitch, 0, 0);
     out[0] = g_rotatedX, out[1] = g_rotatedY, out[2] = g_rotatedZ;
 }
@@ -336,11 +343,14 @@ void Tarnhold_FillObjectPointTables(void)
                 int32_t kind = 0, x = 0, y = 0, z = 0;
                 ModelMesh_GetHardpoint(type, n, k, &kind, &x, &y, &z);
                 // (side, up, forward): the model's z is up, its negated y forward.
-                int32_t *to = nullptr;
-                if (kind == TARNHOLD_POINT_MOUNT && t->mountCount < MOUNTS) to = t->mount[t->mountCount++];
-                if (kind == TARNHOLD_POINT_CONNECTION && t->connectionCount < CONNECTIONS)
-                    to = t->connection[t->connectionCount++];
-                if (to) to[0] = x, to[1] = z, to[2] = y;
+                if (kind == TARNHOLD_POINT_MOUNT && t->mountCount < MOUNTS) {
+                    const int32_t n = t->mountCount++;
+                    t->mount[n][0] = x, t->mount[n][1] = z, t->mount[n][2] = y;
+                }
+                if (kind == TARNHOLD_POINT_CONNECTION && t->connectionCount < CONNECTIONS) {
+                    const int32_t n = t->connectionCount++;
+                    t->connection[n][0] = x, t->connection[n][1] = z, t->connection[n][2] = y;
+                }
             }
         }
     }

@@ -128,13 +128,13 @@ TEST_F(Station, TheFillTakesConnectionAndMountPointsAsSideUpForward)
 {
     Tarnhold_FillObjectPointTables();
     const TarnholdPointTable &t = g_tarnholdObjectPointTables[360 - TARNHOLD_FIRST_POINT_TYPE];
-    ASSERT_EQ(t.connectionCount, 5);
-    ASSERT_EQ(t.mountCount, 6);
-    EXPECT_EQ(t.connection[1][2], 1000) << "the model's -y is forward";
-    EXPECT_EQ(t.connection[2][0], 600);
-    EXPECT_EQ(t.connection[3][1], 300) << "its z is up";
-    EXPECT_EQ(t.mount[0][1], 200);
-    EXPECT_EQ(t.mount[1][1], -200);
+    ASSERT_EQ(+t.connectionCount, 5);
+    ASSERT_EQ(+t.mountCount, 6);
+    EXPECT_EQ(+t.connection[1][2], 1000) << "the model's -y is forward";
+    EXPECT_EQ(+t.connection[2][0], 600);
+    EXPECT_EQ(+t.connection[3][1], 300) << "its z is up";
+    EXPECT_EQ(+t.mount[0][1], 200);
+    EXPECT_EQ(+t.mount[1][1], -200);
 }
 
 TEST_F(Station, AFixedSeedBuildsTheSameEightSets)
@@ -158,9 +158,9 @@ TEST_F(Station, RandomTypesNeverRepeatInARowAcrossSetsAndPasses)
             for (int32_t i = 0; i < g_tarnholdSegmentSets[s].segmentCount; ++i) {
                 const TarnholdSegment *t = seg(s, i);
                 if (!(t->flags & (TARNHOLD_SEG_TYPE | TARNHOLD_SEG_COPY)) && !g_tarnholdSegmentSets[s].fixedType) {
-                    EXPECT_NE(t->objectType, last) << "set " << s << " segment " << i;
-                    EXPECT_GE(t->objectType, 365);
-                    EXPECT_LE(t->objectType, 375);
+                    EXPECT_NE(+t->objectType, last) << "set " << s << " segment " << i;
+                    EXPECT_GE(+t->objectType, 365);
+                    EXPECT_LE(+t->objectType, 375);
                 }
                 last = t->objectType;
             }
@@ -170,23 +170,23 @@ TEST_F(Station, RandomTypesNeverRepeatInARowAcrossSetsAndPasses)
 TEST_F(Station, NegativeIndicesCountFromTheEndOfTheirSet)
 {
     build(7);
-    EXPECT_EQ(seg(0, 17)->flags, 0x400u) << "-3 of 20";
-    EXPECT_EQ(seg(0, 17)->linkSet, 1);
-    EXPECT_EQ(seg(0, 17)->linkSegment, 3);
+    EXPECT_EQ(+seg(0, 17)->flags, 0x400u) << "-3 of 20";
+    EXPECT_EQ(+seg(0, 17)->linkSet, 1);
+    EXPECT_EQ(+seg(0, 17)->linkSegment, 3);
     // Set 1's rule -4 hangs segment 21 on segment 18 (-7 of 25) by its connection point 2.
     const TarnholdSegment *p = seg(1, 18), *s = seg(1, 21);
     int32_t x, y, z, ox, oy, oz;
     Tarnhold_ComputeSegmentPointOffset(p, 2, TARNHOLD_POINT_CONNECTION, &x, &y, &z);
     Tarnhold_ComputeSegmentPointOffset(s, 0, TARNHOLD_POINT_CONNECTION, &ox, &oy, &oz);
-    EXPECT_EQ(s->objectType, 359);
-    EXPECT_EQ(s->x, p->x + x - ox);
-    EXPECT_EQ(s->y, p->y + y - oy);
-    EXPECT_EQ(s->z, p->z + z - oz);
-    EXPECT_EQ(s->heading, (uint16_t)(0xD000 + p->heading));
-    EXPECT_EQ(s->linkSet, 2);
-    EXPECT_EQ(s->linkSegment, 1);
-    EXPECT_EQ(seg(0, 0)->x | seg(0, 0)->y | seg(0, 0)->z, 0) << "the origin piece";
-    EXPECT_EQ(seg(0, 0)->pitch, 0x4000);
+    EXPECT_EQ(+s->objectType, 359);
+    EXPECT_EQ(+s->x, +p->x + x - ox);
+    EXPECT_EQ(+s->y, +p->y + y - oy);
+    EXPECT_EQ(+s->z, +p->z + z - oz);
+    EXPECT_EQ(+s->heading, (uint16_t)(0xD000 + p->heading));
+    EXPECT_EQ(+s->linkSet, 2);
+    EXPECT_EQ(+s->linkSegment, 1);
+    EXPECT_EQ(+seg(0, 0)->x | seg(0, 0)->y | seg(0, 0)->z, 0) << "the origin piece";
+    EXPECT_EQ(+seg(0, 0)->pitch, 0x4000);
 }
 
 TEST_F(Station, ACopyKeepsItsSourceButItsOwnFlags)
@@ -204,14 +204,14 @@ TEST_F(Station, ACopyKeepsItsSourceButItsOwnFlags)
     for (const Case &k : cases) {
         SCOPED_TRACE(testing::Message() << "set " << k.set << " segment " << k.index);
         const TarnholdSegment *c = seg(k.set, k.index), *src = seg(k.from_set, k.from_index);
-        EXPECT_EQ(c->objectType, src->objectType);
-        EXPECT_EQ(c->x, src->x);
-        EXPECT_EQ(c->y, src->y);
-        EXPECT_EQ(c->z, src->z);
-        EXPECT_EQ(c->heading, src->heading);
-        EXPECT_EQ(c->pitch, src->pitch);
-        EXPECT_EQ(c->flags, k.flags);
-        EXPECT_EQ(c->windowSize, k.window);
+        EXPECT_EQ(+c->objectType, +src->objectType);
+        EXPECT_EQ(+c->x, +src->x);
+        EXPECT_EQ(+c->y, +src->y);
+        EXPECT_EQ(+c->z, +src->z);
+        EXPECT_EQ(+c->heading, +src->heading);
+        EXPECT_EQ(+c->pitch, +src->pitch);
+        EXPECT_EQ(+c->flags, k.flags);
+        EXPECT_EQ(+c->windowSize, k.window);
         EXPECT_EQ(Tarnhold_ChildSource(seg(k.set, k.index)), src);
     }
     EXPECT_TRUE(seg(1, 19)->flags & TARNHOLD_SEG_LINK);
@@ -240,7 +240,7 @@ TEST_F(Station, DifficultyLimitsTheChildrenToTheFirstEntries)
                     ++filled;
                     EXPECT_GE(type, 327);
                     EXPECT_LE(type, 347);
-                    EXPECT_EQ(t->children[c].orientationOffset, c % 2 == 0 ? 0x0080 : 0) << "up mounts turn";
+                    EXPECT_EQ(+t->children[c].orientationOffset, c % 2 == 0 ? 0x0080 : 0) << "up mounts turn";
                 }
                 EXPECT_LE(filled, k.most);
             }
@@ -274,14 +274,14 @@ TEST_F(Station, SetUpShowsTheFirstFiveSegmentsWithThePlayerInside)
     start();
     ASSERT_EQ(g_tarnholdActive, 1);
     EXPECT_EQ(window(), (std::vector<int32_t>{0, 1, 2, 3, 4}));
-    EXPECT_EQ(mobiles[PLAYER].containingObject, g_tarnholdActiveSegmentObjIdx[0]);
+    EXPECT_EQ(+mobiles[PLAYER].containingObject, g_tarnholdActiveSegmentObjIdx[0]);
     for (int32_t k = 0; k < 5; ++k) {
         const ObjectSlot *o = &table[g_tarnholdActiveSegmentObjIdx[k]];
-        EXPECT_EQ(o->objectType, seg(0, k)->objectType);
-        EXPECT_EQ(o->worldX, seg(0, k)->x);
-        EXPECT_EQ(o->yaw, seg(0, k)->heading);
-        EXPECT_EQ(o->genus, 15);
-        EXPECT_EQ(o->flightGroup, GROUPS - 2);
+        EXPECT_EQ(+o->objectType, +seg(0, k)->objectType);
+        EXPECT_EQ(+o->worldX, +seg(0, k)->x);
+        EXPECT_EQ(+o->yaw, +seg(0, k)->heading);
+        EXPECT_EQ(+o->genus, 15);
+        EXPECT_EQ(+o->flightGroup, GROUPS - 2);
         EXPECT_EQ(o->mobileObject, nullptr);
     }
     EXPECT_EQ(g_tarnholdSegmentChildInitialHitCount, 4);
@@ -330,25 +330,25 @@ TEST_F(Station, AStationObjectGetsTheCraftRecordOnlyWhereItsSlotHasOne)
     m->craft = nullptr;  // a static object's mobile record, without a craft record
     m->containingObject = 7, m->speed = 9;
     Tarnhold_InitMobileObjectForType(326, 40);
-    EXPECT_EQ(m->containingObject, (int32_t)OBJECT_SLOT_NONE);
-    EXPECT_EQ(m->speed, 0);
-    EXPECT_EQ(m->modelSize, 600);
-    EXPECT_EQ(m->prevWorldPos[2], 30);
-    EXPECT_EQ(m->iff, 2);
+    EXPECT_EQ(+m->containingObject, (int32_t)OBJECT_SLOT_NONE);
+    EXPECT_EQ(+m->speed, 0);
+    EXPECT_EQ(+m->modelSize, 600);
+    EXPECT_EQ(+m->prevWorldPos[2], 30);
+    EXPECT_EQ(+m->iff, 2);
     place(41, 326, 3, 0, 0, 0);
     CraftRecord *c = give_craft(41);
     c->hullDamage = 55;
     Tarnhold_InitMobileObjectForType(326, 41);
-    EXPECT_EQ(c->modelDefIndex, 5);
-    EXPECT_EQ(c->maxSpeed, 77);
-    EXPECT_EQ(c->hullStrength, 900);
-    EXPECT_EQ(c->hullValueB, 90);
-    EXPECT_EQ(c->shieldBank[0], 80);
-    EXPECT_EQ(c->hullDamage, 0) << "cleared in full";
-    EXPECT_EQ(c->lastCollisionSlot, -1);
-    EXPECT_EQ(c->ai.targetComponent, -1);
-    EXPECT_EQ(c->componentHp[47], 255);
-    EXPECT_EQ(c->systemFlagsWorking, 1023);
+    EXPECT_EQ(+c->modelDefIndex, 5);
+    EXPECT_EQ(+c->maxSpeed, 77);
+    EXPECT_EQ(+c->hullStrength, 900);
+    EXPECT_EQ(+c->hullValueB, 90);
+    EXPECT_EQ(+c->shieldBank[0], 80);
+    EXPECT_EQ(+c->hullDamage, 0) << "cleared in full";
+    EXPECT_EQ(+c->lastCollisionSlot, -1);
+    EXPECT_EQ(+c->ai.targetComponent, -1);
+    EXPECT_EQ(+c->componentHp[47], 255);
+    EXPECT_EQ(+c->systemFlagsWorking, 1023);
     g_modelDefs[5] = ModelDef{};
 }
 
@@ -378,16 +378,16 @@ TEST_F(Station, AStepOfOneSegmentMovesOnlyTheEndsChildren)
             if (!now.objectType) continue;
             SCOPED_TRACE(testing::Message() << "segment " << i << " child " << c);
             if (i == 8) {
-                EXPECT_EQ(now.objectSlot, OBJECT_SLOT_NONE);
+                EXPECT_EQ(+now.objectSlot, OBJECT_SLOT_NONE);
                 const ObjectSlot &was = table[before[i][c].objectSlot];
                 EXPECT_TRUE(!was.objectType || was.signature != before[i][c].objectSignature) << "removed";
             } else if (i == 13) {
-                ASSERT_NE(now.objectSlot, OBJECT_SLOT_NONE);
-                EXPECT_EQ(table[now.objectSlot].signature, now.objectSignature) << "spawned";
-                EXPECT_EQ(table[now.objectSlot].flightGroup, GROUPS - 4);
+                ASSERT_NE(+now.objectSlot, OBJECT_SLOT_NONE);
+                EXPECT_EQ(+table[now.objectSlot].signature, +now.objectSignature) << "spawned";
+                EXPECT_EQ(+table[now.objectSlot].flightGroup, GROUPS - 4);
             } else {
-                EXPECT_EQ(now.objectSlot, before[i][c].objectSlot) << "untouched";
-                EXPECT_EQ(now.objectSignature, before[i][c].objectSignature);
+                EXPECT_EQ(+now.objectSlot, +before[i][c].objectSlot) << "untouched";
+                EXPECT_EQ(+now.objectSignature, +before[i][c].objectSignature);
             }
         }
 }
@@ -403,10 +403,10 @@ TEST_F(Station, AChildHangsByItsOwnMountPointOnItsSegmentsMountPoint)
             if (!c.objectType) continue;
             SCOPED_TRACE(testing::Message() << "segment " << i << " child " << k);
             const ObjectSlot *o = &table[c.objectSlot];
-            EXPECT_EQ(o->objectType, c.objectType);
-            EXPECT_EQ(o->yaw, (uint16_t)(s->heading + (c.orientationOffset & 0xFF00)));
-            EXPECT_EQ(o->pitch, (uint16_t)(s->pitch + (uint16_t)(c.orientationOffset << 8)));
-            EXPECT_EQ(o->strength, g_tarnholdSegmentChildInitialHitCount);
+            EXPECT_EQ(+o->objectType, +c.objectType);
+            EXPECT_EQ(+o->yaw, (uint16_t)(s->heading + (c.orientationOffset & 0xFF00)));
+            EXPECT_EQ(+o->pitch, (uint16_t)(s->pitch + (uint16_t)(c.orientationOffset << 8)));
+            EXPECT_EQ(+o->strength, g_tarnholdSegmentChildInitialHitCount);
             EXPECT_EQ(o->mobileObject, nullptr);
             int32_t at[3], own[3];
             Tarnhold_ComputeSegmentPointOffset(s, k, TARNHOLD_POINT_MOUNT, &at[0], &at[1], &at[2]);
@@ -414,9 +414,9 @@ TEST_F(Station, AChildHangsByItsOwnMountPointOnItsSegmentsMountPoint)
             child.objectType = c.objectType, child.heading = o->yaw, child.pitch = o->pitch;
             Tarnhold_ComputeSegmentPointOffset(&child, 0, TARNHOLD_POINT_MOUNT, &own[0], &own[1], &own[2]);
             ASSERT_NE(own[0] | own[1] | own[2], 0);
-            EXPECT_EQ(o->worldX, s->x + at[0] - own[0]);
-            EXPECT_EQ(o->worldY, s->y + at[1] - own[1]);
-            EXPECT_EQ(o->worldZ, s->z + at[2] - own[2]);
+            EXPECT_EQ(+o->worldX, +s->x + at[0] - own[0]);
+            EXPECT_EQ(+o->worldY, +s->y + at[1] - own[1]);
+            EXPECT_EQ(+o->worldZ, +s->z + at[2] - own[2]);
             ++checked;
         }
     }
@@ -458,8 +458,8 @@ TEST_F(Station, TheLinkAtSegment17SwitchesToSet1AndRespawnsTheChildren)
     // One child of segment 15 destroyed, one of segment 16 replaced by another object.
     TarnholdSegmentChild &gone = seg(0, 15)->children[0];
     TarnholdSegmentChild &reused = seg(0, 16)->children[1];
-    ASSERT_NE(gone.objectSlot, OBJECT_SLOT_NONE);
-    ASSERT_NE(reused.objectSlot, OBJECT_SLOT_NONE);
+    ASSERT_NE(+gone.objectSlot, OBJECT_SLOT_NONE);
+    ASSERT_NE(+reused.objectSlot, OBJECT_SLOT_NONE);
     Object_ClearSlotState(gone.objectSlot);
     const uint16_t reused_slot = reused.objectSlot;
     table[reused_slot].signature = (uint16_t)(reused.objectSignature + 1);
@@ -468,17 +468,17 @@ TEST_F(Station, TheLinkAtSegment17SwitchesToSet1AndRespawnsTheChildren)
     enter(17);
     EXPECT_EQ(g_tarnholdSegmentSetIdx, 1);
     EXPECT_EQ(g_tarnholdCurrentSegmentIdx, 3);
-    EXPECT_EQ(gone.objectType, 0) << "forgotten, never spawned again";
-    EXPECT_EQ(reused.objectType, 0);
-    EXPECT_NE(table[reused_slot].objectType, 0) << "the other object keeps its slot";
+    EXPECT_EQ(+gone.objectType, 0) << "forgotten, never spawned again";
+    EXPECT_EQ(+reused.objectType, 0);
+    EXPECT_NE(+table[reused_slot].objectType, 0) << "the other object keeps its slot";
     for (int32_t k = 0; k < g_tarnholdActiveSegmentCount; ++k) {
         const int32_t i = g_tarnholdActiveSegmentIdx[k];
         TarnholdSegment *src = Tarnhold_ChildSource(seg(1, i));
         ASSERT_NE(src, nullptr);
         for (const TarnholdSegmentChild &c : src->children)
             if (c.objectType) {
-                ASSERT_NE(c.objectSlot, OBJECT_SLOT_NONE) << "segment " << i;
-                EXPECT_EQ(table[c.objectSlot].signature, c.objectSignature);
+                ASSERT_NE(+c.objectSlot, OBJECT_SLOT_NONE) << "segment " << i;
+                EXPECT_EQ(+table[c.objectSlot].signature, +c.objectSignature);
             }
     }
 }
@@ -501,23 +501,23 @@ TEST_F(Station, TheEntranceCameraSwingsIntoTheCockpit)
     PlayerRecord *p = &g_players[0];
     TarnholdTunnel_Update();
     EXPECT_EQ(g_tarnholdEntranceTransitionState, 1) << "started on the first frame";
-    EXPECT_EQ(p->camera.camDistance, 2 * 600 + 200);
-    EXPECT_EQ(p->camera.camLookPitch, (int16_t)0xEFFF);
-    EXPECT_EQ(p->camera.camLookYaw, 0x7800);
+    EXPECT_EQ(+p->camera.camDistance, 2 * 600 + 200);
+    EXPECT_EQ(+p->camera.camLookPitch, (int16_t)0xEFFF);
+    EXPECT_EQ(+p->camera.camLookYaw, 0x7800);
     g_elapsedTicks = 300;
     TarnholdTunnel_Update();  // 500 left: range shrinks, the offsets still wait
-    EXPECT_EQ(p->camera.camDistance, 500 * 600 / 400 + 200);
-    EXPECT_EQ(p->camera.camLookYaw, 0x7800);
+    EXPECT_EQ(+p->camera.camDistance, 500 * 600 / 400 + 200);
+    EXPECT_EQ(+p->camera.camLookYaw, 0x7800);
     g_elapsedTicks = 250;
     TarnholdTunnel_Update();  // 250 left
-    EXPECT_EQ(p->camera.camLookPitch, (int16_t) ~(250 * 4096 / 500));
-    EXPECT_EQ(p->camera.camLookYaw, 250 * 30720 / 500);
+    EXPECT_EQ(+p->camera.camLookPitch, (int16_t) ~(250 * 4096 / 500));
+    EXPECT_EQ(+p->camera.camLookYaw, 250 * 30720 / 500);
     crafts[PLAYER].state = 7;
     TarnholdTunnel_Update();
     TarnholdTunnel_Update();
     EXPECT_EQ(g_tarnholdEntranceTransitionState, 2);
-    EXPECT_EQ(crafts[PLAYER].state, 0);
-    EXPECT_EQ(p->camera.hudViewState, 19);
+    EXPECT_EQ(+crafts[PLAYER].state, 0);
+    EXPECT_EQ(+p->camera.hudViewState, 19);
 }
 
 TEST_F(Station, EntranceAndExitEndTheMissionOnlyFromInside)
@@ -577,20 +577,20 @@ TEST_F(Station, ScriptedObjectsSitOnTheirParentsPoints)
         int32_t off[3], own[3];
         point(&parent, k.parent_point, off);
         point(o, 0, own);
-        EXPECT_EQ(o->objectType, g_tarnholdScriptedObjectDefs[k.row].objectType);
-        EXPECT_EQ(o->yaw, (uint16_t)(parent.yaw + k.heading));
-        EXPECT_EQ(o->worldX, parent.worldX + off[0] - own[0]);
-        EXPECT_EQ(o->worldY, parent.worldY + off[1] - own[1]);
-        EXPECT_EQ(o->worldZ, parent.worldZ + off[2] - own[2]);
+        EXPECT_EQ(+o->objectType, g_tarnholdScriptedObjectDefs[k.row].objectType);
+        EXPECT_EQ(+o->yaw, (uint16_t)(parent.yaw + k.heading));
+        EXPECT_EQ(+o->worldX, parent.worldX + off[0] - own[0]);
+        EXPECT_EQ(+o->worldY, parent.worldY + off[1] - own[1]);
+        EXPECT_EQ(+o->worldZ, parent.worldZ + off[2] - own[2]);
     }
     // The focus chamber stands at set 3 segment 18's origin with its angles.
     const ObjectSlot *chamber = &table[g_tarnholdFocusChamberObjIdx];
-    EXPECT_EQ(chamber->worldX, seg(3, 18)->x);
-    EXPECT_EQ(chamber->worldZ, seg(3, 18)->z);
-    EXPECT_EQ(chamber->yaw, seg(3, 18)->heading);
-    EXPECT_EQ(chamber->pitch, seg(3, 18)->pitch);
+    EXPECT_EQ(+chamber->worldX, +seg(3, 18)->x);
+    EXPECT_EQ(+chamber->worldZ, +seg(3, 18)->z);
+    EXPECT_EQ(+chamber->yaw, +seg(3, 18)->heading);
+    EXPECT_EQ(+chamber->pitch, +seg(3, 18)->pitch);
     EXPECT_EQ(g_tarnholdFocusChamberSegmentIdx, 18);
-    EXPECT_EQ(chamber->flightGroup, GROUPS - 7);
+    EXPECT_EQ(+chamber->flightGroup, GROUPS - 7);
     EXPECT_EQ(g_tarnholdReactorCylinderObjIdx, OBJECT_SLOT_NONE) << "no cylinder without hardware 3D";
     EXPECT_EQ(g_tarnholdScriptedObjectDefs[2].objectSlot, -1);
     EXPECT_EQ(g_tarnholdPowerSourceLinkedFocusLensObjIdx, g_tarnholdScriptedObjectDefs[15].objectSlot);
@@ -603,12 +603,12 @@ TEST_F(Station, ScriptedObjectsSitOnTheirParentsPoints)
         int32_t off[3];
         TarnholdSegment s0 = *seg(0, 0);
         Tarnhold_ComputeSegmentPointOffset(&s0, 2, TARNHOLD_POINT_CONNECTION, &off[0], &off[1], &off[2]);
-        EXPECT_EQ(g->startPoints[0].x, (int16_t)((s0.x + off[0]) >> 8));
-        EXPECT_EQ(g->startPoints[0].z, (int16_t)((s0.z + off[2]) >> 8));
+        EXPECT_EQ(+g->startPoints[0].x, (int16_t)((s0.x + off[0]) >> 8));
+        EXPECT_EQ(+g->startPoints[0].z, (int16_t)((s0.z + off[2]) >> 8));
     }
     for (int32_t s = 0; s < SLOTS; ++s)
         if (table[s].objectType == 329 || table[s].objectType == 338) {
-            EXPECT_EQ(table[s].flightGroup, GROUPS - 4) << "only children";
+            EXPECT_EQ(+table[s].flightGroup, GROUPS - 4) << "only children";
         }
 }
 
