@@ -129,6 +129,12 @@ SEAM_EXCEPTIONS = {
         "the mission's loading unlocks the flight surface around file reads",
     ("mission/mission.cpp", "hud/hud.h"):
         "starting a mission resets the wingman command menu and the cockpit view",
+    ("mission/tarnhold.cpp", "classic_render/render_scene_core.h"):
+        "the tunnel sets the quad depth scale of the station segment the player is in",
+    ("mission/tarnhold.cpp", "classic_render/scene_billboard.h"):
+        "the tunnel's first window makes the textures of the segments ahead resident",
+    ("mission/tarnhold.cpp", "hud/hud.h"):
+        "the entrance camera ends in the cockpit's view state in the same step",
     ("mission/player_binding.cpp", "hud/hud.h"):
         "the player's view change switches the cockpit's view state (view, map, HUD on or off) in the same step",
     ("mission/player_participation.cpp", "flight/flight_text.h"):

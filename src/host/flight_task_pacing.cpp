@@ -298,7 +298,8 @@ static void single_player_step(const uint32_t marks[3])
             g_flightTask.pending_hangar_ticks = 0;
             if (g_obstacleCourseModeActive && !g_flightMissionEndPending) Yard_UpdateChallengeTick(dtMs);
         }
-        if (g_missionHeader.missionKind == 5) TarnholdTunnel_Update();
+        // The hangar's ready screen is no part of the tunnel.
+        if (g_missionHeader.missionKind == 5 && !g_inHangarReady) TarnholdTunnel_Update();
         g_flightStepRanThisFrame = 0;
     }
     if (g_filmPlaybackTimestampOverrideApplied)

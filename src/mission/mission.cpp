@@ -56,26 +56,6 @@ void Mission_ResetLoadedMission(void)
     g_escapePodPilotFlightGroupIdx = -1;
 }
 
-// The station's tunnel is tight: its walls are swept for every craft, owned or not, and a
-// ricochet off them costs more the harder the flight. Until the battle-station mission is built
-// nothing else is set up or taken down.
-void Tarnhold_Init(void)
-{
-    g_collideSweepAllowUnownedTargets = 1;
-    g_collideRicochetDamageScale = 0.3f + 0.4f * (float)g_flightDifficulty;
-}
-void Tarnhold_Shutdown(void)
-{
-    g_collideSweepAllowUnownedTargets = 0;
-    g_collideRicochetDamageScale = 1.0f;
-}
-// Writes nothing until the battle-station reactor with its film block is built.
-int32_t Tarnhold_WriteFilmStateBlock(void) { return 1; }
-// Reads nothing until the battle-station reactor with its film block is built.
-int32_t Tarnhold_ReadFilmStateBlock(void) { return 1; }
-// Does nothing until the battle-station mission is built.
-void TarnholdTunnel_Update(void) {}
-
 uint8_t g_debrisEnabled = 1;
 
 // ---------------------------------------------------------------- flight start

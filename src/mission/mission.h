@@ -9,6 +9,7 @@
 
 #include "host/runtime/memory.h"
 #include "mission/object.h"
+#include "mission/tarnhold.h"
 
 enum { MISSION_MAX_REGIONS = 5 };
 
@@ -372,135 +373,6 @@ struct MissionRegionHyperPoints {
     uint8_t set[2][MISSION_MAX_REGIONS][5];
 };
 
-// The battle station's main laser in one region. Films store enabled records byte for byte, so the
-// layout is fixed; the two backdrop references are live pointers and mean nothing once saved.
-struct TarnholdLaserRegion {
-    uint16_t enabled;  // the region has the station backdrop
-    uint16_t firing;   // a shot is charging, holding or travelling
-    uint16_t armed;
-    uint16_t fired;  // the current shot's beam exists
-    int32_t chargeTicks, holdTicks, travelTicks;
-    int32_t stateTime;
-    int32_t target;  // object slot; 0xFFFF and 4095 none
-    int32_t beam;
-    int32_t firstDelay, repeatDelay;
-    BackdropRecord *dishBackdrop;
-    BackdropRecord *beamBackdrop;  // the type-488 companion whose frame animates the dish
-    // What the target slot held when it was chosen, so a slot freed and reused during a shot
-    // is not mistaken for the target.
-    uint16_t targetType, targetSignature;
-    int32_t origin[3];
-    int32_t scriptedTargets[4];
-    int32_t scriptedTargetCount;
-    int32_t nextScriptedTarget;
-    int32_t beamOrigin[3];
-    int32_t aimPoint[3];
-    float beamDistance;
-    uint8_t zero124[4];
-};
-static_assert(sizeof(TarnholdLaserRegion) == 128 && offsetof(TarnholdLaserRegion, dishBackdrop) == 40 &&
-                  offsetof(TarnholdLaserRegion, origin) == 60 && offsetof(TarnholdLaserRegion, scriptedTargets) == 72 &&
-                  offsetof(TarnholdLaserRegion, beamOrigin) == 96 && offsetof(TarnholdLaserRegion, beamDistance) == 120,
-              "laser region layout");
-
-// The tunnel's sprite scale: 0 until the battle station's reactor assault begins, then 20.0.
-extern float g_tarnholdTunnelBillboardScale;
-
-// Puts every region's laser record back to its idle defaults.
-void Tarnhold_ResetLaserRegions(void);
-// The current region's laser target: the slot, or 0xFFFF for the scripted list and then the
-// biggest visible craft of genus 0-3 on a side other than 1. Nothing while a shot runs or when
-// no candidate is found.
-void Tarnhold_SelectLaserTarget(int32_t slot);
-// Creates the current region's beam from the dish toward its target; no target or no free
-// projectile slot (and no team-1 bolt to take over) fires nothing.
-void Tarnhold_FireLaserAtTarget(void);
-// The live target and beam of a region's shot, or null once either slot holds something else.
-ObjectSlot *Tarnhold_LaserTarget(const TarnholdLaserRegion *laser);
-ObjectSlot *Tarnhold_LaserBeam(const TarnholdLaserRegion *laser);
-// The battle station's follow rules for a craft under a player's follow override. Does nothing
-// until the battle-station mission's follow rules are built.
-void Tarnhold_UpdateFollowOverrideCraft(int32_t slot);
-
-// ---- The battle station's tunnel: segments, scripted objects and hits on them ----
-// Every slot and index below stays none (0xFFFF, an empty set, timer 0) until the station's
-// set-up is built; the hit handlers then find no core, lens or power source.
-
-enum {
-    TARNHOLD_FIRST_POINT_TYPE = 323,  // the point tables cover object types 323-375
-    TARNHOLD_POINT_TABLES = 53,
-    TARNHOLD_SEGMENT_SETS = 8,
-    TARNHOLD_SEGMENT_CHILDREN = 10,
-};
-
-#pragma pack(push, 1)
-// A station model's connection points (hardpoint type 24; 0 meets the predecessor, 1 the
-// successor) and mount points (type 23), each as (side, up, forward).
-struct TarnholdPointTable {
-    uint16_t connectionCount;  // at most 5
-    int32_t connection[5][3];
-    uint16_t mountCount;  // at most 10
-    int32_t mount[10][3];
-};
-static_assert(sizeof(TarnholdPointTable) == 184, "station point table layout");
-
-struct TarnholdSegmentChild {
-    uint16_t objectType;  // 0 no child
-    uint16_t orientationOffset;
-    uint16_t objectSlot;  // 0xFFFF not spawned
-    uint16_t objectSignature;
-};
-static_assert(sizeof(TarnholdSegmentChild) == 8, "segment child layout");
-
-typedef void (*TarnholdSegmentCallback)(int32_t slot_of_segment, int32_t slot_of_player, int32_t window_count);
-struct TarnholdSegment {
-    uint16_t objectType;
-    uint32_t flags;
-    int32_t x, y, z;
-    uint16_t heading, pitch;
-    uint16_t linkSet;
-    int16_t linkSegment;
-    uint16_t windowSize;
-    TarnholdSegmentCallback callback;  // null none
-    TarnholdSegmentChild children[TARNHOLD_SEGMENT_CHILDREN];
-};
-static_assert(sizeof(TarnholdSegment) == 116 && offsetof(TarnholdSegment, children) == 36, "segment layout");
-
-struct TarnholdSegmentRule;
-struct TarnholdSegmentSet {
-    TarnholdSegment *segments;  // null while not built
-    uint16_t segmentCount;
-    uint16_t baseHeading;
-    int16_t basePitch;
-    int16_t fixedType;  // 0 random middle pieces
-    const TarnholdSegmentRule *rules;
-};
-#pragma pack(pop)
-
-extern TarnholdPointTable g_tarnholdObjectPointTables[TARNHOLD_POINT_TABLES];
-extern TarnholdSegmentSet g_tarnholdSegmentSets[TARNHOLD_SEGMENT_SETS];
-
-// Object slots of the scripted objects, 0xFFFF none.
-extern int32_t g_tarnholdReactorCoreObjIdx, g_tarnholdReactorCylinderObjIdx;
-extern int32_t g_tarnholdTripodGunObjIdx, g_tarnholdFocusChamberObjIdx;
-extern int32_t g_tarnholdPowerSourceLinkedFocusLensObjIdx;
-extern int32_t g_tarnholdLaserPowerSourceObjIdx;
-// The flight group of the segment children and containers, 0xFFFF none.
-extern int32_t g_tarnholdGeneratedObjectFgIdx;
-// 0 until the core falls, then the ticks of its destruction.
-extern uint32_t g_tarnholdReactorDestructionTimer;
-
-// A projectile (or other mover) `hitter` hits a reactor part (object types 323 core, 324 cylinder,
-// 326 focus lens) on mesh `kind` (0-based; 0xFFFE a hit on the box alone): damages the part as
-// the weapon may and turns a projectile into its impact explosion at the hit point. A heavy
-// warhead that destroys the core's mesh 2 starts the station's destruction once.
-void Tarnhold_HandleReactorHit(int32_t hitter, int32_t hit, int32_t kind);
-// Seven girders fall from the second-to-last segment of set 3; none while set 3 is shorter.
-void Tarnhold_SpawnReactorDebrisGirders(void);
-// A hit on a station object of genus 15: the object type of the impact effect, 0 none. Wears
-// down generated objects and the laser's power source, whose fall damages its linked lens.
-int32_t Tarnhold_HandlePowerNodeHit(int32_t hitter, int32_t hit);
-
 extern MissionHeader g_missionHeader;
 extern char g_currentMissionFile[260];  // the mission file the flight loaded, as the command line gave it
 extern FlightGroup g_missionFlightGroups[MISSION_MAX_FLIGHT_GROUPS];
@@ -596,13 +468,6 @@ int32_t Mission_FlightGroupCount(void);
 // Brings the flight to its first step after Mission_Init: participation, the groups present at
 // the start, team state, roles, the players' flight fields; what the command menu's reset gives.
 int32_t Mission_InitFlightRuntimeState(void);
-void Tarnhold_Init(void);
-void Tarnhold_Shutdown(void);
-// The battle-station block of a film (mission kind 5). Write nothing and read nothing until the
-// battle-station reactor with its film block is built. 1.
-int32_t Tarnhold_WriteFilmStateBlock(void);
-int32_t Tarnhold_ReadFilmStateBlock(void);
-void TarnholdTunnel_Update(void);
 // Texts of the goal, global-goal and order sections: handles of zero-terminated blocks, 0 none.
 #define MISSION_FG_OVERRIDE_TAG "OVERRIDESTRING"
 #define MISSION_GLOBAL_OVERRIDE_TAG "GLOBALOVERRIDESTRING"

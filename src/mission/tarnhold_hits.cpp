@@ -16,13 +16,6 @@
 #include "mission/object.h"
 #include "mission/player.h"
 
-TarnholdPointTable g_tarnholdObjectPointTables[TARNHOLD_POINT_TABLES];
-TarnholdSegmentSet g_tarnholdSegmentSets[TARNHOLD_SEGMENT_SETS];
-int32_t g_tarnholdReactorCoreObjIdx = OBJECT_SLOT_NONE, g_tarnholdReactorCylinderObjIdx = OBJECT_SLOT_NONE;
-int32_t g_tarnholdTripodGunObjIdx = OBJECT_SLOT_NONE, g_tarnholdFocusChamberObjIdx = OBJECT_SLOT_NONE;
-int32_t g_tarnholdPowerSourceLinkedFocusLensObjIdx = OBJECT_SLOT_NONE;
-int32_t g_tarnholdLaserPowerSourceObjIdx = OBJECT_SLOT_NONE;
-int32_t g_tarnholdGeneratedObjectFgIdx = OBJECT_SLOT_NONE;
 uint32_t g_tarnholdReactorDestructionTimer;
 
 enum {

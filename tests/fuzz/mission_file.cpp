@@ -5,6 +5,8 @@
 // loaded mission and a few made of the bytes are evaluated against the started world; the flight
 // starts and runs some seconds of arrival and logic passes, with craft booked gone and player
 // waves completed on the way; then every group makes craft and the slot services run on them.
+// A battle-station mission (kind 5) also runs the station's set-up and some tunnel frames, the
+// player placed in segments named by the bytes.
 #include <stdint.h>
 #include <stdlib.h>
 
@@ -221,6 +223,26 @@ static void fly_seconds(const uint8_t *data, size_t size)
     memset(&g_missionElapsedClock, 0, sizeof g_missionElapsedClock);
 }
 
+static void fly_station(const uint8_t *data, size_t size)
+{
+    if (g_missionHeader.missionKind != 5) return;
+    Tarnhold_Init();
+    MobileObject *m = nullptr;
+    const int32_t craft = g_players[g_localPlayer].craftSlot;
+    if (craft >= 0 && craft < g_objectTableSlotCount) m = g_objectTable[craft].mobileObject;
+    for (int32_t frame = 0; frame < 40; frame++) {
+        const uint8_t k = tail(data, size, 90 + (size_t)frame);
+        g_elapsedTicks = (uint16_t)(k & 0x3F);
+        if (m) {
+            const int32_t w = g_tarnholdActiveSegmentCount ? k % g_tarnholdActiveSegmentCount : 0;
+            m->containingObject = k & 0x80 ? (int32_t)k * 5 : g_tarnholdActiveSegmentObjIdx[w];
+        }
+        TarnholdTunnel_Update();
+    }
+    g_elapsedTicks = 0;
+    Tarnhold_Shutdown();
+}
+
 static void start_mission(const char *name, const uint8_t *data, size_t size)
 {
     memset(&g_pilotData, 0, sizeof g_pilotData);
@@ -244,7 +266,11 @@ static void start_mission(const char *name, const uint8_t *data, size_t size)
     g_missionTimeLimitActive = tail(data, size, 37);
     char path[64];
     snprintf(path, sizeof path, "%s%s", name, size & 4 ? " \r\n" : "");
-    if (Mission_Init(path)) fly_seconds(data, size), evaluate_all_triggers(data, size), create_craft(data, size);
+    if (Mission_Init(path)) {
+        fly_seconds(data, size);
+        fly_station(data, size);
+        evaluate_all_triggers(data, size), create_craft(data, size);
+    }
     Mission_FreeObjectStorageHandles();
     Mission_FreeOverrideStringHandles();
 }

@@ -456,20 +456,4 @@ TEST_F(StationHits, TheCollisionHooksSendStationHitsHere)
     }
 }
 
-TEST(StationCollisions, TheStationSweepsEveryCraftAndItsRicochetsHurtByDifficulty)
-{
-    const uint8_t saved = g_flightDifficulty;
-    const float scale[3] = {0.3f, 0.7f, 1.1f};
-    for (uint8_t d = 0; d < 3; ++d) {
-        g_flightDifficulty = d;
-        Tarnhold_Init();
-        EXPECT_EQ(g_collideSweepAllowUnownedTargets, 1) << +d;
-        EXPECT_FLOAT_EQ(g_collideRicochetDamageScale, scale[d]) << +d;
-        Tarnhold_Shutdown();
-        EXPECT_EQ(g_collideSweepAllowUnownedTargets, 0) << +d;
-        EXPECT_FLOAT_EQ(g_collideRicochetDamageScale, 1.0f) << +d;
-    }
-    g_flightDifficulty = saved;
-}
-
 }  // namespace

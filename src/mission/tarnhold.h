@@ -1,0 +1,310 @@
+// The battle station: the scripted mission (kind 5) that flies the player through the station's
+// tunnel. Its segment sets, scripted objects, the window of live segments around the player and
+// the tunnel's frame step; the main laser of a region and the hits on the station's objects.
+#pragma once
+
+#include <stddef.h>
+#include <stdint.h>
+
+#include "mission/object.h"
+
+struct BackdropRecord;
+
+// The battle station's main laser in one region. Films store enabled records byte for byte, so the
+// layout is fixed; the two backdrop references are live pointers and mean nothing once saved.
+struct TarnholdLaserRegion {
+    uint16_t enabled;  // the region has the station backdrop
+    uint16_t firing;   // a shot is charging, holding or travelling
+    uint16_t armed;
+    uint16_t fired;  // the current shot's beam exists
+    int32_t chargeTicks, holdTicks, travelTicks;
+    int32_t stateTime;
+    int32_t target;  // object slot; 0xFFFF and 4095 none
+    int32_t beam;
+    int32_t firstDelay, repeatDelay;
+    BackdropRecord *dishBackdrop;
+    BackdropRecord *beamBackdrop;  // the type-488 companion whose frame animates the dish
+    // What the target slot held when it was chosen, so a slot freed and reused during a shot
+    // is not mistaken for the target.
+    uint16_t targetType, targetSignature;
+    int32_t origin[3];
+    int32_t scriptedTargets[4];
+    int32_t scriptedTargetCount;
+    int32_t nextScriptedTarget;
+    int32_t beamOrigin[3];
+    int32_t aimPoint[3];
+    float beamDistance;
+    uint8_t zero124[4];
+};
+static_assert(sizeof(TarnholdLaserRegion) == 128 && offsetof(TarnholdLaserRegion, dishBackdrop) == 40 &&
+                  offsetof(TarnholdLaserRegion, origin) == 60 && offsetof(TarnholdLaserRegion, scriptedTargets) == 72 &&
+                  offsetof(TarnholdLaserRegion, beamOrigin) == 96 && offsetof(TarnholdLaserRegion, beamDistance) == 120,
+              "laser region layout");
+
+// The tunnel's sprite scale: 0 until the battle station's reactor assault begins, then 20.0.
+extern float g_tarnholdTunnelBillboardScale;
+
+// Puts every region's laser record back to its idle defaults.
+void Tarnhold_ResetLaserRegions(void);
+// The current region's laser target: the slot, or 0xFFFF for the scripted list and then the
+// biggest visible craft of genus 0-3 on a side other than 1. Nothing while a shot runs or when
+// no candidate is found.
+void Tarnhold_SelectLaserTarget(int32_t slot);
+// Creates the current region's beam from the dish toward its target; no target or no free
+// projectile slot (and no team-1 bolt to take over) fires nothing.
+void Tarnhold_FireLaserAtTarget(void);
+// The live target and beam of a region's shot, or null once either slot holds something else.
+ObjectSlot *Tarnhold_LaserTarget(const TarnholdLaserRegion *laser);
+ObjectSlot *Tarnhold_LaserBeam(const TarnholdLaserRegion *laser);
+// The battle station's follow rules for a craft under a player's follow override. Does nothing
+// until the battle-station mission's follow rules are built.
+void Tarnhold_UpdateFollowOverrideCraft(int32_t slot);
+
+// ---- The battle station's tunnel: segments, scripted objects and hits on them ----
+// Every slot and index below stays none (0xFFFF, an empty set, timer 0) outside the station's
+// mission; Tarnhold_Init fills them and Tarnhold_Shutdown empties the sets again.
+
+enum {
+    TARNHOLD_FIRST_POINT_TYPE = 323,  // the point tables cover object types 323-375
+    TARNHOLD_POINT_TABLES = 53,
+    TARNHOLD_SEGMENT_SETS = 8,
+    TARNHOLD_SEGMENT_CHILDREN = 10,
+};
+
+#pragma pack(push, 1)
+// A station model's connection points (hardpoint type 24; 0 meets the predecessor, 1 the
+// successor) and mount points (type 23), each as (side, up, forward).
+struct TarnholdPointTable {
+    uint16_t connectionCount;  // at most 5
+    int32_t connection[5][3];
+    uint16_t mountCount;  // at most 10
+    int32_t mount[10][3];
+};
+static_assert(sizeof(TarnholdPointTable) == 184, "station point table layout");
+
+struct TarnholdSegmentChild {
+    uint16_t objectType;  // 0 no child
+    uint16_t orientationOffset;
+    uint16_t objectSlot;  // 0xFFFF not spawned
+    uint16_t objectSignature;
+};
+static_assert(sizeof(TarnholdSegmentChild) == 8, "segment child layout");
+
+typedef void (*TarnholdSegmentCallback)(int32_t slot_of_segment, int32_t slot_of_player, int32_t window_count);
+struct TarnholdSegment {
+    uint16_t objectType;
+    uint32_t flags;
+    int32_t x, y, z;
+    uint16_t heading, pitch;
+    uint16_t linkSet;
+    int16_t linkSegment;
+    uint16_t windowSize;
+    TarnholdSegmentCallback callback;  // null none
+    TarnholdSegmentChild children[TARNHOLD_SEGMENT_CHILDREN];
+};
+static_assert(sizeof(TarnholdSegment) == 116 && offsetof(TarnholdSegment, children) == 36, "segment layout");
+
+// One rule of a set's static list (ended by type 0). Negative segment indices count from the end
+// of the set they name.
+struct TarnholdSegmentRule {
+    int16_t segment;
+    uint16_t objectType;
+    uint32_t flags;
+    uint16_t heading, pitch;
+    uint16_t ownPoint;
+    int16_t parentSegment;
+    uint16_t parentPoint;
+    uint16_t windowSize;
+    uint16_t copySet;
+    int16_t copySegment;
+    uint16_t linkSet;
+    int16_t linkSegment;
+    TarnholdSegmentCallback callback;  // filled by Tarnhold_BuildSegmentSets
+};
+struct TarnholdSegmentSet {
+    TarnholdSegment *segments;  // null while not built
+    uint16_t segmentCount;
+    uint16_t baseHeading;
+    int16_t basePitch;
+    int16_t fixedType;  // 0 random middle pieces
+    const TarnholdSegmentRule *rules;
+};
+#pragma pack(pop)
+
+extern TarnholdPointTable g_tarnholdObjectPointTables[TARNHOLD_POINT_TABLES];
+extern TarnholdSegmentSet g_tarnholdSegmentSets[TARNHOLD_SEGMENT_SETS];
+
+// Object slots of the scripted objects, 0xFFFF none.
+extern int32_t g_tarnholdReactorCoreObjIdx, g_tarnholdReactorCylinderObjIdx;
+extern int32_t g_tarnholdTripodGunObjIdx, g_tarnholdFocusChamberObjIdx;
+extern int32_t g_tarnholdPowerSourceLinkedFocusLensObjIdx;
+extern int32_t g_tarnholdLaserPowerSourceObjIdx;
+// The flight group of the segment children and containers, 0xFFFF none.
+extern int32_t g_tarnholdGeneratedObjectFgIdx;
+// 0 until the core falls, then the ticks of its destruction.
+extern uint32_t g_tarnholdReactorDestructionTimer;
+
+// A projectile (or other mover) `hitter` hits a reactor part (object types 323 core, 324 cylinder,
+// 326 focus lens) on mesh `kind` (0-based; 0xFFFE a hit on the box alone): damages the part as
+// the weapon may and turns a projectile into its impact explosion at the hit point. A heavy
+// warhead that destroys the core's mesh 2 starts the station's destruction once.
+void Tarnhold_HandleReactorHit(int32_t hitter, int32_t hit, int32_t kind);
+// Seven girders fall from the second-to-last segment of set 3; none while set 3 is shorter.
+void Tarnhold_SpawnReactorDebrisGirders(void);
+// A hit on a station object of genus 15: the object type of the impact effect, 0 none. Wears
+// down generated objects and the laser's power source, whose fall damages its linked lens.
+int32_t Tarnhold_HandlePowerNodeHit(int32_t hitter, int32_t hit);
+
+enum {
+    TARNHOLD_MISSION_KIND = 5,
+    TARNHOLD_ROLE_GROUPS = 14,  // the last fourteen flight groups play the station's roles
+    TARNHOLD_WINDOW_SLOTS = 10,
+    TARNHOLD_SCRIPTED_OBJECTS = 16,
+    TARNHOLD_POINT_CONNECTION = 24,
+    TARNHOLD_POINT_MOUNT = 23,
+    TARNHOLD_PLACEHOLDER_TYPE = 359,
+    TARNHOLD_MAX_LAYOUT_PASSES = 64,  // layouts built at most; the last one is kept
+};
+
+// Segment flags of the rules and segments.
+enum : uint32_t {
+    TARNHOLD_SEG_TYPE = 0x001,
+    TARNHOLD_SEG_ANGLES = 0x002,
+    TARNHOLD_SEG_NO_INHERIT = 0x004,
+    TARNHOLD_SEG_TURNED = 0x008,
+    TARNHOLD_SEG_PITCH_STEP = 0x010,
+    TARNHOLD_SEG_HEADING_STEP = 0x020,
+    TARNHOLD_SEG_ORIGIN = 0x040,
+    TARNHOLD_SEG_POINTS = 0x080,
+    TARNHOLD_SEG_WINDOW = 0x100,
+    TARNHOLD_SEG_COPY = 0x200,
+    TARNHOLD_SEG_LINK = 0x400,
+};
+
+// The built-in sets: counts, fixed types and rule lists, kept for rebuilding the set table
+// (a played film rebuilds it from these).
+struct TarnholdSegmentSetInitializer {
+    uint16_t segmentCount;
+    int16_t fixedType;
+    TarnholdSegmentRule *rules;
+};
+extern const TarnholdSegmentSetInitializer g_tarnholdSegmentSetInitializers[TARNHOLD_SEGMENT_SETS];
+extern uint16_t g_tarnholdLastGeneratedRandomSegmentType;
+extern uint8_t g_tarnholdRandomChildObjectLimit;  // 2 x difficulty + 4
+// The nine segment callbacks in the order films number them 1-9 (entry 0 none).
+extern const TarnholdSegmentCallback g_tarnholdSegmentCallbacks[10];
+
+// ---- segment sets ----
+// Fills the point tables from the loaded models of types 323-375: hardpoints of type 24 (at most
+// 5) and 23 (at most 10), in mesh and hardpoint order.
+void Tarnhold_FillObjectPointTables(void);
+// Builds all eight sets from the game random generator, again while the layout's branch points
+// are out of order (at most TARNHOLD_MAX_LAYOUT_PASSES passes; the last is kept); 1.
+int32_t Tarnhold_BuildSegmentSets(void);
+// Makes the segment a copy of the segment the rule names (following copies of copies), with the
+// rule's own flags; returns it.
+TarnholdSegment *Tarnhold_ResolveSegmentRedirect(const TarnholdSegmentRule *rule, TarnholdSegment *segment);
+void Tarnhold_PopulateRandomSegmentChildren(int32_t set, TarnholdSegment *segment);
+int32_t Tarnhold_AreSegmentSetStartDistancesOrdered(void);
+TarnholdSegment *Tarnhold_ApplySegmentOrientationFlags(TarnholdSegment *segment, const TarnholdSegment *parent);
+// The world offset of connection (24) or mount (23) point `index` of the segment's type turned by
+// its heading and pitch; zeros for an index past the count or another point type.
+void Tarnhold_ComputeSegmentPointOffset(const TarnholdSegment *segment, int32_t index, int32_t point_type, int32_t *x,
+                                        int32_t *y, int32_t *z);
+// The segment whose children a segment uses: a copy's source, else itself; null for none.
+TarnholdSegment *Tarnhold_ChildSource(TarnholdSegment *segment);
+// Segment `index` of a built set, null outside it.
+TarnholdSegment *Tarnhold_Segment(int32_t set, int32_t index);
+// Frees every built set's array.
+void Tarnhold_FreeSegmentSets(void);
+
+// ---- scripted objects ----
+struct TarnholdScriptedObjectDef {
+    int16_t number;  // 14: a lens linked to the laser's power source
+    uint16_t objectType;
+    int32_t ownPointType;  // 24, 23, other none
+    uint16_t heading, pitch;
+    uint16_t ownPoint;
+    int16_t parentSegment;  // with parent set 8 the number of the parent row
+    uint16_t parentPoint;
+    uint16_t craft;      // 1: a craft-range object with mobile object and craft record
+    uint16_t parentSet;  // 0-7, 8 another row
+    int16_t objectSlot;  // filled when spawned
+    uint16_t parentPointType;
+};
+extern TarnholdScriptedObjectDef g_tarnholdScriptedObjectDefs[TARNHOLD_SCRIPTED_OBJECTS + 1];
+extern int32_t g_tarnholdReactorCoreRoomObjIdx;
+extern int16_t g_tarnholdFocusChamberSegmentIdx;
+void Tarnhold_SpawnScriptedObjects(void);
+// The mobile object (and, where the slot has one, the craft record) of a station object.
+void Tarnhold_InitMobileObjectForType(uint16_t object_type, int32_t slot);
+// Waypoint `waypoint` of order `order` (region 0) of the group: the object's position plus its
+// point turned by its heading and pitch, in mission units.
+void Tarnhold_SetOrderWaypointFromSegmentPoint(int32_t slot, int32_t point, int32_t point_type, int32_t flight_group,
+                                               int32_t order, int32_t waypoint);
+
+// ---- set-up, window and tunnel step ----
+extern int32_t g_tarnholdReactorCoreRoomFgIdx, g_tarnholdActiveSegmentPlaceholderFgIdx;
+extern int32_t g_tarnholdDefaultScriptedObjectFgIdx, g_tarnholdReactorCoreFgIdx, g_tarnholdTripodGunFgIdx;
+extern int32_t g_tarnholdFocusChamberFgIdx, g_tarnholdTankLightsFgIdx, g_tarnholdBentTubeGrayFgIdx;
+extern int32_t g_tarnholdBentTubeRedFgIdx, g_tarnholdTankPipeRedFgIdx, g_tarnholdFocusLensFgIdx;
+extern int32_t g_tarnholdTankPipeBlueFgIdx, g_tarnholdBentTubeBlueFgIdx;
+extern int32_t g_tarnholdReactorAssaultFgIdx;  // 1
+extern int32_t g_tarnholdPlayerObjIdx;
+extern int32_t g_tarnholdSegmentSetIdx;
+extern int16_t g_tarnholdCurrentSegmentIdx;
+extern int32_t g_tarnholdActiveSegmentObjIdx[TARNHOLD_WINDOW_SLOTS];  // 0xFFFF no placeholder
+extern int16_t g_tarnholdActiveSegmentIdx[TARNHOLD_WINDOW_SLOTS];
+extern uint16_t g_tarnholdActiveSegmentCount;
+extern int32_t g_tarnholdTunnelTimer;
+extern uint8_t g_tarnholdSegmentChildInitialHitCount;
+extern int32_t g_tarnholdEntranceTransitionState, g_tarnholdEntranceTransitionTimer;
+extern int16_t g_tarnholdEntranceProximityArmed;
+extern int32_t g_tarnholdReactorAssaultCraftObjIdx;
+extern int16_t g_tarnholdReactorCoreRoomSegmentIdx;
+extern const uint16_t g_tarnholdSegmentDepthProjScale[28];  // by segment type 348-375
+// 1 while the station's mission runs; a kind-5 mission without its role groups flies as a plain
+// mission and leaves it 0.
+extern int32_t g_tarnholdActive;
+
+// Every station state as before any mission: no sets built, no scripted objects, no window.
+void Tarnhold_ResetState(void);
+// Set-up at the flight's start (mission kind 5).
+void Tarnhold_Init(void);
+// The frame's step: window, sets, children, callbacks. Nothing outside the station's mission.
+void TarnholdTunnel_Update(void);
+void Tarnhold_Shutdown(void);
+// The battle-station block of a film (mission kind 5). Write nothing and read nothing until the
+// film block is built. 1.
+int32_t Tarnhold_WriteFilmStateBlock(void);
+int32_t Tarnhold_ReadFilmStateBlock(void);
+
+void Tarnhold_ResizeActiveSegmentSlots(int32_t count);
+void Tarnhold_UpdateActiveSegmentWindow(int32_t segment);
+void Tarnhold_LoadActiveSegments(void);
+void Tarnhold_RebuildSegmentChildObjects(const int16_t *old_indices, int32_t old_set, int32_t old_count);
+void Tarnhold_SpawnSegmentChildObject(TarnholdSegmentChild *children, int32_t index, const TarnholdSegment *segment);
+
+// The segment callbacks (window slot of the segment, window slot of the player, window count).
+void Tarnhold_UpdateEntranceSegment(int32_t j, int32_t w, int32_t count);
+void Tarnhold_ClearAccelChamberContainersAtSegment(int32_t j, int32_t w, int32_t count);
+void Tarnhold_UpdateAccelChamberSegment(int32_t j, int32_t w, int32_t count);
+void Tarnhold_EnableFollowOverrideAtSegment(int32_t j, int32_t w, int32_t count);
+void Tarnhold_UpdateContainerCollisions(int32_t j, int32_t w, int32_t count);
+void Tarnhold_ActivateTripodGunsNearFocusChamber(int32_t j, int32_t w, int32_t count);
+void Tarnhold_UpdateReactorCylinderAndFollowMode(int32_t j, int32_t w, int32_t count);
+void Tarnhold_UpdateLaserChamberFiring(int32_t j, int32_t w, int32_t count);
+void Tarnhold_UpdateTunnelExitSegment(int32_t j, int32_t w, int32_t count);
+
+// The set-up steps, path recording, power source and reactor sequence of the follow chain, the
+// chambers and the reactor assault. Each does nothing until its part of the station is built.
+void Tarnhold_InitFollowOverrideState(void);
+void Tarnhold_PositionPlayerAndFollowersAtStart(void);
+void Tarnhold_InitAccelChamberState(void);
+void Tarnhold_InitZeroGVoidtrooperWaypoints(void);
+void Tarnhold_InitReactorAssaultState(void);
+void Tarnhold_InitLaserChamber(void);
+void TarnholdTunnel_RecordLeaderPath(void);
+void Tarnhold_SpawnLaserPowerSourceObject(void);
+void TarnholdTunnel_UpdateReactorDestructionSequence(int32_t w);
+void Tarnhold_UpdateLoopingObjectSfxVolume(int32_t channel, int32_t slot, int32_t volume);
