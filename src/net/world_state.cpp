@@ -614,10 +614,23 @@ int32_t Flight_RestoreWorldState(void)
 
 // ---- Checksums ----
 
+// The unsigned sum of the bytes, eight at a time: pairs of bytes add into four 16-bit lanes,
+// emptied before a lane could overflow (128 words add at most 65,280 to one).
 static uint32_t byte_sum(const uint8_t *p, int32_t n)
 {
+    const uint64_t low = 0x00FF00FF00FF00FFull;
     uint32_t s = 0;
-    for (int32_t i = 0; i < n; i++) s += p[i];
+    int32_t i = 0;
+    while (n - i >= 8) {
+        uint64_t lanes = 0;
+        for (int32_t k = 0; k < 128 && n - i >= 8; k++, i += 8) {
+            uint64_t v;
+            memcpy(&v, p + i, 8);
+            lanes += (v & low) + (v >> 8 & low);
+        }
+        s += (uint32_t)((lanes & 0xFFFF) + (lanes >> 16 & 0xFFFF) + (lanes >> 32 & 0xFFFF) + (lanes >> 48));
+    }
+    for (; i < n; i++) s += p[i];
     return s;
 }
 

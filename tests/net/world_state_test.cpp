@@ -180,6 +180,13 @@ TEST_F(WorldState, AWorldWithoutSlotsSavesOnlyTheBlocks)
     uint8_t map[8] = {9, 9, 9, 9, 9};
     EXPECT_EQ(Flight_BuildWorldStateObjectPresenceMap(map, g_worldStateBuffer), 4);
     EXPECT_EQ(map[0] | map[1] | map[2] | map[3], 0);
+    // Only whole blocks, each past a sixteenth: the checksum is the plain sum of every byte.
+    g_missionFlightRuntimeState.teamKills[1] = 0x1234;
+    g_players[1].craftSlot = 0xFEDCBA;
+    const Bytes filled = Save();
+    uint32_t plain = 0;
+    for (uint8_t v : filled) plain += v;
+    EXPECT_EQ(Flight_ChecksumWorldState(0, 0), plain);
     EXPECT_EQ(Restore(b), 1);
 }
 
