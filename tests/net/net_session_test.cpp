@@ -115,6 +115,16 @@ TEST_F(Session, WithoutAHandleSendsReturnAtOnceAndNothingIsReceived)
     EXPECT_EQ(NetSession_ReceiveGamePacket(nullptr, nullptr), nullptr);
     EXPECT_EQ(NetSession_BroadcastPacketToPlayers(p.data(), 3), 2) << "length 3: nothing, still the count";
     EXPECT_EQ(g_netSessionState.peerCount, 0);
+    // With a handle: length 3 still sends nothing; a packet goes to each present player, the
+    // local one only into the queue.
+    net_world::Loopback *lo = net_world::install_loopback();
+    EXPECT_EQ(NetSession_BroadcastPacketToPlayers(p.data(), 3), 2);
+    EXPECT_TRUE(lo->sent.empty());
+    EXPECT_EQ(g_netRecvQueueCount, 0);
+    EXPECT_EQ(NetSession_BroadcastPacketToPlayers(p.data(), 6), 2);
+    ASSERT_EQ(lo->sent.size(), 1u);
+    EXPECT_EQ(lo->sent[0].to, 2u);
+    EXPECT_EQ(g_netRecvQueueCount, 1);
 }
 
 TEST_F(Session, EachDestinationClassFramesItsOwnSequenceAndTrailer)

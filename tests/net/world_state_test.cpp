@@ -227,6 +227,11 @@ TEST_F(WorldState, ADamagedBufferIsRefusedWholeAndChangesNothing)
          [](Bytes &b, size_t s1, size_t, decltype(put32) &p) { p(b, s1 + 41 + 138, 65 * 10 + 1); }},
         {"an object type of 557", [](Bytes &b, size_t s1, size_t, decltype(put32) &) { b[s1] = 0x2D, b[s1 + 1] = 2; }},
         {"no players", [](Bytes &b, size_t, size_t c, decltype(put32) &p) { p(b, c + 24, 0); }},
+        {"no players and no player records",
+         [](Bytes &b, size_t, size_t c, decltype(put32) &p) {
+             p(b, c + 24, 0);
+             b.resize(b.size() - 2 * 3023);
+         }},
         {"nine players", [](Bytes &b, size_t, size_t c, decltype(put32) &p) { p(b, c + 24, 9); }},
         {"other slot totals", [](Bytes &b, size_t, size_t c, decltype(put32) &p) { p(b, c + 28, 1000); }},
         {"the buffer cut short", [](Bytes &b, size_t, size_t, decltype(put32) &) { b.pop_back(); }},
