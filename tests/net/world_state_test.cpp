@@ -143,14 +143,15 @@ TEST_F(WorldState, SaveRestoreSaveGivesTheSameBytes)
     g_flightGlobalCountdownTimers[22] = 0;
     GameRand();
     ASSERT_EQ(Restore(first), 1);
-    EXPECT_EQ(crafts[1].ai.aimX, 12345) << "the AI controller travels in the craft record";
-    EXPECT_EQ(crafts[2].ai.maneuverTimer, 77);
-    EXPECT_EQ(crafts[2].controllingObject, &table[1]);
-    EXPECT_EQ(guidance[4].homingLevel, 3);
-    EXPECT_EQ(g_planTable[4].codeOffset, 17u) << "the compiled plans come back";
+    EXPECT_EQ(+crafts[1].ai.aimX, 12345) << "the AI controller travels in the craft record";
+    EXPECT_EQ(+crafts[2].ai.maneuverTimer, 77);
+    const ObjectSlot *link = crafts[2].controllingObject;  // packed: read by copy
+    EXPECT_EQ(link, &table[1]);
+    EXPECT_EQ(+guidance[4].homingLevel, 3);
+    EXPECT_EQ(+g_planTable[4].codeOffset, 17u) << "the compiled plans come back";
     EXPECT_EQ(g_planCount, 5);
     EXPECT_EQ(g_builtinPlanIdByNameIndex[2], 4);
-    EXPECT_EQ(g_players[1].craftSlot, 2);
+    EXPECT_EQ(+g_players[1].craftSlot, 2);
     EXPECT_EQ(g_missionFlightRuntimeState.primaryCompleteTime[3], 999);
     EXPECT_EQ(g_flightGlobalCountdownTimers[22], 31);
     const Bytes second = Save();
@@ -168,7 +169,7 @@ TEST_F(WorldState, ASlotFreedSinceTheSaveIsCleared)
     EXPECT_EQ(table[7].objectType, 0);
     EXPECT_EQ(table[7].signature, 0);
     EXPECT_EQ(mobiles[7].speed, 0) << "Object_ClearSlotState cleared its mobile object";
-    EXPECT_EQ(crafts[7].aiSkill, 0);
+    EXPECT_EQ(+crafts[7].aiSkill, 0);
     EXPECT_EQ(table[7].mobileObject, &mobiles[7]) << "the slot keeps its storage";
 }
 
@@ -230,7 +231,7 @@ TEST_F(WorldState, ADamagedBufferIsRefusedWholeAndChangesNothing)
         {"no players and no player records",
          [](Bytes &b, size_t, size_t c, decltype(put32) &p) {
              p(b, c + 24, 0);
-             b.resize(b.size() - 2 * 3023);
+             b.erase(b.end() - 2 * 3023, b.end());
          }},
         {"nine players", [](Bytes &b, size_t, size_t c, decltype(put32) &p) { p(b, c + 24, 9); }},
         {"other slot totals", [](Bytes &b, size_t, size_t c, decltype(put32) &p) { p(b, c + 28, 1000); }},
