@@ -12,7 +12,7 @@
 #include "gamedata/ship_list.h"
 #include "gamedata/string_table.h"
 #include "mission/mission.h"
-#include "net/net.h"
+#include "net/net_transport.h"
 #include "options/game_config.h"
 #include "rooms/frontend_mission.h"
 #include "rooms/frontend_net.h"

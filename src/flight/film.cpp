@@ -273,75 +273,45 @@ static int write_mission(void)
 
 // ---- The world state ----
 
-int32_t Film_WorldStateBytes(void)
+int32_t Film_WorldStateBytes(void) { return Flight_WorldStateAllocationBytes(); }
+
+// A one-player flight keeps no world-state buffers: the film's step takes them for itself and
+// frees them after. 1 with the buffers in place; without memory the allocation was fatal.
+static int take_world_state_buffers(int *taken)
 {
-    const int64_t s = 41LL * g_regionObjectSlotEnd + 229LL * g_regionMainObjectSlotsTotal +
-                      114LL * g_mobileObjectCharDataCount + 1017LL * g_craftObjectSlotsTotal +
-                      10LL * g_projectileObjectSlotsTotal + 4020LL * Mission_FlightGroupCount() +
-                      3023LL * g_flightPlayerCount + 42864 + (g_obstacleCourseModeActive ? 3964 : 0);
-    return s < 0 || s > INT32_MAX ? INT32_MAX : (int32_t)s;
-}
-
-// A one-player flight keeps no world-state buffers: the film's first step takes two for itself.
-struct TempWorldState {
-    MemHandle state, dup;
-};
-
-static const char TEMP_STATE_TAG[] = "WORLDSTATEDATA", TEMP_DUP_TAG[] = "DUPWORLDSTATEDATA";
-
-static void give_back_temp_world_state(TempWorldState *t)
-{
-    if (t->state) Memory_FreeHandle(TEMP_STATE_TAG, t->state);
-    if (t->dup) Memory_FreeHandle(TEMP_DUP_TAG, t->dup);
-    *t = TempWorldState{0, 0};
-    g_worldStateBuffer = g_worldStateDupBuffer = nullptr;
-    g_worldStateSize = 0;
-}
-
-// 1 with the buffers in place: the flight's own, or two temporary ones of `size` bytes. Without
-// memory: fatal file error 0, and nothing uses the buffers.
-static int take_world_state_buffers(TempWorldState *t, int32_t size)
-{
-    *t = TempWorldState{0, 0};
+    *taken = 0;
     if (g_worldStateBuffer) return 1;
-    t->state = Memory_AllocHandleZeroed(TEMP_STATE_TAG, size);
-    t->dup = t->state ? Memory_AllocHandleZeroed(TEMP_DUP_TAG, size) : 0;
-    uint8_t *state = t->dup ? (uint8_t *)Memory_LockHandle(t->state) : nullptr;
-    uint8_t *dup = state ? (uint8_t *)Memory_LockHandle(t->dup) : nullptr;
-    if (!dup) {
-        give_back_temp_world_state(t);
-        FeDiskIo_FatalError(0);
-        return 0;
-    }
-    g_worldStateBuffer = state;
-    g_worldStateDupBuffer = dup;
-    g_worldStateSize = size;
+    if (!Flight_AllocWorldStateBuffers()) return 0;
+    *taken = 1;
     return 1;
 }
 
 static int write_world_state(void)
 {
-    TempWorldState temp;
-    if (!take_world_state_buffers(&temp, Film_WorldStateBytes())) return close_film();
-    Flight_SaveWorldState();
-    const uint32_t n = (uint32_t)g_worldStateSize;
+    int taken;
+    if (!take_world_state_buffers(&taken)) return close_film();
+    const uint32_t n = (uint32_t)Flight_SaveWorldState();
     if (Film_WriteBytesBuffered(&n, 4)) Film_WriteBytesBuffered(g_worldStateBuffer, n);
-    if (temp.state) give_back_temp_world_state(&temp);
+    if (taken) Flight_FreeWorldStateBuffers();
     return g_filmFile != nullptr;
 }
 
-// The flight's world is the size the film's was, or the film is not of this mission.
+// The saved world fits the buffers of this flight's world, or the film is not of this mission;
+// a world state that does not restore whole is damage, and leaves the world as it was.
 static int read_world_state(void)
 {
     uint32_t n = 0;
     if (!Film_ReadBytes(&n, 4)) return 0;
     const int32_t size = Film_WorldStateBytes();
-    if (n != (uint32_t)size) return Film_Damaged("world-state length", (int32_t)n);
-    TempWorldState temp;
-    if (!take_world_state_buffers(&temp, size)) return Film_Damaged("world state without memory, length", size);
-    const int ok = Film_ReadBytes(g_worldStateBuffer, size);
-    if (ok) Flight_RestoreWorldState();
-    if (temp.state) give_back_temp_world_state(&temp);
+    if (n == 0 || n > (uint32_t)size) return Film_Damaged("world-state length", (int32_t)n);
+    int taken;
+    if (!take_world_state_buffers(&taken)) return Film_Damaged("world state without memory, length", size);
+    int ok = Film_ReadBytes(g_worldStateBuffer, (int32_t)n);
+    if (ok) {
+        g_worldStateSize = (int32_t)n;
+        if (!Flight_RestoreWorldState()) ok = Film_Damaged("world state, length", (int32_t)n);
+    }
+    if (taken) Flight_FreeWorldStateBuffers();
     return ok;
 }
 

@@ -14,7 +14,7 @@
 #include "frontend/frontend_screen.h"
 #include "frontend/frontend_text.h"
 #include "gamedata/string_table.h"
-#include "net/net.h"
+#include "net/net_transport.h"
 #include "options/game_config.h"
 
 int32_t g_dialogResult;

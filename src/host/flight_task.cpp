@@ -292,8 +292,7 @@ int QorFlightTask_Init(const char *command_line, const char *film_path)
     int32_t local_player = (int32_t)strtol(g_flightCommand.local_player, nullptr, 10);
     int32_t player_count = (int32_t)strtol(g_flightCommand.player_count, nullptr, 10);
     if (!NetSession_InitGameSession(g_flightCommand.session_name, g_flightCommand.pilot_name, local_player,
-                                    g_flightCommand.game_name, g_gameConfig.networktype, player_count,
-                                    g_flightCommand.in_progress))
+                                    g_flightCommand.game_name, nullptr, player_count))
         return fail_start(STARTED_SESSION, "the network session did not start");
 
     int32_t copy = NetSession_GetPlayerCount() > 1 ? 1 : 0;

@@ -15,7 +15,7 @@
 #include "host/runtime/host_clock.h"
 #include "host/runtime/memory.h"
 #include "legacy_api/ddraw.h"
-#include "net/net.h"
+#include "net/net_transport.h"
 #include "options/game_config.h"
 #include "options/joystick.h"
 #include "platform/kelvo.h"

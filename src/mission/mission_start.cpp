@@ -72,6 +72,7 @@ void Mission_FreeObjectStorageHandles(void)
         *s.handle = 0;
         *s.pointer = nullptr;
     }
+    g_mobileObjectPoolRecords = g_craftDataPoolRecords = g_warheadGuidancePoolRecords = 0;
 }
 
 // Allocates a zero-filled block and keeps it locked; 0 when it cannot be had.
@@ -96,8 +97,12 @@ static int allocate_storage(void)
     if (allocate(g_storage[0], (int64_t)g_objectTableSlotCount * (int64_t)sizeof(ObjectSlot)) &&
         allocate(g_storage[1], mobiles * (int64_t)sizeof(MobileObject)) &&
         allocate(g_storage[3], (int64_t)g_craftObjectSlotsTotal * (int64_t)sizeof(CraftRecord)) &&
-        allocate(g_storage[4], ((int64_t)g_projectileObjectSlotsTotal + 1) * (int64_t)sizeof(WarheadGuidance)))
+        allocate(g_storage[4], ((int64_t)g_projectileObjectSlotsTotal + 1) * (int64_t)sizeof(WarheadGuidance))) {
+        g_mobileObjectPoolRecords = (int32_t)mobiles;
+        g_craftDataPoolRecords = g_craftObjectSlotsTotal;
+        g_warheadGuidancePoolRecords = g_projectileObjectSlotsTotal + 1;
         return 1;
+    }
     Mission_FreeObjectStorageHandles();
     return 0;
 }

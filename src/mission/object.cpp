@@ -89,6 +89,16 @@ void Object_SizePools(int32_t regions, int32_t players, int32_t training)
         g_regionObjectSlotEnd + OBJECT_LOCAL_DEBRIS_SLOTS + OBJECT_LOCAL_EFFECT_SLOTS;
 }
 
+int32_t g_mobileObjectPoolRecords, g_craftDataPoolRecords, g_warheadGuidancePoolRecords;
+
+void Object_UsePools(MobileObject *mobiles, int32_t mobile_records, CraftRecord *crafts, int32_t craft_records,
+                     WarheadGuidance *guidance, int32_t guidance_records)
+{
+    g_mobileObjectPoolBase = mobiles, g_mobileObjectPoolRecords = mobiles ? mobile_records : 0;
+    g_craftDataPoolBase = crafts, g_craftDataPoolRecords = crafts ? craft_records : 0;
+    g_warheadGuidancePoolBase = guidance, g_warheadGuidancePoolRecords = guidance ? guidance_records : 0;
+}
+
 void Object_ResetTable(void)
 {
     g_objectTable = nullptr;
@@ -98,6 +108,7 @@ void Object_ResetTable(void)
     g_craftDataPoolBase = nullptr, g_craftDataPoolHandle = 0;
     g_warheadGuidancePoolBase = nullptr, g_warheadGuidancePoolHandle = 0;
     g_mobileObjectCharDataPool = nullptr, g_mobileObjectCharDataHandle = 0;
+    g_mobileObjectPoolRecords = g_craftDataPoolRecords = g_warheadGuidancePoolRecords = 0;
     g_nextObjectSignature = 0;
     g_craftObjectSlotsPerRegion = g_craftObjectSlotsTotal = 0;
     g_salvageJunkObjectSlotsPerRegion = g_salvageJunkObjectSlotsTotal = 0;

@@ -474,6 +474,12 @@ extern uint16_t g_warheadGuidancePoolHandle;
 extern MobileObjectCharData *g_mobileObjectCharDataPool;
 extern uint16_t g_mobileObjectCharDataHandle;  // never allocated
 extern uint16_t g_nextObjectSignature;
+// Records each pool holds, set with the pool (mission start-up, Object_UsePools), 0 without it:
+// a saved world's references are checked against them.
+extern int32_t g_mobileObjectPoolRecords, g_craftDataPoolRecords, g_warheadGuidancePoolRecords;
+// The caller's arrays as the mobile-object, craft and guidance pools (null and 0 for none).
+void Object_UsePools(MobileObject *mobiles, int32_t mobile_records, CraftRecord *crafts, int32_t craft_records,
+                     WarheadGuidance *guidance, int32_t guidance_records);
 
 #define OBJECT_TABLE_TAG "OBJECTSHANDLE"
 #define OBJECT_MOBILE_TAG "MOBILEOBJHANDLE"

@@ -1,6 +1,5 @@
 #include "net/flight_sync.h"
 
-#include "host/runtime/random.h"
 #include "host/runtime/time.h"
 
 #include <string.h>
@@ -40,24 +39,3 @@ void FlightSync_ApplyRemotePlayerRenderSmoothing(void) {}
 void FlightSync_ResetRemotePlayerRenderSmoothing(void) {}
 // Does nothing until multiplayer is built.
 void FlightSync_ResetWorldMessageBufferCursor(void) {}
-// Allocates nothing until rollback is built.
-void Flight_AllocWorldStateBuffers(void) {}
-// Saves only the primary random seed, in the buffer's first two bytes, until rollback is built.
-void Flight_SaveWorldState(void)
-{
-    if (!g_worldStateBuffer || g_worldStateSize < 2) return;
-    const uint16_t seed = (uint16_t)GameRand_GetPrimarySeed();
-    memcpy(g_worldStateBuffer, &seed, 2);
-}
-// Frees nothing until rollback is built.
-void Flight_FreeWorldStateBuffers(void) {}
-uint8_t *g_worldStateBuffer, *g_worldStateDupBuffer;
-int32_t g_worldStateSize;
-// Restores only the primary random seed until rollback is built.
-void Flight_RestoreWorldState(void)
-{
-    if (!g_worldStateBuffer || g_worldStateSize < 2) return;
-    uint16_t seed;
-    memcpy(&seed, g_worldStateBuffer, 2);
-    Math_SeedRandom(seed);
-}

@@ -4,6 +4,7 @@
 #include <stdint.h>
 
 #include "net/net_session.h"
+#include "net/world_state.h"
 
 // Puts the player's input at `time` into its history, kept sorted by time: a new frame, or the
 // sampled frame already at that time overwritten. The frame gets pending 0 and kind 1 (callers
@@ -15,13 +16,3 @@ void FlightSync_CaptureRemotePlayerRenderSamples(void);
 void FlightSync_ApplyRemotePlayerRenderSmoothing(void);
 void FlightSync_ResetRemotePlayerRenderSmoothing(void);
 void FlightSync_ResetWorldMessageBufferCursor(void);
-void Flight_AllocWorldStateBuffers(void);
-void Flight_SaveWorldState(void);
-void Flight_FreeWorldStateBuffers(void);
-// The saved world: the buffer and its copy (null until allocated; a one-player film lends them
-// its own for its first step) and the bytes the last save wrote.
-extern uint8_t *g_worldStateBuffer, *g_worldStateDupBuffer;
-extern int32_t g_worldStateSize;
-// Restores only the primary random seed until rollback is built: the rest of a film's world comes
-// back as its mission loads, so a film plays true when it was recorded from the flight's start.
-void Flight_RestoreWorldState(void);

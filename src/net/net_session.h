@@ -1,38 +1,113 @@
-// The multiplayer session as far as other subsystems ask it (the session itself comes later).
+// The game session that the flight code talks to: a roster of up to eight flight players with
+// their network ids, the local and host ids, and ordered delivery of game packets with 7-bit
+// sequence numbers per sender and delivery kind, over the transport (net_transport.h). Its own
+// handle to the network interface is never set in this system: every send returns at once and
+// every receive finds the queue empty, unless a transport (or a test) installs one.
 #pragma once
 
 #include <stddef.h>
 #include <stdint.h>
 
 #include "mission/player.h"
+#include "net/net_transport.h"
 
-// The player's name: the local pilot name in a one-player session, else the roster entry whose
-// player id maps to the index; empty without a session.
-const char *NetSession_GetPlayerName(int32_t player);
+enum { NET_SESSION_ROSTER_ENTRIES = 8, NET_SESSION_QUEUE_SLOTS = NET_QUEUE_SLOTS };
+
+struct NetSessionState {
+    NetDirectPlay *transport;  // never set in this system
+    uint64_t connection;       // kept, read by nothing
+    int32_t kind2PeerId;       // never set: kind 2 goes only to type-1 input in "async_flag" mode
+    int32_t localPlayerId;     // not 0 on the flight's server
+    int32_t hostNetworkId;
+    int32_t playerCount;  // 1 to 8; 0 after shutdown
+    char sessionName[16];
+    char localPlayerName[16];
+    int32_t localNetworkId, localNetworkIdCopy;
+    NetRosterEntry roster[NET_SESSION_ROSTER_ENTRIES];
+    int32_t broadcastSequence;
+    uint8_t lastBroadcast[NET_PACKET_BYTES];
+    int32_t lastBroadcastLength;
+    int32_t kind2Sequence;
+    uint8_t lastKind2[NET_PACKET_BYTES];
+    int32_t lastKind2Length;
+    NetReliablePeerSlot peers[NET_RELIABLE_PEER_SLOTS];
+    int32_t peerCount;
+    NetQueuedPacket received;  // the last delivered slot; receives return its packet
+};
+extern NetSessionState g_netSessionState;
+extern NetQueuedPacket g_netSessionRecvQueue[NET_SESSION_QUEUE_SLOTS];
+extern int32_t g_netRecvQueueCount, g_netRecvQueueReadIndex, g_netRecvQueueWriteIndex;
+extern const char g_emptyString[1];
+
+// Clears the session; sets g_netPlayerCount to the maximum within 1 to 32 and the session's count
+// within 1 to 8; the local id raised to at least 1 becomes the local, local network and host
+// ids; entry 0 of both rosters is the local player, entries 1 to count - 1 get ids 2, 3, ...
+// Returns 1.
+int32_t NetSession_InitGameSession(const char *session_name, const char *player_name, int32_t local_id,
+                                   const char *game_name, const char *connection, int32_t max_players);
+// Both rosters' counts to 0.
+void NetSession_Shutdown(void);
+// No session at all: the state, both rosters, the queue and the transport as at the program's
+// start (the owners' reset for tests and a fresh run).
+void NetSession_ResetSession(void);
+uint32_t NetSession_GetLocalPlayerId(void);
+uint32_t NetSession_GetHostDplayId(void);
+uint32_t NetSession_GetLocalDplayId(void);
 // Players in the session, at least 1.
 int32_t NetSession_GetPlayerCount(void);
-
-int32_t NetSession_InitGameSession(const char *session_name, const char *pilot_name, int32_t local_player,
-                                   const char *game_name, int32_t network_type, int32_t player_count,
-                                   int32_t in_progress);
-void NetSession_Shutdown(void);
-uint32_t NetSession_GetLocalDplayId(void);
-int32_t NetSession_FindPlayerSlotByDpid(uint32_t id);
-
-// One entry of the session roster.
-struct NetRosterEntry {
-    char firstName[16];
-    char secondName[16];      // the player's name
-    int32_t networkPlayerId;  // 0 no player
-    int32_t ready;            // 1 ready or active
-};
-static_assert(sizeof(NetRosterEntry) == 40 && offsetof(NetRosterEntry, networkPlayerId) == 32, "roster entry layout");
-enum { NET_SESSION_ROSTER_ENTRIES = 8 };
-// The eight roster entries and, in `count`, the player count. Until sessions are built: eight
-// empty entries that tests may fill.
 NetRosterEntry *NetSession_GetPlayerRoster(int32_t *count);
-// The session's player count as its start set it; 0 without a session.
-extern int32_t g_netSessionPlayerCount;
+// Index 0 to 7 of the first entry with that id, whatever the count; 8 when none.
+int32_t NetSession_FindPlayerSlotByDpid(uint32_t id);
+int32_t NetSession_CountActivePlayers(void);
+// The local name with one player, empty with none, else the entry's second name (the first
+// entry of the same id when ids repeat); empty past the count.
+const char *NetSession_GetPlayerName(int32_t player);
+// That peer's drops, or -1 without a slot.
+int32_t NetReliable_GetPeerPacketDropCountByDpid(uint32_t id);
+// Returns 1 and does nothing.
+int NetSession_CompactReliablePeerSlotsForRoster(void);
+// The family monitor's fifth page, which shows nothing: does nothing and returns 1.
+int NetSession_StubReturnTrue(void);
+// Exit callback of the launch screen: the session goes on into the flight.
+void NetSession_ExitStub(int32_t frame_counter);
+
+// ---- Reliable delivery ----
+
+// The slot of the id, initialised on first contact; 40 when all are taken.
+int32_t NetReliable_FindOrCreatePeerSlot(uint32_t id);
+// The peer's slot goes; the last slot takes its place.
+void NetReliable_RemovePeerSlot(uint32_t id);
+// 0 below 4 bytes; else sends to the destination (0 everybody) and returns 1.
+int32_t NetSession_SendPacket(uint32_t destination, const void *packet, int32_t size);
+// Sends to each present player (the local one too); returns the player count.
+int32_t NetSession_BroadcastPacketToPlayers(const void *packet, int32_t size);
+// The next deliverable packet or system message (its packet part, valid until the next
+// receive), or null.
+const uint8_t *NetSession_ReceivePacket(uint32_t *sender, int32_t *size);
+// Receives until a game packet comes, handling system messages on the way; null when none.
+const uint8_t *NetSession_ReceiveGamePacket(uint32_t *sender, int32_t *size);
+// The same, polling for up to `seconds` of wall-clock time; null on timeout.
+const uint8_t *NetSession_WaitForGamePacket(uint32_t *sender, int32_t *size, int32_t seconds);
+// A system message: 3 a player joined, 5 left, 0x103 a name was set; `size` bytes of it.
+void NetSession_HandleHandshakePacket(int32_t type, const uint8_t *message, int32_t size);
+void NetReliable_ResetRecvQueueState(void);
+// Keeps only packets of sender 0 or the host; returns 1.
+int32_t NetReliable_CompactLocalReceiveQueue(void);
+int32_t NetSession_SendSequencedGamePacket(uint32_t destination, int32_t kind, int32_t sequence, const void *packet,
+                                           int32_t size);
+int32_t NetSession_SendCompactGamePacket(const void *packet, int32_t size);
+int32_t NetReliable_IsDuplicateRecvSequence(uint32_t id, int32_t sequence, int32_t broadcast, int32_t kind2);
+// The first queued packet with the loopback flag from the peer slot's sender, of that sequence
+// and kind; -1 for none.
+int32_t NetReliable_FindQueuedRecvPacket(int32_t sequence, int32_t broadcast, int32_t kind2, int32_t peer_slot);
+// Appends a packet that arrived (sender 0 a system message); refused (0) over 512 bytes or below
+// 4, or with the queue full.
+int32_t NetSession_QueueReceivedPacket(int32_t sender, int32_t kind, int32_t sequence, int32_t loopback,
+                                       const void *packet, int32_t size);
+// The wire framing of a session packet for the destination class into `out` (at least size +
+// 515 bytes); its length.
+int32_t NetSession_FramePacket(uint8_t *out, int32_t type_byte, int32_t sequence_byte, const uint8_t *packet,
+                               int32_t size, const uint8_t *trailer, int32_t trailer_size);
 
 // One entry of a player's input history, also the unit films store.
 struct InputFrame {
@@ -60,14 +135,3 @@ void NetSession_ResetInputHistory(void);
 extern int32_t g_playerConnected[MISSION_MAX_PLAYERS];
 extern int32_t g_flightNetWorldChecksumPeerStatus[MISSION_MAX_PLAYERS];  // 0 not reported
 extern int32_t g_worldMessageBufferedCount;
-// The session ids of the host and of the local player (non-zero on the server peer); 0 until
-// sessions are built.
-uint32_t NetSession_GetHostDplayId(void);
-uint32_t NetSession_GetLocalPlayerId(void);
-// Keeps no reliable peer slots until sessions are built: 1.
-int NetSession_CompactReliablePeerSlotsForRoster(void);
-// The family monitor's fifth page, which shows nothing: does nothing and returns 1.
-int NetSession_StubReturnTrue(void);
-
-// Exit callback of the launch screen: the session goes on into the flight.
-void NetSession_ExitStub(int32_t frame_counter);

@@ -22,7 +22,7 @@
 #include "gamedata/string_table.h"
 #include "host/movie.h"
 #include "host/runtime/time.h"
-#include "net/net.h"
+#include "net/net_transport.h"
 #include "options/game_config.h"
 #include "options/joystick_actions.h"
 #include "options/modern_input_options.h"

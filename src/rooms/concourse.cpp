@@ -25,7 +25,7 @@
 #include "host/runtime/random.h"
 #include "host/runtime/time.h"
 #include "host/snapshot/snapshot.h"
-#include "net/net.h"
+#include "net/net_transport.h"
 #include "options/game_config.h"
 #include "platform/kelvo.h"
 #include "platform/log.h"
@@ -470,7 +470,7 @@ static void start_command_line_host(void)
     g_gameConfig.networktype = 1;
     g_frontendLaunchIsHost = 1;
     FrontendDisplay_FlipDirectDrawToGDISurface();
-    const uint16_t port = g_gameConfig.firewall ? g_gameConfig.port_number : 0;
+    const int16_t port = (int16_t)(g_gameConfig.firewall ? g_gameConfig.port_number : 0);
     Net_SetNetworkPort(&port);
     char pilot_name[PILOT_NAME_BYTES + 1];
     memcpy(pilot_name, g_pilotData.bytes, PILOT_NAME_BYTES);

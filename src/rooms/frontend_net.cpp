@@ -9,7 +9,7 @@
 #include "frontend/frontend_screen.h"
 #include "frontend/frontend_scrollbar.h"
 #include "gamedata/pilot.h"
-#include "net/net.h"
+#include "net/net_transport.h"
 #include "options/game_config.h"
 #include "rooms/concourse.h"
 #include "rooms/frontend_mission.h"

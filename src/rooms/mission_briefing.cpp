@@ -22,7 +22,7 @@
 #include "gamedata/string_table.h"
 #include "host/runtime/memory.h"
 #include "host/runtime/time.h"
-#include "net/net.h"
+#include "net/net_transport.h"
 #include "options/game_config.h"
 #include "rooms/briefing_map.h"
 #include "rooms/briefing_script.h"

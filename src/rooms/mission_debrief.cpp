@@ -14,7 +14,7 @@
 #include "gamedata/pilot.h"
 #include "gamedata/string_table.h"
 #include "host/runtime/file_io.h"
-#include "net/net.h"
+#include "net/net_transport.h"
 #include "options/game_config.h"
 #include "platform/kelvo.h"
 #include "rooms/concourse.h"

@@ -16,7 +16,7 @@
 #include "gamedata/pilot.h"
 #include "gamedata/ship_list.h"
 #include "gamedata/string_table.h"
-#include "net/net.h"
+#include "net/net_transport.h"
 #include "options/game_config.h"
 #include "platform/kelvo.h"
 #include "rooms/frontend_mission.h"

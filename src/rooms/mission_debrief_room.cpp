@@ -23,7 +23,7 @@
 #include "host/cutscene_player.h"
 #include "host/movie.h"
 #include "host/runtime/memory.h"
-#include "net/net.h"
+#include "net/net_transport.h"
 #include "options/game_config.h"
 #include "platform/kelvo.h"
 #include "rooms/concourse.h"

@@ -18,14 +18,15 @@
 #include "gamedata/string_table.h"
 #include "host/runtime/file_io.h"
 #include "mission/mission.h"
-#include "net/net.h"
 #include "net/net_session.h"
+#include "net/net_transport.h"
 #include "options/game_config.h"
 #include "platform/kelvo.h"
 #include "rooms/frontend_mission.h"
 #include "rooms/frontend_net.h"
 #include "rooms/mission_debrief_room.h"
 #include "support/flight_world.h"
+#include "support/net_world.h"
 #include "support/test_support.h"
 
 namespace {
@@ -65,9 +66,7 @@ class SetupSlots : public ::testing::Test {
         CraftStatsCache_Free();
         memset(g_mpRoster, 0, sizeof g_mpRoster);
         memset(g_mpRosterReadyFlags, 0, sizeof g_mpRosterReadyFlags);
-        memset(NetSession_GetPlayerRoster(nullptr), 0, sizeof(NetRosterEntry) * NET_SESSION_ROSTER_ENTRIES);
-        g_netSessionPlayerCount = 0;
-        g_netLocalPlayerId = g_netHostPlayerId = 0;
+        net_world::reset();
         g_frontendMissionSessionMode = 0;
         g_missionSetupSlotSummaryMode = 0;
     }
@@ -78,8 +77,7 @@ class SetupSlots : public ::testing::Test {
         FrontendString_UnloadTable();
         g_gameConfig = kept_config;
         g_frontendMissionSessionMode = 0;
-        g_netLocalPlayerId = g_netHostPlayerId = 0;
-        g_netSessionPlayerCount = 0;
+        net_world::reset();
         g_frontendMission = kept_image;
         File_SetVfs(Kelvo_GetVfs());
         KelvoVfs_DeinitInternal(&vfs);
@@ -424,8 +422,7 @@ TEST_F(SetupSlots, CraftSelectionRightsFollowSessionRuleSlotAndTeam)
         g_gameConfig.craft_selection = (uint8_t)c.rule;
         LoadSkirmish(2, c.session);
         Pilot_SetInt(&g_pilotData, PILOT_OFFSET_CURRENT_MODE, c.type);
-        g_netLocalPlayerId = LOCAL;
-        g_netHostPlayerId = c.host ? LOCAL : HOST_ID;
+        net_world::join(LOCAL, c.host);
         // The team's first slot (0) is free; slot 2 of the team holds the team pilot.
         g_combatSimSlots[1].playerId = c.pilot;
         g_combatSimSlots[2].playerId = c.team_pilot;
@@ -439,10 +436,9 @@ TEST_F(SetupSlots, ReadinessFailsAtEachRuleAlone)
     WriteCache(user.path(), {Rating(KESTREL, 100)}, 48);
     ASSERT_EQ(CraftStatsCache_Load(), 1);
     LoadSkirmish(2, HOST);
-    g_netSessionPlayerCount = 2;
-    NetRosterEntry *transport = NetSession_GetPlayerRoster(nullptr);
-    transport[0].networkPlayerId = LOCAL, transport[0].ready = 1;
-    transport[1].networkPlayerId = OTHER, transport[1].ready = 1;
+    net_world::join(LOCAL, 1);
+    NetRosterEntry *transport = Net_GetPlayerRoster(nullptr);
+    transport[1].networkPlayerId = OTHER;
     ASSERT_EQ(Net_CountReadyPlayers(), 2);
     g_mpRoster[0].networkPlayerId = LOCAL, g_mpRosterReadyFlags[0] = 1;
     g_mpRoster[3].networkPlayerId = OTHER, g_mpRosterReadyFlags[3] = 1;

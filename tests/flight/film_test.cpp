@@ -491,6 +491,7 @@ TEST_F(Film, ADamagedStartBlockEndsThePlayback)
     } cases[] = {
         {"a world state one byte longer", world, {}},
         {"a world state longer than any buffer", world, {0xFF, 0xFF, 0xFF, 0x7F}},
+        {"a world state whose first object has type 557", world + 4, {0x2D, 0x02}},
         {"the next override slot 33", item6, {33, 0}},
         {"an override model of 557", item6 + 2 + 2 * 7, {0x2D, 0x02}},
         {"an escape-pod group of 2 with two groups", item6 + 66, {2, 0}},

@@ -215,7 +215,7 @@ TEST_F(FlightUpdate, MessagesCarryTheirArgumentsToTheTemplates)
                                        {"InFlightMessages", 469, "To your team: *"},
                                        {"InFlightMessages", 474, "* has left"}});
     ASSERT_TRUE(strings.loaded);
-    NetSession_InitGameSession("s", "Vega", 0, "g", 0, 1, 0);
+    NetSession_InitGameSession("s", "Vega", 0, "g", nullptr, 1);
     ASSERT_EQ(open_flight_display(), 1) << "the dialog runs on the flight's surfaces";
     const int32_t saved_strength = ForceFeedback_GetStrength(), saved_centring = ForceFeedback_GetCenteringStrength();
     ForceFeedback_SetStrength(2500);

@@ -13,7 +13,8 @@
 #include "frontend/frontend_text.h"
 #include "gamedata/string_table.h"
 #include "host/snapshot/snapshot.h"
-#include "net/net.h"
+#include "net/net_transport.h"
+#include "support/net_world.h"
 
 namespace {
 
@@ -35,7 +36,7 @@ class FrontendDialog : public DemoScreenTest {
     }
     void TearDown() override
     {
-        g_netReceiveQueueBacklogged = 0;
+        net_world::reset();
         DemoScreenTest::TearDown();
     }
     // One front-end frame as the task runs it, with characters typed after the bridge's input.
@@ -148,7 +149,10 @@ TEST_F(FrontendDialog, ConfirmationClosesOnAClickAndOnADismissingPacket)
     Frame();
     Frame();
     EXPECT_EQ(FrontendScreen_IsModalActive(), 1);
-    g_netReceiveQueueBacklogged = 1;
+    EXPECT_EQ(FrontendDialog_HasNetworkDismissPacket(), 0) << "without a network interface nothing waits";
+    net_world::install_loopback(0);
+    const uint32_t game_over = 69;
+    ASSERT_EQ(Net_QueueTransportPacket(7, 1, 0, 0, &game_over, 4), 1);
     EXPECT_EQ(FrontendDialog_HasNetworkDismissPacket(), 1);
     Frame();
     int32_t result = -1;

@@ -12,6 +12,7 @@
 #include "net/net_session.h"
 #include "rooms/frontend_mission.h"
 #include "rooms/mission_debrief.h"
+#include "support/net_world.h"
 
 static void check(int ok)
 {
@@ -54,7 +55,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     f.Into(&image[FM_GROUP_COUNT], 2);
     uint8_t session = 0;
     f.Into(&session, 1);
-    g_netSessionPlayerCount = session & 3;
+    net_world::players(session & 3);
     for (int g = 0; g < 24; g++) {
         f.Into(&image[FM_GROUPS + (size_t)g * FM_GROUP_BYTES + FM_GROUP_TEAM], 1);
         f.Into(&image[FM_GROUPS + (size_t)g * FM_GROUP_BYTES + FM_GROUP_PLAYER], 1);
@@ -76,6 +77,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     for (int i = 0; i < DEBRIEF_PLAYERS && g_debriefSortedPlayerIds[i] >= 0; i++)
         check(MissionDebrief_IsPlayerUsed(g_debriefSortedPlayerIds[i]));
     g_frontendMission = nullptr;
-    g_netSessionPlayerCount = 0;
+    net_world::reset();
     return 0;
 }

@@ -146,7 +146,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     g_players[0].craftSlot = r.byte() % CRAFT;
     g_players[0].iff = (int16_t)(r.byte() % 6);
     std::string pilot(r.byte() * 3, 'P');
-    NetSession_InitGameSession("fuzz", (r.byte() & 1) ? pilot.c_str() : "", 0, "g", 0, 1 + r.byte() % 3, 0);
+    NetSession_InitGameSession("fuzz", (r.byte() & 1) ? pilot.c_str() : "", 0, "g", nullptr, 1 + r.byte() % 3);
     for (int32_t n = 0; n < 8; ++n) {
         const int32_t slot = r.word();
         g_players[0].target = (int16_t)(slot % (CRAFT + 4));

@@ -17,6 +17,7 @@
 #include "host/runtime/memory.h"
 #include "net/net_session.h"
 #include "options/game_config.h"
+#include "support/net_world.h"
 #include "support/test_support.h"
 
 namespace {
@@ -428,14 +429,14 @@ TEST(ModelPalette, PreparationBrightensTableEightForTheHardware)
         SCOPED_TRACE(c.what);
         std::vector<uint16_t> p(4096, c.source);
         g_useHardware3D = c.hardware;
-        g_netSessionPlayerCount = c.players;
+        net_world::players(c.players);
         g_pixelFormatCode = c.pixel_format;
         OptModel_PrepareTexturePalette(p.data());
         EXPECT_EQ(p[2048 + 5], c.table8);
         for (int t : {0, 7, 9, 15}) EXPECT_EQ(p[256 * t + 5], c.other) << "table " << t;
     }
     g_useHardware3D = 0;
-    g_netSessionPlayerCount = 0;
+    net_world::reset();
     g_pixelFormatCode = 565;
     g_gameConfig.brightness[0] = g_gameConfig.brightness[1] = 0;
 }

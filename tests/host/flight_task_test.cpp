@@ -54,6 +54,7 @@
 #include "mission/player.h"
 #include "net/flight_net.h"
 #include "net/net_session.h"
+#include "net/world_state.h"
 #include "options/controller_mapping.h"
 #include "options/game_config.h"
 #include "platform/vfs.h"
@@ -623,6 +624,44 @@ TEST_F(FlightTask, ARecordedDemoFlightPlaysBackIntoTheSameWorld)
             << ", recorded at " << recorded[i % steps].time;
     EXPECT_FALSE(File_HasFatalError());
     EXPECT_TRUE(dialogs.boxes.empty()) << (dialogs.boxes.empty() ? "" : dialogs.boxes[0].message);
+}
+
+// The demo flight's world saved at the start of its flight comes back whole after ten seconds of
+// flight: the restored world saves the same bytes and the same checksum as the fresh one.
+TEST_F(FlightTask, TheDemoWorldSavedAtTheStartComesBackAfterTenSecondsOfFlight)
+{
+    QorModernFlightTiming_Configure(1);
+    ASSERT_TRUE(UseDemoData());
+    velmora_test::ScriptedDialogs dialogs;
+    ASSERT_EQ(QorFlightTask_Init(kDemoCommand, nullptr), 1);
+    ASSERT_TRUE(StepUntil(QOR_FLIGHT_PHASE_FLIGHT)) << "phase " << g_flightTask.phase;
+    EXPECT_EQ(g_worldStateBuffer, nullptr) << "a solo flight keeps no world-state buffers";
+    ASSERT_NE(Flight_AllocWorldStateBuffers(), nullptr);
+    const int32_t n = Flight_SaveWorldState();
+    ASSERT_GT(n, 11570 + 22086);
+    const std::vector<uint8_t> start(g_worldStateBuffer, g_worldStateBuffer + n);
+    const uint32_t fresh = Flight_ChecksumWorldState(0, 0);
+    int live = 0;
+    for (int32_t s = 0; s < g_regionObjectSlotEnd; s++) live += g_objectTable[s].objectType != 0;
+    EXPECT_GT(live, 3) << "the demo world has its craft";
+    for (int frame = 0; frame < 600; ++frame) {
+        Step();
+        ASSERT_EQ(g_flightTask.phase, QOR_FLIGHT_PHASE_FLIGHT) << "frame " << frame;
+    }
+    Flight_SaveWorldState();
+    EXPECT_NE(Flight_ChecksumWorldState(0, 0), fresh) << "ten seconds moved the world";
+    memcpy(g_worldStateBuffer, start.data(), start.size());
+    g_worldStateSize = n;
+    ASSERT_EQ(Flight_RestoreWorldState(), 1);
+    ASSERT_EQ(Flight_SaveWorldState(), n);
+    EXPECT_EQ(Flight_ChecksumWorldState(0, 0), fresh);
+    EXPECT_TRUE(std::equal(start.begin(), start.end(), g_worldStateBuffer)) << "byte for byte";
+    Flight_FreeWorldStateBuffers();
+    g_flightReturnToFrontendRequested = 1;
+    g_flightExitRequest = 1;
+    Fly(nullptr);
+    g_flightReturnToFrontendRequested = 0;
+    EXPECT_FALSE(File_HasFatalError());
 }
 
 TEST_F(FlightTask, FilmThatFailsToReadEndsInsteadOfReplaying)

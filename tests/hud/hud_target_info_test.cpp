@@ -257,7 +257,7 @@ TEST_F(HudTargetInfoTest, PlayerNamesAndConcealment)
         const char *expected;
     } names[] = {{"Ace", "Red 2 (Ace)"}, {"", "Red 2 ()"}, {overlong.c_str(), "Red 2 (AAAAAAAAAAAA"}};
     for (const auto &n : names) {
-        NetSession_InitGameSession("s", n.pilot, 0, "g", 0, 1, 0);
+        NetSession_InitGameSession("s", n.pilot, 0, "g", nullptr, 1);
         Hud_UpdateTargetInfoCache();
         const std::string shown = g_hudTargetNameText;
         EXPECT_LE(shown.size(), (size_t)HUD_TARGET_TEXT_BYTES - 1);
@@ -265,7 +265,7 @@ TEST_F(HudTargetInfoTest, PlayerNamesAndConcealment)
         NetSession_Shutdown();
     }
     // An enemy in a multiplayer game of kind 2: its type alone, no pilot name.
-    NetSession_InitGameSession("s", "Ace", 0, "g", 0, 1, 0);
+    NetSession_InitGameSession("s", "Ace", 0, "g", nullptr, 1);
     g_missionHeader.missionKind = 2;
     g_flightPlayerCount = 2;
     g_missionFlightGroups[11].concealedFromEnemies = 1;

@@ -886,7 +886,7 @@ TEST_F(Players, RemotePlayersMessagesCarryTheirNamesAndCounts)
     };
     for (const auto &k : cases) {
         SetUp();
-        NetSession_InitGameSession("s", "Vega", 0, "g", 0, 1, 0);  // one player: every name is the pilot's
+        NetSession_InitGameSession("s", "Vega", 0, "g", nullptr, 1);  // one player: every name is the pilot's
         craft(3);
         player(0, 3);
         craft(5, 0, 4);

@@ -28,7 +28,7 @@
 #include "host/runtime/file_io.h"
 #include "host/runtime/random.h"
 #include "host/snapshot/snapshot.h"
-#include "net/net.h"
+#include "net/net_transport.h"
 #include "options/game_config.h"
 #include "platform/kelvo.h"
 #include "rooms/briefing_room.h"

@@ -14,8 +14,8 @@
 #include "gamedata/pilot.h"
 #include "gamedata/ship_list.h"
 #include "host/runtime/file_io.h"
-#include "net/net.h"
 #include "net/net_session.h"
+#include "net/net_transport.h"
 #include "options/game_config.h"
 #include "options/options_datapad.h"
 #include "platform/kelvo.h"
@@ -24,6 +24,7 @@
 #include "rooms/frontend_mission_list.h"
 #include "rooms/rooms.h"
 #include "support/datapad_script.h"
+#include "support/net_world.h"
 
 namespace {
 
@@ -61,18 +62,17 @@ class FrontendNetRooms : public velmora_test::FrontendScreenTest {
         g_frontendMission = image.data();
         memset(&g_pilotData, 0, sizeof g_pilotData);
         memset(g_mpRoster, 0, sizeof g_mpRoster);
-        memset(NetSession_GetPlayerRoster(nullptr), 0, sizeof(NetRosterEntry) * NET_SESSION_ROSTER_ENTRIES);
         for (int s = 0; s < COMBAT_SIM_SLOTS; s++) {
             memset(&g_combatSimSlots[s], 0, sizeof g_combatSimSlots[s]);
             g_combatSimSlots[s].flightGroup = -1;
         }
-        g_netLocalPlayerId = g_netHostPlayerId = 0;
+        net_world::reset();
         g_frontendMissionSessionMode = 0;
         g_frontendEscapeConfigModalActive = 0;
         Config_ResetOptionsDatapad();
         g_pilotProfilesActiveChanged = 0;
         g_sent.clear();
-        g_netSendHook = [](uint32_t destination, const void *packet, int32_t size) {
+        net_world::install_loopback(0)->on_send = [](uint32_t destination, const void *packet, int32_t size) {
             int32_t type;
             memcpy(&type, packet, 4);
             g_sent.push_back({destination, type, size});
@@ -80,11 +80,10 @@ class FrontendNetRooms : public velmora_test::FrontendScreenTest {
     }
     void TearDown() override
     {
-        g_netSendHook = nullptr;
+        net_world::reset();
         g_frontendEscapeConfigModalActive = 0;
         Config_ResetOptionsDatapad();
         g_frontendMissionSessionMode = 0;
-        g_netLocalPlayerId = g_netHostPlayerId = 0;
         g_frontendMission = kept_image;
         File_SetVfs(Kelvo_GetVfs());
         KelvoVfs_DeinitInternal(&vfs);
@@ -147,7 +146,7 @@ TEST_F(FrontendNetRooms, EscapeThenQuitEndsTheRoomAndTellsThePlayersByCallerKind
         remove((dir.path() + "/config.cfg").c_str());
         g_sent.clear();
         g_frontendMissionSessionMode = c.session_mode;
-        g_netHostPlayerId = 5;
+        g_mpRoster[0].networkPlayerId = 5;  // the front end's host
         caller = c.caller;
         FrontendScreen_SetCallbacks(Room, nullptr);
         EXPECT_EQ(RunFrames(3), 0) << "nothing waits in the keyboard buffer";
@@ -267,7 +266,7 @@ TEST_F(FrontendNetRooms, TeamBelongsToTheLocalPlayerByItsFirstOwnedSlot)
     g_combatSimSlots[3].flightGroup = 3;  // team 3 without owners
     g_combatSimSlots[4].flightGroup = 2;
     g_combatSimSlots[4].playerId = 7;
-    g_netLocalPlayerId = 7;
+    net_world::join(7, 0);
     const struct {
         int team, expected;
     } cases[] = {{1, 1}, {2, 0}, {3, 0}, {0, 0}, {200, 0}};
@@ -294,9 +293,9 @@ TEST_F(FrontendNetRooms, LaunchPreparationFillsThePerPlayerRecordsOfSlotOwners)
     SetRoster(3, 9, "Gunner");
     SetRoster(4, 4, "NoSlot");
     SetRoster(6, 6, "Absent");
-    NetRosterEntry *transport = NetSession_GetPlayerRoster(nullptr);
-    transport[0].networkPlayerId = 1;
-    transport[1].networkPlayerId = 9;
+    net_world::join(9, 1, 3);  // the local player 9 is the transport's entry 0
+    NetRosterEntry *transport = Net_GetPlayerRoster(nullptr);
+    transport[1].networkPlayerId = 1;
     transport[2].networkPlayerId = 4;
     CombatSimSlot &slot = g_combatSimSlots[2];
     slot = {};
@@ -310,7 +309,6 @@ TEST_F(FrontendNetRooms, LaunchPreparationFillsThePerPlayerRecordsOfSlotOwners)
     slot.beam = 17;
     slot.countermeasure = 18;
     g_combatSimSlots[6].playerId = 9;  // a later slot never wins over an earlier gunner seat
-    g_netLocalPlayerId = 9;
     g_frontendMissionSessionMode = 4;
     memset(g_pilotData.bytes + 20234, 0x55, 100);
     memset(g_pilotData.bytes + PILOT_OFFSET_ROSTER + 44, 0x55, 24);
@@ -346,7 +344,7 @@ TEST_F(FrontendNetRooms, LaunchPreparationFillsThePerPlayerRecordsOfSlotOwners)
     SetRoster(0, 1, "Keyan");
     SetRoster(5, 5, "Other");
     g_frontendMissionSessionMode = 2;
-    g_netLocalPlayerId = 1;
+    net_world::join(1, 1, 1);
     g_frontendMission[FM_GROUP_COUNT] = 0;
     EXPECT_EQ(FrontendMission_InitPlayerState(), 1);
     EXPECT_EQ(+g_mpRoster[5].networkPlayerId, 0);

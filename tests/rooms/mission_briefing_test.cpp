@@ -25,7 +25,7 @@
 #include "gamedata/pilot.h"
 #include "host/runtime/memory.h"
 #include "host/snapshot/snapshot.h"
-#include "net/net.h"
+#include "net/net_transport.h"
 #include "options/game_config.h"
 #include "platform/audio.h"
 #include "rooms/briefing_map.h"
@@ -37,6 +37,7 @@
 #include "rooms/frontend_sidebar.h"
 #include "rooms/rooms.h"
 #include "support/datapad_script.h"
+#include "support/net_world.h"
 
 namespace {
 
@@ -54,6 +55,15 @@ std::vector<Packet> g_packets;
 
 void PutPilotI32(size_t offset, int32_t v) { memcpy(g_pilotData.bytes + offset, &v, 4); }
 
+// Every packet the briefing hands to the transport.
+void note_packet(uint32_t destination, const void *packet, int32_t size)
+{
+    Packet p = {destination, 0, 0, size};
+    memcpy(&p.type, packet, 4);
+    if (size >= 8) memcpy(&p.value, (const uint8_t *)packet + 4, 4);
+    g_packets.push_back(p);
+}
+
 class MissionBriefing : public velmora_test::DemoScreenTest {
    protected:
     void SetUp() override
@@ -69,18 +79,13 @@ class MissionBriefing : public velmora_test::DemoScreenTest {
         g_frontendMissionSessionMode = 2;
         g_pendingVoiceWav[0] = 0;
         g_packets.clear();
-        g_netSendHook = [](uint32_t destination, const void *packet, int32_t size) {
-            Packet p = {destination, 0, 0, size};
-            memcpy(&p.type, packet, 4);
-            if (size >= 8) memcpy(&p.value, (const uint8_t *)packet + 4, 4);
-            g_packets.push_back(p);
-        };
+        net_world::install_loopback(0)->on_send = note_packet;
     }
     void TearDown() override
     {
         FrontendScreen_SetCallbacks(nullptr, nullptr);
         MissionBriefing_Exit(0);
-        g_netSendHook = nullptr;
+        net_world::reset();
         FrontendWaveStream_Shutdown();
         g_frontendDirectSound = nullptr;
         device_->vtbl->Release(device_);
@@ -315,8 +320,8 @@ TEST_F(MissionBriefing, RightBarOpensOnTheLaunchPanelWhereThePlayerMayLaunch)
 TEST_F(MissionBriefing, HostCountsDownSendsEachSecondAndLaunchesItsTeamOnce)
 {
     g_frontendMissionSessionMode = 4;
-    const uint32_t kept_local = g_netLocalPlayerId;
-    g_netLocalPlayerId = 3;
+    net_world::join(3, 1);
+    net_world::install_loopback(0)->on_send = note_packet;
     Open();
     const int16_t groups = 2;
     memcpy(g_frontendMission + FM_GROUP_COUNT, &groups, 2);
@@ -352,7 +357,6 @@ TEST_F(MissionBriefing, HostCountsDownSendsEachSecondAndLaunchesItsTeamOnce)
     }
     EXPECT_EQ(launched, (std::vector<uint32_t>{Net_GetLocalPlayerId(), 9}));
     EXPECT_EQ(g_missionBriefingLaunchSent, 1);
-    g_netLocalPlayerId = kept_local;
 }
 
 TEST_F(MissionBriefing, EscapeDatapadReloadsTheSelectedModelAfterADisplayChange)

@@ -24,8 +24,8 @@
 #include "host/cutscene_player.h"
 #include "host/runtime/file_io.h"
 #include "host/snapshot/snapshot.h"
-#include "net/net.h"
 #include "net/net_session.h"
+#include "net/net_transport.h"
 #include "options/game_config.h"
 #include "platform/audio.h"
 #include "rooms/debrief_fixture.h"
@@ -35,6 +35,7 @@
 #include "rooms/mission_debrief.h"
 #include "rooms/mission_debrief_pages.h"
 #include "rooms/rooms.h"
+#include "support/net_world.h"
 
 namespace {
 
@@ -188,7 +189,7 @@ TEST_F(DebriefScreen, StatisticsRowsFollowTheirSections)
     };
     for (const auto &c : cases) {
         g_frontendMissionSessionMode = c.session;
-        g_netLocalPlayerId = 11;
+        net_world::join(11, 0);
         w.KillsOnPlayer(1, c.pair_full, c.pair_half);
         PutI32(150, c.rank_selector);
         MissionDebrief_Prepare();
@@ -197,10 +198,10 @@ TEST_F(DebriefScreen, StatisticsRowsFollowTheirSections)
         EXPECT_EQ(g_debriefStatsTotalRows, c.rows) << c.name;
         EXPECT_EQ(g_debriefStatsPageNeedsRebuild, 0);
     }
-    g_netLocalPlayerId = 99;
+    net_world::join(99, 0);
     g_frontendMissionSessionMode = 3;
     EXPECT_EQ(MissionDebrief_DrawPlayerStatisticsPage(), 0) << "no record of the local player";
-    g_netLocalPlayerId = 0;
+    net_world::reset();
 }
 
 TEST_F(DebriefScreen, OverviewRowsAndKillRankingsOnlyInNetworkedSessions)
@@ -212,7 +213,7 @@ TEST_F(DebriefScreen, OverviewRowsAndKillRankingsOnlyInNetworkedSessions)
     w.Player(1, 12, 1, 0, "Vos");
     w.KillsOnPlayer(0, 1, 0);  // on the local player: not listed
     w.KillsOnPlayer(1, 2, 1);
-    g_netLocalPlayerId = 11;
+    net_world::join(11, 0);
     const struct {
         int session, mode;
         int32_t rows;
@@ -228,7 +229,7 @@ TEST_F(DebriefScreen, OverviewRowsAndKillRankingsOnlyInNetworkedSessions)
         EXPECT_EQ(MissionDebrief_DrawMissionOverviewPage(0), 1);
         EXPECT_EQ(g_debriefMissionOverviewRowCount, c.rows) << c.session << " " << c.mode;
     }
-    g_netLocalPlayerId = 0;
+    net_world::reset();
 }
 
 // ---- The room
@@ -474,11 +475,11 @@ std::vector<std::pair<uint32_t, int32_t>> g_sent;
 TEST_F(DebriefRoom, ADisconnectedClientSeesTheNoticeThenASingleBackButton)
 {
     g_frontendMissionSessionMode = 3;
-    g_netLocalPlayerId = 11;
-    g_netHostPlayerId = 20;
+    net_world::join(11, 0);
+    g_mpRoster[0].networkPlayerId = 20;  // the front end's host
     PutI32(PILOT_OFFSET_ROSTER + PILOT_ROSTER_LEFT, 1);
     g_sent.clear();
-    g_netSendHook = [](uint32_t to, const void *packet, int32_t) {
+    net_world::install_loopback(0)->on_send = [](uint32_t to, const void *packet, int32_t) {
         int32_t type;
         memcpy(&type, packet, 4);
         g_sent.push_back({to, type});
@@ -496,8 +497,7 @@ TEST_F(DebriefRoom, ADisconnectedClientSeesTheNoticeThenASingleBackButton)
     EXPECT_EQ(g_debriefAction, DEBRIEF_ACTION_CONCOURSE);
     ASSERT_EQ(g_sent.size(), 1u);
     EXPECT_EQ(g_sent[0], (std::pair<uint32_t, int32_t>(20, 71)));
-    g_netSendHook = nullptr;
-    g_netLocalPlayerId = g_netHostPlayerId = 0;
+    net_world::reset();
 }
 
 TEST_F(DebriefRoom, FlyingATourMissionAgainAfterASuccessConfirmsThenRestores)

@@ -24,6 +24,7 @@
 #include "rooms/flight_handover.h"
 #include "rooms/mission_debrief_room.h"
 #include "rooms/rooms.h"
+#include "support/net_world.h"
 #include "support/test_support.h"
 
 namespace {
@@ -37,7 +38,7 @@ class DebriefPrepare : public ::testing::Test {
    protected:
     void TearDown() override
     {
-        g_netSessionPlayerCount = 0;
+        net_world::reset();
         g_gameConfig.goaltype = 0;
         g_teamCount = 0;
         memset(g_teamFgCountScratch, 0, sizeof g_teamFgCountScratch);
@@ -177,7 +178,7 @@ TEST_F(DebriefPrepare, OutcomeAndPlacingsByKind)
     for (const Case &c : cases) {
         DebriefWorld w;
         c.build(w);
-        g_netSessionPlayerCount = c.players_in_session;
+        net_world::players(c.players_in_session);
         EXPECT_EQ(MissionDebrief_Prepare(), 1);
         EXPECT_EQ(Listed(g_debriefSortedTeamIds, 10), c.teams) << c.name;
         EXPECT_EQ(Listed(g_debriefSortedPlayerIds, 8), c.players) << c.name;

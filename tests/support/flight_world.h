@@ -139,6 +139,7 @@ inline void open_world(int32_t slots = 64)
     memset(crafts, 0, sizeof crafts);
     memset(states, 0, sizeof states);
     Object_UseOneRegionTable(table, slots);
+    Object_UsePools(mobiles, SLOTS, crafts, SLOTS, nullptr, 0);  // saved worlds refer into them
     RenderState_UseRecords(states);
 }
 
