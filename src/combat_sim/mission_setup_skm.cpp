@@ -16,7 +16,7 @@
 #include "gamedata/string_table.h"
 #include "host/runtime/file_io.h"
 #include "mission/mission.h"
-#include "net/net.h"
+#include "net/net_transport.h"
 #include "options/game_config.h"
 #include "platform/kelvo.h"
 #include "platform/vfs.h"

@@ -35,7 +35,7 @@ using formats::Put8;
 using formats::PutText;
 
 enum { LIST_TYPE = 0, MELEE = 1, SKIRMISH = 3, SINGLE = 2, CLIENT = 3, HOST = 4 };
-enum { KESTREL = 1, MULE = 2, LOCAL = 5, OTHER = 6, HOST_ID = 9 };
+enum { KESTREL = 1, MULE = 2, LOCAL = 5, OTHER = 6 };
 
 struct GroupSpec {
     const char *name;
@@ -637,8 +637,7 @@ TEST_F(SetupSlots, ValidationChecksTwoTeamsThenTheLocalPlayersFirstSlot)
             s.gunnerPlayerId = (uint32_t)seat.gunner, s.craftType = (uint16_t)(seat.craft ? KESTREL : 0);
             s.craftCount = 1;
         }
-        g_netLocalPlayerId = LOCAL;
-        g_netHostPlayerId = c.host ? LOCAL : HOST_ID;
+        net_world::join(LOCAL, c.host);
         g_gameConfig.max_points = (uint8_t)c.max_points;
         const std::vector<uint8_t> before(image);
         EXPECT_EQ(MissionSetup_IsSkirmishSetupValid(), c.valid) << c.what;
