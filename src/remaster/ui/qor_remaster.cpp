@@ -16,7 +16,7 @@
 #include "platform/time.h"
 #include "platform/vfs.h"
 #include "platform/window.h"
-#include "remaster/flight/flight_scene.h"
+#include "remaster/flight/flight.h"
 #include "remaster/flight/flight_settings.h"
 #include "remaster/flight/opt_mesh.h"
 #include "remaster/flight/ship.h"
@@ -621,7 +621,7 @@ static int draw_hd_frame(const QorSnapshot *snapshot, int transition, int direct
         if (snapshot->camera.valid) {
             output = ops->render_flight(cb, snapshot, remaster_state.assets, rw, rh, direct_requested);
             direct = output ? QorRemasterFlight_DirectPresentationReady() : 0;
-            failed = !output && !QOR_REMASTER_FLIGHT_STAND_IN;
+            failed = !output;
         }
         Kelvo_GpuDebugPop(cb);
     } else if (kind == SCENE_MOVIE) {
