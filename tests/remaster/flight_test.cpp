@@ -187,36 +187,14 @@ TEST(FlightView, TheQuaternionGivesTheRowsBackInEachOfItsFourBranches)
 // Downloads an RGBA16F target as floats.
 std::vector<float> ReadHalfPixels(const KelvoTexture *target)
 {
-    SDL_GPUDevice *device = g_kelvo.render.device;
-    const uint32_t size = (uint32_t)(target->width * target->height * 8);
-    SDL_GPUTransferBufferCreateInfo info = {};
-    info.usage = SDL_GPU_TRANSFERBUFFERUSAGE_DOWNLOAD;
-    info.size = size;
-    SDL_GPUTransferBuffer *transfer = SDL_CreateGPUTransferBuffer(device, &info);
-    SDL_GPUCommandBuffer *cmd = SDL_AcquireGPUCommandBuffer(device);
-    SDL_GPUCopyPass *copy = SDL_BeginGPUCopyPass(cmd);
-    SDL_GPUTextureRegion region = {};
-    region.texture = target->texture;
-    region.w = (Uint32)target->width;
-    region.h = (Uint32)target->height;
-    region.d = 1;
-    SDL_GPUTextureTransferInfo dest = {};
-    dest.transfer_buffer = transfer;
-    SDL_DownloadFromGPUTexture(copy, &region, &dest);
-    SDL_EndGPUCopyPass(copy);
-    SDL_GPUFence *fence = SDL_SubmitGPUCommandBufferAndAcquireFence(cmd);
-    SDL_WaitForGPUFences(device, true, &fence, 1);
-    SDL_ReleaseGPUFence(device, fence);
-    const uint16_t *half = (const uint16_t *)SDL_MapGPUTransferBuffer(device, transfer, false);
-    std::vector<float> out(size / 2);
+    const std::vector<uint8_t> bytes = render_test::ReadTexels(target, 8);
+    std::vector<float> out(bytes.size() / 2);
     for (size_t i = 0; i < out.size(); ++i) {
-        const uint16_t h = half[i];
+        const uint16_t h = (uint16_t)(bytes[2 * i] | bytes[2 * i + 1] << 8);
         const int e = (h >> 10) & 31, m = h & 1023;
-        float v = e == 0 ? ldexpf((float)m, -24) : e == 31 ? INFINITY : ldexpf((float)(m | 1024), e - 25);
+        const float v = e == 0 ? ldexpf((float)m, -24) : e == 31 ? INFINITY : ldexpf((float)(m | 1024), e - 25);
         out[i] = (h & 0x8000) ? -v : v;
     }
-    SDL_UnmapGPUTransferBuffer(device, transfer);
-    SDL_ReleaseGPUTransferBuffer(device, transfer);
     return out;
 }
 
@@ -416,7 +394,7 @@ TEST_F(FlightGpu, TheAnchorIsDrawnOnlyInExternalViewOrFilmPlayback)
     EXPECT_EQ(QorRemasterFlight_Scene()->caster_count, 0u);
 }
 
-// The lighting block the frame queued (fragment slot 1).
+// The lighting block the frame queued.
 std::vector<float> PbrBlock(KelvoScene *scene)
 {
     for (uint32_t i = 0; i < scene->blob_count; ++i)
@@ -523,8 +501,6 @@ void HalfLight(const std::vector<float> &px, int w, int h, double sum[2], size_t
 TEST_F(FlightGpu, AGeneratedGlbCraftAndADemoOptCraftBothShowLit)
 {
     Models();
-    const float *r = snapshot->camera.rows;
-    KeyLight(r[0] * 0.9f - r[6] * 0.4f, r[1] * 0.9f - r[7] * 0.4f, r[2] * 0.9f - r[8] * 0.4f);
     Object(1, kCubeType, -130, 0, 600);
     Object(2, kFighterType, 150, 0, 900);
     KelvoTexture *out = Render(160, 96);
@@ -533,13 +509,12 @@ TEST_F(FlightGpu, AGeneratedGlbCraftAndADemoOptCraftBothShowLit)
     double dark[2];
     size_t dark_shades[2];
     HalfLight(ReadHalfPixels(out), 160, 96, dark, dark_shades);
-    // A burning explosion beside each craft lights it (and is not itself a mesh).
-    Object(3, 300, -40, 0, 560, 13);
-    Object(4, 300, 420, 0, 820, 13);
+    // The key light from the view's right and a little behind the camera (towards the light).
+    const float *r = snapshot->camera.rows;
+    KeyLight(r[0] * 0.9f - r[6] * 0.4f, r[1] * 0.9f - r[7] * 0.4f, r[2] * 0.9f - r[8] * 0.4f);
     out = Render(160, 96);
     ASSERT_NE(out, nullptr);
     EXPECT_EQ(QorRemasterFlight_Scene()->instance_count, 2u);
-    EXPECT_EQ(QorRemasterFlight_Scene()->light_count, 2u);
     const std::vector<float> px = ReadHalfPixels(out);
     if (getenv("VELMORA_DUMP_FLIGHT_FRAME")) {
         FILE *f = fopen(getenv("VELMORA_DUMP_FLIGHT_FRAME"), "wb");
@@ -553,8 +528,28 @@ TEST_F(FlightGpu, AGeneratedGlbCraftAndADemoOptCraftBothShowLit)
     HalfLight(px, 160, 96, lit, shades);
     for (int half = 0; half < 2; ++half) {
         SCOPED_TRACE(half);
-        EXPECT_GT(lit[half], dark[half] * 3 + 20) << "the craft in this half is lit by its explosion";
+        EXPECT_GT(lit[half], dark[half] + 30) << "the craft in this half is lit by the key light (stars lie behind)";
         EXPECT_GT(shades[half], 12u) << "shaded and textured, not one flat colour";
+        // The faces towards the light, on the right of each silhouette, are the brighter ones.
+        int min_x = 160, max_x = -1;
+        for (int y = 0; y < 96; ++y)
+            for (int x = half * 80; x < half * 80 + 80; ++x)
+                if (px[((size_t)y * 160 + x) * 4 + 1] > 0.02f)
+                    min_x = x < min_x ? x : min_x, max_x = x > max_x ? x : max_x;
+        ASSERT_LT(min_x, max_x);
+        double side[2] = {0, 0};
+        int n[2] = {0, 0};
+        const int third = (max_x - min_x) / 3;
+        for (int y = 0; y < 96; ++y)
+            for (int x = min_x; x <= max_x; ++x) {
+                const float *p = &px[((size_t)y * 160 + x) * 4];
+                const float l = 0.2126f * p[0] + 0.7152f * p[1] + 0.0722f * p[2];
+                const int s = x < min_x + third ? 0 : x > max_x - third ? 1 : -1;
+                if (l < 0.02f || s < 0) continue;
+                side[s] += l, n[s]++;
+            }
+        ASSERT_GT(n[0] * n[1], 0);
+        EXPECT_GT(side[1] / n[1], side[0] / n[0]) << "the side towards the light is brighter";
     }
 }
 
