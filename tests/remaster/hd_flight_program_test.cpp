@@ -25,7 +25,6 @@
 #include "host/snapshot/snapshot.h"
 #include "platform/kelvo.h"
 #include "remaster/flight/flight.h"
-#include "remaster/flight/ship.h"
 #include "remaster/ui/qor_remaster.h"
 #include "rooms/concourse.h"
 #include "support/program_walk.h"
@@ -42,7 +41,7 @@ struct HdWalk {
     // What the flight frame at LOOK showed.
     int looked, view_mode, classic_enabled, flight_layers, full_frame, opacity_one, direct_layers;
     int captured, capture_width, capture_height, bright_pixels, shades;
-    uint32_t instances, lights, objects, meshes;
+    uint32_t instances;
 };
 HdWalk walk;
 velmora_test::PrivateDisplay *display;
@@ -71,21 +70,6 @@ void Look()
     walk.classic_enabled = QorPort_ClassicFlightRenderingEnabled();
     InspectLayers();
     if (const KelvoScene *scene = QorRemasterFlight_Scene()) walk.instances = scene->instance_count;
-    if (const KelvoScene *scene = QorRemasterFlight_Scene()) walk.lights = scene->light_count;
-    if (const QorSnapshot *snap = QorSnapshot_Current()) {
-        walk.objects = snap->flight_object_count;
-        printf("camera region %d focus %d craft %d ext %d ckpt %d cockpit '%s' valid %d\n", snap->camera.region,
-               snap->camera.focus_slot, snap->camera.craft_slot, snap->camera.exterior_view, snap->camera.cockpit_view,
-               snap->cockpit.model_name, snap->cockpit.valid);
-        for (uint32_t i = 0; i < snap->flight_object_count && i < 12; ++i) {
-            const QorSnapshotFlightObject *o = &snap->flight_objects[i];
-            const char *name = QorSnapshotExport_ModelName(o->type);
-            printf("obj slot %d type %d genus %d class %d region %d name %s mesh %p pos %d %d %d\n", o->slot, o->type,
-                   o->genus, o->slot_class, o->render_region, name ? name : "-",
-                   (void *)QorRemasterShip_MeshForName(name), o->position[0], o->position[1], o->position[2]);
-        }
-    }
-    QorRemasterShip_Meshes(&walk.meshes);
     std::vector<uint32_t> px;
     int w = 0, h = 0;
     if (!display->CaptureWindow(&px, &w, &h)) return;
@@ -190,8 +174,7 @@ TEST(HdFlightProgram, TheDemoFlightIsARemasteredSceneAtOutputResolution)
     ASSERT_TRUE(walk.captured);
     EXPECT_EQ(walk.capture_width, 1920);
     EXPECT_EQ(walk.capture_height, 1080);
-    printf("flight frame: %u instances, %u lights, %u objects, %u meshes\n", walk.instances, walk.lights, walk.objects,
-           walk.meshes);
+    EXPECT_GT(walk.instances, 4u) << "the mission's craft and the station are drawn as meshes";
     EXPECT_GT(walk.bright_pixels, 2000) << "craft, station and stars show";
     EXPECT_GT(walk.shades, 40) << "a shaded picture";
 }
