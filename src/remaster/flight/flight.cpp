@@ -1,6 +1,7 @@
 #include "remaster/flight/flight.h"
 
 #include <math.h>
+#include <stdlib.h>
 #include <string.h>
 
 #include "host/capture/snapshot_export.h"
@@ -899,4 +900,10 @@ void QorRemasterFlight_GetFramePointLightCounts(uint32_t *out_count, uint32_t *o
 {
     if (out_count) *out_count = s.light_count;
     if (out_dropped) *out_dropped = s.lights_dropped;
+}
+
+int QorRemasterFlight_EnabledInProgram(void)
+{
+    const char *on = getenv("VELMORA_HD_FLIGHT");
+    return on && strcmp(on, "1") == 0;
 }
