@@ -394,6 +394,7 @@ int QorPort_IsMouseCaptureSuspended(void) { return port.capture_suspended; }
 int QorPort_OnlyWaited(void) { return port.only_waited; }
 int QorPort_EverHadFocus(void) { return port.ever_had_focus; }
 void QorPort_SetClassicFlightRenderingEnabled(int enabled) { port.classic_flight_enabled = enabled != 0; }
+int QorPort_ClassicFlightRenderingEnabled(void) { return port.classic_flight_enabled; }
 void QorPort_SubmitRetainedClassicFrame(void) { KelvoDx5_ForceSubmitRetainedFrame(); }
 uint64_t QorPort_GetClassicFlightFrameSerial(void) { return KelvoDx5_GetClassicFlightFrameSerial(); }
 

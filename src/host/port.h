@@ -53,6 +53,7 @@ int QorPort_IsPaused(void);
 // 1 when the last tick only waited (the front end's next frame was not due): nothing new to show.
 int QorPort_OnlyWaited(void);
 void QorPort_SetClassicFlightRenderingEnabled(int enabled);
+int QorPort_ClassicFlightRenderingEnabled(void);
 void QorPort_SubmitRetainedClassicFrame(void);
 uint64_t QorPort_GetClassicFlightFrameSerial(void);
 KelvoRect QorPort_Dx5PresentationRect(void *context, int32_t width, int32_t height);

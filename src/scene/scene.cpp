@@ -422,9 +422,9 @@ static void view_of(const KelvoSceneCamera *camera, float out[16])
     out[15] = 1.0f;
 }
 
-void KelvoScene_ComputeViewProj(const KelvoScene *scene, const KelvoSceneCamera *camera, float out[16])
+void KelvoScene_ComputeViewProj(const KelvoScene *, const KelvoSceneCamera *camera, float out[16])
 {
-    if (!scene || !camera || !out) return;
+    if (!camera || !out) return;
     float p[16], v[16];
     projection_of(camera, p);
     view_of(camera, v);

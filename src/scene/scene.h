@@ -404,6 +404,7 @@ void KelvoScene_RtDims(const KelvoScene *scene, int32_t *out_width, int32_t *out
 void KelvoScene_RenderDims(const KelvoScene *scene, int32_t *out_width, int32_t *out_height);
 const float *KelvoScene_ViewProj(const KelvoScene *scene);
 const float *KelvoScene_JitteredViewProj(const KelvoScene *scene);
+// Reads only the camera: the scene may be null (a view built before any scene exists).
 void KelvoScene_ComputeViewProj(const KelvoScene *scene, const KelvoSceneCamera *camera, float out[16]);
 // 1 when the frame was recorded; 0 with the failure text on the command buffer.
 int KelvoScene_Render(KelvoScene *scene, KelvoCommandBuffer *command_buffer);

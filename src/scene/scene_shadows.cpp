@@ -20,3 +20,5 @@ void KelvoSceneDirectionalShadow_BindForInstance(KelvoScene *scene, KelvoRenderP
 }
 
 int KelvoSceneDirectionalShadow_ScreenMaskInUse(const KelvoScene *) { return 0; }
+
+void KelvoScene_SetDirectionalShadow(KelvoScene *, const KelvoSceneDirectionalShadow *) {}

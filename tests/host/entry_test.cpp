@@ -28,7 +28,7 @@
 #include "platform/render_backend.h"
 #include "platform/time.h"
 #include "platform/window.h"
-#include "remaster/flight/flight_scene.h"
+#include "remaster/flight/flight.h"
 #include "remaster/ui/frontend.h"
 #include "remaster/ui/qor_remaster.h"
 #include "support/test_support.h"

@@ -39,11 +39,11 @@ class Platform : public ::testing::Test {
     void TearDown() override { Kelvo_Shutdown(); }
 };
 
-// Downloads an RGBA8/BGRA8 colour target as bytes in its own order, rows tightly packed.
-inline std::vector<uint8_t> ReadBytes(const KelvoTexture *target)
+// Downloads a colour target of `pixel_bytes` a texel as bytes in its own order, rows tightly packed.
+inline std::vector<uint8_t> ReadTexels(const KelvoTexture *target, uint32_t pixel_bytes)
 {
     SDL_GPUDevice *device = g_kelvo.render.device;
-    uint32_t size = (uint32_t)(target->width * target->height * 4);
+    uint32_t size = (uint32_t)(target->width * target->height) * pixel_bytes;
     std::vector<uint8_t> out;
     SDL_GPUTransferBufferCreateInfo info = {};
     info.usage = SDL_GPU_TRANSFERBUFFERUSAGE_DOWNLOAD;
@@ -69,6 +69,9 @@ inline std::vector<uint8_t> ReadBytes(const KelvoTexture *target)
     SDL_ReleaseGPUTransferBuffer(device, transfer);
     return out;
 }
+
+// An RGBA8/BGRA8 colour target.
+inline std::vector<uint8_t> ReadBytes(const KelvoTexture *target) { return ReadTexels(target, 4); }
 
 inline KelvoTexture *MakeTarget(int w, int h, KelvoTextureFormat format)
 {

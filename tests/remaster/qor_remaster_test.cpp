@@ -36,6 +36,7 @@ struct FakeHost {
     int retained_submits = 0;
     int frontend_renders = 0, flight_renders = 0;
     int frontend_fails = 0;  // the front end hands back no output
+    int flight_fails = 0;    // likewise the flight scene
     std::vector<KelvoTextureLayerDesc> layers;
     std::vector<std::string> fatal;
     KelvoTexture output = {};
@@ -82,7 +83,7 @@ KelvoTexture *fake_frontend(KelvoCommandBuffer *, const QorSnapshot *, QorRemast
 KelvoTexture *fake_flight(KelvoCommandBuffer *, const QorSnapshot *, QorRemasterAssets *, int32_t, int32_t, int32_t)
 {
     host->flight_renders++;
-    return &host->output;
+    return host->flight_fails ? nullptr : &host->output;
 }
 
 const QorRemasterHostOps fake_ops = {fake_pixel_size, fake_now,      fake_serial,   fake_set_classic,
@@ -407,12 +408,26 @@ TEST_F(RemasterTest, FlightLoadingIsDrawnOnlyOnAClassicFramePresentedEvent)
     }
 }
 
-TEST_F(RemasterTest, AFrontEndThatGivesNoOutputIsAFatalRendererError)
+TEST_F(RemasterTest, ARendererThatGivesNoOutputIsAFatalRendererError)
 {
-    fake.frontend_fails = 1;
-    Frame();
-    ASSERT_EQ(fake.fatal.size(), 1u);
-    EXPECT_EQ(fake.fatal[0], "HD render-target production");
+    // The front end, and the flight with a valid camera; a flight without one draws nothing.
+    struct Case {
+        int32_t scene_kind;
+        uint8_t camera_valid;
+        size_t fatal;
+    } cases[] = {{1, 0, 1}, {2, 1, 1}, {2, 0, 0}};
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.scene_kind * 10 + k.camera_valid);
+        fake.fatal.clear();
+        fake.frontend_fails = fake.flight_fails = 1;
+        fake.snapshot->scene_kind = k.scene_kind;
+        fake.snapshot->camera.valid = k.camera_valid;
+        Frame();
+        ASSERT_EQ(fake.fatal.size(), k.fatal);
+        if (k.fatal) {
+            EXPECT_EQ(fake.fatal[0], "HD render-target production");
+        }
+    }
 }
 
 TEST_F(RemasterTest, ASecondInitGivesTheFirstAnswer)

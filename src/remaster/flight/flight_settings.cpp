@@ -700,6 +700,9 @@ int fl_apply_texture_filtering(const QorRemasterTextureFilteringSettings *settin
     return 1;
 }
 
+int fl_texture_filtering_applied(void) { return fs.filtering_applied; }
+KelvoSampler *fl_mesh_sampler(void) { return fs.mesh_sampler; }
+
 void QorRemasterFlight_GetMotionBlur(QorRemasterMotionBlurSettings *out)
 {
     if (!out || !ensure_loaded()) return;

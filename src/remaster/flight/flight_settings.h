@@ -12,6 +12,7 @@
 struct KelvoVfs;
 struct KelvoCommandBuffer;
 struct KelvoTexture;
+struct KelvoSampler;
 struct QorRemasterAssets;
 
 struct QorRemasterMotionBlurSettings {
@@ -141,6 +142,10 @@ KelvoTexture *QorRemasterFlight_SkyCube(void);
 // Creates the anisotropic mesh sampler (none when anisotropy is off) and stores the settings;
 // 0 with a logged reason, the previous filtering kept.
 int fl_apply_texture_filtering(const QorRemasterTextureFilteringSettings *settings);
+// Whether fl_apply_texture_filtering has run since the load, and the sampler it made (null: the
+// scene's own filtering).
+int fl_texture_filtering_applied(void);
+KelvoSampler *fl_mesh_sampler(void);
 
 // One-time flight assets on the frame's command buffer; the caller commits after its upload
 // batch went through.

@@ -16,7 +16,7 @@
 #include "platform/time.h"
 #include "platform/vfs.h"
 #include "platform/window.h"
-#include "remaster/flight/flight_scene.h"
+#include "remaster/flight/flight.h"
 #include "remaster/flight/flight_settings.h"
 #include "remaster/flight/opt_mesh.h"
 #include "remaster/flight/ship.h"
@@ -618,10 +618,13 @@ static int draw_hd_frame(const QorSnapshot *snapshot, int transition, int direct
         failed = !output;
     } else if (kind == SCENE_FLIGHT) {
         Kelvo_GpuDebugPush(cb, "Velmora flight renderer");
-        if (snapshot->camera.valid) {
+        // The program's own flight scene draws only where it is switched on (flight.h says why);
+        // otherwise the classic frame shows in flight. A test's own render always runs.
+        const int scene_on = ops->render_flight != QorRemasterFlight_Render || QorRemasterFlight_EnabledInProgram();
+        if (snapshot->camera.valid && scene_on) {
             output = ops->render_flight(cb, snapshot, remaster_state.assets, rw, rh, direct_requested);
             direct = output ? QorRemasterFlight_DirectPresentationReady() : 0;
-            failed = !output && !QOR_REMASTER_FLIGHT_STAND_IN;
+            failed = !output;
         }
         Kelvo_GpuDebugPop(cb);
     } else if (kind == SCENE_MOVIE) {

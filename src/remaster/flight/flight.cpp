@@ -1,0 +1,909 @@
+#include "remaster/flight/flight.h"
+
+#include <math.h>
+#include <stdlib.h>
+#include <string.h>
+
+#include "host/capture/snapshot_export.h"
+#include "host/snapshot/snapshot.h"
+#include "platform/kelvo.h"
+#include "platform/log.h"
+#include "platform/render_backend.h"
+#include "platform/time.h"
+#include "remaster/flight/flight_pose.h"
+#include "remaster/flight/flight_settings.h"
+#include "remaster/flight/ship.h"
+#include "remaster/flight/sky_stars.h"
+#include "remaster/ui/assets.h"
+#include "remaster/ui/qor_remaster.h"
+#include "scene/scene_bloom.h"
+#include "scene/scene_present.h"
+#include "scene/scene_shadows.h"
+
+static const char channel[] = "qor.remaster";
+
+// Object genera and classes the frame tells apart.
+enum {
+    GENUS_LASER = 6,
+    GENUS_WARHEAD = 7,
+    GENUS_EXPLOSION = 13,
+    GENUS_STATIC = 15,
+    TYPE_DEBRIS = 222,
+    TYPE_BEAM = 306,
+    PRESENT_FORMAT = KELVO_TEXTURE_FORMAT_RGBA16F,
+};
+
+struct QorRemasterFlightState {
+    // Renderers.
+    KelvoScene *scene;
+    QorRemasterSkyStars *stars;
+    int32_t hook_mode;  // 0 none, 1 hyperspace tunnel, 2 procedural stars
+    int32_t render_width, render_height, msaa_samples;
+    // Present resources.
+    KelvoSceneBloom *bloom;
+    KelvoTexture *present_target;
+    KelvoScenePresentChain *present_chain;
+    KelvoScenePresentChain *swapchain_chain;
+    KelvoTextureFormat swapchain_format;
+    KelvoSampler *present_sampler;
+    // Frame output.
+    KelvoTexture *scene_color, *bloom_texture;
+    int32_t direct_ready;
+    // Temporal bookkeeping.
+    int32_t temporal_time_valid;
+    uint64_t temporal_time_us;
+    int32_t reset_pending;
+    uint32_t reset_reasons;
+    int32_t previous_valid;
+    int32_t clock_valid;
+    uint64_t frame_delta_us;
+    // Frame scratch.
+    const QorSnapshot *current;
+    float camera_rotation[9];
+    KelvoWorldPos origin;
+    float eye[3];
+    QorRemasterFlightView view;
+    int32_t view_valid;
+    QorRemasterSpriteFrame effects_frame;
+    int32_t effects_frame_ok;
+    // Point-light pool.
+    KelvoScenePointLight lights[QOR_REMASTER_FLIGHT_MAX_LIGHTS];
+    uint32_t light_count, lights_dropped, lights_invalid;
+    // Deferred projectiles and mesh tables.
+    KelvoSceneMeshInstance deferred[QOR_REMASTER_FLIGHT_MAX_DEFERRED];
+    uint32_t deferred_count;
+    FlTablePool tables;
+    int32_t map_mode, hide_hud;
+    int32_t layers_drawn;
+};
+
+static QorRemasterFlightState s;
+
+// ---- Stand-ins for the items still to come ----
+// Each adds nothing and succeeds, so the frame draws the meshes, lights and sky it has.
+
+// Until "Remastered HUD: widget registry and anchors, fixed widgets, target boxes and HUD text at
+// output resolution": no HUD layer has anything to prepare or draw.
+static void hud_prepare_frame(KelvoCommandBuffer *, const QorSnapshot *, QorRemasterAssets *,
+                              const QorRemasterFlightView *, int32_t, int32_t)
+{
+}
+static void hud_render_layer(KelvoCommandBuffer *, KelvoRenderPass *pass, const char *marker)
+{
+    Kelvo_GpuDebugMarker(pass, marker);
+    s.layers_drawn++;
+}
+// Until the lights-and-billboards item: no billboards, backdrops, lens flares or pulse lights,
+// and the light pool goes to the scene as it is.
+static void finalize_point_lights(void) {}
+// Until the particles-and-trails item: no particles, trails, glow marks or hyperspace frame (a
+// jump is drawn as a normal frame).
+
+// ---- The view and projections ----
+
+void fl_quat_to_mat3(const float q[4], float m[9])
+{
+    const float w = q[0], x = q[1], y = q[2], z = q[3];
+    m[0] = 1 - 2 * (y * y + z * z), m[1] = 2 * (x * y - w * z), m[2] = 2 * (x * z + w * y);
+    m[3] = 2 * (x * y + w * z), m[4] = 1 - 2 * (x * x + z * z), m[5] = 2 * (y * z - w * x);
+    m[6] = 2 * (x * z - w * y), m[7] = 2 * (y * z + w * x), m[8] = 1 - 2 * (x * x + y * y);
+}
+
+static void quat_from_rows(const float m[9], float q[4])
+{
+    const float t = m[0] + m[4] + m[8];
+    if (t > 0.0f) {
+        const float r = 2.0f * sqrtf(t + 1.0f);
+        q[0] = r / 4, q[1] = (m[7] - m[5]) / r, q[2] = (m[2] - m[6]) / r, q[3] = (m[3] - m[1]) / r;
+    } else if (m[0] > m[4] && m[0] > m[8]) {
+        const float r = 2.0f * sqrtf(1.0f + m[0] - m[4] - m[8]);
+        q[0] = (m[7] - m[5]) / r, q[1] = r / 4, q[2] = (m[1] + m[3]) / r, q[3] = (m[2] + m[6]) / r;
+    } else if (m[4] > m[8]) {
+        const float r = 2.0f * sqrtf(1.0f + m[4] - m[0] - m[8]);
+        q[0] = (m[2] - m[6]) / r, q[1] = (m[1] + m[3]) / r, q[2] = r / 4, q[3] = (m[5] + m[7]) / r;
+    } else {
+        const float r = 2.0f * sqrtf(1.0f + m[8] - m[0] - m[4]);
+        q[0] = (m[3] - m[1]) / r, q[1] = (m[2] + m[6]) / r, q[2] = (m[5] + m[7]) / r, q[3] = r / 4;
+    }
+}
+
+void fl_build_view_at_origin(const QorSnapshotCamera *c, const KelvoWorldPos *origin, int32_t width, int32_t height,
+                             QorRemasterFlightView *out)
+{
+    memset(out, 0, sizeof *out);
+    const float classic_w = c->viewport_width ? c->viewport_width : c->screen_width > 0 ? c->screen_width : 640;
+    const float classic_h = c->viewport_height ? c->viewport_height : c->screen_height > 0 ? c->screen_height : 480;
+    const float half_w = classic_w * 0.5f, half_h = classic_h * 0.5f;
+    out->origin = *origin;
+    const KelvoWorldPos position = {c->position[0], c->position[1], c->position[2]};
+    KelvoWorld_LocalI32(origin, &position, out->camera.position);
+    const float f = c->projection_scale > 0 ? (float)c->projection_scale : 512.0f;
+    KelvoSceneCamera *cam = &out->camera;
+    cam->half_angle_y = atanf(half_h / f);
+    cam->half_angle_x = atanf((float)width / (float)height * tanf(cam->half_angle_y));
+    cam->near_plane = 1.0f;
+    cam->offset_x = ((float)c->viewport_center_x - half_w) / half_w;
+    cam->offset_y = (half_h - ((float)c->viewport_center_y + (float)c->projection_y_offset)) / half_h;
+    quat_from_rows(c->rows, cam->orientation);
+    cam->viewport[0] = cam->viewport[1] = 0;
+    cam->viewport[2] = width, cam->viewport[3] = height;
+    out->viewport[0] = out->viewport[1] = 0;
+    out->viewport[2] = width, out->viewport[3] = height;
+    out->scale = (float)height / classic_h;
+    KelvoScene_ComputeViewProj(nullptr, cam, out->view_proj);
+}
+
+int QorRemasterFlight_BuildView(const QorSnapshotCamera *camera, int32_t width, int32_t height,
+                                QorRemasterFlightView *out)
+{
+    if (!camera || !out || width < 1 || height < 1) return 0;
+    const KelvoWorldPos origin = {camera->position[0], camera->position[1], camera->position[2]};
+    fl_build_view_at_origin(camera, &origin, width, height, out);
+    return 1;
+}
+
+static float row_dot(const float *row, const float p[3])
+{
+    return row[0] * p[0] + row[1] * p[1] + row[2] * p[2] + row[3];
+}
+
+int QorRemasterFlight_ProjectLocal(const QorRemasterFlightView *view, const float p[3], float *out_x, float *out_y,
+                                   float *out_depth)
+{
+    if (!view || !p) return 0;
+    const float *m = view->view_proj;
+    const float w = row_dot(m + 12, p);
+    if (out_depth) *out_depth = w;
+    if (!(w > 0.0f) || !out_x || !out_y) return 0;
+    *out_x = (row_dot(m, p) / w + 1.0f) * 0.5f * (float)view->viewport[2] + (float)view->viewport[0];
+    *out_y = (1.0f - row_dot(m + 4, p) / w) * 0.5f * (float)view->viewport[3] + (float)view->viewport[1];
+    return 1;
+}
+
+int QorRemasterFlight_ProjectWorldI32(const QorRemasterFlightView *view, const KelvoWorldPos *position, float *out_x,
+                                      float *out_y, float *out_depth)
+{
+    if (!view || !position) return 0;
+    float local[3];
+    KelvoWorld_LocalI32(&view->origin, position, local);
+    if (!out_x || !out_y) return 0;
+    return QorRemasterFlight_ProjectLocal(view, local, out_x, out_y, out_depth);
+}
+
+int QorRemasterFlight_ProjectView(const QorRemasterFlightView *view, const float p[3], float *out_x, float *out_y)
+{
+    if (!view || !p || !out_x || !out_y || !(p[2] > 0.0f)) return 0;
+    const KelvoSceneCamera *c = &view->camera;
+    const float nx = p[0] / (p[2] * tanf(c->half_angle_x)) + c->offset_x;
+    const float ny = c->offset_y - p[1] / (p[2] * tanf(c->half_angle_y));
+    *out_x = (nx + 1.0f) * 0.5f * (float)view->viewport[2] + (float)view->viewport[0];
+    *out_y = (1.0f - ny) * 0.5f * (float)view->viewport[3] + (float)view->viewport[1];
+    return 1;
+}
+
+// ---- Presentation ----
+
+static void add_reset(uint32_t reason)
+{
+    s.reset_reasons |= reason;
+    s.reset_pending = 1;
+    s.temporal_time_valid = 0;
+}
+
+void fl_destroy_sized_resources(void)
+{
+    s.direct_ready = 0;
+    s.scene_color = s.bloom_texture = nullptr;
+    Kelvo_DestroyRenderTarget(s.present_target);
+    s.present_target = nullptr;
+    KelvoSceneBloom_Destroy(s.bloom);
+    s.bloom = nullptr;
+    KelvoScene_Destroy(s.scene);
+    s.scene = nullptr;
+    s.render_width = s.render_height = s.msaa_samples = 0;
+    s.previous_valid = 0;
+    s.current = nullptr;
+    add_reset(QOR_REMASTER_RESET_SIZED_RESOURCES);
+}
+
+void QorRemasterFlight_InvalidateHistory(void)
+{
+    s.clock_valid = 0;
+    s.frame_delta_us = 0;
+    s.previous_valid = 0;
+    add_reset(QOR_REMASTER_RESET_RENDERING_RESUMED);
+}
+
+int32_t fl_present_layers_drawn(void) { return s.layers_drawn; }
+
+void fl_draw_present(KelvoCommandBuffer *cb, KelvoRenderPass *pass, KelvoTexture *target, KelvoScenePresentChain *chain,
+                     int32_t width, int32_t height)
+{
+    s.layers_drawn = 0;
+    if (!cb || !pass || !target || !chain || !s.scene_color || !s.present_sampler) return;
+    const KelvoRect rect = {0, 0, width, height};
+    Kelvo_SetViewport(pass, &rect);
+    Kelvo_SetScissor(pass, &rect);
+    static const float tint[4] = {1, 1, 1, 1};
+    KelvoScenePresentChain_Draw(chain, pass, s.scene_color, s.present_sampler, s.bloom_texture,
+                                s.map_mode ? 0.0f : KelvoSceneBloom_Intensity(), s.render_width, s.render_height, 1.0f,
+                                tint, 0.0f);
+    s.layers_drawn = 1;
+    if (s.hide_hud) return;
+    if (!s.map_mode) hud_render_layer(cb, pass, "HUD target boxes before fixed");
+    hud_render_layer(cb, pass, "HUD fixed");
+    if (!s.map_mode) hud_render_layer(cb, pass, "HUD target boxes after fixed");
+    hud_render_layer(cb, pass, "HUD CMD");
+    hud_render_layer(cb, pass, "HUD text");
+    if (s.map_mode) hud_render_layer(cb, pass, "Flight map deferred text");
+}
+
+// Keeps or remakes the swap-chain present chain for the swap chain's format; 0 when unknown or
+// when the chain cannot be made (a fatal renderer error is requested then).
+static int ensure_swapchain_chain(void)
+{
+    const KelvoTextureFormat format = Kelvo_SwapchainFormat();
+    if (format == KELVO_TEXTURE_FORMAT_NONE) return 0;
+    if (s.swapchain_chain && s.swapchain_format == format) return 1;
+    KelvoScenePresentChain_Destroy(s.swapchain_chain);
+    s.swapchain_chain = KelvoScenePresentChain_Create(format);
+    s.swapchain_format = s.swapchain_chain ? format : KELVO_TEXTURE_FORMAT_NONE;
+    if (!s.swapchain_chain) {
+        Kelvo_RequestFatalRendererError("direct flight presentation resource creation");
+        return 0;
+    }
+    return 1;
+}
+
+int QorRemasterFlight_CanDirectPresent(int32_t width, int32_t height)
+{
+    if (!Kelvo_CanRenderDirectToSwapchain(width, height)) return 0;
+    return ensure_swapchain_chain();
+}
+
+KelvoTexture *QorRemasterFlight_ResolvePresentation(KelvoCommandBuffer *cb, int32_t direct)
+{
+    s.direct_ready = 0;
+    if (!s.scene_color || !s.present_sampler) return nullptr;
+    if (direct) {
+        if (!ensure_swapchain_chain()) return nullptr;
+        s.direct_ready = 1;
+        return s.scene_color;
+    }
+    if (!cb || !s.present_chain || !s.present_target) return nullptr;
+    KelvoRenderPassDesc desc = {};
+    desc.color_target = s.present_target;
+    desc.color_discard = 1;
+    desc.command_buffer = cb;
+    desc.label = "Velmora flight tonemap + bloom";
+    KelvoRenderPass *pass = Kelvo_BeginRenderPass(&desc);
+    if (!pass) return nullptr;
+    fl_draw_present(cb, pass, s.present_target, s.present_chain, s.render_width, s.render_height);
+    Kelvo_EndRenderPass(pass);
+    return Kelvo_RenderTargetGetTexture(s.present_target);
+}
+
+int QorRemasterFlight_DirectPresentationReady(void) { return s.direct_ready; }
+
+void fl_direct_present_callback(KelvoCommandBuffer *cb, KelvoRenderPass *pass, KelvoTexture *target, int32_t width,
+                                int32_t height, void *)
+{
+    s.layers_drawn = 0;
+    // A window that changed size since the frame was rendered gets nothing rather than a stretch.
+    if (!s.direct_ready || width != s.render_width || height != s.render_height) return;
+    fl_draw_present(cb, pass, target, s.swapchain_chain, width, height);
+}
+
+int QorRemasterFlight_SubmitDirectPresentation(void)
+{
+    if (!s.direct_ready) return 0;
+    KelvoSwapchainLayerDesc layer = {fl_direct_present_callback, nullptr, s.render_width, s.render_height,
+                                     "Velmora flight direct presentation"};
+    return Kelvo_SubmitSwapchainRenderLayer(&layer) ? 1 : 0;
+}
+
+// Bloom and resolve after a successful scene render.
+static KelvoTexture *fl_present(KelvoCommandBuffer *cb, int32_t direct)
+{
+    s.scene_color = KelvoScene_SceneRt(s.scene);
+    s.bloom_texture = nullptr;
+    if (!s.scene_color) {
+        s.direct_ready = 0;
+        return nullptr;
+    }
+    if (!s.map_mode && s.bloom && KelvoSceneBloom_Intensity() > 0.0f) {
+        if (!KelvoSceneBloom_Apply(s.bloom, cb, s.scene_color, s.render_width, s.render_height, s.render_height)) {
+            Kelvo_CommandBufferSetFailure(cb, "Flight bloom recording failed");
+            return nullptr;
+        }
+        s.bloom_texture = KelvoSceneBloom_ColorRt(s.bloom);
+        if (!s.bloom_texture) {
+            Kelvo_CommandBufferSetFailure(cb, "Flight bloom produced no output");
+            return nullptr;
+        }
+    }
+    return QorRemasterFlight_ResolvePresentation(cb, direct);
+}
+
+void fl_draw_before_opaque(KelvoCommandBuffer *cb, KelvoRenderPass *pass, int32_t width, int32_t height, void *user)
+{
+    if (s.hook_mode == 2) QorRemasterSkyStars_Draw(cb, pass, width, height, (QorRemasterSkyStars *)user);
+}
+
+// ---- Set-up ----
+
+static int ensure_renderers(const QorRemasterSkySettings *sky)
+{
+    if (sky->mode == 1 && !s.stars) {
+        s.stars = QorRemasterSkyStars_Create();
+        if (!s.stars) {
+            Kelvo_LogError(channel, "flight: starfield renderer create failed");
+            return 0;
+        }
+    }
+    if (!s.present_chain) s.present_chain = KelvoScenePresentChain_Create(KELVO_TEXTURE_FORMAT_RGBA16F);
+    if (!s.present_sampler) {
+        KelvoSamplerDesc desc = {};
+        desc.min_filter = desc.mag_filter = 1;
+        s.present_sampler = Kelvo_CreateSampler(&desc);
+    }
+    if (!s.present_chain || !s.present_sampler) {
+        Kelvo_LogError(channel, "flight: present resources create failed");
+        return 0;
+    }
+    return 1;
+}
+
+static int ensure_sized_resources(int32_t width, int32_t height)
+{
+    const int32_t msaa = QorRemaster_MsaaSampleCount();
+    if (s.scene && s.bloom && s.present_target && s.render_width == width && s.render_height == height &&
+        s.msaa_samples == msaa)
+        return 1;
+    fl_destroy_sized_resources();
+    QorRemasterTemporalSettings temporal = {};
+    QorRemasterFlight_GetTemporal(&temporal);
+    const KelvoSceneDesc desc = {width, height,        PRESENT_FORMAT,     1,
+                                 msaa,  temporal.mode, temporal.sharpness, 0.0244140625f};
+    s.scene = KelvoScene_Create(&desc);
+    if (!s.scene) {
+        Kelvo_LogError(channel, "flight: scene create failed at %dx%d", width, height);
+        return 0;
+    }
+    s.render_width = width, s.render_height = height, s.msaa_samples = msaa;
+    KelvoScene_SetClearColor(s.scene, 0.0f, 0.0f, 0.0024058591f, 1.0f);
+    if (!KelvoScene_SetMeshSampler(s.scene, fl_mesh_sampler())) {
+        Kelvo_LogError(channel, "flight: scene mesh sampler configuration failed");
+        return 0;
+    }
+    s.bloom = KelvoSceneBloom_Create(width, height);
+    if (!s.bloom) {
+        Kelvo_LogError(channel, "flight: bloom create failed");
+        return 0;
+    }
+    const KelvoRenderTargetDesc target = {width, height, PRESENT_FORMAT, 1, 0, "qor.flight.present"};
+    s.present_target = Kelvo_CreateRenderTarget(&target);
+    if (!s.present_target) {
+        Kelvo_LogError(channel, "flight: present target create failed");
+        return 0;
+    }
+    Kelvo_LogInfo(channel, "flight render targets: %dx%d", width, height);
+    return 1;
+}
+
+// ---- The frame's steps ----
+
+static int in_camera_region(const QorSnapshot *snap, const QorSnapshotFlightObject *o)
+{
+    return o->render_region == snap->camera.region;
+}
+
+static const QorSnapshotFlightObject *find_anchor(const QorSnapshot *snap)
+{
+    const int32_t index = snap->camera.hangar ? snap->camera.craft_slot : snap->camera.focus_slot;
+    for (uint32_t i = 0; i < snap->flight_object_count; ++i) {
+        const QorSnapshotFlightObject *o = &snap->flight_objects[i];
+        if ((int32_t)o->slot != index) continue;
+        if (in_camera_region(snap, o) && o->slot_class != 0 && o->genus != GENUS_EXPLOSION) return o;
+        return nullptr;
+    }
+    return nullptr;
+}
+
+static float srgb_to_linear(float c) { return c <= 0.04045f ? c / 12.92f : powf((c + 0.055f) / 1.055f, 2.4f); }
+
+static void pool_add_light(const float position[3], float range, const float color[3])
+{
+    if (s.light_count >= QOR_REMASTER_FLIGHT_MAX_LIGHTS) {
+        s.lights_dropped++;
+        return;
+    }
+    KelvoScenePointLight *l = &s.lights[s.light_count++];
+    memcpy(l->position, position, sizeof l->position);
+    l->radius = range;
+    memcpy(l->color, color, sizeof l->color);
+}
+
+static int casts_object_light(const QorSnapshot *snap, const QorSnapshotFlightObject *o)
+{
+    if (o->slot_class != 1 && o->slot_class != 2) return 0;
+    const uint8_t g = o->genus;
+    if (g == GENUS_LASER || g == GENUS_WARHEAD || g == GENUS_EXPLOSION || g == GENUS_STATIC) return 1;
+    if (o->type == 324) return 1;
+    return o->type == 59 && snap->camera.battle_station_mission && snap->light_count == 0;
+}
+
+// Step 12: the pool of this frame's point lights.
+static void gather_point_lights(const QorSnapshot *snap, const QorRemasterPointLightSettings *settings)
+{
+    s.light_count = s.lights_dropped = s.lights_invalid = 0;
+    if (!settings->enabled) return;
+    const QorSnapshotCamera *c = &snap->camera;
+    if (c->battle_station_laser) {
+        const KelvoWorldPos laser = {c->laser_origin[0], c->laser_origin[1], c->laser_origin[2]};
+        float local[3];
+        KelvoWorld_LocalI32(&s.origin, &laser, local);
+        static const float green[3] = {0.0f, 100000.0f, 3310.4763f};
+        pool_add_light(local, 5000000.0f, green);
+    }
+    for (uint32_t i = 0; i < snap->flight_object_count; ++i) {
+        const QorSnapshotFlightObject *o = &snap->flight_objects[i];
+        if (!in_camera_region(snap, o) || !casts_object_light(snap, o)) continue;
+        float colour[3] = {0, 0, 0}, intensity = 0.0f;
+        int32_t radius = 0;
+        // The record's variant byte is the animation frame, its strength word the depth offset
+        // and its lifetime counter the billboard size.
+        if (!QorSnapshotExport_PointLightForObject(o->type, o->genus, o->slot_subtype, o->slot_value,
+                                                   (int32_t)o->mobile_counter, c->brightness, colour, &intensity,
+                                                   &radius) ||
+            !(intensity > 0.0f))
+            continue;
+        const KelvoWorldPos position = fl_object_position(o);
+        float local[3], linear[3];
+        KelvoWorld_LocalI32(&s.origin, &position, local);
+        for (int k = 0; k < 3; ++k) linear[k] = srgb_to_linear(colour[k]) * intensity;
+        const float range = (float)radius > 50.0f * intensity ? (float)radius : 50.0f * intensity;
+        pool_add_light(local, range, linear);
+    }
+    for (uint32_t i = 0; i < snap->particle_effect_count; ++i) {
+        const QorSnapshotParticleEffect *e = &snap->particle_effects[i];
+        if (!e->light || e->source != 1 || e->render_region != c->region) continue;
+        const KelvoWorldPos emitter = {e->emitter_int[0], e->emitter_int[1], e->emitter_int[2]};
+        float local[3];
+        KelvoWorld_LocalPointI32F32(&s.origin, &emitter, e->emitter_frac, local);
+        static const float fire[3] = {125.0f, 125.0f, 65.3152f};
+        pool_add_light(local, 6250.0f, fire);
+    }
+}
+
+static int near(float a, float b) { return fabsf(a - b) <= 1e-4f; }
+
+// Step 14: the directional lights in force, the hangar light and ambient cube.
+struct FlLighting {
+    QorSnapshotLight lights[QOR_SNAPSHOT_MAX_LIGHTS];
+    uint32_t count;
+    int32_t hangar;
+    float ambient[6][3];
+    const QorSnapshotLight *key;
+};
+
+static void build_lighting(const QorSnapshot *snap, const QorRemasterHangarLightingSettings *hangar, FlLighting *out)
+{
+    // The capture holds at most eight lights.
+    out->count = snap->light_count < 8u ? snap->light_count : 8u;
+    memcpy(out->lights, snap->lights, out->count * sizeof out->lights[0]);
+    out->hangar = snap->camera.hangar && hangar->enabled;
+    if (out->hangar && out->count == 1) {
+        QorSnapshotLight *l = &out->lights[0];
+        if (near(l->direction[0], 0) && near(l->direction[1], 0) && near(l->direction[2], 1) &&
+            near(l->intensity, 0.75f) && near(l->red, 1) && near(l->green, 1) && near(l->blue, 1)) {
+            memcpy(l->direction, hangar->direction, sizeof l->direction);
+            l->intensity = hangar->intensity;
+            l->red = hangar->color[0], l->green = hangar->color[1], l->blue = hangar->color[2];
+        }
+    }
+    out->key = QorRemasterShip_SelectKeyDirectionalLight(out->lights, out->count);
+    if (!out->hangar) return;
+    float tint[3] = {1, 1, 1};
+    if (out->key) {
+        const float c[3] = {srgb_to_linear(out->key->red) * out->key->intensity,
+                            srgb_to_linear(out->key->green) * out->key->intensity,
+                            srgb_to_linear(out->key->blue) * out->key->intensity};
+        float m = 0.0f;
+        for (float v : c) m = v > m ? v : m;
+        if (m > 0.0f)
+            for (int i = 0; i < 3; ++i) tint[i] = (c[i] / m - 1.0f) * (m < 1.0f ? m : 1.0f) + 1.0f;
+    }
+    for (int face = 0; face < 6; ++face) {
+        const float a = face < 4 ? hangar->ambient_sides : face == 4 ? hangar->ambient_ceiling : hangar->ambient_floor;
+        for (int i = 0; i < 3; ++i) out->ambient[face][i] = tint[i] * a;
+    }
+}
+
+// Step 20: the procedural stars or the sky cube. 0 when the stars cannot be prepared.
+static int prepare_sky(KelvoCommandBuffer *cb, const QorSnapshot *snap, const QorRemasterSkySettings *sky)
+{
+    static const float world_to_cube[9] = {1, 0, 0, 0, 0, 1, 0, -1, 0};
+    if (snap->camera.battle_station_mission) return 1;
+    if (sky->mode == 1 && s.stars) {
+        const QorSnapshotCamera *c = &snap->camera;
+        const float classic_h = c->viewport_height ? c->viewport_height : c->screen_height > 0 ? c->screen_height : 480;
+        float scale = (float)s.render_height / classic_h;
+        if (!(scale > 0.0f)) scale = 1.0f;
+        const QorRemasterSkyStarSettings settings = {
+            sky->exposure,  sky->star_brightness,      sky->star_density,
+            sky->star_grid, sky->star_core_px * scale, sky->star_feather * scale,
+            scale,          sky->star_flare,           (int32_t)snap->time};
+        if (!QorRemasterSkyStars_Prepare(s.stars, s.scene, world_to_cube, &settings)) {
+            Kelvo_CommandBufferSetFailure(cb, "Procedural starfield preparation failed");
+            return 0;
+        }
+        s.hook_mode = 2;
+        KelvoScene_SetPassHook(s.scene, 3, fl_draw_before_opaque, s.stars);
+        return 1;
+    }
+    KelvoTexture *cube = QorRemasterFlight_SkyCube();
+    if (sky->mode == 0 && cube) KelvoScene_SetSkyCube(s.scene, cube, world_to_cube, sky->exposure);
+    return 1;
+}
+
+static void stand_in_shadow(const FlLighting *lighting, const QorRemasterHangarLightingSettings *hangar,
+                            const float shadow_direction[3])
+{
+    KelvoSceneShadowSettings shadows = {};
+    QorRemasterFlight_GetShadows(&shadows);
+    int32_t debug = 0, cascade = -1;
+    QorRemasterFlight_GetShadowAtlasDebug(&debug, &cascade);
+    KelvoSceneDirectionalShadow shadow = {};
+    shadow.enabled = 1;
+    memcpy(shadow.direction, shadow_direction, sizeof shadow.direction);
+    shadow.world_origin[0] = s.origin.x, shadow.world_origin[1] = s.origin.y, shadow.world_origin[2] = s.origin.z;
+    memcpy(&shadow.atlas_size, &shadows.atlas_size, sizeof shadows - sizeof shadows.mode);
+    if (lighting->hangar) shadow.filter_radius = hangar->shadow_filter_radius;
+    shadow.debug_view = debug;
+    shadow.debug_cascade = cascade;
+    KelvoScene_SetDirectionalShadow(s.scene, &shadow);
+}
+
+static void scale_columns(float m[16], float x, float y, float z)
+{
+    for (int row = 0; row < 3; ++row) m[row * 4 + 0] *= x, m[row * 4 + 1] *= y, m[row * 4 + 2] *= z;
+}
+
+static int is_beam(const QorSnapshot *snap, const QorSnapshotFlightObject *o)
+{
+    const QorSnapshotCamera *c = &snap->camera;
+    return o->type == TYPE_BEAM && c->laser_target_valid && o->slot == (c->laser_target & 0xFFFF) &&
+           o->signature == (c->laser_target >> 16);
+}
+
+struct FlObjectContext {
+    const QorSnapshot *snap;
+    const QorSnapshotFlightObject *anchor;
+    const QorSnapshotFlightObject *player;  // the player's craft, when it was met
+    FlCamera camera;
+    int32_t shadow_light;
+    int32_t hangar;
+    int32_t point_lights;
+    float glow_emissive;
+};
+
+// Step 24 for one object.
+static void submit_object(FlObjectContext *ctx, const QorSnapshotFlightObject *o, int32_t index)
+{
+    const QorSnapshot *snap = ctx->snap;
+    const int projectile = o->genus == GENUS_LASER || o->genus == GENUS_WARHEAD;
+    const int player = (int32_t)o->slot == snap->camera.craft_slot;
+    if (player) ctx->player = o;
+    float model[16];
+    fl_object_pose(o, &ctx->camera, projectile, nullptr, nullptr, model);
+    if (is_beam(snap, o)) scale_columns(model, 100.0f, snap->camera.laser_target_ratio, 100.0f);
+
+    const char *name_override = nullptr;
+    int shadow_only = 0;
+    if (snap->camera.exterior_view) {
+        if (player && snap->cockpit.exterior_model_name[0]) name_override = snap->cockpit.exterior_model_name;
+    } else if (o == ctx->anchor && !snap->camera.film_overlay) {
+        if (!ctx->shadow_light) return;
+        shadow_only = 1;
+    }
+    if (o->type == TYPE_DEBRIS && snap->camera.exterior_view && o->slot_class == 2) return;
+
+    FlPreparedMesh prepared;
+    if (!fl_prepare_object_mesh(&s.tables, o, name_override, &prepared)) return;
+    KelvoSceneMeshInstance instance = {};
+    instance.mesh = prepared.mesh;
+    memcpy(instance.model, model, sizeof model);
+    instance.variant = fl_object_material_variant(o);
+    instance.mesh_table = prepared.table;
+    instance.no_local_lights = 1;
+    instance.cull = 2;
+    if (ctx->hangar && (int32_t)o->slot == snap->camera.launch_reference) instance.flags = 1;
+    if (projectile) {
+        instance.flags = 3;
+        if (prepared.source == 1) instance.emissive_strength = QorRemasterShip_OptProjectileEmissiveStrength();
+    }
+    const FlMotionContext motion = {};  // until the motion-context item: no previous snapshot
+    fl_instance_motion(&instance, o, index, projectile, &motion);
+
+    if (shadow_only) {
+        if (player) instance.flags |= 4;
+        KelvoScene_AddShadowCaster(s.scene, &instance);
+        return;
+    }
+    if (projectile) {
+        instance.cull = 0;
+        instance.stamp = 1;
+        if (s.deferred_count < QOR_REMASTER_FLIGHT_MAX_DEFERRED) s.deferred[s.deferred_count++] = instance;
+        return;
+    }
+    KelvoScene_AddMeshInstance(s.scene, &instance);
+    if (o->type == TYPE_DEBRIS) return;
+    if (s.effects_frame_ok)
+        QorRemasterShip_SubmitEngineGlows(s.scene, prepared.mesh, model, QOR_REMASTER_MODEL_UNIT, prepared.table,
+                                          o->knocked_out_engines, QorRemasterShip_EngineGlowScale(o), s.camera_rotation,
+                                          s.eye, &s.effects_frame);
+    if (ctx->point_lights && o->has_craft && s.light_count < QOR_REMASTER_FLIGHT_MAX_LIGHTS) {
+        uint32_t dropped = 0;
+        s.light_count += QorRemasterShip_CollectEngineGlowPointLights(
+            prepared.mesh, model, prepared.table, o, s.lights + s.light_count,
+            QOR_REMASTER_FLIGHT_MAX_LIGHTS - s.light_count, &dropped);
+        s.lights_dropped += dropped;
+    }
+}
+
+// Cockpit shown: a valid record, not external view or film, and in the hangar or with the
+// cockpit on (its toggle for the turned seats, its look flag for the plain one).
+static int cockpit_visible(const QorSnapshot *snap)
+{
+    const QorSnapshotCockpit *k = &snap->cockpit;
+    const QorSnapshotCamera *c = &snap->camera;
+    if (!k->valid || c->exterior_view || c->film_overlay) return 0;
+    return c->hangar || (c->cockpit_view && (k->seat ? k->toggle : k->look));
+}
+
+// Step 27.
+static void submit_cockpit(FlObjectContext *ctx)
+{
+    const QorSnapshot *snap = ctx->snap;
+    if (!cockpit_visible(snap) || !ctx->anchor) return;
+    const KelvoSceneMesh *mesh = QorRemasterShip_MeshForName(snap->cockpit.model_name);
+    if (!mesh) return;
+    FlRows rows;
+    fl_object_rows(ctx->anchor, &rows);
+    KelvoSceneMeshInstance instance = {};
+    if (!fl_cockpit_model_matrix(&snap->cockpit, &rows, s.camera_rotation, s.eye, instance.model)) return;
+    instance.mesh = mesh;
+    memcpy(instance.prev_model, instance.model, sizeof instance.model);
+    instance.variant = fl_object_material_variant(ctx->anchor);
+    instance.no_local_lights = 1;
+    instance.cull = 2;
+    instance.flags = 9;
+    instance.no_history = 1;  // until the motion-context item the previous cockpit is never usable
+    if (s.tables.used < QOR_REMASTER_TABLE_POOL && s.tables.tables) {
+        QorRemasterMeshTable *table = &s.tables.tables[s.tables.used];
+        if (QorRemasterShip_BuildCockpitMeshTable(mesh, &snap->cockpit, ctx->anchor, table)) {
+            s.tables.used++;
+            instance.mesh_table = table;
+        }
+    }
+    KelvoScene_AddMeshInstance(s.scene, &instance);
+    if (ctx->player && s.effects_frame_ok)
+        QorRemasterShip_SubmitEngineGlows(s.scene, mesh, instance.model, QOR_REMASTER_MODEL_UNIT, instance.mesh_table,
+                                          ctx->player->knocked_out_engines,
+                                          QorRemasterShip_EngineGlowScale(ctx->player), s.camera_rotation, s.eye,
+                                          &s.effects_frame);
+}
+
+static void temporal_settings(void)
+{
+    QorRemasterTemporalSettings temporal = {};
+    QorRemasterFlight_GetTemporal(&temporal);
+    uint32_t reasons = 0;
+    if (QorRemasterFlight_TakeHistoryReset(&reasons)) add_reset(reasons);
+    const uint64_t now = Kelvo_NowUs();
+    float delta_ms = 16.6667f;
+    if (s.temporal_time_valid && now > s.temporal_time_us) delta_ms = (float)(now - s.temporal_time_us) / 1000.0f;
+    s.temporal_time_us = now;
+    s.temporal_time_valid = 1;
+    const KelvoSceneTemporalSettings settings = {temporal.mode, delta_ms, temporal.sharpness, s.reset_pending, 0};
+    KelvoScene_SetTemporal(s.scene, &settings);
+    s.reset_pending = 0;
+    s.reset_reasons = 0;
+}
+
+// The scene's PBR shading reads no directional light yet (its lighting block is queued, but
+// the colour pass does not shade with it): until it does, the key light reaches the meshes as a
+// point light so far off along its direction that its rays are parallel over the scene, bright
+// enough that its falloff window at that distance gives the light's own colour.
+static void add_key_light_stand_in(const QorSnapshotLight *key)
+{
+    if (!key || !(key->intensity > 0.0f)) return;
+    const float *d = key->direction;
+    const float length = sqrtf(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
+    if (!(length > 1e-4f)) return;
+    const float distance = 1.0e6f, window = 0.5625f;  // (1 - 0.5^2)^2 at half the radius
+    KelvoScenePointLight sun = {};
+    for (int i = 0; i < 3; ++i) sun.position[i] = s.eye[i] + d[i] / length * distance;
+    sun.radius = 2.0f * distance;
+    const float colour[3] = {key->red, key->green, key->blue};
+    for (int i = 0; i < 3; ++i) sun.color[i] = srgb_to_linear(colour[i]) * key->intensity / window;
+    KelvoScene_AddLight(s.scene, &sun);
+}
+
+// The normal frame, steps 7 to 30.
+static KelvoTexture *render_normal(KelvoCommandBuffer *cb, const QorSnapshot *snap, QorRemasterAssets *assets,
+                                   int32_t direct)
+{
+    KelvoScene_SetPassHook(s.scene, 3, nullptr, nullptr);
+    s.hook_mode = 0;
+    s.current = snap;
+    FlObjectContext ctx = {};
+    ctx.snap = snap;
+    ctx.anchor = find_anchor(snap);
+    ctx.camera.position = {snap->camera.position[0], snap->camera.position[1], snap->camera.position[2]};
+    ctx.camera.origin = s.origin;
+    memcpy(ctx.camera.rotation, s.camera_rotation, sizeof ctx.camera.rotation);
+
+    QorRemasterPointLightSettings point = {};
+    QorRemasterFlight_GetPointLights(&point);
+    gather_point_lights(snap, &point);
+    s.effects_frame_ok =
+        QorRemasterAssets_FlightAtlasFrame(assets, 1000, 0, &s.effects_frame) && s.effects_frame.texture;
+
+    QorRemasterHangarLightingSettings hangar = {};
+    QorRemasterFlight_GetHangarLighting(&hangar);
+    FlLighting lighting = {};
+    build_lighting(snap, &hangar, &lighting);
+    KelvoSceneShadowSettings shadows = {};
+    QorRemasterFlight_GetShadows(&shadows);
+    float shadow_direction[3] = {0, 0, 0};
+    if (!snap->camera.battle_station_mission && shadows.mode != 0 && lighting.key) {
+        const float *d = lighting.key->direction;
+        const float length = sqrtf(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
+        if (length > 1e-4f) {
+            for (int i = 0; i < 3; ++i) shadow_direction[i] = d[i] / length;
+            ctx.shadow_light = 1;
+        }
+    }
+    temporal_settings();
+    if (!KelvoScene_Begin(s.scene, &s.view.camera)) {
+        Kelvo_CommandBufferSetFailure(cb, "Flight scene initialization failed");
+        s.current = nullptr;
+        return nullptr;
+    }
+    if (ctx.shadow_light) stand_in_shadow(&lighting, &hangar, shadow_direction);
+    QorRemasterSkySettings sky = {};
+    QorRemasterFlight_GetSky(&sky);
+    if (!prepare_sky(cb, snap, &sky)) {
+        s.current = nullptr;
+        return nullptr;
+    }
+
+    KelvoSceneSsaoSettings ssao = {};
+    QorRemasterFlight_GetSsao(&ssao);
+    QorRemasterMotionBlurSettings blur = {};
+    QorRemasterFlight_GetMotionBlur(&blur);
+    // Without a previous frame there is no motion to blur: the amount stays 0.
+    const KelvoScenePostSettings post = {
+        ssao, {blur.quality, 0.0f, blur.camera_blur, blur.velocity_view, blur.fsr_direct_motion}};
+    KelvoScene_SetPost(s.scene, &post);
+    KelvoScene_SetMotionContext(s.scene, nullptr, 0);
+    const float ao[5] = {ssao.intensity, ssao.power, (float)s.render_width, (float)s.render_height, ssao.direct};
+    const int has_ao = ssao.quality > 0 && ssao.intensity > 0.0f;
+
+    fl_reset_table_pool(&s.tables);
+    s.deferred_count = 0;
+    ctx.hangar = lighting.hangar;
+    ctx.point_lights = point.enabled;
+    ctx.glow_emissive = QorRemasterFlight_GlowMarkEmissiveStrength();
+    for (uint32_t i = 0; i < snap->flight_object_count; ++i) {
+        const QorSnapshotFlightObject *o = &snap->flight_objects[i];
+        if (!in_camera_region(snap, o) || o->slot_class == 0 || o->genus == GENUS_EXPLOSION) continue;
+        submit_object(&ctx, o, (int32_t)i);
+    }
+    for (uint32_t i = 0; i < s.deferred_count; ++i) KelvoScene_AddMeshInstance(s.scene, &s.deferred[i]);
+
+    finalize_point_lights();
+    for (uint32_t i = 0; i < s.light_count; ++i) KelvoScene_AddLight(s.scene, &s.lights[i]);
+    add_key_light_stand_in(lighting.key);
+    const KelvoSceneClusteredLightConfig clustered = {
+        point.clustered, point.cluster_depth_slices, {point.min_distance, point.contrib_cap}, point.cluster_debug};
+    if (!KelvoScene_SetClusteredLights(s.scene, &clustered)) {
+        Kelvo_CommandBufferSetFailure(cb, "Flight clustered-light configuration failed");
+        s.current = nullptr;
+        return nullptr;
+    }
+    const float point_block[4] = {point.min_distance, point.spec_weight, point.diffuse_wrap, point.contrib_cap};
+    QorRemasterShip_SetPbrEnv(s.scene, lighting.lights, lighting.count, nullptr, s.eye, has_ao ? ao : nullptr,
+                              point.enabled ? point_block : nullptr, lighting.hangar ? lighting.ambient : nullptr,
+                              nullptr);
+    submit_cockpit(&ctx);
+
+    const int rendered = KelvoScene_Render(s.scene, cb);
+    KelvoScene_SetPassHook(s.scene, 3, nullptr, nullptr);
+    s.hook_mode = 0;
+    s.current = nullptr;
+    return rendered ? fl_present(cb, direct) : nullptr;
+}
+
+KelvoTexture *QorRemasterFlight_Render(KelvoCommandBuffer *cb, const QorSnapshot *snap, QorRemasterAssets *assets,
+                                       int32_t width, int32_t height, int32_t direct)
+{
+    if (!cb || !snap || !assets || !snap->camera.valid) return nullptr;
+    if (!QorRemasterFlight_InitConfig(Kelvo_GetVfs())) return nullptr;
+    if (!fl_texture_filtering_applied()) {
+        QorRemasterTextureFilteringSettings filtering = {};
+        QorRemasterFlight_GetTextureFiltering(&filtering);
+        if (!fl_apply_texture_filtering(&filtering)) return nullptr;
+    }
+    if (width < 1 || height < 1) return nullptr;
+    QorRemasterSkySettings sky = {};
+    QorRemasterFlight_GetSky(&sky);
+    if (!ensure_renderers(&sky) || !ensure_sized_resources(width, height)) return nullptr;
+
+    const KelvoWorldPos origin = {snap->camera.position[0], snap->camera.position[1], snap->camera.position[2]};
+    fl_build_view_at_origin(&snap->camera, &origin, width, height, &s.view);
+    s.view_valid = 1;
+    s.origin = origin;
+    memcpy(s.eye, s.view.camera.position, sizeof s.eye);
+    hud_prepare_frame(cb, snap, assets, &s.view, width, height);
+    fl_quat_to_mat3(s.view.camera.orientation, s.camera_rotation);
+
+    if (snap->camera.map_mode) {
+        s.hide_hud = 0;
+        // Until the map item the map is drawn as a normal frame, but only from a valid capture.
+        if (!snap->flight_map.active) return nullptr;
+    }
+    s.map_mode = 0;
+    s.hide_hud = QorRemasterFlight_HyperspaceTunnelPreviewEnabled() && !snap->camera.hyperspace_phase;
+    return render_normal(cb, snap, assets, direct);
+}
+
+void QorRemasterFlight_Shutdown(void)
+{
+    QorRemasterSkyStars_Destroy(s.stars);
+    KelvoSampler *sampler = s.present_sampler;
+    fl_destroy_sized_resources();
+    Kelvo_DestroySampler(sampler);
+    KelvoScenePresentChain_Destroy(s.present_chain);
+    KelvoScenePresentChain_Destroy(s.swapchain_chain);
+    fl_free_table_pool(&s.tables);
+    QorRemasterFlight_ShutdownSettings();
+    memset(&s, 0, sizeof s);
+}
+
+const QorRemasterFlightView *QorRemasterFlight_FrameView(void) { return s.view_valid ? &s.view : nullptr; }
+KelvoScene *QorRemasterFlight_Scene(void) { return s.scene; }
+
+void QorRemasterFlight_GetFramePointLightCounts(uint32_t *out_count, uint32_t *out_dropped)
+{
+    if (out_count) *out_count = s.light_count;
+    if (out_dropped) *out_dropped = s.lights_dropped;
+}
+
+int QorRemasterFlight_EnabledInProgram(void)
+{
+    const char *on = getenv("VELMORA_HD_FLIGHT");
+    return on && strcmp(on, "1") == 0;
+}

@@ -1,0 +1,677 @@
+#include "remaster/flight/flight.h"
+
+#include <gtest/gtest.h>
+#include <math.h>
+#include <stdio.h>
+#include <string.h>
+#include <sys/stat.h>
+
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "formats/flight_glb_writer.h"
+#include "gamedata/model/model_type.h"
+#include "host/snapshot/snapshot.h"
+#include "host/snapshot/snapshot_registry.h"
+#include "platform/kelvo.h"
+#include "platform/render_test_util.h"
+#include "platform/vfs.h"
+#include "remaster/flight/flight_settings.h"
+#include "remaster/flight/opt_mesh.h"
+#include "remaster/flight/ship.h"
+#include "remaster/flight/sky_stars.h"
+#include "remaster/ui/assets.h"
+#include "scene/scene_mesh_fixture.h"
+#include "support/test_support.h"
+
+namespace {
+
+using velmora_test::LogCapture;
+
+// Rows of a camera turned by yaw about the world's down axis, then pitched about its right axis.
+void TurnedRows(float yaw, float pitch, float rows[9])
+{
+    const float cy = cosf(yaw), sy = sinf(yaw), cp = cosf(pitch), sp = sinf(pitch);
+    const float right[3] = {cy, 0, -sy}, down0[3] = {0, 1, 0}, fwd0[3] = {sy, 0, cy};
+    for (int i = 0; i < 3; ++i) {
+        rows[i] = right[i];
+        rows[3 + i] = cp * down0[i] - sp * fwd0[i];
+        rows[6 + i] = sp * down0[i] + cp * fwd0[i];
+    }
+}
+
+QorSnapshotCamera TurnedCamera()
+{
+    QorSnapshotCamera c = {};
+    c.valid = 1;
+    c.position[0] = 1 << 29, c.position[1] = -(1 << 28), c.position[2] = 12345;
+    TurnedRows(0.6f, -0.3f, c.rows);
+    c.projection_scale = 512;
+    c.viewport_width = 640, c.viewport_height = 480;
+    c.viewport_center_x = 320, c.viewport_center_y = 240;
+    return c;
+}
+
+// ---- The view and projections ----
+
+TEST(FlightView, RefusesNullPointersAndEmptySizes)
+{
+    QorRemasterFlightView view;
+    const QorSnapshotCamera c = TurnedCamera();
+    EXPECT_EQ(QorRemasterFlight_BuildView(nullptr, 64, 48, &view), 0);
+    EXPECT_EQ(QorRemasterFlight_BuildView(&c, 64, 48, nullptr), 0);
+    EXPECT_EQ(QorRemasterFlight_BuildView(&c, 0, 48, &view), 0);
+    EXPECT_EQ(QorRemasterFlight_BuildView(&c, 64, 0, &view), 0);
+    EXPECT_EQ(QorRemasterFlight_BuildView(&c, 64, 48, &view), 1);
+}
+
+TEST(FlightView, ClassicSizeAndFocalFallBackAsTheGameDoes)
+{
+    struct Case {
+        uint16_t view_w, view_h;
+        int16_t screen_w, screen_h;
+        uint32_t focal;
+        float classic_w, classic_h, f;
+    } cases[] = {
+        {0, 0, 0, 0, 512, 640, 480, 512},        // neither size: 640 x 480
+        {0, 0, 800, 600, 512, 800, 600, 512},    // the screen size stands in
+        {320, 200, 800, 600, 0, 320, 200, 512},  // focal 0 counts as 512
+        {320, 200, 0, 0, 300, 320, 200, 300},
+    };
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.classic_h);
+        QorSnapshotCamera c = TurnedCamera();
+        c.viewport_width = k.view_w, c.viewport_height = k.view_h;
+        c.screen_width = k.screen_w, c.screen_height = k.screen_h;
+        c.projection_scale = k.focal;
+        c.viewport_center_x = (uint16_t)(k.classic_w / 2), c.viewport_center_y = (uint16_t)(k.classic_h / 2);
+        QorRemasterFlightView view;
+        ASSERT_EQ(QorRemasterFlight_BuildView(&c, 1920, 1080, &view), 1);
+        EXPECT_FLOAT_EQ(view.camera.half_angle_y, atanf(k.classic_h / 2 / k.f));
+        EXPECT_FLOAT_EQ(view.scale, 1080.0f / k.classic_h);
+        EXPECT_FLOAT_EQ(view.camera.offset_x, 0.0f);
+        EXPECT_FLOAT_EQ(view.camera.offset_y, 0.0f);
+        // A point on the camera's down axis at the classic half height, seen from f away, lies on
+        // the bottom edge of the output.
+        float local[3], x, y;
+        for (int i = 0; i < 3; ++i) local[i] = k.f * c.rows[6 + i] + k.classic_h / 2 * c.rows[3 + i];
+        ASSERT_EQ(QorRemasterFlight_ProjectLocal(&view, local, &x, &y, nullptr), 1);
+        EXPECT_NEAR(x, 960.0f, 0.05f);
+        EXPECT_NEAR(y, 1080.0f, 0.05f);
+    }
+}
+
+TEST(FlightView, APointOnTheCameraPlaneIsNotInFrontAndItsDepthIsStillWritten)
+{
+    const QorSnapshotCamera c = TurnedCamera();
+    QorRemasterFlightView view;
+    ASSERT_EQ(QorRemasterFlight_BuildView(&c, 640, 480, &view), 1);
+    float x = -1, y = -1, depth = 99;
+    // The camera's own position lies on its plane: depth exactly 0.
+    const float local[3] = {0, 0, 0};
+    EXPECT_EQ(QorRemasterFlight_ProjectLocal(&view, local, &x, &y, &depth), 0);
+    EXPECT_EQ(depth, 0.0f);
+    depth = 99;
+    const KelvoWorldPos eye = {c.position[0], c.position[1], c.position[2]};
+    EXPECT_EQ(QorRemasterFlight_ProjectWorldI32(&view, &eye, &x, &y, &depth), 0);
+    EXPECT_EQ(depth, 0.0f);
+    const float behind[3] = {-c.rows[6] * 50, -c.rows[7] * 50, -c.rows[8] * 50};
+    EXPECT_EQ(QorRemasterFlight_ProjectLocal(&view, behind, &x, &y, &depth), 0);
+    EXPECT_NEAR(depth, -50.0f, 1e-2f);
+}
+
+TEST(FlightView, TheThreeProjectionsAgreeUnderATurnedCameraWithOffsets)
+{
+    QorSnapshotCamera c = TurnedCamera();
+    c.viewport_center_x = 300, c.viewport_center_y = 250, c.projection_y_offset = -12;
+    QorRemasterFlightView view;
+    ASSERT_EQ(QorRemasterFlight_BuildView(&c, 800, 450, &view), 1);
+    const float view_points[][3] = {{0, 0, 1000}, {120, -80, 700}, {-300, 200, 2500}};
+    for (const auto &v : view_points) {
+        float local[3];
+        for (int i = 0; i < 3; ++i) local[i] = v[0] * c.rows[i] + v[1] * c.rows[3 + i] + v[2] * c.rows[6 + i];
+        float x0, y0, d0, x1, y1, d1, x2, y2;
+        ASSERT_EQ(QorRemasterFlight_ProjectLocal(&view, local, &x0, &y0, &d0), 1);
+        EXPECT_NEAR(d0, v[2], v[2] * 1e-4f);
+        ASSERT_EQ(QorRemasterFlight_ProjectView(&view, v, &x2, &y2), 1);
+        EXPECT_NEAR(x0, x2, 0.05f);
+        EXPECT_NEAR(y0, y2, 0.05f);
+        // The same point as an integer world position far from the world's centre.
+        const KelvoWorldPos world = {c.position[0] + (int32_t)lroundf(local[0]),
+                                     c.position[1] + (int32_t)lroundf(local[1]),
+                                     c.position[2] + (int32_t)lroundf(local[2])};
+        ASSERT_EQ(QorRemasterFlight_ProjectWorldI32(&view, &world, &x1, &y1, &d1), 1);
+        EXPECT_NEAR(x0, x1, 0.6f);
+        EXPECT_NEAR(y0, y1, 0.6f);
+    }
+    // The projection centre moves the view's centre: (300, 250 - 12) of 640 x 480.
+    float x, y;
+    const float ahead[3] = {0, 0, 1000};
+    ASSERT_EQ(QorRemasterFlight_ProjectView(&view, ahead, &x, &y), 1);
+    EXPECT_NEAR(x, 300.0f / 640.0f * 800.0f, 0.05f);
+    EXPECT_NEAR(y, 238.0f / 480.0f * 450.0f, 0.05f);
+    const float on_plane[3] = {10, 10, 0};
+    EXPECT_EQ(QorRemasterFlight_ProjectView(&view, on_plane, &x, &y), 0);
+    const KelvoWorldPos p = {0, 0, 0};
+    EXPECT_EQ(QorRemasterFlight_ProjectWorldI32(&view, &p, nullptr, &y, nullptr), 0);
+    EXPECT_EQ(QorRemasterFlight_ProjectWorldI32(nullptr, &p, &x, &y, nullptr), 0);
+}
+
+TEST(FlightView, TheQuaternionGivesTheRowsBackInEachOfItsFourBranches)
+{
+    // Trace positive; then the largest diagonal entry x, y and z (half turns about each axis).
+    float rows[4][9];
+    TurnedRows(0.4f, 0.2f, rows[0]);
+    const float about_x[9] = {1, 0, 0, 0, -1, 0, 0, 0, -1};
+    const float about_y[9] = {-1, 0, 0, 0, 1, 0, 0, 0, -1};
+    const float about_z[9] = {-0.96f, -0.28f, 0, 0.28f, -0.96f, 0, 0, 0, 1};
+    memcpy(rows[1], about_x, sizeof about_x);
+    memcpy(rows[2], about_y, sizeof about_y);
+    memcpy(rows[3], about_z, sizeof about_z);
+    for (int k = 0; k < 4; ++k) {
+        SCOPED_TRACE(k);
+        QorSnapshotCamera c = TurnedCamera();
+        memcpy(c.rows, rows[k], sizeof c.rows);
+        QorRemasterFlightView view;
+        ASSERT_EQ(QorRemasterFlight_BuildView(&c, 64, 48, &view), 1);
+        float back[9];
+        fl_quat_to_mat3(view.camera.orientation, back);
+        for (int i = 0; i < 9; ++i) EXPECT_NEAR(back[i], rows[k][i], 1e-5f) << i;
+    }
+}
+
+// ---- On the GPU ----
+
+// Downloads an RGBA16F target as floats.
+std::vector<float> ReadHalfPixels(const KelvoTexture *target)
+{
+    const std::vector<uint8_t> bytes = render_test::ReadTexels(target, 8);
+    std::vector<float> out(bytes.size() / 2);
+    for (size_t i = 0; i < out.size(); ++i) {
+        const uint16_t h = (uint16_t)(bytes[2 * i] | bytes[2 * i + 1] << 8);
+        const int e = (h >> 10) & 31, m = h & 1023;
+        const float v = e == 0 ? ldexpf((float)m, -24) : e == 31 ? INFINITY : ldexpf((float)(m | 1024), e - 25);
+        out[i] = (h & 0x8000) ? -v : v;
+    }
+    return out;
+}
+
+constexpr int32_t kCubeType = 5, kFighterType = 6;
+
+class FlightGpu : public render_test::Platform {
+   protected:
+    void SetUp() override
+    {
+        render_test::Platform::SetUp();
+        QorRemasterFlight_Shutdown();
+        QorRemasterShip_Shutdown();
+        QorRemasterShip_Configure(45.0f, 1.0f, 1.5f, 2.0f, 0);
+        const char *root = KelvoVfs_GetRoot(Kelvo_GetVfs(), KELVO_VFS_ROOT_GAME_DATA);
+        saved_root = root ? root : "";
+        ASSERT_EQ(KelvoVfs_SetRoot(Kelvo_GetVfs(), KELVO_VFS_ROOT_GAME_DATA, dir.path().c_str()), 1);
+        // The flight reads its shipped render settings from the resource root.
+        const char *resources = KelvoVfs_GetRoot(Kelvo_GetVfs(), KELVO_VFS_ROOT_RESOURCES);
+        saved_resources = resources ? resources : "";
+        ASSERT_EQ(KelvoVfs_SetRoot(Kelvo_GetVfs(), KELVO_VFS_ROOT_RESOURCES,
+                                   (velmora_test::BinaryDir() + "/resources").c_str()),
+                  1);
+        char policy_error[256] = "";
+        ASSERT_EQ(QorRemasterOptMesh_Init(Kelvo_GetVfs(), policy_error, sizeof policy_error), 1) << policy_error;
+        std::string types =
+            "velmora-model-types 1\n"
+            "type 5 kind=1 def=3\n"
+            "def 3 name=cubea\n"
+            "type 6 kind=1 def=4\n"
+            "def 4 name=DEMOFIGHTER\n";
+        char error[256];
+        ASSERT_TRUE(ModelType_LoadTypeDataText("types.txt", &types[0], error, sizeof error)) << error;
+        assets = QorRemasterAssets_Create(dir.Join("remaster").c_str(), 0);
+        ASSERT_NE(assets, nullptr);
+        snapshot.reset(new QorSnapshot());
+        QorSnapshotCamera &c = snapshot->camera;
+        c.valid = 1;
+        c.position[0] = 100000, c.position[1] = -40000, c.position[2] = 7000;
+        TurnedRows(0.5f, -0.2f, c.rows);
+        c.projection_scale = 512;
+        c.viewport_width = 640, c.viewport_height = 480;
+        c.viewport_center_x = 320, c.viewport_center_y = 240;
+        c.focus_slot = c.craft_slot = 0xFFFF;
+        snapshot->scene_kind = 2;
+    }
+    void TearDown() override
+    {
+        QorRemasterFlight_Shutdown();
+        QorRemasterShip_Shutdown();
+        QorRemasterOptMesh_Reset();
+        QorRemasterAssets_Destroy(assets);
+        std::string empty = "velmora-model-types 1\n";
+        ModelType_LoadTypeDataText("types.txt", &empty[0], nullptr, 0);
+        if (!saved_root.empty()) KelvoVfs_SetRoot(Kelvo_GetVfs(), KELVO_VFS_ROOT_GAME_DATA, saved_root.c_str());
+        if (!saved_resources.empty())
+            KelvoVfs_SetRoot(Kelvo_GetVfs(), KELVO_VFS_ROOT_RESOURCES, saved_resources.c_str());
+        render_test::Platform::TearDown();
+    }
+    // A .glb cube and the demo data's fighter, in the published ship registry.
+    void Models()
+    {
+        ASSERT_TRUE(velmora_test::WriteDemoData(dir.path()));
+        mkdir(dir.Join("remaster").c_str(), 0755);
+        mkdir(dir.Join("remaster/models").c_str(), 0755);
+        const float centre[3] = {0, 0, 0};
+        const uint8_t colors[4][4] = {{200, 180, 160, 255}, {128, 128, 255, 255}, {0, 255, 0, 255}, {0, 0, 0, 255}};
+        formats::GlbDocument doc = scene_mesh_test::Document({scene_mesh_test::Cube(1.0f, centre)}, 1);
+        scene_mesh_test::AddAtlases(doc, colors);
+        const std::vector<uint8_t> glb = formats::GlbWrite(doc);
+        FILE *f = fopen(dir.Join("remaster/models/cubea.glb").c_str(), "wb");
+        ASSERT_TRUE(f);
+        fwrite(glb.data(), 1, glb.size(), f);
+        fclose(f);
+        snapshot->opt_generation = 1;
+        snapshot->opt_asset_count = 2;
+        snprintf(snapshot->opt_assets[0].name, 40, "cubea");
+        snprintf(snapshot->opt_assets[1].name, 40, "DEMOFIGHTER");
+        KelvoCommandBuffer *cb = Kelvo_AcquireCommandBuffer();
+        ASSERT_EQ(QorRemasterShip_SyncAssets(cb, snapshot.get(), 0, 0), 1);
+        ASSERT_EQ(Kelvo_SubmitCommandBuffer(cb), 1);
+        QorRemasterShip_CommitSyncBatch();
+        ASSERT_NE(QorRemasterShip_MeshForName("cubea"), nullptr);
+        ASSERT_NE(QorRemasterShip_MeshForName("DEMOFIGHTER"), nullptr);
+    }
+    // An object of a type at view-space (x, y, z) of the snapshot's camera.
+    QorSnapshotFlightObject &Object(uint16_t slot, uint16_t type, float x, float y, float z, uint8_t genus = 1)
+    {
+        QorSnapshotFlightObject &o = snapshot->flight_objects[snapshot->flight_object_count++];
+        o = {};
+        o.slot = slot;
+        o.signature = (uint16_t)(slot + 100);
+        o.type = type;
+        o.genus = genus;
+        o.slot_class = 1;
+        o.render_region = snapshot->camera.region;
+        const float *r = snapshot->camera.rows;
+        for (int i = 0; i < 3; ++i)
+            o.position[i] = snapshot->camera.position[i] + (int32_t)lroundf(x * r[i] + y * r[3 + i] + z * r[6 + i]);
+        o.yaw = 9000, o.pitch = 3000;
+        return o;
+    }
+    void KeyLight(float x, float y, float z)
+    {
+        QorSnapshotLight &l = snapshot->lights[snapshot->light_count++];
+        l = {};
+        l.direction[0] = x, l.direction[1] = y, l.direction[2] = z;
+        l.intensity = 1.0f;
+        l.red = l.green = l.blue = 1.0f;
+    }
+    // One frame recorded and submitted; its output.
+    KelvoTexture *Render(int32_t w, int32_t h, int32_t direct = 0, std::string *failure = nullptr)
+    {
+        KelvoCommandBuffer *cb = Kelvo_AcquireCommandBuffer();
+        EXPECT_NE(cb, nullptr);
+        KelvoTexture *out = QorRemasterFlight_Render(cb, snapshot.get(), assets, w, h, direct);
+        if (failure) *failure = cb->failed ? cb->failure : "";
+        if (out && !cb->failed)
+            EXPECT_EQ(Kelvo_SubmitCommandBuffer(cb), 1);
+        else
+            Kelvo_CancelCommandBuffer(cb);
+        return out;
+    }
+    velmora_test::TempDir dir;
+    std::string saved_root, saved_resources;
+    QorRemasterAssets *assets = nullptr;
+    std::unique_ptr<QorSnapshot> snapshot;
+};
+
+TEST_F(FlightGpu, AnInvalidCameraGivesNothingAndChangesNoState)
+{
+    snapshot->camera.valid = 0;
+    EXPECT_EQ(Render(64, 48), nullptr);
+    EXPECT_EQ(QorRemasterFlight_Scene(), nullptr);
+    EXPECT_EQ(QorRemasterFlight_FrameView(), nullptr);
+    snapshot->camera.valid = 1;
+    EXPECT_EQ(Render(0, 48), nullptr);
+    EXPECT_EQ(QorRemasterFlight_Scene(), nullptr);
+}
+
+TEST_F(FlightGpu, ASizeChangeRecreatesTheTargetsOnce)
+{
+    LogCapture log;
+    ASSERT_NE(Render(64, 48), nullptr);
+    KelvoScene *first = QorRemasterFlight_Scene();
+    ASSERT_NE(Render(64, 48), nullptr);
+    EXPECT_EQ(QorRemasterFlight_Scene(), first) << "the same size keeps the scene";
+    KelvoTexture *out = Render(96, 64);
+    ASSERT_NE(out, nullptr);
+    EXPECT_EQ(out->width, 96);
+    EXPECT_EQ(out->height, 64);
+    EXPECT_EQ(log.Count("flight render targets: 64x48"), 1);
+    EXPECT_EQ(log.Count("flight render targets: 96x64"), 1);
+    EXPECT_EQ(log.Count("flight render targets:"), 2);
+}
+
+TEST_F(FlightGpu, TheLightPoolKeeps256AndCountsTheRestAsDropped)
+{
+    // Explosions of type 300 cast a light each and are not drawn.
+    for (uint16_t i = 0; i < 258; ++i) Object(i, 300, (float)(i % 20) * 50, 0, 2000, 13);
+    ASSERT_NE(Render(64, 48), nullptr);
+    uint32_t count = 0, dropped = 0;
+    QorRemasterFlight_GetFramePointLightCounts(&count, &dropped);
+    EXPECT_EQ(count, 256u);
+    EXPECT_EQ(dropped, 2u);
+    EXPECT_EQ(QorRemasterFlight_Scene()->light_count, 256u);
+    EXPECT_EQ(QorRemasterFlight_Scene()->instance_count, 0u) << "explosions are not meshes";
+}
+
+TEST_F(FlightGpu, TheAnchorIsDrawnOnlyInExternalViewOrFilmPlayback)
+{
+    Models();
+    KeyLight(0.3f, -0.5f, 0.8f);
+    Object(7, kCubeType, -300, 0, 2000);
+    Object(8, kFighterType, 300, 0, 2000);
+    snapshot->camera.focus_slot = 7;
+    KelvoSceneShadowSettings shadows = {};
+    QorRemasterFlight_GetShadows(&shadows);
+    struct Case {
+        uint8_t exterior, film;
+        uint32_t instances;
+    } cases[] = {{0, 0, 1}, {1, 0, 2}, {0, 1, 2}};
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.exterior * 10 + k.film);
+        snapshot->camera.exterior_view = k.exterior;
+        snapshot->camera.film_overlay = k.film;
+        ASSERT_NE(Render(64, 48), nullptr);
+        KelvoScene *scene = QorRemasterFlight_Scene();
+        EXPECT_EQ(scene->instance_count, k.instances);
+        const uint32_t casters = k.instances == 1 && shadows.mode != 0 ? 1u : 0u;
+        EXPECT_EQ(scene->caster_count, casters) << "the anchor only casts its shadow";
+    }
+    // Without a directional light there is no shadow light: the anchor is left out altogether.
+    snapshot->light_count = 0;
+    snapshot->camera.exterior_view = snapshot->camera.film_overlay = 0;
+    ASSERT_NE(Render(64, 48), nullptr);
+    EXPECT_EQ(QorRemasterFlight_Scene()->instance_count, 1u);
+    EXPECT_EQ(QorRemasterFlight_Scene()->caster_count, 0u);
+}
+
+// The lighting block the frame queued.
+std::vector<float> PbrBlock(KelvoScene *scene)
+{
+    for (uint32_t i = 0; i < scene->blob_count; ++i)
+        if (scene->blobs[i].stage == 1 && scene->blobs[i].slot == 1)
+            return std::vector<float>((const float *)scene->blobs[i].data,
+                                      (const float *)scene->blobs[i].data + scene->blobs[i].size / 4);
+    return {};
+}
+
+TEST_F(FlightGpu, TheDefaultHangarLightIsReplacedOnlyWhenItIsAlone)
+{
+    snapshot->camera.hangar = 1;
+    QorRemasterHangarLightingSettings hangar = {};
+    QorRemasterFlight_GetHangarLighting(&hangar);
+    ASSERT_TRUE(QorRemasterFlight_InitConfig(Kelvo_GetVfs()));
+    QorRemasterFlight_GetHangarLighting(&hangar);
+    ASSERT_TRUE(hangar.enabled) << "the shipped settings light the hangar";
+    const QorSnapshotLight standard = {{0, 0, 1}, 0.75f, 1, 1, 1, 0};
+    const QorSnapshotLight other = {{0, 1, 0}, 0.5f, 1, 0.5f, 0.5f, 0};
+    struct Case {
+        std::vector<QorSnapshotLight> lights;
+        int replaced;
+    } cases[] = {{{standard}, 1}, {{standard, other}, 0}, {{other}, 0}};
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.lights.size() * 10 + k.replaced);
+        snapshot->light_count = (uint32_t)k.lights.size();
+        for (size_t i = 0; i < k.lights.size(); ++i) snapshot->lights[i] = k.lights[i];
+        ASSERT_NE(Render(64, 48), nullptr);
+        const std::vector<float> block = PbrBlock(QorRemasterFlight_Scene());
+        ASSERT_FALSE(block.empty());
+        std::vector<QorSnapshotLight> expected = k.lights;
+        if (k.replaced) {
+            memcpy(expected[0].direction, hangar.direction, sizeof hangar.direction);
+            expected[0].intensity = hangar.intensity;
+            expected[0].red = hangar.color[0], expected[0].green = hangar.color[1], expected[0].blue = hangar.color[2];
+        }
+        const QorSnapshotLight *key =
+            QorRemasterShip_SelectKeyDirectionalLight(expected.data(), (uint32_t)expected.size());
+        float tint[3] = {1, 1, 1}, c[3], m = 0;
+        const float channels[3] = {key->red, key->green, key->blue};
+        for (int i = 0; i < 3; ++i) {
+            const float s = channels[i];
+            c[i] = (s <= 0.04045f ? s / 12.92f : powf((s + 0.055f) / 1.055f, 2.4f)) * key->intensity;
+            m = c[i] > m ? c[i] : m;
+        }
+        for (int i = 0; i < 3; ++i) tint[i] = (c[i] / m - 1.0f) * (m < 1 ? m : 1) + 1.0f;
+        float ambient[6][3];
+        for (int f = 0; f < 6; ++f)
+            for (int i = 0; i < 3; ++i)
+                ambient[f][i] = tint[i] * (f < 4    ? hangar.ambient_sides
+                                           : f == 4 ? hangar.ambient_ceiling
+                                                    : hangar.ambient_floor);
+        QorRemasterPointLightSettings point = {};
+        QorRemasterFlight_GetPointLights(&point);
+        const float point_block[4] = {point.min_distance, point.spec_weight, point.diffuse_wrap, point.contrib_cap};
+        KelvoSceneSsaoSettings ssao = {};
+        QorRemasterFlight_GetSsao(&ssao);
+        const float ao[5] = {ssao.intensity, ssao.power, 64, 48, ssao.direct};
+        const float eye[3] = {0, 0, 0};
+        float want[QOR_REMASTER_PBR_ENV_BYTES / 4];
+        QorRemasterShip_BuildPbrEnvBlock(expected.data(), (uint32_t)expected.size(), nullptr, eye,
+                                         ssao.quality > 0 && ssao.intensity > 0 ? ao : nullptr,
+                                         point.enabled ? point_block : nullptr, ambient, nullptr, want);
+        ASSERT_EQ(block.size(), QOR_REMASTER_PBR_ENV_BYTES / 4);
+        for (size_t i = 0; i < block.size(); ++i) EXPECT_FLOAT_EQ(block[i], want[i]) << i;
+    }
+}
+
+TEST_F(FlightGpu, HideHudDrawsTheImageWithoutAnyHudLayer)
+{
+    ASSERT_NE(Render(64, 48), nullptr);
+    EXPECT_EQ(fl_present_layers_drawn(), 6) << "the image and five HUD layers";
+    QorRemasterFlight_SetHyperspaceTunnelPreview(1);
+    ASSERT_NE(Render(64, 48), nullptr);
+    EXPECT_EQ(fl_present_layers_drawn(), 1) << "the image alone";
+    QorRemasterFlight_SetHyperspaceTunnelPreview(0);
+}
+
+TEST_F(FlightGpu, AMapSnapshotWithoutAValidMapCaptureIsNoFrame)
+{
+    snapshot->camera.map_mode = 1;
+    EXPECT_EQ(Render(64, 48), nullptr);
+    snapshot->flight_map.active = 1;
+    EXPECT_NE(Render(64, 48), nullptr) << "until the map view is built, a map is drawn as a flight frame";
+}
+
+// The summed luminance of each half of a frame's picture, and the count of its distinct shades.
+void HalfLight(const std::vector<float> &px, int w, int h, double sum[2], size_t shades[2])
+{
+    for (int half = 0; half < 2; ++half) {
+        std::set<int> seen;
+        sum[half] = 0;
+        for (int y = 0; y < h; ++y)
+            for (int x = half * w / 2; x < (half + 1) * w / 2; ++x) {
+                const float *p = &px[((size_t)y * w + x) * 4];
+                const float l = 0.2126f * p[0] + 0.7152f * p[1] + 0.0722f * p[2];
+                sum[half] += l;
+                if (l > 0.02f) seen.insert((int)(l * 200));
+            }
+        shades[half] = seen.size();
+    }
+}
+
+TEST_F(FlightGpu, AGeneratedGlbCraftAndADemoOptCraftBothShowLit)
+{
+    Models();
+    Object(1, kCubeType, -130, 0, 600);
+    Object(2, kFighterType, 150, 0, 900);
+    KelvoTexture *out = Render(160, 96);
+    ASSERT_NE(out, nullptr);
+    EXPECT_EQ(QorRemasterFlight_Scene()->instance_count, 2u);
+    double dark[2];
+    size_t dark_shades[2];
+    HalfLight(ReadHalfPixels(out), 160, 96, dark, dark_shades);
+    // The key light from the view's right and a little behind the camera (towards the light).
+    const float *r = snapshot->camera.rows;
+    KeyLight(r[0] * 0.9f - r[6] * 0.4f, r[1] * 0.9f - r[7] * 0.4f, r[2] * 0.9f - r[8] * 0.4f);
+    out = Render(160, 96);
+    ASSERT_NE(out, nullptr);
+    EXPECT_EQ(QorRemasterFlight_Scene()->instance_count, 2u);
+    const std::vector<float> px = ReadHalfPixels(out);
+    if (getenv("VELMORA_DUMP_FLIGHT_FRAME")) {
+        FILE *f = fopen(getenv("VELMORA_DUMP_FLIGHT_FRAME"), "wb");
+        fprintf(f, "P6 160 96 255\n");
+        for (size_t i = 0; i < px.size(); i += 4)
+            for (int c = 0; c < 3; ++c) fputc((int)(fminf(px[i + c], 1.0f) * 255), f);
+        fclose(f);
+    }
+    double lit[2];
+    size_t shades[2];
+    HalfLight(px, 160, 96, lit, shades);
+    for (int half = 0; half < 2; ++half) {
+        SCOPED_TRACE(half);
+        EXPECT_GT(lit[half], dark[half] + 30) << "the craft in this half is lit by the key light (stars lie behind)";
+        EXPECT_GT(shades[half], 12u) << "shaded and textured, not one flat colour";
+        // The faces towards the light, on the right of each silhouette, are the brighter ones.
+        int min_x = 160, max_x = -1;
+        for (int y = 0; y < 96; ++y)
+            for (int x = half * 80; x < half * 80 + 80; ++x)
+                if (px[((size_t)y * 160 + x) * 4 + 1] > 0.02f)
+                    min_x = x < min_x ? x : min_x, max_x = x > max_x ? x : max_x;
+        ASSERT_LT(min_x, max_x);
+        double side[2] = {0, 0};
+        int n[2] = {0, 0};
+        const int third = (max_x - min_x) / 3;
+        for (int y = 0; y < 96; ++y)
+            for (int x = min_x; x <= max_x; ++x) {
+                const float *p = &px[((size_t)y * 160 + x) * 4];
+                const float l = 0.2126f * p[0] + 0.7152f * p[1] + 0.0722f * p[2];
+                const int s = x < min_x + third ? 0 : x > max_x - third ? 1 : -1;
+                if (l < 0.02f || s < 0) continue;
+                side[s] += l, n[s]++;
+            }
+        ASSERT_GT(n[0] * n[1], 0);
+        EXPECT_GT(side[1] / n[1], side[0] / n[0]) << "the side towards the light is brighter";
+    }
+}
+
+TEST_F(FlightGpu, ADirectFrameDrawsIntoASwapchainLayerOnlyAtItsRenderSize)
+{
+    if (Kelvo_SwapchainFormat() == KELVO_TEXTURE_FORMAT_NONE) GTEST_SKIP() << "no swap chain on this platform";
+    KelvoTexture *scene_color = Render(64, 48, 1);
+    ASSERT_NE(scene_color, nullptr);
+    EXPECT_EQ(QorRemasterFlight_DirectPresentationReady(), 1);
+    KelvoTexture *target = render_test::MakeTarget(64, 48, Kelvo_SwapchainFormat());
+    KelvoTexture *other = render_test::MakeTarget(80, 48, Kelvo_SwapchainFormat());
+    ASSERT_NE(target, nullptr);
+    struct Case {
+        KelvoTexture *target;
+        int32_t w, h;
+        int layers;
+    } cases[] = {{other, 80, 48, 0}, {target, 64, 48, 6}};
+    for (const Case &k : cases) {
+        KelvoCommandBuffer *cb = Kelvo_AcquireCommandBuffer();
+        KelvoRenderPassDesc desc = {};
+        desc.color_target = k.target;
+        desc.color_clear = 1;
+        desc.command_buffer = cb;
+        KelvoRenderPass *pass = Kelvo_BeginRenderPass(&desc);
+        ASSERT_NE(pass, nullptr);
+        fl_direct_present_callback(cb, pass, k.target, k.w, k.h, nullptr);
+        Kelvo_EndRenderPass(pass);
+        ASSERT_EQ(Kelvo_SubmitCommandBuffer(cb), 1);
+        EXPECT_EQ(fl_present_layers_drawn(), k.layers) << k.w;
+    }
+    Kelvo_DestroyRenderTarget(target);
+    Kelvo_DestroyRenderTarget(other);
+}
+
+// ---- The star field ----
+
+class SkyStarsGpu : public render_test::Platform {
+   protected:
+    void TearDown() override
+    {
+        QorRemasterSkyStars_Destroy(stars);
+        KelvoScene_Destroy(scene);
+        render_test::Platform::TearDown();
+    }
+    void Make(int32_t temporal)
+    {
+        const KelvoSceneDesc desc = {128, 96, KELVO_TEXTURE_FORMAT_RGBA16F, 1, 1, temporal, 0.0f, 0.0244140625f};
+        scene = KelvoScene_Create(&desc);
+        ASSERT_NE(scene, nullptr);
+        QorSnapshotCamera c = TurnedCamera();
+        QorRemasterFlightView view;
+        ASSERT_EQ(QorRemasterFlight_BuildView(&c, 128, 96, &view), 1);
+        ASSERT_EQ(KelvoScene_Begin(scene, &view.camera), 1);
+        stars = QorRemasterSkyStars_Create();
+        ASSERT_NE(stars, nullptr);
+    }
+    KelvoScene *scene = nullptr;
+    QorRemasterSkyStars *stars = nullptr;
+};
+
+TEST_F(SkyStarsGpu, TheGridSetsTheVertexCountAndExposureBelowOneCountsAsOne)
+{
+    Make(0);
+    static const float rotation[9] = {1, 0, 0, 0, 0, 1, 0, -1, 0};
+    struct Case {
+        float grid, exposure;
+        int ok;
+        uint32_t vertices;
+        float brightness;
+    } cases[] = {{1.9f, 2.0f, 1, 36, 2.0f * 0.8f},
+                 {0.5f, 1.0f, 0, 0, 0},
+                 {3.0f, 0.0f, 1, 324, 0.8f},
+                 {2.5f, -3.0f, 1, 144, 0.8f},
+                 {0.999f, 1.0f, 0, 0, 0}};
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.grid);
+        const QorRemasterSkyStarSettings settings = {k.exposure, 0.8f, 0.5f, k.grid, 2.0f, 1.0f, 1.5f, 0.3f, 77};
+        EXPECT_EQ(QorRemasterSkyStars_Prepare(stars, scene, rotation, &settings), k.ok);
+        EXPECT_EQ(stars->vertex_count, k.vertices);
+        if (k.ok) {
+            EXPECT_FLOAT_EQ(stars->vertex_block.brightness, k.brightness);
+        }
+    }
+    EXPECT_EQ(QorRemasterSkyStars_Prepare(stars, nullptr, rotation, nullptr), 0);
+}
+
+TEST_F(SkyStarsGpu, HalfTheTargetWidthHalvesThePixelSizes)
+{
+    Make(4);  // the performance mode renders at half the target size
+    int32_t rw = 0, rh = 0;
+    KelvoScene_RenderDims(scene, &rw, &rh);
+    ASSERT_EQ(rw, 64);
+    const QorRemasterSkyStarSettings settings = {1.0f, 1.0f, 0.5f, 4.0f, 2.0f, 1.0f, 1.5f, 0.3f, 0};
+    ASSERT_EQ(QorRemasterSkyStars_Prepare(stars, scene, nullptr, &settings), 1);
+    EXPECT_FLOAT_EQ(stars->vertex_block.core_px, 1.0f);
+    EXPECT_FLOAT_EQ(stars->vertex_block.pixel_scale, 0.75f);
+    EXPECT_FLOAT_EQ(stars->fragment_block.core_px, 1.0f);
+    EXPECT_FLOAT_EQ(stars->fragment_block.pixel_scale, 0.75f);
+    EXPECT_FLOAT_EQ(stars->fragment_block.feather, 0.5f);
+    EXPECT_FLOAT_EQ(stars->vertex_block.render_width, 64.0f);
+}
+
+TEST_F(SkyStarsGpu, TheStarsDrawBehindTheSceneIntoItsColour)
+{
+    Make(0);
+    const QorRemasterSkyStarSettings settings = {1.0f, 1.0f, 0.35f, 16.0f, 1.2f, 1.0f, 1.0f, 0.25f, 0};
+    ASSERT_EQ(QorRemasterSkyStars_Prepare(stars, scene, nullptr, &settings), 1);
+    KelvoScene_SetClearColor(scene, 0, 0, 0, 1);
+    KelvoScene_SetPassHook(
+        scene, 3,
+        [](KelvoCommandBuffer *cb, KelvoRenderPass *pass, int32_t w, int32_t h, void *user) {
+            QorRemasterSkyStars_Draw(cb, pass, w, h, (QorRemasterSkyStars *)user);
+        },
+        stars);
+    KelvoCommandBuffer *cb = Kelvo_AcquireCommandBuffer();
+    ASSERT_EQ(KelvoScene_Render(scene, cb), 1) << cb->failure;
+    ASSERT_EQ(Kelvo_SubmitCommandBuffer(cb), 1);
+    const std::vector<float> px = ReadHalfPixels(KelvoScene_SceneRt(scene));
+    int bright = 0;
+    for (size_t i = 0; i < px.size(); i += 4) bright += px[i] + px[i + 1] + px[i + 2] > 0.05f;
+    EXPECT_GT(bright, 20) << "stars show";
+    EXPECT_LT(bright, 128 * 96 / 3) << "against a dark sky";
+}
+
+}  // namespace

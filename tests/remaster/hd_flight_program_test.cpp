@@ -1,0 +1,184 @@
+// The program on the demo data in HD, on a private display of 1,920 x 1,080 and scripted input:
+// the intro skipped, a pilot named, the tour's escort launched, then a few seconds of flight.
+// The flight frame is the remastered 3D scene at output resolution: submitted as one layer over
+// the whole presentation frame at full opacity (or straight to the swap chain), with the classic
+// flight rendering switched off. VELMORA_HD_FLIGHT_SHOT=<file.ppm> keeps a picture of the window.
+#include <SDL3/SDL_log.h>
+#include <SDL3/SDL_timer.h>
+#include <gtest/gtest.h>
+#include <stdio.h>
+#include <stdlib.h>
+
+#include <string>
+#include <vector>
+
+#include "flight/flight.h"
+#include "frontend/frontend_image.h"
+#include "frontend/frontend_screen.h"
+#include "gamedata/pilot.h"
+#include "hangar/hangar.h"
+#include "host/capture/snapshot_export.h"
+#include "host/flight_task.h"
+#include "host/main.h"
+#include "host/port.h"
+#include "host/presentation.h"
+#include "host/snapshot/snapshot.h"
+#include "platform/kelvo.h"
+#include "remaster/flight/flight.h"
+#include "remaster/ui/qor_remaster.h"
+#include "rooms/concourse.h"
+#include "support/program_walk.h"
+#include "support/test_support.h"
+
+namespace {
+
+enum { MAX_FRAMES = 20000, CLICK_EVERY = 90, LOOK = 240, LEAVE = 300 };
+
+struct HdWalk {
+    uint64_t deadline_ns;
+    int frames, skip_pressed, name_frames, ended_by_deadline;
+    int room_frames, concourse_frames, flight_frames, launched;
+    // What the flight frame at LOOK showed.
+    int looked, view_mode, classic_enabled, flight_layers, full_frame, opacity_one, direct_layers;
+    int captured, capture_width, capture_height, bright_pixels, shades;
+    uint32_t instances;
+};
+HdWalk walk;
+velmora_test::PrivateDisplay *display;
+
+// The layers the last presented frame submitted.
+void InspectLayers()
+{
+    const KelvoRect frame = QorPresentation_Frame();
+    for (int32_t i = 0; i < g_kelvo.render.layer_count; ++i) {
+        const KelvoLayerRecord *r = &g_kelvo.render.layers[i];
+        if (r->kind == KELVO_LAYER_SWAPCHAIN) walk.direct_layers++;
+        if (r->kind != KELVO_LAYER_TEXTURE) continue;
+        const KelvoTextureLayerDesc *t = &r->desc.texture;
+        if (t->texture->width != frame.w) continue;  // the flight picture is at output size
+        walk.flight_layers++;
+        walk.full_frame = t->destination.x == frame.x && t->destination.y == frame.y && t->destination.w == frame.w &&
+                          t->destination.h == frame.h;
+        walk.opacity_one = t->tint_enabled && t->tint[3] == 1.0f;
+    }
+}
+
+void Look()
+{
+    walk.looked = 1;
+    walk.view_mode = QorRemaster_ViewMode();
+    walk.classic_enabled = QorPort_ClassicFlightRenderingEnabled();
+    InspectLayers();
+    if (const KelvoScene *scene = QorRemasterFlight_Scene()) walk.instances = scene->instance_count;
+    std::vector<uint32_t> px;
+    int w = 0, h = 0;
+    if (!display->CaptureWindow(&px, &w, &h)) return;
+    walk.captured = 1;
+    walk.capture_width = w, walk.capture_height = h;
+    std::vector<uint8_t> rgb((size_t)w * h * 3);
+    std::vector<int> seen(256, 0);
+    for (size_t i = 0; i < px.size(); ++i) {
+        const uint32_t c = px[i];
+        rgb[i * 3] = (uint8_t)(c >> 16), rgb[i * 3 + 1] = (uint8_t)(c >> 8), rgb[i * 3 + 2] = (uint8_t)c;
+        const int l = (int)(0.2126 * rgb[i * 3] + 0.7152 * rgb[i * 3 + 1] + 0.0722 * rgb[i * 3 + 2]);
+        walk.bright_pixels += l > 40;
+        seen[l] = 1;
+    }
+    for (int v : seen) walk.shades += v;
+    const char *shot = getenv("VELMORA_HD_FLIGHT_SHOT");
+    if (FILE *f = shot ? fopen(shot, "wb") : nullptr) {
+        fprintf(f, "P6 %d %d 255\n", w, h);
+        fwrite(rgb.data(), 1, rgb.size(), f);
+        fclose(f);
+    }
+}
+
+FrontendScreenUpdateFn TopRoom() { return g_screenStates[g_screenStackTop].update; }
+
+uint64_t WalkBeginFrame()
+{
+    KelvoInputState *in = &g_kelvo.input;
+    if (QorFlightTask_IsActive() && g_flightTask.phase >= QOR_FLIGHT_PHASE_FLIGHT && !g_inHangarReady &&
+        walk.flight_frames == LOOK)
+        Look();  // before the submissions of the last frame are cleared
+    velmora_test::ClearWalkInput(in);
+    in->window_width = 1920, in->window_height = 1080;
+    in->frame_number++;
+    ++walk.frames;
+    if (walk.frames > MAX_FRAMES || SDL_GetTicksNS() > walk.deadline_ns) {
+        walk.ended_by_deadline = 1;
+        Kelvo_RequestQuit();
+        return 16667;
+    }
+    if (QorFlightTask_IsActive()) {
+        walk.launched = 1;
+        if (g_flightTask.phase >= QOR_FLIGHT_PHASE_FLIGHT && !g_inHangarReady && ++walk.flight_frames == LEAVE) {
+            g_flightReturnToFrontendRequested = 1;
+            g_flightExitRequest = 1;
+        }
+        return 16667;
+    }
+    if (walk.launched) {
+        Kelvo_RequestQuit();
+        return 16667;
+    }
+    if (velmora_test::WalkIntroAndPilotName(in, &walk.skip_pressed, &walk.name_frames)) return 16667;
+    if (!g_pilotData.bytes[0] || FrontendScreen_IsModalActive()) return 16667;
+    if (TopRoom() == Concourse_Update) {
+        FrontendRect r = {0, 0, 110, 80};
+        FrontImage_GetResourceRect("tourdoor", &r);
+        velmora_test::PointAtClassic(in, 231 + (r.x0 + r.x1) / 2, 174 + (r.y0 + r.y1) / 2);
+        if (++walk.concourse_frames % CLICK_EVERY == 40) in->buttons_released = 1u << 0;
+        return 16667;
+    }
+    velmora_test::PointAtClassic(in, 552, 461);
+    if (++walk.room_frames % CLICK_EVERY == 60) in->buttons_released = 1u << 0;
+    return 16667;
+}
+const QorFrameOps walk_frame_ops = {WalkBeginFrame, velmora_test::WalkInput, velmora_test::WalkPresent,
+                                    velmora_test::WalkWait, velmora_test::WalkWait};
+
+TEST(HdFlightProgram, TheDemoFlightIsARemasteredSceneAtOutputResolution)
+{
+    velmora_test::TempDir data;
+    ASSERT_TRUE(velmora_test::WriteDemoData(data.path()));
+    velmora_test::PrivateDisplay private_display("1920x1080x24");
+    ASSERT_TRUE(private_display.ok()) << private_display.error();
+    display = &private_display;
+    walk = HdWalk{};
+    walk.deadline_ns = SDL_GetTicksNS() + (uint64_t)(velmora_test::ScaledSeconds(240) * 1e9);
+    QorEntry_SetFrameOps(&walk_frame_ops);
+    velmora_test::LogCapture log;
+    setenv("VELMORA_HD_FLIGHT", "1", 1);
+    const int code = velmora_test::RunMain({"--game-data", data.path()});
+    unsetenv("VELMORA_HD_FLIGHT");
+    QorEntry_SetFrameOps(nullptr);
+    display = nullptr;
+    g_flightReturnToFrontendRequested = 0;
+    std::string errors;
+    for (const velmora_test::LogCapture::Line &line : log.lines)
+        if (line.priority >= SDL_LOG_PRIORITY_ERROR) errors += line.text + "\n";
+    EXPECT_EQ(code, 0) << errors;
+    ASSERT_EQ(walk.ended_by_deadline, 0) << "timed out after " << walk.frames << " frames (" << walk.flight_frames
+                                         << " flight frames)\n"
+                                         << errors;
+    ASSERT_TRUE(walk.looked) << "the flight never ran " << LOOK << " frames";
+    EXPECT_EQ(walk.view_mode, QOR_VIEW_HD);
+    EXPECT_EQ(walk.classic_enabled, 0) << "classic flight rendering is off";
+    EXPECT_TRUE(walk.direct_layers == 1 || (walk.flight_layers == 1 && walk.full_frame && walk.opacity_one))
+        << walk.flight_layers << " output-size layers, full frame " << walk.full_frame << ", opacity one "
+        << walk.opacity_one << ", " << walk.direct_layers << " swap-chain layers";
+    EXPECT_EQ(log.Count("flight render targets: 1920x1080"), 1);
+    EXPECT_EQ(log.Count("flight presentation: composed (1920x1080)") +
+                  log.Count("flight presentation: direct to swapchain (1920x1080)"),
+              1);
+    EXPECT_EQ(log.Count("fatal"), 0) << errors;
+    ASSERT_TRUE(walk.captured);
+    EXPECT_EQ(walk.capture_width, 1920);
+    EXPECT_EQ(walk.capture_height, 1080);
+    EXPECT_GT(walk.instances, 4u) << "the mission's craft and the station are drawn as meshes";
+    EXPECT_GT(walk.bright_pixels, 2000) << "craft, station and stars show";
+    EXPECT_GT(walk.shades, 40) << "a shaded picture";
+}
+
+}  // namespace
