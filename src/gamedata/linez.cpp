@@ -33,6 +33,7 @@ static int is_break(char c) { return c == '\r' || c == '\n'; }
 static struct {
     int32_t untabbed_lines;
     int32_t ends_inside_line;
+    int32_t unreadable_keys;  // keys are plain names: a byte outside printable ASCII is damage
 } dict_damage;
 
 // Takes ownership of `block`, `size` file bytes plus one spare byte.
@@ -40,6 +41,7 @@ static int build_dict(char *block, size_t size)
 {
     dict_damage.untabbed_lines = 0;
     dict_damage.ends_inside_line = 0;
+    dict_damage.unreadable_keys = 0;
     Linez_FreeDict();
     g_linezTextBuffer = block;
     char *text = block;
@@ -67,7 +69,7 @@ static int build_dict(char *block, size_t size)
         if (i >= size) break;
         char *key = text + i;
         const char *value = "";  // a line without a tab has no text
-        int cut = 0;
+        int cut = 0, unreadable = 0;
         for (; i < size && !is_break(text[i]); ++i) {
             if (cut) continue;
             if (text[i] == '\t') {
@@ -75,10 +77,13 @@ static int build_dict(char *block, size_t size)
                 value = text + i + 1;
                 cut = 1;
             } else {
-                text[i] = (char)toupper((unsigned char)text[i]);
+                const unsigned char c = (unsigned char)text[i];
+                unreadable |= c < 0x20 || c >= 0x7F;
+                text[i] = (char)toupper(c);
             }
         }
         if (!cut) dict_damage.untabbed_lines++;
+        if (unreadable) dict_damage.unreadable_keys++;
         g_linezDict[g_linezDictCount++] = {key, value};
     }
     qsort(g_linezDict, (size_t)g_linezDictCount, sizeof(LinezEntry), Linez_CompareCachedEntries);
@@ -108,6 +113,9 @@ int Linez_LoadDict(const char *file_name)
     if (built && dict_damage.untabbed_lines)
         Kelvo_LogWarn("qor.assets", "Dictionary '%s' is damaged: %d lines have no text", file_name,
                       (int)dict_damage.untabbed_lines);
+    if (built && dict_damage.unreadable_keys)
+        Kelvo_LogWarn("qor.assets", "Dictionary '%s' is damaged: %d keys hold bytes that are not text", file_name,
+                      (int)dict_damage.unreadable_keys);
     return built;
 }
 

@@ -107,4 +107,40 @@ TEST(Linez, LoadsTheScrambledFileFromTheGameData)
     EXPECT_EQ(Linez_IsLoaded(), 0);
 }
 
+// A file whose bytes were damaged loads what it can and says so: a lost tab leaves a line
+// without text, a damaged key holds a byte no name has; damage inside a text cannot be told.
+TEST(Linez, DamagedLinesAndKeysAreWarnedAbout)
+{
+    DictGuard guard;
+    velmora_test::TempDir dir;
+    ASSERT_TRUE(KelvoVfs_SetRoot(Kelvo_GetVfs(), KELVO_VFS_ROOT_GAME_DATA, dir.path().c_str()));
+    File_SetVfs(Kelvo_GetVfs());
+    const struct {
+        const char *what, *text, *warning, *welcome;
+        int warnings;
+    } cases[] = {
+        {"sound", "TITLE\tDrakmoor\nWELCOME\tWelcome aboard\n", nullptr, "Welcome aboard", 0},
+        {"a text byte flipped", "TITLE\tDrak\xB0oor\nWELCOME\tWelcome aboard\n", nullptr, "Welcome aboard", 0},
+        {"a lost tab",
+         "TITLE\xF6"
+         "Drakmoor\nWELCOME\tWelcome aboard\n",
+         "1 lines have no text", "Welcome aboard", 2},  // the line's key runs on over the flipped tab
+        {"a key byte flipped", "TITLE\tDrakmoor\nWEL\xB0OME\tWelcome aboard\n", "1 keys hold bytes that are not text",
+         "x", 1},
+        {"a control byte in a key", "TI\x01LE\tDrakmoor\nWELCOME\tWelcome aboard\n", "1 keys hold bytes",
+         "Welcome aboard", 1},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(formats::WriteFile(dir.path(), "qor.tab", formats::DictScrambled(c.text)));
+        velmora_test::LogCapture log;
+        EXPECT_EQ(Linez_LoadDict("qor.tab"), 1);
+        EXPECT_EQ(log.Count("is damaged"), c.warnings);
+        if (c.warning) {
+            EXPECT_EQ(log.Count(c.warning), 1);
+        }
+        EXPECT_STREQ(Linez_ResolveString("!welcome!x"), c.welcome);
+    }
+}
+
 }  // namespace

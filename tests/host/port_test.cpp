@@ -88,6 +88,8 @@ class Port : public ::testing::Test {
         ASSERT_TRUE(formats::WriteText(data.path(), "strings.txt",
                                        formats::JoinLines(formats::GameStringsLines(std::string(221, 'm')))));
         ASSERT_TRUE(formats::WriteFile(data.path(), "times20.abp", formats::AbpFont({}, 1, 20)));
+        // An empty tour list: without one the concourse would ask whether to look for it again.
+        ASSERT_TRUE(formats::WriteText(data.path(), "missions/mission.lst", ""));
         ASSERT_TRUE(KelvoVfs_SetRoot(Kelvo_GetVfs(), KELVO_VFS_ROOT_GAME_DATA, data.path().c_str()));
         QorPort_SetTaskOps(&fake_ops);
         QorPort_SetCommandLine("skipintro");
