@@ -70,10 +70,13 @@ static ObjectSlot *craft_of(int32_t player)
     return Object_LiveSlot(p->craftSlot);
 }
 
+// The octagonal distance between an object and the object in slot b, saturated; NO_DISTANCE when
+// either is missing.
+static const uint32_t NO_DISTANCE = 0xFFFFFFFFu;
 static uint32_t object_gap(const ObjectSlot *a, int32_t b)
 {
     const ObjectSlot *o = Object_LiveSlot(b);
-    if (!a || !o) return 0xFFFFFFFFu;
+    if (!a || !o) return NO_DISTANCE;
     const int64_t d[3] = {(int64_t)a->worldX - o->worldX, (int64_t)a->worldY - o->worldY,
                           (int64_t)a->worldZ - o->worldZ};
     uint32_t u[3];
@@ -236,8 +239,10 @@ static int stage_change_allowed(int32_t mode, int32_t prev, int32_t now)
     return 1;
 }
 
+// A ring or mouth that is not there measures nothing: the stage comparison decides alone.
 static int judge(uint32_t d, uint32_t leave, uint32_t warn, int allowed)
 {
+    if (d == NO_DISTANCE) return allowed ? KEEP_SAFE : KEEP_LEAVE;
     if (d > leave) return KEEP_LEAVE;
     if (d >= warn) return KEEP_WARN;
     return allowed ? KEEP_SAFE : KEEP_LEAVE;
@@ -505,7 +510,7 @@ static int32_t score_of(const YardPlayerProgress *r, const ObjectSlot *c, int32_
                 const int32_t gap = r->stage == 9 ? g_yardCourseSide1ToSide2GapDist : g_yardCourseSide2ToSide1GapDist;
                 const uint32_t d = object_gap(c, checkpoint_object(0, r->stage == 9 ? 2 : 1));
                 // A zero gap gives the crossing nothing to measure.
-                const int32_t g = gap > 0 ? 100 - (int32_t)((uint64_t)d * 100 / (uint32_t)gap) : 0;
+                const int32_t g = gap > 0 && d != NO_DISTANCE ? 100 - (int32_t)((uint64_t)d * 100 / (uint32_t)gap) : 0;
                 return base + (r->stage == 9 ? 200 : 400) + g;
             }
             default:

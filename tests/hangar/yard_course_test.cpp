@@ -263,6 +263,21 @@ TEST_F(YardCourse, LeavingTheCourseGoesBackToTheLastRingOrTheOrigin)
     EXPECT_EQ(r->turned, 0);
 }
 
+// A checkpoint whose ring is missing measures nothing: the racer is not sent back for it.
+TEST_F(YardCourse, AMissingRingSendsNobodyBack)
+{
+    Build(0);
+    YardPlayerProgress *r = &g_yardContext.players[0];
+    g_yardContext.startCountdown = 0;
+    r->lastCheckpointIndex = 2, r->nextCheckpointIndex = 3;
+    const int32_t ring = g_yardContext.checkpoints[0][3].objectSlot;
+    table[ring].objectType = 0;
+    table[CRAFT].worldX = 0x40000;
+    Yard_UpdateChallengeProgressAndScoring(8);
+    EXPECT_EQ(table[CRAFT].worldX, 0x40000);
+    EXPECT_EQ(r->penaltyUntilSeconds, 0);
+}
+
 TEST_F(YardCourse, PenaltyCapsTheSpeedExceptBeforeThePickUp)
 {
     for (int32_t mode : {0, 6}) {
