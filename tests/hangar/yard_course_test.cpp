@@ -170,7 +170,7 @@ TEST_F(YardCourse, BotrixLeavesModes0To5AndPerchesIn6And7)
         EXPECT_EQ(table[301].objectType, YARD_SHUTTLE) << "the shuttle stays";
         EXPECT_EQ(table[302].objectType, 0) << "the course's group is emptied";
         EXPECT_STREQ(g_missionFlightGroups[1].name, "Salvage Yard");
-        EXPECT_EQ(g_players[0].target, mode >= 6 ? 300 : g_yardContext.checkpoints[0][0].objectSlot) << mode;
+        EXPECT_EQ(+g_players[0].target, mode >= 6 ? 300 : g_yardContext.checkpoints[0][0].objectSlot) << mode;
         if (mode >= 6) {
             const int32_t perch = mode == 6 ? g_yardContext.smeltingRoomSlot : g_yardContainerGrandeObjIdx;
             int32_t centre[3];
