@@ -13,6 +13,7 @@
 #include "host/runtime/memory.h"
 #include "platform/kelvo.h"
 #include "rooms/briefing_script.h"
+#include "rooms/flight_handover.h"
 #include "rooms/frontend_mission.h"
 #include "rooms/frontend_net.h"
 
@@ -88,24 +89,31 @@ int Skirmish_InitMissionDefaults(void)
 int32_t g_missionSetupRosterAuthoritative;
 char g_combatSimSkirmishFileName[COMBAT_SIM_SKIRMISH_FILE_NAME_BYTES];
 
-void Skirmish_SetupObstacleCourseSession(void)
+int32_t Skirmish_SetupObstacleCourseSession(void)
 {
-    Pilot_SetInt(&g_pilotData, PILOT_OFFSET_CURRENT_MODE, 1);
-    g_frontendMissionSessionMode = 2;
     memset(g_mpRoster, 0, sizeof g_mpRoster);
     memcpy(g_mpRoster[0].pilotName, g_pilotData.bytes, sizeof g_mpRoster[0].pilotName);
     g_mpRoster[0].networkPlayerId = 1;
     g_mpRoster[0].pilotRank = Pilot_GetInt(&g_pilotData, PILOT_OFFSET_RANK);
-    if (!FrontendMission_LoadCurrent()) return;
-    // The pilot takes the first slot a player may fly; then the flight's player records.
+    // The course is always melee mission 66, flown outside the tour.
+    Pilot_SetInt(&g_pilotData, PILOT_OFFSET_CURRENT_MODE, COMBAT_SIM_COURSE_MODE);
+    Pilot_SetInt(&g_pilotData, PILOT_OFFSET_MODE_MISSIONS + 4 * COMBAT_SIM_COURSE_MODE, COMBAT_SIM_COURSE_MISSION_ID);
+    Pilot_SetInt(&g_pilotData, PILOT_OFFSET_TOUR_FLAG, 0);
+    g_frontendMissionSessionMode = 2;
+    if (!FrontendMission_LoadCurrent()) return 1;
     MissionSetup_CountActiveTeams();
     MissionSetup_RebuildCombatSimSlotsFromFrontendMission();
+    // The pilot takes the first slot that has a craft to fly; without one, nobody flies.
+    for (CombatSimSlot &slot : g_combatSimSlots) slot.playerId = 0;
     for (CombatSimSlot &slot : g_combatSimSlots)
-        if (slot.flightGroup >= 0) {
+        if (slot.craftType) {
             slot.playerId = (uint32_t)g_mpRoster[0].networkPlayerId;
             break;
         }
+    Pilot_SetInt(&g_pilotData, PILOT_OFFSET_TEAM, 0);
+    g_skipFrontendEntryMovie = 1;
     FrontendMission_InitPlayerState();
+    return 1;
 }
 
 int32_t g_missionSetupStatePacketsSent;

@@ -111,10 +111,12 @@ extern char g_combatSimSkirmishFileName[COMBAT_SIM_SKIRMISH_FILE_NAME_BYTES];
 extern int32_t g_missionSetupSkirmishMetadataPacketsSent;
 int MissionSetup_BroadcastSkirmishMetadata(void);
 
-// Until the set-up is built: a single-player session (the pilot roster player 1) of the pilot's
-// current obstacle-course mission, loaded into the front-end mission image, the pilot in its
-// first flyable slot and the flight's player records made.
-void Skirmish_SetupObstacleCourseSession(void);
+// The obstacle course's session: the pilot alone (roster player 1) in melee mission 66, loaded
+// into the front-end mission image, in the first slot that has a craft (none without one), on
+// team 0; the next room skips its entry movie and the flight's player records are made. A
+// mission that cannot be loaded leaves the slots as they were.
+enum { COMBAT_SIM_COURSE_MODE = 1, COMBAT_SIM_COURSE_MISSION_ID = 66 };
+int32_t Skirmish_SetupObstacleCourseSession(void);
 // The player the set-up screen's slot list is dragging, 0 none; the briefing screen's opening
 // clears it.
 extern uint32_t g_missionSetupDraggedPlayerId;

@@ -95,18 +95,23 @@ static void special_point(ModelDef *d, int32_t object_type, int32_t t, int32_t f
         case SPECIAL_ATTACH:
             if (d->attachPointCount < MODEL_DEF_ATTACH_POINTS)
                 set3(d->attachPoints[d->attachPointCount++], first, second, third);
+            if (d->markerPointCount < MODEL_DEF_ATTACH_POINTS)
+                set3(d->markerPoints[d->markerPointCount++], first, second, third);
             break;
         case SPECIAL_TYPE22:
             set3(d->type22Point, first, third, second);
             break;
         case SPECIAL_DOCK:
             set3(d->dockPoint, first, third, second);
+            set3(d->inletPoint, first, second, third);
             break;
         case SPECIAL_TYPE26:
             set3(d->type26Point, first, third, second);
+            set3(d->sidePoint, first, second, third);
             break;
         case SPECIAL_TYPE27:
             d->type27to30PointY = second, d->type27PointZ = third;
+            set3(d->centrePoint, first, second, third);
             break;
         case SPECIAL_TYPE28:
             d->type27to30PointY = second, d->type28PointZ = third;
@@ -120,6 +125,10 @@ static void special_point(ModelDef *d, int32_t object_type, int32_t t, int32_t f
         case SPECIAL_COCKPIT_EYE:
             d->cockpitEyePoint[0] = (int16_t)second;
             d->cockpitEyePoint[1] = (int16_t)third;
+            break;
+        case SPECIAL_NONE:
+            // Types 32 to 38 are recorded nowhere else; the course takes one as a part's outlet.
+            if (t >= 32 && t <= 38) set3(d->outletPoint, first, second, third);
             break;
         case SPECIAL_JAMMING:
             if (d->jammingPointCount < MODEL_DEF_JAMMING_POINTS)
@@ -282,6 +291,9 @@ static void scale_and_defaults(ModelDef *d, int32_t m)
     set3(d->type22Point, 0, 0, ModelBounds_GetMinY(m));
     set3(d->type24Point, 0, 0, ModelBounds_GetMaxY(m));
     d->attachPointCount = 0;
+    d->markerPointCount = 0;
+    memset(d->inletPoint, 0, sizeof d->inletPoint), memset(d->outletPoint, 0, sizeof d->outletPoint);
+    memset(d->sidePoint, 0, sizeof d->sidePoint), memset(d->centrePoint, 0, sizeof d->centrePoint);
     d->engineGlowCount = 0;
     d->sweepPointCount = 0;
     d->jammingPointCount = 0;

@@ -15,33 +15,7 @@
 int32_t g_yardSelectedCraftType;
 
 int32_t g_yardChallengeEventTimer, g_yardBotrixBumpSfxTimer;
-// Until the course is built it only clears the course's state and timers.
-void Yard_InitChallengeScene(void)
-{
-    memset(&g_yardContext, 0, sizeof g_yardContext);
-    g_yardChallengeEventTimer = g_yardBotrixBumpSfxTimer = 0;
-    // The course's hollow models are swept for every mover, and its walls bounce gently.
-    g_collideSweepAllowUnownedTargets = 1;
-    g_collideRicochetDamageScale = 0.25f;
-}
-void Yard_UpdateChallengeTick(int32_t ticks)
-{
-    if (g_flightSimSideEffectsSuppressed) return;
-    g_yardChallengeEventTimer += ticks;
-    g_yardBotrixBumpSfxTimer += ticks;
-}
-int32_t Yard_AnyPlayerFinished(void) { return 0; }
-void Yard_GetPlayerCourseResults(int32_t player, int32_t *result, float *seconds)
-{
-    (void)player;
-    if (result) *result = 0;
-    if (seconds) *seconds = 0;
-}
 int32_t g_yardChallengeMode;
-YardPlayerCourseRecord g_yardPlayerCourseRecords[8];
-int32_t Yard_GetPlayerCourseObjectiveSlot(int32_t player) { return (void)player, 0xFFFF; }
-void Yard_TargetCurrentObjective(int32_t player) { Player_SetTarget(-1, player); }
-void Yard_PickUpBotrixObjective(int32_t player) { (void)player; }
 
 int32_t g_yardFinishPlacementMessagePending, g_yardFinishPlacementResultCode;
 
@@ -52,19 +26,9 @@ int32_t g_yardAdvancedCourseTubeFirstObjIdx = 0xFFFF, g_yardAdvancedCourseTubeLa
 // ---------------------------------------------------------------- drawing rule
 
 enum {
-    YARD_CHUTE_MOUTH = 376,
-    YARD_CHUTE_TUNNEL = 377,
-    YARD_SALVAGE_ROOM = 378,
-    YARD_COMPACTOR = 379,
-    YARD_ACCEL_RING = 380,
-    YARD_ACCEL_RING2 = 381,
-    YARD_SMELTING_ROOM = 382,
-    YARD_TUBE_FIRST = 383,
-    YARD_TUBE_LAST = 387,
-    YARD_CENTRIFUGE = 388,
-    YARD_ACCEL_RING3 = 389,
-    YARD_JUNK_FIRST = 394,
-    YARD_COURSE_LAST = 405,
+    YARD_TUBE_FIRST = YARD_TUBE_STRAIGHT,
+    YARD_TUBE_LAST = YARD_TUBE_RIGHT,
+    YARD_COURSE_LAST = YARD_MOLTEN_BLOCK,
     YARD_MAX_DETAIL = 20,
 };
 
@@ -112,6 +76,24 @@ static int64_t object_distance(const ObjectSlot *a, const ObjectSlot *b)
     return collide_roughdistance3du(u[0], u[1], u[2]);
 }
 
+// The octagonal distance from an object to a point, saturated like object_distance.
+static int64_t point_distance(const ObjectSlot *o, const int32_t p[3])
+{
+    const int64_t d[3] = {(int64_t)o->worldX - p[0], (int64_t)o->worldY - p[1], (int64_t)o->worldZ - p[2]};
+    uint32_t u[3];
+    for (int k = 0; k < 3; ++k) u[k] = (uint32_t)(llabs(d[k]) > 0x3FFFFFFF ? 0x3FFFFFFF : llabs(d[k]));
+    return collide_roughdistance3du(u[0], u[1], u[2]);
+}
+
+// The object's distance from a named point of a course part; -1 when the part is absent.
+static int64_t distance_to_part_point(const ObjectSlot *o, int32_t part, int32_t which)
+{
+    if (!Object_LiveSlot(part)) return -1;
+    int32_t p[3];
+    Yard_ObjectPointInWorld(part, which, p);
+    return point_distance(o, p);
+}
+
 // Rings and loose junk thin out with distance from the player's craft below full detail.
 static int beyond_detail_range(int32_t type, const ObjectSlot *o, const ObjectSlot *craft, int32_t detail)
 {
@@ -134,8 +116,18 @@ static int stage_refinement_shows(int32_t slot, int32_t type, const ObjectSlot *
             return type != YARD_SALVAGE_ROOM || detail > 9;
         case 1:
             return type != YARD_COMPACTOR || (inside_type != YARD_CHUTE_MOUTH && inside_type != YARD_CHUTE_TUNNEL);
-        case 4:
-            return !is_tube(type) || !tubes || slot <= first_tube + 4;
+        case 4: {
+            // The smelting room shows the rings at its side and the first tubes at its outlet.
+            const int32_t room = g_yardContext.smeltingRoomSlot;
+            if (type == YARD_ACCEL_RING || type == YARD_ACCEL_RING2) {
+                const int64_t d = distance_to_part_point(o, room, YARD_POINT_SIDE);
+                return d < 0 || d < 18433;
+            }
+            if (!is_tube(type)) return 1;
+            if (tubes && slot > first_tube + 4) return 0;
+            const int64_t d = distance_to_part_point(o, room, YARD_POINT_OUTLET);
+            return d < 0 || d <= 32768;
+        }
         case 5:
             if (!in) return 1;
             if (type == YARD_SMELTING_ROOM) return !tubes || inside <= first_tube + 4;
@@ -143,6 +135,11 @@ static int stage_refinement_shows(int32_t slot, int32_t type, const ObjectSlot *
             if (is_tube(type)) return detail > 9 ? abs(slot - inside) < 9 : abs(slot - inside) <= detail / 3 + 4;
             return 1;
         case 6:
+            if (type == YARD_ACCEL_RING || type == YARD_ACCEL_RING3 || type == YARD_ASTEROID02) {
+                const int64_t d = distance_to_part_point(o, g_yardCentrifugeObjIdx, YARD_POINT_CENTRE);
+                if (d < 0) return 1;
+                return d <= (int64_t)detail * 4096 && (type != YARD_ASTEROID02 || d <= 0x4800);
+            }
             return !is_tube(type) || !tubes || slot >= last_tube - 4;
         case 9:
         case 10: {
@@ -154,6 +151,18 @@ static int stage_refinement_shows(int32_t slot, int32_t type, const ObjectSlot *
     }
 }
 
+static int32_t local_stage(void)
+{
+    return g_localPlayer >= 0 && g_localPlayer < YARD_PLAYERS ? g_yardContext.players[g_localPlayer].stage : 0;
+}
+
+int32_t Yard_IsObjectTypeVisibleForCurrentCourseState(int32_t type)
+{
+    if (type < YARD_CHUTE_MOUTH || type > YARD_COURSE_LAST) return 1;
+    if (g_yardChallengeMode < 3 || g_yardChallengeMode > 7) return 1;
+    return stage_shows(local_stage(), type, course_detail());
+}
+
 int32_t Yard_ShouldRenderChallengeObject(int32_t slot)
 {
     const ObjectSlot *o = Object_LiveSlot(slot);
@@ -161,9 +170,9 @@ int32_t Yard_ShouldRenderChallengeObject(int32_t slot)
     const int32_t type = o->objectType;
     if (type < YARD_CHUTE_MOUTH || type > YARD_COURSE_LAST) return 1;
     const PlayerRecord *p = Player_Local();
-    const int32_t stage = g_localPlayer >= 0 && g_localPlayer < 8 ? g_yardContext.players[g_localPlayer].stage : 0;
+    const int32_t stage = local_stage();
     const int32_t detail = course_detail();
-    if (g_yardChallengeMode >= 3 && g_yardChallengeMode <= 7 && !stage_shows(stage, type, detail)) return 0;
+    if (!Yard_IsObjectTypeVisibleForCurrentCourseState(type)) return 0;
     const ObjectSlot *craft = p ? Object_LiveSlot(p->craftSlot) : nullptr;
     if (beyond_detail_range(type, o, craft, detail)) return 0;
     const int32_t inside =
@@ -251,12 +260,6 @@ void Yard_PlaceCraftAtRecoveryPoint(int32_t player, int32_t craft_slot)
 // ---------------------------------------------------------------- collision rules
 
 enum {
-    YARD_BOTRIX = 209,
-    YARD_CONTAINER = 390,
-    YARD_ASTEROID03 = 393,
-    YARD_JUNK_LAST = 403,
-    YARD_JUNK_BLOCK = 404,
-    YARD_MOLTEN_BLOCK = 405,
     YARD_BUMP_SOUND_GAP = 944,
     YARD_HEAVY_HIT = 80,
     YARD_CRAFT_HIT = 40,

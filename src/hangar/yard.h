@@ -1,26 +1,27 @@
 // The obstacle course challenge.
 #pragma once
 
+#include <stddef.h>
 #include <stdint.h>
 
 extern int32_t g_yardSelectedCraftType;  // the craft type chosen for the course, 0 none
 // The obstacle-course challenge being run, 0 none; mission start-up clears it.
 extern int32_t g_yardChallengeMode;
+// Builds the course of the mode and resets all course state; the flight task calls it once when
+// the flight proper starts.
 void Yard_InitChallengeScene(void);
-// The course's per-step tick. Until the race logic is built it only advances the course timers.
+// The course's per-step tick: the timers, the machinery by mode and the race.
 void Yard_UpdateChallengeTick(int32_t ticks);
-// 1 once a player has finished the course; 0 until the course keeps its players' results.
+// 1 once a player has finished the course.
 int32_t Yard_AnyPlayerFinished(void);
-// The player's course result (an integer and a time); 0 and 0 until the course keeps results.
+// The player's course result: 1 finished, else 0; and its finish time in seconds.
 void Yard_GetPlayerCourseResults(int32_t player, int32_t *result, float *seconds);
-// The slot of the player's current course objective (its checkpoint's, by its phase), 0xFFFF
-// none. Until the course keeps its checkpoints: none.
+// The slot of the player's next checkpoint's ring, 0xFFFF none.
 int32_t Yard_GetPlayerCourseObjectiveSlot(int32_t player);
-// The o key in the course: the player's current objective becomes its target. Until the course
-// keeps its checkpoints: the target is cleared.
+// The o key in the course: in modes 6 and 7 Botrix, or the shuttle while carrying it, else (and
+// on a second press) the next checkpoint's ring becomes the target.
 void Yard_TargetCurrentObjective(int32_t player);
-// Space in a pick-up challenge: targets the course's pick-up objective and orders the pick-up.
-// Until the course keeps its objectives: nothing.
+// The pick-up action: the player targets Botrix and is ordered to pick it up.
 void Yard_PickUpBotrixObjective(int32_t player);
 
 // Records where the racing player flying the craft is put back: the last checkpoint passed when
@@ -34,9 +35,11 @@ void Yard_PlaceCraftAtRecoveryPoint(int32_t player, int32_t craft_slot);
 // times, 1000 close to the table, 1001 not close); 0 until the course keeps results.
 extern int32_t g_yardFinishPlacementMessagePending, g_yardFinishPlacementResultCode;
 
-// A player's obstacle-course record as the MFD pages read it: the end and run-finished flags,
-// the final and start times in seconds, the count done and to do, and for the race scoreboard
-// the ranking value, the timed flag and the score. The course fills it once it keeps results.
+// A player's course figures as the HUD and the MFD pages show them, read from the player's
+// progress record: finished (runFinished, and timed, which also switches the clock to the
+// player's own time) with its finish time; the start countdown's seconds left (startSeconds,
+// counted from the clock held at 0:00); checkpoints done and to do; the carrying flag (endFlag,
+// modes 6 and 7); the race score as ranking and score.
 struct YardPlayerCourseRecord {
     int32_t endFlag;
     int32_t runFinished;
@@ -49,7 +52,8 @@ struct YardPlayerCourseRecord {
     int32_t score;
 };
 static_assert(sizeof(YardPlayerCourseRecord) == 32, "course record");
-extern YardPlayerCourseRecord g_yardPlayerCourseRecords[8];
+// The player's figures (all zero for a player outside 0-7).
+YardPlayerCourseRecord Yard_GetPlayerCourseRecord(int32_t player);
 
 // A player's progress through the course. The stage is where the player is: 0 outside (before
 // the chute mouth), 1 chute or salvage room, 2 compactor, 3 side-1 rings, 4 smelting room,
@@ -103,31 +107,137 @@ struct YardCheckpoint {
     int16_t launcherIndex, secondLauncherIndex;
     int32_t launcherCooldown;
 };
-static_assert(sizeof(YardRubbleSlot) == 8 && sizeof(YardCheckpoint) == 44, "course tables");
-// The course's state for one flight, in its order as far as it is kept: the players' progress,
-// the compactor, the smelting room, the centrifuge, the rubble and the checkpoints. Until the course is built all zero
-// (every player at stage 0, every arm still).
+#pragma pack(push, 1)
+// A junk block of the compactor or a molten block of the centrifuge: its slot, its state and how
+// far it has come on its way.
+struct YardTrackedBlock {
+    int32_t slot, state;
+    uint16_t progress;
+};
+#pragma pack(pop)
+static_assert(sizeof(YardRubbleSlot) == 8 && sizeof(YardCheckpoint) == 44 && sizeof(YardTrackedBlock) == 10,
+              "course tables");
+enum {
+    YARD_PLAYERS = 8,
+    YARD_RUBBLE_SLOTS = 20,
+    YARD_SIDE_CHECKPOINTS = 30,
+    YARD_JUNK_BLOCKS = 10,
+    YARD_MOLTEN_BLOCKS = 20
+};
+// The course's state for one flight, in its order: the players' progress, the compactor, the
+// smelting room, the centrifuge, the rubble, the checkpoints of both sides, the junk and molten
+// blocks and the counters. Films and re-simulation copy it whole.
 struct YardContext {
-    YardPlayerProgress players[8];
+    YardPlayerProgress players[YARD_PLAYERS];
     int32_t compactorSlot, compactorState, compactorOpenTimer, compactorAccumulator;
     int32_t smeltingRoomSlot, smeltingTurretMode, smeltingAccumulator, smeltingTurretCounter;
     YardCentrifugeArm centrifugeArms[3];
     int32_t centrifugeAccumulator;
-    YardRubbleSlot rubble[20];
-    YardCheckpoint checkpoints[2][30];  // side 1, side 2
+    YardRubbleSlot rubble[YARD_RUBBLE_SLOTS];
+    YardCheckpoint checkpoints[2][YARD_SIDE_CHECKPOINTS];  // side 1, side 2
+    YardTrackedBlock junkBlocks[YARD_JUNK_BLOCKS];
+    YardTrackedBlock moltenBlocks[YARD_MOLTEN_BLOCKS];
+    int32_t rubbleInUse, junkBlocksInUse, moltenBlocksInUse, rubbleAccumulator;
+    int32_t startCountdown;  // seconds, 10 at set-up
 };
-static_assert(sizeof(YardContext) == 8 * 92 + 32 + 3 * 24 + 4 + 20 * 8 + 60 * 44, "course context head");
+static_assert(sizeof(YardContext) == 3964 && offsetof(YardContext, junkBlocks) == 3644 &&
+                  offsetof(YardContext, rubbleInUse) == 3944,
+              "course context");
 extern YardContext g_yardContext;
 // Game ticks since the last course chatter and since the last Botrix bump sound; the course's
 // step advances both outside re-simulation.
 extern int32_t g_yardChallengeEventTimer, g_yardBotrixBumpSfxTimer;
-// Course objects by slot, 0xFFFF absent; none exist until the course builds them.
+// The course beside its record. Object slots are 0xFFFF when absent; the set-up fills them.
+extern int32_t g_yardChallengeLapCount;
+extern uint8_t g_yardSpawnFlightGroupIdx;  // the flight group every course object joins
+extern int32_t g_yardBuildParentObjIdx;    // the part the next part is joined to while building
+extern int32_t g_yardBotrixObjIdx, g_yardShuttleObjIdx, g_yardChuteMouthObjIdx, g_yardChuteTunnelEndObjIdx,
+    g_yardSalvageRoomObjIdx, g_yardSmeltingRoomAsteroidObjIdx, g_yardCentrifugeObjIdx, g_yardContainerGrandeObjIdx;
 extern int32_t g_yardAdvancedCourseTubeFirstObjIdx, g_yardAdvancedCourseTubeLastObjIdx, g_yardAccelRingCullAnchorObjIdx;
+extern int32_t g_yardCourseSide1FinalObjIdx, g_yardCourseSide2FinalObjIdx;
+// Mode 2: the distance across the asteroid from each side's last ring to the other's first.
+extern int32_t g_yardCourseSide1ToSide2GapDist, g_yardCourseSide2ToSide1GapDist;
+extern int32_t g_yardCentrifugeMoltenBlockSpawnWorldX[3], g_yardCentrifugeMoltenBlockSpawnWorldY[3],
+    g_yardCentrifugeMoltenBlockSpawnWorldZ[3];
+extern int32_t g_yardRubbleChunkSpawnLimit;
+// Messages and hints shown at most once a flight.
+extern int32_t g_yardStartMessageShown, g_yardFinishMessageShown, g_yardStopCheatingMessageShown,
+    g_yardAlmostDoneHintShown, g_yardCompactorHintShown, g_yardWatchLasersHintShown, g_yardDontStayLongHintShown;
+extern int32_t g_yardLastSafeCourseGameTime, g_yardLastCourseWarningGameTime;  // game ticks
+
+// Course object types.
+enum {
+    YARD_SHUTTLE = 50,
+    YARD_BOTRIX = 209,
+    YARD_CHUTE_MOUTH = 376,
+    YARD_CHUTE_TUNNEL = 377,
+    YARD_SALVAGE_ROOM = 378,
+    YARD_COMPACTOR = 379,
+    YARD_ACCEL_RING = 380,
+    YARD_ACCEL_RING2 = 381,
+    YARD_SMELTING_ROOM = 382,
+    YARD_TUBE_STRAIGHT = 383,
+    YARD_TUBE_UP = 384,
+    YARD_TUBE_DOWN = 385,
+    YARD_TUBE_LEFT = 386,
+    YARD_TUBE_RIGHT = 387,
+    YARD_CENTRIFUGE = 388,
+    YARD_ACCEL_RING3 = 389,
+    YARD_CONTAINER = 390,
+    YARD_ASTEROID01 = 391,
+    YARD_ASTEROID02 = 392,
+    YARD_ASTEROID03 = 393,
+    YARD_JUNK_FIRST = 394,
+    YARD_JUNK_LAST = 403,
+    YARD_JUNK_BLOCK = 404,
+    YARD_MOLTEN_BLOCK = 405,
+};
+// Checkpoints per lap by mode.
+int32_t Yard_CheckpointsPerLap(int32_t mode);
+
+// Creates one course object at a world position and orientation: its model loaded on demand, a
+// free slot of its genus, at rest, no owner, in the course's flight group; the launcher rings
+// armed from their model's weapon groups. 0xFFFF when the model or a slot is missing.
+int32_t Yard_SpawnObjectAtWorldPos(int32_t type, int32_t x, int32_t y, int32_t z, int32_t heading, int32_t pitch);
+// Creates an object joined to a point of the parent (mount 0 its inlet, 1 its outlet, 2 and 3
+// its side point) so that the child's own outlet (mounts 0, 3) or inlet (1, 2) lies on it.
+// Orientation mode 0 takes the heading and pitch as given, 1 adds them to what the parent hands
+// on, others keep that. 0xFFFF for a missing parent or a failed creation.
+int32_t Yard_SpawnChildAtMount(int32_t type, int32_t parent, int32_t mount, int32_t heading, int32_t pitch,
+                               int32_t orientation_mode);
+// The same joined at the parent's outlet, as every ring, tube, room and chute part is.
+int32_t Yard_SpawnChildAtOutlet(int32_t type, int32_t parent, int32_t heading, int32_t pitch, int32_t orientation_mode);
+// A point of a model (three model coordinates) in world for the object in `slot`.
+void Yard_ModelPointInWorld(int32_t slot, const int32_t point[3], int32_t out[3]);
+// The named point of the object's model in world (the object's position for a model without it,
+// zeros for no object): YARD_POINT_MARKER0 + n is marker point n.
+enum { YARD_POINT_INLET, YARD_POINT_OUTLET, YARD_POINT_SIDE, YARD_POINT_CENTRE, YARD_POINT_MARKER0 };
+void Yard_ObjectPointInWorld(int32_t slot, int32_t which, int32_t out[3]);
+// A new junk block at the compactor's dock; its slot, or 0xFFFF.
+int32_t Yard_SpawnJunkBlockAtChamberDock(void);
+// A drifting rubble chunk in that rubble slot; its object slot, or 0xFFFF.
+int32_t Yard_SpawnRubbleChunkAtWorldPos(int32_t index, int32_t x, int32_t y, int32_t z);
+// The course of modes 3 to 7; called by the set-up.
+void Yard_BuildAdvancedChallengeCourse(void);
+// The race logic of one step; the tick calls it.
+void Yard_UpdateChallengeProgressAndScoring(int32_t ticks);
+// The machinery of the course by name; each does nothing until the machinery is built.
+void Yard_UpdateRubbleChunkMotion(int32_t ticks);
+void Yard_UpdateCompactorCycle(int32_t ticks);
+void Yard_UpdateSmeltingJunkStates(int32_t ticks);
+void Yard_UpdatePeriodicRubbleSpawner(int32_t ticks);
+void Yard_UpdateSmeltingRoomTurrets(int32_t ticks);
+void Yard_UpdateCentrifugeMechanisms(int32_t ticks);
+void Yard_UpdateMoltenBlockStates(int32_t ticks);
+void Yard_UpdateRingLaunchers(int32_t side, int32_t ticks);
 
 // 1 when the object is drawn (and lit) for the local player in the course: only the part of the
 // course around the player's stage, with a distance limit by the detail setting. Objects that
 // are not course structures are always drawn. Callers ask only while the course runs.
 int32_t Yard_ShouldRenderChallengeObject(int32_t slot);
+// The type-level part of that rule alone, without any distance: 1 when the local player's stage
+// shows the type at the detail setting.
+int32_t Yard_IsObjectTypeVisibleForCurrentCourseState(int32_t type);
 
 // The course's collision rules; callers ask only while the course runs.
 // 1 when the pair is never entered in a candidate list: two players' craft with collisions off,

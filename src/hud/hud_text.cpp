@@ -264,9 +264,9 @@ void Hud_UpdateHUDText(void)
         DebugPrintf("NULL craft data pointer in UpdateHUDText()!\n");
         return;
     }
-    const YardPlayerCourseRecord *course = g_obstacleCourseModeActive && g_localPlayer >= 0 && g_localPlayer < 8
-                                               ? &g_yardPlayerCourseRecords[g_localPlayer]
-                                               : nullptr;
+    const YardPlayerCourseRecord record = Yard_GetPlayerCourseRecord(g_localPlayer);
+    const YardPlayerCourseRecord *course =
+        g_obstacleCourseModeActive && g_localPlayer >= 0 && g_localPlayer < 8 ? &record : nullptr;
     speed_box(p, own);
     throttle_box(c);
     craft_name_box(p);

@@ -323,7 +323,8 @@ void Mfd_DrawRaceScoreboardPage(int32_t side)
     for (int32_t i = 0; i < players; ++i) {
         const PlayerRecord *p = &g_players[i];
         if (p->participation != 1 && p->participation != 2) continue;
-        const YardPlayerCourseRecord *c = &g_yardPlayerCourseRecords[i];
+        const YardPlayerCourseRecord record = Yard_GetPlayerCourseRecord(i);
+        const YardPlayerCourseRecord *c = &record;
         ScoreRow *r = &rows[i];
         snprintf(r->name, sizeof r->name, "%s", NetSession_GetPlayerName(i));
         if (g_yardChallengeMode >= 6)

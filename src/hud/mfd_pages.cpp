@@ -258,7 +258,7 @@ void Hud_DrawFilmOverlayMfdTitles(void)
 void Mfd_FormatFilmClock(char *out, size_t size)
 {
     const PlayerRecord *p = Player_Local();
-    const int untimed_course = g_obstacleCourseModeActive && p && !g_yardPlayerCourseRecords[g_localPlayer & 7].timed;
+    const int untimed_course = g_obstacleCourseModeActive && p && !Yard_GetPlayerCourseRecord(g_localPlayer & 7).timed;
     if (g_missionTimeLimitActive && !untimed_course)
         snprintf(out, size, "%02u:%02u", (unsigned)g_missionCountdownClock.minutes,
                  (unsigned)g_missionCountdownClock.seconds);

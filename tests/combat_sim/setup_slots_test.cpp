@@ -22,6 +22,7 @@
 #include "net/net_transport.h"
 #include "options/game_config.h"
 #include "platform/kelvo.h"
+#include "rooms/flight_handover.h"
 #include "rooms/frontend_mission.h"
 #include "rooms/frontend_net.h"
 #include "rooms/mission_debrief_room.h"
@@ -643,4 +644,40 @@ TEST_F(SetupSlots, ValidationChecksTwoTeamsThenTheLocalPlayersFirstSlot)
         EXPECT_EQ(MissionSetup_IsSkirmishSetupValid(), c.valid) << c.what;
         EXPECT_TRUE(image == before) << c.what << ": the image is only read";
     }
+}
+
+TEST_F(SetupSlots, TheObstacleCourseSessionFliesMeleeMission66InTheFirstSlotWithACraft)
+{
+    struct Case {
+        const char *what;
+        int craft;
+        uint32_t player;
+    } cases[] = {{"a craft", KESTREL, 1u}, {"no craft", 0, 0u}};
+    Write("melee/mission.lst", "[Course]\n65\nother.vyx\nOther\n66\ncourse.vyx\nCourse\n");
+    for (const Case &c : cases) {
+        formats::MissionFile m = Mission();
+        m.groups.push_back(Group(m, {"Mule", 0, 0, MULE}));
+        m.groups.push_back(Group(m, {"Wing", 0, 0, MULE}));
+        m.groups.push_back(Group(m, {"Racer", 0, 1, c.craft}));
+        ASSERT_TRUE(formats::WriteFile(data.path(), "melee/course.vyx", formats::MissionBytes(m)));
+        Pilot_ResetRecord();
+        memcpy(g_pilotData.bytes, "Nova", 5);
+        Pilot_SetInt(&g_pilotData, PILOT_OFFSET_TEAM, 3);
+        Pilot_SetInt(&g_pilotData, PILOT_OFFSET_TOUR_FLAG, 1);
+        g_skipFrontendEntryMovie = 0;
+        EXPECT_EQ(Skirmish_SetupObstacleCourseSession(), 1) << c.what;
+        EXPECT_EQ(Pilot_GetInt(&g_pilotData, PILOT_OFFSET_CURRENT_MODE), 1);
+        EXPECT_EQ(Pilot_CurrentModeMission(), 66);
+        EXPECT_EQ(Pilot_GetInt(&g_pilotData, PILOT_OFFSET_TOUR_FLAG), 0);
+        EXPECT_EQ(Pilot_GetInt(&g_pilotData, PILOT_OFFSET_TEAM), 0);
+        EXPECT_EQ(g_frontendMissionSessionMode, SINGLE);
+        EXPECT_EQ(g_skipFrontendEntryMovie, 1);
+        EXPECT_STREQ(g_mpRoster[0].pilotName, "Nova");
+        EXPECT_EQ(g_mpRoster[0].networkPlayerId, 1);
+        // The only player group, the third of the mission, holds the first used slot.
+        EXPECT_EQ(g_combatSimSlots[0].flightGroup, 2) << c.what;
+        EXPECT_EQ(g_combatSimSlots[0].playerId, c.player) << c.what;
+        for (int s = 1; s < 16; s++) EXPECT_EQ(g_combatSimSlots[s].playerId, 0u) << c.what << " slot " << s;
+    }
+    g_skipFrontendEntryMovie = 0;
 }

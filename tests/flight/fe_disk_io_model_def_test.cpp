@@ -155,6 +155,41 @@ TEST_F(ModelDefTest, Type139HalvesItsRackPointsAndSpecialPointsLand)
     EXPECT_EQ(d->jammingPointCount, 1);
 }
 
+// The course's parts are joined and measured by their model points; a reload forgets points
+// the new model lacks.
+TEST_F(ModelDefTest, CoursePointsComeFromTheirHardpointKinds)
+{
+    std::vector<Point> points = {{25, 1, 2, 3}, {32, 4, 5, 6}, {26, 7, 8, 9}, {27, 10, 11, 12}, {5, 0, 0, 0}};
+    for (int k = 0; k < 11; k++) points.push_back({21, (float)(100 + k), 0, (float)k});
+    formats::OptWriter w;
+    AddMesh(w, 1, -100, 100, points);
+    ModelDef *d = Build(380, 61, w);
+    const struct {
+        const char *what;
+        const int32_t *point;
+        int32_t x, y, z;
+    } cases[] = {
+        {"inlet", d->inletPoint, 1, -2, 3},
+        {"outlet", d->outletPoint, 4, -5, 6},
+        {"side", d->sidePoint, 7, -8, 9},
+        {"centre", d->centrePoint, 10, -11, 12},
+        {"marker 0", d->markerPoints[0], 100, 0, 0},
+        {"marker 8", d->markerPoints[8], 108, 0, 8},
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(c.point[0], c.x) << c.what;
+        EXPECT_EQ(c.point[1], c.y) << c.what;
+        EXPECT_EQ(c.point[2], c.z) << c.what;
+    }
+    EXPECT_EQ(d->markerPointCount, 9) << "nine marker points at most";
+    EXPECT_EQ(d->laserSlotType[0], 5 + 279) << "a weapon hardpoint is no course point";
+    formats::OptWriter bare;
+    AddMesh(bare, 1, -100, 100, {});
+    d = Build(380, 61, bare);
+    EXPECT_EQ(d->markerPointCount, 0);
+    EXPECT_EQ(d->inletPoint[0] | d->outletPoint[0] | d->sidePoint[0] | d->centrePoint[0], 0);
+}
+
 TEST_F(ModelDefTest, OutOfRangeRowsAndTypesChangeNothing)
 {
     EXPECT_EQ(FeDiskIo_BuildModelDef(MODEL_DEF_COUNT, 5), 0);

@@ -80,7 +80,8 @@ class HudTextTest : public ::testing::Test {
         memcpy(g_strHangarMiscStrings, savedMisc, sizeof savedMisc);
         g_flightDrawCharFn = savedDraw;
         g_screenWidth = savedWidth, g_screenHeight = savedHeight;
-        memset(g_yardPlayerCourseRecords, 0, sizeof g_yardPlayerCourseRecords);
+        memset(&g_yardContext, 0, sizeof g_yardContext);
+        g_yardChallengeLapCount = 0;
         g_yardChallengeMode = 0;
         reset_globals();
     }
@@ -136,18 +137,20 @@ TEST_F(HudTextTest, BoxesFollowTheCraftsState)
 TEST_F(HudTextTest, TheObstacleCourseShowsItsStatusInsteadOfTheCounts)
 {
     g_obstacleCourseModeActive = 1;
-    YardPlayerCourseRecord *r = &g_yardPlayerCourseRecords[0];
+    // The course's own record: the countdown before the start, then the checkpoints of the laps.
+    YardPlayerProgress *r = &g_yardContext.players[0];
+    g_yardChallengeLapCount = 1;
     struct Case {
         const char *what;
-        int32_t start, finished, mode, done, todo;
+        int32_t countdown, finished, mode, remaining;
         const char *shown;
     } cases[] = {
-        {"before the start", 70, 0, 1, 0, 0, "Start in:     5"},
-        {"gates to pass", 10, 0, 1, 3, 12, "Gates   3 of  12"},
+        {"before the start", 5, 0, 1, 60, "Start in:     5"},
+        {"gates to pass", 0, 0, 1, 57, "Gates   3 of  60"},
     };
     for (const Case &k : cases) {
-        r->startSeconds = k.start, r->runFinished = k.finished, r->countDone = (uint16_t)k.done;
-        r->countToDo = (uint16_t)k.todo;
+        g_yardContext.startCountdown = k.countdown, r->finished = k.finished;
+        r->checkpointsRemaining = k.remaining;
         g_yardChallengeMode = k.mode;
         g_drawn.clear();
         Hud_UpdateHUDText();

@@ -836,7 +836,7 @@ TEST_F(MfdMenuTest, FilmClockShowsCountdownOrElapsedTime)
     EXPECT_STREQ(out, "5:07");
     g_missionTimeLimitActive = 12;
     g_obstacleCourseModeActive = 1;
-    g_yardPlayerCourseRecords[0].timed = 0;
+    g_yardContext.players[0].finished = 0;
     Mfd_FormatFilmClock(out, sizeof out);
     EXPECT_STREQ(out, "5:07") << "an untimed course record shows the elapsed clock";
     g_obstacleCourseModeActive = 0;

@@ -1,8 +1,8 @@
 // The program on the demo data as a new user flies it, in a window on a private display and on
 // scripted input frame by frame: the intro skipped, a pilot named, the concourse's obstacle-course
-// door clicked, the ready screen and the hand-over, the flight, and back. Four flights end with
-// results 0 (the task would not start), 1, 3 and 2; each lands in the room the return names, and
-// result 2 ends the program.
+// door clicked, the ready screen and the hand-over, the flight, and back. Four flights are asked to
+// end with results 0 (the task would not start), 1, 3 and 2; each lands in the room the return
+// names (the course's mission 66 always returns to the concourse), and result 2 ends the program.
 #include <SDL3/SDL_log.h>
 #include <SDL3/SDL_scancode.h>
 #include <SDL3/SDL_timer.h>
@@ -172,7 +172,9 @@ TEST(ObstacleFlightProgram, NewUserFliesTheObstacleCourseAndComesBackByEachResul
     EXPECT_GT(walk.loading_lent_frames, 0) << "the loading screens drew on the flight's lent surfaces";
     EXPECT_EQ(walk.flight_lent_frames, 0);
     EXPECT_EQ(walk.flew[0] + walk.flew[1] + walk.flew[2] + walk.flew[3], 3) << "results 1, 3 and 2 came from flights";
-    const FrontendScreenUpdateFn expected[FLIGHTS] = {Concourse_Update, MissionDebrief_Update, MissionSetup_Update,
+    // The course is melee mission 66: a plain end and a return to the set-up both bring the pilot
+    // back to the concourse, with no debriefing.
+    const FrontendScreenUpdateFn expected[FLIGHTS] = {Concourse_Update, Concourse_Update, Concourse_Update,
                                                       Concourse_Update};
     for (int i = 0; i < FLIGHTS; i++) EXPECT_EQ(walk.rooms[i], expected[i]) << "result " << kResults[i];
     EXPECT_EQ(log.Count("qor.assets", SDL_LOG_PRIORITY_ERROR), 0) << errors;

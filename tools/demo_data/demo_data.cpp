@@ -144,8 +144,8 @@ int main(int argc, char **argv)
                              "9\r\nFleet Command\r\nThe last run\r\nThe Mule flies once more. Keep the raiders off "
                              "her.\r\n*\r\n");
     ok &= formats::WriteText(root, "FRONTRES/MEDALS/MEDALS.TXT", "8\r\n");
-    // The obstacle course's list: a new pilot's first course has id 0; it flies the demo patrol.
-    ok &= formats::WriteText(root, "MELEE/MISSION.LST", "[Demo course]\n0\ncourse1.vyx\nDemo course\n");
+    // The obstacle course's list: the course is melee mission 66, whose last group the course takes.
+    ok &= formats::WriteText(root, "MELEE/MISSION.LST", "[Demo course]\n66\ncourse1.vyx\nDemo course\n");
     ok &= formats::WriteFile(root, "MELEE/COURSE1.VYX", formats::MissionDemo());
     ok &= formats::WriteFile(root, "WAVE/FRONTEND/B1M1/N010101.WAV", short_tone());
     ok &= WriteFrontendArtDemo(root);

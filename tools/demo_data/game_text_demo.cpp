@@ -114,6 +114,13 @@ static void hangar_texts(std::vector<std::string> &lines)
     for (const auto &e : items) lines[i + (size_t)e.first] = e.second;
     for (int k = 0; k < 8; ++k) lines[i + 40 + (size_t)k] = "Challenge " + std::to_string(k + 1);
     for (const auto &e : misc) lines[m + (size_t)e.first] = e.second;
+    // The course's own texts, shown through message 272.
+    const std::vector<std::pair<int, std::string>> course = {
+        {3, "Stay on the course"}, {4, "Stop cheating!"},   {5, "That is not the way"}, {6, "Watch the lasers"},
+        {7, "Mind the compactor"}, {9, "Don't stay long"},  {11, "Almost done"},        {14, "Go!"},
+        {15, "Good luck"},         {16, "Course complete"}, {17, "Well flown"}};
+    const size_t y = block_start("YardStrings");
+    for (const auto &e : course) lines[y + (size_t)e.first] = e.second;
 }
 
 // The flight's texts: in-flight message templates (a pane-code byte written as "\\0" and a digit,
@@ -133,6 +140,14 @@ static void flight_texts(std::vector<std::string> &lines)
         {156, "\\01*: acknowledged *"},
         {181, "\\01* &\\02 reporting: *"},
         {182, "\\01* reporting: *"},
+        {272, "\\03*"},
+        {512, "\\03Get ready"},
+        {513, "\\035"},
+        {514, "\\034"},
+        {515, "\\033"},
+        {516, "\\032"},
+        {517, "\\031"},
+        {518, "\\03Go!"},
         {269, "\\04&\\01 minute to the end of the battle"},
         {270, "\\04&\\02 minutes to the end of the battle"},
         {300, "\\06Friendly * * arriving at &\\02 km"},

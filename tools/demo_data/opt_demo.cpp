@@ -1,10 +1,8 @@
 // The demo data's craft, built from primitives into OPT models: the Kestrel fighter, the Corsair
 // raider and the heavier Marauder, the Mule freighter, the Warden corvette with its turrets, the
-// Bastion station and the Drum container, and twelve rubble pieces, each mesh with a detailed and
-// a coarse level of detail and a panel-line texture of its own colours; the fighter's cockpit is
-// a frame to look out of.
-// Model axes: x to the right, y backwards (the nose points along -y), z up; one unit is one world
-// unit.
+// Bastion station and the Drum container, twelve rubble pieces and the obstacle course's parts, each mesh with a
+// detailed and a coarse level of detail and a panel-line texture of its own colours; the fighter's cockpit is a frame
+// to look out of. Model axes: x to the right, y backwards (the nose points along -y), z up; one unit is one world unit.
 #include <math.h>
 #include <stdio.h>
 
@@ -476,6 +474,52 @@ Model cockpit(void)
     return m;
 }
 
+// The obstacle course's parts (object types 376-405), built along the model's z axis so that a
+// part's inlet (a type-25 hardpoint) lies behind and its outlet (type 32) ahead; each also has a
+// side point (type 26), a centre point (type 27) and nine marker points (type 21). Rings and
+// tubes are hollow frames to fly through; rooms are wide open boxes; the rest are solid lumps.
+Model course_part(int type)
+{
+    enum { RING = 0, TUBE, ROOM, LUMP };
+    const int kind = type == 380 || type == 381 || type == 389                                 ? RING
+                     : (type >= 383 && type <= 387) || type == 376 || type == 377              ? TUBE
+                     : type == 378 || type == 379 || type == 382 || type == 388 || type == 390 ? ROOM
+                                                                                               : LUMP;
+    const float half = kind == RING ? 800.0f : kind == TUBE ? 1000.0f : kind == ROOM ? 1500.0f : 120.0f;
+    const float wide = kind == RING ? 600.0f : kind == TUBE ? 700.0f : kind == ROOM ? 1400.0f : 120.0f;
+    const uint16_t colour = kind == RING   ? rgb565(60, 200, 230)
+                            : kind == LUMP ? rgb565(120, 110, 100)
+                                           : rgb565(150, 150, 160);
+    Model m = {{}, 9300 + (uint32_t)(type - 376), colour, rgb565(240, 200, 40), 2 * wide, 60000};
+    Mesh body = {1, {}, {}, {}, {}};
+    if (kind == LUMP) {
+        box(body.faces, {0, 0, 0}, 2 * wide, 2 * wide, 2 * half);
+    } else {
+        const float bar = kind == RING ? 80.0f : 120.0f, depth = kind == RING ? 2 * bar : 2 * half;
+        box(body.faces, {-wide, 0, 0}, bar, 2 * wide, depth);
+        box(body.faces, {wide, 0, 0}, bar, 2 * wide, depth);
+        box(body.faces, {0, -wide, 0}, 2 * wide, bar, depth);
+        box(body.faces, {0, wide, 0}, 2 * wide, bar, depth);
+    }
+    body.guns.push_back({25, 0, 0, -half});
+    body.guns.push_back({32, 0, 0, half});
+    body.guns.push_back({26, wide, 0, 0});
+    body.guns.push_back({27, 0, 0, 0});
+    for (int k = 0; k < 9; ++k) body.guns.push_back({21, (float)(k - 4) * wide / 5, 0, (float)(k - 4) * half / 5});
+    m.meshes.push_back(body);
+    return m;
+}
+
+// The course parts' model files by object type, 376 first.
+const char *const k_courseModelFiles[30] = {
+    "CHUTEMOUTH.OPT", "CHUTETUNNEL.OPT",  "SALVAGEROOM.OPT",   "COMPACTOR.OPT",  "ACCELRING.OPT",
+    "ACCELRING2.OPT", "SMELTINGROOM.OPT", "SR_TUBENOBEND.OPT", "SR_TUBEUP.OPT",  "SR_TUBEDOWN.OPT",
+    "SR_TUBELH.OPT",  "SR_TUBERH.OPT",    "CENTRIFUGE.OPT",    "ACCELRING3.OPT", "CONTAINERGRANDEPG.OPT",
+    "ASTEROID01.OPT", "ASTEROID02.OPT",   "ASTEROID03.OPT",    "JUNK01.OPT",     "JUNK02.OPT",
+    "JUNK03.OPT",     "JUNK04.OPT",       "JUNK05.OPT",        "JUNK06.OPT",     "JUNK07.OPT",
+    "JUNK08.OPT",     "JUNK09.OPT",       "JUNK10.OPT",        "JUNKBLOCK.OPT",  "MOLTENBLOCK.OPT",
+};
+
 }  // namespace
 
 int OptDemo_Write(const std::string &root)
@@ -509,5 +553,8 @@ int OptDemo_Write(const std::string &root)
         snprintf(name, sizeof name, "FLIGHTMODELS/RUBBLE%02d.OPT", n + 1);
         ok &= formats::WriteFile(root, name, write_model(rubble(n)));
     }
+    for (int t = 376; t <= 405; ++t)
+        ok &= formats::WriteFile(root, std::string("FLIGHTMODELS/") + k_courseModelFiles[t - 376],
+                                 write_model(course_part(t)));
     return ok;
 }

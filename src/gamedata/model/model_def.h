@@ -167,6 +167,15 @@ struct ModelDef {
     uint16_t turnRates[2];
     int16_t launcherType[2];
     uint8_t launcherRacks[2], launcherLoad[2];
+    // The obstacle course's fixed points (first, second, third coordinate), zero when the model
+    // has none: the inlet and outlet a part is joined by, the side point, the centre point and up
+    // to nine marker points in hardpoint order. They come from special hardpoints that also feed
+    // the fields above: the inlet from a type-25 one, the side from type 26, the centre from
+    // type 27, the markers from the type-21 attach points, the outlet from one of types 32 to 38,
+    // which nothing else records.
+    int32_t inletPoint[3], outletPoint[3], sidePoint[3], centrePoint[3];
+    uint16_t markerPointCount;
+    int32_t markerPoints[MODEL_DEF_ATTACH_POINTS][3];
 };
 
 extern ModelDef g_modelDefs[MODEL_DEF_COUNT];

@@ -1,0 +1,445 @@
+// The obstacle course on a small world with writer-made course models: the set-up and the three
+// course shapes, the race's checkpoints, penalties and scores, its end with the best times, the
+// drawing rules measured from model points, and the course state re-run from a saved record.
+#include <gtest/gtest.h>
+#include <string.h>
+
+#include <vector>
+
+#include "flight/fe_disk_io.h"
+#include "formats/opt_writer.h"
+#include "gamedata/gamedata_files.h"
+#include "gamedata/model/model_bounds.h"
+#include "gamedata/model/model_def.h"
+#include "gamedata/opt_model.h"
+#include "hangar/yard.h"
+#include "hangar/yard_scores.h"
+#include "support/flight_world.h"
+
+using namespace flight_world;
+
+namespace {
+
+enum { WORLD_SLOTS = 512, CRAFT = 0, PART_HALF = 500, PLAYER_TYPE = 1, COURSE_GENUS = 18 };
+
+class YardCourse : public World {
+   protected:
+    void SetUp() override
+    {
+        World::SetUp();
+        open_world(WORLD_SLOTS);
+        for (int32_t s = 0; s < WORLD_SLOTS; s++) give_craft(s);
+        Mission_SetActiveRegionObjectRanges(0);
+        memset(g_modelTypeTable, 0, sizeof g_modelTypeTable);
+        memset(g_loadedModels, 0, sizeof g_loadedModels);
+        memset(g_modelDefs, 0, sizeof g_modelDefs);
+        ModelBounds_ClearCache();
+        for (int32_t t = YARD_CHUTE_MOUTH; t <= YARD_MOLTEN_BLOCK; t++) Model(t);
+        Model(YARD_BOTRIX);
+        Model(YARD_SHUTTLE);
+        g_missionHeader.flightGroupCount = 2;
+        saved_mode = g_yardChallengeMode;
+        place(CRAFT, PLAYER_TYPE, 0, 0, 0, 0)->ownerPlayer = 0;
+        give_mobile(CRAFT)->containingObject = 0xFFFF;
+        table[CRAFT].mobileObject->craft = &crafts[CRAFT];
+        crafts[CRAFT].systemFlagsWorking = 0xFFFF;  // every system working, targeting among them
+        fly(CRAFT);
+        g_flightPlayerCount = 1;
+    }
+    void TearDown() override
+    {
+        g_yardChallengeMode = saved_mode;
+        memset(&g_yardContext, 0, sizeof g_yardContext);
+        for (int32_t h : handles) OptModel_FreeHandle(h);
+        handles.clear();
+        memset(g_modelTypeTable, 0, sizeof g_modelTypeTable);
+        memset(g_loadedModels, 0, sizeof g_loadedModels);
+        memset(g_modelDefs, 0, sizeof g_modelDefs);
+        ModelBounds_ClearCache();
+        World::TearDown();
+    }
+    // A part 1,000 long: inlet behind, outlet ahead, side point to the right, centre in the
+    // middle and nine marker points.
+    void Model(int32_t type)
+    {
+        formats::OptWriter w;
+        const float h = PART_HALF;
+        OptMeshDescriptor d = {};
+        d.mesh_type = 1;
+        for (int k = 0; k < 3; k++) d.bounds_min[k] = -h, d.bounds_max[k] = h;
+        const int root = OptAddGroup(w, OPT_NODE_GROUP, "");
+        OptAddChild(w, root, OptAddMeshDescriptor(w, d));
+        OptAddChild(w, root, OptAddMeshVertices(w, {-h, -h, -h, h, h, h}));
+        const OptHardpoint points[] = {{25, 0, 0, -h}, {32, 0, 0, h}, {26, 300, 0, 0}, {27, 0, 0, 0}};
+        for (const OptHardpoint &p : points) OptAddChild(w, root, OptAddHardpoint(w, p));
+        for (int k = 0; k < 9; k++)
+            OptAddChild(w, root, OptAddHardpoint(w, OptHardpoint{21, (float)(-400 + 100 * k), 0, (float)(50 * k)}));
+        w.roots.push_back(root);
+        const std::string name = "m" + std::to_string(type) + ".opt";
+        data.Write(name, std::string(reinterpret_cast<const char *>(formats::OptWrite(w).data()),
+                                     formats::OptWrite(w).size()));
+        const int32_t handle = OptModel_LoadHandle(name.c_str());
+        ASSERT_NE(handle, 0) << type;
+        handles.push_back(handle);
+        g_loadedModels[type] = (uint16_t)handle;
+        ModelTypeEntry *e = &g_modelTypeTable[type];
+        e->kind_flags = MODEL_KIND_OPT;
+        e->type_class = COURSE_GENUS;
+        e->model_def = (uint16_t)(100 + type % 130);
+        FeDiskIo_BuildModelDef(e->model_def, type);
+    }
+    // The course of the mode for the players; returns the count of objects of the type.
+    void Build(int32_t mode, int32_t players = 1, int32_t laps = 0)
+    {
+        g_yardChallengeMode = mode;
+        g_flightPlayerCount = players;
+        g_gameConfig.laps = (uint8_t)laps;
+        Yard_InitChallengeScene();
+    }
+    static int32_t Count(int32_t first, int32_t last)
+    {
+        int32_t n = 0;
+        for (int32_t s = 0; s < WORLD_SLOTS; s++)
+            if (table[s].objectType >= first && table[s].objectType <= last) n++;
+        return n;
+    }
+    static void Clock(int32_t seconds)
+    {
+        g_missionElapsedClock.hours = 0;
+        g_missionElapsedClock.minutes = (uint8_t)(seconds / 60);
+        g_missionElapsedClock.seconds = (uint8_t)(seconds % 60);
+    }
+    // Puts the player's craft into the object and runs one race step.
+    static void FlyInto(int32_t slot)
+    {
+        const ObjectSlot *o = &table[slot];
+        table[CRAFT].worldX = o->worldX, table[CRAFT].worldY = o->worldY, table[CRAFT].worldZ = o->worldZ;
+        table[CRAFT].mobileObject->containingObject = slot;
+        Yard_UpdateChallengeProgressAndScoring(8);
+    }
+    velmora_test::GameDataFolder data;
+    std::vector<int32_t> handles;
+    int32_t saved_mode = 0;
+};
+
+TEST_F(YardCourse, EachModeBuildsItsCourse)
+{
+    struct Case {
+        int32_t mode, players, laps;
+        int32_t rings, tubes, rubble, laps_raced, checkpoints;
+    } cases[] = {
+        {0, 1, 3, 60, 0, 0, 2, 120},  // alone two laps whatever the setting
+        {1, 2, 3, 60, 0, 0, 4, 240},  // two players race laps + 1
+        {2, 1, 0, 60, 0, 0, 2, 120},   {3, 1, 0, 60, 81, 0, 1, 60},  {4, 1, 0, 60, 81, 20, 1, 60},
+        {5, 4, 0, 60, 81, 10, 1, 120}, {7, 6, 0, 60, 81, 5, 1, 120},
+    };
+    for (const Case &c : cases) {
+        SetUp();
+        Build(c.mode, c.players, c.laps);
+        const char *what = "mode";
+        EXPECT_EQ(Count(YARD_ACCEL_RING, YARD_ACCEL_RING2) + Count(YARD_ACCEL_RING3, YARD_ACCEL_RING3), c.rings)
+            << what << c.mode;
+        EXPECT_EQ(Count(YARD_TUBE_STRAIGHT, YARD_TUBE_RIGHT), c.tubes) << what << c.mode;
+        EXPECT_EQ(Count(YARD_JUNK_FIRST, YARD_JUNK_LAST), c.rubble) << what << c.mode;
+        EXPECT_EQ(Count(403, 403), 0) << "Junk10 is never spawned";
+        EXPECT_EQ(g_yardContext.rubbleInUse, c.rubble) << what << c.mode;
+        EXPECT_EQ(g_yardChallengeLapCount, c.laps_raced) << what << c.mode;
+        EXPECT_EQ(g_yardContext.players[0].checkpointsRemaining, c.checkpoints) << what << c.mode;
+        EXPECT_EQ(g_yardContext.startCountdown, 10);
+        for (int side = 0; side < 2; side++)
+            for (int n = 0; n < 30; n++) {
+                const YardCheckpoint &k = g_yardContext.checkpoints[side][n];
+                ASSERT_NE(k.objectSlot, 0xFFFF) << c.mode << " side " << side << " ring " << n;
+                EXPECT_EQ(k.kind, 2);
+                EXPECT_EQ(k.nextSlot, n < 29 ? g_yardContext.checkpoints[side][n + 1].objectSlot : 0xFFFF);
+                EXPECT_EQ(table[k.objectSlot].mobileObject->nodeSwitchIndex, n == 0 ? 0 : 1);
+            }
+        TearDown();
+    }
+}
+
+TEST_F(YardCourse, BotrixLeavesModes0To5AndPerchesIn6And7)
+{
+    for (int32_t mode : {0, 4, 5, 6, 7}) {
+        SetUp();
+        place(300, YARD_BOTRIX, COURSE_GENUS, 5, 5, 5)->flightGroup = 0;
+        place(301, YARD_SHUTTLE, COURSE_GENUS, 9, 9, 9)->flightGroup = 1;
+        place(302, 2, 0, 1, 1, 1)->flightGroup = 1;  // a craft of the course's group
+        Build(mode);
+        EXPECT_EQ(table[300].objectType, mode >= 6 ? YARD_BOTRIX : 0) << mode;
+        EXPECT_EQ(table[301].objectType, YARD_SHUTTLE) << "the shuttle stays";
+        EXPECT_EQ(table[302].objectType, 0) << "the course's group is emptied";
+        EXPECT_STREQ(g_missionFlightGroups[1].name, "Salvage Yard");
+        EXPECT_EQ(+g_players[0].target, mode >= 6 ? 300 : g_yardContext.checkpoints[0][0].objectSlot) << mode;
+        if (mode >= 6) {
+            const int32_t perch = mode == 6 ? g_yardContext.smeltingRoomSlot : g_yardContainerGrandeObjIdx;
+            int32_t centre[3];
+            Yard_ObjectPointInWorld(perch, YARD_POINT_CENTRE, centre);
+            EXPECT_EQ(table[300].worldX, centre[0]);
+            EXPECT_EQ(table[300].worldZ, centre[2] + ModelBounds_GetSizeZ(YARD_BOTRIX) / 2 + 3);
+        }
+        TearDown();
+    }
+}
+
+// Every part's inlet lies on the outlet of the part before it, so one changed turn moves every
+// later part; the first ring of the ring courses sits at the origin.
+TEST_F(YardCourse, PartsJoinInletToOutlet)
+{
+    Build(4);
+    int32_t prev = g_yardAdvancedCourseTubeFirstObjIdx;
+    int32_t joined = 0;
+    for (int32_t s = prev + 1; s <= g_yardAdvancedCourseTubeLastObjIdx; s++) {
+        int32_t outlet[3], inlet[3];
+        Yard_ObjectPointInWorld(prev, YARD_POINT_OUTLET, outlet);
+        Yard_ObjectPointInWorld(s, YARD_POINT_INLET, inlet);
+        for (int k = 0; k < 3; k++) EXPECT_NEAR(inlet[k], outlet[k], 2) << "tube " << s << " axis " << k;
+        prev = s, joined++;
+    }
+    EXPECT_EQ(joined, 80);
+    EXPECT_NE(table[g_yardAdvancedCourseTubeLastObjIdx].yaw, table[g_yardAdvancedCourseTubeFirstObjIdx].yaw)
+        << "the tubes turn";
+    TearDown();
+    SetUp();
+    Build(0);
+    const ObjectSlot &first = table[g_yardContext.checkpoints[0][0].objectSlot];
+    EXPECT_EQ(first.objectType, YARD_ACCEL_RING2);
+    EXPECT_EQ(first.worldX | first.worldY | first.worldZ, 0);
+    EXPECT_EQ(first.yaw, 0x8000);
+    EXPECT_EQ(first.pitch, 0x4000);
+}
+
+TEST_F(YardCourse, SkippedRingsCostTimeAndRemainingCheckpoints)
+{
+    struct Case {
+        int32_t ring;
+        int32_t remaining, penalty, last, next;
+    } cases[] = {
+        {5, 115, 110, 5, 6},  // two skipped: 10 s
+        {3, 116, 0, 3, 4},    // the expected ring
+        {1, 117, 0, 1, 2},    // back to an earlier ring: no penalty
+    };
+    for (const Case &c : cases) {
+        SetUp();
+        Build(0);
+        YardPlayerProgress *r = &g_yardContext.players[0];
+        r->lastCheckpointIndex = 2, r->nextCheckpointIndex = 3, r->checkpointsRemaining = 117;
+        g_yardContext.startCountdown = 0;
+        Clock(100);
+        FlyInto(g_yardContext.checkpoints[0][c.ring].objectSlot);
+        EXPECT_EQ(r->checkpointsRemaining, c.remaining) << c.ring;
+        EXPECT_EQ(r->penaltyUntilSeconds, c.penalty) << c.ring;
+        EXPECT_EQ(r->lastCheckpointIndex, c.last) << c.ring;
+        EXPECT_EQ(r->nextCheckpointIndex, c.next) << c.ring;
+        EXPECT_EQ(r->raceScore, 300 + c.last) << "side 1, first lap";
+        TearDown();
+    }
+}
+
+TEST_F(YardCourse, LeavingTheCourseGoesBackToTheLastRingOrTheOrigin)
+{
+    Build(2);
+    YardPlayerProgress *r = &g_yardContext.players[0];
+    g_yardContext.startCountdown = 0;
+    Clock(50);
+    r->stage = 3, r->lastCheckpointIndex = 4, r->nextCheckpointIndex = 5;
+    // Straight into a side-2 ring without crossing at the asteroid.
+    FlyInto(g_yardContext.checkpoints[1][0].objectSlot);
+    const ObjectSlot &ring4 = table[g_yardContext.checkpoints[0][4].objectSlot];
+    EXPECT_EQ(table[CRAFT].worldX, ring4.worldX);
+    EXPECT_EQ(table[CRAFT].worldY, ring4.worldY);
+    EXPECT_EQ(table[CRAFT].worldZ, ring4.worldZ);
+    EXPECT_EQ(r->penaltyUntilSeconds, 54);
+    // Far from the chute mouth before any checkpoint: to the origin.
+    TearDown();
+    SetUp();
+    Build(4);
+    r = &g_yardContext.players[0];
+    g_yardContext.startCountdown = 0;
+    r->turned = 1;
+    table[CRAFT].worldX = 0x20000, table[CRAFT].worldY = table[CRAFT].worldZ = 0;
+    Yard_UpdateChallengeProgressAndScoring(8);
+    EXPECT_EQ(table[CRAFT].worldX | table[CRAFT].worldY | table[CRAFT].worldZ, 0);
+    EXPECT_EQ(r->turned, 0);
+}
+
+// A checkpoint whose ring is missing measures nothing: the racer is not sent back for it.
+TEST_F(YardCourse, AMissingRingSendsNobodyBack)
+{
+    Build(0);
+    YardPlayerProgress *r = &g_yardContext.players[0];
+    g_yardContext.startCountdown = 0;
+    r->lastCheckpointIndex = 2, r->nextCheckpointIndex = 3;
+    const int32_t ring = g_yardContext.checkpoints[0][3].objectSlot;
+    table[ring].objectType = 0;
+    table[CRAFT].worldX = 0x40000;
+    Yard_UpdateChallengeProgressAndScoring(8);
+    EXPECT_EQ(table[CRAFT].worldX, 0x40000);
+    EXPECT_EQ(r->penaltyUntilSeconds, 0);
+}
+
+TEST_F(YardCourse, PenaltyCapsTheSpeedExceptBeforeThePickUp)
+{
+    for (int32_t mode : {0, 6}) {
+        SetUp();
+        Build(mode);
+        g_yardContext.startCountdown = 0;
+        Clock(30);
+        g_yardContext.players[0].penaltyUntilSeconds = 40;
+        table[CRAFT].mobileObject->speed = 90;
+        Yard_UpdateChallengeProgressAndScoring(8);
+        EXPECT_EQ(table[CRAFT].mobileObject->speed, mode == 6 ? 90 : 20) << mode;
+        TearDown();
+    }
+}
+
+TEST_F(YardCourse, TheRaceScoreRanksByLapStageAndRing)
+{
+    struct Case {
+        int32_t mode, finished, finish, stage, last, turned, laps_left;
+        int32_t score;
+    } cases[] = {
+        {0, 1, 140, 3, 0, 0, 0, 2360000 - 140},   {0, 0, 0, 3, 5, 0, 2, 305}, {0, 0, 0, 7, 5, 0, 1, 100705},
+        {4, 0, 0, 7, 10, 1, 1, 10800 - 700 + 20}, {2, 0, 0, 7, 6, 0, 2, 306},
+    };
+    for (const Case &c : cases) {
+        SetUp();
+        Build(c.mode);
+        YardPlayerProgress *r = &g_yardContext.players[0];
+        r->finished = c.finished, r->finishSeconds = c.finish, r->stage = c.stage, r->turned = c.turned;
+        r->lastCheckpointIndex = c.last, r->lapsRemaining = c.laps_left;
+        r->nextCheckpointSide = c.stage == 7 ? 2 : 1, r->nextCheckpointIndex = c.last + (c.turned ? -1 : 1);
+        r->lastCheckpointSide = r->nextCheckpointSide;
+        g_yardContext.startCountdown = 0;
+        g_flightSimSideEffectsSuppressed = 1;  // scores only: no keeping, no goals
+        const ObjectSlot &ring = table[g_yardContext.checkpoints[r->lastCheckpointSide - 1][c.last].objectSlot];
+        table[CRAFT].worldX = ring.worldX, table[CRAFT].worldY = ring.worldY, table[CRAFT].worldZ = ring.worldZ;
+        Yard_UpdateChallengeProgressAndScoring(8);
+        g_flightSimSideEffectsSuppressed = 0;
+        EXPECT_EQ(r->raceScore, c.score) << "mode " << c.mode << " stage " << c.stage;
+        TearDown();
+    }
+}
+
+TEST_F(YardCourse, TheRaceEndsThreeSecondsAfterTheFinishAndEntersTheBestTime)
+{
+    Build(6);
+    YardPlayerProgress *r = &g_yardContext.players[0];
+    g_yardContext.startCountdown = 0;
+    r->finished = 1, r->finishSeconds = 100;
+    g_flightSimSideEffectsSuppressed = 1;
+    Clock(110);
+    Yard_UpdateChallengeProgressAndScoring(8);
+    g_flightSimSideEffectsSuppressed = 0;
+    EXPECT_EQ(g_flightMissionEndPending, 0) << "re-simulation records nothing";
+    Clock(103);
+    Yard_UpdateChallengeProgressAndScoring(8);
+    EXPECT_EQ(g_flightMissionEndPending, 0) << "not yet 3 s after";
+    Clock(104);
+    Yard_UpdateChallengeProgressAndScoring(8);
+    EXPECT_EQ(g_flightMissionEndPending, 1);
+    EXPECT_EQ(g_yardFinishPlacementMessagePending, 1);
+    EXPECT_EQ(g_yardFinishPlacementResultCode, 1) << "first in a fresh table";
+    YardHighScoreSet *set = Yard_LoadHighScoreTable();
+    ASSERT_NE(set, nullptr) << "qorhs.tbl was written";
+    const YardHighScoreTable *t = Yard_FindCraftScoreTableByObjectType(PLAYER_TYPE, set);
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(t->times[6][0], 100);
+    Yard_FreeHighScoreTable(set);
+    g_flightMissionEndPending = 0;
+}
+
+TEST_F(YardCourse, MultiplayerResultsAreOnlyToldHowCloseTheyCame)
+{
+    struct Case {
+        int32_t seconds, code;
+    } cases[] = {{4000, 1000}, {4001, 1001}};  // 10/9 of the tenth time, 3600 in a fresh table
+    for (const Case &c : cases) {
+        SetUp();
+        YardHighScoreSet *set = Yard_LoadOrCreateHighScoreTable();
+        Yard_InsertCraftHighScore(set, 3, PLAYER_TYPE, "Ace", 50);
+        Yard_FreeHighScoreTable(set);
+        Build(3, 2);
+        g_players[1].participation = 0;
+        g_yardContext.startCountdown = 0;
+        g_yardContext.players[0].finished = 1, g_yardContext.players[0].finishSeconds = c.seconds;
+        Clock(c.seconds + 4);
+        Yard_UpdateChallengeProgressAndScoring(8);
+        EXPECT_EQ(g_yardFinishPlacementResultCode, c.code) << c.seconds;
+        set = Yard_LoadHighScoreTable();
+        const YardHighScoreTable *t = Yard_FindCraftScoreTableByObjectType(PLAYER_TYPE, set);
+        ASSERT_NE(t, nullptr);
+        for (int32_t k = 0; k < YARD_SCORE_ENTRIES; k++) EXPECT_NE(t->times[3][k], c.seconds) << "nothing entered";
+        Yard_FreeHighScoreTable(set);
+        g_flightMissionEndPending = 0;
+        TearDown();
+    }
+}
+
+// The smelting room's side point and outlet, and the centrifuge's centre point, decide around
+// their boundaries.
+TEST_F(YardCourse, StageRulesMeasureFromModelPoints)
+{
+    Build(4);
+    const int32_t room = g_yardContext.smeltingRoomSlot, spin = g_yardCentrifugeObjIdx;
+    int32_t side[3], outlet[3], centre[3];
+    Yard_ObjectPointInWorld(room, YARD_POINT_SIDE, side);
+    Yard_ObjectPointInWorld(room, YARD_POINT_OUTLET, outlet);
+    Yard_ObjectPointInWorld(spin, YARD_POINT_CENTRE, centre);
+    g_gameConfig.yard_lod[0] = 20;
+    struct Case {
+        int32_t stage;
+        uint16_t type;
+        const int32_t *from;
+        int32_t dx, shown;
+        uint8_t detail;
+    } cases[] = {
+        {4, YARD_ACCEL_RING, side, 18432, 1, 20},      {4, YARD_ACCEL_RING, side, 18433, 0, 20},
+        {4, YARD_ACCEL_RING2, side, 18433, 0, 20},     {4, YARD_TUBE_STRAIGHT, outlet, 32768, 1, 20},
+        {4, YARD_TUBE_STRAIGHT, outlet, 32769, 0, 20}, {6, YARD_ACCEL_RING, centre, 40960, 1, 10},
+        {6, YARD_ACCEL_RING, centre, 40961, 0, 10},    {6, YARD_ACCEL_RING3, centre, 4096, 1, 1},
+        {6, YARD_ACCEL_RING3, centre, 4097, 0, 1},     {6, YARD_ASTEROID02, centre, 0x4800, 1, 20},
+        {6, YARD_ASTEROID02, centre, 0x4801, 0, 20},
+    };
+    const int32_t probe = g_yardAdvancedCourseTubeFirstObjIdx;  // a tube slot within the first five
+    for (const Case &c : cases) {
+        g_yardContext.players[0].stage = c.stage;
+        g_gameConfig.yard_lod[0] = c.detail;
+        ObjectSlot saved = table[probe];
+        table[probe].objectType = c.type;
+        table[probe].worldX = c.from[0] + c.dx, table[probe].worldY = c.from[1], table[probe].worldZ = c.from[2];
+        table[CRAFT].worldX = table[probe].worldX, table[CRAFT].worldY = table[probe].worldY;
+        table[CRAFT].worldZ = table[probe].worldZ;
+        EXPECT_EQ(Yard_ShouldRenderChallengeObject(probe), c.shown)
+            << "stage " << c.stage << " type " << c.type << " at " << c.dx;
+        table[probe] = saved;
+    }
+    EXPECT_EQ(Yard_IsObjectTypeVisibleForCurrentCourseState(YARD_ASTEROID02), 1) << "no distances";
+    g_gameConfig.yard_lod[0] = 2;
+    EXPECT_EQ(Yard_IsObjectTypeVisibleForCurrentCourseState(YARD_TUBE_UP), 0);
+}
+
+// Steps from a saved record and random state repeat the same record byte for byte.
+TEST_F(YardCourse, StepsRepeatFromASavedRecord)
+{
+    Build(4);
+    g_yardContext.startCountdown = 0;
+    Clock(20);
+    const YardContext saved = g_yardContext;
+    const uint32_t seed = GameRand_GetPrimarySeed(), seed2 = GameRand_GetSecondarySeed();
+    auto run = [&] {
+        for (int k = 0; k < 30; k++) {
+            table[CRAFT].mobileObject->containingObject = g_yardContext.checkpoints[0][k % 30].objectSlot;
+            Yard_UpdateChallengeTick(8);
+        }
+    };
+    run();
+    const YardContext first = g_yardContext;
+    g_yardContext = saved;
+    Math_SeedRandom(seed);
+    GameRand_SetSecondarySeed(seed2);
+    run();
+    EXPECT_EQ(memcmp(&first, &g_yardContext, sizeof first), 0);
+}
+
+}  // namespace
