@@ -405,7 +405,6 @@ static const char s_tubeRun[] =
     "NURRNNRRDURRLLNDUNDURRRRDURRRRDULLLLNNDUDUNRRRRRLLLRRLLRRRRN"
     "LLLLN"
     "RRNRRDUNDDUUDUN";
-const char *const g_yardAdvancedCourseTubeLetters = s_tubeRun;
 
 static int32_t tube_type(char letter)
 {
