@@ -39,19 +39,6 @@ class MissionListScreens : public velmora_test::DemoScreenTest {
         g_activeTextFieldId = 0;
         DemoScreenTest::TearDown();
     }
-    static void Frame(const InputFrame &input = InputFrame(), const std::string &typed = "")
-    {
-        velmora_test::FeedInput(input);
-        for (char c : typed) Keyboard_EnqueueChar((uint8_t)c);
-        QorSnapshot_BeginTick();
-        if (FrontendScreen_IsModalActive()) {
-            int r = FrontendScreen_TickModal();
-            if (r == 1 || r == 2 || r == 3) FrontendScreen_EndModal();
-        } else {
-            FrontendScreen_RunFrame();
-        }
-        QorSnapshot_Commit();
-    }
     // One frame of the save dialog with a character typed before it.
     static void Dialog(char typed)
     {

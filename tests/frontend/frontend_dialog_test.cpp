@@ -39,20 +39,6 @@ class FrontendDialog : public DemoScreenTest {
         net_world::reset();
         DemoScreenTest::TearDown();
     }
-    // One front-end frame as the task runs it, with characters typed after the bridge's input.
-    static void Frame(const InputFrame &input = InputFrame(), const std::string &typed = "")
-    {
-        FeedInput(input);
-        for (char c : typed) Keyboard_EnqueueChar((uint8_t)c);
-        QorSnapshot_BeginTick();
-        if (FrontendScreen_IsModalActive()) {
-            int r = FrontendScreen_TickModal();
-            if (r == 1 || r == 2 || r == 3) FrontendScreen_EndModal();
-        } else {
-            FrontendScreen_RunFrame();
-        }
-        QorSnapshot_Commit();
-    }
     // The rows at which glyphs of the font were drawn in the last frame, top first.
     static std::vector<int> GlyphRows(int font, uint32_t colour)
     {

@@ -39,6 +39,20 @@ void DemoScreenTest::TearDown()
     FrontendScreenTest::TearDown();
 }
 
+void DemoScreenTest::Frame(const InputFrame &input, const std::string &typed)
+{
+    FeedInput(input);
+    for (char c : typed) Keyboard_EnqueueChar((uint8_t)c);
+    QorSnapshot_BeginTick();
+    if (FrontendScreen_IsModalActive()) {
+        int r = FrontendScreen_TickModal();
+        if (r == 1 || r == 2 || r == 3) FrontendScreen_EndModal();
+    } else {
+        FrontendScreen_RunFrame();
+    }
+    QorSnapshot_Commit();
+}
+
 int DemoScreenTest::DrawsOf(const char *name)
 {
     const QorSnapshot *s = QorSnapshot_Current();

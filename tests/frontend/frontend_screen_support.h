@@ -149,6 +149,9 @@ class DemoScreenTest : public FrontendScreenTest {
     void TearDown() override;
     // Sprite draws of the current snapshot by name.
     static int DrawsOf(const char *name);
+    // One front-end frame as the task runs it (the modal on top, else the screen), with characters
+    // typed after the bridge's input; a modal that answered is closed.
+    static void Frame(const InputFrame &input = InputFrame(), const std::string &typed = "");
     TempDir dir_;
     KelvoVfs vfs_ = {};
 };

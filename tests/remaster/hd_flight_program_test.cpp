@@ -93,8 +93,6 @@ void Look()
     }
 }
 
-FrontendScreenUpdateFn TopRoom() { return g_screenStates[g_screenStackTop].update; }
-
 uint64_t WalkBeginFrame()
 {
     KelvoInputState *in = &g_kelvo.input;
@@ -124,15 +122,7 @@ uint64_t WalkBeginFrame()
     }
     if (velmora_test::WalkIntroAndPilotName(in, &walk.skip_pressed, &walk.name_frames)) return 16667;
     if (!g_pilotData.bytes[0] || FrontendScreen_IsModalActive()) return 16667;
-    if (TopRoom() == Concourse_Update) {
-        FrontendRect r = {0, 0, 110, 80};
-        FrontImage_GetResourceRect("tourdoor", &r);
-        velmora_test::PointAtClassic(in, 231 + (r.x0 + r.x1) / 2, 174 + (r.y0 + r.y1) / 2);
-        if (++walk.concourse_frames % CLICK_EVERY == 40) in->buttons_released = 1u << 0;
-        return 16667;
-    }
-    velmora_test::PointAtClassic(in, 552, 461);
-    if (++walk.room_frames % CLICK_EVERY == 60) in->buttons_released = 1u << 0;
+    velmora_test::WalkToTheTourLaunch(in, CLICK_EVERY, &walk.concourse_frames, &walk.room_frames);
     return 16667;
 }
 const QorFrameOps walk_frame_ops = {WalkBeginFrame, velmora_test::WalkInput, velmora_test::WalkPresent,

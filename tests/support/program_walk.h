@@ -7,12 +7,14 @@
 #include <string.h>
 
 #include "frontend/frontend_dialog.h"
+#include "frontend/frontend_image.h"
 #include "frontend/frontend_screen.h"
 #include "host/movie.h"
 #include "host/movie_task.h"
 #include "host/presentation.h"
 #include "platform/input.h"
 #include "platform/kelvo.h"
+#include "rooms/concourse.h"
 
 namespace velmora_test {
 
@@ -77,6 +79,22 @@ inline void PointAtClassic(KelvoInputState *in, int32_t x, int32_t y)
     const KelvoRect s = QorPresentation_ClassicSafeFrame();
     in->mouse_x = s.x + (int32_t)(((int64_t)x * s.w + 320) / 640);
     in->mouse_y = s.y + (int32_t)(((int64_t)y * s.h + 240) / 480);
+}
+
+// One front-end frame of the way to the tour's flight: the concourse's tour door (as the concourse
+// places it), then the briefing room's briefing button and the briefing's launch button, which
+// both sit at the bottom right of their screens; a click every `click_every` frames of each.
+inline void WalkToTheTourLaunch(KelvoInputState *in, int click_every, int *concourse_frames, int *room_frames)
+{
+    if (g_screenStates[g_screenStackTop].update == Concourse_Update) {
+        FrontendRect r = {0, 0, 110, 80};
+        FrontImage_GetResourceRect("tourdoor", &r);
+        PointAtClassic(in, 231 + (r.x0 + r.x1) / 2, 174 + (r.y0 + r.y1) / 2);
+        if (++*concourse_frames % click_every == 40) in->buttons_released = 1u << 0;
+        return;
+    }
+    PointAtClassic(in, 552, 461);
+    if (++*room_frames % click_every == 60) in->buttons_released = 1u << 0;
 }
 
 inline KelvoInputState *WalkInput() { return &g_kelvo.input; }
