@@ -154,6 +154,10 @@ extern int32_t g_yardBuildParentObjIdx;    // the part the next part is joined t
 extern int32_t g_yardBotrixObjIdx, g_yardShuttleObjIdx, g_yardChuteMouthObjIdx, g_yardChuteTunnelEndObjIdx,
     g_yardSalvageRoomObjIdx, g_yardSmeltingRoomAsteroidObjIdx, g_yardCentrifugeObjIdx, g_yardContainerGrandeObjIdx;
 extern int32_t g_yardAdvancedCourseTubeFirstObjIdx, g_yardAdvancedCourseTubeLastObjIdx, g_yardAccelRingCullAnchorObjIdx;
+// The advanced course's tubes by letter (N straight, U up, D down, L left, R right); each tube
+// turns every part after it, so the letters fix the whole course's far end.
+enum { YARD_ADVANCED_TUBES = 81 };
+extern char g_yardAdvancedCourseTubeRun[YARD_ADVANCED_TUBES + 1];
 extern int32_t g_yardCourseSide1FinalObjIdx, g_yardCourseSide2FinalObjIdx;
 // Mode 2: the distance across the asteroid from each side's last ring to the other's first.
 extern int32_t g_yardCourseSide1ToSide2GapDist, g_yardCourseSide2ToSide1GapDist;

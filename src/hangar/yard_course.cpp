@@ -400,7 +400,7 @@ static void build_two_sided_loop(void)
 }
 
 // The tubes after the smelting room, by letter: N straight, U up, D down, L left, R right.
-static const char s_tubeRun[] =
+char g_yardAdvancedCourseTubeRun[YARD_ADVANCED_TUBES + 1] =
     "D"
     "NURRNNRRDURRLLNDUNDURRRRDURRRRDULLLLNNDUDUNRRRRRLLLRRLLRRRRN"
     "LLLLN"
@@ -457,8 +457,8 @@ void Yard_BuildAdvancedChallengeCourse(void)
     y->smeltingRoomSlot = chain(YARD_SMELTING_ROOM, 0, 0x4000, 0);
     y->smeltingTurretMode = 1, y->smeltingAccumulator = 0, y->smeltingTurretCounter = 3;
     g_yardSmeltingRoomAsteroidObjIdx = Yard_SpawnChildAtMount(YARD_ASTEROID02, y->smeltingRoomSlot, 3, 0, 0x4000, 0);
-    for (size_t k = 0; s_tubeRun[k]; k++) {
-        const int32_t slot = chain(tube_type(s_tubeRun[k]), 0, 0, 1);
+    for (size_t k = 0; k < YARD_ADVANCED_TUBES && g_yardAdvancedCourseTubeRun[k]; k++) {
+        const int32_t slot = chain(tube_type(g_yardAdvancedCourseTubeRun[k]), 0, 0, 1);
         if (k == 0) g_yardAdvancedCourseTubeFirstObjIdx = slot;
         g_yardAdvancedCourseTubeLastObjIdx = slot;
     }

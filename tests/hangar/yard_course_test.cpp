@@ -2,6 +2,8 @@
 // course shapes, the race's checkpoints, penalties and scores, its end with the best times, the
 // drawing rules measured from model points, and the course state re-run from a saved record.
 #include <gtest/gtest.h>
+#include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
 
 #include <vector>
@@ -180,6 +182,111 @@ TEST_F(YardCourse, BotrixLeavesModes0To5AndPerchesIn6And7)
         }
         TearDown();
     }
+}
+
+// The advanced course's parts in building order, as (slot, type, position, heading, pitch).
+struct PartRow {
+    int32_t slot, type, x, y, z, yaw, pitch;
+    bool operator==(const PartRow &o) const { return memcmp(this, &o, sizeof o) == 0; }
+};
+static std::vector<PartRow> CourseParts()
+{
+    std::vector<PartRow> rows;
+    for (int32_t s = 0; s < WORLD_SLOTS; s++) {
+        const ObjectSlot &o = table[s];
+        if (o.objectType < YARD_CHUTE_MOUTH || o.objectType > YARD_MOLTEN_BLOCK) continue;
+        rows.push_back({s, o.objectType, o.worldX, o.worldY, o.worldZ, o.yaw, o.pitch});
+    }
+    return rows;
+}
+static uint32_t Fnv(const std::vector<PartRow> &rows)
+{
+    uint32_t h = 2166136261u;
+    for (const PartRow &r : rows)
+        for (size_t k = 0; k < sizeof r; k++) h = (h ^ reinterpret_cast<const uint8_t *>(&r)[k]) * 16777619u;
+    return h;
+}
+
+// A golden table of the advanced course (mode 3: no rubble, so no drawn positions): its landmark
+// parts where they must stand, and a checksum over every part, so any change to a turn table, a
+// mount or the join rule shows here.
+TEST_F(YardCourse, TheAdvancedCourseStandsWhereItAlwaysHas)
+{
+    Math_SeedRandom(1234);
+    Build(3);
+    const std::vector<PartRow> rows = CourseParts();
+    auto at = [&](int32_t slot) {
+        for (const PartRow &r : rows)
+            if (r.slot == slot) return r;
+        return PartRow{-1, 0, 0, 0, 0, 0, 0};
+    };
+    const PartRow golden[] = {
+        {1, 376, 0, 0, 0, 0x0000, 0x4000},
+        {5, 377, 0, 3996, 0, 0x0000, 0x4000},
+        {7, 378, 0, 4995, 0, 0x0000, 0x4000},
+        {8, 379, 0, 5994, 0, 0x0000, 0x4000},
+        {38, 380, -12823, 23242, -5067, 0x0200, 0x4600},
+        {39, 382, -12799, 24235, -5141, 0x0000, 0x4000},
+        {41, 385, -12299, 24734, -5141, 0x4000, 0x4000},
+        {81, 384, -16564, 20323, -10443, 0x4000, 0x6000},
+        {121, 383, -26570, 21822, -15331, 0x0000, 0x4000},
+        {122, 388, -26570, 22821, -15331, 0x0000, 0x4000},
+        {152, 380, -32652, 39490, -27868, 0xEE00, 0x2E00},
+        {153, 390, -33039, 40307, -27441, 0xEE00, 0x2E00},
+    };
+    const int32_t slots[] = {g_yardChuteMouthObjIdx,
+                             g_yardChuteTunnelEndObjIdx,
+                             g_yardSalvageRoomObjIdx,
+                             g_yardContext.compactorSlot,
+                             g_yardCourseSide1FinalObjIdx,
+                             g_yardContext.smeltingRoomSlot,
+                             g_yardAdvancedCourseTubeFirstObjIdx,
+                             g_yardAdvancedCourseTubeFirstObjIdx + 40,
+                             g_yardAdvancedCourseTubeLastObjIdx,
+                             g_yardCentrifugeObjIdx,
+                             g_yardCourseSide2FinalObjIdx,
+                             g_yardContainerGrandeObjIdx};
+    static_assert(sizeof slots / sizeof *slots == sizeof golden / sizeof *golden);
+    for (size_t k = 0; k < sizeof slots / sizeof *slots; k++) {
+        const PartRow r = at(slots[k]);
+        if (getenv("VELMORA_PRINT_GOLDEN"))
+            printf("{%d, %d, %d, %d, %d, 0x%04X, 0x%04X},\n", r.slot, r.type, r.x, r.y, r.z, r.yaw, r.pitch);
+        EXPECT_TRUE(r == golden[k]) << "landmark " << k << " (slot " << slots[k] << ") moved";
+    }
+    if (getenv("VELMORA_PRINT_GOLDEN")) printf("%zu parts, checksum 0x%08X\n", rows.size(), Fnv(rows));
+    EXPECT_EQ(rows.size(), (size_t)153);
+    EXPECT_EQ(Fnv(rows), 0x34F39252u);
+}
+
+// One changed tube letter leaves every earlier part where it was and moves every later one.
+TEST_F(YardCourse, OneChangedTubeLetterMovesEveryLaterPart)
+{
+    Build(3);
+    const std::vector<PartRow> before = CourseParts();
+    const int32_t first = g_yardAdvancedCourseTubeFirstObjIdx;
+    enum { CHANGED = 40 };
+    char saved[sizeof g_yardAdvancedCourseTubeRun];
+    memcpy(saved, g_yardAdvancedCourseTubeRun, sizeof saved);
+    g_yardAdvancedCourseTubeRun[CHANGED] = g_yardAdvancedCourseTubeRun[CHANGED] == 'U' ? 'D' : 'U';
+    TearDown();
+    SetUp();
+    Build(3);
+    const std::vector<PartRow> after = CourseParts();
+    memcpy(g_yardAdvancedCourseTubeRun, saved, sizeof saved);
+    ASSERT_EQ(before.size(), after.size());
+    int32_t moved = 0;
+    for (size_t k = 0; k < before.size(); k++) {
+        ASSERT_EQ(before[k].slot, after[k].slot);
+        const bool same = before[k].x == after[k].x && before[k].y == after[k].y && before[k].z == after[k].z;
+        // The changed tube itself still starts where it did; it turns what follows it.
+        if (before[k].slot <= first + CHANGED) {
+            EXPECT_TRUE(same) << "part at slot " << before[k].slot << " before the changed tube moved";
+        } else if (before[k].slot <= g_yardContainerGrandeObjIdx) {
+            EXPECT_FALSE(same) << "part at slot " << before[k].slot << " after the changed tube stayed";
+            moved++;
+        }
+    }
+    EXPECT_GT(moved, 40);
 }
 
 // Every part's inlet lies on the outlet of the part before it, so one changed turn moves every
