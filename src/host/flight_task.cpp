@@ -655,6 +655,10 @@ static void phase_entry(void)
             g_flightSettings.yard_challenge = chosen;
             g_flightSettings.yard_challenge_mode = chosen;
         }
+        // The course is built in the mode the pilot asked for; a record holding no mode (0-7)
+        // flies the first.
+        const int32_t mode = g_flightSettings.yard_challenge_mode;
+        g_yardChallengeMode = mode >= 0 && mode < 8 ? mode : 0;
     }
     g_flightTask.start_in_space = in_space;
     QorModernFlightTiming_BeginSession(player_count());

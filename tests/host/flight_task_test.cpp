@@ -483,6 +483,36 @@ TEST_F(FlightTask, ObstacleCourseRestartFliesTheChosenYardCraft)
     EXPECT_EQ(g_missionFlightGroups[0].craftType, 0);
 }
 
+// The demo data's course (melee 66) in mode 6: the course is built, the shuttle stays, and
+// Botrix waits on the smelting room as the racer's first target.
+TEST_F(FlightTask, TheDemoCourseKeepsItsShuttleAndPerchesBotrix)
+{
+    ASSERT_TRUE(UseDemoData());
+    velmora_test::ScriptedDialogs dialogs;
+    PutI32(LivePilot(), PILOT_OFFSET_CURRENT_MODE, 1);
+    PutI32(LivePilot(), PILOT_OFFSET_BATTLE_OFFSET, 6);
+    ASSERT_EQ(QorFlightTask_Init("~melee\\course1.vyx~ ~Session~ ~Bob~ 0 ~Game~ 0 1 pageflip fullscreen", nullptr), 1);
+    ASSERT_TRUE(StepUntil(QOR_FLIGHT_PHASE_FLIGHT)) << "phase " << g_flightTask.phase;
+    for (int frame = 0; frame < 30; ++frame) Step();
+    EXPECT_EQ(g_yardChallengeMode, 6);
+    ASSERT_NE(g_yardBotrixObjIdx, 0xFFFF) << "the mission's Botrix";
+    ASSERT_NE(g_yardShuttleObjIdx, 0xFFFF) << "the mission's shuttle";
+    EXPECT_EQ(g_objectTable[g_yardBotrixObjIdx].objectType, YARD_BOTRIX);
+    EXPECT_EQ(g_objectTable[g_yardShuttleObjIdx].objectType, YARD_SHUTTLE);
+    // The whole advanced course fits the training flight's slots, to the container at its end.
+    ASSERT_NE(g_yardContext.smeltingRoomSlot, 0xFFFF) << "the advanced course is built";
+    EXPECT_NE(g_yardCourseSide2FinalObjIdx, 0xFFFF);
+    EXPECT_NE(g_yardContainerGrandeObjIdx, 0xFFFF);
+    int32_t centre[3];
+    Yard_ObjectPointInWorld(g_yardContext.smeltingRoomSlot, YARD_POINT_CENTRE, centre);
+    EXPECT_EQ(g_objectTable[g_yardBotrixObjIdx].worldX, centre[0]) << "on its perch";
+    EXPECT_EQ(+g_players[0].target, g_yardBotrixObjIdx);
+    g_flightReturnToFrontendRequested = 1;
+    g_flightExitRequest = 1;
+    Fly(nullptr);
+    g_flightReturnToFrontendRequested = 0;
+}
+
 TEST_F(FlightTask, ResultsHandedBackToTheFrontEnd)
 {
     // A mission that starts in space skips the hangar; a leave request gives 2.

@@ -32,6 +32,7 @@ int OptDemo_Write(const std::string &root);
 int WriteShipListDemo(const std::string &root);
 int WritePlanDemo(const std::string &root);
 std::vector<uint8_t> DemoMission_Escort(int number);
+std::vector<uint8_t> DemoMission_Course(void);
 int WriteSoundDemo(const std::string &root);
 int WriteMusicDemo(const std::string &root);
 
@@ -113,11 +114,12 @@ int main(int argc, char **argv)
     }
     int ok = 1;
     ok &= formats::WriteText(root, "RESDATA.TXT", "");
-    // One line for each of object types 1 to 7, the demo's craft.
+    // One line for each of object types 1 to 7, the demo's craft, then the course's shuttle (type 50)
+    // and Botrix (type 209).
     ok &= formats::WriteText(root, "FLIGHTMODELS/SPACECRAFT0.LST",
                              "FlightModels\\DemoFighter.opt\r\nFlightModels\\Corsair.opt\r\nFlightModels\\Mule.opt\r\n"
                              "FlightModels\\Drum.opt\r\nFlightModels\\Bastion.opt\r\nFlightModels\\Marauder.opt\r\n"
-                             "FlightModels\\Warden.opt\r\n");
+                             "FlightModels\\Warden.opt\r\nFlightModels\\Shuttle.opt\r\nFlightModels\\Botrix.opt\r\n");
     // One line for each of the rubble models, object types 406 to 417.
     std::string equipment;
     for (int n = 1; n <= 12; ++n)
@@ -146,7 +148,7 @@ int main(int argc, char **argv)
     ok &= formats::WriteText(root, "FRONTRES/MEDALS/MEDALS.TXT", "8\r\n");
     // The obstacle course's list: the course is melee mission 66, whose last group the course takes.
     ok &= formats::WriteText(root, "MELEE/MISSION.LST", "[Demo course]\n66\ncourse1.vyx\nDemo course\n");
-    ok &= formats::WriteFile(root, "MELEE/COURSE1.VYX", formats::MissionDemo());
+    ok &= formats::WriteFile(root, "MELEE/COURSE1.VYX", DemoMission_Course());
     ok &= formats::WriteFile(root, "WAVE/FRONTEND/B1M1/N010101.WAV", short_tone());
     ok &= WriteFrontendArtDemo(root);
     ok &= WriteGameTextDemo(root);

@@ -309,3 +309,39 @@ std::vector<uint8_t> DemoMission_Escort(int number)
         description(number));
     return formats::MissionBytes(m);
 }
+
+// The obstacle course's mission (melee 66): the player's Alpha at the course's start, the shuttle
+// that takes Botrix home, and the last group, which the course takes for its own parts, holding
+// Botrix, whom modes 6 and 7 put on its perch. No raiders and no goals: the race is the mission.
+std::vector<uint8_t> DemoMission_Course(void)
+{
+    enum { CRAFT_SHUTTLE = 17, CRAFT_BOTRIX = 18 };  // object types 50 and 209 in the type data
+    formats::MissionFile m = formats::MissionEmpty(18);
+    PutText(m.header, 18, "Salvage yard");
+    std::vector<uint8_t> alpha = group(m, "Alpha", 1, 1, TEAM_FLEET);
+    Put8(alpha, 125, 1);
+    put_start(alpha, 0, 0, -20);
+    m.groups.push_back(alpha);
+    std::vector<uint8_t> shuttle = group(m, "Lifter", CRAFT_SHUTTLE, 1, TEAM_FLEET);
+    put_start(shuttle, 12, 0, -24);
+    put_order(shuttle, 0, ORDER_HOLD, 0, VARIABLE_GROUP, GROUP_ALPHA, VARIABLE_GROUP, GROUP_ALPHA);
+    m.groups.push_back(shuttle);
+    std::vector<uint8_t> yard = group(m, "Yard", CRAFT_BOTRIX, 1, TEAM_FLEET);
+    put_start(yard, -12, 0, -24);
+    put_order(yard, 0, ORDER_HOLD, 0, VARIABLE_GROUP, GROUP_ALPHA, VARIABLE_GROUP, GROUP_ALPHA);
+    m.groups.push_back(yard);
+    for (int t = 0; t < 2; ++t) {
+        m.goals[t] = {team_goal(m, CONDITION_UNUSED, 0, 0), team_goal(m, CONDITION_UNUSED, 0, 0),
+                      team_goal(m, CONDITION_UNUSED, 0, 0)};
+        std::vector<uint8_t> team = formats::MissionTeamRecord();
+        PutText(team, 0, t ? "Yard" : "Fleet");
+        m.teams[t] = team;
+    }
+    m.goalTexts.assign(m.groups.size() * 24, "");
+    m.globalGoalTexts.assign(840, "");
+    m.orderTexts.assign(m.groups.size() * 16, "");
+    m.orderTexts[0] = "Fly the course";
+    m.orderTexts[16] = "Wait for Botrix";
+    m.textTail = formats::MissionTextTail("The course is flown.", "The course is not flown.#Keep to the rings.");
+    return formats::MissionBytes(m);
+}

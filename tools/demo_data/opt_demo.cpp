@@ -1,8 +1,9 @@
 // The demo data's craft, built from primitives into OPT models: the Kestrel fighter, the Corsair
 // raider and the heavier Marauder, the Mule freighter, the Warden corvette with its turrets, the
-// Bastion station and the Drum container, twelve rubble pieces and the obstacle course's parts, each mesh with a
-// detailed and a coarse level of detail and a panel-line texture of its own colours; the fighter's cockpit is a frame
-// to look out of. Model axes: x to the right, y backwards (the nose points along -y), z up; one unit is one world unit.
+// Bastion station and the Drum container, the course's shuttle and Botrix, twelve rubble pieces and the obstacle
+// course's parts, each mesh with a detailed and a coarse level of detail and a panel-line texture of its own colours;
+// the fighter's cockpit is a frame to look out of. Model axes: x to the right, y backwards (the nose points along -y),
+// z up; one unit is one world unit.
 #include <math.h>
 #include <stdio.h>
 
@@ -443,6 +444,36 @@ Model container(void)
     return m;
 }
 
+// The course's shuttle (type 50): a blunt lifter with a cargo bay and two engines.
+Model shuttle(void)
+{
+    Model m = {{}, 9109, rgb565(200, 200, 190), rgb565(40, 160, 90), 220, 60000};
+    Mesh body = {1, {}, {}, {}, {}};
+    hull(body.faces, {0, 0, 0}, 900, 120, 110, 200, 160, 10);
+    box(body.faces, {0, 150, -90}, 300, 380, 120);  // the cargo bay under the hull
+    m.meshes.push_back(body);
+    Mesh engines = {6, {}, {}, {}, {}};
+    for (int side = -1; side <= 1; side += 2) {
+        cylinder(engines.faces, {side * 90.0f, 480, 0}, 1, 55, 160, 8);
+        engines.glows.push_back(glow({side * 90.0f, 565, 0}, 50, 120, 200, 255));
+    }
+    m.meshes.push_back(engines);
+    return m;
+}
+
+// Botrix (type 209), the robot the advanced course's last challenges carry: a squat body with a
+// head and two arms.
+Model botrix(void)
+{
+    Model m = {{}, 9110, rgb565(200, 170, 60), rgb565(40, 60, 200), 60, 20000};
+    Mesh body = {1, {}, {}, {}, {}};
+    box(body.faces, {0, 0, 0}, 60, 50, 70);
+    box(body.faces, {0, -10, 50}, 36, 30, 30);  // the head
+    for (int side = -1; side <= 1; side += 2) box(body.faces, {side * 40.0f, 0, 5}, 14, 14, 50);
+    m.meshes.push_back(body);
+    return m;
+}
+
 // Rubble piece n of twelve (object types 406-417), smallest first: a scorched, slightly tapered
 // block that a break-up draws in the broken hull's own texture. Across, along and up the sizes
 // keep the proportions 1 : 1.4 : 0.6, so the thin pieces fit a turret and the large ones only a
@@ -539,6 +570,8 @@ int OptDemo_Write(const std::string &root)
         {"WARDEN.OPT", corvette()},
         {"BASTION.OPT", station()},
         {"DRUM.OPT", container()},
+        {"SHUTTLE.OPT", shuttle()},
+        {"BOTRIX.OPT", botrix()},
         {"DEMOFIGHTERCOCKPIT.OPT", cockpit()},
         {"COMBATSIMCOCKPIT.OPT", cockpit()},
     };
