@@ -672,6 +672,10 @@ static void phase_entry(void)
         Hangar_SetupReadyScene();
     else
         Hangar_ClearSceneObjectCount();
+    // An obstacle course whose hangar could not be built starts in space, so its course is built
+    // now: only the launch from the hangar would build it otherwise.
+    if (!in_space && g_obstacleCourseModeActive && !Object_LiveSlot(g_launchRefObjIdx))
+        in_space = g_flightTask.start_in_space = 1;
     if (!in_space) {
         if (Hangar_BeginEnterCraft(65535) == 0) {
             Hangar_TakeReadyLoopRequest();

@@ -483,14 +483,16 @@ TEST_F(FlightTask, ObstacleCourseRestartFliesTheChosenYardCraft)
     EXPECT_EQ(g_missionFlightGroups[0].craftType, 0);
 }
 
-// The demo data's course (melee 66) in mode 6: the course is built, the shuttle stays, and
-// Botrix waits on the smelting room as the racer's first target.
+// The demo data's course (melee 66) in the pilot's mode 6: the course is built, the shuttle stays,
+// and Botrix waits on the smelting room as the racer's first target.
 TEST_F(FlightTask, TheDemoCourseKeepsItsShuttleAndPerchesBotrix)
 {
     ASSERT_TRUE(UseDemoData());
     velmora_test::ScriptedDialogs dialogs;
     PutI32(LivePilot(), PILOT_OFFSET_CURRENT_MODE, 1);
-    PutI32(LivePilot(), PILOT_OFFSET_BATTLE_OFFSET, 6);
+    // No mode asked for: the pilot's own, and the demo data has no hangar, so it starts in space.
+    PutI32(LivePilot(), PILOT_OFFSET_BATTLE_OFFSET, -1);
+    LivePilot()[PILOT_OFFSET_YARD_CHALLENGE_MODE] = 6;
     ASSERT_EQ(QorFlightTask_Init("~melee\\course1.vyx~ ~Session~ ~Bob~ 0 ~Game~ 0 1 pageflip fullscreen", nullptr), 1);
     ASSERT_TRUE(StepUntil(QOR_FLIGHT_PHASE_FLIGHT)) << "phase " << g_flightTask.phase;
     for (int frame = 0; frame < 30; ++frame) Step();

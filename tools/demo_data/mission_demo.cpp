@@ -320,7 +320,7 @@ std::vector<uint8_t> DemoMission_Course(void)
     PutText(m.header, 18, "Salvage yard");
     std::vector<uint8_t> alpha = group(m, "Alpha", 1, 1, TEAM_FLEET);
     Put8(alpha, 125, 1);
-    put_start(alpha, 0, 0, -20);
+    put_start(alpha, 0, 16, 0);  // behind the first ring, which stands at the origin
     m.groups.push_back(alpha);
     std::vector<uint8_t> shuttle = group(m, "Lifter", CRAFT_SHUTTLE, 1, TEAM_FLEET);
     put_start(shuttle, 12, 0, -24);
