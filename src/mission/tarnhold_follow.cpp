@@ -288,6 +288,12 @@ void Tarnhold_RemoveFollowChainSlot(int32_t index)
     close_gap(index);
 }
 
+// a + trunc((b - a) x g) for g in 0..1, without overflow for any pair of points a film may hold.
+static int32_t between(int32_t a, int32_t b, double g)
+{
+    return (int32_t)(uint32_t)((int64_t)a + (int64_t)((double)((int64_t)b - a) * g));
+}
+
 void Tarnhold_InterpolateFollowCraftOnPath(int32_t slot, const TarnholdPathPoint *u, const TarnholdPathPoint *v,
                                            int32_t d, int32_t index)
 {
@@ -296,9 +302,9 @@ void Tarnhold_InterpolateFollowCraftOnPath(int32_t slot, const TarnholdPathPoint
     double g = v->dt > 0 ? (double)d / (double)v->dt : 1.0;
     if (g > 1.0) g = 1.0;
     if (g < 0.0) g = 0.0;
-    o->worldX = u->x + (int32_t)((double)((int64_t)v->x - u->x) * g);
-    o->worldY = u->y + (int32_t)((double)((int64_t)v->y - u->y) * g);
-    o->worldZ = u->z + (int32_t)((double)((int64_t)v->z - u->z) * g);
+    o->worldX = between(u->x, v->x, g);
+    o->worldY = between(u->y, v->y, g);
+    o->worldZ = between(u->z, v->z, g);
     o->yaw = (uint16_t)(u->heading + (int32_t)(g * (double)(int16_t)(v->heading - u->heading)));
     o->pitch = (uint16_t)(u->pitch + (int32_t)(g * (double)(int16_t)(v->pitch - u->pitch)));
     o->roll = (uint16_t)(u->roll + (int32_t)(g * (double)(int16_t)(v->roll - u->roll)));
@@ -360,6 +366,7 @@ static int32_t next_lag(int32_t lag, int32_t spacing, int32_t ticks)
 {
     double r = (double)lag / (double)(spacing > 0 ? spacing : 1);
     if (r > 8.0) r = 8.0;
+    if (r < 0.0) r = 0.0;  // a negative lag (only a film's) simply grows
     int32_t l = lag + ticks - (int32_t)((double)ticks * r);
     if (l < 0) l = 0;
     if (ticks > LONG_FRAME) l += ticks;

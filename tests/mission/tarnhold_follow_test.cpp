@@ -256,7 +256,7 @@ TEST_F(Follow, TheFollowerSitsBetweenThePointsItsLagFallsBetween)
     candidate(2, 0, 0, 0);
     const struct {
         int32_t lag;
-        int zero_dt;  // the newest point's dt is 0
+        int newest;  // 1: the newest point's dt is 0; 2: the newest point turned back to 0xE000
         int32_t x;
         uint16_t heading;
         const char *what;
@@ -266,10 +266,12 @@ TEST_F(Follow, TheFollowerSitsBetweenThePointsItsLagFallsBetween)
         {305, 0, 7250, 0xB800, "a quarter past the fourth point"},
         {10000, 0, -19000, (uint16_t)(0x1000 - 0x2000 * 29), "beyond the recorded time: on the oldest"},
         {20, 1, 10000, 0x1000, "a point of dt 0 puts it on the newer point"},
+        {80, 2, 9500, 0xE800, "the heading turning back"},
     };
     for (const auto &k : cases) {
         lay_path(7, 30);
-        if (k.zero_dt) g_tarnholdPathHistory.points[6].dt = 0;
+        if (k.newest == 1) g_tarnholdPathHistory.points[6].dt = 0;
+        if (k.newest == 2) g_tarnholdPathHistory.points[6].heading = 0xE000;
         ASSERT_EQ(join(2), 0);
         mobiles[2].speed = 55, mobiles[2].moveDirDirty = mobiles[2].orientDirty = 0;
         g_tarnholdFollowChainSlots[0].lag = k.lag;
@@ -282,6 +284,17 @@ TEST_F(Follow, TheFollowerSitsBetweenThePointsItsLagFallsBetween)
         EXPECT_EQ(mobiles[2].moveDirDirty + mobiles[2].orientDirty, 2) << k.what;
         Tarnhold_RemoveFollowChainSlot(0);
     }
+}
+
+TEST_F(Follow, PointsFarApartAreInterpolatedWithoutOverflow)
+{
+    candidate(2, 0, 0, 0);
+    TarnholdPathPoint u = {}, v = {};
+    u.x = -2000000000, v.x = 2000000000, v.dt = 100;
+    u.y = 2000000000, v.y = -2000000000;
+    Tarnhold_InterpolateFollowCraftOnPath(2, &u, &v, 75, -1);
+    EXPECT_EQ(table[2].worldX, 1000000000);
+    EXPECT_EQ(table[2].worldY, -1000000000);
 }
 
 TEST_F(Follow, BehindAStandingLeaderTheFollowersCloseUpAndStop)
@@ -477,11 +490,12 @@ TEST_F(Follow, ACraftOutsideTheChainHeadsForTheTailAndJoinsWithinEightHundred)
     EXPECT_EQ(+crafts[2].state, 9);
     EXPECT_EQ(chain_slot_of(2), -1);
     table[2].worldX = 790;
+    g_tarnholdTunnelTimer += 30;
     ride(2);
     ASSERT_EQ(chain_slot_of(2), 0);
     EXPECT_EQ(+crafts[2].state, 0);
-    // Joined with the whole recorded time (29 x 50), then the frame's catch-up.
-    EXPECT_EQ(g_tarnholdFollowChainSlots[0].lag, 29 * 50 + 8 - 64);
+    // Joined with the whole recorded time (29 x 50 and 30 since), then the frame's catch-up.
+    EXPECT_EQ(g_tarnholdFollowChainSlots[0].lag, 30 + 29 * 50 + 8 - 64);
     // A full chain takes no eleventh craft.
     for (int32_t k = 1; k < 10; ++k) {
         candidate(2 + k, 0, 0, 0);
