@@ -1,6 +1,7 @@
 // The battle station: the scripted mission (kind 5) that flies the player through the station's
-// tunnel. Its segment sets, scripted objects, the window of live segments around the player and
-// the tunnel's frame step; the main laser of a region and the hits on the station's objects.
+// tunnel. Its segment sets, scripted objects, the window of live segments around the player, the
+// tunnel's frame step and the chain of craft following the player's path; the main laser of a
+// region and the hits on the station's objects.
 #pragma once
 
 #include <stddef.h>
