@@ -644,8 +644,6 @@ void Mission_CreateBackdrops(void)
 
 float g_tarnholdTunnelBillboardScale;
 
-void Tarnhold_UpdateFollowOverrideCraft(int32_t) {}
-
 void Tarnhold_ResetLaserRegions(void)
 {
     for (TarnholdLaserRegion &l : g_tarnholdTunnelLaserRegions) {

@@ -1116,19 +1116,14 @@ void Tarnhold_UpdateTunnelExitSegment(int32_t j, int32_t w, int32_t)
 
 // ---------------------------------------------------------------- what the later parts build
 
-// Callbacks 2-8: the accelerator chamber, the follow chain, the containers, the focus chamber,
-// the reactor and the laser chamber; nothing until those parts of the station are built.
+// Callbacks 2, 3 and 5-8: the accelerator chamber, the containers, the focus chamber, the
+// reactor and the laser chamber; nothing until those parts of the station are built.
 void Tarnhold_ClearAccelChamberContainersAtSegment(int32_t, int32_t, int32_t) {}
 void Tarnhold_UpdateAccelChamberSegment(int32_t, int32_t, int32_t) {}
-void Tarnhold_EnableFollowOverrideAtSegment(int32_t, int32_t, int32_t) {}
 void Tarnhold_UpdateContainerCollisions(int32_t, int32_t, int32_t) {}
 void Tarnhold_ActivateTripodGunsNearFocusChamber(int32_t, int32_t, int32_t) {}
 void Tarnhold_UpdateReactorCylinderAndFollowMode(int32_t, int32_t, int32_t) {}
 void Tarnhold_UpdateLaserChamberFiring(int32_t, int32_t, int32_t) {}
-// Does nothing until the follow chain is built.
-void Tarnhold_InitFollowOverrideState(void) {}
-// Does nothing until the follow chain is built.
-void Tarnhold_PositionPlayerAndFollowersAtStart(void) {}
 // Does nothing until the accelerator chamber is built.
 void Tarnhold_InitAccelChamberState(void) {}
 // Does nothing until the accelerator chamber is built.
@@ -1140,8 +1135,6 @@ void Tarnhold_InitReactorAssaultState(void)
 }
 // Does nothing until the laser chamber is built.
 void Tarnhold_InitLaserChamber(void) {}
-// Does nothing until the follow chain is built.
-void TarnholdTunnel_RecordLeaderPath(void) {}
 // Does nothing until the laser chamber's power source is built.
 void Tarnhold_SpawnLaserPowerSourceObject(void) {}
 // Does nothing until the reactor's destruction sequence is built.
@@ -1186,6 +1179,7 @@ void Tarnhold_ResetState(void)
     g_tarnholdEntranceProximityArmed = 0;
     g_tarnholdReactorDestructionTimer = 0;
     for (TarnholdScriptedObjectDef *r = g_tarnholdScriptedObjectDefs; r->objectType; ++r) r->objectSlot = -1;
+    Tarnhold_ResetFollowState();
     g_tarnholdActive = 0;
 }
 

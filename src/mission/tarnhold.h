@@ -1,6 +1,7 @@
 // The battle station: the scripted mission (kind 5) that flies the player through the station's
-// tunnel. Its segment sets, scripted objects, the window of live segments around the player and
-// the tunnel's frame step; the main laser of a region and the hits on the station's objects.
+// tunnel. Its segment sets, scripted objects, the window of live segments around the player, the
+// tunnel's frame step and the chain of craft following the player's path; the main laser of a
+// region and the hits on the station's objects.
 #pragma once
 
 #include <stddef.h>
@@ -56,9 +57,6 @@ void Tarnhold_FireLaserAtTarget(void);
 // The live target and beam of a region's shot, or null once either slot holds something else.
 ObjectSlot *Tarnhold_LaserTarget(const TarnholdLaserRegion *laser);
 ObjectSlot *Tarnhold_LaserBeam(const TarnholdLaserRegion *laser);
-// The battle station's follow rules for a craft under a player's follow override. Does nothing
-// until the battle-station mission's follow rules are built.
-void Tarnhold_UpdateFollowOverrideCraft(int32_t slot);
 
 // ---- The battle station's tunnel: segments, scripted objects and hits on them ----
 // Every slot and index below stays none (0xFFFF, an empty set, timer 0) outside the station's
@@ -289,6 +287,7 @@ void Tarnhold_SpawnSegmentChildObject(TarnholdSegmentChild *children, int32_t in
 void Tarnhold_UpdateEntranceSegment(int32_t j, int32_t w, int32_t count);
 void Tarnhold_ClearAccelChamberContainersAtSegment(int32_t j, int32_t w, int32_t count);
 void Tarnhold_UpdateAccelChamberSegment(int32_t j, int32_t w, int32_t count);
+// 4: in the player's own segment, when no pass is pending, every candidate into follow override.
 void Tarnhold_EnableFollowOverrideAtSegment(int32_t j, int32_t w, int32_t count);
 void Tarnhold_UpdateContainerCollisions(int32_t j, int32_t w, int32_t count);
 void Tarnhold_ActivateTripodGunsNearFocusChamber(int32_t j, int32_t w, int32_t count);
@@ -296,15 +295,91 @@ void Tarnhold_UpdateReactorCylinderAndFollowMode(int32_t j, int32_t w, int32_t c
 void Tarnhold_UpdateLaserChamberFiring(int32_t j, int32_t w, int32_t count);
 void Tarnhold_UpdateTunnelExitSegment(int32_t j, int32_t w, int32_t count);
 
-// The set-up steps, path recording, power source and reactor sequence of the follow chain, the
-// chambers and the reactor assault. Each does nothing until its part of the station is built.
+// ---- the follow chain ----
+// Inside the tunnel the other fighters ride the path the leader (the local player's craft) has
+// flown, one behind the other, each a number of ticks behind its predecessor; a follower of
+// another team fires at the craft ahead. A candidate is a live object of genus 0 or 1 in the
+// active region's slots up to the end of its craft range, other than the leader.
+enum { TARNHOLD_PATH_POINTS = 30, TARNHOLD_FOLLOW_SLOTS = 10 };
+
+// One recorded point of the leader's path. Films store the points and slots byte for byte.
+struct TarnholdPathPoint {
+    int32_t x, y, z;
+    uint16_t heading, pitch, roll;
+    uint16_t speed;  // the leader's speed when recorded
+    int32_t dt;      // ticks since the previous recording
+};
+static_assert(sizeof(TarnholdPathPoint) == 24 && offsetof(TarnholdPathPoint, dt) == 20, "path point layout");
+
+// A ring: the newest point is the one before writeIndex, the oldest the one at it.
+struct TarnholdPathHistory {
+    int32_t writeIndex;      // 0-29
+    int32_t lastRecordTime;  // tunnel timer
+    TarnholdPathPoint points[TARNHOLD_PATH_POINTS];
+};
+static_assert(sizeof(TarnholdPathHistory) == 728, "path history layout");
+
+// A chain slot; slot 0 rides directly behind the leader.
+struct TarnholdFollowSlot {
+    int32_t objectSlot;    // 0xFFFF empty
+    uint16_t signature;    // the object's signature when it joined
+    uint16_t work;         // the speed interpolated last; read nowhere
+    int32_t lag;           // ticks behind the leader along the path
+    int32_t spacing;       // the lag wanted
+    int32_t releaseTimer;  // 0 none, else ticks until the follower is let go
+};
+static_assert(sizeof(TarnholdFollowSlot) == 20 && offsetof(TarnholdFollowSlot, lag) == 8, "follow slot layout");
+
+extern TarnholdPathHistory g_tarnholdPathHistory;
+extern TarnholdFollowSlot g_tarnholdFollowChainSlots[TARNHOLD_FOLLOW_SLOTS];
+extern int32_t g_tarnholdFollowLeaderObjIdx, g_tarnholdFollowLeaderObjectType;
+extern int32_t g_tarnholdFollowLeaderExtentX4;      // the leader type's size x 4
+extern int32_t g_tarnholdFollowBaseDesiredSpacing;  // 30 x difficulty + 110
+extern int32_t g_tarnholdFollowChainLastValidateTime;
+// 1 after the candidates were put into follow override, 0 after the refresh that ends the pass.
+extern int32_t g_tarnholdFollowRefreshPending;
+
+// Path, chain and leader as before any mission: an empty ring, every slot empty, no leader.
+void Tarnhold_ResetFollowState(void);
+// Set-up: the ring prefilled as a straight line behind the origin along -Y, the chain empty,
+// every candidate put into follow override with the local player.
 void Tarnhold_InitFollowOverrideState(void);
+// Set-up: the player 35,000 back at 3.3 x its maximum speed in scripted flight, the candidates
+// 3,000 apart behind it.
 void Tarnhold_PositionPlayerAndFollowersAtStart(void);
+// The follow manoeuvre's step for one craft. A craft not in the chain turns at the path's tail
+// and joins the chain within 800 of it, and then rides in the same call; while no override pass
+// is pending (after the refresh) a craft outside the chain is left to its own flight, so a
+// released follower is not pulled back to the tail before its plan changes. Firing needs the
+// craft to be the one the AI is running (g_paiContext).
+void Tarnhold_UpdateFollowOverrideCraft(int32_t slot);
+// Puts the craft into the first empty slot at the tail of the path; the slot, or -1 when the
+// chain is full or the craft is not live.
+int32_t Tarnhold_AddFollowChainSlot(int32_t slot);
+// Lets the slot's craft go (speed 80) and closes the gap; slot 9 ends empty.
+void Tarnhold_RemoveFollowChainSlot(int32_t index);
+// The slot's spacing (adding up along the chain) and its craft's target: none behind a craft of
+// its own team, else the craft ahead, fired at first after 2,000 ticks.
+void Tarnhold_UpdateFollowChainSlot(int32_t index);
+// Puts the craft d ticks past the older point u toward the newer point v. A point with dt 0 or
+// less, or d beyond it, puts the craft on v: it never runs ahead of the newest point.
+void Tarnhold_InterpolateFollowCraftOnPath(int32_t slot, const TarnholdPathPoint *u, const TarnholdPathPoint *v,
+                                           int32_t d, int32_t index);
+// Within 999 of the craft ahead, the follower of slot b gives way along up, side, -up or -side
+// (b mod 4) by a third or a half of the overlap.
+void Tarnhold_ApplyFollowSeparationOffset(int32_t slot, int32_t index);
+// Ends a pending pass: every chain slot is released after its lag (at least one tick), every
+// other candidate leaves the follow plan.
+void Tarnhold_RefreshFollowOverrideCandidates(void);
+// Path recording and the chain check of the tunnel step.
+void TarnholdTunnel_RecordLeaderPath(void);
+
+// The set-up steps, power source and reactor sequence of the chambers and the reactor assault.
+// Each does nothing until its part of the station is built.
 void Tarnhold_InitAccelChamberState(void);
 void Tarnhold_InitZeroGVoidtrooperWaypoints(void);
 void Tarnhold_InitReactorAssaultState(void);
 void Tarnhold_InitLaserChamber(void);
-void TarnholdTunnel_RecordLeaderPath(void);
 void Tarnhold_SpawnLaserPowerSourceObject(void);
 void TarnholdTunnel_UpdateReactorDestructionSequence(int32_t w);
 void Tarnhold_UpdateLoopingObjectSfxVolume(int32_t channel, int32_t slot, int32_t volume);

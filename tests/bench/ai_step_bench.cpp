@@ -10,7 +10,7 @@
 #include "ai/pai.h"
 #include "ai/paifight.h"
 #include "ai/paiman.h"
-#include "fuzz/fuzz_files.h"
+#include "bench/bench_plans.h"
 
 #define FLIGHT_WORLD_NO_GTEST
 #include "support/flight_world.h"
@@ -23,20 +23,12 @@ enum { SLOTS = 512, GROUPS = 4 };
 
 void load_plans()
 {
-    static int loaded;
-    if (loaded) return;
-    std::string text;
-    for (int i = 0; i < PAI_BUILTIN_PLANS; i++)
-        text += std::string(g_builtinPlanNameTable[i]) +
-                " NULLTARGET ATTACKMANR SCANFORTARGETORDR nullpln FIGHTERSHOOTORDR nullpln GUNNEROFFENSEORDR nullpln"
-                " GUNNERSELFDEFENSEORDR nullpln UNDERATTACKORDR nullpln AVOIDHITORDR nullpln STILLATTACKORDR nullpln"
-                " BREAKOFFORDR nullpln ABORTMISSIONORDR nullpln STOPGOHOMEORDR nullpln COMPLETEGOHOMEORDR nullpln"
-                " COMMANDFROMPLAYERORDR nullpln INSPECTEDORDR nullpln UPDATECOURSEORDR nullpln NULLORDR\n";
-    text += "*\n";
-    const std::string root = FuzzGameFolder() + "/";
-    FuzzWriteFile(root + "benchai.pln", (const uint8_t *)text.data(), text.size());
-    loaded = pai_loadplans("benchai");
-    pai_cacheBuiltinPlanIds();
+    BenchLoadBuiltinPlans(
+        "benchai",
+        "NULLTARGET ATTACKMANR SCANFORTARGETORDR nullpln FIGHTERSHOOTORDR nullpln GUNNEROFFENSEORDR nullpln"
+        " GUNNERSELFDEFENSEORDR nullpln UNDERATTACKORDR nullpln AVOIDHITORDR nullpln STILLATTACKORDR nullpln"
+        " BREAKOFFORDR nullpln ABORTMISSIONORDR nullpln STOPGOHOMEORDR nullpln COMPLETEGOHOMEORDR nullpln"
+        " COMMANDFROMPLAYERORDR nullpln INSPECTEDORDR nullpln UPDATECOURSEORDR nullpln NULLORDR");
 }
 
 // Two sides of craft; every fourth one a gunship with two turrets and a launcher.

@@ -1,15 +1,22 @@
 // The battle station's tunnel: the frame that switches sets at set 0's link (every child of the
 // window removed and respawned), and the set-up whose layout never comes in order, so that it
 // is built again up to its limit. Compare instruction counts with a plain flight step
-// (bench_flight_step_bench) under callgrind.
+// (bench_flight_step_bench) under callgrind. The follow chain's frame with ten followers and a
+// full ring reports its instructions per follower beside one AI step of a free craft.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <string>
 
+#include "ai/pai.h"
+#include "ai/paiman.h"
 #include "bench/bench_models.h"
+#include "bench/bench_plans.h"
 #include "gamedata/model/model_mesh.h"
 #include "host/runtime/random.h"
+#include "host/runtime/trig2.h"
 #include "mission/tarnhold.h"
+#include "support/instruction_counter.h"
 
 #define FLIGHT_WORLD_NO_GTEST
 #include "support/flight_world.h"
@@ -121,5 +128,91 @@ void BM_SetUpWithForcedRegeneration(benchmark::State &state)
     }
 }
 BENCHMARK(BM_SetUpWithForcedRegeneration);
+
+enum { FOLLOWERS = 10, FREE_CRAFT = 20 };
+
+// The leader in slot 0 flies a curve until the ring is full; ten followers of both teams ride in
+// the chain close behind one another, and a free craft of the other side waits for its step.
+void open_follow_chain()
+{
+    open_world(64);
+    BenchLoadBuiltinPlans("benchfollow",
+                          "NULLTARGET ATTACKMANR SCANFORTARGETORDR nullpln FIGHTERSHOOTORDR nullpln NULLORDR");
+    Tarnhold_ResetState();
+    for (int32_t g = 0; g < 2; ++g) mission_group(g, 1, (uint8_t)g);
+    g_missionTeams[0].relation[1] = g_missionTeams[1].relation[0] = 0;
+    g_modelTypeTable[4].value = 500;
+    g_flightDifficulty = 1;
+    ai_craft(0, g_builtinPlanIdByNameIndex[1]);
+    table[0].ownerPlayer = 0;
+    g_players[0].craftSlot = 0;
+    g_localPlayer = 0;
+    g_tarnholdPlayerObjIdx = 0;
+    Tarnhold_InitFollowOverrideState();
+    const uint8_t follow = pai_findplanbyname("tarnholdfollowpln");
+    for (int32_t s = 1; s <= FOLLOWERS + 1; ++s) {
+        const int32_t slot = s == FOLLOWERS + 1 ? FREE_CRAFT : s;
+        CraftRecord *c = ai_craft(slot, slot == FREE_CRAFT ? g_builtinPlanIdByNameIndex[69] : follow);
+        table[slot].flightGroup = (uint8_t)(s % 2);
+        mobiles[slot].team = (uint8_t)(s % 2);
+        c->systemFlags = c->systemFlagsWorking = 0x3FF;
+        c->hullStrength = 100;
+        c->ignoredTarget = -1, c->lastAttacker = -1, c->lastHitBySlot = OBJECT_SLOT_NONE;
+        c->modelDefIndex = 0xFFFF;
+        c->carriedObject = c->linkParent = c->linkNext = OBJECT_SLOT_NONE;
+        if (slot != FREE_CRAFT) Tarnhold_AddFollowChainSlot(slot);
+    }
+    g_elapsedTicks = 8;
+    for (int32_t f = 0; f < 2000; ++f) {
+        table[0].worldX += trig2_sinedwordmult(300, (uint16_t)(f * 97));
+        table[0].worldY += 600;
+        table[0].yaw = (uint16_t)(f * 97);
+        g_tarnholdTunnelTimer += 8;
+        TarnholdTunnel_RecordLeaderPath();
+    }
+    for (int32_t b = 0; b < FOLLOWERS; ++b) g_tarnholdFollowChainSlots[b].lag = g_tarnholdFollowChainSlots[b].spacing;
+}
+
+void BM_FollowChainFrame(benchmark::State &state)
+{
+    open_follow_chain();
+    velmora_test::InstructionCounter counter;
+    int64_t chain = 0, free_step = 0, frames = 0;
+    double chain_ns = 0, free_ns = 0;  // where the machine has no instruction counter
+    using clock = std::chrono::steady_clock;
+    for (auto _ : state) {
+        const clock::time_point t0 = clock::now();
+        counter.start();
+        g_tarnholdTunnelTimer += 8;
+        TarnholdTunnel_RecordLeaderPath();
+        for (int32_t s = 1; s <= FOLLOWERS; ++s) {
+            pai_setupcraftcontext(s);
+            paiman_tarnholdfollowmaneuver();
+        }
+        chain += counter.stop();
+        const clock::time_point t1 = clock::now();
+        state.PauseTiming();
+        for (int32_t s = 1; s <= FOLLOWERS; ++s) crafts[s].ai.thinkCountdown = 1 << 30;  // only the free craft thinks
+        crafts[FREE_CRAFT].ai.thinkCountdown = 0;
+        crafts[FREE_CRAFT].ai.target = OBJECT_SLOT_NONE;
+        const clock::time_point t2 = clock::now();
+        counter.start();
+        pai_UpdateAllCraftAI();
+        free_step += counter.stop();
+        const clock::time_point t3 = clock::now();
+        chain_ns += std::chrono::duration<double, std::nano>(t1 - t0).count();
+        free_ns += std::chrono::duration<double, std::nano>(t3 - t2).count();
+        state.ResumeTiming();
+        ++frames;
+    }
+    const int64_t n = frames ? frames : 1;
+    state.counters["instructions_per_follower"] = (double)chain / (double)n / (double)FOLLOWERS;
+    state.counters["instructions_free_craft_ai_step"] = (double)free_step / (double)n;
+    state.counters["ns_per_follower"] = chain_ns / (double)n / (double)FOLLOWERS;
+    state.counters["ns_free_craft_ai_step"] = free_ns / (double)n;
+    Tarnhold_ResetState();
+    reset_globals();
+}
+BENCHMARK(BM_FollowChainFrame);
 
 }  // namespace

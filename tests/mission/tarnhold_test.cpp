@@ -523,6 +523,7 @@ TEST_F(Station, TheEntranceCameraSwingsIntoTheCockpit)
 TEST_F(Station, EntranceAndExitEndTheMissionOnlyFromInside)
 {
     start();
+    table[PLAYER].worldY = 0;  // flown up to the entrance from the start 35,000 back
     g_flightMissionEndPending = 0;
     TarnholdTunnel_Update();
     EXPECT_EQ(g_flightMissionEndPending, 0) << "at the entrance, not yet armed";
@@ -545,6 +546,21 @@ TEST_F(Station, EntranceAndExitEndTheMissionOnlyFromInside)
     EXPECT_EQ(g_flightMissionEndPending, 0) << "near it but in another segment";
     Tarnhold_UpdateTunnelExitSegment(k, k, 5);
     EXPECT_EQ(g_flightMissionEndPending, 1);
+}
+
+TEST_F(Station, TheSetUpStartsTheFollowChainAndTheStepRecordsTheLeader)
+{
+    start();
+    EXPECT_EQ(g_tarnholdFollowLeaderObjIdx, PLAYER);
+    EXPECT_EQ(g_tarnholdFollowRefreshPending, 1);
+    EXPECT_EQ(g_tarnholdPathHistory.points[29].y, -500);
+    EXPECT_EQ(table[PLAYER].worldY, -35000) << "placed at the start";
+    EXPECT_EQ(+crafts[PLAYER].state, 9);
+    g_elapsedTicks = 60;
+    TarnholdTunnel_Update();
+    EXPECT_EQ(g_tarnholdPathHistory.writeIndex, 1) << "the tunnel step records the leader";
+    EXPECT_EQ(g_tarnholdPathHistory.points[0].y, -35000);
+    EXPECT_EQ(g_tarnholdPathHistory.points[0].dt, 60);
 }
 
 TEST_F(Station, ScriptedObjectsSitOnTheirParentsPoints)
