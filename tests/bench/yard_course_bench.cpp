@@ -1,0 +1,147 @@
+// The obstacle course on its full advanced course with eight racers: the pair hook (every racer
+// against every course part, as the proximity sweep asks it), the draw hook (every slot, as the
+// object pass asks it) and the race over a 450-step re-simulation restored from a saved record.
+// Compare instruction counts with a plain flight step (bench_flight_step_bench) under callgrind.
+#include <benchmark/benchmark.h>
+#include <string.h>
+
+#include <string>
+
+#include "bench/bench_models.h"
+#include "flight/fe_disk_io.h"
+#include "gamedata/model/model_bounds.h"
+#include "gamedata/model/model_def.h"
+#include "hangar/yard.h"
+#include "host/runtime/random.h"
+
+#define FLIGHT_WORLD_NO_GTEST
+#include "support/flight_world.h"
+
+using namespace flight_world;
+
+namespace {
+
+enum { SLOTS = 512, RACERS = 8, PART_HALF = 500, COURSE_GENUS = 18, STEPS = 450 };
+
+// A part 1,000 long with its inlet, outlet, side and centre points and nine marker points, loaded
+// once and shared by every course type.
+int32_t part_model(void)
+{
+    static int32_t handle;
+    if (handle) return handle;
+    formats::OptWriter w;
+    const float h = PART_HALF;
+    OptMeshDescriptor d = {};
+    d.mesh_type = 1;
+    for (int k = 0; k < 3; k++) d.bounds_min[k] = -h, d.bounds_max[k] = h;
+    const int root = OptAddGroup(w, OPT_NODE_GROUP, "");
+    OptAddChild(w, root, OptAddMeshDescriptor(w, d));
+    OptAddChild(w, root, OptAddMeshVertices(w, {-h, -h, -h, h, h, h}));
+    const OptHardpoint points[] = {{25, 0, 0, -h}, {32, 0, 0, h}, {26, 300, 0, 0}, {27, 0, 0, 0}};
+    for (const OptHardpoint &p : points) OptAddChild(w, root, OptAddHardpoint(w, p));
+    for (int k = 0; k < 9; k++)
+        OptAddChild(w, root, OptAddHardpoint(w, OptHardpoint{21, (float)(-400 + 100 * k), 0, (float)(50 * k)}));
+    w.roots.push_back(root);
+    const std::vector<uint8_t> bytes = formats::OptWrite(w);
+    FuzzWriteFile(FuzzGameFolder() + "/course_part.opt", bytes.data(), bytes.size());
+    return handle = OptModel_LoadHandle("course_part.opt");
+}
+
+// Mode 4's course for eight racers, each in its own craft at the start.
+void open_course(void)
+{
+    open_world(SLOTS);
+    for (int32_t s = 0; s < SLOTS; s++) give_craft(s);
+    Mission_SetActiveRegionObjectRanges(0);
+    memset(g_modelTypeTable, 0, sizeof g_modelTypeTable);
+    memset(g_loadedModels, 0, sizeof g_loadedModels);
+    memset(g_modelDefs, 0, sizeof g_modelDefs);
+    ModelBounds_ClearCache();
+    const int32_t h = part_model();
+    for (int32_t t = YARD_CHUTE_MOUTH; t <= YARD_MOLTEN_BLOCK; t++) {
+        g_loadedModels[t] = (uint16_t)h;
+        ModelTypeEntry *e = &g_modelTypeTable[t];
+        e->kind_flags = MODEL_KIND_OPT;
+        e->type_class = COURSE_GENUS;
+        e->model_def = (uint16_t)(100 + t % 130);
+        FeDiskIo_BuildModelDef(e->model_def, t);
+    }
+    g_missionHeader.flightGroupCount = 2;
+    for (int32_t p = 0; p < RACERS; p++) {
+        place(p, 1, 0, 0, 0, 0)->ownerPlayer = (int8_t)p;
+        give_mobile(p)->containingObject = 0xFFFF;
+        table[p].mobileObject->craft = &crafts[p];
+        crafts[p].systemFlagsWorking = 0xFFFF;
+        g_players[p].craftSlot = p;
+        g_players[p].craftSignature = table[p].signature;
+        g_players[p].participation = 1;
+    }
+    g_localPlayer = 0;
+    g_flightPlayerCount = RACERS;
+    g_yardChallengeMode = 4;
+    Math_SeedRandom(77);
+    Yard_InitChallengeScene();
+    g_yardContext.startCountdown = 0;
+}
+
+// The parts of the built course; a benchmark over a course that did not build reports an error.
+int32_t course_parts(benchmark::State &state)
+{
+    int32_t n = 0;
+    for (int32_t s = RACERS; s < SLOTS; s++) n += table[s].objectType >= YARD_CHUTE_MOUTH;
+    if (g_yardContainerGrandeObjIdx == 0xFFFF) state.SkipWithError("the advanced course did not build");
+    state.counters["parts"] = n;
+    return n;
+}
+
+void BM_PairHookEightRacersFullCourse(benchmark::State &state)
+{
+    open_course();
+    course_parts(state);
+    int32_t suppressed = 0;
+    for (auto _ : state)
+        for (int32_t p = 0; p < RACERS; p++)
+            for (int32_t s = RACERS; s < SLOTS; s++)
+                if (table[s].objectType) suppressed += Yard_ShouldSuppressProximityPair(p, s);
+    benchmark::DoNotOptimize(suppressed);
+}
+BENCHMARK(BM_PairHookEightRacersFullCourse);
+
+void BM_DrawHookFullCourse(benchmark::State &state)
+{
+    open_course();
+    course_parts(state);
+    int32_t drawn = 0;
+    for (auto _ : state)
+        for (int32_t s = 0; s < SLOTS; s++)
+            if (table[s].objectType) drawn += Yard_ShouldRenderChallengeObject(s);
+    benchmark::DoNotOptimize(drawn);
+}
+BENCHMARK(BM_DrawHookFullCourse);
+
+// A rollback's worth of race steps: the record and the random state put back, then 450 steps with
+// the side effects suppressed, each racer moving through its side's rings.
+void BM_RaceOver450StepResimulation(benchmark::State &state)
+{
+    open_course();
+    course_parts(state);
+    const YardContext saved = g_yardContext;
+    const uint32_t seed = GameRand_GetPrimarySeed(), seed2 = GameRand_GetSecondarySeed();
+    g_flightSimSideEffectsSuppressed = 1;
+    for (auto _ : state) {
+        g_yardContext = saved;
+        Math_SeedRandom(seed);
+        GameRand_SetSecondarySeed(seed2);
+        for (int32_t k = 0; k < STEPS; k++) {
+            for (int32_t p = 0; p < RACERS; p++)
+                table[p].mobileObject->containingObject =
+                    g_yardContext.checkpoints[p & 1][(k / 15 + p) % 30].objectSlot;
+            Yard_UpdateChallengeTick(8);
+        }
+    }
+    g_flightSimSideEffectsSuppressed = 0;
+    benchmark::DoNotOptimize(g_yardContext.players[0].checkpointsRemaining);
+}
+BENCHMARK(BM_RaceOver450StepResimulation);
+
+}  // namespace
