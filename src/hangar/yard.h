@@ -157,6 +157,8 @@ extern int32_t g_yardAdvancedCourseTubeFirstObjIdx, g_yardAdvancedCourseTubeLast
 // The advanced course's tubes by letter (N straight, U up, D down, L left, R right); each tube
 // turns every part after it, so the letters fix the whole course's far end.
 enum { YARD_ADVANCED_TUBES = 81 };
+// A launcher ring's launcher mesh (2 hit points at creation; shot out at 0).
+enum { YARD_LAUNCHER_MESH = 4 };
 extern char g_yardAdvancedCourseTubeRun[YARD_ADVANCED_TUBES + 1];
 extern int32_t g_yardCourseSide1FinalObjIdx, g_yardCourseSide2FinalObjIdx;
 // Mode 2: the distance across the asteroid from each side's last ring to the other's first.

@@ -415,19 +415,20 @@ static void step_checkpoint(int32_t *index, int32_t *side, int back)
     }
 }
 
-static void destroy_launcher_for(int32_t player, ObjectSlot *c, int32_t n, int32_t u, int back)
+// The shot-ring bonus. Read as a condition: the first launcher ring among the ring passed and up
+// to four behind it pays when its launcher mesh is shot out (hit points 0) and this player has a
+// damage share on it, which the collision code gives the players whose fire hit it.
+static void pay_shot_ring_bonus(int32_t player, ObjectSlot *c, int32_t n, int32_t u, int back)
 {
-    // The ring passed and up to four behind it: the first launcher ring pays its bonus.
     int32_t i = n, s = u;
     for (int k = 0; k < 5; k++) {
         const int32_t slot = checkpoint_object(i, s);
         ObjectSlot *o = Object_LiveSlot(slot);
         if (o && (o->objectType == YARD_ACCEL_RING2 || o->objectType == YARD_ACCEL_RING3)) {
-            CraftRecord *cr = o->mobileObject ? o->mobileObject->craft : nullptr;
-            // Its launcher is shot out, and this player counts as having damaged it.
-            if (cr) cr->componentHp[0] = 0;
-            (void)player;
-            if (c->mobileObject) c->mobileObject->speed = (uint16_t)(c->mobileObject->speed + SHOT_RING_BONUS);
+            const CraftRecord *cr = o->mobileObject ? o->mobileObject->craft : nullptr;
+            if (cr && cr->componentHp[YARD_LAUNCHER_MESH] == 0 && player >= 0 && player < MISSION_MAX_PLAYERS &&
+                cr->damageByPlayer[player] > 0 && c->mobileObject)
+                c->mobileObject->speed = (uint16_t)(c->mobileObject->speed + SHOT_RING_BONUS);
             return;
         }
         step_checkpoint(&i, &s, !back);
@@ -452,7 +453,7 @@ static void pass_checkpoint(int32_t player, YardPlayerProgress *r, ObjectSlot *c
             }
     if (n < 0) return;
     const int back = backward(r);
-    destroy_launcher_for(player, c, n, u, back);
+    pay_shot_ring_bonus(player, c, n, u, back);
     const int32_t next_slot = checkpoint_object(r->nextCheckpointIndex, r->nextCheckpointSide);
     set_texture_frame(next_slot, 1);
     const int32_t v = r->nextCheckpointIndex, vs = r->nextCheckpointSide;

@@ -343,6 +343,47 @@ TEST_F(YardCourse, SkippedRingsCostTimeAndRemainingCheckpoints)
     }
 }
 
+// The shot-ring bonus: passing a ring pays 60 more when the first launcher ring among it and the
+// four behind it has its launcher shot out and this player's fire hit it.
+TEST_F(YardCourse, AShotOutLauncherRingPaysItsShootersBonus)
+{
+    struct Case {
+        int32_t side, index;  // where the launcher ring stands
+        uint8_t launcher_hp;
+        int32_t share;
+        int32_t speed;
+        const char *what;
+    } cases[] = {
+        {0, 3, 0, 1, 180, "the ring passed, shot out by this player"},
+        {0, 0, 0, 2, 180, "three behind"},
+        {1, 29, 0, 1, 180, "four behind, on the other side"},
+        {1, 28, 0, 1, 120, "five behind: too far"},
+        {0, 3, 2, 1, 120, "its launcher still stands"},
+        {0, 3, 0, 0, 120, "another player shot it out"},
+    };
+    for (const Case &c : cases) {
+        SetUp();
+        Build(0);
+        for (int side = 0; side < 2; side++)
+            for (int k = 0; k < 30; k++)
+                table[g_yardContext.checkpoints[side][k].objectSlot].objectType = YARD_ACCEL_RING;
+        const int32_t launcher = g_yardContext.checkpoints[c.side][c.index].objectSlot;
+        table[launcher].objectType = YARD_ACCEL_RING2;
+        CraftRecord *ring = table[launcher].mobileObject->craft;
+        ring->componentHp[YARD_LAUNCHER_MESH] = c.launcher_hp;
+        ring->damageByPlayer[0] = c.share;
+        ring->damageByPlayer[1] = 1;
+        YardPlayerProgress *r = &g_yardContext.players[0];
+        r->lastCheckpointIndex = 2, r->nextCheckpointIndex = 3, r->checkpointsRemaining = 117;
+        g_yardContext.startCountdown = 0;
+        Clock(100);
+        table[CRAFT].mobileObject->speed = 0;
+        FlyInto(g_yardContext.checkpoints[0][3].objectSlot);
+        EXPECT_EQ(table[CRAFT].mobileObject->speed, c.speed) << c.what;
+        TearDown();
+    }
+}
+
 TEST_F(YardCourse, LeavingTheCourseGoesBackToTheLastRingOrTheOrigin)
 {
     Build(2);
