@@ -510,3 +510,11 @@ void collide_collisions(void)
     }
     g_collideUpdateCollisionObjLink = 0;
 }
+
+int32_t collide_TestMovesAgainstEachOther(int32_t mover, int32_t other)
+{
+    if (!Object_LiveSlot(mover) || !Object_LiveSlot(other)) return 0;
+    collide_StageMover(mover);
+    collide_StageOther(other);
+    return collide_lasercraftcollide(mover, other);
+}

@@ -127,6 +127,9 @@ void collide_TransformHitIntoObjectLocalFrame(int32_t slot, int32_t *nx, int32_t
 
 // Low 16 bits 0 no hit, else the 1-based hit mesh or 0xFFFF (box hit).
 int32_t collide_lasercraftcollide(int32_t mover, int32_t target);
+// The same for the mover's last move (from its previous position) against the other's last move,
+// both staged here.
+int32_t collide_TestMovesAgainstEachOther(int32_t mover, int32_t other);
 int32_t static_laserstaticcollide(int32_t mover, int32_t target);
 // The target's hit radius against the mover; `flag` 1 normal, 0 enlarged or replaced.
 int32_t collide_GetSweptHitRadius(int32_t mover, int32_t target, int32_t *flag);

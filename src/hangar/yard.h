@@ -227,11 +227,25 @@ int32_t Yard_SpawnRubbleChunkAtWorldPos(int32_t index, int32_t x, int32_t y, int
 void Yard_BuildAdvancedChallengeCourse(void);
 // The race logic of one step; the tick calls it.
 void Yard_UpdateChallengeProgressAndScoring(int32_t ticks);
-// The machinery of the course by name; each does nothing until the machinery is built.
+// The machinery of the course by name, each one step of t ticks: the compactor (it opens in
+// 50-tick quanta to its open positions, closes once it has caught 7 chunks, crushes them and
+// reopens 200 ticks later), the junk blocks it lets out towards the smelting room, a rubble chunk
+// down the chute every 3,000 ticks, and the chunks falling and drawn into the compactor.
 void Yard_UpdateRubbleChunkMotion(int32_t ticks);
 void Yard_UpdateCompactorCycle(int32_t ticks);
 void Yard_UpdateSmeltingJunkStates(int32_t ticks);
 void Yard_UpdatePeriodicRubbleSpawner(int32_t ticks);
+// The compactor's jaws (meshes 1-4) open to these rotation bytes; meshes 5 and higher rest at 0.
+enum { YARD_COMPACTOR_LIMITS = 8 };
+extern const uint8_t g_yardCompactorMeshOpenLimits[YARD_COMPACTOR_LIMITS];
+// 1 when the point lies strictly inside the compactor's box, bounded on each axis by its marker
+// points 0 and 2 in either order: the crush test and the caught test share it.
+int32_t Yard_IsInsideCompactorBox(int32_t x, int32_t y, int32_t z);
+// Turns the object towards the point (the short way round, 18 or 36 angle units a tick of `rate`),
+// speeds it up to 100 when it points there and hardly drifts, else slows it; the octagonal
+// distance to the point, also left in g_approxDist.
+int32_t Yard_SteerTrackedObjectTowardPoint(int32_t slot, int32_t x, int32_t y, int32_t z, int32_t rate);
+// Until the smelting room, centrifuge and ring launchers are built these do nothing.
 void Yard_UpdateSmeltingRoomTurrets(int32_t ticks);
 void Yard_UpdateCentrifugeMechanisms(int32_t ticks);
 void Yard_UpdateMoltenBlockStates(int32_t ticks);

@@ -346,20 +346,7 @@ static void almost_done(int32_t player, uint32_t one_in)
     course_message(player, 11, 207);
 }
 
-// Inside the closed compactor's box. Each axis is bounded by the two marker points in either
-// order, so the crush test and the chunks' caught test agree on one box.
-static int in_crush_box(const ObjectSlot *c)
-{
-    int32_t a[3], b[3];
-    Yard_ObjectPointInWorld(g_yardContext.compactorSlot, YARD_POINT_MARKER0, a);
-    Yard_ObjectPointInWorld(g_yardContext.compactorSlot, YARD_POINT_MARKER0 + 2, b);
-    const int32_t at[3] = {c->worldX, c->worldY, c->worldZ};
-    for (int k = 0; k < 3; k++) {
-        const int32_t lo = a[k] < b[k] ? a[k] : b[k], hi = a[k] < b[k] ? b[k] : a[k];
-        if (!(at[k] > lo && at[k] < hi)) return 0;
-    }
-    return 1;
-}
+static int in_crush_box(const ObjectSlot *c) { return Yard_IsInsideCompactorBox(c->worldX, c->worldY, c->worldZ); }
 
 static void place_effects(int32_t player, YardPlayerProgress *r, ObjectSlot *c, int32_t type)
 {
@@ -746,11 +733,7 @@ void Yard_UpdateChallengeTick(int32_t ticks)
     Yard_UpdateChallengeProgressAndScoring(ticks);
 }
 
-// Until the machinery is built these leave the course as it stands.
-void Yard_UpdateRubbleChunkMotion(int32_t) {}
-void Yard_UpdateCompactorCycle(int32_t) {}
-void Yard_UpdateSmeltingJunkStates(int32_t) {}
-void Yard_UpdatePeriodicRubbleSpawner(int32_t) {}
+// Until the smelting room, centrifuge and ring launchers are built these leave them as they stand.
 void Yard_UpdateSmeltingRoomTurrets(int32_t) {}
 void Yard_UpdateCentrifugeMechanisms(int32_t) {}
 void Yard_UpdateMoltenBlockStates(int32_t) {}

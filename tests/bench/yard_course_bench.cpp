@@ -1,6 +1,7 @@
 // The obstacle course on its full advanced course with eight racers: the pair hook (every racer
 // against every course part, as the proximity sweep asks it), the draw hook (every slot, as the
-// object pass asks it) and the race over a 450-step re-simulation restored from a saved record.
+// object pass asks it) and the race over a 450-step re-simulation restored from a saved record;
+// and one machinery step of mode 4 with the chute full and junk blocks on their way.
 // Compare instruction counts with a plain flight step (bench_flight_step_bench) under callgrind.
 #include <benchmark/benchmark.h>
 #include <string.h>
@@ -47,8 +48,8 @@ int32_t part_model(void)
     return handle = OptModel_LoadHandle("course_part.opt");
 }
 
-// Mode 4's course for eight racers, each in its own craft at the start.
-void open_course(void)
+// Mode 4's course for the racers, each in its own craft at the start.
+void open_course(int32_t racers = RACERS)
 {
     open_world(SLOTS);
     for (int32_t s = 0; s < SLOTS; s++) give_craft(s);
@@ -67,7 +68,7 @@ void open_course(void)
         FeDiskIo_BuildModelDef(e->model_def, t);
     }
     g_missionHeader.flightGroupCount = 2;
-    for (int32_t p = 0; p < RACERS; p++) {
+    for (int32_t p = 0; p < racers; p++) {
         place(p, 1, 0, 0, 0, 0)->ownerPlayer = (int8_t)p;
         give_mobile(p)->containingObject = 0xFFFF;
         table[p].mobileObject->craft = &crafts[p];
@@ -77,7 +78,7 @@ void open_course(void)
         g_players[p].participation = 1;
     }
     g_localPlayer = 0;
-    g_flightPlayerCount = RACERS;
+    g_flightPlayerCount = racers;
     g_yardChallengeMode = 4;
     Math_SeedRandom(77);
     Yard_InitChallengeScene();
@@ -143,5 +144,30 @@ void BM_RaceOver450StepResimulation(benchmark::State &state)
     benchmark::DoNotOptimize(g_yardContext.players[0].checkpointsRemaining);
 }
 BENCHMARK(BM_RaceOver450StepResimulation);
+
+// One machinery step of mode 4 alone with the chute full (20 chunks) and nine junk blocks on their
+// way, the compactor open, restored before each step.
+void BM_MachineryStepMode4(benchmark::State &state)
+{
+    open_course(1);
+    course_parts(state);
+    YardContext *y = &g_yardContext;
+    while (y->junkBlocksInUse < 9 && Yard_SpawnJunkBlockAtChamberDock() != 0xFFFF) {
+    }
+    for (int32_t k = 0; k < y->junkBlocksInUse; k++) y->junkBlocks[k].state = 2 + (k % 3) * 2;  // 2, 4->5, 6
+    y->compactorState = 2;
+    state.counters["chunks"] = y->rubbleInUse;
+    state.counters["junk"] = y->junkBlocksInUse;
+    const YardContext saved = y[0];
+    g_flightSimSideEffectsSuppressed = 1;
+    for (auto _ : state) {
+        state.PauseTiming();
+        g_yardContext = saved;
+        state.ResumeTiming();
+        Yard_UpdateChallengeTick(8);
+    }
+    g_flightSimSideEffectsSuppressed = 0;
+}
+BENCHMARK(BM_MachineryStepMode4);
 
 }  // namespace

@@ -8,14 +8,17 @@
 
 #include <vector>
 
+#include "combat/collision.h"
 #include "flight/fe_disk_io.h"
 #include "formats/opt_writer.h"
 #include "gamedata/gamedata_files.h"
 #include "gamedata/model/model_bounds.h"
 #include "gamedata/model/model_def.h"
+#include "gamedata/model/model_mesh.h"
 #include "gamedata/opt_model.h"
 #include "hangar/yard.h"
 #include "hangar/yard_scores.h"
+#include "host/runtime/trig2.h"
 #include "support/flight_world.h"
 
 using namespace flight_world;
@@ -62,7 +65,7 @@ class YardCourse : public World {
     }
     // A part 1,000 long: inlet behind, outlet ahead, side point to the right, centre in the
     // middle and nine marker points.
-    void Model(int32_t type)
+    void Model(int32_t type, int32_t meshes = 1)
     {
         formats::OptWriter w;
         const float h = PART_HALF;
@@ -77,7 +80,16 @@ class YardCourse : public World {
         for (int k = 0; k < 9; k++)
             OptAddChild(w, root, OptAddHardpoint(w, OptHardpoint{21, (float)(-400 + 100 * k), 0, (float)(50 * k)}));
         w.roots.push_back(root);
-        const std::string name = "m" + std::to_string(type) + ".opt";
+        for (int32_t k = 1; k < meshes; k++) {  // the moving parts, small plates at the centre
+            const int part = OptAddGroup(w, OPT_NODE_GROUP, "");
+            OptMeshDescriptor pd = {};
+            pd.mesh_type = 1;
+            for (int a = 0; a < 3; a++) pd.bounds_min[a] = -50, pd.bounds_max[a] = 50;
+            OptAddChild(w, part, OptAddMeshDescriptor(w, pd));
+            OptAddChild(w, part, OptAddMeshVertices(w, {-50, -50, -50, 50, 50, 50}));
+            w.roots.push_back(part);
+        }
+        const std::string name = "m" + std::to_string(type) + "_" + std::to_string(meshes) + ".opt";
         data.Write(name, std::string(reinterpret_cast<const char *>(formats::OptWrite(w).data()),
                                      formats::OptWrite(w).size()));
         const int32_t handle = OptModel_LoadHandle(name.c_str());
@@ -565,6 +577,190 @@ TEST_F(YardCourse, StageRulesMeasureFromModelPoints)
     EXPECT_EQ(Yard_IsObjectTypeVisibleForCurrentCourseState(YARD_ASTEROID02), 1) << "no distances";
     g_gameConfig.yard_lod[0] = 2;
     EXPECT_EQ(Yard_IsObjectTypeVisibleForCurrentCourseState(YARD_TUBE_UP), 0);
+}
+
+// The compactor of mode 4 with jaws (meshes 1-4) and a sixth mesh: it opens in 50-tick quanta to
+// its open positions, closes on seven caught chunks (not on six), takes mesh 5 back to rest in one
+// closing quantum, and 200 ticks after closing crushes its chunks and lets in a junk block.
+TEST_F(YardCourse, TheCompactorOpensInQuantaAndCrushesWhatItCaught)
+{
+    Model(YARD_COMPACTOR, 6);
+    ModelMesh_FillObjectTypeMeshCacheRow(YARD_COMPACTOR);
+    Build(4);
+    YardContext *y = &g_yardContext;
+    CraftRecord *c = table[y->compactorSlot].mobileObject->craft;
+    ASSERT_EQ(ModelMesh_GetCount(YARD_COMPACTOR), 6);
+    ASSERT_EQ(y->compactorState, 1) << "built opening";
+    Yard_UpdateCompactorCycle(49);
+    EXPECT_EQ(c->meshRotation[1], 0) << "no whole quantum yet";
+    Yard_UpdateCompactorCycle(1 + 50 * 2);
+    EXPECT_EQ(c->meshRotation[1], 3);
+    EXPECT_EQ(c->meshRotation[2], 3);
+    Yard_UpdateCompactorCycle(50 * 80);
+    const uint8_t open[6] = {0, 32, 64, 32, 32, 0};
+    for (int n = 0; n < 6; n++) EXPECT_EQ(c->meshRotation[n], open[n]) << "mesh " << n;
+    EXPECT_EQ(y->compactorState, 2);
+
+    const int32_t junk_before = y->junkBlocksInUse;
+    for (int k = 0; k < y->rubbleInUse; k++) y->rubble[k].state = k < 6 ? 3 : 1;
+    Yard_UpdateCompactorCycle(50);
+    EXPECT_EQ(y->compactorState, 2) << "six caught chunks keep it open";
+    y->rubble[6].state = 3;
+    const int32_t caught = y->rubble[0].slot;
+    Yard_UpdateCompactorCycle(50);
+    ASSERT_EQ(y->compactorState, 3) << "seven close it";
+    c->meshRotation[5] = 9;
+    Yard_UpdateCompactorCycle(50);
+    EXPECT_EQ(c->meshRotation[5], 0) << "a mesh past the jaws rests in one quantum";
+    EXPECT_EQ(c->meshRotation[2], 63);
+    Yard_UpdateCompactorCycle(50 * 70);
+    EXPECT_EQ(c->meshRotation[1] | c->meshRotation[2] | c->meshRotation[3] | c->meshRotation[4], 0);
+    ASSERT_EQ(y->compactorState, 0);
+    EXPECT_EQ(y->compactorOpenTimer, 200);
+    Yard_UpdateCompactorCycle(150);
+    EXPECT_EQ(y->compactorState, 0) << "50 ticks still to wait";
+    EXPECT_GE(table[caught].objectType, YARD_JUNK_FIRST);
+    Yard_UpdateCompactorCycle(50);
+    EXPECT_EQ(y->compactorState, 1);
+    EXPECT_FALSE(table[caught].objectType >= YARD_JUNK_FIRST && table[caught].objectType <= YARD_JUNK_LAST)
+        << "the caught chunks are crushed";
+    EXPECT_EQ(y->rubble[0].state, 0);
+    EXPECT_EQ(y->rubble[7].state, 1) << "a chunk not caught is left";
+    EXPECT_EQ(y->junkBlocksInUse, junk_before + 1) << "a junk block is let in";
+}
+
+// Mode 3 stops running the compactor once it is open, even with chunks caught.
+TEST_F(YardCourse, InMode3TheCompactorStaysOpen)
+{
+    Build(3);
+    g_yardContext.startCountdown = 0;
+    Clock(20);
+    g_yardContext.compactorState = 2;
+    g_yardContext.rubbleInUse = 8;
+    for (int k = 0; k < 8; k++) g_yardContext.rubble[k].state = 3;
+    for (int k = 0; k < 40; k++) Yard_UpdateChallengeTick(50);
+    EXPECT_EQ(g_yardContext.compactorState, 2);
+}
+
+// Alone the chute starts with 20 chunks; the spawner takes a freed slot first and appends only
+// while fewer than the spawn limit − 1 are in use; a chunk whose object went frees its slot.
+TEST_F(YardCourse, TheChuteRefillsFreedSlotsAndAppendsBelowItsLimit)
+{
+    Build(4);
+    YardContext *y = &g_yardContext;
+    ASSERT_EQ(y->rubbleInUse, 20);
+    y->rubble[3].state = 0;
+    Yard_UpdatePeriodicRubbleSpawner(2999);
+    EXPECT_EQ(y->rubble[3].state, 0) << "every 3,000 ticks";
+    Yard_UpdatePeriodicRubbleSpawner(1);
+    EXPECT_EQ(y->rubble[3].state, 1);
+    EXPECT_EQ(y->rubbleInUse, 20);
+    Yard_UpdatePeriodicRubbleSpawner(3000);
+    EXPECT_EQ(y->rubbleInUse, 20) << "none free and 20 in use: no more";
+
+    y->rubbleInUse = 18;
+    Yard_UpdatePeriodicRubbleSpawner(3000);
+    EXPECT_EQ(y->rubbleInUse, 19) << "appended below the limit less one";
+    Yard_UpdatePeriodicRubbleSpawner(3000);
+    EXPECT_EQ(y->rubbleInUse, 19);
+
+    table[y->rubble[5].slot].objectType = 0;
+    Yard_UpdateRubbleChunkMotion(8);
+    EXPECT_EQ(y->rubble[5].state, 0) << "its object was removed";
+}
+
+// Chunks: one drawn to the compactor is caught within 499 of the drawing point and stops; one
+// caught but outside the box is let go again at drift speed 100.
+TEST_F(YardCourse, RubbleIsCaughtAtTheDrawingPointAndLetGoOutsideTheBox)
+{
+    Build(4);
+    YardContext *y = &g_yardContext;
+    int32_t point[3];
+    Yard_ObjectPointInWorld(y->compactorSlot, YARD_POINT_MARKER0 + 1, point);
+    ObjectSlot *o = &table[y->rubble[0].slot];
+    MobileObject *m = o->mobileObject;
+    memset(m->spinPivot, 0, sizeof m->spinPivot);
+    y->rubble[0].state = 2;
+    o->worldX = point[0] + 300, o->worldY = point[1], o->worldZ = point[2];
+    Yard_UpdateRubbleChunkMotion(8);
+    EXPECT_EQ(y->rubble[0].state, 3);
+    EXPECT_EQ(m->driftActive, 0);
+    EXPECT_EQ(m->driftSpeed, 0);
+    EXPECT_EQ(m->spinRate, 0);
+    o->worldX = point[0] + 100000;
+    Yard_UpdateRubbleChunkMotion(8);
+    EXPECT_EQ(y->rubble[0].state, 2);
+    EXPECT_EQ(m->driftActive, 1);
+    EXPECT_EQ(m->driftSpeed, 100);
+}
+
+// A junk block let out of the open compactor speeds up to 30 and, never touching the compactor,
+// keeps sliding.
+TEST_F(YardCourse, AJunkBlockClearOfTheCompactorKeepsSliding)
+{
+    Build(4);
+    YardContext *y = &g_yardContext;
+    ASSERT_GE(y->junkBlocksInUse, 1);
+    YardTrackedBlock *b = &y->junkBlocks[0];
+    ASSERT_EQ(b->state, 1) << "waiting in the compactor";
+    ObjectSlot *o = &table[b->slot];
+    o->worldX += 200000, o->worldY += 200000;
+    o->mobileObject->prevWorldPos[0] = o->worldX, o->mobileObject->prevWorldPos[1] = o->worldY;
+    o->mobileObject->prevWorldPos[2] = o->worldZ;
+    Yard_UpdateSmeltingJunkStates(8);
+    EXPECT_EQ(b->state, 1) << "the compactor is not open";
+    y->compactorState = 2;
+    for (int k = 0; k < 10; k++) Yard_UpdateSmeltingJunkStates(8);
+    EXPECT_EQ(b->state, 2);
+    EXPECT_EQ(o->mobileObject->driftSpeed, 30);
+    EXPECT_EQ(o->mobileObject->driftDir[0], -32767);
+
+    // Slid back into the compactor, it hits it, goes back to where it was and rises.
+    const ObjectSlot *jaws = &table[y->compactorSlot];
+    o->mobileObject->prevWorldPos[0] = jaws->worldX + 2000, o->mobileObject->prevWorldPos[1] = jaws->worldY;
+    o->mobileObject->prevWorldPos[2] = jaws->worldZ;
+    o->worldX = jaws->worldX, o->worldY = jaws->worldY, o->worldZ = jaws->worldZ;
+    Yard_UpdateSmeltingJunkStates(8);
+    EXPECT_EQ(b->state, 3);
+    EXPECT_EQ(o->mobileObject->driftDir[1], 32767);
+    EXPECT_EQ(o->worldX, jaws->worldX + 2000);
+}
+
+// Steering: the heading turns by 18 units a tick within a quarter turn, by 36 beyond, the short
+// way round past a half turn; aimed within 4,608 on both angles the object speeds up, else slows.
+TEST_F(YardCourse, SteeringTurnsTheShortWayAndSpeedsUpOnceAimed)
+{
+    Build(0);
+    const int32_t s = 300;
+    struct Case {
+        int32_t x, y;    // the point, in the plane of the object
+        uint16_t yaw;    // the object's heading before
+        int32_t turn;    // the heading's change
+        uint16_t speed;  // after one step of rate 4 from speed 50
+    } cases[] = {
+        {0, 0, 0, 0, 0},  // filled below from the point's own heading
+    };
+    (void)cases;
+    place(s, YARD_JUNK_BLOCK, 21, 0, 0, 0);
+    give_mobile(s);
+    ObjectSlot *o = &table[s];
+    auto steer = [&](uint16_t yaw, int32_t px, int32_t py) {
+        o->yaw = yaw, o->pitch = 0x4000;
+        o->mobileObject->speed = 50;
+        o->mobileObject->driftSpeed = 0;
+        Yard_SteerTrackedObjectTowardPoint(s, px, py, 0, 4);
+        return (int32_t)(int16_t)(uint16_t)(o->yaw - yaw);
+    };
+    trig2_ctop(10000, 0, 0);
+    const uint16_t east = trig2_xyangle;
+    EXPECT_EQ(steer(east, 10000, 0), 0) << "already on it";
+    EXPECT_EQ(o->mobileObject->speed, 54) << "aimed: faster";
+    EXPECT_EQ(steer((uint16_t)(east - 0x3000), 10000, 0), 72) << "within a quarter turn: 18 a tick";
+    EXPECT_EQ(o->mobileObject->speed, 46) << "not aimed: slower";
+    EXPECT_EQ(steer((uint16_t)(east - 0x6000), 10000, 0), 144) << "beyond: 36 a tick";
+    EXPECT_EQ(steer((uint16_t)(east + 0x9000), 10000, 0), 144) << "past a half turn the short way round";
+    EXPECT_EQ(steer((uint16_t)(east - 0x20), 10000, 0), 0x20) << "never past the point's heading";
+    EXPECT_EQ(g_approxDist, (int32_t)collide_roughdistance3d(10000, 0, 0));
 }
 
 // Steps from a saved record and random state repeat the same record byte for byte.

@@ -484,7 +484,7 @@ TEST_F(FlightTask, ObstacleCourseRestartFliesTheChosenYardCraft)
 }
 
 // The demo data's course (melee 66) in the pilot's mode 6: the course is built, the shuttle stays,
-// and Botrix waits on the smelting room as the racer's first target.
+// Botrix waits on the smelting room as the racer's first target, and the machinery runs.
 TEST_F(FlightTask, TheDemoCourseKeepsItsShuttleAndPerchesBotrix)
 {
     ASSERT_TRUE(UseDemoData());
@@ -493,6 +493,7 @@ TEST_F(FlightTask, TheDemoCourseKeepsItsShuttleAndPerchesBotrix)
     // No mode asked for: the pilot's own, and the demo data has no hangar, so it starts in space.
     PutI32(LivePilot(), PILOT_OFFSET_BATTLE_OFFSET, -1);
     LivePilot()[PILOT_OFFSET_YARD_CHALLENGE_MODE] = 6;
+    SetPilotRegions(2);  // the course's region and the hangar's, as the front end counts them
     ASSERT_EQ(QorFlightTask_Init("~melee\\course1.vyx~ ~Session~ ~Bob~ 0 ~Game~ 0 1 pageflip fullscreen", nullptr), 1);
     ASSERT_TRUE(StepUntil(QOR_FLIGHT_PHASE_FLIGHT)) << "phase " << g_flightTask.phase;
     for (int frame = 0; frame < 30; ++frame) Step();
@@ -509,6 +510,14 @@ TEST_F(FlightTask, TheDemoCourseKeepsItsShuttleAndPerchesBotrix)
     Yard_ObjectPointInWorld(g_yardContext.smeltingRoomSlot, YARD_POINT_CENTRE, centre);
     EXPECT_EQ(g_objectTable[g_yardBotrixObjIdx].worldX, centre[0]) << "on its perch";
     EXPECT_EQ(+g_players[0].target, g_yardBotrixObjIdx);
+    // The machinery runs: the compactor's jaws open and the chute's rubble falls.
+    const int32_t chunk = g_yardContext.rubble[0].slot;
+    ASSERT_NE(chunk, 0xFFFF);
+    const int32_t chunk_y = g_objectTable[chunk].worldY;
+    for (int frame = 0; frame < 1200 && g_yardContext.compactorState != 2; ++frame) Step();
+    ASSERT_EQ(g_yardContext.compactorState, 2) << "the compactor opened";
+    EXPECT_EQ(g_objectTable[g_yardContext.compactorSlot].mobileObject->craft->meshRotation[2], 64);
+    EXPECT_LT(g_objectTable[chunk].worldY, chunk_y) << "the rubble falls down the chute";
     g_flightReturnToFrontendRequested = 1;
     g_flightExitRequest = 1;
     Fly(nullptr);

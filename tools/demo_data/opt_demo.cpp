@@ -538,6 +538,16 @@ Model course_part(int type)
     body.guns.push_back({27, 0, 0, 0});
     for (int k = 0; k < 9; ++k) body.guns.push_back({21, (float)(k - 4) * wide / 5, 0, (float)(k - 4) * half / 5});
     m.meshes.push_back(body);
+    if (type == 379) {
+        // The compactor's four jaws (meshes 1-4), plates across the room that turn open as the
+        // compactor opens and shut as it crushes.
+        for (int k = 0; k < 4; ++k) {
+            Mesh jaw = {1, {}, {}, {}, {}};
+            jaw.rotary = 1;
+            box(jaw.faces, {0, 0, (float)(k - 2) * half / 2 + half / 4}, 2 * wide - 240, 2 * wide - 240, 60);
+            m.meshes.push_back(jaw);
+        }
+    }
     return m;
 }
 
