@@ -59,6 +59,9 @@ int32_t Flight_ContinueOptionsModal(void);
 // One frame of the options dialog over the flight: while a front-end modal stays open no key
 // reaches the flight; once it closes the settings are applied, the time spent in it is dropped
 // and the dialog's result taken (back to the flight, or the dialog's player leaves it). 1.
+// Leaving a scored game of mission kind 2 costs the team 2,000 points unless its primary goal
+// state (goalCategoryState, as the Space confirmation reads it) is met; the per-player update's
+// "runtime state byte" is read as that same state.
 int32_t Flight_RunOptionsDialogFrame(void);
 // An empty hook of the flight task and the input sender: 0.
 int32_t Flight_PumpWindowMessages(void);

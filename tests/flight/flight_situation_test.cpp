@@ -131,6 +131,7 @@ TEST_F(Situation, ATailAttackerIsCalledOnceAndAgainOnlyAfterTheCooldownWithMore)
     } scans[] = {
         {"within 118 ticks no scan runs", 1117, 2, 0},     {"the same attacker", 1118, 1, 0},
         {"a second, but within the cooldown", 1236, 2, 0}, {"back to one", 1354, 1, 0},
+        {"a second, late in the cooldown", 7800, 2, 0},    {"one again", 7920, 1, 0},
         {"a second after the cooldown", 8080, 2, 1},       {"the same two", 8198, 2, 0},
     };
     for (const auto &k : scans) {
@@ -315,9 +316,10 @@ TEST_F(DynamicMusic, WonLostAndTheCloseFight)
     } cases[] = {
         {"outnumbering", 0, 0, [] {}, 1135},
         {"outnumbered, at least half as strong", 1, 2, [] {}, 1130},  // 3 against 5
-        {"way outnumbered", 0, 3, [] {}, 1125},                       // 1 against 7
-        {"at least 7/8 as strong", 7, 8, [] {}, 1135},                // 15 against 17
-        {"below 7/8", 3, 4, [] {}, 1130},                             // 7 against 9
+        {"way outnumbered", 0, 3, [] {}, 1125},
+        {"a third as strong", 0, 1, [] {}, 1125},       // 1 against 3                       // 1 against 7
+        {"at least 7/8 as strong", 7, 8, [] {}, 1135},  // 15 against 17
+        {"below 7/8", 3, 4, [] {}, 1130},               // 7 against 9
         {"almost dead", 0, 0,
          [] {
              crafts[OWN].shieldBank[0] = crafts[OWN].shieldBank[1] = 400;
