@@ -99,6 +99,8 @@ SEAM_EXCEPTIONS = {
         "the cockpit keys toggle the HUD's elements and MFD overlay",
     ("flight/flight_actions_common.cpp", "hud/hud.h"):
         "the cockpit keys switch MFD pages, the map view and the HUD",
+    ("flight/flight_pause.cpp", "hud/hud.h"):
+        "the playback overlay shows and hides its HUD elements, and the options dialog redraws the software HUD",
     ("flight/flight_confirm.cpp", "hud/hud.h"):
         "the confirmation prompts clear and restore the cockpit around them",
     ("flight/flight_input.cpp", "classic_render/renderer.h"):

@@ -87,6 +87,10 @@ extern const uint8_t g_fsfxVoiceCategoryLoadFlags[FSFX_VOICE_CATEGORIES];
 // chance out of 65,536 (0xFFFF always). 1 handled (spoken or silent by the repeat rules).
 int32_t fsfx_speakorderack(int32_t player, int32_t speaker, int32_t category, int32_t variant, int32_t subject,
                            int32_t chance);
+// Told of every callout asked for, before its gates, so that tools can watch what the radio is
+// asked to say; null by default.
+extern void (*g_fsfxSpeakOrderAckObserver)(int32_t player, int32_t speaker, int32_t category, int32_t variant,
+                                           int32_t subject, int32_t chance);
 // The tactical officer speaks line `line` of event `event` (4: a report about `object`); chance -1 always.
 int32_t fsfx_SpeakTacticalOfficerEvent(int32_t event, int32_t line, int32_t object, int32_t chance);
 int32_t fsfx_QueueVoiceSfx(int32_t slot, int32_t speaker_type, int32_t category, int32_t chained, int32_t sync_word,

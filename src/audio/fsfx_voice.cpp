@@ -327,9 +327,13 @@ static int32_t speak_random(const Speech *sp, int32_t k, int subject_friendly)
     }
 }
 
+void (*g_fsfxSpeakOrderAckObserver)(int32_t player, int32_t speaker, int32_t category, int32_t variant, int32_t subject,
+                                    int32_t chance);
+
 int32_t fsfx_speakorderack(int32_t player, int32_t speaker, int32_t category, int32_t variant, int32_t subject,
                            int32_t chance)
 {
+    if (g_fsfxSpeakOrderAckObserver) g_fsfxSpeakOrderAckObserver(player, speaker, category, variant, subject, chance);
     if (!g_gameConfig.voice_pilot || player < 0 || player != g_localPlayer || category < 0 ||
         category >= FSFX_VOICE_CATEGORIES)
         return 0;

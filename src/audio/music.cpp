@@ -160,15 +160,20 @@ int32_t Music_Init(void *sound_device)
         Kelvo_LogError("qor.music", "Music_Init: MxStartup failed");
         return 0;
     }
+    Music_ResetState();
+    g_musicInitialized = 1;
+    Kelvo_LogInfo("qor.music", "Music_Init: OK");
+    return 1;
+}
+
+void Music_ResetState(void)
+{
     g_musicCombatSeen = 0;
     g_currentMusicState = -1;
     g_selectedMusicState = -1;
     g_lastMusicSeq = 0;
     g_musicSeqCooldown = 0;
     g_setMusicState = 0;
-    g_musicInitialized = 1;
-    Kelvo_LogInfo("qor.music", "Music_Init: OK");
-    return 1;
 }
 
 void Music_Shutdown(void)

@@ -39,6 +39,9 @@ extern int32_t g_musicVolume;  // the volume last given to Music_SetVolume
 // 1 with the engine started on the device, 0 for a null device or an engine that does not start.
 int32_t Music_Init(void *sound_device);
 void Music_Shutdown(void);
+// The game side's music state as a start leaves it: no combat seen, no state current, chosen or
+// forced, no sequence played or cooling down.
+void Music_ResetState(void);
 // The engine's result; 0 when refused.
 int32_t Music_SetState(int32_t state);
 int32_t Music_SetDatapadState(int32_t state);

@@ -28,25 +28,11 @@ uint8_t g_padlockMouseLookEnabled;
 int32_t g_flightReturnToMissionSetupRequested;
 // No one aborts a flight yet.
 int32_t g_hostAbort;
-// No player aborts a flight yet.
-// No options modal in flight yet: reports it closed.
-int32_t Flight_ContinueOptionsModal(void) { return 0; }
 
 void (*g_flightTraceHook)(const char *name);
 void FlightTrace_Note(const char *name)
 {
     if (g_flightTraceHook) g_flightTraceHook(name);
-}
-
-// Does nothing until the playback keys are built; notes the call for tests.
-void Pause_ProcessInput(void) { FlightTrace_Note("Pause_ProcessInput"); }
-// Does nothing until the interactive music is built.
-void Flight_UpdateDynamicMusicState(void) { FlightTrace_Note("Flight_UpdateDynamicMusicState"); }
-// Does nothing until the cockpit warnings are built.
-void Flight_UpdateFighterWarnings(int32_t reset)
-{
-    (void)reset;
-    FlightTrace_Note("Flight_UpdateFighterWarnings");
 }
 
 uint8_t g_flightDifficulty;

@@ -8,6 +8,7 @@
 #include "host/runtime/host_clock.h"
 #include "mission/object.h"
 #include "mission/player.h"
+#include "options/game_config.h"
 
 // The modal loops the flight step runs over the flight, each one frame a call: the options
 // dialog (0 while it runs, then its result), the film-name prompt (null while it runs, then
@@ -52,7 +53,16 @@ extern int32_t g_flightExitRequest;                // 0 none, 1 end the flight, 
 extern uint8_t g_flightReturnToFrontendRequested;  // the player left from the options dialog
 extern int32_t g_flightReturnToMissionSetupRequested;
 extern int32_t g_hostAbort;
+// Called first in every flight-task tick: 0 with no options dialog pending, else the dialog runs
+// one frame (Flight_RunOptionsDialogFrame) and the tick does nothing more (1).
 int32_t Flight_ContinueOptionsModal(void);
+// One frame of the options dialog over the flight: while a front-end modal stays open no key
+// reaches the flight; once it closes the settings are applied, the time spent in it is dropped
+// and the dialog's result taken (back to the flight, or the dialog's player leaves it). 1.
+// Leaving a scored game of mission kind 2 costs the team 2,000 points unless its primary goal
+// state (goalCategoryState, as the Space confirmation reads it) is met; the per-player update's
+// "runtime state byte" is read as that same state.
+int32_t Flight_RunOptionsDialogFrame(void);
 // An empty hook of the flight task and the input sender: 0.
 int32_t Flight_PumpWindowMessages(void);
 // Once per host frame before the step: counts the active players, decides whether the mission
@@ -137,6 +147,7 @@ uint16_t Flight_ThrottleSpeed(const ObjectSlot *o, const CraftRecord *c, uint16_
 // State of the per-player update.
 extern int32_t g_flightOptionsModalPending;
 extern int32_t g_flightOptionsModalPlayerIdx;
+extern GameConfig g_flightOptionsModalOldConfig;  // the settings as the dialog found them
 extern uint8_t g_flightGraphicsDetailPreset;
 extern uint8_t g_flightRenderStatsDumpRequested;
 extern uint8_t g_padlockMouseLookIgnoreNextDelta;
@@ -148,14 +159,28 @@ int32_t Flight_HoldBlockingPause(void);  // the local craft's wanted speed, for 
 extern double g_modernTurretAngleRemainders[MISSION_MAX_PLAYERS][3][2];
 extern int32_t g_modernMapCameraStepRemainders[MISSION_MAX_PLAYERS][2];
 
-// Neighbours of the step that are not built yet; each does nothing until its subsystem lands.
-void Pause_ProcessInput(void);
+// The playback keys of the current input frame (g_currentInputFrame) and, while the overlay
+// shows, its camera moved by the frame's axes and zoom bits; after every played step and on the
+// paused tail. The frame's key acts once: it is cleared once read. 1.
+int32_t Pause_ProcessInput(void);
+// The next (step 1) or previous (-1) slot after `start` that the overlay camera may follow or
+// aim at, over the active region's objects up to the end of its statics and wrapping both ways,
+// never `excluded`; `start` after a whole lap and in the obstacle course, 0 for an empty range.
+int32_t FilmOverlay_FindNextSelectableObject(int32_t start, int32_t step, int32_t excluded);
 
-// Tests see the calls of the step's unbuilt neighbours through this hook (null: nothing noted).
+// Tests see the calls of the step's neighbours through this hook (null: nothing noted).
 extern void (*g_flightTraceHook)(const char *name);
 void FlightTrace_Note(const char *name);
+// Every 59 ticks the state of the interactive music that fits the local player's situation;
+// then the music is pumped. Only with the music initialised and on.
 void Flight_UpdateDynamicMusicState(void);
-void Flight_UpdateFighterWarnings(int32_t reset);
+// Reset nonzero clears the warning state (flight start). Otherwise, in the local player's
+// region, at most every 118 ticks: the radio calls out hostile fighters ahead and behind and
+// starship fire at friends; the count of hostile fighters near the player (0 with no scan).
+int32_t Flight_UpdateFighterWarnings(int32_t reset);
+extern int32_t g_fighterWarningPrevTailAttackerCount, g_fighterWarningPrevForwardThreatCount,
+    g_fighterWarningPrevNearbyHostileCount, g_fighterWarningForwardCooldownUntil, g_fighterWarningTailCooldownUntil,
+    g_fighterWarningLastScanTime;
 
 // What the flight's settings make of a mission (the flight task sets them before start-up).
 extern uint8_t g_flightDifficulty;           // 0 to 2

@@ -313,6 +313,7 @@ void Flight_ResetLoopState(void)
     dtMs = 0;
     g_inputTimestamp = 0;
     g_pauseState = 0;
+    g_filmOverlayActive = 0;
     g_flightSimSideEffectsSuppressed = 0;
     g_flightSideEffectsEnabled = 1;
     g_flightStepRanThisFrame = 0;

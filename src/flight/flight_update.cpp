@@ -40,7 +40,6 @@
 
 int32_t g_flightOptionsModalPending;
 int32_t g_flightOptionsModalPlayerIdx;
-static GameConfig options_old_config;
 uint8_t g_flightGraphicsDetailPreset;
 uint8_t g_flightRenderStatsDumpRequested;
 uint8_t g_padlockMouseLookIgnoreNextDelta;
@@ -58,7 +57,6 @@ enum {
     CRAFT_STATE_OUT = 9,
     FIRST_TRANSIENT_TYPE = 264,
     LAST_TRANSIENT_TYPE = 279,
-    QUIT_PENALTY_POINTS = 2000,
     SCAN_KEYPAD8 = 0x48,
     SCAN_KEYPAD4 = 0x4B,
     SCAN_KEYPAD5 = 0x4C,
@@ -175,52 +173,21 @@ static void open_options_dialog(int32_t player)
 {
     g_inputTimestamp += Time_GetFrameDelta();
     Sound_StopAllInstances();
-    options_old_config = g_gameConfig;
+    g_flightOptionsModalOldConfig = g_gameConfig;
     g_flightOptionsModalPending = 1;
     g_flightOptionsModalPlayerIdx = player;
     g_actionKey = 0;
 }
 
-// The dialog asked to leave the flight: the player's flight ends, and quitting a scored
-// multiplayer game costs the team points unless its goals are met.
-static void leave_flight_from_dialog(void)
-{
-    int32_t player = g_flightOptionsModalPlayerIdx & 7;
-    g_actionKey = 0;
-    g_flightReturnToFrontendRequested = 1;
-    Player_EndFlightParticipation(player);
-    if (player != g_localPlayer) {
-        msg_addMessagePtr(0, FlightAction_PlayerName(player));
-        msg_emitInFlightMessage(474, g_localPlayer);
-    }
-    uint16_t team = g_players[player].team;
-    if (g_missionHeader.missionKind == 2 && Pilot_GetInt(&g_pilotData, PILOT_OFFSET_GAME_MODE) == 1 &&
-        team < MISSION_TEAMS && g_missionFlightRuntimeState.goalCategoryResult[team][0] != 1)
-        g_missionFlightRuntimeState.teamGoalPoints[team] -= QUIT_PENALTY_POINTS;
-}
-
-// 1 while the dialog keeps the update.
+// While the dialog is pending, or a front-end modal is already open (which in single player,
+// without a film, makes the dialog pending too), the dialog runs one frame. 1 while it keeps the
+// update.
 static int run_options_dialog(void)
 {
     if (!g_flightOptionsModalPending && !g_flightModalOps.is_active()) return 0;
     if (!g_flightOptionsModalPending && g_flightPlayerCount == 1 && g_filmPlaybackMode == 0)
         open_options_dialog(g_localPlayer);
-    int32_t result = g_flightModalOps.run_options();
-    if (g_flightModalOps.is_active()) {
-        g_actionKey = 0;
-        return 1;
-    }
-    g_flightOptionsModalPending = 0;
-    Flight_ApplyConfigToRuntime(&options_old_config, &g_gameConfig);
-    Time_GetFrameDelta();
-    if (result) {
-        leave_flight_from_dialog();
-        return 1;
-    }
-    msg_emitInFlightMessage(2, g_localPlayer);
-    g_actionKey = 0;
-    if (!g_useHardware3D) Hud_RedrawSoftwareHudFrame();
-    return 1;
+    return Flight_RunOptionsDialogFrame();
 }
 
 static void step_strength(int32_t (*get)(void), int (*set)(int32_t), int32_t message)

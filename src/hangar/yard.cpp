@@ -156,6 +156,20 @@ static int32_t local_stage(void)
     return g_localPlayer >= 0 && g_localPlayer < YARD_PLAYERS ? g_yardContext.players[g_localPlayer].stage : 0;
 }
 
+// Read 0 until the course keeps its clock.
+int32_t Yard_MusicSecondsLeft(int32_t player)
+{
+    (void)player;
+    return 0;
+}
+
+// Read 0 until the course keeps its alerts.
+int32_t Yard_MusicAlertFlags(int32_t player)
+{
+    (void)player;
+    return 0;
+}
+
 int32_t Yard_IsObjectTypeVisibleForCurrentCourseState(int32_t type)
 {
     if (type < YARD_CHUTE_MOUTH || type > YARD_COURSE_LAST) return 1;

@@ -144,6 +144,11 @@ static_assert(sizeof(YardContext) == 3964 && offsetof(YardContext, junkBlocks) =
                   offsetof(YardContext, rubbleInUse) == 3944,
               "course context");
 extern YardContext g_yardContext;
+// What the music reads of a player's course: the seconds of its time left, and whether either of
+// its two alert flags is set. Both 0 until the course keeps its clock and alerts; the music takes
+// 0 seconds as a course without a clock.
+int32_t Yard_MusicSecondsLeft(int32_t player);
+int32_t Yard_MusicAlertFlags(int32_t player);
 // Game ticks since the last course chatter and since the last Botrix bump sound; the course's
 // step advances both outside re-simulation.
 extern int32_t g_yardChallengeEventTimer, g_yardBotrixBumpSfxTimer;

@@ -285,6 +285,10 @@ void Player_ForgetTargetMemory(PlayerRecord *p, int32_t slot);
 extern int32_t g_flightPlayerCount;  // players in the flight, 1 in single player
 extern int32_t g_activeFlightPlayerCount;
 extern uint16_t g_playerFlightTransientTimers[MISSION_MAX_PLAYERS][PLAYER_TRANSIENT_TIMERS];
+// Entries of g_playerFlightTransientTimers named across subsystems: the music's choice countdown
+// (an entry nothing else uses), and the banners the mission logic starts when the team's goals
+// are met (won) or failed (lost), which the music reads as the mission won or lost.
+enum { PLAYER_TIMER_MUSIC = 8, PLAYER_TIMER_MISSION_WON = 10, PLAYER_TIMER_MISSION_LOST = 11 };
 extern int32_t g_objPrevX[MISSION_MAX_PLAYERS], g_objPrevY[MISSION_MAX_PLAYERS], g_objPrevZ[MISSION_MAX_PLAYERS];
 // Players taking part now, and the largest such count of this mission.
 extern int32_t g_connectedPlayerCount;

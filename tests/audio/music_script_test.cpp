@@ -573,4 +573,25 @@ TEST_F(MusicDemo, ConcourseLoopsAndASequenceReturnsToIt)
         << "two seconds of sequence, then the concourse again";
 }
 
+// The flight's pieces under the script's names: the intro, the conflict it ramps into, and the
+// states the close fight chooses between, each a piece of its own.
+TEST_F(MusicDemo, TheFlightStatesAndTheRampHaveTheirPieces)
+{
+    const struct {
+        int32_t state;
+        const char *piece;
+    } states[] = {{1100, "music/StIntroSol.MVC"}, {1106, "music/StWaitSol.MVC"}, {1110, "music/StKragan.MVC"},
+                  {1125, "music/StPanicSol.MVC"}, {1130, "music/StChalSol.MVC"}, {1135, "music/StConfSol.MVC"}};
+    for (const auto &k : states) {
+        MxScriptSetState(k.state);
+        EXPECT_EQ(PieceOf(Music()), k.piece) << k.state;
+    }
+    MxScriptSetState(1100);
+    MxScriptSetState(1110);
+    MxScriptSetSequence(2200);
+    ASSERT_EQ(PieceOf(Music()), "music/SqRampSol.MVC");
+    EXPECT_TRUE(MixUntil([] { return PieceOf(Music()) == "music/StKragan.MVC"; }, 200))
+        << "the ramp, then the conflict";
+}
+
 }  // namespace

@@ -486,7 +486,7 @@ TEST_F(FlightUpdate, LeavingTheFlightFromTheOptionsDialog)
         g_missionHeader.missionKind = k.kind;
         Pilot_SetInt(&g_pilotData, 30, k.game_mode);
         g_missionFlightRuntimeState.teamGoalPoints[1] = 5000;
-        g_missionFlightRuntimeState.goalCategoryResult[1][0] = k.goals_met;
+        g_missionFlightRuntimeState.goalCategoryState[1][0] = k.goals_met;
         int frames = 0;
         EXPECT_TRUE(velmora_test::RunDatapad(
             velmora_test::DATAPAD_QUITS, [&] { update(0, 0, 0, 0, frames++ ? 0 : 27); },

@@ -1,7 +1,8 @@
 // Any action codes (0-0xFFFF) for every player through the action dispatcher on a small world
 // whose players, craft, weapons, offers, views and menus come from the bytes; an input that
-// begins with 0xA5 also sends every code to one player. Nothing may read or write outside the
-// records, and no key may hang.
+// begins with 0xA5 also sends every code to one player. Then, in playback with the overlay open
+// or closed, frames of any key, axes and modifiers go through the playback keys. Nothing may read
+// or write outside the records, no overlay coordinate may leave the world and no key may hang.
 #include <stdint.h>
 #include <string.h>
 
@@ -115,6 +116,33 @@ void send(int32_t player, uint16_t code)
     Flight_ProcessPlayerActions(player);
 }
 
+enum { WORLD_LIMIT = 16777216 };
+
+void playback_frames(Reader *r)
+{
+    g_filmPlaybackMode = 2;
+    g_filmOverlayActive = r->byte() & 1;
+    PlayerCameraBlock *v = &g_filmOverlayViewState;
+    v->camObject = r->byte() & 1 ? 0xFFFF : r->word();
+    v->camLookAtObject = r->byte() & 1 ? 0xFFFF : r->word();
+    v->camX = (int16_t)r->word() * 256, v->camY = (int16_t)r->word() * 256, v->camZ = (int16_t)r->word() * 256;
+    for (int32_t k = 0; k < 3; ++k)
+        for (int32_t i = 0; i < 3; ++i) g_camMat[k][i] = (int16_t)r->word();
+    const int32_t frames = r->byte() % 48;
+    for (int32_t f = 0; f < frames && r->size >= 6; ++f) {
+        g_currentInputFrame.action_key = (uint16_t)r->word();
+        g_currentInputFrame.axis_x = r->byte(), g_currentInputFrame.axis_y = r->byte();
+        g_currentInputFrame.modifiers = r->byte();
+        g_elapsedTicks = (uint16_t)(r->byte() * 4);
+        g_filmPlaybackMode = 2;
+        Pause_ProcessInput();
+        for (int32_t c : {v->camX, v->camY, v->camZ})
+            if (c < -WORLD_LIMIT || c > WORLD_LIMIT) __builtin_trap();
+    }
+    g_filmOverlayActive = 0;
+    g_pauseState = 0;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
@@ -122,6 +150,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     Reader r = {data, size};
     const int sweep = size && data[0] == SWEEP_MARK;
     build_world(&r);
+    playback_frames(&r);
     if (sweep) {
         const int32_t player = r.byte() % MISSION_MAX_PLAYERS;
         for (uint32_t code = 0; code <= 0xFFFF; ++code) send(player, (uint16_t)code);

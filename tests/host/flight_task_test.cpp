@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "ai/paifight.h"
+#include "audio/fsfx.h"
+#include "audio/music.h"
 #include "classic_render/glow_mark.h"
 #include "classic_render/renderer.h"
 #include "classic_render/std3d.h"
@@ -28,6 +30,7 @@
 #include "flight/flight_render.h"
 #include "flight/flight_text.h"
 #include "flight/flight_trace.h"
+#include "flight/flight_view.h"
 #include "formats/mission_writer.h"
 #include "frontend/frontend_display.h"
 #include "frontend/pilot_session.h"
@@ -60,6 +63,7 @@
 #include "platform/vfs.h"
 #include "rooms/flight_handover.h"
 #include "rooms/rooms.h"
+#include "support/datapad_script.h"
 #include "support/input_devices.h"
 #include "support/shipped_type_data.h"
 #include "support/test_support.h"
@@ -1095,6 +1099,107 @@ TEST_F(DemoTour, TheTargetKeysAndTheRadarFindTheFleetAndTheRaiders)
     // A craft of the player's own group has no relation word, and no gap where it would be.
     EXPECT_NE(wingman.find("Kestrel Alpha: a wingman"), std::string::npos) << wingman;
     StringTable_FreeGameStrings();
+    EndFlight();
+}
+}  // namespace
+
+namespace {
+std::vector<int32_t> g_demoFighterCalls;  // the fighter warnings' calls the radio was asked for
+void NoteFighterCall(int32_t, int32_t, int32_t category, int32_t variant, int32_t, int32_t)
+{
+    if (category == 25) g_demoFighterCalls.push_back(variant);
+}
+
+// The music follows the raiders: once Alpha's wingman has shot the scout the music waits, until
+// the raiders come out of hyperspace; then it fights as they close. The radio calls out a raider
+// on the player's tail. The music engine is not started here, so the choice is read from its state.
+TEST_F(DemoTour, TheMusicAndTheRadioFollowTheRaiders)
+{
+    velmora_test::ScriptedDialogs dialogs;
+    ASSERT_TRUE(FlyDemoTour());
+    g_musicInitialized = 1;
+    g_gameConfig.music = 1;
+    g_demoFighterCalls.clear();
+    g_fsfxSpeakOrderAckObserver = NoteFighterCall;
+    const int raiders = 2;
+    std::vector<int32_t> states;
+    int32_t at_arrival = -1;
+    bool fight_after = false;
+    for (int frame = 0; frame < 60 * 60 && Seconds() < 45 && !QorFlightTask_IsComplete(); ++frame) {
+        Step();
+        int32_t flying = -1;
+        for (int32_t s = g_activeRegionObjectSlotStart; s < g_activeRegionCraftObjectSlotEnd && flying < 0; ++s) {
+            const ObjectSlot *o = &g_objectTable[s];
+            const CraftRecord *c = o->objectType && o->mobileObject ? o->mobileObject->craft : nullptr;
+            if (o->flightGroup == raiders && c && c->state == 0 && o->mobileObject->motionClass == 0) flying = s;
+        }
+        if (at_arrival < 0 && flying >= 0) {
+            // The first raider out of hyperspace comes up on the player's tail, nose on it, hunting it.
+            const int32_t own = g_players[0].craftSlot & 0xFFFF;
+            ObjectSlot *me = &g_objectTable[own], *r = &g_objectTable[flying];
+            FVIEW_RefreshObjectFrame(own);
+            const int16_t *ahead = me->mobileObject->axes[OBJECT_AXIS_FORWARD];
+            r->worldX = me->worldX - ahead[0] / 8, r->worldY = me->worldY - ahead[1] / 8;
+            r->worldZ = me->worldZ - ahead[2] / 8;
+            r->yaw = me->yaw, r->pitch = me->pitch, r->roll = me->roll;
+            r->mobileObject->orientDirty = r->mobileObject->moveDirDirty = 1;
+            r->mobileObject->craft->ai.target = (uint16_t)own;
+        }
+        if (at_arrival < 0 && flying >= 0) at_arrival = g_currentMusicState;
+        if (at_arrival >= 0)
+            for (int32_t st : {1110, 1125, 1130, 1135}) fight_after |= g_currentMusicState == st;
+        if (states.empty() || states.back() != g_currentMusicState) states.push_back(g_currentMusicState);
+    }
+    g_fsfxSpeakOrderAckObserver = nullptr;
+    g_musicInitialized = 0;
+    std::string seen;
+    for (int32_t st : states) seen += std::to_string(st) + " ";
+    EXPECT_EQ(at_arrival, 1106) << "the wait piece as the raiders come: " << seen;
+    EXPECT_TRUE(fight_after) << "conflict or panic as they close: " << seen;
+    std::string calls;
+    for (int32_t c : g_demoFighterCalls) calls += std::to_string(c) + " ";
+    EXPECT_NE(std::find(g_demoFighterCalls.begin(), g_demoFighterCalls.end(), 1), g_demoFighterCalls.end())
+        << "no raider called on the player's tail; calls: " << calls;
+    EndFlight();
+}
+
+// While the options dialog stays open over the flight no key reaches it and no step runs: the
+// game time and every craft stand still. Closing it goes back to the flight.
+TEST_F(DemoTour, AnOpenOptionsDialogHoldsTheWorld)
+{
+    velmora_test::ScriptedDialogs dialogs;
+    ASSERT_TRUE(FlyDemoTour());
+    for (int frame = 0; frame < 60 * 15 && Seconds() < 12 && !QorFlightTask_IsComplete(); ++frame) Step();
+    ASSERT_GE(Seconds(), 12);
+    int32_t mover = -1;
+    for (int32_t s = 0; s < g_regionObjectSlotEnd && mover < 0; ++s)
+        if (g_objectTable[s].objectType && g_objectTable[s].flightGroup == 2 && g_objectTable[s].mobileObject)
+            mover = s;
+    ASSERT_GE(mover, 0) << "no raider in the world";
+    const uint32_t time = g_gameTime;
+    const int32_t x = g_objectTable[mover].worldX, y = g_objectTable[mover].worldY;
+    g_flightOptionsModalOldConfig = g_gameConfig;
+    g_flightOptionsModalPending = 1;
+    g_flightOptionsModalPlayerIdx = g_localPlayer;
+    int open_frames = 0;
+    EXPECT_TRUE(velmora_test::RunDatapad(
+        velmora_test::DATAPAD_CLOSES,
+        [&] {
+            g_actionKey = 'q';
+            Step();
+            if (!g_flightOptionsModalPending) return;
+            ++open_frames;
+            EXPECT_EQ(g_actionKey, 0) << "no key reaches the flight";
+            EXPECT_EQ(g_gameTime, time) << "no step runs";
+            EXPECT_EQ(g_objectTable[mover].worldX, x);
+            EXPECT_EQ(g_objectTable[mover].worldY, y);
+        },
+        [] { return !g_flightOptionsModalPending; }))
+        << "Escape closes the datapad";
+    EXPECT_GT(open_frames, 0);
+    EXPECT_EQ(g_flightReturnToFrontendRequested, 0) << "back to the flight";
+    for (int frame = 0; frame < 30; ++frame) Step();
+    EXPECT_GT(g_gameTime, time) << "the flight goes on";
     EndFlight();
 }
 }  // namespace
