@@ -139,9 +139,7 @@ TEST(HdFlightProgram, TheDemoFlightIsARemasteredSceneAtOutputResolution)
     walk.deadline_ns = SDL_GetTicksNS() + (uint64_t)(velmora_test::ScaledSeconds(240) * 1e9);
     QorEntry_SetFrameOps(&walk_frame_ops);
     velmora_test::LogCapture log;
-    setenv("VELMORA_HD_FLIGHT", "1", 1);
     const int code = velmora_test::RunMain({"--game-data", data.path()});
-    unsetenv("VELMORA_HD_FLIGHT");
     QorEntry_SetFrameOps(nullptr);
     display = nullptr;
     g_flightReturnToFrontendRequested = 0;
