@@ -37,7 +37,7 @@ enum {
     ORDER_GUARD = 26,      // a starship fights with its turrets where it stands
     FULL_THROTTLE = 10,
     CRAFT_BACKDROP = 183,  // a flight group that is a backdrop, not a craft
-    BACKDROP_SUN = 1,
+    BACKDROP_SUN = 84,     // the first sun (1-60 are planets)
 };
 
 using formats::Put16;
