@@ -35,7 +35,7 @@
 namespace {
 
 // The look comes while the Mule is still ahead of the player.
-enum { MAX_FRAMES = 20000, CLICK_EVERY = 90, LOOK = 40, LEAVE = 300 };
+enum { MAX_FRAMES = 20000, CLICK_EVERY = 90, LOOK = 40, LEAVE = 100 };
 
 struct HdWalk {
     uint64_t deadline_ns;
