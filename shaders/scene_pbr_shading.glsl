@@ -1,7 +1,8 @@
 // The PBR colour-pass fragment: the material of the primitive's variant, metallic-roughness
-// shading of the point lights (the screen-wide ones and the pixel's cluster, or all of them
-// while clustering is off), the vertex's local light, an ambient term from the environment cube
-// and the ambient visibility, and emission. PBR_MASK makes it alpha-tested.
+// shading of the frame's directional lights (the key light and up to three more) and of the
+// point lights (the screen-wide ones and the pixel's cluster, or all of them while clustering is
+// off), the vertex's local light, the ambient cube and the environment cube under the ambient
+// visibility, and emission. PBR_MASK makes it alpha-tested.
 layout(location = 0) in vec3 v_world;
 layout(location = 1) in vec3 v_normal;
 layout(location = 2) in vec4 v_tangent;
@@ -34,8 +35,23 @@ layout(std430, set = 2, binding = 10) readonly buffer PointLights { Light l[]; }
 layout(std430, set = 2, binding = 11) readonly buffer ClusterHeaders { uvec2 h[]; } cluster_headers;
 layout(std430, set = 2, binding = 12) readonly buffer ClusterIndices { uint i[]; } cluster_indices;
 
-layout(set = 3, binding = 0, std140) uniform ShadowA { vec4 data[4]; } shadow_a;
-layout(set = 3, binding = 1, std140) uniform ShadowB { vec4 data[4]; } shadow_b;
+layout(set = 3, binding = 0, std140) uniform Shadow { vec4 data[4]; } shadow;
+// The frame's lighting block (368 bytes). The ambient cube's faces are +X, -X, +Y, -Y (the four
+// sides), +Z (the ceiling) and -Z (the floor) of the world; directions point towards the light.
+layout(set = 3, binding = 1, std140) uniform Lighting {
+    vec4 tuning;  // intensity, specular multiplier, spare, diffuse wrap
+    vec4 ao_a;    // 0, SSAO intensity, power, render width
+    vec4 ao_b;    // render height, SSAO direct value, specular geometry adaptation, 0
+    vec4 camera_position;
+    vec4 key_direction;
+    vec4 key_color;  // linear, times the light's intensity
+    vec4 ambient[6];
+    vec4 directions[3];
+    vec4 colors[3];
+    vec4 point_params;
+    vec4 environment;  // x: intensity, 0 without an environment map
+    vec4 environment_rotation[3];
+} lighting;
 #define CLUSTER_SET 3
 #define CLUSTER_BINDING 2
 #include "scene_cluster_uniform.glsl"
@@ -68,6 +84,47 @@ vec3 shade_point(Surface s, Light light)
     vec3 diffuse = (1.0 - fresnel) * (1.0 - s.metallic) * s.albedo;
     // Diffuse is scaled so that a white surface facing a light at its centre returns its colour.
     return (diffuse + specular * PI) * light.color.rgb * n_dot_l * window;
+}
+
+// A directional light: wrapped diffuse (the tuning's wrap lets the light reach a little past the
+// terminator) and the same specular lobe as the point lights, times the specular multiplier.
+vec3 shade_directional(Surface s, vec3 direction, vec3 color)
+{
+    float len = length(direction);
+    if (len <= 1e-4 || dot(color, color) <= 0.0) return vec3(0.0);
+    vec3 l = direction / len;
+    float wrap = clamp(lighting.tuning.w, 0.0, 1.0);
+    float n_dot_l_raw = dot(s.normal, l);
+    float diffuse_term = max((n_dot_l_raw + wrap) / (1.0 + wrap), 0.0);
+    if (diffuse_term <= 0.0) return vec3(0.0);
+    float n_dot_l = max(n_dot_l_raw, 0.0);
+    vec3 h = normalize(l + s.view);
+    float n_dot_v = max(dot(s.normal, s.view), 1e-4), n_dot_h = max(dot(s.normal, h), 0.0);
+    float a = max(s.roughness * s.roughness, 1e-3), a2 = a * a;
+    float denom = n_dot_h * n_dot_h * (a2 - 1.0) + 1.0;
+    float distribution = a2 / (PI * denom * denom);
+    float k = (s.roughness + 1.0) * (s.roughness + 1.0) / 8.0;
+    float geometry = (n_dot_v / (n_dot_v * (1.0 - k) + k)) * (n_dot_l / (n_dot_l * (1.0 - k) + k));
+    vec3 fresnel = s.f0 + (1.0 - s.f0) * pow(1.0 - max(dot(h, s.view), 0.0), 5.0);
+    vec3 specular = distribution * geometry * fresnel / (4.0 * n_dot_v * n_dot_l + 1e-4) * n_dot_l;
+    vec3 diffuse = (1.0 - fresnel) * (1.0 - s.metallic) * s.albedo * diffuse_term;
+    return (diffuse + specular * PI * lighting.tuning.y) * color;
+}
+
+vec3 directional_lights_at(Surface s)
+{
+    vec3 sum = shade_directional(s, lighting.key_direction.xyz, lighting.key_color.rgb);
+    for (int i = 0; i < 3; ++i) sum += shade_directional(s, lighting.directions[i].xyz, lighting.colors[i].rgb);
+    return sum * max(lighting.tuning.x, 0.0);
+}
+
+// The ambient cube at a normal: each axis's face weighted by the square of that component.
+vec3 ambient_at(vec3 n)
+{
+    vec3 w = n * n;
+    return w.x * (n.x >= 0.0 ? lighting.ambient[0].rgb : lighting.ambient[1].rgb) +
+           w.y * (n.y >= 0.0 ? lighting.ambient[2].rgb : lighting.ambient[3].rgb) +
+           w.z * (n.z >= 0.0 ? lighting.ambient[4].rgb : lighting.ambient[5].rgb);
 }
 
 uint cluster_of_pixel(vec3 position)
@@ -131,8 +188,15 @@ void main()
 
     vec2 screen = gl_FragCoord.xy / vec2(textureSize(u_visibility, 0));
     float visibility = textureSize(u_visibility, 0).x > 1 ? texture(u_visibility, screen).r : 1.0;
-    vec3 ambient = s.albedo * (1.0 - s.metallic) * texture(u_environment, n).rgb * 0.03 * visibility;
-    vec3 color = point_lights_at(s) + s.albedo * v_local_light + ambient;
+    vec3 ambient_light = ambient_at(n);
+    if (lighting.environment.x > 0.0) {
+        mat3 rotation = mat3(lighting.environment_rotation[0].xyz, lighting.environment_rotation[1].xyz,
+                             lighting.environment_rotation[2].xyz);
+        // The rows rotate the world normal into the cube's frame (GLSL matrices take columns).
+        ambient_light += texture(u_environment, transpose(rotation) * n).rgb * lighting.environment.x;
+    }
+    vec3 ambient = s.albedo * (1.0 - s.metallic) * ambient_light * visibility;
+    vec3 color = directional_lights_at(s) + point_lights_at(s) + s.albedo * v_local_light + ambient;
 
     vec3 emissive = m.emissive.rgb * m.emissive.w;
     if ((m.flags.x & MATERIAL_EMISSIVE_MAP) != 0u) {

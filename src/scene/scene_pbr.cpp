@@ -313,7 +313,27 @@ static int drawable(const KelvoSceneMesh *mesh)
            mesh->variant_buffer;
 }
 
-// The colour-pass resources: storage, the SSAO slot, the environment, the clusters and shadows.
+// The frame's lighting block, else the default one (the ambient cube from float 24 on).
+static void bind_lighting(KelvoScene *scene, KelvoRenderPass *pass)
+{
+    const KelvoSceneUniformBlob *own = nullptr;
+    for (uint32_t i = 0; i < scene->blob_count; ++i) {
+        const KelvoSceneUniformBlob *b = &scene->blobs[i];
+        if (b->stage == 1 && b->slot == KELVO_SCENE_PBR_LIGHTING_SLOT) own = b;
+    }
+    if (own) {
+        Kelvo_BindUniformData(pass, 1, KELVO_SCENE_PBR_LIGHTING_SLOT, own->data, own->size);
+        return;
+    }
+    static float fallback[KELVO_SCENE_PBR_LIGHTING_BYTES / 4];
+    if (fallback[24] == 0.0f)
+        for (int face = 0; face < 6; ++face)
+            for (int c = 0; c < 3; ++c) fallback[24 + face * 4 + c] = 0.03f;
+    Kelvo_BindUniformData(pass, 1, KELVO_SCENE_PBR_LIGHTING_SLOT, fallback, sizeof fallback);
+}
+
+// The colour-pass resources: storage, the SSAO slot, the environment, the clusters, shadows and
+// the lighting block.
 static void bind_color_resources(KelvoScene *scene, KelvoRenderPass *pass, KelvoTexture *ssao)
 {
     KelvoTexture *white = KelvoSceneInternal_WhiteTexture();
@@ -327,6 +347,7 @@ static void bind_color_resources(KelvoScene *scene, KelvoRenderPass *pass, Kelvo
     Kelvo_BindStorageBuffer(pass, 1, 2, scene->point_light_buffer.buffer);
     KelvoSceneClusteredLights_Bind(scene, pass);
     KelvoSceneDirectionalShadow_BindForInstance(scene, pass, 0);
+    bind_lighting(scene, pass);
 }
 
 struct Range {

@@ -46,6 +46,13 @@ struct KelvoScenePbrInstanceUniform {
 };
 static_assert(sizeof(KelvoScenePbrInstanceUniform) == 368, "instance uniform layout");
 
+// The colour passes read the frame's lighting block (368 bytes: tuning, camera, key light, ambient
+// cube, three further lights, point-light parameters, environment) at fragment uniform slot 1, as
+// the frame's uniform data of that slot gives it. A frame given none is shaded with the default
+// block: no directional light and an even ambient of 0.03 on every face.
+constexpr int32_t KELVO_SCENE_PBR_LIGHTING_SLOT = 1;
+constexpr uint32_t KELVO_SCENE_PBR_LIGHTING_BYTES = 368;
+
 // What the scene keeps of the PBR passes.
 struct KelvoScenePbrState {
     KelvoShader *shaders[KELVO_SCENE_PBR_SHADERS];

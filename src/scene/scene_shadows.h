@@ -47,7 +47,7 @@ void KelvoScene_SetDirectionalShadow(KelvoScene *scene, const KelvoSceneDirectio
 int KelvoSceneDirectionalShadow_Prepare(KelvoScene *scene, KelvoCommandBuffer *command_buffer);
 int KelvoSceneDirectionalShadow_Render(KelvoScene *scene, KelvoCommandBuffer *command_buffer);
 // Stand-in until the directional shadows are built: binds the PBR shadow slots (fragment samplers
-// 5 and 6, fragment uniforms 0 and 1) with the white texture and all-zero blocks, for any
+// 5 and 6, fragment uniform 0) with the white texture and all-zero blocks, for any
 // instance (null: the frame's default source).
 void KelvoSceneDirectionalShadow_BindForInstance(KelvoScene *scene, KelvoRenderPass *pass,
                                                  const KelvoSceneMeshInstance *instance);

@@ -916,6 +916,10 @@ TEST_F(Playthrough, ANewPilotFliesTheFirstMissionAndComesBack)
     ASSERT_TRUE(Looks("mission_briefing", 0.04));
 
     Step("launch", 40);
+    // The run flies in the classic view (F5 here, and again at the debriefing), as a player who
+    // wants the HUD does: the HD flight draws none yet, and its frames on a software renderer
+    // are too slow to steer by.
+    x_.Tap("F5");
     x_.Click();
     ASSERT_TRUE(WaitFor("the flight's loading screen", [](const Shown &s) { return s.scene == 4 || s.scene == 2; }));
     ASSERT_TRUE(WaitFor("the flight with its HUD", [](const Shown &s) {
@@ -964,6 +968,7 @@ TEST_F(Playthrough, ANewPilotFliesTheFirstMissionAndComesBack)
     ASSERT_TRUE(WaitFor("the debriefing's outcome", [](const Shown &s) {
         return s.scene == 1 && (s.Shows("Mission accomplished") || s.Shows("Outcome:"));
     }));
+    x_.Tap("F5");  // back to the HD view, which fades in within the screenshot's wait
     const bool won = last_.Shows("Mission accomplished");
     Point(320, 300);  // off every button, wherever the fight left the pointer
     Pause(600);

@@ -27,12 +27,15 @@
 #include "remaster/flight/flight.h"
 #include "remaster/ui/qor_remaster.h"
 #include "rooms/concourse.h"
+#include "scene/scene.h"
+#include "scene/scene_pbr.h"
 #include "support/program_walk.h"
 #include "support/test_support.h"
 
 namespace {
 
-enum { MAX_FRAMES = 20000, CLICK_EVERY = 90, LOOK = 240, LEAVE = 300 };
+// The look comes while the Mule is still ahead of the player.
+enum { MAX_FRAMES = 20000, CLICK_EVERY = 90, LOOK = 40, LEAVE = 100 };
 
 struct HdWalk {
     uint64_t deadline_ns;
@@ -40,7 +43,8 @@ struct HdWalk {
     int room_frames, concourse_frames, flight_frames, launched;
     // What the flight frame at LOOK showed.
     int looked, view_mode, classic_enabled, flight_layers, full_frame, opacity_one, direct_layers;
-    int captured, capture_width, capture_height, bright_pixels, shades;
+    int captured, capture_width, capture_height, bright_pixels, shades, lit_middle;
+    float key_light;  // the key light's colour, summed
     uint32_t instances;
 };
 HdWalk walk;
@@ -70,6 +74,14 @@ void Look()
     walk.classic_enabled = QorPort_ClassicFlightRenderingEnabled();
     InspectLayers();
     if (const KelvoScene *scene = QorRemasterFlight_Scene()) walk.instances = scene->instance_count;
+    // The frame's lighting block holds the key light the demo's sun casts.
+    if (const KelvoScene *scene = QorRemasterFlight_Scene())
+        for (uint32_t i = 0; i < scene->blob_count; ++i) {
+            const KelvoSceneUniformBlob *b = &scene->blobs[i];
+            if (b->stage != 1 || b->slot != KELVO_SCENE_PBR_LIGHTING_SLOT) continue;
+            const float *block = (const float *)b->data;
+            walk.key_light = block[20] + block[21] + block[22];
+        }
     std::vector<uint32_t> px;
     int w = 0, h = 0;
     if (!display->CaptureWindow(&px, &w, &h)) return;
@@ -82,6 +94,9 @@ void Look()
         rgb[i * 3] = (uint8_t)(c >> 16), rgb[i * 3 + 1] = (uint8_t)(c >> 8), rgb[i * 3 + 2] = (uint8_t)c;
         const int l = (int)(0.2126 * rgb[i * 3] + 0.7152 * rgb[i * 3 + 1] + 0.0722 * rgb[i * 3 + 2]);
         walk.bright_pixels += l > 40;
+        // The Mule ahead fills much of the middle of the view; stars there are a few pixels each.
+        const int x = (int)(i % (size_t)w), y = (int)(i / (size_t)w);
+        walk.lit_middle += l > 60 && x >= w / 2 - 200 && x < w / 2 + 200 && y >= h / 2 - 100 && y < h / 2 + 100;
         seen[l] = 1;
     }
     for (int v : seen) walk.shades += v;
@@ -139,9 +154,7 @@ TEST(HdFlightProgram, TheDemoFlightIsARemasteredSceneAtOutputResolution)
     walk.deadline_ns = SDL_GetTicksNS() + (uint64_t)(velmora_test::ScaledSeconds(240) * 1e9);
     QorEntry_SetFrameOps(&walk_frame_ops);
     velmora_test::LogCapture log;
-    setenv("VELMORA_HD_FLIGHT", "1", 1);
     const int code = velmora_test::RunMain({"--game-data", data.path()});
-    unsetenv("VELMORA_HD_FLIGHT");
     QorEntry_SetFrameOps(nullptr);
     display = nullptr;
     g_flightReturnToFrontendRequested = 0;
@@ -167,7 +180,9 @@ TEST(HdFlightProgram, TheDemoFlightIsARemasteredSceneAtOutputResolution)
     EXPECT_EQ(walk.capture_width, 1920);
     EXPECT_EQ(walk.capture_height, 1080);
     EXPECT_GT(walk.instances, 4u) << "the mission's craft and the station are drawn as meshes";
+    EXPECT_GT(walk.key_light, 0.5f) << "the sun lights the craft";
     EXPECT_GT(walk.bright_pixels, 2000) << "craft, station and stars show";
+    EXPECT_GT(walk.lit_middle, 3000) << "the Mule ahead is lit";
     EXPECT_GT(walk.shades, 40) << "a shaded picture";
 }
 

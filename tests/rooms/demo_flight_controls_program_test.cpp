@@ -58,6 +58,7 @@ struct ControlsWalk {
     int shots_before_fire, shots_after_fire;
     int most_local_frames;
     int craft_seen;
+    int classic_pressed;
 };
 ControlsWalk walk;
 
@@ -132,6 +133,7 @@ uint64_t WalkBeginFrame()
     }
     if (velmora_test::WalkIntroAndPilotName(in, &walk.skip_pressed, &walk.name_frames)) return 16667;
     if (!g_pilotData.bytes[0] || FrontendScreen_IsModalActive()) return 16667;
+    velmora_test::ChooseClassicView(in, &walk.classic_pressed);
     velmora_test::WalkToTheTourLaunch(in, CLICK_EVERY, &walk.concourse_frames, &walk.room_frames);
     return 16667;
 }

@@ -40,7 +40,7 @@ enum { FLIGHTS = 4, ROOM_FRAMES = 20, FLIGHT_FRAMES = 60, MAX_FRAMES = 40000 };
 
 struct FlightWalk {
     uint64_t deadline_ns;
-    int frames, skip_pressed, name_frames;
+    int frames, skip_pressed, name_frames, classic_pressed;
     int flight;  // the flight being walked to, 0-3
     int concourse_frames, room_frames, flight_frames, exit_asked;
     int launched;  // flights whose command line reached the task's start
@@ -123,6 +123,7 @@ uint64_t WalkBeginFrame()
         return 16667;
     }
     if (TopRoom() == Concourse_Update && !FrontendScreen_IsModalActive() && g_pilotData.bytes[0]) {
+        velmora_test::ChooseClassicView(in, &walk.classic_pressed);
         // Over the obstacle-course door a while (its label shows), then a click.
         walk.concourse_frames++;
         velmora_test::PointAtClassic(in, 572, 210);

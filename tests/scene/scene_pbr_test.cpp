@@ -119,6 +119,59 @@ TEST_F(ScenePbr, ALitSphereIsBrightestTowardsItsLightInTheLightsColour)
     EXPECT_EQ(scene->pbr.draws, 1u);
 }
 
+// The frame's lighting block at fragment uniform slot 1: a directional key light (towards the
+// light, linear colour times intensity) and the six faces of the ambient cube (+X, -X, +Y, -Y,
+// +Z, -Z of the world), each case on a sphere with no point light.
+TEST_F(ScenePbr, TheLightingBlockShadesTheKeyLightAndTheAmbientCube)
+{
+    Create(96, 96);
+    const float origin[3] = {0, 0, 0};
+    KelvoSceneMesh *sphere = Mesh(Document({Sphere(1.0f, origin)}, 1));
+    ASSERT_NE(sphere, nullptr);
+    struct Case {
+        const char *name;
+        int key;  // the key light comes from the view's right
+        float ambient[6][3];
+    } cases[] = {
+        {"key light", 1, {}},
+        {"ambient cube", 0, {{0.9f, 0, 0}, {0, 0.9f, 0}, {}, {}, {}, {}}},
+    };
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.name);
+        Begin();
+        Add(sphere, kTarget);
+        float r[9];
+        KelvoSceneInternal_QuatToMat3(camera.orientation, r);
+        const float right[3] = {r[0], r[1], r[2]}, forward[3] = {r[6], r[7], r[8]};
+        float block[KELVO_SCENE_PBR_LIGHTING_BYTES / 4] = {};
+        block[0] = 1.0f;  // intensity
+        block[1] = 1.0f;  // specular multiplier
+        if (k.key) {
+            const float color[3] = {1.0f, 0.55f, 0.25f};
+            for (int i = 0; i < 3; ++i) block[16 + i] = right[i] - 0.6f * forward[i], block[20 + i] = color[i];
+        }
+        for (int f = 0; f < 6; ++f) memcpy(&block[24 + f * 4], k.ambient[f], sizeof k.ambient[f]);
+        KelvoScene_SetFrameUniformData(scene, 1, KELVO_SCENE_PBR_LIGHTING_SLOT, block, sizeof block);
+        ASSERT_EQ(RenderFrame(), 1);
+        float plus[3], minus[3];
+        for (int i = 0; i < 3; ++i) {
+            plus[i] = kTarget[i] + 0.75f * right[i] - 0.66f * forward[i];
+            minus[i] = kTarget[i] - 0.75f * right[i] - 0.66f * forward[i];
+        }
+        std::vector<int> towards = At(plus), away = At(minus);
+        if (k.key) {
+            EXPECT_GT(towards[0], away[0] + 60) << "the side facing the key light is brighter";
+            EXPECT_GT(towards[0], towards[1]);
+            EXPECT_GT(towards[1], towards[2]) << "in the key light's colour";
+        } else {
+            // The view's right points along +X of the world here, so its side takes the +X face.
+            ASSERT_GT(right[0], 0.5f);
+            EXPECT_GT(towards[0], towards[1] + 20) << "the +X side is red";
+            EXPECT_GT(away[1], away[0] + 20) << "the -X side is green";
+        }
+    }
+}
+
 TEST_F(ScenePbr, AnAtlasedCubeShadesOnTheMainPathAndAfterAPrepass)
 {
     Create(64, 64, 0, 1);

@@ -73,6 +73,15 @@ inline bool WalkIntroAndPilotName(KelvoInputState *in, int *skip_pressed, int *n
     return true;
 }
 
+// F5 once, in the front end: the walk flies in the classic view, whose frames a software renderer
+// draws far faster than the HD flight's.
+inline void ChooseClassicView(KelvoInputState *in, int *pressed)
+{
+    if (*pressed) return;
+    PressKey(in, SDL_SCANCODE_F5);
+    *pressed = 1;
+}
+
 // The canvas point the front end reads as (x, y) of its 640 x 480 screen.
 inline void PointAtClassic(KelvoInputState *in, int32_t x, int32_t y)
 {

@@ -5,7 +5,7 @@
 
 namespace {
 
-enum { SIZE = 32, FIRST_GROUP = 12300, GLOW_GROUP = 1000 };
+enum { SIZE = 32, FIRST_GROUP = 12300, GLOW_GROUP = 1000, SUN_GROUP = 12500, SUN_SIZE = 64 };
 
 // One burst: its frames and the three colours from its core to its rim.
 struct Burst {
@@ -76,11 +76,30 @@ formats::DatImage glow(void)
     return image;
 }
 
+// The sun backdrop (texture type 521): a warm white core in a yellow corona that thins to nothing.
+formats::DatImage sun(void)
+{
+    formats::DatImage image;
+    image.kind = 7;
+    image.width = image.height = SUN_SIZE;
+    image.group_id = SUN_GROUP, image.image_id = 0;
+    image.palette = {255, 252, 236, 255, 226, 150, 250, 176, 80};
+    for (int y = 0; y < SUN_SIZE; ++y)
+        for (int x = 0; x < SUN_SIZE; ++x) {
+            const float dx = x + 0.5f - SUN_SIZE / 2, dy = y + 0.5f - SUN_SIZE / 2;
+            const float share = sqrtf(dx * dx + dy * dy) / (SUN_SIZE / 2);
+            const uint8_t colour = share < 0.3f ? 0 : share < 0.55f ? 1 : 2;
+            const float alpha = share < 0.3f ? 1.0f : share >= 1.0f ? 0.0f : (1.0f - share) / 0.7f;
+            image.pixels.push_back({colour, (uint8_t)(alpha * alpha * 255.0f)});
+        }
+    return image;
+}
+
 }  // namespace
 
 std::vector<formats::DatGroup> EffectArtDemo_TextureGroups(void)
 {
-    std::vector<formats::DatGroup> groups = {{GLOW_GROUP, {glow()}}};
+    std::vector<formats::DatGroup> groups = {{GLOW_GROUP, {glow()}}, {SUN_GROUP, {sun()}}};
     for (int k = 0; k < (int)(sizeof k_bursts / sizeof k_bursts[0]); ++k) {
         formats::DatGroup g = {(int16_t)(FIRST_GROUP + k), {}};
         for (int f = 0; f < k_bursts[k].frames; ++f) g.images.push_back(frame(k_bursts[k], g.group_id, f));

@@ -36,6 +36,8 @@ enum {
     ORDER_ATTACK = 7,      // free attack on the order's targets
     ORDER_GUARD = 26,      // a starship fights with its turrets where it stands
     FULL_THROTTLE = 10,
+    CRAFT_BACKDROP = 183,  // a flight group that is a backdrop, not a craft
+    BACKDROP_SUN = 84,     // the first sun (1-60 are planets)
 };
 
 using formats::Put16;
@@ -255,6 +257,13 @@ std::vector<uint8_t> DemoMission_Escort(int number)
     // is the player's.
     put_order(beta, 0, ORDER_ATTACK, FULL_THROTTLE, VARIABLE_GROUP, GROUP_RAIDERS, VARIABLE_GROUP, GROUP_MARAUDER);
     m.groups.push_back(beta);
+    // Vessa's sun stands high off Alpha's right shoulder, a little behind: the key light that
+    // lights the craft's faces towards it (its name is its colour, its text its intensity).
+    std::vector<uint8_t> sun = group(m, "1.0 0.95 0.85", CRAFT_BACKDROP, 1, TEAM_FLEET);
+    PutText(sun, 40, "1.3");
+    formats::Put32(sun, 3602, BACKDROP_SUN);
+    put_start(sun, 600, 250, 500);
+    m.groups.push_back(sun);
 
     m.messages.push_back(
         {0, message(m, "Raiders out of hyperspace! Protect the Mule.", CONDITION_ARRIVED, GROUP_RAIDERS, AMOUNT_ANY)});

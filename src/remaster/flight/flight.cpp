@@ -732,25 +732,6 @@ static void temporal_settings(void)
     s.reset_reasons = 0;
 }
 
-// The scene's PBR shading reads no directional light yet (its lighting block is queued, but
-// the colour pass does not shade with it): until it does, the key light reaches the meshes as a
-// point light so far off along its direction that its rays are parallel over the scene, bright
-// enough that its falloff window at that distance gives the light's own colour.
-static void add_key_light_stand_in(const QorSnapshotLight *key)
-{
-    if (!key || !(key->intensity > 0.0f)) return;
-    const float *d = key->direction;
-    const float length = sqrtf(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
-    if (!(length > 1e-4f)) return;
-    const float distance = 1.0e6f, window = 0.5625f;  // (1 - 0.5^2)^2 at half the radius
-    KelvoScenePointLight sun = {};
-    for (int i = 0; i < 3; ++i) sun.position[i] = s.eye[i] + d[i] / length * distance;
-    sun.radius = 2.0f * distance;
-    const float colour[3] = {key->red, key->green, key->blue};
-    for (int i = 0; i < 3; ++i) sun.color[i] = srgb_to_linear(colour[i]) * key->intensity / window;
-    KelvoScene_AddLight(s.scene, &sun);
-}
-
 // The normal frame, steps 7 to 30.
 static KelvoTexture *render_normal(KelvoCommandBuffer *cb, const QorSnapshot *snap, QorRemasterAssets *assets,
                                    int32_t direct)
@@ -826,7 +807,6 @@ static KelvoTexture *render_normal(KelvoCommandBuffer *cb, const QorSnapshot *sn
 
     finalize_point_lights();
     for (uint32_t i = 0; i < s.light_count; ++i) KelvoScene_AddLight(s.scene, &s.lights[i]);
-    add_key_light_stand_in(lighting.key);
     const KelvoSceneClusteredLightConfig clustered = {
         point.clustered, point.cluster_depth_slices, {point.min_distance, point.contrib_cap}, point.cluster_debug};
     if (!KelvoScene_SetClusteredLights(s.scene, &clustered)) {
@@ -900,10 +880,4 @@ void QorRemasterFlight_GetFramePointLightCounts(uint32_t *out_count, uint32_t *o
 {
     if (out_count) *out_count = s.light_count;
     if (out_dropped) *out_dropped = s.lights_dropped;
-}
-
-int QorRemasterFlight_EnabledInProgram(void)
-{
-    const char *on = getenv("VELMORA_HD_FLIGHT");
-    return on && strcmp(on, "1") == 0;
 }

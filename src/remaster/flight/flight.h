@@ -70,11 +70,6 @@ int QorRemasterFlight_ProjectView(const QorRemasterFlightView *view, const float
 KelvoTexture *QorRemasterFlight_Render(KelvoCommandBuffer *command_buffer, const QorSnapshot *snapshot,
                                        QorRemasterAssets *assets, int32_t width, int32_t height, int32_t direct);
 void QorRemasterFlight_Shutdown(void);
-// 1 when the running program draws its flights as this scene. Until the scene shades the key
-// light of a mission without a light-casting backdrop (the demo's escort has none, so its craft
-// come out black) and the HD HUD exists, a player would fly among stars alone: the classic frame
-// shows in flight unless VELMORA_HD_FLIGHT=1 is in the environment.
-int QorRemasterFlight_EnabledInProgram(void);
 // The frame view of the last frame (the HUD and tests read it); null before the first.
 const QorRemasterFlightView *QorRemasterFlight_FrameView(void);
 // The frame's own scene (null before the first frame); tests read its instances and lights.

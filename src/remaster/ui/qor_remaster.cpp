@@ -618,10 +618,7 @@ static int draw_hd_frame(const QorSnapshot *snapshot, int transition, int direct
         failed = !output;
     } else if (kind == SCENE_FLIGHT) {
         Kelvo_GpuDebugPush(cb, "Velmora flight renderer");
-        // The program's own flight scene draws only where it is switched on (flight.h says why);
-        // otherwise the classic frame shows in flight. A test's own render always runs.
-        const int scene_on = ops->render_flight != QorRemasterFlight_Render || QorRemasterFlight_EnabledInProgram();
-        if (snapshot->camera.valid && scene_on) {
+        if (snapshot->camera.valid) {
             output = ops->render_flight(cb, snapshot, remaster_state.assets, rw, rh, direct_requested);
             direct = output ? QorRemasterFlight_DirectPresentationReady() : 0;
             failed = !output;
