@@ -151,10 +151,12 @@ TEST_F(OptionsDatapad, TheMenuOpensEachScreenAndItsBackReturnsToItsRow)
     EXPECT_EQ(g_pendingMenuScreen, DATAPAD_SCREEN_CONTROLLER);
     EXPECT_EQ(g_menuCursorRow, 0);
     g_pendingMenuScreen = DATAPAD_SCREEN_MAIN;
-    // The pilot profiles lead back to the menu at once here.
+    // The pilot profiles lead back to the menu's row 8.
     g_menuCursorRow = 8;
     Frame(Key(SDL_SCANCODE_RETURN));
-    for (int i = 0; i < 3; i++) Frame();
+    EXPECT_EQ(g_pendingMenuScreen, DATAPAD_SCREEN_PILOT_PROFILES);
+    Frame();
+    Frame(Key(SDL_SCANCODE_ESCAPE));
     EXPECT_EQ(g_pendingMenuScreen, DATAPAD_SCREEN_MAIN);
     EXPECT_EQ(g_menuCursorRow, 8);
 }
