@@ -2,7 +2,10 @@
 // into the platform's input state as its controller read fills it, and scripted key frames.
 #include "options/controller_screens.h"
 
+#include <SDL3/SDL_hints.h>
+#include <SDL3/SDL_joystick.h>
 #include <SDL3/SDL_scancode.h>
+#include <SDL3/SDL_timer.h>
 #include <gtest/gtest.h>
 #include <string.h>
 
@@ -15,6 +18,7 @@
 #include "options/modern_input_options.h"
 #include "platform/input.h"
 #include "platform/kelvo.h"
+#include "platform/platform_session.h"
 
 namespace {
 
@@ -554,6 +558,73 @@ TEST_F(ButtonsScreen, EscapeCancelsACaptureThenLeavesAndPagesWrap)
     EXPECT_EQ(Rows(), 0);
     EXPECT_EQ(Buttons(), 0);
     EXPECT_EQ(g_controllerButtonPage, 0) << "no controller, one page";
+}
+
+// ---- Test Rumble on SDL's virtual gamepad --------------------------------------------------------
+
+struct Motors {
+    std::vector<std::pair<uint16_t, uint16_t>> calls;
+    static bool SDLCALL Rumble(void *self, Uint16 low, Uint16 high)
+    {
+        static_cast<Motors *>(self)->calls.push_back({low, high});
+        return true;
+    }
+};
+
+class TestRumble : public platform_test::PlatformSession {
+   protected:
+    void SetUp() override
+    {
+        SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
+        PlatformSession::SetUp();
+        g_controllerMapping = QorControllerMapping{};
+        ControllerScreen_Reset();
+    }
+    void TearDown() override
+    {
+        QorControllerMapping_SetOptions(nullptr);
+        g_controllerMapping = QorControllerMapping{};
+        QorModernInputOptions_Configure(nullptr, nullptr, nullptr, nullptr);
+        if (pad_) SDL_CloseJoystick(pad_);
+        if (id_) SDL_DetachVirtualJoystick(id_);
+        PlatformSession::TearDown();
+    }
+    static void Apply(const QorModernInputOptions *o) { QorControllerMapping_SetOptions(&o->controller); }
+    void Frame()
+    {
+        Kelvo_BeginFrame();
+        Kelvo_InputSnapshot()->focused = 1;
+    }
+    SDL_Joystick *pad_ = nullptr;
+    SDL_JoystickID id_ = 0;
+};
+
+TEST_F(TestRumble, AtStrengthEightBothMotorsRunFullForThreeHundredMilliseconds)
+{
+    Motors motors;
+    SDL_VirtualJoystickDesc desc = options_test::VirtualPad("Virtual Pad", 0x5678, &motors, Motors::Rumble);
+    id_ = SDL_AttachVirtualJoystick(&desc);
+    ASSERT_NE(id_, 0u) << SDL_GetError();
+    pad_ = SDL_OpenJoystick(id_);
+    Frame();
+    QorModernInputOptions o = options_test::ValidOptions();
+    o.controller.rumble_strength = 8;
+    ASSERT_EQ(QorModernInputOptions_Configure(&o, &o, Apply, nullptr), 1);
+    Apply(&o);
+    int32_t row = 4;
+    velmora_test::FeedInput(Pressed(SDL_SCANCODE_RETURN));
+    EXPECT_EQ(QorModernControllerOptionsScreen_Update(kCenter, &row), 0);
+    ASSERT_FALSE(motors.calls.empty());
+    EXPECT_EQ(motors.calls.back(), std::make_pair((uint16_t)65535, (uint16_t)65535));
+    const uint64_t start = SDL_GetTicks();
+    while (motors.calls.back().first != 0 && SDL_GetTicks() - start < 3000) {
+        SDL_Delay(10);
+        Frame();
+    }
+    const uint64_t ran = SDL_GetTicks() - start;
+    ASSERT_EQ(motors.calls.back(), std::make_pair((uint16_t)0, (uint16_t)0)) << "the rumble ended within 3 s";
+    EXPECT_GE(ran, 250u);
+    EXPECT_LE(ran, 1000u);
 }
 
 }  // namespace
