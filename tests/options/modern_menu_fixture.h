@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "frontend/frontend_screen_support.h"
+#include "gamedata/string_table.h"
 #include "host/runtime/host_clock.h"
 #include "host/snapshot/snapshot.h"
 #include "options/game_config.h"
@@ -64,6 +65,8 @@ class ModernMenu : public velmora_test::DemoScreenTest {
     void TearDown() override
     {
         Config_ResetOptionsDatapad();
+        // The boot's front-end texts go with the demo data: later cases expect no table.
+        FrontendString_UnloadTable();
         DemoScreenTest::TearDown();
     }
     // One frame: the input, then the body drawn into a fresh snapshot.
