@@ -28,6 +28,7 @@
 #include "legacy_api/ddraw.h"
 #include "legacy_api/dinput.h"
 #include "options/controller_mapping.h"
+#include "options/controller_screens.h"
 #include "options/force_feedback.h"
 #include "options/game_config.h"
 #include "options/input_bridge.h"

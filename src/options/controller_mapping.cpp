@@ -244,6 +244,3 @@ void QorControllerMapping_CopySelectedActions(uint16_t out_actions[QOR_PROFILE_A
                                                                               : &g_controllerMapping.options.gamepad;
     memcpy(out_actions, p->actions, sizeof p->actions);
 }
-
-// Nothing to cancel until the controller screens are built.
-void QorModernControllerOptionsScreen_ResetCapture(void) {}

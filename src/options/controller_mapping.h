@@ -47,5 +47,3 @@ void ControllerMapping_MapSnapshot(const QorControllerOptions *options, const Ke
                                    QorMappedControllerState *out_state);
 // The joystick profile's actions while a joystick is selected, else the gamepad profile's.
 void QorControllerMapping_CopySelectedActions(uint16_t out_actions[QOR_PROFILE_ACTIONS]);
-
-void QorModernControllerOptionsScreen_ResetCapture(void);

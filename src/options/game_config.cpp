@@ -700,12 +700,3 @@ void Config_ResetFlightControls(void)
     memset(g_gameConfig.button_actions, 0, sizeof g_gameConfig.button_actions);
     Config_ResetOptionsDatapad();
 }
-
-int32_t g_pilotProfilesActiveChanged;
-
-int QorModernPilotProfilesScreen_TakeActiveChanged(void)
-{
-    const int32_t changed = g_pilotProfilesActiveChanged != 0;
-    g_pilotProfilesActiveChanged = 0;
-    return changed;
-}

@@ -177,10 +177,6 @@ int32_t Config_RunRestrictedOptionsModal(void);
 extern int32_t g_configDatapadQuitConfirmed;
 // Update callback of the options datapad modal: 0 keeps it open, 1 ends it.
 int Config_OptionsDatapadUpdate(int32_t frame_counter);
-// Set by the pilot-profiles screen when it switched or created the active pilot.
-extern int32_t g_pilotProfilesActiveChanged;
-// 1 once after the active pilot was switched or created, then 0.
-int QorModernPilotProfilesScreen_TakeActiveChanged(void);
 // No controller profile's actions copied into the record yet, and the options datapad closed.
 void Config_ResetFlightControls(void);
 

@@ -1,5 +1,6 @@
 // The modern option screens the datapad runs: each takes the datapad's centre x and its cursor
-// row and gives 0 to stay or a small leave code. A screen not yet built leaves at once.
+// row and gives 0 to stay or a small leave code. The controller screens are in
+// options/controller_screens.h, the pilot profiles screen in options/pilot_profiles_screen.h.
 #pragma once
 
 #include <stdint.h>
@@ -17,13 +18,3 @@ struct QorVideoOutputQueries {
     int (*hdr_enabled)(void);
 };
 void QorModernVideoOptionsScreen_SetOutputQueries(const QorVideoOutputQueries *queries);
-// 1 back, 2 the axes screen, 3 the buttons screen. Leaves at once (1) until it is built.
-int32_t QorModernControllerOptionsScreen_Update(int32_t center_x, int32_t *cursor_row);
-// 1 back. Leaves at once until it is built.
-int32_t QorModernControllerAxesScreen_Update(int32_t center_x, int32_t *cursor_row);
-// 1 back. Leaves at once until it is built.
-int32_t QorModernControllerButtonsScreen_Update(int32_t center_x, int32_t *cursor_row);
-// 1 leave. Leaves at once until it is built.
-int32_t QorModernPilotProfilesScreen_Update(int32_t center_x, int32_t *cursor_row);
-// Frees the screen's lists when the datapad closes; nothing to free until it is built.
-void QorModernPilotProfilesScreen_Leave(void);

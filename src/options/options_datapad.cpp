@@ -23,11 +23,13 @@
 #include "host/movie.h"
 #include "host/runtime/time.h"
 #include "net/net_transport.h"
+#include "options/controller_screens.h"
 #include "options/game_config.h"
 #include "options/joystick_actions.h"
 #include "options/modern_input_options.h"
 #include "options/modern_option_screens.h"
 #include "options/modern_video_options.h"
+#include "options/pilot_profiles_screen.h"
 #include "rooms/mission_briefing.h"
 
 int32_t g_pendingMenuScreen;

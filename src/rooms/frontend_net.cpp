@@ -11,6 +11,7 @@
 #include "gamedata/pilot.h"
 #include "net/net_transport.h"
 #include "options/game_config.h"
+#include "options/pilot_profiles_screen.h"
 #include "rooms/concourse.h"
 #include "rooms/frontend_mission.h"
 #include "rooms/rooms.h"

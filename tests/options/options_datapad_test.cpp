@@ -150,11 +150,30 @@ TEST_F(OptionsDatapad, TheMenuOpensEachScreenAndItsBackReturnsToItsRow)
     Frame(Key(SDL_SCANCODE_RETURN));
     EXPECT_EQ(g_pendingMenuScreen, DATAPAD_SCREEN_CONTROLLER);
     EXPECT_EQ(g_menuCursorRow, 0);
+    // The controller screen leads to the axes and buttons screens, each back to its own row.
+    const struct {
+        int row, screen;
+    } controller[] = {{5, DATAPAD_SCREEN_CONTROLLER_AXES}, {6, DATAPAD_SCREEN_CONTROLLER_BUTTONS}};
+    for (const auto &c : controller) {
+        g_menuCursorRow = c.row;
+        Frame(Key(SDL_SCANCODE_RETURN));
+        EXPECT_EQ(g_pendingMenuScreen, c.screen) << c.row;
+        Frame();
+        EXPECT_EQ(g_pendingMenuScreen, c.screen) << "it stays";
+        Frame(Key(SDL_SCANCODE_ESCAPE));
+        EXPECT_EQ(g_pendingMenuScreen, DATAPAD_SCREEN_CONTROLLER) << c.row;
+        EXPECT_EQ(g_menuCursorRow, c.row);
+    }
+    Frame(Key(SDL_SCANCODE_ESCAPE));
+    EXPECT_EQ(g_pendingMenuScreen, DATAPAD_SCREEN_INPUT);
+    EXPECT_EQ(g_menuCursorRow, 4);
     g_pendingMenuScreen = DATAPAD_SCREEN_MAIN;
-    // The pilot profiles lead back to the menu at once here.
+    // The pilot profiles lead back to the menu's row 8.
     g_menuCursorRow = 8;
     Frame(Key(SDL_SCANCODE_RETURN));
-    for (int i = 0; i < 3; i++) Frame();
+    EXPECT_EQ(g_pendingMenuScreen, DATAPAD_SCREEN_PILOT_PROFILES);
+    Frame();
+    Frame(Key(SDL_SCANCODE_ESCAPE));
     EXPECT_EQ(g_pendingMenuScreen, DATAPAD_SCREEN_MAIN);
     EXPECT_EQ(g_menuCursorRow, 8);
 }

@@ -18,6 +18,7 @@
 #include "net/net_transport.h"
 #include "options/game_config.h"
 #include "options/options_datapad.h"
+#include "options/pilot_profiles_screen.h"
 #include "platform/kelvo.h"
 #include "rooms/concourse.h"
 #include "rooms/frontend_mission.h"
@@ -70,7 +71,7 @@ class FrontendNetRooms : public velmora_test::FrontendScreenTest {
         g_frontendMissionSessionMode = 0;
         g_frontendEscapeConfigModalActive = 0;
         Config_ResetOptionsDatapad();
-        g_pilotProfilesActiveChanged = 0;
+        QorModernPilotProfilesScreen_TakeActiveChanged();
         g_sent.clear();
         net_world::install_loopback(0)->on_send = [](uint32_t destination, const void *packet, int32_t size) {
             int32_t type;
@@ -176,7 +177,7 @@ TEST_F(FrontendNetRooms, ClosingWithoutQuitStaysOrReturnsToTheConcourseAfterAPil
         remove((dir.path() + "/config.cfg").c_str());
         caller = FRONTEND_CALLER_ROOM;
         FrontendScreen_SetCallbacks(Room, nullptr);
-        g_pilotProfilesActiveChanged = switched;
+        g_pilotProfilesScreen.active_changed = switched;
         Keyboard_EnqueueChar(27);
         EXPECT_EQ(RunFrames(1), 0);
         EXPECT_EQ(LeaveDatapad(velmora_test::DATAPAD_CLOSES), 0);
@@ -184,7 +185,7 @@ TEST_F(FrontendNetRooms, ClosingWithoutQuitStaysOrReturnsToTheConcourseAfterAPil
         EXPECT_EQ(g_frontendEscapeConfigModalActive, 0);
         EXPECT_TRUE(ConfigWritten()) << "closing the datapad keeps its settings";
         EXPECT_EQ(g_screenStates[0].update == Concourse_Update, switched == 1) << switched;
-        EXPECT_EQ(g_pilotProfilesActiveChanged, 0);
+        EXPECT_EQ(QorModernPilotProfilesScreen_TakeActiveChanged(), 0);
     }
 }
 
