@@ -14,6 +14,7 @@
 #include "frontend_pictures.h"
 #include "map_icons_demo.h"
 #include "options_demo.h"
+#include "setup_room_demo.h"
 #include "typeface.h"
 
 // A blue-to-amber ramp over indices 1-255; index 0 stays the transparent black.
@@ -100,7 +101,9 @@ std::vector<formats::DatGroup> FrontendArtDemo_SpriteGroups(void)
     main.images.push_back(demo_atlas_sprite(15000, 4003, 100, 20, 440, 12));  // settingbar
     // The family room's trophies, each at its place in the room.
     locker.images = FamilyRoomDemo_LockerSprites(15900);
-    return {main, locker, Controls_CursorGroup(), demo_concourse_backdrop()};
+    std::vector<formats::DatGroup> groups = {main, locker, Controls_CursorGroup(), demo_concourse_backdrop()};
+    for (const formats::DatGroup &g : SetupRoomDemo_SpriteGroups()) groups.push_back(g);
+    return groups;
 }
 
 // An arrow of the tour outcome pointing left or right, in five frames that grow brighter.
