@@ -326,6 +326,8 @@ void MissionSetup_PlayPanelSound(const char *name);
 // g_selectedMissionListIndex := the entry of the remembered id (g_missionCount when none);
 // nothing without a list.
 void MissionSetup_FindSelection(void);
+// The first slot with a flyable craft and no pilot takes the player; none when there is none.
+void MissionSetup_SeatInFirstFlyableSlot(uint32_t player_id);
 // A right bar not open opens again as panel 1.
 void MissionSetup_ReopenRightBar(void);
 // The mission, its slots, teams and description loaded again, and the selection found.

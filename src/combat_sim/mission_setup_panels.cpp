@@ -412,6 +412,15 @@ static int craft_flyable(int32_t craft_type)
     return entry && entry->flyable != 0;
 }
 
+void MissionSetup_SeatInFirstFlyableSlot(uint32_t player_id)
+{
+    for (CombatSimSlot &slot : g_combatSimSlots)
+        if (slot.craftType && craft_flyable(slot.craftType) && slot.playerId == 0) {
+            slot.playerId = player_id;
+            return;
+        }
+}
+
 static int press_skirmish(void)
 {
     char *file = (char *)g_pilotData.bytes + PILOT_OFFSET_MISSION_FILE_NAME;
@@ -429,11 +438,7 @@ static int press_skirmish(void)
     load_description();
     g_frontendFirstVisibleLine = 0;
     if (g_frontendMissionSessionMode == SESSION_SINGLE)
-        for (CombatSimSlot &slot : g_combatSimSlots)
-            if (slot.craftType && craft_flyable(slot.craftType) && slot.playerId == 0) {
-                slot.playerId = (uint32_t)g_mpRoster[0].networkPlayerId;
-                break;
-            }
+        MissionSetup_SeatInFirstFlyableSlot((uint32_t)g_mpRoster[0].networkPlayerId);
     MissionSetup_FindSelection();
     MissionSetup_RedrawBackdrop();
     return 1;

@@ -22,7 +22,6 @@
 #include "frontend/frontend_scrollbar.h"
 #include "frontend/frontend_text.h"
 #include "gamedata/pilot.h"
-#include "gamedata/ship_list.h"
 #include "gamedata/string_table.h"
 #include "host/movie.h"
 #include "host/qor_options.h"
@@ -286,12 +285,6 @@ static void open_by_type(void)
     }
 }
 
-static int craft_flyable(int32_t craft_type)
-{
-    const ShipListEntry *entry = ShipList_EntryOfCraftType(craft_type);
-    return entry && entry->flyable != 0;
-}
-
 static void reset_player_entries(void)
 {
     for (int32_t p = 0; p < PILOT_ROSTER_ENTRIES; p++) {
@@ -309,12 +302,7 @@ static void enter_roster_pilot(int fresh)
     memcpy(g_mpRoster[0].pilotName, g_pilotData.bytes, sizeof g_mpRoster[0].pilotName);
     g_mpRoster[0].networkPlayerId = 1;
     g_mpRoster[0].pilotRank = Pilot_GetInt(&g_pilotData, PILOT_OFFSET_RANK);
-    if (!fresh) return;
-    for (CombatSimSlot &slot : g_combatSimSlots)
-        if (slot.craftType && craft_flyable(slot.craftType) && slot.playerId == 0) {
-            slot.playerId = 1;
-            break;
-        }
+    if (fresh) MissionSetup_SeatInFirstFlyableSlot(1);
 }
 
 static int32_t initial_right_panel(void)
@@ -518,9 +506,9 @@ static int single_player_right_bar(void)
         wanted = type != COMBAT_SIM_TYPE_BATTLE ? 2 : carousel ? 1 : 4;
     else
         wanted = type == COMBAT_SIM_TYPE_BATTLE && !carousel ? 2 : 1;
-    const int switching = want_panel(wanted);
+    if (want_panel(wanted)) return 0;  // the bar closes to switch: no button this frame
     const int32_t panel = g_frontendRightBarPanelIndex;
-    if (!switching && (panel == 2 || panel == 4)) {
+    if (panel == 2 || panel == 4) {
         const int battle = type == COMBAT_SIM_TYPE_BATTLE;
         if (right_button(RECT_LAUNCH, battle ? "briefing" : "begin", FrontendString_Get(battle ? 358 : 585), 7,
                          battle ? "buttonsound" : "flysound", g_colorPaleBlue, g_colorLightBlue)) {
@@ -528,7 +516,7 @@ static int single_player_right_bar(void)
             return 1;
         }
     }
-    if (!switching && type != COMBAT_SIM_TYPE_SKIRMISH && (panel == 3 || panel == 4)) {
+    if (type != COMBAT_SIM_TYPE_SKIRMISH && (panel == 3 || panel == 4)) {
         if (right_button(RECT_SECOND, "quickstart", FrontendString_Get(539), 240, "flysound", g_colorPaleBlue,
                          g_colorLightBlue)) {
             g_frontendQuickStartLaunchFlag = 1;
@@ -609,7 +597,8 @@ static int lobby_right_bar(void)
     if (g_frontendRightBarAnimState == SIDEBAR_OPEN) {
         const int switching = want_panel(MissionSetup_IsSkirmishSetupValid() ? 2 : 1);
         const int32_t me = local_roster_entry();
-        if (!switching && g_frontendRightBarPanelIndex == 2 && me >= 0) {
+        if (switching) return 0;
+        if (g_frontendRightBarPanelIndex == 2 && me >= 0) {
             const int ready = g_mpRosterReadyFlags[me] != 0;
             if (right_button(RECT_LAUNCH, "begin", FrontendString_Get(ready ? 462 : 461), 7, "flysound",
                              ready ? g_colorGreen : g_colorRed, g_colorLightBlue))
@@ -735,11 +724,7 @@ int MissionSetup_DrawTeamAssignmentPanel(int32_t)
     if (!single_player()) return 1;
     for (const CombatSimSlot &slot : g_combatSimSlots)
         if (slot.playerId == 1) return 1;
-    for (CombatSimSlot &slot : g_combatSimSlots)
-        if (slot.craftType && craft_flyable(slot.craftType) && slot.playerId == 0) {
-            slot.playerId = 1;
-            break;
-        }
+    MissionSetup_SeatInFirstFlyableSlot(1);
     return 1;
 }
 int MissionSetup_DrawFlightGroupAssignmentPanel(int32_t) { return 1; }

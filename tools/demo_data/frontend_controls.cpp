@@ -2,6 +2,7 @@
 
 #include <ctype.h>
 #include <math.h>
+#include <string.h>
 
 #include "art_canvas.h"
 #include "formats/file_tree.h"
@@ -285,10 +286,9 @@ formats::DatGroup Controls_CursorGroup(void)
 std::string Controls_WriteButtons(const std::string &root, int *ok)
 {
     static const char *const buttons[] = {
-        "forward",   "stop",     "reverse",     "briefing",   "todrecord",  "Vxrecord",   "begin",
-        "back",      "leave",    "misoverview", "playerstat", "misdebrief", "hints",      "nextgenus",
-        "nextcraft", "zoom",     "rotation",    "lighting",   "newemail",   "nonewemail", "comrecord",
-        "yard",      "skirmish", "load",        "save",       "clear",      "quickstart", "retbattle"};
+        "forward",   "stop",  "reverse",     "briefing",   "todrecord",  "Vxrecord",   "begin",
+        "back",      "leave", "misoverview", "playerstat", "misdebrief", "hints",      "nextgenus",
+        "nextcraft", "zoom",  "rotation",    "lighting",   "newemail",   "nonewemail", "comrecord"};
     std::string lines;
     for (const char *b : buttons) {
         *ok &=
@@ -298,6 +298,19 @@ std::string Controls_WriteButtons(const std::string &root, int *ok)
     for (const char *logo : {"kzvlogo1", "sollogo1", "emailnew", "emailread"}) {
         *ok &= formats::WriteFile(root, "FRONTRES/ICONS/" + upper(logo) + ".BMP", button_picture(logo, 14, 13, 0));
         lines += std::string("frontres\\icons\\") + logo + ".bmp " + logo + " 0\r\n";
+    }
+    return lines;
+}
+
+std::string Controls_WriteSetupButtons(const std::string &root, int *ok)
+{
+    static const char *const buttons[] = {"skirmish", "yard", "load", "save", "clear", "quickstart", "retbattle"};
+    std::string lines;
+    for (const char *b : buttons) {
+        *ok &= formats::WriteFile(root, "FRONTRES/SKIRMISH/" + upper(b) + ".BMP",
+                                  button_picture(b, BUTTON_W, BUTTON_H, 1));
+        // The list's first line names the skirmish button already.
+        if (strcmp(b, "skirmish") != 0) lines += std::string("frontres\\skirmish\\") + b + ".bmp " + b + " 0\r\n";
     }
     return lines;
 }
