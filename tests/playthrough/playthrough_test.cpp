@@ -1068,7 +1068,7 @@ TEST_F(Playthrough, ANewPilotOpensTheSetUpRoomAndLaunchesTheDemoSkirmish)
     ASSERT_TRUE(WaitFor("the set-up room's side bars", [](const Shown &s) {
         return s.Shows("Skirmish") && DrawsAtlas(s, " g15000 i15") && DrawsAtlas(s, " g15000 i21");
     }));
-    Pause(400);
+    Pause(1200);  // the bars open and the buttons show
     ASSERT_TRUE(Looks("setup_room", 0.03));
 
     Step("skirmish list", 20);
