@@ -302,7 +302,11 @@ extern int32_t g_missionSetupSelectedMissionListIndex;
 extern int32_t g_missionSetupShipBmpGroupId;
 
 // One frame of the room: frame 0 (or the first call after the entry movie) opens it. 0 to stay,
-// 1 when the Escape datapad's quit was confirmed.
+// 1 when the Escape datapad's quit was confirmed. Settled here: a stored type that is none of the
+// room's (a new pilot's block) opens as melee would (a battle alone, a skirmish in a lobby); an
+// empty list or a remembered id not in it selects the first entry; on the right bar's panel 2 of
+// a single-player type other than skirmish the back button stands in rectangle 8, beside the
+// launch button's 9; a skirmish that cannot be generated keeps the room, its bars opening again.
 int MissionSetup_Update(int32_t frame_counter);
 // Saves the working skirmish, writes the pilot's set-up block back and frees the room's images,
 // list, text and craft figures (a screen's exit, so it gives nothing back).
