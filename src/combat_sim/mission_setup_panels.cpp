@@ -742,13 +742,42 @@ static int32_t arrows(int side, int32_t tip_left, int32_t tip_right)
     return step;
 }
 
+enum { PACKET_SLOT_NAME = 72, PACKET_SLOT = 76, SLOT_PACKET_BYTES = 28 };
+
+// A client's edit goes to the host as the slot packet or the name packet: type, slot, 20 bytes.
+static void send_slot_packet(int32_t type, int32_t slot, const void *bytes)
+{
+    memset(&g_frontendNetPacketScratch, 0, sizeof g_frontendNetPacketScratch);
+    g_frontendNetPacketScratch.type = type;
+    memcpy(g_frontendNetPacketScratch.payload, &slot, 4);
+    memcpy(g_frontendNetPacketScratch.payload + 4, bytes, 20);
+    Net_SendPacketAndFlush(Net_GetHostPlayerId(), &g_frontendNetPacketScratch, SLOT_PACKET_BYTES);
+}
+
+// The edited copy back into its slot (single player) or to the host (a lobby, when the player may
+// choose the slot's craft); the local slot of a lobby changes only by the host's state.
+static void commit_edited_slot(int32_t slot)
+{
+    if (slot < 0 || slot >= COMBAT_SIM_SLOTS) return;
+    if (g_frontendMissionSessionMode == SESSION_SINGLE) {
+        g_combatSimSlots[slot] = g_selectedCombatSimSlot;
+        memcpy(g_combatSimSlotNames[slot], g_selectedCombatSimSlotNameEditBuffer, COMBAT_SIM_SLOT_NAME_BYTES);
+        return;
+    }
+    if (!MissionSetup_CanSelectSlotCraft(&g_combatSimSlots[slot])) return;
+    if (memcmp(&g_selectedCombatSimSlot, &g_combatSimSlots[slot], sizeof g_selectedCombatSimSlot) != 0)
+        send_slot_packet(PACKET_SLOT, slot, &g_selectedCombatSimSlot);
+    char name[COMBAT_SIM_SLOT_NAME_BYTES];
+    memcpy(name, g_selectedCombatSimSlotNameEditBuffer, sizeof name);
+    name[sizeof name - 1] = 0;
+    if (name[0] && strncmp(name, g_combatSimSlotNames[slot], sizeof name) != 0)
+        send_slot_packet(PACKET_SLOT_NAME, slot, name);
+}
+
 static void step_slot(int32_t direction)
 {
     const int32_t old = g_selectedCombatSimSlotIdx;
-    if (old >= 0 && old < COMBAT_SIM_SLOTS && g_frontendMissionSessionMode == SESSION_SINGLE) {
-        g_combatSimSlots[old] = g_selectedCombatSimSlot;
-        memcpy(g_combatSimSlotNames[old], g_selectedCombatSimSlotNameEditBuffer, COMBAT_SIM_SLOT_NAME_BYTES);
-    }
+    commit_edited_slot(old);
     const int32_t next = ((old + direction) % COMBAT_SIM_SLOTS + COMBAT_SIM_SLOTS) % COMBAT_SIM_SLOTS;
     g_selectedCombatSimSlotIdx = next;
     MissionSetup_SyncSlotLoadoutSelection(next);

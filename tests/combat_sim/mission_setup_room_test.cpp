@@ -22,6 +22,7 @@
 #include "host/movie_task.h"
 #include "host/runtime/memory.h"
 #include "host/snapshot/snapshot.h"
+#include "net/net_transport.h"
 #include "options/game_config.h"
 #include "platform/vfs.h"
 #include "rooms/concourse.h"
@@ -32,6 +33,7 @@
 #include "rooms/frontend_sidebar.h"
 #include "rooms/mission_briefing.h"
 #include "rooms/rooms.h"
+#include "support/net_world.h"
 
 namespace {
 
@@ -407,6 +409,59 @@ TEST_F(MissionSetupRoom, TheSideArrowsStepTheEditedSlotAndWrapAtBothEnds)
         else
             ClickAt(right.x0 + 582 + (right.x1 - right.x0) / 2, right.y0 + dy_r + (right.y1 - right.y0) / 2);
         EXPECT_EQ(g_selectedCombatSimSlotIdx, c.to);
+    }
+}
+
+int arrows_only(int32_t frame) { return MissionSetup_DrawMissionNavigationPanel(frame); }
+
+TEST_F(MissionSetupRoom, ALobbyClientsSlotStepSendsItsEditToTheHostAndKeepsTheSlot)
+{
+    enum { LOCAL = 2 };
+    struct {
+        int craft_changed, name_changed;
+        std::vector<int32_t> types;  // the packets sent, in order
+    } cases[] = {{1, 1, {76, 72}}, {0, 1, {72}}, {1, 0, {76}}, {0, 0, {}}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.craft_changed << c.name_changed);
+        net_world::join(LOCAL, 0);
+        net_world::Loopback *loop = net_world::install_loopback();
+        g_frontendMissionSessionMode = 3;
+        g_gameConfig.craft_selection = 1;  // each pilot chooses the craft of the slot they fly
+        Pilot_SetInt(&g_pilotData, PILOT_OFFSET_CURRENT_MODE, SKIRMISH);
+        g_missionSetupActivePanel = MISSION_SETUP_PANEL_SLOT_EDITOR;
+        g_missionSetupSubpanelMode = 0;
+        memset(g_combatSimSlots, 0, sizeof g_combatSimSlots);
+        const uint32_t me = Net_GetLocalPlayerId();
+        ASSERT_NE(me, 0u) << "the session's local player";
+        g_combatSimSlots[4].playerId = me;  // the client's own slot: its craft is the client's to choose
+        g_combatSimSlots[4].craftType = 1;
+        snprintf(g_combatSimSlotNames[4], COMBAT_SIM_SLOT_NAME_BYTES, "Red one");
+        g_selectedCombatSimSlotIdx = 4;
+        g_selectedCombatSimSlot = g_combatSimSlots[4];
+        if (c.craft_changed) g_selectedCombatSimSlot.craftType = 6;
+        snprintf(g_selectedCombatSimSlotNameEditBuffer, COMBAT_SIM_SLOT_NAME_BYTES, "%s",
+                 c.name_changed ? "Blue one" : "Red one");
+        g_screenStates[0].update = arrows_only;
+        FrontendRect right;
+        FrontImage_GetResourceRect("lsettingrightu", &right);
+        ClickAt(right.x0 + 582 + (right.x1 - right.x0) / 2,
+                right.y0 + 75 + ((274 + right.y0 - right.y1) >> 1) + (right.y1 - right.y0) / 2);
+        EXPECT_EQ(g_selectedCombatSimSlotIdx, 5);
+        std::vector<int32_t> types;
+        for (const net_world::Sent &p : loop->sent) {
+            int32_t type = 0, slot = 0;
+            memcpy(&type, p.bytes.data(), 4);
+            memcpy(&slot, p.bytes.data() + 4, 4);
+            types.push_back(type);
+            EXPECT_EQ(p.bytes.size(), 28u);
+            EXPECT_EQ(slot, 4);
+        }
+        EXPECT_EQ(types, c.types);
+        EXPECT_EQ(g_combatSimSlots[4].craftType, 1) << "the host's state changes the slot, not the step";
+        EXPECT_STREQ(g_combatSimSlotNames[4], "Red one");
+        g_screenStates[0].update = nullptr;
+        net_world::remove_loopback();
+        net_world::reset();
     }
 }
 
