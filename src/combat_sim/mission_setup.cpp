@@ -120,8 +120,5 @@ int32_t g_missionSetupStatePacketsSent;
 void MissionSetup_BroadcastStatePacket(int32_t) { g_missionSetupStatePacketsSent++; }
 int32_t g_missionSetupGameConfigPacketsSent;
 void MissionSetup_BroadcastGameConfigPacket(void) { g_missionSetupGameConfigPacketsSent++; }
-int MissionSetup_Update(int32_t) { return Frontend_HandleEscapeQuit(FRONTEND_CALLER_ROOM); }
-void MissionSetup_Exit(int32_t) {}
 
 uint32_t g_missionSetupDraggedPlayerId;
-void MultiplayerSetup_FreeTransportSprites(void) {}

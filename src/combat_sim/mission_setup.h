@@ -120,11 +120,9 @@ int32_t Skirmish_SetupObstacleCourseSession(void);
 // The player the set-up screen's slot list is dragging, 0 none; the briefing screen's opening
 // clears it.
 extern uint32_t g_missionSetupDraggedPlayerId;
-// Frees the multiplayer set-up's transport icons; frees nothing until the set-up has icons.
-void MultiplayerSetup_FreeTransportSprites(void);
-// The set-up room; until it is built it offers only the front end's way out.
-int MissionSetup_Update(int32_t frame_counter);
-void MissionSetup_Exit(int32_t frame_counter);
+// Frees the multiplayer set-up's eight transport images and unloads their sprite group 15230;
+// names not registered and a group not loaded are skipped. 1.
+int MultiplayerSetup_FreeTransportSprites(void);
 
 // The option lists of one slot, drawn from its flight group; parallel to the slots and saved with
 // them in ".skm" files.
@@ -249,3 +247,137 @@ int MissionSetup_UpdateSaveSkirmishDialog(void);
 // A slot's option lists at the skirmish defaults: every warhead, countermeasure and beam, any
 // craft of the ship list (craft type 1 chosen).
 void MissionSetup_SetSkirmishDefaultLoadout(CombatSimLoadout *loadout);
+
+// ---- The set-up room: a front-end screen of a frame update and an exit ----
+
+enum {
+    COMBAT_SIM_TYPE_BATTLE = 4,  // the tour record's battles
+    // The centre panel (g_missionSetupActivePanel); any other value shows the description.
+    MISSION_SETUP_PANEL_DESCRIPTION = 0,
+    MISSION_SETUP_PANEL_TEAMS = 1,
+    MISSION_SETUP_PANEL_SLOT_EDITOR = 2,
+    MISSION_SETUP_PANEL_SAVE = 3,
+    MISSION_SETUP_PANEL_GOAL_TYPE = 4,
+    MISSION_SETUP_PANEL_LIST = 5,
+    MISSION_SETUP_PANEL_BATTLE = 6,
+    // g_missionSetupPendingTransition, taken once both side bars have closed.
+    MISSION_SETUP_GO_NOWHERE = 0,
+    MISSION_SETUP_GO_CONCOURSE = 1,
+    MISSION_SETUP_GO_JOIN_SCREEN = 2,
+    MISSION_SETUP_GO_LAUNCH = 3,
+    MISSION_SETUP_LIST_ROWS = 17,  // rows the list shows before it needs its scroll bar
+    MISSION_SETUP_SECTION_BYTES = 128,
+    MISSION_SETUP_BATTLE_SPRITE_GROUP = 15210,
+    MISSION_SETUP_TRANSPORT_SPRITE_GROUP = 15230,
+    MISSION_SETUP_SHIP_SPRITE_GROUP_BASE = 20000,  // + craft type: the craft's "shipbmp"
+    MISSION_SETUP_SCROLL_LIST = 8,
+    MISSION_SETUP_SCROLL_DESCRIPTION = 9,
+};
+// The generated mission a skirmish flies, in the skirmish folder.
+#define SKIRMISH_GENERATED_MISSION "temp.vyx"
+
+extern int32_t g_missionSetupPendingTransition;
+extern int32_t g_missionSetupTourButtonEnabled;       // the battle button may be used
+extern int32_t g_missionSetupUseCombatSimPilotState;  // 1: the pilot's lobby set-up block is in use
+extern int32_t g_missionSetupSkirmishSeedInitialized;
+extern int32_t g_missionSetupSlotEditBackupValid;
+extern int32_t g_missionSetupCraftSelectionChangedFlag;
+extern int32_t g_missionSetupConnectionStatsHoverActive;
+extern int32_t g_missionSetupPlayerDragState;
+extern uint32_t g_missionSetupLastHostBroadcastTick;
+extern char g_selectedCombatSimSlotNameEditBuffer[COMBAT_SIM_SLOT_NAME_BYTES];
+// The battle being shown: its list section, the list indices bounding its open missions, the
+// selected mission's place among them, how many can be chosen, the mission number and the battle
+// number its file name gives ("<n>b<battle>m<mission>"), and the carousel's offsets.
+extern char g_missionSetupCurrentBattleSectionName[MISSION_SETUP_SECTION_BYTES];
+extern int32_t g_missionSetupBattleFirstMissionIdx, g_missionSetupBattleLastMissionIdx;
+extern int32_t g_missionSetupBattleSelectedMissionOrdinal, g_missionSetupBattleSelectableMissionCount;
+extern int32_t g_missionSetupParsedMissionNumber, g_missionSetupBattleNumber;
+extern int32_t g_missionSetupCarouselSlideOffset, g_missionSetupCarouselQueuedSlideOffset;
+// The mission list panel: rows it needs (section rows included), its first row shown and the
+// highlighted entry.
+extern int32_t g_missionSetupMissionListRowCount, g_missionSetupMissionListScrollOffset;
+extern int32_t g_missionSetupSelectedMissionListIndex;
+// The sprite group "shipbmp" now shows (20,000 + craft type); 0 none.
+extern int32_t g_missionSetupShipBmpGroupId;
+
+// One frame of the room: frame 0 (or the first call after the entry movie) opens it. 0 to stay,
+// 1 when the Escape datapad's quit was confirmed. Settled here: a stored type that is none of the
+// room's (a new pilot's block) opens as melee would (a battle alone, a skirmish in a lobby); an
+// empty list or a remembered id not in it selects the first entry; on the right bar's panel 2 of
+// a single-player type other than skirmish the back button stands in rectangle 8, beside the
+// launch button's 9; a skirmish that cannot be generated keeps the room, its bars opening again.
+int MissionSetup_Update(int32_t frame_counter);
+// Saves the working skirmish, writes the pilot's set-up block back and frees the room's images,
+// list, text and craft figures (a screen's exit, so it gives nothing back).
+void MissionSetup_Exit(int32_t frame_counter);
+// The battle run around the selected entry: with `entry` the opening's variant (open missions
+// only, the mission number read too), else the battle button's re-entry variant.
+void MissionSetup_ComputeBattleBounds(int32_t entry);
+// 1 when the list entry's mission is open to the pilot (the battle lists offer no other); 0 for
+// an index outside the list.
+int MissionSetup_IsMissionOpen(int32_t index);
+// The centre's title line ("" when no entry is selected) into a buffer of `capacity`.
+void MissionSetup_ComposeTitle(char *out, size_t capacity);
+
+// Steps the room and its panels share. The mission type is the pilot's current front-end mode;
+// each type remembers its last mission id in the pilot record.
+int32_t MissionSetup_CurrentType(void);
+int32_t MissionSetup_SelectedIdOfType(int32_t type);
+void MissionSetup_StoreSelectedId(int32_t type, int32_t id);
+// An interface sound at the datapad's volume.
+void MissionSetup_PlayPanelSound(const char *name);
+// g_selectedMissionListIndex := the entry of the remembered id (g_missionCount when none);
+// nothing without a list.
+void MissionSetup_FindSelection(void);
+// The first slot with a flyable craft and no pilot takes the player; none when there is none.
+void MissionSetup_SeatInFirstFlyableSlot(uint32_t player_id);
+// A right bar not open opens again as panel 1.
+void MissionSetup_ReopenRightBar(void);
+// The mission, its slots, teams and description loaded again, and the selection found.
+void MissionSetup_ReloadMission(void);
+// The background read afresh and the backdrop repainted for the next frame.
+void MissionSetup_RedrawBackdrop(void);
+
+// ---- The room's sprites and backdrop; all 1 ----
+
+// "shipbmp" shows the craft type's picture (sprite group 20,000 + type); the craft shown already
+// frees and loads nothing.
+int MissionSetup_LoadShipBmpForCraftType(int32_t craft_type);
+int MissionSetup_UnloadShipBmp(void);
+// Group 15210 with "mislarge", "missmall", "battleback" and "battle00"; the free keeps "battle00"
+// registered (it draws again once the group is back).
+int MissionSetup_LoadBattleSprites(void);
+int MissionSetup_FreeBattleSprites(void);
+// The backdrop with the preview of the centre panel into the offscreen copy every frame starts
+// from; with `now` the current frame is painted too (else it shows from the next frame).
+int MissionSetup_DrawBackgroundAndPreview(int32_t now);
+
+// ---- The room's panels, each drawn and run once a frame ----
+
+// The side bars and the left bar's type, load, save and clear buttons. 1 when a change was
+// made that a lobby host announces.
+int MissionSetup_DrawMissionTypeControls(void);
+int MissionSetup_DrawMissionListPanel(void);
+int MissionSetup_DrawMissionNavigationPanel(int32_t frame_counter);
+int MissionSetup_DrawMissionDescriptionPanel(void);
+// The "Load" button's opening of the list: highlight, row count and scroll offset.
+void MissionSetup_OpenMissionList(void);
+
+// Stand-ins for the panels not yet built; each draws nothing and returns 1 until it lands. The
+// team panel's stand-in seats a single-player pilot who has no slot (a loaded skirmish seats
+// nobody) in the first slot with a flyable craft, until the panel lets the player choose.
+int MissionSetup_DrawTeamAssignmentPanel(int32_t frame_counter);
+int MissionSetup_DrawFlightGroupAssignmentPanel(int32_t frame_counter);
+int MissionSetup_DrawSelectedSlotEditPanel(int32_t frame_counter);
+int MissionSetup_DrawSkirmishGoalTypePanel(void);
+int MissionSetup_DrawUnassignedPlayersPanel(int32_t frame_counter);
+int MissionSetup_DrawGameSettingsPanel(void);
+// Stand-ins for the lobby traffic of the set-up, doing nothing until it lands: the frame's pump
+// (1 when a packet ended the frame), the check for players who left, the resend after a flight,
+// the drag and kick controls with the lobby panel, and the automatic placement of players.
+int MissionSetup_RunLobbyPump(void);
+void MissionSetup_ClearDepartedSlotPlayers(void);
+void MissionSetup_ResendLobbySetup(void);
+void MissionSetup_DrawLobbyControls(void);
+void MissionSetup_PlaceRosterPlayers(void);

@@ -64,7 +64,15 @@ constexpr int32_t PILOT_OFFSET_LAST_LOSSES_TO_AI = 44210;
 constexpr int32_t PILOT_OFFSET_MISSION_RECORDS = 44286;  // by mission id
 constexpr int32_t PILOT_MISSION_RECORD_BYTES = 48;
 constexpr int32_t PILOT_MISSION_RECORD_FLIGHTS = 0;
-constexpr int32_t PILOT_MISSION_RECORD_STATUS = 16;    // 0 open, 1 done, 2 skipped
+constexpr int32_t PILOT_MISSION_RECORD_STATUS = 16;  // 0 open, 1 done, 2 skipped
+// The second table of mission records (the combat simulator's), by mission id, with the fields
+// both tables share below.
+constexpr int32_t PILOT_OFFSET_MISSION_RECORDS_B = 56526;
+constexpr int32_t PILOT_MISSION_RECORD_SECOND = 24;
+constexpr int32_t PILOT_MISSION_RECORD_TIME = 28;    // seconds
+constexpr int32_t PILOT_MISSION_RECORD_RATING = 36;  // rating level, second table
+constexpr int32_t PILOT_MISSION_RECORD_THIRD = 40;   // shown divided by 10
+constexpr int32_t PILOT_MISSION_RECORDS = 255;
 constexpr int32_t PILOT_OFFSET_COURSE_VISITS = 59694;  // obstacle-course visits
 constexpr int32_t PILOT_OFFSET_KNOWN_CRAFT = 68762;    // a byte a craft type
 constexpr int32_t PILOT_KNOWN_CRAFT_BYTES = 512;
@@ -104,6 +112,11 @@ constexpr int32_t PILOT_OFFSET_SESSION_CONTEXT_INDEX = 70522;
 constexpr int32_t PILOT_OFFSET_PROFILES = 70526;
 constexpr int32_t PILOT_OFFSET_SESSION_CONTEXTS = 70530;
 constexpr int32_t PILOT_SESSION_CONTEXT_BYTES = 20292;
+// Inside a context: the team, the front-end mode, the per-mode mission ids, the kept value.
+constexpr int32_t PILOT_CONTEXT_TEAM = 0;
+constexpr int32_t PILOT_CONTEXT_MODE = 4;
+constexpr int32_t PILOT_CONTEXT_MISSION_IDS = 8;  // i32 x PILOT_MODE_COUNT
+constexpr int32_t PILOT_CONTEXT_VALUE = 68;
 constexpr int32_t PILOT_OFFSET_CAMPAIGN_LIST_KIND = 70534;
 constexpr int32_t PILOT_OFFSET_MELEE_FIRST = 70542;
 constexpr int32_t PILOT_OFFSET_CAMPAIGN_FIRST = 70554;

@@ -10,6 +10,7 @@ const FrontendRect g_frontendSidebarButtonRects[FRONTEND_SIDEBAR_BUTTONS] = {
 int32_t g_frontendLeftBarAnimState = SIDEBAR_CLOSED;
 int32_t g_frontendRightBarAnimState = SIDEBAR_CLOSED;
 int32_t g_frontendRightBarPanelIndex = 2;
+int32_t g_frontendLeftBarPanelIndex = 2;
 
 int FrontendSidebar_GetRect(const char *sprite, int32_t right, FrontendRect *out_rect)
 {
@@ -42,7 +43,7 @@ int FrontendSidebar_Step(const char *sprite, int32_t right, int32_t *state)
         if (last <= 0 || FrontImage_GetSpriteFrame(sprite) >= open_frame) *state = SIDEBAR_OPEN;
         return 0;
     }
-    if (*state != SIDEBAR_CLOSING && *state != SIDEBAR_SWITCH_A && *state != SIDEBAR_SWITCH_B) return 0;
+    if (*state != SIDEBAR_CLOSING && (*state < SIDEBAR_SWITCH_A || *state > SIDEBAR_SWITCH_D)) return 0;
     if (last > 0) FrontImage_AdvanceSpriteFrame(sprite, 1);
     if (last > 0 && FrontImage_GetSpriteFrame(sprite) != 0) return 0;
     if (*state == SIDEBAR_CLOSING) *state = SIDEBAR_CLOSED;

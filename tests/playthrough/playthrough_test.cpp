@@ -482,6 +482,51 @@ class Playthrough : public ::testing::Test {
         }
     }
 
+    // A new pilot's way in: the intro skipped by a key, the name typed, the concourse shown.
+    void ReachConcourse()
+    {
+        Step("intro", 30);
+        x_.MoveTo(ScreenX(600), ScreenY(440));  // out of the way of every door and button
+        ASSERT_TRUE(WaitFor("the intro movie", [](const Shown &s) { return s.scene == 3; }));
+        ASSERT_TRUE(Moves());
+        x_.Tap("space");
+        ASSERT_TRUE(WaitFor("the pilot-name prompt after the intro", [](const Shown &s) {
+            return s.scene == 1 && s.Shows("Your name") && s.Shows("Create pilot");
+        }));
+        Pause(400);  // the prompt's frame settles
+        ASSERT_TRUE(Looks("pilot_prompt", 0.02));
+
+        Step("pilot name", 20);
+        // Whatever is in the field goes first (a late key of the intro, or a name that a busy machine
+        // took a letter of), and the name is typed again, as a player would, until it reads right.
+        bool typed = false;
+        for (int attempt = 0; attempt < 3 && !typed; attempt++) {
+            for (int i = 0; i < 6; i++) {
+                x_.Tap("BackSpace");
+                Pause(120);
+            }
+            for (char c : std::string("Nova")) {
+                x_.Type(std::string(1, c));
+                Pause(120);  // the prompt takes one character per frame
+            }
+            for (int look = 0; look < 10 && !typed; look++) {
+                Shown s;
+                typed = Ask(&s) && s.Shows("Your nameNova");
+                if (!typed) Pause(200);
+            }
+        }
+        ASSERT_TRUE(typed) << "step 'pilot name': the prompt never read the typed name; it showed '" << last_.text
+                           << "'";
+        x_.Tap("Return");
+
+        Step("concourse", 20);
+        ASSERT_TRUE(WaitFor("the concourse's doors", [](const Shown &s) {
+            return s.scene == 1 && s.Draws("tourdoor") && s.Draws("techdoor") && s.Draws("filmdoor");
+        }));
+        Pause(600);
+        ASSERT_TRUE(Looks("concourse", 0.03));
+    }
+
     void Point(int x, int y) { x_.MoveTo(ScreenX(x), ScreenY(y)); }
 
     // Two screenshots a moment apart differ, and neither is a blank screen (on a busy machine the
@@ -852,45 +897,7 @@ TEST_F(Playthrough, ANewPilotFliesTheFirstMissionAndComesBack)
     const Clock::time_point t0 = Clock::now();
 
     // 1. The intro, skipped by a key; the pilot's name; the concourse.
-    Step("intro", 30);
-    x_.MoveTo(ScreenX(600), ScreenY(440));  // out of the way of every door and button
-    ASSERT_TRUE(WaitFor("the intro movie", [](const Shown &s) { return s.scene == 3; }));
-    ASSERT_TRUE(Moves());
-    x_.Tap("space");
-    ASSERT_TRUE(WaitFor("the pilot-name prompt after the intro", [](const Shown &s) {
-        return s.scene == 1 && s.Shows("Your name") && s.Shows("Create pilot");
-    }));
-    Pause(400);  // the prompt's frame settles
-    ASSERT_TRUE(Looks("pilot_prompt", 0.02));
-
-    Step("pilot name", 20);
-    // Whatever is in the field goes first (a late key of the intro, or a name that a busy machine
-    // took a letter of), and the name is typed again, as a player would, until it reads right.
-    bool typed = false;
-    for (int attempt = 0; attempt < 3 && !typed; attempt++) {
-        for (int i = 0; i < 6; i++) {
-            x_.Tap("BackSpace");
-            Pause(120);
-        }
-        for (char c : std::string("Nova")) {
-            x_.Type(std::string(1, c));
-            Pause(120);  // the prompt takes one character per frame
-        }
-        for (int look = 0; look < 10 && !typed; look++) {
-            Shown s;
-            typed = Ask(&s) && s.Shows("Your nameNova");
-            if (!typed) Pause(200);
-        }
-    }
-    ASSERT_TRUE(typed) << "step 'pilot name': the prompt never read the typed name; it showed '" << last_.text << "'";
-    x_.Tap("Return");
-
-    Step("concourse", 20);
-    ASSERT_TRUE(WaitFor("the concourse's doors", [](const Shown &s) {
-        return s.scene == 1 && s.Draws("tourdoor") && s.Draws("techdoor") && s.Draws("filmdoor");
-    }));
-    Pause(600);
-    ASSERT_TRUE(Looks("concourse", 0.03));
+    ASSERT_NO_FATAL_FAILURE(ReachConcourse());
 
     PilotRecord named;
     ASSERT_TRUE(ReadPilot(&named)) << "step 'concourse': no whole pilot file Nova0.plt";
@@ -1034,3 +1041,62 @@ TEST_F(Playthrough, ANewPilotFliesTheFirstMissionAndComesBack)
 }
 
 }  // namespace
+
+// A draw of an atlas sprite, which the dump names by its group and id (" g15000 i15" is the left
+// bar's panel 5, the side bars' frames counting on from the panel's first sprite).
+static bool DrawsAtlas(const Shown &s, const std::string &group_and_id)
+{
+    for (const std::string &l : s.lines)
+        if (l.rfind("draw ", 0) == 0 && l.find(group_and_id) != std::string::npos) return true;
+    return false;
+}
+
+TEST_F(Playthrough, ANewPilotOpensTheSetUpRoomAndLaunchesTheDemoSkirmish)
+{
+    ASSERT_TRUE(display_.ok()) << display_.error();
+    std::string error;
+    ASSERT_TRUE(x_.Open(&error)) << error;
+    ASSERT_NO_FATAL_FAILURE(Start());
+    ASSERT_NO_FATAL_FAILURE(ReachConcourse());
+
+    Step("combat simulator", 20);
+    Point(66, 200);  // the combat simulator's door
+    ASSERT_TRUE(WaitFor("the door's label under the pointer", [](const Shown &s) { return s.Shows("Combat"); }));
+    x_.Click();
+    ASSERT_TRUE(WaitFor("the simulator's room", [](const Shown &s) { return s.scene == 1 && !s.Draws("tourdoor"); }));
+    Point(500, 330);  // the single-player pod
+    ASSERT_TRUE(WaitFor("the pod's label under the pointer", [](const Shown &s) { return s.Shows("Single player"); }));
+    x_.Click();
+
+    // A new pilot has no battle open: the room opens on the skirmish.
+    Step("set-up room", 30);
+    ASSERT_TRUE(WaitFor("the set-up room's side bars", [](const Shown &s) {
+        return s.Shows("Skirmish") && DrawsAtlas(s, " g15000 i15") && DrawsAtlas(s, " g15000 i21");
+    }));
+    Pause(1200);  // the bars open and the buttons show
+    ASSERT_TRUE(Looks("setup_room", 0.03));
+
+    Step("skirmish list", 20);
+    Point(147, 461);  // "load"
+    x_.Click();
+    ASSERT_TRUE(WaitFor("the skirmish list", [](const Shown &s) { return s.Shows("Raiders"); }));
+    Pause(300);
+    ASSERT_TRUE(Looks("setup_list", 0.03));
+    Point(140, 142);  // the demo's saved skirmish: the fourth row, under its heading
+    x_.Click();
+    Pause(60);
+    x_.Click();
+    ASSERT_TRUE(WaitFor("the launch button of a valid skirmish", [](const Shown &s) {
+        return DrawsAtlas(s, " g15000 i22") && s.Draws("begin") && s.Shows("Raiders");
+    }));
+
+    Step("skirmish briefing", 30);
+    Point(554, 461);  // "begin"
+    Pause(200);
+    x_.Click();
+    ASSERT_TRUE(WaitFor("the mission briefing of the generated skirmish",
+                        [](const Shown &s) { return s.Shows("Launch") && s.Shows("Team"); }));
+    kill(pid_, SIGTERM);
+    Step("end", 15);
+    ASSERT_TRUE(Ends());
+}

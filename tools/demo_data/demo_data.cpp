@@ -24,6 +24,7 @@
 #include "platform/config_file.h"
 #include "platform/vfs.h"
 #include "remaster_2d_demo.h"
+#include "setup_room_demo.h"
 #include "typeface.h"
 
 int OptDemo_Write(const std::string &root);
@@ -155,6 +156,7 @@ int main(int argc, char **argv)
     ok &= OptDemo_Write(root);
     ok &= DemoData_WriteMovies(root);
     ok &= WriteShipListDemo(root);
+    ok &= SetupRoomDemo_Write(root);
     ok &= WritePlanDemo(root);
     ok &= WriteSoundDemo(root);
     ok &= WriteMusicDemo(root);

@@ -14,6 +14,7 @@
 #include "frontend_pictures.h"
 #include "map_icons_demo.h"
 #include "options_demo.h"
+#include "setup_room_demo.h"
 #include "typeface.h"
 
 // A blue-to-amber ramp over indices 1-255; index 0 stays the transparent black.
@@ -100,7 +101,9 @@ std::vector<formats::DatGroup> FrontendArtDemo_SpriteGroups(void)
     main.images.push_back(demo_atlas_sprite(15000, 4003, 100, 20, 440, 12));  // settingbar
     // The family room's trophies, each at its place in the room.
     locker.images = FamilyRoomDemo_LockerSprites(15900);
-    return {main, locker, Controls_CursorGroup(), demo_concourse_backdrop()};
+    std::vector<formats::DatGroup> groups = {main, locker, Controls_CursorGroup(), demo_concourse_backdrop()};
+    for (const formats::DatGroup &g : SetupRoomDemo_SpriteGroups()) groups.push_back(g);
+    return groups;
 }
 
 // An arrow of the tour outcome pointing left or right, in five frames that grow brighter.
@@ -248,6 +251,7 @@ int WriteFrontendArtDemo(const std::string &root)
     ok &= OptionsDemo_Write(root, &cutscene_pictures, &config_pictures);
     const std::string widgets = demo_widgets(root, &ok) + demo_dialogs(root, rgb, &ok) + config_pictures;
     const std::string buttons = Controls_WriteButtons(root, &ok), brief_bars = Controls_WriteBriefBars(root, &ok);
+    const std::string setup_buttons = Controls_WriteSetupButtons(root, &ok);
     const std::string pods = "frontres\\combat\\multi.flc multi 1\r\nfrontres\\combat\\single.flc single 1\r\n";
     std::string medal_pieces;
     const std::string family = FamilyRoomDemo_Write(root, &ok, &medal_pieces);
@@ -259,12 +263,14 @@ int WriteFrontendArtDemo(const std::string &root)
                                   : name == "monitor"  ? family
                                   : name == "medals"   ? medal_pieces
                                   : name == "cutscene" ? cutscene_pictures
+                                  : name == "skirmish" ? setup_buttons
                                                        : "";
         ok &= formats::WriteText(
             root, l.list, std::string("picture name compression\r\n") + l.picture + " " + l.name + " 1\r\n" + extra);
         std::string path = l.picture;
         for (char &c : path) c = c == '\\' ? '/' : (char)toupper((unsigned char)c);
-        if (path.size() > 4 && path.compare(path.size() - 4, 4, ".BMP") == 0 && l.name != std::string("monitor"))
+        if (path.size() > 4 && path.compare(path.size() - 4, 4, ".BMP") == 0 && l.name != std::string("monitor") &&
+            l.name != std::string("skirmish"))
             ok &= formats::WriteFile(root, path, formats::BmpFile(64, 40, 8, demo_panel(64, 40, frame--), rgb));
     }
     ok &= formats::WriteFile(root, "FRONTRES/COMBAT/DOORS.FLC", Pictures_Door("EXIT", 113, 58, 8, 255, 200, 110));

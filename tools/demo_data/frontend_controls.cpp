@@ -2,6 +2,7 @@
 
 #include <ctype.h>
 #include <math.h>
+#include <string.h>
 
 #include "art_canvas.h"
 #include "formats/file_tree.h"
@@ -167,6 +168,30 @@ void glyph(ArtCanvas &c, const std::string &name)
             poly(c, {1, 2, cx, cy + 1, w - 1, 2});
         else
             stroke(c, 1, cy, cx, 2, 1.2f), stroke(c, cx, 2, w - 1, cy, 1.2f);
+    } else if (name == "yard") {
+        // Two craft crossing: the melee.
+        stroke(c, 4, 4, w - 4, h - 4, 2.5f), stroke(c, w - 4, 4, 4, h - 4, 2.5f);
+    } else if (name == "skirmish") {
+        // Two opposed arrowheads.
+        poly(c, {3, cy, cx - 2, cy - 6, cx - 2, cy + 6}), poly(c, {w - 3, cy, cx + 2, cy - 6, cx + 2, cy + 6});
+    } else if (name == "load" || name == "save") {
+        // A file card with an arrow in (load) or out (save).
+        ArtCanvas_Frame(c, 4, 3, (int)w - 8, (int)h - 6, k_glyph);
+        if (name == "load")
+            poly(c, {cx, cy + 5, cx - 5, cy - 1, cx + 5, cy - 1}), bar(c, cx - 1.2f, cy - 7, 2.4f, 7);
+        else
+            poly(c, {cx, cy - 6, cx - 5, cy, cx + 5, cy}), bar(c, cx - 1.2f, cy, 2.4f, 7);
+    } else if (name == "clear") {
+        // A cross.
+        stroke(c, cx - 6, cy - 6, cx + 6, cy + 6, 3), stroke(c, cx + 6, cy - 6, cx - 6, cy + 6, 3);
+    } else if (name == "quickstart") {
+        // Two chevrons: straight to flight.
+        poly(c, {cx - 8, cy - 6, cx - 1, cy, cx - 8, cy + 6}), poly(c, {cx, cy - 6, cx + 7, cy, cx, cy + 6});
+    } else if (name == "retbattle") {
+        // An arrow back round to the battle.
+        ArtCanvas_Ring(c, cx, cy, 6, 2.2f, k_glyph);
+        ArtCanvas_Fill(c, (int)cx, (int)cy - 9, 9, 9, k_plate);
+        poly(c, {cx - 1, cy - 9, cx + 5, cy - 6, cx - 1, cy - 3});
     } else if (name == "kzvlogo1" || name == "sollogo1") {
         // The tally marks: a raider (a kill) or a fleet fighter (a loss), seen from above.
         const int loss = name == "sollogo1";
@@ -273,6 +298,19 @@ std::string Controls_WriteButtons(const std::string &root, int *ok)
     for (const char *logo : {"kzvlogo1", "sollogo1", "emailnew", "emailread"}) {
         *ok &= formats::WriteFile(root, "FRONTRES/ICONS/" + upper(logo) + ".BMP", button_picture(logo, 14, 13, 0));
         lines += std::string("frontres\\icons\\") + logo + ".bmp " + logo + " 0\r\n";
+    }
+    return lines;
+}
+
+std::string Controls_WriteSetupButtons(const std::string &root, int *ok)
+{
+    static const char *const buttons[] = {"skirmish", "yard", "load", "save", "clear", "quickstart", "retbattle"};
+    std::string lines;
+    for (const char *b : buttons) {
+        *ok &= formats::WriteFile(root, "FRONTRES/SKIRMISH/" + upper(b) + ".BMP",
+                                  button_picture(b, BUTTON_W, BUTTON_H, 1));
+        // The list's first line names the skirmish button already.
+        if (strcmp(b, "skirmish") != 0) lines += std::string("frontres\\skirmish\\") + b + ".bmp " + b + " 0\r\n";
     }
     return lines;
 }

@@ -26,6 +26,10 @@ formats::DatGroup Controls_CursorGroup(void);
 // level the buttons tint) and returns their lines of the icons list.
 std::string Controls_WriteButtons(const std::string &root, int *ok);
 
+// Writes the combat-simulator set-up room's buttons (the skirmish, melee, load, save, clear, quick
+// start and battle re-entry buttons) into FRONTRES/SKIRMISH/ and returns the skirmish list's lines
+// of all but the skirmish button, which the list's first line names.
+std::string Controls_WriteSetupButtons(const std::string &root, int *ok);
 // Writes the briefing's three caption bars (tour, combat simulator, family) into FRONTRES/COMBAT/
 // and returns their list lines.
 std::string Controls_WriteBriefBars(const std::string &root, int *ok);
