@@ -258,8 +258,9 @@ std::vector<uint8_t> DemoMission_Escort(int number)
     put_order(beta, 0, ORDER_ATTACK, FULL_THROTTLE, VARIABLE_GROUP, GROUP_RAIDERS, VARIABLE_GROUP, GROUP_MARAUDER);
     m.groups.push_back(beta);
     // Vessa's sun stands high off Alpha's right shoulder, a little behind: the key light that
-    // lights the craft's faces towards it (its name is its colour, its text its intensity).
-    std::vector<uint8_t> sun = group(m, "1.0 0.95 0.85", CRAFT_BACKDROP, 1, TEAM_FLEET);
+    // lights the craft's faces towards it (its name is its colour, its text its intensity). It
+    // stands with the raiders: on the fleet's side the escort was lost far more often.
+    std::vector<uint8_t> sun = group(m, "1.0 0.95 0.85", CRAFT_BACKDROP, 1, TEAM_RAIDERS);
     PutText(sun, 40, "1.3");
     formats::Put32(sun, 3602, BACKDROP_SUN);
     put_start(sun, 600, 250, 500);
