@@ -348,8 +348,8 @@ TEST_F(Follow, RemovingSlotThreeClosesTheGap)
     EXPECT_EQ(g_tarnholdFollowChainSlots[8].spacing, 9 * SPACING + 100);
     EXPECT_EQ(g_tarnholdFollowChainSlots[9].objectSlot, OBJECT_SLOT_NONE);
     EXPECT_EQ(g_tarnholdFollowChainSlots[9].lag, 0);
-    EXPECT_EQ(crafts[8].ai.target, 7) << "the other team's craft fires at the craft ahead";
-    EXPECT_EQ(crafts[9].ai.target, 8) << "and the craft behind it at it";
+    EXPECT_EQ(+crafts[8].ai.target, 7) << "the other team's craft fires at the craft ahead";
+    EXPECT_EQ(+crafts[9].ai.target, 8) << "and the craft behind it at it";
 }
 
 TEST_F(Follow, OnlyAFollowerOfAnotherTeamFiresAtTheCraftAhead)
@@ -361,10 +361,10 @@ TEST_F(Follow, OnlyAFollowerOfAnotherTeamFiresAtTheCraftAhead)
     crafts[2].ai.maneuverTicks = 1234;
     ASSERT_EQ(join(2), 0);
     ASSERT_EQ(join(3), 1);
-    EXPECT_EQ(crafts[2].ai.target, OBJECT_SLOT_NONE);
-    EXPECT_EQ(crafts[3].ai.target, 2);
-    EXPECT_EQ(crafts[3].ai.targetSignature, table[2].signature);
-    EXPECT_EQ(crafts[3].ai.maneuverTicks, 2000);
+    EXPECT_EQ(+crafts[2].ai.target, OBJECT_SLOT_NONE);
+    EXPECT_EQ(+crafts[3].ai.target, 2);
+    EXPECT_EQ(+crafts[3].ai.targetSignature, table[2].signature);
+    EXPECT_EQ(+crafts[3].ai.maneuverTicks, 2000);
     std::vector<int32_t> shots[2];
     for (int32_t f = 1; f <= 400; ++f) {
         crafts[2].ai.aimX = crafts[3].ai.aimX = -1;
@@ -377,15 +377,15 @@ TEST_F(Follow, OnlyAFollowerOfAnotherTeamFiresAtTheCraftAhead)
     EXPECT_EQ(shots[1][0], 2000 / 8) << "first after 2,000 ticks";
     EXPECT_EQ(shots[1][1] - shots[1][0], 20 * 30 / 8) << "then every 20 x the path point's speed";
     EXPECT_EQ(shots[1][2] - shots[1][1], 20 * 30 / 8);
-    EXPECT_EQ(crafts[3].ai.targetComponent, -1);
+    EXPECT_EQ(+crafts[3].ai.targetComponent, -1);
     EXPECT_EQ(+crafts[3].ai.targetPicked, 0);
     // The craft ahead gone: the target is dropped, nothing more fires.
     Object_ClearSlotState(2);
     crafts[3].ai.maneuverTicks = 0;
     crafts[3].ai.aimX = -1;
     frame({3});
-    EXPECT_EQ(crafts[3].ai.target, OBJECT_SLOT_NONE);
-    EXPECT_EQ(crafts[3].ai.aimX, -1);
+    EXPECT_EQ(+crafts[3].ai.target, OBJECT_SLOT_NONE);
+    EXPECT_EQ(+crafts[3].ai.aimX, -1);
 }
 
 TEST_F(Follow, CrowdingFollowersGiveWayInFourDirectionsBySlot)
