@@ -14,6 +14,7 @@
 #include "gamedata/model/model_def.h"
 #include "hangar/yard.h"
 #include "host/runtime/random.h"
+#include "support/course_part.h"
 
 #define FLIGHT_WORLD_NO_GTEST
 #include "support/flight_world.h"
@@ -31,18 +32,7 @@ int32_t part_model(void)
     static int32_t handle;
     if (handle) return handle;
     formats::OptWriter w;
-    const float h = PART_HALF;
-    OptMeshDescriptor d = {};
-    d.mesh_type = 1;
-    for (int k = 0; k < 3; k++) d.bounds_min[k] = -h, d.bounds_max[k] = h;
-    const int root = OptAddGroup(w, OPT_NODE_GROUP, "");
-    OptAddChild(w, root, OptAddMeshDescriptor(w, d));
-    OptAddChild(w, root, OptAddMeshVertices(w, {-h, -h, -h, h, h, h}));
-    const OptHardpoint points[] = {{25, 0, 0, -h}, {32, 0, 0, h}, {26, 300, 0, 0}, {27, 0, 0, 0}};
-    for (const OptHardpoint &p : points) OptAddChild(w, root, OptAddHardpoint(w, p));
-    for (int k = 0; k < 9; k++)
-        OptAddChild(w, root, OptAddHardpoint(w, OptHardpoint{21, (float)(-400 + 100 * k), 0, (float)(50 * k)}));
-    w.roots.push_back(root);
+    AddCoursePart(w, PART_HALF);
     const std::vector<uint8_t> bytes = formats::OptWrite(w);
     FuzzWriteFile(FuzzGameFolder() + "/course_part.opt", bytes.data(), bytes.size());
     return handle = OptModel_LoadHandle("course_part.opt");

@@ -19,6 +19,7 @@
 #include "hangar/yard.h"
 #include "hangar/yard_scores.h"
 #include "host/runtime/trig2.h"
+#include "support/course_part.h"
 #include "support/flight_world.h"
 
 using namespace flight_world;
@@ -68,18 +69,7 @@ class YardCourse : public World {
     void Model(int32_t type, int32_t meshes = 1)
     {
         formats::OptWriter w;
-        const float h = PART_HALF;
-        OptMeshDescriptor d = {};
-        d.mesh_type = 1;
-        for (int k = 0; k < 3; k++) d.bounds_min[k] = -h, d.bounds_max[k] = h;
-        const int root = OptAddGroup(w, OPT_NODE_GROUP, "");
-        OptAddChild(w, root, OptAddMeshDescriptor(w, d));
-        OptAddChild(w, root, OptAddMeshVertices(w, {-h, -h, -h, h, h, h}));
-        const OptHardpoint points[] = {{25, 0, 0, -h}, {32, 0, 0, h}, {26, 300, 0, 0}, {27, 0, 0, 0}};
-        for (const OptHardpoint &p : points) OptAddChild(w, root, OptAddHardpoint(w, p));
-        for (int k = 0; k < 9; k++)
-            OptAddChild(w, root, OptAddHardpoint(w, OptHardpoint{21, (float)(-400 + 100 * k), 0, (float)(50 * k)}));
-        w.roots.push_back(root);
+        AddCoursePart(w, PART_HALF);
         for (int32_t k = 1; k < meshes; k++) {  // the moving parts, small plates at the centre
             const int part = OptAddGroup(w, OPT_NODE_GROUP, "");
             OptMeshDescriptor pd = {};
@@ -90,8 +80,8 @@ class YardCourse : public World {
             w.roots.push_back(part);
         }
         const std::string name = "m" + std::to_string(type) + "_" + std::to_string(meshes) + ".opt";
-        data.Write(name, std::string(reinterpret_cast<const char *>(formats::OptWrite(w).data()),
-                                     formats::OptWrite(w).size()));
+        const std::vector<uint8_t> bytes = formats::OptWrite(w);
+        data.Write(name, std::string(reinterpret_cast<const char *>(bytes.data()), bytes.size()));
         const int32_t handle = OptModel_LoadHandle(name.c_str());
         ASSERT_NE(handle, 0) << type;
         handles.push_back(handle);
