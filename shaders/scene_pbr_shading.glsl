@@ -63,6 +63,21 @@ struct Surface {
     float roughness, metallic;
 };
 
+// The specular lobe every light shares: distribution, geometry and Fresnel over the usual
+// denominator; the Fresnel term goes back for the diffuse share.
+vec3 specular_lobe(Surface s, vec3 l, float n_dot_l, out vec3 fresnel)
+{
+    vec3 h = normalize(l + s.view);
+    float n_dot_v = max(dot(s.normal, s.view), 1e-4), n_dot_h = max(dot(s.normal, h), 0.0);
+    float a = max(s.roughness * s.roughness, 1e-3), a2 = a * a;
+    float denom = n_dot_h * n_dot_h * (a2 - 1.0) + 1.0;
+    float distribution = a2 / (PI * denom * denom);
+    float k = (s.roughness + 1.0) * (s.roughness + 1.0) / 8.0;
+    float geometry = (n_dot_v / (n_dot_v * (1.0 - k) + k)) * (n_dot_l / (n_dot_l * (1.0 - k) + k));
+    fresnel = s.f0 + (1.0 - s.f0) * pow(1.0 - max(dot(h, s.view), 0.0), 5.0);
+    return distribution * geometry * fresnel / (4.0 * n_dot_v * n_dot_l + 1e-4);
+}
+
 vec3 shade_point(Surface s, Light light)
 {
     vec3 to_light = light.position_radius.xyz - s.position;
@@ -72,15 +87,8 @@ vec3 shade_point(Surface s, Light light)
     float n_dot_l = max(dot(s.normal, l), 0.0);
     if (n_dot_l <= 0.0) return vec3(0.0);
     float x = d / r, window = (1.0 - x * x) * (1.0 - x * x);
-    vec3 h = normalize(l + s.view);
-    float n_dot_v = max(dot(s.normal, s.view), 1e-4), n_dot_h = max(dot(s.normal, h), 0.0);
-    float a = max(s.roughness * s.roughness, 1e-3), a2 = a * a;
-    float denom = n_dot_h * n_dot_h * (a2 - 1.0) + 1.0;
-    float distribution = a2 / (PI * denom * denom);
-    float k = (s.roughness + 1.0) * (s.roughness + 1.0) / 8.0;
-    float geometry = (n_dot_v / (n_dot_v * (1.0 - k) + k)) * (n_dot_l / (n_dot_l * (1.0 - k) + k));
-    vec3 fresnel = s.f0 + (1.0 - s.f0) * pow(1.0 - max(dot(h, s.view), 0.0), 5.0);
-    vec3 specular = distribution * geometry * fresnel / (4.0 * n_dot_v * n_dot_l + 1e-4);
+    vec3 fresnel;
+    vec3 specular = specular_lobe(s, l, n_dot_l, fresnel);
     vec3 diffuse = (1.0 - fresnel) * (1.0 - s.metallic) * s.albedo;
     // Diffuse is scaled so that a white surface facing a light at its centre returns its colour.
     return (diffuse + specular * PI) * light.color.rgb * n_dot_l * window;
@@ -98,15 +106,8 @@ vec3 shade_directional(Surface s, vec3 direction, vec3 color)
     float diffuse_term = max((n_dot_l_raw + wrap) / (1.0 + wrap), 0.0);
     if (diffuse_term <= 0.0) return vec3(0.0);
     float n_dot_l = max(n_dot_l_raw, 0.0);
-    vec3 h = normalize(l + s.view);
-    float n_dot_v = max(dot(s.normal, s.view), 1e-4), n_dot_h = max(dot(s.normal, h), 0.0);
-    float a = max(s.roughness * s.roughness, 1e-3), a2 = a * a;
-    float denom = n_dot_h * n_dot_h * (a2 - 1.0) + 1.0;
-    float distribution = a2 / (PI * denom * denom);
-    float k = (s.roughness + 1.0) * (s.roughness + 1.0) / 8.0;
-    float geometry = (n_dot_v / (n_dot_v * (1.0 - k) + k)) * (n_dot_l / (n_dot_l * (1.0 - k) + k));
-    vec3 fresnel = s.f0 + (1.0 - s.f0) * pow(1.0 - max(dot(h, s.view), 0.0), 5.0);
-    vec3 specular = distribution * geometry * fresnel / (4.0 * n_dot_v * n_dot_l + 1e-4) * n_dot_l;
+    vec3 fresnel;
+    vec3 specular = specular_lobe(s, l, n_dot_l, fresnel) * n_dot_l;
     vec3 diffuse = (1.0 - fresnel) * (1.0 - s.metallic) * s.albedo * diffuse_term;
     return (diffuse + specular * PI * lighting.tuning.y) * color;
 }
