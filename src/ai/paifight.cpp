@@ -373,15 +373,22 @@ static int count_all_attackers(void)
 {
     const SlotRange r = craft_slots();
     if (s_referenceSearches || g_objectTableSlotCount > ATTACKER_COUNT_SLOTS) return 0;
-    for (int32_t i = r.first; i < r.end; i++) {
-        const CraftRecord *c = craft_of(used(i));
+    if (!g_objectTable) return 1;
+    const int32_t slots = g_objectTableSlotCount;
+    // Most craft share a few order plans: the plan's name is compared once per run of one plan.
+    int32_t last_plan = -1, last_inspects = 0;
+    const ObjectSlot *o = &g_objectTable[r.first];
+    for (int32_t i = r.first; i < r.end; i++, o++) {
+        if (!o->objectType || !o->mobileObject) continue;
+        const CraftRecord *c = o->mobileObject->craft;
         if (!c) continue;
         if (c->controllingObject) return 0;
         const AiController *ai = &c->ai;
         const int32_t t = ai->target;
-        if (t >= g_objectTableSlotCount || t == i || c->ignoredTarget == t || !attacking_maneuver(ai->maneuver) ||
-            pai_PlanIs(ai->orderPlanId, "inspectldr1pln"))
-            continue;
+        if (t >= slots || t == i || c->ignoredTarget == t || !attacking_maneuver(ai->maneuver)) continue;
+        if (ai->orderPlanId != last_plan)
+            last_plan = ai->orderPlanId, last_inspects = pai_PlanIs(ai->orderPlanId, "inspectldr1pln");
+        if (last_inspects) continue;
         if (!s_attackers.count[t]++) s_attackers.touched[s_attackers.touched_count++] = (uint16_t)t;
     }
     return 1;
