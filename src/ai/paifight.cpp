@@ -1608,17 +1608,14 @@ void paifight_BuildGunnerTargetCandidateSet(uint8_t type_a, uint8_t value_a, uin
     const SlotRange r = craft_slots();
     const int32_t which = set ? 1 : 0;
     // An empty pair matches nothing, and the tests before the match only read.
-    const int empty = pair_empty(p);
-    for (int32_t s = r.first; s < r.end && s < PAIFIGHT_CANDIDATE_SLOTS; s++) {
-        const ObjectSlot *o = empty ? nullptr : used(s);
-        g_paifightGunnerTargetCandidateSet[s * 2 + which] =
-            o && object_matches(s, p) && passes_disable_rule(s, craft_of(o)) && pai_IsObjectTargetable(s);
+    const int empty = pair_empty(p) || !g_objectTable;
+    const int32_t end = r.end < PAIFIGHT_CANDIDATE_SLOTS ? r.end : (int32_t)PAIFIGHT_CANDIDATE_SLOTS;
+    uint8_t *mark = &g_paifightGunnerTargetCandidateSet[which];
+    for (int32_t s = r.first; s < end; s++) {
+        const ObjectSlot *o = empty ? nullptr : &g_objectTable[s];
+        mark[s * 2] = o && o->objectType && object_matches(s, p) && passes_disable_rule(s, craft_of(o)) &&
+                      pai_IsObjectTargetable(s);
     }
-}
-
-static int candidate(int32_t slot, int32_t set)
-{
-    return slot < PAIFIGHT_CANDIDATE_SLOTS && g_paifightGunnerTargetCandidateSet[slot * 2 + (set ? 1 : 0)];
 }
 
 // From format 14 on a turret holds fire when a friendly craft nearer than the target stands in
@@ -1654,8 +1651,11 @@ int32_t paifight_FindNearestGunnerTargetInCandidateSet(uint8_t type_a, uint8_t v
     const int heavy = g_paiContext.targetSearchFlags == PAIFIGHT_SEARCH_HEAVY_TURRET;
     const SlotRange cr = craft_slots(), sr = static_slots();
     Best best = {NONE, 0};
-    for (int32_t s = cr.first; s < cr.end; s++) {
-        if (!candidate(s, set)) continue;
+    // Only the slots the set holds are candidates; most of a crowd is not.
+    const uint8_t *mark = &g_paifightGunnerTargetCandidateSet[set ? 1 : 0];
+    const int32_t marked_end = cr.end < PAIFIGHT_CANDIDATE_SLOTS ? cr.end : (int32_t)PAIFIGHT_CANDIDATE_SLOTS;
+    for (int32_t s = cr.first; s < marked_end; s++) {
+        if (!mark[s * 2]) continue;
         const ObjectSlot *o = used(s);
         if (!o) continue;
         int32_t d = rough_from_gun(o);
