@@ -59,18 +59,15 @@ int32_t paisweep_Begin(PaiSweep *walk, int64_t origin_x, int64_t origin_y)
     const int32_t end = g_activeRegionCraftObjectSlotEnd < g_objectTableSlotCount ? g_activeRegionCraftObjectSlotEnd
                                                                                   : g_objectTableSlotCount;
     if (end - first > PAI_SWEEP_SLOTS || end > 65536) return 0;
-    // One pass checks the order (each slot's use and x) and the links.
+    // One pass over every slot checks the order (each slot's use and x) and the links; it runs at
+    // every search, so it reads each slot once and branches only on a used slot's link.
     int stale = first != s_sweep.first || end != s_sweep.end;
-    const ObjectSlot *o = &g_objectTable[first];
-    for (int32_t i = 0; i < end - first && !stale; i++, o++) {
-        stale = seen_key(o) != s_sweep.seen[i];
+    const int64_t *seen = s_sweep.seen;
+    for (const ObjectSlot *o = &g_objectTable[first], *e = &g_objectTable[end]; o < e; o++, seen++) {
+        stale |= seen_key(o) != *seen;
         if (o->objectType && linked(o)) return 0;
     }
-    if (stale) {
-        rebuild(first, end);
-        for (int32_t s = first; s < end; s++)
-            if (g_objectTable[s].objectType && linked(&g_objectTable[s])) return 0;
-    }
+    if (stale) rebuild(first, end);
     if (!s_sweep.usable) return 0;
     const int64_t key = origin_x * 65536;
     walk->above = (int32_t)(std::lower_bound(s_sweep.entries, s_sweep.entries + s_sweep.count, key) - s_sweep.entries);

@@ -373,15 +373,22 @@ static int count_all_attackers(void)
 {
     const SlotRange r = craft_slots();
     if (s_referenceSearches || g_objectTableSlotCount > ATTACKER_COUNT_SLOTS) return 0;
-    for (int32_t i = r.first; i < r.end; i++) {
-        const CraftRecord *c = craft_of(used(i));
+    if (!g_objectTable) return 1;
+    const int32_t slots = g_objectTableSlotCount;
+    // Most craft share a few order plans: the plan's name is compared once per run of one plan.
+    int32_t last_plan = -1, last_inspects = 0;
+    const ObjectSlot *o = &g_objectTable[r.first];
+    for (int32_t i = r.first; i < r.end; i++, o++) {
+        if (!o->objectType || !o->mobileObject) continue;
+        const CraftRecord *c = o->mobileObject->craft;
         if (!c) continue;
         if (c->controllingObject) return 0;
         const AiController *ai = &c->ai;
         const int32_t t = ai->target;
-        if (t >= g_objectTableSlotCount || t == i || c->ignoredTarget == t || !attacking_maneuver(ai->maneuver) ||
-            pai_PlanIs(ai->orderPlanId, "inspectldr1pln"))
-            continue;
+        if (t >= slots || t == i || c->ignoredTarget == t || !attacking_maneuver(ai->maneuver)) continue;
+        if (ai->orderPlanId != last_plan)
+            last_plan = ai->orderPlanId, last_inspects = pai_PlanIs(ai->orderPlanId, "inspectldr1pln");
+        if (last_inspects) continue;
         if (!s_attackers.count[t]++) s_attackers.touched[s_attackers.touched_count++] = (uint16_t)t;
     }
     return 1;
@@ -1601,17 +1608,14 @@ void paifight_BuildGunnerTargetCandidateSet(uint8_t type_a, uint8_t value_a, uin
     const SlotRange r = craft_slots();
     const int32_t which = set ? 1 : 0;
     // An empty pair matches nothing, and the tests before the match only read.
-    const int empty = pair_empty(p);
-    for (int32_t s = r.first; s < r.end && s < PAIFIGHT_CANDIDATE_SLOTS; s++) {
-        const ObjectSlot *o = empty ? nullptr : used(s);
-        g_paifightGunnerTargetCandidateSet[s * 2 + which] =
-            o && object_matches(s, p) && passes_disable_rule(s, craft_of(o)) && pai_IsObjectTargetable(s);
+    const int empty = pair_empty(p) || !g_objectTable;
+    const int32_t end = r.end < PAIFIGHT_CANDIDATE_SLOTS ? r.end : (int32_t)PAIFIGHT_CANDIDATE_SLOTS;
+    uint8_t *mark = &g_paifightGunnerTargetCandidateSet[which];
+    for (int32_t s = r.first; s < end; s++) {
+        const ObjectSlot *o = empty ? nullptr : &g_objectTable[s];
+        mark[s * 2] = o && o->objectType && object_matches(s, p) && passes_disable_rule(s, craft_of(o)) &&
+                      pai_IsObjectTargetable(s);
     }
-}
-
-static int candidate(int32_t slot, int32_t set)
-{
-    return slot < PAIFIGHT_CANDIDATE_SLOTS && g_paifightGunnerTargetCandidateSet[slot * 2 + (set ? 1 : 0)];
 }
 
 // From format 14 on a turret holds fire when a friendly craft nearer than the target stands in
@@ -1647,8 +1651,11 @@ int32_t paifight_FindNearestGunnerTargetInCandidateSet(uint8_t type_a, uint8_t v
     const int heavy = g_paiContext.targetSearchFlags == PAIFIGHT_SEARCH_HEAVY_TURRET;
     const SlotRange cr = craft_slots(), sr = static_slots();
     Best best = {NONE, 0};
-    for (int32_t s = cr.first; s < cr.end; s++) {
-        if (!candidate(s, set)) continue;
+    // Only the slots the set holds are candidates; most of a crowd is not.
+    const uint8_t *mark = &g_paifightGunnerTargetCandidateSet[set ? 1 : 0];
+    const int32_t marked_end = cr.end < PAIFIGHT_CANDIDATE_SLOTS ? cr.end : (int32_t)PAIFIGHT_CANDIDATE_SLOTS;
+    for (int32_t s = cr.first; s < marked_end; s++) {
+        if (!mark[s * 2]) continue;
         const ObjectSlot *o = used(s);
         if (!o) continue;
         int32_t d = rough_from_gun(o);

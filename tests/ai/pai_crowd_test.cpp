@@ -3,7 +3,8 @@
 // only the slots that pass its field tests) as with the straightforward walks: randomised crowded
 // worlds of two hostile sides, fighters and turreted gunships of every AI level, craft already
 // attacking, hit, ignoring a target or flying on another's controller, stepped many times while
-// they move. The world takes in the direction results, which the last tested slot leaves.
+// they move, and while other craft change between the searches of one step. The world takes in
+// the direction results, which the last tested slot leaves.
 #include <algorithm>
 #include <vector>
 
@@ -46,6 +47,44 @@ struct Lcg {
     }
 };
 
+// Between two orders of a craft's think other craft move, leave the table and come back, take
+// another target or manoeuvre, or fly on another's controller: the searches after it in the same
+// step must see the change. The hook runs before the fighter's shot order, so it falls between
+// the scan and the gunners' and attackers' searches.
+Lcg s_midStep = {0};
+int32_t s_midStepCraft = 0;
+AiOrderHandler s_shootOrder = nullptr;
+int32_t change_craft_then_shoot(void)
+{
+    const int32_t self = (int32_t)g_paiContext.craftSlot;
+    const int32_t k = (int32_t)s_midStep.next((uint32_t)s_midStepCraft);
+    const uint32_t change = s_midStep.next(5);
+    if (k != self) {
+        if (change == 0) table[k].worldX += (int32_t)s_midStep.next(60001) - 30000;
+        if (change == 1) table[k].objectType = table[k].objectType ? 0 : 4;
+        if (change == 2) {
+            crafts[k].ai.target = (uint16_t)s_midStep.next((uint32_t)s_midStepCraft);
+            crafts[k].ai.maneuver = s_midStep.next(2) ? 12 : 11;
+        }
+        if (change == 3) crafts[k].ai.maneuver = 0, crafts[k].ignoredTarget = (int16_t)crafts[k].ai.target;
+        if (change == 4 && !s_midStep.next(4)) {
+            const int32_t leader = (k + 3) % s_midStepCraft;
+            crafts[k].controllingObject = crafts[k].controllingObject ? nullptr : &table[leader];
+            crafts[k].controllerLinkSignature = (int16_t)table[leader].signature;
+        }
+    }
+    return s_shootOrder();
+}
+// Puts the hook in the order table for one scope.
+struct MidStepChanges {
+    MidStepChanges()
+    {
+        s_shootOrder = g_orderTable[5];
+        g_orderTable[5] = change_craft_then_shoot;
+    }
+    ~MidStepChanges() { g_orderTable[5] = s_shootOrder; }
+};
+
 class Crowd : public Ai {
    protected:
     void SetUp() override
@@ -64,6 +103,7 @@ class Crowd : public Ai {
     void build(uint32_t seed, int32_t count, int links, Layout layout)
     {
         Lcg r = {seed};
+        s_midStep = {seed ^ 0xC4A6u}, s_midStepCraft = count;
         open_world(CROWD_SLOTS);
         g_paifightSearchCount = 0;
         g_randSeed = (uint16_t)seed;
@@ -173,6 +213,22 @@ class Crowd : public Ai {
             }
         }
     }
+    // The straightforward walks, then the fast searches, over the same world: every step's world
+    // the same. The fast run's world stays.
+    void expect_same_worlds(uint32_t seed, int32_t count, int links, Layout layout)
+    {
+        std::vector<std::vector<uint8_t>> reference, fast;
+        paifight_UseReferenceSearches(1);
+        run(seed, count, links, layout, &reference);
+        paifight_UseReferenceSearches(0);
+        run(seed, count, links, layout, &fast);
+        ASSERT_EQ(reference.size(), fast.size());
+        for (size_t step = 0; step < reference.size(); step++)
+            ASSERT_TRUE(reference[step] == fast[step])
+                << "the worlds part after step " << step << " at byte "
+                << std::mismatch(reference[step].begin(), reference[step].end(), fast[step].begin()).first -
+                       reference[step].begin();
+    }
     static void append(std::vector<uint8_t> *bytes, const void *data, size_t size)
     {
         bytes->insert(bytes->end(), (const uint8_t *)data, (const uint8_t *)data + size);
@@ -196,12 +252,7 @@ TEST_F(Crowd, FastSearchesLeaveTheWorldOfTheStraightforwardOnes)
     for (const Case &k : cases) {
         SCOPED_TRACE(testing::Message() << "seed " << k.seed << ", " << k.count << " craft, links " << k.links
                                         << ", layout " << k.layout);
-        std::vector<std::vector<uint8_t>> reference, fast;
-        paifight_UseReferenceSearches(1);
-        run(k.seed, k.count, k.links, k.layout, &reference);
-        paifight_UseReferenceSearches(0);
-        run(k.seed, k.count, k.links, k.layout, &fast);
-        ASSERT_EQ(reference.size(), fast.size());
+        expect_same_worlds(k.seed, k.count, k.links, k.layout);
         int targets = 0, static_targets = 0;
         for (int32_t s = 0; s < k.count; s++) {
             targets += crafts[s].ai.target != OBJECT_SLOT_NONE;
@@ -212,11 +263,23 @@ TEST_F(Crowd, FastSearchesLeaveTheWorldOfTheStraightforwardOnes)
         }
         EXPECT_GT(targets, k.count / 4) << "too few craft found a target to tell anything";
         EXPECT_GT(targets, 0);
-        for (size_t step = 0; step < reference.size(); step++)
-            ASSERT_TRUE(reference[step] == fast[step])
-                << "the worlds part after step " << step << " at byte "
-                << std::mismatch(reference[step].begin(), reference[step].end(), fast[step].begin()).first -
-                       reference[step].begin();
+    }
+}
+
+TEST_F(Crowd, CraftChangedBetweenTheSearchesOfOneStepLeaveTheSameWorld)
+{
+    ASSERT_EQ(g_orderTable[5], paifight_fightershootorder) << "the hook wraps the fighter's shot order";
+    MidStepChanges changes;
+    const struct {
+        uint32_t seed;
+        int32_t count;
+        int links;
+        Layout layout;
+    } cases[] = {
+        {21, 120, 0, CRAFT_ONLY}, {22, 250, 0, CRAFT_ONLY}, {23, 160, 1, WITH_STATICS}, {24, 40, 0, ONE_TARGET}};
+    for (const auto &k : cases) {
+        SCOPED_TRACE(testing::Message() << "seed " << k.seed << ", " << k.count << " craft");
+        expect_same_worlds(k.seed, k.count, k.links, k.layout);
     }
 }
 

@@ -437,6 +437,24 @@ TEST_F(Turrets, OffenceCoolsDownAfterAFruitlessSearch)
     EXPECT_EQ(+c->weapon[0].rackTargetTime, 236 + 472);
 }
 
+// The two pairs of an order keep a candidate set each: a search reads only its own set, and
+// building one leaves the other as it was.
+TEST_F(Turrets, EachPairsCandidateSetHoldsOnlyItsOwnTargets)
+{
+    fighter(9, 1, 0x3000), fighter(10, 2, 0x2000), fighter(11, 2, 0x6000);
+    think_as(2);
+    g_paiContext.targetSearchFlags = 0x30;  // a light turret's, which takes fighters at any range
+    g_paiContext.targetSearchRange = 0x10000;
+    g_paiContext.gunOriginX = g_paiContext.gunOriginY = g_paiContext.gunOriginZ = 0;
+    paifight_BuildGunnerTargetCandidateSet(1, 2, 1, 0, 0, 1);
+    paifight_BuildGunnerTargetCandidateSet(1, 1, 1, 0, 0, 0);
+    EXPECT_EQ(paifight_FindNearestGunnerTargetInCandidateSet(1, 1, 1, 0, 0, 0), 9) << "group 1 only";
+    EXPECT_EQ(paifight_FindNearestGunnerTargetInCandidateSet(1, 2, 1, 0, 0, 1), 10) << "group 2, the nearer";
+    paifight_BuildGunnerTargetCandidateSet(0, 0, 0, 0, 0, 0);
+    EXPECT_EQ(paifight_FindNearestGunnerTargetInCandidateSet(0, 0, 0, 0, 0, 0), -1) << "an empty pair holds none";
+    EXPECT_EQ(paifight_FindNearestGunnerTargetInCandidateSet(1, 2, 1, 0, 0, 1), 10) << "the second set stays";
+}
+
 TEST_F(Turrets, ALauncherSkipsAThreatWithTwoWarheadsOnIt)
 {
     g_modelDefs[1].launcher_first[0] = 4, g_modelDefs[1].launcher_last[0] = 4;
