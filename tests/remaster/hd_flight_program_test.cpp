@@ -34,8 +34,9 @@
 
 namespace {
 
-// The look comes while the Mule is still ahead of the player.
-enum { MAX_FRAMES = 20000, CLICK_EVERY = 90, LOOK = 40, LEAVE = 100 };
+// The look comes while the Mule is still ahead of the player; the cockpit look ('.') is switched
+// on before it, so the cockpit model shows around the view.
+enum { MAX_FRAMES = 20000, CLICK_EVERY = 90, COCKPIT_LOOK = 10, LOOK = 40, LEAVE = 100 };
 
 struct HdWalk {
     uint64_t deadline_ns;
@@ -45,7 +46,7 @@ struct HdWalk {
     int looked, view_mode, classic_enabled, flight_layers, full_frame, opacity_one, direct_layers;
     int captured, capture_width, capture_height, bright_pixels, shades, lit_middle;
     float key_light;  // the key light's colour, summed
-    uint32_t instances;
+    uint32_t instances, cockpits;
 };
 HdWalk walk;
 velmora_test::PrivateDisplay *display;
@@ -73,7 +74,10 @@ void Look()
     walk.view_mode = QorRemaster_ViewMode();
     walk.classic_enabled = QorPort_ClassicFlightRenderingEnabled();
     InspectLayers();
-    if (const KelvoScene *scene = QorRemasterFlight_Scene()) walk.instances = scene->instance_count;
+    if (const KelvoScene *scene = QorRemasterFlight_Scene()) {
+        walk.instances = scene->instance_count;
+        for (uint32_t i = 0; i < scene->instance_count; ++i) walk.cockpits += scene->instances[i].flags == 9;
+    }
     // The frame's lighting block holds the key light the demo's sun casts.
     if (const KelvoScene *scene = QorRemasterFlight_Scene())
         for (uint32_t i = 0; i < scene->blob_count; ++i) {
@@ -125,9 +129,13 @@ uint64_t WalkBeginFrame()
     }
     if (QorFlightTask_IsActive()) {
         walk.launched = 1;
-        if (g_flightTask.phase >= QOR_FLIGHT_PHASE_FLIGHT && !g_inHangarReady && ++walk.flight_frames == LEAVE) {
-            g_flightReturnToFrontendRequested = 1;
-            g_flightExitRequest = 1;
+        if (g_flightTask.phase >= QOR_FLIGHT_PHASE_FLIGHT && !g_inHangarReady) {
+            ++walk.flight_frames;
+            if (walk.flight_frames == COCKPIT_LOOK) velmora_test::PressKey(in, SDL_SCANCODE_PERIOD);
+            if (walk.flight_frames == LEAVE) {
+                g_flightReturnToFrontendRequested = 1;
+                g_flightExitRequest = 1;
+            }
         }
         return 16667;
     }
@@ -180,6 +188,7 @@ TEST(HdFlightProgram, TheDemoFlightIsARemasteredSceneAtOutputResolution)
     EXPECT_EQ(walk.capture_width, 1920);
     EXPECT_EQ(walk.capture_height, 1080);
     EXPECT_GT(walk.instances, 4u) << "the mission's craft and the station are drawn as meshes";
+    EXPECT_EQ(walk.cockpits, 1u) << "the player's cockpit is drawn in the cockpit look";
     EXPECT_GT(walk.key_light, 0.5f) << "the sun lights the craft";
     EXPECT_GT(walk.bright_pixels, 2000) << "craft, station and stars show";
     EXPECT_GT(walk.lit_middle, 3000) << "the Mule ahead is lit";
