@@ -1,8 +1,13 @@
-// The remastered flight frame: a frame built from a full snapshot (1,664 turned craft of a .glb
+// The remastered flight frame and the ship registry that feeds it.
+//
+// The flight frame: a frame built from a full snapshot (1,664 turned craft of a .glb
 // model in front of a turned camera, each with its mesh table, lit by a key light) against a
 // frame of an empty one, as a ratio of the instructions their recording takes, and the
 // allocations a frame makes once the first frames have made the scene, its targets and pools
 // (none).
+//
+// The ship registry: the frames a flight's start takes to synchronise N remastered models (each
+// a sphere of 6,000 vertices) under the program's budgets of 64 MiB and 4,096 uploads a frame.
 #include <SDL3/SDL_filesystem.h>
 #include <benchmark/benchmark.h>
 #include <dlfcn.h>
@@ -258,5 +263,59 @@ void BM_FlightFrameFullOverEmpty(benchmark::State &state)
 #endif
 }
 BENCHMARK(BM_FlightFrameFullOverEmpty)->Unit(benchmark::kMillisecond);
+
+void BM_ShipSyncFramesForModels(benchmark::State &state)
+{
+    if (!velmora_bench::StartPlatform()) return state.SkipWithError("platform start failed");
+    const int32_t models = (int32_t)state.range(0);
+    const std::string root = velmora_test::ScratchRoot("bench") + "/ship-sync";
+    mkdir(root.c_str(), 0755);
+    mkdir((root + "/remaster").c_str(), 0755);
+    mkdir((root + "/remaster/models").c_str(), 0755);
+    const float centre[3] = {0, 0, 0};
+    const uint8_t colors[4][4] = {{200, 180, 160, 255}, {128, 128, 255, 255}, {0, 255, 0, 255}, {0, 0, 0, 255}};
+    formats::GlbDocument doc = scene_mesh_test::Document({scene_mesh_test::Sphere(1.0f, centre, 60, 100)}, 1);
+    scene_mesh_test::AddAtlases(doc, colors);
+    const std::vector<uint8_t> glb = formats::GlbWrite(doc);
+    std::unique_ptr<QorSnapshot> s(new QorSnapshot());
+    s->opt_generation = 1;
+    s->opt_asset_count = (uint32_t)models;
+    for (int32_t i = 0; i < models; ++i) {
+        snprintf(s->opt_assets[i].name, sizeof s->opt_assets[i].name, "model%04d", i);
+        FILE *f = fopen((root + "/remaster/models/" + s->opt_assets[i].name + ".glb").c_str(), "wb");
+        if (!f || fwrite(glb.data(), 1, glb.size(), f) != glb.size()) {
+            if (f) fclose(f);
+            return state.SkipWithError("the models could not be written");
+        }
+        fclose(f);
+    }
+    if (!KelvoVfs_SetRoot(Kelvo_GetVfs(), KELVO_VFS_ROOT_GAME_DATA, root.c_str()))
+        return state.SkipWithError("no game-data root");
+    QorRemasterShip_Configure(45.0f, 1.0f, 1.5f, 2.0f, 0);
+    int frames = 0;
+    for (auto _ : state) {
+        QorRemasterShip_Shutdown();
+        frames = 0;
+        int32_t result = 0;
+        while (result == 0 && frames < 10000) {
+            KelvoCommandBuffer *cb = Kelvo_AcquireCommandBuffer();
+            result = QorRemasterShip_SyncAssets(cb, s.get(), 67108864ull, 4096u);
+            if (result < 0 || Kelvo_SubmitCommandBuffer(cb) != 1) {
+                if (result < 0) Kelvo_CancelCommandBuffer(cb);
+                return state.SkipWithError("a synchronisation frame failed");
+            }
+            QorRemasterShip_CommitSyncBatch();
+            ++frames;
+        }
+        uint32_t published = 0;
+        QorRemasterShip_Meshes(&published);
+        if (result != 1 || published != (uint32_t)models)
+            return state.SkipWithError("the models were not all published");
+    }
+    state.counters["frames"] = frames;
+    state.counters["glb_bytes"] = (double)glb.size();
+    QorRemasterShip_Shutdown();
+}
+BENCHMARK(BM_ShipSyncFramesForModels)->Arg(16)->Arg(256)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
