@@ -42,11 +42,13 @@
 #include "gamedata/string_table.h"
 #include "hangar/hangar.h"
 #include "hangar/yard.h"
+#include "host/capture/snapshot_flight.h"
 #include "host/flight_task.h"
 #include "host/modern_flight_timing.h"
 #include "host/runtime/file_io.h"
 #include "host/runtime/host_clock.h"
 #include "host/runtime/random.h"
+#include "host/snapshot/snapshot.h"
 #include "hud/hud.h"
 #include "hud/hud_instruments.h"
 #include "hud/hud_message.h"
@@ -61,6 +63,7 @@
 #include "options/controller_mapping.h"
 #include "options/game_config.h"
 #include "platform/vfs.h"
+#include "remaster/flight/flight_pose.h"
 #include "rooms/flight_handover.h"
 #include "rooms/rooms.h"
 #include "support/datapad_script.h"
@@ -1421,5 +1424,44 @@ TEST_F(CrowdedFlight, FastSearchesFlyTheSameFightAsTheStraightforwardOnes)
     const size_t at =
         (size_t)(std::mismatch(reference.begin(), reference.end(), fast.begin()).first - reference.begin());
     EXPECT_EQ(at, reference.size()) << "the flights part at word " << at;
+}
+}  // namespace
+
+namespace {
+// Every object of the demo flight is captured with a frame the HD scene can draw by: unit rows,
+// square to each other, and the frame its own angles give (the Mule and the player's craft fly
+// turned; the cargo drums' followers never had their axes built).
+TEST_F(DemoTour, EveryCapturedObjectHasAFrameToDrawBy)
+{
+    ASSERT_TRUE(FlyDemoTour());
+    for (int frame = 0; frame < 30; ++frame) Step();
+    QorSnapshot_BeginTick();
+    QorSnapshot_SetSceneKind(QOR_SCENE_FLIGHT);
+    QorSnapshot_CaptureFlight();
+    QorSnapshot_Commit();
+    const QorSnapshot *s = QorSnapshot_Current();
+    ASSERT_NE(s, nullptr);
+    int drums = 0, turned = 0;
+    for (uint32_t i = 0; i < s->flight_object_count; ++i) {
+        const QorSnapshotFlightObject *o = &s->flight_objects[i];
+        if (!o->has_mobile) continue;
+        FlRows rows, euler;
+        fl_object_rows(o, &rows);
+        fl_curmat_from_euler(o, &euler);
+        drums += o->type == 4;
+        turned += o->yaw != 0;
+        for (int a = 0; a < 3; ++a)
+            for (int b = 0; b < 3; ++b) {
+                const float dot =
+                    rows.r[a][0] * rows.r[b][0] + rows.r[a][1] * rows.r[b][1] + rows.r[a][2] * rows.r[b][2];
+                EXPECT_NEAR(dot, a == b ? 1.0f : 0.0f, 1e-3f) << "slot " << o->slot << " type " << o->type;
+                if (o->spin_angle) continue;
+                EXPECT_NEAR(rows.r[a][b], euler.r[a][b], 2e-3f)
+                    << "slot " << o->slot << " type " << o->type << " row " << a;
+            }
+    }
+    EXPECT_EQ(drums, 3) << "the Mule's three cargo drums";
+    EXPECT_GE(turned, 2) << "the Mule and the player's craft fly turned";
+    EndFlight();
 }
 }  // namespace

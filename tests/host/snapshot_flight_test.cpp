@@ -140,6 +140,58 @@ TEST_F(World, ObjectRecordsCarryTheSlotMobileAndCraftFields)
     EXPECT_EQ(s->dropped, 0u);
 }
 
+// The stored axes are a frame to draw by only when the game built them: a wave's follower keeps
+// all-zero axes until it turns, and its record sends the scene to the angles instead.
+TEST_F(World, AxesTheGameNeverBuiltAreMarkedStale)
+{
+    struct Case {
+        const char *what;
+        uint8_t dirty;
+        int16_t side_x;
+        uint8_t stale;
+    } cases[] = {
+        {"built and fresh", 0, 32767, 0},
+        {"built, then turned", 1, 32767, 1},
+        {"never built", 0, 0, 1},
+    };
+    for (const Case &c : cases) {
+        open_world();
+        place(5, 4, 9, 0, 0, 0);
+        MobileObject *m = give_mobile(5);
+        memset(m->axes, 0, sizeof m->axes);
+        m->axes[OBJECT_AXIS_SIDE][0] = c.side_x;
+        m->orientDirty = c.dirty;
+        const QorSnapshot *s = capture_tick();
+        ASSERT_EQ(s->flight_object_count, 1u) << c.what;
+        EXPECT_EQ(s->flight_objects[0].orientation_stale, c.stale) << c.what;
+    }
+}
+
+// The cockpit model shows while the cockpit look is on, for the seat whose model is loaded.
+TEST_F(World, TheCockpitLookShowsTheSeatsCockpitModel)
+{
+    struct Case {
+        uint8_t on, pilot, gunner, look, toggle;
+    } cases[] = {
+        {0, 1, 1, 0, 0},
+        {1, 1, 0, 1, 0},
+        {1, 0, 1, 0, 1},
+        {1, 1, 1, 1, 1},
+    };
+    for (const Case &c : cases) {
+        open_world();
+        PlayerRecord *p = &g_players[0];
+        p->craftSlot = 5;
+        p->padlockView = 3;  // the target arrow's byte, not the look
+        p->lookEnabled = c.on, p->lookPilotAllowed = c.pilot, p->lookGunnerAllowed = c.gunner;
+        place(5, 4, 2, 0, 0, 0);
+        give_craft(5);
+        const QorSnapshot *s = capture_tick();
+        EXPECT_EQ(s->cockpit.look, c.look) << (int)c.on << (int)c.pilot << (int)c.gunner;
+        EXPECT_EQ(s->cockpit.toggle, c.toggle) << (int)c.on << (int)c.pilot << (int)c.gunner;
+    }
+}
+
 TEST_F(World, SlotRegionAndClassFollowTheSlotRanges)
 {
     struct Case {
@@ -592,8 +644,7 @@ TEST_F(World, CameraLaserTargetCockpitAndLightPulses)
     p->camera.camExternal = 3;
     p->cockpitModelState[1] = 1;
     p->mapViewMode = 1;
-    p->padlockView = 2;
-    p->cockpitModelState[2] = 1;
+    p->lookEnabled = 1, p->lookPilotAllowed = 1;
     p->eyeOffsets[1] = 1.5f;
     p->camera.hitJolt[2] = -9;
     p->eyeOffsets[3] = 0.25f;
@@ -650,7 +701,8 @@ TEST_F(World, CameraLaserTargetCockpitAndLightPulses)
     EXPECT_EQ(s->cockpit.valid, 1);
     EXPECT_STREQ(s->cockpit.model_name, "XwingCockpit");
     EXPECT_STREQ(s->cockpit.exterior_model_name, "Xwing");
-    EXPECT_EQ(s->cockpit.look, 2);
+    EXPECT_EQ(s->cockpit.look, 1);
+    EXPECT_EQ(s->cockpit.toggle, 0);
     EXPECT_FLOAT_EQ(s->cockpit.head_position[1], 1.5f);
     EXPECT_FLOAT_EQ(s->cockpit.view_pan[2], -9.0f);
     EXPECT_FLOAT_EQ(s->cockpit.head_extra[0], 0.25f);

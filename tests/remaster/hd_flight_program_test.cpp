@@ -34,8 +34,20 @@
 
 namespace {
 
-// The look comes while the Mule is still ahead of the player.
-enum { MAX_FRAMES = 20000, CLICK_EVERY = 90, LOOK = 40, LEAVE = 100 };
+// The look comes while the Mule is still ahead of the player; the cockpit look ('.') is switched
+// on before it, so the cockpit model shows around the view. Then F2 splits the view and F2 again
+// ends the split, and F5 fades to the classic flight, every frame of it showing a picture.
+enum {
+    MAX_FRAMES = 20000,
+    CLICK_EVERY = 90,
+    COCKPIT_LOOK = 10,
+    LOOK = 40,
+    SPLIT = 45,
+    SPLIT_LOOK = 50,
+    SPLIT_END = 52,
+    FADE = 60,
+    LEAVE = 100
+};
 
 struct HdWalk {
     uint64_t deadline_ns;
@@ -45,7 +57,13 @@ struct HdWalk {
     int looked, view_mode, classic_enabled, flight_layers, full_frame, opacity_one, direct_layers;
     int captured, capture_width, capture_height, bright_pixels, shades, lit_middle;
     float key_light;  // the key light's colour, summed
-    uint32_t instances;
+    // The split view: the HD layer's clip against the presentation frame.
+    int split_looked, split_clip_right_half;
+    // The fade: frames with no layer at all, frames whose HD layer was more opaque than the one
+    // before, the HD layer's opacity on the last frame, and the classic frame under it.
+    int fade_frames, empty_frames, opacity_rises, classic_under;
+    float fade_opacity = -1.0f;
+    uint32_t instances, cockpits;
 };
 HdWalk walk;
 velmora_test::PrivateDisplay *display;
@@ -67,13 +85,53 @@ void InspectLayers()
     }
 }
 
+// The HD flight layer of the last presented frame (the layer at output size), or null.
+const KelvoTextureLayerDesc *FlightLayer()
+{
+    const KelvoRect frame = QorPresentation_Frame();
+    for (int32_t i = 0; i < g_kelvo.render.layer_count; ++i) {
+        const KelvoLayerRecord *r = &g_kelvo.render.layers[i];
+        if (r->kind == KELVO_LAYER_TEXTURE && r->desc.texture.texture->width == frame.w) return &r->desc.texture;
+    }
+    return nullptr;
+}
+
+void LookAtTheSplit()
+{
+    walk.split_looked = 1;
+    const KelvoRect frame = QorPresentation_Frame();
+    const KelvoTextureLayerDesc *t = FlightLayer();
+    walk.split_clip_right_half = t && t->clip.x == frame.x + frame.w / 2 && t->clip.w == frame.w / 2 &&
+                                 t->clip.y == frame.y && t->clip.h == frame.h;
+}
+
+void LookAtTheFade()
+{
+    walk.fade_frames++;
+    const KelvoTextureLayerDesc *t = FlightLayer();
+    int shown = 0, classic = 0;  // the classic frame is every other layer
+    for (int32_t i = 0; i < g_kelvo.render.layer_count; ++i) {
+        const KelvoLayerRecord *r = &g_kelvo.render.layers[i];
+        shown += r->kind != KELVO_LAYER_CANCELLED;
+        classic += r->kind != KELVO_LAYER_CANCELLED && !(r->kind == KELVO_LAYER_TEXTURE && &r->desc.texture == t);
+    }
+    walk.empty_frames += !shown;
+    walk.classic_under += classic > 0;
+    const float opacity = t && t->tint_enabled ? t->tint[3] : 0.0f;
+    if (walk.fade_opacity >= 0.0f && opacity > walk.fade_opacity) walk.opacity_rises++;
+    walk.fade_opacity = opacity;
+}
+
 void Look()
 {
     walk.looked = 1;
     walk.view_mode = QorRemaster_ViewMode();
     walk.classic_enabled = QorPort_ClassicFlightRenderingEnabled();
     InspectLayers();
-    if (const KelvoScene *scene = QorRemasterFlight_Scene()) walk.instances = scene->instance_count;
+    if (const KelvoScene *scene = QorRemasterFlight_Scene()) {
+        walk.instances = scene->instance_count;
+        for (uint32_t i = 0; i < scene->instance_count; ++i) walk.cockpits += scene->instances[i].flags == 9;
+    }
     // The frame's lighting block holds the key light the demo's sun casts.
     if (const KelvoScene *scene = QorRemasterFlight_Scene())
         for (uint32_t i = 0; i < scene->blob_count; ++i) {
@@ -114,6 +172,10 @@ uint64_t WalkBeginFrame()
     if (QorFlightTask_IsActive() && g_flightTask.phase >= QOR_FLIGHT_PHASE_FLIGHT && !g_inHangarReady &&
         walk.flight_frames == LOOK)
         Look();  // before the submissions of the last frame are cleared
+    if (QorFlightTask_IsActive() && g_flightTask.phase >= QOR_FLIGHT_PHASE_FLIGHT && !g_inHangarReady) {
+        if (walk.flight_frames == SPLIT_LOOK) LookAtTheSplit();
+        if (walk.flight_frames > FADE && walk.flight_frames < LEAVE) LookAtTheFade();
+    }
     velmora_test::ClearWalkInput(in);
     in->window_width = 1920, in->window_height = 1080;
     in->frame_number++;
@@ -125,9 +187,16 @@ uint64_t WalkBeginFrame()
     }
     if (QorFlightTask_IsActive()) {
         walk.launched = 1;
-        if (g_flightTask.phase >= QOR_FLIGHT_PHASE_FLIGHT && !g_inHangarReady && ++walk.flight_frames == LEAVE) {
-            g_flightReturnToFrontendRequested = 1;
-            g_flightExitRequest = 1;
+        if (g_flightTask.phase >= QOR_FLIGHT_PHASE_FLIGHT && !g_inHangarReady) {
+            ++walk.flight_frames;
+            if (walk.flight_frames == COCKPIT_LOOK) velmora_test::PressKey(in, SDL_SCANCODE_PERIOD);
+            if (walk.flight_frames == SPLIT || walk.flight_frames == SPLIT_END)
+                velmora_test::PressKey(in, SDL_SCANCODE_F2);
+            if (walk.flight_frames == FADE) velmora_test::PressKey(in, SDL_SCANCODE_F5);
+            if (walk.flight_frames == LEAVE) {
+                g_flightReturnToFrontendRequested = 1;
+                g_flightExitRequest = 1;
+            }
         }
         return 16667;
     }
@@ -172,7 +241,8 @@ TEST(HdFlightProgram, TheDemoFlightIsARemasteredSceneAtOutputResolution)
         << walk.flight_layers << " output-size layers, full frame " << walk.full_frame << ", opacity one "
         << walk.opacity_one << ", " << walk.direct_layers << " swap-chain layers";
     EXPECT_EQ(log.Count("flight render targets: 1920x1080"), 1);
-    EXPECT_EQ(log.Count("flight presentation: composed (1920x1080)") +
+    // Once at the start, then at each view switch.
+    EXPECT_GE(log.Count("flight presentation: composed (1920x1080)") +
                   log.Count("flight presentation: direct to swapchain (1920x1080)"),
               1);
     EXPECT_EQ(log.Count("fatal"), 0) << errors;
@@ -180,10 +250,20 @@ TEST(HdFlightProgram, TheDemoFlightIsARemasteredSceneAtOutputResolution)
     EXPECT_EQ(walk.capture_width, 1920);
     EXPECT_EQ(walk.capture_height, 1080);
     EXPECT_GT(walk.instances, 4u) << "the mission's craft and the station are drawn as meshes";
+    EXPECT_EQ(walk.cockpits, 1u) << "the player's cockpit is drawn in the cockpit look";
     EXPECT_GT(walk.key_light, 0.5f) << "the sun lights the craft";
     EXPECT_GT(walk.bright_pixels, 2000) << "craft, station and stars show";
     EXPECT_GT(walk.lit_middle, 3000) << "the Mule ahead is lit";
     EXPECT_GT(walk.shades, 40) << "a shaded picture";
+    ASSERT_TRUE(walk.split_looked);
+    EXPECT_TRUE(walk.split_clip_right_half) << "F2 leaves the left half to the classic frame";
+    // The fade's time constant of 0.32 s brings the HD layer below 1/200 in about 1.7 s; 39 frames
+    // of 1/60 s into it (the first waits for a classic frame) it stands near 0.13.
+    EXPECT_EQ(walk.empty_frames, 0) << "of " << walk.fade_frames << " frames of the fade";
+    EXPECT_EQ(walk.opacity_rises, 0);
+    EXPECT_EQ(walk.classic_under, walk.fade_frames) << "the classic flight shows under the fading HD frame";
+    EXPECT_GT(walk.fade_opacity, 0.05f);
+    EXPECT_LT(walk.fade_opacity, 0.3f);
 }
 
 }  // namespace

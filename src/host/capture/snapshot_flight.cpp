@@ -160,6 +160,16 @@ static uint32_t knocked_out_engines(int32_t slot)
     return bits;
 }
 
+// Axes the game never built are all zero: the flight starts with every orientation marked
+// fresh, so a wave's followers, placed by their leader's frame, keep none until they turn. They
+// are no frame to draw by, and the record marks them stale so that the angles orient them.
+static int axes_built(const MobileObject *m)
+{
+    for (const auto &axis : m->axes)
+        if (axis[0] || axis[1] || axis[2]) return 1;
+    return 0;
+}
+
 static void capture_object(QorSnapshot *s, int32_t slot, const ObjectSlot *o)
 {
     if (s->flight_object_count >= QOR_SNAPSHOT_MAX_FLIGHT_OBJECTS) {
@@ -194,7 +204,7 @@ static void capture_object(QorSnapshot *s, int32_t slot, const ObjectSlot *o)
     r->motion_state_a = m->motionClass;
     r->motion_state_b = m->moveDirDirty;
     r->mobile_flag = m->nodeSwitchIndex;
-    r->orientation_stale = m->orientDirty;
+    r->orientation_stale = m->orientDirty || !axes_built(m);
     r->parent_slot = m->ownerSlot;
     r->speed = m->speed;
     r->mobile_word = m->originType;
@@ -575,8 +585,11 @@ static void capture_cockpit(QorSnapshot *s, const PlayerRecord *player)
             for (int k = 0; k < 2; k++) c->seat_values[k] = 2 * pick + k < d->gunner_count ? d->gunner_value : 0;
         }
     }
-    c->look = player->padlockView;
-    c->toggle = player->cockpitModelState[2];
+    // The cockpit model shows in the cockpit view while the cockpit look is on and the seat has a
+    // model loaded, as the classic view queues it: `look` for the pilot's seat, `toggle` for the
+    // turret seats.
+    c->look = player->lookEnabled && player->lookPilotAllowed;
+    c->toggle = player->lookEnabled && player->lookGunnerAllowed;
     memcpy(c->head_position, &player->eyeOffsets[0], sizeof c->head_position);
     ints_to_floats(c->view_pan, player->camera.hitJolt, 3);
     memcpy(c->head_extra, &player->eyeOffsets[3], sizeof c->head_extra);

@@ -5,7 +5,7 @@
 //
 // How the snapshot's flight object record is read here: the tilt is `fourth_word` (as i16);
 // the stored axes are valid with `has_mobile`, and `orientation_stale` (the game changed the
-// angles and has not rebuilt its axes) orients by the Euler angles; the nine axis values a0-a8
+// angles and has not rebuilt its axes, or never built them) orients by the Euler angles; the nine axis values a0-a8
 // are `axis_a`, `axis_c`, `axis_b` in record order; mesh n is destroyed when `mesh_states[0][n]`
 // is non-zero and turned by `mesh_states[1][n]` (256 to the turn); a debris piece's mesh byte is
 // `slot_subtype`, its source model type `mobile_word`, its pivot, angle and axis the `spin_`
