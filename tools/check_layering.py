@@ -64,8 +64,6 @@ SEAM_RULE = "the seam: the simulation includes from the presentation only the cu
 
 # (including file, included header): why the simulation still includes this presentation header.
 SEAM_EXCEPTIONS = {
-    ("combat/collision.cpp", "classic_render/render_state.h"):
-        "a hit reads the glow marks already on the target's model to place the next one",
     ("combat/effects.cpp", "classic_render/render_state.h"):
         "particles hang on the object's render record",
     ("combat/effects.cpp", "classic_render/renderer.h"):
