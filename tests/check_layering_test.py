@@ -34,7 +34,8 @@ CASES = [
     ("a HUD header from the AI", {"ai/a.cpp": '#include "hud/hud.h"\n', "hud/hud.h": ""}, 1),
     ("a drawing half from the mission", {"mission/m.cpp": '#include "flight/flight_display.h"\n',
                                          "flight/flight_display.h": ""}, 1),
-    ("a named seam exception", {"flight/flight_step.cpp": '#include "hud/hud.h"\n', "hud/hud.h": ""}, 0),
+    ("a named seam exception", {"mission/player_participation.cpp": '#include "flight/flight_text.h"\n',
+                                "flight/flight_text.h": ""}, 0),
 ]
 
 failed = 0

@@ -56,6 +56,7 @@ CUES = {
     "audio/fsfx.h": "flight sound effects",
     "audio/music.h": "music",
     "hud/hud_message.h": "HUD messages",
+    "hud/hud_cues.h": "the cockpit's view-state, shield-flash and command-menu requests",
     "classic_render/glow_mark.h": "glow-mark requests",
     "combat/effects.h": "particle attach",
 }
@@ -63,12 +64,6 @@ SEAM_RULE = "the seam: the simulation includes from the presentation only the cu
 
 # (including file, included header): why the simulation still includes this presentation header.
 SEAM_EXCEPTIONS = {
-    ("ai/paiman_hyper.cpp", "hud/hud.h"):
-        "the player's view change switches the cockpit's view state (view, map, HUD on or off) in the same step when a jump moves the player",
-    ("combat/collision.cpp", "classic_render/render_state.h"):
-        "a hit reads the glow marks already on the target's model to place the next one",
-    ("combat/damage.cpp", "hud/hud.h"):
-        "a shield hit sets the HUD's shield-side flash and restores the cockpit after a hull hit",
     ("combat/effects.cpp", "classic_render/render_state.h"):
         "particles hang on the object's render record",
     ("combat/effects.cpp", "classic_render/renderer.h"):
@@ -113,8 +108,6 @@ SEAM_EXCEPTIONS = {
         "the lights follow the display's brightness",
     ("flight/flight_object.cpp", "classic_render/render_state.h"):
         "removing an object frees what its render record holds",
-    ("flight/flight_step.cpp", "hud/hud.h"):
-        "the step refreshes the wingman command menu's targets",
     ("flight/flight_update.cpp", "classic_render/render_scene_core.h"):
         "the paused and modal frames are drawn from the update",
     ("flight/flight_update.cpp", "flight/flight_display.h"):
@@ -129,24 +122,12 @@ SEAM_EXCEPTIONS = {
         "the paused and modal frames redraw the software HUD, and a player's HUD is restored",
     ("mission/mission.cpp", "flight/flight_display.h"):
         "the mission's loading unlocks the flight surface around file reads",
-    ("mission/mission.cpp", "hud/hud.h"):
-        "starting a mission resets the wingman command menu and the cockpit view",
     ("mission/tarnhold.cpp", "classic_render/render_scene_core.h"):
         "the tunnel sets the quad depth scale of the station segment the player is in",
     ("mission/tarnhold.cpp", "classic_render/scene_billboard.h"):
         "the tunnel's first window makes the textures of the segments ahead resident",
-    ("mission/tarnhold.cpp", "hud/hud.h"):
-        "the entrance camera ends in the cockpit's view state in the same step",
-    ("mission/player_binding.cpp", "hud/hud.h"):
-        "the player's view change switches the cockpit's view state (view, map, HUD on or off) in the same step",
     ("mission/player_participation.cpp", "flight/flight_text.h"):
         "the kill messages take an object's name from the flight text's scratch",
-    ("mission/player_participation.cpp", "hud/hud.h"):
-        "the player's view change switches the cockpit's view state (view, map, HUD on or off) in the same step",
-    ("mission/player_radio.cpp", "hud/hud.h"):
-        "the player's view change switches the cockpit's view state (view, map, HUD on or off) in the same step",
-    ("mission/player_views.cpp", "hud/hud.h"):
-        "the player's view change switches the cockpit's view state (view, map, HUD on or off) in the same step",
 }
 
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.M)

@@ -27,12 +27,16 @@ else
     binaries=()
     for b in "$build"/bin/test_*; do [ -x "$b" ] && binaries+=("$(basename "$b")"); done
 fi
-# A binary of a single case has no order to test and CTest already ran that case alone (the
-# playthrough is one: two copies of it at once would also share its screenshot folder).
+# A binary of a single case has no order to test and CTest already ran that case alone. The
+# playthrough keeps no game state in its own process (each case starts the program in a process
+# of its own) and sends real input to the shared display, so CTest runs its cases alone and here
+# it has nothing to show.
 kept=()
 for b in "${binaries[@]}"; do
     cases="$("$build/bin/$b" --gtest_list_tests 2>/dev/null | grep -c '^  ' || true)"
-    if [ "${cases:-0}" -le 1 ]; then
+    if [ "$b" = test_playthrough ]; then
+        echo "orders: $b starts the program for each case and needs the display alone: skipped"
+    elif [ "${cases:-0}" -le 1 ]; then
         echo "orders: $b holds ${cases:-0} case(s): skipped"
     else
         kept+=("$b")

@@ -1631,9 +1631,7 @@ static int friendly_in_line(int32_t result, int32_t distance)
     for (int32_t k = r.first; k < r.end && !blocked; k++) {
         const ObjectSlot *ko = used(k);
         if (!ko || k == result || k == self_slot() || !Object_IsFriendlyToTeam(k, team)) continue;
-        if (!still && (ko->genus <= OBJECT_GENUS_UTILITY_CRAFT || ko->genus == OBJECT_GENUS_COURSE_OBJECT ||
-                       ko->genus == OBJECT_GENUS_PLATFORM))
-            continue;
+        if (!still && Object_GenusIsSmallCraft(ko->genus)) continue;
         if (rough_from_gun(ko) - radius_of(ko->objectType) > distance) continue;
         blocked = line_blocked_by(k, result);
     }

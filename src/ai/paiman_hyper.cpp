@@ -11,7 +11,6 @@
 #include "flight/flight_object.h"
 #include "flight/flight_view.h"
 #include "hangar/hangar.h"
-#include "hud/hud.h"
 #include "hud/hud_message.h"
 #include "mission/player.h"
 

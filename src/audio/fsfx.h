@@ -138,9 +138,10 @@ void fsfx_UpdateMissileThreatWarning(void);
 // Plays sfx slot `sound` for the player, from the source object (0xFFFF or negative: none):
 // 1 queued or silent by distance, 0 gated out.
 int32_t fsfx_PlaySound(int32_t sound, int32_t source, int32_t player);
-// Told of every one-shot request before the gates, so that tools can watch what the flight asks
-// to hear; null by default.
-extern void (*g_fsfxPlaySoundObserver)(int32_t sound, int32_t source, int32_t player);
+// `observer` is told of every one-shot request before the gates, so that tools can watch what the
+// flight asks to hear; null (the default) tells no one.
+typedef void (*FsfxPlaySoundObserver)(int32_t sound, int32_t source, int32_t player);
+void fsfx_SetPlaySoundObserver(FsfxPlaySoundObserver observer);
 // The firing sound's slot of a projectile type fired by a craft of `firer_type`; -1 none.
 int32_t fsfx_WeaponSfxSlot(int32_t type, int32_t firer_type);
 // Plays the firing sound of a new projectile, for the local player with outside sounds on.

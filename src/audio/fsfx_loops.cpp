@@ -307,7 +307,9 @@ int32_t fsfx_PlaySfxAtWorldPosition(int32_t slot, float pitch_factor, int32_t x,
     return 1;
 }
 
-void (*g_fsfxPlaySoundObserver)(int32_t sound, int32_t source, int32_t player);
+static FsfxPlaySoundObserver s_playSoundObserver;
+
+void fsfx_SetPlaySoundObserver(FsfxPlaySoundObserver observer) { s_playSoundObserver = observer; }
 
 static int has_source(int32_t source)
 {
@@ -329,7 +331,7 @@ static int own_sound(int32_t source)
 int32_t fsfx_PlaySound(int32_t sound, int32_t source, int32_t player)
 {
     FlightTrace_Note("fsfx_PlaySound");
-    if (g_fsfxPlaySoundObserver) g_fsfxPlaySoundObserver(sound, source, player);
+    if (s_playSoundObserver) s_playSoundObserver(sound, source, player);
     if (!one_shot_allowed(sound, player)) return 0;
     const int32_t from = has_source(source) ? source : SOUND_NO_SOURCE;
     if (from == SOUND_NO_SOURCE) {

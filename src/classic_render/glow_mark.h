@@ -148,6 +148,10 @@ extern int32_t g_glowMarkRequestCount;
 // mark type is 550, the object type is 326 or 64 requests are pending.
 GlowMarkRequest *GlowMark_QueueRequest(int32_t slot, int32_t projectile_type, int32_t mark_type, float size_u,
                                        float size_v);
+// 1 when a further blast mark may go on the object at the hit point `hit` (where a request from
+// the collision scratch places it): none of its marks is fresh (level below 8) or within about
+// 707 units of the hit.
+int32_t GlowMark_RoomForBlastMark(int32_t slot, const float hit[3]);
 // The next free request, linked at the head of the object's pending list; null when full.
 GlowMarkRequest *GlowMark_TakeRequest(int32_t slot);
 // Turns the object's pending requests into patches at the head of its patch list.

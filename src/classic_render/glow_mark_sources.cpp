@@ -81,6 +81,17 @@ static void local_placement(float out[12], const float scratch[9])
     memcpy(out + 9, u, sizeof u);
 }
 
+int32_t GlowMark_RoomForBlastMark(int32_t slot, const float hit[3])
+{
+    const GlowMarkPatch *p = g_objRenderState ? g_objRenderState[slot].glowMarks : nullptr;
+    for (; p; p = p->nextOnObject) {
+        float d2 = 0.0f;
+        for (int k = 0; k < 3; ++k) d2 += (p->origin[k] - hit[k]) * (p->origin[k] - hit[k]);
+        if (p->age < 8 || d2 < 500000.0f) return 0;
+    }
+    return 1;
+}
+
 GlowMarkRequest *GlowMark_QueueRequest(int32_t slot, int32_t projectile_type, int32_t mark_type, float size_u,
                                        float size_v)
 {

@@ -8,7 +8,6 @@
 #include "ai/pai_plan.h"
 #include "audio/sound.h"
 #include "classic_render/glow_mark.h"
-#include "classic_render/render_state.h"
 #include "combat/effects.h"
 #include "combat/laser.h"
 #include "flight/flight.h"
@@ -351,19 +350,6 @@ static int engine_glow_mesh(uint16_t type, int32_t hit)
     return 0;
 }
 
-// A further blast mark is left only where none is fresh (level below 8) or close to the hit.
-static int blast_mark_room(int32_t c)
-{
-    const GlowMarkPatch *p = g_objRenderState ? g_objRenderState[c].glowMarks : nullptr;
-    for (; p; p = p->nextOnObject) {
-        float d2 = 0.0f;
-        for (int k = 0; k < 3; ++k)
-            d2 += (p->origin[k] - g_collisionHitPlane[k]) * (p->origin[k] - g_collisionHitPlane[k]);
-        if (p->age < 8 || d2 < 500000.0f) return 0;
-    }
-    return 1;
-}
-
 static void hit_particle(int32_t type, int32_t c)
 {
     Particle_AttachEffectToObject(type, c, &g_collisionHitPlane[0], &g_collisionHitPlane[3]);
@@ -392,7 +378,8 @@ static void hit_marks(int32_t c, int32_t t, int32_t h)
             hit_particle(11, c);
             hit_particle(11, c);
         }
-    } else if (!box && (GameRand2() & 0xFFFF) > 61440 && blast_mark_room(c) && type != 382) {
+    } else if (!box && (GameRand2() & 0xFFFF) > 61440 && GlowMark_RoomForBlastMark(c, g_collisionHitPlane) &&
+               type != 382) {
         if (!engine_glow_mesh(type, h)) GlowMark_QueueRequest(c, t, GLOW_MARK_BLAST, -1.0f, -1.0f);
         hit_particle(0, c);
         hit_particle(11, c);

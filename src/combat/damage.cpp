@@ -28,7 +28,8 @@
 #include "host/runtime/host_clock.h"
 #include "host/runtime/math2.h"
 #include "host/runtime/random.h"
-#include "hud/hud.h"
+#include "hud/hud_cues.h"
+#include "hud/hud_message.h"
 #include "mission/mission.h"
 #include "mission/object.h"
 #include "mission/player.h"
@@ -578,7 +579,7 @@ static int shields(int32_t slot, ObjectSlot *o, CraftRecord *c, int32_t f, int32
     if (f < s && !blast) {
         s -= f;
         if (o->ownerPlayer != -1) {
-            g_lastShieldDamageSide = (uint8_t)si;
+            Hud_FlashShieldSide(si);
             g_playerFlightTransientTimers[o->ownerPlayer & 7][1] = 59;
             if (s < other) {
                 const int32_t half = (other - s) / 2;

@@ -9,6 +9,7 @@
 #include <stdint.h>
 
 #include "host/runtime/math2.h"  // g_radarEllipseClampRadius, which Hud_InitHUD sets
+#include "hud/hud_cues.h"
 #include "hud/hud_message.h"
 
 struct CraftRecord;
@@ -118,10 +119,6 @@ extern uint8_t g_hudEnergyBankLaserSelector, g_hudEnergyBankIonSelector;
 extern uint8_t g_lastShieldDamageSide;
 extern int32_t g_incomingMissileWarningFlashFrame;
 extern uint16_t g_shieldSilhouetteSpriteIdByObjectType[72];
-
-void Mfd_UpdateCommandMenuTargets(void);
-// Resets the wingman command menu's labels, colour and reinforcement flags; 1.
-int32_t Mfd_InitCommandMenuRuntimeState(void);
 
 // ---------------------------------------------------------------- frame and resources
 
@@ -312,24 +309,17 @@ extern int32_t g_hudShieldFrontPercentCached, g_hudShieldRearPercentCached;
 void Hud_UpdateHUD(void);
 // Draws the HUD in the effects pass and in every software redraw.
 void Hud_RenderHud(void);
-// Stores the view state; for the local player also the projection's vertical offset.
-void Hud_SetHudViewState(int32_t state, int32_t player);
 void Hud_ResetHudRuntimeState(void);
-void Hud_EnableHudDrawElements(void);
 void Hud_MarkFilmOverlayElementsVisible(void);
 // On the software path: redraws scene and HUD and presents.
 void Hud_RedrawSoftwareHudFrame(void);
-void Hud_SetHudEnabled(int32_t player, int32_t on);
-void Hud_SyncLocalSoftwareHudMasks(int32_t on);
 void Hud_SyncSoftwareHudMasks(int32_t player, int32_t on);
 void Hud_SetupCraftEntryHudMasks(void);
-void Hud_RestorePlayerHudState(int32_t player);
 void Hud_ToggleMfdOverlay(int32_t player);
 void Hud_SetFilmOverlayMfdVisible(int32_t visible);
 void Hud_ForceHudRefresh(int32_t player, int32_t side);
 // Side 1 left, 2 right.
 void Hud_ToggleMfdSide(int32_t player, int32_t side);
-void Hud_EnterPlayerMapView(int32_t player);
 void Hud_BlitSoftwareHudTextPanes(void);
 void Hud_DrawFpsOverlay(void);
 

@@ -18,6 +18,9 @@
 #include "mission/player.h"
 
 uint8_t g_lastShieldDamageSide;
+
+void Hud_FlashShieldSide(int32_t side) { g_lastShieldDamageSide = (uint8_t)side; }
+
 // Silhouette sprite ids by object type; the game data gives none yet, so no type shows one.
 uint16_t g_shieldSilhouetteSpriteIdByObjectType[72];
 const uint32_t g_hudShieldBarArgbBySegmentCount[11] = {0xFF000000, 0xFF700000, 0xFFC00D0D, 0xFFFF1111,

@@ -9,7 +9,8 @@
 #include "gamedata/model/model_def.h"
 #include "gamedata/model/model_type.h"
 #include "host/runtime/trig2.h"
-#include "hud/hud.h"
+#include "hud/hud_cues.h"
+#include "hud/hud_message.h"
 #include "mission/mission.h"
 #include "mission/player_internal.h"
 

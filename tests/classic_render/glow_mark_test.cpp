@@ -140,6 +140,26 @@ TEST_F(GlowMarkWorld, TheThirtyThirdBlastEvictsTheOneThatLivedLongest)
     EXPECT_EQ(g_blastMarkFreeList, &g_blastMarkPatchPool[0]);
 }
 
+// A further blast mark goes only where every mark of the object is at least 8 updates old and
+// more than about 707 units (d² 500,000) from the hit.
+TEST_F(GlowMarkWorld, ABlastMarkFindsRoomAwayFromFreshAndNearbyMarks)
+{
+    const float hit[3] = {0, 0, 0};
+    EXPECT_EQ(GlowMark_RoomForBlastMark(6, hit), 1) << "an object without marks";
+    GlowMarkPatch *p = Mark(GLOW_MARK_BLAST);
+    ASSERT_NE(p, nullptr);
+    struct Case {
+        uint32_t age;
+        float x;
+        int32_t room;
+    } cases[] = {{8, 1000, 1}, {7, 1000, 0}, {0, 5000, 0}, {8, 700, 0}, {200, 708, 1}, {200, 0, 0}};
+    for (const Case &c : cases) {
+        p->age = c.age;
+        p->origin[0] = c.x, p->origin[1] = p->origin[2] = 0;
+        EXPECT_EQ(GlowMark_RoomForBlastMark(5, hit), c.room) << "age " << c.age << ", " << c.x << " away";
+    }
+}
+
 TEST_F(GlowMarkWorld, AnEightFrameStunwaveEndsAtTheUpdateThatWouldShowFrameNine)
 {
     GlowMarkPatch *p = Mark(GLOW_MARK_STUNWAVE);

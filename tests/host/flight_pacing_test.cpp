@@ -17,6 +17,7 @@
 #include "host/runtime/time.h"
 #include "mission/player.h"
 #include "net/flight_net.h"
+#include "net/net_session.h"
 #include "options/dinput.h"
 #include "platform/vfs.h"
 #include "support/flight_world.h"
@@ -33,6 +34,7 @@ class FlightPacing : public ::testing::Test {
         QorTime_Reset();
         Time_ResetFrameDeltaClocks();
         QorFlightTask_ResetPacing();
+        NetSession_ResetSession();  // no session: the local machine is the host
         memset(&g_flightTask, 0, sizeof g_flightTask);
         g_flightTask.phase = QOR_FLIGHT_PHASE_FLIGHT;
         g_gameTime = g_inputTimestamp = g_serverTickTime = 0;

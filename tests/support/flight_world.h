@@ -11,6 +11,7 @@
 
 #include <string>
 
+#include "audio/fsfx.h"
 #include "audio/sound.h"
 #include "classic_render/glow_mark.h"
 #include "classic_render/render_scene_core.h"
@@ -118,7 +119,7 @@ inline void reset_globals()
     FlightStarfield_ClearHyperspaceStreaks();
     QorSnapshot_ForgetHyperspaceVisibleStreaks();
     sounds_played_count = 0;
-    g_fsfxPlaySoundObserver = note_sound;
+    fsfx_SetPlaySoundObserver(note_sound);
     QorSnapshotHud_Reset();
     QorSnapshot_ResetAssetRegistries();
     GameRand_Reset();
