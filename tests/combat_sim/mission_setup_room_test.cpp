@@ -256,7 +256,8 @@ TEST_F(MissionSetupRoom, AValidSkirmishGoesBackFromRectangleEightAndAnInvalidOne
         Pilot_SetInt(&g_pilotData, PILOT_OFFSET_CURRENT_MODE, SKIRMISH);
         if (c.with_craft) {
             ASSERT_EQ(MissionSetup_LoadSkirmishFile("Raiders.skm", 1), 1);
-            g_skipFrontendEntryMovie = 1;  // back from a flight: the set-up stays as it is
+            MissionSetup_SeatInFirstFlyableSlot(1);  // the pilot flew its first craft
+            g_skipFrontendEntryMovie = 1;            // back from a flight: the set-up stays as it is
         }
         Open();
         EXPECT_EQ(g_frontendRightBarPanelIndex, c.panel);
@@ -278,6 +279,7 @@ TEST_F(MissionSetupRoom, ASkirmishLaunchWritesTheGeneratedMissionAndInstallsTheB
     StoreBlock(0, SKIRMISH);
     Pilot_SetInt(&g_pilotData, PILOT_OFFSET_CURRENT_MODE, SKIRMISH);
     ASSERT_EQ(MissionSetup_LoadSkirmishFile("Raiders.skm", 1), 1);
+    MissionSetup_SeatInFirstFlyableSlot(1);  // back from a flight in its first craft
     g_skipFrontendEntryMovie = 1;
     Open();
     ASSERT_EQ(g_frontendRightBarPanelIndex, 2);
