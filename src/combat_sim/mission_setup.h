@@ -399,7 +399,7 @@ extern int32_t g_missionSetupRemoteTeamGoalType;
 // The craft list: its category (0 none, 1-11), first row shown, entries it holds and rows drawn.
 extern int32_t g_missionSetupSelectedCraftCategory, g_missionSetupCraftListScrollOffset;
 extern int32_t g_missionSetupFilteredCraftCount, g_missionSetupDisplayedCraftOrdinal;
-// Tiles the settings strip drew in its last frame (at most one pass).
+// The tiles of the settings strip's row in its last frame (one pass).
 extern int32_t g_missionSetupTileCount;
 
 // Steps shared by the panels.

@@ -262,6 +262,8 @@ static int draw_tile(int32_t tile, int32_t x, int editable, int32_t cx, int32_t 
 
 // ---- The carousel's slide ----
 
+// Reading where the strip's rule and its queue differ: a click queues one more slide while the
+// queue holds 200 or less, so three clicks during a slide queue three more (at most 300).
 void MissionSetup_QueueCarouselSlide(int32_t direction)
 {
     int32_t &slide = g_missionSetupCarouselSlideOffset, &queued = g_missionSetupCarouselQueuedSlideOffset;
@@ -270,14 +272,14 @@ void MissionSetup_QueueCarouselSlide(int32_t direction)
             slide = SLIDE;
         else if (queued < 0)
             queued = SLIDE;
-        else if (queued <= QUEUE_LIMIT - SLIDE - 1)
+        else if (queued < QUEUE_LIMIT)
             queued += SLIDE;
     } else {
         if (slide == 0)
             slide = -SLIDE;
         else if (queued > 0)
             queued = -SLIDE;
-        else if (queued >= -(QUEUE_LIMIT - SLIDE - 1))
+        else if (queued > -QUEUE_LIMIT)
             queued -= SLIDE;
     }
 }
@@ -349,7 +351,7 @@ static void draw_settings_carousel(void)
 {
     int32_t pass[TILE_KINDS];
     const int32_t count = tiles_in_pass(pass);
-    g_missionSetupTileCount = 0;
+    g_missionSetupTileCount = count;
     if (count == 0) return;
     const int editable = may_edit_settings();
     int32_t cx = 0, cy = 0;
@@ -371,7 +373,6 @@ static void draw_settings_carousel(void)
         if (x >= -30) {
             changed |= draw_tile(tile, x, editable, cx, cy);
             drawn++;
-            g_missionSetupTileCount = drawn < count ? drawn : count;
         }
         if (k % count == count - 1 && drawn >= count) break;
     }

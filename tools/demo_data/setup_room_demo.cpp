@@ -128,9 +128,9 @@ std::vector<formats::DatImage> SetupRoomDemo_StripSprites(int16_t group)
     };
     // By the atlas ids the front end names them with: "setting1" 4090 ... "laps" 4510.
     const Tile tiles[] = {{4090, 2, "PASS", {200, 160, 90, 255}},    {4020, 3, "SKILL", {220, 120, 90, 255}},
-                          {4040, 2, "CRASH", {150, 150, 220, 255}},  {4120, 11, "TIME", {120, 200, 160, 255}},
+                          {4040, 2, "CRASH", {150, 150, 220, 255}},  {4120, 1, "TIME", {120, 200, 160, 255}},
                           {4150, 3, "CRAFT", {90, 160, 230, 255}},   {4100, 2, "RADAR", {130, 210, 200, 255}},
-                          {4030, 3, "SET", {180, 180, 180, 255}},    {4130, 5, "TEAMS", {230, 170, 90, 255}},
+                          {4030, 3, "SET", {180, 180, 180, 255}},    {4130, 1, "TEAMS", {230, 170, 90, 255}},
                           {4070, 4, "SPACE", {110, 140, 230, 255}},  {4110, 1, "POINTS", {230, 210, 110, 255}},
                           {4080, 1, "RANGE", {160, 200, 120, 255}},  {4140, 2, "SET", {180, 180, 180, 255}},
                           {4050, 2, "SHIELD", {120, 220, 230, 255}}, {4060, 2, "AMMO", {230, 140, 120, 255}},
@@ -165,10 +165,10 @@ std::string SetupRoomDemo_WritePanelPictures(const std::string &root, int *ok)
         const char *name;
         int w, h;
         ArtColour tone;
-    } pieces[] = {{"leftframe", 205, 20, {70, 110, 170, 255}},  {"topframe", 295, 4, {90, 130, 190, 255}},
-                  {"bottomframe", 295, 4, {90, 130, 190, 255}}, {"centerframe", 295, 15, {40, 60, 100, 255}},
-                  {"rcitlvl1", 30, 13, {150, 110, 70, 255}},    {"rcitlvl2", 30, 13, {180, 180, 190, 255}},
-                  {"rcitlvl3", 30, 13, {230, 200, 90, 255}},    {"rcitlvl4", 30, 13, {140, 220, 255, 255}}};
+    } pieces[] = {{"leftframe", 205, 20, {24, 44, 84, 255}},   {"topframe", 295, 4, {60, 90, 140, 255}},
+                  {"bottomframe", 295, 4, {60, 90, 140, 255}}, {"centerframe", 295, 15, {14, 24, 46, 255}},
+                  {"rcitlvl1", 30, 13, {150, 110, 70, 255}},   {"rcitlvl2", 30, 13, {180, 180, 190, 255}},
+                  {"rcitlvl3", 30, 13, {230, 200, 90, 255}},   {"rcitlvl4", 30, 13, {140, 220, 255, 255}}};
     std::string lines;
     for (const auto &p : pieces) {
         std::string file = p.name;
