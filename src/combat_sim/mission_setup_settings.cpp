@@ -315,8 +315,11 @@ int32_t MissionSetup_AdvanceCarousel(int32_t count)
 }
 
 // The strip's two arrows, the image's rectangle moved to the strip's ends. -1 left, 1 right, 0.
+// They stand outside the strip (left of x 57, right of x 582), so they are drawn and hit-tested
+// with the clip lifted: under the strip's clip they would be neither seen nor clickable.
 static int32_t strip_arrows(int32_t tip_left, int32_t tip_right)
 {
+    FrontendDisplay_ResetScreenClipRect();
     FrontendRect l, r;
     if (!FrontImage_GetResourceRect("settingleftup", &l)) l = {0, 0, 0, 0};
     if (!FrontImage_GetResourceRect("settingrightup", &r)) r = {0, 0, 0, 0};
@@ -329,6 +332,7 @@ static int32_t strip_arrows(int32_t tip_left, int32_t tip_right)
     if (FrontendButton_DrawSpriteHitTest(&r, "settingrightup", "settingrightdown", FrontendString_Get(tip_right),
                                          STRIP_FONT, (int32_t)g_colorLightBlue, 36, "settingsound"))
         step = 1;
+    FrontendDisplay_SetScreenClipRect640x480(&k_strip);
     return step;
 }
 

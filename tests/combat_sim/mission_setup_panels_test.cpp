@@ -278,6 +278,29 @@ TEST_F(MissionSetupPanels, SettingsWrapInTheirRangesAndTheSkirmishCraftChoiceNev
     }
 }
 
+TEST_F(MissionSetupPanels, TheStripsArrowsOutsideItsClipSlideTheRowByOneTile)
+{
+    g_missionSetupActivePanel = MISSION_SETUP_PANEL_TEAMS;
+    Pilot_SetInt(&g_pilotData, PILOT_OFFSET_CURRENT_MODE, SKIRMISH);
+    g_gameConfig.goaltype = 1;  // six tiles in a scrolling row
+    struct {
+        int32_t x, end;
+    } cases[] = {{51, 5}, {588, 1}};  // the left arrow ends at x 57, the right one starts at 582
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << "arrow at x " << c.x);
+        g_missionSetupBattleSelectedMissionOrdinal = 0;
+        g_missionSetupCarouselSlideOffset = g_missionSetupCarouselQueuedSlideOffset = 0;
+        RunAlone(strip_panel, At(c.x, 386, MOUSE_LEFT));
+        Frame(At(c.x, 386, 0, MOUSE_LEFT));
+        int32_t frames = 0;
+        for (; frames < 200 && (g_missionSetupCarouselSlideOffset || g_missionSetupCarouselQueuedSlideOffset); frames++)
+            Frame(At(300, 300));
+        ASSERT_LT(frames, 200) << "the slide never came to rest";
+        EXPECT_GT(frames, 0) << "the click queued no slide";
+        EXPECT_EQ(g_missionSetupBattleSelectedMissionOrdinal, c.end);
+    }
+}
+
 TEST_F(MissionSetupPanels, ArrowClicksDuringASlideQueueAtMostThreeMoreSlides)
 {
     struct {
