@@ -677,6 +677,8 @@ int WriteGameTextDemo(const std::string &root)
         // The team column, its tabs and summary selector.
         {877, "Points"},
         {812, "Choose a craft"},
+        {824, "unlimited"},  // a slot summary's "..., unlimited waves"
+        {718, "waves"},
         {695, "Rookie"},
         {696, "Officer"},
         {697, "Veteran"},
