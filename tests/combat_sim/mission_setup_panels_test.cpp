@@ -456,6 +456,32 @@ TEST_F(MissionSetupPanels, APickedStarshipOrStationIsOneCraftOneWavePrimaryAndLo
     }
 }
 
+TEST_F(MissionSetupPanels, CraftListRowsPastTheButtonTableAreShownWithoutAButton)
+{
+    // 230 fighters: the rows from the 176th on would take button ids past the table's 256.
+    std::string list;
+    for (int i = 0; i < 230; i++) {
+        char line[96];
+        snprintf(line, sizeof line, "Raider %03d,Fighter,No,Known,Skirmish,-,-,-,-,0,0,0,0\n", i);
+        list += line;
+    }
+    ASSERT_TRUE(formats::WriteText(dir_.Join("game"), "SHIPLIST.TXT", list));
+    ShipList_Free();
+    ASSERT_EQ(ShipList_Load(), 1);
+    ASSERT_NO_FATAL_FAILURE(OpenSkirmish());
+    ClickAt(330, SummaryY(0));
+    Frame(At(600, 300));
+    ClickAt(85, 115);  // the fighters
+    ASSERT_EQ(g_missionSetupFilteredCraftCount, 230);
+    g_missionSetupCraftListScrollOffset = 200;
+    Frame(At(600, 300));
+    EXPECT_EQ(g_missionSetupDisplayedCraftOrdinal, 16);
+    EXPECT_NE(RowOf("Raider 2", 280, 500), -1) << "the rows past the table are still shown";
+    ClickAt(290, 90 + 3 + 5);
+    EXPECT_EQ(g_selectedCombatSimSlot.craftType, 0) << "a row without a button picks nothing";
+    EXPECT_EQ(g_missionSetupSubpanelMode, 1);
+}
+
 TEST_F(MissionSetupPanels, RolesStepThroughWhatTheCraftsCategoryAllows)
 {
     struct {
