@@ -4,6 +4,7 @@
 #include <stddef.h>
 #include <stdint.h>
 
+#include "frontend/frontend_draw.h"
 #include "platform/vfs.h"
 #include "rooms/tech_library.h"
 
@@ -364,15 +365,105 @@ int MissionSetup_DrawMissionDescriptionPanel(void);
 // The "Load" button's opening of the list: highlight, row count and scroll offset.
 void MissionSetup_OpenMissionList(void);
 
-// Stand-ins for the panels not yet built; each draws nothing and returns 1 until it lands. The
-// team panel's stand-in seats a single-player pilot who has no slot (a loaded skirmish seats
-// nobody) in the first slot with a flyable craft, until the panel lets the player choose.
+// ---- The panels of teams, slots and settings ----
+
+// The team column while panel 1 shows: slots by team, their pilots (dragged onto slots by the
+// host or the single player), skills and summaries; a click opens the slot editor. 1.
 int MissionSetup_DrawTeamAssignmentPanel(int32_t frame_counter);
+// The skirmish's two tabs (teams, goal type) and the summary selector; in a lobby it also keeps
+// the open editor in step with its slot. 0 for the battle type, else 1.
 int MissionSetup_DrawFlightGroupAssignmentPanel(int32_t frame_counter);
+// The slot editor (panel 2): the working copy's values, or its craft list. 1.
 int MissionSetup_DrawSelectedSlotEditPanel(int32_t frame_counter);
+// The craft list in `rect` (rows from its top-left, the scroll bar beside it): with `header` the
+// flyable list's heading; a pick changes the working copy. `scratch` receives each listed type.
+void MissionSetup_DrawSelectedSlotCraftList(int32_t header, CombatSimLoadout *loadout, CraftTechStats *scratch,
+                                            const FrontendRect *rect);
+// The goal type and each team's goal (panel 4). 1.
 int MissionSetup_DrawSkirmishGoalTypePanel(void);
+// The roster players in no slot, picked up by a held button; 0 when the panel does not apply
+// (another panel, melee, a single player's battle), else 1.
 int MissionSetup_DrawUnassignedPlayersPanel(int32_t frame_counter);
+// The ten-pixel meter of a player's connection in `box`, its figures as the tooltip; nothing
+// for the host. 1.
+int MissionSetup_DrawPlayerConnectionStats(const FrontendRect *box, uint32_t player_id);
+// The bottom strip: the settings carousel, or the buttons of the editor, the save dialog, the
+// list, or the battle's missions. 1.
 int MissionSetup_DrawGameSettingsPanel(void);
+
+enum { MISSION_SETUP_SCROLL_CRAFT_LIST = 10 };
+// The slot copied by the editor's copy button, for its paste; valid while the flag is set.
+extern CombatSimSlot g_missionSetupSlotEditBackup;
+// A lobby client's own copy of its team's goal while each pilot chooses (craft_selection 1).
+extern int32_t g_missionSetupRemoteTeamGoalType;
+// The craft list: its category (0 none, 1-11), first row shown, entries it holds and rows drawn.
+extern int32_t g_missionSetupSelectedCraftCategory, g_missionSetupCraftListScrollOffset;
+extern int32_t g_missionSetupFilteredCraftCount, g_missionSetupDisplayedCraftOrdinal;
+// The tiles of the settings strip's row in its last frame (one pass).
+extern int32_t g_missionSetupTileCount;
+
+// Steps shared by the panels.
+// A settings tile's value after a left (1) or right (-1) click; tiles as the strip orders them
+// (0 laps ... 13 unlimited ammo).
+int32_t MissionSetup_StepSettingValue(int32_t tile, int32_t value, int32_t direction);
+// The sixteen flight groups of the image put on number_of_teams teams (k / (16 / n)); with three
+// teams or more a team goal past 1 becomes 0; the team counts follow. A team change keeps every
+// slot's craft: the slots follow their flight groups' teams.
+void MissionSetup_RegroupSkirmishTeams(void);
+// An arrow click on a scrolling strip: a slide of 100 pixels, or one more queued (at most 300).
+void MissionSetup_QueueCarouselSlide(int32_t direction);
+// One frame of the strip's slide over `count` tiles: the x of the tile at the position; the
+// position wraps into 0..count - 1.
+int32_t MissionSetup_AdvanceCarousel(int32_t count);
+// Back to the team panel with the right bar opening and the text field released.
+void MissionSetup_ReturnToTeamPanel(void);
+// The working copy and name into the slot (single player; an empty name keeps the slot's), or to
+// the host as slot and name packets where they changed (a lobby player who may choose).
+void MissionSetup_CommitEditedSlot(int32_t slot);
+// The copied slot onto the working copy, keeping its flight group and players and made fit for
+// them: a craft they cannot fly is dropped.
+void MissionSetup_PasteSlotEditBackup(void);
+// Opens the editor on a slot with its working copy; `subpanel` 3 opens the craft list.
+void MissionSetup_OpenSlotEditor(int32_t slot, int32_t subpanel);
+// The list entry taken as the list's double click or load button does.
+void MissionSetup_PickListEntry(int32_t index);
+// The save dialog's save (or its overwrite question's yes).
+void MissionSetup_FinishSaveSkirmishDialog(void);
+// The ship list's flyability (0 none, 1, 2 with a gunner) and category (0 for craft 0 or none).
+int32_t MissionSetup_CraftFlyability(int32_t craft_type);
+int32_t MissionSetup_CraftCategory(int32_t craft_type);
+// A role the craft category allows: utility craft 0, 5, 6; containers and buoys 0; freighters
+// 0-4, starships 0-3, stations, emplacements and mines 0-2 (a role past them becomes 1).
+int32_t MissionSetup_LimitRoleToCategory(int32_t category, int32_t role);
+// The next (1) or previous (-1) role the category allows, wrapping through 0.
+int32_t MissionSetup_StepRole(int32_t category, int32_t role, int32_t direction);
+// A slot made fit for its craft's category: a pick (`picked`) or a paste.
+void MissionSetup_FitSlotToCraftCategory(CombatSimSlot *slot, int32_t category, int32_t picked);
+// The warheads the editor shows for a warhead type on a craft of that capacity (0 for none).
+int32_t MissionSetup_WarheadCountShown(int32_t craft_type, int32_t warhead, int32_t capacity);
+// A slot's points: its craft's, times its count and waves (waves left out for a flyable craft
+// while goaltype is 1 in the skirmish type).
+int32_t MissionSetup_SlotPointTotal(const CombatSimSlot *slot);
+// The team of a flight group of the image; -1 for none or past the ten teams.
+int32_t MissionSetup_TeamOfFlightGroup(int32_t group);
+// The image's name of a team (empty for none), roster entries and their text, players' colours.
+const char *MissionSetup_TeamName(int32_t team);
+uint32_t MissionSetup_LocalPlayerId(void);
+int32_t MissionSetup_RosterEntryOfPlayer(uint32_t player_id);
+// "%c%s %c%s" rank and name with colour bytes (`with_rank` 1), plain "%s %s" (2) or the name
+// alone (0); front-end string 600 for an entry without rank and name.
+void MissionSetup_FormatRosterPlayer(int32_t entry, int32_t with_rank, char *out, size_t capacity);
+uint32_t MissionSetup_PlayerColour(uint32_t player_id, int32_t frame_counter);
+// A player carried by the mouse: the input gate under owner 2 and the drag packet in a lobby.
+void MissionSetup_PickUpPlayer(uint32_t player_id);
+// Goal of a team after a click; what a team's goal row is (0 text, 1 the stored goal's button,
+// 2 the client's request copy's).
+int32_t MissionSetup_StepTeamGoal(int32_t goal, int32_t direction);
+int32_t MissionSetup_TeamGoalEditRule(int32_t team);
+// A connection's quality (0-100) from its latency (shown up to 749 ms) and loss, and its tooltip
+// into `out` (null for none); the meter's lines (1-6) for a quality.
+int32_t MissionSetup_FormatConnectionStats(int32_t latency_ms, int32_t drop_basis_points, char *out, size_t capacity);
+int32_t MissionSetup_ConnectionMeterLines(int32_t quality);
 // Stand-ins for the lobby traffic of the set-up, doing nothing until it lands: the frame's pump
 // (1 when a packet ended the frame), the check for players who left, the resend after a flight,
 // the drag and kick controls with the lobby panel, and the automatic placement of players.

@@ -602,8 +602,9 @@ int MissionSetup_DrawMissionTypeControls(void)
 
 // ---- The mission list ----
 
-static void pick_list_entry(int32_t index)
+void MissionSetup_PickListEntry(int32_t index)
 {
+    if (!g_missionList || index < 0 || index >= g_missionCount) return;
     const MissionListEntry *e = &g_missionList[index];
     const int32_t type = MissionSetup_CurrentType();
     play_jewel();
@@ -619,6 +620,10 @@ static void pick_list_entry(int32_t index)
             snprintf(file, sizeof file, "%s", e->fileName);  // the load rebuilds the list
             MissionSetup_LoadSkirmishFile(file, 1);
             if (multiplayer()) g_missionSetupActivePanel = MISSION_SETUP_PANEL_TEAMS;
+            // A loaded skirmish seats nobody: the lone pilot takes its first flyable craft, as
+            // the skirmish button seats him, and may be dragged to another slot.
+            if (g_frontendMissionSessionMode == SESSION_SINGLE)
+                MissionSetup_SeatInFirstFlyableSlot((uint32_t)g_mpRoster[0].networkPlayerId);
         }
         g_frontendFirstVisibleLine = 0;
         if (multiplayer()) {
@@ -697,7 +702,7 @@ int MissionSetup_DrawMissionListPanel(void)
         return 0;
     });
     if (picked >= 0) {
-        pick_list_entry(picked);
+        MissionSetup_PickListEntry(picked);
         return 1;
     }
     if (MissionSetup_CurrentType() == COMBAT_SIM_TYPE_SKIRMISH) return 1;
@@ -754,14 +759,15 @@ static void send_slot_packet(int32_t type, int32_t slot, const void *bytes)
     Net_SendPacketAndFlush(Net_GetHostPlayerId(), &g_frontendNetPacketScratch, SLOT_PACKET_BYTES);
 }
 
-// The edited copy back into its slot (single player) or to the host (a lobby, when the player may
-// choose the slot's craft); the local slot of a lobby changes only by the host's state.
-static void commit_edited_slot(int32_t slot)
+// The local slot of a lobby changes only by the host's state.
+void MissionSetup_CommitEditedSlot(int32_t slot)
 {
     if (slot < 0 || slot >= COMBAT_SIM_SLOTS) return;
     if (g_frontendMissionSessionMode == SESSION_SINGLE) {
         g_combatSimSlots[slot] = g_selectedCombatSimSlot;
-        memcpy(g_combatSimSlotNames[slot], g_selectedCombatSimSlotNameEditBuffer, COMBAT_SIM_SLOT_NAME_BYTES);
+        g_selectedCombatSimSlotNameEditBuffer[COMBAT_SIM_SLOT_NAME_BYTES - 1] = 0;
+        if (g_selectedCombatSimSlotNameEditBuffer[0])
+            memcpy(g_combatSimSlotNames[slot], g_selectedCombatSimSlotNameEditBuffer, COMBAT_SIM_SLOT_NAME_BYTES);
         return;
     }
     if (!MissionSetup_CanSelectSlotCraft(&g_combatSimSlots[slot])) return;
@@ -777,7 +783,7 @@ static void commit_edited_slot(int32_t slot)
 static void step_slot(int32_t direction)
 {
     const int32_t old = g_selectedCombatSimSlotIdx;
-    commit_edited_slot(old);
+    MissionSetup_CommitEditedSlot(old);
     const int32_t next = ((old + direction) % COMBAT_SIM_SLOTS + COMBAT_SIM_SLOTS) % COMBAT_SIM_SLOTS;
     g_selectedCombatSimSlotIdx = next;
     MissionSetup_SyncSlotLoadoutSelection(next);

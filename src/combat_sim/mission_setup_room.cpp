@@ -717,21 +717,8 @@ void MissionSetup_Exit(int32_t)
     s_backAsked = 0;
 }
 
-// ---- Stand-ins for the panels and lobby traffic still to come ----
+// ---- Stand-ins for the lobby traffic still to come ----
 
-int MissionSetup_DrawTeamAssignmentPanel(int32_t)
-{
-    if (!single_player()) return 1;
-    for (const CombatSimSlot &slot : g_combatSimSlots)
-        if (slot.playerId == 1) return 1;
-    MissionSetup_SeatInFirstFlyableSlot(1);
-    return 1;
-}
-int MissionSetup_DrawFlightGroupAssignmentPanel(int32_t) { return 1; }
-int MissionSetup_DrawSelectedSlotEditPanel(int32_t) { return 1; }
-int MissionSetup_DrawSkirmishGoalTypePanel(void) { return 1; }
-int MissionSetup_DrawUnassignedPlayersPanel(int32_t) { return 1; }
-int MissionSetup_DrawGameSettingsPanel(void) { return 1; }
 int MissionSetup_RunLobbyPump(void) { return 0; }
 void MissionSetup_ClearDepartedSlotPlayers(void) {}
 void MissionSetup_ResendLobbySetup(void) {}

@@ -306,7 +306,7 @@ int MissionSetup_BroadcastSkirmishMetadata(void)
 
 // The typed name saved and made the current skirmish's; the lobby hears of it; back to the teams.
 // A save that only raised the overwrite question keeps the dialog open to show it.
-static void finish_save(void)
+void MissionSetup_FinishSaveSkirmishDialog(void)
 {
     if (!MissionSetup_SaveSkirmishFile(g_missionSetupSaveNameBuffer, 1) && g_missionSetupSubpanelMode == 1) return;
     g_missionSetupSubpanelMode = 0;
@@ -340,13 +340,13 @@ int MissionSetup_UpdateSaveSkirmishDialog(void)
         const int32_t c = Keyboard_PeekChar();
         if (c && c != 27) {
             Keyboard_DiscardChar();
-            if (c == FRONTEND_TEXT_FIELD_ENTER) finish_save();
+            if (c == FRONTEND_TEXT_FIELD_ENTER) MissionSetup_FinishSaveSkirmishDialog();
         }
         return 1;
     }
     g_activeTextFieldId = SAVE_NAME_FIELD;
     if (FrontendText_DrawEditableField(&box, g_missionSetupSaveNameBuffer, SKM_NAME_BYTES, SAVE_NAME_FIELD,
                                        SAVE_NAME_FONT, refused))
-        finish_save();
+        MissionSetup_FinishSaveSkirmishDialog();
     return 1;
 }

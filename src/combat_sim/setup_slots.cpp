@@ -258,18 +258,24 @@ int32_t MissionSetup_ComputeCraftPointTotal(int32_t craft_type, int32_t warhead,
     return rating + Mission_ComputeCraftLoadoutPointValue(craft_type, warhead, beam, countermeasure);
 }
 
+int32_t MissionSetup_SlotPointTotal(const CombatSimSlot *s)
+{
+    if (!s || !s->craftType) return 0;
+    int32_t points =
+        MissionSetup_ComputeCraftPointTotal(s->craftType, s->warhead, s->countermeasure, s->beam, s->aiSkill, s->role) *
+        s->craftCount;
+    if (!(g_gameConfig.goaltype == 1 && is_skirmish() && craft_is_flyable(s->craftType))) points *= s->extraWaves + 1;
+    return points;
+}
+
+int32_t MissionSetup_TeamOfFlightGroup(int32_t group) { return group_team(group); }
+
 int32_t MissionSetup_GetTeamCraftPointTotal(int32_t team)
 {
-    const int unlimited_flyable = g_gameConfig.goaltype == 1 && is_skirmish();
     int32_t total = 0;
-    for (const CombatSimSlot &s : g_combatSimSlots) {
-        if (!s.craftType || s.flightGroup < 0 || group_team(s.flightGroup) != team) continue;
-        int32_t points =
-            MissionSetup_ComputeCraftPointTotal(s.craftType, s.warhead, s.countermeasure, s.beam, s.aiSkill, s.role) *
-            s.craftCount;
-        if (!(unlimited_flyable && craft_is_flyable(s.craftType))) points *= s.extraWaves + 1;
-        total += points;
-    }
+    for (const CombatSimSlot &s : g_combatSimSlots)
+        if (s.craftType && s.flightGroup >= 0 && group_team(s.flightGroup) == team)
+            total += MissionSetup_SlotPointTotal(&s);
     return total;
 }
 

@@ -34,6 +34,7 @@
 #include "rooms/mission_briefing.h"
 #include "rooms/rooms.h"
 #include "support/net_world.h"
+#include "support/setup_room.h"
 
 namespace {
 
@@ -47,107 +48,7 @@ std::vector<std::string> g_groupEvents;
 void note_load(int16_t group) { g_groupEvents.push_back("load " + std::to_string(group)); }
 void note_free(int16_t group) { g_groupEvents.push_back("free " + std::to_string(group)); }
 
-class MissionSetupRoom : public velmora_test::DemoScreenTest {
-   protected:
-    void SetUp() override
-    {
-        DemoScreenTest::SetUp();
-        kept_config_ = g_gameConfig;
-        g_gameConfig.number_of_teams = 2;
-        g_gameConfig.sfx_datapad = 0;
-        Pilot_ResetRecord();
-        ShipList_Free();
-        ASSERT_EQ(ShipList_Load(), 1) << "the demo's craft";
-        g_frontendMissionSessionMode = SINGLE;
-        g_skipFrontendEntryMovie = 0;
-        g_missionSetupSkirmishSeedInitialized = 0;
-        g_combatSimSkirmishFileName[0] = 0;
-        memset(g_combatSimSlots, 0, sizeof g_combatSimSlots);
-        const char *root = KelvoVfs_GetRoot(Kelvo_GetVfs(), KELVO_VFS_ROOT_GAME_DATA);
-        saved_root_ = root ? root : "";
-        // The movie player reads through the program's own file system.
-        ASSERT_EQ(KelvoVfs_SetRoot(Kelvo_GetVfs(), KELVO_VFS_ROOT_GAME_DATA, dir_.Join("game").c_str()), 1);
-    }
-    void TearDown() override
-    {
-        if (g_screenStates[0].exit) g_screenStates[0].exit(0);
-        FrontendScreen_SetCallbacks(nullptr, nullptr);
-        QorMovieTask_Shutdown();
-        SpriteResource_SetSnapshotHooks(nullptr);
-        MissionSetup_LoadMissionList(-1);
-        ShipList_Free();
-        g_frontendMissionSessionMode = 0;
-        g_skipFrontendEntryMovie = 0;
-        g_frontendQuickStartLaunchFlag = 0;
-        g_missionSetupActivePanel = g_missionSetupSubpanelMode = 0;
-        g_combatSimSkirmishFileName[0] = 0;
-        memset(g_combatSimSlots, 0, sizeof g_combatSimSlots);
-        g_gameConfig = kept_config_;
-        Pilot_ResetRecord();
-        if (!saved_root_.empty()) KelvoVfs_SetRoot(Kelvo_GetVfs(), KELVO_VFS_ROOT_GAME_DATA, saved_root_.c_str());
-        DemoScreenTest::TearDown();
-    }
-    // The stored set-up block the room restores: its type, and its remembered ids.
-    static void StoreBlock(int32_t block, int32_t type)
-    {
-        const int32_t at = PILOT_OFFSET_SESSION_CONTEXTS + block * PILOT_SESSION_CONTEXT_BYTES;
-        Pilot_SetInt(&g_pilotData, at + PILOT_CONTEXT_MODE, type);
-        Pilot_SetInt(&g_pilotData, at + PILOT_CONTEXT_MISSION_IDS + 4 * BATTLE, FIRST_TOUR_ID);
-    }
-    static void CompleteMission(int32_t id)
-    {
-        Pilot_SetInt(&g_pilotData,
-                     PILOT_OFFSET_MISSION_RECORDS + PILOT_MISSION_RECORD_BYTES * id + PILOT_MISSION_RECORD_STATUS, 1);
-    }
-    void WritePodMovie()
-    {
-        formats::TinyMovieDesc desc;
-        desc.frames = 2;
-        ASSERT_TRUE(formats::WriteFile(dir_.Join("game"), "MOVIES/pod.SNM", {}));
-        ASSERT_EQ(formats::WriteTinyMovie((dir_.Join("game") + "/MOVIES/pod.SNM").c_str(), desc), 1);
-    }
-    static void Install()
-    {
-        FrontendScreen_SetCallbacks(MissionSetup_Update, MissionSetup_Exit);
-        g_screenCallbacksDirty = 0;
-        g_frameCounter = 0;
-    }
-    static FrontendScreenUpdateFn Top() { return g_screenStates[g_screenStackTop].update; }
-    // Opens the room and runs it until both bars are open.
-    void Open()
-    {
-        Install();
-        for (int i = 0; i < 60; i++) {
-            Frame(At(300, 300));
-            if (g_frontendLeftBarAnimState == SIDEBAR_OPEN && g_frontendRightBarAnimState == SIDEBAR_OPEN) {
-                Frame(At(300, 300));  // a switch of the right bar's panel starts once it is open
-                for (int k = 0; k < 40 && g_frontendRightBarAnimState != SIDEBAR_OPEN; k++) Frame(At(300, 300));
-                return;
-            }
-        }
-        FAIL() << "the side bars never opened: " << g_frontendLeftBarAnimState << " " << g_frontendRightBarAnimState;
-    }
-    // A left click with the hot spot at (x, y): the press, then the release.
-    void ClickAt(int32_t x, int32_t y)
-    {
-        Frame(At(x, y, MOUSE_LEFT));
-        Frame(At(x, y, 0, MOUSE_LEFT));
-    }
-    void Click(int rect)
-    {
-        const FrontendRect &r = g_frontendSidebarButtonRects[rect];
-        ClickAt((r.x0 + r.x1) / 2, (r.y0 + r.y1) / 2);
-    }
-    bool UserFile(const std::string &path) { return std::ifstream(dir_.path() + "/" + path).good(); }
-    // Runs frames until the top screen is no longer the room; false when it stays.
-    bool LeaveRoom()
-    {
-        for (int i = 0; i < 60 && Top() == MissionSetup_Update; i++) Frame(At(300, 300));
-        return Top() != MissionSetup_Update;
-    }
-    GameConfig kept_config_;
-    std::string saved_root_;
-};
+class MissionSetupRoom : public velmora_test::SetupRoomTest {};
 
 TEST_F(MissionSetupRoom, TheOpeningPlaysThePodMovieFirstOnlyOnAFreshSinglePlayerEntry)
 {
@@ -256,7 +157,8 @@ TEST_F(MissionSetupRoom, AValidSkirmishGoesBackFromRectangleEightAndAnInvalidOne
         Pilot_SetInt(&g_pilotData, PILOT_OFFSET_CURRENT_MODE, SKIRMISH);
         if (c.with_craft) {
             ASSERT_EQ(MissionSetup_LoadSkirmishFile("Raiders.skm", 1), 1);
-            g_skipFrontendEntryMovie = 1;  // back from a flight: the set-up stays as it is
+            MissionSetup_SeatInFirstFlyableSlot(1);  // the pilot flew its first craft
+            g_skipFrontendEntryMovie = 1;            // back from a flight: the set-up stays as it is
         }
         Open();
         EXPECT_EQ(g_frontendRightBarPanelIndex, c.panel);
@@ -278,6 +180,7 @@ TEST_F(MissionSetupRoom, ASkirmishLaunchWritesTheGeneratedMissionAndInstallsTheB
     StoreBlock(0, SKIRMISH);
     Pilot_SetInt(&g_pilotData, PILOT_OFFSET_CURRENT_MODE, SKIRMISH);
     ASSERT_EQ(MissionSetup_LoadSkirmishFile("Raiders.skm", 1), 1);
+    MissionSetup_SeatInFirstFlyableSlot(1);  // back from a flight in its first craft
     g_skipFrontendEntryMovie = 1;
     Open();
     ASSERT_EQ(g_frontendRightBarPanelIndex, 2);

@@ -1076,6 +1076,26 @@ TEST_F(Playthrough, ANewPilotOpensTheSetUpRoomAndLaunchesTheDemoSkirmish)
     Pause(1200);  // the bars open and the buttons show
     ASSERT_TRUE(Looks("setup_room", 0.03));
 
+    // A fresh skirmish's first slot gets its craft: the summary opens the editor on the craft
+    // categories, the fighters list the demo's three, the Kestrel's pick shows the editor.
+    Step("slot editor", 20);
+    Point(330, 98);  // the first slot's "Choose a craft"
+    x_.Click();
+    ASSERT_TRUE(WaitFor("the craft categories", [](const Shown &s) { return s.Shows("Fighters"); }));
+    Point(85, 115);
+    x_.Click();
+    ASSERT_TRUE(WaitFor("the fighters", [](const Shown &s) { return s.Shows("Kestrel (Kestrel fighter)"); }));
+    Pause(200);
+    ASSERT_TRUE(Looks("setup_craft_list", 0.03));
+    Point(330, 113);  // the second fighter: the Kestrel
+    x_.Click();
+    ASSERT_TRUE(WaitFor("the slot editor", [](const Shown &s) { return s.Shows("Craft count"); }));
+    Pause(300);
+    ASSERT_TRUE(Looks("setup_slot_editor", 0.03));
+    Point(220, 390);  // done
+    x_.Click();
+    ASSERT_TRUE(WaitFor("the team's points", [](const Shown &s) { return s.Shows("Points 60"); }));
+
     Step("skirmish list", 20);
     Point(147, 461);  // "load"
     x_.Click();

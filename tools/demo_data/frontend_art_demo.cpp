@@ -68,27 +68,6 @@ static std::vector<uint8_t> demo_panel(int w, int h, uint8_t frame)
     return indices;
 }
 
-// A sprite of the catalogue for the atlas images: a soft-edged bar authored at (x, y).
-static formats::DatImage demo_atlas_sprite(int16_t group, uint16_t id, int x, int y, int w, int h)
-{
-    formats::DatImage image;
-    image.kind = 9;
-    image.width = (uint16_t)w;
-    image.height = (uint16_t)h;
-    image.group_id = group;
-    image.image_id = id;
-    image.anchor_x = x;
-    image.anchor_y = y;
-    for (int i = 0; i < 16; ++i)
-        image.palette.insert(image.palette.end(), {(uint8_t)(60 + i * 12), 90, (uint8_t)(200 - i * 8)});
-    for (int r = 0; r < h; ++r)
-        for (int c = 0; c < w; ++c) {
-            int edge = c == 0 || c == w - 1 || r == 0 || r == h - 1;
-            image.pixels.push_back({(uint8_t)((c + r) % 16), (uint8_t)(edge ? 128 : 255)});
-        }
-    return image;
-}
-
 // The concourse's backdrop (group 15001, sprite 3100): the hall below a sky left transparent, so
 // the cleared screen shows the stars there.
 static formats::DatGroup demo_concourse_backdrop(void) { return {15001, {Pictures_ConcourseHall(15001, 3100)}}; }
@@ -96,9 +75,9 @@ static formats::DatGroup demo_concourse_backdrop(void) { return {15001, {Picture
 std::vector<formats::DatGroup> FrontendArtDemo_SpriteGroups(void)
 {
     formats::DatGroup main = {15000, Controls_SidebarSprites(15000)}, locker = {15900, {}};
-    main.images.push_back(Pictures_Overlay(15000, 3000, 0));                  // techroom
-    main.images.push_back(Pictures_Overlay(15000, 3001, 1));                  // techtop
-    main.images.push_back(demo_atlas_sprite(15000, 4003, 100, 20, 440, 12));  // settingbar
+    main.images.push_back(Pictures_Overlay(15000, 3000, 0));  // techroom
+    main.images.push_back(Pictures_Overlay(15000, 3001, 1));  // techtop
+    for (const formats::DatImage &image : SetupRoomDemo_StripSprites(15000)) main.images.push_back(image);
     // The family room's trophies, each at its place in the room.
     locker.images = FamilyRoomDemo_LockerSprites(15900);
     std::vector<formats::DatGroup> groups = {main, locker, Controls_CursorGroup(), demo_concourse_backdrop()};
@@ -251,7 +230,8 @@ int WriteFrontendArtDemo(const std::string &root)
     ok &= OptionsDemo_Write(root, &cutscene_pictures, &config_pictures);
     const std::string widgets = demo_widgets(root, &ok) + demo_dialogs(root, rgb, &ok) + config_pictures;
     const std::string buttons = Controls_WriteButtons(root, &ok), brief_bars = Controls_WriteBriefBars(root, &ok);
-    const std::string setup_buttons = Controls_WriteSetupButtons(root, &ok);
+    const std::string setup_buttons =
+        Controls_WriteSetupButtons(root, &ok) + SetupRoomDemo_WritePanelPictures(root, &ok);
     const std::string pods = "frontres\\combat\\multi.flc multi 1\r\nfrontres\\combat\\single.flc single 1\r\n";
     std::string medal_pieces;
     const std::string family = FamilyRoomDemo_Write(root, &ok, &medal_pieces);

@@ -1,5 +1,6 @@
 #include "setup_room_demo.h"
 
+#include <ctype.h>
 #include <string.h>
 
 #include <string>
@@ -46,7 +47,137 @@ formats::DatImage craft_picture(int craft_type)
     return ArtCanvas_Dat(c, (int16_t)(20000 + craft_type), 1, 0, 0);
 }
 
+const ArtColour k_face = {44, 62, 96, 255}, k_ink = {190, 220, 255, 255};
+
+// A settings tile: a bevelled plate whose middle shows the setting's sign and, for each frame,
+// one lit pip more (the value it stands for).
+formats::DatImage tile_picture(int16_t group, uint16_t id, const std::string &sign, int frame, ArtColour tone)
+{
+    ArtCanvas c = ArtCanvas_Make(100, 75, k_clear);
+    ArtCanvas_Panel(c, 2, 14, 96, 46, ArtCanvas_Mix(k_face, tone, 0.2f), 2);
+    ArtCanvas_Text(c, sign, 50, 20, 16, ArtCanvas_Mix(tone, k_white, 0.35f), 1, 1);
+    for (int p = 0; p <= frame && p < 8; ++p) ArtCanvas_Disc(c, 50 - 5 * frame + 10 * p, 50, 3, k_amber);
+    return ArtCanvas_Dat(c, group, id, 0, 0);
+}
+
+// A strip button: the plate with its sign drawn in lines.
+formats::DatImage button_picture(int16_t group, uint16_t id, const std::string &sign, ArtColour tone)
+{
+    ArtCanvas c = ArtCanvas_Make(100, 75, k_clear);
+    ArtCanvas_Panel(c, 6, 16, 88, 50, ArtCanvas_Mix(k_face, tone, 0.3f), 2);
+    const ArtColour ink = ArtCanvas_Mix(tone, k_white, 0.45f);
+    if (sign == "check") {
+        ArtCanvas_Polygon(c, {34, 40, 40, 34, 48, 44, 64, 26, 70, 32, 48, 56}, ink);
+    } else if (sign == "cross") {
+        ArtCanvas_Polygon(
+            c, {36, 26, 50, 38, 64, 26, 68, 30, 54, 42, 68, 54, 64, 58, 50, 46, 36, 58, 32, 54, 46, 42, 32, 30}, ink);
+    } else if (sign == "copy") {
+        ArtCanvas_Frame(c, 34, 24, 22, 26, ink);
+        ArtCanvas_Frame(c, 44, 32, 22, 26, ink);
+    } else if (sign == "paste") {
+        ArtCanvas_Fill(c, 38, 26, 24, 32, ink);
+        ArtCanvas_Fill(c, 44, 22, 12, 6, k_amber);
+    } else if (sign == "down" || sign == "up") {
+        const float d = sign == "down" ? 1.0f : -1.0f;
+        ArtCanvas_Polygon(c, {46, 41 - 14 * d, 54, 41 - 14 * d, 54, 41, 62, 41, 50, 41 + 14 * d, 38, 41, 46, 41}, ink);
+    } else {  // an empty slot: a ring crossed out
+        ArtCanvas_Ring(c, 50, 41, 13, 3, ink);
+        ArtCanvas_Line(c, 41, 50, 59, 32, ink);
+    }
+    return ArtCanvas_Dat(c, group, id, 0, 0);
+}
+
+// A strip arrow in five brightening frames (or pressed), pointing away from the strip.
+formats::DatImage strip_arrow(int16_t group, uint16_t id, int right, int frame, int pressed)
+{
+    ArtCanvas c = ArtCanvas_Make(12, 40, k_clear);
+    const ArtColour tone = pressed ? ArtColour{255, 120, 80, 255}
+                                   : ArtCanvas_Mix({70, 130, 190, 255}, {180, 235, 255, 255}, (float)frame / 4.0f);
+    if (right)
+        ArtCanvas_Polygon(c, {1, 2, 11, 20, 1, 38}, tone);
+    else
+        ArtCanvas_Polygon(c, {11, 2, 1, 20, 11, 38}, tone);
+    return ArtCanvas_Dat(c, group, id, 0, 0);
+}
+
+// The strip's bar behind the tiles, from one side bar to the other.
+formats::DatImage strip_bar(int16_t group, uint16_t id)
+{
+    ArtCanvas c = ArtCanvas_Make(526, 80, k_clear);
+    ArtCanvas_Panel(c, 0, 0, 526, 80, {22, 30, 50, 255}, -2);
+    ArtCanvas_Frame(c, 12, 2, 502, 76, {70, 100, 150, 255});
+    return ArtCanvas_Dat(c, group, id, 0, 0);
+}
+
+std::vector<uint8_t> frame_piece(int w, int h, ArtColour tone)
+{
+    ArtCanvas c = ArtCanvas_Make(w, h, k_clear);
+    ArtCanvas_Panel(c, 0, 0, w, h, tone, 1);
+    return ArtCanvas_Bmp(c);
+}
+
 }  // namespace
+
+std::vector<formats::DatImage> SetupRoomDemo_StripSprites(int16_t group)
+{
+    struct Tile {
+        uint16_t first;
+        int frames;
+        const char *sign;
+        ArtColour tone;
+    };
+    // By the atlas ids the front end names them with: "setting1" 4090 ... "laps" 4510.
+    const Tile tiles[] = {{4090, 2, "PASS", {200, 160, 90, 255}},    {4020, 3, "SKILL", {220, 120, 90, 255}},
+                          {4040, 2, "CRASH", {150, 150, 220, 255}},  {4120, 1, "TIME", {120, 200, 160, 255}},
+                          {4150, 3, "CRAFT", {90, 160, 230, 255}},   {4100, 2, "RADAR", {130, 210, 200, 255}},
+                          {4030, 3, "SET", {180, 180, 180, 255}},    {4130, 1, "TEAMS", {230, 170, 90, 255}},
+                          {4070, 4, "SPACE", {110, 140, 230, 255}},  {4110, 1, "POINTS", {230, 210, 110, 255}},
+                          {4080, 1, "RANGE", {160, 200, 120, 255}},  {4140, 2, "SET", {180, 180, 180, 255}},
+                          {4050, 2, "SHIELD", {120, 220, 230, 255}}, {4060, 2, "AMMO", {230, 140, 120, 255}},
+                          {4510, 1, "LAPS", {200, 200, 120, 255}}};
+    std::vector<formats::DatImage> out;
+    for (const Tile &t : tiles)
+        for (int f = 0; f < t.frames; ++f)
+            out.push_back(tile_picture(group, (uint16_t)(t.first + f), t.sign, f, t.tone));
+    const struct {
+        uint16_t id;
+        const char *sign;
+        ArtColour tone;
+    } buttons[] = {{4170, "up", {120, 200, 140, 255}},    {4180, "down", {120, 200, 140, 255}},
+                   {4190, "cross", {200, 150, 120, 255}}, {4400, "cross", {230, 90, 80, 255}},
+                   {4401, "cross", {255, 140, 110, 255}}, {4200, "check", {120, 220, 140, 255}},
+                   {4210, "copy", {140, 180, 230, 255}},  {4220, "paste", {140, 180, 230, 255}},
+                   {4230, "check", {120, 220, 140, 255}}, {4240, "cross", {200, 150, 120, 255}},
+                   {4520, "empty", {200, 160, 120, 255}}};
+    for (const auto &b : buttons) out.push_back(button_picture(group, b.id, b.sign, b.tone));
+    for (int right = 0; right < 2; ++right) {
+        for (int f = 0; f < 5; ++f)
+            out.push_back(strip_arrow(group, (uint16_t)((right ? 3400 : 3200) + f), right, f, 0));
+        out.push_back(strip_arrow(group, (uint16_t)(right ? 3500 : 3300), right, 0, 1));
+    }
+    out.push_back(strip_bar(group, 4003));
+    return out;
+}
+
+std::string SetupRoomDemo_WritePanelPictures(const std::string &root, int *ok)
+{
+    const struct {
+        const char *name;
+        int w, h;
+        ArtColour tone;
+    } pieces[] = {{"leftframe", 205, 20, {24, 44, 84, 255}},   {"topframe", 295, 4, {60, 90, 140, 255}},
+                  {"bottomframe", 295, 4, {60, 90, 140, 255}}, {"centerframe", 295, 15, {14, 24, 46, 255}},
+                  {"rcitlvl1", 30, 13, {150, 110, 70, 255}},   {"rcitlvl2", 30, 13, {180, 180, 190, 255}},
+                  {"rcitlvl3", 30, 13, {230, 200, 90, 255}},   {"rcitlvl4", 30, 13, {140, 220, 255, 255}}};
+    std::string lines;
+    for (const auto &p : pieces) {
+        std::string file = p.name;
+        for (char &ch : file) ch = (char)toupper((unsigned char)ch);
+        *ok &= formats::WriteFile(root, "FRONTRES/SKIRMISH/" + file + ".BMP", frame_piece(p.w, p.h, p.tone));
+        lines += std::string("frontres\\skirmish\\") + p.name + ".bmp " + p.name + " 1\r\n";
+    }
+    return lines;
+}
 
 std::vector<formats::DatGroup> SetupRoomDemo_SpriteGroups(void)
 {
