@@ -12,6 +12,7 @@
 #include "flight/fe_disk_io.h"
 #include "gamedata/model/model_bounds.h"
 #include "gamedata/model/model_def.h"
+#include "gamedata/model/model_mesh.h"
 #include "hangar/yard.h"
 #include "host/runtime/random.h"
 #include "support/course_part.h"
@@ -26,16 +27,22 @@ namespace {
 enum { SLOTS = 512, RACERS = 8, PART_HALF = 500, COURSE_GENUS = 18, STEPS = 450 };
 
 // A part 1,000 long with its inlet, outlet, side and centre points and nine marker points, loaded
-// once and shared by every course type.
-int32_t part_model(void)
+// once and shared by every course type; the machinery's types (k_courseMachines, index + 1) add
+// their moving meshes.
+int32_t part_model(int32_t machine = 0)
 {
-    static int32_t handle;
-    if (handle) return handle;
+    static int32_t handles[1 + sizeof k_courseMachines / sizeof k_courseMachines[0]];
+    if (handles[machine]) return handles[machine];
     formats::OptWriter w;
     AddCoursePart(w, PART_HALF);
+    if (machine) {
+        const CourseMachineParts &m = k_courseMachines[machine - 1];
+        AddCourseMovingMeshes(w, m.meshes, m.kinds, m.guns_first, m.guns_last);
+    }
     const std::vector<uint8_t> bytes = formats::OptWrite(w);
-    FuzzWriteFile(FuzzGameFolder() + "/course_part.opt", bytes.data(), bytes.size());
-    return handle = OptModel_LoadHandle("course_part.opt");
+    const std::string name = "course_part" + std::to_string(machine) + ".opt";
+    FuzzWriteFile(FuzzGameFolder() + "/" + name, bytes.data(), bytes.size());
+    return handles[machine] = OptModel_LoadHandle(name.c_str());
 }
 
 // Mode 4's course for the racers, each in its own craft at the start.
@@ -48,14 +55,17 @@ void open_course(int32_t racers = RACERS)
     memset(g_loadedModels, 0, sizeof g_loadedModels);
     memset(g_modelDefs, 0, sizeof g_modelDefs);
     ModelBounds_ClearCache();
-    const int32_t h = part_model();
     for (int32_t t = YARD_CHUTE_MOUTH; t <= YARD_MOLTEN_BLOCK; t++) {
-        g_loadedModels[t] = (uint16_t)h;
+        int32_t machine = 0;
+        for (int32_t k = 0; k < (int32_t)(sizeof k_courseMachines / sizeof k_courseMachines[0]); k++)
+            if (k_courseMachines[k].type == t) machine = k + 1;
+        g_loadedModels[t] = (uint16_t)part_model(machine);
         ModelTypeEntry *e = &g_modelTypeTable[t];
         e->kind_flags = MODEL_KIND_OPT;
         e->type_class = COURSE_GENUS;
         e->model_def = (uint16_t)(100 + t % 130);
         FeDiskIo_BuildModelDef(e->model_def, t);
+        ModelMesh_FillObjectTypeMeshCacheRow(t);
     }
     g_missionHeader.flightGroupCount = 2;
     for (int32_t p = 0; p < racers; p++) {
@@ -135,8 +145,9 @@ void BM_RaceOver450StepResimulation(benchmark::State &state)
 }
 BENCHMARK(BM_RaceOver450StepResimulation);
 
-// One machinery step of mode 4 alone with the chute full (20 chunks) and nine junk blocks on their
-// way, the compactor open, restored before each step.
+// One machinery step of mode 4 alone with the chute full (20 chunks), nine junk blocks and 19
+// molten blocks on their way, the compactor open, the racer in the smelting room under its
+// turrets, every arm and launcher due, restored before each step.
 void BM_MachineryStepMode4(benchmark::State &state)
 {
     open_course(1);
@@ -145,14 +156,40 @@ void BM_MachineryStepMode4(benchmark::State &state)
     while (y->junkBlocksInUse < 9 && Yard_SpawnJunkBlockAtChamberDock() != 0xFFFF) {
     }
     for (int32_t k = 0; k < y->junkBlocksInUse; k++) y->junkBlocks[k].state = 2 + (k % 3) * 2;  // 2, 4->5, 6
+    for (int32_t k = 0; k < 19; k++) {
+        const int32_t s = Yard_SpawnObjectAtWorldPos(YARD_MOLTEN_BLOCK, g_yardCentrifugeMoltenBlockSpawnWorldX[k % 3],
+                                                     g_yardCentrifugeMoltenBlockSpawnWorldY[k % 3],
+                                                     g_yardCentrifugeMoltenBlockSpawnWorldZ[k % 3], 0xC000, 0x4000);
+        if (s == 0xFFFF) break;
+        static const int32_t states[4] = {1, 2, 3, 4};
+        y->moltenBlocks[k] = {s, states[k % 4], (uint16_t)(k % 30)};
+        y->moltenBlocksInUse = k + 1;
+    }
     y->compactorState = 2;
+    y->players[0].stage = 4;
+    y->smeltingAccumulator = 39, y->centrifugeAccumulator = 9;
+    for (YardCheckpoint *k = &y->checkpoints[0][0]; k < &y->checkpoints[2][0]; k++) k->launcherCooldown = 0;
+    table[0].worldX = y->checkpoints[1][1].x, table[0].worldY = y->checkpoints[1][1].y;
+    table[0].worldZ = y->checkpoints[1][1].z;
+    table[0].mobileObject->containingObject = y->smeltingRoomSlot;
     state.counters["chunks"] = y->rubbleInUse;
     state.counters["junk"] = y->junkBlocksInUse;
+    state.counters["molten"] = y->moltenBlocksInUse;
     const YardContext saved = y[0];
+    // The bolts and blocks a step makes go with the world put back.
+    static ObjectSlot saved_table[SLOTS];
+    static MobileObject saved_mobiles[SLOTS];
+    static CraftRecord saved_crafts[SLOTS];
+    memcpy(saved_table, table, sizeof saved_table);
+    memcpy(saved_mobiles, mobiles, sizeof saved_mobiles);
+    memcpy(saved_crafts, crafts, sizeof saved_crafts);
     g_flightSimSideEffectsSuppressed = 1;
     for (auto _ : state) {
         state.PauseTiming();
         g_yardContext = saved;
+        memcpy(table, saved_table, sizeof saved_table);
+        memcpy(mobiles, saved_mobiles, sizeof saved_mobiles);
+        memcpy(crafts, saved_crafts, sizeof saved_crafts);
         state.ResumeTiming();
         Yard_UpdateChallengeTick(8);
     }

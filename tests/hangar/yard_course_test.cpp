@@ -73,16 +73,7 @@ class YardCourse : public World {
     {
         formats::OptWriter w;
         AddCoursePart(w, PART_HALF);
-        for (int32_t k = 1; k < meshes; k++) {
-            const int part = OptAddGroup(w, OPT_NODE_GROUP, "");
-            OptMeshDescriptor pd = {};
-            pd.mesh_type = (size_t)k < kinds.size() ? kinds[(size_t)k] : 1;
-            for (int a = 0; a < 3; a++) pd.bounds_min[a] = -50, pd.bounds_max[a] = 50;
-            OptAddChild(w, part, OptAddMeshDescriptor(w, pd));
-            OptAddChild(w, part, OptAddMeshVertices(w, {-50, -50, -50, 50, 50, 50}));
-            if (k >= guns_first && k <= guns_last) OptAddChild(w, part, OptAddHardpoint(w, OptHardpoint{1, 0, 0, 0}));
-            w.roots.push_back(part);
-        }
+        AddCourseMovingMeshes(w, meshes, kinds, guns_first, guns_last);
         const std::string name = "m" + std::to_string(type) + "_" + std::to_string(meshes) + "_" +
                                  std::to_string(kinds.size()) + "_" + std::to_string(guns_last) + ".opt";
         const std::vector<uint8_t> bytes = formats::OptWrite(w);
@@ -758,11 +749,8 @@ TEST_F(YardCourse, SteeringTurnsTheShortWayAndSpeedsUpOnceAimed)
     EXPECT_EQ(g_approxDist, (int32_t)collide_roughdistance3d(10000, 0, 0));
 }
 
-// The machinery's models: the smelting room with its gates (meshes 2 and 10) and six turrets
-// (3-8) carrying a laser each, the centrifuge with its arms (meshes up to 12) and the mesh 13
-// that catches a molten block (hit code 14), the launcher rings with their launcher mesh 4.
-static const std::vector<int> k_roomMeshes = {0, 1, 2, 1, 1, 1, 1, 1, 1, 1, 2};
-static const std::vector<int> k_ringMeshes = {0, 1, 1, 1, 12};
+static const std::vector<int> k_roomMeshes = k_courseMachines[1].kinds;
+static const std::vector<int> k_ringMeshes = k_courseMachines[3].kinds;
 
 // Steps from a saved record, world and random state repeat the same record byte for byte over
 // 450 steps of the whole machinery, in a plain flight and while re-simulating.
