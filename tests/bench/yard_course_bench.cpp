@@ -19,6 +19,8 @@
 
 #define FLIGHT_WORLD_NO_GTEST
 #include "support/flight_world.h"
+// after flight_world.h
+#include "support/course_world.h"
 
 using namespace flight_world;
 
@@ -26,62 +28,10 @@ namespace {
 
 enum { SLOTS = 512, RACERS = 8, PART_HALF = 500, COURSE_GENUS = 18, STEPS = 450 };
 
-// A part 1,000 long with its inlet, outlet, side and centre points and nine marker points, loaded
-// once and shared by every course type; the machinery's types (k_courseMachines, index + 1) add
-// their moving meshes.
-int32_t part_model(int32_t machine = 0)
-{
-    static int32_t handles[1 + sizeof k_courseMachines / sizeof k_courseMachines[0]];
-    if (handles[machine]) return handles[machine];
-    formats::OptWriter w;
-    AddCoursePart(w, PART_HALF);
-    if (machine) {
-        const CourseMachineParts &m = k_courseMachines[machine - 1];
-        AddCourseMovingMeshes(w, m.meshes, m.kinds, m.guns_first, m.guns_last);
-    }
-    const std::vector<uint8_t> bytes = formats::OptWrite(w);
-    const std::string name = "course_part" + std::to_string(machine) + ".opt";
-    FuzzWriteFile(FuzzGameFolder() + "/" + name, bytes.data(), bytes.size());
-    return handles[machine] = OptModel_LoadHandle(name.c_str());
-}
-
 // Mode 4's course for the racers, each in its own craft at the start.
 void open_course(int32_t racers = RACERS)
 {
-    open_world(SLOTS);
-    for (int32_t s = 0; s < SLOTS; s++) give_craft(s);
-    Mission_SetActiveRegionObjectRanges(0);
-    memset(g_modelTypeTable, 0, sizeof g_modelTypeTable);
-    memset(g_loadedModels, 0, sizeof g_loadedModels);
-    memset(g_modelDefs, 0, sizeof g_modelDefs);
-    ModelBounds_ClearCache();
-    for (int32_t t = YARD_CHUTE_MOUTH; t <= YARD_MOLTEN_BLOCK; t++) {
-        int32_t machine = 0;
-        for (int32_t k = 0; k < (int32_t)(sizeof k_courseMachines / sizeof k_courseMachines[0]); k++)
-            if (k_courseMachines[k].type == t) machine = k + 1;
-        g_loadedModels[t] = (uint16_t)part_model(machine);
-        ModelTypeEntry *e = &g_modelTypeTable[t];
-        e->kind_flags = MODEL_KIND_OPT;
-        e->type_class = COURSE_GENUS;
-        e->model_def = (uint16_t)(100 + t % 130);
-        FeDiskIo_BuildModelDef(e->model_def, t);
-        ModelMesh_FillObjectTypeMeshCacheRow(t);
-    }
-    g_missionHeader.flightGroupCount = 2;
-    for (int32_t p = 0; p < racers; p++) {
-        place(p, 1, 0, 0, 0, 0)->ownerPlayer = (int8_t)p;
-        give_mobile(p)->containingObject = 0xFFFF;
-        table[p].mobileObject->craft = &crafts[p];
-        crafts[p].systemFlagsWorking = 0xFFFF;
-        g_players[p].craftSlot = p;
-        g_players[p].craftSignature = table[p].signature;
-        g_players[p].participation = 1;
-    }
-    g_localPlayer = 0;
-    g_flightPlayerCount = racers;
-    g_yardChallengeMode = 4;
-    Math_SeedRandom(77);
-    Yard_InitChallengeScene();
+    CourseWorld_Open(racers, 4, 77);
     g_yardContext.startCountdown = 0;
 }
 
@@ -176,20 +126,13 @@ void BM_MachineryStepMode4(benchmark::State &state)
     state.counters["junk"] = y->junkBlocksInUse;
     state.counters["molten"] = y->moltenBlocksInUse;
     const YardContext saved = y[0];
-    // The bolts and blocks a step makes go with the world put back.
-    static ObjectSlot saved_table[SLOTS];
-    static MobileObject saved_mobiles[SLOTS];
-    static CraftRecord saved_crafts[SLOTS];
-    memcpy(saved_table, table, sizeof saved_table);
-    memcpy(saved_mobiles, mobiles, sizeof saved_mobiles);
-    memcpy(saved_crafts, crafts, sizeof saved_crafts);
+    static CourseWorldCopy world;
+    world.Keep();
     g_flightSimSideEffectsSuppressed = 1;
     for (auto _ : state) {
         state.PauseTiming();
         g_yardContext = saved;
-        memcpy(table, saved_table, sizeof saved_table);
-        memcpy(mobiles, saved_mobiles, sizeof saved_mobiles);
-        memcpy(crafts, saved_crafts, sizeof saved_crafts);
+        world.PutBack();
         state.ResumeTiming();
         Yard_UpdateChallengeTick(8);
     }

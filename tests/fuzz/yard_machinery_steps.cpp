@@ -23,72 +23,30 @@
 
 #define FLIGHT_WORLD_NO_GTEST
 #include "support/flight_world.h"
+// after flight_world.h
+#include "support/course_world.h"
 
 using namespace flight_world;
 
 namespace {
 
-enum { COURSE_SLOTS = 512, RACERS = 3, PART_HALF = 500, COURSE_GENUS = 18 };
+enum { RACERS = 3 };
 
-int32_t load_part(int32_t type, const CourseMachineParts *m)
-{
-    formats::OptWriter w;
-    AddCoursePart(w, PART_HALF);
-    if (m) AddCourseMovingMeshes(w, m->meshes, m->kinds, m->guns_first, m->guns_last);
-    const std::vector<uint8_t> bytes = formats::OptWrite(w);
-    const std::string name = "machinery" + std::to_string(type) + ".opt";
-    FuzzWriteFile(FuzzGameFolder() + "/" + name, bytes.data(), bytes.size());
-    return OptModel_LoadHandle(name.c_str());
-}
-
-ObjectSlot built_table[COURSE_SLOTS];
-MobileObject built_mobiles[COURSE_SLOTS];
-CraftRecord built_crafts[COURSE_SLOTS];
+CourseWorldCopy built_world;
 YardContext built;
 
 // Mode 4's course for three racers, once a process.
 void build_course(void)
 {
-    open_world(COURSE_SLOTS);
-    for (int32_t s = 0; s < COURSE_SLOTS; s++) give_craft(s);
-    Mission_SetActiveRegionObjectRanges(0);
-    for (int32_t t = YARD_CHUTE_MOUTH; t <= YARD_MOLTEN_BLOCK; t++) {
-        const CourseMachineParts *m = nullptr;
-        for (const CourseMachineParts &k : k_courseMachines)
-            if (k.type == t) m = &k;
-        g_loadedModels[t] = (uint16_t)load_part(t, m);
-        ModelTypeEntry *e = &g_modelTypeTable[t];
-        e->kind_flags = MODEL_KIND_OPT;
-        e->type_class = COURSE_GENUS;
-        e->model_def = (uint16_t)(100 + t % 130);
-        FeDiskIo_BuildModelDef(e->model_def, t);
-        ModelMesh_FillObjectTypeMeshCacheRow(t);
-    }
-    g_missionHeader.flightGroupCount = 2;
-    for (int32_t p = 0; p < RACERS; p++) {
-        place(p, 1, 0, 0, 0, 0)->ownerPlayer = p;
-        give_mobile(p)->containingObject = 0xFFFF;
-        table[p].mobileObject->craft = &crafts[p];
-        crafts[p].systemFlagsWorking = 0xFFFF;
-        g_players[p].craftSlot = p;
-        g_players[p].craftSignature = table[p].signature;
-        g_players[p].participation = 1;
-    }
-    g_localPlayer = 0;
-    g_flightPlayerCount = RACERS;
-    g_yardChallengeMode = 4;
-    Math_SeedRandom(91);
-    Yard_InitChallengeScene();
-    memcpy(built_table, table, sizeof built_table);
-    memcpy(built_mobiles, mobiles, sizeof built_mobiles);
-    memcpy(built_crafts, crafts, sizeof built_crafts);
+    CourseWorld_Open(RACERS, 4, 91);
+    built_world.Keep();
     built = g_yardContext;
 }
 
 // Input-chosen bytes over a machine's craft record: its mesh bytes and hit points.
 void stir_machine(FuzzBytes &in, int32_t slot)
 {
-    ObjectSlot *o = slot >= 0 && slot < COURSE_SLOTS ? &table[slot] : nullptr;
+    ObjectSlot *o = slot >= 0 && slot < COURSE_WORLD_SLOTS ? &table[slot] : nullptr;
     CraftRecord *c = o && o->mobileObject ? o->mobileObject->craft : nullptr;
     if (!c) return;
     for (int k = 0; k < 14; k++) c->meshRotation[k] = in.byte();
@@ -108,9 +66,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     static int ready;
     if (!ready) build_course(), ready = 1;
-    memcpy(table, built_table, sizeof built_table);
-    memcpy(mobiles, built_mobiles, sizeof built_mobiles);
-    memcpy(crafts, built_crafts, sizeof built_crafts);
+    built_world.PutBack();
     g_yardContext = built;
     FuzzBytes in = {data, size};
     g_yardChallengeMode = in.byte() % 9;  // 8: a mode out of range

@@ -21,6 +21,8 @@
 #include "host/runtime/trig2.h"
 #include "support/course_part.h"
 #include "support/flight_world.h"
+// after flight_world.h
+#include "support/course_world.h"
 
 using namespace flight_world;
 
@@ -33,13 +35,8 @@ class YardCourse : public World {
     void SetUp() override
     {
         World::SetUp();
-        open_world(WORLD_SLOTS);
-        for (int32_t s = 0; s < WORLD_SLOTS; s++) give_craft(s);
-        Mission_SetActiveRegionObjectRanges(0);
-        memset(g_modelTypeTable, 0, sizeof g_modelTypeTable);
-        memset(g_loadedModels, 0, sizeof g_loadedModels);
-        memset(g_modelDefs, 0, sizeof g_modelDefs);
-        ModelBounds_ClearCache();
+        static_assert((int)WORLD_SLOTS == (int)COURSE_WORLD_SLOTS, "the course world's slots");
+        CourseWorld_OpenEmpty();
         for (int32_t t = YARD_CHUTE_MOUTH; t <= YARD_MOLTEN_BLOCK; t++) Model(t);
         Model(YARD_BOTRIX);
         Model(YARD_SHUTTLE);
@@ -766,12 +763,8 @@ TEST_F(YardCourse, StepsRepeatFromASavedRecord)
     g_yardContext.startCountdown = 0;
     Clock(20);
     g_yardContext.players[0].stage = 4;  // in the smelting room: the turrets fire
-    static ObjectSlot saved_table[WORLD_SLOTS];
-    static MobileObject saved_mobiles[WORLD_SLOTS];
-    static CraftRecord saved_crafts[WORLD_SLOTS];
-    memcpy(saved_table, table, sizeof saved_table);
-    memcpy(saved_mobiles, mobiles, sizeof saved_mobiles);
-    memcpy(saved_crafts, crafts, sizeof saved_crafts);
+    static CourseWorldCopy world;
+    world.Keep();
     const YardContext saved = g_yardContext;
     int32_t *flags[] = {&g_yardStartMessageShown,     &g_yardFinishMessageShown,  &g_yardStopCheatingMessageShown,
                         &g_yardAlmostDoneHintShown,   &g_yardCompactorHintShown,  &g_yardWatchLasersHintShown,
@@ -780,9 +773,7 @@ TEST_F(YardCourse, StepsRepeatFromASavedRecord)
     for (int k = 0; k < 9; k++) saved_flags[k] = *flags[k];
     const uint32_t seed = GameRand_GetPrimarySeed(), seed2 = GameRand_GetSecondarySeed();
     auto run = [&](int resim) {
-        memcpy(table, saved_table, sizeof saved_table);
-        memcpy(mobiles, saved_mobiles, sizeof saved_mobiles);
-        memcpy(crafts, saved_crafts, sizeof saved_crafts);
+        world.PutBack();
         g_yardContext = saved;
         for (int k = 0; k < 9; k++) *flags[k] = saved_flags[k];
         Math_SeedRandom(seed);
