@@ -210,6 +210,22 @@ class FlightTask : public ::testing::Test {
         return QorFlightTask_Shutdown();
     }
 
+    // The demo data's course in the pilot's mode, flown until the flight proper: no mode asked
+    // for, so the pilot's own, and the demo data has no hangar, so it starts in space.
+    bool StartDemoCourse(int32_t mode)
+    {
+        if (!UseDemoData()) return false;
+        PutI32(LivePilot(), PILOT_OFFSET_CURRENT_MODE, 1);
+        PutI32(LivePilot(), PILOT_OFFSET_BATTLE_OFFSET, -1);
+        LivePilot()[PILOT_OFFSET_YARD_CHALLENGE_MODE] = (uint8_t)mode;
+        SetPilotRegions(2);  // the course's region and the hangar's, as the front end counts them
+        if (QorFlightTask_Init("~melee\\course1.vyx~ ~Session~ ~Bob~ 0 ~Game~ 0 1 pageflip fullscreen", nullptr) != 1)
+            return false;
+        const bool flying = StepUntil(QOR_FLIGHT_PHASE_FLIGHT);
+        EXPECT_TRUE(flying) << "phase " << g_flightTask.phase;
+        return flying;
+    }
+
     // The game folder holds the program's demo data, read as the program reads it, with the
     // shipped type data and the roster the mission set-up would write: the local player flies
     // two of the first group's craft.
@@ -491,15 +507,8 @@ TEST_F(FlightTask, ObstacleCourseRestartFliesTheChosenYardCraft)
 // Botrix waits on the smelting room as the racer's first target, and the machinery runs.
 TEST_F(FlightTask, TheDemoCourseKeepsItsShuttleAndPerchesBotrix)
 {
-    ASSERT_TRUE(UseDemoData());
     velmora_test::ScriptedDialogs dialogs;
-    PutI32(LivePilot(), PILOT_OFFSET_CURRENT_MODE, 1);
-    // No mode asked for: the pilot's own, and the demo data has no hangar, so it starts in space.
-    PutI32(LivePilot(), PILOT_OFFSET_BATTLE_OFFSET, -1);
-    LivePilot()[PILOT_OFFSET_YARD_CHALLENGE_MODE] = 6;
-    SetPilotRegions(2);  // the course's region and the hangar's, as the front end counts them
-    ASSERT_EQ(QorFlightTask_Init("~melee\\course1.vyx~ ~Session~ ~Bob~ 0 ~Game~ 0 1 pageflip fullscreen", nullptr), 1);
-    ASSERT_TRUE(StepUntil(QOR_FLIGHT_PHASE_FLIGHT)) << "phase " << g_flightTask.phase;
+    ASSERT_TRUE(StartDemoCourse(6));
     for (int frame = 0; frame < 30; ++frame) Step();
     EXPECT_EQ(g_yardChallengeMode, 6);
     ASSERT_NE(g_yardBotrixObjIdx, 0xFFFF) << "the mission's Botrix";
@@ -533,14 +542,8 @@ TEST_F(FlightTask, TheDemoCourseKeepsItsShuttleAndPerchesBotrix)
 // ring fires a warhead at a racer at its next checkpoint.
 TEST_F(FlightTask, TheDemoCourseMachineryTurnsAndFires)
 {
-    ASSERT_TRUE(UseDemoData());
     velmora_test::ScriptedDialogs dialogs;
-    PutI32(LivePilot(), PILOT_OFFSET_CURRENT_MODE, 1);
-    PutI32(LivePilot(), PILOT_OFFSET_BATTLE_OFFSET, -1);
-    LivePilot()[PILOT_OFFSET_YARD_CHALLENGE_MODE] = 4;
-    SetPilotRegions(2);
-    ASSERT_EQ(QorFlightTask_Init("~melee\\course1.vyx~ ~Session~ ~Bob~ 0 ~Game~ 0 1 pageflip fullscreen", nullptr), 1);
-    ASSERT_TRUE(StepUntil(QOR_FLIGHT_PHASE_FLIGHT)) << "phase " << g_flightTask.phase;
+    ASSERT_TRUE(StartDemoCourse(4));
     ASSERT_EQ(g_yardChallengeMode, 4);
     const int32_t room = g_yardContext.smeltingRoomSlot;
     ASSERT_NE(room, 0xFFFF);
