@@ -836,6 +836,19 @@ TEST_F(YardCourse, TheSmeltingRoomTurnsItsTurretsAndFiresThroughItsGates)
     Yard_UpdateSmeltingRoomTurrets(400);
     EXPECT_EQ(bolts(), 9) << "both gates down: silent";
 
+    // Every projectile slot taken: no shot, and the turrets still count on.
+    c->componentHp[2] = c->componentHp[10] = 20;
+    std::vector<int32_t> taken;
+    for (uint16_t s; (s = Object_AllocSlotForGenus(7)) != 0xFFFF && taken.size() < WORLD_SLOTS;) {
+        table[s].objectType = 280;
+        taken.push_back(s);
+    }
+    const int32_t counter = y->smeltingTurretCounter;
+    Yard_UpdateSmeltingRoomTurrets(40);
+    EXPECT_EQ(bolts(), 9) << "no free projectile slot";
+    EXPECT_NE(y->smeltingTurretCounter, counter);
+    for (int32_t s : taken) table[s].objectType = 0;
+
     // Aiming: the racer straight along the turret's window, just in and just out of reach.
     c->componentHp[2] = c->componentHp[10] = 20;
     y->smeltingTurretMode = 0;
