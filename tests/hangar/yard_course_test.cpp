@@ -829,8 +829,10 @@ TEST_F(YardCourse, TheSmeltingRoomTurnsItsTurretsAndFiresThroughItsGates)
     // Gate mesh 10 shot away: turrets 6-8 keep turning, only 3-5 fire.
     c->componentHp[10] = 0;
     const uint8_t before = c->meshRotation[7];
+    for (int n = 3; n <= 8; n++) c->weapon[n - 3].lastMesh = 0;
     for (int k = 0; k < 3; k++) Yard_UpdateSmeltingRoomTurrets(40);  // turrets 4 … 8, 3
     EXPECT_EQ(bolts(), 6 + 3);
+    for (int n = 3; n <= 8; n++) EXPECT_EQ(c->weapon[n - 3].lastMesh, n <= 5 ? n : 0) << "turret " << n;
     EXPECT_EQ(c->meshRotation[7], (uint8_t)(before + 3));
     c->componentHp[2] = 0;
     Yard_UpdateSmeltingRoomTurrets(400);

@@ -539,7 +539,7 @@ TEST_F(FlightTask, TheDemoCourseKeepsItsShuttleAndPerchesBotrix)
 
 // The demo data's course in mode 4, the machinery far along it: in the smelting room the turrets
 // turn and fire at the racer, the centrifuge's arms spin and drop molten blocks, and a launcher
-// ring fires a warhead at a racer at its next checkpoint.
+// ring of each side fires a warhead at a racer at its next checkpoint.
 TEST_F(FlightTask, TheDemoCourseMachineryTurnsAndFires)
 {
     velmora_test::ScriptedDialogs dialogs;
@@ -587,22 +587,30 @@ TEST_F(FlightTask, TheDemoCourseMachineryTurnsAndFires)
     ASSERT_GT(g_yardContext.moltenBlocksInUse, 0) << "a molten block drops";
     EXPECT_EQ(g_objectTable[g_yardContext.moltenBlocks[0].slot].objectType, YARD_MOLTEN_BLOCK);
 
-    // At the checkpoint after a side-2 launcher ring, the ring fires a warhead.
-    const YardCheckpoint *ring = &g_yardContext.checkpoints[1][4];
-    const int32_t next[3] = {ring[1].x, ring[1].y, ring[1].z};
-    me->stage = 7, me->lastCheckpointIndex = 4, me->lastCheckpointSide = 2;
-    me->nextCheckpointIndex = 5, me->nextCheckpointSide = 2;
-    int warheads = 0;
-    for (int frame = 0; frame < 120 && !warheads; ++frame) {
-        hold_at(next, ring[1].objectSlot);
-        Step();
-        for (int32_t s = 0; s < g_objectTableSlotCount; s++) {
-            const ObjectSlot *o = &g_objectTable[s];
-            warheads += o->objectType == 287 && o->mobileObject && o->mobileObject->ownerSlot == ring->objectSlot;
+    // At the checkpoint after a launcher ring of either side, the ring fires a warhead.
+    for (int side = 2; side >= 1; side--) {
+        int index = -1;
+        for (int i = 0; i < 28 && index < 0; i++) {
+            const int32_t type = g_objectTable[g_yardContext.checkpoints[side - 1][i].objectSlot].objectType;
+            if (type == YARD_ACCEL_RING2 || type == YARD_ACCEL_RING3) index = i;
         }
+        ASSERT_GE(index, 0) << "a launcher ring on side " << side;
+        const YardCheckpoint *ring = &g_yardContext.checkpoints[side - 1][index];
+        const int32_t next[3] = {ring[1].x, ring[1].y, ring[1].z};
+        me->stage = side == 2 ? 7 : 2, me->lastCheckpointIndex = index, me->lastCheckpointSide = side;
+        me->nextCheckpointIndex = index + 1, me->nextCheckpointSide = side;
+        int warheads = 0;
+        for (int frame = 0; frame < 120 && !warheads; ++frame) {
+            hold_at(next, ring[1].objectSlot);
+            Step();
+            for (int32_t s = 0; s < g_objectTableSlotCount; s++) {
+                const ObjectSlot *o = &g_objectTable[s];
+                warheads += o->objectType == 287 && o->mobileObject && o->mobileObject->ownerSlot == ring->objectSlot;
+            }
+        }
+        EXPECT_EQ(ring->launcherTarget, g_players[0].craftSlot) << "side " << side;
+        EXPECT_GT(warheads, 0) << "the launcher ring of side " << side << " fires";
     }
-    EXPECT_EQ(ring->launcherTarget, g_players[0].craftSlot);
-    EXPECT_GT(warheads, 0) << "the launcher ring fires";
     g_flightReturnToFrontendRequested = 1;
     g_flightExitRequest = 1;
     Fly(nullptr);
