@@ -586,6 +586,13 @@ TEST_F(FlightTask, TheDemoCourseMachineryTurnsAndFires)
     EXPECT_NE(drum->meshRotation[12], arm) << "the centrifuge's arm spins";
     ASSERT_GT(g_yardContext.moltenBlocksInUse, 0) << "a molten block drops";
     EXPECT_EQ(g_objectTable[g_yardContext.moltenBlocks[0].slot].objectType, YARD_MOLTEN_BLOCK);
+    // It falls onto the centrifuge's lining, which throws it back up towards the centre.
+    const YardTrackedBlock *block = &g_yardContext.moltenBlocks[0];
+    for (int frame = 0; frame < 1200 && block->state == 1; ++frame) {
+        hold_at(below, room);
+        Step();
+    }
+    EXPECT_GE(block->state, 2) << "the lining catches the molten block";
 
     // At the checkpoint after a launcher ring of either side, the ring fires a warhead.
     for (int side = 2; side >= 1; side--) {

@@ -569,12 +569,13 @@ void centrifuge_machinery(Model &m, float half, float wide)
             m.meshes.push_back(bracket((float)(n - 8) * 120, wide, half - 300));
         }
     }
-    Mesh lining = {1, {}, {}, {}, {}};
+    Mesh lining = {2, {}, {}, {}, {}};  // of the kind the course gives hit points, so it is solid
     const float in = wide - 160;
     box(lining.faces, {-in, 0, 0}, 30, 2 * in, 2 * half - 400);
     box(lining.faces, {in, 0, 0}, 30, 2 * in, 2 * half - 400);
     box(lining.faces, {0, -in, 0}, 2 * in, 30, 2 * half - 400);
     box(lining.faces, {0, in, 0}, 2 * in, 30, 2 * half - 400);
+    box(lining.faces, {0, 0, half - 250}, 2 * in, 2 * in, 30);  // the floor the dropped blocks fall onto
     m.meshes.push_back(lining);
 }
 
