@@ -1077,8 +1077,8 @@ TEST_F(YardCourse, LauncherRingsFireAtRacersNearTheNextCheckpoint)
         ring->ai.eventTimer = 0;
         for (int s = 0; s < 3; s++) Yard_UpdateAccelRingLaunchers(8);
         EXPECT_EQ(ring->componentHp[YARD_LAUNCHER_MESH], players == 1 ? 0 : 2) << players;
-        EXPECT_EQ(ring->damageByPlayer[0], players == 1 ? 3 : 0) << players;
-        EXPECT_EQ(k->launcherTarget, players == 1 ? 0xFFFF : CRAFT) << players;
+        EXPECT_EQ((int32_t)ring->damageByPlayer[0], players == 1 ? 3 : 0) << players;
+        EXPECT_EQ((int32_t)k->launcherTarget, players == 1 ? 0xFFFF : CRAFT) << players;
     }
 }
 
