@@ -185,7 +185,7 @@ TEST(ObstacleMachineryProgram, TheTurretsFireAndTheCentrifugeSpinsFarAlongTheCou
                                          << " flight frames)\n"
                                          << errors;
     ASSERT_EQ(walk.mode, 4) << "the pilot's mode 4";
-    ASSERT_GE(walk.flight_frames, LEAVE);
+    ASSERT_GT(walk.flight_frames, kShots[SHOT_COUNT - 1]) << "the flight ended before the last picture";
     EXPECT_EQ(walk.stage[0], 4) << "in the smelting room";
     EXPECT_EQ(walk.stage[2], 6) << "in the centrifuge";
     EXPECT_GT(walk.bolts, 0) << "the turrets fire";
