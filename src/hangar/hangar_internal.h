@@ -6,6 +6,7 @@
 struct PlayerRecord;
 struct FlightGroup;
 struct ModelDef;
+struct ObjectSlot;
 
 PlayerRecord *Hangar_LocalPlayer(void);
 // The primary goal state of the local player's side: 1 complete, 2 failed, else undecided.
@@ -30,3 +31,10 @@ void Hangar_ReadFilmOptionsBlock(void);
 void Hangar_HoldCourseScoreTable(void);
 void Hangar_FindCourseCraftScoreTable(int32_t object_type);
 void Hangar_FreeCourseScoreTable(void);
+// The obstacle course's shared helpers: the craft of a player who flies (participation 1 or 2),
+// null for others; whether this step draws the course's random events (the session steps at the
+// classic rate or the classic 8-tick cadence is due); and the octagonal distance from an object to
+// a point, each axis saturated, 0xFFFFFFFF without the object.
+ObjectSlot *Yard_ActivePlayerCraft(int32_t player);
+int Yard_IsCadenceStep(void);
+uint32_t Yard_DistanceToPoint(const ObjectSlot *o, const int32_t point[3]);

@@ -250,11 +250,28 @@ int32_t Yard_IsInsideCompactorBox(int32_t x, int32_t y, int32_t z);
 // speeds it up to 100 when it points there and hardly drifts, else slows it; the octagonal
 // distance to the point, also left in g_approxDist.
 int32_t Yard_SteerTrackedObjectTowardPoint(int32_t slot, int32_t x, int32_t y, int32_t z, int32_t rate);
-// Until the smelting room, centrifuge and ring launchers are built these do nothing.
+// The far half of the machinery, each one step of t ticks. The smelting room turns its six turret
+// meshes (3-8) in 40-tick quanta and fires two laser bolts a quantum from them, from the turret's
+// weapon hardpoint (rack n - 3), at the first racer within 7,168 whose pitch from the muzzle is
+// near straight down the room, unless the turret's gate mesh (2 for turrets 3-5, 10 for 6-8) is
+// shot away or no projectile slot is free. The laser slot n - 3 of the room records the turret
+// and the rack's mesh byte (read as "the hardpoint's byte").
 void Yard_UpdateSmeltingRoomTurrets(int32_t ticks);
+// The centrifuge's three arms in 10-tick quanta: idle, extending (mesh 8, 7, 6 to 54), spinning up
+// to 800 - 10 i, spinning, spinning down (held at 200 until the spin byte of mesh 3, 4, 12 reaches
+// 231, then at 50) and retracting; after each spin a molten block drops at the arm's spawn point.
+// The arm's angle is kept within one turn (the spin byte and the drawn turn are the same).
 void Yard_UpdateCentrifugeMechanisms(int32_t ticks);
-void Yard_UpdateMoltenBlockStates(int32_t ticks);
-void Yard_UpdateRingLaunchers(int32_t side, int32_t ticks);
+// One step of every molten block: falling until it meets the centrifuge (hit code 14), rising to
+// its centre, following the side-2 checkpoints (texture frames 2 and 3 past checkpoints 9 and 19),
+// then into the container, where it is removed.
+void Yard_UpdateCentrifugeContainerStates(int32_t ticks);
+// The launcher rings among checkpoints 0-28 of side 2 (AccelRing2 and AccelRing3) and of side 1
+// (any but a plain AccelRing) fire at the nearest racer within 7,999 of the next checkpoint's
+// point every 100 ticks; a shot-away launcher re-arms only with two or more players, once its
+// re-arm timer has run out. A ring with no launchers fires nothing.
+void Yard_UpdateAccelRingLaunchers(int32_t ticks);
+void Yard_UpdateSecondaryAccelRingLaunchers(int32_t ticks);
 
 // 1 when the object is drawn (and lit) for the local player in the course: only the part of the
 // course around the player's stage, with a distance limit by the detail setting. Objects that

@@ -147,7 +147,10 @@ static void reset_craft(int32_t slot, CraftRecord *c, int32_t type)
     FlightObject_InitMeshAnimationDefaults(slot);
     const ModelDef *d = Hangar_ModelDefOfType(type);
     if ((type == YARD_ACCEL_RING2 || type == YARD_ACCEL_RING3) && d) {
+        // The equipment word pair 0x100010: the weapon banks installed and working, so the
+        // launchers fire.
         c->equipmentFlags = RING_EQUIPMENT;
+        c->systemFlags = c->systemFlagsWorking = RING_EQUIPMENT;
         arm_from_groups(c, d);
     }
 }

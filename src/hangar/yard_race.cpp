@@ -9,6 +9,7 @@
 #include "flight/flight.h"
 #include "gamedata/string_table.h"
 #include "hangar/hangar.h"
+#include "hangar/hangar_internal.h"
 #include "hangar/yard.h"
 #include "hangar/yard_scores.h"
 #include "host/modern_flight_timing.h"
@@ -47,10 +48,7 @@ static int32_t mission_seconds(void)
 }
 
 static int side_effects(void) { return !g_flightSimSideEffectsSuppressed; }
-static int cadence_step(void)
-{
-    return !QorModernFlightTiming_IsHighRate() || QorModernFlightTiming_IsLegacyCadenceDue();
-}
+static int cadence_step(void) { return Yard_IsCadenceStep(); }
 
 // A course string with its voice through the course's message template.
 static void course_message(int32_t player, int32_t string, int32_t voice)
@@ -62,13 +60,7 @@ static void course_message(int32_t player, int32_t string, int32_t voice)
     g_pendingHudMessageVoiceSfxId = 0;
 }
 
-static ObjectSlot *craft_of(int32_t player)
-{
-    if (player < 0 || player >= YARD_PLAYERS) return nullptr;
-    const PlayerRecord *p = &g_players[player];
-    if (p->participation != 1 && p->participation != 2) return nullptr;
-    return Object_LiveSlot(p->craftSlot);
-}
+static ObjectSlot *craft_of(int32_t player) { return Yard_ActivePlayerCraft(player); }
 
 // The octagonal distance between an object and the object in slot b, saturated; NO_DISTANCE when
 // either is missing.
@@ -77,8 +69,27 @@ static uint32_t object_gap(const ObjectSlot *a, int32_t b)
 {
     const ObjectSlot *o = Object_LiveSlot(b);
     if (!a || !o) return NO_DISTANCE;
-    const int64_t d[3] = {(int64_t)a->worldX - o->worldX, (int64_t)a->worldY - o->worldY,
-                          (int64_t)a->worldZ - o->worldZ};
+    const int32_t at[3] = {o->worldX, o->worldY, o->worldZ};
+    return Yard_DistanceToPoint(a, at);
+}
+
+ObjectSlot *Yard_ActivePlayerCraft(int32_t player)
+{
+    if (player < 0 || player >= YARD_PLAYERS) return nullptr;
+    const PlayerRecord *p = &g_players[player];
+    if (p->participation != 1 && p->participation != 2) return nullptr;
+    return Object_LiveSlot(p->craftSlot);
+}
+
+int Yard_IsCadenceStep(void)
+{
+    return !QorModernFlightTiming_IsHighRate() || QorModernFlightTiming_IsLegacyCadenceDue();
+}
+
+uint32_t Yard_DistanceToPoint(const ObjectSlot *o, const int32_t point[3])
+{
+    if (!o) return NO_DISTANCE;
+    const int64_t d[3] = {(int64_t)o->worldX - point[0], (int64_t)o->worldY - point[1], (int64_t)o->worldZ - point[2]};
     uint32_t u[3];
     for (int k = 0; k < 3; ++k) u[k] = (uint32_t)(llabs(d[k]) > 0x3FFFFFFF ? 0x3FFFFFFF : llabs(d[k]));
     return collide_roughdistance3du(u[0], u[1], u[2]);
@@ -725,19 +736,13 @@ void Yard_UpdateChallengeTick(int32_t ticks)
         if (any_active_at(4, 4)) Yard_UpdateSmeltingRoomTurrets(ticks);
         if (mode != 6) {
             Yard_UpdateCentrifugeMechanisms(ticks);
-            if (y->moltenBlocksInUse) Yard_UpdateMoltenBlockStates(ticks);
+            if (y->moltenBlocksInUse) Yard_UpdateCentrifugeContainerStates(ticks);
         }
     }
-    Yard_UpdateRingLaunchers(1, ticks);
-    Yard_UpdateRingLaunchers(2, ticks);
+    Yard_UpdateSecondaryAccelRingLaunchers(ticks);
+    Yard_UpdateAccelRingLaunchers(ticks);
     Yard_UpdateChallengeProgressAndScoring(ticks);
 }
-
-// Until the smelting room, centrifuge and ring launchers are built these leave them as they stand.
-void Yard_UpdateSmeltingRoomTurrets(int32_t) {}
-void Yard_UpdateCentrifugeMechanisms(int32_t) {}
-void Yard_UpdateMoltenBlockStates(int32_t) {}
-void Yard_UpdateRingLaunchers(int32_t, int32_t) {}
 
 // ---------------------------------------------------------------- requests and figures
 

@@ -12,12 +12,15 @@
 #include "flight/fe_disk_io.h"
 #include "gamedata/model/model_bounds.h"
 #include "gamedata/model/model_def.h"
+#include "gamedata/model/model_mesh.h"
 #include "hangar/yard.h"
 #include "host/runtime/random.h"
 #include "support/course_part.h"
 
 #define FLIGHT_WORLD_NO_GTEST
 #include "support/flight_world.h"
+// after flight_world.h
+#include "support/course_world.h"
 
 using namespace flight_world;
 
@@ -25,53 +28,10 @@ namespace {
 
 enum { SLOTS = 512, RACERS = 8, PART_HALF = 500, COURSE_GENUS = 18, STEPS = 450 };
 
-// A part 1,000 long with its inlet, outlet, side and centre points and nine marker points, loaded
-// once and shared by every course type.
-int32_t part_model(void)
-{
-    static int32_t handle;
-    if (handle) return handle;
-    formats::OptWriter w;
-    AddCoursePart(w, PART_HALF);
-    const std::vector<uint8_t> bytes = formats::OptWrite(w);
-    FuzzWriteFile(FuzzGameFolder() + "/course_part.opt", bytes.data(), bytes.size());
-    return handle = OptModel_LoadHandle("course_part.opt");
-}
-
 // Mode 4's course for the racers, each in its own craft at the start.
 void open_course(int32_t racers = RACERS)
 {
-    open_world(SLOTS);
-    for (int32_t s = 0; s < SLOTS; s++) give_craft(s);
-    Mission_SetActiveRegionObjectRanges(0);
-    memset(g_modelTypeTable, 0, sizeof g_modelTypeTable);
-    memset(g_loadedModels, 0, sizeof g_loadedModels);
-    memset(g_modelDefs, 0, sizeof g_modelDefs);
-    ModelBounds_ClearCache();
-    const int32_t h = part_model();
-    for (int32_t t = YARD_CHUTE_MOUTH; t <= YARD_MOLTEN_BLOCK; t++) {
-        g_loadedModels[t] = (uint16_t)h;
-        ModelTypeEntry *e = &g_modelTypeTable[t];
-        e->kind_flags = MODEL_KIND_OPT;
-        e->type_class = COURSE_GENUS;
-        e->model_def = (uint16_t)(100 + t % 130);
-        FeDiskIo_BuildModelDef(e->model_def, t);
-    }
-    g_missionHeader.flightGroupCount = 2;
-    for (int32_t p = 0; p < racers; p++) {
-        place(p, 1, 0, 0, 0, 0)->ownerPlayer = (int8_t)p;
-        give_mobile(p)->containingObject = 0xFFFF;
-        table[p].mobileObject->craft = &crafts[p];
-        crafts[p].systemFlagsWorking = 0xFFFF;
-        g_players[p].craftSlot = p;
-        g_players[p].craftSignature = table[p].signature;
-        g_players[p].participation = 1;
-    }
-    g_localPlayer = 0;
-    g_flightPlayerCount = racers;
-    g_yardChallengeMode = 4;
-    Math_SeedRandom(77);
-    Yard_InitChallengeScene();
+    CourseWorld_Open(racers, 4, 77);
     g_yardContext.startCountdown = 0;
 }
 
@@ -135,8 +95,9 @@ void BM_RaceOver450StepResimulation(benchmark::State &state)
 }
 BENCHMARK(BM_RaceOver450StepResimulation);
 
-// One machinery step of mode 4 alone with the chute full (20 chunks) and nine junk blocks on their
-// way, the compactor open, restored before each step.
+// One machinery step of mode 4 alone with the chute full (20 chunks), nine junk blocks and 19
+// molten blocks on their way, the compactor open, the racer in the smelting room under its
+// turrets, every arm and launcher due, restored before each step.
 void BM_MachineryStepMode4(benchmark::State &state)
 {
     open_course(1);
@@ -145,14 +106,33 @@ void BM_MachineryStepMode4(benchmark::State &state)
     while (y->junkBlocksInUse < 9 && Yard_SpawnJunkBlockAtChamberDock() != 0xFFFF) {
     }
     for (int32_t k = 0; k < y->junkBlocksInUse; k++) y->junkBlocks[k].state = 2 + (k % 3) * 2;  // 2, 4->5, 6
+    for (int32_t k = 0; k < 19; k++) {
+        const int32_t s = Yard_SpawnObjectAtWorldPos(YARD_MOLTEN_BLOCK, g_yardCentrifugeMoltenBlockSpawnWorldX[k % 3],
+                                                     g_yardCentrifugeMoltenBlockSpawnWorldY[k % 3],
+                                                     g_yardCentrifugeMoltenBlockSpawnWorldZ[k % 3], 0xC000, 0x4000);
+        if (s == 0xFFFF) break;
+        static const int32_t states[4] = {1, 2, 3, 4};
+        y->moltenBlocks[k] = {s, states[k % 4], (uint16_t)(k % 30)};
+        y->moltenBlocksInUse = k + 1;
+    }
     y->compactorState = 2;
+    y->players[0].stage = 4;
+    y->smeltingAccumulator = 39, y->centrifugeAccumulator = 9;
+    for (YardCheckpoint *k = &y->checkpoints[0][0]; k < &y->checkpoints[2][0]; k++) k->launcherCooldown = 0;
+    table[0].worldX = y->checkpoints[1][1].x, table[0].worldY = y->checkpoints[1][1].y;
+    table[0].worldZ = y->checkpoints[1][1].z;
+    table[0].mobileObject->containingObject = y->smeltingRoomSlot;
     state.counters["chunks"] = y->rubbleInUse;
     state.counters["junk"] = y->junkBlocksInUse;
+    state.counters["molten"] = y->moltenBlocksInUse;
     const YardContext saved = y[0];
+    static CourseWorldCopy world;
+    world.Keep();
     g_flightSimSideEffectsSuppressed = 1;
     for (auto _ : state) {
         state.PauseTiming();
         g_yardContext = saved;
+        world.PutBack();
         state.ResumeTiming();
         Yard_UpdateChallengeTick(8);
     }

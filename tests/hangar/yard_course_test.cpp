@@ -21,6 +21,8 @@
 #include "host/runtime/trig2.h"
 #include "support/course_part.h"
 #include "support/flight_world.h"
+// after flight_world.h
+#include "support/course_world.h"
 
 using namespace flight_world;
 
@@ -33,13 +35,8 @@ class YardCourse : public World {
     void SetUp() override
     {
         World::SetUp();
-        open_world(WORLD_SLOTS);
-        for (int32_t s = 0; s < WORLD_SLOTS; s++) give_craft(s);
-        Mission_SetActiveRegionObjectRanges(0);
-        memset(g_modelTypeTable, 0, sizeof g_modelTypeTable);
-        memset(g_loadedModels, 0, sizeof g_loadedModels);
-        memset(g_modelDefs, 0, sizeof g_modelDefs);
-        ModelBounds_ClearCache();
+        static_assert((int)WORLD_SLOTS == (int)COURSE_WORLD_SLOTS, "the course world's slots");
+        CourseWorld_OpenEmpty();
         for (int32_t t = YARD_CHUTE_MOUTH; t <= YARD_MOLTEN_BLOCK; t++) Model(t);
         Model(YARD_BOTRIX);
         Model(YARD_SHUTTLE);
@@ -66,20 +63,16 @@ class YardCourse : public World {
     }
     // A part 1,000 long: inlet behind, outlet ahead, side point to the right, centre in the
     // middle and nine marker points.
-    void Model(int32_t type, int32_t meshes = 1)
+    // Meshes past the first are small plates at the centre; `kinds` gives their mesh types (1
+    // when absent), and meshes from `guns_first` to `guns_last` carry a laser hardpoint at the centre.
+    void Model(int32_t type, int32_t meshes = 1, const std::vector<int> &kinds = {}, int32_t guns_first = 0,
+               int32_t guns_last = -1)
     {
         formats::OptWriter w;
         AddCoursePart(w, PART_HALF);
-        for (int32_t k = 1; k < meshes; k++) {  // the moving parts, small plates at the centre
-            const int part = OptAddGroup(w, OPT_NODE_GROUP, "");
-            OptMeshDescriptor pd = {};
-            pd.mesh_type = 1;
-            for (int a = 0; a < 3; a++) pd.bounds_min[a] = -50, pd.bounds_max[a] = 50;
-            OptAddChild(w, part, OptAddMeshDescriptor(w, pd));
-            OptAddChild(w, part, OptAddMeshVertices(w, {-50, -50, -50, 50, 50, 50}));
-            w.roots.push_back(part);
-        }
-        const std::string name = "m" + std::to_string(type) + "_" + std::to_string(meshes) + ".opt";
+        AddCourseMovingMeshes(w, meshes, kinds, guns_first, guns_last);
+        const std::string name = "m" + std::to_string(type) + "_" + std::to_string(meshes) + "_" +
+                                 std::to_string(kinds.size()) + "_" + std::to_string(guns_last) + ".opt";
         const std::vector<uint8_t> bytes = formats::OptWrite(w);
         data.Write(name, std::string(reinterpret_cast<const char *>(bytes.data()), bytes.size()));
         const int32_t handle = OptModel_LoadHandle(name.c_str());
@@ -753,27 +746,340 @@ TEST_F(YardCourse, SteeringTurnsTheShortWayAndSpeedsUpOnceAimed)
     EXPECT_EQ(g_approxDist, (int32_t)collide_roughdistance3d(10000, 0, 0));
 }
 
-// Steps from a saved record and random state repeat the same record byte for byte.
+static const std::vector<int> k_roomMeshes = k_courseMachines[1].kinds;
+static const std::vector<int> k_ringMeshes = k_courseMachines[3].kinds;
+
+// Steps from a saved record, world and random state repeat the same record byte for byte over
+// 450 steps of the whole machinery, in a plain flight and while re-simulating.
 TEST_F(YardCourse, StepsRepeatFromASavedRecord)
 {
+    Model(YARD_SMELTING_ROOM, 11, k_roomMeshes, 3, 8);
+    Model(YARD_CENTRIFUGE, 14);
+    Model(YARD_ACCEL_RING2, 5, k_ringMeshes);
+    Model(YARD_ACCEL_RING3, 5, k_ringMeshes);
+    for (int32_t t : {YARD_SMELTING_ROOM, YARD_CENTRIFUGE, YARD_ACCEL_RING2, YARD_ACCEL_RING3})
+        ModelMesh_FillObjectTypeMeshCacheRow(t);
     Build(4);
     g_yardContext.startCountdown = 0;
     Clock(20);
+    g_yardContext.players[0].stage = 4;  // in the smelting room: the turrets fire
+    static CourseWorldCopy world;
+    world.Keep();
     const YardContext saved = g_yardContext;
+    int32_t *flags[] = {&g_yardStartMessageShown,     &g_yardFinishMessageShown,  &g_yardStopCheatingMessageShown,
+                        &g_yardAlmostDoneHintShown,   &g_yardCompactorHintShown,  &g_yardWatchLasersHintShown,
+                        &g_yardDontStayLongHintShown, &g_yardChallengeEventTimer, &g_yardBotrixBumpSfxTimer};
+    int32_t saved_flags[9];
+    for (int k = 0; k < 9; k++) saved_flags[k] = *flags[k];
     const uint32_t seed = GameRand_GetPrimarySeed(), seed2 = GameRand_GetSecondarySeed();
-    auto run = [&] {
-        for (int k = 0; k < 30; k++) {
-            table[CRAFT].mobileObject->containingObject = g_yardContext.checkpoints[0][k % 30].objectSlot;
+    auto run = [&](int resim) {
+        world.PutBack();
+        g_yardContext = saved;
+        for (int k = 0; k < 9; k++) *flags[k] = saved_flags[k];
+        Math_SeedRandom(seed);
+        GameRand_SetSecondarySeed(seed2);
+        g_flightSimSideEffectsSuppressed = (uint8_t)resim;
+        for (int k = 0; k < 450; k++) {
+            table[CRAFT].mobileObject->containingObject =
+                k < 300 ? g_yardContext.smeltingRoomSlot : g_yardContext.checkpoints[1][k % 30].objectSlot;
             Yard_UpdateChallengeTick(8);
         }
+        g_flightSimSideEffectsSuppressed = 0;
+        return g_yardContext;
     };
-    run();
-    const YardContext first = g_yardContext;
-    g_yardContext = saved;
-    Math_SeedRandom(seed);
-    GameRand_SetSecondarySeed(seed2);
-    run();
-    EXPECT_EQ(memcmp(&first, &g_yardContext, sizeof first), 0);
+    for (int resim = 0; resim < 2; resim++) {
+        const YardContext first = run(resim);
+        EXPECT_NE(memcmp(&first, &saved, sizeof first), 0) << "the machinery moved";
+        const YardContext again = run(resim);
+        EXPECT_EQ(memcmp(&first, &again, sizeof first), 0) << "re-simulating " << resim;
+    }
+    EXPECT_EQ(Count(301, 301) > 0, true) << "the turrets fired";
+}
+
+// The smelting room: in graded mode meshes 3-8 turn by 7q ... 2q, in uniform mode by q; two bolts a
+// quantum from turrets 3 → 8 → 3; a turret whose gate mesh is shot away keeps turning but never
+// fires; a racer 7,167 from the muzzle in the window is aimed at, one 7,168 away is not.
+TEST_F(YardCourse, TheSmeltingRoomTurnsItsTurretsAndFiresThroughItsGates)
+{
+    Model(YARD_SMELTING_ROOM, 11, k_roomMeshes, 3, 8);
+    ModelMesh_FillObjectTypeMeshCacheRow(YARD_SMELTING_ROOM);
+    Build(4);
+    YardContext *y = &g_yardContext;
+    const int32_t room = y->smeltingRoomSlot;
+    CraftRecord *c = table[room].mobileObject->craft;
+    ASSERT_EQ(y->smeltingTurretMode, 1);
+    ASSERT_EQ(c->componentHp[2], 20);
+    ASSERT_EQ(c->componentHp[10], 20);
+    auto bolts = [] { return Count(301, 301); };
+    Yard_UpdateSmeltingRoomTurrets(39);
+    EXPECT_EQ(bolts(), 0) << "no whole quantum yet";
+    Yard_UpdateSmeltingRoomTurrets(1 + 80);
+    for (int n = 3; n <= 8; n++) EXPECT_EQ(c->meshRotation[n], (10 - n) * 3) << "graded, mesh " << n;
+    EXPECT_EQ(bolts(), 2) << "two shots a step";
+    EXPECT_EQ(y->smeltingTurretCounter, 5);
+    EXPECT_EQ(c->weapon[1].lastMesh, 4) << "turret 4 fired from laser slot 1";
+    y->smeltingTurretMode = 2;
+    Yard_UpdateSmeltingRoomTurrets(40);
+    for (int n = 3; n <= 8; n++) EXPECT_EQ(c->meshRotation[n], (10 - n) * 3 + 1) << "uniform, mesh " << n;
+    EXPECT_EQ(y->smeltingTurretCounter, 7);
+    Yard_UpdateSmeltingRoomTurrets(40);
+    EXPECT_EQ(y->smeltingTurretCounter, 3) << "after 8 comes 3";
+    EXPECT_EQ(bolts(), 6);
+
+    // Gate mesh 10 shot away: turrets 6-8 keep turning, only 3-5 fire.
+    c->componentHp[10] = 0;
+    const uint8_t before = c->meshRotation[7];
+    for (int n = 3; n <= 8; n++) c->weapon[n - 3].lastMesh = 0;
+    for (int k = 0; k < 3; k++) Yard_UpdateSmeltingRoomTurrets(40);  // turrets 4 … 8, 3
+    EXPECT_EQ(bolts(), 6 + 3);
+    for (int n = 3; n <= 8; n++) EXPECT_EQ(c->weapon[n - 3].lastMesh, n <= 5 ? n : 0) << "turret " << n;
+    EXPECT_EQ(c->meshRotation[7], (uint8_t)(before + 3));
+    c->componentHp[2] = 0;
+    Yard_UpdateSmeltingRoomTurrets(400);
+    EXPECT_EQ(bolts(), 9) << "both gates down: silent";
+
+    // Every projectile slot taken: no shot, and the turrets still count on.
+    c->componentHp[2] = c->componentHp[10] = 20;
+    std::vector<int32_t> taken;
+    for (uint16_t s; (s = Object_AllocSlotForGenus(7)) != 0xFFFF && taken.size() < WORLD_SLOTS;) {
+        table[s].objectType = 280;
+        taken.push_back(s);
+    }
+    const int32_t counter = y->smeltingTurretCounter;
+    Yard_UpdateSmeltingRoomTurrets(40);
+    EXPECT_EQ(bolts(), 9) << "no free projectile slot";
+    EXPECT_NE(y->smeltingTurretCounter, counter);
+    for (int32_t s : taken) table[s].objectType = 0;
+
+    // Aiming: the racer straight along the turret's window, just in and just out of reach.
+    c->componentHp[2] = c->componentHp[10] = 20;
+    y->smeltingTurretMode = 0;
+    const ObjectSlot *r = &table[room];
+    const int32_t dirs[6][3] = {{1, 0, 0}, {-1, 0, 0}, {0, 1, 0}, {0, -1, 0}, {0, 0, 1}, {0, 0, -1}};
+    int dir = -1;
+    for (int k = 0; k < 6 && dir < 0; k++)
+        if (abs((int32_t)trig2_ctop(dirs[k][0], dirs[k][1], dirs[k][2]) - 0x8000) <= 4351) dir = k;
+    ASSERT_GE(dir, 0);
+    y->smeltingTurretMode = 3;  // no turning: the muzzle stays on the room's centre
+    for (int32_t reach : {7167, 7168}) {
+        ObjectSlot *me = &table[CRAFT];
+        me->worldX = r->worldX + dirs[dir][0] * reach, me->worldY = r->worldY + dirs[dir][1] * reach;
+        me->worldZ = r->worldZ + dirs[dir][2] * reach;
+        me->mobileObject->speed = 0;
+        for (int32_t s = 0; s < WORLD_SLOTS; s++)
+            if (table[s].objectType == 301) table[s].objectType = 0;
+        Yard_UpdateSmeltingRoomTurrets(40);
+        int32_t shot = -1;
+        for (int32_t s = 0; s < WORLD_SLOTS && shot < 0; s++)
+            if (table[s].objectType == 301) shot = s;
+        ASSERT_GE(shot, 0) << reach;
+        const ObjectSlot *b = &table[shot];
+        EXPECT_EQ(b->genus, 7);
+        EXPECT_EQ(b->mobileObject->speed, 400);
+        EXPECT_EQ(b->mobileObject->ownerSlot, room);
+        EXPECT_EQ(b->mobileObject->originType, YARD_SMELTING_ROOM);
+        if (reach == 7167) {
+            EXPECT_EQ(b->pitch, trig2_ctop(dirs[dir][0], dirs[dir][1], dirs[dir][2])) << "at the racer";
+        } else {
+            EXPECT_EQ(b->yaw, r->yaw) << "along the room";
+            EXPECT_EQ(b->pitch, (uint16_t)(r->pitch + 0x4000));
+        }
+    }
+}
+
+// The centrifuge: arm 0 waits 5 quanta, then extends mesh 8 to 54 and spins up; arm 1 starts
+// spinning at 4.0 and spins down held at 200 until its spin byte (mesh 4) reaches 231, then at 50,
+// and at rest drops a molten block at its spawn point and retracts.
+TEST_F(YardCourse, TheCentrifugeSpinsItsArmsAndDropsMoltenBlocks)
+{
+    Model(YARD_CENTRIFUGE, 14);
+    ModelMesh_FillObjectTypeMeshCacheRow(YARD_CENTRIFUGE);
+    Build(4);
+    YardContext *y = &g_yardContext;
+    CraftRecord *c = table[g_yardCentrifugeObjIdx].mobileObject->craft;
+    YardCentrifugeArm *a0 = &y->centrifugeArms[0], *a1 = &y->centrifugeArms[1];
+    ASSERT_EQ(a1->state, 3);
+    EXPECT_EQ(a1->speed, 4.0f);
+    for (int k = 0; k < 4; k++) Yard_UpdateCentrifugeMechanisms(10);
+    EXPECT_EQ(a0->state, 0) << "timer 5: still idle";
+    EXPECT_EQ(a1->state, 4) << "spinning down";
+    Yard_UpdateCentrifugeMechanisms(10);
+    EXPECT_EQ(a0->state, 1);
+    int held = 0, below = 0;
+    for (int k = 0; k < 4000 && a1->state == 4; k++) {
+        const uint8_t spin = c->meshRotation[4];
+        Yard_UpdateCentrifugeMechanisms(10);
+        if (a1->state != 4) break;
+        if (spin < 231) {
+            EXPECT_EQ(a1->speed, 200.0f) << "held at 200 below byte 231";
+            held++;
+        } else {
+            EXPECT_GE(a1->speed, 50.0f);
+            below += a1->speed < 200.0f;
+        }
+    }
+    EXPECT_GT(held, 0);
+    EXPECT_GT(below, 0) << "past byte 231 it slows below 200";
+    ASSERT_EQ(a1->state, 5);
+    EXPECT_EQ(c->meshRotation[4], 0);
+    ASSERT_EQ(y->moltenBlocksInUse, 1);
+    const YardTrackedBlock *b = &y->moltenBlocks[0];
+    EXPECT_EQ(b->state, 1);
+    EXPECT_EQ(table[b->slot].objectType, YARD_MOLTEN_BLOCK);
+    EXPECT_EQ(table[b->slot].worldX, g_yardCentrifugeMoltenBlockSpawnWorldX[1]);
+    EXPECT_EQ(table[b->slot].mobileObject->driftDir[2], 32767);
+    EXPECT_EQ(a0->state >= 2, true) << "arm 0 spun up meanwhile";
+    EXPECT_EQ(c->meshRotation[8], 54) << "its extension mesh out";
+    for (int k = 0; k < 60; k++) Yard_UpdateCentrifugeMechanisms(10);
+    EXPECT_EQ(c->meshRotation[7], 0) << "arm 1 retracted";
+    EXPECT_EQ(a1->state, 0);
+
+    // No more than 19 blocks in use.
+    y->moltenBlocksInUse = 19;
+    for (int k = 0; k < 19; k++) y->moltenBlocks[k].state = 3;
+    a1->state = 4, a1->speed = 50, a1->acceleration = 0, a1->angle = 255 * 256 + 250, c->meshRotation[4] = 255;
+    Yard_UpdateCentrifugeMechanisms(10);
+    EXPECT_EQ(a1->state, 5);
+    EXPECT_EQ(y->moltenBlocksInUse, 19) << "a 20th block is not dropped";
+}
+
+// Molten blocks: within 7,999 of the centrifuge's centre a rising block starts along the side-2
+// checkpoints (not at 8,000); it changes to frames 2 and 3 after checkpoints 9 and 19, heads for
+// the container after 29 and is removed past the container's marker point 1.
+TEST_F(YardCourse, AMoltenBlockFollowsTheSide2RingsIntoTheContainer)
+{
+    Build(4);
+    YardContext *y = &g_yardContext;
+    const int32_t s = Yard_SpawnObjectAtWorldPos(YARD_MOLTEN_BLOCK, 0, 0, 0, 0, 0x4000);
+    ASSERT_NE(s, 0xFFFF);
+    y->moltenBlocksInUse = 1;
+    YardTrackedBlock *b = &y->moltenBlocks[0];
+    b->slot = s, b->state = 2;
+    ObjectSlot *o = &table[s];
+    int32_t centre[3];
+    Yard_ObjectPointInWorld(g_yardCentrifugeObjIdx, YARD_POINT_CENTRE, centre);
+    o->worldX = centre[0] + 8000, o->worldY = centre[1], o->worldZ = centre[2];
+    Yard_UpdateCentrifugeContainerStates(8);
+    EXPECT_EQ(b->state, 2) << "8,000 from the centre";
+    o->worldX = centre[0] + 7999;
+    Yard_UpdateCentrifugeContainerStates(8);
+    ASSERT_EQ(b->state, 3);
+    EXPECT_EQ(o->mobileObject->nodeSwitchIndex, 1);
+    EXPECT_EQ(o->mobileObject->driftDecay, 12);
+    for (int32_t n = 0; n < 30; n++) {
+        const YardCheckpoint &k = y->checkpoints[1][n];
+        o->worldX = k.x, o->worldY = k.y, o->worldZ = k.z;
+        Yard_UpdateCentrifugeContainerStates(8);
+        EXPECT_EQ(b->progress, n + 1);
+        const uint8_t frame = n >= 19 ? 3 : n >= 9 ? 2 : 1;
+        EXPECT_EQ(o->mobileObject->nodeSwitchIndex, frame) << "after checkpoint " << n;
+    }
+    ASSERT_EQ(b->state, 4);
+    int32_t mouth[3], inside[3];
+    Yard_ObjectPointInWorld(g_yardContainerGrandeObjIdx, YARD_POINT_MARKER0, mouth);
+    Yard_ObjectPointInWorld(g_yardContainerGrandeObjIdx, YARD_POINT_MARKER0 + 1, inside);
+    o->worldX = mouth[0], o->worldY = mouth[1], o->worldZ = mouth[2];
+    Yard_UpdateCentrifugeContainerStates(8);
+    ASSERT_EQ(b->state, 7);
+    EXPECT_EQ(o->mobileObject->driftDir[0], -4096);
+    EXPECT_EQ(o->mobileObject->driftActive, 1);
+    o->worldX = inside[0] + 1;
+    Yard_UpdateCentrifugeContainerStates(8);
+    EXPECT_EQ(b->state, 7);
+    EXPECT_EQ(o->mobileObject->driftSpeed, 2) << "doubling on cadence steps";
+    o->worldX = inside[0] - 1;
+    Yard_UpdateCentrifugeContainerStates(8);
+    EXPECT_EQ(b->state, 0);
+    EXPECT_EQ(o->objectType, 0) << "removed in the container";
+}
+
+// The launcher rings: the nearest racer within 7,999 of the next checkpoint's point is the
+// target (8,000 is not), the launcher index cycles, the AccelRing3 fires its second launcher 3 ↔ 4;
+// side 1 leaves a craft of three steps or fewer alone and fires nothing without launchers; a
+// shot-away launcher stays silent alone and re-arms with two players once its timer ran out.
+TEST_F(YardCourse, LauncherRingsFireAtRacersNearTheNextCheckpoint)
+{
+    Model(YARD_ACCEL_RING2, 5, k_ringMeshes);
+    Model(YARD_ACCEL_RING3, 5, k_ringMeshes);
+    ModelMesh_FillObjectTypeMeshCacheRow(YARD_ACCEL_RING2);
+    ModelMesh_FillObjectTypeMeshCacheRow(YARD_ACCEL_RING3);
+    Build(4);
+    YardContext *y = &g_yardContext;
+    ObjectSlot *me = &table[CRAFT];
+    auto at = [&](const YardCheckpoint &k, int32_t dx) { me->worldX = k.x + dx, me->worldY = k.y, me->worldZ = k.z; };
+    struct Case {
+        int32_t side, ring, gap, age;
+        int32_t target, index, second;
+    } cases[] = {
+        {2, 4, 7999, 0, CRAFT, 1, 3},  // taken as an AccelRing2: one launcher
+        {2, 4, 8000, 0, 0xFFFF, 0, 3}, {1, 4, 7999, 4, CRAFT, 1, 3}, {1, 4, 7999, 3, 0xFFFF, 0, 3},  // too young
+        {1, 4, 8000, 4, 0xFFFF, 0, 3},
+    };
+    const int32_t ring3 = y->checkpoints[1][4].objectSlot;
+    table[ring3].objectType = YARD_ACCEL_RING2;
+    for (const Case &c : cases) {
+        YardCheckpoint *k = &y->checkpoints[c.side - 1][c.ring];
+        k->launcherCooldown = 0, k->launcherIndex = 0, k->secondLauncherIndex = 3;
+        CraftRecord *ring = table[k->objectSlot].mobileObject->craft;
+        ring->weaponCount = 3;
+        ASSERT_EQ(ring->componentHp[YARD_LAUNCHER_MESH], 2);
+        at(*(k + 1), c.gap);
+        me->mobileObject->link = (uint16_t)c.age;
+        if (c.side == 2)
+            Yard_UpdateAccelRingLaunchers(8);
+        else
+            Yard_UpdateSecondaryAccelRingLaunchers(8);
+        EXPECT_EQ(k->launcherTarget, c.target) << c.side << " " << c.gap << " " << c.age;
+        EXPECT_EQ(k->launcherIndex, c.index) << c.side << " " << c.gap;
+        EXPECT_EQ(k->launcherCooldown, c.target == CRAFT ? 100 : 0);
+    }
+
+    // The AccelRing3's second launcher takes a racer near its own point: 3 → 4 → 3.
+    table[ring3].objectType = YARD_ACCEL_RING3;
+    YardCheckpoint *k = &y->checkpoints[1][4];
+    ASSERT_EQ(table[k->objectSlot].objectType, YARD_ACCEL_RING3);
+    at(*k, 100);
+    for (int16_t want : {4, 3}) {
+        k->launcherCooldown = 0;
+        Yard_UpdateAccelRingLaunchers(8);
+        EXPECT_EQ(k->secondLauncherIndex, want);
+        EXPECT_EQ(k->launcherTarget, CRAFT);
+    }
+    k->launcherCooldown = 50;
+    Yard_UpdateAccelRingLaunchers(8);
+    EXPECT_EQ(k->launcherCooldown, 42) << "cooling";
+
+    // Side 1 wraps its launcher index at the launcher count and fires nothing with none.
+    YardCheckpoint *k1 = &y->checkpoints[0][8];
+    CraftRecord *r1 = table[k1->objectSlot].mobileObject->craft;
+    at(*(k1 + 1), 0);
+    me->mobileObject->link = 10;
+    r1->weaponCount = 2, k1->launcherIndex = 1, k1->launcherCooldown = 0;
+    Yard_UpdateSecondaryAccelRingLaunchers(8);
+    EXPECT_EQ(k1->launcherIndex, 0) << "wrapped at 2";
+    r1->weaponCount = 0, k1->launcherCooldown = 0;
+    Yard_UpdateSecondaryAccelRingLaunchers(8);
+    EXPECT_EQ(k1->launcherTarget, 0xFFFF) << "no launchers";
+    EXPECT_EQ(k1->launcherCooldown, 0);
+
+    // Shot away: alone silent for good; with two players re-armed once the timer ran out.
+    k = &y->checkpoints[1][8];
+    CraftRecord *ring = table[k->objectSlot].mobileObject->craft;
+    at(*(k + 1), 0);
+    for (int32_t players : {1, 2}) {
+        g_flightPlayerCount = players;
+        ring->componentHp[YARD_LAUNCHER_MESH] = 0;
+        ring->damageByPlayer[0] = 3;
+        ring->ai.eventTimer = 50;
+        k->launcherCooldown = 0, k->launcherTarget = 0xFFFF;
+        Yard_UpdateAccelRingLaunchers(8);
+        EXPECT_EQ(ring->componentHp[YARD_LAUNCHER_MESH], 0) << players << " timer running";
+        ring->ai.eventTimer = 0;
+        for (int s = 0; s < 3; s++) Yard_UpdateAccelRingLaunchers(8);
+        EXPECT_EQ(ring->componentHp[YARD_LAUNCHER_MESH], players == 1 ? 0 : 2) << players;
+        EXPECT_EQ((int32_t)ring->damageByPlayer[0], players == 1 ? 3 : 0) << players;
+        EXPECT_EQ((int32_t)k->launcherTarget, players == 1 ? 0xFFFF : CRAFT) << players;
+    }
 }
 
 }  // namespace

@@ -213,6 +213,22 @@ class FlightTask : public ::testing::Test {
         return QorFlightTask_Shutdown();
     }
 
+    // The demo data's course in the pilot's mode, flown until the flight proper: no mode asked
+    // for, so the pilot's own, and the demo data has no hangar, so it starts in space.
+    bool StartDemoCourse(int32_t mode)
+    {
+        if (!UseDemoData()) return false;
+        PutI32(LivePilot(), PILOT_OFFSET_CURRENT_MODE, 1);
+        PutI32(LivePilot(), PILOT_OFFSET_BATTLE_OFFSET, -1);
+        LivePilot()[PILOT_OFFSET_YARD_CHALLENGE_MODE] = (uint8_t)mode;
+        SetPilotRegions(2);  // the course's region and the hangar's, as the front end counts them
+        if (QorFlightTask_Init("~melee\\course1.vyx~ ~Session~ ~Bob~ 0 ~Game~ 0 1 pageflip fullscreen", nullptr) != 1)
+            return false;
+        const bool flying = StepUntil(QOR_FLIGHT_PHASE_FLIGHT);
+        EXPECT_TRUE(flying) << "phase " << g_flightTask.phase;
+        return flying;
+    }
+
     // The game folder holds the program's demo data, read as the program reads it, with the
     // shipped type data and the roster the mission set-up would write: the local player flies
     // two of the first group's craft.
@@ -494,15 +510,8 @@ TEST_F(FlightTask, ObstacleCourseRestartFliesTheChosenYardCraft)
 // Botrix waits on the smelting room as the racer's first target, and the machinery runs.
 TEST_F(FlightTask, TheDemoCourseKeepsItsShuttleAndPerchesBotrix)
 {
-    ASSERT_TRUE(UseDemoData());
     velmora_test::ScriptedDialogs dialogs;
-    PutI32(LivePilot(), PILOT_OFFSET_CURRENT_MODE, 1);
-    // No mode asked for: the pilot's own, and the demo data has no hangar, so it starts in space.
-    PutI32(LivePilot(), PILOT_OFFSET_BATTLE_OFFSET, -1);
-    LivePilot()[PILOT_OFFSET_YARD_CHALLENGE_MODE] = 6;
-    SetPilotRegions(2);  // the course's region and the hangar's, as the front end counts them
-    ASSERT_EQ(QorFlightTask_Init("~melee\\course1.vyx~ ~Session~ ~Bob~ 0 ~Game~ 0 1 pageflip fullscreen", nullptr), 1);
-    ASSERT_TRUE(StepUntil(QOR_FLIGHT_PHASE_FLIGHT)) << "phase " << g_flightTask.phase;
+    ASSERT_TRUE(StartDemoCourse(6));
     for (int frame = 0; frame < 30; ++frame) Step();
     EXPECT_EQ(g_yardChallengeMode, 6);
     ASSERT_NE(g_yardBotrixObjIdx, 0xFFFF) << "the mission's Botrix";
@@ -525,6 +534,93 @@ TEST_F(FlightTask, TheDemoCourseKeepsItsShuttleAndPerchesBotrix)
     ASSERT_EQ(g_yardContext.compactorState, 2) << "the compactor opened";
     EXPECT_EQ(g_objectTable[g_yardContext.compactorSlot].mobileObject->craft->meshRotation[2], 64);
     EXPECT_LT(g_objectTable[chunk].worldY, chunk_y) << "the rubble falls down the chute";
+    g_flightReturnToFrontendRequested = 1;
+    g_flightExitRequest = 1;
+    Fly(nullptr);
+    g_flightReturnToFrontendRequested = 0;
+}
+
+// The demo data's course in mode 4, the machinery far along it: in the smelting room the turrets
+// turn and fire at the racer, the centrifuge's arms spin and drop molten blocks, and a launcher
+// ring of each side fires a warhead at a racer at its next checkpoint.
+TEST_F(FlightTask, TheDemoCourseMachineryTurnsAndFires)
+{
+    velmora_test::ScriptedDialogs dialogs;
+    ASSERT_TRUE(StartDemoCourse(4));
+    ASSERT_EQ(g_yardChallengeMode, 4);
+    const int32_t room = g_yardContext.smeltingRoomSlot;
+    ASSERT_NE(room, 0xFFFF);
+    ASSERT_NE(g_yardCentrifugeObjIdx, 0xFFFF);
+    const CraftRecord *room_craft = g_objectTable[room].mobileObject->craft;
+    const CraftRecord *drum = g_objectTable[g_yardCentrifugeObjIdx].mobileObject->craft;
+    ASSERT_TRUE(room_craft && drum);
+    EXPECT_EQ(ModelMesh_GetObjectTypeMeshCount(YARD_SMELTING_ROOM), 11) << "gates and turrets";
+    EXPECT_EQ(ModelMesh_GetObjectTypeMeshCount(YARD_CENTRIFUGE), 14) << "arms and lining";
+    EXPECT_EQ(room_craft->componentHp[2], 20) << "the inlet gate stands";
+    YardPlayerProgress *me = &g_yardContext.players[0];
+    ObjectSlot *craft = &g_objectTable[g_players[0].craftSlot];
+    // Flown to the smelting room from the last side-1 ring, held under its turrets.
+    auto hold_at = [&](const int32_t at[3], int32_t inside) {
+        craft->worldX = at[0], craft->worldY = at[1], craft->worldZ = at[2];
+        memcpy(craft->mobileObject->prevWorldPos, at, sizeof craft->mobileObject->prevWorldPos);
+        craft->mobileObject->speed = 0;
+        craft->mobileObject->containingObject = inside;  // a craft at rest keeps what it is inside
+    };
+    int32_t below[3];
+    Yard_ObjectPointInWorld(room, YARD_POINT_CENTRE, below);
+    below[2] -= 600;
+    g_yardContext.startCountdown = 0;
+    me->stage = 3, me->lastCheckpointIndex = 29, me->lastCheckpointSide = 1;
+    me->nextCheckpointIndex = 0, me->nextCheckpointSide = 2;
+    const uint8_t turret = room_craft->meshRotation[5], arm = drum->meshRotation[12];
+    // Arm 1 drops the first block once it has spun down, some 6,400 ticks in.
+    int bolts = 0;
+    for (int frame = 0; frame < 2400 && !(bolts && g_yardContext.moltenBlocksInUse); ++frame) {
+        hold_at(below, room);
+        Step();
+        for (int32_t s = 0; s < g_objectTableSlotCount && !bolts; s++) {
+            const ObjectSlot *o = &g_objectTable[s];
+            if (o->objectType == 301 && o->mobileObject && o->mobileObject->ownerSlot == room) bolts++;
+        }
+    }
+    EXPECT_EQ(me->stage, 4) << "in the smelting room";
+    EXPECT_NE(room_craft->meshRotation[5], turret) << "the turrets turn";
+    EXPECT_GT(bolts, 0) << "the turrets fire";
+    EXPECT_NE(drum->meshRotation[12], arm) << "the centrifuge's arm spins";
+    ASSERT_GT(g_yardContext.moltenBlocksInUse, 0) << "a molten block drops";
+    EXPECT_EQ(g_objectTable[g_yardContext.moltenBlocks[0].slot].objectType, YARD_MOLTEN_BLOCK);
+    // It falls onto the centrifuge's lining, which throws it back up towards the centre.
+    const YardTrackedBlock *block = &g_yardContext.moltenBlocks[0];
+    for (int frame = 0; frame < 1200 && block->state == 1; ++frame) {
+        hold_at(below, room);
+        Step();
+    }
+    EXPECT_GE(block->state, 2) << "the lining catches the molten block";
+
+    // At the checkpoint after a launcher ring of either side, the ring fires a warhead.
+    for (int side = 2; side >= 1; side--) {
+        int index = -1;
+        for (int i = 0; i < 28 && index < 0; i++) {
+            const int32_t type = g_objectTable[g_yardContext.checkpoints[side - 1][i].objectSlot].objectType;
+            if (type == YARD_ACCEL_RING2 || type == YARD_ACCEL_RING3) index = i;
+        }
+        ASSERT_GE(index, 0) << "a launcher ring on side " << side;
+        const YardCheckpoint *ring = &g_yardContext.checkpoints[side - 1][index];
+        const int32_t next[3] = {ring[1].x, ring[1].y, ring[1].z};
+        me->stage = side == 2 ? 7 : 2, me->lastCheckpointIndex = index, me->lastCheckpointSide = side;
+        me->nextCheckpointIndex = index + 1, me->nextCheckpointSide = side;
+        int warheads = 0;
+        for (int frame = 0; frame < 120 && !warheads; ++frame) {
+            hold_at(next, ring[1].objectSlot);
+            Step();
+            for (int32_t s = 0; s < g_objectTableSlotCount; s++) {
+                const ObjectSlot *o = &g_objectTable[s];
+                warheads += o->objectType == 287 && o->mobileObject && o->mobileObject->ownerSlot == ring->objectSlot;
+            }
+        }
+        EXPECT_EQ(ring->launcherTarget, g_players[0].craftSlot) << "side " << side;
+        EXPECT_GT(warheads, 0) << "the launcher ring of side " << side << " fires";
+    }
     g_flightReturnToFrontendRequested = 1;
     g_flightExitRequest = 1;
     Fly(nullptr);

@@ -109,7 +109,8 @@ struct Mesh {
     std::vector<Face> glass;         // detailed faces on the model's canopy texture
     std::vector<OptHardpoint> guns;  // hardpoints
     std::vector<OptEngineGlow> glows;
-    int rotary = 0;  // a turret: it turns about its up axis
+    int rotary = 0;       // a turret: it turns about its up axis
+    int rotary_axis = 2;  // the model axis it turns about (2 up, 1 along y)
 };
 
 struct Model {
@@ -291,7 +292,10 @@ std::vector<uint8_t> write_model(const Model &m)
         d.target_id = (int32_t)i + 1;
         d.target_point[0] = d.centre[0], d.target_point[1] = d.centre[1], d.target_point[2] = d.centre[2];
         formats::OptAddChild(w, group, formats::OptAddMeshDescriptor(w, d));
-        if (mesh.rotary) {  // axes of the file's length, 32,767
+        if (mesh.rotary && mesh.rotary_axis == 1) {  // about the model's y axis, through the mesh's centre
+            const OptRotationScale r = {{d.centre[0], hi.y, d.centre[2]}, {0, 32767, 0}, {0, 0, 32767}, {0, 32767, 0}};
+            formats::OptAddChild(w, group, formats::OptAddRotationScale(w, r));
+        } else if (mesh.rotary) {  // axes of the file's length, 32,767
             const OptRotationScale r = {{d.centre[0], d.centre[1], lo.z}, {0, 0, 32767}, {0, -32767, 0}, {0, 0, 32767}};
             formats::OptAddChild(w, group, formats::OptAddRotationScale(w, r));
         }
@@ -505,6 +509,87 @@ Model cockpit(void)
     return m;
 }
 
+// A small bracket on the part's floor: a mesh the machinery numbers past without moving it.
+Mesh bracket(float x, float wide, float z)
+{
+    Mesh b = {1, {}, {}, {}, {}};
+    box(b.faces, {x, -wide + 100, z}, 80, 60, 80);
+    return b;
+}
+
+// The smelting room's machinery (the room stands level, its model y up): mesh 2, a gate frame
+// at the inlet, holds turrets 3-5 and mesh 10, a frame at the outlet, turrets 6-8 (their hit
+// points: shot away, the turrets behind fall silent); meshes 3-8 are turrets hanging from the
+// ceiling, three over the inlet half and three over the outlet half, each turning about the
+// vertical with its laser barrel pointing down off its axis; meshes 1 and 9 are brackets.
+void smelting_room_machinery(Model &m, float half, float wide)
+{
+    m.meshes.push_back(bracket(-wide + 200, wide, 0));
+    Mesh gate_in = {2, {}, {}, {}, {}};
+    box(gate_in.faces, {0, wide - 150, -half + 200}, 2 * wide - 300, 120, 120);
+    m.meshes.push_back(gate_in);
+    for (int k = 0; k < 6; ++k) {
+        const float x = (float)(k % 3 - 1) * wide / 2, z = (k < 3 ? -1.0f : 1.0f) * half / 2;
+        Mesh turret = {1, {}, {}, {}, {}};
+        turret.rotary = 1, turret.rotary_axis = 1;
+        cylinder(turret.faces, {x, wide - 200, z}, 1, 110, 160, 8);
+        box(turret.faces, {x + 80, wide - 330, z}, 30, 200, 30);  // the barrel, off the axis
+        turret.guns.push_back(gun(1, {x + 80, wide - 440, z}));
+        m.meshes.push_back(turret);
+    }
+    m.meshes.push_back(bracket(wide - 200, wide, 0));
+    Mesh gate_out = {2, {}, {}, {}, {}};
+    box(gate_out.faces, {0, wide - 150, half - 200}, 2 * wide - 300, 120, 120);
+    m.meshes.push_back(gate_out);
+}
+
+// The centrifuge's three arms (spin meshes 3, 4 and 12, bars across the drum turning about its
+// axis; extension meshes 8, 7 and 6, flaps at the arms' ends that swing out before a spin), its
+// inner lining (mesh 13), which the molten blocks dropped at marker points 0, 2 and 4 meet, and
+// brackets for the meshes between.
+void centrifuge_machinery(Model &m, float half, float wide)
+{
+    const int spin_of[13] = {0, -1, -1, 0, 1, -1, -2, -2, -2, -1, -1, -1, 2};
+    const int flap_of[13] = {0, 0, 0, 0, 0, 0, 2, 1, 0, 0, 0, 0, 0};
+    for (int n = 1; n <= 12; ++n) {
+        if (spin_of[n] >= 0) {
+            const float z = (float)(spin_of[n] - 1) * half / 2;
+            Mesh arm = {1, {}, {}, {}, {}};
+            arm.rotary = 1;
+            box(arm.faces, {0, 0, z}, 2 * wide - 400, 140, 140);
+            cylinder(arm.faces, {0, 0, z}, 2, 160, 200, 8);
+            m.meshes.push_back(arm);
+        } else if (spin_of[n] == -2) {
+            const float z = (float)(flap_of[n] - 1) * half / 2;
+            Mesh flap = {1, {}, {}, {}, {}};
+            flap.rotary = 1, flap.rotary_axis = 1;
+            box(flap.faces, {wide - 360, 0, z + 200}, 60, 400, 300);
+            m.meshes.push_back(flap);
+        } else {
+            m.meshes.push_back(bracket((float)(n - 8) * 120, wide, half - 300));
+        }
+    }
+    Mesh lining = {2, {}, {}, {}, {}};  // of the kind the course gives hit points, so it is solid
+    const float in = wide - 160;
+    box(lining.faces, {-in, 0, 0}, 30, 2 * in, 2 * half - 400);
+    box(lining.faces, {in, 0, 0}, 30, 2 * in, 2 * half - 400);
+    box(lining.faces, {0, -in, 0}, 2 * in, 30, 2 * half - 400);
+    box(lining.faces, {0, in, 0}, 2 * in, 30, 2 * half - 400);
+    box(lining.faces, {0, 0, half - 250}, 2 * in, 2 * in, 30);  // the floor the dropped blocks fall onto
+    m.meshes.push_back(lining);
+}
+
+// A launcher ring's warhead pod (mesh 4, component type 12: shot away at 0 hit points) on top of
+// the ring with its launchers pointing ahead; meshes 1-3 are brackets.
+void launcher_pod(Model &m, float wide, int launchers)
+{
+    for (int k = 1; k <= 3; ++k) m.meshes.push_back(bracket((float)(k - 2) * 200, wide, 0));
+    Mesh pod = {12, {}, {}, {}, {}};
+    box(pod.faces, {0, wide + 120, 0}, 360, 160, 240);
+    for (int k = 0; k < launchers; ++k) pod.guns.push_back(gun(8, {(float)(k - launchers / 2) * 60, wide + 120, 130}));
+    m.meshes.push_back(pod);
+}
+
 // The obstacle course's parts (object types 376-405), built along the model's z axis so that a
 // part's inlet (a type-25 hardpoint) lies behind and its outlet (type 32) ahead; each also has a
 // side point (type 26), a centre point (type 27) and nine marker points (type 21). Rings and
@@ -548,6 +633,9 @@ Model course_part(int type)
             m.meshes.push_back(jaw);
         }
     }
+    if (type == 382) smelting_room_machinery(m, half, wide);
+    if (type == 388) centrifuge_machinery(m, half, wide);
+    if (type == 381 || type == 389) launcher_pod(m, wide, type == 389 ? 5 : 3);
     return m;
 }
 
