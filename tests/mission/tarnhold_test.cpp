@@ -14,6 +14,7 @@
 #include "gamedata/model/model_bounds.h"
 #include "gamedata/model_fixture.h"
 #include "host/runtime/random.h"
+#include "host/runtime/trig2.h"
 #include "mission/mission.h"
 #include "mission/tarnhold.h"
 
@@ -679,20 +680,29 @@ TEST_F(Station, TheAcceleratorPullsCapturesAndLinesUp)
     start();
     const ObjectSlot *c = chamber_at_origin();
     const int32_t chamber = g_tarnholdActiveSegmentObjIdx[1];
+    // The launch line's pitch: from the chamber's third connection point to its fourth.
+    const TarnholdPointTable &pt = g_tarnholdObjectPointTables[349 - TARNHOLD_FIRST_POINT_TYPE];
+    ASSERT_GT(+pt.connectionCount, 3);
+    EXPECT_EQ(+g_tarnholdAccelChamberPitchOffset, (uint16_t)-trig2_arctan(pt.connection[3][1] - pt.connection[2][1],
+                                                                          pt.connection[3][2] - pt.connection[2][2]));
+    EXPECT_NE(+g_tarnholdAccelChamberPitchOffset, 0) << "the fixture's points are not level";
     g_elapsedTicks = 1;
     struct Case {
         int32_t d;
         uint16_t yaw;
         int32_t moved, captured;
         uint16_t yaw_after;  // lined up by at least 512 within 3,000
+        uint16_t pitch;
     } cases[] = {
-        {15000, 0, 0, 0, 0},         {14999, 0, 1, 0, 0},          {4384, 0, 19, 0, 0}, {4383, 0, 20, 0, 0},
-        {699, 0x1000, 0, 1, 0x1000}, {699, 0x1001, 20, 0, 0x1000},  // one unit off: turned and pulled
-        {10, 0, 10, 0, 512},                                        // a step past the chamber puts the craft on it
+        {15000, 0, 0, 0, 0, 0x2000},          {14999, 0, 1, 0, 0, 0x2000},
+        {4384, 0, 19, 0, 0, 0x2000},          {4383, 0, 20, 0, 0, 0x2000},
+        {699, 0x1000, 0, 1, 0x1000, 0x2000},  {699, 0x1001, 20, 0, 0x1000, 0x2000},  // one unit off: turned and pulled
+        {698, 0x1000, 20, 0, 0x1000, 0x2001},                                        // its pitch one unit off
+        {10, 0, 10, 0, 512, 0x2000},  // a step past the chamber puts the craft on it
     };
     for (const Case &k : cases) {
         SCOPED_TRACE(testing::Message() << "d " << k.d << " yaw " << k.yaw);
-        CraftRecord *craft = craft_at(40, k.d, k.yaw, 0x2000);
+        CraftRecord *craft = craft_at(40, k.d, k.yaw, k.pitch);
         mobiles[40].speed = 100;
         g_tarnholdAccelChamberLightTimer = 0;
         sounds_played_count = 0;
@@ -804,6 +814,12 @@ TEST_F(Station, ContainersLaunchByDifficultyAndTheClearCallbackFreesThem)
         for (g_tarnholdTunnelTimer = 0; g_tarnholdTunnelTimer < 2500; g_tarnholdTunnelTimer += 8)
             Tarnhold_UpdateAccelChamberSegment(1, 0, g_tarnholdActiveSegmentCount);
         EXPECT_EQ(containers() - before, k.launches);
+        for (int32_t s = 0; s < SLOTS; ++s)
+            if (table[s].objectType == 322) {
+                EXPECT_EQ(+table[s].mobileObject->ownerSlot, g_tarnholdActiveSegmentObjIdx[1]);
+                EXPECT_EQ(+table[s].mobileObject->originType, 349);
+                EXPECT_EQ(+table[s].flightGroup, GROUPS - 4) << "the generated objects' group";
+            }
         EXPECT_EQ(g_tarnholdAccelChamberContainersCleared, 0);
         Tarnhold_ClearAccelChamberContainersAtSegment(1, 0, 5);
         EXPECT_EQ(containers(), before + k.launches) << "only in the player's own segment";
