@@ -1012,7 +1012,7 @@ static int32_t enter_segment(int32_t g, int32_t w)
         if (Object_LiveSlot(slot)) collide_ResetObjectProximityForSlot(slot);
     set_depth_scale(s);
     if (g_tarnholdSegmentSetIdx == POWER_SOURCE_SET && a == g_tarnholdSegmentSets[POWER_SOURCE_SET].segmentCount - 8 &&
-        g_tarnholdLaserPowerSourceObjIdx == OBJECT_SLOT_NONE)
+        g_tarnholdLaserPowerSourceObjIdx == OBJECT_SLOT_NONE && !g_tarnholdLaserPowerSourcePlaced)
         Tarnhold_SpawnLaserPowerSourceObject();
     const int32_t k = window_slot_showing(g);
     return k >= 0 ? k : w;
@@ -1117,31 +1117,15 @@ void Tarnhold_UpdateTunnelExitSegment(int32_t j, int32_t w, int32_t)
 
 // ---------------------------------------------------------------- what the later parts build
 
-// Callbacks 2, 3 and 5-8: the accelerator chamber, the containers, the focus chamber, the
-// reactor and the laser chamber; nothing until those parts of the station are built.
-void Tarnhold_ClearAccelChamberContainersAtSegment(int32_t, int32_t, int32_t) {}
-void Tarnhold_UpdateAccelChamberSegment(int32_t, int32_t, int32_t) {}
-void Tarnhold_UpdateContainerCollisions(int32_t, int32_t, int32_t) {}
-void Tarnhold_ActivateTripodGunsNearFocusChamber(int32_t, int32_t, int32_t) {}
+// Callback 7: the reactor; nothing until the reactor assault is built.
 void Tarnhold_UpdateReactorCylinderAndFollowMode(int32_t, int32_t, int32_t) {}
-void Tarnhold_UpdateLaserChamberFiring(int32_t, int32_t, int32_t) {}
-// Does nothing until the accelerator chamber is built.
-void Tarnhold_InitAccelChamberState(void) {}
-// Does nothing until the accelerator chamber is built.
-void Tarnhold_InitZeroGVoidtrooperWaypoints(void) {}
 // Only the core room's segment until the reactor assault is built: the tunnel step needs it.
 void Tarnhold_InitReactorAssaultState(void)
 {
     g_tarnholdReactorCoreRoomSegmentIdx = (int16_t)(g_tarnholdSegmentSets[4].segmentCount - 1);
 }
-// Does nothing until the laser chamber is built.
-void Tarnhold_InitLaserChamber(void) {}
-// Does nothing until the laser chamber's power source is built.
-void Tarnhold_SpawnLaserPowerSourceObject(void) {}
 // Does nothing until the reactor's destruction sequence is built.
 void TarnholdTunnel_UpdateReactorDestructionSequence(int32_t) {}
-// Does nothing until the chambers' looping sounds are built.
-void Tarnhold_UpdateLoopingObjectSfxVolume(int32_t, int32_t, int32_t) {}
 // Writes nothing until the battle station's film block is built.
 int32_t Tarnhold_WriteFilmStateBlock(void) { return 1; }
 // Reads nothing until the battle station's film block is built.
@@ -1181,6 +1165,7 @@ void Tarnhold_ResetState(void)
     g_tarnholdReactorDestructionTimer = 0;
     for (TarnholdScriptedObjectDef *r = g_tarnholdScriptedObjectDefs; r->objectType; ++r) r->objectSlot = -1;
     Tarnhold_ResetFollowState();
+    Tarnhold_ResetChamberState();
     g_tarnholdActive = 0;
 }
 

@@ -374,12 +374,85 @@ void Tarnhold_RefreshFollowOverrideCandidates(void);
 // Path recording and the chain check of the tunnel step.
 void TarnholdTunnel_RecordLeaderPath(void);
 
-// The set-up steps, power source and reactor sequence of the chambers and the reactor assault.
-// Each does nothing until its part of the station is built.
+// ---- the chambers ----
+// The accelerator (set 1, type 349) launches containers (type 322) and pulls every craft and
+// container near it in; lined up with it and within 700 one is captured (craft state 8) and shot
+// through at 3,000. The exit chamber (also 349) brakes captured craft and turns containers about
+// until they vanish. An object's strength is its point light and the source of a looping sound.
+extern int32_t g_tarnholdAccelChamberContainerSpawnInterval;  // 1200 - 200 x difficulty ticks
+extern int32_t g_tarnholdAccelChamberLastContainerSpawnTime;  // tunnel timer
+extern uint8_t g_tarnholdAccelChamberContainersCleared;
+extern uint16_t g_tarnholdAccelChamberPitchOffset;  // the launch line's pitch, from the chamber's model
+extern int32_t g_tarnholdAccelChamberLightTimer, g_tarnholdContainerCollisionLightTimer;  // ticks, 0 idle
+extern int32_t g_tarnholdTripodGunsActivated;
+// The two looping sounds: channel 0 the accelerator's (sfx 165), 1 the core room's (164).
+extern uint8_t g_tarnholdLoopSfxActive[2];
+extern int32_t g_tarnholdLoopSfxVolume[2];  // 0-127
+extern const int32_t g_tarnholdLoopSfxSlotByChannel[2];
+// How the looping sounds reach the sound engine: the engine's own calls, or a test's recorder.
+struct TarnholdLoopSfxOps {
+    int32_t (*queue)(int32_t effect, int32_t volume, int32_t source);  // -1 refused
+    int32_t (*setVolume)(int32_t effect, int32_t volume);
+    int32_t (*stopOldest)(int32_t effect);
+};
+extern const TarnholdLoopSfxOps g_tarnholdDefaultLoopSfxOps;
+extern const TarnholdLoopSfxOps *g_tarnholdLoopSfxOps;
+
+// The laser chamber (type 350, the end of set 2) fires in a cycle while it is in the window: 944
+// ticks of charge, a beam of moving pieces built down its axis to tick 1415, run out to 2124,
+// then 4,248 ticks of cool-down; the first cycle waits 1,180.
+enum { TARNHOLD_LASER_EFFECT_SLOTS = 10 };
+#pragma pack(push, 1)
+struct TarnholdLaserEffectSlot {
+    int32_t objectSlot;
+    uint16_t signature;
+};
+#pragma pack(pop)
+static_assert(sizeof(TarnholdLaserEffectSlot) == 6, "beam object entry layout");
+extern int32_t g_tarnholdLaserChamberSegmentSetIdx;
+extern int16_t g_tarnholdLaserChamberSegmentIdx;                                           // -1 none
+extern int32_t g_tarnholdLaserChamberX, g_tarnholdLaserChamberY, g_tarnholdLaserChamberZ;  // on the axis
+// Half a beam piece along the axis: the step between the beam's pieces.
+extern int32_t g_tarnholdLaserChamberDirX, g_tarnholdLaserChamberDirY, g_tarnholdLaserChamberDirZ;
+extern int32_t g_tarnholdLaserCooldownTimer, g_tarnholdLaserFireTimer;
+extern TarnholdLaserEffectSlot g_tarnholdLaserEffectSlots[TARNHOLD_LASER_EFFECT_SLOTS];
+extern int32_t g_tarnholdLaserEffectSlotCount;
+// 1 once the power source was placed (or could not be, set 2 being empty): it is placed once.
+extern int32_t g_tarnholdLaserPowerSourcePlaced;
+
+// The chambers' state as before any mission.
+void Tarnhold_ResetChamberState(void);
+// Set-up: the launch interval by difficulty and the launch line's pitch from the chamber's third
+// and fourth connection points.
 void Tarnhold_InitAccelChamberState(void);
+// Set-up: the zero-g troopers' first two waypoints on the focus chamber's mount points; that
+// segment becomes the plain piece 354 at the origin and the tripod guns sleep. Nothing without set 3.
 void Tarnhold_InitZeroGVoidtrooperWaypoints(void);
+// Does nothing until the reactor assault is built but the core room's segment, which the tunnel
+// step needs.
 void Tarnhold_InitReactorAssaultState(void);
+// Set-up: the first type-350 segment is the chamber; without one it never fires.
 void Tarnhold_InitLaserChamber(void);
+// The power source (type 556) at set 2's last segment and its connection point 4.
 void Tarnhold_SpawnLaserPowerSourceObject(void);
+// Does nothing until the reactor's destruction sequence is built.
 void TarnholdTunnel_UpdateReactorDestructionSequence(int32_t w);
-void Tarnhold_UpdateLoopingObjectSfxVolume(int32_t channel, int32_t slot, int32_t volume);
+// Keeps channel 0 or 1 in step with the object: its strength (capped at 127) when direct, else
+// strength x the object's source volume / 128, capped at 127. The strength is read in
+// proportion, so a chamber glowing under 128 still sounds, softer.
+void Tarnhold_UpdateLoopingObjectSfxVolume(int32_t channel, int32_t slot, int32_t direct);
+// Turns the object's heading and pitch toward the targets by at most max(512, k x ticks x 40 /
+// (n + 1)) each (0x7FFF from 0x8000), the shorter way round.
+void Tarnhold_SteerObjectAnglesToward(uint16_t heading, uint16_t pitch, int32_t slot, int32_t k, int32_t n);
+// One object's pull toward the accelerator, its capture, glow and line-up.
+void Tarnhold_PullObjectTowardAccelChamber(int32_t chamber, int32_t slot);
+// One object at the exit chamber of window slot j: braked and released, or turned and freed.
+void Tarnhold_UpdateContainerCollision(int32_t j, int32_t slot);
+// The beam: stale pieces dropped, a new pair when asked and the last one has moved a step, the
+// damage near the axis while the beam is built.
+void Tarnhold_UpdateLaserEffectSegments(int32_t spawn);
+void Tarnhold_SpawnLaserGlowSegment(void);
+void Tarnhold_SpawnLaserInternalSegment(void);
+// The point of the chamber's axis nearest the local player's craft; 0 and nothing written
+// without a craft.
+int32_t Tarnhold_ProjectPlayerOntoLaserChamberAxis(int32_t *x, int32_t *y, int32_t *z);

@@ -2,7 +2,8 @@
 // window removed and respawned), and the set-up whose layout never comes in order, so that it
 // is built again up to its limit. Compare instruction counts with a plain flight step
 // (bench_flight_step_bench) under callgrind. The follow chain's frame with ten followers and a
-// full ring reports its instructions per follower beside one AI step of a free craft.
+// full ring reports its instructions per follower beside one AI step of a free craft. The
+// accelerator's frame pulls every container of a full range: its instructions per container.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -214,5 +215,46 @@ void BM_FollowChainFrame(benchmark::State &state)
     reset_globals();
 }
 BENCHMARK(BM_FollowChainFrame);
+
+// The accelerator in window slot 1 with every slot of the containers' range holding a container
+// within its pull: one frame of callback 3 (the pull of the player and of each container).
+void BM_AcceleratorFrame(benchmark::State &state)
+{
+    open_station(1);
+    Tarnhold_Init();
+    ObjectSlot *c = &table[g_tarnholdActiveSegmentObjIdx[1]];
+    c->worldX = c->worldY = c->worldZ = 0;
+    const ObjectSlotRange r = g_objectSlotRangeByGenus[g_modelTypeTable[322].type_class];
+    int32_t containers = 0;
+    for (uint32_t s = r.first; s < r.end; ++s) {
+        if (table[s].objectType) continue;
+        place((int32_t)s, 322, 0, 5000 + 10 * (int32_t)s, 3000, 0);
+        give_craft((int32_t)s)->state = 9;
+        ++containers;
+    }
+    velmora_test::InstructionCounter counter;
+    int64_t instructions = 0, frames = 0;
+    double ns = 0;  // where the machine has no instruction counter
+    using clock = std::chrono::steady_clock;
+    for (auto _ : state) {
+        state.PauseTiming();
+        for (uint32_t s = r.first; s < r.end; ++s)
+            if (table[s].objectType == 322) table[s].worldX = 5000 + 10 * (int32_t)s, table[s].worldY = 3000;
+        g_tarnholdAccelChamberLastContainerSpawnTime = g_tarnholdTunnelTimer;  // no launch: the range is full
+        state.ResumeTiming();
+        const clock::time_point t0 = clock::now();
+        counter.start();
+        Tarnhold_UpdateAccelChamberSegment(1, 0, g_tarnholdActiveSegmentCount);
+        instructions += counter.stop();
+        ns += std::chrono::duration<double, std::nano>(clock::now() - t0).count();
+        ++frames;
+    }
+    state.counters["containers"] = (double)containers;
+    const double per = (double)(frames ? frames : 1) * (double)(containers ? containers : 1);
+    state.counters["instructions_per_container"] = (double)instructions / per;
+    state.counters["ns_per_container"] = ns / per;
+    Tarnhold_Shutdown();
+}
+BENCHMARK(BM_AcceleratorFrame);
 
 }  // namespace

@@ -297,7 +297,7 @@ TEST_F(MissionLists, TheDemoTourHasDescriptionsAndWrittenBriefings)
     enum { TOUR = 4 };
     Select(TOUR, 7);
     MissionSetup_LoadMissionList(TOUR);
-    ASSERT_EQ(g_missionCount, 3);
+    ASSERT_EQ(g_missionCount, 4) << "the three escorts and the battle station";
     EXPECT_EQ(Description(), "The Mule carries fuel for Vessa Station. See it there.") << "the dictionary's";
     Select(TOUR, 9);
     EXPECT_EQ(Description(), "Operation 3: the Mule runs for Vessa Station.") << "the file's own";

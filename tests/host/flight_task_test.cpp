@@ -57,6 +57,7 @@
 #include "mission/mission.h"
 #include "mission/object.h"
 #include "mission/player.h"
+#include "mission/tarnhold.h"
 #include "net/flight_net.h"
 #include "net/net_session.h"
 #include "net/world_state.h"
@@ -625,6 +626,63 @@ TEST_F(FlightTask, TheDemoCourseMachineryTurnsAndFires)
     g_flightExitRequest = 1;
     Fly(nullptr);
     g_flightReturnToFrontendRequested = 0;
+}
+
+// The demo data's battle station (the tour's fourth mission, kind 5): the tunnel is built from the
+// station's pieces, the window's segments stand as the player flies in, and the chain follows the
+// player's path: Beta's Kestrels and the raider turn to its tail and join it one behind the other.
+TEST_F(FlightTask, TheDemoStationFliesItsTunnelWithTheFollowChain)
+{
+    ASSERT_TRUE(UseDemoData());
+    velmora_test::ScriptedDialogs dialogs;
+    SetPilotRegions(2);  // the station's region and the hangar's, as the front end counts them
+    ASSERT_EQ(QorFlightTask_Init("~missions\\station.vyx~ ~Session~ ~Bob~ 0 ~Game~ 0 1 pageflip fullscreen", nullptr),
+              1);
+    ASSERT_TRUE(StepUntil(QOR_FLIGHT_PHASE_FLIGHT)) << "phase " << g_flightTask.phase;
+    ASSERT_EQ(g_tarnholdActive, 1) << "the station's mission runs";
+    for (int32_t t : {322, 323, 349, 350, 351, 352, 375, 550, 556})
+        EXPECT_NE(g_loadedModels[t], 0) << "the station's model of type " << t;
+    EXPECT_EQ(g_tarnholdObjectPointTables[352 - TARNHOLD_FIRST_POINT_TYPE].connectionCount, 5);
+    for (int32_t set = 0; set < TARNHOLD_SEGMENT_SETS; ++set)
+        EXPECT_GT(g_tarnholdSegmentSets[set].segmentCount, 0) << "set " << set;
+    ASSERT_EQ(+g_tarnholdActiveSegmentCount, 5);
+    for (int32_t k = 0; k < 5; ++k) {
+        const ObjectSlot *o = Object_LiveSlot(g_tarnholdActiveSegmentObjIdx[k]);
+        ASSERT_NE(o, nullptr) << "window slot " << k;
+        EXPECT_EQ(o->objectType, Tarnhold_Segment(0, k)->objectType);
+    }
+    const int32_t player = g_tarnholdPlayerObjIdx;
+    ASSERT_NE(Object_LiveCraft(player), nullptr);
+    const int32_t start_y = g_objectTable[player].worldY, start_z = g_objectTable[player].worldZ;
+    const int32_t ring_start = g_tarnholdPathHistory.writeIndex;
+    int joined = 0, deepest = 0, window_moved = 0;
+    for (int frame = 0; frame < 900; ++frame) {
+        Step();
+        ASSERT_EQ(g_flightTask.phase, QOR_FLIGHT_PHASE_FLIGHT) << "frame " << frame;
+        if (g_tarnholdSegmentSetIdx == 0 && g_tarnholdCurrentSegmentIdx > deepest)
+            deepest = g_tarnholdCurrentSegmentIdx;
+        // Segments ahead come into the window and those behind leave it.
+        if (g_tarnholdActiveSegmentIdx[0] > 0) {
+            const ObjectSlot *last = Object_LiveSlot(g_tarnholdActiveSegmentObjIdx[g_tarnholdActiveSegmentCount - 1]);
+            const TarnholdSegment *shown =
+                Tarnhold_Segment(g_tarnholdSegmentSetIdx, g_tarnholdActiveSegmentIdx[g_tarnholdActiveSegmentCount - 1]);
+            window_moved |= last && shown && last->objectType == shown->objectType && last->worldX == shown->x;
+        }
+        int in_chain = 0;
+        for (const TarnholdFollowSlot &s : g_tarnholdFollowChainSlots) in_chain += s.objectSlot != 0xFFFF;
+        if (in_chain > joined) joined = in_chain;
+    }
+    EXPECT_NE((g_objectTable[player].worldY - start_y) | (g_objectTable[player].worldZ - start_z), 0)
+        << "the leader flies";
+    EXPECT_NE(g_tarnholdPathHistory.writeIndex, ring_start) << "its path is recorded";
+    EXPECT_GE(deepest, 3) << "the player flies into the tunnel";
+    EXPECT_TRUE(window_moved) << "the window follows the player";
+    EXPECT_GE(joined, 3) << "the wingmen and the raider ride the chain";
+    g_flightReturnToFrontendRequested = 1;
+    g_flightExitRequest = 1;
+    Fly(nullptr);
+    g_flightReturnToFrontendRequested = 0;
+    EXPECT_FALSE(File_HasFatalError());
 }
 
 TEST_F(FlightTask, ResultsHandedBackToTheFrontEnd)

@@ -2,12 +2,19 @@
 // points (hardpoint 24) and mount points (23); the sets built from a seed, the scripted objects
 // placed on them, the window of live segments and the tunnel step that moves it.
 #include <gtest/gtest.h>
+#include <math.h>
 #include <string.h>
 
+#include <string>
+#include <vector>
+
+#include "audio/fsfx.h"
 #include "combat/collision_support.h"
 #include "flight/flight.h"
+#include "gamedata/model/model_bounds.h"
 #include "gamedata/model_fixture.h"
 #include "host/runtime/random.h"
+#include "host/runtime/trig2.h"
 #include "mission/mission.h"
 #include "mission/tarnhold.h"
 
@@ -48,6 +55,10 @@ class Station : public ModelSlotsTest {
             g_modelTypeTable[t].value = 600;
         }
         for (int32_t t : {323, 324, 325, 326, 348, 351}) g_modelTypeTable[t].type_class = 3;
+        // The laser's beam piece: a projectile 400 units long.
+        Place(550, w);
+        ModelMesh_FillObjectTypeMeshCacheRow(550);
+        g_modelTypeTable[550].type_class = 7;
         g_useHardware3D = 0;
         g_flightDifficulty = 1;
         g_elapsedTicks = 8;
@@ -566,6 +577,12 @@ TEST_F(Station, TheSetUpStartsTheFollowChainAndTheStepRecordsTheLeader)
 TEST_F(Station, ScriptedObjectsSitOnTheirParentsPoints)
 {
     start();
+    // Set-up leaves the focus chamber's segment as the plain piece at the origin; the same seed
+    // builds the layout again as the scripted objects found it.
+    EXPECT_EQ(+seg(3, 18)->objectType, 354);
+    EXPECT_EQ(seg(3, 18)->x | seg(3, 18)->y | seg(3, 18)->z, 0);
+    build((uint16_t)(0x34 + 0xBEEF));
+    ASSERT_EQ(+seg(3, 18)->objectType, 351);
     auto at = [](int32_t row) { return &table[g_tarnholdScriptedObjectDefs[row].objectSlot]; };
     auto point = [](const ObjectSlot *o, int32_t i, int32_t out[3]) {
         TarnholdSegment s = {};
@@ -634,6 +651,471 @@ TEST_F(Station, TheCylinderStandsWithHardware3D)
     start();
     EXPECT_NE(g_tarnholdReactorCylinderObjIdx, OBJECT_SLOT_NONE);
     g_useHardware3D = 0;
+}
+
+// ---- the chambers ----
+
+// A craft of its own in `slot`, at x = d from the origin, with the angles given.
+CraftRecord *craft_at(int32_t slot, int32_t d, uint16_t yaw = 0, uint16_t pitch = 0)
+{
+    memset(&crafts[slot], 0, sizeof crafts[slot]);
+    memset(&mobiles[slot], 0, sizeof mobiles[slot]);
+    place(slot, 4, 0, d, 0, 0);
+    table[slot].yaw = yaw, table[slot].pitch = pitch;
+    return give_craft(slot);
+}
+
+// Window slot 1 as the chamber, standing at the origin turned by (0x1000, 0x2000).
+ObjectSlot *chamber_at_origin(void)
+{
+    ObjectSlot *c = &table[g_tarnholdActiveSegmentObjIdx[1]];
+    c->worldX = c->worldY = c->worldZ = 0;
+    c->yaw = 0x1000, c->pitch = 0x2000;
+    c->strength = 0;
+    return c;
+}
+
+TEST_F(Station, TheAcceleratorPullsCapturesAndLinesUp)
+{
+    start();
+    const ObjectSlot *c = chamber_at_origin();
+    const int32_t chamber = g_tarnholdActiveSegmentObjIdx[1];
+    // The launch line's pitch: from the chamber's third connection point to its fourth.
+    const TarnholdPointTable &pt = g_tarnholdObjectPointTables[349 - TARNHOLD_FIRST_POINT_TYPE];
+    ASSERT_GT(+pt.connectionCount, 3);
+    EXPECT_EQ(+g_tarnholdAccelChamberPitchOffset, (uint16_t)-trig2_arctan(pt.connection[3][1] - pt.connection[2][1],
+                                                                          pt.connection[3][2] - pt.connection[2][2]));
+    EXPECT_NE(+g_tarnholdAccelChamberPitchOffset, 0) << "the fixture's points are not level";
+    g_elapsedTicks = 1;
+    struct Case {
+        int32_t d;
+        uint16_t yaw;
+        int32_t moved, captured;
+        uint16_t yaw_after;  // lined up by at least 512 within 3,000
+        uint16_t pitch;
+    } cases[] = {
+        {15000, 0, 0, 0, 0, 0x2000},          {14999, 0, 1, 0, 0, 0x2000},
+        {4384, 0, 19, 0, 0, 0x2000},          {4383, 0, 20, 0, 0, 0x2000},
+        {699, 0x1000, 0, 1, 0x1000, 0x2000},  {699, 0x1001, 20, 0, 0x1000, 0x2000},  // one unit off: turned and pulled
+        {698, 0x1000, 20, 0, 0x1000, 0x2001},                                        // its pitch one unit off
+        {10, 0, 10, 0, 512, 0x2000},  // a step past the chamber puts the craft on it
+    };
+    for (const Case &k : cases) {
+        SCOPED_TRACE(testing::Message() << "d " << k.d << " yaw " << k.yaw);
+        CraftRecord *craft = craft_at(40, k.d, k.yaw, k.pitch);
+        mobiles[40].speed = 100;
+        g_tarnholdAccelChamberLightTimer = 0;
+        sounds_played_count = 0;
+        Tarnhold_PullObjectTowardAccelChamber(chamber, 40);
+        EXPECT_EQ(table[40].worldX, k.d - k.moved);
+        EXPECT_EQ(craft->state == 8, k.captured == 1);
+        EXPECT_EQ(mobiles[40].speed, k.captured ? 3000 : 100);
+        EXPECT_EQ(g_tarnholdAccelChamberLightTimer, k.captured ? 250 : 0);
+        EXPECT_EQ(sounds_played_count == 1 && sounds_played[0] == 161, k.captured == 1) << "the capture sound";
+        EXPECT_EQ(+table[40].yaw, k.yaw_after);
+        if (k.d <= 14999) {
+            EXPECT_GE(+c->strength, 256) << "the chamber glows";
+        }
+        // A captured craft is pulled no more.
+        const int32_t x = table[40].worldX;
+        if (k.captured) Tarnhold_PullObjectTowardAccelChamber(chamber, 40);
+        EXPECT_EQ(table[40].worldX, x);
+    }
+    // The line-up step: at least 512, r / 701 between, 0x7FFF from r = 22,970,368 (d x ticks x 40).
+    struct Steer {
+        int32_t d, ticks;
+        uint16_t from, to, expect;
+    } steers[] = {
+        {100, 1, 0, 0x8000, 512},
+        {2000, 8, 0, 0x8000, 912},
+        {2999, 191, 0, 0x8000, 32685},
+        {2999, 192, 0, 0x8000, 0x7FFF},
+        {2000, 8, 0x1000, 0xF000, 0x1000 - 912},  // the shorter way
+        {2000, 8, 0x1000, 0x1100, 0x1100},
+    };
+    for (const Steer &k : steers) {
+        SCOPED_TRACE(testing::Message() << "d " << k.d << " ticks " << k.ticks);
+        craft_at(41, 0, k.from, k.from);
+        g_elapsedTicks = (uint16_t)k.ticks;
+        Tarnhold_SteerObjectAnglesToward(k.to, k.to, 41, k.d, 700);
+        EXPECT_EQ(+table[41].yaw, k.expect);
+        EXPECT_EQ(+table[41].pitch, k.expect);
+        EXPECT_EQ(+mobiles[41].orientDirty, 1);
+    }
+}
+
+TEST_F(Station, TheExitBrakesACapturedCraftAndTurnsAndFreesContainers)
+{
+    start();
+    ObjectSlot *e = chamber_at_origin();
+    CraftRecord *craft = craft_at(40, 4999, 0, 0);
+    craft->state = 8;
+    mobiles[40].speed = 3000;
+    // The craft comes nearer each frame: 2,999, then lower, until 60 lets it go.
+    struct Frame {
+        int32_t d, speed, state;
+    } frames[] = {{4999, 2999, 8}, {4000, 2400, 8}, {1000, 600, 8}, {90, 60, 0}, {80, 60, 0}};
+    for (const Frame &f : frames) {
+        SCOPED_TRACE(testing::Message() << "d " << f.d);
+        table[40].worldX = f.d;
+        g_tarnholdContainerCollisionLightTimer = 0;
+        Tarnhold_UpdateContainerCollision(1, 40);
+        EXPECT_EQ(+mobiles[40].speed, f.speed);
+        EXPECT_EQ(+craft->state, f.state);
+        if (f.d != 80) {
+            EXPECT_EQ(g_tarnholdContainerCollisionLightTimer, 250);
+        }
+    }
+    // The player let go while a follow pass is pending ends the pass.
+    g_tarnholdFollowRefreshPending = 1;
+    crafts[PLAYER].state = 8, mobiles[PLAYER].speed = 3000;
+    table[PLAYER].worldX = 10, table[PLAYER].worldY = table[PLAYER].worldZ = 0;
+    Tarnhold_UpdateContainerCollision(1, PLAYER);
+    EXPECT_EQ(+crafts[PLAYER].state, 0);
+    EXPECT_EQ(g_tarnholdFollowRefreshPending, 0);
+    // A container near connection point 3 is turned about; near point 2 it is freed.
+    int32_t p3[3], p2[3];
+    const TarnholdSegment *s = Tarnhold_Segment(g_tarnholdSegmentSetIdx, g_tarnholdActiveSegmentIdx[1]);
+    Tarnhold_ComputeSegmentPointOffset(s, 3, TARNHOLD_POINT_CONNECTION, &p3[0], &p3[1], &p3[2]);
+    Tarnhold_ComputeSegmentPointOffset(s, 2, TARNHOLD_POINT_CONNECTION, &p2[0], &p2[1], &p2[2]);
+    craft_at(41, 0)->state = 9;
+    table[41].objectType = 322;
+    // Beside point 3, on the side away from point 2.
+    table[41].worldX = p3[0] + (p3[0] - p2[0]) / 2, table[41].worldY = p3[1] + (p3[1] - p2[1]) / 2;
+    table[41].worldZ = p3[2] + (p3[2] - p2[2]) / 2;
+    g_elapsedTicks = 8;
+    Tarnhold_UpdateContainerCollision(1, 41);
+    EXPECT_NE(+table[41].yaw, 0) << "turned toward the chamber's back";
+    EXPECT_EQ(+table[41].objectType, 322);
+    table[41].worldX = p2[0] + 700, table[41].worldY = p2[1], table[41].worldZ = p2[2];
+    Tarnhold_UpdateContainerCollision(1, 41);
+    EXPECT_EQ(+table[41].objectType, 0) << "freed at point 2";
+    (void)e;
+}
+
+TEST_F(Station, ContainersLaunchByDifficultyAndTheClearCallbackFreesThem)
+{
+    struct Case {
+        int32_t difficulty, interval, launches;
+    } cases[] = {{3, 600, 4}, {0, 1200, 2}};
+    for (const Case &k : cases) {
+        SCOPED_TRACE(testing::Message() << "difficulty " << k.difficulty);
+        g_flightDifficulty = k.difficulty;
+        start();
+        EXPECT_EQ(g_tarnholdAccelChamberContainerSpawnInterval, k.interval);
+        chamber_at_origin();
+        g_elapsedTicks = 8;
+        auto containers = [] {
+            int n = 0;
+            for (int32_t s = 0; s < SLOTS; ++s) n += table[s].objectType == 322;
+            return n;
+        };
+        const int before = containers();
+        for (g_tarnholdTunnelTimer = 0; g_tarnholdTunnelTimer < 2500; g_tarnholdTunnelTimer += 8)
+            Tarnhold_UpdateAccelChamberSegment(1, 0, g_tarnholdActiveSegmentCount);
+        EXPECT_EQ(containers() - before, k.launches);
+        for (int32_t s = 0; s < SLOTS; ++s)
+            if (table[s].objectType == 322) {
+                EXPECT_EQ(+table[s].mobileObject->ownerSlot, g_tarnholdActiveSegmentObjIdx[1]);
+                EXPECT_EQ(+table[s].mobileObject->originType, 349);
+                EXPECT_EQ(+table[s].flightGroup, GROUPS - 4) << "the generated objects' group";
+            }
+        EXPECT_EQ(g_tarnholdAccelChamberContainersCleared, 0);
+        Tarnhold_ClearAccelChamberContainersAtSegment(1, 0, 5);
+        EXPECT_EQ(containers(), before + k.launches) << "only in the player's own segment";
+        Tarnhold_ClearAccelChamberContainersAtSegment(1, 1, 5);
+        EXPECT_EQ(containers(), 0);
+        EXPECT_EQ(g_tarnholdAccelChamberContainersCleared, 1);
+        Tarnhold_Shutdown();
+        Tarnhold_ResetState();
+        open_world(SLOTS);
+        link_free_pools(SLOTS / 2, SLOTS * 3 / 4);
+    }
+    // A full range skips the launch but the clock moves on.
+    g_flightDifficulty = 1;
+    start();
+    chamber_at_origin();
+    const ObjectSlotRange r = g_objectSlotRangeByGenus[g_modelTypeTable[322].type_class];
+    for (uint32_t s = r.first; s < r.end; ++s)
+        if (!table[s].objectType) place((int32_t)s, 5, 0, 0, 0, 100000);
+    g_tarnholdTunnelTimer = 5000;
+    Tarnhold_UpdateAccelChamberSegment(1, 0, 5);
+    EXPECT_EQ(g_tarnholdAccelChamberLastContainerSpawnTime, 5000);
+    EXPECT_EQ(g_tarnholdAccelChamberContainersCleared, 1);
+}
+
+// The looping sounds over a recorder of what reaches the sound engine.
+struct LoopCall {
+    char op;
+    int32_t effect, volume;
+};
+std::vector<LoopCall> loop_calls;
+const TarnholdLoopSfxOps recording_ops = {
+    [](int32_t effect, int32_t volume, int32_t) {
+        loop_calls.push_back({'q', effect, volume});
+        return 0;
+    },
+    [](int32_t effect, int32_t volume) {
+        loop_calls.push_back({'v', effect, volume});
+        return 1;
+    },
+    [](int32_t effect) {
+        loop_calls.push_back({'s', effect, 0});
+        return 1;
+    },
+};
+
+TEST_F(Station, LoopingSoundsFollowTheirSourceAndStopAtZero)
+{
+    start();
+    g_tarnholdLoopSfxOps = &recording_ops;
+    g_sfxIds[165] = 7;
+    ObjectSlot *c = chamber_at_origin();
+    const int32_t chamber = g_tarnholdActiveSegmentObjIdx[1];
+    struct Step {
+        uint16_t strength;
+        const char *ops;  // what reaches the engine
+        int32_t volume, active;
+    } steps[] = {
+        {200, "q", 127, 1}, {128, "", 127, 1}, {300, "", 127, 1},  // capped and already at 127
+        {50, "v", 50, 1},   {50, "", 50, 1},   {0, "s", 0, 0},    {0, "", 0, 0}, {20, "q", 20, 1},
+    };
+    for (const Step &k : steps) {
+        SCOPED_TRACE(testing::Message() << "strength " << k.strength);
+        loop_calls.clear();
+        c->strength = k.strength;
+        Tarnhold_UpdateLoopingObjectSfxVolume(0, chamber, 1);
+        std::string ops;
+        for (const LoopCall &call : loop_calls) {
+            ops += call.op;
+            EXPECT_EQ(call.effect, 7);
+            if (call.op != 's') {
+                EXPECT_EQ(call.volume, k.volume);
+            }
+        }
+        EXPECT_EQ(ops, k.ops);
+        EXPECT_EQ(g_tarnholdLoopSfxVolume[0], k.volume);
+        EXPECT_EQ(g_tarnholdLoopSfxActive[0], k.active);
+    }
+    g_tarnholdLoopSfxOps = &g_tarnholdDefaultLoopSfxOps;
+    g_sfxIds[165] = -1;
+}
+
+TEST_F(Station, TheTripodGunsWakeOnceInsideTheFocusChamberAndTheTroopersGetItsMountPoints)
+{
+    start();
+    // The troopers' first two waypoints are the focus chamber's mount points, in mission units.
+    build((uint16_t)(0x34 + 0xBEEF));  // the layout as set-up found it
+    mission_type(30, 206, 0);
+    for (int32_t g : {2, 3}) g_missionFlightGroups[g].craftType = 30;
+    g_modelTypeTable[325].type_flags = 3;
+    const TarnholdSegment focus = *seg(3, 18);
+    ASSERT_EQ(+focus.objectType, 351);
+    Tarnhold_InitZeroGVoidtrooperWaypoints();
+    for (int32_t g : {2, 3})
+        for (int32_t k = 0; k < 2; ++k) {
+            int32_t x, y, z;
+            Tarnhold_ComputeSegmentPointOffset(&focus, k, TARNHOLD_POINT_MOUNT, &x, &y, &z);
+            const MissionPoint &w = g_missionFlightGroups[g].orders[0][0].waypoints[k];
+            EXPECT_EQ(+w.x, (int16_t)((focus.x + x) >> 8)) << g << " " << k;
+            EXPECT_EQ(+w.y, (int16_t)(-(focus.y + y) >> 8)) << g << " " << k;
+            EXPECT_EQ(+w.z, (int16_t)((focus.z + z) >> 8)) << g << " " << k;
+        }
+    EXPECT_EQ(g_missionFlightGroups[4].orders[0][0].waypoints[0].x, 0) << "other groups keep theirs";
+    EXPECT_EQ(+seg(3, 18)->objectType, 354);
+    EXPECT_EQ(g_modelTypeTable[325].type_flags & 3, 0) << "the guns sleep";
+    ObjectSlot *chamber = &table[g_tarnholdFocusChamberObjIdx];
+    const int32_t radius = (int32_t)(g_modelTypeTable[351].value * 0.2222);
+    struct Case {
+        int inside;
+        int32_t d;
+        int32_t woken;
+    } cases[] = {{0, 10, 0}, {1, radius + 20, 0}, {1, radius - 20, 1}, {1, 10, 1}};
+    g_tarnholdFollowRefreshPending = 1;
+    for (const Case &k : cases) {
+        SCOPED_TRACE(testing::Message() << "inside " << k.inside << " d " << k.d);
+        mobiles[PLAYER].containingObject = k.inside ? g_tarnholdFocusChamberObjIdx : OBJECT_SLOT_NONE;
+        table[PLAYER].worldX = chamber->worldX + k.d;
+        table[PLAYER].worldY = chamber->worldY, table[PLAYER].worldZ = chamber->worldZ;
+        g_modelTypeTable[325].type_flags &= (uint8_t)~3;
+        Tarnhold_ActivateTripodGunsNearFocusChamber(0, 1, 5);
+        EXPECT_EQ(g_tarnholdTripodGunsActivated, k.woken);
+        // Once awake they are not woken again.
+        EXPECT_EQ(g_modelTypeTable[325].type_flags & 3, k.woken && k.d == radius - 20 ? 3 : 0);
+        EXPECT_EQ(g_tarnholdFollowRefreshPending, k.woken ? 0 : 1);
+    }
+}
+
+TEST_F(Station, WithoutSetThreeTheTroopersKeepTheirWaypoints)
+{
+    start();
+    Tarnhold_FreeSegmentSets();
+    g_missionFlightGroups[2].craftType = 30;
+    mission_type(30, 206, 0);
+    g_missionFlightGroups[2].orders[0][0].waypoints[0].x = 77;
+    Tarnhold_InitZeroGVoidtrooperWaypoints();
+    EXPECT_EQ(g_missionFlightGroups[2].orders[0][0].waypoints[0].x, 77);
+}
+
+// The beam's pieces as they fly: each moved a step on along the axis.
+void fly_beam(int32_t steps)
+{
+    for (int32_t i = 0; i < g_tarnholdLaserEffectSlotCount; ++i) {
+        ObjectSlot *o = &table[g_tarnholdLaserEffectSlots[i].objectSlot];
+        o->worldX += steps * g_tarnholdLaserChamberDirX, o->worldY += steps * g_tarnholdLaserChamberDirY;
+        o->worldZ += steps * g_tarnholdLaserChamberDirZ;
+    }
+}
+
+TEST_F(Station, TheLaserChamberFiresOnItsCycleAndHurtsNearItsAxis)
+{
+    start();
+    ASSERT_EQ(g_tarnholdLaserChamberSegmentSetIdx, 2);
+    ASSERT_EQ(g_tarnholdLaserChamberSegmentIdx, g_tarnholdSegmentSets[2].segmentCount - 1);
+    EXPECT_EQ(g_tarnholdLaserCooldownTimer, 1180);
+    // The player far from the axis: the clock alone.
+    table[PLAYER].worldX = 9000000;
+    g_elapsedTicks = 8;
+    int32_t first_fire = -1, last_pair = -1, cooldown_from = -1, most = 0;
+    for (int32_t tick = 0; tick < 1180 + 2124 + 100; tick += 8) {
+        const int32_t count = g_tarnholdLaserEffectSlotCount, fire = g_tarnholdLaserFireTimer;
+        const uint16_t newest = count ? g_tarnholdLaserEffectSlots[count - 1].signature : 0;
+        const int32_t cooling = g_tarnholdLaserCooldownTimer;
+        Tarnhold_UpdateLaserChamberFiring(0, 0, 5);
+        const int32_t now = g_tarnholdLaserEffectSlotCount;
+        if (now > count || (now && g_tarnholdLaserEffectSlots[now - 1].signature != newest)) {
+            if (first_fire < 0) first_fire = g_tarnholdLaserFireTimer;
+            last_pair = g_tarnholdLaserFireTimer;
+        }
+        if (g_tarnholdLaserEffectSlotCount > most) most = g_tarnholdLaserEffectSlotCount;
+        if (cooling <= 0 && g_tarnholdLaserCooldownTimer == 4248) cooldown_from = fire + 8;
+        fly_beam(1);
+    }
+    EXPECT_GE(first_fire, 944);
+    EXPECT_LT(first_fire, 952) << "the first pair once the charge is over";
+    EXPECT_LE(last_pair, 1415) << "no pair after the beam is built";
+    EXPECT_GE(last_pair, 1408);
+    EXPECT_EQ(most, 10) << "ten pieces at most";
+    EXPECT_GE(cooldown_from, 2124) << "the cool-down from 2124";
+    EXPECT_LT(cooldown_from, 2132);
+    EXPECT_EQ(g_tarnholdLaserFireTimer, 0);
+    // Damage on the axis while the beam is built: 128 at the axis, 0 from 2,048, none outside.
+    struct Hurt {
+        int32_t fire, off, damage;
+    } hurts[] = {{1000, 0, 128}, {945, 0, 128}, {1415, 0, 128}, {1000, 3000, 0}, {944, 0, 0}, {1416, 0, 0}};
+    // Across the axis: square to the chamber's direction.
+    const double ax = -g_tarnholdLaserChamberDirY, ay = g_tarnholdLaserChamberDirX, al = sqrt(ax * ax + ay * ay);
+    ASSERT_GT(al, 0);
+    for (const Hurt &k : hurts) {
+        SCOPED_TRACE(testing::Message() << "fire " << k.fire << " off " << k.off);
+        table[PLAYER].worldX = g_tarnholdLaserChamberX + (int32_t)(k.off * ax / al);
+        table[PLAYER].worldY = g_tarnholdLaserChamberY + (int32_t)(k.off * ay / al);
+        table[PLAYER].worldZ = g_tarnholdLaserChamberZ;
+        crafts[PLAYER].hullDamage = 0;
+        crafts[PLAYER].hullStrength = 100000;
+        crafts[PLAYER].shieldBank[0] = crafts[PLAYER].shieldBank[1] = 0;
+        g_tarnholdLaserFireTimer = k.fire;
+        Tarnhold_UpdateLaserEffectSegments(0);
+        EXPECT_EQ(crafts[PLAYER].hullDamage, k.damage);
+    }
+}
+
+TEST_F(Station, TheEleventhBeamPieceReplacesTheOldestAndAFullRangeHoldsTheCycle)
+{
+    start();
+    g_elapsedTicks = 8;
+    for (int32_t i = 0; i < 10; ++i) Tarnhold_SpawnLaserInternalSegment();
+    ASSERT_EQ(g_tarnholdLaserEffectSlotCount, 10);
+    const int32_t oldest = g_tarnholdLaserEffectSlots[0].objectSlot, second = g_tarnholdLaserEffectSlots[1].objectSlot;
+    const uint16_t oldest_signature = table[oldest].signature;
+    Tarnhold_SpawnLaserGlowSegment();
+    EXPECT_EQ(g_tarnholdLaserEffectSlotCount, 10);
+    EXPECT_TRUE(table[oldest].objectType != 550 || table[oldest].signature != oldest_signature) << "the oldest freed";
+    EXPECT_EQ(g_tarnholdLaserEffectSlots[0].objectSlot, second);
+    const ObjectSlot *glow = &table[g_tarnholdLaserEffectSlots[9].objectSlot];
+    EXPECT_EQ(+glow->objectType, 237);
+    EXPECT_EQ(+glow->genus, 13);
+    EXPECT_EQ(+glow->visualVariant, 1);
+    EXPECT_EQ(+glow->mobileObject->speed, 6000);
+    EXPECT_EQ(+glow->mobileObject->lifetime, 255u);
+    // The glow follows the internal piece ahead of it by one step.
+    const ObjectSlot *before = &table[g_tarnholdLaserEffectSlots[8].objectSlot];
+    EXPECT_EQ(glow->worldX, before->worldX + g_tarnholdLaserChamberDirX);
+    EXPECT_EQ(glow->worldY, before->worldY + g_tarnholdLaserChamberDirY);
+    // No free slot in the range: nothing spawns and the fire timer goes back.
+    for (int32_t i = 0; i < g_tarnholdLaserEffectSlotCount; ++i)
+        Object_ClearSlotState(g_tarnholdLaserEffectSlots[i].objectSlot);
+    Tarnhold_UpdateLaserEffectSegments(0);
+    ASSERT_EQ(g_tarnholdLaserEffectSlotCount, 0);
+    const ObjectSlotRange r = g_objectSlotRangeByGenus[7];
+    for (uint32_t s = r.first; s < r.end; ++s)
+        if (!table[s].objectType) place((int32_t)s, 5, 7, 0, 0, 100000);
+    g_tarnholdLaserFireTimer = 1000;
+    Tarnhold_SpawnLaserInternalSegment();
+    EXPECT_EQ(g_tarnholdLaserFireTimer, 992) << "the cycle waits";
+    EXPECT_EQ(g_tarnholdLaserEffectSlotCount, 0);
+}
+
+TEST_F(Station, WithoutALaserChamberNothingFiresButThePowerSourceIsPlaced)
+{
+    start();
+    for (int32_t set = 0; set < TARNHOLD_SEGMENT_SETS; ++set)
+        for (int32_t i = 0; i < g_tarnholdSegmentSets[set].segmentCount; ++i)
+            if (seg(set, i)->objectType == 350) seg(set, i)->objectType = 360;
+    Tarnhold_InitLaserChamber();
+    EXPECT_EQ(g_tarnholdLaserChamberSegmentIdx, -1);
+    g_elapsedTicks = 8;
+    for (int32_t t = 0; t < 8000; t += 8) Tarnhold_UpdateLaserChamberFiring(0, 0, 5);
+    EXPECT_EQ(g_tarnholdLaserEffectSlotCount, 0) << "never fires";
+    Tarnhold_SpawnLaserPowerSourceObject();
+    const ObjectSlot *source = Object_LiveSlot(g_tarnholdLaserPowerSourceObjIdx);
+    ASSERT_NE(source, nullptr);
+    const TarnholdSegment *last = seg(2, g_tarnholdSegmentSets[2].segmentCount - 1);
+    int32_t x, y, z;
+    Tarnhold_ComputeSegmentPointOffset(last, 4, TARNHOLD_POINT_CONNECTION, &x, &y, &z);
+    EXPECT_EQ(+source->objectType, 556);
+    EXPECT_EQ(+source->strength, 4);
+    EXPECT_EQ(source->worldX, last->x + x);
+    EXPECT_EQ(source->worldY, last->y + y);
+    EXPECT_EQ(source->worldZ, last->z + z);
+    EXPECT_EQ(+source->flightGroup, GROUPS - 13) << "the blue tank pipe's group";
+}
+
+TEST_F(Station, ThePowerSourceIsPlacedOnceOnEnteringSetOneSegmentSeventeen)
+{
+    start();
+    walk_to(17);
+    ASSERT_EQ(g_tarnholdSegmentSetIdx, 1);
+    walk_to(17);
+    ASSERT_EQ(g_tarnholdCurrentSegmentIdx, 17);
+    const int32_t source = g_tarnholdLaserPowerSourceObjIdx;
+    ASSERT_NE(source, OBJECT_SLOT_NONE);
+    EXPECT_EQ(+table[source].objectType, 556);
+    // With set 2 empty the source is none and counts as placed: it is not tried again.
+    Tarnhold_FreeSegmentSets();
+    Tarnhold_ResetChamberState();
+    g_tarnholdLaserPowerSourceObjIdx = OBJECT_SLOT_NONE;
+    Tarnhold_SpawnLaserPowerSourceObject();
+    EXPECT_EQ(g_tarnholdLaserPowerSourceObjIdx, OBJECT_SLOT_NONE);
+    EXPECT_EQ(g_tarnholdLaserPowerSourcePlaced, 1);
+    EXPECT_EQ(+table[0].objectType, 4) << "slot 0 is left alone";
+}
+
+TEST_F(Station, TheAxisProjectionWithoutABeamPieceHeightIsTheChamberPoint)
+{
+    start();
+    formats::OptWriter small;
+    combat_world::BoxMesh(small, 50, 50, 50, 0);
+    Place(550, small);
+    ModelMesh_FillObjectTypeMeshCacheRow(550);
+    g_modelBoundsCached[550] = 0;
+    ASSERT_LT(ModelBounds_GetSizeY(550), 128);
+    table[PLAYER].worldX = g_tarnholdLaserChamberX + 5000;
+    int32_t p[3];
+    ASSERT_EQ(Tarnhold_ProjectPlayerOntoLaserChamberAxis(&p[0], &p[1], &p[2]), 1);
+    EXPECT_EQ(p[0], g_tarnholdLaserChamberX);
+    EXPECT_EQ(p[1], g_tarnholdLaserChamberY);
+    EXPECT_EQ(p[2], g_tarnholdLaserChamberZ);
 }
 
 }  // namespace

@@ -417,8 +417,15 @@ TEST_F(FrontendMissionFiles, DemoTourIsListedAndItsBriefingPlays)
     ASSERT_EQ(velmora_test::WriteDemoData(dir.path()), 1);
     KelvoVfs_SetRootOptions(&vfs, KELVO_VFS_ROOT_GAME_DATA, 1);  // the game data's names in any case
     MissionSetup_LoadMissionList(0);
-    ASSERT_EQ(g_missionCount, 3);
+    ASSERT_EQ(g_missionCount, 4);
     EXPECT_STREQ(g_missionList[2].fileName, "demo3.vyx");
+    // The battle station follows the escorts, once the last of them is flown.
+    EXPECT_STREQ(g_missionList[3].fileName, "station.vyx");
+    EXPECT_EQ(g_missionList[3].missionId, 10);
+    EXPECT_EQ(g_missionList[3].locked, 1);
+    SetPilot(0, 0, 10);
+    ASSERT_EQ(FrontendMission_LoadForBriefing(), 1) << "the station's mission loads for its briefing";
+    EXPECT_EQ(Text(FM_HEADER + 14), "Into the station");
     SetPilot(0, 0, 8);
     ASSERT_EQ(FrontendMission_LoadForBriefing(), 1);
     EXPECT_EQ(Text(FM_GROUPS), "Alpha");

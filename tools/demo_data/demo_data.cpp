@@ -34,6 +34,7 @@ int WriteShipListDemo(const std::string &root);
 int WritePlanDemo(const std::string &root);
 std::vector<uint8_t> DemoMission_Escort(int number);
 std::vector<uint8_t> DemoMission_Course(void);
+std::vector<uint8_t> DemoMission_Station(void);
 int WriteSoundDemo(const std::string &root);
 int WriteMusicDemo(const std::string &root);
 
@@ -125,6 +126,11 @@ int main(int argc, char **argv)
     std::string equipment;
     for (int n = 1; n <= 12; ++n)
         equipment += "FlightModels\\Rubble" + std::string(n < 10 ? "0" : "") + std::to_string(n) + ".opt\r\n";
+    // Then the battle station's pieces, lines 12-18.
+    equipment +=
+        "FlightModels\\StationTube.opt\r\nFlightModels\\StationAccel.opt\r\nFlightModels\\StationLaser.opt\r\n"
+        "FlightModels\\StationFocus.opt\r\nFlightModels\\StationCoreRoom.opt\r\nFlightModels\\StationProp.opt\r\n"
+        "FlightModels\\StationBeam.opt\r\n";
     ok &= formats::WriteText(root, "FLIGHTMODELS/EQUIPMENT0.LST", equipment);
     ok &= formats::WriteFile(root, "NEWPAL.ACT", flight_palette());
     ok &= formats::WriteFile(root, "MICRO48.FNT", FlightFontDemo_MicroFont(66, 8));
@@ -133,7 +139,9 @@ int main(int argc, char **argv)
     ok &= formats::WriteText(root, "MISSIONS/MISSION.LST",
                              "// The demo tour: from id 7, so the concourse shows the tour door\n[Demo tour]\n"
                              "7\ndemo1.vyx\nEscort the Mule\n8\ndemo2.vyx\nThe Mule again\n"
-                             "9\n*-demo3.vyx\nLast run of the Mule\n");
+                             "9\n*-demo3.vyx\nLast run of the Mule\n"
+                             "// then the battle station's tunnel\n10\n*-station.vyx\nInto the station\n");
+    ok &= formats::WriteFile(root, "MISSIONS/STATION.VYX", DemoMission_Station());
     for (int n = 1; n <= 3; ++n)
         ok &= formats::WriteFile(root, "MISSIONS/DEMO" + std::to_string(n) + ".VYX", DemoMission_Escort(n));
     // The tour's mail, by the mission from which each message arrives; and the mission whose

@@ -125,6 +125,18 @@ std::vector<uint8_t> message(const formats::MissionFile &m, const char *text, in
     return r;
 }
 
+// Teams 0 and 1, each hostile to the other.
+void hostile_teams(formats::MissionFile &m, const char *first, const char *second)
+{
+    const char *names[2] = {first, second};
+    for (int t = 0; t < 2; ++t) {
+        std::vector<uint8_t> team = formats::MissionTeamRecord();
+        PutText(team, 0, names[t]);
+        Put8(team, 24 + (1 - t), 0);
+        m.teams[t] = team;
+    }
+}
+
 // The map briefing of the player's team: the view, the three groups with their labels, and two
 // pages of narration.
 void briefing(formats::MissionFile &m, int number)
@@ -281,13 +293,7 @@ std::vector<uint8_t> DemoMission_Escort(int number)
                            team_goal(m, CONDITION_DESTROYED, GROUP_MULE, 0), bonus};
     m.goals[TEAM_RAIDERS] = {team_goal(m, CONDITION_UNUSED, 0, 0), team_goal(m, CONDITION_UNUSED, 0, 0),
                              team_goal(m, CONDITION_UNUSED, 0, 0)};
-    const char *names[2] = {"Fleet", "Raiders"};
-    for (int t = 0; t < 2; ++t) {
-        std::vector<uint8_t> team = formats::MissionTeamRecord();
-        PutText(team, 0, names[t]);
-        Put8(team, 24 + (1 - t), 0);  // hostile to the other team
-        m.teams[t] = team;
-    }
+    hostile_teams(m, "Fleet", "Raiders");
     const char *team_texts[6] = {"Every raider is destroyed.",
                                  "The Mule flies on to Vessa Station.",
                                  "The Mule is lost.",
@@ -353,5 +359,56 @@ std::vector<uint8_t> DemoMission_Course(void)
     m.orderTexts[0] = "Fly the course";
     m.orderTexts[16] = "Wait for Botrix";
     m.textTail = formats::MissionTextTail("The course is flown.", "The course is not flown.#Keep to the rings.");
+    return formats::MissionBytes(m);
+}
+
+// The battle station (mission kind 5): Alpha flies into the station's tunnel with Beta's two
+// Kestrels, the reactor assault group, and a captured raider that the station's crew flies behind
+// them; the tunnel's sets, props and chambers are the station's own, and the last fourteen groups
+// only lend it their roles (core room, placeholders, scripted objects, props and containers,
+// core, tripod gun, focus chamber, tank lights, the bent tubes and tank pipes, the lenses). The
+// flight ends at the tunnel's exit.
+std::vector<uint8_t> DemoMission_Station(void)
+{
+    enum { GROUP_ASSAULT = 1, TEAM_STATION = 1 };
+    formats::MissionFile m = formats::MissionEmpty(18);
+    PutText(m.header, 18, "Into the station");
+    Put8(m.header, 9130, 5);    // the battle station
+    Put8(m.header, 9132, 15);   // a quarter of an hour
+    Put8(m.header, 9137, 'b');  // long briefing blocks
+    std::vector<uint8_t> alpha = group(m, "Alpha", 1, 1, TEAM_FLEET);
+    Put8(alpha, 125, 1);
+    put_start(alpha, 0, 0, 0);
+    m.groups.push_back(alpha);
+    std::vector<uint8_t> beta = group(m, "Beta", 1, 2, TEAM_FLEET);
+    Put8(beta, 114, 3);
+    put_start(beta, 0, 20, 0);
+    put_order(beta, 0, ORDER_HOLD, FULL_THROTTLE, 0, 0, 0, 0);
+    m.groups.push_back(beta);
+    std::vector<uint8_t> raider = group(m, "Raider", 2, 1, TEAM_STATION);
+    put_start(raider, 0, 40, 0);
+    put_order(raider, 0, ORDER_HOLD, FULL_THROTTLE, 0, 0, 0, 0);
+    m.groups.push_back(raider);
+    static const char *const roles[14] = {"Blue bent tube", "Blue tank pipe", "Focus lens",    "Red tank pipe",
+                                          "Red bent tube",  "Gray bent tube", "Tank lights",   "Focus chamber",
+                                          "Tripod gun",     "Reactor core",   "Station props", "Station objects",
+                                          "Tunnel",         "Reactor room"};
+    for (const char *role : roles) {
+        std::vector<uint8_t> g = group(m, role, 4, 1, TEAM_STATION);
+        put_start(g, 0, -400, 0);
+        m.groups.push_back(g);
+    }
+    for (int t = 0; t < 2; ++t)
+        m.goals[t] = {team_goal(m, CONDITION_UNUSED, 0, 0), team_goal(m, CONDITION_UNUSED, 0, 0),
+                      team_goal(m, CONDITION_UNUSED, 0, 0)};
+    hostile_teams(m, "Fleet", "Station");
+    m.goalTexts.assign(m.groups.size() * 24, "");
+    m.globalGoalTexts.assign(840, "");
+    m.orderTexts.assign(m.groups.size() * 16, "");
+    m.orderTexts[0] = "Fly through the station";
+    m.orderTexts[16 * GROUP_ASSAULT] = "Follow Alpha";
+    m.textTail = formats::MissionTextTail("Alpha flight came out of the station.",
+                                          "Alpha flight was lost in the station.#Keep to the middle of the tunnel.",
+                                          "Into the station: fly its tunnel to the end.#Fly the tunnel$Stay alive");
     return formats::MissionBytes(m);
 }

@@ -639,6 +639,63 @@ Model course_part(int type)
     return m;
 }
 
+// The battle station's pieces (object types 322-375), built along -y like the craft: a piece's
+// connection point 0 (hardpoint type 24) lies at its back, where it meets the piece before it,
+// point 1 at its front, where the next one hangs; points 2-4 are its side openings and inner
+// points (the accelerator launches and frees its containers at 2 and 3, the laser chamber holds
+// its power source at 4). Mount points (type 23) stand on the inner walls, where the tunnel's
+// props hang by their own mount point 0. The walls are one mesh, so its box holds the bore and a
+// craft flying through it counts as inside the piece.
+enum { STATION_TUBE = 0, STATION_ACCEL, STATION_LASER, STATION_FOCUS, STATION_CORE_ROOM };
+Model station_piece(int kind)
+{
+    static const float lengths[5] = {3000, 4000, 6000, 5000, 5000}, halves[5] = {1800, 2200, 2500, 2600, 2600};
+    const float length = lengths[kind], half = halves[kind], wall = 120;
+    static const uint16_t colours[5] = {rgb565(120, 125, 135), rgb565(90, 110, 150), rgb565(150, 90, 80),
+                                        rgb565(110, 140, 120), rgb565(140, 120, 90)};
+    Model m = {{}, 9400 + (uint32_t)kind, colours[kind], rgb565(240, 200, 60), half, 200000};
+    Mesh walls = {1, {}, {}, {}, {}};
+    box(walls.faces, {-half - wall / 2, 0, 0}, wall, length, 2 * half);
+    box(walls.faces, {half + wall / 2, 0, 0}, wall, length, 2 * half);
+    box(walls.faces, {0, 0, -half - wall / 2}, 2 * half + 2 * wall, length, wall);
+    box(walls.faces, {0, 0, half + wall / 2}, 2 * half + 2 * wall, length, wall);
+    for (int k = -1; k <= 1; k += 2) box(walls.faces, {0, k * length / 4, half - wall}, 2 * half, wall, wall);  // ribs
+    walls.guns = {{24, 0, length / 2, 0},
+                  {24, 0, -length / 2, 0},
+                  {24, half, 0, 0},
+                  {24, 0, -length / 4, half},
+                  {24, -half / 2, 0, -half / 2}};
+    if (kind == STATION_ACCEL)
+        walls.guns[2] = {24, 0, length / 2 - 300, 0}, walls.guns[3] = {24, 0, -length / 2 + 300, 0};
+    for (int k = 0; k < 6; ++k) {
+        const float y = length * ((float)k / 6 - 0.42f);
+        walls.guns.push_back({23, 0, y, k % 2 ? -half : half});
+    }
+    m.meshes.push_back(walls);
+    return m;
+}
+
+// A station prop, the core, the tripod gun, a lens, a container or the laser's power source: a
+// block whose mount point 0 is the middle of its underside; `beam` a long thin bolt for the laser's
+// beam pieces.
+Model station_prop(int beam)
+{
+    Model m = {{},
+               beam ? 9410u : 9411u,
+               beam ? rgb565(120, 220, 255) : rgb565(160, 160, 150),
+               beam ? rgb565(255, 255, 255) : rgb565(220, 60, 40),
+               200,
+               60000};
+    Mesh body = {1, {}, {}, {}, {}};
+    if (beam)
+        box(body.faces, {0, 0, 0}, 90, 600, 90);
+    else
+        box(body.faces, {0, 0, 120}, 240, 240, 240);
+    body.guns = {{23, 0, 0, 0}, {23, 0, -120, 120}};
+    m.meshes.push_back(body);
+    return m;
+}
+
 // The course parts' model files by object type, 376 first.
 const char *const k_courseModelFiles[30] = {
     "CHUTEMOUTH.OPT", "CHUTETUNNEL.OPT",  "SALVAGEROOM.OPT",   "COMPACTOR.OPT",  "ACCELRING.OPT",
@@ -684,6 +741,13 @@ int OptDemo_Write(const std::string &root)
         snprintf(name, sizeof name, "FLIGHTMODELS/RUBBLE%02d.OPT", n + 1);
         ok &= formats::WriteFile(root, name, write_model(rubble(n)));
     }
+    // The station's pieces, lines 12-18 of the Equipment0 list.
+    const char *const pieces[5] = {"STATIONTUBE.OPT", "STATIONACCEL.OPT", "STATIONLASER.OPT", "STATIONFOCUS.OPT",
+                                   "STATIONCOREROOM.OPT"};
+    for (int k = 0; k < 5; ++k)
+        ok &= formats::WriteFile(root, std::string("FLIGHTMODELS/") + pieces[k], write_model(station_piece(k)));
+    ok &= formats::WriteFile(root, "FLIGHTMODELS/STATIONPROP.OPT", write_model(station_prop(0)));
+    ok &= formats::WriteFile(root, "FLIGHTMODELS/STATIONBEAM.OPT", write_model(station_prop(1)));
     for (int t = 376; t <= 405; ++t)
         ok &= formats::WriteFile(root, std::string("FLIGHTMODELS/") + k_courseModelFiles[t - 376],
                                  write_model(course_part(t)));

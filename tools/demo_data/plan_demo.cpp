@@ -4,7 +4,8 @@
 // flown; followers keep to their leader; arrivals join their order's plan; attackers scan for
 // targets, fire, jink from hits and run in again after each break-away until no target is left or
 // to come, then go home; waiting craft leave at their departure; starships man their turrets and
-// launchers; the plans the demo missions do not need simply cruise.
+// launchers; in the battle station craft ride the player's path; the plans the demo missions do
+// not need simply cruise. Every plan ends by taking up a command given to its craft.
 #include <string.h>
 
 #include <map>
@@ -105,6 +106,9 @@ int WritePlanDemo(const std::string &root)
          {"hyperspacepln", "HOMETARGET", "INTOHYPERSPACEMANR", {{"UPDATECOURSEORDR", "disappearpln"}}}},
         {"disappearpln", {"disappearpln", "NULLTARGET", "STOPMANR", {{"DISAPPEARORDR", "nullpln"}}}},
         {"orbitpln", {"orbitpln", "NORMALTARGET", "ORBITMANR", {{"UPDATECOURSEORDR", "orbitpln"}}}},
+        // Inside the battle station the craft ride the player's path until they are let go.
+        {"tarnholdfollowpln",
+         {"tarnholdfollowpln", "NULLTARGET", "TARNHOLDFOLLOWMANR", {{"UPDATECOURSEORDR", "tarnholdfollowpln"}}}},
     };
     std::vector<PlanDefinition> plans;
     for (int i = 0; g_builtinPlanNameTable[i][0]; i++) {
@@ -115,6 +119,10 @@ int WritePlanDemo(const std::string &root)
                                                             "CRUISEMANR",
                                                             {{"UNDERATTACKORDR", "nullpln"},
                                                              {"UPDATECOURSEORDR", g_builtinPlanNameTable[i]}}});
+        // A command given to the craft (a wingman order, the battle station's follow mode and its
+        // release) is taken up whatever the craft flies, once no order before it moves the craft on.
+        std::vector<std::pair<std::string, std::string>> &orders = plans.back().transitions;
+        orders.push_back({"COMMANDFROMPLAYERORDR", "variablepln"});
     }
     return formats::WriteText(root, "paiplan.pln", formats::PlanText(plans));
 }
