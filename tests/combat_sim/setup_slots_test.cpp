@@ -673,7 +673,7 @@ TEST_F(SetupSlots, TheObstacleCourseSessionFliesMeleeMission66InTheFirstSlotWith
         EXPECT_EQ(g_frontendMissionSessionMode, SINGLE);
         EXPECT_EQ(g_skipFrontendEntryMovie, 1);
         EXPECT_STREQ(g_mpRoster[0].pilotName, "Nova");
-        EXPECT_EQ(g_mpRoster[0].networkPlayerId, 1);
+        EXPECT_EQ(+g_mpRoster[0].networkPlayerId, 1);
         // The only player group, the third of the mission, holds the first used slot.
         EXPECT_EQ(g_combatSimSlots[0].flightGroup, 2) << c.what;
         EXPECT_EQ(g_combatSimSlots[0].playerId, c.player) << c.what;

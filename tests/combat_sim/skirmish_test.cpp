@@ -442,7 +442,7 @@ TEST_F(Skirmish, TheFlightsLoaderReadsTheGeneratedFileFromTheUserFolder)
     EXPECT_EQ(g_missionGlobalGoals[MISSION_GOALS_PER_TEAM * 1 + 1].trigger1.kind, 13);
     const int backdrop = Count() - 1;
     EXPECT_EQ(g_missionFlightGroups[backdrop].craftType, 183);
-    EXPECT_GE(g_missionFlightGroups[backdrop].backdropIndex, 84);
+    EXPECT_GE(+g_missionFlightGroups[backdrop].backdropIndex, 84);
     EXPECT_EQ(g_missionHeader.briefingFormat, MISSION_BRIEFING_FORMAT_LONG);
     EXPECT_EQ(g_missionHeader.missionKind, 4);
 }
