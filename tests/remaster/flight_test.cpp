@@ -574,6 +574,8 @@ TEST_F(FlightGpu, TheDemoFightersEngineGlowsBurnAtItsEngines)
 
     const KelvoSceneMesh *mesh = QorRemasterShip_MeshForName("DEMOFIGHTER");
     ASSERT_EQ(mesh->engine_glow_count, 2u);
+    for (uint32_t g = 0; g < 2; ++g)  // the normal leads out of the nozzle, backwards along +y
+        EXPECT_GT(mesh->engine_glows[g].axisZ[1] * mesh->engine_glows[g].position[1], 0.0f) << g;
     constexpr int W = 240, H = 144;
     QorRemasterFlightView view;
     ASSERT_EQ(QorRemasterFlight_BuildView(&snapshot->camera, W, H, &view), 1);
