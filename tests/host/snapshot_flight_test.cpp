@@ -63,6 +63,7 @@ TEST_F(World, ObjectRecordsCarryTheSlotMobileAndCraftFields)
     c->shieldRate = 1, c->laserRate = 2, c->beamRate = 3, c->shieldMode = 4;
     c->throttle = 80;
     c->maxSpeed = 70;
+    c->engineOutput = 0xC000;  // three of four engines working
     c->beamEnergy = 0x3333;
     EngineKnockoutMark far = {5, 40, nullptr, nullptr}, near = {5, 2, nullptr, &far};
     states[5].knockouts = &near;
@@ -121,7 +122,7 @@ TEST_F(World, ObjectRecordsCarryTheSlotMobileAndCraftFields)
     EXPECT_EQ(r->craft_flags_a, 1);
     EXPECT_EQ(r->craft_flags_d, 4);
     EXPECT_EQ(r->throttle, 80);
-    EXPECT_EQ(r->engine_output, 70);
+    EXPECT_EQ(r->engine_output, 0xC000) << "the share of working engines, not the top speed";
     EXPECT_EQ(r->craft_word, 0x3333);
     EXPECT_EQ(r->knocked_out_engines, 1u << 2);
 

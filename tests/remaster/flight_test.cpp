@@ -18,11 +18,13 @@
 #include "platform/kelvo.h"
 #include "platform/render_test_util.h"
 #include "platform/vfs.h"
+#include "remaster/flight/flight_pose.h"
 #include "remaster/flight/flight_settings.h"
 #include "remaster/flight/opt_mesh.h"
 #include "remaster/flight/ship.h"
 #include "remaster/flight/sky_stars.h"
 #include "remaster/ui/assets.h"
+#include "scene/scene_mesh.h"
 #include "scene/scene_mesh_fixture.h"
 #include "support/test_support.h"
 
@@ -224,7 +226,8 @@ class FlightGpu : public render_test::Platform {
             "type 5 kind=1 def=3\n"
             "def 3 name=cubea\n"
             "type 6 kind=1 def=4\n"
-            "def 4 name=DEMOFIGHTER\n";
+            "def 4 name=DEMOFIGHTER\n"
+            "type 237 list_flags=2 kind=0x0E flags=0xA1 list=1000\n";
         char error[256];
         ASSERT_TRUE(ModelType_LoadTypeDataText("types.txt", &types[0], error, sizeof error)) << error;
         assets = QorRemasterAssets_Create(dir.Join("remaster").c_str(), 0);
@@ -551,6 +554,101 @@ TEST_F(FlightGpu, AGeneratedGlbCraftAndADemoOptCraftBothShowLit)
         ASSERT_GT(n[0] * n[1], 0);
         EXPECT_GT(side[1] / n[1], side[0] / n[0]) << "the side towards the light is brighter";
     }
+}
+
+// The demo fighter seen from behind under the turned camera: with its engines running, the engine
+// glows (the demo sprite file's flight-effects frame) burn where its engine-glow records project;
+// with the engines out they do not, and the nose is the same either way.
+TEST_F(FlightGpu, TheDemoFightersEngineGlowsBurnAtItsEngines)
+{
+    Models();
+    snapshot->texture_generation = 1;
+    snapshot->texture_slot_count = 1;
+    snapshot->texture_slots[0] = 237;  // the flight effects, sprite group 1000
+    KelvoCommandBuffer *cb = Kelvo_AcquireCommandBuffer();
+    ASSERT_EQ(QorRemasterAssets_SyncFlightTextures(assets, cb, snapshot.get()), 1);
+    ASSERT_EQ(Kelvo_SubmitCommandBuffer(cb), 1);
+    QorRemasterAssets_CommitFlightTextures(assets, 1);
+    QorRemasterSpriteFrame glow_sprite = {};
+    ASSERT_EQ(QorRemasterAssets_FlightAtlasFrame(assets, 1000, 0, &glow_sprite), 1);
+
+    const KelvoSceneMesh *mesh = QorRemasterShip_MeshForName("DEMOFIGHTER");
+    ASSERT_EQ(mesh->engine_glow_count, 2u);
+    for (uint32_t g = 0; g < 2; ++g)  // the normal leads out of the nozzle, backwards along +y
+        EXPECT_GT(mesh->engine_glows[g].axisZ[1] * mesh->engine_glows[g].position[1], 0.0f) << g;
+    constexpr int W = 240, H = 144;
+    QorRemasterFlightView view;
+    ASSERT_EQ(QorRemasterFlight_BuildView(&snapshot->camera, W, H, &view), 1);
+    FlCamera camera = {};
+    camera.position = {snapshot->camera.position[0], snapshot->camera.position[1], snapshot->camera.position[2]};
+    camera.origin = view.origin;
+    memcpy(camera.rotation, snapshot->camera.rows, sizeof camera.rotation);
+    // The heading that turns the engines most towards the camera.
+    QorSnapshotFlightObject &o = Object(2, kFighterType, 10, 8, 420);
+    o.pitch = 0;
+    float best = -1e9f;
+    uint16_t best_yaw = 0;
+    for (int yaw = 0; yaw < 65536; yaw += 2048) {
+        o.yaw = (uint16_t)yaw;
+        float model[16], glow[3], depth[2];
+        fl_object_pose(&o, &camera, 0, nullptr, nullptr, model);
+        const float centre[3] = {model[3], model[7], model[11]};
+        for (int r = 0; r < 3; ++r)
+            glow[r] = model[r * 4] * mesh->engine_glows[0].position[0] +
+                      model[r * 4 + 1] * mesh->engine_glows[0].position[1] +
+                      model[r * 4 + 2] * mesh->engine_glows[0].position[2] + model[r * 4 + 3];
+        float x, y;
+        QorRemasterFlight_ProjectLocal(&view, centre, &x, &y, &depth[0]);
+        QorRemasterFlight_ProjectLocal(&view, glow, &x, &y, &depth[1]);
+        if (depth[0] - depth[1] > best) best = depth[0] - depth[1], best_yaw = (uint16_t)yaw;
+    }
+    o.yaw = best_yaw;
+    o.has_craft = 1;
+    o.throttle = 65535;
+    float model[16];
+    fl_object_pose(&o, &camera, 0, nullptr, nullptr, model);
+    auto project = [&](const float p[3], float *x, float *y) {
+        float local[3];
+        for (int r = 0; r < 3; ++r)
+            local[r] = model[r * 4] * p[0] + model[r * 4 + 1] * p[1] + model[r * 4 + 2] * p[2] + model[r * 4 + 3];
+        return QorRemasterFlight_ProjectLocal(&view, local, x, y, nullptr);
+    };
+    // The same fighter, engines out and then running.
+    std::vector<float> frames[2];
+    uint32_t billboards[2];
+    for (int running = 0; running < 2; ++running) {
+        o.engine_output = running ? 65535 : 0;
+        KelvoTexture *out = Render(W, H);
+        ASSERT_NE(out, nullptr);
+        billboards[running] = QorRemasterFlight_Scene()->billboards.count;
+        frames[running] = ReadHalfPixels(out);
+    }
+    EXPECT_EQ(billboards[0], 0u);
+    EXPECT_EQ(billboards[1], 2u) << "one glow for each engine";
+    auto light = [&](const std::vector<float> &px, int x, int y) {
+        double most = 0;  // the brightest pixel within two of the point
+        for (int dy = -2; dy <= 2; ++dy)
+            for (int dx = -2; dx <= 2; ++dx) {
+                const int u = x + dx, v = y + dy;
+                if (u < 0 || v < 0 || u >= W || v >= H) continue;
+                const float *p = &px[((size_t)v * W + u) * 4];
+                most = fmax(most, 0.2126 * p[0] + 0.7152 * p[1] + 0.0722 * p[2]);
+            }
+        return most;
+    };
+    for (uint32_t g = 0; g < mesh->engine_glow_count; ++g) {
+        SCOPED_TRACE(g);
+        float x, y;
+        ASSERT_TRUE(project(mesh->engine_glows[g].position, &x, &y));
+        ASSERT_TRUE(x >= 0 && y >= 0 && x < W && y < H) << x << ", " << y;
+        const double out = light(frames[0], (int)x, (int)y), on = light(frames[1], (int)x, (int)y);
+        EXPECT_GT(on, out + 0.3) << "the glow burns at engine " << g << " (" << x << ", " << y << ")";
+    }
+    // A wing tip, far from the engines, gains little.
+    const float tip[3] = {190.0f * 0.0244140625f, 10.0f * 0.0244140625f, 0.0f};
+    float x, y;
+    ASSERT_TRUE(project(tip, &x, &y));
+    EXPECT_LT(light(frames[1], (int)x, (int)y), light(frames[0], (int)x, (int)y) + 0.1);
 }
 
 TEST_F(FlightGpu, ADirectFrameDrawsIntoASwapchainLayerOnlyAtItsRenderSize)

@@ -63,7 +63,7 @@ struct HdWalk {
     // before, the HD layer's opacity on the last frame, and the classic frame under it.
     int fade_frames, empty_frames, opacity_rises, classic_under;
     float fade_opacity = -1.0f;
-    uint32_t instances, cockpits;
+    uint32_t instances, cockpits, glows;
 };
 HdWalk walk;
 velmora_test::PrivateDisplay *display;
@@ -131,6 +131,7 @@ void Look()
     if (const KelvoScene *scene = QorRemasterFlight_Scene()) {
         walk.instances = scene->instance_count;
         for (uint32_t i = 0; i < scene->instance_count; ++i) walk.cockpits += scene->instances[i].flags == 9;
+        walk.glows = scene->billboards.count;  // only engine glows are billboards yet
     }
     // The frame's lighting block holds the key light the demo's sun casts.
     if (const KelvoScene *scene = QorRemasterFlight_Scene())
@@ -255,6 +256,7 @@ TEST(HdFlightProgram, TheDemoFlightIsARemasteredSceneAtOutputResolution)
     EXPECT_GT(walk.bright_pixels, 2000) << "craft, station and stars show";
     EXPECT_GT(walk.lit_middle, 3000) << "the Mule ahead is lit";
     EXPECT_GT(walk.shades, 40) << "a shaded picture";
+    EXPECT_GT(walk.glows, 0u) << "the Mule's engine glows burn";
     ASSERT_TRUE(walk.split_looked);
     EXPECT_TRUE(walk.split_clip_right_half) << "F2 leaves the left half to the classic frame";
     // The fade's time constant of 0.32 s brings the HD layer below 1/200 in about 1.7 s; 39 frames

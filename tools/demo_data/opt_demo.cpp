@@ -325,9 +325,11 @@ OptEngineGlow glow(Vec at, float size, uint8_t r, uint8_t g, uint8_t b)
     OptEngineGlow e = {};
     e.core_colour[0] = 255, e.core_colour[1] = 255, e.core_colour[2] = 255, e.core_colour[3] = 255;
     e.outer_colour[0] = b, e.outer_colour[1] = g, e.outer_colour[2] = r, e.outer_colour[3] = 255;
-    e.extents[0] = e.extents[1] = e.extents[2] = size;
+    e.extents[0] = e.extents[1] = size;
+    e.extents[2] = size * 0.25f;  // how far the flame reaches back
     e.position[0] = at.x, e.position[1] = at.y, e.position[2] = at.z;
-    e.axes[0][0] = e.axes[1][1] = e.axes[2][2] = 1;
+    // The normal points out of the nozzle, backwards along +y; then the height and width axes.
+    e.axes[0][1] = 1, e.axes[1][2] = 1, e.axes[2][0] = 1;
     return e;
 }
 

@@ -234,7 +234,7 @@ static void capture_object(QorSnapshot *s, int32_t slot, const ObjectSlot *o)
     r->craft_flags_c = rates[2];
     r->craft_flags_d = rates[3];
     r->throttle = c->throttle;
-    r->engine_output = c->maxSpeed;
+    r->engine_output = c->engineOutput;
     r->craft_word = (uint16_t)c->beamEnergy;
     if (g_objRenderState && slot < g_regionObjectSlotEnd) r->knocked_out_engines = knocked_out_engines(slot);
 }

@@ -287,7 +287,7 @@ static void capture_craft(QorSnapshotHud *out, int32_t slot, const ObjectSlot *o
     out->model = c->modelDefIndex;
     out->throttle = c->throttle;
     out->speed = o->mobileObject->speed;
-    out->engine_output = c->maxSpeed;
+    out->engine_output = c->engineOutput;
     out->hull = c->hullDamage;
     out->hull_maximum = c->hullStrength;
     memcpy(out->shields, c->shieldBank, sizeof out->shields);
