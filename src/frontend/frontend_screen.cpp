@@ -248,6 +248,14 @@ void FrontendScreen_EndModal(void)
     }
 }
 
+void FrontendScreen_ResetModals(void)
+{
+    memset(g_modalScreenCleanupFns, 0, sizeof g_modalScreenCleanupFns);
+    g_modalScreenActive = 0;
+    g_modalScreenDepth = 0;
+    g_modalScreenStatus = FRONTEND_MODAL_NONE;
+}
+
 int FrontendScreen_IsModalActive(void) { return g_modalScreenDepth > 0; }
 int32_t FrontendScreen_GetModalStatus(void) { return g_modalScreenStatus; }
 
