@@ -248,6 +248,22 @@ void FrontendScreen_EndModal(void)
     }
 }
 
+void FrontendScreen_ResetModals(void)
+{
+    // Each open modal pushed one level; those go without drawing back what they covered, whose
+    // surface may be gone.
+    for (int32_t d = g_modalScreenDepth; d > 0 && g_screenStackTop > 0 && g_screenStackTop < FRONTEND_SCREEN_SLOTS;
+         --d) {
+        FrontendScreenState *below = &g_screenStates[--g_screenStackTop];
+        free_saved(&below->savedBackground);
+        g_frameCounter = below->savedFrameCounter;
+    }
+    memset(g_modalScreenCleanupFns, 0, sizeof g_modalScreenCleanupFns);
+    g_modalScreenActive = 0;
+    g_modalScreenDepth = 0;
+    g_modalScreenStatus = FRONTEND_MODAL_NONE;
+}
+
 int FrontendScreen_IsModalActive(void) { return g_modalScreenDepth > 0; }
 int32_t FrontendScreen_GetModalStatus(void) { return g_modalScreenStatus; }
 

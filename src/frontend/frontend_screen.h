@@ -86,6 +86,9 @@ void FrontendScreen_EndModal(void);
 // background, the front end's sound list, the cursor shown.
 void FrontendScreen_PrepareFlightModal(void);
 int FrontendScreen_IsModalActive(void);
+// No modal open, and the levels the open ones pushed dropped: a modal a session left open (its
+// owner gone) no longer stacks the next one above it, which would keep that one open after it ends.
+void FrontendScreen_ResetModals(void);
 int32_t FrontendScreen_GetModalStatus(void);
 // The update's code, or 0 when nothing ran.
 int FrontendScreen_RunFrame(void);

@@ -75,10 +75,7 @@ int QorFrontendTask_Init(char *error, size_t error_size)
     g_screenStackTop = 0;
     g_screenCallbacksDirty = 0;
     g_pendingScreenUpdateFn = nullptr;
-    memset(g_modalScreenCleanupFns, 0, sizeof g_modalScreenCleanupFns);
-    g_modalScreenActive = 0;
-    g_modalScreenDepth = 0;
-    g_modalScreenStatus = -1;
+    FrontendScreen_ResetModals();
     g_frameCounter = 0;
 
     int loaded = direct ? Frontend_LoadResources() : FrontendBootstrap_InitMode();

@@ -105,14 +105,11 @@ class FrontendScreenTest : public ::testing::Test {
     static void ResetStack()
     {
         memset(g_screenStates, 0, sizeof g_screenStates);
-        memset(g_modalScreenCleanupFns, 0, sizeof g_modalScreenCleanupFns);
         memset(g_buttonHoverState, 0, sizeof g_buttonHoverState);
         g_screenStackTop = 0;
         g_screenCallbacksDirty = 0;
         g_pendingScreenUpdateFn = nullptr;
-        g_modalScreenActive = 0;
-        g_modalScreenDepth = 0;
-        g_modalScreenStatus = -1;
+        FrontendScreen_ResetModals();
         g_frameCounter = 0;
         g_mouseInputGate = 0;
         g_scrollbarRepeatCountdown = g_scrollbarRepeatInterval = 0;

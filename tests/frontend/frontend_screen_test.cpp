@@ -228,6 +228,24 @@ TEST_F(ScreenStack, NestedModalsCloseInOrderWithTheirCleanupsAfterThePop)
     EXPECT_EQ(g_screenStackTop, 0);
 }
 
+TEST_F(ScreenStack, AResetForgetsAModalLeftOpenSoTheNextOneClosesFully)
+{
+    g_screenStates[0].update = room_b;
+    FrontendRect left = {100, 100, 400, 300}, next = {150, 150, 200, 200};
+    ASSERT_EQ(FrontendScreen_BeginModal(room_b, &left), 1);
+    FrontendScreen_ResetModals();
+    EXPECT_FALSE(FrontendScreen_IsModalActive());
+    EXPECT_EQ(FrontendScreen_GetModalStatus(), FRONTEND_MODAL_NONE);
+    EXPECT_EQ(g_screenStackTop, 0) << "the level the forgotten modal pushed is dropped";
+    ASSERT_EQ(FrontendScreen_BeginModal(room_b, &next), 1);
+    FrontendScreen_EndModal();
+    EXPECT_FALSE(FrontendScreen_IsModalActive()) << "the next modal closes when it ends";
+    EXPECT_EQ(FrontendScreen_GetModalStatus(), FRONTEND_MODAL_NONE);
+    EXPECT_EQ(g_screenStackTop, 0);
+    FrontendScreen_ResetModals();  // none open: nothing changes
+    EXPECT_EQ(g_screenStackTop, 0);
+}
+
 TEST_F(ScreenStack, AQueuedPushHappensAfterTheFrameAndAFrameClearsTheLatches)
 {
     g_calls.clear();

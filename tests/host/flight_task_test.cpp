@@ -33,6 +33,7 @@
 #include "flight/flight_view.h"
 #include "formats/mission_writer.h"
 #include "frontend/frontend_display.h"
+#include "frontend/frontend_screen.h"
 #include "frontend/pilot_session.h"
 #include "gamedata/model/model_mesh.h"
 #include "gamedata/model/model_type.h"
@@ -125,6 +126,8 @@ class FlightTask : public ::testing::Test {
    protected:
     void SetUp() override
     {
+        // A flight left by an earlier case may have left its datapad's modal open.
+        FrontendScreen_ResetModals();
         std::string game = dir.Join("game"), user = dir.Join("user"), res = dir.Join("res");
         WriteHostFile(game + "/newpal.act", std::string(768, '\x40'));
         // The flight loads its model lists; these list no models.

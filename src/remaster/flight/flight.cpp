@@ -293,7 +293,9 @@ KelvoTexture *QorRemasterFlight_ResolvePresentation(KelvoCommandBuffer *cb, int3
     if (!cb || !s.present_chain || !s.present_target) return nullptr;
     KelvoRenderPassDesc desc = {};
     desc.color_target = s.present_target;
-    desc.color_discard = 1;
+    // The tonemap blends over what the target holds (premultiplied): it starts transparent, as a
+    // discarded target would give whatever memory a freed target left, NaN included.
+    desc.color_clear = 1;
     desc.command_buffer = cb;
     desc.label = "Velmora flight tonemap + bloom";
     KelvoRenderPass *pass = Kelvo_BeginRenderPass(&desc);
