@@ -26,6 +26,7 @@
 #include "flight/flight.h"
 #include "flight/flight_display.h"
 #include "flight/flight_input.h"
+#include "flight/flight_map.h"
 #include "flight/flight_object.h"
 #include "flight/flight_render.h"
 #include "flight/flight_text.h"
@@ -656,12 +657,29 @@ TEST_F(FlightTask, TheDemoStationFliesItsTunnelWithTheFollowChain)
     }
     const int32_t player = g_tarnholdPlayerObjIdx;
     ASSERT_NE(Object_LiveCraft(player), nullptr);
+    // Nobody steers here, so the pilot's invulnerability keeps the craft alive along the walls.
+    GameConfig cheat = g_gameConfig;
+    cheat.invulnerable = 1;
+    Flight_ApplyConfigToRuntime(&g_gameConfig, &cheat);
     const int32_t start_y = g_objectTable[player].worldY, start_z = g_objectTable[player].worldZ;
     const int32_t ring_start = g_tarnholdPathHistory.writeIndex;
-    int joined = 0, deepest = 0, window_moved = 0;
+    int joined = 0, deepest = 0, window_moved = 0, looked_in = 0;
     for (int frame = 0; frame < 900; ++frame) {
         Step();
         ASSERT_EQ(g_flightTask.phase, QOR_FLIGHT_PHASE_FLIGHT) << "frame " << frame;
+        // On reaching the tunnel the camera has swung into the cockpit, the craft is the pilot's
+        // again, and the walls ahead are in the frame's draw list.
+        if (!looked_in && g_tarnholdSegmentSetIdx == 0 && g_tarnholdCurrentSegmentIdx >= 1) {
+            looked_in = 1;
+            EXPECT_EQ(g_tarnholdEntranceTransitionState, 2) << "the entrance camera is done before the tunnel";
+            EXPECT_EQ(g_players[g_localPlayer].camera.camExternal, 0) << "the tunnel is seen from the cockpit";
+            EXPECT_EQ(Object_LiveCraft(player)->state, 0) << "the player flies the craft in the tunnel";
+            int listed = 0;
+            for (int32_t k = 0; k < g_tarnholdActiveSegmentCount; ++k)
+                for (const RenderListEntry *e = g_renderListHead; e; e = e->next)
+                    listed += (e->object & 0xFFFF) == g_tarnholdActiveSegmentObjIdx[k];
+            EXPECT_GE(listed, 3) << "the segments around the player are drawn";
+        }
         if (g_tarnholdSegmentSetIdx == 0 && g_tarnholdCurrentSegmentIdx > deepest)
             deepest = g_tarnholdCurrentSegmentIdx;
         // Segments ahead come into the window and those behind leave it.
@@ -678,6 +696,7 @@ TEST_F(FlightTask, TheDemoStationFliesItsTunnelWithTheFollowChain)
     EXPECT_NE((g_objectTable[player].worldY - start_y) | (g_objectTable[player].worldZ - start_z), 0)
         << "the leader flies";
     EXPECT_NE(g_tarnholdPathHistory.writeIndex, ring_start) << "its path is recorded";
+    EXPECT_TRUE(looked_in) << "the player reaches the tunnel";
     EXPECT_GE(deepest, 3) << "the player flies into the tunnel";
     EXPECT_TRUE(window_moved) << "the window follows the player";
     EXPECT_GE(joined, 3) << "the wingmen and the raider ride the chain";

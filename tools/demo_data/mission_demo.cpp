@@ -378,7 +378,10 @@ std::vector<uint8_t> DemoMission_Station(void)
     Put8(m.header, 9137, 'b');  // long briefing blocks
     std::vector<uint8_t> alpha = group(m, "Alpha", 1, 1, TEAM_FLEET);
     Put8(alpha, 125, 1);
-    put_start(alpha, 0, 0, 0);
+    // Far enough out that the camera's swing into the cockpit (about 3.4 s at the start's speed)
+    // is over before the entrance: the swing runs only while the entrance is the current segment,
+    // and until it ends the craft flies straight on, out of the bending tunnel.
+    put_start(alpha, 0, 100, 0);
     m.groups.push_back(alpha);
     std::vector<uint8_t> beta = group(m, "Beta", 1, 2, TEAM_FLEET);
     Put8(beta, 114, 3);
