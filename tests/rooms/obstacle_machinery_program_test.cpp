@@ -32,7 +32,8 @@ namespace {
 // Flight frames: under the turrets from PLACE on, the pictures at SHOTS, the centrifuge from
 // DRUM on, the way out at LEAVE.
 enum { MAX_FRAMES = 30000, PLACE = 20, DRUM = 100, LEAVE = 180, SHOT_COUNT = 4 };
-const int kShots[SHOT_COUNT] = {60, 90, 140, 170};
+// The last picture comes well before the turrets can wear the held racer down (about frame 170).
+const int kShots[SHOT_COUNT] = {60, 90, 125, 150};
 
 struct MachineryWalk {
     uint64_t deadline_ns;
