@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <set>
 #include <string>
 #include <utility>
@@ -71,6 +72,7 @@
 #include "rooms/rooms.h"
 #include "support/datapad_script.h"
 #include "support/input_devices.h"
+#include "support/rubble_watch.h"
 #include "support/shipped_type_data.h"
 #include "support/test_support.h"
 
@@ -1535,6 +1537,86 @@ TEST_F(DemoTour, TheEscortIsFoughtToItsEndWithoutThePlayer)
     }
     for (int frame = 0; frame < 2000 && !QorFlightTask_IsComplete(); ++frame) Step();
     QorFlightTask_Shutdown();
+}
+}  // namespace
+
+namespace {
+// The Vigil, the escort's corvette, destroyed a second into the flight: at the end of its death
+// throes it breaks into rubble drawn in its own hull texture; the pieces fly off tumbling, and at
+// the end of their lives every large piece breaks up again into pieces of its own and every small
+// one is gone.
+TEST_F(DemoTour, ADestroyedCorvetteBreaksIntoRubbleThatTumblesAndBreaksUpAgain)
+{
+    enum { CORVETTE = 7 };
+    velmora_test::ScriptedDialogs dialogs;
+    ASSERT_TRUE(FlyDemoTour());
+    for (int frame = 0; frame < 60; ++frame) Step();
+    const int32_t vigil = velmora_test::FindFlyingCraftOfType(CORVETTE);
+    ASSERT_GE(vigil, 0) << "no corvette in the escort";
+    const int32_t density = std::min<int32_t>(g_gameConfig.debris_density[0], RUBBLE_DENSITY_MAX);
+    EXPECT_EQ(g_debrisDensityLevel, density) << "the settings' one-player density";
+    ASSERT_GT(density, 3) << "these settings throw a piece or more from every mesh";
+    ASSERT_TRUE(velmora_test::DestroyCraft(vigil)) << "the corvette outlived every hit";
+    std::vector<int32_t> first;
+    // Its death throes last 5 to 12 seconds.
+    for (int frame = 0; frame < 60 * 15 && first.empty() && g_flightTask.phase == QOR_FLIGHT_PHASE_FLIGHT; ++frame) {
+        Step();
+        first = velmora_test::RubbleSlots();
+    }
+    ASSERT_FALSE(first.empty()) << "the corvette never broke up";
+    EXPECT_NE(g_objectTable[vigil].objectType, CORVETTE) << "the hull itself went up";
+    EXPECT_GE(first.size(), (size_t)ModelMesh_GetCount(CORVETTE)) << "pieces of every mesh";
+    struct Seen {
+        int32_t x, y, z;
+        int16_t spin;
+        uint16_t type;
+    };
+    std::map<int32_t, Seen> seen;
+    for (int32_t s : first) {
+        const ObjectSlot *o = &g_objectTable[s];
+        EXPECT_EQ(o->mobileObject->ownerSlot, vigil);
+        EXPECT_EQ(o->mobileObject->originType, CORVETTE);
+        const int32_t t = -2 - (int16_t)o->signature;
+        ASSERT_TRUE(t >= 0 && t < MODEL_TEXTURE_OVERRIDE_SLOTS) << "piece " << s << " has no texture slot";
+        EXPECT_EQ(g_modelTextureOverrideSlots[t].object_type, CORVETTE) << "drawn in the corvette's hull texture";
+        EXPECT_NE(g_modelTextureOverrideSlots[t].texture, nullptr);
+        seen[s] = {o->worldX, o->worldY, o->worldZ, o->mobileObject->spinAngle, o->objectType};
+    }
+    for (int frame = 0; frame < 30; ++frame) Step();
+    for (const auto &[s, was] : seen) {
+        const ObjectSlot *o = &g_objectTable[s];
+        ASSERT_EQ(o->objectType, was.type) << "piece " << s << " ended within half a second";
+        EXPECT_TRUE(o->worldX != was.x || o->worldY != was.y || o->worldZ != was.z) << "piece " << s << " stands still";
+        EXPECT_NE(o->mobileObject->spinAngle, was.spin) << "piece " << s << " does not tumble";
+    }
+    // Each piece lives 8 to 40 seconds.
+    int broke = 0, vanished = 0;
+    for (int frame = 0; frame < 60 * 45 && !seen.empty() && g_flightTask.phase == QOR_FLIGHT_PHASE_FLIGHT; ++frame) {
+        Step();
+        for (auto it = seen.begin(); it != seen.end();) {
+            const ObjectSlot *o = &g_objectTable[it->first];
+            if (velmora_test::IsRubble(o) && o->mobileObject->ownerSlot == vigil) {
+                ++it;
+                continue;
+            }
+            int children = 0;
+            for (int32_t c : velmora_test::RubbleSlots()) {
+                const MobileObject *m = g_objectTable[c].mobileObject;
+                if (m->ownerSlot != it->first || m->originType != it->second.type) continue;
+                ++children;
+                EXPECT_LT(m->lifetime, 472u + 944u) << "a piece of a piece lives 2 to 6 seconds";
+                EXPECT_GE(m->speed, 96 + 32) << "and flies faster";
+            }
+            const int small = g_rubbleModelIsSmall[it->second.type - RUBBLE_FIRST_TYPE];
+            EXPECT_EQ(children > 0, !small) << "rubble type " << it->second.type << " gave " << children;
+            (children ? broke : vanished)++;
+            it = seen.erase(it);
+        }
+    }
+    EXPECT_TRUE(seen.empty()) << seen.size() << " pieces still flying after 45 seconds";
+    EXPECT_GT(broke, 0) << "no piece broke up again";
+    printf("the corvette: %zu pieces, %d broke up again, %d vanished\n", first.size(), broke, vanished);
+    EndFlight();
 }
 }  // namespace
 
