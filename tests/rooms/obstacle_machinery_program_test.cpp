@@ -70,15 +70,7 @@ void Look(int k)
     walk.turret[k] = room->meshRotation[5], walk.arm[k] = drum->meshRotation[4];
     walk.stage[k] = g_yardContext.players[g_localPlayer].stage;
     if (!display->CaptureWindow(&walk.pictures[k], &walk.width, &walk.height)) return;
-    const char *prefix = getenv("VELMORA_COURSE_MACHINERY_SHOT");
-    if (FILE *f = prefix ? fopen((std::string(prefix) + "_" + std::to_string(k) + ".ppm").c_str(), "wb") : nullptr) {
-        fprintf(f, "P6 %d %d 255\n", walk.width, walk.height);
-        for (uint32_t c : walk.pictures[k]) {
-            const uint8_t rgb[3] = {(uint8_t)(c >> 16), (uint8_t)(c >> 8), (uint8_t)c};
-            fwrite(rgb, 1, 3, f);
-        }
-        fclose(f);
-    }
+    velmora_test::KeepWalkPicture("VELMORA_COURSE_MACHINERY_SHOT", k, walk.pictures[k], walk.width, walk.height);
 }
 
 // The racer's place at this flight frame: at the smelting room's inlet below its turrets,
@@ -152,17 +144,6 @@ uint64_t WalkBeginFrame()
 const QorFrameOps walk_frame_ops = {WalkBeginFrame, velmora_test::WalkInput, velmora_test::WalkPresent,
                                     velmora_test::WalkWait, velmora_test::WalkWait};
 
-// The fraction of pixels that differ between two pictures of the same size, in the view's middle
-// band, clear of the cockpit's clock and messages.
-double Changed(const std::vector<uint32_t> &a, const std::vector<uint32_t> &b, int width, int height)
-{
-    if (a.empty() || a.size() != b.size() || a.size() != (size_t)width * (size_t)height) return 0;
-    size_t n = 0;
-    const int top = height * 5 / 24, bottom = height * 19 / 24;
-    for (size_t i = (size_t)top * width; i < (size_t)bottom * width; i++) n += a[i] != b[i];
-    return (double)n / (double)((size_t)(bottom - top) * width);
-}
-
 TEST(ObstacleMachineryProgram, TheTurretsFireAndTheCentrifugeSpinsFarAlongTheCourse)
 {
     velmora_test::TempDir data;
@@ -190,9 +171,9 @@ TEST(ObstacleMachineryProgram, TheTurretsFireAndTheCentrifugeSpinsFarAlongTheCou
     EXPECT_GT(walk.bolts, 0) << "the turrets fire";
     EXPECT_NE(walk.turret[0], walk.turret[1]) << "the turrets turn";
     EXPECT_NE(walk.arm[2], walk.arm[3]) << "the centrifuge's arm spins";
-    EXPECT_GT(Changed(walk.pictures[0], walk.pictures[1], walk.width, walk.height), 0.0002)
+    EXPECT_GT(velmora_test::ChangedInViewBand(walk.pictures[0], walk.pictures[1], walk.width, walk.height), 0.0002)
         << "the smelting room moves on screen";
-    EXPECT_GT(Changed(walk.pictures[2], walk.pictures[3], walk.width, walk.height), 0.001)
+    EXPECT_GT(velmora_test::ChangedInViewBand(walk.pictures[2], walk.pictures[3], walk.width, walk.height), 0.001)
         << "the centrifuge moves on screen";
     EXPECT_EQ(log.Count("fatal"), 0) << errors;
 }

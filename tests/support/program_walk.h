@@ -4,7 +4,12 @@
 #pragma once
 
 #include <SDL3/SDL_scancode.h>
+#include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
+
+#include <string>
+#include <vector>
 
 #include "frontend/frontend_dialog.h"
 #include "frontend/frontend_image.h"
@@ -12,6 +17,9 @@
 #include "host/movie.h"
 #include "host/movie_task.h"
 #include "host/presentation.h"
+#include "host/runtime/trig2.h"
+#include "mission/object.h"
+#include "mission/player.h"
 #include "platform/input.h"
 #include "platform/kelvo.h"
 #include "rooms/concourse.h"
@@ -104,6 +112,46 @@ inline void WalkToTheTourLaunch(KelvoInputState *in, int click_every, int *conco
     }
     PointAtClassic(in, 552, 461);
     if (++*room_frames % click_every == 60) in->buttons_released = 1u << 0;
+}
+
+// The local player's craft held still at a point, looking at another, as if it had just flown
+// there; null when the player has no craft.
+inline ObjectSlot *HoldLocalCraftAt(const int32_t at[3], const int32_t look[3])
+{
+    ObjectSlot *craft = Object_LiveSlot(g_players[g_localPlayer].craftSlot);
+    if (!craft || !craft->mobileObject) return nullptr;
+    craft->worldX = at[0], craft->worldY = at[1], craft->worldZ = at[2];
+    memcpy(craft->mobileObject->prevWorldPos, at, sizeof craft->mobileObject->prevWorldPos);
+    craft->pitch = trig2_ctop(look[0] - at[0], look[1] - at[1], look[2] - at[2]);
+    craft->yaw = trig2_xyangle, craft->roll = 0;
+    craft->mobileObject->moveDirDirty = craft->mobileObject->orientDirty = 1;
+    craft->mobileObject->speed = 0;
+    return craft;
+}
+
+// Keeps picture k of a walk as <prefix>_<k>.ppm when the environment variable names a prefix.
+inline void KeepWalkPicture(const char *variable, int k, const std::vector<uint32_t> &pixels, int width, int height)
+{
+    const char *prefix = getenv(variable);
+    FILE *f = prefix ? fopen((std::string(prefix) + "_" + std::to_string(k) + ".ppm").c_str(), "wb") : nullptr;
+    if (!f) return;
+    fprintf(f, "P6 %d %d 255\n", width, height);
+    for (uint32_t c : pixels) {
+        const uint8_t rgb[3] = {(uint8_t)(c >> 16), (uint8_t)(c >> 8), (uint8_t)c};
+        fwrite(rgb, 1, 3, f);
+    }
+    fclose(f);
+}
+
+// The fraction of pixels that differ between two pictures of the same size, in the view's middle
+// band, clear of the cockpit's clock and messages.
+inline double ChangedInViewBand(const std::vector<uint32_t> &a, const std::vector<uint32_t> &b, int width, int height)
+{
+    if (a.empty() || a.size() != b.size() || a.size() != (size_t)width * (size_t)height) return 0;
+    size_t n = 0;
+    const int top = height * 5 / 24, bottom = height * 19 / 24;
+    for (size_t i = (size_t)top * width; i < (size_t)bottom * width; i++) n += a[i] != b[i];
+    return (double)n / (double)((size_t)(bottom - top) * width);
 }
 
 inline KelvoInputState *WalkInput() { return &g_kelvo.input; }

@@ -1,0 +1,173 @@
+// The program on the demo data as a new user flies the tour's escort, in a window on a private
+// display and on scripted input: the intro skipped, a pilot named, the tour door, the briefing
+// room and the launch clicked; in the flight the fighter is held off the convoy's corvette, the
+// Vigil, looking at it, while the corvette is destroyed, and backs off out of the blast's reach
+// just before the hull goes up: the corvette breaks into rubble drawn in its hull texture, which
+// flies apart on screen. VELMORA_RUBBLE_SHOT=<prefix> keeps the pictures as <prefix>_<n>.ppm.
+#include <SDL3/SDL_timer.h>
+#include <gtest/gtest.h>
+#include <string.h>
+
+#include <string>
+#include <vector>
+
+#include "flight/flight.h"
+#include "frontend/frontend_screen.h"
+#include "gamedata/model/model_mesh.h"
+#include "gamedata/pilot.h"
+#include "hangar/hangar.h"
+#include "host/flight_task.h"
+#include "host/main.h"
+#include "mission/object.h"
+#include "platform/kelvo.h"
+#include "support/program_walk.h"
+#include "support/rubble_watch.h"
+#include "support/test_support.h"
+
+namespace {
+
+enum {
+    MAX_FRAMES = 30000,
+    CLICK_EVERY = 90,
+    CORVETTE = 7,
+    KILL = 40,         // the flight frame on which the corvette is destroyed
+    THROES = 60 * 15,  // its death throes end within 5 to 12 seconds
+    AFTER = 60,        // flight frames after the break-up until the way out
+    SHOT_COUNT = 3,
+    AWAY = 5000,  // the fighter's distance from the corvette, across it
+};
+// The pictures, in flight frames after the break-up.
+const int kShots[SHOT_COUNT] = {4, 16, 40};
+
+struct RubbleWalk {
+    uint64_t deadline_ns;
+    int frames, skip_pressed, name_frames, classic_pressed, concourse_frames, room_frames, flight_frames, launched;
+    int ended_by_deadline;
+    int vigil, destroyed, broke_at;             // the corvette's slot, and the flight frame of its break-up
+    int32_t hold[3], look[3];                   // where the fighter waits, and what it looks at
+    int pieces[SHOT_COUNT], drawn[SHOT_COUNT];  // rubble in the world and drawn, at each picture
+    int hull_textured;                          // every piece drawn in the corvette's hull texture
+    std::vector<uint32_t> pictures[SHOT_COUNT];
+    int width, height;
+};
+RubbleWalk walk;
+velmora_test::PrivateDisplay *display;
+
+// The rubble at picture k: how many pieces there are, how many the view drew, and the picture.
+void Look(int k)
+{
+    const std::vector<int32_t> pieces = velmora_test::RubbleSlots();
+    walk.pieces[k] = (int)pieces.size();
+    for (int32_t s : pieces) {
+        walk.drawn[k] += Object_DrawnThisFrame(s);
+        const int32_t t = -2 - (int16_t)g_objectTable[s].signature;
+        if (t < 0 || t >= MODEL_TEXTURE_OVERRIDE_SLOTS || g_modelTextureOverrideSlots[t].object_type != CORVETTE)
+            walk.hull_textured = 0;
+    }
+    if (!display->CaptureWindow(&walk.pictures[k], &walk.width, &walk.height)) return;
+    velmora_test::KeepWalkPicture("VELMORA_RUBBLE_SHOT", k, walk.pictures[k], walk.width, walk.height);
+}
+
+// Where the fighter waits: across from the corvette and a little above it, `away` from it.
+void HoldOff(const ObjectSlot *v, int32_t away)
+{
+    walk.look[0] = v->worldX, walk.look[1] = v->worldY, walk.look[2] = v->worldZ;
+    walk.hold[0] = v->worldX + away, walk.hold[1] = v->worldY, walk.hold[2] = v->worldZ + away / 8;
+}
+
+// The fighter follows the corvette through its death throes close by; in the last steps before the
+// break-up it backs off beyond the reach of the hull's blast (two thirds of its collision damage,
+// as a rough distance), where it stays, looking at the break-up's point.
+void FlyFrame(int frame)
+{
+    if (frame < KILL) return;
+    if (frame == KILL) {
+        walk.vigil = velmora_test::FindFlyingCraftOfType(CORVETTE);
+        walk.destroyed = walk.vigil >= 0 && velmora_test::DestroyCraft(walk.vigil);
+    }
+    if (!walk.destroyed) return;
+    const ObjectSlot *v = &g_objectTable[walk.vigil];
+    if (!walk.broke_at && v->objectType == CORVETTE) {
+        const MobileObject *m = v->mobileObject;
+        const int32_t blast = (int32_t)(m->strength * 2 / 3 < 32768 ? m->strength * 2 / 3 : 32768);
+        HoldOff(v, m->lifetime > 24 ? AWAY : blast + blast / 16);
+    } else if (!walk.broke_at && !velmora_test::RubbleSlots().empty()) {
+        walk.broke_at = frame;
+    }
+    velmora_test::HoldLocalCraftAt(walk.hold, walk.look);
+    if (frame == KILL + THROES && !walk.broke_at) walk.broke_at = -1;  // it never broke up: give up
+    if (walk.broke_at == -1 || (walk.broke_at > 0 && frame == walk.broke_at + AFTER)) {
+        g_flightReturnToFrontendRequested = 1;
+        g_flightExitRequest = 1;
+    }
+}
+
+uint64_t WalkBeginFrame()
+{
+    KelvoInputState *in = &g_kelvo.input;
+    const int flying = QorFlightTask_IsActive() && g_flightTask.phase >= QOR_FLIGHT_PHASE_FLIGHT && !g_inHangarReady;
+    for (int k = 0; k < SHOT_COUNT; k++)  // before the last frame's submissions go
+        if (flying && walk.broke_at > 0 && walk.flight_frames == walk.broke_at + kShots[k]) Look(k);
+    velmora_test::ClearWalkInput(in);
+    ++walk.frames;
+    if (walk.frames > MAX_FRAMES || SDL_GetTicksNS() > walk.deadline_ns) {
+        walk.ended_by_deadline = 1;
+        Kelvo_RequestQuit();
+        return 16667;
+    }
+    if (QorFlightTask_IsActive()) {
+        walk.launched = 1;
+        if (flying) FlyFrame(++walk.flight_frames);
+        return 16667;
+    }
+    if (walk.launched) {
+        Kelvo_RequestQuit();  // back from the flight: done
+        return 16667;
+    }
+    if (velmora_test::WalkIntroAndPilotName(in, &walk.skip_pressed, &walk.name_frames)) return 16667;
+    if (!g_pilotData.bytes[0] || FrontendScreen_IsModalActive()) return 16667;
+    velmora_test::ChooseClassicView(in, &walk.classic_pressed);
+    velmora_test::WalkToTheTourLaunch(in, CLICK_EVERY, &walk.concourse_frames, &walk.room_frames);
+    return 16667;
+}
+const QorFrameOps walk_frame_ops = {WalkBeginFrame, velmora_test::WalkInput, velmora_test::WalkPresent,
+                                    velmora_test::WalkWait, velmora_test::WalkWait};
+
+TEST(DemoRubbleProgram, TheDestroyedCorvetteFliesApartInRubbleOnScreen)
+{
+    velmora_test::TempDir data;
+    ASSERT_TRUE(velmora_test::WriteDemoData(data.path()));
+    velmora_test::PrivateDisplay private_display(VELMORA_WALK_SCREEN);
+    ASSERT_TRUE(private_display.ok()) << private_display.error();
+    display = &private_display;
+    walk = RubbleWalk{};
+    walk.hull_textured = 1;
+    walk.deadline_ns = SDL_GetTicksNS() + (uint64_t)(velmora_test::ScaledSeconds(200) * 1e9);
+    QorEntry_SetFrameOps(&walk_frame_ops);
+    velmora_test::LogCapture log;
+    const int code = velmora_test::RunMain({"--game-data", data.path()});
+    QorEntry_SetFrameOps(nullptr);
+    display = nullptr;
+    g_flightReturnToFrontendRequested = 0;
+    const std::string errors = log.Errors();
+    EXPECT_EQ(code, 0) << errors;
+    ASSERT_EQ(walk.ended_by_deadline, 0) << "timed out after " << walk.frames << " frames (" << walk.flight_frames
+                                         << " flight frames)\n"
+                                         << errors;
+    ASSERT_TRUE(walk.launched) << "the launch never started the flight";
+    ASSERT_TRUE(walk.destroyed) << "no corvette in the flight, or it outlived every hit";
+    ASSERT_GT(walk.broke_at, 0) << "the corvette never broke up";
+    ASSERT_GT(walk.flight_frames, walk.broke_at + kShots[SHOT_COUNT - 1]) << "the flight ended before the last picture";
+    for (int k = 0; k < SHOT_COUNT; k++) {
+        EXPECT_GT(walk.pieces[k], 0) << "picture " << k;
+        EXPECT_GT(walk.drawn[k], 0) << "no rubble drawn in picture " << k;
+    }
+    EXPECT_EQ(walk.hull_textured, 1) << "a piece not in the corvette's hull texture";
+    for (int k = 1; k < SHOT_COUNT; k++)
+        EXPECT_GT(velmora_test::ChangedInViewBand(walk.pictures[k - 1], walk.pictures[k], walk.width, walk.height),
+                  0.001)
+            << "nothing moves between pictures " << k - 1 << " and " << k;
+    EXPECT_EQ(log.Count("fatal"), 0) << errors;
+}
+
+}  // namespace
