@@ -6,6 +6,7 @@
 // flies apart on screen. VELMORA_RUBBLE_SHOT=<prefix> keeps the pictures as <prefix>_<n>.ppm.
 #include <SDL3/SDL_timer.h>
 #include <gtest/gtest.h>
+#include <stdlib.h>
 #include <string.h>
 
 #include <string>
@@ -133,6 +134,19 @@ uint64_t WalkBeginFrame()
 const QorFrameOps walk_frame_ops = {WalkBeginFrame, velmora_test::WalkInput, velmora_test::WalkPresent,
                                     velmora_test::WalkWait, velmora_test::WalkWait};
 
+// Pixels of the view's middle band in the corvette hull's blue-grey and in the rubble models' own
+// scorched brown, however lit.
+void CountTones(const std::vector<uint32_t> &pixels, int width, int height, int *hull, int *own)
+{
+    *hull = *own = 0;
+    if (pixels.size() != (size_t)width * (size_t)height) return;
+    for (size_t i = (size_t)(height * 5 / 24) * width; i < (size_t)(height * 19 / 24) * width; i++) {
+        const int r = (int)(pixels[i] >> 16 & 0xFF), g = (int)(pixels[i] >> 8 & 0xFF), b = (int)(pixels[i] & 0xFF);
+        *hull += r > 60 && abs(r - g) < 20 && b > r + 5;
+        *own += r > 50 && r < 140 && r > g && g > b && r - b > 8;
+    }
+}
+
 TEST(DemoRubbleProgram, TheDestroyedCorvetteFliesApartInRubbleOnScreen)
 {
     velmora_test::TempDir data;
@@ -163,6 +177,10 @@ TEST(DemoRubbleProgram, TheDestroyedCorvetteFliesApartInRubbleOnScreen)
         EXPECT_GT(walk.drawn[k], 0) << "no rubble drawn in picture " << k;
     }
     EXPECT_EQ(walk.hull_textured, 1) << "a piece not in the corvette's hull texture";
+    int hull = 0, own = 0;
+    CountTones(walk.pictures[1], walk.width, walk.height, &hull, &own);
+    EXPECT_GT(hull, 3 * own) << "the pieces are drawn in their own texture, not the hull's (" << hull << " hull-toned, "
+                             << own << " rubble-toned pixels)";
     for (int k = 1; k < SHOT_COUNT; k++)
         EXPECT_GT(velmora_test::ChangedInViewBand(walk.pictures[k - 1], walk.pictures[k], walk.width, walk.height),
                   0.001)
