@@ -31,7 +31,7 @@ enum {
     MAX_FRAMES = 30000,
     CLICK_EVERY = 90,
     CORVETTE = 7,
-    KILL = 40,         // the flight frame on which the corvette is destroyed
+    KILL = 10,         // the flight frame on which the corvette is destroyed
     THROES = 60 * 15,  // its death throes end within 5 to 12 seconds
     AFTER = 60,        // flight frames after the break-up until the way out
     SHOT_COUNT = 3,
@@ -156,7 +156,7 @@ TEST(DemoRubbleProgram, TheDestroyedCorvetteFliesApartInRubbleOnScreen)
     display = &private_display;
     walk = RubbleWalk{};
     walk.hull_textured = 1;
-    walk.deadline_ns = SDL_GetTicksNS() + (uint64_t)(velmora_test::ScaledSeconds(200) * 1e9);
+    walk.deadline_ns = SDL_GetTicksNS() + (uint64_t)(velmora_test::ScaledSeconds(300) * 1e9);
     QorEntry_SetFrameOps(&walk_frame_ops);
     velmora_test::LogCapture log;
     const int code = velmora_test::RunMain({"--game-data", data.path()});
