@@ -71,14 +71,8 @@ void Look(int k)
     walk.stage[k] = g_yardContext.players[g_localPlayer].stage;
     if (!display->CaptureWindow(&walk.pictures[k], &walk.width, &walk.height)) return;
     const char *prefix = getenv("VELMORA_COURSE_MACHINERY_SHOT");
-    if (FILE *f = prefix ? fopen((std::string(prefix) + "_" + std::to_string(k) + ".ppm").c_str(), "wb") : nullptr) {
-        fprintf(f, "P6 %d %d 255\n", walk.width, walk.height);
-        for (uint32_t c : walk.pictures[k]) {
-            const uint8_t rgb[3] = {(uint8_t)(c >> 16), (uint8_t)(c >> 8), (uint8_t)c};
-            fwrite(rgb, 1, 3, f);
-        }
-        fclose(f);
-    }
+    const std::string path = prefix ? std::string(prefix) + "_" + std::to_string(k) + ".ppm" : "";
+    velmora_test::KeepWalkPicture(prefix ? path.c_str() : nullptr, walk.pictures[k], walk.width, walk.height);
 }
 
 // The racer's place at this flight frame: at the smelting room's inlet below its turrets,

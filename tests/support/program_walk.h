@@ -4,7 +4,10 @@
 #pragma once
 
 #include <SDL3/SDL_scancode.h>
+#include <stdio.h>
 #include <string.h>
+
+#include <vector>
 
 #include "frontend/frontend_dialog.h"
 #include "frontend/frontend_image.h"
@@ -104,6 +107,20 @@ inline void WalkToTheTourLaunch(KelvoInputState *in, int click_every, int *conco
     }
     PointAtClassic(in, 552, 461);
     if (++*room_frames % click_every == 60) in->buttons_released = 1u << 0;
+}
+
+// A window picture (0xRRGGBB pixels, as PrivateDisplay::CaptureWindow gives them) kept as a PPM
+// file at `path`; nothing without a path.
+inline void KeepWalkPicture(const char *path, const std::vector<uint32_t> &pixels, int width, int height)
+{
+    FILE *f = path ? fopen(path, "wb") : nullptr;
+    if (!f) return;
+    fprintf(f, "P6 %d %d 255\n", width, height);
+    for (uint32_t c : pixels) {
+        const uint8_t rgb[3] = {(uint8_t)(c >> 16), (uint8_t)(c >> 8), (uint8_t)c};
+        fwrite(rgb, 1, 3, f);
+    }
+    fclose(f);
 }
 
 inline KelvoInputState *WalkInput() { return &g_kelvo.input; }
