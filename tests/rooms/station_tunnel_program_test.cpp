@@ -134,16 +134,24 @@ uint64_t WalkBeginFrame()
 const QorFrameOps walk_frame_ops = {WalkBeginFrame, velmora_test::WalkInput, velmora_test::WalkPresent,
                                     velmora_test::WalkWait, velmora_test::WalkWait};
 
-// The share of lit pixels (any channel above 40) in a box of the window given in hundredths.
+static int Lit(uint32_t c) { return ((c >> 16) & 255) > 40 || ((c >> 8) & 255) > 40 || (c & 255) > 40; }
+
+// The share of lit pixels in a box given in hundredths of the frame, which is where the lit
+// pixels lie in the window (the cockpit's panes reach its edges; the window may place it anywhere).
 double LitShare(int x0, int x1, int y0, int y1)
 {
     const int w = walk.width, h = walk.height;
+    int left = w, right = 0, top = h, bottom = 0;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            if (Lit(walk.picture[(size_t)y * w + x]))
+                left = x < left ? x : left, right = x > right ? x : right, top = y < top ? y : top,
+                bottom = y > bottom ? y : bottom;
+    const int fw = right - left + 1, fh = bottom - top + 1;
     size_t lit = 0, all = 0;
-    for (int y = h * y0 / 100; y < h * y1 / 100; ++y)
-        for (int x = w * x0 / 100; x < w * x1 / 100; ++x, ++all) {
-            const uint32_t c = walk.picture[(size_t)y * w + x];
-            lit += ((c >> 16) & 255) > 40 || ((c >> 8) & 255) > 40 || (c & 255) > 40;
-        }
+    for (int y = top + fh * y0 / 100; y < top + fh * y1 / 100; ++y)
+        for (int x = left + fw * x0 / 100; x < left + fw * x1 / 100; ++x, ++all)
+            lit += Lit(walk.picture[(size_t)y * w + x]);
     return all ? (double)lit / (double)all : 0;
 }
 
