@@ -627,18 +627,11 @@ void Tarnhold_InitMobileObjectForType(uint16_t type, int32_t slot)
     m->driftActive = 0;
     m->moveDirDirty = m->orientDirty = 1;
     CraftRecord *c = m->craft;
-    if (c && e->model_def != 0xFFFF && e->model_def < MODEL_DEF_COUNT) {
-        const ModelDef *d = &g_modelDefs[e->model_def];
+    if (c) {
         memset(c, 0, sizeof *c);
-        c->modelDefIndex = e->model_def;
+        // The slot words that mean "none". A cleared word would name slot 0: steering would then
+        // carry or drag whatever craft lives there along with this object every step.
         c->leaderSlot = -1;
-        c->systemFlagsWorking = 1023;
-        c->maxSpeed = d->speed;
-        c->hullStrength = d->hull_strength;
-        c->hullValueB = d->hull_value_b;
-        c->shieldBank[0] = 2 * d->shield_strength;
-        // The controller's "none" words as Craft_InitAiController names them; a cleared target
-        // word would name slot 0.
         c->ai.target = OBJECT_SLOT_NONE;
         c->ai.targetComponent = -1;
         c->ai.escortGroup = 255;
@@ -648,8 +641,17 @@ void Tarnhold_InitMobileObjectForType(uint16_t type, int32_t slot)
         c->lastCollisionSlot = -1;
         memset(c->bytes242, 0xFF, 2);
         memset(c->bytes706, 0xFF, 2);
-        memset(c->componentHp, 255, sizeof c->componentHp);
         c->carriedObject = c->linkParent = c->linkNext = OBJECT_SLOT_NONE;
+    }
+    if (c && e->model_def != 0xFFFF && e->model_def < MODEL_DEF_COUNT) {
+        const ModelDef *d = &g_modelDefs[e->model_def];
+        c->modelDefIndex = e->model_def;
+        c->systemFlagsWorking = 1023;
+        c->maxSpeed = d->speed;
+        c->hullStrength = d->hull_strength;
+        c->hullValueB = d->hull_value_b;
+        c->shieldBank[0] = 2 * d->shield_strength;
+        memset(c->componentHp, 255, sizeof c->componentHp);
     }
     collide_ResetObjectProximityForSlot(slot);
 }

@@ -234,7 +234,11 @@ extern TarnholdScriptedObjectDef g_tarnholdScriptedObjectDefs[TARNHOLD_SCRIPTED_
 extern int32_t g_tarnholdReactorCoreRoomObjIdx;
 extern int16_t g_tarnholdFocusChamberSegmentIdx;
 void Tarnhold_SpawnScriptedObjects(void);
-// The mobile object (and, where the slot has one, the craft record) of a station object.
+// The mobile object (and, where the slot has one, the craft record) of a station object. A type
+// without a model definition still gets its craft record cleared with the "none" slot words
+// (leader, target, carrier, carried object, chain links): left as the pool holds them they name
+// slot 0, and that craft would be carried along with the object. The definition's figures
+// (speed, hull, shields, working systems, component hit points) need a definition.
 void Tarnhold_InitMobileObjectForType(uint16_t object_type, int32_t slot);
 // Waypoint `waypoint` of order `order` (region 0) of the group: the object's position plus its
 // point turned by its heading and pitch, in mission units.

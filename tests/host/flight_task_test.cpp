@@ -663,6 +663,9 @@ TEST_F(FlightTask, TheDemoStationFliesItsTunnelWithTheFollowChain)
     GameConfig cheat = g_gameConfig;
     cheat.invulnerable = 1;
     Flight_ApplyConfigToRuntime(&g_gameConfig, &cheat);
+    int candidates = 0;
+    for (int32_t s = 0; s < g_objectTableSlotCount; ++s)
+        candidates += s != player && Object_LiveCraft(s) && g_objectTable[s].genus <= OBJECT_GENUS_SMALL_CRAFT;
     const int32_t start_y = g_objectTable[player].worldY, start_z = g_objectTable[player].worldZ;
     const int32_t ring_start = g_tarnholdPathHistory.writeIndex;
     int joined = 0, deepest = 0, window_moved = 0, looked_in = 0;
@@ -702,6 +705,8 @@ TEST_F(FlightTask, TheDemoStationFliesItsTunnelWithTheFollowChain)
     EXPECT_GE(deepest, 3) << "the player flies into the tunnel";
     EXPECT_TRUE(window_moved) << "the window follows the player";
     EXPECT_GE(joined, 3) << "the wingmen and the raider ride the chain";
+    // Every candidate: none is carried off by a station object, whichever slot it has.
+    EXPECT_EQ(joined, candidates) << "every fighter but the leader rides the chain";
     g_flightReturnToFrontendRequested = 1;
     g_flightExitRequest = 1;
     Fly(nullptr);

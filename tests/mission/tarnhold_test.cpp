@@ -361,6 +361,20 @@ TEST_F(Station, AStationObjectGetsTheCraftRecordOnlyWhereItsSlotHasOne)
     EXPECT_EQ(+c->componentHp[47], 255);
     EXPECT_EQ(+c->systemFlagsWorking, 1023);
     g_modelDefs[5] = ModelDef{};
+    // A craft-range object whose type has no model definition: its record is cleared all the same
+    // and none of its slot words names slot 0 (steering would carry that craft along with it).
+    g_modelTypeTable[348].model_def = 0xFFFF;
+    place(42, 348, 3, 0, 0, 0);
+    c = give_craft(42);
+    memset(c, 0, sizeof *c);
+    c->hullDamage = 55;
+    Tarnhold_InitMobileObjectForType(348, 42);
+    EXPECT_EQ(+c->hullDamage, 0);
+    EXPECT_EQ(+c->maxSpeed, 0) << "no figures without a definition";
+    for (uint16_t none : {c->carriedObject, c->linkParent, c->linkNext, c->carrierSlot, c->ai.target})
+        EXPECT_EQ(+none, (int32_t)OBJECT_SLOT_NONE);
+    EXPECT_EQ(+c->leaderSlot, -1);
+    EXPECT_EQ(+c->lastCollisionSlot, -1);
 }
 
 TEST_F(Station, AMissionWithoutItsRoleGroupsFliesPlain)

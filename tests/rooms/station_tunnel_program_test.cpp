@@ -1,0 +1,196 @@
+// The program on the demo data as a pilot who has flown the tour's three escorts flies its fourth
+// mission, "Into the station", in a window on a private display and on scripted input: the intro
+// skipped, a pilot named, the tour door, the briefing room and the launch clicked. Nobody steers:
+// the craft flies the entrance swing scripted and then straight on into the tunnel, and the
+// classic cockpit view read back from the window shows the tunnel's walls all around the player.
+// VELMORA_STATION_SHOT=<file> keeps the picture as a PPM file.
+#include <SDL3/SDL_timer.h>
+#include <gtest/gtest.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+
+#include <string>
+#include <vector>
+
+#include "flight/flight.h"
+#include "flight/flight_input.h"
+#include "frontend/frontend_screen.h"
+#include "gamedata/pilot.h"
+#include "host/flight_task.h"
+#include "host/main.h"
+#include "mission/object.h"
+#include "mission/player.h"
+#include "mission/tarnhold.h"
+#include "options/game_config.h"
+#include "platform/kelvo.h"
+#include "rooms/concourse.h"
+#include "support/program_walk.h"
+#include "support/test_support.h"
+
+namespace {
+
+enum { MAX_FRAMES = 30000, CLICK_EVERY = 90, TOUR_FIRST_ID = 7, ESCORTS = 3, PROGRESS_STATUS = 16 };
+
+struct StationWalk {
+    uint64_t deadline_ns;
+    int frames, skip_pressed, name_frames, classic_pressed, concourse_frames, room_frames, flight_frames;
+    int tour_moved_on, launched, ended_by_deadline, invulnerable;
+    int inside_frames;  // flight frames that began with the player inside a window segment past the first
+    int pictured, cockpit, turned, segment;
+    std::vector<uint32_t> picture;
+    int width, height;
+};
+StationWalk walk;
+velmora_test::PrivateDisplay *display;
+
+// The pilot's record says the three escorts are flown, so the concourse's next tour mission is the
+// station.
+void FlyTheEscortsOnRecord()
+{
+    for (int32_t id = TOUR_FIRST_ID; id < TOUR_FIRST_ID + ESCORTS; ++id) {
+        uint8_t *progress = Pilot_MissionProgressRecord(&g_pilotData, id);
+        const int32_t done = 1;
+        if (progress) memcpy(progress + PROGRESS_STATUS, &done, sizeof done);
+    }
+    Concourse_LoadNextTourMission();
+    walk.tour_moved_on = 1;
+}
+
+// The window slot whose placeholder holds the player's craft, -1 none.
+int32_t PlayersWindowSlot(const ObjectSlot *craft)
+{
+    if (!craft || !craft->mobileObject || craft->mobileObject->containingObject == OBJECT_SLOT_NONE) return -1;
+    for (int32_t k = 0; k < g_tarnholdActiveSegmentCount && k < TARNHOLD_WINDOW_SLOTS; ++k)
+        if (g_tarnholdActiveSegmentObjIdx[k] == craft->mobileObject->containingObject) return k;
+    return -1;
+}
+
+// The frame the window showed last: the player was inside the tunnel when it was drawn.
+void Look(const PlayerRecord *p, const ObjectSlot *craft)
+{
+    walk.pictured = 1;
+    walk.cockpit = !p->camera.camExternal;
+    walk.segment = g_tarnholdCurrentSegmentIdx;
+    const ObjectSlot *piece = Object_LiveSlot(g_tarnholdActiveSegmentObjIdx[PlayersWindowSlot(craft)]);
+    walk.turned = piece && (craft->roll != 0 || craft->yaw != piece->yaw || craft->pitch != piece->pitch);
+    if (!display->CaptureWindow(&walk.picture, &walk.width, &walk.height)) return;
+    velmora_test::KeepWalkPicture("VELMORA_STATION_SHOT", 0, walk.picture, walk.width, walk.height);
+}
+
+void Fly(KelvoInputState *in)
+{
+    (void)in;
+    ++walk.flight_frames;
+    if (!walk.invulnerable) {
+        // Nobody steers, so the pilot's invulnerability keeps the craft alive along the walls.
+        GameConfig cheat = g_gameConfig;
+        cheat.invulnerable = 1;
+        Flight_ApplyConfigToRuntime(&g_gameConfig, &cheat);
+        walk.invulnerable = 1;
+    }
+    const PlayerRecord *p = Player_Local();
+    const ObjectSlot *craft = p && Object_LiveCraft(p->craftSlot) ? Object_LiveSlot(p->craftSlot) : nullptr;
+    const int inside = g_tarnholdActive && craft && g_tarnholdSegmentSetIdx == 0 && g_tarnholdCurrentSegmentIdx >= 1 &&
+                       PlayersWindowSlot(craft) >= 0;
+    walk.inside_frames = inside ? walk.inside_frames + 1 : 0;
+    // A few frames in, so the frame last shown was drawn from inside as well.
+    if (walk.inside_frames == 3 && !walk.pictured) Look(p, craft);
+    if (walk.pictured || walk.flight_frames > 1500) {
+        g_flightReturnToFrontendRequested = 1;
+        g_flightExitRequest = 1;
+    }
+}
+
+uint64_t WalkBeginFrame()
+{
+    KelvoInputState *in = &g_kelvo.input;
+    velmora_test::ClearWalkInput(in);
+    ++walk.frames;
+    if (walk.frames > MAX_FRAMES || SDL_GetTicksNS() > walk.deadline_ns) {
+        walk.ended_by_deadline = 1;
+        Kelvo_RequestQuit();
+        return 16667;
+    }
+    if (QorFlightTask_IsActive()) {
+        walk.launched = 1;
+        if (g_flightTask.phase == QOR_FLIGHT_PHASE_FLIGHT) Fly(in);
+        return 16667;
+    }
+    if (walk.launched) {
+        Kelvo_RequestQuit();
+        return 16667;
+    }
+    if (velmora_test::WalkIntroAndPilotName(in, &walk.skip_pressed, &walk.name_frames)) return 16667;
+    if (!g_pilotData.bytes[0] || FrontendScreen_IsModalActive()) return 16667;
+    if (!walk.tour_moved_on) {
+        if (g_screenStates[g_screenStackTop].update == Concourse_Update) FlyTheEscortsOnRecord();
+        return 16667;
+    }
+    velmora_test::ChooseClassicView(in, &walk.classic_pressed);
+    velmora_test::WalkToTheTourLaunch(in, CLICK_EVERY, &walk.concourse_frames, &walk.room_frames);
+    return 16667;
+}
+const QorFrameOps walk_frame_ops = {WalkBeginFrame, velmora_test::WalkInput, velmora_test::WalkPresent,
+                                    velmora_test::WalkWait, velmora_test::WalkWait};
+
+static int Lit(uint32_t c) { return ((c >> 16) & 255) > 40 || ((c >> 8) & 255) > 40 || (c & 255) > 40; }
+
+// The share of lit pixels in a box given in hundredths of the frame, which is where the lit
+// pixels lie in the window (the cockpit's panes reach its edges; the window may place it anywhere).
+double LitShare(int x0, int x1, int y0, int y1)
+{
+    const int w = walk.width, h = walk.height;
+    int left = w, right = 0, top = h, bottom = 0;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            if (Lit(walk.picture[(size_t)y * w + x]))
+                left = x < left ? x : left, right = x > right ? x : right, top = y < top ? y : top,
+                bottom = y > bottom ? y : bottom;
+    const int fw = right - left + 1, fh = bottom - top + 1;
+    size_t lit = 0, all = 0;
+    for (int y = top + fh * y0 / 100; y < top + fh * y1 / 100; ++y)
+        for (int x = left + fw * x0 / 100; x < left + fw * x1 / 100; ++x, ++all)
+            lit += Lit(walk.picture[(size_t)y * w + x]);
+    return all ? (double)lit / (double)all : 0;
+}
+
+TEST(StationTunnelProgram, ThePilotFliesIntoTheStationAndSeesTheTunnelsWallsAllAround)
+{
+    velmora_test::TempDir data;
+    ASSERT_TRUE(velmora_test::WriteDemoData(data.path()));
+    velmora_test::PrivateDisplay private_display(VELMORA_WALK_SCREEN);
+    ASSERT_TRUE(private_display.ok()) << private_display.error();
+    display = &private_display;
+    walk = StationWalk{};
+    walk.deadline_ns = SDL_GetTicksNS() + (uint64_t)(velmora_test::ScaledSeconds(200) * 1e9);
+    QorEntry_SetFrameOps(&walk_frame_ops);
+    velmora_test::LogCapture log;
+    const int code = velmora_test::RunMain({"--game-data", data.path()});
+    QorEntry_SetFrameOps(nullptr);
+    display = nullptr;
+    g_flightReturnToFrontendRequested = 0;
+    const std::string errors = log.Errors();
+    EXPECT_EQ(code, 0) << errors;
+    ASSERT_EQ(walk.ended_by_deadline, 0) << "timed out after " << walk.frames << " frames (" << walk.flight_frames
+                                         << " flight frames)\n"
+                                         << errors;
+    ASSERT_TRUE(walk.launched) << "the station's flight started";
+    ASSERT_TRUE(walk.pictured) << "the craft never flew into the tunnel past its entrance in " << walk.flight_frames
+                               << " flight frames";
+    EXPECT_TRUE(walk.cockpit) << "seen from the cockpit";
+    EXPECT_TRUE(walk.turned) << "the craft's frame is not the segment's";
+    ASSERT_EQ(walk.picture.size(), (size_t)walk.width * (size_t)walk.height);
+    // Around the view's middle, clear of the cockpit's gauges and panes: wall on every side.
+    const struct {
+        const char *side;
+        int x0, x1, y0, y1;
+    } sides[] = {
+        {"left", 2, 15, 35, 70}, {"right", 86, 98, 35, 70}, {"above", 35, 65, 6, 20}, {"below", 35, 65, 62, 76}};
+    for (const auto &s : sides)
+        EXPECT_GT(LitShare(s.x0, s.x1, s.y0, s.y1), 0.6)
+            << "wall " << s.side << " the player in segment " << walk.segment;
+    EXPECT_EQ(log.Count("fatal"), 0) << errors;
+}
+
+}  // namespace
