@@ -646,14 +646,14 @@ TEST_F(FlightTask, TheDemoStationFliesItsTunnelWithTheFollowChain)
     ASSERT_EQ(g_tarnholdActive, 1) << "the station's mission runs";
     for (int32_t t : {322, 323, 349, 350, 351, 352, 375, 550, 556})
         EXPECT_NE(g_loadedModels[t], 0) << "the station's model of type " << t;
-    EXPECT_EQ(g_tarnholdObjectPointTables[352 - TARNHOLD_FIRST_POINT_TYPE].connectionCount, 5);
+    EXPECT_EQ(+g_tarnholdObjectPointTables[352 - TARNHOLD_FIRST_POINT_TYPE].connectionCount, 5);
     for (int32_t set = 0; set < TARNHOLD_SEGMENT_SETS; ++set)
-        EXPECT_GT(g_tarnholdSegmentSets[set].segmentCount, 0) << "set " << set;
+        EXPECT_GT(+g_tarnholdSegmentSets[set].segmentCount, 0) << "set " << set;
     ASSERT_EQ(+g_tarnholdActiveSegmentCount, 5);
     for (int32_t k = 0; k < 5; ++k) {
         const ObjectSlot *o = Object_LiveSlot(g_tarnholdActiveSegmentObjIdx[k]);
         ASSERT_NE(o, nullptr) << "window slot " << k;
-        EXPECT_EQ(o->objectType, Tarnhold_Segment(0, k)->objectType);
+        EXPECT_EQ(+o->objectType, +Tarnhold_Segment(0, k)->objectType);
     }
     const int32_t player = g_tarnholdPlayerObjIdx;
     ASSERT_NE(Object_LiveCraft(player), nullptr);
@@ -672,8 +672,8 @@ TEST_F(FlightTask, TheDemoStationFliesItsTunnelWithTheFollowChain)
         if (!looked_in && g_tarnholdSegmentSetIdx == 0 && g_tarnholdCurrentSegmentIdx >= 1) {
             looked_in = 1;
             EXPECT_EQ(g_tarnholdEntranceTransitionState, 2) << "the entrance camera is done before the tunnel";
-            EXPECT_EQ(g_players[g_localPlayer].camera.camExternal, 0) << "the tunnel is seen from the cockpit";
-            EXPECT_EQ(Object_LiveCraft(player)->state, 0) << "the player flies the craft in the tunnel";
+            EXPECT_EQ(+g_players[g_localPlayer].camera.camExternal, 0) << "the tunnel is seen from the cockpit";
+            EXPECT_EQ(+Object_LiveCraft(player)->state, 0) << "the player flies the craft in the tunnel";
             int listed = 0;
             for (int32_t k = 0; k < g_tarnholdActiveSegmentCount; ++k)
                 for (const RenderListEntry *e = g_renderListHead; e; e = e->next)
@@ -695,7 +695,7 @@ TEST_F(FlightTask, TheDemoStationFliesItsTunnelWithTheFollowChain)
     }
     EXPECT_NE((g_objectTable[player].worldY - start_y) | (g_objectTable[player].worldZ - start_z), 0)
         << "the leader flies";
-    EXPECT_NE(g_tarnholdPathHistory.writeIndex, ring_start) << "its path is recorded";
+    EXPECT_NE(+g_tarnholdPathHistory.writeIndex, ring_start) << "its path is recorded";
     EXPECT_TRUE(looked_in) << "the player reaches the tunnel";
     EXPECT_GE(deepest, 3) << "the player flies into the tunnel";
     EXPECT_TRUE(window_moved) << "the window follows the player";

@@ -228,9 +228,7 @@ TEST(HdFlightProgram, TheDemoFlightIsARemasteredSceneAtOutputResolution)
     QorEntry_SetFrameOps(nullptr);
     display = nullptr;
     g_flightReturnToFrontendRequested = 0;
-    std::string errors;
-    for (const velmora_test::LogCapture::Line &line : log.lines)
-        if (line.priority >= SDL_LOG_PRIORITY_ERROR) errors += line.text + "\n";
+    const std::string errors = log.Errors();
     EXPECT_EQ(code, 0) << errors;
     ASSERT_EQ(walk.ended_by_deadline, 0) << "timed out after " << walk.frames << " frames (" << walk.flight_frames
                                          << " flight frames)\n"

@@ -102,9 +102,7 @@ TEST(ConcourseProgram, NewUserWalksFromTheIntroThroughThePilotNameToTheConcourse
     velmora_test::LogCapture log;
     const int code = velmora_test::RunMain({"--game-data", data.path()});
     QorEntry_SetFrameOps(nullptr);
-    std::string errors;
-    for (const velmora_test::LogCapture::Line &line : log.lines)
-        if (line.priority >= SDL_LOG_PRIORITY_ERROR) errors += line.text + "\n";
+    const std::string errors = log.Errors();
     EXPECT_EQ(code, 0) << errors;
     EXPECT_EQ(walk.ended_by_deadline, 0) << "timed out after " << walk.frames << " frames: " << walk.movies_started
                                          << " movies, " << walk.name_frames << " frames of the name prompt, "

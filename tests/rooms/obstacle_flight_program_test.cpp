@@ -152,9 +152,7 @@ TEST(ObstacleFlightProgram, NewUserFliesTheObstacleCourseAndComesBackByEachResul
     if (walk.flight == FLIGHTS - 1 && walk.launched == FLIGHTS) NoteReturn();
     g_flightReturnToFrontendRequested = 0;
     g_flightReturnToMissionSetupRequested = 0;
-    std::string errors;
-    for (const velmora_test::LogCapture::Line &line : log.lines)
-        if (line.priority >= SDL_LOG_PRIORITY_ERROR) errors += line.text + "\n";
+    const std::string errors = log.Errors();
     EXPECT_EQ(code, 0) << errors;
     ASSERT_EQ(walk.ended_by_deadline, 0) << "timed out after " << walk.frames << " frames at flight " << walk.flight
                                          << " (" << walk.launched << " launched, " << walk.concourse_frames

@@ -32,7 +32,8 @@ namespace {
 // Flight frames: under the turrets from PLACE on, the pictures at SHOTS, the centrifuge from
 // DRUM on, the way out at LEAVE.
 enum { MAX_FRAMES = 30000, PLACE = 20, DRUM = 100, LEAVE = 180, SHOT_COUNT = 4 };
-const int kShots[SHOT_COUNT] = {60, 90, 140, 170};
+// The last picture comes well before the turrets can wear the held racer down (about frame 170).
+const int kShots[SHOT_COUNT] = {60, 90, 125, 150};
 
 struct MachineryWalk {
     uint64_t deadline_ns;
@@ -177,9 +178,7 @@ TEST(ObstacleMachineryProgram, TheTurretsFireAndTheCentrifugeSpinsFarAlongTheCou
     QorEntry_SetFrameOps(nullptr);
     display = nullptr;
     g_flightReturnToFrontendRequested = 0;
-    std::string errors;
-    for (const velmora_test::LogCapture::Line &line : log.lines)
-        if (line.priority >= SDL_LOG_PRIORITY_ERROR) errors += line.text + "\n";
+    const std::string errors = log.Errors();
     EXPECT_EQ(code, 0) << errors;
     ASSERT_EQ(walk.ended_by_deadline, 0) << "timed out after " << walk.frames << " frames (" << walk.flight_frames
                                          << " flight frames)\n"

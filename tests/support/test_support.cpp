@@ -60,6 +60,14 @@ int LogCapture::Count(const std::string &needle, SDL_LogPriority priority) const
     return n;
 }
 
+std::string LogCapture::Errors() const
+{
+    std::string errors;
+    for (const Line &line : lines)
+        if (line.priority >= SDL_LOG_PRIORITY_ERROR) errors += line.text + "\n";
+    return errors;
+}
+
 ScriptedDialogs::ScriptedDialogs()
 {
     ops_ = {ShowBox, ShowFolder, this};

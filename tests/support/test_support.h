@@ -32,6 +32,8 @@ class LogCapture {
     // Lines whose text contains `needle` (optionally only at one priority).
     int Count(const std::string &needle) const;
     int Count(const std::string &needle, SDL_LogPriority priority) const;
+    // The error and critical lines, one a line, for a failure message.
+    std::string Errors() const;
     std::vector<Line> lines;
 
    private:
