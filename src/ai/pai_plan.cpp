@@ -529,6 +529,12 @@ void pai_cacheBuiltinPlanIds(void)
         g_builtinPlanIdByNameIndex[i] = pai_findplanbyname(g_builtinPlanNameTable[i]);
 }
 
+void pai_ResetPlans(void)
+{
+    clear_table();
+    pai_cacheBuiltinPlanIds();
+}
+
 const uint8_t *pai_PlanCode(uint8_t plan_id)
 {
     const uint8_t *code = g_planDataPtrs[plan_id];

@@ -73,5 +73,7 @@ uint8_t pai_findplanbyname(const char *name);
 // The named plan's byte code (writable), null when no row has the name or the row has no code.
 uint8_t *pai_getplandataptrbyname(const char *name);
 void pai_cacheBuiltinPlanIds(void);
+// Empties the plan table and its built-in ids, as a process starts before any plan file is read.
+void pai_ResetPlans(void);
 // The plan's byte code; a row without code reads as target 255, manoeuvre 255, no transitions.
 const uint8_t *pai_PlanCode(uint8_t plan_id);

@@ -2,8 +2,10 @@
 
 #include "platform/log.h"
 
-int32_t g_requestedStepTicks = 1;
-int32_t g_effectiveStepTicks = 8;
+enum { DEFAULT_REQUESTED_TICKS = 1, SESSIONLESS_TICKS = 8 };
+
+int32_t g_requestedStepTicks = DEFAULT_REQUESTED_TICKS;
+int32_t g_effectiveStepTicks = SESSIONLESS_TICKS;
 int32_t g_timingReason;
 int32_t g_legacyCadenceDue;
 uint16_t g_pendingLegacyCadenceTicks;
@@ -43,7 +45,13 @@ void QorModernFlightTiming_EndSession(void)
 {
     clear_gates();
     g_timingReason = QOR_FLIGHT_TIMING_CONFIGURED;
-    g_effectiveStepTicks = 8;
+    g_effectiveStepTicks = SESSIONLESS_TICKS;
+}
+
+void QorModernFlightTiming_Reset(void)
+{
+    g_requestedStepTicks = DEFAULT_REQUESTED_TICKS;
+    QorModernFlightTiming_EndSession();
 }
 
 int32_t QorModernFlightTiming_StepTicks(void) { return g_effectiveStepTicks; }

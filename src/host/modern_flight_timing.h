@@ -19,6 +19,8 @@ extern uint16_t g_pendingTransientAnimationTicks;
 extern uint16_t g_pendingGlowMarkAnimationTicks;
 
 void QorModernFlightTiming_Configure(int32_t simulation_step_ticks);
+// Back to the program's start: the default 1-tick request and no session.
+void QorModernFlightTiming_Reset(void);
 void QorModernFlightTiming_BeginSession(int32_t player_count);
 void QorModernFlightTiming_EndSession(void);
 int32_t QorModernFlightTiming_StepTicks(void);

@@ -25,7 +25,18 @@ using namespace flight_world;
 
 inline uint8_t plan(const char *name) { return pai_findplanbyname(name); }
 
-// Loads the built-in plans once per process, with the extra plan lines after them.
+// The plan file the case's fixture loaded last: an empty world empties the plan table, so a world
+// re-opened inside a case loads it again (reload_plans).
+inline std::string kept_plans;
+
+inline void reload_plans()
+{
+    ASSERT_FALSE(kept_plans.empty()) << "no plans were loaded to keep";
+    ASSERT_EQ(pai_loadplans(kept_plans.c_str()), 1) << kept_plans;
+    pai_cacheBuiltinPlanIds();
+}
+
+// Loads the built-in plans, with the extra plan lines after them.
 inline void load_builtin_plans(const char *extra = "")
 {
     std::string text;
@@ -37,6 +48,7 @@ inline void load_builtin_plans(const char *extra = "")
     std::ofstream(folder + "/aiworld.pln", std::ios::binary) << text;
     ASSERT_EQ(pai_loadplans("aiworld"), 1);
     pai_cacheBuiltinPlanIds();
+    kept_plans = "aiworld";
 }
 
 // Order (region, slot) of the group: the code, its speed byte and its variables.
@@ -139,6 +151,7 @@ inline void lay_world()
 inline void reopen()
 {
     open_world();
+    reload_plans();
     lay_world();
 }
 

@@ -35,6 +35,7 @@ void load_crowd_plans()
     const std::string folder = velmora_test::ScratchGameData("ai", false);
     std::ofstream(folder + "/aicrowd.pln", std::ios::binary) << text;
     ASSERT_EQ(pai_loadplans("aicrowd"), 1);
+    kept_plans = "aicrowd";
     pai_cacheBuiltinPlanIds();
 }
 
@@ -105,6 +106,7 @@ class Crowd : public Ai {
         Lcg r = {seed};
         s_midStep = {seed ^ 0xC4A6u}, s_midStepCraft = count;
         open_world(CROWD_SLOTS);
+        reload_plans();
         g_paifightSearchCount = 0;
         g_randSeed = (uint16_t)seed;
         g_targetRangeScore = g_approxDist = 0;
@@ -297,6 +299,7 @@ TEST_F(Crowd, TheRemainingTargetTestStillLeavesWhatTheWholeCountLeft)
         SCOPED_TRACE(fast ? "fast" : "straightforward");
         paifight_UseReferenceSearches(!fast);
         open_world(64);
+        reload_plans();
         mission_group(0, 1, 0);
         FlightGroup *enemies = mission_group(1, 1, 1);
         enemies->orders[0][0].code = 7;

@@ -42,6 +42,13 @@ const char *const kPlanText =
     "cruisepln NORMALTARGET CRUISEMANR NULLORDR\n"
     "*\n";
 
+// An empty world empties the plan table: a world re-opened inside a case loads the plans again.
+void reload_test_plans()
+{
+    ASSERT_EQ(pai_loadplans("aitest"), 1);
+    pai_cacheBuiltinPlanIds();
+}
+
 std::vector<int> g_calls;  // order codes in the order their handlers ran
 uint8_t g_variableChoice;
 
@@ -221,6 +228,7 @@ TEST_F(Ai, WhoThinks)
     };
     for (const Case &k : cases) {
         open_world();
+        reload_test_plans();
         mission_group(0, 1, 0);
         g_calls.clear();
         CraftRecord *c = ai_craft(13, "startpln");
@@ -408,6 +416,7 @@ TEST_F(Ai, ReplaysSwitchAlikeWhateverElseDraws)
 {
     auto build = [this]() {
         open_world();
+        reload_test_plans();
         mission_group(0, 1, 0);
         for (int32_t slot = 0; slot < 8; slot++) ai_craft(slot, slot & 1 ? "rollapln" : "rollbpln", 29);
     };

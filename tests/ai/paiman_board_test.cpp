@@ -253,6 +253,7 @@ class Hyperspace : public Boarding {
     {
         Boarding::SetUp();
         open_mission_world(2);
+        reload_plans();
         lay_world();
         Mission_SetActiveRegionObjectRanges(0);
         g_missionRegionHyperPoints = {};

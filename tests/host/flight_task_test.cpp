@@ -149,6 +149,7 @@ class FlightTask : public ::testing::Test {
         File_SetVfs(&vfs);
         File_ClearFatalError();
         QorTime_Reset();
+        QorModernFlightTiming_Reset();  // the step length a fresh program asks for
         Mission_ResetLoadedMission();
         memset(LivePilot(), 0, PILOT_RECORD_BYTES);
         SetPilotRegions(1);
@@ -667,11 +668,14 @@ TEST_F(FlightTask, TheDemoStationFliesItsTunnelWithTheFollowChain)
     for (int32_t s = 0; s < g_objectTableSlotCount; ++s)
         candidates += s != player && Object_LiveCraft(s) && g_objectTable[s].genus <= OBJECT_GENUS_SMALL_CRAFT;
     const int32_t start_y = g_objectTable[player].worldY, start_z = g_objectTable[player].worldZ;
-    const int32_t ring_start = g_tarnholdPathHistory.writeIndex;
+    // The ring holds 30 points, so its write index may well come back to where it started.
+    int32_t ring_at = g_tarnholdPathHistory.writeIndex, recorded = 0;
     int joined = 0, deepest = 0, window_moved = 0, looked_in = 0;
     for (int frame = 0; frame < 900; ++frame) {
         Step();
         ASSERT_EQ(g_flightTask.phase, QOR_FLIGHT_PHASE_FLIGHT) << "frame " << frame;
+        recorded += g_tarnholdPathHistory.writeIndex != ring_at;
+        ring_at = g_tarnholdPathHistory.writeIndex;
         // On reaching the tunnel the camera has swung into the cockpit, the craft is the pilot's
         // again, and the walls ahead are in the frame's draw list.
         if (!looked_in && g_tarnholdSegmentSetIdx == 0 && g_tarnholdCurrentSegmentIdx >= 1) {
@@ -700,7 +704,7 @@ TEST_F(FlightTask, TheDemoStationFliesItsTunnelWithTheFollowChain)
     }
     EXPECT_NE((g_objectTable[player].worldY - start_y) | (g_objectTable[player].worldZ - start_z), 0)
         << "the leader flies";
-    EXPECT_NE(+g_tarnholdPathHistory.writeIndex, ring_start) << "its path is recorded";
+    EXPECT_GE(recorded, 10) << "its path is recorded";
     EXPECT_TRUE(looked_in) << "the player reaches the tunnel";
     EXPECT_GE(deepest, 3) << "the player flies into the tunnel";
     EXPECT_TRUE(window_moved) << "the window follows the player";
@@ -948,6 +952,7 @@ TEST_F(FlightTask, DemoMissionFliesOnTheDemoData)
     ASSERT_NE(p, nullptr);
     ASSERT_NE(Object_LiveCraft(p->craftSlot), nullptr) << "slot " << p->craftSlot << " player " << g_localPlayer;
     EXPECT_EQ(g_objectTable[p->craftSlot].objectType, 1);
+    EXPECT_EQ(QorModernFlightTiming_StepTicks(), 1) << "a single-player flight steps as the program asks by default";
     // The projection of the display's mode: at scale 0 every model would shrink to a point.
     EXPECT_EQ(g_projScaleInt, (uint32_t)g_flightProjection.scale);
     EXPECT_FLOAT_EQ(g_projScale, g_flightProjection.scale_f);

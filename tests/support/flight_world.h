@@ -11,6 +11,7 @@
 
 #include <string>
 
+#include "ai/pai_plan.h"
 #include "audio/fsfx.h"
 #include "audio/sound.h"
 #include "classic_render/glow_mark.h"
@@ -116,6 +117,7 @@ inline void reset_globals()
     GlowMark_ResetPools();
     Mission_ResetLoadedMission();
     ModelType_ResetTables();
+    pai_ResetPlans();
     FlightStarfield_ClearHyperspaceStreaks();
     QorSnapshot_ForgetHyperspaceVisibleStreaks();
     sounds_played_count = 0;
