@@ -461,7 +461,7 @@ TEST_F(World, ObjectsMatchByTheirOwnSideAndCraftState)
         {12, 10, 0, 0},     {12, 10, 0xFFFF, 0}, {13, 2, 0xFFFF, 1}, {22, 1, 0xFFFF, 0}, {7, 9, 0xFFFF, 1},
         {7, 23, 0xFFFF, 1}, {7, 24, 0xFFFF, 0},  {7, 28, 0xFFFF, 1}, {7, 6, 0xFFFF, 1},  {7, 25, 0xFFFF, 1},
         {7, 7, 0xFFFF, 1},  {25, 6, 0xFFFF, 1},  {26, 6, 0xFFFF, 0}, {1, 0, 0xFFFF, 1},  {15, 0, 0xFFFF, 0},
-        {14, 0, 0xFFFF, 1}, {30, 0, 0xFFFF, 0},
+        {14, 0, 0xFFFF, 1}, {30, 0, 0xFFFF, 0},  {0, 0, 0xFFFF, 0},  {0, 1, 0xFFFF, 0},
     };
     for (const Case &k : cases) {
         EXPECT_EQ(Mission_ObjectMatchesTriggerVariableEx(5, k.type, k.variable, k.group), k.match)
