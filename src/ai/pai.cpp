@@ -406,9 +406,11 @@ int32_t pai_ObjectMatchesTargetPair(int32_t slot, uint8_t type_a, uint8_t value_
 {
     if (pair_empty(type_a, type_b)) return 0;
     // The matches only read, so the second is asked only when it can change the answer.
-    const int a = Mission_ObjectMatchesTriggerVariableEx(slot, type_a, value_a, OBJECT_SLOT_NONE) != 0;
+    const int a = Mission_ObjectMatchesTriggerVariableQuick(slot, type_a, value_a) != 0;
     if (or_flag == 1 ? a : !a) return a;
-    return Mission_ObjectMatchesTriggerVariableEx(slot, type_b, value_b, OBJECT_SLOT_NONE) != 0;
+    // Variable type 0 names no object; most orders leave their second target so.
+    if (type_b == 0) return 0;
+    return Mission_ObjectMatchesTriggerVariableQuick(slot, type_b, value_b) != 0;
 }
 
 int32_t pai_FlightGroupMatchesTargetPair(int32_t group, uint8_t type_a, uint8_t value_a, uint8_t or_flag,

@@ -463,6 +463,18 @@ int32_t Mission_FlightGroupMatchesTriggerVariable(int32_t flight_group, uint8_t 
 int32_t Mission_ObjectMatchesTriggerVariableEx(int32_t slot, uint8_t variable_type, uint8_t variable,
                                                uint16_t flight_group);
 int32_t Mission_ObjectMatchesTriggerVariable(int32_t slot, uint8_t variable_type, uint8_t variable);
+// The same match with no flight group of its own, the team test (type 12, a team number) of a
+// craft answered here: the target searches ask it of every craft they walk. Any other variable,
+// and an object without a mobile record, goes to the whole match.
+inline int32_t Mission_ObjectMatchesTriggerVariableQuick(int32_t slot, uint8_t variable_type, uint8_t variable)
+{
+    if (variable_type == 12 && variable < MISSION_TEAMS && g_objectTable && slot >= 0 &&
+        slot < g_objectTableSlotCount) {
+        const MobileObject *m = g_objectTable[slot].mobileObject;
+        if (m) return m->team == variable;
+    }
+    return Mission_ObjectMatchesTriggerVariableEx(slot, variable_type, variable, OBJECT_SLOT_NONE);
+}
 // The mission header's flight-group count held to 0 … 192, so a bad file never walks past the table.
 int32_t Mission_FlightGroupCount(void);
 // Brings the flight to its first step after Mission_Init: participation, the groups present at

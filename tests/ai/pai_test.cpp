@@ -374,6 +374,26 @@ TEST_F(Ai, ControllerLinks)
     EXPECT_EQ(pai_GetEffectiveAIController(nullptr), nullptr);
 }
 
+// A target pair names an object by either of its targets (or flag 1) or by both; a target of
+// variable type 0 names nothing, so a pair of one such target stands on the other alone.
+TEST_F(Ai, ATargetPairMatchesByEitherOrBothOfItsTargets)
+{
+    ai_craft(3, "keeppln");
+    mobiles[3].team = 1;
+    struct Case {
+        uint8_t type_a, value_a, or_flag, type_b, value_b;
+        int32_t matches;
+    } cases[] = {
+        {12, 1, 1, 0, 0, 1},  {12, 0, 1, 0, 0, 0},  {12, 0, 1, 12, 1, 1}, {12, 1, 1, 12, 0, 1}, {12, 0, 1, 12, 0, 0},
+        {12, 1, 0, 12, 1, 1}, {12, 1, 0, 12, 0, 0}, {12, 0, 0, 12, 1, 0}, {12, 1, 0, 0, 0, 0},  {0, 0, 1, 12, 1, 1},
+        {0, 0, 0, 12, 1, 0},  {0, 0, 1, 0, 0, 0},   {21, 0, 1, 0, 0, 1},  {21, 1, 1, 21, 0, 1}, {21, 1, 0, 21, 0, 0},
+    };
+    for (const Case &k : cases)
+        EXPECT_EQ(pai_ObjectMatchesTargetPair(3, k.type_a, k.value_a, k.or_flag, k.type_b, k.value_b) != 0, k.matches)
+            << "types " << +k.type_a << "/" << +k.type_b << ", values " << +k.value_a << "/" << +k.value_b
+            << ", or flag " << +k.or_flag;
+}
+
 TEST_F(Ai, ContextOfACraft)
 {
     CraftRecord *c = ai_craft(4, "rollbpln");

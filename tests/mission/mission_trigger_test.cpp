@@ -461,12 +461,22 @@ TEST_F(World, ObjectsMatchByTheirOwnSideAndCraftState)
         {12, 10, 0, 0},     {12, 10, 0xFFFF, 0}, {13, 2, 0xFFFF, 1}, {22, 1, 0xFFFF, 0}, {7, 9, 0xFFFF, 1},
         {7, 23, 0xFFFF, 1}, {7, 24, 0xFFFF, 0},  {7, 28, 0xFFFF, 1}, {7, 6, 0xFFFF, 1},  {7, 25, 0xFFFF, 1},
         {7, 7, 0xFFFF, 1},  {25, 6, 0xFFFF, 1},  {26, 6, 0xFFFF, 0}, {1, 0, 0xFFFF, 1},  {15, 0, 0xFFFF, 0},
-        {14, 0, 0xFFFF, 1}, {30, 0, 0xFFFF, 0},
+        {14, 0, 0xFFFF, 1}, {30, 0, 0xFFFF, 0},  {0, 0, 0xFFFF, 0},  {0, 1, 0xFFFF, 0},
     };
-    for (const Case &k : cases)
+    for (const Case &k : cases) {
         EXPECT_EQ(Mission_ObjectMatchesTriggerVariableEx(5, k.type, k.variable, k.group), k.match)
             << "type " << (int)k.type << " variable " << (int)k.variable << " group " << k.group;
+        if (k.group != 0xFFFF) continue;
+        EXPECT_EQ(Mission_ObjectMatchesTriggerVariableQuick(5, k.type, k.variable), k.match)
+            << "the searches' match, type " << (int)k.type << " variable " << (int)k.variable;
+    }
     EXPECT_EQ(Mission_ObjectMatchesTriggerVariable(4000, 11, 0), 0) << "beyond the table";
+    // An object without a mobile record takes its group's team, in the searches' match too.
+    place(6, 5, 2, 0, 0, 0)->flightGroup = 1;
+    for (uint8_t team : {2, 4})
+        EXPECT_EQ(Mission_ObjectMatchesTriggerVariableQuick(6, 12, team), team == 4) << "team " << (int)team;
+    EXPECT_EQ(Mission_ObjectMatchesTriggerVariableQuick(4000, 12, 0), 0) << "beyond the table";
+    EXPECT_EQ(Mission_ObjectMatchesTriggerVariableQuick(-1, 12, 0), 0) << "before the table";
 }
 
 }  // namespace
