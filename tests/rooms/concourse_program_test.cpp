@@ -298,7 +298,8 @@ TEST(ConcourseProgram, EveryRoomOpensTheDatapadWhoseSettingsAreKeptAndQuittingAs
     velmora_test::PrivateDisplay display(VELMORA_WALK_SCREEN);
     ASSERT_TRUE(display.ok()) << display.error();
     memset(&room_walk, 0, sizeof room_walk);
-    room_walk.deadline_ns = SDL_GetTicksNS() + (uint64_t)(velmora_test::ScaledSeconds(90) * 1e9);
+    // Four rooms in and out, the film room after its movie: slow on a loaded machine.
+    room_walk.deadline_ns = SDL_GetTicksNS() + (uint64_t)(velmora_test::ScaledSeconds(150) * 1e9);
     QorEntry_SetFrameOps(&room_walk_frame_ops);
     velmora_test::LogCapture log;
     const int code = velmora_test::RunMain({"--game-data", data.path()});

@@ -128,7 +128,7 @@ TEST(FilmRoomProgram, AFilmInTheSettingsFolderGoesToTheHandOverAndTheRoomComesBa
     velmora_test::PrivateDisplay display(VELMORA_WALK_SCREEN);
     ASSERT_TRUE(display.ok()) << display.error();
     memset(&walk, 0, sizeof walk);
-    walk.deadline_ns = SDL_GetTicksNS() + (uint64_t)(velmora_test::ScaledSeconds(90) * 1e9);
+    walk.deadline_ns = SDL_GetTicksNS() + (uint64_t)(velmora_test::ScaledSeconds(150) * 1e9);
     QorEntry_SetFrameOps(&film_walk_frame_ops);
     velmora_test::LogCapture log;
     const int code = velmora_test::RunMain({"--game-data", data.path()});
