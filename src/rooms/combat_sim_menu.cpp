@@ -19,6 +19,7 @@
 #include "gamedata/string_table.h"
 #include "options/game_config.h"
 #include "rooms/concourse.h"
+#include "rooms/film_room.h"
 #include "rooms/frontend_net.h"
 #include "rooms/rooms.h"
 

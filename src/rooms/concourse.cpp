@@ -32,6 +32,7 @@
 #include "rooms/briefing_room.h"
 #include "rooms/combat_sim_menu.h"
 #include "rooms/family_transport_room.h"
+#include "rooms/film_room.h"
 #include "rooms/flight_handover.h"
 #include "rooms/frontend_email.h"
 #include "rooms/frontend_mission.h"

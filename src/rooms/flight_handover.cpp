@@ -27,6 +27,7 @@
 #include "options/game_config.h"
 #include "rooms/briefing_script.h"
 #include "rooms/concourse.h"
+#include "rooms/film_room.h"
 #include "rooms/frontend_mission.h"
 #include "rooms/mission_briefing.h"
 #include "rooms/mission_debrief.h"
@@ -46,7 +47,6 @@ int32_t g_frontendReturnMusicState;
 int (*g_frontendFlightStartTask)(const char *command_line, const char *film_path) = QorFlightTask_Init;
 
 constexpr int32_t SESSION_SINGLE = 2;
-constexpr int32_t SESSION_HOST = 4;
 constexpr int32_t STRING_GET_READY = 108;
 constexpr int32_t STRING_FILM = 1204;
 constexpr int32_t STRING_SKIRMISH = 694;
@@ -86,8 +86,9 @@ int FlightLoading_GetReadyScreen(int32_t frame_counter)
     const int single = g_frontendMissionSessionMode == SESSION_SINGLE;
     if (frame_counter == 0) {
         FrontendCursor_Hide();
-        g_frontendLaunchIsHost = single || g_frontendMissionSessionMode == SESSION_HOST;
-        g_frontendLaunchHumanPlayerCount = single ? 1 : NetSession_GetPlayerCount();
+        // The transport knows who hosts and who has reported ready; a single player is both.
+        g_frontendLaunchIsHost = single || Net_IsHost();
+        g_frontendLaunchHumanPlayerCount = single ? 1 : Net_CountReadyPlayers();
         Pilot_SetInt(&g_pilotData, PILOT_OFFSET_GAME_MODE, g_frontendLaunchHumanPlayerCount);
         g_flightLoadingReadyScreenStartTick = (int32_t)GetTickCount();
         FrontImage_RegisterResourceDefault("frontres\\config\\configb.bmp", "background");

@@ -1,10 +1,7 @@
-// The rooms' shared tour state, and the rooms that are not built yet.
+// The rooms' shared tour state.
 #pragma once
 
 #include <stdint.h>
-
-int FilmRoom_Update(int32_t frame_counter);
-void FilmRoom_Exit(int32_t frame_counter);
 
 // 1 while the concourse holds a loaded tour mission (the next one to fly), and its id.
 extern int32_t g_frontendMissionLoaded;

@@ -71,6 +71,7 @@
 #include "rooms/flight_handover.h"
 #include "rooms/rooms.h"
 #include "support/datapad_script.h"
+#include "support/film_file.h"
 #include "support/input_devices.h"
 #include "support/rubble_watch.h"
 #include "support/shipped_type_data.h"
@@ -91,24 +92,11 @@ uint8_t *LivePilot() { return reinterpret_cast<uint8_t *>(&g_pilotData); }
 
 void PutI32(uint8_t *record, int offset, int32_t value) { memcpy(record + offset, &value, 4); }
 
-// A film's header and its mission: the disc and the version words, the mission path, the pilot
-// record at 132, from version 5 the difficulty and collision bytes, then the mission behind its
-// length. The start block ends there.
+// A film of the empty mission "missions\\m1.tie", as the recorder's header writes it.
 std::string FilmBytes(uint16_t version, uint8_t pilot_fill, uint8_t difficulty = 2)
 {
-    std::string data(4, '\0');
-    data[2] = (char)(version & 0xFF);
-    data[3] = (char)(version >> 8);
-    std::string path = "missions\\m1.tie";
-    path.resize(128, '\0');
-    data += path;
-    data += std::string(PILOT_RECORD_BYTES, (char)pilot_fill);
-    if (version > 4) data += std::string({(char)difficulty, '\0'});  // difficulty and collisions
-    const std::vector<uint8_t> mission = formats::MissionBytes(formats::MissionEmpty(18));
-    const uint32_t length = (uint32_t)mission.size();
-    data += std::string(reinterpret_cast<const char *>(&length), 4);
-    data += std::string(mission.begin(), mission.end());  // the mission it embeds
-    return data;
+    return velmora_test::FilmHeaderAndMission(version, "missions\\m1.tie", pilot_fill, difficulty,
+                                              formats::MissionBytes(formats::MissionEmpty(18)));
 }
 
 // The mission the commands name: an empty mission of the kind, on a pilot with one region.

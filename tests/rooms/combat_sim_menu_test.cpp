@@ -12,6 +12,7 @@
 #include "gamedata/string_table.h"
 #include "host/snapshot/snapshot.h"
 #include "rooms/concourse.h"
+#include "rooms/film_room.h"
 #include "rooms/frontend_net.h"
 #include "rooms/rooms.h"
 

@@ -29,6 +29,7 @@
 #include "rooms/combat_sim_menu.h"
 #include "rooms/concourse.h"
 #include "rooms/family_transport_room.h"
+#include "rooms/film_room.h"
 #include "rooms/frontend_bootstrap.h"
 #include "rooms/frontend_email.h"
 #include "rooms/rooms.h"
@@ -149,7 +150,7 @@ const Door kDoors[4] = {
     {"techdoor", 426, 219, TechLibrary_Update, 554, 461},
     {"combatdoor", 35, 174, CombatSimMenu_Update, 369, 100},
     {nullptr, 90, 328, FamilyTransportRoom_Update, 55, 215},
-    {"filmdoor", 536, 286, FilmRoom_Update, -1, -1},
+    {"filmdoor", 536, 286, FilmRoom_Update, 554, 461},  // no films yet: "back" alone, in button 9
 };
 
 // The middle of a door's hotspot as the concourse places it.
@@ -297,7 +298,8 @@ TEST(ConcourseProgram, EveryRoomOpensTheDatapadWhoseSettingsAreKeptAndQuittingAs
     velmora_test::PrivateDisplay display(VELMORA_WALK_SCREEN);
     ASSERT_TRUE(display.ok()) << display.error();
     memset(&room_walk, 0, sizeof room_walk);
-    room_walk.deadline_ns = SDL_GetTicksNS() + (uint64_t)(velmora_test::ScaledSeconds(90) * 1e9);
+    // Four rooms in and out, the film room after its movie: slow on a loaded machine.
+    room_walk.deadline_ns = SDL_GetTicksNS() + (uint64_t)(velmora_test::ScaledSeconds(150) * 1e9);
     QorEntry_SetFrameOps(&room_walk_frame_ops);
     velmora_test::LogCapture log;
     const int code = velmora_test::RunMain({"--game-data", data.path()});

@@ -23,10 +23,12 @@
 #include "host/runtime/host_clock.h"
 #include "host/snapshot/snapshot.h"
 #include "net/net_session.h"
+#include "net/net_transport.h"
 #include "options/game_config.h"
 #include "platform/kelvo.h"
 #include "rooms/briefing_script.h"
 #include "rooms/concourse.h"
+#include "rooms/film_room.h"
 #include "rooms/frontend_mission.h"
 #include "rooms/mission_briefing.h"
 #include "rooms/mission_debrief.h"
@@ -102,20 +104,33 @@ class FlightHandover : public velmora_test::FrontendScreenTest {
     KelvoVfs vfs = {};
 };
 
-TEST_F(FlightHandover, ReadyScreenWaitsBySessionModeThenRaisesThePendingFlag)
+// The transport says who hosts and how many are ready; a single-player session is its own host
+// with one player, whatever the transport holds.
+TEST_F(FlightHandover, ReadyScreenWaitsByTheTransportsHostThenRaisesThePendingFlag)
 {
     const struct {
         int32_t session_mode;
+        int32_t session_players;  // ready players of a started transport session; 0 none started
+        int32_t net_host;
         int32_t step_ms;        // host clock advanced before each frame
         int frames_to_pending;  // front-end frames from installing the ready screen
         int32_t packets;
+        int32_t human_players;
     } cases[] = {
-        {2, 0, 2, 0},     // single player: one frame, then the launch screen
-        {4, 700, 5, 1},   // host: 2,100 ms on the fourth frame, one state packet, then the launch screen
-        {3, 700, 8, 0},   // client: 4,200 ms on the seventh frame, nothing sent
-        {0, 1000, 7, 0},  // no session waits as a client: 4,000 ms is not yet more than 4,000
+        {2, 3, 0, 0, 2, 0, 1},     // single player: one frame, then the launch screen
+        {2, 0, 0, 0, 2, 0, 1},     // and without any transport session
+        {4, 3, 1, 700, 5, 1, 3},   // host: 2,100 ms on the fourth frame, one state packet
+        {4, 2, 0, 700, 8, 0, 2},   // mode 4 that the transport does not host waits 4,200 ms
+        {3, 2, 1, 700, 5, 1, 2},   // the transport's host goes on after 2 s in any network mode
+        {3, 4, 0, 700, 8, 0, 4},   // client: 4,200 ms on the seventh frame, nothing sent
+        {0, 0, 0, 1000, 7, 0, 0},  // no session waits as a client: 4,000 ms is not yet more than 4,000
     };
     for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << "session mode " << c.session_mode << ", transport host " << c.net_host);
+        Net_ResetTransport();
+        if (c.session_players) {
+            ASSERT_EQ(Net_StartNetworkSession(0, "*", "Bob", c.net_host, "Game", 1, c.session_players, 0, ""), 1);
+        }
         g_frontendMissionSessionMode = c.session_mode;
         g_frontendFlightPendingLaunch = 0;
         g_missionSetupStatePacketsSent = 0;
@@ -130,17 +145,19 @@ TEST_F(FlightHandover, ReadyScreenWaitsBySessionModeThenRaisesThePendingFlag)
             Frame();
             if (frames == 0) {
                 EXPECT_EQ(g_glyphScratchTtl == 0, c.session_mode != 2)
-                    << "session mode " << c.session_mode << ": the picture ends the fade, a single player's clear not";
+                    << "the picture ends the fade, a single player's clear not";
             }
             frames++;
         }
         g_glyphScratchReload = g_glyphScratchTtl = 0;
-        EXPECT_EQ(frames, c.frames_to_pending) << "session mode " << c.session_mode;
-        EXPECT_EQ(g_missionSetupStatePacketsSent, c.packets) << "session mode " << c.session_mode;
-        EXPECT_EQ(PilotI32(30), g_frontendLaunchHumanPlayerCount);
+        EXPECT_EQ(frames, c.frames_to_pending);
+        EXPECT_EQ(g_missionSetupStatePacketsSent, c.packets);
+        EXPECT_EQ(g_frontendLaunchHumanPlayerCount, c.human_players);
+        EXPECT_EQ(PilotI32(30), c.human_players);
         Frame();
         EXPECT_EQ(g_frontendFlightPendingLaunch, 1) << "the launch screen sets the flag on its first frame only";
     }
+    Net_ResetTransport();
 }
 
 TEST_F(FlightHandover, CommandLineFieldsBoundedAndTildesReplaced)

@@ -192,6 +192,10 @@ void glyph(ArtCanvas &c, const std::string &name)
         ArtCanvas_Ring(c, cx, cy, 6, 2.2f, k_glyph);
         ArtCanvas_Fill(c, (int)cx, (int)cy - 9, 9, 9, k_plate);
         poly(c, {cx - 1, cy - 9, cx + 5, cy - 6, cx - 1, cy - 3});
+    } else if (name == "connect") {
+        // A strip of film with a play mark over it.
+        bar(c, 3, 3, w - 6, 2), bar(c, 3, h - 5, w - 6, 2);
+        poly(c, {cx - 4, cy - 5, cx + 6, cy, cx - 4, cy + 5});
     } else if (name == "kzvlogo1" || name == "sollogo1") {
         // The tally marks: a raider (a kill) or a fleet fighter (a loss), seen from above.
         const int loss = name == "sollogo1";
@@ -286,9 +290,9 @@ formats::DatGroup Controls_CursorGroup(void)
 std::string Controls_WriteButtons(const std::string &root, int *ok)
 {
     static const char *const buttons[] = {
-        "forward",   "stop",  "reverse",     "briefing",   "todrecord",  "Vxrecord",   "begin",
-        "back",      "leave", "misoverview", "playerstat", "misdebrief", "hints",      "nextgenus",
-        "nextcraft", "zoom",  "rotation",    "lighting",   "newemail",   "nonewemail", "comrecord"};
+        "forward",  "stop",        "reverse",    "briefing",   "todrecord", "Vxrecord",  "begin",     "back",
+        "leave",    "misoverview", "playerstat", "misdebrief", "hints",     "nextgenus", "nextcraft", "zoom",
+        "rotation", "lighting",    "newemail",   "nonewemail", "comrecord", "connect"};
     std::string lines;
     for (const char *b : buttons) {
         *ok &=

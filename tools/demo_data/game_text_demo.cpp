@@ -598,6 +598,12 @@ int WriteGameTextDemo(const std::string &root)
         {1177, "Every team"},
         {1189, "No goals"},
         {1204, "Film"},
+        // The film room.
+        {1205, "Play the film"},
+        {1206, "Recorded films"},
+        {1207, "Delete the selected film?"},
+        {1208, "A deleted film"},
+        {1209, "cannot be brought back."},
         // The briefing room and the mission briefing's buttons.
         {933, "Order of battle"},
         {934, "Order of battle"},
@@ -626,7 +632,7 @@ int WriteGameTextDemo(const std::string &root)
         {866, "New skirmish"},
         {867, "Saved skirmishes"},
         {869, "Save the skirmish"},
-        {870, "Load a skirmish"},
+        {870, "Load"},
         {901, "Flights"},
         {902, "Tour"},
         {903, "Simulator"},

@@ -86,5 +86,8 @@ int DemoData_WriteMovies(const std::string &root)
     // The briefing room's short film before the mission's page.
     static const Film briefroom = {"BRIEFING", "Alpha flight, to the briefing room", 30};
     ok = ok && write_film(root, "BRIEFROOM", briefroom, 0);
+    // The film room's pod opening, before the list of films.
+    static const Film pod = {"FILM ROOM", "Recorded flights", 24};
+    ok = ok && write_film(root, "POD", pod, 0);
     return ok;
 }
