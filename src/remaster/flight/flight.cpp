@@ -10,6 +10,7 @@
 #include "platform/log.h"
 #include "platform/render_backend.h"
 #include "platform/time.h"
+#include "remaster/flight/flight_billboards.h"
 #include "remaster/flight/flight_pose.h"
 #include "remaster/flight/flight_settings.h"
 #include "remaster/flight/ship.h"
@@ -66,6 +67,13 @@ struct QorRemasterFlightState {
     int32_t view_valid;
     QorRemasterSpriteFrame effects_frame;
     int32_t effects_frame_ok;
+    // Backdrop quads and lens flares.
+    QorRemasterFlightBackdropQuad backdrops[QOR_REMASTER_FLIGHT_MAX_BACKDROP_QUADS];
+    uint32_t backdrop_count;
+    QorRemasterFlightLensSource lens_sources[QOR_REMASTER_FLIGHT_MAX_LENS_SOURCES];
+    uint32_t lens_count;
+    FlLensFrames lens_frames;
+    int32_t lens_ready;
     // Point-light pool.
     KelvoScenePointLight lights[QOR_REMASTER_FLIGHT_MAX_LIGHTS];
     uint32_t light_count, lights_dropped, lights_invalid;
@@ -93,8 +101,8 @@ static void hud_render_layer(KelvoCommandBuffer *, KelvoRenderPass *pass, const 
     Kelvo_GpuDebugMarker(pass, marker);
     s.layers_drawn++;
 }
-// Until the lights-and-billboards item: no billboards, backdrops, lens flares or pulse lights,
-// and the light pool goes to the scene as it is.
+// Until the lights-and-billboards item: no billboards or pulse lights, and the light pool goes to
+// the scene as it is.
 static void finalize_point_lights(void) {}
 // Until the particles-and-trails item: no particles, trails, glow marks or hyperspace frame (a
 // jump is drawn as a normal frame).
@@ -432,8 +440,6 @@ static const QorSnapshotFlightObject *find_anchor(const QorSnapshot *snap)
     return nullptr;
 }
 
-static float srgb_to_linear(float c) { return c <= 0.04045f ? c / 12.92f : powf((c + 0.055f) / 1.055f, 2.4f); }
-
 static void pool_add_light(const float position[3], float range, const float color[3])
 {
     if (s.light_count >= QOR_REMASTER_FLIGHT_MAX_LIGHTS) {
@@ -483,7 +489,7 @@ static void gather_point_lights(const QorSnapshot *snap, const QorRemasterPointL
         const KelvoWorldPos position = fl_object_position(o);
         float local[3], linear[3];
         KelvoWorld_LocalI32(&s.origin, &position, local);
-        for (int k = 0; k < 3; ++k) linear[k] = srgb_to_linear(colour[k]) * intensity;
+        for (int k = 0; k < 3; ++k) linear[k] = fl_srgb_to_linear(colour[k]) * intensity;
         const float range = (float)radius > 50.0f * intensity ? (float)radius : 50.0f * intensity;
         pool_add_light(local, range, linear);
     }
@@ -528,9 +534,9 @@ static void build_lighting(const QorSnapshot *snap, const QorRemasterHangarLight
     if (!out->hangar) return;
     float tint[3] = {1, 1, 1};
     if (out->key) {
-        const float c[3] = {srgb_to_linear(out->key->red) * out->key->intensity,
-                            srgb_to_linear(out->key->green) * out->key->intensity,
-                            srgb_to_linear(out->key->blue) * out->key->intensity};
+        const float c[3] = {fl_srgb_to_linear(out->key->red) * out->key->intensity,
+                            fl_srgb_to_linear(out->key->green) * out->key->intensity,
+                            fl_srgb_to_linear(out->key->blue) * out->key->intensity};
         float m = 0.0f;
         for (float v : c) m = v > m ? v : m;
         if (m > 0.0f)
@@ -748,9 +754,18 @@ static KelvoTexture *render_normal(KelvoCommandBuffer *cb, const QorSnapshot *sn
     ctx.camera.origin = s.origin;
     memcpy(ctx.camera.rotation, s.camera_rotation, sizeof ctx.camera.rotation);
 
+    FlViewBasis basis;
+    memcpy(basis.rotation, s.camera_rotation, sizeof basis.rotation);
+    memcpy(basis.eye, s.eye, sizeof basis.eye);
+    s.lens_count = fl_collect_lens_sources(snap, &s.view, &basis, s.lens_sources);
+    s.lens_ready = s.lens_count > 0 && fl_lens_resolve_frames(assets, &s.lens_frames);
+    if (!s.lens_ready) s.lens_count = 0;
+
     QorRemasterPointLightSettings point = {};
     QorRemasterFlight_GetPointLights(&point);
     gather_point_lights(snap, &point);
+    s.backdrop_count =
+        fl_derive_backdrops(snap, assets, s.camera_rotation, s.backdrops, QOR_REMASTER_FLIGHT_MAX_BACKDROP_QUADS);
     s.effects_frame_ok =
         QorRemasterAssets_FlightAtlasFrame(assets, 1000, 0, &s.effects_frame) && s.effects_frame.texture;
 
@@ -781,6 +796,11 @@ static KelvoTexture *render_normal(KelvoCommandBuffer *cb, const QorSnapshot *sn
     if (!prepare_sky(cb, snap, &sky)) {
         s.current = nullptr;
         return nullptr;
+    }
+    for (uint32_t i = 0; i < s.backdrop_count; ++i) {
+        const QorRemasterFlightBackdropQuad *q = &s.backdrops[i];
+        fl_submit_view_quad_ex(s.scene, &basis, FL_STAGE_BACKDROP, q->corners, q->uvs, &q->frame, 0xFFFFFFFFu, nullptr,
+                               0.0f, nullptr, 1.0f);
     }
 
     KelvoSceneSsaoSettings ssao = {};
@@ -821,6 +841,8 @@ static KelvoTexture *render_normal(KelvoCommandBuffer *cb, const QorSnapshot *sn
                               point.enabled ? point_block : nullptr, lighting.hangar ? lighting.ambient : nullptr,
                               nullptr);
     submit_cockpit(&ctx);
+    if (s.lens_ready)
+        fl_submit_lens_flares(s.scene, &basis, &s.view, &snap->camera, &s.lens_frames, s.lens_sources, s.lens_count);
 
     const int rendered = KelvoScene_Render(s.scene, cb);
     KelvoScene_SetPassHook(s.scene, 3, nullptr, nullptr);
