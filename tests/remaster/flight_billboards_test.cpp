@@ -22,6 +22,7 @@
 #include "platform/render_test_util.h"
 #include "platform/vfs.h"
 #include "remaster/flight/flight.h"
+#include "remaster/flight/flight_settings.h"
 #include "remaster/flight/ship.h"
 #include "remaster/ui/assets.h"
 #include "support/test_support.h"
@@ -122,12 +123,13 @@ class FlightBackdropGpu : public render_test::Platform {
             "type 237 list_flags=2 kind=0x0E flags=0xA1 list=1000\n"
             "type 545 list_flags=2 kind=0x0F flags=0xA1 list=1300\n"
             "type 521 list_flags=2 kind=0x0F flags=0xA1 list=1400\n"
-            "type 265 list_flags=2 kind=0x0E flags=0xA1 list=1500\n";
+            "type 265 list_flags=2 kind=0x0F flags=0xA1 list=1500 value=64\n"
+            "type 270 list_flags=2 kind=0x0F flags=0xA1 list=1500 value=64\n";
         char error[256];
         ASSERT_TRUE(ModelType_LoadTypeDataText("types.txt", &types[0], error, sizeof error)) << error;
         ASSERT_EQ(SpriteResource_LoadCatalog("RESDATA.TXT"), 0);
         g_useHardware3D = 0;  // the frame tables only; nothing goes to the classic device
-        for (int type : {237, (int)STRIP_TYPE, (int)SUN_TYPE, (int)BURST_TYPE}) FeDiskIo_LoadTexturesForType(type);
+        for (int type : {237, (int)STRIP_TYPE, (int)SUN_TYPE, (int)BURST_TYPE, 270}) FeDiskIo_LoadTexturesForType(type);
         assets = QorRemasterAssets_Create(dir.Join("remaster").c_str(), 0);
         ASSERT_NE(assets, nullptr);
         snapshot->texture_generation = 1;
@@ -141,7 +143,7 @@ class FlightBackdropGpu : public render_test::Platform {
     }
     void Unload()
     {
-        for (int type : {237, (int)STRIP_TYPE, (int)SUN_TYPE, (int)BURST_TYPE}) FeDiskIo_FreeTexturesForType(type);
+        for (int type : {237, (int)STRIP_TYPE, (int)SUN_TYPE, (int)BURST_TYPE, 270}) FeDiskIo_FreeTexturesForType(type);
         SpriteResource_FreeGroups();
         QorRemasterAssets_Destroy(assets);
         assets = nullptr;
@@ -333,6 +335,257 @@ TEST_F(FlightBackdropGpu, TheSunShowsAtItsDirectionWithItsFlare)
     const std::vector<uint8_t> dark = render_test::ReadTexels(KelvoScene_SceneRt(QorRemasterFlight_Scene()), 8);
     EXPECT_GT(sun, Luminance(dark, W, (int)x, (int)y) + 0.3f);
     EXPECT_GT(flare, Luminance(dark, W, mx, my) + 0.05f) << "a flare element at (" << mx << ", " << my << ")";
+}
+
+// In a frame: the player's craft found, a full pulse reaches the scene and one at weight 0 is
+// refused as invalid; with the pulse flag off neither is derived.
+TEST_F(FlightBackdropGpu, TheFramesPulseLightsReachTheSceneAndAZeroPulseCountsAsInvalid)
+{
+    Load();
+    QorSnapshotFlightObject &craft = snapshot->flight_objects[snapshot->flight_object_count++];
+    craft = {};
+    craft.slot = 3, craft.type = 1, craft.genus = 1, craft.slot_class = 1;
+    memcpy(craft.position, snapshot->camera.position, sizeof craft.position);
+    craft.position[0] += 400;
+    snapshot->camera.craft_slot = 3;
+    snapshot->time = 5000;
+    for (int n = 0; n < 2; ++n) {
+        QorSnapshotLightPulse &p = snapshot->light_pulses[n];
+        p = {};
+        p.active = 1;
+        p.period = 100, p.rate = 0.01f, p.intensity = 2, p.range = 800;
+        p.colour[0] = p.colour[1] = p.colour[2] = 1;
+        p.ramp_width = n ? 0.5f : 0.0f;
+        p.start_time = n ? 4925 : 4990;  // phase 0.75 (weight 0) and 0.1 (full)
+    }
+    struct Case {
+        uint8_t active;
+        uint32_t lights, invalid;
+    } cases[] = {{1, 1, 1}, {0, 0, 0}};
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.active);
+        snapshot->light_pulses_active = k.active;
+        ASSERT_NE(Render(64, 48), nullptr);
+        uint32_t count = 9, dropped = 9, invalid = 9;
+        QorRemasterFlight_GetFramePointLightCounts(&count, &dropped, &invalid);
+        QorRemasterPointLightSettings point = {};
+        QorRemasterFlight_GetPointLights(&point);
+        if (!point.enabled) GTEST_SKIP() << "the shipped settings turn point lights off";
+        EXPECT_EQ(count, k.lights);
+        EXPECT_EQ(invalid, k.invalid);
+        EXPECT_EQ(dropped, 0u);
+        ASSERT_EQ(QorRemasterFlight_Scene()->light_count, k.lights);
+        if (k.lights) {
+            EXPECT_FLOAT_EQ(QorRemasterFlight_Scene()->lights[0].radius, 800 * point.range_scale);
+        }
+    }
+}
+
+// ---- Sprite billboards ----
+
+// A sprite object at view-space (x, y, z) of the fixture's camera.
+QorSnapshotFlightObject SpriteAt(const QorSnapshotCamera &c, uint16_t type, float x, float y, float z)
+{
+    QorSnapshotFlightObject o = {};
+    o.type = type, o.genus = 13, o.slot_class = 1;
+    o.slot_subtype = 3;      // the animation frame
+    o.mobile_counter = 100;  // the classic billboard size
+    o.yaw = 7000, o.pitch = 1200;
+    for (int i = 0; i < 3; ++i)
+        o.position[i] = c.position[i] + (int32_t)lroundf(x * c.rows[i] + y * c.rows[3 + i] + z * c.rows[6 + i]);
+    return o;
+}
+
+TEST_F(FlightBackdropGpu, ASpriteBillboardIsSizedByItsDepthAndSkippedWhenItCannotShow)
+{
+    Load();
+    FlBillboardCamera camera = {};
+    const QorSnapshotCamera &c = snapshot->camera;
+    camera.position = {c.position[0], c.position[1], c.position[2]};
+    memcpy(camera.rotation, c.rows, sizeof camera.rotation);
+    camera.focal = 512;
+    struct Case {
+        uint16_t type;
+        float z;
+        uint32_t size;
+        uint8_t frame;
+        uint16_t offset, source;
+        int drawn;
+        float half;  // W (= H: the frames are square)
+    } cases[] = {
+        {BURST_TYPE, 3000, 100, 3, 0, 0, 1, 16 * (64.0f * 3200 / 3000) / 512 * 3000 / 512},
+        {BURST_TYPE, 0.6f, 100, 3, 0, 0, 0, 0},                            // nearer than depth 1
+        {BURST_TYPE, 3000, 2048, 3, 0, 0, 0, 0},                           // 2048·256/64·8 wraps to 0 in 16 bits
+        {BURST_TYPE, 3000, 100, 0, 0, 0, 0, 0},                            // no frame
+        {222, 3000, 100, 3, 0, 0, 0, 0},                                   // debris
+        {BURST_TYPE, 40, 100, 3, 0, 0, 1, 16 * 1024.0f / 512 * 40 / 512},  // the size cap
+        {270, 3000, 100, 3, 1000, 0, 1, 16 * (64.0f * 3200 / 2000) / 512 * 2000 / 512},
+        {270, 3000, 100, 3, 5000, 0, 1, 16 * 1024.0f / 512 * 1 / 512},  // pulled to depth 1
+        {270, 3000, 100, 3, 1000, 140, 1, 16 * 1024.0f / 512 * 2000 / 512},
+    };
+    for (const Case &k : cases) {
+        SCOPED_TRACE(testing::Message() << k.type << " z " << k.z << " size " << k.size << " offset " << k.offset);
+        QorSnapshotFlightObject o = SpriteAt(c, k.type, 0.12f * k.z, -0.07f * k.z, k.z);
+        o.mobile_counter = k.size;
+        o.slot_subtype = k.frame;
+        o.slot_value = k.offset;
+        o.mobile_word = k.source;
+        FlBillboardSource b = {};
+        ASSERT_EQ(fl_billboard_source(&o, &camera, &b), k.drawn);
+        if (!k.drawn) continue;
+        EXPECT_NEAR(b.W, k.half, k.half * (2e-3f + 1.0f / k.z));
+        EXPECT_NEAR(b.H, k.half, k.half * (2e-3f + 1.0f / k.z));
+        // The centre keeps the object's direction even when pulled nearer.
+        EXPECT_NEAR(b.x / b.z, 0.12f, 1.5f / k.z + 1e-3f);
+        EXPECT_NEAR(b.y / b.z, -0.07f, 1.5f / k.z + 1e-3f);
+        const float t = k.type == 270 ? (k.z - k.offset > 0 ? k.z - k.offset : 1.0f) : k.z;
+        EXPECT_NEAR(b.z, t, 1.0f);
+        EXPECT_EQ(b.F, 0.0f) << "type 265 at depths below 16·256";
+    }
+}
+
+TEST(FlightBillboards, PendingBillboardsSortBackToFrontAndStopAtTheCap)
+{
+    std::unique_ptr<FlBillboardList> list(new FlBillboardList());
+    list->count = 0;
+    const QorRemasterSpriteFrame frame = {};
+    const float depths[3] = {100, 300, 200};
+    for (float z : depths) {
+        const FlBillboardSource source = {0, 0, z, 1, 1, 0, 0};
+        fl_bb_push(list.get(), &source, &frame, nullptr, 1.0f);
+    }
+    qsort(list->records, list->count, sizeof list->records[0], fl_bb_depth_cmp);
+    ASSERT_EQ(list->count, 3u);
+    EXPECT_EQ(list->records[0].source.z, 300.0f);
+    EXPECT_EQ(list->records[1].source.z, 200.0f);
+    EXPECT_EQ(list->records[2].source.z, 100.0f);
+    const FlBillboardSource source = {0, 0, 5, 1, 1, 0, 0};
+    for (int i = 0; i < 2100; ++i) fl_bb_push(list.get(), &source, &frame, nullptr, 1.0f);
+    EXPECT_EQ(list->count, 2048u);
+}
+
+// In a frame: an explosion before the camera shows as one billboard in its place, under the
+// turned camera.
+TEST_F(FlightBackdropGpu, AnExplosionShowsAsABillboardWhereItLies)
+{
+    Load();
+    constexpr int W = 160, H = 90;
+    ASSERT_NE(Render(W, H), nullptr);
+    const std::vector<uint8_t> before = render_test::ReadTexels(KelvoScene_SceneRt(QorRemasterFlight_Scene()), 8);
+    snapshot->flight_objects[snapshot->flight_object_count++] = SpriteAt(snapshot->camera, BURST_TYPE, 150, 40, 3000);
+    ASSERT_NE(Render(W, H), nullptr);
+    EXPECT_EQ(StageCount(FL_STAGE_BILLBOARD), 1u);
+    QorRemasterFlightView view;
+    ASSERT_EQ(QorRemasterFlight_BuildView(&snapshot->camera, W, H, &view), 1);
+    float x, y;
+    const float ahead[3] = {150, 40, 3000};
+    ASSERT_EQ(QorRemasterFlight_ProjectView(&view, ahead, &x, &y), 1);
+    const std::vector<uint8_t> px = render_test::ReadTexels(KelvoScene_SceneRt(QorRemasterFlight_Scene()), 8);
+    EXPECT_GT(Luminance(px, W, (int)x, (int)y), Luminance(before, W, (int)x, (int)y) + 0.2f)
+        << "the burst at (" << x << ", " << y << ")";
+}
+
+// ---- Point lights ----
+
+QorRemasterPointLightSettings PointSettings()
+{
+    QorRemasterPointLightSettings p = {};
+    p.enabled = 1;
+    p.scale = 2.0f, p.range_scale = 0.5f;
+    p.min_distance = 3, p.spec_weight = 0.25f, p.diffuse_wrap = 0.5f, p.contrib_cap = 9;
+    return p;
+}
+
+TEST(FlightPointLights, FinalisingScalesAndDropsWhatCannotLightWithoutReorderingTheRest)
+{
+    const float inf = INFINITY, nan = NAN;
+    struct Case {
+        float position[3], range, colour[3];
+        int kept;
+    } cases[] = {
+        {{1, 2, 3}, 100, {1, 0.5f, 0.25f}, 1}, {{0, 0, 0}, 0, {1, 1, 1}, 0},   {{0, 0, 0}, 50, {nan, 1, 1}, 0},
+        {{4, 5, 6}, 80, {0, 0, 0.5f}, 1},      {{0, 0, 0}, 50, {-1, 0, 0}, 0}, {{inf, 0, 0}, 50, {1, 1, 1}, 0},
+        {{0, 0, 0}, -5, {1, 1, 1}, 0},         {{0, 0, 0}, inf, {1, 1, 1}, 0}, {{7, 8, 9}, 1, {0, 1, 0}, 1},
+    };
+    FlLightPool pool = {};
+    for (const Case &k : cases) fl_pool_add_light(&pool, k.position, k.range, k.colour);
+    const QorRemasterPointLightSettings settings = PointSettings();
+    float shading[4] = {-1, -1, -1, -1};
+    ASSERT_EQ(fl_finalize_point_lights(&pool, &settings, shading), 3u);
+    EXPECT_EQ(pool.count, 3u);
+    EXPECT_EQ(pool.invalid, 6u);
+    const float want_shading[4] = {3, 0.25f, 0.5f, 9};
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(shading[i], want_shading[i]) << i;
+    uint32_t at = 0;
+    for (const Case &k : cases) {
+        if (!k.kept) continue;
+        const KelvoScenePointLight &l = pool.lights[at++];
+        EXPECT_EQ(l.position[0], k.position[0]);
+        EXPECT_FLOAT_EQ(l.radius, k.range * 0.5f);
+        for (int c = 0; c < 3; ++c) EXPECT_FLOAT_EQ(l.color[c], k.colour[c] * 2.0f);
+    }
+    // Point lights off, or none held: the record is cleared and the pool left as it is.
+    QorRemasterPointLightSettings off = settings;
+    off.enabled = 0;
+    EXPECT_EQ(fl_finalize_point_lights(&pool, &off, shading), 3u);
+    for (float v : shading) EXPECT_EQ(v, 0.0f);
+    FlLightPool empty = {};
+    shading[0] = 5;
+    EXPECT_EQ(fl_finalize_point_lights(&empty, &settings, shading), 0u);
+    EXPECT_EQ(shading[0], 0.0f);
+}
+
+TEST(FlightPointLights, The257thLightIsDroppedAtTheCap)
+{
+    FlLightPool pool = {};
+    const float p[3] = {0, 0, 0}, c[3] = {1, 1, 1};
+    for (int i = 0; i < 257; ++i) fl_pool_add_light(&pool, p, 10, c);
+    EXPECT_EQ(pool.count, 256u);
+    EXPECT_EQ(pool.dropped, 1u);
+}
+
+TEST(FlightPointLights, APulseShinesByItsPhaseAtTheCraftsOffsetAlongA0A2A1)
+{
+    std::unique_ptr<QorSnapshot> snap(new QorSnapshot());
+    QorSnapshotLightPulse &p = snap->light_pulses[0];
+    p.active = 1;
+    p.start_time = 1000;
+    p.period = 100, p.rate = 0.01f;
+    p.intensity = 4, p.range = 500;
+    p.colour[0] = 1, p.colour[1] = 0.5f, p.colour[2] = 0;
+    snap->light_pulses[1] = p;  // masked out below
+    snap->cockpit.head_extra[0] = 10, snap->cockpit.head_extra[1] = 20, snap->cockpit.head_extra[2] = 30;
+    FlRows rows = {};
+    float turned[9];
+    TurnedRows(0.7f, 0.2f, turned);
+    for (int r = 0; r < 3; ++r)
+        for (int i = 0; i < 3; ++i) rows.r[r][i] = turned[r * 3 + i];
+    const float craft[3] = {-300, 50, 7};
+    const float lin_g = fl_srgb_to_linear(0.5f);
+    struct Case {
+        float ramp;
+        uint32_t time;
+        float k;  // below 0: no light
+    } cases[] = {
+        {0, 1010, 1},       {0, 1049, 1},       {0, 1149, 1},     {0, 1051, -1},
+        {0, 1090, -1},  // ramp 0: half on, half off
+        {0.5f, 1010, 0.4f}, {0.5f, 1060, 0.6f}, {0.5f, 1080, -1}, {0.5f, 1075, 0},
+    };
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.time);
+        snap->light_pulses[0].ramp_width = k.ramp;
+        snap->time = k.time;
+        FlLightPool pool = {};
+        fl_derive_pulse_lights(snap.get(), &rows, craft, 1u << 1, &pool);
+        ASSERT_EQ(pool.count, k.k < 0 ? 0u : 1u);
+        if (k.k < 0) continue;
+        const KelvoScenePointLight &l = pool.lights[0];
+        for (int i = 0; i < 3; ++i)
+            EXPECT_NEAR(l.position[i], craft[i] + 10 * rows.r[0][i] + 20 * rows.r[2][i] + 30 * rows.r[1][i], 1e-3f);
+        EXPECT_NEAR(l.color[0], 4 * k.k, 1e-4f);
+        EXPECT_NEAR(l.color[1], lin_g * 4 * k.k, 1e-4f);
+        EXPECT_NEAR(l.radius, 500 * k.k, 1e-3f) << "the larger of radius·k and 50·intensity·k";
+    }
 }
 
 }  // namespace

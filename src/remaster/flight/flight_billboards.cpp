@@ -6,12 +6,19 @@
 #include "host/capture/snapshot_export.h"
 #include "host/snapshot/snapshot.h"
 #include "remaster/flight/flight.h"
+#include "remaster/flight/flight_pose.h"
+#include "remaster/flight/flight_settings.h"
 #include "scene/scene.h"
 #include "scene/world.h"
 
 enum {
     TYPE_LENS_SHEET = 237,  // the flight effects sheet whose frames are the lens elements
     LENS_ATLAS_GROUP = 1000,
+    TYPE_DEBRIS = 222,
+    TYPE_LARGE_EXPLOSION = 270,
+    SOURCE_FULL_SIZE = 140,  // a large explosion's source type that shows it at full size
+    TYPE_F_FIRST = 264,
+    TYPE_F_LAST = 269,
     TYPE_SUN_FIRST = 521,
     TYPE_SUN_LAST = 530,
     TYPE_FLASH_FIRST = 265,
@@ -30,6 +37,79 @@ const uint16_t fl_lens_size[QOR_REMASTER_FLIGHT_LENS_ELEMENTS] = {256, 160, 128,
 const uint32_t fl_lens_flash_argb[6] = {0x08FFFFFF, 0x16FFFFFF, 0x32FFFFFF, 0x32FFFFFF, 0x16FFFFFF, 0x16FFFFFF};
 
 float fl_srgb_to_linear(float c) { return c <= 0.04045f ? c / 12.92f : powf((c + 0.055f) / 1.055f, 2.4f); }
+
+// ---- Point lights ----
+
+void fl_pool_add_light(FlLightPool *pool, const float position[3], float range, const float colour[3])
+{
+    if (pool->count >= QOR_REMASTER_FLIGHT_MAX_LIGHTS) {
+        pool->dropped++;
+        return;
+    }
+    KelvoScenePointLight *l = &pool->lights[pool->count++];
+    memcpy(l->position, position, sizeof l->position);
+    l->radius = range;
+    memcpy(l->color, colour, sizeof l->color);
+}
+
+uint32_t fl_finalize_point_lights(FlLightPool *pool, const QorRemasterPointLightSettings *settings,
+                                  float out_shading[4])
+{
+    memset(out_shading, 0, 4 * sizeof(float));
+    if (!settings->enabled || pool->count == 0) return pool->count;
+    uint32_t kept = 0;
+    for (uint32_t i = 0; i < pool->count; ++i) {
+        KelvoScenePointLight l = pool->lights[i];
+        l.radius *= settings->range_scale;
+        for (float &c : l.color) c *= settings->scale;
+        const float luminance = 0.2126f * l.color[0] + 0.7152f * l.color[1] + 0.0722f * l.color[2];
+        int finite = isfinite(l.radius) && isfinite(luminance);
+        for (int k = 0; k < 3; ++k) finite &= isfinite(l.position[k]) && isfinite(l.color[k]);
+        if (!finite || !(l.radius > 0.0f) || !(luminance > 0.0f)) {
+            pool->invalid++;
+            continue;
+        }
+        pool->lights[kept++] = l;
+    }
+    out_shading[0] = settings->min_distance, out_shading[1] = settings->spec_weight;
+    out_shading[2] = settings->diffuse_wrap, out_shading[3] = settings->contrib_cap;
+    pool->count = kept;
+    return kept;
+}
+
+// The weight of a pulse at its phase (0 to 1 of its period) with ramp h: up over the ramp in the
+// first half, down over it in the second; below 0 for no light.
+static float pulse_weight(float phase, float h)
+{
+    if (phase > 0.5f) {
+        if (h <= 0.0f) return -1.0f;
+        const float m = (phase - 0.5f) * 2.0f;
+        return h < m ? -1.0f : 1.0f - m / h;
+    }
+    return h > 0.0f && h >= 2.0f * phase ? 2.0f * phase / h : 1.0f;
+}
+
+void fl_derive_pulse_lights(const QorSnapshot *snap, const FlRows *rows, const float craft[3], uint32_t mask,
+                            FlLightPool *pool)
+{
+    if (!snap || !rows || !craft || !pool) return;
+    const float *o = snap->cockpit.head_extra;  // the pulse-light offset
+    const float(*a)[3] = rows->r;
+    float origin[3];
+    for (int i = 0; i < 3; ++i) origin[i] = craft[i] + o[0] * a[0][i] + o[1] * a[2][i] + o[2] * a[1][i];
+    for (int n = 0; n < QOR_SNAPSHOT_MAX_LIGHT_PULSES; ++n) {
+        const QorSnapshotLightPulse *p = &snap->light_pulses[n];
+        if ((mask >> n) & 1 || !p->active) continue;
+        const float t = (float)((int64_t)snap->time - p->start_time);
+        const float phase = (t - truncf(t * p->rate) * p->period) * p->rate;
+        const float k = pulse_weight(phase, p->ramp_width);
+        if (k < 0.0f) continue;
+        float colour[3];
+        for (int c = 0; c < 3; ++c) colour[c] = fl_srgb_to_linear(p->colour[c]) * p->intensity * k;
+        const float range = fmaxf(p->range * k, 50.0f * p->intensity * k);
+        fl_pool_add_light(pool, origin, range, colour);
+    }
+}
 
 // R·p: a world vector in view space.
 static void to_view(const float r[9], const float p[3], float out[3])
@@ -68,6 +148,110 @@ void fl_submit_view_quad_ex(KelvoScene *scene, const FlViewBasis *basis, int32_t
     if (lens) memcpy(bb.lens_point, lens->position, sizeof bb.lens_point);
     bb.prev_corners = previous;
     KelvoScene_AddBillboard(scene, &bb);
+}
+
+// ---- Billboards ----
+
+// The view-space corners centre ± W·u ± H·v, u = (cos roll, -sin roll), v = (sin roll, cos roll).
+static void billboard_corners(const FlBillboardSource *b, float out[4][3])
+{
+    const float c = cosf(b->roll), sn = sinf(b->roll);
+    const float u[2] = {c, -sn}, v[2] = {sn, c};
+    static const int signs[4][2] = {{1, 1}, {-1, 1}, {-1, -1}, {1, -1}};
+    for (int k = 0; k < 4; ++k) {
+        out[k][0] = b->x + signs[k][0] * b->W * u[0] + signs[k][1] * b->H * v[0];
+        out[k][1] = b->y + signs[k][0] * b->W * u[1] + signs[k][1] * b->H * v[1];
+        out[k][2] = b->z;
+    }
+}
+
+int fl_billboard_source(const QorSnapshotFlightObject *o, const FlBillboardCamera *cam, FlBillboardSource *out)
+{
+    if (!o || !cam || !out) return 0;
+    const uint8_t frame = o->slot_subtype;  // the animation frame
+    if (o->type == TYPE_DEBRIS || frame == 0) return 0;
+    int32_t w = 0, h = 0, m = 0;
+    if (!QorSnapshotExport_ModelTexFrame(o->type, frame, &w, &h, &m) || m <= 0) return 0;
+    const KelvoWorldPos position = {o->position[0], o->position[1], o->position[2]};
+    float d[3];
+    KelvoWorld_DeltaI32(&position, &cam->position, d);
+    const float *r = cam->rotation;
+    const float c = r[6] * d[0] + r[7] * d[1] + r[8] * d[2];
+    if (!(c >= 1.0f)) return 0;
+    float t = c;
+    uint16_t scale;
+    const uint32_t size = o->mobile_counter;  // the classic billboard size
+    if (o->type == TYPE_LARGE_EXPLOSION) {
+        // Pulled towards the camera by its depth offset, keeping its direction.
+        t = c - (float)o->slot_value;
+        if (t <= 0.0f) t = 1.0f;
+        scale = o->mobile_word == SOURCE_FULL_SIZE
+                    ? 65535
+                    : (uint16_t)QorRemasterFlight_ClassicBillboardBaseSize((int32_t)size, o->type, m);
+    } else {
+        scale = (uint16_t)QorRemasterFlight_ClassicBillboardBaseSize((int32_t)size, o->type, m);
+    }
+    if (scale == 0) return 0;
+    float s = (float)m * (float)scale / t;
+    if (s > 1024.0f && !(cam->battle_station && o->type == TYPE_LARGE_EXPLOSION)) s = 1024.0f;
+    const float f = cam->focal > 0.0f ? cam->focal : 512.0f;
+    const float D = t / f;
+    out->W = (float)w * s / 512.0f * D;
+    out->H = (float)h * s / 512.0f * D;
+    out->x = (r[0] * d[0] + r[1] * d[1] + r[2] * d[2]) * t / c;
+    out->y = (r[3] * d[0] + r[4] * d[1] + r[5] * d[2]) * t / c;
+    out->z = t;
+    out->roll = fl_billboard_roll(o, o->slot_class == 2, cam->rotation);
+    const float wide = (float)(w > h ? w : h) * 256.0f;
+    out->F = o->type >= TYPE_F_FIRST && o->type <= TYPE_F_LAST && t > wide ? wide : 0.0f;
+    return 1;
+}
+
+int fl_derive_object_billboard(const QorSnapshotFlightObject *o, QorRemasterAssets *assets,
+                               const FlBillboardCamera *cam, float explosion_strength, FlBillboardList *list)
+{
+    FlBillboardSource source;
+    if (!list || !fl_billboard_source(o, cam, &source)) return 0;
+    QorRemasterSpriteFrame frame;
+    if (!QorRemasterAssets_FlightModelFrame(assets, o->type, o->slot_subtype, &frame) || !frame.texture) return 0;
+    // No previous corners until the frame keeps its previous snapshot.
+    fl_bb_push(list, &source, &frame, nullptr, o->genus == GENUS_EXPLOSION ? explosion_strength : 1.0f);
+    return 1;
+}
+
+void fl_bb_push(FlBillboardList *list, const FlBillboardSource *source, const QorRemasterSpriteFrame *frame,
+                const float (*previous)[3], float intensity)
+{
+    if (!list || list->count >= QOR_REMASTER_FLIGHT_MAX_BILLBOARDS) return;
+    QorRemasterFlightBillboard *b = &list->records[list->count++];
+    memset(b, 0, sizeof *b);
+    b->source = *source;
+    b->intensity = intensity;
+    b->frame = *frame;
+    b->argb = 0xFFFFFFFFu;
+    if (previous) {
+        memcpy(b->previous, previous, sizeof b->previous);
+        b->has_previous = 1;
+    }
+}
+
+int fl_bb_depth_cmp(const void *a, const void *b)
+{
+    const float za = ((const QorRemasterFlightBillboard *)a)->source.z;
+    const float zb = ((const QorRemasterFlightBillboard *)b)->source.z;
+    return za > zb ? -1 : za < zb ? 1 : 0;
+}
+
+void fl_submit_billboards(KelvoScene *scene, const FlViewBasis *basis, const FlBillboardList *list)
+{
+    if (!list) return;
+    for (uint32_t i = 0; i < list->count; ++i) {
+        const QorRemasterFlightBillboard *b = &list->records[i];
+        float corners[4][3];
+        billboard_corners(&b->source, corners);
+        fl_submit_view_quad_ex(scene, basis, FL_STAGE_BILLBOARD, corners, fl_default_uvs, &b->frame, b->argb, nullptr,
+                               b->source.F, b->has_previous ? b->previous : nullptr, b->intensity);
+    }
 }
 
 // ---- Backdrops ----
