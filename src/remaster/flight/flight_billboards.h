@@ -146,7 +146,10 @@ uint32_t fl_collect_lens_sources(const QorSnapshot *snapshot, const QorRemasterF
                                  const FlViewBasis *basis, QorRemasterFlightLensSource *sources);
 // 0 when any of the seven elements lacks its classic size or its atlas frame.
 int fl_lens_resolve_frames(QorRemasterAssets *assets, FlLensFrames *out);
-// The seven elements of every source, element by element, at view depth 4,096.
+// The seven elements of every source, element by element, at view depth 4,096. The flares'
+// centre is the viewport's middle moved by the projection centre as the game's flare code moves
+// it: right by (centre x - classic half width) and up by (centre y - classic half height), the
+// vertical sense opposite to the view's own projection offset.
 void fl_submit_lens_flares(KelvoScene *scene, const FlViewBasis *basis, const QorRemasterFlightView *view,
                            const QorSnapshotCamera *camera, const FlLensFrames *frames,
                            const QorRemasterFlightLensSource *sources, uint32_t count);
