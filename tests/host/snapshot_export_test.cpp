@@ -8,6 +8,7 @@
 #include "frontend/frontend_display.h"
 #include "gamedata/model/model_def.h"
 #include "gamedata/model/model_type.h"
+#include "gamedata/sprite_texture.h"
 #include "host/capture/snapshot_export.h"
 #include "host/snapshot/snapshot.h"
 #include "host/snapshot/snapshot_registry.h"
@@ -93,9 +94,10 @@ TEST_F(SnapshotExportTest, ModelNameAndTextureQueries)
     EXPECT_EQ(QorSnapshotExport_ModelName(0), nullptr);
     EXPECT_EQ(QorSnapshotExport_ModelName(557), nullptr);
 
-    uint16_t frames[2 * 8] = {};
-    frames[0] = 11, frames[1] = 12;  // frame 1
-    frames[8] = 21, frames[9] = 22;  // frame 2 (every fourth entry)
+    // The loader's table: four levels a frame, or one with flag 0x20.
+    SpriteTexLevelImage frames[8] = {};
+    frames[0].width = 11, frames[0].height = 12;  // frame 1
+    frames[4].width = 21, frames[4].height = 22;  // frame 2 (every fourth entry)
     ModelTypeEntry *e = &g_modelTypeTable[237];
     e->frames = frames;
     e->line = 2;
@@ -108,7 +110,7 @@ TEST_F(SnapshotExportTest, ModelNameAndTextureQueries)
     EXPECT_EQ(b, 22);
     EXPECT_EQ(size, 64);
     e->type_flags = 0x20;
-    frames[2] = 31, frames[3] = 32;
+    frames[1].width = 31, frames[1].height = 32;
     ASSERT_EQ(QorSnapshotExport_ModelTexFrame(237, 2, &a, &b, &size), 1);
     EXPECT_EQ(a, 31);
     EXPECT_EQ(QorSnapshotExport_ModelFrameCount(237), 2);

@@ -359,7 +359,7 @@ TEST_F(FlightGpu, TheLightPoolKeeps256AndCountsTheRestAsDropped)
     for (uint16_t i = 0; i < 258; ++i) Object(i, 300, (float)(i % 20) * 50, 0, 2000, 13);
     ASSERT_NE(Render(64, 48), nullptr);
     uint32_t count = 0, dropped = 0;
-    QorRemasterFlight_GetFramePointLightCounts(&count, &dropped);
+    QorRemasterFlight_GetFramePointLightCounts(&count, &dropped, nullptr);
     EXPECT_EQ(count, 256u);
     EXPECT_EQ(dropped, 2u);
     EXPECT_EQ(QorRemasterFlight_Scene()->light_count, 256u);
@@ -452,7 +452,8 @@ TEST_F(FlightGpu, TheDefaultHangarLightIsReplacedOnlyWhenItIsAlone)
                                                     : hangar.ambient_floor);
         QorRemasterPointLightSettings point = {};
         QorRemasterFlight_GetPointLights(&point);
-        const float point_block[4] = {point.min_distance, point.spec_weight, point.diffuse_wrap, point.contrib_cap};
+        // No light in the frame's pool: its shading record stays cleared.
+        const float point_block[4] = {0, 0, 0, 0};
         KelvoSceneSsaoSettings ssao = {};
         QorRemasterFlight_GetSsao(&ssao);
         const float ao[5] = {ssao.intensity, ssao.power, 64, 48, ssao.direct};

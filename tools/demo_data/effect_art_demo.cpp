@@ -76,6 +76,45 @@ formats::DatImage glow(void)
     return image;
 }
 
+// One lens element: a tinted shape of a few shades whose alpha `shape` gives by the distance from
+// the middle as a share of the radius (0 to 1).
+template <typename Shape>
+formats::DatImage lens_element(int size, uint16_t image_id, const uint8_t tint[3], Shape shape)
+{
+    formats::DatImage image;
+    image.kind = 7;
+    image.width = image.height = (uint16_t)size;
+    image.group_id = GLOW_GROUP, image.image_id = image_id;
+    image.palette.assign(tint, tint + 3);
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x) {
+            const float dx = x + 0.5f - size / 2.0f, dy = y + 0.5f - size / 2.0f;
+            const float share = sqrtf(dx * dx + dy * dy) / (size / 2.0f);
+            const float alpha = share >= 1.0f ? 0.0f : shape(share, dx, dy);
+            image.pixels.push_back({0, (uint8_t)(fminf(fmaxf(alpha, 0.0f), 1.0f) * 255.0f)});
+        }
+    return image;
+}
+
+// The sheet's frames after the glow: frame 2 and 6 unused by the flares, 3 a wide halo, 4 a
+// small disc, 5 a soft disc, 7 a thin ring and 8 a starburst.
+std::vector<formats::DatImage> lens_elements(void)
+{
+    static const uint8_t white[3] = {255, 255, 255}, amber[3] = {255, 196, 120}, green[3] = {150, 255, 170},
+                         blue[3] = {140, 170, 255}, rose[3] = {255, 150, 190};
+    auto disc = [](float share, float, float) { return (1.0f - share) * 0.6f; };
+    auto halo = [](float share, float, float) { return (1.0f - share) * (1.0f - share) * 0.5f; };
+    auto flat = [](float share, float, float) { return share < 0.8f ? 0.45f : (1.0f - share) * 2.25f; };
+    auto ring = [](float share, float, float) { return fmaxf(0.0f, 1.0f - fabsf(share - 0.85f) * 10.0f) * 0.6f; };
+    auto burst = [](float share, float dx, float dy) {
+        const float spoke = fmaxf(0.0f, 1.0f - fminf(fabsf(dx), fabsf(dy)) / 1.5f);
+        return (1.0f - share) * (0.25f + spoke);
+    };
+    return {lens_element(16, 1, white, disc), lens_element(64, 2, amber, halo), lens_element(32, 3, green, disc),
+            lens_element(32, 4, blue, flat),  lens_element(16, 5, white, disc), lens_element(64, 6, rose, ring),
+            lens_element(64, 7, white, burst)};
+}
+
 // The sun backdrop (texture type 521): a warm white core in a yellow corona that thins to nothing.
 formats::DatImage sun(void)
 {
@@ -99,7 +138,9 @@ formats::DatImage sun(void)
 
 std::vector<formats::DatGroup> EffectArtDemo_TextureGroups(void)
 {
-    std::vector<formats::DatGroup> groups = {{GLOW_GROUP, {glow()}}, {SUN_GROUP, {sun()}}};
+    formats::DatGroup sheet = {GLOW_GROUP, {glow()}};
+    for (const formats::DatImage &element : lens_elements()) sheet.images.push_back(element);
+    std::vector<formats::DatGroup> groups = {sheet, {SUN_GROUP, {sun()}}};
     for (int k = 0; k < (int)(sizeof k_bursts / sizeof k_bursts[0]); ++k) {
         formats::DatGroup g = {(int16_t)(FIRST_GROUP + k), {}};
         for (int f = 0; f < k_bursts[k].frames; ++f) g.images.push_back(frame(k_bursts[k], g.group_id, f));

@@ -6,7 +6,8 @@
 
 #include "formats/dat_writer.h"
 
-// The glow sprite of texture type 237 (sprite group 1000, image 0), the sun of backdrop texture
+// The glow sprite of texture type 237 (sprite group 1000, image 0) and the lens flares' elements
+// (images 1 to 7, the sheet's frames 2 to 8), the sun of backdrop texture
 // type 521 (sprite group 12500, image 0), then the sprite groups
 // 12300-12308 of object types 264-272 (264-267 craft bursts, 268 and 269 small bursts, 270 the
 // cloud of a large hull, 271 a laser's spark, 272 an ion bolt's), in frame order.

@@ -8,6 +8,7 @@
 #include "gamedata/model/model_def.h"
 #include "gamedata/model/model_mesh.h"
 #include "gamedata/model/model_type.h"
+#include "gamedata/sprite_texture.h"
 #include "host/snapshot/snapshot.h"
 
 static const ModelTypeEntry *type_row(int32_t object_type)
@@ -41,10 +42,11 @@ int QorSnapshotExport_ModelTexFrame(int32_t object_type, int32_t frame, int32_t 
 {
     const ModelTypeEntry *e = type_row(object_type);
     if (!e || !e->frames || frame < 1 || frame > e->line) return 0;
+    // The table holds each frame's levels in a row: one level with flag 0x20, else four.
     const int32_t index = (e->type_flags & 0x20) ? frame - 1 : (frame - 1) * 4;
-    const uint16_t *entry = (const uint16_t *)e->frames + index * 2;
-    *a = entry[0];
-    *b = entry[1];
+    const SpriteTexLevelImage *level = (const SpriteTexLevelImage *)e->frames + index;
+    *a = level->width;
+    *b = level->height;
     *size = e->value;
     return 1;
 }

@@ -10,6 +10,7 @@
 #include "platform/log.h"
 #include "platform/render_backend.h"
 #include "platform/time.h"
+#include "remaster/flight/flight_billboards.h"
 #include "remaster/flight/flight_pose.h"
 #include "remaster/flight/flight_settings.h"
 #include "remaster/flight/ship.h"
@@ -26,6 +27,7 @@ static const char channel[] = "qor.remaster";
 enum {
     GENUS_LASER = 6,
     GENUS_WARHEAD = 7,
+    GENUS_SPRITE = 11,
     GENUS_EXPLOSION = 13,
     GENUS_STATIC = 15,
     TYPE_DEBRIS = 222,
@@ -66,9 +68,16 @@ struct QorRemasterFlightState {
     int32_t view_valid;
     QorRemasterSpriteFrame effects_frame;
     int32_t effects_frame_ok;
+    // Pending billboards, backdrop quads and lens flares.
+    FlBillboardList billboards;
+    QorRemasterFlightBackdropQuad backdrops[QOR_REMASTER_FLIGHT_MAX_BACKDROP_QUADS];
+    uint32_t backdrop_count;
+    QorRemasterFlightLensSource lens_sources[QOR_REMASTER_FLIGHT_MAX_LENS_SOURCES];
+    uint32_t lens_count;
+    FlLensFrames lens_frames;
+    int32_t lens_ready;
     // Point-light pool.
-    KelvoScenePointLight lights[QOR_REMASTER_FLIGHT_MAX_LIGHTS];
-    uint32_t light_count, lights_dropped, lights_invalid;
+    FlLightPool pool;
     // Deferred projectiles and mesh tables.
     KelvoSceneMeshInstance deferred[QOR_REMASTER_FLIGHT_MAX_DEFERRED];
     uint32_t deferred_count;
@@ -93,9 +102,7 @@ static void hud_render_layer(KelvoCommandBuffer *, KelvoRenderPass *pass, const 
     Kelvo_GpuDebugMarker(pass, marker);
     s.layers_drawn++;
 }
-// Until the lights-and-billboards item: no billboards, backdrops, lens flares or pulse lights,
-// and the light pool goes to the scene as it is.
-static void finalize_point_lights(void) {}
+// Until the lights-and-billboards item: no wreck flames.
 // Until the particles-and-trails item: no particles, trails, glow marks or hyperspace frame (a
 // jump is drawn as a normal frame).
 
@@ -432,20 +439,6 @@ static const QorSnapshotFlightObject *find_anchor(const QorSnapshot *snap)
     return nullptr;
 }
 
-static float srgb_to_linear(float c) { return c <= 0.04045f ? c / 12.92f : powf((c + 0.055f) / 1.055f, 2.4f); }
-
-static void pool_add_light(const float position[3], float range, const float color[3])
-{
-    if (s.light_count >= QOR_REMASTER_FLIGHT_MAX_LIGHTS) {
-        s.lights_dropped++;
-        return;
-    }
-    KelvoScenePointLight *l = &s.lights[s.light_count++];
-    memcpy(l->position, position, sizeof l->position);
-    l->radius = range;
-    memcpy(l->color, color, sizeof l->color);
-}
-
 static int casts_object_light(const QorSnapshot *snap, const QorSnapshotFlightObject *o)
 {
     if (o->slot_class != 1 && o->slot_class != 2) return 0;
@@ -455,10 +448,31 @@ static int casts_object_light(const QorSnapshot *snap, const QorSnapshotFlightOb
     return o->type == 59 && snap->camera.battle_station_mission && snap->light_count == 0;
 }
 
+// Step 10: the sprite objects' billboards, back to front.
+static void derive_billboards(const QorSnapshot *snap, QorRemasterAssets *assets)
+{
+    s.billboards.count = 0;
+    FlBillboardCamera camera = {};
+    camera.position = {snap->camera.position[0], snap->camera.position[1], snap->camera.position[2]};
+    memcpy(camera.rotation, s.camera_rotation, sizeof camera.rotation);
+    camera.focal = (float)snap->camera.projection_scale;
+    camera.battle_station = snap->camera.battle_station_mission;
+    const float strength = s.map_mode ? 1.0f : QorRemasterFlight_ExplosionGenusEmissiveStrength();
+    for (uint32_t i = 0; i < snap->flight_object_count; ++i) {
+        const QorSnapshotFlightObject *o = &snap->flight_objects[i];
+        if (!in_camera_region(snap, o)) continue;
+        const int sprite = o->genus == GENUS_SPRITE || o->genus == GENUS_EXPLOSION;
+        if ((o->slot_class == 1 && sprite) ||
+            (o->slot_class == 2 && !(o->genus == GENUS_SPRITE && snap->camera.exterior_view)))
+            fl_derive_object_billboard(o, assets, &camera, strength, &s.billboards);
+    }
+    qsort(s.billboards.records, s.billboards.count, sizeof s.billboards.records[0], fl_bb_depth_cmp);
+}
+
 // Step 12: the pool of this frame's point lights.
 static void gather_point_lights(const QorSnapshot *snap, const QorRemasterPointLightSettings *settings)
 {
-    s.light_count = s.lights_dropped = s.lights_invalid = 0;
+    s.pool.count = s.pool.dropped = s.pool.invalid = 0;
     if (!settings->enabled) return;
     const QorSnapshotCamera *c = &snap->camera;
     if (c->battle_station_laser) {
@@ -466,7 +480,7 @@ static void gather_point_lights(const QorSnapshot *snap, const QorRemasterPointL
         float local[3];
         KelvoWorld_LocalI32(&s.origin, &laser, local);
         static const float green[3] = {0.0f, 100000.0f, 3310.4763f};
-        pool_add_light(local, 5000000.0f, green);
+        fl_pool_add_light(&s.pool, local, 5000000.0f, green);
     }
     for (uint32_t i = 0; i < snap->flight_object_count; ++i) {
         const QorSnapshotFlightObject *o = &snap->flight_objects[i];
@@ -483,9 +497,9 @@ static void gather_point_lights(const QorSnapshot *snap, const QorRemasterPointL
         const KelvoWorldPos position = fl_object_position(o);
         float local[3], linear[3];
         KelvoWorld_LocalI32(&s.origin, &position, local);
-        for (int k = 0; k < 3; ++k) linear[k] = srgb_to_linear(colour[k]) * intensity;
+        for (int k = 0; k < 3; ++k) linear[k] = fl_srgb_to_linear(colour[k]) * intensity;
         const float range = (float)radius > 50.0f * intensity ? (float)radius : 50.0f * intensity;
-        pool_add_light(local, range, linear);
+        fl_pool_add_light(&s.pool, local, range, linear);
     }
     for (uint32_t i = 0; i < snap->particle_effect_count; ++i) {
         const QorSnapshotParticleEffect *e = &snap->particle_effects[i];
@@ -494,7 +508,7 @@ static void gather_point_lights(const QorSnapshot *snap, const QorRemasterPointL
         float local[3];
         KelvoWorld_LocalPointI32F32(&s.origin, &emitter, e->emitter_frac, local);
         static const float fire[3] = {125.0f, 125.0f, 65.3152f};
-        pool_add_light(local, 6250.0f, fire);
+        fl_pool_add_light(&s.pool, local, 6250.0f, fire);
     }
 }
 
@@ -528,9 +542,9 @@ static void build_lighting(const QorSnapshot *snap, const QorRemasterHangarLight
     if (!out->hangar) return;
     float tint[3] = {1, 1, 1};
     if (out->key) {
-        const float c[3] = {srgb_to_linear(out->key->red) * out->key->intensity,
-                            srgb_to_linear(out->key->green) * out->key->intensity,
-                            srgb_to_linear(out->key->blue) * out->key->intensity};
+        const float c[3] = {fl_srgb_to_linear(out->key->red) * out->key->intensity,
+                            fl_srgb_to_linear(out->key->green) * out->key->intensity,
+                            fl_srgb_to_linear(out->key->blue) * out->key->intensity};
         float m = 0.0f;
         for (float v : c) m = v > m ? v : m;
         if (m > 0.0f)
@@ -665,12 +679,12 @@ static void submit_object(FlObjectContext *ctx, const QorSnapshotFlightObject *o
         QorRemasterShip_SubmitEngineGlows(s.scene, prepared.mesh, model, QOR_REMASTER_MODEL_UNIT, prepared.table,
                                           o->knocked_out_engines, QorRemasterShip_EngineGlowScale(o), s.camera_rotation,
                                           s.eye, &s.effects_frame);
-    if (ctx->point_lights && o->has_craft && s.light_count < QOR_REMASTER_FLIGHT_MAX_LIGHTS) {
+    if (ctx->point_lights && o->has_craft && s.pool.count < QOR_REMASTER_FLIGHT_MAX_LIGHTS) {
         uint32_t dropped = 0;
-        s.light_count += QorRemasterShip_CollectEngineGlowPointLights(
-            prepared.mesh, model, prepared.table, o, s.lights + s.light_count,
-            QOR_REMASTER_FLIGHT_MAX_LIGHTS - s.light_count, &dropped);
-        s.lights_dropped += dropped;
+        s.pool.count += QorRemasterShip_CollectEngineGlowPointLights(
+            prepared.mesh, model, prepared.table, o, s.pool.lights + s.pool.count,
+            QOR_REMASTER_FLIGHT_MAX_LIGHTS - s.pool.count, &dropped);
+        s.pool.dropped += dropped;
     }
 }
 
@@ -748,9 +762,19 @@ static KelvoTexture *render_normal(KelvoCommandBuffer *cb, const QorSnapshot *sn
     ctx.camera.origin = s.origin;
     memcpy(ctx.camera.rotation, s.camera_rotation, sizeof ctx.camera.rotation);
 
+    FlViewBasis basis;
+    memcpy(basis.rotation, s.camera_rotation, sizeof basis.rotation);
+    memcpy(basis.eye, s.eye, sizeof basis.eye);
+    derive_billboards(snap, assets);
+    s.lens_count = fl_collect_lens_sources(snap, &s.view, &basis, s.lens_sources);
+    s.lens_ready = s.lens_count > 0 && fl_lens_resolve_frames(assets, &s.lens_frames);
+    if (!s.lens_ready) s.lens_count = 0;
+
     QorRemasterPointLightSettings point = {};
     QorRemasterFlight_GetPointLights(&point);
     gather_point_lights(snap, &point);
+    s.backdrop_count =
+        fl_derive_backdrops(snap, assets, s.camera_rotation, s.backdrops, QOR_REMASTER_FLIGHT_MAX_BACKDROP_QUADS);
     s.effects_frame_ok =
         QorRemasterAssets_FlightAtlasFrame(assets, 1000, 0, &s.effects_frame) && s.effects_frame.texture;
 
@@ -782,6 +806,11 @@ static KelvoTexture *render_normal(KelvoCommandBuffer *cb, const QorSnapshot *sn
         s.current = nullptr;
         return nullptr;
     }
+    for (uint32_t i = 0; i < s.backdrop_count; ++i) {
+        const QorRemasterFlightBackdropQuad *q = &s.backdrops[i];
+        fl_submit_view_quad_ex(s.scene, &basis, FL_STAGE_BACKDROP, q->corners, q->uvs, &q->frame, 0xFFFFFFFFu, nullptr,
+                               0.0f, nullptr, 1.0f);
+    }
 
     KelvoSceneSsaoSettings ssao = {};
     QorRemasterFlight_GetSsao(&ssao);
@@ -806,9 +835,18 @@ static KelvoTexture *render_normal(KelvoCommandBuffer *cb, const QorSnapshot *sn
         submit_object(&ctx, o, (int32_t)i);
     }
     for (uint32_t i = 0; i < s.deferred_count; ++i) KelvoScene_AddMeshInstance(s.scene, &s.deferred[i]);
+    if (ctx.player && point.enabled && snap->light_pulses_active) {
+        FlRows rows;
+        fl_object_rows(ctx.player, &rows);
+        const KelvoWorldPos craft = fl_object_position(ctx.player);
+        float local[3];
+        KelvoWorld_LocalI32(&s.origin, &craft, local);
+        fl_derive_pulse_lights(snap, &rows, local, 0, &s.pool);
+    }
 
-    finalize_point_lights();
-    for (uint32_t i = 0; i < s.light_count; ++i) KelvoScene_AddLight(s.scene, &s.lights[i]);
+    float shading[4];
+    fl_finalize_point_lights(&s.pool, &point, shading);
+    for (uint32_t i = 0; i < s.pool.count; ++i) KelvoScene_AddLight(s.scene, &s.pool.lights[i]);
     const KelvoSceneClusteredLightConfig clustered = {
         point.clustered, point.cluster_depth_slices, {point.min_distance, point.contrib_cap}, point.cluster_debug};
     if (!KelvoScene_SetClusteredLights(s.scene, &clustered)) {
@@ -816,11 +854,12 @@ static KelvoTexture *render_normal(KelvoCommandBuffer *cb, const QorSnapshot *sn
         s.current = nullptr;
         return nullptr;
     }
-    const float point_block[4] = {point.min_distance, point.spec_weight, point.diffuse_wrap, point.contrib_cap};
     QorRemasterShip_SetPbrEnv(s.scene, lighting.lights, lighting.count, nullptr, s.eye, has_ao ? ao : nullptr,
-                              point.enabled ? point_block : nullptr, lighting.hangar ? lighting.ambient : nullptr,
-                              nullptr);
+                              point.enabled ? shading : nullptr, lighting.hangar ? lighting.ambient : nullptr, nullptr);
     submit_cockpit(&ctx);
+    fl_submit_billboards(s.scene, &basis, &s.billboards);
+    if (s.lens_ready)
+        fl_submit_lens_flares(s.scene, &basis, &s.view, &snap->camera, &s.lens_frames, s.lens_sources, s.lens_count);
 
     const int rendered = KelvoScene_Render(s.scene, cb);
     KelvoScene_SetPassHook(s.scene, 3, nullptr, nullptr);
@@ -878,8 +917,9 @@ void QorRemasterFlight_Shutdown(void)
 const QorRemasterFlightView *QorRemasterFlight_FrameView(void) { return s.view_valid ? &s.view : nullptr; }
 KelvoScene *QorRemasterFlight_Scene(void) { return s.scene; }
 
-void QorRemasterFlight_GetFramePointLightCounts(uint32_t *out_count, uint32_t *out_dropped)
+void QorRemasterFlight_GetFramePointLightCounts(uint32_t *out_count, uint32_t *out_dropped, uint32_t *out_invalid)
 {
-    if (out_count) *out_count = s.light_count;
-    if (out_dropped) *out_dropped = s.lights_dropped;
+    if (out_invalid) *out_invalid = s.pool.invalid;
+    if (out_count) *out_count = s.pool.count;
+    if (out_dropped) *out_dropped = s.pool.dropped;
 }

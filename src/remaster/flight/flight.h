@@ -74,8 +74,9 @@ void QorRemasterFlight_Shutdown(void);
 const QorRemasterFlightView *QorRemasterFlight_FrameView(void);
 // The frame's own scene (null before the first frame); tests read its instances and lights.
 KelvoScene *QorRemasterFlight_Scene(void);
-// What the last frame counted of its point-light pool: added to the pool and dropped at the cap.
-void QorRemasterFlight_GetFramePointLightCounts(uint32_t *out_count, uint32_t *out_dropped);
+// What the last frame counted of its point-light pool: the lights that reached the scene, those
+// dropped at the cap and those refused as invalid (any pointer may be null).
+void QorRemasterFlight_GetFramePointLightCounts(uint32_t *out_count, uint32_t *out_dropped, uint32_t *out_invalid);
 
 // ---- Presentation ----
 
