@@ -245,6 +245,9 @@ static void detach_frontend_modal(void);
 void FlightDisplay_FreeSurfaces(void)
 {
     if (g_flightFrontendModalActive) detach_frontend_modal();
+    // Surfaces still lent to the front end (the program quit during a loading screen) are taken
+    // back first, so the front end never releases what is freed here.
+    if (g_flightOverlayOffscreenSurface || g_flightOverlayBackBufferSurface) FlightDisplay_ReturnOverlaySurfaces();
     release_display_surfaces();
 }
 

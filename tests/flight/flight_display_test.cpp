@@ -495,6 +495,21 @@ TEST_F(Display, LockCentresTheSurfaceInALargerDisplay)
     EXPECT_EQ(FlightSurface_GetLockCount(), 0) << "an unlock at 0 stays at 0";
 }
 
+// The program may quit while a loading screen draws into the flight's surfaces: freeing the
+// flight's set takes them back from the front end, which then has nothing left to release.
+TEST_F(Display, SurfacesStillLentToTheFrontEndAreTakenBackWhenTheFlightFreesItsOwn)
+{
+    Setup(640, 480, 640, 480);
+    ASSERT_EQ(FlightDisplay_LendOverlaySurfaces(), 1);
+    ASSERT_EQ(g_frontSurface, g_flightBackBufferSurface) << "the front end draws into the flight's surfaces";
+    FlightDisplay_FreeSurfaces();
+    EXPECT_EQ(g_primarySurface, nullptr);
+    EXPECT_EQ(g_frontSurface, nullptr);
+    EXPECT_EQ(g_backBufferSurface, nullptr);
+    EXPECT_EQ(g_offscreenSurface, nullptr);
+    FrontendDisplay_FreeSurfaces();  // released nothing twice
+}
+
 TEST_F(Display, ClearingFillRetriesABusySurfaceBoundedlyAndRestoresALostOne)
 {
     Setup(640, 480, 640, 480);

@@ -658,7 +658,7 @@ TEST_F(FlightTask, TheDemoStationFliesItsTunnelWithTheFollowChain)
     const int32_t start_y = g_objectTable[player].worldY, start_z = g_objectTable[player].worldZ;
     // The ring holds 30 points, so its write index may well come back to where it started.
     int32_t ring_at = g_tarnholdPathHistory.writeIndex, recorded = 0;
-    int joined = 0, deepest = 0, window_moved = 0, looked_in = 0;
+    int joined = 0, deepest = 0, window_moved = 0, looked_in = 0, hostile_follower = 0;
     for (int frame = 0; frame < 900; ++frame) {
         Step();
         ASSERT_EQ(g_flightTask.phase, QOR_FLIGHT_PHASE_FLIGHT) << "frame " << frame;
@@ -689,6 +689,15 @@ TEST_F(FlightTask, TheDemoStationFliesItsTunnelWithTheFollowChain)
         int in_chain = 0;
         for (const TarnholdFollowSlot &s : g_tarnholdFollowChainSlots) in_chain += s.objectSlot != 0xFFFF;
         if (in_chain > joined) joined = in_chain;
+        // A follower of another side than the craft ahead of it takes that craft as its target.
+        for (int32_t i = 0; i < TARNHOLD_FOLLOW_SLOTS; ++i) {
+            const ObjectSlot *o = Object_LiveSlot(g_tarnholdFollowChainSlots[i].objectSlot);
+            const int32_t ahead = i ? g_tarnholdFollowChainSlots[i - 1].objectSlot : g_tarnholdFollowLeaderObjIdx;
+            const ObjectSlot *a = Object_LiveSlot(ahead);
+            if (!o || !a || !o->mobileObject || !a->mobileObject || !o->mobileObject->craft) continue;
+            if (o->mobileObject->team == a->mobileObject->team) continue;
+            hostile_follower |= o->mobileObject->craft->ai.target == ahead;
+        }
     }
     EXPECT_NE((g_objectTable[player].worldY - start_y) | (g_objectTable[player].worldZ - start_z), 0)
         << "the leader flies";
@@ -699,6 +708,7 @@ TEST_F(FlightTask, TheDemoStationFliesItsTunnelWithTheFollowChain)
     EXPECT_GE(joined, 3) << "the wingmen and the raider ride the chain";
     // Every candidate: none is carried off by a station object, whichever slot it has.
     EXPECT_EQ(joined, candidates) << "every fighter but the leader rides the chain";
+    EXPECT_TRUE(hostile_follower) << "an enemy rides the chain, targeting the craft of the other side ahead";
     g_flightReturnToFrontendRequested = 1;
     g_flightExitRequest = 1;
     Fly(nullptr);
