@@ -12,6 +12,7 @@
 #include "platform/render_test_util.h"
 #include "remaster/flight/flight.h"
 #include "remaster/ui/hud.h"
+#include "remaster/ui/hud_boxes.h"
 #include "remaster/ui/hud_fixed.h"
 #include "remaster/ui/hud_text.h"
 #include "support/test_support.h"
@@ -467,6 +468,84 @@ TEST_F(HudFrame, PaneTextIsPlacedAtItsAnchorAndClippedToTheOutput)
     Kelvo_SubmitCommandBuffer(cb);
     ASSERT_EQ(QorRemasterHudFixed_ReticleCenter(&x1, &y1), 1);
     EXPECT_NEAR(x1 - x0, 240, 1);
+}
+
+}  // namespace
+
+namespace {
+
+// ---- Target boxes ----
+
+class HudBoxes : public HudFrame {
+   protected:
+    // A craft straight ahead at the depth, boxed by the capture.
+    void AddBoxedCraft(uint16_t slot, int32_t depth, uint16_t component, int32_t extent, uint8_t selected,
+                       uint8_t colour = 59)
+    {
+        QorSnapshotFlightObject &o = snapshot->flight_objects[snapshot->flight_object_count++];
+        o = {};
+        o.slot = slot;
+        o.signature = (uint16_t)(slot + 100);
+        o.type = 1;
+        o.position[2] = depth;
+        QorSnapshotTargetBox &b = snapshot->hud.boxes[snapshot->hud.box_count++];
+        b = {};
+        b.slot = (int16_t)slot;
+        b.signature = o.signature;
+        b.component = component;
+        b.extent = extent;
+        b.selected = selected;
+        b.colour = colour;
+    }
+};
+
+TEST_F(HudBoxes, BoxesAreSizedByExtentAndDistance)
+{
+    const float k = 1080.0f / 480.0f;
+    AddBoxedCraft(1, 1024, 0xffff, 6, 0);    // 6 x 512 / 1024 = 3: at least 8, plus 8
+    AddBoxedCraft(2, 1024, 0xffff, 100, 0);  // 50 + 8
+    AddBoxedCraft(3, 40000, 2, 800, 0);      // a component beyond 32,768: the minimum 1
+    AddBoxedCraft(4, 40000, 2, 800, 1);      // selected: 10
+    AddBoxedCraft(5, -100, 0xffff, 6, 0);    // behind: not projected
+    snapshot->hud.boxes[snapshot->hud.box_count] = snapshot->hud.boxes[0];
+    snapshot->hud.boxes[snapshot->hud.box_count++].signature = 7;  // no such object
+    Prepare();
+    const QorRemasterHudBoxState *st = QorRemasterHudBoxes_Prepared();
+    ASSERT_EQ(+st->built, 1);
+    ASSERT_EQ(st->box_count, 4);
+    const float want[4] = {16, 58, 1, 10};
+    for (int i = 0; i < 4; i++) {
+        EXPECT_FLOAT_EQ(st->boxes[i].width, want[i] * k) << i;
+        EXPECT_NEAR(st->boxes[i].x + st->boxes[i].width / 2, 960, k) << "centred on the craft " << i;
+    }
+    EXPECT_FLOAT_EQ(st->boxes[0].bracket_length, 3 * k);
+    EXPECT_FLOAT_EQ(st->boxes[1].bracket_length, 7 * k) << "58 >> 3";
+    EXPECT_EQ(QorRemasterHudBoxes_SelectedReadout(), nullptr) << "only outside the cockpit";
+
+    snapshot->hud.mode = QOR_HUD_MODE_EXTERNAL;
+    Prepare();
+    ASSERT_NE(QorRemasterHudBoxes_SelectedReadout(), nullptr);
+    EXPECT_EQ(QorRemasterHudBoxes_SelectedReadout()->object, 1u) << "the first whole box of colour 59";
+
+    snapshot->camera.map_mode = 1;
+    Prepare();
+    EXPECT_EQ(QorRemasterHudBoxes_Prepared()->box_count, 0) << "no boxes in the map view";
+}
+
+TEST_F(HudBoxes, BracketsAreCutAtTheViewportEdge)
+{
+    QorRemasterHudBox b = {};
+    b.x = 90, b.y = 200, b.width = b.height = 40, b.bracket_length = 6, b.line_width = 2;
+    const float whole[4] = {0, 0, 1920, 1080};
+    float fills[8][4];
+    ASSERT_EQ(QorRemasterHudBoxes_BracketFills(&b, whole, fills), 8);
+    EXPECT_FLOAT_EQ(fills[3][2], 8) << "the bottom-right stroke closes the corner";
+    const float cut[4] = {93, 0, 1827, 1080};
+    const int32_t n = QorRemasterHudBoxes_BracketFills(&b, cut, fills);
+    EXPECT_EQ(n, 6) << "the left vertical strokes (90 to 92) fall outside";
+    for (int32_t i = 0; i < n; i++) EXPECT_GE(fills[i][0], 93.0f) << i;
+    EXPECT_FLOAT_EQ(fills[0][0], 93) << "the top-left stroke is cut, not dropped";
+    EXPECT_FLOAT_EQ(fills[0][2], 3);
 }
 
 }  // namespace

@@ -43,7 +43,7 @@ struct QorRemasterHudBoxState {
 // Creates both lists once; 1 on success (on failure neither is kept).
 int QorRemasterHudBoxes_Init(void);
 void QorRemasterHudBoxes_Shutdown(void);
-// Until the boxes' placement is built: clears the state and places no box.
+// Nothing in the map view; boxes whose object or projection is missing are skipped.
 void QorRemasterHudBoxes_Build(const QorSnapshot *snapshot, int32_t profile_index, int32_t generation,
                                const QorRemasterFlightView *view, int32_t width, int32_t height);
 // Layer 0, then layer 1.
@@ -51,5 +51,8 @@ void QorRemasterHudBoxes_PrepareDrawLists(KelvoCommandBuffer *command_buffer, in
 void QorRemasterHudBoxes_Render(KelvoCommandBuffer *command_buffer, KelvoRenderPass *pass, KelvoTexture *target,
                                 int32_t width, int32_t height, int32_t layer);
 const QorRemasterHudBoxState *QorRemasterHudBoxes_Prepared(void);
+// The box's eight bracket strokes (x, y, width, height) cut to the viewport (x, y, width,
+// height); returns how many are left.
+int32_t QorRemasterHudBoxes_BracketFills(const QorRemasterHudBox *box, const float viewport[4], float out[8][4]);
 // The first selected box, else null.
 const QorRemasterHudBox *QorRemasterHudBoxes_SelectedReadout(void);
