@@ -549,3 +549,78 @@ TEST_F(HudBoxes, BracketsAreCutAtTheViewportEdge)
 }
 
 }  // namespace
+
+namespace {
+
+// ---- The target arrow ----
+
+TEST_F(HudBoxes, TheTargetArrowPointsAtTargetsOffTheView)
+{
+    snapshot->hud.target_valid = 1;
+    snapshot->hud.systems2 = 0x4;
+    snapshot->camera.position[0] = 5000;  // a camera away from the world's origin
+    // The camera turned a quarter to the right: its forward axis is world +x.
+    float *r = snapshot->camera.rows;
+    memset(r, 0, 9 * sizeof(float));
+    r[2] = -1;  // right = -z
+    r[4] = 1;   // down = +y
+    r[6] = 1;   // forward = +x
+    struct Case {
+        const char *what;
+        int32_t x, y, z;  // the target, world units
+        int arrow;
+        uint32_t colour;
+        int16_t heading;
+    } cases[] = {
+        {"ahead", 5000 + 2000, 0, 0, 0, 0, 0},
+        {"behind", 5000 - 2000, 0, 0, 1, 0xffc8c800, 32760},
+        {"far to the right", 5000 + 10, 0, -2000, 1, 0xffe6e600, 0},
+    };
+    for (const Case &c : cases) {
+        snapshot->flight_object_count = 0;
+        QorSnapshotFlightObject &o = snapshot->flight_objects[snapshot->flight_object_count++];
+        o = {};
+        o.slot = 9;
+        o.signature = 3;
+        o.position[0] = c.x, o.position[1] = c.y, o.position[2] = c.z;
+        snapshot->hud.target_slot = 9;
+        snapshot->hud.target_signature = 3;
+        Prepare();
+        auto arrows = Records(21);
+        ASSERT_EQ((int)arrows.size(), c.arrow) << c.what;
+        if (!c.arrow) {
+            EXPECT_EQ(QorRemasterHudFixed_TargetArrow(), nullptr) << c.what;
+            continue;
+        }
+        EXPECT_EQ(arrows[0]->colour, c.colour) << c.what;
+        EXPECT_EQ(arrows[0]->model_type, QOR_HUD_MODEL_TARGET_ARROW);
+        const float k = 6 * 1080.0f / 480.0f;
+        if (c.colour == 0xffc8c800) {
+            EXPECT_EQ(arrows[0]->heading, c.heading) << c.what;
+            EXPECT_FLOAT_EQ(arrows[0]->y, 1080 - k) << "on the bottom edge";
+        } else {
+            EXPECT_FLOAT_EQ(arrows[0]->x, 1920 - k) << "pinned to the right edge";
+            EXPECT_NE(arrows[0]->heading, 0) << "heading to the right";
+        }
+    }
+}
+
+TEST_F(HudFrame, EnergyBarsShowOneBarPerLevel)
+{
+    QorSnapshotHud &h = snapshot->hud;
+    h.elements = 0x6;
+    h.features2 = 0x200 | 0x800 | 0x400;
+    h.systems = 0x1;
+    h.craft_bytes_a_d[0] = 2;  // shield
+    h.craft_bytes_a_d[1] = 3;  // laser
+    Prepare();
+    int green = 0, yellow = 0, white = 0;
+    for (const QorRemasterHudFixedRecord *r : Records(8))
+        green += r->colour == 0xff00fc0f, yellow += r->colour == 0xffffff00;
+    for (const QorRemasterHudFixedRecord *r : Records(9)) white += r->frame == 13;
+    EXPECT_EQ(green, 3);
+    EXPECT_EQ(yellow, 2);
+    EXPECT_EQ(white, 3) << "8 - 3 - 2 spare";
+}
+
+}  // namespace

@@ -201,6 +201,19 @@ QorRemasterHudLayout *QorRemasterHud_Layout(void) { return hud.initialised ? &hu
 int QorRemasterHud_CaptureReticleOnly(const QorSnapshotHud *h) { return h && h->seat_flag; }
 int QorRemasterHud_CaptureMfdFrame(const QorSnapshotHud *h) { return h && h->film_mfd_visible; }
 
+const QorSnapshotFlightObject *QorRemasterHud_FindFlightObject(const QorSnapshot *snap, uint32_t slot,
+                                                               uint32_t signature)
+{
+    if (!snap) return nullptr;
+    const uint32_t n = snap->flight_object_count < (uint32_t)QOR_SNAPSHOT_MAX_FLIGHT_OBJECTS
+                           ? snap->flight_object_count
+                           : (uint32_t)QOR_SNAPSHOT_MAX_FLIGHT_OBJECTS;
+    for (uint32_t i = 0; i < n; i++)
+        if (snap->flight_objects[i].slot == slot && snap->flight_objects[i].signature == signature)
+            return &snap->flight_objects[i];
+    return nullptr;
+}
+
 int32_t QorRemasterHud_ScaleTier(float hud_scale)
 {
     const int32_t h = (int32_t)(10.0f * hud_scale);

@@ -19,6 +19,7 @@ struct KelvoTexture;
 struct KelvoVfs;
 struct QorRemasterFlightView;
 struct QorSnapshot;
+struct QorSnapshotFlightObject;
 struct QorSnapshotHud;
 
 enum {
@@ -145,6 +146,9 @@ QorRemasterHudLayout *QorRemasterHud_Layout(void);
 int QorRemasterHud_CaptureReticleOnly(const QorSnapshotHud *hud);
 // The MFD-frame flag: a film's overlay shows the MFD frames.
 int QorRemasterHud_CaptureMfdFrame(const QorSnapshotHud *hud);
+// The snapshot's flight object of that slot and signature, else null.
+const QorSnapshotFlightObject *QorRemasterHud_FindFlightObject(const QorSnapshot *snapshot, uint32_t slot,
+                                                               uint32_t signature);
 // The font tier for a HUD scale: 10 x scale truncated, 11 or less tier 2, 12 to 14 tier 1, else 0.
 int32_t QorRemasterHud_ScaleTier(float hud_scale);
 

@@ -34,17 +34,6 @@ void QorRemasterHudBoxes_Shutdown(void)
     memset(&bx.state, 0, sizeof bx.state);
 }
 
-static const QorSnapshotFlightObject *find_object(const QorSnapshot *snap, uint32_t slot, uint32_t signature)
-{
-    const uint32_t n = snap->flight_object_count < (uint32_t)QOR_SNAPSHOT_MAX_FLIGHT_OBJECTS
-                           ? snap->flight_object_count
-                           : (uint32_t)QOR_SNAPSHOT_MAX_FLIGHT_OBJECTS;
-    for (uint32_t i = 0; i < n; i++)
-        if (snap->flight_objects[i].slot == slot && snap->flight_objects[i].signature == signature)
-            return &snap->flight_objects[i];
-    return nullptr;
-}
-
 // The box's centre in output pixels and its depth; 0 when it cannot be placed.
 static int project_box(const QorSnapshotTargetBox *b, const QorSnapshotFlightObject *o,
                        const QorRemasterFlightView *view, float *px, float *py, float *depth)
@@ -138,7 +127,7 @@ void QorRemasterHudBoxes_Build(const QorSnapshot *snap, int32_t profile_index, i
         h->box_count < (uint16_t)QOR_SNAPSHOT_HUD_MAX_BOXES ? h->box_count : (uint16_t)QOR_SNAPSHOT_HUD_MAX_BOXES;
     for (uint32_t i = 0; i < n; i++) {
         const QorSnapshotTargetBox *b = &h->boxes[i];
-        const QorSnapshotFlightObject *o = find_object(snap, (uint16_t)b->slot, b->signature);
+        const QorSnapshotFlightObject *o = QorRemasterHud_FindFlightObject(snap, (uint16_t)b->slot, b->signature);
         float px, py, depth;
         if (!o || !project_box(b, o, view, &px, &py, &depth)) continue;
         const int32_t e = box_size(b, focal, depth, limit);

@@ -10,6 +10,7 @@
 #include "remaster/ui/draw_list2d.h"
 #include "remaster/ui/hud.h"
 #include "remaster/ui/text.h"
+#include "scene/world.h"
 
 // Dock type of each widget emitted through emit(), by widget id.
 static const uint8_t k_widget_dock[21] = {0, 1, 1, 0, 2, 4, 3, 5, 0, 2, 4, 4, 0, 2, 7, 0, 2, 0, 2, 7, 7};
@@ -278,6 +279,26 @@ static void emit_beam_hull(const QorSnapshotHud *h, uint32_t hud_colour)
     }
 }
 
+// The capture's energy levels are the craft's recharge rates: shield, laser, beam.
+static void emit_energy_bars(const QorSnapshotHud *h)
+{
+    const int32_t shield = h->craft_bytes_a_d[0], laser = h->craft_bytes_a_d[1], beam = h->craft_bytes_a_d[2];
+    if ((h->elements & 0x2) && (h->features2 & 0x200))
+        for (int32_t i = 0; i < laser; i++) emit(8, 12, 3, (float)(442 + 10 * i), 256, 0xff00fc0f);
+    if ((h->elements & 0x2) && (h->systems & 0x1) && (h->features2 & 0x800))
+        for (int32_t i = 0; i < shield; i++) emit(8, 12, 3, (float)(397 + 10 * i), 256, 0xffffff00);
+    if (!(h->elements & 0x4) || !(h->features2 & 0x400)) return;
+    if (h->systems & 0x100) {
+        const int32_t beams = (h->features2 & 0x1000) ? beam : 0;
+        for (int32_t i = 0; i < beams; i++) emit(9, 12, 637, (float)(397 + 10 * i), 256, 0xffc600d7);
+        int32_t rest = 8 - laser + ((h->systems & 0x1) ? 2 - shield : 0) - beams + 2;
+        for (int32_t i = 0; i < rest; i++) emit(9, 14, 637, (float)(int32_t)(438 + 3.33f * i), 256, WHITE);
+    } else {
+        const int32_t rest = 8 - laser - shield;
+        for (int32_t i = 0; i < rest; i++) emit(9, 13, 637, (float)(439 + 5 * i), 256, WHITE);
+    }
+}
+
 static void emit_radar_blips(const QorSnapshotHud *h)
 {
     if (!h->radar_radius) return;
@@ -394,11 +415,16 @@ void QorRemasterHudFixed_Build(const QorSnapshot *snap, int32_t profile_index, i
     if (v[QOR_HUD_V_CMD_FRAME] && ((h->elements & 0x1) || (h->mode & QOR_HUD_MODE_HANGAR)))
         emit(5, 11, 320, 62, 256, hud_colour);
     if (v[QOR_HUD_V_MFD_FRAMES] || v[QOR_HUD_V_MFD_FRAMES_FILM]) emit_mfd_frames(h);
+    if (v[QOR_HUD_V_ENERGY_BARS]) emit_energy_bars(h);
     if (v[QOR_HUD_V_SHIELDS]) emit_shield_display(h, hud_colour);
     if (v[QOR_HUD_V_BEAM_HULL]) emit_beam_hull(h, hud_colour);
     if (v[QOR_HUD_V_RADAR_MARKERS]) emit_radar_blips(h);
     if (v[QOR_HUD_V_RETICLE]) emit_reticle(h, hud_colour);
     if (v[QOR_HUD_V_THREATS]) emit_threats(h, hud_colour);
+    if (v[QOR_HUD_V_TARGET_ARROW] && h->target_valid && (h->systems2 & 0x4) &&
+        QorRemasterHudFixed_ProjectTargetArrow(snap, profile_index, view, width, height, &fx.arrow))
+        add_record(fx.arrow.crt ? 22 : 21, QOR_HUD_MODEL_TARGET_ARROW, 1, 256, fx.arrow.x, fx.arrow.y,
+                   fx.arrow.behind ? 0xffc8c800 : 0xffe6e600, 0, fx.arrow.heading);
     qsort(st->records, st->record_count, sizeof st->records[0], compare_records);
     st->built = 1;
     fx.hud_scale = fx.radar_scale = 1;
@@ -481,11 +507,87 @@ int QorRemasterHudFixed_ReticleCenter(float *out_x, float *out_y)
 
 const QorRemasterHudTargetArrow *QorRemasterHudFixed_TargetArrow(void) { return fx.arrow.valid ? &fx.arrow : nullptr; }
 
-int QorRemasterHudFixed_ProjectTargetArrow(const QorSnapshot *, int32_t, const QorRemasterFlightView *, int32_t,
-                                           int32_t, QorRemasterHudTargetArrow *out)
+// The target's point in output pixels; *behind set for a target behind the camera.
+static int project_target(const QorSnapshot *snap, const QorRemasterFlightView *view, float *x, float *y, int *behind)
+{
+    const QorSnapshotHud *h = &snap->hud;
+    const QorSnapshotFlightObject *o = QorRemasterHud_FindFlightObject(snap, h->target_slot, h->target_signature);
+    if (!o) return 0;
+    const KelvoWorldPos target = {o->position[0], o->position[1], o->position[2]};
+    const KelvoWorldPos camera = {snap->camera.position[0], snap->camera.position[1], snap->camera.position[2]};
+    float d[3], v[3];
+    KelvoWorld_DeltaI32(&target, &camera, d);
+    const float *r = snap->camera.rows;
+    for (int i = 0; i < 3; i++) v[i] = r[i * 3] * d[0] + r[i * 3 + 1] * d[1] + r[i * 3 + 2] * d[2];
+    *behind = v[2] < 0;
+    if (*behind) {
+        v[2] = -v[2] > 0.0001f ? -v[2] : 0.0001f;
+        return QorRemasterFlight_ProjectView(view, v, x, y);
+    }
+    float depth;
+    return QorRemasterFlight_ProjectWorldI32(view, &target, x, y, &depth);
+}
+
+// Pins an off-screen point to the bounds' edge (inset k) and heads the arrow towards it.
+static void pin_to_edge(float w, float h, float k, int32_t a, int behind, float *x, float *y, int32_t *heading)
+{
+    if (behind && *x >= 0 && *x <= w && *y >= 0 && *y <= h) {
+        *heading = 32760;
+        *y = h - k;
+        return;
+    }
+    *heading = 0;
+    const int upper = *y <= h / 2;
+    if (*x < 0) {
+        *x = k;
+        *heading = upper ? a : 32760 - a;
+    } else if (*x > w) {
+        *x = w - k;
+        *heading = upper ? -a : 32760 + a;
+    }
+    const int left = *x < w / 2;
+    if (*y < 0) {
+        *y = k;
+        *heading = left ? a : -a;
+    } else if (*y > h) {
+        *y = h - k;
+        *heading = left ? 32760 - a : 32760 + a;
+    }
+    if (*x <= k && *y <= k) {
+        *x = k, *y = k, *heading = a;
+    } else if (*x >= w - k && *y <= k) {
+        *x = w - k, *y = k, *heading = -a;
+    } else if (*x <= k && *y >= h - k) {
+        *x = k, *y = h - k, *heading = 32760 - a;
+    } else if (*x >= w - k && *y >= h - k) {
+        *x = w - k, *y = h - k, *heading = 32760 + a;
+    }
+}
+
+int QorRemasterHudFixed_ProjectTargetArrow(const QorSnapshot *snap, int32_t profile_index,
+                                           const QorRemasterFlightView *view, int32_t width, int32_t height,
+                                           QorRemasterHudTargetArrow *out)
 {
     if (out) memset(out, 0, sizeof *out);
-    return 0;
+    const QorRemasterHudProfile *p = QorRemasterHudLayout_Profile(QorRemasterHud_Layout(), profile_index);
+    if (!snap || !out || !view || !snap->hud.valid || !snap->camera.valid || !p || width <= 0 || height <= 0) return 0;
+    const QorRemasterHudAnchor *bounds = &p->anchors[QOR_HUD_ANCHOR_TARGET_EDGE_BOUNDS];
+    const float w = (float)bounds->width, h = (float)bounds->height, k = 6.0f * view->scale;
+    float px, py;
+    int behind = 0;
+    if (!project_target(snap, view, &px, &py, &behind)) return 0;
+    const int32_t *vp = view->viewport;
+    if (!behind && px >= vp[0] && px < vp[0] + vp[2] && py >= vp[1] && py < vp[1] + vp[3]) return 0;
+    float x = px - bounds->x, y = py - bounds->y;
+    const int32_t a = (int32_t)lround(atan2(fabs(w / 2 - x), fabs(h / 2 - y)) * 10430.378);
+    int32_t heading = 0;
+    pin_to_edge(w, h, k, a, behind, &x, &y, &heading);
+    if (!QorRemasterHudLayout_TargetToReference(p, width, height, x + bounds->x, y + bounds->y, &out->x, &out->y))
+        return 0;
+    out->valid = 1;
+    out->behind = (uint8_t)behind;
+    out->heading = (int16_t)heading;
+    return 1;
 }
 
 const QorRemasterHudFixedState *QorRemasterHud_PreparedDrawState(void) { return &fx.state; }

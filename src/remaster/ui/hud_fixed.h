@@ -61,8 +61,8 @@ void QorRemasterHudFixed_Render(KelvoCommandBuffer *command_buffer, KelvoRenderP
 int QorRemasterHudFixed_ReticleCenter(float *out_x, float *out_y);
 // The arrow when valid, else null.
 const QorRemasterHudTargetArrow *QorRemasterHudFixed_TargetArrow(void);
-// 1 with an arrow for a target outside the flight viewport. Until the arrow's placement is
-// built: never an arrow (0).
+// 1 with an arrow for a target outside the flight viewport or behind the camera. The capture
+// holds no CRT-target flag, so the arrow is always placed as outside CRT mode.
 int QorRemasterHudFixed_ProjectTargetArrow(const QorSnapshot *snapshot, int32_t profile_index,
                                            const QorRemasterFlightView *view, int32_t width, int32_t height,
                                            QorRemasterHudTargetArrow *out);
