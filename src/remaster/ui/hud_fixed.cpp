@@ -377,12 +377,19 @@ static void find_reticle_centre(const QorSnapshot *snap, const QorRemasterFlight
     fx.reticle_valid = 1;
 }
 
-static int compare_records(const void *a, const void *b)
+// By draw order, then emission: an insertion sort, since records come nearly in order and the
+// library's sort may allocate.
+static void sort_records(QorRemasterHudFixedRecord *records, uint32_t count)
 {
-    const QorRemasterHudFixedRecord *ra = (const QorRemasterHudFixedRecord *)a;
-    const QorRemasterHudFixedRecord *rb = (const QorRemasterHudFixedRecord *)b;
-    if (ra->order != rb->order) return ra->order < rb->order ? -1 : 1;
-    return ra->emission < rb->emission ? -1 : ra->emission > rb->emission;
+    for (uint32_t i = 1; i < count; i++) {
+        const QorRemasterHudFixedRecord r = records[i];
+        uint32_t j = i;
+        for (; j > 0 && (records[j - 1].order > r.order ||
+                         (records[j - 1].order == r.order && records[j - 1].emission > r.emission));
+             j--)
+            records[j] = records[j - 1];
+        records[j] = r;
+    }
 }
 
 void QorRemasterHudFixed_Build(const QorSnapshot *snap, int32_t profile_index, int32_t generation,
@@ -425,7 +432,7 @@ void QorRemasterHudFixed_Build(const QorSnapshot *snap, int32_t profile_index, i
         QorRemasterHudFixed_ProjectTargetArrow(snap, profile_index, view, width, height, &fx.arrow))
         add_record(fx.arrow.crt ? 22 : 21, QOR_HUD_MODEL_TARGET_ARROW, 1, 256, fx.arrow.x, fx.arrow.y,
                    fx.arrow.behind ? 0xffc8c800 : 0xffe6e600, 0, fx.arrow.heading);
-    qsort(st->records, st->record_count, sizeof st->records[0], compare_records);
+    sort_records(st->records, st->record_count);
     st->built = 1;
     fx.hud_scale = fx.radar_scale = 1;
 }
