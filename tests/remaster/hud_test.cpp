@@ -468,6 +468,10 @@ TEST_F(HudFrame, PaneTextIsPlacedAtItsAnchorAndClippedToTheOutput)
     Kelvo_SubmitCommandBuffer(cb);
     ASSERT_EQ(QorRemasterHudFixed_ReticleCenter(&x1, &y1), 1);
     EXPECT_NEAR(x1 - x0, 240, 1);
+    const QorSnapshotHudPane *pane11 = QorRemasterHudText_BuiltPane(11);
+    ASSERT_NE(pane11, nullptr);
+    EXPECT_EQ(pane11->x, 427) << "pane 11 moved with the reticle: 320 + 240 / 2.25, rounded";
+    EXPECT_EQ(pane11->y, 240);
 }
 
 }  // namespace

@@ -116,6 +116,8 @@ static const QorSnapshotHudPane *find_pane(uint16_t id)
     return nullptr;
 }
 
+const QorSnapshotHudPane *QorRemasterHudText_BuiltPane(int32_t pane_id) { return find_pane((uint16_t)pane_id); }
+
 void QorRemasterHudText_PrepareDrawList(KelvoCommandBuffer *cb, int32_t width, int32_t height)
 {
     KelvoDrawList *list = KelvoDrawList_Begin(tx_list, nullptr, width, height, 1, nullptr);

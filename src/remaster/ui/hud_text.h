@@ -30,6 +30,8 @@ int32_t QorRemasterHudText_Build(const QorSnapshot *snapshot, int32_t profile_in
 void QorRemasterHudText_PrepareDrawList(KelvoCommandBuffer *command_buffer, int32_t width, int32_t height);
 void QorRemasterHudText_Render(KelvoCommandBuffer *command_buffer, KelvoRenderPass *pass, KelvoTexture *target,
                                int32_t width, int32_t height);
+// The pane as the last build placed it (pane 11 follows the reticle), else null.
+const QorSnapshotHudPane *QorRemasterHudText_BuiltPane(int32_t pane_id);
 // 1 with the glyph placed for the resolved profile.
 int QorRemasterHudText_MapGlyph(const QorSnapshotHudPane *pane, const QorSnapshotHudGlyph *glyph, int32_t profile_index,
                                 int32_t classic_width, int32_t classic_height, QorRemasterHudGlyphBox *out);
