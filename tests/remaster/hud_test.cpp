@@ -183,6 +183,9 @@ TEST(HudVisibility, RequestsFollowTheVisibleWidgets)
     s->hud.glyphs[2].text_style = 2;
     QorRemasterHud_BuildAssetRequests(&s->hud, &tiers);
     EXPECT_EQ(tiers, 1u << 2) << "pane text stays visible";
+    s->hud.mode = 0;  // no target arrow either: the glyphs alone ask
+    QorRemasterHud_BuildAssetRequests(&s->hud, &tiers);
+    EXPECT_EQ(tiers, 1u << 2);
 
     struct Case {
         float scale;
