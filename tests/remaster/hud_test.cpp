@@ -533,6 +533,11 @@ TEST_F(HudBoxes, BoxesAreSizedByExtentAndDistance)
     Prepare();
     ASSERT_NE(QorRemasterHudBoxes_SelectedReadout(), nullptr);
     EXPECT_EQ(QorRemasterHudBoxes_SelectedReadout()->object, 1u) << "the first whole box of colour 59";
+    EXPECT_EQ(QorRemasterHudText_LabelCount(nullptr), 0) << "no readouts without a valid target";
+    snapshot->hud.target_valid = 1;
+    strcpy(snapshot->hud.target_name, "A");
+    Prepare();
+    EXPECT_EQ(QorRemasterHudText_LabelCount(nullptr), 1 + 3 * 3 + 5) << "name, three percentages, distance";
 
     snapshot->camera.map_mode = 1;
     Prepare();
@@ -565,6 +570,10 @@ TEST_F(HudBoxes, TheTargetArrowPointsAtTargetsOffTheView)
 {
     snapshot->hud.target_valid = 1;
     snapshot->hud.systems2 = 0x4;
+    snapshot->hud.scale = 1.2f;
+    snapshot->hud.distance_whole = 3;
+    snapshot->hud.distance_fraction = 7;
+    strcpy(snapshot->hud.target_name, "RAIDER");
     snapshot->camera.position[0] = 5000;  // a camera away from the world's origin
     // The camera turned a quarter to the right: its forward axis is world +x.
     float *r = snapshot->camera.rows;
@@ -602,6 +611,9 @@ TEST_F(HudBoxes, TheTargetArrowPointsAtTargetsOffTheView)
         EXPECT_EQ(arrows[0]->colour, c.colour) << c.what;
         EXPECT_EQ(arrows[0]->model_type, QOR_HUD_MODEL_TARGET_ARROW);
         const float k = 6 * 1080.0f / 480.0f;
+        int32_t tier = -1;
+        EXPECT_EQ(QorRemasterHudText_LabelCount(&tier), 6 + 5) << "the name, then the distance: " << c.what;
+        EXPECT_EQ(tier, 1) << "a HUD scale of 1.2 labels with tier 1";
         if (c.colour == 0xffc8c800) {
             EXPECT_EQ(arrows[0]->heading, c.heading) << c.what;
             EXPECT_FLOAT_EQ(arrows[0]->y, 1080 - k) << "on the bottom edge";

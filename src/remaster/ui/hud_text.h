@@ -25,11 +25,14 @@ struct QorRemasterHudGlyphBox {
 
 int QorRemasterHudText_Init(void);
 void QorRemasterHudText_Shutdown(void);
-// The number of glyphs and label characters gathered.
+// The number of glyphs and label characters gathered. The fonts must be prepared first (the
+// labels are measured with them).
 int32_t QorRemasterHudText_Build(const QorSnapshot *snapshot, int32_t profile_index, int32_t generation);
 void QorRemasterHudText_PrepareDrawList(KelvoCommandBuffer *command_buffer, int32_t width, int32_t height);
 void QorRemasterHudText_Render(KelvoCommandBuffer *command_buffer, KelvoRenderPass *pass, KelvoTexture *target,
                                int32_t width, int32_t height);
+// The label characters of the last build: their count, and the tier they use.
+int32_t QorRemasterHudText_LabelCount(int32_t *out_tier);
 // The pane as the last build placed it (pane 11 follows the reticle), else null.
 const QorSnapshotHudPane *QorRemasterHudText_BuiltPane(int32_t pane_id);
 // 1 with the glyph placed for the resolved profile.
