@@ -319,7 +319,9 @@ static void emit_radar_blips(const QorSnapshotHud *h)
         for (uint32_t i = 0; i < count; i++) {
             const QorSnapshotRadarBlip *b = &h->blips[i];
             if (b->scope != scope) continue;
-            const uint32_t colour = QorSnapshotExport_FlightPaletteColor((uint8_t)b->colour);
+            // The radar notes a blip's palette colour in the record's `kind` (its `colour` holds the
+            // object's signature).
+            const uint32_t colour = QorSnapshotExport_FlightPaletteColor((uint8_t)b->kind);
             add_record(blip_widget, QOR_HUD_MODEL_SPRITES, 47, 64, cx + b->x * fx.radar_scale,
                        cy + b->y * fx.radar_scale, colour, 0, 0);
             if (!marker && b->flag) {
