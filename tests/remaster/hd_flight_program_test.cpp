@@ -25,6 +25,9 @@
 #include "host/snapshot/snapshot.h"
 #include "platform/kelvo.h"
 #include "remaster/flight/flight.h"
+#include "remaster/ui/hud.h"
+#include "remaster/ui/hud_fixed.h"
+#include "remaster/ui/hud_text.h"
 #include "remaster/ui/qor_remaster.h"
 #include "rooms/concourse.h"
 #include "scene/scene.h"
@@ -57,6 +60,9 @@ struct HdWalk {
     int looked, view_mode, classic_enabled, flight_layers, full_frame, opacity_one, direct_layers;
     int captured, capture_width, capture_height, bright_pixels, shades, lit_middle;
     float key_light;  // the key light's colour, summed
+    // The HUD drawn over it: fixed widgets, pane glyphs and the flight font tiers ready.
+    uint32_t hud_records, hud_glyph_chars;
+    uint8_t hud_tiers;
     // The split view: the HD layer's clip against the presentation frame.
     int split_looked, split_clip_right_half;
     // The fade: frames with no layer at all, frames whose HD layer was more opaque than the one
@@ -127,6 +133,9 @@ void Look()
     walk.looked = 1;
     walk.view_mode = QorRemaster_ViewMode();
     walk.classic_enabled = QorPort_ClassicFlightRenderingEnabled();
+    walk.hud_records = QorRemasterHud_PreparedDrawState()->record_count;
+    walk.hud_glyph_chars = (uint32_t)QorRemasterHudText_Build(QorSnapshot_Current(), 0, 1);
+    walk.hud_tiers = QorRemasterHud_PreparedAssets()->ready_tiers;
     InspectLayers();
     if (const KelvoScene *scene = QorRemasterFlight_Scene()) {
         walk.instances = scene->instance_count;
@@ -255,6 +264,10 @@ TEST(HdFlightProgram, TheDemoFlightIsARemasteredSceneAtOutputResolution)
     EXPECT_GT(walk.lit_middle, 3000) << "the Mule ahead is lit";
     EXPECT_GT(walk.shades, 40) << "a shaded picture";
     EXPECT_GT(walk.glows, 0u) << "the Mule's engine glows burn";
+    EXPECT_GT(walk.hud_records, 10u) << "the cockpit HUD's fixed widgets are drawn";
+    EXPECT_GT(walk.hud_glyph_chars, 20u) << "the HUD's pane text is drawn";
+    EXPECT_NE(walk.hud_tiers, 0) << "with the flight font tiers";
+    EXPECT_EQ(log.Count("qor.hud"), 0) << "no HUD failure line\n" << errors;
     ASSERT_TRUE(walk.split_looked);
     EXPECT_TRUE(walk.split_clip_right_half) << "F2 leaves the left half to the classic frame";
     // The fade's time constant of 0.32 s brings the HD layer below 1/200 in about 1.7 s; 39 frames

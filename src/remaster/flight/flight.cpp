@@ -16,6 +16,7 @@
 #include "remaster/flight/ship.h"
 #include "remaster/flight/sky_stars.h"
 #include "remaster/ui/assets.h"
+#include "remaster/ui/hud.h"
 #include "remaster/ui/qor_remaster.h"
 #include "scene/scene_bloom.h"
 #include "scene/scene_present.h"
@@ -88,20 +89,34 @@ struct QorRemasterFlightState {
 
 static QorRemasterFlightState s;
 
+// Each HUD layer draws inside a debug marker of its name; the count is what the tests read.
+static void hud_render_layer(KelvoCommandBuffer *cb, KelvoRenderPass *pass, KelvoTexture *target, int32_t width,
+                             int32_t height, const char *marker, int32_t layer)
+{
+    Kelvo_GpuDebugMarker(pass, marker);
+    switch (layer) {
+        case 0:
+        case 1:
+            QorRemasterHud_RenderTargetBoxes(cb, pass, target, width, height, layer);
+            break;
+        case 2:
+            QorRemasterHud_RenderFixed(cb, pass, target, width, height);
+            break;
+        case 3:
+            QorRemasterHud_RenderCmd(cb, pass, target, width, height);
+            break;
+        case 4:
+            QorRemasterHud_RenderText(cb, pass, target, width, height);
+            break;
+        default:
+            break;
+    }
+    s.layers_drawn++;
+}
+
 // ---- Stand-ins for the items still to come ----
 // Each adds nothing and succeeds, so the frame draws the meshes, lights and sky it has.
 
-// Until "Remastered HUD: widget registry and anchors, fixed widgets, target boxes and HUD text at
-// output resolution": no HUD layer has anything to prepare or draw.
-static void hud_prepare_frame(KelvoCommandBuffer *, const QorSnapshot *, QorRemasterAssets *,
-                              const QorRemasterFlightView *, int32_t, int32_t)
-{
-}
-static void hud_render_layer(KelvoCommandBuffer *, KelvoRenderPass *pass, const char *marker)
-{
-    Kelvo_GpuDebugMarker(pass, marker);
-    s.layers_drawn++;
-}
 // Until the lights-and-billboards item: no wreck flames.
 // Until the particles-and-trails item: no particles, trails, glow marks or hyperspace frame (a
 // jump is drawn as a normal frame).
@@ -257,12 +272,12 @@ void fl_draw_present(KelvoCommandBuffer *cb, KelvoRenderPass *pass, KelvoTexture
                                 tint, 0.0f);
     s.layers_drawn = 1;
     if (s.hide_hud) return;
-    if (!s.map_mode) hud_render_layer(cb, pass, "HUD target boxes before fixed");
-    hud_render_layer(cb, pass, "HUD fixed");
-    if (!s.map_mode) hud_render_layer(cb, pass, "HUD target boxes after fixed");
-    hud_render_layer(cb, pass, "HUD CMD");
-    hud_render_layer(cb, pass, "HUD text");
-    if (s.map_mode) hud_render_layer(cb, pass, "Flight map deferred text");
+    if (!s.map_mode) hud_render_layer(cb, pass, target, width, height, "HUD target boxes before fixed", 0);
+    hud_render_layer(cb, pass, target, width, height, "HUD fixed", 2);
+    if (!s.map_mode) hud_render_layer(cb, pass, target, width, height, "HUD target boxes after fixed", 1);
+    hud_render_layer(cb, pass, target, width, height, "HUD CMD", 3);
+    hud_render_layer(cb, pass, target, width, height, "HUD text", 4);
+    if (s.map_mode) hud_render_layer(cb, pass, target, width, height, "Flight map deferred text", -1);
 }
 
 // Keeps or remakes the swap-chain present chain for the swap chain's format; 0 when unknown or
@@ -888,7 +903,7 @@ KelvoTexture *QorRemasterFlight_Render(KelvoCommandBuffer *cb, const QorSnapshot
     s.view_valid = 1;
     s.origin = origin;
     memcpy(s.eye, s.view.camera.position, sizeof s.eye);
-    hud_prepare_frame(cb, snap, assets, &s.view, width, height);
+    QorRemasterHud_PrepareFrame(cb, snap, assets, &s.view, width, height);
     fl_quat_to_mat3(s.view.camera.orientation, s.camera_rotation);
 
     if (snap->camera.map_mode) {

@@ -23,7 +23,7 @@
 #include "remaster/ui/assets.h"
 #include "remaster/ui/cutscene.h"
 #include "remaster/ui/frontend.h"
-#include "remaster/ui/screens.h"
+#include "remaster/ui/hud.h"
 
 static const char *const channel = "qor.remaster";
 

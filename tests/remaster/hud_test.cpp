@@ -1,0 +1,645 @@
+// The remastered HUD over small HUD captures: anchors, visibility, artwork requests and the cache,
+// the registry's validation and start-up, fixed widgets and pane text, against a fake resolver.
+#include <gtest/gtest.h>
+#include <string.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "host/snapshot/snapshot.h"
+#include "platform/kelvo.h"
+#include "platform/render_test_util.h"
+#include "remaster/flight/flight.h"
+#include "remaster/ui/hud.h"
+#include "remaster/ui/hud_boxes.h"
+#include "remaster/ui/hud_fixed.h"
+#include "remaster/ui/hud_text.h"
+#include "support/test_support.h"
+
+namespace {
+
+using velmora_test::LogCapture;
+
+// ---- Anchors ----
+
+TEST(HudLayout, AnchorsDockToTheirEdgesAtTheOutputHeight)
+{
+    QorRemasterHudLayout layout;
+    QorRemasterHudLayout_Init(&layout);
+    EXPECT_EQ(QorRemasterHudLayout_Profile(&layout, 0), nullptr) << "not resolved yet";
+    ASSERT_EQ(QorRemasterHudLayout_Resolve(&layout, 1920, 1080), 1);
+    const QorRemasterHudProfile *p = QorRemasterHudLayout_Profile(&layout, 0);
+    ASSERT_NE(p, nullptr);
+    EXPECT_STREQ(p->name, "logical");
+    struct Case {
+        int anchor;
+        int32_t x, y, w, h, radius;
+    } cases[] = {
+        {QOR_HUD_ANCHOR_FORE_RADAR, 18, 869, 212, 212, 95},  // halves away from zero
+        {QOR_HUD_ANCHOR_AFT_RADAR, 1691, 869, 212, 212, 95},
+        {QOR_HUD_ANCHOR_TARGET_EDGE_BOUNDS, 0, 0, 1920, 1080, 0},
+        {QOR_HUD_ANCHOR_RETICLE, 240, 0, 1440, 1080, 0},      // centred
+        {QOR_HUD_ANCHOR_RIGHT_BEAM, 1695, 203, 225, 270, 0},  // top-right
+        {19, 600, 5, 169, 25, 0},                             // top_speed, top-centre
+    };
+    for (const Case &c : cases) {
+        const QorRemasterHudAnchor &a = p->anchors[c.anchor];
+        EXPECT_EQ(a.x, c.x) << QorRemasterHud_AnchorName(c.anchor);
+        EXPECT_EQ(a.y, c.y) << QorRemasterHud_AnchorName(c.anchor);
+        EXPECT_EQ(a.width, c.w) << QorRemasterHud_AnchorName(c.anchor);
+        EXPECT_EQ(a.height, c.h) << QorRemasterHud_AnchorName(c.anchor);
+        EXPECT_EQ(a.radius, c.radius) << QorRemasterHud_AnchorName(c.anchor);
+    }
+    EXPECT_EQ(p->anchors[QOR_HUD_ANCHOR_FORE_RADAR].radar, 1);
+
+    const uint32_t revision = layout.resolve_count;
+    EXPECT_EQ(QorRemasterHudLayout_Resolve(&layout, 1920, 1080), 1);
+    EXPECT_EQ(layout.resolve_count, revision) << "the same size is resolved once";
+    EXPECT_EQ(QorRemasterHudLayout_Resolve(&layout, 0, 1080), 0);
+    EXPECT_EQ(QorRemasterHudLayout_Profile(&layout, 1), nullptr);
+
+    float x, y, scale;
+    EXPECT_EQ(QorRemasterHudLayout_OutputTransform(p, 1920, 1080, &x, &y, &scale), 1);
+    EXPECT_EQ(scale, 1.0f);
+    EXPECT_EQ(QorRemasterHudLayout_OutputTransform(p, 1280, 720, &x, &y, &scale), 0);
+    EXPECT_EQ(scale, 0.0f) << "another size has no transform";
+    EXPECT_EQ(QorRemasterHudLayout_TargetToReference(p, 1280, 720, 1, 2, &x, &y), 0);
+}
+
+TEST(HudLayout, AtTheReferenceSizeEveryAnchorKeepsItsRectangle)
+{
+    QorRemasterHudLayout layout;
+    QorRemasterHudLayout_Init(&layout);
+    ASSERT_EQ(QorRemasterHudLayout_Resolve(&layout, 640, 480), 1);
+    for (int i = 0; i < QOR_HUD_ANCHOR_COUNT; i++) {
+        const QorRemasterHudAnchorDef *d = QorRemasterHudLayout_CanonicalAnchor(i);
+        const QorRemasterHudAnchor &a = layout.profile.anchors[i];
+        EXPECT_EQ(a.x, d->x) << d->name;
+        EXPECT_EQ(a.y, d->y) << d->name;
+        EXPECT_EQ(a.width, d->width) << d->name;
+        EXPECT_EQ(a.height, d->height) << d->name;
+        EXPECT_EQ(a.radius, d->radius) << d->name;
+    }
+    EXPECT_EQ(QorRemasterHudLayout_CanonicalAnchor(35), nullptr);
+    EXPECT_EQ(QorRemasterHud_AnchorName(35), nullptr);
+}
+
+TEST(HudLayout, PointsDockByTheirType)
+{
+    struct Case {
+        int dock;
+        float x, y, want_x, want_y;
+    } cases[] = {
+        {QOR_HUD_DOCK_TOP_LEFT, 10, 20, 20, 40},          {QOR_HUD_DOCK_TOP_CENTRE, 320, 0, 1000, 0},
+        {QOR_HUD_DOCK_BOTTOM_RIGHT, 630, 470, 1980, 940}, {QOR_HUD_DOCK_CENTRE, 330, 250, 1020, 500},
+        {QOR_HUD_DOCK_STRETCHED, 320, 240, 1000, 480},
+    };
+    for (const Case &c : cases) {
+        float x, y;
+        QorRemasterHudLayout_MapPoint(c.dock, 640, 480, 2000, 960, 2, c.x, c.y, &x, &y);
+        EXPECT_FLOAT_EQ(x, c.want_x) << c.dock;
+        EXPECT_FLOAT_EQ(y, c.want_y) << c.dock;
+    }
+    float x, y;
+    QorRemasterHudLayout_MapPoint(QOR_HUD_DOCK_STRETCHED, 0, 0, 2000, 960, 2, 5, 5, &x, &y);
+    EXPECT_EQ(x, 0.0f);
+    EXPECT_EQ(y, 0.0f);
+}
+
+// ---- Visibility and requests ----
+
+std::unique_ptr<QorSnapshot> NewSnapshot()
+{
+    std::unique_ptr<QorSnapshot> s(new QorSnapshot());
+    s->hud.valid = 1;
+    s->hud.enabled = 1;
+    s->hud.scale = 1;
+    return s;
+}
+
+std::string Flags(const QorRemasterHudVisibility &v)
+{
+    std::string out;
+    for (int i = 0; i < QOR_HUD_V_COUNT; i++)
+        if (v.v[i]) out += (out.empty() ? "V" : " V") + std::to_string(i);
+    return out;
+}
+
+TEST(HudVisibility, ModeBitsChooseTheWidgets)
+{
+    struct Case {
+        const char *what;
+        uint8_t valid, enabled, mfd_frame, reticle_only;
+        uint32_t mode;
+        const char *want;
+    } cases[] = {
+        {"cockpit", 1, 1, 0, 0, 0, "V1 V2 V3 V4 V5 V6 V7 V8 V9 V10 V11 V12 V13 V14"},
+        {"hyperspace", 1, 1, 0, 0, 0x10, "V1 V2 V4 V5 V6 V7 V8 V9 V11 V12 V13 V14"},
+        {"film overlay", 1, 1, 1, 0, 0x180, "V0 V14"},
+        {"film without overlay", 1, 1, 1, 0, 0x80, "V0 V1 V2 V3 V4 V5 V6 V7 V8 V9 V10 V11 V12 V13 V14"},
+        {"hud off outside", 1, 0, 0, 0, 0x1, "V10 V14"},
+        {"hud off inside", 1, 0, 0, 0, 0, "V14"},
+        {"map", 1, 1, 0, 0, 0x2, "V11 V12 V13 V14"},
+        {"hangar, invalid", 0, 1, 0, 0, 0x4, "V11 V12 V13 V14"},
+        {"invalid", 0, 1, 0, 0, 0, "V14"},
+        {"turret", 1, 1, 0, 1, 0, "V8 V9 V10 V14"},
+        {"turret in hyperspace", 1, 1, 0, 1, 0x10, "V14"},
+        {"mission end", 1, 1, 0, 0, 0x40, "V14"},
+        {"outside", 1, 1, 0, 0, 0x1, "V10 V14"},
+        {"outside in hyperspace", 1, 1, 0, 0, 0x11, "V14"},
+    };
+    for (const Case &c : cases) {
+        auto s = NewSnapshot();
+        s->hud.valid = c.valid;
+        s->hud.enabled = c.enabled;
+        s->hud.film_mfd_visible = c.mfd_frame;
+        s->hud.seat_flag = c.reticle_only;
+        s->hud.mode = c.mode;
+        QorRemasterHudVisibility v;
+        QorRemasterHud_BuildVisibility(&s->hud, &v);
+        EXPECT_EQ(Flags(v), c.want) << c.what;
+    }
+    QorRemasterHudVisibility v;
+    memset(&v, 1, sizeof v);
+    QorRemasterHud_BuildVisibility(nullptr, &v);
+    EXPECT_EQ(Flags(v), "");
+}
+
+TEST(HudVisibility, RequestsFollowTheVisibleWidgets)
+{
+    auto s = NewSnapshot();
+    uint32_t tiers = 99;
+    // Everything in the cockpit: assets 1 to 11.
+    EXPECT_EQ(QorRemasterHud_BuildAssetRequests(&s->hud, &tiers), 0xffeu);
+    EXPECT_EQ(tiers, 0u) << "no glyphs and no target: no tier";
+
+    s->hud.enabled = 0;
+    s->hud.mode = 0x1;
+    EXPECT_EQ(QorRemasterHud_BuildAssetRequests(&s->hud, &tiers), 1u << 11) << "the target arrow alone";
+    s->hud.glyph_count = 3;
+    s->hud.glyphs[0].text_style = 2;
+    s->hud.glyphs[1].text_style = 5;  // not a tier
+    s->hud.glyphs[2].text_style = 2;
+    QorRemasterHud_BuildAssetRequests(&s->hud, &tiers);
+    EXPECT_EQ(tiers, 1u << 2) << "pane text stays visible";
+    s->hud.mode = 0;  // no target arrow either: the glyphs alone ask
+    QorRemasterHud_BuildAssetRequests(&s->hud, &tiers);
+    EXPECT_EQ(tiers, 1u << 2);
+
+    struct Case {
+        float scale;
+        uint8_t target;
+        uint16_t boxes;
+        uint32_t mode;
+        uint32_t want;
+    } cases[] = {
+        {1.2f, 1, 0, 0x1, 1u << 1}, {1.0f, 1, 0, 0x1, 1u << 2}, {1.5f, 1, 0, 0x1, 1u << 0},
+        {1.5f, 0, 3, 0x1, 0},       {1.5f, 1, 0, 0x0, 0},       {1.5f, 1, 2, 0x0, 1u << 0},
+    };
+    for (const Case &c : cases) {
+        auto t = NewSnapshot();
+        t->hud.enabled = 0;
+        t->hud.mode = c.mode;
+        t->hud.scale = c.scale;
+        t->hud.target_valid = c.target;
+        t->hud.box_count = c.boxes;
+        QorRemasterHud_BuildAssetRequests(&t->hud, &tiers);
+        EXPECT_EQ(tiers, c.want) << c.scale << " target " << +c.target << " boxes " << c.boxes;
+    }
+    EXPECT_EQ(QorRemasterHud_BuildAssetRequests(nullptr, &tiers), 0u);
+    EXPECT_EQ(tiers, 0u);
+}
+
+// ---- Registry ----
+
+TEST(HudRegistry, ValidationNamesTheFirstFault)
+{
+    char error[128];
+    EXPECT_EQ(QorRemasterHud_ValidateWidgetRegistry(error, sizeof error), 1);
+    int32_t count = 0;
+    const QorRemasterHudWidget *rows = QorRemasterHud_WidgetRegistry(&count);
+    ASSERT_EQ(count, 26);
+    struct Case {
+        int row;
+        QorRemasterHudWidget change;
+        const char *want;
+    } cases[] = {
+        {3, {1, 2, 1, 0, 40, 2}, "duplicate/invalid widget id 1"},
+        {3, {26, 2, 1, 0, 40, 2}, "duplicate/invalid widget id 26"},
+        {3, {4, 35, 1, 0, 40, 2}, "invalid anchor id 35"},
+        {3, {4, 2, 1, 8, 40, 2}, "invalid phase for widget 4"},
+        {3, {4, 2, 1, 0, 40, 12}, "invalid asset for widget 4"},
+        {3, {4, 2, 1, 0, 30, 2}, "unstable draw order at widget 4"},
+    };
+    for (const Case &c : cases) {
+        std::vector<QorRemasterHudWidget> copy(rows, rows + count);
+        copy[c.row] = c.change;
+        error[0] = 0;
+        EXPECT_EQ(QorRemasterHud_ValidateWidgetRows(copy.data(), count, error, sizeof error), 0) << c.want;
+        EXPECT_STREQ(error, c.want);
+    }
+    // An asset row without frames has no manifest.
+    std::vector<QorRemasterHudWidget> copy(rows, rows + count);
+    copy[0].asset = 11;
+    EXPECT_EQ(QorRemasterHud_ValidateWidgetRows(copy.data(), count, error, sizeof error), 1) << "11 needs no row";
+}
+
+TEST(HudRegistry, AStartWithAnUnstableOrderLogsTheTextAndFails)
+{
+    QorRemasterHud_Shutdown();
+    int32_t count = 0;
+    const QorRemasterHudWidget *rows = QorRemasterHud_WidgetRegistry(&count);
+    std::vector<QorRemasterHudWidget> copy(rows, rows + count);
+    copy[5].order = copy[4].order;
+    QorRemasterHud_OverrideWidgetRows(copy.data(), count);
+    LogCapture log;
+    EXPECT_EQ(QorRemasterHud_Init(nullptr), 0);
+    QorRemasterHud_OverrideWidgetRows(nullptr, 0);
+    EXPECT_EQ(log.Count("widget registry invalid: unstable draw order at widget 16"), 1) << log.Errors();
+    EXPECT_EQ(QorRemasterHud_Layout(), nullptr);
+}
+
+// ---- The frame, with a fake resolver ----
+
+struct FakeResolver {
+    static int32_t generation;
+    static int calls;
+    static std::vector<std::pair<int, int>> missing;
+    static int32_t Generation(const QorRemasterAssets *) { return generation; }
+    static int Frame(QorRemasterAssets *, int32_t type, int32_t frame, QorRemasterSpriteFrame *out)
+    {
+        calls++;
+        for (auto m : missing)
+            if (m.first == type && m.second == frame) return 0;
+        memset(out, 0, sizeof *out);
+        out->u1 = out->v1 = 1;
+        out->classicWidth = 10;
+        out->classicHeight = 8;
+        return 1;
+    }
+    static const KelvoFontAtlas *Font(const QorRemasterAssets *, int32_t, float *scale)
+    {
+        static KelvoFontAtlas font = {};
+        if (scale) *scale = 1;
+        return &font;
+    }
+};
+int32_t FakeResolver::generation = 1;
+int FakeResolver::calls = 0;
+std::vector<std::pair<int, int>> FakeResolver::missing;
+
+class HudFrame : public render_test::Platform {
+   protected:
+    void SetUp() override
+    {
+        render_test::Platform::SetUp();
+        FakeResolver::generation = 1;
+        FakeResolver::calls = 0;
+        FakeResolver::missing.clear();
+        static const QorRemasterHudResolver fake = {FakeResolver::Generation, FakeResolver::Frame, FakeResolver::Font};
+        QorRemasterHud_SetResolver(&fake);
+        ASSERT_EQ(QorRemasterHud_Init(nullptr), 1);
+        snapshot = NewSnapshot();
+        snapshot->camera.valid = 1;
+        snapshot->camera.rows[0] = snapshot->camera.rows[4] = snapshot->camera.rows[8] = 1;
+        snapshot->camera.viewport_width = 640;
+        snapshot->camera.viewport_height = 480;
+        snapshot->camera.viewport_center_x = 320;
+        snapshot->camera.viewport_center_y = 240;
+        snapshot->hud.colours[0] = 0xff00ff00;
+        snapshot->hud.colours[1] = 0xffff0000;
+    }
+    void TearDown() override
+    {
+        QorRemasterHud_Shutdown();
+        QorRemasterHud_SetResolver(nullptr);
+        render_test::Platform::TearDown();
+    }
+    // Prepares one frame at the size; the command buffer is submitted.
+    void Prepare(int32_t w = 1920, int32_t h = 1080)
+    {
+        ASSERT_EQ(QorRemasterFlight_BuildView(&snapshot->camera, w, h, &view), 1);
+        KelvoCommandBuffer *cb = Kelvo_AcquireCommandBuffer();
+        ASSERT_NE(cb, nullptr);
+        QorRemasterHud_PrepareFrame(cb, snapshot.get(), assets(), &view, w, h);
+        Kelvo_SubmitCommandBuffer(cb);
+    }
+    QorRemasterAssets *assets() { return reinterpret_cast<QorRemasterAssets *>(&assets_dummy); }
+    std::vector<const QorRemasterHudFixedRecord *> Records(int widget)
+    {
+        std::vector<const QorRemasterHudFixedRecord *> out;
+        const QorRemasterHudFixedState *st = QorRemasterHud_PreparedDrawState();
+        for (uint32_t i = 0; i < st->record_count; i++)
+            if (st->records[i].widget == widget) out.push_back(&st->records[i]);
+        return out;
+    }
+    std::unique_ptr<QorSnapshot> snapshot;
+    QorRemasterFlightView view = {};
+    int assets_dummy = 0;
+};
+
+TEST_F(HudFrame, ArtworkIsResolvedOncePerGenerationAndMissingFramesStayMissing)
+{
+    FakeResolver::missing = {{239, 45}};
+    Prepare();
+    const QorRemasterHudPreparedAssets *p = QorRemasterHud_PreparedAssets();
+    EXPECT_EQ(p->requested_assets, 0xffeu);
+    EXPECT_EQ(p->missing_assets, 1u << 2) << "asset 2 holds frame 45";
+    EXPECT_EQ(p->ready_assets, 0xffeu & ~(1u << 2));
+    const int first = FakeResolver::calls;
+    EXPECT_EQ(first, 4 + 3 + 1 + 2 + 3 + 4 + 5 + 11 + 8 + 8 + 1) << "every frame of assets 1 to 11 once";
+    EXPECT_EQ(p->cache_count, first);
+    EXPECT_NE(QorRemasterHud_AssetFrame(239, 27), nullptr);
+    EXPECT_EQ(QorRemasterHud_AssetFrame(239, 45), nullptr);
+
+    Prepare();
+    EXPECT_EQ(FakeResolver::calls, first) << "cached frames are not resolved again";
+    FakeResolver::generation = 2;
+    FakeResolver::missing.clear();
+    Prepare();
+    EXPECT_EQ(FakeResolver::calls, 2 * first) << "a new generation empties the cache";
+    EXPECT_EQ(p->missing_assets, 0u);
+    EXPECT_NE(QorRemasterHud_AssetFrame(239, 45), nullptr);
+
+    QorRemasterHud_BeginRenderPhase();
+    QorRemasterHud_AssetFrame(239, 200);
+    QorRemasterHud_EndRenderPhase();
+    QorRemasterHud_AssetFrame(239, 201);
+    EXPECT_EQ(p->missed_lookups, 1u) << "only misses inside the render phase count";
+}
+
+TEST_F(HudFrame, AShieldAtHalfFillsTheInnerRowOnly)
+{
+    snapshot->hud.elements = 0x2;
+    snapshot->hud.systems = 0x1;
+    snapshot->hud.systems2 = 0x1;
+    snapshot->hud.shield_maximum = 200;
+    struct Case {
+        int32_t front, back;
+        uint32_t front_outer, front_inner, back_outer, back_inner;  // colours, 0 not drawn
+    } cases[] = {
+        {100, 0, 0, 0xff00f40d, 0, 0},                               // exactly half: inner 9, outer empty
+        {200, 150, 0xff00f40d, 0xff00f40d, 0xff888900, 0xff00f40d},  // full; 3/4: outer 4
+        {12, -5, 0, 0xff700000, 0, 0},                               // 12 of 100: one segment; a negative shield none
+    };
+    for (const Case &c : cases) {
+        snapshot->hud.shields[0] = c.front;
+        snapshot->hud.shields[1] = c.back;
+        Prepare();
+        uint32_t got[4] = {};
+        for (const QorRemasterHudFixedRecord *r : Records(12)) {
+            const int slot = r->frame == 41 ? 0 : r->frame == 39 ? 1 : r->frame == 42 ? 2 : r->frame == 40 ? 3 : -1;
+            if (slot >= 0) got[slot] = r->colour;
+        }
+        EXPECT_EQ(got[0], c.front_outer) << c.front;
+        EXPECT_EQ(got[1], c.front_inner) << c.front;
+        EXPECT_EQ(got[2], c.back_outer) << c.back;
+        EXPECT_EQ(got[3], c.back_inner) << c.back;
+    }
+}
+
+TEST_F(HudFrame, TheRightMfdIsTheLeftOneMirroredAndRecordsFollowTheDrawOrder)
+{
+    snapshot->hud.mfd_enabled[1] = snapshot->hud.mfd_enabled[2] = 1;
+    snapshot->hud.mfd = 2;
+    snapshot->hud.elements = 0x8;
+    Prepare();
+    auto left = Records(6), right = Records(7);
+    ASSERT_EQ(left.size(), 2u);
+    ASSERT_EQ(right.size(), 2u);
+    for (int i = 0; i < 2; i++) {
+        EXPECT_EQ(left[i]->frame, right[i]->frame);
+        EXPECT_EQ(left[i]->size, right[i]->size);
+        EXPECT_EQ(+left[i]->mirror, 0);
+        EXPECT_EQ(+right[i]->mirror, 1);
+        EXPECT_FLOAT_EQ(left[i]->y, right[i]->y);
+        EXPECT_FLOAT_EQ(left[i]->x, 1920 - right[i]->x) << "docked to opposite edges";
+    }
+    EXPECT_EQ(left[0]->frame, 1) << "the plate before the face";
+    EXPECT_EQ(right[1]->colour, 0xffff0000u) << "the highlighted right face";
+    EXPECT_EQ(left[1]->colour, 0xff00ff00u);
+    const QorRemasterHudFixedState *st = QorRemasterHud_PreparedDrawState();
+    for (uint32_t i = 1; i < st->record_count; i++) EXPECT_LE(st->records[i - 1].order, st->records[i].order) << i;
+    EXPECT_EQ(st->records[0].widget, 1) << "the radar frames first";
+}
+
+TEST_F(HudFrame, PaneTextIsPlacedAtItsAnchorAndClippedToTheOutput)
+{
+    QorSnapshotHud &h = snapshot->hud;
+    h.pane_count = 2;
+    h.panes[0] = {};
+    h.panes[0].pane_id = 16;  // message_system, top-centre
+    h.panes[0].x = 100;
+    h.panes[0].y = 64;
+    h.panes[1] = {};
+    h.panes[1].pane_id = 11;  // follows the reticle
+    h.glyph_count = 4;
+    QorSnapshotHudGlyph g = {};
+    g.pane_id = 16;
+    g.character = 'A';
+    g.size = 8;
+    g.advance = 6;
+    h.glyphs[0] = g;
+    h.glyphs[1] = g;
+    h.glyphs[1].x = 641;  // its advance crosses the right edge
+    h.glyphs[2] = g;
+    h.glyphs[2].pane_id = 3;  // no such pane in the capture
+    h.glyphs[3] = g;
+    h.glyphs[3].pane_id = 11;
+    Prepare();
+    QorRemasterHudGlyphBox box;
+    ASSERT_EQ(QorRemasterHudText_MapGlyph(&h.panes[0], &h.glyphs[0], 0, 640, 480, &box), 1);
+    EXPECT_FLOAT_EQ(box.x, 960 + (100 - 320) * 2.25f);
+    EXPECT_FLOAT_EQ(box.y, 64 * 2.25f);
+    EXPECT_FLOAT_EQ(box.size, 18);
+    EXPECT_EQ(QorRemasterHudText_GlyphVisible(&h.panes[0], &h.glyphs[0], 0, 640, 480), 1);
+    EXPECT_EQ(QorRemasterHudText_GlyphVisible(&h.panes[0], &h.glyphs[1], 0, 640, 480), 0);
+    QorSnapshotHudGlyph inside = h.glyphs[1];
+    inside.x = 640;  // ends 1.5 pixels short of the edge
+    EXPECT_EQ(QorRemasterHudText_GlyphVisible(&h.panes[0], &inside, 0, 640, 480), 1);
+    EXPECT_EQ(QorRemasterHudText_MapGlyph(&h.panes[0], &h.glyphs[2], 0, 640, 480, &box), 0)
+        << "the glyph's pane must match";
+    EXPECT_EQ(QorRemasterHudText_Build(snapshot.get(), 0, 1), 4);
+
+    float x0, y0, x1, y1;
+    ASSERT_EQ(QorRemasterHudFixed_ReticleCenter(&x0, &y0), 1);
+    EXPECT_NEAR(x0, 960, 1);
+    view.camera.offset_x += 0.25f;  // the projection centre moved right by an eighth
+    KelvoCommandBuffer *cb = Kelvo_AcquireCommandBuffer();
+    QorRemasterHud_PrepareFrame(cb, snapshot.get(), assets(), &view, 1920, 1080);
+    Kelvo_SubmitCommandBuffer(cb);
+    ASSERT_EQ(QorRemasterHudFixed_ReticleCenter(&x1, &y1), 1);
+    EXPECT_NEAR(x1 - x0, 240, 1);
+    const QorSnapshotHudPane *pane11 = QorRemasterHudText_BuiltPane(11);
+    ASSERT_NE(pane11, nullptr);
+    EXPECT_EQ(pane11->x, 427) << "pane 11 moved with the reticle: 320 + 240 / 2.25, rounded";
+    EXPECT_EQ(pane11->y, 240);
+}
+
+}  // namespace
+
+namespace {
+
+// ---- Target boxes ----
+
+class HudBoxes : public HudFrame {
+   protected:
+    // A craft straight ahead at the depth, boxed by the capture.
+    void AddBoxedCraft(uint16_t slot, int32_t depth, uint16_t component, int32_t extent, uint8_t selected,
+                       uint8_t colour = 59)
+    {
+        QorSnapshotFlightObject &o = snapshot->flight_objects[snapshot->flight_object_count++];
+        o = {};
+        o.slot = slot;
+        o.signature = (uint16_t)(slot + 100);
+        o.type = 1;
+        o.position[2] = depth;
+        QorSnapshotTargetBox &b = snapshot->hud.boxes[snapshot->hud.box_count++];
+        b = {};
+        b.slot = (int16_t)slot;
+        b.signature = o.signature;
+        b.component = component;
+        b.extent = extent;
+        b.selected = selected;
+        b.colour = colour;
+    }
+};
+
+TEST_F(HudBoxes, BoxesAreSizedByExtentAndDistance)
+{
+    const float k = 1080.0f / 480.0f;
+    AddBoxedCraft(1, 1024, 0xffff, 6, 0);    // 6 x 512 / 1024 = 3: at least 8, plus 8
+    AddBoxedCraft(2, 1024, 0xffff, 100, 0);  // 50 + 8
+    AddBoxedCraft(3, 40000, 2, 800, 0);      // a component beyond 32,768: the minimum 1
+    AddBoxedCraft(4, 40000, 2, 800, 1);      // selected: 10
+    AddBoxedCraft(5, -100, 0xffff, 6, 0);    // behind: not projected
+    snapshot->hud.boxes[snapshot->hud.box_count] = snapshot->hud.boxes[0];
+    snapshot->hud.boxes[snapshot->hud.box_count++].signature = 7;  // no such object
+    Prepare();
+    const QorRemasterHudBoxState *st = QorRemasterHudBoxes_Prepared();
+    ASSERT_EQ(+st->built, 1);
+    ASSERT_EQ(st->box_count, 4);
+    const float want[4] = {16, 58, 1, 10};
+    for (int i = 0; i < 4; i++) {
+        EXPECT_FLOAT_EQ(st->boxes[i].width, want[i] * k) << i;
+        EXPECT_NEAR(st->boxes[i].x + st->boxes[i].width / 2, 960, k) << "centred on the craft " << i;
+    }
+    EXPECT_FLOAT_EQ(st->boxes[0].bracket_length, 3 * k);
+    EXPECT_FLOAT_EQ(st->boxes[1].bracket_length, 7 * k) << "58 >> 3";
+    EXPECT_EQ(QorRemasterHudBoxes_SelectedReadout(), nullptr) << "only outside the cockpit";
+
+    snapshot->hud.mode = QOR_HUD_MODE_EXTERNAL;
+    Prepare();
+    ASSERT_NE(QorRemasterHudBoxes_SelectedReadout(), nullptr);
+    EXPECT_EQ(QorRemasterHudBoxes_SelectedReadout()->object, 1u) << "the first whole box of colour 59";
+    EXPECT_EQ(QorRemasterHudText_LabelCount(nullptr), 0) << "no readouts without a valid target";
+    snapshot->hud.target_valid = 1;
+    strcpy(snapshot->hud.target_name, "A");
+    Prepare();
+    EXPECT_EQ(QorRemasterHudText_LabelCount(nullptr), 1 + 3 * 3 + 5) << "name, three percentages, distance";
+
+    snapshot->camera.map_mode = 1;
+    Prepare();
+    EXPECT_EQ(QorRemasterHudBoxes_Prepared()->box_count, 0) << "no boxes in the map view";
+}
+
+TEST_F(HudBoxes, BracketsAreCutAtTheViewportEdge)
+{
+    QorRemasterHudBox b = {};
+    b.x = 90, b.y = 200, b.width = b.height = 40, b.bracket_length = 6, b.line_width = 2;
+    const float whole[4] = {0, 0, 1920, 1080};
+    float fills[8][4];
+    ASSERT_EQ(QorRemasterHudBoxes_BracketFills(&b, whole, fills), 8);
+    EXPECT_FLOAT_EQ(fills[3][2], 8) << "the bottom-right stroke closes the corner";
+    const float cut[4] = {93, 0, 1827, 1080};
+    const int32_t n = QorRemasterHudBoxes_BracketFills(&b, cut, fills);
+    EXPECT_EQ(n, 6) << "the left vertical strokes (90 to 92) fall outside";
+    for (int32_t i = 0; i < n; i++) EXPECT_GE(fills[i][0], 93.0f) << i;
+    EXPECT_FLOAT_EQ(fills[0][0], 93) << "the top-left stroke is cut, not dropped";
+    EXPECT_FLOAT_EQ(fills[0][2], 3);
+}
+
+}  // namespace
+
+namespace {
+
+// ---- The target arrow ----
+
+TEST_F(HudBoxes, TheTargetArrowPointsAtTargetsOffTheView)
+{
+    snapshot->hud.target_valid = 1;
+    snapshot->hud.systems2 = 0x4;
+    snapshot->hud.scale = 1.2f;
+    snapshot->hud.distance_whole = 3;
+    snapshot->hud.distance_fraction = 7;
+    strcpy(snapshot->hud.target_name, "RAIDER");
+    snapshot->camera.position[0] = 5000;  // a camera away from the world's origin
+    // The camera turned a quarter to the right: its forward axis is world +x.
+    float *r = snapshot->camera.rows;
+    memset(r, 0, 9 * sizeof(float));
+    r[2] = -1;  // right = -z
+    r[4] = 1;   // down = +y
+    r[6] = 1;   // forward = +x
+    struct Case {
+        const char *what;
+        int32_t x, y, z;  // the target, world units
+        int arrow;
+        uint32_t colour;
+        int16_t heading;
+    } cases[] = {
+        {"ahead", 5000 + 2000, 0, 0, 0, 0, 0},
+        {"behind", 5000 - 2000, 0, 0, 1, 0xffc8c800, 32760},
+        {"far to the right", 5000 + 10, 0, -2000, 1, 0xffe6e600, 0},
+    };
+    for (const Case &c : cases) {
+        snapshot->flight_object_count = 0;
+        QorSnapshotFlightObject &o = snapshot->flight_objects[snapshot->flight_object_count++];
+        o = {};
+        o.slot = 9;
+        o.signature = 3;
+        o.position[0] = c.x, o.position[1] = c.y, o.position[2] = c.z;
+        snapshot->hud.target_slot = 9;
+        snapshot->hud.target_signature = 3;
+        Prepare();
+        auto arrows = Records(21);
+        ASSERT_EQ((int)arrows.size(), c.arrow) << c.what;
+        if (!c.arrow) {
+            EXPECT_EQ(QorRemasterHudFixed_TargetArrow(), nullptr) << c.what;
+            continue;
+        }
+        EXPECT_EQ(arrows[0]->colour, c.colour) << c.what;
+        EXPECT_EQ(arrows[0]->model_type, QOR_HUD_MODEL_TARGET_ARROW);
+        const float k = 6 * 1080.0f / 480.0f;
+        int32_t tier = -1;
+        EXPECT_EQ(QorRemasterHudText_LabelCount(&tier), 6 + 5) << "the name, then the distance: " << c.what;
+        EXPECT_EQ(tier, 1) << "a HUD scale of 1.2 labels with tier 1";
+        if (c.colour == 0xffc8c800) {
+            EXPECT_EQ(arrows[0]->heading, c.heading) << c.what;
+            EXPECT_FLOAT_EQ(arrows[0]->y, 1080 - k) << "on the bottom edge";
+        } else {
+            EXPECT_FLOAT_EQ(arrows[0]->x, 1920 - k) << "pinned to the right edge";
+            EXPECT_NE(arrows[0]->heading, 0) << "heading to the right";
+        }
+    }
+}
+
+TEST_F(HudFrame, EnergyBarsShowOneBarPerLevel)
+{
+    QorSnapshotHud &h = snapshot->hud;
+    h.elements = 0x6;
+    h.features2 = 0x200 | 0x800 | 0x400;
+    h.systems = 0x1;
+    h.craft_bytes_a_d[0] = 2;  // shield
+    h.craft_bytes_a_d[1] = 3;  // laser
+    Prepare();
+    int green = 0, yellow = 0, white = 0;
+    for (const QorRemasterHudFixedRecord *r : Records(8))
+        green += r->colour == 0xff00fc0f, yellow += r->colour == 0xffffff00;
+    for (const QorRemasterHudFixedRecord *r : Records(9)) white += r->frame == 13;
+    EXPECT_EQ(green, 3);
+    EXPECT_EQ(yellow, 2);
+    EXPECT_EQ(white, 3) << "8 - 3 - 2 spare";
+}
+
+}  // namespace
