@@ -2,13 +2,16 @@
 // the intro skipped, a pilot named, the tour's escort launched, then a few seconds of flight.
 // The flight frame is the remastered 3D scene at output resolution: submitted as one layer over
 // the whole presentation frame at full opacity (or straight to the swap chain), with the classic
-// flight rendering switched off. VELMORA_HD_FLIGHT_SHOT=<file.ppm> keeps a picture of the window.
+// flight rendering switched off. VELMORA_HD_FLIGHT_SHOT=<file.ppm> keeps a picture of the window,
+// VELMORA_HD_BATTLE_SHOT=<prefix> the fight's and the station's (<prefix>_0.ppm, _1.ppm).
 #include <SDL3/SDL_log.h>
 #include <SDL3/SDL_timer.h>
 #include <gtest/gtest.h>
 #include <stdio.h>
 #include <stdlib.h>
 
+#include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -25,6 +28,7 @@
 #include "host/snapshot/snapshot.h"
 #include "platform/kelvo.h"
 #include "remaster/flight/flight.h"
+#include "remaster/flight/flight_pose.h"
 #include "remaster/ui/hud.h"
 #include "remaster/ui/hud_fixed.h"
 #include "remaster/ui/hud_text.h"
@@ -39,7 +43,10 @@ namespace {
 
 // The look comes while the Mule is still ahead of the player; the cockpit look ('.') is switched
 // on before it, so the cockpit model shows around the view. Then F2 splits the view and F2 again
-// ends the split, and F5 fades to the classic flight, every frame of it showing a picture.
+// ends the split, and F5 fades to the classic flight, every frame of it showing a picture. The
+// flight goes on in the classic view until the raiders and Beta have jumped in and closed; F5
+// brings the HD view back, and the player is held behind a raider facing a Beta wingman for the
+// fight's look, then off Vessa Station for the station's look.
 enum {
     MAX_FRAMES = 20000,
     CLICK_EVERY = 90,
@@ -49,8 +56,21 @@ enum {
     SPLIT_LOOK = 50,
     SPLIT_END = 52,
     FADE = 60,
-    LEAVE = 100
+    FADE_END = 100,
+    HOLD_FRAMES = 5,  // a held view's frames before its look: the picture shows the hold
+    LEAVE_BY = 2000
 };
+
+// The demo escort's flight groups of the fight's and the station's looks, with how near their
+// pictures show them: a patch of the view around where each lies, and how much of it is lit.
+enum { GROUP_RAIDERS = 2, GROUP_VESSA = 6, GROUP_BETA = 8, SHOWN = 3 };
+struct Shown {
+    int group, look, reach, lit;  // look 0 the fight's, 1 the station's
+    const char *name;
+};
+const Shown shown[SHOWN] = {{GROUP_RAIDERS, 0, 40, 400, "the raider close ahead"},
+                            {GROUP_BETA, 0, 10, 15, "a Beta wingman beyond it"},
+                            {GROUP_VESSA, 1, 30, 600, "Vessa Station"}};
 
 struct HdWalk {
     uint64_t deadline_ns;
@@ -70,6 +90,13 @@ struct HdWalk {
     int fade_frames, empty_frames, opacity_rises, classic_under;
     float fade_opacity = -1.0f;
     uint32_t instances, cockpits, glows;
+    // The fight's and the station's looks: the frame the fight began (0 before), the frame each
+    // look was taken (0 before), and for each shown group whether a member projected into that
+    // look's view with its patch lit.
+    int battle_from, looked_at[2], look_view_mode[2], in_view[SHOWN], lit[SHOWN];
+    int32_t raider, wingman;  // the pair the fight's look holds on
+    int whole_frames;         // frames since classic rendering went off
+    uint32_t battle_instances;
 };
 HdWalk walk;
 velmora_test::PrivateDisplay *display;
@@ -176,6 +203,144 @@ void Look()
     }
 }
 
+// The live craft (not its shots) of a flight group whose slot comes after `after` (-1 for the first), or -1.
+int32_t NextGroupSlot(int group, int32_t after)
+{
+    for (int32_t i = after + 1; i < g_objectTableSlotCount; ++i) {
+        const ObjectSlot *o = Object_LiveSlot(i);
+        if (o && o->flightGroup == group && o->mobileObject && Object_GenusInCraftRange(o->genus)) return i;
+    }
+    return -1;
+}
+
+// The closest raider and Beta wingman: their slots and distance apart; 0 while either group is
+// not in.
+int ClosestPair(int32_t pair[2], double *apart)
+{
+    int found = 0;
+    for (int32_t r = NextGroupSlot(GROUP_RAIDERS, -1); r >= 0; r = NextGroupSlot(GROUP_RAIDERS, r))
+        for (int32_t b = NextGroupSlot(GROUP_BETA, -1); b >= 0; b = NextGroupSlot(GROUP_BETA, b)) {
+            const ObjectSlot *x = Object_LiveSlot(r), *y = Object_LiveSlot(b);
+            const double d[3] = {(double)x->worldX - y->worldX, (double)x->worldY - y->worldY,
+                                 (double)x->worldZ - y->worldZ};
+            const double l = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
+            if (found && l >= *apart) continue;
+            found = 1, pair[0] = r, pair[1] = b, *apart = l;
+        }
+    return found;
+}
+
+// The fight is on once a raider and a Beta wingman close within 150 mission units (Beta opens
+// fire from about 100).
+int TheFightIsOn()
+{
+    int32_t pair[2];
+    double apart = 0;
+    if (!ClosestPair(pair, &apart) || apart >= 150.0 * 256) return 0;
+    walk.raider = pair[0], walk.wingman = pair[1];
+    return 1;
+}
+
+// Holds the player `back` units from `from` on the line from `towards` through it, `up` above
+// that line, looking at `from` (so `towards` lies just beyond it); 0 when either is gone.
+int HoldBehind(int32_t from, int32_t towards, double back, double up)
+{
+    const ObjectSlot *a = Object_LiveSlot(from), *b = Object_LiveSlot(towards);
+    if (!a || !b) return 0;
+    const double d[3] = {(double)a->worldX - b->worldX, (double)a->worldY - b->worldY, (double)a->worldZ - b->worldZ};
+    const double l = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
+    if (l <= 0) return 0;
+    const int32_t at[3] = {(int32_t)(a->worldX + d[0] / l * back), (int32_t)(a->worldY + d[1] / l * back),
+                           (int32_t)(a->worldZ + d[2] / l * back + up)};
+    const int32_t look[3] = {a->worldX, a->worldY, a->worldZ};
+    return velmora_test::HoldLocalCraftAt(at, look) != nullptr;
+}
+
+// Whether something lit lies around a point of the picture: the lit pixels within `reach`.
+int LitAround(const std::vector<uint32_t> &px, int w, int h, int cx, int cy, int reach)
+{
+    int lit = 0;
+    for (int y = std::max(0, cy - reach); y <= std::min(h - 1, cy + reach); ++y)
+        for (int x = std::max(0, cx - reach); x <= std::min(w - 1, cx + reach); ++x) {
+            const uint32_t c = px[(size_t)y * w + x];
+            lit += ((c >> 16) & 0xff) + ((c >> 8) & 0xff) + (c & 0xff) > 60;  // above the black of space
+        }
+    return lit;
+}
+
+// The position of a slot's object in the snapshot the last frame drew; 0 when it has none.
+int SnapshotPosition(int32_t slot, KelvoWorldPos *out)
+{
+    const QorSnapshot *snap = QorSnapshot_Current();
+    for (uint32_t i = 0; snap && i < snap->flight_object_count; ++i)
+        if (snap->flight_objects[i].slot == slot) {
+            *out = fl_object_position(&snap->flight_objects[i]);
+            return 1;
+        }
+    return 0;
+}
+
+// Look k (0 the fight's, 1 the station's) at the last presented frame: the shown groups of that
+// look that lie in view with their patch lit. The fight's look counts only its held pair.
+void LookAt(int k)
+{
+    walk.looked_at[k] = walk.flight_frames;
+    walk.look_view_mode[k] = QorRemaster_ViewMode();
+    if (const KelvoScene *scene = QorRemasterFlight_Scene(); scene && k == 0)
+        walk.battle_instances = scene->instance_count;
+    const QorRemasterFlightView *view = QorRemasterFlight_FrameView();
+    std::vector<uint32_t> px;
+    int w = 0, h = 0;
+    if (!view || !display->CaptureWindow(&px, &w, &h)) return;
+    velmora_test::KeepWalkPicture("VELMORA_HD_BATTLE_SHOT", k, px, w, h);
+    for (int g = 0; g < SHOWN; ++g) {
+        if (shown[g].look != k) continue;
+        for (int32_t s = NextGroupSlot(shown[g].group, -1); s >= 0; s = NextGroupSlot(shown[g].group, s)) {
+            if (k == 0 && s != walk.raider && s != walk.wingman) continue;
+            // Where the frame drawn had it: its record in the snapshot that frame drew.
+            KelvoWorldPos p;
+            if (!SnapshotPosition(s, &p)) continue;
+            float x = 0, y = 0;
+            if (!QorRemasterFlight_ProjectWorldI32(view, &p, &x, &y, nullptr) || x < 0 || y < 0 || x >= w || y >= h)
+                continue;
+            walk.in_view[g] = 1;
+            walk.lit[g] |= LitAround(px, w, h, (int)x, (int)y, shown[g].reach) > shown[g].lit;
+        }
+    }
+}
+
+// The two looks once the fight is on: the player held 4 mission units behind the raider on its
+// line from the wingman, facing it with the wingman beyond, until the HD view has been whole
+// again (classic rendering off) for a few frames; then 40 units off the station, facing it, as
+// long.
+void WatchTheFight()
+{
+    if (!walk.looked_at[0]) {
+        walk.whole_frames = QorPort_ClassicFlightRenderingEnabled() ? 0 : walk.whole_frames + 1;
+        if (walk.whole_frames > HOLD_FRAMES) {
+            LookAt(0);
+            return;
+        }
+        HoldBehind(walk.raider, walk.wingman, 4.0 * 256, 0);
+        return;
+    }
+    if (walk.flight_frames > walk.looked_at[0] + HOLD_FRAMES && !walk.looked_at[1]) LookAt(1);
+    if (walk.looked_at[1]) return;
+    const int32_t station = NextGroupSlot(GROUP_VESSA, -1);
+    const ObjectSlot *player = Object_LiveSlot(g_players[g_localPlayer].craftSlot);
+    const ObjectSlot *v = Object_LiveSlot(station);
+    if (!player || !v) return;
+    // Off the station on the player's side of it.
+    const double d[3] = {(double)player->worldX - v->worldX, (double)player->worldY - v->worldY,
+                         (double)player->worldZ - v->worldZ};
+    const double l = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
+    if (l <= 0) return;
+    const int32_t at[3] = {(int32_t)(v->worldX + d[0] / l * 40 * 256), (int32_t)(v->worldY + d[1] / l * 40 * 256),
+                           (int32_t)(v->worldZ + d[2] / l * 40 * 256)};
+    const int32_t look[3] = {v->worldX, v->worldY, v->worldZ};
+    velmora_test::HoldLocalCraftAt(at, look);
+}
+
 uint64_t WalkBeginFrame()
 {
     KelvoInputState *in = &g_kelvo.input;
@@ -184,7 +349,7 @@ uint64_t WalkBeginFrame()
         Look();  // before the submissions of the last frame are cleared
     if (QorFlightTask_IsActive() && g_flightTask.phase >= QOR_FLIGHT_PHASE_FLIGHT && !g_inHangarReady) {
         if (walk.flight_frames == SPLIT_LOOK) LookAtTheSplit();
-        if (walk.flight_frames > FADE && walk.flight_frames < LEAVE) LookAtTheFade();
+        if (walk.flight_frames > FADE && walk.flight_frames < FADE_END) LookAtTheFade();
     }
     velmora_test::ClearWalkInput(in);
     in->window_width = 1920, in->window_height = 1080;
@@ -203,10 +368,18 @@ uint64_t WalkBeginFrame()
             if (walk.flight_frames == SPLIT || walk.flight_frames == SPLIT_END)
                 velmora_test::PressKey(in, SDL_SCANCODE_F2);
             if (walk.flight_frames == FADE) velmora_test::PressKey(in, SDL_SCANCODE_F5);
-            if (walk.flight_frames == LEAVE) {
+            if (!walk.battle_from && walk.flight_frames > FADE_END && TheFightIsOn()) {
+                walk.battle_from = walk.flight_frames;
+                velmora_test::PressKey(in, SDL_SCANCODE_F5);
+            }
+            if (walk.battle_from) WatchTheFight();
+            if (walk.looked_at[1] || walk.flight_frames == LEAVE_BY) {
                 g_flightReturnToFrontendRequested = 1;
                 g_flightExitRequest = 1;
             }
+            // Waiting for the fight in the classic view, the frames come as far apart as the
+            // flight lets them, so the wait costs fewer of them.
+            if (walk.flight_frames > FADE_END && !walk.battle_from) return 100000;
         }
         return 16667;
     }
@@ -230,7 +403,7 @@ TEST(HdFlightProgram, TheDemoFlightIsARemasteredSceneAtOutputResolution)
     ASSERT_TRUE(private_display.ok()) << private_display.error();
     display = &private_display;
     walk = HdWalk{};
-    walk.deadline_ns = SDL_GetTicksNS() + (uint64_t)(velmora_test::ScaledSeconds(240) * 1e9);
+    walk.deadline_ns = SDL_GetTicksNS() + (uint64_t)(velmora_test::ScaledSeconds(300) * 1e9);
     QorEntry_SetFrameOps(&walk_frame_ops);
     velmora_test::LogCapture log;
     const int code = velmora_test::RunMain({"--game-data", data.path()});
@@ -277,6 +450,16 @@ TEST(HdFlightProgram, TheDemoFlightIsARemasteredSceneAtOutputResolution)
     EXPECT_EQ(walk.classic_under, walk.fade_frames) << "the classic flight shows under the fading HD frame";
     EXPECT_GT(walk.fade_opacity, 0.05f);
     EXPECT_LT(walk.fade_opacity, 0.3f);
+    // Back in HD once the raiders and Beta have closed: the fight and the station.
+    ASSERT_TRUE(walk.battle_from) << "the raiders and Beta never closed within " << LEAVE_BY << " frames";
+    ASSERT_TRUE(walk.looked_at[0] && walk.looked_at[1]) << "the looks at the fight and the station";
+    EXPECT_EQ(walk.look_view_mode[0], QOR_VIEW_HD);
+    EXPECT_EQ(walk.look_view_mode[1], QOR_VIEW_HD);
+    EXPECT_GT(walk.battle_instances, walk.instances) << "more craft are drawn once the fight is on";
+    for (int g = 0; g < SHOWN; ++g) {
+        EXPECT_TRUE(walk.in_view[g]) << shown[g].name << " is in view";
+        EXPECT_TRUE(walk.lit[g]) << shown[g].name << " is drawn lit where it lies";
+    }
 }
 
 }  // namespace
