@@ -217,6 +217,7 @@ TEST(HdFlightProgram, TheDemoFlightIsARemasteredSceneAtOutputResolution)
 {
     velmora_test::TempDir data;
     ASSERT_TRUE(velmora_test::WriteDemoData(data.path()));
+    velmora_test::FreshUserData user;  // a new user: no pilot of an earlier run is remembered
     velmora_test::PrivateDisplay private_display("1920x1080x24");
     ASSERT_TRUE(private_display.ok()) << private_display.error();
     display = &private_display;

@@ -148,6 +148,7 @@ TEST(ObstacleMachineryProgram, TheTurretsFireAndTheCentrifugeSpinsFarAlongTheCou
 {
     velmora_test::TempDir data;
     ASSERT_TRUE(velmora_test::WriteDemoData(data.path()));
+    velmora_test::FreshUserData user;  // a new user: no pilot of an earlier run is remembered
     velmora_test::PrivateDisplay private_display(VELMORA_WALK_SCREEN);
     ASSERT_TRUE(private_display.ok()) << private_display.error();
     display = &private_display;
