@@ -147,10 +147,10 @@ inline void WalkToTheTourLaunch(KelvoInputState *in, int click_every, WalkSteps 
     if (++s->room_frames % click_every == 60) in->buttons_released = 1u << 0;
 }
 
-// Where a frame of a walk that flies once stands, after NewWalkFrame: WALK_FLIGHT while the
-// flight task runs; WALK_FRONT_END with a pilot and no modal open; otherwise WALK_WAIT, the frame
-// taken by the clock, the intro, the name prompt or a modal, or the program asked to quit once
-// the flight is over.
+// Starts a frame of a walk that flies once (NewWalkFrame) and says where it stands: WALK_FLIGHT
+// while the flight task runs; WALK_FRONT_END with a pilot and no modal open; otherwise WALK_WAIT,
+// the frame taken by the clock, the intro, the name prompt or a modal, or the program asked to
+// quit once the flight is over.
 enum WalkStage { WALK_WAIT, WALK_FLIGHT, WALK_FRONT_END };
 inline WalkStage OneFlightWalkStage(WalkSteps *s, KelvoInputState *in)
 {
