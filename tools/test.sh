@@ -103,6 +103,9 @@ done
 # The order pass, one new seed a run (about a quarter hour at four processes). It joins the default
 # run once several seeds have passed on every binary of one tree; VELMORA_TEST_ORDERS=1 runs it now,
 # VELMORA_TEST_SEED=<n> repeats one.
+# VELMORA_TEST_ORDERS=shuffled runs the shuffled half alone.
 if [ "$picked" = 0 ] && [ "${VELMORA_TEST_ORDERS:-0}" = 1 ]; then
     bash "$here/tools/test_orders.sh" "$build"
+elif [ "$picked" = 0 ] && [ "${VELMORA_TEST_ORDERS:-0}" = shuffled ]; then
+    VELMORA_TEST_ORDER_MODES=shuffled bash "$here/tools/test_orders.sh" "$build"
 fi

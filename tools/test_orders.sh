@@ -5,6 +5,8 @@
 # Usage: test_orders.sh <build folder> [test_<name>...]; needs DISPLAY (tools/test.sh gives it).
 # VELMORA_TEST_SEED=<1..99999> repeats a shuffled order; by default every run draws a new one.
 # VELMORA_TEST_ORDER_JOBS runs that many processes at once (default: the processor count / 2).
+# VELMORA_TEST_ORDER_MODES=shuffled leaves out the whole runs (the cheap form: CTest has already
+# run every case alone, and a shuffled order also runs each case after others).
 set -euo pipefail
 build="$1"
 shift
@@ -15,6 +17,12 @@ case "$seed" in
 esac
 [ "$seed" -ge 1 ] && [ "$seed" -le 99999 ] || { echo "orders: VELMORA_TEST_SEED must be from 1 to 99999" >&2; exit 2; }
 jobs="${VELMORA_TEST_ORDER_JOBS:-$(( ($(nproc) + 1) / 2 ))}"
+modes="${VELMORA_TEST_ORDER_MODES:-whole shuffled}"
+case "$modes" in
+    "whole shuffled" | shuffled | whole) ;;
+    *) echo "orders: VELMORA_TEST_ORDER_MODES must be \"whole shuffled\", \"shuffled\" or \"whole\"" >&2; exit 2 ;;
+esac
+mode_count=$(echo $modes | wc -w)
 
 # The environment CTest gives each test (written by the build from the same list).
 envfile="$build/tests/test_environment"
@@ -47,12 +55,15 @@ logs="$build/Testing/orders"
 rm -rf "$logs"
 mkdir -p "$logs"
 
-echo "orders: ${#binaries[@]} test executables whole and shuffled with --gtest_random_seed=$seed"
+repeat="VELMORA_TEST_SEED=$seed"
+[ "$modes" = "whole shuffled" ] || repeat="$repeat VELMORA_TEST_ORDER_MODES=$modes"
+echo "orders: ${#binaries[@]} test executables ($modes) with --gtest_random_seed=$seed;" \
+    "$repeat bash tools/test.sh --orders repeats it"
 start=$SECONDS
 # Each line of the work list is "<binary> <mode>"; the runs that took longest last time go first.
 durations="$build/Testing/order_durations"
 for b in "${binaries[@]}"; do
-    for mode in whole shuffled; do
+    for mode in $modes; do
         d="$(awk -v k="$b $mode" '$2 " " $3 == k { print $1 }' "$durations" 2>/dev/null | tail -n 1)"
         echo "${d:-0} $b $mode"
     done
@@ -64,7 +75,7 @@ cat "$logs"/*.seconds >"$durations" 2>/dev/null || true
 
 failed=0
 for b in "${binaries[@]}"; do
-    for mode in whole shuffled; do
+    for mode in $modes; do
         result="$(cat "$logs/$b.$mode.result" 2>/dev/null || echo "did not run")"
         [ "$result" = "ok" ] && continue
         failed=$((failed + 1))
@@ -79,8 +90,8 @@ for b in "${binaries[@]}"; do
         fi
     done
 done
-echo "orders: $((2 * ${#binaries[@]} - failed)) of $((2 * ${#binaries[@]})) runs passed in ${elapsed} s (seed $seed; logs in $logs)"
+echo "orders: $((mode_count * ${#binaries[@]} - failed)) of $((mode_count * ${#binaries[@]})) runs passed in ${elapsed} s (seed $seed; logs in $logs)"
 if [ "$failed" -gt 0 ]; then
-    echo "orders: the shuffled runs used seed $seed: VELMORA_TEST_SEED=$seed bash tools/test.sh --orders <test_name> repeats them" >&2
+    echo "orders: the shuffled runs used seed $seed: $repeat bash tools/test.sh --orders <test_name> repeats them" >&2
     exit 1
 fi

@@ -73,9 +73,8 @@ const Shown shown[SHOWN] = {{GROUP_RAIDERS, 0, 40, 400, "the raider close ahead"
                             {GROUP_VESSA, 1, 30, 600, "Vessa Station"}};
 
 struct HdWalk {
-    uint64_t deadline_ns;
-    int frames, skip_pressed, name_frames, ended_by_deadline;
-    int room_frames, concourse_frames, flight_frames, launched;
+    velmora_test::WalkSteps steps;
+    int flight_frames;
     // What the flight frame at LOOK showed.
     int looked, view_mode, classic_enabled, flight_layers, full_frame, opacity_one, direct_layers;
     int captured, capture_width, capture_height, bright_pixels, shades, lit_middle;
@@ -341,92 +340,61 @@ void WatchTheFight()
     velmora_test::HoldLocalCraftAt(at, look);
 }
 
-uint64_t WalkBeginFrame()
+// A flight frame: the cockpit look, the split and its end, the fade; once the raiders and Beta
+// have closed, F5 back to HD and the looks at the fight and the station; then the way out.
+void Fly(KelvoInputState *in)
 {
-    KelvoInputState *in = &g_kelvo.input;
-    if (QorFlightTask_IsActive() && g_flightTask.phase >= QOR_FLIGHT_PHASE_FLIGHT && !g_inHangarReady &&
-        walk.flight_frames == LOOK)
-        Look();  // before the submissions of the last frame are cleared
-    if (QorFlightTask_IsActive() && g_flightTask.phase >= QOR_FLIGHT_PHASE_FLIGHT && !g_inHangarReady) {
-        if (walk.flight_frames == SPLIT_LOOK) LookAtTheSplit();
-        if (walk.flight_frames > FADE && walk.flight_frames < FADE_END) LookAtTheFade();
+    ++walk.flight_frames;
+    if (walk.flight_frames == COCKPIT_LOOK) velmora_test::PressKey(in, SDL_SCANCODE_PERIOD);
+    if (walk.flight_frames == SPLIT || walk.flight_frames == SPLIT_END) velmora_test::PressKey(in, SDL_SCANCODE_F2);
+    if (walk.flight_frames == FADE) velmora_test::PressKey(in, SDL_SCANCODE_F5);
+    if (!walk.battle_from && walk.flight_frames > FADE_END && TheFightIsOn()) {
+        walk.battle_from = walk.flight_frames;
+        velmora_test::PressKey(in, SDL_SCANCODE_F5);
     }
-    velmora_test::ClearWalkInput(in);
+    if (walk.battle_from) WatchTheFight();
+    if (walk.looked_at[1] || walk.flight_frames == LEAVE_BY) velmora_test::LeaveWalkFlight();
+    // Waiting for the fight in the classic view, the frames come as far apart as the flight
+    // lets them, so the wait costs fewer of them.
+    if (walk.flight_frames > FADE_END && !walk.battle_from) velmora_test::g_walkFrameTimeUs = 100000;
+}
+
+void WalkFrame(KelvoInputState *in)
+{
+    const int flying = QorFlightTask_IsActive() && velmora_test::WalkFlightFlies();
+    if (flying && walk.flight_frames == LOOK) Look();  // before the submissions of the last frame are cleared
+    if (flying && walk.flight_frames == SPLIT_LOOK) LookAtTheSplit();
+    if (flying && walk.flight_frames > FADE && walk.flight_frames < FADE_END) LookAtTheFade();
+    const velmora_test::WalkStage stage = velmora_test::OneFlightWalkStage(&walk.steps, in);
     in->window_width = 1920, in->window_height = 1080;
     in->frame_number++;
-    ++walk.frames;
-    if (walk.frames > MAX_FRAMES || SDL_GetTicksNS() > walk.deadline_ns) {
-        walk.ended_by_deadline = 1;
-        Kelvo_RequestQuit();
-        return 16667;
-    }
-    if (QorFlightTask_IsActive()) {
-        walk.launched = 1;
-        if (g_flightTask.phase >= QOR_FLIGHT_PHASE_FLIGHT && !g_inHangarReady) {
-            ++walk.flight_frames;
-            if (walk.flight_frames == COCKPIT_LOOK) velmora_test::PressKey(in, SDL_SCANCODE_PERIOD);
-            if (walk.flight_frames == SPLIT || walk.flight_frames == SPLIT_END)
-                velmora_test::PressKey(in, SDL_SCANCODE_F2);
-            if (walk.flight_frames == FADE) velmora_test::PressKey(in, SDL_SCANCODE_F5);
-            if (!walk.battle_from && walk.flight_frames > FADE_END && TheFightIsOn()) {
-                walk.battle_from = walk.flight_frames;
-                velmora_test::PressKey(in, SDL_SCANCODE_F5);
-            }
-            if (walk.battle_from) WatchTheFight();
-            if (walk.looked_at[1] || walk.flight_frames == LEAVE_BY) {
-                g_flightReturnToFrontendRequested = 1;
-                g_flightExitRequest = 1;
-            }
-            // Waiting for the fight in the classic view, the frames come as far apart as the
-            // flight lets them, so the wait costs fewer of them.
-            if (walk.flight_frames > FADE_END && !walk.battle_from) return 100000;
-        }
-        return 16667;
-    }
-    if (walk.launched) {
-        Kelvo_RequestQuit();
-        return 16667;
-    }
-    if (velmora_test::WalkIntroAndPilotName(in, &walk.skip_pressed, &walk.name_frames)) return 16667;
-    if (!g_pilotData.bytes[0] || FrontendScreen_IsModalActive()) return 16667;
-    velmora_test::WalkToTheTourLaunch(in, CLICK_EVERY, &walk.concourse_frames, &walk.room_frames);
-    return 16667;
+    if (stage == velmora_test::WALK_FLIGHT && flying) Fly(in);
+    if (stage == velmora_test::WALK_FRONT_END) velmora_test::WalkToTheTourLaunch(in, CLICK_EVERY, &walk.steps);
 }
-const QorFrameOps walk_frame_ops = {WalkBeginFrame, velmora_test::WalkInput, velmora_test::WalkPresent,
-                                    velmora_test::WalkWait, velmora_test::WalkWait};
 
 TEST(HdFlightProgram, TheDemoFlightIsARemasteredSceneAtOutputResolution)
 {
-    velmora_test::TempDir data;
-    ASSERT_TRUE(velmora_test::WriteDemoData(data.path()));
-    velmora_test::PrivateDisplay private_display("1920x1080x24");
-    ASSERT_TRUE(private_display.ok()) << private_display.error();
-    display = &private_display;
+    velmora_test::ProgramWalk run("1920x1080x24");
+    ASSERT_TRUE(run.ok()) << run.error();
+    display = &run.display();
     walk = HdWalk{};
-    walk.deadline_ns = SDL_GetTicksNS() + (uint64_t)(velmora_test::ScaledSeconds(300) * 1e9);
-    QorEntry_SetFrameOps(&walk_frame_ops);
-    velmora_test::LogCapture log;
-    const int code = velmora_test::RunMain({"--game-data", data.path()});
-    QorEntry_SetFrameOps(nullptr);
+    const int code = run.Run(WalkFrame, &walk.steps, 300, MAX_FRAMES);
     display = nullptr;
-    g_flightReturnToFrontendRequested = 0;
-    const std::string errors = log.Errors();
+    const std::string errors = run.errors();
     EXPECT_EQ(code, 0) << errors;
-    ASSERT_EQ(walk.ended_by_deadline, 0) << "timed out after " << walk.frames << " frames (" << walk.flight_frames
-                                         << " flight frames)\n"
-                                         << errors;
+    ASSERT_TRUE(run.EndedInTime(walk.steps, std::to_string(walk.flight_frames) + " flight frames"));
     ASSERT_TRUE(walk.looked) << "the flight never ran " << LOOK << " frames";
     EXPECT_EQ(walk.view_mode, QOR_VIEW_HD);
     EXPECT_EQ(walk.classic_enabled, 0) << "classic flight rendering is off";
     EXPECT_TRUE(walk.direct_layers == 1 || (walk.flight_layers == 1 && walk.full_frame && walk.opacity_one))
         << walk.flight_layers << " output-size layers, full frame " << walk.full_frame << ", opacity one "
         << walk.opacity_one << ", " << walk.direct_layers << " swap-chain layers";
-    EXPECT_EQ(log.Count("flight render targets: 1920x1080"), 1);
+    EXPECT_EQ(run.log().Count("flight render targets: 1920x1080"), 1);
     // Once at the start, then at each view switch.
-    EXPECT_GE(log.Count("flight presentation: composed (1920x1080)") +
-                  log.Count("flight presentation: direct to swapchain (1920x1080)"),
+    EXPECT_GE(run.log().Count("flight presentation: composed (1920x1080)") +
+                  run.log().Count("flight presentation: direct to swapchain (1920x1080)"),
               1);
-    EXPECT_EQ(log.Count("fatal"), 0) << errors;
+    EXPECT_EQ(run.log().Count("fatal"), 0) << errors;
     ASSERT_TRUE(walk.captured);
     EXPECT_EQ(walk.capture_width, 1920);
     EXPECT_EQ(walk.capture_height, 1080);

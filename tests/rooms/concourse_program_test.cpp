@@ -40,82 +40,64 @@
 namespace {
 
 struct Walk {
-    uint64_t deadline_ns;
-    int frames, movie_was_active, movies_started, movie_frames, skip_pressed;
-    int name_frames, concourse_frames, concourse_with_backdrop;
-    int ended_by_deadline;
+    velmora_test::WalkSteps steps;
+    int movie_was_active, movies_started, movie_frames;
+    int concourse_with_backdrop;
     char typed_name[PILOT_NAME_BYTES + 1];
 };
 Walk walk;
 
 const int kMaxFrames = 20000;
 
-uint64_t WalkBeginFrame()
+void WalkFrame(KelvoInputState *in)
 {
-    KelvoInputState *in = &g_kelvo.input;
-    velmora_test::ClearWalkInput(in);
-    ++walk.frames;
-    if (walk.frames > kMaxFrames || SDL_GetTicksNS() > walk.deadline_ns) {
-        walk.ended_by_deadline = 1;
-        Kelvo_RequestQuit();
-        return 16667;
-    }
+    if (!velmora_test::NewWalkFrame(&walk.steps, in)) return;
     const int movie = QorMovieTask_IsActive();
     walk.movies_started += movie && !walk.movie_was_active;
     walk.movie_was_active = movie;
     if (movie) {
         // Past the movie's first frames, which ignore keys.
-        if (g_movieFrameNumber > 6 && !walk.skip_pressed) {
+        if (g_movieFrameNumber > 6 && !walk.steps.skip_pressed) {
             velmora_test::PressKey(in, SDL_SCANCODE_SPACE);
-            walk.skip_pressed = 1;
+            walk.steps.skip_pressed = 1;
         }
         walk.movie_frames++;
-        return 16667;
+        return;
     }
     if (velmora_test::PilotNamePromptOpen()) {
-        velmora_test::AnswerPilotNamePrompt(in, &walk.name_frames, "Nova");
-        return 16667;
+        velmora_test::AnswerPilotNamePrompt(in, &walk.steps.name_frames, "Nova");
+        return;
     }
     if (g_screenStates[0].update == Concourse_Update && !FrontendScreen_IsModalActive() && g_pilotData.bytes[0]) {
-        walk.concourse_frames++;
+        walk.steps.concourse_frames++;
         walk.concourse_with_backdrop += FrontImage_ResourceExists("concourse") && FrontImage_ResourceExists("tourdoor");
-        if (walk.concourse_frames >= 60) {
+        if (walk.steps.concourse_frames >= 60) {
             memcpy(walk.typed_name, g_pilotData.bytes, PILOT_NAME_BYTES);
             Kelvo_RequestQuit();
         }
     }
-    return 16667;
 }
-const QorFrameOps walk_frame_ops = {WalkBeginFrame, velmora_test::WalkInput, velmora_test::WalkPresent,
-                                    velmora_test::WalkWait, velmora_test::WalkWait};
 
 TEST(ConcourseProgram, NewUserWalksFromTheIntroThroughThePilotNameToTheConcourse)
 {
-    velmora_test::TempDir data;
-    ASSERT_TRUE(velmora_test::WriteDemoData(data.path()));
-    velmora_test::FreshUserData user;  // a new user: no pilot of an earlier run is remembered
     // A display of the test's own: the GPU device needs a real window surface.
-    velmora_test::PrivateDisplay display(VELMORA_WALK_SCREEN);
-    ASSERT_TRUE(display.ok()) << display.error();
+    velmora_test::ProgramWalk run;
+    ASSERT_TRUE(run.ok()) << run.error();
     memset(&walk, 0, sizeof walk);
-    walk.deadline_ns = SDL_GetTicksNS() + (uint64_t)(velmora_test::ScaledSeconds(60) * 1e9);
-    QorEntry_SetFrameOps(&walk_frame_ops);
-    velmora_test::LogCapture log;
-    const int code = velmora_test::RunMain({"--game-data", data.path()});
-    QorEntry_SetFrameOps(nullptr);
-    const std::string errors = log.Errors();
-    EXPECT_EQ(code, 0) << errors;
-    EXPECT_EQ(walk.ended_by_deadline, 0) << "timed out after " << walk.frames << " frames: " << walk.movies_started
-                                         << " movies, " << walk.name_frames << " frames of the name prompt, "
-                                         << walk.concourse_frames << " of the concourse";
+    const int code = run.Run(WalkFrame, &walk.steps, 60, kMaxFrames);
+    EXPECT_EQ(code, 0) << run.errors();
+    EXPECT_TRUE(run.EndedInTime(walk.steps, std::to_string(walk.movies_started) + " movies, " +
+                                                std::to_string(walk.steps.name_frames) +
+                                                " frames of the name prompt, " +
+                                                std::to_string(walk.steps.concourse_frames) + " of the concourse"));
     EXPECT_EQ(walk.movies_started, 1) << "a key in the first intro movie skips all three";
-    EXPECT_EQ(walk.skip_pressed, 1);
-    EXPECT_GT(walk.name_frames, 200) << "the new pilot was asked for a name";
+    EXPECT_EQ(walk.steps.skip_pressed, 1);
+    EXPECT_GT(walk.steps.name_frames, 200) << "the new pilot was asked for a name";
     EXPECT_STREQ(walk.typed_name, "Nova");
-    EXPECT_GE(walk.concourse_frames, 60);
-    EXPECT_EQ(walk.concourse_with_backdrop, walk.concourse_frames) << "every concourse frame had its pictures";
-    EXPECT_EQ(log.Count("Failed to load selected tour mission"), 0);
-    EXPECT_EQ(log.Count("qor.assets", SDL_LOG_PRIORITY_ERROR), 0);
+    EXPECT_GE(walk.steps.concourse_frames, 60);
+    EXPECT_EQ(walk.concourse_with_backdrop, walk.steps.concourse_frames) << "every concourse frame had its pictures";
+    EXPECT_EQ(run.log().Count("Failed to load selected tour mission"), 0);
+    EXPECT_EQ(run.log().Count("qor.assets", SDL_LOG_PRIORITY_ERROR), 0);
 }
 
 // The concourse's doors lead into the rooms; Escape in each opens the options datapad, which
@@ -123,8 +105,7 @@ TEST(ConcourseProgram, NewUserWalksFromTheIntroThroughThePilotNameToTheConcourse
 // back out. In the concourse the datapad's sound options change a volume that config.cfg keeps;
 // its "Exit The Game" asks first, and only yes quits.
 struct RoomWalk {
-    uint64_t deadline_ns;
-    int frames, skip_pressed, name_frames, ended_by_deadline;
+    velmora_test::WalkSteps steps;
     int door;         // the door being walked through, 0-3; 4 once all are done
     int door_frames;  // frames in the concourse on the way to it
     int room_frames;  // frames in its room
@@ -205,18 +186,11 @@ void WalkConcourseDatapad(KelvoInputState *in)
     if (f == 20) velmora_test::PressKey(in, SDL_SCANCODE_RETURN);
 }
 
-uint64_t RoomWalkBeginFrame()
+void RoomWalkFrame(KelvoInputState *in)
 {
-    KelvoInputState *in = &g_kelvo.input;
-    velmora_test::ClearWalkInput(in);
-    ++room_walk.frames;
-    if (room_walk.frames > kMaxFrames || SDL_GetTicksNS() > room_walk.deadline_ns) {
-        room_walk.ended_by_deadline = 1;
-        Kelvo_RequestQuit();
-        return 16667;
-    }
-    if (velmora_test::WalkIntroAndPilotName(in, &room_walk.skip_pressed, &room_walk.name_frames)) return 16667;
-    if (!g_pilotData.bytes[0]) return 16667;
+    if (!velmora_test::NewWalkFrame(&room_walk.steps, in)) return;
+    if (velmora_test::WalkIntroAndPilotName(in, &room_walk.steps.skip_pressed, &room_walk.steps.name_frames)) return;
+    if (!g_pilotData.bytes[0]) return;
     const int in_concourse = g_screenStates[0].update == Concourse_Update;
     const int datapad = FrontendScreen_IsModalActive() && TopUpdate() == Config_OptionsDatapadUpdate;
     if (room_walk.door < 4) {
@@ -226,9 +200,9 @@ uint64_t RoomWalkBeginFrame()
             if (datapad) {
                 room_walk.datapad[room_walk.door] = 1;
                 if (++room_walk.pad_frames == 20) velmora_test::PressKey(in, SDL_SCANCODE_ESCAPE);
-                return 16667;
+                return;
             }
-            if (FrontendScreen_IsModalActive()) return 16667;
+            if (FrontendScreen_IsModalActive()) return;
             room_walk.pad_frames = 0;
             ++room_walk.room_frames;
             if (!room_walk.datapad[room_walk.door]) {
@@ -246,7 +220,7 @@ uint64_t RoomWalkBeginFrame()
             if (++room_walk.door_frames == 40) in->buttons_released = 1u << 0;
             if (room_walk.door_frames > 200) room_walk.door++;  // no way in: the check below fails
         }
-        return 16667;
+        return;
     }
     // All rooms done: the concourse's datapad, whose exit asks; no keeps it, yes ends the program.
     const int asking = FrontendScreen_IsModalActive() && TopUpdate() == FrontendDialog_ConfirmUpdateCallback;
@@ -262,51 +236,41 @@ uint64_t RoomWalkBeginFrame()
                 room_walk.answered_yes = 1;
             }
         }
-        return 16667;
+        return;
     }
     room_walk.door_frames = 0;
     if (datapad) {
         if (room_walk.pad_asked) room_walk.pad_visits++;
         room_walk.pad_asked = 0;
         WalkConcourseDatapad(in);
-        return 16667;
+        return;
     }
-    if (!in_concourse || FrontendScreen_IsModalActive()) return 16667;
+    if (!in_concourse || FrontendScreen_IsModalActive()) return;
     if (room_walk.pad_frames) {
         // A datapad just closed.
         if (room_walk.pad_visits == 1) room_walk.volume_kept = ConfigHasLine("datapad_music_volume 4");
         room_walk.pad_frames = 0;
     }
-    if (room_walk.quit_asks == 1 && ++room_walk.answered_no < 40) return 16667;
-    if (room_walk.quit_asks == 1 && room_walk.answered_no > 40) return 16667;  // asked once more below
+    if (room_walk.quit_asks == 1 && ++room_walk.answered_no < 40) return;
+    if (room_walk.quit_asks == 1 && room_walk.answered_no > 40) return;  // asked once more below
     // A concourse just entered empties the queue: Escape again until the datapad shows.
     if (room_walk.pad_asked++ % 30 == 0) velmora_test::PressKey(in, SDL_SCANCODE_ESCAPE);
-    return 16667;
 }
-const QorFrameOps room_walk_frame_ops = {RoomWalkBeginFrame, velmora_test::WalkInput, velmora_test::WalkPresent,
-                                         velmora_test::WalkWait, velmora_test::WalkWait};
 
 TEST(ConcourseProgram, EveryRoomOpensTheDatapadWhoseSettingsAreKeptAndQuittingAsksFirst)
 {
-    velmora_test::TempDir data;
-    ASSERT_TRUE(velmora_test::WriteDemoData(data.path()));
-    velmora_test::FreshUserData user;
+    velmora_test::ProgramWalk run;
+    ASSERT_TRUE(run.ok()) << run.error();
     // The film room's door is there only with films turned on in the user's settings.
     const std::string settings = std::string(getenv("XDG_DATA_HOME")) + "/Ostrevan/Velmora";
     std::filesystem::create_directories(settings);
     std::ofstream(settings + "/config.yaml") << "flight:\n  films: true\n";
-    velmora_test::PrivateDisplay display(VELMORA_WALK_SCREEN);
-    ASSERT_TRUE(display.ok()) << display.error();
     memset(&room_walk, 0, sizeof room_walk);
     // Four rooms in and out, the film room after its movie: slow on a loaded machine.
-    room_walk.deadline_ns = SDL_GetTicksNS() + (uint64_t)(velmora_test::ScaledSeconds(150) * 1e9);
-    QorEntry_SetFrameOps(&room_walk_frame_ops);
-    velmora_test::LogCapture log;
-    const int code = velmora_test::RunMain({"--game-data", data.path()});
-    QorEntry_SetFrameOps(nullptr);
+    const int code = run.Run(RoomWalkFrame, &room_walk.steps, 150, kMaxFrames);
     EXPECT_EQ(code, 0);
-    ASSERT_EQ(room_walk.ended_by_deadline, 0) << "timed out after " << room_walk.frames << " frames at door "
-                                              << room_walk.door << ", " << room_walk.quit_asks << " quit questions";
+    ASSERT_TRUE(run.EndedInTime(room_walk.steps, "at door " + std::to_string(room_walk.door) + ", " +
+                                                     std::to_string(room_walk.quit_asks) + " quit questions"));
     const char *names[4] = {"tech library", "combat simulator", "family room", "film room"};
     for (int i = 0; i < 4; i++) {
         EXPECT_EQ(room_walk.entered[i], 1) << "the door leads into the " << names[i];
@@ -323,8 +287,7 @@ TEST(ConcourseProgram, EveryRoomOpensTheDatapadWhoseSettingsAreKeptAndQuittingAs
 // inbox with the tour's message (new mail came with the first mission) and the tour record with
 // the pilot's name, "back" returns to the room and its door to the concourse.
 struct FamilyWalk {
-    uint64_t deadline_ns;
-    int frames, skip_pressed, name_frames, ended_by_deadline;
+    velmora_test::WalkSteps steps;
     int step, step_frames;
     int entered, room_picture, inbox_seen, mail_rows, record_with_name, back_in_room, returned;
 };
@@ -355,18 +318,12 @@ void NextStep()
     family_walk.step_frames = 0;
 }
 
-uint64_t FamilyWalkBeginFrame()
+void FamilyWalkFrame(KelvoInputState *in)
 {
-    KelvoInputState *in = &g_kelvo.input;
-    velmora_test::ClearWalkInput(in);
-    ++family_walk.frames;
-    if (family_walk.frames > kMaxFrames || SDL_GetTicksNS() > family_walk.deadline_ns) {
-        family_walk.ended_by_deadline = 1;
-        Kelvo_RequestQuit();
-        return 16667;
-    }
-    if (velmora_test::WalkIntroAndPilotName(in, &family_walk.skip_pressed, &family_walk.name_frames)) return 16667;
-    if (!g_pilotData.bytes[0] || FrontendScreen_IsModalActive()) return 16667;
+    if (!velmora_test::NewWalkFrame(&family_walk.steps, in)) return;
+    if (velmora_test::WalkIntroAndPilotName(in, &family_walk.steps.skip_pressed, &family_walk.steps.name_frames))
+        return;
+    if (!g_pilotData.bytes[0] || FrontendScreen_IsModalActive()) return;
     const FrontendScreenUpdateFn top = g_screenStates[0].update;
     const int in_room = top == FamilyTransportRoom_Update;
     family_walk.step_frames++;
@@ -420,27 +377,16 @@ uint64_t FamilyWalkBeginFrame()
             if (family_walk.step_frames == 20) Kelvo_RequestQuit();
             break;
     }
-    return 16667;
 }
-const QorFrameOps family_walk_frame_ops = {FamilyWalkBeginFrame, velmora_test::WalkInput, velmora_test::WalkPresent,
-                                           velmora_test::WalkWait, velmora_test::WalkWait};
 
 TEST(ConcourseProgram, NewPilotLooksAtTheFamilyMonitorsInboxAndRecordAndLeavesByTheDoor)
 {
-    velmora_test::TempDir data;
-    ASSERT_TRUE(velmora_test::WriteDemoData(data.path()));
-    velmora_test::FreshUserData user;
-    velmora_test::PrivateDisplay display(VELMORA_WALK_SCREEN);
-    ASSERT_TRUE(display.ok()) << display.error();
+    velmora_test::ProgramWalk run;
+    ASSERT_TRUE(run.ok()) << run.error();
     memset(&family_walk, 0, sizeof family_walk);
-    family_walk.deadline_ns = SDL_GetTicksNS() + (uint64_t)(velmora_test::ScaledSeconds(60) * 1e9);
-    QorEntry_SetFrameOps(&family_walk_frame_ops);
-    velmora_test::LogCapture log;
-    const int code = velmora_test::RunMain({"--game-data", data.path()});
-    QorEntry_SetFrameOps(nullptr);
+    const int code = run.Run(FamilyWalkFrame, &family_walk.steps, 60, kMaxFrames);
     EXPECT_EQ(code, 0);
-    ASSERT_EQ(family_walk.ended_by_deadline, 0)
-        << "timed out after " << family_walk.frames << " frames at step " << family_walk.step;
+    ASSERT_TRUE(run.EndedInTime(family_walk.steps, "at step " + std::to_string(family_walk.step)));
     EXPECT_EQ(family_walk.entered, 1) << "the robot leads into the family room";
     EXPECT_EQ(family_walk.room_picture, 1) << "with its picture and the robot";
     EXPECT_EQ(family_walk.inbox_seen, 1) << "the monitor opened on the new mail";
@@ -448,8 +394,8 @@ TEST(ConcourseProgram, NewPilotLooksAtTheFamilyMonitorsInboxAndRecordAndLeavesBy
     EXPECT_EQ(family_walk.record_with_name, 1) << "the tour record shows the pilot";
     EXPECT_EQ(family_walk.back_in_room, 1) << "back returned to the room";
     EXPECT_EQ(family_walk.returned, 1) << "the door led to the concourse";
-    EXPECT_EQ(log.Count("qor.assets", SDL_LOG_PRIORITY_ERROR), 0);
-    EXPECT_EQ(log.Count("Failed to load"), 0);
+    EXPECT_EQ(run.log().Count("qor.assets", SDL_LOG_PRIORITY_ERROR), 0);
+    EXPECT_EQ(run.log().Count("Failed to load"), 0);
 }
 
 }  // namespace

@@ -46,11 +46,8 @@ enum {
 };
 
 struct ControlsWalk {
-    uint64_t deadline_ns;
-    int frames, skip_pressed, name_frames, ended_by_deadline;
-    int room_frames, concourse_frames;
+    velmora_test::WalkSteps steps;
     int flight_frames;
-    int launched;
     // What the flight showed.
     int throttle_at_stop, throttle_at_full, throttle_at_two_thirds, throttle_at_third;
     int speed_before_stop, speed_stopped, speed_full;
@@ -58,7 +55,6 @@ struct ControlsWalk {
     int shots_before_fire, shots_after_fire;
     int most_local_frames;
     int craft_seen;
-    int classic_pressed;
 };
 ControlsWalk walk;
 
@@ -104,61 +100,31 @@ void FlyFrame(KelvoInputState *in)
     if (f == FIRE_FROM) walk.shots_before_fire = LocalPlayer()->laserShotsFired;
     if (f >= FIRE_FROM && f < FIRE_TO) in->buttons_held = 1u << 0;
     if (f == FIRE_TO + 10) walk.shots_after_fire = LocalPlayer()->laserShotsFired;
-    if (f == LEAVE) {
-        g_flightReturnToFrontendRequested = 1;
-        g_flightExitRequest = 1;
-    }
+    if (f == LEAVE) velmora_test::LeaveWalkFlight();
 }
 
-uint64_t WalkBeginFrame()
+void WalkFrame(KelvoInputState *in)
 {
-    KelvoInputState *in = &g_kelvo.input;
-    velmora_test::ClearWalkInput(in);
+    const velmora_test::WalkStage stage = velmora_test::OneFlightWalkStage(&walk.steps, in);
     in->motion_x = in->motion_y = 0;
     in->frame_number++;  // a new platform frame: the emulated devices sample it
-    ++walk.frames;
-    if (walk.frames > MAX_FRAMES || SDL_GetTicksNS() > walk.deadline_ns) {
-        walk.ended_by_deadline = 1;
-        Kelvo_RequestQuit();
-        return 16667;
-    }
-    if (QorFlightTask_IsActive()) {
-        walk.launched = 1;
-        if (g_flightTask.phase >= QOR_FLIGHT_PHASE_FLIGHT && !g_inHangarReady) FlyFrame(in);
-        return 16667;
-    }
-    if (walk.launched) {
-        Kelvo_RequestQuit();  // back from the flight: done
-        return 16667;
-    }
-    if (velmora_test::WalkIntroAndPilotName(in, &walk.skip_pressed, &walk.name_frames)) return 16667;
-    if (!g_pilotData.bytes[0] || FrontendScreen_IsModalActive()) return 16667;
-    velmora_test::ChooseClassicView(in, &walk.classic_pressed);
-    velmora_test::WalkToTheTourLaunch(in, CLICK_EVERY, &walk.concourse_frames, &walk.room_frames);
-    return 16667;
+    if (stage == velmora_test::WALK_FLIGHT && velmora_test::WalkFlightFlies()) FlyFrame(in);
+    if (stage != velmora_test::WALK_FRONT_END) return;
+    velmora_test::ChooseClassicView(in, &walk.steps.classic_pressed);
+    velmora_test::WalkToTheTourLaunch(in, CLICK_EVERY, &walk.steps);
 }
-const QorFrameOps walk_frame_ops = {WalkBeginFrame, velmora_test::WalkInput, velmora_test::WalkPresent,
-                                    velmora_test::WalkWait, velmora_test::WalkWait};
 
 TEST(DemoFlightControlsProgram, ThrottleKeysMouseAndFireButtonReachTheEscortFlight)
 {
-    velmora_test::TempDir data;
-    ASSERT_TRUE(velmora_test::WriteDemoData(data.path()));
-    velmora_test::PrivateDisplay display(VELMORA_WALK_SCREEN);
-    ASSERT_TRUE(display.ok()) << display.error();
+    velmora_test::ProgramWalk run;
+    ASSERT_TRUE(run.ok()) << run.error();
     walk = ControlsWalk{};
-    walk.deadline_ns = SDL_GetTicksNS() + (uint64_t)(velmora_test::ScaledSeconds(200) * 1e9);
-    QorEntry_SetFrameOps(&walk_frame_ops);
-    velmora_test::LogCapture log;
-    const int code = velmora_test::RunMain({"--game-data", data.path()});
-    QorEntry_SetFrameOps(nullptr);
-    g_flightReturnToFrontendRequested = 0;
-    const std::string errors = log.Errors();
+    const int code = run.Run(WalkFrame, &walk.steps, 200, MAX_FRAMES);
+    const std::string errors = run.errors();
     EXPECT_EQ(code, 0) << errors;
-    ASSERT_EQ(walk.ended_by_deadline, 0) << "timed out after " << walk.frames << " frames (" << walk.room_frames
-                                         << " room frames, " << walk.flight_frames << " flight frames)\n"
-                                         << errors;
-    ASSERT_TRUE(walk.launched) << "the launch never started the flight";
+    ASSERT_TRUE(run.EndedInTime(walk.steps, std::to_string(walk.steps.room_frames) + " room frames, " +
+                                                std::to_string(walk.flight_frames) + " flight frames"));
+    ASSERT_TRUE(walk.steps.launched) << "the launch never started the flight";
     ASSERT_TRUE(walk.craft_seen) << "the local player never had a craft";
     ASSERT_GT(walk.flight_frames, FIRE_TO + 10) << "the flight ended early";
     EXPECT_EQ(walk.throttle_at_stop, 0) << "'\\' stops the engines";

@@ -41,9 +41,8 @@ enum {
 const int kShots[SHOT_COUNT] = {4, 16, 40};
 
 struct RubbleWalk {
-    uint64_t deadline_ns;
-    int frames, skip_pressed, name_frames, classic_pressed, concourse_frames, room_frames, flight_frames, launched;
-    int ended_by_deadline;
+    velmora_test::WalkSteps steps;
+    int flight_frames;
     int vigil, destroyed, broke_at;             // the corvette's slot, and the flight frame of its break-up
     int32_t hold[3], look[3];                   // where the fighter waits, and what it looks at
     int pieces[SHOT_COUNT], drawn[SHOT_COUNT];  // rubble in the world and drawn, at each picture
@@ -97,42 +96,26 @@ void FlyFrame(int frame)
     }
     velmora_test::HoldLocalCraftAt(walk.hold, walk.look);
     if (frame == KILL + THROES && !walk.broke_at) walk.broke_at = -1;  // it never broke up: give up
-    if (walk.broke_at == -1 || (walk.broke_at > 0 && frame == walk.broke_at + AFTER)) {
-        g_flightReturnToFrontendRequested = 1;
-        g_flightExitRequest = 1;
-    }
+    if (walk.broke_at == -1 || (walk.broke_at > 0 && frame == walk.broke_at + AFTER)) velmora_test::LeaveWalkFlight();
 }
 
-uint64_t WalkBeginFrame()
+void WalkFrame(KelvoInputState *in)
 {
-    KelvoInputState *in = &g_kelvo.input;
-    const int flying = QorFlightTask_IsActive() && g_flightTask.phase >= QOR_FLIGHT_PHASE_FLIGHT && !g_inHangarReady;
+    const int flying = QorFlightTask_IsActive() && velmora_test::WalkFlightFlies();
     for (int k = 0; k < SHOT_COUNT; k++)  // before the last frame's submissions go
         if (flying && walk.broke_at > 0 && walk.flight_frames == walk.broke_at + kShots[k]) Look(k);
-    velmora_test::ClearWalkInput(in);
-    ++walk.frames;
-    if (walk.frames > MAX_FRAMES || SDL_GetTicksNS() > walk.deadline_ns) {
-        walk.ended_by_deadline = 1;
-        Kelvo_RequestQuit();
-        return 16667;
+    switch (velmora_test::OneFlightWalkStage(&walk.steps, in)) {
+        case velmora_test::WALK_FLIGHT:
+            if (flying) FlyFrame(++walk.flight_frames);
+            break;
+        case velmora_test::WALK_FRONT_END:
+            velmora_test::ChooseClassicView(in, &walk.steps.classic_pressed);
+            velmora_test::WalkToTheTourLaunch(in, CLICK_EVERY, &walk.steps);
+            break;
+        case velmora_test::WALK_WAIT:
+            break;
     }
-    if (QorFlightTask_IsActive()) {
-        walk.launched = 1;
-        if (flying) FlyFrame(++walk.flight_frames);
-        return 16667;
-    }
-    if (walk.launched) {
-        Kelvo_RequestQuit();  // back from the flight: done
-        return 16667;
-    }
-    if (velmora_test::WalkIntroAndPilotName(in, &walk.skip_pressed, &walk.name_frames)) return 16667;
-    if (!g_pilotData.bytes[0] || FrontendScreen_IsModalActive()) return 16667;
-    velmora_test::ChooseClassicView(in, &walk.classic_pressed);
-    velmora_test::WalkToTheTourLaunch(in, CLICK_EVERY, &walk.concourse_frames, &walk.room_frames);
-    return 16667;
 }
-const QorFrameOps walk_frame_ops = {WalkBeginFrame, velmora_test::WalkInput, velmora_test::WalkPresent,
-                                    velmora_test::WalkWait, velmora_test::WalkWait};
 
 // Pixels of the view's middle band in the corvette hull's blue-grey and in the rubble models' own
 // scorched brown, however lit.
@@ -149,26 +132,17 @@ void CountTones(const std::vector<uint32_t> &pixels, int width, int height, int 
 
 TEST(DemoRubbleProgram, TheDestroyedCorvetteFliesApartInRubbleOnScreen)
 {
-    velmora_test::TempDir data;
-    ASSERT_TRUE(velmora_test::WriteDemoData(data.path()));
-    velmora_test::PrivateDisplay private_display(VELMORA_WALK_SCREEN);
-    ASSERT_TRUE(private_display.ok()) << private_display.error();
-    display = &private_display;
+    velmora_test::ProgramWalk run;
+    ASSERT_TRUE(run.ok()) << run.error();
+    display = &run.display();
     walk = RubbleWalk{};
     walk.hull_textured = 1;
-    walk.deadline_ns = SDL_GetTicksNS() + (uint64_t)(velmora_test::ScaledSeconds(300) * 1e9);
-    QorEntry_SetFrameOps(&walk_frame_ops);
-    velmora_test::LogCapture log;
-    const int code = velmora_test::RunMain({"--game-data", data.path()});
-    QorEntry_SetFrameOps(nullptr);
+    const int code = run.Run(WalkFrame, &walk.steps, 300, MAX_FRAMES);
     display = nullptr;
-    g_flightReturnToFrontendRequested = 0;
-    const std::string errors = log.Errors();
+    const std::string errors = run.errors();
     EXPECT_EQ(code, 0) << errors;
-    ASSERT_EQ(walk.ended_by_deadline, 0) << "timed out after " << walk.frames << " frames (" << walk.flight_frames
-                                         << " flight frames)\n"
-                                         << errors;
-    ASSERT_TRUE(walk.launched) << "the launch never started the flight";
+    ASSERT_TRUE(run.EndedInTime(walk.steps, std::to_string(walk.flight_frames) + " flight frames"));
+    ASSERT_TRUE(walk.steps.launched) << "the launch never started the flight";
     ASSERT_TRUE(walk.destroyed) << "no corvette in the flight, or it outlived every hit";
     ASSERT_GT(walk.broke_at, 0) << "the corvette never broke up";
     ASSERT_GT(walk.flight_frames, walk.broke_at + kShots[SHOT_COUNT - 1]) << "the flight ended before the last picture";
@@ -185,7 +159,7 @@ TEST(DemoRubbleProgram, TheDestroyedCorvetteFliesApartInRubbleOnScreen)
         EXPECT_GT(velmora_test::ChangedInViewBand(walk.pictures[k - 1], walk.pictures[k], walk.width, walk.height),
                   0.001)
             << "nothing moves between pictures " << k - 1 << " and " << k;
-    EXPECT_EQ(log.Count("fatal"), 0) << errors;
+    EXPECT_EQ(run.log().Count("fatal"), 0) << errors;
 }
 
 }  // namespace

@@ -31,11 +31,10 @@ namespace {
 enum { MAX_FRAMES = 20000 };
 
 struct FilmWalk {
-    uint64_t deadline_ns;
-    int frames, skip_pressed, name_frames, ended_by_deadline;
+    velmora_test::WalkSteps steps;
     int movie_was_active;
-    int concourse_frames, room_frames, visits;  // visits: entries into the film room
-    int pod_movies[2];                          // movies that began in the film room, by visit
+    int visits;         // entries into the film room
+    int pod_movies[2];  // movies that began in the film room, by visit
     int films_listed[2], panel[2];
     int played, handed_over, flight_frames, film_flight_frames, back_clicked, back_in_concourse;
     int last_phase, in_room_at_end, modal_at_end;  // where a walk that timed out stood
@@ -44,67 +43,59 @@ FilmWalk walk;
 
 FrontendScreenUpdateFn Room() { return g_screenStates[0].update; }
 
-uint64_t FilmWalkBeginFrame()
+void FilmWalkFrame(KelvoInputState *in)
 {
-    KelvoInputState *in = &g_kelvo.input;
-    velmora_test::ClearWalkInput(in);
-    ++walk.frames;
-    if (walk.frames > MAX_FRAMES || SDL_GetTicksNS() > walk.deadline_ns) {
-        walk.ended_by_deadline = 1;
+    if (!velmora_test::NewWalkFrame(&walk.steps, in)) {
         walk.in_room_at_end = Room() == FilmRoom_Update;
         walk.modal_at_end = FrontendScreen_IsModalActive();
-        Kelvo_RequestQuit();
-        return 16667;
+        return;
     }
     const int movie = QorMovieTask_IsActive();
     if (movie && !walk.movie_was_active && Room() == FilmRoom_Update && walk.visits >= 1 && walk.visits <= 2)
         walk.pod_movies[walk.visits - 1]++;
     walk.movie_was_active = movie;
-    if (velmora_test::WalkIntroAndPilotName(in, &walk.skip_pressed, &walk.name_frames)) return 16667;
-    if (!g_pilotData.bytes[0]) return 16667;
-    if (Room() != FilmRoom_Update) walk.room_frames = 0;
+    if (velmora_test::WalkIntroAndPilotName(in, &walk.steps.skip_pressed, &walk.steps.name_frames)) return;
+    if (!g_pilotData.bytes[0]) return;
+    if (Room() != FilmRoom_Update) walk.steps.room_frames = 0;
     if (Room() == FlightLoading_GetReadyScreen && strcmp(g_filmFilePath, "film\\escort.flm") == 0) walk.handed_over++;
     if (QorFlightTask_IsActive()) {
         walk.flight_frames++;
         walk.film_flight_frames += g_flightTask.film_given != 0;
         walk.last_phase = g_flightTask.phase;
-        return 16667;
+        return;
     }
-    if (FrontendScreen_IsModalActive()) return 16667;
+    if (FrontendScreen_IsModalActive()) return;
     if (Room() == Concourse_Update) {
         if (walk.back_clicked) {
             if (++walk.back_in_concourse == 30) Kelvo_RequestQuit();
-            return 16667;
+            return;
         }
         FrontendRect r = {0, 0, 72, 72};
         FrontImage_GetResourceRect("filmdoor", &r);
         velmora_test::PointAtClassic(in, 536 + (r.x0 + r.x1) / 2, 286 + (r.y0 + r.y1) / 2);
-        if (++walk.concourse_frames % 60 == 40) in->buttons_released = 1u << 0;
-        return 16667;
+        if (++walk.steps.concourse_frames % 60 == 40) in->buttons_released = 1u << 0;
+        return;
     }
-    if (Room() != FilmRoom_Update) return 16667;
-    if (walk.room_frames++ == 0) walk.visits++;
+    if (Room() != FilmRoom_Update) return;
+    if (walk.steps.room_frames++ == 0) walk.visits++;
     const int v = walk.visits - 1;
-    if (v > 1 || g_frontendRightBarAnimState != SIDEBAR_OPEN) return 16667;
+    if (v > 1 || g_frontendRightBarAnimState != SIDEBAR_OPEN) return;
     walk.films_listed[v] = g_filmRoomFilmList ? g_filmRoomFilmList->count : -1;
     walk.panel[v] = g_frontendRightBarPanelIndex;
     velmora_test::PointAtClassic(in, 120, 97);  // the first row
-    if (v == 0 && walk.room_frames == 40) {
+    if (v == 0 && walk.steps.room_frames == 40) {
         in->buttons_double_clicked = in->buttons_released = 1u << 0;
         walk.played = 1;
-    } else if (v == 1 && walk.room_frames >= 40) {
+    } else if (v == 1 && walk.steps.room_frames >= 40) {
         // "back", in button 8 beside "connect"
         const FrontendRect &b = g_frontendSidebarButtonRects[8];
         velmora_test::PointAtClassic(in, (b.x0 + b.x1) / 2, (b.y0 + b.y1) / 2);
-        if (walk.room_frames % 20 == 0) {
+        if (walk.steps.room_frames % 20 == 0) {
             in->buttons_released = 1u << 0;
             walk.back_clicked = 1;
         }
     }
-    return 16667;
 }
-const QorFrameOps film_walk_frame_ops = {FilmWalkBeginFrame, velmora_test::WalkInput, velmora_test::WalkPresent,
-                                         velmora_test::WalkWait, velmora_test::WalkWait};
 
 std::vector<uint8_t> ReadFile(const std::string &path)
 {
@@ -114,31 +105,24 @@ std::vector<uint8_t> ReadFile(const std::string &path)
 
 TEST(FilmRoomProgram, AFilmInTheSettingsFolderGoesToTheHandOverAndTheRoomComesBack)
 {
-    velmora_test::TempDir data;
-    ASSERT_TRUE(velmora_test::WriteDemoData(data.path()));
-    velmora_test::FreshUserData user;
+    velmora_test::ProgramWalk run;
+    ASSERT_TRUE(run.ok()) << run.error();
     const std::string settings = std::string(getenv("XDG_DATA_HOME")) + "/Ostrevan/Velmora";
     std::filesystem::create_directories(settings + "/film");
     std::ofstream(settings + "/config.yaml") << "flight:\n  films: true\n";
     // A film of the demo's first escort, recorded no further than its header and mission.
-    const std::vector<uint8_t> mission = ReadFile(data.Join("MISSIONS/DEMO1.VYX"));
+    const std::vector<uint8_t> mission = ReadFile(run.data().Join("MISSIONS/DEMO1.VYX"));
     ASSERT_FALSE(mission.empty());
     std::ofstream(settings + "/film/escort.flm", std::ios::binary)
         << velmora_test::FilmHeaderAndMission(5, "missions\\demo1.vyx", 0, 1, mission);
-    velmora_test::PrivateDisplay display(VELMORA_WALK_SCREEN);
-    ASSERT_TRUE(display.ok()) << display.error();
     memset(&walk, 0, sizeof walk);
-    walk.deadline_ns = SDL_GetTicksNS() + (uint64_t)(velmora_test::ScaledSeconds(150) * 1e9);
-    QorEntry_SetFrameOps(&film_walk_frame_ops);
-    velmora_test::LogCapture log;
-    const int code = velmora_test::RunMain({"--game-data", data.path()});
-    QorEntry_SetFrameOps(nullptr);
-    EXPECT_EQ(code, 0) << log.Errors();
-    ASSERT_EQ(walk.ended_by_deadline, 0) << "timed out after " << walk.frames << " frames, " << walk.visits
-                                         << " visits of the film room, played " << walk.played << ", "
-                                         << walk.film_flight_frames << " frames of the film's flight (phase "
-                                         << walk.last_phase << "), in the film room " << walk.in_room_at_end
-                                         << ", modal " << walk.modal_at_end;
+    const int code = run.Run(FilmWalkFrame, &walk.steps, 150, MAX_FRAMES);
+    EXPECT_EQ(code, 0) << run.errors();
+    ASSERT_TRUE(run.EndedInTime(
+        walk.steps, std::to_string(walk.visits) + " visits of the film room, played " + std::to_string(walk.played) +
+                        ", " + std::to_string(walk.film_flight_frames) + " frames of the film's flight (phase " +
+                        std::to_string(walk.last_phase) + "), in the film room " + std::to_string(walk.in_room_at_end) +
+                        ", modal " + std::to_string(walk.modal_at_end)));
     EXPECT_EQ(walk.visits, 2) << "the film room, then the film room again after the film";
     EXPECT_EQ(walk.pod_movies[0], 1) << "the \"pod\" movie on the way in";
     EXPECT_EQ(walk.pod_movies[1], 0) << "not again after the film";

@@ -39,12 +39,9 @@ const int32_t kResults[] = {0, 1, 3, 2};
 enum { FLIGHTS = 4, ROOM_FRAMES = 20, FLIGHT_FRAMES = 60, MAX_FRAMES = 40000 };
 
 struct FlightWalk {
-    uint64_t deadline_ns;
-    int frames, skip_pressed, name_frames, classic_pressed;
-    int flight;  // the flight being walked to, 0-3
-    int concourse_frames, room_frames, flight_frames, exit_asked;
-    int launched;  // flights whose command line reached the task's start
-    int ended_by_deadline;
+    velmora_test::WalkSteps steps;  // `launched` counts the flights whose command line reached the task's start
+    int flight;                     // the flight being walked to, 0-3
+    int flight_frames, exit_asked;
     int flew[FLIGHTS];        // the flight task ran for that flight
     int loading_lent_frames;  // frames begun with the loading screen on the flight's lent surfaces
     int flight_lent_frames;   // the same once the flight itself runs: the loading gave them back
@@ -58,7 +55,7 @@ int WalkStartTask(const char *command_line, const char *film_path)
     walk.lines.push_back(command_line);
     walk.films.push_back(film_path);
     walk.pilots.push_back(std::string((const char *)g_pilotData.bytes, strnlen((const char *)g_pilotData.bytes, 14)));
-    walk.launched++;
+    walk.steps.launched++;
     if (kResults[walk.flight] == 0) return 0;  // the task does not start: the front end comes back
     return QorFlightTask_Init(command_line, film_path);
 }
@@ -70,19 +67,17 @@ void NoteReturn()
 {
     walk.rooms[walk.flight] = TopRoom();
     walk.flight++;
-    walk.concourse_frames = walk.room_frames = walk.flight_frames = walk.exit_asked = 0;
+    walk.steps.concourse_frames = walk.steps.room_frames = walk.flight_frames = walk.exit_asked = 0;
 }
 
-uint64_t WalkBeginFrame()
+void WalkFrame(KelvoInputState *in)
 {
-    KelvoInputState *in = &g_kelvo.input;
-    velmora_test::ClearWalkInput(in);
-    ++walk.frames;
-    if (walk.frames > MAX_FRAMES || SDL_GetTicksNS() > walk.deadline_ns || walk.flight >= FLIGHTS) {
-        walk.ended_by_deadline = walk.flight < FLIGHTS;
+    if (walk.flight >= FLIGHTS) {  // every flight walked: done
+        velmora_test::ClearWalkInput(in);
         Kelvo_RequestQuit();
-        return 16667;
+        return;
     }
+    if (!velmora_test::NewWalkFrame(&walk.steps, in)) return;
     if (QorFlightTask_IsActive()) {
         walk.flew[walk.flight] = 1;
         const int lent = FlightLoading_AreFrontendSurfacesAttached();
@@ -98,66 +93,47 @@ uint64_t WalkBeginFrame()
             g_flightExitRequest = 1;
             walk.exit_asked = 1;
         }
-        return 16667;
+        return;
     }
-    if (QorMovieTask_IsActive()) {
-        if (g_movieFrameNumber > 6 && !walk.skip_pressed) {
-            velmora_test::PressKey(in, SDL_SCANCODE_SPACE);
-            walk.skip_pressed = 1;
-        }
-        return 16667;
-    }
-    if (velmora_test::PilotNamePromptOpen()) {
-        velmora_test::AnswerPilotNamePrompt(in, &walk.name_frames, "Nova");
-        return 16667;
-    }
+    if (velmora_test::WalkIntroAndPilotName(in, &walk.steps.skip_pressed, &walk.steps.name_frames)) return;
     // Back from the flight (or from a start that failed): the launched flight has its room.
-    if (walk.launched == walk.flight + 1 && !FrontendFlight_HasPendingLaunch() && !g_frontendFlightPendingLaunch) {
+    if (walk.steps.launched == walk.flight + 1 && !FrontendFlight_HasPendingLaunch() &&
+        !g_frontendFlightPendingLaunch) {
         NoteReturn();
-        return 16667;
+        return;
     }
-    if (TopRoom() != Concourse_Update && walk.launched == walk.flight && walk.flight > 0 &&
+    if (TopRoom() != Concourse_Update && walk.steps.launched == walk.flight && walk.flight > 0 &&
         TopRoom() != FlightLoading_GetReadyScreen && TopRoom() != FrontendFlight_LaunchSession) {
         // The room the return named runs a little, then the walk leaves it for the concourse.
-        if (++walk.room_frames == ROOM_FRAMES) FrontendScreen_SetCallbacks(Concourse_Update, Concourse_Exit);
-        return 16667;
+        if (++walk.steps.room_frames == ROOM_FRAMES) FrontendScreen_SetCallbacks(Concourse_Update, Concourse_Exit);
+        return;
     }
     if (TopRoom() == Concourse_Update && !FrontendScreen_IsModalActive() && g_pilotData.bytes[0]) {
-        velmora_test::ChooseClassicView(in, &walk.classic_pressed);
+        velmora_test::ChooseClassicView(in, &walk.steps.classic_pressed);
         // Over the obstacle-course door a while (its label shows), then a click.
-        walk.concourse_frames++;
+        walk.steps.concourse_frames++;
         velmora_test::PointAtClassic(in, 572, 210);
-        if (walk.concourse_frames == 40) in->buttons_released = 1u << 0;
+        if (walk.steps.concourse_frames == 40) in->buttons_released = 1u << 0;
     }
-    return 16667;
 }
-const QorFrameOps walk_frame_ops = {WalkBeginFrame, velmora_test::WalkInput, velmora_test::WalkPresent,
-                                    velmora_test::WalkWait, velmora_test::WalkWait};
 
 TEST(ObstacleFlightProgram, NewUserFliesTheObstacleCourseAndComesBackByEachResult)
 {
-    velmora_test::TempDir data;
-    ASSERT_TRUE(velmora_test::WriteDemoData(data.path()));
-    velmora_test::PrivateDisplay display(VELMORA_WALK_SCREEN);
-    ASSERT_TRUE(display.ok()) << display.error();
+    velmora_test::ProgramWalk run;
+    ASSERT_TRUE(run.ok()) << run.error();
     walk = FlightWalk{};
-    walk.deadline_ns = SDL_GetTicksNS() + (uint64_t)(velmora_test::ScaledSeconds(200) * 1e9);
     g_frontendFlightStartTask = WalkStartTask;
-    QorEntry_SetFrameOps(&walk_frame_ops);
-    velmora_test::LogCapture log;
-    const int code = velmora_test::RunMain({"--game-data", data.path()});
-    QorEntry_SetFrameOps(nullptr);
+    const int code = run.Run(WalkFrame, &walk.steps, 200, MAX_FRAMES);
     g_frontendFlightStartTask = QorFlightTask_Init;
     // Result 2 ends the program in the same frame; its room is the last one installed.
-    if (walk.flight == FLIGHTS - 1 && walk.launched == FLIGHTS) NoteReturn();
-    g_flightReturnToFrontendRequested = 0;
+    if (walk.flight == FLIGHTS - 1 && walk.steps.launched == FLIGHTS) NoteReturn();
     g_flightReturnToMissionSetupRequested = 0;
-    const std::string errors = log.Errors();
+    const std::string errors = run.errors();
     EXPECT_EQ(code, 0) << errors;
-    ASSERT_EQ(walk.ended_by_deadline, 0) << "timed out after " << walk.frames << " frames at flight " << walk.flight
-                                         << " (" << walk.launched << " launched, " << walk.concourse_frames
-                                         << " concourse frames, " << walk.flight_frames << " flight frames)\n"
-                                         << errors;
+    ASSERT_TRUE(run.EndedInTime(walk.steps, "flight " + std::to_string(walk.flight) + ", " +
+                                                std::to_string(walk.steps.launched) + " launched, " +
+                                                std::to_string(walk.steps.concourse_frames) + " concourse frames, " +
+                                                std::to_string(walk.flight_frames) + " flight frames"));
     ASSERT_EQ(walk.lines.size(), (size_t)FLIGHTS);
     for (int i = 0; i < FLIGHTS; i++) {
         // The session name is the pilot's own game: the name, then string 353.
@@ -176,7 +152,7 @@ TEST(ObstacleFlightProgram, NewUserFliesTheObstacleCourseAndComesBackByEachResul
     const FrontendScreenUpdateFn expected[FLIGHTS] = {Concourse_Update, Concourse_Update, Concourse_Update,
                                                       Concourse_Update};
     for (int i = 0; i < FLIGHTS; i++) EXPECT_EQ(walk.rooms[i], expected[i]) << "result " << kResults[i];
-    EXPECT_EQ(log.Count("qor.assets", SDL_LOG_PRIORITY_ERROR), 0) << errors;
+    EXPECT_EQ(run.log().Count("qor.assets", SDL_LOG_PRIORITY_ERROR), 0) << errors;
 }
 
 }  // namespace

@@ -36,9 +36,8 @@ enum { MAX_FRAMES = 30000, PLACE = 20, DRUM = 100, LEAVE = 180, SHOT_COUNT = 4 }
 const int kShots[SHOT_COUNT] = {60, 90, 125, 150};
 
 struct MachineryWalk {
-    uint64_t deadline_ns;
-    int frames, skip_pressed, name_frames, classic_pressed, concourse_frames, flight_frames, launched;
-    int ended_by_deadline, mode;
+    velmora_test::WalkSteps steps;
+    int flight_frames, mode;
     int bolts;                                    // the smelting room's bolts seen in flight
     uint8_t turret[SHOT_COUNT], arm[SHOT_COUNT];  // a turret's and an arm's turn at each picture
     int stage[SHOT_COUNT];
@@ -95,75 +94,59 @@ void PlaceRacer(int frame)
     HoldRacerAt(part, at, look);
 }
 
-uint64_t WalkBeginFrame()
+// A flight frame: the racer placed from PLACE on, the bolts counted, the way out at LEAVE.
+void Fly()
 {
-    KelvoInputState *in = &g_kelvo.input;
-    const int flying = QorFlightTask_IsActive() && g_flightTask.phase >= QOR_FLIGHT_PHASE_FLIGHT;
-    for (int k = 0; k < SHOT_COUNT; k++)
-        if (flying && walk.flight_frames == kShots[k]) Look(k);  // before the last frame's submissions go
-    velmora_test::ClearWalkInput(in);
-    ++walk.frames;
-    if (walk.frames > MAX_FRAMES || SDL_GetTicksNS() > walk.deadline_ns) {
-        walk.ended_by_deadline = 1;
-        Kelvo_RequestQuit();
-        return 16667;
+    walk.mode = g_yardChallengeMode;
+    const int frame = ++walk.flight_frames;
+    if (frame >= PLACE && frame < LEAVE) PlaceRacer(frame);
+    for (int32_t s = 0; s < g_objectTableSlotCount && frame < DRUM; s++) {
+        const ObjectSlot *o = &g_objectTable[s];
+        walk.bolts +=
+            o->objectType == 301 && o->mobileObject && o->mobileObject->ownerSlot == g_yardContext.smeltingRoomSlot;
     }
-    if (QorFlightTask_IsActive()) {
-        walk.launched = 1;
-        if (!flying) return 16667;
-        walk.mode = g_yardChallengeMode;
-        const int frame = ++walk.flight_frames;
-        if (frame >= PLACE && frame < LEAVE) PlaceRacer(frame);
-        for (int32_t s = 0; s < g_objectTableSlotCount && frame < DRUM; s++) {
-            const ObjectSlot *o = &g_objectTable[s];
-            walk.bolts +=
-                o->objectType == 301 && o->mobileObject && o->mobileObject->ownerSlot == g_yardContext.smeltingRoomSlot;
-        }
-        if (frame == LEAVE) {
-            g_flightReturnToFrontendRequested = 1;
-            g_flightExitRequest = 1;
-        }
-        return 16667;
-    }
-    if (walk.launched) {
-        Kelvo_RequestQuit();
-        return 16667;
-    }
-    if (velmora_test::WalkIntroAndPilotName(in, &walk.skip_pressed, &walk.name_frames)) return 16667;
-    if (!g_pilotData.bytes[0] || FrontendScreen_IsModalActive()) return 16667;
-    if (g_screenStates[g_screenStackTop].update != Concourse_Update) return 16667;
-    // A pilot whose course is mode 4 (the hangar's menu would have chosen it): asked for, and last.
+    if (frame == LEAVE) velmora_test::LeaveWalkFlight();
+}
+
+// A pilot whose course is mode 4 (the hangar's menu would have chosen it): asked for, and last.
+void WalkToTheCourse(KelvoInputState *in)
+{
     const int32_t mode = 4;
     memcpy(g_pilotData.bytes + PILOT_OFFSET_BATTLE_OFFSET, &mode, sizeof mode);
     g_pilotData.bytes[PILOT_OFFSET_YARD_CHALLENGE_MODE] = (uint8_t)mode;
-    velmora_test::ChooseClassicView(in, &walk.classic_pressed);
+    velmora_test::ChooseClassicView(in, &walk.steps.classic_pressed);
     velmora_test::PointAtClassic(in, 572, 210);  // the obstacle-course door
-    if (++walk.concourse_frames == 40) in->buttons_released = 1u << 0;
-    return 16667;
+    if (++walk.steps.concourse_frames == 40) in->buttons_released = 1u << 0;
 }
-const QorFrameOps walk_frame_ops = {WalkBeginFrame, velmora_test::WalkInput, velmora_test::WalkPresent,
-                                    velmora_test::WalkWait, velmora_test::WalkWait};
+
+void WalkFrame(KelvoInputState *in)
+{
+    const int flying = QorFlightTask_IsActive() && g_flightTask.phase >= QOR_FLIGHT_PHASE_FLIGHT;
+    for (int k = 0; k < SHOT_COUNT; k++)
+        if (flying && walk.flight_frames == kShots[k]) Look(k);  // before the last frame's submissions go
+    switch (velmora_test::OneFlightWalkStage(&walk.steps, in)) {
+        case velmora_test::WALK_FLIGHT:
+            if (flying) Fly();
+            break;
+        case velmora_test::WALK_FRONT_END:
+            if (g_screenStates[g_screenStackTop].update == Concourse_Update) WalkToTheCourse(in);
+            break;
+        case velmora_test::WALK_WAIT:
+            break;
+    }
+}
 
 TEST(ObstacleMachineryProgram, TheTurretsFireAndTheCentrifugeSpinsFarAlongTheCourse)
 {
-    velmora_test::TempDir data;
-    ASSERT_TRUE(velmora_test::WriteDemoData(data.path()));
-    velmora_test::PrivateDisplay private_display(VELMORA_WALK_SCREEN);
-    ASSERT_TRUE(private_display.ok()) << private_display.error();
-    display = &private_display;
+    velmora_test::ProgramWalk run;
+    ASSERT_TRUE(run.ok()) << run.error();
+    display = &run.display();
     walk = MachineryWalk{};
-    walk.deadline_ns = SDL_GetTicksNS() + (uint64_t)(velmora_test::ScaledSeconds(200) * 1e9);
-    QorEntry_SetFrameOps(&walk_frame_ops);
-    velmora_test::LogCapture log;
-    const int code = velmora_test::RunMain({"--game-data", data.path()});
-    QorEntry_SetFrameOps(nullptr);
+    const int code = run.Run(WalkFrame, &walk.steps, 200, MAX_FRAMES);
     display = nullptr;
-    g_flightReturnToFrontendRequested = 0;
-    const std::string errors = log.Errors();
+    const std::string errors = run.errors();
     EXPECT_EQ(code, 0) << errors;
-    ASSERT_EQ(walk.ended_by_deadline, 0) << "timed out after " << walk.frames << " frames (" << walk.flight_frames
-                                         << " flight frames)\n"
-                                         << errors;
+    ASSERT_TRUE(run.EndedInTime(walk.steps, std::to_string(walk.flight_frames) + " flight frames"));
     ASSERT_EQ(walk.mode, 4) << "the pilot's mode 4";
     ASSERT_GT(walk.flight_frames, kShots[SHOT_COUNT - 1]) << "the flight ended before the last picture";
     EXPECT_EQ(walk.stage[0], 4) << "in the smelting room";
@@ -175,7 +158,7 @@ TEST(ObstacleMachineryProgram, TheTurretsFireAndTheCentrifugeSpinsFarAlongTheCou
         << "the smelting room moves on screen";
     EXPECT_GT(velmora_test::ChangedInViewBand(walk.pictures[2], walk.pictures[3], walk.width, walk.height), 0.001)
         << "the centrifuge moves on screen";
-    EXPECT_EQ(log.Count("fatal"), 0) << errors;
+    EXPECT_EQ(run.log().Count("fatal"), 0) << errors;
 }
 
 }  // namespace

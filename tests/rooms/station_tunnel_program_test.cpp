@@ -33,9 +33,9 @@ namespace {
 enum { MAX_FRAMES = 30000, CLICK_EVERY = 90, TOUR_FIRST_ID = 7, ESCORTS = 3, PROGRESS_STATUS = 16 };
 
 struct StationWalk {
-    uint64_t deadline_ns;
-    int frames, skip_pressed, name_frames, classic_pressed, concourse_frames, room_frames, flight_frames;
-    int tour_moved_on, launched, ended_by_deadline, invulnerable;
+    velmora_test::WalkSteps steps;
+    int flight_frames;
+    int tour_moved_on, invulnerable;
     int inside_frames;  // flight frames that began with the player inside a window segment past the first
     int pictured, cockpit, turned, segment;
     std::vector<uint32_t> picture;
@@ -78,9 +78,8 @@ void Look(const PlayerRecord *p, const ObjectSlot *craft)
     velmora_test::KeepWalkPicture("VELMORA_STATION_SHOT", 0, walk.picture, walk.width, walk.height);
 }
 
-void Fly(KelvoInputState *in)
+void Fly()
 {
-    (void)in;
     ++walk.flight_frames;
     if (!walk.invulnerable) {
         // Nobody steers, so the pilot's invulnerability keeps the craft alive along the walls.
@@ -96,43 +95,27 @@ void Fly(KelvoInputState *in)
     walk.inside_frames = inside ? walk.inside_frames + 1 : 0;
     // A few frames in, so the frame last shown was drawn from inside as well.
     if (walk.inside_frames == 3 && !walk.pictured) Look(p, craft);
-    if (walk.pictured || walk.flight_frames > 1500) {
-        g_flightReturnToFrontendRequested = 1;
-        g_flightExitRequest = 1;
-    }
+    if (walk.pictured || walk.flight_frames > 1500) velmora_test::LeaveWalkFlight();
 }
 
-uint64_t WalkBeginFrame()
+void WalkFrame(KelvoInputState *in)
 {
-    KelvoInputState *in = &g_kelvo.input;
-    velmora_test::ClearWalkInput(in);
-    ++walk.frames;
-    if (walk.frames > MAX_FRAMES || SDL_GetTicksNS() > walk.deadline_ns) {
-        walk.ended_by_deadline = 1;
-        Kelvo_RequestQuit();
-        return 16667;
+    switch (velmora_test::OneFlightWalkStage(&walk.steps, in)) {
+        case velmora_test::WALK_FLIGHT:
+            if (g_flightTask.phase == QOR_FLIGHT_PHASE_FLIGHT) Fly();
+            break;
+        case velmora_test::WALK_FRONT_END:
+            if (!walk.tour_moved_on) {
+                if (g_screenStates[g_screenStackTop].update == Concourse_Update) FlyTheEscortsOnRecord();
+                break;
+            }
+            velmora_test::ChooseClassicView(in, &walk.steps.classic_pressed);
+            velmora_test::WalkToTheTourLaunch(in, CLICK_EVERY, &walk.steps);
+            break;
+        case velmora_test::WALK_WAIT:
+            break;
     }
-    if (QorFlightTask_IsActive()) {
-        walk.launched = 1;
-        if (g_flightTask.phase == QOR_FLIGHT_PHASE_FLIGHT) Fly(in);
-        return 16667;
-    }
-    if (walk.launched) {
-        Kelvo_RequestQuit();
-        return 16667;
-    }
-    if (velmora_test::WalkIntroAndPilotName(in, &walk.skip_pressed, &walk.name_frames)) return 16667;
-    if (!g_pilotData.bytes[0] || FrontendScreen_IsModalActive()) return 16667;
-    if (!walk.tour_moved_on) {
-        if (g_screenStates[g_screenStackTop].update == Concourse_Update) FlyTheEscortsOnRecord();
-        return 16667;
-    }
-    velmora_test::ChooseClassicView(in, &walk.classic_pressed);
-    velmora_test::WalkToTheTourLaunch(in, CLICK_EVERY, &walk.concourse_frames, &walk.room_frames);
-    return 16667;
 }
-const QorFrameOps walk_frame_ops = {WalkBeginFrame, velmora_test::WalkInput, velmora_test::WalkPresent,
-                                    velmora_test::WalkWait, velmora_test::WalkWait};
 
 static int Lit(uint32_t c) { return ((c >> 16) & 255) > 40 || ((c >> 8) & 255) > 40 || (c & 255) > 40; }
 
@@ -157,25 +140,16 @@ double LitShare(int x0, int x1, int y0, int y1)
 
 TEST(StationTunnelProgram, ThePilotFliesIntoTheStationAndSeesTheTunnelsWallsAllAround)
 {
-    velmora_test::TempDir data;
-    ASSERT_TRUE(velmora_test::WriteDemoData(data.path()));
-    velmora_test::PrivateDisplay private_display(VELMORA_WALK_SCREEN);
-    ASSERT_TRUE(private_display.ok()) << private_display.error();
-    display = &private_display;
+    velmora_test::ProgramWalk run;
+    ASSERT_TRUE(run.ok()) << run.error();
+    display = &run.display();
     walk = StationWalk{};
-    walk.deadline_ns = SDL_GetTicksNS() + (uint64_t)(velmora_test::ScaledSeconds(200) * 1e9);
-    QorEntry_SetFrameOps(&walk_frame_ops);
-    velmora_test::LogCapture log;
-    const int code = velmora_test::RunMain({"--game-data", data.path()});
-    QorEntry_SetFrameOps(nullptr);
+    const int code = run.Run(WalkFrame, &walk.steps, 200, MAX_FRAMES);
     display = nullptr;
-    g_flightReturnToFrontendRequested = 0;
-    const std::string errors = log.Errors();
+    const std::string errors = run.errors();
     EXPECT_EQ(code, 0) << errors;
-    ASSERT_EQ(walk.ended_by_deadline, 0) << "timed out after " << walk.frames << " frames (" << walk.flight_frames
-                                         << " flight frames)\n"
-                                         << errors;
-    ASSERT_TRUE(walk.launched) << "the station's flight started";
+    ASSERT_TRUE(run.EndedInTime(walk.steps, std::to_string(walk.flight_frames) + " flight frames"));
+    ASSERT_TRUE(walk.steps.launched) << "the station's flight started";
     ASSERT_TRUE(walk.pictured) << "the craft never flew into the tunnel past its entrance in " << walk.flight_frames
                                << " flight frames";
     EXPECT_TRUE(walk.cockpit) << "seen from the cockpit";
@@ -190,7 +164,7 @@ TEST(StationTunnelProgram, ThePilotFliesIntoTheStationAndSeesTheTunnelsWallsAllA
     for (const auto &s : sides)
         EXPECT_GT(LitShare(s.x0, s.x1, s.y0, s.y1), 0.6)
             << "wall " << s.side << " the player in segment " << walk.segment;
-    EXPECT_EQ(log.Count("fatal"), 0) << errors;
+    EXPECT_EQ(run.log().Count("fatal"), 0) << errors;
 }
 
 }  // namespace

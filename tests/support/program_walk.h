@@ -1,19 +1,28 @@
 // Scripted frames of the real program, for walks through it as a new user would take them:
 // every frame starts with no keys, buttons or typed text, the window focused and the mouse over
-// the canvas; the pilot-name prompt is answered in the same way on every walk.
+// the canvas; the pilot-name prompt is answered in the same way on every walk. ProgramWalk runs
+// one: the demo data, a private display, a user folder of its own and the walk's deadline.
 #pragma once
 
 #include <SDL3/SDL_scancode.h>
+#include <SDL3/SDL_timer.h>
+#include <gtest/gtest.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "flight/flight.h"
 #include "frontend/frontend_dialog.h"
 #include "frontend/frontend_image.h"
 #include "frontend/frontend_screen.h"
+#include "gamedata/pilot.h"
+#include "hangar/hangar.h"
+#include "host/flight_task.h"
+#include "host/main.h"
 #include "host/movie.h"
 #include "host/movie_task.h"
 #include "host/presentation.h"
@@ -23,6 +32,7 @@
 #include "platform/input.h"
 #include "platform/kelvo.h"
 #include "rooms/concourse.h"
+#include "support/test_support.h"
 
 namespace velmora_test {
 
@@ -42,6 +52,29 @@ inline void ClearWalkInput(KelvoInputState *in)
     in->mouse_in_canvas = 1;
     in->window_width = WALK_SCREEN_WIDTH;
     in->window_height = WALK_SCREEN_HEIGHT;
+}
+
+// What every walk counts: its clock (set by ProgramWalk::Run), whether a flight task ran, and
+// its way through the intro, the name prompt and the concourse.
+struct WalkSteps {
+    uint64_t deadline_ns;
+    int max_frames;
+    int frames, ended_by_deadline;
+    int launched;
+    int skip_pressed, name_frames;
+    int classic_pressed, concourse_frames, room_frames;
+};
+
+// The start of a walk's frame: no input, and one frame more on the clock. Past the walk's
+// deadline or its frame limit the program is asked to quit, and false tells the walk to stop.
+inline bool NewWalkFrame(WalkSteps *s, KelvoInputState *in)
+{
+    ClearWalkInput(in);
+    ++s->frames;
+    if (s->frames <= s->max_frames && SDL_GetTicksNS() <= s->deadline_ns) return true;
+    s->ended_by_deadline = 1;
+    Kelvo_RequestQuit();
+    return false;
 }
 
 inline void PressKey(KelvoInputState *in, SDL_Scancode key) { in->key_pressed[key] = in->key_held[key] = 1; }
@@ -101,17 +134,48 @@ inline void PointAtClassic(KelvoInputState *in, int32_t x, int32_t y)
 // One front-end frame of the way to the tour's flight: the concourse's tour door (as the concourse
 // places it), then the briefing room's briefing button and the briefing's launch button, which
 // both sit at the bottom right of their screens; a click every `click_every` frames of each.
-inline void WalkToTheTourLaunch(KelvoInputState *in, int click_every, int *concourse_frames, int *room_frames)
+inline void WalkToTheTourLaunch(KelvoInputState *in, int click_every, WalkSteps *s)
 {
     if (g_screenStates[g_screenStackTop].update == Concourse_Update) {
         FrontendRect r = {0, 0, 110, 80};
         FrontImage_GetResourceRect("tourdoor", &r);
         PointAtClassic(in, 231 + (r.x0 + r.x1) / 2, 174 + (r.y0 + r.y1) / 2);
-        if (++*concourse_frames % click_every == 40) in->buttons_released = 1u << 0;
+        if (++s->concourse_frames % click_every == 40) in->buttons_released = 1u << 0;
         return;
     }
     PointAtClassic(in, 552, 461);
-    if (++*room_frames % click_every == 60) in->buttons_released = 1u << 0;
+    if (++s->room_frames % click_every == 60) in->buttons_released = 1u << 0;
+}
+
+// Starts a frame of a walk that flies once (NewWalkFrame) and says where it stands: WALK_FLIGHT
+// while the flight task runs; WALK_FRONT_END with a pilot and no modal open; otherwise WALK_WAIT,
+// the frame taken by the clock, the intro, the name prompt or a modal, or the program asked to
+// quit once the flight is over.
+enum WalkStage { WALK_WAIT, WALK_FLIGHT, WALK_FRONT_END };
+inline WalkStage OneFlightWalkStage(WalkSteps *s, KelvoInputState *in)
+{
+    if (!NewWalkFrame(s, in)) return WALK_WAIT;
+    if (QorFlightTask_IsActive()) {
+        s->launched = 1;
+        return WALK_FLIGHT;
+    }
+    if (s->launched) {
+        Kelvo_RequestQuit();  // back from the flight: done
+        return WALK_WAIT;
+    }
+    if (WalkIntroAndPilotName(in, &s->skip_pressed, &s->name_frames)) return WALK_WAIT;
+    if (!g_pilotData.bytes[0] || FrontendScreen_IsModalActive()) return WALK_WAIT;
+    return WALK_FRONT_END;
+}
+
+// The flight's own flying frames: past the loading screens and the hangar's ready room.
+inline bool WalkFlightFlies() { return g_flightTask.phase >= QOR_FLIGHT_PHASE_FLIGHT && !g_inHangarReady; }
+
+// The walk leaves the flight for the front end, as the options dialog's "leave" would.
+inline void LeaveWalkFlight()
+{
+    g_flightReturnToFrontendRequested = 1;
+    g_flightExitRequest = 1;
 }
 
 // The local player's craft held still at a point, looking at another, as if it had just flown
@@ -157,5 +221,79 @@ inline double ChangedInViewBand(const std::vector<uint32_t> &a, const std::vecto
 inline KelvoInputState *WalkInput() { return &g_kelvo.input; }
 inline int WalkPresent() { return Kelvo_Present(); }
 inline void WalkWait(uint64_t) {}
+
+// The frame function of the walk that runs now: one at a time, as the program runs in the
+// test's own thread.
+inline void (*g_walkFrame)(KelvoInputState *in) = nullptr;
+// The time the frame takes: a 60 Hz frame, however long the machine took, unless the frame
+// function asks for a longer one (a walk waiting for a flight's later events).
+inline uint64_t g_walkFrameTimeUs = 16667;
+inline uint64_t WalkBeginFrame()
+{
+    g_walkFrameTimeUs = 16667;
+    g_walkFrame(&g_kelvo.input);
+    return g_walkFrameTimeUs;
+}
+
+// One run of the program as a new user starts it: the demo data written to a folder of its own,
+// a window on a private display of `screen` ("WxHxD"), a user folder of its own (the test may
+// put settings there before Run), and the run's log kept for the checks.
+class ProgramWalk {
+   public:
+    explicit ProgramWalk(const char *screen = VELMORA_WALK_SCREEN)
+    {
+        if (!WriteDemoData(data_.path())) {
+            error_ = "the demo data could not be written";
+            return;
+        }
+        display_ = std::make_unique<PrivateDisplay>(screen);
+        if (!display_->ok()) error_ = display_->error();
+    }
+    ProgramWalk(const ProgramWalk &) = delete;
+    ProgramWalk &operator=(const ProgramWalk &) = delete;
+    bool ok() const { return error_.empty(); }
+    const std::string &error() const { return error_; }
+    const TempDir &data() const { return data_; }
+    PrivateDisplay &display() { return *display_; }
+    const LogCapture &log() const { return *log_; }
+    std::string errors() const { return log_ ? log_->Errors() : std::string(); }
+
+    // Runs the program on the demo data (and `extra` arguments) until it ends, calling `frame` at
+    // the start of each of its frames; `steps` gets a clock of `seconds` (scaled by the machine's
+    // load) and `max_frames`. Answers the program's exit code.
+    int Run(void (*frame)(KelvoInputState *in), WalkSteps *steps, double seconds, int max_frames,
+            const std::vector<std::string> &extra = {})
+    {
+        steps->deadline_ns = SDL_GetTicksNS() + (uint64_t)(ScaledSeconds(seconds) * 1e9);
+        steps->max_frames = max_frames;
+        static const QorFrameOps ops = {WalkBeginFrame, WalkInput, WalkPresent, WalkWait, WalkWait};
+        g_walkFrame = frame;
+        QorEntry_SetFrameOps(&ops);
+        log_ = std::make_unique<LogCapture>();
+        std::vector<std::string> args = {"--game-data", data_.path()};
+        args.insert(args.end(), extra.begin(), extra.end());
+        const int code = RunMain(args);
+        QorEntry_SetFrameOps(nullptr);
+        g_walkFrame = nullptr;
+        // A walk that left its flight from outside leaves no request for the next flight's tests.
+        g_flightReturnToFrontendRequested = 0;
+        return code;
+    }
+
+    // Success unless the walk's clock ran out: then how far it came (`where`) and the run's errors.
+    ::testing::AssertionResult EndedInTime(const WalkSteps &steps, const std::string &where) const
+    {
+        if (!steps.ended_by_deadline) return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << "timed out after " << steps.frames << " frames (" << where << ")\n"
+                                             << errors();
+    }
+
+   private:
+    TempDir data_;
+    FreshUserData user_;  // a new user: no pilot or settings of an earlier run are found
+    std::unique_ptr<PrivateDisplay> display_;
+    std::unique_ptr<LogCapture> log_;
+    std::string error_;
+};
 
 }  // namespace velmora_test
