@@ -408,7 +408,7 @@ TEST(HdFlightProgram, TheDemoFlightIsARemasteredSceneAtOutputResolution)
     EXPECT_GT(walk.hud_records, 10u) << "the cockpit HUD's fixed widgets are drawn";
     EXPECT_GT(walk.hud_glyph_chars, 20u) << "the HUD's pane text is drawn";
     EXPECT_NE(walk.hud_tiers, 0) << "with the flight font tiers";
-    EXPECT_EQ(log.Count("qor.hud"), 0) << "no HUD failure line\n" << errors;
+    EXPECT_EQ(run.log().Count("qor.hud"), 0) << "no HUD failure line\n" << errors;
     ASSERT_TRUE(walk.split_looked);
     EXPECT_TRUE(walk.split_clip_right_half) << "F2 leaves the left half to the classic frame";
     // The fade's time constant of 0.32 s brings the HD layer below 1/200 in about 1.7 s; 39 frames
