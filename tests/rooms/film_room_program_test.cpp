@@ -1,7 +1,8 @@
 // The program on the demo data with films turned on, as a new user with one film in the settings
 // folder walks it, in a window on a private display and on scripted input frame by frame: the
 // concourse's film door, the "pod" movie, the film list, a double click that hands the film to the
-// ready screen, the hand-over's return to the room without the movie, and "back" to the concourse.
+// ready screen, the film's flight, the hand-over's return to the room without the movie, and
+// "back" to the concourse.
 #include <SDL3/SDL_timer.h>
 #include <gtest/gtest.h>
 #include <string.h>
@@ -60,16 +61,17 @@ uint64_t FilmWalkBeginFrame()
     if (movie && !walk.movie_was_active && Room() == FilmRoom_Update && walk.visits >= 1 && walk.visits <= 2)
         walk.pod_movies[walk.visits - 1]++;
     walk.movie_was_active = movie;
-    if (velmora_test::WalkIntroAndPilotName(in, &walk.skip_pressed, &walk.name_frames)) return 16667;
-    if (!g_pilotData.bytes[0]) return 16667;
-    if (Room() != FilmRoom_Update) walk.room_frames = 0;
-    if (Room() == FlightLoading_GetReadyScreen && strcmp(g_filmFilePath, "film\\escort.flm") == 0) walk.handed_over++;
+    // A film's flight flies the film's pilot, whose name this one leaves blank.
     if (QorFlightTask_IsActive()) {
         walk.flight_frames++;
         walk.film_flight_frames += g_flightTask.film_given != 0;
         walk.last_phase = g_flightTask.phase;
         return 16667;
     }
+    if (velmora_test::WalkIntroAndPilotName(in, &walk.skip_pressed, &walk.name_frames)) return 16667;
+    if (!g_pilotData.bytes[0]) return 16667;
+    if (Room() != FilmRoom_Update) walk.room_frames = 0;
+    if (Room() == FlightLoading_GetReadyScreen && strcmp(g_filmFilePath, "film\\escort.flm") == 0) walk.handed_over++;
     if (FrontendScreen_IsModalActive()) return 16667;
     if (Room() == Concourse_Update) {
         if (walk.back_clicked) {
@@ -148,9 +150,10 @@ TEST(FilmRoomProgram, AFilmInTheSettingsFolderGoesToTheHandOverAndTheRoomComesBa
     }
     EXPECT_EQ(walk.played, 1);
     EXPECT_GT(walk.handed_over, 0) << "the ready screen took the film's path";
-    // A new pilot's current mode has no current mission, so the hand-over gives the launch up
-    // before the flight task starts and comes back to the film room as after a film.
-    EXPECT_EQ(walk.film_flight_frames, 0);
+    // The film names its own mission, so a new pilot's launch starts the flight task; a film cut
+    // after its mission ends as damaged and comes back to the film room as after a film.
+    EXPECT_GT(walk.film_flight_frames, 0);
+    EXPECT_EQ(log.Count("start block cut short"), 1) << log.Errors();
     EXPECT_GE(walk.back_in_concourse, 30) << "\"back\" led to the concourse";
     EXPECT_TRUE(std::filesystem::exists(settings + "/film/escort.flm")) << "playing keeps the film";
 }
