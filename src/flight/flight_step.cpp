@@ -284,7 +284,6 @@ static int run_step(int32_t *target)
         film_due.dt = dtMs;
         // The next sample replaces this frame's key: a playback key pressed while the film's step
         // waits for its time acts now, or it would be lost.
-        if (g_filmPlaybackMode == 2) Pause_ProcessInput();
         return STEP_RETURN;
     }
 
