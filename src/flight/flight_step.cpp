@@ -282,8 +282,6 @@ static int run_step(int32_t *target)
         film_due.target = *target;
         film_due.game_time = g_gameTime;
         film_due.dt = dtMs;
-        // The next sample replaces this frame's key: a playback key pressed while the film's step
-        // waits for its time acts now, or it would be lost.
         return STEP_RETURN;
     }
 
