@@ -595,6 +595,22 @@ int32_t Film_OpenForPlayback(const char *path, uint8_t *pilot, char *error, int3
     return 1;
 }
 
+int32_t Film_ReadRecordedMissionPath(const char *path, char *out, int32_t capacity)
+{
+    if (!out || capacity < 1) return 0;
+    out[0] = 0;
+    KelvoVfsFile *file = path && path[0] ? File_Open(FILM_USER_ROOT, path, "rb") : nullptr;
+    if (!file) return 0;
+    uint8_t words[4];
+    char mission[FILM_PATH_BYTES];
+    const int ok = File_ReadCount(file, words, sizeof words) && File_ReadCount(file, mission, sizeof mission);
+    File_Close(file);
+    if (!ok) return 0;
+    mission[FILM_PATH_BYTES - 1] = 0;
+    snprintf(out, (size_t)capacity, "%s", mission);
+    return out[0] != 0;
+}
+
 // ---- Saving the temporary film under a name ----
 
 int32_t FlightFilm_SaveTempRecordingWithPrompt(void)

@@ -59,6 +59,10 @@ int32_t Film_EndRecording(void);
 // (152,076 bytes) and the difficulty and collisions. Mode 1 and 1; else the film is closed, mode 0,
 // the reason in `error` and 0.
 int32_t Film_OpenForPlayback(const char *path, uint8_t *pilot, char *error, int32_t error_size);
+// The mission path a film of the user folder recorded (its header's 128-byte path, cut there), into
+// `out`, without touching the film being recorded or played; 0 and `out` empty when the film does
+// not open, its header comes up short or the path is empty.
+int32_t Film_ReadRecordedMissionPath(const char *path, char *out, int32_t capacity);
 
 // The step driver's film hooks. The start block goes out in the first step after arming (state 1
 // to 2) and comes back at the first played step, restoring the world and giving that step's game

@@ -40,12 +40,8 @@ int32_t Hangar_FilmReadSceneObjectState(void)
     return 1;
 }
 
-// The pilot the flight flies: a played film's own record.
-static int32_t flight_pilot_mode(void)
-{
-    const PilotRecord *pilot = g_filmPlaybackMode ? (const PilotRecord *)g_filmPilotScratch : &g_pilotData;
-    return Pilot_GetInt(pilot, PILOT_OFFSET_CURRENT_MODE);
-}
+// The pilot the flight flies (a played film's own record stands in the live one's place).
+static int32_t flight_pilot_mode(void) { return Pilot_GetInt(&g_pilotData, PILOT_OFFSET_CURRENT_MODE); }
 
 // The four settings bytes in the order the flight keeps them side by side.
 void Hangar_WriteFilmOptionsBlock(void)

@@ -67,7 +67,7 @@ QorFlightTaskState g_flightTask;
 QorFlightCommand g_flightCommand;
 QorFlightSettings g_flightSettings;
 QorFlightProjection g_flightProjection;
-uint8_t g_filmPilotScratch[PILOT_RECORD_BYTES];
+PilotRecord g_pilotBeforeFilm;
 uint8_t g_flightPalette[256 * 3];
 uint8_t g_flightConfPowerVr;
 int32_t g_pingIndicator, g_lagIndicator;
@@ -88,10 +88,12 @@ const QorFlightProjection *QorFlightTask_ProjectionForMode(int32_t mode)
 
 // --- pilot record fields ---------------------------------------------------------------------
 
-// The pilot this flight flies: a film's own record while one plays, else the live pilot.
-static PilotRecord *flight_pilot(void)
+// Puts the live pilot back in place of a played film's record.
+static void return_live_pilot(void)
 {
-    return g_flightTask.film_given ? (PilotRecord *)g_filmPilotScratch : &g_pilotData;
+    if (!g_flightTask.pilot_kept) return;
+    g_pilotData = g_pilotBeforeFilm;
+    g_flightTask.pilot_kept = 0;
 }
 
 // --- command line ----------------------------------------------------------------------------
@@ -336,8 +338,12 @@ int QorFlightTask_Init(const char *command_line, const char *film_path)
 
     if (g_flightTask.film_given) {
         char why[128];
-        if (!Film_OpenForPlayback(film_path, g_filmPilotScratch, why, sizeof why))
+        g_pilotBeforeFilm = g_pilotData;
+        g_flightTask.pilot_kept = 1;
+        if (!Film_OpenForPlayback(film_path, g_pilotData.bytes, why, sizeof why)) {
+            return_live_pilot();
             return fail_start(STARTED_SOUND, why);
+        }
         // The mission is the film's own: its path names it, its bytes come from the film.
         snprintf(g_flightCommand.mission_path, sizeof g_flightCommand.mission_path, "%s", g_currentMissionFile);
     }
@@ -454,14 +460,14 @@ static void phase_setup(void)
     memset(g_replayInputs, 0, sizeof g_replayInputs);
     memset(&g_currentInputFrame, 0, sizeof g_currentInputFrame);
     QorFlightSettings *s = &g_flightSettings;
-    s->mission_category = Pilot_GetInt(flight_pilot(), PILOT_OFFSET_CURRENT_MODE);
+    s->mission_category = Pilot_GetInt(&g_pilotData, PILOT_OFFSET_CURRENT_MODE);
     if (g_filmPlaybackMode) {
         s->difficulty = g_filmHeaderDifficulty;
         s->collisions = g_filmHeaderCollisionsEnabled;
     } else if (s->mission_category == 3) {
         s->difficulty = 1;
         s->collisions = g_gameConfig.collisions;
-    } else if (Pilot_GetInt(flight_pilot(), PILOT_OFFSET_TOUR_FLAG) != 0) {
+    } else if (Pilot_GetInt(&g_pilotData, PILOT_OFFSET_TOUR_FLAG) != 0) {
         s->difficulty = g_gameConfig.tour_difficulty;
         s->collisions = g_gameConfig.tour_collisions;
     } else {
@@ -475,8 +481,7 @@ static void phase_setup(void)
     s->random_variation = 0;
     s->wave_mode = 1;
     s->time_limit_state = 255;
-    s->team_time_limit =
-        Pilot_GetInt(flight_pilot(), PILOT_OFFSET_GAME_MODE) > 1 ? g_gameConfig.last_team_time_limit : 1;
+    s->team_time_limit = Pilot_GetInt(&g_pilotData, PILOT_OFFSET_GAME_MODE) > 1 ? g_gameConfig.last_team_time_limit : 1;
     s->ai_opponents = s->mission_category == 1 ? g_gameConfig.ai_opponents : 1;
     s->impact_bounce = 1;
     g_flightDifficulty = (uint8_t)s->difficulty;
@@ -627,8 +632,8 @@ static void phase_entry(void)
         g_loadingModel = 0;
     }
     int32_t kind = mission_kind();
-    int32_t in_space = QorFlightTask_StartsInSpace(player_count(), flight_pilot(), g_obstacleCourseModeActive, kind,
-                                                   g_filmPlaybackMode);
+    int32_t in_space =
+        QorFlightTask_StartsInSpace(player_count(), &g_pilotData, g_obstacleCourseModeActive, kind, g_filmPlaybackMode);
     if (g_useHardware3D) {
         free_render_state();
         RenderState_UseRecords((ObjectRenderState *)Memory_CallocTagged("OBJECT3D", (size_t)g_regionObjectSlotEnd + 1,
@@ -648,9 +653,9 @@ static void phase_entry(void)
     }
     g_flightSettings.yard_challenge = -1;
     if (g_obstacleCourseModeActive) {
-        int32_t chosen = Pilot_GetInt(flight_pilot(), PILOT_OFFSET_BATTLE_OFFSET);
+        int32_t chosen = Pilot_GetInt(&g_pilotData, PILOT_OFFSET_BATTLE_OFFSET);
         if (chosen == -1) {
-            g_flightSettings.yard_challenge_mode = flight_pilot()->bytes[PILOT_OFFSET_YARD_CHALLENGE_MODE];
+            g_flightSettings.yard_challenge_mode = g_pilotData.bytes[PILOT_OFFSET_YARD_CHALLENGE_MODE];
         } else {
             g_flightSettings.yard_challenge = chosen;
             g_flightSettings.yard_challenge_mode = chosen;
@@ -817,7 +822,7 @@ static int reload_mission(void)
     FlightSurface_Unlock();
     if (!loaded) return 0;
     if (g_obstacleCourseModeActive && g_yardSelectedCraftType > 0) {
-        int32_t group = Pilot_GetInt(flight_pilot(), PILOT_OFFSET_ROSTER + PILOT_ROSTER_GROUP);
+        int32_t group = Pilot_GetInt(&g_pilotData, PILOT_OFFSET_ROSTER + PILOT_ROSTER_GROUP);
         if (group >= 0 && group < MISSION_MAX_FLIGHT_GROUPS)
             g_missionFlightGroups[group].craftType = (uint8_t)g_yardSelectedCraftType;
     }
@@ -828,10 +833,10 @@ static int reload_mission(void)
     Hud_ResetHudRuntimeState();
     Hud_InitHUD();
     Hud_ResetFlightMessagePanes(1);
-    uint8_t *pilot = flight_pilot()->bytes;
+    uint8_t *pilot = g_pilotData.bytes;
     if (g_filmPlaybackMode) {
         Music_SetState(0);
-        if (!Film_SeekPastHeaderAndMissionName() || !Film_ReadBytes(g_filmPilotScratch, PILOT_RECORD_BYTES)) return 0;
+        if (!Film_SeekPastHeaderAndMissionName() || !Film_ReadBytes(g_pilotData.bytes, PILOT_RECORD_BYTES)) return 0;
         g_filmPlaybackMode = 1;
         g_filmOverlayActive = 0;
         g_pauseState = 0;
@@ -846,10 +851,9 @@ static int reload_mission(void)
         clear_pilot_range(pilot, PILOT_OFFSET_ROSTER + PILOT_ROSTER_SCORE + PILOT_ROSTER_ENTRY_BYTES * i + 52,
                           PILOT_OFFSET_ROSTER + PILOT_ROSTER_SCORE + PILOT_ROSTER_ENTRY_BYTES * i + 55);
     }
-    if (Pilot_GetInt(flight_pilot(), PILOT_OFFSET_TOUR_FLAG) != 0) {
-        int32_t counter_offset =
-            PILOT_OFFSET_TOUR_COUNTERS +
-            PILOT_MISSION_RECORD_BYTES * Pilot_GetInt(flight_pilot(), PILOT_OFFSET_CAMPAIGN_MISSION);
+    if (Pilot_GetInt(&g_pilotData, PILOT_OFFSET_TOUR_FLAG) != 0) {
+        int32_t counter_offset = PILOT_OFFSET_TOUR_COUNTERS +
+                                 PILOT_MISSION_RECORD_BYTES * Pilot_GetInt(&g_pilotData, PILOT_OFFSET_CAMPAIGN_MISSION);
         int counter_ok = counter_offset >= 0 && counter_offset <= PILOT_RECORD_BYTES - 4;
         uint8_t counter[4] = {0, 0, 0, 0};
         if (counter_ok) memcpy(counter, pilot + counter_offset, 4);
@@ -866,7 +870,7 @@ static void phase_end(void)
     g_flightTask.direct_cleanup = 0;
     if (!direct) {
         if (g_flightExitRequest == 2 &&
-            (!g_obstacleCourseModeActive || Pilot_GetInt(flight_pilot(), PILOT_OFFSET_BATTLE_OFFSET) == -1))
+            (!g_obstacleCourseModeActive || Pilot_GetInt(&g_pilotData, PILOT_OFFSET_BATTLE_OFFSET) == -1))
             g_flightTask.restart = 1;
         ForceFeedback_StopAllEffects();
         ForceFeedback_EnableEffects();
@@ -917,7 +921,10 @@ static void phase_cleanup(void)
     Console_FreeMacros();
     Hud_ResetHudRuntimeState();
     // A replayed film flew its own pilot; the live one has nothing new to save.
-    if (!g_flightTask.film_given) Pilot_Save(0);
+    if (g_flightTask.film_given)
+        return_live_pilot();
+    else
+        Pilot_Save(0);
     ForceFeedback_ShutdownDevice();
     finish();
 }
@@ -995,11 +1002,13 @@ int32_t QorFlightTask_Shutdown(void)
     else if (g_flightReturnToMissionSetupRequested)
         result = 3;
     else if (g_obstacleCourseModeActive && g_flightSettings.mission_category == 1 &&
-             Pilot_GetInt(flight_pilot(), PILOT_OFFSET_MISSION_CATEGORY4) == 66)
+             Pilot_GetInt(&g_pilotData, PILOT_OFFSET_MISSION_CATEGORY4) == 66)
         result = 0;
     else
         result = 1;
     Film_ResetState();
+    // A quit during a film's flight skips its clean-up; the port saves the pilot after this.
+    return_live_pilot();
     g_flightTask.result = result;
     g_flightTask.active = 0;
     g_flightTask.complete = 0;

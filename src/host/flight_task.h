@@ -76,6 +76,7 @@ struct QorFlightTaskState {
     int32_t dinput_on;
     int32_t mission_started;  // Mission_Init succeeded and its buffers are live
     int32_t film_played;      // a film was replayed: the pilot is not saved
+    int32_t pilot_kept;       // g_pilotBeforeFilm holds the live pilot until the flight ends
     uint32_t sound_start_ms;
     int32_t start_in_space;
     uint32_t last_sound_update;
@@ -86,8 +87,10 @@ extern QorFlightTaskState g_flightTask;
 extern QorFlightCommand g_flightCommand;
 extern QorFlightSettings g_flightSettings;
 extern QorFlightProjection g_flightProjection;
-// Scratch copy of a film's pilot record, so playback never touches the live pilot.
-extern uint8_t g_filmPilotScratch[152076];
+// The live pilot, kept while a played film flies its own record in its place (the simulation
+// reads the pilot, so a replay matches its recording only with the recording's pilot); put back
+// when the flight ends, however it ends, before anything may save the pilot.
+extern PilotRecord g_pilotBeforeFilm;
 extern uint8_t g_flightPalette[256 * 3];
 // PowerVR mode, from the "powervr.txt" marker of the game data.
 extern uint8_t g_flightConfPowerVr;

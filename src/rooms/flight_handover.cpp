@@ -10,6 +10,7 @@
 #include "audio/frontend_wave_stream.h"
 #include "audio/music.h"
 #include "combat_sim/mission_setup.h"
+#include "flight/film.h"
 #include "flight/flight_display.h"
 #include "frontend/frontend_color.h"
 #include "frontend/frontend_cursor.h"
@@ -138,9 +139,18 @@ static void copy_field(char *out, const void *source, size_t bytes)
         if (out[i] == '~') out[i] = ' ';
 }
 
-int FrontendFlight_BuildCommandLine(char *out, size_t capacity)
+// The first field: the current mode's folder and current mission's file; for a film, the mission
+// the film recorded, which is what its playback flies whatever the pilot's mode holds (a new
+// pilot's holds none).
+static int mission_field(char *out, size_t capacity)
 {
-    if (capacity) out[0] = 0;
+    if (g_filmFilePath[0]) {
+        char recorded[FILM_PATH_BYTES];
+        if (!Film_ReadRecordedMissionPath(g_filmFilePath, recorded, sizeof recorded) || strlen(recorded) >= capacity)
+            return 0;
+        copy_field(out, recorded, strlen(recorded));
+        return 1;
+    }
     const int32_t mode = Pilot_GetInt(&g_pilotData, PILOT_OFFSET_CURRENT_MODE);
     if (!g_missionList || mode < 0 || mode >= FRONTEND_MODE_FOLDERS) return 0;
     const int32_t id = Pilot_GetInt(&g_pilotData, PILOT_OFFSET_MODE_MISSIONS + 4 * (size_t)mode);
@@ -148,9 +158,19 @@ int FrontendFlight_BuildCommandLine(char *out, size_t capacity)
     for (int32_t i = 0; i < g_missionCount && found < 0; i++)
         if (g_missionList[i].missionId == id) found = i;
     if (found < 0) return 0;
-    char file[MISSION_LIST_FILE_NAME_BYTES + 1], player[PILOT_NAME_BYTES + 1] = "", pilot[PILOT_NAME_BYTES + 1];
-    char session[PILOT_TITLE_BYTES + 1];
+    char file[MISSION_LIST_FILE_NAME_BYTES + 1];
     copy_field(file, g_missionList[found].fileName, MISSION_LIST_FILE_NAME_BYTES);
+    const int n = snprintf(out, capacity, "%s\\%s", g_campaignDirNames[mode], file);
+    return n >= 0 && (size_t)n < capacity;
+}
+
+int FrontendFlight_BuildCommandLine(char *out, size_t capacity)
+{
+    if (capacity) out[0] = 0;
+    char mission[FLIGHT_COMMAND_LINE_BYTES];
+    if (!mission_field(mission, sizeof mission)) return 0;
+    char player[PILOT_NAME_BYTES + 1] = "", pilot[PILOT_NAME_BYTES + 1];
+    char session[PILOT_TITLE_BYTES + 1];
     if (g_localPilotNetworkPlayerIndex >= 0 && g_localPilotNetworkPlayerIndex < 8)
         copy_field(
             player,
@@ -159,10 +179,9 @@ int FrontendFlight_BuildCommandLine(char *out, size_t capacity)
     copy_field(pilot, g_pilotData.bytes, PILOT_NAME_BYTES);
     copy_field(session, g_pilotData.bytes + PILOT_OFFSET_TITLE, PILOT_TITLE_BYTES);
     const int windowed = g_optNoFullscreen != 0;
-    const int n =
-        snprintf(out, capacity, "~%s\\%s~ ~%s~ ~%s~ %u ~%s~ 0 %u %s %s", g_campaignDirNames[mode], file, player, pilot,
-                 (unsigned)g_frontendLaunchIsHost, session, (unsigned)g_frontendLaunchHumanPlayerCount,
-                 windowed ? "nopageflip" : "pageflip", windowed ? "nofullscreen" : "fullscreen");
+    const int n = snprintf(out, capacity, "~%s~ ~%s~ ~%s~ %u ~%s~ 0 %u %s %s", mission, player, pilot,
+                           (unsigned)g_frontendLaunchIsHost, session, (unsigned)g_frontendLaunchHumanPlayerCount,
+                           windowed ? "nopageflip" : "pageflip", windowed ? "nofullscreen" : "fullscreen");
     if (n < 0 || (size_t)n >= capacity) {
         if (capacity) out[0] = 0;
         return 0;
@@ -198,7 +217,8 @@ int FrontendFlight_BeginPendingLaunch(void)
     FrontendDisplay_SelectActiveDirectDrawDevice();
     MissionSetup_LoadMissionList(Pilot_GetInt(&g_pilotData, PILOT_OFFSET_CURRENT_MODE));
     g_pilotDataSnapshot = g_pilotData;
-    // A mission that is not listed, or a line that does not fit, gives the front end back.
+    // A mission that is not listed (a film names its own), a film without a readable header, or a
+    // line that does not fit, gives the front end back.
     const int built = FrontendFlight_BuildCommandLine(g_flightCommandLine, sizeof g_flightCommandLine);
     MissionSetup_FreeMissionList();
     if (!built) {

@@ -36,8 +36,11 @@ int FrontendFlight_BeginPendingLaunch(void);
 // Restores the front end after a flight with result 0-3 and installs the next room.
 void FrontendFlight_CompleteLaunchSession(int32_t flight_result);
 
-// The flight command line of the current mode's current mission into `out`; 0 (and `out` empty)
-// when the mission is not in the loaded list or the line would not fit.
+// The flight command line of the current mode's current mission into `out`, or with a film to
+// play (`g_filmFilePath`) of the mission the film recorded; 0 (and `out` empty) when the mission
+// is not in the loaded list, the film's header does not read, or the line would not fit.
+// A film's launch departs from the ready screen's rule that the mode's current mission be listed:
+// playback flies the film's own mission, so a new pilot, whose mode has none, can play films too.
 int FrontendFlight_BuildCommandLine(char *out, size_t capacity);
 
 // Width of the loading bar at stage 0-8: 495 / (9 - stage), 0 outside the stages.

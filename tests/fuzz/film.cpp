@@ -62,7 +62,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     }
     FuzzWriteFile(FuzzGameFolder() + "/user/fuzz.flm", film.data(), film.size());
 
-    if (Film_OpenForPlayback("fuzz.flm", g_filmPilotScratch, nullptr, 0)) {
+    if (Film_OpenForPlayback("fuzz.flm", g_pilotData.bytes, nullptr, 0)) {
         int32_t target = 0;
         Film_ReadStartBlock(&target);
         for (int32_t step = 0; step < 64 && g_filmPlaybackMode == 2; ++step) {

@@ -756,7 +756,7 @@ TEST_F(HangarFilm, TheOptionsModalRecordsItsSettingsAndPlaybackReadsThemAtEscape
         std::vector<uint8_t> bytes = {27, 0};
         bytes.insert(bytes.end(), c.record.begin(), c.record.end());
         play_bytes(bytes);
-        Pilot_SetInt((PilotRecord *)g_filmPilotScratch, PILOT_OFFSET_CURRENT_MODE, c.pilot_mode);
+        Pilot_SetInt(&g_pilotData, PILOT_OFFSET_CURRENT_MODE, c.pilot_mode);
         g_flightCollisionsEnabled = 0, g_flightDifficulty = 0;
         g_filmHeaderCollisionsEnabled = 0, g_filmHeaderDifficulty = 2;
         g_missionFlightGroups[0].status = 0;
@@ -770,7 +770,6 @@ TEST_F(HangarFilm, TheOptionsModalRecordsItsSettingsAndPlaybackReadsThemAtEscape
         EXPECT_EQ(g_debrisDensityLevel, 3);
         EXPECT_EQ(g_filmPlaybackMode, 2) << "the whole record was there";
         Pilot_SetInt(&g_pilotData, PILOT_OFFSET_CURRENT_MODE, 0);
-        Pilot_SetInt((PilotRecord *)g_filmPilotScratch, PILOT_OFFSET_CURRENT_MODE, 0);
     }
 }
 

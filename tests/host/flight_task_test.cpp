@@ -748,9 +748,20 @@ TEST_F(FlightTask, FilmPlaysWithItsOwnPilotAndEndsWithZero)
     ASSERT_EQ(QorFlightTask_Init(kCommand, "old.flm"), 1);
     EXPECT_EQ(g_filmHeaderDifficulty, 1);  // films before version 5 carry none
     EXPECT_EQ(g_filmHeaderCollisionsEnabled, 1);
-    EXPECT_EQ(g_filmPilotScratch[1000], 0x5A);
+    EXPECT_EQ(LivePilot()[1000], 0x5A) << "the flight flies the film's pilot";
     EXPECT_EQ(Fly(EndMissionAfterAWhile), 0);
-    EXPECT_EQ(LivePilot()[1000], 0x11);  // the live pilot is never overwritten
+    EXPECT_EQ(LivePilot()[1000], 0x11) << "the live pilot is back once the flight has ended";
+
+    // A quit during the film's flight shuts the task down before its clean-up.
+    ASSERT_EQ(QorFlightTask_Init(kCommand, "old.flm"), 1);
+    EXPECT_EQ(LivePilot()[1000], 0x5A);
+    EXPECT_EQ(QorFlightTask_Shutdown(), 0);
+    EXPECT_EQ(LivePilot()[1000], 0x11) << "nothing may save the film's pilot as the player's";
+
+    // A film that does not open leaves the live pilot in place.
+    ASSERT_EQ(QorFlightTask_Init(kCommand, "missing.flm"), 0);
+    EXPECT_EQ(LivePilot()[1000], 0x11);
+    QorFlightTask_Shutdown();
 
     WriteHostFile(dir.Join("user/new.flm"), FilmBytes(5, 0));
     ASSERT_EQ(QorFlightTask_Init(kCommand, "new.flm"), 1);

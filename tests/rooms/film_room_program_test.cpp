@@ -1,7 +1,10 @@
 // The program on the demo data with films turned on, as a new user with one film in the settings
 // folder walks it, in a window on a private display and on scripted input frame by frame: the
 // concourse's film door, the "pod" movie, the film list, a double click that hands the film to the
-// ready screen, the hand-over's return to the room without the movie, and "back" to the concourse.
+// ready screen, the film's flight, the hand-over's return to the room without the movie, and
+// "back" to the concourse. The film is either one cut after its mission, or one that the
+// program's own recorder made in the tour's escort on an earlier run (Shift+F, the name prompt).
+#include <SDL3/SDL_scancode.h>
 #include <SDL3/SDL_timer.h>
 #include <gtest/gtest.h>
 #include <string.h>
@@ -10,12 +13,17 @@
 #include <fstream>
 #include <string>
 
+#include "flight/film.h"
+#include "flight/flight.h"
+#include "flight/flight_display.h"
 #include "frontend/frontend_image.h"
 #include "frontend/frontend_screen.h"
 #include "gamedata/pilot.h"
+#include "hangar/hangar.h"
 #include "host/flight_task.h"
 #include "host/main.h"
 #include "host/movie_task.h"
+#include "host/port.h"
 #include "platform/input.h"
 #include "platform/kelvo.h"
 #include "rooms/concourse.h"
@@ -31,10 +39,17 @@ namespace {
 enum { MAX_FRAMES = 20000 };
 
 struct FilmWalk {
-    velmora_test::WalkSteps steps;
+    const char *film_path;  // the film the list's first row plays
+    int end_after_playing;  // 'q' after this many frames of the film playing; 0 never
+    uint64_t deadline_ns;
+    int classic_pressed;
+    int playing_frames, played_pictures, end_pressed;  // frames with the film playing; pictures then
+    uint64_t serial_at_play;
+    int32_t tour_flag_before, tour_flag_after;  // the live pilot's, before playing and after
+    int frames, skip_pressed, name_frames, ended_by_deadline;
     int movie_was_active;
-    int visits;         // entries into the film room
-    int pod_movies[2];  // movies that began in the film room, by visit
+    int concourse_frames, room_frames, visits;  // visits: entries into the film room
+    int pod_movies[2];                          // movies that began in the film room, by visit
     int films_listed[2], panel[2];
     int played, handed_over, flight_frames, film_flight_frames, back_clicked, back_in_concourse;
     int last_phase, in_room_at_end, modal_at_end;  // where a walk that timed out stood
@@ -43,59 +58,80 @@ FilmWalk walk;
 
 FrontendScreenUpdateFn Room() { return g_screenStates[0].update; }
 
-void FilmWalkFrame(KelvoInputState *in)
+uint64_t FilmWalkBeginFrame()
 {
-    if (!velmora_test::NewWalkFrame(&walk.steps, in)) {
+    KelvoInputState *in = &g_kelvo.input;
+    velmora_test::ClearWalkInput(in);
+    in->frame_number++;  // a new platform frame: the emulated devices sample it
+    ++walk.frames;
+    if (walk.frames > MAX_FRAMES || SDL_GetTicksNS() > walk.deadline_ns) {
+        walk.ended_by_deadline = 1;
         walk.in_room_at_end = Room() == FilmRoom_Update;
         walk.modal_at_end = FrontendScreen_IsModalActive();
-        return;
+        Kelvo_RequestQuit();
+        return 16667;
     }
     const int movie = QorMovieTask_IsActive();
     if (movie && !walk.movie_was_active && Room() == FilmRoom_Update && walk.visits >= 1 && walk.visits <= 2)
         walk.pod_movies[walk.visits - 1]++;
     walk.movie_was_active = movie;
-    if (velmora_test::WalkIntroAndPilotName(in, &walk.steps.skip_pressed, &walk.steps.name_frames)) return;
-    if (!g_pilotData.bytes[0]) return;
-    if (Room() != FilmRoom_Update) walk.steps.room_frames = 0;
-    if (Room() == FlightLoading_GetReadyScreen && strcmp(g_filmFilePath, "film\\escort.flm") == 0) walk.handed_over++;
+    // A film's flight flies the film's pilot, whose name this one leaves blank.
     if (QorFlightTask_IsActive()) {
         walk.flight_frames++;
         walk.film_flight_frames += g_flightTask.film_given != 0;
         walk.last_phase = g_flightTask.phase;
-        return;
+        if (g_filmPlaybackMode == 2 && g_flightTask.phase == QOR_FLIGHT_PHASE_FLIGHT) {
+            if (walk.playing_frames++ == 0) walk.serial_at_play = QorPort_GetClassicFlightFrameSerial();
+            walk.played_pictures = (int)(QorPort_GetClassicFlightFrameSerial() - walk.serial_at_play);
+            if (walk.end_after_playing && walk.playing_frames == walk.end_after_playing) {
+                velmora_test::PressKey(in, SDL_SCANCODE_Q);  // the playback's end key
+                walk.end_pressed++;
+            }
+        }
+        return 16667;
     }
-    if (FrontendScreen_IsModalActive()) return;
+    if (velmora_test::WalkIntroAndPilotName(in, &walk.skip_pressed, &walk.name_frames)) return 16667;
+    if (!g_pilotData.bytes[0]) return 16667;
+    velmora_test::ChooseClassicView(in, &walk.classic_pressed);
+    if (Room() != FilmRoom_Update) walk.room_frames = 0;
+    if (Room() == FlightLoading_GetReadyScreen && strcmp(g_filmFilePath, walk.film_path) == 0) walk.handed_over++;
+    if (FrontendScreen_IsModalActive()) return 16667;
     if (Room() == Concourse_Update) {
         if (walk.back_clicked) {
             if (++walk.back_in_concourse == 30) Kelvo_RequestQuit();
-            return;
+            return 16667;
         }
         FrontendRect r = {0, 0, 72, 72};
         FrontImage_GetResourceRect("filmdoor", &r);
         velmora_test::PointAtClassic(in, 536 + (r.x0 + r.x1) / 2, 286 + (r.y0 + r.y1) / 2);
-        if (++walk.steps.concourse_frames % 60 == 40) in->buttons_released = 1u << 0;
-        return;
+        if (++walk.concourse_frames % 60 == 40) in->buttons_released = 1u << 0;
+        return 16667;
     }
-    if (Room() != FilmRoom_Update) return;
-    if (walk.steps.room_frames++ == 0) walk.visits++;
+    if (Room() != FilmRoom_Update) return 16667;
+    if (walk.room_frames++ == 0) walk.visits++;
     const int v = walk.visits - 1;
-    if (v > 1 || g_frontendRightBarAnimState != SIDEBAR_OPEN) return;
+    if (v > 1 || g_frontendRightBarAnimState != SIDEBAR_OPEN) return 16667;
     walk.films_listed[v] = g_filmRoomFilmList ? g_filmRoomFilmList->count : -1;
     walk.panel[v] = g_frontendRightBarPanelIndex;
     velmora_test::PointAtClassic(in, 120, 97);  // the first row
-    if (v == 0 && walk.steps.room_frames == 40) {
+    if (v == 0 && walk.room_frames == 40) {
         in->buttons_double_clicked = in->buttons_released = 1u << 0;
         walk.played = 1;
-    } else if (v == 1 && walk.steps.room_frames >= 40) {
+        walk.tour_flag_before = Pilot_GetInt(&g_pilotData, PILOT_OFFSET_TOUR_FLAG);
+    } else if (v == 1 && walk.room_frames >= 40) {
+        walk.tour_flag_after = Pilot_GetInt(&g_pilotData, PILOT_OFFSET_TOUR_FLAG);
         // "back", in button 8 beside "connect"
         const FrontendRect &b = g_frontendSidebarButtonRects[8];
         velmora_test::PointAtClassic(in, (b.x0 + b.x1) / 2, (b.y0 + b.y1) / 2);
-        if (walk.steps.room_frames % 20 == 0) {
+        if (walk.room_frames % 20 == 0) {
             in->buttons_released = 1u << 0;
             walk.back_clicked = 1;
         }
     }
+    return 16667;
 }
+const QorFrameOps film_walk_frame_ops = {FilmWalkBeginFrame, velmora_test::WalkInput, velmora_test::WalkPresent,
+                                         velmora_test::WalkWait, velmora_test::WalkWait};
 
 std::vector<uint8_t> ReadFile(const std::string &path)
 {
@@ -103,26 +139,36 @@ std::vector<uint8_t> ReadFile(const std::string &path)
     return std::vector<uint8_t>((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
 }
 
-TEST(FilmRoomProgram, AFilmInTheSettingsFolderGoesToTheHandOverAndTheRoomComesBack)
+// The user's settings folder, with films turned on and its film folder made.
+std::string FilmsOnSettingsFolder()
 {
-    velmora_test::ProgramWalk run;
-    ASSERT_TRUE(run.ok()) << run.error();
     const std::string settings = std::string(getenv("XDG_DATA_HOME")) + "/Ostrevan/Velmora";
     std::filesystem::create_directories(settings + "/film");
     std::ofstream(settings + "/config.yaml") << "flight:\n  films: true\n";
-    // A film of the demo's first escort, recorded no further than its header and mission.
-    const std::vector<uint8_t> mission = ReadFile(run.data().Join("MISSIONS/DEMO1.VYX"));
-    ASSERT_FALSE(mission.empty());
-    std::ofstream(settings + "/film/escort.flm", std::ios::binary)
-        << velmora_test::FilmHeaderAndMission(5, "missions\\demo1.vyx", 0, 1, mission);
+    return settings;
+}
+
+// The walk through the film room as a new user, playing `film_path` (the folder's only film); the
+// checks every film shares.
+void WalkTheFilmRoom(const std::string &data, const char *film_path, int end_after_playing,
+                     velmora_test::LogCapture *log)
+{
+    velmora_test::PrivateDisplay display(VELMORA_WALK_SCREEN);
+    ASSERT_TRUE(display.ok()) << display.error();
     memset(&walk, 0, sizeof walk);
-    const int code = run.Run(FilmWalkFrame, &walk.steps, 150, MAX_FRAMES);
-    EXPECT_EQ(code, 0) << run.errors();
-    ASSERT_TRUE(run.EndedInTime(
-        walk.steps, std::to_string(walk.visits) + " visits of the film room, played " + std::to_string(walk.played) +
-                        ", " + std::to_string(walk.film_flight_frames) + " frames of the film's flight (phase " +
-                        std::to_string(walk.last_phase) + "), in the film room " + std::to_string(walk.in_room_at_end) +
-                        ", modal " + std::to_string(walk.modal_at_end)));
+    walk.film_path = film_path;
+    walk.end_after_playing = end_after_playing;
+    walk.deadline_ns = SDL_GetTicksNS() + (uint64_t)(velmora_test::ScaledSeconds(150) * 1e9);
+    QorEntry_SetFrameOps(&film_walk_frame_ops);
+    const int code = velmora_test::RunMain({"--game-data", data});
+    QorEntry_SetFrameOps(nullptr);
+    EXPECT_EQ(code, 0) << log->Errors();
+    ASSERT_EQ(walk.ended_by_deadline, 0) << "timed out after " << walk.frames << " frames, " << walk.visits
+                                         << " visits of the film room, played " << walk.played << ", "
+                                         << walk.film_flight_frames << " frames of the film's flight (phase "
+                                         << walk.last_phase << ", " << walk.playing_frames
+                                         << " playing), in the film room " << walk.in_room_at_end << ", modal "
+                                         << walk.modal_at_end;
     EXPECT_EQ(walk.visits, 2) << "the film room, then the film room again after the film";
     EXPECT_EQ(walk.pod_movies[0], 1) << "the \"pod\" movie on the way in";
     EXPECT_EQ(walk.pod_movies[1], 0) << "not again after the film";
@@ -132,11 +178,146 @@ TEST(FilmRoomProgram, AFilmInTheSettingsFolderGoesToTheHandOverAndTheRoomComesBa
     }
     EXPECT_EQ(walk.played, 1);
     EXPECT_GT(walk.handed_over, 0) << "the ready screen took the film's path";
-    // A new pilot's current mode has no current mission, so the hand-over gives the launch up
-    // before the flight task starts and comes back to the film room as after a film.
-    EXPECT_EQ(walk.film_flight_frames, 0);
+    // The film names its own mission, so a new pilot's launch starts the flight task.
+    EXPECT_GT(walk.film_flight_frames, 0);
+    EXPECT_EQ(walk.tour_flag_after, walk.tour_flag_before) << "the live pilot is back after the film's own";
     EXPECT_GE(walk.back_in_concourse, 30) << "\"back\" led to the concourse";
+}
+
+TEST(FilmRoomProgram, AFilmInTheSettingsFolderGoesToTheHandOverAndTheRoomComesBack)
+{
+    velmora_test::TempDir data;
+    ASSERT_TRUE(velmora_test::WriteDemoData(data.path()));
+    velmora_test::FreshUserData user;
+    const std::string settings = FilmsOnSettingsFolder();
+    // A film of the demo's first escort, recorded no further than its header and mission.
+    const std::vector<uint8_t> mission = ReadFile(data.Join("MISSIONS/DEMO1.VYX"));
+    ASSERT_FALSE(mission.empty());
+    std::ofstream(settings + "/film/escort.flm", std::ios::binary)
+        << velmora_test::FilmHeaderAndMission(5, "missions\\demo1.vyx", 0, 1, mission);
+    velmora_test::LogCapture log;
+    WalkTheFilmRoom(data.path(), "film\\escort.flm", 0, &log);
+    // Cut after its mission, it ends as damaged and comes back to the film room as after a film.
+    EXPECT_EQ(walk.playing_frames, 0);
+    EXPECT_EQ(log.Count("start block cut short"), 1) << log.Errors();
     EXPECT_TRUE(std::filesystem::exists(settings + "/film/escort.flm")) << "playing keeps the film";
+}
+
+// ---- A film recorded by the program
+
+enum {
+    ARM_AT = 60,        // flight frames: Shift+F arms the recorder
+    STOP_AT = 420,      // and stops it, which offers the film for saving
+    PROMPT_ENTER = 40,  // the name prompt's frame on which Enter keeps the offered name
+};
+
+struct RecordWalk {
+    uint64_t deadline_ns;
+    int frames, skip_pressed, name_frames, ended_by_deadline, classic_pressed;
+    int concourse_frames, room_frames;
+    int launched, flight_frames, recording_frames, prompt_frames, left;
+};
+RecordWalk rec;
+
+// Shift goes down a frame before F and comes up a frame after it, as a player's fingers do: the
+// keyboard device reads the modifier from its own down and up events.
+void ShiftF(KelvoInputState *in, int frame, int at)
+{
+    if (frame == at - 1 || frame == at) in->key_held[SDL_SCANCODE_LSHIFT] = 1;
+    if (frame == at - 1) in->key_pressed[SDL_SCANCODE_LSHIFT] = 1;
+    if (frame == at) velmora_test::PressKey(in, SDL_SCANCODE_F);
+    if (frame == at + 1) in->key_released[SDL_SCANCODE_LSHIFT] = 1;
+}
+
+// The escort flown straight on (the escort's course is clear), recorded from its 60th frame to
+// its 420th.
+void FlyAndRecord(KelvoInputState *in)
+{
+    if (FlightDisplay_IsFrontendModalActive()) {
+        if (++rec.prompt_frames == PROMPT_ENTER) velmora_test::PressKey(in, SDL_SCANCODE_RETURN);
+        return;
+    }
+    const int f = rec.flight_frames++;
+    rec.recording_frames += g_filmRecording == 2;
+    ShiftF(in, f, ARM_AT);
+    ShiftF(in, f, STOP_AT);
+    if (f > STOP_AT && rec.prompt_frames && !rec.left) {
+        // Saved: back to the front end, which ends the program after a tour's flight.
+        g_flightReturnToFrontendRequested = 1;
+        g_flightExitRequest = 1;
+        rec.left = 1;
+    }
+}
+
+uint64_t RecordWalkBeginFrame()
+{
+    KelvoInputState *in = &g_kelvo.input;
+    velmora_test::ClearWalkInput(in);
+    in->motion_x = in->motion_y = 0;
+    memset(in->key_released, 0, sizeof in->key_released);
+    in->frame_number++;
+    ++rec.frames;
+    if (rec.frames > 30000 || SDL_GetTicksNS() > rec.deadline_ns) {
+        rec.ended_by_deadline = 1;
+        Kelvo_RequestQuit();
+        return 16667;
+    }
+    if (QorFlightTask_IsActive()) {
+        rec.launched = 1;
+        if (g_flightTask.phase >= QOR_FLIGHT_PHASE_FLIGHT && !g_inHangarReady) FlyAndRecord(in);
+        return 16667;
+    }
+    if (rec.launched) {
+        Kelvo_RequestQuit();
+        return 16667;
+    }
+    if (velmora_test::WalkIntroAndPilotName(in, &rec.skip_pressed, &rec.name_frames)) return 16667;
+    if (!g_pilotData.bytes[0] || FrontendScreen_IsModalActive()) return 16667;
+    velmora_test::ChooseClassicView(in, &rec.classic_pressed);
+    velmora_test::WalkToTheTourLaunch(in, 90, &rec.concourse_frames, &rec.room_frames);
+    return 16667;
+}
+const QorFrameOps record_walk_frame_ops = {RecordWalkBeginFrame, velmora_test::WalkInput, velmora_test::WalkPresent,
+                                           velmora_test::WalkWait, velmora_test::WalkWait};
+
+// One run records the escort through Shift+F and the name prompt; a second, as another new user
+// with that film in the settings folder, plays it in the film room until 'q' ends it.
+TEST(FilmRoomProgram, AFilmTheProgramRecordedPlaysForANewPilotAndTheRoomComesBack)
+{
+    velmora_test::TempDir data;
+    ASSERT_TRUE(velmora_test::WriteDemoData(data.path()));
+    std::vector<uint8_t> film;
+    {
+        velmora_test::FreshUserData user;
+        const std::string settings = FilmsOnSettingsFolder();
+        velmora_test::PrivateDisplay display(VELMORA_WALK_SCREEN);
+        ASSERT_TRUE(display.ok()) << display.error();
+        rec = RecordWalk{};
+        rec.deadline_ns = SDL_GetTicksNS() + (uint64_t)(velmora_test::ScaledSeconds(200) * 1e9);
+        QorEntry_SetFrameOps(&record_walk_frame_ops);
+        velmora_test::LogCapture log;
+        velmora_test::RunMain({"--game-data", data.path()});
+        QorEntry_SetFrameOps(nullptr);
+        g_flightReturnToFrontendRequested = 0;
+        ASSERT_EQ(rec.ended_by_deadline, 0)
+            << "the recording run timed out after " << rec.frames << " frames, " << rec.flight_frames << " of flight\n"
+            << log.Errors();
+        EXPECT_GT(rec.recording_frames, 300) << "Shift+F recorded the flight";
+        EXPECT_GE(rec.prompt_frames, PROMPT_ENTER) << "stopping offered the film for saving";
+        film = ReadFile(settings + "/film/myfilm.flm");  // the prompt's offered name
+        ASSERT_GT(film.size(), 160000u) << "the header, the mission, the world state and the steps";
+        EXPECT_FALSE(std::filesystem::exists(settings + "/film/tempfilm.tmp")) << "the recording took the name";
+    }
+    velmora_test::FreshUserData user;
+    const std::string settings = FilmsOnSettingsFolder();
+    std::ofstream(settings + "/film/myfilm.flm", std::ios::binary)
+        .write(reinterpret_cast<const char *>(film.data()), (std::streamsize)film.size());
+    velmora_test::LogCapture log;
+    WalkTheFilmRoom(data.path(), "film\\myfilm.flm", 240, &log);
+    EXPECT_GE(walk.playing_frames, 240) << "the film played";
+    EXPECT_GT(walk.played_pictures, 100) << "its flight was drawn";
+    EXPECT_EQ(walk.end_pressed, 1);
+    EXPECT_EQ(log.Count("damaged"), 0) << log.Errors();
 }
 
 }  // namespace

@@ -373,8 +373,8 @@ TEST_F(FilmRoom, PlayingAFilmHandsItOverAndTheReturnComesBackWithoutTheMovie)
     EXPECT_EQ(g_frontendMissionSessionMode, 2);
     EXPECT_EQ(Pilot_GetInt(&g_pilotData, PILOT_OFFSET_TOUR_FLAG), 0);
     EXPECT_STREQ(g_mpRoster[0].pilotName, "Nova");
-    EXPECT_EQ(g_mpRoster[0].networkPlayerId, 1);
-    EXPECT_EQ(g_mpRoster[0].pilotRank, 3);
+    EXPECT_EQ(+g_mpRoster[0].networkPlayerId, 1);
+    EXPECT_EQ(+g_mpRoster[0].pilotRank, 3);
     // The ready screen of a single player goes on at once; the launch screen raises the flag.
     g_frontendFlightPendingLaunch = 0;
     Frame(At(600, 20));

@@ -35,6 +35,7 @@
 #include "rooms/mission_debrief_room.h"
 #include "rooms/rooms.h"
 #include "support/box_font.h"
+#include "support/film_file.h"
 #include "support/test_support.h"
 
 namespace {
@@ -196,27 +197,47 @@ TEST_F(FlightHandover, BeginStartsTheFlightWithTheLineOrGivesTheFrontEndBack)
 {
     Write("missions/mission.lst", "0\nt1m1.vyx\nFirst\n");
     PutPilotText(0, "Kira");
+    // A film names the mission it recorded; the pilot's mode need not list it (a new pilot's lists
+    // nothing), and a film whose header does not read gives the front end back before any start.
+    Write("film/rec.flm", velmora_test::FilmHeaderAndMission(5, "melee\\duel~2.vyx", 0, 1, {1, 2, 3}));
+    Write("film/short.flm", std::string(40, '\0'));
+    Write("film/blank.flm", velmora_test::FilmHeaderAndMission(5, "", 0, 1, {}));
+    const char *listed = "~missions\\t1m1.vyx~ ~~ ~Kira~ 1 ~~ 0 1 pageflip fullscreen";
+    const char *recorded = "~melee\\duel 2.vyx~ ~~ ~Kira~ 1 ~~ 0 1 pageflip fullscreen";
     const struct {
         int32_t id;
-        int start_result, film;
+        int start_result;
+        const char *film;
         int result, starts;
+        const char *line;
     } cases[] = {
-        {0, 1, 0, 1, 1}, {0, 1, 1, 1, 1},
-        {0, 0, 1, 0, 1},  // the task did not start: the film room, the pilot from before
-        {0, 0, 0, 0, 1},  // the task did not start: the concourse
-        {3, 1, 0, 0, 0},  // not in the list: never started
+        {0, 1, "", 1, 1, listed},
+        {0, 1, "film\\rec.flm", 1, 1, recorded},
+        {3, 1, "film\\rec.flm", 1, 1, recorded},  // the mode's mission is not listed: the film's own
+        {0, 0, "film\\rec.flm", 0, 1, recorded},  // the task did not start: the film room, the pilot from before
+        {0, 0, "", 0, 1, listed},                 // the task did not start: the concourse
+        {3, 1, "", 0, 0, ""},                     // not in the list: never started
+        {0, 1, "film\\gone.flm", 0, 0, ""},       // the film is not there: never started, the film room
+        {0, 1, "film\\short.flm", 0, 0, ""},      // its header is cut short
+        {0, 1, "film\\blank.flm", 0, 0, ""},      // it names no mission
     };
     for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << "mission " << c.id << ", film \"" << c.film << "\"");
+        const int film = c.film[0] != 0;
         g_started.clear();
         g_startResult = c.start_result;
-        snprintf(g_filmFilePath, sizeof g_filmFilePath, "%s", c.film ? "film\\a.flm" : "");
+        snprintf(g_filmFilePath, sizeof g_filmFilePath, "%s", c.film);
         PutPilotI32(46, c.id);
         PutPilotI32(100, 5);
         FrontendScreen_SetCallbacks(nullptr, nullptr);
         EXPECT_EQ(FrontendFlight_BeginPendingLaunch(), 0) << "nothing pending";
         g_frontendFlightPendingLaunch = 1;
+        static std::vector<std::string> *failed_lines;
+        std::vector<std::string> failed;
+        failed_lines = &failed;
         if (!c.start_result)
-            g_frontendFlightStartTask = [](const char *, const char *) {
+            g_frontendFlightStartTask = [](const char *line, const char *) {
+                failed_lines->push_back(line);
                 PutPilotI32(100, 9);  // the film overwrote the record before failing
                 return 0;
             };
@@ -224,18 +245,19 @@ TEST_F(FlightHandover, BeginStartsTheFlightWithTheLineOrGivesTheFrontEndBack)
             g_frontendFlightStartTask = RecordStart;
         EXPECT_EQ(FrontendFlight_BeginPendingLaunch(), c.result);
         EXPECT_EQ(g_frontendFlightPendingLaunch, 0);
-        if (c.start_result) {
-            ASSERT_EQ(g_started.size(), 2u * c.starts);
-            if (c.starts) {
-                EXPECT_EQ(g_started[0], "~missions\\t1m1.vyx~ ~~ ~Kira~ 1 ~~ 0 1 pageflip fullscreen");
-                EXPECT_EQ(g_started[1], c.film ? "film\\a.flm" : "");
+        const std::vector<std::string> &lines = c.start_result ? g_started : failed;
+        ASSERT_EQ(lines.size(), (size_t)c.starts * (c.start_result ? 2 : 1));
+        if (c.starts) {
+            EXPECT_EQ(lines[0], c.line);
+            if (c.start_result) {
+                EXPECT_EQ(lines[1], c.film);
             }
         }
         if (!c.result) {
             EXPECT_EQ(g_screenStates[g_screenStackTop].update,
-                      c.film ? (FrontendScreenUpdateFn)FilmRoom_Update : (FrontendScreenUpdateFn)Concourse_Update);
+                      film ? (FrontendScreenUpdateFn)FilmRoom_Update : (FrontendScreenUpdateFn)Concourse_Update);
             EXPECT_EQ(g_filmFilePath[0], 0);
-            if (c.film) {
+            if (film) {
                 EXPECT_EQ(PilotI32(100), 5) << "the pilot record from before the film";
             }
         }
