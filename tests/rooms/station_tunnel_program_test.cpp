@@ -2,10 +2,12 @@
 // mission, "Into the station", in a window on a private display and on scripted input: the intro
 // skipped, a pilot named, the tour door, the briefing room and the launch clicked. Nobody steers:
 // the craft flies the entrance swing scripted and then straight on into the tunnel, and the
-// classic cockpit view read back from the window shows the tunnel's walls all around the player.
-// VELMORA_STATION_SHOT=<file> keeps the picture as a PPM file.
+// classic cockpit view read back from the window shows the tunnel's walls all around the player;
+// flown on to the fork's stub (set 0's segment 5), where the way on turns off to the right, the
+// view ahead is still the station's. VELMORA_STATION_SHOT=<file> keeps the pictures as PPM files.
 #include <SDL3/SDL_timer.h>
 #include <gtest/gtest.h>
+#include <math.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -30,7 +32,7 @@
 
 namespace {
 
-enum { MAX_FRAMES = 30000, CLICK_EVERY = 90, TOUR_FIRST_ID = 7, ESCORTS = 3, PROGRESS_STATUS = 16 };
+enum { MAX_FRAMES = 30000, CLICK_EVERY = 90, TOUR_FIRST_ID = 7, ESCORTS = 3, PROGRESS_STATUS = 16, STUB = 5 };
 
 struct StationWalk {
     uint64_t deadline_ns;
@@ -40,6 +42,8 @@ struct StationWalk {
     int pictured, cockpit, turned, segment;
     std::vector<uint32_t> picture;
     int width, height;
+    int stub_frames, stub_pictured, stub_segment;  // the second picture, from the fork's stub
+    std::vector<uint32_t> stub_picture;
 };
 StationWalk walk;
 velmora_test::PrivateDisplay *display;
@@ -78,6 +82,25 @@ void Look(const PlayerRecord *p, const ObjectSlot *craft)
     velmora_test::KeepWalkPicture("VELMORA_STATION_SHOT", 0, walk.picture, walk.width, walk.height);
 }
 
+// After the first picture the pilot flies on at 300 units a frame toward the front of the next
+// segment, up to the fork's stub, and looks out of the stub's front.
+void PilotToTheStub(const ObjectSlot *craft)
+{
+    const int32_t next = g_tarnholdCurrentSegmentIdx < STUB ? g_tarnholdCurrentSegmentIdx + 1 : STUB;
+    const TarnholdSegment *s = Tarnhold_Segment(0, next);
+    if (g_tarnholdSegmentSetIdx != 0 || !s || !craft) return;
+    int32_t front[3];
+    Tarnhold_ComputeSegmentPointOffset(s, 1, TARNHOLD_POINT_CONNECTION, &front[0], &front[1], &front[2]);
+    const int32_t look[3] = {s->x + front[0], s->y + front[1], s->z + front[2]};
+    const double d[3] = {(double)look[0] - craft->worldX, (double)look[1] - craft->worldY,
+                         (double)look[2] - craft->worldZ};
+    const double n = sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
+    if (n < 600) return;  // the stub's front is near: stay and look
+    const int32_t at[3] = {craft->worldX + (int32_t)(300 * d[0] / n), craft->worldY + (int32_t)(300 * d[1] / n),
+                           craft->worldZ + (int32_t)(300 * d[2] / n)};
+    velmora_test::HoldLocalCraftAt(at, look);
+}
+
 void Fly(KelvoInputState *in)
 {
     (void)in;
@@ -96,7 +119,15 @@ void Fly(KelvoInputState *in)
     walk.inside_frames = inside ? walk.inside_frames + 1 : 0;
     // A few frames in, so the frame last shown was drawn from inside as well.
     if (walk.inside_frames == 3 && !walk.pictured) Look(p, craft);
-    if (walk.pictured || walk.flight_frames > 1500) {
+    if (walk.pictured && !walk.stub_pictured) PilotToTheStub(craft);
+    walk.stub_frames = inside && g_tarnholdCurrentSegmentIdx >= STUB ? walk.stub_frames + 1 : 0;
+    if (walk.pictured && walk.stub_frames == 3 && !walk.stub_pictured) {
+        int w = 0, h = 0;
+        walk.stub_pictured = display->CaptureWindow(&walk.stub_picture, &w, &h) && w == walk.width && h == walk.height;
+        walk.stub_segment = g_tarnholdCurrentSegmentIdx;
+        velmora_test::KeepWalkPicture("VELMORA_STATION_SHOT", 1, walk.stub_picture, w, h);
+    }
+    if (walk.stub_pictured || walk.flight_frames > 3000) {
         g_flightReturnToFrontendRequested = 1;
         g_flightExitRequest = 1;
     }
@@ -138,20 +169,19 @@ static int Lit(uint32_t c) { return ((c >> 16) & 255) > 40 || ((c >> 8) & 255) >
 
 // The share of lit pixels in a box given in hundredths of the frame, which is where the lit
 // pixels lie in the window (the cockpit's panes reach its edges; the window may place it anywhere).
-double LitShare(int x0, int x1, int y0, int y1)
+double LitShare(int x0, int x1, int y0, int y1, const std::vector<uint32_t> &picture = walk.picture)
 {
     const int w = walk.width, h = walk.height;
     int left = w, right = 0, top = h, bottom = 0;
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x)
-            if (Lit(walk.picture[(size_t)y * w + x]))
+            if (Lit(picture[(size_t)y * w + x]))
                 left = x < left ? x : left, right = x > right ? x : right, top = y < top ? y : top,
                 bottom = y > bottom ? y : bottom;
     const int fw = right - left + 1, fh = bottom - top + 1;
     size_t lit = 0, all = 0;
     for (int y = top + fh * y0 / 100; y < top + fh * y1 / 100; ++y)
-        for (int x = left + fw * x0 / 100; x < left + fw * x1 / 100; ++x, ++all)
-            lit += Lit(walk.picture[(size_t)y * w + x]);
+        for (int x = left + fw * x0 / 100; x < left + fw * x1 / 100; ++x, ++all) lit += Lit(picture[(size_t)y * w + x]);
     return all ? (double)lit / (double)all : 0;
 }
 
@@ -190,6 +220,10 @@ TEST(StationTunnelProgram, ThePilotFliesIntoTheStationAndSeesTheTunnelsWallsAllA
     for (const auto &s : sides)
         EXPECT_GT(LitShare(s.x0, s.x1, s.y0, s.y1), 0.6)
             << "wall " << s.side << " the player in segment " << walk.segment;
+    // Deeper in, at the fork's stub: the station ahead and around, not open space.
+    ASSERT_TRUE(walk.stub_pictured) << "the craft never reached set 0's segment " << STUB << " in "
+                                    << walk.flight_frames << " flight frames";
+    EXPECT_GT(LitShare(20, 80, 20, 70, walk.stub_picture), 0.6) << "the view ahead in segment " << walk.stub_segment;
     EXPECT_EQ(log.Count("fatal"), 0) << errors;
 }
 
