@@ -658,9 +658,14 @@ TEST_F(FlightTask, TheDemoStationFliesItsTunnelWithTheFollowChain)
     const int32_t start_y = g_objectTable[player].worldY, start_z = g_objectTable[player].worldZ;
     // The ring holds 30 points, so its write index may well come back to where it started.
     int32_t ring_at = g_tarnholdPathHistory.writeIndex, recorded = 0;
-    int joined = 0, deepest = 0, window_moved = 0, looked_in = 0, hostile_follower = 0;
+    int joined = 0, deepest = 0, window_moved = 0, looked_in = 0, hostile_follower = 0, left_behind = 0;
+    // The camera's swing into the cockpit, in game ticks from its first frame to its last.
+    int64_t swing_from = g_tarnholdEntranceTransitionState == 0 ? -1 : -2, swing_to = -1;
     for (int frame = 0; frame < 900; ++frame) {
+        const uint32_t before = g_gameTime;
         Step();
+        if (swing_from == -1 && g_tarnholdEntranceTransitionState == 1) swing_from = before;
+        if (swing_to < 0 && g_tarnholdEntranceTransitionState == 2) swing_to = g_gameTime;
         ASSERT_EQ(g_flightTask.phase, QOR_FLIGHT_PHASE_FLIGHT) << "frame " << frame;
         recorded += g_tarnholdPathHistory.writeIndex != ring_at;
         ring_at = g_tarnholdPathHistory.writeIndex;
@@ -686,6 +691,10 @@ TEST_F(FlightTask, TheDemoStationFliesItsTunnelWithTheFollowChain)
                 Tarnhold_Segment(g_tarnholdSegmentSetIdx, g_tarnholdActiveSegmentIdx[g_tarnholdActiveSegmentCount - 1]);
             window_moved |= last && shown && last->objectType == shown->objectType && last->worldX == shown->x;
         }
+        // And the entrance, behind the player, has left it.
+        int entrance_shown = 0;
+        for (int32_t k = 0; k < g_tarnholdActiveSegmentCount; ++k) entrance_shown |= g_tarnholdActiveSegmentIdx[k] == 0;
+        left_behind |= g_tarnholdSegmentSetIdx == 0 && !entrance_shown;
         int in_chain = 0;
         for (const TarnholdFollowSlot &s : g_tarnholdFollowChainSlots) in_chain += s.objectSlot != 0xFFFF;
         if (in_chain > joined) joined = in_chain;
@@ -705,6 +714,10 @@ TEST_F(FlightTask, TheDemoStationFliesItsTunnelWithTheFollowChain)
     EXPECT_TRUE(looked_in) << "the player reaches the tunnel";
     EXPECT_GE(deepest, 3) << "the player flies into the tunnel";
     EXPECT_TRUE(window_moved) << "the window follows the player";
+    EXPECT_TRUE(left_behind) << "the segments behind leave the window";
+    ASSERT_GE(swing_from, 0) << "the camera's swing starts in flight";
+    ASSERT_GE(swing_to, swing_from) << "and ends";
+    EXPECT_NEAR((double)(swing_to - swing_from) / 236.0, 3.4, 0.1) << "the swing into the cockpit takes about 3.4 s";
     EXPECT_GE(joined, 3) << "the wingmen and the raider ride the chain";
     // Every candidate: none is carried off by a station object, whichever slot it has.
     EXPECT_EQ(joined, candidates) << "every fighter but the leader rides the chain";
