@@ -75,6 +75,7 @@
 #include "support/input_devices.h"
 #include "support/rubble_watch.h"
 #include "support/shipped_type_data.h"
+#include "support/station_pilot.h"
 #include "support/test_support.h"
 
 namespace {
@@ -727,6 +728,54 @@ TEST_F(FlightTask, TheDemoStationFliesItsTunnelWithTheFollowChain)
     Fly(nullptr);
     g_flightReturnToFrontendRequested = 0;
     EXPECT_FALSE(File_HasFatalError());
+}
+
+// The demo station flown by hand through set 0 and over the link into set 1, up to its first
+// accelerator chamber (type 349): there containers are launched through it and the player's
+// craft, left to itself, is pulled in and captured.
+TEST_F(FlightTask, TheDemoStationsAcceleratorLaunchesContainersAndCapturesTheCraft)
+{
+    ASSERT_TRUE(UseDemoData());
+    velmora_test::ScriptedDialogs dialogs;
+    SetPilotRegions(2);
+    ASSERT_EQ(QorFlightTask_Init("~missions\\station.vyx~ ~Session~ ~Bob~ 0 ~Game~ 0 1 pageflip fullscreen", nullptr),
+              1);
+    ASSERT_TRUE(StepUntil(QOR_FLIGHT_PHASE_FLIGHT)) << "phase " << g_flightTask.phase;
+    ASSERT_EQ(g_tarnholdActive, 1);
+    GameConfig cheat = g_gameConfig;
+    cheat.invulnerable = 1;
+    Flight_ApplyConfigToRuntime(&g_gameConfig, &cheat);
+    int32_t accel = -1;
+    for (int32_t i = 0; i < g_tarnholdSegmentSets[1].segmentCount && accel < 0; ++i)
+        if (Tarnhold_Segment(1, i)->objectType == 349) accel = i;
+    ASSERT_GE(accel, 0) << "set 1 has an accelerator";
+    const int32_t player = g_tarnholdPlayerObjIdx;
+    std::set<int32_t> containers;
+    int arrived = -1, captured = 0;
+    for (int frame = 0; frame < 2400 && !(captured && containers.size() >= 2); ++frame) {
+        const int in_chamber = g_tarnholdSegmentSetIdx == 1 && g_tarnholdCurrentSegmentIdx >= accel;
+        if (!in_chamber) {
+            const int32_t last = g_tarnholdSegmentSetIdx == 0 ? g_tarnholdSegmentSets[0].segmentCount - 1 : accel;
+            velmora_test::FlyTowardNextStationSegment(last, 300);
+        } else if (arrived < 0) {
+            arrived = frame;
+        }
+        Step();
+        ASSERT_EQ(g_flightTask.phase, QOR_FLIGHT_PHASE_FLIGHT) << "frame " << frame;
+        for (int32_t s = 0; s < g_objectTableSlotCount; ++s) {
+            const ObjectSlot *o = Object_LiveSlot(s);
+            if (o && o->objectType == 322 && o->mobileObject) containers.insert(s | (int32_t)o->signature << 16);
+        }
+        const CraftRecord *c = Object_LiveCraft(player);
+        captured |= arrived >= 0 && c && c->state == 8;
+    }
+    ASSERT_GE(arrived, 0) << "the pilot reaches set 1's accelerator";
+    EXPECT_GE(containers.size(), 2u) << "containers are launched through the accelerator";
+    EXPECT_TRUE(captured) << "the accelerator captures the craft";
+    g_flightReturnToFrontendRequested = 1;
+    g_flightExitRequest = 1;
+    Fly(nullptr);
+    g_flightReturnToFrontendRequested = 0;
 }
 
 TEST_F(FlightTask, ResultsHandedBackToTheFrontEnd)

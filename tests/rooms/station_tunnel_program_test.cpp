@@ -7,7 +7,6 @@
 // view ahead is still the station's. VELMORA_STATION_SHOT=<file> keeps the pictures as PPM files.
 #include <SDL3/SDL_timer.h>
 #include <gtest/gtest.h>
-#include <math.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -28,6 +27,7 @@
 #include "platform/kelvo.h"
 #include "rooms/concourse.h"
 #include "support/program_walk.h"
+#include "support/station_pilot.h"
 #include "support/test_support.h"
 
 namespace {
@@ -82,25 +82,6 @@ void Look(const PlayerRecord *p, const ObjectSlot *craft)
     velmora_test::KeepWalkPicture("VELMORA_STATION_SHOT", 0, walk.picture, walk.width, walk.height);
 }
 
-// After the first picture the pilot flies on at 300 units a frame toward the front of the next
-// segment, up to the fork's stub, and looks out of the stub's front.
-void PilotToTheStub(const ObjectSlot *craft)
-{
-    const int32_t next = g_tarnholdCurrentSegmentIdx < STUB ? g_tarnholdCurrentSegmentIdx + 1 : STUB;
-    const TarnholdSegment *s = Tarnhold_Segment(0, next);
-    if (g_tarnholdSegmentSetIdx != 0 || !s || !craft) return;
-    int32_t front[3];
-    Tarnhold_ComputeSegmentPointOffset(s, 1, TARNHOLD_POINT_CONNECTION, &front[0], &front[1], &front[2]);
-    const int32_t look[3] = {s->x + front[0], s->y + front[1], s->z + front[2]};
-    const double d[3] = {(double)look[0] - craft->worldX, (double)look[1] - craft->worldY,
-                         (double)look[2] - craft->worldZ};
-    const double n = sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
-    if (n < 600) return;  // the stub's front is near: stay and look
-    const int32_t at[3] = {craft->worldX + (int32_t)(300 * d[0] / n), craft->worldY + (int32_t)(300 * d[1] / n),
-                           craft->worldZ + (int32_t)(300 * d[2] / n)};
-    velmora_test::HoldLocalCraftAt(at, look);
-}
-
 void Fly(KelvoInputState *in)
 {
     (void)in;
@@ -119,7 +100,9 @@ void Fly(KelvoInputState *in)
     walk.inside_frames = inside ? walk.inside_frames + 1 : 0;
     // A few frames in, so the frame last shown was drawn from inside as well.
     if (walk.inside_frames == 3 && !walk.pictured) Look(p, craft);
-    if (walk.pictured && !walk.stub_pictured) PilotToTheStub(craft);
+    // After the first picture the pilot flies on by hand up to the fork's stub.
+    if (walk.pictured && !walk.stub_pictured && g_tarnholdSegmentSetIdx == 0)
+        velmora_test::FlyTowardNextStationSegment(STUB, 300);
     walk.stub_frames = inside && g_tarnholdCurrentSegmentIdx >= STUB ? walk.stub_frames + 1 : 0;
     if (walk.pictured && walk.stub_frames == 3 && !walk.stub_pictured) {
         int w = 0, h = 0;
