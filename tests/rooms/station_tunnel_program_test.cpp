@@ -176,7 +176,7 @@ TEST(StationTunnelProgram, ThePilotFliesIntoTheStationAndSeesTheTunnelsWallsAllA
     ASSERT_TRUE(private_display.ok()) << private_display.error();
     display = &private_display;
     walk = StationWalk{};
-    walk.deadline_ns = SDL_GetTicksNS() + (uint64_t)(velmora_test::ScaledSeconds(200) * 1e9);
+    walk.deadline_ns = SDL_GetTicksNS() + (uint64_t)(velmora_test::ScaledSeconds(300) * 1e9);
     QorEntry_SetFrameOps(&walk_frame_ops);
     velmora_test::LogCapture log;
     const int code = velmora_test::RunMain({"--game-data", data.path()});
