@@ -121,6 +121,10 @@ extern int32_t g_incomingMissileWarningState;
 // A one-shot sound at a world position for the player: distance volume, pan, a pitch of
 // factor x 22,050 (x 11,025 without "sfx_quality"). 1 queued or silent by distance, 0 gated out.
 int32_t fsfx_PlaySfxAtWorldPosition(int32_t slot, float pitch_factor, int32_t x, int32_t y, int32_t z, int32_t player);
+// `observer` is told of every request for a sound at a world position before the gates, so that
+// tools can watch where the flight asks to hear it; null (the default) tells no one.
+typedef void (*FsfxPlayWorldSoundObserver)(int32_t sound, int32_t x, int32_t y, int32_t z, int32_t player);
+void fsfx_SetPlayWorldSoundObserver(FsfxPlayWorldSoundObserver observer);
 // 1 when the side-effect, player, sound-on and cockpit gates refuse the slot.
 int32_t fsfx_ShouldSuppressFlightSfx(int32_t slot, int32_t player);
 // Stops the hyperspace zoom sound (slot 116) of the local player.

@@ -289,8 +289,13 @@ static int32_t one_shot_priority(int32_t slot, int32_t attenuated, int own)
     return attenuated > 124 ? 124 : attenuated;
 }
 
+static FsfxPlayWorldSoundObserver s_playWorldSoundObserver;
+
+void fsfx_SetPlayWorldSoundObserver(FsfxPlayWorldSoundObserver observer) { s_playWorldSoundObserver = observer; }
+
 int32_t fsfx_PlaySfxAtWorldPosition(int32_t slot, float pitch_factor, int32_t x, int32_t y, int32_t z, int32_t player)
 {
+    if (s_playWorldSoundObserver) s_playWorldSoundObserver(slot, x, y, z, player);
     if (!one_shot_allowed(slot, player) || !g_gameConfig.sfx_exterior || !g_gameConfig.sfx_exterior_volume) return 0;
     const PlayerRecord *p = local_player();
     int32_t dx = x - p->camera.camX, dy = y - p->camera.camY, dz = z - p->camera.camZ;

@@ -6,7 +6,8 @@
 // starts and runs some seconds of arrival and logic passes, with craft booked gone and player
 // waves completed on the way; then every group makes craft and the slot services run on them.
 // A battle-station mission (kind 5) also runs the station's set-up and some tunnel frames, the
-// player placed in segments named by the bytes.
+// player placed in segments named by the bytes; the seed station_chambers.vyx walks on through
+// set 1's accelerator (its launches, pulls, container exits and the clearing callback).
 #include <stdint.h>
 #include <stdlib.h>
 
@@ -226,9 +227,18 @@ static void fly_seconds(const uint8_t *data, size_t size)
 static void fly_station(const uint8_t *data, size_t size)
 {
     if (g_missionHeader.missionKind != 5) return;
+    // Without a bound craft the player flies the first craft there is, so the walk below moves.
+    PlayerRecord *player = &g_players[g_localPlayer];
+    if (player->craftSlot < 0 || player->craftSlot >= g_objectTableSlotCount ||
+        !g_objectTable[player->craftSlot].mobileObject)
+        for (int32_t s = 0; s < g_objectTableSlotCount; s++)
+            if (g_objectTable[s].objectType && g_objectTable[s].mobileObject && g_objectTable[s].mobileObject->craft) {
+                player->craftSlot = s;
+                break;
+            }
     Tarnhold_Init();
     MobileObject *m = nullptr;
-    const int32_t craft = g_players[g_localPlayer].craftSlot;
+    const int32_t craft = player->craftSlot;
     if (craft >= 0 && craft < g_objectTableSlotCount) m = g_objectTable[craft].mobileObject;
     for (int32_t frame = 0; frame < 40; frame++) {
         const uint8_t k = tail(data, size, 90 + (size_t)frame);

@@ -75,6 +75,7 @@
 #include "support/input_devices.h"
 #include "support/rubble_watch.h"
 #include "support/shipped_type_data.h"
+#include "support/station_pilot.h"
 #include "support/test_support.h"
 
 namespace {
@@ -658,9 +659,14 @@ TEST_F(FlightTask, TheDemoStationFliesItsTunnelWithTheFollowChain)
     const int32_t start_y = g_objectTable[player].worldY, start_z = g_objectTable[player].worldZ;
     // The ring holds 30 points, so its write index may well come back to where it started.
     int32_t ring_at = g_tarnholdPathHistory.writeIndex, recorded = 0;
-    int joined = 0, deepest = 0, window_moved = 0, looked_in = 0, hostile_follower = 0;
+    int joined = 0, deepest = 0, window_moved = 0, looked_in = 0, hostile_follower = 0, left_behind = 0;
+    // The camera's swing into the cockpit, in game ticks from its first frame to its last.
+    int64_t swing_from = g_tarnholdEntranceTransitionState == 0 ? -1 : -2, swing_to = -1;
     for (int frame = 0; frame < 900; ++frame) {
+        const uint32_t before = g_gameTime;
         Step();
+        if (swing_from == -1 && g_tarnholdEntranceTransitionState == 1) swing_from = before;
+        if (swing_to < 0 && g_tarnholdEntranceTransitionState == 2) swing_to = g_gameTime;
         ASSERT_EQ(g_flightTask.phase, QOR_FLIGHT_PHASE_FLIGHT) << "frame " << frame;
         recorded += g_tarnholdPathHistory.writeIndex != ring_at;
         ring_at = g_tarnholdPathHistory.writeIndex;
@@ -686,6 +692,10 @@ TEST_F(FlightTask, TheDemoStationFliesItsTunnelWithTheFollowChain)
                 Tarnhold_Segment(g_tarnholdSegmentSetIdx, g_tarnholdActiveSegmentIdx[g_tarnholdActiveSegmentCount - 1]);
             window_moved |= last && shown && last->objectType == shown->objectType && last->worldX == shown->x;
         }
+        // And the entrance, behind the player, has left it.
+        int entrance_shown = 0;
+        for (int32_t k = 0; k < g_tarnholdActiveSegmentCount; ++k) entrance_shown |= g_tarnholdActiveSegmentIdx[k] == 0;
+        left_behind |= g_tarnholdSegmentSetIdx == 0 && !entrance_shown;
         int in_chain = 0;
         for (const TarnholdFollowSlot &s : g_tarnholdFollowChainSlots) in_chain += s.objectSlot != 0xFFFF;
         if (in_chain > joined) joined = in_chain;
@@ -705,6 +715,10 @@ TEST_F(FlightTask, TheDemoStationFliesItsTunnelWithTheFollowChain)
     EXPECT_TRUE(looked_in) << "the player reaches the tunnel";
     EXPECT_GE(deepest, 3) << "the player flies into the tunnel";
     EXPECT_TRUE(window_moved) << "the window follows the player";
+    EXPECT_TRUE(left_behind) << "the segments behind leave the window";
+    ASSERT_GE(swing_from, 0) << "the camera's swing starts in flight";
+    ASSERT_GE(swing_to, swing_from) << "and ends";
+    EXPECT_NEAR((double)(swing_to - swing_from) / 236.0, 3.4, 0.1) << "the swing into the cockpit takes about 3.4 s";
     EXPECT_GE(joined, 3) << "the wingmen and the raider ride the chain";
     // Every candidate: none is carried off by a station object, whichever slot it has.
     EXPECT_EQ(joined, candidates) << "every fighter but the leader rides the chain";
@@ -714,6 +728,54 @@ TEST_F(FlightTask, TheDemoStationFliesItsTunnelWithTheFollowChain)
     Fly(nullptr);
     g_flightReturnToFrontendRequested = 0;
     EXPECT_FALSE(File_HasFatalError());
+}
+
+// The demo station flown by hand through set 0 and over the link into set 1, up to its first
+// accelerator chamber (type 349): there containers are launched through it and the player's
+// craft, left to itself, is pulled in and captured.
+TEST_F(FlightTask, TheDemoStationsAcceleratorLaunchesContainersAndCapturesTheCraft)
+{
+    ASSERT_TRUE(UseDemoData());
+    velmora_test::ScriptedDialogs dialogs;
+    SetPilotRegions(2);
+    ASSERT_EQ(QorFlightTask_Init("~missions\\station.vyx~ ~Session~ ~Bob~ 0 ~Game~ 0 1 pageflip fullscreen", nullptr),
+              1);
+    ASSERT_TRUE(StepUntil(QOR_FLIGHT_PHASE_FLIGHT)) << "phase " << g_flightTask.phase;
+    ASSERT_EQ(g_tarnholdActive, 1);
+    GameConfig cheat = g_gameConfig;
+    cheat.invulnerable = 1;
+    Flight_ApplyConfigToRuntime(&g_gameConfig, &cheat);
+    int32_t accel = -1;
+    for (int32_t i = 0; i < g_tarnholdSegmentSets[1].segmentCount && accel < 0; ++i)
+        if (Tarnhold_Segment(1, i)->objectType == 349) accel = i;
+    ASSERT_GE(accel, 0) << "set 1 has an accelerator";
+    const int32_t player = g_tarnholdPlayerObjIdx;
+    std::set<int32_t> containers;
+    int arrived = -1, captured = 0;
+    for (int frame = 0; frame < 2400 && !(captured && containers.size() >= 2); ++frame) {
+        const int in_chamber = g_tarnholdSegmentSetIdx == 1 && g_tarnholdCurrentSegmentIdx >= accel;
+        if (!in_chamber) {
+            const int32_t last = g_tarnholdSegmentSetIdx == 0 ? g_tarnholdSegmentSets[0].segmentCount - 1 : accel;
+            velmora_test::FlyTowardNextStationSegment(last, 300);
+        } else if (arrived < 0) {
+            arrived = frame;
+        }
+        Step();
+        ASSERT_EQ(g_flightTask.phase, QOR_FLIGHT_PHASE_FLIGHT) << "frame " << frame;
+        for (int32_t s = 0; s < g_objectTableSlotCount; ++s) {
+            const ObjectSlot *o = Object_LiveSlot(s);
+            if (o && o->objectType == 322 && o->mobileObject) containers.insert(s | (int32_t)o->signature << 16);
+        }
+        const CraftRecord *c = Object_LiveCraft(player);
+        captured |= arrived >= 0 && c && c->state == 8;
+    }
+    ASSERT_GE(arrived, 0) << "the pilot reaches set 1's accelerator";
+    EXPECT_GE(containers.size(), 2u) << "containers are launched through the accelerator";
+    EXPECT_TRUE(captured) << "the accelerator captures the craft";
+    g_flightReturnToFrontendRequested = 1;
+    g_flightExitRequest = 1;
+    Fly(nullptr);
+    g_flightReturnToFrontendRequested = 0;
 }
 
 TEST_F(FlightTask, ResultsHandedBackToTheFrontEnd)

@@ -991,7 +991,10 @@ TEST_F(Station, TheLaserChamberFiresOnItsCycleAndHurtsNearItsAxis)
     table[PLAYER].worldX = 9000000;
     g_elapsedTicks = 8;
     int32_t first_fire = -1, last_pair = -1, cooldown_from = -1, most = 0;
-    for (int32_t tick = 0; tick < 1180 + 2124 + 100; tick += 8) {
+    // Two cycles: the charge sound once each, where the axis passes nearest the player.
+    std::vector<int32_t> charges_by_cooldown;
+    world_sounds_played_count = 0;
+    for (int32_t tick = 0; tick < 1180 + 2 * 2124 + 4248 + 100; tick += 8) {
         const int32_t count = g_tarnholdLaserEffectSlotCount, fire = g_tarnholdLaserFireTimer;
         const uint16_t newest = count ? g_tarnholdLaserEffectSlots[count - 1].signature : 0;
         const int32_t cooling = g_tarnholdLaserCooldownTimer;
@@ -1002,8 +1005,20 @@ TEST_F(Station, TheLaserChamberFiresOnItsCycleAndHurtsNearItsAxis)
             last_pair = g_tarnholdLaserFireTimer;
         }
         if (g_tarnholdLaserEffectSlotCount > most) most = g_tarnholdLaserEffectSlotCount;
-        if (cooling <= 0 && g_tarnholdLaserCooldownTimer == 4248) cooldown_from = fire + 8;
+        if (cooling <= 0 && g_tarnholdLaserCooldownTimer == 4248) {
+            if (cooldown_from < 0) cooldown_from = fire + 8;
+            charges_by_cooldown.push_back(world_sounds_of(58));
+        }
         fly_beam(1);
+    }
+    EXPECT_EQ(charges_by_cooldown, (std::vector<int32_t>{1, 2})) << "one charge sound a cycle";
+    int32_t axis[3] = {g_tarnholdLaserChamberX, g_tarnholdLaserChamberY, g_tarnholdLaserChamberZ};
+    Tarnhold_ProjectPlayerOntoLaserChamberAxis(&axis[0], &axis[1], &axis[2]);
+    for (int32_t i = 0; i < world_sounds_played_count; ++i) {
+        const WorldSound &w = world_sounds_played[i];
+        if (w.sound != 58) continue;
+        EXPECT_EQ((std::vector<int32_t>{w.x, w.y, w.z}), (std::vector<int32_t>{axis[0], axis[1], axis[2]}))
+            << "at the axis point nearest the player";
     }
     EXPECT_GE(first_fire, 944);
     EXPECT_LT(first_fire, 952) << "the first pair once the charge is over";

@@ -2,8 +2,9 @@
 // mission, "Into the station", in a window on a private display and on scripted input: the intro
 // skipped, a pilot named, the tour door, the briefing room and the launch clicked. Nobody steers:
 // the craft flies the entrance swing scripted and then straight on into the tunnel, and the
-// classic cockpit view read back from the window shows the tunnel's walls all around the player.
-// VELMORA_STATION_SHOT=<file> keeps the picture as a PPM file.
+// classic cockpit view read back from the window shows the tunnel's walls all around the player;
+// flown on to the fork's stub (set 0's segment 5), where the way on turns off to the right, the
+// view ahead is still the station's. VELMORA_STATION_SHOT=<file> keeps the pictures as PPM files.
 #include <SDL3/SDL_timer.h>
 #include <gtest/gtest.h>
 #include <stdio.h>
@@ -26,11 +27,12 @@
 #include "platform/kelvo.h"
 #include "rooms/concourse.h"
 #include "support/program_walk.h"
+#include "support/station_pilot.h"
 #include "support/test_support.h"
 
 namespace {
 
-enum { MAX_FRAMES = 30000, CLICK_EVERY = 90, TOUR_FIRST_ID = 7, ESCORTS = 3, PROGRESS_STATUS = 16 };
+enum { MAX_FRAMES = 30000, CLICK_EVERY = 90, TOUR_FIRST_ID = 7, ESCORTS = 3, PROGRESS_STATUS = 16, STUB = 5 };
 
 struct StationWalk {
     velmora_test::WalkSteps steps;
@@ -40,6 +42,8 @@ struct StationWalk {
     int pictured, cockpit, turned, segment;
     std::vector<uint32_t> picture;
     int width, height;
+    int stub_frames, stub_pictured, stub_segment;  // the second picture, from the fork's stub
+    std::vector<uint32_t> stub_picture;
 };
 StationWalk walk;
 velmora_test::PrivateDisplay *display;
@@ -95,7 +99,17 @@ void Fly()
     walk.inside_frames = inside ? walk.inside_frames + 1 : 0;
     // A few frames in, so the frame last shown was drawn from inside as well.
     if (walk.inside_frames == 3 && !walk.pictured) Look(p, craft);
-    if (walk.pictured || walk.flight_frames > 1500) velmora_test::LeaveWalkFlight();
+    // After the first picture the pilot flies on by hand up to the fork's stub.
+    if (walk.pictured && !walk.stub_pictured && g_tarnholdSegmentSetIdx == 0)
+        velmora_test::FlyTowardNextStationSegment(STUB, 300);
+    walk.stub_frames = inside && g_tarnholdCurrentSegmentIdx >= STUB ? walk.stub_frames + 1 : 0;
+    if (walk.pictured && walk.stub_frames == 3 && !walk.stub_pictured) {
+        int w = 0, h = 0;
+        walk.stub_pictured = display->CaptureWindow(&walk.stub_picture, &w, &h) && w == walk.width && h == walk.height;
+        walk.stub_segment = g_tarnholdCurrentSegmentIdx;
+        velmora_test::KeepWalkPicture("VELMORA_STATION_SHOT", 1, walk.stub_picture, w, h);
+    }
+    if (walk.stub_pictured || walk.flight_frames > 3000) velmora_test::LeaveWalkFlight();
 }
 
 void WalkFrame(KelvoInputState *in)
@@ -121,20 +135,19 @@ static int Lit(uint32_t c) { return ((c >> 16) & 255) > 40 || ((c >> 8) & 255) >
 
 // The share of lit pixels in a box given in hundredths of the frame, which is where the lit
 // pixels lie in the window (the cockpit's panes reach its edges; the window may place it anywhere).
-double LitShare(int x0, int x1, int y0, int y1)
+double LitShare(int x0, int x1, int y0, int y1, const std::vector<uint32_t> &picture = walk.picture)
 {
     const int w = walk.width, h = walk.height;
     int left = w, right = 0, top = h, bottom = 0;
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x)
-            if (Lit(walk.picture[(size_t)y * w + x]))
+            if (Lit(picture[(size_t)y * w + x]))
                 left = x < left ? x : left, right = x > right ? x : right, top = y < top ? y : top,
                 bottom = y > bottom ? y : bottom;
     const int fw = right - left + 1, fh = bottom - top + 1;
     size_t lit = 0, all = 0;
     for (int y = top + fh * y0 / 100; y < top + fh * y1 / 100; ++y)
-        for (int x = left + fw * x0 / 100; x < left + fw * x1 / 100; ++x, ++all)
-            lit += Lit(walk.picture[(size_t)y * w + x]);
+        for (int x = left + fw * x0 / 100; x < left + fw * x1 / 100; ++x, ++all) lit += Lit(picture[(size_t)y * w + x]);
     return all ? (double)lit / (double)all : 0;
 }
 
@@ -144,7 +157,7 @@ TEST(StationTunnelProgram, ThePilotFliesIntoTheStationAndSeesTheTunnelsWallsAllA
     ASSERT_TRUE(run.ok()) << run.error();
     display = &run.display();
     walk = StationWalk{};
-    const int code = run.Run(WalkFrame, &walk.steps, 200, MAX_FRAMES);
+    const int code = run.Run(WalkFrame, &walk.steps, 300, MAX_FRAMES);
     display = nullptr;
     const std::string errors = run.errors();
     EXPECT_EQ(code, 0) << errors;
@@ -164,6 +177,10 @@ TEST(StationTunnelProgram, ThePilotFliesIntoTheStationAndSeesTheTunnelsWallsAllA
     for (const auto &s : sides)
         EXPECT_GT(LitShare(s.x0, s.x1, s.y0, s.y1), 0.6)
             << "wall " << s.side << " the player in segment " << walk.segment;
+    // Deeper in, at the fork's stub: the station ahead and around, not open space.
+    ASSERT_TRUE(walk.stub_pictured) << "the craft never reached set 0's segment " << STUB << " in "
+                                    << walk.flight_frames << " flight frames";
+    EXPECT_GT(LitShare(20, 80, 20, 70, walk.stub_picture), 0.6) << "the view ahead in segment " << walk.stub_segment;
     EXPECT_EQ(run.log().Count("fatal"), 0) << errors;
 }
 

@@ -91,6 +91,21 @@ inline int texture_frame_sets;
 enum { SOUNDS_LOGGED = 32 };
 inline int32_t sounds_played[SOUNDS_LOGGED];
 inline int32_t sounds_played_count;
+// The sounds asked for at world positions, each with its place (the first 256 since cleared: a
+// laser cycle asks for dozens).
+enum { WORLD_SOUNDS_LOGGED = 256 };
+struct WorldSound {
+    int32_t sound, x, y, z;
+};
+inline WorldSound world_sounds_played[WORLD_SOUNDS_LOGGED];
+inline int32_t world_sounds_played_count;
+inline int32_t world_sounds_of(int32_t sound)
+{
+    int32_t n = 0;
+    for (int32_t i = 0; i < world_sounds_played_count && i < WORLD_SOUNDS_LOGGED; i++)
+        n += world_sounds_played[i].sound == sound;
+    return n;
+}
 // The text the first emission of the message showed (see g_hudEmittedMessages); "(not emitted)"
 // when it was not emitted.
 inline std::string shown_text(int32_t message)
@@ -103,6 +118,12 @@ inline std::string shown_text(int32_t message)
 inline void note_sound(int32_t sound, int32_t, int32_t)
 {
     if (sounds_played_count >= 0 && sounds_played_count < SOUNDS_LOGGED) sounds_played[sounds_played_count++] = sound;
+}
+
+inline void note_world_sound(int32_t sound, int32_t x, int32_t y, int32_t z, int32_t)
+{
+    if (world_sounds_played_count >= 0 && world_sounds_played_count < WORLD_SOUNDS_LOGGED)
+        world_sounds_played[world_sounds_played_count++] = {sound, x, y, z};
 }
 
 inline void reset_globals()
@@ -122,6 +143,8 @@ inline void reset_globals()
     QorSnapshot_ForgetHyperspaceVisibleStreaks();
     sounds_played_count = 0;
     fsfx_SetPlaySoundObserver(note_sound);
+    world_sounds_played_count = 0;
+    fsfx_SetPlayWorldSoundObserver(note_world_sound);
     QorSnapshotHud_Reset();
     QorSnapshot_ResetAssetRegistries();
     GameRand_Reset();

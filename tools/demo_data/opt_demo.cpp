@@ -647,18 +647,35 @@ Model course_part(int type)
 // points (the accelerator launches and frees its containers at 2 and 3, the laser chamber holds
 // its power source at 4). Mount points (type 23) stand on the inner walls, where the tunnel's
 // props hang by their own mount point 0. The walls are one mesh, so its box holds the bore and a
-// craft flying through it counts as inside the piece.
-enum { STATION_TUBE = 0, STATION_ACCEL, STATION_LASER, STATION_FOCUS, STATION_CORE_ROOM };
+// craft flying through it counts as inside the piece. The tunnel forks at a junction (type 356):
+// the way on leaves through its open right side at point 2, and the stub ahead of it (type 357)
+// is shut at its front, so a craft that misses the turn meets a wall, not open space.
+enum {
+    STATION_TUBE = 0,
+    STATION_ACCEL,
+    STATION_LASER,
+    STATION_FOCUS,
+    STATION_CORE_ROOM,
+    STATION_JUNCTION,
+    STATION_END
+};
 Model station_piece(int kind)
 {
-    static const float lengths[5] = {3000, 4000, 6000, 5000, 5000}, halves[5] = {1800, 2200, 2500, 2600, 2600};
+    static const float lengths[7] = {3000, 4000, 6000, 5000, 5000, 3000, 3000};
+    static const float halves[7] = {1800, 2200, 2500, 2600, 2600, 1800, 1800};
     const float length = lengths[kind], half = halves[kind], wall = 120;
-    static const uint16_t colours[5] = {rgb565(120, 125, 135), rgb565(90, 110, 150), rgb565(150, 90, 80),
-                                        rgb565(110, 140, 120), rgb565(140, 120, 90)};
+    static const uint16_t colours[7] = {rgb565(120, 125, 135), rgb565(90, 110, 150), rgb565(150, 90, 80),
+                                        rgb565(110, 140, 120), rgb565(140, 120, 90), rgb565(130, 120, 135),
+                                        rgb565(120, 125, 135)};
     Model m = {{}, 9400 + (uint32_t)kind, colours[kind], rgb565(240, 200, 60), half, 200000};
     Mesh walls = {1, {}, {}, {}, {}};
     box(walls.faces, {-half - wall / 2, 0, 0}, wall, length, 2 * half);
-    box(walls.faces, {half + wall / 2, 0, 0}, wall, length, 2 * half);
+    if (kind == STATION_JUNCTION)
+        for (int k = -1; k <= 1; k += 2)  // the right wall's two ends beside the opening
+            box(walls.faces, {half + wall / 2, k * (length / 2 - 150), 0}, wall, 300, 2 * half);
+    else
+        box(walls.faces, {half + wall / 2, 0, 0}, wall, length, 2 * half);
+    if (kind == STATION_END) box(walls.faces, {0, -length / 2 + wall / 2, 0}, 2 * half, wall, 2 * half);
     box(walls.faces, {0, 0, -half - wall / 2}, 2 * half + 2 * wall, length, wall);
     box(walls.faces, {0, 0, half + wall / 2}, 2 * half + 2 * wall, length, wall);
     for (int k = -1; k <= 1; k += 2) box(walls.faces, {0, k * length / 4, half - wall}, 2 * half, wall, wall);  // ribs
@@ -743,10 +760,10 @@ int OptDemo_Write(const std::string &root)
         snprintf(name, sizeof name, "FLIGHTMODELS/RUBBLE%02d.OPT", n + 1);
         ok &= formats::WriteFile(root, name, write_model(rubble(n)));
     }
-    // The station's pieces, lines 12-18 of the Equipment0 list.
-    const char *const pieces[5] = {"STATIONTUBE.OPT", "STATIONACCEL.OPT", "STATIONLASER.OPT", "STATIONFOCUS.OPT",
-                                   "STATIONCOREROOM.OPT"};
-    for (int k = 0; k < 5; ++k)
+    // The station's pieces, lines 12-20 of the Equipment0 list.
+    const char *const pieces[7] = {"STATIONTUBE.OPT",     "STATIONACCEL.OPT",    "STATIONLASER.OPT", "STATIONFOCUS.OPT",
+                                   "STATIONCOREROOM.OPT", "STATIONJUNCTION.OPT", "STATIONEND.OPT"};
+    for (int k = 0; k < 7; ++k)
         ok &= formats::WriteFile(root, std::string("FLIGHTMODELS/") + pieces[k], write_model(station_piece(k)));
     ok &= formats::WriteFile(root, "FLIGHTMODELS/STATIONPROP.OPT", write_model(station_prop(0)));
     ok &= formats::WriteFile(root, "FLIGHTMODELS/STATIONBEAM.OPT", write_model(station_prop(1)));

@@ -1,0 +1,36 @@
+// Flies the local player's craft through the battle station's tunnel by hand: each frame a step
+// toward the front of the current set's next segment, as if the pilot kept to the tunnel.
+#pragma once
+
+#include <math.h>
+#include <stdint.h>
+
+#include "mission/player.h"
+#include "mission/tarnhold.h"
+#include "support/program_walk.h"
+
+namespace velmora_test {
+
+// One frame's step of `step` units toward the front (connection point 1) of the segment after the
+// current one in the current set, at most segment `last`, looking there; 0 when the front of
+// `last` is within two steps or there is nothing to fly toward.
+inline int FlyTowardNextStationSegment(int32_t last, int32_t step)
+{
+    const ObjectSlot *craft = Object_LiveSlot(g_players[g_localPlayer].craftSlot);
+    const int32_t next = g_tarnholdCurrentSegmentIdx < last ? g_tarnholdCurrentSegmentIdx + 1 : last;
+    const TarnholdSegment *s = Tarnhold_Segment(g_tarnholdSegmentSetIdx, next);
+    if (!s || !craft) return 0;
+    int32_t front[3];
+    Tarnhold_ComputeSegmentPointOffset(s, 1, TARNHOLD_POINT_CONNECTION, &front[0], &front[1], &front[2]);
+    const int32_t look[3] = {s->x + front[0], s->y + front[1], s->z + front[2]};
+    const double d[3] = {(double)look[0] - craft->worldX, (double)look[1] - craft->worldY,
+                         (double)look[2] - craft->worldZ};
+    const double n = sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
+    if (n < 2.0 * step && next == last) return 0;
+    const int32_t at[3] = {craft->worldX + (int32_t)(step * d[0] / n), craft->worldY + (int32_t)(step * d[1] / n),
+                           craft->worldZ + (int32_t)(step * d[2] / n)};
+    HoldLocalCraftAt(at, look);
+    return 1;
+}
+
+}  // namespace velmora_test
