@@ -214,7 +214,7 @@ enum {
 struct RecordWalk {
     uint64_t deadline_ns;
     int frames, skip_pressed, name_frames, ended_by_deadline, classic_pressed;
-    int concourse_frames, room_frames;
+    velmora_test::WalkSteps tour;  // its way through the concourse to the tour's launch
     int launched, flight_frames, recording_frames, prompt_frames, left;
 };
 RecordWalk rec;
@@ -274,7 +274,7 @@ uint64_t RecordWalkBeginFrame()
     if (velmora_test::WalkIntroAndPilotName(in, &rec.skip_pressed, &rec.name_frames)) return 16667;
     if (!g_pilotData.bytes[0] || FrontendScreen_IsModalActive()) return 16667;
     velmora_test::ChooseClassicView(in, &rec.classic_pressed);
-    velmora_test::WalkToTheTourLaunch(in, 90, &rec.concourse_frames, &rec.room_frames);
+    velmora_test::WalkToTheTourLaunch(in, 90, &rec.tour);
     return 16667;
 }
 const QorFrameOps record_walk_frame_ops = {RecordWalkBeginFrame, velmora_test::WalkInput, velmora_test::WalkPresent,
