@@ -27,23 +27,12 @@
 #include "remaster/flight/ship.h"
 #include "remaster/ui/assets.h"
 #include "support/test_support.h"
+#include "support/turned_camera.h"
 
 namespace {
 
 enum { ICON_TYPE = 537 };
 constexpr int W = 320, H = 180;
-
-void TurnedRows(float yaw, float pitch, float rows[9])
-{
-    const float cy = cosf(yaw), sy = sinf(yaw), cp = cosf(pitch), sp = sinf(pitch);
-    // World z is up; the camera's down axis starts along -z and its forward along +y.
-    const float right[3] = {cy, -sy, 0}, down0[3] = {0, 0, -1}, fwd0[3] = {sy, cy, 0};
-    for (int i = 0; i < 3; ++i) {
-        rows[i] = right[i];
-        rows[3 + i] = cp * down0[i] - sp * fwd0[i];
-        rows[6 + i] = sp * down0[i] + cp * fwd0[i];
-    }
-}
 
 struct Recorded {
     std::vector<uint32_t> objects;
@@ -76,7 +65,7 @@ class FlightMapGpu : public render_test::Platform {
         QorSnapshotCamera &c = snapshot->camera;
         c.valid = 1;
         c.position[0] = 40000, c.position[1] = -30000, c.position[2] = 0;
-        TurnedRows(0.3f, 0.3f, c.rows);  // turned and looking down at the map plane
+        TurnedCameraRows(0.3f, 0.3f, c.rows);  // turned and looking down at the map plane
         c.projection_scale = 512;
         c.viewport_width = 640, c.viewport_height = 480;
         c.viewport_center_x = 320, c.viewport_center_y = 240;
@@ -222,7 +211,7 @@ TEST_F(FlightMapGpu, ObjectsOnThePlaneCountAsAboveItAndSmallFarOnesBecomeIcons)
     Load();
     // A level camera a little above the plane z = -65,536, so that an object's height moves it
     // on the screen but not in depth. An object exactly on the plane is on the camera's side.
-    TurnedRows(0.3f, 0.0f, snapshot->camera.rows);
+    TurnedCameraRows(0.3f, 0.0f, snapshot->camera.rows);
     snapshot->camera.position[2] = -60000;
     struct Case {
         float z;  // camera-space depth
