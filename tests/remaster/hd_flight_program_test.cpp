@@ -25,6 +25,7 @@
 #include "host/snapshot/snapshot.h"
 #include "platform/kelvo.h"
 #include "remaster/flight/flight.h"
+#include "remaster/flight/flight_map.h"
 #include "remaster/ui/qor_remaster.h"
 #include "rooms/concourse.h"
 #include "scene/scene.h"
@@ -36,7 +37,9 @@ namespace {
 
 // The look comes while the Mule is still ahead of the player; the cockpit look ('.') is switched
 // on before it, so the cockpit model shows around the view. Then F2 splits the view and F2 again
-// ends the split, and F5 fades to the classic flight, every frame of it showing a picture.
+// ends the split, and F5 fades to the classic flight, every frame of it showing a picture. F5
+// again brings the HD view back, and 'm' opens the in-flight map, which is looked at once the
+// view is fully HD again.
 enum {
     MAX_FRAMES = 20000,
     CLICK_EVERY = 90,
@@ -46,7 +49,10 @@ enum {
     SPLIT_LOOK = 50,
     SPLIT_END = 52,
     FADE = 60,
-    LEAVE = 100
+    FADE_END = 100,
+    MAP = 110,
+    MAP_LOOK = 200,
+    LEAVE = 210
 };
 
 struct HdWalk {
@@ -64,6 +70,10 @@ struct HdWalk {
     int fade_frames, empty_frames, opacity_rises, classic_under;
     float fade_opacity = -1.0f;
     uint32_t instances, cockpits, glows;
+    // The map view: whether the snapshot showed it, its visible entries, grid lines and text.
+    int map_looked, map_mode, map_captured, map_bright;
+    uint32_t map_visible;
+    int32_t map_grid, map_text, map_decorations;
 };
 HdWalk walk;
 velmora_test::PrivateDisplay *display;
@@ -122,6 +132,34 @@ void LookAtTheFade()
     walk.fade_opacity = opacity;
 }
 
+void LookAtTheMap()
+{
+    walk.map_looked = 1;
+    const QorSnapshot *s = QorSnapshot_Current();
+    walk.map_mode = s && s->camera.map_mode && s->flight_map.active;
+    fl_map_visible(&walk.map_visible);
+    walk.map_grid = fl_map_list_count(QOR_REMASTER_FLIGHT_MAP_GRID_LIST);
+    walk.map_text = fl_map_list_count(QOR_REMASTER_FLIGHT_MAP_TEXT_LIST);
+    walk.map_decorations =
+        fl_map_list_count(QOR_REMASTER_FLIGHT_MAP_NEAR_LIST) + fl_map_list_count(QOR_REMASTER_FLIGHT_MAP_FAR_LIST);
+    std::vector<uint32_t> px;
+    int w = 0, h = 0;
+    if (!display->CaptureWindow(&px, &w, &h)) return;
+    walk.map_captured = 1;
+    std::vector<uint8_t> rgb((size_t)w * h * 3);
+    for (size_t i = 0; i < px.size(); ++i) {
+        const uint32_t c = px[i];
+        rgb[i * 3] = (uint8_t)(c >> 16), rgb[i * 3 + 1] = (uint8_t)(c >> 8), rgb[i * 3 + 2] = (uint8_t)c;
+        walk.map_bright += 0.2126 * rgb[i * 3] + 0.7152 * rgb[i * 3 + 1] + 0.0722 * rgb[i * 3 + 2] > 40;
+    }
+    const char *shot = getenv("VELMORA_HD_MAP_SHOT");
+    if (FILE *f = shot ? fopen(shot, "wb") : nullptr) {
+        fprintf(f, "P6 %d %d 255\n", w, h);
+        fwrite(rgb.data(), 1, rgb.size(), f);
+        fclose(f);
+    }
+}
+
 void Look()
 {
     walk.looked = 1;
@@ -175,7 +213,8 @@ uint64_t WalkBeginFrame()
         Look();  // before the submissions of the last frame are cleared
     if (QorFlightTask_IsActive() && g_flightTask.phase >= QOR_FLIGHT_PHASE_FLIGHT && !g_inHangarReady) {
         if (walk.flight_frames == SPLIT_LOOK) LookAtTheSplit();
-        if (walk.flight_frames > FADE && walk.flight_frames < LEAVE) LookAtTheFade();
+        if (walk.flight_frames > FADE && walk.flight_frames < FADE_END) LookAtTheFade();
+        if (walk.flight_frames == MAP_LOOK) LookAtTheMap();
     }
     velmora_test::ClearWalkInput(in);
     in->window_width = 1920, in->window_height = 1080;
@@ -193,7 +232,9 @@ uint64_t WalkBeginFrame()
             if (walk.flight_frames == COCKPIT_LOOK) velmora_test::PressKey(in, SDL_SCANCODE_PERIOD);
             if (walk.flight_frames == SPLIT || walk.flight_frames == SPLIT_END)
                 velmora_test::PressKey(in, SDL_SCANCODE_F2);
-            if (walk.flight_frames == FADE) velmora_test::PressKey(in, SDL_SCANCODE_F5);
+            if (walk.flight_frames == FADE || walk.flight_frames == FADE_END)
+                velmora_test::PressKey(in, SDL_SCANCODE_F5);
+            if (walk.flight_frames == MAP) velmora_test::PressKey(in, SDL_SCANCODE_M);
             if (walk.flight_frames == LEAVE) {
                 g_flightReturnToFrontendRequested = 1;
                 g_flightExitRequest = 1;
@@ -264,6 +305,16 @@ TEST(HdFlightProgram, TheDemoFlightIsARemasteredSceneAtOutputResolution)
     EXPECT_EQ(walk.classic_under, walk.fade_frames) << "the classic flight shows under the fading HD frame";
     EXPECT_GT(walk.fade_opacity, 0.05f);
     EXPECT_LT(walk.fade_opacity, 0.3f);
+    // The map: the grid plane, the craft as meshes or icons with their stalks and brackets, and
+    // their names and distances in the flight font.
+    ASSERT_TRUE(walk.map_looked);
+    EXPECT_EQ(walk.map_mode, 1) << "'m' opens the map";
+    EXPECT_GT(walk.map_visible, 2u);
+    EXPECT_GT(walk.map_grid, 20);
+    EXPECT_GT(walk.map_decorations, 2);
+    EXPECT_GT(walk.map_text, 10) << "names and distances";
+    EXPECT_TRUE(walk.map_captured);
+    EXPECT_GT(walk.map_bright, 2000) << "the map shows on the screen";
 }
 
 }  // namespace
