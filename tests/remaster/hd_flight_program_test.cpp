@@ -69,7 +69,7 @@ struct HdWalk {
     // before, the HD layer's opacity on the last frame, and the classic frame under it.
     int fade_frames, empty_frames, opacity_rises, classic_under;
     float fade_opacity = -1.0f;
-    uint32_t instances, cockpits, glows;
+    uint32_t instances, cockpits, glows, backdrops;
     // The map view: whether the snapshot showed it, its visible entries, grid lines and text.
     int map_looked, map_mode, map_captured, map_bright;
     uint32_t map_visible;
@@ -169,7 +169,11 @@ void Look()
     if (const KelvoScene *scene = QorRemasterFlight_Scene()) {
         walk.instances = scene->instance_count;
         for (uint32_t i = 0; i < scene->instance_count; ++i) walk.cockpits += scene->instances[i].flags == 9;
-        walk.glows = scene->billboards.count;  // only engine glows are billboards yet
+        // Backdrop quads go to stage 0; the engine glows are the other billboards of this view.
+        for (uint32_t i = 0; i < scene->billboards.count; ++i) {
+            walk.backdrops += scene->billboards.records[i].stage == 0;
+            walk.glows += scene->billboards.records[i].stage != 0;
+        }
     }
     // The frame's lighting block holds the key light the demo's sun casts.
     if (const KelvoScene *scene = QorRemasterFlight_Scene())
@@ -296,6 +300,7 @@ TEST(HdFlightProgram, TheDemoFlightIsARemasteredSceneAtOutputResolution)
     EXPECT_GT(walk.lit_middle, 3000) << "the Mule ahead is lit";
     EXPECT_GT(walk.shades, 40) << "a shaded picture";
     EXPECT_GT(walk.glows, 0u) << "the Mule's engine glows burn";
+    EXPECT_GE(walk.backdrops, 1u) << "the planet Ishar hangs ahead";
     ASSERT_TRUE(walk.split_looked);
     EXPECT_TRUE(walk.split_clip_right_half) << "F2 leaves the left half to the classic frame";
     // The fade's time constant of 0.32 s brings the HD layer below 1/200 in about 1.7 s; 39 frames
