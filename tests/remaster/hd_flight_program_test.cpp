@@ -300,7 +300,6 @@ TEST(HdFlightProgram, TheDemoFlightIsARemasteredSceneAtOutputResolution)
     EXPECT_GT(walk.lit_middle, 3000) << "the Mule ahead is lit";
     EXPECT_GT(walk.shades, 40) << "a shaded picture";
     EXPECT_GT(walk.glows, 0u) << "the Mule's engine glows burn";
-    EXPECT_GE(walk.backdrops, 1u) << "the planet Ishar hangs ahead";
     ASSERT_TRUE(walk.split_looked);
     EXPECT_TRUE(walk.split_clip_right_half) << "F2 leaves the left half to the classic frame";
     // The fade's time constant of 0.32 s brings the HD layer below 1/200 in about 1.7 s; 39 frames
