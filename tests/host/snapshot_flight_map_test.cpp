@@ -171,7 +171,10 @@ TEST_F(Map, HighlightsMarkFocusTargetAndPlayers)
     table[4].mobileObject->team = 1;  // hostile, unidentified, locate players off
     place(5, 4, 2, 0, 0, 0);
     give_craft(5);  // computer-flown
+    table[5].mobileObject->moveDir[0] = 1200, table[5].mobileObject->moveDir[1] = -700;
     const QorSnapshot *s = capture_tick();
+    EXPECT_EQ(entry_for(s, 5)->heading[0], 1200) << "the heading line follows the direction of travel";
+    EXPECT_EQ(entry_for(s, 5)->heading[1], -700);
     EXPECT_EQ(entry_for(s, 1)->highlight_colour, 47);
     EXPECT_EQ(entry_for(s, 2)->highlight_colour, 59);
     EXPECT_EQ(entry_for(s, 3)->highlighted, 1);

@@ -65,6 +65,7 @@ TEST_F(World, ObjectRecordsCarryTheSlotMobileAndCraftFields)
     c->maxSpeed = 70;
     c->engineOutput = 0xC000;  // three of four engines working
     c->beamEnergy = 0x3333;
+    c->damageBillboard = 3;  // burning
     EngineKnockoutMark far = {5, 40, nullptr, nullptr}, near = {5, 2, nullptr, &far};
     states[5].knockouts = &near;
     place(9, 60, 13, 0, 0, 0);
@@ -122,6 +123,7 @@ TEST_F(World, ObjectRecordsCarryTheSlotMobileAndCraftFields)
     EXPECT_EQ(r->craft_flags_a, 1);
     EXPECT_EQ(r->craft_flags_d, 4);
     EXPECT_EQ(r->throttle, 80);
+    EXPECT_EQ(r->flame_frame, 3);
     EXPECT_EQ(r->engine_output, 0xC000) << "the share of working engines, not the top speed";
     EXPECT_EQ(r->craft_word, 0x3333);
     EXPECT_EQ(r->knocked_out_engines, 1u << 2);

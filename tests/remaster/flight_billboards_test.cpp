@@ -25,7 +25,9 @@
 #include "remaster/flight/flight_settings.h"
 #include "remaster/flight/ship.h"
 #include "remaster/ui/assets.h"
+#include "support/course_part.h"
 #include "support/test_support.h"
+#include "support/turned_camera.h"
 
 namespace {
 
@@ -36,6 +38,9 @@ enum {
     STRIP_GROUP = 1300,
     SUN_GROUP = 1400,
     BURST_GROUP = 1500,
+    FLAME_GROUP = 1600,
+    FLAME_TYPE = 279,
+    WRECK_TYPE = 1,
     STRIP_TYPE = 545,
     SUN_TYPE = 521,
     BURST_TYPE = 265,
@@ -49,18 +54,6 @@ formats::DatImage Square(int16_t group, uint16_t id, uint16_t w, uint16_t h, uin
     image.palette = {r, g, b};
     for (int p = 0; p < w * h; ++p) image.pixels.push_back({0, 255});
     return image;
-}
-
-void TurnedRows(float yaw, float pitch, float rows[9])
-{
-    const float cy = cosf(yaw), sy = sinf(yaw), cp = cosf(pitch), sp = sinf(pitch);
-    // World z is up; the camera's down axis starts along -z and its forward along +y.
-    const float right[3] = {cy, -sy, 0}, down0[3] = {0, 0, -1}, fwd0[3] = {sy, cy, 0};
-    for (int i = 0; i < 3; ++i) {
-        rows[i] = right[i];
-        rows[3 + i] = cp * down0[i] - sp * fwd0[i];
-        rows[6 + i] = sp * down0[i] + cp * fwd0[i];
-    }
 }
 
 class FlightBackdropGpu : public render_test::Platform {
@@ -82,7 +75,7 @@ class FlightBackdropGpu : public render_test::Platform {
         QorSnapshotCamera &c = snapshot->camera;
         c.valid = 1;
         c.position[0] = 300000, c.position[1] = -70000, c.position[2] = 9000;
-        TurnedRows(0.5f, -0.35f, c.rows);  // turned and looking up
+        TurnedCameraRows(0.5f, -0.35f, c.rows);  // turned and looking up
         c.projection_scale = 512;
         c.viewport_width = 640, c.viewport_height = 480;
         c.viewport_center_x = 320, c.viewport_center_y = 240;
@@ -116,7 +109,10 @@ class FlightBackdropGpu : public render_test::Platform {
         formats::DatGroup sun = {SUN_GROUP, {Square(SUN_GROUP, 0, 64, 64, 255, 240, 200)}};
         formats::DatGroup burst = {BURST_GROUP, {}};
         for (int i = 0; i < 8; ++i) burst.images.push_back(Square(BURST_GROUP, (uint16_t)i, 16, 16, 255, 160, 40));
-        ASSERT_TRUE(formats::WriteFile(dir.path(), "SPRITES.DAT", formats::DatFile({lens, strip, sun, burst}, 1)));
+        formats::DatGroup flame = {FLAME_GROUP, {}};
+        for (int i = 0; i < 3; ++i) flame.images.push_back(Square(FLAME_GROUP, (uint16_t)i, 8, 16, 255, 120, 20));
+        ASSERT_TRUE(
+            formats::WriteFile(dir.path(), "SPRITES.DAT", formats::DatFile({lens, strip, sun, burst, flame}, 1)));
         ASSERT_TRUE(formats::WriteText(dir.path(), "RESDATA.TXT", "SPRITES.DAT\r\n"));
         std::string types =
             "velmora-model-types 1\n"
@@ -124,18 +120,22 @@ class FlightBackdropGpu : public render_test::Platform {
             "type 545 list_flags=2 kind=0x0F flags=0xA1 list=1300\n"
             "type 521 list_flags=2 kind=0x0F flags=0xA1 list=1400\n"
             "type 265 list_flags=2 kind=0x0F flags=0xA1 list=1500 value=64\n"
-            "type 270 list_flags=2 kind=0x0F flags=0xA1 list=1500 value=64\n";
+            "type 270 list_flags=2 kind=0x0F flags=0xA1 list=1500 value=64\n"
+            "type 279 list_flags=2 kind=0x0F flags=0xA1 list=1600 value=32\n" +
+            extra_types;
         char error[256];
         ASSERT_TRUE(ModelType_LoadTypeDataText("types.txt", &types[0], error, sizeof error)) << error;
         ASSERT_EQ(SpriteResource_LoadCatalog("RESDATA.TXT"), 0);
         g_useHardware3D = 0;  // the frame tables only; nothing goes to the classic device
-        for (int type : {237, (int)STRIP_TYPE, (int)SUN_TYPE, (int)BURST_TYPE, 270}) FeDiskIo_LoadTexturesForType(type);
+        for (int type : {237, (int)STRIP_TYPE, (int)SUN_TYPE, (int)BURST_TYPE, 270, (int)FLAME_TYPE})
+            FeDiskIo_LoadTexturesForType(type);
         assets = QorRemasterAssets_Create(dir.Join("remaster").c_str(), 0);
         ASSERT_NE(assets, nullptr);
         snapshot->texture_generation = 1;
-        snapshot->texture_slot_count = 4;
+        snapshot->texture_slot_count = 5;
         snapshot->texture_slots[0] = 237, snapshot->texture_slots[1] = STRIP_TYPE;
         snapshot->texture_slots[2] = SUN_TYPE, snapshot->texture_slots[3] = BURST_TYPE;
+        snapshot->texture_slots[4] = FLAME_TYPE;
         KelvoCommandBuffer *cb = Kelvo_AcquireCommandBuffer();
         ASSERT_EQ(QorRemasterAssets_SyncFlightTextures(assets, cb, snapshot.get()), 1);
         ASSERT_EQ(Kelvo_SubmitCommandBuffer(cb), 1);
@@ -143,7 +143,9 @@ class FlightBackdropGpu : public render_test::Platform {
     }
     void Unload()
     {
-        for (int type : {237, (int)STRIP_TYPE, (int)SUN_TYPE, (int)BURST_TYPE, 270}) FeDiskIo_FreeTexturesForType(type);
+        for (int type : {237, (int)STRIP_TYPE, (int)SUN_TYPE, (int)BURST_TYPE, 270, (int)FLAME_TYPE})
+            FeDiskIo_FreeTexturesForType(type);
+        ModelType_FreeLoadedModel(WRECK_TYPE);
         SpriteResource_FreeGroups();
         QorRemasterAssets_Destroy(assets);
         assets = nullptr;
@@ -179,11 +181,65 @@ class FlightBackdropGpu : public render_test::Platform {
         return n;
     }
     velmora_test::TempDir dir;
-    std::string saved_root, saved_resources;
+    std::string saved_root, saved_resources, extra_types;
     int32_t saved_hardware = 0;
     QorRemasterAssets *assets = nullptr;
     std::unique_ptr<QorSnapshot> snapshot;
 };
+
+// A wreck whose model has fire meshes 1, 2 and 4 (mesh 4 destroyed) shows two copies of its flame
+// frame at its centre, the second turned once more by its roll; without craft data, a flame
+// frame or in front of the camera it shows none.
+TEST_F(FlightBackdropGpu, AWreckBurnsWithOneFlamePerIntactFireMesh)
+{
+    formats::OptWriter w;
+    AddCoursePart(w, 200);
+    AddCourseMovingMeshes(w, 5, {1, 3, 3, 1, 3});
+    const std::vector<uint8_t> bytes = formats::OptWrite(w);
+    ASSERT_TRUE(formats::WriteFile(dir.path(), "FlightModels/wreck.opt", bytes));
+    extra_types = "type 1 list_flags=3 kind=1 flags=1 class=0 list=0 line=0 def=1\nhangar 1 wreck.opt\n";
+    Load();
+    ASSERT_NE(Hangar_LoadCraftModelByType(WRECK_TYPE), 0);
+    QorSnapshotFlightObject &o = snapshot->flight_objects[snapshot->flight_object_count++];
+    o = {};
+    o.type = WRECK_TYPE, o.genus = 21, o.slot_class = 1, o.has_craft = 1, o.has_mobile = 0;
+    o.flame_frame = 2;
+    o.roll = 0x1000;  // a sixteenth of a turn
+    o.mesh_states[0][4] = 1;
+    const float *r = snapshot->camera.rows;
+    for (int i = 0; i < 3; ++i)
+        o.position[i] = snapshot->camera.position[i] + (int32_t)lroundf(40 * r[i] + 10 * r[3 + i] + 2000 * r[6 + i]);
+    FlBillboardCamera camera = {};
+    camera.position = {snapshot->camera.position[0], snapshot->camera.position[1], snapshot->camera.position[2]};
+    memcpy(camera.rotation, r, sizeof camera.rotation);
+    camera.focal = 512;
+    std::unique_ptr<FlBillboardList> list(new FlBillboardList());
+    ASSERT_EQ(fl_derive_wreck_flames(&o, assets, &camera, list.get()), 2);
+    const FlBillboardSource &a = list->records[0].source, &b = list->records[1].source;
+    EXPECT_NEAR(b.roll - a.roll, 6.2831853f / 16, 1e-4f);
+    EXPECT_NEAR(a.x, b.x, 1e-6f);
+    EXPECT_NEAR(a.z, 2000, 1.0f);
+    // s = 32 x 256 / 2000 = 4.096; W = 8 x s / 512 x 2000 / 512 = 0.25.
+    EXPECT_NEAR(a.W, 8 * (32 * 256 / a.z) / 512 * a.z / 512, 1e-4f);
+    EXPECT_NEAR(a.H, 2 * a.W, 1e-4f);
+    EXPECT_EQ(list->records[0].frame.height, 16);
+    struct Case {
+        const char *what;
+        uint8_t has_craft, flame_frame;
+        float behind;
+    } refused[] = {{"no craft data", 0, 2, 1}, {"no flame frame", 1, 0, 1}, {"behind the camera", 1, 2, -1}};
+    for (const Case &k : refused) {
+        QorSnapshotFlightObject copy = o;
+        copy.has_craft = k.has_craft, copy.flame_frame = k.flame_frame;
+        if (k.behind < 0)
+            for (int i = 0; i < 3; ++i) copy.position[i] = 2 * snapshot->camera.position[i] - o.position[i];
+        list->count = 0;
+        EXPECT_EQ(fl_derive_wreck_flames(&copy, assets, &camera, list.get()), 0) << k.what;
+    }
+    // The frame draws them among its billboards.
+    ASSERT_NE(Render(160, 90), nullptr);
+    EXPECT_EQ(StageCount(FL_STAGE_BILLBOARD), 2u);
+}
 
 TEST_F(FlightBackdropGpu, TopAndBottomQuadsShowOnlyWhileTheCameraLooksTheirWay)
 {
@@ -197,7 +253,7 @@ TEST_F(FlightBackdropGpu, TopAndBottomQuadsShowOnlyWhileTheCameraLooksTheirWay)
     } cases[] = {{-0.35f, 1, 4}, {0.35f, 1, 5}, {0.0f, 0, -1}};
     for (const Case &k : cases) {
         SCOPED_TRACE(k.pitch);
-        TurnedRows(0.5f, k.pitch, snapshot->camera.rows);
+        TurnedCameraRows(0.5f, k.pitch, snapshot->camera.rows);
         QorRemasterFlightBackdropQuad quads[4];
         ASSERT_EQ(fl_derive_backdrops(snapshot.get(), assets, snapshot->camera.rows, quads, 4), k.quads);
         if (!k.quads) continue;
@@ -557,7 +613,7 @@ TEST(FlightPointLights, APulseShinesByItsPhaseAtTheCraftsOffsetAlongA0A2A1)
     snap->cockpit.head_extra[0] = 10, snap->cockpit.head_extra[1] = 20, snap->cockpit.head_extra[2] = 30;
     FlRows rows = {};
     float turned[9];
-    TurnedRows(0.7f, 0.2f, turned);
+    TurnedCameraRows(0.7f, 0.2f, turned);
     for (int r = 0; r < 3; ++r)
         for (int i = 0; i < 3; ++i) rows.r[r][i] = turned[r * 3 + i];
     const float craft[3] = {-300, 50, 7};

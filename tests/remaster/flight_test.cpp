@@ -482,7 +482,8 @@ TEST_F(FlightGpu, AMapSnapshotWithoutAValidMapCaptureIsNoFrame)
     snapshot->camera.map_mode = 1;
     EXPECT_EQ(Render(64, 48), nullptr);
     snapshot->flight_map.active = 1;
-    EXPECT_NE(Render(64, 48), nullptr) << "until the map view is built, a map is drawn as a flight frame";
+    EXPECT_NE(Render(64, 48), nullptr) << "a valid capture draws the map view";
+    EXPECT_EQ(fl_present_layers_drawn(), 5) << "the image, three HUD layers without the boxes, and the map text";
 }
 
 // The summed luminance of each half of a frame's picture, and the count of its distinct shades.

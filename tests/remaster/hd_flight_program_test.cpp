@@ -28,6 +28,7 @@
 #include "host/snapshot/snapshot.h"
 #include "platform/kelvo.h"
 #include "remaster/flight/flight.h"
+#include "remaster/flight/flight_map.h"
 #include "remaster/flight/flight_pose.h"
 #include "remaster/ui/hud.h"
 #include "remaster/ui/hud_fixed.h"
@@ -46,7 +47,7 @@ namespace {
 // ends the split, and F5 fades to the classic flight, every frame of it showing a picture. The
 // flight goes on in the classic view until the raiders and Beta have jumped in and closed; F5
 // brings the HD view back, and the player is held behind a raider facing a Beta wingman for the
-// fight's look, then off Vessa Station for the station's look.
+// fight's look, then off Vessa Station for the station's look. Then 'm' opens the in-flight map.
 enum {
     MAX_FRAMES = 20000,
     CLICK_EVERY = 90,
@@ -57,7 +58,8 @@ enum {
     SPLIT_END = 52,
     FADE = 60,
     FADE_END = 100,
-    HOLD_FRAMES = 5,  // a held view's frames before its look: the picture shows the hold
+    HOLD_FRAMES = 5,      // a held view's frames before its look: the picture shows the hold
+    MAP_LOOK_AFTER = 10,  // frames from 'm' to the map's look
     LEAVE_BY = 2000
 };
 
@@ -88,7 +90,7 @@ struct HdWalk {
     // before, the HD layer's opacity on the last frame, and the classic frame under it.
     int fade_frames, empty_frames, opacity_rises, classic_under;
     float fade_opacity = -1.0f;
-    uint32_t instances, cockpits, glows;
+    uint32_t instances, cockpits, glows, backdrops;
     // The fight's and the station's looks: the frame the fight began (0 before), the frame each
     // look was taken (0 before), and for each shown group whether a member projected into that
     // look's view with its patch lit.
@@ -96,6 +98,11 @@ struct HdWalk {
     int32_t raider, wingman;  // the pair the fight's look holds on
     int whole_frames;         // frames since classic rendering went off
     uint32_t battle_instances;
+    // The map view: the frame 'm' was pressed (0 before), whether the snapshot showed the map,
+    // its visible entries, grid lines and text.
+    int map_pressed, map_looked, map_mode, map_captured, map_bright;
+    uint32_t map_visible;
+    int32_t map_grid, map_text, map_decorations;
 };
 HdWalk walk;
 velmora_test::PrivateDisplay *display;
@@ -154,6 +161,34 @@ void LookAtTheFade()
     walk.fade_opacity = opacity;
 }
 
+void LookAtTheMap()
+{
+    walk.map_looked = 1;
+    const QorSnapshot *s = QorSnapshot_Current();
+    walk.map_mode = s && s->camera.map_mode && s->flight_map.active;
+    fl_map_visible(&walk.map_visible);
+    walk.map_grid = fl_map_list_count(QOR_REMASTER_FLIGHT_MAP_GRID_LIST);
+    walk.map_text = fl_map_list_count(QOR_REMASTER_FLIGHT_MAP_TEXT_LIST);
+    walk.map_decorations =
+        fl_map_list_count(QOR_REMASTER_FLIGHT_MAP_NEAR_LIST) + fl_map_list_count(QOR_REMASTER_FLIGHT_MAP_FAR_LIST);
+    std::vector<uint32_t> px;
+    int w = 0, h = 0;
+    if (!display->CaptureWindow(&px, &w, &h)) return;
+    walk.map_captured = 1;
+    std::vector<uint8_t> rgb((size_t)w * h * 3);
+    for (size_t i = 0; i < px.size(); ++i) {
+        const uint32_t c = px[i];
+        rgb[i * 3] = (uint8_t)(c >> 16), rgb[i * 3 + 1] = (uint8_t)(c >> 8), rgb[i * 3 + 2] = (uint8_t)c;
+        walk.map_bright += 0.2126 * rgb[i * 3] + 0.7152 * rgb[i * 3 + 1] + 0.0722 * rgb[i * 3 + 2] > 40;
+    }
+    const char *shot = getenv("VELMORA_HD_MAP_SHOT");
+    if (FILE *f = shot ? fopen(shot, "wb") : nullptr) {
+        fprintf(f, "P6 %d %d 255\n", w, h);
+        fwrite(rgb.data(), 1, rgb.size(), f);
+        fclose(f);
+    }
+}
+
 void Look()
 {
     walk.looked = 1;
@@ -166,7 +201,11 @@ void Look()
     if (const KelvoScene *scene = QorRemasterFlight_Scene()) {
         walk.instances = scene->instance_count;
         for (uint32_t i = 0; i < scene->instance_count; ++i) walk.cockpits += scene->instances[i].flags == 9;
-        walk.glows = scene->billboards.count;  // only engine glows are billboards yet
+        // Backdrop quads go to stage 0; the engine glows are the other billboards of this view.
+        for (uint32_t i = 0; i < scene->billboards.count; ++i) {
+            walk.backdrops += scene->billboards.records[i].stage == 0;
+            walk.glows += scene->billboards.records[i].stage != 0;
+        }
     }
     // The frame's lighting block holds the key light the demo's sun casts.
     if (const KelvoScene *scene = QorRemasterFlight_Scene())
@@ -341,7 +380,8 @@ void WatchTheFight()
 }
 
 // A flight frame: the cockpit look, the split and its end, the fade; once the raiders and Beta
-// have closed, F5 back to HD and the looks at the fight and the station; then the way out.
+// have closed, F5 back to HD and the looks at the fight and the station; then 'm' for the map,
+// and the way out.
 void Fly(KelvoInputState *in)
 {
     ++walk.flight_frames;
@@ -353,7 +393,11 @@ void Fly(KelvoInputState *in)
         velmora_test::PressKey(in, SDL_SCANCODE_F5);
     }
     if (walk.battle_from) WatchTheFight();
-    if (walk.looked_at[1] || walk.flight_frames == LEAVE_BY) velmora_test::LeaveWalkFlight();
+    if (walk.looked_at[1] && !walk.map_pressed) {
+        walk.map_pressed = walk.flight_frames;
+        velmora_test::PressKey(in, SDL_SCANCODE_M);
+    }
+    if (walk.map_looked || walk.flight_frames == LEAVE_BY) velmora_test::LeaveWalkFlight();
     // Waiting for the fight in the classic view, the frames come as far apart as the flight
     // lets them, so the wait costs fewer of them.
     if (walk.flight_frames > FADE_END && !walk.battle_from) velmora_test::g_walkFrameTimeUs = 100000;
@@ -365,6 +409,7 @@ void WalkFrame(KelvoInputState *in)
     if (flying && walk.flight_frames == LOOK) Look();  // before the submissions of the last frame are cleared
     if (flying && walk.flight_frames == SPLIT_LOOK) LookAtTheSplit();
     if (flying && walk.flight_frames > FADE && walk.flight_frames < FADE_END) LookAtTheFade();
+    if (flying && walk.map_pressed && walk.flight_frames == walk.map_pressed + MAP_LOOK_AFTER) LookAtTheMap();
     const velmora_test::WalkStage stage = velmora_test::OneFlightWalkStage(&walk.steps, in);
     in->window_width = 1920, in->window_height = 1080;
     in->frame_number++;
@@ -428,6 +473,16 @@ TEST(HdFlightProgram, TheDemoFlightIsARemasteredSceneAtOutputResolution)
         EXPECT_TRUE(walk.in_view[g]) << shown[g].name << " is in view";
         EXPECT_TRUE(walk.lit[g]) << shown[g].name << " is drawn lit where it lies";
     }
+    // The map: the grid plane, the craft as meshes or icons with their stalks and brackets, and
+    // their names and distances in the flight font.
+    ASSERT_TRUE(walk.map_looked);
+    EXPECT_EQ(walk.map_mode, 1) << "'m' opens the map";
+    EXPECT_GT(walk.map_visible, 2u);
+    EXPECT_GT(walk.map_grid, 20);
+    EXPECT_GT(walk.map_decorations, 2);
+    EXPECT_GT(walk.map_text, 10) << "names and distances";
+    EXPECT_TRUE(walk.map_captured);
+    EXPECT_GT(walk.map_bright, 2000) << "the map shows on the screen";
 }
 
 }  // namespace

@@ -233,6 +233,7 @@ static void capture_object(QorSnapshot *s, int32_t slot, const ObjectSlot *o)
     r->craft_flags_b = rates[1];
     r->craft_flags_c = rates[2];
     r->craft_flags_d = rates[3];
+    r->flame_frame = c->damageBillboard;
     r->throttle = c->throttle;
     r->engine_output = c->engineOutput;
     r->craft_word = (uint16_t)c->beamEnergy;

@@ -280,7 +280,8 @@ void QorSnapshotFlightMap_CaptureObject(QorSnapshot *snapshot, int32_t slot, uin
         build = o->genus != OBJECT_GENUS_MINE;
     } else {
         entry->iff = (uint8_t)m->iff;
-        entry->mobile_value = (uint32_t)m->modelSize;
+        entry->heading[0] = m->moveDir[0];
+        entry->heading[1] = m->moveDir[1];
         entry->motion_state_zero = m->motionClass == 0;
         entry->labelled = slot < g_activeRegionCraftObjectSlotEnd || m->craft;
         build = entry->labelled;

@@ -221,10 +221,14 @@ struct QorSnapshotFlightObject {
     uint8_t craft_flags_a;
     uint8_t craft_secondary_systems_set;
     uint8_t craft_flags_b, craft_flags_c, craft_flags_d;
+    uint8_t flame_frame;  // the frame of type 279 burning over the wreck's intact fire meshes, 0 none
     uint16_t throttle, engine_output;
     uint16_t craft_word;
     uint32_t knocked_out_engines;
 };
+
+static_assert(sizeof(QorSnapshotFlightObject) == 288 && offsetof(QorSnapshotFlightObject, flame_frame) == 277,
+              "flight object record layout");
 
 struct QorSnapshotStreak {
     int32_t offset[3];
@@ -368,7 +372,7 @@ struct QorSnapshotMapEntry {
     uint16_t label_offset;  // 0xFFFF none
     uint32_t size;
     uint32_t box_extent;
-    uint32_t mobile_value;
+    int16_t heading[2];  // the craft's direction of travel, x and y, 1/32,768 units
     uint16_t icon;
     uint16_t distance;
     uint8_t iff;

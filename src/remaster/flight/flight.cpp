@@ -11,6 +11,7 @@
 #include "platform/render_backend.h"
 #include "platform/time.h"
 #include "remaster/flight/flight_billboards.h"
+#include "remaster/flight/flight_map.h"
 #include "remaster/flight/flight_pose.h"
 #include "remaster/flight/flight_settings.h"
 #include "remaster/flight/ship.h"
@@ -31,6 +32,7 @@ enum {
     GENUS_SPRITE = 11,
     GENUS_EXPLOSION = 13,
     GENUS_STATIC = 15,
+    GENUS_WRECK = 21,
     TYPE_DEBRIS = 222,
     TYPE_BEAM = 306,
     PRESENT_FORMAT = KELVO_TEXTURE_FORMAT_RGBA16F,
@@ -117,7 +119,6 @@ static void hud_render_layer(KelvoCommandBuffer *cb, KelvoRenderPass *pass, Kelv
 // ---- Stand-ins for the items still to come ----
 // Each adds nothing and succeeds, so the frame draws the meshes, lights and sky it has.
 
-// Until the lights-and-billboards item: no wreck flames.
 // Until the particles-and-trails item: no particles, trails, glow marks or hyperspace frame (a
 // jump is drawn as a normal frame).
 
@@ -277,7 +278,11 @@ void fl_draw_present(KelvoCommandBuffer *cb, KelvoRenderPass *pass, KelvoTexture
     if (!s.map_mode) hud_render_layer(cb, pass, target, width, height, "HUD target boxes after fixed", 1);
     hud_render_layer(cb, pass, target, width, height, "HUD CMD", 3);
     hud_render_layer(cb, pass, target, width, height, "HUD text", 4);
-    if (s.map_mode) hud_render_layer(cb, pass, target, width, height, "Flight map deferred text", -1);
+    if (s.map_mode) {
+        Kelvo_GpuDebugMarker(pass, "Flight map deferred text");
+        QorRemasterFlightMap_RenderDeferredText(cb, pass, target);
+        s.layers_drawn++;
+    }
 }
 
 // Keeps or remakes the swap-chain present chain for the swap chain's format; 0 when unknown or
@@ -463,15 +468,21 @@ static int casts_object_light(const QorSnapshot *snap, const QorSnapshotFlightOb
     return o->type == 59 && snap->camera.battle_station_mission && snap->light_count == 0;
 }
 
-// Step 10: the sprite objects' billboards, back to front.
-static void derive_billboards(const QorSnapshot *snap, QorRemasterAssets *assets)
+static FlBillboardCamera billboard_camera(const QorSnapshot *snap)
 {
-    s.billboards.count = 0;
     FlBillboardCamera camera = {};
     camera.position = {snap->camera.position[0], snap->camera.position[1], snap->camera.position[2]};
     memcpy(camera.rotation, s.camera_rotation, sizeof camera.rotation);
     camera.focal = (float)snap->camera.projection_scale;
     camera.battle_station = snap->camera.battle_station_mission;
+    return camera;
+}
+
+// Step 10: the sprite objects' billboards and the wrecks' flames, back to front.
+static void derive_billboards(const QorSnapshot *snap, QorRemasterAssets *assets)
+{
+    s.billboards.count = 0;
+    const FlBillboardCamera camera = billboard_camera(snap);
     const float strength = s.map_mode ? 1.0f : QorRemasterFlight_ExplosionGenusEmissiveStrength();
     for (uint32_t i = 0; i < snap->flight_object_count; ++i) {
         const QorSnapshotFlightObject *o = &snap->flight_objects[i];
@@ -480,6 +491,8 @@ static void derive_billboards(const QorSnapshot *snap, QorRemasterAssets *assets
         if ((o->slot_class == 1 && sprite) ||
             (o->slot_class == 2 && !(o->genus == GENUS_SPRITE && snap->camera.exterior_view)))
             fl_derive_object_billboard(o, assets, &camera, strength, &s.billboards);
+        else if (o->slot_class == 1 && o->genus == GENUS_WRECK)
+            fl_derive_wreck_flames(o, assets, &camera, &s.billboards);
     }
     qsort(s.billboards.records, s.billboards.count, sizeof s.billboards.records[0], fl_bb_depth_cmp);
 }
@@ -883,6 +896,98 @@ static KelvoTexture *render_normal(KelvoCommandBuffer *cb, const QorSnapshot *sn
     return rendered ? fl_present(cb, direct) : nullptr;
 }
 
+int fl_map_submit_object(const QorSnapshotMapEntry *entry, const QorSnapshotFlightObject *o, uint32_t, void *user)
+{
+    const FlMapSubmitUser *u = (const FlMapSubmitUser *)user;
+    if (!u || !u->command_buffer || !u->assets || !entry || !o) return 0;
+    const QorSnapshot *snap = s.current;
+    if (!snap || !s.scene) return 0;
+    if (entry->category == 2) {
+        const FlBillboardCamera camera = billboard_camera(snap);
+        if (fl_derive_object_billboard(o, u->assets, &camera, 1.0f, &s.billboards)) return 1;
+    }
+    const int projectile = o->genus == GENUS_LASER || o->genus == GENUS_WARHEAD;
+    FlCamera camera = {};
+    camera.position = {snap->camera.position[0], snap->camera.position[1], snap->camera.position[2]};
+    camera.origin = s.origin;
+    memcpy(camera.rotation, s.camera_rotation, sizeof camera.rotation);
+    float model[16];
+    fl_object_pose(o, &camera, projectile, nullptr, nullptr, model);
+    FlPreparedMesh prepared;
+    if (!fl_prepare_object_mesh(&s.tables, o, nullptr, &prepared)) return 1;
+    KelvoSceneMeshInstance instance = {};
+    instance.mesh = prepared.mesh;
+    memcpy(instance.model, model, sizeof model);
+    memcpy(instance.prev_model, model, sizeof model);
+    instance.variant = fl_object_material_variant(o);
+    instance.mesh_table = prepared.table;
+    instance.prev_mesh_table = prepared.table;
+    instance.no_local_lights = 1;
+    instance.no_history = 1;
+    if (projectile) {
+        instance.cull = 0;
+        instance.stamp = 1;
+        instance.flags = 3;
+        if (prepared.source == 1) instance.emissive_strength = QorRemasterShip_OptProjectileEmissiveStrength();
+        KelvoScene_AddMeshInstance(s.scene, &instance);
+        return 1;
+    }
+    instance.cull = 2;
+    KelvoScene_AddMeshInstance(s.scene, &instance);
+    if (o->type == TYPE_DEBRIS) return 1;
+    if (entry->category == 0) {
+        const FlBillboardCamera flames = billboard_camera(snap);
+        fl_derive_wreck_flames(o, u->assets, &flames, &s.billboards);
+    }
+    if (s.effects_frame_ok)
+        QorRemasterShip_SubmitEngineGlows(s.scene, prepared.mesh, model, QOR_REMASTER_MODEL_UNIT, prepared.table,
+                                          o->knocked_out_engines, QorRemasterShip_EngineGlowScale(o), s.camera_rotation,
+                                          s.eye, &s.effects_frame);
+    return 1;
+}
+
+// The map view's frame: the map's objects and decorations, lit by the directional lights only,
+// without bloom, motion or shadows.
+static KelvoTexture *render_map(KelvoCommandBuffer *cb, const QorSnapshot *snap, QorRemasterAssets *assets,
+                                int32_t direct)
+{
+    s.previous_valid = 0;
+    s.map_mode = 1;
+    fl_reset_table_pool(&s.tables);
+    s.billboards.count = 0;
+    s.current = snap;
+    s.effects_frame_ok =
+        QorRemasterAssets_FlightAtlasFrame(assets, 1000, 0, &s.effects_frame) && s.effects_frame.texture;
+    const KelvoSceneTemporalSettings temporal = {};
+    KelvoScene_SetTemporal(s.scene, &temporal);
+    add_reset(QOR_REMASTER_RESET_MAP_FRAME);
+    if (!KelvoScene_Begin(s.scene, &s.view.camera)) {
+        Kelvo_CommandBufferSetFailure(cb, "Flight scene initialization failed");
+        s.current = nullptr;
+        return nullptr;
+    }
+    KelvoScene_SetPassHook(s.scene, 3, nullptr, nullptr);
+    s.hook_mode = 0;
+    KelvoScene_SetPost(s.scene, nullptr);
+    KelvoScene_SetMotionContext(s.scene, nullptr, 1);
+    FlMapSubmitUser user = {cb, assets};
+    if (!QorRemasterFlightMap_Init() || !QorRemasterFlightMap_Prepare(cb, s.scene, snap, assets, &s.view,
+                                                                      s.camera_rotation, fl_map_submit_object, &user)) {
+        Kelvo_CommandBufferSetFailure(cb, "Flight map preparation failed");
+        s.current = nullptr;
+        return nullptr;
+    }
+    FlViewBasis basis;
+    memcpy(basis.rotation, s.camera_rotation, sizeof basis.rotation);
+    memcpy(basis.eye, s.eye, sizeof basis.eye);
+    fl_submit_billboards(s.scene, &basis, &s.billboards);
+    const uint32_t lights = snap->light_count < 8u ? snap->light_count : 8u;
+    QorRemasterShip_SetPbrEnv(s.scene, snap->lights, lights, nullptr, s.eye, nullptr, nullptr, nullptr, nullptr);
+    const int rendered = KelvoScene_Render(s.scene, cb);
+    s.current = nullptr;
+    return rendered ? fl_present(cb, direct) : nullptr;
+}
+
 KelvoTexture *QorRemasterFlight_Render(KelvoCommandBuffer *cb, const QorSnapshot *snap, QorRemasterAssets *assets,
                                        int32_t width, int32_t height, int32_t direct)
 {
@@ -908,8 +1013,8 @@ KelvoTexture *QorRemasterFlight_Render(KelvoCommandBuffer *cb, const QorSnapshot
 
     if (snap->camera.map_mode) {
         s.hide_hud = 0;
-        // Until the map item the map is drawn as a normal frame, but only from a valid capture.
         if (!snap->flight_map.active) return nullptr;
+        return render_map(cb, snap, assets, direct);
     }
     s.map_mode = 0;
     s.hide_hud = QorRemasterFlight_HyperspaceTunnelPreviewEnabled() && !snap->camera.hyperspace_phase;
@@ -918,6 +1023,7 @@ KelvoTexture *QorRemasterFlight_Render(KelvoCommandBuffer *cb, const QorSnapshot
 
 void QorRemasterFlight_Shutdown(void)
 {
+    QorRemasterFlightMap_Shutdown();
     QorRemasterSkyStars_Destroy(s.stars);
     KelvoSampler *sampler = s.present_sampler;
     fl_destroy_sized_resources();

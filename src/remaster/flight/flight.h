@@ -15,6 +15,8 @@ struct KelvoTexture;
 struct QorSnapshot;
 struct QorSnapshotCamera;
 struct QorRemasterAssets;
+struct QorSnapshotMapEntry;
+struct QorSnapshotFlightObject;
 
 // The camera of one flight frame. The camera position is relative to `origin`; the viewport is
 // the render size; `scale` is the render height over the classic view height.
@@ -74,6 +76,14 @@ void QorRemasterFlight_Shutdown(void);
 const QorRemasterFlightView *QorRemasterFlight_FrameView(void);
 // The frame's own scene (null before the first frame); tests read its instances and lights.
 KelvoScene *QorRemasterFlight_Scene(void);
+// The map view's object callback: a class-2 entry's billboard, else the object's mesh with its
+// engine glows (and a wreck's flames for class 0); 1 unless an argument is missing.
+struct FlMapSubmitUser {
+    KelvoCommandBuffer *command_buffer;
+    QorRemasterAssets *assets;
+};
+int fl_map_submit_object(const QorSnapshotMapEntry *entry, const QorSnapshotFlightObject *object, uint32_t index,
+                         void *user);
 // What the last frame counted of its point-light pool: the lights that reached the scene, those
 // dropped at the cap and those refused as invalid (any pointer may be null).
 void QorRemasterFlight_GetFramePointLightCounts(uint32_t *out_count, uint32_t *out_dropped, uint32_t *out_invalid);

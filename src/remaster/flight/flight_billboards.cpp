@@ -16,6 +16,8 @@ enum {
     LENS_ATLAS_GROUP = 1000,
     TYPE_DEBRIS = 222,
     TYPE_LARGE_EXPLOSION = 270,
+    TYPE_WRECK_FLAMES = 279,
+    MESH_TYPE_FIRE = 3,
     SOURCE_FULL_SIZE = 140,  // a large explosion's source type that shows it at full size
     TYPE_F_FIRST = 264,
     TYPE_F_LAST = 269,
@@ -217,6 +219,47 @@ int fl_derive_object_billboard(const QorSnapshotFlightObject *o, QorRemasterAsse
     // No previous corners until the frame keeps its previous snapshot.
     fl_bb_push(list, &source, &frame, nullptr, o->genus == GENUS_EXPLOSION ? explosion_strength : 1.0f);
     return 1;
+}
+
+int fl_derive_wreck_flames(const QorSnapshotFlightObject *o, QorRemasterAssets *assets, const FlBillboardCamera *cam,
+                           FlBillboardList *list)
+{
+    if (!o || !cam || !list || !o->has_craft || o->flame_frame == 0) return 0;
+    uint8_t mesh_types[50];
+    int32_t meshes = QorSnapshotExport_ModelMeshTypes(o->type, mesh_types);
+    if (meshes > 50) meshes = 50;
+    int32_t w = 0, h = 0, m = 0;
+    if (meshes <= 0 || !QorSnapshotExport_ModelTexFrame(TYPE_WRECK_FLAMES, o->flame_frame, &w, &h, &m) || m <= 0)
+        return 0;
+    const KelvoWorldPos position = fl_object_position(o);
+    float d[3];
+    KelvoWorld_DeltaI32(&position, &cam->position, d);
+    const float *r = cam->rotation;
+    const float c = r[6] * d[0] + r[7] * d[1] + r[8] * d[2];
+    if (!(c >= 1.0f)) return 0;
+    const float s = fminf((float)m * 256.0f / c, 1024.0f);
+    const float f = cam->focal > 0.0f ? cam->focal : 512.0f;
+    FlBillboardSource source = {};
+    source.W = (float)w * s / 512.0f * c / f;
+    source.H = (float)h * s / 512.0f * c / f;
+    source.x = r[0] * d[0] + r[1] * d[1] + r[2] * d[2];
+    source.y = r[3] * d[0] + r[4] * d[1] + r[5] * d[2];
+    source.z = c;
+    QorRemasterSpriteFrame frame;
+    if (!QorRemasterAssets_FlightModelFrame(assets, TYPE_WRECK_FLAMES, o->flame_frame, &frame) || !frame.texture)
+        return 0;
+    // Each intact fire mesh adds one copy, turned once more by the wreck's roll.
+    float roll = fl_billboard_roll(o, 0, cam->rotation);
+    const float step = (float)(int16_t)o->roll * 6.28318530718f / 65536.0f;
+    int pushed = 0;
+    for (int32_t i = 0; i < meshes; ++i) {
+        if (mesh_types[i] != MESH_TYPE_FIRE || fl_object_destroyed(o, i)) continue;
+        roll += step;
+        source.roll = roll;
+        fl_bb_push(list, &source, &frame, nullptr, 1.0f);
+        pushed++;
+    }
+    return pushed;
 }
 
 void fl_bb_push(FlBillboardList *list, const FlBillboardSource *source, const QorRemasterSpriteFrame *frame,

@@ -1,6 +1,6 @@
 // The parts of the classic flight that are not meshes, as the remastered flight scene draws
 // them: the frame's point lights (with the player craft's pulsing lights), camera-facing sprite
-// billboards (explosions, sprite projectiles) sorted back to front, backdrop quads at
+// billboards (explosions, sprite projectiles, the flames of burning wrecks) sorted back to front, backdrop quads at
 // infinity (planets, nebulae, suns) and the lens flares of suns and explosions. Every quad is built in view space (x
 // right, y down, z forward) and reaches the scene through one routine, fl_submit_view_quad_ex.
 #pragma once
@@ -116,6 +116,11 @@ int fl_billboard_source(const QorSnapshotFlightObject *object, const FlBillboard
 // The object's billboard pushed with its frame; intensity `explosion_strength` for explosions.
 int fl_derive_object_billboard(const QorSnapshotFlightObject *object, QorRemasterAssets *assets,
                                const FlBillboardCamera *camera, float explosion_strength, FlBillboardList *list);
+// The flames of a burning wreck: one billboard of its type-279 flame frame per intact fire mesh
+// (mesh type 3), all at the wreck's centre, each turned further by the wreck's roll angle; the
+// number pushed. Nothing without craft data, a flame frame or a depth of at least 1.
+int fl_derive_wreck_flames(const QorSnapshotFlightObject *object, QorRemasterAssets *assets,
+                           const FlBillboardCamera *camera, FlBillboardList *list);
 // Appends while fewer than 2,048 are pending; the rest are dropped.
 void fl_bb_push(FlBillboardList *list, const FlBillboardSource *source, const QorRemasterSpriteFrame *frame,
                 const float (*previous)[3], float intensity);
