@@ -65,7 +65,7 @@ enum {
 
 // The demo escort's flight groups of the fight's and the station's looks, with how near their
 // pictures show them: a patch of the view around where each lies, and how much of it is lit.
-enum { GROUP_RAIDERS = 2, GROUP_VESSA = 6, GROUP_BETA = 8, SHOWN = 3 };
+enum { GROUP_MULE = 1, GROUP_RAIDERS = 2, GROUP_VESSA = 6, GROUP_BETA = 8, SHOWN = 3 };
 struct Shown {
     int group, look, reach, lit;  // look 0 the fight's, 1 the station's
     const char *name;
@@ -350,7 +350,7 @@ void LookAt(int k)
 // The two looks once the fight is on: the player held 4 mission units behind the raider on its
 // line from the wingman, facing it with the wingman beyond, until the HD view has been whole
 // again (classic rendering off) for a few frames; then 40 units off the station, facing it, as
-// long.
+// long; then by the convoy for the map.
 void WatchTheFight()
 {
     if (!walk.looked_at[0]) {
@@ -363,8 +363,12 @@ void WatchTheFight()
         return;
     }
     if (walk.flight_frames > walk.looked_at[0] + HOLD_FRAMES && !walk.looked_at[1]) LookAt(1);
-    if (walk.looked_at[1]) return;
     const int32_t station = NextGroupSlot(GROUP_VESSA, -1);
+    if (walk.looked_at[1]) {
+        // Back by the convoy for the map: 20 units behind the Mule, facing it and the station.
+        HoldBehind(NextGroupSlot(GROUP_MULE, -1), station, 20.0 * 256, 0);
+        return;
+    }
     const ObjectSlot *player = Object_LiveSlot(g_players[g_localPlayer].craftSlot);
     const ObjectSlot *v = Object_LiveSlot(station);
     if (!player || !v) return;
@@ -380,8 +384,8 @@ void WatchTheFight()
 }
 
 // A flight frame: the cockpit look, the split and its end, the fade; once the raiders and Beta
-// have closed, F5 back to HD and the looks at the fight and the station; then 'm' for the map,
-// and the way out.
+// have closed, F5 back to HD and the looks at the fight and the station; then, back by the
+// convoy, 'm' for the map, and the way out.
 void Fly(KelvoInputState *in)
 {
     ++walk.flight_frames;
@@ -393,7 +397,7 @@ void Fly(KelvoInputState *in)
         velmora_test::PressKey(in, SDL_SCANCODE_F5);
     }
     if (walk.battle_from) WatchTheFight();
-    if (walk.looked_at[1] && !walk.map_pressed) {
+    if (walk.looked_at[1] && walk.flight_frames > walk.looked_at[1] + HOLD_FRAMES && !walk.map_pressed) {
         walk.map_pressed = walk.flight_frames;
         velmora_test::PressKey(in, SDL_SCANCODE_M);
     }
