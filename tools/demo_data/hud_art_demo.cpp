@@ -108,7 +108,7 @@ static SheetFrame sheet_frame(int n)
     if (n >= 39 && n <= 42) return {30, 4, SHEET_FILL};
     if (n == 43) return {44, 44, SHEET_RING};
     if (n == 44) return {12, 44, SHEET_OUTLINE};
-    if (n == 47) return {2, 2, SHEET_FILL};
+    if (n == 47) return {8, 8, SHEET_FILL};  // drawn at a quarter size: two pixels of the classic frame
     if (n == 48) return {8, 8, SHEET_OUTLINE};
     if (n == 49 || n == 50) return {12, 6, SHEET_FILL};
     return {8, 8, SHEET_FILL};
