@@ -118,11 +118,21 @@ TEST_F(SnapshotExportTest, ModelNameAndTextureQueries)
 
     int32_t id = 0, flag = 0, count = 0;
     e->list = 3051;
-    e->kind_flags = 5;
-    ASSERT_EQ(QorSnapshotExport_ModelTextureBinding(237, &id, &flag, &count), 1);
-    EXPECT_EQ(id, 3051);
-    EXPECT_EQ(flag, 1);
-    EXPECT_EQ(count, 2);
+    // Frames are addressed by number for an animated type and by the line's sprite id for a
+    // still one; the OPT kind bit says nothing about it.
+    const struct {
+        uint8_t kind;
+        uint16_t flags;
+        int32_t flag;
+    } bindings[] = {{0x0E, 0x61, 1}, {0x05, 0x21, 1}, {0x05, 0x20, 0}, {0x0E, 0xA0, 0}};
+    for (const auto &b : bindings) {
+        SCOPED_TRACE(b.flags);
+        e->kind_flags = b.kind, e->type_flags = b.flags;
+        ASSERT_EQ(QorSnapshotExport_ModelTextureBinding(237, &id, &flag, &count), 1);
+        EXPECT_EQ(id, 3051);
+        EXPECT_EQ(flag, b.flag);
+        EXPECT_EQ(count, 2);
+    }
     e->list = 0xFFFF;
     EXPECT_EQ(QorSnapshotExport_ModelTextureBinding(237, &id, &flag, &count), 0);
     uint8_t mesh_types[50];

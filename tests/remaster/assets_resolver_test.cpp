@@ -355,7 +355,8 @@ formats::DatGroup FlightFontSheets(void)
 
 TEST_F(RemasterResolver, FlightTexturesFollowTheTextureRegistryAndRaiseTheGeneration)
 {
-    std::string types = "velmora-model-types 1\ntype 300 kind=0x04 list=15003 line=2\ntype 301 kind=0x05 list=15003\n";
+    std::string types =
+        "velmora-model-types 1\ntype 300 kind=0x04 list=15003 line=2\ntype 301 kind=0x04 flags=1 list=15003\n";
     char error[256] = "";
     ASSERT_EQ(ModelType_LoadTypeDataText("types.txt", types.data(), error, sizeof error), 1) << error;
     Game("RESDATA.TXT", {'A', '.', 'D', 'A', 'T', '\n'});
@@ -387,6 +388,50 @@ TEST_F(RemasterResolver, FlightTexturesFollowTheTextureRegistryAndRaiseTheGenera
     NewGeneration();
     ASSERT_EQ(SyncFlight(), 1);
     EXPECT_EQ(QorRemasterAssets_FlightAtlasFrame(assets_, 15003, 0, &frame), 0) << "released when no type binds it";
+    ASSERT_EQ(velmora_test::LoadShippedTypeData(error, sizeof error), 1) << error;
+}
+
+// The HUD sheet's rows as the type data has them: an animated type shows its group's sprites by
+// position, a still type sharing the group its one sprite whatever frame is asked.
+TEST_F(RemasterResolver, EachFrameOfAnAnimatedSpriteTypeIsItsOwnPicture)
+{
+    std::string types =
+        "velmora-model-types 1\n"
+        "type 239 list_flags=2 kind=0x0E flags=0x61 list=15004\n"
+        "type 521 list_flags=2 kind=0x06 flags=0xA0 list=15004 line=3\n";
+    char error[256] = "";
+    ASSERT_EQ(ModelType_LoadTypeDataText("types.txt", types.data(), error, sizeof error), 1) << error;
+    const std::vector<std::pair<int, int>> sizes = {{9, 4}, {3, 7}, {12, 12}, {5, 2}, {1, 16}};
+    formats::DatGroup group = Group(15004, sizes);
+    for (size_t i = 0; i < group.images.size(); ++i) group.images[i].palette = {0, 0, 0, (uint8_t)(40 * i), 90, 200};
+    Game("RESDATA.TXT", {'A', '.', 'D', 'A', 'T', '\n'});
+    Game("A.DAT", formats::DatFile({group}, 0));
+    ASSERT_NE(Make(1), nullptr);
+    snapshot_->texture_slots[0] = 239;
+    snapshot_->texture_slots[1] = 521;
+    snapshot_->texture_slot_count = 2;
+    NewGeneration();
+    ASSERT_EQ(SyncFlight(), 1);
+    QorRemasterSpriteFrame frames[5] = {};
+    for (int n = 1; n <= 5; ++n) {
+        SCOPED_TRACE(n);
+        ASSERT_EQ(QorRemasterAssets_FlightModelFrame(assets_, 239, n, &frames[n - 1]), 1);
+        EXPECT_EQ(frames[n - 1].width, sizes[(size_t)n - 1].first);
+        EXPECT_EQ(frames[n - 1].height, sizes[(size_t)n - 1].second);
+        for (int m = 1; m < n; ++m)
+            EXPECT_FALSE(frames[m - 1].u0 == frames[n - 1].u0 && frames[m - 1].v0 == frames[n - 1].v0 &&
+                         frames[m - 1].texture == frames[n - 1].texture)
+                << "frame " << m << " and " << n << " share a picture";
+    }
+    QorRemasterSpriteFrame frame = {};
+    EXPECT_EQ(QorRemasterAssets_FlightModelFrame(assets_, 239, 0, &frame), 0);
+    EXPECT_EQ(QorRemasterAssets_FlightModelFrame(assets_, 239, 6, &frame), 0);
+    for (int n : {1, 4, 9}) {
+        SCOPED_TRACE(n);
+        ASSERT_EQ(QorRemasterAssets_FlightModelFrame(assets_, 521, n, &frame), 1) << "the still type's one sprite";
+        EXPECT_EQ(frame.width, 12);
+        EXPECT_EQ(frame.u0, frames[2].u0);
+    }
     ASSERT_EQ(velmora_test::LoadShippedTypeData(error, sizeof error), 1) << error;
 }
 

@@ -12,7 +12,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <set>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "flight/flight.h"
@@ -84,6 +86,7 @@ struct HdWalk {
     // The HUD drawn over it: fixed widgets, pane glyphs and the flight font tiers ready.
     uint32_t hud_records, hud_glyph_chars;
     uint8_t hud_tiers;
+    uint32_t hud_sheet_pictures;  // distinct pictures among the HUD sheet's resolved frames
     // The split view: the HD layer's clip against the presentation frame.
     int split_looked, split_clip_right_half;
     // The fade: frames with no layer at all, frames whose HD layer was more opaque than the one
@@ -197,6 +200,16 @@ void Look()
     walk.hud_records = QorRemasterHud_PreparedDrawState()->record_count;
     walk.hud_glyph_chars = (uint32_t)QorRemasterHudText_Build(QorSnapshot_Current(), 0, 1);
     walk.hud_tiers = QorRemasterHud_PreparedAssets()->ready_tiers;
+    {
+        const QorRemasterHudPreparedAssets *a = QorRemasterHud_PreparedAssets();
+        std::set<std::tuple<const KelvoTexture *, float, float, int32_t, int32_t>> pictures;
+        for (uint32_t i = 0; i < a->cache_count; ++i) {
+            const QorRemasterHudCachedFrame &c = a->cache[i];
+            if (c.state == 1 && c.model_type == QOR_HUD_MODEL_SPRITES)
+                pictures.insert({c.sprite.texture, c.sprite.u0, c.sprite.v0, c.sprite.width, c.sprite.height});
+        }
+        walk.hud_sheet_pictures = (uint32_t)pictures.size();
+    }
     InspectLayers();
     if (const KelvoScene *scene = QorRemasterFlight_Scene()) {
         walk.instances = scene->instance_count;
@@ -457,6 +470,7 @@ TEST(HdFlightProgram, TheDemoFlightIsARemasteredSceneAtOutputResolution)
     EXPECT_GT(walk.hud_records, 10u) << "the cockpit HUD's fixed widgets are drawn";
     EXPECT_GT(walk.hud_glyph_chars, 20u) << "the HUD's pane text is drawn";
     EXPECT_NE(walk.hud_tiers, 0) << "with the flight font tiers";
+    EXPECT_GT(walk.hud_sheet_pictures, 10u) << "each HUD sheet frame is its own picture";
     EXPECT_EQ(run.log().Count("qor.hud"), 0) << "no HUD failure line\n" << errors;
     ASSERT_TRUE(walk.split_looked);
     EXPECT_TRUE(walk.split_clip_right_half) << "F2 leaves the left half to the classic frame";

@@ -624,6 +624,43 @@ TEST_F(HudBoxes, TheTargetArrowPointsAtTargetsOffTheView)
     }
 }
 
+TEST_F(HudFrame, RadarBlipsSitInsideTheirScopes)
+{
+    QorSnapshotHud &h = snapshot->hud;
+    h.elements = 0x6;
+    h.radar_radius = 53;
+    const struct {
+        uint8_t scope;
+        int16_t x, y;
+    } blips[] = {{0, 0, 0}, {0, 10, -20}, {1, 0, 0}, {1, -12, 30}};
+    for (const auto &b : blips) {
+        QorSnapshotRadarBlip &r = h.blips[h.blip_count++];
+        r.scope = b.scope, r.x = b.x, r.y = b.y;
+    }
+    for (int height : {480, 1080}) {
+        SCOPED_TRACE(height);
+        Prepare(height * 16 / 9, height);
+        const float k = height / 480.0f;
+        const auto fore_ring = Records(3), aft_ring = Records(4), fore = Records(15), aft = Records(16);
+        ASSERT_EQ(fore_ring.size(), 1u);
+        ASSERT_EQ(aft_ring.size(), 1u);
+        ASSERT_EQ(fore.size(), 2u);
+        ASSERT_EQ(aft.size(), 2u);
+        // The game's scope centre, (61, 45) from the top corner, lies within a few pixels of the
+        // scope artwork's centre.
+        for (const auto &pair : {std::make_pair(fore_ring[0], fore[0]), std::make_pair(aft_ring[0], aft[0])}) {
+            EXPECT_NEAR(pair.second->x, pair.first->x, 6 * k + 0.5f);
+            EXPECT_NEAR(pair.second->y, pair.first->y, 2 * k + 0.5f);
+        }
+        EXPECT_FLOAT_EQ(fore[0]->x, 61 * k);
+        EXPECT_FLOAT_EQ(fore[0]->y, 45 * k);
+        EXPECT_FLOAT_EQ(aft[0]->x, height * 16 / 9 - 61 * k) << "docked to the right edge";
+        EXPECT_FLOAT_EQ(fore[1]->x - fore[0]->x, 10 * k);
+        EXPECT_FLOAT_EQ(fore[1]->y - fore[0]->y, -20 * k) << "a negative offset is up the screen";
+        EXPECT_FLOAT_EQ(aft[1]->y - aft[0]->y, 30 * k);
+    }
+}
+
 TEST_F(HudFrame, EnergyBarsShowOneBarPerLevel)
 {
     QorSnapshotHud &h = snapshot->hud;

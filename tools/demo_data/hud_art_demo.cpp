@@ -108,7 +108,7 @@ static SheetFrame sheet_frame(int n)
     if (n >= 39 && n <= 42) return {30, 4, SHEET_FILL};
     if (n == 43) return {44, 44, SHEET_RING};
     if (n == 44) return {12, 44, SHEET_OUTLINE};
-    if (n == 47) return {2, 2, SHEET_FILL};
+    if (n == 47) return {8, 8, SHEET_FILL};  // drawn at a quarter size: two pixels of the classic frame
     if (n == 48) return {8, 8, SHEET_OUTLINE};
     if (n == 49 || n == 50) return {12, 6, SHEET_FILL};
     return {8, 8, SHEET_FILL};
@@ -116,8 +116,12 @@ static SheetFrame sheet_frame(int n)
 
 std::vector<formats::DatGroup> HudArtDemo_TextureGroups(void)
 {
-    formats::DatGroup sheet = {12000, {}}, arrow = {12100, {}};
+    formats::DatGroup sheet = {12000, {}}, arrow = {12100, {}}, silhouettes = {12150, {}};
     for (int n = 1; n <= 50; ++n) sheet.images.push_back(sheet_image(12000, (uint16_t)n, sheet_frame(n)));
     arrow.images.push_back(sheet_image(12100, 1, {16, 16, SHEET_ARROW}));
-    return {sheet, arrow};
+    // Craft silhouettes of the shield gauge, one per silhouette id / 100: a fighter, a freighter
+    // and a station, each its own size so that a wrong frame shows.
+    const SheetFrame craft[3] = {{28, 36, SHEET_ARROW}, {20, 40, SHEET_OUTLINE}, {36, 36, SHEET_RING}};
+    for (int n = 0; n < 3; ++n) silhouettes.images.push_back(sheet_image(12150, (uint16_t)(n + 1), craft[n]));
+    return {sheet, arrow, silhouettes};
 }

@@ -11,5 +11,6 @@
 formats::DatGroup HudArtDemo_SpriteGroup(void);
 
 // The sprite groups of the HUD's texture types: 12000 (object type 239, the HUD sheet: frames
-// 1-50 in order) and 12100 (object type 420, the target arrow), in white for the HUD's tints.
+// 1-50 in order), 12100 (object type 420, the target arrow) and 12150 (object type 549, the
+// shield gauge's craft silhouettes: frames 1-3), in white for the HUD's tints.
 std::vector<formats::DatGroup> HudArtDemo_TextureGroups(void);

@@ -2,6 +2,7 @@
 
 #include <string.h>
 
+#include "flight/fe_disk_io.h"
 #include "flight/flight.h"
 #include "flight/flight_palette.h"
 #include "frontend/frontend_display.h"
@@ -27,14 +28,16 @@ const char *QorSnapshotExport_ModelName(int32_t object_type)
     return nullptr;
 }
 
-// A texture type's texture id is its sprite group (the list column).
-int QorSnapshotExport_ModelTextureBinding(int32_t object_type, int32_t *texture_id, int32_t *flag, int32_t *frame_count)
+// A texture type's group is its list column. Frames follow the loader: an animated type holds
+// its group's sprites by position (addressed by frame number), a still type the one sprite whose
+// id is its line column.
+int QorSnapshotExport_ModelTextureBinding(int32_t object_type, int32_t *texture_id, int32_t *flag, int32_t *id)
 {
     const ModelTypeEntry *e = type_row(object_type);
     if (!e || e->list == 0xFFFF) return 0;
     *texture_id = e->list;
-    *flag = e->kind_flags & 1;
-    *frame_count = e->line;
+    *flag = (e->type_flags & FEDISKIO_TEX_ANIMATED) != 0;
+    *id = e->line;
     return 1;
 }
 

@@ -307,8 +307,10 @@ static void emit_radar_blips(const QorSnapshotHud *h)
     for (int scope = 0; scope < 2; scope++) {
         if (!(h->elements & (scope ? 0x4 : 0x2))) continue;
         const uint16_t blip_widget = scope ? 16 : 15, marker_widget = scope ? 18 : 17;
+        // The scope's centre is 45 classic pixels below the top, where the game draws its blips
+        // (centre plus the blip's downward offset), not counted from the bottom as the artwork is.
         float cx, cy;
-        dock_point(blip_widget, scope ? 579.0f : 61.0f, 45, &cx, &cy);
+        dock_point(blip_widget, scope ? 579.0f : 61.0f, 480.0f - 45.0f, &cx, &cy);
         int marker = 0;
         float mx = 0, my = 0;
         if (h->radar_marker_valid && h->radar_marker_scope == scope) {
