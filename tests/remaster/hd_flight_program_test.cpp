@@ -293,7 +293,8 @@ int TheFightIsOn()
 }
 
 // Holds the player `back` units from `from` on the line from `towards` through it, `up` above
-// that line, looking at `from` (so `towards` lies just beyond it); 0 when either is gone.
+// that line, looking at `from` (so `towards` lies just beyond it; a negative `back` stands on
+// `towards`' side); 0 when either is gone.
 int HoldBehind(int32_t from, int32_t towards, double back, double up)
 {
     const ObjectSlot *a = Object_LiveSlot(from), *b = Object_LiveSlot(towards);
@@ -382,18 +383,8 @@ void WatchTheFight()
         HoldBehind(NextGroupSlot(GROUP_MULE, -1), station, 20.0 * 256, 0);
         return;
     }
-    const ObjectSlot *player = Object_LiveSlot(g_players[g_localPlayer].craftSlot);
-    const ObjectSlot *v = Object_LiveSlot(station);
-    if (!player || !v) return;
     // Off the station on the player's side of it.
-    const double d[3] = {(double)player->worldX - v->worldX, (double)player->worldY - v->worldY,
-                         (double)player->worldZ - v->worldZ};
-    const double l = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
-    if (l <= 0) return;
-    const int32_t at[3] = {(int32_t)(v->worldX + d[0] / l * 40 * 256), (int32_t)(v->worldY + d[1] / l * 40 * 256),
-                           (int32_t)(v->worldZ + d[2] / l * 40 * 256)};
-    const int32_t look[3] = {v->worldX, v->worldY, v->worldZ};
-    velmora_test::HoldLocalCraftAt(at, look);
+    HoldBehind(station, g_players[g_localPlayer].craftSlot, -40.0 * 256, 0);
 }
 
 // A flight frame: the cockpit look, the split and its end, the fade; once the raiders and Beta
