@@ -143,6 +143,13 @@ const int kScoutGroup = 7;
 // In the fight the player slows to a third of full throttle on a slow target this close and goes
 // to full throttle again beyond the second range.
 const double kMatchRange = 4500, kChaseRange = 7000;
+// The pilot breaks off, as a pilot does, closer than the first range, or than the second's
+// seconds of closing when the target comes head on (the two craft then close 7,000 units a
+// second): chases that closed to 84 and 392 units met the raider or its wreck and lost the player,
+// and with it the mission. A target lost this close is flown away from for a moment, up and away
+// from its wreck. From behind, the break comes at the range alone, so that a held craft can be
+// shot at all the way in.
+const double kBreakRange = 1500, kBreakSeconds = 1.0, kEvadeSeconds = 1.5;
 const double kStickResync = 4;  // seconds
 
 enum {
@@ -774,6 +781,7 @@ class Playthrough : public ::testing::Test {
         bool on = false;
         if (SlotPosition(s, me, &p) && SlotPosition(s, target, &q) && SlotAngles(s, me, &angles)) {
             Vec3 to = {q.x - p.x, q.y - p.y, q.z - p.z};
+            const Vec3 line = to;
             const double distance = sqrt(Dot(to, to));
             if (range) *range = distance;
             if (fight && SlotAngles(s, target, &heading)) {
@@ -785,7 +793,23 @@ class Playthrough : public ::testing::Test {
             const Vec3 d = InCraftAxes(angles, to);
             const double length = sqrt(std::max(Dot(d, d), 1.0));
             off = acos(std::clamp(d.x / length, -1.0, 1.0));
-            if (d.x <= 0) {
+            // How fast the two close along the line between them, when the target faces the
+            // player (its nose within 60 degrees of the line back to the player).
+            double closing = 0;
+            if (fight && SlotAngles(s, target, &heading) && distance > 0) {
+                const Vec3 mine = Nose(angles), theirs = Nose(heading);
+                const double a = SlotSpeed(s, me) * kUnitsPerSpeed, b = SlotSpeed(s, target) * kUnitsPerSpeed;
+                const Vec3 v = {mine.x * a - theirs.x * b, mine.y * a - theirs.y * b, mine.z * a - theirs.z * b};
+                if (Dot(theirs, line) < -0.5 * distance) closing = Dot(v, line) / distance;
+            }
+            if (fight && (distance < kBreakRange || (closing > 0 && distance < closing * kBreakSeconds))) {
+                // Too close: the nose turns away from the target's side (straight on when it is
+                // already astern) and the guns hold.
+                if (d.x > 0) {
+                    x = d.y >= 0 ? -127 : 127;
+                    y = d.z >= 0 ? -127 : 127;
+                }
+            } else if (d.x <= 0) {
                 // Astern: a full turn toward its side with the nose pulled hard toward it brings it
                 // round ahead (the side push alone banks the craft more than it turns it: one chase
                 // flew straight away from its target for a minute and a half).
@@ -817,6 +841,9 @@ class Playthrough : public ::testing::Test {
         Clock::time_point asked = Clock::now() - std::chrono::seconds(1), logged = asked, synced = Clock::now();
         Shown s, in_flight;
         bool ended = false;
+        double last_range = 1e18;  // the target's distance at the last look
+        const auto kEvade = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(kEvadeSeconds));
+        Clock::time_point evade_until = Clock::now();
         while (Left() > 0) {
             if (!Ask(&s)) {
                 if (!Running()) break;
@@ -831,7 +858,8 @@ class Playthrough : public ::testing::Test {
             const bool raider = TargetId(s, &target, &signature) && IsRaider(s.Quoted("hud target", "name"));
             if (!raider || !TakesTheScout(s, target)) {
                 if (firing) x_.Button(1, 0), firing = false;
-                Stick(0, 0);
+                if (last_range < kBreakRange * 2) evade_until = Clock::now() + kEvade, last_range = 1e18;
+                Stick(0, Clock::now() < evade_until ? 127 : 0);
                 if (Since(asked) > 0.3) NextTarget(s, target), asked = Clock::now();
                 continue;
             }
@@ -851,6 +879,7 @@ class Playthrough : public ::testing::Test {
             Resync(firing, &synced);
             Aim(s, me, target, &firing, true, &range);
             Throttle(s, me, target, range, &matched);
+            last_range = range;
             if (Since(logged) > 2) {
                 printf("playthrough: chasing fg %ld at %.0f units, its speed %.0f, ours %.0f%s\n", SlotGroup(s, target),
                        range, SlotSpeed(s, target), SlotSpeed(s, me), firing ? ", firing" : "");
