@@ -463,6 +463,7 @@ TEST(HdFlightProgram, TheDemoFlightIsARemasteredSceneAtOutputResolution)
     EXPECT_NE(walk.hud_tiers, 0) << "with the flight font tiers";
     EXPECT_GT(walk.hud_sheet_pictures, 10u) << "each HUD sheet frame is its own picture";
     EXPECT_EQ(run.log().Count("qor.hud"), 0) << "no HUD failure line\n" << errors;
+    EXPECT_GE(walk.backdrops, 1u) << "the planet Ishar hangs ahead";
     ASSERT_TRUE(walk.split_looked);
     EXPECT_TRUE(walk.split_clip_right_half) << "F2 leaves the left half to the classic frame";
     // The fade's time constant of 0.32 s brings the HD layer below 1/200 in about 1.7 s; 39 frames

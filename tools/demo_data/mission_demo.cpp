@@ -38,6 +38,7 @@ enum {
     FULL_THROTTLE = 10,
     CRAFT_BACKDROP = 183,  // a flight group that is a backdrop, not a craft
     BACKDROP_SUN = 84,     // the first sun (1-60 are planets)
+    BACKDROP_PLANET = 5,
 };
 
 using formats::Put16;
@@ -277,6 +278,14 @@ std::vector<uint8_t> DemoMission_Escort(int number)
     formats::Put32(sun, 3602, BACKDROP_SUN);
     put_start(sun, 600, 250, 500);
     m.groups.push_back(sun);
+    // Ishar, the planet the convoy makes for, hangs low ahead and to the left at twice its
+    // picture's size (the mission's y runs against the world's); it casts no light (its name is
+    // no colour).
+    std::vector<uint8_t> planet = group(m, "Ishar", CRAFT_BACKDROP, 1, TEAM_RAIDERS);
+    PutText(planet, 60, "2.0");
+    formats::Put32(planet, 3602, BACKDROP_PLANET);
+    put_start(planet, -250, -800, -120);
+    m.groups.push_back(planet);
 
     m.messages.push_back(
         {0, message(m, "Raiders out of hyperspace! Protect the Mule.", CONDITION_ARRIVED, GROUP_RAIDERS, AMOUNT_ANY)});
