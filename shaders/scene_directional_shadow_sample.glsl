@@ -83,17 +83,22 @@ float shadow_penumbra(int c, vec3 coord)
     return clamp(world / max(t.x, 1e-20), shadow.v[37].w, shadow.v[37].z);
 }
 
+// The configured biases grow with the surface's slope to the light: a grazing surface's depth
+// changes fastest across a texel and across the filter's reach.
 float shadow_cascade(int c, vec3 p, vec3 n)
 {
     vec4 texel = shadow.v[28 + c];
+    float n_dot_l = clamp(dot(n, shadow.v[39].xyz), 0.0, 1.0);
+    float slope = min(sqrt(1.0 - n_dot_l * n_dot_l) / max(n_dot_l, 0.1), 4.0);
     vec3 coord;
-    if (!shadow_project(c, p + n * (shadow.v[35].x * max(texel.x, texel.y)), coord)) return 1.0;
-    coord.z += shadow.v[35].y * shadow.v[24 + c].w;
+    vec3 offset = n * (shadow.v[35].x * max(texel.x, texel.y) * (2.0 - n_dot_l));
+    if (!shadow_project(c, p + offset, coord)) return 1.0;
     float radius = shadow.v[34].w;
     if (shadow.v[37].x > 0.5) {
         radius = shadow_penumbra(c, coord);
         if (radius < 0.0) return 1.0;
     }
+    coord.z += shadow.v[24 + c].w * (shadow.v[35].y + slope * (0.5 + 0.5 * radius));
     return shadow_filter(c, coord, radius);
 }
 

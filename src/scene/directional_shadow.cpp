@@ -180,7 +180,10 @@ static float bounding_sphere(const KelvoSceneMeshInstance *instance, float centr
             scale, sqrtf(m[row * 4] * m[row * 4] + m[row * 4 + 1] * m[row * 4 + 1] + m[row * 4 + 2] * m[row * 4 + 2]));
     float radius = (reach + part) * scale;
     centre[0] = m[3], centre[1] = m[7], centre[2] = m[11];
-    if (!(radius > 0.0f) || !isfinite(radius) || !isfinite(centre[0]) || !isfinite(centre[1]) || !isfinite(centre[2]))
+    // Beyond any world's reach a sphere is a broken record: it casts and receives nothing.
+    const float reach_limit = 1.0e30f;
+    if (!(radius > 0.0f) || !(radius < reach_limit) || !(fabsf(centre[0]) < reach_limit) ||
+        !(fabsf(centre[1]) < reach_limit) || !(fabsf(centre[2]) < reach_limit))
         return 0.0f;
     return radius;
 }

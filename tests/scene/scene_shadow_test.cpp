@@ -347,6 +347,18 @@ TEST_F(SceneShadows, ABoxShadowsTheFloorUnderItAndTheShadowFollowsTheLight)
             std::string failure;
             ASSERT_EQ(RenderFrame(&failure), 1) << failure;
             ASSERT_EQ(Shadows().stats.active, 1);
+            if (c.fit == 2) {
+                // The far cascade's box narrows to the floor and the box it shades.
+                const float narrowed = Shadows().stats.texel_x[1];
+                EXPECT_GT(Shadows().stats.receivers[1], 0);
+                KelvoSceneDirectionalShadow frustum = light;
+                frustum.fit_mode = 1;
+                KelvoScene_SetDirectionalShadow(scene, &frustum);
+                KelvoSceneDirectionalShadow_Fit(scene);
+                EXPECT_LT(narrowed, Shadows().stats.texel_x[1] * 0.9f);
+                KelvoScene_SetDirectionalShadow(scene, &light);
+                KelvoSceneDirectionalShadow_Fit(scene);
+            }
             seen[tilt][0] = Brightness(under), seen[tilt][1] = Brightness(aside), seen[tilt][2] = Brightness(open);
         }
         EXPECT_LT(seen[0][0], 60) << "under the box, lit from above";
@@ -355,6 +367,107 @@ TEST_F(SceneShadows, ABoxShadowsTheFloorUnderItAndTheShadowFollowsTheLight)
         EXPECT_LT(seen[1][1], 60) << "and throws the shadow to -x";
         EXPECT_GT(seen[0][2], 150);
         EXPECT_GT(seen[1][2], 120) << "the open floor stays lit";
+    }
+}
+
+// Lit at a grazing angle, the floor keeps an even light: no stripes of self-shadowing across it.
+TEST_F(SceneShadows, AFloorLitAtAGrazingAngleShowsNoAcne)
+{
+    Create(128, 128, 0, 1);
+    KelvoSceneMesh *cube = Cube();
+    ASSERT_NE(cube, nullptr);
+    const float grazing[3] = {0.97f, -0.24f, 0.0f};
+    struct Case {
+        int32_t cascades, quality, ssao;
+    } cases[] = {{1, 2, 0}, {4, 0, 0}, {4, 3, 1}, {2, 1, 1}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.cascades << " cascades, filter " << c.quality
+                                        << (c.ssao ? ", screen-space" : ""));
+        KelvoScenePostSettings post = {};
+        post.ssao.quality = c.ssao ? 1 : 0;
+        post.ssao.intensity = 1.0f;
+        KelvoScene_SetPost(scene, &post);
+        Begin(LookingAt(kEye, kTarget));
+        const float floor_scale[3] = {6.0f, 0.1f, 6.0f}, floor_at[3] = {0.0f, 0.0f, 4.0f};
+        Add(cube, floor_scale, floor_at);
+        KelvoSceneDirectionalShadow light = Light(grazing[0], grazing[1], grazing[2], c.cascades);
+        light.filter_quality = c.quality;
+        KelvoScene_SetDirectionalShadow(scene, &light);
+        SetLighting(scene, grazing, 0.0f, 0.0f);
+        std::string failure;
+        ASSERT_EQ(RenderFrame(&failure), 1) << failure;
+        int lowest = 255, highest = 0;
+        for (float x = -1.0f; x <= 1.0f; x += 0.25f)
+            for (float z = 3.0f; z <= 5.0f; z += 0.25f) {
+                const float p[3] = {x, -0.1f, z};
+                const int v = Brightness(p);
+                lowest = v < lowest ? v : lowest;
+                highest = v > highest ? v : highest;
+            }
+        EXPECT_GT(highest, 30);
+        EXPECT_GE(lowest, highest - 6) << "an even light over the floor";
+    }
+}
+
+// A box standing on the floor, lit from the side and above: its shadow starts at its foot, with
+// no gap of light that a too large bias would leave.
+TEST_F(SceneShadows, AShadowReachesTheFootOfItsCaster)
+{
+    Create(128, 128, 0, 1);
+    KelvoSceneMesh *cube = Cube();
+    ASSERT_NE(cube, nullptr);
+    const float side[3] = {0.8f, -0.6f, 0.0f};
+    for (int32_t quality = 0; quality <= 3; ++quality) {
+        SCOPED_TRACE(quality);
+        Begin(LookingAt(kEye, kTarget));
+        const float floor_scale[3] = {6.0f, 0.1f, 6.0f}, floor_at[3] = {0.0f, 0.0f, 4.0f};
+        const float box_at[3] = {0.0f, -0.6f, 4.0f};
+        Add(cube, floor_scale, floor_at);
+        Add(cube, 0.5f, box_at);  // its foot at y = -0.1, its -x face at x = -0.5
+        KelvoSceneDirectionalShadow light = Light(side[0], side[1], side[2], 2);
+        light.filter_quality = quality;
+        KelvoScene_SetDirectionalShadow(scene, &light);
+        SetLighting(scene, side, 0.05f, 0.0f);
+        std::string failure;
+        ASSERT_EQ(RenderFrame(&failure), 1) << failure;
+        const float foot[3] = {-0.62f, -0.1f, 3.8f}, beyond[3] = {-2.2f, -0.1f, 3.8f};
+        EXPECT_LT(Brightness(foot), 60) << "just beside the box, away from the light";
+        EXPECT_GT(Brightness(beyond), 120) << "past the shadow's end";
+    }
+}
+
+// A group box inside a shadow-only hull: through the receiver-local map the hull (flag 4) casts
+// nothing on the group while a small caster above still does; without the group's flag 8 the
+// hull darkens all of it from the cascades.
+TEST_F(SceneShadows, TheReceiverLocalMapLeavesTheHullsShadowOffItsGroup)
+{
+    Create(128, 128, 0, 1);
+    KelvoSceneMesh *cube = Cube();
+    ASSERT_NE(cube, nullptr);
+    const float above[3] = {0, -1, 0};
+    struct Case {
+        uint8_t group_flags;
+        int open_lit;
+    } cases[] = {{8, 1}, {0, 0}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE((int)c.group_flags);
+        Begin(LookingAt(kEye, kTarget));
+        const float centre[3] = {0.0f, -0.6f, 4.0f}, small_at[3] = {0.3f, -2.0f, 4.0f};
+        Add(cube, 0.6f, centre, c.group_flags);
+        Add(cube, 1.2f, centre, 4, 1);  // the hull, a shadow-only caster
+        Add(cube, 0.15f, small_at);
+        KelvoSceneDirectionalShadow light = Light(above[0], above[1], above[2], 2, 1);
+        KelvoScene_SetDirectionalShadow(scene, &light);
+        SetLighting(scene, above, 0.05f, 0.0f);
+        std::string failure;
+        ASSERT_EQ(RenderFrame(&failure), 1) << failure;
+        EXPECT_EQ(Shadows().stats.local_active, c.group_flags ? 1 : 0);
+        const float shaded[3] = {0.3f, -1.2f, 4.0f}, open[3] = {-0.3f, -1.2f, 3.8f};
+        EXPECT_LT(Brightness(shaded), 60) << "under the small caster";
+        if (c.open_lit)
+            EXPECT_GT(Brightness(open), 150) << "the hull casts nothing on its group";
+        else
+            EXPECT_LT(Brightness(open), 60) << "the hull shadows the box from the cascades";
     }
 }
 
