@@ -24,6 +24,7 @@
 #include "remaster/flight/ship.h"
 #include "remaster/flight/sky_stars.h"
 #include "remaster/ui/assets.h"
+#include "remaster/ui/qor_remaster.h"
 #include "scene/scene_mesh.h"
 #include "scene/scene_mesh_fixture.h"
 #include "support/test_support.h"
@@ -395,6 +396,40 @@ TEST_F(FlightGpu, TheAnchorIsDrawnOnlyInExternalViewOrFilmPlayback)
     ASSERT_NE(Render(64, 48), nullptr);
     EXPECT_EQ(QorRemasterFlight_Scene()->instance_count, 1u);
     EXPECT_EQ(QorRemasterFlight_Scene()->caster_count, 0u);
+}
+
+// The key light casts shadows from the shipped settings; the video option's shadow quality picks
+// the atlas, and the log and the flight's statistics report it.
+TEST_F(FlightGpu, TheShadowQualityPicksTheAtlasThatTheStatisticsReport)
+{
+    Models();
+    KeyLight(0.3f, -0.5f, 0.8f);
+    Object(7, kCubeType, -300, 0, 2000);
+    Object(8, kFighterType, 300, 0, 2000);
+    KelvoSceneDirectionalShadowStats stats;
+    QorRemasterFlight_GetShadowStats(&stats);
+    EXPECT_EQ(stats.active, 0) << "no scene yet";
+    struct Case {
+        uint32_t quality;
+        int32_t atlas;
+    } cases[] = {{0, 4096}, {1, 8192}};
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.quality);
+        LogCapture log;
+        QorModernVideoOptions options = {};
+        QorRemaster_GetVideoOptions(&options);
+        options.shadow_quality = k.quality;
+        QorRemaster_SetVideoOptions(&options);
+        std::string failure;
+        ASSERT_NE(Render(64, 48, 0, &failure), nullptr) << failure;
+        QorRemasterFlight_GetShadowStats(&stats);
+        EXPECT_EQ(stats.active, 1);
+        EXPECT_EQ(stats.atlas_size, k.atlas);
+        EXPECT_GT(stats.casters[0] + stats.casters[1] + stats.casters[2] + stats.casters[3], 0);
+        char line[64];
+        snprintf(line, sizeof line, "directional shadow atlas: %d x %d", k.atlas, k.atlas);
+        EXPECT_EQ(log.Count(line), 1);
+    }
 }
 
 // The lighting block the frame queued.

@@ -21,7 +21,6 @@
 #include "remaster/ui/qor_remaster.h"
 #include "scene/scene_bloom.h"
 #include "scene/scene_present.h"
-#include "scene/scene_shadows.h"
 
 static const char channel[] = "qor.remaster";
 
@@ -611,8 +610,9 @@ static int prepare_sky(KelvoCommandBuffer *cb, const QorSnapshot *snap, const Qo
     return 1;
 }
 
-static void stand_in_shadow(const FlLighting *lighting, const QorRemasterHangarLightingSettings *hangar,
-                            const float shadow_direction[3])
+// Step 19: the key light's shadow request from the shadow settings.
+static void set_directional_shadow(const FlLighting *lighting, const QorRemasterHangarLightingSettings *hangar,
+                                   const float shadow_direction[3])
 {
     KelvoSceneShadowSettings shadows = {};
     QorRemasterFlight_GetShadows(&shadows);
@@ -827,7 +827,7 @@ static KelvoTexture *render_normal(KelvoCommandBuffer *cb, const QorSnapshot *sn
         s.current = nullptr;
         return nullptr;
     }
-    if (ctx.shadow_light) stand_in_shadow(&lighting, &hangar, shadow_direction);
+    if (ctx.shadow_light) set_directional_shadow(&lighting, &hangar, shadow_direction);
     QorRemasterSkySettings sky = {};
     QorRemasterFlight_GetSky(&sky);
     if (!prepare_sky(cb, snap, &sky)) {

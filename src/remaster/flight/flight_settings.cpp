@@ -16,6 +16,7 @@
 #include "platform/time.h"
 #include "platform/vfs.h"
 #include "platform/window.h"
+#include "remaster/flight/flight.h"
 #include "remaster/flight/hyperspace.h"
 #include "remaster/flight/ship.h"
 #include "remaster/ui/assets.h"
@@ -647,6 +648,14 @@ void QorRemasterFlight_SetPointLights(const QorRemasterPointLightSettings *setti
 void QorRemasterFlight_GetPointLightsDefault(QorRemasterPointLightSettings *out)
 {
     if (out && ensure_loaded()) *out = fs.point_lights_default;
+}
+
+void QorRemasterFlight_GetShadowStats(KelvoSceneDirectionalShadowStats *out)
+{
+    if (!out) return;
+    memset(out, 0, sizeof *out);
+    KelvoScene *scene = QorRemasterFlight_Scene();
+    if (scene) KelvoScene_GetDirectionalShadowStats(scene, out);
 }
 
 void QorRemasterFlight_GetPointLightStats(QorRemasterPointLightStats *out)
