@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "combat_sim/mission_setup.h"
+#include "frontend/frontend_cursor.h"
 #include "frontend/frontend_dialog.h"
 #include "frontend/frontend_input.h"
 #include "frontend/frontend_screen.h"
@@ -549,8 +550,38 @@ TEST_F(LobbyRoom, ArrivedPacketsActAsTheirSenderAllows)
         g_missionSetupDraggedPlayerId = 0;
         while (FrontendScreen_IsModalActive()) FrontendScreen_EndModal();
         MissionSetup_Exit(0);
+        EXPECT_EQ(FrontendDialog_TakeConfirmDialogResult(nullptr), 0) << "no notice's answer reaches the next room";
         FrontendScreen_SetCallbacks(nullptr, nullptr);
     }
+}
+
+TEST_F(LobbyRoom, ALostSessionEndsTheLobbyEvenWhenEveryoneIsReadyToLaunch)
+{
+    OpenLobby(1, SKIRMISH, 1);
+    g_combatSimSlots[0] = Slot(0, KESTREL, HOST_ID, 0);
+    g_combatSimSlots[8] = Slot(8, KESTREL, 0, 0);
+    g_gameConfig.max_points = SKM_NO_POINT_LIMIT;
+    g_mpRosterReadyFlags[0] = 1;
+    g_gameConfig.networktype = 0;
+    loop_->sent.clear();
+    Arrive(0, {105});
+    Frame(At(300, 300));
+    EXPECT_EQ(g_missionSetupPendingTransition, MISSION_SETUP_GO_JOIN_SCREEN);
+    EXPECT_TRUE(SentOf(loop_, {74}).empty()) << "no launch for a lobby that is gone";
+    while (FrontendScreen_IsModalActive()) FrontendScreen_EndModal();
+}
+
+TEST_F(LobbyRoom, TheCursorComesBackOnceNoPlayerIsUnderItOrCarried)
+{
+    OpenLobby(1, SKIRMISH, 2);
+    g_combatSimSlots[0] = Slot(0, KESTREL, 2, 0);
+    g_missionSetupActivePanel = MISSION_SETUP_PANEL_TEAMS;
+    // The team column's first pilot cell: rows from y 93, the pilot cell from x 154.
+    Frame(At(200, 99));
+    EXPECT_STREQ(g_cursorSpriteName, "cursor1") << "a player the host may pick up";
+    EXPECT_STREQ(g_cursorLabelText, FrontendString_Get(1194));
+    Frame(At(600, 200));
+    EXPECT_STREQ(g_cursorSpriteName, "cursor");
 }
 
 TEST_F(LobbyRoom, AHostTakesADropReportOnlyFromItself)

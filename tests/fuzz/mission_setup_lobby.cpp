@@ -106,6 +106,7 @@ void script_packets(void)
 CombatSimSlot g_slotsBefore[COMBAT_SIM_SLOTS];
 int32_t g_rosterIdsBefore[MP_ROSTER_ENTRIES];
 uint32_t g_draggedBefore;
+int g_launching;  // the frame's launch generates the skirmish, which renumbers the slots' groups
 
 // A player a slot may take: one of the roster, or the one being carried.
 int may_seat(uint32_t id)
@@ -120,7 +121,7 @@ void check_state(void)
 {
     for (int32_t s = 0; s < COMBAT_SIM_SLOTS; s++) {
         const CombatSimSlot &now = g_combatSimSlots[s], &then = g_slotsBefore[s];
-        if (now.flightGroup != then.flightGroup) fail("a slot's flight group");
+        if (now.flightGroup != then.flightGroup && !g_launching) fail("a slot's flight group");
         if (now.playerId && now.playerId != then.playerId && !may_seat(now.playerId)) fail("a slot's stranger");
         if (now.gunnerPlayerId && now.gunnerPlayerId != then.gunnerPlayerId && !may_seat(now.gunnerPlayerId))
             fail("a gunner from nowhere");
@@ -200,6 +201,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         if (gate < 16) FrontendMouse_SetInputGate(gate < 8 ? gate : 1000 + gate);
         if (gate == 16) MissionSetup_PickUpPlayer(next_word() & 15);
         g_draggedBefore = g_missionSetupDraggedPlayerId;
+        g_launching = g_missionSetupPendingTransition == MISSION_SETUP_GO_LAUNCH;
         script_packets();
         if (FrontendScreen_IsModalActive()) {
             const int r = FrontendScreen_TickModal();
