@@ -148,12 +148,17 @@ static_assert(LOBBY_STATE_RULES == LOBBY_STATE_ROSTER + LOBBY_STATE_ROSTER_LINES
 // seed where the others carry random_seed), 2 fly again (73), 3 type 79; any other kind is sent
 // as kind 0. 488 bytes: the network game name, mission type and the low 16 bits of its selected
 // id, 8, the ready count, roster lines of at most eight ready players, the rules, the ten team
-// goals and the 16 slots. g_missionSetupStatePacketsSent counts the packets sent.
+// goals and the 16 slots. g_missionSetupStatePacketsSent counts the packets sent. The ready
+// players of every roster line and count are the transport entries Net_CountReadyPlayers counts
+// (all 32, whatever the player count), so that the lines and the count agree; bytes no field
+// names are zero.
 extern int32_t g_missionSetupStatePacketsSent;
 void MissionSetup_BroadcastStatePacket(int32_t kind);
 // The selection packet (111): game name, mission type and id, 8, then with an authoritative
 // roster eight lines of the front-end roster (248 bytes; entries whose player is not a ready
-// transport player are freed first), else the lines of the ready transport players. 1.
+// transport player are freed first; a free entry's line has no connection figures, which an id
+// of 0 would read from an unused statistics record), else the lines of the ready transport
+// players. 1.
 int MissionSetup_BroadcastLobbySelectionPacket(void);
 // The game settings (89, 25 bytes): the rules with random_seed; the datapad's close sends it. 1.
 int MissionSetup_BroadcastGameConfigPacket(void);
@@ -536,7 +541,8 @@ enum {
 // 1); 1 when a packet ended the frame. Packets 65, 70, 74 and 91 count only from the host and a
 // host takes 75 only from itself. A host starts its own launch when it sends the state kind 1
 // (no broadcast comes back to it), random_seed taking the pending seed as a single player's
-// launch does; no launch starts while the room is already leaving.
+// launch does. A lost session or the host's leaving makes this machine a client at once, so no
+// launch follows them in the same frame.
 int MissionSetup_RunLobbyPump(int32_t frame_counter);
 // One packet that FrontendNet_ProcessNetworkPackets reported: 0 reading goes on, 1 reading
 // stops, 2 the frame ends. A set-up change from the host also lets go of a scroll bar's hold

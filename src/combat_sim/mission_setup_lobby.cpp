@@ -254,8 +254,7 @@ int MissionSetup_RunLobbyPump(int32_t frame_counter)
     g_missionSetupPlayerDragState = 0;
     if (!hosting()) return 0;
     if (frame_counter == 0) send_heartbeat();
-    if (g_missionSetupPendingTransition != MISSION_SETUP_GO_NOWHERE || !MissionSetup_AreReadyPlayersAssignedToSlots())
-        return 0;
+    if (!MissionSetup_AreReadyPlayersAssignedToSlots()) return 0;
     MissionSetup_BroadcastSkirmishMetadata();  // sent in the skirmish type only
     MissionSetup_BroadcastStatePacket(1);
     g_missionSetupRosterAuthoritative = 1;

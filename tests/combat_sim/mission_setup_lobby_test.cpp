@@ -508,6 +508,7 @@ TEST_F(LobbyRoom, ArrivedPacketsActAsTheirSenderAllows)
         {"kicked by the host", 0, HOST_ID, {91}, 1, 0, 0, 0, keep_gate, 1, CLIENT, 450, 3, 0, {71}},
         {"a kick from a client", 0, 3, {91}, 0, 0, 0, 0, keep_gate, 0, CLIENT, 0, 3, 0, {}},
         {"a set-up change from a client to the host", 1, 3, {65, 1, 0}, 0, 0, 0, 0, keep_gate, 0, HOST, 0, 3, 0, {}},
+        {"a kick on the host", 1, HOST_ID, {91}, 1, 0, 0, 0, keep_gate, 0, HOST, 0, 3, 0, {}},
         {"an unknown type, then a change", 0, HOST_ID, {200, 1}, 0, 1, 0, 0, keep_gate, 0, CLIENT, 0, 3, 0, {}},
     };
     for (const auto &c : cases) {

@@ -142,12 +142,6 @@ void check_sent(uint32_t, const void *, int32_t size)
     if (size < 4 || size > NET_PACKET_BYTES) fail("a packet past the buffer");
 }
 
-void fill_bytes(void *out, size_t size)
-{
-    uint8_t *p = (uint8_t *)out;
-    for (size_t i = 0; i < size; i++) p[i] = next_byte();
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
@@ -156,12 +150,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     static std::vector<uint8_t> image(FRONTEND_MISSION_BYTES);
     if (!ready) {
         write_melee_fixture();
-        g_optNoFullscreen = 1;
-        g_displayBpp = 16;
-        g_SetCursorPos = nullptr;
-        if (DirectDrawCreate(nullptr, &g_directDraw, nullptr) != DD_OK) abort();
-        g_directDrawPrimary = g_directDraw;
-        if (!FrontendDisplay_InitSurfaces()) abort();
+        FuzzInitFrontendDisplay();
         ready = 1;
     }
     g_frontendMission = image.data();
@@ -180,8 +169,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     GameConfig &c = g_gameConfig;
     c.number_of_teams = next_byte(), c.goaltype = next_byte(), c.craft_selection = next_byte();
     c.max_points = next_byte(), c.difficulty = next_byte() & 3, c.networktype = next_byte() & 3;
-    fill_bytes(g_combatSimSlots, sizeof g_combatSimSlots);
-    fill_bytes(g_mpRoster, sizeof g_mpRoster);
+    FuzzFillBytes(g_combatSimSlots, sizeof g_combatSimSlots, next_byte);
+    FuzzFillBytes(g_mpRoster, sizeof g_mpRoster, next_byte);
     for (int32_t &flag : g_mpRosterReadyFlags) flag = next_byte() & 1;
     memset(g_screenStates, 0, sizeof g_screenStates);
     g_screenStates[0].update = MissionSetup_Update;
