@@ -297,7 +297,7 @@ TEST_F(LobbyPackets, AnAuthoritativeSelectionFreesDepartedEntriesFirst)
     EXPECT_EQ(I32(b, 48), 8);
     EXPECT_EQ(I32(b, 52), 8);
     const int32_t ids[8] = {1, 0, 0, 2, 0, 0, 0, 0};
-    for (int e = 0; e < 8; e++) EXPECT_EQ(g_mpRoster[e].networkPlayerId, ids[e]) << "entry " << e;
+    for (int e = 0; e < 8; e++) EXPECT_EQ((int32_t)g_mpRoster[e].networkPlayerId, ids[e]) << "entry " << e;
     const int32_t lines[4][6] = {{1, 2, 0, 0, 0, 0}, {0, 4, 0, 0, 0, 0}, {0, 0, 0, 0, 0, 0}, {2, 5, 100, 40, 3, 2}};
     for (int l = 0; l < 4; l++)
         for (int w = 0; w < 6; w++) EXPECT_EQ(I32(b, 56 + 24 * l + 4 * w), lines[l][w]) << l << " " << w;
@@ -543,7 +543,7 @@ TEST_F(LobbyRoom, ArrivedPacketsActAsTheirSenderAllows)
         } else {
             EXPECT_FALSE(FrontendScreen_IsModalActive());
         }
-        EXPECT_EQ(g_mpRoster[2].pilotRank, c.rank_of_3);
+        EXPECT_EQ((int32_t)g_mpRoster[2].pilotRank, c.rank_of_3);
         EXPECT_EQ(g_missionSetupDraggedPlayerId, c.dragged);
         EXPECT_EQ(TypesSent(loop_), c.sent);
         for (const net_world::Sent &p : loop_->sent) EXPECT_EQ(p.to, (uint32_t)HOST_ID) << "the leaving word";
