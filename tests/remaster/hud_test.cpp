@@ -678,6 +678,11 @@ TEST_F(HudFrame, EnergyBarsShowOneBarPerLevel)
     EXPECT_EQ(green, 3);
     EXPECT_EQ(yellow, 2);
     EXPECT_EQ(white, 3) << "8 - 3 - 2 spare";
+    h.laser_colour = 280;
+    Prepare();
+    int red = 0;
+    for (const QorRemasterHudFixedRecord *r : Records(8)) red += r->colour == 0xffff3a06;
+    EXPECT_EQ(red, 3) << "the red laser set";
 }
 
 }  // namespace
@@ -790,6 +795,57 @@ TEST_F(HudCharge, TheBeamIconIsRedWhileTheBeamIsOn)
     }
 }
 
+TEST_F(HudCharge, TheSilhouetteSitsInItsGaugeTintedByTheHullDamage)
+{
+    QorSnapshotHud &h = snapshot->hud;
+    h.elements = 0x2;
+    h.shield_silhouette = 200;
+    h.hull_maximum = 300;
+    struct Case {
+        int32_t hull;  // damage taken
+        uint8_t flash;
+        uint32_t colour;
+    } cases[] = {{0, 0, 0xff00ff00}, {150, 0, 0xffffff00}, {300, 0, 0xffff0000}, {0, 1, 0xffffffff}};
+    for (const Case &c : cases) {
+        h.hull = c.hull, h.flash_b = c.flash;
+        Prepare();
+        const QorRemasterHudFixedRecord *ring = nullptr, *craft = nullptr;
+        for (const QorRemasterHudFixedRecord *r : Records(12)) {
+            if (r->model_type == QOR_HUD_MODEL_SPRITES && r->frame == 43) ring = r;
+            if (r->model_type == QOR_HUD_MODEL_SHIELD_GRAPHICS) craft = r;
+        }
+        ASSERT_NE(ring, nullptr);
+        ASSERT_NE(craft, nullptr) << c.hull;
+        EXPECT_EQ(craft->frame, 2) << "the silhouette id / 100";
+        EXPECT_EQ(craft->colour, c.colour) << c.hull;
+        EXPECT_LT(fabsf(craft->x - ring->x) + fabsf(craft->y - ring->y), 8 * 1080.0f / 480.0f)
+            << "inside the gauge's ring";
+    }
+}
+
+TEST_F(HudCharge, TheLaserReticleMarksItsMountsOnlyFromThePilotSeat)
+{
+    QorSnapshotHud &h = snapshot->hud;
+    h.reticle_visible = 1;
+    h.laser_hardpoints = 3;
+    const uint16_t mounts[3] = {4, 0xFFFF, 6};  // the second entry is empty
+    for (int i = 0; i < 3; i++) {
+        h.laser_hardpoint_indices[i] = mounts[i];
+        h.aim_points[i][0] = (int16_t)(10 * (i + 1));
+    }
+    h.reticle_ready[2] = 1;
+    Prepare();
+    auto markers = Records(14);
+    ASSERT_EQ(markers.size(), 3u) << "two mounts, the ready one lit";
+    EXPECT_EQ(markers[0]->frame, 10);
+    EXPECT_EQ(markers[2]->frame, 9);
+    EXPECT_FLOAT_EQ(markers[2]->x - markers[0]->x, 20 * 1080.0f / 480.0f) << "the third mount's aim point";
+    h.seat = 1;
+    Prepare();
+    EXPECT_EQ(Records(14).size(), 0u) << "a gunner's seat shows no mount markers";
+    EXPECT_EQ(Records(19).size(), 1u) << "but the reticle";
+}
+
 TEST_F(HudCharge, TheWarheadReticleShowsTheLockColour)
 {
     QorSnapshotHud &h = snapshot->hud;
@@ -829,19 +885,22 @@ TEST_F(HudBoxes, TheCrtArrowFollowsTheLookOffsets)
     snapshot->hud.crt_target = 1;
     snapshot->camera.projection_scale = 512;
     const float k = 6 * 1080.0f / 480.0f;
+    enum { ANY = 99999 };
     struct Case {
         const char *what;
         int16_t look_x, look_y;
         int arrow;
-        float x, y;  // NAN not checked
+        float x, y;       // NAN not checked
+        int32_t heading;  // ANY not checked
     } cases[] = {
-        {"a look inside the view", 100, 100, 0, 0, 0},
-        {"a look far left", 8000, 0, 1, k, NAN},
-        {"a look far right", -8000, 0, 1, 1920 - k, NAN},
-        {"a look far up", 0, -8000, 1, NAN, k},
-        {"a look far down", 0, 8000, 1, NAN, 1080 - k},
+        {"a look inside the view", 100, 100, 0, 0, 0, ANY},
+        {"a look far left", 8000, 0, 1, k, 540, -16392},  // 32,760 + a quarter turn
+        {"a look far right", -8000, 0, 1, 1920 - k, 540, 16376},
+        {"a look far up", 0, -8000, 1, 960, k, 32760},
+        {"a look far down", 0, 8000, 1, 960, 1080 - k, 0},
+        {"a look left and up", 8000, -2000, 1, k, 540 - 108 * 2.25f, ANY},
         // 6.75 pixels below the top, within the inset: the turned-over sense puts it at the bottom.
-        {"a look left, just below the top", 8000, -4385, 1, k, 1080 - k},
+        {"a look left, just below the top", 8000, -4385, 1, k, 1080 - k, ANY},
     };
     for (const Case &c : cases) {
         snapshot->hud.look_x = c.look_x, snapshot->hud.look_y = c.look_y;
@@ -852,11 +911,10 @@ TEST_F(HudBoxes, TheCrtArrowFollowsTheLookOffsets)
         const QorRemasterHudTargetArrow *a = QorRemasterHudFixed_TargetArrow();
         ASSERT_NE(a, nullptr);
         EXPECT_EQ(+a->crt, 1);
-        if (!isnan(c.x)) {
-            EXPECT_FLOAT_EQ(Records(22)[0]->x, c.x) << c.what;
-        }
-        if (!isnan(c.y)) {
-            EXPECT_FLOAT_EQ(Records(22)[0]->y, c.y) << c.what;
+        EXPECT_NEAR(Records(22)[0]->x, c.x, 0.01f) << c.what;
+        EXPECT_NEAR(Records(22)[0]->y, c.y, 0.01f) << c.what;
+        if (c.heading != ANY) {
+            EXPECT_EQ(Records(22)[0]->heading, c.heading) << c.what;
         }
         EXPECT_EQ(Records(22)[0]->colour, 0xffe6e600u);
     }

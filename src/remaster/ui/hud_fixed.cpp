@@ -251,7 +251,9 @@ static void emit_shield_display(const QorSnapshotHud *h, uint32_t hud_colour)
                 const int32_t third = h->hull / (h->hull_maximum / 3);
                 n = 2 - (third < 2 ? third : 2);
             }
-            emit_type(12, QOR_HUD_MODEL_SHIELD_GRAPHICS, code, 43, 140, 256, k_colours[12 + n], 0);
+            // Inside the gauge's ring, 140 pixels below the top as the classic HUD draws it (its
+            // 140 counts from the top, unlike the other positions here).
+            emit_type(12, QOR_HUD_MODEL_SHIELD_GRAPHICS, code, 43, 480 - 140, 256, k_colours[12 + n], 0);
         }
     }
     if (h->systems & 0x1) emit_shield_rows(h);
