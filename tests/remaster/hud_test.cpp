@@ -679,10 +679,19 @@ TEST_F(HudFrame, EnergyBarsShowOneBarPerLevel)
     EXPECT_EQ(yellow, 2);
     EXPECT_EQ(white, 3) << "8 - 3 - 2 spare";
     h.laser_colour = 280;
+    h.scale = 0.8f;  // a smaller HUD: the stacks keep to their corners
     Prepare();
+    const float s = 0.8f * 1080 / 480;
     int red = 0;
     for (const QorRemasterHudFixedRecord *r : Records(8)) red += r->colour == 0xffff3a06;
     EXPECT_EQ(red, 3) << "the red laser set";
+    ASSERT_FALSE(Records(8).empty());
+    EXPECT_FLOAT_EQ(Records(8)[0]->y, 1080 - 38 * s) << "the first laser pip near the bottom edge";
+    EXPECT_FLOAT_EQ(Records(8)[1]->y, 1080 - 48 * s) << "the stack rises";
+    EXPECT_FLOAT_EQ(Records(8)[0]->x, 3 * s);
+    ASSERT_FALSE(Records(9).empty());
+    EXPECT_FLOAT_EQ(Records(9)[0]->y, 1080 - 41 * s) << "the spare pips in the bottom-right corner";
+    EXPECT_FLOAT_EQ(Records(9)[0]->x, 1920 - 3 * s);
 }
 
 }  // namespace

@@ -12,8 +12,10 @@
 #include "remaster/ui/text.h"
 #include "scene/world.h"
 
-// Dock type of each widget emitted through emit(), by widget id.
-static const uint8_t k_widget_dock[21] = {0, 1, 1, 0, 2, 4, 3, 5, 0, 2, 4, 4, 0, 2, 7, 0, 2, 0, 2, 7, 7};
+// Dock type of each widget emitted through emit(), by widget id. The energy bars (8 and 9) stand
+// in the bottom corners, where the classic HUD stacks its power pips up from the bottom edge, so
+// they dock there (3 and 5).
+static const uint8_t k_widget_dock[21] = {0, 1, 1, 0, 2, 4, 3, 5, 3, 5, 4, 4, 0, 2, 7, 0, 2, 0, 2, 7, 7};
 
 static const uint32_t k_colours[16] = {
     0xff000000, 0xff700000, 0xffc00d0d, 0xffff1111, 0xff888900, 0xffc9b400, 0xffffe603, 0xff007c00,
@@ -287,24 +289,26 @@ static void emit_beam_hull(const QorSnapshotHud *h, uint32_t hud_colour)
 // The first laser group's weapon type 280 fires red bolts, and its gauges go red with it.
 static int red_lasers(const QorSnapshotHud *h) { return h->laser_colour == 280; }
 
-// The capture's energy levels are the craft's recharge rates: shield, laser, beam.
+// The capture's energy levels are the craft's recharge rates: shield, laser, beam. Each stack
+// rises from its first pip near the bottom edge (38, 83, 42 and 41 pixels up), as the classic
+// HUD's power pips do.
 static void emit_energy_bars(const QorSnapshotHud *h)
 {
     const int32_t shield = h->craft_bytes_a_d[0], laser = h->craft_bytes_a_d[1], beam = h->craft_bytes_a_d[2];
     if ((h->elements & 0x2) && (h->features2 & 0x200))
         for (int32_t i = 0; i < laser; i++)
-            emit(8, 12, 3, (float)(442 + 10 * i), 256, red_lasers(h) ? 0xffff3a06 : 0xff00fc0f);
+            emit(8, 12, 3, (float)(38 + 10 * i), 256, red_lasers(h) ? 0xffff3a06 : 0xff00fc0f);
     if ((h->elements & 0x2) && (h->systems & 0x1) && (h->features2 & 0x800))
-        for (int32_t i = 0; i < shield; i++) emit(8, 12, 3, (float)(397 + 10 * i), 256, 0xffffff00);
+        for (int32_t i = 0; i < shield; i++) emit(8, 12, 3, (float)(83 + 10 * i), 256, 0xffffff00);
     if (!(h->elements & 0x4) || !(h->features2 & 0x400)) return;
     if (h->systems & 0x100) {
         const int32_t beams = (h->features2 & 0x1000) ? beam : 0;
-        for (int32_t i = 0; i < beams; i++) emit(9, 12, 637, (float)(397 + 10 * i), 256, 0xffc600d7);
+        for (int32_t i = 0; i < beams; i++) emit(9, 12, 637, (float)(83 + 10 * i), 256, 0xffc600d7);
         int32_t rest = 8 - laser + ((h->systems & 0x1) ? 2 - shield : 0) - beams + 2;
-        for (int32_t i = 0; i < rest; i++) emit(9, 14, 637, (float)(int32_t)(438 + 3.33f * i), 256, WHITE);
+        for (int32_t i = 0; i < rest; i++) emit(9, 14, 637, (float)(int32_t)(42 + 3.33f * i), 256, WHITE);
     } else {
         const int32_t rest = 8 - laser - shield;
-        for (int32_t i = 0; i < rest; i++) emit(9, 13, 637, (float)(439 + 5 * i), 256, WHITE);
+        for (int32_t i = 0; i < rest; i++) emit(9, 13, 637, (float)(41 + 5 * i), 256, WHITE);
     }
 }
 
