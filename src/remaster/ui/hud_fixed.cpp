@@ -507,19 +507,31 @@ static void find_reticle_centre(const QorSnapshot *snap, const QorRemasterFlight
     fx.reticle_valid = 1;
 }
 
-// By draw order, then emission: an insertion sort, since records come nearly in order and the
-// library's sort may allocate.
+static int record_before(const QorRemasterHudFixedRecord *a, const QorRemasterHudFixedRecord *b)
+{
+    return a->order < b->order || (a->order == b->order && a->emission < b->emission);
+}
+
+// By draw order, then emission: a merge sort through a scratch array of its own, since a full
+// frame's widgets come in many runs and the library's sort may allocate.
 static void sort_records(QorRemasterHudFixedRecord *records, uint32_t count)
 {
-    for (uint32_t i = 1; i < count; i++) {
-        const QorRemasterHudFixedRecord r = records[i];
-        uint32_t j = i;
-        for (; j > 0 && (records[j - 1].order > r.order ||
-                         (records[j - 1].order == r.order && records[j - 1].emission > r.emission));
-             j--)
-            records[j] = records[j - 1];
-        records[j] = r;
+    static QorRemasterHudFixedRecord scratch[QOR_HUD_MAX_FIXED_RECORDS];
+    QorRemasterHudFixedRecord *from = records, *to = scratch;
+    for (uint32_t width = 1; width < count; width *= 2) {
+        for (uint32_t lo = 0; lo < count; lo += 2 * width) {
+            const uint32_t mid = lo + width < count ? lo + width : count;
+            const uint32_t hi = lo + 2 * width < count ? lo + 2 * width : count;
+            uint32_t i = lo, j = mid, k = lo;
+            while (i < mid && j < hi) to[k++] = record_before(&from[j], &from[i]) ? from[j++] : from[i++];
+            while (i < mid) to[k++] = from[i++];
+            while (j < hi) to[k++] = from[j++];
+        }
+        QorRemasterHudFixedRecord *t = from;
+        from = to;
+        to = t;
     }
+    if (from != records) memcpy(records, from, count * sizeof *records);
 }
 
 void QorRemasterHudFixed_Build(const QorSnapshot *snap, int32_t profile_index, int32_t generation,
