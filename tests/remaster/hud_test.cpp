@@ -814,7 +814,11 @@ TEST_F(HudCharge, TheSilhouetteSitsInItsGaugeTintedByTheHullDamage)
         int32_t hull;  // damage taken
         uint8_t flash;
         uint32_t colour;
-    } cases[] = {{0, 0, 0xff00ff00}, {150, 0, 0xffffff00}, {300, 0, 0xffff0000}, {0, 1, 0xffffffff}};
+    } cases[] = {{0, 0, 0xff00ff00},
+                 {150, 0, 0xffffff00},
+                 {300, 0, 0xffff0000},
+                 {0, 1, 0xffffffff},
+                 {-5, 0, 0xffff0000}};  // a count gone negative reads as past the last third
     for (const Case &c : cases) {
         h.hull = c.hull, h.flash_b = c.flash;
         Prepare();

@@ -250,8 +250,10 @@ static void emit_shield_display(const QorSnapshotHud *h, uint32_t hud_colour)
             else if (h->hull_maximum < 3)
                 n = 2;
             else {
-                const int32_t third = h->hull / (h->hull_maximum / 3);
-                n = 2 - (third < 2 ? third : 2);
+                // Unsigned, as the classic gauge divides: a damage count gone negative reads as
+                // past the last third (red), never as an index beyond the hull colours.
+                const uint32_t third = (uint32_t)h->hull / ((uint32_t)h->hull_maximum / 3);
+                n = third < 2 ? 2 - (int32_t)third : 0;
             }
             // Inside the gauge's ring, 140 pixels below the top as the classic HUD draws it (its
             // 140 counts from the top, unlike the other positions here).
