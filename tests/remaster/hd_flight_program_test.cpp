@@ -3,7 +3,8 @@
 // The flight frame is the remastered 3D scene at output resolution: submitted as one layer over
 // the whole presentation frame at full opacity (or straight to the swap chain), with the classic
 // flight rendering switched off. VELMORA_HD_FLIGHT_SHOT=<file.ppm> keeps a picture of the window,
-// VELMORA_HD_BATTLE_SHOT=<prefix> the fight's and the station's (<prefix>_0.ppm, _1.ppm).
+// VELMORA_HD_BATTLE_SHOT=<prefix> the fight's, the station's and the one with the raider behind
+// (<prefix>_0.ppm, _1.ppm, _2.ppm).
 #include <SDL3/SDL_log.h>
 #include <SDL3/SDL_timer.h>
 #include <gtest/gtest.h>
@@ -33,6 +34,7 @@
 #include "remaster/flight/flight_map.h"
 #include "remaster/flight/flight_pose.h"
 #include "remaster/ui/hud.h"
+#include "remaster/ui/hud_boxes.h"
 #include "remaster/ui/hud_fixed.h"
 #include "remaster/ui/hud_text.h"
 #include "remaster/ui/qor_remaster.h"
@@ -48,8 +50,9 @@ namespace {
 // on before it, so the cockpit model shows around the view. Then F2 splits the view and F2 again
 // ends the split, and F5 fades to the classic flight, every frame of it showing a picture. The
 // flight goes on in the classic view until the raiders and Beta have jumped in and closed; F5
-// brings the HD view back, and the player is held behind a raider facing a Beta wingman for the
-// fight's look, then off Vessa Station for the station's look. Then 'm' opens the in-flight map.
+// brings the HD view back, 'r' targets the nearest raider, and the player is held behind a raider
+// facing a Beta wingman for the fight's look, then with the raider behind for the target arrow's
+// look, then off Vessa Station for the station's look. Then 'm' opens the in-flight map.
 enum {
     MAX_FRAMES = 20000,
     CLICK_EVERY = 90,
@@ -62,6 +65,7 @@ enum {
     FADE_END = 100,
     HOLD_FRAMES = 5,      // a held view's frames before its look: the picture shows the hold
     MAP_LOOK_AFTER = 10,  // frames from 'm' to the map's look
+    TARGET_AFTER = 2,     // frames from the fight's start to 'r'
     LEAVE_BY = 2000
 };
 
@@ -99,7 +103,12 @@ struct HdWalk {
     // look's view with its patch lit.
     int battle_from, looked_at[2], look_view_mode[2], in_view[SHOWN], lit[SHOWN];
     int32_t raider, wingman;  // the pair the fight's look holds on
-    int whole_frames;         // frames since classic rendering went off
+    // The HUD of the fight's look: the target's box, the reticle, the laser charge display and
+    // the shield gauge's silhouette; and of the look with the raider behind, the target arrow.
+    uint32_t fight_boxes, fight_reticle, fight_charge, fight_silhouette;
+    int target_valid, behind_looked, arrow_behind;
+    uint32_t arrow_colour;
+    int whole_frames;  // frames since classic rendering went off
     uint32_t battle_instances;
     // The map view: the frame 'm' was pressed (0 before), whether the snapshot showed the map,
     // its visible entries, grid lines and text.
@@ -332,6 +341,30 @@ int SnapshotPosition(int32_t slot, KelvoWorldPos *out)
     return 0;
 }
 
+// The fixed HUD records of a widget in the last build, and of a model type.
+uint32_t HudRecords(int widget, int model_type = 0)
+{
+    const QorRemasterHudFixedState *st = QorRemasterHud_PreparedDrawState();
+    uint32_t n = 0;
+    for (uint32_t i = 0; i < st->record_count; ++i)
+        n += (widget && st->records[i].widget == widget) || (model_type && st->records[i].model_type == model_type);
+    return n;
+}
+
+// The look with the targeted raider behind: the HUD's arrow points at it from the bottom edge.
+void LookBehind()
+{
+    walk.behind_looked = walk.flight_frames;
+    const QorRemasterHudTargetArrow *a = QorRemasterHudFixed_TargetArrow();
+    walk.arrow_behind = a && a->behind;
+    const QorRemasterHudFixedState *st = QorRemasterHud_PreparedDrawState();
+    for (uint32_t i = 0; i < st->record_count; ++i)
+        if (st->records[i].widget == 21) walk.arrow_colour = st->records[i].colour;
+    std::vector<uint32_t> px;
+    int w = 0, h = 0;
+    if (display->CaptureWindow(&px, &w, &h)) velmora_test::KeepWalkPicture("VELMORA_HD_BATTLE_SHOT", 2, px, w, h);
+}
+
 // Look k (0 the fight's, 1 the station's) at the last presented frame: the shown groups of that
 // look that lie in view with their patch lit. The fight's look counts only its held pair.
 void LookAt(int k)
@@ -340,6 +373,14 @@ void LookAt(int k)
     walk.look_view_mode[k] = QorRemaster_ViewMode();
     if (const KelvoScene *scene = QorRemasterFlight_Scene(); scene && k == 0)
         walk.battle_instances = scene->instance_count;
+    if (k == 0) {
+        const QorSnapshot *snap = QorSnapshot_Current();
+        walk.target_valid = snap && snap->hud.target_valid;
+        walk.fight_boxes = QorRemasterHudBoxes_Prepared()->box_count;
+        walk.fight_reticle = HudRecords(19);
+        walk.fight_charge = HudRecords(10);
+        walk.fight_silhouette = HudRecords(0, QOR_HUD_MODEL_SHIELD_GRAPHICS);
+    }
     const QorRemasterFlightView *view = QorRemasterFlight_FrameView();
     std::vector<uint32_t> px;
     int w = 0, h = 0;
@@ -376,7 +417,23 @@ void WatchTheFight()
         HoldBehind(walk.raider, walk.wingman, 4.0 * 256, 0);
         return;
     }
-    if (walk.flight_frames > walk.looked_at[0] + HOLD_FRAMES && !walk.looked_at[1]) LookAt(1);
+    if (!walk.behind_looked) {
+        if (walk.flight_frames > walk.looked_at[0] + HOLD_FRAMES) {
+            LookBehind();
+            return;
+        }
+        // Where the fight's look stood, turned round: the raider straight behind.
+        const ObjectSlot *raider = Object_LiveSlot(walk.raider),
+                         *craft = Object_LiveSlot(g_players[g_localPlayer].craftSlot);
+        if (raider && craft) {
+            const int32_t at[3] = {craft->worldX, craft->worldY, craft->worldZ};
+            const int32_t away[3] = {2 * at[0] - raider->worldX, 2 * at[1] - raider->worldY,
+                                     2 * at[2] - raider->worldZ};
+            velmora_test::HoldLocalCraftAt(at, away);
+        }
+        return;
+    }
+    if (walk.flight_frames > walk.behind_looked + HOLD_FRAMES && !walk.looked_at[1]) LookAt(1);
     const int32_t station = NextGroupSlot(GROUP_VESSA, -1);
     if (walk.looked_at[1]) {
         // Back by the convoy for the map: 20 units behind the Mule, facing it and the station.
@@ -400,6 +457,8 @@ void Fly(KelvoInputState *in)
         walk.battle_from = walk.flight_frames;
         velmora_test::PressKey(in, SDL_SCANCODE_F5);
     }
+    if (walk.battle_from && walk.flight_frames == walk.battle_from + TARGET_AFTER)
+        velmora_test::PressKey(in, SDL_SCANCODE_R);
     if (walk.battle_from) WatchTheFight();
     if (walk.looked_at[1] && walk.flight_frames > walk.looked_at[1] + HOLD_FRAMES && !walk.map_pressed) {
         walk.map_pressed = walk.flight_frames;
@@ -479,6 +538,16 @@ TEST(HdFlightProgram, TheDemoFlightIsARemasteredSceneAtOutputResolution)
     EXPECT_EQ(walk.look_view_mode[0], QOR_VIEW_HD);
     EXPECT_EQ(walk.look_view_mode[1], QOR_VIEW_HD);
     EXPECT_GT(walk.battle_instances, walk.instances) << "more craft are drawn once the fight is on";
+    // The HUD over the fight: the targeted raider boxed ahead, the reticle, the laser charge and
+    // the shield gauge's silhouette; turned round, the arrow at the raider behind.
+    EXPECT_TRUE(walk.target_valid) << "'r' targets the nearest raider";
+    EXPECT_GT(walk.fight_boxes, 0u) << "the target ahead is boxed";
+    EXPECT_GT(walk.fight_reticle, 0u) << "the reticle shows";
+    EXPECT_GT(walk.fight_charge, 0u) << "the laser charge display shows";
+    EXPECT_EQ(walk.fight_silhouette, 1u) << "the shield gauge shows the craft's silhouette";
+    ASSERT_TRUE(walk.behind_looked);
+    EXPECT_TRUE(walk.arrow_behind) << "the arrow points at the raider behind";
+    EXPECT_EQ(walk.arrow_colour, 0xffc8c800u);
     for (int g = 0; g < SHOWN; ++g) {
         EXPECT_TRUE(walk.in_view[g]) << shown[g].name << " is in view";
         EXPECT_TRUE(walk.lit[g]) << shown[g].name << " is drawn lit where it lies";
