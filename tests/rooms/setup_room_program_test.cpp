@@ -27,6 +27,7 @@
 #include "rooms/combat_sim_menu.h"
 #include "rooms/concourse.h"
 #include "rooms/flight_handover.h"
+#include "rooms/frontend_mission_list.h"
 #include "rooms/frontend_sidebar.h"
 #include "rooms/mission_briefing.h"
 #include "support/program_walk.h"
@@ -55,8 +56,12 @@ enum Stage {
     TO_LAUNCH,       // the briefing: its launch button
     FLYING,          // the flight, until both teams have hit each other
     BACK_IN_ROOM,    // the room after the flight
+    // The battle's way: a pilot who has flown the tour's first two missions.
+    TO_TILE,      // the room open on the battle: the strip's second mission
+    TO_BRIEFING,  // the mission's description: the right bar's briefing button
     DONE,
 };
+enum { FIRST_TOUR_MISSION = 7, SECOND_TOUR_MISSION = 8 };
 
 struct Seen {
     int room;            // the set-up room was on top
@@ -66,6 +71,7 @@ struct Seen {
 
 struct SetupWalk {
     velmora_test::WalkSteps steps;
+    int battle;  // the battle's way, else the skirmish's
     Stage stage;
     int waited;  // frames of the current stage
     Seen after_briefing, after_flight;
@@ -74,6 +80,10 @@ struct SetupWalk {
     int flight_frames, craft[TEAMS], hits_on[TEAMS], first_hit_frame;
     int generated;            // the flight flew the generated mission
     int pod_movie_frames[2];  // frames of the entry movie on the room's first entry and on the later ones
+    // The battle's way: the room opened on the battle, the mission picked, its title and
+    // description as shown, and the briefing reached.
+    int opened_on_battle, picked_id, briefing_reached;
+    std::string title, description;
 };
 SetupWalk walk;
 velmora_test::PrivateDisplay *display;
@@ -105,6 +115,16 @@ Seen LookAtRoom()
                    strcmp(g_combatSimSlotNames[9], "Corsair pack") == 0;
     s.file_name_kept = strcmp(g_combatSimSkirmishFileName, "Raiders") == 0;
     return s;
+}
+
+// VELMORA_SETUP_SHOT=<prefix> keeps the walk's pictures as <prefix>_<k>.ppm: the fight (0), the
+// battle mission's description (1) and the battle (2).
+void KeepPicture(int k)
+{
+    std::vector<uint32_t> pixels;
+    int width = 0, height = 0;
+    if (display->CaptureWindow(&pixels, &width, &height))
+        velmora_test::KeepWalkPicture("VELMORA_SETUP_SHOT", k, pixels, width, height);
 }
 
 // The pilot is put close behind the nearest raider, looking at it, for the picture of the fight.
@@ -162,13 +182,7 @@ void FlightFrame()
     const int fought = walk.hits_on[0] && walk.hits_on[1];
     if (fought && !walk.first_hit_frame) walk.first_hit_frame = walk.flight_frames;
     if (fought && walk.flight_frames - walk.first_hit_frame == AFTER_FIRST_HIT / 3) LookAtTheNearestRaider();
-    // VELMORA_SETUP_SHOT=<prefix> keeps a picture of the fight as <prefix>_0.ppm.
-    if (fought && walk.flight_frames - walk.first_hit_frame == AFTER_FIRST_HIT / 3 + 3) {
-        std::vector<uint32_t> pixels;
-        int width = 0, height = 0;
-        if (display->CaptureWindow(&pixels, &width, &height))
-            velmora_test::KeepWalkPicture("VELMORA_SETUP_SHOT", 0, pixels, width, height);
-    }
+    if (fought && walk.flight_frames - walk.first_hit_frame == AFTER_FIRST_HIT / 3 + 3) KeepPicture(0);
     if ((fought && walk.flight_frames == walk.first_hit_frame + AFTER_FIRST_HIT) ||
         walk.flight_frames == FIGHT_FRAMES) {
         // The flight's way back to the set-up, as its options offer it.
@@ -199,13 +213,46 @@ void WalkFrame(KelvoInputState *in)
                     velmora_test::PressKey(in, SDL_SCANCODE_F5);
                 return;
             }
+            if (walk.battle && !walk.waited) {
+                // The pilot's record of the tour's first two missions flown.
+                for (int32_t id : {FIRST_TOUR_MISSION, SECOND_TOUR_MISSION})
+                    Pilot_SetInt(&g_pilotData, MISSION_LIST_COMPLETED_OFFSET + 48 * id, 1);
+            }
             ClickAt(in, 66, 200, DOOR_FRAMES);
             if (walk.waited > DOOR_FRAMES) Next(TO_POD);
             return;
         case TO_POD:
             if (top != CombatSimMenu_Update) return;
             ClickAt(in, 500, 330, DOOR_FRAMES);
-            if (walk.waited > DOOR_FRAMES) Next(TO_LIST);
+            if (walk.waited > DOOR_FRAMES) Next(walk.battle ? TO_TILE : TO_LIST);
+            return;
+        case TO_TILE:
+            if (top != MissionSetup_Update || !BarsOpen()) return;
+            if (!walk.waited) {
+                walk.opened_on_battle = MissionSetup_CurrentType() == COMBAT_SIM_TYPE_BATTLE &&
+                                        g_missionSetupActivePanel == MISSION_SETUP_PANEL_BATTLE;
+                KeepPicture(2);
+            }
+            // Two tiles stand in the middle of the strip: the second from x 320.
+            ClickAt(in, 370, 388, 30);
+            if (g_missionSetupActivePanel == MISSION_SETUP_PANEL_DESCRIPTION) Next(TO_BRIEFING);
+            return;
+        case TO_BRIEFING:
+            if (top == MissionBriefing_Update) {
+                walk.briefing_reached = 1;
+                Next(DONE);
+                return;
+            }
+            if (top != MissionSetup_Update || !BarsOpen() || g_frontendRightBarPanelIndex != 4) return;
+            if (!walk.waited) {
+                walk.picked_id = MissionSetup_SelectedIdOfType(COMBAT_SIM_TYPE_BATTLE);
+                char title[512];
+                MissionSetup_ComposeTitle(title, sizeof title);
+                walk.title = title;
+                walk.description = g_briefingText ? g_briefingText : "";
+                KeepPicture(1);
+            }
+            ClickAt(in, 554, 461, 30);  // "briefing"
             return;
         case TO_LIST:
             if (top == MissionSetup_Update && g_missionSetupActivePanel == MISSION_SETUP_PANEL_LIST) {
@@ -282,6 +329,28 @@ TEST(SetupRoomProgram, ASkirmishIsSetUpLeftFromTheBriefingAndFlownToAFightAndThe
     EXPECT_TRUE(walk.after_flight.room) << "the flight's return opens the set-up room";
     EXPECT_TRUE(walk.after_flight.slots_kept) << "the set-up as it was flown";
     EXPECT_TRUE(walk.after_flight.file_name_kept);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(SetupRoomProgram, APilotWithTourMissionsFlownPicksABattleMissionReadsItAndOpensItsBriefing)
+{
+    velmora_test::ProgramWalk run;
+    ASSERT_TRUE(run.ok()) << run.error();
+    walk = SetupWalk{};
+    walk.battle = 1;
+    display = &run.display();
+    const int code = run.Run(WalkFrame, &walk.steps, 120, MAX_FRAMES);
+    EXPECT_EQ(code, 0) << run.errors();
+    ASSERT_TRUE(run.EndedInTime(walk.steps, "stage " + std::to_string(walk.stage)));
+    EXPECT_TRUE(walk.opened_on_battle) << "a pilot with the tour's missions flown opens on the battle";
+    EXPECT_EQ(walk.picked_id, SECOND_TOUR_MISSION) << "the strip's second tile";
+    EXPECT_EQ(walk.title.find("Demo tour, "), 0u) << walk.title;
+    EXPECT_NE(walk.title.find(": The Mule again"), std::string::npos) << walk.title;
+    EXPECT_EQ(walk.description.rfind("Operation 2: the Mule runs for Vessa Station.", 0), 0u) << walk.description;
+    EXPECT_TRUE(walk.briefing_reached);
 }
 
 }  // namespace
