@@ -38,7 +38,7 @@ namespace {
 enum {
     MAX_FRAMES = 40000,
     DOOR_FRAMES = 40,        // over a door or a pod this long (its label shows), then a click
-    FIGHT_FRAMES = 60 * 90,  // the flight's frames the walk waits at most for the fight
+    FIGHT_FRAMES = 60 * 30,  // the flight's frames the walk waits at most for the fight
     AFTER_FIRST_HIT = 60,    // flight frames after the first hit until the way out
     TEAMS = 2,
     CLOSE_BY = 1500,  // world units from the raider the pilot looks at
