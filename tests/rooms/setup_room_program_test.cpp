@@ -4,7 +4,9 @@
 // is loaded from the list and begun; the briefing's back button brings the room back with the
 // set-up as it was; begun again and launched, the generated mission flies with both teams'
 // craft in the world, and they fight; the flight's return to the set-up opens the room once more,
-// with the set-up kept.
+// with the set-up kept. A pilot who has flown the tour's first missions finds the room open on
+// their battle instead, picks a mission from the strip, reads its description and opens its
+// briefing.
 #include <gtest/gtest.h>
 #include <math.h>
 #include <stdlib.h>
@@ -53,8 +55,7 @@ enum Stage {
     TO_BEGIN,        // the loaded skirmish: the right bar's begin
     TO_BACK,         // the briefing: its back button
     TO_BEGIN_AGAIN,  // the room once more: begin
-    TO_LAUNCH,       // the briefing: its launch button
-    FLYING,          // the flight, until both teams have hit each other
+    TO_LAUNCH,       // the briefing: its launch button, then the flight until both teams hit each other
     BACK_IN_ROOM,    // the room after the flight
     // The battle's way: a pilot who has flown the tour's first two missions.
     TO_TILE,      // the room open on the battle: the strip's second mission
@@ -75,7 +76,6 @@ struct SetupWalk {
     Stage stage;
     int waited;  // frames of the current stage
     Seen after_briefing, after_flight;
-    int briefings;
     // The flight: craft of each team seen alive at once, and hits of each team on the other.
     int flight_frames, craft[TEAMS], hits_on[TEAMS], first_hit_frame;
     int generated;            // the flight flew the generated mission
@@ -289,8 +289,6 @@ void WalkFrame(KelvoInputState *in)
         case TO_LAUNCH:
             if (top != MissionBriefing_Update || !BarsOpen()) return;
             ClickAt(in, 554, 461, 30);  // "launch"
-            return;
-        case FLYING:
             return;
         case BACK_IN_ROOM:
             if (top != MissionSetup_Update || !BarsOpen()) return;
