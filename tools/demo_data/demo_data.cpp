@@ -35,6 +35,8 @@ int WritePlanDemo(const std::string &root);
 std::vector<uint8_t> DemoMission_Escort(int number);
 std::vector<uint8_t> DemoMission_Course(void);
 std::vector<uint8_t> DemoMission_Station(void);
+std::vector<uint8_t> DemoMission_MeleeBuoy(void);
+std::vector<uint8_t> DemoMission_MeleeFrontier(void);
 int WriteSoundDemo(const std::string &root);
 int WriteMusicDemo(const std::string &root);
 
@@ -155,8 +157,13 @@ int main(int argc, char **argv)
                              "9\r\nFleet Command\r\nThe last run\r\nThe Mule flies once more. Keep the raiders off "
                              "her.\r\n*\r\n");
     ok &= formats::WriteText(root, "FRONTRES/MEDALS/MEDALS.TXT", "8\r\n");
-    // The obstacle course's list: the course is melee mission 66, whose last group the course takes.
-    ok &= formats::WriteText(root, "MELEE/MISSION.LST", "[Demo course]\n66\ncourse1.vyx\nDemo course\n");
+    // The melee list: two melees, of formats 17 and 12, and the obstacle course, which is melee
+    // mission 66, whose last group the course takes.
+    ok &= formats::WriteText(root, "MELEE/MISSION.LST",
+                             "// The lobby's melees\n[Demo melee]\n20\nmelee1.vyx\nThe old buoy\n"
+                             "21\nmelee2.vyx\nFrontier\n[Demo course]\n66\ncourse1.vyx\nDemo course\n");
+    ok &= formats::WriteFile(root, "MELEE/MELEE1.VYX", DemoMission_MeleeBuoy());
+    ok &= formats::WriteFile(root, "MELEE/MELEE2.VYX", DemoMission_MeleeFrontier());
     ok &= formats::WriteFile(root, "MELEE/COURSE1.VYX", DemoMission_Course());
     ok &= formats::WriteFile(root, "WAVE/FRONTEND/B1M1/N010101.WAV", short_tone());
     ok &= WriteFrontendArtDemo(root);
