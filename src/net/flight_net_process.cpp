@@ -9,6 +9,9 @@
 #include "net/flight_sync.h"
 #include "options/game_config.h"
 
+// A slow machine must not stay in the processor catching up: at most this many world messages
+// go out in one call, the next call sending the rest.
+enum { MESSAGES_PER_CALL = 8 };
 enum { BOX_AFTER_TICKS = 826, BOX_BLINK_TICKS = 118, PROBE_SLACK = 20, PROBE_LIMIT = 471, ASYNC_LEAD = 130 };
 
 static int32_t index_field(const uint8_t *packet) { return (int32_t)fn_get_u32(packet + 4); }
@@ -197,6 +200,7 @@ static void processor(void)
 {
     // Its own clock runs on the wall clock: the frame's delta belongs to the flight task.
     const uint32_t wall_start = fn_wall_ticks();
+    int32_t sent = 0;
     for (;;) {
         const uint32_t elapsed = fn_wall_ticks() - wall_start;
         if (elapsed > BOX_AFTER_TICKS || g_flightNetRecoveryUiActive) {
@@ -222,9 +226,11 @@ static void processor(void)
             }
             return;
         }
-        if (g_flightNetPendingAckCount || g_flightNetRecoveryUiActive) return;
+        if (g_flightNetPendingAckCount || g_flightNetRecoveryUiActive || sent >= MESSAGES_PER_CALL) return;
         const uint32_t now = g_inputTimestamp + elapsed + (uint32_t)g_flightNetClockAdjustAccumTicks;
-        if (FlightNet_SendWorldMessageIfDue(now) == 0) return;
+        const int32_t r = FlightNet_SendWorldMessageIfDue(now);
+        if (r == 0) return;
+        sent += r > 0;
     }
 }
 

@@ -228,6 +228,10 @@ void FlightSync_ApplyWorldMessagePacket(const uint8_t *message, int32_t length)
     const uint32_t t_msg = word & 0x7FFFFFFFu;
     if (!is_server() && g_flightNetBufferWorldMessagesUntilChecksum == 1) buffer_message(message, n);
     if (!Time_IsLater((int32_t)t_msg, (int32_t)g_serverTickTime)) return;
+    if ((int32_t)(t_msg - g_serverTickTime) > FLIGHT_SYNC_MESSAGE_REACH) {
+        Kelvo_LogWarn("qor.net", "a world message %u ticks ahead was ignored", t_msg - g_serverTickTime);
+        return;
+    }
     if ((int32_t)(t_msg - g_serverTickTime) != dtMs) NetReliable_ResetRecvQueueState();
     if (!async_mode())
         for (int32_t p = 0; p < MISSION_MAX_PLAYERS; p++) FlightSync_DiscardPredictedInputFrames(p);

@@ -50,7 +50,10 @@ extern int32_t g_remotePlayerRenderSmoothingEnabled;
 
 // The length of the world message at `message` by its records, 0 when they pass `available`.
 int32_t FlightSync_WorldMessageLength(const uint8_t *message, int32_t available);
-// The rollback to a world message (type 2) of `length` bytes received.
+// The rollback to a world message (type 2) of `length` bytes received. A message more than
+// FLIGHT_SYNC_MESSAGE_REACH ticks past the server time is ignored: the server sends one per
+// interval, and re-simulating a peer's arbitrary time would stall the flight.
+enum { FLIGHT_SYNC_MESSAGE_REACH = 4096 };
 void FlightSync_ApplyWorldMessagePacket(const uint8_t *message, int32_t length);
 // The server's comparison of a type 4 from `sender`.
 void FlightSync_HandleWorldChecksumPacket(uint32_t sender, const uint8_t *packet, int32_t length);

@@ -9,6 +9,7 @@
 #include "net/flight_net.h"
 #include "net/flight_sync.h"
 #include "options/game_config.h"
+#include "platform/time.h"
 #include "support/flight_world.h"
 #include "support/net_world.h"
 
@@ -295,6 +296,225 @@ TEST_F(Rollback, SmoothingWeighsBySlipOverTheExtrapolatedLength)
     EXPECT_LT(table[2].worldX, 8600);
     FlightSync_CaptureRemotePlayerRenderSamples();
     EXPECT_EQ(table[2].worldX, 8600) << "the simulated pose is back";
+}
+
+}  // namespace
+
+namespace {
+
+// What the scripted client of a resynchronisation saw and answers: its checksums, its
+// acknowledgements (at once, or only while the server waits), and the chunks it was sent.
+struct Chunk {
+    uint32_t index;
+    int32_t length;  // of the packet
+    int32_t acks_before;
+    std::vector<std::pair<uint32_t, uint32_t>> entries;  // offset, length
+};
+struct Client {
+    uint32_t sums[WORLD_STATE_RESYNC_CHECKSUMS];
+    int defer_acks;
+    std::vector<uint32_t> unacked;
+    int32_t acks;
+    std::vector<Chunk> chunks;
+    int applied;
+} client;
+
+void Answer(uint32_t to, const void *data, int32_t size)
+{
+    const uint8_t *b = (const uint8_t *)data;
+    const uint32_t type = b[0] & 0x7F;
+    if (to != 2) return;
+    if (type == FLIGHT_NET_PRESENCE_MAP) {
+        uint8_t reply[4 + 4 * WORLD_STATE_RESYNC_CHECKSUMS] = {FLIGHT_NET_RESYNC_CHECKSUMS};
+        memcpy(reply + 4, client.sums, sizeof client.sums);
+        net_world::deliver(2, reply, sizeof reply);
+    } else if (type == FLIGHT_NET_RESYNC_CHUNK) {
+        // The packet as sent: the framing keeps its fields after the type and sequence bytes.
+        uint8_t p[NET_PACKET_BYTES + 4] = {};
+        if (size > 2 && size - 2 <= NET_PACKET_BYTES - 4) memcpy(p + 4, b + 2, (size_t)(size - 2));
+        Chunk c;
+        memcpy(&c.index, p + 8, 4);
+        c.length = size + 2;
+        c.acks_before = client.acks;
+        for (int32_t at = 12;;) {
+            uint32_t offset, n;
+            memcpy(&offset, p + at, 4);
+            if (offset == 0xFFFFFFFFu) break;
+            memcpy(&n, p + at + 4, 4);
+            c.entries.push_back({offset, n});
+            at += 8 + (int32_t)n;
+        }
+        client.chunks.push_back(c);
+        client.unacked.push_back(c.index);
+        if (!client.defer_acks) {
+            const uint32_t ack[2] = {FLIGHT_NET_CHUNK_ACK, c.index};
+            net_world::deliver(2, ack, 8);
+            client.acks++;
+            client.unacked.clear();
+        }
+    } else if (type == FLIGHT_NET_RESYNC_APPLY) {
+        const uint32_t ack = FLIGHT_NET_ACK;
+        net_world::deliver(2, &ack, 4);
+        client.applied = 1;
+    }
+}
+
+int32_t AckWhileWaiting()
+{
+    for (uint32_t index : client.unacked) {
+        const uint32_t ack[2] = {FLIGHT_NET_CHUNK_ACK, index};
+        net_world::deliver(2, ack, 8);
+        client.acks++;
+    }
+    client.unacked.clear();
+    return 0;
+}
+
+// The server's world of 48 craft, large enough for segments longer than a chunk's budget.
+class Resync : public Rollback {
+   protected:
+    void SetUp() override
+    {
+        Rollback::SetUp();
+        for (int32_t slot = 3; slot < 48; slot++) craft_with_def(slot, 10);
+        ASSERT_GT(Flight_SaveWorldState(), 0);
+        memcpy(g_worldStateDupBuffer, g_worldStateBuffer, (size_t)g_worldStateSize);
+        worldStateSize = g_worldStateSize;
+        g_flightNetWorldChecksumEpoch = 290;
+        wire = Session(1);
+        wire->on_send = Answer;
+        client = {};
+        Flight_BuildWorldStateResyncSegmentChecksums(client.sums, g_worldStateDupBuffer, worldStateSize);
+    }
+    int32_t Send() { return FlightNet_SendWorldStateResyncToPlayer(2, g_worldStateDupBuffer, worldStateSize); }
+    net_world::Loopback *wire = nullptr;
+};
+
+TEST_F(Resync, IdenticalBuffersSendOneTerminatorOnlyChunk)
+{
+    ASSERT_EQ(Send(), 1);
+    ASSERT_EQ(client.chunks.size(), 1u);
+    EXPECT_EQ(client.chunks[0].length, 16);
+    EXPECT_EQ(client.chunks[0].index, 0u);
+    EXPECT_TRUE(client.chunks[0].entries.empty());
+    EXPECT_EQ(g_flightNetPendingAckCount, 0);
+    EXPECT_EQ(wire->count_type(FLIGHT_NET_RESYNC_NOTICE), 1);
+    ASSERT_EQ(FlightNet_SendWorldStateResyncApplyRequest(2, worldStateSize), 1);
+    EXPECT_EQ(client.applied, 1);
+    EXPECT_EQ(g_flightNetPendingAckCount, 0) << "the client's acknowledgement arrived";
+    EXPECT_EQ(wire->count_type(FLIGHT_NET_RESYNC_NOTICE), 2) << "and the end was announced";
+    EXPECT_EQ(wire->count_type(FLIGHT_NET_ABORT), 0);
+}
+
+TEST_F(Resync, ASegmentLongerThanAChunkGoesOnInTheNext)
+{
+    const int32_t segment = Flight_ComputeWorldStateResyncSegmentSize(worldStateSize);
+    ASSERT_GT(segment, FLIGHT_NET_CHUNK_BUDGET);
+    client.sums[3] ^= 1;
+    ASSERT_EQ(Send(), 1);
+    ASSERT_EQ(client.chunks.size(), 2u);
+    const std::vector<std::pair<uint32_t, uint32_t>> first = {{3u * segment, FLIGHT_NET_CHUNK_BUDGET - 8}};
+    const std::vector<std::pair<uint32_t, uint32_t>> second = {
+        {3u * segment + FLIGHT_NET_CHUNK_BUDGET - 8, segment - (FLIGHT_NET_CHUNK_BUDGET - 8)}};
+    EXPECT_EQ(client.chunks[0].entries, first);
+    EXPECT_EQ(client.chunks[0].length, FLIGHT_NET_CHUNK_MAX);
+    EXPECT_EQ(client.chunks[1].entries, second);
+    EXPECT_EQ(client.chunks[1].index, 1u);
+}
+
+TEST_F(Resync, TheSeventeenthChunkWaitsForTheFirstSixteenAndIsIndexZero)
+{
+    for (uint32_t &sum : client.sums) sum = ~sum;  // every segment differs
+    client.defer_acks = 1;
+    wire->on_pump = AckWhileWaiting;
+    ASSERT_EQ(Send(), 1);
+    ASSERT_GT(client.chunks.size(), 17u);
+    for (size_t i = 0; i < 16; i++) EXPECT_EQ(client.chunks[i].index, i);
+    EXPECT_EQ(client.chunks[16].index, 0u);
+    EXPECT_EQ(client.chunks[16].acks_before, 16) << "sent once the whole window was acknowledged";
+    EXPECT_LE(client.chunks[15].acks_before, 15);
+    uint64_t bytes = 0;
+    for (const Chunk &c : client.chunks)
+        for (const auto &e : c.entries) bytes += e.second;
+    EXPECT_EQ(bytes, (uint64_t)worldStateSize) << "every segment travelled";
+}
+
+TEST_F(Resync, AClientThatNeverAnswersIsAborted)
+{
+    wire->on_send = nullptr;
+    uint64_t now = 0;
+    const KelvoClockOps fast = {[](void *c) { return *(uint64_t *)c += 500000; }, [](void *, uint64_t) {}, &now};
+    const KelvoClockOps *kept = Kelvo_SetClockOps(&fast);
+    EXPECT_EQ(Send(), 0);
+    Kelvo_SetClockOps(kept);
+    EXPECT_EQ(wire->count_type(FLIGHT_NET_ABORT), 1);
+    EXPECT_EQ(g_flightNetPendingAckCount, 0);
+}
+
+// The client's side, its packets queued before it looks: the map, two chunks (one of another
+// epoch) and the apply request.
+TEST_F(Resync, TheClientCopiesTheChunksOfItsEpochAndReplays)
+{
+    net_world::reset();
+    net_world::Loopback *w = Session(0);
+    g_players[1].participation = 1;
+    uint8_t map_packet[NET_PACKET_BYTES] = {FLIGHT_NET_PRESENCE_MAP};
+    memcpy(map_packet + 4, &g_flightNetWorldChecksumEpoch, 4);
+    const int32_t map = Flight_BuildWorldStateObjectPresenceMap(map_packet + 8, g_worldStateDupBuffer);
+    ASSERT_GT(map, 0);
+    ASSERT_LE(8 + map, NET_PACKET_BYTES);
+    auto chunk = [](uint32_t epoch, uint32_t offset, uint8_t value) {
+        Bytes p(12 + 8 + 4 + 4, 0);
+        const uint32_t head[5] = {FLIGHT_NET_RESYNC_CHUNK, epoch, 0, offset, 4};
+        memcpy(p.data(), head, sizeof head);
+        memset(p.data() + 20, value, 4);
+        const uint32_t end = 0xFFFFFFFFu;
+        memcpy(p.data() + 24, &end, 4);
+        return p;
+    };
+    const Bytes ours = chunk(290, 0, 0xAB), stale = chunk(289, 4, 0xCD);
+    const uint32_t apply[4] = {FLIGHT_NET_RESYNC_APPLY, 290, (uint32_t)worldStateSize, 777};
+    net_world::deliver(1, map_packet, 8 + map);
+    net_world::deliver(1, stale.data(), (int32_t)stale.size());
+    net_world::deliver(1, ours.data(), (int32_t)ours.size());
+    net_world::deliver(1, apply, sizeof apply);
+    const Bytes before(g_worldStateDupBuffer, g_worldStateDupBuffer + 8);
+    FlightNet_ProcessIncomingPackets();
+    EXPECT_EQ(w->count_type(FLIGHT_NET_RESYNC_CHECKSUMS), 1);
+    EXPECT_EQ(w->count_type(FLIGHT_NET_CHUNK_ACK), 1) << "the stale chunk is not acknowledged";
+    EXPECT_EQ(w->count_type(FLIGHT_NET_ACK), 1);
+    EXPECT_EQ(g_worldStateBuffer[0], 0xAB);
+    EXPECT_EQ(g_worldStateBuffer[4], before[4]) << "the stale chunk was not copied";
+    EXPECT_EQ(g_serverTickTime, 290u);
+    EXPECT_EQ(g_players[1].participation, 1);
+}
+
+TEST_F(Resync, AChunkPastTheBufferTakesTheClientOutOfTheFlight)
+{
+    net_world::reset();
+    net_world::Loopback *w = Session(0);
+    uint8_t map_packet[NET_PACKET_BYTES] = {FLIGHT_NET_PRESENCE_MAP};
+    memcpy(map_packet + 4, &g_flightNetWorldChecksumEpoch, 4);
+    const int32_t map = Flight_BuildWorldStateObjectPresenceMap(map_packet + 8, g_worldStateDupBuffer);
+    const uint32_t bad[7] = {FLIGHT_NET_RESYNC_CHUNK, 290, 0, (uint32_t)g_worldStateBufferBytes - 2, 4, 0, 0xFFFFFFFFu};
+    net_world::deliver(1, map_packet, 8 + map);
+    net_world::deliver(1, bad, sizeof bad);
+    FlightNet_ProcessIncomingPackets();
+    EXPECT_EQ(w->count_type(FLIGHT_NET_ABORT), 1);
+    EXPECT_EQ(g_players[1].participation, 0);
+    EXPECT_EQ(g_flightMissionEndPending, 1);
+    g_flightMissionEndPending = 0;
+}
+
+TEST_F(Resync, AMapOfAnotherEpochIsIgnored)
+{
+    net_world::reset();
+    net_world::Loopback *w = Session(0);
+    const uint32_t map[4] = {FLIGHT_NET_PRESENCE_MAP, 291, 64, 0x80 + 64};
+    net_world::deliver(1, map, sizeof map);
+    FlightNet_ProcessIncomingPackets();
+    EXPECT_EQ(w->count_type(FLIGHT_NET_RESYNC_CHECKSUMS), 0);
+    EXPECT_EQ(g_players[1].participation, 1);
 }
 
 }  // namespace
