@@ -174,6 +174,29 @@ TEST_F(Packets, SentInputsGoShortOrInFullAndOnlyToOthersInFlight)
     EXPECT_EQ(SentTo(wire, 2, FLIGHT_NET_INPUT).size(), 0u) << "nobody out of the flight gets input";
 }
 
+TEST_F(Packets, AsyncInputsGoInBatchesToTheHostAndWithTwoPlayersToTheOther)
+{
+    net_world::Loopback *wire = TwoPlayers(1);
+    g_gameConfig.async_flag = 1;
+    for (uint32_t t : {10u, 20u}) {
+        g_inputTimestamp = t;
+        FlightNet_SampleAndSendInput();
+    }
+    EXPECT_EQ(wire->count_type(FLIGHT_NET_INPUT_BATCH), 0) << "not yet 23 ticks since the last batch";
+    g_inputTimestamp = 30;
+    FlightNet_SampleAndSendInput();
+    const std::vector<Bytes> batches = SentTo(wire, 2, FLIGHT_NET_INPUT_BATCH);
+    ASSERT_EQ(batches.size(), 1u);
+    EXPECT_EQ(batches[0][4], 3) << "three records";
+    EXPECT_EQ(g_flightNetInputDeltaBatchLen, 5) << "emptied";
+    EXPECT_EQ(wire->count_type(FLIGHT_NET_INPUT), 0);
+    g_activeFlightPlayerCount = 3;
+    g_inputTimestamp = 60;
+    FlightNet_SampleAndSendInput();
+    EXPECT_EQ(SentTo(wire, 2, FLIGHT_NET_INPUT_BATCH).size(), 1u) << "with three players only the host hears";
+    EXPECT_EQ(g_flightNetLastInputBatchSendTime, 60u);
+}
+
 TEST_F(Packets, ReceivedInputsArePendingOnTheServerAndPlacedByTheirShortTimes)
 {
     TwoPlayers(1);

@@ -176,11 +176,21 @@ TEST_F(Rollback, TheConfirmedWorldDoesNotDependOnThePrediction)
     const int32_t x1 = table[1].worldX, yaw2 = table[2].yaw;
     EXPECT_EQ(g_inputHistory[0][0].kind, INPUT_FRAME_CONFIRMED);
 
+    // Other confirmed inputs make another world: the message's inputs are the ones applied.
+    memset(g_inputFrameCount, 0, sizeof g_inputFrameCount);
+    g_serverTickTime = g_gameTime = 0;
+    RestoreStart();
+    Flight_SaveWorldState();
+    const Bytes other = Message(29, {{{10, 0x00}, {20, 0x00}}, {{15, 0x00}}});
+    FlightSync_ApplyWorldMessagePacket(other.data(), (int32_t)other.size());
+    EXPECT_NE(Saved(), confirmed) << "the confirmed inputs steered the craft";
+
     // Back to the start: this time the machine ran ahead on other inputs before the message.
     memset(g_inputFrameCount, 0, sizeof g_inputFrameCount);
     g_serverTickTime = g_gameTime = 0;
     RestoreStart();
     Flight_SaveWorldState();
+    push_frame(1, 4, 0, 0x30)->kind = INPUT_FRAME_REAL;  // the guesses follow the remote's last input
     for (int32_t t = 8; t <= 48; t += 8) {
         push_frame(0, t, 0, 0x10)->kind = INPUT_FRAME_REAL;
         FlightSync_QueuePredictedRemoteInputFrames(8);
@@ -500,6 +510,7 @@ TEST_F(Resync, AChunkPastTheBufferTakesTheClientOutOfTheFlight)
     net_world::deliver(1, map_packet, 8 + map);
     net_world::deliver(1, bad, sizeof bad);
     FlightNet_ProcessIncomingPackets();
+    EXPECT_EQ(w->count_type(FLIGHT_NET_CHUNK_ACK), 0) << "left at once, without acknowledging";
     EXPECT_EQ(w->count_type(FLIGHT_NET_ABORT), 1);
     EXPECT_EQ(g_players[1].participation, 0);
     EXPECT_EQ(g_flightMissionEndPending, 1);
