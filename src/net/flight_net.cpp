@@ -272,7 +272,7 @@ void FlightNet_FormatCountdown(char *out, int32_t size, int32_t seconds, int32_t
 
 enum { BOX_COLOUR = 52, BOX_TEXT = 160 };
 static int box_up;
-char g_flightNetBoxText[BOX_TEXT];
+static char g_flightNetBoxText[BOX_TEXT];  // the text the box shows now
 
 void fn_box_open(const char *text)
 {
