@@ -25,6 +25,7 @@
 #include "combat/starfield.h"
 #include "flight/film.h"
 #include "flight/flight.h"
+#include "flight/flight_actions.h"
 #include "flight/flight_display.h"
 #include "flight/flight_input.h"
 #include "flight/flight_map.h"
@@ -62,10 +63,12 @@
 #include "mission/player.h"
 #include "mission/tarnhold.h"
 #include "net/flight_net.h"
+#include "net/flight_sync.h"
 #include "net/net_session.h"
 #include "net/world_state.h"
 #include "options/controller_mapping.h"
 #include "options/game_config.h"
+#include "platform/time.h"
 #include "platform/vfs.h"
 #include "remaster/flight/flight_pose.h"
 #include "rooms/flight_handover.h"
@@ -73,6 +76,7 @@
 #include "support/datapad_script.h"
 #include "support/film_file.h"
 #include "support/input_devices.h"
+#include "support/net_world.h"
 #include "support/rubble_watch.h"
 #include "support/shipped_type_data.h"
 #include "support/station_pilot.h"
@@ -114,6 +118,52 @@ void SetPilotRegions(int32_t regions) { PutI32(LivePilot(), 151803, regions); }
 const char *const kCommand = "~missions\\m1.tie~ ~Session~ ~Bob~ 0 ~Game~ 0 1 pageflip fullscreen";
 const char *const kDemoCommand = "~missions\\demo1.vyx~ ~Session~ ~Bob~ 0 ~Game~ 0 1 pageflip fullscreen";
 
+// The other machine of a two-player flight, as the server hears it over the loopback: its
+// options, then its taunts once the options table went out, then (unless it never gets ready)
+// its ready and, once the start went out, its acknowledgement.
+struct ScriptedPeer {
+    int never_ready;
+    int step;
+};
+ScriptedPeer peer;
+int32_t PeerAnswers()
+{
+    const net_world::Loopback &wire = net_world::g_loopback;
+    uint8_t packet[288] = {};
+    switch (peer.step) {
+        case 0:
+            packet[0] = 17;
+            return peer.step += net_world::deliver(2, packet, 56);
+        case 1:
+            if (!wire.count_type(18)) return 0;
+            packet[0] = 32, packet[4] = 1;
+            return peer.step += net_world::deliver(2, packet, 288);
+        case 2:
+            if (peer.never_ready) return 0;
+            packet[0] = 20;
+            return peer.step += net_world::deliver(2, packet, 4);
+        case 3:
+            if (!wire.count_type(19)) return 0;
+            packet[0] = 27;
+            return peer.step += net_world::deliver(2, packet, 4);
+        default:
+            return 0;
+    }
+}
+net_world::Loopback *InstallPeer(int never_ready)
+{
+    net_world::Loopback *wire = net_world::install_loopback();
+    wire->on_pump = PeerAnswers;
+    peer = {never_ready, 0};
+    return wire;
+}
+
+// The wall clock running 5 s a reading, so the start's 60-second waits end at once.
+uint64_t fast_now_us;
+uint64_t FastNow(void *) { return fast_now_us += 5000000; }
+void FastSleep(void *, uint64_t) {}
+const KelvoClockOps kFastClock = {FastNow, FastSleep, nullptr};
+
 class FlightTask : public ::testing::Test {
    protected:
     void SetUp() override
@@ -146,7 +196,6 @@ class FlightTask : public ::testing::Test {
         g_flightExitRequest = 0;
         g_inHangarReady = 0;
         g_launchAnimDone = 0;
-        g_flightNetMissionStartRefused = 0;
         g_yardSelectedCraftType = 0;
         // The flight display sets itself up on the front end's DirectDraw object, whose Direct3D
         // side is the recording stand-in: its device opens without a GPU.
@@ -156,6 +205,7 @@ class FlightTask : public ::testing::Test {
     }
     void TearDown() override
     {
+        net_world::remove_loopback();
         QorFlightTask_Shutdown();
         if (demo_types) {
             memset(g_modelTypeTable, 0, sizeof g_modelTypeTable);
@@ -324,6 +374,7 @@ TEST_F(FlightTask, SetUpLoadingAndEntryLeaveTheFlightState)
     controller.gamepad.actions[3] = 42;
     QorControllerMapping_SetOptions(&controller);
     ASSERT_EQ(QorFlightTask_Init("~missions\\m1.tie~ ~S~ ~Bob~ 0 ~G~ 0 2", nullptr), 1);
+    net_world::Loopback *wire = InstallPeer(0);
     QorControllerMapping_SetOptions(nullptr);
     EXPECT_EQ(g_gameConfig.button_actions[3], 42) << "the reloaded record takes the controller's actions";
     EXPECT_EQ(g_gameConfig.screenres[1], 2);
@@ -364,7 +415,11 @@ TEST_F(FlightTask, SetUpLoadingAndEntryLeaveTheFlightState)
     EXPECT_EQ(g_objectTable[0].mobileObject->orientDirty, 0) << "synchronisation clears the flag";
     EXPECT_EQ(g_objectTable[g_objectSlotsPerRegion * 2].mobileObject->orientDirty, 0);
     EXPECT_EQ(g_renderFlags, 0x1F);
+    EXPECT_EQ(wire->count_type(19), 1) << "the start went out";
+    EXPECT_EQ(g_flightNetPendingAckCount, 0);
+    EXPECT_GE(g_flightNetClockLeadAllowanceMs, 35u);
     memset(&g_gameConfig, 0, sizeof g_gameConfig);
+    net_world::remove_loopback();
 }
 
 // A mission of kind 6 flown alone starts in the hangar; in a two-player session it starts in
@@ -403,15 +458,21 @@ TEST_F(FlightTask, HangarAnimatesTheLocalCraftsCrew)
     EXPECT_NE(*FlightObject_MeshAnimationByte(c, 6), 0) << "the local craft's crew swayed";
 }
 
-// A session that refuses the mission start ends the flight in the same tick: back to set-up.
+// A session whose peer never gets ready ends the flight in the same tick: back to set-up.
 TEST_F(FlightTask, RefusedStartEndsInTheSameTick)
 {
-    g_flightNetMissionStartRefused = 1;
-    ASSERT_EQ(QorFlightTask_Init(kCommand, nullptr), 1);
+    ASSERT_EQ(QorFlightTask_Init("~missions\\m1.tie~ ~Session~ ~Bob~ 0 ~Game~ 0 2 pageflip fullscreen", nullptr), 1);
+    net_world::Loopback *wire = InstallPeer(1);
+    const KelvoClockOps *kept = Kelvo_SetClockOps(&kFastClock);
     EXPECT_EQ(Fly(nullptr), 3);
+    Kelvo_SetClockOps(kept);
     EXPECT_TRUE(Changed(QOR_FLIGHT_PHASE_SYNC, QOR_FLIGHT_PHASE_CLEANUP));
     EXPECT_FALSE(phases.count(QOR_FLIGHT_PHASE_FLIGHT));
     EXPECT_FALSE(phases.count(QOR_FLIGHT_PHASE_END));
+    EXPECT_EQ(wire->count_type(18), 1) << "the options went round";
+    EXPECT_EQ(wire->count_type(19), 0) << "no start without the peer's ready";
+    EXPECT_EQ(g_playerTauntText[1][0], 0);
+    net_world::remove_loopback();
 }
 
 // Without host time loading waits, as it does while the game is paused (no port ticks advance
