@@ -477,6 +477,113 @@ TEST_F(FlightGpu, HideHudDrawsTheImageWithoutAnyHudLayer)
     QorRemasterFlight_SetHyperspaceTunnelPreview(0);
 }
 
+// The mean luminance of a frame's picture.
+double MeanLight(const std::vector<float> &px)
+{
+    double sum = 0;
+    for (size_t i = 0; i < px.size(); i += 4) sum += 0.2126 * px[i] + 0.7152 * px[i + 1] + 0.0722 * px[i + 2];
+    return sum / (double)(px.size() / 4);
+}
+
+TEST_F(FlightGpu, TheTunnelPreviewFillsTheViewAndLightsTheCockpitWithItsOwnKeyLight)
+{
+    Models();
+    KeyLight(0, 0, 1);
+    QorSnapshotFlightObject &craft = Object(7, 6, 0, 0, 0);
+    snapshot->camera.craft_slot = snapshot->camera.focus_slot = 7;
+    snapshot->camera.cockpit_view = 1;
+    snapshot->cockpit.valid = 1;
+    snapshot->cockpit.look = 1;
+    snprintf(snapshot->cockpit.model_name, 40, "cubea");
+    craft.yaw = 0, craft.pitch = 0;
+    KelvoTexture *out = Render(96, 54);
+    ASSERT_NE(out, nullptr);
+    const double space = MeanLight(ReadHalfPixels(out));
+    QorRemasterFlight_SetHyperspaceTunnelPreview(1);
+    out = Render(96, 54);
+    QorRemasterFlight_SetHyperspaceTunnelPreview(0);
+    ASSERT_NE(out, nullptr);
+    const FlHyperspaceFrameInfo *info = fl_hyperspace_frame_info();
+    EXPECT_EQ(info->drawn, 1);
+    EXPECT_EQ(info->craft_found, 1);
+    EXPECT_EQ(info->cockpit, 1);
+    EXPECT_EQ(info->directional_count, 1u) << "the tunnel's key light, not the snapshot's";
+    EXPECT_EQ(info->environment, 1);
+    EXPECT_GE(info->time, 0.0f);
+    EXPECT_LT(info->time, 4096.0f);
+    // The basis is orthonormal and comes from the craft, not the default.
+    const float *b = info->frame.basis;
+    for (int a = 0; a < 3; ++a)
+        EXPECT_NEAR(b[a * 3] * b[a * 3] + b[a * 3 + 1] * b[a * 3 + 1] + b[a * 3 + 2] * b[a * 3 + 2], 1.0f, 1e-4f);
+    EXPECT_NEAR(b[0] * b[3] + b[1] * b[4] + b[2] * b[5], 0.0f, 1e-4f);
+    EXPECT_FALSE(b[4] == -1.0f && b[8] == 1.0f) << "the craft's own frame under a turned camera";
+    EXPECT_EQ(QorRemasterFlight_Scene()->instance_count, 1u) << "the cockpit alone: no craft";
+    EXPECT_EQ(fl_present_layers_drawn(), 1) << "the HUD is hidden";
+    const std::vector<float> px = ReadHalfPixels(out);
+    EXPECT_GT(MeanLight(px), space + 0.05) << "the tunnel fills the view";
+    int lit = 0;
+    for (size_t i = 0; i < px.size(); i += 4) lit += px[i + 2] > 0.01f;
+    EXPECT_GT(lit, (int)(px.size() / 4) * 9 / 10) << "everywhere";
+}
+
+TEST_F(FlightGpu, AJumpFrameDrawsOnlyTheTunnelCockpitAndPointLightsByItsPhase)
+{
+    Models();
+    KeyLight(0, 0, 1);
+    Object(3, 5, 0, 0, 40);  // a craft ahead, never drawn in a jump
+    snapshot->camera.hyperspace_phase = snapshot->hyperspace_phase = 4;
+    snapshot->hyperspace_ticks = 300;
+    snapshot->camera.cockpit_view = 1;
+    snapshot->cockpit.valid = 1;
+    snapshot->cockpit.look = 1;
+    snprintf(snapshot->cockpit.model_name, 40, "cubea");
+    QorRemasterHyperspaceTunnelSettings tunnel = {};
+    QorRemasterFlight_GetHyperspaceTunnel(&tunnel);
+    struct Case {
+        const char *name;
+        int with_craft;
+        uint8_t phase, cockpit_view;
+        float key_strength;
+        uint32_t instances, directional;
+        int drawn;
+    } cases[] = {
+        {"no player's craft: default basis, no cockpit", 0, 4, 1, 1.0f, 0, 1, 1},
+        {"tunnel with its key light and the cockpit", 1, 4, 1, 1.0f, 1, 1, 1},
+        {"tunnel without a key light: no directional light", 1, 4, 1, 0.0f, 1, 0, 1},
+        {"external view: tunnel and point lights only", 1, 4, 0, 1.0f, 0, 1, 1},
+        {"departure streaks keep the snapshot's lights", 1, 2, 1, 1.0f, 1, 1, 1},
+        {"a phase with nothing to prepare draws the cockpit", 1, 1, 1, 1.0f, 1, 1, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        snapshot->flight_object_count = 1;
+        snapshot->camera.craft_slot = snapshot->camera.focus_slot = 0xFFFF;
+        if (c.with_craft) {
+            Object(7, 6, 0, 0, 0);
+            snapshot->camera.craft_slot = snapshot->camera.focus_slot = 7;
+        }
+        snapshot->camera.hyperspace_phase = snapshot->hyperspace_phase = c.phase;
+        snapshot->camera.cockpit_view = c.cockpit_view;
+        snapshot->streak_count = 40;
+        for (uint32_t i = 0; i < 40; ++i)
+            snapshot->streaks[i] = {{(int32_t)i * 50 - 1000, 3000, 200}, 30, (uint16_t)(i * 1600)};
+        QorRemasterHyperspaceTunnelSettings t = tunnel;
+        t.mesh_key_strength = c.key_strength;
+        QorRemasterFlight_SetHyperspaceTunnel(&t);
+        ASSERT_NE(Render(64, 36), nullptr);
+        const FlHyperspaceFrameInfo *info = fl_hyperspace_frame_info();
+        EXPECT_EQ(QorRemasterFlight_Scene()->instance_count, c.instances);
+        EXPECT_EQ(info->cockpit, (int)c.instances);
+        EXPECT_EQ(info->directional_count, c.directional);
+        EXPECT_EQ(info->drawn, c.drawn);
+        if (!c.with_craft) {
+            const float want[9] = {1, 0, 0, 0, -1, 0, 0, 0, 1};
+            for (int i = 0; i < 9; ++i) EXPECT_EQ(info->frame.basis[i], want[i]);
+        }
+    }
+    QorRemasterFlight_SetHyperspaceTunnel(&tunnel);
+}
+
 TEST_F(FlightGpu, AMapSnapshotWithoutAValidMapCaptureIsNoFrame)
 {
     snapshot->camera.map_mode = 1;

@@ -5,6 +5,7 @@
 
 #include <stdint.h>
 
+#include "remaster/flight/hyperspace.h"
 #include "scene/scene.h"
 #include "scene/world.h"
 
@@ -109,3 +110,18 @@ void fl_draw_before_opaque(KelvoCommandBuffer *command_buffer, KelvoRenderPass *
 void fl_destroy_sized_resources(void);
 // What the last fl_draw_present drew: 1 for the image, plus one for each HUD layer.
 int32_t fl_present_layers_drawn(void);
+
+// What the last hyperspace frame built: its tunnel frame and time, whether the player's craft was
+// found, the directional lights it lit with, whether the tunnel's environment was given, the point
+// lights, whether the cockpit was drawn, and whether the tunnel, streaks or flash were drawn.
+struct FlHyperspaceFrameInfo {
+    QorRemasterHyperspaceTunnelFrame frame;
+    float time;
+    int32_t craft_found;
+    uint32_t directional_count;
+    int32_t environment;
+    uint32_t point_lights;
+    int32_t cockpit;
+    int32_t drawn;
+};
+const FlHyperspaceFrameInfo *fl_hyperspace_frame_info(void);
