@@ -1208,6 +1208,7 @@ static KelvoTexture *fl_render_hyperspace(KelvoCommandBuffer *cb, const QorSnaps
 }
 
 const FlHyperspaceFrameInfo *fl_hyperspace_frame_info(void) { return &s.hyperspace_info; }
+const QorRemasterHyperspace *QorRemasterFlight_Hyperspace(void) { return s.hyperspace; }
 
 KelvoTexture *QorRemasterFlight_Render(KelvoCommandBuffer *cb, const QorSnapshot *snap, QorRemasterAssets *assets,
                                        int32_t width, int32_t height, int32_t direct)

@@ -125,3 +125,5 @@ struct FlHyperspaceFrameInfo {
     int32_t drawn;
 };
 const FlHyperspaceFrameInfo *fl_hyperspace_frame_info(void);
+// The frame's hyperspace renderer (null before the first frame).
+const QorRemasterHyperspace *QorRemasterFlight_Hyperspace(void);
