@@ -385,6 +385,27 @@ TEST(GlowMarks, TheMaskAndThePatchEdgesChooseTheTriangles)
     EXPECT_EQ(fl_glow_mark_build(&m, mesh, out.data()), 0u);
 }
 
+TEST(GlowMarks, AFaceOffThePatchPlaneIsCorrectedUnlessTheMarkIsFlat)
+{
+    // One face tilted about y: its second corner 0.1 mesh units above the plane (4.096 scene
+    // units), the face normal (-1, 0, 2) / sqrt(5).
+    FlatMesh tilted;
+    tilted.vertices = {0, -0.2f, 0, 0, 0, 1, 0, 0.2f, -0.2f, 0.1f, 0, 0, 1, 0, 0, 0.2f, 0, 0, 0, 1, 0};
+    tilted.indices = {0, 1, 2};
+    KelvoSceneMesh *mesh = tilted.Get();
+    KelvoSceneMeshOverlayVertex out[3];
+    for (uint8_t flat : {0, 1}) {
+        SCOPED_TRACE(flat);
+        QorSnapshotGlowMark m = Mark();
+        m.projected = flat;
+        ASSERT_EQ(fl_glow_mark_build(&m, mesh, out), 3u);
+        // u = 0.2 off the centre, less (axis U . face normal) x scale U x depth when not flat.
+        const float corrected = 0.2f + 0.1f / sqrtf(5.0f);
+        EXPECT_NEAR(out[1].uv[0], flat ? 0.2f : corrected, 1e-5f);
+        EXPECT_NEAR(out[0].uv[0], 0.0f, 1e-6f) << "a corner on the plane stays";
+    }
+}
+
 TEST(GlowMarks, TheCacheRebuildsOnANewGenerationAndReplacesTheOldestEntry)
 {
     QorRemasterGlowMarks_Shutdown();
@@ -432,8 +453,13 @@ TEST(Hyperspace, StreakLengthShiftAndFlashFollowThePhaseAndTick)
         int32_t shift;
         float flash;
     } cases[] = {
-        {2, 471, 13689, 0, 0},     {2, 472, 20000, 0, 0}, {2, 590, 20000, 55696, 1},
-        {3, 0, 10000, -178227, 1}, {3, 236, 5000, 0, 0},  {3, 300, 5000, 0, 0},
+        {2, 471, 13689, 0, 0},
+        {2, 472, 20000, 0, 0},
+        {2, 590, 20000, 55696, 1},
+        {3, 0, 10000, -178227, 1},
+        {3, 236, 5000, 0, 0},
+        {3, 300, 5000, 0, 0},
+        {2, 500, 20000, 3136, 60.0f / 255.0f},  // the flash counts in 255ths, cut down
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(testing::Message() << "phase " << c.phase << " tick " << c.ticks);

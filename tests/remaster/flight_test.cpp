@@ -584,6 +584,25 @@ TEST_F(FlightGpu, AJumpFrameDrawsOnlyTheTunnelCockpitAndPointLightsByItsPhase)
     QorRemasterFlight_SetHyperspaceTunnel(&tunnel);
 }
 
+TEST_F(FlightGpu, AJumpLeavesTheCraftsJumpPulsesOutOfItsPointLights)
+{
+    Object(7, 6, 0, 0, 0);
+    snapshot->camera.craft_slot = snapshot->camera.focus_slot = 7;
+    snapshot->camera.hyperspace_phase = snapshot->hyperspace_phase = 4;
+    snapshot->light_pulses_active = 1;
+    snapshot->time = 1050;
+    for (int n : {0, 3, 4, 5}) {
+        QorSnapshotLightPulse &p = snapshot->light_pulses[n];
+        p.active = 1;
+        p.start_time = 1000;
+        p.period = 100, p.rate = 0.01f;
+        p.intensity = 4, p.range = 500;
+        p.colour[0] = 1, p.colour[1] = 0.5f;
+    }
+    ASSERT_NE(Render(64, 36), nullptr);
+    EXPECT_EQ(fl_hyperspace_frame_info()->point_lights, 1u) << "pulses 3, 4 and 5 are left out";
+}
+
 TEST_F(FlightGpu, AMapSnapshotWithoutAValidMapCaptureIsNoFrame)
 {
     snapshot->camera.map_mode = 1;
