@@ -11,8 +11,12 @@
 #include <string>
 #include <vector>
 
+#include "flight/fe_disk_io.h"
 #include "formats/flight_glb_writer.h"
 #include "gamedata/model/model_type.h"
+#include "gamedata/opt_model.h"
+#include "gamedata/sprite_resource.h"
+#include "host/runtime/file_io.h"
 #include "host/snapshot/snapshot.h"
 #include "host/snapshot/snapshot_registry.h"
 #include "platform/kelvo.h"
@@ -777,6 +781,73 @@ TEST_F(FlightGpu, TheDemoFightersEngineGlowsBurnAtItsEngines)
     float x, y;
     ASSERT_TRUE(project(tip, &x, &y));
     EXPECT_LT(light(frames[1], (int)x, (int)y), light(frames[0], (int)x, (int)y) + 0.1);
+}
+
+TEST_F(FlightGpu, ACraftsParticlesTrailAndHullMarkReachTheScene)
+{
+    Models();
+    // The game's frame table of the effects sheet (its classic frame sizes), without the device.
+    File_SetVfs(Kelvo_GetVfs());
+    ASSERT_EQ(SpriteResource_LoadCatalog("RESDATA.TXT"), 0);
+    struct Frames {
+        int32_t hardware = g_useHardware3D;
+        Frames() { g_useHardware3D = 0, FeDiskIo_LoadTexturesForType(237); }
+        ~Frames() { FeDiskIo_FreeTexturesForType(237), SpriteResource_FreeGroups(), g_useHardware3D = hardware; }
+    } frames;
+    snapshot->texture_generation = 1;
+    snapshot->texture_slot_count = 1;
+    snapshot->texture_slots[0] = 237;  // the flight effects sheet gives every effect its picture
+    KelvoCommandBuffer *cb = Kelvo_AcquireCommandBuffer();
+    ASSERT_EQ(QorRemasterAssets_SyncFlightTextures(assets, cb, snapshot.get()), 1);
+    ASSERT_EQ(Kelvo_SubmitCommandBuffer(cb), 1);
+    QorRemasterAssets_CommitFlightTextures(assets, 1);
+    QorSnapshotFlightObject &o = Object(2, kFighterType, 5, 4, 300);
+    ASSERT_NE(Render(96, 54), nullptr);
+    const KelvoScene *scene = QorRemasterFlight_Scene();
+    const uint32_t plain = scene->billboards.count;
+    EXPECT_EQ(scene->overlays.count, 0u);
+
+    // A flat mark over the whole hull, a spark at the craft and a two-point trail behind it.
+    QorSnapshotGlowMark &m = snapshot->glow_marks[snapshot->glow_mark_count++];
+    m = {};
+    m.owner_slot = o.slot, m.owner_signature = o.signature;
+    m.projected = 1, m.generation = 1, m.type = 237, m.frame = 1;
+    m.vector1[2] = 1, m.vector2[0] = 1, m.vector3[1] = 1;
+    m.inverse_scale[0] = m.inverse_scale[1] = 0.001f;
+    m.layer = 1;
+    QorSnapshotParticleEffect &e = snapshot->particle_effects[snapshot->particle_effect_count++];
+    e = {};
+    e.id = 1, e.owner_slot = o.slot, e.owner_signature = o.signature, e.source = 1;
+    e.top_level_a = e.top_level_b = 1, e.texture = 237;
+    memcpy(e.emitter_int, o.position, sizeof e.emitter_int);
+    e.first_particle = 0, e.particle_count = 1;
+    QorSnapshotParticle &p = snapshot->particles[snapshot->particle_count++];
+    p = {};
+    p.id = 1, p.colour = 0xFFFFFFFF, p.size = 1, p.frame = 1;
+    memcpy(p.position_int, o.position, sizeof p.position_int);
+    memcpy(p.tail_int, o.position, sizeof p.tail_int);
+    QorSnapshotTrail &t = snapshot->trails[snapshot->trail_count++];
+    t = {};
+    t.owner_slot = o.slot, t.owner_signature = o.signature, t.texture = 237, t.texture_frame = 1;
+    t.colour = 0xFFFFFFFF, t.width = 1, t.fade_start = 1;
+    t.first_point = 0, t.point_count = 2;
+    for (int k = 0; k < 2; ++k) {
+        memcpy(snapshot->trail_points[k].position, o.position, sizeof o.position);
+        snapshot->trail_points[k].position[0] += 40 * k;
+        snapshot->trail_points[k].texture_v = 0.5f * k;
+    }
+    snapshot->trail_point_count = 2;
+    ASSERT_NE(Render(96, 54), nullptr);
+    ASSERT_EQ(scene->overlays.count, 1u) << "the mark lies on the craft's mesh";
+    const KelvoSceneMesh *mesh = QorRemasterShip_MeshForName("DEMOFIGHTER");
+    EXPECT_EQ(scene->overlays.overlays[0].vertex_count, mesh->index_count) << "a flat mark keeps every face";
+    const KelvoSceneMeshInstance *craft = nullptr;
+    for (uint32_t i = 0; i < scene->instance_count; ++i)
+        if (scene->instances[i].mesh == mesh) craft = &scene->instances[i];
+    ASSERT_NE(craft, nullptr);
+    EXPECT_EQ(scene->overlays.overlays[0].mesh_table, craft->mesh_table) << "it moves with the craft's parts";
+    for (int i = 0; i < 16; ++i) EXPECT_EQ(scene->overlays.overlays[0].model[i], craft->model[i]);
+    EXPECT_EQ(scene->billboards.count, plain + 2) << "one spark and one trail quad";
 }
 
 TEST_F(FlightGpu, ADirectFrameDrawsIntoASwapchainLayerOnlyAtItsRenderSize)
