@@ -848,6 +848,21 @@ TEST_F(FlightGpu, ACraftsParticlesTrailAndHullMarkReachTheScene)
     EXPECT_EQ(scene->overlays.overlays[0].mesh_table, craft->mesh_table) << "it moves with the craft's parts";
     for (int i = 0; i < 16; ++i) EXPECT_EQ(scene->overlays.overlays[0].model[i], craft->model[i]);
     EXPECT_EQ(scene->billboards.count, plain + 2) << "one spark and one trail quad";
+    const float glow = QorRemasterFlight_GlowMarkEmissiveStrength();
+    EXPECT_EQ(scene->overlays.overlays[0].fragment_params[2][0], glow) << "a glow mark shines";
+
+    // The map view draws the craft's mark too, at its plain colour.
+    snapshot->camera.map_mode = 1;
+    QorSnapshotFlightMap &map = snapshot->flight_map;
+    map.active = 1;
+    map.entry_count = 1;
+    map.entries[0] = {};
+    map.entries[0].object_index = 0;
+    map.entries[0].label_offset = 0xFFFF;
+    map.entries[0].size = 4000;
+    ASSERT_NE(Render(96, 54), nullptr);
+    ASSERT_EQ(scene->overlays.count, 1u);
+    EXPECT_EQ(scene->overlays.overlays[0].fragment_params[2][0], 1.0f);
 }
 
 TEST_F(FlightGpu, ADirectFrameDrawsIntoASwapchainLayerOnlyAtItsRenderSize)

@@ -78,7 +78,7 @@ const QorRemasterFlightView *QorRemasterFlight_FrameView(void);
 // The frame's own scene (null before the first frame); tests read its instances and lights.
 KelvoScene *QorRemasterFlight_Scene(void);
 // The map view's object callback: a class-2 entry's billboard, else the object's mesh with its
-// engine glows (and a wreck's flames for class 0); 1 unless an argument is missing.
+// hull marks and engine glows (and a wreck's flames for class 0); 1 unless an argument is missing.
 struct FlMapSubmitUser {
     KelvoCommandBuffer *command_buffer;
     QorRemasterAssets *assets;
