@@ -24,7 +24,7 @@ void take(FuzzBytes &in, T *record)
 {
     memset(record, 0, sizeof *record);
     const size_t used = in.size < sizeof *record ? in.size : sizeof *record;
-    memcpy(record, in.data, used);
+    if (used) memcpy(record, in.data, used);  // an empty input has no data pointer
     in.data += used, in.size -= used;
 }
 
