@@ -971,6 +971,8 @@ int fl_map_submit_object(const QorSnapshotMapEntry *entry, const QorSnapshotFlig
     instance.cull = 2;
     KelvoScene_AddMeshInstance(s.scene, &instance);
     if (o->type == TYPE_DEBRIS) return 1;
+    QorRemasterGlowMarks_SubmitObject(s.scene, u->command_buffer, u->assets, snap, o, prepared.mesh, model,
+                                      prepared.table, 1.0f);
     if (entry->category == 0) {
         const FlBillboardCamera flames = billboard_camera(snap);
         fl_derive_wreck_flames(o, u->assets, &flames, &s.billboards);
