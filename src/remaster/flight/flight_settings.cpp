@@ -745,7 +745,6 @@ void QorRemasterFlight_SetHyperspaceTunnel(const QorRemasterHyperspaceTunnelSett
     const float *d = &fs.tunnel_default.travel_speed;
     for (int i = 0; i < 24; ++i) f[i] = finite_or(f[i], d[i], tunnel_ranges[i][0], tunnel_ranges[i][1]);
     fs.tunnel = t;
-    QorRemasterHyperspace_SetParams(&fs.tunnel);
 }
 
 void QorRemasterFlight_GetHyperspaceTunnelDefault(QorRemasterHyperspaceTunnelSettings *out)
@@ -760,6 +759,7 @@ void QorRemasterFlight_SetHyperspaceTunnelPreview(int32_t on)
 }
 
 int QorRemasterFlight_HyperspaceTunnelPreviewEnabled(void) { return fs.tunnel_preview; }
+uint64_t QorRemasterFlight_HyperspaceTunnelPreviewStartUs(void) { return fs.tunnel_preview_start_us; }
 
 void QorRemasterFlight_GetTemporal(QorRemasterTemporalSettings *out)
 {

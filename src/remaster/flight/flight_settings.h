@@ -128,9 +128,11 @@ void QorRemasterFlight_SetMotionBlur(const QorRemasterMotionBlurSettings *settin
 void QorRemasterFlight_GetHyperspaceTunnel(QorRemasterHyperspaceTunnelSettings *out);
 void QorRemasterFlight_SetHyperspaceTunnel(const QorRemasterHyperspaceTunnelSettings *settings);
 void QorRemasterFlight_GetHyperspaceTunnelDefault(QorRemasterHyperspaceTunnelSettings *out);
-// These two do not load.
+// These three do not load. The start is the host time (QorTime_GetElapsedUs) the preview was
+// last switched on at.
 void QorRemasterFlight_SetHyperspaceTunnelPreview(int32_t on);
 int QorRemasterFlight_HyperspaceTunnelPreviewEnabled(void);
+uint64_t QorRemasterFlight_HyperspaceTunnelPreviewStartUs(void);
 void QorRemasterFlight_GetTemporal(QorRemasterTemporalSettings *out);
 void QorRemasterFlight_SetTemporal(const QorRemasterTemporalSettings *settings);
 void QorRemasterFlight_GetSky(QorRemasterSkySettings *out);
