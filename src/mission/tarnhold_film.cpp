@@ -36,6 +36,9 @@ enum {
     AT_FOCUS_CHAMBER_SLOT = 10858,
     AT_TRIPOD_SLOT = 10864,
     AT_ROOM_SLOTS = 10872,  // core room, core, cylinder, the five rings
+    AT_DRIFT_DIRECTION = 10920,
+    AT_WAVE_DISTANCE = 10948,
+    AT_BILLBOARD_SCALE = 10956,
     AT_BEAMS = 10968,
     AT_BEAM_COUNT = 11028,
     AT_POWER_SLOTS = 11056,  // power source and its lens
@@ -329,6 +332,21 @@ static const char *fixed_fault(const uint8_t *b, int32_t *value)
         !slots_ok(b, AT_BEAMS, TARNHOLD_LASER_EFFECT_SLOTS, (int32_t)sizeof(TarnholdLaserEffectSlot)) ||
         !slots_ok(b, AT_POWER_SLOTS, 2, 4))
         return "station object slot";
+    // The floats: a direction of unit length at most, a wave and a sprite scale inside the world.
+    static const struct {
+        int32_t at;
+        float limit;
+    } floats[] = {{AT_DRIFT_DIRECTION, 1.01f},
+                  {AT_DRIFT_DIRECTION + 4, 1.01f},
+                  {AT_DRIFT_DIRECTION + 8, 1.01f},
+                  {AT_WAVE_DISTANCE, 1.0e9f},
+                  {AT_BILLBOARD_SCALE, 1.0e6f}};
+    for (const auto &f : floats) {
+        float v;
+        memcpy(&v, b + f.at, 4);
+        *value = get_i32(b, f.at);
+        if (!(v >= -f.limit && v <= f.limit)) return "station float";
+    }
     const int32_t beams = *value = get_i32(b, AT_BEAM_COUNT);
     if (beams < 0 || beams > TARNHOLD_LASER_EFFECT_SLOTS) return "station beam count";
     const int32_t ring_at = *value = get_i32(b, AT_PATH);

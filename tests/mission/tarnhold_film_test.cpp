@@ -241,6 +241,9 @@ TEST_F(StationFilm, ADamagedBlockEndsThePlaybackAndChangesNothing)
         {"a segment type past the table", (size_t)first, 2, 0xFFF0},
         {"a child slot outside the table", (size_t)first + 110 + 30 + 4, 2, SLOTS + 1},
         {"a child type past the table", (size_t)first + 30 + 8, 2, 0xFFFF},
+        {"a drift direction longer than 1", 10920 + 4, 4, 0x40000000},  // 2.0f
+        {"a wave distance that is not a number", 10948, 4, 0x7FC00000},
+        {"an endless sprite scale", 10956, 4, 0x7F800000},
     };
     const std::vector<TarnholdSegment> segments = all_segments();
     const int32_t window = g_tarnholdActiveSegmentCount;
