@@ -516,5 +516,6 @@ int32_t Tarnhold_WriteFilmStateBlock(void);
 // (a set index of 8 or more, a window over 10, a window or current segment outside its set, a
 // slot outside the object table other than 0xFFFF, a set count above the built-in one, a path or
 // beam index past its table, a flight group past the table, a drift direction longer than 1, a
-// wave or sprite scale that is not a number or lies outside the world) is a damaged film: 0, and nothing allocated for a count it refused.
+// wave or sprite scale that is not a number or lies outside the world) is a damaged film: 0, and nothing allocated for
+// a count it refused.
 int32_t Tarnhold_ReadFilmStateBlock(void);

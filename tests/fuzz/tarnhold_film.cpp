@@ -90,7 +90,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     g_filmPlaybackMode = 2;
     const uint16_t seed = g_randSeed;
     const int32_t ok = Tarnhold_ReadFilmStateBlock();
-    if (g_randSeed != seed) abort();  // the block is read, never built
+    if (g_randSeed != seed) abort();              // the block is read, never built
     if (!ok && g_filmPlaybackMode == 2) abort();  // a refused block ends the playback
     Film_ResetState();
     if (ok) {
