@@ -778,6 +778,118 @@ TEST_F(FlightTask, TheDemoStationsAcceleratorLaunchesContainersAndCapturesTheCra
     g_flightReturnToFrontendRequested = 0;
 }
 
+// Past the accelerator: the captured craft is shot through at 3,000 and let go at the exit
+// chamber; flown on by hand from set 1's fork into set 2, at its end the laser chamber pulses down
+// its axis: the beam's pieces stand along it while it fires, and a craft held on the axis is hurt.
+TEST_F(FlightTask, TheDemoStationShootsTheCraftOutOfTheAcceleratorAndItsLaserPulsesAtTheEndOfSetTwo)
+{
+    ASSERT_TRUE(UseDemoData());
+    velmora_test::ScriptedDialogs dialogs;
+    SetPilotRegions(2);
+    ASSERT_EQ(QorFlightTask_Init("~missions\\station.vyx~ ~Session~ ~Bob~ 0 ~Game~ 0 1 pageflip fullscreen", nullptr),
+              1);
+    ASSERT_TRUE(StepUntil(QOR_FLIGHT_PHASE_FLIGHT)) << "phase " << g_flightTask.phase;
+    ASSERT_EQ(g_tarnholdActive, 1);
+    const GameConfig normal = g_gameConfig;
+    GameConfig cheat = g_gameConfig;
+    cheat.invulnerable = 1;
+    Flight_ApplyConfigToRuntime(&g_gameConfig, &cheat);
+    const int32_t player = g_tarnholdPlayerObjIdx;
+    const int32_t fork = g_tarnholdSegmentSets[1].segmentCount - 7, to_set2 = fork + 3;
+    int32_t accel = -1;
+    for (int32_t i = 0; i < g_tarnholdSegmentSets[1].segmentCount && accel < 0; ++i)
+        if (Tarnhold_Segment(1, i)->objectType == 349) accel = i;
+    ASSERT_GE(accel, 0);
+    // To the accelerator by hand; then the craft is left to the chambers until they let it go.
+    int captured = 0, released = 0, shot = 0;
+    for (int frame = 0; frame < 3000 && !released; ++frame) {
+        const CraftRecord *c = Object_LiveCraft(player);
+        ASSERT_NE(c, nullptr);
+        const int in_chamber = g_tarnholdSegmentSetIdx == 1 && g_tarnholdCurrentSegmentIdx >= accel;
+        if (!in_chamber)
+            velmora_test::FlyTowardNextStationSegment(
+                g_tarnholdSegmentSetIdx == 0 ? g_tarnholdSegmentSets[0].segmentCount - 1 : accel, 300);
+        Step();
+        ASSERT_EQ(g_flightTask.phase, QOR_FLIGHT_PHASE_FLIGHT) << "frame " << frame;
+        const MobileObject *m = g_objectTable[player].mobileObject;
+        captured |= c->state == 8;
+        shot |= captured && m->speed >= 2900;
+        released = captured && c->state == 0;
+    }
+    ASSERT_TRUE(captured) << "the accelerator captures the craft";
+    EXPECT_TRUE(shot) << "and shoots it through";
+    ASSERT_TRUE(released) << "the exit chamber lets it go";
+    EXPECT_LE(+g_objectTable[player].mobileObject->speed, 60) << "braked to 60";
+    EXPECT_EQ(g_tarnholdSegmentSetIdx, 1);
+    EXPECT_GT(g_tarnholdCurrentSegmentIdx, accel) << "out of the accelerator";
+    // On by hand to the fork; there the branch to set 2 leaves by the side, just past the way on
+    // to set 3, and the pilot turns into it and flies on to set 2's end a segment a frame. Held, a
+    // craft counts as inside the segment it was last found in: the one it is put in.
+    auto into = [&](int32_t index) {
+        const TarnholdSegment *b = Tarnhold_Segment(g_tarnholdSegmentSetIdx, index);
+        int32_t p[2][3];
+        for (int k = 0; k < 2; ++k)
+            Tarnhold_ComputeSegmentPointOffset(b, k, TARNHOLD_POINT_CONNECTION, &p[k][0], &p[k][1], &p[k][2]);
+        const int32_t middle[3] = {b->x + (p[0][0] + p[1][0]) / 2, b->y + (p[0][1] + p[1][1]) / 2,
+                                   b->z + (p[0][2] + p[1][2]) / 2};
+        const int32_t ahead[3] = {b->x + p[1][0], b->y + p[1][1], b->z + p[1][2]};
+        for (int32_t k = 0; k < g_tarnholdActiveSegmentCount; ++k)
+            if (g_tarnholdActiveSegmentIdx[k] == index)
+                velmora_test::HoldLocalCraftAt(middle, ahead)->mobileObject->containingObject =
+                    g_tarnholdActiveSegmentObjIdx[k];
+    };
+    const int32_t laser = g_tarnholdSegmentSets[2].segmentCount - 1;
+    for (int frame = 0; frame < 3000; ++frame) {
+        if (g_tarnholdSegmentSetIdx == 2 && g_tarnholdCurrentSegmentIdx == laser) break;
+        if (g_tarnholdSegmentSetIdx == 1 && g_tarnholdCurrentSegmentIdx < fork)
+            velmora_test::FlyTowardStationSegment(g_tarnholdCurrentSegmentIdx + 1, 300, 0);
+        else if (g_tarnholdSegmentSetIdx == 1)
+            into(to_set2);
+        else if (g_tarnholdSegmentSetIdx == 2)
+            into(g_tarnholdCurrentSegmentIdx + 1);
+        Step();
+        ASSERT_EQ(g_flightTask.phase, QOR_FLIGHT_PHASE_FLIGHT) << "frame " << frame;
+    }
+    ASSERT_EQ(g_tarnholdSegmentSetIdx, 2) << "the fork leads into set 2";
+    ASSERT_EQ(g_tarnholdCurrentSegmentIdx, laser) << "the pilot reaches the laser chamber";
+    ASSERT_EQ(g_tarnholdLaserChamberSegmentSetIdx, 2);
+    // Held on the axis, a few beam pieces down from the chamber, vulnerable again.
+    Flight_ApplyConfigToRuntime(&g_gameConfig, &normal);
+    const int32_t on_axis[3] = {g_tarnholdLaserChamberX + 3 * g_tarnholdLaserChamberDirX,
+                                g_tarnholdLaserChamberY + 3 * g_tarnholdLaserChamberDirY,
+                                g_tarnholdLaserChamberZ + 3 * g_tarnholdLaserChamberDirZ};
+    const int32_t look[3] = {g_tarnholdLaserChamberX, g_tarnholdLaserChamberY, g_tarnholdLaserChamberZ};
+    int pulses = 0, pieces = 0, hurt = 0, was_firing = 0;
+    const int64_t first = g_gameTime;
+    for (int frame = 0; frame < 6000 && pulses < 2; ++frame) {
+        velmora_test::HoldLocalCraftAt(on_axis, look);
+        const CraftRecord *c = Object_LiveCraft(player);
+        ASSERT_NE(c, nullptr) << "frame " << frame;
+        const int32_t before = c->hullDamage - c->shieldBank[0] - c->shieldBank[1];
+        Step();
+        ASSERT_EQ(g_flightTask.phase, QOR_FLIGHT_PHASE_FLIGHT) << "frame " << frame;
+        const int firing = g_tarnholdLaserFireTimer > 944 && g_tarnholdLaserFireTimer < 1416;
+        if (firing) {
+            int n = 0;
+            for (int32_t i = 0; i < g_tarnholdLaserEffectSlotCount; ++i) {
+                const ObjectSlot *o = Object_LiveSlot(g_tarnholdLaserEffectSlots[i].objectSlot);
+                n += o && o->objectType == 550;
+            }
+            if (n > pieces) pieces = n;
+            hurt |= c->hullDamage - c->shieldBank[0] - c->shieldBank[1] > before;
+        }
+        pulses += was_firing && !firing;
+        was_firing = firing;
+    }
+    EXPECT_GE(pulses, 2) << "the laser pulses again and again (" << (g_gameTime - first) / 236 << " s)";
+    EXPECT_GE(pieces, 3) << "the beam's pieces run down the axis";
+    EXPECT_TRUE(hurt) << "and hurt the craft on it";
+    g_flightReturnToFrontendRequested = 1;
+    g_flightExitRequest = 1;
+    Fly(nullptr);
+    g_flightReturnToFrontendRequested = 0;
+}
+
 TEST_F(FlightTask, ResultsHandedBackToTheFrontEnd)
 {
     // A mission that starts in space skips the hangar; a leave request gives 2.
