@@ -22,6 +22,7 @@
 #include "classic_render/sw3d.h"
 #include "classic_render/transfm2.h"
 #include "combat/collision.h"
+#include "combat/laser.h"
 #include "combat/starfield.h"
 #include "flight/film.h"
 #include "flight/flight.h"
@@ -884,6 +885,140 @@ TEST_F(FlightTask, TheDemoStationShootsTheCraftOutOfTheAcceleratorAndItsLaserPul
     EXPECT_GE(pulses, 2) << "the laser pulses again and again (" << (g_gameTime - first) / 236 << " s)";
     EXPECT_GE(pieces, 3) << "the beam's pieces run down the axis";
     EXPECT_TRUE(hurt) << "and hurt the craft on it";
+    g_flightReturnToFrontendRequested = 1;
+    g_flightExitRequest = 1;
+    Fly(nullptr);
+    g_flightReturnToFrontendRequested = 0;
+}
+
+// The demo station flown to its end: through the fork into set 3 and on into set 4, whose last
+// segment holds the core room with the reactor core. There the pilot's heavy warheads bring down
+// the core's shell and then its heart: girders drop, explosions spread, the shock wave's rings
+// chase the craft and the mission ends.
+TEST_F(FlightTask, TheDemoStationsCoreFallsToThePilotsWarheadsAndItsShockWaveEndsTheMission)
+{
+    ASSERT_TRUE(UseDemoData());
+    // The roster as the set-up writes it for this mission: Alpha's fighter with its warheads.
+    PutI32(LivePilot(), 69470 + 44, 8);
+    PutI32(LivePilot(), 69470 + 48, 3);
+    velmora_test::ScriptedDialogs dialogs;
+    SetPilotRegions(2);
+    ASSERT_EQ(QorFlightTask_Init("~missions\\station.vyx~ ~Session~ ~Bob~ 0 ~Game~ 0 1 pageflip fullscreen", nullptr),
+              1);
+    ASSERT_TRUE(StepUntil(QOR_FLIGHT_PHASE_FLIGHT)) << "phase " << g_flightTask.phase;
+    ASSERT_EQ(g_tarnholdActive, 1);
+    GameConfig cheat = g_gameConfig;
+    cheat.invulnerable = 1;
+    Flight_ApplyConfigToRuntime(&g_gameConfig, &cheat);
+    const int32_t player = g_tarnholdPlayerObjIdx;
+    ObjectSlot *core = Object_LiveSlot(g_tarnholdReactorCoreObjIdx);
+    ASSERT_NE(core, nullptr) << "the core stands in the core room";
+    ASSERT_NE(g_loadedModels[323], 0);
+    ASSERT_EQ(ModelMesh_GetCount(323), 3) << "pedestal, shell and heart";
+    const CraftRecord *me = Object_LiveCraft(player);
+    int warheads = 0;
+    for (const CraftWeapon &w : me->weapon) warheads += w.weaponType == 287 ? w.ammunition : 0;
+    EXPECT_GE(warheads, 2) << "Alpha carries heavy warheads";
+    // A segment a frame: set 0, set 1 to its fork, the way on to set 3 and at its end into set 4.
+    auto into = [&](int32_t index) {
+        const TarnholdSegment *b = Tarnhold_Segment(g_tarnholdSegmentSetIdx, index);
+        if (!b) return;
+        int32_t p[2][3];
+        for (int k = 0; k < 2; ++k)
+            Tarnhold_ComputeSegmentPointOffset(b, k, TARNHOLD_POINT_CONNECTION, &p[k][0], &p[k][1], &p[k][2]);
+        const int32_t middle[3] = {b->x + (p[0][0] + p[1][0]) / 2, b->y + (p[0][1] + p[1][1]) / 2,
+                                   b->z + (p[0][2] + p[1][2]) / 2};
+        const int32_t ahead[3] = {b->x + p[1][0], b->y + p[1][1], b->z + p[1][2]};
+        for (int32_t k = 0; k < g_tarnholdActiveSegmentCount; ++k)
+            if (g_tarnholdActiveSegmentIdx[k] == index)
+                velmora_test::HoldLocalCraftAt(middle, ahead)->mobileObject->containingObject =
+                    g_tarnholdActiveSegmentObjIdx[k];
+    };
+    const int32_t fork = g_tarnholdSegmentSets[1].segmentCount - 7, to_set3 = fork + 1;
+    const int32_t to_set4 = g_tarnholdSegmentSets[3].segmentCount - 2, room = g_tarnholdSegmentSets[4].segmentCount - 1;
+    for (int frame = 0; frame < 3000; ++frame) {
+        const int32_t set = g_tarnholdSegmentSetIdx, at = g_tarnholdCurrentSegmentIdx;
+        if (set == 4 && at == room) break;
+        if (set == 0)
+            velmora_test::FlyTowardNextStationSegment(g_tarnholdSegmentSets[0].segmentCount - 1, 300);
+        else
+            // Set 4 goes on from the junction's back (segment 7): its front is the way into set 5.
+            into(set == 1 && at == fork          ? to_set3
+                 : set == 3 && at >= to_set4 - 1 ? to_set4
+                 : set == 4 && at < 7            ? 7
+                                                 : at + 1);
+        Step();
+        ASSERT_EQ(g_flightTask.phase, QOR_FLIGHT_PHASE_FLIGHT) << "frame " << frame;
+    }
+    ASSERT_EQ(g_tarnholdSegmentSetIdx, 4) << "set 3 leads into set 4";
+    ASSERT_EQ(g_tarnholdCurrentSegmentIdx, room) << "the pilot reaches the core room";
+    core = Object_LiveSlot(g_tarnholdReactorCoreObjIdx);
+    ASSERT_NE(core, nullptr);
+    // Each part in turn from 2,500 beside it, the warhead fired as the pilot fires it. The chain's
+    // followers gather where the pilot waits: it waits 2,000 above the line of fire and comes
+    // down to fire.
+    auto fire_at = [&](int32_t mesh, int32_t side) {
+        pai_RotateLocalVectorToWorldScratch(g_tarnholdReactorCoreObjIdx, ModelMesh_GetCenterX(323, mesh),
+                                            ModelMesh_GetCenterZ(323, mesh), -ModelMesh_GetCenterY(323, mesh));
+        const int32_t centre[3] = {core->worldX + g_rotatedX, core->worldY + g_rotatedY, core->worldZ + g_rotatedZ};
+        pai_RotateLocalVectorToWorldScratch(g_tarnholdReactorCoreObjIdx, side, 0, 0);
+        const int32_t from[3] = {centre[0] + g_rotatedX, centre[1] + g_rotatedY, centre[2] + g_rotatedZ};
+        pai_RotateLocalVectorToWorldScratch(g_tarnholdReactorCoreObjIdx, side, 2000, 0);
+        const int32_t wait[3] = {centre[0] + g_rotatedX, centre[1] + g_rotatedY, centre[2] + g_rotatedZ};
+        const CraftRecord *c = Object_LiveCraft(g_tarnholdReactorCoreObjIdx);
+        for (int frame = 0; frame < 600 && c && c->componentHp[mesh]; ++frame) {
+            const int firing = frame % 60 >= 40;
+            velmora_test::HoldLocalCraftAt(firing ? from : wait, centre)->mobileObject->containingObject =
+                g_tarnholdReactorCoreRoomObjIdx;
+            if (frame % 60 == 40) {
+                g_players[g_localPlayer].warheadMode = 1;
+                laser_fireplayerweapon(g_localPlayer);
+            }
+            Step();
+            ASSERT_EQ(g_flightTask.phase, QOR_FLIGHT_PHASE_FLIGHT) << "frame " << frame;
+        }
+    };
+    auto girders = [] {
+        int n = 0;
+        for (int32_t s = 0; s < g_objectTableSlotCount; ++s) {
+            const ObjectSlot *o = Object_LiveSlot(s);
+            n += o && o->objectType == 345 && !o->mobileObject;
+        }
+        return n;
+    };
+    const int props = girders();  // the tunnel's own props of the girder's type
+    fire_at(1, 2500);
+    const CraftRecord *c = Object_LiveCraft(g_tarnholdReactorCoreObjIdx);
+    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(+c->componentHp[1], 0) << "the shell falls";
+    EXPECT_EQ(g_tarnholdReactorDestructionTimer, 0u) << "the heart still stands";
+    // From the far side, clear of the room's own middle; a wingman in the way takes a shot.
+    fire_at(2, -2500);
+    ASSERT_GT(g_tarnholdReactorDestructionTimer, 0u) << "the heart falls and the destruction begins";
+    EXPECT_EQ(girders() - props, 7) << "the girders drop";
+    int blasts = 0, rings = 0, ended = 0;
+    for (int frame = 0; frame < 3000 && !ended; ++frame) {
+        const int32_t hold[3] = {g_tarnholdReactorExplosionOriginX, g_tarnholdReactorExplosionOriginY + 3000,
+                                 g_tarnholdReactorExplosionOriginZ};
+        const int32_t origin[3] = {g_tarnholdReactorExplosionOriginX, g_tarnholdReactorExplosionOriginY,
+                                   g_tarnholdReactorExplosionOriginZ};
+        velmora_test::HoldLocalCraftAt(hold, origin)->mobileObject->containingObject = g_tarnholdReactorCoreRoomObjIdx;
+        Step();
+        ended = g_flightTask.phase != QOR_FLIGHT_PHASE_FLIGHT || g_flightMissionEndPending;
+        int b = 0, r = 0;
+        for (int32_t s = 0; s < g_objectTableSlotCount; ++s) {
+            const ObjectSlot *o = Object_LiveSlot(s);
+            if (!o) continue;
+            b += o->genus == 13 && o->objectType >= 264 && o->objectType <= 270;
+            r += o->objectType == 321;
+        }
+        blasts = b > blasts ? b : blasts, rings = r > rings ? r : rings;
+    }
+    EXPECT_EQ(g_tarnholdReactorExplosionSpawnCount, 36u) << "explosions spread from the core";
+    EXPECT_GE(blasts, 2) << "several at once";
+    EXPECT_EQ(rings, 5) << "the shock wave's rings chase the craft";
+    EXPECT_EQ(g_tarnholdReactorCoreObjIdx, OBJECT_SLOT_NONE) << "the core is gone";
+    EXPECT_TRUE(ended) << "and the mission ends once the wave has passed";
     g_flightReturnToFrontendRequested = 1;
     g_flightExitRequest = 1;
     Fly(nullptr);
