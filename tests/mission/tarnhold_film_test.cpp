@@ -66,6 +66,7 @@ class StationFilm : public Station {
         g_tarnholdLaserFireTimer = 1000, g_tarnholdLaserEffectSlotCount = 2;
         g_tarnholdLaserEffectSlots[1] = {33, 0x4242};
         g_tarnholdLoopSfxVolume[1] = 90;
+        g_tarnholdTankLightsFgIdx = OBJECT_SLOT_NONE;  // a role group the mission lacks
     }
     Bytes write()
     {
@@ -117,6 +118,8 @@ TEST_F(StationFilm, ABlockReadBackRebuildsEverySegmentChildAndChainSlotBitForBit
     // Over a station that is all gone: its sets freed, the follow chain and window emptied.
     Tarnhold_ResetState();
     ASSERT_EQ(total_segments(), 0);
+    for (const TarnholdSegmentSetInitializer &in : g_tarnholdSegmentSetInitializers)
+        for (TarnholdSegmentRule *r = in.rules; r->objectType; ++r) r->callback = nullptr;
     const uint16_t seed = g_randSeed, seed2 = g_randSeed2;
     ASSERT_EQ(read(block), 1);
     EXPECT_EQ(g_randSeed, seed) << "the sets are not built again";
@@ -132,6 +135,9 @@ TEST_F(StationFilm, ABlockReadBackRebuildsEverySegmentChildAndChainSlotBitForBit
     EXPECT_EQ(g_tarnholdReactorShockwaveDistance, 1234.5f);
     EXPECT_EQ(seg(0, 0)->callback, Tarnhold_UpdateEntranceSegment) << "the callbacks come back from their numbers";
     EXPECT_EQ(g_tarnholdSegmentSets[0].rules, g_tarnholdSegmentSetInitializers[0].rules);
+    EXPECT_EQ(g_tarnholdSegmentSetInitializers[0].rules[0].callback, Tarnhold_UpdateEntranceSegment)
+        << "the rules get their callbacks as the set-up gives them";
+    EXPECT_EQ(g_tarnholdTankLightsFgIdx, OBJECT_SLOT_NONE) << "a group stored as 255 is none";
     // What is read is what was written: written again, the block is the same to the byte.
     EXPECT_EQ(write(), block);
     // The station flies on from it, active as the played flight's own set-up leaves it.

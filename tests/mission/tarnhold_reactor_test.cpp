@@ -346,12 +346,14 @@ TEST_F(StationReactor, TheCoreShakesThenTiltsAndFallsAwayFasterAndFaster)
         frame(8);
         for (int k = 0; k < 3; ++k) EXPECT_LE(abs((&c->worldX)[k] - at[k]), 750 * 8 / 236) << "a random shake";
     }
-    EXPECT_EQ(c->pitch, pitch) << "no tilt before 1900";
-    g_tarnholdReactorDestructionTimer = 1895;
+    g_tarnholdReactorDestructionTimer = 1892;
     frame(8);
-    EXPECT_EQ(c->pitch, (uint16_t)(pitch + 8 * -640 / 236)) << "tilting from 1900";
-    g_tarnholdReactorDestructionTimer = 2100;
-    EXPECT_EQ(g_tarnholdReactorCoreDriftSpeed, 0);
+    EXPECT_EQ(c->pitch, pitch) << "no tilt up to 1900";
+    frame(8);
+    EXPECT_EQ(c->pitch, (uint16_t)(pitch + 8 * -640 / 236)) << "tilting past 1900";
+    g_tarnholdReactorDestructionTimer = 2092;
+    frame(8);
+    EXPECT_EQ(g_tarnholdReactorCoreDriftSpeed, 0) << "no fall up to 2100";
     // Then it falls down the player's segment, each frame 3,000 a second faster.
     const ObjectSlot *w = &table[g_tarnholdActiveSegmentObjIdx[0]];
     pai_RotateVectorByExplicitAnglesScratch(0, -32767, 0, w->yaw, w->pitch, w->roll, 0);
