@@ -253,6 +253,28 @@ class FlightTask : public ::testing::Test {
         return true;
     }
 
+    // The demo data's battle station in flight, the pilot invulnerable (a pilot held by hand
+    // meets the walls).
+    bool FlyDemoStation()
+    {
+        SetPilotRegions(2);  // the station's region and the hangar's, as the front end counts them
+        if (QorFlightTask_Init("~missions\\station.vyx~ ~Session~ ~Bob~ 0 ~Game~ 0 1 pageflip fullscreen", nullptr) !=
+                1 ||
+            !StepUntil(QOR_FLIGHT_PHASE_FLIGHT) || g_tarnholdActive != 1)
+            return false;
+        GameConfig cheat = g_gameConfig;
+        cheat.invulnerable = 1;
+        Flight_ApplyConfigToRuntime(&g_gameConfig, &cheat);
+        return true;
+    }
+    void LeaveToTheFrontEnd()
+    {
+        g_flightReturnToFrontendRequested = 1;
+        g_flightExitRequest = 1;
+        Fly(nullptr);
+        g_flightReturnToFrontendRequested = 0;
+    }
+
     TempDir dir;
     KelvoVfs vfs = {};
     bool demo_types = false;
@@ -738,14 +760,7 @@ TEST_F(FlightTask, TheDemoStationsAcceleratorLaunchesContainersAndCapturesTheCra
 {
     ASSERT_TRUE(UseDemoData());
     velmora_test::ScriptedDialogs dialogs;
-    SetPilotRegions(2);
-    ASSERT_EQ(QorFlightTask_Init("~missions\\station.vyx~ ~Session~ ~Bob~ 0 ~Game~ 0 1 pageflip fullscreen", nullptr),
-              1);
-    ASSERT_TRUE(StepUntil(QOR_FLIGHT_PHASE_FLIGHT)) << "phase " << g_flightTask.phase;
-    ASSERT_EQ(g_tarnholdActive, 1);
-    GameConfig cheat = g_gameConfig;
-    cheat.invulnerable = 1;
-    Flight_ApplyConfigToRuntime(&g_gameConfig, &cheat);
+    ASSERT_TRUE(FlyDemoStation()) << "phase " << g_flightTask.phase;
     int32_t accel = -1;
     for (int32_t i = 0; i < g_tarnholdSegmentSets[1].segmentCount && accel < 0; ++i)
         if (Tarnhold_Segment(1, i)->objectType == 349) accel = i;
@@ -773,10 +788,7 @@ TEST_F(FlightTask, TheDemoStationsAcceleratorLaunchesContainersAndCapturesTheCra
     ASSERT_GE(arrived, 0) << "the pilot reaches set 1's accelerator";
     EXPECT_GE(containers.size(), 2u) << "containers are launched through the accelerator";
     EXPECT_TRUE(captured) << "the accelerator captures the craft";
-    g_flightReturnToFrontendRequested = 1;
-    g_flightExitRequest = 1;
-    Fly(nullptr);
-    g_flightReturnToFrontendRequested = 0;
+    LeaveToTheFrontEnd();
 }
 
 // Past the accelerator: the captured craft is shot through at 3,000 and let go at the exit
@@ -786,15 +798,8 @@ TEST_F(FlightTask, TheDemoStationShootsTheCraftOutOfTheAcceleratorAndItsLaserPul
 {
     ASSERT_TRUE(UseDemoData());
     velmora_test::ScriptedDialogs dialogs;
-    SetPilotRegions(2);
-    ASSERT_EQ(QorFlightTask_Init("~missions\\station.vyx~ ~Session~ ~Bob~ 0 ~Game~ 0 1 pageflip fullscreen", nullptr),
-              1);
-    ASSERT_TRUE(StepUntil(QOR_FLIGHT_PHASE_FLIGHT)) << "phase " << g_flightTask.phase;
-    ASSERT_EQ(g_tarnholdActive, 1);
     const GameConfig normal = g_gameConfig;
-    GameConfig cheat = g_gameConfig;
-    cheat.invulnerable = 1;
-    Flight_ApplyConfigToRuntime(&g_gameConfig, &cheat);
+    ASSERT_TRUE(FlyDemoStation()) << "phase " << g_flightTask.phase;
     const int32_t player = g_tarnholdPlayerObjIdx;
     const int32_t fork = g_tarnholdSegmentSets[1].segmentCount - 7, to_set2 = fork + 3;
     int32_t accel = -1;
@@ -826,28 +831,15 @@ TEST_F(FlightTask, TheDemoStationShootsTheCraftOutOfTheAcceleratorAndItsLaserPul
     // On by hand to the fork; there the branch to set 2 leaves by the side, just past the way on
     // to set 3, and the pilot turns into it and flies on to set 2's end a segment a frame. Held, a
     // craft counts as inside the segment it was last found in: the one it is put in.
-    auto into = [&](int32_t index) {
-        const TarnholdSegment *b = Tarnhold_Segment(g_tarnholdSegmentSetIdx, index);
-        int32_t p[2][3];
-        for (int k = 0; k < 2; ++k)
-            Tarnhold_ComputeSegmentPointOffset(b, k, TARNHOLD_POINT_CONNECTION, &p[k][0], &p[k][1], &p[k][2]);
-        const int32_t middle[3] = {b->x + (p[0][0] + p[1][0]) / 2, b->y + (p[0][1] + p[1][1]) / 2,
-                                   b->z + (p[0][2] + p[1][2]) / 2};
-        const int32_t ahead[3] = {b->x + p[1][0], b->y + p[1][1], b->z + p[1][2]};
-        for (int32_t k = 0; k < g_tarnholdActiveSegmentCount; ++k)
-            if (g_tarnholdActiveSegmentIdx[k] == index)
-                velmora_test::HoldLocalCraftAt(middle, ahead)->mobileObject->containingObject =
-                    g_tarnholdActiveSegmentObjIdx[k];
-    };
     const int32_t laser = g_tarnholdSegmentSets[2].segmentCount - 1;
     for (int frame = 0; frame < 3000; ++frame) {
         if (g_tarnholdSegmentSetIdx == 2 && g_tarnholdCurrentSegmentIdx == laser) break;
         if (g_tarnholdSegmentSetIdx == 1 && g_tarnholdCurrentSegmentIdx < fork)
             velmora_test::FlyTowardStationSegment(g_tarnholdCurrentSegmentIdx + 1, 300, 0);
         else if (g_tarnholdSegmentSetIdx == 1)
-            into(to_set2);
+            velmora_test::FlyIntoStationSegment(to_set2);
         else if (g_tarnholdSegmentSetIdx == 2)
-            into(g_tarnholdCurrentSegmentIdx + 1);
+            velmora_test::FlyIntoStationSegment(g_tarnholdCurrentSegmentIdx + 1);
         Step();
         ASSERT_EQ(g_flightTask.phase, QOR_FLIGHT_PHASE_FLIGHT) << "frame " << frame;
     }
@@ -885,10 +877,7 @@ TEST_F(FlightTask, TheDemoStationShootsTheCraftOutOfTheAcceleratorAndItsLaserPul
     EXPECT_GE(pulses, 2) << "the laser pulses again and again (" << (g_gameTime - first) / 236 << " s)";
     EXPECT_GE(pieces, 3) << "the beam's pieces run down the axis";
     EXPECT_TRUE(hurt) << "and hurt the craft on it";
-    g_flightReturnToFrontendRequested = 1;
-    g_flightExitRequest = 1;
-    Fly(nullptr);
-    g_flightReturnToFrontendRequested = 0;
+    LeaveToTheFrontEnd();
 }
 
 // The demo station flown to its end: through the fork into set 3 and on into set 4, whose last
@@ -902,14 +891,7 @@ TEST_F(FlightTask, TheDemoStationsCoreFallsToThePilotsWarheadsAndItsShockWaveEnd
     PutI32(LivePilot(), 69470 + 44, 8);
     PutI32(LivePilot(), 69470 + 48, 3);
     velmora_test::ScriptedDialogs dialogs;
-    SetPilotRegions(2);
-    ASSERT_EQ(QorFlightTask_Init("~missions\\station.vyx~ ~Session~ ~Bob~ 0 ~Game~ 0 1 pageflip fullscreen", nullptr),
-              1);
-    ASSERT_TRUE(StepUntil(QOR_FLIGHT_PHASE_FLIGHT)) << "phase " << g_flightTask.phase;
-    ASSERT_EQ(g_tarnholdActive, 1);
-    GameConfig cheat = g_gameConfig;
-    cheat.invulnerable = 1;
-    Flight_ApplyConfigToRuntime(&g_gameConfig, &cheat);
+    ASSERT_TRUE(FlyDemoStation()) << "phase " << g_flightTask.phase;
     const int32_t player = g_tarnholdPlayerObjIdx;
     ObjectSlot *core = Object_LiveSlot(g_tarnholdReactorCoreObjIdx);
     ASSERT_NE(core, nullptr) << "the core stands in the core room";
@@ -920,20 +902,6 @@ TEST_F(FlightTask, TheDemoStationsCoreFallsToThePilotsWarheadsAndItsShockWaveEnd
     for (const CraftWeapon &w : me->weapon) warheads += w.weaponType == 287 ? w.ammunition : 0;
     EXPECT_GE(warheads, 2) << "Alpha carries heavy warheads";
     // A segment a frame: set 0, set 1 to its fork, the way on to set 3 and at its end into set 4.
-    auto into = [&](int32_t index) {
-        const TarnholdSegment *b = Tarnhold_Segment(g_tarnholdSegmentSetIdx, index);
-        if (!b) return;
-        int32_t p[2][3];
-        for (int k = 0; k < 2; ++k)
-            Tarnhold_ComputeSegmentPointOffset(b, k, TARNHOLD_POINT_CONNECTION, &p[k][0], &p[k][1], &p[k][2]);
-        const int32_t middle[3] = {b->x + (p[0][0] + p[1][0]) / 2, b->y + (p[0][1] + p[1][1]) / 2,
-                                   b->z + (p[0][2] + p[1][2]) / 2};
-        const int32_t ahead[3] = {b->x + p[1][0], b->y + p[1][1], b->z + p[1][2]};
-        for (int32_t k = 0; k < g_tarnholdActiveSegmentCount; ++k)
-            if (g_tarnholdActiveSegmentIdx[k] == index)
-                velmora_test::HoldLocalCraftAt(middle, ahead)->mobileObject->containingObject =
-                    g_tarnholdActiveSegmentObjIdx[k];
-    };
     const int32_t fork = g_tarnholdSegmentSets[1].segmentCount - 7, to_set3 = fork + 1;
     const int32_t to_set4 = g_tarnholdSegmentSets[3].segmentCount - 2, room = g_tarnholdSegmentSets[4].segmentCount - 1;
     for (int frame = 0; frame < 3000; ++frame) {
@@ -943,10 +911,10 @@ TEST_F(FlightTask, TheDemoStationsCoreFallsToThePilotsWarheadsAndItsShockWaveEnd
             velmora_test::FlyTowardNextStationSegment(g_tarnholdSegmentSets[0].segmentCount - 1, 300);
         else
             // Set 4 goes on from the junction's back (segment 7): its front is the way into set 5.
-            into(set == 1 && at == fork          ? to_set3
-                 : set == 3 && at >= to_set4 - 1 ? to_set4
-                 : set == 4 && at < 7            ? 7
-                                                 : at + 1);
+            velmora_test::FlyIntoStationSegment(set == 1 && at == fork          ? to_set3
+                                                : set == 3 && at >= to_set4 - 1 ? to_set4
+                                                : set == 4 && at < 7            ? 7
+                                                                                : at + 1);
         Step();
         ASSERT_EQ(g_flightTask.phase, QOR_FLIGHT_PHASE_FLIGHT) << "frame " << frame;
     }
@@ -1019,10 +987,7 @@ TEST_F(FlightTask, TheDemoStationsCoreFallsToThePilotsWarheadsAndItsShockWaveEnd
     EXPECT_EQ(rings, 5) << "the shock wave's rings chase the craft";
     EXPECT_EQ(g_tarnholdReactorCoreObjIdx, OBJECT_SLOT_NONE) << "the core is gone";
     EXPECT_TRUE(ended) << "and the mission ends once the wave has passed";
-    g_flightReturnToFrontendRequested = 1;
-    g_flightExitRequest = 1;
-    Fly(nullptr);
-    g_flightReturnToFrontendRequested = 0;
+    LeaveToTheFrontEnd();
 }
 
 TEST_F(FlightTask, ResultsHandedBackToTheFrontEnd)

@@ -90,24 +90,6 @@ void Look(const PlayerRecord *p, const ObjectSlot *craft)
     velmora_test::KeepWalkPicture("VELMORA_STATION_SHOT", 0, walk.picture, walk.width, walk.height);
 }
 
-// The pilot, held in the middle of segment `index` of the current set and facing along it,
-// counts as inside it.
-void Into(int32_t index)
-{
-    const TarnholdSegment *b = Tarnhold_Segment(g_tarnholdSegmentSetIdx, index);
-    if (!b) return;
-    int32_t p[2][3];
-    for (int k = 0; k < 2; ++k)
-        Tarnhold_ComputeSegmentPointOffset(b, k, TARNHOLD_POINT_CONNECTION, &p[k][0], &p[k][1], &p[k][2]);
-    const int32_t middle[3] = {b->x + (p[0][0] + p[1][0]) / 2, b->y + (p[0][1] + p[1][1]) / 2,
-                               b->z + (p[0][2] + p[1][2]) / 2};
-    const int32_t ahead[3] = {b->x + p[1][0], b->y + p[1][1], b->z + p[1][2]};
-    for (int32_t k = 0; k < g_tarnholdActiveSegmentCount; ++k)
-        if (g_tarnholdActiveSegmentIdx[k] == index)
-            if (ObjectSlot *held = velmora_test::HoldLocalCraftAt(middle, ahead))
-                held->mobileObject->containingObject = g_tarnholdActiveSegmentObjIdx[k];
-}
-
 // On a segment a frame: set 0, set 1 to its fork, the way on to set 3, at its end into set 4
 // and past its junction to the core room; 1 once there.
 int FlyToTheCoreRoom()
@@ -115,7 +97,10 @@ int FlyToTheCoreRoom()
     const int32_t set = g_tarnholdSegmentSetIdx, at = g_tarnholdCurrentSegmentIdx;
     const int32_t fork = g_tarnholdSegmentSets[1].segmentCount - 7, to_set4 = g_tarnholdSegmentSets[3].segmentCount - 2;
     if (set == 4 && at == g_tarnholdSegmentSets[4].segmentCount - 1) return 1;
-    Into(set == 1 && at == fork ? fork + 1 : set == 3 && at >= to_set4 - 1 ? to_set4 : set == 4 && at < 7 ? 7 : at + 1);
+    velmora_test::FlyIntoStationSegment(set == 1 && at == fork          ? fork + 1
+                                        : set == 3 && at >= to_set4 - 1 ? to_set4
+                                        : set == 4 && at < 7            ? 7
+                                                                        : at + 1);
     return 0;
 }
 

@@ -41,4 +41,23 @@ inline int FlyTowardNextStationSegment(int32_t last, int32_t step)
     return FlyTowardStationSegment(next, step, next == last);
 }
 
+// Puts the local player's craft in the middle of segment `index` of the current set, facing
+// along it, as the segment its collision last found it in (a craft held in place keeps that
+// one); nothing when the window does not show the segment.
+inline void FlyIntoStationSegment(int32_t index)
+{
+    const TarnholdSegment *b = Tarnhold_Segment(g_tarnholdSegmentSetIdx, index);
+    if (!b) return;
+    int32_t p[2][3];
+    for (int k = 0; k < 2; ++k)
+        Tarnhold_ComputeSegmentPointOffset(b, k, TARNHOLD_POINT_CONNECTION, &p[k][0], &p[k][1], &p[k][2]);
+    const int32_t middle[3] = {b->x + (p[0][0] + p[1][0]) / 2, b->y + (p[0][1] + p[1][1]) / 2,
+                               b->z + (p[0][2] + p[1][2]) / 2};
+    const int32_t ahead[3] = {b->x + p[1][0], b->y + p[1][1], b->z + p[1][2]};
+    for (int32_t k = 0; k < g_tarnholdActiveSegmentCount; ++k)
+        if (g_tarnholdActiveSegmentIdx[k] == index)
+            if (ObjectSlot *held = HoldLocalCraftAt(middle, ahead))
+                held->mobileObject->containingObject = g_tarnholdActiveSegmentObjIdx[k];
+}
+
 }  // namespace velmora_test
