@@ -474,8 +474,10 @@ extern int32_t g_tarnholdReactorCylinderAnimTimer;  // ticks to the cylinder's n
 extern int32_t g_tarnholdReactorReservedFilmState;  // always 0; films keep its place
 // At the high step rate (fewer than 8 ticks a step) the per-tick amounts keep their division
 // remainders, dropped when the classic 8-tick cadence is due, so each classic block adds what a
-// classic frame adds; random values (the held random drift, the wave's light) are drawn at the
-// cadence only. The wave distance's remainder has no place in films, like the others.
+// classic frame adds; random values (the held random drift, the wave's light, the cylinder's) and
+// the explosions, which draw them, come at the cadence only, and the timeline's gates (150, 1,900,
+// 2,100, 2,550) open by the timer at the end of the cadence block, as the classic frame sees it.
+// The wave distance keeps a remainder too; none of them has a place in films.
 extern int32_t g_modernTarnholdReactorCylinderYawRemainder;
 extern int32_t g_modernTarnholdReactorRandomDriftRemainderX, g_modernTarnholdReactorRandomDriftRemainderY,
     g_modernTarnholdReactorRandomDriftRemainderZ;
@@ -499,7 +501,8 @@ void Tarnhold_InitReactorAssaultState(void);
 // blast where it stands; its slot, or 0xFFFF without a free one.
 uint16_t TarnholdTunnel_SpawnExplosionEffectObject(int32_t type, int32_t size);
 // One frame of the destruction (w the player's window slot). The sequence's explosions are placed
-// before their shake and blast, so both are felt where the explosion is.
+// before their shake and blast, so both are felt where the explosion is; the five rings stand at
+// the explosion origin from their spawn (and blast there) until the wave moves them.
 void TarnholdTunnel_UpdateReactorDestructionSequence(int32_t w);
 
 // ---- the film block ----
@@ -516,6 +519,6 @@ int32_t Tarnhold_WriteFilmStateBlock(void);
 // (a set index of 8 or more, a window over 10, a window or current segment outside its set, a
 // slot outside the object table other than 0xFFFF, a set count above the built-in one, a path or
 // beam index past its table, a flight group past the table, a drift direction longer than 1, a
-// wave or sprite scale that is not a number or lies outside the world) is a damaged film: 0, and nothing allocated for
-// a count it refused.
+// wave or sprite scale that is not a number or lies outside the world) is a damaged film: 0, and
+// nothing allocated for a count it refused.
 int32_t Tarnhold_ReadFilmStateBlock(void);
