@@ -35,6 +35,8 @@ uint16_t get16(const Bytes &b, size_t at)
     return v;
 }
 void put32(Bytes &b, size_t at, uint32_t v) { memcpy(b.data() + at, &v, 4); }
+// The segment record is packed: its callback is read by value.
+TarnholdSegmentCallback callback_of(const TarnholdSegment *s) { return s->callback; }
 void put16(Bytes &b, size_t at, uint16_t v) { memcpy(b.data() + at, &v, 2); }
 
 class StationFilm : public Station {
@@ -133,10 +135,10 @@ TEST_F(StationFilm, ABlockReadBackRebuildsEverySegmentChildAndChainSlotBitForBit
     EXPECT_EQ(g_tarnholdActiveSegmentCount, window);
     EXPECT_EQ(g_tarnholdCurrentSegmentIdx, current);
     EXPECT_EQ(g_tarnholdReactorShockwaveDistance, 1234.5f);
-    EXPECT_EQ(seg(0, 0)->callback, Tarnhold_UpdateEntranceSegment) << "the callbacks come back from their numbers";
+    EXPECT_EQ(callback_of(seg(0, 0)), Tarnhold_UpdateEntranceSegment) << "the callbacks come back from their numbers";
     EXPECT_EQ(g_tarnholdSegmentSets[0].rules, g_tarnholdSegmentSetInitializers[0].rules);
-    EXPECT_EQ(g_tarnholdSegmentSetInitializers[0].rules[0].callback, Tarnhold_UpdateEntranceSegment)
-        << "the rules get their callbacks as the set-up gives them";
+    const TarnholdSegmentCallback first_rule = g_tarnholdSegmentSetInitializers[0].rules[0].callback;
+    EXPECT_EQ(first_rule, Tarnhold_UpdateEntranceSegment) << "the rules get their callbacks as the set-up gives them";
     EXPECT_EQ(g_tarnholdTankLightsFgIdx, OBJECT_SLOT_NONE) << "a group stored as 255 is none";
     // What is read is what was written: written again, the block is the same to the byte.
     EXPECT_EQ(write(), block);
@@ -174,13 +176,13 @@ TEST_F(StationFilm, TheBlockIsItsFixedPartTheSegmentRecordsAndTheGroupPoints)
     EXPECT_EQ((int16_t)get16(b, 11072), g_tarnholdLaserChamberSegmentIdx);
     for (int32_t i = 0; i < TARNHOLD_SEGMENT_SETS; ++i) {
         const TarnholdSegmentSet &s = g_tarnholdSegmentSets[i];
-        EXPECT_EQ(get16(b, 11074 + 10 * i), s.segmentCount) << "the set records at 11074, set " << i;
+        EXPECT_EQ(get16(b, 11074 + 10 * i), +s.segmentCount) << "the set records at 11074, set " << i;
         EXPECT_EQ(get32(b, 11074 + 10 * i + 6), (uint16_t)s.fixedType) << "set " << i;
     }
     // The first segment record: the entrance of set 0 with its callback's number, 1.
     const TarnholdSegment *s = seg(0, 0);
-    EXPECT_EQ(get16(b, 11154), s->objectType);
-    EXPECT_EQ((int32_t)get32(b, 11154 + 6), s->x);
+    EXPECT_EQ(get16(b, 11154), +s->objectType);
+    EXPECT_EQ((int32_t)get32(b, 11154 + 6), +s->x);
     EXPECT_EQ(get16(b, 11154 + 28), 1);
     EXPECT_EQ(get16(b, 11154 + 30 + 4), s->children[0].objectSlot);
     // The last set's last record holds the tunnel's exit, number 9.
@@ -210,8 +212,8 @@ TEST_F(StationFilm, SameSizesKeepTheirArraysAndEmptySetsReadNoRecords)
     for (int32_t i = 0; i < TARNHOLD_SEGMENT_SETS; ++i)
         EXPECT_EQ(g_tarnholdSegmentSets[i].segments, arrays[i]) << "set " << i << " keeps its array";
     EXPECT_EQ(g_tarnholdSegmentSets[5].segmentCount, 0);
-    EXPECT_EQ(seg(0, 0)->callback, nullptr);
-    EXPECT_EQ(seg(0, 1)->callback, Tarnhold_UpdateTunnelExitSegment);
+    EXPECT_EQ(callback_of(seg(0, 0)), nullptr);
+    EXPECT_EQ(callback_of(seg(0, 1)), Tarnhold_UpdateTunnelExitSegment);
     // Another size takes a new array of the stored size.
     g_tarnholdSegmentSets[2].segmentCount = 3;
     ASSERT_EQ(read(b), 1);

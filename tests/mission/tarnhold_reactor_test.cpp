@@ -332,7 +332,7 @@ TEST_F(StationReactor, TheCoreDiesInTheFirstFramePast2550)
     EXPECT_EQ(g_tarnholdReactorCoreObjIdx, OBJECT_SLOT_NONE);
     EXPECT_EQ(g_tarnholdReactorCylinderObjIdx, OBJECT_SLOT_NONE);
     EXPECT_EQ(g_dirLightCount, 0);
-    EXPECT_EQ(g_players[0].target, -1);
+    EXPECT_EQ(+g_players[0].target, -1);
 }
 
 TEST_F(StationReactor, TheCoreShakesThenTiltsAndFallsAwayFasterAndFaster)
