@@ -814,6 +814,44 @@ TEST_F(FlightTask, TheDemoStationFliesItsTunnelWithTheFollowChain)
     EXPECT_FALSE(File_HasFatalError());
 }
 
+// The demo station's leader flown straight down set 0's tunnel by hand: the chain behind it lines
+// up, and a follower of the other side than the craft ahead of it fires at that craft when its
+// shoot order comes, since the craft ahead then stands in its guns' cone.
+TEST_F(FlightTask, TheDemoStationsHostileFollowerFiresAtTheCraftAheadOfIt)
+{
+    ASSERT_TRUE(UseDemoData());
+    velmora_test::ScriptedDialogs dialogs;
+    ASSERT_TRUE(FlyDemoStation()) << "phase " << g_flightTask.phase;
+    const int32_t last = g_tarnholdSegmentSets[0].segmentCount - 1;
+    std::set<int32_t> shots;  // slot | signature << 16 of each bolt a hostile follower fired
+    int hostile = 0;
+    for (int frame = 0; frame < 3000 && shots.empty(); ++frame) {
+        if (g_tarnholdEntranceTransitionState == 2 && g_tarnholdSegmentSetIdx == 0)
+            velmora_test::FlyTowardNextStationSegment(last, 300);
+        Step();
+        ASSERT_EQ(g_flightTask.phase, QOR_FLIGHT_PHASE_FLIGHT) << "frame " << frame;
+        std::set<int32_t> firing;  // followers of another side than the craft ahead of them
+        for (int32_t i = 0; i < TARNHOLD_FOLLOW_SLOTS; ++i) {
+            const int32_t slot = g_tarnholdFollowChainSlots[i].objectSlot;
+            const int32_t ahead = i ? g_tarnholdFollowChainSlots[i - 1].objectSlot : g_tarnholdFollowLeaderObjIdx;
+            const ObjectSlot *o = Object_LiveSlot(slot), *a = Object_LiveSlot(ahead);
+            if (o && a && o->mobileObject && a->mobileObject && o->mobileObject->team != a->mobileObject->team)
+                firing.insert(slot);
+        }
+        hostile |= !firing.empty();
+        for (int32_t s = 0; s < g_objectTableSlotCount; ++s) {
+            const ObjectSlot *o = Object_LiveSlot(s);
+            if (!o || !o->mobileObject ||
+                (o->genus != OBJECT_GENUS_PLAYER_PROJECTILE && o->genus != OBJECT_GENUS_PROJECTILE))
+                continue;
+            if (firing.count(o->mobileObject->ownerSlot)) shots.insert(s | (int32_t)o->signature << 16);
+        }
+    }
+    ASSERT_TRUE(hostile) << "an enemy rides the chain behind a craft of the other side";
+    EXPECT_FALSE(shots.empty()) << "the enemy follower fires at the craft ahead of it";
+    LeaveToTheFrontEnd();
+}
+
 // The demo station flown by hand through set 0 and over the link into set 1, up to its first
 // accelerator chamber (type 349): there containers are launched through it and the player's
 // craft, left to itself, is pulled in and captured.
