@@ -772,7 +772,7 @@ static void draw_main_object(int32_t slot, int32_t size)
     }
 }
 
-static void draw_entry(const RenderListEntry *e)
+void FlightView_DrawQueuedObject(const RenderListEntry *e)
 {
     const int32_t slot = e->object & 0xFFFF;
     if (slot >= g_objectTableSlotCount) return;
@@ -811,7 +811,7 @@ static void render_scene(int32_t backdrop_flares)
     g_sceneBillboardQueueCount = 0;
     Backdrop_RenderCurrentRegion();
     queue_pass(backdrop_flares);
-    for (const RenderListEntry *e = g_renderListHead; e; e = e->next) draw_entry(e);
+    for (const RenderListEntry *e = g_renderListHead; e; e = e->next) FlightView_DrawQueuedObject(e);
     g_renderFlags = FLIGHT_CLIP_NONE;
     GlowMark_ClearPendingRequests();
     if (g_useHardware3D) {

@@ -126,8 +126,9 @@ TEST_F(Hangar, TheSceneBuildsThePropsOfItsDetailLevel)
             EXPECT_EQ(shuttle->objectType, 50);
             EXPECT_EQ(shuttle->worldX, model->worldX + 1127);
             EXPECT_EQ(shuttle->worldZ, model->worldZ - 741);
-            EXPECT_GE(g_hangarShuttleState.wait, 10000);
-            EXPECT_LE(g_hangarShuttleState.wait, 42767);
+            const uint32_t wait = g_hangarShuttleState.waitUntil;
+            EXPECT_GE(wait, 10000u);
+            EXPECT_LE(wait, 42767u);
             EXPECT_EQ(table[g_hangarSceneObjects[0].slot].objectType, 311);
             EXPECT_EQ(table[g_hangarSceneObjects[0].slot].worldZ, g_launchBaseZ) << "on the floor: no height";
         }
@@ -996,8 +997,10 @@ TEST_F(Hangar, EntryAndLaunchSetTheMasksClearThePanesAndGiveTheHudBack)
         ASSERT_EQ(Hangar_BeginEnterCraft(c.carrier ? 7 : 0xFFFF), 0);
         g_hudTraceHook = nullptr;
         EXPECT_EQ(traced("Hud_SetupCraftEntryHudMasks"), c.hardware ? 0 : 1);
-        EXPECT_EQ(g_drawingOwnCraft, 1) << "the player's own craft is drawn in the hangar";
-        EXPECT_EQ(h->hudOn, 1) << "the hangar shows the HUD";
+        // The entry's camera shot decides (a landing takes a random one): outside, the own craft is
+        // drawn with its exterior model and the HUD is off; in the cockpit the other way round.
+        EXPECT_EQ(g_drawingOwnCraft, g_hangarAutoCam) << "the own craft's exterior model in an external shot";
+        EXPECT_EQ(h->hudOn, !g_hangarAutoCam) << "the HUD in the cockpit";
         EXPECT_EQ(record()->meshRotation[0], 64) << "type 4's moving part at its default";
         // The ready screen's own pages, and the HUD switched by Ctrl+End.
         h->mfdPageBySide[1] = 7, h->mfdPageBySide[2] = 7;
@@ -1062,7 +1065,7 @@ TEST_F(Hangar, AFilmEntryWithTheOverlayShownGivesThePlayersViewBack)
         int16_t external;
         uint8_t view_after;
         uint8_t overlay_after;
-    } cases[] = {{2, 1, 0, 19, 0}, {2, 0, 0, 21, 0}, {0, 1, 0, 21, 1}, {0, 0, 1, 19, 0}, {2, 1, 1, 19, 0}};
+    } cases[] = {{2, 1, 0, 19, 0}, {2, 0, 0, 19, 0}, {0, 1, 0, 19, 1}, {0, 0, 1, 19, 0}, {2, 1, 1, 19, 0}};
     for (const Case &c : cases) {
         SetUp();
         SCOPED_TRACE("playback " + std::to_string(c.playback) + " overlay " + std::to_string(c.overlay) + " external " +
@@ -1078,7 +1081,7 @@ TEST_F(Hangar, AFilmEntryWithTheOverlayShownGivesThePlayersViewBack)
         g_filmOverlayActive = c.overlay;
         ASSERT_EQ(Hangar_BeginEnterCraft(0xFFFF), 0);
         g_filmPlaybackMode = 0;
-        EXPECT_EQ(cam->hudByte2941, c.view_after);
+        EXPECT_EQ(cam->hudByte2941, c.view_after) << "the cockpit shot's view state";
         EXPECT_EQ(g_filmOverlayActive, c.overlay_after);
         EXPECT_EQ(+cam->camExternal, 0) << "the hangar starts in the cockpit";
         g_filmOverlayActive = 0;
