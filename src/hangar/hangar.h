@@ -167,6 +167,10 @@ void Hangar_RenderReadyScreen(void);
 // hardware path their floor shadows in a second pass), the effects, the HUD's panes and the
 // frame-rate overlay.
 void Hangar_RenderScene(void);
+// `observer` is told of every object the floor-shadow pass draws, so that tools can watch it; null
+// (the default) tells no one.
+typedef void (*HangarShadowObserver)(int32_t slot);
+void Hangar_SetFloorShadowObserver(HangarShadowObserver observer);
 
 // Menus and input.
 void Hangar_BuildChoiceLists(void);

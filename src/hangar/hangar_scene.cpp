@@ -128,6 +128,9 @@ static void queue_hangar_objects(void)
     RenderList_SortDepthAscending();
 }
 
+static HangarShadowObserver s_shadowObserver;
+void Hangar_SetFloorShadowObserver(HangarShadowObserver observer) { s_shadowObserver = observer; }
+
 // The hardware path lays every listed craft of the hangar once more onto the floor as its shadow;
 // the roof crane hangs too high for one and the hangar model is the floor itself.
 static void draw_floor_shadows(void)
@@ -147,6 +150,7 @@ static void draw_floor_shadows(void)
         viewX = e->viewX, viewY = e->viewY, viewZ = e->viewZ;
         g_renderFlags = e->clip;
         FVIEW_SetObjectTransform(o->roll, o->pitch, o->yaw, (int16_t)o->spin, slot);
+        if (s_shadowObserver) s_shadowObserver(slot);
         RenderScene_DrawObjectModelHardware(o);
         g_loadedModels[type] = saved_model;
     }
