@@ -2,6 +2,7 @@
 // region 0. Models count as loaded through their handles; sizes come from cached bounds.
 #include <SDL3/SDL_scancode.h>
 #include <gtest/gtest.h>
+#include <math.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -1166,6 +1167,93 @@ TEST_F(Hangar, AChosenCraftStandsWithItsMovingPartsAtTheirDefaults)
     EXPECT_EQ(craft()->objectType, 1);
     EXPECT_EQ(record()->meshRotation[0], 8) << "type 1's moving part at rest";
     memset(m, 0, sizeof *m);
+}
+
+}  // namespace
+
+namespace {
+
+// The hangar block of a film: each scene object, the shuttle and the crane, 46 bytes each, then the
+// five values; in the carrier hangar 204 bytes. Written, disturbed and read back, every record
+// returns byte for byte.
+TEST_F(HangarFilm, TheHangarBlockCarriesTheAnimatedObjectsByteForByte)
+{
+    enter();
+    g_hangarSceneObjects[0].node = 3, g_hangarSceneObjects[0].state = 1, g_hangarSceneObjects[0].speed = 3.25f;
+    g_hangarSceneObjects[1].headTurn = -1, g_hangarSceneObjects[1].waitUntil = 123456;
+    g_hangarShuttleState.state = 7, g_hangarShuttleState.speed = 12.5f;
+    g_hangarRoofCraneState.state = 1, g_hangarRoofCraneState.targetX = -4321;
+    g_hangarEvacuateWarningPlayed = 1, g_hangarLaunchMirrorAttachOffsets = 1;
+    HangarSceneObject objects[2], shuttle = g_hangarShuttleState, crane = g_hangarRoofCraneState;
+    memcpy(objects, g_hangarSceneObjects, sizeof objects);
+    start_recording();
+    EXPECT_EQ(Hangar_FilmWriteSceneObjectState(), 1);
+    const std::vector<uint8_t> block = recorded();
+    ASSERT_EQ(block.size(), 204u);
+    EXPECT_EQ(memcmp(block.data(), objects, sizeof objects), 0) << "the records as they stand";
+    stop_film();
+
+    for (HangarSceneObject *s :
+         {&g_hangarSceneObjects[0], &g_hangarSceneObjects[1], &g_hangarShuttleState, &g_hangarRoofCraneState})
+        s->state = 0, s->speed = 99.0f, s->targetX = 1, s->node = 5;
+    g_hangarEvacuateWarningPlayed = g_hangarLaunchMirrorAttachOffsets = 0;
+    play_bytes(block);
+    EXPECT_EQ(Hangar_FilmReadSceneObjectState(), 1);
+    EXPECT_EQ(memcmp(g_hangarSceneObjects, objects, sizeof objects), 0);
+    EXPECT_EQ(memcmp(&g_hangarShuttleState, &shuttle, sizeof shuttle), 0);
+    EXPECT_EQ(memcmp(&g_hangarRoofCraneState, &crane, sizeof crane), 0);
+    EXPECT_EQ(g_hangarEvacuateWarningPlayed, 1);
+    EXPECT_EQ(g_hangarLaunchMirrorAttachOffsets, 1);
+}
+
+// A record that names a slot outside the hangar region, a state its object does not have, a route
+// node outside the graph or a speed that is no number leaves that object parked where it stands.
+TEST_F(HangarFilm, ARecordOutsideWhatTheObjectCanBeLeavesItParked)
+{
+    enter();
+    struct Case {
+        const char *what;
+        int32_t object;  // 0-1 a robot, 2 the shuttle, 3 the crane
+        void (*spoil)(HangarSceneObject *);
+    } cases[] = {
+        {"slot in the mission region", 2, [](HangarSceneObject *s) { s->slot = 3; }},
+        {"slot past the table", 3, [](HangarSceneObject *s) { s->slot = 1 << 20; }},
+        {"shuttle state 11", 2, [](HangarSceneObject *s) { s->state = 11; }},
+        {"crane state 2", 3, [](HangarSceneObject *s) { s->state = 2; }},
+        {"robot state 3", 0, [](HangarSceneObject *s) { s->state = 3; }},
+        {"robot node 10", 1, [](HangarSceneObject *s) { s->node = 10; }},
+        {"robot previous node -2", 0, [](HangarSceneObject *s) { s->prevNode = -2; }},
+        {"speed NaN", 1, [](HangarSceneObject *s) { s->speed = NAN; }},
+    };
+    for (const Case &c : cases) {
+        HangarSceneObject *live[4] = {&g_hangarSceneObjects[0], &g_hangarSceneObjects[1], &g_hangarShuttleState,
+                                      &g_hangarRoofCraneState};
+        for (HangarSceneObject *s : live) s->state = 1, s->speed = 3.0f, s->node = 2, s->prevNode = 0;
+        const int32_t slot = live[c.object]->slot;
+        start_recording();
+        c.spoil(live[c.object]);
+        Hangar_FilmWriteSceneObjectState();
+        live[c.object]->slot = slot;
+        const std::vector<uint8_t> block = recorded();
+        stop_film();
+        play_bytes(block);
+        Hangar_FilmReadSceneObjectState();
+        stop_film();
+        const HangarSceneObject s = *live[c.object];
+        EXPECT_EQ(s.slot, slot) << c.what;
+        EXPECT_EQ(s.state, 0) << c.what;
+        EXPECT_EQ(s.speed, 0.0f) << c.what;
+        const ObjectSlot *o = &table[slot];
+        EXPECT_EQ(s.targetX, o->worldX) << c.what;
+        for (int k = 0; k < 4; k++) {
+            if (k == c.object) continue;
+            EXPECT_EQ(live[k]->state, 1) << c.what << ": the others are taken";
+        }
+        // A parked object's traffic leaves the tables alone.
+        Hangar_UpdateHangarRobotTraffic(2);
+        Hangar_UpdateShuttleTrafficCycle(2);
+        Hangar_UpdateRoofCraneMotion(2);
+    }
 }
 
 }  // namespace
