@@ -268,6 +268,13 @@ TEST_F(HangarTraffic, RobotsStepAsideFromTheLaunchingCraftAndFromEachOther)
     EXPECT_EQ(record(1).targetY, model()->worldY + 960);
     EXPECT_EQ(record(0).refObject, g_hangarRobotTargetObjIdx);
     EXPECT_EQ(record(1).refObject, g_hangarRobotRouteTargetObjIdx);
+    // The markers are the scene's props 313 and 314, the turning robot its 309.
+    ASSERT_NE(g_hangarRobotTargetObjIdx, OBJECT_SLOT_NONE);
+    ASSERT_NE(g_hangarRobotRouteTargetObjIdx, OBJECT_SLOT_NONE);
+    ASSERT_NE(g_hangarAnimatedRobotObjIdx, OBJECT_SLOT_NONE);
+    EXPECT_EQ(table[g_hangarRobotTargetObjIdx].objectType, 313);
+    EXPECT_EQ(table[g_hangarRobotRouteTargetObjIdx].objectType, 314);
+    EXPECT_EQ(table[g_hangarAnimatedRobotObjIdx].objectType, 309);
     EXPECT_TRUE(played(123));
     EXPECT_FALSE(played(124)) << "robot 1 stood 250 from the craft";
     // Pushed apart: robot 1 beside robot 0, both waiting.
@@ -338,8 +345,13 @@ TEST_F(HangarTraffic, HighRateAndClassicRateRobotsAgree)
             } else {
                 g_modernHangarLegacyCadenceDue = 1;
             }
+            const uint32_t seed = GameRand_GetPrimarySeed();
             Hangar_UpdateHangarRobotTraffic(high ? 1 : 2);
-            if (high && !g_modernHangarLegacyCadenceDue) continue;
+            if (high && !g_modernHangarLegacyCadenceDue) {
+                // Random choices wait for the classic cadence.
+                EXPECT_EQ(GameRand_GetPrimarySeed(), seed) << "a draw off the cadence at tick " << t;
+                continue;
+            }
             Frame f;
             for (int i : {0, 1}) f.node[i] = record(i).node, f.prev[i] = record(i).prevNode;
             f.arm = *mesh(robot(0), 3), f.head = *mesh(robot(1), 1), f.legs = *mesh(robot(1), 2);
@@ -361,6 +373,20 @@ TEST_F(HangarTraffic, HighRateAndClassicRateRobotsAgree)
         swung |= classic[k].arm != 4;
     }
     EXPECT_TRUE(swung);
+    // An arm that stands one off the classic beat comes to its hold between cadence steps: it holds
+    // only where the classic frame would look, so it draws nothing there.
+    SetUp();
+    QorModernFlightTiming_Configure(4);
+    QorModernFlightTiming_BeginSession(1);
+    for (int i : {0, 1}) record(i).waitUntil = 0x7FFFFFFF;
+    *mesh(robot(0), 3) = 3;
+    g_modernHangarPrimaryRobotRotation = 0;
+    g_modernHangarLegacyCadenceDue = 0;
+    const uint32_t seed = GameRand_GetPrimarySeed();
+    Hangar_UpdateHangarRobotTraffic(1);
+    EXPECT_EQ(*mesh(robot(0), 3), 4);
+    EXPECT_EQ(GameRand_GetPrimarySeed(), seed);
+    TearDown();
     // Walking: the first nodes chosen, over the time the first walks take.
     const std::vector<Frame> walked = run(0, 1, 236 * 8), walked_fast = run(1, 1, 236 * 8);
     for (int i : {0, 1}) {
