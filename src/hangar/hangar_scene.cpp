@@ -2,7 +2,6 @@
 // backdrops of the mission region outside, then the hangar region's objects culled and drawn as the
 // flight view draws them, with their floor shadows on the hardware path.
 #include "classic_render/backdrop.h"
-#include "classic_render/engine_glow.h"
 #include "classic_render/glow_mark.h"
 #include "classic_render/lens_flare.h"
 #include "classic_render/render_scene_core.h"
@@ -169,16 +168,7 @@ void Hangar_RenderScene(void)
     GlowMark_ClearPendingRequests();
     for (const RenderListEntry *e = g_renderListHead; e; e = e->next) FlightView_DrawQueuedObject(e);
     if (g_useHardware3D) draw_floor_shadows();
-    g_renderFlags = FLIGHT_CLIP_COCKPIT;
-    GlowMark_ClearPendingRequests();
-    if (g_useHardware3D) {
-        RenderScene_FlushGeometry();
-        EngineGlow_RenderSceneGlows();
-    }
-    g_drawSceneEffects = 1;
-    RenderScene_DrawVisibleFaces();
-    g_drawSceneEffects = 0;
-    if (!g_useHardware3D) SceneBillboard_RenderQueuedTextured(1);
+    FlightView_DrawSceneEffects(FLIGHT_CLIP_COCKPIT);
     const PlayerRecord *p = Player_Local();
     if (p && p->hud.hudOn && !g_hangarAutoCam) Hud_DrawHudTargetInsetIfEnabled(g_localPlayer);
     Hud_BlitSoftwareHudTextPanes();
