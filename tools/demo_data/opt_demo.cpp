@@ -803,6 +803,19 @@ Model floor_prop(uint32_t id, float sx, float sy, float sz, uint16_t base, uint1
     return m;
 }
 
+// Models written into FlightModels under their file names.
+struct ModelFile {
+    const char *name;
+    Model model;
+};
+int write_model_files(const std::string &root, const ModelFile *files, size_t count)
+{
+    int ok = 1;
+    for (size_t i = 0; i < count; i++)
+        ok &= formats::WriteFile(root, std::string("FLIGHTMODELS/") + files[i].name, write_model(files[i].model));
+    return ok;
+}
+
 // The course parts' model files by object type, 376 first.
 const char *const k_courseModelFiles[30] = {
     "CHUTEMOUTH.OPT", "CHUTETUNNEL.OPT",  "SALVAGEROOM.OPT",   "COMPACTOR.OPT",  "ACCELRING.OPT",
@@ -820,10 +833,7 @@ int OptDemo_Write(const std::string &root)
     const Model kestrel = fighter(9101, 1.0f, rgb565(190, 195, 205), rgb565(40, 110, 220), 0);
     const Model corsair = fighter(9102, 0.95f, rgb565(110, 90, 80), rgb565(200, 50, 30), 1);
     const Model marauder = fighter(9108, 1.5f, rgb565(90, 80, 70), rgb565(220, 120, 20), 1);
-    struct File {
-        const char *name;
-        Model model;
-    } files[] = {
+    const ModelFile files[] = {
         {"DEMOFIGHTER.OPT", kestrel},
         {"DEMOFIGHTEREXTERIOR.OPT", kestrel},
         {"CORSAIR.OPT", corsair},
@@ -837,9 +847,7 @@ int OptDemo_Write(const std::string &root)
         {"DEMOFIGHTERCOCKPIT.OPT", cockpit()},
         {"COMBATSIMCOCKPIT.OPT", cockpit()},
     };
-    int ok = 1;
-    for (const File &f : files)
-        ok &= formats::WriteFile(root, std::string("FLIGHTMODELS/") + f.name, write_model(f.model));
+    int ok = write_model_files(root, files, sizeof files / sizeof files[0]);
     // A small untextured prop, as some test fixtures load it.
     ok &= formats::WriteFile(root, "FLIGHTMODELS/DEMOPROP.OPT", formats::OptWrite(formats::OptSampleModel(1, 0, 0, 0)));
     ok &= formats::WriteFile(root, "FLIGHTMODELS/DEMOSTATION.OPT", write_model(station()));
@@ -863,10 +871,7 @@ int OptDemo_Write(const std::string &root)
 
 int OptDemo_WriteHangarProps(const std::string &root)
 {
-    struct File {
-        const char *name;
-        Model model;
-    } files[] = {
+    const ModelFile files[] = {
         {"ROBOTARM.OPT", turning_robot()},
         {"TOOLRACK.OPT", floor_prop(9505, 160, 60, 180, rgb565(120, 60, 50), rgb565(200, 200, 200))},
         {"WALKER.OPT", walking_robot(9501, 0)},
@@ -879,10 +884,7 @@ int OptDemo_WriteHangarProps(const std::string &root)
         {"LADDER.OPT", floor_prop(9510, 80, 40, 300, rgb565(150, 150, 150), rgb565(230, 190, 40))},
         {"CONSOLE.OPT", floor_prop(9511, 120, 60, 110, rgb565(50, 60, 80), rgb565(60, 200, 230))},
     };
-    int ok = 1;
-    for (const File &f : files)
-        ok &= formats::WriteFile(root, std::string("FLIGHTMODELS/") + f.name, write_model(f.model));
-    return ok;
+    return write_model_files(root, files, sizeof files / sizeof files[0]);
 }
 
 int OptDemo_WriteCarrierHangar(const std::string &root)
