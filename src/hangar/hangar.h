@@ -187,6 +187,8 @@ int32_t Hangar_SwitchPlayerCraft(int32_t object_type);
 // carrier hangar); shots 4 and 5 follow scene objects 0 and 1, 8 the roof crane, 4 of the family
 // base its robot. The shot places the camera, switches the HUD (on only for 0 in the hangar) and
 // the own craft's exterior model; an unknown shot number keeps the camera where it is.
+// Every shot levels the camera (pitch 0x4000; roll, heading and yaw offset 0), clears the look
+// offsets of the cockpit and of the camera and ends a fly-by.
 extern int32_t g_hangarCamFocusObj;  // the slot the external camera follows, 0xFFFF none
 void Hangar_SetCameraShot(int32_t shot);
 // Four frames drawn and never shown before the view jumps, so the texture cache holds what the
@@ -196,6 +198,11 @@ void Hangar_RenderFourStepCameraTransition(void);
 void Hangar_ServiceCraftStep(void);
 // The hangar traffic by motion units m: the shuttle's cycle and the roof crane (carrier hangar),
 // the walking robots and the turning robot of either hangar. Every random draw is GameRand's.
+// Readings: the shuttle bringing the player slows with the distance left to the pad and creeps its
+// last 200 units at one a motion unit (that speed truncates to nothing there); robot 1 stepping
+// aside calls 124 when it stood close to the craft, then 123; in a high-rate flight a robot takes
+// its arrival (and the wait it draws) on a cadence step, and a swinging byte turns at 32 and -31
+// with the classic jump of one, so the cadence steps meet its holds as the classic steps do.
 void Hangar_UpdateShuttleTrafficCycle(int32_t m);
 void Hangar_UpdateRoofCraneMotion(int32_t m);
 void Hangar_UpdateHangarRobotTraffic(int32_t m);
