@@ -24,6 +24,7 @@
 #include "hangar/yard_scores.h"
 #include "host/capture/snapshot_hud.h"
 #include "host/modern_flight_timing.h"
+#include "host/runtime/file_io.h"
 #include "host/runtime/random.h"
 #include "host/runtime/time.h"
 #include "hud/hud.h"
@@ -31,6 +32,7 @@
 #include "mission/object.h"
 #include "mission/player.h"
 #include "options/game_config.h"
+#include "platform/log.h"
 
 uint8_t g_inHangarReady;
 uint8_t g_hangarAutoCam;
@@ -144,6 +146,22 @@ static int32_t model_loaded(int32_t object_type)
     if (object_type <= 0 || object_type >= MODEL_TYPE_COUNT) return 0;
     if (!g_loadedModels[object_type]) Hangar_LoadCraftModelByType(object_type);
     return g_loadedModels[object_type] != 0;
+}
+
+// A game-data folder without the hangar's own model file has no hangar, and says so only in the
+// verbose log: the flight then starts in space, as it is meant to.
+static int32_t hangar_model_present(int32_t type)
+{
+    if (g_loadedModels[type]) return 1;
+    char path[MODEL_FILE_NAME_SIZE + 16];
+    snprintf(path, sizeof path, "FlightModels\\%s", g_hangarModelFiles[type]);
+    KelvoVfsFile *f = g_hangarModelFiles[type][0] ? File_Open(0, path, "rb") : nullptr;
+    if (!f) {
+        Kelvo_LogVerbose("qor", "no hangar model for type %d: the flight has no hangar", (int)type);
+        return 0;
+    }
+    File_Close(f);
+    return 1;
 }
 
 // Leaves a craft record inert: nothing fires, targets or links, the hull is full.
@@ -400,7 +418,7 @@ void Hangar_SetupReadyScene(void)
     const ObjectSlot *craft = Object_LiveSlot(p->craftSlot);
     const int32_t type = g_pilotData.bytes[PILOT_OFFSET_FAMILY_BASE] ? 179 : 308;
     uint16_t slot = OBJECT_SLOT_NONE;
-    if (craft && model_loaded(type)) slot = Object_AllocSlotForGenus(2);
+    if (craft && hangar_model_present(type) && model_loaded(type)) slot = Object_AllocSlotForGenus(2);
     if (slot == OBJECT_SLOT_NONE) {
         // No room for the hangar: the flight has none and starts in space.
         Mission_SetActiveRegionObjectRanges(player_region);
