@@ -112,8 +112,9 @@ static void near_craft(PlayerCameraBlock *b, const ObjectSlot *model, const Obje
 
 static int32_t scene_object_slot(int32_t i)
 {
-    return i < g_hangarSceneObjectCount && Object_LiveSlot(g_hangarSceneObjects[i].slot) ? g_hangarSceneObjects[i].slot
-                                                                                         : OBJECT_SLOT_NONE;
+    if (i >= g_hangarSceneObjectCount) return OBJECT_SLOT_NONE;
+    const int32_t slot = g_hangarSceneObjects[i].slot;
+    return Object_LiveSlot(slot) ? slot : OBJECT_SLOT_NONE;
 }
 
 // The shot's camera position; the focus object of the shots that follow one.

@@ -179,18 +179,18 @@ TEST_F(HangarShots, EveryShotPlacesTheCameraAroundTheHangarModel)
         g_launchSeqPhase = c.phase;
         Hangar_SetCameraShot(c.shot);
         const PlayerCameraBlock &b = player()->camera;
-        EXPECT_EQ(b.camX, c.x) << "shot " << c.shot << " phase " << c.phase;
-        EXPECT_EQ(b.camY, c.y) << "shot " << c.shot << " phase " << c.phase;
-        EXPECT_EQ(b.camZ, c.z) << "shot " << c.shot << " phase " << c.phase;
+        EXPECT_EQ(+b.camX, c.x) << "shot " << c.shot << " phase " << c.phase;
+        EXPECT_EQ(+b.camY, c.y) << "shot " << c.shot << " phase " << c.phase;
+        EXPECT_EQ(+b.camZ, c.z) << "shot " << c.shot << " phase " << c.phase;
         EXPECT_EQ(g_hangarCamFocusObj, c.focus < 0 ? OBJECT_SLOT_NONE : c.focus) << "shot " << c.shot;
     }
     // A craft type without a place of its own: beside the craft, raised by half the hangar's height.
     g_launchSeqPhase = 0;
     table[player()->craftSlot].objectType = 1;
     Hangar_SetCameraShot(7);
-    EXPECT_EQ(player()->camera.camX, craft->worldX - 90);
-    EXPECT_EQ(player()->camera.camY, r->worldY + 150 + 45);
-    EXPECT_EQ(player()->camera.camZ, craft->worldZ + 900 + 80);
+    EXPECT_EQ(+player()->camera.camX, craft->worldX - 90);
+    EXPECT_EQ(+player()->camera.camY, r->worldY + 150 + 45);
+    EXPECT_EQ(+player()->camera.camZ, craft->worldZ + 900 + 80);
 }
 
 // External shots: no camera object, the external view, the exterior model, HUD view state 18 and
@@ -203,12 +203,12 @@ TEST_F(HangarShots, ShotsSwitchTheViewTheOwnCraftAndTheHud)
         const PlayerCameraBlock &b = player()->camera;
         const int outside = shot != 0;
         EXPECT_EQ(g_hangarAutoCam, outside) << shot;
-        EXPECT_EQ(b.camExternal, outside) << shot;
-        EXPECT_EQ(b.camObject, outside ? OBJECT_SLOT_NONE : player()->craftSlot) << shot;
+        EXPECT_EQ(+b.camExternal, outside) << shot;
+        EXPECT_EQ(+b.camObject, outside ? OBJECT_SLOT_NONE : player()->craftSlot) << shot;
         EXPECT_EQ(g_drawingOwnCraft, outside) << shot;
-        EXPECT_EQ(b.hudViewState, outside ? 18 : 19) << shot;
+        EXPECT_EQ(+b.hudViewState, outside ? 18 : 19) << shot;
         EXPECT_EQ(player()->hud.hudOn, !outside) << shot;
-        EXPECT_EQ(b.camPitch, 0x4000) << shot;
+        EXPECT_EQ(+b.camPitch, 0x4000) << shot;
         EXPECT_EQ(g_hangarCameraShot, shot);
     }
     Hangar_SetCameraShot(4);
@@ -263,7 +263,7 @@ TEST_F(HangarShots, TheRoofCraneAndTheHangarCastNoFloorShadow)
     ASSERT_EQ(listed(hangar).size(), 1u);
     EXPECT_EQ(std::count(g_shadowed.begin(), g_shadowed.end(), crane), 0);
     EXPECT_EQ(std::count(g_shadowed.begin(), g_shadowed.end(), hangar), 0);
-    EXPECT_EQ(std::count(g_shadowed.begin(), g_shadowed.end(), g_hangarSceneObjects[0].slot), 1);
+    EXPECT_EQ(std::count(g_shadowed.begin(), g_shadowed.end(), +g_hangarSceneObjects[0].slot), 1);
     EXPECT_EQ(std::count(g_shadowed.begin(), g_shadowed.end(), player()->craftSlot), 1);
     g_shadowed.clear();
     render(0);
@@ -284,7 +284,7 @@ TEST_F(HangarShots, TheWarmUpFramesLeaveTheCraftAsItStood)
     g_useHardware3D = 0;
     // Turned about, the cockpit looks out of the back; then, stepped back along that look and
     // turned forward again, and at its place, it sees the robot ahead of it: three of four frames.
-    EXPECT_EQ(std::count(g_shadowed.begin(), g_shadowed.end(), g_hangarSceneObjects[0].slot), 3);
+    EXPECT_EQ(std::count(g_shadowed.begin(), g_shadowed.end(), +g_hangarSceneObjects[0].slot), 3);
     EXPECT_EQ(g_flightInitialTextureCacheFlushPending, 0);
     EXPECT_EQ(craft->worldX, before.worldX);
     EXPECT_EQ(craft->worldY, before.worldY);

@@ -122,7 +122,7 @@ TEST_F(Hangar, TheSceneBuildsThePropsOfItsDetailLevel)
         EXPECT_EQ(model->pitch, 0x4000);
         EXPECT_EQ(g_hangarSceneObjectCount, c.family ? 1 : 2);
         if (!c.family) {
-            ASSERT_GT(g_hangarShuttleState.slot, 0);
+            ASSERT_GT(+g_hangarShuttleState.slot, 0);
             const ObjectSlot *shuttle = &table[g_hangarShuttleState.slot];
             EXPECT_EQ(shuttle->objectType, 50);
             EXPECT_EQ(shuttle->worldX, model->worldX + 1127);
@@ -187,7 +187,7 @@ TEST_F(Hangar, AFlightStartLaunchesIntoSpaceWhereTheCraftWas)
     EXPECT_EQ(craft()->worldZ, 300);
     EXPECT_EQ(craft()->yaw, 0x1234);
     EXPECT_EQ(craft()->pitch, 0x4100);
-    EXPECT_EQ(record()->throttle, 0x5000) << "the saved throttle comes back";
+    EXPECT_EQ(+record()->throttle, 0x5000) << "the saved throttle comes back";
     EXPECT_EQ(g_missionElapsedClock.hours + g_missionElapsedClock.minutes + g_missionElapsedClock.seconds, 0);
     EXPECT_EQ(g_missionElapsedClock.subSecond, 0);
 }
@@ -413,7 +413,7 @@ TEST_F(Hangar, ALostCraftArrivesByShuttleOrEndsTheFlightWithoutOne)
         EXPECT_EQ(g_launchSeqPhase, c.phase);
         if (!c.family) {
             EXPECT_EQ(player()->craftSlot, g_hangarShuttleState.slot);
-            EXPECT_EQ(g_hangarShuttleState.state, 10);
+            EXPECT_EQ(+g_hangarShuttleState.state, 10);
             EXPECT_NE(g_hangarCameraShot, 9) << "shot 9 never starts an arrival";
             EXPECT_EQ(Hangar_TakeReadyLoopRequest(), 1);
         }
@@ -673,10 +673,10 @@ TEST_F(HangarFilm, ApplyingAChoiceLoadsTheCraftRecord)
         // Row 4 (warheads), Enter into the column, Down to type 1, Enter.
         play({167, 167, 167, 167, 13, 167, 13});
         for (int i = 0; i < 7; i++) Hangar_HandleInput();
-        EXPECT_EQ(record()->warheadTypes[0], 293);
-        EXPECT_EQ(record()->weapon[2].ammunition, c.count) << "craft " << c.craft << " status " << (int)c.status;
-        EXPECT_EQ(record()->weapon[3].kind, 3);
-        EXPECT_EQ(record()->systemFlags & 0x8, 0x8);
+        EXPECT_EQ(+record()->warheadTypes[0], 293);
+        EXPECT_EQ(+record()->weapon[2].ammunition, c.count) << "craft " << c.craft << " status " << (int)c.status;
+        EXPECT_EQ(+record()->weapon[3].kind, 3);
+        EXPECT_EQ(+record()->systemFlags & 0x8, 0x8);
         TearDown();
     }
 }
@@ -689,14 +689,14 @@ TEST_F(HangarFilm, BeamAndCountermeasureChoicesSetAndClearTheirBits)
     // Row 5 (beam): Enter, Down to beam 1, Enter; then row 6: Enter, Down to type 2, Enter.
     play({167, 167, 167, 167, 167, 13, 167, 13, 167, 13, 167, 167, 13, 167, 13, 13, 13});
     for (int i = 0; i < 8; i++) Hangar_HandleInput();
-    EXPECT_EQ(record()->beamKind, 1);
-    EXPECT_EQ(record()->beamEnergy, 9999);
-    EXPECT_EQ(record()->componentFlags & 0x1010, 0x1010);
-    EXPECT_EQ(record()->systemFlags & 0x100, 0x100);
+    EXPECT_EQ(+record()->beamKind, 1);
+    EXPECT_EQ(+record()->beamEnergy, 9999);
+    EXPECT_EQ(+record()->componentFlags & 0x1010, 0x1010);
+    EXPECT_EQ(+record()->systemFlags & 0x100, 0x100);
     for (int i = 0; i < 5; i++) Hangar_HandleInput();
-    EXPECT_EQ(record()->countermeasureType, 2);
-    EXPECT_EQ(record()->countermeasureCount, 30 * 43692 / 65536);
-    EXPECT_EQ(record()->systemFlags & 0x2, 0x2);
+    EXPECT_EQ(+record()->countermeasureType, 2);
+    EXPECT_EQ(+record()->countermeasureCount, 30 * 43692 / 65536);
+    EXPECT_EQ(+record()->systemFlags & 0x2, 0x2);
 }
 
 TEST_F(Hangar, SwitchingToTheSameTypeKeepsItsModel)
@@ -1002,7 +1002,7 @@ TEST_F(Hangar, EntryAndLaunchSetTheMasksClearThePanesAndGiveTheHudBack)
         // drawn with its exterior model and the HUD is off; in the cockpit the other way round.
         EXPECT_EQ(g_drawingOwnCraft, g_hangarAutoCam) << "the own craft's exterior model in an external shot";
         EXPECT_EQ(h->hudOn, !g_hangarAutoCam) << "the HUD in the cockpit";
-        EXPECT_EQ(record()->meshRotation[0], 64) << "type 4's moving part at its default";
+        EXPECT_EQ(+record()->meshRotation[0], 64) << "type 4's moving part at its default";
         // The ready screen's own pages, and the HUD switched by Ctrl+End.
         h->mfdPageBySide[1] = 7, h->mfdPageBySide[2] = 7;
         h->hudOn = !h->hudOn;
@@ -1040,7 +1040,7 @@ TEST_F(Hangar, TheArrivingShuttleClosesItsMovingParts)
         m->mesh_count = 3;
         m->mesh_types[0] = 20, m->mesh_types[1] = 3, m->mesh_types[2] = 20;
         Hangar_SetupReadyScene();
-        ASSERT_GT(g_hangarShuttleState.slot, 0);
+        ASSERT_GT(+g_hangarShuttleState.slot, 0);
         CraftRecord *shuttle = table[g_hangarShuttleState.slot].mobileObject->craft;
         ASSERT_NE(shuttle, nullptr);
         memset(shuttle->meshRotation, 96, 3);
@@ -1165,7 +1165,7 @@ TEST_F(Hangar, AChosenCraftStandsWithItsMovingPartsAtTheirDefaults)
     g_hangarMenuCursor[1] = 1;
     Hangar_ApplyMenuChoice();
     EXPECT_EQ(craft()->objectType, 1);
-    EXPECT_EQ(record()->meshRotation[0], 8) << "type 1's moving part at rest";
+    EXPECT_EQ(+record()->meshRotation[0], 8) << "type 1's moving part at rest";
     memset(m, 0, sizeof *m);
 }
 
@@ -1240,14 +1240,14 @@ TEST_F(HangarFilm, ARecordOutsideWhatTheObjectCanBeLeavesItParked)
         Hangar_FilmReadSceneObjectState();
         stop_film();
         const HangarSceneObject s = *live[c.object];
-        EXPECT_EQ(s.slot, slot) << c.what;
-        EXPECT_EQ(s.state, 0) << c.what;
-        EXPECT_EQ(s.speed, 0.0f) << c.what;
+        EXPECT_EQ(+s.slot, slot) << c.what;
+        EXPECT_EQ(+s.state, 0) << c.what;
+        EXPECT_EQ(+s.speed, 0.0f) << c.what;
         const ObjectSlot *o = &table[slot];
-        EXPECT_EQ(s.targetX, o->worldX) << c.what;
+        EXPECT_EQ(+s.targetX, o->worldX) << c.what;
         for (int k = 0; k < 4; k++) {
             if (k == c.object) continue;
-            EXPECT_EQ(live[k]->state, 1) << c.what << ": the others are taken";
+            EXPECT_EQ(+live[k]->state, 1) << c.what << ": the others are taken";
         }
         // A parked object's traffic leaves the tables alone.
         Hangar_UpdateHangarRobotTraffic(2);

@@ -77,7 +77,7 @@ TEST_F(HangarTraffic, ALandedShuttleLiftsPastTheFloorPlus353In108Calls)
     int32_t calls = 0;
     while (g_hangarShuttleState.state == 1 && calls < 1000) Hangar_UpdateShuttleTrafficCycle(1), calls++;
     EXPECT_EQ(calls, 108);
-    EXPECT_EQ(g_hangarShuttleState.state, 2);
+    EXPECT_EQ(+g_hangarShuttleState.state, 2);
 }
 
 // Parked until its wait is over, unless the player came in by it; then a whole cycle: lift off,
@@ -87,7 +87,7 @@ TEST_F(HangarTraffic, TheShuttleFliesItsCycleAndStaysParkedWhileItIsThePlayersCr
     g_hangarShuttleState.waitUntil = 0;
     g_players[0].craftSlot = g_hangarShuttleState.slot;
     for (int k = 0; k < 50; k++) Hangar_UpdateShuttleTrafficCycle(2);
-    EXPECT_EQ(g_hangarShuttleState.state, 0) << "the player's shuttle stays parked";
+    EXPECT_EQ(+g_hangarShuttleState.state, 0) << "the player's shuttle stays parked";
     g_players[0].craftSlot = 3;
     // The mesh types the cycle opens and closes: the gear (26, 27) and the wings (20).
     ObjectTypeMeshCache *types = &g_objectTypeMeshCache[50];
@@ -139,7 +139,7 @@ TEST_F(HangarTraffic, TheArrivalSlowsToThePadAndItsLandingEndsTheFlightOrShowsTh
         EXPECT_NEAR(speed, 40.2f, 0.01f);
         EXPECT_EQ(shuttle()->worldY, model()->worldY + 9000 - 40);
         for (int k = 0; k < 5000 && g_hangarShuttleState.state != 0; k++) Hangar_UpdateShuttleTrafficCycle(2);
-        EXPECT_EQ(g_hangarShuttleState.state, 0);
+        EXPECT_EQ(+g_hangarShuttleState.state, 0);
         EXPECT_EQ(g_flightExitRequest, done);
         EXPECT_EQ(g_hangarCameraShot, done ? 3 : 0);
         TearDown();
@@ -166,8 +166,8 @@ TEST_F(HangarTraffic, TheCraneTurnsBackAtTheEndsOfItsRailAndSlowsBeforeItsTarget
         Math_SeedRandom(seed);
         sounds_played_count = 0;
         Hangar_UpdateRoofCraneMotion(1);
-        EXPECT_EQ(g_hangarRoofCraneState.state, 1);
-        EXPECT_EQ(g_hangarRoofCraneState.targetX, model()->worldX + c.target) << c.start << " " << c.big;
+        EXPECT_EQ(+g_hangarRoofCraneState.state, 1);
+        EXPECT_EQ(+g_hangarRoofCraneState.targetX, model()->worldX + c.target) << c.start << " " << c.big;
         EXPECT_TRUE(played(c.big ? 140 : 141));
         float top = 0, slowest = 1000.0f;
         int32_t calls = 0;
@@ -182,7 +182,7 @@ TEST_F(HangarTraffic, TheCraneTurnsBackAtTheEndsOfItsRailAndSlowsBeforeItsTarget
                 slowest = speed;
             }
         }
-        EXPECT_EQ(g_hangarRoofCraneState.state, 0);
+        EXPECT_EQ(+g_hangarRoofCraneState.state, 0);
         const int32_t off = crane()->worldX - (model()->worldX + c.target);
         EXPECT_LE(off < 0 ? -off : off, 100);
         if (c.big) {
@@ -256,18 +256,18 @@ TEST_F(HangarTraffic, RobotsStepAsideFromTheLaunchingCraftAndFromEachOther)
     }
     g_launchSeqPhase = 0;
     Hangar_UpdateHangarRobotTraffic(1);
-    EXPECT_EQ(record(0).state, 0) << "not while the craft stands";
+    EXPECT_EQ(+record(0).state, 0) << "not while the craft stands";
     g_launchSeqPhase = 1;
     sounds_played_count = 0;
     Hangar_UpdateHangarRobotTraffic(1);
-    EXPECT_EQ(record(0).state, 2);
-    EXPECT_EQ(record(1).state, 2);
-    EXPECT_EQ(record(0).targetX, model()->worldX - 840);
-    EXPECT_EQ(record(0).targetY, model()->worldY + 1210);
-    EXPECT_EQ(record(1).targetX, model()->worldX - 1440);
-    EXPECT_EQ(record(1).targetY, model()->worldY + 960);
-    EXPECT_EQ(record(0).refObject, g_hangarRobotTargetObjIdx);
-    EXPECT_EQ(record(1).refObject, g_hangarRobotRouteTargetObjIdx);
+    EXPECT_EQ(+record(0).state, 2);
+    EXPECT_EQ(+record(1).state, 2);
+    EXPECT_EQ(+record(0).targetX, model()->worldX - 840);
+    EXPECT_EQ(+record(0).targetY, model()->worldY + 1210);
+    EXPECT_EQ(+record(1).targetX, model()->worldX - 1440);
+    EXPECT_EQ(+record(1).targetY, model()->worldY + 960);
+    EXPECT_EQ(+record(0).refObject, g_hangarRobotTargetObjIdx);
+    EXPECT_EQ(+record(1).refObject, g_hangarRobotRouteTargetObjIdx);
     // The markers are the scene's props 313 and 314, the turning robot its 309.
     ASSERT_NE(g_hangarRobotTargetObjIdx, OBJECT_SLOT_NONE);
     ASSERT_NE(g_hangarRobotRouteTargetObjIdx, OBJECT_SLOT_NONE);
