@@ -1,7 +1,8 @@
 #version 450
 #extension GL_GOOGLE_include_directive : require
 // A mesh overlay's vertex: moved by its component's transform in the model's mesh table, then by
-// the model matrix, then projected.
+// the model matrix, then projected; pulled toward the camera by the vertex parameter, in percent
+// of its distance, so that a mark lying on the hull wins the depth test against it.
 layout(location = 0) in vec3 a_position;
 layout(location = 1) in vec2 a_uv;
 layout(location = 2) in float a_mesh_index;
@@ -27,4 +28,6 @@ void main()
     v_uv = a_uv;
     v_visible = mesh_tables.f[base + MESH_TABLE_VISIBLE + component];
     gl_Position = u.view_proj * (u.model * vec4(local, 1.0));
+    // Reversed depth: a larger depth is nearer.
+    gl_Position.z *= 1.0 + u.param.x * 0.01;
 }

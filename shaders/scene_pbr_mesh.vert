@@ -17,6 +17,7 @@ layout(location = 5) flat out uvec3 v_material;
 layout(location = 6) out vec3 v_local_light;
 layout(location = 7) flat out float v_emissive_strength;
 layout(location = 8) out float v_visible;
+layout(location = 9) flat out uvec2 v_shadow;  // receives shadows, reads the screen-space shadow
 
 #include "scene_pbr_instance.glsl"
 
@@ -42,6 +43,7 @@ void main()
     v_material = uvec3(u.variant_row, u.rows_per_variant, u.material_count);
     v_emissive_strength = u.emissive_strength;
     v_visible = mesh_tables.f[base + MESH_TABLE_VISIBLE + component];
+    v_shadow = uvec2(u.receives_shadows, u.screen_shadow_mask);
     vec3 light = vec3(0.0);
     for (uint i = 0u; i < min(u.light_count, 16u); ++i) {
         Light l = local_lights.l[u.first_light + i];

@@ -1,8 +1,8 @@
 // The PBR colour-pass fragment: the material of the primitive's variant, metallic-roughness
-// shading of the frame's directional lights (the key light and up to three more) and of the
-// point lights (the screen-wide ones and the pixel's cluster, or all of them while clustering is
-// off), the vertex's local light, the ambient cube and the environment cube under the ambient
-// visibility, and emission. PBR_MASK makes it alpha-tested.
+// shading of the frame's directional lights (the key light, under its shadow, and up to three
+// more) and of the point lights (the screen-wide ones and the pixel's cluster, or all of them
+// while clustering is off), the vertex's local light, the ambient cube and the environment cube
+// under the ambient occlusion, and emission. PBR_MASK makes it alpha-tested.
 layout(location = 0) in vec3 v_world;
 layout(location = 1) in vec3 v_normal;
 layout(location = 2) in vec4 v_tangent;
@@ -12,17 +12,20 @@ layout(location = 5) flat in uvec3 v_material;
 layout(location = 6) in vec3 v_local_light;
 layout(location = 7) flat in float v_emissive_strength;
 layout(location = 8) in float v_visible;
+layout(location = 9) flat in uvec2 v_shadow;
 layout(location = 0) out vec4 o_color;
 
 layout(set = 2, binding = 0) uniform sampler2D u_base_color;
 layout(set = 2, binding = 1) uniform sampler2D u_normal_map;
 layout(set = 2, binding = 2) uniform sampler2D u_metallic_roughness;
 layout(set = 2, binding = 3) uniform sampler2D u_emissive;
+// Occlusion (red) and the screen-space key-light shadow (green), at half the render size.
 layout(set = 2, binding = 4) uniform sampler2D u_visibility;
-// The shadow maps and their data blocks are bound (as fallbacks) until the key light casts shadows.
-layout(set = 2, binding = 5) uniform sampler2D u_shadow_a;
-layout(set = 2, binding = 6) uniform sampler2D u_shadow_b;
 layout(set = 2, binding = 7) uniform samplerCube u_environment;
+// The key light's shadow map at samplers 5 and 6, its block at uniform 0.
+#define SHADOW_SAMPLER_BINDING 5
+#define SHADOW_UNIFORM_BINDING 0
+#include "scene_directional_shadow_sample.glsl"
 
 #define MATERIAL_BINDING 8
 #include "scene_pbr_material.glsl"
@@ -35,7 +38,6 @@ layout(std430, set = 2, binding = 10) readonly buffer PointLights { Light l[]; }
 layout(std430, set = 2, binding = 11) readonly buffer ClusterHeaders { uvec2 h[]; } cluster_headers;
 layout(std430, set = 2, binding = 12) readonly buffer ClusterIndices { uint i[]; } cluster_indices;
 
-layout(set = 3, binding = 0, std140) uniform Shadow { vec4 data[4]; } shadow;
 // The frame's lighting block (368 bytes). The ambient cube's faces are +X, -X, +Y, -Y (the four
 // sides), +Z (the ceiling) and -Z (the floor) of the world; directions point towards the light.
 layout(set = 3, binding = 1, std140) uniform Lighting {
@@ -112,9 +114,9 @@ vec3 shade_directional(Surface s, vec3 direction, vec3 color)
     return (diffuse + specular * PI * lighting.tuning.y) * color;
 }
 
-vec3 directional_lights_at(Surface s)
+vec3 directional_lights_at(Surface s, float key_shadow)
 {
-    vec3 sum = shade_directional(s, lighting.key_direction.xyz, lighting.key_color.rgb);
+    vec3 sum = shade_directional(s, lighting.key_direction.xyz, lighting.key_color.rgb) * key_shadow;
     for (int i = 0; i < 3; ++i) sum += shade_directional(s, lighting.directions[i].xyz, lighting.colors[i].rgb);
     return sum * max(lighting.tuning.x, 0.0);
 }
@@ -187,8 +189,13 @@ void main()
     s.roughness = clamp(roughness, 0.04, 1.0);
     s.f0 = mix(vec3(0.04), base.rgb, s.metallic);
 
-    vec2 screen = gl_FragCoord.xy / vec2(textureSize(u_visibility, 0));
-    float visibility = textureSize(u_visibility, 0).x > 1 ? texture(u_visibility, screen).r : 1.0;
+    // The visibility target covers the render target at half its size.
+    vec2 visibility_uv = gl_FragCoord.xy / (2.0 * vec2(textureSize(u_visibility, 0)));
+    vec2 visibility = textureSize(u_visibility, 0).x > 1 ? texture(u_visibility, visibility_uv).rg : vec2(1.0);
+    float occlusion = clamp(1.0 - max(lighting.ao_a.y, 0.0) * (1.0 - pow(visibility.x, max(lighting.ao_a.z, 0.01))),
+                            0.0, 1.0);
+    float key_shadow = 1.0;
+    if (v_shadow.x != 0u) key_shadow = v_shadow.y != 0u ? visibility.y : shadow_visibility(v_world, normalize(v_normal));
     vec3 ambient_light = ambient_at(n);
     if (lighting.environment.x > 0.0) {
         mat3 rotation = mat3(lighting.environment_rotation[0].xyz, lighting.environment_rotation[1].xyz,
@@ -196,8 +203,12 @@ void main()
         // The rows rotate the world normal into the cube's frame (GLSL matrices take columns).
         ambient_light += texture(u_environment, transpose(rotation) * n).rgb * lighting.environment.x;
     }
-    vec3 ambient = s.albedo * (1.0 - s.metallic) * ambient_light * visibility;
-    vec3 color = directional_lights_at(s) + point_lights_at(s) + s.albedo * v_local_light + ambient;
+    vec3 ambient = s.albedo * (1.0 - s.metallic) * ambient_light * occlusion;
+    // The direct light takes the occlusion only in the configured share.
+    float direct_occlusion = mix(1.0, occlusion, clamp(lighting.ao_b.y, 0.0, 1.0));
+    vec3 color = (directional_lights_at(s, key_shadow) + point_lights_at(s)) * direct_occlusion +
+                 s.albedo * v_local_light + ambient;
+    color *= shadow_cascade_tint(v_world);
 
     vec3 emissive = m.emissive.rgb * m.emissive.w;
     if ((m.flags.x & MATERIAL_EMISSIVE_MAP) != 0u) {

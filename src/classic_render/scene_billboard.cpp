@@ -80,8 +80,9 @@ void SceneBillboard_QueueObjectTextured(uint16_t slot)
         depth -= o->strength;
         if (depth < 0) depth = 1;
     }
+    // The object's own size: the world size of the type it was before it became an explosion.
     const MobileObject *m = o->mobileObject;
-    uint32_t own = m ? m->strength : 0;
+    uint32_t own = m ? (uint32_t)m->modelSize : 0;
     uint32_t world = (uint32_t)e->value;
     // A type of world size 0 has no scale: it is drawn at its own size.
     uint32_t size = world ? (uint32_t)((uint64_t)own * 256u / world) : 256u;

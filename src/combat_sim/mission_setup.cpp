@@ -116,9 +116,4 @@ int32_t Skirmish_SetupObstacleCourseSession(void)
     return 1;
 }
 
-int32_t g_missionSetupStatePacketsSent;
-void MissionSetup_BroadcastStatePacket(int32_t) { g_missionSetupStatePacketsSent++; }
-int32_t g_missionSetupGameConfigPacketsSent;
-void MissionSetup_BroadcastGameConfigPacket(void) { g_missionSetupGameConfigPacketsSent++; }
-
 uint32_t g_missionSetupDraggedPlayerId;

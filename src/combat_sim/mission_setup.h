@@ -96,20 +96,83 @@ int Skirmish_InitMissionDefaults(void);
 // Flight group `group` (0-191) of the image back at its defaults; nothing for another index.
 void Skirmish_ResetFlightGroupDefaults(int32_t group);
 
-// The lobby state packet of a kind; until the lobby is built it only counts the broadcasts.
+// ---- Lobby packets: what a multiplayer set-up tells the other machines. Each is built in
+// g_frontendNetPacketScratch, little-endian, and handed to Net_SendPacketAndFlush (destination 0
+// is everybody); the send's result is not checked ----
+
+enum {
+    LOBBY_PACKET_SETUP_CHANGED = 65,  // the state packet, kind 0
+    LOBBY_PACKET_GOAL_REQUEST = 67,   // team, goal: a client asks the host
+    LOBBY_PACKET_SLOT_NAME = 72,      // slot, 20-byte name: a client's edit to the host
+    LOBBY_PACKET_FLY_AGAIN = 73,      // the state packet, kind 2
+    LOBBY_PACKET_LAUNCH = 74,         // the state packet, kind 1
+    LOBBY_PACKET_DRAG = 75,           // the dragged player's id, 0 when dropped
+    LOBBY_PACKET_SLOT = 76,           // slot, 20-byte slot record: a client's edit to the host
+    LOBBY_PACKET_SKIRMISH = 78,
+    LOBBY_PACKET_STATE_OTHER = 79,  // the state packet, kind 3
+    LOBBY_PACKET_HEARTBEAT = 80,    // 0
+    LOBBY_PACKET_READY = 81,        // the local player is ready
+    LOBBY_PACKET_NOT_READY = 82,    // the local player is no longer ready
+    LOBBY_PACKET_GAME_CONFIG = 89,
+    LOBBY_PACKET_KICK = 91,  // to the kicked player
+    LOBBY_PACKET_SESSION_LOST = 105,
+    LOBBY_PACKET_SELECTION = 111,
+    LOBBY_PACKET_READY_ROSTER = 116,
+    LOBBY_PACKET_RANK = 117,  // the sender's new rank
+    LOBBY_RULES_BYTES = 21,
+    LOBBY_STATE_BYTES = 488,
+    LOBBY_STATE_ROSTER_LINES = 8,
+    LOBBY_SELECTION_HEADER_BYTES = 56,
+    LOBBY_SELECTION_LINE_BYTES = 24,
+    LOBBY_SKIRMISH_BYTES = 388,
+    LOBBY_GAME_CONFIG_BYTES = 4 + LOBBY_RULES_BYTES,
+    LOBBY_READY_ROSTER_HEADER_BYTES = 12,
+    LOBBY_ROSTER_LINE_BYTES = 12,
+    // Where the state packet's parts stand.
+    LOBBY_STATE_NAME = 4,
+    LOBBY_STATE_TYPE = 36,
+    LOBBY_STATE_MISSION_ID = 37,
+    LOBBY_STATE_EIGHT = 39,
+    LOBBY_STATE_READY_COUNT = 40,
+    LOBBY_STATE_ROSTER = 41,
+    LOBBY_STATE_RULES = 137,
+    LOBBY_STATE_GOALS = 158,
+    LOBBY_STATE_SLOTS = 168,
+};
+static_assert(LOBBY_STATE_RULES == LOBBY_STATE_ROSTER + LOBBY_STATE_ROSTER_LINES * LOBBY_ROSTER_LINE_BYTES &&
+                  LOBBY_STATE_GOALS == LOBBY_STATE_RULES + LOBBY_RULES_BYTES &&
+                  LOBBY_STATE_BYTES == LOBBY_STATE_SLOTS + (int)COMBAT_SIM_SLOTS * (int)sizeof(CombatSimSlot),
+              "lobby state packet layout");
+
+// The state packet: kind 0 the set-up changed (type 65), 1 the launch (74, carrying the pending
+// seed where the others carry random_seed), 2 fly again (73), 3 type 79; any other kind is sent
+// as kind 0. 488 bytes: the network game name, mission type and the low 16 bits of its selected
+// id, 8, the ready count, roster lines of at most eight ready players, the rules, the ten team
+// goals and the 16 slots. g_missionSetupStatePacketsSent counts the packets sent. The ready
+// players of every roster line and count are the transport entries Net_CountReadyPlayers counts
+// (all 32, whatever the player count), so that the lines and the count agree; bytes no field
+// names are zero.
 extern int32_t g_missionSetupStatePacketsSent;
 void MissionSetup_BroadcastStatePacket(int32_t kind);
-// The game settings sent to the lobby; until the lobby is built it only counts the broadcasts.
-extern int32_t g_missionSetupGameConfigPacketsSent;
-void MissionSetup_BroadcastGameConfigPacket(void);
+// The selection packet (111): game name, mission type and id, 8, then with an authoritative
+// roster eight lines of the front-end roster (248 bytes; entries whose player is not a ready
+// transport player are freed first; a free entry's line has no connection figures, which an id
+// of 0 would read from an unused statistics record), else the lines of the ready transport
+// players. 1.
+int MissionSetup_BroadcastLobbySelectionPacket(void);
+// The game settings (89, 25 bytes): the rules with random_seed; the datapad's close sends it. 1.
+int MissionSetup_BroadcastGameConfigPacket(void);
+// The ready transport players' roster lines (116, 12 + 12 per line) to `destination`. 1.
+int MissionSetup_BroadcastReadyPlayerRosterPacket(uint32_t destination);
+// A packet of `type` with `payload_bytes` of payload (null: zeros) to `destination`. 1.
+int MissionSetup_SendLobbyPacket(uint32_t destination, int32_t type, const void *payload, int32_t payload_bytes);
 // Set while the set-up's roster is the one the lobby follows; the concourse clears it.
 extern int32_t g_missionSetupRosterAuthoritative;
 // The current skirmish's name (its file name without ".skm"); empty when none.
 enum { COMBAT_SIM_SKIRMISH_FILE_NAME_BYTES = 64 };
 extern char g_combatSimSkirmishFileName[COMBAT_SIM_SKIRMISH_FILE_NAME_BYTES];
-// The skirmish-metadata packet; until the lobby is built it only counts the broadcasts. 1 when
+// The skirmish-metadata packet (78, 388 bytes: the 16 slot names and the skirmish name). 1 when
 // sent, 0 outside the skirmish type.
-extern int32_t g_missionSetupSkirmishMetadataPacketsSent;
 int MissionSetup_BroadcastSkirmishMetadata(void);
 
 // The obstacle course's session: the pilot alone (roster player 1) in melee mission 66, loaded
@@ -464,11 +527,40 @@ int32_t MissionSetup_TeamGoalEditRule(int32_t team);
 // into `out` (null for none); the meter's lines (1-6) for a quality.
 int32_t MissionSetup_FormatConnectionStats(int32_t latency_ms, int32_t drop_basis_points, char *out, size_t capacity);
 int32_t MissionSetup_ConnectionMeterLines(int32_t quality);
-// Stand-ins for the lobby traffic of the set-up, doing nothing until it lands: the frame's pump
-// (1 when a packet ended the frame), the check for players who left, the resend after a flight,
-// the drag and kick controls with the lobby panel, and the automatic placement of players.
-int MissionSetup_RunLobbyPump(void);
+// ---- The lobby's traffic and the placement of players ----
+
+enum {
+    MISSION_SETUP_DRAG_OWNER = 2,  // the input gate's owner while a player is carried
+    MISSION_SETUP_KICK_X = 480,    // the kick button: "bootu" moved by this
+    MISSION_SETUP_KICK_Y = 334,
+    MISSION_SETUP_HOST_BROADCAST_MS = 2000,
+};
+// The frame's lobby traffic before the panels: the host's roster, selection and heartbeat
+// every 2,000 ms, the packets that arrived, the drag state cleared, the heartbeat on frame 0
+// and, once every ready player holds a slot, the host's launch (skirmish names, the state kind
+// 1); 1 when a packet ended the frame. Packets 65, 70, 74 and 91 count only from the host and a
+// host takes 75 only from itself. A host starts its own launch when it sends the state kind 1
+// (no broadcast comes back to it), random_seed taking the pending seed as a single player's
+// launch does. A lost session or the host's leaving makes this machine a client at once, so no
+// launch follows them in the same frame.
+int MissionSetup_RunLobbyPump(int32_t frame_counter);
+// One packet that FrontendNet_ProcessNetworkPackets reported: 0 reading goes on, 1 reading
+// stops, 2 the frame ends. A set-up change from the host also lets go of a scroll bar's hold
+// on the mouse (its scroll id + 1,000), as it lets go of the owners 8 to 10.
+int32_t MissionSetup_HandleLobbyPacket(int32_t type);
+// At entry: slot pilots and gunners who are not in the transport roster are cleared.
 void MissionSetup_ClearDepartedSlotPlayers(void);
+// A host back from a flight: the state kind 0, the skirmish names, the heartbeat.
 void MissionSetup_ResendLobbySetup(void);
-void MissionSetup_DrawLobbyControls(void);
+// After the escape handling: the host's kick button (panels 0 and 1), the cursor of a drag, the
+// carried player's label and his drop (packet 75 in a lobby; a host's drop of another player on
+// the kick button kicks him), and the lobby panel. A carry under way (the gate held by owner 2)
+// counts as drag state 2, whatever the frame's panels set.
+void MissionSetup_DrawLobbyControls(int32_t frame_counter);
+// The kick button's rectangle.
+void MissionSetup_KickButtonRect(FrontendRect *rect);
+// 1 when the player pilots or mans a gun of some slot.
+int MissionSetup_IsPlayerSeated(uint32_t player_id);
+// Melee: each roster player in no slot, and not being carried, takes the first used slot
+// without a pilot; with none free he stays out.
 void MissionSetup_PlaceRosterPlayers(void);

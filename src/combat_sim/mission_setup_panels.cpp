@@ -747,16 +747,15 @@ static int32_t arrows(int side, int32_t tip_left, int32_t tip_right)
     return step;
 }
 
-enum { PACKET_SLOT_NAME = 72, PACKET_SLOT = 76, SLOT_PACKET_BYTES = 28 };
+enum { PACKET_SLOT_NAME = LOBBY_PACKET_SLOT_NAME, PACKET_SLOT = LOBBY_PACKET_SLOT };
 
 // A client's edit goes to the host as the slot packet or the name packet: type, slot, 20 bytes.
 static void send_slot_packet(int32_t type, int32_t slot, const void *bytes)
 {
-    memset(&g_frontendNetPacketScratch, 0, sizeof g_frontendNetPacketScratch);
-    g_frontendNetPacketScratch.type = type;
-    memcpy(g_frontendNetPacketScratch.payload, &slot, 4);
-    memcpy(g_frontendNetPacketScratch.payload + 4, bytes, 20);
-    Net_SendPacketAndFlush(Net_GetHostPlayerId(), &g_frontendNetPacketScratch, SLOT_PACKET_BYTES);
+    uint8_t fields[24];
+    memcpy(fields, &slot, 4);
+    memcpy(fields + 4, bytes, 20);
+    MissionSetup_SendLobbyPacket(Net_GetHostPlayerId(), type, fields, sizeof fields);
 }
 
 // The local slot of a lobby changes only by the host's state.

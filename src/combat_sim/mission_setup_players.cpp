@@ -23,8 +23,6 @@ enum {
     SESSION_HOST = 4,
     FONT = 10,
     DRAG_OWNER = 2,
-    PACKET_GOAL_REQUEST = 67,
-    GOAL_REQUEST_BYTES = 12,
     LATENCY_SHOWN_MAX = 749,
     PLAYER_ROW = 28,
 };
@@ -115,11 +113,8 @@ int32_t MissionSetup_TeamGoalEditRule(int32_t team)
 
 static void send_goal_request(int32_t team, int32_t goal)
 {
-    memset(&g_frontendNetPacketScratch, 0, sizeof g_frontendNetPacketScratch);
-    g_frontendNetPacketScratch.type = PACKET_GOAL_REQUEST;
-    memcpy(g_frontendNetPacketScratch.payload, &team, 4);
-    memcpy(g_frontendNetPacketScratch.payload + 4, &goal, 4);
-    Net_SendPacketAndFlush(Net_GetHostPlayerId(), &g_frontendNetPacketScratch, GOAL_REQUEST_BYTES);
+    const int32_t fields[2] = {team, goal};
+    MissionSetup_SendLobbyPacket(Net_GetHostPlayerId(), LOBBY_PACKET_GOAL_REQUEST, fields, sizeof fields);
 }
 
 static void draw_team_goal(int32_t team, int32_t middle)
@@ -198,13 +193,6 @@ int MissionSetup_DrawSkirmishGoalTypePanel(void)
 
 // ---- The unassigned players ----
 
-static int seated(uint32_t id)
-{
-    for (const CombatSimSlot &s : g_combatSimSlots)
-        if (s.playerId == id || s.gunnerPlayerId == id) return 1;
-    return 0;
-}
-
 int MissionSetup_DrawUnassignedPlayersPanel(int32_t frame_counter)
 {
     const int32_t type = MissionSetup_CurrentType();
@@ -225,7 +213,7 @@ int MissionSetup_DrawUnassignedPlayersPanel(int32_t frame_counter)
     for (int32_t i = 0; i < entries; i++) {
         const MpRosterEntry &e = g_mpRoster[i];
         const uint32_t id = (uint32_t)e.networkPlayerId;
-        if (!id || seated(id) || (may_drag && id == g_missionSetupDraggedPlayerId)) continue;
+        if (!id || MissionSetup_IsPlayerSeated(id) || (may_drag && id == g_missionSetupDraggedPlayerId)) continue;
         const int carried = !may_drag && id == g_missionSetupDraggedPlayerId;
         char name[sizeof e.pilotName + 1];
         memcpy(name, e.pilotName, sizeof e.pilotName);

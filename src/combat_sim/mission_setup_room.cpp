@@ -69,8 +69,6 @@ enum {
     RECT_THIRD = 7,
     RECT_SECOND = 8,
     RECT_LAUNCH = 9,
-    PACKET_NOT_READY = 81,
-    PACKET_READY = 82,
 };
 
 static const char LOG_CHANNEL[] = "qor.frontend";
@@ -552,13 +550,6 @@ static int32_t local_roster_entry(void)
     return -1;
 }
 
-static void send_small_packet(uint32_t destination, int32_t type)
-{
-    uint8_t packet[4];
-    memcpy(packet, &type, 4);
-    Net_SendPacketAndFlush(destination, packet, 4);
-}
-
 static int lobby_back_confirmed(void)
 {
     const int host = g_frontendMissionSessionMode == SESSION_HOST;
@@ -569,12 +560,12 @@ static int lobby_back_confirmed(void)
         if (yes != 1) return 0;
         g_skipFrontendEntryMovie = 1;
         if (host) {
-            send_small_packet(0, FRONTEND_PACKET_HOST_QUIT);
+            MissionSetup_SendLobbyPacket(0, FRONTEND_PACKET_HOST_QUIT, nullptr, 0);
             Net_ShutdownDirectPlaySession();
             g_frontendMissionSessionMode = SESSION_NONE;
             close_both_bars(MISSION_SETUP_GO_CONCOURSE);
         } else {
-            send_small_packet(Net_GetHostPlayerId(), FRONTEND_PACKET_CLIENT_QUIT);
+            MissionSetup_SendLobbyPacket(Net_GetHostPlayerId(), FRONTEND_PACKET_CLIENT_QUIT, nullptr, 0);
             Net_ShutdownDirectPlaySession();
             close_both_bars(MISSION_SETUP_GO_JOIN_SCREEN);
         }
@@ -602,7 +593,7 @@ static int lobby_right_bar(void)
             const int ready = g_mpRosterReadyFlags[me] != 0;
             if (right_button(RECT_LAUNCH, "begin", FrontendString_Get(ready ? 462 : 461), 7, "flysound",
                              ready ? g_colorGreen : g_colorRed, g_colorLightBlue))
-                send_small_packet(0, ready ? PACKET_READY : PACKET_NOT_READY);
+                MissionSetup_SendLobbyPacket(0, ready ? LOBBY_PACKET_NOT_READY : LOBBY_PACKET_READY, nullptr, 0);
         }
     }
     return lobby_back_confirmed();
@@ -678,7 +669,7 @@ int MissionSetup_Update(int32_t frame_counter)
     g_missionSetupConnectionStatsHoverActive = 0;
     if (single_player())
         g_missionSetupPlayerDragState = 0;
-    else if (MissionSetup_RunLobbyPump())
+    else if (MissionSetup_RunLobbyPump(frame_counter))
         return 0;
     draw_title();
     MissionSetup_DrawMissionNavigationPanel(frame_counter);
@@ -691,7 +682,7 @@ int MissionSetup_Update(int32_t frame_counter)
     if (single_player() ? single_player_right_bar() : lobby_right_bar()) return 0;
     battle_reentry_button();
     if (Frontend_HandleEscapeQuit(FRONTEND_CALLER_ROOM) == 1) return 1;
-    if (!single_player()) MissionSetup_DrawLobbyControls();
+    MissionSetup_DrawLobbyControls(frame_counter);
     if (g_missionSetupActivePanel != panel_before) MissionSetup_DrawBackgroundAndPreview(0);
     if (type_now() == COMBAT_SIM_TYPE_MELEE) MissionSetup_PlaceRosterPlayers();
     return 0;
@@ -710,17 +701,11 @@ void MissionSetup_Exit(int32_t)
     FrontendMouse_ClearInputGate();
     MissionSetup_FreeBattleSprites();
     FrontendCursor_SetImageFromResourceName("cursor");
+    // A notice or question whose answer nobody took must not answer the next room's question.
+    FrontendDialog_TakeConfirmDialogResult(nullptr);
     g_skirmishFileRandomSeed = g_gameConfig.random_seed;
     CraftStatsCache_Free();
     if (type_now() != COMBAT_SIM_TYPE_SKIRMISH) g_missionSetupSkirmishSeedInitialized = 0;
     s_entryMoviePending = 0;
     s_backAsked = 0;
 }
-
-// ---- Stand-ins for the lobby traffic still to come ----
-
-int MissionSetup_RunLobbyPump(void) { return 0; }
-void MissionSetup_ClearDepartedSlotPlayers(void) {}
-void MissionSetup_ResendLobbySetup(void) {}
-void MissionSetup_DrawLobbyControls(void) {}
-void MissionSetup_PlaceRosterPlayers(void) {}

@@ -296,14 +296,6 @@ int MissionSetup_SaveSkirmishFile(const char *name, int32_t user_save)
     return 1;
 }
 
-int32_t g_missionSetupSkirmishMetadataPacketsSent;
-int MissionSetup_BroadcastSkirmishMetadata(void)
-{
-    if (Pilot_GetInt(&g_pilotData, PILOT_OFFSET_CURRENT_MODE) != COMBAT_SIM_TYPE_SKIRMISH) return 0;
-    g_missionSetupSkirmishMetadataPacketsSent++;
-    return 1;
-}
-
 // The typed name saved and made the current skirmish's; the lobby hears of it; back to the teams.
 // A save that only raised the overwrite question keeps the dialog open to show it.
 void MissionSetup_FinishSaveSkirmishDialog(void)

@@ -31,9 +31,7 @@ enum {
     FONT = 10,
     ROW_HEIGHT = 14,
     PILOT_CELL = 140,
-    DRAG_OWNER = 2,
-    PACKET_NOT_READY = 82,
-    PACKET_DRAG = 75,
+    DRAG_OWNER = MISSION_SETUP_DRAG_OWNER,
     CRAFT_LIST_SCROLL_OWNER = 1010,
 };
 
@@ -96,11 +94,7 @@ uint32_t MissionSetup_PlayerColour(uint32_t player_id, int32_t frame_counter)
 
 static void send_drag_packet(uint32_t player_id)
 {
-    if (!multiplayer()) return;
-    memset(&g_frontendNetPacketScratch, 0, sizeof g_frontendNetPacketScratch);
-    g_frontendNetPacketScratch.type = PACKET_DRAG;
-    memcpy(g_frontendNetPacketScratch.payload, &player_id, 4);
-    Net_SendPacketAndFlush(0, &g_frontendNetPacketScratch, 12);
+    if (multiplayer()) MissionSetup_SendLobbyPacket(0, LOBBY_PACKET_DRAG, &player_id, 4);
 }
 
 void MissionSetup_PickUpPlayer(uint32_t player_id)
@@ -124,11 +118,7 @@ void MissionSetup_OpenSlotEditor(int32_t slot, int32_t subpanel)
     g_missionSetupSubpanelMode = subpanel;
     g_frontendRightBarAnimState = SIDEBAR_CLOSING;
     MissionSetup_PlayPanelSound("panelarm");
-    if (multiplayer()) {
-        memset(&g_frontendNetPacketScratch, 0, sizeof g_frontendNetPacketScratch);
-        g_frontendNetPacketScratch.type = PACKET_NOT_READY;
-        Net_SendPacketAndFlush(0, &g_frontendNetPacketScratch, 4);
-    }
+    if (multiplayer()) MissionSetup_SendLobbyPacket(0, LOBBY_PACKET_NOT_READY, nullptr, 0);
     g_selectedCombatSimSlot = g_combatSimSlots[slot];
     memcpy(g_selectedCombatSimSlotNameEditBuffer, g_combatSimSlotNames[slot], COMBAT_SIM_SLOT_NAME_BYTES);
     g_selectedCombatSimSlotNameEditBuffer[COMBAT_SIM_SLOT_NAME_BYTES - 1] = 0;

@@ -763,6 +763,7 @@ static void phase_sync(void)
         g_inputTimestamp += Time_GetFrameDelta();
         if (g_inputTimestamp == 0) return;
     }
+    g_flightConfNewNet = g_flightCommand.new_net;
     if (!FlightNet_SyncPlayerOptionsAndTaunts()) {
         g_flightDisplaySurfacesActive = 0;
         Sound_StopAllInstances();
@@ -785,6 +786,7 @@ static void phase_sync(void)
     Flight_UpdateFighterWarnings(1);
     g_renderFlags = 0x1F;
     FlightView_RenderStartupFrame();
+    g_remotePlayerRenderSmoothingEnabled = g_gameConfig.async_flag;
     if (FlightNet_WaitForMissionStart()) {
         g_flightReturnToMissionSetupRequested = 0;
         if (g_filmPlaybackMode) g_filmPlaybackTimestampOverrideApplied = 1;
@@ -878,6 +880,7 @@ static void phase_end(void)
     } else {
         Flight_FreeWorldStateBuffers();
     }
+    FlightSync_FreeWorldMessageBuffer();
     Sound_StopAllInstances();
     if (!g_filmPlaybackMode) {
         if (g_filmRecording) {

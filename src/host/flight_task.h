@@ -143,11 +143,8 @@ struct QorFlightPacingState {
 };
 
 extern QorFlightPacingState g_flightPacing;
-// Kept by the network code: how far the local clock may lead the server, the net correction
-// applied to the local clock, and the ticks waited for the host.
-extern uint32_t g_clockLeadAllowance;
-extern int32_t g_clockAdjustmentSum;
-extern uint32_t g_hostTimeoutTicks;
+// How far the local clock may lead the server, the correction applied to it and the ticks waited
+// for the host are the network code's (net/flight_net.h).
 
 void QorFlightTask_ResetPacing(void);
 // One tick of the flight phase.

@@ -25,9 +25,6 @@
 #include "platform/vfs.h"
 
 QorFlightPacingState g_flightPacing;
-uint32_t g_clockLeadAllowance;
-int32_t g_clockAdjustmentSum;
-uint32_t g_hostTimeoutTicks;
 
 enum { ALERT_Y = 52, PULSE_TICKS = 236, LAG_STEP = 471 };
 
@@ -36,7 +33,7 @@ void QorFlightTask_ResetPacing(void)
     memset(&g_flightPacing, 0, sizeof g_flightPacing);
     g_flightSfxSideEffectGate = 0;
     // A wait left over from an earlier flight must not end this one at its first step.
-    g_hostTimeoutTicks = 0;
+    g_flightNetHostTimeoutElapsedMs = 0;
 }
 
 static int multiplayer(void) { return NetSession_GetPlayerCount() > 1; }
@@ -104,7 +101,7 @@ void QorFlightTask_RenderFrameAndAudio(const uint32_t marks[3])
     add_frame_delta();
     add_frame_delta();
     g_flightPacing.lag_indicator =
-        QorFlightTask_LagIndicator(g_inputTimestamp - g_serverTickTime - g_clockLeadAllowance);
+        QorFlightTask_LagIndicator(g_inputTimestamp - g_serverTickTime - g_flightNetClockLeadAllowanceMs);
     g_flightPacing.ping_indicator = 0;
     FlightSync_ApplyRemotePlayerRenderSmoothing();
     if (multiplayer()) g_flightSfxSideEffectGate = 1;
@@ -124,69 +121,40 @@ void QorFlightTask_RenderFrameAndAudio(const uint32_t marks[3])
 
 void QorFlightTask_DisciplineClock(void)
 {
-    uint32_t limit = g_serverTickTime + g_clockLeadAllowance;
+    uint32_t limit = g_serverTickTime + g_flightNetClockLeadAllowanceMs;
     uint32_t m = g_flightPacing.predicted_frame_delta >> 3;
     if (ahead(g_inputTimestamp, limit) > 0) {
         uint32_t c = (g_inputTimestamp - limit) >> 4;
         if (c < 1) c = 1;
         uint32_t d = m < c ? m : c;
         g_inputTimestamp -= d;
-        g_clockAdjustmentSum += (int32_t)d;
+        g_flightNetClockAdjustAccumTicks += (int32_t)d;
     } else if (ahead(g_inputTimestamp, limit) < 0) {
         uint32_t c = (limit - g_inputTimestamp) >> 4;
         if (c < 1) c = 1;
         uint32_t d = m < c ? m : c;
         g_inputTimestamp += d;
-        g_clockAdjustmentSum -= (int32_t)d;
+        g_flightNetClockAdjustAccumTicks -= (int32_t)d;
     }
     if (ahead(g_inputTimestamp, g_serverTickTime) < 0) {
         uint32_t raise = limit - g_inputTimestamp;
         g_inputTimestamp = limit;
-        g_clockAdjustmentSum -= (int32_t)raise;
+        g_flightNetClockAdjustAccumTicks -= (int32_t)raise;
     }
-}
-
-static const char *disk_message(int index)
-{
-    const char *text = g_strDiskIoMessages[index];
-    return text ? text : "";
-}
-
-// The countdown text comes from the game's string file: only its number conversions are
-// filled in, so a stray conversion in the data can never read past the two numbers.
-static void format_countdown(char *out, size_t size, const char *format, int32_t a, int32_t b)
-{
-    size_t n = 0;
-    int used = 0;
-    for (const char *p = format; *p && n + 1 < size; ++p) {
-        if (p[0] == '%' && p[1] == '%') {
-            out[n++] = '%';
-            ++p;
-        } else if (p[0] == '%' && (p[1] == 'd' || p[1] == 'i' || p[1] == 'u') && used < 2) {
-            char number[16];
-            snprintf(number, sizeof number, "%d", used == 0 ? a : b);
-            for (const char *q = number; *q && n + 1 < size; ++q) out[n++] = *q;
-            ++used;
-            ++p;
-        } else {
-            out[n++] = *p;
-        }
-    }
-    out[n] = 0;
 }
 
 static void update_countdown_alert(void)
 {
-    int32_t remaining = QOR_FLIGHT_HOST_TIMEOUT_TICKS - (int32_t)g_hostTimeoutTicks;
+    int32_t remaining = QOR_FLIGHT_HOST_TIMEOUT_TICKS - (int32_t)g_flightNetHostTimeoutElapsedMs;
     int32_t step = remaining / 118;
     if (step == g_flightPacing.recovery_countdown_state) return;
     g_flightPacing.recovery_countdown_state = step;
     int odd = step & 1;
     if (remaining > 5899) {
-        FlightAlert_DrawBox(3, disk_message(odd ? 30 : 26), nullptr, ALERT_Y);
+        FlightAlert_DrawBox(3, FlightNet_DiskMessage(odd ? 30 : 26), nullptr, ALERT_Y);
     } else {
         char text[160];
-        format_countdown(text, sizeof text, disk_message(31), remaining / 236, odd ? 5 : 0);
+        FlightNet_FormatCountdown(text, (int32_t)sizeof text, remaining / 236, odd ? 5 : 0);
         FlightAlert_DrawBox(3, text, nullptr, ALERT_Y);
     }
 }
@@ -212,18 +180,18 @@ int32_t QorFlightTask_RunMultiplayerAheadRecovery(void)
         g_flightPacing.recovery_countdown_state = -1;
         FlightNet_BroadcastPlayerDisconnected(g_localPlayer);
         add_frame_delta();
-        g_hostTimeoutTicks = 0;
+        g_flightNetHostTimeoutElapsedMs = 0;
         FlightAlert_SaveBoxBackground();
         char text[160];
         const char *name = FlightNet_GetStatusPlayerName();
-        snprintf(text, sizeof text, "%s%s", disk_message(24), name ? name : "");
+        snprintf(text, sizeof text, "%s%s", FlightNet_DiskMessage(24), name ? name : "");
         FlightAlert_DrawBox(1, text, nullptr, ALERT_Y);
     }
     // One pass of the wait per tick, so the host clock and the packets can move between passes.
     int mission_over = 0;
-    if (ahead(g_inputTimestamp, g_serverTickTime) > (int32_t)g_clockLeadAllowance) {
+    if (ahead(g_inputTimestamp, g_serverTickTime) > (int32_t)g_flightNetClockLeadAllowanceMs) {
         if ((FlightInput_HasKeyReady() && FlightInput_GetNextKey() == GAME_KEY_ESCAPE) ||
-            g_hostTimeoutTicks > QOR_FLIGHT_HOST_TIMEOUT_TICKS) {
+            g_flightNetHostTimeoutElapsedMs > QOR_FLIGHT_HOST_TIMEOUT_TICKS) {
             g_flightPacing.recovery_active = 0;
             g_flightMissionEndPending = 1;
             FlightNet_BroadcastPlayerAbort(g_localPlayer);
@@ -233,7 +201,7 @@ int32_t QorFlightTask_RunMultiplayerAheadRecovery(void)
         }
         FlightNet_ProcessIncomingPackets();
         uint32_t delta = Time_GetFrameDelta();
-        g_hostTimeoutTicks += delta;
+        g_flightNetHostTimeoutElapsedMs += delta;
         g_flightPacing.recovery_pulse_sum += delta;
         if (g_flightPacing.recovery_pulse_sum > PULSE_TICKS) {
             FlightNet_SendStillLoadingPulse();
@@ -250,7 +218,7 @@ int32_t QorFlightTask_RunMultiplayerAheadRecovery(void)
         g_flightTask.phase = QOR_FLIGHT_PHASE_END;
         return 0;
     }
-    g_inputTimestamp = g_serverTickTime + g_clockLeadAllowance;
+    g_inputTimestamp = g_serverTickTime + g_flightNetClockLeadAllowanceMs;
     return 1;
 }
 
@@ -315,8 +283,9 @@ static void multiplayer_step(const uint32_t marks[3])
 {
     add_frame_delta();
     QorFlightTask_DisciplineClock();
-    if (ahead(g_inputTimestamp, g_serverTickTime) > (int32_t)(g_clockLeadAllowance + QOR_FLIGHT_AHEAD_RECOVERY_TICKS) &&
-        NetSession_GetLocalDplayId() == 0) {
+    if (ahead(g_inputTimestamp, g_serverTickTime) >
+            (int32_t)(g_flightNetClockLeadAllowanceMs + QOR_FLIGHT_AHEAD_RECOVERY_TICKS) &&
+        NetSession_GetLocalPlayerId() == 0) {
         if (!QorFlightTask_RunMultiplayerAheadRecovery()) return;
     }
     if (ahead(g_inputTimestamp, g_gameTime) > 0) {
@@ -325,7 +294,8 @@ static void multiplayer_step(const uint32_t marks[3])
         FlightNet_SampleAndSendInput();
         FlightSync_QueuePredictedRemoteInputFrames((int32_t)g_flightPacing.predicted_frame_delta);
         g_flightSimSideEffectsSuppressed = 1;
-        dtMs = (int32_t)(target - g_gameTime);
+        // dtMs stays the world-message interval: every machine then re-simulates a confirmed
+        // interval in the same steps, and predicts in steps no longer.
         Flight_StepSimToTime(target);
         if (Hangar_TakeReadyLoopRequest()) take_hangar_request();
         if (g_inHangarReady)
@@ -353,7 +323,7 @@ void QorFlightTask_RunFlightPhase(void)
     }
     marks[1] = g_inputTimestamp;
     FlightNet_ProcessIncomingPackets();
-    if (NetSession_GetLocalDplayId() == 0 && g_hostTimeoutTicks > QOR_FLIGHT_HOST_TIMEOUT_TICKS) {
+    if (NetSession_GetLocalPlayerId() == 0 && g_flightNetHostTimeoutElapsedMs > QOR_FLIGHT_HOST_TIMEOUT_TICKS) {
         leave_flight_for_local_player();
         return;
     }

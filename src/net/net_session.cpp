@@ -17,8 +17,6 @@ uint8_t g_replayInputs[MISSION_MAX_PLAYERS][8];
 int32_t g_inputFrameCount[MISSION_MAX_PLAYERS];
 InputFrame g_inputHistory[MISSION_MAX_PLAYERS][NET_INPUT_HISTORY_FRAMES];
 int32_t g_playerConnected[MISSION_MAX_PLAYERS];
-int32_t g_flightNetWorldChecksumPeerStatus[MISSION_MAX_PLAYERS];
-int32_t g_worldMessageBufferedCount;
 
 void NetSession_ResetInputHistory(void)
 {
@@ -65,6 +63,22 @@ int32_t NetSession_InitGameSession(const char *session_name, const char *player_
     s.roster[0].ready = g_netPlayers[0].ready = 1;
     for (int32_t i = 1; i < s.playerCount; i++) s.roster[i].networkPlayerId = i + 1, s.roster[i].ready = 1;
     for (int32_t i = 1; i < g_netPlayerCount; i++) g_netPlayers[i].networkPlayerId = i + 1, g_netPlayers[i].ready = 1;
+    return 1;
+}
+
+int32_t NetSession_JoinGameSession(const char *session_name, const char *player_name, int32_t local_id, int32_t host_id,
+                                   int32_t max_players)
+{
+    NetSession_InitGameSession(session_name, "", 1, "", nullptr, max_players);
+    NetSessionState &s = g_netSessionState;
+    if (local_id < 1 || local_id > s.playerCount || host_id < 1 || host_id > s.playerCount) return 0;
+    s.localPlayerId = 0;
+    s.localNetworkId = s.localNetworkIdCopy = local_id;
+    s.hostNetworkId = host_id;
+    g_netDirectPlayRuntimeState.localTransportId = local_id;
+    copy_name(s.localPlayerName, sizeof s.localPlayerName, player_name);
+    NetRosterEntry &me = s.roster[local_id - 1];
+    copy_name(me.secondName, sizeof me.secondName, player_name);
     return 1;
 }
 

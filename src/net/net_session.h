@@ -45,6 +45,12 @@ extern const char g_emptyString[1];
 // Returns 1.
 int32_t NetSession_InitGameSession(const char *session_name, const char *player_name, int32_t local_id,
                                    const char *game_name, const char *connection, int32_t max_players);
+// A machine joining a host's flight as a client: the session as NetSession_InitGameSession leaves
+// it, but local player id 0 (the client role), the local network id `local_id` and the host's id
+// `host_id`; the roster is the host's, entry i holding id i + 1. Nothing in the program joins yet
+// (the network interface is never created); returns 1, 0 for ids outside 1 to the count.
+int32_t NetSession_JoinGameSession(const char *session_name, const char *player_name, int32_t local_id, int32_t host_id,
+                                   int32_t max_players);
 // Both rosters' counts to 0.
 void NetSession_Shutdown(void);
 // No session at all: the state, both rosters, the queue and the transport as at the program's
@@ -112,7 +118,7 @@ int32_t NetSession_FramePacket(uint8_t *out, int32_t type_byte, int32_t sequence
 // One entry of a player's input history, also the unit films store.
 struct InputFrame {
     int32_t pending;  // the kept flag: 0 lets the driver drop the frame once it is stale
-    int32_t kind;     // 0 confirmed by the server, 1 real, 2 predicted
+    int32_t kind;     // 0 confirmed by the server, 1 real, 2 predicted (flight_sync.h)
     int32_t time;     // game ticks at which it applies
     uint16_t reserved;
     uint16_t action_key;
@@ -132,6 +138,4 @@ enum { NET_INPUT_HISTORY_FRAMES = 450 };
 extern InputFrame g_inputHistory[MISSION_MAX_PLAYERS][NET_INPUT_HISTORY_FRAMES];
 // Every player's input history, frame count and last applied input emptied.
 void NetSession_ResetInputHistory(void);
-extern int32_t g_playerConnected[MISSION_MAX_PLAYERS];
-extern int32_t g_flightNetWorldChecksumPeerStatus[MISSION_MAX_PLAYERS];  // 0 not reported
-extern int32_t g_worldMessageBufferedCount;
+extern int32_t g_playerConnected[MISSION_MAX_PLAYERS];  // 0 once the player said it is cut off

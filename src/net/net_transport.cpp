@@ -164,7 +164,11 @@ int Net_SetPlayerNameWithLockGuard(uint32_t player_id, const char *short_name, c
 
 // ---- Queue and sending ----
 
-int Net_PumpIncomingPackets(void) { return 0; }
+int Net_PumpIncomingPackets(void)
+{
+    NetDirectPlay *dp = g_netDirectPlayInterface;
+    return dp && dp->ops && dp->ops->Pump ? dp->ops->Pump(dp) : 0;
+}
 
 int Net_SendPacketAndFlush(uint32_t destination, const void *packet, int32_t size)
 {

@@ -84,6 +84,9 @@ struct NetDirectPlayOps {
     // 0 on success.
     int32_t (*Send)(NetDirectPlay *self, uint32_t from, uint32_t to, uint32_t flags, const void *data, uint32_t size);
     int32_t (*SetPlayerName)(NetDirectPlay *self, uint32_t id, const NetPlayerName *name, uint32_t flags);
+    // May be null. Delivers what has arrived into the queues (Net_QueueTransportPacket,
+    // NetSession_QueueReceivedPacket), on the game thread; the count delivered.
+    int32_t (*Pump)(NetDirectPlay *self);
 };
 struct NetDirectPlay {
     const NetDirectPlayOps *ops;
@@ -143,7 +146,8 @@ int Net_SetPlayerNameWithLockGuard(uint32_t player_id, const char *short_name, c
 
 // ---- Queue and sending ----
 
-// 0: nothing arrives through a pump in this system.
+// What the interface's Pump delivered; 0 without an interface or a Pump (so always, in this
+// system).
 int Net_PumpIncomingPackets(void);
 // Destination 0 is everybody. Hands the bytes to the interface's Send when there is one;
 // reported as sent (1) either way.

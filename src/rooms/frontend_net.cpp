@@ -20,7 +20,7 @@ MpRosterEntry g_mpRoster[MP_ROSTER_ENTRIES];
 int32_t g_frontendEscapeConfigModalActive;
 FrontendNetPacket g_frontendNetPacketScratch;
 
-enum { SESSION_SINGLE_PLAYER = 2 };
+enum { SESSION_SINGLE_PLAYER = 2, FRONTEND_NET_SHORT_PACKET_LIMIT = 1024 };
 
 // The packet that tells the others this player quits, or 0 when nobody is told.
 static int32_t quit_packet_type(int32_t caller_kind, int host)
@@ -79,7 +79,40 @@ void FrontendNet_HostGameExit(int32_t)
 }
 
 uint32_t g_frontendNetPacketSender;
-int FrontendNet_ProcessNetworkPackets(void) { return 0; }
+int32_t g_frontendNetPacketArg0, g_frontendNetPacketArg1;
+FrontendNetPacketSource g_frontendNetPacketSource;
+
+static int32_t packet_word(const uint8_t *packet, int32_t size, int32_t at)
+{
+    if (size < at + 4) return 0;
+    return (int32_t)((uint32_t)packet[at] | (uint32_t)packet[at + 1] << 8 | (uint32_t)packet[at + 2] << 16 |
+                     (uint32_t)packet[at + 3] << 24);
+}
+
+int FrontendNet_ProcessNetworkPackets(void)
+{
+    if (!g_frontendNetPacketSource) return 0;
+    uint8_t packet[sizeof g_frontendNetPacketScratch];
+    int32_t size = 0;
+    uint32_t sender = 0;
+    // A source that gives only packets too short to have a type still ends the frame's reading.
+    for (int32_t tries = 0;; tries++) {
+        if (tries == FRONTEND_NET_SHORT_PACKET_LIMIT) return 0;
+        size = 0;
+        sender = 0;
+        if (!g_frontendNetPacketSource(packet, (int32_t)sizeof packet, &size, &sender)) return 0;
+        if (size > (int32_t)sizeof packet) size = (int32_t)sizeof packet;
+        if (size >= 4) break;
+    }
+    memset(&g_frontendNetPacketScratch, 0, sizeof g_frontendNetPacketScratch);
+    memcpy(&g_frontendNetPacketScratch, packet, (size_t)size);
+    g_frontendNetPacketScratch.type = packet_word(packet, size, 0);
+    g_frontendNetPacketArg0 = packet_word(packet, size, 4);
+    g_frontendNetPacketArg1 = packet_word(packet, size, 8);
+    g_frontendNetPacketSender = sender;
+    return g_frontendNetPacketScratch.type;
+}
+
 int FrontendNet_UpdateAndDrawPanel(int32_t) { return 0; }
 int CombatSim_ClearDisconnectedSlotOwners(void) { return 1; }
 

@@ -48,10 +48,19 @@ int Frontend_SavePersistentState(void);
 int FrontendNet_JoinGameScreen(int32_t frame_counter);
 int FrontendNet_HostGameScreen(int32_t frame_counter);
 void FrontendNet_HostGameExit(int32_t frame_counter);
-// No packets arrive and no panel is drawn: 0.
+// Where lobby packets come from: a transport that has one gives the next waiting packet's bytes
+// (at most `capacity`), their count and the sender's network id, and 1; 0 when none waits. This
+// system has no transport, so the source stays null and nothing arrives; tests script one.
+typedef int (*FrontendNetPacketSource)(uint8_t *packet, int32_t capacity, int32_t *size, uint32_t *sender);
+extern FrontendNetPacketSource g_frontendNetPacketSource;
+// The next lobby packet into g_frontendNetPacketScratch (the rest of it zero): its type, 0 when
+// none waits. A packet shorter than its type is passed over. Its first two i32 after the type
+// become the arguments (0 where the packet ends before them), its sender the sender.
 int FrontendNet_ProcessNetworkPackets(void);
+extern int32_t g_frontendNetPacketArg0, g_frontendNetPacketArg1;
 // The network id that sent the packet last taken into g_frontendNetPacketScratch.
 extern uint32_t g_frontendNetPacketSender;
+// The lobby panel: it draws nothing (0).
 int FrontendNet_UpdateAndDrawPanel(int32_t ignored);
 // No owner is ever disconnected: 1.
 int CombatSim_ClearDisconnectedSlotOwners(void);

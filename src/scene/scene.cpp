@@ -6,6 +6,7 @@
 #include <string.h>
 
 #include "platform/log.h"
+#include "scene/directional_shadow.h"
 #include "scene/scene_billboards.h"
 #include "scene/scene_clustered_lights.h"
 #include "scene/scene_internal.h"
@@ -13,7 +14,6 @@
 #include "scene/scene_mesh_overlay.h"
 #include "scene/scene_pbr.h"
 #include "scene/scene_post.h"
-#include "scene/scene_shadows.h"
 #include "scene/scene_storage.h"
 #include "scene/scene_temporal.h"
 
@@ -152,6 +152,7 @@ void KelvoScene_Destroy(KelvoScene *scene)
     if (!scene) return;
     KelvoSceneBb3d_Release(scene);
     KelvoSceneMeshOverlay_Release(scene);
+    KelvoSceneDirectionalShadow_Release(scene);
     KelvoSceneClusteredLights_Release(scene);
     KelvoSceneStorage_Release(scene);
     KelvoScenePbr_Release(scene);
@@ -507,9 +508,12 @@ int KelvoScene_Begin(KelvoScene *scene, const KelvoSceneCamera *camera)
     KelvoScene_ComputeViewProj(scene, &scene->camera, scene->view_proj);
     memcpy(scene->jittered_view_proj, scene->view_proj, sizeof scene->view_proj);
     float jx = 0.0f, jy = 0.0f;
+    scene->jitter[0] = scene->jitter[1] = 0.0f;
     if (scene->active_temporal_mode != 0 &&
         KelvoTemporal_GetJitter(scene->frame_counter, scene->camera_in_use.viewport[2], scene->camera.viewport[2], &jx,
                                 &jy)) {
+        scene->jitter[0] = jx;
+        scene->jitter[1] = jy;
         float p[16], v[16];
         projection_of(&scene->camera, p);
         p[2] += 2.0f * jx / (float)scene->camera_in_use.viewport[2];
@@ -533,6 +537,10 @@ int KelvoScene_Begin(KelvoScene *scene, const KelvoSceneCamera *camera)
     scene->after_meshes_user = nullptr;
     scene->storage_prepared = 0;
     scene->clusters.active = scene->clusters.built = 0;
+    KelvoSceneShadowState *shadows = &scene->shadows;
+    memset(&shadows->request, 0, sizeof shadows->request);
+    memset(&shadows->stats, 0, sizeof shadows->stats);
+    shadows->active = shadows->local_active = 0;
 
     memcpy(scene->prev_view_proj, scene->view_proj, sizeof scene->prev_view_proj);
     scene->motion_this_frame = 0;
@@ -631,7 +639,7 @@ static KelvoRenderPass *open_pass(KelvoScene *scene, KelvoRenderPassDesc *desc, 
     const int32_t *v = scene->camera_in_use.viewport;
     desc->viewport = {v[0], v[1], v[2], v[3]};
     KelvoRenderPass *pass = Kelvo_BeginRenderPass(desc);
-    if (pass && scene->pass_count < KELVO_SCENE_MAX_PASS_LABELS) scene->pass_labels[scene->pass_count++] = label;
+    if (pass) KelvoSceneInternal_NotePass(scene, label);
     return pass;
 }
 
@@ -904,11 +912,12 @@ static KelvoRenderPass *open_output_pass(KelvoScene *scene, KelvoCommandBuffer *
     const int32_t *v = scene->camera.viewport;
     desc.viewport = {v[0], v[1], v[2], v[3]};
     KelvoRenderPass *pass = Kelvo_BeginRenderPass(&desc);
-    if (pass && scene->pass_count < KELVO_SCENE_MAX_PASS_LABELS) scene->pass_labels[scene->pass_count++] = label;
+    if (pass) KelvoSceneInternal_NotePass(scene, label);
     return pass;
 }
 
-static int render_output_stages(KelvoScene *scene, KelvoCommandBuffer *cb)
+// The output-size stages: lens billboards, hook 5, the debug views and hook 2.
+static int render_output_stages(KelvoScene *scene, KelvoCommandBuffer *cb, int ssao)
 {
     if (scene->billboards.lens_present) {
         if (!KelvoSceneTemporal_EnsureMutableOutput(scene, cb))
@@ -926,6 +935,10 @@ static int render_output_stages(KelvoScene *scene, KelvoCommandBuffer *cb)
         run_hook(scene, 5, cb, pass, "Game hook: after upscale", 1);
         Kelvo_EndRenderPass(pass);
     }
+    if (scene->post.ssao.debug_viz && ssao && !KelvoScenePost_DebugVisualizeSsao(scene, cb))
+        return render_failed(scene, cb, nullptr, "SSAO diagnostic visualization failed");
+    if (scene->shadows.request.debug_view && !KelvoSceneDirectionalShadow_DebugVisualize(scene, cb))
+        return render_failed(scene, cb, nullptr, "Directional-shadow diagnostic visualization failed");
     if (scene->hooks[2]) {
         if (!KelvoSceneTemporal_EnsureMutableOutput(scene, cb))
             return render_failed(scene, cb, nullptr, "Scene post-hook output materialization failed");
@@ -975,5 +988,5 @@ int KelvoScene_Render(KelvoScene *scene, KelvoCommandBuffer *cb)
         scene->history_reset = 0;
         if (flags.motion_blur && !blur_temporal_output(scene, cb)) return 0;
     }
-    return render_output_stages(scene, cb);
+    return render_output_stages(scene, cb, flags.ssao);
 }

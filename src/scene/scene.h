@@ -9,6 +9,7 @@
 #include <stdint.h>
 
 #include "platform/render_backend.h"
+#include "scene/directional_shadow.h"
 #include "scene/scene_clustered_lights.h"
 #include "scene/scene_pbr.h"
 #include "scene/scene_settings.h"
@@ -238,8 +239,13 @@ struct KelvoScenePostSettings {
 };
 static_assert(sizeof(KelvoScenePostSettings) == 60, "the SSAO block, then motion blur");
 
-// The post stage's objects: motion-blur targets, pipelines and per-frame flags.
+// The post stage's objects: the visibility targets of ambient occlusion, motion-blur targets,
+// pipelines and per-frame flags.
 struct KelvoScenePostState {
+    KelvoTexture *visibility, *visibility_blur;  // RG8, half the render size rounded up
+    KelvoShader *ssao_fragment, *blur_fragment, *blur_lq_fragment, *ssao_debug_fragment;
+    KelvoGraphicsPipeline *ssao, *blur, *blur_lq, *ssao_debug;
+    int32_t ssao_debug_failed;
     KelvoTexture *velocity_rt;        // "scene.velocity", render size
     KelvoTexture *temporal_velocity;  // "scene.mb_temporal_velocity", output size
     KelvoTexture *motion_blur_rt;     // "scene.motion_blur", output size
@@ -299,6 +305,7 @@ struct KelvoScene {
     KelvoSceneCamera camera, camera_in_use;
     float prev_orientation[4];
     float view_proj[16], jittered_view_proj[16];
+    float jitter[2];  // this frame's temporal jitter in render pixels
     float clear_color[4];
     // Hooks.
     KelvoScenePassHook hooks[KELVO_SCENE_HOOK_COUNT];
@@ -316,6 +323,8 @@ struct KelvoScene {
     uint32_t light_count, lights_dropped;
     KelvoSceneUniformBlob blobs[KELVO_SCENE_MAX_UNIFORM_BLOBS];
     uint32_t blob_count, blobs_dropped;
+    // The key light's shadow request, fits, maps and statistics.
+    KelvoSceneShadowState shadows;
     // Environment of the frame.
     KelvoTexture *env_cube;
     KelvoSampler *env_sampler;

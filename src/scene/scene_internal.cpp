@@ -3,6 +3,7 @@
 #include <string.h>
 
 #include "platform/log.h"
+#include "scene/scene.h"
 
 KelvoShader *KelvoSceneInternal_CompileShader(const char *file, int32_t stage, uint32_t sampler_count,
                                               uint32_t uniform_buffer_count, uint32_t storage_buffer_count)
@@ -147,4 +148,9 @@ KelvoTexture *KelvoSceneInternal_WhiteCubeTexture(void)
         white_cube_texture = create_white(1, "scene.white_cube_1x1", "shared scene cube texture creation",
                                           "shared scene cube texture upload");
     return white_cube_texture;
+}
+
+void KelvoSceneInternal_NotePass(KelvoScene *scene, const char *label)
+{
+    if (scene->pass_count < KELVO_SCENE_MAX_PASS_LABELS) scene->pass_labels[scene->pass_count++] = label;
 }

@@ -6,6 +6,8 @@
 
 #include "platform/render_backend.h"
 
+struct KelvoScene;
+
 // Null after logging "shader load failed: <file>"; the caller decides whether its pass can run.
 KelvoShader *KelvoSceneInternal_CompileShader(const char *file, int32_t stage, uint32_t sampler_count,
                                               uint32_t uniform_buffer_count, uint32_t storage_buffer_count);
@@ -29,3 +31,5 @@ KelvoGraphicsPipelineDesc KelvoSceneInternal_VertexPipeline(KelvoShader *vertex,
                                                             const KelvoVertexBufferLayout *layout,
                                                             const KelvoVertexAttribute *attributes,
                                                             uint32_t attribute_count, int32_t depth);
+// Notes a pass the render opened, for the pass list the scene keeps of its last render.
+void KelvoSceneInternal_NotePass(KelvoScene *scene, const char *label);

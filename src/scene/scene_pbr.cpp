@@ -3,11 +3,12 @@
 #include <string.h>
 
 #include "platform/log.h"
+#include "scene/directional_shadow.h"
 #include "scene/scene.h"
 #include "scene/scene_clustered_lights.h"
 #include "scene/scene_internal.h"
 #include "scene/scene_mesh.h"
-#include "scene/scene_shadows.h"
+#include "scene/scene_post.h"
 
 static const char *const channel = "kelvo.scene";
 
@@ -233,7 +234,7 @@ void KelvoScenePbr_Release(KelvoScene *scene)
 
 // ---- Instance loops ---------------------------------------------------------------------------
 
-static KelvoSampler *mesh_sampler(const KelvoScene *scene)
+KelvoSampler *KelvoScenePbr_MeshSampler(const KelvoScene *scene)
 {
     int32_t mode = scene->active_temporal_mode;
     return scene->caller_sampler && scene->caller_variants[mode] ? scene->caller_variants[mode]
@@ -294,7 +295,7 @@ static void bind_mesh(KelvoScene *scene, KelvoRenderPass *pass, Bound *bound, co
     Kelvo_BindVertexBuffer(pass, 0, mesh->vertex_buffer, 0);
     Kelvo_BindIndexBuffer(pass, mesh->index_buffer, 2, 0);
     KelvoTexture *white = KelvoSceneInternal_WhiteTexture();
-    KelvoSampler *sampler = mesh_sampler(scene);
+    KelvoSampler *sampler = KelvoScenePbr_MeshSampler(scene);
     if (!prepass) {
         for (uint32_t a = 0; a < 4; ++a)
             Kelvo_BindTextureSampler(pass, 1, a, mesh->atlases[a] ? mesh->atlases[a] : white, sampler);
@@ -339,14 +340,18 @@ static void bind_color_resources(KelvoScene *scene, KelvoRenderPass *pass, Kelvo
     KelvoTexture *white = KelvoSceneInternal_WhiteTexture();
     KelvoSampler *own = scene->mesh_samplers[scene->active_temporal_mode];
     Kelvo_BindStorageBuffer(pass, 0, 1, scene->local_light_buffer.buffer);
-    Kelvo_BindTextureSampler(pass, 1, 4, ssao ? ssao : white, own);
+    KelvoSampler *visibility = KelvoScenePost_SsaoSampler(scene);
+    if (ssao && visibility)
+        Kelvo_BindTextureSampler(pass, 1, 4, ssao, visibility);
+    else
+        Kelvo_BindTextureSampler(pass, 1, 4, white, own);
     if (scene->env_cube && scene->env_sampler)
         Kelvo_BindTextureSampler(pass, 1, 7, scene->env_cube, scene->env_sampler);
     else
         Kelvo_BindTextureSampler(pass, 1, 7, KelvoSceneInternal_WhiteCubeTexture(), own);
     Kelvo_BindStorageBuffer(pass, 1, 2, scene->point_light_buffer.buffer);
     KelvoSceneClusteredLights_Bind(scene, pass);
-    KelvoSceneDirectionalShadow_BindForInstance(scene, pass, 0);
+    KelvoSceneDirectionalShadow_Bind(scene, pass);
     bind_lighting(scene, pass);
 }
 
@@ -376,7 +381,7 @@ static int draw_range(KelvoScene *scene, KelvoRenderPass *pass, Bound *bound, in
         if (!range.count) continue;
         int32_t source = (instance->flags >> 3) & 1;
         if (!prepass && source != bound->shadow_source) {
-            KelvoSceneDirectionalShadow_BindForInstance(scene, pass, instance);
+            KelvoSceneDirectionalShadow_BindForInstance(scene, pass, instance->flags);
             bound->shadow_source = source;
         }
         KelvoGraphicsPipeline *pipeline = KelvoScenePbr_Pipeline(scene, kind, instance->cull > 2 ? 0 : instance->cull);

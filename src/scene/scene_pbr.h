@@ -16,6 +16,7 @@ struct KelvoCommandBuffer;
 struct KelvoRenderPass;
 struct KelvoTexture;
 struct KelvoShader;
+struct KelvoSampler;
 struct KelvoGraphicsPipeline;
 struct KelvoGraphicsPipelineDesc;
 struct QorRemasterMeshTable;
@@ -63,6 +64,8 @@ struct KelvoScenePbrState {
     uint32_t pipeline_binds, mesh_binds, draws;
 };
 
+// The sampler of the mesh atlases: the caller's (in this temporal mode's variant), else the scene's.
+KelvoSampler *KelvoScenePbr_MeshSampler(const KelvoScene *scene);
 // Identity transforms, every component visible, value_d 1, value_b and value_c 0.
 const QorRemasterMeshTable *KelvoScenePbr_IdentityTable(void);
 // Loads the shaders and the no-cull pipelines on the first call; 1 when the kinds every frame

@@ -1,8 +1,10 @@
 #include "scene/scene_post.h"
 
+#include <math.h>
 #include <string.h>
 
 #include "platform/log.h"
+#include "scene/directional_shadow.h"
 #include "scene/scene.h"
 #include "scene/scene_internal.h"
 #include "scene/scene_temporal.h"
@@ -10,10 +12,6 @@
 static const char *const channel = "kelvo.scene";
 
 enum { TILE_SIZE = 32, GROUP_SIZE = 8 };
-
-int KelvoScenePost_EnsureSsao(KelvoScene *) { return 1; }
-int KelvoScenePost_RunSsao(KelvoScene *, KelvoCommandBuffer *) { return 1; }
-KelvoTexture *KelvoScenePost_SsaoVisibility(const KelvoScene *) { return nullptr; }
 
 // The fixed noise of the reconstruction, row by row.
 static const float noise_texels[16][2] = {
@@ -31,7 +29,17 @@ static KelvoTexture *make_target(KelvoTextureFormat format, int32_t w, int32_t h
     return Kelvo_CreateRenderTarget(&desc);
 }
 
-static KelvoGraphicsPipeline *fullscreen_pipeline(KelvoShader *vertex, KelvoShader *fragment, KelvoTextureFormat format)
+static void ensure_samplers(KelvoScenePostState *s)
+{
+    KelvoSamplerDesc point = {};
+    KelvoSamplerDesc linear = {};
+    linear.min_filter = linear.mag_filter = linear.mipmap_mode = 1;
+    if (!s->point_sampler) s->point_sampler = Kelvo_CreateSampler(&point);
+    if (!s->linear_sampler) s->linear_sampler = Kelvo_CreateSampler(&linear);
+}
+
+KelvoGraphicsPipeline *KelvoScenePost_FullscreenPipeline(KelvoShader *vertex, KelvoShader *fragment,
+                                                         KelvoTextureFormat format)
 {
     if (!vertex || !fragment) return nullptr;
     KelvoGraphicsPipelineDesc desc = {};
@@ -111,11 +119,7 @@ static int create_mb(KelvoScene *scene)
     KelvoScenePostState *s = &scene->post_state;
     int32_t rw = scene->render_width, rh = scene->render_height, ow = scene->max_width, oh = scene->max_height;
     int temporal = scene->active_temporal_mode != 0, tiled = scene->post.motion_blur.mode == 2;
-    KelvoSamplerDesc point = {};
-    KelvoSamplerDesc linear = {};
-    linear.min_filter = linear.mag_filter = linear.mipmap_mode = 1;
-    if (!s->point_sampler) s->point_sampler = Kelvo_CreateSampler(&point);
-    if (!s->linear_sampler) s->linear_sampler = Kelvo_CreateSampler(&linear);
+    ensure_samplers(s);
     if (!s->noise && !make_noise(s)) return 0;
     if (!s->fullscreen_vertex)
         s->fullscreen_vertex = KelvoSceneInternal_CompileShader("scene_fullscreen_quad.vert", 0, 0, 0, 0);
@@ -123,8 +127,10 @@ static int create_mb(KelvoScene *scene)
     s->reconstruct_fragment = KelvoSceneInternal_CompileShader("scene_mb_reconstruct.frag", 1, 4, 1, 0);
     s->velocity_viz_fragment = KelvoSceneInternal_CompileShader("scene_mb_velocity_viz.frag", 1, 1, 1, 0);
     s->camera_fill = camera_fill_pipeline(s->fullscreen_vertex, s->camera_fill_fragment);
-    s->reconstruct = fullscreen_pipeline(s->fullscreen_vertex, s->reconstruct_fragment, scene->color_format);
-    s->velocity_viz_single = fullscreen_pipeline(s->fullscreen_vertex, s->velocity_viz_fragment, scene->color_format);
+    s->reconstruct =
+        KelvoScenePost_FullscreenPipeline(s->fullscreen_vertex, s->reconstruct_fragment, scene->color_format);
+    s->velocity_viz_single =
+        KelvoScenePost_FullscreenPipeline(s->fullscreen_vertex, s->velocity_viz_fragment, scene->color_format);
     if (s->velocity_viz_fragment && s->fullscreen_vertex) {
         // The debug view draws inside the colour pass, so it matches the pass's sample count.
         KelvoGraphicsPipelineDesc desc = {};
@@ -144,13 +150,14 @@ static int create_mb(KelvoScene *scene)
     int ok = s->reconstruct && s->velocity_rt && s->motion_blur_rt && s->point_sampler && s->linear_sampler;
     if (temporal) {
         s->temporal_velocity_fragment = KelvoSceneInternal_CompileShader("scene_mb_temporal_velocity.frag", 1, 2, 1, 0);
-        s->temporal_velocity_pipeline =
-            fullscreen_pipeline(s->fullscreen_vertex, s->temporal_velocity_fragment, KELVO_TEXTURE_FORMAT_RG16F);
+        s->temporal_velocity_pipeline = KelvoScenePost_FullscreenPipeline(
+            s->fullscreen_vertex, s->temporal_velocity_fragment, KELVO_TEXTURE_FORMAT_RG16F);
         ok = ok && s->temporal_velocity_pipeline && s->velocity_viz && s->velocity_viz_single;
     }
     if (tiled) {
         s->neighbormax_fragment = KelvoSceneInternal_CompileShader("scene_mb_neighbormax.frag", 1, 1, 1, 0);
-        s->neighbormax = fullscreen_pipeline(s->fullscreen_vertex, s->neighbormax_fragment, KELVO_TEXTURE_FORMAT_RG16F);
+        s->neighbormax = KelvoScenePost_FullscreenPipeline(s->fullscreen_vertex, s->neighbormax_fragment,
+                                                           KELVO_TEXTURE_FORMAT_RG16F);
         s->tilemax = compute_pipeline("scene_mb_tilemax.comp", 1, 0, 1);
         uint32_t written = KELVO_TEXTURE_USAGE_COMPUTE_WRITE;
         s->tile = make_target(KELVO_TEXTURE_FORMAT_RG16F, tiles(ow), tiles(oh), written, "scene.mb_tile");
@@ -165,17 +172,24 @@ static int create_mb(KelvoScene *scene)
     return ok;
 }
 
+// A set of objects made on the first call; a failure is logged once and kept until release.
+static int ensure_once(KelvoScene *scene, int32_t *ready, int32_t *failed, int (*create)(KelvoScene *),
+                       const char *failure)
+{
+    if (*ready) return 1;
+    if (*failed) return 0;
+    *ready = create(scene);
+    if (!*ready) {
+        *failed = 1;
+        Kelvo_LogError(channel, "%s", failure);
+    }
+    return *ready;
+}
+
 int KelvoScenePost_EnsureMb(KelvoScene *scene)
 {
     KelvoScenePostState *s = &scene->post_state;
-    if (s->mb_ready) return 1;
-    if (s->mb_failed) return 0;
-    s->mb_ready = create_mb(scene);
-    if (!s->mb_ready) {
-        s->mb_failed = 1;
-        Kelvo_LogError(channel, "motion-blur initialization failed");
-    }
-    return s->mb_ready;
+    return ensure_once(scene, &s->mb_ready, &s->mb_failed, create_mb, "motion-blur initialization failed");
 }
 
 KelvoGraphicsPipeline *KelvoScenePost_CameraFillPipeline(const KelvoScene *scene)
@@ -183,24 +197,179 @@ KelvoGraphicsPipeline *KelvoScenePost_CameraFillPipeline(const KelvoScene *scene
     return scene->post_state.mb_ready ? scene->post_state.camera_fill : nullptr;
 }
 
-int KelvoScenePost_Fullscreen(KelvoCommandBuffer *command_buffer, KelvoGraphicsPipeline *pipeline, KelvoTexture *target,
-                              KelvoTexture *const *textures, KelvoSampler *const *samplers, uint32_t count,
-                              const void *uniform, uint32_t size, const char *label)
+// The full-screen pass opened with its pipeline, textures and uniform bound; null when it cannot.
+static KelvoRenderPass *begin_fullscreen(KelvoCommandBuffer *command_buffer, KelvoGraphicsPipeline *pipeline,
+                                         KelvoTexture *target, KelvoTexture *const *textures,
+                                         KelvoSampler *const *samplers, uint32_t count, const void *uniform,
+                                         uint32_t size, const char *label)
 {
-    if (!command_buffer || !pipeline || !target) return 0;
+    if (!command_buffer || !pipeline || !target) return nullptr;
     KelvoRenderPassDesc desc = {};
     desc.color_target = target;
     desc.color_discard = 1;
     desc.command_buffer = command_buffer;
     desc.label = label;
     KelvoRenderPass *pass = Kelvo_BeginRenderPass(&desc);
-    if (!pass) return 0;
+    if (!pass) return nullptr;
     Kelvo_BindGraphicsPipeline(pass, pipeline);
     for (uint32_t i = 0; i < count; ++i) Kelvo_BindTextureSampler(pass, 1, i, textures[i], samplers[i]);
     if (size) Kelvo_BindUniformData(pass, 1, 0, uniform, size);
+    return pass;
+}
+
+int KelvoScenePost_Fullscreen(KelvoCommandBuffer *command_buffer, KelvoGraphicsPipeline *pipeline, KelvoTexture *target,
+                              KelvoTexture *const *textures, KelvoSampler *const *samplers, uint32_t count,
+                              const void *uniform, uint32_t size, const char *label)
+{
+    KelvoRenderPass *pass =
+        begin_fullscreen(command_buffer, pipeline, target, textures, samplers, count, uniform, size, label);
+    if (!pass) return 0;
     Kelvo_Draw(pass, 4, 0);
     Kelvo_EndRenderPass(pass);
     return 1;
+}
+
+// ---- Ambient occlusion ------------------------------------------------------------------------
+
+void KelvoScenePost_VisibilitySize(int32_t render_width, int32_t render_height, int32_t *out_width, int32_t *out_height)
+{
+    *out_width = (render_width + 1) / 2;
+    *out_height = (render_height + 1) / 2;
+}
+
+static int create_ssao(KelvoScene *scene)
+{
+    KelvoScenePostState *s = &scene->post_state;
+    ensure_samplers(s);
+    if (!s->fullscreen_vertex)
+        s->fullscreen_vertex = KelvoSceneInternal_CompileShader("scene_fullscreen_quad.vert", 0, 0, 0, 0);
+    s->ssao_fragment = KelvoSceneInternal_CompileShader("scene_ssao.frag", 1, 4, 2, 0);
+    s->blur_fragment = KelvoSceneInternal_CompileShader("scene_ssao_blur.frag", 1, 2, 1, 0);
+    s->blur_lq_fragment = KelvoSceneInternal_CompileShader("scene_ssao_blur_lq.frag", 1, 2, 1, 0);
+    s->ssao = KelvoScenePost_FullscreenPipeline(s->fullscreen_vertex, s->ssao_fragment, KELVO_TEXTURE_FORMAT_RG8);
+    s->blur = KelvoScenePost_FullscreenPipeline(s->fullscreen_vertex, s->blur_fragment, KELVO_TEXTURE_FORMAT_RG8);
+    s->blur_lq = KelvoScenePost_FullscreenPipeline(s->fullscreen_vertex, s->blur_lq_fragment, KELVO_TEXTURE_FORMAT_RG8);
+    int32_t w = 0, h = 0;
+    KelvoScenePost_VisibilitySize(scene->render_width, scene->render_height, &w, &h);
+    s->visibility = make_target(KELVO_TEXTURE_FORMAT_RG8, w, h, 0, "scene.visibility");
+    s->visibility_blur = make_target(KELVO_TEXTURE_FORMAT_RG8, w, h, 0, "scene.visibility_blur");
+    return s->ssao && s->blur && s->blur_lq && s->visibility && s->visibility_blur && s->point_sampler &&
+           s->linear_sampler;
+}
+
+int KelvoScenePost_EnsureSsao(KelvoScene *scene)
+{
+    KelvoScenePostState *s = &scene->post_state;
+    return ensure_once(scene, &s->ssao_ready, &s->ssao_failed, create_ssao, "SSAO initialization failed");
+}
+
+KelvoTexture *KelvoScenePost_SsaoVisibility(const KelvoScene *scene)
+{
+    return scene->post_state.ssao_ready ? scene->post_state.visibility : nullptr;
+}
+
+KelvoSampler *KelvoScenePost_SsaoSampler(const KelvoScene *scene)
+{
+    return scene->post_state.ssao_ready ? scene->post_state.linear_sampler : nullptr;
+}
+
+// The evaluation's view of the camera: frustum slopes, near plane and the jittered projection
+// offsets that the depth buffer was drawn with, the AO reach, and the camera rotation rows.
+struct SsaoUniform {
+    float tan_x, tan_y, near_plane, offset_y;
+    float radius_view, bias_view, one, low_quality;
+    float offset_x, min_screen_frac, max_screen_frac, sample_jitter;
+    float rows[3][4];
+};
+static_assert(sizeof(SsaoUniform) == 96, "SSAO evaluation uniform");
+
+void KelvoScenePost_SsaoUniformOf(const KelvoScene *scene, float out[24])
+{
+    const KelvoSceneCamera *c = &scene->camera;
+    const KelvoSceneSsaoSettings *ao = &scene->post.ssao;
+    const int32_t *v = scene->camera_in_use.viewport;
+    SsaoUniform u = {};
+    u.tan_x = tanf(c->half_angle_x);
+    u.tan_y = tanf(c->half_angle_y);
+    u.near_plane = c->near_plane > 0.0f ? c->near_plane : 0.001f;
+    u.offset_y = c->offset_y - 2.0f * scene->jitter[1] / (float)(v[3] > 0 ? v[3] : 1);
+    u.radius_view = ao->radius_view;
+    u.bias_view = ao->bias_view;
+    u.one = 1.0f;
+    u.low_quality = ao->quality == 1 ? 1.0f : 0.0f;
+    u.offset_x = c->offset_x + 2.0f * scene->jitter[0] / (float)(v[2] > 0 ? v[2] : 1);
+    u.min_screen_frac = ao->min_screen_frac;
+    u.max_screen_frac = ao->max_screen_frac;
+    u.sample_jitter = ao->sample_jitter;
+    float r[9];
+    KelvoSceneInternal_QuatToMat3(c->orientation, r);
+    for (int row = 0; row < 3; ++row)
+        for (int i = 0; i < 3; ++i) u.rows[row][i] = r[row * 3 + i];
+    memcpy(out, &u, sizeof u);
+}
+
+static int blur_pass(KelvoScene *scene, KelvoCommandBuffer *cb, KelvoGraphicsPipeline *pipeline, KelvoTexture *from,
+                     KelvoTexture *to, int vertical, const char *label)
+{
+    KelvoScenePostState *s = &scene->post_state;
+    float w = (float)s->visibility->width, h = (float)s->visibility->height;
+    const float uniform[8] = {vertical ? 0.0f : 1.0f / w,
+                              vertical ? 1.0f / h : 0.0f,
+                              scene->camera_in_use.near_plane,
+                              0.0f,
+                              2.0f * tanf(scene->camera.half_angle_x) / w,
+                              2.0f * tanf(scene->camera.half_angle_y) / h,
+                              0.0f,
+                              0.0f};
+    KelvoTexture *textures[2] = {from, Kelvo_DepthTargetGetTexture(scene->depth_rt)};
+    KelvoSampler *samplers[2] = {s->point_sampler, s->point_sampler};
+    if (!KelvoScenePost_Fullscreen(cb, pipeline, to, textures, samplers, 2, uniform, sizeof uniform, label)) return 0;
+    KelvoSceneInternal_NotePass(scene, label);
+    return 1;
+}
+
+int KelvoScenePost_RunSsao(KelvoScene *scene, KelvoCommandBuffer *cb)
+{
+    KelvoScenePostState *s = &scene->post_state;
+    KelvoTexture *depth = Kelvo_DepthTargetGetTexture(scene->depth_rt);
+    KelvoTexture *normal = Kelvo_RenderTargetGetTexture(scene->normal_rt);
+    if (!s->ssao_ready || !depth || !normal) return 0;
+    float uniform[24];
+    KelvoScenePost_SsaoUniformOf(scene, uniform);
+    KelvoTexture *textures[2] = {depth, normal};
+    KelvoSampler *samplers[2] = {s->point_sampler, s->point_sampler};
+    KelvoRenderPass *pass = begin_fullscreen(cb, s->ssao, s->visibility, textures, samplers, 2, uniform, sizeof uniform,
+                                             "AO and directional shadow evaluate");
+    if (!pass) return 0;
+    KelvoSceneDirectionalShadow_BindScreen(scene, pass);
+    Kelvo_Draw(pass, 4, 0);
+    Kelvo_EndRenderPass(pass);
+    KelvoSceneInternal_NotePass(scene, "AO and directional shadow evaluate");
+    const int low = scene->post.ssao.quality == 1;
+    KelvoGraphicsPipeline *blur = low ? s->blur_lq : s->blur;
+    return blur_pass(scene, cb, blur, s->visibility, s->visibility_blur, 0,
+                     low ? "SSAO low blur horizontal" : "SSAO blur horizontal") &&
+           blur_pass(scene, cb, blur, s->visibility_blur, s->visibility, 1,
+                     low ? "SSAO low blur vertical" : "SSAO blur vertical");
+}
+
+// The visibility target over the output: occlusion as grey; nothing when its view cannot be made.
+int KelvoScenePost_DebugVisualizeSsao(KelvoScene *scene, KelvoCommandBuffer *cb)
+{
+    KelvoScenePostState *s = &scene->post_state;
+    if (!s->ssao_ready) return 1;
+    if (!s->ssao_debug && !s->ssao_debug_failed) {
+        s->ssao_debug_fragment = KelvoSceneInternal_CompileShader("scene_ssao_debug.frag", 1, 1, 0, 0);
+        s->ssao_debug =
+            KelvoScenePost_FullscreenPipeline(s->fullscreen_vertex, s->ssao_debug_fragment, scene->color_format);
+        s->ssao_debug_failed = s->ssao_debug == nullptr;
+    }
+    if (!s->ssao_debug) return 1;
+    if (!KelvoSceneTemporal_EnsureMutableOutput(scene, cb)) return 0;
+    KelvoTexture *textures[1] = {s->visibility};
+    KelvoSampler *samplers[1] = {s->linear_sampler};
+    return KelvoScenePost_Fullscreen(cb, s->ssao_debug, scene->output_rt, textures, samplers, 1, nullptr, 0,
+                                     "SSAO diagnostic visualization");
 }
 
 // One compute dispatch of a group per tile, its written textures bound at the pass's start.
@@ -349,15 +518,20 @@ int KelvoScenePost_MbResolve(KelvoScene *scene, KelvoCommandBuffer *cb, KelvoTex
 void KelvoScenePost_Release(KelvoScene *scene)
 {
     KelvoScenePostState *s = &scene->post_state;
-    KelvoGraphicsPipeline *pipelines[6] = {s->camera_fill, s->velocity_viz, s->velocity_viz_single,
-                                           s->reconstruct, s->neighbormax,  s->temporal_velocity_pipeline};
+    KelvoGraphicsPipeline *pipelines[10] = {s->camera_fill, s->velocity_viz, s->velocity_viz_single,
+                                            s->reconstruct, s->neighbormax,  s->temporal_velocity_pipeline,
+                                            s->ssao,        s->blur,         s->blur_lq,
+                                            s->ssao_debug};
     for (KelvoGraphicsPipeline *p : pipelines) Kelvo_DestroyGraphicsPipeline(p);
     KelvoComputePipeline *computes[3] = {s->tilemax, s->temporal_tilemax, s->fsr_tilemax};
     for (KelvoComputePipeline *p : computes) Kelvo_DestroyComputePipeline(p);
-    KelvoShader *shaders[6] = {s->fullscreen_vertex,          s->camera_fill_fragment, s->velocity_viz_fragment,
-                               s->temporal_velocity_fragment, s->reconstruct_fragment, s->neighbormax_fragment};
+    KelvoShader *shaders[10] = {
+        s->fullscreen_vertex,    s->camera_fill_fragment, s->velocity_viz_fragment, s->temporal_velocity_fragment,
+        s->reconstruct_fragment, s->neighbormax_fragment, s->ssao_fragment,         s->blur_fragment,
+        s->blur_lq_fragment,     s->ssao_debug_fragment};
     for (KelvoShader *p : shaders) Kelvo_DestroyShader(p);
-    KelvoTexture *targets[5] = {s->velocity_rt, s->temporal_velocity, s->motion_blur_rt, s->tile, s->neighbor};
+    KelvoTexture *targets[7] = {s->velocity_rt, s->temporal_velocity, s->motion_blur_rt, s->tile,
+                                s->neighbor,    s->visibility,        s->visibility_blur};
     for (KelvoTexture *t : targets) Kelvo_DestroyRenderTarget(t);
     Kelvo_DestroyTexture(s->noise);
     Kelvo_DestroySampler(s->point_sampler);

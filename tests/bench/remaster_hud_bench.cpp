@@ -1,6 +1,7 @@
 // The remastered HUD's per-frame build (fixed widgets, target boxes, pane text) over a full HUD
-// capture (every blip, hardpoint and lamp the capture holds, 512 boxes of live craft and 4,096
-// glyphs) against a bare capture, in instructions and as their ratio.
+// capture (every blip, hardpoint, charge mount and lamp the capture holds, energy levels that
+// fill the 512 fixed records, 512 boxes of live craft and 4,096 glyphs) against a bare capture,
+// in instructions and as their ratio.
 #include <benchmark/benchmark.h>
 #include <string.h>
 
@@ -33,7 +34,15 @@ std::unique_ptr<QorSnapshot> Capture(int full)
     h.features = h.features2 = h.systems = h.systems2 = 0xffff;
     h.mfd_enabled[1] = h.mfd_enabled[2] = 1;
     h.shield_maximum = 200, h.shields[0] = 150, h.shields[1] = 60;
-    h.craft_bytes_a_d[0] = 2, h.craft_bytes_a_d[1] = 4, h.craft_bytes_a_d[2] = 2;
+    // Energy levels far beyond a craft's, so that the fixed records reach their cap.
+    h.craft_bytes_a_d[0] = 120, h.craft_bytes_a_d[1] = 120, h.craft_bytes_a_d[2] = 120;
+    h.laser_colour = 280;
+    h.beam_active = 1;
+    h.charge_mount_count = QOR_SNAPSHOT_HUD_MAX_CHARGE_MOUNTS;
+    for (int i = 0; i < QOR_SNAPSHOT_HUD_MAX_CHARGE_MOUNTS; i++) {
+        h.charge_mounts[i] = {(uint8_t)(i < 6 ? 1 : 2), 0, (int16_t)(i * 7 % 5), (int16_t)(i % 3)};
+        h.charges[i] = (int8_t)(20 + 10 * i);
+    }
     h.craft_word2 = 5000;
     h.reticle_visible = 1;
     h.laser_hardpoints = 16;
@@ -88,6 +97,7 @@ void BM_HudBuildFullAgainstBare(benchmark::State &state)
     }
     BuildOnce(full.get(), &view, &counter);
     state.counters["fixed_records"] = QorRemasterHud_PreparedDrawState()->record_count;
+    state.counters["fixed_overflow"] = QorRemasterHud_PreparedDrawState()->overflow_count;
     state.counters["boxes"] = QorRemasterHudBoxes_Prepared()->box_count;
     if (full_instructions >= 0 && bare_instructions > 0) {
         state.counters["instructions_full"] = (double)full_instructions / (double)state.iterations();

@@ -13,6 +13,7 @@
 #include "classic_render/render_scene_faces.h"
 #include "classic_render/scene_billboard.h"
 #include "classic_render/transfm2.h"
+#include "combat/collision.h"
 #include "combat/effects.h"
 #include "flight/fe_disk_io.h"
 #include "flight/flight_view.h"
@@ -290,6 +291,31 @@ TEST_F(BackdropTest, UncalledOperationsDoWhatTheySay)
     EXPECT_EQ(at_screen, handed);
     EXPECT_NE(at_screen, nearer);
     g_d3dVertexCount = g_d3dIndexCount = 0;
+}
+
+// A craft that becomes a burst keeps its old type's size as its own, and the burst's picture is
+// scaled from that size against the burst type's world size, whatever its hit strength says.
+TEST_F(BillboardQueueTest, ABurstIsQueuedAtTheSizeOfWhatExploded)
+{
+    static int frames_table;
+    g_modelTypeTable[150].value = 400;  // the craft's radius
+    g_modelTypeTable[264].frames = &frames_table;
+    g_modelTypeTable[264].value = 256;  // a burst's picture stands for 256 world units
+    memset(g_objViewMat, 0, sizeof g_objViewMat);
+    g_objViewMat[0][0] = 32767, g_objViewMat[1][1] = 32767;
+    ObjectSlot *craft = flight_world::place(50, 150, 0, 0, 0, 0);
+    MobileObject *m = flight_world::give_mobile(50);
+    m->strength = 9999;
+    collide_ConvertObjectToExplosion(50, 264, 0);
+    ASSERT_EQ(craft->objectType, 264);
+    ASSERT_EQ(m->modelSize, 400);
+    m->modelSize >>= 3;  // as a fighter's finished death throes leave it
+    viewX = 0, viewY = 0, viewZ = 2000;
+    SceneBillboard_QueueObjectTextured(50);
+    ASSERT_EQ(g_sceneBillboardQueueCount, 1);
+    EXPECT_EQ(+g_sceneBillboardQueue[0].size, 50 * 256 / 256 * 8);
+    // Drawn: ((world size / (depth / 256)) x size) / 256.
+    EXPECT_EQ(SceneBillboard_ProjectedSize(264, g_sceneBillboardQueue[0].size, 2000), 256 / 7 * 400 >> 8);
 }
 
 TEST_F(BillboardQueueTest, NonCraftObjectsAsProjectedBillboardsOrTheirModel)

@@ -305,6 +305,64 @@ TEST_F(MissionLists, TheDemoTourHasDescriptionsAndWrittenBriefings)
                               "the Mule$$This is the Mule's last run before the station closes");
 }
 
+TEST_F(MissionLists, TheDemoMeleeListHoldsMissionsOfFormatsSeventeenAndTwelve)
+{
+    velmora_test::TempDir demo;
+    ASSERT_EQ(velmora_test::WriteDemoData(demo.path()), 1);
+    KelvoVfs_DeinitInternal(&vfs);
+    ASSERT_TRUE(velmora_test::InitVfsWithUserFolder(&vfs, demo.path(), user.path()));
+    KelvoVfs_SetRootOptions(&vfs, KELVO_VFS_ROOT_GAME_DATA, 1);
+    enum { MELEE = 1 };
+    Select(MELEE, 20);
+    MissionSetup_LoadMissionList(MELEE);
+    ASSERT_EQ(g_missionCount, 3) << "two melees and the obstacle course";
+    EXPECT_STREQ(g_missionList[1].title, "Frontier");
+    EXPECT_STREQ(g_missionList[1].section, "Demo melee");
+    struct {
+        int32_t id;
+        const char *file;
+        int format, front_end_loads;
+        std::string description;
+        int32_t slots[2];  // the slots of teams 0 and 1 the front end's image gives
+    } cases[] = {
+        {20,
+         "MELEE\\MELEE1.VYX",
+         17,
+         1,
+         "A melee at the old buoy: the Gold and the Crimson flights meet where the convoys once waited, and the " +
+             Control(6) + "Crimson " + Control(1) + "have brought drones.",
+         {1, 1}},
+        // The front end's mission image takes formats 17 and 18 only: the old file is listed and
+        // described, and gives no slots.
+        {21,
+         "MELEE\\MELEE2.VYX",
+         12,
+         0,
+         "An exercise of the frontier days, kept in the simulator since the first tours: one Kestrel against a pair "
+         "of Corsairs.",
+         {0, 0}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.id);
+        Select(MELEE, c.id);
+        EXPECT_EQ(Description(), c.description);
+        ASSERT_EQ(Mission_LoadFile(c.file), 1) << "the flight reads it";
+        EXPECT_EQ(g_missionFormatVersion, c.format);
+        EXPECT_EQ(g_missionFlightGroups[0].craftType, KESTREL);
+        EXPECT_EQ(g_missionFlightGroups[1].team, 1);
+        EXPECT_EQ(FrontendMission_LoadCurrent(), c.front_end_loads);
+        MissionSetup_CountActiveTeams();
+        MissionSetup_RebuildCombatSimSlotsFromFrontendMission();
+        int32_t slots[2] = {};
+        for (const CombatSimSlot &slot : g_combatSimSlots) {
+            const int32_t team = slot.flightGroup >= 0 ? MissionSetup_TeamOfFlightGroup(slot.flightGroup) : -1;
+            if (team == 0 || team == 1) slots[team]++;
+        }
+        EXPECT_EQ(slots[0], c.slots[0]);
+        EXPECT_EQ(slots[1], c.slots[1]);
+    }
+}
+
 // ---- skirmish files ----
 
 // A skirmish file of an older version: name, version, seed, slots, then the parts given.

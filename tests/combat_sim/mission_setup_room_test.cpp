@@ -24,6 +24,7 @@
 #include "host/snapshot/snapshot.h"
 #include "net/net_transport.h"
 #include "options/game_config.h"
+#include "options/options_datapad.h"
 #include "platform/vfs.h"
 #include "rooms/concourse.h"
 #include "rooms/flight_handover.h"
@@ -33,6 +34,7 @@
 #include "rooms/frontend_sidebar.h"
 #include "rooms/mission_briefing.h"
 #include "rooms/rooms.h"
+#include "support/datapad_script.h"
 #include "support/net_world.h"
 #include "support/setup_room.h"
 
@@ -197,13 +199,84 @@ TEST_F(MissionSetupRoom, ASkirmishLaunchWritesTheGeneratedMissionAndInstallsTheB
     EXPECT_EQ(Top(), MissionBriefing_Update);
 }
 
-TEST_F(MissionSetupRoom, EscapeOpensTheDatapadAndTheRoomStays)
+TEST_F(MissionSetupRoom, EscapeOpensTheDatapadAndOnlyAConfirmedQuitEndsTheRoom)
 {
-    StoreBlock(0, SKIRMISH);
-    Open();
-    Frame(At(300, 300), "\x1b");
-    EXPECT_EQ(FrontendScreen_IsModalActive(), 1) << "the datapad";
-    EXPECT_EQ(g_screenStates[0].update, MissionSetup_Update) << "under it the room stays";
+    struct {
+        velmora_test::DatapadLeave leave;
+        int ends;
+    } cases[] = {
+        {velmora_test::DATAPAD_CLOSES, 0}, {velmora_test::DATAPAD_DECLINES, 0}, {velmora_test::DATAPAD_QUITS, 1}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.leave);
+        StoreBlock(0, SKIRMISH);
+        Open();
+        Frame(At(300, 300), "\x1b");
+        ASSERT_EQ(FrontendScreen_IsModalActive(), 1) << "the datapad";
+        EXPECT_EQ(g_screenStates[0].update, MissionSetup_Update) << "under it the room stays";
+        int ended = 0;
+        const auto frame = [&] {
+            QorSnapshot_BeginTick();
+            if (FrontendScreen_IsModalActive()) {
+                const int r = FrontendScreen_TickModal();
+                if (r == 1 || r == 2 || r == 3) FrontendScreen_EndModal();
+            } else {
+                ended |= FrontendScreen_RunFrame() == 1;
+            }
+            QorSnapshot_Commit();
+        };
+        const auto closed = [&] {
+            return ended || (!FrontendScreen_IsModalActive() && !g_frontendEscapeConfigModalActive);
+        };
+        ASSERT_TRUE(velmora_test::RunDatapad(c.leave, frame, closed));
+        for (int i = 0; i < 3 && !ended; i++) frame();
+        EXPECT_EQ(ended, c.ends) << "the room's update gave 1";
+        Config_ResetOptionsDatapad();
+        g_frontendEscapeConfigModalActive = 0;
+        if (c.ends) {
+            EXPECT_TRUE(UserFile("skirmish/temp/temp6753908.skm")) << "the room's exit ran";
+            continue;
+        }
+        MissionSetup_Exit(0);
+        FrontendScreen_SetCallbacks(nullptr, nullptr);
+    }
+}
+
+TEST_F(MissionSetupRoom, AnEntryAfterAFlightKeepsTheSetUpAndGivesTheSlotsTheirDefaultListsAgain)
+{
+    for (int after_flight : {1, 0}) {
+        SCOPED_TRACE(after_flight);
+        std::remove((dir_.path() + "/skirmish/temp/temp6753908.skm").c_str());
+        StoreBlock(0, SKIRMISH);
+        Pilot_SetInt(&g_pilotData, PILOT_OFFSET_CURRENT_MODE, SKIRMISH);
+        ASSERT_EQ(MissionSetup_LoadSkirmishFile("Raiders.skm", 1), 1);
+        // What the flight was flown with: a changed loadout, a renamed slot and a narrowed list.
+        g_combatSimSlots[0].playerId = 1;
+        g_combatSimSlots[0].warhead = 2, g_combatSimSlots[0].countermeasure = 1, g_combatSimSlots[0].beam = 1;
+        snprintf(g_combatSimSlotNames[0], COMBAT_SIM_SLOT_NAME_BYTES, "Flown");
+        g_combatSimLoadoutOptions[0].warheadOptionCount = 1;
+        g_combatSimLoadoutOptions[9].craftOptionCount = 3;
+        CombatSimSlot slots[COMBAT_SIM_SLOTS];
+        memcpy(slots, g_combatSimSlots, sizeof slots);
+        g_skipFrontendEntryMovie = after_flight;
+        Open();
+        EXPECT_EQ(memcmp(slots, g_combatSimSlots, sizeof slots) == 0, after_flight == 1) << "the slots as flown";
+        EXPECT_EQ(strcmp(g_combatSimSlotNames[0], "Flown") == 0, after_flight == 1);
+        if (after_flight) {
+            CombatSimLoadout defaults;
+            MissionSetup_SetSkirmishDefaultLoadout(&defaults);
+            for (int s = 0; s < COMBAT_SIM_SLOTS; s++) {
+                CombatSimLoadout expected = defaults;
+                expected.warheadChoice = slots[s].warhead;
+                expected.countermeasureChoice = slots[s].countermeasure;
+                expected.beamChoice = slots[s].beam;
+                EXPECT_EQ(memcmp(&expected, &g_combatSimLoadoutOptions[s], sizeof expected), 0) << "slot " << s;
+            }
+        } else {
+            EXPECT_EQ(g_combatSimSlots[0].craftType, 0) << "a fresh entry rebuilds the slots";
+        }
+        MissionSetup_Exit(0);
+        FrontendScreen_SetCallbacks(nullptr, nullptr);
+    }
 }
 
 TEST_F(MissionSetupRoom, TheListNeedsItsScrollBarPastSeventeenRowsSectionsIncluded)

@@ -79,11 +79,7 @@ void check_state(void)
     if (g_teamCount < 0 || g_teamCount > 10) fail("team count");
 }
 
-void fill_bytes(void *out, size_t size)
-{
-    uint8_t *p = (uint8_t *)out;
-    for (size_t i = 0; i < size; i++) p[i] = next_byte();
-}
+void fill_bytes(void *out, size_t size) { FuzzFillBytes(out, size, next_byte); }
 
 }  // namespace
 
@@ -93,12 +89,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     static std::vector<uint8_t> image(FRONTEND_MISSION_BYTES);
     if (!ready) {
         write_ship_list();
-        g_optNoFullscreen = 1;
-        g_displayBpp = 16;
-        g_SetCursorPos = nullptr;
-        if (DirectDrawCreate(nullptr, &g_directDraw, nullptr) != DD_OK) abort();
-        g_directDrawPrimary = g_directDraw;
-        if (!FrontendDisplay_InitSurfaces()) abort();
+        FuzzInitFrontendDisplay();
         if (!ShipList_Load()) abort();
         ready = 1;
     }

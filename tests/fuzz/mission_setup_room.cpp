@@ -90,12 +90,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     static std::vector<uint8_t> image(FRONTEND_MISSION_BYTES);
     if (!ready) {
         write_fixture();
-        g_optNoFullscreen = 1;
-        g_displayBpp = 16;
-        g_SetCursorPos = nullptr;
-        if (DirectDrawCreate(nullptr, &g_directDraw, nullptr) != DD_OK) abort();
-        g_directDrawPrimary = g_directDraw;  // the screens that pick the active object come back to it
-        if (!FrontendDisplay_InitSurfaces()) abort();
+        FuzzInitFrontendDisplay();
         ready = 1;
     }
     g_frontendMission = image.data();

@@ -7,6 +7,7 @@
 #include "gamedata/model/model_def.h"
 #include "gamedata/model/model_type.h"
 #include "gamedata/object_type.h"
+#include "hud/hud.h"
 #include "support/shipped_type_data.h"
 #include "support/test_support.h"
 
@@ -56,12 +57,24 @@ TEST(ModelTypeData, ShippedFileHoldsTheTellingRows)
     }
     EXPECT_EQ(GetModelIndexFromType(7), 7) << "the demo's corvette";
     EXPECT_EQ(g_modelTypeTable[7].line, 6);
-    EXPECT_EQ(GetModelIndexFromType(8), 0xFFFF);
+    EXPECT_EQ(GetModelIndexFromType(9), 0xFFFF) << "a row the file does not list";
+    // The battle station's Alpha: the Kestrel's model with a warhead launcher on its nose rack.
+    EXPECT_EQ(GetModelIndexFromType(8), 17);
+    EXPECT_EQ(g_modelTypeTable[8].line, g_modelTypeTable[1].line);
+    EXPECT_EQ(g_modelDefs[17].launcher_capacity[0], 4);
+    EXPECT_EQ(g_modelDefs[1].launcher_capacity[0], 0) << "the escort's Kestrel carries no launcher";
     EXPECT_EQ(g_modelTypeTable[239].list, 12000) << "the HUD sheet's sprite group";
     EXPECT_EQ(g_modelTypeTable[239].kind_flags & 0x0E, 0x0E) << "a texture type every flight loads";
     EXPECT_EQ(GetModelIndexFromType(0), 0);
     EXPECT_EQ(g_objectTypeTables[16], 16);
     EXPECT_EQ(Craft_FindCraftTypeForObjectType(7), 7);
+    // The cockpit's reticle needs object type 12's model; every flight loads it, under a
+    // definition that no craft the demo flies shares (that model's faster lock and energy steps).
+    EXPECT_EQ(g_modelTypeTable[12].kind_flags & 0x09, 0x09);
+    EXPECT_NE(GetModelIndexFromType(12), GetModelIndexFromType(1));
+    EXPECT_EQ(g_modelTypeTable[12].list, g_modelTypeTable[1].list) << "the demo fighter's model";
+    EXPECT_EQ(g_modelTypeTable[12].line, g_modelTypeTable[1].line);
+    EXPECT_EQ(g_shieldSilhouetteSpriteIdByObjectType[1], 100) << "the player's fighter has a silhouette";
 }
 
 TEST(ModelTypeData, DefinitionsCraftAndHangarRecords)
@@ -72,7 +85,7 @@ TEST(ModelTypeData, DefinitionsCraftAndHangarRecords)
                    "warhead_load3=-65536 points=350 rating_weight=12 displacement_limit=900 hit_tolerance=4 "
                    "emitter_strength=200\n"
                    "craft 40 9\nhangar 308 Hangar.opt\nbackdrop 12 487 5\npair 105 106\npair 110 111\n"
-                   "pair 105 107\n",
+                   "pair 105 107\nsilhouette 71 4600\n",
                    error),
               1)
         << error;
@@ -93,6 +106,9 @@ TEST(ModelTypeData, DefinitionsCraftAndHangarRecords)
     EXPECT_EQ(ObjectType_GetLoadPair(105), 107) << "a later record replaces an earlier one";
     EXPECT_EQ(ObjectType_GetLoadPair(110), 111);
     EXPECT_EQ(ObjectType_GetLoadPair(5), 0);
+    EXPECT_EQ(g_shieldSilhouetteSpriteIdByObjectType[71], 4600);
+    ModelType_ResetTables();
+    EXPECT_EQ(g_shieldSilhouetteSpriteIdByObjectType[71], 0) << "emptied with the other tables";
 }
 
 TEST(ModelTypeData, MalformedLinesNameFileAndLine)
@@ -118,6 +134,12 @@ TEST(ModelTypeData, MalformedLinesNameFileAndLine)
          "model_types.txt:2: bad index, model type or flags after backdrop"},
         {"velmora-model-types 1\nbackdrop 1 300\n", "model_types.txt:2: expected three values after backdrop"},
         {"velmora-model-types 1\npair 0 3\n", "model_types.txt:2: bad object types after pair"},
+        {"velmora-model-types 1\nsilhouette 72 100\n",
+         "model_types.txt:2: bad object type or silhouette id after silhouette"},
+        {"velmora-model-types 1\nsilhouette 5 150\n",
+         "model_types.txt:2: bad object type or silhouette id after silhouette"},
+        {"velmora-model-types 1\nsilhouette 5 4700\n",
+         "model_types.txt:2: bad object type or silhouette id after silhouette"},
     };
     for (const Case &c : cases) {
         char error[256] = "";

@@ -22,6 +22,7 @@
 #include "platform/vfs.h"
 #include "support/flight_world.h"
 #include "support/input_devices.h"
+#include "support/net_world.h"
 
 namespace {
 
@@ -38,9 +39,9 @@ class FlightPacing : public ::testing::Test {
         memset(&g_flightTask, 0, sizeof g_flightTask);
         g_flightTask.phase = QOR_FLIGHT_PHASE_FLIGHT;
         g_gameTime = g_inputTimestamp = g_serverTickTime = 0;
-        g_clockLeadAllowance = 0;
-        g_clockAdjustmentSum = 0;
-        g_hostTimeoutTicks = 0;
+        g_flightNetClockLeadAllowanceMs = 0;
+        g_flightNetClockAdjustAccumTicks = 0;
+        g_flightNetHostTimeoutElapsedMs = 0;
         g_inHangarReady = 0;
         g_flightMissionEndPending = 0;
         g_flightExitRequest = 0;
@@ -136,7 +137,7 @@ TEST_F(FlightPacing, MultiplayerClockIsPulledBackBySixteenthsOfTheExcess)
     g_flightPacing.predicted_frame_delta = 800;
     QorFlightTask_DisciplineClock();
     EXPECT_EQ(g_inputTimestamp, 1500u - (500u >> 4));
-    EXPECT_EQ(g_clockAdjustmentSum, 31);
+    EXPECT_EQ(g_flightNetClockAdjustAccumTicks, 31);
 
     // The pull is never more than the predicted delta / 8.
     g_inputTimestamp = 1500;
@@ -145,13 +146,13 @@ TEST_F(FlightPacing, MultiplayerClockIsPulledBackBySixteenthsOfTheExcess)
     EXPECT_EQ(g_inputTimestamp, 1490u);
 
     // Behind the server it is raised to the limit at once.
-    g_clockLeadAllowance = 20;
-    g_clockAdjustmentSum = 0;
+    g_flightNetClockLeadAllowanceMs = 20;
+    g_flightNetClockAdjustAccumTicks = 0;
     g_inputTimestamp = 900;
     g_flightPacing.predicted_frame_delta = 80;
     QorFlightTask_DisciplineClock();
     EXPECT_EQ(g_inputTimestamp, 1020u);
-    EXPECT_EQ(g_clockAdjustmentSum, -10 - 110);
+    EXPECT_EQ(g_flightNetClockAdjustAccumTicks, -10 - 110);
 }
 
 TEST_F(FlightPacing, LagIndicatorSteps)
@@ -163,7 +164,7 @@ TEST_F(FlightPacing, LagIndicatorSteps)
     for (const auto &c : cases) EXPECT_EQ(QorFlightTask_LagIndicator(c.lag), c.indicator) << c.lag;
 
     g_serverTickTime = 100;
-    g_clockLeadAllowance = 20;
+    g_flightNetClockLeadAllowanceMs = 20;
     g_inputTimestamp = 620;
     uint32_t marks[3] = {0, 0, 0};
     QorFlightTask_RenderFrameAndAudio(marks);
@@ -200,7 +201,7 @@ TEST_F(FlightPacing, CatchUpWaitRunsOnePassPerTick)
         QorTime_AdvanceHostClock(16667);
         QorFlightTask_RunFlightPhase();  // the flight phase resumes the wait
     }
-    EXPECT_GT(g_hostTimeoutTicks, 30u);
+    EXPECT_GT(g_flightNetHostTimeoutElapsedMs, 30u);
     EXPECT_EQ(g_inputTimestamp, 3000u);  // the wait never moves the local clock
     g_serverTickTime = 3000;
     EXPECT_EQ(QorFlightTask_RunMultiplayerAheadRecovery(), 1);
@@ -211,7 +212,7 @@ TEST_F(FlightPacing, CatchUpWaitRunsOnePassPerTick)
     g_players[g_localPlayer & 7].participation = 1;
     g_serverTickTime = 0;
     EXPECT_EQ(QorFlightTask_RunMultiplayerAheadRecovery(), 0);
-    g_hostTimeoutTicks = QOR_FLIGHT_HOST_TIMEOUT_TICKS + 1;
+    g_flightNetHostTimeoutElapsedMs = QOR_FLIGHT_HOST_TIMEOUT_TICKS + 1;
     EXPECT_EQ(QorFlightTask_RunMultiplayerAheadRecovery(), 0);
     EXPECT_EQ(g_flightTask.phase, QOR_FLIGHT_PHASE_END);
     EXPECT_EQ(g_players[g_localPlayer & 7].participation, 2);  // participation ended
@@ -284,7 +285,7 @@ TEST_F(FlightPacing, CatchUpAlertCountsDownWithItsEntries)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.waited);
-        g_hostTimeoutTicks = c.waited;
+        g_flightNetHostTimeoutElapsedMs = c.waited;
         EXPECT_EQ(QorFlightTask_RunMultiplayerAheadRecovery(), 0);
         EXPECT_EQ(g_alertSeen.boxes, c.boxes);
         EXPECT_EQ(g_alertSeen.line, 3) << "style 3 starts the text on line 3";
@@ -304,14 +305,16 @@ TEST_F(FlightPacing, CatchUpWaitSendsStillLoadingPulsesAndEndsOnEscape)
     Time_GetFrameDelta();
     g_serverTickTime = 1000;
     g_inputTimestamp = 3000;
-    g_flightNetStillLoadingPulses = 0;
+    // The catch-up wait is a client's: this machine joined host 1 as player 2.
+    NetSession_JoinGameSession("Session", "Pilot", 2, 1, 2);
+    net_world::Loopback *wire = net_world::install_loopback();
     g_players[g_localPlayer & 7].participation = 1;
     EXPECT_EQ(QorFlightTask_RunMultiplayerAheadRecovery(), 0);
     for (int i = 0; i < 4; ++i) {
         QorTime_AdvanceHostClock(500000);  // 125 ticks a pass
         EXPECT_EQ(QorFlightTask_RunMultiplayerAheadRecovery(), 0);
     }
-    EXPECT_EQ(g_flightNetStillLoadingPulses, 2) << "one pulse whenever more than 236 ticks gathered";
+    EXPECT_EQ(wire->count_type(29), 2) << "one pulse whenever more than 236 ticks gathered";
     EXPECT_EQ(g_flightTask.phase, QOR_FLIGHT_PHASE_FLIGHT);
 
     input_devices::press_keys({SDL_SCANCODE_ESCAPE});
@@ -323,6 +326,8 @@ TEST_F(FlightPacing, CatchUpWaitSendsStillLoadingPulsesAndEndsOnEscape)
     EXPECT_EQ(g_flightMissionEndPending, 1);
     g_playerAbortFlags[g_localPlayer & 7] = 0;
     g_flightMissionEndPending = 0;
+    net_world::remove_loopback();
+    NetSession_ResetSession();
 }
 
 // Any flight tick ends the flight for the local player once the host has been silent for more
@@ -330,17 +335,17 @@ TEST_F(FlightPacing, CatchUpWaitSendsStillLoadingPulsesAndEndsOnEscape)
 TEST_F(FlightPacing, SilentHostEndsTheFlightAtTheCommonStart)
 {
     g_players[g_localPlayer & 7].participation = 1;
-    g_hostTimeoutTicks = QOR_FLIGHT_HOST_TIMEOUT_TICKS;
+    g_flightNetHostTimeoutElapsedMs = QOR_FLIGHT_HOST_TIMEOUT_TICKS;
     QorTime_AdvanceHostClock(100000);
     QorFlightTask_RunFlightPhase();
     EXPECT_EQ(g_flightTask.phase, QOR_FLIGHT_PHASE_FLIGHT) << "7,080 ticks are still waited for";
     EXPECT_EQ(g_players[g_localPlayer & 7].participation, 1);
-    g_hostTimeoutTicks = QOR_FLIGHT_HOST_TIMEOUT_TICKS + 1;
+    g_flightNetHostTimeoutElapsedMs = QOR_FLIGHT_HOST_TIMEOUT_TICKS + 1;
     QorTime_AdvanceHostClock(100000);
     QorFlightTask_RunFlightPhase();
     EXPECT_EQ(g_flightTask.phase, QOR_FLIGHT_PHASE_END);
     EXPECT_EQ(g_players[g_localPlayer & 7].participation, 2);  // left the flight
-    g_hostTimeoutTicks = 0;
+    g_flightNetHostTimeoutElapsedMs = 0;
 }
 
 }  // namespace

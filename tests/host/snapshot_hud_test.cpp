@@ -249,6 +249,62 @@ TEST_F(Hud, TheLocalCraftBlockNeedsTheSignatureTheRecordKeeps)
     g_shieldSilhouetteSpriteIdByObjectType[4] = 0;
 }
 
+// What the remastered HUD redraws of the craft: the charge display's mounts with their charges
+// (lasers' first), the beam, the laser colour, the lock and the padlock view.
+TEST_F(Hud, TheCraftBlockCarriesTheChargeDisplayBeamLockAndLook)
+{
+    PlayerRecord *p = &g_players[0];
+    p->craftSlot = 5;
+    p->craftSignature = 0x105;
+    p->warheadMode = 1;
+    p->padlockView = 1;
+    place(5, 1, 2, 0, 0, 0);
+    CraftRecord *c = give_craft(5);
+    c->modelDefIndex = 3;
+    c->beamActive = 1;
+    c->weaponTypes[0] = 280;
+    c->lockTimer = 300;
+    const struct {
+        uint8_t kind, charge;
+        int32_t aim_x;
+    } mounts[] = {{2, 90, 300}, {1, 0xF6, 340}, {4, 50, 0}, {1, 100, 280}, {0, 7, 0}};
+    g_reticleCenterX = 320;
+    g_reticleLaserHardpointCount = 5;
+    for (int i = 0; i < 5; i++) {
+        c->weapon[i].kind = mounts[i].kind;
+        c->weapon[i].byte4 = mounts[i].charge;
+        g_reticleLaserHardpointIndices[i] = i;
+        g_reticleLaserAimPoints[i][0] = mounts[i].aim_x;
+    }
+    g_reticleLaserHardpointIndices[4] = 40;  // outside the craft's mounts: skipped
+
+    const QorSnapshotHud *h = captured();
+    ASSERT_EQ(h->valid, 1);
+    EXPECT_EQ(h->beam_active, 1);
+    EXPECT_EQ(h->laser_colour, 280);
+    EXPECT_EQ(h->lock_type, 1) << "the craft's own type";
+    EXPECT_EQ(h->lock_timer, 300);
+    EXPECT_EQ(h->reticle_mode, 1) << "warheads selected";
+    EXPECT_EQ(h->crt_target, 1);
+    ASSERT_EQ(h->charge_mount_count, 3) << "kinds 1 and 2 only";
+    const uint8_t kinds[3] = {2, 1, 1};
+    const int16_t xs[3] = {-20, 20, -40};
+    for (int i = 0; i < 3; i++) {
+        EXPECT_EQ(h->charge_mounts[i].kind, kinds[i]) << i;
+        EXPECT_EQ(h->charge_mounts[i].x, xs[i]) << i;
+    }
+    EXPECT_EQ(h->charges[0], -10) << "the first laser's, signed";
+    EXPECT_EQ(h->charges[1], 100);
+    EXPECT_EQ(h->charges[2], 90) << "the ion cannon's after the lasers'";
+
+    g_modelTypeTable[12].model_def = 3;  // the craft flies object type 12's model
+    p->warheadMode = 0;
+    EXPECT_EQ(captured()->lock_type, 12);
+    EXPECT_EQ(captured()->reticle_mode, 0);
+    g_reticleLaserHardpointCount = 0;
+    g_reticleCenterX = 0;
+}
+
 TEST_F(Hud, TheFlightCaptureCopiesThePublishedFrame)
 {
     QorSnapshotHud_BeginClassicFrame();

@@ -160,7 +160,8 @@ TEST_F(InputFeed, SampledFramesReachTheCraftAndAtMostTwoAreHeld)
     }
     EXPECT_LE(most, 2);
     EXPECT_GE(g_inputFrameCount[0], 1);
-    EXPECT_EQ(c->throttle, 0xFFFF) << "the full-throttle key reached the craft";
+    const uint16_t throttle = c->throttle;  // a packed field: read by value
+    EXPECT_EQ(throttle, 0xFFFF) << "the full-throttle key reached the craft";
     EXPECT_NE(table[1].yaw, yaw) << "the stick turned it";
 }
 

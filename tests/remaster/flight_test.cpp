@@ -11,8 +11,12 @@
 #include <string>
 #include <vector>
 
+#include "flight/fe_disk_io.h"
 #include "formats/flight_glb_writer.h"
 #include "gamedata/model/model_type.h"
+#include "gamedata/opt_model.h"
+#include "gamedata/sprite_resource.h"
+#include "host/runtime/file_io.h"
 #include "host/snapshot/snapshot.h"
 #include "host/snapshot/snapshot_registry.h"
 #include "platform/kelvo.h"
@@ -24,6 +28,7 @@
 #include "remaster/flight/ship.h"
 #include "remaster/flight/sky_stars.h"
 #include "remaster/ui/assets.h"
+#include "remaster/ui/qor_remaster.h"
 #include "scene/scene_mesh.h"
 #include "scene/scene_mesh_fixture.h"
 #include "support/test_support.h"
@@ -397,6 +402,40 @@ TEST_F(FlightGpu, TheAnchorIsDrawnOnlyInExternalViewOrFilmPlayback)
     EXPECT_EQ(QorRemasterFlight_Scene()->caster_count, 0u);
 }
 
+// The key light casts shadows from the shipped settings; the video option's shadow quality picks
+// the atlas, and the log and the flight's statistics report it.
+TEST_F(FlightGpu, TheShadowQualityPicksTheAtlasThatTheStatisticsReport)
+{
+    Models();
+    KeyLight(0.3f, -0.5f, 0.8f);
+    Object(7, kCubeType, -300, 0, 2000);
+    Object(8, kFighterType, 300, 0, 2000);
+    KelvoSceneDirectionalShadowStats stats;
+    QorRemasterFlight_GetShadowStats(&stats);
+    EXPECT_EQ(stats.active, 0) << "no scene yet";
+    struct Case {
+        uint32_t quality;
+        int32_t atlas;
+    } cases[] = {{0, 4096}, {1, 8192}};
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.quality);
+        LogCapture log;
+        QorModernVideoOptions options = {};
+        QorRemaster_GetVideoOptions(&options);
+        options.shadow_quality = k.quality;
+        QorRemaster_SetVideoOptions(&options);
+        std::string failure;
+        ASSERT_NE(Render(64, 48, 0, &failure), nullptr) << failure;
+        QorRemasterFlight_GetShadowStats(&stats);
+        EXPECT_EQ(stats.active, 1);
+        EXPECT_EQ(stats.atlas_size, k.atlas);
+        EXPECT_GT(stats.casters[0] + stats.casters[1] + stats.casters[2] + stats.casters[3], 0);
+        char line[64];
+        snprintf(line, sizeof line, "directional shadow atlas: %d x %d", k.atlas, k.atlas);
+        EXPECT_EQ(log.Count(line), 1);
+    }
+}
+
 // The lighting block the frame queued.
 std::vector<float> PbrBlock(KelvoScene *scene)
 {
@@ -475,6 +514,132 @@ TEST_F(FlightGpu, HideHudDrawsTheImageWithoutAnyHudLayer)
     ASSERT_NE(Render(64, 48), nullptr);
     EXPECT_EQ(fl_present_layers_drawn(), 1) << "the image alone";
     QorRemasterFlight_SetHyperspaceTunnelPreview(0);
+}
+
+// The mean luminance of a frame's picture.
+double MeanLight(const std::vector<float> &px)
+{
+    double sum = 0;
+    for (size_t i = 0; i < px.size(); i += 4) sum += 0.2126 * px[i] + 0.7152 * px[i + 1] + 0.0722 * px[i + 2];
+    return sum / (double)(px.size() / 4);
+}
+
+TEST_F(FlightGpu, TheTunnelPreviewFillsTheViewAndLightsTheCockpitWithItsOwnKeyLight)
+{
+    Models();
+    KeyLight(0, 0, 1);
+    QorSnapshotFlightObject &craft = Object(7, 6, 0, 0, 0);
+    snapshot->camera.craft_slot = snapshot->camera.focus_slot = 7;
+    snapshot->camera.cockpit_view = 1;
+    snapshot->cockpit.valid = 1;
+    snapshot->cockpit.look = 1;
+    snprintf(snapshot->cockpit.model_name, 40, "cubea");
+    craft.yaw = 0, craft.pitch = 0;
+    KelvoTexture *out = Render(96, 54);
+    ASSERT_NE(out, nullptr);
+    const double space = MeanLight(ReadHalfPixels(out));
+    QorRemasterFlight_SetHyperspaceTunnelPreview(1);
+    out = Render(96, 54);
+    QorRemasterFlight_SetHyperspaceTunnelPreview(0);
+    ASSERT_NE(out, nullptr);
+    const FlHyperspaceFrameInfo *info = fl_hyperspace_frame_info();
+    EXPECT_EQ(info->drawn, 1);
+    EXPECT_EQ(info->craft_found, 1);
+    EXPECT_EQ(info->cockpit, 1);
+    EXPECT_EQ(info->directional_count, 1u) << "the tunnel's key light, not the snapshot's";
+    EXPECT_EQ(info->environment, 1);
+    EXPECT_GE(info->time, 0.0f);
+    EXPECT_LT(info->time, 4096.0f);
+    // The basis is orthonormal and comes from the craft, not the default.
+    const float *b = info->frame.basis;
+    for (int a = 0; a < 3; ++a)
+        EXPECT_NEAR(b[a * 3] * b[a * 3] + b[a * 3 + 1] * b[a * 3 + 1] + b[a * 3 + 2] * b[a * 3 + 2], 1.0f, 1e-4f);
+    EXPECT_NEAR(b[0] * b[3] + b[1] * b[4] + b[2] * b[5], 0.0f, 1e-4f);
+    EXPECT_FALSE(b[4] == -1.0f && b[8] == 1.0f) << "the craft's own frame under a turned camera";
+    EXPECT_EQ(QorRemasterFlight_Scene()->instance_count, 1u) << "the cockpit alone: no craft";
+    EXPECT_EQ(fl_present_layers_drawn(), 1) << "the HUD is hidden";
+    const std::vector<float> px = ReadHalfPixels(out);
+    EXPECT_GT(MeanLight(px), space + 0.05) << "the tunnel fills the view";
+    int lit = 0;
+    for (size_t i = 0; i < px.size(); i += 4) lit += px[i + 2] > 0.01f;
+    EXPECT_GT(lit, (int)(px.size() / 4) * 9 / 10) << "everywhere";
+}
+
+TEST_F(FlightGpu, AJumpFrameDrawsOnlyTheTunnelCockpitAndPointLightsByItsPhase)
+{
+    Models();
+    KeyLight(0, 0, 1);
+    Object(3, 5, 0, 0, 40);  // a craft ahead, never drawn in a jump
+    snapshot->camera.hyperspace_phase = snapshot->hyperspace_phase = 4;
+    snapshot->hyperspace_ticks = 300;
+    snapshot->camera.cockpit_view = 1;
+    snapshot->cockpit.valid = 1;
+    snapshot->cockpit.look = 1;
+    snprintf(snapshot->cockpit.model_name, 40, "cubea");
+    QorRemasterHyperspaceTunnelSettings tunnel = {};
+    QorRemasterFlight_GetHyperspaceTunnel(&tunnel);
+    struct Case {
+        const char *name;
+        int with_craft;
+        uint8_t phase, cockpit_view;
+        float key_strength;
+        uint32_t instances, directional;
+        int drawn;
+    } cases[] = {
+        {"no player's craft: default basis, no cockpit", 0, 4, 1, 1.0f, 0, 1, 1},
+        {"tunnel with its key light and the cockpit", 1, 4, 1, 1.0f, 1, 1, 1},
+        {"tunnel without a key light: no directional light", 1, 4, 1, 0.0f, 1, 0, 1},
+        {"external view: tunnel and point lights only", 1, 4, 0, 1.0f, 0, 1, 1},
+        {"departure streaks keep the snapshot's lights", 1, 2, 1, 1.0f, 1, 1, 1},
+        {"a phase with nothing to prepare draws the cockpit", 1, 1, 1, 1.0f, 1, 1, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        snapshot->flight_object_count = 1;
+        snapshot->camera.craft_slot = snapshot->camera.focus_slot = 0xFFFF;
+        if (c.with_craft) {
+            Object(7, 6, 0, 0, 0);
+            snapshot->camera.craft_slot = snapshot->camera.focus_slot = 7;
+        }
+        snapshot->camera.hyperspace_phase = snapshot->hyperspace_phase = c.phase;
+        snapshot->camera.cockpit_view = c.cockpit_view;
+        snapshot->streak_count = 40;
+        for (uint32_t i = 0; i < 40; ++i)
+            snapshot->streaks[i] = {{(int32_t)i * 50 - 1000, 3000, 200}, 30, (uint16_t)(i * 1600)};
+        QorRemasterHyperspaceTunnelSettings t = tunnel;
+        t.mesh_key_strength = c.key_strength;
+        QorRemasterFlight_SetHyperspaceTunnel(&t);
+        ASSERT_NE(Render(64, 36), nullptr);
+        const FlHyperspaceFrameInfo *info = fl_hyperspace_frame_info();
+        EXPECT_EQ(QorRemasterFlight_Scene()->instance_count, c.instances);
+        EXPECT_EQ(info->cockpit, (int)c.instances);
+        EXPECT_EQ(info->directional_count, c.directional);
+        EXPECT_EQ(info->drawn, c.drawn);
+        if (!c.with_craft) {
+            const float want[9] = {1, 0, 0, 0, -1, 0, 0, 0, 1};
+            for (int i = 0; i < 9; ++i) EXPECT_EQ(info->frame.basis[i], want[i]);
+        }
+    }
+    QorRemasterFlight_SetHyperspaceTunnel(&tunnel);
+}
+
+TEST_F(FlightGpu, AJumpLeavesTheCraftsJumpPulsesOutOfItsPointLights)
+{
+    Object(7, 6, 0, 0, 0);
+    snapshot->camera.craft_slot = snapshot->camera.focus_slot = 7;
+    snapshot->camera.hyperspace_phase = snapshot->hyperspace_phase = 4;
+    snapshot->light_pulses_active = 1;
+    snapshot->time = 1050;
+    for (int n : {0, 3, 4, 5}) {
+        QorSnapshotLightPulse &p = snapshot->light_pulses[n];
+        p.active = 1;
+        p.start_time = 1000;
+        p.period = 100, p.rate = 0.01f;
+        p.intensity = 4, p.range = 500;
+        p.colour[0] = 1, p.colour[1] = 0.5f;
+    }
+    ASSERT_NE(Render(64, 36), nullptr);
+    EXPECT_EQ(fl_hyperspace_frame_info()->point_lights, 1u) << "pulses 3, 4 and 5 are left out";
 }
 
 TEST_F(FlightGpu, AMapSnapshotWithoutAValidMapCaptureIsNoFrame)
@@ -651,6 +816,88 @@ TEST_F(FlightGpu, TheDemoFightersEngineGlowsBurnAtItsEngines)
     float x, y;
     ASSERT_TRUE(project(tip, &x, &y));
     EXPECT_LT(light(frames[1], (int)x, (int)y), light(frames[0], (int)x, (int)y) + 0.1);
+}
+
+TEST_F(FlightGpu, ACraftsParticlesTrailAndHullMarkReachTheScene)
+{
+    Models();
+    // The game's frame table of the effects sheet (its classic frame sizes), without the device.
+    File_SetVfs(Kelvo_GetVfs());
+    ASSERT_EQ(SpriteResource_LoadCatalog("RESDATA.TXT"), 0);
+    struct Frames {
+        int32_t hardware = g_useHardware3D;
+        Frames() { g_useHardware3D = 0, FeDiskIo_LoadTexturesForType(237); }
+        ~Frames() { FeDiskIo_FreeTexturesForType(237), SpriteResource_FreeGroups(), g_useHardware3D = hardware; }
+    } frames;
+    snapshot->texture_generation = 1;
+    snapshot->texture_slot_count = 1;
+    snapshot->texture_slots[0] = 237;  // the flight effects sheet gives every effect its picture
+    KelvoCommandBuffer *cb = Kelvo_AcquireCommandBuffer();
+    ASSERT_EQ(QorRemasterAssets_SyncFlightTextures(assets, cb, snapshot.get()), 1);
+    ASSERT_EQ(Kelvo_SubmitCommandBuffer(cb), 1);
+    QorRemasterAssets_CommitFlightTextures(assets, 1);
+    QorSnapshotFlightObject &o = Object(2, kFighterType, 5, 4, 300);
+    ASSERT_NE(Render(96, 54), nullptr);
+    const KelvoScene *scene = QorRemasterFlight_Scene();
+    const uint32_t plain = scene->billboards.count;
+    EXPECT_EQ(scene->overlays.count, 0u);
+
+    // A flat mark over the whole hull, a spark at the craft and a two-point trail behind it.
+    QorSnapshotGlowMark &m = snapshot->glow_marks[snapshot->glow_mark_count++];
+    m = {};
+    m.owner_slot = o.slot, m.owner_signature = o.signature;
+    m.projected = 1, m.generation = 1, m.type = 237, m.frame = 1;
+    m.vector1[2] = 1, m.vector2[0] = 1, m.vector3[1] = 1;
+    m.inverse_scale[0] = m.inverse_scale[1] = 0.001f;
+    m.layer = 1;
+    QorSnapshotParticleEffect &e = snapshot->particle_effects[snapshot->particle_effect_count++];
+    e = {};
+    e.id = 1, e.owner_slot = o.slot, e.owner_signature = o.signature, e.source = 1;
+    e.top_level_a = e.top_level_b = 1, e.texture = 237;
+    memcpy(e.emitter_int, o.position, sizeof e.emitter_int);
+    e.first_particle = 0, e.particle_count = 1;
+    QorSnapshotParticle &p = snapshot->particles[snapshot->particle_count++];
+    p = {};
+    p.id = 1, p.colour = 0xFFFFFFFF, p.size = 1, p.frame = 1;
+    memcpy(p.position_int, o.position, sizeof p.position_int);
+    memcpy(p.tail_int, o.position, sizeof p.tail_int);
+    QorSnapshotTrail &t = snapshot->trails[snapshot->trail_count++];
+    t = {};
+    t.owner_slot = o.slot, t.owner_signature = o.signature, t.texture = 237, t.texture_frame = 1;
+    t.colour = 0xFFFFFFFF, t.width = 1, t.fade_start = 1;
+    t.first_point = 0, t.point_count = 2;
+    for (int k = 0; k < 2; ++k) {
+        memcpy(snapshot->trail_points[k].position, o.position, sizeof o.position);
+        snapshot->trail_points[k].position[0] += 40 * k;
+        snapshot->trail_points[k].texture_v = 0.5f * k;
+    }
+    snapshot->trail_point_count = 2;
+    ASSERT_NE(Render(96, 54), nullptr);
+    ASSERT_EQ(scene->overlays.count, 1u) << "the mark lies on the craft's mesh";
+    const KelvoSceneMesh *mesh = QorRemasterShip_MeshForName("DEMOFIGHTER");
+    EXPECT_EQ(scene->overlays.overlays[0].vertex_count, mesh->index_count) << "a flat mark keeps every face";
+    const KelvoSceneMeshInstance *craft = nullptr;
+    for (uint32_t i = 0; i < scene->instance_count; ++i)
+        if (scene->instances[i].mesh == mesh) craft = &scene->instances[i];
+    ASSERT_NE(craft, nullptr);
+    EXPECT_EQ(scene->overlays.overlays[0].mesh_table, craft->mesh_table) << "it moves with the craft's parts";
+    for (int i = 0; i < 16; ++i) EXPECT_EQ(scene->overlays.overlays[0].model[i], craft->model[i]);
+    EXPECT_EQ(scene->billboards.count, plain + 2) << "one spark and one trail quad";
+    const float glow = QorRemasterFlight_GlowMarkEmissiveStrength();
+    EXPECT_EQ(scene->overlays.overlays[0].fragment_params[2][0], glow) << "a glow mark shines";
+
+    // The map view draws the craft's mark too, at its plain colour.
+    snapshot->camera.map_mode = 1;
+    QorSnapshotFlightMap &map = snapshot->flight_map;
+    map.active = 1;
+    map.entry_count = 1;
+    map.entries[0] = {};
+    map.entries[0].object_index = 0;
+    map.entries[0].label_offset = 0xFFFF;
+    map.entries[0].size = 4000;
+    ASSERT_NE(Render(96, 54), nullptr);
+    ASSERT_EQ(scene->overlays.count, 1u);
+    EXPECT_EQ(scene->overlays.overlays[0].fragment_params[2][0], 1.0f);
 }
 
 TEST_F(FlightGpu, ADirectFrameDrawsIntoASwapchainLayerOnlyAtItsRenderSize)

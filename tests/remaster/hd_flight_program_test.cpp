@@ -3,7 +3,9 @@
 // The flight frame is the remastered 3D scene at output resolution: submitted as one layer over
 // the whole presentation frame at full opacity (or straight to the swap chain), with the classic
 // flight rendering switched off. VELMORA_HD_FLIGHT_SHOT=<file.ppm> keeps a picture of the window,
-// VELMORA_HD_BATTLE_SHOT=<prefix> the fight's and the station's (<prefix>_0.ppm, _1.ppm).
+// VELMORA_HD_BATTLE_SHOT=<prefix> the fight's, the station's and the one with the raider behind
+// (<prefix>_0.ppm, _1.ppm, _2.ppm), VELMORA_HD_JUMP_SHOT=<prefix> the tunnel preview's, the jump's
+// streaks and its flash (_0 to _2).
 #include <SDL3/SDL_log.h>
 #include <SDL3/SDL_timer.h>
 #include <gtest/gtest.h>
@@ -28,11 +30,15 @@
 #include "host/port.h"
 #include "host/presentation.h"
 #include "host/snapshot/snapshot.h"
+#include "mission/object.h"
+#include "mission/player.h"
 #include "platform/kelvo.h"
 #include "remaster/flight/flight.h"
 #include "remaster/flight/flight_map.h"
 #include "remaster/flight/flight_pose.h"
+#include "remaster/flight/flight_settings.h"
 #include "remaster/ui/hud.h"
+#include "remaster/ui/hud_boxes.h"
 #include "remaster/ui/hud_fixed.h"
 #include "remaster/ui/hud_text.h"
 #include "remaster/ui/qor_remaster.h"
@@ -48,8 +54,9 @@ namespace {
 // on before it, so the cockpit model shows around the view. Then F2 splits the view and F2 again
 // ends the split, and F5 fades to the classic flight, every frame of it showing a picture. The
 // flight goes on in the classic view until the raiders and Beta have jumped in and closed; F5
-// brings the HD view back, and the player is held behind a raider facing a Beta wingman for the
-// fight's look, then off Vessa Station for the station's look. Then 'm' opens the in-flight map.
+// brings the HD view back, 'r' targets the nearest raider, and the player is held behind a raider
+// facing a Beta wingman for the fight's look, then with the raider behind for the target arrow's
+// look, then off Vessa Station for the station's look. Then 'm' opens the in-flight map.
 enum {
     MAX_FRAMES = 20000,
     CLICK_EVERY = 90,
@@ -62,6 +69,11 @@ enum {
     FADE_END = 100,
     HOLD_FRAMES = 5,      // a held view's frames before its look: the picture shows the hold
     MAP_LOOK_AFTER = 10,  // frames from 'm' to the map's look
+    TARGET_AFTER = 2,     // frames from the fight's start to 'r'
+    PREVIEW_AFTER = 3,    // frames from the map's look to the tunnel preview (the map closed)
+    STREAK_TICKS = 300,   // the jump's ticks of its streaks' look, and of its flash's
+    FLASH_TICKS = 540,
+    HYPERDRIVE = 0x80,  // the craft's system bit
     LEAVE_BY = 2000
 };
 
@@ -99,13 +111,28 @@ struct HdWalk {
     // look's view with its patch lit.
     int battle_from, looked_at[2], look_view_mode[2], in_view[SHOWN], lit[SHOWN];
     int32_t raider, wingman;  // the pair the fight's look holds on
-    int whole_frames;         // frames since classic rendering went off
+    // The HUD of the fight's look: the target's box, the reticle, the laser charge display and
+    // the shield gauge's silhouette; and of the look with the raider behind, the target arrow.
+    uint32_t fight_boxes, fight_reticle, fight_charge, fight_silhouette;
+    int target_valid, behind_looked, arrow_behind;
+    uint32_t arrow_colour;
+    int whole_frames;  // frames since classic rendering went off
     uint32_t battle_instances;
     // The map view: the frame 'm' was pressed (0 before), whether the snapshot showed the map,
     // its visible entries, grid lines and text.
     int map_pressed, map_looked, map_mode, map_captured, map_bright;
     uint32_t map_visible;
     int32_t map_grid, map_text, map_decorations;
+    // The particles the fight's look drew. The tunnel preview: the frame it was switched on, its
+    // look, the hyperspace frame's account of it, the HUD layers drawn and how much of the
+    // picture is lit. The scripted jump: the frame it began, its looks at the streaks and at the
+    // flash, the streak vertices and flash of each, and how bright the picture was.
+    uint32_t battle_particles;
+    int preview_on, preview_looked, preview_drawn, preview_cockpit, preview_layers, preview_lit;
+    uint32_t preview_directional;
+    int jump_from, jump_looked[2], jump_phase[2], jump_bright[2];
+    uint32_t jump_vertices[2];
+    float jump_flash[2];
 };
 HdWalk walk;
 velmora_test::PrivateDisplay *display;
@@ -332,14 +359,50 @@ int SnapshotPosition(int32_t slot, KelvoWorldPos *out)
     return 0;
 }
 
+// The fixed HUD records of a widget in the last build, and of a model type.
+uint32_t HudRecords(int widget, int model_type = 0)
+{
+    const QorRemasterHudFixedState *st = QorRemasterHud_PreparedDrawState();
+    uint32_t n = 0;
+    for (uint32_t i = 0; i < st->record_count; ++i)
+        n += (widget && st->records[i].widget == widget) || (model_type && st->records[i].model_type == model_type);
+    return n;
+}
+
+// The look with the targeted raider behind: the HUD's arrow points at it from the bottom edge.
+void LookBehind()
+{
+    walk.behind_looked = walk.flight_frames;
+    const QorRemasterHudTargetArrow *a = QorRemasterHudFixed_TargetArrow();
+    walk.arrow_behind = a && a->behind;
+    const QorRemasterHudFixedState *st = QorRemasterHud_PreparedDrawState();
+    for (uint32_t i = 0; i < st->record_count; ++i)
+        if (st->records[i].widget == 21) walk.arrow_colour = st->records[i].colour;
+    std::vector<uint32_t> px;
+    int w = 0, h = 0;
+    if (display->CaptureWindow(&px, &w, &h)) velmora_test::KeepWalkPicture("VELMORA_HD_BATTLE_SHOT", 2, px, w, h);
+}
+
 // Look k (0 the fight's, 1 the station's) at the last presented frame: the shown groups of that
 // look that lie in view with their patch lit. The fight's look counts only its held pair.
 void LookAt(int k)
 {
     walk.looked_at[k] = walk.flight_frames;
     walk.look_view_mode[k] = QorRemaster_ViewMode();
-    if (const KelvoScene *scene = QorRemasterFlight_Scene(); scene && k == 0)
+    if (const KelvoScene *scene = QorRemasterFlight_Scene(); scene && k == 0) {
         walk.battle_instances = scene->instance_count;
+        // The fight's sparks and smoke: the overlay billboards beyond the engine glows' additive ones.
+        for (uint32_t i = 0; i < scene->billboards.count; ++i)
+            walk.battle_particles += scene->billboards.records[i].stage == 1 && scene->billboards.records[i].blend == 2;
+    }
+    if (k == 0) {
+        const QorSnapshot *snap = QorSnapshot_Current();
+        walk.target_valid = snap && snap->hud.target_valid;
+        walk.fight_boxes = QorRemasterHudBoxes_Prepared()->box_count;
+        walk.fight_reticle = HudRecords(19);
+        walk.fight_charge = HudRecords(10);
+        walk.fight_silhouette = HudRecords(0, QOR_HUD_MODEL_SHIELD_GRAPHICS);
+    }
     const QorRemasterFlightView *view = QorRemasterFlight_FrameView();
     std::vector<uint32_t> px;
     int w = 0, h = 0;
@@ -376,7 +439,23 @@ void WatchTheFight()
         HoldBehind(walk.raider, walk.wingman, 4.0 * 256, 0);
         return;
     }
-    if (walk.flight_frames > walk.looked_at[0] + HOLD_FRAMES && !walk.looked_at[1]) LookAt(1);
+    if (!walk.behind_looked) {
+        if (walk.flight_frames > walk.looked_at[0] + HOLD_FRAMES) {
+            LookBehind();
+            return;
+        }
+        // Where the fight's look stood, turned round: the raider straight behind.
+        const ObjectSlot *raider = Object_LiveSlot(walk.raider),
+                         *craft = Object_LiveSlot(g_players[g_localPlayer].craftSlot);
+        if (raider && craft) {
+            const int32_t at[3] = {craft->worldX, craft->worldY, craft->worldZ};
+            const int32_t away[3] = {2 * at[0] - raider->worldX, 2 * at[1] - raider->worldY,
+                                     2 * at[2] - raider->worldZ};
+            velmora_test::HoldLocalCraftAt(at, away);
+        }
+        return;
+    }
+    if (walk.flight_frames > walk.behind_looked + HOLD_FRAMES && !walk.looked_at[1]) LookAt(1);
     const int32_t station = NextGroupSlot(GROUP_VESSA, -1);
     if (walk.looked_at[1]) {
         // Back by the convoy for the map: 20 units behind the Mule, facing it and the station.
@@ -385,6 +464,80 @@ void WatchTheFight()
     }
     // Off the station on the player's side of it.
     HoldBehind(station, g_players[g_localPlayer].craftSlot, -40.0 * 256, 0);
+}
+
+// The picture's pixels brighter than `above` (luminance, 0-255).
+int BrightPixels(const std::vector<uint32_t> &px, int above)
+{
+    int n = 0;
+    for (uint32_t c : px) n += 0.2126 * ((c >> 16) & 0xff) + 0.7152 * ((c >> 8) & 0xff) + 0.0722 * (c & 0xff) > above;
+    return n;
+}
+
+// The tunnel preview's look, switched on through the flight settings outside a jump.
+void LookAtThePreview()
+{
+    walk.preview_looked = 1;
+    const FlHyperspaceFrameInfo *info = fl_hyperspace_frame_info();
+    walk.preview_drawn = info->drawn;
+    walk.preview_cockpit = info->cockpit;
+    walk.preview_directional = info->directional_count;
+    walk.preview_layers = fl_present_layers_drawn();
+    std::vector<uint32_t> px;
+    int w = 0, h = 0;
+    if (!display->CaptureWindow(&px, &w, &h)) return;
+    velmora_test::KeepWalkPicture("VELMORA_HD_JUMP_SHOT", 0, px, w, h);
+    walk.preview_lit = BrightPixels(px, 8) * 100 / (int)px.size();
+}
+
+// The scripted jump out of the mission: its streaks' look (k 0), then its flash's (k 1).
+void LookAtTheJump(int k)
+{
+    const QorSnapshot *snap = QorSnapshot_Current();
+    walk.jump_looked[k] = walk.flight_frames;
+    walk.jump_phase[k] = snap ? snap->hyperspace_phase : 0;
+    const QorRemasterHyperspace *h = QorRemasterFlight_Hyperspace();
+    walk.jump_vertices[k] = h ? h->vertex_count : 0;
+    walk.jump_flash[k] = h && h->draw_tunnel ? h->block.flash : 0.0f;
+    std::vector<uint32_t> px;
+    int w = 0, hh = 0;
+    if (!display->CaptureWindow(&px, &w, &hh)) return;
+    velmora_test::KeepWalkPicture("VELMORA_HD_JUMP_SHOT", k + 1, px, w, hh);
+    walk.jump_bright[k] = BrightPixels(px, 200);
+}
+
+// After the map: 'm' closes it, the tunnel preview is switched on for its look and off again,
+// and the player's craft jumps out of the mission, its goal done; the walk watches the streaks
+// lengthen and the flash, and leaves once the flash was seen.
+void AfterTheMap(KelvoInputState *in)
+{
+    const int since = walk.flight_frames - walk.map_pressed - MAP_LOOK_AFTER;
+    if (since == 1) velmora_test::PressKey(in, SDL_SCANCODE_M);
+    if (since == PREVIEW_AFTER) {
+        walk.preview_on = walk.flight_frames;
+        QorRemasterFlight_SetHyperspaceTunnelPreview(1);
+    }
+    if (since == PREVIEW_AFTER + HOLD_FRAMES) {
+        LookAtThePreview();
+        QorRemasterFlight_SetHyperspaceTunnelPreview(0);
+    }
+    const PlayerRecord *p = &g_players[g_localPlayer];
+    if (since == PREVIEW_AFTER + HOLD_FRAMES + 1) {
+        walk.jump_from = walk.flight_frames;
+        // The demo fighter carries no hyperdrive: the walk fits one, working, for the jump.
+        CraftRecord *craft = Object_LiveCraft(p->craftSlot);
+        if (craft) craft->systemFlags |= HYPERDRIVE, craft->systemFlagsWorking |= HYPERDRIVE;
+        Player_HandleHyperspaceCommand(craft, g_localPlayer, 4);
+    }
+    if (walk.jump_from) {
+        // A jump's frames of a tenth of a second: the 2.5 s of its streaks take some 25 frames.
+        velmora_test::g_walkFrameTimeUs = 100000;
+        const QorSnapshot *snap = QorSnapshot_Current();
+        const int jumping = snap && snap->hyperspace_phase == 2;
+        if (jumping && !walk.jump_looked[0] && snap->hyperspace_ticks >= STREAK_TICKS) LookAtTheJump(0);
+        if (jumping && !walk.jump_looked[1] && snap->hyperspace_ticks >= FLASH_TICKS) LookAtTheJump(1);
+    }
+    if (walk.jump_looked[1] || since > PREVIEW_AFTER + HOLD_FRAMES + 60) velmora_test::LeaveWalkFlight();
 }
 
 // A flight frame: the cockpit look, the split and its end, the fade; once the raiders and Beta
@@ -400,12 +553,15 @@ void Fly(KelvoInputState *in)
         walk.battle_from = walk.flight_frames;
         velmora_test::PressKey(in, SDL_SCANCODE_F5);
     }
+    if (walk.battle_from && walk.flight_frames == walk.battle_from + TARGET_AFTER)
+        velmora_test::PressKey(in, SDL_SCANCODE_R);
     if (walk.battle_from) WatchTheFight();
     if (walk.looked_at[1] && walk.flight_frames > walk.looked_at[1] + HOLD_FRAMES && !walk.map_pressed) {
         walk.map_pressed = walk.flight_frames;
         velmora_test::PressKey(in, SDL_SCANCODE_M);
     }
-    if (walk.map_looked || walk.flight_frames == LEAVE_BY) velmora_test::LeaveWalkFlight();
+    if (walk.map_looked) AfterTheMap(in);
+    if (walk.flight_frames == LEAVE_BY) velmora_test::LeaveWalkFlight();
     // Waiting for the fight in the classic view, the frames come as far apart as the flight
     // lets them, so the wait costs fewer of them.
     if (walk.flight_frames > FADE_END && !walk.battle_from) velmora_test::g_walkFrameTimeUs = 100000;
@@ -463,6 +619,7 @@ TEST(HdFlightProgram, TheDemoFlightIsARemasteredSceneAtOutputResolution)
     EXPECT_NE(walk.hud_tiers, 0) << "with the flight font tiers";
     EXPECT_GT(walk.hud_sheet_pictures, 10u) << "each HUD sheet frame is its own picture";
     EXPECT_EQ(run.log().Count("qor.hud"), 0) << "no HUD failure line\n" << errors;
+    EXPECT_GE(walk.backdrops, 1u) << "the planet Ishar hangs ahead";
     ASSERT_TRUE(walk.split_looked);
     EXPECT_TRUE(walk.split_clip_right_half) << "F2 leaves the left half to the classic frame";
     // The fade's time constant of 0.32 s brings the HD layer below 1/200 in about 1.7 s; 39 frames
@@ -478,6 +635,16 @@ TEST(HdFlightProgram, TheDemoFlightIsARemasteredSceneAtOutputResolution)
     EXPECT_EQ(walk.look_view_mode[0], QOR_VIEW_HD);
     EXPECT_EQ(walk.look_view_mode[1], QOR_VIEW_HD);
     EXPECT_GT(walk.battle_instances, walk.instances) << "more craft are drawn once the fight is on";
+    // The HUD over the fight: the targeted raider boxed ahead, the reticle, the laser charge and
+    // the shield gauge's silhouette; turned round, the arrow at the raider behind.
+    EXPECT_TRUE(walk.target_valid) << "'r' targets the nearest raider";
+    EXPECT_GT(walk.fight_boxes, 0u) << "the target ahead is boxed";
+    EXPECT_GT(walk.fight_reticle, 0u) << "the reticle shows";
+    EXPECT_GT(walk.fight_charge, 0u) << "the laser charge display shows";
+    EXPECT_EQ(walk.fight_silhouette, 1u) << "the shield gauge shows the craft's silhouette";
+    ASSERT_TRUE(walk.behind_looked);
+    EXPECT_TRUE(walk.arrow_behind) << "the arrow points at the raider behind";
+    EXPECT_EQ(walk.arrow_colour, 0xffc8c800u);
     for (int g = 0; g < SHOWN; ++g) {
         EXPECT_TRUE(walk.in_view[g]) << shown[g].name << " is in view";
         EXPECT_TRUE(walk.lit[g]) << shown[g].name << " is drawn lit where it lies";
@@ -492,6 +659,22 @@ TEST(HdFlightProgram, TheDemoFlightIsARemasteredSceneAtOutputResolution)
     EXPECT_GT(walk.map_text, 10) << "names and distances";
     EXPECT_TRUE(walk.map_captured);
     EXPECT_GT(walk.map_bright, 2000) << "the map shows on the screen";
+    EXPECT_GT(walk.battle_particles, 10u) << "the fight's hits and the raider's damage throw particles";
+    // The tunnel preview: the tunnel fills the view, lights the cockpit with its key light, and the
+    // HUD is hidden.
+    ASSERT_TRUE(walk.preview_looked);
+    EXPECT_EQ(walk.preview_drawn, 1);
+    EXPECT_EQ(walk.preview_cockpit, 1);
+    EXPECT_EQ(walk.preview_directional, 1u);
+    EXPECT_EQ(walk.preview_layers, 1) << "the picture alone, no HUD layer";
+    EXPECT_GT(walk.preview_lit, 90) << "percent of the picture lit by the tunnel";
+    // The jump: streaks first, then the flash over them.
+    ASSERT_TRUE(walk.jump_looked[0] && walk.jump_looked[1]) << "the jump's looks, from frame " << walk.jump_from;
+    EXPECT_EQ(walk.jump_phase[0], 2);
+    EXPECT_GT(walk.jump_vertices[0], 600u) << "over a hundred streaks";
+    EXPECT_EQ(walk.jump_flash[0], 0.0f);
+    EXPECT_GT(walk.jump_flash[1], 0.4f);
+    EXPECT_GT(walk.jump_bright[1], walk.jump_bright[0] + 100000) << "the flash whitens the view";
 }
 
 }  // namespace

@@ -4,19 +4,16 @@
 #include <math.h>
 #include <string.h>
 
+#include <string>
 #include <vector>
 
-#include "host/main.h"
 #include "platform/input.h"
 #include "platform/kelvo.h"
 #include "platform/render_backend.h"
 #include "platform/render_test_util.h"
-#include "support/test_support.h"
+#include "support/program_walk.h"
 
 namespace {
-
-using velmora_test::LogCapture;
-using velmora_test::TempDir;
 
 const size_t frames_to_run = 90;
 size_t frame;
@@ -68,27 +65,16 @@ void Inspect()
         }
 }
 
-uint64_t ScriptedBeginFrame()
+velmora_test::WalkSteps steps;
+
+void HdFrontendFrame(KelvoInputState *in)
 {
-    Kelvo_ClearRenderSubmissions();
-    KelvoInputState *in = &g_kelvo.input;
-    memset(in->key_held, 0, sizeof in->key_held);
-    memset(in->key_pressed, 0, sizeof in->key_pressed);
-    in->focused = 1;
+    if (!velmora_test::NewWalkFrame(&steps, in)) return;
     in->window_width = 1920;
     in->window_height = 1080;
     if (frame >= frames_to_run) Kelvo_RequestQuit();
     ++frame;
-    return 16667;
 }
-KelvoInputState *ScriptedInput() { return &g_kelvo.input; }
-int ScriptedPresent()
-{
-    Inspect();
-    return Kelvo_Present();
-}
-void ScriptedWait(uint64_t) {}
-const QorFrameOps scripted_frame_ops = {ScriptedBeginFrame, ScriptedInput, ScriptedPresent, ScriptedWait, ScriptedWait};
 
 double Correlation(const std::vector<double> &a, const std::vector<double> &b)
 {
@@ -106,20 +92,18 @@ double Correlation(const std::vector<double> &a, const std::vector<double> &b)
 
 TEST(HdFrontendProgram, ThePilotRegistryIsRedrawnOverTheSafeFrameWhereTheClassicFrameHasIt)
 {
-    TempDir data;
-    ASSERT_TRUE(velmora_test::WriteDemoData(data.path()));
-    velmora_test::PrivateDisplay display;
-    ASSERT_TRUE(display.ok()) << display.error();
+    velmora_test::ProgramWalk program("1920x1080x24");
+    ASSERT_TRUE(program.ok()) << program.error();
     frame = 0;
     seen = Seen();
-    QorEntry_SetFrameOps(&scripted_frame_ops);
-    LogCapture log;
-    int code = velmora_test::RunMain({"--game-data", data.path(), "skipintro"});
-    QorEntry_SetFrameOps(nullptr);
+    steps = {};
+    velmora_test::g_walkBeforePresent = Inspect;
+    const int code = program.Run(HdFrontendFrame, &steps, 120, 1000, {"skipintro"});
+    ASSERT_TRUE(program.EndedInTime(steps, "frame " + std::to_string(frame) + " of the script"));
     EXPECT_EQ(code, 0);
     EXPECT_GE(frame, frames_to_run) << "the script ran to its end";
-    EXPECT_EQ(log.Count("fatal"), 0);
-    EXPECT_EQ(log.Count("frontend render size: 1440x1080"), 1);
+    EXPECT_EQ(program.log().Count("fatal"), 0);
+    EXPECT_EQ(program.log().Count("frontend render size: 1440x1080"), 1);
     ASSERT_GT(seen.texture_layers, 0) << "an HD layer was presented";
     EXPECT_EQ(seen.destination.x, 240);
     EXPECT_EQ(seen.destination.y, 0);

@@ -1,6 +1,7 @@
 // The remastered HUD over small HUD captures: anchors, visibility, artwork requests and the cache,
 // the registry's validation and start-up, fixed widgets and pane text, against a fake resolver.
 #include <gtest/gtest.h>
+#include <math.h>
 #include <string.h>
 
 #include <memory>
@@ -677,6 +678,259 @@ TEST_F(HudFrame, EnergyBarsShowOneBarPerLevel)
     EXPECT_EQ(green, 3);
     EXPECT_EQ(yellow, 2);
     EXPECT_EQ(white, 3) << "8 - 3 - 2 spare";
+    h.laser_colour = 280;
+    h.scale = 0.8f;  // a smaller HUD: the stacks keep to their corners
+    Prepare();
+    const float s = 0.8f * 1080 / 480;
+    int red = 0;
+    for (const QorRemasterHudFixedRecord *r : Records(8)) red += r->colour == 0xffff3a06;
+    EXPECT_EQ(red, 3) << "the red laser set";
+    ASSERT_FALSE(Records(8).empty());
+    EXPECT_FLOAT_EQ(Records(8)[0]->y, 1080 - 38 * s) << "the first laser pip near the bottom edge";
+    EXPECT_FLOAT_EQ(Records(8)[1]->y, 1080 - 48 * s) << "the stack rises";
+    EXPECT_FLOAT_EQ(Records(8)[0]->x, 3 * s);
+    ASSERT_FALSE(Records(9).empty());
+    EXPECT_FLOAT_EQ(Records(9)[0]->y, 1080 - 41 * s) << "the spare pips in the bottom-right corner";
+    EXPECT_FLOAT_EQ(Records(9)[0]->x, 1920 - 3 * s);
+}
+
+}  // namespace
+
+namespace {
+
+// ---- Laser and ion charge, the beam and the warhead lock ----
+
+class HudCharge : public HudFrame {
+   protected:
+    // Mounts of the kinds, at aim x 10 apart (left to right in mount order), with the charges.
+    void SetMounts(std::vector<uint8_t> kinds, std::vector<int8_t> charges)
+    {
+        QorSnapshotHud &h = snapshot->hud;
+        h.elements = 0x1;
+        h.features = 0x6;
+        h.features2 = 0x6;
+        h.systems2 = 0x10;
+        h.charge_mount_count = (uint8_t)kinds.size();
+        for (size_t i = 0; i < kinds.size(); i++) h.charge_mounts[i] = {kinds[i], 0, (int16_t)(10 * i), 0};
+        for (size_t i = 0; i < charges.size(); i++) h.charges[i] = charges[i];
+    }
+    // Segment colours of one widget, frame 24 or 26, in emission order.
+    std::vector<uint32_t> Segments(int widget)
+    {
+        std::vector<uint32_t> out;
+        for (const QorRemasterHudFixedRecord *r : Records(widget))
+            if (r->frame == 24 || r->frame == 26) out.push_back(r->colour);
+        return out;
+    }
+};
+
+TEST_F(HudCharge, AChargeShowsBrightSegmentsThenDimOnes)
+{
+    const uint32_t B = 0xff00fc0f, D = 0xff008c00;
+    struct Case {
+        int8_t charge;
+        std::vector<uint32_t> segments;
+    } cases[] = {
+        {100, {B, B, B, D, D, D}}, {8, {D}}, {0, {}}, {-20, {}}, {63, {D, D, D, D, D, D}}, {64, {B, D, D, D, D, D}},
+        {127, {B, B, B, B, B, B}},
+    };
+    for (const Case &c : cases) {
+        SetMounts({1}, {c.charge});
+        Prepare();
+        EXPECT_EQ(Segments(10), c.segments) << +c.charge;
+        ASSERT_EQ(Records(10).size(), 1 + c.segments.size()) << "the mount's frame and its bar";
+        EXPECT_EQ(Records(10)[0]->frame, 23);
+    }
+    SetMounts({1}, {100});
+    snapshot->hud.laser_colour = 280;
+    Prepare();
+    const uint32_t R = 0xffff0000, r = 0xff9b1e00;
+    EXPECT_EQ(Segments(10), (std::vector<uint32_t>{R, R, R, r, r, r})) << "the red laser set";
+    snapshot->hud.systems2 = 0;
+    Prepare();
+    EXPECT_EQ(Segments(10).size(), 0u) << "no bars while the lasers' system is down";
+    EXPECT_EQ(Records(10).size(), 1u);
+}
+
+TEST_F(HudCharge, MountsAreLaidOutLikeTheCraftAndTooManyShowNothing)
+{
+    const float k = 1080.0f / 480.0f;
+    // Two lasers, the first to the right of the second; two ions under four lasers.
+    SetMounts({1, 1, 2, 2}, {0, 0, 0, 0});
+    snapshot->hud.charge_mounts[0].x = 30;
+    Prepare();
+    auto lasers = Records(10), ions = Records(11);
+    ASSERT_EQ(lasers.size(), 2u);
+    ASSERT_EQ(ions.size(), 2u);
+    EXPECT_FLOAT_EQ(lasers[0]->x - lasers[1]->x, (358 - 284) * k) << "the right-hand mount on the right";
+    EXPECT_FLOAT_EQ(lasers[0]->y, 1080 - 126 * k);
+    EXPECT_FLOAT_EQ(ions[0]->y, 1080 - 133 * k) << "the ions a row above";
+
+    SetMounts({1, 1, 1, 1, 2}, {0, 0, 0, 0, 0});
+    for (int i = 0; i < 4; i++) snapshot->hud.charge_mounts[i].y = (int16_t)(i < 2 ? 5 : -5);
+    Prepare();
+    lasers = Records(10);
+    ASSERT_EQ(lasers.size(), 4u);
+    EXPECT_FLOAT_EQ(lasers[2]->y, 1080 - 133 * k) << "the mounts higher on screen take the upper row";
+    EXPECT_FLOAT_EQ(lasers[0]->y, 1080 - 126 * k);
+    ASSERT_EQ(Records(11).size(), 1u);
+    EXPECT_FLOAT_EQ(Records(11)[0]->y, 1080 - 140 * k) << "the ions a row above the upper laser row";
+
+    SetMounts({1, 1, 1, 1, 1, 1, 1}, {100, 100, 100, 100, 100, 100, 100});
+    Prepare();
+    EXPECT_EQ(Records(10).size(), 0u) << "seven lasers show no indicators";
+    SetMounts({1, 1, 1}, {100, 100, 100});
+    Prepare();
+    EXPECT_EQ(Records(10)[0]->frame, 25) << "a bank of three";
+    EXPECT_EQ(Records(10)[3]->frame, 26);
+}
+
+TEST_F(HudCharge, TheBeamIconIsRedWhileTheBeamIsOn)
+{
+    QorSnapshotHud &h = snapshot->hud;
+    h.elements = 0x4;
+    h.features = 0x10;
+    h.features2 = 0x10;
+    for (int on : {0, 1}) {
+        for (int working : {0, 1}) {
+            h.beam_active = (uint8_t)on;
+            h.systems2 = working ? 0x100 : 0;
+            Prepare();
+            uint32_t icon = 0;
+            for (const QorRemasterHudFixedRecord *r : Records(13))
+                if (r->frame == 29) icon = r->colour;
+            EXPECT_EQ(icon, on && working ? 0xffff0000u : 0xff730000u) << on << working;
+        }
+    }
+}
+
+TEST_F(HudCharge, TheSilhouetteSitsInItsGaugeTintedByTheHullDamage)
+{
+    QorSnapshotHud &h = snapshot->hud;
+    h.elements = 0x2;
+    h.shield_silhouette = 200;
+    h.hull_maximum = 300;
+    struct Case {
+        int32_t hull;  // damage taken
+        uint8_t flash;
+        uint32_t colour;
+    } cases[] = {{0, 0, 0xff00ff00},
+                 {150, 0, 0xffffff00},
+                 {300, 0, 0xffff0000},
+                 {0, 1, 0xffffffff},
+                 {-5, 0, 0xffff0000}};  // a count gone negative reads as past the last third
+    for (const Case &c : cases) {
+        h.hull = c.hull, h.flash_b = c.flash;
+        Prepare();
+        const QorRemasterHudFixedRecord *ring = nullptr, *craft = nullptr;
+        for (const QorRemasterHudFixedRecord *r : Records(12)) {
+            if (r->model_type == QOR_HUD_MODEL_SPRITES && r->frame == 43) ring = r;
+            if (r->model_type == QOR_HUD_MODEL_SHIELD_GRAPHICS) craft = r;
+        }
+        ASSERT_NE(ring, nullptr);
+        ASSERT_NE(craft, nullptr) << c.hull;
+        EXPECT_EQ(craft->frame, 2) << "the silhouette id / 100";
+        EXPECT_EQ(craft->colour, c.colour) << c.hull;
+        EXPECT_LT(fabsf(craft->x - ring->x) + fabsf(craft->y - ring->y), 8 * 1080.0f / 480.0f)
+            << "inside the gauge's ring";
+    }
+}
+
+TEST_F(HudCharge, TheLaserReticleMarksItsMountsOnlyFromThePilotSeat)
+{
+    QorSnapshotHud &h = snapshot->hud;
+    h.reticle_visible = 1;
+    h.laser_hardpoints = 3;
+    const uint16_t mounts[3] = {4, 0xFFFF, 6};  // the second entry is empty
+    for (int i = 0; i < 3; i++) {
+        h.laser_hardpoint_indices[i] = mounts[i];
+        h.aim_points[i][0] = (int16_t)(10 * (i + 1));
+    }
+    h.reticle_ready[2] = 1;
+    Prepare();
+    auto markers = Records(14);
+    ASSERT_EQ(markers.size(), 3u) << "two mounts, the ready one lit";
+    EXPECT_EQ(markers[0]->frame, 10);
+    EXPECT_EQ(markers[2]->frame, 9);
+    EXPECT_FLOAT_EQ(markers[2]->x - markers[0]->x, 20 * 1080.0f / 480.0f) << "the third mount's aim point";
+    h.seat = 1;
+    Prepare();
+    EXPECT_EQ(Records(14).size(), 0u) << "a gunner's seat shows no mount markers";
+    EXPECT_EQ(Records(19).size(), 1u) << "but the reticle";
+}
+
+TEST_F(HudCharge, TheWarheadReticleShowsTheLockColour)
+{
+    QorSnapshotHud &h = snapshot->hud;
+    h.reticle_visible = 1;
+    h.reticle_mode = 1;
+    h.target_valid = 1;
+    struct Case {
+        uint8_t lock;
+        uint16_t type;
+        int16_t timer;
+        uint32_t colour;  // frame 8's, 0 none
+    } cases[] = {
+        {3, 1, 0, 0xffff0000},   {2, 12, 300, 0xffc8ff00},
+        {2, 1, 708, 0xffff0000}, {2, 1, 300, 0xffff9b00},  // 100 of the lock time's third: green 255 - 100
+        {2, 1, 0, 0xffc8ff00},   {0, 1, 300, 0},
+    };
+    for (const Case &c : cases) {
+        h.lock = c.lock, h.lock_type = c.type, h.lock_timer = c.timer;
+        Prepare();
+        uint32_t got = 0;
+        int crosses = 0;
+        for (const QorRemasterHudFixedRecord *r : Records(19)) {
+            if (r->frame == 8) got = r->colour;
+            crosses += r->frame == 7;
+        }
+        EXPECT_EQ(crosses, 1);
+        EXPECT_EQ(got, c.colour) << +c.lock << " " << c.type << " " << c.timer;
+    }
+}
+
+// ---- The target arrow in CRT mode ----
+
+TEST_F(HudBoxes, TheCrtArrowFollowsTheLookOffsets)
+{
+    snapshot->hud.target_valid = 1;
+    snapshot->hud.systems2 = 0x4;
+    snapshot->hud.crt_target = 1;
+    snapshot->camera.projection_scale = 512;
+    const float k = 6 * 1080.0f / 480.0f;
+    enum { ANY = 99999 };
+    struct Case {
+        const char *what;
+        int16_t look_x, look_y;
+        int arrow;
+        float x, y;       // NAN not checked
+        int32_t heading;  // ANY not checked
+    } cases[] = {
+        {"a look inside the view", 100, 100, 0, 0, 0, ANY},
+        {"a look far left", 8000, 0, 1, k, 540, -16392},  // 32,760 + a quarter turn
+        {"a look far right", -8000, 0, 1, 1920 - k, 540, 16376},
+        {"a look far up", 0, -8000, 1, 960, k, 32760},
+        {"a look far down", 0, 8000, 1, 960, 1080 - k, 0},
+        {"a look left and up", 8000, -2000, 1, k, 540 - 108 * 2.25f, ANY},
+        // 6.75 pixels below the top, within the inset: the turned-over sense puts it at the bottom.
+        {"a look left, just below the top", 8000, -4385, 1, k, 1080 - k, ANY},
+    };
+    for (const Case &c : cases) {
+        snapshot->hud.look_x = c.look_x, snapshot->hud.look_y = c.look_y;
+        Prepare();
+        ASSERT_EQ((int)Records(22).size(), c.arrow) << c.what;
+        EXPECT_EQ(Records(21).size(), 0u) << "a CRT arrow is widget 22";
+        if (!c.arrow) continue;
+        const QorRemasterHudTargetArrow *a = QorRemasterHudFixed_TargetArrow();
+        ASSERT_NE(a, nullptr);
+        EXPECT_EQ(+a->crt, 1);
+        EXPECT_NEAR(Records(22)[0]->x, c.x, 0.01f) << c.what;
+        EXPECT_NEAR(Records(22)[0]->y, c.y, 0.01f) << c.what;
+        if (c.heading != ANY) {
+            EXPECT_EQ(Records(22)[0]->heading, c.heading) << c.what;
+        }
+        EXPECT_EQ(Records(22)[0]->colour, 0xffe6e600u);
+    }
 }
 
 }  // namespace

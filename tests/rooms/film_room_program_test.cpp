@@ -41,12 +41,11 @@ enum { MAX_FRAMES = 20000 };
 struct FilmWalk {
     const char *film_path;  // the film the list's first row plays
     int end_after_playing;  // 'q' after this many frames of the film playing; 0 never
-    uint64_t deadline_ns;
-    int classic_pressed;
+    velmora_test::WalkSteps steps;
     int playing_frames, played_pictures, end_pressed;  // frames with the film playing; pictures then
+    int played_after_end;                              // frames the film went on playing after 'q'
     uint64_t serial_at_play;
     int32_t tour_flag_before, tour_flag_after;  // the live pilot's, before playing and after
-    int frames, skip_pressed, name_frames, ended_by_deadline;
     int movie_was_active;
     int concourse_frames, room_frames, visits;  // visits: entries into the film room
     int pod_movies[2];                          // movies that began in the film room, by visit
@@ -58,19 +57,14 @@ FilmWalk walk;
 
 FrontendScreenUpdateFn Room() { return g_screenStates[0].update; }
 
-uint64_t FilmWalkBeginFrame()
+void FilmWalkFrame(KelvoInputState *in)
 {
-    KelvoInputState *in = &g_kelvo.input;
-    velmora_test::ClearWalkInput(in);
-    in->frame_number++;  // a new platform frame: the emulated devices sample it
-    ++walk.frames;
-    if (walk.frames > MAX_FRAMES || SDL_GetTicksNS() > walk.deadline_ns) {
-        walk.ended_by_deadline = 1;
+    if (!velmora_test::NewWalkFrame(&walk.steps, in)) {
         walk.in_room_at_end = Room() == FilmRoom_Update;
         walk.modal_at_end = FrontendScreen_IsModalActive();
-        Kelvo_RequestQuit();
-        return 16667;
+        return;
     }
+    in->frame_number++;  // a new platform frame: the emulated devices sample it
     const int movie = QorMovieTask_IsActive();
     if (movie && !walk.movie_was_active && Room() == FilmRoom_Update && walk.visits >= 1 && walk.visits <= 2)
         walk.pod_movies[walk.visits - 1]++;
@@ -81,6 +75,7 @@ uint64_t FilmWalkBeginFrame()
         walk.film_flight_frames += g_flightTask.film_given != 0;
         walk.last_phase = g_flightTask.phase;
         if (g_filmPlaybackMode == 2 && g_flightTask.phase == QOR_FLIGHT_PHASE_FLIGHT) {
+            walk.played_after_end += walk.end_pressed;
             if (walk.playing_frames++ == 0) walk.serial_at_play = QorPort_GetClassicFlightFrameSerial();
             walk.played_pictures = (int)(QorPort_GetClassicFlightFrameSerial() - walk.serial_at_play);
             if (walk.end_after_playing && walk.playing_frames == walk.end_after_playing) {
@@ -88,29 +83,29 @@ uint64_t FilmWalkBeginFrame()
                 walk.end_pressed++;
             }
         }
-        return 16667;
+        return;
     }
-    if (velmora_test::WalkIntroAndPilotName(in, &walk.skip_pressed, &walk.name_frames)) return 16667;
-    if (!g_pilotData.bytes[0]) return 16667;
-    velmora_test::ChooseClassicView(in, &walk.classic_pressed);
+    if (velmora_test::WalkIntroAndPilotName(in, &walk.steps.skip_pressed, &walk.steps.name_frames)) return;
+    if (!g_pilotData.bytes[0]) return;
+    velmora_test::ChooseClassicView(in, &walk.steps.classic_pressed);
     if (Room() != FilmRoom_Update) walk.room_frames = 0;
     if (Room() == FlightLoading_GetReadyScreen && strcmp(g_filmFilePath, walk.film_path) == 0) walk.handed_over++;
-    if (FrontendScreen_IsModalActive()) return 16667;
+    if (FrontendScreen_IsModalActive()) return;
     if (Room() == Concourse_Update) {
         if (walk.back_clicked) {
             if (++walk.back_in_concourse == 30) Kelvo_RequestQuit();
-            return 16667;
+            return;
         }
         FrontendRect r = {0, 0, 72, 72};
         FrontImage_GetResourceRect("filmdoor", &r);
         velmora_test::PointAtClassic(in, 536 + (r.x0 + r.x1) / 2, 286 + (r.y0 + r.y1) / 2);
         if (++walk.concourse_frames % 60 == 40) in->buttons_released = 1u << 0;
-        return 16667;
+        return;
     }
-    if (Room() != FilmRoom_Update) return 16667;
+    if (Room() != FilmRoom_Update) return;
     if (walk.room_frames++ == 0) walk.visits++;
     const int v = walk.visits - 1;
-    if (v > 1 || g_frontendRightBarAnimState != SIDEBAR_OPEN) return 16667;
+    if (v > 1 || g_frontendRightBarAnimState != SIDEBAR_OPEN) return;
     walk.films_listed[v] = g_filmRoomFilmList ? g_filmRoomFilmList->count : -1;
     walk.panel[v] = g_frontendRightBarPanelIndex;
     velmora_test::PointAtClassic(in, 120, 97);  // the first row
@@ -128,10 +123,7 @@ uint64_t FilmWalkBeginFrame()
             walk.back_clicked = 1;
         }
     }
-    return 16667;
 }
-const QorFrameOps film_walk_frame_ops = {FilmWalkBeginFrame, velmora_test::WalkInput, velmora_test::WalkPresent,
-                                         velmora_test::WalkWait, velmora_test::WalkWait};
 
 std::vector<uint8_t> ReadFile(const std::string &path)
 {
@@ -148,27 +140,21 @@ std::string FilmsOnSettingsFolder()
     return settings;
 }
 
-// The walk through the film room as a new user, playing `film_path` (the folder's only film); the
-// checks every film shares.
-void WalkTheFilmRoom(const std::string &data, const char *film_path, int end_after_playing,
-                     velmora_test::LogCapture *log)
+// The walk through the film room as the new user of `program`, playing `film_path` (the folder's
+// only film); the checks every film shares.
+void WalkTheFilmRoom(velmora_test::ProgramWalk *program, const char *film_path, int end_after_playing)
 {
-    velmora_test::PrivateDisplay display(VELMORA_WALK_SCREEN);
-    ASSERT_TRUE(display.ok()) << display.error();
     memset(&walk, 0, sizeof walk);
     walk.film_path = film_path;
     walk.end_after_playing = end_after_playing;
-    walk.deadline_ns = SDL_GetTicksNS() + (uint64_t)(velmora_test::ScaledSeconds(150) * 1e9);
-    QorEntry_SetFrameOps(&film_walk_frame_ops);
-    const int code = velmora_test::RunMain({"--game-data", data});
-    QorEntry_SetFrameOps(nullptr);
-    EXPECT_EQ(code, 0) << log->Errors();
-    ASSERT_EQ(walk.ended_by_deadline, 0) << "timed out after " << walk.frames << " frames, " << walk.visits
-                                         << " visits of the film room, played " << walk.played << ", "
-                                         << walk.film_flight_frames << " frames of the film's flight (phase "
-                                         << walk.last_phase << ", " << walk.playing_frames
-                                         << " playing), in the film room " << walk.in_room_at_end << ", modal "
-                                         << walk.modal_at_end;
+    const int code = program->Run(FilmWalkFrame, &walk.steps, 150, MAX_FRAMES);
+    EXPECT_EQ(code, 0) << program->errors();
+    ASSERT_TRUE(program->EndedInTime(
+        walk.steps, std::to_string(walk.visits) + " visits of the film room, played " + std::to_string(walk.played) +
+                        ", " + std::to_string(walk.film_flight_frames) + " frames of the film's flight (phase " +
+                        std::to_string(walk.last_phase) + ", " + std::to_string(walk.playing_frames) +
+                        " playing), in the film room " + std::to_string(walk.in_room_at_end) + ", modal " +
+                        std::to_string(walk.modal_at_end)));
     EXPECT_EQ(walk.visits, 2) << "the film room, then the film room again after the film";
     EXPECT_EQ(walk.pod_movies[0], 1) << "the \"pod\" movie on the way in";
     EXPECT_EQ(walk.pod_movies[1], 0) << "not again after the film";
@@ -186,20 +172,18 @@ void WalkTheFilmRoom(const std::string &data, const char *film_path, int end_aft
 
 TEST(FilmRoomProgram, AFilmInTheSettingsFolderGoesToTheHandOverAndTheRoomComesBack)
 {
-    velmora_test::TempDir data;
-    ASSERT_TRUE(velmora_test::WriteDemoData(data.path()));
-    velmora_test::FreshUserData user;
+    velmora_test::ProgramWalk program;
+    ASSERT_TRUE(program.ok()) << program.error();
     const std::string settings = FilmsOnSettingsFolder();
     // A film of the demo's first escort, recorded no further than its header and mission.
-    const std::vector<uint8_t> mission = ReadFile(data.Join("MISSIONS/DEMO1.VYX"));
+    const std::vector<uint8_t> mission = ReadFile(program.data().Join("MISSIONS/DEMO1.VYX"));
     ASSERT_FALSE(mission.empty());
     std::ofstream(settings + "/film/escort.flm", std::ios::binary)
         << velmora_test::FilmHeaderAndMission(5, "missions\\demo1.vyx", 0, 1, mission);
-    velmora_test::LogCapture log;
-    WalkTheFilmRoom(data.path(), "film\\escort.flm", 0, &log);
+    WalkTheFilmRoom(&program, "film\\escort.flm", 0);
     // Cut after its mission, it ends as damaged and comes back to the film room as after a film.
     EXPECT_EQ(walk.playing_frames, 0);
-    EXPECT_EQ(log.Count("start block cut short"), 1) << log.Errors();
+    EXPECT_EQ(program.log().Count("start block cut short"), 1) << program.errors();
     EXPECT_TRUE(std::filesystem::exists(settings + "/film/escort.flm")) << "playing keeps the film";
 }
 
@@ -212,10 +196,8 @@ enum {
 };
 
 struct RecordWalk {
-    uint64_t deadline_ns;
-    int frames, skip_pressed, name_frames, ended_by_deadline, classic_pressed;
-    velmora_test::WalkSteps tour;  // its way through the concourse to the tour's launch
-    int launched, flight_frames, recording_frames, prompt_frames, left;
+    velmora_test::WalkSteps steps;  // the clock and the way through the concourse to the tour's launch
+    int flight_frames, recording_frames, prompt_frames, left;
 };
 RecordWalk rec;
 
@@ -243,81 +225,60 @@ void FlyAndRecord(KelvoInputState *in)
     ShiftF(in, f, STOP_AT);
     if (f > STOP_AT && rec.prompt_frames && !rec.left) {
         // Saved: back to the front end, which ends the program after a tour's flight.
-        g_flightReturnToFrontendRequested = 1;
-        g_flightExitRequest = 1;
+        velmora_test::LeaveWalkFlight();
         rec.left = 1;
     }
 }
 
-uint64_t RecordWalkBeginFrame()
+void RecordWalkFrame(KelvoInputState *in)
 {
-    KelvoInputState *in = &g_kelvo.input;
-    velmora_test::ClearWalkInput(in);
     in->motion_x = in->motion_y = 0;
     memset(in->key_released, 0, sizeof in->key_released);
-    in->frame_number++;
-    ++rec.frames;
-    if (rec.frames > 30000 || SDL_GetTicksNS() > rec.deadline_ns) {
-        rec.ended_by_deadline = 1;
-        Kelvo_RequestQuit();
-        return 16667;
+    in->frame_number++;  // a new platform frame: the emulated devices sample it
+    switch (velmora_test::OneFlightWalkStage(&rec.steps, in)) {
+        case velmora_test::WALK_FLIGHT:
+            if (velmora_test::WalkFlightFlies()) FlyAndRecord(in);
+            break;
+        case velmora_test::WALK_FRONT_END:
+            velmora_test::ChooseClassicView(in, &rec.steps.classic_pressed);
+            velmora_test::WalkToTheTourLaunch(in, 90, &rec.steps);
+            break;
+        case velmora_test::WALK_WAIT:
+            break;
     }
-    if (QorFlightTask_IsActive()) {
-        rec.launched = 1;
-        if (g_flightTask.phase >= QOR_FLIGHT_PHASE_FLIGHT && !g_inHangarReady) FlyAndRecord(in);
-        return 16667;
-    }
-    if (rec.launched) {
-        Kelvo_RequestQuit();
-        return 16667;
-    }
-    if (velmora_test::WalkIntroAndPilotName(in, &rec.skip_pressed, &rec.name_frames)) return 16667;
-    if (!g_pilotData.bytes[0] || FrontendScreen_IsModalActive()) return 16667;
-    velmora_test::ChooseClassicView(in, &rec.classic_pressed);
-    velmora_test::WalkToTheTourLaunch(in, 90, &rec.tour);
-    return 16667;
 }
-const QorFrameOps record_walk_frame_ops = {RecordWalkBeginFrame, velmora_test::WalkInput, velmora_test::WalkPresent,
-                                           velmora_test::WalkWait, velmora_test::WalkWait};
 
 // One run records the escort through Shift+F and the name prompt; a second, as another new user
 // with that film in the settings folder, plays it in the film room until 'q' ends it.
 TEST(FilmRoomProgram, AFilmTheProgramRecordedPlaysForANewPilotAndTheRoomComesBack)
 {
-    velmora_test::TempDir data;
-    ASSERT_TRUE(velmora_test::WriteDemoData(data.path()));
     std::vector<uint8_t> film;
     {
-        velmora_test::FreshUserData user;
+        velmora_test::ProgramWalk program;
+        ASSERT_TRUE(program.ok()) << program.error();
         const std::string settings = FilmsOnSettingsFolder();
-        velmora_test::PrivateDisplay display(VELMORA_WALK_SCREEN);
-        ASSERT_TRUE(display.ok()) << display.error();
         rec = RecordWalk{};
-        rec.deadline_ns = SDL_GetTicksNS() + (uint64_t)(velmora_test::ScaledSeconds(200) * 1e9);
-        QorEntry_SetFrameOps(&record_walk_frame_ops);
-        velmora_test::LogCapture log;
-        velmora_test::RunMain({"--game-data", data.path()});
-        QorEntry_SetFrameOps(nullptr);
-        g_flightReturnToFrontendRequested = 0;
-        ASSERT_EQ(rec.ended_by_deadline, 0)
-            << "the recording run timed out after " << rec.frames << " frames, " << rec.flight_frames << " of flight\n"
-            << log.Errors();
+        program.Run(RecordWalkFrame, &rec.steps, 200, 30000);
+        ASSERT_TRUE(program.EndedInTime(rec.steps, std::to_string(rec.steps.frames) + " frames, " +
+                                                       std::to_string(rec.flight_frames) + " of flight"));
         EXPECT_GT(rec.recording_frames, 300) << "Shift+F recorded the flight";
         EXPECT_GE(rec.prompt_frames, PROMPT_ENTER) << "stopping offered the film for saving";
         film = ReadFile(settings + "/film/myfilm.flm");  // the prompt's offered name
         ASSERT_GT(film.size(), 160000u) << "the header, the mission, the world state and the steps";
         EXPECT_FALSE(std::filesystem::exists(settings + "/film/tempfilm.tmp")) << "the recording took the name";
     }
-    velmora_test::FreshUserData user;
+    velmora_test::ProgramWalk program;
+    ASSERT_TRUE(program.ok()) << program.error();
     const std::string settings = FilmsOnSettingsFolder();
     std::ofstream(settings + "/film/myfilm.flm", std::ios::binary)
         .write(reinterpret_cast<const char *>(film.data()), (std::streamsize)film.size());
-    velmora_test::LogCapture log;
-    WalkTheFilmRoom(data.path(), "film\\myfilm.flm", 240, &log);
+    WalkTheFilmRoom(&program, "film\\myfilm.flm", 240);
     EXPECT_GE(walk.playing_frames, 240) << "the film played";
     EXPECT_GT(walk.played_pictures, 100) << "its flight was drawn";
     EXPECT_EQ(walk.end_pressed, 1);
-    EXPECT_EQ(log.Count("damaged"), 0) << log.Errors();
+    // The film runs a good hundred frames past the key: 'q' ended it, not its own end.
+    EXPECT_LT(walk.played_after_end, 10) << "'q' ended the playback";
+    EXPECT_EQ(program.log().Count("damaged"), 0) << program.errors();
 }
 
 }  // namespace

@@ -160,6 +160,13 @@ TEST_F(FrontendNetRooms, EscapeThenQuitEndsTheRoomAndTellsThePlayersByCallerKind
         EXPECT_EQ(LeaveDatapad(velmora_test::DATAPAD_QUITS), 1) << c.caller << " " << c.session_mode;
         EXPECT_TRUE(ConfigWritten()) << "config.cfg is written before the front end ends";
         EXPECT_EQ(g_frontendEscapeConfigModalActive, 0);
+        // A host's datapad tells the lobby its game settings as it closes.
+        if (c.session_mode == 4) {
+            ASSERT_FALSE(g_sent.empty());
+            EXPECT_EQ(g_sent[0].type, 89);
+            EXPECT_EQ(g_sent[0].size, 25);
+            g_sent.erase(g_sent.begin());
+        }
         if (!c.packet) {
             EXPECT_TRUE(g_sent.empty()) << c.caller << " " << c.session_mode;
             continue;

@@ -487,6 +487,7 @@ TEST_F(DebriefRoom, ADisconnectedClientSeesTheNoticeThenASingleBackButton)
     Enter();
     EXPECT_EQ(g_debriefDisconnectedFromNetGame, 1);
     EXPECT_EQ(g_frontendRightBarPanelIndex, 1);
+    g_sent.clear();  // the entry's state packet
     Frame();
     EXPECT_TRUE(FrontendScreen_IsModalActive()) << "the second frame tells why";
     FrontendScreen_EndModal();

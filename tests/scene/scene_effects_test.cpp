@@ -26,8 +26,9 @@ const float kIdentity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
 std::vector<KelvoSceneMeshOverlayVertex> Quad(float x0, float x1, float mesh_index, float z = 1.0f)
 {
     const float y0 = -2.0f, y1 = 2.0f;
-    return {{{x0, y0, z}, {0, 0}, mesh_index}, {{x1, y0, z}, {1, 0}, mesh_index}, {{x1, y1, z}, {1, 1}, mesh_index},
-            {{x0, y0, z}, {0, 0}, mesh_index}, {{x1, y1, z}, {1, 1}, mesh_index}, {{x0, y1, z}, {0, 1}, mesh_index}};
+    const float a = -0.5f, b = 0.5f;  // the whole patch
+    return {{{x0, y0, z}, {a, a}, mesh_index}, {{x1, y0, z}, {b, a}, mesh_index}, {{x1, y1, z}, {b, b}, mesh_index},
+            {{x0, y0, z}, {a, a}, mesh_index}, {{x1, y1, z}, {b, b}, mesh_index}, {{x0, y1, z}, {a, b}, mesh_index}};
 }
 
 KelvoSceneMeshOverlay Overlay(const std::vector<KelvoSceneMeshOverlayVertex> &vertices, const float tint[4],
@@ -39,7 +40,9 @@ KelvoSceneMeshOverlay Overlay(const std::vector<KelvoSceneMeshOverlayVertex> &ve
     overlay.texture = KelvoSceneInternal_WhiteTexture();
     memcpy(overlay.model, kIdentity, sizeof kIdentity);
     overlay.mesh_table = table;
-    memcpy(overlay.fragment_params[0], tint, 4 * sizeof(float));
+    const float whole_texture[4] = {0.5f, 0.5f, 1.0f, 1.0f};
+    memcpy(overlay.fragment_params[0], whole_texture, sizeof whole_texture);
+    memcpy(overlay.fragment_params[2], tint, 4 * sizeof(float));
     return overlay;
 }
 

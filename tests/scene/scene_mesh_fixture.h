@@ -15,6 +15,7 @@
 #include "formats/flight_glb_writer.h"
 #include "scene/scene.h"
 #include "scene/scene_internal.h"
+#include "scene/scene_mesh.h"
 
 namespace scene_mesh_test {
 
@@ -130,6 +131,59 @@ inline bool Build(const formats::GlbDocument &doc, KelvoFlightModel *model)
     return !glb.empty() && Kelvo_FlightModelBuildMemory(glb.data(), glb.size(), "craft", model);
 }
 
+inline void Translation(float out[16], float x, float y, float z)
+{
+    static const float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    memcpy(out, identity, sizeof identity);
+    out[3] = x;
+    out[7] = y;
+    out[11] = z;
+}
+
+// The GPU mesh of a document, its uploads submitted; null when it cannot be built.
+inline KelvoSceneMesh *MakeMesh(const formats::GlbDocument &doc, const char *name)
+{
+    KelvoFlightModel model;
+    if (!Build(doc, &model)) return nullptr;
+    KelvoCommandBuffer *cb = Kelvo_AcquireCommandBuffer();
+    KelvoSceneMesh *mesh = cb ? KelvoScene_MeshCreate(cb, &model, name, nullptr) : nullptr;
+    if (cb && !Kelvo_SubmitCommandBuffer(cb)) {
+        KelvoScene_MeshDestroy(mesh);
+        mesh = nullptr;
+    }
+    Kelvo_FlightModelFree(&model);
+    return mesh;
+}
+
+// An instance of `mesh` scaled per axis and placed at `at`, still (its previous transform the
+// same).
+inline KelvoSceneMeshInstance PlacedInstance(const KelvoSceneMesh *mesh, const float scale[3], const float at[3],
+                                             uint8_t cull)
+{
+    KelvoSceneMeshInstance instance = {};
+    instance.mesh = mesh;
+    Translation(instance.model, at[0], at[1], at[2]);
+    instance.model[0] = scale[0], instance.model[5] = scale[1], instance.model[10] = scale[2];
+    memcpy(instance.prev_model, instance.model, sizeof instance.model);
+    instance.cull = cull;
+    return instance;
+}
+
+// The frame's lighting block: a white key light towards `key` (none when null), an even ambient
+// on every face of the cube, and occlusion at `occlusion` strength with power 1 and no share of
+// the direct light.
+inline void SetLighting(KelvoScene *scene, const float *key, float ambient, float occlusion)
+{
+    float block[KELVO_SCENE_PBR_LIGHTING_BYTES / 4] = {};
+    block[0] = block[1] = 1.0f;  // intensity, specular multiplier
+    block[5] = occlusion;
+    block[6] = 1.0f;
+    for (int i = 0; i < 3 && key; ++i) block[16 + i] = key[i], block[20 + i] = 1.0f;
+    for (int f = 0; f < 6; ++f)
+        for (int c = 0; c < 3; ++c) block[24 + f * 4 + c] = ambient;
+    KelvoScene_SetFrameUniformData(scene, 1, KELVO_SCENE_PBR_LIGHTING_SLOT, block, sizeof block);
+}
+
 // A camera at `eye` looking at `target` (turned about the vertical axis only).
 inline KelvoSceneCamera LookAt(const float eye[3], const float target[3], float half_angle = 0.6f)
 {
@@ -138,6 +192,34 @@ inline KelvoSceneCamera LookAt(const float eye[3], const float target[3], float 
     float yaw = atan2f(-dx, dz);
     camera.orientation[0] = cosf(yaw * 0.5f);
     camera.orientation[2] = sinf(yaw * 0.5f);
+    memcpy(camera.position, eye, sizeof camera.position);
+    camera.half_angle_x = camera.half_angle_y = half_angle;
+    camera.near_plane = 0.1f;
+    return camera;
+}
+
+// A camera at `eye` looking at `target` (turned and pitched, without roll), for scenes whose up
+// is -y: rows right, down, forward.
+inline KelvoSceneCamera LookingAt(const float eye[3], const float target[3], float half_angle = 0.6f)
+{
+    float f[3] = {target[0] - eye[0], target[1] - eye[1], target[2] - eye[2]};
+    float fl = sqrtf(f[0] * f[0] + f[1] * f[1] + f[2] * f[2]);
+    for (float &v : f) v /= fl;
+    // right = down_world x forward, down = forward x right.
+    float r[3] = {f[2], 0.0f, -f[0]};
+    float rl = sqrtf(r[0] * r[0] + r[2] * r[2]);
+    r[0] /= rl, r[2] /= rl;
+    const float d[3] = {f[1] * r[2] - f[2] * r[1], f[2] * r[0] - f[0] * r[2], f[0] * r[1] - f[1] * r[0]};
+    const float m[3][3] = {{r[0], r[1], r[2]}, {d[0], d[1], d[2]}, {f[0], f[1], f[2]}};
+    KelvoSceneCamera camera = {};
+    float w = sqrtf(fmaxf(0.0f, 1.0f + m[0][0] + m[1][1] + m[2][2])) * 0.5f;
+    float x = sqrtf(fmaxf(0.0f, 1.0f + m[0][0] - m[1][1] - m[2][2])) * 0.5f;
+    float y = sqrtf(fmaxf(0.0f, 1.0f - m[0][0] + m[1][1] - m[2][2])) * 0.5f;
+    float z = sqrtf(fmaxf(0.0f, 1.0f - m[0][0] - m[1][1] + m[2][2])) * 0.5f;
+    x = copysignf(x, m[2][1] - m[1][2]);
+    y = copysignf(y, m[0][2] - m[2][0]);
+    z = copysignf(z, m[1][0] - m[0][1]);
+    camera.orientation[0] = w, camera.orientation[1] = x, camera.orientation[2] = y, camera.orientation[3] = z;
     memcpy(camera.position, eye, sizeof camera.position);
     camera.half_angle_x = camera.half_angle_y = half_angle;
     camera.near_plane = 0.1f;
@@ -153,15 +235,6 @@ inline void Project(const float view_proj[16], const float p[3], int w, int h, i
             view_proj[r * 4] * p[0] + view_proj[r * 4 + 1] * p[1] + view_proj[r * 4 + 2] * p[2] + view_proj[r * 4 + 3];
     *x = (int)((clip[0] / clip[3] + 1.0f) * 0.5f * (float)w);
     *y = (int)((1.0f - clip[1] / clip[3]) * 0.5f * (float)h);
-}
-
-inline void Translation(float out[16], float x, float y, float z)
-{
-    static const float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
-    memcpy(out, identity, sizeof identity);
-    out[3] = x;
-    out[7] = y;
-    out[11] = z;
 }
 
 }  // namespace scene_mesh_test

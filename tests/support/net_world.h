@@ -44,6 +44,16 @@ struct Loopback {
     int32_t send_result = 0;  // what Send reports (0 success)
     int32_t names_set = 0;
     void (*on_send)(uint32_t to, const void *data, int32_t size) = nullptr;
+    // Called by every receive of the session (through the transport's pump); what it delivers.
+    int32_t (*on_pump)() = nullptr;
+    int32_t next_sequence[64] = {};  // of each sender id below 64, for deliver()
+    // Sent session packets whose type (the framed first byte) is `type`.
+    int32_t count_type(uint32_t type) const
+    {
+        int32_t n = 0;
+        for (const Sent &s : sent) n += !s.bytes.empty() && (s.bytes[0] & 0x7F) == type;
+        return n;
+    }
 };
 
 inline Loopback g_loopback;
@@ -62,7 +72,16 @@ inline int32_t loopback_set_name(NetDirectPlay *, uint32_t, const NetPlayerName 
     return 0;
 }
 
-inline const NetDirectPlayOps kLoopbackOps = {loopback_send, loopback_set_name};
+inline int32_t loopback_pump(NetDirectPlay *) { return g_loopback.on_pump ? g_loopback.on_pump() : 0; }
+
+inline const NetDirectPlayOps kLoopbackOps = {loopback_send, loopback_set_name, loopback_pump};
+
+// A game packet from `sender` (below 64) arriving in order for peer delivery (kind 1).
+inline int32_t deliver(uint32_t sender, const void *packet, int32_t size)
+{
+    const int32_t sequence = g_loopback.next_sequence[sender & 63]++ & 0x7F;
+    return NetSession_QueueReceivedPacket((int32_t)sender, 1, sequence, 0, packet, size);
+}
 
 // The loopback as the transport's interface and, with `session`, as the game session's handle.
 inline Loopback *install_loopback(int session = 1)
@@ -72,6 +91,8 @@ inline Loopback *install_loopback(int session = 1)
     g_loopback.send_result = 0;
     g_loopback.names_set = 0;
     g_loopback.on_send = nullptr;
+    g_loopback.on_pump = nullptr;
+    memset(g_loopback.next_sequence, 0, sizeof g_loopback.next_sequence);
     g_netDirectPlayInterface = &g_loopback.dp;
     if (session) g_netSessionState.transport = &g_loopback.dp;
     return &g_loopback;
@@ -82,6 +103,7 @@ inline void remove_loopback()
     if (g_netDirectPlayInterface == &g_loopback.dp) g_netDirectPlayInterface = nullptr;
     if (g_netSessionState.transport == &g_loopback.dp) g_netSessionState.transport = nullptr;
     g_loopback.on_send = nullptr;
+    g_loopback.on_pump = nullptr;
 }
 
 }  // namespace net_world

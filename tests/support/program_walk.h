@@ -219,7 +219,13 @@ inline double ChangedInViewBand(const std::vector<uint32_t> &a, const std::vecto
 }
 
 inline KelvoInputState *WalkInput() { return &g_kelvo.input; }
-inline int WalkPresent() { return Kelvo_Present(); }
+// What a walk looks at in each frame's submissions before they are presented, when it looks.
+inline void (*g_walkBeforePresent)(void) = nullptr;
+inline int WalkPresent()
+{
+    if (g_walkBeforePresent) g_walkBeforePresent();
+    return Kelvo_Present();
+}
 inline void WalkWait(uint64_t) {}
 
 // The frame function of the walk that runs now: one at a time, as the program runs in the
@@ -276,6 +282,7 @@ class ProgramWalk {
         const int code = RunMain(args);
         QorEntry_SetFrameOps(nullptr);
         g_walkFrame = nullptr;
+        g_walkBeforePresent = nullptr;
         // A walk that left its flight from outside leaves no request for the next flight's tests.
         g_flightReturnToFrontendRequested = 0;
         return code;

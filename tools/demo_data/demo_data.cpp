@@ -40,6 +40,8 @@ int WritePlanDemo(const std::string &root);
 std::vector<uint8_t> DemoMission_Escort(int number);
 std::vector<uint8_t> DemoMission_Course(void);
 std::vector<uint8_t> DemoMission_Station(void);
+std::vector<uint8_t> DemoMission_MeleeBuoy(void);
+std::vector<uint8_t> DemoMission_MeleeFrontier(void);
 int WriteSoundDemo(const std::string &root);
 int WriteMusicDemo(const std::string &root);
 
@@ -133,11 +135,12 @@ int main(int argc, char **argv)
     std::string equipment;
     for (int n = 1; n <= 12; ++n)
         equipment += "FlightModels\\Rubble" + std::string(n < 10 ? "0" : "") + std::to_string(n) + ".opt\r\n";
-    // Then the battle station's pieces, lines 12-20.
+    // Then the battle station's pieces, lines 12-21.
     equipment +=
         "FlightModels\\StationTube.opt\r\nFlightModels\\StationAccel.opt\r\nFlightModels\\StationLaser.opt\r\n"
         "FlightModels\\StationFocus.opt\r\nFlightModels\\StationCoreRoom.opt\r\nFlightModels\\StationProp.opt\r\n"
-        "FlightModels\\StationBeam.opt\r\nFlightModels\\StationJunction.opt\r\nFlightModels\\StationEnd.opt\r\n";
+        "FlightModels\\StationBeam.opt\r\nFlightModels\\StationJunction.opt\r\nFlightModels\\StationEnd.opt\r\n"
+        "FlightModels\\StationCore.opt\r\n";
     ok &= formats::WriteText(root, "FLIGHTMODELS/EQUIPMENT0.LST", equipment);
     ok &= formats::WriteFile(root, "NEWPAL.ACT", flight_palette());
     ok &= formats::WriteFile(root, "MICRO48.FNT", FlightFontDemo_MicroFont(66, 8));
@@ -162,8 +165,13 @@ int main(int argc, char **argv)
                              "9\r\nFleet Command\r\nThe last run\r\nThe Mule flies once more. Keep the raiders off "
                              "her.\r\n*\r\n");
     ok &= formats::WriteText(root, "FRONTRES/MEDALS/MEDALS.TXT", "8\r\n");
-    // The obstacle course's list: the course is melee mission 66, whose last group the course takes.
-    ok &= formats::WriteText(root, "MELEE/MISSION.LST", "[Demo course]\n66\ncourse1.vyx\nDemo course\n");
+    // The melee list: two melees, of formats 17 and 12, and the obstacle course, which is melee
+    // mission 66, whose last group the course takes.
+    ok &= formats::WriteText(root, "MELEE/MISSION.LST",
+                             "// The lobby's melees\n[Demo melee]\n20\nmelee1.vyx\nThe old buoy\n"
+                             "21\nmelee2.vyx\nFrontier\n[Demo course]\n66\ncourse1.vyx\nDemo course\n");
+    ok &= formats::WriteFile(root, "MELEE/MELEE1.VYX", DemoMission_MeleeBuoy());
+    ok &= formats::WriteFile(root, "MELEE/MELEE2.VYX", DemoMission_MeleeFrontier());
     ok &= formats::WriteFile(root, "MELEE/COURSE1.VYX", DemoMission_Course());
     ok &= formats::WriteFile(root, "WAVE/FRONTEND/B1M1/N010101.WAV", short_tone());
     ok &= WriteFrontendArtDemo(root);

@@ -5,7 +5,20 @@
 
 namespace {
 
-enum { SIZE = 32, FIRST_GROUP = 12300, GLOW_GROUP = 1000, SUN_GROUP = 12500, SUN_SIZE = 64 };
+enum {
+    SIZE = 32,
+    FIRST_GROUP = 12300,
+    GLOW_GROUP = 1000,
+    SUN_GROUP = 12500,
+    SUN_SIZE = 64,
+    PLANET_GROUP = 12510,
+    PLANET_SIZE = 128,
+    // The concourse's window shows the tour mission's planet from group 15009 + its number (5).
+    CONCOURSE_PLANET_GROUP = 15014,
+    CONCOURSE_PLANET_SIZE = 40,
+    FLAME_GROUP = 12400,
+    FLAME_FRAMES = 6,
+};
 
 // One burst: its frames and the three colours from its core to its rim.
 struct Burst {
@@ -134,13 +147,69 @@ formats::DatImage sun(void)
     return image;
 }
 
+// The planet backdrop (texture type 500): a blue-green world lit from its upper right, with a
+// darker band of cloud and the night side fading into space.
+formats::DatImage planet(int size, int16_t group, uint16_t id)
+{
+    formats::DatImage image;
+    image.kind = 7;
+    image.width = image.height = (uint16_t)size;
+    image.group_id = group, image.image_id = id;
+    image.palette = {70, 140, 210, 40, 100, 170, 60, 130, 90, 20, 40, 70, 200, 220, 235};
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x) {
+            const float dx = (x + 0.5f) / ((float)size / 2) - 1, dy = (y + 0.5f) / ((float)size / 2) - 1;
+            const float r2 = dx * dx + dy * dy;
+            if (r2 >= 1.0f) {
+                image.pixels.push_back({0, 0});
+                continue;
+            }
+            const float dz = sqrtf(1.0f - r2);
+            const float light = 0.6f * dx - 0.6f * dy + 0.5f * dz;  // towards the upper right
+            const float land = sinf(dx * 7.0f + dy * 3.0f) * cosf(dy * 5.0f - dx * 2.0f);
+            uint8_t colour = land > 0.35f ? 2 : fabsf(dy + 0.1f * dx) < 0.08f ? 4 : jitter(x, y, 0) < 0.5f ? 0 : 1;
+            if (light < 0.05f) colour = 3;
+            image.pixels.push_back({colour, 255});
+        }
+    return image;
+}
+
+// A wreck's flames (texture type 279): a tongue of fire that flickers over six frames, taller
+// than wide, hot at its root.
+formats::DatImage flame(int f)
+{
+    formats::DatImage image;
+    image.kind = 7;
+    image.width = 16, image.height = 32;
+    image.group_id = FLAME_GROUP, image.image_id = (uint16_t)(f + 1);
+    image.palette = {255, 245, 200, 255, 170, 40, 210, 70, 20};
+    for (int y = 0; y < 32; ++y)
+        for (int x = 0; x < 16; ++x) {
+            const float up = 1.0f - (y + 0.5f) / 32.0f;  // 0 at the root, 1 at the tip
+            const float sway = 2.0f * sinf(up * 6.0f + (float)f * 1.1f) * up;
+            const float half = 7.0f * (1.0f - up) * (0.8f + 0.2f * jitter(x, y, f));
+            const float d = fabsf(x + 0.5f - 8.0f - sway);
+            const int lit = d <= half;
+            const uint8_t colour = d < half * 0.4f && up < 0.6f ? 0 : up < 0.7f ? 1 : 2;
+            image.pixels.push_back({colour, (uint8_t)(lit ? 255 : 0)});
+        }
+    return image;
+}
+
 }  // namespace
 
 std::vector<formats::DatGroup> EffectArtDemo_TextureGroups(void)
 {
     formats::DatGroup sheet = {GLOW_GROUP, {glow()}};
     for (const formats::DatImage &element : lens_elements()) sheet.images.push_back(element);
-    std::vector<formats::DatGroup> groups = {sheet, {SUN_GROUP, {sun()}}};
+    formats::DatGroup flames = {FLAME_GROUP, {}};
+    for (int f = 0; f < FLAME_FRAMES; ++f) flames.images.push_back(flame(f));
+    std::vector<formats::DatGroup> groups = {
+        sheet,
+        {SUN_GROUP, {sun()}},
+        {PLANET_GROUP, {planet(PLANET_SIZE, PLANET_GROUP, 0)}},
+        flames,
+        {CONCOURSE_PLANET_GROUP, {planet(CONCOURSE_PLANET_SIZE, CONCOURSE_PLANET_GROUP, 1)}}};
     for (int k = 0; k < (int)(sizeof k_bursts / sizeof k_bursts[0]); ++k) {
         formats::DatGroup g = {(int16_t)(FIRST_GROUP + k), {}};
         for (int f = 0; f < k_bursts[k].frames; ++f) g.images.push_back(frame(k_bursts[k], g.group_id, f));

@@ -192,6 +192,10 @@ void glyph(ArtCanvas &c, const std::string &name)
         ArtCanvas_Ring(c, cx, cy, 6, 2.2f, k_glyph);
         ArtCanvas_Fill(c, (int)cx, (int)cy - 9, 9, 9, k_plate);
         poly(c, {cx - 1, cy - 9, cx + 5, cy - 6, cx - 1, cy - 3});
+    } else if (name == "bootu") {
+        // A dark plate with a boot at its left end; the room writes the word across the middle.
+        ArtCanvas_Fill(c, 1, 1, c.width - 2, c.height - 2, {34, 44, 66, 255});
+        poly(c, {5, 2, 9, 2, 9, h - 7, 14, h - 5, 15, h - 3, 5, h - 3});
     } else if (name == "connect") {
         // A strip of film with a play mark over it.
         bar(c, 3, 3, w - 6, 2), bar(c, 3, h - 5, w - 6, 2);
@@ -316,6 +320,10 @@ std::string Controls_WriteSetupButtons(const std::string &root, int *ok)
         // The list's first line names the skirmish button already.
         if (strcmp(b, "skirmish") != 0) lines += std::string("frontres\\skirmish\\") + b + ".bmp " + b + " 0\r\n";
     }
+    // The lobby's kick button, a wide plate between the players' list and the settings strip that a
+    // pilot is dropped on.
+    *ok &= formats::WriteFile(root, "FRONTRES/SKIRMISH/BOOTU.BMP", button_picture("bootu", 88, 15, 1));
+    lines += "frontres\\skirmish\\bootu.bmp bootu 0\r\n";
     return lines;
 }
 

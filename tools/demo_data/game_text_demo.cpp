@@ -391,6 +391,28 @@ static void game_craft_names(std::vector<std::string> &lines)
     lines[block_start("DefaultModelName")] = "Craft";
 }
 
+// The multiplayer waiting and status texts: a name follows 23 and 24 and comes before 34 and
+// 35; 31 takes whole seconds and tenths.
+static void multiplayer_texts(std::vector<std::string> &lines)
+{
+    const size_t d = block_start("DiskIoMessages");
+    const char *const texts[14] = {"Receiving the flight from the host",
+                                   "Sending the flight to ",
+                                   "Waiting for ",
+                                   "The host has left the flight",
+                                   "Please wait",
+                                   "The connection was lost",
+                                   "Waiting for the flight to arrive",
+                                   "Still waiting",
+                                   "Press Esc to leave the flight",
+                                   "Leaving the flight in %d.%d seconds",
+                                   "Waiting for the other pilots",
+                                   "A pilot is still loading",
+                                   " is loading the flight",
+                                   " is still loading"};
+    for (size_t i = 0; i < 14; ++i) lines[d + 22 + i] = texts[i];
+}
+
 // Every line still holding the generated "<table> <number>" gets words a player can read: the
 // craft names a neutral one, the goal sentences the condition they ask for, the rest nothing.
 static void clear_key_lines(std::vector<std::string> &lines)
@@ -492,6 +514,7 @@ int WriteGameTextDemo(const std::string &root)
     flight_texts(lines);
     mfd_texts(lines);
     game_craft_names(lines);
+    multiplayer_texts(lines);
     clear_key_lines(lines);
     lines.insert(lines.begin(), "// Demo game strings, generated");
     ok &= formats::WriteText(root, "strings.txt", formats::JoinLines(lines));
@@ -844,6 +867,18 @@ int WriteGameTextDemo(const std::string &root)
         {759, "Close the datapad"},
         {739, "Back"},
         {760, "Reset to defaults"},
+        // The lobby's notices and its kick button.
+        {450, "The host has removed you"},
+        {451, "from the game."},
+        {452, "You are back on your own."},
+        {519, "The host has left"},
+        {520, "and the game is over."},
+        {521, "The session is closed."},
+        {555, "The connection"},
+        {556, "to the session was lost."},
+        {557, "The game is over."},
+        {1169, "Kick out"},
+        {419, "Drop a pilot here to remove him from the game"},
         {446, "End the session"},
         {447, "for every player"},
         {448, "and leave the game?"},

@@ -4,6 +4,8 @@
 // The fighters go for Beta first, no faster than its Kestrels; the Marauder goes for the Mule.
 // Destroying every raider of the waves wins; losing the Mule fails; the corvette's arrival is
 // worth a bonus. Once won, the flight ends ten seconds later and the debriefing follows.
+#include <string.h>
+
 #include <string>
 #include <vector>
 
@@ -38,6 +40,7 @@ enum {
     FULL_THROTTLE = 10,
     CRAFT_BACKDROP = 183,  // a flight group that is a backdrop, not a craft
     BACKDROP_SUN = 84,     // the first sun (1-60 are planets)
+    BACKDROP_PLANET = 5,
 };
 
 using formats::Put16;
@@ -277,6 +280,14 @@ std::vector<uint8_t> DemoMission_Escort(int number)
     formats::Put32(sun, 3602, BACKDROP_SUN);
     put_start(sun, 600, 250, 500);
     m.groups.push_back(sun);
+    // Ishar, the planet the convoy makes for, hangs low ahead and to the left at twice its
+    // picture's size (the mission's y runs against the world's); it casts no light (its name is
+    // no colour).
+    std::vector<uint8_t> planet = group(m, "Ishar", CRAFT_BACKDROP, 1, TEAM_RAIDERS);
+    PutText(planet, 60, "2.0");
+    formats::Put32(planet, 3602, BACKDROP_PLANET);
+    put_start(planet, -250, -800, -120);
+    m.groups.push_back(planet);
 
     m.messages.push_back(
         {0, message(m, "Raiders out of hyperspace! Protect the Mule.", CONDITION_ARRIVED, GROUP_RAIDERS, AMOUNT_ANY)});
@@ -370,13 +381,15 @@ std::vector<uint8_t> DemoMission_Course(void)
 // flight ends at the tunnel's exit.
 std::vector<uint8_t> DemoMission_Station(void)
 {
-    enum { GROUP_ASSAULT = 1, TEAM_STATION = 1 };
+    enum { GROUP_ASSAULT = 1, TEAM_STATION = 1, CRAFT_WARHEAD_FIGHTER = 8 };
     formats::MissionFile m = formats::MissionEmpty(18);
     PutText(m.header, 18, "Into the station");
     Put8(m.header, 9130, 5);    // the battle station
     Put8(m.header, 9132, 15);   // a quarter of an hour
     Put8(m.header, 9137, 'b');  // long briefing blocks
-    std::vector<uint8_t> alpha = group(m, "Alpha", 1, 1, TEAM_FLEET);
+    // Alpha's fighters carry heavy warheads (code 3, type 287) for the reactor core.
+    std::vector<uint8_t> alpha = group(m, "Alpha", CRAFT_WARHEAD_FIGHTER, 1, TEAM_FLEET);
+    Put8(alpha, 110, 3);
     Put8(alpha, 125, 1);
     // Far enough out that the camera's swing into the cockpit (about 3.4 s at the start's speed)
     // is over before the entrance: the swing runs only while the entrance is the current segment,
@@ -413,5 +426,93 @@ std::vector<uint8_t> DemoMission_Station(void)
     m.textTail = formats::MissionTextTail("Alpha flight came out of the station.",
                                           "Alpha flight was lost in the station.#Keep to the middle of the tunnel.",
                                           "Into the station: fly its tunnel to the end.#Fly the tunnel$Stay alive");
+    return formats::MissionBytes(m);
+}
+
+// The melee list's first mission (format 17): two flights with a human pilot's place each, Gold
+// and Crimson, and the Crimson's drones, all fighting from the start at the old buoy.
+std::vector<uint8_t> DemoMission_MeleeBuoy(void)
+{
+    formats::MissionFile m = formats::MissionEmpty(17);
+    PutText(m.header, 18, "The old buoy");
+    struct Flight {
+        const char *name;
+        int craft, count, team, player, x;
+    };
+    const Flight flights[] = {{"Gold", 1, 2, TEAM_FLEET, 1, 0},
+                              {"Crimson", 2, 2, TEAM_RAIDERS, 2, 120},
+                              {"Drones", 2, 2, TEAM_RAIDERS, 0, 160}};
+    for (const Flight &f : flights) {
+        std::vector<uint8_t> g = group(m, f.name, f.craft, f.count, f.team);
+        Put8(g, 125, f.player);
+        put_start(g, f.x, f.team == TEAM_FLEET ? 0 : -60, 0);
+        put_order(g, 0, ORDER_ATTACK, FULL_THROTTLE, VARIABLE_TEAM, 1 - f.team, 0, 0);
+        m.groups.push_back(g);
+    }
+    for (int t = 0; t < 2; ++t)
+        m.goals[t] = {team_goal(m, CONDITION_DESTROYED, t == TEAM_FLEET ? 1 : 0, 8),
+                      team_goal(m, CONDITION_UNUSED, 0, 0), team_goal(m, CONDITION_UNUSED, 0, 0)};
+    hostile_teams(m, "Gold", "Crimson");
+    m.goalTexts.assign(m.groups.size() * 24, "");
+    m.globalGoalTexts.assign(840, "");
+    m.orderTexts.assign(m.groups.size() * 16, "");
+    m.textTail = formats::MissionTextTail("The other flight is gone.", "Your flight is gone.#Keep your wingman close.",
+                                          "A melee at the old buoy: the Gold and the Crimson flights meet where "
+                                          "the convoys once waited, and the [Crimson] have brought drones.#Destroy "
+                                          "the other flight$Stay alive");
+    return formats::MissionBytes(m);
+}
+
+// The melee list's second mission, in the old format 12 of the first tours: Blue against Grey,
+// one human pilot's place on each side. Its records are the old ones, its description the last
+// 1,024 bytes.
+std::vector<uint8_t> DemoMission_MeleeFrontier(void)
+{
+    enum {
+        OLD_CRAFT = 82,
+        OLD_COUNT = 83,
+        OLD_IFF = 87,
+        OLD_TEAM = 88,
+        OLD_SKILL = 89,
+        OLD_PLAYER = 100,
+        OLD_ARRIVAL = 110,  // the first arrival trigger
+        OLD_ORDERS = 162,   // 82 bytes an order
+        OLD_START_X = 1126,
+        OLD_START_Y = 1170,
+        OLD_START_Z = 1214,
+        OLD_START_ON = 1258,
+        DESCRIPTION_BYTES = 1024,
+    };
+    formats::MissionFile m = formats::MissionEmpty(12);
+    PutText(m.header, 18, "Frontier");
+    struct Flight {
+        const char *name;
+        int craft, count, team, player, y;
+    };
+    const Flight flights[] = {{"Blue", 1, 1, TEAM_FLEET, 1, 0}, {"Grey", 2, 2, TEAM_RAIDERS, 2, -80}};
+    for (const Flight &f : flights) {
+        std::vector<uint8_t> g = formats::MissionGroupRecord(m);
+        PutText(g, 0, f.name);
+        Put8(g, OLD_CRAFT, f.craft), Put8(g, OLD_COUNT, f.count), Put8(g, OLD_SKILL, 2);
+        Put8(g, OLD_IFF, f.team), Put8(g, OLD_TEAM, f.team), Put8(g, OLD_PLAYER, f.player);
+        put_trigger(g, OLD_ARRIVAL, CONDITION_ALWAYS, VARIABLE_GROUP, 0, AMOUNT_ALL);
+        Put8(g, OLD_ORDERS, ORDER_ATTACK), Put8(g, OLD_ORDERS + 1, FULL_THROTTLE);
+        Put8(g, OLD_ORDERS + 6, VARIABLE_TEAM), Put8(g, OLD_ORDERS + 8, 1 - f.team), Put8(g, OLD_ORDERS + 10, 1);
+        Put16(g, OLD_START_X, 0), Put16(g, OLD_START_Y, f.y), Put16(g, OLD_START_Z, 0), Put16(g, OLD_START_ON, 1);
+        m.groups.push_back(g);
+    }
+    for (int t = 0; t < 2; ++t) {
+        std::vector<uint8_t> goal = formats::MissionGoalRecord(m);
+        for (size_t unused : {0u, 4u, 11u, 15u}) Put8(goal, unused, CONDITION_UNUSED);
+        m.goals[t] = {goal};
+    }
+    hostile_teams(m, "Blue", "Grey");
+    m.goalTexts.assign(m.groups.size() * 24, "");
+    m.globalGoalTexts.assign(840, "");
+    const std::string text =
+        "An exercise of the frontier days, kept in the simulator since the first tours: one "
+        "Kestrel against a pair of Corsairs.#Outfly the Grey pair";
+    m.textTail.assign(DESCRIPTION_BYTES, 0);
+    memcpy(m.textTail.data(), text.data(), text.size());
     return formats::MissionBytes(m);
 }

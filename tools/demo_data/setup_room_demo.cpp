@@ -13,20 +13,37 @@ namespace {
 const ArtColour k_clear = {0, 0, 0, 0}, k_white = {255, 255, 255, 255}, k_amber = {255, 190, 80, 255};
 
 // A wide picture of a mission or a battle: a star field over a planet's limb, the caption
-// across it.
-formats::DatImage mission_picture(uint16_t id, const std::string &caption, ArtColour tone, int seed)
+// across it. A mission's large picture (`text_side`) keeps its planet and caption to the left:
+// the description is written over its right half.
+formats::DatImage mission_picture(uint16_t id, const std::string &caption, ArtColour tone, int seed, int text_side = 0)
 {
     const int w = 509, h = 150;
     ArtCanvas c = ArtCanvas_Make(w, h, k_clear);
     ArtCanvas_Gradient(c, 0, 0, w, h, {6, 10, 24, 255}, ArtCanvas_Mix({10, 16, 36, 255}, tone, 0.25f));
     for (int s = 0; s < 90; ++s) {
         const int x = (s * 97 + seed * 31) % w, y = (s * 53 + seed * 17) % h;
+        if (text_side && x > 220) continue;
         ArtCanvas_Fill(c, x, y, 1, 1, ArtCanvas_Mix(tone, k_white, 0.7f));
     }
-    ArtCanvas_Disc(c, 90 + seed * 37 % 320, h + 120, 190, ArtCanvas_Mix(tone, {0, 0, 0, 255}, 0.55f));
-    ArtCanvas_Ring(c, 90.0f + (float)(seed * 37 % 320), (float)(h + 120), 190, 3, ArtCanvas_Mix(tone, k_white, 0.3f));
+    const int planet_x = text_side ? 40 + seed * 23 % 60 : 90 + seed * 37 % 320;
+    const int radius = text_side ? 100 : 190;
+    ArtCanvas_Disc(c, planet_x, h + radius - 70, radius, ArtCanvas_Mix(tone, {0, 0, 0, 255}, 0.55f));
+    ArtCanvas_Ring(c, (float)planet_x, (float)(h + radius - 70), (float)radius, 3, ArtCanvas_Mix(tone, k_white, 0.3f));
+    if (text_side) ArtCanvas_Gradient(c, 230, 0, w - 230, h, {8, 12, 28, 255}, {12, 18, 38, 255});
     ArtCanvas_Frame(c, 0, 0, w, h, ArtCanvas_Mix(tone, k_white, 0.2f));
-    ArtCanvas_Text(c, caption, w / 2, 16, 18, ArtCanvas_Mix(tone, k_white, 0.5f), 1, 1);
+    ArtCanvas_Text(c, caption, text_side ? 115 : w / 2, 16, text_side ? 14 : 18, ArtCanvas_Mix(tone, k_white, 0.5f), 1,
+                   1);
+    return ArtCanvas_Dat(c, 15210, id, 0, 0);
+}
+
+// A battle mission's tile in the strip: its number over a small planet.
+formats::DatImage mission_tile(uint16_t id, int number, ArtColour tone)
+{
+    const int w = 100, h = 75;
+    ArtCanvas c = ArtCanvas_Make(w, h, k_clear);
+    ArtCanvas_Panel(c, 2, 14, w - 4, h - 16, {14, 20, 40, 255}, 2);
+    ArtCanvas_Disc(c, 30 + number * 13 % 40, 70, 26, ArtCanvas_Mix(tone, {0, 0, 0, 255}, 0.4f));
+    ArtCanvas_Text(c, std::to_string(number), 72, 24, 18, ArtCanvas_Mix(tone, k_white, 0.5f), 1, 1);
     return ArtCanvas_Dat(c, 15210, id, 0, 0);
 }
 
@@ -181,14 +198,18 @@ std::string SetupRoomDemo_WritePanelPictures(const std::string &root, int *ok)
 
 std::vector<formats::DatGroup> SetupRoomDemo_SpriteGroups(void)
 {
-    // "mislarge" is sprite 1 + mission id; the demo tour's missions are ids 7 to 9.
+    // "mislarge" is sprite 1 + mission id, "missmall" 1000 + mission id; the demo tour's missions
+    // are ids 7 to 10.
     formats::DatGroup pictures = {15210, {}};
-    pictures.images.push_back(mission_picture(1, "COMBAT SIMULATOR", {90, 140, 220, 255}, 0));
-    const char *const tour[] = {"ESCORT THE MULE", "THE MULE AGAIN", "LAST RUN OF THE MULE"};
-    for (int m = 0; m < 3; ++m)
-        pictures.images.push_back(mission_picture((uint16_t)(1 + 7 + m), tour[m], {220, 150, 80, 255}, m + 1));
-    // "missmall" from 1000, "battleback" from 2000 (by battle number), "battle00" at 2100.
-    pictures.images.push_back(mission_picture(1000, "SIMULATOR", {90, 140, 220, 255}, 5));
+    pictures.images.push_back(mission_picture(1, "COMBAT SIMULATOR", {90, 140, 220, 255}, 0, 1));
+    pictures.images.push_back(mission_tile(1000, 0, {90, 140, 220, 255}));
+    const char *const tour[] = {"ESCORT THE MULE", "THE MULE AGAIN", "LAST RUN OF THE MULE", "INTO THE STATION"};
+    for (int m = 0; m < 4; ++m) {
+        const ArtColour tone = m < 3 ? ArtColour{220, 150, 80, 255} : ArtColour{150, 170, 200, 255};
+        pictures.images.push_back(mission_picture((uint16_t)(1 + 7 + m), tour[m], tone, m + 1, 1));
+        pictures.images.push_back(mission_tile((uint16_t)(1000 + 7 + m), m + 1, tone));
+    }
+    // "battleback" from 2000 (by battle number), "battle00" at 2100.
     pictures.images.push_back(mission_picture(2000, "THE DEMO TOUR", {200, 120, 90, 255}, 6));
     pictures.images.push_back(mission_picture(2001, "THE FRONTIER", {120, 200, 140, 255}, 7));
     pictures.images.push_back(mission_picture(2100, "THE FIRST BATTLE", {230, 200, 110, 255}, 8));

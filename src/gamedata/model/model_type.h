@@ -51,7 +51,7 @@ void ModelType_FreeLoadedModel(int32_t object_type);
 // Fills the static columns from the type data text (see resources/gamedata/model_types.txt);
 // on failure the tables are left empty and `error` names the file and line.
 // Empties the type tables as before a type-data file is read: every type without a model
-// definition (type 0 keeps row 0), no object, hangar, load-pair or backdrop entries.
+// definition (type 0 keeps row 0), no object, hangar, load-pair, backdrop or silhouette entries.
 void ModelType_ResetTables(void);
 int ModelType_LoadTypeDataText(const char *path, char *text, char *error, size_t cap);
 // Reads the file from the resource folder.

@@ -8,6 +8,7 @@
 #include "gamedata/model/model_def.h"
 #include "gamedata/model/model_type.h"
 #include "gamedata/object_type.h"
+#include "hud/hud.h"
 #include "platform/kelvo.h"
 #include "platform/vfs.h"
 
@@ -159,6 +160,7 @@ void ModelType_ResetTables(void)
     memset(g_hangarModelFiles, 0, sizeof g_hangarModelFiles);
     memset(g_objectTypeLoadPairs, 0, sizeof g_objectTypeLoadPairs);
     memset(g_backdropTypeTable, 0, sizeof g_backdropTypeTable);
+    memset(g_shieldSilhouetteSpriteIdByObjectType, 0, sizeof g_shieldSilhouetteSpriteIdByObjectType);
 }
 
 // "backdrop <index 1-255> <model type> <flags 0-7>": one entry of the backdrop table.
@@ -219,6 +221,13 @@ static int parse_line(char *text, const char **why, const char **what)
         if (!parse_number(first, 1, MODEL_TYPE_COUNT - 1, &a) || !parse_number(second, 1, MODEL_TYPE_COUNT - 1, &b))
             return *why = "bad object types after", 0;
         return parse_pair(a, b, why);
+    }
+    if (!strcmp(kind, "silhouette")) {
+        // The shield gauge's frame of the silhouette sheet is the id / 100.
+        if (!parse_number(first, 1, 71, &a) || !parse_number(second, 100, 4600, &b) || b % 100)
+            return *why = "bad object type or silhouette id after", 0;
+        g_shieldSilhouetteSpriteIdByObjectType[a] = (uint16_t)b;
+        return 1;
     }
     if (!strcmp(kind, "hangar")) {
         if (!parse_number(first, 0, MODEL_TYPE_COUNT - 1, &a) || !ModelType_IsHangarType((int32_t)a))

@@ -5,6 +5,7 @@
 
 #include "flight/flight.h"
 #include "gamedata/model/model_def.h"
+#include "gamedata/model/model_type.h"
 #include "hangar/hangar.h"
 #include "host/capture/snapshot_flight.h"
 #include "host/flight_task.h"
@@ -279,6 +280,32 @@ static void copy_text(char *dest, size_t size, const char *text)
 
 static int32_t clamp_count(int32_t n) { return n < 0 ? 0 : n > 16 ? 16 : n; }
 
+// The charge display's mounts: the reticle's laser-list entries of kind 1 and 2 in mount order,
+// with their charges, the lasers' before the ion cannons'.
+static void capture_charge_mounts(QorSnapshotHud *out, const CraftRecord *c)
+{
+    int8_t laser_charges[QOR_SNAPSHOT_HUD_MAX_CHARGE_MOUNTS], ion_charges[QOR_SNAPSHOT_HUD_MAX_CHARGE_MOUNTS];
+    int32_t lasers = 0, ions = 0, n = 0;
+    for (int32_t i = 0; i < out->laser_hardpoints && n < QOR_SNAPSHOT_HUD_MAX_CHARGE_MOUNTS; i++) {
+        const int32_t mount = g_reticleLaserHardpointIndices[i];
+        if (mount < 0 || mount >= CRAFT_WEAPONS) continue;
+        const uint8_t kind = c->weapon[mount].kind;
+        if (kind != 1 && kind != 2) continue;
+        QorSnapshotHudChargeMount *m = &out->charge_mounts[n++];
+        m->kind = kind;
+        m->x = out->aim_points[i][0];
+        m->y = out->aim_points[i][1];
+        const int8_t charge = (int8_t)c->weapon[mount].byte4;
+        if (kind == 1)
+            laser_charges[lasers++] = charge;
+        else
+            ion_charges[ions++] = charge;
+    }
+    out->charge_mount_count = (uint8_t)n;
+    memcpy(out->charges, laser_charges, (size_t)lasers);
+    memcpy(out->charges + lasers, ion_charges, (size_t)ions);
+}
+
 static void capture_craft(QorSnapshotHud *out, int32_t slot, const ObjectSlot *o)
 {
     const CraftRecord *c = o->mobileObject->craft;
@@ -324,6 +351,11 @@ static void capture_craft(QorSnapshotHud *out, int32_t slot, const ObjectSlot *o
         out->hardpoint_byte3[i] = c->weapon[i].group;
     }
     memcpy(out->hardpoint_byte0_copy, out->hardpoint_byte0, sizeof out->hardpoint_byte0_copy);
+    out->beam_active = c->beamActive != 0;
+    out->laser_colour = c->weaponTypes[0];
+    out->lock_type = c->modelDefIndex == g_modelTypeTable[12].model_def ? 12 : o->objectType;
+    out->lock_timer = c->lockTimer;
+    capture_charge_mounts(out, c);
     out->craft_word3 = (uint16_t)c->ignoredTarget;
     // The shield, rate and weapon bytes from 418 on, as the HUD reads them.
     const uint8_t *weapons_block = (const uint8_t *)c + offsetof(CraftRecord, shieldBank);
@@ -377,11 +409,14 @@ void QorSnapshotHud_Capture(QorSnapshotHud *out)
     out->target_hull = (int16_t)g_hudTargetHullDisplayPct;
     copy_text(out->target_name, sizeof out->target_name, g_hudTargetNameText);
     copy_text(out->target_status, sizeof out->target_status, g_hudTargetStatusText);
-    out->reticle_mode = p->hud.reticleMode[0];
+    // The reticle is drawn by the weapon mode: 0 lasers, 1 warheads. The HUD state's first
+    // reticle byte is written by nothing, so it would leave the warhead reticle unseen.
+    out->reticle_mode = p->warheadMode != 0;
     out->reticle_mode2 = p->hud.reticleMode[1];
     out->lock = p->lockState;
     out->look_x = p->headYaw;
     out->look_y = p->headPitch;
+    out->crt_target = p->padlockView != 0;
     out->seat = (uint8_t)p->seat;
     out->seat_flag = (uint8_t)p->turretMode;
     int32_t mx = 0, my = 0;

@@ -36,6 +36,7 @@ enum {
     QOR_SNAPSHOT_HUD_MAX_GLYPHS = 4096,
     QOR_SNAPSHOT_HUD_MAX_BLIPS = 96,
     QOR_SNAPSHOT_HUD_MAX_BOXES = 512,
+    QOR_SNAPSHOT_HUD_MAX_CHARGE_MOUNTS = 10,
     QOR_SNAPSHOT_MAX_BINDINGS = 1024,
 };
 
@@ -454,6 +455,13 @@ struct QorSnapshotHudHardpointLayout {
     uint32_t value_d;
 };
 
+// One laser or ion mount of the charge display below the reticle.
+struct QorSnapshotHudChargeMount {
+    uint8_t kind;  // 1 laser, 2 ion cannon
+    uint8_t pad;
+    int16_t x, y;  // the mount's aim point relative to the reticle centre, classic pixels, y down
+};
+
 struct QorSnapshotHud {
     uint8_t valid;
     uint8_t enabled;
@@ -530,6 +538,21 @@ struct QorSnapshotHud {
     int8_t mouse_marker_x, mouse_marker_y;
     uint8_t threats[4];
     uint8_t threat_flash;
+    // What the remastered HUD redraws of the classic craft block beyond the fields above.
+    uint8_t beam_active;    // the beam weapon is on
+    uint8_t crt_target;     // padlock view: the target arrow follows the look offsets
+    uint16_t laser_colour;  // the first laser group's weapon type; 280 selects the red laser set
+    // What the warhead lock colour is chosen by: 12 while the player's craft flies object type
+    // 12's model (the faster lock), else the craft's object type; and the lock time gathered,
+    // ticks. The type is the player's own craft's, not the target's: the classic reticle picks
+    // the colour by the craft that locks.
+    uint16_t lock_type;
+    int16_t lock_timer;
+    // The reticle's laser-list mounts of kind 1 and 2, in mount order (at most 10), and their
+    // charges (signed): the lasers' first, then the ion cannons', each in mount order.
+    uint8_t charge_mount_count;
+    int8_t charges[QOR_SNAPSHOT_HUD_MAX_CHARGE_MOUNTS];
+    QorSnapshotHudChargeMount charge_mounts[QOR_SNAPSHOT_HUD_MAX_CHARGE_MOUNTS];
     QorSnapshotHudCrt crt;
     QorSnapshotHudPane panes[QOR_SNAPSHOT_HUD_MAX_PANES];
     uint16_t pane_count;
@@ -546,6 +569,9 @@ struct QorSnapshotHud {
     QorSnapshotTargetBox boxes[QOR_SNAPSHOT_HUD_MAX_BOXES];
     uint16_t box_count;
 };
+static_assert(sizeof(QorSnapshotHudChargeMount) == 6 && sizeof(QorSnapshotHud) == 76024 &&
+                  offsetof(QorSnapshotHud, beam_active) == 614 && offsetof(QorSnapshotHud, crt) == 696,
+              "HUD capture layout");
 
 // ---- The record ----
 
@@ -613,7 +639,7 @@ struct QorSnapshot {
     char cursor_sprite[24];
 };
 // Readers rely on this fixed layout (natural alignment, fields in this order).
-static_assert(sizeof(QorSnapshot) == 4005272, "snapshot record layout");
+static_assert(sizeof(QorSnapshot) == 4005352, "snapshot record layout");
 
 // Which sprite name comes from which resource file; entries are reused, never removed.
 // Written only through the notes below (they keep a name index beside the table).

@@ -5,15 +5,19 @@
 #include <string.h>
 
 #include "host/capture/snapshot_export.h"
+#include "host/runtime/host_clock.h"
 #include "host/snapshot/snapshot.h"
 #include "platform/kelvo.h"
 #include "platform/log.h"
 #include "platform/render_backend.h"
 #include "platform/time.h"
+#include "remaster/flight/effects.h"
 #include "remaster/flight/flight_billboards.h"
 #include "remaster/flight/flight_map.h"
 #include "remaster/flight/flight_pose.h"
 #include "remaster/flight/flight_settings.h"
+#include "remaster/flight/glow_marks.h"
+#include "remaster/flight/hyperspace.h"
 #include "remaster/flight/ship.h"
 #include "remaster/flight/sky_stars.h"
 #include "remaster/ui/assets.h"
@@ -21,7 +25,6 @@
 #include "remaster/ui/qor_remaster.h"
 #include "scene/scene_bloom.h"
 #include "scene/scene_present.h"
-#include "scene/scene_shadows.h"
 
 static const char channel[] = "qor.remaster";
 
@@ -41,6 +44,9 @@ enum {
 struct QorRemasterFlightState {
     // Renderers.
     KelvoScene *scene;
+    QorRemasterTrails *trails;
+    QorRemasterParticles *particles;
+    QorRemasterHyperspace *hyperspace;
     QorRemasterSkyStars *stars;
     int32_t hook_mode;  // 0 none, 1 hyperspace tunnel, 2 procedural stars
     int32_t render_width, render_height, msaa_samples;
@@ -87,6 +93,8 @@ struct QorRemasterFlightState {
     FlTablePool tables;
     int32_t map_mode, hide_hud;
     int32_t layers_drawn;
+    // What the last hyperspace frame built (the tests read it).
+    FlHyperspaceFrameInfo hyperspace_info;
 };
 
 static QorRemasterFlightState s;
@@ -115,12 +123,6 @@ static void hud_render_layer(KelvoCommandBuffer *cb, KelvoRenderPass *pass, Kelv
     }
     s.layers_drawn++;
 }
-
-// ---- Stand-ins for the items still to come ----
-// Each adds nothing and succeeds, so the frame draws the meshes, lights and sky it has.
-
-// Until the particles-and-trails item: no particles, trails, glow marks or hyperspace frame (a
-// jump is drawn as a normal frame).
 
 // ---- The view and projections ----
 
@@ -376,6 +378,7 @@ static KelvoTexture *fl_present(KelvoCommandBuffer *cb, int32_t direct)
 
 void fl_draw_before_opaque(KelvoCommandBuffer *cb, KelvoRenderPass *pass, int32_t width, int32_t height, void *user)
 {
+    if (s.hook_mode == 1) QorRemasterHyperspace_Draw(cb, pass, width, height, (QorRemasterHyperspace *)user);
     if (s.hook_mode == 2) QorRemasterSkyStars_Draw(cb, pass, width, height, (QorRemasterSkyStars *)user);
 }
 
@@ -383,6 +386,22 @@ void fl_draw_before_opaque(KelvoCommandBuffer *cb, KelvoRenderPass *pass, int32_
 
 static int ensure_renderers(const QorRemasterSkySettings *sky)
 {
+    if (!s.trails && !(s.trails = QorRemasterTrails_Create())) {
+        Kelvo_LogError(channel, "flight: trail renderer create failed");
+        return 0;
+    }
+    if (!s.particles && !(s.particles = QorRemasterParticles_Create())) {
+        Kelvo_LogError(channel, "flight: particle renderer create failed");
+        return 0;
+    }
+    if (!s.hyperspace) {
+        QorRemasterHyperspaceTunnelSettings tunnel = {};
+        QorRemasterFlight_GetHyperspaceTunnel(&tunnel);
+        if (!(s.hyperspace = QorRemasterHyperspace_Create(&tunnel))) {
+            Kelvo_LogError(channel, "flight: hyperspace renderer create failed");
+            return 0;
+        }
+    }
     if (sky->mode == 1 && !s.stars) {
         s.stars = QorRemasterSkyStars_Create();
         if (!s.stars) {
@@ -611,8 +630,9 @@ static int prepare_sky(KelvoCommandBuffer *cb, const QorSnapshot *snap, const Qo
     return 1;
 }
 
-static void stand_in_shadow(const FlLighting *lighting, const QorRemasterHangarLightingSettings *hangar,
-                            const float shadow_direction[3])
+// Step 19: the key light's shadow request from the shadow settings.
+static void set_directional_shadow(const FlLighting *lighting, const QorRemasterHangarLightingSettings *hangar,
+                                   const float shadow_direction[3])
 {
     KelvoSceneShadowSettings shadows = {};
     QorRemasterFlight_GetShadows(&shadows);
@@ -643,6 +663,8 @@ static int is_beam(const QorSnapshot *snap, const QorSnapshotFlightObject *o)
 
 struct FlObjectContext {
     const QorSnapshot *snap;
+    KelvoCommandBuffer *command_buffer;
+    QorRemasterAssets *assets;
     const QorSnapshotFlightObject *anchor;
     const QorSnapshotFlightObject *player;  // the player's craft, when it was met
     FlCamera camera;
@@ -703,6 +725,8 @@ static void submit_object(FlObjectContext *ctx, const QorSnapshotFlightObject *o
     }
     KelvoScene_AddMeshInstance(s.scene, &instance);
     if (o->type == TYPE_DEBRIS) return;
+    QorRemasterGlowMarks_SubmitObject(s.scene, ctx->command_buffer, ctx->assets, snap, o, prepared.mesh, model,
+                                      prepared.table, ctx->glow_emissive);
     if (s.effects_frame_ok)
         QorRemasterShip_SubmitEngineGlows(s.scene, prepared.mesh, model, QOR_REMASTER_MODEL_UNIT, prepared.table,
                                           o->knocked_out_engines, QorRemasterShip_EngineGlowScale(o), s.camera_rotation,
@@ -752,7 +776,10 @@ static void submit_cockpit(FlObjectContext *ctx)
         }
     }
     KelvoScene_AddMeshInstance(s.scene, &instance);
-    if (ctx->player && s.effects_frame_ok)
+    if (!ctx->player) return;
+    QorRemasterGlowMarks_SubmitObject(s.scene, ctx->command_buffer, ctx->assets, snap, ctx->player, mesh,
+                                      instance.model, instance.mesh_table, ctx->glow_emissive);
+    if (s.effects_frame_ok)
         QorRemasterShip_SubmitEngineGlows(s.scene, mesh, instance.model, QOR_REMASTER_MODEL_UNIT, instance.mesh_table,
                                           ctx->player->knocked_out_engines,
                                           QorRemasterShip_EngineGlowScale(ctx->player), s.camera_rotation, s.eye,
@@ -785,6 +812,8 @@ static KelvoTexture *render_normal(KelvoCommandBuffer *cb, const QorSnapshot *sn
     s.current = snap;
     FlObjectContext ctx = {};
     ctx.snap = snap;
+    ctx.command_buffer = cb;
+    ctx.assets = assets;
     ctx.anchor = find_anchor(snap);
     ctx.camera.position = {snap->camera.position[0], snap->camera.position[1], snap->camera.position[2]};
     ctx.camera.origin = s.origin;
@@ -803,6 +832,11 @@ static KelvoTexture *render_normal(KelvoCommandBuffer *cb, const QorSnapshot *sn
     gather_point_lights(snap, &point);
     s.backdrop_count =
         fl_derive_backdrops(snap, assets, s.camera_rotation, s.backdrops, QOR_REMASTER_FLIGHT_MAX_BACKDROP_QUADS);
+    // Until the motion context is built there is no previous snapshot or view.
+    QorRemasterEffectView effect_view;
+    QorRemasterEffectView_Main(&effect_view, &s.view, s.camera_rotation);
+    QorRemasterParticles_Prepare(s.particles, cb, snap, nullptr, assets, &effect_view, nullptr);
+    QorRemasterTrails_Prepare(s.trails, cb, snap, assets, &effect_view);
     s.effects_frame_ok =
         QorRemasterAssets_FlightAtlasFrame(assets, 1000, 0, &s.effects_frame) && s.effects_frame.texture;
 
@@ -827,7 +861,7 @@ static KelvoTexture *render_normal(KelvoCommandBuffer *cb, const QorSnapshot *sn
         s.current = nullptr;
         return nullptr;
     }
-    if (ctx.shadow_light) stand_in_shadow(&lighting, &hangar, shadow_direction);
+    if (ctx.shadow_light) set_directional_shadow(&lighting, &hangar, shadow_direction);
     QorRemasterSkySettings sky = {};
     QorRemasterFlight_GetSky(&sky);
     if (!prepare_sky(cb, snap, &sky)) {
@@ -885,6 +919,8 @@ static KelvoTexture *render_normal(KelvoCommandBuffer *cb, const QorSnapshot *sn
     QorRemasterShip_SetPbrEnv(s.scene, lighting.lights, lighting.count, nullptr, s.eye, has_ao ? ao : nullptr,
                               point.enabled ? shading : nullptr, lighting.hangar ? lighting.ambient : nullptr, nullptr);
     submit_cockpit(&ctx);
+    QorRemasterParticles_SubmitRegion(s.particles, s.scene, snap, snap->camera.region);
+    QorRemasterTrails_SubmitRegion(s.trails, s.scene, snap->camera.region);
     fl_submit_billboards(s.scene, &basis, &s.billboards);
     if (s.lens_ready)
         fl_submit_lens_flares(s.scene, &basis, &s.view, &snap->camera, &s.lens_frames, s.lens_sources, s.lens_count);
@@ -935,6 +971,8 @@ int fl_map_submit_object(const QorSnapshotMapEntry *entry, const QorSnapshotFlig
     instance.cull = 2;
     KelvoScene_AddMeshInstance(s.scene, &instance);
     if (o->type == TYPE_DEBRIS) return 1;
+    QorRemasterGlowMarks_SubmitObject(s.scene, u->command_buffer, u->assets, snap, o, prepared.mesh, model,
+                                      prepared.table, 1.0f);
     if (entry->category == 0) {
         const FlBillboardCamera flames = billboard_camera(snap);
         fl_derive_wreck_flames(o, u->assets, &flames, &s.billboards);
@@ -961,6 +999,10 @@ static KelvoTexture *render_map(KelvoCommandBuffer *cb, const QorSnapshot *snap,
     const KelvoSceneTemporalSettings temporal = {};
     KelvoScene_SetTemporal(s.scene, &temporal);
     add_reset(QOR_REMASTER_RESET_MAP_FRAME);
+    QorRemasterEffectView effect_view;
+    QorRemasterEffectView_Main(&effect_view, &s.view, s.camera_rotation);
+    QorRemasterParticles_Prepare(s.particles, cb, snap, nullptr, assets, &effect_view, nullptr);
+    QorRemasterTrails_Prepare(s.trails, cb, snap, assets, &effect_view);
     if (!KelvoScene_Begin(s.scene, &s.view.camera)) {
         Kelvo_CommandBufferSetFailure(cb, "Flight scene initialization failed");
         s.current = nullptr;
@@ -977,6 +1019,8 @@ static KelvoTexture *render_map(KelvoCommandBuffer *cb, const QorSnapshot *snap,
         s.current = nullptr;
         return nullptr;
     }
+    QorRemasterParticles_SubmitRegion(s.particles, s.scene, snap, snap->camera.region);
+    QorRemasterTrails_SubmitRegion(s.trails, s.scene, snap->camera.region);
     FlViewBasis basis;
     memcpy(basis.rotation, s.camera_rotation, sizeof basis.rotation);
     memcpy(basis.eye, s.eye, sizeof basis.eye);
@@ -987,6 +1031,186 @@ static KelvoTexture *render_map(KelvoCommandBuffer *cb, const QorSnapshot *snap,
     s.current = nullptr;
     return rendered ? fl_present(cb, direct) : nullptr;
 }
+
+// ---- The hyperspace frame ----
+
+static float axis_length(const float v[3]) { return sqrtf(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]); }
+
+// The tunnel's frame in camera space from the player's craft: its side, its up and its heading
+// (against A2), made orthonormal; the default basis stays when any step degenerates.
+static void tunnel_basis(const FlRows *rows, const float camera_rotation[9], float basis[9])
+{
+    float a[3], c[3], v[3];
+    for (int i = 0; i < 3; ++i) {
+        const float *r = camera_rotation + i * 3;
+        a[i] = r[0] * rows->r[0][0] + r[1] * rows->r[0][1] + r[2] * rows->r[0][2];
+        c[i] = r[0] * rows->r[1][0] + r[1] * rows->r[1][1] + r[2] * rows->r[1][2];
+        v[i] = -(r[0] * rows->r[2][0] + r[1] * rows->r[2][1] + r[2] * rows->r[2][2]);
+    }
+    float b0[3], b1[3], b2[3];
+    float length = axis_length(v);
+    if (!isfinite(length) || length <= 1e-4f) return;
+    for (int i = 0; i < 3; ++i) b2[i] = v[i] / length;
+    const float a2 = a[0] * b2[0] + a[1] * b2[1] + a[2] * b2[2];
+    for (int i = 0; i < 3; ++i) b0[i] = a[i] - a2 * b2[i];
+    length = axis_length(b0);
+    if (!isfinite(length) || length <= 1e-4f) return;
+    for (float &x : b0) x /= length;
+    const float c0 = c[0] * b0[0] + c[1] * b0[1] + c[2] * b0[2], c2 = c[0] * b2[0] + c[1] * b2[1] + c[2] * b2[2];
+    for (int i = 0; i < 3; ++i) b1[i] = c[i] - c0 * b0[i] - c2 * b2[i];
+    length = axis_length(b1);
+    if (!isfinite(length) || length <= 1e-4f) return;
+    for (float &x : b1) x /= length;
+    memcpy(basis, b0, sizeof b0);
+    memcpy(basis + 3, b1, sizeof b1);
+    memcpy(basis + 6, b2, sizeof b2);
+}
+
+// The jump's frame: the tunnel (or streaks and flash) behind everything, lit by the tunnel's own
+// lighting, and the player's cockpit when it is shown; no objects, particles, trails or billboards.
+// A phase with nothing to prepare still draws the cockpit-only scene.
+static KelvoTexture *fl_render_hyperspace(KelvoCommandBuffer *cb, const QorSnapshot *snap, QorRemasterAssets *assets,
+                                          const QorRemasterFlightView *view, uint64_t now_us, int32_t direct,
+                                          int32_t preview)
+{
+    FlHyperspaceFrameInfo *info = &s.hyperspace_info;
+    memset(info, 0, sizeof *info);
+    const QorSnapshotFlightObject *craft = nullptr;
+    for (uint32_t i = 0; i < snap->flight_object_count && i < QOR_SNAPSHOT_MAX_FLIGHT_OBJECTS; ++i)
+        if ((int32_t)snap->flight_objects[i].slot == snap->camera.craft_slot) {
+            craft = &snap->flight_objects[i];
+            break;
+        }
+    QorRemasterHyperspaceTunnelFrame frame = {{1, 0, 0, 0, -1, 0, 0, 0, 1}, {0, 0}, {0, 0}};
+    frame.tan_half[0] = fmaxf(tanf(view->camera.half_angle_x), 0.0001f);
+    frame.tan_half[1] = fmaxf(tanf(view->camera.half_angle_y), 0.0001f);
+    frame.offset[0] = view->camera.offset_x, frame.offset[1] = view->camera.offset_y;
+    FlRows rows = {};
+    float craft_local[3] = {0, 0, 0};
+    if (craft) {
+        fl_object_rows(craft, &rows);
+        const KelvoWorldPos position = fl_object_position(craft);
+        KelvoWorld_LocalI32(&s.origin, &position, craft_local);
+        tunnel_basis(&rows, s.camera_rotation, frame.basis);
+    }
+    float time = 0.0f;
+    const uint64_t start = QorRemasterFlight_HyperspaceTunnelPreviewStartUs();
+    if (preview && now_us >= start) time = (float)fmod((double)(now_us - start) / 1e6, 4096.0);
+    info->frame = frame;
+    info->time = time;
+    info->craft_found = craft != nullptr;
+
+    if (!s.hyperspace) return nullptr;
+    QorRemasterHyperspaceTunnelSettings tunnel = {};
+    QorRemasterFlight_GetHyperspaceTunnel(&tunnel);
+    QorRemasterHyperspace_SetParams(s.hyperspace, &tunnel);
+    const int prepared = QorRemasterHyperspace_Prepare(s.hyperspace, cb, snap, view->view_proj, s.camera_rotation,
+                                                       s.render_width, s.render_height, preview, time, &frame);
+    if (!prepared && s.hyperspace->prepare_failed) return nullptr;
+    QorRemasterHyperspaceLighting tunnel_lighting = {};
+    const int lit = QorRemasterHyperspace_GetPreparedLighting(s.hyperspace, &tunnel_lighting);
+
+    s.effects_frame_ok =
+        QorRemasterAssets_FlightAtlasFrame(assets, 1000, 0, &s.effects_frame) && s.effects_frame.texture;
+    fl_reset_table_pool(&s.tables);
+    s.pool.count = s.pool.dropped = s.pool.invalid = 0;
+    s.current = snap;
+    const KelvoSceneTemporalSettings temporal = {};
+    KelvoScene_SetTemporal(s.scene, &temporal);
+    add_reset(QOR_REMASTER_RESET_MAP_FRAME);  // the same reason as the map view: no history across it
+    if (!KelvoScene_Begin(s.scene, &view->camera)) {
+        Kelvo_CommandBufferSetFailure(cb, "Hyperspace scene initialization failed");
+        s.current = nullptr;
+        return nullptr;
+    }
+    s.hook_mode = prepared ? 1 : 0;
+    KelvoScene_SetPassHook(s.scene, 3, prepared ? fl_draw_before_opaque : nullptr, prepared ? s.hyperspace : nullptr);
+
+    KelvoSceneSsaoSettings ssao = {};
+    QorRemasterFlight_GetSsao(&ssao);
+    QorRemasterMotionBlurSettings blur = {};
+    QorRemasterFlight_GetMotionBlur(&blur);
+    const KelvoScenePostSettings post = {ssao, {0, 0.0f, 0, 0, blur.fsr_direct_motion}};
+    KelvoScene_SetPost(s.scene, &post);
+    KelvoScene_SetMotionContext(s.scene, nullptr, 1);
+
+    QorRemasterPointLightSettings point = {};
+    QorRemasterFlight_GetPointLights(&point);
+    if (craft && point.enabled && snap->light_pulses_active)
+        fl_derive_pulse_lights(snap, &rows, craft_local, 0x38, &s.pool);
+    float shading[4];
+    fl_finalize_point_lights(&s.pool, &point, shading);
+    for (uint32_t i = 0; i < s.pool.count; ++i) KelvoScene_AddLight(s.scene, &s.pool.lights[i]);
+    const KelvoSceneClusteredLightConfig clustered = {
+        point.clustered, point.cluster_depth_slices, {point.min_distance, point.contrib_cap}, point.cluster_debug};
+    if (!KelvoScene_SetClusteredLights(s.scene, &clustered)) {
+        Kelvo_CommandBufferSetFailure(cb, "Hyperspace clustered-light configuration failed");
+        KelvoScene_SetPassHook(s.scene, 3, nullptr, nullptr);
+        s.hook_mode = 0;
+        s.current = nullptr;
+        return nullptr;
+    }
+
+    const float ao[5] = {ssao.intensity, ssao.power, (float)s.render_width, (float)s.render_height, ssao.direct};
+    const int has_ao = ssao.quality > 0 && ssao.intensity > 0.0f;
+    float ambient[6][3];
+    QorRemasterShip_GetAmbientCube(ambient);
+    if (lit)
+        for (int face = 0; face < 6; ++face)
+            for (int i = 0; i < 3; ++i) ambient[face][i] += tunnel_lighting.ambient[face][i];
+    const int tunnel_phase = preview || snap->hyperspace_phase == 4;
+    const QorSnapshotLight *lights = snap->lights;
+    uint32_t light_count = snap->light_count < 8u ? snap->light_count : 8u;
+    const QorRemasterPbrEnvironment *environment = nullptr;
+    if (tunnel_phase) {
+        lights = lit ? &tunnel_lighting.light : nullptr;
+        light_count = lit ? tunnel_lighting.light_count : 0;
+        if (lit) environment = &tunnel_lighting.environment;
+    }
+    info->directional_count = light_count;
+    info->environment = environment != nullptr && environment->cube != nullptr;
+    QorRemasterShip_SetPbrEnv(s.scene, lights, light_count, nullptr, s.eye, has_ao ? ao : nullptr,
+                              point.enabled ? shading : nullptr, ambient, environment);
+
+    const QorSnapshotCockpit *k = &snap->cockpit;
+    const KelvoSceneMesh *mesh =
+        k->valid && snap->camera.cockpit_view && craft ? QorRemasterShip_MeshForName(k->model_name) : nullptr;
+    KelvoSceneMeshInstance instance = {};
+    if (mesh && fl_cockpit_model_matrix(k, &rows, s.camera_rotation, s.eye, instance.model)) {
+        instance.mesh = mesh;
+        memcpy(instance.prev_model, instance.model, sizeof instance.model);
+        instance.variant = fl_object_material_variant(craft);
+        instance.no_local_lights = 1;
+        instance.no_history = 1;
+        instance.cull = 2;
+        if (s.tables.used < QOR_REMASTER_TABLE_POOL && s.tables.tables) {
+            QorRemasterMeshTable *table = &s.tables.tables[s.tables.used];
+            if (QorRemasterShip_BuildCockpitMeshTable(mesh, k, craft, table)) {
+                s.tables.used++;
+                instance.mesh_table = table;
+            }
+        }
+        KelvoScene_AddMeshInstance(s.scene, &instance);
+        info->cockpit = 1;
+        QorRemasterGlowMarks_SubmitObject(s.scene, cb, assets, snap, craft, mesh, instance.model, instance.mesh_table,
+                                          QorRemasterFlight_GlowMarkEmissiveStrength());
+        if (s.effects_frame_ok)
+            QorRemasterShip_SubmitEngineGlows(
+                s.scene, mesh, instance.model, QOR_REMASTER_MODEL_UNIT, instance.mesh_table, craft->knocked_out_engines,
+                QorRemasterShip_EngineGlowScale(craft), s.camera_rotation, s.eye, &s.effects_frame);
+    }
+    info->point_lights = s.pool.count;
+    info->drawn = prepared;
+
+    const int rendered = KelvoScene_Render(s.scene, cb);
+    KelvoScene_SetPassHook(s.scene, 3, nullptr, nullptr);
+    s.hook_mode = 0;
+    s.current = nullptr;
+    return rendered ? fl_present(cb, direct) : nullptr;
+}
+
+const FlHyperspaceFrameInfo *fl_hyperspace_frame_info(void) { return &s.hyperspace_info; }
+const QorRemasterHyperspace *QorRemasterFlight_Hyperspace(void) { return s.hyperspace; }
 
 KelvoTexture *QorRemasterFlight_Render(KelvoCommandBuffer *cb, const QorSnapshot *snap, QorRemasterAssets *assets,
                                        int32_t width, int32_t height, int32_t direct)
@@ -1017,14 +1241,24 @@ KelvoTexture *QorRemasterFlight_Render(KelvoCommandBuffer *cb, const QorSnapshot
         return render_map(cb, snap, assets, direct);
     }
     s.map_mode = 0;
-    s.hide_hud = QorRemasterFlight_HyperspaceTunnelPreviewEnabled() && !snap->camera.hyperspace_phase;
+    const int in_hyperspace = snap->camera.hyperspace_phase != 0;
+    if (QorRemasterFlight_HyperspaceTunnelPreviewEnabled()) {
+        s.hide_hud = !in_hyperspace;
+        return fl_render_hyperspace(cb, snap, assets, &s.view, QorTime_GetElapsedUs(), direct, !in_hyperspace);
+    }
+    s.hide_hud = 0;
+    if (in_hyperspace) return fl_render_hyperspace(cb, snap, assets, &s.view, QorTime_GetElapsedUs(), direct, 0);
     return render_normal(cb, snap, assets, direct);
 }
 
 void QorRemasterFlight_Shutdown(void)
 {
     QorRemasterFlightMap_Shutdown();
+    QorRemasterHyperspace_Destroy(s.hyperspace);
     QorRemasterSkyStars_Destroy(s.stars);
+    QorRemasterParticles_Destroy(s.particles);
+    QorRemasterTrails_Destroy(s.trails);
+    QorRemasterGlowMarks_Shutdown();
     KelvoSampler *sampler = s.present_sampler;
     fl_destroy_sized_resources();
     Kelvo_DestroySampler(sampler);

@@ -5,6 +5,7 @@
 
 #include <stdint.h>
 
+#include "remaster/flight/hyperspace.h"
 #include "scene/scene.h"
 #include "scene/world.h"
 
@@ -77,7 +78,7 @@ const QorRemasterFlightView *QorRemasterFlight_FrameView(void);
 // The frame's own scene (null before the first frame); tests read its instances and lights.
 KelvoScene *QorRemasterFlight_Scene(void);
 // The map view's object callback: a class-2 entry's billboard, else the object's mesh with its
-// engine glows (and a wreck's flames for class 0); 1 unless an argument is missing.
+// hull marks and engine glows (and a wreck's flames for class 0); 1 unless an argument is missing.
 struct FlMapSubmitUser {
     KelvoCommandBuffer *command_buffer;
     QorRemasterAssets *assets;
@@ -109,3 +110,20 @@ void fl_draw_before_opaque(KelvoCommandBuffer *command_buffer, KelvoRenderPass *
 void fl_destroy_sized_resources(void);
 // What the last fl_draw_present drew: 1 for the image, plus one for each HUD layer.
 int32_t fl_present_layers_drawn(void);
+
+// What the last hyperspace frame built: its tunnel frame and time, whether the player's craft was
+// found, the directional lights it lit with, whether the tunnel's environment was given, the point
+// lights, whether the cockpit was drawn, and whether the tunnel, streaks or flash were drawn.
+struct FlHyperspaceFrameInfo {
+    QorRemasterHyperspaceTunnelFrame frame;
+    float time;
+    int32_t craft_found;
+    uint32_t directional_count;
+    int32_t environment;
+    uint32_t point_lights;
+    int32_t cockpit;
+    int32_t drawn;
+};
+const FlHyperspaceFrameInfo *fl_hyperspace_frame_info(void);
+// The frame's hyperspace renderer (null before the first frame).
+const QorRemasterHyperspace *QorRemasterFlight_Hyperspace(void);

@@ -16,6 +16,7 @@
 #include "platform/time.h"
 #include "platform/vfs.h"
 #include "platform/window.h"
+#include "remaster/flight/flight.h"
 #include "remaster/flight/hyperspace.h"
 #include "remaster/flight/ship.h"
 #include "remaster/ui/assets.h"
@@ -649,6 +650,14 @@ void QorRemasterFlight_GetPointLightsDefault(QorRemasterPointLightSettings *out)
     if (out && ensure_loaded()) *out = fs.point_lights_default;
 }
 
+void QorRemasterFlight_GetShadowStats(KelvoSceneDirectionalShadowStats *out)
+{
+    if (!out) return;
+    memset(out, 0, sizeof *out);
+    KelvoScene *scene = QorRemasterFlight_Scene();
+    if (scene) KelvoScene_GetDirectionalShadowStats(scene, out);
+}
+
 void QorRemasterFlight_GetPointLightStats(QorRemasterPointLightStats *out)
 {
     if (out) *out = fs.point_light_stats;
@@ -736,7 +745,6 @@ void QorRemasterFlight_SetHyperspaceTunnel(const QorRemasterHyperspaceTunnelSett
     const float *d = &fs.tunnel_default.travel_speed;
     for (int i = 0; i < 24; ++i) f[i] = finite_or(f[i], d[i], tunnel_ranges[i][0], tunnel_ranges[i][1]);
     fs.tunnel = t;
-    QorRemasterHyperspace_SetParams(&fs.tunnel);
 }
 
 void QorRemasterFlight_GetHyperspaceTunnelDefault(QorRemasterHyperspaceTunnelSettings *out)
@@ -751,6 +759,7 @@ void QorRemasterFlight_SetHyperspaceTunnelPreview(int32_t on)
 }
 
 int QorRemasterFlight_HyperspaceTunnelPreviewEnabled(void) { return fs.tunnel_preview; }
+uint64_t QorRemasterFlight_HyperspaceTunnelPreviewStartUs(void) { return fs.tunnel_preview_start_us; }
 
 void QorRemasterFlight_GetTemporal(QorRemasterTemporalSettings *out)
 {

@@ -6,6 +6,7 @@
 
 #include <stdint.h>
 
+#include "scene/directional_shadow.h"
 #include "scene/scene_clustered_lights.h"
 #include "scene/scene_settings.h"
 
@@ -107,6 +108,8 @@ void QorRemasterFlight_GetShadowsDefault(KelvoSceneShadowSettings *out);
 // These two do not load. Set returns the cascade count the cascade was capped by.
 void QorRemasterFlight_GetShadowAtlasDebug(int32_t *out_flag, int32_t *out_cascade);
 int32_t QorRemasterFlight_SetShadowAtlasDebug(int32_t flag, int32_t cascade);
+// Does not load; zeros until a flight frame has its scene, then that scene's last frame.
+void QorRemasterFlight_GetShadowStats(KelvoSceneDirectionalShadowStats *out);
 void QorRemasterFlight_GetHangarLighting(QorRemasterHangarLightingSettings *out);
 void QorRemasterFlight_SetHangarLighting(const QorRemasterHangarLightingSettings *settings);
 void QorRemasterFlight_GetHangarLightingDefault(QorRemasterHangarLightingSettings *out);
@@ -125,9 +128,11 @@ void QorRemasterFlight_SetMotionBlur(const QorRemasterMotionBlurSettings *settin
 void QorRemasterFlight_GetHyperspaceTunnel(QorRemasterHyperspaceTunnelSettings *out);
 void QorRemasterFlight_SetHyperspaceTunnel(const QorRemasterHyperspaceTunnelSettings *settings);
 void QorRemasterFlight_GetHyperspaceTunnelDefault(QorRemasterHyperspaceTunnelSettings *out);
-// These two do not load.
+// These three do not load. The start is the host time (QorTime_GetElapsedUs) the preview was
+// last switched on at.
 void QorRemasterFlight_SetHyperspaceTunnelPreview(int32_t on);
 int QorRemasterFlight_HyperspaceTunnelPreviewEnabled(void);
+uint64_t QorRemasterFlight_HyperspaceTunnelPreviewStartUs(void);
 void QorRemasterFlight_GetTemporal(QorRemasterTemporalSettings *out);
 void QorRemasterFlight_SetTemporal(const QorRemasterTemporalSettings *settings);
 void QorRemasterFlight_GetSky(QorRemasterSkySettings *out);

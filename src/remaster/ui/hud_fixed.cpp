@@ -12,8 +12,10 @@
 #include "remaster/ui/text.h"
 #include "scene/world.h"
 
-// Dock type of each widget emitted through emit(), by widget id.
-static const uint8_t k_widget_dock[21] = {0, 1, 1, 0, 2, 4, 3, 5, 0, 2, 4, 4, 0, 2, 7, 0, 2, 0, 2, 7, 7};
+// Dock type of each widget emitted through emit(), by widget id. The energy bars (8 and 9) stand
+// in the bottom corners, where the classic HUD stacks its power pips up from the bottom edge, so
+// they dock there (3 and 5).
+static const uint8_t k_widget_dock[21] = {0, 1, 1, 0, 2, 4, 3, 5, 3, 5, 4, 4, 0, 2, 7, 0, 2, 0, 2, 7, 7};
 
 static const uint32_t k_colours[16] = {
     0xff000000, 0xff700000, 0xffc00d0d, 0xffff1111, 0xff888900, 0xffc9b400, 0xffffe603, 0xff007c00,
@@ -248,10 +250,14 @@ static void emit_shield_display(const QorSnapshotHud *h, uint32_t hud_colour)
             else if (h->hull_maximum < 3)
                 n = 2;
             else {
-                const int32_t third = h->hull / (h->hull_maximum / 3);
-                n = 2 - (third < 2 ? third : 2);
+                // Unsigned, as the classic gauge divides: a damage count gone negative reads as
+                // past the last third (red), never as an index beyond the hull colours.
+                const uint32_t third = (uint32_t)h->hull / ((uint32_t)h->hull_maximum / 3);
+                n = third < 2 ? 2 - (int32_t)third : 0;
             }
-            emit_type(12, QOR_HUD_MODEL_SHIELD_GRAPHICS, code, 43, 140, 256, k_colours[12 + n], 0);
+            // Inside the gauge's ring, 140 pixels below the top as the classic HUD draws it (its
+            // 140 counts from the top, unlike the other positions here).
+            emit_type(12, QOR_HUD_MODEL_SHIELD_GRAPHICS, code, 43, 480 - 140, 256, k_colours[12 + n], 0);
         }
     }
     if (h->systems & 0x1) emit_shield_rows(h);
@@ -264,7 +270,10 @@ static void emit_beam_hull(const QorSnapshotHud *h, uint32_t hud_colour)
     if (!(h->features2 & 0x10)) return;
     int32_t n = 0;
     uint32_t head = 0xff730000;
-    if (h->systems2 & 0x100) n = h->craft_word2;
+    if (h->systems2 & 0x100) {
+        n = h->craft_word2;
+        if (h->beam_active) head = 0xffff0000;
+    }
     emit(13, 29, 597, 339, 256, head);
     int32_t y = 317;
     for (int k = 0; k < 9; k++) {
@@ -279,24 +288,127 @@ static void emit_beam_hull(const QorSnapshotHud *h, uint32_t hud_colour)
     }
 }
 
-// The capture's energy levels are the craft's recharge rates: shield, laser, beam.
+// The first laser group's weapon type 280 fires red bolts, and its gauges go red with it.
+static int red_lasers(const QorSnapshotHud *h) { return h->laser_colour == 280; }
+
+// The capture's energy levels are the craft's recharge rates: shield, laser, beam. Each stack
+// rises from its first pip near the bottom edge (38, 83, 42 and 41 pixels up), as the classic
+// HUD's power pips do.
 static void emit_energy_bars(const QorSnapshotHud *h)
 {
     const int32_t shield = h->craft_bytes_a_d[0], laser = h->craft_bytes_a_d[1], beam = h->craft_bytes_a_d[2];
     if ((h->elements & 0x2) && (h->features2 & 0x200))
-        for (int32_t i = 0; i < laser; i++) emit(8, 12, 3, (float)(442 + 10 * i), 256, 0xff00fc0f);
+        for (int32_t i = 0; i < laser; i++)
+            emit(8, 12, 3, (float)(38 + 10 * i), 256, red_lasers(h) ? 0xffff3a06 : 0xff00fc0f);
     if ((h->elements & 0x2) && (h->systems & 0x1) && (h->features2 & 0x800))
-        for (int32_t i = 0; i < shield; i++) emit(8, 12, 3, (float)(397 + 10 * i), 256, 0xffffff00);
+        for (int32_t i = 0; i < shield; i++) emit(8, 12, 3, (float)(83 + 10 * i), 256, 0xffffff00);
     if (!(h->elements & 0x4) || !(h->features2 & 0x400)) return;
     if (h->systems & 0x100) {
         const int32_t beams = (h->features2 & 0x1000) ? beam : 0;
-        for (int32_t i = 0; i < beams; i++) emit(9, 12, 637, (float)(397 + 10 * i), 256, 0xffc600d7);
+        for (int32_t i = 0; i < beams; i++) emit(9, 12, 637, (float)(83 + 10 * i), 256, 0xffc600d7);
         int32_t rest = 8 - laser + ((h->systems & 0x1) ? 2 - shield : 0) - beams + 2;
-        for (int32_t i = 0; i < rest; i++) emit(9, 14, 637, (float)(int32_t)(438 + 3.33f * i), 256, WHITE);
+        for (int32_t i = 0; i < rest; i++) emit(9, 14, 637, (float)(int32_t)(42 + 3.33f * i), 256, WHITE);
     } else {
         const int32_t rest = 8 - laser - shield;
-        for (int32_t i = 0; i < rest; i++) emit(9, 13, 637, (float)(439 + 5 * i), 256, WHITE);
+        for (int32_t i = 0; i < rest; i++) emit(9, 13, 637, (float)(41 + 5 * i), 256, WHITE);
     }
+}
+
+// ---- Laser and ion charge ----
+
+enum { MAX_CHARGE_LASERS = 6, MAX_CHARGE_IONS = 4, CHARGE_SEGMENTS = 6 };
+
+// Entries sorted by one coordinate of their mounts, strictly, so equal values keep mount order.
+static void sort_mounts(const QorSnapshotHudChargeMount *const *mounts, int32_t *entries, int32_t n, int axis)
+{
+    for (int32_t i = 1; i < n; i++)
+        for (int32_t j = i; j > 0; j--) {
+            const QorSnapshotHudChargeMount *a = mounts[entries[j - 1]], *b = mounts[entries[j]];
+            if (!((axis ? b->y : b->x) < (axis ? a->y : a->x))) break;
+            const int32_t t = entries[j - 1];
+            entries[j - 1] = entries[j];
+            entries[j] = t;
+        }
+}
+
+// Places the n mounts of one kind, in the 640x480 frame with y from the bottom, the way they sit
+// on the craft: left mounts left, upper mounts above. `low` and `high` are the bank's rows.
+static void lay_out_mounts(const QorSnapshotHudChargeMount *const *mounts, int32_t n, float low, float high,
+                           float (*out)[2])
+{
+    int32_t e[MAX_CHARGE_LASERS];
+    for (int32_t i = 0; i < n; i++) e[i] = i;
+    auto put = [&](int32_t entry, float x, float y) { out[entry][0] = x, out[entry][1] = y; };
+    if (n == 1) {
+        put(0, 320, low);
+    } else if (n == 2) {
+        // The smaller x goes left; on a tie the second mount does.
+        const int first_left = mounts[0]->x < mounts[1]->x;
+        put(first_left ? 0 : 1, 284, low);
+        put(first_left ? 1 : 0, 358, low);
+    } else if (n == 3) {
+        sort_mounts(mounts, e, 3, 0);
+        put(e[0], 271, low), put(e[1], 321, low), put(e[2], 370, low);
+    } else if (n == 4) {
+        sort_mounts(mounts, e, 4, 1);
+        sort_mounts(mounts, e, 2, 0), sort_mounts(mounts, e + 2, 2, 0);
+        put(e[0], 284, high), put(e[1], 358, high), put(e[2], 284, low), put(e[3], 358, low);
+    } else {
+        for (int32_t i = 0; i < n; i++) put(i, 320, 0);
+    }
+}
+
+// One mount's bar of up to six segments for its signed charge.
+static void emit_charge_bar(uint16_t widget, int32_t charge, int triple, float x, float y, uint32_t bright,
+                            uint32_t dim)
+{
+    if (charge <= 0) return;
+    int32_t lit, dim_count;
+    if (charge < 64) {
+        lit = 0;
+        dim_count = (charge + 1) / 10 > 1 ? (charge + 1) / 10 : 1;
+        if (dim_count > CHARGE_SEGMENTS) dim_count = CHARGE_SEGMENTS;
+    } else {
+        lit = (charge - 63) / 10 > 1 ? (charge - 63) / 10 : 1;
+        if (lit > CHARGE_SEGMENTS) lit = CHARGE_SEGMENTS;
+        dim_count = CHARGE_SEGMENTS - lit;
+    }
+    const float first = x - (triple ? 17.0f : 24.0f), step = triple ? 7.0f : 10.0f;
+    for (int32_t s = 0; s < lit + dim_count; s++)
+        emit(widget, triple ? 26 : 24, first + step * s, y, 256, s < lit ? bright : dim);
+}
+
+static void emit_charge(const QorSnapshotHud *h, uint32_t hud_colour)
+{
+    if (!(h->elements & 0x1)) return;
+    const QorSnapshotHudChargeMount *lasers[QOR_SNAPSHOT_HUD_MAX_CHARGE_MOUNTS];
+    const QorSnapshotHudChargeMount *ions[QOR_SNAPSHOT_HUD_MAX_CHARGE_MOUNTS];
+    int32_t n = 0, m = 0;
+    const int32_t count = h->charge_mount_count < QOR_SNAPSHOT_HUD_MAX_CHARGE_MOUNTS
+                              ? h->charge_mount_count
+                              : (int32_t)QOR_SNAPSHOT_HUD_MAX_CHARGE_MOUNTS;
+    for (int32_t i = 0; i < count; i++) {
+        const QorSnapshotHudChargeMount *mount = &h->charge_mounts[i];
+        if (mount->kind == 1) lasers[n++] = mount;
+        if (mount->kind == 2) ions[m++] = mount;
+    }
+    if (n > MAX_CHARGE_LASERS || m > MAX_CHARGE_IONS) return;
+    if ((h->features & 0x6) != 0x6) return;
+    // The ion rows move down a row under four or more lasers, which would share their upper row;
+    // the classic display shifts them from four lasers on.
+    const float shift = n >= 4 ? 7.0f : 0.0f;
+    float laser_at[MAX_CHARGE_LASERS][2], ion_at[MAX_CHARGE_IONS][2];
+    lay_out_mounts(lasers, n, 126, 133, laser_at);
+    lay_out_mounts(ions, m, 133 + shift, 140 + shift, ion_at);
+    const int bars = (h->features2 & 0x6) == 0x6 && (h->systems2 & 0x10);
+    const uint32_t bright = red_lasers(h) ? 0xffff0000 : 0xff00fc0f, dim = red_lasers(h) ? 0xff9b1e00 : 0xff008c00;
+    for (int32_t i = 0; i < n; i++)
+        emit(10, n == 3 || n == 6 ? 25 : 23, laser_at[i][0], laser_at[i][1], 256, hud_colour);
+    for (int32_t i = 0; bars && i < n; i++)
+        emit_charge_bar(10, h->charges[i], n == 3, laser_at[i][0], laser_at[i][1], bright, dim);
+    for (int32_t j = 0; j < m; j++) emit(11, m == 3 ? 25 : 23, ion_at[j][0], ion_at[j][1], 256, hud_colour);
+    for (int32_t j = 0; bars && j < m; j++)
+        emit_charge_bar(11, h->charges[n + j], m == 3, ion_at[j][0], ion_at[j][1], 0xff00b4ff, 0xff006992);
 }
 
 static void emit_radar_blips(const QorSnapshotHud *h)
@@ -338,20 +450,36 @@ static void emit_radar_blips(const QorSnapshotHud *h)
     }
 }
 
+// The warhead lock's colour while it is being acquired: constant for the fast lock of object type
+// 12's model, red at the full lock, else red with the green falling as the lock time grows.
+static uint32_t lock_colour(const QorSnapshotHud *h)
+{
+    if (h->lock_type == 12) return 0xffc8ff00;
+    const int32_t n = h->lock_timer, q = n / 3;
+    if (n == 708) return 0xffff0000;
+    if (q < n) return (uint32_t)(q * -256 - 256);
+    return 0xffc8ff00;
+}
+
 static void emit_reticle(const QorSnapshotHud *h, uint32_t hud_colour)
 {
     if (!h->reticle_visible || abs(h->look_x) > 8191 || abs(h->look_y) > 8191) return;
     if (h->reticle_mode == 0) {
-        const int32_t n = h->laser_hardpoints < 16 ? h->laser_hardpoints : 16;
-        for (int32_t i = 0; i < n; i++) {
-            emit(14, 10, h->aim_points[i][0], h->aim_points[i][1], 256, hud_colour);
-            if (h->reticle_ready[i]) emit(14, 9, h->aim_points[i][0], h->aim_points[i][1], 256, WHITE);
+        // A gunner's seat shows no mount markers.
+        if (!h->seat) {
+            const int32_t n = h->laser_hardpoints < 16 ? h->laser_hardpoints : 16;
+            for (int32_t i = 0; i < n; i++) {
+                if (h->laser_hardpoint_indices[i] == 0xFFFF) continue;
+                emit(14, 10, h->aim_points[i][0], h->aim_points[i][1], 256, hud_colour);
+                if (h->reticle_ready[i]) emit(14, 9, h->aim_points[i][0], h->aim_points[i][1], 256, WHITE);
+            }
         }
         emit(19, 5, 0, 0, 256, hud_colour);
         if (h->in_range) emit(19, 6, 0, 0, 256, WHITE);
     } else {
         emit(19, 7, 0, 0, 256, hud_colour);
-        if (h->target_valid && (h->lock == 2 || h->lock == 3)) emit(19, 8, 0, 0, 256, 0xffff0000);
+        if (h->target_valid && h->lock == 3) emit(19, 8, 0, 0, 256, 0xffff0000);
+        if (h->target_valid && h->lock == 2) emit(19, 8, 0, 0, 256, lock_colour(h));
     }
 }
 
@@ -381,19 +509,31 @@ static void find_reticle_centre(const QorSnapshot *snap, const QorRemasterFlight
     fx.reticle_valid = 1;
 }
 
-// By draw order, then emission: an insertion sort, since records come nearly in order and the
-// library's sort may allocate.
+static int record_before(const QorRemasterHudFixedRecord *a, const QorRemasterHudFixedRecord *b)
+{
+    return a->order < b->order || (a->order == b->order && a->emission < b->emission);
+}
+
+// By draw order, then emission: a merge sort through a scratch array of its own, since a full
+// frame's widgets come in many runs and the library's sort may allocate.
 static void sort_records(QorRemasterHudFixedRecord *records, uint32_t count)
 {
-    for (uint32_t i = 1; i < count; i++) {
-        const QorRemasterHudFixedRecord r = records[i];
-        uint32_t j = i;
-        for (; j > 0 && (records[j - 1].order > r.order ||
-                         (records[j - 1].order == r.order && records[j - 1].emission > r.emission));
-             j--)
-            records[j] = records[j - 1];
-        records[j] = r;
+    static QorRemasterHudFixedRecord scratch[QOR_HUD_MAX_FIXED_RECORDS];
+    QorRemasterHudFixedRecord *from = records, *to = scratch;
+    for (uint32_t width = 1; width < count; width *= 2) {
+        for (uint32_t lo = 0; lo < count; lo += 2 * width) {
+            const uint32_t mid = lo + width < count ? lo + width : count;
+            const uint32_t hi = lo + 2 * width < count ? lo + 2 * width : count;
+            uint32_t i = lo, j = mid, k = lo;
+            while (i < mid && j < hi) to[k++] = record_before(&from[j], &from[i]) ? from[j++] : from[i++];
+            while (i < mid) to[k++] = from[i++];
+            while (j < hi) to[k++] = from[j++];
+        }
+        QorRemasterHudFixedRecord *t = from;
+        from = to;
+        to = t;
     }
+    if (from != records) memcpy(records, from, count * sizeof *records);
 }
 
 void QorRemasterHudFixed_Build(const QorSnapshot *snap, int32_t profile_index, int32_t generation,
@@ -427,6 +567,7 @@ void QorRemasterHudFixed_Build(const QorSnapshot *snap, int32_t profile_index, i
         emit(5, 11, 320, 62, 256, hud_colour);
     if (v[QOR_HUD_V_MFD_FRAMES] || v[QOR_HUD_V_MFD_FRAMES_FILM]) emit_mfd_frames(h);
     if (v[QOR_HUD_V_ENERGY_BARS]) emit_energy_bars(h);
+    if (v[QOR_HUD_V_CHARGE]) emit_charge(h, hud_colour);
     if (v[QOR_HUD_V_SHIELDS]) emit_shield_display(h, hud_colour);
     if (v[QOR_HUD_V_BEAM_HULL]) emit_beam_hull(h, hud_colour);
     if (v[QOR_HUD_V_RADAR_MARKERS]) emit_radar_blips(h);
@@ -518,10 +659,17 @@ int QorRemasterHudFixed_ReticleCenter(float *out_x, float *out_y)
 
 const QorRemasterHudTargetArrow *QorRemasterHudFixed_TargetArrow(void) { return fx.arrow.valid ? &fx.arrow : nullptr; }
 
-// The target's point in output pixels; *behind set for a target behind the camera.
+// The target's point in output pixels; *behind set for a target behind the camera. In CRT mode
+// the point is where the pilot looks, from the look offsets.
 static int project_target(const QorSnapshot *snap, const QorRemasterFlightView *view, float *x, float *y, int *behind)
 {
     const QorSnapshotHud *h = &snap->hud;
+    *behind = 0;
+    if (h->crt_target) {
+        const float f = snap->camera.projection_scale > 0 ? (float)snap->camera.projection_scale : 512.0f;
+        const float look[3] = {-truncf(h->look_x * 0.054054055f) / f, truncf(h->look_y * 0.054054055f) / f, 1};
+        return QorRemasterFlight_ProjectView(view, look, x, y);
+    }
     const QorSnapshotFlightObject *o = QorRemasterHud_FindFlightObject(snap, h->target_slot, h->target_signature);
     if (!o) return 0;
     const KelvoWorldPos target = {o->position[0], o->position[1], o->position[2]};
@@ -575,6 +723,31 @@ static void pin_to_edge(float w, float h, float k, int32_t a, int behind, float 
     }
 }
 
+// The same in CRT mode, where the look offsets turn the vertical sense over.
+static void pin_to_edge_crt(float w, float h, float k, int32_t a, float *x, float *y, int32_t *heading)
+{
+    const float yf = *y >= 0 && *y <= h ? h - *y : *y;
+    *heading = 0;
+    if (*x < 0) {
+        *heading = yf < h / 2 ? -a : 32760 + a;
+        *x = k;
+    }
+    if (*x > w) {
+        *heading = yf < h / 2 ? a : 32760 - a;
+        *x = w - k;
+    }
+    const int left = *x < w / 2;
+    if (yf < 0) {
+        *heading = left ? 32760 + a : 32760 - a;
+        *y = k;
+    } else if (yf > h - k) {
+        *heading = left ? -a : a;
+        *y = h - k;
+    } else {
+        *y = h - yf;
+    }
+}
+
 int QorRemasterHudFixed_ProjectTargetArrow(const QorSnapshot *snap, int32_t profile_index,
                                            const QorRemasterFlightView *view, int32_t width, int32_t height,
                                            QorRemasterHudTargetArrow *out)
@@ -584,6 +757,7 @@ int QorRemasterHudFixed_ProjectTargetArrow(const QorSnapshot *snap, int32_t prof
     if (!snap || !out || !view || !snap->hud.valid || !snap->camera.valid || !p || width <= 0 || height <= 0) return 0;
     const QorRemasterHudAnchor *bounds = &p->anchors[QOR_HUD_ANCHOR_TARGET_EDGE_BOUNDS];
     const float w = (float)bounds->width, h = (float)bounds->height, k = 6.0f * view->scale;
+    const int crt = snap->hud.crt_target != 0;
     float px, py;
     int behind = 0;
     if (!project_target(snap, view, &px, &py, &behind)) return 0;
@@ -592,11 +766,15 @@ int QorRemasterHudFixed_ProjectTargetArrow(const QorSnapshot *snap, int32_t prof
     float x = px - bounds->x, y = py - bounds->y;
     const int32_t a = (int32_t)lround(atan2(fabs(w / 2 - x), fabs(h / 2 - y)) * 10430.378);
     int32_t heading = 0;
-    pin_to_edge(w, h, k, a, behind, &x, &y, &heading);
+    if (crt)
+        pin_to_edge_crt(w, h, k, a, &x, &y, &heading);
+    else
+        pin_to_edge(w, h, k, a, behind, &x, &y, &heading);
     if (!QorRemasterHudLayout_TargetToReference(p, width, height, x + bounds->x, y + bounds->y, &out->x, &out->y))
         return 0;
     out->valid = 1;
     out->behind = (uint8_t)behind;
+    out->crt = (uint8_t)crt;
     out->heading = (int16_t)heading;
     return 1;
 }

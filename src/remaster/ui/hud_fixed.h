@@ -1,7 +1,7 @@
-// The HUD's fixed widgets: the classic HUD's artwork (radar frames and blips, energy bars, shield
-// and hull displays, MFD and CMD frames, reticle, threat lamps) redrawn from the HUD capture with
-// the HUD sprite sheets, docked to the output's edges and scaled to the output height. It also
-// publishes the reticle centre and the target arrow for the other layers.
+// The HUD's fixed widgets: the classic HUD's artwork (radar frames and blips, energy bars, laser
+// and ion charge, shield and hull displays, MFD and CMD frames, reticle, threat lamps) redrawn
+// from the HUD capture with the HUD sprite sheets, docked to the output's edges and scaled to the
+// output height. It also publishes the reticle centre and the target arrow for the other layers.
 #pragma once
 
 #include <stdint.h>
@@ -61,8 +61,8 @@ void QorRemasterHudFixed_Render(KelvoCommandBuffer *command_buffer, KelvoRenderP
 int QorRemasterHudFixed_ReticleCenter(float *out_x, float *out_y);
 // The arrow when valid, else null.
 const QorRemasterHudTargetArrow *QorRemasterHudFixed_TargetArrow(void);
-// 1 with an arrow for a target outside the flight viewport or behind the camera. The capture
-// holds no CRT-target flag, so the arrow is always placed as outside CRT mode.
+// 1 with an arrow for a target outside the flight viewport or behind the camera; in CRT mode (the
+// capture's CRT-target flag) for a look direction outside it.
 int QorRemasterHudFixed_ProjectTargetArrow(const QorSnapshot *snapshot, int32_t profile_index,
                                            const QorRemasterFlightView *view, int32_t width, int32_t height,
                                            QorRemasterHudTargetArrow *out);

@@ -1,0 +1,354 @@
+// The program on the demo data as a new user takes the combat simulator's set-up room, in a window
+// on a private display and on scripted input frame by frame: the intro skipped, a pilot named,
+// the concourse's combat door and the single-player pod; in the room the demo's saved skirmish
+// is loaded from the list and begun; the briefing's back button brings the room back with the
+// set-up as it was; begun again and launched, the generated mission flies with both teams'
+// craft in the world, and they fight; the flight's return to the set-up opens the room once more,
+// with the set-up kept. A pilot who has flown the tour's first missions finds the room open on
+// their battle instead, picks a mission from the strip, reads its description and opens its
+// briefing.
+#include <gtest/gtest.h>
+#include <math.h>
+#include <stdlib.h>
+#include <string.h>
+
+#include <string>
+#include <vector>
+
+#include "combat_sim/mission_setup.h"
+#include "flight/flight.h"
+#include "frontend/frontend_screen.h"
+#include "gamedata/pilot.h"
+#include "host/flight_task.h"
+#include "host/movie_task.h"
+#include "mission/mission.h"
+#include "mission/object.h"
+#include "mission/player.h"
+#include "platform/kelvo.h"
+#include "remaster/ui/qor_remaster.h"
+#include "rooms/combat_sim_menu.h"
+#include "rooms/concourse.h"
+#include "rooms/flight_handover.h"
+#include "rooms/frontend_mission_list.h"
+#include "rooms/frontend_sidebar.h"
+#include "rooms/mission_briefing.h"
+#include "support/program_walk.h"
+#include "support/test_support.h"
+
+namespace {
+
+enum {
+    MAX_FRAMES = 40000,
+    DOOR_FRAMES = 40,        // over a door or a pod this long (its label shows), then a click
+    FIGHT_FRAMES = 60 * 30,  // the flight's frames the walk waits at most for the fight
+    AFTER_FIRST_HIT = 60,    // flight frames after the first hit until the way out
+    TEAMS = 2,
+    CLOSE_BY = 1500,  // world units from the raider the pilot looks at
+};
+
+// Where the walk stands: each step waits for its room, acts, and hands on.
+enum Stage {
+    TO_SIMULATOR,    // the concourse's combat door
+    TO_POD,          // the simulator's single-player pod
+    TO_LIST,         // the room open: the left bar's load button
+    TO_RAIDERS,      // the list open: a double click on the saved skirmish
+    TO_BEGIN,        // the loaded skirmish: the right bar's begin
+    TO_BACK,         // the briefing: its back button
+    TO_BEGIN_AGAIN,  // the room once more: begin
+    TO_LAUNCH,       // the briefing: its launch button, then the flight until both teams hit each other
+    BACK_IN_ROOM,    // the room after the flight
+    // The battle's way: a pilot who has flown the tour's first two missions.
+    TO_TILE,      // the room open on the battle: the strip's second mission
+    TO_BRIEFING,  // the mission's description: the right bar's briefing button
+    DONE,
+};
+enum { FIRST_TOUR_MISSION = 7, SECOND_TOUR_MISSION = 8 };
+
+struct Seen {
+    int room;            // the set-up room was on top
+    int slots_kept;      // the saved skirmish's craft and names stood as loaded
+    int file_name_kept;  // the title's skirmish name
+};
+
+struct SetupWalk {
+    velmora_test::WalkSteps steps;
+    int battle;  // the battle's way, else the skirmish's
+    Stage stage;
+    int waited;  // frames of the current stage
+    Seen after_briefing, after_flight;
+    // The flight: craft of each team seen alive at once, and hits of each team on the other.
+    int flight_frames, craft[TEAMS], hits_on[TEAMS], first_hit_frame;
+    int generated;            // the flight flew the generated mission
+    int pod_movie_frames[2];  // frames of the entry movie on the room's first entry and on the later ones
+    // The battle's way: the room opened on the battle, the mission picked, its title and
+    // description as shown, and the briefing reached.
+    int opened_on_battle, picked_id, briefing_reached;
+    std::string title, description;
+};
+SetupWalk walk;
+velmora_test::PrivateDisplay *display;
+
+FrontendScreenUpdateFn TopRoom() { return g_screenStates[g_screenStackTop].update; }
+
+int BarsOpen() { return g_frontendLeftBarAnimState == SIDEBAR_OPEN && g_frontendRightBarAnimState == SIDEBAR_OPEN; }
+
+void ClickAt(KelvoInputState *in, int32_t x, int32_t y, int after)
+{
+    velmora_test::PointAtClassic(in, x, y);
+    if (++walk.waited == after) in->buttons_released = 1u << 0;
+}
+
+void Next(Stage stage)
+{
+    walk.stage = stage;
+    walk.waited = 0;
+}
+
+// The saved skirmish ("Raiders") as the list loaded it: its first slot the Kestrel of "Red
+// leader", its ninth the raiders' own craft.
+Seen LookAtRoom()
+{
+    Seen s = {};
+    s.room = TopRoom() == MissionSetup_Update;
+    s.slots_kept = g_combatSimSlots[0].craftType == 1 && strcmp(g_combatSimSlotNames[0], "Red leader") == 0 &&
+                   g_combatSimSlots[8].craftType == 6 && g_combatSimSlots[8].craftCount == 2 &&
+                   strcmp(g_combatSimSlotNames[9], "Corsair pack") == 0;
+    s.file_name_kept = strcmp(g_combatSimSkirmishFileName, "Raiders") == 0;
+    return s;
+}
+
+// VELMORA_SETUP_SHOT=<prefix> keeps the walk's pictures as <prefix>_<k>.ppm: the fight (0), the
+// battle mission's description (1) and the battle (2).
+void KeepPicture(int k)
+{
+    std::vector<uint32_t> pixels;
+    int width = 0, height = 0;
+    if (display->CaptureWindow(&pixels, &width, &height))
+        velmora_test::KeepWalkPicture("VELMORA_SETUP_SHOT", k, pixels, width, height);
+}
+
+// The pilot is put close behind the nearest raider, looking at it, for the picture of the fight.
+void LookAtTheNearestRaider()
+{
+    const ObjectSlot *me = Object_LiveSlot(g_players[g_localPlayer].craftSlot);
+    if (!me) return;
+    const ObjectSlot *nearest = nullptr;
+    double best = 0;
+    for (int32_t s = 0; s < g_regionObjectSlotEnd; s++) {
+        const ObjectSlot *o = Object_LiveSlot(s);
+        if (!o || !Object_LiveCraft(s) || o->flightGroup >= MISSION_MAX_FLIGHT_GROUPS ||
+            g_missionFlightGroups[o->flightGroup].team != 1)
+            continue;
+        const double dx = o->worldX - me->worldX, dy = o->worldY - me->worldY, dz = o->worldZ - me->worldZ;
+        const double d = dx * dx + dy * dy + dz * dz;
+        if (!nearest || d < best) nearest = o, best = d;
+    }
+    if (!nearest) return;
+    const double d = sqrt(best), back = d > 0 ? (double)CLOSE_BY / d : 0;
+    const int32_t at[3] = {nearest->worldX - (int32_t)((nearest->worldX - me->worldX) * back),
+                           nearest->worldY - (int32_t)((nearest->worldY - me->worldY) * back),
+                           nearest->worldZ - (int32_t)((nearest->worldZ - me->worldZ) * back)};
+    const int32_t look[3] = {nearest->worldX, nearest->worldY, nearest->worldZ};
+    velmora_test::HoldLocalCraftAt(at, look);
+}
+
+// One flight frame: the craft of each team alive, and what each team's craft took from the other.
+void WatchTheFight()
+{
+    int craft[TEAMS] = {};
+    for (int32_t s = 0; s < g_regionObjectSlotEnd; s++) {
+        const ObjectSlot *o = Object_LiveSlot(s);
+        CraftRecord *c = o ? Object_LiveCraft(s) : nullptr;
+        if (!c || o->flightGroup >= MISSION_MAX_FLIGHT_GROUPS) continue;
+        const int team = g_missionFlightGroups[o->flightGroup].team;
+        if (team < 0 || team >= TEAMS) continue;
+        craft[team]++;
+        for (int i = 0; i < 8; i++) {
+            const uint8_t by = c->attackerFlightGroup[i];
+            if (by == 255 || by >= MISSION_MAX_FLIGHT_GROUPS || c->attackerDamage[i] <= 0) continue;
+            if (g_missionFlightGroups[by].team != team) walk.hits_on[team] = 1;
+        }
+    }
+    for (int t = 0; t < TEAMS; t++)
+        if (craft[t] > walk.craft[t]) walk.craft[t] = craft[t];
+}
+
+void FlightFrame()
+{
+    if (!velmora_test::WalkFlightFlies()) return;
+    if (!walk.flight_frames) walk.generated = strstr(g_flightCommandLine, SKIRMISH_GENERATED_MISSION) != nullptr;
+    ++walk.flight_frames;
+    WatchTheFight();
+    const int fought = walk.hits_on[0] && walk.hits_on[1];
+    if (fought && !walk.first_hit_frame) walk.first_hit_frame = walk.flight_frames;
+    if (fought && walk.flight_frames - walk.first_hit_frame == AFTER_FIRST_HIT / 3) LookAtTheNearestRaider();
+    if (fought && walk.flight_frames - walk.first_hit_frame == AFTER_FIRST_HIT / 3 + 3) KeepPicture(0);
+    if ((fought && walk.flight_frames == walk.first_hit_frame + AFTER_FIRST_HIT) ||
+        walk.flight_frames == FIGHT_FRAMES) {
+        // The flight's way back to the set-up, as its options offer it.
+        g_flightReturnToMissionSetupRequested = 1;
+        g_flightExitRequest = 1;
+        Next(BACK_IN_ROOM);
+    }
+}
+
+void WalkFrame(KelvoInputState *in)
+{
+    if (!velmora_test::NewWalkFrame(&walk.steps, in)) return;
+    if (QorFlightTask_IsActive()) {
+        FlightFrame();
+        return;
+    }
+    if (QorMovieTask_IsActive() && walk.stage >= TO_LIST) walk.pod_movie_frames[walk.stage > TO_BEGIN]++;
+    if (velmora_test::WalkIntroAndPilotName(in, &walk.steps.skip_pressed, &walk.steps.name_frames)) return;
+    if (!g_pilotData.bytes[0] || FrontendScreen_IsModalActive()) return;
+    const FrontendScreenUpdateFn top = TopRoom();
+    switch (walk.stage) {
+        case TO_SIMULATOR:
+            if (top != Concourse_Update) return;
+            // F5 until the classic view is chosen: the press is not taken while the remastered
+            // view is still setting itself up, as it may be on a loaded machine.
+            if (QorRemaster_ViewMode() != QOR_VIEW_CLASSIC) {
+                if (!QorRemaster_SwitchDeferred() && ++walk.steps.classic_pressed % 30 == 1)
+                    velmora_test::PressKey(in, SDL_SCANCODE_F5);
+                return;
+            }
+            if (walk.battle && !walk.waited) {
+                // The pilot's record of the tour's first two missions flown.
+                for (int32_t id : {FIRST_TOUR_MISSION, SECOND_TOUR_MISSION})
+                    Pilot_SetInt(&g_pilotData, MISSION_LIST_COMPLETED_OFFSET + 48 * id, 1);
+            }
+            ClickAt(in, 66, 200, DOOR_FRAMES);
+            if (walk.waited > DOOR_FRAMES) Next(TO_POD);
+            return;
+        case TO_POD:
+            if (top != CombatSimMenu_Update) return;
+            ClickAt(in, 500, 330, DOOR_FRAMES);
+            if (walk.waited > DOOR_FRAMES) Next(walk.battle ? TO_TILE : TO_LIST);
+            return;
+        case TO_TILE:
+            if (top != MissionSetup_Update || !BarsOpen()) return;
+            if (!walk.waited) {
+                walk.opened_on_battle = MissionSetup_CurrentType() == COMBAT_SIM_TYPE_BATTLE &&
+                                        g_missionSetupActivePanel == MISSION_SETUP_PANEL_BATTLE;
+                KeepPicture(2);
+            }
+            // Two tiles stand in the middle of the strip: the second from x 320.
+            ClickAt(in, 370, 388, 30);
+            if (g_missionSetupActivePanel == MISSION_SETUP_PANEL_DESCRIPTION) Next(TO_BRIEFING);
+            return;
+        case TO_BRIEFING:
+            if (top == MissionBriefing_Update) {
+                walk.briefing_reached = 1;
+                Next(DONE);
+                return;
+            }
+            if (top != MissionSetup_Update || !BarsOpen() || g_frontendRightBarPanelIndex != 4) return;
+            if (!walk.waited) {
+                walk.picked_id = MissionSetup_SelectedIdOfType(COMBAT_SIM_TYPE_BATTLE);
+                char title[512];
+                MissionSetup_ComposeTitle(title, sizeof title);
+                walk.title = title;
+                walk.description = g_briefingText ? g_briefingText : "";
+                KeepPicture(1);
+            }
+            ClickAt(in, 554, 461, 30);  // "briefing"
+            return;
+        case TO_LIST:
+            if (top == MissionSetup_Update && g_missionSetupActivePanel == MISSION_SETUP_PANEL_LIST) {
+                Next(TO_RAIDERS);
+                return;
+            }
+            if (top != MissionSetup_Update || !BarsOpen()) return;
+            ClickAt(in, 147, 461, 20);  // "load"
+            return;
+        case TO_RAIDERS:
+            // The saved skirmish: the fourth row, under its heading.
+            velmora_test::PointAtClassic(in, 140, 142);
+            if (++walk.waited == 20) in->buttons_double_clicked = in->buttons_released = 1u << 0;
+            if (walk.waited > 20 && g_missionSetupActivePanel == MISSION_SETUP_PANEL_TEAMS) Next(TO_BEGIN);
+            return;
+        case TO_BEGIN:
+        case TO_BEGIN_AGAIN:
+            if (top == MissionBriefing_Update) {
+                Next(walk.stage == TO_BEGIN ? TO_BACK : TO_LAUNCH);
+                return;
+            }
+            if (top != MissionSetup_Update || !BarsOpen() || g_frontendRightBarPanelIndex != 2) return;
+            ClickAt(in, 554, 461, 30);  // "begin"
+            return;
+        case TO_BACK:
+            if (top == MissionSetup_Update) {
+                walk.after_briefing = LookAtRoom();
+                Next(TO_BEGIN_AGAIN);
+                return;
+            }
+            if (top != MissionBriefing_Update || !BarsOpen()) return;
+            ClickAt(in, 521, 461, 30);  // "back"
+            return;
+        case TO_LAUNCH:
+            if (top != MissionBriefing_Update || !BarsOpen()) return;
+            ClickAt(in, 554, 461, 30);  // "launch"
+            return;
+        case BACK_IN_ROOM:
+            if (top != MissionSetup_Update || !BarsOpen()) return;
+            walk.after_flight = LookAtRoom();
+            Next(DONE);
+            return;
+        case DONE:
+            Kelvo_RequestQuit();
+            return;
+    }
+}
+
+TEST(SetupRoomProgram, ASkirmishIsSetUpLeftFromTheBriefingAndFlownToAFightAndTheRoomKeepsItsSetUp)
+{
+    velmora_test::ProgramWalk run;
+    ASSERT_TRUE(run.ok()) << run.error();
+    walk = SetupWalk{};
+    display = &run.display();
+    const int code = run.Run(WalkFrame, &walk.steps, 200, MAX_FRAMES);
+    g_flightReturnToMissionSetupRequested = 0;
+    EXPECT_EQ(code, 0) << run.errors();
+    ASSERT_TRUE(run.EndedInTime(
+        walk.steps, "stage " + std::to_string(walk.stage) + ", " + std::to_string(walk.flight_frames) +
+                        " flight frames, hits " + std::to_string(walk.hits_on[0]) + "/" +
+                        std::to_string(walk.hits_on[1]) + " first at " + std::to_string(walk.first_hit_frame)));
+    EXPECT_GT(walk.pod_movie_frames[0], 0) << "the first entry plays the pod movie";
+    EXPECT_EQ(walk.pod_movie_frames[1], 0) << "the entries from the briefing and the flight play none";
+    EXPECT_TRUE(walk.after_briefing.room) << "the briefing's back opens the set-up room";
+    EXPECT_TRUE(walk.after_briefing.slots_kept) << "the set-up as it was loaded";
+    EXPECT_TRUE(walk.after_briefing.file_name_kept);
+    EXPECT_TRUE(walk.generated) << "the flight flew " << g_flightCommandLine;
+    EXPECT_GE(walk.craft[0], 3) << "the fleet's Kestrels and Mule";
+    EXPECT_GE(walk.craft[1], 2) << "the raiders";
+    EXPECT_TRUE(walk.hits_on[0] && walk.hits_on[1])
+        << "each team hit the other within " << walk.flight_frames << " flight frames";
+    EXPECT_TRUE(walk.after_flight.room) << "the flight's return opens the set-up room";
+    EXPECT_TRUE(walk.after_flight.slots_kept) << "the set-up as it was flown";
+    EXPECT_TRUE(walk.after_flight.file_name_kept);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(SetupRoomProgram, APilotWithTourMissionsFlownPicksABattleMissionReadsItAndOpensItsBriefing)
+{
+    velmora_test::ProgramWalk run;
+    ASSERT_TRUE(run.ok()) << run.error();
+    walk = SetupWalk{};
+    walk.battle = 1;
+    display = &run.display();
+    const int code = run.Run(WalkFrame, &walk.steps, 120, MAX_FRAMES);
+    EXPECT_EQ(code, 0) << run.errors();
+    ASSERT_TRUE(run.EndedInTime(walk.steps, "stage " + std::to_string(walk.stage)));
+    EXPECT_TRUE(walk.opened_on_battle) << "a pilot with the tour's missions flown opens on the battle";
+    EXPECT_EQ(walk.picked_id, SECOND_TOUR_MISSION) << "the strip's second tile";
+    EXPECT_EQ(walk.title.find("Demo tour, "), 0u) << walk.title;
+    EXPECT_NE(walk.title.find(": The Mule again"), std::string::npos) << walk.title;
+    EXPECT_EQ(walk.description.rfind("Operation 2: the Mule runs for Vessa Station.", 0), 0u) << walk.description;
+    EXPECT_TRUE(walk.briefing_reached);
+}
+
+}  // namespace
