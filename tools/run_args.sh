@@ -18,6 +18,7 @@ velmora_run_args() {
     "$build/bin/velmora_demo_data" --remembers-game-data "$settings" || rc=$?
     [ "$rc" = 1 ] || return 0
     local demo="$build/demo-data"
-    "$build/bin/velmora_demo_data" "$demo"
+    # VELMORA_DEMO_HANGAR=1 adds the carrier hangar: the tour's flights then start in it.
+    "$build/bin/velmora_demo_data" ${VELMORA_DEMO_HANGAR:+--hangar} "$demo"
     velmora_args=(--game-data "$demo" "$@")
 }
