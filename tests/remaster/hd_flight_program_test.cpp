@@ -3,14 +3,15 @@
 // The flight frame is the remastered 3D scene at output resolution: submitted as one layer over
 // the whole presentation frame at full opacity (or straight to the swap chain), with the classic
 // flight rendering switched off. VELMORA_HD_FLIGHT_SHOT=<file.ppm> keeps a picture of the window,
-// VELMORA_HD_BATTLE_SHOT=<prefix> the fight's, the station's and the one with the raider behind
-// (<prefix>_0.ppm, _1.ppm, _2.ppm), VELMORA_HD_JUMP_SHOT=<prefix> the tunnel preview's, the jump's
-// streaks and its flash (_0 to _2).
+// VELMORA_HD_BATTLE_SHOT=<prefix> the fight's, the station's, the one with the raider behind and
+// the sun's (<prefix>_0.ppm to _3.ppm), VELMORA_HD_JUMP_SHOT=<prefix> the tunnel preview's, the
+// jump's streaks and its flash (_0 to _2).
 #include <SDL3/SDL_log.h>
 #include <SDL3/SDL_timer.h>
 #include <gtest/gtest.h>
 #include <stdio.h>
 #include <stdlib.h>
+#include <string.h>
 
 #include <algorithm>
 #include <cmath>
@@ -34,6 +35,7 @@
 #include "mission/player.h"
 #include "platform/kelvo.h"
 #include "remaster/flight/flight.h"
+#include "remaster/flight/flight_billboards.h"
 #include "remaster/flight/flight_map.h"
 #include "remaster/flight/flight_pose.h"
 #include "remaster/flight/flight_settings.h"
@@ -56,7 +58,8 @@ namespace {
 // flight goes on in the classic view until the raiders and Beta have jumped in and closed; F5
 // brings the HD view back, 'r' targets the nearest raider, and the player is held behind a raider
 // facing a Beta wingman for the fight's look, then with the raider behind for the target arrow's
-// look, then off Vessa Station for the station's look. Then 'm' opens the in-flight map.
+// look, then off Vessa Station for the station's look, then facing the sun for its look. Then 'm'
+// opens the in-flight map.
 enum {
     MAX_FRAMES = 20000,
     CLICK_EVERY = 90,
@@ -133,6 +136,10 @@ struct HdWalk {
     int jump_from, jump_looked[2], jump_phase[2], jump_bright[2];
     uint32_t jump_vertices[2];
     float jump_flash[2];
+    // The sun's look: the frame it was taken (0 before), the sun backdrop in view, the lens
+    // elements and backdrop quads of that frame, and how much of the picture's middle is bright.
+    int sun_looked, sun_ahead, sun_bright;
+    uint32_t sun_lens, sun_backdrops;
 };
 HdWalk walk;
 velmora_test::PrivateDisplay *display;
@@ -424,6 +431,56 @@ void LookAt(int k)
     }
 }
 
+// The demo's sun among the backdrops of the last frame's snapshot: its direction; 0 when none.
+int SunDirection(float dir[3])
+{
+    const QorSnapshot *snap = QorSnapshot_Current();
+    for (uint32_t i = 0; snap && i < snap->backdrop_count && i < QOR_SNAPSHOT_MAX_BACKDROPS; ++i) {
+        const QorSnapshotBackdrop *b = &snap->backdrops[i];
+        if (b->type < 521 || b->type > 530 || b->hidden) continue;  // the sun types
+        memcpy(dir, b->direction, sizeof(float) * 3);
+        return 1;
+    }
+    return 0;
+}
+
+// Holds the player where it is, facing the sun; 0 without one.
+int FaceTheSun()
+{
+    float d[3];
+    const ObjectSlot *craft = Object_LiveSlot(g_players[g_localPlayer].craftSlot);
+    if (!craft || !SunDirection(d)) return 0;
+    const double l = std::sqrt((double)d[0] * d[0] + (double)d[1] * d[1] + (double)d[2] * d[2]);
+    if (!(l > 0)) return 0;
+    const int32_t at[3] = {craft->worldX, craft->worldY, craft->worldZ};
+    const int32_t look[3] = {(int32_t)(at[0] + d[0] / l * 65536), (int32_t)(at[1] + d[1] / l * 65536),
+                             (int32_t)(at[2] + d[2] / l * 65536)};
+    return velmora_test::HoldLocalCraftAt(at, look) != nullptr;
+}
+
+// The sun's look: its backdrop quad and the seven elements of its lens flare in the scene, and
+// its glare in the middle of the picture.
+void LookAtTheSun()
+{
+    walk.sun_looked = walk.flight_frames;
+    float d[3];
+    walk.sun_ahead = SunDirection(d);
+    if (const KelvoScene *scene = QorRemasterFlight_Scene())
+        for (uint32_t i = 0; i < scene->billboards.count; ++i) {
+            walk.sun_lens += scene->billboards.records[i].stage == FL_STAGE_LENS;
+            walk.sun_backdrops += scene->billboards.records[i].stage == FL_STAGE_BACKDROP;
+        }
+    std::vector<uint32_t> px;
+    int w = 0, h = 0;
+    if (!display->CaptureWindow(&px, &w, &h)) return;
+    velmora_test::KeepWalkPicture("VELMORA_HD_BATTLE_SHOT", 3, px, w, h);
+    for (int y = h / 2 - 60; y < h / 2 + 60; ++y)
+        for (int x = w / 2 - 60; x < w / 2 + 60; ++x) {
+            const uint32_t c = px[(size_t)y * w + x];
+            walk.sun_bright += 0.2126 * ((c >> 16) & 0xff) + 0.7152 * ((c >> 8) & 0xff) + 0.0722 * (c & 0xff) > 200;
+        }
+}
+
 // The two looks once the fight is on: the player held 4 mission units behind the raider on its
 // line from the wingman, facing it with the wingman beyond, until the HD view has been whole
 // again (classic rendering off) for a few frames; then 40 units off the station, facing it, as
@@ -457,6 +514,13 @@ void WatchTheFight()
     }
     if (walk.flight_frames > walk.behind_looked + HOLD_FRAMES && !walk.looked_at[1]) LookAt(1);
     const int32_t station = NextGroupSlot(GROUP_VESSA, -1);
+    if (walk.looked_at[1] && !walk.sun_looked) {
+        if (walk.flight_frames > walk.looked_at[1] + HOLD_FRAMES)
+            LookAtTheSun();
+        else
+            FaceTheSun();
+        return;
+    }
     if (walk.looked_at[1]) {
         // Back by the convoy for the map: 20 units behind the Mule, facing it and the station.
         HoldBehind(NextGroupSlot(GROUP_MULE, -1), station, 20.0 * 256, 0);
@@ -556,7 +620,7 @@ void Fly(KelvoInputState *in)
     if (walk.battle_from && walk.flight_frames == walk.battle_from + TARGET_AFTER)
         velmora_test::PressKey(in, SDL_SCANCODE_R);
     if (walk.battle_from) WatchTheFight();
-    if (walk.looked_at[1] && walk.flight_frames > walk.looked_at[1] + HOLD_FRAMES && !walk.map_pressed) {
+    if (walk.sun_looked && walk.flight_frames > walk.sun_looked + HOLD_FRAMES && !walk.map_pressed) {
         walk.map_pressed = walk.flight_frames;
         velmora_test::PressKey(in, SDL_SCANCODE_M);
     }
@@ -649,6 +713,12 @@ TEST(HdFlightProgram, TheDemoFlightIsARemasteredSceneAtOutputResolution)
         EXPECT_TRUE(walk.in_view[g]) << shown[g].name << " is in view";
         EXPECT_TRUE(walk.lit[g]) << shown[g].name << " is drawn lit where it lies";
     }
+    // Facing the sun: it hangs at infinity as a backdrop quad with a lens flare of seven elements.
+    ASSERT_TRUE(walk.sun_looked) << "the sun's look";
+    EXPECT_TRUE(walk.sun_ahead) << "the demo escort has a sun";
+    EXPECT_EQ(walk.sun_lens, (uint32_t)QOR_REMASTER_FLIGHT_LENS_ELEMENTS) << "one sun's lens flare";
+    EXPECT_GE(walk.sun_backdrops, 1u);
+    EXPECT_GT(walk.sun_bright, 400) << "the sun glares in the middle of the view";
     // The map: the grid plane, the craft as meshes or icons with their stalks and brackets, and
     // their names and distances in the flight font.
     ASSERT_TRUE(walk.map_looked);
