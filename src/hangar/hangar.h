@@ -233,6 +233,8 @@ void Hangar_DrawMenu(void);
 void Hangar_DrawMenuColumn(int32_t column, int32_t side);
 void Hangar_PopulateObstacleCourseMenu(int32_t column);
 void Hangar_DrawObstacleCourseStatusPanel(void);
+// The command pane's ready panel: the craft's name, its loadout and the carrier's status line.
+void Hangar_DrawReadyCommandPanel(void);
 struct CraftRecord;
 // One loadout line at y: the warhead's name and the launchers' summed count in three places;
 // nothing for a system without a warhead. `text` holds at least `size` bytes.

@@ -88,8 +88,10 @@ static void blit_pane(const uint8_t *pixels, int32_t x, int32_t y, int32_t w, in
 
 // A pane's text target: its image on the software path, else the screen at an offset; text
 // clipped to the pane on the transparent background.
-static void begin_pane(uint8_t *pixels, int32_t x, int32_t y, int32_t w, int32_t h)
+// 0 when the software path has no image for the pane: nothing is drawn there then.
+static int32_t begin_pane(uint8_t *pixels, int32_t x, int32_t y, int32_t w, int32_t h)
 {
+    if (software() && !pixels) return 0;
     if (software())
         Hud_SetPaneRenderTarget(pixels, w, h);
     else
@@ -98,7 +100,8 @@ static void begin_pane(uint8_t *pixels, int32_t x, int32_t y, int32_t w, int32_t
     FlightText_SetBackgroundColor(g_flightColorEscapeBypassChar);
     FlightText_SetWordWrap(0);
     FlightText_SetClipRect(0, 0, w, h);
-    if (software() && pixels) Hud_ClearPaneBuffer(pixels, w, h);
+    if (software()) Hud_ClearPaneBuffer(pixels, w, h);
+    return 1;
 }
 
 static void end_pane(const uint8_t *pixels, int32_t x, int32_t y, int32_t w, int32_t h)
@@ -238,7 +241,8 @@ static void draw_score_entry(int32_t place, int32_t seconds, const char *name, i
 {
     set_colour(place == g_yardFinishPlacementResultCode ? COLOUR_VALUE : COLOUR_TEXT);
     char text[24];
-    snprintf(text, sizeof text, "%d", (int)(place % 10));
+    // One digit for places 1-9; the tenth keeps both of its digits.
+    snprintf(text, sizeof text, "%d", (int)place);
     FlightText_SetCursor(x, y);
     FlightText_DrawString(text);
     const int32_t t = seconds < 0 ? 0 : seconds;
@@ -277,13 +281,15 @@ static void draw_command_pane(void (*body)(void))
     const int32_t x = g_hudCmdPanelOriginX, y = g_hudCmdPanelOriginY;
     const int32_t w = g_hudCmdPanelWidth, h = g_hudCmdPanelHeight;
     QorSnapshotHud_PushPane(PANE_COMMAND, x, y, w, h);
-    begin_pane(g_hudCmdTexPixels, x, y, w, h);
-    body();
-    end_pane(g_hudCmdTexPixels, x, y, w, h);
+    if (begin_pane(g_hudCmdTexPixels, x, y, w, h)) {
+        body();
+        end_pane(g_hudCmdTexPixels, x, y, w, h);
+    }
     QorSnapshotHud_PopPane();
 }
 
 void Hangar_DrawObstacleCourseStatusPanel(void) { draw_command_pane(draw_course_panel_text); }
+void Hangar_DrawReadyCommandPanel(void) { draw_command_pane(draw_command_pane_text); }
 
 // --- the menu columns ------------------------------------------------------------------------
 
@@ -312,16 +318,10 @@ static void course_rules(int32_t column, int32_t *marked, int32_t *left_aligned)
     }
 }
 
-void Hangar_DrawMenuColumn(int32_t column, int32_t side)
+static void draw_column_rows(int32_t column)
 {
-    if (column < 0 || column > 1 || (side != 1 && side != 2)) return;
-    const int32_t pw = g_hudMfdPaneWidth, ph = g_hudMfdPaneHeight;
-    const int32_t x = side == 1 ? 0 : g_screenWidth - pw, top = g_screenHeight - ph;
-    uint8_t *pixels = side == 1 ? g_hudMfdLeftTexPixels : g_hudMfdRightTexPixels;
-    QorSnapshotHud_PushPane(side == 1 ? PANE_LEFT_MFD : PANE_RIGHT_MFD, x, top, pw, ph);
-    begin_pane(pixels, x, top + COLUMN_TOP_ROWS, pw, ph);
-    FlightText_SetShadowEnabled(1);
     const int32_t h = line_height();
+    FlightText_SetShadowEnabled(1);
     const int32_t focused = g_hangarMenuLevel == column;
     draw_centred(0, focused && g_inHangarReady ? COLOUR_VALUE : COLOUR_TEXT, g_hangarMenuColTitle[column]);
 
@@ -347,7 +347,19 @@ void Hangar_DrawMenuColumn(int32_t column, int32_t side)
     }
     if (scroll > 0) draw_centred(h, COLOUR_TEXT, "^");
     if (end < count) draw_centred(10 * h, COLOUR_TEXT, "v");
-    end_pane(pixels, x, top + COLUMN_TOP_ROWS, pw, ph);
+}
+
+void Hangar_DrawMenuColumn(int32_t column, int32_t side)
+{
+    if (column < 0 || column > 1 || (side != 1 && side != 2)) return;
+    const int32_t pw = g_hudMfdPaneWidth, ph = g_hudMfdPaneHeight;
+    const int32_t x = side == 1 ? 0 : g_screenWidth - pw, top = g_screenHeight - ph;
+    uint8_t *pixels = side == 1 ? g_hudMfdLeftTexPixels : g_hudMfdRightTexPixels;
+    QorSnapshotHud_PushPane(side == 1 ? PANE_LEFT_MFD : PANE_RIGHT_MFD, x, top, pw, ph);
+    if (begin_pane(pixels, x, top + COLUMN_TOP_ROWS, pw, ph)) {
+        draw_column_rows(column);
+        end_pane(pixels, x, top + COLUMN_TOP_ROWS, pw, ph);
+    }
     QorSnapshotHud_PopPane();
 }
 
@@ -407,7 +419,7 @@ void Hangar_RenderReadyScreen(void)
         if (g_obstacleCourseModeActive)
             Hangar_DrawObstacleCourseStatusPanel();
         else
-            draw_command_pane(draw_command_pane_text);
+            Hangar_DrawReadyCommandPanel();
         Hangar_DrawMenu();
     } else if (g_filmPlaybackMode) {
         Hud_DrawHangarFilmMfdOverlay();
