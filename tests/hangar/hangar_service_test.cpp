@@ -40,7 +40,7 @@ class HangarService : public World {
         GameRand_Reset();
     }
     static ModelDef *Def() { return &g_modelDefs[DEF_ROW]; }
-    static CraftRecord *Craft() { return table[3].mobileObject->craft; }
+    static CraftRecord *Craft() { return Object_LiveCraft(g_players[0].craftSlot); }
     // Launchers 2 and 3 of the first system, of the capacity, carrying warhead type 1.
     static void Launchers(int32_t capacity, int32_t loaded)
     {
@@ -245,6 +245,32 @@ TEST_F(HangarService, TheCooldownFallsByMotionUnitsBeforeAStep)
     Hangar_ServicePlayerCraft(8);
     EXPECT_EQ(+Craft()->weapon[2].ammunition, 1);
     EXPECT_EQ(g_hangarServiceCooldown, 236);
+}
+
+// The seam: a craft that lands at the mission's end is serviced by the hangar frames themselves,
+// one step each time 236 motion units have passed, until the launch is triggered.
+TEST_F(HangarService, AfterALandingTheHangarFramesServiceTheCraft)
+{
+    Hangar_SetupReadyScene();
+    g_flightMissionEndPending = 1;
+    ASSERT_EQ(Hangar_BeginEnterCraft(-1), 0);
+    for (int32_t k = 0; k < 600 && g_launchSeqPhase != 8; k++) Hangar_UpdateLaunch(32);
+    ASSERT_EQ(g_launchSeqPhase, 8);
+    Launchers(10, 0);
+    Craft()->hullDamage = 40;
+    std::vector<int32_t> loads;
+    for (int32_t frame = 0; frame < 100; frame++) {
+        Hangar_UpdateLaunch(32);  // 8 motion units a frame
+        if (loads.empty() || loads.back() != Craft()->weapon[2].ammunition)
+            loads.push_back(Craft()->weapon[2].ammunition);
+    }
+    EXPECT_EQ(Craft()->hullDamage, 0);
+    EXPECT_EQ(loads, (std::vector<int32_t>{0, 1, 2})) << "one warhead a step, 30 frames apart";
+    g_launchTriggered = 1;
+    Hangar_UpdateLaunch(32);
+    Craft()->hullDamage = 40;
+    for (int32_t frame = 0; frame < 60; frame++) Hangar_UpdateLaunch(32);
+    EXPECT_EQ(Craft()->hullDamage, 40) << "no service once the launch began";
 }
 
 }  // namespace
