@@ -44,7 +44,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     c->weaponCount = in.byte();
     for (CraftWeapon &w : c->weapon) w.kind = in.byte() & 7, w.ammunition = in.byte();
     c->systemFlags = (uint16_t)in.word(), c->systemFlagsWorking = (uint16_t)in.word();
-    for (int16_t &h : c->systemHealth) h = (int16_t)(in.byte() % 101);
+    for (int32_t s = 0; s < CRAFT_DAMAGE_SYSTEMS; s++) c->systemHealth[s] = (int16_t)(in.byte() % 101);
     c->countermeasureType = in.byte() & 3, c->countermeasureCount = in.byte();
     c->beamKind = in.byte() % 6;
     c->hullDamage = in.word(), c->hullStrength = in.word();

@@ -124,7 +124,7 @@ TEST_F(HangarService, AHardpointRangePastSixteenStopsThere)
     const CraftRecord before = *Craft();
     Hangar_ServiceCraftStep();
     EXPECT_EQ(+Craft()->weapon[15].ammunition, 1);
-    EXPECT_EQ(Craft()->controllerLinkSignature, before.controllerLinkSignature) << "nothing after the hardpoints";
+    EXPECT_EQ(+Craft()->controllerLinkSignature, +before.controllerLinkSignature) << "nothing after the hardpoints";
     EXPECT_EQ(memcmp(Craft()->beamLoad, before.beamLoad, sizeof before.beamLoad), 0);
 }
 
@@ -145,8 +145,8 @@ TEST_F(HangarService, ShieldsFollowTheFirstMatchingStatusRule)
         Craft()->shieldBank[0] = 5, Craft()->shieldBank[1] = 6;
         g_missionFlightGroups[0].status = c.status, g_missionFlightGroups[0].status2 = c.status2;
         Hangar_ServiceCraftStep();
-        EXPECT_EQ(Craft()->shieldBank[0], c.shields) << (int)c.status << "/" << (int)c.status2;
-        EXPECT_EQ(Craft()->shieldBank[1], c.shields);
+        EXPECT_EQ(+Craft()->shieldBank[0], c.shields) << (int)c.status << "/" << (int)c.status2;
+        EXPECT_EQ(+Craft()->shieldBank[1], c.shields);
         EXPECT_EQ(Craft()->systemFlags & 1, c.shield_bit);
     }
     // Without a shield system the shields stay as they were.
@@ -154,7 +154,7 @@ TEST_F(HangarService, ShieldsFollowTheFirstMatchingStatusRule)
     Def()->shield_strength = 400;
     Craft()->shieldBank[0] = 5;
     Hangar_ServiceCraftStep();
-    EXPECT_EQ(Craft()->shieldBank[0], 5);
+    EXPECT_EQ(+Craft()->shieldBank[0], 5);
 }
 
 TEST_F(HangarService, HullLasersBeamAndCountermeasuresAreRefilled)
@@ -164,22 +164,22 @@ TEST_F(HangarService, HullLasersBeamAndCountermeasuresAreRefilled)
     c->weaponCount = 3;
     c->weapon[0].kind = 1, c->weapon[1].kind = 2, c->weapon[2].kind = 4, c->weapon[3].kind = 1;
     c->systemFlags = c->systemFlagsWorking = 0x102;
-    for (auto &h : c->systemHealth) h = 100;
+    for (int32_t s = 0; s < CRAFT_DAMAGE_SYSTEMS; s++) c->systemHealth[s] = 100;
     c->countermeasureType = 1, c->countermeasureCount = 2;
     Def()->countermeasure_capacity = 12;
     Hangar_ServiceCraftStep();
-    EXPECT_EQ(c->hullDamage, 0);
-    EXPECT_EQ(c->ionLevel, 0);
+    EXPECT_EQ(+c->hullDamage, 0);
+    EXPECT_EQ(+c->ionLevel, 0);
     EXPECT_EQ(+c->weapon[0].byte4, 127);
     EXPECT_EQ(+c->weapon[1].byte4, 127);
     EXPECT_EQ(+c->weapon[2].byte4, 0) << "a turret is no laser";
     EXPECT_EQ(+c->weapon[3].byte4, 0) << "past the hardpoint count";
-    EXPECT_EQ(c->beamEnergy, 9999);
+    EXPECT_EQ(+c->beamEnergy, 9999);
     EXPECT_EQ(+c->countermeasureCount, 12);
     EXPECT_EQ(Played(2634), 1) << "the countermeasures' line";
     c->systemFlags = 0x2;
     Hangar_ServiceCraftStep();
-    EXPECT_EQ(c->beamEnergy, 0) << "no beam installed";
+    EXPECT_EQ(+c->beamEnergy, 0) << "no beam installed";
 }
 
 // Three broken systems take three steps, each with message 93 naming the system; once every
@@ -189,7 +189,7 @@ TEST_F(HangarService, OneBrokenSystemIsRepairedAStep)
     CraftRecord *c = Craft();
     c->systemFlags = 0x3FF;
     c->systemFlagsWorking = 0x3FF & ~(0x004 | 0x010 | 0x200);
-    for (auto &h : c->systemHealth) h = 100;
+    for (int32_t s = 0; s < CRAFT_DAMAGE_SYSTEMS; s++) c->systemHealth[s] = 100;
     c->systemHealth[1] = 0;  // installed and working, but at no health
     c->systemHealth[2] = c->systemHealth[4] = c->systemHealth[9] = 0;
     const int32_t order[4] = {1, 2, 4, 9};
@@ -198,7 +198,7 @@ TEST_F(HangarService, OneBrokenSystemIsRepairedAStep)
         g_msgArgTable[0] = g_msgArgTable[1] = 0;
         Hangar_ServiceCraftStep();
         const int32_t s = order[k];
-        EXPECT_EQ(c->systemHealth[s], 100) << "step " << k;
+        EXPECT_EQ(+c->systemHealth[s], 100) << "step " << k;
         EXPECT_NE(c->systemFlagsWorking & (1 << s), 0);
         EXPECT_EQ(g_msgArgTable[0], g_subsystemMessageArgById[s]);
         EXPECT_EQ(g_msgArgTable[1], 95);
@@ -264,13 +264,13 @@ TEST_F(HangarService, AfterALandingTheHangarFramesServiceTheCraft)
         if (loads.empty() || loads.back() != Craft()->weapon[2].ammunition)
             loads.push_back(Craft()->weapon[2].ammunition);
     }
-    EXPECT_EQ(Craft()->hullDamage, 0);
+    EXPECT_EQ(+Craft()->hullDamage, 0);
     EXPECT_EQ(loads, (std::vector<int32_t>{0, 1, 2})) << "one warhead a step, 30 frames apart";
     g_launchTriggered = 1;
     Hangar_UpdateLaunch(32);
     Craft()->hullDamage = 40;
     for (int32_t frame = 0; frame < 60; frame++) Hangar_UpdateLaunch(32);
-    EXPECT_EQ(Craft()->hullDamage, 40) << "no service once the launch began";
+    EXPECT_EQ(+Craft()->hullDamage, 40) << "no service once the launch began";
 }
 
 }  // namespace
