@@ -757,37 +757,3 @@ int32_t Hangar_ContinueOptionsModal(void)
     Hangar_RunOptionsModal();
     return 1;
 }
-
-// --- neighbours not built yet ----------------------------------------------------------------
-
-void Hangar_ServiceCraftStep(void) {}
-void Hangar_PopulateObstacleCourseMenu(int32_t column)
-{
-    char note[64];
-    snprintf(note, sizeof note, "Hangar_PopulateObstacleCourseMenu(%d)", (int)column);
-    FlightTrace_Note(note);
-}
-void Hangar_DrawMenuColumn(int32_t column, int32_t side)
-{
-    char note[64];
-    snprintf(note, sizeof note, "Hangar_DrawMenuColumn(%d, %d)", (int)column, (int)side);
-    FlightTrace_Note(note);
-}
-// Until the ready screen's panes and menus are built it shows the hangar scene from the current
-// shot alone.
-void Hangar_RenderReadyScreen(void)
-{
-    Mission_SetActiveRegionObjectRanges(Hangar_LocalPlayer()->region);
-    Hangar_UpdateReadyCamera();
-    QorSnapshotHud_BeginClassicFrame();
-    Hangar_RenderScene();
-    QorSnapshotHud_EndClassicFrame();
-    if (g_useHardware3D) RenderScene_End3D();
-    FlightDisplay_Flip();
-    if (g_useHardware3D)
-        RenderScene_ClearFrameBuffers();
-    else
-        FlightDisplay_BlitRenderSurface();
-}
-// Places nothing until the ready screen is built.
-void Hangar_PlaceCommandPane(void) {}

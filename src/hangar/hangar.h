@@ -161,7 +161,6 @@ int32_t Hangar_BeginEnterCraft(int32_t craft);
 // Puts the craft back into the mission: the exit request after the launch. 0 with the craft
 // still in the hangar when the mission region has no free slot (the frame tries again).
 int32_t Hangar_LaunchPlayerCraft(void);
-void Hangar_RenderReadyScreen(void);
 // The hangar view of one frame: the scene lights, the star field and the backdrops of the mission
 // region outside the mouth, then the hangar region's objects culled, sorted and drawn (on the
 // hardware path their floor shadows in a second pass), the effects, the HUD's panes and the
@@ -194,8 +193,22 @@ void Hangar_SetCameraShot(int32_t shot);
 // Four frames drawn and never shown before the view jumps, so the texture cache holds what the
 // new view needs: the craft turned about, then stepped forward twice, then back.
 void Hangar_RenderFourStepCameraTransition(void);
-// One service step of the landed craft; does nothing until the craft service is built.
+// The crew's service of the landed craft (launch phase 8). One step: shields from the model
+// definition and the group's status, hull and lasers, beam energy, one warhead more per launcher
+// short of its load (hardpoint ranges past 16 stop there), countermeasures, the first broken
+// system, a radio line, and the cooldown set to 236. `Hangar_ServicePlayerCraft` lowers the
+// cooldown by the motion units, or runs a step once it is out.
+extern const uint8_t g_subsystemMessageArgById[10];  // message word naming systems 0-9
 void Hangar_ServiceCraftStep(void);
+void Hangar_ServicePlayerCraft(int32_t motion_units);
+// The warhead type (0-8, 11 for an object type outside the table) of a launcher's object type,
+// the full load of a launcher of `capacity` for it (at least 1, doubled on status 1, halved on 2,
+// at most 9 except on craft type 12), and the radio line of a step (0 none): R the reload done,
+// C the countermeasures refilled, A every system working.
+struct FlightGroup;
+int32_t Hangar_WarheadTypeOfObjectType(int32_t object_type);
+int32_t Hangar_WarheadFullLoad(int32_t capacity, int32_t warhead_type, const FlightGroup *g, int32_t craft_type);
+int32_t Hangar_ServiceRadioLine(int32_t repaired, int32_t r, int32_t c, int32_t a);
 // The hangar traffic by motion units m: the shuttle's cycle and the roof crane (carrier hangar),
 // the walking robots and the turning robot of either hangar. Every random draw is GameRand's.
 // Readings: the shuttle bringing the player slows with the distance left to the pad and creeps its
@@ -207,9 +220,26 @@ void Hangar_UpdateShuttleTrafficCycle(int32_t m);
 void Hangar_UpdateRoofCraneMotion(int32_t m);
 void Hangar_UpdateHangarRobotTraffic(int32_t m);
 void Hangar_UpdateFamilyBaseRobotTraffic(int32_t m);
-// The course menu that the MFDs show in the obstacle course in place of the goals page: a column
-// (0 or 1) filled with the challenge's descriptions, and a column drawn into an MFD pane (side 1
-// left, 2 right). Until the ready screen's menu columns are built they fill and draw nothing and
-// only note the call with its arguments ("Hangar_DrawMenuColumn(0, 1)") on the flight trace.
-void Hangar_PopulateObstacleCourseMenu(int32_t column);
+// The ready screen. One frame: the camera, the scene, and while the HUD is on, no mission end is
+// pending, the craft stands and the view is the cockpit, the command pane (or the course panel)
+// and the menu columns; then present. Pane 10 the command pane at the HUD's command pane origin,
+// 13 the left MFD pane, 15 the right. Text colour indices: 45 disabled, 54 text, 58 highlighted,
+// 74 the carrier line. Every text is composed in a bounded buffer and clipped to its pane.
+// `Hangar_DrawMenuColumn` draws column 0 or 1 into the MFD pane of side 1 (left) or 2 (right);
+// `Hangar_PopulateObstacleCourseMenu` fills a column with the challenge mode's eight descriptions
+// (the HUD's MFD pages use both in the course).
+void Hangar_RenderReadyScreen(void);
+void Hangar_DrawMenu(void);
 void Hangar_DrawMenuColumn(int32_t column, int32_t side);
+void Hangar_PopulateObstacleCourseMenu(int32_t column);
+void Hangar_DrawObstacleCourseStatusPanel(void);
+// The command pane's ready panel: the craft's name, its loadout and the carrier's status line.
+void Hangar_DrawReadyCommandPanel(void);
+struct CraftRecord;
+// One loadout line at y: the warhead's name and the launchers' summed count in three places;
+// nothing for a system without a warhead. `text` holds at least `size` bytes.
+void Hangar_DrawReadyWarheadLine(const CraftRecord *craft, int32_t model_index, int32_t system, int32_t y, char *text,
+                                 size_t size);
+// Countermeasure types 1-3 name item 31-33, others 30; beam types 1-4 misc 12-15, others 11.
+void Hangar_FormatCountermeasureName(int32_t type, char *out, size_t size);
+void Hangar_FormatBeamSystemName(int32_t type, char *out, size_t size);

@@ -26,8 +26,15 @@ void Hangar_UpdateReadyCamera(void);
 void Hangar_SetSingleWhiteLight(void);
 // The launch and landing phase step of one hangar frame (ticks t, motion units m).
 void Hangar_StepLaunchPhase(int32_t t, int32_t m);
-// Centres the command pane at the bottom of the screen; nothing until the ready screen is built.
+// Centres the command pane at the bottom of the screen (its origin is the HUD's).
 void Hangar_PlaceCommandPane(void);
+// Entry n of a string block of `size` entries, "" outside it or when missing; the hangar's three
+// blocks by name; the warhead name of an object type 286-301, else the none warhead's text.
+const char *Hangar_StringOf(const char *const *block, int32_t size, int32_t n);
+const char *Hangar_TitleText(int32_t n);
+const char *Hangar_ItemText(int32_t n);
+const char *Hangar_MiscText(int32_t n);
+const char *Hangar_WarheadName(int32_t object_type);
 // The options record of a film after the hangar's Esc: written once the dialog has closed in a
 // recording, read at once in a playback. A damaged record ends the playback.
 void Hangar_WriteFilmOptionsBlock(void);

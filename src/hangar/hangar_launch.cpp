@@ -449,10 +449,7 @@ void Hangar_StepLaunchPhase(int32_t t, int32_t m)
     const int32_t half = Hangar_GetLaunchModelZOffset(o->objectType);
     switch (g_launchSeqPhase) {
         case 8:
-            if (g_hangarServiceCooldown <= 0)
-                Hangar_ServiceCraftStep();
-            else
-                g_hangarServiceCooldown = g_hangarServiceCooldown > m ? g_hangarServiceCooldown - m : 0;
+            Hangar_ServicePlayerCraft(m);
             [[fallthrough]];
         case 0:
             if (g_launchTriggered) start_launch(o, c, slot);

@@ -149,13 +149,16 @@ void Hangar_BuildChoiceLists(void)
 
 // --- menu columns -----------------------------------------------------------------------------
 
-static const char *string_of(const char *const *block, int32_t size, int32_t n)
+const char *Hangar_StringOf(const char *const *block, int32_t size, int32_t n)
 {
     return n >= 0 && n < size && block[n] ? block[n] : "";
 }
-static const char *title_text(int32_t n) { return string_of(g_strHangarMenuTitles, 12, n); }
-static const char *item_text(int32_t n) { return string_of(g_strHangarMenuItems, 50, n); }
-static const char *misc_text(int32_t n) { return string_of(g_strHangarMiscStrings, 46, n); }
+const char *Hangar_TitleText(int32_t n) { return Hangar_StringOf(g_strHangarMenuTitles, 12, n); }
+const char *Hangar_ItemText(int32_t n) { return Hangar_StringOf(g_strHangarMenuItems, 50, n); }
+const char *Hangar_MiscText(int32_t n) { return Hangar_StringOf(g_strHangarMiscStrings, 46, n); }
+static const char *title_text(int32_t n) { return Hangar_TitleText(n); }
+static const char *item_text(int32_t n) { return Hangar_ItemText(n); }
+static const char *misc_text(int32_t n) { return Hangar_MiscText(n); }
 
 static char *row_label(int32_t column, int32_t row) { return g_hangarMenuItemLabels[column * HANGAR_MENU_ROWS + row]; }
 
@@ -196,7 +199,7 @@ static void add_alternative(int32_t value_entry, const char *text, int32_t selec
     if (value == selected) g_hangarMenuCursor[1] = row;
 }
 
-static const char *warhead_name(int32_t object_type)
+const char *Hangar_WarheadName(int32_t object_type)
 {
     if (object_type >= 286 && object_type <= 301 && g_strWarheadNames[object_type - 286])
         return g_strWarheadNames[object_type - 286];
@@ -232,7 +235,7 @@ static void build_warhead_select_menu(int32_t system)
     for (int32_t i = 0; i < g_hangarWarheadListCount; i++) {
         const int32_t type = warhead_object_type(g_hangarWarheadList[i]);
         if (i > 0 && !type) continue;
-        add_alternative(i, type ? warhead_name(type) : misc_text(16), current, type);
+        add_alternative(i, type ? Hangar_WarheadName(type) : misc_text(16), current, type);
     }
 }
 
@@ -298,11 +301,19 @@ static void build_course_menu(void)
     } else if (selected == 5) {
         Hangar_BuildCraftSelectMenu();
     } else {
-        set_title(1, title_text(9));
-        for (int32_t k = 0; k < 8; k++) set_row(1, k, string_of(g_strObstacleCourseDescs, 64, mode * 8 + k));
+        Hangar_PopulateObstacleCourseMenu(1);
         g_hangarMenuCursor[1] = 0;
         g_hangarMenuScroll[1] = 0;
     }
+}
+
+void Hangar_PopulateObstacleCourseMenu(int32_t column)
+{
+    if (column < 0 || column > 1) return;
+    const int32_t mode = g_yardChallengeMode >= 0 && g_yardChallengeMode < 8 ? g_yardChallengeMode : 0;
+    set_title(column, title_text(9));
+    g_hangarMenuItemCount[column] = 0;
+    for (int32_t k = 0; k < 8; k++) set_row(column, k, Hangar_StringOf(g_strObstacleCourseDescs, 64, mode * 8 + k));
 }
 
 static void build_ready_menu(void)
@@ -403,18 +414,13 @@ static void after_cursor_move(int32_t column)
         Hangar_BuildMenu(0);
     } else if (g_obstacleCourseModeActive && g_hangarMenuCursor[0] == 3) {
         g_yardChallengeMode = g_hangarMenuCursor[1];
-        set_title(0, title_text(9));
-        g_hangarMenuItemCount[0] = 0;
-        for (int32_t k = 0; k < 8; k++)
-            set_row(0, k, string_of(g_strObstacleCourseDescs, 64, g_yardChallengeMode * 8 + k));
+        Hangar_PopulateObstacleCourseMenu(0);
         g_yardFinishPlacementResultCode = 0;
     }
     keep_cursor_visible(column);
 }
 
 // --- applying a choice -----------------------------------------------------------------------------
-
-static int32_t status_is(const FlightGroup *g, uint8_t v) { return g && (g->status == v || g->status2 == v); }
 
 static void apply_warhead(CraftRecord *c, const ModelDef *def, int32_t system, int32_t code)
 {
@@ -430,15 +436,8 @@ static void apply_warhead(CraftRecord *c, const ModelDef *def, int32_t system, i
     if (object_type && def) {
         c->launcherGroups++;
         const int32_t fraction_code = type == 12 && system == 1 ? 5 : code;
-        const uint32_t fraction = fraction_code >= 0 && fraction_code < 16 ? g_warheadAmmoCounts[fraction_code] : 0;
-        int32_t n = (int32_t)(uint8_t)(def->launcher_capacity[system] * fraction / 65536u);
-        if (n < 1) n = 1;
-        if (status_is(g, 1))
-            n *= 2;
-        else if (status_is(g, 2))
-            n /= 2;
+        int32_t n = Hangar_WarheadFullLoad(def->launcher_capacity[system], fraction_code, g, type);
         if (n == 0) n = 1;
-        if (n > 9 && type != 12) n = 9;
         const int32_t first = def->launcher_first[system], last = def->launcher_last[system];
         for (int32_t h = first; h <= last && h < CRAFT_WEAPONS; h++) {
             CraftWeapon *w = &c->weapon[h];

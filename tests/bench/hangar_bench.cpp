@@ -1,15 +1,20 @@
 // One frame of the carrier hangar: the traffic (robots, shuttle, crane) and its view, a render list
 // of the hangar's props (about 40 objects with the lod at 9), and the four warm-up frames an entry
 // draws on the hardware path. Models count as loaded through their handles, so the drawing itself
-// is the renderer's benchmark; these are the hangar's own work.
+// is the renderer's benchmark; these are the hangar's own work. The ready screen's panes on the
+// software path.
 #include <benchmark/benchmark.h>
 
 #include "classic_render/renderer.h"
 #include "flight/fe_disk_io.h"
+#include "flight/flight_display.h"
 #include "flight/flight_map.h"
+#include "flight/flight_render.h"
 #include "hangar/hangar.h"
 #include "hangar/hangar_internal.h"
+#include "host/capture/snapshot_hud.h"
 #include "host/runtime/random.h"
+#include "hud/hud.h"
 
 #define FLIGHT_WORLD_NO_GTEST
 #include "support/flight_world.h"
@@ -74,5 +79,45 @@ void BM_HangarWarmUpFrames(benchmark::State &state)
     close_hangar();
 }
 BENCHMARK(BM_HangarWarmUpFrames);
+
+int32_t g_glyphs;
+int32_t count_glyph(uint8_t) { return ++g_glyphs; }
+
+// One ready-screen frame's panes on the software path: the command pane with the craft's name and
+// loadout and both menu columns (the ready menu and the craft alternatives), each cleared, drawn
+// and copied onto a 640x480 flight surface with the transparent colour skipped.
+void BM_HangarReadyScreenPanesSoftware(benchmark::State &state)
+{
+    open_hangar(0);
+    static uint16_t frame[640 * 480], command[240 * 80], left[200 * 120], right[200 * 120];
+    int32_t pitch = 640 * 2;
+    software_star_frame(frame, &pitch, 640, 480, 512);
+    g_surfacePitch = pitch;
+    g_surfaceLockCount = 1;  // held locked, as the flight display nests it
+    g_hudCmdPanelWidth = 240, g_hudCmdPanelHeight = 80;
+    g_hudMfdPaneWidth = 200, g_hudMfdPaneHeight = 120;
+    g_hudCmdTexPixels = (uint8_t *)command;
+    g_hudMfdLeftTexPixels = (uint8_t *)left, g_hudMfdRightTexPixels = (uint8_t *)right;
+    g_flightDrawCharFn = count_glyph;
+    CraftRecord *c = table[3].mobileObject->craft;
+    c->warheadTypes[0] = 293, c->beamKind = 1, c->countermeasureType = 1;
+    g_hangarMenuCursor[0] = 3;
+    Hangar_BuildMenu(0);
+    for (auto _ : state) {
+        g_gameTime += 8;
+        QorSnapshotHud_BeginClassicFrame();
+        Hangar_DrawReadyCommandPanel();
+        Hangar_DrawMenu();
+        QorSnapshotHud_EndClassicFrame();
+    }
+    state.counters["glyphs"] = benchmark::Counter((double)g_glyphs, benchmark::Counter::kAvgIterations);
+    g_flightDrawCharFn = nullptr;
+    g_hudCmdTexPixels = g_hudMfdLeftTexPixels = g_hudMfdRightTexPixels = nullptr;
+    g_surfaceLockCount = 0;
+    g_flightSwFramebufferBase = nullptr;
+    g_flightLinePitchPtr = nullptr;
+    close_hangar();
+}
+BENCHMARK(BM_HangarReadyScreenPanesSoftware);
 
 }  // namespace

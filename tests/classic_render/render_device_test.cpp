@@ -26,6 +26,7 @@
 #include "gamedata/model/model_type.h"
 #include "gamedata/opt_model.h"
 #include "gamedata/sprite_texture.h"
+#include "hangar/hangar.h"
 #include "hangar/yard.h"
 #include "host/flight_task.h"
 #include "host/runtime/file_io.h"
@@ -638,6 +639,65 @@ TEST_P(FlightTextDrawn, ReachesTheDrawTarget)
 // without the alpha bit.
 INSTANTIATE_TEST_SUITE_P(KeyedSheets, FlightTextDrawn,
                          ::testing::Values(SheetTexels{3, 0x07E0, 0}, SheetTexels{2, 0x83E0, 0x03E0}));
+
+// The hangar's menu column on the hardware path: its title and rows queued as glyphs, flushed
+// through the classic batch into the left MFD pane (here the whole 64 x 64 target, the text five
+// rows down): the focused title in colour 58, a disabled row in 45 two lines below, a normal row
+// in 54 below that.
+TEST_F(RenderDeviceTest, HangarMenuColumnReachesTheDrawTarget)
+{
+    HardwareGlyphText text;
+    ASSERT_TRUE(text.Open(SheetTexels{3, 0xFFFF, 0}, 64, 64));
+    const uint16_t saved[3] = {g_flightTextPalette[45], g_flightTextPalette[54], g_flightTextPalette[58]};
+    g_flightTextPalette[45] = 0xF800, g_flightTextPalette[54] = 0x07E0, g_flightTextPalette[58] = 0xFFFF;
+    const int16_t saved_pane[2] = {g_hudMfdPaneWidth, g_hudMfdPaneHeight};
+    g_hudMfdPaneWidth = g_hudMfdPaneHeight = 64;
+    g_inHangarReady = 1;
+    g_hangarMenuLevel = 0;
+    g_hangarMenuCursor[0] = 99;
+    g_hangarMenuScroll[0] = 0;
+    g_hangarMenuItemCount[0] = 2;
+    snprintf(g_hangarMenuColTitle[0], HANGAR_MENU_LABEL, "HH");
+    snprintf(g_hangarMenuItemLabels[0], HANGAR_MENU_LABEL, "HH");
+    snprintf(g_hangarMenuItemLabels[1], HANGAR_MENU_LABEL, "HH");
+    g_hangarMenuItemDisabled[0][0] = 1;
+    const uint32_t preset = BeginBlueFrame(target);
+    Hangar_DrawMenuColumn(0, 1);
+    const int32_t h = g_flightFontScale + 1;
+    EXPECT_EQ(FlightText_QueuedGlyphCount(), 12) << "two glyphs a line, each with its shadow";
+    FlightText_FlushQueue();
+    RenderScene_EffectsPass();
+    RenderScene_End3D();
+    g_d3dRenderStateTexturedMesh = preset;
+    const std::vector<uint8_t> px = render_test::ReadBytes(target->draw_target);
+    // The pixels of each colour in the band of one text line.
+    auto count = [&](int32_t line, uint32_t rgba) {
+        int n = 0;
+        for (int32_t y = 5 + line * h; y < 5 + line * h + h - 1 && y < 64; y++)
+            for (int32_t x = 0; x < 64; x++) {
+                const uint32_t got = Pixel(px, x, y);
+                int near = 1;
+                for (int shift = 8; shift < 32; shift += 8)
+                    near &= abs((int)((got >> shift) & 255) - (int)((rgba >> shift) & 255)) <= 3;
+                n += near;
+            }
+        return n;
+    };
+    // 565 white, red and green as the target holds them.
+    const uint32_t white = 0xF8FCF8FF, red = 0xF80000FF, green = 0x00FC00FF;
+    EXPECT_GT(count(0, white), 0) << "the focused title in colour 58";
+    EXPECT_EQ(count(0, red) + count(0, green), 0);
+    EXPECT_EQ(count(1, white) + count(1, red) + count(1, green), 0) << "no scroll mark";
+    EXPECT_GT(count(2, red), 0) << "the disabled row in colour 45";
+    EXPECT_EQ(count(2, green) + count(2, white), 0);
+    EXPECT_GT(count(3, green), 0) << "the next row in colour 54";
+    g_hangarMenuItemDisabled[0][0] = 0;
+    g_hangarMenuItemCount[0] = 0;
+    g_inHangarReady = 0;
+    g_hudMfdPaneWidth = saved_pane[0], g_hudMfdPaneHeight = saved_pane[1];
+    g_flightTextPalette[45] = saved[0], g_flightTextPalette[54] = saved[1], g_flightTextPalette[58] = saved[2];
+    text.Close();
+}
 
 // The program's window on a display of its own with the flight display opened on the hardware
 // path: a 640 x 480 page-flipped back buffer with the emulated Direct3D device on it.

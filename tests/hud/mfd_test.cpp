@@ -567,35 +567,38 @@ TEST_F(MfdPageTest, GenusAndFamilySubjectsNameTheirConvertedEntries)
 }
 
 // In the obstacle course page 1 of each MFD is the course menu column of its side, filled and
-// drawn by the hangar's routines, and no goal is listed there.
+// drawn by the hangar's routines: the descriptions' title and the mode's eight lines, no goals.
 TEST_F(MfdPageTest, TheCourseShowsItsMenuColumnInPlaceOfTheGoals)
 {
     velmora_test::GameStrings strings({});
     ASSERT_TRUE(strings.loaded);
-    static std::vector<std::string> noted;
-    noted.clear();
-    g_flightTraceHook = [](const char *name) { noted.push_back(name); };
     PlayerRecord *p = fly(1);
     p->hud.leftMfdShown = p->hud.rightMfdShown = 1;
     p->hud.mfdPageBySide[1] = p->hud.mfdPageBySide[2] = 1;
+    g_yardChallengeMode = 2;
     for (int course : {0, 1}) {
-        noted.clear(), lines.clear();
+        lines.clear();
         g_obstacleCourseModeActive = (uint8_t)course;
         Hud_UpdateMfdPages();
-        int goals_text = 0;
-        for (const auto &l : lines) goals_text += l.second.text.find("GoalTitles") != std::string::npos;
+        int goals_text = 0, title = 0, descriptions = 0;
+        for (const auto &l : lines) {
+            goals_text += l.second.text.find("GoalTitles") != std::string::npos;
+            title += l.second.text.find("HangarMenuTitles 9") != std::string::npos;
+            descriptions += l.second.text.find("ObstacleCourseDescs 16") != std::string::npos;
+        }
         if (course) {
-            EXPECT_EQ(noted, (std::vector<std::string>{
-                                 "Hangar_PopulateObstacleCourseMenu(0)", "Hangar_DrawMenuColumn(0, 1)",
-                                 "Hangar_PopulateObstacleCourseMenu(1)", "Hangar_DrawMenuColumn(1, 2)"}));
             EXPECT_EQ(goals_text, 0) << "no goals text in the course";
+            EXPECT_EQ(title, 1) << "both columns' titles on the same line";
+            EXPECT_EQ(descriptions, 1) << "mode 2's first description";
+            EXPECT_EQ(g_hangarMenuItemCount[0], 8);
+            EXPECT_EQ(g_hangarMenuItemCount[1], 8);
         } else {
-            EXPECT_TRUE(noted.empty());
+            EXPECT_EQ(title, 0);
             EXPECT_GT(goals_text, 0) << "outside the course the goals page shows its status line";
         }
     }
     g_obstacleCourseModeActive = 0;
-    g_flightTraceHook = nullptr;
+    g_yardChallengeMode = 0;
 }
 
 // ---------------------------------------------------------------- message log page

@@ -2,14 +2,17 @@
 // flight opens in the hangar, in a window on a private display and on scripted input frame by
 // frame. The robots walk (the crane's and the shuttle's first waits are longer than the walk stays:
 // tests/hangar covers them); the keys choose camera shots (an external one hides the HUD, 0 is the
-// cockpit); Space launches the craft into the mission.
+// cockpit); the ready screen shows the command pane and both menu columns, Down moves the menu's
+// cursor; Space launches the craft into the mission.
 #include <SDL3/SDL_scancode.h>
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "flight/flight.h"
 #include "hangar/hangar.h"
+#include "host/capture/snapshot_hud.h"
 #include "host/flight_task.h"
 #include "mission/object.h"
 #include "mission/player.h"
@@ -25,6 +28,7 @@ enum {
     SHOT_3 = 60,          // hangar frames: '3' chooses an external shot
     SHOT_8 = 120,         // '8' follows the roof crane
     COCKPIT = 180,        // '0' is the cockpit again
+    MENU = 220,           // Down moves the ready menu's cursor
     LAUNCH_BY = 60 * 40,  // Space once a robot has walked, or by then
     FLOWN = 240,          // flight frames after the launch: the walk leaves
 };
@@ -34,10 +38,28 @@ struct HangarWalk {
     int hangar_frames, flight_frames, launch_pressed;
     int shot_3, hud_off_outside, shot_8_follows_crane, cockpit_again, hud_on_inside;
     int robot_walked;
+    int cursor_moved, panes_shown, pane_text;  // the ready screen's menu and its panes with their text
+    std::vector<uint32_t> picture;
+    int width, height;
     int32_t robot_x[2], robot_y[2];
     int hangar_type;
 };
 HangarWalk walk;
+velmora_test::PrivateDisplay *display;
+
+// The ready screen's last published HUD frame: the command pane and both MFD panes, with text
+// drawn into the command pane.
+void LookAtTheReadyScreen()
+{
+    const QorSnapshotHud *h = &g_hud_capture.published;
+    int panes = 0;
+    for (uint16_t i = 0; i < h->pane_count; i++)
+        panes += h->panes[i].pane_id == 10 || h->panes[i].pane_id == 13 || h->panes[i].pane_id == 15;
+    walk.panes_shown = panes == 3;
+    for (uint16_t i = 0; i < h->glyph_count; i++) walk.pane_text += h->glyphs[i].pane_id == 10;
+    if (display && display->CaptureWindow(&walk.picture, &walk.width, &walk.height))
+        velmora_test::KeepWalkPicture("VELMORA_HANGAR_SHOT", 0, walk.picture, walk.width, walk.height);
+}
 
 const ObjectSlot *Live(int32_t slot)
 {
@@ -66,7 +88,12 @@ void HangarFrame(KelvoInputState *in)
     if (f == COCKPIT) velmora_test::PressKey(in, SDL_SCANCODE_0);
     if (f == COCKPIT + 20)
         walk.cockpit_again = g_hangarCameraShot == 0 && !g_hangarAutoCam, walk.hud_on_inside = p->hud.hudOn;
-    const int done = walk.robot_walked && f > COCKPIT + 20;
+    if (f == MENU) velmora_test::PressKey(in, SDL_SCANCODE_DOWN);
+    if (f == MENU + 20) {
+        walk.cursor_moved = g_hangarMenuCursor[0] != 0;
+        LookAtTheReadyScreen();
+    }
+    const int done = walk.robot_walked && f > MENU + 20;
     if (!walk.launch_pressed && (done || f >= LAUNCH_BY) && (f & 31) == 0) {
         velmora_test::PressKey(in, SDL_SCANCODE_SPACE);
         if (g_launchTriggered) walk.launch_pressed = 1;
@@ -92,7 +119,9 @@ TEST(HangarProgram, TheToursFlightOpensInTheLivingHangarAndLaunchesFromIt)
     velmora_test::ProgramWalk run(VELMORA_WALK_SCREEN, 1);
     ASSERT_TRUE(run.ok()) << run.error();
     walk = HangarWalk{};
+    display = &run.display();
     const int code = run.Run(WalkFrame, &walk.steps, 300, MAX_FRAMES);
+    display = nullptr;
     const std::string errors = run.errors();
     EXPECT_EQ(code, 0) << errors;
     ASSERT_TRUE(run.EndedInTime(walk.steps, std::to_string(walk.hangar_frames) + " hangar frames, " +
@@ -105,6 +134,9 @@ TEST(HangarProgram, TheToursFlightOpensInTheLivingHangarAndLaunchesFromIt)
     EXPECT_TRUE(walk.shot_8_follows_crane) << "'8' follows the crane";
     EXPECT_TRUE(walk.cockpit_again) << "'0' is the cockpit";
     EXPECT_TRUE(walk.hud_on_inside) << "with the HUD";
+    EXPECT_TRUE(walk.cursor_moved) << "Down moves the ready menu's cursor";
+    EXPECT_TRUE(walk.panes_shown) << "the command pane and both MFD panes";
+    EXPECT_GT(walk.pane_text, 0) << "the command pane shows the craft's name and loadout";
     EXPECT_TRUE(walk.launch_pressed) << "Space launched";
     EXPECT_GE(walk.flight_frames, FLOWN) << "the craft flew into the mission";
 }
