@@ -144,6 +144,11 @@ KelvoScenePresentChain *KelvoScenePresentChain_Create(KelvoTextureFormat output_
     return chain;
 }
 
+void KelvoScenePresentChain_SetSceneCoverage(KelvoScenePresentChain *chain, int32_t on)
+{
+    if (chain) chain->scene_coverage = on ? 1 : 0;
+}
+
 void KelvoScenePresentChain_Draw(KelvoScenePresentChain *chain, KelvoRenderPass *pass, KelvoTexture *scene_texture,
                                  KelvoSampler *sampler, KelvoTexture *bloom, float bloom_intensity, int32_t width,
                                  int32_t height, float scale, const float *tint, float mode)
@@ -158,6 +163,7 @@ void KelvoScenePresentChain_Draw(KelvoScenePresentChain *chain, KelvoRenderPass 
     KelvoScenePresentUniform u =
         KelvoScenePresent_Uniform(bloom, bloom_intensity, width, height, scale, tint, mode,
                                   Kelvo_RenderPassOutputRgbScale(pass), hdr_on, Kelvo_OutputHdrHeadroom());
+    u.scene_coverage = chain->scene_coverage ? 1.0f : 0.0f;
     Kelvo_BindUniformData(pass, 1, 0, &u, sizeof u);
     Kelvo_Draw(pass, 4, 0);
 }
