@@ -167,3 +167,25 @@ void KelvoScenePresentChain_Draw(KelvoScenePresentChain *chain, KelvoRenderPass 
     Kelvo_BindUniformData(pass, 1, 0, &u, sizeof u);
     Kelvo_Draw(pass, 4, 0);
 }
+
+int KelvoScenePresentChain_DrawToTarget(KelvoScenePresentChain *chain, KelvoCommandBuffer *command_buffer,
+                                        KelvoTexture *target, const char *label, KelvoTexture *scene_texture,
+                                        KelvoSampler *sampler, KelvoTexture *bloom, float bloom_intensity,
+                                        int32_t width, int32_t height)
+{
+    KelvoRenderPassDesc desc = {};
+    desc.color_target = target;
+    desc.color_clear = 1;
+    desc.command_buffer = command_buffer;
+    desc.label = label;
+    KelvoRenderPass *pass = Kelvo_BeginRenderPass(&desc);
+    if (!pass) return 0;
+    const KelvoRect rect = {0, 0, width, height};
+    Kelvo_SetViewport(pass, &rect);
+    Kelvo_SetScissor(pass, &rect);
+    static const float tint[4] = {1, 1, 1, 1};
+    KelvoScenePresentChain_Draw(chain, pass, scene_texture, sampler, bloom, bloom_intensity, width, height, 1.0f, tint,
+                                0.0f);
+    Kelvo_EndRenderPass(pass);
+    return 1;
+}

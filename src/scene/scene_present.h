@@ -80,3 +80,9 @@ void KelvoScenePresentChain_SetSceneCoverage(KelvoScenePresentChain *chain, int3
 void KelvoScenePresentChain_Draw(KelvoScenePresentChain *chain, KelvoRenderPass *pass, KelvoTexture *scene_texture,
                                  KelvoSampler *sampler, KelvoTexture *bloom, float bloom_intensity, int32_t width,
                                  int32_t height, float scale, const float *tint, float mode);
+// A pass of its own on the target (cleared transparent first) with the chain's draw over the
+// whole width x height at exposure 1 and a white tint; 0 when the pass cannot begin.
+int KelvoScenePresentChain_DrawToTarget(KelvoScenePresentChain *chain, KelvoCommandBuffer *command_buffer,
+                                        KelvoTexture *target, const char *label, KelvoTexture *scene_texture,
+                                        KelvoSampler *sampler, KelvoTexture *bloom, float bloom_intensity,
+                                        int32_t width, int32_t height);

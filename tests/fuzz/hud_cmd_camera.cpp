@@ -18,15 +18,6 @@
 
 namespace {
 
-template <typename T>
-void take(FuzzBytes &in, T *record)
-{
-    memset(record, 0, sizeof *record);
-    const size_t used = in.size < sizeof *record ? in.size : sizeof *record;
-    memcpy(record, in.data, used);
-    in.data += used, in.size -= used;
-}
-
 int frames(void *user, int32_t type, int32_t frame, int32_t *w, int32_t *h, int32_t *m, KelvoTexture **texture,
            float uv[4])
 {
@@ -45,7 +36,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     static std::unique_ptr<QorRemasterHudCmdBillboardPool> pool(new QorRemasterHudCmdBillboardPool());
     FuzzBytes in = {data, size};
     QorSnapshotHudCrt crt;
-    take(in, &crt);
+    in.record(&crt);
     QorRemasterHudCmdView view;
     QorRemasterHudCmdMath_View(&crt, &view);
     for (int a = 0; a < 3; ++a)
@@ -60,7 +51,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         int32_t sizes[3];
         float point[3];
     } p;
-    take(in, &p);
+    in.record(&p);
     QorRemasterHudCmdPanel panel;
     if (QorRemasterHudCmdMath_Panel(p.anchor[0], p.anchor[1], p.anchor[2], p.anchor[3], p.scale, p.screen_height,
                                     p.hud_scale, &panel) &&
@@ -75,8 +66,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     while (in.size > 0) {
         QorRemasterHudCmdBillboardSource src;
         float c[3];
-        take(in, &src);
-        take(in, &c);
+        in.record(&src);
+        in.record(&c);
         QorRemasterHudCmd_AddBillboard(pool.get(), &src, c, view.projection, frames, p.sizes);
         if (pool->count > QOR_REMASTER_HUD_CMD_BILLBOARDS) abort();
     }

@@ -192,19 +192,9 @@ KelvoTexture *QorRemasterPreview_Render(KelvoCommandBuffer *cb, const QorSnapsho
             return fail(cb, "Model-preview bloom recording failed");
         if (!(bloom = KelvoSceneBloom_ColorRt(s.bloom))) return fail(cb, "Model-preview bloom produced no output");
     }
-    KelvoRenderPassDesc desc = {};
-    desc.color_target = s.targets[slot];
-    desc.color_clear = 1;
-    desc.command_buffer = cb;
-    desc.label = "Velmora model preview tonemap";
-    KelvoRenderPass *pass = Kelvo_BeginRenderPass(&desc);
-    if (!pass) return fail(cb, "Model-preview tonemap failed");
-    const KelvoRect rect = {0, 0, QOR_REMASTER_PREVIEW_WIDTH, QOR_REMASTER_PREVIEW_HEIGHT};
-    Kelvo_SetViewport(pass, &rect);
-    Kelvo_SetScissor(pass, &rect);
-    static const float tint[4] = {1, 1, 1, 1};
-    KelvoScenePresentChain_Draw(s.present, pass, colour, s.sampler, bloom, bloom ? intensity : 0.0f,
-                                QOR_REMASTER_PREVIEW_WIDTH, QOR_REMASTER_PREVIEW_HEIGHT, 1.0f, tint, 0.0f);
-    Kelvo_EndRenderPass(pass);
+    if (!KelvoScenePresentChain_DrawToTarget(s.present, cb, s.targets[slot], "Velmora model preview tonemap", colour,
+                                             s.sampler, bloom, bloom ? intensity : 0.0f, QOR_REMASTER_PREVIEW_WIDTH,
+                                             QOR_REMASTER_PREVIEW_HEIGHT))
+        return fail(cb, "Model-preview tonemap failed");
     return Kelvo_RenderTargetGetTexture(s.targets[slot]);
 }

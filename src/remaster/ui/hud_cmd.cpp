@@ -463,21 +463,8 @@ static int tonemap(void)
 {
     KelvoTexture *colour = KelvoScene_SceneRt(s_cmd.scene);
     if (!colour) return 0;
-    KelvoRenderPassDesc desc = {};
-    desc.color_target = s_cmd.target;
-    desc.color_clear = 1;
-    desc.command_buffer = s_cmd.cb;
-    desc.label = "Velmora CMD display tonemap";
-    KelvoRenderPass *pass = Kelvo_BeginRenderPass(&desc);
-    if (!pass) return 0;
-    const KelvoRect rect = {0, 0, s_cmd.width, s_cmd.height};
-    Kelvo_SetViewport(pass, &rect);
-    Kelvo_SetScissor(pass, &rect);
-    static const float tint[4] = {1, 1, 1, 1};
-    KelvoScenePresentChain_Draw(s_cmd.present, pass, colour, s_cmd.sampler, nullptr, 0.0f, s_cmd.width, s_cmd.height,
-                                1.0f, tint, 0.0f);
-    Kelvo_EndRenderPass(pass);
-    return 1;
+    return KelvoScenePresentChain_DrawToTarget(s_cmd.present, s_cmd.cb, s_cmd.target, "Velmora CMD display tonemap",
+                                               colour, s_cmd.sampler, nullptr, 0.0f, s_cmd.width, s_cmd.height);
 }
 
 void QorRemasterHudCmd_Prepare(KelvoCommandBuffer *cb, const QorSnapshot *snap, QorRemasterAssets *assets,
