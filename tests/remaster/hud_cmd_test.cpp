@@ -11,6 +11,7 @@
 #include "remaster/ui/hud.h"
 #include "remaster/ui/hud_cmd_math.h"
 #include "remaster/ui/hud_layout.h"
+#include "remaster/ui/qor_remaster.h"
 #include "scene/scene.h"
 
 namespace {
@@ -407,18 +408,39 @@ TEST_F(HudCmdGpu, AThirdMeshTableIsNotBuiltAndThe257thLightIsDropped)
     EXPECT_EQ(last->mesh_table, nullptr) << "default transforms";
 }
 
-TEST_F(HudCmdGpu, ThePictureIsRemadeOnlyWhenItsSizeChanges)
+TEST_F(HudCmdGpu, ThePictureIsRemadeOnlyWhenItsSizeOrMsaaCountChanges)
 {
     ASSERT_EQ(Prepare(), "");
     KelvoScene *scene = QorRemasterHudCmd_Scene();
     KelvoTexture *texture = QorRemasterHudCmd_Prepared()->texture;
+    QorRemasterHudCmdFrameCounts counts;
+    QorRemasterHudCmd_GetFrameCounts(&counts);
+    EXPECT_EQ(counts.scene_created, 1);
     ASSERT_EQ(Prepare(), "");
+    QorRemasterHudCmd_GetFrameCounts(&counts);
+    EXPECT_EQ(counts.scene_created, 0);
     EXPECT_EQ(QorRemasterHudCmd_Scene(), scene);
     EXPECT_EQ(QorRemasterHudCmd_Prepared()->texture, texture);
     snapshot->hud.scale = 0.5f;
     ASSERT_EQ(Prepare(), "");
-    EXPECT_EQ(QorRemasterHudCmd_Prepared()->width,
-              (QorRemasterHudLayout_Profile(QorRemasterHud_Layout(), 0)->anchors[12].width + 1) / 2);
+    const int32_t full = QorRemasterHudLayout_Profile(QorRemasterHud_Layout(), 0)->anchors[12].width;
+    EXPECT_EQ(QorRemasterHudCmd_Prepared()->width, (int32_t)nearbyint(full * 0.5));
+    QorRemasterHudCmd_GetFrameCounts(&counts);
+    EXPECT_EQ(counts.scene_created, 1);
+    EXPECT_EQ(counts.msaa_samples, 1);
+    // Another MSAA count makes the scene anew at that count.
+    QorModernVideoOptions saved, msaa;
+    QorRemaster_GetVideoOptions(&saved);
+    msaa = saved;
+    msaa.fsr_upscaling = 0, msaa.msaa = 1;
+    QorRemaster_SetVideoOptions(&msaa);
+    const std::string failure = Prepare();
+    QorRemaster_SetVideoOptions(&saved);
+    ASSERT_EQ(failure, "");
+    ASSERT_EQ(QorRemasterHudCmd_Prepared()->valid, 1);
+    QorRemasterHudCmd_GetFrameCounts(&counts);
+    EXPECT_EQ(counts.scene_created, 1);
+    EXPECT_EQ(counts.msaa_samples, 2);
 }
 
 }  // namespace

@@ -134,6 +134,7 @@ static int prepare_resources(KelvoCommandBuffer *cb, int32_t width, int32_t heig
     }
     KelvoScene_SetClearColor(s_cmd.scene, 0.0f, 0.0f, 0.0f, 0.0f);
     s_cmd.width = width, s_cmd.height = height, s_cmd.msaa = msaa;
+    s_cmd.counts.scene_created = 1;
     return 1;
 }
 
@@ -526,6 +527,7 @@ void QorRemasterHudCmd_Prepare(KelvoCommandBuffer *cb, const QorSnapshot *snap, 
         return;
     }
     s_cmd.counts.instances = s_cmd.scene->instance_count;
+    s_cmd.counts.msaa_samples = s_cmd.msaa;
     s_cmd.counts.mesh_tables = s_cmd.table_pool.used;
     s_cmd.counts.lights = s_cmd.lights.count;
     s_cmd.counts.billboards = s_cmd.billboards.count;

@@ -48,6 +48,8 @@ static_assert(sizeof(QorRemasterHudCmdPrepared) == 48, "flags, ids, sizes, recta
 // What the last preparation built, for the tests and the benchmarks.
 struct QorRemasterHudCmdFrameCounts {
     uint32_t instances, mesh_tables, lights, dropped_lights, billboards;
+    int32_t scene_created;  // the scene and picture were made anew for this frame
+    int32_t msaa_samples;   // the count they were made for
 };
 
 int QorRemasterHudCmd_Init(void);
