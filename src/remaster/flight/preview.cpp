@@ -78,8 +78,9 @@ static int prepare_resources(void)
         }
         s.info.scene_created = 1;
         KelvoScene_SetClearColor(s.scene, 0.0f, 0.0f, 0.0f, 0.0f);
-        KelvoScene_SetMeshSampler(s.scene, fl_mesh_sampler());
     }
+    // Taken again each time: a change of the flight's filtering replaces its sampler.
+    KelvoScene_SetMeshSampler(s.scene, fl_mesh_sampler());
     if (!s.present) {
         s.present = KelvoScenePresentChain_Create(KELVO_TEXTURE_FORMAT_RGBA16F);
         KelvoScenePresentChain_SetSceneCoverage(s.present, 1);

@@ -113,7 +113,11 @@ static int prepare_resources(KelvoCommandBuffer *cb, int32_t width, int32_t heig
         return 0;
     }
     const int32_t msaa = QorRemaster_MsaaSampleCount();
-    if (s_cmd.scene && s_cmd.target && s_cmd.width == width && s_cmd.height == height && s_cmd.msaa == msaa) return 1;
+    if (s_cmd.scene && s_cmd.target && s_cmd.width == width && s_cmd.height == height && s_cmd.msaa == msaa) {
+        // The flight's mesh sampler is taken again each frame: a change of filtering replaces it.
+        KelvoScene_SetMeshSampler(s_cmd.scene, fl_mesh_sampler());
+        return 1;
+    }
     Kelvo_DestroyRenderTarget(s_cmd.target);
     KelvoScene_Destroy(s_cmd.scene);
     s_cmd.target = nullptr;
