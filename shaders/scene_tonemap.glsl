@@ -21,7 +21,7 @@ layout(set = 3, binding = 0, std140) uniform Present {
     float agx_look;  // 0 base, 1 punchy
     float agx_punchy_power;
     float agx_punchy_saturation;
-    float zero;
+    float scene_coverage;  // 1: the scene's alpha is how much of the output it covers
 } u;
 
 vec3 aces_fitted(vec3 c)
@@ -77,5 +77,11 @@ vec3 hdr_input()
 
 vec3 tonemap(vec3 c) { return u.tonemap_op < 0.5 ? aces_fitted(c * u.aces_exposure) : agx(c); }
 
-// Premultiplied output: the tint's alpha covers the colour.
-vec4 tinted(vec3 c) { return vec4(c * u.tint.rgb * u.tint.a, u.tint.a); }
+// Premultiplied output: the tint's alpha covers the colour, and with scene coverage on, so does the
+// scene's own alpha (a picture over a transparent clear stays transparent around what it shows).
+vec4 tinted(vec3 c)
+{
+    float a = u.tint.a;
+    if (u.scene_coverage > 0.5) a *= clamp(texture(u_scene, v_uv).a, 0.0, 1.0);
+    return vec4(c * u.tint.rgb * a, a);
+}

@@ -144,6 +144,11 @@ KelvoScenePresentChain *KelvoScenePresentChain_Create(KelvoTextureFormat output_
     return chain;
 }
 
+void KelvoScenePresentChain_SetSceneCoverage(KelvoScenePresentChain *chain, int32_t on)
+{
+    if (chain) chain->scene_coverage = on ? 1 : 0;
+}
+
 void KelvoScenePresentChain_Draw(KelvoScenePresentChain *chain, KelvoRenderPass *pass, KelvoTexture *scene_texture,
                                  KelvoSampler *sampler, KelvoTexture *bloom, float bloom_intensity, int32_t width,
                                  int32_t height, float scale, const float *tint, float mode)
@@ -158,6 +163,29 @@ void KelvoScenePresentChain_Draw(KelvoScenePresentChain *chain, KelvoRenderPass 
     KelvoScenePresentUniform u =
         KelvoScenePresent_Uniform(bloom, bloom_intensity, width, height, scale, tint, mode,
                                   Kelvo_RenderPassOutputRgbScale(pass), hdr_on, Kelvo_OutputHdrHeadroom());
+    u.scene_coverage = chain->scene_coverage ? 1.0f : 0.0f;
     Kelvo_BindUniformData(pass, 1, 0, &u, sizeof u);
     Kelvo_Draw(pass, 4, 0);
+}
+
+int KelvoScenePresentChain_DrawToTarget(KelvoScenePresentChain *chain, KelvoCommandBuffer *command_buffer,
+                                        KelvoTexture *target, const char *label, KelvoTexture *scene_texture,
+                                        KelvoSampler *sampler, KelvoTexture *bloom, float bloom_intensity,
+                                        int32_t width, int32_t height)
+{
+    KelvoRenderPassDesc desc = {};
+    desc.color_target = target;
+    desc.color_clear = 1;
+    desc.command_buffer = command_buffer;
+    desc.label = label;
+    KelvoRenderPass *pass = Kelvo_BeginRenderPass(&desc);
+    if (!pass) return 0;
+    const KelvoRect rect = {0, 0, width, height};
+    Kelvo_SetViewport(pass, &rect);
+    Kelvo_SetScissor(pass, &rect);
+    static const float tint[4] = {1, 1, 1, 1};
+    KelvoScenePresentChain_Draw(chain, pass, scene_texture, sampler, bloom, bloom_intensity, width, height, 1.0f, tint,
+                                0.0f);
+    Kelvo_EndRenderPass(pass);
+    return 1;
 }

@@ -28,7 +28,7 @@ struct KelvoScenePresentUniform {
     float agx_look;
     float agx_punchy_power;
     float agx_punchy_saturation;
-    float zero;
+    float scene_coverage;  // 1: the scene texture's alpha covers the output
 };
 static_assert(sizeof(KelvoScenePresentUniform) == 80, "present uniform layout");
 
@@ -36,6 +36,7 @@ struct KelvoScenePresentChain {
     KelvoTextureFormat format;
     KelvoShader *vertex, *sdr_fragment, *hdr_fragment;
     KelvoGraphicsPipeline *sdr, *hdr;
+    int32_t scene_coverage;
 };
 
 // ---- Process-wide settings ----
@@ -71,8 +72,17 @@ KelvoScenePresentUniform KelvoScenePresent_Uniform(const KelvoTexture *bloom, fl
 // The chain when at least one of its two pipelines could be made, else null.
 KelvoScenePresentChain *KelvoScenePresentChain_Create(KelvoTextureFormat output_format);
 void KelvoScenePresentChain_Destroy(KelvoScenePresentChain *chain);
+// On: the output covers only what the scene's alpha covers, for a picture drawn over something
+// else from a scene cleared transparent. Off (at creation): the output is opaque.
+void KelvoScenePresentChain_SetSceneCoverage(KelvoScenePresentChain *chain, int32_t on);
 // Nothing happens without chain, pass, scene texture or sampler. The caller sets viewport and
 // scissor.
 void KelvoScenePresentChain_Draw(KelvoScenePresentChain *chain, KelvoRenderPass *pass, KelvoTexture *scene_texture,
                                  KelvoSampler *sampler, KelvoTexture *bloom, float bloom_intensity, int32_t width,
                                  int32_t height, float scale, const float *tint, float mode);
+// A pass of its own on the target (cleared transparent first) with the chain's draw over the
+// whole width x height at exposure 1 and a white tint; 0 when the pass cannot begin.
+int KelvoScenePresentChain_DrawToTarget(KelvoScenePresentChain *chain, KelvoCommandBuffer *command_buffer,
+                                        KelvoTexture *target, const char *label, KelvoTexture *scene_texture,
+                                        KelvoSampler *sampler, KelvoTexture *bloom, float bloom_intensity,
+                                        int32_t width, int32_t height);

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "demo_craft_fixture.h"
 #include "flight/fe_disk_io.h"
 #include "formats/flight_glb_writer.h"
 #include "gamedata/model/model_type.h"
@@ -191,19 +192,7 @@ TEST(FlightView, TheQuaternionGivesTheRowsBackInEachOfItsFourBranches)
 
 // ---- On the GPU ----
 
-// Downloads an RGBA16F target as floats.
-std::vector<float> ReadHalfPixels(const KelvoTexture *target)
-{
-    const std::vector<uint8_t> bytes = render_test::ReadTexels(target, 8);
-    std::vector<float> out(bytes.size() / 2);
-    for (size_t i = 0; i < out.size(); ++i) {
-        const uint16_t h = (uint16_t)(bytes[2 * i] | bytes[2 * i + 1] << 8);
-        const int e = (h >> 10) & 31, m = h & 1023;
-        const float v = e == 0 ? ldexpf((float)m, -24) : e == 31 ? INFINITY : ldexpf((float)(m | 1024), e - 25);
-        out[i] = (h & 0x8000) ? -v : v;
-    }
-    return out;
-}
+using demo_craft::ReadHalfPixels;
 
 constexpr int32_t kCubeType = 5, kFighterType = 6;
 

@@ -134,7 +134,7 @@ void fl_quat_to_mat3(const float q[4], float m[9])
     m[6] = 2 * (x * z - w * y), m[7] = 2 * (y * z + w * x), m[8] = 1 - 2 * (x * x + y * y);
 }
 
-static void quat_from_rows(const float m[9], float q[4])
+void fl_quat_from_rows(const float m[9], float q[4])
 {
     const float t = m[0] + m[4] + m[8];
     if (t > 0.0f) {
@@ -169,7 +169,7 @@ void fl_build_view_at_origin(const QorSnapshotCamera *c, const KelvoWorldPos *or
     cam->near_plane = 1.0f;
     cam->offset_x = ((float)c->viewport_center_x - half_w) / half_w;
     cam->offset_y = (half_h - ((float)c->viewport_center_y + (float)c->projection_y_offset)) / half_h;
-    quat_from_rows(c->rows, cam->orientation);
+    fl_quat_from_rows(c->rows, cam->orientation);
     cam->viewport[0] = cam->viewport[1] = 0;
     cam->viewport[2] = width, cam->viewport[3] = height;
     out->viewport[0] = out->viewport[1] = 0;

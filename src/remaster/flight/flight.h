@@ -57,6 +57,9 @@ void fl_build_view_at_origin(const QorSnapshotCamera *camera, const KelvoWorldPo
                              int32_t height, QorRemasterFlightView *out);
 // Rotation rows of a quaternion (w, x, y, z).
 void fl_quat_to_mat3(const float q[4], float out[9]);
+// The quaternion (w, x, y, z) of rotation rows: the trace method, else the largest diagonal
+// element's branch; not normalised.
+void fl_quat_from_rows(const float m[9], float q[4]);
 // Output pixels of a camera-local point; 0 when not in front (depth not above 0), the depth
 // written even then (depth may be null).
 int QorRemasterFlight_ProjectLocal(const QorRemasterFlightView *view, const float local[3], float *out_x, float *out_y,

@@ -164,14 +164,14 @@ void fl_reset_table_pool(FlTablePool *pool)
 void fl_free_table_pool(FlTablePool *pool)
 {
     if (!pool) return;
-    free(pool->tables);
+    if (!pool->capacity) free(pool->tables);
     pool->tables = nullptr;
     pool->used = 0;
 }
 
 static QorRemasterMeshTable *next_table(FlTablePool *pool)
 {
-    if (!pool || pool->used >= (uint32_t)QOR_REMASTER_TABLE_POOL) return nullptr;
+    if (!pool || pool->used >= (pool->capacity ? pool->capacity : (uint32_t)QOR_REMASTER_TABLE_POOL)) return nullptr;
     if (!pool->tables) {
         pool->tables = (QorRemasterMeshTable *)calloc(QOR_REMASTER_TABLE_POOL, sizeof(QorRemasterMeshTable));
         if (!pool->tables) return nullptr;

@@ -65,6 +65,7 @@ struct FlPreparedMesh {
 struct FlTablePool {
     QorRemasterMeshTable *tables;  // QOR_REMASTER_TABLE_POOL entries, made on first use
     uint32_t used;
+    uint32_t capacity;  // 0: the flight's own pool; else the caller owns `tables` of this many
 };
 
 // What motion vectors need of the previous snapshot: whether a motion context exists, the

@@ -683,8 +683,15 @@ float QorRemasterShip_EngineGlowScale(const QorSnapshotFlightObject *object)
     x ^= x >> 17;
     x ^= x << 5;
     ship.flicker = x;
+    return QorRemasterShip_EngineGlowScaleWithFlicker(object, x & 15);
+}
+
+float QorRemasterShip_EngineGlowScaleWithFlicker(const QorSnapshotFlightObject *object, uint32_t flicker)
+{
+    if (!object || !object->has_craft || !object->engine_output || !fl_object_engines_on(object)) return 0.0f;
+    if (object->craft_state == 5 || object->craft_state == 6) return QorRemasterShip_EngineGlowScale(object);
     const float damage = (float)(16 - fl_object_engine_damage(object)) / 16.0f;
-    const float v = (1.0f - (float)(x & 15) * 0.004f) * damage * (float)object->engine_output / 65535.0f *
+    const float v = (1.0f - (float)(flicker & 15) * 0.004f) * damage * (float)object->engine_output / 65535.0f *
                     (float)object->throttle / 65535.0f;
     return v > 0.35f ? v : 0.35f;
 }

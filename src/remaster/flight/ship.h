@@ -115,6 +115,8 @@ void QorRemasterShip_ResetMeshTable(QorRemasterMeshTable *table);
 
 // 0 means no glow. Flickers through a generator seeded with 0x9E3779B9.
 float QorRemasterShip_EngineGlowScale(const QorSnapshotFlightObject *object);
+// The same with the caller's flicker term (0-15) in place of the generator's.
+float QorRemasterShip_EngineGlowScaleWithFlicker(const QorSnapshotFlightObject *object, uint32_t flicker);
 // Restarts the flicker generator (tests, a new flight).
 void QorRemasterShip_ResetGlowFlicker(void);
 // model is the object's 3x4 matrix (camera-relative without a camera); camera rotation (3x3
