@@ -314,12 +314,15 @@ static void death_motion(int32_t slot, ObjectSlot *o, MobileObject *m, CraftReco
         m->rollRate = 0;
         const ModelDef *d = collide_ModelDefOf(o->objectType);
         const uint16_t limit = d ? d->spin_rate_limit : 0;
-        int16_t *rates[2] = {&c->yawRate, &c->pitchRate};
-        for (int k = 0; k < 2; ++k) {
+        // The craft record is packed: the rates are stored by name, not through pointers.
+        int16_t rates[2];
+        for (int16_t &rate : rates) {
             const int32_t mag = halve_to_limit(8192 + (int32_t)(GameRand() & 16383), limit);
             const int positive = (GameRand() & 0x8000) != 0;
-            *rates[k] = (int16_t)(positive ? mag : -mag);
+            rate = (int16_t)(positive ? mag : -mag);
         }
+        c->yawRate = rates[0];
+        c->pitchRate = rates[1];
         c->state = 3;
         const FlightGroup *g =
             o->flightGroup < MISSION_MAX_FLIGHT_GROUPS ? &g_missionFlightGroups[o->flightGroup] : nullptr;

@@ -989,6 +989,9 @@ int32_t QorFlightTask_Shutdown(void)
     // A flight ended before its own clean-up (the program quit, a fatal error) still gives its
     // models and textures back; after the clean-up there is nothing left to free.
     FeDiskIo_FreeModelResources();
+    // A session's world-state buffers are sized for this mission: kept, a later flight's film
+    // would take them for its own world.
+    Flight_FreeWorldStateBuffers();
     // A quit during the loading screens leaves the front end drawing into the flight's surfaces
     // and holding the ready screen's picture: both go back before the surfaces are freed.
     if (FlightLoading_AreFrontendSurfacesAttached()) FlightLoading_DetachFrontendSurfaces();

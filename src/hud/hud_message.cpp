@@ -111,6 +111,13 @@ void Hud_ResetMessageLogs(void)
 {
     memset(g_msgArgTable, 0, sizeof g_msgArgTable);
     msg_resetEmittedMessages();
+    // The panes and their queue as a flight starts: a message still waiting would be drawn by
+    // the next one routed.
+    memset(g_readyMessagePaneQueue, 0, sizeof g_readyMessagePaneQueue);
+    memset(&g_systemMessagePane, 0, sizeof g_systemMessagePane);
+    memset(&g_flightGroupMessagePane, 0, sizeof g_flightGroupMessagePane);
+    g_readyMessagePaneQueue[0].id = g_systemMessagePane.id = g_flightGroupMessagePane.id = FLIGHT_MESSAGE_EMPTY;
+    g_readyMessageQueueCount = 0;
 }
 
 static void log_radio(int32_t slot, int32_t message, int32_t kind, int32_t plural)

@@ -38,7 +38,8 @@ static_assert(sizeof(FlightMessage) == 84 && offsetof(FlightMessage, paneCode) =
 // Arguments of the next message: words consumed in order by '*' and '&'; a '*' word with bit 15
 // names pointer slot (word & 0x7FFF), without it another message whose template is inserted.
 extern uint16_t g_msgArgTable[MSG_ARGUMENTS];
-// The message arguments, the last emitted message and the message and radio logs cleared.
+// The message arguments, the last emitted message and the message and radio logs cleared; the
+// panes and the ready queue empty.
 void Hud_ResetMessageLogs(void);
 extern const char *g_msgPtrs[MSG_POINTERS];
 // Stores the text in pointer slot n (0-3) and sets argument word n to 0x8000 + n.

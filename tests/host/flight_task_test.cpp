@@ -441,6 +441,9 @@ TEST_F(FlightTask, SetUpLoadingAndEntryLeaveTheFlightState)
     EXPECT_EQ(wire->count_type(19), 1) << "the start went out";
     EXPECT_EQ(g_flightNetPendingAckCount, 0);
     EXPECT_GE(g_flightNetClockLeadAllowanceMs, 35u);
+    EXPECT_NE(g_worldStateBuffer, nullptr) << "a session keeps the world state for its peers";
+    QorFlightTask_Shutdown();
+    EXPECT_EQ(g_worldStateBuffer, nullptr) << "a session quit before its clean-up gives its world state back";
     memset(&g_gameConfig, 0, sizeof g_gameConfig);
     net_world::remove_loopback();
 }

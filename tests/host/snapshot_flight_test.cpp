@@ -170,6 +170,37 @@ TEST_F(World, AxesTheGameNeverBuiltAreMarkedStale)
     }
 }
 
+// The player's craft carries its nose direction for the reticle while its axes are a frame to
+// go by; other craft, and stale axes, carry none.
+TEST_F(World, ThePlayersCraftCarriesItsNoseAsCockpitOffsets)
+{
+    struct Case {
+        const char *what;
+        int32_t player_craft;
+        uint8_t dirty;
+        uint8_t valid;
+    } cases[] = {
+        {"the player's craft", 5, 0, 1},
+        {"the player's craft, turned since", 5, 1, 0},
+        {"another craft", 6, 0, 0},
+    };
+    for (const Case &c : cases) {
+        open_world();
+        g_players[0].craftSlot = c.player_craft;
+        place(5, 4, 2, 0, 0, 0);
+        MobileObject *m = give_mobile(5);
+        give_craft(5);
+        const int16_t nose[3] = {9000, -4000, 31000};
+        memcpy(m->axes[OBJECT_AXIS_FORWARD], nose, sizeof nose);
+        m->orientDirty = c.dirty;
+        const QorSnapshot *s = capture_tick();
+        ASSERT_EQ(s->flight_object_count, 1u) << c.what;
+        const QorSnapshotFlightObject *r = &s->flight_objects[0];
+        EXPECT_EQ(r->cockpit_offset_valid, c.valid) << c.what;
+        for (int i = 0; i < 3; i++) EXPECT_EQ(r->cockpit_offset[i], c.valid ? nose[i] : 0) << c.what << " " << i;
+    }
+}
+
 // The cockpit model shows while the cockpit look is on, for the seat whose model is loaded.
 TEST_F(World, TheCockpitLookShowsTheSeatsCockpitModel)
 {

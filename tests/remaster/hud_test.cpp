@@ -478,6 +478,61 @@ TEST_F(HudFrame, PaneTextIsPlacedAtItsAnchorAndClippedToTheOutput)
     EXPECT_EQ(pane11->y, 240);
 }
 
+// While the pilot looks aside the reticle stays on the craft's nose: the point a million units
+// ahead of the craft, under a turned camera away from the origin. Without the look, or without
+// the craft's offsets, it stays at the view's centre.
+TEST_F(HudFrame, TheReticleFollowsTheCraftsNoseWhileThePilotLooksAside)
+{
+    const float yaw = 0.6f, c = cosf(yaw), sn = sinf(yaw);
+    QorSnapshotCamera &cam = snapshot->camera;
+    const float rows[9] = {c, 0, -sn, 0, 1, 0, sn, 0, c};  // right, down, forward in world space
+    memcpy(cam.rows, rows, sizeof rows);
+    cam.position[0] = 500000, cam.position[1] = -20000, cam.position[2] = 70000;
+    cam.craft_slot = 12;
+    // The nose in view space: right and up of the view's centre.
+    const float len = sqrtf(0.2f * 0.2f + 0.1f * 0.1f + 1.0f);
+    const float nose_view[3] = {0.2f / len, -0.1f / len, 1.0f / len};
+    QorSnapshotFlightObject &craft = snapshot->flight_objects[snapshot->flight_object_count++];
+    craft = {};
+    craft.slot = 12;
+    craft.signature = 7;
+    for (int i = 0; i < 3; i++) {
+        const float world = rows[i] * nose_view[0] + rows[3 + i] * nose_view[1] + rows[6 + i] * nose_view[2];
+        craft.cockpit_offset[i] = (int16_t)lrintf(world * 32767.0f);
+        craft.position[i] = cam.position[i] + (i == 1 ? 30 : -90);  // the eye sits ahead of and above the hull
+    }
+    struct Case {
+        const char *what;
+        int16_t look_x, look_y;
+        uint8_t offsets;
+        uint16_t slot;
+        int nose;
+    } cases[] = {
+        {"looking aside", 400, 0, 1, 12, 1},
+        {"looking up", 0, -300, 1, 12, 1},
+        {"looking ahead", 0, 0, 1, 12, 0},
+        {"no offsets captured", 400, 0, 0, 12, 0},
+        {"offsets of another craft", 400, 0, 1, 13, 0},
+    };
+    ASSERT_EQ(QorRemasterFlight_BuildView(&cam, 1920, 1080, &view), 1);
+    const float ahead[3] = {0, 0, 1};
+    float centre_x, centre_y, nose_x, nose_y;
+    ASSERT_EQ(QorRemasterFlight_ProjectView(&view, ahead, &centre_x, &centre_y), 1);
+    ASSERT_EQ(QorRemasterFlight_ProjectView(&view, nose_view, &nose_x, &nose_y), 1);
+    ASSERT_GT(nose_x - centre_x, 100) << "the nose is well right of the centre";
+    ASSERT_GT(centre_y - nose_y, 50) << "and above it";
+    for (const Case &k : cases) {
+        snapshot->hud.look_x = k.look_x, snapshot->hud.look_y = k.look_y;
+        craft.cockpit_offset_valid = k.offsets;
+        craft.slot = k.slot;
+        Prepare();
+        float x, y;
+        ASSERT_EQ(QorRemasterHudFixed_ReticleCenter(&x, &y), 1) << k.what;
+        EXPECT_NEAR(x, k.nose ? nose_x : centre_x, 1.0f) << k.what;
+        EXPECT_NEAR(y, k.nose ? nose_y : centre_y, 1.0f) << k.what;
+    }
+}
+
 }  // namespace
 
 namespace {

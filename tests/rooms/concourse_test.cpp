@@ -28,6 +28,7 @@
 #include "host/runtime/file_io.h"
 #include "host/runtime/random.h"
 #include "host/snapshot/snapshot.h"
+#include "net/net_session.h"
 #include "net/net_transport.h"
 #include "options/game_config.h"
 #include "platform/kelvo.h"
@@ -96,6 +97,7 @@ class Concourse : public velmora_test::FrontendScreenTest {
     {
         g_flightTraceHook = nullptr;
         Concourse_Exit(0);
+        NetSession_ResetSession();  // a hosted game's session ends with the case
         FrontendCursor_FreeResources();
         FrontImage_FreeAtlasResources();
         FrontImage_FreeAllResources();

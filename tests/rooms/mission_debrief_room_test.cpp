@@ -117,6 +117,7 @@ class DebriefScreen : public velmora_test::DemoScreenTest {
     void SetUp() override
     {
         DemoScreenTest::SetUp();
+        NetSession_ResetSession();  // the room asks the transport whether this side hosts
         g_frontendMissionSessionMode = 2;
     }
     void TearDown() override

@@ -238,6 +238,12 @@ static void capture_object(QorSnapshot *s, int32_t slot, const ObjectSlot *o)
     r->engine_output = c->engineOutput;
     r->craft_word = (uint16_t)c->beamEnergy;
     if (g_objRenderState && slot < g_regionObjectSlotEnd) r->knocked_out_engines = knocked_out_engines(slot);
+    // The classic reticle marks the point a million units along the nose while the pilot looks
+    // aside; stale axes would point it the old way, and the scene then keeps the view's centre.
+    if (slot == local_player()->craftSlot && !r->orientation_stale) {
+        r->cockpit_offset_valid = 1;
+        memcpy(r->cockpit_offset, m->axes[OBJECT_AXIS_FORWARD], sizeof r->cockpit_offset);
+    }
 }
 
 // ---------------------------------------------------------------- trails

@@ -226,9 +226,16 @@ struct QorSnapshotFlightObject {
     uint16_t throttle, engine_output;
     uint16_t craft_word;
     uint32_t knocked_out_engines;
+    // Set on the local player's craft while its stored axes are built and fresh. The offsets are
+    // its nose direction in axis units (1/32,768): the craft's position plus the offsets times
+    // 30.517578 is the point a million units ahead that the reticle marks while the pilot looks
+    // aside.
+    uint8_t cockpit_offset_valid;
+    int16_t cockpit_offset[3];
 };
 
-static_assert(sizeof(QorSnapshotFlightObject) == 288 && offsetof(QorSnapshotFlightObject, flame_frame) == 277,
+static_assert(sizeof(QorSnapshotFlightObject) == 296 && offsetof(QorSnapshotFlightObject, flame_frame) == 277 &&
+                  offsetof(QorSnapshotFlightObject, cockpit_offset) == 290,
               "flight object record layout");
 
 struct QorSnapshotStreak {
@@ -639,7 +646,7 @@ struct QorSnapshot {
     char cursor_sprite[24];
 };
 // Readers rely on this fixed layout (natural alignment, fields in this order).
-static_assert(sizeof(QorSnapshot) == 4005352, "snapshot record layout");
+static_assert(sizeof(QorSnapshot) == 4018664, "snapshot record layout");
 
 // Which sprite name comes from which resource file; entries are reused, never removed.
 // Written only through the notes below (they keep a name index beside the table).

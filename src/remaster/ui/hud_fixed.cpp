@@ -498,12 +498,36 @@ static void emit_threats(const QorSnapshotHud *h, uint32_t hud_colour)
 
 // ---- Build ----
 
+// The player's craft in the snapshot when it carries its cockpit offsets, else null.
+static const QorSnapshotFlightObject *craft_with_cockpit_offsets(const QorSnapshot *snap)
+{
+    const uint32_t n = snap->flight_object_count < (uint32_t)QOR_SNAPSHOT_MAX_FLIGHT_OBJECTS
+                           ? snap->flight_object_count
+                           : (uint32_t)QOR_SNAPSHOT_MAX_FLIGHT_OBJECTS;
+    for (uint32_t i = 0; i < n; i++) {
+        const QorSnapshotFlightObject *o = &snap->flight_objects[i];
+        if ((int32_t)o->slot == snap->camera.craft_slot) return o->cockpit_offset_valid ? o : nullptr;
+    }
+    return nullptr;
+}
+
+// The view's centre; while the pilot looks aside, the point far ahead of the craft's nose.
 static void find_reticle_centre(const QorSnapshot *snap, const QorRemasterFlightView *view)
 {
     if (!snap->camera.valid || !view) return;
     static const float forward[3] = {0, 0, 1};
+    const QorSnapshotFlightObject *craft =
+        snap->hud.look_x || snap->hud.look_y ? craft_with_cockpit_offsets(snap) : nullptr;
     float x, y;
-    if (!QorRemasterFlight_ProjectView(view, forward, &x, &y)) return;
+    if (craft) {
+        const KelvoWorldPos at = {craft->position[0], craft->position[1], craft->position[2]};
+        float ahead[3], local[3];
+        for (int i = 0; i < 3; i++) ahead[i] = (float)craft->cockpit_offset[i] * 30.517578f;
+        KelvoWorld_LocalPointI32F32(&view->origin, &at, ahead, local);
+        if (!QorRemasterFlight_ProjectLocal(view, local, &x, &y, nullptr)) return;
+    } else if (!QorRemasterFlight_ProjectView(view, forward, &x, &y)) {
+        return;
+    }
     if (!QorRemasterHudLayout_TargetToReference(fx.profile, fx.width, fx.height, x, y, &fx.reticle_x, &fx.reticle_y))
         return;
     fx.reticle_valid = 1;
