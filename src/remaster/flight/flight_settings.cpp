@@ -449,8 +449,9 @@ static int load(KelvoVfs *vfs)
         return fail(doc, "%s: motion_blur.shutter must be finite and non-negative", config_path);
 
     const char *mode_name = KelvoConfigFile_GetString(doc, "temporal_upscaling.mode", "");
-    const int32_t mode = KelvoTemporal_ParseMode(mode_name);
-    if (mode < 0) return fail(doc, "%s: invalid temporal_upscaling.mode '%s'", config_path, mode_name);
+    int32_t mode = 0;
+    if (!KelvoTemporal_ParseMode(mode_name, &mode))
+        return fail(doc, "%s: invalid temporal_upscaling.mode '%s'", config_path, mode_name);
     if (mode != 0 && fs.msaa_samples != 1)
         return fail(doc, "%s: temporal_upscaling.mode and presentation.msaa_samples cannot both be enabled",
                     config_path);
