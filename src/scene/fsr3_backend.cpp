@@ -437,6 +437,9 @@ static FfxErrorCode create_buffer_resource(KelvoFsr3Backend *b, const FfxCreateR
         return FFX_ERROR_INVALID_SIZE;
     if (init->type == FFX_RESOURCE_INIT_DATA_TYPE_BUFFER && !init->buffer) return FFX_ERROR_BACKEND_API_ERROR;
     const uint32_t size = d->resource_description.width;
+    // Initial data is staged on the CPU; the upscaler's own buffers are far below this.
+    if (init->type != FFX_RESOURCE_INIT_DATA_TYPE_UNINITIALIZED && size > 0x40000000u)
+        return FFX_ERROR_BACKEND_API_ERROR;
     KelvoBufferDesc desc = {size, KELVO_BUFFER_USAGE_COMPUTE_READ | KELVO_BUFFER_USAGE_COMPUTE_WRITE, 0,
                             "FSR 3.1.4 buffer"};
     e->buffer = size ? gpu->create_buffer(&desc) : nullptr;
@@ -542,7 +545,10 @@ static FfxErrorCode cb_create_resource(FfxInterface *iface, const FfxCreateResou
     e->id = (int32_t)d->id;
     copy_name(e->name, sizeof e->name, d->name);
     FfxErrorCode code = FFX_ERROR_INVALID_ENUM;
-    if (e->description.type == FFX_RESOURCE_TYPE_BUFFER)
+    // Initial data of an unknown kind would be read from wherever its pointer points.
+    if (d->init_data.type > FFX_RESOURCE_INIT_DATA_TYPE_VALUE)
+        code = FFX_ERROR_INVALID_ENUM;
+    else if (e->description.type == FFX_RESOURCE_TYPE_BUFFER)
         code = create_buffer_resource(b, d, e);
     else if (e->description.type == FFX_RESOURCE_TYPE_TEXTURE2D)
         code = create_texture_resource(b, d, e);

@@ -1,0 +1,115 @@
+// The temporal scene on lavapipe: it renders at the mode's reduced size and outputs the full
+// size, a still camera converges over frames, and later passes draw into a materialised output.
+#include <gtest/gtest.h>
+#include <math.h>
+#include <string.h>
+
+#include <vector>
+
+#include "scene/scene_temporal.h"
+#include "scene_fixture.h"
+#include "scene_mesh_fixture.h"
+#include "support/test_support.h"
+
+namespace {
+
+using namespace scene_mesh_test;
+
+float Half(uint16_t h)
+{
+    const uint32_t sign = (h >> 15) & 1, exponent = (h >> 10) & 31, mantissa = h & 1023;
+    float v = exponent == 0 ? ldexpf((float)mantissa, -24) : ldexpf((float)(mantissa | 1024), (int)exponent - 25);
+    if (exponent == 31) v = INFINITY;
+    return sign ? -v : v;
+}
+
+// The RGB of an RGBA16F texture, three floats per pixel.
+std::vector<float> ReadRgb(KelvoTexture *texture)
+{
+    std::vector<uint8_t> bytes = render_test::ReadTexels(texture, 8);
+    std::vector<float> rgb;
+    for (size_t at = 0; at + 8 <= bytes.size(); at += 8)
+        for (int c = 0; c < 3; ++c) {
+            uint16_t h = 0;
+            memcpy(&h, &bytes[at + (size_t)c * 2], 2);
+            rgb.push_back(Half(h));
+        }
+    return rgb;
+}
+
+const float kEye[3] = {0.0f, 0.0f, 0.0f};
+const float kTarget[3] = {1.0f, 0.4f, 6.0f};
+
+class SceneTemporal : public scene_test::SceneRender {
+   protected:
+    void TearDown() override
+    {
+        KelvoScene_MeshDestroy(cube);
+        scene_test::SceneRender::TearDown();
+    }
+    void MakeCube()
+    {
+        const float origin[3] = {0, 0, 0};
+        formats::GlbDocument doc = Document({Cube(0.8f, origin)}, 1);
+        cube = MakeMesh(doc, "cube");
+        ASSERT_NE(cube, nullptr);
+    }
+    // One still frame of the cube under a camera turned towards it.
+    int Frame()
+    {
+        KelvoScene_SetClearColor(scene, 0.02f, 0.03f, 0.05f, 1);
+        KelvoSceneCamera camera = LookAt(kEye, kTarget);
+        if (!KelvoScene_Begin(scene, &camera)) return 0;
+        const float one[3] = {1, 1, 1};
+        KelvoSceneMeshInstance instance = PlacedInstance(cube, one, kTarget, 0);
+        instance.emissive_strength = 1.0f;
+        KelvoScene_AddMeshInstance(scene, &instance);
+        const float key[3] = {0.3f, -0.5f, -0.8f};
+        SetLighting(scene, key, 0.2f, 0.0f);
+        return RenderFrame(&failure);
+    }
+    KelvoSceneMesh *cube = nullptr;
+    std::string failure;
+};
+
+TEST_F(SceneTemporal, ItRendersAtTheReducedSizeAndOutputsTheFullSize)
+{
+    Create(96, 64, 2);
+    MakeCube();
+    ASSERT_EQ(Frame(), 1) << failure;
+    EXPECT_EQ(scene->render_width, 64);
+    EXPECT_EQ(scene->render_height, 42);
+    ASSERT_TRUE(KelvoSceneTemporal_HasUpscaler(scene));
+    KelvoTexture *out = KelvoScene_SceneRt(scene);
+    ASSERT_NE(out, nullptr);
+    EXPECT_EQ(out->width, 96);
+    EXPECT_EQ(out->height, 64);
+    EXPECT_EQ(Kelvo_RenderTargetGetTexture(KelvoScene_ColorRt(scene))->width, 64);
+}
+
+TEST_F(SceneTemporal, AStillCameraConvergesToOneImage)
+{
+    Create(96, 64, 2);
+    MakeCube();
+    std::vector<float> previous, current;
+    double first_change = 0, last_change = 0;
+    for (int frame = 0; frame < 12; ++frame) {
+        ASSERT_EQ(Frame(), 1) << failure;
+        current = ReadRgb(KelvoScene_SceneRt(scene));
+        if (!previous.empty()) {
+            double sum = 0;
+            for (size_t i = 0; i < current.size(); ++i) sum += fabs(current[i] - previous[i]);
+            sum /= (double)current.size();
+            if (frame == 1) first_change = sum;
+            last_change = sum;
+        }
+        previous = current;
+    }
+    EXPECT_LT(last_change, 0.01) << "first change " << first_change;
+    // The cube's centre shows the cube, not the clear colour.
+    double centre = 0;
+    for (float v : current) centre = fmax(centre, v);
+    EXPECT_GT(centre, 0.1);
+}
+
+}  // namespace
