@@ -110,7 +110,10 @@ struct KelvoSceneTemporalSettings {
     float frame_delta_ms;
     float sharpness;
     int32_t reset_history;
-    int32_t dispatch_flag;  // handed to the upscaler's dispatch
+    // The upscaler's debug view. The flight frame's sharpening switch is not passed here (it
+    // would turn every sharpened frame into the debug view): switched off, it reaches the scene
+    // as sharpness 0.
+    int32_t dispatch_flag;
 };
 static_assert(sizeof(KelvoSceneTemporalSettings) == 20, "five 32-bit fields");
 
