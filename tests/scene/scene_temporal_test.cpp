@@ -54,12 +54,15 @@ class SceneTemporal : public scene_test::SceneRender {
         cube = MakeMesh(doc, "cube");
         ASSERT_NE(cube, nullptr);
     }
-    // One still frame of the cube under a camera turned towards it.
-    int Frame()
+    // One frame of the cube under a camera turned towards it, `yaw` further to the left; with a
+    // previous view the frame carries motion from it.
+    int Frame(float yaw = 0.0f, const float *previous_view_proj = nullptr)
     {
         KelvoScene_SetClearColor(scene, 0.02f, 0.03f, 0.05f, 1);
-        KelvoSceneCamera camera = LookAt(kEye, kTarget);
+        const float target[3] = {kTarget[0] - yaw * kTarget[2], kTarget[1], kTarget[2]};
+        KelvoSceneCamera camera = LookAt(kEye, target);
         if (!KelvoScene_Begin(scene, &camera)) return 0;
+        if (previous_view_proj) KelvoScene_SetMotionContext(scene, previous_view_proj, 1);
         const float one[3] = {1, 1, 1};
         KelvoSceneMeshInstance instance = PlacedInstance(cube, one, kTarget, 0);
         instance.emissive_strength = 1.0f;
@@ -110,6 +113,26 @@ TEST_F(SceneTemporal, AStillCameraConvergesToOneImage)
     double centre = 0;
     for (float v : current) centre = fmax(centre, v);
     EXPECT_GT(centre, 0.1);
+}
+
+// Motion blur after the upscaler, along the upscaler's motion, in both of its motion sources.
+TEST_F(SceneTemporal, ATurnBlursTheUpscaledFrame)
+{
+    for (int32_t direct = 0; direct < 2; ++direct) {
+        KelvoScene_Destroy(scene);
+        Create(96, 64, 2);
+        MakeCube();
+        const KelvoScenePostSettings post = {{}, {2, 1.0f, 1, 0, direct}};
+        KelvoScene_SetPost(scene, &post);
+        ASSERT_EQ(Frame(), 1) << failure;
+        float previous[16];
+        memcpy(previous, KelvoScene_ViewProj(scene), sizeof previous);
+        ASSERT_EQ(Frame(0.08f, previous), 1) << failure << " direct " << direct;
+        EXPECT_EQ(scene->post_state.mb_ready, 1) << direct;
+        EXPECT_EQ(KelvoScene_SceneRt(scene)->width, 96);
+        KelvoScene_MeshDestroy(cube);
+        cube = nullptr;
+    }
 }
 
 }  // namespace
