@@ -595,6 +595,20 @@ static int ensure_sky(KelvoScene *scene)
     return scene->sky_pipeline != nullptr;
 }
 
+void KelvoScene_SkyFrustum(const KelvoScene *scene, float out[4])
+{
+    out[0] = tanf(scene->camera.half_angle_x);
+    out[1] = tanf(scene->camera.half_angle_y);
+    out[2] = scene->camera.offset_x;
+    out[3] = scene->camera.offset_y;
+    // The jitter moves the sky by the same sub-pixel step as the meshes' projection.
+    const int32_t *used = scene->camera_in_use.viewport;
+    if (scene->active_temporal_mode != 0 && used[2] > 0 && used[3] > 0) {
+        out[2] += 2.0f * scene->jitter[0] / (float)used[2];
+        out[3] -= 2.0f * scene->jitter[1] / (float)used[3];
+    }
+}
+
 static int record_sky(KelvoScene *scene, KelvoRenderPass *pass)
 {
     if (!scene->sky_cube) return 1;
@@ -611,15 +625,7 @@ static int record_sky(KelvoScene *scene, KelvoRenderPass *pass)
             vertex.rows[i][j] = scene->sky_matrix[i * 3 + 0] * r[j * 3 + 0] +
                                 scene->sky_matrix[i * 3 + 1] * r[j * 3 + 1] +
                                 scene->sky_matrix[i * 3 + 2] * r[j * 3 + 2];
-    vertex.frustum[0] = tanf(scene->camera.half_angle_x);
-    vertex.frustum[1] = tanf(scene->camera.half_angle_y);
-    vertex.frustum[2] = scene->camera.offset_x;
-    vertex.frustum[3] = scene->camera.offset_y;
-    const int32_t *used = scene->camera_in_use.viewport;
-    if (scene->active_temporal_mode != 0 && used[2] > 0 && used[3] > 0) {
-        vertex.frustum[2] += 2.0f * scene->jitter[0] / (float)used[2];
-        vertex.frustum[3] -= 2.0f * scene->jitter[1] / (float)used[3];
-    }
+    KelvoScene_SkyFrustum(scene, vertex.frustum);
     float fragment[4] = {scene->sky_intensity > 0.0f ? scene->sky_intensity : 1.0f, 0, 0, 0};
     Kelvo_BindGraphicsPipeline(pass, scene->sky_pipeline);
     Kelvo_BindTextureSampler(pass, 1, 0, scene->sky_cube, own_mesh_sampler(scene));

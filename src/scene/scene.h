@@ -425,6 +425,8 @@ struct KelvoSceneTemporalProfileInfo;
 // Zeroes the record, then fills it from the upscaler when there is one; whether it did.
 int KelvoScene_GetTemporalProfileInfo(const KelvoScene *scene, KelvoSceneTemporalProfileInfo *out);
 void KelvoScene_SetMotionContext(KelvoScene *scene, const float prev_view_proj[16], int32_t motion);
+// The sky pass's frustum: tan of the half angles and the projection centre with this frame's jitter.
+void KelvoScene_SkyFrustum(const KelvoScene *scene, float out[4]);
 KelvoTexture *KelvoScene_SceneRt(const KelvoScene *scene);
 KelvoTexture *KelvoScene_ColorTexture(const KelvoScene *scene);
 KelvoTexture *KelvoScene_ColorRt(const KelvoScene *scene);

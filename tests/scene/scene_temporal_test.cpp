@@ -115,6 +115,38 @@ TEST_F(SceneTemporal, AStillCameraConvergesToOneImage)
     EXPECT_GT(centre, 0.1);
 }
 
+// The sky's centre moves with the jitter by exactly the meshes' step, under a turned and rolled
+// camera (the projection's own entries are then scaled by the turn).
+TEST_F(SceneTemporal, TheSkyIsJitteredLikeTheMeshes)
+{
+    Create(96, 64, 2);
+    KelvoSceneCamera camera = LookAt(kEye, kTarget);
+    const float roll = 0.4f, c = cosf(roll * 0.5f), s = sinf(roll * 0.5f);
+    const float q[4] = {camera.orientation[0], camera.orientation[1], camera.orientation[2], camera.orientation[3]};
+    // Rolled about the view axis after the turn.
+    camera.orientation[0] = q[0] * c - q[3] * s;
+    camera.orientation[1] = q[1] * c + q[2] * s;
+    camera.orientation[2] = q[2] * c - q[1] * s;
+    camera.orientation[3] = q[3] * c + q[0] * s;
+    camera.offset_x = 0.1f, camera.offset_y = -0.05f;
+    int jittered = 0;
+    for (int frame = 0; frame < 4; ++frame) {
+        ASSERT_EQ(KelvoScene_Begin(scene, &camera), 1);
+        float sky[4];
+        KelvoScene_SkyFrustum(scene, sky);
+        // The NDC step of a point straight ahead, between the plain and the jittered projection.
+        const float *plain = KelvoScene_ViewProj(scene), *shaken = scene->jittered_view_proj;
+        float p[4] = {kTarget[0], kTarget[1], kTarget[2], 1.0f}, a[4] = {}, b[4] = {};
+        for (int r = 0; r < 4; ++r)
+            for (int k = 0; k < 4; ++k) a[r] += plain[r * 4 + k] * p[k], b[r] += shaken[r * 4 + k] * p[k];
+        EXPECT_NEAR(sky[2] - camera.offset_x, b[0] / b[3] - a[0] / a[3], 1e-5f) << frame;
+        EXPECT_NEAR(sky[3] - camera.offset_y, b[1] / b[3] - a[1] / a[3], 1e-5f) << frame;
+        jittered += scene->jitter[0] != 0.0f;
+        scene->frame_counter++;
+    }
+    EXPECT_GT(jittered, 0);
+}
+
 // Motion blur after the upscaler, along the upscaler's motion, in both of its motion sources.
 TEST_F(SceneTemporal, ATurnBlursTheUpscaledFrame)
 {
