@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "scene/scene_temporal.h"
+#include "scene/temporal_upscaler.h"
 #include "scene_fixture.h"
 #include "scene_mesh_fixture.h"
 #include "support/test_support.h"
@@ -145,6 +146,44 @@ TEST_F(SceneTemporal, TheSkyIsJitteredLikeTheMeshes)
         scene->frame_counter++;
     }
     EXPECT_GT(jittered, 0);
+}
+
+// Without sharpening the upscaler's history target is the output; a pass after the upscale (hook
+// 5 here, lens billboards alike) first has it copied, and draws into the copy.
+TEST_F(SceneTemporal, PassesAfterTheUpscaleDrawIntoAMaterialisedOutput)
+{
+    struct Seen {
+        KelvoScene *scene;
+        KelvoTexture *target;
+    };
+    const auto hook = [](KelvoCommandBuffer *, KelvoRenderPass *, int32_t, int32_t, void *user) {
+        Seen *seen = (Seen *)user;
+        seen->target = KelvoScene_SceneRt(seen->scene);
+    };
+    for (int with_hook = 0; with_hook < 2; ++with_hook) {
+        KelvoScene_Destroy(scene);
+        Create(96, 64, 2);
+        MakeCube();
+        const KelvoSceneTemporalSettings temporal = {2, 16.0f, 0.0f, 0, 0};
+        KelvoScene_SetTemporal(scene, &temporal);
+        Seen seen = {scene, nullptr};
+        if (with_hook) KelvoScene_SetPassHook(scene, 5, hook, &seen);
+        ASSERT_EQ(Frame(), 1) << failure;
+        KelvoTexture *history = KelvoTemporalUpscaler_OutputTarget(scene->temporal_state.upscaler);
+        ASSERT_NE(history, nullptr) << "the accumulate wrote its history as the output";
+        bool copied = false;
+        for (uint32_t i = 0; i < scene->pass_count; ++i)
+            copied = copied || strcmp(scene->pass_labels[i], "Materialize FSR internal history") == 0;
+        EXPECT_EQ(copied, with_hook != 0);
+        if (with_hook) {
+            EXPECT_NE(seen.target, history) << "the hook never draws into the history";
+            EXPECT_EQ(seen.target, KelvoScene_SceneRt(scene));
+        } else {
+            EXPECT_EQ(KelvoScene_SceneRt(scene), history) << "nothing to draw after: no copy";
+        }
+        KelvoScene_MeshDestroy(cube);
+        cube = nullptr;
+    }
 }
 
 // Motion blur after the upscaler, along the upscaler's motion, in both of its motion sources.

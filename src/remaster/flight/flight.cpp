@@ -478,6 +478,44 @@ static FlBillboardCamera billboard_camera(const QorSnapshot *snap)
     return camera;
 }
 
+// Whether an object of this snapshot is drawn as a sprite billboard.
+static int makes_billboard(const QorSnapshot *snap, const QorSnapshotFlightObject *o)
+{
+    const int sprite = o->genus == GENUS_SPRITE || o->genus == GENUS_EXPLOSION;
+    return (o->slot_class == 1 && sprite) ||
+           (o->slot_class == 2 && !(o->genus == GENUS_SPRITE && snap->camera.exterior_view));
+}
+
+// The last frame's corners of object i's billboard, from its matched previous self under the
+// previous camera (or, without camera blur, the current one); null when there are none.
+static const float (*previous_billboard(const QorSnapshot *snap, uint32_t i, const FlBillboardCamera *camera,
+                                        float out[4][3]))[3]
+{
+    const QorSnapshot *previous = s.history.previous;
+    if (!s.history.previous_valid || !previous || i >= (uint32_t)QOR_SNAPSHOT_MAX_FLIGHT_OBJECTS) return nullptr;
+    const int32_t at = s.history.match[i];
+    if (at < 0 || (uint32_t)at >= previous->flight_object_count) return nullptr;
+    const QorSnapshotFlightObject *o = &snap->flight_objects[i], *p = &previous->flight_objects[at];
+    if (p->type != o->type || p->render_region != previous->camera.region || !makes_billboard(previous, p))
+        return nullptr;
+    QorRemasterMotionBlurSettings blur = {};
+    QorRemasterFlight_GetMotionBlur(&blur);
+    FlBillboardCamera then = *camera;
+    FlViewBasis basis;
+    memcpy(basis.rotation, s.camera_rotation, sizeof basis.rotation);
+    memcpy(basis.eye, s.eye, sizeof basis.eye);
+    if (blur.camera_blur) {
+        const QorSnapshotCamera *c = &previous->camera;
+        then.position = {c->position[0], c->position[1], c->position[2]};
+        memcpy(then.rotation, s.previous_rotation, sizeof then.rotation);
+        then.focal = (float)c->projection_scale;
+        memcpy(basis.rotation, s.previous_rotation, sizeof basis.rotation);
+        memcpy(basis.eye, s.previous_view.camera.position, sizeof basis.eye);
+    }
+    then.battle_station = previous->camera.battle_station_mission;
+    return fl_bb_geometry_corners_local(p, &then, &basis, out) ? out : nullptr;
+}
+
 // Step 10: the sprite objects' billboards and the wrecks' flames, back to front.
 static void derive_billboards(const QorSnapshot *snap, QorRemasterAssets *assets)
 {
@@ -487,11 +525,11 @@ static void derive_billboards(const QorSnapshot *snap, QorRemasterAssets *assets
     for (uint32_t i = 0; i < snap->flight_object_count; ++i) {
         const QorSnapshotFlightObject *o = &snap->flight_objects[i];
         if (!in_camera_region(snap, o)) continue;
-        const int sprite = o->genus == GENUS_SPRITE || o->genus == GENUS_EXPLOSION;
-        if ((o->slot_class == 1 && sprite) ||
-            (o->slot_class == 2 && !(o->genus == GENUS_SPRITE && snap->camera.exterior_view)))
-            fl_derive_object_billboard(o, assets, &camera, strength, &s.billboards);
-        else if (o->slot_class == 1 && o->genus == GENUS_WRECK)
+        if (makes_billboard(snap, o)) {
+            float corners[4][3];
+            const float(*previous)[3] = previous_billboard(snap, i, &camera, corners);
+            fl_derive_object_billboard_moving(o, assets, &camera, strength, previous, &s.billboards);
+        } else if (o->slot_class == 1 && o->genus == GENUS_WRECK)
             fl_derive_wreck_flames(o, assets, &camera, &s.billboards);
     }
     qsort(s.billboards.records, s.billboards.count, sizeof s.billboards.records[0], fl_bb_depth_cmp);
