@@ -16,6 +16,7 @@
 #include "scene/scene_post.h"
 #include "scene/scene_storage.h"
 #include "scene/scene_temporal.h"
+#include "scene/temporal_upscaler.h"
 
 static const char *const channel = "kelvo.scene";
 
@@ -52,7 +53,14 @@ static void destroy_targets(KelvoScene *scene)
 static int create_targets(KelvoScene *scene)
 {
     int32_t w = scene->render_width, h = scene->render_height;
-    scene->color_rt = KelvoSceneInternal_CreateColorRt(scene->color_format, w, h, "scene.color");
+    // The upscaler reads the rendered colour in its compute passes.
+    KelvoRenderTargetDesc color_desc = {w,
+                                        h,
+                                        scene->color_format,
+                                        1,
+                                        scene->active_temporal_mode ? (uint32_t)KELVO_TEXTURE_USAGE_COMPUTE_READ : 0u,
+                                        "scene.color"};
+    scene->color_rt = Kelvo_CreateRenderTarget(&color_desc);
     KelvoRenderTargetDesc depth = {w, h, KELVO_TEXTURE_FORMAT_D32F, 1, 1, "scene.depth"};
     scene->depth_rt = Kelvo_CreateDepthTarget(&depth);
     int ok = scene->color_rt && scene->depth_rt;
@@ -348,10 +356,17 @@ void KelvoScene_SetMotionContext(KelvoScene *scene, const float prev_view_proj[1
         memcpy(scene->prev_view_proj, scene->view_proj, sizeof scene->prev_view_proj);
         scene->history_valid = 0;
         clear_retained_motion(scene);
-        KelvoTemporalUpscaler_InvalidateRetainedMotionVectors(scene);
+        KelvoTemporalUpscaler_InvalidateRetainedMotionVectors(scene->temporal_state.upscaler);
     }
     scene->motion_this_frame = motion != 0;
     if (motion) scene->history_valid = 1;
+}
+
+int KelvoScene_GetTemporalProfileInfo(const KelvoScene *scene, KelvoSceneTemporalProfileInfo *out)
+{
+    if (!out) return 0;
+    memset(out, 0, sizeof *out);
+    return scene && KelvoTemporalUpscaler_GetProfileInfo(scene->temporal_state.upscaler, out);
 }
 
 // ---- Queries ----------------------------------------------------------------------------------
@@ -580,6 +595,20 @@ static int ensure_sky(KelvoScene *scene)
     return scene->sky_pipeline != nullptr;
 }
 
+void KelvoScene_SkyFrustum(const KelvoScene *scene, float out[4])
+{
+    out[0] = tanf(scene->camera.half_angle_x);
+    out[1] = tanf(scene->camera.half_angle_y);
+    out[2] = scene->camera.offset_x;
+    out[3] = scene->camera.offset_y;
+    // The jitter moves the sky by the same sub-pixel step as the meshes' projection.
+    const int32_t *used = scene->camera_in_use.viewport;
+    if (scene->active_temporal_mode != 0 && used[2] > 0 && used[3] > 0) {
+        out[2] += 2.0f * scene->jitter[0] / (float)used[2];
+        out[3] -= 2.0f * scene->jitter[1] / (float)used[3];
+    }
+}
+
 static int record_sky(KelvoScene *scene, KelvoRenderPass *pass)
 {
     if (!scene->sky_cube) return 1;
@@ -596,14 +625,7 @@ static int record_sky(KelvoScene *scene, KelvoRenderPass *pass)
             vertex.rows[i][j] = scene->sky_matrix[i * 3 + 0] * r[j * 3 + 0] +
                                 scene->sky_matrix[i * 3 + 1] * r[j * 3 + 1] +
                                 scene->sky_matrix[i * 3 + 2] * r[j * 3 + 2];
-    vertex.frustum[0] = tanf(scene->camera.half_angle_x);
-    vertex.frustum[1] = tanf(scene->camera.half_angle_y);
-    vertex.frustum[2] = scene->camera.offset_x;
-    vertex.frustum[3] = scene->camera.offset_y;
-    if (scene->active_temporal_mode != 0) {
-        vertex.frustum[2] = scene->jittered_view_proj[2] - scene->view_proj[2] + scene->camera.offset_x;
-        vertex.frustum[3] = scene->jittered_view_proj[6] - scene->view_proj[6] + scene->camera.offset_y;
-    }
+    KelvoScene_SkyFrustum(scene, vertex.frustum);
     float fragment[4] = {scene->sky_intensity > 0.0f ? scene->sky_intensity : 1.0f, 0, 0, 0};
     Kelvo_BindGraphicsPipeline(pass, scene->sky_pipeline);
     Kelvo_BindTextureSampler(pass, 1, 0, scene->sky_cube, own_mesh_sampler(scene));
@@ -709,8 +731,9 @@ static int orientation_unchanged(const KelvoScene *scene)
 // The camera's own motion written into the velocity target, for a camera that turned.
 static void fill_camera_velocity(KelvoScene *scene, KelvoRenderPass *pass, const FrameFlags *flags)
 {
-    if (!flags->velocity || flags->temporal || !scene->post.motion_blur.camera_motion) return;
-    KelvoGraphicsPipeline *pipeline = KelvoScenePost_CameraFillPipeline(scene);
+    if (!flags->velocity || (!flags->temporal && !scene->post.motion_blur.camera_motion)) return;
+    KelvoGraphicsPipeline *pipeline =
+        flags->temporal ? KelvoSceneTemporal_CameraFillPipeline(scene) : KelvoScenePost_CameraFillPipeline(scene);
     if (!pipeline || orientation_unchanged(scene)) return;
     Kelvo_GpuDebugMarker(pass, "Camera velocity fill");
     float r[9];
@@ -873,8 +896,6 @@ static const char *prepare_effects(KelvoScene *scene, KelvoCommandBuffer *cb, Fr
 // After the upscaler: the blur of the upscaled image along the upscaler's motion.
 static int blur_temporal_output(KelvoScene *scene, KelvoCommandBuffer *cb)
 {
-    // Until the upscaler exists there is no temporal motion to blur.
-    if (!KelvoSceneTemporal_HasUpscaler(scene)) return 1;
     KelvoScenePostState *post = &scene->post_state;
     const KelvoSceneMotionBlurSettings *mb = &scene->post.motion_blur;
     Kelvo_GpuDebugPush(cb, "Motion blur");

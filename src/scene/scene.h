@@ -110,7 +110,10 @@ struct KelvoSceneTemporalSettings {
     float frame_delta_ms;
     float sharpness;
     int32_t reset_history;
-    int32_t dispatch_flag;  // handed to the upscaler's dispatch
+    // The upscaler's debug view. The flight frame's sharpening switch is not passed here (it
+    // would turn every sharpened frame into the debug view): switched off, it reaches the scene
+    // as sharpness 0.
+    int32_t dispatch_flag;
 };
 static_assert(sizeof(KelvoSceneTemporalSettings) == 20, "five 32-bit fields");
 
@@ -263,6 +266,21 @@ struct KelvoScenePostState {
     int32_t motion_from_upscaler, tilemax_ready;  // per frame
 };
 
+struct KelvoTemporalUpscaler;
+
+// The upscaler and the scene's targets and pipelines around it.
+struct KelvoSceneTemporalState {
+    KelvoTemporalUpscaler *upscaler;
+    KelvoTexture *fsr_depth;   // "scene.fsr_depth", R32F, render size
+    KelvoTexture *fsr_output;  // "scene.fsr_output", output size, made on demand
+    int32_t output_failed;     // a failed creation of "scene.fsr_output" is remembered
+    KelvoShader *fullscreen_vertex, *fill_fragment, *copy_fragment;
+    KelvoGraphicsPipeline *fill_pipeline, *copy_pipeline;
+    KelvoSampler *linear_sampler;
+    int32_t attempted, ready;  // Ensure's one attempt per configuration
+    int32_t output_borrowed;   // the scene output is the upscaler's history target
+};
+
 struct KelvoScene;
 typedef void (*KelvoScenePassHook)(KelvoCommandBuffer *command_buffer, KelvoRenderPass *pass, int32_t width,
                                    int32_t height, void *user);
@@ -347,6 +365,7 @@ struct KelvoScene {
     int32_t active_temporal_mode;
     uint64_t frame_counter;
     int32_t history_reset;
+    KelvoSceneTemporalState temporal_state;
     // Motion context.
     float prev_view_proj[16];
     int32_t motion_this_frame, history_valid;
@@ -402,7 +421,12 @@ int KelvoScene_SetMeshSampler(KelvoScene *scene, KelvoSampler *sampler);
 // temporal and post resources and asks for a history reset.
 void KelvoScene_SetPost(KelvoScene *scene, const KelvoScenePostSettings *settings);
 void KelvoScene_SetTemporal(KelvoScene *scene, const KelvoSceneTemporalSettings *settings);
+struct KelvoSceneTemporalProfileInfo;
+// Zeroes the record, then fills it from the upscaler when there is one; whether it did.
+int KelvoScene_GetTemporalProfileInfo(const KelvoScene *scene, KelvoSceneTemporalProfileInfo *out);
 void KelvoScene_SetMotionContext(KelvoScene *scene, const float prev_view_proj[16], int32_t motion);
+// The sky pass's frustum: tan of the half angles and the projection centre with this frame's jitter.
+void KelvoScene_SkyFrustum(const KelvoScene *scene, float out[4]);
 KelvoTexture *KelvoScene_SceneRt(const KelvoScene *scene);
 KelvoTexture *KelvoScene_ColorTexture(const KelvoScene *scene);
 KelvoTexture *KelvoScene_ColorRt(const KelvoScene *scene);

@@ -165,7 +165,7 @@ static int create_mb(KelvoScene *scene)
         ok = ok && s->neighbormax && s->tilemax && s->tile && s->neighbor;
         if (temporal) {
             s->temporal_tilemax = compute_pipeline("scene_mb_temporal_tilemax.comp", 2, 0, 2);
-            s->fsr_tilemax = compute_pipeline("scene_mb_fsr_tilemax.comp", 0, 1, 1);
+            s->fsr_tilemax = compute_pipeline("scene_mb_fsr_tilemax.comp", 1, 0, 1);
             ok = ok && s->temporal_tilemax && s->fsr_tilemax;
         }
     }
@@ -375,8 +375,7 @@ int KelvoScenePost_DebugVisualizeSsao(KelvoScene *scene, KelvoCommandBuffer *cb)
 // One compute dispatch of a group per tile, its written textures bound at the pass's start.
 static int dispatch_tiles(KelvoScene *scene, KelvoCommandBuffer *cb, KelvoComputePipeline *pipeline,
                           KelvoTexture *const *written, uint32_t written_count, KelvoTexture *const *sampled,
-                          uint32_t sampled_count, KelvoTexture *readonly, const void *uniform, uint32_t size,
-                          const char *label)
+                          uint32_t sampled_count, const void *uniform, uint32_t size, const char *label)
 {
     KelvoScenePostState *s = &scene->post_state;
     if (!pipeline || !s->tile) return 0;
@@ -387,7 +386,6 @@ static int dispatch_tiles(KelvoScene *scene, KelvoCommandBuffer *cb, KelvoComput
     if (!pass) return 0;
     Kelvo_BindComputePipeline(pass, pipeline);
     for (uint32_t i = 0; i < sampled_count; ++i) Kelvo_BindComputeTextureSampler(pass, i, sampled[i], s->point_sampler);
-    if (readonly) Kelvo_BindComputeStorageTexture(pass, 0, readonly);
     Kelvo_BindComputeUniformData(pass, 0, uniform, size);
     Kelvo_DispatchCompute(pass, (uint32_t)s->tile->width, (uint32_t)s->tile->height, 1);
     Kelvo_EndComputePass(pass);
@@ -398,8 +396,9 @@ static int direct_tilemax(KelvoScene *scene, KelvoCommandBuffer *cb, KelvoTextur
 {
     int32_t uniform[4] = {scene->render_width, scene->render_height, scene->max_width, scene->max_height};
     KelvoTexture *written[1] = {scene->post_state.tile};
-    return dispatch_tiles(scene, cb, scene->post_state.fsr_tilemax, written, 1, nullptr, 0, motion, uniform,
-                          sizeof uniform, "Motion blur direct FSR TileMax");
+    KelvoTexture *sampled[1] = {motion};
+    return dispatch_tiles(scene, cb, scene->post_state.fsr_tilemax, written, 1, sampled, 1, uniform, sizeof uniform,
+                          "Motion blur direct FSR TileMax");
 }
 
 int KelvoScenePost_MbPrepareTemporalMotion(KelvoScene *scene, KelvoCommandBuffer *cb)
@@ -443,7 +442,7 @@ int KelvoScenePost_MbPrepareTemporalMotion(KelvoScene *scene, KelvoCommandBuffer
                  same_size,
                  0.0f};
     KelvoTexture *written[2] = {s->temporal_velocity, s->tile};
-    if (!dispatch_tiles(scene, cb, s->temporal_tilemax, written, 2, inputs, 2, nullptr, &uniform, sizeof uniform,
+    if (!dispatch_tiles(scene, cb, s->temporal_tilemax, written, 2, inputs, 2, &uniform, sizeof uniform,
                         "Motion blur reconstruct velocity + TileMax"))
         return 0;
     s->tilemax_ready = 1;
@@ -486,7 +485,7 @@ int KelvoScenePost_MbResolve(KelvoScene *scene, KelvoCommandBuffer *cb, KelvoTex
             int32_t uniform[4] = {ow, oh, 0, 0};
             KelvoTexture *written[1] = {s->tile};
             KelvoTexture *sampled[1] = {velocity};
-            if (!dispatch_tiles(scene, cb, s->tilemax, written, 1, sampled, 1, nullptr, uniform, sizeof uniform,
+            if (!dispatch_tiles(scene, cb, s->tilemax, written, 1, sampled, 1, uniform, sizeof uniform,
                                 "Motion blur TileMax"))
                 return 0;
         }

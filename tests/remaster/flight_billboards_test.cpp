@@ -500,6 +500,44 @@ TEST_F(FlightBackdropGpu, ASpriteBillboardIsSizedByItsDepthAndSkippedWhenItCanno
     }
 }
 
+// The previous corners of a sprite: its last-frame place under the last-frame camera, made
+// camera-local through that camera's basis. A sprite that stood still under a camera that moved
+// right keeps its camera-local corners; one that moved shows them where it was.
+TEST_F(FlightBackdropGpu, ASpritesPreviousCornersAreWhereItWasUnderThePreviousCamera)
+{
+    Load();
+    const QorSnapshotCamera &c = snapshot->camera;
+    FlBillboardCamera now = {};
+    now.position = {c.position[0], c.position[1], c.position[2]};
+    memcpy(now.rotation, c.rows, sizeof now.rotation);
+    now.focal = 512;
+    const QorSnapshotFlightObject o = SpriteAt(c, BURST_TYPE, 300, -200, 3000);
+    FlViewBasis basis = {};
+    memcpy(basis.rotation, c.rows, sizeof basis.rotation);
+    float current[4][3], previous[4][3];
+    ASSERT_EQ(fl_bb_geometry_corners_local(&o, &now, &basis, current), 1);
+    // The camera was 400 units to the left along its right axis: the eye then, against today's origin.
+    FlBillboardCamera then = now;
+    FlViewBasis then_basis = basis;
+    for (int i = 0; i < 3; ++i) {
+        then_basis.eye[i] = -400.0f * c.rows[i];
+        then.position = {c.position[0] - (int32_t)lroundf(400.0f * c.rows[0]),
+                         c.position[1] - (int32_t)lroundf(400.0f * c.rows[1]),
+                         c.position[2] - (int32_t)lroundf(400.0f * c.rows[2])};
+    }
+    ASSERT_EQ(fl_bb_geometry_corners_local(&o, &then, &then_basis, previous), 1);
+    for (int k = 0; k < 4; ++k)
+        for (int i = 0; i < 3; ++i) EXPECT_NEAR(previous[k][i], current[k][i], 2.0f) << "a still sprite";
+    QorSnapshotFlightObject moved = o;
+    for (int i = 0; i < 3; ++i) moved.position[i] -= (int32_t)lroundf(250.0f * c.rows[3 + i]);
+    ASSERT_EQ(fl_bb_geometry_corners_local(&moved, &now, &basis, previous), 1);
+    for (int k = 0; k < 4; ++k) {
+        float along = 0;
+        for (int i = 0; i < 3; ++i) along += (previous[k][i] - current[k][i]) * c.rows[3 + i];
+        EXPECT_NEAR(along, -250.0f, 2.0f) << "it was 250 units lower";
+    }
+}
+
 TEST(FlightBillboards, PendingBillboardsSortBackToFrontAndStopAtTheCap)
 {
     std::unique_ptr<FlBillboardList> list(new FlBillboardList());

@@ -37,8 +37,9 @@ class SceneRender : public render_test::Platform {
     }
     void Create(int32_t w, int32_t h, int32_t temporal = 0, int32_t normals = 0)
     {
-        // The upscaler and motion blur need the normal target.
-        KelvoSceneDesc desc = {w, h, KELVO_TEXTURE_FORMAT_RGBA8, temporal != 0 || normals, 1, temporal, 0.0f, 0.0f};
+        // The upscaler and motion blur need the normal target; the upscaler writes four half floats.
+        const KelvoTextureFormat format = temporal ? KELVO_TEXTURE_FORMAT_RGBA16F : KELVO_TEXTURE_FORMAT_RGBA8;
+        KelvoSceneDesc desc = {w, h, format, temporal != 0 || normals, 1, temporal, 0.0f, 0.0f};
         scene = KelvoScene_Create(&desc);
         ASSERT_NE(scene, nullptr);
     }

@@ -14,6 +14,7 @@
 #include "remaster/flight/effects.h"
 #include "remaster/flight/flight_billboards.h"
 #include "remaster/flight/flight_map.h"
+#include "remaster/flight/flight_motion.h"
 #include "remaster/flight/flight_pose.h"
 #include "remaster/flight/flight_settings.h"
 #include "remaster/flight/glow_marks.h"
@@ -60,14 +61,11 @@ struct QorRemasterFlightState {
     // Frame output.
     KelvoTexture *scene_color, *bloom_texture;
     int32_t direct_ready;
-    // Temporal bookkeeping.
-    int32_t temporal_time_valid;
-    uint64_t temporal_time_us;
-    int32_t reset_pending;
-    uint32_t reset_reasons;
-    int32_t previous_valid;
-    int32_t clock_valid;
-    uint64_t frame_delta_us;
+    // Motion context and temporal history, and the previous view against this frame's origin.
+    FlHistory history;
+    QorRemasterFlightView previous_view;
+    float previous_rotation[9];
+    int32_t output_width, output_height;
     // Frame scratch.
     const QorSnapshot *current;
     float camera_rotation[9];
@@ -228,12 +226,7 @@ int QorRemasterFlight_ProjectView(const QorRemasterFlightView *view, const float
 
 // ---- Presentation ----
 
-static void add_reset(uint32_t reason)
-{
-    s.reset_reasons |= reason;
-    s.reset_pending = 1;
-    s.temporal_time_valid = 0;
-}
+static void add_reset(uint32_t reason) { fl_history_add_reset(&s.history, reason); }
 
 void fl_destroy_sized_resources(void)
 {
@@ -246,16 +239,14 @@ void fl_destroy_sized_resources(void)
     KelvoScene_Destroy(s.scene);
     s.scene = nullptr;
     s.render_width = s.render_height = s.msaa_samples = 0;
-    s.previous_valid = 0;
+    fl_history_clear_motion(&s.history);
     s.current = nullptr;
     add_reset(QOR_REMASTER_RESET_SIZED_RESOURCES);
 }
 
 void QorRemasterFlight_InvalidateHistory(void)
 {
-    s.clock_valid = 0;
-    s.frame_delta_us = 0;
-    s.previous_valid = 0;
+    fl_history_clear_motion(&s.history);
     add_reset(QOR_REMASTER_RESET_RENDERING_RESUMED);
 }
 
@@ -466,17 +457,7 @@ static int in_camera_region(const QorSnapshot *snap, const QorSnapshotFlightObje
     return o->render_region == snap->camera.region;
 }
 
-static const QorSnapshotFlightObject *find_anchor(const QorSnapshot *snap)
-{
-    const int32_t index = snap->camera.hangar ? snap->camera.craft_slot : snap->camera.focus_slot;
-    for (uint32_t i = 0; i < snap->flight_object_count; ++i) {
-        const QorSnapshotFlightObject *o = &snap->flight_objects[i];
-        if ((int32_t)o->slot != index) continue;
-        if (in_camera_region(snap, o) && o->slot_class != 0 && o->genus != GENUS_EXPLOSION) return o;
-        return nullptr;
-    }
-    return nullptr;
-}
+static const QorSnapshotFlightObject *find_anchor(const QorSnapshot *snap) { return fl_find_anchor(snap); }
 
 static int casts_object_light(const QorSnapshot *snap, const QorSnapshotFlightObject *o)
 {
@@ -497,6 +478,44 @@ static FlBillboardCamera billboard_camera(const QorSnapshot *snap)
     return camera;
 }
 
+// Whether an object of this snapshot is drawn as a sprite billboard.
+static int makes_billboard(const QorSnapshot *snap, const QorSnapshotFlightObject *o)
+{
+    const int sprite = o->genus == GENUS_SPRITE || o->genus == GENUS_EXPLOSION;
+    return (o->slot_class == 1 && sprite) ||
+           (o->slot_class == 2 && !(o->genus == GENUS_SPRITE && snap->camera.exterior_view));
+}
+
+// The last frame's corners of object i's billboard, from its matched previous self under the
+// previous camera (or, without camera blur, the current one); null when there are none.
+static const float (*previous_billboard(const QorSnapshot *snap, uint32_t i, const FlBillboardCamera *camera,
+                                        float out[4][3]))[3]
+{
+    const QorSnapshot *previous = s.history.previous;
+    if (!s.history.previous_valid || !previous || i >= (uint32_t)QOR_SNAPSHOT_MAX_FLIGHT_OBJECTS) return nullptr;
+    const int32_t at = s.history.match[i];
+    if (at < 0 || (uint32_t)at >= previous->flight_object_count) return nullptr;
+    const QorSnapshotFlightObject *o = &snap->flight_objects[i], *p = &previous->flight_objects[at];
+    if (p->type != o->type || p->render_region != previous->camera.region || !makes_billboard(previous, p))
+        return nullptr;
+    QorRemasterMotionBlurSettings blur = {};
+    QorRemasterFlight_GetMotionBlur(&blur);
+    FlBillboardCamera then = *camera;
+    FlViewBasis basis;
+    memcpy(basis.rotation, s.camera_rotation, sizeof basis.rotation);
+    memcpy(basis.eye, s.eye, sizeof basis.eye);
+    if (blur.camera_blur) {
+        const QorSnapshotCamera *c = &previous->camera;
+        then.position = {c->position[0], c->position[1], c->position[2]};
+        memcpy(then.rotation, s.previous_rotation, sizeof then.rotation);
+        then.focal = (float)c->projection_scale;
+        memcpy(basis.rotation, s.previous_rotation, sizeof basis.rotation);
+        memcpy(basis.eye, s.previous_view.camera.position, sizeof basis.eye);
+    }
+    then.battle_station = previous->camera.battle_station_mission;
+    return fl_bb_geometry_corners_local(p, &then, &basis, out) ? out : nullptr;
+}
+
 // Step 10: the sprite objects' billboards and the wrecks' flames, back to front.
 static void derive_billboards(const QorSnapshot *snap, QorRemasterAssets *assets)
 {
@@ -506,11 +525,11 @@ static void derive_billboards(const QorSnapshot *snap, QorRemasterAssets *assets
     for (uint32_t i = 0; i < snap->flight_object_count; ++i) {
         const QorSnapshotFlightObject *o = &snap->flight_objects[i];
         if (!in_camera_region(snap, o)) continue;
-        const int sprite = o->genus == GENUS_SPRITE || o->genus == GENUS_EXPLOSION;
-        if ((o->slot_class == 1 && sprite) ||
-            (o->slot_class == 2 && !(o->genus == GENUS_SPRITE && snap->camera.exterior_view)))
-            fl_derive_object_billboard(o, assets, &camera, strength, &s.billboards);
-        else if (o->slot_class == 1 && o->genus == GENUS_WRECK)
+        if (makes_billboard(snap, o)) {
+            float corners[4][3];
+            const float(*previous)[3] = previous_billboard(snap, i, &camera, corners);
+            fl_derive_object_billboard_moving(o, assets, &camera, strength, previous, &s.billboards);
+        } else if (o->slot_class == 1 && o->genus == GENUS_WRECK)
             fl_derive_wreck_flames(o, assets, &camera, &s.billboards);
     }
     qsort(s.billboards.records, s.billboards.count, sizeof s.billboards.records[0], fl_bb_depth_cmp);
@@ -709,7 +728,7 @@ static void submit_object(FlObjectContext *ctx, const QorSnapshotFlightObject *o
         instance.flags = 3;
         if (prepared.source == 1) instance.emissive_strength = QorRemasterShip_OptProjectileEmissiveStrength();
     }
-    const FlMotionContext motion = {};  // until the motion-context item: no previous snapshot
+    const FlMotionContext motion = {s.history.previous_valid, s.history.previous, s.history.match, s.origin};
     fl_instance_motion(&instance, o, index, projectile, &motion);
 
     if (shadow_only) {
@@ -740,21 +759,26 @@ static void submit_object(FlObjectContext *ctx, const QorSnapshotFlightObject *o
     }
 }
 
-// Cockpit shown: a valid record, not external view or film, and in the hangar or with the
-// cockpit on (its toggle for the turned seats, its look flag for the plain one).
-static int cockpit_visible(const QorSnapshot *snap)
+// The cockpit's previous matrix from the previous snapshot's cockpit, anchor and camera, when
+// that cockpit is the same one; else no history.
+static void cockpit_history(const FlObjectContext *ctx, KelvoSceneMeshInstance *instance)
 {
-    const QorSnapshotCockpit *k = &snap->cockpit;
-    const QorSnapshotCamera *c = &snap->camera;
-    if (!k->valid || c->exterior_view || c->film_overlay) return 0;
-    return c->hangar || (c->cockpit_view && (k->seat ? k->toggle : k->look));
+    const QorSnapshot *previous = s.history.previous;
+    instance->no_history = 1;
+    if (!s.history.previous_valid || !fl_previous_cockpit_usable(ctx->snap, previous)) return;
+    const QorSnapshotFlightObject *anchor = fl_find_anchor(previous);
+    FlRows rows;
+    fl_object_rows(anchor, &rows);
+    if (fl_cockpit_model_matrix(&previous->cockpit, &rows, s.previous_rotation, s.previous_view.camera.position,
+                                instance->prev_model))
+        instance->no_history = 0;
 }
 
 // Step 27.
 static void submit_cockpit(FlObjectContext *ctx)
 {
     const QorSnapshot *snap = ctx->snap;
-    if (!cockpit_visible(snap) || !ctx->anchor) return;
+    if (!fl_cockpit_visible(snap) || !ctx->anchor) return;
     const KelvoSceneMesh *mesh = QorRemasterShip_MeshForName(snap->cockpit.model_name);
     if (!mesh) return;
     FlRows rows;
@@ -767,7 +791,7 @@ static void submit_cockpit(FlObjectContext *ctx)
     instance.no_local_lights = 1;
     instance.cull = 2;
     instance.flags = 9;
-    instance.no_history = 1;  // until the motion-context item the previous cockpit is never usable
+    cockpit_history(ctx, &instance);
     if (s.tables.used < QOR_REMASTER_TABLE_POOL && s.tables.tables) {
         QorRemasterMeshTable *table = &s.tables.tables[s.tables.used];
         if (QorRemasterShip_BuildCockpitMeshTable(mesh, &snap->cockpit, ctx->anchor, table)) {
@@ -786,21 +810,34 @@ static void submit_cockpit(FlObjectContext *ctx)
                                           &s.effects_frame);
 }
 
+// Step 17.
 static void temporal_settings(void)
 {
     QorRemasterTemporalSettings temporal = {};
     QorRemasterFlight_GetTemporal(&temporal);
     uint32_t reasons = 0;
     if (QorRemasterFlight_TakeHistoryReset(&reasons)) add_reset(reasons);
-    const uint64_t now = Kelvo_NowUs();
-    float delta_ms = 16.6667f;
-    if (s.temporal_time_valid && now > s.temporal_time_us) delta_ms = (float)(now - s.temporal_time_us) / 1000.0f;
-    s.temporal_time_us = now;
-    s.temporal_time_valid = 1;
-    const KelvoSceneTemporalSettings settings = {temporal.mode, delta_ms, temporal.sharpness, s.reset_pending, 0};
+    const KelvoSceneTemporalSettings settings = fl_temporal_step(&s.history, &temporal, Kelvo_NowUs());
     KelvoScene_SetTemporal(s.scene, &settings);
-    s.reset_pending = 0;
-    s.reset_reasons = 0;
+}
+
+// Step 8: the previous snapshot, and with it the previous view against this frame's origin.
+static void motion_context(const QorSnapshot *snap)
+{
+    QorRemasterMotionBlurSettings blur = {};
+    QorRemasterFlight_GetMotionBlur(&blur);
+    QorRemasterTemporalSettings temporal = {};
+    QorRemasterFlight_GetTemporal(&temporal);
+    const int32_t wanted = blur.quality > 0 || temporal.mode != 0;
+    if (!fl_motion_begin(&s.history, snap, QorSnapshot_Previous(), wanted, Kelvo_NowUs())) return;
+    if (s.output_width > 0 && s.output_height > 0) {
+        fl_build_view_at_origin(&s.history.previous->camera, &s.origin, s.output_width, s.output_height,
+                                &s.previous_view);
+        fl_quat_to_mat3(s.previous_view.camera.orientation, s.previous_rotation);
+    } else {
+        s.previous_view = s.view;
+        memcpy(s.previous_rotation, s.camera_rotation, sizeof s.previous_rotation);
+    }
 }
 
 // The normal frame, steps 7 to 30.
@@ -810,6 +847,8 @@ static KelvoTexture *render_normal(KelvoCommandBuffer *cb, const QorSnapshot *sn
     KelvoScene_SetPassHook(s.scene, 3, nullptr, nullptr);
     s.hook_mode = 0;
     s.current = snap;
+    motion_context(snap);
+    const int motion = s.history.previous_valid;
     FlObjectContext ctx = {};
     ctx.snap = snap;
     ctx.command_buffer = cb;
@@ -832,10 +871,11 @@ static KelvoTexture *render_normal(KelvoCommandBuffer *cb, const QorSnapshot *sn
     gather_point_lights(snap, &point);
     s.backdrop_count =
         fl_derive_backdrops(snap, assets, s.camera_rotation, s.backdrops, QOR_REMASTER_FLIGHT_MAX_BACKDROP_QUADS);
-    // Until the motion context is built there is no previous snapshot or view.
-    QorRemasterEffectView effect_view;
+    QorRemasterEffectView effect_view, previous_effect_view;
     QorRemasterEffectView_Main(&effect_view, &s.view, s.camera_rotation);
-    QorRemasterParticles_Prepare(s.particles, cb, snap, nullptr, assets, &effect_view, nullptr);
+    QorRemasterEffectView_Main(&previous_effect_view, &s.previous_view, s.previous_rotation);
+    QorRemasterParticles_Prepare(s.particles, cb, snap, motion ? s.history.previous : nullptr, assets, &effect_view,
+                                 motion ? &previous_effect_view : nullptr);
     QorRemasterTrails_Prepare(s.trails, cb, snap, assets, &effect_view);
     s.effects_frame_ok =
         QorRemasterAssets_FlightAtlasFrame(assets, 1000, 0, &s.effects_frame) && s.effects_frame.texture;
@@ -878,11 +918,12 @@ static KelvoTexture *render_normal(KelvoCommandBuffer *cb, const QorSnapshot *sn
     QorRemasterFlight_GetSsao(&ssao);
     QorRemasterMotionBlurSettings blur = {};
     QorRemasterFlight_GetMotionBlur(&blur);
-    // Without a previous frame there is no motion to blur: the amount stays 0.
+    // Step 22: the blur follows the frame clock; without a previous frame there is no motion.
+    const float amount = fl_motion_blur_amount(&s.history, blur.shutter, blur.keep_when_paused);
     const KelvoScenePostSettings post = {
-        ssao, {blur.quality, 0.0f, blur.camera_blur, blur.velocity_view, blur.fsr_direct_motion}};
+        ssao, {blur.quality, amount, blur.camera_blur, blur.velocity_view, blur.fsr_direct_motion}};
     KelvoScene_SetPost(s.scene, &post);
-    KelvoScene_SetMotionContext(s.scene, nullptr, 0);
+    KelvoScene_SetMotionContext(s.scene, motion ? s.previous_view.view_proj : nullptr, s.history.view_changed);
     const float ao[5] = {ssao.intensity, ssao.power, (float)s.render_width, (float)s.render_height, ssao.direct};
     const int has_ao = ssao.quality > 0 && ssao.intensity > 0.0f;
 
@@ -989,7 +1030,8 @@ int fl_map_submit_object(const QorSnapshotMapEntry *entry, const QorSnapshotFlig
 static KelvoTexture *render_map(KelvoCommandBuffer *cb, const QorSnapshot *snap, QorRemasterAssets *assets,
                                 int32_t direct)
 {
-    s.previous_valid = 0;
+    fl_history_clear_motion(&s.history);
+    s.history.temporal_time_valid = 0;
     s.map_mode = 1;
     fl_reset_table_pool(&s.tables);
     s.billboards.count = 0;
@@ -998,7 +1040,7 @@ static KelvoTexture *render_map(KelvoCommandBuffer *cb, const QorSnapshot *snap,
         QorRemasterAssets_FlightAtlasFrame(assets, 1000, 0, &s.effects_frame) && s.effects_frame.texture;
     const KelvoSceneTemporalSettings temporal = {};
     KelvoScene_SetTemporal(s.scene, &temporal);
-    add_reset(QOR_REMASTER_RESET_MAP_FRAME);
+    add_reset(QOR_REMASTER_RESET_TEMPORAL_DISABLED);
     QorRemasterEffectView effect_view;
     QorRemasterEffectView_Main(&effect_view, &s.view, s.camera_rotation);
     QorRemasterParticles_Prepare(s.particles, cb, snap, nullptr, assets, &effect_view, nullptr);
@@ -1117,7 +1159,9 @@ static KelvoTexture *fl_render_hyperspace(KelvoCommandBuffer *cb, const QorSnaps
     s.current = snap;
     const KelvoSceneTemporalSettings temporal = {};
     KelvoScene_SetTemporal(s.scene, &temporal);
-    add_reset(QOR_REMASTER_RESET_MAP_FRAME);  // the same reason as the map view: no history across it
+    add_reset(QOR_REMASTER_RESET_TEMPORAL_DISABLED);  // the same reason as the map view: no history across it
+    fl_history_clear_motion(&s.history);
+    s.history.temporal_time_valid = 0;
     if (!KelvoScene_Begin(s.scene, &view->camera)) {
         Kelvo_CommandBufferSetFailure(cb, "Hyperspace scene initialization failed");
         s.current = nullptr;
@@ -1231,6 +1275,8 @@ KelvoTexture *QorRemasterFlight_Render(KelvoCommandBuffer *cb, const QorSnapshot
     fl_build_view_at_origin(&snap->camera, &origin, width, height, &s.view);
     s.view_valid = 1;
     s.origin = origin;
+    s.output_width = width;
+    s.output_height = height;
     memcpy(s.eye, s.view.camera.position, sizeof s.eye);
     QorRemasterHud_PrepareFrame(cb, snap, assets, &s.view, width, height);
     fl_quat_to_mat3(s.view.camera.orientation, s.camera_rotation);
@@ -1267,6 +1313,19 @@ void QorRemasterFlight_Shutdown(void)
     fl_free_table_pool(&s.tables);
     QorRemasterFlight_ShutdownSettings();
     memset(&s, 0, sizeof s);
+}
+
+void QorRemasterFlight_GetTemporalStats(QorRemasterTemporalStats *out)
+{
+    if (!out) return;
+    memset(out, 0, sizeof *out);
+    if (!s.scene) return;
+    KelvoScene_RenderDims(s.scene, &out->render_width, &out->render_height);
+    KelvoScene_RtDims(s.scene, &out->target_width, &out->target_height);
+    out->reset_repeated = s.history.reported_count != 0;
+    out->reset_repeat_count = s.history.reported_count;
+    fl_format_fsr_reset_reasons(s.history.reported_reasons, out->reset_reasons);
+    out->profile_valid = KelvoScene_GetTemporalProfileInfo(s.scene, &out->profile);
 }
 
 const QorRemasterFlightView *QorRemasterFlight_FrameView(void) { return s.view_valid ? &s.view : nullptr; }

@@ -30,13 +30,6 @@ struct QorRemasterFlightView {
 };
 static_assert(sizeof(QorRemasterFlightView) == 160, "camera, matrix, origin, viewport, scale");
 
-// The history-reset reasons the flight frame itself adds.
-enum {
-    QOR_REMASTER_RESET_MAP_FRAME = 0x8,
-    QOR_REMASTER_RESET_SIZED_RESOURCES = 0x4,
-    QOR_REMASTER_RESET_RENDERING_RESUMED = 0x100000,
-};
-
 // The fixed pools of one frame.
 enum {
     QOR_REMASTER_FLIGHT_MAX_BILLBOARDS = 2048,

@@ -209,15 +209,32 @@ int fl_billboard_source(const QorSnapshotFlightObject *o, const FlBillboardCamer
     return 1;
 }
 
-int fl_derive_object_billboard(const QorSnapshotFlightObject *o, QorRemasterAssets *assets,
-                               const FlBillboardCamera *cam, float explosion_strength, FlBillboardList *list)
+int fl_derive_object_billboard_moving(const QorSnapshotFlightObject *o, QorRemasterAssets *assets,
+                                      const FlBillboardCamera *cam, float explosion_strength,
+                                      const float (*previous)[3], FlBillboardList *list)
 {
     FlBillboardSource source;
     if (!list || !fl_billboard_source(o, cam, &source)) return 0;
     QorRemasterSpriteFrame frame;
     if (!QorRemasterAssets_FlightModelFrame(assets, o->type, o->slot_subtype, &frame) || !frame.texture) return 0;
-    // No previous corners until the frame keeps its previous snapshot.
-    fl_bb_push(list, &source, &frame, nullptr, o->genus == GENUS_EXPLOSION ? explosion_strength : 1.0f);
+    fl_bb_push(list, &source, &frame, previous, o->genus == GENUS_EXPLOSION ? explosion_strength : 1.0f);
+    return 1;
+}
+
+int fl_derive_object_billboard(const QorSnapshotFlightObject *o, QorRemasterAssets *assets,
+                               const FlBillboardCamera *cam, float explosion_strength, FlBillboardList *list)
+{
+    return fl_derive_object_billboard_moving(o, assets, cam, explosion_strength, nullptr, list);
+}
+
+int fl_bb_geometry_corners_local(const QorSnapshotFlightObject *o, const FlBillboardCamera *cam,
+                                 const FlViewBasis *basis, float out[4][3])
+{
+    FlBillboardSource source;
+    if (!basis || !out || !fl_billboard_source(o, cam, &source)) return 0;
+    float view[4][3];
+    billboard_corners(&source, view);
+    for (int k = 0; k < 4; ++k) to_local(basis, view[k], out[k]);
     return 1;
 }
 

@@ -116,6 +116,14 @@ int fl_billboard_source(const QorSnapshotFlightObject *object, const FlBillboard
 // The object's billboard pushed with its frame; intensity `explosion_strength` for explosions.
 int fl_derive_object_billboard(const QorSnapshotFlightObject *object, QorRemasterAssets *assets,
                                const FlBillboardCamera *camera, float explosion_strength, FlBillboardList *list);
+// The same with the last frame's camera-local corners (or null) for its motion.
+int fl_derive_object_billboard_moving(const QorSnapshotFlightObject *object, QorRemasterAssets *assets,
+                                      const FlBillboardCamera *camera, float explosion_strength,
+                                      const float (*previous)[3], FlBillboardList *list);
+// The camera-local corners an object's billboard had under the previous camera and its basis (the
+// previous rotation and eye against this frame's origin); 0 when it made none.
+int fl_bb_geometry_corners_local(const QorSnapshotFlightObject *object, const FlBillboardCamera *camera,
+                                 const FlViewBasis *basis, float out[4][3]);
 // The flames of a burning wreck: one billboard of its type-279 flame frame per intact fire mesh
 // (mesh type 3), all at the wreck's centre, each turned further by the wreck's roll angle; the
 // number pushed. Nothing without craft data, a flame frame or a depth of at least 1.

@@ -366,6 +366,12 @@ static void read_values(const KelvoConfigFile *doc)
     fs.temporal.sharpening = 0;
 }
 
+static void log_temporal_mode(void)
+{
+    Kelvo_LogInfo(channel, "flight FSR 3.1.4 mode: %s%s", KelvoTemporal_ModeName(fs.temporal.mode),
+                  fs.temporal.sharpness > 0.0f ? " with RCAS" : "");
+}
+
 static int load(KelvoVfs *vfs)
 {
     KelvoConfigFile *doc = nullptr;
@@ -449,8 +455,9 @@ static int load(KelvoVfs *vfs)
         return fail(doc, "%s: motion_blur.shutter must be finite and non-negative", config_path);
 
     const char *mode_name = KelvoConfigFile_GetString(doc, "temporal_upscaling.mode", "");
-    const int32_t mode = KelvoTemporal_ParseMode(mode_name);
-    if (mode < 0) return fail(doc, "%s: invalid temporal_upscaling.mode '%s'", config_path, mode_name);
+    int32_t mode = 0;
+    if (!KelvoTemporal_ParseMode(mode_name, &mode))
+        return fail(doc, "%s: invalid temporal_upscaling.mode '%s'", config_path, mode_name);
     if (mode != 0 && fs.msaa_samples != 1)
         return fail(doc, "%s: temporal_upscaling.mode and presentation.msaa_samples cannot both be enabled",
                     config_path);
@@ -479,8 +486,7 @@ static int load(KelvoVfs *vfs)
                       (double)fs.filtering.max_anisotropy);
     else
         Kelvo_LogInfo(channel, "flight mesh filtering: trilinear");
-    Kelvo_LogInfo(channel, "flight FSR 3.1.4 mode: %s%s", KelvoTemporal_ModeName(fs.temporal.mode),
-                  fs.temporal.sharpness > 0.0f ? " with RCAS" : "");
+    log_temporal_mode();
     Kelvo_LogInfo(channel, "presentation: %.2f Hz display, VSync divisor %d, %.2f fps target",
                   Kelvo_DisplayRefreshRate(), Kelvo_PresentationVsyncDivisor(), Kelvo_PresentationRate());
     return 1;
@@ -777,13 +783,16 @@ void QorRemasterFlight_SetTemporal(const QorRemasterTemporalSettings *settings)
         Kelvo_LogWarn(channel, "FSR cannot be enabled while MSAA is active");
         mode = 0;
     }
-    if (mode != fs.temporal.mode) {
+    const int changed = mode != fs.temporal.mode;
+    if (changed) {
         fs.reset_reasons |= QOR_REMASTER_RESET_TEMPORAL_MODE;
         fs.reset_pending = 1;
     }
     fs.temporal.mode = mode;
     fs.temporal.sharpness = isfinite(settings->sharpness) ? clampf(settings->sharpness, 0.0f, 1.0f) : 0.0f;
     fs.temporal.sharpening = settings->sharpening ? 1 : 0;
+    // The video options choose the mode after the load has named the configured one.
+    if (changed) log_temporal_mode();
 }
 
 void QorRemasterFlight_GetSky(QorRemasterSkySettings *out)

@@ -9,6 +9,7 @@
 #include "scene/directional_shadow.h"
 #include "scene/scene_clustered_lights.h"
 #include "scene/scene_settings.h"
+#include "scene/temporal_upscaler.h"
 
 struct KelvoVfs;
 struct KelvoCommandBuffer;
@@ -83,10 +84,31 @@ struct QorRemasterPointLightStats {
 };
 static_assert(sizeof(QorRemasterPointLightStats) == 64, "point-light statistics layout");
 
-// The reasons the temporal history must be reset (the motion context takes them).
-enum {
+// The reasons the temporal history must be reset; they gather between temporal frames and the
+// next frame with upscaling on reports them (fl_format_fsr_reset_reasons names them).
+enum QorRemasterFlightResetReason : uint32_t {
     QOR_REMASTER_RESET_SETTINGS_LOADED = 0x1,
     QOR_REMASTER_RESET_TEMPORAL_MODE = 0x2,
+    QOR_REMASTER_RESET_SIZED_RESOURCES = 0x4,
+    QOR_REMASTER_RESET_TEMPORAL_DISABLED = 0x8,  // also every map and hyperspace frame
+    QOR_REMASTER_RESET_NO_PREVIOUS = 0x10,
+    QOR_REMASTER_RESET_PREVIOUS_CAMERA = 0x20,
+    QOR_REMASTER_RESET_REGION = 0x40,
+    QOR_REMASTER_RESET_PREVIOUS_HYPERSPACE = 0x80,
+    QOR_REMASTER_RESET_PREVIOUS_MAP = 0x100,
+    QOR_REMASTER_RESET_HANGAR = 0x200,
+    QOR_REMASTER_RESET_EXTERNAL_VIEW = 0x400,
+    QOR_REMASTER_RESET_FILM = 0x800,
+    QOR_REMASTER_RESET_TIME_BACKWARDS = 0x1000,
+    QOR_REMASTER_RESET_NO_MOTION_CONTEXT = 0x2000,
+    QOR_REMASTER_RESET_COCKPIT_VISIBILITY = 0x4000,
+    QOR_REMASTER_RESET_CURRENT_ANCHOR = 0x8000,
+    QOR_REMASTER_RESET_PREVIOUS_ANCHOR = 0x10000,
+    QOR_REMASTER_RESET_COCKPIT_SEAT = 0x20000,
+    QOR_REMASTER_RESET_COCKPIT_MODEL = 0x40000,
+    QOR_REMASTER_RESET_ANCHOR_IDENTITY = 0x80000,
+    QOR_REMASTER_RESET_RENDERING_RESUMED = 0x100000,
+    QOR_REMASTER_RESET_UNSPECIFIED = 0x200000,
 };
 
 // 1 when loaded (at once after the first success); else 0 with the reason logged, and the next
@@ -119,6 +141,20 @@ void QorRemasterFlight_SetPointLights(const QorRemasterPointLightSettings *setti
 void QorRemasterFlight_GetPointLightsDefault(QorRemasterPointLightSettings *out);
 // Does not load; zeros until the flight frame counts its lights.
 void QorRemasterFlight_GetPointLightStats(QorRemasterPointLightStats *out);
+
+// What the temporal upscaler of the flight scene runs at, and the reset reasons last reported.
+struct QorRemasterTemporalStats {
+    int32_t render_width, render_height;
+    int32_t target_width, target_height;
+    int32_t reset_repeated;  // the repeat count is non-zero
+    uint32_t reset_repeat_count;
+    char reset_reasons[512];
+    int32_t profile_valid;
+    KelvoSceneTemporalProfileInfo profile;
+};
+static_assert(sizeof(QorRemasterTemporalStats) == 616, "sizes, reset report and profile");
+// Zeroed first; filled only while the flight scene exists.
+void QorRemasterFlight_GetTemporalStats(QorRemasterTemporalStats *out);
 void QorRemasterFlight_GetTextureFiltering(QorRemasterTextureFilteringSettings *out);
 void QorRemasterFlight_SetTextureFiltering(const QorRemasterTextureFilteringSettings *settings);
 void QorRemasterFlight_GetTextureFilteringDefault(QorRemasterTextureFilteringSettings *out);

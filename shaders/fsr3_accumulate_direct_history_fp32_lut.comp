@@ -1,0 +1,4 @@
+#version 450
+#extension GL_EXT_samplerless_texture_functions : require
+#extension GL_GOOGLE_include_directive : require
+#include "fsr3_accumulate.glsl"
