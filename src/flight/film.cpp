@@ -335,7 +335,11 @@ static void owner_blocks(FilmIo *f)
     if (!f->ok) return;
     const int tarnhold = g_missionHeader.missionKind == 5;
     if (f->reading) {
-        if (tarnhold) Tarnhold_ReadFilmStateBlock();
+        // A damaged station block has ended the playback already: nothing after it is read.
+        if (tarnhold && !Tarnhold_ReadFilmStateBlock()) {
+            f->ok = 0;
+            return;
+        }
         Hangar_FilmReadSceneObjectState();
         f->ok = g_filmPlaybackMode != 3;
     } else {

@@ -642,8 +642,6 @@ void Mission_CreateBackdrops(void)
     }
 }
 
-float g_tarnholdTunnelBillboardScale;
-
 void Tarnhold_ResetLaserRegions(void)
 {
     for (TarnholdLaserRegion &l : g_tarnholdTunnelLaserRegions) {

@@ -529,13 +529,18 @@ static void build_pass(void)
             build_segment(set, j);
 }
 
-int32_t Tarnhold_BuildSegmentSets(void)
+void Tarnhold_InstallSegmentRuleCallbacks(void)
 {
     for (const auto &c : g_tarnholdRuleCallbacks) {
         const TarnholdSegmentSetInitializer *in = &g_tarnholdSegmentSetInitializers[c.set];
         for (TarnholdSegmentRule *r = in->rules; r->objectType; ++r)
             if (r->segment == c.segment) r->callback = g_tarnholdSegmentCallbacks[c.callback];
     }
+}
+
+int32_t Tarnhold_BuildSegmentSets(void)
+{
+    Tarnhold_InstallSegmentRuleCallbacks();
     for (int32_t set = 0; set < TARNHOLD_SEGMENT_SETS; ++set) {
         TarnholdSegmentSet *s = &g_tarnholdSegmentSets[set];
         s->segments = nullptr;
@@ -1117,22 +1122,6 @@ void Tarnhold_UpdateTunnelExitSegment(int32_t j, int32_t w, int32_t)
     if (j == w && player_within_end_distance(j)) g_flightMissionEndPending = 1;
 }
 
-// ---------------------------------------------------------------- what the later parts build
-
-// Callback 7: the reactor; nothing until the reactor assault is built.
-void Tarnhold_UpdateReactorCylinderAndFollowMode(int32_t, int32_t, int32_t) {}
-// Only the core room's segment until the reactor assault is built: the tunnel step needs it.
-void Tarnhold_InitReactorAssaultState(void)
-{
-    g_tarnholdReactorCoreRoomSegmentIdx = (int16_t)(g_tarnholdSegmentSets[4].segmentCount - 1);
-}
-// Does nothing until the reactor's destruction sequence is built.
-void TarnholdTunnel_UpdateReactorDestructionSequence(int32_t) {}
-// Writes nothing until the battle station's film block is built.
-int32_t Tarnhold_WriteFilmStateBlock(void) { return 1; }
-// Reads nothing until the battle station's film block is built.
-int32_t Tarnhold_ReadFilmStateBlock(void) { return 1; }
-
 // ---------------------------------------------------------------- set-up and end
 
 void Tarnhold_ResetState(void)
@@ -1153,7 +1142,7 @@ void Tarnhold_ResetState(void)
                          &g_tarnholdTankPipeRedFgIdx,           &g_tarnholdFocusLensFgIdx,
                          &g_tarnholdTankPipeBlueFgIdx,          &g_tarnholdBentTubeBlueFgIdx};
     for (int32_t *g : groups) *g = OBJECT_SLOT_NONE;
-    g_tarnholdFocusChamberSegmentIdx = g_tarnholdReactorCoreRoomSegmentIdx = 0;
+    g_tarnholdFocusChamberSegmentIdx = 0;
     g_tarnholdLastGeneratedRandomSegmentType = 0;
     g_tarnholdRandomChildObjectLimit = 4;
     g_tarnholdSegmentChildInitialHitCount = 1;
@@ -1164,10 +1153,10 @@ void Tarnhold_ResetState(void)
     g_tarnholdTunnelTimer = 0;
     g_tarnholdEntranceTransitionState = g_tarnholdEntranceTransitionTimer = 0;
     g_tarnholdEntranceProximityArmed = 0;
-    g_tarnholdReactorDestructionTimer = 0;
     for (TarnholdScriptedObjectDef *r = g_tarnholdScriptedObjectDefs; r->objectType; ++r) r->objectSlot = -1;
     Tarnhold_ResetFollowState();
     Tarnhold_ResetChamberState();
+    Tarnhold_ResetReactorState();
     g_tarnholdActive = 0;
 }
 

@@ -42,7 +42,7 @@ static_assert(sizeof(TarnholdLaserRegion) == 128 && offsetof(TarnholdLaserRegion
                   offsetof(TarnholdLaserRegion, beamOrigin) == 96 && offsetof(TarnholdLaserRegion, beamDistance) == 120,
               "laser region layout");
 
-// The tunnel's sprite scale: 0 until the battle station's reactor assault begins, then 20.0.
+// The tunnel's sprite scale: 0 outside the battle station, 20.0 from the reactor assault's set-up.
 extern float g_tarnholdTunnelBillboardScale;
 
 // Puts every region's laser record back to its idle defaults.
@@ -215,6 +215,8 @@ TarnholdSegment *Tarnhold_ChildSource(TarnholdSegment *segment);
 TarnholdSegment *Tarnhold_Segment(int32_t set, int32_t index);
 // Frees every built set's array.
 void Tarnhold_FreeSegmentSets(void);
+// Gives the built-in rules their callbacks (set-up and a played film's block do).
+void Tarnhold_InstallSegmentRuleCallbacks(void);
 
 // ---- scripted objects ----
 struct TarnholdScriptedObjectDef {
@@ -276,10 +278,6 @@ void Tarnhold_Init(void);
 // The frame's step: window, sets, children, callbacks. Nothing outside the station's mission.
 void TarnholdTunnel_Update(void);
 void Tarnhold_Shutdown(void);
-// The battle-station block of a film (mission kind 5). Write nothing and read nothing until the
-// film block is built. 1.
-int32_t Tarnhold_WriteFilmStateBlock(void);
-int32_t Tarnhold_ReadFilmStateBlock(void);
 
 void Tarnhold_ResizeActiveSegmentSlots(int32_t count);
 void Tarnhold_UpdateActiveSegmentWindow(int32_t segment);
@@ -432,15 +430,10 @@ void Tarnhold_InitAccelChamberState(void);
 // Set-up: the zero-g troopers' first two waypoints on the focus chamber's mount points; that
 // segment becomes the plain piece 354 at the origin and the tripod guns sleep. Nothing without set 3.
 void Tarnhold_InitZeroGVoidtrooperWaypoints(void);
-// Does nothing until the reactor assault is built but the core room's segment, which the tunnel
-// step needs.
-void Tarnhold_InitReactorAssaultState(void);
 // Set-up: the first type-350 segment is the chamber; without one it never fires.
 void Tarnhold_InitLaserChamber(void);
 // The power source (type 556) at set 2's last segment and its connection point 4.
 void Tarnhold_SpawnLaserPowerSourceObject(void);
-// Does nothing until the reactor's destruction sequence is built.
-void TarnholdTunnel_UpdateReactorDestructionSequence(int32_t w);
 // Keeps channel 0 or 1 in step with the object: its strength (capped at 127) when direct, else
 // strength x the object's source volume / 128, capped at 127. The strength is read in
 // proportion, so a chamber glowing under 128 still sounds, softer.
@@ -460,3 +453,72 @@ void Tarnhold_SpawnLaserInternalSegment(void);
 // The point of the chamber's axis nearest the local player's craft; 0 and nothing written
 // without a craft.
 int32_t Tarnhold_ProjectPlayerOntoLaserChamberAxis(int32_t *x, int32_t *y, int32_t *z);
+
+// ---- the reactor ----
+// The core room (set 4's last segment) holds the core and its spinning cylinder. Once a heavy
+// warhead destroys the core's critical mesh the destruction runs on its timer: 36 explosions
+// spread from the core between ticks 217 and 2,550, then five rings of the shock wave chase the
+// player 3,000 apart and burn what they pass; the core drifts at random, from 2,100 falls away,
+// tilts from 1,900, and dies in the first frame past 2,550. The mission ends when the wave is
+// 10,000 past the player.
+enum { TARNHOLD_SHOCKWAVE_RINGS = 5 };
+extern int32_t g_tarnholdReactorExplosionOriginX, g_tarnholdReactorExplosionOriginY,
+    g_tarnholdReactorExplosionOriginZ;                                      // the core's connection point 1
+extern uint32_t g_tarnholdReactorExplosionSpawnCount;                       // 0-36
+extern int32_t g_tarnholdReactorShockwaveObjIdx[TARNHOLD_SHOCKWAVE_RINGS];  // 0xFFFF none
+extern int32_t g_tarnholdReactorShockwaveSpeed;                             // units a second
+extern float g_tarnholdReactorShockwaveDistance;                            // from the origin toward the player
+extern float g_tarnholdReactorCoreDriftDirX, g_tarnholdReactorCoreDriftDirY, g_tarnholdReactorCoreDriftDirZ;
+extern uint16_t g_tarnholdReactorCoreDriftSpeed;
+extern int32_t g_tarnholdReactorCylinderAnimTimer;  // ticks to the cylinder's next frame
+extern int32_t g_tarnholdReactorReservedFilmState;  // always 0; films keep its place
+// At the high step rate (fewer than 8 ticks a step) the per-tick amounts keep their division
+// remainders, dropped when the classic 8-tick cadence is due, so each classic block adds what a
+// classic frame adds; random values (the held random drift, the wave's light, the cylinder's) and
+// the explosions, which draw them, come at the cadence only, and the timeline's gates (150, 1,900,
+// 2,100, 2,550) open by the timer at the end of the cadence block, as the classic frame sees it.
+// The wave distance keeps a remainder too; none of them has a place in films.
+extern int32_t g_modernTarnholdReactorCylinderYawRemainder;
+extern int32_t g_modernTarnholdReactorRandomDriftRemainderX, g_modernTarnholdReactorRandomDriftRemainderY,
+    g_modernTarnholdReactorRandomDriftRemainderZ;
+extern int32_t g_modernTarnholdReactorRandomDriftX, g_modernTarnholdReactorRandomDriftY,
+    g_modernTarnholdReactorRandomDriftZ;
+extern int32_t g_modernTarnholdReactorCoreDriftSpeedRemainder, g_modernTarnholdReactorCorePitchRemainder;
+extern double g_modernTarnholdReactorCoreDirectedDriftRemainderX, g_modernTarnholdReactorCoreDirectedDriftRemainderY,
+    g_modernTarnholdReactorCoreDirectedDriftRemainderZ;
+extern int32_t g_modernTarnholdReactorShockwaveDistanceRemainder;
+extern int16_t g_modernTarnholdShockwaveLightValue;
+
+// The reactor's state as before any mission.
+void Tarnhold_ResetReactorState(void);
+// Set-up: the core room's segment; with a core, the explosion origin, the wave's speed and start
+// distance, the tunnel's sprite scale and the core's group indestructible (status 20); the assault
+// group's waypoints on the core's and the core room's points (order 3 waypoint 0, order 1
+// waypoints 0-7, start point 3); one warhead in each of the two launcher weapon records of the
+// assault craft's definition (launcher positions 0 and 2; an index above 15 is left alone).
+void Tarnhold_InitReactorAssaultState(void);
+// One explosion object of the type and size in the genus-13 range, with its sound, shake and
+// blast where it stands; its slot, or 0xFFFF without a free one.
+uint16_t TarnholdTunnel_SpawnExplosionEffectObject(int32_t type, int32_t size);
+// One frame of the destruction (w the player's window slot). The sequence's explosions are placed
+// before their shake and blast, so both are felt where the explosion is; the five rings stand at
+// the explosion origin from their spawn (and blast there) until the wave moves them.
+void TarnholdTunnel_UpdateReactorDestructionSequence(int32_t w);
+
+// ---- the film block ----
+// A film of a battle-station flight carries the module's whole state right after the world
+// state, so that playback flies the same tunnel: a fixed part of TARNHOLD_FILM_FIXED_BYTES, one
+// 110-byte record per segment of the eight sets, then the flight-group points the set-up moved.
+enum { TARNHOLD_FILM_FIXED_BYTES = 11154, TARNHOLD_FILM_SEGMENT_BYTES = 110 };
+// The block's length for the module's state now.
+int32_t Tarnhold_FilmStateBlockBytes(void);
+// Appends the block to the film being recorded; 1 when the film took it.
+int32_t Tarnhold_WriteFilmStateBlock(void);
+// Reads the block from the film being played and rebuilds the sets from it without drawing a
+// random number. A short read leaves playback mode 3; a block that breaks the module's bounds
+// (a set index of 8 or more, a window over 10, a window or current segment outside its set, a
+// slot outside the object table other than 0xFFFF, a set count above the built-in one, a path or
+// beam index past its table, a flight group past the table, a drift direction longer than 1, a
+// wave or sprite scale that is not a number or lies outside the world) is a damaged film: 0, and
+// nothing allocated for a count it refused.
+int32_t Tarnhold_ReadFilmStateBlock(void);

@@ -160,6 +160,7 @@ void Tarnhold_HandleReactorHit(int32_t hitter, int32_t hit, int32_t kind)
             break;
         case TYPE_FOCUS_LENS:
             if (hit_focus_lens(h, hit)) return;
+            e = SPARK;  // an ion bolt too: a lens has no systems to spark
             break;
         case TYPE_REACTOR_CORE:
             if (is_heavy_warhead(h->objectType)) e = warhead_on_core(h, hit, kind);

@@ -257,4 +257,59 @@ void BM_AcceleratorFrame(benchmark::State &state)
 }
 BENCHMARK(BM_AcceleratorFrame);
 
+// The reactor's busiest frames: all 36 explosions at once (the frame at 2550 after one without a
+// free slot), the five rings spawned with the last, then the frame in which the rings first move
+// and apply their falloff damage, with the craft range full of craft around the wave. A fixed
+// function so that callgrind's --toggle-collect can name it.
+__attribute__((noinline)) void reactor_busiest_frames(void)
+{
+    g_elapsedTicks = 1;
+    TarnholdTunnel_UpdateReactorDestructionSequence(0);
+    g_elapsedTicks = 8;
+    TarnholdTunnel_UpdateReactorDestructionSequence(0);
+}
+
+void BM_ReactorBusiestFrame(benchmark::State &state)
+{
+    open_station(1);
+    for (int32_t t = 264; t <= 270; ++t) g_modelTypeTable[t].value = 400;
+    g_modelTypeTable[321].value = 2000;
+    Tarnhold_Init();
+    table[PLAYER].worldZ = g_tarnholdReactorExplosionOriginZ + 60000;
+    const ObjectSlotRange craft = g_objectSlotRangeByGenus[0];
+    int32_t crowd = 0;
+    for (uint32_t s = craft.first; s < craft.end; ++s) {
+        if (table[s].objectType) continue;
+        place((int32_t)s, 4, 0, g_tarnholdReactorExplosionOriginX + 40 * (int32_t)(s % 50),
+              g_tarnholdReactorExplosionOriginY, g_tarnholdReactorExplosionOriginZ + 200 * (int32_t)(s % 40));
+        give_craft((int32_t)s)->hullStrength = 1 << 30;
+        ++crowd;
+    }
+    velmora_test::InstructionCounter counter;
+    int64_t instructions = 0, frames = 0;
+    double ns = 0;  // where the machine has no instruction counter
+    using clock = std::chrono::steady_clock;
+    for (auto _ : state) {
+        state.PauseTiming();
+        for (int32_t s = 0; s < g_objectTableSlotCount; ++s)
+            if (table[s].genus == 13 && table[s].objectType) Object_ClearSlotState(s);
+        g_tarnholdReactorExplosionSpawnCount = 0;
+        g_tarnholdReactorDestructionTimer = 2549;
+        g_tarnholdReactorShockwaveDistance = 600.0f;
+        state.ResumeTiming();
+        const clock::time_point t0 = clock::now();
+        counter.start();
+        reactor_busiest_frames();
+        instructions += counter.stop();
+        ns += std::chrono::duration<double, std::nano>(clock::now() - t0).count();
+        ++frames;
+    }
+    state.counters["craft_in_range"] = (double)crowd;
+    state.counters["explosions"] = (double)g_tarnholdReactorExplosionSpawnCount;
+    state.counters["instructions_per_pair_of_frames"] = (double)instructions / (double)(frames ? frames : 1);
+    state.counters["ns_per_pair_of_frames"] = ns / (double)(frames ? frames : 1);
+    Tarnhold_Shutdown();
+}
+BENCHMARK(BM_ReactorBusiestFrame);
+
 }  // namespace

@@ -7,8 +7,11 @@
 // waves completed on the way; then every group makes craft and the slot services run on them.
 // A battle-station mission (kind 5) also runs the station's set-up and some tunnel frames, the
 // player placed in segments named by the bytes; the seed station_chambers.vyx walks on through
-// set 1's accelerator (its launches, pulls, container exits and the clearing callback).
+// set 1's accelerator (its launches, pulls, container exits and the clearing callback),
+// station_laser.vyx on into set 2 to the laser chamber through its charge and beam, and
+// station_reactor.vyx through set 3's focus chamber into set 4 to the core room.
 #include <stdint.h>
+#include <stdio.h>
 #include <stdlib.h>
 
 #include <string>
@@ -240,7 +243,7 @@ static void fly_station(const uint8_t *data, size_t size)
     MobileObject *m = nullptr;
     const int32_t craft = player->craftSlot;
     if (craft >= 0 && craft < g_objectTableSlotCount) m = g_objectTable[craft].mobileObject;
-    for (int32_t frame = 0; frame < 40; frame++) {
+    for (int32_t frame = 0; frame < 64; frame++) {
         const uint8_t k = tail(data, size, 90 + (size_t)frame);
         g_elapsedTicks = (uint16_t)(k & 0x3F);
         if (m) {
@@ -248,6 +251,12 @@ static void fly_station(const uint8_t *data, size_t size)
             m->containingObject = k & 0x80 ? (int32_t)k * 5 : g_tarnholdActiveSegmentObjIdx[w];
         }
         TarnholdTunnel_Update();
+        // FUZZ_STATION_TRACE=1 prints where each frame leaves the tunnel (how the seeds were made).
+        if (getenv("FUZZ_STATION_TRACE"))
+            printf("station frame %d set %d segment %d window %d-%d laser %d %d\n", frame, g_tarnholdSegmentSetIdx,
+                   g_tarnholdCurrentSegmentIdx, g_tarnholdActiveSegmentIdx[0],
+                   g_tarnholdActiveSegmentCount ? g_tarnholdActiveSegmentIdx[g_tarnholdActiveSegmentCount - 1] : -1,
+                   g_tarnholdLaserCooldownTimer, g_tarnholdLaserFireTimer);
     }
     g_elapsedTicks = 0;
     Tarnhold_Shutdown();

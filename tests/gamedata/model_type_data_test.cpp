@@ -57,7 +57,12 @@ TEST(ModelTypeData, ShippedFileHoldsTheTellingRows)
     }
     EXPECT_EQ(GetModelIndexFromType(7), 7) << "the demo's corvette";
     EXPECT_EQ(g_modelTypeTable[7].line, 6);
-    EXPECT_EQ(GetModelIndexFromType(8), 0xFFFF);
+    EXPECT_EQ(GetModelIndexFromType(9), 0xFFFF) << "a row the file does not list";
+    // The battle station's Alpha: the Kestrel's model with a warhead launcher on its nose rack.
+    EXPECT_EQ(GetModelIndexFromType(8), 17);
+    EXPECT_EQ(g_modelTypeTable[8].line, g_modelTypeTable[1].line);
+    EXPECT_EQ(g_modelDefs[17].launcher_capacity[0], 4);
+    EXPECT_EQ(g_modelDefs[1].launcher_capacity[0], 0) << "the escort's Kestrel carries no launcher";
     EXPECT_EQ(g_modelTypeTable[239].list, 12000) << "the HUD sheet's sprite group";
     EXPECT_EQ(g_modelTypeTable[239].kind_flags & 0x0E, 0x0E) << "a texture type every flight loads";
     EXPECT_EQ(GetModelIndexFromType(0), 0);

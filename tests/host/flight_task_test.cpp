@@ -22,6 +22,7 @@
 #include "classic_render/sw3d.h"
 #include "classic_render/transfm2.h"
 #include "combat/collision.h"
+#include "combat/laser.h"
 #include "combat/starfield.h"
 #include "flight/film.h"
 #include "flight/flight.h"
@@ -300,6 +301,28 @@ class FlightTask : public ::testing::Test {
         PutI32(LivePilot(), roster + 44, 1);
         PutI32(LivePilot(), roster + 60, 2);
         return true;
+    }
+
+    // The demo data's battle station in flight, the pilot invulnerable (a pilot held by hand
+    // meets the walls).
+    bool FlyDemoStation()
+    {
+        SetPilotRegions(2);  // the station's region and the hangar's, as the front end counts them
+        if (QorFlightTask_Init("~missions\\station.vyx~ ~Session~ ~Bob~ 0 ~Game~ 0 1 pageflip fullscreen", nullptr) !=
+                1 ||
+            !StepUntil(QOR_FLIGHT_PHASE_FLIGHT) || g_tarnholdActive != 1)
+            return false;
+        GameConfig cheat = g_gameConfig;
+        cheat.invulnerable = 1;
+        Flight_ApplyConfigToRuntime(&g_gameConfig, &cheat);
+        return true;
+    }
+    void LeaveToTheFrontEnd()
+    {
+        g_flightReturnToFrontendRequested = 1;
+        g_flightExitRequest = 1;
+        Fly(nullptr);
+        g_flightReturnToFrontendRequested = 0;
     }
 
     TempDir dir;
@@ -791,6 +814,44 @@ TEST_F(FlightTask, TheDemoStationFliesItsTunnelWithTheFollowChain)
     EXPECT_FALSE(File_HasFatalError());
 }
 
+// The demo station's leader flown straight down set 0's tunnel by hand: the chain behind it lines
+// up, and a follower of the other side than the craft ahead of it fires at that craft when its
+// shoot order comes, since the craft ahead then stands in its guns' cone.
+TEST_F(FlightTask, TheDemoStationsHostileFollowerFiresAtTheCraftAheadOfIt)
+{
+    ASSERT_TRUE(UseDemoData());
+    velmora_test::ScriptedDialogs dialogs;
+    ASSERT_TRUE(FlyDemoStation()) << "phase " << g_flightTask.phase;
+    const int32_t last = g_tarnholdSegmentSets[0].segmentCount - 1;
+    std::set<int32_t> shots;  // slot | signature << 16 of each bolt a hostile follower fired
+    int hostile = 0;
+    for (int frame = 0; frame < 3000 && shots.empty(); ++frame) {
+        if (g_tarnholdEntranceTransitionState == 2 && g_tarnholdSegmentSetIdx == 0)
+            velmora_test::FlyTowardNextStationSegment(last, 300);
+        Step();
+        ASSERT_EQ(g_flightTask.phase, QOR_FLIGHT_PHASE_FLIGHT) << "frame " << frame;
+        std::set<int32_t> firing;  // followers of another side than the craft ahead of them
+        for (int32_t i = 0; i < TARNHOLD_FOLLOW_SLOTS; ++i) {
+            const int32_t slot = g_tarnholdFollowChainSlots[i].objectSlot;
+            const int32_t ahead = i ? g_tarnholdFollowChainSlots[i - 1].objectSlot : g_tarnholdFollowLeaderObjIdx;
+            const ObjectSlot *o = Object_LiveSlot(slot), *a = Object_LiveSlot(ahead);
+            if (o && a && o->mobileObject && a->mobileObject && o->mobileObject->team != a->mobileObject->team)
+                firing.insert(slot);
+        }
+        hostile |= !firing.empty();
+        for (int32_t s = 0; s < g_objectTableSlotCount; ++s) {
+            const ObjectSlot *o = Object_LiveSlot(s);
+            if (!o || !o->mobileObject ||
+                (o->genus != OBJECT_GENUS_PLAYER_PROJECTILE && o->genus != OBJECT_GENUS_PROJECTILE))
+                continue;
+            if (firing.count(o->mobileObject->ownerSlot)) shots.insert(s | (int32_t)o->signature << 16);
+        }
+    }
+    ASSERT_TRUE(hostile) << "an enemy rides the chain behind a craft of the other side";
+    EXPECT_FALSE(shots.empty()) << "the enemy follower fires at the craft ahead of it";
+    LeaveToTheFrontEnd();
+}
+
 // The demo station flown by hand through set 0 and over the link into set 1, up to its first
 // accelerator chamber (type 349): there containers are launched through it and the player's
 // craft, left to itself, is pulled in and captured.
@@ -798,14 +859,7 @@ TEST_F(FlightTask, TheDemoStationsAcceleratorLaunchesContainersAndCapturesTheCra
 {
     ASSERT_TRUE(UseDemoData());
     velmora_test::ScriptedDialogs dialogs;
-    SetPilotRegions(2);
-    ASSERT_EQ(QorFlightTask_Init("~missions\\station.vyx~ ~Session~ ~Bob~ 0 ~Game~ 0 1 pageflip fullscreen", nullptr),
-              1);
-    ASSERT_TRUE(StepUntil(QOR_FLIGHT_PHASE_FLIGHT)) << "phase " << g_flightTask.phase;
-    ASSERT_EQ(g_tarnholdActive, 1);
-    GameConfig cheat = g_gameConfig;
-    cheat.invulnerable = 1;
-    Flight_ApplyConfigToRuntime(&g_gameConfig, &cheat);
+    ASSERT_TRUE(FlyDemoStation()) << "phase " << g_flightTask.phase;
     int32_t accel = -1;
     for (int32_t i = 0; i < g_tarnholdSegmentSets[1].segmentCount && accel < 0; ++i)
         if (Tarnhold_Segment(1, i)->objectType == 349) accel = i;
@@ -833,10 +887,206 @@ TEST_F(FlightTask, TheDemoStationsAcceleratorLaunchesContainersAndCapturesTheCra
     ASSERT_GE(arrived, 0) << "the pilot reaches set 1's accelerator";
     EXPECT_GE(containers.size(), 2u) << "containers are launched through the accelerator";
     EXPECT_TRUE(captured) << "the accelerator captures the craft";
-    g_flightReturnToFrontendRequested = 1;
-    g_flightExitRequest = 1;
-    Fly(nullptr);
-    g_flightReturnToFrontendRequested = 0;
+    LeaveToTheFrontEnd();
+}
+
+// Past the accelerator: the captured craft is shot through at 3,000 and let go at the exit
+// chamber; flown on by hand from set 1's fork into set 2, at its end the laser chamber pulses down
+// its axis: the beam's pieces stand along it while it fires, and a craft held on the axis is hurt.
+TEST_F(FlightTask, TheDemoStationShootsTheCraftOutOfTheAcceleratorAndItsLaserPulsesAtTheEndOfSetTwo)
+{
+    ASSERT_TRUE(UseDemoData());
+    velmora_test::ScriptedDialogs dialogs;
+    const GameConfig normal = g_gameConfig;
+    ASSERT_TRUE(FlyDemoStation()) << "phase " << g_flightTask.phase;
+    const int32_t player = g_tarnholdPlayerObjIdx;
+    const int32_t fork = g_tarnholdSegmentSets[1].segmentCount - 7, to_set2 = fork + 3;
+    int32_t accel = -1;
+    for (int32_t i = 0; i < g_tarnholdSegmentSets[1].segmentCount && accel < 0; ++i)
+        if (Tarnhold_Segment(1, i)->objectType == 349) accel = i;
+    ASSERT_GE(accel, 0);
+    // To the accelerator by hand; then the craft is left to the chambers until they let it go.
+    int captured = 0, released = 0, shot = 0;
+    for (int frame = 0; frame < 3000 && !released; ++frame) {
+        const CraftRecord *c = Object_LiveCraft(player);
+        ASSERT_NE(c, nullptr);
+        const int in_chamber = g_tarnholdSegmentSetIdx == 1 && g_tarnholdCurrentSegmentIdx >= accel;
+        if (!in_chamber)
+            velmora_test::FlyTowardNextStationSegment(
+                g_tarnholdSegmentSetIdx == 0 ? g_tarnholdSegmentSets[0].segmentCount - 1 : accel, 300);
+        Step();
+        ASSERT_EQ(g_flightTask.phase, QOR_FLIGHT_PHASE_FLIGHT) << "frame " << frame;
+        const MobileObject *m = g_objectTable[player].mobileObject;
+        captured |= c->state == 8;
+        shot |= captured && m->speed >= 2900;
+        released = captured && c->state == 0;
+    }
+    ASSERT_TRUE(captured) << "the accelerator captures the craft";
+    EXPECT_TRUE(shot) << "and shoots it through";
+    ASSERT_TRUE(released) << "the exit chamber lets it go";
+    EXPECT_LE(+g_objectTable[player].mobileObject->speed, 60) << "braked to 60";
+    EXPECT_EQ(g_tarnholdSegmentSetIdx, 1);
+    EXPECT_GT(g_tarnholdCurrentSegmentIdx, accel) << "out of the accelerator";
+    // On by hand to the fork; there the branch to set 2 leaves by the side, just past the way on
+    // to set 3, and the pilot turns into it and flies on to set 2's end a segment a frame. Held, a
+    // craft counts as inside the segment it was last found in: the one it is put in.
+    const int32_t laser = g_tarnholdSegmentSets[2].segmentCount - 1;
+    for (int frame = 0; frame < 3000; ++frame) {
+        if (g_tarnholdSegmentSetIdx == 2 && g_tarnholdCurrentSegmentIdx == laser) break;
+        if (g_tarnholdSegmentSetIdx == 1 && g_tarnholdCurrentSegmentIdx < fork)
+            velmora_test::FlyTowardStationSegment(g_tarnholdCurrentSegmentIdx + 1, 300, 0);
+        else if (g_tarnholdSegmentSetIdx == 1)
+            velmora_test::FlyIntoStationSegment(to_set2);
+        else if (g_tarnholdSegmentSetIdx == 2)
+            velmora_test::FlyIntoStationSegment(g_tarnholdCurrentSegmentIdx + 1);
+        Step();
+        ASSERT_EQ(g_flightTask.phase, QOR_FLIGHT_PHASE_FLIGHT) << "frame " << frame;
+    }
+    ASSERT_EQ(g_tarnholdSegmentSetIdx, 2) << "the fork leads into set 2";
+    ASSERT_EQ(g_tarnholdCurrentSegmentIdx, laser) << "the pilot reaches the laser chamber";
+    ASSERT_EQ(g_tarnholdLaserChamberSegmentSetIdx, 2);
+    // Held on the axis, a few beam pieces down from the chamber, vulnerable again.
+    Flight_ApplyConfigToRuntime(&g_gameConfig, &normal);
+    const int32_t on_axis[3] = {g_tarnholdLaserChamberX + 3 * g_tarnholdLaserChamberDirX,
+                                g_tarnholdLaserChamberY + 3 * g_tarnholdLaserChamberDirY,
+                                g_tarnholdLaserChamberZ + 3 * g_tarnholdLaserChamberDirZ};
+    const int32_t look[3] = {g_tarnholdLaserChamberX, g_tarnholdLaserChamberY, g_tarnholdLaserChamberZ};
+    int pulses = 0, pieces = 0, hurt = 0, was_firing = 0;
+    const int64_t first = g_gameTime;
+    for (int frame = 0; frame < 6000 && pulses < 2; ++frame) {
+        velmora_test::HoldLocalCraftAt(on_axis, look);
+        const CraftRecord *c = Object_LiveCraft(player);
+        ASSERT_NE(c, nullptr) << "frame " << frame;
+        const int32_t before = c->hullDamage - c->shieldBank[0] - c->shieldBank[1];
+        Step();
+        ASSERT_EQ(g_flightTask.phase, QOR_FLIGHT_PHASE_FLIGHT) << "frame " << frame;
+        const int firing = g_tarnholdLaserFireTimer > 944 && g_tarnholdLaserFireTimer < 1416;
+        if (firing) {
+            int n = 0;
+            for (int32_t i = 0; i < g_tarnholdLaserEffectSlotCount; ++i) {
+                const ObjectSlot *o = Object_LiveSlot(g_tarnholdLaserEffectSlots[i].objectSlot);
+                n += o && o->objectType == 550;
+            }
+            if (n > pieces) pieces = n;
+            hurt |= c->hullDamage - c->shieldBank[0] - c->shieldBank[1] > before;
+        }
+        pulses += was_firing && !firing;
+        was_firing = firing;
+    }
+    EXPECT_GE(pulses, 2) << "the laser pulses again and again (" << (g_gameTime - first) / 236 << " s)";
+    EXPECT_GE(pieces, 3) << "the beam's pieces run down the axis";
+    EXPECT_TRUE(hurt) << "and hurt the craft on it";
+    LeaveToTheFrontEnd();
+}
+
+// The demo station flown to its end: through the fork into set 3 and on into set 4, whose last
+// segment holds the core room with the reactor core. There the pilot's heavy warheads bring down
+// the core's shell and then its heart: girders drop, explosions spread, the shock wave's rings
+// chase the craft and the mission ends.
+TEST_F(FlightTask, TheDemoStationsCoreFallsToThePilotsWarheadsAndItsShockWaveEndsTheMission)
+{
+    ASSERT_TRUE(UseDemoData());
+    // The roster as the set-up writes it for this mission: Alpha's fighter with its warheads.
+    PutI32(LivePilot(), 69470 + 44, 8);
+    PutI32(LivePilot(), 69470 + 48, 3);
+    velmora_test::ScriptedDialogs dialogs;
+    ASSERT_TRUE(FlyDemoStation()) << "phase " << g_flightTask.phase;
+    const int32_t player = g_tarnholdPlayerObjIdx;
+    ObjectSlot *core = Object_LiveSlot(g_tarnholdReactorCoreObjIdx);
+    ASSERT_NE(core, nullptr) << "the core stands in the core room";
+    ASSERT_NE(g_loadedModels[323], 0);
+    ASSERT_EQ(ModelMesh_GetCount(323), 3) << "pedestal, shell and heart";
+    const CraftRecord *me = Object_LiveCraft(player);
+    int warheads = 0;
+    for (const CraftWeapon &w : me->weapon) warheads += w.weaponType == 287 ? w.ammunition : 0;
+    EXPECT_GE(warheads, 2) << "Alpha carries heavy warheads";
+    // A segment a frame: set 0, set 1 to its fork, the way on to set 3 and at its end into set 4.
+    const int32_t fork = g_tarnholdSegmentSets[1].segmentCount - 7, to_set3 = fork + 1;
+    const int32_t to_set4 = g_tarnholdSegmentSets[3].segmentCount - 2, room = g_tarnholdSegmentSets[4].segmentCount - 1;
+    for (int frame = 0; frame < 3000; ++frame) {
+        const int32_t set = g_tarnholdSegmentSetIdx, at = g_tarnholdCurrentSegmentIdx;
+        if (set == 4 && at == room) break;
+        if (set == 0)
+            velmora_test::FlyTowardNextStationSegment(g_tarnholdSegmentSets[0].segmentCount - 1, 300);
+        else
+            // Set 4 goes on from the junction's back (segment 7): its front is the way into set 5.
+            velmora_test::FlyIntoStationSegment(set == 1 && at == fork          ? to_set3
+                                                : set == 3 && at >= to_set4 - 1 ? to_set4
+                                                : set == 4 && at < 7            ? 7
+                                                                                : at + 1);
+        Step();
+        ASSERT_EQ(g_flightTask.phase, QOR_FLIGHT_PHASE_FLIGHT) << "frame " << frame;
+    }
+    ASSERT_EQ(g_tarnholdSegmentSetIdx, 4) << "set 3 leads into set 4";
+    ASSERT_EQ(g_tarnholdCurrentSegmentIdx, room) << "the pilot reaches the core room";
+    core = Object_LiveSlot(g_tarnholdReactorCoreObjIdx);
+    ASSERT_NE(core, nullptr);
+    // Each part in turn from 2,500 beside it, the warhead fired as the pilot fires it. The chain's
+    // followers gather where the pilot waits: it waits 2,000 above the line of fire and comes
+    // down to fire.
+    auto fire_at = [&](int32_t mesh, int32_t side) {
+        pai_RotateLocalVectorToWorldScratch(g_tarnholdReactorCoreObjIdx, ModelMesh_GetCenterX(323, mesh),
+                                            ModelMesh_GetCenterZ(323, mesh), -ModelMesh_GetCenterY(323, mesh));
+        const int32_t centre[3] = {core->worldX + g_rotatedX, core->worldY + g_rotatedY, core->worldZ + g_rotatedZ};
+        pai_RotateLocalVectorToWorldScratch(g_tarnholdReactorCoreObjIdx, side, 0, 0);
+        const int32_t from[3] = {centre[0] + g_rotatedX, centre[1] + g_rotatedY, centre[2] + g_rotatedZ};
+        pai_RotateLocalVectorToWorldScratch(g_tarnholdReactorCoreObjIdx, side, 2000, 0);
+        const int32_t wait[3] = {centre[0] + g_rotatedX, centre[1] + g_rotatedY, centre[2] + g_rotatedZ};
+        const CraftRecord *c = Object_LiveCraft(g_tarnholdReactorCoreObjIdx);
+        for (int frame = 0; frame < 600 && c && c->componentHp[mesh]; ++frame) {
+            const int firing = frame % 60 >= 40;
+            velmora_test::HoldLocalCraftAt(firing ? from : wait, centre)->mobileObject->containingObject =
+                g_tarnholdReactorCoreRoomObjIdx;
+            if (frame % 60 == 40) {
+                g_players[g_localPlayer].warheadMode = 1;
+                laser_fireplayerweapon(g_localPlayer);
+            }
+            Step();
+            ASSERT_EQ(g_flightTask.phase, QOR_FLIGHT_PHASE_FLIGHT) << "frame " << frame;
+        }
+    };
+    auto girders = [] {
+        int n = 0;
+        for (int32_t s = 0; s < g_objectTableSlotCount; ++s) {
+            const ObjectSlot *o = Object_LiveSlot(s);
+            n += o && o->objectType == 345 && !o->mobileObject;
+        }
+        return n;
+    };
+    const int props = girders();  // the tunnel's own props of the girder's type
+    fire_at(1, 2500);
+    const CraftRecord *c = Object_LiveCraft(g_tarnholdReactorCoreObjIdx);
+    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(+c->componentHp[1], 0) << "the shell falls";
+    EXPECT_EQ(g_tarnholdReactorDestructionTimer, 0u) << "the heart still stands";
+    // From the far side, clear of the room's own middle; a wingman in the way takes a shot.
+    fire_at(2, -2500);
+    ASSERT_GT(g_tarnholdReactorDestructionTimer, 0u) << "the heart falls and the destruction begins";
+    EXPECT_EQ(girders() - props, 7) << "the girders drop";
+    int blasts = 0, rings = 0, ended = 0;
+    for (int frame = 0; frame < 3000 && !ended; ++frame) {
+        const int32_t hold[3] = {g_tarnholdReactorExplosionOriginX, g_tarnholdReactorExplosionOriginY + 3000,
+                                 g_tarnholdReactorExplosionOriginZ};
+        const int32_t origin[3] = {g_tarnholdReactorExplosionOriginX, g_tarnholdReactorExplosionOriginY,
+                                   g_tarnholdReactorExplosionOriginZ};
+        velmora_test::HoldLocalCraftAt(hold, origin)->mobileObject->containingObject = g_tarnholdReactorCoreRoomObjIdx;
+        Step();
+        ended = g_flightTask.phase != QOR_FLIGHT_PHASE_FLIGHT || g_flightMissionEndPending;
+        int b = 0, r = 0;
+        for (int32_t s = 0; s < g_objectTableSlotCount; ++s) {
+            const ObjectSlot *o = Object_LiveSlot(s);
+            if (!o) continue;
+            b += o->genus == 13 && o->objectType >= 264 && o->objectType <= 270;
+            r += o->objectType == 321;
+        }
+        blasts = b > blasts ? b : blasts, rings = r > rings ? r : rings;
+    }
+    EXPECT_EQ(g_tarnholdReactorExplosionSpawnCount, 36u) << "explosions spread from the core";
+    EXPECT_GE(blasts, 2) << "several at once";
+    EXPECT_EQ(rings, 5) << "the shock wave's rings chase the craft";
+    EXPECT_EQ(g_tarnholdReactorCoreObjIdx, OBJECT_SLOT_NONE) << "the core is gone";
+    EXPECT_TRUE(ended) << "and the mission ends once the wave has passed";
+    LeaveToTheFrontEnd();
 }
 
 TEST_F(FlightTask, ResultsHandedBackToTheFrontEnd)

@@ -302,18 +302,22 @@ TEST_F(StationHits, ADeflectedSegmentExplodesOnTheNextStationObject)
 
 TEST_F(StationHits, OtherHitsWearALensUpToHalfAndCrackIt)
 {
+    // An ion bolt sparks as any other shot on a lens.
     struct Case {
         int32_t before, after;
         uint8_t cracked;
-    } cases[] = {{100, 400, 0}, {400, 700, 1}, {500, 800, 1}, {501, 501, 0}};
+        uint16_t weapon;
+    } cases[] = {{100, 400, 0, 280}, {400, 700, 1, 280}, {500, 800, 1, 280},
+                 {501, 501, 0, 280}, {100, 400, 0, 284}, {501, 501, 0, 285}};
     for (const Case &k : cases) {
+        SCOPED_TRACE(testing::Message() << "weapon " << k.weapon << " on a lens at " << k.before);
         lens(k.before);
         mobiles[LENS].nodeSwitchIndex = 0;
-        shot(280, 300);
+        shot(k.weapon, 300);
         Tarnhold_HandleReactorHit(SHOT, LENS, 0);
-        EXPECT_EQ(+crafts[LENS].hullDamage, k.after) << k.before;
-        EXPECT_EQ(mobiles[LENS].nodeSwitchIndex, k.cracked) << k.before;
-        EXPECT_EQ(table[SHOT].objectType, 271) << k.before;
+        EXPECT_EQ(+crafts[LENS].hullDamage, k.after);
+        EXPECT_EQ(mobiles[LENS].nodeSwitchIndex, k.cracked);
+        EXPECT_EQ(table[SHOT].objectType, 271);
     }
 }
 

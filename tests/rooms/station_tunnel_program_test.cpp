@@ -4,7 +4,10 @@
 // the craft flies the entrance swing scripted and then straight on into the tunnel, and the
 // classic cockpit view read back from the window shows the tunnel's walls all around the player;
 // flown on to the fork's stub (set 0's segment 5), where the way on turns off to the right, the
-// view ahead is still the station's. VELMORA_STATION_SHOT=<file> keeps the pictures as PPM files.
+// view ahead is still the station's. Then on, a segment a frame, through the fork to set 3 and
+// into set 4 to the core room: the reactor core stands ahead, and the pilot's warheads bring its
+// shell and its heart down; the explosions and the shock wave's rings fill the view, and the
+// mission ends. VELMORA_STATION_SHOT=<file> keeps the pictures as PPM files.
 #include <SDL3/SDL_timer.h>
 #include <gtest/gtest.h>
 #include <stdio.h>
@@ -14,9 +17,12 @@
 #include <string>
 #include <vector>
 
+#include "combat/laser.h"
 #include "flight/flight.h"
 #include "flight/flight_input.h"
+#include "flight/flight_view.h"
 #include "frontend/frontend_screen.h"
+#include "gamedata/model/model_mesh.h"
 #include "gamedata/pilot.h"
 #include "host/flight_task.h"
 #include "host/main.h"
@@ -44,6 +50,8 @@ struct StationWalk {
     int width, height;
     int stub_frames, stub_pictured, stub_segment;  // the second picture, from the fork's stub
     std::vector<uint32_t> stub_picture;
+    int in_room, room_frames, core_pictured, heart_down, blast_pictured, shots, ended;
+    std::vector<uint32_t> core_picture, blast_picture;
 };
 StationWalk walk;
 velmora_test::PrivateDisplay *display;
@@ -82,6 +90,77 @@ void Look(const PlayerRecord *p, const ObjectSlot *craft)
     velmora_test::KeepWalkPicture("VELMORA_STATION_SHOT", 0, walk.picture, walk.width, walk.height);
 }
 
+// On a segment a frame: set 0, set 1 to its fork, the way on to set 3, at its end into set 4
+// and past its junction to the core room; 1 once there.
+int FlyToTheCoreRoom()
+{
+    const int32_t set = g_tarnholdSegmentSetIdx, at = g_tarnholdCurrentSegmentIdx;
+    const int32_t fork = g_tarnholdSegmentSets[1].segmentCount - 7, to_set4 = g_tarnholdSegmentSets[3].segmentCount - 2;
+    if (set == 4 && at == g_tarnholdSegmentSets[4].segmentCount - 1) return 1;
+    velmora_test::FlyIntoStationSegment(set == 1 && at == fork          ? fork + 1
+                                        : set == 3 && at >= to_set4 - 1 ? to_set4
+                                        : set == 4 && at < 7            ? 7
+                                                                        : at + 1);
+    return 0;
+}
+
+// Beside the core's mesh (2,500 along its side axis, `side` the sign), facing it, inside the core
+// room; `wait` 2,000 above that, clear of the line of fire, where the chain's followers gather.
+void HoldBesideTheCore(int32_t mesh, int32_t side, int wait)
+{
+    const ObjectSlot *core = Object_LiveSlot(g_tarnholdReactorCoreObjIdx);
+    if (!core) return;
+    pai_RotateLocalVectorToWorldScratch(g_tarnholdReactorCoreObjIdx, ModelMesh_GetCenterX(323, mesh),
+                                        ModelMesh_GetCenterZ(323, mesh), -ModelMesh_GetCenterY(323, mesh));
+    const int32_t centre[3] = {core->worldX + g_rotatedX, core->worldY + g_rotatedY, core->worldZ + g_rotatedZ};
+    pai_RotateLocalVectorToWorldScratch(g_tarnholdReactorCoreObjIdx, side * 2500, wait ? 2000 : 0, 0);
+    const int32_t at[3] = {centre[0] + g_rotatedX, centre[1] + g_rotatedY, centre[2] + g_rotatedZ};
+    if (ObjectSlot *held = velmora_test::HoldLocalCraftAt(at, centre))
+        held->mobileObject->containingObject = g_tarnholdReactorCoreRoomObjIdx;
+}
+
+void TakePicture(std::vector<uint32_t> *picture, int k)
+{
+    int w = 0, h = 0;
+    if (display->CaptureWindow(picture, &w, &h) && w == walk.width && h == walk.height)
+        velmora_test::KeepWalkPicture("VELMORA_STATION_SHOT", k, *picture, w, h);
+    else
+        picture->clear();
+}
+
+// In the core room: a look at the core, then the shell and the heart fired on in turn, a warhead
+// every second from beside them; once the heart is down the pilot waits by the core for the end.
+void BringDownTheCore()
+{
+    ++walk.room_frames;
+    const CraftRecord *c = Object_LiveCraft(g_tarnholdReactorCoreObjIdx);
+    if (g_tarnholdReactorDestructionTimer) {
+        walk.heart_down = 1;
+        HoldBesideTheCore(0, -1, 1);
+        if (g_tarnholdReactorExplosionSpawnCount >= 20 && !walk.blast_pictured) {
+            TakePicture(&walk.blast_picture, 3);
+            walk.blast_pictured = !walk.blast_picture.empty();
+        }
+        walk.ended |= g_flightMissionEndPending;
+        return;
+    }
+    if (!c) return;
+    const int32_t mesh = c->componentHp[1] ? 1 : 2;
+    const int firing = walk.room_frames % 60 >= 40;
+    HoldBesideTheCore(mesh, mesh == 1 ? 1 : -1, !firing);
+    if (walk.room_frames == 30 && !walk.core_pictured) {
+        TakePicture(&walk.core_picture, 2);
+        walk.core_pictured = !walk.core_picture.empty();
+    }
+    if (walk.room_frames % 60 == 40 && walk.core_pictured) {
+        if (PlayerRecord *p = Player_Local()) {
+            p->warheadMode = 1;  // the warhead key's choice
+            laser_fireplayerweapon(g_localPlayer);
+            ++walk.shots;
+        }
+    }
+}
+
 void Fly()
 {
     ++walk.flight_frames;
@@ -109,7 +188,9 @@ void Fly()
         walk.stub_segment = g_tarnholdCurrentSegmentIdx;
         velmora_test::KeepWalkPicture("VELMORA_STATION_SHOT", 1, walk.stub_picture, w, h);
     }
-    if (walk.stub_pictured || walk.flight_frames > 3000) velmora_test::LeaveWalkFlight();
+    if (walk.stub_pictured && !walk.in_room) walk.in_room = FlyToTheCoreRoom();
+    if (walk.in_room) BringDownTheCore();
+    if (walk.ended || walk.flight_frames > 6000) velmora_test::LeaveWalkFlight();
 }
 
 void WalkFrame(KelvoInputState *in)
@@ -181,6 +262,15 @@ TEST(StationTunnelProgram, ThePilotFliesIntoTheStationAndSeesTheTunnelsWallsAllA
     ASSERT_TRUE(walk.stub_pictured) << "the craft never reached set 0's segment " << STUB << " in "
                                     << walk.flight_frames << " flight frames";
     EXPECT_GT(LitShare(20, 80, 20, 70, walk.stub_picture), 0.6) << "the view ahead in segment " << walk.stub_segment;
+    // The core room: the core ahead, then brought down.
+    ASSERT_TRUE(walk.in_room) << "the pilot never reached the core room in " << walk.flight_frames << " flight frames";
+    ASSERT_TRUE(walk.core_pictured) << "no picture of the core";
+    EXPECT_GT(LitShare(35, 65, 25, 60, walk.core_picture), 0.3) << "the core stands ahead";
+    EXPECT_TRUE(walk.heart_down) << "the core's heart never fell to " << walk.shots << " warheads";
+    ASSERT_TRUE(walk.blast_pictured) << "no picture of the destruction";
+    EXPECT_GT(velmora_test::ChangedInViewBand(walk.core_picture, walk.blast_picture, walk.width, walk.height), 0.05)
+        << "the explosions change the view";
+    EXPECT_TRUE(walk.ended) << "the shock wave ends the mission";
     EXPECT_EQ(run.log().Count("fatal"), 0) << errors;
 }
 

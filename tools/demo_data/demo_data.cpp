@@ -128,11 +128,12 @@ int main(int argc, char **argv)
     std::string equipment;
     for (int n = 1; n <= 12; ++n)
         equipment += "FlightModels\\Rubble" + std::string(n < 10 ? "0" : "") + std::to_string(n) + ".opt\r\n";
-    // Then the battle station's pieces, lines 12-20.
+    // Then the battle station's pieces, lines 12-21.
     equipment +=
         "FlightModels\\StationTube.opt\r\nFlightModels\\StationAccel.opt\r\nFlightModels\\StationLaser.opt\r\n"
         "FlightModels\\StationFocus.opt\r\nFlightModels\\StationCoreRoom.opt\r\nFlightModels\\StationProp.opt\r\n"
-        "FlightModels\\StationBeam.opt\r\nFlightModels\\StationJunction.opt\r\nFlightModels\\StationEnd.opt\r\n";
+        "FlightModels\\StationBeam.opt\r\nFlightModels\\StationJunction.opt\r\nFlightModels\\StationEnd.opt\r\n"
+        "FlightModels\\StationCore.opt\r\n";
     ok &= formats::WriteText(root, "FLIGHTMODELS/EQUIPMENT0.LST", equipment);
     ok &= formats::WriteFile(root, "NEWPAL.ACT", flight_palette());
     ok &= formats::WriteFile(root, "MICRO48.FNT", FlightFontDemo_MicroFont(66, 8));

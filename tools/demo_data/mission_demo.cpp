@@ -381,13 +381,15 @@ std::vector<uint8_t> DemoMission_Course(void)
 // flight ends at the tunnel's exit.
 std::vector<uint8_t> DemoMission_Station(void)
 {
-    enum { GROUP_ASSAULT = 1, TEAM_STATION = 1 };
+    enum { GROUP_ASSAULT = 1, TEAM_STATION = 1, CRAFT_WARHEAD_FIGHTER = 8 };
     formats::MissionFile m = formats::MissionEmpty(18);
     PutText(m.header, 18, "Into the station");
     Put8(m.header, 9130, 5);    // the battle station
     Put8(m.header, 9132, 15);   // a quarter of an hour
     Put8(m.header, 9137, 'b');  // long briefing blocks
-    std::vector<uint8_t> alpha = group(m, "Alpha", 1, 1, TEAM_FLEET);
+    // Alpha's fighters carry heavy warheads (code 3, type 287) for the reactor core.
+    std::vector<uint8_t> alpha = group(m, "Alpha", CRAFT_WARHEAD_FIGHTER, 1, TEAM_FLEET);
+    Put8(alpha, 110, 3);
     Put8(alpha, 125, 1);
     // Far enough out that the camera's swing into the cockpit (about 3.4 s at the start's speed)
     // is over before the entrance: the swing runs only while the entrance is the current segment,

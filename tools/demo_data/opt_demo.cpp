@@ -111,6 +111,7 @@ struct Mesh {
     std::vector<OptEngineGlow> glows;
     int rotary = 0;       // a turret: it turns about its up axis
     int rotary_axis = 2;  // the model axis it turns about (2 up, 1 along y)
+    int explosion = 2;    // the descriptor's explosion flags: 2 it can be damaged, 1 a component
 };
 
 struct Model {
@@ -284,7 +285,7 @@ std::vector<uint8_t> write_model(const Model &m)
         formats::OptAddChild(w, group, formats::OptAddTextureCoordinates(w, all.uv));
         OptMeshDescriptor d = {};
         d.mesh_type = mesh.type;
-        d.explosion_flags = 2;  // the mesh can be damaged
+        d.explosion_flags = mesh.explosion;
         d.span[0] = hi.x - lo.x, d.span[1] = hi.y - lo.y, d.span[2] = hi.z - lo.z;
         d.centre[0] = (lo.x + hi.x) / 2, d.centre[1] = (lo.y + hi.y) / 2, d.centre[2] = (lo.z + hi.z) / 2;
         d.bounds_min[0] = lo.x, d.bounds_min[1] = lo.y, d.bounds_min[2] = lo.z;
@@ -715,6 +716,33 @@ Model station_prop(int beam)
     return m;
 }
 
+// The reactor core (type 323): a pedestal (mesh 0), the shell (mesh 1) whose fall lays bare the
+// critical part above it (mesh 2), which a heavy warhead must destroy to bring the station down.
+// Connection point 0 is where it stands on the core room's point, point 1 its heart, where the
+// explosions start; mount points 0-3 stand around it for the assault group's waypoints.
+Model station_core(void)
+{
+    Model m = {{}, 9412, rgb565(170, 150, 110), rgb565(255, 120, 40), 600, 200000};
+    // The shell and the heart are components of mesh type 9, 16 hit points: a warhead each.
+    Mesh pedestal = {1, {}, {}, {}, {}}, shell = {9, {}, {}, {}, {}}, heart = {9, {}, {}, {}, {}};
+    shell.explosion = heart.explosion = 3;
+    box(pedestal.faces, {0, 0, -700}, 500, 500, 600);
+    box(shell.faces, {0, 0, 0}, 1100, 1100, 800);
+    box(heart.faces, {0, 0, 650}, 500, 500, 500);
+    pedestal.guns = {{24, 0, 0, 0}, {24, 0, 0, 300}};
+    for (int k = 0; k < 4; ++k)
+        pedestal.guns.push_back({23,
+                                 k == 0   ? 2000.0f
+                                 : k == 1 ? -2000.0f
+                                          : 0.0f,
+                                 k == 2   ? 2000.0f
+                                 : k == 3 ? -2000.0f
+                                          : 0.0f,
+                                 0});
+    m.meshes = {pedestal, shell, heart};
+    return m;
+}
+
 // The course parts' model files by object type, 376 first.
 const char *const k_courseModelFiles[30] = {
     "CHUTEMOUTH.OPT", "CHUTETUNNEL.OPT",  "SALVAGEROOM.OPT",   "COMPACTOR.OPT",  "ACCELRING.OPT",
@@ -767,6 +795,7 @@ int OptDemo_Write(const std::string &root)
         ok &= formats::WriteFile(root, std::string("FLIGHTMODELS/") + pieces[k], write_model(station_piece(k)));
     ok &= formats::WriteFile(root, "FLIGHTMODELS/STATIONPROP.OPT", write_model(station_prop(0)));
     ok &= formats::WriteFile(root, "FLIGHTMODELS/STATIONBEAM.OPT", write_model(station_prop(1)));
+    ok &= formats::WriteFile(root, "FLIGHTMODELS/STATIONCORE.OPT", write_model(station_core()));
     for (int t = 376; t <= 405; ++t)
         ok &= formats::WriteFile(root, std::string("FLIGHTMODELS/") + k_courseModelFiles[t - 376],
                                  write_model(course_part(t)));
