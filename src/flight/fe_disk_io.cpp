@@ -442,15 +442,16 @@ void FeDiskIo_FreeModelResources(void)
 
 // ---- The local player's cockpit and exterior ----
 
-static int32_t local_craft_type(void)
+// The object type the player flies: its bound craft's, else the type of the flight group its
+// pilot roster entry (found by the network id) names.
+static int32_t craft_type_of(int32_t player, uint32_t id)
 {
-    if (g_localPlayer < 0 || g_localPlayer >= MISSION_MAX_PLAYERS) return 0;
-    const PlayerRecord *p = &g_players[g_localPlayer];
+    if (player < 0 || player >= MISSION_MAX_PLAYERS) return 0;
+    const PlayerRecord *p = &g_players[player];
     if (p->craftSignature > 0) {
         const int32_t slot = p->craftSlot & 0xFFFF;
         return g_objectTable && slot < g_objectTableSlotCount ? g_objectTable[slot].objectType : 0;
     }
-    const uint32_t id = NetSession_GetLocalDplayId();
     for (int32_t d = 0; d < MISSION_MAX_PLAYERS; d++) {
         const int32_t entry = PILOT_OFFSET_ROSTER + 100 * d;
         if ((uint32_t)Pilot_GetInt(&g_pilotData, entry + 36) != id) continue;
@@ -461,6 +462,8 @@ static int32_t local_craft_type(void)
     }
     return 0;
 }
+
+static int32_t local_craft_type(void) { return craft_type_of(g_localPlayer, NetSession_GetLocalDplayId()); }
 
 static const ModelDef *type_def(int32_t type)
 {
@@ -510,16 +513,24 @@ void FeDiskIo_LoadCockpitModel(void)
         if (handle) g_cockpitUsesVyxHitEffectPlanes = 1;
     }
     if (!handle) handle = OptModel_LoadHandle(file_name(FEDISKIO_FILE_SIMULATOR_COCKPIT));
-    PlayerRecord *p = Player_Local();
+    const PlayerRecord *local = Player_Local();
     g_cockpitModel = (uint16_t)handle;
-    if (p) p->lookPilotAllowed = handle ? 1 : 0;
     if (handle) {
         FeDiskIo_LoadCockpitGlowEmitters(type);
         fill_mesh_cache_through_slot0(g_cockpitModel, &g_cockpitModelMeshCache);
     }
-    const ModelDef *d = type_def(type);
-    const uint16_t turret = d ? d->turretModelType[1] : 0;
-    if (p && turret) p->lookGunnerAllowed = turret < MODEL_TYPE_COUNT && g_loadedModels[turret] ? 1 : 0;
+    // Every machine of a multiplayer flight runs every player's look keys, and the look flags
+    // travel in the world state: they must not depend on whose cockpit this machine loaded. The
+    // pilot's flag follows this machine's cockpit for all (the simulator's cockpit stands in for
+    // any craft type), the gunner's each player's craft type.
+    for (int32_t q = 0; q < MISSION_MAX_PLAYERS; q++) {
+        PlayerRecord *p = &g_players[q];
+        if (p != local && !(g_flightPlayerCount > 1 && p->participation)) continue;
+        p->lookPilotAllowed = handle ? 1 : 0;
+        const ModelDef *d = type_def(p == local ? type : craft_type_of(q, (uint32_t)p->networkPlayerId));
+        const uint16_t turret = d ? d->turretModelType[1] : 0;
+        if (turret) p->lookGunnerAllowed = turret < MODEL_TYPE_COUNT && g_loadedModels[turret] ? 1 : 0;
+    }
 }
 
 void FeDiskIo_LoadExteriorModel(void)

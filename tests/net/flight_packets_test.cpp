@@ -3,13 +3,18 @@
 // what peers send, on a server and on a client of a two-player session over the loopback.
 #include <gtest/gtest.h>
 
+#include <set>
+#include <string>
 #include <vector>
 
+#include "gamedata/string_table.h"
 #include "net/flight_net.h"
 #include "net/flight_sync.h"
 #include "options/game_config.h"
+#include "support/demo_flight.h"
 #include "support/flight_world.h"
 #include "support/net_world.h"
+#include "support/test_support.h"
 
 using namespace flight_world;
 
@@ -394,6 +399,36 @@ TEST_F(Packets, OptionsKeepTheirValuesAndClampThePresets)
     EXPECT_EQ(g_players[3].presetThrottle[0], 50 * 65535 / 100);
     EXPECT_EQ(g_players[3].presetThrottle[1], 65535);
     EXPECT_EQ(g_players[3].presetShield[1], 4);
+}
+
+// The demo data's waiting and status texts, read from its string file as the flight reads it:
+// each entry the exchange shows has words of its own, the names join 23 and 24 after and 34 and
+// 35 before with a space between, and the countdown fills in its two numbers.
+TEST(DemoDiskMessages, TheExchangesTextsComeFromTheDemoData)
+{
+    const std::string &game = demo_flight::data_folder();
+    ASSERT_FALSE(game.empty());
+    const velmora_test::TempDir user;
+    KelvoVfs vfs = {};
+    ASSERT_TRUE(velmora_test::InitVfsWithUserFolder(&vfs, game, user.path()));
+    ASSERT_TRUE(KelvoVfs_SetRootOptions(&vfs, KELVO_VFS_ROOT_GAME_DATA, 1));
+    char reason[256] = "";
+    ASSERT_EQ(StringTable_LoadGameStrings(reason, sizeof reason), 0) << reason;
+    std::set<std::string> seen;
+    for (int32_t i = 22; i <= 35; i++) {
+        const std::string text = FlightNet_DiskMessage(i);
+        EXPECT_GE(text.size(), 5u) << "entry " << i;
+        EXPECT_TRUE(seen.insert(text).second) << "entry " << i << " repeats another: " << text;
+    }
+    for (int32_t i : {23, 24}) EXPECT_EQ(std::string(FlightNet_DiskMessage(i)).back(), ' ') << i;
+    for (int32_t i : {34, 35}) EXPECT_EQ(FlightNet_DiskMessage(i)[0], ' ') << i;
+    char countdown[160];
+    FlightNet_FormatCountdown(countdown, (int32_t)sizeof countdown, 12, 5);
+    EXPECT_NE(strstr(countdown, "12.5"), nullptr) << countdown;
+    EXPECT_EQ(strchr(countdown, '%'), nullptr) << countdown;
+    StringTable_FreeGameStrings();
+    File_SetVfs(nullptr);
+    KelvoVfs_DeinitInternal(&vfs);
 }
 
 }  // namespace

@@ -432,6 +432,25 @@ TEST_F(Resync, ASegmentLongerThanAChunkGoesOnInTheNext)
     EXPECT_EQ(client.chunks[1].index, 1u);
 }
 
+// A packet ends once 31 bytes or fewer of its budget are left: segments of 109 bytes cost 117
+// each, four leave 24, and the fifth goes whole into the next packet instead of a scrap of it
+// into this one.
+TEST_F(Resync, APacketWithThirtyOneBytesLeftEndsBeforeTheNextSegment)
+{
+    const int32_t segment = 109, length = 124 * segment;
+    ASSERT_EQ(Flight_ComputeWorldStateResyncSegmentSize(length), segment);
+    ASSERT_GE(worldStateSize, length);
+    Flight_BuildWorldStateResyncSegmentChecksums(client.sums, g_worldStateDupBuffer, length);
+    for (int32_t i = 0; i < 5; i++) client.sums[i] ^= 1;
+    ASSERT_EQ(FlightNet_SendWorldStateResyncToPlayer(2, g_worldStateDupBuffer, length), 1);
+    ASSERT_EQ(client.chunks.size(), 2u);
+    const std::vector<std::pair<uint32_t, uint32_t>> first = {{0, 109}, {109, 109}, {218, 109}, {327, 109}};
+    const std::vector<std::pair<uint32_t, uint32_t>> second = {{436, 109}};
+    EXPECT_EQ(client.chunks[0].entries, first);
+    EXPECT_EQ(client.chunks[0].length, FLIGHT_NET_CHUNK_HEADER + 4 * (8 + segment) + 4);
+    EXPECT_EQ(client.chunks[1].entries, second);
+}
+
 TEST_F(Resync, TheSeventeenthChunkWaitsForTheFirstSixteenAndIsIndexZero)
 {
     for (uint32_t &sum : client.sums) sum = ~sum;  // every segment differs

@@ -299,11 +299,22 @@ int RunCommand(const std::vector<std::string> &argv, std::string *output, double
     return reap_child(pid, deadline, "the command " + argv[0], seconds);
 }
 
+// The failures the current test has recorded so far: a forked child inherits them.
+static int failed_parts()
+{
+    const ::testing::TestInfo *info = ::testing::UnitTest::GetInstance()->current_test_info();
+    if (!info) return 0;
+    int n = 0;
+    for (int i = 0; i < info->result()->total_part_count(); i++) n += info->result()->GetTestPartResult(i).failed();
+    return n;
+}
+
 int RunInChild(const std::string &what, double seconds, const std::function<int()> &body)
 {
     fflush(stdout);
     fflush(stderr);
     uint64_t deadline = deadline_ms(seconds);
+    const int parts_before = failed_parts();
     pid_t pid = fork();
     if (pid < 0) {
         ADD_FAILURE() << "could not fork for " << what;
@@ -311,7 +322,7 @@ int RunInChild(const std::string &what, double seconds, const std::function<int(
     }
     if (pid == 0) {
         int code = body();
-        if (::testing::Test::HasFailure()) code = 100;
+        if (failed_parts() > parts_before) code = 100;
         fflush(stdout);
         fflush(stderr);
         _exit(code);
@@ -319,6 +330,109 @@ int RunInChild(const std::string &what, double seconds, const std::function<int(
     int code = reap_child(pid, deadline, what, seconds);
     EXPECT_NE(code, 100) << what << ": a check failed in the child process (its messages are above)";
     return code;
+}
+
+enum { PEER_GRACE_MS = 3000 };
+
+// The children of RunChildrenTogether: the pipes are read as they fill, so no child blocks on a
+// full one while the parent waits for it.
+struct Child {
+    pid_t pid = -1;
+    int fd = -1;
+    int code = -1;
+    bool running = false;
+};
+
+static void drain(Child &c, std::string &out, int timeout_ms)
+{
+    if (c.fd < 0) return;
+    struct pollfd p = {c.fd, POLLIN, 0};
+    if (poll(&p, 1, timeout_ms) <= 0) return;
+    char buf[4096];
+    const ssize_t n = read(c.fd, buf, sizeof buf);
+    if (n > 0) {
+        out.append(buf, (size_t)n);
+    } else if (n == 0 || errno != EINTR) {
+        close(c.fd);
+        c.fd = -1;
+    }
+}
+
+std::vector<int> RunChildrenTogether(const std::string &what, double seconds,
+                                     const std::vector<std::function<int(int report_fd)>> &bodies,
+                                     std::vector<std::string> *outputs)
+{
+    fflush(stdout);
+    fflush(stderr);
+    const uint64_t deadline = deadline_ms(seconds);
+    // The child is a copy of this test: only the failures it adds are its own.
+    const int parts_before = failed_parts();
+    std::vector<Child> children(bodies.size());
+    outputs->assign(bodies.size(), std::string());
+    for (size_t i = 0; i < bodies.size(); i++) {
+        int fds[2];
+        if (pipe(fds) != 0) {
+            ADD_FAILURE() << "no pipe for " << what;
+            break;
+        }
+        const pid_t pid = fork();
+        if (pid == 0) {
+            close(fds[0]);
+            for (size_t k = 0; k < i; k++) close(children[k].fd);
+            int code = bodies[i](fds[1]);
+            if (failed_parts() > parts_before) code = 100;
+            close(fds[1]);
+            fflush(stdout);
+            fflush(stderr);
+            _exit(code);
+        }
+        close(fds[1]);
+        if (pid < 0) {
+            close(fds[0]);
+            ADD_FAILURE() << "could not fork for " << what;
+            break;
+        }
+        children[i].pid = pid, children[i].fd = fds[0], children[i].running = true;
+    }
+    uint64_t kill_at = deadline;
+    for (;;) {
+        bool any = false;
+        for (size_t i = 0; i < children.size(); i++) {
+            Child &c = children[i];
+            drain(c, (*outputs)[i], 0);
+            if (!c.running) continue;
+            int status = 0;
+            if (waitpid(c.pid, &status, WNOHANG) == c.pid) {
+                c.running = false;
+                c.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+                if (c.code != 0 && now_ms() + PEER_GRACE_MS < kill_at) kill_at = now_ms() + PEER_GRACE_MS;
+                continue;
+            }
+            any = true;
+        }
+        if (!any) break;
+        if (now_ms() >= kill_at) {
+            for (Child &c : children) {
+                if (!c.running) continue;
+                kill(c.pid, SIGKILL);
+                waitpid(c.pid, nullptr, 0);
+                c.running = false;
+                if (kill_at == deadline)
+                    ADD_FAILURE() << what << " did not end within " << ScaledSeconds(seconds) << " s and was killed";
+                else
+                    ADD_FAILURE() << what << ": a child went on after another had failed and was killed";
+            }
+            break;
+        }
+        sleep_ms(2);
+    }
+    std::vector<int> codes;
+    for (size_t i = 0; i < children.size(); i++) {
+        while (children[i].fd >= 0) drain(children[i], (*outputs)[i], 100);
+        codes.push_back(children[i].code);
+        EXPECT_NE(children[i].code, 100) << what << ": a check failed in child " << i << " (its messages are above)";
+    }
+    return codes;
 }
 
 // AddressSanitizer reserves its shadow memory up front: an address-space limit would stop it.

@@ -152,6 +152,14 @@ int StartProgram(const std::vector<std::string> &args, int *out_fd);
 // or outlived `seconds` (scaled; killed, and the test fails naming `what`). For code that starts
 // SDL, so each start has a fresh process.
 int RunInChild(const std::string &what, double seconds, const std::function<int()> &body);
+// Runs each of `bodies` at once in a forked child process of its own, handing it the writing end
+// of a pipe whose text comes back in `outputs` (one a body). The exit codes, one a body: as
+// RunInChild's. Once one child has ended with a code other than 0 the others get a few seconds
+// more before they are killed (a child waiting for a peer that is gone); all still running after
+// `seconds` (scaled) are killed and the test fails naming `what`.
+std::vector<int> RunChildrenTogether(const std::string &what, double seconds,
+                                     const std::vector<std::function<int(int report_fd)>> &bodies,
+                                     std::vector<std::string> *outputs);
 // RunInChild with the child's memory bounded too: it may take `megabytes` more address space than
 // this process holds (an allocation past that fails). For readers that must refuse a file before
 // its sizes cost them; under AddressSanitizer only the time is bounded.
