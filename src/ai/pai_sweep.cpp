@@ -108,6 +108,15 @@ static void rebuild(int32_t first, int32_t end)
 
 static int64_t distance_outside(int64_t v, int32_t size) { return v < 0 ? -v : v >= size ? v - (size - 1) : 0; }
 static int64_t larger(int64_t a, int64_t b) { return a > b ? a : b; }
+static int64_t smaller(int64_t a, int64_t b) { return a < b ? a : b; }
+
+// A cell r >= 1 rings out lies r - 1 whole cells away along x or y, and beyond them at least as
+// far as the origin lies from the nearest side of its own cell; set once a ring, not per slot.
+static void set_floor(PaiSweep *walk)
+{
+    const int64_t least = walk->ring ? ((int64_t)(walk->ring - 1) << s_sweep.shift) + walk->edge : 0;
+    walk->floor = least > (int64_t)UINT32_MAX ? UINT32_MAX : (uint32_t)least;
+}
 
 int32_t paisweep_Begin(PaiSweep *walk, int64_t origin_x, int64_t origin_y)
 {
@@ -128,6 +137,13 @@ int32_t paisweep_Begin(PaiSweep *walk, int64_t origin_x, int64_t origin_y)
     if (!s_sweep.usable) return 0;
     walk->cell_x = (origin_x - s_sweep.min_x) >> s_sweep.shift;
     walk->cell_y = (origin_y - s_sweep.min_y) >> s_sweep.shift;
+    {
+        // The origin's offset in its cell on each axis, and so its distance past the nearest side.
+        const int64_t size = (int64_t)1 << s_sweep.shift;
+        const int64_t ox = (origin_x - s_sweep.min_x) - (walk->cell_x << s_sweep.shift);
+        const int64_t oy = (origin_y - s_sweep.min_y) - (walk->cell_y << s_sweep.shift);
+        walk->edge = smaller(smaller(size - ox, ox + 1), smaller(size - oy, oy + 1));
+    }
     walk->origin = (int32_t)origin_x;
     walk->origin_y = (int32_t)origin_y;
     // The rings nearer than the grid hold no cell: the walk starts at the first that does, and
@@ -138,6 +154,7 @@ int32_t paisweep_Begin(PaiSweep *walk, int64_t origin_x, int64_t origin_y)
                                                  larger(walk->cell_y, s_sweep.rows - 1 - walk->cell_y))
                                : -1;
     walk->ring = near ? (int32_t)(near - 1) : 0;
+    set_floor(walk);
     walk->side = 3, walk->along = 1, walk->last = 0;
     walk->entry = walk->entry_end = 0;
     if (!near && s_sweep.cols) {
@@ -173,12 +190,20 @@ static int next_cell(PaiSweep *walk)
     while (walk->along > walk->last) {
         if (++walk->side == 4) {
             if (++walk->ring > walk->rings) return 0;
+            set_floor(walk);
             walk->side = 0;
         }
         set_side(walk);
     }
-    const int32_t c =
-        walk->side < 2 ? walk->fixed * s_sweep.cols + walk->along : walk->along * s_sweep.cols + walk->fixed;
+    if (walk->side < 2) {
+        // A row's cells lie one after another in the entries: the side's part of the row is one
+        // span, taken at once instead of cell by cell.
+        const int32_t row = walk->fixed * s_sweep.cols;
+        walk->entry = s_sweep.cell_start[row + walk->along], walk->entry_end = s_sweep.cell_start[row + walk->last + 1];
+        walk->along = walk->last;
+        return 1;
+    }
+    const int32_t c = walk->along * s_sweep.cols + walk->fixed;
     walk->entry = s_sweep.cell_start[c], walk->entry_end = s_sweep.cell_start[c + 1];
     return 1;
 }
@@ -194,9 +219,7 @@ int32_t paisweep_Next(PaiSweep *walk, uint32_t *floor, uint32_t *gap)
     while (walk->entry == walk->entry_end)
         if (!next_cell(walk)) return -1;
     const SweepEntry *e = &s_sweep.entries[walk->entry++];
-    // A cell r rings out lies more than r - 1 cells away along x or y.
-    const int64_t least = walk->ring > 1 ? (int64_t)(walk->ring - 1) << s_sweep.shift : 0;
-    *floor = least > (int64_t)UINT32_MAX ? UINT32_MAX : (uint32_t)least;
+    *floor = walk->floor;
     const uint32_t gx = wrapped_gap(e->x, walk->origin), gy = wrapped_gap(e->y, walk->origin_y);
     *gap = gx > gy ? gx : gy;
     return e->slot;

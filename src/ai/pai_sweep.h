@@ -17,6 +17,8 @@ struct PaiSweep {
     int32_t entry, entry_end;
     int64_t cell_x, cell_y;  // the origin's cell (it may lie outside the grid)
     int32_t origin, origin_y;
+    uint32_t floor;  // the least x or y distance of the ring's slots
+    int64_t edge;    // the origin's least distance past a side of its cell (1 to a cell's size)
 };
 
 // Starts a walk outward from (x, y); 0 when the searches must walk the slots themselves: the

@@ -103,6 +103,27 @@ TEST_F(Sweep, EveryCraftSlotComesOnceWithFloorsThatBoundTheRest)
     }
 }
 
+TEST_F(Sweep, FloorsHoldForCraftOnBothSidesOfACellAndRiseWithTheRings)
+{
+    // A 12 x 12 lattice 1,024 apart, every other column and row moved to 1,023 past its point,
+    // so that craft lie on both sides of cells of that size; origins on and beside those sides.
+    const int32_t SIDE = 12, STEP = 1024;
+    auto at = [=](int32_t i) { return i * STEP + (i & 1 ? STEP - 1 : 0); };
+    for (int32_t i = 0; i < SIDE * SIDE; i++) place(i, 4, 2, at(i % SIDE), at(i / SIDE), 0);
+    const int32_t offsets[] = {-1, 0, 1, STEP / 2, STEP - 1, STEP};
+    for (const int32_t k : {0, 3, 6})
+        for (const int32_t dx : offsets)
+            for (const int32_t dy : offsets) expect_whole_walk(k * STEP + dx, k * STEP + dy);
+    // From a corner the last craft lies across the lattice; the floor has followed the rings
+    // most of the way there.
+    PaiSweep walk;
+    ASSERT_EQ(paisweep_Begin(&walk, 0, 0), 1);
+    uint32_t floor = 0, gap = 0, last_floor = 0, last_gap = 0;
+    while (paisweep_Next(&walk, &floor, &gap) >= 0) last_floor = floor, last_gap = gap;
+    EXPECT_EQ(last_gap, (uint32_t)at(SIDE - 1));
+    EXPECT_GE(last_floor, last_gap / 2);
+}
+
 TEST_F(Sweep, TheGridFollowsEveryChangeOfTheTable)
 {
     Lcg r = {9};
