@@ -1,12 +1,15 @@
 #include "ai/pai_sweep.h"
 
+#include <stddef.h>
+#include <string.h>
+
 #include "mission/mission.h"
 #include "mission/object.h"
 
 // Coordinates at or beyond this make a 32-bit difference wrap, and a wrapped difference is no
 // longer a bound of the distance.
 static const int32_t k_sweepCoordinateLimit = 0x40000000;
-// The key of an unused slot: no used slot's key (see seen_key) takes it.
+// The key of an unused slot (see seen_key).
 static const uint64_t k_unusedKey = 0x8000000080000000ull;
 
 struct SweepEntry {
@@ -40,13 +43,23 @@ static int linked(const ObjectSlot *o)
     return o->mobileObject && o->mobileObject->craft && o->mobileObject->craft->controllingObject;
 }
 
-// A slot's use, x and y in one value. An x of INT32_MIN is taken as the next one up so that no
-// used slot has the unused key; both lie out of bounds, where the grid is not used anyway.
+// A used slot's x and y in one value, read at once (worldY follows worldX). The unused key is
+// the value of a slot at (INT32_MIN, INT32_MIN): a used slot there always counts as changed, and
+// the rebuild then finds it out of bounds, where the grid is not used anyway.
+static_assert(offsetof(ObjectSlot, worldY) == offsetof(ObjectSlot, worldX) + 4, "x and y adjacent");
+static uint64_t used_key(const ObjectSlot *o)
+{
+    uint64_t xy;
+    memcpy(&xy, &o->worldX, sizeof xy);
+    return xy;
+}
+// The key the grid keeps of a slot; a used slot at the unused key is kept as another value, so
+// that emptying it is seen too.
 static uint64_t seen_key(const ObjectSlot *o)
 {
     if (!o->objectType) return k_unusedKey;
-    const int32_t x = o->worldX > INT32_MIN ? o->worldX : INT32_MIN + 1;
-    return (uint64_t)(uint32_t)x << 32 | (uint32_t)o->worldY;
+    const uint64_t key = used_key(o);
+    return key == k_unusedKey ? key ^ 1 : key;
 }
 
 static int32_t cell_of(int64_t x, int64_t y)
@@ -130,8 +143,13 @@ int32_t paisweep_Begin(PaiSweep *walk, int64_t origin_x, int64_t origin_y)
     int stale = first != s_sweep.first || end != s_sweep.end;
     const uint64_t *seen = s_sweep.seen;
     for (const ObjectSlot *o = &g_objectTable[first], *e = &g_objectTable[end]; o < e; o++, seen++) {
-        stale |= seen_key(o) != *seen;
-        if (o->objectType && linked(o)) return 0;
+        if (!o->objectType) {
+            stale |= *seen != k_unusedKey;
+            continue;
+        }
+        const uint64_t key = used_key(o);
+        stale |= (key != *seen) | (key == k_unusedKey);
+        if (linked(o)) return 0;
     }
     if (stale) rebuild(first, end);
     if (!s_sweep.usable) return 0;

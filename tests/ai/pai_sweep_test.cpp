@@ -139,6 +139,13 @@ TEST_F(Sweep, TheGridFollowsEveryChangeOfTheTable)
     expect_whole_walk(0, 0);
     place(150, 4, 2, 12345, -23456, 0);
     expect_whole_walk(0, 0);
+    // A craft arriving at the lowest x and y, where its coordinates read as an empty slot's: the
+    // grid must still see it, and it lies out of bounds.
+    place(151, 4, 2, INT32_MIN, INT32_MIN, 0);
+    PaiSweep walk;
+    EXPECT_EQ(paisweep_Begin(&walk, 0, 0), 0);
+    table[151].objectType = 0;
+    expect_whole_walk(0, 0);
 }
 
 TEST_F(Sweep, FarCoordinatesLinksAndTheStraightforwardWalksLeaveTheSlotOrder)
