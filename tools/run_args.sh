@@ -18,6 +18,10 @@ velmora_run_args() {
     "$build/bin/velmora_demo_data" --remembers-game-data "$settings" || rc=$?
     [ "$rc" = 1 ] || return 0
     local demo="$build/demo-data"
-    "$build/bin/velmora_demo_data" "$demo"
+    # The demo carries the carrier hangar, in which the tour's flights start, as the game's tour
+    # does; VELMORA_DEMO_HANGAR=0 leaves it out (the tour then starts in space).
+    local hangar=(--hangar)
+    [ "${VELMORA_DEMO_HANGAR:-1}" = 0 ] && hangar=()
+    "$build/bin/velmora_demo_data" "${hangar[@]}" "$demo"
     velmora_args=(--game-data "$demo" "$@")
 }

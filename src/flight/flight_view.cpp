@@ -772,7 +772,7 @@ static void draw_main_object(int32_t slot, int32_t size)
     }
 }
 
-static void draw_entry(const RenderListEntry *e)
+void FlightView_DrawQueuedObject(const RenderListEntry *e)
 {
     const int32_t slot = e->object & 0xFFFF;
     if (slot >= g_objectTableSlotCount) return;
@@ -795,6 +795,20 @@ static void draw_entry(const RenderListEntry *e)
     }
 }
 
+void FlightView_DrawSceneEffects(int32_t render_flags)
+{
+    g_renderFlags = render_flags;
+    GlowMark_ClearPendingRequests();
+    if (g_useHardware3D) {
+        RenderScene_FlushGeometry();
+        EngineGlow_RenderSceneGlows();
+    }
+    g_drawSceneEffects = 1;
+    RenderScene_DrawVisibleFaces();
+    g_drawSceneEffects = 0;
+    if (!g_useHardware3D) SceneBillboard_RenderQueuedTextured(1);
+}
+
 // Star field and backdrops first, then the culled objects nearest first, the effects, the HUD
 // and the flight text.
 static void render_scene(int32_t backdrop_flares)
@@ -811,20 +825,9 @@ static void render_scene(int32_t backdrop_flares)
     g_sceneBillboardQueueCount = 0;
     Backdrop_RenderCurrentRegion();
     queue_pass(backdrop_flares);
-    for (const RenderListEntry *e = g_renderListHead; e; e = e->next) draw_entry(e);
-    g_renderFlags = FLIGHT_CLIP_NONE;
-    GlowMark_ClearPendingRequests();
-    if (g_useHardware3D) {
-        RenderScene_FlushGeometry();
-        EngineGlow_RenderSceneGlows();
-    }
-    g_drawSceneEffects = 1;
-    RenderScene_DrawVisibleFaces();
-    g_drawSceneEffects = 0;
-    if (!g_useHardware3D) {
-        SceneBillboard_RenderQueuedTextured(1);
-        Targeting_DrawSceneObjectBoxes();
-    }
+    for (const RenderListEntry *e = g_renderListHead; e; e = e->next) FlightView_DrawQueuedObject(e);
+    FlightView_DrawSceneEffects(FLIGHT_CLIP_NONE);
+    if (!g_useHardware3D) Targeting_DrawSceneObjectBoxes();
     // The HUD's own update time, measured on the input clock.
     g_inputTimestamp += Time_GetFrameDelta();
     g_flightHudUpdateElapsedTicks = g_inputTimestamp;

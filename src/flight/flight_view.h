@@ -152,6 +152,16 @@ int32_t FlightView_IsLensFlareSourceVisible(int32_t x, int32_t y, int32_t z);
 // Culls the active region's objects into the render list and sorts it nearest first; the
 // backdrop suns in sight queue their flares on the way.
 void FlightView_QueueVisibleObjects(void);
+struct RenderListEntry;
+// Draws one entry of the render list by the object's slot range and genus: craft with their
+// lighting and damage (the own craft with its exterior model outside, the camera's craft with the
+// seat's cockpit model, the model put back), projectiles as roll-aligned models, debris and
+// explosions as billboards, static objects as scene objects.
+void FlightView_DrawQueuedObject(const RenderListEntry *e);
+// After the objects: the glow-mark requests dropped, on the hardware path the geometry flushed and
+// the engine glows drawn, the visible faces with the scene's effects, on the software path the
+// queued billboards; the render flags set to `render_flags` first.
+void FlightView_DrawSceneEffects(int32_t render_flags);
 // The local player's view: the scene (backdrops, the culled objects by genus, the effects, the
 // HUD and the flight text), the hyperspace view, or nothing in the map view.
 void FlightView_Render(void);

@@ -11,6 +11,7 @@
 #include "flight/flight.h"
 #include "flight/flight_display.h"
 #include "flight/flight_input.h"
+#include "flight/flight_object.h"
 #include "flight/flight_trace.h"
 #include "flight/flight_view.h"
 #include "gamedata/model/model_bounds.h"
@@ -21,7 +22,9 @@
 #include "hangar/hangar_internal.h"
 #include "hangar/yard.h"
 #include "hangar/yard_scores.h"
+#include "host/capture/snapshot_hud.h"
 #include "host/modern_flight_timing.h"
+#include "host/runtime/file_io.h"
 #include "host/runtime/random.h"
 #include "host/runtime/time.h"
 #include "hud/hud.h"
@@ -29,6 +32,7 @@
 #include "mission/object.h"
 #include "mission/player.h"
 #include "options/game_config.h"
+#include "platform/log.h"
 
 uint8_t g_inHangarReady;
 uint8_t g_hangarAutoCam;
@@ -63,8 +67,10 @@ uint16_t g_hangarLaunchRollAngle;
 
 HangarSceneObject g_hangarSceneObjects[HANGAR_SCENE_OBJECTS];
 int32_t g_hangarSceneObjectCount;
-HangarShuttleState g_hangarShuttleState = {-1, 0, 0, 0.0f};
-HangarRoofCraneState g_hangarRoofCraneState = {-1, 0};
+HangarSceneObject g_hangarShuttleState = {-1, 0, 0, 0, 0, 0, 0, 0, 0, 0.0f, 0, 0};
+HangarSceneObject g_hangarRoofCraneState = {-1, 0, 0, 0, 0, 0, 0, 0, 0, 0.0f, 0, 0};
+int32_t g_hangarRobotTargetObjIdx = OBJECT_SLOT_NONE, g_hangarRobotRouteTargetObjIdx = OBJECT_SLOT_NONE,
+        g_hangarAnimatedRobotObjIdx = OBJECT_SLOT_NONE;
 
 // --- shared helpers --------------------------------------------------------------------------
 
@@ -142,6 +148,22 @@ static int32_t model_loaded(int32_t object_type)
     return g_loadedModels[object_type] != 0;
 }
 
+// A game-data folder without the hangar's own model file has no hangar, and says so only in the
+// verbose log: the flight then starts in space, as it is meant to.
+static int32_t hangar_model_present(int32_t type)
+{
+    if (g_loadedModels[type]) return 1;
+    char path[MODEL_FILE_NAME_SIZE + 16];
+    snprintf(path, sizeof path, "FlightModels\\%s", g_hangarModelFiles[type]);
+    KelvoVfsFile *f = g_hangarModelFiles[type][0] ? File_Open(0, path, "rb") : nullptr;
+    if (!f) {
+        Kelvo_LogVerbose("qor", "no hangar model for type %d: the flight has no hangar", (int)type);
+        return 0;
+    }
+    File_Close(f);
+    return 1;
+}
+
 // Leaves a craft record inert: nothing fires, targets or links, the hull is full.
 static void make_inert(CraftRecord *c, int32_t object_type)
 {
@@ -172,11 +194,14 @@ int32_t Hangar_SpawnObjectRelativeToLaunchRef(int32_t object_type, int32_t x, in
     o->region = (uint8_t)g_hangarSceneRegionIdx;
     o->objectType = (uint16_t)object_type;
     o->genus = e->type_class;
-    o->signature = Object_TakeNextSignature();
+    // Props are the same on every machine: shared, not locally signed.
+    o->signature = 1;
     o->flightGroup = model->flightGroup;
+    o->ownerPlayer = -1;
     o->spin = 0;
     MobileObject *m = o->mobileObject;
     if (m) {
+        m->motionClass = e->list_flags;
         m->speed = m->speedFraction = 0;
         m->rollRate = m->spinRate = 0;
         m->driftActive = 0;
@@ -195,6 +220,7 @@ int32_t Hangar_SpawnObjectRelativeToLaunchRef(int32_t object_type, int32_t x, in
     o->worldX = model->worldX + x;
     o->worldY = model->worldY + y;
     o->worldZ = z == 0x7FFFFFFF ? g_launchBaseZ + Hangar_GetLaunchModelZOffset(object_type) : model->worldZ + z;
+    FlightObject_InitMeshAnimationDefaults(slot);
     Hangar_RebuildRotation(slot);
     return slot;
 }
@@ -248,22 +274,40 @@ static int32_t spawn_prop(const HangarProp *p)
     return Hangar_SpawnObjectRelativeToLaunchRef(p->type, p->x, p->y, p->z, p->heading, p->pitch);
 }
 
-static void add_scene_object(int32_t slot, int32_t type)
+// A fresh record: standing where it was placed, waiting at node 0 of the route graph.
+static HangarSceneObject fresh_scene_object(int32_t slot)
+{
+    HangarSceneObject s;
+    memset(&s, 0, sizeof s);
+    s.slot = slot;
+    s.refObject = g_launchRefObjIdx;
+    const ObjectSlot *o = Object_LiveSlot(slot);
+    if (o) s.targetX = o->worldX, s.targetY = o->worldY, s.targetZ = o->worldZ, s.targetHeading = (int16_t)o->yaw;
+    return s;
+}
+
+static void add_scene_object(int32_t slot)
 {
     if (slot <= 0 || g_hangarSceneObjectCount >= HANGAR_SCENE_OBJECTS) return;
-    HangarSceneObject *s = &g_hangarSceneObjects[g_hangarSceneObjectCount++];
-    memset(s, 0, sizeof *s);
-    s->slot = slot;
-    s->objectType = type;
+    g_hangarSceneObjects[g_hangarSceneObjectCount++] = fresh_scene_object(slot);
 }
+
+// The slot of the prop spawned, OBJECT_SLOT_NONE when none was.
+static int32_t marker(int32_t slot) { return slot > 0 ? slot : OBJECT_SLOT_NONE; }
 
 static int32_t props_lod(void) { return g_gameConfig.lod[g_flightPlayerCount > 1 ? 1 : 0]; }
 
+// The table's props of the detail level; the robot markers and the turning robot are noted.
 static void spawn_prop_table(const HangarProp *props, size_t count)
 {
     const int32_t lod = props_lod();
-    for (size_t i = 0; i < count; i++)
-        if (props[i].detail <= lod) spawn_prop(&props[i]);
+    for (size_t i = 0; i < count; i++) {
+        if (props[i].detail > lod) continue;
+        const int32_t slot = spawn_prop(&props[i]);
+        if (props[i].type == 313) g_hangarRobotTargetObjIdx = marker(slot);
+        if (props[i].type == 314) g_hangarRobotRouteTargetObjIdx = marker(slot);
+        if (props[i].type == 309) g_hangarAnimatedRobotObjIdx = marker(slot);
+    }
 }
 
 // The family base's marker in the player's region: its contents are copied there as craft.
@@ -334,7 +378,11 @@ void Hangar_ResetState(int32_t first_entry_pending)
     g_launchTriggered = g_launchAnimDone = 0;
     g_hangarMissionResolved = 0;
     g_hangarOptionsModalPending = 0;
-    g_hangarShuttleState = {-1, 0, 0, 0.0f};
+    g_hangarShuttleState = fresh_scene_object(-1);
+    g_hangarRoofCraneState = fresh_scene_object(-1);
+    g_hangarSceneObjectCount = 0;
+    g_hangarRobotTargetObjIdx = g_hangarRobotRouteTargetObjIdx = g_hangarAnimatedRobotObjIdx = OBJECT_SLOT_NONE;
+    g_hangarCamFocusObj = OBJECT_SLOT_NONE;
     // Best times still held go back to their file.
     Hangar_FreeCourseScoreTable();
 }
@@ -350,8 +398,10 @@ void Hangar_SetupReadyScene(void)
     g_launchTriggered = g_launchAnimDone = 0;
     g_launchSeqPhase = 0;
     g_hangarLaunchMoveSpeed = g_hangarLaunchRollRate = 0.0f;
-    g_hangarShuttleState = {-1, 0, 0, 0.0f};
-    g_hangarRoofCraneState = {-1, 0};
+    g_hangarShuttleState = fresh_scene_object(-1);
+    g_hangarRoofCraneState = fresh_scene_object(-1);
+    g_hangarRobotTargetObjIdx = g_hangarRobotRouteTargetObjIdx = g_hangarAnimatedRobotObjIdx = OBJECT_SLOT_NONE;
+    g_hangarCamFocusObj = OBJECT_SLOT_NONE;
     g_hangarBackdropObjectType = 0;
     g_launchRefObjIdx = OBJECT_SLOT_NONE;
     g_hangarNextAmbientSoundTime = (int32_t)(GameRand2() & 7) * 236 + 944;
@@ -368,7 +418,7 @@ void Hangar_SetupReadyScene(void)
     const ObjectSlot *craft = Object_LiveSlot(p->craftSlot);
     const int32_t type = g_pilotData.bytes[PILOT_OFFSET_FAMILY_BASE] ? 179 : 308;
     uint16_t slot = OBJECT_SLOT_NONE;
-    if (craft && model_loaded(type)) slot = Object_AllocSlotForGenus(2);
+    if (craft && hangar_model_present(type) && model_loaded(type)) slot = Object_AllocSlotForGenus(2);
     if (slot == OBJECT_SLOT_NONE) {
         // No room for the hangar: the flight has none and starts in space.
         Mission_SetActiveRegionObjectRanges(player_region);
@@ -415,19 +465,26 @@ void Hangar_SetupReadyScene(void)
 
     if (type == 308) {
         spawn_prop_table(carrier_props, sizeof carrier_props / sizeof carrier_props[0]);
-        add_scene_object(spawn_prop(&carrier_robot0), 311);
-        add_scene_object(spawn_prop(&carrier_robot1), 312);
+        add_scene_object(spawn_prop(&carrier_robot0));
+        add_scene_object(spawn_prop(&carrier_robot1));
         const int32_t shuttle = spawn_prop(&carrier_shuttle);
-        if (shuttle > 0) g_hangarShuttleState = {shuttle, 0, 10000 + (int32_t)(GameRand() & 0x7FFF), 0.0f};
+        if (shuttle > 0) {
+            g_hangarShuttleState = fresh_scene_object(shuttle);
+            g_hangarShuttleState.waitUntil = 10000 + (GameRand() & 0x7FFF);
+        }
         const int32_t crane = spawn_prop(&carrier_crane);
-        if (crane > 0) g_hangarRoofCraneState = {crane, (int32_t)(GameRand() & 0x7FFF)};
+        if (crane > 0) {
+            g_hangarRoofCraneState = fresh_scene_object(crane);
+            g_hangarRoofCraneState.waitUntil = GameRand() & 0x7FFF;
+        }
     } else {
         spawn_prop_table(family_props, sizeof family_props / sizeof family_props[0]);
-        add_scene_object(spawn_prop(&family_robot0), 489);
+        add_scene_object(spawn_prop(&family_robot0));
         copy_family_base_into_mission(player_region);
     }
     g_modernHangarLegacyCadenceTicks = 0;
     g_modernHangarLegacyCadenceDue = 0;
+    Hangar_TakeRotationFlagsFromMeshes();
     Mission_SetActiveRegionObjectRanges(player_region);
 }
 
@@ -703,17 +760,7 @@ int32_t Hangar_ContinueOptionsModal(void)
 
 // --- neighbours not built yet ----------------------------------------------------------------
 
-void Hangar_SetCameraShot(int32_t shot)
-{
-    g_hangarCameraShot = shot;
-    g_hangarAutoCam = shot != 0;
-}
-void Hangar_RenderFourStepCameraTransition(void) {}
 void Hangar_ServiceCraftStep(void) {}
-void Hangar_UpdateShuttleTrafficCycle(int32_t m) { (void)m; }
-void Hangar_UpdateRoofCraneMotion(int32_t m) { (void)m; }
-void Hangar_UpdateHangarRobotTraffic(int32_t m) { (void)m; }
-void Hangar_UpdateFamilyBaseRobotTraffic(int32_t m) { (void)m; }
 void Hangar_PopulateObstacleCourseMenu(int32_t column)
 {
     char note[64];
@@ -726,7 +773,21 @@ void Hangar_DrawMenuColumn(int32_t column, int32_t side)
     snprintf(note, sizeof note, "Hangar_DrawMenuColumn(%d, %d)", (int)column, (int)side);
     FlightTrace_Note(note);
 }
-// Draws nothing until the ready screen is built.
-void Hangar_RenderReadyScreen(void) {}
+// Until the ready screen's panes and menus are built it shows the hangar scene from the current
+// shot alone.
+void Hangar_RenderReadyScreen(void)
+{
+    Mission_SetActiveRegionObjectRanges(Hangar_LocalPlayer()->region);
+    Hangar_UpdateReadyCamera();
+    QorSnapshotHud_BeginClassicFrame();
+    Hangar_RenderScene();
+    QorSnapshotHud_EndClassicFrame();
+    if (g_useHardware3D) RenderScene_End3D();
+    FlightDisplay_Flip();
+    if (g_useHardware3D)
+        RenderScene_ClearFrameBuffers();
+    else
+        FlightDisplay_BlitRenderSurface();
+}
 // Places nothing until the ready screen is built.
 void Hangar_PlaceCommandPane(void) {}

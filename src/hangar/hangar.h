@@ -49,37 +49,66 @@ extern uint8_t g_hangarSavedBeamLevel, g_hangarSavedShieldRedirect, g_hangarSave
 extern float g_hangarLaunchRollRate, g_hangarLaunchPitchRate, g_hangarLaunchMoveSpeed, g_hangarLaunchYawRate;
 extern uint16_t g_hangarLaunchRollAngle;
 
-// The animated objects the scene set-up makes; the traffic runs them.
-enum { HANGAR_SCENE_OBJECTS = 4 };
+// The animated objects: the walking robots, the shuttle and the roof crane, each in one record
+// that films store byte for byte (packed, little-endian). Times are game milliseconds
+// (g_gameTime x 4).
+enum { HANGAR_SCENE_OBJECTS = 10 };
+#pragma pack(push, 1)
 struct HangarSceneObject {
-    int32_t slot;  // -1 none
-    int32_t objectType;
-    int32_t state;
-    int32_t timer;
-};
-static_assert(sizeof(HangarSceneObject) == 16, "hangar scene object layout");
-struct HangarShuttleState {
-    int32_t slot;   // -1 none
-    int32_t state;  // 0 parked, 10 bringing the player in
-    int32_t wait;
+    int32_t slot;       // -1 none
+    int32_t state;      // robots 0 waiting, 1 walking, 2 escaping; shuttle 0-10; crane 0-1
+    int32_t refObject;  // the slot whose position the current target is relative to
+    int32_t node, prevNode;
+    int32_t targetX, targetY, targetZ;
+    int16_t targetHeading;
     float speed;
+    uint32_t waitUntil;
+    int32_t headTurn;  // 0 or -1
 };
-static_assert(sizeof(HangarShuttleState) == 16, "hangar shuttle state layout");
-struct HangarRoofCraneState {
-    int32_t slot;  // -1 none
-    int32_t wait;
-};
-static_assert(sizeof(HangarRoofCraneState) == 8, "hangar roof crane state layout");
+#pragma pack(pop)
+static_assert(sizeof(HangarSceneObject) == 46, "hangar scene object layout");
+static_assert(offsetof(HangarSceneObject, refObject) == 8 && offsetof(HangarSceneObject, prevNode) == 16 &&
+                  offsetof(HangarSceneObject, targetX) == 20 && offsetof(HangarSceneObject, targetHeading) == 32 &&
+                  offsetof(HangarSceneObject, speed) == 34 && offsetof(HangarSceneObject, waitUntil) == 38 &&
+                  offsetof(HangarSceneObject, headTurn) == 42,
+              "hangar scene object fields");
 extern HangarSceneObject g_hangarSceneObjects[HANGAR_SCENE_OBJECTS];
 extern int32_t g_hangarSceneObjectCount;
-extern HangarShuttleState g_hangarShuttleState;
+extern HangarSceneObject g_hangarShuttleState;    // slot, state, speed, wait
+extern HangarSceneObject g_hangarRoofCraneState;  // slot, state, target X, speed, wait
+// The props the robots run to when they step aside (313 and 314) and the robot that turns on its
+// spot (309); 0xFFFF none.
+extern int32_t g_hangarRobotTargetObjIdx, g_hangarRobotRouteTargetObjIdx, g_hangarAnimatedRobotObjIdx;
+// One node of a robot route graph: an offset from the hangar model (or the player's craft for
+// kind 3), the heading to face there, and up to six neighbours (-1 none; a repeat is likelier).
+enum { HANGAR_ROUTE_NODES = 10, HANGAR_ROUTE_NEIGHBOURS = 6 };
+enum { HANGAR_NODE_JUNCTION = 1, HANGAR_NODE_STOP = 2, HANGAR_NODE_BY_CRAFT = 3 };
+struct HangarRouteNode {
+    int32_t x, y, z;
+    int16_t heading;
+    uint8_t pad[2];
+    int32_t kind;
+    int32_t next[HANGAR_ROUTE_NEIGHBOURS];
+};
+static_assert(sizeof(HangarRouteNode) == 44, "hangar route node layout");
+extern const HangarRouteNode g_hangarRobotRouteNodes[HANGAR_ROUTE_NODES];
+extern const HangarRouteNode g_familyBaseRobotRouteNodes[HANGAR_ROUTE_NODES];
+extern const double g_hangarRobotSeparationScale;  // -0.02
+// In a high-rate flight the swinging and turning meshes keep their direction here (1 falling or
+// turning), as their bytes move by motion units and lose the parity that holds it at the classic
+// rate; bytes 4 and 6 of the family robot.
+extern int32_t g_modernHangarPrimaryRobotRotation, g_modernFamilyRobotRotations[2], g_modernHangarCraneRotationActive;
+// The turning robot in a high-rate flight: its byte moves by m while it turns; on a cadence step a
+// draw below `toggle_chance` stops it, one of at most 511 starts it.
+void Hangar_ModernUpdateCraneRotation(int32_t m, int32_t toggle_chance);
 // No hangar visit: not in the hangar, no hangar region (-1), no launch under way, no hangar
 // model, no shuttle, no modal or loop pending; the first entry pending as `first_entry_pending`
 // (the flight task sets it before a flight's first entry).
 void Hangar_ResetState(int32_t first_entry_pending);
-extern HangarRoofCraneState g_hangarRoofCraneState;
-// The hangar block of a film's start block: the scene objects, the shuttle, the crane and five
-// hangar values. 1.
+// The hangar block of a film's world-state record: each scene object in use, the shuttle, the crane
+// (46 bytes each) and five hangar values, without header or count; the reader takes its own count
+// of scene objects. Both 1. A record read back that names a slot outside the hangar region, a state
+// the object does not have or a route node outside the graph leaves that object parked.
 int32_t Hangar_FilmWriteSceneObjectState(void);
 int32_t Hangar_FilmReadSceneObjectState(void);
 
@@ -133,9 +162,15 @@ int32_t Hangar_BeginEnterCraft(int32_t craft);
 // still in the hangar when the mission region has no free slot (the frame tries again).
 int32_t Hangar_LaunchPlayerCraft(void);
 void Hangar_RenderReadyScreen(void);
-// The hangar view of one frame: the scene lights rebuilt, the star field drawn into the flight
-// surface, then the 3D scene begun with the backdrops of the mission region left outside.
+// The hangar view of one frame: the scene lights, the star field and the backdrops of the mission
+// region outside the mouth, then the hangar region's objects culled, sorted and drawn (on the
+// hardware path their floor shadows in a second pass), the effects, the HUD's panes and the
+// frame-rate overlay.
 void Hangar_RenderScene(void);
+// `observer` is told of every object the floor-shadow pass draws, so that tools can watch it; null
+// (the default) tells no one.
+typedef void (*HangarShadowObserver)(int32_t slot);
+void Hangar_SetFloorShadowObserver(HangarShadowObserver observer);
 
 // Menus and input.
 void Hangar_BuildChoiceLists(void);
@@ -148,14 +183,26 @@ void Hangar_ApplyMenuChoice(void);
 // The slot of the new craft, or -1 when its model cannot be loaded (nothing changed).
 int32_t Hangar_SwitchPlayerCraft(int32_t object_type);
 
-// The neighbours of the hangar frame that are not built yet.
-// Selects a camera shot; until the shots are built it only notes the shot and the automatic camera.
+// Camera shots: 0 the cockpit, 1-10 fixed external shots around the hangar (10 only in the
+// carrier hangar); shots 4 and 5 follow scene objects 0 and 1, 8 the roof crane, 4 of the family
+// base its robot. The shot places the camera, switches the HUD (on only for 0 in the hangar) and
+// the own craft's exterior model; an unknown shot number keeps the camera where it is.
+// Every shot levels the camera (pitch 0x4000; roll, heading and yaw offset 0), clears the look
+// offsets of the cockpit and of the camera and ends a fly-by.
+extern int32_t g_hangarCamFocusObj;  // the slot the external camera follows, 0xFFFF none
 void Hangar_SetCameraShot(int32_t shot);
-// Renders nothing until the hangar scene is drawn.
+// Four frames drawn and never shown before the view jumps, so the texture cache holds what the
+// new view needs: the craft turned about, then stepped forward twice, then back.
 void Hangar_RenderFourStepCameraTransition(void);
 // One service step of the landed craft; does nothing until the craft service is built.
 void Hangar_ServiceCraftStep(void);
-// The hangar traffic by motion units; nothing moves until the animated objects are built.
+// The hangar traffic by motion units m: the shuttle's cycle and the roof crane (carrier hangar),
+// the walking robots and the turning robot of either hangar. Every random draw is GameRand's.
+// Readings: the shuttle bringing the player slows with the distance left to the pad and creeps its
+// last 200 units at one a motion unit (that speed truncates to nothing there); robot 1 stepping
+// aside calls 124 when it stood close to the craft, then 123; in a high-rate flight a robot takes
+// its arrival (and the wait it draws) on a cadence step, and a swinging byte turns at 32 and -31
+// with the classic jump of one, so the cadence steps meet its holds as the classic steps do.
 void Hangar_UpdateShuttleTrafficCycle(int32_t m);
 void Hangar_UpdateRoofCraneMotion(int32_t m);
 void Hangar_UpdateHangarRobotTraffic(int32_t m);

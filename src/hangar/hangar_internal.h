@@ -16,6 +16,12 @@ FlightGroup *Hangar_PlayerFlightGroup(void);
 const ModelDef *Hangar_ModelDefOfType(int32_t object_type);
 // Rebuilds the object's rotation from its angles and marks it moved for the renderer.
 void Hangar_RebuildRotation(int32_t slot);
+// The high-rate direction flags of the swinging and turning meshes taken from the meshes' bytes.
+void Hangar_TakeRotationFlagsFromMeshes(void);
+// The ready screen's camera: an external shot that follows an object stays 150 from it, opposite the
+// player's craft (the crane's follows its X); every external shot looks at the craft, the cockpit
+// is the flight's.
+void Hangar_UpdateReadyCamera(void);
 // The hangar's one white light from above.
 void Hangar_SetSingleWhiteLight(void);
 // The launch and landing phase step of one hangar frame (ticks t, motion units m).

@@ -2,6 +2,7 @@
 // region 0. Models count as loaded through their handles; sizes come from cached bounds.
 #include <SDL3/SDL_scancode.h>
 #include <gtest/gtest.h>
+#include <math.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -121,13 +122,14 @@ TEST_F(Hangar, TheSceneBuildsThePropsOfItsDetailLevel)
         EXPECT_EQ(model->pitch, 0x4000);
         EXPECT_EQ(g_hangarSceneObjectCount, c.family ? 1 : 2);
         if (!c.family) {
-            ASSERT_GT(g_hangarShuttleState.slot, 0);
+            ASSERT_GT(+g_hangarShuttleState.slot, 0);
             const ObjectSlot *shuttle = &table[g_hangarShuttleState.slot];
             EXPECT_EQ(shuttle->objectType, 50);
             EXPECT_EQ(shuttle->worldX, model->worldX + 1127);
             EXPECT_EQ(shuttle->worldZ, model->worldZ - 741);
-            EXPECT_GE(g_hangarShuttleState.wait, 10000);
-            EXPECT_LE(g_hangarShuttleState.wait, 42767);
+            const uint32_t wait = g_hangarShuttleState.waitUntil;
+            EXPECT_GE(wait, 10000u);
+            EXPECT_LE(wait, 42767u);
             EXPECT_EQ(table[g_hangarSceneObjects[0].slot].objectType, 311);
             EXPECT_EQ(table[g_hangarSceneObjects[0].slot].worldZ, g_launchBaseZ) << "on the floor: no height";
         }
@@ -185,7 +187,7 @@ TEST_F(Hangar, AFlightStartLaunchesIntoSpaceWhereTheCraftWas)
     EXPECT_EQ(craft()->worldZ, 300);
     EXPECT_EQ(craft()->yaw, 0x1234);
     EXPECT_EQ(craft()->pitch, 0x4100);
-    EXPECT_EQ(record()->throttle, 0x5000) << "the saved throttle comes back";
+    EXPECT_EQ(+record()->throttle, 0x5000) << "the saved throttle comes back";
     EXPECT_EQ(g_missionElapsedClock.hours + g_missionElapsedClock.minutes + g_missionElapsedClock.seconds, 0);
     EXPECT_EQ(g_missionElapsedClock.subSecond, 0);
 }
@@ -411,7 +413,7 @@ TEST_F(Hangar, ALostCraftArrivesByShuttleOrEndsTheFlightWithoutOne)
         EXPECT_EQ(g_launchSeqPhase, c.phase);
         if (!c.family) {
             EXPECT_EQ(player()->craftSlot, g_hangarShuttleState.slot);
-            EXPECT_EQ(g_hangarShuttleState.state, 10);
+            EXPECT_EQ(+g_hangarShuttleState.state, 10);
             EXPECT_NE(g_hangarCameraShot, 9) << "shot 9 never starts an arrival";
             EXPECT_EQ(Hangar_TakeReadyLoopRequest(), 1);
         }
@@ -671,10 +673,10 @@ TEST_F(HangarFilm, ApplyingAChoiceLoadsTheCraftRecord)
         // Row 4 (warheads), Enter into the column, Down to type 1, Enter.
         play({167, 167, 167, 167, 13, 167, 13});
         for (int i = 0; i < 7; i++) Hangar_HandleInput();
-        EXPECT_EQ(record()->warheadTypes[0], 293);
-        EXPECT_EQ(record()->weapon[2].ammunition, c.count) << "craft " << c.craft << " status " << (int)c.status;
-        EXPECT_EQ(record()->weapon[3].kind, 3);
-        EXPECT_EQ(record()->systemFlags & 0x8, 0x8);
+        EXPECT_EQ(+record()->warheadTypes[0], 293);
+        EXPECT_EQ(+record()->weapon[2].ammunition, c.count) << "craft " << c.craft << " status " << (int)c.status;
+        EXPECT_EQ(+record()->weapon[3].kind, 3);
+        EXPECT_EQ(+record()->systemFlags & 0x8, 0x8);
         TearDown();
     }
 }
@@ -687,14 +689,14 @@ TEST_F(HangarFilm, BeamAndCountermeasureChoicesSetAndClearTheirBits)
     // Row 5 (beam): Enter, Down to beam 1, Enter; then row 6: Enter, Down to type 2, Enter.
     play({167, 167, 167, 167, 167, 13, 167, 13, 167, 13, 167, 167, 13, 167, 13, 13, 13});
     for (int i = 0; i < 8; i++) Hangar_HandleInput();
-    EXPECT_EQ(record()->beamKind, 1);
-    EXPECT_EQ(record()->beamEnergy, 9999);
-    EXPECT_EQ(record()->componentFlags & 0x1010, 0x1010);
-    EXPECT_EQ(record()->systemFlags & 0x100, 0x100);
+    EXPECT_EQ(+record()->beamKind, 1);
+    EXPECT_EQ(+record()->beamEnergy, 9999);
+    EXPECT_EQ(+record()->componentFlags & 0x1010, 0x1010);
+    EXPECT_EQ(+record()->systemFlags & 0x100, 0x100);
     for (int i = 0; i < 5; i++) Hangar_HandleInput();
-    EXPECT_EQ(record()->countermeasureType, 2);
-    EXPECT_EQ(record()->countermeasureCount, 30 * 43692 / 65536);
-    EXPECT_EQ(record()->systemFlags & 0x2, 0x2);
+    EXPECT_EQ(+record()->countermeasureType, 2);
+    EXPECT_EQ(+record()->countermeasureCount, 30 * 43692 / 65536);
+    EXPECT_EQ(+record()->systemFlags & 0x2, 0x2);
 }
 
 TEST_F(Hangar, SwitchingToTheSameTypeKeepsItsModel)
@@ -996,9 +998,11 @@ TEST_F(Hangar, EntryAndLaunchSetTheMasksClearThePanesAndGiveTheHudBack)
         ASSERT_EQ(Hangar_BeginEnterCraft(c.carrier ? 7 : 0xFFFF), 0);
         g_hudTraceHook = nullptr;
         EXPECT_EQ(traced("Hud_SetupCraftEntryHudMasks"), c.hardware ? 0 : 1);
-        EXPECT_EQ(g_drawingOwnCraft, 1) << "the player's own craft is drawn in the hangar";
-        EXPECT_EQ(h->hudOn, 1) << "the hangar shows the HUD";
-        EXPECT_EQ(record()->meshRotation[0], 64) << "type 4's moving part at its default";
+        // The entry's camera shot decides (a landing takes a random one): outside, the own craft is
+        // drawn with its exterior model and the HUD is off; in the cockpit the other way round.
+        EXPECT_EQ(g_drawingOwnCraft, g_hangarAutoCam) << "the own craft's exterior model in an external shot";
+        EXPECT_EQ(h->hudOn, !g_hangarAutoCam) << "the HUD in the cockpit";
+        EXPECT_EQ(+record()->meshRotation[0], 64) << "type 4's moving part at its default";
         // The ready screen's own pages, and the HUD switched by Ctrl+End.
         h->mfdPageBySide[1] = 7, h->mfdPageBySide[2] = 7;
         h->hudOn = !h->hudOn;
@@ -1036,7 +1040,7 @@ TEST_F(Hangar, TheArrivingShuttleClosesItsMovingParts)
         m->mesh_count = 3;
         m->mesh_types[0] = 20, m->mesh_types[1] = 3, m->mesh_types[2] = 20;
         Hangar_SetupReadyScene();
-        ASSERT_GT(g_hangarShuttleState.slot, 0);
+        ASSERT_GT(+g_hangarShuttleState.slot, 0);
         CraftRecord *shuttle = table[g_hangarShuttleState.slot].mobileObject->craft;
         ASSERT_NE(shuttle, nullptr);
         memset(shuttle->meshRotation, 96, 3);
@@ -1062,7 +1066,7 @@ TEST_F(Hangar, AFilmEntryWithTheOverlayShownGivesThePlayersViewBack)
         int16_t external;
         uint8_t view_after;
         uint8_t overlay_after;
-    } cases[] = {{2, 1, 0, 19, 0}, {2, 0, 0, 21, 0}, {0, 1, 0, 21, 1}, {0, 0, 1, 19, 0}, {2, 1, 1, 19, 0}};
+    } cases[] = {{2, 1, 0, 19, 0}, {2, 0, 0, 19, 0}, {0, 1, 0, 19, 1}, {0, 0, 1, 19, 0}, {2, 1, 1, 19, 0}};
     for (const Case &c : cases) {
         SetUp();
         SCOPED_TRACE("playback " + std::to_string(c.playback) + " overlay " + std::to_string(c.overlay) + " external " +
@@ -1078,7 +1082,7 @@ TEST_F(Hangar, AFilmEntryWithTheOverlayShownGivesThePlayersViewBack)
         g_filmOverlayActive = c.overlay;
         ASSERT_EQ(Hangar_BeginEnterCraft(0xFFFF), 0);
         g_filmPlaybackMode = 0;
-        EXPECT_EQ(cam->hudByte2941, c.view_after);
+        EXPECT_EQ(cam->hudByte2941, c.view_after) << "the cockpit shot's view state";
         EXPECT_EQ(g_filmOverlayActive, c.overlay_after);
         EXPECT_EQ(+cam->camExternal, 0) << "the hangar starts in the cockpit";
         g_filmOverlayActive = 0;
@@ -1161,8 +1165,95 @@ TEST_F(Hangar, AChosenCraftStandsWithItsMovingPartsAtTheirDefaults)
     g_hangarMenuCursor[1] = 1;
     Hangar_ApplyMenuChoice();
     EXPECT_EQ(craft()->objectType, 1);
-    EXPECT_EQ(record()->meshRotation[0], 8) << "type 1's moving part at rest";
+    EXPECT_EQ(+record()->meshRotation[0], 8) << "type 1's moving part at rest";
     memset(m, 0, sizeof *m);
+}
+
+}  // namespace
+
+namespace {
+
+// The hangar block of a film: each scene object, the shuttle and the crane, 46 bytes each, then the
+// five values; in the carrier hangar 204 bytes. Written, disturbed and read back, every record
+// returns byte for byte.
+TEST_F(HangarFilm, TheHangarBlockCarriesTheAnimatedObjectsByteForByte)
+{
+    enter();
+    g_hangarSceneObjects[0].node = 3, g_hangarSceneObjects[0].state = 1, g_hangarSceneObjects[0].speed = 3.25f;
+    g_hangarSceneObjects[1].headTurn = -1, g_hangarSceneObjects[1].waitUntil = 123456;
+    g_hangarShuttleState.state = 7, g_hangarShuttleState.speed = 12.5f;
+    g_hangarRoofCraneState.state = 1, g_hangarRoofCraneState.targetX = -4321;
+    g_hangarEvacuateWarningPlayed = 1, g_hangarLaunchMirrorAttachOffsets = 1;
+    HangarSceneObject objects[2], shuttle = g_hangarShuttleState, crane = g_hangarRoofCraneState;
+    memcpy(objects, g_hangarSceneObjects, sizeof objects);
+    start_recording();
+    EXPECT_EQ(Hangar_FilmWriteSceneObjectState(), 1);
+    const std::vector<uint8_t> block = recorded();
+    ASSERT_EQ(block.size(), 204u);
+    EXPECT_EQ(memcmp(block.data(), objects, sizeof objects), 0) << "the records as they stand";
+    stop_film();
+
+    for (HangarSceneObject *s :
+         {&g_hangarSceneObjects[0], &g_hangarSceneObjects[1], &g_hangarShuttleState, &g_hangarRoofCraneState})
+        s->state = 0, s->speed = 99.0f, s->targetX = 1, s->node = 5;
+    g_hangarEvacuateWarningPlayed = g_hangarLaunchMirrorAttachOffsets = 0;
+    play_bytes(block);
+    EXPECT_EQ(Hangar_FilmReadSceneObjectState(), 1);
+    EXPECT_EQ(memcmp(g_hangarSceneObjects, objects, sizeof objects), 0);
+    EXPECT_EQ(memcmp(&g_hangarShuttleState, &shuttle, sizeof shuttle), 0);
+    EXPECT_EQ(memcmp(&g_hangarRoofCraneState, &crane, sizeof crane), 0);
+    EXPECT_EQ(g_hangarEvacuateWarningPlayed, 1);
+    EXPECT_EQ(g_hangarLaunchMirrorAttachOffsets, 1);
+}
+
+// A record that names a slot outside the hangar region, a state its object does not have, a route
+// node outside the graph or a speed that is no number leaves that object parked where it stands.
+TEST_F(HangarFilm, ARecordOutsideWhatTheObjectCanBeLeavesItParked)
+{
+    enter();
+    struct Case {
+        const char *what;
+        int32_t object;  // 0-1 a robot, 2 the shuttle, 3 the crane
+        void (*spoil)(HangarSceneObject *);
+    } cases[] = {
+        {"slot in the mission region", 2, [](HangarSceneObject *s) { s->slot = 3; }},
+        {"slot past the table", 3, [](HangarSceneObject *s) { s->slot = 1 << 20; }},
+        {"shuttle state 11", 2, [](HangarSceneObject *s) { s->state = 11; }},
+        {"crane state 2", 3, [](HangarSceneObject *s) { s->state = 2; }},
+        {"robot state 3", 0, [](HangarSceneObject *s) { s->state = 3; }},
+        {"robot node 10", 1, [](HangarSceneObject *s) { s->node = 10; }},
+        {"robot previous node -2", 0, [](HangarSceneObject *s) { s->prevNode = -2; }},
+        {"speed NaN", 1, [](HangarSceneObject *s) { s->speed = NAN; }},
+    };
+    for (const Case &c : cases) {
+        HangarSceneObject *live[4] = {&g_hangarSceneObjects[0], &g_hangarSceneObjects[1], &g_hangarShuttleState,
+                                      &g_hangarRoofCraneState};
+        for (HangarSceneObject *s : live) s->state = 1, s->speed = 3.0f, s->node = 2, s->prevNode = 0;
+        const int32_t slot = live[c.object]->slot;
+        start_recording();
+        c.spoil(live[c.object]);
+        Hangar_FilmWriteSceneObjectState();
+        live[c.object]->slot = slot;
+        const std::vector<uint8_t> block = recorded();
+        stop_film();
+        play_bytes(block);
+        Hangar_FilmReadSceneObjectState();
+        stop_film();
+        const HangarSceneObject s = *live[c.object];
+        EXPECT_EQ(+s.slot, slot) << c.what;
+        EXPECT_EQ(+s.state, 0) << c.what;
+        EXPECT_EQ(+s.speed, 0.0f) << c.what;
+        const ObjectSlot *o = &table[slot];
+        EXPECT_EQ(+s.targetX, o->worldX) << c.what;
+        for (int k = 0; k < 4; k++) {
+            if (k == c.object) continue;
+            EXPECT_EQ(+live[k]->state, 1) << c.what << ": the others are taken";
+        }
+        // A parked object's traffic leaves the tables alone.
+        Hangar_UpdateHangarRobotTraffic(2);
+        Hangar_UpdateShuttleTrafficCycle(2);
+        Hangar_UpdateRoofCraneMotion(2);
+    }
 }
 
 }  // namespace

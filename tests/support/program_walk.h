@@ -241,14 +241,15 @@ inline uint64_t WalkBeginFrame()
     return g_walkFrameTimeUs;
 }
 
-// One run of the program as a new user starts it: the demo data written to a folder of its own,
-// a window on a private display of `screen` ("WxHxD"), a user folder of its own (the test may
-// put settings there before Run), and the run's log kept for the checks.
+// One run of the program as a new user starts it: the demo data written to a folder of its own
+// (`with_hangar`: with the carrier hangar), a window on a private display of `screen` ("WxHxD"), a
+// user folder of its own (the test may put settings there before Run), and the run's log kept for
+// the checks.
 class ProgramWalk {
    public:
-    explicit ProgramWalk(const char *screen = VELMORA_WALK_SCREEN)
+    explicit ProgramWalk(const char *screen = VELMORA_WALK_SCREEN, int with_hangar = 0)
     {
-        if (!WriteDemoData(data_.path())) {
+        if (!WriteDemoData(data_.path(), with_hangar)) {
             error_ = "the demo data could not be written";
             return;
         }

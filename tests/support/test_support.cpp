@@ -602,12 +602,15 @@ int InitVfsWithUserFolder(KelvoVfs *vfs, const std::string &game_data, const std
     return 1;
 }
 
-int WriteDemoData(const std::string &folder)
+int WriteDemoData(const std::string &folder, int with_hangar)
 {
     const char *tool = getenv("VELMORA_DEMO_TOOL");
     std::string path = tool ? tool : BinaryDir() + "/velmora_demo_data";
     std::string output;
-    const int code = RunCommand({path, folder}, &output);
+    std::vector<std::string> words = {path};
+    if (with_hangar) words.push_back("--hangar");
+    words.push_back(folder);
+    const int code = RunCommand(words, &output);
     // The tool's own words say why, so a failing test shows them instead of a bare false.
     if (code != 0) fprintf(stderr, "%s %s ended with %d:\n%s\n", path.c_str(), folder.c_str(), code, output.c_str());
     return code == 0;

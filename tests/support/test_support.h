@@ -117,8 +117,9 @@ int InitVfsWithUserFolder(KelvoVfs *vfs, const std::string &game_data, const std
 
 // The program's build folder (where velmora and the test binaries live).
 std::string BinaryDir();
-// Writes the demo data into `folder` with the project's tool; 1 on success.
-int WriteDemoData(const std::string &folder);
+// Writes the demo data into `folder` with the project's tool (`with_hangar`: and the carrier
+// hangar, so the tour's flights start in it); 1 on success.
+int WriteDemoData(const std::string &folder, int with_hangar = 0);
 // ---- Waiting with a deadline -------------------------------------------------------------------
 // Every wait in a test ends by itself: a deadline of a few seconds, multiplied by the factor in
 // VELMORA_TEST_TIME_SCALE (default 1) on slow or loaded machines, and a failure that says what

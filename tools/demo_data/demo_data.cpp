@@ -1,7 +1,10 @@
 // Writes a small, valid game-data folder in the game's own formats: the program's demo data
 // and the fixture of the end-to-end tests. Every file here is generated, never copied.
 //
-//   velmora_demo_data <folder>
+//   velmora_demo_data [--hangar] <folder>
+//     --hangar adds the carrier hangar's own model: with it every single-player flight the game
+//     starts in a hangar (the tour's among them) starts in the carrier hangar, and a won or ended
+//     mission lands there again. Without it the hangar's props are written but no hangar exists.
 //   velmora_demo_data --help
 //   velmora_demo_data --remembers-game-data <settings folder>
 //     exit 0 when the config.yaml there names a game-data folder (or cannot be read, so the
@@ -28,6 +31,8 @@
 #include "typeface.h"
 
 int OptDemo_Write(const std::string &root);
+int OptDemo_WriteHangarProps(const std::string &root);
+int OptDemo_WriteCarrierHangar(const std::string &root);
 #include "movie_demo.h"
 
 int WriteShipListDemo(const std::string &root);
@@ -93,7 +98,8 @@ static int remembers_game_data(const char *settings_folder)
 static void usage(FILE *to, const char *program)
 {
     fprintf(to,
-            "usage: %s <folder>                       write the demo game data into the folder\n"
+            "usage: %s [--hangar] <folder>            write the demo game data into the folder; --hangar "
+            "adds the carrier hangar the tour's flights then start in\n"
             "       %s --remembers-game-data <folder> exit 0 when the settings there name a game-data "
             "folder, 1 when not\n",
             program, program);
@@ -103,12 +109,13 @@ int main(int argc, char **argv)
 {
     if (argc == 2 && strcmp(argv[1], "--help") == 0) return usage(stdout, argv[0]), 0;
     if (argc == 3 && strcmp(argv[1], "--remembers-game-data") == 0) return remembers_game_data(argv[2]) ? 0 : 1;
+    const int hangar = argc == 3 && strcmp(argv[1], "--hangar") == 0;
     // No folder is named like an option: a mistyped one is refused instead of written into.
-    if (argc != 2 || argv[1][0] == '-') {
+    if (argc != 2 + hangar || argv[1 + hangar][0] == '-') {
         usage(stderr, argv[0]);
         return 2;
     }
-    const std::string root = argv[1];
+    const std::string root = argv[1 + hangar];
     for (int style = 0; style < DEMO_TYPEFACE_STYLES; ++style) {
         std::string error;
         if (!DemoTypeface_Load(style, &error)) {
@@ -170,6 +177,8 @@ int main(int argc, char **argv)
     ok &= WriteFrontendArtDemo(root);
     ok &= WriteGameTextDemo(root);
     ok &= OptDemo_Write(root);
+    ok &= OptDemo_WriteHangarProps(root);
+    if (hangar) ok &= OptDemo_WriteCarrierHangar(root);
     ok &= DemoData_WriteMovies(root);
     ok &= WriteShipListDemo(root);
     ok &= SetupRoomDemo_Write(root);

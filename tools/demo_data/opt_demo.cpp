@@ -716,6 +716,107 @@ Model station_prop(int beam)
     return m;
 }
 
+// The carrier hangar (type 308), as its props and shots place themselves: a floor 879 below the
+// model's origin (the definition's floor offset), open at both ends along y, with walls, a roof
+// and the rail the roof crane runs on; landing marks on the floor at the craft's and the
+// shuttle's pads.
+Model carrier_hangar(void)
+{
+    Model m = {{}, 9500, rgb565(96, 104, 118), rgb565(230, 190, 40), 600, 400000};
+    const float floor = -879, roof = 60, half_x = 3900, half_y = 2600;
+    Mesh deck = {1, {}, {}, {}, {}};
+    box(deck.faces, {0, 0, floor - 30}, 2 * half_x, 2 * half_y, 60);
+    box(deck.faces, {0, -800, floor + 2}, 520, 520, 4);    // the craft's pad
+    box(deck.faces, {1127, 959, floor + 2}, 600, 600, 4);  // the shuttle's pad
+    m.meshes.push_back(deck);
+    Mesh walls = {1, {}, {}, {}, {}};
+    for (int side = -1; side <= 1; side += 2)
+        box(walls.faces, {side * (half_x + 40), 0, (floor + roof) / 2}, 80, 2 * half_y, roof - floor);
+    box(walls.faces, {0, 0, roof + 30}, 2 * half_x + 160, 2 * half_y, 60);
+    for (int k = -2; k <= 2; ++k) box(walls.faces, {0, k * 1000.0f, roof - 40}, 2 * half_x, 80, 80);  // roof beams
+    m.meshes.push_back(walls);
+    Mesh rail = {19, {}, {}, {}, {}};
+    box(rail.faces, {0, 786, roof - 110}, 2 * half_x, 60, 40);
+    m.meshes.push_back(rail);
+    return m;
+}
+
+// A walking robot: a body on two legs with a head; `swinging` the mesh that swings (an arm, mesh
+// 3) or, for the second robot, a turning head (mesh 1) and stepping legs (mesh 2).
+Model walking_robot(uint32_t id, int second)
+{
+    Model m = {{}, id, second ? rgb565(200, 120, 40) : rgb565(60, 150, 200), rgb565(230, 230, 230), 80, 20000};
+    Mesh body = {1, {}, {}, {}, {}};
+    box(body.faces, {0, 0, 10}, 60, 40, 70);
+    m.meshes.push_back(body);
+    Mesh head = {1, {}, {}, {}, {}};
+    head.rotary = 1;
+    box(head.faces, {0, -6, 62}, 34, 30, 26);
+    m.meshes.push_back(head);
+    Mesh legs = {1, {}, {}, {}, {}};
+    legs.rotary = 1;
+    for (int side = -1; side <= 1; side += 2) box(legs.faces, {side * 18.0f, 0, -50}, 14, 16, 50);
+    m.meshes.push_back(legs);
+    Mesh arm = {1, {}, {}, {}, {}};
+    arm.rotary = 1;
+    arm.rotary_axis = 1;
+    box(arm.faces, {40, -10, 20}, 14, 14, 60);
+    m.meshes.push_back(arm);
+    return m;
+}
+
+// The robot that turns on its spot (type 309): a pedestal and a turning arm (mesh 0).
+Model turning_robot(void)
+{
+    Model m = {{}, 9503, rgb565(180, 180, 60), rgb565(60, 60, 60), 120, 30000};
+    Mesh arm = {1, {}, {}, {}, {}};
+    arm.rotary = 1;
+    cylinder(arm.faces, {0, 0, 40}, 2, 40, 40, 8);
+    box(arm.faces, {0, -90, 50}, 24, 160, 20);
+    m.meshes.push_back(arm);
+    Mesh base = {1, {}, {}, {}, {}};
+    cylinder(base.faces, {0, 0, -20}, 2, 60, 80, 8);
+    m.meshes.push_back(base);
+    return m;
+}
+
+// The roof crane (type 316): a bridge across the rail with a hoist and its hook below.
+Model roof_crane(void)
+{
+    Model m = {{}, 9504, rgb565(220, 170, 30), rgb565(40, 40, 40), 300, 60000};
+    Mesh bridge = {1, {}, {}, {}, {}};
+    box(bridge.faces, {0, 0, 40}, 240, 900, 60);
+    box(bridge.faces, {0, 0, -40}, 120, 120, 120);  // the hoist
+    box(bridge.faces, {0, 0, -200}, 12, 12, 200);   // its cable
+    box(bridge.faces, {0, 0, -310}, 70, 40, 30);    // the hook
+    m.meshes.push_back(bridge);
+    return m;
+}
+
+// Floor props: a block of the size and colours given, with a lighter top.
+Model floor_prop(uint32_t id, float sx, float sy, float sz, uint16_t base, uint16_t accent)
+{
+    Model m = {{}, id, base, accent, sx > sy ? sx : sy, 20000};
+    Mesh body = {1, {}, {}, {}, {}};
+    box(body.faces, {0, 0, 0}, sx, sy, sz * 0.8f);
+    box(body.faces, {0, 0, sz * 0.45f}, sx * 0.8f, sy * 0.8f, sz * 0.1f);
+    m.meshes.push_back(body);
+    return m;
+}
+
+// Models written into FlightModels under their file names.
+struct ModelFile {
+    const char *name;
+    Model model;
+};
+int write_model_files(const std::string &root, const ModelFile *files, size_t count)
+{
+    int ok = 1;
+    for (size_t i = 0; i < count; i++)
+        ok &= formats::WriteFile(root, std::string("FLIGHTMODELS/") + files[i].name, write_model(files[i].model));
+    return ok;
+}
+
 // The reactor core (type 323): a pedestal (mesh 0), the shell (mesh 1) whose fall lays bare the
 // critical part above it (mesh 2), which a heavy warhead must destroy to bring the station down.
 // Connection point 0 is where it stands on the core room's point, point 1 its heart, where the
@@ -760,10 +861,7 @@ int OptDemo_Write(const std::string &root)
     const Model kestrel = fighter(9101, 1.0f, rgb565(190, 195, 205), rgb565(40, 110, 220), 0);
     const Model corsair = fighter(9102, 0.95f, rgb565(110, 90, 80), rgb565(200, 50, 30), 1);
     const Model marauder = fighter(9108, 1.5f, rgb565(90, 80, 70), rgb565(220, 120, 20), 1);
-    struct File {
-        const char *name;
-        Model model;
-    } files[] = {
+    const ModelFile files[] = {
         {"DEMOFIGHTER.OPT", kestrel},
         {"DEMOFIGHTEREXTERIOR.OPT", kestrel},
         {"CORSAIR.OPT", corsair},
@@ -777,9 +875,7 @@ int OptDemo_Write(const std::string &root)
         {"DEMOFIGHTERCOCKPIT.OPT", cockpit()},
         {"COMBATSIMCOCKPIT.OPT", cockpit()},
     };
-    int ok = 1;
-    for (const File &f : files)
-        ok &= formats::WriteFile(root, std::string("FLIGHTMODELS/") + f.name, write_model(f.model));
+    int ok = write_model_files(root, files, sizeof files / sizeof files[0]);
     // A small untextured prop, as some test fixtures load it.
     ok &= formats::WriteFile(root, "FLIGHTMODELS/DEMOPROP.OPT", formats::OptWrite(formats::OptSampleModel(1, 0, 0, 0)));
     ok &= formats::WriteFile(root, "FLIGHTMODELS/DEMOSTATION.OPT", write_model(station()));
@@ -800,4 +896,27 @@ int OptDemo_Write(const std::string &root)
         ok &= formats::WriteFile(root, std::string("FLIGHTMODELS/") + k_courseModelFiles[t - 376],
                                  write_model(course_part(t)));
     return ok;
+}
+
+int OptDemo_WriteHangarProps(const std::string &root)
+{
+    const ModelFile files[] = {
+        {"ROBOTARM.OPT", turning_robot()},
+        {"TOOLRACK.OPT", floor_prop(9505, 160, 60, 180, rgb565(120, 60, 50), rgb565(200, 200, 200))},
+        {"WALKER.OPT", walking_robot(9501, 0)},
+        {"WALKER2.OPT", walking_robot(9502, 1)},
+        {"BEACON.OPT", floor_prop(9506, 40, 40, 90, rgb565(230, 60, 40), rgb565(250, 250, 120))},
+        {"BEACON2.OPT", floor_prop(9507, 40, 40, 90, rgb565(60, 200, 80), rgb565(250, 250, 120))},
+        {"CART.OPT", floor_prop(9508, 140, 240, 80, rgb565(90, 100, 90), rgb565(230, 190, 40))},
+        {"CRANE.OPT", roof_crane()},
+        {"FUELTANK.OPT", floor_prop(9509, 220, 220, 260, rgb565(170, 60, 50), rgb565(230, 230, 230))},
+        {"LADDER.OPT", floor_prop(9510, 80, 40, 300, rgb565(150, 150, 150), rgb565(230, 190, 40))},
+        {"CONSOLE.OPT", floor_prop(9511, 120, 60, 110, rgb565(50, 60, 80), rgb565(60, 200, 230))},
+    };
+    return write_model_files(root, files, sizeof files / sizeof files[0]);
+}
+
+int OptDemo_WriteCarrierHangar(const std::string &root)
+{
+    return formats::WriteFile(root, "FLIGHTMODELS/HANGAR.OPT", write_model(carrier_hangar()));
 }

@@ -142,7 +142,7 @@ struct ModelDef {
     uint8_t engineEmitterStrength;
     uint32_t rackGroupRange[4];
     uint16_t rackGroupReload[4];
-    int32_t floorOffset;        // a hangar model's floor height above its origin; zero until the definitions carry it
+    int32_t floorOffset;        // a hangar model's floor height above its origin (the type data's floor_offset)
     int32_t cockpitViewOffset;  // the projection's vertical offset in the cockpit; zero until the definitions carry it
     // The lasers' convergence settings: 1 four settings, 2 parallel or automatic, other values
     // none; zero until the definitions carry it.

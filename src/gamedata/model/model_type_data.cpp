@@ -87,6 +87,7 @@ static const TypeDataField g_defRowFields[] = {
     TYPE_FIELDN("launcher_load", ModelDef, launcherLoad, 1, 2),
     TYPE_FIELD("hit_tolerance", ModelDef, hitTolerance, 1),
     TYPE_FIELD("emitter_strength", ModelDef, engineEmitterStrength, 1),
+    TYPE_FIELD("floor_offset", ModelDef, floorOffset, 4),
     {nullptr, 0, 0, 0},
 };
 

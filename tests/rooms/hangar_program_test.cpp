@@ -1,0 +1,112 @@
+// The program on the demo data with its carrier hangar, as a new user flies the tour: the tour's
+// flight opens in the hangar, in a window on a private display and on scripted input frame by
+// frame. The robots walk (the crane's and the shuttle's first waits are longer than the walk stays:
+// tests/hangar covers them); the keys choose camera shots (an external one hides the HUD, 0 is the
+// cockpit); Space launches the craft into the mission.
+#include <SDL3/SDL_scancode.h>
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "flight/flight.h"
+#include "hangar/hangar.h"
+#include "host/flight_task.h"
+#include "mission/object.h"
+#include "mission/player.h"
+#include "platform/input.h"
+#include "support/program_walk.h"
+#include "support/test_support.h"
+
+namespace {
+
+enum {
+    MAX_FRAMES = 40000,
+    CLICK_EVERY = 90,
+    SHOT_3 = 60,          // hangar frames: '3' chooses an external shot
+    SHOT_8 = 120,         // '8' follows the roof crane
+    COCKPIT = 180,        // '0' is the cockpit again
+    LAUNCH_BY = 60 * 40,  // Space once a robot has walked, or by then
+    FLOWN = 240,          // flight frames after the launch: the walk leaves
+};
+
+struct HangarWalk {
+    velmora_test::WalkSteps steps;
+    int hangar_frames, flight_frames, launch_pressed;
+    int shot_3, hud_off_outside, shot_8_follows_crane, cockpit_again, hud_on_inside;
+    int robot_walked;
+    int32_t robot_x[2], robot_y[2];
+    int hangar_type;
+};
+HangarWalk walk;
+
+const ObjectSlot *Live(int32_t slot)
+{
+    if (!g_objectTable || slot < 0 || slot >= g_objectTableSlotCount) return nullptr;
+    return g_objectTable[slot].objectType ? &g_objectTable[slot] : nullptr;
+}
+
+void HangarFrame(KelvoInputState *in)
+{
+    const int f = walk.hangar_frames++;
+    const PlayerRecord *p = &g_players[g_localPlayer & 7];
+    walk.hangar_type = g_hangarBackdropObjectType;
+    // Either robot: the first turns on the spot before it walks.
+    for (int i = 0; i < 2 && i < g_hangarSceneObjectCount; i++) {
+        const ObjectSlot *robot = Live(g_hangarSceneObjects[i].slot);
+        if (!robot) continue;
+        if (f == 0) walk.robot_x[i] = robot->worldX, walk.robot_y[i] = robot->worldY;
+        if (robot->worldX != walk.robot_x[i] || robot->worldY != walk.robot_y[i]) walk.robot_walked = 1;
+    }
+    if (f == SHOT_3) velmora_test::PressKey(in, SDL_SCANCODE_3);
+    if (f == SHOT_3 + 20)
+        walk.shot_3 = g_hangarCameraShot == 3 && g_hangarAutoCam, walk.hud_off_outside = !p->hud.hudOn;
+    if (f == SHOT_8) velmora_test::PressKey(in, SDL_SCANCODE_8);
+    if (f == SHOT_8 + 20)
+        walk.shot_8_follows_crane = g_hangarCameraShot == 8 && g_hangarCamFocusObj == g_hangarRoofCraneState.slot;
+    if (f == COCKPIT) velmora_test::PressKey(in, SDL_SCANCODE_0);
+    if (f == COCKPIT + 20)
+        walk.cockpit_again = g_hangarCameraShot == 0 && !g_hangarAutoCam, walk.hud_on_inside = p->hud.hudOn;
+    const int done = walk.robot_walked && f > COCKPIT + 20;
+    if (!walk.launch_pressed && (done || f >= LAUNCH_BY) && (f & 31) == 0) {
+        velmora_test::PressKey(in, SDL_SCANCODE_SPACE);
+        if (g_launchTriggered) walk.launch_pressed = 1;
+    }
+}
+
+void WalkFrame(KelvoInputState *in)
+{
+    const velmora_test::WalkStage stage = velmora_test::OneFlightWalkStage(&walk.steps, in);
+    in->frame_number++;
+    if (stage == velmora_test::WALK_FLIGHT && g_inHangarReady && g_flightTask.phase == QOR_FLIGHT_PHASE_HANGAR)
+        HangarFrame(in);
+    if (stage == velmora_test::WALK_FLIGHT && velmora_test::WalkFlightFlies() && walk.launch_pressed &&
+        ++walk.flight_frames == FLOWN)
+        velmora_test::LeaveWalkFlight();
+    if (stage != velmora_test::WALK_FRONT_END) return;
+    velmora_test::ChooseClassicView(in, &walk.steps.classic_pressed);
+    velmora_test::WalkToTheTourLaunch(in, CLICK_EVERY, &walk.steps);
+}
+
+TEST(HangarProgram, TheToursFlightOpensInTheLivingHangarAndLaunchesFromIt)
+{
+    velmora_test::ProgramWalk run(VELMORA_WALK_SCREEN, 1);
+    ASSERT_TRUE(run.ok()) << run.error();
+    walk = HangarWalk{};
+    const int code = run.Run(WalkFrame, &walk.steps, 300, MAX_FRAMES);
+    const std::string errors = run.errors();
+    EXPECT_EQ(code, 0) << errors;
+    ASSERT_TRUE(run.EndedInTime(walk.steps, std::to_string(walk.hangar_frames) + " hangar frames, " +
+                                                std::to_string(walk.flight_frames) + " flight frames"));
+    ASSERT_GT(walk.hangar_frames, COCKPIT + 20) << "the flight did not open in the hangar";
+    EXPECT_EQ(walk.hangar_type, 308) << "the carrier hangar";
+    EXPECT_TRUE(walk.robot_walked) << "the robots walk";
+    EXPECT_TRUE(walk.shot_3) << "'3' chooses shot 3";
+    EXPECT_TRUE(walk.hud_off_outside) << "outside the HUD is off";
+    EXPECT_TRUE(walk.shot_8_follows_crane) << "'8' follows the crane";
+    EXPECT_TRUE(walk.cockpit_again) << "'0' is the cockpit";
+    EXPECT_TRUE(walk.hud_on_inside) << "with the HUD";
+    EXPECT_TRUE(walk.launch_pressed) << "Space launched";
+    EXPECT_GE(walk.flight_frames, FLOWN) << "the craft flew into the mission";
+}
+
+}  // namespace
