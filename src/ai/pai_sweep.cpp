@@ -1,6 +1,7 @@
 #include "ai/pai_sweep.h"
 
-#include <algorithm>
+#include <stddef.h>
+#include <string.h>
 
 #include "mission/mission.h"
 #include "mission/object.h"
@@ -8,14 +9,23 @@
 // Coordinates at or beyond this make a 32-bit difference wrap, and a wrapped difference is no
 // longer a bound of the distance.
 static const int32_t k_sweepCoordinateLimit = 0x40000000;
+// The key of an unused slot (see seen_key).
+static const uint64_t k_unusedKey = 0x8000000080000000ull;
+
+struct SweepEntry {
+    int32_t x, y, slot;
+};
 
 static struct {
-    int32_t first, end;                // the craft slots the order was built for
-    int32_t count;                     // used slots in the order
-    int32_t usable;                    // 0: a coordinate out of bounds
-    int64_t entries[PAI_SWEEP_SLOTS];  // x in the high half, the slot in the low
-    int64_t seen[PAI_SWEEP_SLOTS];     // per slot since `first`: seen_key() when the order was built
-} s_sweep = {-1, -1, 0, 0, {}, {}};
+    int32_t first, end;  // the craft slots the grid was built for
+    int32_t usable;      // 0: a coordinate out of bounds
+    int32_t shift;       // a cell is 2^shift on a side
+    int32_t cols, rows;
+    int64_t min_x, min_y;                     // the corner of cell 0
+    uint64_t seen[PAI_SWEEP_SLOTS];           // per slot since `first`: seen_key() when the grid was built
+    int32_t cell_start[PAI_SWEEP_SLOTS + 1];  // per cell its first entry; the cells in rows of `cols`
+    SweepEntry entries[PAI_SWEEP_SLOTS];      // the used slots by cell, each cell's in slot order
+} s_sweep = {-1, -1, 0, 0, 0, 0, 0, 0, {}, {}, {}};
 static int s_referenceWalks;
 
 static int out_of_bounds(int64_t v) { return v >= k_sweepCoordinateLimit || v <= -k_sweepCoordinateLimit; }
@@ -33,62 +43,202 @@ static int linked(const ObjectSlot *o)
     return o->mobileObject && o->mobileObject->craft && o->mobileObject->craft->controllingObject;
 }
 
-// A slot's use and x in one value: its x when used, else a value no x takes.
-static int64_t seen_key(const ObjectSlot *o) { return o->objectType ? (int64_t)o->worldX : INT64_MIN; }
+// A used slot's x and y in one value, read at once (worldY follows worldX). The unused key is
+// the value of a slot at (INT32_MIN, INT32_MIN): a used slot there always counts as changed, and
+// the rebuild then finds it out of bounds, where the grid is not used anyway.
+static_assert(offsetof(ObjectSlot, worldY) == offsetof(ObjectSlot, worldX) + 4, "x and y adjacent");
+static uint64_t used_key(const ObjectSlot *o)
+{
+    uint64_t xy;
+    memcpy(&xy, &o->worldX, sizeof xy);
+    return xy;
+}
+// The key the grid keeps of a slot; a used slot at the unused key is kept as another value, so
+// that emptying it is seen too.
+static uint64_t seen_key(const ObjectSlot *o)
+{
+    if (!o->objectType) return k_unusedKey;
+    const uint64_t key = used_key(o);
+    return key == k_unusedKey ? key ^ 1 : key;
+}
+
+static int32_t cell_of(int64_t x, int64_t y)
+{
+    return (int32_t)((y - s_sweep.min_y) >> s_sweep.shift) * s_sweep.cols +
+           (int32_t)((x - s_sweep.min_x) >> s_sweep.shift);
+}
+
+// About one used slot a cell: the smallest cells whose grid over the used slots' extent has no
+// more cells than used slots.
+static void size_grid(int32_t count, int64_t min_x, int64_t max_x, int64_t min_y, int64_t max_y)
+{
+    s_sweep.min_x = min_x, s_sweep.min_y = min_y;
+    s_sweep.shift = 0, s_sweep.cols = s_sweep.rows = 0;
+    if (!count) return;
+    // The extents are below 2^31, so at the latest a shift of 31 leaves a single cell.
+    int32_t shift = 0;
+    while ((((max_x - min_x) >> shift) + 1) * (((max_y - min_y) >> shift) + 1) > count) shift++;
+    s_sweep.shift = shift;
+    s_sweep.cols = (int32_t)((max_x - min_x) >> shift) + 1;
+    s_sweep.rows = (int32_t)((max_y - min_y) >> shift) + 1;
+}
 
 static void rebuild(int32_t first, int32_t end)
 {
     s_sweep.first = first, s_sweep.end = end;
-    s_sweep.count = 0;
     s_sweep.usable = 1;
+    int32_t count = 0;
+    int64_t min_x = 0, max_x = 0, min_y = 0, max_y = 0;
     for (int32_t s = first; s < end; s++) {
         const ObjectSlot *o = &g_objectTable[s];
-        const int32_t i = s - first;
-        s_sweep.seen[i] = seen_key(o);
+        s_sweep.seen[s - first] = seen_key(o);
         if (!o->objectType) continue;
-        if (out_of_bounds(o->worldX)) s_sweep.usable = 0;
-        s_sweep.entries[s_sweep.count++] = (int64_t)o->worldX * 65536 + s;
+        if (out_of_bounds(o->worldX) || out_of_bounds(o->worldY)) s_sweep.usable = 0;
+        if (!count || o->worldX < min_x) min_x = o->worldX;
+        if (!count || o->worldX > max_x) max_x = o->worldX;
+        if (!count || o->worldY < min_y) min_y = o->worldY;
+        if (!count || o->worldY > max_y) max_y = o->worldY;
+        count++;
     }
-    std::sort(s_sweep.entries, s_sweep.entries + s_sweep.count);
+    if (!s_sweep.usable) return;
+    size_grid(count, min_x, max_x, min_y, max_y);
+    const int32_t cells = s_sweep.cols * s_sweep.rows;
+    for (int32_t c = 0; c <= cells; c++) s_sweep.cell_start[c] = 0;
+    for (int32_t s = first; s < end; s++) {
+        const ObjectSlot *o = &g_objectTable[s];
+        if (o->objectType) s_sweep.cell_start[cell_of(o->worldX, o->worldY) + 1]++;
+    }
+    for (int32_t c = 0; c < cells; c++) s_sweep.cell_start[c + 1] += s_sweep.cell_start[c];
+    // Filled from each cell's start, which then ends at the next cell's; shifted back after.
+    for (int32_t s = first; s < end; s++) {
+        const ObjectSlot *o = &g_objectTable[s];
+        if (o->objectType)
+            s_sweep.entries[s_sweep.cell_start[cell_of(o->worldX, o->worldY)]++] = {o->worldX, o->worldY, s};
+    }
+    for (int32_t c = cells; c > 0; c--) s_sweep.cell_start[c] = s_sweep.cell_start[c - 1];
+    s_sweep.cell_start[0] = 0;
+}
+
+static int64_t distance_outside(int64_t v, int32_t size) { return v < 0 ? -v : v >= size ? v - (size - 1) : 0; }
+static int64_t larger(int64_t a, int64_t b) { return a > b ? a : b; }
+static int64_t smaller(int64_t a, int64_t b) { return a < b ? a : b; }
+
+// A cell r >= 1 rings out lies r - 1 whole cells away along x or y, and beyond them at least as
+// far as the origin lies from the nearest side of its own cell; set once a ring, not per slot.
+static void set_floor(PaiSweep *walk)
+{
+    const int64_t least = walk->ring ? ((int64_t)(walk->ring - 1) << s_sweep.shift) + walk->edge : 0;
+    walk->floor = least > (int64_t)UINT32_MAX ? UINT32_MAX : (uint32_t)least;
 }
 
 int32_t paisweep_Begin(PaiSweep *walk, int64_t origin_x, int64_t origin_y)
 {
-    if (s_referenceWalks || !g_objectTable || out_of_bounds(origin_x)) return 0;
+    if (s_referenceWalks || !g_objectTable || out_of_bounds(origin_x) || out_of_bounds(origin_y)) return 0;
     const int32_t first = g_activeRegionObjectSlotStart < 0 ? 0 : g_activeRegionObjectSlotStart;
     const int32_t end = g_activeRegionCraftObjectSlotEnd < g_objectTableSlotCount ? g_activeRegionCraftObjectSlotEnd
                                                                                   : g_objectTableSlotCount;
     if (end - first > PAI_SWEEP_SLOTS || end > 65536) return 0;
-    // One pass over every slot checks the order (each slot's use and x) and the links; it runs at
-    // every search, so it reads each slot once and branches only on a used slot's link.
+    // One pass over every slot checks the grid (each slot's use, x and y) and the links; it runs
+    // at every search, so it reads each slot once and branches only on a used slot's link.
     int stale = first != s_sweep.first || end != s_sweep.end;
-    const int64_t *seen = s_sweep.seen;
+    const uint64_t *seen = s_sweep.seen;
     for (const ObjectSlot *o = &g_objectTable[first], *e = &g_objectTable[end]; o < e; o++, seen++) {
-        stale |= seen_key(o) != *seen;
-        if (o->objectType && linked(o)) return 0;
+        if (!o->objectType) {
+            stale |= *seen != k_unusedKey;
+            continue;
+        }
+        const uint64_t key = used_key(o);
+        stale |= (key != *seen) | (key == k_unusedKey);
+        if (linked(o)) return 0;
     }
     if (stale) rebuild(first, end);
     if (!s_sweep.usable) return 0;
-    const int64_t key = origin_x * 65536;
-    walk->above = (int32_t)(std::lower_bound(s_sweep.entries, s_sweep.entries + s_sweep.count, key) - s_sweep.entries);
-    walk->below = walk->above - 1;
+    walk->cell_x = (origin_x - s_sweep.min_x) >> s_sweep.shift;
+    walk->cell_y = (origin_y - s_sweep.min_y) >> s_sweep.shift;
+    {
+        // The origin's offset in its cell on each axis, and so its distance past the nearest side.
+        const int64_t size = (int64_t)1 << s_sweep.shift;
+        const int64_t ox = (origin_x - s_sweep.min_x) - (walk->cell_x << s_sweep.shift);
+        const int64_t oy = (origin_y - s_sweep.min_y) - (walk->cell_y << s_sweep.shift);
+        walk->edge = smaller(smaller(size - ox, ox + 1), smaller(size - oy, oy + 1));
+    }
     walk->origin = (int32_t)origin_x;
     walk->origin_y = (int32_t)origin_y;
+    // The rings nearer than the grid hold no cell: the walk starts at the first that does, and
+    // with the origin's cell itself when it lies inside.
+    const int64_t near =
+        larger(distance_outside(walk->cell_x, s_sweep.cols), distance_outside(walk->cell_y, s_sweep.rows));
+    walk->rings = s_sweep.cols ? (int32_t)larger(larger(walk->cell_x, s_sweep.cols - 1 - walk->cell_x),
+                                                 larger(walk->cell_y, s_sweep.rows - 1 - walk->cell_y))
+                               : -1;
+    walk->ring = near ? (int32_t)(near - 1) : 0;
+    set_floor(walk);
+    walk->side = 3, walk->along = 1, walk->last = 0;
+    walk->entry = walk->entry_end = 0;
+    if (!near && s_sweep.cols) {
+        const int32_t c = (int32_t)walk->cell_y * s_sweep.cols + (int32_t)walk->cell_x;
+        walk->entry = s_sweep.cell_start[c], walk->entry_end = s_sweep.cell_start[c + 1];
+    }
     return 1;
 }
 
-int32_t paisweep_Next(PaiSweep *walk, uint32_t *gap, uint32_t *gap_y)
+// One side of ring r >= 1: the top and bottom rows whole, the left and right columns between
+// them; clipped to the grid (along > last when nothing of it lies inside).
+static void set_side(PaiSweep *walk)
 {
-    const int64_t o = walk->origin;
-    const int64_t down = walk->below >= 0 ? o - (s_sweep.entries[walk->below] >> 16) : -1;
-    const int64_t up = walk->above < s_sweep.count ? (s_sweep.entries[walk->above] >> 16) - o : -1;
-    if (down < 0 && up < 0) return -1;
-    const int take_below = up < 0 || (down >= 0 && down <= up);
-    const int32_t e = take_below ? walk->below-- : walk->above++;
-    *gap = (uint32_t)(take_below ? down : up);
-    const int32_t slot = (int32_t)(s_sweep.entries[e] & 0xFFFF);
-    // y as the distances take it: the wrapped 32-bit difference.
-    const int32_t dy = (int32_t)((uint32_t)g_objectTable[slot].worldY - (uint32_t)walk->origin_y);
-    *gap_y = dy < 0 ? 0u - (uint32_t)dy : (uint32_t)dy;
-    return slot;
+    const int64_t r = walk->ring;
+    const int rows_side = walk->side < 2;
+    const int64_t fixed = rows_side ? walk->cell_y + (walk->side ? r : -r) : walk->cell_x + (walk->side == 2 ? -r : r);
+    const int64_t centre = rows_side ? walk->cell_x : walk->cell_y;
+    const int64_t reach = rows_side ? r : r - 1;
+    const int32_t fixed_size = rows_side ? s_sweep.rows : s_sweep.cols,
+                  along_size = rows_side ? s_sweep.cols : s_sweep.rows;
+    walk->along = 1, walk->last = 0;
+    if (fixed < 0 || fixed >= fixed_size) return;
+    const int64_t lo = centre - reach < 0 ? 0 : centre - reach;
+    const int64_t hi = centre + reach >= along_size ? along_size - 1 : centre + reach;
+    if (lo > hi) return;
+    walk->fixed = (int32_t)fixed, walk->along = (int32_t)lo, walk->last = (int32_t)hi;
+}
+
+// The next cell of the walk; 0 after the last ring.
+static int next_cell(PaiSweep *walk)
+{
+    walk->along++;
+    while (walk->along > walk->last) {
+        if (++walk->side == 4) {
+            if (++walk->ring > walk->rings) return 0;
+            set_floor(walk);
+            walk->side = 0;
+        }
+        set_side(walk);
+    }
+    if (walk->side < 2) {
+        // A row's cells lie one after another in the entries: the side's part of the row is one
+        // span, taken at once instead of cell by cell.
+        const int32_t row = walk->fixed * s_sweep.cols;
+        walk->entry = s_sweep.cell_start[row + walk->along], walk->entry_end = s_sweep.cell_start[row + walk->last + 1];
+        walk->along = walk->last;
+        return 1;
+    }
+    const int32_t c = walk->along * s_sweep.cols + walk->fixed;
+    walk->entry = s_sweep.cell_start[c], walk->entry_end = s_sweep.cell_start[c + 1];
+    return 1;
+}
+
+static uint32_t wrapped_gap(int32_t v, int32_t origin)
+{
+    const int32_t d = (int32_t)((uint32_t)v - (uint32_t)origin);
+    return d < 0 ? 0u - (uint32_t)d : (uint32_t)d;
+}
+
+int32_t paisweep_Next(PaiSweep *walk, uint32_t *floor, uint32_t *gap)
+{
+    while (walk->entry == walk->entry_end)
+        if (!next_cell(walk)) return -1;
+    const SweepEntry *e = &s_sweep.entries[walk->entry++];
+    *floor = walk->floor;
+    const uint32_t gx = wrapped_gap(e->x, walk->origin), gy = wrapped_gap(e->y, walk->origin_y);
+    *gap = gx > gy ? gx : gy;
+    return e->slot;
 }

@@ -1,8 +1,8 @@
-// The active region's craft slots in the order of their x coordinate, for the target searches
-// that look outward from a point: a search takes the slots by their x distance from it and stops
-// once that distance alone rules out a better candidate, instead of testing every slot. Every
-// search checks the order against the table first (each craft slot's use and x) and rebuilds it
-// when anything moved, so it never lags the world, whoever moved the craft.
+// The active region's craft slots in a grid of square cells over x and y, for the target searches
+// that look outward from a point: a search takes the cells ring by ring around the point's cell
+// and stops once the rings' distance alone rules out a better candidate, instead of testing every
+// slot. Every search checks the grid against the table first (each craft slot's use, x and y) and
+// rebuilds it when anything moved, so it never lags the world, whoever moved the craft.
 #pragma once
 
 #include <stdint.h>
@@ -10,19 +10,27 @@
 enum { PAI_SWEEP_SLOTS = 4096 };
 
 struct PaiSweep {
-    int32_t below, above;  // the next entries of the order below and above the origin
+    int32_t ring, rings;  // the ring of cells around the origin's cell (0 that cell alone), the last
+    int32_t side;         // the ring's side: top, bottom, left, right
+    int32_t fixed;        // that side's row or column
+    int32_t along, last;  // the cell along the side and the side's last one
+    int32_t entry, entry_end;
+    int64_t cell_x, cell_y;  // the origin's cell (it may lie outside the grid)
     int32_t origin, origin_y;
+    uint32_t floor;  // the least x or y distance of the ring's slots
+    int64_t edge;    // the origin's least distance past a side of its cell (1 to a cell's size)
 };
 
-// Starts a walk outward from x; 0 when the searches must walk the slots themselves: the searches
-// are switched to their straightforward walks, the table is larger than the order holds, a
-// coordinate lies so far out that a difference could wrap, or some craft follows another's
+// Starts a walk outward from (x, y); 0 when the searches must walk the slots themselves: the
+// searches are switched to their straightforward walks, the table is larger than the grid holds,
+// a coordinate lies so far out that a difference could wrap, or some craft follows another's
 // controller (its link check may clear the link, so the tests must run in slot order).
 int32_t paisweep_Begin(PaiSweep *walk, int64_t origin_x, int64_t origin_y);
-// The next craft slot by x distance from the origin, that distance in *gap and its y distance in
-// *gap_y (both no more than the slot's distance by either measure of the searches); -1 after
-// the last. The x distances never shrink from one slot to the next.
-int32_t paisweep_Next(PaiSweep *walk, uint32_t *gap, uint32_t *gap_y);
+// The next craft slot, ring by ring; -1 after the last. *floor is no more than the x or y distance
+// of this slot and of every later one (it never shrinks from one slot to the next); *gap is this
+// slot's larger distance by x and y, taken as the searches' distances take them (the wrapped
+// 32-bit differences).
+int32_t paisweep_Next(PaiSweep *walk, uint32_t *floor, uint32_t *gap);
 // Switches the sweeps off (1) for the straightforward walks, or on again (0).
 void paisweep_UseReferenceWalks(int on);
 // 1 while the searches take their straightforward walks.

@@ -435,8 +435,8 @@ static int turret_search(void)
 {
     return (g_paiContext.targetSearchFlags & (PAIFIGHT_SEARCH_TURRET | PAIFIGHT_SEARCH_TURRET_ORIGIN)) != 0;
 }
-// The least the search distance can be for a slot whose x lies `gap` from the origin: the range
-// score is never below an axis difference, the rough distance not below about half of one.
+// The least the search distance can be for a slot whose x or y lies `gap` from the origin: the
+// range score is never below an axis difference, the rough distance not below about half of one.
 static int64_t distance_floor(uint32_t gap, int turret) { return turret ? (int64_t)(gap >> 1) - 2 : (int64_t)gap; }
 static int earlier_best(const Best *b, int32_t slot, int32_t distance)
 {
@@ -490,11 +490,11 @@ static int sweep_attack_craft(const Pair &p, int32_t limit, AttackSweep *out)
                         turret ? g_paiContext.gunOriginY : self->worldY))
         return 0;
     *out = {0, {NONE, 0}, NONE, 0, 0};
-    uint32_t gap, gap_y;
-    for (int32_t s; (s = paisweep_Next(&walk, &gap, &gap_y)) >= 0;) {
+    uint32_t floor, gap;
+    for (int32_t s; (s = paisweep_Next(&walk, &floor, &gap)) >= 0;) {
         const int64_t bound = out->best.slot == NONE ? (int64_t)limit : (int64_t)out->best.distance;
-        if (out->k >= 2 && distance_floor(gap, turret) > bound) break;
-        if (out->k >= 2 && distance_floor(gap_y, turret) > bound) continue;
+        if (out->k >= 2 && distance_floor(floor, turret) > bound) break;
+        if (out->k >= 2 && distance_floor(gap, turret) > bound) continue;
         int32_t d = 0;
         const int r = attack_slot(s, p, limit, &d);
         if (!r) continue;

@@ -21,9 +21,9 @@ namespace {
 
 enum { SLOTS = 512, GROUPS = 4 };
 
-void load_plans()
+int load_plans()
 {
-    BenchLoadBuiltinPlans(
+    return BenchLoadBuiltinPlans(
         "benchai",
         "NULLTARGET ATTACKMANR SCANFORTARGETORDR nullpln FIGHTERSHOOTORDR nullpln GUNNEROFFENSEORDR nullpln"
         " GUNNERSELFDEFENSEORDR nullpln UNDERATTACKORDR nullpln AVOIDHITORDR nullpln STILLATTACKORDR nullpln"
@@ -31,10 +31,12 @@ void load_plans()
         " COMMANDFROMPLAYERORDR nullpln INSPECTEDORDR nullpln UPDATECOURSEORDR nullpln NULLORDR");
 }
 
-// Two sides of craft; every fourth one a gunship with two turrets and a launcher.
-void build(int32_t count)
+// Two sides of craft; every fourth one a gunship with two turrets and a launcher; 0 when the
+// plans did not load.
+int build(int32_t count)
 {
     open_world(SLOTS);
+    if (!load_plans()) return 0;
     g_projectileObjectSlotStart = g_projectileObjectSlotEnd = SLOTS / 2;
     g_regionMainObjectSlotEnd = SLOTS * 3 / 4;
     g_objScanStart = g_regionStaticObjectSlotEnd = SLOTS;
@@ -73,13 +75,17 @@ void build(int32_t count)
             for (int32_t i = 0; i < 3; i++) c->weapon[i].turretTarget = -1;
         }
     }
+    return 1;
 }
 
 void BM_AiStepAllThinking(benchmark::State &state)
 {
-    load_plans();
     const int32_t count = (int32_t)state.range(0);
-    build(count);
+    if (!build(count)) {
+        state.SkipWithError("the plans did not load");
+        reset_globals();
+        return;
+    }
     uint64_t searches = 0, steps = 0;
     for (auto _ : state) {
         for (int32_t s = 0; s < count; s++) {
@@ -97,6 +103,8 @@ void BM_AiStepAllThinking(benchmark::State &state)
     }
     state.counters["craft"] = (double)count;
     state.counters["searches_per_step"] = steps ? (double)searches / (double)steps : 0.0;
+    // A step whose craft never search measures nothing of what this benchmark is for.
+    if (steps && !searches) state.SkipWithError("no craft searched for a target");
     reset_globals();
 }
 BENCHMARK(BM_AiStepAllThinking)->Arg(96)->Arg(192)->Unit(benchmark::kMicrosecond);
@@ -105,8 +113,7 @@ BENCHMARK(BM_AiStepAllThinking)->Arg(96)->Arg(192)->Unit(benchmark::kMicrosecond
 // lead and slew; they touch only the records.
 void BM_ManeuverPrimitives(benchmark::State &state)
 {
-    load_plans();
-    build(192);
+    if (!build(192)) state.SkipWithError("the plans did not load");
     for (auto _ : state) {
         for (int32_t s = 0; s < 192; s++) {
             pai_setupcraftcontext(s);

@@ -11,16 +11,15 @@
 #include "fuzz/fuzz_files.h"
 
 // Writes every built-in plan as "<name> <lines>" into the fuzz game folder's `file`.pln and loads
-// it once per process; 1 when loaded.
+// it; 1 when loaded. Call it after the world is opened: the flight fixtures' reset empties the
+// plan table.
 inline int BenchLoadBuiltinPlans(const char *file, const char *lines)
 {
-    static int loaded;
-    if (loaded) return loaded;
     std::string text;
     for (int i = 0; i < PAI_BUILTIN_PLANS; i++) text += std::string(g_builtinPlanNameTable[i]) + " " + lines + "\n";
     text += "*\n";
     FuzzWriteFile(FuzzGameFolder() + "/" + file + ".pln", (const uint8_t *)text.data(), text.size());
-    loaded = pai_loadplans(file);
+    const int loaded = pai_loadplans(file);
     pai_cacheBuiltinPlanIds();
     return loaded;
 }

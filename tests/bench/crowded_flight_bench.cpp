@@ -194,5 +194,13 @@ void BM_CrowdedFlightTick(benchmark::State &state)
     close_flight();
 }
 BENCHMARK(BM_CrowdedFlightTick)->Arg(1)->Arg(4)->Arg(8)->ArgName("step_ticks")->Unit(benchmark::kMillisecond);
+// The same ticks in a fixed number, one whole start of the flight, so that instruction counts
+// under callgrind compare between two builds without depending on the timing.
+BENCHMARK(BM_CrowdedFlightTick)
+    ->Name("BM_CrowdedFlightFixedTicks")
+    ->Arg(1)
+    ->ArgName("step_ticks")
+    ->Iterations(CROWDED_TICKS)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
