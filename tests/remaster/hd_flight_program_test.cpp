@@ -651,7 +651,7 @@ TEST(HdFlightProgram, TheDemoFlightIsARemasteredSceneAtOutputResolution)
     ASSERT_TRUE(run.ok()) << run.error();
     display = &run.display();
     walk = HdWalk{};
-    const int code = run.Run(WalkFrame, &walk.steps, 300, MAX_FRAMES);
+    const int code = run.Run(WalkFrame, &walk.steps, 400, MAX_FRAMES);
     display = nullptr;
     const std::string errors = run.errors();
     EXPECT_EQ(code, 0) << errors;
