@@ -226,9 +226,14 @@ struct QorSnapshotFlightObject {
     uint16_t throttle, engine_output;
     uint16_t craft_word;
     uint32_t knocked_out_engines;
+    // The object this craft carries: slot 0xFFFF none (and for every object without craft data),
+    // with that object's signature so a reused slot is not mistaken for it.
+    uint16_t link_slot;
+    uint16_t link_signature;
 };
 
-static_assert(sizeof(QorSnapshotFlightObject) == 288 && offsetof(QorSnapshotFlightObject, flame_frame) == 277,
+static_assert(sizeof(QorSnapshotFlightObject) == 292 && offsetof(QorSnapshotFlightObject, flame_frame) == 277 &&
+                  offsetof(QorSnapshotFlightObject, link_slot) == 288,
               "flight object record layout");
 
 struct QorSnapshotStreak {
@@ -639,7 +644,7 @@ struct QorSnapshot {
     char cursor_sprite[24];
 };
 // Readers rely on this fixed layout (natural alignment, fields in this order).
-static_assert(sizeof(QorSnapshot) == 4005352, "snapshot record layout");
+static_assert(sizeof(QorSnapshot) == 4012008, "snapshot record layout");
 
 // Which sprite name comes from which resource file; entries are reused, never removed.
 // Written only through the notes below (they keep a name index beside the table).
