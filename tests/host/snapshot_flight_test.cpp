@@ -66,6 +66,7 @@ TEST_F(World, ObjectRecordsCarryTheSlotMobileAndCraftFields)
     c->engineOutput = 0xC000;  // three of four engines working
     c->beamEnergy = 0x3333;
     c->damageBillboard = 3;  // burning
+    c->carriedObject = 9;
     EngineKnockoutMark far = {5, 40, nullptr, nullptr}, near = {5, 2, nullptr, &far};
     states[5].knockouts = &near;
     place(9, 60, 13, 0, 0, 0);
@@ -127,6 +128,8 @@ TEST_F(World, ObjectRecordsCarryTheSlotMobileAndCraftFields)
     EXPECT_EQ(r->engine_output, 0xC000) << "the share of working engines, not the top speed";
     EXPECT_EQ(r->craft_word, 0x3333);
     EXPECT_EQ(r->knocked_out_engines, 1u << 2);
+    EXPECT_EQ(r->link_slot, 9);
+    EXPECT_EQ(r->link_signature, 0x109);
 
     const QorSnapshotFlightObject *no_craft = &s->flight_objects[1];
     EXPECT_EQ(no_craft->slot, 6);
@@ -134,6 +137,8 @@ TEST_F(World, ObjectRecordsCarryTheSlotMobileAndCraftFields)
     EXPECT_EQ(no_craft->has_craft, 0);
     EXPECT_EQ(no_craft->craft_target_slot, 0);
     EXPECT_EQ(no_craft->knocked_out_engines, 0u);
+    EXPECT_EQ(no_craft->link_slot, 0xFFFF);
+    EXPECT_EQ(s->flight_objects[3].link_slot, 0xFFFF) << "no mobile data";
 
     const QorSnapshotFlightObject *fixed = &s->flight_objects[3];
     EXPECT_EQ(fixed->slot, 50);
@@ -141,6 +146,10 @@ TEST_F(World, ObjectRecordsCarryTheSlotMobileAndCraftFields)
     EXPECT_EQ(fixed->has_mobile, 0);
     EXPECT_EQ(fixed->motion_position[2], 9);
     EXPECT_EQ(s->dropped, 0u);
+
+    // A carried slot that holds no live object names nothing.
+    c->carriedObject = 30;
+    EXPECT_EQ(capture_tick()->flight_objects[0].link_slot, 0xFFFF);
 }
 
 // The stored axes are a frame to draw by only when the game built them: a wave's follower keeps

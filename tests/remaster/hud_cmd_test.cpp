@@ -8,6 +8,7 @@
 
 #include "demo_craft_fixture.h"
 #include "host/snapshot/snapshot.h"
+#include "remaster/flight/flight_pose.h"
 #include "remaster/ui/hud.h"
 #include "remaster/ui/hud_cmd_math.h"
 #include "remaster/ui/hud_layout.h"
@@ -406,6 +407,76 @@ TEST_F(HudCmdGpu, AThirdMeshTableIsNotBuiltAndThe257thLightIsDropped)
     EXPECT_EQ(QorRemasterHudCmd_Scene()->light_count, 256u);
     const KelvoSceneMeshInstance *last = &QorRemasterHudCmd_Scene()->instances[2];
     EXPECT_EQ(last->mesh_table, nullptr) << "default transforms";
+}
+
+TEST_F(HudCmdGpu, TheCraftTheTargetCarriesIsDrawnBesideItWhenItIsInTheSnapshot)
+{
+    // The target (slot 4) carries slot 20; each case changes one thing about that link.
+    const struct {
+        const char *name;
+        void (*change)(QorSnapshot *);
+        uint32_t instances;
+    } cases[] = {
+        {"carried and present", [](QorSnapshot *) {}, 2},
+        {"no link", [](QorSnapshot *s) { s->flight_objects[0].link_slot = 0xFFFF; }, 1},
+        {"a slot outside the snapshot", [](QorSnapshot *s) { s->flight_objects[0].link_slot = 21; }, 1},
+        {"the slot reused by another object", [](QorSnapshot *s) { s->flight_objects[0].link_signature = 7; }, 1},
+        {"the player's own craft", [](QorSnapshot *s) { s->hud.craft_slot = 20; }, 1},
+        {"carried object without craft data", [](QorSnapshot *s) { s->flight_objects[1].has_craft = 0; }, 1},
+        {"a carrier without craft data", [](QorSnapshot *s) { s->flight_objects[0].has_craft = 0; }, 1},
+    };
+    QorSnapshotFlightObject &carried = Object(20, demo_craft::kFighterType, 1);
+    carried.has_mobile = 1, carried.has_craft = 1;
+    carried.position[0] += 40;
+    snapshot->flight_objects[0].link_slot = 20;
+    snapshot->flight_objects[0].link_signature = 120;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        QorSnapshot saved = *snapshot;
+        c.change(snapshot.get());
+        ASSERT_EQ(Prepare(), "");
+        EXPECT_EQ(QorRemasterHudCmd_Prepared()->valid, 1);
+        QorRemasterHudCmdFrameCounts counts;
+        QorRemasterHudCmd_GetFrameCounts(&counts);
+        EXPECT_EQ(counts.instances, c.instances);
+        if (c.instances == 2) {
+            // Beside the target, 40 units along the world x axis, seen through the turned view.
+            const KelvoSceneMeshInstance *a = &QorRemasterHudCmd_Scene()->instances[0];
+            const KelvoSceneMeshInstance *b = &QorRemasterHudCmd_Scene()->instances[1];
+            const float d[3] = {b->model[3] - a->model[3], b->model[7] - a->model[7], b->model[11] - a->model[11]};
+            EXPECT_NEAR(sqrtf(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]), 40.0f, 1e-2f);
+            EXPECT_EQ(b->mesh, a->mesh);
+        }
+        *snapshot = saved;
+    }
+}
+
+TEST_F(HudCmdGpu, DebrisPastTheLastTableIsDrawnWholeByTheDisplayAndLeftOutByTheFlight)
+{
+    QorSnapshotFlightObject debris = {};
+    debris.type = 222;
+    debris.mobile_word = demo_craft::kFighterType;
+    debris.slot_subtype = 2;  // the second mesh
+    QorRemasterMeshTable tables[2];
+    const struct {
+        const char *name;
+        uint32_t used, untabled_debris;
+        int drawn, with_table;
+    } cases[] = {
+        {"a table left", 1, 1, 1, 1},
+        {"the display's tables used up", 2, 1, 1, 0},
+        {"the flight's pool used up", 2, 0, 0, 0},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        FlTablePool pool = {tables, c.used, 2, c.untabled_debris};
+        FlPreparedMesh prepared;
+        EXPECT_EQ(fl_prepare_object_mesh(&pool, &debris, nullptr, &prepared), c.drawn);
+        EXPECT_EQ(pool.used, c.used + (uint32_t)c.with_table);
+        if (!c.drawn) continue;
+        EXPECT_EQ(prepared.mesh, QorRemasterShip_MeshForName("DEMOFIGHTER"));
+        EXPECT_EQ(prepared.table != nullptr, c.with_table != 0) << "no table: default transforms";
+    }
 }
 
 TEST_F(HudCmdGpu, ThePictureIsRemadeOnlyWhenItsSizeOrMsaaCountChanges)

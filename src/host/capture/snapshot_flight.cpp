@@ -178,6 +178,7 @@ static void capture_object(QorSnapshot *s, int32_t slot, const ObjectSlot *o)
     }
     QorSnapshotFlightObject *r = &s->flight_objects[s->flight_object_count++];
     memset(r, 0, sizeof *r);
+    r->link_slot = 0xFFFF;
     r->signature = o->signature;
     r->slot = (uint16_t)slot;
     r->type = o->objectType;
@@ -237,6 +238,10 @@ static void capture_object(QorSnapshot *s, int32_t slot, const ObjectSlot *o)
     r->throttle = c->throttle;
     r->engine_output = c->engineOutput;
     r->craft_word = (uint16_t)c->beamEnergy;
+    if (const ObjectSlot *carried = c->carriedObject != 0xFFFF ? Object_LiveSlot(c->carriedObject) : nullptr) {
+        r->link_slot = c->carriedObject;
+        r->link_signature = carried->signature;
+    }
     if (g_objRenderState && slot < g_regionObjectSlotEnd) r->knocked_out_engines = knocked_out_engines(slot);
     // The classic reticle marks the point a million units along the nose while the pilot looks
     // aside; stale axes would point it the old way, and the scene then keeps the view's centre.

@@ -232,10 +232,15 @@ struct QorSnapshotFlightObject {
     // aside.
     uint8_t cockpit_offset_valid;
     int16_t cockpit_offset[3];
+    // The object this craft carries: slot 0xFFFF none (and for every object without craft data),
+    // with that object's signature so a reused slot is not mistaken for it.
+    uint16_t link_slot;
+    uint16_t link_signature;
 };
 
-static_assert(sizeof(QorSnapshotFlightObject) == 296 && offsetof(QorSnapshotFlightObject, flame_frame) == 277 &&
-                  offsetof(QorSnapshotFlightObject, cockpit_offset) == 290,
+static_assert(sizeof(QorSnapshotFlightObject) == 300 && offsetof(QorSnapshotFlightObject, flame_frame) == 277 &&
+                  offsetof(QorSnapshotFlightObject, cockpit_offset) == 290 &&
+                  offsetof(QorSnapshotFlightObject, link_slot) == 296,
               "flight object record layout");
 
 struct QorSnapshotStreak {
@@ -646,7 +651,7 @@ struct QorSnapshot {
     char cursor_sprite[24];
 };
 // Readers rely on this fixed layout (natural alignment, fields in this order).
-static_assert(sizeof(QorSnapshot) == 4018664, "snapshot record layout");
+static_assert(sizeof(QorSnapshot) == 4025320, "snapshot record layout");
 
 // Which sprite name comes from which resource file; entries are reused, never removed.
 // Written only through the notes below (they keep a name index beside the table).

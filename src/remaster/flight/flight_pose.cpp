@@ -185,15 +185,17 @@ int fl_prepare_object_mesh(FlTablePool *pool, const QorSnapshotFlightObject *obj
     if (!object || !out) return 0;
     memset(out, 0, sizeof *out);
     if (object->type == 222) {
+        int32_t source = 0;
         const KelvoSceneMesh *mesh =
-            QorRemasterShip_MeshForName(QorSnapshotExport_ModelName(fl_object_source_type(object)));
-        QorRemasterMeshTable *table = mesh ? next_table(pool) : nullptr;
-        if (!table || !QorRemasterShip_BuildDebrisMeshTable(object, table)) return 0;
-        pool->used++;
+            QorRemasterShip_MeshForNameWithSource(QorSnapshotExport_ModelName(fl_object_source_type(object)), &source);
+        if (!mesh) return 0;
+        QorRemasterMeshTable *table = next_table(pool);
+        if (!table && !(pool && pool->untabled_debris)) return 0;
+        if (table && !QorRemasterShip_BuildDebrisMeshTable(object, table)) return 0;
+        if (table) pool->used++;
         out->mesh = mesh;
         out->table = table;
-        out->source = 0;
-        QorRemasterShip_MeshForNameWithSource(QorSnapshotExport_ModelName(fl_object_source_type(object)), &out->source);
+        out->source = source;
         return 1;
     }
     const char *name = name_override ? name_override : QorSnapshotExport_ModelName(object->type);

@@ -66,6 +66,9 @@ struct FlTablePool {
     QorRemasterMeshTable *tables;  // QOR_REMASTER_TABLE_POOL entries, made on first use
     uint32_t used;
     uint32_t capacity;  // 0: the flight's own pool; else the caller owns `tables` of this many
+    // 1: debris that finds the pool used up is drawn with default transforms (the whole source
+    // model) rather than left out; the flight frame leaves it out.
+    uint32_t untabled_debris;
 };
 
 // What motion vectors need of the previous snapshot: whether a motion context exists, the

@@ -391,7 +391,16 @@ static int target_draws_as_mesh(const QorSnapshotFlightObject *o)
     return g <= 5 || g == 9 || g == 14 || (g >= 17 && g <= 21);
 }
 
-// Step 6: the target (and its linked object, which this record cannot name); 1 when drawn.
+// The craft the target carries, when it is among the snapshot's objects and is not the
+// player's own craft (which the display never shows).
+static const QorSnapshotFlightObject *carried_object(const QorSnapshotFlightObject *t)
+{
+    if (!t->has_craft || t->link_slot == 0xFFFF || t->link_slot == s_cmd.snap->hud.craft_slot) return nullptr;
+    const QorSnapshotFlightObject *o = find_object(s_cmd.snap, t->link_slot, t->link_signature);
+    return o && o != t && o->has_craft ? o : nullptr;
+}
+
+// Step 6: the target and the craft it carries; 1 when the target is drawn.
 static int submit_target(const QorSnapshotFlightObject *t, float eye[16])
 {
     int drawn = 0;
@@ -400,6 +409,10 @@ static int submit_target(const QorSnapshotFlightObject *t, float eye[16])
     else if (target_draws_as_mesh(t))
         drawn = submit_model(t, 0, 1, eye);
     wreck_flames(t);
+    if (const QorSnapshotFlightObject *carried = carried_object(t)) {
+        submit_model(carried, 0, 0, nullptr);
+        wreck_flames(carried);
+    }
     return drawn;
 }
 
@@ -514,7 +527,7 @@ void QorRemasterHudCmd_Prepare(KelvoCommandBuffer *cb, const QorSnapshot *snap, 
     KelvoScene_SetPost(s_cmd.scene, nullptr);
     KelvoScene_SetMotionContext(s_cmd.scene, nullptr, 0);
     s_cmd.billboards.count = 0;
-    s_cmd.table_pool = FlTablePool{s_cmd.tables, 0, QOR_REMASTER_HUD_CMD_MESH_TABLES};
+    s_cmd.table_pool = FlTablePool{s_cmd.tables, 0, QOR_REMASTER_HUD_CMD_MESH_TABLES, 1};
     s_cmd.lights.count = s_cmd.lights.dropped = s_cmd.lights.invalid = 0;
     s_cmd.lit_count = 0;
     s_cmd.glow_ok = QorRemasterAssets_FlightAtlasFrame(assets, 1000, 0, &s_cmd.glow) && s_cmd.glow.texture;
