@@ -236,6 +236,53 @@ TEST_F(FlightBackdropGpu, AWreckBurnsWithOneFlamePerIntactFireMesh)
         list->count = 0;
         EXPECT_EQ(fl_derive_wreck_flames(&copy, assets, &camera, list.get()), 0) << k.what;
     }
+    // For motion blur each flame takes its last-frame corners from the same fire mesh's flame of
+    // the matched wreck: the wreck seen as itself gives the flames' own corners, one 30 units to
+    // the camera's left gives them 30 units over; a mesh without a flame then, another type or a
+    // wreck without a flame frame gives none.
+    FlViewBasis basis = {};
+    memcpy(basis.rotation, r, sizeof basis.rotation);
+    list->count = 0;
+    ASSERT_EQ(fl_derive_wreck_flames_moving(&o, assets, &camera, &o, &camera, &basis, list.get()), 2);
+    float own[2][4][3];
+    for (int f = 0; f < 2; ++f) {
+        ASSERT_TRUE(list->records[f].has_previous);
+        memcpy(own[f], list->records[f].previous, sizeof own[f]);
+        // Seen as itself, a flame's last corners are its own: centre ± W u ± H v, camera-local.
+        const FlBillboardSource &q = list->records[f].source;
+        const float u[2] = {cosf(q.roll), -sinf(q.roll)}, v[2] = {sinf(q.roll), cosf(q.roll)};
+        const int signs[4][2] = {{1, 1}, {-1, 1}, {-1, -1}, {1, -1}};
+        for (int k = 0; k < 4; ++k) {
+            const float view[3] = {q.x + signs[k][0] * q.W * u[0] + signs[k][1] * q.H * v[0],
+                                   q.y + signs[k][0] * q.W * u[1] + signs[k][1] * q.H * v[1], q.z};
+            for (int i = 0; i < 3; ++i)
+                EXPECT_NEAR(own[f][k][i], view[0] * r[i] + view[1] * r[3 + i] + view[2] * r[6 + i], 0.01f)
+                    << "flame " << f << " corner " << k;
+        }
+    }
+    QorSnapshotFlightObject then = o;
+    for (int i = 0; i < 3; ++i) then.position[i] = o.position[i] - (int32_t)lroundf(30 * r[i]);
+    then.mesh_states[0][2] = 1;
+    list->count = 0;
+    ASSERT_EQ(fl_derive_wreck_flames_moving(&o, assets, &camera, &then, &camera, &basis, list.get()), 2);
+    ASSERT_TRUE(list->records[0].has_previous) << "mesh 1 burned then";
+    EXPECT_FALSE(list->records[1].has_previous) << "mesh 2 did not";
+    for (int k = 0; k < 4; ++k)
+        for (int i = 0; i < 3; ++i)
+            EXPECT_NEAR(list->records[0].previous[k][i], own[0][k][i] - (float)(o.position[i] - then.position[i]),
+                        0.05f);
+    struct Other {
+        const char *what;
+        uint16_t type;
+        uint8_t flame_frame;
+    } others[] = {{"another type", (uint16_t)(WRECK_TYPE + 1), 2}, {"no flame frame then", WRECK_TYPE, 0}};
+    for (const Other &k : others) {
+        QorSnapshotFlightObject other = o;
+        other.type = k.type, other.flame_frame = k.flame_frame;
+        list->count = 0;
+        ASSERT_EQ(fl_derive_wreck_flames_moving(&o, assets, &camera, &other, &camera, &basis, list.get()), 2);
+        EXPECT_FALSE(list->records[0].has_previous || list->records[1].has_previous) << k.what;
+    }
     // The frame draws them among its billboards.
     ASSERT_NE(Render(160, 90), nullptr);
     EXPECT_EQ(StageCount(FL_STAGE_BILLBOARD), 2u);

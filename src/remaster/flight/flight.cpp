@@ -486,34 +486,62 @@ static int makes_billboard(const QorSnapshot *snap, const QorSnapshotFlightObjec
            (o->slot_class == 2 && !(o->genus == GENUS_SPRITE && snap->camera.exterior_view));
 }
 
-// The last frame's corners of object i's billboard, from its matched previous self under the
-// previous camera (or, without camera blur, the current one); null when there are none.
-static const float (*previous_billboard(const QorSnapshot *snap, uint32_t i, const FlBillboardCamera *camera,
-                                        float out[4][3]))[3]
+// Object i's matched previous self, of the same type and in the previous camera's region; null
+// without a usable history.
+static const QorSnapshotFlightObject *previous_self(const QorSnapshot *snap, uint32_t i)
 {
     const QorSnapshot *previous = s.history.previous;
     if (!s.history.previous_valid || !previous || i >= (uint32_t)QOR_SNAPSHOT_MAX_FLIGHT_OBJECTS) return nullptr;
     const int32_t at = s.history.match[i];
     if (at < 0 || (uint32_t)at >= previous->flight_object_count) return nullptr;
     const QorSnapshotFlightObject *o = &snap->flight_objects[i], *p = &previous->flight_objects[at];
-    if (p->type != o->type || p->render_region != previous->camera.region || !makes_billboard(previous, p))
-        return nullptr;
+    return p->type == o->type && p->render_region == previous->camera.region ? p : nullptr;
+}
+
+// The camera a previous billboard is seen by, and the basis that makes its corners camera-local:
+// the previous camera with camera blur, else the current one.
+static void previous_billboard_view(const FlBillboardCamera *camera, FlBillboardCamera *then, FlViewBasis *basis)
+{
+    const QorSnapshot *previous = s.history.previous;
     QorRemasterMotionBlurSettings blur = {};
     QorRemasterFlight_GetMotionBlur(&blur);
-    FlBillboardCamera then = *camera;
-    FlViewBasis basis;
-    memcpy(basis.rotation, s.camera_rotation, sizeof basis.rotation);
-    memcpy(basis.eye, s.eye, sizeof basis.eye);
+    *then = *camera;
+    memcpy(basis->rotation, s.camera_rotation, sizeof basis->rotation);
+    memcpy(basis->eye, s.eye, sizeof basis->eye);
     if (blur.camera_blur) {
         const QorSnapshotCamera *c = &previous->camera;
-        then.position = {c->position[0], c->position[1], c->position[2]};
-        memcpy(then.rotation, s.previous_rotation, sizeof then.rotation);
-        then.focal = (float)c->projection_scale;
-        memcpy(basis.rotation, s.previous_rotation, sizeof basis.rotation);
-        memcpy(basis.eye, s.previous_view.camera.position, sizeof basis.eye);
+        then->position = {c->position[0], c->position[1], c->position[2]};
+        memcpy(then->rotation, s.previous_rotation, sizeof then->rotation);
+        then->focal = (float)c->projection_scale;
+        memcpy(basis->rotation, s.previous_rotation, sizeof basis->rotation);
+        memcpy(basis->eye, s.previous_view.camera.position, sizeof basis->eye);
     }
-    then.battle_station = previous->camera.battle_station_mission;
+    then->battle_station = previous->camera.battle_station_mission;
+}
+
+// The last frame's corners of object i's billboard, from its matched previous self under the
+// previous camera (or, without camera blur, the current one); null when there are none.
+static const float (*previous_billboard(const QorSnapshot *snap, uint32_t i, const FlBillboardCamera *camera,
+                                        float out[4][3]))[3]
+{
+    const QorSnapshotFlightObject *p = previous_self(snap, i);
+    if (!p || !makes_billboard(s.history.previous, p)) return nullptr;
+    FlBillboardCamera then;
+    FlViewBasis basis;
+    previous_billboard_view(camera, &then, &basis);
     return fl_bb_geometry_corners_local(p, &then, &basis, out) ? out : nullptr;
+}
+
+// A burning wreck's flames, each with its last frame's corners when the matched wreck had it.
+static void derive_wreck_flames(const QorSnapshot *snap, uint32_t i, QorRemasterAssets *assets,
+                                const FlBillboardCamera *camera)
+{
+    const QorSnapshotFlightObject *p = previous_self(snap, i);
+    FlBillboardCamera then;
+    FlViewBasis basis;
+    if (p) previous_billboard_view(camera, &then, &basis);
+    fl_derive_wreck_flames_moving(&snap->flight_objects[i], assets, camera, p, p ? &then : nullptr,
+                                  p ? &basis : nullptr, &s.billboards);
 }
 
 // Step 10: the sprite objects' billboards and the wrecks' flames, back to front.
@@ -530,7 +558,7 @@ static void derive_billboards(const QorSnapshot *snap, QorRemasterAssets *assets
             const float(*previous)[3] = previous_billboard(snap, i, &camera, corners);
             fl_derive_object_billboard_moving(o, assets, &camera, strength, previous, &s.billboards);
         } else if (o->slot_class == 1 && o->genus == GENUS_WRECK)
-            fl_derive_wreck_flames(o, assets, &camera, &s.billboards);
+            derive_wreck_flames(snap, i, assets, &camera);
     }
     qsort(s.billboards.records, s.billboards.count, sizeof s.billboards.records[0], fl_bb_depth_cmp);
 }

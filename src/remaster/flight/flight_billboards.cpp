@@ -26,6 +26,7 @@ enum {
     TYPE_FLASH_FIRST = 265,
     TYPE_FLASH_LAST = 270,
     GENUS_EXPLOSION = 13,
+    GENUS_WRECK = 21,
     FLASH_MAX_DEPTH = 16384,
     SIDE_TOP = 4,
     SIDE_BOTTOM = 5,
@@ -238,15 +239,16 @@ int fl_bb_geometry_corners_local(const QorSnapshotFlightObject *o, const FlBillb
     return 1;
 }
 
-int fl_derive_wreck_flames(const QorSnapshotFlightObject *o, QorRemasterAssets *assets, const FlBillboardCamera *cam,
-                           FlBillboardList *list)
+// A wreck's flame quad without its roll, under a camera, and the wreck's base roll and roll step;
+// 0 without craft data, a flame frame, mesh types, a flame size or a depth of at least 1.
+static int wreck_flame_source(const QorSnapshotFlightObject *o, const FlBillboardCamera *cam, FlBillboardSource *source,
+                              float *roll, float *step, uint8_t mesh_types[50], int32_t *meshes)
 {
-    if (!o || !cam || !list || !o->has_craft || o->flame_frame == 0) return 0;
-    uint8_t mesh_types[50];
-    int32_t meshes = QorSnapshotExport_ModelMeshTypes(o->type, mesh_types);
-    if (meshes > 50) meshes = 50;
+    if (!o || !cam || !o->has_craft || o->flame_frame == 0) return 0;
+    *meshes = QorSnapshotExport_ModelMeshTypes(o->type, mesh_types);
+    if (*meshes > 50) *meshes = 50;
     int32_t w = 0, h = 0, m = 0;
-    if (meshes <= 0 || !QorSnapshotExport_ModelTexFrame(TYPE_WRECK_FLAMES, o->flame_frame, &w, &h, &m) || m <= 0)
+    if (*meshes <= 0 || !QorSnapshotExport_ModelTexFrame(TYPE_WRECK_FLAMES, o->flame_frame, &w, &h, &m) || m <= 0)
         return 0;
     const KelvoWorldPos position = fl_object_position(o);
     float d[3];
@@ -256,27 +258,66 @@ int fl_derive_wreck_flames(const QorSnapshotFlightObject *o, QorRemasterAssets *
     if (!(c >= 1.0f)) return 0;
     const float s = fminf((float)m * 256.0f / c, 1024.0f);
     const float f = cam->focal > 0.0f ? cam->focal : 512.0f;
-    FlBillboardSource source = {};
-    source.W = (float)w * s / 512.0f * c / f;
-    source.H = (float)h * s / 512.0f * c / f;
-    source.x = r[0] * d[0] + r[1] * d[1] + r[2] * d[2];
-    source.y = r[3] * d[0] + r[4] * d[1] + r[5] * d[2];
-    source.z = c;
+    *source = {};
+    source->W = (float)w * s / 512.0f * c / f;
+    source->H = (float)h * s / 512.0f * c / f;
+    source->x = r[0] * d[0] + r[1] * d[1] + r[2] * d[2];
+    source->y = r[3] * d[0] + r[4] * d[1] + r[5] * d[2];
+    source->z = c;
+    *roll = fl_billboard_roll(o, 0, cam->rotation);
+    *step = (float)(int16_t)o->roll * 6.28318530718f / 65536.0f;
+    return 1;
+}
+
+int fl_derive_wreck_flames_moving(const QorSnapshotFlightObject *o, QorRemasterAssets *assets,
+                                  const FlBillboardCamera *cam, const QorSnapshotFlightObject *previous,
+                                  const FlBillboardCamera *previous_camera, const FlViewBasis *previous_basis,
+                                  FlBillboardList *list)
+{
+    if (!list) return 0;
+    FlBillboardSource source;
+    float roll = 0.0f, step = 0.0f;
+    uint8_t mesh_types[50];
+    int32_t meshes = 0;
+    if (!wreck_flame_source(o, cam, &source, &roll, &step, mesh_types, &meshes)) return 0;
     QorRemasterSpriteFrame frame;
     if (!QorRemasterAssets_FlightModelFrame(assets, TYPE_WRECK_FLAMES, o->flame_frame, &frame) || !frame.texture)
         return 0;
+    // The last frame's flames, from the matched wreck as it then stood: its own base roll and step.
+    FlBillboardSource then;
+    float then_roll = 0.0f, then_step = 0.0f;
+    uint8_t then_types[50];
+    int32_t then_meshes = 0;
+    const int moving =
+        previous && previous_camera && previous_basis && previous->type == o->type && previous->slot_class == 1 &&
+        previous->genus == GENUS_WRECK &&
+        wreck_flame_source(previous, previous_camera, &then, &then_roll, &then_step, then_types, &then_meshes);
     // Each intact fire mesh adds one copy, turned once more by the wreck's roll.
-    float roll = fl_billboard_roll(o, 0, cam->rotation);
-    const float step = (float)(int16_t)o->roll * 6.28318530718f / 65536.0f;
     int pushed = 0;
     for (int32_t i = 0; i < meshes; ++i) {
+        const int had =
+            moving && i < then_meshes && then_types[i] == MESH_TYPE_FIRE && !fl_object_destroyed(previous, i);
+        if (had) then_roll += then_step;
         if (mesh_types[i] != MESH_TYPE_FIRE || fl_object_destroyed(o, i)) continue;
         roll += step;
         source.roll = roll;
-        fl_bb_push(list, &source, &frame, nullptr, 1.0f);
+        float corners[4][3];
+        if (had) {
+            float view[4][3];
+            then.roll = then_roll;
+            billboard_corners(&then, view);
+            for (int k = 0; k < 4; ++k) to_local(previous_basis, view[k], corners[k]);
+        }
+        fl_bb_push(list, &source, &frame, had ? corners : nullptr, 1.0f);
         pushed++;
     }
     return pushed;
+}
+
+int fl_derive_wreck_flames(const QorSnapshotFlightObject *o, QorRemasterAssets *assets, const FlBillboardCamera *cam,
+                           FlBillboardList *list)
+{
+    return fl_derive_wreck_flames_moving(o, assets, cam, nullptr, nullptr, nullptr, list);
 }
 
 void fl_bb_push(FlBillboardList *list, const FlBillboardSource *source, const QorRemasterSpriteFrame *frame,

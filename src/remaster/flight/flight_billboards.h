@@ -129,6 +129,13 @@ int fl_bb_geometry_corners_local(const QorSnapshotFlightObject *object, const Fl
 // number pushed. Nothing without craft data, a flame frame or a depth of at least 1.
 int fl_derive_wreck_flames(const QorSnapshotFlightObject *object, QorRemasterAssets *assets,
                            const FlBillboardCamera *camera, FlBillboardList *list);
+// The same with each flame's last-frame corners, camera-local, from the matched previous wreck
+// under the previous camera and its basis: a flame has them when the previous wreck (same type,
+// class 1, genus 21, with craft data and a flame frame) had a flame of the same fire mesh.
+int fl_derive_wreck_flames_moving(const QorSnapshotFlightObject *object, QorRemasterAssets *assets,
+                                  const FlBillboardCamera *camera, const QorSnapshotFlightObject *previous,
+                                  const FlBillboardCamera *previous_camera, const FlViewBasis *previous_basis,
+                                  FlBillboardList *list);
 // Appends while fewer than 2,048 are pending; the rest are dropped.
 void fl_bb_push(FlBillboardList *list, const FlBillboardSource *source, const QorRemasterSpriteFrame *frame,
                 const float (*previous)[3], float intensity);
