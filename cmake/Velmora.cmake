@@ -30,7 +30,7 @@ if(WIN32)
        WINEDLLOVERRIDES=mscoree,mshtml=)
   set(VELMORA_TEST_LABEL windows)
   # The test folders whose binaries need no window, GPU, Xvfb or child process of the program.
-  set(VELMORA_WINDOWS_TEST_FOLDERS platform gamedata mission ai combat net audio)
+  set(VELMORA_WINDOWS_TEST_FOLDERS platform gamedata mission ai combat net audio flight hud legacy_api)
   # Cases left out under Wine, with why:
   #  - a window or the GPU: SDL under Wine finds no Vulkan driver and no display;
   #  - the case-sensitive file system of Linux (two names differing in case, a name that opens
@@ -40,11 +40,18 @@ if(WIN32)
 KelvoInitTest.*:InputTest.*:ControllerTest.*:FramePacingTest.*:\
 VfsTest.CaseResolutionOnMixedCaseTree:VfsTest.ListingCacheIsDroppedByTheProgramsOwnWrites:\
 VfsTest.GlobListsChosenKindsAndStopsWhenAsked:Iso9660.*")
+  # Not yet under Wine: host, frontend and rooms (their program walks and demo flights outlast the
+  # time limit there, and a few cases lean on a case-sensitive file system).
   # Test files that fork, limit the process or run shell-script helpers: Linux only.
   set(VELMORA_LINUX_ONLY_TESTS
     platform/audio_device_test.cpp   # ALSA without a sound card, in a forked child
     platform/dialog_test.cpp         # the zenity helper, a shell script
-    platform/vfs_full_disk_test.cpp) # the file-size limit and a child killed mid-write
+    platform/vfs_full_disk_test.cpp  # the file-size limit and a child killed mid-write
+    host/entry_test.cpp              # the program in a child process, its exit status
+    host/setup_test.cpp              # tools/run_args.sh, signals to the program
+    host/wait_deadline_test.cpp      # a pipe the deadline waits on
+    host/host_config_test.cpp        # the file-size limit for a failing save
+    host/snapshot_dump_test.cpp)     # the C runtime's environment, set with setenv
   # The fuzz replays of the readers whose code has platform-dependent parts: the file interface,
   # the virtual file system's case resolution, the YAML settings paths.
   set(VELMORA_WINDOWS_FUZZ_REPLAYS "vfs_resolve|iso9660|config_yaml|config_cfg")
