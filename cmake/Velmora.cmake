@@ -40,6 +40,8 @@ if(WIN32)
 KelvoInitTest.*:InputTest.*:ControllerTest.*:FramePacingTest.*:\
 VfsTest.CaseResolutionOnMixedCaseTree:VfsTest.ListingCacheIsDroppedByTheProgramsOwnWrites:\
 VfsTest.GlobListsChosenKindsAndStopsWhenAsked:Iso9660.*")
+  set(VELMORA_WINDOWS_SKIP_legacy_api "D3DTest.*:DDrawWindow.*:BothOrders/LinkedPairTest.SurvivorHoldsNoLinkAndStillWorks/*:\
+LifetimeTest.LoadRefusesAPaletteFlagThatDisagreesWithThePixelSize")
   # Not yet under Wine: host, frontend and rooms (their program walks and demo flights outlast the
   # time limit there, and a few cases lean on a case-sensitive file system).
   # Test files that fork, limit the process or run shell-script helpers: Linux only.
