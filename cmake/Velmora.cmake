@@ -22,6 +22,43 @@ set(VELMORA_TEST_ENV
   VELMORA_DEMO_TOOL=$<TARGET_FILE:velmora_demo_data>
   VELMORA_BINARY=$<TARGET_FILE:velmora>
   VELMORA_SOURCE_DIR=${CMAKE_SOURCE_DIR})
+set(VELMORA_TEST_LABEL "")
+if(WIN32)
+  # Under Wine: a prefix of the build's own (made once by the wine_prefix fixture), no display
+  # (SDL's offscreen driver), and none of Wine's own diagnostics in the tests' output.
+  list(APPEND VELMORA_TEST_ENV WINEPREFIX=${CMAKE_BINARY_DIR}/wineprefix WINEDEBUG=-all DISPLAY=
+       WINEDLLOVERRIDES=mscoree,mshtml=)
+  set(VELMORA_TEST_LABEL windows)
+  # The test folders whose binaries need no window, GPU, Xvfb or child process of the program.
+  set(VELMORA_WINDOWS_TEST_FOLDERS platform gamedata mission ai combat net audio flight hud legacy_api)
+  # Cases left out under Wine, with why:
+  #  - a window or the GPU: SDL under Wine finds no Vulkan driver and no display;
+  #  - the case-sensitive file system of Linux (two names differing in case, a name that opens
+  #    only under the case resolution): Windows' own file system ignores case;
+  #  - xorriso, a Linux tool, makes the ISO 9660 images.
+  set(VELMORA_WINDOWS_SKIP_platform "WindowSession.*:PointerSession.*:Render*:Cases/Window*:Windows/*:\
+KelvoInitTest.*:InputTest.*:ControllerTest.*:FramePacingTest.*:\
+VfsTest.CaseResolutionOnMixedCaseTree:VfsTest.ListingCacheIsDroppedByTheProgramsOwnWrites:\
+VfsTest.GlobListsChosenKindsAndStopsWhenAsked:Iso9660.*")
+  set(VELMORA_WINDOWS_SKIP_legacy_api "D3DTest.*:DDrawWindow.*:BothOrders/LinkedPairTest.SurvivorHoldsNoLinkAndStillWorks/*:\
+LifetimeTest.LoadRefusesAPaletteFlagThatDisagreesWithThePixelSize")
+  # Not yet under Wine: host, frontend and rooms (their program walks and demo flights outlast the
+  # time limit there, and a few cases lean on a case-sensitive file system).
+  # Test files that fork, limit the process or run shell-script helpers: Linux only.
+  set(VELMORA_LINUX_ONLY_TESTS
+    platform/audio_device_test.cpp   # ALSA without a sound card, in a forked child
+    platform/dialog_test.cpp         # the zenity helper, a shell script
+    platform/vfs_full_disk_test.cpp  # the file-size limit and a child killed mid-write
+    host/entry_test.cpp              # the program in a child process, its exit status
+    host/setup_test.cpp              # tools/run_args.sh, signals to the program
+    host/wait_deadline_test.cpp      # a pipe the deadline waits on
+    host/host_config_test.cpp        # the file-size limit for a failing save
+    host/snapshot_dump_test.cpp      # the C runtime's environment, set with setenv
+    net/two_machines_test.cpp)       # two machines, each a forked child, over a socket pair
+  # The fuzz replays of the readers whose code has platform-dependent parts: the file interface,
+  # the virtual file system's case resolution, the YAML settings paths.
+  set(VELMORA_WINDOWS_FUZZ_REPLAYS "vfs_resolve|iso9660|config_yaml|config_cfg")
+endif()
 
 # One test executable per subsystem from every test source in tests/<folder>, sharing one main.
 # velmora_add_test(<name> <folder> [LABELS <labels>...] [TIMEOUT <seconds>])
@@ -31,6 +68,11 @@ function(velmora_add_test name folder)
     set(ARG_TIMEOUT 120)
   endif()
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/${folder}/*.cpp)
+  if(WIN32)
+    foreach(linux_only ${VELMORA_LINUX_ONLY_TESTS})
+      list(REMOVE_ITEM sources ${CMAKE_SOURCE_DIR}/tests/${linux_only})
+    endforeach()
+  endif()
   add_executable(test_${name} ${sources})
   if(DEFINED VELMORA_TEST_STACK_${name})
     target_link_libraries(test_${name} PRIVATE velmora_test_support ${VELMORA_TEST_STACK_${name}})
@@ -38,6 +80,19 @@ function(velmora_add_test name folder)
     target_link_libraries(test_${name} PRIVATE velmora_test_support velmora_all velmora_format_writers)
   endif()
   add_dependencies(test_${name} velmora velmora_demo_data velmora_shaders)
+  if(WIN32)
+    # One CTest test per binary under Wine, named and labelled by its binary; the cases that need
+    # what only Linux has are left out by VELMORA_WINDOWS_SKIP_<name> (gtest patterns, ':' apart).
+    set(filter "")
+    if(DEFINED VELMORA_WINDOWS_SKIP_${name})
+      set(filter "--gtest_filter=-${VELMORA_WINDOWS_SKIP_${name}}")
+    endif()
+    add_test(NAME windows_test_${name} COMMAND test_${name} ${filter})
+    set_tests_properties(windows_test_${name} PROPERTIES
+      LABELS "windows;${name};${ARG_LABELS}" TIMEOUT ${ARG_TIMEOUT} FIXTURES_REQUIRED wine_prefix
+      ENVIRONMENT "${VELMORA_TEST_ENV}")
+    return()
+  endif()
   gtest_discover_tests(test_${name}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60

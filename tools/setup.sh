@@ -10,10 +10,8 @@ cache_root="${VELMORA_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/velmora}"
 mkdir -p "$cache_root"
 
 say() { echo "setup: $*" >&2; }
+source "$(dirname "${BASH_SOURCE[0]}")/apt_source.sh"
 
-as_root() {
-    if [ "$(id -u)" = 0 ]; then "$@"; else sudo "$@"; fi
-}
 
 packages=(
     build-essential cmake ninja-build ccache pkg-config dpkg-dev git
@@ -35,51 +33,10 @@ packages=(
     libudev-dev libdbus-1-dev libdrm-dev libgbm-dev libegl-dev libgles-dev
 )
 
-missing=()
-for p in "${packages[@]}"; do
-    if ! dpkg-query -W -f='${db:Status-Abbrev}' "$p" 2>/dev/null | grep -q '^ii'; then
-        missing+=("$p")
-    fi
-done
-if [ "${#missing[@]}" -gt 0 ]; then
-    say "installing ${missing[*]}"
-    as_root apt-get update -q >&2
-    DEBIAN_FRONTEND=noninteractive as_root apt-get install -y -q --no-install-recommends "${missing[@]}" >&2
-fi
+install_packages "${packages[@]}"
 
-# A private apt configuration for source packages, so the machine's own sources stay as they are.
-# The archive address is the one the machine already uses for Debian.
+# Source packages come from Debian 13 through a private apt configuration.
 aptdir="$cache_root/apt-src"
-apt_src() {
-    local tool="$1"
-    shift
-    "$tool" -q \
-        -o Dir::Etc::SourceList="$aptdir/sources.list" \
-        -o Dir::Etc::SourceParts="$aptdir/parts" \
-        -o Dir::State::Lists="$aptdir/lists" \
-        -o Dir::Cache="$aptdir/cache" \
-        -o Dir::State::Status=/var/lib/dpkg/status \
-        "$@"
-}
-prepare_apt_src() {
-    [ -f "$aptdir/ready" ] && return 0
-    mkdir -p "$aptdir/parts" "$aptdir/lists/partial" "$aptdir/cache/archives/partial"
-    local uri
-    uri=$(
-        { cat /etc/apt/sources.list.d/*.sources 2>/dev/null || true; } |
-            awk '/^URIs:/{for(i=2;i<=NF;i++) print $i}' | grep -v -- '-security' | grep '/debian/\?$' | head -n 1
-    )
-    if [ -z "$uri" ]; then
-        uri=$({ cat /etc/apt/sources.list /etc/apt/sources.list.d/*.list 2>/dev/null || true; } |
-            awk '$1=="deb"{for(i=2;i<=NF;i++) if ($i ~ /^[a-z]+:\/\//) {print $i; exit}}' | grep -v -- '-security' | head -n 1)
-    fi
-    [ -n "$uri" ] || { say "no Debian archive address in the machine's apt sources"; exit 1; }
-    cat >"$aptdir/sources.list" <<EOF
-deb-src [signed-by=/usr/share/keyrings/debian-archive-keyring.gpg] $uri trixie main
-EOF
-    apt_src apt-get update >&2
-    touch "$aptdir/ready"
-}
 
 sdl_ver_file="$cache_root/sdl3-version"
 prefix=""
@@ -87,7 +44,7 @@ if [ -f "$sdl_ver_file" ]; then
     prefix="$cache_root/prefix-$(cat "$sdl_ver_file")"
 fi
 if [ -z "$prefix" ] || [ ! -f "$prefix/.sdl3-built" ] || [ ! -f "$prefix/include/cgltf.h" ]; then
-    prepare_apt_src
+    prepare_apt_src trixie
     version=$(apt_src apt-cache showsrc libsdl3 2>/dev/null | awk '/^Version:/ && !v {v=$2} END {print v}')
     [ -n "$version" ] || { say "source package libsdl3 not found"; exit 1; }
     prefix="$cache_root/prefix-sdl3-$version"

@@ -8,6 +8,9 @@
 # --fuzz builds the fuzz targets with clang and libFuzzer into build-fuzz and runs the smoke: each
 # file reader's target (tests/fuzz/file_readers.txt) for 1,500 inputs from seed 1 (at most 30 s)
 # from its corpus, under the same sanitizer options. Each stage starts with a "==== <stage>" line.
+# --windows cross-builds the 64-bit Windows program and its headless tests into build-windows
+# (tools/build.sh --windows) and runs the tests labelled "windows" under Wine, in a Wine prefix of
+# that build's own and without a display. It is not part of the default run yet.
 # After the cases pass one process each, every test executable can run once whole and once shuffled
 # (tools/test_orders.sh; it prints the seed, VELMORA_TEST_SEED repeats it). A run that picks cases
 # (-R, -E, -L, -LE, -I) skips that pass. --orders [test_<name>...] runs only that pass.
@@ -20,6 +23,18 @@ orders_only=0
 if [ "${1:-}" = "--orders" ]; then
     orders_only=1
     shift
+fi
+if [ "${1:-}" = "--windows" ]; then
+    shift
+    section "format"
+    bash "$here/tools/format.sh" --check
+    section "layering"
+    python3 "$here/tools/check_layering.py" "$here/src"
+    section "build (windows)"
+    build="$(bash "$here/tools/build.sh" --windows | tail -n 1)"
+    section "tests (windows, under Wine)"
+    cd "$build"
+    exec ctest --output-on-failure -j "${VELMORA_TEST_JOBS:-$(nproc)}" --timeout 300 -L '^windows$' "$@"
 fi
 if [ "${1:-}" = "--sanitize" ] || [ "${1:-}" = "--fuzz" ]; then
     mode="${1#--}"

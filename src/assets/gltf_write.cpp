@@ -36,7 +36,7 @@ static void out_raw(JsonOut *o, const char *s, size_t n)
 
 static void out_str(JsonOut *o, const char *s) { out_raw(o, s, strlen(s)); }
 
-static void out_fmt(JsonOut *o, const char *format, ...) __attribute__((format(printf, 2, 3)));
+static void out_fmt(JsonOut *o, const char *format, ...) __attribute__((format(__printf__, 2, 3)));
 static void out_fmt(JsonOut *o, const char *format, ...)
 {
     char buf[128];

@@ -30,7 +30,7 @@ struct NormalsState {
 }  // namespace
 
 static bool normals_error(KelvoMeshNormalsError *error, int32_t code, const char *format, ...)
-    __attribute__((format(printf, 3, 4)));
+    __attribute__((format(__printf__, 3, 4)));
 static bool normals_error(KelvoMeshNormalsError *error, int32_t code, const char *format, ...)
 {
     if (!error) return false;

@@ -1,14 +1,13 @@
 #include "assets/opt2gltf.h"
 
+#include <SDL3/SDL_filesystem.h>
 #include <SDL3/SDL_stdinc.h>
-#include <errno.h>
 #include <math.h>
 #include <stdarg.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 #include <strings.h>
-#include <sys/stat.h>
 
 #include "assets/gltf_write.h"
 #include "assets/mesh_normals.h"
@@ -119,7 +118,7 @@ static char *own_string(OptGltf *d, char *text)
     return text;
 }
 
-static char *xprintf_dup(const char *format, ...) __attribute__((format(printf, 1, 2)));
+static char *xprintf_dup(const char *format, ...) __attribute__((format(__printf__, 1, 2)));
 static char *xprintf_dup(const char *format, ...)
 {
     char text[512];
@@ -810,7 +809,7 @@ static bool add_mesh(OptGltf *d, const OptReaderModel *model, int32_t k, const B
     return !d->out_of_memory;
 }
 
-static void append_json(char *buffer, size_t size, const char *format, ...) __attribute__((format(printf, 3, 4)));
+static void append_json(char *buffer, size_t size, const char *format, ...) __attribute__((format(__printf__, 3, 4)));
 static void append_json(char *buffer, size_t size, const char *format, ...)
 {
     size_t used = strlen(buffer);
@@ -1133,11 +1132,12 @@ void OptGltf_Free(OptGltf *d)
 
 // ---- files ----
 
+// Through SDL, which makes folders the same way on every system.
 static bool make_directory(const char *path)
 {
-    struct stat st;
-    if (stat(path, &st) == 0) return S_ISDIR(st.st_mode);
-    return mkdir(path, 0777) == 0 || errno == EEXIST;
+    SDL_PathInfo info;
+    if (SDL_GetPathInfo(path, &info)) return info.type == SDL_PATHTYPE_DIRECTORY;
+    return SDL_CreateDirectory(path);
 }
 
 static void join(char *out, size_t size, const char *directory, const char *file)

@@ -56,7 +56,7 @@ struct LodBuilder {
 
 }  // namespace
 
-static void fail(OptReaderContext *c, const char *format, ...) __attribute__((format(printf, 2, 3)));
+static void fail(OptReaderContext *c, const char *format, ...) __attribute__((format(__printf__, 2, 3)));
 static void fail(OptReaderContext *c, const char *format, ...)
 {
     if (!c->failed && c->message) {

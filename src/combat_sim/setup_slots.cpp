@@ -394,7 +394,7 @@ static const char *craft_name(int32_t craft_type)
 }
 
 // Summaries are cut to the buffer they are written into.
-__attribute__((format(printf, 3, 4))) static void put_text(char *out, size_t capacity, const char *format, ...)
+__attribute__((format(__printf__, 3, 4))) static void put_text(char *out, size_t capacity, const char *format, ...)
 {
     va_list args;
     va_start(args, format);

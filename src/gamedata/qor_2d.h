@@ -37,7 +37,7 @@ void Qor2dFrameSet_Free(Qor2dFrameSet *set);
 void Qor2dFontAtlas_Free(Qor2dFontAtlas *atlas);
 
 // Formats the failure message into err (cut to its size) and returns 0.
-int qor2d_fail(char *err, size_t errsize, const char *format, ...) __attribute__((format(printf, 3, 4)));
+int qor2d_fail(char *err, size_t errsize, const char *format, ...) __attribute__((format(__printf__, 3, 4)));
 // Moves the frame into the set; a frame whose non-negative image id the set already holds is
 // discarded (its pixels freed). 0 only when the set cannot grow (the frame is left untouched).
 int qor2d_append_frame(Qor2dFrameSet *set, Qor2dFrame *frame);

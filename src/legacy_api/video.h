@@ -166,6 +166,6 @@ int Kelvo_VideoGetStats(KelvoVideoPlayer *player, KelvoVideoStats *out);
 // Where a picture of the display size lands in the placement rectangle for a fit mode.
 KelvoRect KelvoVideo_PlaceRect(KelvoRect rect, int32_t fit_mode, int32_t display_width, int32_t display_height);
 // Formats the reason, fails the player under its lock and logs it.
-void KelvoVideo_SetError(KelvoVideoPlayer *player, const char *format, ...) __attribute__((format(printf, 2, 3)));
+void KelvoVideo_SetError(KelvoVideoPlayer *player, const char *format, ...) __attribute__((format(__printf__, 2, 3)));
 // Empties the picture queue; the caller holds the lock.
 void KelvoVideo_ClearQueueLocked(KelvoVideoPlayer *player);

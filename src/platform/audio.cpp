@@ -726,6 +726,11 @@ static inline float frame_sample(const uint8_t *frame, int channel)
     return (float)value;
 }
 
+// The pan law's sine and cosine (angles 0 to pi/2) in double, rounded to float: the C runtimes
+// of Linux and Windows give different last bits for sinf and cosf, the same float from these.
+static float pan_sin(float angle) { return (float)sin((double)angle); }
+static float pan_cos(float angle) { return (float)cos((double)angle); }
+
 static float length3(const float *v) { return sqrtf(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]); }
 static float dot3(const float *a, const float *b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
 
@@ -771,12 +776,12 @@ static void voice_3d_gains(const KelvoAudioVoice *voice, float *left, float *rig
         *left = g;
         *right = 0.0f;
     } else if (p > 1.0f) {
-        *left = cosf(half_pi) * g;
+        *left = pan_cos(half_pi) * g;
         *right = g;
     } else {
         float theta = (p + 1.0f) * 0.25f * 3.14159265358979f;
-        *left = cosf(theta) * g;
-        *right = sinf(theta) * g;
+        *left = pan_cos(theta) * g;
+        *right = pan_sin(theta) * g;
     }
 
     float doppler = g_audio.doppler_factor;

@@ -13,7 +13,7 @@ enum KelvoLogLevel {
     KELVO_LOG_CRITICAL = 6,
 };
 
-#define KELVO_PRINTF(fmt_index, first_arg) __attribute__((format(printf, fmt_index, first_arg)))
+#define KELVO_PRINTF(fmt_index, first_arg) __attribute__((format(__printf__, fmt_index, first_arg)))
 
 void Kelvo_LogMessageV(int level, const char *channel, const char *format, va_list args);
 void Kelvo_LogMessage(int level, const char *channel, const char *format, ...) KELVO_PRINTF(3, 4);

@@ -98,7 +98,7 @@ struct SettingsParse {
 
 // Fills the error record from the node that caused it; without a node the place stays empty.
 static int fail(SettingsParse *parse, const KelvoConfigNode *node, const char *format, ...)
-    __attribute__((format(printf, 3, 4)));
+    __attribute__((format(__printf__, 3, 4)));
 static int fail(SettingsParse *parse, const KelvoConfigNode *node, const char *format, ...)
 {
     KelvoConfigError *error = parse->error;

@@ -426,13 +426,14 @@ uint64_t fixed_clock() { return 1000000000ull; }
 // load (every voice, ring and stream) over 60 chunks with the 3D voices moving, and a second load
 // of the rarer paths (8-bit clips, voices and a ring that end, short chunks, no listener). Both
 // the 16-bit output and the float mix before it count, and where every source stands afterwards.
+// The Linux and the Windows build give the same values.
 TEST_F(MixerTest, MixedSamplesStayBitIdentical)
 {
     struct Case {
         const char *name;
         uint64_t expected;
     };
-    const Case cases[] = {{"busy load", 0x5b7f5a8af2c6f6e4ull}, {"rare paths", 0xb77b4fbabf1a0ba6ull}};
+    const Case cases[] = {{"busy load", 0xfcc311cecf94c251ull}, {"rare paths", 0xb77b4fbabf1a0ba6ull}};
     Kelvo_AudioSetClock(fixed_clock);
     for (int c = 0; c < 2; ++c) {
         SCOPED_TRACE(cases[c].name);

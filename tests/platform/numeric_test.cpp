@@ -13,8 +13,9 @@ class NumericTest : public ::testing::Test {
    protected:
     void SetUp() override
     {
-        // tools/setup.sh generates this locale; the cases must hold under it.
-        ASSERT_NE(setlocale(LC_ALL, "de_DE.UTF-8"), nullptr) << "the de_DE.UTF-8 locale is missing";
+        // tools/setup.sh generates this locale on Linux; Windows' C runtime names it its own way.
+        ASSERT_TRUE(setlocale(LC_ALL, "de_DE.UTF-8") || setlocale(LC_ALL, "German_Germany.1252"))
+            << "the de_DE.UTF-8 locale is missing";
         ASSERT_STREQ(localeconv()->decimal_point, ",");
     }
     void TearDown() override { setlocale(LC_ALL, "C"); }

@@ -2,10 +2,6 @@
 // write and the file operations.
 #include <SDL3/SDL_error.h>
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -15,53 +11,11 @@
 #include "formats/file_tree.h"
 #include "platform/vfs.h"
 #include "support/test_support.h"
+#include "vfs_fixture.h"
 
 namespace {
 
-using velmora_test::LogCapture;
-using velmora_test::TempDir;
-
-std::string read_host_file(const std::string &path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-bool host_exists(const std::string &path) { return std::filesystem::exists(path); }
-
-class VfsTest : public ::testing::Test {
-   protected:
-    void SetUp() override
-    {
-        KelvoVfsDesc desc = {};
-        desc.asset_root = data.path().c_str();
-        desc.resource_root = resources.path().c_str();
-        desc.user_root = user.path().c_str();
-        ASSERT_EQ(KelvoVfs_Init(&vfs, &desc), 1);
-    }
-    void TearDown() override { KelvoVfs_DeinitInternal(&vfs); }
-
-    // Reads a whole file through the file system, or "<fail>".
-    std::string Read(int root, const char *path)
-    {
-        void *bytes = nullptr;
-        uint64_t size = 0;
-        if (!KelvoVfs_ReadAll(&vfs, root, path, 0, &bytes, &size)) return "<fail>";
-        std::string text((const char *)bytes, size);
-        free(bytes);
-        return text;
-    }
-    int OpenForWrite(const char *path, const char *text)
-    {
-        KelvoVfsFile *file = nullptr;
-        if (!KelvoVfs_Open(&vfs, KELVO_VFS_ROOT_GAME_DATA, path, KELVO_VFS_WRITE, &file)) return 0;
-        int ok = KelvoVfs_Write(file, text, strlen(text), nullptr);
-        return KelvoVfs_Close(file) && ok;
-    }
-
-    TempDir data, resources, user;
-    KelvoVfs vfs = {};
-};
+using namespace vfs_test;
 
 TEST_F(VfsTest, CaseResolutionOnMixedCaseTree)
 {
@@ -259,44 +213,6 @@ TEST_F(VfsTest, AtomicWriteWhoseRenameFailsLeavesTheOldEntryAndNoTemporary)
     EXPECT_EQ(KelvoVfs_WriteAllAtomic(&vfs, 1, "target", "new", 3), 0);
     EXPECT_EQ(read_host_file(user.Join("target/keep.txt")), "kept");
     EXPECT_FALSE(host_exists(user.Join("target.tmp")));
-}
-
-TEST_F(VfsTest, AtomicWriteInterruptedBeforeTheRenameKeepsTheOldFile)
-{
-    ASSERT_EQ(KelvoVfs_WriteAllAtomic(&vfs, 1, "settings.yaml", "old contents", 12), 1);
-    std::string big(256 * 1024, 'x');
-
-    // The write itself fails part way (the file-size limit stands for a full disk).
-    struct rlimit saved;
-    getrlimit(RLIMIT_FSIZE, &saved);
-    void (*previous)(int) = signal(SIGXFSZ, SIG_IGN);
-    struct rlimit small = saved;
-    small.rlim_cur = 4096;
-    setrlimit(RLIMIT_FSIZE, &small);
-    int ok = KelvoVfs_WriteAllAtomic(&vfs, 1, "settings.yaml", big.data(), big.size());
-    setrlimit(RLIMIT_FSIZE, &saved);
-    signal(SIGXFSZ, previous);
-    EXPECT_EQ(ok, 0);
-    EXPECT_EQ(read_host_file(user.Join("settings.yaml")), "old contents");
-    EXPECT_FALSE(host_exists(user.Join("settings.yaml.tmp")));
-
-    // The process dies in the middle of the write: the temporary stays, the file does not change.
-    pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        signal(SIGXFSZ, SIG_DFL);
-        setrlimit(RLIMIT_FSIZE, &small);
-        KelvoVfs_WriteAllAtomic(&vfs, 1, "settings.yaml", big.data(), big.size());
-        _exit(0);
-    }
-    int status = 0;
-    velmora_test::WaitForChild(child, "the writing child", 20, &status);
-    EXPECT_TRUE(WIFSIGNALED(status));
-    EXPECT_EQ(read_host_file(user.Join("settings.yaml")), "old contents");
-    // The next save replaces both.
-    ASSERT_EQ(KelvoVfs_WriteAllAtomic(&vfs, 1, "settings.yaml", "new", 3), 1);
-    EXPECT_EQ(read_host_file(user.Join("settings.yaml")), "new");
-    EXPECT_FALSE(host_exists(user.Join("settings.yaml.tmp")));
 }
 
 struct GlobLog {

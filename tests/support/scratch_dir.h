@@ -2,15 +2,33 @@
 // everything in it when the process that made it ends.
 #pragma once
 
+#include <stdint.h>
 #include <stdlib.h>
 #include <unistd.h>
 
 #include <filesystem>
+#include <random>
 #include <string>
 
 #include "host/runtime/file_io.h"
 
 namespace velmora_test {
+
+// Makes a new folder "<base>/<stem>XXXXXX" of a name nobody has (the C runtime of Windows has no
+// mkdtemp); "" when `base` takes no folder.
+inline std::string MakeUniqueFolder(const std::string &base, const std::string &stem)
+{
+    static std::mt19937_64 draw(std::random_device{}() ^ ((uint64_t)getpid() << 32));
+    static const char letters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        std::string path = base + "/" + stem;
+        for (int i = 0; i < 6; ++i) path += letters[draw() % (sizeof letters - 1)];
+        std::error_code ec;
+        if (std::filesystem::create_directory(path, ec)) return path;
+        if (ec) return "";
+    }
+    return "";
+}
 
 // `name` goes into the folder's name, so a folder left by a killed process says whose it was.
 // `in_memory` asks for /dev/shm first (fuzz targets write a file per input); the first call decides.
@@ -19,12 +37,13 @@ inline const std::string &ScratchRoot(const char *name = "test", bool in_memory 
     static std::string root;
     static pid_t owner;
     if (!root.empty()) return root;
-    const char *tmpdir = getenv("TMPDIR");
-    const char *disk = tmpdir && tmpdir[0] ? tmpdir : "/tmp";
-    for (const char *base : {in_memory ? "/dev/shm" : disk, disk}) {
-        std::string tmpl = std::string(base) + "/velmora-" + name + "-XXXXXX";
-        if (!mkdtemp(tmpl.data())) continue;
-        root = tmpl;
+    // TMPDIR or /tmp on Linux, the user's temporary folder on Windows.
+    std::error_code ec;
+    const std::string disk = std::filesystem::temp_directory_path(ec).generic_string();
+    for (const std::string &base : {in_memory ? std::string("/dev/shm") : disk, disk}) {
+        std::string made = MakeUniqueFolder(base, std::string("velmora-") + name + "-");
+        if (made.empty()) continue;
+        root = made;
         owner = getpid();
         // A forked child that calls exit() must not remove its parent's folder.
         atexit([] {

@@ -1,12 +1,17 @@
 // The shared main of every test executable: headless SDL, a private user folder, and a
 // fatal-error sink that turns any message box nobody scripted into a printed failure.
 #include <SDL3/SDL_hints.h>
-#include <dlfcn.h>
+#include <SDL3/SDL_stdinc.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
 #include "platform/dialog.h"
 #include "support/scratch_dir.h"
+
+// Only the sanitizer build keeps libraries loaded, and only Linux builds it.
+#if defined(__SANITIZE_ADDRESS__)
+#include <dlfcn.h>
+#endif
 
 namespace {
 
@@ -47,10 +52,11 @@ void keep_system_libraries_loaded()
 
 int main(int argc, char **argv)
 {
-    setenv("SDL_AUDIO_DRIVER", "dummy", 0);
-    if (!getenv("DISPLAY") || !getenv("DISPLAY")[0]) setenv("SDL_VIDEO_DRIVER", "offscreen", 1);
+    // SDL's environment calls, so the Windows build sets the same variables.
+    SDL_setenv_unsafe("SDL_AUDIO_DRIVER", "dummy", 0);
+    if (!getenv("DISPLAY") || !getenv("DISPLAY")[0]) SDL_setenv_unsafe("SDL_VIDEO_DRIVER", "offscreen", 1);
     // Never touch the real user's settings: each test process gets its own data home.
-    setenv("XDG_DATA_HOME", velmora_test::ScratchFolder().c_str(), 1);
+    SDL_setenv_unsafe("XDG_DATA_HOME", velmora_test::ScratchFolder().c_str(), 1);
     Kelvo_SetDialogOps(&test_dialog_ops);
     keep_system_libraries_loaded();
 

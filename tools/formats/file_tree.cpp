@@ -13,7 +13,8 @@ int WriteFile(const std::string &root, const std::string &relative, const std::v
     std::error_code ec;
     std::filesystem::create_directories(path.parent_path(), ec);
     if (ec) return 0;
-    FILE *f = fopen(path.c_str(), "wb");
+    // The narrow form: a path's own characters are wide on Windows.
+    FILE *f = fopen(path.string().c_str(), "wb");
     if (!f) return 0;
     size_t written = bytes.empty() ? 0 : fwrite(bytes.data(), 1, bytes.size(), f);
     int ok = fclose(f) == 0 && written == bytes.size();

@@ -46,7 +46,7 @@ static int read_game_file(QorRemasterOriginal2d *loader, int root, const char *n
 }
 
 static int fail(char *error, size_t error_size, int result, const char *format, ...)
-    __attribute__((format(printf, 4, 5)));
+    __attribute__((format(__printf__, 4, 5)));
 static int fail(char *error, size_t error_size, int result, const char *format, ...)
 {
     if (error && error_size) {
