@@ -32,6 +32,8 @@ static_assert(sizeof(MissionListEntry) == 328 && offsetof(MissionListEntry, titl
 // The current list: one allocation of g_missionCount entries, replaced by the next load.
 extern MissionListEntry *g_missionList;
 extern int32_t g_missionCount;
+// The front end's session mode: none, flying alone, or a lobby's client or host.
+enum { SESSION_NONE = 0, SESSION_SINGLE = 2, SESSION_CLIENT = 3, SESSION_HOST = 4 };
 extern int32_t g_frontendMissionSessionMode;
 
 // The selected mission: its position in g_missionList. A list type's entries are its missions

@@ -24,9 +24,6 @@
 #include "rooms/rooms.h"
 
 enum {
-    SESSION_SINGLE = 2,
-    SESSION_CLIENT = 3,
-    SESSION_HOST = 4,
     READ_ON = 0,
     READ_STOP = 1,
     FRAME_END = 2,

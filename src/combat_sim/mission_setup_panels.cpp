@@ -42,8 +42,6 @@ static const char BACKGROUND_FILE[] = "frontres\\combat\\multiplayer.bmp";
 static const char SHIP_BMP[] = "shipbmp";
 
 enum {
-    SESSION_SINGLE = 2,
-    SESSION_CLIENT = 3,
     SIDEBAR_LOAD = 2,
     SIDEBAR_SAVE = 3,
     SIDEBAR_CLEAR = 4,

@@ -18,9 +18,6 @@
 #include "rooms/frontend_net.h"
 
 enum {
-    SESSION_SINGLE = 2,
-    SESSION_CLIENT = 3,
-    SESSION_HOST = 4,
     FONT = 10,
     DRAG_OWNER = 2,
     LATENCY_SHOWN_MAX = 749,

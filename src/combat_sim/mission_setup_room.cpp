@@ -56,10 +56,6 @@ int32_t g_missionSetupParsedMissionNumber, g_missionSetupBattleNumber;
 int32_t g_missionSetupCarouselSlideOffset, g_missionSetupCarouselQueuedSlideOffset;
 
 enum {
-    SESSION_NONE = 0,
-    SESSION_SINGLE = 2,
-    SESSION_CLIENT = 3,
-    SESSION_HOST = 4,
     FAMILY_LAST_MISSION = 6,
     MUSIC_FAMILY = 1210,
     MUSIC_SETUP = 1240,

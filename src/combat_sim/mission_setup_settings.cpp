@@ -24,9 +24,6 @@ int32_t g_missionSetupTileCount;
 CombatSimSlot g_missionSetupSlotEditBackup;
 
 enum {
-    SESSION_SINGLE = 2,
-    SESSION_CLIENT = 3,
-    SESSION_HOST = 4,
     STRIP_TOP = 351,
     STRIP_BOTTOM = 425,
     TILE_WIDTH = 100,

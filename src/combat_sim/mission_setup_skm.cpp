@@ -35,8 +35,6 @@ enum {
     SKM_SETTINGS = 5,
     CRAFT_OPTIONS = 12,
     CRAFT_OPTIONS_ANY = 255,  // with choice kind 1: any craft of the ship list
-    SESSION_CLIENT = 3,
-    SESSION_HOST = 4,
     STRING_FIRST_TEAM_NAME = 840,
     STRING_SAVE_TITLE = 88,
     STRING_OVERWRITE = 1013,

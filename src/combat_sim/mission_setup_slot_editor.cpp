@@ -29,7 +29,6 @@ int32_t g_missionSetupFilteredCraftCount;
 int32_t g_missionSetupDisplayedCraftOrdinal;
 
 enum {
-    SESSION_SINGLE = 2,
     FONT = 10,
     ROW = 15,
     LABEL_RIGHT = 214,

@@ -25,9 +25,6 @@
 int32_t g_missionSetupRemoteTeamGoalType;
 
 enum {
-    SESSION_SINGLE = 2,
-    SESSION_CLIENT = 3,
-    SESSION_HOST = 4,
     FONT = 10,
     ROW_HEIGHT = 14,
     PILOT_CELL = 140,

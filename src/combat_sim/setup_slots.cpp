@@ -27,7 +27,7 @@ int32_t g_missionSetupSlotSummaryMode;
 int32_t g_teamCount;
 int32_t g_teamFgCountScratch[FM_TEAMS];
 
-enum { SLOT_SUMMARY_WIDTH = 30, SESSION_SINGLE = 2, SESSION_CLIENT = 3, SESSION_HOST = 4 };
+enum { SLOT_SUMMARY_WIDTH = 30 };
 
 // Flight-group bytes of the image, by the mission record's own fields.
 #define GROUP_BYTE(field) ((int32_t)offsetof(FlightGroup, field))

@@ -48,7 +48,6 @@ uint32_t g_menuKeyRepeatTime;
 
 enum {
     SESSION_SINGLE_PLAYER = 2,
-    SESSION_HOST = 4,
     STRING_TITLE = 740,
     STRING_YES = 410,
     STRING_NO = 20,

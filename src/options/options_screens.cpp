@@ -99,8 +99,6 @@ int32_t Config_SetDetailDefaultsForLevel(int32_t preset, int32_t mask)
 // ---- What the four screens share --------------------------------------------------------------
 
 enum {
-    SESSION_CLIENT = 3,
-    SESSION_HOST = 4,
     STRING_BACK = 739,
     STRING_RESET = 760,
     STRING_YES = 410,

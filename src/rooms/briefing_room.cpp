@@ -55,7 +55,6 @@ enum {
     CONTEXT_VALUE = 68,
     MODE_TOUR = 4,
     MODE_IDS = 7,
-    SESSION_SINGLE = 2,
 
     GROUP_NAME_BYTES = 20,
     GROUP_COUNT_BYTE = 108,

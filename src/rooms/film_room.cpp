@@ -4,6 +4,7 @@
 #include <string.h>
 
 #include "audio/frontend_sound.h"
+#include "combat_sim/mission_setup.h"
 #include "frontend/frontend_button.h"
 #include "frontend/frontend_color.h"
 #include "frontend/frontend_cursor.h"
@@ -35,7 +36,6 @@ int32_t g_filmRoomDialog;
 
 enum {
     USER_ROOT = 1,
-    SESSION_SINGLE = 2,
     FONT_LABEL = 10,
     FONT_LIST = 12,
     STRING_TITLE = 1206,

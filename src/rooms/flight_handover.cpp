@@ -47,7 +47,6 @@ int32_t g_frontendQuickStartLaunchFlag;
 int32_t g_frontendReturnMusicState;
 int (*g_frontendFlightStartTask)(const char *command_line, const char *film_path) = QorFlightTask_Init;
 
-constexpr int32_t SESSION_SINGLE = 2;
 constexpr int32_t STRING_GET_READY = 108;
 constexpr int32_t STRING_FILM = 1204;
 constexpr int32_t STRING_SKIRMISH = 694;

@@ -51,7 +51,6 @@ int32_t g_frontendSinglePlayerFlight;
 
 enum {
     SESSION_SINGLE_PLAYER = 2,
-    SESSION_HOST = 4,
     MODE_MELEE = 1,
     MODE_SKIRMISH = 3,
     MODE_TOUR = 4,

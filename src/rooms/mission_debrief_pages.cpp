@@ -38,7 +38,6 @@ int32_t g_debriefHasLossesFromPlayersSection;
 
 enum {
     FONT = 12,
-    SESSION_SINGLE = 2,
     ROW_HEIGHT = 15,
     PAGE_TOP = 111,
     OVERVIEW_SCROLL_ROWS = 20,

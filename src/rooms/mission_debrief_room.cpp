@@ -50,8 +50,6 @@ uint32_t g_awardCeremonyLabelFillColor;
 int32_t g_mpRosterReadyFlags[8];
 
 enum {
-    SESSION_SINGLE = 2,
-    SESSION_HOST = 4,
     KIND_FAMILY = 7,
     CEREMONY_FRAMES = 240,
     PACKET_BACK_TO_SETUP = 102,
