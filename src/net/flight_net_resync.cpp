@@ -316,11 +316,14 @@ void FlightNet_RunClientResync(const uint8_t *packet, int32_t length)
 {
     g_inputTimestamp += Time_GetFrameDelta();
     fn_box_open(FlightNet_DiskMessage(22));
+    // The duplicate holds the world at the epoch; the saves since have set another length.
+    worldStateSize = g_flightNetWorldChecksumEpochSize;
     if (!Flight_ApplyWorldStateObjectPresenceMap(packet + 8, length - 8)) {
         Kelvo_LogWarn("qor.net", "the host's presence map was refused: leaving the flight");
         fn_abort_local();
         return;
     }
+    g_flightNetWorldChecksumEpochSize = worldStateSize;
     uint8_t reply[4 + 4 * WORLD_STATE_RESYNC_CHECKSUMS];
     fn_put_u32(reply, FLIGHT_NET_RESYNC_CHECKSUMS);
     uint32_t sums[WORLD_STATE_RESYNC_CHECKSUMS];

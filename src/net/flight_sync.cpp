@@ -19,6 +19,7 @@ MemHandle g_worldMessageBufferHandle;
 int32_t g_worldMessageBufferCapacity, g_worldMessageBufferBytesFree, g_worldMessageBufferedCount;
 int32_t g_flightNetBufferWorldMessagesUntilChecksum;
 uint32_t g_flightNetWorldChecksumEpoch;
+int32_t g_flightNetWorldChecksumEpochSize;
 int32_t g_flightNetWorldChecksumPeerStatus[MISSION_MAX_PLAYERS];
 int32_t g_flightNetDirtyAllObjectTransformsAfterRestore;
 int32_t g_remotePlayerRenderSmoothingEnabled;
@@ -215,7 +216,7 @@ static void checksum_request(uint32_t t_msg)
     g_flightNetBufferWorldMessagesUntilChecksum = 1;
     if (g_worldStateBuffer && g_worldStateDupBuffer && g_worldStateSize > 0) {
         memcpy(g_worldStateDupBuffer, g_worldStateBuffer, (size_t)g_worldStateSize);
-        worldStateSize = g_worldStateSize;
+        worldStateSize = g_flightNetWorldChecksumEpochSize = g_worldStateSize;
     }
     FlightSync_ResetWorldMessageBufferCursor();
 }
@@ -274,8 +275,9 @@ void FlightSync_HandleWorldChecksumPacket(uint32_t sender, const uint8_t *packet
         // next checksum request.
         if (resync_running) return;
         resync_running = 1;
+        // The world at the epoch, not the size of the last one saved since.
         const uint8_t *dup = Flight_GetDuplicateWorldStateBuffer();
-        const int32_t size = worldStateSize;
+        const int32_t size = worldStateSize = g_flightNetWorldChecksumEpochSize;
         if (FlightNet_SendWorldStateResyncToPlayer(sender, dup, size))
             FlightNet_SendWorldStateResyncApplyRequest(sender, size);
         resync_running = 0;
@@ -313,7 +315,7 @@ int32_t FlightSync_ReplayResyncMessages(int32_t length, uint32_t server_time)
     if (!g_worldStateBuffer || !g_worldStateDupBuffer || length <= 0 || length > g_worldStateBufferBytes) return 0;
     g_flightNetDirtyAllObjectTransformsAfterRestore = 1;
     memcpy(g_worldStateBuffer, g_worldStateDupBuffer, (size_t)length);
-    g_worldStateSize = worldStateSize = length;
+    g_worldStateSize = worldStateSize = g_flightNetWorldChecksumEpochSize = length;
     g_serverTickTime = server_time;
     Flight_ChecksumWorldState(3, (int32_t)server_time);
     FlightNet_SendWorldChecksumToLocalPlayer(g_worldChecksum, peerChecksum, WORLD_STATE_SEGMENTS);
@@ -439,6 +441,7 @@ void FlightSync_ResetState(void)
     FlightSync_FreeWorldMessageBuffer();
     g_flightNetBufferWorldMessagesUntilChecksum = 0;
     g_flightNetWorldChecksumEpoch = 0;
+    g_flightNetWorldChecksumEpochSize = 0;
     memset(g_flightNetWorldChecksumPeerStatus, 0, sizeof g_flightNetWorldChecksumPeerStatus);
     g_flightNetDirtyAllObjectTransformsAfterRestore = 0;
     g_remotePlayerRenderSmoothingEnabled = 0;

@@ -44,6 +44,10 @@ extern MemHandle g_worldMessageBufferHandle;
 extern int32_t g_worldMessageBufferCapacity, g_worldMessageBufferBytesFree, g_worldMessageBufferedCount;
 extern int32_t g_flightNetBufferWorldMessagesUntilChecksum;  // 1 from a checksum request until it is settled
 extern uint32_t g_flightNetWorldChecksumEpoch;               // the server time of the last checksum request
+// The duplicate buffer's length as the epoch left it. Every save after the epoch sets
+// worldStateSize to the length of the world it saved, which is not the duplicate's: a
+// resynchronisation reads the duplicate with this length instead.
+extern int32_t g_flightNetWorldChecksumEpochSize;
 extern int32_t g_flightNetWorldChecksumPeerStatus[MISSION_MAX_PLAYERS];  // 0 not reported, 1 matched, 2 resynchronised
 extern int32_t g_flightNetDirtyAllObjectTransformsAfterRestore;
 extern int32_t g_remotePlayerRenderSmoothingEnabled;

@@ -327,6 +327,7 @@ struct Client {
     int32_t acks;
     std::vector<Chunk> chunks;
     int applied;
+    uint32_t applied_length;  // the apply request's
 } client;
 
 void Answer(uint32_t to, const void *data, int32_t size)
@@ -366,6 +367,7 @@ void Answer(uint32_t to, const void *data, int32_t size)
         const uint32_t ack = FLIGHT_NET_ACK;
         net_world::deliver(2, &ack, 4);
         client.applied = 1;
+        if (size >= 2 + 8) memcpy(&client.applied_length, b + 2 + 4, 4);
     }
 }
 
@@ -389,7 +391,7 @@ class Resync : public Rollback {
         for (int32_t slot = 3; slot < 48; slot++) craft_with_def(slot, 10);
         ASSERT_GT(Flight_SaveWorldState(), 0);
         memcpy(g_worldStateDupBuffer, g_worldStateBuffer, (size_t)g_worldStateSize);
-        worldStateSize = g_worldStateSize;
+        worldStateSize = g_flightNetWorldChecksumEpochSize = g_worldStateSize;
         g_flightNetWorldChecksumEpoch = 290;
         wire = Session(1);
         wire->on_send = Answer;
@@ -468,6 +470,28 @@ TEST_F(Resync, TheSeventeenthChunkWaitsForTheFirstSixteenAndIsIndexZero)
     EXPECT_EQ(bytes, (uint64_t)worldStateSize) << "every segment travelled";
 }
 
+// A craft gone from the server's world since the epoch: the saves since then are shorter, but
+// the client is sent the world of the epoch, every byte of it.
+TEST_F(Resync, TheServerSendsTheWorldOfTheEpochAfterShorterSaves)
+{
+    const int32_t epoch_size = worldStateSize;
+    table[47].objectType = 0;
+    ASSERT_LT(Flight_SaveWorldState(), epoch_size);
+    for (uint32_t &sum : client.sums) sum = ~sum;
+    uint8_t report[FLIGHT_NET_CHECKSUM_BYTES] = {FLIGHT_NET_WORLD_CHECKSUM};
+    memcpy(report + 4, &g_flightNetWorldChecksumEpoch, 4);
+    const uint32_t wrong = ~g_worldChecksum[0];
+    memcpy(report + 8, &wrong, 4);
+    FlightSync_HandleWorldChecksumPacket(2, report, (int32_t)sizeof report);
+    EXPECT_EQ(g_flightNetWorldChecksumPeerStatus[1], 2);
+    ASSERT_EQ(client.applied, 1);
+    EXPECT_EQ(client.applied_length, (uint32_t)epoch_size);
+    uint64_t bytes = 0;
+    for (const Chunk &c : client.chunks)
+        for (const auto &e : c.entries) bytes += e.second;
+    EXPECT_EQ(bytes, (uint64_t)epoch_size);
+}
+
 TEST_F(Resync, AClientThatNeverAnswersIsAborted)
 {
     wire->on_send = nullptr;
@@ -516,6 +540,35 @@ TEST_F(Resync, TheClientCopiesTheChunksOfItsEpochAndReplays)
     EXPECT_EQ(g_worldStateBuffer[4], before[4]) << "the stale chunk was not copied";
     EXPECT_EQ(g_serverTickTime, 290u);
     EXPECT_EQ(g_players[1].participation, 1);
+}
+
+// The client's saves since the epoch are shorter than its duplicate of the epoch's world: the
+// map, the same layout, leaves that world as it was, and the client reports its sums.
+TEST_F(Resync, TheClientReportsTheSumsOfItsEpochAfterShorterSaves)
+{
+    net_world::reset();
+    net_world::Loopback *w = Session(0);
+    g_players[1].participation = 1;
+    const int32_t epoch_size = worldStateSize;
+    uint32_t expected[WORLD_STATE_RESYNC_CHECKSUMS];
+    Flight_BuildWorldStateResyncSegmentChecksums(expected, g_worldStateDupBuffer, epoch_size);
+    table[47].objectType = 0;
+    ASSERT_LT(Flight_SaveWorldState(), epoch_size);
+    uint8_t map_packet[NET_PACKET_BYTES] = {FLIGHT_NET_PRESENCE_MAP};
+    memcpy(map_packet + 4, &g_flightNetWorldChecksumEpoch, 4);
+    const int32_t map = Flight_BuildWorldStateObjectPresenceMap(map_packet + 8, g_worldStateDupBuffer);
+    ASSERT_GT(map, 0);
+    const uint32_t apply[4] = {FLIGHT_NET_RESYNC_APPLY, 290, (uint32_t)epoch_size, 777};
+    net_world::deliver(1, map_packet, 8 + map);
+    net_world::deliver(1, apply, sizeof apply);
+    FlightNet_ProcessIncomingPackets();
+    const net_world::Sent *reply = nullptr;
+    for (const net_world::Sent &sent : w->sent)
+        if (!sent.bytes.empty() && (sent.bytes[0] & 0x7F) == FLIGHT_NET_RESYNC_CHECKSUMS) reply = &sent;
+    ASSERT_NE(reply, nullptr);
+    ASSERT_EQ(reply->bytes.size(), 2 + sizeof expected);
+    EXPECT_EQ(memcmp(reply->bytes.data() + 2, expected, sizeof expected), 0);
+    EXPECT_EQ(g_worldStateSize, epoch_size) << "the epoch's world adopted";
 }
 
 TEST_F(Resync, AChunkPastTheBufferTakesTheClientOutOfTheFlight)

@@ -37,6 +37,9 @@ struct Flight {
     int32_t server_update_rate;
     uint32_t until;      // the confirmed time both machines fly to
     uint32_t inject_at;  // the client moves a craft of its confirmed world from then on (0 never)
+    // The server receives the client's first checksum report after the fault, and all that
+    // follows it, only once it has sent this many more world messages (0: as it comes).
+    int32_t late_report = 0;
 };
 
 // What one machine reports, one line each: "T <time> <hash>" for the confirmed world after a
@@ -171,13 +174,19 @@ int Fly(int client, const Flight &flight, int wire, int report)
     uint64_t last_frame = 0;
     g_gameConfig.async_flag = 0;
     g_gameConfig.server_update_rate = (uint8_t)flight.server_update_rate;
-    int frame = 0, injected = 0, resynchronised = 0;
+    int frame = 0, injected = 0, resynchronised = 0, lag_armed = 0;
     uint32_t adopted_at = 0;  // the confirmed time after the tick in which the client was resynchronised
     for (int tick = 0; tick < 20000 && !QorFlightTask_IsComplete(); tick++) {
         if (g_flightTask.phase == QOR_FLIGHT_PHASE_FLIGHT) Script(client, frame++);
         net_pair::host_frame(&last_frame);
         QorFlightTask_Tick();
         if (g_flightTask.phase != QOR_FLIGHT_PHASE_FLIGHT) continue;
+        if (!client && flight.late_report && !lag_armed && g_serverTickTime >= flight.inject_at) {
+            net_pair::g_wire.hold_type = FLIGHT_NET_WORLD_CHECKSUM;
+            net_pair::g_wire.release_type = FLIGHT_NET_WORLD_MESSAGE;
+            net_pair::g_wire.release_after = flight.late_report;
+            lag_armed = 1;
+        }
         resynchronised |= g_flightNetWorldChecksumPeerStatus[1] == 2;
         Note();
         if (!adopted_at && net_pair::g_wire.sent_of_type[FLIGHT_NET_RESYNC_CHECKSUMS]) adopted_at = g_serverTickTime;
@@ -189,7 +198,7 @@ int Fly(int client, const Flight &flight, int wire, int report)
     }
     Say(report, "S interval %d\nS reached %u\nS received %d\nS resynchronised %d\n", dtMs, g_serverTickTime,
         g_flightNetReceivedWorldMessageCount, resynchronised);
-    Say(report, "S adopted_at %u\n", adopted_at);
+    Say(report, "S adopted_at %u\nS held %d\n", adopted_at, net_pair::g_wire.datagrams_held);
     Say(report, "S maps %d\nS resync_checksums %d\nS aborts %d\n",
         net_pair::g_wire.sent_of_type[FLIGHT_NET_PRESENCE_MAP],
         net_pair::g_wire.sent_of_type[FLIGHT_NET_RESYNC_CHECKSUMS], net_pair::g_wire.sent_of_type[FLIGHT_NET_ABORT]);
@@ -250,12 +259,16 @@ TEST(TwoMachines, StayInStepAtEveryWorldMessageInterval)
     }
 }
 
-TEST(TwoMachines, ADifferenceInOneWorldIsResynchronised)
+// A fault put into the client's world at 600 and what both machines confirmed after it.
+void ExpectResynchronised(int32_t late_report)
 {
     ASSERT_FALSE(demo_flight::data_folder().empty());
     const uint32_t inject_at = 600;
-    const std::vector<Report> r = FlyBoth({0, 2400, inject_at});
+    const std::vector<Report> r = FlyBoth({0, 2400, inject_at, late_report});
     const Report &server = r[0], &client = r[1];
+    if (late_report) {
+        EXPECT_GT(server.figures.at("held"), 0) << "the client's report came late";
+    }
     // The first epoch after the fault disagrees; the server sends its world, the client adopts it.
     uint32_t differed = 0;
     for (const auto &[epoch, sums] : client.sums)
@@ -281,5 +294,11 @@ TEST(TwoMachines, ADifferenceInOneWorldIsResynchronised)
     const auto [before, before_compared] = CompareWorlds(server, client, 0);
     EXPECT_LT(before, before_compared) << "the fault made the worlds differ for a while";
 }
+
+TEST(TwoMachines, ADifferenceInOneWorldIsResynchronised) { ExpectResynchronised(0); }
+
+// The client's report of the differing epoch reaches the server a quarter of a minute late, when
+// the server has confirmed several more worlds, of other sizes, than the one it sends.
+TEST(TwoMachines, ADifferenceReportedLateIsResynchronised) { ExpectResynchronised(8); }
 
 }  // namespace

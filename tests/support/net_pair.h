@@ -34,6 +34,13 @@ struct Wire {
     // Called at every pump, before anything is delivered: between any two packets the game
     // handles, so after every world message it applied.
     void (*on_pump)(void) = nullptr;
+    // A scripted lag of the way in: from the first datagram of framed type `hold_type` that
+    // arrives on, everything arriving is held back, in order, until this machine has sent
+    // `release_after` more datagrams of type `release_type`; then it all arrives as it came. Once.
+    int32_t hold_type = -1, release_type = 0, release_after = 0;
+    int32_t release_at = -1;  // the count of sent `release_type` datagrams that ends the hold
+    std::vector<std::vector<uint8_t>> held;
+    int32_t datagrams_held = 0;
 };
 inline Wire g_wire;
 
@@ -79,28 +86,48 @@ inline int32_t wire_send(NetDirectPlay *, uint32_t from, uint32_t to, uint32_t, 
 
 inline int32_t wire_set_name(NetDirectPlay *, uint32_t, const NetPlayerName *, uint32_t) { return 0; }
 
+// One datagram into the game session's queue: 1 when it was queued.
+inline int32_t deliver(const uint8_t *datagram, int32_t n)
+{
+    uint32_t from;
+    memcpy(&from, datagram, 4);
+    int32_t kind = 0, sequence = 0;
+    uint8_t packet[NET_PACKET_BYTES];
+    const int32_t length = unframe(datagram + HEADER, n - HEADER, &kind, &sequence, packet);
+    if (length < 4) return 0;
+    g_wire.datagrams_received++;
+    return NetSession_QueueReceivedPacket((int32_t)from, kind, sequence, 0, packet, length);
+}
+
 inline int32_t wire_pump(NetDirectPlay *)
 {
     if (g_wire.on_pump) g_wire.on_pump();
     int32_t delivered = 0;
+    Wire &w = g_wire;
+    if (w.release_at >= 0 && w.sent_of_type[w.release_type & 0x7F] >= w.release_at) {
+        for (const std::vector<uint8_t> &d : w.held) delivered += deliver(d.data(), (int32_t)d.size());
+        w.held.clear();
+        w.release_at = -1;
+    }
     for (;;) {
-        struct pollfd p = {g_wire.fd, POLLIN, 0};
-        if (g_wire.fd < 0 || poll(&p, 1, 0) <= 0) return delivered;
+        struct pollfd p = {w.fd, POLLIN, 0};
+        if (w.fd < 0 || poll(&p, 1, 0) <= 0) return delivered;
         uint8_t datagram[DATAGRAM_MAX];
-        const ssize_t n = recv(g_wire.fd, datagram, sizeof datagram, MSG_DONTWAIT);
+        const ssize_t n = recv(w.fd, datagram, sizeof datagram, MSG_DONTWAIT);
         if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
         if (n <= 0) {
-            g_wire.peer_gone = 1;
+            w.peer_gone = 1;
             return delivered;
         }
-        uint32_t from;
-        memcpy(&from, datagram, 4);
-        int32_t kind = 0, sequence = 0;
-        uint8_t packet[NET_PACKET_BYTES];
-        const int32_t length = unframe(datagram + HEADER, (int32_t)n - HEADER, &kind, &sequence, packet);
-        if (length < 4) continue;
-        g_wire.datagrams_received++;
-        delivered += NetSession_QueueReceivedPacket((int32_t)from, kind, sequence, 0, packet, length);
+        if (w.release_at < 0 && w.hold_type >= 0 && n > HEADER && (datagram[HEADER] & 0x7F) == w.hold_type) {
+            w.release_at = w.sent_of_type[w.release_type & 0x7F] + w.release_after;
+            w.hold_type = -1;
+        }
+        if (w.release_at >= 0) {
+            w.held.emplace_back(datagram, datagram + n);
+            w.datagrams_held++;
+        } else
+            delivered += deliver(datagram, (int32_t)n);
     }
 }
 
