@@ -11,7 +11,9 @@ layout(set = 0, binding = 4) uniform texture2D r_dilated_motion_vectors;
 layout(set = 0, binding = 5) uniform texture2D r_internal_upscaled_color;
 layout(set = 1, binding = 0, rgba16f) uniform writeonly image2D rw_internal_upscaled_color;
 #ifdef WRITE_OUTPUT
-layout(set = 1, binding = 1, rgba16f) uniform writeonly image2D rw_upscaled_output;
+// The caller's output is written without a declared format, so it may be any colour format
+// with storage writes (RGBA8, RG11B10F, RGB10A2, RGBA16F, RGBA32F).
+layout(set = 1, binding = 1) uniform writeonly image2D rw_upscaled_output;
 #endif
 
 float lanczos(float d2) { return d2 >= 4.0 ? 0.0 : textureLod(r_lanczos_lut, vec2((d2 * 0.25) * (127.0 / 128.0) + 0.5 / 128.0, 0.5), 0.0).r; }

@@ -8,7 +8,9 @@ layout(local_size_x = 8, local_size_y = 8) in;
 layout(set = 0, binding = 0) uniform sampler2D r_internal_upscaled_color;
 layout(set = 0, binding = 2) uniform texture2D r_dilated_motion_vectors;
 layout(set = 0, binding = 3) uniform texture2D r_dilated_depth;
-layout(set = 1, binding = 0, rgba16f) uniform writeonly image2D rw_upscaled_output;
+// The caller's output is written without a declared format, so it may be any colour format
+// with storage writes (RGBA8, RG11B10F, RGB10A2, RGBA16F, RGBA32F).
+layout(set = 1, binding = 0) uniform writeonly image2D rw_upscaled_output;
 
 void main()
 {

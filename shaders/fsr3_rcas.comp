@@ -5,7 +5,9 @@
 layout(local_size_x = 64, local_size_y = 1) in;
 // Read-only storage textures are bound as sampled images, read without a sampler.
 layout(set = 0, binding = 1) uniform texture2D r_rcas_input;
-layout(set = 1, binding = 0, rgba16f) uniform writeonly image2D rw_upscaled_output;
+// The caller's output is written without a declared format, so it may be any colour format
+// with storage writes (RGBA8, RG11B10F, RGB10A2, RGBA16F, RGBA32F).
+layout(set = 1, binding = 0) uniform writeonly image2D rw_upscaled_output;
 layout(set = 2, binding = 0, std140) uniform Rcas {
     vec4 sharpness;  // x: 0 none to 1 strongest
     ivec4 size;      // xy: the output size

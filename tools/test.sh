@@ -45,7 +45,7 @@ if [ "${1:-}" = "--sanitize" ] || [ "${1:-}" = "--fuzz" ]; then
         # The tests of the subsystems that handle memory and parse files (docs/building.md says
         # why); VELMORA_SANITIZE_ALL=1 builds and runs every test.
         if [ "${VELMORA_SANITIZE_ALL:-0}" != 1 ]; then
-            subsystems="platform host legacy_api gamedata assets mission audio frontend options hangar"
+            subsystems="platform host legacy_api gamedata assets mission audio frontend options hangar scene"
             export VELMORA_BUILD_TARGETS="${VELMORA_BUILD_TARGETS:-$(printf 'test_%s ' $subsystems)}"
             set -- -L "^($(echo $subsystems | tr ' ' '|'))\$" "$@"
         fi

@@ -404,6 +404,14 @@ static FfxErrorCode schedule_frame(UpscalerState *s, const FfxFsr3UpscalerDispat
     return code;
 }
 
+// The shaders write the output without a declared format: any format holding red, green and blue.
+static int color_output_format(uint32_t format)
+{
+    return format == FFX_SURFACE_FORMAT_R8G8B8A8_UNORM || format == FFX_SURFACE_FORMAT_R11G11B10_FLOAT ||
+           format == FFX_SURFACE_FORMAT_R10G10B10A2_UNORM || format == FFX_SURFACE_FORMAT_R16G16B16A16_FLOAT ||
+           format == FFX_SURFACE_FORMAT_R32G32B32A32_FLOAT;
+}
+
 FfxErrorCode ffxFsr3UpscalerContextDispatch(FfxFsr3UpscalerContext *context,
                                             const FfxFsr3UpscalerDispatchDescription *d)
 {
@@ -416,8 +424,7 @@ FfxErrorCode ffxFsr3UpscalerContextDispatch(FfxFsr3UpscalerContext *context,
         d->render_width > s->desc.max_render_width || d->render_height > s->desc.max_render_height ||
         d->upscale_width > s->desc.max_upscale_width || d->upscale_height > s->desc.max_upscale_height)
         return FFX_ERROR_INVALID_SIZE;
-    // Its shaders write four half floats.
-    if (d->output.description.format != FFX_SURFACE_FORMAT_R16G16B16A16_FLOAT) return FFX_ERROR_INVALID_ARGUMENT;
+    if (!color_output_format(d->output.description.format)) return FFX_ERROR_INVALID_ARGUMENT;
     FfxInterface *iface = iface_of(s);
     Registered r = {};
     FfxErrorCode code = register_inputs(s, d, &r);

@@ -140,14 +140,22 @@ static int create_shared(KelvoTemporalUpscaler *u)
     return 1;
 }
 
+// The colour formats the upscaler's output may have: red, green and blue, storage-writable.
+static int writable_color_format(KelvoTextureFormat format)
+{
+    return format == KELVO_TEXTURE_FORMAT_RGBA8 || format == KELVO_TEXTURE_FORMAT_RG11B10F ||
+           format == KELVO_TEXTURE_FORMAT_RGB10A2 || format == KELVO_TEXTURE_FORMAT_RGBA16F ||
+           format == KELVO_TEXTURE_FORMAT_RGBA32F;
+}
+
 KelvoTemporalUpscaler *KelvoTemporalUpscaler_Create(const KelvoTemporalUpscalerDesc *desc)
 {
     if (!desc || !desc->max_render_width || !desc->max_render_height || !desc->display_width || !desc->display_height) {
         Kelvo_LogError(channel, "invalid temporal upscaler description");
         return nullptr;
     }
-    if (desc->color_format != KELVO_TEXTURE_FORMAT_RGBA16F) {
-        Kelvo_LogError(channel, "the temporal upscaler needs an RGBA16F colour format (got %d)", desc->color_format);
+    if (!writable_color_format(desc->color_format)) {
+        Kelvo_LogError(channel, "the temporal upscaler cannot write colour format %d", desc->color_format);
         return nullptr;
     }
     KelvoTemporalUpscaler *u = (KelvoTemporalUpscaler *)calloc(1, sizeof(KelvoTemporalUpscaler));
@@ -155,6 +163,7 @@ KelvoTemporalUpscaler *KelvoTemporalUpscaler_Create(const KelvoTemporalUpscalerD
     u->desc = *desc;
     char reasons[512] = "";
     int found = 0;
+    // The history targets are RGBA16F, so only that colour format may present them directly.
     for (int32_t direct = 1; direct >= 0 && !found; --direct) {
         if (direct && desc->color_format != KELVO_TEXTURE_FORMAT_RGBA16F) continue;
         for (int32_t profile = 0; profile < KelvoFsr3Backend_ProfileCount() && !found; ++profile)

@@ -2,8 +2,9 @@
 // the intermediate resources it shares with the scene (dilated depth and motion, the
 // reconstructed depth), and the checked per-frame dispatch. Render thread only.
 //
-// The upscaler's output is four half floats, so it takes only an RGBA16F colour format (creation
-// fails for others with a clear error): the device offers no storage writes of an unnamed format.
+// The output may be RGBA8, RG11B10F, RGB10A2, RGBA16F or RGBA32F (creation fails for other colour
+// formats with a clear error); its history is RGBA16F, so only an RGBA16F scene presents the
+// history target directly, and other formats get the accumulate's copy into the scene's output.
 #pragma once
 
 #include <stdint.h>

@@ -471,7 +471,7 @@ TEST_F(ShipGpu, GlowsOfEvenSizeRatioLimitsAreElongated)
         EXPECT_FLOAT_EQ(b.colors[0][3], 1.0f);
         EXPECT_FLOAT_EQ(b.colors[0][0], 2.0f) << "the engine emissive strength";
     }
-    Kelvo_DestroyTexture(texture);
+    Kelvo_DestroyRenderTarget(texture);
     KelvoScene_Destroy(scene);
 }
 

@@ -139,6 +139,53 @@ TEST_F(Fsr3Backend, PipelineRequestsTheManifestRefusesNameTheirPass)
     EXPECT_EQ(gpu.pipelines.back(), "fsr3_rcas.comp");
 }
 
+// Any colour format the output can be written in makes an upscaler; only RGBA16F, the history's
+// own format, presents the history directly. A dispatch writes the output in its own format.
+TEST_F(Fsr3Backend, OnlyAnRgba16fColourFormatTriesDirectHistory)
+{
+    struct Case {
+        KelvoTextureFormat format;
+        int32_t created, direct;
+    } cases[] = {
+        {KELVO_TEXTURE_FORMAT_RGBA16F, 1, 1},  {KELVO_TEXTURE_FORMAT_RGBA8, 1, 0},
+        {KELVO_TEXTURE_FORMAT_RG11B10F, 1, 0}, {KELVO_TEXTURE_FORMAT_RGB10A2, 1, 0},
+        {KELVO_TEXTURE_FORMAT_RGBA32F, 1, 0},  {KELVO_TEXTURE_FORMAT_R8, 0, 0},
+        {KELVO_TEXTURE_FORMAT_RG16F, 0, 0},    {KELVO_TEXTURE_FORMAT_D32F, 0, 0},
+        {KELVO_TEXTURE_FORMAT_BC7, 0, 0},
+    };
+    const uint32_t read = KELVO_TEXTURE_USAGE_SAMPLED | KELVO_TEXTURE_USAGE_COMPUTE_READ;
+    for (const Case &c : cases) {
+        const KelvoTemporalUpscalerDesc desc = {64, 32, 96, 48, c.format, 0, 0};
+        upscaler = KelvoTemporalUpscaler_Create(&desc);
+        ASSERT_EQ(upscaler != nullptr, c.created != 0) << c.format;
+        if (!upscaler) continue;
+        KelvoSceneTemporalProfileInfo info = {};
+        ASSERT_EQ(KelvoTemporalUpscaler_GetProfileInfo(upscaler, &info), 1);
+        EXPECT_EQ(info.direct_history, c.direct) << c.format;
+        EXPECT_EQ(info.contexts_tried, 1) << c.format << ": the first profile takes it";
+        EXPECT_STREQ(info.profile_name, "fp16_wave_lut");
+
+        KelvoTexture *color = FakeGpu::Texture(64, 32, 1, c.format, read);
+        KelvoTexture *depth = FakeGpu::Texture(64, 32, 1, KELVO_TEXTURE_FORMAT_R32F, read);
+        KelvoTexture *motion = FakeGpu::Texture(64, 32, 1, KELVO_TEXTURE_FORMAT_RG16F, read);
+        KelvoTexture *output = FakeGpu::Texture(96, 48, 1, c.format, read | KELVO_TEXTURE_USAGE_COMPUTE_WRITE);
+        KelvoTemporalDispatch d = {};
+        d.command_buffer = &gpu.command_buffer;
+        d.color = color, d.depth = depth, d.motion_vectors = motion, d.output = output;
+        d.render_width = 64, d.render_height = 32, d.output_width = 96, d.output_height = 48;
+        d.frame_time_ms = 16.6f, d.pre_exposure = 1, d.camera_near = 0.1f, d.vertical_fov = 1.2f;
+        gpu.passes.clear();
+        EXPECT_EQ(KelvoTemporalUpscaler_Dispatch(upscaler, &d), 1) << KelvoTemporalUpscaler_LastError(upscaler);
+        ASSERT_FALSE(gpu.passes.empty());
+        EXPECT_EQ(gpu.passes.back(),
+                  c.direct ? "fsr3_accumulate_direct_history_fp16_lut.comp" : "fsr3_accumulate_fp16_lut.comp");
+        EXPECT_EQ(KelvoTemporalUpscaler_OutputTarget(upscaler) != nullptr, c.direct != 0) << c.format;
+        for (KelvoTexture *t : {color, depth, motion, output}) FakeGpu::Free(t);
+        KelvoTemporalUpscaler_Destroy(upscaler);
+        upscaler = nullptr;
+    }
+}
+
 TEST(Fsr3BackendTables, MipChainsManifestAndFormats)
 {
     struct Mips {
@@ -290,6 +337,35 @@ TEST_F(Fsr3Dispatch, ADispatchRunsTheAccumulateAndTheSharpenAsJobs)
     EXPECT_NE(KelvoTemporalUpscaler_RetainedDilatedMotionVectors(upscaler), nullptr);
     KelvoTemporalUpscaler_InvalidateRetainedMotionVectors(upscaler);
     EXPECT_EQ(KelvoTemporalUpscaler_RetainedDilatedMotionVectors(upscaler), nullptr);
+}
+
+// Every frame after the first runs on what the first one made: no GPU object is created and
+// nothing is uploaded, whatever the request asks for (sharpening, debug view, retained motion,
+// resets).
+TEST_F(Fsr3Dispatch, FramesAfterTheFirstMakeAndUploadNothing)
+{
+    KelvoTemporalDispatch d = Request();
+    ASSERT_EQ(KelvoTemporalUpscaler_Dispatch(upscaler, &d), 1);
+    const int made = gpu.made, uploads = gpu.uploads;
+    ASSERT_EQ(KelvoFsr3Backend_GetInterface(upscaler->backend, &iface), FFX_OK);
+    FfxEffectMemoryUsage before = {}, after = {};
+    ASSERT_EQ(iface.fp_get_effect_gpu_memory_usage(&iface, 1, &before), FFX_OK);
+    const uint32_t dispatches = gpu.dispatches;
+    for (int frame = 1; frame <= 120; ++frame) {
+        d = Request();
+        d.sharpening = frame % 2;
+        d.debug_view = frame % 7 == 0;
+        d.use_retained_motion = frame % 3 == 0;
+        d.reset = frame % 11 == 0;
+        d.jitter_x = (float)(frame % 5) * 0.1f - 0.2f;
+        ASSERT_EQ(KelvoTemporalUpscaler_Dispatch(upscaler, &d), 1)
+            << frame << ": " << KelvoTemporalUpscaler_LastError(upscaler);
+    }
+    EXPECT_GT(gpu.dispatches, dispatches + 120) << "the frames ran their passes";
+    EXPECT_EQ(gpu.made, made) << "no GPU object made after the first frame";
+    EXPECT_EQ(gpu.uploads, uploads) << "nothing uploaded after the first frame";
+    ASSERT_EQ(iface.fp_get_effect_gpu_memory_usage(&iface, 1, &after), FFX_OK);
+    EXPECT_EQ(after.total_usage_in_bytes, before.total_usage_in_bytes);
 }
 
 }  // namespace

@@ -15,6 +15,8 @@ namespace fsr3_fake {
 
 struct FakeGpu {
     int live = 0;                        // objects made and not yet destroyed
+    int made = 0;                        // objects made in all
+    int uploads = 0;                     // buffer and texture uploads
     int fail_pipelines = 0;              // compute pipelines are refused
     std::vector<std::string> passes;     // compute pass labels in recording order
     std::vector<std::string> pipelines;  // compute pipeline stems in creation order
@@ -32,6 +34,7 @@ struct FakeGpu {
         KelvoTexture *t = (KelvoTexture *)calloc(1, sizeof(KelvoTexture));
         t->width = w, t->height = h, t->mip_count = mips > 0 ? mips : 1, t->format = format, t->usage = usage;
         Current()->live++;
+        Current()->made++;
         return t;
     }
     static void Free(void *p)
@@ -44,6 +47,7 @@ struct FakeGpu {
     static T *Object()
     {
         Current()->live++;
+        Current()->made++;
         return (T *)calloc(1, sizeof(T));
     }
 
@@ -75,8 +79,8 @@ struct FakeGpu {
             []() { return &Current()->command_buffer; },
             [](KelvoCommandBuffer *) { return 1; },
             [](KelvoCommandBuffer *) {},
-            [](KelvoCommandBuffer *, KelvoBuffer *, uint32_t, const void *, uint32_t) { return 1; },
-            [](KelvoCommandBuffer *, const KelvoTextureUpload *) { return 1; },
+            [](KelvoCommandBuffer *, KelvoBuffer *, uint32_t, const void *, uint32_t) { return ++Current()->uploads; },
+            [](KelvoCommandBuffer *, const KelvoTextureUpload *) { return ++Current()->uploads; },
             [](const KelvoComputePassDesc *d) {
                 Current()->passes.push_back(d->label ? d->label : "");
                 return &Current()->command_buffer.compute_pass;

@@ -35,10 +35,13 @@ class SceneRender : public render_test::Platform {
         KelvoScene_Destroy(scene);
         render_test::Platform::TearDown();
     }
-    void Create(int32_t w, int32_t h, int32_t temporal = 0, int32_t normals = 0)
+    // The colour format defaults to RGBA16F with temporal upscaling (as the flight's), else RGBA8.
+    void Create(int32_t w, int32_t h, int32_t temporal = 0, int32_t normals = 0,
+                KelvoTextureFormat format = KELVO_TEXTURE_FORMAT_NONE)
     {
-        // The upscaler and motion blur need the normal target; the upscaler writes four half floats.
-        const KelvoTextureFormat format = temporal ? KELVO_TEXTURE_FORMAT_RGBA16F : KELVO_TEXTURE_FORMAT_RGBA8;
+        // The upscaler and motion blur need the normal target.
+        if (format == KELVO_TEXTURE_FORMAT_NONE)
+            format = temporal ? KELVO_TEXTURE_FORMAT_RGBA16F : KELVO_TEXTURE_FORMAT_RGBA8;
         KelvoSceneDesc desc = {w, h, format, temporal != 0 || normals, 1, temporal, 0.0f, 0.0f};
         scene = KelvoScene_Create(&desc);
         ASSERT_NE(scene, nullptr);

@@ -38,6 +38,34 @@ std::vector<float> ReadRgb(KelvoTexture *texture)
     return rgb;
 }
 
+// Unsigned float of `mantissa_bits` and a 5-bit exponent, as RG11B10F packs its channels.
+float SmallFloat(uint32_t bits, int mantissa_bits)
+{
+    const uint32_t exponent = bits >> mantissa_bits, mantissa = bits & ((1u << mantissa_bits) - 1);
+    if (exponent == 0) return ldexpf((float)mantissa, -14 - mantissa_bits);
+    return ldexpf((float)(mantissa | (1u << mantissa_bits)), (int)exponent - 15 - mantissa_bits);
+}
+
+// The RGB of a texture of one of the upscaler's colour formats, three floats per pixel.
+std::vector<float> ReadRgbOf(KelvoTexture *texture)
+{
+    if (texture->format == KELVO_TEXTURE_FORMAT_RGBA16F) return ReadRgb(texture);
+    std::vector<uint8_t> bytes = render_test::ReadTexels(texture, 4);
+    std::vector<float> rgb;
+    for (size_t at = 0; at + 4 <= bytes.size(); at += 4) {
+        uint32_t p = 0;
+        memcpy(&p, &bytes[at], 4);
+        if (texture->format == KELVO_TEXTURE_FORMAT_RG11B10F) {
+            rgb.push_back(SmallFloat(p & 0x7FF, 6));
+            rgb.push_back(SmallFloat((p >> 11) & 0x7FF, 6));
+            rgb.push_back(SmallFloat(p >> 22, 5));
+        } else {
+            for (int c = 0; c < 3; ++c) rgb.push_back((float)bytes[at + (size_t)c] / 255.0f);
+        }
+    }
+    return rgb;
+}
+
 const float kEye[3] = {0.0f, 0.0f, 0.0f};
 const float kTarget[3] = {1.0f, 0.4f, 6.0f};
 
@@ -114,6 +142,45 @@ TEST_F(SceneTemporal, AStillCameraConvergesToOneImage)
     double centre = 0;
     for (float v : current) centre = fmax(centre, v);
     EXPECT_GT(centre, 0.1);
+}
+
+// A scene of another colour format upscales into its own output target of that format, never
+// presenting the (RGBA16F) history, and shows what the RGBA16F scene shows.
+TEST_F(SceneTemporal, OtherColourFormatsUpscaleIntoTheirOwnOutput)
+{
+    const KelvoTextureFormat formats[] = {KELVO_TEXTURE_FORMAT_RGBA16F, KELVO_TEXTURE_FORMAT_RGBA8,
+                                          KELVO_TEXTURE_FORMAT_RG11B10F};
+    std::vector<float> reference;
+    for (KelvoTextureFormat format : formats) {
+        KelvoScene_Destroy(scene);
+        Create(96, 64, 2, 0, format);
+        MakeCube();
+        for (int frame = 0; frame < 8; ++frame) ASSERT_EQ(Frame(), 1) << failure << " format " << format;
+        KelvoTemporalUpscaler *upscaler = scene->temporal_state.upscaler;
+        KelvoTexture *out = KelvoScene_SceneRt(scene);
+        ASSERT_NE(out, nullptr);
+        EXPECT_EQ(out->format, format);
+        EXPECT_EQ(out->width, 96);
+        EXPECT_EQ(out->height, 64);
+        const int direct = format == KELVO_TEXTURE_FORMAT_RGBA16F;
+        EXPECT_EQ(KelvoTemporalUpscaler_UsesDirectHistory(upscaler), direct) << format;
+        EXPECT_EQ(out == KelvoTemporalUpscaler_OutputTarget(upscaler), direct != 0) << format;
+        std::vector<float> rgb = ReadRgbOf(out);
+        ASSERT_EQ(rgb.size(), (size_t)96 * 64 * 3);
+        if (direct) {
+            reference = rgb;
+        } else {
+            double difference = 0, brightest = 0;
+            for (size_t i = 0; i < rgb.size(); ++i) {
+                difference += fabs(rgb[i] - fmin(fmax(reference[i], 0.0), 1.0));
+                brightest = fmax(brightest, rgb[i]);
+            }
+            EXPECT_LT(difference / (double)rgb.size(), 0.004) << format;
+            EXPECT_GT(brightest, 0.1) << format << ": the cube shows";
+        }
+        KelvoScene_MeshDestroy(cube);
+        cube = nullptr;
+    }
 }
 
 // The sky's centre moves with the jitter by exactly the meshes' step, under a turned and rolled
