@@ -420,7 +420,7 @@ static int capacity_in_search(int32_t slot, int32_t mode)
 // The attack search's tests of a craft slot up to the capacity test, in their order: 0 the slot is
 // no candidate; 1 it is counted and may win at the distance in *d; 2 it is counted but its
 // distance, decoy or type rules it out (*d set). The distance is asked of every counted slot.
-static int attack_candidate_prefix(int32_t s, const ObjectSlot *o, const Pair &p)
+static inline __attribute__((always_inline)) int attack_candidate_prefix(int32_t s, const ObjectSlot *o, const Pair &p)
 {
     return o && object_matches(s, p) && other_group(o) && !excluded(s);
 }
