@@ -2,6 +2,7 @@
 
 #include <string.h>
 
+#include "ai/pai_targets.h"
 #include "ai/paifight.h"
 #include "ai/paiman.h"
 #include "ai/paiorder.h"
@@ -76,8 +77,6 @@ uint16_t pai_GetEffectiveSkillValue(CraftRecord *craft)
     return craft->aiSkill;
 }
 
-static uint32_t absolute(int32_t v) { return v < 0 ? 0u - (uint32_t)v : (uint32_t)v; }
-
 // The position of an object slot or of a mission point of group 0, region 0, order slot 0.
 static int ref_position(int32_t ref, int32_t out[3])
 {
@@ -97,9 +96,7 @@ void pai_ObjectRefUpdateApproxRangeScore(int32_t a, int32_t b)
 {
     int32_t pa[3], pb[3];
     if (!ref_position(a, pa) || !ref_position(b, pb)) return;
-    const uint32_t dx = absolute(pa[0] - pb[0]), dy = absolute(pa[1] - pb[1]), dz = absolute(pa[2] - pb[2]);
-    const uint32_t t = dx > dy ? dx + (dy >> 1) : dy + (dx >> 1);
-    g_targetRangeScore = (int32_t)(dz < t ? t + (dz >> 1) : (t >> 1) + dz);
+    g_targetRangeScore = pai_ApproxLength(pa[0] - pb[0], pa[1] - pb[1], pa[2] - pb[2]);
     g_targetRangeScoreWrites++;
 }
 
@@ -401,18 +398,6 @@ const FlightGroupOrder *pai_ContextOrder(int32_t slot, int32_t region)
 
 static int pair_empty(uint8_t type_a, uint8_t type_b) { return type_a == 0 && type_b == 0; }
 
-int32_t pai_ObjectMatchesTargetPair(int32_t slot, uint8_t type_a, uint8_t value_a, uint8_t or_flag, uint8_t type_b,
-                                    uint8_t value_b)
-{
-    if (pair_empty(type_a, type_b)) return 0;
-    // The matches only read, so the second is asked only when it can change the answer.
-    const int a = Mission_ObjectMatchesTriggerVariableQuick(slot, type_a, value_a) != 0;
-    if (or_flag == 1 ? a : !a) return a;
-    // Variable type 0 names no object; most orders leave their second target so.
-    if (type_b == 0) return 0;
-    return Mission_ObjectMatchesTriggerVariableQuick(slot, type_b, value_b) != 0;
-}
-
 int32_t pai_FlightGroupMatchesTargetPair(int32_t group, uint8_t type_a, uint8_t value_a, uint8_t or_flag,
                                          uint8_t type_b, uint8_t value_b)
 {
@@ -631,19 +616,6 @@ int32_t pai_OrderSlotMatchingObjectHasOrderClass(int32_t craft_slot, int32_t bui
 
 // ---- Targetability and ranges
 
-static int32_t approx_length(int32_t dx, int32_t dy, int32_t dz)
-{
-    const uint32_t x = absolute(dx), y = absolute(dy), z = absolute(dz);
-    const uint32_t t = x > y ? x + (y >> 1) : y + (x >> 1);
-    return (int32_t)(z < t ? t + (z >> 1) : (t >> 1) + z);
-}
-
-int32_t pai_ApproxDistanceFromCurrentPoint(const ObjectSlot *o)
-{
-    return approx_length(o->worldX - g_paiContext.craftX, o->worldY - g_paiContext.craftY,
-                         o->worldZ - g_paiContext.craftZ);
-}
-
 // The approximate distance from the context craft's position to the object into g_targetRangeScore.
 static int32_t range_from_context(const ObjectSlot *o)
 {
@@ -662,33 +634,13 @@ int32_t pai_OrderRange(int32_t skill_class, int32_t extended)
     return base * 256;
 }
 
-enum { MANEUVER_INTO_HYPERSPACE = 21 };
-
-// The craft steps of targetability (2 to 5) for an object with a craft record.
-static int craft_targetable(int32_t slot, const ObjectSlot *o, CraftRecord *c)
+int32_t pai_PlayerCraftTargetable(int32_t slot, const ObjectSlot *o)
 {
-    // Every slot of a search asks this: a craft on its own controller and a computer's craft (which
-    // carries no decoy) are told without the calls.
-    const AiController *ai = c->controllingObject ? pai_GetEffectiveAIController(c) : &c->ai;
-    if (ai && ai->maneuver == MANEUVER_INTO_HYPERSPACE && ai->maneuverPhase > 0) return 0;
-    if (c->state == 1 || c->state == 3 || c->state == 4) return 0;
-    if (o->ownerPlayer != -1 && Object_HasActiveDecoyBeam(slot)) {
-        const ObjectSlot *self = g_paiContext.craftObject;
-        if (!self) return 0;
-        const int32_t near = Object_GenusIsSmallCraft(self->genus) ? 0x8000 : 0x10000;
-        if (range_from_context(o) >= near) return 0;
-    }
-    return o->ownerPlayer != -1 || c->hullStrength >= c->hullDamage;
-}
-
-int32_t pai_IsObjectTargetable(int32_t slot)
-{
-    if (slot == OBJECT_SLOT_NONE || !g_objectTable || slot < 0 || slot >= g_objectTableSlotCount) return 0;
-    const ObjectSlot *o = &g_objectTable[slot];
-    // Ejected pilots are never fair game, with or without a craft record.
-    if (!o->objectType || (o->objectType >= 203 && o->objectType <= 205)) return 0;
-    CraftRecord *c = o->mobileObject ? o->mobileObject->craft : nullptr;
-    return c ? craft_targetable(slot, o, c) : 1;
+    if (!Object_HasActiveDecoyBeam(slot)) return 1;
+    const ObjectSlot *self = g_paiContext.craftObject;
+    if (!self) return 0;
+    const int32_t near = Object_GenusIsSmallCraft(self->genus) ? 0x8000 : 0x10000;
+    return range_from_context(o) < near;
 }
 
 int32_t pai_IsObjectTargetableNearCurrentPoint(int32_t ignored, int32_t slot, int32_t extended)

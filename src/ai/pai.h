@@ -62,17 +62,10 @@ uint16_t pai_ApplyPendingPlanTargetAndManeuver(int32_t slot);
 // (a stale link is cleared), else its own; null for a null record.
 AiController *pai_GetEffectiveAIController(CraftRecord *craft);
 uint16_t pai_GetEffectiveSkillValue(CraftRecord *craft);
-// Whether the AI may aim at the object: never 0xFFFF, a free slot, a craft leaving by hyperspace
-// or in state 1, 3 or 4, or an ejected pilot (types 203-205); a decoy only from near the
-// context's craft; a player's craft always, a computer craft while its hull holds. Range tests
-// leave the distance in g_targetRangeScore.
-int32_t pai_IsObjectTargetable(int32_t slot);
 // Targetable and within the order range of the context's craft (a third more when extended).
 int32_t pai_IsObjectTargetableNearCurrentPoint(int32_t ignored, int32_t slot, int32_t extended);
 // The approximate distance from the context craft's position to the object is below the range.
 int32_t pai_IsObjectWithinCurrentPointRange(int32_t slot, int32_t range);
-// That distance alone, without writing g_targetRangeScore (for searches that measure ahead).
-int32_t pai_ApproxDistanceFromCurrentPoint(const ObjectSlot *o);
 // The same against the order range of the context's skill class.
 int32_t pai_IsObjectWithinCurrentOrderRange(int32_t slot);
 // The order range by skill class (655,360, 737,280, 819,200), a third more when extended.
@@ -126,10 +119,6 @@ const FlightGroupOrder *pai_ContextOrder(int32_t slot, int32_t region);
 // With the context's order slot, region and flight group set: non-zero when that order's targets
 // include the object (clauses 3 and 4, or clauses 1 and 2).
 int32_t pai_CurrentOrderTargetsMatchObject(int32_t slot);
-// Whether the object matches the pair of clauses (kinds and values), joined by OR when or_flag
-// is 1, else by AND; an empty pair (both kinds 0) matches nothing.
-int32_t pai_ObjectMatchesTargetPair(int32_t slot, uint8_t type_a, uint8_t value_a, uint8_t or_flag, uint8_t type_b,
-                                    uint8_t value_b);
 int32_t pai_FlightGroupMatchesTargetPair(int32_t group, uint8_t type_a, uint8_t value_a, uint8_t or_flag,
                                          uint8_t type_b, uint8_t value_b);
 // Membership in the eight boarding plans, and in the seven a static object can be boarded by.

@@ -4,6 +4,7 @@
 
 #include "ai/pai.h"
 #include "ai/pai_sweep.h"
+#include "ai/pai_targets.h"
 #include "ai/paiman.h"
 #include "audio/sound.h"
 #include "combat/collision.h"
@@ -199,7 +200,8 @@ struct Pair {
     uint8_t type_a, value_a, or_flag, type_b, value_b;
 };
 static int pair_empty(const Pair &p) { return p.type_a == 0 && p.type_b == 0; }
-static int object_matches(int32_t slot, const Pair &p)
+// Asked of every slot of most walks: kept in the walk's loop.
+static inline __attribute__((always_inline)) int object_matches(int32_t slot, const Pair &p)
 {
     return pai_ObjectMatchesTargetPair(slot, p.type_a, p.value_a, p.or_flag, p.type_b, p.value_b);
 }
@@ -418,7 +420,7 @@ static int capacity_in_search(int32_t slot, int32_t mode)
 // The attack search's tests of a craft slot up to the capacity test, in their order: 0 the slot is
 // no candidate; 1 it is counted and may win at the distance in *d; 2 it is counted but its
 // distance, decoy or type rules it out (*d set). The distance is asked of every counted slot.
-static int attack_candidate_prefix(int32_t s, const ObjectSlot *o, const Pair &p)
+static inline __attribute__((always_inline)) int attack_candidate_prefix(int32_t s, const ObjectSlot *o, const Pair &p)
 {
     return o && object_matches(s, p) && other_group(o) && !excluded(s);
 }

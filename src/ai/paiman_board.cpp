@@ -3,6 +3,7 @@
 // station on the target) with the battle station's follow override.
 #include <string.h>
 
+#include "ai/pai_targets.h"
 #include "ai/paiman_local.h"
 #include "audio/fsfx.h"
 #include "flight/flight_trace.h"

@@ -6,6 +6,7 @@
 
 #include "ai/pai.h"
 #include "ai/pai_sweep.h"
+#include "ai/pai_targets.h"
 #include "ai/paifight.h"
 #include "ai/paiman.h"
 #include "audio/fsfx.h"

@@ -6,6 +6,7 @@
 
 #include "ai/pai.h"
 #include "ai/pai_plan.h"
+#include "ai/pai_targets.h"
 #include "audio/sound.h"
 #include "combat/collision.h"
 #include "gamedata/model/model_def.h"

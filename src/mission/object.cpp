@@ -203,19 +203,6 @@ int32_t Mission_SetActiveRegionObjectRanges(int32_t region)
     return own;
 }
 
-ObjectSlot *Object_LiveSlot(int32_t slot)
-{
-    if (!g_objectTable || slot < 0 || slot >= g_objectTableSlotCount) return nullptr;
-    ObjectSlot *o = &g_objectTable[slot];
-    return o->objectType ? o : nullptr;
-}
-
-CraftRecord *Object_LiveCraft(int32_t slot)
-{
-    ObjectSlot *o = Object_LiveSlot(slot);
-    return o && o->mobileObject ? o->mobileObject->craft : nullptr;
-}
-
 int32_t Craft_GetObjectMaxShield(int32_t slot)
 {
     const CraftRecord *craft = Object_LiveCraft(slot);

@@ -564,10 +564,20 @@ void Object_ResetTable(void);
 // the local transient range empty, the genus ranges not yet set.
 void Object_UseOneRegionTable(ObjectSlot *table, int32_t slots);
 
-// The slot when it is inside the table and holds an object, else null.
-ObjectSlot *Object_LiveSlot(int32_t slot);
+// The slot when it is inside the table and holds an object, else null (asked of every slot of
+// the searches' walks, so defined here).
+inline ObjectSlot *Object_LiveSlot(int32_t slot)
+{
+    if (!g_objectTable || slot < 0 || slot >= g_objectTableSlotCount) return nullptr;
+    ObjectSlot *o = &g_objectTable[slot];
+    return o->objectType ? o : nullptr;
+}
 // The craft record of a live slot, else null.
-CraftRecord *Object_LiveCraft(int32_t slot);
+inline CraftRecord *Object_LiveCraft(int32_t slot)
+{
+    ObjectSlot *o = Object_LiveSlot(slot);
+    return o && o->mobileObject ? o->mobileObject->craft : nullptr;
+}
 // The craft record behind a slot of the table, free or live; null for a slot without one.
 CraftRecord *Object_SlotCraft(int32_t slot);
 // The next object signature; after 0xFFFF the counter goes on at 2.

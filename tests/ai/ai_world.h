@@ -10,6 +10,7 @@
 #include <string>
 
 #include "ai/pai.h"
+#include "ai/pai_targets.h"
 #include "ai/paifight.h"
 #include "ai/paiman.h"
 #include "ai/paiorder.h"

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "ai/pai.h"
+#include "ai/pai_targets.h"
 #include "ai/paiman.h"
 #include "ai/paiorder.h"
 #include "host/runtime/random.h"

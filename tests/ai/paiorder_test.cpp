@@ -136,6 +136,7 @@ TEST_F(OrderSlots, Targetability)
         void (*shape)(ObjectSlot *, CraftRecord *);
         uint8_t own_genus;
         int targetable;
+        int32_t at = 0x9000;  // the target's distance
     } cases[] = {
         {"a computer craft", [](ObjectSlot *, CraftRecord *) {}, 0, 1},
         {"an ejected pilot", [](ObjectSlot *o, CraftRecord *) { o->objectType = 204; }, 0, 0},
@@ -154,10 +155,15 @@ TEST_F(OrderSlots, Targetability)
         {"a decoy at 0x9000 from genus 1", nullptr, 1, 0},
         {"a decoy at 0x9000 from genus 4", nullptr, 4, 1},
         {"a decoy at 0x9000 from genus 19", nullptr, 19, 0},
+        // Nearer than the bound (0x8000 from a small craft, 0x10000 from any other) and not.
+        {"a decoy at 0x7FFF from genus 1", nullptr, 1, 1, 0x7FFF},
+        {"a decoy at 0x8000 from genus 1", nullptr, 1, 0, 0x8000},
+        {"a decoy at 0xFFFF from genus 4", nullptr, 4, 1, 0xFFFF},
+        {"a decoy at 0x10000 from genus 4", nullptr, 4, 0, 0x10000},
     };
     for (const Case &k : cases) {
         fighter(2, 0, 0, 0, 0, "nullpln", k.own_genus);
-        CraftRecord *t = fighter(5, 1, 0x9000);
+        CraftRecord *t = fighter(5, 1, k.at);
         if (k.shape) {
             k.shape(&table[5], t);
         } else {
