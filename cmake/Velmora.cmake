@@ -30,19 +30,22 @@ if(WIN32)
        WINEDLLOVERRIDES=mscoree,mshtml=)
   set(VELMORA_TEST_LABEL windows)
   # The test folders whose binaries need no window, GPU, Xvfb or child process of the program.
-  set(VELMORA_WINDOWS_TEST_FOLDERS platform gamedata mission ai combat net audio flight hud legacy_api)
+  set(VELMORA_WINDOWS_TEST_FOLDERS platform gamedata mission ai combat net audio flight hud legacy_api host assets)
   # Cases left out under Wine, with why:
   #  - a window or the GPU: SDL under Wine finds no Vulkan driver and no display;
   #  - the case-sensitive file system of Linux (two names differing in case, a name that opens
   #    only under the case resolution): Windows' own file system ignores case;
-  #  - xorriso, a Linux tool, makes the ISO 9660 images.
+  #  - xorriso, a Linux tool, makes the ISO 9660 images;
+  #  - the program on a private X display of its own (Xvfb), which Windows does not have.
   set(VELMORA_WINDOWS_SKIP_platform "WindowSession.*:PointerSession.*:Render*:Cases/Window*:Windows/*:\
 KelvoInitTest.*:InputTest.*:ControllerTest.*:FramePacingTest.*:\
 VfsTest.CaseResolutionOnMixedCaseTree:VfsTest.ListingCacheIsDroppedByTheProgramsOwnWrites:\
 VfsTest.GlobListsChosenKindsAndStopsWhenAsked:Iso9660.*")
   set(VELMORA_WINDOWS_SKIP_legacy_api "D3DTest.*:DDrawWindow.*:BothOrders/LinkedPairTest.SurvivorHoldsNoLinkAndStillWorks/*:\
 LifetimeTest.LoadRefusesAPaletteFlagThatDisagreesWithThePixelSize")
-  # Not yet under Wine: host, frontend and rooms (their program walks and demo flights outlast the
+  set(VELMORA_WINDOWS_SKIP_assets "FontAtlas.*:ImageCache.*:RuntimeAtlas.*")
+  set(VELMORA_WINDOWS_SKIP_host "PortOnDemoData.*:StartupFiles/DamagedFile.*:TestDisplay.PrivateDisplay*")
+  # Not yet under Wine: frontend and rooms (their program walks and demo flights outlast the
   # time limit there, and a few cases lean on a case-sensitive file system).
   # Test files that fork, limit the process or run shell-script helpers: Linux only.
   set(VELMORA_LINUX_ONLY_TESTS
