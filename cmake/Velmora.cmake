@@ -30,20 +30,23 @@ if(WIN32)
        WINEDLLOVERRIDES=mscoree,mshtml=)
   set(VELMORA_TEST_LABEL windows)
   # The test folders whose binaries need no window, GPU, Xvfb or child process of the program.
-  set(VELMORA_WINDOWS_TEST_FOLDERS platform gamedata mission ai combat net audio flight hud legacy_api)
+  set(VELMORA_WINDOWS_TEST_FOLDERS platform gamedata mission ai combat net audio flight hud legacy_api host assets frontend)
   # Cases left out under Wine, with why:
   #  - a window or the GPU: SDL under Wine finds no Vulkan driver and no display;
   #  - the case-sensitive file system of Linux (two names differing in case, a name that opens
   #    only under the case resolution): Windows' own file system ignores case;
-  #  - xorriso, a Linux tool, makes the ISO 9660 images.
+  #  - xorriso, a Linux tool, makes the ISO 9660 images;
+  #  - the program on a private X display of its own (Xvfb), which Windows does not have.
   set(VELMORA_WINDOWS_SKIP_platform "WindowSession.*:PointerSession.*:Render*:Cases/Window*:Windows/*:\
 KelvoInitTest.*:InputTest.*:ControllerTest.*:FramePacingTest.*:\
 VfsTest.CaseResolutionOnMixedCaseTree:VfsTest.ListingCacheIsDroppedByTheProgramsOwnWrites:\
 VfsTest.GlobListsChosenKindsAndStopsWhenAsked:Iso9660.*")
   set(VELMORA_WINDOWS_SKIP_legacy_api "D3DTest.*:DDrawWindow.*:BothOrders/LinkedPairTest.SurvivorHoldsNoLinkAndStillWorks/*:\
 LifetimeTest.LoadRefusesAPaletteFlagThatDisagreesWithThePixelSize")
-  # Not yet under Wine: host, frontend and rooms (their program walks and demo flights outlast the
-  # time limit there, and a few cases lean on a case-sensitive file system).
+  set(VELMORA_WINDOWS_SKIP_assets "FontAtlas.*:ImageCache.*:RuntimeAtlas.*")
+  set(VELMORA_WINDOWS_SKIP_frontend "FrontendFileListTest.NamesComeInByteOrderFilesOnlyCaseIgnoredInThePattern")
+  set(VELMORA_WINDOWS_SKIP_host "PortOnDemoData.*:StartupFiles/DamagedFile.*:TestDisplay.PrivateDisplay*")
+  # Not yet under Wine: rooms (its program walks and demo flights outlast the time limit there).
   # Test files that fork, limit the process or run shell-script helpers: Linux only.
   set(VELMORA_LINUX_ONLY_TESTS
     platform/audio_device_test.cpp   # ALSA without a sound card, in a forked child
@@ -83,13 +86,16 @@ function(velmora_add_test name folder)
   if(WIN32)
     # One CTest test per binary under Wine, named and labelled by its binary; the cases that need
     # what only Linux has are left out by VELMORA_WINDOWS_SKIP_<name> (gtest patterns, ':' apart).
+    # All of a binary's cases run in its one process, so its limit is the whole run's (host and
+    # frontend take one and a half to two minutes under Wine).
     set(filter "")
     if(DEFINED VELMORA_WINDOWS_SKIP_${name})
       set(filter "--gtest_filter=-${VELMORA_WINDOWS_SKIP_${name}}")
     endif()
-    add_test(NAME windows_test_${name} COMMAND test_${name} ${filter})
+    add_test(NAME windows_test_${name}
+      COMMAND sh ${CMAKE_SOURCE_DIR}/tests/wine_run.sh ${VELMORA_WINE} $<TARGET_FILE:test_${name}> ${filter})
     set_tests_properties(windows_test_${name} PROPERTIES
-      LABELS "windows;${name};${ARG_LABELS}" TIMEOUT ${ARG_TIMEOUT} FIXTURES_REQUIRED wine_prefix
+      LABELS "windows;${name};${ARG_LABELS}" TIMEOUT 300 FIXTURES_REQUIRED wine_prefix
       ENVIRONMENT "${VELMORA_TEST_ENV}")
     return()
   endif()

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs what building and testing Velmora needs, and nothing when it is all there.
-#  - Debian 12 packages through apt-get;
+#  - Debian 12 packages through apt-get, the Windows cross toolchain and Wine among them;
 #  - SDL3, built once per machine from Debian 13's source package into a cached prefix;
 #  - cgltf.h, taken from Debian's meshoptimizer source package into the same prefix.
 # Prints the prefix on its last line (callers pass it to CMake as VELMORA_DEPS_PREFIX).
@@ -31,6 +31,9 @@ packages=(
     libx11-dev libxext-dev libxrandr-dev libxcursor-dev libxfixes-dev libxi-dev
     libxss-dev libxtst-dev libxkbcommon-dev libasound2-dev libpulse-dev
     libudev-dev libdbus-1-dev libdrm-dev libgbm-dev libegl-dev libgles-dev
+    # the 64-bit Windows build (mingw-w64 with posix threads; nasm for FFmpeg's assembly, whose
+    # cross build tools/setup_windows.sh makes) and Wine, which runs its tests
+    g++-mingw-w64-x86-64-posix mingw-w64-tools wine64 nasm
 )
 
 install_packages "${packages[@]}"

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Installs the 64-bit Windows cross toolchain (Debian's mingw-w64, posix threads) and Wine, and
-# cross-builds the program's dependencies once per machine from Debian's source packages into a
-# cached prefix beside the Linux one (~/.cache/velmora/prefix-windows-<versions>):
+# Cross-builds the program's dependencies for 64-bit Windows once per machine from Debian's source
+# packages into a cached prefix beside the Linux one (~/.cache/velmora/prefix-windows-<versions>),
+# with the cross toolchain (Debian's mingw-w64, posix threads) and Wine that the Linux set-up
+# (tools/setup.sh, which this runs first) installs:
 #  - SDL3 (Debian 13's libsdl3; a DLL, copied beside the program), without the Direct3D renderers
 #    and GPU backend, whose compiled shaders Debian's repacked source leaves out (the program
 #    draws through SDL's GPU API on Vulkan);
@@ -22,12 +23,9 @@ source "$here/tools/apt_source.sh"
 triplet=x86_64-w64-mingw32
 jobs="${CMAKE_BUILD_PARALLEL_LEVEL:-4}"
 
-# The Linux prefix supplies cgltf.h; the Linux set-up also installs glslang, stb and GoogleTest's
-# sources.
+# The Linux prefix supplies cgltf.h; the Linux set-up also installs the toolchain, Wine, glslang,
+# stb and GoogleTest's sources.
 linux_prefix="$(bash "$here/tools/setup.sh" | tail -n 1)"
-
-packages=(g++-mingw-w64-x86-64-posix mingw-w64-tools wine64 nasm)
-install_packages "${packages[@]}"
 
 aptdir="$cache_root/apt-src-windows"
 

@@ -10,7 +10,8 @@
 # from its corpus, under the same sanitizer options. Each stage starts with a "==== <stage>" line.
 # --windows cross-builds the 64-bit Windows program and its headless tests into build-windows
 # (tools/build.sh --windows) and runs the tests labelled "windows" under Wine, in a Wine prefix of
-# that build's own and without a display. It is not part of the default run yet.
+# that build's own and without a display. A whole plain run (no cases picked) ends with that pass
+# (tools/ci_windows.sh); VELMORA_TEST_WINDOWS=0 leaves it out.
 # After the cases pass one process each, every test executable can run once whole and once shuffled
 # (tools/test_orders.sh; it prints the seed, VELMORA_TEST_SEED repeats it). A run that picks cases
 # (-R, -E, -L, -LE, -I) skips that pass. --orders [test_<name>...] runs only that pass.
@@ -123,4 +124,9 @@ if [ "$picked" = 0 ] && [ "${VELMORA_TEST_ORDERS:-0}" = 1 ]; then
     bash "$here/tools/test_orders.sh" "$build"
 elif [ "$picked" = 0 ] && [ "${VELMORA_TEST_ORDERS:-0}" = shuffled ]; then
     VELMORA_TEST_ORDER_MODES=shuffled bash "$here/tools/test_orders.sh" "$build"
+fi
+# The Windows pass ends a whole plain run. CI sets VELMORA_TEST_WINDOWS=0 here and runs it as a
+# stage of its own, after the sanitizers and the fuzz smoke.
+if [ "$picked" = 0 ] && [ "$mode" = plain ] && [ "${VELMORA_TEST_WINDOWS:-1}" != 0 ]; then
+    bash "$here/tools/ci_windows.sh"
 fi

@@ -1,5 +1,6 @@
 #include "assets/gltf_write.h"
 
+#include <SDL3/SDL_filesystem.h>
 #include <stdarg.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -562,7 +563,8 @@ bool Kelvo_GltfWriteFile(const cgltf_data *data, const char *path, int glb)
         FILE *file = fopen(temp, "wb");
         ok = file && fwrite(bytes, 1, size, file) == size;
         if (file && fclose(file) != 0) ok = false;
-        if (ok) ok = rename(temp, path) == 0;
+        // SDL's rename replaces an existing file on every system; the C runtime's fails on Windows.
+        if (ok) ok = SDL_RenamePath(temp, path);
         if (!ok) remove(temp);
     }
     free(temp);

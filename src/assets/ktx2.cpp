@@ -1,5 +1,6 @@
 #include "assets/ktx2.h"
 
+#include <SDL3/SDL_filesystem.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -279,7 +280,8 @@ static bool write_file_block(const char *path, const uint8_t *bytes, size_t size
     int closed = fclose(file);
     bool ok = written == size && closed == 0;
     if (!ok) fprintf(stderr, "[ktx2-write] short write to %s (%zu/%zu)\n", path, written, size);
-    if (ok && rename(temp, path) != 0) {
+    // SDL's rename replaces an existing file on every system; the C runtime's fails on Windows.
+    if (ok && !SDL_RenamePath(temp, path)) {
         fprintf(stderr, "[ktx2-write] open %s failed\n", path);
         ok = false;
     }

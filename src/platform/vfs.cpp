@@ -485,6 +485,12 @@ int KelvoVfs_Seek(KelvoVfsFile *file, int64_t offset, int whence)
 {
     if (!file || !file->stream || whence < 0 || whence > 2) return 0;
     static const SDL_IOWhence whences[3] = {SDL_IO_SEEK_SET, SDL_IO_SEEK_CUR, SDL_IO_SEEK_END};
+    // A place before the start fails on every system: SDL's Windows streams let a backward seek
+    // through, so the target is checked here.
+    if (offset < 0) {
+        int64_t base = whence == 0 ? 0 : whence == 1 ? SDL_TellIO(file->stream) : KelvoVfs_GetSize(file);
+        if (base < 0 || base + offset < 0) return 0;
+    }
     return SDL_SeekIO(file->stream, offset, whences[whence]) >= 0;
 }
 

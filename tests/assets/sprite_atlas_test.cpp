@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 #include <stdio.h>
-#include <sys/stat.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -223,7 +223,7 @@ TEST(SpriteAtlas, SaveReloadsToTheSameFramesRounded)
         {"missing folder", dir.Join("no/such/a.yaml"), "open "},
         {"rename onto a folder", dir.Join("sub"), "rename "},
     };
-    ASSERT_EQ(mkdir(dir.Join("sub").c_str(), 0700), 0);
+    ASSERT_TRUE(std::filesystem::create_directory(dir.Join("sub")));
     WriteText(dir, "sub/keep", "x");
     for (const Fail &f : fails) {
         SCOPED_TRACE(f.name);

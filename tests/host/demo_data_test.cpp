@@ -95,7 +95,8 @@ TEST(DemoData, EveryGeneratedFileReadsBackWithTheProgramsReaders)
     for (const auto &entry : std::filesystem::recursive_directory_iterator(dir.path())) {
         if (!entry.is_regular_file()) continue;
         const std::string path = entry.path().string(), ext = upper_extension(entry.path());
-        const std::string relative = std::filesystem::relative(entry.path(), dir.path()).string();
+        // '/' apart on every system, as the checks below compare.
+        const std::string relative = std::filesystem::relative(entry.path(), dir.path()).generic_string();
         SCOPED_TRACE(relative);
         const std::vector<uint8_t> bytes = read_file(path);
         if (relative.rfind("remaster/", 0) == 0) {

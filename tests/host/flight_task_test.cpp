@@ -1195,8 +1195,10 @@ void NoteStepSum(const char *name)
 }
 
 // A flight of the demo escort recorded from its first step, with keys pressed on the way, plays
-// back into the same world at every step; out of film it rewinds and plays again from its start,
-// and the end marker then ends it for good.
+// back into the same world at every step; out of film it rewinds and plays again from its start
+// until the pilot leaves, and once the film has its end marker the marker ends it for good. (The
+// marker is added between the two playbacks: Windows lets nobody write to a file the program
+// holds open for reading.)
 TEST_F(FlightTask, ARecordedDemoFlightPlaysBackIntoTheSameWorld)
 {
     QorModernFlightTiming_Configure(1);  // the shipped step of one tick, whatever ran before
@@ -1224,24 +1226,33 @@ TEST_F(FlightTask, ARecordedDemoFlightPlaysBackIntoTheSameWorld)
     g_flightReturnToFrontendRequested = 0;
 
     g_stepSums.clear();
-    static std::string film;
-    film = dir.Join("user/film/tempfilm.tmp");
     static size_t steps;
     steps = recorded.size();
     ASSERT_EQ(QorFlightTask_Init(kDemoCommand, FILM_TEMP_PATH), 1);
-    const int32_t result = Fly([](int) {
-        // Once the second run has begun, the film gets its end marker: a step of length 0.
-        if (g_stepSums.size() == steps + 1) {
-            std::ofstream(film, std::ios::binary | std::ios::app) << std::string(FILM_STEP_HEADER_BYTES, '\0');
+    Fly([](int) {
+        // Twice through the film, then the pilot leaves.
+        if (g_stepSums.size() >= 2 * steps) {
+            g_flightReturnToFrontendRequested = 1;
+            g_flightExitRequest = 1;
         }
     });
-    g_flightTraceHook = nullptr;
-    EXPECT_EQ(result, 0);
-    ASSERT_EQ(g_stepSums.size(), 2 * steps) << "the film played twice, step for step";
-    for (size_t i = 0; i < g_stepSums.size(); ++i)
+    g_flightReturnToFrontendRequested = 0;
+    ASSERT_GE(g_stepSums.size(), 2 * steps) << "the film played twice, step for step";
+    for (size_t i = 0; i < 2 * steps; ++i)
         ASSERT_TRUE(g_stepSums[i] == recorded[i % steps])
             << "step " << i % steps << " of run " << i / steps + 1 << " at time " << g_stepSums[i].time
             << ", recorded at " << recorded[i % steps].time;
+
+    // The end marker: a step of length 0.
+    std::ofstream(dir.Join("user/film/tempfilm.tmp"), std::ios::binary | std::ios::app)
+        << std::string(FILM_STEP_HEADER_BYTES, '\0');
+    g_stepSums.clear();
+    ASSERT_EQ(QorFlightTask_Init(kDemoCommand, FILM_TEMP_PATH), 1);
+    EXPECT_EQ(Fly(nullptr), 0);
+    g_flightTraceHook = nullptr;
+    ASSERT_EQ(g_stepSums.size(), steps) << "the film played once and ended at its marker";
+    for (size_t i = 0; i < steps; ++i)
+        ASSERT_TRUE(g_stepSums[i] == recorded[i]) << "step " << i << " at time " << g_stepSums[i].time;
     EXPECT_FALSE(File_HasFatalError());
     EXPECT_TRUE(dialogs.boxes.empty()) << (dialogs.boxes.empty() ? "" : dialogs.boxes[0].message);
 }

@@ -2,6 +2,7 @@
 // no fork, so a body meant for a child runs in this process, and there is no private X display:
 // the tests that need those stay in the Linux build (tests/CMakeLists.txt names them).
 #include <SDL3/SDL_process.h>
+#include <SDL3/SDL_properties.h>
 #include <SDL3/SDL_stdinc.h>
 #include <gtest/gtest.h>
 
@@ -49,7 +50,14 @@ int RunCommand(const std::vector<std::string> &argv, std::string *output, double
     std::vector<const char *> args;
     for (const std::string &a : argv) args.push_back(a.c_str());
     args.push_back(nullptr);
-    SDL_Process *process = SDL_CreateProcess(args.data(), true);
+    // Standard error joins the output, as on Linux.
+    const SDL_PropertiesID props = SDL_CreateProperties();
+    SDL_SetPointerProperty(props, SDL_PROP_PROCESS_CREATE_ARGS_POINTER, args.data());
+    SDL_SetNumberProperty(props, SDL_PROP_PROCESS_CREATE_STDIN_NUMBER, SDL_PROCESS_STDIO_NULL);
+    SDL_SetNumberProperty(props, SDL_PROP_PROCESS_CREATE_STDOUT_NUMBER, SDL_PROCESS_STDIO_APP);
+    SDL_SetBooleanProperty(props, SDL_PROP_PROCESS_CREATE_STDERR_TO_STDOUT_BOOLEAN, true);
+    SDL_Process *process = SDL_CreateProcessWithProperties(props);
+    SDL_DestroyProperties(props);
     if (!process) return -1;
     // The output is read to its end, then the exit awaited against the deadline.
     uint64_t deadline = deadline_ms(seconds);
