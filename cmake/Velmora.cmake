@@ -30,7 +30,7 @@ if(WIN32)
        WINEDLLOVERRIDES=mscoree,mshtml=)
   set(VELMORA_TEST_LABEL windows)
   # The test folders whose binaries need no window, GPU, Xvfb or child process of the program.
-  set(VELMORA_WINDOWS_TEST_FOLDERS platform gamedata mission ai combat net audio flight hud legacy_api host assets frontend)
+  set(VELMORA_WINDOWS_TEST_FOLDERS platform gamedata mission ai combat net audio flight hud legacy_api host assets frontend rooms)
   # Cases left out under Wine, with why:
   #  - a window or the GPU: SDL under Wine finds no Vulkan driver and no display;
   #  - the case-sensitive file system of Linux (two names differing in case, a name that opens
@@ -46,7 +46,11 @@ LifetimeTest.LoadRefusesAPaletteFlagThatDisagreesWithThePixelSize")
   set(VELMORA_WINDOWS_SKIP_assets "FontAtlas.*:ImageCache.*:RuntimeAtlas.*")
   set(VELMORA_WINDOWS_SKIP_frontend "FrontendFileListTest.NamesComeInByteOrderFilesOnlyCaseIgnoredInThePattern")
   set(VELMORA_WINDOWS_SKIP_host "PortOnDemoData.*:StartupFiles/DamagedFile.*:TestDisplay.PrivateDisplay*")
-  # Not yet under Wine: rooms (its program walks and demo flights outlast the time limit there).
+  # A film name with '"' in it, which Windows' file system refuses.
+  set(VELMORA_WINDOWS_SKIP_rooms "FilmRoom.LongAndOddNamesPlayOnlyWhenTheirPathFitsWhole")
+  # Binaries whose cases, one process each under Wine, would outlast one test's limit: run in
+  # that many shards side by side (every rooms case makes demo data of its own, ~3 s under Wine).
+  set(VELMORA_WINDOWS_SHARDS_rooms 4)
   # Test files that fork, limit the process or run shell-script helpers: Linux only.
   set(VELMORA_LINUX_ONLY_TESTS
     platform/audio_device_test.cpp   # ALSA without a sound card, in a forked child
@@ -57,7 +61,17 @@ LifetimeTest.LoadRefusesAPaletteFlagThatDisagreesWithThePixelSize")
     host/wait_deadline_test.cpp      # a pipe the deadline waits on
     host/host_config_test.cpp        # the file-size limit for a failing save
     host/snapshot_dump_test.cpp      # the C runtime's environment, set with setenv
-    net/two_machines_test.cpp)       # two machines, each a forked child, over a socket pair
+    net/two_machines_test.cpp        # two machines, each a forked child, over a socket pair
+    # The rooms' walks of the whole program, each in a child on a private X display:
+    rooms/concourse_program_test.cpp
+    rooms/demo_flight_controls_program_test.cpp
+    rooms/demo_rubble_program_test.cpp
+    rooms/film_room_program_test.cpp
+    rooms/hangar_program_test.cpp
+    rooms/obstacle_flight_program_test.cpp
+    rooms/obstacle_machinery_program_test.cpp
+    rooms/setup_room_program_test.cpp
+    rooms/station_tunnel_program_test.cpp)
   # The fuzz replays of the readers whose code has platform-dependent parts: the file interface,
   # the virtual file system's case resolution, the YAML settings paths.
   set(VELMORA_WINDOWS_FUZZ_REPLAYS "vfs_resolve|iso9660|config_yaml|config_cfg")
@@ -92,11 +106,24 @@ function(velmora_add_test name folder)
     if(DEFINED VELMORA_WINDOWS_SKIP_${name})
       set(filter "--gtest_filter=-${VELMORA_WINDOWS_SKIP_${name}}")
     endif()
-    add_test(NAME windows_test_${name}
-      COMMAND sh ${CMAKE_SOURCE_DIR}/tests/wine_run.sh ${VELMORA_WINE} $<TARGET_FILE:test_${name}> ${filter})
-    set_tests_properties(windows_test_${name} PROPERTIES
-      LABELS "windows;${name};${ARG_LABELS}" TIMEOUT 300 FIXTURES_REQUIRED wine_prefix
-      ENVIRONMENT "${VELMORA_TEST_ENV}")
+    set(shards 1)
+    if(DEFINED VELMORA_WINDOWS_SHARDS_${name})
+      set(shards ${VELMORA_WINDOWS_SHARDS_${name}})
+    endif()
+    math(EXPR last_shard "${shards} - 1")
+    foreach(shard RANGE ${last_shard})
+      set(test_name windows_test_${name})
+      set(test_env ${VELMORA_TEST_ENV})
+      if(shards GREATER 1)
+        set(test_name windows_test_${name}_${shard})
+        list(APPEND test_env GTEST_TOTAL_SHARDS=${shards} GTEST_SHARD_INDEX=${shard})
+      endif()
+      add_test(NAME ${test_name}
+        COMMAND sh ${CMAKE_SOURCE_DIR}/tests/wine_run.sh ${VELMORA_WINE} $<TARGET_FILE:test_${name}> ${filter})
+      set_tests_properties(${test_name} PROPERTIES
+        LABELS "windows;${name};${ARG_LABELS}" TIMEOUT 300 FIXTURES_REQUIRED wine_prefix
+        ENVIRONMENT "${test_env}")
+    endforeach()
     return()
   endif()
   gtest_discover_tests(test_${name}
