@@ -86,6 +86,7 @@ struct SetupWalk {
     Seen after_briefing, after_flight;
     // The flight: craft of each team seen alive at once, and hits of each team on the other.
     int flight_frames, craft[TEAMS], hits_on[TEAMS], first_hit_frame;
+    int alive[TEAMS];         // craft of each team alive in the last flight frame
     int joined;               // the flight frame the pilot joined the fight, 0 when the others fought alone
     int invulnerable;         // the pilot made invulnerable
     int generated;            // the flight flew the generated mission
@@ -226,8 +227,18 @@ void WatchTheFight()
             if (g_missionFlightGroups[by].team != team) walk.hits_on[team] = 1;
         }
     }
-    for (int t = 0; t < TEAMS; t++)
+    for (int t = 0; t < TEAMS; t++) {
         if (craft[t] > walk.craft[t]) walk.craft[t] = craft[t];
+        walk.alive[t] = craft[t];
+    }
+}
+
+// Both teams hit each other; or the fleet hit the raiders and left none of them, before any
+// raider's shot landed (some launch seeds give that fight).
+int Fought()
+{
+    const int raiders_fell = walk.craft[1] > 0 && walk.alive[1] == 0;
+    return walk.hits_on[1] && (walk.hits_on[0] || raiders_fell);
 }
 
 void FlightFrame()
@@ -236,7 +247,7 @@ void FlightFrame()
     if (!walk.flight_frames) walk.generated = strstr(g_flightCommandLine, SKIRMISH_GENERATED_MISSION) != nullptr;
     ++walk.flight_frames;
     WatchTheFight();
-    const int fought = walk.hits_on[0] && walk.hits_on[1];
+    const int fought = Fought();
     if (!fought && walk.flight_frames >= JOIN_AFTER) JoinTheFight();
     if (walk.joined && walk.hits_on[0] && !walk.invulnerable) {
         // Once the fleet is hit, the pilot's invulnerability keeps the pilot in the flight to its
@@ -389,9 +400,10 @@ TEST(SetupRoomProgram, ASkirmishIsSetUpLeftFromTheBriefingAndFlownToAFightAndThe
     EXPECT_TRUE(walk.generated) << "the flight flew " << g_flightCommandLine;
     EXPECT_GE(walk.craft[0], 3) << "the fleet's Kestrels and Mule";
     EXPECT_GE(walk.craft[1], 2) << "the raiders";
-    EXPECT_TRUE(walk.hits_on[0] && walk.hits_on[1])
-        << "each team hit the other within " << walk.flight_frames << " flight frames"
-        << (walk.joined ? ", the pilot fighting from frame " + std::to_string(walk.joined) : std::string());
+    EXPECT_TRUE(Fought()) << "each team hit the other (or the fleet downed every raider) within " << walk.flight_frames
+                          << " flight frames"
+                          << (walk.joined ? ", the pilot fighting from frame " + std::to_string(walk.joined)
+                                          : std::string());
     EXPECT_TRUE(walk.after_flight.room) << "the flight's return opens the set-up room";
     EXPECT_TRUE(walk.after_flight.slots_kept) << "the set-up as it was flown";
     EXPECT_TRUE(walk.after_flight.file_name_kept);
