@@ -335,7 +335,7 @@ TEST(OptBuild, TheDemoModelsBuildWithOutwardNormals)
         }
         if (strcmp(name, "DEMOFIGHTER") == 0) {
             EXPECT_EQ(m.componentCount, 5u);
-            EXPECT_EQ(hardpoints, 3u);
+            EXPECT_EQ(hardpoints, 5u) << "the nose gun, the two wing-tip lasers and the launcher pair";
             EXPECT_EQ(m.engineGlowCount, 2u);
             EXPECT_NEAR(m.boundsMax[1] - m.boundsMin[1], 420 * kScale, 60 * kScale) << "about 400 units long";
         } else {

@@ -62,7 +62,11 @@ TEST(ModelTypeData, ShippedFileHoldsTheTellingRows)
     EXPECT_EQ(GetModelIndexFromType(8), 17);
     EXPECT_EQ(g_modelTypeTable[8].line, g_modelTypeTable[1].line);
     EXPECT_EQ(g_modelDefs[17].launcher_capacity[0], 4);
-    EXPECT_EQ(g_modelDefs[1].launcher_capacity[0], 0) << "the escort's Kestrel carries no launcher";
+    // The escort's Kestrel: a launcher pair on its racks 3 and 4, after its lasers, and chaff.
+    EXPECT_EQ(g_modelDefs[1].launcher_first[0], 3);
+    EXPECT_EQ(g_modelDefs[1].launcher_last[0], 4);
+    EXPECT_EQ(g_modelDefs[1].launcher_capacity[0], 8);
+    EXPECT_EQ(g_modelDefs[1].countermeasure_capacity, 10);
     EXPECT_EQ(g_modelTypeTable[239].list, 12000) << "the HUD sheet's sprite group";
     EXPECT_EQ(g_modelTypeTable[239].kind_flags & 0x0E, 0x0E) << "a texture type every flight loads";
     EXPECT_EQ(GetModelIndexFromType(0), 0);

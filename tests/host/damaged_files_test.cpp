@@ -80,7 +80,9 @@ struct StartupFile {
     bool user;              // one of the user's own files
     const char *user_text;  // the file the user had, for the user's files
     // Its flipped bytes land in pixels or words, which nothing in the format can tell from good
-    // ones: the program starts on what it reads, without a word.
+    // ones: the program starts on what it reads, without a word. The demo's strings.txt is such a
+    // file: its twenty flips land inside texts (a flipped line feed after a carriage return still
+    // ends the line), and only a cut or an emptied file can be told.
     bool flips_unseen;
 };
 
@@ -169,7 +171,7 @@ TEST_P(DamagedFile, StartsWithAWarningOrEndsWithAMessageNamingIt)
 const StartupFile kStartupFiles[] = {
     {"RESDATA.TXT", false, nullptr, false},  {"SPRITES.DAT", false, nullptr, true},
     {"FONT.DAT", false, nullptr, false},     {"qor.tab", false, nullptr, false},
-    {"strings.txt", false, nullptr, false},  {"TIMES20.ABP", false, nullptr, false},
+    {"strings.txt", false, nullptr, true},   {"TIMES20.ABP", false, nullptr, false},
     {"TIMES15.ABP", false, nullptr, false},  {"TIMES12.ABP", false, nullptr, false},
     {"TIMES10.ABP", false, nullptr, false},  {"fronttxt.txt", false, nullptr, true},
     {"SHIPLIST.TXT", false, nullptr, false}, {"config.cfg", true, kUserConfig, false},

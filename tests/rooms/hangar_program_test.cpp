@@ -2,10 +2,12 @@
 // flight opens in the hangar, in a window on a private display and on scripted input frame by
 // frame. The robots walk (the crane's and the shuttle's first waits are longer than the walk stays:
 // tests/hangar covers them); the keys choose camera shots (an external one hides the HUD, 0 is the
-// cockpit); the ready screen shows the command pane and both menu columns, Down moves the menu's
-// cursor; Space launches the craft into the mission.
+// cockpit); the ready screen shows the command pane with the Kestrel's missiles and chaff and both
+// menu columns, Down moves the menu's cursor, on to the warheads, whose alternatives the right
+// column lists; Space launches the craft into the mission.
 #include <SDL3/SDL_scancode.h>
 #include <gtest/gtest.h>
+#include <stdlib.h>
 
 #include <string>
 #include <vector>
@@ -29,6 +31,7 @@ enum {
     SHOT_8 = 120,         // '8' follows the roof crane
     COCKPIT = 180,        // '0' is the cockpit again
     MENU = 220,           // Down moves the ready menu's cursor
+    WARHEADS = 260,       // two more Downs reach the warheads row (the craft row offers no choice)
     LAUNCH_BY = 60 * 40,  // Space once a robot has walked, or by then
     FLOWN = 240,          // flight frames after the launch: the walk leaves
 };
@@ -38,7 +41,9 @@ struct HangarWalk {
     int hangar_frames, flight_frames, launch_pressed;
     int shot_3, hud_off_outside, shot_8_follows_crane, cockpit_again, hud_on_inside;
     int robot_walked;
-    int cursor_moved, panes_shown, pane_text;  // the ready screen's menu and its panes with their text
+    int cursor_moved, panes_shown;         // the ready screen's menu and its panes
+    std::string command_text, right_text;  // the command pane's and the right column's glyphs, spaces dropped
+    int warhead_row;                       // the left column's cursor on the warheads row
     std::vector<uint32_t> picture;
     int width, height;
     int32_t robot_x[2], robot_y[2];
@@ -56,7 +61,19 @@ void LookAtTheReadyScreen()
     for (uint16_t i = 0; i < h->pane_count; i++)
         panes += h->panes[i].pane_id == 10 || h->panes[i].pane_id == 13 || h->panes[i].pane_id == 15;
     walk.panes_shown = panes == 3;
-    for (uint16_t i = 0; i < h->glyph_count; i++) walk.pane_text += h->glyphs[i].pane_id == 10;
+    walk.command_text.clear(), walk.right_text.clear();
+    const QorSnapshotHudGlyph *last[16] = {};
+    for (uint16_t i = 0; i < h->glyph_count; i++) {
+        const QorSnapshotHudGlyph *g = &h->glyphs[i];
+        const QorSnapshotHudGlyph *before = g->pane_id < 16 ? last[g->pane_id] : nullptr;
+        if (g->pane_id < 16) last[g->pane_id] = g;
+        // A shadowed column draws each glyph twice, a pixel apart.
+        if (before && before->character == g->character && abs(before->x - g->x) <= 1 && abs(before->y - g->y) <= 1)
+            continue;
+        if (g->character == ' ') continue;
+        if (g->pane_id == 10) walk.command_text += (char)g->character;
+        if (g->pane_id == 15) walk.right_text += (char)g->character;
+    }
     if (display && display->CaptureWindow(&walk.picture, &walk.width, &walk.height))
         velmora_test::KeepWalkPicture("VELMORA_HANGAR_SHOT", 0, walk.picture, walk.width, walk.height);
 }
@@ -89,11 +106,13 @@ void HangarFrame(KelvoInputState *in)
     if (f == COCKPIT + 20)
         walk.cockpit_again = g_hangarCameraShot == 0 && !g_hangarAutoCam, walk.hud_on_inside = p->hud.hudOn;
     if (f == MENU) velmora_test::PressKey(in, SDL_SCANCODE_DOWN);
-    if (f == MENU + 20) {
-        walk.cursor_moved = g_hangarMenuCursor[0] != 0;
+    if (f == MENU + 20) walk.cursor_moved = g_hangarMenuCursor[0] != 0;
+    if (f == MENU + 20 || f == MENU + 30) velmora_test::PressKey(in, SDL_SCANCODE_DOWN);
+    if (f == WARHEADS) {
+        walk.warhead_row = g_hangarMenuCursor[0] == 4;
         LookAtTheReadyScreen();
     }
-    const int done = walk.robot_walked && f > MENU + 20;
+    const int done = walk.robot_walked && f > WARHEADS;
     if (!walk.launch_pressed && (done || f >= LAUNCH_BY) && (f & 31) == 0) {
         velmora_test::PressKey(in, SDL_SCANCODE_SPACE);
         if (g_launchTriggered) walk.launch_pressed = 1;
@@ -136,7 +155,14 @@ TEST(HangarProgram, TheToursFlightOpensInTheLivingHangarAndLaunchesFromIt)
     EXPECT_TRUE(walk.hud_on_inside) << "with the HUD";
     EXPECT_TRUE(walk.cursor_moved) << "Down moves the ready menu's cursor";
     EXPECT_TRUE(walk.panes_shown) << "the command pane and both MFD panes";
-    EXPECT_GT(walk.pane_text, 0) << "the command pane shows the craft's name and loadout";
+    // The name, the summed missiles of the launcher pair (two each) and the chaff.
+    const std::string &pane = walk.command_text;
+    EXPECT_NE(pane.find("Kestrel"), std::string::npos) << pane;
+    EXPECT_NE(pane.find("Missile:4"), std::string::npos) << pane;
+    EXPECT_NE(pane.find("Countermeasures:Chaff"), std::string::npos) << pane;
+    EXPECT_TRUE(walk.warhead_row) << "Down reaches the warheads row";
+    for (const char *alternative : {"None", "Missile", "Torpedo", "Heavyrocket"})
+        EXPECT_NE(walk.right_text.find(alternative), std::string::npos) << alternative << " in " << walk.right_text;
     EXPECT_TRUE(walk.launch_pressed) << "Space launched";
     EXPECT_GE(walk.flight_frames, FLOWN) << "the craft flew into the mission";
 }

@@ -212,7 +212,13 @@ static void flight_texts(std::vector<std::string> &lines)
     for (const auto &e : panel) lines[p + (size_t)e.first] = e.second;
     for (const auto &e : components) lines[c + (size_t)e.first] = e.second;
     for (const auto &e : waypoints) lines[w + (size_t)e.first] = e.second;
-    lines[block_start("WarheadNames") + 13] = "Unknown";  // what an unidentified craft carries
+    // The warheads by object type from 286: the flight groups' eight kinds.
+    const std::vector<std::pair<int, std::string>> warheads = {
+        {0, "Space bomb"}, {1, "Heavy rocket"}, {5, "Ion torpedo"},    {6, "Pulse rocket"}, {7, "Missile"},
+        {8, "Torpedo"},    {9, "Flechette"},    {10, "Heavy missile"}, {13, "Unknown"},  // what an unidentified craft
+                                                                                         // carries
+    };
+    for (const auto &e : warheads) lines[block_start("WarheadNames") + (size_t)e.first] = e.second;
 }
 
 typedef std::vector<std::pair<int, std::string>> NumberedTexts;

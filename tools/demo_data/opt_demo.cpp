@@ -854,11 +854,19 @@ const char *const k_courseModelFiles[30] = {
     "JUNK08.OPT",     "JUNK09.OPT",       "JUNK10.OPT",        "JUNKBLOCK.OPT",  "MOLTENBLOCK.OPT",
 };
 
+// The Kestrel's warhead launcher pair: two launchers (hardpoint type 8) under the fuselage either
+// side of the nose gun, the craft's racks 3 and 4 after its three lasers.
+Model with_launcher_pair(Model m)
+{
+    for (int side = -1; side <= 1; side += 2) m.meshes[0].guns.push_back(gun(8, {side * 24.0f, -150, -22}));
+    return m;
+}
+
 }  // namespace
 
 int OptDemo_Write(const std::string &root)
 {
-    const Model kestrel = fighter(9101, 1.0f, rgb565(190, 195, 205), rgb565(40, 110, 220), 0);
+    const Model kestrel = with_launcher_pair(fighter(9101, 1.0f, rgb565(190, 195, 205), rgb565(40, 110, 220), 0));
     const Model corsair = fighter(9102, 0.95f, rgb565(110, 90, 80), rgb565(200, 50, 30), 1);
     const Model marauder = fighter(9108, 1.5f, rgb565(90, 80, 70), rgb565(220, 120, 20), 1);
     const ModelFile files[] = {
