@@ -11,7 +11,7 @@
 # --windows cross-builds the 64-bit Windows program and its headless tests into build-windows
 # (tools/build.sh --windows) and runs the tests labelled "windows" under Wine, in a Wine prefix of
 # that build's own and without a display. It is not part of the default run yet.
-# After the cases pass one process each, every test executable can run once whole and once shuffled
+# After the cases run one process each, every test executable runs once whole and once shuffled
 # (tools/test_orders.sh; it prints the seed, VELMORA_TEST_SEED repeats it). A run that picks cases
 # (-R, -E, -L, -LE, -I) skips that pass. --orders [test_<name>...] runs only that pass.
 set -euo pipefail
@@ -114,13 +114,16 @@ still_failed="$(sed -n '/The following tests FAILED:/,$p' "$ctest_log" | sed -nE
 for name in $(sed -nE 's/^[0-9/ ]*Test +#[0-9]+: ([^ ]+) \.*\*\*\*.*/\1/p' "$ctest_log" | sort -u); do
     echo "$still_failed" | grep -qxF "$name" || echo "passed on its retry: $name"
 done
-[ "$status" -eq 0 ] || exit "$status"
-# The order pass, one new seed a run (about a quarter hour at four processes). It joins the default
-# run once several seeds have passed on every binary of one tree; VELMORA_TEST_ORDERS=1 runs it now,
-# VELMORA_TEST_SEED=<n> repeats one.
-# VELMORA_TEST_ORDERS=shuffled runs the shuffled half alone.
-if [ "$picked" = 0 ] && [ "${VELMORA_TEST_ORDERS:-0}" = 1 ]; then
-    bash "$here/tools/test_orders.sh" "$build"
-elif [ "$picked" = 0 ] && [ "${VELMORA_TEST_ORDERS:-0}" = shuffled ]; then
-    VELMORA_TEST_ORDER_MODES=shuffled bash "$here/tools/test_orders.sh" "$build"
+# The order pass (tools/test_orders.sh), run even after a failed case so one log names both: every
+# test executable once whole and once shuffled with a new seed each run, the cases
+# tests/orders_left_out.txt names left out. VELMORA_TEST_ORDERS=0 leaves the pass out, =shuffled
+# runs the shuffled half alone; VELMORA_TEST_SEED=<n> repeats a seed.
+orders_status=0
+if [ "$picked" = 0 ] && [ "$mode" = plain ] && [ "${VELMORA_TEST_ORDERS:-1}" != 0 ]; then
+    section "orders"
+    orders_modes="whole shuffled"
+    [ "${VELMORA_TEST_ORDERS:-1}" = shuffled ] && orders_modes=shuffled
+    VELMORA_TEST_ORDER_MODES="$orders_modes" bash "$here/tools/test_orders.sh" "$build" || orders_status=$?
 fi
+[ "$status" -eq 0 ] || exit "$status"
+exit "$orders_status"
