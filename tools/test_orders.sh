@@ -4,7 +4,8 @@
 # or leaves something behind, fails here. CTest runs one process per case and hides both.
 # Usage: test_orders.sh <build folder> [test_<name>...]; needs DISPLAY (tools/test.sh gives it).
 # VELMORA_TEST_SEED=<1..99999> repeats a shuffled order; by default every run draws a new one.
-# VELMORA_TEST_ORDER_JOBS runs that many processes at once (default: the processor count / 2).
+# VELMORA_TEST_ORDER_JOBS runs that many processes at once (default: VELMORA_TEST_JOBS, else the
+# processor count / 2).
 # VELMORA_TEST_ORDER_MODES=shuffled leaves out the whole runs (the cheap form: CTest has already
 # run every case alone, and a shuffled order also runs each case after others).
 set -euo pipefail
@@ -16,7 +17,7 @@ case "$seed" in
     '' | *[!0-9]*) echo "orders: VELMORA_TEST_SEED must be a number from 1 to 99999" >&2; exit 2 ;;
 esac
 [ "$seed" -ge 1 ] && [ "$seed" -le 99999 ] || { echo "orders: VELMORA_TEST_SEED must be from 1 to 99999" >&2; exit 2; }
-jobs="${VELMORA_TEST_ORDER_JOBS:-$(( ($(nproc) + 1) / 2 ))}"
+jobs="${VELMORA_TEST_ORDER_JOBS:-${VELMORA_TEST_JOBS:-$(( ($(nproc) + 1) / 2 ))}}"
 modes="${VELMORA_TEST_ORDER_MODES:-whole shuffled}"
 case "$modes" in
     "whole shuffled" | shuffled | whole) ;;
