@@ -121,7 +121,9 @@ if [ -n "$first_failed" ] && [ "${VELMORA_TEST_RETRIES:-2}" != 1 ]; then
     echo "$first_failed" | run_list
 fi
 elapsed=$((SECONDS - start))
-cat "$logs"/*.seconds >"$durations" 2>/dev/null || true
+# This pass's times, and the last ones of the runs it left out (a pass over named binaries).
+{ cat "$logs"/*.seconds 2>/dev/null; cat "$durations" 2>/dev/null; } | awk '!seen[$2 " " $3]++' >"$durations.new" || true
+mv -f "$durations.new" "$durations"
 
 failed=0
 while read -r b mode; do
