@@ -12,7 +12,7 @@
 # (tools/build.sh --windows) and runs the tests labelled "windows" under Wine, in a Wine prefix of
 # that build's own and without a display. A whole plain run (no cases picked) ends with that pass
 # (tools/ci_windows.sh); VELMORA_TEST_WINDOWS=0 leaves it out.
-# After the cases pass one process each, every test executable can run once whole and once shuffled
+# After the cases run one process each, every test executable runs once whole and once shuffled
 # (tools/test_orders.sh; it prints the seed, VELMORA_TEST_SEED repeats it). A run that picks cases
 # (-R, -E, -L, -LE, -I) skips that pass. --orders [test_<name>...] runs only that pass.
 set -euo pipefail
@@ -115,16 +115,22 @@ still_failed="$(sed -n '/The following tests FAILED:/,$p' "$ctest_log" | sed -nE
 for name in $(sed -nE 's/^[0-9/ ]*Test +#[0-9]+: ([^ ]+) \.*\*\*\*.*/\1/p' "$ctest_log" | sort -u); do
     echo "$still_failed" | grep -qxF "$name" || echo "passed on its retry: $name"
 done
-[ "$status" -eq 0 ] || exit "$status"
-# The order pass, one new seed a run (about a quarter hour at four processes). It joins the default
-# run once several seeds have passed on every binary of one tree; VELMORA_TEST_ORDERS=1 runs it now,
-# VELMORA_TEST_SEED=<n> repeats one.
-# VELMORA_TEST_ORDERS=shuffled runs the shuffled half alone.
-if [ "$picked" = 0 ] && [ "${VELMORA_TEST_ORDERS:-0}" = 1 ]; then
-    bash "$here/tools/test_orders.sh" "$build"
-elif [ "$picked" = 0 ] && [ "${VELMORA_TEST_ORDERS:-0}" = shuffled ]; then
-    VELMORA_TEST_ORDER_MODES=shuffled bash "$here/tools/test_orders.sh" "$build"
+# The order pass (tools/test_orders.sh), run even after a failed case so one log names both: every
+# test executable once whole and once shuffled with a new seed each run, the cases
+# tests/orders_left_out.txt names left out. VELMORA_TEST_ORDERS=0 leaves the pass out, =shuffled
+# runs the shuffled half alone; VELMORA_TEST_SEED=<n> repeats a seed.
+orders_status=0
+if [ "$picked" = 0 ] && [ "$mode" = plain ] && [ "${VELMORA_TEST_ORDERS:-1}" != 0 ]; then
+    section "orders"
+    orders_modes="whole shuffled"
+    [ "${VELMORA_TEST_ORDERS:-1}" = shuffled ] && orders_modes=shuffled
+    # On four processors or fewer the whole half would take CI past its time: each case has run
+    # alone already, so the shuffled half alone still mixes their order.
+    [ -z "${VELMORA_TEST_ORDERS:-}" ] && [ "$(nproc)" -le 4 ] && orders_modes=shuffled
+    VELMORA_TEST_ORDER_MODES="$orders_modes" bash "$here/tools/test_orders.sh" "$build" || orders_status=$?
 fi
+[ "$status" -eq 0 ] || exit "$status"
+[ "$orders_status" -eq 0 ] || exit "$orders_status"
 # The Windows pass ends a whole plain run. CI sets VELMORA_TEST_WINDOWS=0 here and runs it as a
 # stage of its own, after the sanitizers and the fuzz smoke.
 if [ "$picked" = 0 ] && [ "$mode" = plain ] && [ "${VELMORA_TEST_WINDOWS:-1}" != 0 ]; then

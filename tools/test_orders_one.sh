@@ -7,6 +7,8 @@ b="$1" mode="$2"
 log="$VELMORA_ORDER_LOGS/$b.$mode.log"
 args=()
 [ "$mode" = shuffled ] && args=(--gtest_shuffle "--gtest_random_seed=$VELMORA_ORDER_SEED")
+# The cases tests/orders_left_out.txt leaves out, as tools/test_orders.sh wrote them.
+[ -f "$VELMORA_ORDER_LOGS/$b.filter" ] && args+=("$(cat "$VELMORA_ORDER_LOGS/$b.filter")")
 start=$SECONDS
 timeout -k 10 "${VELMORA_ORDER_TIMEOUT:-900}" "$VELMORA_ORDER_BIN/$b" "${args[@]}" >"$log" 2>&1
 rc=$?

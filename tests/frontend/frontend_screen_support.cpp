@@ -6,6 +6,7 @@
 #include "frontend/frontend_image.h"
 #include "frontend/frontend_resources.h"
 #include "frontend/frontend_text.h"
+#include "gamedata/ship_list.h"
 #include "gamedata/sprite_resource.h"
 #include "host/runtime/file_io.h"
 #include "host/snapshot/snapshot.h"
@@ -20,6 +21,8 @@ void DemoScreenTest::SetUp()
     ASSERT_TRUE(InitVfsWithUserFolder(&vfs_, dir_.Join("game"), dir_.path()));
     KelvoVfs_SetRootOptions(&vfs_, KELVO_VFS_ROOT_GAME_DATA, 1);
     ASSERT_EQ(SpriteResource_LoadCatalog("Resdata.txt"), 0);
+    // The boot loads the ship list only while none is loaded: an earlier case's would stand in.
+    ShipList_Free();
     ASSERT_EQ(Frontend_LoadResources(), 0);
     ASSERT_EQ(FrontImage_ResourceExists("slidethumb"), 1) << "the demo's widget pictures";
     FrontendCursor_Hide();

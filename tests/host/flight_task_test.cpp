@@ -50,6 +50,7 @@
 #include "host/capture/snapshot_flight.h"
 #include "host/flight_task.h"
 #include "host/modern_flight_timing.h"
+#include "host/movie_task.h"
 #include "host/runtime/file_io.h"
 #include "host/runtime/host_clock.h"
 #include "host/runtime/random.h"
@@ -208,6 +209,7 @@ class FlightTask : public ::testing::Test {
     {
         net_world::remove_loopback();
         QorFlightTask_Shutdown();
+        QorMovieTask_Shutdown();  // the datapad a flight opened plays its movies
         if (demo_types) {
             memset(g_modelTypeTable, 0, sizeof g_modelTypeTable);
             SpriteResource_FreeGroups();

@@ -24,6 +24,8 @@ class MovieTest : public ::testing::Test {
    protected:
     void SetUp() override
     {
+        // An earlier case's program may have read the replacement manifest of its own resources.
+        QorMovieTask_Shutdown();
         vfs = Kelvo_GetVfs();
         ASSERT_EQ(KelvoVfs_SetRoot(vfs, KELVO_VFS_ROOT_GAME_DATA, dir.path().c_str()), 1);
         ASSERT_EQ(KelvoVfs_SetRoot(vfs, KELVO_VFS_ROOT_RESOURCES, dir.Join("res").c_str()), 1);

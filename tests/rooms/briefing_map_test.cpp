@@ -58,6 +58,7 @@ class BriefingMap : public velmora_test::FrontendScreenTest {
         memset(&g_pilotData, 0, sizeof g_pilotData);
         kept_ships = g_shipList;
         kept_count = g_shipCount;
+        memcpy(kept_index, g_shipTypeToShipListIndex, sizeof kept_index);
         ships.assign(2, ShipListEntry{});
         const int32_t icon[4] = {0, 0, ICON_SIDE - 1, ICON_SIDE - 1};
         memcpy((uint8_t *)&ships[1] + 280, icon, sizeof icon);
@@ -86,10 +87,10 @@ class BriefingMap : public velmora_test::FrontendScreenTest {
         g_flightTraceHook = nullptr;
         FrontendDisplay_UnlockBackBuffer();
         FrontImage_FreeAllResources();
+        // The list a case before found comes back whole, its type index too.
         g_shipList = kept_ships;
         g_shipCount = kept_count;
-        g_shipTypeToShipListIndex[ICON_CRAFT] = 0;
-        g_shipTypeToShipListIndex[BRIEFING_BATTLE_STATION_TYPE] = 0;
+        memcpy(g_shipTypeToShipListIndex, kept_index, sizeof kept_index);
         g_frontendMission = kept_image;
         g_briefingPlaybackActive = 1;
         free(g_briefingPreviewImageBuffer);
@@ -132,6 +133,7 @@ class BriefingMap : public velmora_test::FrontendScreenTest {
     uint8_t *kept_image = nullptr;
     ShipListEntry *kept_ships = nullptr;
     int32_t kept_count = 0;
+    int32_t kept_index[SHIP_LIST_CAPACITY] = {};
 };
 
 TEST_F(BriefingMap, RectanglesProjectionAndStepping)
