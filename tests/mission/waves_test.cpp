@@ -324,6 +324,7 @@ TEST_F(Waves, EachWavesCraftCarryItsNumberAndTheGroupItsLatest)
     FlightGroup *g = Group(0, FIGHTER_TYPE, 2, 1);
     FlightGroupStats *t = &g_missionFgStats[0];
     t->canArrive = 1;
+    g_currentFlightGroupIdx = 0;  // the arrival starts the current group
     Mission_StartFlightGroupArrival(0xFFFF);
     ASSERT_EQ(LiveOfGroup(0), 2);
     EXPECT_EQ(+g->lastWave, 1);
