@@ -77,13 +77,15 @@ start=$SECONDS
 # Runs the work list, a "<binary> <mode>" a line, $jobs at a time.
 run_list() {
     VELMORA_ORDER_SEED="$seed" VELMORA_ORDER_BIN="$build/bin" VELMORA_ORDER_LOGS="$logs" \
-        xargs -P "$jobs" -L 1 bash "$here/tools/test_orders_one.sh" || true
+        xargs -r -P "$jobs" -L 1 bash "$here/tools/test_orders_one.sh" || true
 }
 # The runs that took longest last time go first.
 durations="$build/Testing/order_durations"
 for b in "${binaries[@]}"; do
     for mode in $modes; do
-        d="$(awk -v k="$b $mode" '$2 " " $3 == k { print $1 }' "$durations" 2>/dev/null | tail -n 1)"
+        # A fresh build has no times yet: every run then counts as 0 s.
+        d=""
+        [ -f "$durations" ] && d="$(awk -v k="$b $mode" '$2 " " $3 == k { print $1 }' "$durations" | tail -n 1)"
         echo "${d:-0} $b $mode"
     done
 done | sort -rn | cut -d' ' -f2- | run_list
@@ -116,7 +118,7 @@ first_failed="$(not_passed)"
 if [ -n "$first_failed" ] && [ "${VELMORA_TEST_RETRIES:-2}" != 1 ]; then
     while read -r b mode; do
         show_failure "$b" "$mode" "$logs/$b.$mode.log" "failed once:"
-        mv "$logs/$b.$mode.log" "$logs/$b.$mode.first.log"
+        [ ! -f "$logs/$b.$mode.log" ] || mv "$logs/$b.$mode.log" "$logs/$b.$mode.first.log"
     done <<<"$first_failed"
     echo "$first_failed" | run_list
 fi
