@@ -39,6 +39,9 @@
 namespace {
 
 enum { MAX_FRAMES = 30000, CLICK_EVERY = 90, TOUR_FIRST_ID = 7, ESCORTS = 3, PROGRESS_STATUS = 16, STUB = 5 };
+// The flight's frames the walk stays at most: on a loaded machine the hand-flown way to the core
+// room has needed more than 6,000.
+enum { FLIGHT_FRAMES = 12000 };
 
 struct StationWalk {
     velmora_test::WalkSteps steps;
@@ -190,7 +193,7 @@ void Fly()
     }
     if (walk.stub_pictured && !walk.in_room) walk.in_room = FlyToTheCoreRoom();
     if (walk.in_room) BringDownTheCore();
-    if (walk.ended || walk.flight_frames > 6000) velmora_test::LeaveWalkFlight();
+    if (walk.ended || walk.flight_frames > FLIGHT_FRAMES) velmora_test::LeaveWalkFlight();
 }
 
 void WalkFrame(KelvoInputState *in)
@@ -267,7 +270,8 @@ TEST(StationTunnelProgram, ThePilotFliesIntoTheStationAndSeesTheTunnelsWallsAllA
     ASSERT_TRUE(walk.core_pictured) << "no picture of the core";
     EXPECT_GT(LitShare(35, 65, 25, 60, walk.core_picture), 0.3) << "the core stands ahead";
     EXPECT_TRUE(walk.heart_down) << "the core's heart never fell to " << walk.shots << " warheads";
-    ASSERT_TRUE(walk.blast_pictured) << "no picture of the destruction";
+    ASSERT_TRUE(walk.blast_pictured) << "no picture of the destruction in " << walk.flight_frames << " flight frames ("
+                                     << walk.room_frames << " in the core room)";
     EXPECT_GT(velmora_test::ChangedInViewBand(walk.core_picture, walk.blast_picture, walk.width, walk.height), 0.05)
         << "the explosions change the view";
     EXPECT_TRUE(walk.ended) << "the shock wave ends the mission";
