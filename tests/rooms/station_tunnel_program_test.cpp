@@ -241,7 +241,8 @@ TEST(StationTunnelProgram, ThePilotFliesIntoTheStationAndSeesTheTunnelsWallsAllA
     ASSERT_TRUE(run.ok()) << run.error();
     display = &run.display();
     walk = StationWalk{};
-    const int code = run.Run(WalkFrame, &walk.steps, 300, MAX_FRAMES);
+    // Up to 12,000 flight frames: on a loaded machine that has needed more than 300 s.
+    const int code = run.Run(WalkFrame, &walk.steps, 400, MAX_FRAMES);
     display = nullptr;
     const std::string errors = run.errors();
     EXPECT_EQ(code, 0) << errors;
