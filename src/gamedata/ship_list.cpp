@@ -14,6 +14,7 @@
 ShipListEntry *g_shipList;
 int32_t g_shipCount;
 int32_t g_shipTypeToShipListIndex[SHIP_LIST_CAPACITY];
+static int32_t s_lent;  // the catalogue in place is its lender's, not the allocator's
 
 enum { SHIP_LIST_FIELDS = 13 };
 
@@ -134,6 +135,7 @@ int ShipList_Load(void)
         if (list[i].type >= 0 && list[i].type < SHIP_LIST_CAPACITY) g_shipTypeToShipListIndex[list[i].type] = i;
     g_shipList = list;
     g_shipCount = count;
+    s_lent = 0;
     return 1;
 }
 
@@ -147,8 +149,29 @@ const ShipListEntry *ShipList_EntryOfCraftType(int32_t craft_type)
 
 void ShipList_Free(void)
 {
-    if (g_shipList) Memory_FreeTagged("SHIPLIST", g_shipList);
+    if (g_shipList && !s_lent) Memory_FreeTagged("SHIPLIST", g_shipList);
     g_shipList = nullptr;
     g_shipCount = 0;
+    s_lent = 0;
     memset(g_shipTypeToShipListIndex, 0, sizeof g_shipTypeToShipListIndex);
+}
+
+void ShipList_Lend(ShipListEntry *entries, int32_t count, const int32_t *type_index, ShipListSaved *saved)
+{
+    saved->list = g_shipList;
+    saved->count = g_shipCount;
+    saved->lent = s_lent;
+    memcpy(saved->type_index, g_shipTypeToShipListIndex, sizeof saved->type_index);
+    g_shipList = entries;
+    g_shipCount = count;
+    s_lent = 1;
+    if (type_index) memcpy(g_shipTypeToShipListIndex, type_index, sizeof g_shipTypeToShipListIndex);
+}
+
+void ShipList_Restore(const ShipListSaved *saved)
+{
+    g_shipList = saved->list;
+    g_shipCount = saved->count;
+    s_lent = saved->lent;
+    memcpy(g_shipTypeToShipListIndex, saved->type_index, sizeof g_shipTypeToShipListIndex);
 }

@@ -28,5 +28,17 @@ int ShipList_CompareEntriesByCategory(const void *a, const void *b);
 // The entry of a craft type (a ship-list line number), or null without a list or for a type it
 // does not hold.
 const ShipListEntry *ShipList_EntryOfCraftType(int32_t craft_type);
-// Frees the catalogue so that it can be loaded again.
+// Frees the catalogue so that it can be loaded again (a lent one is only let go).
 void ShipList_Free(void);
+
+// A catalogue lent by its owner (a test, a tool) in place of the loaded one, and what it
+// replaced, put back whole by ShipList_Restore. type_index holds SHIP_LIST_CAPACITY entries;
+// null keeps the index as it was. The list never frees a lent catalogue.
+struct ShipListSaved {
+    ShipListEntry *list;
+    int32_t count;
+    int32_t lent;
+    int32_t type_index[SHIP_LIST_CAPACITY];
+};
+void ShipList_Lend(ShipListEntry *entries, int32_t count, const int32_t *type_index, ShipListSaved *saved);
+void ShipList_Restore(const ShipListSaved *saved);

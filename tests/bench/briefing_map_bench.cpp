@@ -31,9 +31,10 @@ struct Map {
         FrontendColor_Init();
         const int32_t icon[4] = {0, 0, 15, 15};
         memcpy((uint8_t *)&ships[1] + 280, icon, sizeof icon);
-        g_shipList = ships.data();
-        g_shipCount = 2;
-        g_shipTypeToShipListIndex[5] = 1;
+        int32_t index[SHIP_LIST_CAPACITY] = {};
+        index[5] = 1;
+        ShipListSaved kept;
+        ShipList_Lend(ships.data(), 2, index, &kept);
         g_frontendMission = image.data();
         velmora_test::RegisterSquareImage("lgreyicon", 16, 1);
         velmora_test::RegisterSquareImage("lmapicon0", 16, 1);

@@ -79,4 +79,35 @@ TEST_F(ShipList, DictionaryReferenceFallsBackToTheRestOfTheLine)
     EXPECT_EQ(g_shipList[1].category, 11);
 }
 
+// A lent catalogue stands in for the loaded one, is never freed by the list, and what it
+// replaced comes back whole, type index and all.
+TEST_F(ShipList, ALentCatalogueIsNotFreedAndTheLoadedOneComesBack)
+{
+    data.Write("shiplist.txt", Line("One", "Mine") + Line("Two", "Robot"));
+    ASSERT_EQ(ShipList_Load(), 1);
+    const ShipListEntry *loaded = g_shipList;
+    static ShipListEntry lent[2] = {};
+    lent[1].type = 9;
+    int32_t index[SHIP_LIST_CAPACITY] = {};
+    index[9] = 1;
+    ShipListSaved kept;
+    ShipList_Lend(lent, 2, index, &kept);
+    EXPECT_EQ(ShipList_EntryOfCraftType(9), &lent[1]);
+    EXPECT_EQ(ShipList_EntryOfCraftType(2), nullptr) << "the lent index only";
+    ShipList_Restore(&kept);
+    EXPECT_EQ(g_shipList, loaded);
+    EXPECT_EQ(g_shipCount, 3);
+    EXPECT_STREQ(ShipList_EntryOfCraftType(2)->name, "Two");
+
+    // Freed while lent, the lender's array is let go, not freed; a load then makes a new one.
+    ShipListSaved before;
+    ShipList_Free();
+    ShipList_Lend(lent, 2, nullptr, &before);
+    ShipList_Free();
+    EXPECT_EQ(g_shipList, nullptr);
+    ASSERT_EQ(ShipList_Load(), 1);
+    ShipList_Free();
+    EXPECT_EQ(g_shipCount, 0);
+}
+
 }  // namespace

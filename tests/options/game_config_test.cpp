@@ -24,10 +24,19 @@ class GameSettings : public ::testing::Test {
    protected:
     void SetUp() override
     {
-        memset(&g_pilotData, 0, sizeof g_pilotData);
+        kept_ = g_gameConfig;
+        Pilot_ResetRecord();
         QorControllerMapping_SetOptions(nullptr);
     }
-    void TearDown() override { QorControllerMapping_SetOptions(nullptr); }
+    // The settings and the pilot name written here would reach a later front-end boot, which
+    // loads (or makes) the last pilot they name.
+    void TearDown() override
+    {
+        QorControllerMapping_SetOptions(nullptr);
+        g_gameConfig = kept_;
+        Pilot_ResetRecord();
+    }
+    GameConfig kept_;
     GameConfig Defaults()
     {
         Config_Load();

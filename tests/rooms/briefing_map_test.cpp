@@ -56,17 +56,14 @@ class BriefingMap : public velmora_test::FrontendScreenTest {
         image.assign(FRONTEND_MISSION_BYTES, 0);
         g_frontendMission = image.data();
         memset(&g_pilotData, 0, sizeof g_pilotData);
-        kept_ships = g_shipList;
-        kept_count = g_shipCount;
-        memcpy(kept_index, g_shipTypeToShipListIndex, sizeof kept_index);
         ships.assign(2, ShipListEntry{});
         const int32_t icon[4] = {0, 0, ICON_SIDE - 1, ICON_SIDE - 1};
         memcpy((uint8_t *)&ships[1] + 280, icon, sizeof icon);
         ships[1].category = 1;
-        g_shipList = ships.data();
-        g_shipCount = 2;
-        g_shipTypeToShipListIndex[ICON_CRAFT] = 1;
-        g_shipTypeToShipListIndex[BRIEFING_BATTLE_STATION_TYPE] = 1;
+        int32_t index[SHIP_LIST_CAPACITY] = {};
+        index[ICON_CRAFT] = 1;
+        index[BRIEFING_BATTLE_STATION_TYPE] = 1;
+        ShipList_Lend(ships.data(), 2, index, &kept_ships);
         velmora_test::RegisterSquareImage("lgreyicon", ICON_SIDE);
         for (int r = 0; r < 5; r++)
             velmora_test::RegisterSquareImage(("lmapicon" + std::to_string(r)).c_str(), ICON_SIDE);
@@ -88,9 +85,7 @@ class BriefingMap : public velmora_test::FrontendScreenTest {
         FrontendDisplay_UnlockBackBuffer();
         FrontImage_FreeAllResources();
         // The list a case before found comes back whole, its type index too.
-        g_shipList = kept_ships;
-        g_shipCount = kept_count;
-        memcpy(g_shipTypeToShipListIndex, kept_index, sizeof kept_index);
+        ShipList_Restore(&kept_ships);
         g_frontendMission = kept_image;
         g_briefingPlaybackActive = 1;
         free(g_briefingPreviewImageBuffer);
@@ -131,9 +126,7 @@ class BriefingMap : public velmora_test::FrontendScreenTest {
     std::vector<uint8_t> image;
     std::vector<ShipListEntry> ships;
     uint8_t *kept_image = nullptr;
-    ShipListEntry *kept_ships = nullptr;
-    int32_t kept_count = 0;
-    int32_t kept_index[SHIP_LIST_CAPACITY] = {};
+    ShipListSaved kept_ships = {};
 };
 
 TEST_F(BriefingMap, RectanglesProjectionAndStepping)

@@ -96,21 +96,16 @@ class BriefingRoom : public velmora_test::FrontendScreenTest {
             e.flyable = kShips[t].flyable;
             ships.push_back(e);
         }
-        kept_ships = g_shipList;
-        kept_ship_count = g_shipCount;
-        memcpy(kept_index, g_shipTypeToShipListIndex, sizeof kept_index);
-        g_shipList = ships.data();
-        g_shipCount = (int32_t)ships.size();
-        for (int32_t t = 0; t < SHIP_LIST_CAPACITY; t++) g_shipTypeToShipListIndex[t] = t < g_shipCount ? t : -1;
+        int32_t index[SHIP_LIST_CAPACITY];
+        for (int32_t t = 0; t < SHIP_LIST_CAPACITY; t++) index[t] = t < (int32_t)ships.size() ? t : -1;
+        ShipList_Lend(ships.data(), (int32_t)ships.size(), index, &kept_ships);
         g_frontendFlightPendingLaunch = 0;
         g_frontendFlightStartTask = [](const char *, const char *) { return 1; };
     }
     void TearDown() override
     {
         BriefingRoom_Exit(0);
-        g_shipList = kept_ships;
-        g_shipCount = kept_ship_count;
-        memcpy(g_shipTypeToShipListIndex, kept_index, sizeof kept_index);
+        ShipList_Restore(&kept_ships);
         g_frontendMission = kept_image;
         g_currentMissionId = 0;
         g_frontendMissionSessionMode = 0;
@@ -173,9 +168,7 @@ class BriefingRoom : public velmora_test::FrontendScreenTest {
     std::vector<uint8_t> image;
     uint8_t *kept_image = nullptr;
     std::vector<ShipListEntry> ships;
-    ShipListEntry *kept_ships = nullptr;
-    int32_t kept_ship_count = 0;
-    int32_t kept_index[SHIP_LIST_CAPACITY];
+    ShipListSaved kept_ships = {};
 };
 
 TEST_F(BriefingRoom, DirectLaunchMissionsReachTheReadyScreenAFrameLater)

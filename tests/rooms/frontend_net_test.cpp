@@ -367,13 +367,11 @@ TEST_F(FrontendNetRooms, UnlimitedWavesForAFlyableCraftInASkirmishWithAGoal)
     static ShipListEntry ships[4] = {};
     ships[2].flyable = 1;
     ships[2].type = 3, ships[1].type = 4;
-    ShipListEntry *kept_list = g_shipList;
-    const int32_t kept_count = g_shipCount;
-    g_shipList = ships;
-    g_shipCount = 4;
-    const int32_t kept_index[2] = {g_shipTypeToShipListIndex[3], g_shipTypeToShipListIndex[4]};
-    g_shipTypeToShipListIndex[3] = 2;
-    g_shipTypeToShipListIndex[4] = 1;
+    int32_t index[SHIP_LIST_CAPACITY] = {};
+    index[3] = 2;
+    index[4] = 1;
+    ShipListSaved kept_list;
+    ShipList_Lend(ships, 4, index, &kept_list);
     const uint8_t kept_goal = g_gameConfig.goaltype;
     SetRoster(0, 1, "A");
     g_frontendMissionSessionMode = 2;
@@ -391,10 +389,7 @@ TEST_F(FrontendNetRooms, UnlimitedWavesForAFlyableCraftInASkirmishWithAGoal)
         EXPECT_EQ(RecordI32(0, 92), c.expected) << c.goaltype << c.mode << c.craft;
     }
     g_gameConfig.goaltype = kept_goal;
-    g_shipList = kept_list;
-    g_shipCount = kept_count;
-    g_shipTypeToShipListIndex[3] = kept_index[0];
-    g_shipTypeToShipListIndex[4] = kept_index[1];
+    ShipList_Restore(&kept_list);
 }
 
 TEST_F(FrontendNetRooms, SessionFieldsByMissionKindTourAndSessionMode)

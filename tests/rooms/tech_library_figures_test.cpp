@@ -321,17 +321,18 @@ class CraftStatsFile : public CraftTables {
         std::filesystem::create_directories(dir.Join("game"));
         std::filesystem::create_directories(dir.Join("user"));
         ASSERT_TRUE(velmora_test::InitVfsWithUserFolder(&vfs, dir.Join("game"), dir.Join("user")));
-        saved_list_ = g_shipList, saved_count_ = g_shipCount, saved_names_loaded_ = g_craftNamesLoaded;
+        saved_names_loaded_ = g_craftNamesLoaded;
         memcpy(saved_names_, g_craftModelNames, sizeof saved_names_);
         memset(ships_, 0, sizeof ships_);
-        g_shipList = ships_;
+        ShipList_Lend(ships_, 4, nullptr, &saved_list_);
         g_craftNamesLoaded = 1;
         memset(g_craftModelNames, 0, sizeof g_craftModelNames);
     }
     void TearDown() override
     {
         CraftStatsCache_Free();
-        g_shipList = saved_list_, g_shipCount = saved_count_, g_craftNamesLoaded = saved_names_loaded_;
+        ShipList_Restore(&saved_list_);
+        g_craftNamesLoaded = saved_names_loaded_;
         memcpy(g_craftModelNames, saved_names_, sizeof saved_names_);
         File_SetVfs(Kelvo_GetVfs());
         KelvoVfs_DeinitInternal(&vfs);
@@ -351,8 +352,7 @@ class CraftStatsFile : public CraftTables {
     velmora_test::TempDir dir;
     KelvoVfs vfs = {};
     ShipListEntry ships_[4];
-    ShipListEntry *saved_list_;
-    int32_t saved_count_;
+    ShipListSaved saved_list_ = {};
     uint8_t saved_names_loaded_;
     char saved_names_[FEDISKIO_CRAFT_NAMES][FEDISKIO_CRAFT_NAME_BYTES];
 };
@@ -363,7 +363,6 @@ TEST_F(CraftStatsFile, OneRecordPerShipListEntryLittleEndian)
     d->speed = 900;  // 400
     d->shield_flag = 1, d->shield_strength = 1000;
     Craft(21, 51, 0, 111)->speed = 45;
-    g_shipCount = 4;
     ships_[1].type = 20, ships_[2].type = 22, ships_[3].type = 21;  // 22 has no model file
     strcpy(g_craftModelNames[50], "Gunboat.opt");
     strcpy(g_craftModelNames[51], "Shuttle.opt");

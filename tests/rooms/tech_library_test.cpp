@@ -61,16 +61,14 @@ class TechLibrary : public velmora_test::FrontendScreenTest {
         Pilot_ResetRecord();
         // No model shown yet: an earlier program run leaves its last preview's size behind.
         ModelPreview_ResetState();
-        saved_list_ = g_shipList, saved_count_ = g_shipCount;
         memset(ships_, 0, sizeof ships_);
         const int32_t categories[5] = {0, 1, 1, 2, 1};
         for (int i = 1; i < 5; i++) ships_[i].type = 100 + i, ships_[i].category = categories[i];
-        g_shipList = ships_;
-        g_shipCount = 5;
+        ShipList_Lend(ships_, 5, nullptr, &saved_list_);
     }
     void TearDown() override
     {
-        g_shipList = saved_list_, g_shipCount = saved_count_;
+        ShipList_Restore(&saved_list_);
         TechLibrary_FreeSpecTextTable();
         FrontImage_FreeResourceByName("globe");
         FrontendString_UnloadTable();
@@ -119,8 +117,7 @@ class TechLibrary : public velmora_test::FrontendScreenTest {
     velmora_test::TempDir dir;
     KelvoVfs vfs = {};
     ShipListEntry ships_[5];
-    ShipListEntry *saved_list_;
-    int32_t saved_count_;
+    ShipListSaved saved_list_ = {};
     DDDevice *saved_primary_ = nullptr;
 };
 
