@@ -95,6 +95,8 @@ struct KelvoTexture {
     uint32_t usage;
     int32_t sample_count;
     int32_t owned;  // 1 only for Kelvo_CreateTexture's textures
+    // The device it was made on: destroyed after that device has gone, only the record is freed.
+    uint32_t device_generation;
 };
 
 struct KelvoTextureDesc {

@@ -136,12 +136,15 @@ KelvoTexture *Kelvo_CreateTexture(const KelvoTextureDesc *desc)
     texture->usage = desc->usage;
     texture->sample_count = 1;
     texture->owned = 1;
+    texture->device_generation = Kelvo_RenderDeviceGeneration();
     return texture;
 }
 
 static void release_texture_record(KelvoTexture *texture)
 {
-    if (texture->texture && g_kelvo.render.device) SDL_ReleaseGPUTexture(g_kelvo.render.device, texture->texture);
+    // A texture of a device since destroyed went with it; the device now in place never had it.
+    if (texture->texture && g_kelvo.render.device && texture->device_generation == Kelvo_RenderDeviceGeneration())
+        SDL_ReleaseGPUTexture(g_kelvo.render.device, texture->texture);
     SDL_free(texture);
 }
 
@@ -209,6 +212,7 @@ static KelvoTexture *create_target_texture(const KelvoRenderTargetDesc *desc, co
     target->format = desc->format;
     target->usage = usage;
     target->sample_count = desc->sample_count > 0 ? desc->sample_count : 1;
+    target->device_generation = Kelvo_RenderDeviceGeneration();
     return target;
 }
 

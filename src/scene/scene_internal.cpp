@@ -98,6 +98,9 @@ static void forget_stale_white_textures(void)
 {
     uint32_t generation = Kelvo_RenderDeviceGeneration();
     if (generation == white_generation) return;
+    // Made on a device since gone: only their records remain to free.
+    Kelvo_DestroyTexture(white_texture);
+    Kelvo_DestroyTexture(white_cube_texture);
     white_texture = white_cube_texture = nullptr;
     white_generation = generation;
 }

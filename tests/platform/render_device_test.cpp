@@ -45,6 +45,33 @@ TEST_F(RenderDevice, StartsWithSdrSwapChainAndShutsDownTwiceHarmlessly)
     EXPECT_EQ(Kelvo_SetOutputHdr(1), 0);
 }
 
+// Textures outliving their device (a renderer restart) are destroyed later without reaching
+// the new device: only their records are freed.
+TEST_F(RenderDevice, TexturesOfAGoneDeviceAreFreedWithoutTheNewOne)
+{
+    const KelvoTextureDesc desc = {4, 4, 1, KELVO_TEXTURE_FORMAT_RGBA8, KELVO_TEXTURE_USAGE_SAMPLED, 0, "old"};
+    KelvoTexture *texture = Kelvo_CreateTexture(&desc);
+    KelvoRenderTargetDesc target_desc = {};
+    target_desc.width = target_desc.height = 8;
+    target_desc.format = KELVO_TEXTURE_FORMAT_RGBA8;
+    target_desc.sample_count = 1;
+    KelvoTexture *target = Kelvo_CreateRenderTarget(&target_desc);
+    ASSERT_NE(texture, nullptr);
+    ASSERT_NE(target, nullptr);
+    const uint32_t old_generation = Kelvo_RenderDeviceGeneration();
+    Kelvo_RenderBackendShutdown();
+    ASSERT_EQ(Kelvo_RenderBackendInit(), 1) << Kelvo_RenderLastError();
+    ASSERT_NE(Kelvo_RenderDeviceGeneration(), old_generation);
+    velmora_test::LogCapture log;
+    Kelvo_DestroyTexture(texture);
+    Kelvo_DestroyRenderTarget(target);
+    EXPECT_EQ(log.Errors(), "");
+    // The new device still makes and frees its own.
+    KelvoTexture *fresh = Kelvo_CreateTexture(&desc);
+    ASSERT_NE(fresh, nullptr);
+    Kelvo_DestroyTexture(fresh);
+}
+
 TEST_F(RenderDevice, HdrRequestOnAnSdrDisplay)
 {
     LogCapture log;
