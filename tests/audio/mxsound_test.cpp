@@ -178,7 +178,7 @@ class MxHeartbeatTest : public ::testing::Test {
    protected:
     void SetUp() override
     {
-        sound_recorder::rec().buffers.clear();
+        sound_recorder::Reset();
         MxMixerInit();
         MxGroupsInit();
         MxSetDirectSoundDevice(&sound_recorder::device);
@@ -202,11 +202,11 @@ class MxHeartbeatTest : public ::testing::Test {
     }
     void TearDown() override
     {
-        sound_recorder::rec().split_lock = 0;
         g_mxClockUs = Kelvo_NowUs;
         Kelvo_AtomicStore(&g_mxBusyCount, 1);
         MxWaveTerminate();
         MxSetDirectSoundDevice(nullptr);
+        sound_recorder::Reset();
     }
     void At(uint32_t ms)
     {

@@ -277,9 +277,9 @@ inline const DSoundDeviceVtbl device_vtbl = {nullptr, d_add_ref, d_release,  d_c
                                              d_coop,  d_compact, d_speakers, d_set_speakers, d_init};
 inline DSoundDevice device = {&device_vtbl, 1};
 
-// Starts the bank on its blocks and then sets the real device aside: every buffer the bank and
-// the flight engine make from now on lands on the recorder. 1 on success.
-inline int Install(void)
+// Forgets every buffer and every failure a test asked for: a failing lock left set would fail
+// the next test's buffers.
+inline void Reset(void)
 {
     Recorder &r = rec();
     r.buffers.clear();
@@ -289,6 +289,13 @@ inline int Install(void)
     r.fail_duplicate = r.fail_play = r.fail_lock = 0;
     r.split_lock = 0;
     r.live_buffers = 0;
+}
+
+// Starts the bank on its blocks and then sets the real device aside: every buffer the bank and
+// the flight engine make from now on lands on the recorder. 1 on success.
+inline int Install(void)
+{
+    Reset();
     static FrontendSoundBuffer bank[FRONTEND_SOUND_BANK_CAPACITY];
     static FrontendSoundVoice voices[FRONTEND_SOUND_VOICE_COUNT];
     Sound_Shutdown_Sound_Engine();
@@ -316,6 +323,7 @@ class Fixture : public ::testing::Test {
     {
         Sound_Shutdown_Sound_Engine();
         FrontendSound_ShutdownDirectSound();
+        Reset();
     }
     // A small 16-bit mono WAV at the game-data path.
     void Wav(const std::string &path, int frames = 64, int rate = 22050)
