@@ -38,11 +38,6 @@ void paisweep_UseReferenceWalks(int on)
 
 int paisweep_ReferenceWalks(void) { return s_referenceWalks; }
 
-static int linked(const ObjectSlot *o)
-{
-    return o->mobileObject && o->mobileObject->craft && o->mobileObject->craft->controllingObject;
-}
-
 // A used slot's x and y in one value, read at once (worldY follows worldX). The unused key is
 // the value of a slot at (INT32_MIN, INT32_MIN): a used slot there always counts as changed, and
 // the rebuild then finds it out of bounds, where the grid is not used anyway.
@@ -131,27 +126,44 @@ static void set_floor(PaiSweep *walk)
     walk->floor = least > (int64_t)UINT32_MAX ? UINT32_MAX : (uint32_t)least;
 }
 
-int32_t paisweep_Begin(PaiSweep *walk, int64_t origin_x, int64_t origin_y)
+// One pass over every slot checks the grid (each slot's use, x and y) and the links, and lists
+// the aimers when asked (a null list is told apart at compile time: both callers inline it); it
+// runs at every search, so it reads each slot once and branches only on a used slot's craft.
+// 1 when the grid is current and no craft is linked.
+static inline __attribute__((always_inline)) int check_slots(int32_t first, int32_t end, PaiSweepAimers *aimers)
 {
-    if (s_referenceWalks || !g_objectTable || out_of_bounds(origin_x) || out_of_bounds(origin_y)) return 0;
-    const int32_t first = g_activeRegionObjectSlotStart < 0 ? 0 : g_activeRegionObjectSlotStart;
-    const int32_t end = g_activeRegionCraftObjectSlotEnd < g_objectTableSlotCount ? g_activeRegionCraftObjectSlotEnd
-                                                                                  : g_objectTableSlotCount;
-    if (end - first > PAI_SWEEP_SLOTS || end > 65536) return 0;
-    // One pass over every slot checks the grid (each slot's use, x and y) and the links; it runs
-    // at every search, so it reads each slot once and branches only on a used slot's link.
     int stale = first != s_sweep.first || end != s_sweep.end;
     const uint64_t *seen = s_sweep.seen;
-    for (const ObjectSlot *o = &g_objectTable[first], *e = &g_objectTable[end]; o < e; o++, seen++) {
+    const ObjectSlot *const base = &g_objectTable[first];
+    int32_t listed = 0;
+    for (const ObjectSlot *o = base, *e = &g_objectTable[end]; o < e; o++, seen++) {
         if (!o->objectType) {
             stale |= *seen != k_unusedKey;
             continue;
         }
         const uint64_t key = used_key(o);
         stale |= (key != *seen) | (key == k_unusedKey);
-        if (linked(o)) return 0;
+        const CraftRecord *c = o->mobileObject ? o->mobileObject->craft : nullptr;
+        if (!c) continue;
+        if (c->controllingObject) return 0;
+        if (aimers && c->ai.target < aimers->slots && c->ai.maneuver < 32 &&
+            ((aimers->maneuvers >> c->ai.maneuver) & 1))
+            aimers->slot[listed++] = (uint16_t)(first + (o - base));
     }
+    if (aimers) aimers->count = listed;
     if (stale) rebuild(first, end);
+    return 1;
+}
+
+static inline __attribute__((always_inline)) int32_t begin(PaiSweep *walk, int64_t origin_x, int64_t origin_y,
+                                                           PaiSweepAimers *aimers)
+{
+    if (s_referenceWalks || !g_objectTable || out_of_bounds(origin_x) || out_of_bounds(origin_y)) return 0;
+    const int32_t first = g_activeRegionObjectSlotStart < 0 ? 0 : g_activeRegionObjectSlotStart;
+    const int32_t end = g_activeRegionCraftObjectSlotEnd < g_objectTableSlotCount ? g_activeRegionCraftObjectSlotEnd
+                                                                                  : g_objectTableSlotCount;
+    if (end - first > PAI_SWEEP_SLOTS || end > 65536) return 0;
+    if (!check_slots(first, end, aimers)) return 0;
     if (!s_sweep.usable) return 0;
     walk->cell_x = (origin_x - s_sweep.min_x) >> s_sweep.shift;
     walk->cell_y = (origin_y - s_sweep.min_y) >> s_sweep.shift;
@@ -180,6 +192,16 @@ int32_t paisweep_Begin(PaiSweep *walk, int64_t origin_x, int64_t origin_y)
         walk->entry = s_sweep.cell_start[c], walk->entry_end = s_sweep.cell_start[c + 1];
     }
     return 1;
+}
+
+int32_t paisweep_Begin(PaiSweep *walk, int64_t origin_x, int64_t origin_y)
+{
+    return begin(walk, origin_x, origin_y, nullptr);
+}
+
+int32_t paisweep_BeginListingAimers(PaiSweep *walk, int64_t origin_x, int64_t origin_y, PaiSweepAimers *aimers)
+{
+    return aimers ? begin(walk, origin_x, origin_y, aimers) : begin(walk, origin_x, origin_y, nullptr);
 }
 
 // One side of ring r >= 1: the top and bottom rows whole, the left and right columns between

@@ -26,6 +26,18 @@ struct PaiSweep {
 // a coordinate lies so far out that a difference could wrap, or some craft follows another's
 // controller (its link check may clear the link, so the tests must run in slot order).
 int32_t paisweep_Begin(PaiSweep *walk, int64_t origin_x, int64_t origin_y);
+// The craft slots whose own controller aims at a slot below `slots` in one of the manoeuvres of
+// `maneuvers` (bit m for manoeuvre m < 32), in slot order: what an attacker count needs of the
+// crowd, listed by the check's pass over the slots instead of by a walk of its own.
+struct PaiSweepAimers {
+    uint32_t maneuvers;
+    int32_t slots;
+    int32_t count;
+    uint16_t slot[PAI_SWEEP_SLOTS];
+};
+// paisweep_Begin that also lists the aimers as the check finds them; the list holds for the
+// table as the check read it, and only when the walk begins (1).
+int32_t paisweep_BeginListingAimers(PaiSweep *walk, int64_t origin_x, int64_t origin_y, PaiSweepAimers *aimers);
 // The next craft slot, ring by ring; -1 after the last. *floor is no more than the x or y distance
 // of this slot and of every later one (it never shrinks from one slot to the next); *gap is this
 // slot's larger distance by x and y, taken as the searches' distances take them (the wrapped

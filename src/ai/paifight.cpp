@@ -371,29 +371,64 @@ static void clear_attacker_counts(void)
     s_attackers.state = 0;
 }
 
+// Most craft share a few order plans: the plan's name is compared once per run of one plan.
+struct InspectPlanCache {
+    int32_t plan, inspects;
+};
+// Counts craft i toward its target when it attacks it in the sense of the capacity test.
+static inline __attribute__((always_inline)) void count_attacker(int32_t i, const CraftRecord *c, int32_t slots,
+                                                                 InspectPlanCache *cache)
+{
+    const AiController *ai = &c->ai;
+    const int32_t t = ai->target;
+    if (t >= slots || t == i || c->ignoredTarget == t || !attacking_maneuver(ai->maneuver)) return;
+    if (ai->orderPlanId != cache->plan)
+        cache->plan = ai->orderPlanId, cache->inspects = pai_PlanIs(ai->orderPlanId, "inspectldr1pln");
+    if (cache->inspects) return;
+    if (!s_attackers.count[t]++) s_attackers.touched[s_attackers.touched_count++] = (uint16_t)t;
+}
+
 static int count_all_attackers(void)
 {
     const SlotRange r = craft_slots();
     if (s_referenceSearches || g_objectTableSlotCount > ATTACKER_COUNT_SLOTS) return 0;
     if (!g_objectTable) return 1;
     const int32_t slots = g_objectTableSlotCount;
-    // Most craft share a few order plans: the plan's name is compared once per run of one plan.
-    int32_t last_plan = -1, last_inspects = 0;
+    InspectPlanCache cache = {-1, 0};
     const ObjectSlot *o = &g_objectTable[r.first];
     for (int32_t i = r.first; i < r.end; i++, o++) {
         if (!o->objectType || !o->mobileObject) continue;
         const CraftRecord *c = o->mobileObject->craft;
         if (!c) continue;
         if (c->controllingObject) return 0;
-        const AiController *ai = &c->ai;
-        const int32_t t = ai->target;
-        if (t >= slots || t == i || c->ignoredTarget == t || !attacking_maneuver(ai->maneuver)) continue;
-        if (ai->orderPlanId != last_plan)
-            last_plan = ai->orderPlanId, last_inspects = pai_PlanIs(ai->orderPlanId, "inspectldr1pln");
-        if (last_inspects) continue;
-        if (!s_attackers.count[t]++) s_attackers.touched[s_attackers.touched_count++] = (uint16_t)t;
+        count_attacker(i, c, slots, &cache);
     }
     return 1;
+}
+
+// The aimers the grid's check lists are every craft the walk above would count (the rest fail its
+// target or manoeuvre test), in the same order.
+static PaiSweepAimers s_aimers;
+static PaiSweepAimers *aimers_to_list(void)
+{
+    if (!(g_paiContext.targetSearchFlags & PAIFIGHT_SEARCH_CAPACITY) || s_referenceSearches ||
+        g_objectTableSlotCount > ATTACKER_COUNT_SLOTS || s_attackers.state != 0)
+        return nullptr;
+    s_aimers.maneuvers = 1u << MANEUVER_SETUP_ATTACK | 1u << MANEUVER_ATTACK | 1u << MANEUVER_ROCKET_ATTACK;
+    s_aimers.slots = g_objectTableSlotCount;
+    s_aimers.count = 0;
+    return &s_aimers;
+}
+// Counts from the list the check made; nothing inside the search changes a controller, so these
+// are the counts the first capacity test would have taken.
+static void count_listed_attackers(const PaiSweepAimers *aimers)
+{
+    InspectPlanCache cache = {-1, 0};
+    for (int32_t k = 0; k < aimers->count; k++) {
+        const int32_t i = aimers->slot[k];
+        count_attacker(i, g_objectTable[i].mobileObject->craft, aimers->slots, &cache);
+    }
+    s_attackers.state = 1;
 }
 
 // Opens and closes the counts around one search.
@@ -488,9 +523,11 @@ static int sweep_attack_craft(const Pair &p, int32_t limit, AttackSweep *out)
     if (!self) return 0;
     const int turret = turret_search();
     PaiSweep walk;
-    if (!paisweep_Begin(&walk, turret ? g_paiContext.gunOriginX : self->worldX,
-                        turret ? g_paiContext.gunOriginY : self->worldY))
+    PaiSweepAimers *aimers = aimers_to_list();
+    if (!paisweep_BeginListingAimers(&walk, turret ? g_paiContext.gunOriginX : self->worldX,
+                                     turret ? g_paiContext.gunOriginY : self->worldY, aimers))
         return 0;
+    if (aimers) count_listed_attackers(aimers);
     *out = {0, {NONE, 0}, NONE, 0, 0};
     uint32_t floor, gap;
     for (int32_t s; (s = paisweep_Next(&walk, &floor, &gap)) >= 0;) {

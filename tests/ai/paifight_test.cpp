@@ -106,14 +106,37 @@ TEST_F(Fight, AttackCapacityByCase)
 
 TEST_F(Fight, TheAttackSearchSpreadsByCandidateCount)
 {
-    fighter(2, 0, 0);
-    fighter(5, 1, 1000), fighter(6, 1, 2000);
-    attack_with(10, 5), attack_with(11, 5);
-    think_as(2);
-    g_paiContext.targetSearchFlags = 1;
-    EXPECT_EQ(paifight_FindNearestAttackOrderTarget(1, 1, 1, 0, 0), 6) << "two attackers fill the nearer";
-    table[6].objectType = 0;
-    EXPECT_EQ(paifight_FindNearestAttackOrderTarget(1, 1, 1, 0, 0), 5) << "a lone target takes them all";
+    // The second attacker of the nearer target, by how it flies: only an attack run counts, and
+    // not one at a target it was told to leave or on an inspection.
+    const struct {
+        const char *what;
+        uint8_t maneuver;
+        int16_t ignores;
+        const char *order_plan;
+        int32_t found;
+    } cases[] = {
+        {"setting up an attack", 11, -1, "nullpln", 6}, {"attacking", 12, -1, "nullpln", 6},
+        {"attacking by rockets", 23, -1, "nullpln", 6}, {"turning", 10, -1, "nullpln", 5},
+        {"ignoring the target", 12, 5, "nullpln", 5},   {"inspecting", 12, -1, "inspectldr1pln", 5},
+    };
+    for (int fast = 0; fast < 2; fast++) {
+        paifight_UseReferenceSearches(!fast);
+        for (const auto &k : cases) {
+            SCOPED_TRACE(testing::Message() << k.what << (fast ? ", fast" : ", straightforward"));
+            reopen();
+            fighter(2, 0, 0);
+            fighter(5, 1, 1000), fighter(6, 1, 2000);
+            attack_with(10, 5);
+            fighter(11, 2, 61000, 0, 0, k.order_plan)->ignoredTarget = k.ignores;
+            attack_with(11, 5, k.maneuver);
+            think_as(2);
+            g_paiContext.targetSearchFlags = 1;
+            EXPECT_EQ(paifight_FindNearestAttackOrderTarget(1, 1, 1, 0, 0), k.found);
+            table[6].objectType = 0;
+            EXPECT_EQ(paifight_FindNearestAttackOrderTarget(1, 1, 1, 0, 0), 5) << "a lone target takes them all";
+        }
+    }
+    paifight_UseReferenceSearches(0);
 }
 
 TEST_F(Fight, HomingNeverReachesPastItsRange)
