@@ -19,6 +19,7 @@ struct PaiSweep {
     int32_t origin, origin_y;
     uint32_t floor;  // the least x or y distance of the ring's slots
     int64_t edge;    // the origin's least distance past a side of its cell (1 to a cell's size)
+    int32_t exact;   // the origin's x and y and every used slot's x, y and z near enough (below)
 };
 
 // Starts a walk outward from (x, y); 0 when the searches must walk the slots themselves: the
@@ -43,6 +44,10 @@ int32_t paisweep_BeginListingAimers(PaiSweep *walk, int64_t origin_x, int64_t or
 // slot's larger distance by x and y, taken as the searches' distances take them (the wrapped
 // 32-bit differences).
 int32_t paisweep_Next(PaiSweep *walk, uint32_t *floor, uint32_t *gap);
+// Whether the rough lengths of the differences from the origin (x and y as begun, and z) to every
+// used craft slot stay below 2^31 as 32-bit sums, as they must for the floors to bound them: a
+// search whose distances may wrap walks the slots itself, as a wrapped length can be the least.
+int paisweep_DistancesExact(const PaiSweep *walk, int64_t origin_z);
 // Switches the sweeps off (1) for the straightforward walks, or on again (0).
 void paisweep_UseReferenceWalks(int on);
 // 1 while the searches take their straightforward walks.

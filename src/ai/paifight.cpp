@@ -525,7 +525,8 @@ static int sweep_attack_craft(const Pair &p, int32_t limit, AttackSweep *out)
     PaiSweep walk;
     PaiSweepAimers *aimers = aimers_to_list();
     if (!paisweep_BeginListingAimers(&walk, turret ? g_paiContext.gunOriginX : self->worldX,
-                                     turret ? g_paiContext.gunOriginY : self->worldY, aimers))
+                                     turret ? g_paiContext.gunOriginY : self->worldY, aimers) ||
+        !paisweep_DistancesExact(&walk, turret ? g_paiContext.gunOriginZ : self->worldZ))
         return 0;
     if (aimers) count_listed_attackers(aimers);
     *out = {0, {NONE, 0}, NONE, 0, 0};

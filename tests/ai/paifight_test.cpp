@@ -139,6 +139,35 @@ TEST_F(Fight, TheAttackSearchSpreadsByCandidateCount)
     paifight_UseReferenceSearches(0);
 }
 
+// Distances wrap as 32-bit sums: a craft far enough off (here by height) measures nearer than
+// any, and the fast search must find it where the walk does, past every nearer ring.
+TEST_F(Fight, AWrappedDistanceWinsInTheFastSearchAsInTheWalk)
+{
+    const struct {
+        const char *what;
+        int32_t near;    // x, y and z of the craft near each other
+        int32_t far[3];  // the third craft's place
+        int32_t found;
+    } cases[] = {
+        {"near", 0, {0, 3000, 0}, 6},
+        {"far up", 0, {0, 200000000, INT32_MAX}, 7},
+        {"far off by x and y", -(1 << 28) + 1, {(1 << 30) - 1, (1 << 30) - 1, (1 << 28) - 1}, 7},
+    };
+    for (int fast = 0; fast < 2; fast++) {
+        paifight_UseReferenceSearches(!fast);
+        for (const auto &k : cases) {
+            SCOPED_TRACE(testing::Message() << k.what << (fast ? ", fast" : ", straightforward"));
+            reopen();
+            fighter(2, 0, k.near, k.near, k.near);
+            fighter(5, 1, k.near + 2000, k.near, k.near), fighter(6, 1, k.near + 1000, k.near, k.near);
+            fighter(7, 1, k.far[0], k.far[1], k.far[2]);
+            think_as(2);
+            EXPECT_EQ(paifight_FindNearestAttackOrderTarget(1, 1, 1, 0, 0), k.found);
+        }
+    }
+    paifight_UseReferenceSearches(0);
+}
+
 TEST_F(Fight, HomingNeverReachesPastItsRange)
 {
     for (int32_t d : {0x1FFFF, 0x20000}) {
