@@ -120,7 +120,7 @@ static int attacking_maneuver(uint8_t m)
 }
 
 // Under a disable search a disabled craft does not count, nor a craft captured by the searching team.
-static int passes_disable_rule(int32_t slot, const CraftRecord *c)
+static inline __attribute__((always_inline)) int passes_disable_rule(int32_t slot, const CraftRecord *c)
 {
     if (!g_paiContext.searchForDisable || !c) return 1;
     if (!c->systemFlagsWorking) return 0;
@@ -196,13 +196,27 @@ static void take_target(int32_t slot, uint8_t picked)
     ai->targetPicked = picked;
 }
 
+// A pair of clauses; `team` names the team of the pair most orders give (a team, joined by OR to
+// an empty second clause), else -1, so that a walk tells that match from a slot's mobile record
+// without asking the kinds again at every slot.
 struct Pair {
     uint8_t type_a, value_a, or_flag, type_b, value_b;
+    int32_t team;
+    Pair(uint8_t a, uint8_t va, uint8_t or_ab, uint8_t b, uint8_t vb)
+        : type_a(a),
+          value_a(va),
+          or_flag(or_ab),
+          type_b(b),
+          value_b(vb),
+          team(a == 12 && va < MISSION_TEAMS && or_ab == 1 && b == 0 ? va : -1)
+    {
+    }
 };
 static int pair_empty(const Pair &p) { return p.type_a == 0 && p.type_b == 0; }
-// Asked of every slot of most walks: kept in the walk's loop.
-static inline __attribute__((always_inline)) int object_matches(int32_t slot, const Pair &p)
+// Asked of every slot of most walks: kept in the walk's loop. `o` is the slot's record.
+static inline __attribute__((always_inline)) int object_matches(int32_t slot, const ObjectSlot *o, const Pair &p)
 {
+    if (p.team >= 0 && o->mobileObject) return o->mobileObject->team == p.team;
     return pai_ObjectMatchesTargetPair(slot, p.type_a, p.value_a, p.or_flag, p.type_b, p.value_b);
 }
 static int group_matches(int32_t group, const Pair &p)
@@ -457,7 +471,7 @@ static int capacity_in_search(int32_t slot, int32_t mode)
 // distance, decoy or type rules it out (*d set). The distance is asked of every counted slot.
 static inline __attribute__((always_inline)) int attack_candidate_prefix(int32_t s, const ObjectSlot *o, const Pair &p)
 {
-    return o && object_matches(s, p) && other_group(o) && !excluded(s);
+    return o && object_matches(s, o, p) && other_group(o) && !excluded(s);
 }
 static int attack_slot(int32_t s, const Pair &p, int32_t limit, int32_t *d)
 {
@@ -548,7 +562,7 @@ static int sweep_attack_craft(const Pair &p, int32_t limit, AttackSweep *out)
 static int static_attack_candidate(int32_t s, const Pair &p)
 {
     const ObjectSlot *o = used(s);
-    return o && static_marked(o) && object_matches(s, p) && !excluded(s) && pai_IsObjectTargetable(s) &&
+    return o && static_marked(o) && object_matches(s, o, p) && !excluded(s) && pai_IsObjectTargetable(s) &&
            order_range_ok(s);
 }
 
@@ -592,7 +606,7 @@ int32_t paifight_FindNearestAttackOrderTarget(uint8_t type_a, uint8_t value_a, u
     int32_t k = 0;
     for (int32_t s = cr.first; s < cr.end && (k < 2 || s_referenceSearches); s++) {
         const ObjectSlot *o = used(s);
-        if (o && object_matches(s, p) && other_group(o) && !excluded(s) && pai_IsObjectTargetable(s) &&
+        if (o && object_matches(s, o, p) && other_group(o) && !excluded(s) && pai_IsObjectTargetable(s) &&
             passes_disable_rule(s, craft_of(o)) && order_range_ok(s))
             k++;
     }
@@ -641,7 +655,7 @@ int32_t paifight_FindNearestAttackerOfMatchingTarget(uint8_t type_a, uint8_t val
     Best best = {NONE, 0};
     for (int32_t i = cr.first; i < cr.end; i++) {
         const ObjectSlot *io = used(i);
-        if (!io || !object_matches(i, p)) continue;
+        if (!io || !object_matches(i, io, p)) continue;
         if ((flags & PAIFIGHT_SEARCH_TURRET) && io->genus != OBJECT_GENUS_STARFIGHTER) {
             const int32_t w = nearest_warhead_on(i, g_paiContext.targetSearchRange + own_radius());
             if (w != NONE) return w;
@@ -686,7 +700,7 @@ int32_t paifight_FindNearestUninspectedOrderTarget(uint8_t type_a, uint8_t value
     for (int32_t s = cr.first; s < cr.end; s++) {
         const ObjectSlot *o = used(s);
         const CraftRecord *c = craft_of(o);
-        if (!c || !object_matches(s, p) || !other_group(o) || excluded(s) || !pai_IsObjectTargetable(s) ||
+        if (!c || !object_matches(s, o, p) || !other_group(o) || excluded(s) || !pai_IsObjectTargetable(s) ||
             !uninspected_by_team(c, team) || !order_range_ok(s))
             continue;
         const int32_t d = range_score(s);
@@ -767,7 +781,7 @@ int32_t paifight_FindNearestMatchingTargetFromOrigin(uint8_t type_a, uint8_t val
     for (int32_t s = cr.first; s < cr.end; s++) {
         const ObjectSlot *o = used(s);
         const CraftRecord *c = craft_of(o);
-        if (!o || !object_matches(s, p) || (g_paiContext.searchForDisable && c && !c->systemFlagsWorking) ||
+        if (!o || !object_matches(s, o, p) || (g_paiContext.searchForDisable && c && !c->systemFlagsWorking) ||
             !pai_IsObjectTargetable(s))
             continue;
         const int32_t d = rough_from(origin, o->worldX, o->worldY, o->worldZ);
@@ -776,7 +790,7 @@ int32_t paifight_FindNearestMatchingTargetFromOrigin(uint8_t type_a, uint8_t val
     }
     for (int32_t s = sr.first; s < sr.end; s++) {
         const ObjectSlot *o = used(s);
-        if (!o || !object_matches(s, p) || !pai_IsObjectTargetable(s)) continue;
+        if (!o || !object_matches(s, o, p) || !pai_IsObjectTargetable(s)) continue;
         Mission_ResolveObjectOrMissionPointWorldLoc((uint16_t)s, 0, 0, 0);
         const int32_t d = rough_from(origin, worldlocx, worldlocy, worldlocz);
         if (line && g_paiContext.craftObject && !clear_line(s)) continue;
@@ -817,7 +831,7 @@ static int32_t count_remaining(const Pair &p, int32_t enough)
         for (int32_t s = cr.first; s < cr.end; s++) {
             if (enough && n >= enough && (s = next_trace_slot(s, cr.end)) >= cr.end) break;
             const ObjectSlot *o = used(s);
-            if (o && o->mobileObject && other_group(o) && object_matches(s, p) && pai_IsObjectTargetable(s) &&
+            if (o && o->mobileObject && other_group(o) && object_matches(s, o, p) && pai_IsObjectTargetable(s) &&
                 passes_disable_rule(s, craft_of(o)))
                 n++;
         }
@@ -862,7 +876,7 @@ int32_t paifight_CountHiddenInspectTargets(uint8_t type_a, uint8_t value_a, uint
         for (int32_t s = cr.first; s < cr.end; s++) {
             const ObjectSlot *o = used(s);
             const CraftRecord *c = craft_of(o);
-            if (c && other_group(o) && object_matches(s, p) && pai_IsObjectTargetable(s) &&
+            if (c && other_group(o) && object_matches(s, o, p) && pai_IsObjectTargetable(s) &&
                 uninspected_by_team(c, team))
                 n++;
         }
@@ -1650,10 +1664,12 @@ void paifight_BuildGunnerTargetCandidateSet(uint8_t type_a, uint8_t value_a, uin
     // An empty pair matches nothing, and the tests before the match only read.
     const int empty = pair_empty(p) || !g_objectTable;
     const int32_t end = r.end < PAIFIGHT_CANDIDATE_SLOTS ? r.end : (int32_t)PAIFIGHT_CANDIDATE_SLOTS;
-    uint8_t *mark = &g_paifightGunnerTargetCandidateSet[which];
+    // The set is written through a pointer that nothing else reads or writes meanwhile, so that
+    // its byte stores do not make every test reload the table and the pair.
+    uint8_t *__restrict mark = &g_paifightGunnerTargetCandidateSet[which];
     for (int32_t s = r.first; s < end; s++) {
         const ObjectSlot *o = empty ? nullptr : &g_objectTable[s];
-        mark[s * 2] = o && o->objectType && object_matches(s, p) && passes_disable_rule(s, craft_of(o)) &&
+        mark[s * 2] = o && o->objectType && object_matches(s, o, p) && passes_disable_rule(s, craft_of(o)) &&
                       pai_IsObjectTargetable(s);
     }
 }
@@ -1707,7 +1723,8 @@ int32_t paifight_FindNearestGunnerTargetInCandidateSet(uint8_t type_a, uint8_t v
     const int32_t gun[3] = {g_paiContext.gunOriginX, g_paiContext.gunOriginY, g_paiContext.gunOriginZ};
     for (int32_t s = sr.first; s < sr.end; s++) {
         const ObjectSlot *o = used(s);
-        if (!o || !static_marked(o) || pair_empty(p) || !object_matches(s, p) || !pai_IsObjectTargetable(s)) continue;
+        if (!o || !static_marked(o) || pair_empty(p) || !object_matches(s, o, p) || !pai_IsObjectTargetable(s))
+            continue;
         Mission_ResolveObjectOrMissionPointWorldLoc((uint16_t)s, 0, 0, 0);
         int32_t d = rough_from(gun, worldlocx, worldlocy, worldlocz);
         if (heavy && o->genus <= OBJECT_GENUS_SMALL_CRAFT && d < 0x10000) continue;

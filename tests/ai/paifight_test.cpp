@@ -1,5 +1,7 @@
 // The combat searches and attack capacity, the target orders, fighter fire with its ion and
 // warhead rules, and turret gunnery with missile defence, over small worlds.
+#include <vector>
+
 #include "ai/ai_world.h"
 #include "audio/fsfx.h"
 #include "combat/collision_support.h"
@@ -505,6 +507,31 @@ TEST_F(Turrets, EachPairsCandidateSetHoldsOnlyItsOwnTargets)
     paifight_BuildGunnerTargetCandidateSet(0, 0, 0, 0, 0, 0);
     EXPECT_EQ(paifight_FindNearestGunnerTargetInCandidateSet(0, 0, 0, 0, 0, 0), -1) << "an empty pair holds none";
     EXPECT_EQ(paifight_FindNearestGunnerTargetInCandidateSet(1, 2, 1, 0, 0, 1), 10) << "the second set stays";
+}
+
+// A team clause joined to the second clause as the order says: by OR, by AND (with an empty second
+// clause: nothing), with a group, and a team outside the table of teams.
+TEST_F(Turrets, CandidateSetsJoinATeamToTheSecondClause)
+{
+    fighter(9, 1, 0x3000), fighter(10, 2, 0x2000), fighter(12, 0, 0x1000), fighter(14, 3, 0x4000);
+    mobiles[14].team = 10;  // no team of the mission's
+    const struct {
+        uint8_t type_a, value_a, or_flag, type_b, value_b;
+        std::vector<int32_t> marked;
+    } cases[] = {
+        {12, 1, 1, 0, 0, {9, 10}},        {12, 1, 0, 0, 0, {}},      {12, 1, 0, 1, 2, {10}},
+        {12, 1, 1, 1, 0, {2, 9, 10, 12}}, {12, 0, 1, 0, 0, {2, 12}}, {12, 10, 1, 0, 0, {}},
+    };
+    think_as(2);
+    for (const auto &k : cases) {
+        SCOPED_TRACE(testing::Message() << "team " << +k.value_a << " or " << +k.or_flag << " kind " << +k.type_b
+                                        << " value " << +k.value_b);
+        paifight_BuildGunnerTargetCandidateSet(k.type_a, k.value_a, k.or_flag, k.type_b, k.value_b, 1);
+        std::vector<int32_t> marked;
+        for (int32_t s = 0; s < 32; s++)
+            if (g_paifightGunnerTargetCandidateSet[s * 2 + 1]) marked.push_back(s);
+        EXPECT_EQ(marked, k.marked);
+    }
 }
 
 TEST_F(Turrets, ALauncherSkipsAThreatWithTwoWarheadsOnIt)
