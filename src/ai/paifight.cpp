@@ -196,6 +196,9 @@ static void take_target(int32_t slot, uint8_t picked)
     ai->targetPicked = picked;
 }
 
+// 1 while the searches take their straightforward walks and tests.
+static int s_referenceSearches;
+
 // A pair of clauses; `team` names the team of the pair most orders give (a team, joined by OR to
 // an empty second clause), else -1, so that a walk tells that match from a slot's mobile record
 // without asking the kinds again at every slot.
@@ -208,7 +211,7 @@ struct Pair {
           or_flag(or_ab),
           type_b(b),
           value_b(vb),
-          team(a == 12 && va < MISSION_TEAMS && or_ab == 1 && b == 0 ? va : -1)
+          team(a == 12 && va < MISSION_TEAMS && or_ab == 1 && b == 0 && !s_referenceSearches ? va : -1)
     {
     }
 };
@@ -370,7 +373,6 @@ static struct {
     uint16_t count[ATTACKER_COUNT_SLOTS];
     uint16_t touched[ATTACKER_COUNT_SLOTS];
 } s_attackers;
-static int s_referenceSearches;
 
 void paifight_UseReferenceSearches(int on)
 {
@@ -1782,9 +1784,16 @@ int32_t paifight_gunneroffenseorder(void)
             continue;
         }
         int32_t found = NONE;
-        for (int32_t k = 0; k < 2 && found == NONE; k++)
+        for (int32_t k = 0; k < 2 && found == NONE; k++) {
+            // The set of an empty pair was just cleared and a search of it finds nothing, so it is
+            // only counted.
+            if (pair_empty(sets[k]) && !s_referenceSearches) {
+                g_paifightSearchCount++;
+                continue;
+            }
             found = paifight_FindNearestGunnerTargetInCandidateSet(sets[k].type_a, sets[k].value_a, sets[k].or_flag,
                                                                    sets[k].type_b, sets[k].value_b, k);
+        }
         if (found == NONE) continue;
         assign_mount(i, found);
         if (disable) w->ammunition = 1;
