@@ -148,12 +148,13 @@ static inline __attribute__((always_inline)) int check_slots(int32_t first, int3
     // Each z moved up by the limit lies below twice the limit exactly when it is within bounds.
     uint32_t heights = 0;
     for (const ObjectSlot *o = base, *e = &g_objectTable[end]; o < e; o++, seen++) {
+        // The grid is rarely stale, so each of these branches is nearly always passed.
         if (!o->objectType) {
-            stale |= *seen != k_unusedKey;
+            if (*seen != k_unusedKey) stale = 1;
             continue;
         }
         const uint64_t key = used_key(o);
-        stale |= (key != *seen) | (key == k_unusedKey);
+        if (key != *seen || key == k_unusedKey) stale = 1;
         heights |= (uint32_t)o->worldZ + (uint32_t)k_exactCoordinateLimit;
         const CraftRecord *c = o->mobileObject ? o->mobileObject->craft : nullptr;
         if (!c) continue;
