@@ -9,6 +9,9 @@
 // Coordinates at or beyond this make a 32-bit difference wrap, and a wrapped difference is no
 // longer a bound of the distance.
 static const int32_t k_sweepCoordinateLimit = 0x40000000;
+// Within this of 0 on every axis the differences stay below 2^29, so that a rough length of
+// them (at most twice the largest) stays below 2^31 and never wraps negative.
+static const int32_t k_exactCoordinateLimit = 0x10000000;
 // The key of an unused slot (see seen_key).
 static const uint64_t k_unusedKey = 0x8000000080000000ull;
 
@@ -19,16 +22,18 @@ struct SweepEntry {
 static struct {
     int32_t first, end;  // the craft slots the grid was built for
     int32_t usable;      // 0: a coordinate out of bounds
+    int32_t exact_xy;    // every used slot's x and y within the exact limit
     int32_t shift;       // a cell is 2^shift on a side
     int32_t cols, rows;
     int64_t min_x, min_y;                     // the corner of cell 0
     uint64_t seen[PAI_SWEEP_SLOTS];           // per slot since `first`: seen_key() when the grid was built
     int32_t cell_start[PAI_SWEEP_SLOTS + 1];  // per cell its first entry; the cells in rows of `cols`
     SweepEntry entries[PAI_SWEEP_SLOTS];      // the used slots by cell, each cell's in slot order
-} s_sweep = {-1, -1, 0, 0, 0, 0, 0, 0, {}, {}, {}};
+} s_sweep = {-1, -1, 0, 0, 0, 0, 0, 0, 0, {}, {}, {}};
 static int s_referenceWalks;
 
 static int out_of_bounds(int64_t v) { return v >= k_sweepCoordinateLimit || v <= -k_sweepCoordinateLimit; }
+static int exact(int64_t v) { return v >= -k_exactCoordinateLimit && v < k_exactCoordinateLimit; }
 
 void paisweep_UseReferenceWalks(int on)
 {
@@ -37,11 +42,6 @@ void paisweep_UseReferenceWalks(int on)
 }
 
 int paisweep_ReferenceWalks(void) { return s_referenceWalks; }
-
-static int linked(const ObjectSlot *o)
-{
-    return o->mobileObject && o->mobileObject->craft && o->mobileObject->craft->controllingObject;
-}
 
 // A used slot's x and y in one value, read at once (worldY follows worldX). The unused key is
 // the value of a slot at (INT32_MIN, INT32_MIN): a used slot there always counts as changed, and
@@ -87,6 +87,7 @@ static void rebuild(int32_t first, int32_t end)
 {
     s_sweep.first = first, s_sweep.end = end;
     s_sweep.usable = 1;
+    s_sweep.exact_xy = 1;
     int32_t count = 0;
     int64_t min_x = 0, max_x = 0, min_y = 0, max_y = 0;
     for (int32_t s = first; s < end; s++) {
@@ -94,6 +95,7 @@ static void rebuild(int32_t first, int32_t end)
         s_sweep.seen[s - first] = seen_key(o);
         if (!o->objectType) continue;
         if (out_of_bounds(o->worldX) || out_of_bounds(o->worldY)) s_sweep.usable = 0;
+        if (!exact(o->worldX) || !exact(o->worldY)) s_sweep.exact_xy = 0;
         if (!count || o->worldX < min_x) min_x = o->worldX;
         if (!count || o->worldX > max_x) max_x = o->worldX;
         if (!count || o->worldY < min_y) min_y = o->worldY;
@@ -131,28 +133,54 @@ static void set_floor(PaiSweep *walk)
     walk->floor = least > (int64_t)UINT32_MAX ? UINT32_MAX : (uint32_t)least;
 }
 
-int32_t paisweep_Begin(PaiSweep *walk, int64_t origin_x, int64_t origin_y)
+// One pass over every slot checks the grid (each slot's use, x and y), the heights' bound and
+// the links, and lists the aimers when asked (a null list is told apart at compile time: both
+// callers inline it); it runs at every search, so it reads each slot once and branches only on
+// a used slot's craft. 1 when the grid is current and no craft is linked; *exact_z whether every
+// used slot's z lies within the exact limit.
+static inline __attribute__((always_inline)) int check_slots(int32_t first, int32_t end, PaiSweepAimers *aimers,
+                                                             int *exact_z)
+{
+    int stale = first != s_sweep.first || end != s_sweep.end;
+    const uint64_t *seen = s_sweep.seen;
+    const ObjectSlot *const base = &g_objectTable[first];
+    int32_t listed = 0;
+    // Each z moved up by the limit lies below twice the limit exactly when it is within bounds.
+    uint32_t heights = 0;
+    for (const ObjectSlot *o = base, *e = &g_objectTable[end]; o < e; o++, seen++) {
+        // The grid is rarely stale, so each of these branches is nearly always passed.
+        if (!o->objectType) {
+            if (*seen != k_unusedKey) stale = 1;
+            continue;
+        }
+        const uint64_t key = used_key(o);
+        if (key != *seen || key == k_unusedKey) stale = 1;
+        heights |= (uint32_t)o->worldZ + (uint32_t)k_exactCoordinateLimit;
+        const CraftRecord *c = o->mobileObject ? o->mobileObject->craft : nullptr;
+        if (!c) continue;
+        if (c->controllingObject) return 0;
+        if (aimers && c->ai.target < aimers->slots && c->ai.maneuver < 32 &&
+            ((aimers->maneuvers >> c->ai.maneuver) & 1))
+            aimers->slot[listed++] = (uint16_t)(first + (o - base));
+    }
+    if (aimers) aimers->count = listed;
+    *exact_z = heights < 2u * (uint32_t)k_exactCoordinateLimit;
+    if (stale) rebuild(first, end);
+    return 1;
+}
+
+static inline __attribute__((always_inline)) int32_t begin(PaiSweep *walk, int64_t origin_x, int64_t origin_y,
+                                                           PaiSweepAimers *aimers)
 {
     if (s_referenceWalks || !g_objectTable || out_of_bounds(origin_x) || out_of_bounds(origin_y)) return 0;
     const int32_t first = g_activeRegionObjectSlotStart < 0 ? 0 : g_activeRegionObjectSlotStart;
     const int32_t end = g_activeRegionCraftObjectSlotEnd < g_objectTableSlotCount ? g_activeRegionCraftObjectSlotEnd
                                                                                   : g_objectTableSlotCount;
     if (end - first > PAI_SWEEP_SLOTS || end > 65536) return 0;
-    // One pass over every slot checks the grid (each slot's use, x and y) and the links; it runs
-    // at every search, so it reads each slot once and branches only on a used slot's link.
-    int stale = first != s_sweep.first || end != s_sweep.end;
-    const uint64_t *seen = s_sweep.seen;
-    for (const ObjectSlot *o = &g_objectTable[first], *e = &g_objectTable[end]; o < e; o++, seen++) {
-        if (!o->objectType) {
-            stale |= *seen != k_unusedKey;
-            continue;
-        }
-        const uint64_t key = used_key(o);
-        stale |= (key != *seen) | (key == k_unusedKey);
-        if (linked(o)) return 0;
-    }
-    if (stale) rebuild(first, end);
+    int exact_z = 0;
+    if (!check_slots(first, end, aimers, &exact_z)) return 0;
     if (!s_sweep.usable) return 0;
+    walk->exact = exact_z && s_sweep.exact_xy && exact(origin_x) && exact(origin_y);
     walk->cell_x = (origin_x - s_sweep.min_x) >> s_sweep.shift;
     walk->cell_y = (origin_y - s_sweep.min_y) >> s_sweep.shift;
     {
@@ -180,6 +208,18 @@ int32_t paisweep_Begin(PaiSweep *walk, int64_t origin_x, int64_t origin_y)
         walk->entry = s_sweep.cell_start[c], walk->entry_end = s_sweep.cell_start[c + 1];
     }
     return 1;
+}
+
+int32_t paisweep_Begin(PaiSweep *walk, int64_t origin_x, int64_t origin_y)
+{
+    return begin(walk, origin_x, origin_y, nullptr);
+}
+
+int paisweep_DistancesExact(const PaiSweep *walk, int64_t origin_z) { return walk->exact && exact(origin_z); }
+
+int32_t paisweep_BeginListingAimers(PaiSweep *walk, int64_t origin_x, int64_t origin_y, PaiSweepAimers *aimers)
+{
+    return aimers ? begin(walk, origin_x, origin_y, aimers) : begin(walk, origin_x, origin_y, nullptr);
 }
 
 // One side of ring r >= 1: the top and bottom rows whole, the left and right columns between

@@ -19,6 +19,7 @@ struct PaiSweep {
     int32_t origin, origin_y;
     uint32_t floor;  // the least x or y distance of the ring's slots
     int64_t edge;    // the origin's least distance past a side of its cell (1 to a cell's size)
+    int32_t exact;   // the origin's x and y and every used slot's x, y and z near enough (below)
 };
 
 // Starts a walk outward from (x, y); 0 when the searches must walk the slots themselves: the
@@ -26,11 +27,27 @@ struct PaiSweep {
 // a coordinate lies so far out that a difference could wrap, or some craft follows another's
 // controller (its link check may clear the link, so the tests must run in slot order).
 int32_t paisweep_Begin(PaiSweep *walk, int64_t origin_x, int64_t origin_y);
+// The craft slots whose own controller aims at a slot below `slots` in one of the manoeuvres of
+// `maneuvers` (bit m for manoeuvre m < 32), in slot order: what an attacker count needs of the
+// crowd, listed by the check's pass over the slots instead of by a walk of its own.
+struct PaiSweepAimers {
+    uint32_t maneuvers;
+    int32_t slots;
+    int32_t count;
+    uint16_t slot[PAI_SWEEP_SLOTS];
+};
+// paisweep_Begin that also lists the aimers as the check finds them; the list holds for the
+// table as the check read it, and only when the walk begins (1).
+int32_t paisweep_BeginListingAimers(PaiSweep *walk, int64_t origin_x, int64_t origin_y, PaiSweepAimers *aimers);
 // The next craft slot, ring by ring; -1 after the last. *floor is no more than the x or y distance
 // of this slot and of every later one (it never shrinks from one slot to the next); *gap is this
 // slot's larger distance by x and y, taken as the searches' distances take them (the wrapped
 // 32-bit differences).
 int32_t paisweep_Next(PaiSweep *walk, uint32_t *floor, uint32_t *gap);
+// Whether the rough lengths of the differences from the origin (x and y as begun, and z) to every
+// used craft slot stay below 2^31 as 32-bit sums, as they must for the floors to bound them: a
+// search whose distances may wrap walks the slots itself, as a wrapped length can be the least.
+int paisweep_DistancesExact(const PaiSweep *walk, int64_t origin_z);
 // Switches the sweeps off (1) for the straightforward walks, or on again (0).
 void paisweep_UseReferenceWalks(int on);
 // 1 while the searches take their straightforward walks.

@@ -120,7 +120,7 @@ static int attacking_maneuver(uint8_t m)
 }
 
 // Under a disable search a disabled craft does not count, nor a craft captured by the searching team.
-static int passes_disable_rule(int32_t slot, const CraftRecord *c)
+static inline __attribute__((always_inline)) int passes_disable_rule(int32_t slot, const CraftRecord *c)
 {
     if (!g_paiContext.searchForDisable || !c) return 1;
     if (!c->systemFlagsWorking) return 0;
@@ -196,13 +196,30 @@ static void take_target(int32_t slot, uint8_t picked)
     ai->targetPicked = picked;
 }
 
+// 1 while the searches take their straightforward walks and tests.
+static int s_referenceSearches;
+
+// A pair of clauses; `team` names the team of the pair most orders give (a team, joined by OR to
+// an empty second clause), else -1, so that a walk tells that match from a slot's mobile record
+// without asking the kinds again at every slot.
 struct Pair {
     uint8_t type_a, value_a, or_flag, type_b, value_b;
+    int32_t team;
+    Pair(uint8_t a, uint8_t va, uint8_t or_ab, uint8_t b, uint8_t vb)
+        : type_a(a),
+          value_a(va),
+          or_flag(or_ab),
+          type_b(b),
+          value_b(vb),
+          team(a == 12 && va < MISSION_TEAMS && or_ab == 1 && b == 0 && !s_referenceSearches ? va : -1)
+    {
+    }
 };
 static int pair_empty(const Pair &p) { return p.type_a == 0 && p.type_b == 0; }
-// Asked of every slot of most walks: kept in the walk's loop.
-static inline __attribute__((always_inline)) int object_matches(int32_t slot, const Pair &p)
+// Asked of every slot of most walks: kept in the walk's loop. `o` is the slot's record.
+static inline __attribute__((always_inline)) int object_matches(int32_t slot, const ObjectSlot *o, const Pair &p)
 {
+    if (p.team >= 0 && o->mobileObject) return o->mobileObject->team == p.team;
     return pai_ObjectMatchesTargetPair(slot, p.type_a, p.value_a, p.or_flag, p.type_b, p.value_b);
 }
 static int group_matches(int32_t group, const Pair &p)
@@ -356,7 +373,6 @@ static struct {
     uint16_t count[ATTACKER_COUNT_SLOTS];
     uint16_t touched[ATTACKER_COUNT_SLOTS];
 } s_attackers;
-static int s_referenceSearches;
 
 void paifight_UseReferenceSearches(int on)
 {
@@ -371,29 +387,64 @@ static void clear_attacker_counts(void)
     s_attackers.state = 0;
 }
 
+// Most craft share a few order plans: the plan's name is compared once per run of one plan.
+struct InspectPlanCache {
+    int32_t plan, inspects;
+};
+// Counts craft i toward its target when it attacks it in the sense of the capacity test.
+static inline __attribute__((always_inline)) void count_attacker(int32_t i, const CraftRecord *c, int32_t slots,
+                                                                 InspectPlanCache *cache)
+{
+    const AiController *ai = &c->ai;
+    const int32_t t = ai->target;
+    if (t >= slots || t == i || c->ignoredTarget == t || !attacking_maneuver(ai->maneuver)) return;
+    if (ai->orderPlanId != cache->plan)
+        cache->plan = ai->orderPlanId, cache->inspects = pai_PlanIs(ai->orderPlanId, "inspectldr1pln");
+    if (cache->inspects) return;
+    if (!s_attackers.count[t]++) s_attackers.touched[s_attackers.touched_count++] = (uint16_t)t;
+}
+
 static int count_all_attackers(void)
 {
     const SlotRange r = craft_slots();
     if (s_referenceSearches || g_objectTableSlotCount > ATTACKER_COUNT_SLOTS) return 0;
     if (!g_objectTable) return 1;
     const int32_t slots = g_objectTableSlotCount;
-    // Most craft share a few order plans: the plan's name is compared once per run of one plan.
-    int32_t last_plan = -1, last_inspects = 0;
+    InspectPlanCache cache = {-1, 0};
     const ObjectSlot *o = &g_objectTable[r.first];
     for (int32_t i = r.first; i < r.end; i++, o++) {
         if (!o->objectType || !o->mobileObject) continue;
         const CraftRecord *c = o->mobileObject->craft;
         if (!c) continue;
         if (c->controllingObject) return 0;
-        const AiController *ai = &c->ai;
-        const int32_t t = ai->target;
-        if (t >= slots || t == i || c->ignoredTarget == t || !attacking_maneuver(ai->maneuver)) continue;
-        if (ai->orderPlanId != last_plan)
-            last_plan = ai->orderPlanId, last_inspects = pai_PlanIs(ai->orderPlanId, "inspectldr1pln");
-        if (last_inspects) continue;
-        if (!s_attackers.count[t]++) s_attackers.touched[s_attackers.touched_count++] = (uint16_t)t;
+        count_attacker(i, c, slots, &cache);
     }
     return 1;
+}
+
+// The aimers the grid's check lists are every craft the walk above would count (the rest fail its
+// target or manoeuvre test), in the same order.
+static PaiSweepAimers s_aimers;
+static PaiSweepAimers *aimers_to_list(void)
+{
+    if (!(g_paiContext.targetSearchFlags & PAIFIGHT_SEARCH_CAPACITY) || s_referenceSearches ||
+        g_objectTableSlotCount > ATTACKER_COUNT_SLOTS || s_attackers.state != 0)
+        return nullptr;
+    s_aimers.maneuvers = 1u << MANEUVER_SETUP_ATTACK | 1u << MANEUVER_ATTACK | 1u << MANEUVER_ROCKET_ATTACK;
+    s_aimers.slots = g_objectTableSlotCount;
+    s_aimers.count = 0;
+    return &s_aimers;
+}
+// Counts from the list the check made; nothing inside the search changes a controller, so these
+// are the counts the first capacity test would have taken.
+static void count_listed_attackers(const PaiSweepAimers *aimers)
+{
+    InspectPlanCache cache = {-1, 0};
+    for (int32_t k = 0; k < aimers->count; k++) {
+        const int32_t i = aimers->slot[k];
+        count_attacker(i, g_objectTable[i].mobileObject->craft, aimers->slots, &cache);
+    }
+    s_attackers.state = 1;
 }
 
 // Opens and closes the counts around one search.
@@ -422,7 +473,7 @@ static int capacity_in_search(int32_t slot, int32_t mode)
 // distance, decoy or type rules it out (*d set). The distance is asked of every counted slot.
 static inline __attribute__((always_inline)) int attack_candidate_prefix(int32_t s, const ObjectSlot *o, const Pair &p)
 {
-    return o && object_matches(s, p) && other_group(o) && !excluded(s);
+    return o && object_matches(s, o, p) && other_group(o) && !excluded(s);
 }
 static int attack_slot(int32_t s, const Pair &p, int32_t limit, int32_t *d)
 {
@@ -488,9 +539,12 @@ static int sweep_attack_craft(const Pair &p, int32_t limit, AttackSweep *out)
     if (!self) return 0;
     const int turret = turret_search();
     PaiSweep walk;
-    if (!paisweep_Begin(&walk, turret ? g_paiContext.gunOriginX : self->worldX,
-                        turret ? g_paiContext.gunOriginY : self->worldY))
+    PaiSweepAimers *aimers = aimers_to_list();
+    if (!paisweep_BeginListingAimers(&walk, turret ? g_paiContext.gunOriginX : self->worldX,
+                                     turret ? g_paiContext.gunOriginY : self->worldY, aimers) ||
+        !paisweep_DistancesExact(&walk, turret ? g_paiContext.gunOriginZ : self->worldZ))
         return 0;
+    if (aimers) count_listed_attackers(aimers);
     *out = {0, {NONE, 0}, NONE, 0, 0};
     uint32_t floor, gap;
     for (int32_t s; (s = paisweep_Next(&walk, &floor, &gap)) >= 0;) {
@@ -510,7 +564,7 @@ static int sweep_attack_craft(const Pair &p, int32_t limit, AttackSweep *out)
 static int static_attack_candidate(int32_t s, const Pair &p)
 {
     const ObjectSlot *o = used(s);
-    return o && static_marked(o) && object_matches(s, p) && !excluded(s) && pai_IsObjectTargetable(s) &&
+    return o && static_marked(o) && object_matches(s, o, p) && !excluded(s) && pai_IsObjectTargetable(s) &&
            order_range_ok(s);
 }
 
@@ -554,7 +608,7 @@ int32_t paifight_FindNearestAttackOrderTarget(uint8_t type_a, uint8_t value_a, u
     int32_t k = 0;
     for (int32_t s = cr.first; s < cr.end && (k < 2 || s_referenceSearches); s++) {
         const ObjectSlot *o = used(s);
-        if (o && object_matches(s, p) && other_group(o) && !excluded(s) && pai_IsObjectTargetable(s) &&
+        if (o && object_matches(s, o, p) && other_group(o) && !excluded(s) && pai_IsObjectTargetable(s) &&
             passes_disable_rule(s, craft_of(o)) && order_range_ok(s))
             k++;
     }
@@ -603,7 +657,7 @@ int32_t paifight_FindNearestAttackerOfMatchingTarget(uint8_t type_a, uint8_t val
     Best best = {NONE, 0};
     for (int32_t i = cr.first; i < cr.end; i++) {
         const ObjectSlot *io = used(i);
-        if (!io || !object_matches(i, p)) continue;
+        if (!io || !object_matches(i, io, p)) continue;
         if ((flags & PAIFIGHT_SEARCH_TURRET) && io->genus != OBJECT_GENUS_STARFIGHTER) {
             const int32_t w = nearest_warhead_on(i, g_paiContext.targetSearchRange + own_radius());
             if (w != NONE) return w;
@@ -648,7 +702,7 @@ int32_t paifight_FindNearestUninspectedOrderTarget(uint8_t type_a, uint8_t value
     for (int32_t s = cr.first; s < cr.end; s++) {
         const ObjectSlot *o = used(s);
         const CraftRecord *c = craft_of(o);
-        if (!c || !object_matches(s, p) || !other_group(o) || excluded(s) || !pai_IsObjectTargetable(s) ||
+        if (!c || !object_matches(s, o, p) || !other_group(o) || excluded(s) || !pai_IsObjectTargetable(s) ||
             !uninspected_by_team(c, team) || !order_range_ok(s))
             continue;
         const int32_t d = range_score(s);
@@ -729,7 +783,7 @@ int32_t paifight_FindNearestMatchingTargetFromOrigin(uint8_t type_a, uint8_t val
     for (int32_t s = cr.first; s < cr.end; s++) {
         const ObjectSlot *o = used(s);
         const CraftRecord *c = craft_of(o);
-        if (!o || !object_matches(s, p) || (g_paiContext.searchForDisable && c && !c->systemFlagsWorking) ||
+        if (!o || !object_matches(s, o, p) || (g_paiContext.searchForDisable && c && !c->systemFlagsWorking) ||
             !pai_IsObjectTargetable(s))
             continue;
         const int32_t d = rough_from(origin, o->worldX, o->worldY, o->worldZ);
@@ -738,7 +792,7 @@ int32_t paifight_FindNearestMatchingTargetFromOrigin(uint8_t type_a, uint8_t val
     }
     for (int32_t s = sr.first; s < sr.end; s++) {
         const ObjectSlot *o = used(s);
-        if (!o || !object_matches(s, p) || !pai_IsObjectTargetable(s)) continue;
+        if (!o || !object_matches(s, o, p) || !pai_IsObjectTargetable(s)) continue;
         Mission_ResolveObjectOrMissionPointWorldLoc((uint16_t)s, 0, 0, 0);
         const int32_t d = rough_from(origin, worldlocx, worldlocy, worldlocz);
         if (line && g_paiContext.craftObject && !clear_line(s)) continue;
@@ -779,7 +833,7 @@ static int32_t count_remaining(const Pair &p, int32_t enough)
         for (int32_t s = cr.first; s < cr.end; s++) {
             if (enough && n >= enough && (s = next_trace_slot(s, cr.end)) >= cr.end) break;
             const ObjectSlot *o = used(s);
-            if (o && o->mobileObject && other_group(o) && object_matches(s, p) && pai_IsObjectTargetable(s) &&
+            if (o && o->mobileObject && other_group(o) && object_matches(s, o, p) && pai_IsObjectTargetable(s) &&
                 passes_disable_rule(s, craft_of(o)))
                 n++;
         }
@@ -824,7 +878,7 @@ int32_t paifight_CountHiddenInspectTargets(uint8_t type_a, uint8_t value_a, uint
         for (int32_t s = cr.first; s < cr.end; s++) {
             const ObjectSlot *o = used(s);
             const CraftRecord *c = craft_of(o);
-            if (c && other_group(o) && object_matches(s, p) && pai_IsObjectTargetable(s) &&
+            if (c && other_group(o) && object_matches(s, o, p) && pai_IsObjectTargetable(s) &&
                 uninspected_by_team(c, team))
                 n++;
         }
@@ -1612,10 +1666,12 @@ void paifight_BuildGunnerTargetCandidateSet(uint8_t type_a, uint8_t value_a, uin
     // An empty pair matches nothing, and the tests before the match only read.
     const int empty = pair_empty(p) || !g_objectTable;
     const int32_t end = r.end < PAIFIGHT_CANDIDATE_SLOTS ? r.end : (int32_t)PAIFIGHT_CANDIDATE_SLOTS;
-    uint8_t *mark = &g_paifightGunnerTargetCandidateSet[which];
+    // The set is written through a pointer that nothing else reads or writes meanwhile, so that
+    // its byte stores do not make every test reload the table and the pair.
+    uint8_t *__restrict mark = &g_paifightGunnerTargetCandidateSet[which];
     for (int32_t s = r.first; s < end; s++) {
         const ObjectSlot *o = empty ? nullptr : &g_objectTable[s];
-        mark[s * 2] = o && o->objectType && object_matches(s, p) && passes_disable_rule(s, craft_of(o)) &&
+        mark[s * 2] = o && o->objectType && object_matches(s, o, p) && passes_disable_rule(s, craft_of(o)) &&
                       pai_IsObjectTargetable(s);
     }
 }
@@ -1669,7 +1725,8 @@ int32_t paifight_FindNearestGunnerTargetInCandidateSet(uint8_t type_a, uint8_t v
     const int32_t gun[3] = {g_paiContext.gunOriginX, g_paiContext.gunOriginY, g_paiContext.gunOriginZ};
     for (int32_t s = sr.first; s < sr.end; s++) {
         const ObjectSlot *o = used(s);
-        if (!o || !static_marked(o) || pair_empty(p) || !object_matches(s, p) || !pai_IsObjectTargetable(s)) continue;
+        if (!o || !static_marked(o) || pair_empty(p) || !object_matches(s, o, p) || !pai_IsObjectTargetable(s))
+            continue;
         Mission_ResolveObjectOrMissionPointWorldLoc((uint16_t)s, 0, 0, 0);
         int32_t d = rough_from(gun, worldlocx, worldlocy, worldlocz);
         if (heavy && o->genus <= OBJECT_GENUS_SMALL_CRAFT && d < 0x10000) continue;
@@ -1727,9 +1784,16 @@ int32_t paifight_gunneroffenseorder(void)
             continue;
         }
         int32_t found = NONE;
-        for (int32_t k = 0; k < 2 && found == NONE; k++)
+        for (int32_t k = 0; k < 2 && found == NONE; k++) {
+            // The set of an empty pair was just cleared and a search of it finds nothing, so it is
+            // only counted.
+            if (pair_empty(sets[k]) && !s_referenceSearches) {
+                g_paifightSearchCount++;
+                continue;
+            }
             found = paifight_FindNearestGunnerTargetInCandidateSet(sets[k].type_a, sets[k].value_a, sets[k].or_flag,
                                                                    sets[k].type_b, sets[k].value_b, k);
+        }
         if (found == NONE) continue;
         assign_mount(i, found);
         if (disable) w->ammunition = 1;

@@ -189,9 +189,9 @@ static int pointed_attacker(int32_t s, int32_t reach)
 }
 
 // The first hostile fighter within reach whose nose points at the craft. Most slots fail a field
-// test or lie out of reach; those are told without the team test and without writing the range,
-// and when no attacker is found the last slot the walk would have measured is measured again, so
-// the range left is the walk's.
+// test, the team test (asked inline) or lie out of reach; those are told without writing the
+// range, and when no attacker is found the last slot the walk would have measured is measured
+// again, so the range left is the walk's.
 static int32_t find_pointed_attacker(void)
 {
     if (g_curCraft->state != 0) return NONE;
@@ -202,21 +202,19 @@ static int32_t find_pointed_attacker(void)
             if (pointed_attacker(s, reach)) return s;
         return NONE;
     }
-    const int32_t own = self();
-    int32_t last = r.first - 1;  // the last slot that passed the field tests
+    const int32_t own = self(), team = own_team();
+    int32_t last = NONE;  // the last slot that passed the range test's other tests
     for (int32_t s = r.first; s < r.end; s++) {
         const ObjectSlot *a = &g_objectTable[s];
         if (!a->objectType || s == own || a->genus != OBJECT_GENUS_STARFIGHTER || !a->mobileObject ||
             !a->mobileObject->craft || a->ownerPlayer != -1)
             continue;
+        int32_t same;
+        if (Mission_TeamRelationTowardObject(a, team, &same) != 0 || same) continue;
         last = s;
         if (pai_ApproxDistanceFromCurrentPoint(a) < reach && pointed_attacker(s, reach)) return s;
     }
-    for (int32_t s = last; s >= r.first; s--)
-        if (reaches_attacker_range_test(s)) {
-            pai_IsObjectWithinCurrentPointRange(s, reach);
-            break;
-        }
+    if (last != NONE) pai_IsObjectWithinCurrentPointRange(last, reach);
     return NONE;
 }
 

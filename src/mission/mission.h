@@ -463,6 +463,21 @@ int32_t Mission_FlightGroupMatchesTriggerVariable(int32_t flight_group, uint8_t 
 int32_t Mission_ObjectMatchesTriggerVariableEx(int32_t slot, uint8_t variable_type, uint8_t variable,
                                                uint16_t flight_group);
 int32_t Mission_ObjectMatchesTriggerVariable(int32_t slot, uint8_t variable_type, uint8_t variable);
+// The object's team: its mobile record's, else its flight group's (-1 without one).
+inline int32_t Mission_ObjectTeam(const ObjectSlot *o)
+{
+    if (o->mobileObject) return o->mobileObject->team;
+    return o->flightGroup < MISSION_MAX_FLIGHT_GROUPS ? g_missionFlightGroups[o->flightGroup].team : -1;
+}
+// The team's relation toward the live object's team, -1 without one (either team outside 0-9);
+// *same whether the two are one team. Inline: the target searches ask it of every craft they walk.
+inline int32_t Mission_TeamRelationTowardObject(const ObjectSlot *o, int32_t team, int32_t *same)
+{
+    const int32_t side = Mission_ObjectTeam(o);
+    *same = side >= 0 && side == team;
+    if (team < 0 || team >= MISSION_TEAMS || side < 0 || side >= MISSION_TEAMS) return -1;
+    return g_missionTeams[team].relation[side];
+}
 // The same match with no flight group of its own, the team test (type 12, a team number) of a
 // craft answered here: the target searches ask it of every craft they walk. Any other variable,
 // and an object without a mobile record, goes to the whole match.

@@ -494,22 +494,13 @@ uint32_t Object_DirectionAndDistanceToMeshCenter(int32_t from_slot, int32_t to_s
 
 // ---- Team tests ----
 
-static int32_t object_team(const ObjectSlot *o)
-{
-    if (o->mobileObject) return o->mobileObject->team;
-    return o->flightGroup < MISSION_MAX_FLIGHT_GROUPS ? g_missionFlightGroups[o->flightGroup].team : -1;
-}
-
 // The team's relation toward the object's team; -1 without one (either team outside 0-9).
 static int32_t relation_toward(int32_t slot, int32_t team, int32_t *same)
 {
     *same = 0;
     const ObjectSlot *o = Object_LiveSlot(slot);
     if (!o) return -1;
-    const int32_t side = object_team(o);
-    *same = side >= 0 && side == team;
-    if (team < 0 || team >= MISSION_TEAMS || side < 0 || side >= MISSION_TEAMS) return -1;
-    return g_missionTeams[team].relation[side];
+    return Mission_TeamRelationTowardObject(o, team, same);
 }
 
 int32_t Object_IsHostileToTeam(int32_t slot, int32_t team)
@@ -529,7 +520,7 @@ int32_t Object_IsFriendlyToTeam(int32_t slot, int32_t team)
 int32_t Object_GetTeam(int32_t slot)
 {
     const ObjectSlot *o = Object_LiveSlot(slot);
-    return o ? object_team(o) : -1;
+    return o ? Mission_ObjectTeam(o) : -1;
 }
 
 int32_t Object_HasActiveDecoyBeam(int32_t slot)

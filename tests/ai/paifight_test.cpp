@@ -1,5 +1,7 @@
 // The combat searches and attack capacity, the target orders, fighter fire with its ion and
 // warhead rules, and turret gunnery with missile defence, over small worlds.
+#include <vector>
+
 #include "ai/ai_world.h"
 #include "audio/fsfx.h"
 #include "combat/collision_support.h"
@@ -106,14 +108,66 @@ TEST_F(Fight, AttackCapacityByCase)
 
 TEST_F(Fight, TheAttackSearchSpreadsByCandidateCount)
 {
-    fighter(2, 0, 0);
-    fighter(5, 1, 1000), fighter(6, 1, 2000);
-    attack_with(10, 5), attack_with(11, 5);
-    think_as(2);
-    g_paiContext.targetSearchFlags = 1;
-    EXPECT_EQ(paifight_FindNearestAttackOrderTarget(1, 1, 1, 0, 0), 6) << "two attackers fill the nearer";
-    table[6].objectType = 0;
-    EXPECT_EQ(paifight_FindNearestAttackOrderTarget(1, 1, 1, 0, 0), 5) << "a lone target takes them all";
+    // The second attacker of the nearer target, by how it flies: only an attack run counts, and
+    // not one at a target it was told to leave or on an inspection.
+    const struct {
+        const char *what;
+        uint8_t maneuver;
+        int16_t ignores;
+        const char *order_plan;
+        int32_t found;
+    } cases[] = {
+        {"setting up an attack", 11, -1, "nullpln", 6}, {"attacking", 12, -1, "nullpln", 6},
+        {"attacking by rockets", 23, -1, "nullpln", 6}, {"turning", 10, -1, "nullpln", 5},
+        {"ignoring the target", 12, 5, "nullpln", 5},   {"inspecting", 12, -1, "inspectldr1pln", 5},
+    };
+    for (int fast = 0; fast < 2; fast++) {
+        paifight_UseReferenceSearches(!fast);
+        for (const auto &k : cases) {
+            SCOPED_TRACE(testing::Message() << k.what << (fast ? ", fast" : ", straightforward"));
+            reopen();
+            fighter(2, 0, 0);
+            fighter(5, 1, 1000), fighter(6, 1, 2000);
+            attack_with(10, 5);
+            fighter(11, 2, 61000, 0, 0, k.order_plan)->ignoredTarget = k.ignores;
+            attack_with(11, 5, k.maneuver);
+            think_as(2);
+            g_paiContext.targetSearchFlags = 1;
+            EXPECT_EQ(paifight_FindNearestAttackOrderTarget(1, 1, 1, 0, 0), k.found);
+            table[6].objectType = 0;
+            EXPECT_EQ(paifight_FindNearestAttackOrderTarget(1, 1, 1, 0, 0), 5) << "a lone target takes them all";
+        }
+    }
+    paifight_UseReferenceSearches(0);
+}
+
+// Distances wrap as 32-bit sums: a craft far enough off (here by height) measures nearer than
+// any, and the fast search must find it where the walk does, past every nearer ring.
+TEST_F(Fight, AWrappedDistanceWinsInTheFastSearchAsInTheWalk)
+{
+    const struct {
+        const char *what;
+        int32_t near;    // x, y and z of the craft near each other
+        int32_t far[3];  // the third craft's place
+        int32_t found;
+    } cases[] = {
+        {"near", 0, {0, 3000, 0}, 6},
+        {"far up", 0, {0, 200000000, INT32_MAX}, 7},
+        {"far off by x and y", -(1 << 28) + 1, {(1 << 30) - 1, (1 << 30) - 1, (1 << 28) - 1}, 7},
+    };
+    for (int fast = 0; fast < 2; fast++) {
+        paifight_UseReferenceSearches(!fast);
+        for (const auto &k : cases) {
+            SCOPED_TRACE(testing::Message() << k.what << (fast ? ", fast" : ", straightforward"));
+            reopen();
+            fighter(2, 0, k.near, k.near, k.near);
+            fighter(5, 1, k.near + 2000, k.near, k.near), fighter(6, 1, k.near + 1000, k.near, k.near);
+            fighter(7, 1, k.far[0], k.far[1], k.far[2]);
+            think_as(2);
+            EXPECT_EQ(paifight_FindNearestAttackOrderTarget(1, 1, 1, 0, 0), k.found);
+        }
+    }
+    paifight_UseReferenceSearches(0);
 }
 
 TEST_F(Fight, HomingNeverReachesPastItsRange)
@@ -453,6 +507,31 @@ TEST_F(Turrets, EachPairsCandidateSetHoldsOnlyItsOwnTargets)
     paifight_BuildGunnerTargetCandidateSet(0, 0, 0, 0, 0, 0);
     EXPECT_EQ(paifight_FindNearestGunnerTargetInCandidateSet(0, 0, 0, 0, 0, 0), -1) << "an empty pair holds none";
     EXPECT_EQ(paifight_FindNearestGunnerTargetInCandidateSet(1, 2, 1, 0, 0, 1), 10) << "the second set stays";
+}
+
+// A team clause joined to the second clause as the order says: by OR, by AND (with an empty second
+// clause: nothing), with a group, and a team outside the table of teams.
+TEST_F(Turrets, CandidateSetsJoinATeamToTheSecondClause)
+{
+    fighter(9, 1, 0x3000), fighter(10, 2, 0x2000), fighter(12, 0, 0x1000), fighter(14, 3, 0x4000);
+    mobiles[14].team = 10;  // no team of the mission's
+    const struct {
+        uint8_t type_a, value_a, or_flag, type_b, value_b;
+        std::vector<int32_t> marked;
+    } cases[] = {
+        {12, 1, 1, 0, 0, {9, 10}},        {12, 1, 0, 0, 0, {}},      {12, 1, 0, 1, 2, {10}},
+        {12, 1, 1, 1, 0, {2, 9, 10, 12}}, {12, 0, 1, 0, 0, {2, 12}}, {12, 10, 1, 0, 0, {}},
+    };
+    think_as(2);
+    for (const auto &k : cases) {
+        SCOPED_TRACE(testing::Message() << "team " << +k.value_a << " or " << +k.or_flag << " kind " << +k.type_b
+                                        << " value " << +k.value_b);
+        paifight_BuildGunnerTargetCandidateSet(k.type_a, k.value_a, k.or_flag, k.type_b, k.value_b, 1);
+        std::vector<int32_t> marked;
+        for (int32_t s = 0; s < 32; s++)
+            if (g_paifightGunnerTargetCandidateSet[s * 2 + 1]) marked.push_back(s);
+        EXPECT_EQ(marked, k.marked);
+    }
 }
 
 TEST_F(Turrets, ALauncherSkipsAThreatWithTwoWarheadsOnIt)

@@ -45,6 +45,30 @@ TEST_F(Reactions, OffItsPlansManeuverACraftIgnoresAttacks)
     }
 }
 
+// With no attacker in reach the search leaves the range of the last hostile fighter it measured,
+// past fighters of its own team (here a team that its relation would call hostile), of an
+// allied and of a neutral team.
+TEST_F(Reactions, TheAttackerSearchLeavesTheRangeOfTheLastHostileFighter)
+{
+    for (int fast = 0; fast < 2; fast++) {
+        SCOPED_TRACE(fast ? "fast" : "straightforward");
+        paifight_UseReferenceSearches(!fast);
+        reopen();
+        CraftRecord *c = defender();
+        attacker(30000, 0, 0x8000, 100);
+        fighter(9, 0, 20000);
+        fighter(11, 1, 25000), fighter(13, 1, 26000);
+        mobiles[11].team = 2, mobiles[13].team = 3;
+        g_missionTeams[0].relation[0] = 0, g_missionTeams[0].relation[2] = 1, g_missionTeams[0].relation[3] = 2;
+        think_as(2);
+        g_targetRangeScore = 0;
+        EXPECT_EQ(paiorder_underattackorder(), 0);
+        EXPECT_EQ(+c->lastAttacker, -1);
+        EXPECT_EQ(g_targetRangeScore, 30000);
+    }
+    paifight_UseReferenceSearches(0);
+}
+
 TEST_F(Reactions, WarheadsAreSeenWithinTheirReach)
 {
     struct Case {
