@@ -365,6 +365,7 @@ void Kelvo_RenderBackendShutdown(void)
     if (!r->device) return;
     SDL_WaitForGPUIdle(r->device);
     KelvoRender_ReleasePixelSlots();
+    KelvoRender_ReleaseLiveTextures();
     KelvoRender_ReleaseFullscreenPipelines();
     if (r->linear_sampler) SDL_ReleaseGPUSampler(r->device, r->linear_sampler);
     if (r->nearest_sampler) SDL_ReleaseGPUSampler(r->device, r->nearest_sampler);

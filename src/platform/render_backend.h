@@ -95,8 +95,9 @@ struct KelvoTexture {
     uint32_t usage;
     int32_t sample_count;
     int32_t owned;  // 1 only for Kelvo_CreateTexture's textures
-    // The device it was made on: destroyed after that device has gone, only the record is freed.
-    uint32_t device_generation;
+    // The device's live textures: its shutdown releases what is still live, and a texture
+    // destroyed after that frees only its record.
+    KelvoTexture *live_prev, *live_next;
 };
 
 struct KelvoTextureDesc {

@@ -36,6 +36,8 @@ void KelvoRender_CountUniformPush(uint32_t size);
 // The fullscreen presentation pipeline for (target format, blend mode), built on first use.
 SDL_GPUGraphicsPipeline *Kelvo_PipelineForTarget(SDL_GPUTextureFormat format, int32_t blend_mode);
 void KelvoRender_ReleasePixelSlots(void);
+// Releases every texture still live before the device goes; their records stay for their owners to destroy.
+void KelvoRender_ReleaseLiveTextures(void);
 void KelvoRender_ReleaseFullscreenPipelines(void);
 // Cancels the frame's texture layers that show the texture.
 void KelvoRender_CancelTextureLayers(const KelvoTexture *texture);

@@ -89,6 +89,28 @@ static int sdl_sample_count(int32_t count, SDL_GPUSampleCount *out)
 
 // ---- Textures -------------------------------------------------------------------------------
 
+// A texture left live when its device goes would hand the next device a handle it never made,
+// and the device's own records of it would never be freed.
+static KelvoTexture *live_textures;
+
+static void link_live(KelvoTexture *texture)
+{
+    texture->live_prev = nullptr;
+    texture->live_next = live_textures;
+    if (live_textures) live_textures->live_prev = texture;
+    live_textures = texture;
+}
+
+static void unlink_live(KelvoTexture *texture)
+{
+    if (texture->live_prev)
+        texture->live_prev->live_next = texture->live_next;
+    else if (live_textures == texture)
+        live_textures = texture->live_next;
+    if (texture->live_next) texture->live_next->live_prev = texture->live_prev;
+    texture->live_prev = texture->live_next = nullptr;
+}
+
 KelvoTexture *Kelvo_CreateTexture(const KelvoTextureDesc *desc)
 {
     SDL_GPUDevice *device = g_kelvo.render.device;
@@ -136,16 +158,26 @@ KelvoTexture *Kelvo_CreateTexture(const KelvoTextureDesc *desc)
     texture->usage = desc->usage;
     texture->sample_count = 1;
     texture->owned = 1;
-    texture->device_generation = Kelvo_RenderDeviceGeneration();
+    link_live(texture);
     return texture;
 }
 
 static void release_texture_record(KelvoTexture *texture)
 {
-    // A texture of a device since destroyed went with it; the device now in place never had it.
-    if (texture->texture && g_kelvo.render.device && texture->device_generation == Kelvo_RenderDeviceGeneration())
-        SDL_ReleaseGPUTexture(g_kelvo.render.device, texture->texture);
+    unlink_live(texture);
+    if (texture->texture && g_kelvo.render.device) SDL_ReleaseGPUTexture(g_kelvo.render.device, texture->texture);
     SDL_free(texture);
+}
+
+void KelvoRender_ReleaseLiveTextures(void)
+{
+    SDL_GPUDevice *device = g_kelvo.render.device;
+    while (live_textures) {
+        KelvoTexture *texture = live_textures;
+        unlink_live(texture);
+        if (texture->texture && device) SDL_ReleaseGPUTexture(device, texture->texture);
+        texture->texture = nullptr;
+    }
 }
 
 void Kelvo_DestroyTexture(KelvoTexture *texture)
@@ -212,7 +244,7 @@ static KelvoTexture *create_target_texture(const KelvoRenderTargetDesc *desc, co
     target->format = desc->format;
     target->usage = usage;
     target->sample_count = desc->sample_count > 0 ? desc->sample_count : 1;
-    target->device_generation = Kelvo_RenderDeviceGeneration();
+    link_live(target);
     return target;
 }
 

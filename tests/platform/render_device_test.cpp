@@ -45,8 +45,8 @@ TEST_F(RenderDevice, StartsWithSdrSwapChainAndShutsDownTwiceHarmlessly)
     EXPECT_EQ(Kelvo_SetOutputHdr(1), 0);
 }
 
-// Textures outliving their device (a renderer restart) are destroyed later without reaching
-// the new device: only their records are freed.
+// Textures outliving their device (a renderer restart) are released with it and destroyed later
+// without reaching the new device: only their records are freed, and nothing leaks.
 TEST_F(RenderDevice, TexturesOfAGoneDeviceAreFreedWithoutTheNewOne)
 {
     const KelvoTextureDesc desc = {4, 4, 1, KELVO_TEXTURE_FORMAT_RGBA8, KELVO_TEXTURE_USAGE_SAMPLED, 0, "old"};
