@@ -203,9 +203,13 @@ static int32_t find_pointed_attacker(void)
         return NONE;
     }
     const int32_t own = self(), team = own_team();
+    // A team outside 0-9 is hostile to no one: every slot fails the team test, and nothing is
+    // measured.
+    if (team >= MISSION_TEAMS || r.first >= r.end) return NONE;
     int32_t last = NONE;  // the last slot that passed the range test's other tests
-    for (int32_t s = r.first; s < r.end; s++) {
-        const ObjectSlot *a = &g_objectTable[s];
+    // The slot is walked by a pointer of its own: the tests of a slot within reach move no table.
+    const ObjectSlot *a = &g_objectTable[r.first];
+    for (int32_t s = r.first; s < r.end; s++, a++) {
         if (!a->objectType || s == own || a->genus != OBJECT_GENUS_STARFIGHTER || !a->mobileObject ||
             !a->mobileObject->craft || a->ownerPlayer != -1)
             continue;
