@@ -23,13 +23,14 @@ static struct {
     int32_t first, end;  // the craft slots the grid was built for
     int32_t usable;      // 0: a coordinate out of bounds
     int32_t exact_xy;    // every used slot's x and y within the exact limit
+    int32_t used;        // the used slots among them
     int32_t shift;       // a cell is 2^shift on a side
     int32_t cols, rows;
     int64_t min_x, min_y;                     // the corner of cell 0
     uint64_t seen[PAI_SWEEP_SLOTS];           // per slot since `first`: seen_key() when the grid was built
     int32_t cell_start[PAI_SWEEP_SLOTS + 1];  // per cell its first entry; the cells in rows of `cols`
     SweepEntry entries[PAI_SWEEP_SLOTS];      // the used slots by cell, each cell's in slot order
-} s_sweep = {-1, -1, 0, 0, 0, 0, 0, 0, 0, {}, {}, {}};
+} s_sweep = {-1, -1, 0, 0, 0, 0, 0, 0, 0, 0, {}, {}, {}};
 static int s_referenceWalks;
 
 static int out_of_bounds(int64_t v) { return v >= k_sweepCoordinateLimit || v <= -k_sweepCoordinateLimit; }
@@ -45,7 +46,9 @@ int paisweep_ReferenceWalks(void) { return s_referenceWalks; }
 
 // A used slot's x and y in one value, read at once (worldY follows worldX). The unused key is
 // the value of a slot at (INT32_MIN, INT32_MIN): a used slot there always counts as changed, and
-// the rebuild then finds it out of bounds, where the grid is not used anyway.
+// the rebuild then finds it out of bounds, where the grid is not used anyway. (The check tells
+// such a slot by the count of used slots: a slot empty when the grid was built and used there
+// now matches its key, but then either the count grew or another slot emptied.)
 static_assert(offsetof(ObjectSlot, worldY) == offsetof(ObjectSlot, worldX) + 4, "x and y adjacent");
 static uint64_t used_key(const ObjectSlot *o)
 {
@@ -102,6 +105,7 @@ static void rebuild(int32_t first, int32_t end)
         if (!count || o->worldY > max_y) max_y = o->worldY;
         count++;
     }
+    s_sweep.used = count;
     if (!s_sweep.usable) return;
     size_grid(count, min_x, max_x, min_y, max_y);
     const int32_t cells = s_sweep.cols * s_sweep.rows;
@@ -142,6 +146,7 @@ static inline __attribute__((always_inline)) int check_slots(int32_t first, int3
                                                              int *exact_z)
 {
     int stale = first != s_sweep.first || end != s_sweep.end;
+    int32_t used = 0;
     const uint64_t *seen = s_sweep.seen;
     const ObjectSlot *const base = &g_objectTable[first];
     int32_t listed = 0;
@@ -153,8 +158,8 @@ static inline __attribute__((always_inline)) int check_slots(int32_t first, int3
             if (*seen != k_unusedKey) stale = 1;
             continue;
         }
-        const uint64_t key = used_key(o);
-        if (key != *seen || key == k_unusedKey) stale = 1;
+        if (used_key(o) != *seen) stale = 1;
+        used++;
         heights |= (uint32_t)o->worldZ + (uint32_t)k_exactCoordinateLimit;
         const CraftRecord *c = o->mobileObject ? o->mobileObject->craft : nullptr;
         if (!c) continue;
@@ -165,7 +170,7 @@ static inline __attribute__((always_inline)) int check_slots(int32_t first, int3
     }
     if (aimers) aimers->count = listed;
     *exact_z = heights < 2u * (uint32_t)k_exactCoordinateLimit;
-    if (stale) rebuild(first, end);
+    if (stale || used != s_sweep.used) rebuild(first, end);
     return 1;
 }
 

@@ -146,6 +146,12 @@ TEST_F(Sweep, TheGridFollowsEveryChangeOfTheTable)
     EXPECT_EQ(paisweep_Begin(&walk, 0, 0), 0);
     table[151].objectType = 0;
     expect_whole_walk(0, 0);
+    // The same while another slot empties, so that as many slots are used as before.
+    table[8].objectType = 0;
+    place(152, 4, 2, INT32_MIN, INT32_MIN, 0);
+    EXPECT_EQ(paisweep_Begin(&walk, 0, 0), 0);
+    table[152].objectType = 0;
+    expect_whole_walk(0, 0);
 }
 
 TEST_F(Sweep, FarCoordinatesLinksAndTheStraightforwardWalksLeaveTheSlotOrder)
