@@ -813,11 +813,12 @@ static int tests_leave_trace(const ObjectSlot *o)
 // The first slot from s on before end whose tests leave a trace; end when there is none.
 static int32_t next_trace_slot(int32_t s, int32_t end)
 {
-    if (!g_objectTable) return end;
-    for (; s < end; s++) {
-        const ObjectSlot *o = &g_objectTable[s];
-        if (o->objectType && tests_leave_trace(o)) return s;
-    }
+    if (!g_objectTable || s >= end) return end;
+    // Walked by the slot's address alone (most walks find nothing); the number is worked out for
+    // the slot found.
+    const ObjectSlot *const table = g_objectTable;
+    for (const ObjectSlot *o = &table[s], *e = &table[end]; o < e; o++)
+        if (o->objectType && tests_leave_trace(o)) return (int32_t)(o - table);
     return end;
 }
 

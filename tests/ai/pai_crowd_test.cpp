@@ -295,32 +295,36 @@ using namespace ai_world;
 // a stale controller link and measured a decoy's range: those slots are still tested, in order.
 TEST_F(Crowd, TheRemainingTargetTestStillLeavesWhatTheWholeCountLeft)
 {
-    for (int fast = 0; fast < 2; fast++) {
-        SCOPED_TRACE(fast ? "fast" : "straightforward");
-        paifight_UseReferenceSearches(!fast);
-        open_world(64);
-        reload_plans();
-        mission_group(0, 1, 0);
-        FlightGroup *enemies = mission_group(1, 1, 1);
-        enemies->orders[0][0].code = 7;
-        g_missionFlightGroups[0].orders[0][0].code = 7;
-        FlightGroupOrder *o = &g_missionFlightGroups[0].orders[0][0];
-        o->target1Type = 1, o->target1Value = 1, o->targets12Or = 1;
-        fighter(0, 0, 0);
-        fighter(1, 1, 4000);  // the first remaining target
-        CraftRecord *linked = fighter(2, 1, 8000);
-        linked->controllingObject = &table[5];  // a stale link: slot 5 never carried signature 7
-        linked->controllerLinkSignature = 7;
-        CraftRecord *decoy = fighter(3, 1, 30000, 2000, 500);  // a player's craft with its decoy on
-        table[3].ownerPlayer = 1;
-        decoy->beamActive = 1, decoy->beamKind = CRAFT_BEAM_DECOY, decoy->beamCharge = 10;
-        fighter(4, 0, 100);
-        pai_setupcraftcontext(0);
-        g_targetRangeScore = 0;
-        EXPECT_EQ(paifight_OrderSlotHasRemainingTargets(0, 0), 1);
-        EXPECT_EQ(+(crafts[2].controllingObject), nullptr) << "the stale link stays";
-        EXPECT_EQ(g_targetRangeScore, 30000 + 1000 + 250) << "the decoy's range was not measured last";
-    }
+    // The player's craft walked past in the middle of the craft slots and as the last of them.
+    for (int fast = 0; fast < 2; fast++)
+        for (int at_end = 0; at_end < 2; at_end++) {
+            SCOPED_TRACE(fast ? "fast" : "straightforward");
+            SCOPED_TRACE(at_end ? "the player's craft last" : "the player's craft in the middle");
+            paifight_UseReferenceSearches(!fast);
+            open_world(64);
+            const int32_t player = at_end ? g_activeRegionCraftObjectSlotEnd - 1 : 3;
+            reload_plans();
+            mission_group(0, 1, 0);
+            FlightGroup *enemies = mission_group(1, 1, 1);
+            enemies->orders[0][0].code = 7;
+            g_missionFlightGroups[0].orders[0][0].code = 7;
+            FlightGroupOrder *o = &g_missionFlightGroups[0].orders[0][0];
+            o->target1Type = 1, o->target1Value = 1, o->targets12Or = 1;
+            fighter(0, 0, 0);
+            fighter(1, 1, 4000);  // the first remaining target
+            CraftRecord *linked = fighter(2, 1, 8000);
+            linked->controllingObject = &table[5];  // a stale link: slot 5 never carried signature 7
+            linked->controllerLinkSignature = 7;
+            CraftRecord *decoy = fighter(player, 1, 30000, 2000, 500);  // a player's craft with its decoy on
+            table[player].ownerPlayer = 1;
+            decoy->beamActive = 1, decoy->beamKind = CRAFT_BEAM_DECOY, decoy->beamCharge = 10;
+            fighter(4, 0, 100);
+            pai_setupcraftcontext(0);
+            g_targetRangeScore = 0;
+            EXPECT_EQ(paifight_OrderSlotHasRemainingTargets(0, 0), 1);
+            EXPECT_EQ(+(crafts[2].controllingObject), nullptr) << "the stale link stays";
+            EXPECT_EQ(g_targetRangeScore, 30000 + 1000 + 250) << "the decoy's range was not measured last";
+        }
 }
 
 }  // namespace
