@@ -70,6 +70,7 @@
 #include "net/world_state.h"
 #include "options/controller_mapping.h"
 #include "options/game_config.h"
+#include "options/joystick.h"
 #include "platform/time.h"
 #include "platform/vfs.h"
 #include "remaster/flight/flight_pose.h"
@@ -191,6 +192,9 @@ class FlightTask : public ::testing::Test {
         File_ClearFatalError();
         QorTime_Reset();
         QorModernFlightTiming_Reset();  // the step length a fresh program asks for
+        // The flight takes a joystick an earlier case detected (the detection is cached) and
+        // reads its axes: these flights are flown by the cases alone.
+        Joystick_ReinitializeDevices();
         Mission_ResetLoadedMission();
         memset(LivePilot(), 0, PILOT_RECORD_BYTES);
         SetPilotRegions(1);
