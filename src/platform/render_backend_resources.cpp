@@ -162,22 +162,23 @@ KelvoTexture *Kelvo_CreateTexture(const KelvoTextureDesc *desc)
     return texture;
 }
 
-static void release_texture_record(KelvoTexture *texture)
+// The device's texture goes; the record stays for its owner.
+static void release_gpu_texture(KelvoTexture *texture)
 {
     unlink_live(texture);
     if (texture->texture && g_kelvo.render.device) SDL_ReleaseGPUTexture(g_kelvo.render.device, texture->texture);
+    texture->texture = nullptr;
+}
+
+static void release_texture_record(KelvoTexture *texture)
+{
+    release_gpu_texture(texture);
     SDL_free(texture);
 }
 
 void KelvoRender_ReleaseLiveTextures(void)
 {
-    SDL_GPUDevice *device = g_kelvo.render.device;
-    while (live_textures) {
-        KelvoTexture *texture = live_textures;
-        unlink_live(texture);
-        if (texture->texture && device) SDL_ReleaseGPUTexture(device, texture->texture);
-        texture->texture = nullptr;
-    }
+    while (live_textures) release_gpu_texture(live_textures);
 }
 
 void Kelvo_DestroyTexture(KelvoTexture *texture)
