@@ -20,7 +20,10 @@ void Hud_ResetState(void)
     g_flightHudScaleFactor = 1.0f;
     for (int32_t &shown : g_hudElementEnabled) shown = 1;
     g_reticleLaserHardpointCount = g_reticleWarheadHardpointCount = 0;
-    g_hudTargetNameText[0] = 0;
+    // The whole target readout: the snapshot and the remastered HUD read every field of it.
+    g_hudTargetNameText[0] = g_hudTargetStatusText[0] = 0;
+    g_hudTargetDistanceWhole = g_hudTargetDistanceFrac = 0;
+    g_hudTargetShieldDisplayPct = g_hudTargetSystemDisplayPct = g_hudTargetHullDisplayPct = 0;
     g_hudTraceHook = nullptr;
 }
 uint8_t g_filmOverlayMfdVisible = 1;

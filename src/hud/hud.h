@@ -30,7 +30,7 @@ extern int32_t g_savedHudCmdPanelEnabled;
 // Set by the flight task per resolution mode; every layout value scales by it.
 extern float g_flightHudScaleFactor;
 // The HUD as the program starts: scale 1 (before any flight task set it), every element shown,
-// no reticle mounts and no target name, no trace hook.
+// no reticle mounts, an empty target readout, no trace hook.
 void Hud_ResetState(void);
 // The cockpit mask in run-length rows and its size in bytes; null until the HUD builds it.
 extern uint8_t *g_cockpitMaskRle;

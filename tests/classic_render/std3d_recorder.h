@@ -320,6 +320,9 @@ inline void Std3DRecorder_Close(Std3DRecorderWorld *w)
     w->target = nullptr;
     w->dd = nullptr;
     g_std3DRecorderSetup = Std3DRecorderSetup();
+    // The open device set the hardware path and its quality; a later software-path case of the
+    // same process (the flight map's boxes and labels) would otherwise run the hardware passes.
+    Renderer_ResetSettings();
 }
 
 // A level record of w x h in 565 that the cache can make resident without a source texture.

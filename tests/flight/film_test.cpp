@@ -68,6 +68,7 @@ class Film : public World {
         ASSERT_TRUE(KelvoVfs_Init(&vfs, &desc));
         File_SetVfs(&vfs);
         File_ClearFatalError();
+        saved_hardware_ = g_useHardware3D;
         g_useHardware3D = 1;  // the write buffer without the software path's fonts
         FeDiskIo_InitGlobalBuffers();
         Film_ResetState();
@@ -97,8 +98,10 @@ class Film : public World {
         g_modelTextureOverrideNextSlot = 0;
         g_escapePodPilotFlightGroupIdx = -1;
         g_inHangarReady = 0;
+        g_useHardware3D = saved_hardware_;
         World::TearDown();
     }
+    int32_t saved_hardware_ = 0;
 
     // The header and start block of the first recorded step (game time 500, 8 ticks), as written.
     Bytes Record()

@@ -92,7 +92,13 @@ TEST(FlightMap, DistanceLabelsCountIn64Bits)
 
 class FlightMapCamera : public ::testing::Test {
    protected:
-    void SetUp() override { open_world(); }
+    // The software path's boxes and labels: an earlier case that took the hardware path for
+    // itself would send them through the hardware effects pass.
+    void SetUp() override
+    {
+        open_world();
+        Renderer_ResetSettings();
+    }
     void TearDown() override { reset_globals(); }
 };
 

@@ -22,6 +22,9 @@ struct Canvas {
         g_drawSurfacePtr = bytes.data();
         g_drawSurfacePitch = pitch;
         g_displayBpp = bits;
+        // The expected mixes are 565's; a case before may have left the display at 555.
+        saved_555 = g_pixelFormat555;
+        g_pixelFormat555 = 0;
         g_clipMinX = 0;
         g_clipMinY = 0;
         g_clipMaxX = w - 1;
@@ -31,8 +34,10 @@ struct Canvas {
     {
         g_drawSurfacePtr = nullptr;
         g_displayBpp = 16;
+        g_pixelFormat555 = saved_555;
         FrontendDisplay_ResetScreenClipRect();
     }
+    uint8_t saved_555;
     uint32_t at(int32_t x, int32_t y) const
     {
         const uint8_t *p = bytes.data() + (size_t)y * pitch;

@@ -202,9 +202,12 @@ TEST_F(Dump, AChosenFlightTickIsWrittenWithTheLineForms)
     EXPECT_EQ(first_with(lines, "hud craft"),
               "hud craft type 4 model 2 speed 55 throttle 0 output 0 hull 10/20 shield 0,0/0 flash 0/0 side 0 "
               "features 00ab/0000 systems 0000/0000");
-    EXPECT_EQ(count_prefix(lines, "hud reticle visible 0 mode 0 seat 0 look 0,0 hardpoints "), 1);
-    EXPECT_EQ(count_prefix(lines, "hud target valid 0 id 65535:0 component 0 dist 0.00 pct 0/0/0 name '"), 1);
-    EXPECT_EQ(count_prefix(lines, "hud crt visible 0 self 0 map 0 target 0:0 component 0 marker 0 exclude 0,0 "), 1);
+    EXPECT_EQ(count_prefix(lines, "hud reticle visible 0 mode 0 seat 0 look 0,0 hardpoints "), 1)
+        << first_with(lines, "hud reticle");
+    EXPECT_EQ(count_prefix(lines, "hud target valid 0 id 65535:0 component 0 dist 0.00 pct 0/0/0 name '"), 1)
+        << first_with(lines, "hud target");
+    EXPECT_EQ(count_prefix(lines, "hud crt visible 0 self 0 map 0 target 0:0 component 0 marker 0 exclude 0,0 "), 1)
+        << first_with(lines, "hud crt");
     EXPECT_EQ(first_with(lines, "hud box"), "hud box 0 id 5:261 component 65535 color 2 selected 1 layer 1 extent 900");
     EXPECT_EQ(first_with(lines, "backdrop"),
               "backdrop type 1300 f2 side 0 flags 0 hid 0 dir 0,0,32768 scale 3 col 0.50,0.00,0.00 i1.50 segs 0 spf 0 "

@@ -11,11 +11,13 @@
 
 #include <string>
 
+#include "frontend/frontend_input.h"
 #include "input_options_fixture.h"
 #include "modern_menu_fixture.h"
 #include "options/controller_mapping.h"
 #include "options/joystick_actions.h"
 #include "options/modern_input_options.h"
+#include "options/options_datapad.h"
 #include "platform/input.h"
 #include "platform/kelvo.h"
 #include "platform/platform_session.h"
@@ -579,6 +581,9 @@ class TestRumble : public platform_test::PlatformSession {
         PlatformSession::SetUp();
         g_controllerMapping = QorControllerMapping{};
         ControllerScreen_Reset();
+        // A character an earlier case typed and left queued would be read ahead of the Enter.
+        Keyboard_FlushCharBuffer();
+        Config_ResetOptionsDatapad();
     }
     void TearDown() override
     {

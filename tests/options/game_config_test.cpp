@@ -435,6 +435,23 @@ TEST_F(GameSettings, ADamagedFileKeepsItsReadableLinesAndIsKeptBesideBeforeItIsR
     }
 }
 
+// A damaged file removed after it was read leaves nothing to keep: the write makes a new one, and
+// the next write too.
+TEST_F(GameSettings, ADamagedFileRemovedSinceItWasReadDoesNotStopTheWrite)
+{
+    data.Write("user/config.cfg", "laps 3\n");
+    Config_Load();
+    std::filesystem::remove(data.Path("user/config.cfg"));
+    velmora_test::LogCapture log;
+    ASSERT_EQ(Config_Write(), 1);
+    EXPECT_EQ(log.Count("could not", SDL_LOG_PRIORITY_WARN), 0);
+    EXPECT_FALSE(data.Exists("user/config.cfg.bad"));
+    EXPECT_EQ(WrittenLines().size(), 134u);
+    g_gameConfig.laps = 4;
+    ASSERT_EQ(Config_Write(), 1);
+    EXPECT_FALSE(data.Exists("user/config.cfg.bad")) << "the damage was forgotten with the file";
+}
+
 // A file the writer wrote reads cleanly: it is replaced without a copy and without a warning.
 TEST_F(GameSettings, ACleanFileIsReplacedWithoutACopy)
 {

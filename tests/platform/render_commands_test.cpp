@@ -143,10 +143,26 @@ TEST_F(RenderCommands, StickyFailureRefusesTheWholeSubmission)
     up.pitch = 8;
     up.pixel_format = KELVO_PIXEL_FORMAT_ABGR8888;
     KelvoTextureCopy copy = {texture, 0, 0, 0, 0, target, 0, 0, 0, 0, 2, 1, 0};
+    // A new target's storage holds whatever its memory held last (an earlier case's green, say),
+    // so it is cleared to red before the failed copy is shown not to have reached it.
+    uint32_t red[2] = {0xFF0000FFu, 0xFF0000FFu};
+    KelvoTexture *red_texture = Kelvo_CreateTexture(&td);
+    KelvoTextureUpload clear = up;
+    clear.texture = red_texture;
+    clear.pixels = red;
+    KelvoTextureCopy clear_copy = copy;
+    clear_copy.source = red_texture;
+    KelvoCommandBuffer *cb = Kelvo_AcquireCommandBuffer();
+    ASSERT_EQ(Kelvo_UploadTextureDataCmd(cb, &clear), 1);
+    ASSERT_EQ(Kelvo_CopyTextureCmd(cb, &clear_copy), 1);
+    ASSERT_EQ(Kelvo_SubmitCommandBuffer(cb), 1);
+    Kelvo_DestroyTexture(red_texture);
+    ASSERT_EQ(render_test::ReadBytes(target)[1], 0);
+    ASSERT_EQ(g_kelvo.render_stats.command_buffer_failures, 0u);
 
     // A non-cycling write followed by a cycling one: the command buffer fails, and nothing of
     // it reaches the GPU, not even the copy recorded before the failure.
-    KelvoCommandBuffer *cb = Kelvo_AcquireCommandBuffer();
+    cb = Kelvo_AcquireCommandBuffer();
     ASSERT_EQ(Kelvo_UploadTextureDataCmd(cb, &up), 1);
     ASSERT_EQ(Kelvo_CopyTextureCmd(cb, &copy), 1);
     KelvoTextureUpload cycling = up;
@@ -167,7 +183,7 @@ TEST_F(RenderCommands, StickyFailureRefusesTheWholeSubmission)
     EXPECT_EQ(Kelvo_CopyTextureCmd(cb, &copy), 0);
     EXPECT_EQ(Kelvo_SubmitCommandBuffer(cb), 0);
     std::vector<uint8_t> got = render_test::ReadBytes(target);
-    EXPECT_NE(got[1], 255) << "the failed command buffer's copy must not have run";
+    EXPECT_EQ(got[1], 0) << "the failed command buffer's copy must not have run";
 
     // Cycling first, then the same destination again: both land in the same fresh storage.
     cb = Kelvo_AcquireCommandBuffer();

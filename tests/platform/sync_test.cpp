@@ -1,4 +1,5 @@
 // Timers on SDL's timer thread, atomics and threads.
+#include <SDL3/SDL_init.h>
 #include <SDL3/SDL_timer.h>
 #include <gtest/gtest.h>
 
@@ -21,7 +22,14 @@ int wait_for(int32_t *counter, int32_t at_least)
     return 0;
 }
 
-TEST(Timers, FourSlotsThenAWarning)
+// The timers start SDL's timer thread; SDL is quit at the end, else a child process a later case
+// forks would quit SDL and join a thread that is not in it (it died of SIGSEGV).
+class Timers : public ::testing::Test {
+   protected:
+    void TearDown() override { SDL_Quit(); }
+};
+
+TEST_F(Timers, FourSlotsThenAWarning)
 {
     int32_t counters[5] = {};
     uint32_t handles[4];
@@ -65,7 +73,7 @@ void slow_tick(void *user)
     tick->left = 1;
 }
 
-TEST(Timers, DestroyWaitsForARunningCallback)
+TEST_F(Timers, DestroyWaitsForARunningCallback)
 {
     SlowTick tick;
     uint32_t handle = Kelvo_TimerCreate(1, slow_tick, &tick);
