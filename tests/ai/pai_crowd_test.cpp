@@ -107,6 +107,8 @@ class Crowd : public Ai {
     void TearDown() override
     {
         paifight_UseReferenceSearches(0);
+        paifight_EndStep();  // a case that stopped inside a step of its own
+        s_midStepCopies = 0;
         Ai::TearDown();
     }
     // A world of `count` craft from the seed; `links` lets some craft fly on another's controller.
@@ -299,7 +301,6 @@ TEST_F(Crowd, CraftChangedBetweenTheSearchesOfOneStepLeaveTheSameWorld)
         s_midStepCopies = k.copies;
         expect_same_worlds(k.seed, k.count, k.links, k.layout);
     }
-    s_midStepCopies = 0;
 }
 
 }  // namespace
