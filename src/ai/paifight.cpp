@@ -815,9 +815,9 @@ static int tests_leave_trace(const ObjectSlot *o)
 // owning player, used or not (a slot's use coming or going then needs no look; the walk tests the
 // listed slots as it tests every slot). Within a step only the writers that count
 // g_objectLinkOrOwnerWrites give a slot an owner, a link or other records (a slot copied over
-// another, as a jump moves a craft; a craft an arrival makes for a player; the AI's own stores
-// only clear links), and after one the list is made again; outside a step the walk reads every
-// slot.
+// another, as a jump moves a craft; a craft an arrival makes for a player or a player takes; the
+// AI's own stores only clear links), and after one the list is made again; outside a step the
+// walk reads every slot.
 static struct {
     uint32_t step;    // the step the list was made in (0: none)
     uint32_t writes;  // g_objectLinkOrOwnerWrites then
