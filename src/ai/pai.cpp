@@ -352,11 +352,13 @@ void pai_UpdateAllCraftAI(void)
     FlightTrace_Note("pai_UpdateAllCraftAI");  // the step's tests watch when the AI runs
     if (g_obstacleCourseModeActive || !g_objectTable) return;
     const uint16_t saved_seed = g_randSeed;
+    paifight_BeginStep();
     // The end is read again after every craft: plans may create objects.
     for (int32_t slot = g_activeRegionObjectSlotStart; slot >= 0 && slot < g_activeRegionCraftObjectSlotEnd; slot++) {
         if (slot >= g_objectTableSlotCount) break;
         update_craft(slot);
     }
+    paifight_EndStep();
     g_randSeed = saved_seed;
 }
 

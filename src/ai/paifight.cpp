@@ -810,10 +810,66 @@ static int tests_leave_trace(const ObjectSlot *o)
     return c && (c->controllingObject || o->ownerPlayer != -1);
 }
 
+// The slots whose tests can leave a trace are few and hardly change, so inside an AI step the
+// walks take them from a list made once: every slot whose craft record is on a link or has an
+// owning player, used or not (a slot's use coming or going then needs no look; the walk tests the
+// listed slots as it tests every slot). Within a step only the writers that count
+// g_objectLinkOrOwnerWrites give a slot an owner, a link or other records (a slot copied over
+// another, as a jump moves a craft; a craft an arrival makes for a player or a player takes; the
+// AI's own stores only clear links), and after one the list is made again; outside a step the
+// walk reads every slot.
+static struct {
+    uint32_t step;    // the step the list was made in (0: none)
+    uint32_t writes;  // g_objectLinkOrOwnerWrites then
+    const ObjectSlot *table;
+    int32_t slots;  // the table's slots then
+    int32_t count;
+    uint16_t slot[OBJECT_MAX_TABLE_SLOTS];  // in slot order
+} s_trace;
+static uint32_t s_step, s_steps;  // the step running (0 between steps) and the steps begun
+
+void paifight_BeginStep(void)
+{
+    if (!++s_steps) s_steps = 1;
+    s_step = s_steps;
+}
+void paifight_EndStep(void) { s_step = 0; }
+
+static int trace_list_current(void)
+{
+    if (!s_step || g_objectTableSlotCount > OBJECT_MAX_TABLE_SLOTS) return 0;
+    if (s_trace.step == s_step && s_trace.writes == g_objectLinkOrOwnerWrites && s_trace.table == g_objectTable &&
+        s_trace.slots == g_objectTableSlotCount)
+        return 1;
+    s_trace.step = s_step, s_trace.writes = g_objectLinkOrOwnerWrites;
+    s_trace.table = g_objectTable, s_trace.slots = g_objectTableSlotCount;
+    s_trace.count = 0;
+    for (int32_t s = 0; s < g_objectTableSlotCount; s++) {
+        const ObjectSlot *o = &g_objectTable[s];
+        if (tests_leave_trace(o)) s_trace.slot[s_trace.count++] = (uint16_t)s;
+    }
+    return 1;
+}
+
 // The first slot from s on before end whose tests leave a trace; end when there is none.
 static int32_t next_trace_slot(int32_t s, int32_t end)
 {
     if (!g_objectTable || s >= end) return end;
+    if (trace_list_current()) {
+        int32_t lo = 0, hi = s_trace.count;
+        while (lo < hi) {
+            const int32_t mid = (lo + hi) / 2;
+            if (s_trace.slot[mid] < s)
+                lo = mid + 1;
+            else
+                hi = mid;
+        }
+        for (int32_t k = lo; k < s_trace.count && s_trace.slot[k] < end; k++) {
+            const ObjectSlot *o = &g_objectTable[s_trace.slot[k]];
+            if (o->objectType && tests_leave_trace(o)) return s_trace.slot[k];
+        }
+        return end;
+    }
     // Walked by the slot's address alone (most walks find nothing); the number is worked out for
     // the slot found.
     const ObjectSlot *const table = g_objectTable;

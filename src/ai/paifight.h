@@ -63,6 +63,10 @@ int32_t paifight_TargetHasAttackCapacity(int32_t target, int32_t mode);
 // stops and the outward sweep of the attack search (src/ai/pai_sweep.h) that give the same
 // choices faster; the differential test compares the two.
 void paifight_UseReferenceSearches(int on);
+// Around one AI step (pai_UpdateAllCraftAI): the searches inside may keep what only the writers
+// that mark their changes alter (mission/object.h g_objectLinkOrOwnerWrites) for the whole step.
+void paifight_BeginStep(void);
+void paifight_EndStep(void);
 int32_t paifight_SelectTargetComponentMesh(int32_t target);
 // Some launcher of warhead system 0 or 1 of the craft still has warheads.
 struct CraftRecord;

@@ -600,6 +600,7 @@ int32_t Hangar_SwitchPlayerCraft(int32_t object_type)
     o->worldX = x, o->worldY = y, o->worldZ = z;
     o->yaw = yaw, o->pitch = pitch, o->roll = roll;
     o->ownerPlayer = g_localPlayer;
+    g_objectLinkOrOwnerWrites++;
     Hangar_RebuildRotation(slot);
     p->craftSignature = o->signature;
     g_reticleDirty = 1;  // the new craft's mounts and aim points

@@ -697,6 +697,7 @@ uint16_t Mission_InitFlightGroupObjectSlot(uint16_t object_type, uint16_t slot_a
         if (players[1] >= 0) bind_player(players[1], slot, 1);
     }
     if (alloc) o->ownerPlayer = bindable ? players[0] : -1;
+    if (alloc && bindable) g_objectLinkOrOwnerWrites++;
     const int player_craft = alloc ? bindable : g_inHangarReady ? 1 : (object_type & 0xFF) != 0;
 
     o->objectType = type;

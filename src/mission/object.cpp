@@ -17,6 +17,7 @@ uint16_t g_warheadGuidancePoolHandle;
 MobileObjectCharData *g_mobileObjectCharDataPool;
 uint16_t g_mobileObjectCharDataHandle;
 uint16_t g_nextObjectSignature;
+uint32_t g_objectLinkOrOwnerWrites;
 static uint8_t drawn_this_frame[OBJECT_MAX_TABLE_SLOTS];
 
 int32_t g_craftObjectSlotsPerRegion;

@@ -474,6 +474,11 @@ extern uint16_t g_warheadGuidancePoolHandle;
 extern MobileObjectCharData *g_mobileObjectCharDataPool;
 extern uint16_t g_mobileObjectCharDataHandle;  // never allocated
 extern uint16_t g_nextObjectSignature;
+// Counts the writes that may give a slot an owning player or its craft a controller link while
+// the AI steps (a slot's state copied over another's, a craft made for or taken by a player):
+// the AI's list of such slots, made once a step, is made again after one. Writes between steps
+// (a restored world, a film's rollback) need no count: each step makes its list afresh.
+extern uint32_t g_objectLinkOrOwnerWrites;
 // Records each pool holds, set with the pool (mission start-up, Object_UsePools), 0 without it:
 // a saved world's references are checked against them.
 extern int32_t g_mobileObjectPoolRecords, g_craftDataPoolRecords, g_warheadGuidancePoolRecords;

@@ -105,6 +105,7 @@ static int in_table(int32_t slot) { return g_objectTable && slot >= 0 && slot < 
 void Object_CopyStatePreservingStorage(int32_t dst, int32_t src)
 {
     if (!in_table(dst) || !in_table(src)) return;
+    g_objectLinkOrOwnerWrites++;  // the copy takes the source's owner and link
     ObjectSlot *d = &g_objectTable[dst];
     const ObjectSlot *s = &g_objectTable[src];
     MobileObject *dm = d->mobileObject;

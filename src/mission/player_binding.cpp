@@ -121,6 +121,7 @@ static void take_craft(int32_t player, int32_t slot, CraftRecord *c)
 {
     ObjectSlot *o = &g_objectTable[slot];
     o->ownerPlayer = player;
+    g_objectLinkOrOwnerWrites++;
     mark_moved(slot);
     collide_ResetObjectProximityForSlot(slot);
     if ((o->objectType == 58 || o->objectType == 59) && !(c->systemFlags & 0x10)) {
@@ -421,6 +422,7 @@ int32_t Player_UnbindFromCurrentCraft(int32_t player, int32_t require_another, i
     }
     if (other >= 0) {
         g_objectTable[slot].ownerPlayer = other;
+        g_objectLinkOrOwnerWrites++;
         mark_moved(slot);
         g_players[other].sharesCraft = 0;
         return 1;

@@ -54,12 +54,13 @@ struct Lcg {
 // the scan and the gunners' and attackers' searches.
 Lcg s_midStep = {0};
 int32_t s_midStepCraft = 0;
+int s_midStepCopies = 0;  // whether the hook also copies slots over others
 AiOrderHandler s_shootOrder = nullptr;
 int32_t change_craft_then_shoot(void)
 {
     const int32_t self = (int32_t)g_paiContext.craftSlot;
     const int32_t k = (int32_t)s_midStep.next((uint32_t)s_midStepCraft);
-    const uint32_t change = s_midStep.next(5);
+    const uint32_t change = s_midStep.next(s_midStepCopies ? 6 : 5);
     if (k != self) {
         if (change == 0) table[k].worldX += (int32_t)s_midStep.next(60001) - 30000;
         if (change == 1) table[k].objectType = table[k].objectType ? 0 : 4;
@@ -72,6 +73,14 @@ int32_t change_craft_then_shoot(void)
             const int32_t leader = (k + 3) % s_midStepCraft;
             crafts[k].controllingObject = crafts[k].controllingObject ? nullptr : &table[leader];
             crafts[k].controllerLinkSignature = (int16_t)table[leader].signature;
+            g_objectLinkOrOwnerWrites++;  // as the table's own writers of links count theirs
+        }
+        // A craft's state copied over another's, as a jump moves a craft: the copy carries a link
+        // (made stale, as when the leader's slot has since been taken again) or a player's
+        // ownership into the slot, so that the slot's tests leave a trace from then on.
+        if (change == 5 && s_midStepCopies) {
+            Object_CopyStatePreservingStorage(k, s_midStep.next(3) ? k / 9 * 9 : 4);
+            crafts[k].controllerLinkSignature = (int16_t)(crafts[k].controllerLinkSignature ^ 0x4000);
         }
     }
     return s_shootOrder();
@@ -98,6 +107,8 @@ class Crowd : public Ai {
     void TearDown() override
     {
         paifight_UseReferenceSearches(0);
+        paifight_EndStep();  // a case that stopped inside a step of its own
+        s_midStepCopies = 0;
         Ai::TearDown();
     }
     // A world of `count` craft from the seed; `links` lets some craft fly on another's controller.
@@ -176,6 +187,12 @@ class Crowd : public Ai {
                 c->weapon[2].weaponType = 287, c->weapon[2].ammunition = 4;
                 for (int32_t i = 0; i < 3; i++) c->weapon[i].turretTarget = -1;
             }
+        }
+        // The copies of the mid-step hook also spread a player's craft with its decoy on, whose
+        // tests measure its range.
+        if (s_midStepCopies && count > 4) {
+            table[4].ownerPlayer = 1;
+            crafts[4].beamActive = 1, crafts[4].beamKind = CRAFT_BEAM_DECOY, crafts[4].beamCharge = 10;
         }
         for (int32_t s = 0; links && s < count; s += 9) {
             const int32_t leader = (s + 5) % count;
@@ -275,12 +292,13 @@ TEST_F(Crowd, CraftChangedBetweenTheSearchesOfOneStepLeaveTheSameWorld)
     const struct {
         uint32_t seed;
         int32_t count;
-        int links;
+        int links, copies;
         Layout layout;
-    } cases[] = {
-        {21, 120, 0, CRAFT_ONLY}, {22, 250, 0, CRAFT_ONLY}, {23, 160, 1, WITH_STATICS}, {24, 40, 0, ONE_TARGET}};
+    } cases[] = {{21, 120, 0, 0, CRAFT_ONLY}, {22, 250, 0, 0, CRAFT_ONLY}, {23, 160, 1, 0, WITH_STATICS},
+                 {24, 40, 0, 0, ONE_TARGET},  {25, 150, 1, 1, CRAFT_ONLY}, {26, 90, 0, 1, WITH_STATICS}};
     for (const auto &k : cases) {
-        SCOPED_TRACE(testing::Message() << "seed " << k.seed << ", " << k.count << " craft");
+        SCOPED_TRACE(testing::Message() << "seed " << k.seed << ", " << k.count << " craft, copies " << k.copies);
+        s_midStepCopies = k.copies;
         expect_same_worlds(k.seed, k.count, k.links, k.layout);
     }
 }
@@ -324,6 +342,61 @@ TEST_F(Crowd, TheRemainingTargetTestStillLeavesWhatTheWholeCountLeft)
             EXPECT_EQ(paifight_OrderSlotHasRemainingTargets(0, 0), 1);
             EXPECT_EQ(+(crafts[2].controllingObject), nullptr) << "the stale link stays";
             EXPECT_EQ(g_targetRangeScore, 30000 + 1000 + 250) << "the decoy's range was not measured last";
+        }
+}
+
+// A slot whose tests leave a trace may appear after the remaining-target test has walked once:
+// by a copy of a player's craft inside an AI step (counted by the copy), or by any write between
+// steps or outside them. The next test still measures its decoy's range as the whole count does.
+TEST_F(Crowd, TheRemainingTargetTestSeesATraceSlotThatAppearedSinceItsLastWalk)
+{
+    enum How { COPIED_IN_STEP, WRITTEN_BETWEEN_STEPS, WRITTEN_OUTSIDE_STEPS };
+    const struct {
+        How how;
+        const char *name;
+    } cases[] = {{COPIED_IN_STEP, "copied inside the step"},
+                 {WRITTEN_BETWEEN_STEPS, "written between steps"},
+                 {WRITTEN_OUTSIDE_STEPS, "written outside the steps"}};
+    for (const auto &k : cases)
+        for (int fast = 0; fast < 2; fast++) {
+            SCOPED_TRACE(k.name);
+            SCOPED_TRACE(fast ? "fast" : "straightforward");
+            paifight_UseReferenceSearches(!fast);
+            open_world(64);
+            reload_plans();
+            mission_group(0, 1, 0);
+            mission_group(1, 1, 1);
+            FlightGroupOrder *o = &g_missionFlightGroups[0].orders[0][0];
+            o->code = 7, o->target1Type = 1, o->target1Value = 1, o->targets12Or = 1;
+            fighter(0, 0, 0);
+            fighter(1, 1, 4000);  // the first remaining target
+            CraftRecord *decoy = fighter(3, 1, 30000, 2000, 500);
+            table[3].ownerPlayer = 1;
+            decoy->beamActive = 1, decoy->beamKind = CRAFT_BEAM_DECOY, decoy->beamCharge = 10;
+            // A computer's craft for now, in a slot of each case's own, so that no list an earlier
+            // case made holds it.
+            const int32_t at = 10 + k.how;
+            CraftRecord *later = fighter(at, 1, 9000);
+            paifight_BeginStep();
+            pai_setupcraftcontext(0);
+            g_targetRangeScore = 0;
+            ASSERT_EQ(paifight_OrderSlotHasRemainingTargets(0, 0), 1);
+            ASSERT_EQ(g_targetRangeScore, 30000 + 1000 + 250) << "the decoy's range was not measured";
+            if (k.how != COPIED_IN_STEP) paifight_EndStep();
+            // The slot becomes a player's craft with its decoy on, farther off.
+            if (k.how == COPIED_IN_STEP) {
+                Object_CopyStatePreservingStorage(at, 3);
+            } else {
+                table[at].ownerPlayer = 1;
+                later->beamActive = 1, later->beamKind = CRAFT_BEAM_DECOY, later->beamCharge = 10;
+            }
+            table[at].worldX = 60000, table[at].worldY = table[at].worldZ = 0;
+            if (k.how == WRITTEN_BETWEEN_STEPS) paifight_BeginStep();
+            pai_setupcraftcontext(0);
+            g_targetRangeScore = 0;
+            EXPECT_EQ(paifight_OrderSlotHasRemainingTargets(0, 0), 1);
+            EXPECT_EQ(g_targetRangeScore, 60000) << "the range of the new decoy was not measured last";
+            paifight_EndStep();
         }
 }
 

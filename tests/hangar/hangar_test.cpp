@@ -711,7 +711,9 @@ TEST_F(Hangar, SwitchingToTheSameTypeKeepsItsModel)
     EXPECT_EQ(g_reticleDirty, 1) << "the reticle is built again for the new craft";
     g_reticleDirty = 0;
     g_loadedModels[14] = 0x7002;
+    const uint32_t owner_writes = g_objectLinkOrOwnerWrites;
     EXPECT_EQ(Hangar_SwitchPlayerCraft(14), player()->craftSlot);
+    EXPECT_NE(g_objectLinkOrOwnerWrites, owner_writes) << "the player's new craft went uncounted";
     EXPECT_EQ(g_loadedModels[4], 0) << "the old type's model is freed";
     EXPECT_EQ(craft()->objectType, 14);
     g_loadedModels[14] = 0;

@@ -231,9 +231,14 @@ TEST_F(Creation, PlansAndSpeedFollowTheOrderTheClockAndThePlayer)
         g_spawnOutOfHyperspaceFlag = c.flag == 1;
         g_spawnFromMothershipFlag = c.flag == 2;
         g_spawnLinkedObjectFlag = c.flag == 3;
+        const uint32_t owner_writes = g_objectLinkOrOwnerWrites;
         const uint16_t s = Make();
         ASSERT_NE(s, OBJECT_SLOT_NONE);
         const CraftRecord *craft = Craft(s);
+        // The AI's list of player-owned slots, kept through a step, is made again after one.
+        if (c.player) {
+            EXPECT_NE(g_objectLinkOrOwnerWrites, owner_writes) << "a player's new craft went uncounted";
+        }
         EXPECT_EQ(+(craft->ai.planId), c.planId);
         EXPECT_EQ(+(craft->ai.orderPlanId), c.orderPlanId);
         EXPECT_EQ(+(mobiles[s].speed), c.speed);

@@ -183,13 +183,18 @@ TEST_F(Players, CoOccupantRidesAlongAndTakesOverWhenThePilotLeaves)
     PlayerRecord *rider = player(1);
     rider->sharesCraft = 1;
     g_flightPlayerCount = 2;
+    // Each change of owner is counted: the AI keeps a list of the owned slots through a step.
+    uint32_t owner_writes = g_objectLinkOrOwnerWrites;
     ASSERT_EQ(Player_BindToAvailableCraft(0, 0xFFFF, 0, 1), 0);
     EXPECT_EQ(+rider->craftSlot, 6) << "the rider comes along";
     EXPECT_EQ(+rider->seat, 1);
     EXPECT_EQ(+table[6].ownerPlayer, 0) << "the pilot owns the craft";
+    EXPECT_NE(g_objectLinkOrOwnerWrites, owner_writes) << "the new owner went uncounted";
+    owner_writes = g_objectLinkOrOwnerWrites;
     EXPECT_EQ(Player_UnbindFromCurrentCraft(0, 0, 1), 1);
     EXPECT_EQ(+g_players[0].craftSlot, PLAYER_NO_CRAFT);
     EXPECT_EQ(+table[6].ownerPlayer, 1) << "the rider becomes the pilot";
+    EXPECT_NE(g_objectLinkOrOwnerWrites, owner_writes) << "the rider's ownership went uncounted";
     EXPECT_EQ(+rider->sharesCraft, 0);
     EXPECT_EQ(+c->shieldBank[1], 20) << "a craft staying with a player keeps its banks";
 }
