@@ -618,13 +618,11 @@ static int keep_damaged_file(void)
     if (!config_read.damaged_line && !config_read.incomplete) return 1;
     // Gone since it was read (the player removed it): there is nothing left to keep, and refusing
     // would leave every later write of the settings failing.
-    KelvoVfsFile *still_there = File_Open(CONFIG_ROOT_USER, CONFIG_FILE, "r");
-    if (!still_there) {
+    if (!File_Exists(CONFIG_ROOT_USER, CONFIG_FILE)) {
         config_read.damaged_line = 0;
         config_read.incomplete = 0;
         return 1;
     }
-    File_Close(still_there);
     File_Remove(CONFIG_ROOT_USER, CONFIG_BAD_FILE);
     if (File_Rename(CONFIG_ROOT_USER, CONFIG_FILE, CONFIG_BAD_FILE) != 0) {
         Kelvo_LogWarn("qor.config", "%s did not read cleanly and could not be kept as %s", CONFIG_FILE,

@@ -154,6 +154,11 @@ int32_t File_Remove(int32_t root, const char *path)
     return KelvoVfs_Remove(g_fileState.vfs, root, path) ? 0 : -1;
 }
 
+int File_Exists(int32_t root, const char *path)
+{
+    return g_fileState.vfs && path && KelvoVfs_Exists(g_fileState.vfs, root, path);
+}
+
 int32_t File_Rename(int32_t root, const char *old_path, const char *new_path)
 {
     if (!g_fileState.vfs || !old_path || !new_path) return -1;

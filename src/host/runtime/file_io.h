@@ -41,6 +41,8 @@ uint32_t File_WritePartial(KelvoVfsFile *file, const void *data, uint32_t size);
 // Flags: bit 0 files, bit 1 folders, bit 2 ignore case. The pattern's folder part is listed.
 int File_Glob(int32_t root, const char *pattern, uint32_t flags, KelvoVfsGlobFn callback, void *user_data);
 int32_t File_Remove(int32_t root, const char *path);
+// 1 when the path names a file or folder under the root.
+int File_Exists(int32_t root, const char *path);
 // A 32-bit fingerprint of a file's bytes and size (FNV-1a, never 0), so that a cache can tell
 // whether it was made from the file as it is now; 0 when the file cannot be read.
 uint32_t File_Fingerprint(int32_t root, const char *path);
