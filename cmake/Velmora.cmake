@@ -15,8 +15,11 @@ function(velmora_add_library name folder)
   endif()
 endfunction()
 
-# The headless environment every test runs in: no real audio device, Vulkan through lavapipe.
+# The headless environment every test runs in: no real audio device, Vulkan through lavapipe, and
+# the AI's step checks compared with a reading of every slot (a writer that does not count its
+# change of another craft stops the test that reaches it).
 set(VELMORA_TEST_ENV
+  VELMORA_VERIFY_AI_SWEEP=1
   SDL_AUDIO_DRIVER=dummy
   VK_ICD_FILENAMES=/usr/share/vulkan/icd.d/lvp_icd.x86_64.json
   VELMORA_DEMO_TOOL=$<TARGET_FILE:velmora_demo_data>

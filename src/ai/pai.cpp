@@ -2,6 +2,7 @@
 
 #include <string.h>
 
+#include "ai/pai_sweep.h"
 #include "ai/pai_targets.h"
 #include "ai/paifight.h"
 #include "ai/paiman.h"
@@ -36,7 +37,12 @@ enum {
     POINT_WAYPOINT = 0x8004,
 };
 
-static int plan_named(uint8_t plan_id, const char *name) { return strcmp(g_planTable[plan_id].name, name) == 0; }
+// Most plans asked about differ from the name in its first letter, which is told without the call.
+static int plan_named(uint8_t plan_id, const char *name)
+{
+    const char *own = g_planTable[plan_id].name;
+    return own[0] == name[0] && strcmp(own, name) == 0;
+}
 int32_t pai_PlanIs(uint8_t plan_id, const char *name) { return plan_named(plan_id, name); }
 
 // A controller link counts while it points into the table at a slot that still holds the
@@ -353,11 +359,14 @@ void pai_UpdateAllCraftAI(void)
     if (g_obstacleCourseModeActive || !g_objectTable) return;
     const uint16_t saved_seed = g_randSeed;
     paifight_BeginStep();
+    paisweep_BeginStep();
     // The end is read again after every craft: plans may create objects.
     for (int32_t slot = g_activeRegionObjectSlotStart; slot >= 0 && slot < g_activeRegionCraftObjectSlotEnd; slot++) {
         if (slot >= g_objectTableSlotCount) break;
+        paisweep_Thinking(slot);
         update_craft(slot);
     }
+    paisweep_EndStep();
     paifight_EndStep();
     g_randSeed = saved_seed;
 }

@@ -1,6 +1,8 @@
 #include "ai/pai_sweep.h"
 
 #include <stddef.h>
+#include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
 
 #include "mission/mission.h"
@@ -24,13 +26,14 @@ static struct {
     int32_t usable;      // 0: a coordinate out of bounds
     int32_t exact_xy;    // every used slot's x and y within the exact limit
     int32_t used;        // the used slots among them
+    int32_t used_end;    // one past the last of them (`first` with none)
     int32_t shift;       // a cell is 2^shift on a side
     int32_t cols, rows;
     int64_t min_x, min_y;                     // the corner of cell 0
     uint64_t seen[PAI_SWEEP_SLOTS];           // per slot since `first`: seen_key() when the grid was built
     int32_t cell_start[PAI_SWEEP_SLOTS + 1];  // per cell its first entry; the cells in rows of `cols`
     SweepEntry entries[PAI_SWEEP_SLOTS];      // the used slots by cell, each cell's in slot order
-} s_sweep = {-1, -1, 0, 0, 0, 0, 0, 0, 0, 0, {}, {}, {}};
+} s_sweep = {-1, -1, 0, 0, 0, 0, 0, 0, 0, 0, 0, {}, {}, {}};
 static int s_referenceWalks;
 
 static int out_of_bounds(int64_t v) { return v >= k_sweepCoordinateLimit || v <= -k_sweepCoordinateLimit; }
@@ -91,12 +94,14 @@ static void rebuild(int32_t first, int32_t end)
     s_sweep.first = first, s_sweep.end = end;
     s_sweep.usable = 1;
     s_sweep.exact_xy = 1;
+    s_sweep.used_end = first;
     int32_t count = 0;
     int64_t min_x = 0, max_x = 0, min_y = 0, max_y = 0;
     for (int32_t s = first; s < end; s++) {
         const ObjectSlot *o = &g_objectTable[s];
         s_sweep.seen[s - first] = seen_key(o);
         if (!o->objectType) continue;
+        s_sweep.used_end = s + 1;
         if (out_of_bounds(o->worldX) || out_of_bounds(o->worldY)) s_sweep.usable = 0;
         if (!exact(o->worldX) || !exact(o->worldY)) s_sweep.exact_xy = 0;
         if (!count || o->worldX < min_x) min_x = o->worldX;
@@ -174,6 +179,180 @@ static inline __attribute__((always_inline)) int check_slots(int32_t first, int3
     return 1;
 }
 
+// Inside an AI step a check reads again only what can have changed since the step's last one:
+// the slots from the craft thinking then to the craft thinking now (a craft's think changes its
+// own aim and may move it), unless a counted write (mission/object.h) changed another slot since,
+// the table or the craft range changed, or the aimers are asked with another test; then it reads
+// every slot again. What it read of each slot is kept here.
+enum { SEEN_USED = 1, SEEN_HIGH = 2, SEEN_LINKED = 4, SEEN_AIMER = 8 };
+static struct {
+    int32_t valid;
+    uint32_t step;
+    uint32_t link_writes, place_writes;
+    const ObjectSlot *table;
+    int32_t table_slots, first, end;
+    uint32_t maneuvers;
+    int32_t slots;       // the aimers' test the flags were read with
+    int32_t from;        // the craft thinking at the last check
+    int32_t linked;      // used craft slots on a controller link
+    int32_t high;        // used slots whose z lies outside the exact limit
+    uint8_t flags[PAI_SWEEP_SLOTS];
+    uint64_t aimers[PAI_SWEEP_SLOTS / 64];
+} s_seen;
+static uint32_t s_step, s_steps;
+static int32_t s_thinking = -1;
+static int s_verify = -1;
+
+void paisweep_BeginStep(void)
+{
+    if (!++s_steps) s_steps = 1;
+    s_step = s_steps;
+    s_thinking = -1;
+    s_seen.valid = 0;
+}
+void paisweep_Thinking(int32_t slot) { s_thinking = slot; }
+void paisweep_EndStep(void)
+{
+    s_step = 0;
+    s_thinking = -1;
+    s_seen.valid = 0;
+}
+
+static uint8_t slot_flags(const ObjectSlot *o, uint32_t maneuvers, int32_t slots)
+{
+    if (!o->objectType) return 0;
+    uint8_t f = SEEN_USED;
+    if (!exact(o->worldZ)) f |= SEEN_HIGH;
+    const CraftRecord *c = o->mobileObject ? o->mobileObject->craft : nullptr;
+    if (!c) return f;
+    if (c->controllingObject) f |= SEEN_LINKED;
+    if (c->ai.target < slots && c->ai.maneuver < 32 && ((maneuvers >> c->ai.maneuver) & 1)) f |= SEEN_AIMER;
+    return f;
+}
+
+static void note_flags(int32_t i, uint8_t was, uint8_t now)
+{
+    s_seen.flags[i] = now;
+    s_seen.linked += ((now & SEEN_LINKED) != 0) - ((was & SEEN_LINKED) != 0);
+    s_seen.high += ((now & SEEN_HIGH) != 0) - ((was & SEEN_HIGH) != 0);
+    const uint64_t bit = 1ull << (i & 63);
+    if (now & SEEN_AIMER)
+        s_seen.aimers[i >> 6] |= bit;
+    else
+        s_seen.aimers[i >> 6] &= ~bit;
+}
+
+// Every slot read again: the flags, and the grid rebuilt when a slot's use or place changed.
+static void read_every_slot(int32_t first, int32_t end, uint32_t maneuvers, int32_t slots)
+{
+    int stale = first != s_sweep.first || end != s_sweep.end;
+    int32_t used = 0;
+    s_seen.linked = s_seen.high = 0;
+    memset(s_seen.aimers, 0, sizeof s_seen.aimers);
+    for (int32_t s = first; s < end; s++) {
+        const ObjectSlot *o = &g_objectTable[s];
+        const int32_t i = s - first;
+        if (!stale && seen_key(o) != s_sweep.seen[i]) stale = 1;
+        used += o->objectType != 0;
+        note_flags(i, 0, slot_flags(o, maneuvers, slots));
+    }
+    if (stale || used != s_sweep.used) rebuild(first, end);
+    s_seen.valid = 1;
+    s_seen.step = s_step;
+    s_seen.link_writes = g_objectLinkOrOwnerWrites, s_seen.place_writes = g_objectPlaceOrAimWrites;
+    s_seen.table = g_objectTable, s_seen.table_slots = g_objectTableSlotCount;
+    s_seen.first = first, s_seen.end = end;
+    s_seen.maneuvers = maneuvers, s_seen.slots = slots;
+}
+
+// The slots from the last check's thinking craft to this one's read again; 0 when one's use or
+// place changed (the grid must be rebuilt) or one flies on a link: every slot is then read.
+static int read_thinking_slots(int32_t first, int32_t end)
+{
+    const int32_t lo = s_seen.from < first ? first : s_seen.from;
+    const int32_t hi = s_thinking >= end ? end - 1 : s_thinking;
+    for (int32_t s = lo; s <= hi; s++) {
+        const ObjectSlot *o = &g_objectTable[s];
+        const int32_t i = s - first;
+        if (seen_key(o) != s_sweep.seen[i]) return 0;
+        const uint8_t was = s_seen.flags[i], now = slot_flags(o, s_seen.maneuvers, s_seen.slots);
+        // A craft on another's controller thinks with that controller, which is another slot's.
+        if ((was | now) & SEEN_LINKED) return 0;
+        if (now != was) note_flags(i, was, now);
+    }
+    return 1;
+}
+
+// A search's link check clears the stale link of any craft it tests, so a slot seen linked is read
+// again at every check while it stays linked (links are few: one makes the searches walk).
+static int read_linked_slots(int32_t first, int32_t end)
+{
+    for (int32_t i = 0, n = end - first, left = s_seen.linked; i < n && left > 0; i++) {
+        if (!(s_seen.flags[i] & SEEN_LINKED)) continue;
+        left--;
+        const ObjectSlot *o = &g_objectTable[first + i];
+        if (seen_key(o) != s_sweep.seen[i]) return 0;
+        const uint8_t now = slot_flags(o, s_seen.maneuvers, s_seen.slots);
+        if (now != s_seen.flags[i]) note_flags(i, s_seen.flags[i], now);
+    }
+    return 1;
+}
+
+static int seen_still_holds(int32_t first, int32_t end, const PaiSweepAimers *aimers)
+{
+    return s_seen.valid && s_seen.step == s_step && s_thinking >= s_seen.from &&
+           s_seen.link_writes == g_objectLinkOrOwnerWrites && s_seen.place_writes == g_objectPlaceOrAimWrites &&
+           s_seen.table == g_objectTable && s_seen.table_slots == g_objectTableSlotCount && s_seen.first == first &&
+           s_seen.end == end && (!aimers || (aimers->maneuvers == s_seen.maneuvers && aimers->slots == s_seen.slots));
+}
+
+static int results_of_seen(int32_t first, PaiSweepAimers *aimers, int *exact_z)
+{
+    if (s_seen.linked) return 0;
+    *exact_z = !s_seen.high;
+    if (!aimers) return 1;
+    int32_t listed = 0;
+    const int32_t words = (s_seen.end - first + 63) >> 6;
+    for (int32_t w = 0; w < words; w++)
+        for (uint64_t bits = s_seen.aimers[w]; bits; bits &= bits - 1)
+            aimers->slot[listed++] = (uint16_t)(first + (w << 6) + __builtin_ctzll(bits));
+    aimers->count = listed;
+    return 1;
+}
+
+// With VELMORA_VERIFY_AI_SWEEP set, every check that read only the thinking craft's slots is
+// compared with a reading of every slot: a writer that changed another slot inside the step
+// without counting it stops the program here, naming the slot.
+static void verify_seen(int32_t first, int32_t end)
+{
+    for (int32_t s = first; s < end; s++) {
+        const ObjectSlot *o = &g_objectTable[s];
+        const int32_t i = s - first;
+        const uint8_t now = slot_flags(o, s_seen.maneuvers, s_seen.slots);
+        if (seen_key(o) == s_sweep.seen[i] && now == s_seen.flags[i]) continue;
+        fprintf(stderr,
+                "the AI's grid check missed a change of slot %d (flags %d, now %d; thinking %d, read from %d): "
+                "its writer must count it in g_objectPlaceOrAimWrites\n",
+                s, s_seen.flags[i], now, s_thinking, s_seen.from);
+        abort();
+    }
+}
+
+static int checked_in_step(int32_t first, int32_t end, PaiSweepAimers *aimers, int *exact_z)
+{
+    if (seen_still_holds(first, end, aimers) && read_thinking_slots(first, end) &&
+        (!s_seen.linked || read_linked_slots(first, end))) {
+        if (s_verify < 0) s_verify = getenv("VELMORA_VERIFY_AI_SWEEP") != nullptr;
+        if (s_verify) verify_seen(first, end);
+    } else {
+        const uint32_t maneuvers = aimers ? aimers->maneuvers : s_seen.valid ? s_seen.maneuvers : 0;
+        const int32_t slots = aimers ? aimers->slots : s_seen.valid ? s_seen.slots : 0;
+        read_every_slot(first, end, maneuvers, slots);
+    }
+    s_seen.from = s_thinking;
+    return results_of_seen(first, aimers, exact_z);
+}
+
 static inline __attribute__((always_inline)) int32_t begin(PaiSweep *walk, int64_t origin_x, int64_t origin_y,
                                                            PaiSweepAimers *aimers)
 {
@@ -183,7 +362,9 @@ static inline __attribute__((always_inline)) int32_t begin(PaiSweep *walk, int64
                                                                                   : g_objectTableSlotCount;
     if (end - first > PAI_SWEEP_SLOTS || end > 65536) return 0;
     int exact_z = 0;
-    if (!check_slots(first, end, aimers, &exact_z)) return 0;
+    const int checked = s_step && s_thinking >= first && s_thinking < end ? checked_in_step(first, end, aimers, &exact_z)
+                                                                           : check_slots(first, end, aimers, &exact_z);
+    if (!checked) return 0;
     if (!s_sweep.usable) return 0;
     walk->exact = exact_z && s_sweep.exact_xy && exact(origin_x) && exact(origin_y);
     walk->cell_x = (origin_x - s_sweep.min_x) >> s_sweep.shift;
@@ -218,6 +399,20 @@ static inline __attribute__((always_inline)) int32_t begin(PaiSweep *walk, int64
 int32_t paisweep_Begin(PaiSweep *walk, int64_t origin_x, int64_t origin_y)
 {
     return begin(walk, origin_x, origin_y, nullptr);
+}
+
+int32_t paisweep_UsedCraftSlotsEnd(void)
+{
+    const int32_t first = g_activeRegionObjectSlotStart < 0 ? 0 : g_activeRegionObjectSlotStart;
+    const int32_t end = g_activeRegionCraftObjectSlotEnd < g_objectTableSlotCount ? g_activeRegionCraftObjectSlotEnd
+                                                                                  : g_objectTableSlotCount;
+    if (s_referenceWalks || !g_objectTable || !s_step || end - first > PAI_SWEEP_SLOTS || end > 65536 ||
+        s_thinking < first || s_thinking >= end)
+        return end;
+    // Only which slots are used matters here, not what the check tells of links and heights.
+    int exact_z;
+    checked_in_step(first, end, nullptr, &exact_z);
+    return s_sweep.used_end;
 }
 
 int paisweep_DistancesExact(const PaiSweep *walk, int64_t origin_z) { return walk->exact && exact(origin_z); }

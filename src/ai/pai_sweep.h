@@ -44,10 +44,22 @@ int32_t paisweep_BeginListingAimers(PaiSweep *walk, int64_t origin_x, int64_t or
 // slot's larger distance by x and y, taken as the searches' distances take them (the wrapped
 // 32-bit differences).
 int32_t paisweep_Next(PaiSweep *walk, uint32_t *floor, uint32_t *gap);
+// Inside an AI step, one past the last used craft slot of the active region, checked against the
+// table as a walk's begin checks it (the craft range's end outside a step or when the sweeps are
+// off): a search whose tests of an unused slot do nothing stops there. It holds until a slot's use
+// changes.
+int32_t paisweep_UsedCraftSlotsEnd(void);
 // Whether the rough lengths of the differences from the origin (x and y as begun, and z) to every
 // used craft slot stay below 2^31 as 32-bit sums, as they must for the floors to bound them: a
 // search whose distances may wrap walks the slots itself, as a wrapped length can be the least.
 int paisweep_DistancesExact(const PaiSweep *walk, int64_t origin_z);
+// Bound an AI step (pai_UpdateAllCraftAI), and name the craft thinking in it: inside a step a
+// check reads again only the slots of the craft that thought since the step's last check, unless
+// a counted write (mission/object.h g_objectPlaceOrAimWrites, g_objectLinkOrOwnerWrites) changed
+// another slot meanwhile. Outside a step every check reads every slot.
+void paisweep_BeginStep(void);
+void paisweep_Thinking(int32_t slot);
+void paisweep_EndStep(void);
 // Switches the sweeps off (1) for the straightforward walks, or on again (0).
 void paisweep_UseReferenceWalks(int on);
 // 1 while the searches take their straightforward walks.

@@ -442,7 +442,9 @@ static void count_listed_attackers(const PaiSweepAimers *aimers)
     InspectPlanCache cache = {-1, 0};
     for (int32_t k = 0; k < aimers->count; k++) {
         const int32_t i = aimers->slot[k];
-        count_attacker(i, g_objectTable[i].mobileObject->craft, aimers->slots, &cache);
+        // Each listed slot held a craft at the check; one that lost it since counts nothing.
+        const MobileObject *m = g_objectTable[i].objectType ? g_objectTable[i].mobileObject : nullptr;
+        if (m && m->craft) count_attacker(i, m->craft, aimers->slots, &cache);
     }
     s_attackers.state = 1;
 }
@@ -506,7 +508,10 @@ static void replay_last_attack_writes(const Pair &p, int32_t limit, int32_t scor
     g_targetRangeScore = score0;
     g_approxDist = rough0;
     int32_t last_score = NONE, last_rough = turret ? (int32_t)NONE : cr.first - 1;
-    for (int32_t s = cr.end - 1; s >= cr.first && (last_score == NONE || last_rough == NONE); s--) {
+    // Unused slots fail the first test: the walk back starts at the last used one.
+    const int32_t used_end = paisweep_UsedCraftSlotsEnd();
+    for (int32_t s = (used_end < cr.end ? used_end : cr.end) - 1;
+         s >= cr.first && (last_score == NONE || last_rough == NONE); s--) {
         if (!attack_candidate_prefix(s, used(s), p)) continue;
         const uint32_t writes = g_targetRangeScoreWrites;
         int32_t d;
@@ -1726,11 +1731,16 @@ void paifight_BuildGunnerTargetCandidateSet(uint8_t type_a, uint8_t value_a, uin
     // The set is written through a pointer that nothing else reads or writes meanwhile, so that
     // its byte stores do not make every test reload the table and the pair.
     uint8_t *__restrict mark = &g_paifightGunnerTargetCandidateSet[which];
-    for (int32_t s = r.first; s < end; s++) {
-        const ObjectSlot *o = empty ? nullptr : &g_objectTable[s];
-        mark[s * 2] = o && o->objectType && object_matches(s, o, p) && passes_disable_rule(s, craft_of(o)) &&
+    // The slots past the last used one are unused and so unmarked.
+    const int32_t used_end = empty ? r.first : paisweep_UsedCraftSlotsEnd();
+    const int32_t tested_end = used_end < end ? used_end : end;
+    int32_t s = r.first;
+    for (; s < tested_end; s++) {
+        const ObjectSlot *o = &g_objectTable[s];
+        mark[s * 2] = o->objectType && object_matches(s, o, p) && passes_disable_rule(s, craft_of(o)) &&
                       pai_IsObjectTargetable(s);
     }
+    for (; s < end; s++) mark[s * 2] = 0;
 }
 
 // From format 14 on a turret holds fire when a friendly craft nearer than the target stands in
@@ -1766,7 +1776,9 @@ int32_t paifight_FindNearestGunnerTargetInCandidateSet(uint8_t type_a, uint8_t v
     Best best = {NONE, 0};
     // Only the slots the set holds are candidates; most of a crowd is not.
     const uint8_t *mark = &g_paifightGunnerTargetCandidateSet[set ? 1 : 0];
-    const int32_t marked_end = cr.end < PAIFIGHT_CANDIDATE_SLOTS ? cr.end : (int32_t)PAIFIGHT_CANDIDATE_SLOTS;
+    const int32_t used_end = paisweep_UsedCraftSlotsEnd();
+    const int32_t craft_end = used_end < cr.end ? used_end : cr.end;
+    const int32_t marked_end = craft_end < PAIFIGHT_CANDIDATE_SLOTS ? craft_end : (int32_t)PAIFIGHT_CANDIDATE_SLOTS;
     for (int32_t s = cr.first; s < marked_end; s++) {
         if (!mark[s * 2]) continue;
         const ObjectSlot *o = used(s);

@@ -641,6 +641,7 @@ static SavedContext enter_context(int32_t slot)
 {
     SavedContext s = {g_paiContext, g_curCraft};
     pai_setupcraftcontext(slot);
+    g_objectPlaceOrAimWrites++;  // what runs here changes that craft, not the thinking one
     return s;
 }
 static void leave_context(const SavedContext *s)

@@ -207,9 +207,12 @@ static int32_t find_pointed_attacker(void)
     // measured.
     if (team >= MISSION_TEAMS || r.first >= r.end) return NONE;
     int32_t last = NONE;  // the last slot that passed the range test's other tests
+    // Unused slots fail the first test, so the walk ends at the last used one.
+    const int32_t used_end = paisweep_UsedCraftSlotsEnd();
+    const int32_t end = used_end < r.end ? used_end : r.end;
     // The slot is walked by a pointer of its own: the tests of a slot within reach move no table.
     const ObjectSlot *a = &g_objectTable[r.first];
-    for (int32_t s = r.first; s < r.end; s++, a++) {
+    for (int32_t s = r.first; s < end; s++, a++) {
         if (!a->objectType || s == own || a->genus != OBJECT_GENUS_STARFIGHTER || !a->mobileObject ||
             !a->mobileObject->craft || a->ownerPlayer != -1)
             continue;

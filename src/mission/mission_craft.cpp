@@ -683,6 +683,7 @@ uint16_t Mission_InitFlightGroupObjectSlot(uint16_t object_type, uint16_t slot_a
     const int alloc = slot_arg == OBJECT_SLOT_NONE;
     const int32_t slot = take_slot(slot_arg);
     if (slot < 0) return OBJECT_SLOT_NONE;
+    g_objectPlaceOrAimWrites++;  // a craft may be made while the AI steps (an arrival, a launch)
     ObjectSlot *o = &g_objectTable[slot];
     MobileObject *m = o->mobileObject;
     CraftRecord *c = m->craft;

@@ -928,6 +928,7 @@ void Mission_RecordCraftOutcome(int32_t slot, int32_t flight_group, int32_t outc
 // leaving or gone craft of no player with the objects that control them; each booked destroyed.
 static void free_craft_slots(int32_t need)
 {
+    g_objectPlaceOrAimWrites++;  // it may run while the AI steps (an arrival)
     for (int pass = 0; pass < 2 && need > 0; pass++)
         for (int32_t s = g_activeRegionObjectSlotStart;
              s < g_activeRegionCraftObjectSlotEnd && s < g_objectTableSlotCount && need > 0; s++) {

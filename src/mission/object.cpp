@@ -18,6 +18,7 @@ MobileObjectCharData *g_mobileObjectCharDataPool;
 uint16_t g_mobileObjectCharDataHandle;
 uint16_t g_nextObjectSignature;
 uint32_t g_objectLinkOrOwnerWrites;
+uint32_t g_objectPlaceOrAimWrites;
 static uint8_t drawn_this_frame[OBJECT_MAX_TABLE_SLOTS];
 
 int32_t g_craftObjectSlotsPerRegion;

@@ -479,6 +479,13 @@ extern uint16_t g_nextObjectSignature;
 // the AI's list of such slots, made once a step, is made again after one. Writes between steps
 // (a restored world, a film's rollback) need no count: each step makes its list afresh.
 extern uint32_t g_objectLinkOrOwnerWrites;
+// Counts the writes while the AI steps that may change the use, place or controller aim of a slot
+// other than the thinking craft's own (a slot cleared, copied over or made, a boarder's think run
+// from the boarded craft's): the AI's check of the craft slots, which otherwise reads again only
+// the slots of the craft that thought since its last check, reads every slot after one. A writer
+// that changes another slot's use, position, records, target or manoeuvre while a step runs must
+// count it.
+extern uint32_t g_objectPlaceOrAimWrites;
 // Records each pool holds, set with the pool (mission start-up, Object_UsePools), 0 without it:
 // a saved world's references are checked against them.
 extern int32_t g_mobileObjectPoolRecords, g_craftDataPoolRecords, g_warheadGuidancePoolRecords;

@@ -69,6 +69,8 @@ static int32_t take_marked(uint32_t first, uint32_t end)
 
 static void prepare_mobile(int32_t slot)
 {
+    // A craft slot taken while the AI steps (a pod, a piece) is another than the thinking craft's.
+    if (slot >= g_activeRegionObjectSlotStart && slot < g_activeRegionCraftObjectSlotEnd) g_objectPlaceOrAimWrites++;
     MobileObject *m = g_objectTable[slot].mobileObject;
     if (m) m->ownerSlot = OBJECT_SLOT_NONE, m->modelSize = 0;
     collide_ResetObjectProximityForSlot(slot);
@@ -106,6 +108,7 @@ void Object_CopyStatePreservingStorage(int32_t dst, int32_t src)
 {
     if (!in_table(dst) || !in_table(src)) return;
     g_objectLinkOrOwnerWrites++;  // the copy takes the source's owner and link
+    g_objectPlaceOrAimWrites++;
     ObjectSlot *d = &g_objectTable[dst];
     const ObjectSlot *s = &g_objectTable[src];
     MobileObject *dm = d->mobileObject;
@@ -130,6 +133,7 @@ void Object_CopyStatePreservingStorage(int32_t dst, int32_t src)
 void Object_ClearSlotState(int32_t slot)
 {
     if (!in_table(slot)) return;
+    g_objectPlaceOrAimWrites++;
     ObjectSlot *o = &g_objectTable[slot];
     memset(o, 0, offsetof(ObjectSlot, ownerPlayer));
     o->ownerPlayer = -1;

@@ -61,9 +61,14 @@ int32_t change_craft_then_shoot(void)
     const int32_t self = (int32_t)g_paiContext.craftSlot;
     const int32_t k = (int32_t)s_midStep.next((uint32_t)s_midStepCraft);
     const uint32_t change = s_midStep.next(s_midStepCopies ? 6 : 5);
+    // Another craft's changes are counted, as the table's writers count theirs (a slot cleared
+    // counts its own).
+    const int clear = change == 1 && table[k].objectType && s_midStep.next(2);
+    if (k != self && change < 4 && !clear) g_objectPlaceOrAimWrites++;
     if (k != self) {
         if (change == 0) table[k].worldX += (int32_t)s_midStep.next(60001) - 30000;
-        if (change == 1) table[k].objectType = table[k].objectType ? 0 : 4;
+        if (change == 1 && clear) Object_ClearSlotState(k);
+        if (change == 1 && !clear) table[k].objectType = table[k].objectType ? 0 : 4;
         if (change == 2) {
             crafts[k].ai.target = (uint16_t)s_midStep.next((uint32_t)s_midStepCraft);
             crafts[k].ai.maneuver = s_midStep.next(2) ? 12 : 11;
@@ -85,14 +90,33 @@ int32_t change_craft_then_shoot(void)
     }
     return s_shootOrder();
 }
+// Before its scan the thinking craft's own aim and place change, uncounted, as its own orders
+// change them: its search must see them.
+AiOrderHandler s_scanOrder = nullptr;
+int32_t change_self_then_scan(void)
+{
+    const int32_t self = (int32_t)g_paiContext.craftSlot;
+    if (self < s_midStepCraft && !s_midStep.next(3)) {
+        if (!s_midStep.next(4)) table[self].worldX += (int32_t)s_midStep.next(20001) - 10000;
+        crafts[self].ai.target = (uint16_t)s_midStep.next((uint32_t)s_midStepCraft);
+        crafts[self].ai.maneuver = s_midStep.next(2) ? 12 : 11;
+    }
+    return s_scanOrder();
+}
 // Puts the hook in the order table for one scope.
 struct MidStepChanges {
     MidStepChanges()
     {
         s_shootOrder = g_orderTable[5];
         g_orderTable[5] = change_craft_then_shoot;
+        s_scanOrder = g_orderTable[9];
+        g_orderTable[9] = change_self_then_scan;
     }
-    ~MidStepChanges() { g_orderTable[5] = s_shootOrder; }
+    ~MidStepChanges()
+    {
+        g_orderTable[5] = s_shootOrder;
+        g_orderTable[9] = s_scanOrder;
+    }
 };
 
 class Crowd : public Ai {
@@ -288,6 +312,7 @@ TEST_F(Crowd, FastSearchesLeaveTheWorldOfTheStraightforwardOnes)
 TEST_F(Crowd, CraftChangedBetweenTheSearchesOfOneStepLeaveTheSameWorld)
 {
     ASSERT_EQ(g_orderTable[5], paifight_fightershootorder) << "the hook wraps the fighter's shot order";
+    ASSERT_EQ(g_orderTable[9], paifight_scanfortargetorder) << "and the scan";
     MidStepChanges changes;
     const struct {
         uint32_t seed;

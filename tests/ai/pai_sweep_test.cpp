@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "ai/pai_sweep.h"
+#include "mission/object.h"
 #include "support/flight_world.h"
 
 namespace {
@@ -40,6 +41,7 @@ class Sweep : public testing::Test {
     void TearDown() override
     {
         paisweep_UseReferenceWalks(0);
+        paisweep_EndStep();  // a case that stopped inside a step of its own
         reset_globals();
     }
     // The walk from the origin checked against the table: every used craft slot once, each with
@@ -183,6 +185,77 @@ TEST_F(Sweep, FarCoordinatesLinksAndTheStraightforwardWalksLeaveTheSlotOrder)
         EXPECT_EQ(paisweep_Begin(&walk, k.ox, k.oy), k.begins);
         paisweep_UseReferenceWalks(0);
     }
+}
+
+// Inside an AI step a check reads again only the slots of the craft that thought since the last
+// one, and every slot after a counted write: the thinking craft's new aim and place, a craft that
+// thought in between, a counted change of another craft and a link it gains are all seen, and so
+// is any change once the step has ended.
+TEST_F(Sweep, InsideAStepTheChecksSeeTheThinkingCraftAndTheCountedWrites)
+{
+    enum { ATTACK = 12, CRUISE = 1, CRAFT = 20 };  // manoeuvres as the aimers' test takes them
+    for (int32_t s = 0; s < CRAFT; s++) {
+        place(s, 4, 2, s * 1000, (s % 4) * 1000, 0);
+        CraftRecord *c = give_craft(s);
+        c->ai.target = (uint16_t)((s + 1) % CRAFT);
+        c->ai.maneuver = s % 3 ? ATTACK : CRUISE;
+    }
+    PaiSweepAimers aimers;
+    aimers.maneuvers = 1u << ATTACK;
+    aimers.slots = SWEEP_WORLD;
+    // The aimers as every slot reads now, and those the check listed.
+    auto expected = [] {
+        std::vector<int32_t> v;
+        for (int32_t s = 0; s < SWEEP_WORLD; s++)
+            if (table[s].objectType && table[s].mobileObject && table[s].mobileObject->craft &&
+                crafts[s].ai.maneuver == ATTACK && crafts[s].ai.target < SWEEP_WORLD)
+                v.push_back(s);
+        return v;
+    };
+    auto check = [&](const char *what) {
+        SCOPED_TRACE(what);
+        PaiSweep walk;
+        ASSERT_EQ(paisweep_BeginListingAimers(&walk, 0, 0, &aimers), 1);
+        EXPECT_EQ(std::vector<int32_t>(aimers.slot, aimers.slot + aimers.count), expected());
+        std::vector<int32_t> slots;
+        uint32_t floor, gap;
+        for (int32_t s; (s = paisweep_Next(&walk, &floor, &gap)) >= 0;) {
+            slots.push_back(s);
+            EXPECT_EQ(gap, std::max(axis_gap(table[s].worldX, 0), axis_gap(table[s].worldY, 0))) << "slot " << s;
+        }
+        size_t used = 0;
+        for (int32_t s = 0; s < SWEEP_WORLD; s++) used += table[s].objectType != 0;
+        EXPECT_EQ(slots.size(), used) << "every craft once";
+    };
+    paisweep_BeginStep();
+    paisweep_Thinking(3);
+    check("the step's first check");
+    crafts[3].ai.maneuver = CRUISE;
+    check("the thinking craft turns away");
+    crafts[3].ai.maneuver = ATTACK;
+    table[3].worldX = 90000;
+    check("and moves");
+    crafts[3].ai.target = OBJECT_SLOT_NONE;  // after its last check, before the next craft thinks
+    crafts[4].ai.maneuver = crafts[4].ai.maneuver == ATTACK ? CRUISE : ATTACK;
+    crafts[6].ai.maneuver = crafts[6].ai.maneuver == ATTACK ? CRUISE : ATTACK;
+    paisweep_Thinking(6);
+    check("craft that thought since");
+    crafts[15].ai.maneuver = crafts[15].ai.maneuver == ATTACK ? CRUISE : ATTACK;
+    table[16].worldY = -50000;
+    g_objectPlaceOrAimWrites++;
+    check("a counted change of craft still to think");
+    crafts[17].controllingObject = &table[2];
+    crafts[17].controllerLinkSignature = (int16_t)table[2].signature;
+    g_objectLinkOrOwnerWrites++;
+    PaiSweep walk;
+    EXPECT_EQ(paisweep_BeginListingAimers(&walk, 0, 0, &aimers), 0) << "a counted link makes the searches walk";
+    crafts[17].controllingObject = nullptr;
+    g_objectLinkOrOwnerWrites++;
+    check("the link gone");
+    paisweep_EndStep();
+    crafts[18].ai.maneuver = crafts[18].ai.maneuver == ATTACK ? CRUISE : ATTACK;
+    table[19].objectType = 0;
+    check("any change after the step");
 }
 
 }  // namespace
