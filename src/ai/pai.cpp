@@ -344,12 +344,16 @@ static void update_craft(int32_t slot)
     const int32_t owner = o->ownerPlayer;
     const PlayerRecord *p = owner >= 0 && owner < MISSION_MAX_PLAYERS ? &g_players[owner] : nullptr;
     if (owner == -1 || (p && p->aiControl)) {
+        paisweep_Thinking(slot);
         think(slot);
         ai->thinkCountdown += ai->thinkInterval;
         if (owner != -1) ai->thinkCountdown = 0;  // the AI pilot's plan runs at every step
         return;
     }
-    if (p && p->seat == 0 && p->turretMode == 1 && o->genus == OBJECT_GENUS_SMALL_CRAFT) defend_with_turrets(slot, c);
+    if (p && p->seat == 0 && p->turretMode == 1 && o->genus == OBJECT_GENUS_SMALL_CRAFT) {
+        paisweep_Thinking(slot);
+        defend_with_turrets(slot, c);
+    }
     ai->thinkCountdown += ai->thinkInterval;
 }
 
@@ -363,7 +367,6 @@ void pai_UpdateAllCraftAI(void)
     // The end is read again after every craft: plans may create objects.
     for (int32_t slot = g_activeRegionObjectSlotStart; slot >= 0 && slot < g_activeRegionCraftObjectSlotEnd; slot++) {
         if (slot >= g_objectTableSlotCount) break;
-        paisweep_Thinking(slot);
         update_craft(slot);
     }
     paisweep_EndStep();

@@ -180,8 +180,8 @@ static inline __attribute__((always_inline)) int check_slots(int32_t first, int3
 }
 
 // Inside an AI step a check reads again only what can have changed since the step's last one:
-// the slots from the craft thinking then to the craft thinking now (a craft's think changes its
-// own aim and may move it), unless a counted write (mission/object.h) changed another slot since,
+// the slots of the craft that thought since, the one thinking then among them (a craft's think
+// changes its own aim and may move it), unless a counted write (mission/object.h) changed another slot since,
 // the table or the craft range changed, or the aimers are asked with another test; then it reads
 // every slot again. What it read of each slot is kept here.
 enum { SEEN_USED = 1, SEEN_HIGH = 2, SEEN_LINKED = 4, SEEN_AIMER = 8 };
@@ -193,7 +193,8 @@ static struct {
     int32_t table_slots, first, end;
     uint32_t maneuvers;
     int32_t slots;       // the aimers' test the flags were read with
-    int32_t from;        // the craft thinking at the last check
+    int32_t ran[64];     // the craft that thought since the last check, the one thinking then first
+    int32_t ran_count;   // above 64: too many to list
     int32_t linked;      // used craft slots on a controller link
     int32_t high;        // used slots whose z lies outside the exact limit
     uint8_t flags[PAI_SWEEP_SLOTS];
@@ -209,13 +210,20 @@ void paisweep_BeginStep(void)
     s_step = s_steps;
     s_thinking = -1;
     s_seen.valid = 0;
+    s_seen.ran_count = 0;
 }
-void paisweep_Thinking(int32_t slot) { s_thinking = slot; }
+void paisweep_Thinking(int32_t slot)
+{
+    s_thinking = slot;
+    if (s_seen.ran_count < 64) s_seen.ran[s_seen.ran_count] = slot;
+    s_seen.ran_count++;
+}
 void paisweep_EndStep(void)
 {
     s_step = 0;
     s_thinking = -1;
     s_seen.valid = 0;
+    s_seen.ran_count = 0;
 }
 
 static uint8_t slot_flags(const ObjectSlot *o, uint32_t maneuvers, int32_t slots)
@@ -265,13 +273,13 @@ static void read_every_slot(int32_t first, int32_t end, uint32_t maneuvers, int3
     s_seen.maneuvers = maneuvers, s_seen.slots = slots;
 }
 
-// The slots from the last check's thinking craft to this one's read again; 0 when one's use or
-// place changed (the grid must be rebuilt) or one flies on a link: every slot is then read.
+// The craft that thought since the last check read again; 0 when one's use or place changed (the
+// grid must be rebuilt) or one flies on a link: every slot is then read.
 static int read_thinking_slots(int32_t first, int32_t end)
 {
-    const int32_t lo = s_seen.from < first ? first : s_seen.from;
-    const int32_t hi = s_thinking >= end ? end - 1 : s_thinking;
-    for (int32_t s = lo; s <= hi; s++) {
+    for (int32_t k = 0; k < s_seen.ran_count; k++) {
+        const int32_t s = s_seen.ran[k];
+        if (s < first || s >= end) continue;
         const ObjectSlot *o = &g_objectTable[s];
         const int32_t i = s - first;
         if (seen_key(o) != s_sweep.seen[i]) return 0;
@@ -300,7 +308,7 @@ static int read_linked_slots(int32_t first, int32_t end)
 
 static int seen_still_holds(int32_t first, int32_t end, const PaiSweepAimers *aimers)
 {
-    return s_seen.valid && s_seen.step == s_step && s_thinking >= s_seen.from &&
+    return s_seen.valid && s_seen.step == s_step && s_seen.ran_count <= 64 &&
            s_seen.link_writes == g_objectLinkOrOwnerWrites && s_seen.place_writes == g_objectPlaceOrAimWrites &&
            s_seen.table == g_objectTable && s_seen.table_slots == g_objectTableSlotCount && s_seen.first == first &&
            s_seen.end == end && (!aimers || (aimers->maneuvers == s_seen.maneuvers && aimers->slots == s_seen.slots));
@@ -331,9 +339,31 @@ static void verify_seen(int32_t first, int32_t end)
         const uint8_t now = slot_flags(o, s_seen.maneuvers, s_seen.slots);
         if (seen_key(o) == s_sweep.seen[i] && now == s_seen.flags[i]) continue;
         fprintf(stderr,
-                "the AI's grid check missed a change of slot %d (flags %d, now %d; thinking %d, read from %d): "
+                "the AI's grid check missed a change of slot %d (flags %d, now %d; thinking %d): "
                 "its writer must count it in g_objectPlaceOrAimWrites\n",
-                s, s_seen.flags[i], now, s_thinking, s_seen.from);
+                s, s_seen.flags[i], now, s_thinking);
+        abort();
+    }
+}
+
+static int thinking_slots_keep_their_use(int32_t first, int32_t end)
+{
+    for (int32_t k = 0; k < s_seen.ran_count; k++) {
+        const int32_t s = s_seen.ran[k];
+        if (s >= first && s < end && (g_objectTable[s].objectType != 0) != ((s_seen.flags[s - first] & SEEN_USED) != 0))
+            return 0;
+    }
+    return 1;
+}
+
+static void verify_use(int32_t first, int32_t end)
+{
+    for (int32_t s = first; s < end; s++) {
+        if ((g_objectTable[s].objectType != 0) == ((s_seen.flags[s - first] & SEEN_USED) != 0)) continue;
+        fprintf(stderr,
+                "the AI's grid check missed that slot %d %s (thinking %d): its writer must count it in "
+                "g_objectPlaceOrAimWrites\n",
+                s, g_objectTable[s].objectType ? "was taken" : "was emptied", s_thinking);
         abort();
     }
 }
@@ -349,7 +379,9 @@ static int checked_in_step(int32_t first, int32_t end, PaiSweepAimers *aimers, i
         const int32_t slots = aimers ? aimers->slots : s_seen.valid ? s_seen.slots : 0;
         read_every_slot(first, end, maneuvers, slots);
     }
-    s_seen.from = s_thinking;
+    // The craft thinking now goes on thinking after this check.
+    s_seen.ran[0] = s_thinking;
+    s_seen.ran_count = 1;
     return results_of_seen(first, aimers, exact_z);
 }
 
@@ -409,7 +441,13 @@ int32_t paisweep_UsedCraftSlotsEnd(void)
     if (s_referenceWalks || !g_objectTable || !s_step || end - first > PAI_SWEEP_SLOTS || end > 65536 ||
         s_thinking < first || s_thinking >= end)
         return end;
-    // Only which slots are used matters here, not what the check tells of links and heights.
+    // Only which slots are used matters here: when the craft that thought since the last check
+    // kept their use, the end stands, and their other changes wait for the next whole check.
+    if (seen_still_holds(first, end, nullptr) && thinking_slots_keep_their_use(first, end)) {
+        if (s_verify < 0) s_verify = getenv("VELMORA_VERIFY_AI_SWEEP") != nullptr;
+        if (s_verify) verify_use(first, end);
+        return s_sweep.used_end;
+    }
     int exact_z;
     checked_in_step(first, end, nullptr, &exact_z);
     return s_sweep.used_end;

@@ -53,10 +53,11 @@ int32_t paisweep_UsedCraftSlotsEnd(void);
 // used craft slot stay below 2^31 as 32-bit sums, as they must for the floors to bound them: a
 // search whose distances may wrap walks the slots itself, as a wrapped length can be the least.
 int paisweep_DistancesExact(const PaiSweep *walk, int64_t origin_z);
-// Bound an AI step (pai_UpdateAllCraftAI), and name the craft thinking in it: inside a step a
-// check reads again only the slots of the craft that thought since the step's last check, unless
-// a counted write (mission/object.h g_objectPlaceOrAimWrites, g_objectLinkOrOwnerWrites) changed
-// another slot meanwhile. Outside a step every check reads every slot.
+// Bound an AI step (pai_UpdateAllCraftAI), and name each craft as its AI runs in it (a craft
+// whose turn to think has not come is not named): inside a step a check reads again only the
+// slots of the craft named since the step's last check, unless a counted write (mission/object.h
+// g_objectPlaceOrAimWrites, g_objectLinkOrOwnerWrites) changed another slot meanwhile. Outside a
+// step every check reads every slot.
 void paisweep_BeginStep(void);
 void paisweep_Thinking(int32_t slot);
 void paisweep_EndStep(void);

@@ -238,6 +238,7 @@ TEST_F(Sweep, InsideAStepTheChecksSeeTheThinkingCraftAndTheCountedWrites)
     crafts[3].ai.target = OBJECT_SLOT_NONE;  // after its last check, before the next craft thinks
     crafts[4].ai.maneuver = crafts[4].ai.maneuver == ATTACK ? CRUISE : ATTACK;
     crafts[6].ai.maneuver = crafts[6].ai.maneuver == ATTACK ? CRUISE : ATTACK;
+    paisweep_Thinking(4);
     paisweep_Thinking(6);
     check("craft that thought since");
     crafts[15].ai.maneuver = crafts[15].ai.maneuver == ATTACK ? CRUISE : ATTACK;
