@@ -1779,10 +1779,12 @@ int32_t paifight_FindNearestGunnerTargetInCandidateSet(uint8_t type_a, uint8_t v
     const int32_t used_end = paisweep_UsedCraftSlotsEnd();
     const int32_t craft_end = used_end < cr.end ? used_end : cr.end;
     const int32_t marked_end = craft_end < PAIFIGHT_CANDIDATE_SLOTS ? craft_end : (int32_t)PAIFIGHT_CANDIDATE_SLOTS;
+    // The table is there (the context is ready) and the walk stays inside it.
+    const ObjectSlot *const table = g_objectTable;
     for (int32_t s = cr.first; s < marked_end; s++) {
         if (!mark[s * 2]) continue;
-        const ObjectSlot *o = used(s);
-        if (!o) continue;
+        const ObjectSlot *o = &table[s];
+        if (!o->objectType) continue;
         int32_t d = rough_from_gun(o);
         if (heavy && o->genus <= OBJECT_GENUS_SMALL_CRAFT && d < 0x10000) continue;
         if (g_paiContext.modelTypeFlag)

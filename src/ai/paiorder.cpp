@@ -210,14 +210,18 @@ static int32_t find_pointed_attacker(void)
     // Unused slots fail the first test, so the walk ends at the last used one.
     const int32_t used_end = paisweep_UsedCraftSlotsEnd();
     const int32_t end = used_end < r.end ? used_end : r.end;
+    // The team test of a craft (Mission_TeamRelationTowardObject toward its mobile record's team:
+    // another team, hostile) taken once for each team, since nothing in the walk changes the
+    // relations; a team outside 0-9 is no one's enemy.
+    uint8_t hostile[256] = {};
+    for (int32_t side = 0; side < MISSION_TEAMS; side++)
+        hostile[side] = side != team && g_missionTeams[team].relation[side] == 0;
     // The slot is walked by a pointer of its own: the tests of a slot within reach move no table.
     const ObjectSlot *a = &g_objectTable[r.first];
     for (int32_t s = r.first; s < end; s++, a++) {
         if (!a->objectType || s == own || a->genus != OBJECT_GENUS_STARFIGHTER || !a->mobileObject ||
-            !a->mobileObject->craft || a->ownerPlayer != -1)
+            !a->mobileObject->craft || a->ownerPlayer != -1 || !hostile[a->mobileObject->team])
             continue;
-        int32_t same;
-        if (Mission_TeamRelationTowardObject(a, team, &same) != 0 || same) continue;
         last = s;
         if (pai_ApproxDistanceFromCurrentPoint(a) < reach && pointed_attacker(s, reach)) return s;
     }
