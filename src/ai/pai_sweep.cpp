@@ -311,7 +311,7 @@ static int seen_still_holds(int32_t first, int32_t end, const PaiSweepAimers *ai
     return s_seen.valid && s_seen.step == s_step && s_seen.ran_count <= 64 &&
            s_seen.link_writes == g_objectLinkOrOwnerWrites && s_seen.place_writes == g_objectPlaceOrAimWrites &&
            s_seen.table == g_objectTable && s_seen.table_slots == g_objectTableSlotCount && s_seen.first == first &&
-           s_seen.end == end && (!aimers || (aimers->maneuvers == s_seen.maneuvers && aimers->slots == s_seen.slots));
+           s_seen.end == end && s_sweep.first == first && s_sweep.end == end && (!aimers || (aimers->maneuvers == s_seen.maneuvers && aimers->slots == s_seen.slots));
 }
 
 static int results_of_seen(int32_t first, PaiSweepAimers *aimers, int *exact_z)

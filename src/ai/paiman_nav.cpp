@@ -44,6 +44,8 @@ void paiman_StartPlanForSlot(int32_t slot, uint8_t plan_id)
     if (!c) return;
     const AiContext saved = g_paiContext;
     CraftRecord *saved_craft = g_curCraft;
+    // Another craft's plan started from this one's think (a boarded craft's) changes that craft.
+    if ((uint32_t)slot != saved.craftSlot) g_objectPlaceOrAimWrites++;
     c->ai.planId = plan_id;
     pai_setupcraftcontext(slot);
     if (g_curCraft) pai_ApplyPendingPlanTargetAndManeuver(slot);

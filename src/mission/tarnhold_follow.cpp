@@ -239,6 +239,8 @@ void Tarnhold_UpdateFollowChainSlot(int32_t index)
     ObjectSlot *o = slot_object(s);
     CraftRecord *c = o ? Object_LiveCraft(s->objectSlot) : nullptr;
     if (!c) return;
+    // A chain closing up behind a released craft retargets craft other than the thinking one.
+    if ((uint32_t)s->objectSlot != g_paiContext.craftSlot) g_objectPlaceOrAimWrites++;
     const int32_t ahead = predecessor(index);
     const ObjectSlot *p = Object_LiveSlot(ahead);
     const int32_t sizes = type_size(p ? p->objectType : 0) + type_size(o->objectType);

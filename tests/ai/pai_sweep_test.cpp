@@ -253,6 +253,15 @@ TEST_F(Sweep, InsideAStepTheChecksSeeTheThinkingCraftAndTheCountedWrites)
     crafts[17].controllingObject = nullptr;
     g_objectLinkOrOwnerWrites++;
     check("the link gone");
+    // The craft range switched to another region's and back inside the step, uncounted: the end
+    // of the used slots is this range's again, not the other's.
+    const int32_t start = g_activeRegionObjectSlotStart, craft_end = g_activeRegionCraftObjectSlotEnd;
+    place(300, 4, 2, 0, 0, 0);
+    g_activeRegionObjectSlotStart = 256, g_activeRegionCraftObjectSlotEnd = 320;
+    EXPECT_EQ(paisweep_BeginListingAimers(&walk, 0, 0, &aimers), 1) << "a search in the other range";
+    g_activeRegionObjectSlotStart = start, g_activeRegionCraftObjectSlotEnd = craft_end;
+    EXPECT_EQ(paisweep_UsedCraftSlotsEnd(), CRAFT) << "the used slots of this range end at its last craft";
+    table[300].objectType = 0;
     paisweep_EndStep();
     crafts[18].ai.maneuver = crafts[18].ai.maneuver == ATTACK ? CRUISE : ATTACK;
     table[19].objectType = 0;

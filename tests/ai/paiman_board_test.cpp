@@ -121,11 +121,13 @@ TEST_F(Boarding, ACaptureBackByItsOwnTeamLowersTheCountAndRestoresItsOrderPlan)
     CraftRecord *b = fighter(2, 1, 0, 0, 0, "boardtocapturepln");
     b->ai.target = 3, b->ai.maneuverPhase = 2, b->ai.maneuverTimer = 0;
     think_as(2);
+    const uint32_t writes = g_objectPlaceOrAimWrites;
     paiman_boardmaneuver();
     EXPECT_EQ(+g_missionFgStats[2].outcomeCount[FG_STAT_CAPTURED], 0);
     EXPECT_EQ(+t->capturedFlag, 0);
     EXPECT_EQ(+mobiles[3].team, 1);
     EXPECT_EQ(+t->ai.planId, pai_OrderLeaderPlanId(3)) << "back to its order's plan";
+    EXPECT_NE(g_objectPlaceOrAimWrites, writes) << "the boarded craft's new plan, another craft's aim, is counted";
     EXPECT_EQ(emitted(147), 0);
 
     // Captured by another side: counted, held, and sent home.

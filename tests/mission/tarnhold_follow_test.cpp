@@ -337,7 +337,9 @@ TEST_F(Follow, RemovingSlotThreeClosesTheGap)
     EXPECT_EQ(g_tarnholdFollowChainSlots[6].spacing, 7 * SPACING + 50);
     EXPECT_EQ(g_tarnholdFollowChainSlots[7].spacing, 8 * SPACING + 100) << "it fires at 7, 7 at it";
     mobiles[5].speed = 300;
+    const uint32_t writes = g_objectPlaceOrAimWrites;
     Tarnhold_RemoveFollowChainSlot(3);
+    EXPECT_NE(g_objectPlaceOrAimWrites, writes) << "the craft behind take new targets, counted as other craft's aims";
     EXPECT_EQ(+mobiles[5].speed, 80);
     for (int32_t k = 3; k < 9; ++k) {
         EXPECT_EQ(g_tarnholdFollowChainSlots[k].objectSlot, 3 + k) << k;
