@@ -181,9 +181,9 @@ static inline __attribute__((always_inline)) int check_slots(int32_t first, int3
 
 // Inside an AI step a check reads again only what can have changed since the step's last one:
 // the slots of the craft that thought since, the one thinking then among them (a craft's think
-// changes its own aim and may move it), unless a counted write (mission/object.h) changed another slot since,
-// the table or the craft range changed, or the aimers are asked with another test; then it reads
-// every slot again. What it read of each slot is kept here.
+// changes its own aim and may move it), unless a counted write (mission/object.h) changed another
+// slot, the table or the craft range changed, or the aimers are asked with another test; then it
+// reads every slot again. What it read of each slot is kept here.
 enum { SEEN_USED = 1, SEEN_HIGH = 2, SEEN_LINKED = 4, SEEN_AIMER = 8 };
 static struct {
     int32_t valid;
@@ -192,11 +192,11 @@ static struct {
     const ObjectSlot *table;
     int32_t table_slots, first, end;
     uint32_t maneuvers;
-    int32_t slots;       // the aimers' test the flags were read with
-    int32_t ran[64];     // the craft that thought since the last check, the one thinking then first
-    int32_t ran_count;   // above 64: too many to list
-    int32_t linked;      // used craft slots on a controller link
-    int32_t high;        // used slots whose z lies outside the exact limit
+    int32_t slots;      // the aimers' test the flags were read with
+    int32_t ran[64];    // the craft that thought since the last check, the one thinking then first
+    int32_t ran_count;  // above 64: too many to list
+    int32_t linked;     // used craft slots on a controller link
+    int32_t high;       // used slots whose z lies outside the exact limit
     uint8_t flags[PAI_SWEEP_SLOTS];
     uint64_t aimers[PAI_SWEEP_SLOTS / 64];
 } s_seen;
@@ -311,7 +311,8 @@ static int seen_still_holds(int32_t first, int32_t end, const PaiSweepAimers *ai
     return s_seen.valid && s_seen.step == s_step && s_seen.ran_count <= 64 &&
            s_seen.link_writes == g_objectLinkOrOwnerWrites && s_seen.place_writes == g_objectPlaceOrAimWrites &&
            s_seen.table == g_objectTable && s_seen.table_slots == g_objectTableSlotCount && s_seen.first == first &&
-           s_seen.end == end && s_sweep.first == first && s_sweep.end == end && (!aimers || (aimers->maneuvers == s_seen.maneuvers && aimers->slots == s_seen.slots));
+           s_seen.end == end && s_sweep.first == first && s_sweep.end == end &&
+           (!aimers || (aimers->maneuvers == s_seen.maneuvers && aimers->slots == s_seen.slots));
 }
 
 static int results_of_seen(int32_t first, PaiSweepAimers *aimers, int *exact_z)
@@ -328,7 +329,7 @@ static int results_of_seen(int32_t first, PaiSweepAimers *aimers, int *exact_z)
     return 1;
 }
 
-// With VELMORA_VERIFY_AI_SWEEP set, every check that read only the thinking craft's slots is
+// With VELMORA_VERIFY_AI_SWEEP set, every check that read only the craft that thought is
 // compared with a reading of every slot: a writer that changed another slot inside the step
 // without counting it stops the program here, naming the slot.
 static void verify_seen(int32_t first, int32_t end)
@@ -394,8 +395,9 @@ static inline __attribute__((always_inline)) int32_t begin(PaiSweep *walk, int64
                                                                                   : g_objectTableSlotCount;
     if (end - first > PAI_SWEEP_SLOTS || end > 65536) return 0;
     int exact_z = 0;
-    const int checked = s_step && s_thinking >= first && s_thinking < end ? checked_in_step(first, end, aimers, &exact_z)
-                                                                           : check_slots(first, end, aimers, &exact_z);
+    const int checked = s_step && s_thinking >= first && s_thinking < end
+                            ? checked_in_step(first, end, aimers, &exact_z)
+                            : check_slots(first, end, aimers, &exact_z);
     if (!checked) return 0;
     if (!s_sweep.usable) return 0;
     walk->exact = exact_z && s_sweep.exact_xy && exact(origin_x) && exact(origin_y);
