@@ -204,6 +204,21 @@ static uint32_t s_step, s_steps;
 static int32_t s_thinking = -1;
 static int s_verify = -1;
 
+static int verifying(void)
+{
+    if (s_verify < 0) s_verify = getenv("VELMORA_VERIFY_AI_SWEEP") != nullptr;
+    return s_verify;
+}
+
+// The active region's craft slots; 0 when the grid cannot hold them.
+static int craft_range(int32_t *first, int32_t *end)
+{
+    *first = g_activeRegionObjectSlotStart < 0 ? 0 : g_activeRegionObjectSlotStart;
+    *end = g_activeRegionCraftObjectSlotEnd < g_objectTableSlotCount ? g_activeRegionCraftObjectSlotEnd
+                                                                     : g_objectTableSlotCount;
+    return *end - *first <= PAI_SWEEP_SLOTS && *end <= 65536;
+}
+
 void paisweep_BeginStep(void)
 {
     if (!++s_steps) s_steps = 1;
@@ -373,8 +388,7 @@ static int checked_in_step(int32_t first, int32_t end, PaiSweepAimers *aimers, i
 {
     if (seen_still_holds(first, end, aimers) && read_thinking_slots(first, end) &&
         (!s_seen.linked || read_linked_slots(first, end))) {
-        if (s_verify < 0) s_verify = getenv("VELMORA_VERIFY_AI_SWEEP") != nullptr;
-        if (s_verify) verify_seen(first, end);
+        if (verifying()) verify_seen(first, end);
     } else {
         const uint32_t maneuvers = aimers ? aimers->maneuvers : s_seen.valid ? s_seen.maneuvers : 0;
         const int32_t slots = aimers ? aimers->slots : s_seen.valid ? s_seen.slots : 0;
@@ -390,10 +404,8 @@ static inline __attribute__((always_inline)) int32_t begin(PaiSweep *walk, int64
                                                            PaiSweepAimers *aimers)
 {
     if (s_referenceWalks || !g_objectTable || out_of_bounds(origin_x) || out_of_bounds(origin_y)) return 0;
-    const int32_t first = g_activeRegionObjectSlotStart < 0 ? 0 : g_activeRegionObjectSlotStart;
-    const int32_t end = g_activeRegionCraftObjectSlotEnd < g_objectTableSlotCount ? g_activeRegionCraftObjectSlotEnd
-                                                                                  : g_objectTableSlotCount;
-    if (end - first > PAI_SWEEP_SLOTS || end > 65536) return 0;
+    int32_t first, end;
+    if (!craft_range(&first, &end)) return 0;
     int exact_z = 0;
     const int checked = s_step && s_thinking >= first && s_thinking < end
                             ? checked_in_step(first, end, aimers, &exact_z)
@@ -437,17 +449,14 @@ int32_t paisweep_Begin(PaiSweep *walk, int64_t origin_x, int64_t origin_y)
 
 int32_t paisweep_UsedCraftSlotsEnd(void)
 {
-    const int32_t first = g_activeRegionObjectSlotStart < 0 ? 0 : g_activeRegionObjectSlotStart;
-    const int32_t end = g_activeRegionCraftObjectSlotEnd < g_objectTableSlotCount ? g_activeRegionCraftObjectSlotEnd
-                                                                                  : g_objectTableSlotCount;
-    if (s_referenceWalks || !g_objectTable || !s_step || end - first > PAI_SWEEP_SLOTS || end > 65536 ||
-        s_thinking < first || s_thinking >= end)
+    int32_t first, end;
+    if (!craft_range(&first, &end) || s_referenceWalks || !g_objectTable || !s_step || s_thinking < first ||
+        s_thinking >= end)
         return end;
     // Only which slots are used matters here: when the craft that thought since the last check
     // kept their use, the end stands, and their other changes wait for the next whole check.
     if (seen_still_holds(first, end, nullptr) && thinking_slots_keep_their_use(first, end)) {
-        if (s_verify < 0) s_verify = getenv("VELMORA_VERIFY_AI_SWEEP") != nullptr;
-        if (s_verify) verify_use(first, end);
+        if (verifying()) verify_use(first, end);
         return s_sweep.used_end;
     }
     int exact_z;
