@@ -1073,14 +1073,17 @@ int32_t paiman_dropoffmaneuver(void)
         const uint16_t h = trig2_ctop2dim(dx, dy);
         if (abs32(dx) + abs32(dy) > 256 && h != o->yaw) nav_slow_turn(h, 0xFFFF);
         if (abs32(dx) + abs32(dy) + abs32(dz) < 32) {
-            // The arrival builds craft through the AI.
+            // The arrival builds craft through the AI, and may make another region active (a group
+            // arriving beside a mothership there); the AI step goes on over this craft's region.
             const AiContext saved = g_paiContext;
             CraftRecord *saved_craft = g_curCraft;
             const int32_t saved_group = g_currentFlightGroupIdx, saved_leader = g_spawnLeaderObjIdx;
+            const int32_t saved_region = regionIdx;
             g_currentFlightGroupIdx = group;
             g_spawnLeaderObjIdx = leader;
             Mission_StartFlightGroupArrival(n);
             g_currentFlightGroupIdx = saved_group, g_spawnLeaderObjIdx = saved_leader;
+            if (regionIdx != saved_region) Mission_SetActiveRegionObjectRanges(saved_region);
             g_paiContext = saved;
             g_curCraft = saved_craft;
             ai->maneuverPhase = 1;

@@ -272,6 +272,43 @@ TEST_F(Navigation, DropOffCountsEachCraftItDrops)
     }
 }
 
+// A group dropped beside a mothership in another region arrives there, and the arrival makes that
+// region active; the dropping craft's region is active again after it, so the AI step that called
+// the manoeuvre goes on over the craft of its own region.
+TEST_F(Navigation, DropOffPutsBackTheActiveRegionAfterAnArrivalInAnother)
+{
+    open_mission_world(2);
+    reload_plans();
+    g_missionElapsedClock.seconds = 5;  // the mission runs
+    mission_type(1, 60, 0);
+    const int32_t second = g_regionObjectSlotEnd / 2;
+    const int32_t first_end = g_activeRegionCraftObjectSlotEnd;
+    ASSERT_GT(second, first_end);
+    mission_group(4, 1, 1);  // the mothership's group, flying in the second region
+    fighter(second + 3, 4, 50000, 0, 0);
+    table[second + 3].region = 1;
+    FlightGroup *dropped = mission_group(3, 1, 1);
+    dropped->arrivesViaMother = 2, dropped->arrivalMother = 4;
+    g_missionFgStats[3].outcomeCount[0] = 3;
+    mission_group(0, 1, 0);
+    order(0, 0, 0, 1, 0, 3);
+    CraftRecord *c = fighter(2, 0, 0, 0, 0);
+    think_as(2);
+    Mission_ResolveFormationSlotWorldLoc(3, 0, OBJECT_SLOT_NONE);
+    table[2].worldX = worldlocx, table[2].worldY = worldlocy, table[2].worldZ = worldlocz;
+    think_as(2);
+    c->ai.maneuverPhase = 0;
+    paiman_dropoffmaneuver();
+    ASSERT_EQ(+c->ai.maneuverPhase, 1) << "the craft arrived at the place";
+    int32_t made = 0;
+    for (int32_t s = second; s < second + (int32_t)g_craftObjectSlotsPerRegion; s++)
+        made += table[s].objectType && table[s].flightGroup == 3;
+    EXPECT_EQ(made, 1) << "the dropped craft is made beside the mothership, in its region";
+    EXPECT_EQ(regionIdx, 0);
+    EXPECT_EQ(g_activeRegionObjectSlotStart, 0);
+    EXPECT_EQ(g_activeRegionCraftObjectSlotEnd, first_end);
+}
+
 }  // namespace
 
 namespace {
