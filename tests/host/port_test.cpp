@@ -2,13 +2,18 @@
 #include <SDL3/SDL_events.h>
 #include <SDL3/SDL_scancode.h>
 #include <SDL3/SDL_timer.h>
+#ifdef __linux__
+#include <dirent.h>
+#endif
 #include <gtest/gtest.h>
 
 #include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
 #include <time.h>
 
 #include <atomic>
+#include <map>
 #include <string>
 #include <thread>
 #include <vector>
@@ -450,6 +455,50 @@ double process_cpu_seconds()
     return (double)t.tv_sec + (double)t.tv_nsec / 1e9;
 }
 
+// Processor time so far of each thread of the process, by thread id, leaving out the software
+// rasterizer's workers ("llvmpipe-N"): while nothing is submitted they still wake a few times a
+// second, taking up to a quarter of a second of processor time in all on a loaded machine, time a
+// graphics card's driver does not take. Empty where /proc has no per-thread times.
+std::map<long, double> program_thread_cpu_seconds()
+{
+    std::map<long, double> times;
+#ifdef __linux__
+    DIR *d = opendir("/proc/self/task");
+    while (dirent *e = d ? readdir(d) : nullptr) {
+        if (e->d_name[0] == '.') continue;
+        char path[300], name[32] = "";
+        snprintf(path, sizeof path, "/proc/self/task/%s/comm", e->d_name);
+        if (FILE *f = fopen(path, "r")) {
+            if (!fgets(name, sizeof name, f)) name[0] = 0;
+            fclose(f);
+        }
+        if (strncmp(name, "llvmpipe-", 9) == 0) continue;
+        snprintf(path, sizeof path, "/proc/self/task/%s/schedstat", e->d_name);
+        unsigned long long ns = 0;
+        FILE *f = fopen(path, "r");
+        if (f && fscanf(f, "%llu", &ns) == 1) times[atol(e->d_name)] = (double)ns / 1e9;
+        if (f) fclose(f);
+    }
+    if (d) closedir(d);
+#endif
+    return times;
+}
+
+// A second's processor time of the program's own threads since `before`, each thread counted
+// from where it stood then (a thread started since from nothing); the whole process's time when
+// there are no per-thread times.
+double program_cpu_seconds_since(const std::map<long, double> &before, double process_before)
+{
+    const std::map<long, double> now = program_thread_cpu_seconds();
+    if (before.empty() || now.empty()) return process_cpu_seconds() - process_before;
+    double used = 0;
+    for (const auto &[thread, seconds] : now) {
+        const auto was = before.find(thread);
+        used += seconds - (was == before.end() ? 0.0 : was->second);
+    }
+    return used;
+}
+
 // Once the window has had the focus and loses it, the front end pauses and the program sleeps
 // instead of running empty frames; the focus coming back resumes it at once.
 TEST(PortOnDemoData, PausedFrontEndSleepsUntilTheFocusReturns)
@@ -472,9 +521,10 @@ TEST(PortOnDemoData, PausedFrontEndSleepsUntilTheFocusReturns)
                                                                [] { return QorPort_IsPaused(); }));
         if (paused) {
             int32_t before = front_end_frames();
-            double cpu_before = process_cpu_seconds();
+            const double cpu_before = process_cpu_seconds();
+            const std::map<long, double> threads_before = program_thread_cpu_seconds();
             SDL_Delay(1000);
-            cpu_seconds = process_cpu_seconds() - cpu_before;
+            cpu_seconds = program_cpu_seconds_since(threads_before, cpu_before);
             frames_while_paused = front_end_frames() - before;
             uint64_t asked = SDL_GetTicksNS();
             EXPECT_TRUE(display.Focus(true));
@@ -493,7 +543,9 @@ TEST(PortOnDemoData, PausedFrontEndSleepsUntilTheFocusReturns)
     EXPECT_EQ(code, 0);
     EXPECT_EQ(frames_while_paused, 0) << "the paused front end ran frames";
     EXPECT_GE(cpu_seconds, 0.0);
-    EXPECT_LT(cpu_seconds, 0.25) << "a second of pause used this much processor time";
+    // Waking once a presentation interval takes about 0.04 s a second; a loop that wakes every
+    // millisecond takes about 0.12 s, one that spins a whole second.
+    EXPECT_LT(cpu_seconds, 0.1) << "a second of pause used this much processor time";
     printf("paused second: %.3f s of processor time; resumed %.1f ms after the focus returned\n", cpu_seconds,
            resume_ms);
 }
