@@ -210,12 +210,14 @@ static int32_t find_pointed_attacker(void)
     // Unused slots fail the first test, so the walk ends at the last used one.
     const int32_t used_end = paisweep_UsedCraftSlotsEnd();
     const int32_t end = used_end < r.end ? used_end : r.end;
-    // The team test of a craft (Mission_TeamRelationTowardObject toward its mobile record's team:
-    // another team, hostile) taken once for each team, since nothing in the walk changes the
-    // relations; a team outside 0-9 is no one's enemy.
+    // The team test of a craft (another team, hostile, toward its mobile record's team) asked
+    // once for each team, since nothing in the walk changes the relations; a team outside 0-9 is
+    // no one's enemy.
     uint8_t hostile[256] = {};
-    for (int32_t side = 0; side < MISSION_TEAMS; side++)
-        hostile[side] = side != team && g_missionTeams[team].relation[side] == 0;
+    for (int32_t side = 0; side < MISSION_TEAMS; side++) {
+        int32_t same;
+        hostile[side] = Mission_TeamRelationTowardTeam(team, side, &same) == 0 && !same;
+    }
     // The slot is walked by a pointer of its own: the tests of a slot within reach move no table.
     const ObjectSlot *a = &g_objectTable[r.first];
     for (int32_t s = r.first; s < end; s++, a++) {

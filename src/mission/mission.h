@@ -469,14 +469,19 @@ inline int32_t Mission_ObjectTeam(const ObjectSlot *o)
     if (o->mobileObject) return o->mobileObject->team;
     return o->flightGroup < MISSION_MAX_FLIGHT_GROUPS ? g_missionFlightGroups[o->flightGroup].team : -1;
 }
+// The team's relation toward the other team `side`, -1 when either lies outside 0-9; *same
+// whether the two are one team.
+inline int32_t Mission_TeamRelationTowardTeam(int32_t team, int32_t side, int32_t *same)
+{
+    *same = side >= 0 && side == team;
+    if (team < 0 || team >= MISSION_TEAMS || side < 0 || side >= MISSION_TEAMS) return -1;
+    return g_missionTeams[team].relation[side];
+}
 // The team's relation toward the live object's team, -1 without one (either team outside 0-9);
 // *same whether the two are one team. Inline: the target searches ask it of every craft they walk.
 inline int32_t Mission_TeamRelationTowardObject(const ObjectSlot *o, int32_t team, int32_t *same)
 {
-    const int32_t side = Mission_ObjectTeam(o);
-    *same = side >= 0 && side == team;
-    if (team < 0 || team >= MISSION_TEAMS || side < 0 || side >= MISSION_TEAMS) return -1;
-    return g_missionTeams[team].relation[side];
+    return Mission_TeamRelationTowardTeam(team, Mission_ObjectTeam(o), same);
 }
 // The same match with no flight group of its own, the team test (type 12, a team number) of a
 // craft answered here: the target searches ask it of every craft they walk. Any other variable,
